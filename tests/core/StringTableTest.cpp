@@ -13,18 +13,18 @@ using OneArgument = AnsiString (CStringTable::*)(AnsiString) const;
 
 // One part of an accessor's text: a resource text under its number, the argument, or a literal
 // the accessor adds itself (the " ?" of the questions, the blank of the tape number).
-struct Piece {
+struct Fragment {
     int Number;  // > 0: resource text; 0: literal; -1: the argument
     const char* Text;
 };
 
-const Piece Arg{-1, ""};
-constexpr Piece Lit(const char* text) { return Piece{0, text}; }
+const Fragment Arg{-1, ""};
+constexpr Fragment Lit(const char* text) { return Fragment{0, text}; }
 
 struct AccessorCase {
     const char* Name;
     std::variant<NoArgument, OneArgument> Get;
-    std::vector<Piece> Pieces;
+    std::vector<Fragment> Fragments;
 };
 
 // Every accessor with the numbers it reads and its text, part by part, in the catalogue's order.
@@ -701,7 +701,7 @@ bool TakesArgument(const AccessorCase& c) { return std::holds_alternative<OneArg
 AnsiString Expected(const AccessorCase& c, const AnsiString& argument)
 {
     AnsiString text;
-    for (const Piece& p : c.Pieces) text += p.Number == -1 ? argument : AnsiString(p.Text);
+    for (const Fragment& p : c.Fragments) text += p.Number == -1 ? argument : AnsiString(p.Text);
     return text;
 }
 
@@ -733,7 +733,7 @@ TEST(StringTable, EveryAccessorReadsItsNumbers)
     for (const AccessorCase& c : Accessors()) {
         SCOPED_TRACE(c.Name);
         bool argumentSeen = false;
-        for (const Piece& p : c.Pieces) {
+        for (const Fragment& p : c.Fragments) {
             if (p.Number == -1) argumentSeen = true;
             if (p.Number > 0) {
                 EXPECT_EQ(CStringTable::LoadStr(p.Number), p.Text) << p.Number;
