@@ -1,0 +1,40 @@
+#pragma once
+#include "platform/rtl/Types.h"
+
+namespace win {
+
+// Single-instance guard in place of a named mutex created owned and waited on with a zero
+// time-out. It is an exclusive flock on "<lock folder>/<name>.lock": a second holder, in this
+// process or another, is refused, and the kernel releases the lock when the holder dies, so a
+// crashed instance never blocks the next start. The lock file stays in place; removing it would
+// let two processes lock two different files of the same name.
+class InstanceGuard {
+public:
+    // Throws std::invalid_argument for an empty or over-long name. Nothing is opened yet.
+    explicit InstanceGuard(const AnsiString& mutexName);
+    ~InstanceGuard();
+    InstanceGuard(const InstanceGuard&) = delete;
+    InstanceGuard& operator=(const InstanceGuard&) = delete;
+
+    // True when we hold the lock (also when we held it already), false when another holder has
+    // it. Throws std::system_error when the folder or file cannot be made or opened.
+    bool Acquire();
+    void Release();
+    bool Held() const { return fd_ >= 0; }
+
+    const AnsiString& LockPath() const { return path_; }
+
+    // The lock folder: KAVRON_LOCK_DIR, else XDG_RUNTIME_DIR, else /tmp/kavron-locks-<uid>.
+    static AnsiString LockDirectory();
+    // The lock file's name for a mutex name: bytes other than letters, digits, '_', '-' and '.'
+    // become %XX, so "Global\KAVRON" or "../x" cannot name a file outside the folder.
+    static AnsiString LockFileName(const AnsiString& mutexName);
+
+private:
+    AnsiString dir_;
+    AnsiString path_;
+    bool privateDir_;  // the shared /tmp default: must be ours and closed to others
+    int fd_ = -1;
+};
+
+}  // namespace win
