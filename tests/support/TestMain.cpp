@@ -45,6 +45,7 @@ int main(int argc, char** argv)
     setenv("KAVRON_REGISTRY", (fs::path(tmpl) / "registry.db").c_str(), 1);
     setenv("KAVRON_SOFTPLC_SHM", ("/" + kvtest::g_unique).c_str(), 1);
     setenv("KAVRON_DRIVE_ROOT", (fs::path(tmpl) / "drives").c_str(), 1);
+    setenv("KAVRON_LOCK_DIR", (fs::path(tmpl) / "locks").c_str(), 1);
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
 
     int rc;
