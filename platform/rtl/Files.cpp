@@ -1,0 +1,252 @@
+#include "platform/rtl/DateTime.h"
+#include "platform/rtl/Files.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+
+namespace {
+
+std::string ErrorText(int error) { return std::strerror(error); }
+
+bool WriteAll(int fd, const char* data, size_t size)
+{
+    while (size > 0) {
+        ssize_t n = ::write(fd, data, size);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        data += n;
+        size -= size_t(n);
+    }
+    return true;
+}
+
+std::string FolderOf(const std::string& native)
+{
+    size_t slash = native.rfind('/');
+    if (slash == std::string::npos) return ".";
+    return slash == 0 ? "/" : native.substr(0, slash);
+}
+
+void SyncFolder(const std::string& folder)
+{
+    int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd >= 0) {
+        ::fsync(fd);
+        ::close(fd);
+    }
+}
+
+// Renames without replacing an existing target; false (errno EEXIST) when there is one.
+bool RenameNoReplace(const char* from, const char* to)
+{
+    if (::renameat2(AT_FDCWD, from, AT_FDCWD, to, RENAME_NOREPLACE) == 0) return true;
+    if (errno != EINVAL && errno != ENOSYS) return false;
+    // A file system without RENAME_NOREPLACE: a hard link fails on an existing target too.
+    if (::link(from, to) != 0) return false;
+    ::unlink(from);
+    return true;
+}
+
+// A temporary file beside `target` that becomes the target in one rename, or vanishes.
+class TempFile {
+public:
+    explicit TempFile(const std::string& target) : target_(target)
+    {
+        static std::atomic<unsigned> counter{0};
+        const size_t slash = target.rfind('/');
+        const std::string folder = slash == std::string::npos ? "" : target.substr(0, slash + 1);
+        const std::string name = target.substr(slash == std::string::npos ? 0 : slash + 1);
+        for (int attempt = 0; attempt < 100 && fd_ < 0; ++attempt) {
+            path_ = folder + "." + name + "." + std::to_string(::getpid()) + "." +
+                    std::to_string(counter.fetch_add(1)) + ".tmp";
+            fd_ = ::open(path_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+            if (fd_ < 0 && errno != EEXIST) break;
+        }
+        if (fd_ < 0) error_ = errno;
+    }
+
+    ~TempFile()
+    {
+        if (fd_ >= 0) ::close(fd_);
+        if (!committed_ && !path_.empty()) ::unlink(path_.c_str());
+    }
+
+    bool Ok() const { return fd_ >= 0 && error_ == 0; }
+    int Error() const { return error_; }
+    int Fd() const { return fd_; }
+
+    bool Write(const char* data, size_t size)
+    {
+        if (!Ok()) return false;
+        if (!WriteAll(fd_, data, size)) error_ = errno;
+        return Ok();
+    }
+
+    // Flushes and renames over the target (or, with `replace` off, only onto a free name).
+    bool Commit(bool replace)
+    {
+        if (!Ok()) return false;
+        if (::fsync(fd_) != 0 || ::close(fd_) != 0) {
+            error_ = errno;
+            fd_ = -1;
+            return false;
+        }
+        fd_ = -1;
+        bool moved = replace ? ::rename(path_.c_str(), target_.c_str()) == 0
+                             : RenameNoReplace(path_.c_str(), target_.c_str());
+        if (!moved) {
+            error_ = errno;
+            return false;
+        }
+        committed_ = true;
+        SyncFolder(FolderOf(target_));
+        return true;
+    }
+
+private:
+    std::string target_;
+    std::string path_;
+    int fd_ = -1;
+    int error_ = 0;
+    bool committed_ = false;
+};
+
+bool StatOf(std::string_view path, struct stat& st)
+{
+    return ::stat(rtl::NativePath(path).c_str(), &st) == 0;
+}
+
+}  // namespace
+
+namespace rtl {
+
+std::string ReadWholeFile(std::string_view path)
+{
+    const std::string native = NativePath(path);
+    int fd = ::open(native.c_str(), O_RDONLY | O_CLOEXEC);
+    auto fail = [&](int error) -> std::string {
+        if (fd >= 0) ::close(fd);
+        throw EFOpenError("Cannot open file \"" + std::string(path) + "\". " + ErrorText(error));
+    };
+    if (fd < 0) return fail(errno);
+    std::string out;
+    char buf[65536];
+    while (true) {
+        ssize_t n = ::read(fd, buf, sizeof buf);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return fail(errno);
+        }
+        if (n == 0) break;
+        out.append(buf, size_t(n));
+    }
+    ::close(fd);
+    return out;
+}
+
+void WriteFileAtomic(std::string_view path, std::string_view bytes)
+{
+    TempFile temp(NativePath(path));
+    if (!temp.Write(bytes.data(), bytes.size()) || !temp.Commit(true)) {
+        throw EFCreateError("Cannot create file \"" + std::string(path) + "\". " +
+                            ErrorText(temp.Error()));
+    }
+}
+
+}  // namespace rtl
+
+bool ForceDirectories(std::string_view dir)
+{
+    if (dir.empty()) return false;
+    std::error_code ec;
+    const std::filesystem::path p(rtl::NativePath(dir));
+    std::filesystem::create_directories(p, ec);
+    return std::filesystem::is_directory(p, ec);
+}
+
+bool CreateDir(std::string_view dir) { return ::mkdir(rtl::NativePath(dir).c_str(), 0777) == 0; }
+
+bool RemoveDir(std::string_view dir) { return ::rmdir(rtl::NativePath(dir).c_str()) == 0; }
+
+bool FileExists(std::string_view path)
+{
+    struct stat st;
+    return StatOf(path, st) && !S_ISDIR(st.st_mode);
+}
+
+bool DirectoryExists(std::string_view path)
+{
+    struct stat st;
+    return StatOf(path, st) && S_ISDIR(st.st_mode);
+}
+
+TDateTime FileAge(std::string_view path)
+{
+    struct stat st;
+    if (!StatOf(path, st) || S_ISDIR(st.st_mode)) return -1;
+    return rtl::UnixToDateTime(st.st_mtim.tv_sec, st.st_mtim.tv_nsec);
+}
+
+bool FileSetDate(std::string_view path, TDateTime when)
+{
+    std::time_t t;
+    if (!rtl::DateTimeToUnix(when, t)) return false;
+    rtl::DateTimeParts p = rtl::DecodeDateTime(when);
+    timespec times[2];
+    times[0].tv_sec = times[1].tv_sec = t;
+    times[0].tv_nsec = times[1].tv_nsec = long(p.millisecond) * 1000000;
+    return ::utimensat(AT_FDCWD, rtl::NativePath(path).c_str(), times, 0) == 0;
+}
+
+bool CopyFile(std::string_view from, std::string_view to, bool failIfExists)
+{
+    const std::string target = rtl::NativePath(to);
+    struct stat existing;
+    if (failIfExists && ::lstat(target.c_str(), &existing) == 0) return false;
+    int in = ::open(rtl::NativePath(from).c_str(), O_RDONLY | O_CLOEXEC);
+    if (in < 0) return false;
+    struct stat st;
+    if (::fstat(in, &st) != 0 || S_ISDIR(st.st_mode)) {
+        ::close(in);
+        return false;
+    }
+    bool ok;
+    {
+        TempFile temp(target);
+        ok = temp.Ok();
+        char buf[65536];
+        while (ok) {
+            ssize_t n = ::read(in, buf, sizeof buf);
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) {
+                ok = n == 0;
+                break;
+            }
+            ok = temp.Write(buf, size_t(n));
+        }
+        if (ok) {
+            const timespec times[2] = {st.st_atim, st.st_mtim};
+            ::futimens(temp.Fd(), times);
+            ::fchmod(temp.Fd(), st.st_mode & 07777);
+            ok = temp.Commit(!failIfExists);
+        }
+    }
+    ::close(in);
+    return ok;
+}
+
+bool DeleteFile(std::string_view path) { return ::unlink(rtl::NativePath(path).c_str()) == 0; }
+
+bool RenameFile(std::string_view from, std::string_view to)
+{
+    return RenameNoReplace(rtl::NativePath(from).c_str(), rtl::NativePath(to).c_str());
+}

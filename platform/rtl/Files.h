@@ -1,0 +1,73 @@
+#pragma once
+#include "platform/rtl/Exceptions.h"
+#include "platform/rtl/Types.h"
+
+#include <string>
+#include <string_view>
+
+// Paths and files. Functions taking a path take the system's own form (backslashes, drive letters,
+// "\\host\share") or a native one, and map it with rtl::NativePath at the file-system boundary.
+
+namespace rtl {
+
+// A path part from outside (lot number, peer's file name) that would leave its folder.
+class EUnsafePath : public Exception {
+public:
+    using Exception::Exception;
+};
+
+// The folder that stands for the drives: $KAVRON_DRIVE_ROOT, else "drives" in the home.
+std::string DriveRoot();
+
+// "\" becomes "/"; "X:\a" becomes <drive root>/X/a; "\\host\share\a" becomes
+// <drive root>/unc/host/share/a; a path rooted without a drive ("\a") is on drive C; relative
+// paths stay relative and native absolute paths stay as they are. Repeated separators collapse.
+std::string NativePath(std::string_view path);
+
+// NativePath, with each part that does not exist in that letter case matched without regard to
+// case against what is on disk, as Windows' file names are. Parts that match nothing are kept as
+// given, so the result also names a file about to be created.
+std::string FindFileNoCase(std::string_view path);
+
+// Returns `part` unchanged when it is safe as one file or folder name; raises EUnsafePath for an
+// empty name, "." or "..", a "/" or "\" separator, a drive colon or a control character.
+AnsiString SafeFileName(std::string_view part);
+
+// The whole file as bytes; EFOpenError when it cannot be read.
+std::string ReadWholeFile(std::string_view path);
+
+// Replaces the file with `bytes` all at once: a temporary file in the same folder, flushed to
+// disk, renamed over the target. Readers see the old or the new content, never a part. Raises
+// EFCreateError (the target untouched) when it cannot.
+void WriteFileAtomic(std::string_view path, std::string_view bytes);
+
+}  // namespace rtl
+
+// Creates the folder and every missing parent; true when it exists afterwards.
+bool ForceDirectories(std::string_view dir);
+bool CreateDir(std::string_view dir);
+bool RemoveDir(std::string_view dir);
+// A file that is not a folder.
+bool FileExists(std::string_view path);
+bool DirectoryExists(std::string_view path);
+
+// On the system's path text; "\", "/" and the drive ":" all end a folder part.
+// "C:\a\b.txt": path "C:\a\", dir "C:\a", name "b.txt", ext ".txt".
+AnsiString ExtractFilePath(std::string_view path);
+AnsiString ExtractFileDir(std::string_view path);
+AnsiString ExtractFileName(std::string_view path);
+AnsiString ExtractFileExt(std::string_view path);
+AnsiString ChangeFileExt(std::string_view path, std::string_view ext);
+
+// Local modification time of a file, -1 when there is none.
+TDateTime FileAge(std::string_view path);
+// Sets a file's access and modification times; false when it cannot.
+bool FileSetDate(std::string_view path, TDateTime when);
+
+// Copies bytes and modification time, as Windows' CopyFile does; with failIfExists an existing
+// target is left alone and the call fails. The target appears complete or not at all.
+bool CopyFile(std::string_view from, std::string_view to, bool failIfExists);
+// Removes a file (not a folder).
+bool DeleteFile(std::string_view path);
+// Renames a file or folder; fails when the new name exists, as on Windows.
+bool RenameFile(std::string_view from, std::string_view to);

@@ -1,0 +1,292 @@
+#include "platform/rtl/StringList.h"
+
+#include "platform/rtl/Files.h"
+#include "platform/rtl/Strings.h"
+
+#include <algorithm>
+
+namespace {
+
+bool NeedsQuotes(std::string_view s, char quote, char delimiter)
+{
+    for (char c : s) {
+        if (c == '\0') break;
+        if (static_cast<unsigned char>(c) <= ' ' || c == quote || c == delimiter) return true;
+    }
+    return false;
+}
+
+bool IsSpace(char c) { return c != '\0' && static_cast<unsigned char>(c) <= ' '; }
+
+}  // namespace
+
+int TStringList::Compare(std::string_view a, std::string_view b) const
+{
+    return caseSensitive_ ? a.compare(b) : AnsiCompareText(a, b);
+}
+
+void TStringList::Check(int index, int limit) const
+{
+    if (index < 0 || index >= limit) {
+        throw EStringListError("List index out of bounds (" + std::to_string(index) + ")");
+    }
+}
+
+const AnsiString& TStringList::Strings(int index) const
+{
+    Check(index, Count());
+    return items_[size_t(index)];
+}
+
+void TStringList::setStrings(int index, std::string_view s)
+{
+    if (sorted_) throw EStringListError("Operation not allowed on sorted list");
+    Check(index, Count());
+    items_[size_t(index)] = AnsiString(s);
+}
+
+int TStringList::Add(std::string_view s)
+{
+    if (!sorted_) {
+        items_.emplace_back(s);
+        return Count() - 1;
+    }
+    int index;
+    if (Find(s, index)) {
+        if (duplicates_ == dupIgnore) return index;
+        if (duplicates_ == dupError)
+            throw EStringListError("String list does not allow duplicates");
+    }
+    items_.insert(items_.begin() + index, AnsiString(s));
+    return index;
+}
+
+void TStringList::AddStrings(const TStringList& other)
+{
+    for (const AnsiString& s : other.items_) Add(s);
+}
+
+void TStringList::Insert(int index, std::string_view s)
+{
+    if (sorted_) throw EStringListError("Operation not allowed on sorted list");
+    Check(index, Count() + 1);
+    items_.insert(items_.begin() + index, AnsiString(s));
+}
+
+void TStringList::Delete(int index)
+{
+    Check(index, Count());
+    items_.erase(items_.begin() + index);
+}
+
+void TStringList::Exchange(int a, int b)
+{
+    if (sorted_) throw EStringListError("Operation not allowed on sorted list");
+    Check(a, Count());
+    Check(b, Count());
+    std::swap(items_[size_t(a)], items_[size_t(b)]);
+}
+
+int TStringList::IndexOf(std::string_view s) const
+{
+    if (sorted_) {
+        int index;
+        return Find(s, index) ? index : -1;
+    }
+    for (int i = 0; i < Count(); ++i) {
+        if (Compare(items_[size_t(i)], s) == 0) return i;
+    }
+    return -1;
+}
+
+AnsiString TStringList::Text() const
+{
+    AnsiString out;
+    for (const AnsiString& s : items_) {
+        out += s;
+        out += "\r\n";
+    }
+    return out;
+}
+
+void TStringList::setText(std::string_view text)
+{
+    Clear();
+    size_t i = 0;
+    while (i < text.size()) {
+        size_t end = text.find_first_of("\r\n", i);
+        if (end == std::string_view::npos) end = text.size();
+        Add(text.substr(i, end - i));
+        i = end;
+        if (i < text.size() && text[i] == '\r') {
+            ++i;
+            if (i < text.size() && text[i] == '\n') ++i;
+        } else if (i < text.size()) {
+            ++i;
+        }
+    }
+}
+
+AnsiString TStringList::Joined(char delimiter, char quote) const
+{
+    if (Count() == 1 && items_[0].empty()) return AnsiString(2, quote);
+    AnsiString out;
+    for (size_t i = 0; i < items_.size(); ++i) {
+        if (i) out += delimiter;
+        const AnsiString& s = items_[i];
+        if (!NeedsQuotes(s, quote, delimiter)) {
+            out += s;
+            continue;
+        }
+        out += quote;
+        for (char c : s) {
+            out += c;
+            if (c == quote) out += c;
+        }
+        out += quote;
+    }
+    return out;
+}
+
+void TStringList::Parse(std::string_view text, char delimiter, char quote)
+{
+    Clear();
+    size_t i = 0;
+    auto skipSpaces = [&] {
+        while (i < text.size() && IsSpace(text[i])) ++i;
+    };
+    skipSpaces();
+    while (i < text.size()) {
+        AnsiString item;
+        if (text[i] == quote) {
+            ++i;
+            while (i < text.size()) {
+                if (text[i] == quote) {
+                    if (i + 1 < text.size() && text[i + 1] == quote) {
+                        item += quote;
+                        i += 2;
+                        continue;
+                    }
+                    ++i;
+                    break;
+                }
+                item += text[i++];
+            }
+        } else {
+            size_t start = i;
+            while (i < text.size() && !IsSpace(text[i]) && text[i] != delimiter) ++i;
+            item.assign(text.substr(start, i - start));
+        }
+        Add(item);
+        skipSpaces();
+        if (i < text.size() && text[i] == delimiter) {
+            if (i + 1 == text.size()) Add("");
+            ++i;
+            skipSpaces();
+        }
+    }
+}
+
+AnsiString TStringList::DelimitedText() const { return Joined(delimiter_, quote_); }
+void TStringList::setDelimitedText(std::string_view text) { Parse(text, delimiter_, quote_); }
+AnsiString TStringList::CommaText() const { return Joined(',', '"'); }
+void TStringList::setCommaText(std::string_view text) { Parse(text, ',', '"'); }
+
+AnsiString TStringList::Names(int index) const
+{
+    const AnsiString& s = Strings(index);
+    size_t eq = s.find('=');
+    return eq == AnsiString::npos ? AnsiString() : s.substr(0, eq);
+}
+
+AnsiString TStringList::ValueFromIndex(int index) const
+{
+    const AnsiString& s = Strings(index);
+    size_t eq = s.find('=');
+    return eq == AnsiString::npos ? AnsiString() : s.substr(eq + 1);
+}
+
+int TStringList::IndexOfName(std::string_view name) const
+{
+    for (int i = 0; i < Count(); ++i) {
+        const AnsiString& s = items_[size_t(i)];
+        size_t eq = s.find('=');
+        if (eq != AnsiString::npos && Compare(std::string_view(s).substr(0, eq), name) == 0) {
+            return i;
+        }
+    }
+    return -1;
+}
+
+AnsiString TStringList::Values(std::string_view name) const
+{
+    int i = IndexOfName(name);
+    return i < 0 ? AnsiString() : ValueFromIndex(i);
+}
+
+void TStringList::setValues(std::string_view name, std::string_view value)
+{
+    int i = IndexOfName(name);
+    if (value.empty()) {
+        if (i >= 0) Delete(i);
+        return;
+    }
+    AnsiString line = AnsiString(name) + "=" + AnsiString(value);
+    if (i < 0) {
+        Add(line);
+    } else if (sorted_) {
+        Delete(i);
+        Add(line);
+    } else {
+        items_[size_t(i)] = line;
+    }
+}
+
+void TStringList::LoadFromFile(std::string_view path) { setText(rtl::ReadWholeFile(path)); }
+
+void TStringList::SaveToFile(std::string_view path) const { rtl::WriteFileAtomic(path, Text()); }
+
+void TStringList::setSorted(bool sorted)
+{
+    if (sorted && !sorted_) {
+        sorted_ = true;
+        Sort();
+    }
+    sorted_ = sorted;
+}
+
+void TStringList::setCaseSensitive(bool on)
+{
+    caseSensitive_ = on;
+    if (sorted_) Sort();
+}
+
+void TStringList::Sort()
+{
+    std::stable_sort(
+        items_.begin(), items_.end(),
+        [this](const AnsiString& a, const AnsiString& b) { return Compare(a, b) < 0; });
+}
+
+bool TStringList::Find(std::string_view s, int& index) const
+{
+    int lo = 0, hi = Count() - 1;
+    bool found = false;
+    while (lo <= hi) {
+        int mid = (lo + hi) / 2;
+        int c = Compare(items_[size_t(mid)], s);
+        if (c < 0) {
+            lo = mid + 1;
+        } else {
+            hi = mid - 1;
+            if (c == 0) {
+                found = true;
+                // The first of equal strings, unless duplicates are accepted (as the class
+                // library's Find has it).
+                if (duplicates_ != dupAccept) lo = mid;
+            }
+        }
+    }
+    index = lo;
+    return found;
+}

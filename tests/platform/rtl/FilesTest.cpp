@@ -1,0 +1,125 @@
+#include "platform/rtl/Clock.h"
+#include "platform/rtl/DateTime.h"
+#include "platform/rtl/Files.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <dirent.h>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+std::vector<std::string> Entries(const std::string& folder)
+{
+    std::vector<std::string> names;
+    if (DIR* d = opendir(folder.c_str())) {
+        while (dirent* e = readdir(d)) {
+            std::string n = e->d_name;
+            if (n != "." && n != "..") names.push_back(n);
+        }
+        closedir(d);
+    }
+    return names;
+}
+
+}  // namespace
+
+TEST(Files, FoldersAndExistence)
+{
+    EXPECT_FALSE(DirectoryExists("C:\\FILES\\PROGRAM"));
+    ASSERT_TRUE(ForceDirectories("C:\\FILES\\PROGRAM"));
+    EXPECT_TRUE(ForceDirectories("C:\\FILES\\PROGRAM"));
+    EXPECT_TRUE(DirectoryExists("C:\\FILES\\PROGRAM"));
+    EXPECT_TRUE(DirectoryExists(rtl::DriveRoot() + "/C/FILES/PROGRAM"));
+    EXPECT_FALSE(FileExists("C:\\FILES\\PROGRAM"));
+    EXPECT_FALSE(ForceDirectories(""));
+
+    rtl::WriteFileAtomic("C:\\FILES\\PROGRAM\\x.ini", "a=1\r\n");
+    EXPECT_TRUE(FileExists("C:\\FILES\\PROGRAM\\x.ini"));
+    EXPECT_FALSE(DirectoryExists("C:\\FILES\\PROGRAM\\x.ini"));
+    EXPECT_FALSE(RemoveDir("C:\\FILES\\PROGRAM"));  // not empty
+    EXPECT_TRUE(CreateDir("C:\\FILES\\Empty"));
+    EXPECT_TRUE(RemoveDir("C:\\FILES\\Empty"));
+}
+
+TEST(Files, WriteFileAtomicReplacesWholeAndLeavesNoTemporary)
+{
+    ASSERT_TRUE(ForceDirectories("Out"));
+    const std::string bytes("a\0b\xFF\r\n", 6);
+    rtl::WriteFileAtomic("Out\\data.bin", bytes);
+    EXPECT_EQ(rtl::ReadWholeFile("Out\\data.bin"), bytes);
+    rtl::WriteFileAtomic("Out\\data.bin", "short");
+    EXPECT_EQ(rtl::ReadWholeFile("Out/data.bin"), "short");
+    EXPECT_EQ(Entries("Out"), std::vector<std::string>{"data.bin"});
+
+    EXPECT_THROW(rtl::WriteFileAtomic("Missing\\data.bin", "x"), EFCreateError);
+    EXPECT_THROW(rtl::ReadWholeFile("Out\\none.bin"), EFOpenError);
+}
+
+TEST(Files, ReadersNeverSeeAHalfWrittenFile)
+{
+    const std::string big(200000, 'a'), small(3000, 'b');
+    rtl::WriteFileAtomic("shared.dat", big);
+    std::atomic<bool> done{false};
+    std::atomic<int> torn{0}, reads{0};
+    std::thread reader([&] {
+        while (!done) {
+            std::string s = rtl::ReadWholeFile("shared.dat");
+            if (s != big && s != small) ++torn;
+            ++reads;
+        }
+    });
+    for (int i = 0; i < 40; ++i) rtl::WriteFileAtomic("shared.dat", i % 2 ? big : small);
+    while (reads < 10) std::this_thread::yield();
+    done = true;
+    reader.join();
+    EXPECT_EQ(torn, 0);
+}
+
+TEST(Files, CopyKeepsBytesAndTimeAndHonoursFailIfExists)
+{
+    rtl::WriteFileAtomic("src.txt", "source\x80");
+    const TDateTime stamp = EncodeDate(2025, 6, 1) + EncodeTime(10, 20, 30, 0);
+    ASSERT_TRUE(FileSetDate("src.txt", stamp));
+    EXPECT_EQ(MilliSecondsBetween(FileAge("src.txt"), stamp), 0);
+
+    ASSERT_TRUE(CopyFile("src.txt", "dst.txt", true));
+    EXPECT_EQ(rtl::ReadWholeFile("dst.txt"), "source\x80");
+    EXPECT_EQ(MilliSecondsBetween(FileAge("dst.txt"), stamp), 0);
+
+    rtl::WriteFileAtomic("dst.txt", "keep");
+    EXPECT_FALSE(CopyFile("src.txt", "dst.txt", true));
+    EXPECT_EQ(rtl::ReadWholeFile("dst.txt"), "keep");
+    EXPECT_TRUE(CopyFile("src.txt", "dst.txt", false));
+    EXPECT_EQ(rtl::ReadWholeFile("dst.txt"), "source\x80");
+
+    EXPECT_FALSE(CopyFile("none.txt", "other.txt", false));
+    EXPECT_FALSE(FileExists("other.txt"));
+    EXPECT_FALSE(CopyFile("src.txt", "no\\folder\\x.txt", false));
+    std::vector<std::string> entries = Entries(".");
+    for (const std::string& e : entries) EXPECT_EQ(e.find(".tmp"), std::string::npos) << e;
+}
+
+TEST(Files, DeleteRenameAndAge)
+{
+    EXPECT_EQ(FileAge("gone.txt"), -1);
+    rtl::WriteFileAtomic("a.txt", "A");
+    rtl::WriteFileAtomic("b.txt", "B");
+    EXPECT_LT(SecondsBetween(FileAge("a.txt"), rtl::SystemClock::Instance().Now()), 60);
+
+    EXPECT_FALSE(RenameFile("a.txt", "b.txt"));  // the target exists
+    EXPECT_EQ(rtl::ReadWholeFile("b.txt"), "B");
+    EXPECT_TRUE(RenameFile("a.txt", "c.txt"));
+    EXPECT_FALSE(FileExists("a.txt"));
+    EXPECT_EQ(rtl::ReadWholeFile("c.txt"), "A");
+
+    EXPECT_TRUE(DeleteFile("c.txt"));
+    EXPECT_FALSE(DeleteFile("c.txt"));
+    EXPECT_FALSE(FileExists("c.txt"));
+    ASSERT_TRUE(ForceDirectories("folder"));
+    EXPECT_FALSE(DeleteFile("folder"));
+    EXPECT_EQ(FileAge("folder"), -1);
+}
