@@ -15,6 +15,7 @@
 #include <fstream>
 #include <functional>
 #include <spawn.h>
+#include <sys/mman.h>
 #include <string>
 #include <sys/wait.h>
 #include <thread>
@@ -52,12 +53,20 @@ public:
         if (posix_spawn(&pid_, KAVRON_SOFTPLC_EXE, nullptr, nullptr, argv.data(), environ) != 0)
             pid_ = -1;
     }
+    // Stops it the way an operator would, so it takes its image and socket away; one that does
+    // not stop is killed, and what it left is removed so no test leaks shared memory.
     ~Simulator()
     {
         if (pid_ > 0) {
-            kill(pid_, SIGKILL);
-            waitpid(pid_, nullptr, 0);
+            kill(pid_, SIGTERM);
+            if (Wait(5s) < 0) {
+                kill(pid_, SIGKILL);
+                waitpid(pid_, nullptr, 0);
+            }
         }
+        std::string error;
+        if (!plc32::Image::AttachShared(std::getenv("KAVRON_SOFTPLC_SHM"), &error))
+            shm_unlink(std::getenv("KAVRON_SOFTPLC_SHM"));
     }
     pid_t pid() const { return pid_; }
     // Exit status, or -1 when it has not ended within the time-out.
@@ -195,19 +204,17 @@ TEST(SoftPlcProcess, SecondSimulatorOnTheSameImageIsRefused)
 TEST(SoftPlcProcess, KilledAndRestartedSimulatorIsFollowed)
 {
     plc32::test::Detach();
-    uint64_t generation = 0;
-    {
-        Simulator sim({"--db", "60=7"});
-        softplc::ControlClient control;
-        ASSERT_TRUE(control.ConnectWithin(ControlPath(), 10s));
-        ASSERT_TRUE(WaitFor(LinkUp));
-        generation = plc32::test::CurrentImage()->Generation();
-        sim.Signal(SIGKILL);
-        sim.Wait();
-        EXPECT_TRUE(WaitFor([] { return !LinkUp(); }, 2s)) << "a dead soft PLC fails the calls";
-    }
-    Simulator sim;
+    Simulator killed({"--db", "60=7"});
     softplc::ControlClient control;
+    ASSERT_TRUE(control.ConnectWithin(ControlPath(), 10s));
+    ASSERT_TRUE(WaitFor(LinkUp));
+    const uint64_t generation = plc32::test::CurrentImage()->Generation();
+    killed.Signal(SIGKILL);
+    killed.Wait();
+    EXPECT_TRUE(WaitFor([] { return !LinkUp(); }, 2s)) << "a dead soft PLC fails the calls";
+
+    // Its image and socket are still there; the new simulator replaces both.
+    Simulator sim;
     ASSERT_TRUE(control.ConnectWithin(ControlPath(), 10s)) << "the stale socket is replaced";
     ASSERT_TRUE(WaitFor(LinkUp, 2s));
     EXPECT_NE(plc32::test::CurrentImage()->Generation(), generation);
