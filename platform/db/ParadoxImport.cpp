@@ -332,6 +332,7 @@ void ImportParadoxIfNewer(Store& store, const AnsiString& tableName)
             why = e.what();
         }
     }
+    while (!why.empty() && (why.back() == '.' || why.back() == ' ')) why.pop_back();
     RecordImport(store, tableName, stamp, false, why);
     throw EDatabaseError("Import of the Paradox table '" + fileName + "' failed: " + why +
                          ". The table keeps its previous rows.");

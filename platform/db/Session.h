@@ -12,6 +12,9 @@ class TDatabase;
 // form, relative to the working directory); every table of an alias lives in one storage file
 // in that folder. "Orvo" is the folder "DB\" of the home. Alias and database names match
 // without case.
+//
+// Sessions, databases and datasets belong to the thread that uses them (the GUI thread, as
+// every user of the tables runs there); the storage file itself is opened serialized.
 class TSession {
 public:
     TSession();

@@ -479,7 +479,7 @@ void RaiseEngineError(sqlite3* db, int rc)
         std::string col = colon == std::string::npos ? msg : msg.substr(colon + 2);
         auto dot = col.find('.');
         if (dot != std::string::npos) col = col.substr(dot + 1);
-        throw EDBEngineError("Field '" + col + "' must have a value.", code);
+        throw EDBEngineError("Field '" + col + "' must have a value", code);
     }
     throw EDBEngineError(msg, code);
 }

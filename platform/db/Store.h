@@ -112,7 +112,7 @@ private:
 };
 
 // Raises the engine error of a failed call, with the storage engine's message made readable
-// ("Key violation.", "Field 'X' must have a value.").
+// ("Key violation.", "Field 'X' must have a value").
 [[noreturn]] void RaiseEngineError(sqlite3* db, int rc);
 
 AnsiString TableBaseName(const AnsiString& name);  // without a ".DB" extension

@@ -197,9 +197,10 @@ std::vector<int> TTable::LinkFields() const
 
 std::optional<TTable::MasterKey> TTable::CurrentMasterKey() const
 {
-    if (!masterSource_ || SplitNames(masterFields_).empty()) return std::nullopt;
-    TDataSet* m = masterSource_->DataSet();
-    if (!m || masterSource_->State() == dsInactive) return std::nullopt;
+    TDataSource* source = masterLink_->DataSource();
+    if (!source || SplitNames(masterFields_).empty()) return std::nullopt;
+    TDataSet* m = source->DataSet();
+    if (!m || source->State() == dsInactive) return std::nullopt;
     MasterKey key;
     if (m->IsEmpty()) return key;
     key.hasRow = true;
@@ -574,10 +575,15 @@ void TTable::CancelRange()
 
 // --- master-detail -----------------------------------------------------------------------
 
+TDataSource* TTable::MasterSource() const
+{
+    // The link forgets a source that is destroyed, so this never points to a dead one.
+    return masterLink_->DataSource();
+}
+
 void TTable::setMasterSource(TDataSource* source)
 {
     if (source && source->DataSet() == this) throw EDatabaseError("Circular datalinks are not allowed");
-    masterSource_ = source;
     masterLink_->setDataSource(source);
     MasterChanged();
 }

@@ -62,7 +62,7 @@ public:
     // Master-detail: with a master source, only the rows whose link fields (this table's index
     // fields, else the fields of the same names) equal the master's current MasterFields show,
     // and a new row takes the master's values.
-    TDataSource* MasterSource() const { return masterSource_; }
+    TDataSource* MasterSource() const;
     void setMasterSource(TDataSource* source);
     const AnsiString& MasterFields() const { return masterFields_; }
     void setMasterFields(const AnsiString& fields);
@@ -132,7 +132,6 @@ private:
     bool rangeSet_ = false;
     std::vector<Variant> rangeStart_, rangeEnd_;
 
-    TDataSource* masterSource_ = nullptr;
     AnsiString masterFields_;
     std::unique_ptr<MasterLink> masterLink_;
     std::optional<MasterKey> appliedMasterKey_;

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+
 using namespace db;
 using namespace dbtest;
 
@@ -100,6 +102,22 @@ TEST_F(MasterDetail, AClosedMasterShowsAllRows)
     master.Open();
     EXPECT_EQ(Column(detail, "SubType"), (std::vector<std::string>{"S1", "S2"}));
     master.Close();
+    EXPECT_EQ(detail.RecordCount(), 3);
+}
+
+TEST_F(MasterDetail, ADestroyedMasterSourceLeavesTheDetailWithAllRows)
+{
+    Fill();
+    master.Open();
+    auto own = std::make_unique<TDataSource>();
+    own->setDataSet(&master);
+    detail.setMasterSource(own.get());
+    detail.Open();
+    EXPECT_EQ(detail.RecordCount(), 2);
+    own.reset();
+    EXPECT_EQ(detail.MasterSource(), nullptr);
+    EXPECT_EQ(detail.RecordCount(), 3);
+    master.Next();
     EXPECT_EQ(detail.RecordCount(), 3);
 }
 
