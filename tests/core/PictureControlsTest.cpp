@@ -230,6 +230,11 @@ TEST(PictureControls, WButtonFitsPictureAndCaption)
     EXPECT_EQ(button.CaptionPos(), QPoint((button.Width() - tw) / 2, 2));
     EXPECT_EQ(button.PicturePos(), QPoint((button.Width() - 24) / 2, 2 + th));
     ExpectFrameAt(Grab(button), button.Picture(), 0, button.PicturePos());
+
+    const int before = button.Height();
+    button.Font()->setSize(button.Font()->Size() * 3);  // the caption grows: the button follows
+    EXPECT_EQ(button.Height(), 24 + QFontMetrics(button.Widget()->font()).height() + 4);
+    EXPECT_GT(button.Height(), before);
 }
 
 TEST(PictureControls, WButtonClicksOnReleaseAndOnReturn)
