@@ -1,0 +1,502 @@
+#include "platform/plc32/Image.h"
+
+#include <atomic>
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+#include <ctime>
+#include <fcntl.h>
+#include <new>
+#include <pthread.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
+
+namespace plc32 {
+
+namespace {
+
+constexpr uint32_t kMagic = 0x4C50564B;  // "KVPL"
+constexpr uint32_t kVersion = 1;
+constexpr uint32_t kMaxEntries = 256;
+constexpr uint32_t kUnreadable = 1;
+constexpr uint32_t kUnwritable = 2;
+constexpr int kMaxDbNumber = 65535;
+constexpr int kMaxBlockWords = 32767;
+constexpr int kMaxAreaBytes = 65536;
+constexpr uint32_t kMaxSlowMicros = 10'000'000;
+
+// Read by the program with pread before it maps anything, so it stays plain and comes first.
+struct Prefix {
+    uint64_t generation;
+    uint32_t magic;  // written last by the creator, with release order
+    uint32_t version;
+};
+
+bool ValidName(const std::string& name)
+{
+    return name.size() >= 2 && name.size() < 250 && name[0] == '/' &&
+           name.find('/', 1) == std::string::npos;
+}
+
+bool ProcessAlive(pid_t pid) { return pid > 0 && (kill(pid, 0) == 0 || errno == EPERM); }
+
+uint64_t NewGeneration(uint64_t previous)
+{
+    timespec ts{};
+    clock_gettime(CLOCK_REALTIME, &ts);
+    uint64_t now = uint64_t(ts.tv_sec) * 1'000'000'000u + uint64_t(ts.tv_nsec);
+    return now > previous ? now : previous + 1;
+}
+
+void SetError(std::string* error, const std::string& text)
+{
+    if (error) *error = text;
+}
+
+std::string Errno(const std::string& what) { return what + ": " + std::strerror(errno); }
+
+bool IsProcessArea(char area) { return area == 'E' || area == 'A' || area == 'M'; }
+
+// One S7 word per two bytes, swapped between the S7 and the PC order.
+void CopySwapped(uint8_t* dst, const uint8_t* src, size_t words)
+{
+    for (size_t k = 0; k < words; ++k) {
+        dst[2 * k] = src[2 * k + 1];
+        dst[2 * k + 1] = src[2 * k];
+    }
+}
+
+}  // namespace
+
+struct Image::Entry {
+    uint32_t area;  // 'D', 'E', 'A' or 'M'
+    int32_t number;
+    uint32_t lengthBytes;
+    uint32_t offset;  // from the start of the image
+    std::atomic<uint32_t> flags;
+    std::atomic<int32_t> shortBytes;  // -1: no short length
+};
+
+struct Image::Header {
+    Prefix prefix;
+    uint64_t totalSize;
+    int32_t ownerPid;
+    uint32_t entryCount;
+    std::atomic<uint32_t> closed;
+    std::atomic<uint32_t> linkDown;
+    std::atomic<uint32_t> slowMicros;
+    pthread_mutex_t mutex;
+    Entry entries[kMaxEntries];
+};
+
+static_assert(std::atomic<uint32_t>::is_always_lock_free &&
+                  std::atomic<int32_t>::is_always_lock_free,
+              "the image's flags are shared between processes");
+
+Image::Image(void* base, size_t size, std::string name, bool shared, bool owner)
+    : base_(base), size_(size), name_(std::move(name)), shared_(shared), owner_(owner)
+{
+}
+
+Image::~Image()
+{
+    if (owner_) {
+        header().closed.store(1, std::memory_order_release);
+        // Unlink only our own publication, never a successor's that took the name since.
+        if (shared_ && NameLeadsHere()) shm_unlink(name_.c_str());
+        if (!shared_) pthread_mutex_destroy(&header().mutex);
+    }
+    munmap(base_, size_);
+}
+
+Image::Header& Image::header() const { return *static_cast<Header*>(base_); }
+
+std::shared_ptr<Image> Image::CreateShared(const std::string& name, const ImageLayout& layout,
+                                           std::string* error)
+{
+    return Create(name, layout, true, error);
+}
+
+std::shared_ptr<Image> Image::CreatePrivate(const ImageLayout& layout, std::string* error)
+{
+    return Create("", layout, false, error);
+}
+
+std::shared_ptr<Image> Image::Create(const std::string& name, const ImageLayout& layout,
+                                     bool shared, std::string* error)
+{
+    struct Planned {
+        char area;
+        int number;
+        uint32_t bytes;
+    };
+    std::vector<Planned> planned;
+    for (const auto& b : layout.blocks) {
+        if (b.number < 1 || b.number > kMaxDbNumber) {
+            SetError(error, "DB" + std::to_string(b.number) + ": block number outside 1 to 65535");
+            return nullptr;
+        }
+        if (b.words < 1 || b.words > kMaxBlockWords) {
+            SetError(error, "DB" + std::to_string(b.number) + ": length outside 1 to 32767 words");
+            return nullptr;
+        }
+        for (const auto& p : planned) {
+            if (p.number == b.number) {
+                SetError(error, "DB" + std::to_string(b.number) + " given twice");
+                return nullptr;
+            }
+        }
+        planned.push_back({'D', b.number, uint32_t(b.words) * 2});
+    }
+    for (auto [area, bytes] :
+         {std::pair{'E', layout.inputBytes}, std::pair{'A', layout.outputBytes},
+          std::pair{'M', layout.flagBytes}}) {
+        if (bytes < 0 || bytes > kMaxAreaBytes) {
+            SetError(error, std::string("area ") + area + ": size outside 0 to 65536 bytes");
+            return nullptr;
+        }
+        if (bytes > 0) planned.push_back({area, 0, uint32_t(bytes)});
+    }
+    if (planned.size() > kMaxEntries) {
+        SetError(error, "more than 256 blocks and areas");
+        return nullptr;
+    }
+
+    size_t total = (sizeof(Header) + 63) & ~size_t(63);
+    std::vector<uint32_t> offsets;
+    for (const auto& p : planned) {
+        offsets.push_back(uint32_t(total));
+        total += (p.bytes + 7) & ~uint32_t(7);
+    }
+
+    uint64_t previousGeneration = 0;
+    void* base = MAP_FAILED;
+    if (shared) {
+        if (!ValidName(name)) {
+            SetError(error, "shared-memory name \"" + name + "\" must be \"/\" and a plain name");
+            return nullptr;
+        }
+        // A living soft PLC keeps its name; a stale image (its creator died) is replaced.
+        std::string why;
+        if (auto old = AttachShared(name, &why)) {
+            SetError(error,
+                     "a soft PLC (pid " + std::to_string(old->OwnerPid()) + ") owns " + name);
+            return nullptr;
+        }
+        int oldFd = shm_open(name.c_str(), O_RDONLY, 0);
+        if (oldFd >= 0) {
+            Prefix prefix{};
+            if (pread(oldFd, &prefix, sizeof prefix, 0) == ssize_t(sizeof prefix))
+                previousGeneration = prefix.generation;
+            close(oldFd);
+            shm_unlink(name.c_str());
+        }
+        int fd = shm_open(name.c_str(), O_RDWR | O_CREAT | O_EXCL, 0600);
+        if (fd < 0) {
+            SetError(error, Errno("shm_open " + name));
+            return nullptr;
+        }
+        if (ftruncate(fd, off_t(total)) != 0) {
+            SetError(error, Errno("ftruncate " + name));
+            close(fd);
+            shm_unlink(name.c_str());
+            return nullptr;
+        }
+        base = mmap(nullptr, total, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
+        close(fd);
+        if (base == MAP_FAILED) {
+            SetError(error, Errno("mmap " + name));
+            shm_unlink(name.c_str());
+            return nullptr;
+        }
+    } else {
+        base = mmap(nullptr, total, PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0);
+        if (base == MAP_FAILED) {
+            SetError(error, Errno("mmap"));
+            return nullptr;
+        }
+    }
+
+    auto* h = new (base) Header;
+    h->prefix.generation = NewGeneration(previousGeneration);
+    h->prefix.version = kVersion;
+    h->totalSize = total;
+    h->ownerPid = getpid();
+    h->entryCount = uint32_t(planned.size());
+    h->closed.store(0);
+    h->linkDown.store(0);
+    h->slowMicros.store(0);
+    pthread_mutexattr_t attr;
+    pthread_mutexattr_init(&attr);
+    pthread_mutexattr_setpshared(&attr, PTHREAD_PROCESS_SHARED);
+    pthread_mutexattr_setrobust(&attr, PTHREAD_MUTEX_ROBUST);
+    pthread_mutex_init(&h->mutex, &attr);
+    pthread_mutexattr_destroy(&attr);
+    for (size_t i = 0; i < planned.size(); ++i) {
+        Entry& e = h->entries[i];
+        e.area = uint32_t(uint8_t(planned[i].area));
+        e.number = planned[i].number;
+        e.lengthBytes = planned[i].bytes;
+        e.offset = offsets[i];
+        e.flags.store(0);
+        e.shortBytes.store(-1);
+    }
+    std::atomic_ref<uint32_t>(h->prefix.magic).store(kMagic, std::memory_order_release);
+    return std::shared_ptr<Image>(new Image(base, total, shared ? name : "", shared, true));
+}
+
+std::shared_ptr<Image> Image::AttachShared(const std::string& name, std::string* error)
+{
+    if (!ValidName(name)) {
+        SetError(error, "shared-memory name \"" + name + "\" must be \"/\" and a plain name");
+        return nullptr;
+    }
+    int fd = shm_open(name.c_str(), O_RDWR, 0);
+    if (fd < 0) {
+        SetError(error, errno == ENOENT ? "no soft PLC image " + name : Errno("shm_open " + name));
+        return nullptr;
+    }
+    struct stat st {};
+    if (fstat(fd, &st) != 0 || size_t(st.st_size) < sizeof(Header)) {
+        close(fd);
+        SetError(error, "soft PLC image " + name + " is not ready");
+        return nullptr;
+    }
+    size_t size = size_t(st.st_size);
+    void* base = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
+    close(fd);
+    if (base == MAP_FAILED) {
+        SetError(error, Errno("mmap " + name));
+        return nullptr;
+    }
+    auto* h = static_cast<Header*>(base);
+    auto reject = [&](const std::string& why) -> std::shared_ptr<Image> {
+        munmap(base, size);
+        SetError(error, "soft PLC image " + name + ": " + why);
+        return nullptr;
+    };
+    if (std::atomic_ref<uint32_t>(h->prefix.magic).load(std::memory_order_acquire) != kMagic ||
+        h->prefix.version != kVersion)
+        return reject("not ready or of another version");
+    if (h->totalSize != size || h->entryCount > kMaxEntries) return reject("damaged header");
+    for (uint32_t i = 0; i < h->entryCount; ++i) {
+        const Entry& e = h->entries[i];
+        if (uint64_t(e.offset) + e.lengthBytes > size || e.offset < sizeof(Header))
+            return reject("damaged block table");
+    }
+    if (h->closed.load(std::memory_order_acquire) != 0) return reject("its soft PLC has closed it");
+    if (!ProcessAlive(h->ownerPid)) return reject("its soft PLC is gone");
+    return std::shared_ptr<Image>(new Image(base, size, name, true, false));
+}
+
+Image::Lock::Lock(Image& image) : image_(image)
+{
+    int rc = pthread_mutex_lock(&image_.header().mutex);
+    if (rc == EOWNERDEAD) {
+        // A process died inside a transfer; the bytes it left are as good as a PLC's after a
+        // broken link, so carry on with them.
+        pthread_mutex_consistent(&image_.header().mutex);
+        rc = 0;
+    }
+    ok_ = rc == 0;
+}
+
+Image::Lock::~Lock()
+{
+    if (ok_) pthread_mutex_unlock(&image_.header().mutex);
+}
+
+Image::Entry* Image::Find(char area, int db) const
+{
+    Header& h = header();
+    for (uint32_t i = 0; i < h.entryCount; ++i) {
+        Entry& e = h.entries[i];
+        if (e.area == uint32_t(uint8_t(area)) && (area != 'D' || e.number == db)) return &e;
+    }
+    return nullptr;
+}
+
+std::span<uint8_t> Image::Bytes(char area, int db)
+{
+    Entry* e = Find(area, db);
+    if (!e || (area == 'D' && db <= 0)) return {};
+    return {static_cast<uint8_t*>(base_) + e->offset, e->lengthBytes};
+}
+
+bool Image::Answer() const
+{
+    const Header& h = header();
+    if (h.linkDown.load(std::memory_order_relaxed)) return false;
+    uint32_t slow = h.slowMicros.load(std::memory_order_relaxed);
+    if (slow) {
+        std::this_thread::sleep_for(std::chrono::microseconds(slow));
+        if (h.linkDown.load(std::memory_order_relaxed)) return false;
+    }
+    return true;
+}
+
+bool Image::Transfer(char area, int start, int db, int count, void* out, const void* in)
+{
+    const int unit = area == 'D' ? 2 : IsProcessArea(area) ? 1 : 0;
+    if (!unit || (area == 'D' && db <= 0) || start < 0 || count <= 0 || (!out && !in)) return false;
+    if (!Answer()) return false;
+    Lock lock(*this);
+    if (!lock.ok()) return false;
+    Entry* e = Find(area, db);
+    if (!e) return false;
+    if (e->flags.load(std::memory_order_relaxed) & (out ? kUnreadable : kUnwritable)) return false;
+    int64_t length = e->lengthBytes;
+    int32_t shortBytes = e->shortBytes.load(std::memory_order_relaxed);
+    if (shortBytes >= 0 && shortBytes < length) length = shortBytes;
+    const int64_t first = int64_t(start) * unit;
+    const int64_t bytes = int64_t(count) * unit;
+    if (first + bytes > length) return false;
+    uint8_t* data = static_cast<uint8_t*>(base_) + e->offset + first;
+    if (unit == 2) {
+        if (out)
+            CopySwapped(static_cast<uint8_t*>(out), data, size_t(count));
+        else
+            CopySwapped(data, static_cast<const uint8_t*>(in), size_t(count));
+    } else if (out) {
+        std::memcpy(out, data, size_t(bytes));
+    } else {
+        std::memcpy(data, in, size_t(bytes));
+    }
+    return true;
+}
+
+bool Image::ReadVals(char area, int start, int db, int count, void* buffer)
+{
+    return buffer && Transfer(area, start, db, count, buffer, nullptr);
+}
+
+bool Image::WriteVals(char area, int start, int db, int count, const void* buffer)
+{
+    return buffer && Transfer(area, start, db, count, nullptr, buffer);
+}
+
+bool Image::ReadDB(int db, void* buffer, int* length)
+{
+    if (!length) return false;
+    const int capacity = *length;
+    *length = 0;
+    if (!buffer || capacity <= 0 || db <= 0 || !Answer()) return false;
+    Lock lock(*this);
+    if (!lock.ok()) return false;
+    Entry* e = Find('D', db);
+    if (!e || (e->flags.load(std::memory_order_relaxed) & kUnreadable)) return false;
+    int64_t words = e->lengthBytes / 2;
+    int32_t shortBytes = e->shortBytes.load(std::memory_order_relaxed);
+    if (shortBytes >= 0 && shortBytes / 2 < words) words = shortBytes / 2;
+    if (words > capacity) words = capacity;
+    if (words <= 0) return false;
+    CopySwapped(static_cast<uint8_t*>(buffer), static_cast<uint8_t*>(base_) + e->offset,
+                size_t(words));
+    *length = int(words);
+    return true;
+}
+
+void Image::SetLinkDown(bool down) { header().linkDown.store(down ? 1 : 0); }
+
+bool Image::LinkDown() const { return header().linkDown.load() != 0; }
+
+void Image::SetSlowAnswer(std::chrono::microseconds delay)
+{
+    int64_t us = delay.count();
+    header().slowMicros.store(us <= 0 ? 0 : us > kMaxSlowMicros ? kMaxSlowMicros : uint32_t(us));
+}
+
+std::chrono::microseconds Image::SlowAnswer() const
+{
+    return std::chrono::microseconds(header().slowMicros.load());
+}
+
+bool Image::SetFault(char area, int db, const BlockFault& fault)
+{
+    Entry* e = (area == 'D' && db <= 0) ? nullptr : Find(area, db);
+    if (!e) return false;
+    int unit = area == 'D' ? 2 : 1;
+    int64_t shortBytes = fault.shortLength < 0 ? -1 : int64_t(fault.shortLength) * unit;
+    if (shortBytes > int64_t(e->lengthBytes)) shortBytes = e->lengthBytes;
+    Lock lock(*this);
+    e->flags.store((fault.unreadable ? kUnreadable : 0) | (fault.unwritable ? kUnwritable : 0));
+    e->shortBytes.store(int32_t(shortBytes));
+    return true;
+}
+
+BlockFault Image::Fault(char area, int db) const
+{
+    BlockFault fault;
+    Entry* e = (area == 'D' && db <= 0) ? nullptr : Find(area, db);
+    if (!e) return fault;
+    uint32_t flags = e->flags.load();
+    int32_t shortBytes = e->shortBytes.load();
+    fault.unreadable = flags & kUnreadable;
+    fault.unwritable = flags & kUnwritable;
+    fault.shortLength = shortBytes < 0 ? -1 : shortBytes / (area == 'D' ? 2 : 1);
+    return fault;
+}
+
+void Image::ClearFaults()
+{
+    Header& h = header();
+    for (uint32_t i = 0; i < h.entryCount; ++i) {
+        h.entries[i].flags.store(0);
+        h.entries[i].shortBytes.store(-1);
+    }
+    h.linkDown.store(0);
+    h.slowMicros.store(0);
+}
+
+ImageLayout Image::Layout() const
+{
+    ImageLayout layout;
+    const Header& h = header();
+    for (uint32_t i = 0; i < h.entryCount; ++i) {
+        const Entry& e = h.entries[i];
+        switch (char(e.area)) {
+            case 'D':
+                layout.blocks.push_back({e.number, int(e.lengthBytes / 2)});
+                break;
+            case 'E':
+                layout.inputBytes = int(e.lengthBytes);
+                break;
+            case 'A':
+                layout.outputBytes = int(e.lengthBytes);
+                break;
+            case 'M':
+                layout.flagBytes = int(e.lengthBytes);
+                break;
+            default:
+                break;
+        }
+    }
+    return layout;
+}
+
+uint64_t Image::Generation() const { return header().prefix.generation; }
+
+pid_t Image::OwnerPid() const { return header().ownerPid; }
+
+bool Image::Closed() const { return header().closed.load(std::memory_order_acquire) != 0; }
+
+bool Image::StillPublished() const
+{
+    if (!shared_) return !Closed();
+    return !Closed() && ProcessAlive(OwnerPid()) && NameLeadsHere();
+}
+
+bool Image::NameLeadsHere() const
+{
+    int fd = shm_open(name_.c_str(), O_RDONLY, 0);
+    if (fd < 0) return false;
+    Prefix prefix{};
+    bool same = pread(fd, &prefix, sizeof prefix, 0) == ssize_t(sizeof prefix) &&
+                prefix.generation == Generation();
+    close(fd);
+    return same;
+}
+
+}  // namespace plc32

@@ -1,0 +1,117 @@
+#include "platform/plc32/Plc32.h"
+
+#include "platform/plc32/Image.h"
+#include "platform/plc32/TestHooks.h"
+
+#include <cstdlib>
+#include <ctime>
+#include <mutex>
+
+namespace {
+
+using plc32::Image;
+
+// How often an attachment is checked against a restarted or vanished soft PLC. A closed image
+// (the soft PLC exited cleanly) is noticed on the very next call.
+constexpr int64_t kRecheckNs = 100'000'000;
+
+struct Link {
+    std::mutex mutex;
+    std::shared_ptr<Image> attached;
+    std::shared_ptr<Image> forced;  // a test's image
+    int64_t nextCheckNs = 0;
+};
+
+Link& TheLink()
+{
+    static Link link;
+    return link;
+}
+
+int64_t NowNs()
+{
+    timespec ts{};
+    clock_gettime(CLOCK_MONOTONIC_COARSE, &ts);
+    return int64_t(ts.tv_sec) * 1'000'000'000 + ts.tv_nsec;
+}
+
+std::string ShmName()
+{
+    const char* name = std::getenv("KAVRON_SOFTPLC_SHM");
+    return name && *name ? name : "/kavron-softplc";
+}
+
+// The image a call goes to: attached lazily, re-attached when the soft PLC has been restarted
+// (its image then carries another generation), none while no soft PLC is running.
+std::shared_ptr<Image> Current()
+{
+    Link& link = TheLink();
+    std::lock_guard<std::mutex> guard(link.mutex);
+    if (link.forced) return link.forced;
+    const int64_t now = NowNs();
+    if (link.attached) {
+        bool stale = link.attached->Closed();
+        if (!stale && now >= link.nextCheckNs) {
+            stale = !link.attached->StillPublished();
+            link.nextCheckNs = now + kRecheckNs;
+        }
+        if (stale) link.attached.reset();
+    }
+    if (!link.attached) {
+        link.attached = Image::AttachShared(ShmName(), nullptr);
+        link.nextCheckNs = now + kRecheckNs;
+    }
+    return link.attached;
+}
+
+}  // namespace
+
+int ReadVals(char area, int start, int db, int count, void* buffer)
+{
+    auto image = Current();
+    return image && image->ReadVals(area, start, db, count, buffer) ? 1 : 0;
+}
+
+int WriteVals(char area, int start, int db, int count, const void* buffer)
+{
+    auto image = Current();
+    return image && image->WriteVals(area, start, db, count, buffer) ? 1 : 0;
+}
+
+int ReadDB(int db, void* buffer, int* length, int /*reserved*/)
+{
+    auto image = Current();
+    if (!image) {
+        if (length) *length = 0;
+        return 0;
+    }
+    return image->ReadDB(db, buffer, length) ? 1 : 0;
+}
+
+namespace plc32::test {
+
+ScopedImage::ScopedImage(std::shared_ptr<Image> image) : image_(std::move(image))
+{
+    Link& link = TheLink();
+    std::lock_guard<std::mutex> guard(link.mutex);
+    previous_ = link.forced;
+    link.forced = image_;
+}
+
+ScopedImage::~ScopedImage()
+{
+    Link& link = TheLink();
+    std::lock_guard<std::mutex> guard(link.mutex);
+    link.forced = previous_;
+}
+
+std::shared_ptr<Image> CurrentImage() { return Current(); }
+
+void Detach()
+{
+    Link& link = TheLink();
+    std::lock_guard<std::mutex> guard(link.mutex);
+    link.attached.reset();
+}
+
+}  // namespace plc32::test

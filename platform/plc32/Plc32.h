@@ -1,0 +1,20 @@
+#pragma once
+
+// The soft PLC's data exchange as the whole system calls it. Every call returns non-zero on
+// success and 0 on failure; it is thread-safe and costs microseconds.
+//
+// Area 'D' (a data block): `start` is the first data word (word n covers DBB 2n and 2n+1), `db` the
+// block's number and `count` a number of words. Words cross in the PC's byte order: S7 byte n of
+// the range lies at buffer index n XOR 1, so a 16-bit read at an even index is the S7 word's value
+// and the S7 double word DBD n is (word n << 16) | word n+2.
+// Areas 'E' (inputs), 'A' (outputs), 'M' (flags): `start` is the first byte address, `count` a
+// number of bytes, `db` 0; bytes cross unswapped, in S7 order.
+// A range beyond a block's length, a missing block, an unknown area or a link that is down fails
+// the call and leaves the buffer untouched.
+int ReadVals(char area, int start, int db, int count, void* buffer);
+int WriteVals(char area, int start, int db, int count, const void* buffer);
+
+// Reads the whole block `db`. `*length` is the buffer's capacity in words on entry and the number
+// of words delivered on return: the block's length, capped at the capacity. On failure `*length`
+// becomes 0, so a caller learning a block's length never trusts a stale value. `reserved` is 0.
+int ReadDB(int db, void* buffer, int* length, int reserved);

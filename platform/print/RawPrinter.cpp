@@ -1,0 +1,249 @@
+#include "platform/print/RawPrinter.h"
+
+#include "platform/rtl/Encoding.h"
+
+#include <cups/cups.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+#include <thread>
+
+#include <fcntl.h>
+#include <linux/sockios.h>
+#include <netdb.h>
+#include <poll.h>
+#include <sys/file.h>
+#include <sys/ioctl.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace print {
+namespace {
+
+constexpr int kConnectTimeoutMs = 5000;
+constexpr int kIdleTimeoutMs = 10000;  // the printer takes no data or never closes
+constexpr auto kAckGrace = std::chrono::seconds(2);
+
+SendResult Failed(std::string why) { return SendResult{false, std::move(why)}; }
+
+std::string Errno(int code) { return std::strerror(code); }
+
+bool StartsWith(const std::string& s, const char* prefix)
+{
+    const std::size_t n = std::strlen(prefix);
+    return s.size() >= n && strncasecmp(s.c_str(), prefix, n) == 0;
+}
+
+// The print service takes job titles as UTF-8.
+std::string TitleUtf8(const AnsiString& jobName)
+{
+    std::string out;
+    for (char16_t c : rtl::Cp1252ToUtf16(jobName)) {
+        if (c < 0x80) {
+            out += static_cast<char>(c);
+        } else if (c < 0x800) {
+            out += static_cast<char>(0xC0 | (c >> 6));
+            out += static_cast<char>(0x80 | (c & 0x3F));
+        } else {
+            out += static_cast<char>(0xE0 | (c >> 12));
+            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+            out += static_cast<char>(0x80 | (c & 0x3F));
+        }
+    }
+    return out;
+}
+
+SendResult SendToFile(std::string path, const AnsiString& bytes)
+{
+    if (StartsWith(path, "//")) path.erase(0, 2);  // file:///path
+    if (path.empty()) return Failed("no file named");
+    const int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
+    if (fd < 0) return Failed("cannot open " + path + ": " + Errno(errno));
+    // One job at a time, so two senders' jobs do not interleave.
+    flock(fd, LOCK_EX);
+    struct stat before {};
+    fstat(fd, &before);
+    std::size_t done = 0;
+    int error = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+        if (n > 0) {
+            done += static_cast<std::size_t>(n);
+        } else if (n < 0 && errno == EINTR) {
+            continue;
+        } else {
+            error = n < 0 ? errno : EIO;
+            break;
+        }
+    }
+    if (error) {
+        if (ftruncate(fd, before.st_size) != 0) {
+            // The file keeps a partial job; the failure below is reported all the same.
+        }
+        ::close(fd);
+        return Failed("cannot write " + path + ": " + Errno(error));
+    }
+    if (::close(fd) != 0) return Failed("cannot write " + path + ": " + Errno(errno));
+    return {true, ""};
+}
+
+// Waits for fd to become ready for events; false on time-out or error (errno set).
+bool WaitFor(int fd, short events, int timeoutMs)
+{
+    pollfd p{fd, events, 0};
+    for (;;) {
+        const int r = poll(&p, 1, timeoutMs);
+        if (r > 0) return true;
+        if (r == 0) {
+            errno = ETIMEDOUT;
+            return false;
+        }
+        if (errno != EINTR) return false;
+    }
+}
+
+int SocketError(int fd)
+{
+    int error = 0;
+    socklen_t len = sizeof error;
+    if (getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &len) != 0) return errno;
+    return error;
+}
+
+int Connect(const std::string& host, const std::string& port, std::string& why)
+{
+    addrinfo hints{};
+    hints.ai_family = AF_UNSPEC;
+    hints.ai_socktype = SOCK_STREAM;
+    addrinfo* found = nullptr;
+    const int rc = getaddrinfo(host.c_str(), port.c_str(), &hints, &found);
+    if (rc != 0) {
+        why = "cannot find " + host + ": " + gai_strerror(rc);
+        return -1;
+    }
+    int fd = -1;
+    for (addrinfo* a = found; a && fd < 0; a = a->ai_next) {
+        fd = socket(a->ai_family, a->ai_socktype | SOCK_CLOEXEC | SOCK_NONBLOCK, a->ai_protocol);
+        if (fd < 0) continue;
+        int error = 0;
+        if (connect(fd, a->ai_addr, a->ai_addrlen) != 0) {
+            error = errno;
+            if (error == EINPROGRESS)
+                error = WaitFor(fd, POLLOUT, kConnectTimeoutMs) ? SocketError(fd) : errno;
+        }
+        if (error) {
+            why = "cannot connect to " + host + ":" + port + ": " + Errno(error);
+            ::close(fd);
+            fd = -1;
+        }
+    }
+    freeaddrinfo(found);
+    return fd;
+}
+
+SendResult SendToSocket(const std::string& target, const AnsiString& bytes)
+{
+    // host:port, [v6 address]:port; anything after the port ("/...", "?...") is not ours.
+    std::string address = target.substr(0, target.find_first_of("/?"));
+    std::string host = address;
+    std::string port = "9100";
+    if (StartsWith(address, "[")) {
+        const auto close = address.find(']');
+        if (close == std::string::npos) return Failed("bad printer address " + target);
+        host = address.substr(1, close - 1);
+        if (close + 1 < address.size() && address[close + 1] == ':')
+            port = address.substr(close + 2);
+    } else if (const auto colon = address.rfind(':'); colon != std::string::npos) {
+        host = address.substr(0, colon);
+        port = address.substr(colon + 1);
+    }
+    if (host.empty() || port.empty()) return Failed("bad printer address " + target);
+
+    std::string why;
+    const int fd = Connect(host, port, why);
+    if (fd < 0) return Failed(why);
+    auto fail = [&](const std::string& what, int code) {
+        ::close(fd);
+        return Failed(what + " " + address + ": " + Errno(code));
+    };
+
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = send(fd, bytes.data() + done, bytes.size() - done, MSG_NOSIGNAL);
+        if (n > 0) {
+            done += static_cast<std::size_t>(n);
+        } else if (n < 0 && (errno == EAGAIN || errno == EINTR)) {
+            if (!WaitFor(fd, POLLOUT, kIdleTimeoutMs)) return fail("cannot send to", errno);
+        } else {
+            return fail("cannot send to", n < 0 ? errno : EIO);
+        }
+    }
+    if (shutdown(fd, SHUT_WR) != 0) return fail("cannot end the job on", errno);
+
+    // The printer closes its side once it has read the whole job; what it says meanwhile (status
+    // bytes) is of no interest here.
+    for (;;) {
+        if (!WaitFor(fd, POLLIN, kIdleTimeoutMs)) return fail("no end of job from", errno);
+        char buf[512];
+        const ssize_t n = recv(fd, buf, sizeof buf, 0);
+        if (n == 0) break;
+        if (n < 0 && errno != EAGAIN && errno != EINTR) return fail("job cut off by", errno);
+    }
+    // A printer that closed without reading everything has left bytes unacknowledged and resets
+    // the connection when they reach it.
+    const auto deadline = std::chrono::steady_clock::now() + kAckGrace;
+    for (;;) {
+        if (const int error = SocketError(fd)) return fail("job cut off by", error);
+        int unacknowledged = 0;
+        if (ioctl(fd, SIOCOUTQ, &unacknowledged) != 0)
+            return fail("cannot check the job on", errno);
+        if (unacknowledged == 0) break;
+        if (std::chrono::steady_clock::now() > deadline)
+            return fail("job not taken whole by", ECONNRESET);
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    if (const int error = SocketError(fd)) return fail("job cut off by", error);
+    if (::close(fd) != 0) return Failed("cannot end the job on " + address + ": " + Errno(errno));
+    return {true, ""};
+}
+
+SendResult SendToQueue(const std::string& queue, const AnsiString& jobName, const AnsiString& bytes)
+{
+    const std::string title = TitleUtf8(jobName);
+    auto failure = [&](const char* what) {
+        return Failed(std::string(what) + " on printer " + queue + ": " + cupsLastErrorString());
+    };
+    const int job = cupsCreateJob(CUPS_HTTP_DEFAULT, queue.c_str(), title.c_str(), 0, nullptr);
+    if (job == 0) return failure("cannot create the job");
+    if (cupsStartDocument(CUPS_HTTP_DEFAULT, queue.c_str(), job, title.c_str(), CUPS_FORMAT_RAW,
+                          1) != HTTP_STATUS_CONTINUE) {
+        SendResult r = failure("cannot start the job");
+        cupsCancelJob2(CUPS_HTTP_DEFAULT, queue.c_str(), job, 0);
+        return r;
+    }
+    if (!bytes.empty() && cupsWriteRequestData(CUPS_HTTP_DEFAULT, bytes.data(), bytes.size()) !=
+                              HTTP_STATUS_CONTINUE) {
+        SendResult r = failure("cannot send the job");
+        cupsFinishDocument(CUPS_HTTP_DEFAULT, queue.c_str());
+        cupsCancelJob2(CUPS_HTTP_DEFAULT, queue.c_str(), job, 0);
+        return r;
+    }
+    if (cupsFinishDocument(CUPS_HTTP_DEFAULT, queue.c_str()) != IPP_STATUS_OK)
+        return failure("the job was not accepted");
+    return {true, ""};
+}
+
+}  // namespace
+
+SendResult RawPrinter::Send(const AnsiString& printerName, const AnsiString& jobName,
+                            const AnsiString& bytes)
+{
+    if (printerName.empty()) return Failed("no printer named");
+    if (StartsWith(printerName, "socket://")) return SendToSocket(printerName.substr(9), bytes);
+    if (StartsWith(printerName, "file:")) return SendToFile(printerName.substr(5), bytes);
+    return SendToQueue(printerName, jobName, bytes);
+}
+
+}  // namespace print

@@ -1,0 +1,28 @@
+#pragma once
+#include "platform/rtl/Types.h"
+
+#include <string>
+
+namespace print {
+
+struct SendResult {
+    bool ok = false;
+    std::string error;  // why the job did not go out whole; empty on success
+    explicit operator bool() const { return ok; }
+};
+
+// Sends printer-language bytes unchanged, as one job, to a printer named in the settings:
+//   "socket://host:port"  a network printer's raw port (9100 when no port is given); the job
+//                         counts as sent once every byte was written and the printer, having
+//                         received them all, closed its side of the connection;
+//   "file:PATH"           appends to the file PATH (the folder must exist);
+//   any other name        a CUPS queue, sent raw ("application/vnd.cups-raw"); sent once the
+//                         print service accepted the whole job.
+// Any failure is reported as such, with the reason; a failed append leaves the file as it was.
+class RawPrinter {
+public:
+    static SendResult Send(const AnsiString& printerName, const AnsiString& jobName,
+                           const AnsiString& bytes);
+};
+
+}  // namespace print

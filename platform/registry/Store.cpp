@@ -1,0 +1,15 @@
+#include "platform/registry/Store.h"
+
+#include "platform/registry/StoreTree.h"
+
+namespace registry {
+
+using detail::Tree;
+
+bool Store::Flush() { return Tree::Instance().Flush(); }
+void Store::Shutdown() { Tree::Instance().Shutdown(); }
+std::string Store::FileName() { return Tree::Get().FileName(); }
+void Store::ResetForTests() { Tree::Instance().ResetForTests(); }
+void Store::HoldFlusherForTests(bool hold) { Tree::Instance().HoldFlusher(hold); }
+
+}  // namespace registry

@@ -1,0 +1,30 @@
+#pragma once
+#include <string>
+
+namespace registry {
+
+// The process-wide registry store: one in-memory tree per root, written behind to a SQLite file
+// ("registry.db" in the working directory unless KAVRON_REGISTRY names another), opened on first
+// use. A change reaches the file within 200 ms; a crash loses at most that window and leaves the
+// file intact. The store flushes itself when the process exits.
+class Store {
+public:
+    // Writes every change made so far; false when the file could not be written (the changes
+    // stay in memory and are written whole on the next success).
+    static bool Flush();
+
+    // Final flush, stops the flusher and closes the file. The store stays usable; from then on
+    // every change is written at once.
+    static void Shutdown();
+
+    // The file in use (opens the store).
+    static std::string FileName();
+
+    // Test hooks. ResetForTests flushes, closes and forgets the tree: the next use reads the file
+    // again (KAVRON_REGISTRY is read anew). Keys still open on a TRegistry then act as deleted.
+    // HoldFlusherForTests keeps the flusher from writing (Flush still does) while held.
+    static void ResetForTests();
+    static void HoldFlusherForTests(bool hold);
+};
+
+}  // namespace registry

@@ -1,0 +1,70 @@
+#pragma once
+// Internal to the registry layer: the SQLite file behind the tree. Paths and names are kept as
+// byte strings (BLOBs): they are Windows-1252 text, not UTF-8.
+
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace registry::detail {
+
+struct KeyRow {
+    int root = 0;
+    std::string fold;  // folded path below the root
+    std::string path;  // names as first written
+};
+
+struct ValueRow {
+    int root = 0;
+    std::string key;  // folded path of its key
+    std::string fold;
+    std::string name;
+    int64_t seq = 0;
+    uint32_t type = 0;
+    std::string data;
+    bool erase = false;  // a deleted value: only root, key and fold count
+};
+
+// Changes since the last flush, applied in one transaction: deleted subtrees first, then the
+// keys and values as they are now.
+struct Batch {
+    bool full = false;  // replace the whole file with these rows
+    std::vector<std::pair<int, std::string>> deletedKeys;
+    std::vector<KeyRow> keys;
+    std::vector<ValueRow> values;
+    bool empty() const { return !full && deletedKeys.empty() && keys.empty() && values.empty(); }
+};
+
+class Database {
+public:
+    Database() = default;
+    ~Database();
+    Database(const Database&) = delete;
+    Database& operator=(const Database&) = delete;
+
+    // Opens (creating when missing) the file. A file SQLite finds damaged is moved aside as
+    // "<file>.corrupt-<time>" and a fresh one started; `notice` then says so.
+    bool Open(const std::string& file, std::string& error, std::string& notice);
+    bool Load(std::vector<KeyRow>& keys, std::vector<ValueRow>& values, std::string& error);
+    bool Write(const Batch& batch, std::string& error);
+    void Close();
+    // After fork: the child must not touch the parent's connection; drop it without closing.
+    void Forget();
+    bool IsOpen() const { return db_ != nullptr; }
+
+private:
+    enum Stmt { kDelKeys, kDelVals, kPutKey, kPutVal, kDelVal, kStmtCount };
+    int OpenOnce(const std::string& file, std::string& error);
+    bool Exec(const char* sql, std::string& error);
+    sqlite3_stmt* Prepared(Stmt which, std::string& error);
+    std::string Error() const;
+
+    sqlite3* db_ = nullptr;
+    sqlite3_stmt* stmts_[kStmtCount] = {};
+};
+
+}  // namespace registry::detail

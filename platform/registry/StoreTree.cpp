@@ -1,0 +1,584 @@
+#include "platform/registry/StoreTree.h"
+
+#include "platform/rtl/Encoding.h"
+
+#include <pthread.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <new>
+
+namespace registry::detail {
+namespace {
+
+// A change waits this long for others to join its transaction; with a flush of a few
+// milliseconds that keeps every change well inside 200 ms of reaching the file.
+constexpr auto kWindow = std::chrono::milliseconds(50);
+constexpr auto kRetry = std::chrono::seconds(1);
+
+const char* const kRootNames[kRootCount] = {"HKEY_CURRENT_USER", "HKEY_LOCAL_MACHINE"};
+
+std::string Join(const std::string& path, std::string_view name)
+{
+    if (path.empty()) return std::string(name);
+    std::string s;
+    s.reserve(path.size() + 1 + name.size());
+    s.append(path).append(1, '\\').append(name);
+    return s;
+}
+
+}  // namespace
+
+std::string Fold(std::string_view name)
+{
+    std::string s(name);
+    for (char& c : s) {
+        if (c >= 'a' && c <= 'z') c = char(c - 'a' + 'A');
+    }
+    return s;
+}
+
+const char* RootName(int root) { return root >= 0 && root < kRootCount ? kRootNames[root] : ""; }
+
+int RootFromName(std::string_view name)
+{
+    std::string f = Fold(name);
+    if (f == "HKEY_CURRENT_USER" || f == "HKCU") return 0;
+    if (f == "HKEY_LOCAL_MACHINE" || f == "HKLM") return 1;
+    return -1;
+}
+
+bool SplitKeyPath(std::string_view path, std::vector<std::string_view>& names)
+{
+    names.clear();
+    if (!path.empty() && path.back() == '\\') path.remove_suffix(1);
+    if (path.empty()) return true;
+    size_t start = 0;
+    for (;;) {
+        size_t end = path.find('\\', start);
+        std::string_view name =
+            path.substr(start, end == std::string_view::npos ? end : end - start);
+        if (name.empty() || name.size() > kMaxKeyName || name.find('\0') != name.npos ||
+            names.size() == kMaxKeyDepth) {
+            return false;
+        }
+        names.push_back(name);
+        if (end == std::string_view::npos) return true;
+        start = end + 1;
+    }
+}
+
+std::string DwordBytes(uint32_t v)
+{
+    const char b[4] = {char(v & 0xFF), char(v >> 8 & 0xFF), char(v >> 16 & 0xFF), char(v >> 24)};
+    return std::string(b, 4);
+}
+
+uint32_t DwordOf(std::string_view d)
+{
+    auto b = [&](int i) { return uint32_t(static_cast<unsigned char>(d[i])); };
+    return b(0) | b(1) << 8 | b(2) << 16 | b(3) << 24;
+}
+
+std::string Utf16LeBytes(std::u16string_view text)
+{
+    std::string out;
+    out.reserve(text.size() * 2);
+    for (char16_t c : text) {
+        out += char(c & 0xFF);
+        out += char(c >> 8);
+    }
+    return out;
+}
+
+std::string Utf16LeToAnsi(std::string_view d, bool stopAtNul)
+{
+    std::u16string u;
+    u.reserve(d.size() / 2);
+    for (size_t i = 0; i + 1 < d.size(); i += 2) {
+        auto c =
+            char16_t(static_cast<unsigned char>(d[i]) | static_cast<unsigned char>(d[i + 1]) << 8);
+        if (c == 0 && stopAtNul) break;
+        u.push_back(c);
+    }
+    return rtl::Utf16ToCp1252(u);
+}
+
+std::vector<const Value*> Node::ValuesInOrder() const
+{
+    std::vector<const Value*> list;
+    list.reserve(values.size());
+    for (const auto& [fold, v] : values) list.push_back(&v);
+    std::sort(list.begin(), list.end(),
+              [](const Value* a, const Value* b) { return a->seq < b->seq; });
+    return list;
+}
+
+// ---- tree operations (callers hold the lock) ----
+
+std::shared_ptr<Node> Tree::Find(const std::shared_ptr<Node>& base,
+                                 const std::vector<std::string_view>& names)
+{
+    if (!base || base->deleted) return nullptr;
+    std::shared_ptr<Node> node = base;
+    for (std::string_view name : names) {
+        auto it = node->children.find(Fold(name));
+        if (it == node->children.end()) return nullptr;
+        node = it->second;
+    }
+    return node;
+}
+
+std::shared_ptr<Node> Tree::Create(const std::shared_ptr<Node>& base,
+                                   const std::vector<std::string_view>& names)
+{
+    if (!base || base->deleted) return nullptr;
+    std::shared_ptr<Node> node = base;
+    for (std::string_view name : names) {
+        std::string fold = Fold(name);
+        auto it = node->children.find(fold);
+        if (it != node->children.end()) {
+            node = it->second;
+            continue;
+        }
+        auto child = std::make_shared<Node>();
+        child->root = node->root;
+        child->name = std::string(name);
+        child->path = Join(node->path, name);
+        child->fold = Join(node->fold, fold);
+        child->parent = node.get();
+        child->keyDirty = true;
+        node->children.emplace(std::move(fold), child);
+        MarkNode(*child);
+        node = std::move(child);
+    }
+    return node;
+}
+
+void Tree::Put(Node& node, std::string_view name, uint32_t type, std::string_view data)
+{
+    std::string fold = Fold(name);
+    auto it = node.values.find(fold);
+    if (it == node.values.end()) {
+        Value v;
+        v.name = std::string(name);
+        v.seq = node.nextSeq++;
+        it = node.values.emplace(fold, std::move(v)).first;
+    }
+    Value& v = it->second;
+    v.type = type;
+    v.data.assign(data.data(), data.size());
+    if (!v.dirty) {
+        v.dirty = true;
+        node.dirtyValues.push_back(std::move(fold));
+        MarkNode(node);
+    }
+}
+
+bool Tree::Erase(Node& node, std::string_view name)
+{
+    std::string fold = Fold(name);
+    auto it = node.values.find(fold);
+    if (it == node.values.end()) return false;
+    // A value already dirty has its name in the list; the flush finds it gone and deletes it.
+    bool listed = it->second.dirty;
+    node.values.erase(it);
+    if (!listed) {
+        node.dirtyValues.push_back(std::move(fold));
+        MarkNode(node);
+    }
+    return true;
+}
+
+void Tree::Remove(Node& node)
+{
+    if (node.deleted || !node.parent) return;
+    NoteChange();
+    deletedKeys_.emplace_back(node.root, node.fold);
+    Node* parent = node.parent;
+    std::string fold = Fold(node.name);
+    MarkDeleted(node);
+    parent->children.erase(fold);  // may free the node: nothing after this
+}
+
+void Tree::MarkDeleted(Node& node)
+{
+    node.deleted = true;
+    for (auto& [fold, child] : node.children) MarkDeleted(*child);
+    node.children.clear();
+    node.values.clear();
+    node.dirtyValues.clear();
+    node.parent = nullptr;
+}
+
+void Tree::NoteChange()
+{
+    if (dirtyNodes_.empty() && deletedKeys_.empty()) signal_ = true;
+}
+
+void Tree::MarkNode(Node& node)
+{
+    if (node.listed) return;
+    NoteChange();
+    node.listed = true;
+    dirtyNodes_.push_back(node.shared_from_this());
+}
+
+Batch Tree::TakeBatch()
+{
+    Batch b;
+    if (fullRewrite_) {
+        b.full = true;
+        fullRewrite_ = false;
+        deletedKeys_.clear();
+        for (auto& n : dirtyNodes_) {
+            n->listed = false;
+            n->keyDirty = false;
+            n->dirtyValues.clear();
+        }
+        dirtyNodes_.clear();
+        std::vector<Node*> stack;
+        for (auto& r : roots_) stack.push_back(r.get());
+        while (!stack.empty()) {
+            Node* n = stack.back();
+            stack.pop_back();
+            if (n->parent) b.keys.push_back({n->root, n->fold, n->path});
+            for (auto& [fold, v] : n->values) {
+                v.dirty = false;
+                b.values.push_back({n->root, n->fold, fold, v.name, v.seq, v.type, v.data, false});
+            }
+            for (auto& [fold, c] : n->children) stack.push_back(c.get());
+        }
+        return b;
+    }
+    b.deletedKeys.swap(deletedKeys_);
+    for (auto& n : dirtyNodes_) {
+        n->listed = false;
+        if (n->deleted) continue;
+        if (n->keyDirty) {
+            b.keys.push_back({n->root, n->fold, n->path});
+            n->keyDirty = false;
+        }
+        for (std::string& fold : n->dirtyValues) {
+            auto it = n->values.find(fold);
+            if (it == n->values.end()) {
+                ValueRow row;
+                row.root = n->root;
+                row.key = n->fold;
+                row.fold = std::move(fold);
+                row.erase = true;
+                b.values.push_back(std::move(row));
+            } else if (it->second.dirty) {
+                Value& v = it->second;
+                v.dirty = false;
+                b.values.push_back(
+                    {n->root, n->fold, std::move(fold), v.name, v.seq, v.type, v.data, false});
+            }
+        }
+        n->dirtyValues.clear();
+    }
+    dirtyNodes_.clear();
+    return b;
+}
+
+WriteLock::~WriteLock()
+{
+    bool wake = std::exchange(tree_.signal_, false);
+    lock_.unlock();
+    if (!wake) return;
+    if (tree_.state_.load(std::memory_order_acquire) == Tree::State::Synchronous) {
+        tree_.Flush();
+    } else {
+        tree_.Signal();
+    }
+}
+
+// ---- loading ----
+
+Tree& Tree::Instance()
+{
+    static Tree* tree = new Tree;  // never deleted: usable from static destructors and atexit
+    return *tree;
+}
+
+Tree& Tree::Get()
+{
+    Tree& tree = Instance();
+    if (tree.state_.load(std::memory_order_acquire) == State::Unloaded) tree.Load();
+    return tree;
+}
+
+void Tree::NewRoots()
+{
+    for (int r = 0; r < kRootCount; ++r) {
+        roots_[r] = std::make_shared<Node>();
+        roots_[r]->root = r;
+    }
+}
+
+void Tree::BuildFrom(const std::vector<KeyRow>& keys, const std::vector<ValueRow>& values)
+{
+    std::vector<std::string_view> names;
+    for (const KeyRow& k : keys) {
+        if (k.root < 0 || k.root >= kRootCount || !SplitKeyPath(k.path, names)) continue;
+        Create(roots_[k.root], names);
+    }
+    for (const ValueRow& v : values) {
+        if (v.root < 0 || v.root >= kRootCount || !SplitKeyPath(v.key, names)) continue;
+        std::shared_ptr<Node> node = Create(roots_[v.root], names);
+        Value& value = node->values[v.fold];
+        value.name = v.name;
+        value.type = v.type;
+        value.data = v.data;
+        value.seq = v.seq;
+        node->nextSeq = std::max(node->nextSeq, v.seq + 1);
+    }
+    // What was read is what the file holds; only keys made up for stray values need writing.
+    auto byPath = [](const KeyRow& a, const KeyRow& b) {
+        return a.root != b.root ? a.root < b.root : a.fold < b.fold;
+    };
+    std::erase_if(dirtyNodes_, [&](const std::shared_ptr<Node>& n) {
+        if (!std::binary_search(keys.begin(), keys.end(), KeyRow{n->root, n->fold, {}}, byPath)) {
+            return false;
+        }
+        n->keyDirty = false;
+        n->listed = false;
+        return true;
+    });
+}
+
+void Tree::Load()
+{
+    std::lock_guard g(loadMutex_);
+    if (state_.load() != State::Unloaded) return;
+    static std::once_flag hooks;
+    std::call_once(hooks, [] {
+        std::atexit(&Tree::AtExit);
+        pthread_atfork(&Tree::BeforeFork, &Tree::InParentAfterFork, &Tree::InChildAfterFork);
+    });
+
+    const char* env = std::getenv("KAVRON_REGISTRY");
+    std::error_code ec;
+    std::filesystem::path p = env && *env ? env : "registry.db";
+    std::filesystem::path abs = std::filesystem::absolute(p, ec);
+    {
+        std::lock_guard d(dbMutex_);
+        std::unique_lock lk(mutex);
+        file_ = (ec ? p : abs).string();
+        NewRoots();
+        persist_ = true;
+        failing_ = false;
+        fullRewrite_ = false;
+        std::string error, notice;
+        std::vector<KeyRow> keys;
+        std::vector<ValueRow> values;
+        if (db_.Open(file_, error, notice) && db_.Load(keys, values, error)) {
+            BuildFrom(keys, values);
+        } else {
+            // Never overwrite a file we could not read: keep this session's settings in memory.
+            std::fprintf(stderr, "registry: cannot read %s: %s; settings are kept in memory only\n",
+                         file_.c_str(), error.c_str());
+            db_.Close();
+            persist_ = false;
+        }
+        if (!notice.empty()) std::fprintf(stderr, "registry: %s\n", notice.c_str());
+        signal_ = false;  // the flusher starts with pending_ set below when anything is listed
+    }
+    {
+        std::lock_guard w(wakeMutex_);
+        stop_ = false;
+        pending_ = !dirtyNodes_.empty();
+        pendingSince_ = std::chrono::steady_clock::now();
+        retry_ = false;
+    }
+    flusher_ = std::thread([this] {
+        pthread_setname_np(pthread_self(), "registry-flush");
+        Run();
+    });
+    state_.store(State::Running, std::memory_order_release);
+}
+
+// ---- flushing ----
+
+void Tree::Report(const std::string& error)
+{
+    if (failing_) return;
+    failing_ = true;
+    if (!quiet_.load()) {
+        std::fprintf(stderr, "registry: cannot save settings to %s: %s\n", file_.c_str(),
+                     error.c_str());
+    }
+}
+
+bool Tree::Flush()
+{
+    if (state_.load(std::memory_order_acquire) == State::Unloaded) return true;
+    std::lock_guard g(dbMutex_);
+    Batch b;
+    {
+        std::unique_lock lk(mutex);
+        b = TakeBatch();
+    }
+    if (!persist_) return false;
+    if (b.empty()) return true;
+    std::string error, notice;
+    if (!db_.IsOpen()) {
+        if (!db_.Open(file_, error, notice)) {
+            Report(error);
+            fullRewrite_ = true;
+            return false;
+        }
+        if (!notice.empty() && !quiet_.load())
+            std::fprintf(stderr, "registry: %s\n", notice.c_str());
+        // The file may have changed or gone while it was closed: rewrite it whole.
+        if (!b.full) {
+            std::unique_lock lk(mutex);
+            fullRewrite_ = true;
+            b = TakeBatch();
+        }
+    }
+    if (!db_.Write(b, error)) {
+        Report(error);
+        fullRewrite_ = true;
+        db_.Close();
+        return false;
+    }
+    failing_ = false;
+    return true;
+}
+
+void Tree::Signal()
+{
+    {
+        std::lock_guard w(wakeMutex_);
+        if (pending_) return;
+        pending_ = true;
+        pendingSince_ = std::chrono::steady_clock::now();
+    }
+    wakeCv_.notify_one();
+}
+
+void Tree::Run()
+{
+    std::unique_lock lk(wakeMutex_);
+    while (!stop_) {
+        if (hold_ || (!pending_ && !retry_)) {
+            wakeCv_.wait(lk);
+            continue;
+        }
+        auto due = retry_ ? retryAt_ : pendingSince_ + kWindow;
+        if (wakeCv_.wait_until(lk, due, [this] { return stop_ || hold_; })) continue;
+        pending_ = false;
+        lk.unlock();
+        bool ok = Flush();
+        lk.lock();
+        retry_ = !ok && persist_;
+        if (retry_) retryAt_ = std::chrono::steady_clock::now() + kRetry;
+    }
+}
+
+void Tree::StopFlusher()
+{
+    {
+        std::lock_guard w(wakeMutex_);
+        stop_ = true;
+    }
+    wakeCv_.notify_all();
+    if (flusher_.joinable() && flusher_.get_id() != std::this_thread::get_id()) flusher_.join();
+}
+
+void Tree::Shutdown()
+{
+    if (state_.load() == State::Unloaded) return;
+    StopFlusher();
+    // From here on every change writes itself, so nothing made during the last flush is left.
+    state_.store(State::Synchronous, std::memory_order_release);
+    Flush();
+    std::lock_guard g(dbMutex_);
+    db_.Close();
+}
+
+void Tree::ResetForTests()
+{
+    Shutdown();
+    std::lock_guard l(loadMutex_);
+    std::lock_guard g(dbMutex_);
+    std::unique_lock lk(mutex);
+    for (auto& r : roots_) {
+        if (r) MarkDeleted(*r);
+    }
+    dirtyNodes_.clear();
+    deletedKeys_.clear();
+    signal_ = false;
+    quiet_ = false;
+    state_.store(State::Unloaded, std::memory_order_release);
+}
+
+void Tree::HoldFlusher(bool hold)
+{
+    {
+        std::lock_guard w(wakeMutex_);
+        hold_ = hold;
+    }
+    wakeCv_.notify_all();
+}
+
+std::string Tree::FileName()
+{
+    std::lock_guard g(dbMutex_);
+    return file_;
+}
+
+void Tree::AtExit()
+{
+    Tree& t = Instance();
+    if (t.state_.load() == State::Unloaded) return;
+    // The home may be gone already (a test harness removes it): nothing to save to, say nothing.
+    std::error_code ec;
+    std::filesystem::path dir = std::filesystem::path(t.FileName()).parent_path();
+    if (!std::filesystem::is_directory(dir, ec)) t.quiet_ = true;
+    t.Shutdown();
+}
+
+// A fork (a test's child process; programs are started with posix_spawn, which runs no fork
+// handlers) waits for a flush in progress, so the child's copy of the tree is whole.
+void Tree::BeforeFork()
+{
+    Tree& t = Instance();
+    t.loadMutex_.lock();
+    t.dbMutex_.lock();
+    t.mutex.lock();
+    t.wakeMutex_.lock();
+}
+
+void Tree::InParentAfterFork()
+{
+    Tree& t = Instance();
+    t.wakeMutex_.unlock();
+    t.mutex.unlock();
+    t.dbMutex_.unlock();
+    t.loadMutex_.unlock();
+}
+
+void Tree::InChildAfterFork()
+{
+    // Only the forking thread lives on in the child: its locks start afresh, the flusher is gone
+    // and the connection is the parent's. A loaded tree stays in memory and the child never
+    // writes the parent's file.
+    Tree& t = Instance();
+    new (&t.wakeCv_) std::condition_variable();
+    new (&t.wakeMutex_) std::mutex();
+    new (&t.mutex) std::shared_mutex();
+    new (&t.dbMutex_) std::mutex();
+    new (&t.loadMutex_) std::mutex();
+    if (t.state_.load() == State::Unloaded) return;
+    new (&t.flusher_) std::thread();  // forget the parent's flusher without touching it
+    t.db_.Forget();
+    t.persist_ = false;
+    t.pending_ = t.retry_ = false;
+    t.state_.store(State::Synchronous);
+}
+
+}  // namespace registry::detail

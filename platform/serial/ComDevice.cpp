@@ -1,0 +1,57 @@
+#include "platform/serial/ComDevice.h"
+
+#include <cstdlib>
+#include <mutex>
+#include <strings.h>
+
+namespace serial {
+namespace {
+
+std::mutex g_mutex;
+ComDeviceResolver g_resolver;
+
+std::string FromMap(const std::string& map, unsigned portNumber)
+{
+    const std::string name = "COM" + std::to_string(portNumber);
+    std::string::size_type start = 0;
+    while (start <= map.size()) {
+        auto end = map.find(';', start);
+        if (end == std::string::npos) end = map.size();
+        const std::string entry = map.substr(start, end - start);
+        const auto eq = entry.find('=');
+        if (eq == name.size() && strncasecmp(entry.c_str(), name.c_str(), eq) == 0)
+            return entry.substr(eq + 1);
+        start = end + 1;
+    }
+    return "";
+}
+
+}  // namespace
+
+std::string DefaultComDevice(unsigned portNumber)
+{
+    if (portNumber == 0) return "";
+    if (const char* map = std::getenv("KAVRON_SERIAL_MAP")) {
+        std::string device = FromMap(map, portNumber);
+        if (!device.empty()) return device;
+    }
+    return "/dev/ttyS" + std::to_string(portNumber - 1);
+}
+
+void SetComDeviceResolver(ComDeviceResolver resolver)
+{
+    std::lock_guard<std::mutex> lock(g_mutex);
+    g_resolver = std::move(resolver);
+}
+
+std::string ComDevice(unsigned portNumber)
+{
+    ComDeviceResolver resolver;
+    {
+        std::lock_guard<std::mutex> lock(g_mutex);
+        resolver = g_resolver;
+    }
+    return resolver ? resolver(portNumber) : DefaultComDevice(portNumber);
+}
+
+}  // namespace serial

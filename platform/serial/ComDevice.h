@@ -1,0 +1,25 @@
+#pragma once
+#include <functional>
+#include <string>
+
+// Which device a port number COMn opens.
+//
+// The built-in rule (DefaultComDevice): the environment variable KAVRON_SERIAL_MAP, a list of
+// "COMn=/path" entries separated by ';' (names without regard to case), wins for the ports it
+// names; every other port n is /dev/ttyS<n-1>. Tests and the demo point ports at pseudo-terminals
+// this way. The station's settings lookup replaces the rule through SetComDeviceResolver and
+// falls back to DefaultComDevice for ports its settings do not name.
+namespace serial {
+
+// Returns the device path for port n (n >= 1), or "" when the port has no device.
+using ComDeviceResolver = std::function<std::string(unsigned portNumber)>;
+
+std::string DefaultComDevice(unsigned portNumber);
+
+// Installs the resolver every later open uses; an empty one restores DefaultComDevice.
+void SetComDeviceResolver(ComDeviceResolver resolver);
+
+// The device of port n under the installed resolver.
+std::string ComDevice(unsigned portNumber);
+
+}  // namespace serial

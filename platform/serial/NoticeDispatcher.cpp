@@ -1,0 +1,89 @@
+#include "platform/serial/NoticeDispatcher.h"
+
+#include <QCoreApplication>
+#include <QMetaObject>
+
+#include <atomic>
+#include <map>
+#include <mutex>
+
+namespace serial {
+namespace {
+
+std::atomic<bool> g_shutDown{false};
+std::mutex g_listenersMutex;
+std::map<int, std::function<void()>> g_listeners;
+int g_nextToken = 1;
+
+// Posts to the application object, which lives on the GUI thread. The mutex makes the check
+// for a live application and the post one step against the application's destruction.
+class QtNoticeDispatcher final : public NoticeDispatcher {
+public:
+    bool Post(std::function<void()> fn) override
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (NoticesShutDown()) return false;
+        QCoreApplication* app = QCoreApplication::instance();
+        if (!app) return false;
+        if (app != hooked_) {
+            hooked_ = app;
+            qAddPostRoutine(&QtNoticeDispatcher::ApplicationGone);
+            QObject::connect(app, &QCoreApplication::aboutToQuit, &ShutdownNotices);
+        }
+        return QMetaObject::invokeMethod(app, std::move(fn), Qt::QueuedConnection);
+    }
+
+    static QtNoticeDispatcher& Instance()
+    {
+        static QtNoticeDispatcher instance;
+        return instance;
+    }
+
+private:
+    // Runs at the start of the application's destruction.
+    static void ApplicationGone()
+    {
+        std::lock_guard<std::mutex> lock(Instance().mutex_);
+        ShutdownNotices();
+    }
+
+    std::mutex mutex_;
+    QCoreApplication* hooked_ = nullptr;
+};
+
+std::atomic<NoticeDispatcher*> g_dispatcher{nullptr};
+
+}  // namespace
+
+NoticeDispatcher& CurrentNoticeDispatcher()
+{
+    NoticeDispatcher* d = g_dispatcher.load();
+    return d ? *d : QtNoticeDispatcher::Instance();
+}
+
+void SetNoticeDispatcher(NoticeDispatcher* dispatcher) { g_dispatcher.store(dispatcher); }
+
+void ShutdownNotices()
+{
+    std::lock_guard<std::mutex> lock(g_listenersMutex);
+    g_shutDown.store(true);
+    for (auto& [token, release] : g_listeners) release();
+}
+
+bool NoticesShutDown() { return g_shutDown.load(); }
+
+int AddShutdownListener(std::function<void()> release)
+{
+    std::lock_guard<std::mutex> lock(g_listenersMutex);
+    const int token = g_nextToken++;
+    g_listeners.emplace(token, std::move(release));
+    return token;
+}
+
+void RemoveShutdownListener(int token)
+{
+    std::lock_guard<std::mutex> lock(g_listenersMutex);
+    g_listeners.erase(token);
+}
+
+}  // namespace serial

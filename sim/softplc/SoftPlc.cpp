@@ -1,0 +1,551 @@
+#include "sim/softplc/SoftPlc.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <sstream>
+
+namespace softplc {
+
+namespace {
+
+constexpr size_t kLogLimit = 10000;
+constexpr int kErrorBlock = 2;
+constexpr int kCommandBlock = 9;
+constexpr int kCounterBlock = 12;
+constexpr int kYieldBlock = 3;
+constexpr int kHandlerBinBlock = 94;
+constexpr size_t kTotalCountByte = 84;  // DB3.DBD84
+
+std::string Ok(const std::string& text = "") { return text.empty() ? "OK" : "OK " + text; }
+std::string Err(const std::string& text) { return "ERR " + text; }
+
+std::string Upper(std::string s)
+{
+    for (char& c : s) c = char(std::toupper(static_cast<unsigned char>(c)));
+    return s;
+}
+
+// Decimal with an optional sign, or 0x hexadecimal; the whole word must be the number.
+bool ParseValue(const std::string& text, long long min, long long max, long long& value)
+{
+    if (text.empty()) return false;
+    errno = 0;
+    char* end = nullptr;
+    bool hex = text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X');
+    long long v =
+        hex ? std::strtoll(text.c_str() + 2, &end, 16) : std::strtoll(text.c_str(), &end, 10);
+    if (errno != 0 || *end != '\0' || (hex && text.size() == 2) || v < min || v > max) return false;
+    value = v;
+    return true;
+}
+
+// A letter of the mailbox as the log shows it: itself when printable, else \xHH.
+std::string Shown(uint8_t c)
+{
+    if (c > 0x20 && c < 0x7f && c != '\\') return std::string(1, char(c));
+    char buf[8];
+    std::snprintf(buf, sizeof buf, "\\x%02X", c);
+    return buf;
+}
+
+uint32_t GetBE(std::span<const uint8_t> bytes, size_t at, int width)
+{
+    uint32_t v = 0;
+    for (int i = 0; i < width; ++i) v = (v << 8) | bytes[at + size_t(i)];
+    return v;
+}
+
+// S7 byte of sort bin n's counter in DB12, and of its DINT in DB3.
+size_t BinCounterByte(int n)
+{
+    if (n <= 20) return size_t(2 * (n - 1));
+    if (n <= 64) return size_t(96 + 2 * (n - 21));
+    if (n <= 128) return size_t(200 + 2 * (n - 65));
+    return size_t(490 + 2 * (n - 129));
+}
+
+size_t BinYieldByte(int n)
+{
+    if (n <= 20) return size_t(4 * (n - 1));
+    if (n <= 128) return size_t(4 * (n + 9));
+    return size_t(4 * (n + 10));
+}
+
+bool AnySet(std::span<const uint8_t> bytes)
+{
+    return std::any_of(bytes.begin(), bytes.end(), [](uint8_t b) { return b != 0; });
+}
+
+}  // namespace
+
+SoftPlc::SoftPlc(std::shared_ptr<plc32::Image> image, Config config)
+    : image_(std::move(image)), config_(std::move(config))
+{
+    inputs_.assign(size_t(std::max(0, image_->Layout().inputBytes)), 0);
+    if (inputs_.size() > 4) inputs_[4] |= 0x08;  // the reset button is not pressed
+}
+
+bool SoftPlc::OwnedByPlc(size_t b)
+{
+    return b == 0 || b == 1 || (b >= 8 && b <= 11) || (b >= 14 && b <= 17) || b == 24 || b == 25 ||
+           b == 27 || b == 28 || b == 32;
+}
+
+void SoftPlc::Scan()
+{
+    {
+        std::lock_guard<std::mutex> guard(mutex_);
+        ScanLocked();
+    }
+    scanned_.notify_all();
+}
+
+void SoftPlc::ScanLocked()
+{
+    plc32::Image::Lock lock(*image_);
+    if (!lock.ok()) return;
+
+    auto in = image_->Bytes('E');
+    std::copy_n(inputs_.begin(), std::min(in.size(), inputs_.size()), in.begin());
+
+    auto db1 = image_->Bytes('D', 1);
+    const uint8_t pc = db1.size() > 2 ? db1[2] : 0;
+    const bool stopRequest = pc & 0x01;
+    const bool acknowledge = pc & 0x02;
+    const bool autoRun = pc & 0x10;
+    const bool cycleRun = pc & 0x20;
+    const bool alarm = pc & 0x40;
+    const bool autoEdge = autoRun && !lastAutoRun_;
+    const bool cycleEdge = cycleRun && !lastCycleRun_;
+    if (autoEdge) Log("AUTORUN");
+    if (cycleEdge) Log("CYCLERUN");
+    if (alarm && !lastAlarm_) Log("ALARM");
+    lastAutoRun_ = autoRun;
+    lastCycleRun_ = cycleRun;
+    lastAlarm_ = alarm;
+
+    auto db9 = image_->Bytes('D', kCommandBlock);
+    ServeMailbox(db9);
+    ServeRequests(db9);
+    ServeErrors(acknowledge);
+
+    if (stopRequest) {
+        stopped_ = true;
+        cycleLeft_ = 0;
+    } else if (autoEdge || cycleEdge) {
+        stopped_ = false;
+        cycleLeft_ = autoEdge ? 0 : config_.cycleScans;
+    } else if (!stopped_ && cycleLeft_ > 0 && --cycleLeft_ == 0) {
+        stopped_ = true;
+    }
+
+    if (!frozen_) ++activity_;
+    db1Truth_[0] = uint8_t((db1Truth_[0] & ~0x0B) | (stopped_ ? 0x01 : 0) |
+                           (errorUpdated_ ? 0x02 : 0) | (manualLeft_ > 0 ? 0x08 : 0));
+    db1Truth_[8] = uint8_t(activity_ >> 8);
+    db1Truth_[9] = uint8_t(activity_);
+    for (size_t b = 0; b < db1Truth_.size() && b < db1.size(); ++b) {
+        if (OwnedByPlc(b)) db1[b] = db1Truth_[b];
+    }
+    if (manualLeft_ > 0) --manualLeft_;
+    ++scans_;
+}
+
+void SoftPlc::ServeMailbox(std::span<uint8_t> db9)
+{
+    if (db9.size() < 16 || mailboxBusy_) return;
+    const uint16_t value = uint16_t(db9[12] << 8 | db9[13]);
+    if (value == 0 && db9[14] == 0 && db9[15] == 0) return;
+    Log("MAILBOX " + Shown(db9[14]) + Shown(db9[15]) + " " + std::to_string(value));
+    Perform(db9[14], db9[15], value);
+    std::fill(db9.begin() + 12, db9.begin() + 16, uint8_t(0));
+}
+
+void SoftPlc::Perform(uint8_t first, uint8_t second, uint16_t value)
+{
+    if (first == 'A' && second == 'C') {
+        // The operator's reset ends the announcement whether or not the PC acknowledged it.
+        pendingErrors_.clear();
+        auto db2 = image_->Bytes('D', kErrorBlock);
+        std::fill(db2.begin(), db2.end(), uint8_t(0));
+        errorUpdated_ = false;
+        errorAcknowledged_ = false;
+    } else if (first == 'U' && second == 'S') {
+        if (value >= 1 && value <= config_.bins) {
+            ClearBin(value);
+        } else if (value == config_.bins + 1) {
+            for (int n = 1; n <= config_.bins; ++n) ClearBin(n);
+        }
+    }
+}
+
+void SoftPlc::ClearBin(int bin)
+{
+    auto db12 = image_->Bytes('D', kCounterBlock);
+    auto db3 = image_->Bytes('D', kYieldBlock);
+    size_t c = BinCounterByte(bin);
+    size_t y = BinYieldByte(bin);
+    if (c + 2 <= db12.size()) std::fill_n(db12.begin() + long(c), 2, uint8_t(0));
+    if (y + 4 <= db3.size()) std::fill_n(db3.begin() + long(y), 4, uint8_t(0));
+}
+
+void SoftPlc::ServeRequests(std::span<uint8_t> db9)
+{
+    for (size_t b = 0; b < db9.size() && b < 48; ++b) {
+        if ((b >= 12 && b < 20) || db9[b] == 0) continue;
+        for (int bit = 0; bit < 8; ++bit) {
+            if (db9[b] & (1 << bit))
+                Log("REQUEST DBX" + std::to_string(b) + "." + std::to_string(bit));
+        }
+        db9[b] = 0;
+        manualLeft_ = config_.manualScans;
+    }
+}
+
+void SoftPlc::ServeErrors(bool acknowledged)
+{
+    auto db2 = image_->Bytes('D', kErrorBlock);
+    if (!errorUpdated_) {
+        // A new announcement waits until the PC has let go of its previous acknowledge.
+        if (acknowledged) return;
+        for (int n : pendingErrors_) {
+            if (size_t(n - 1) / 8 < db2.size())
+                db2[size_t(n - 1) / 8] |= uint8_t(1 << ((n - 1) % 8));
+        }
+        pendingErrors_.clear();
+        if (AnySet(db2)) {
+            errorUpdated_ = true;
+            errorAcknowledged_ = false;
+        }
+        return;
+    }
+    if (acknowledged) errorAcknowledged_ = true;
+    if (errorAcknowledged_ && !AnySet(db2)) {
+        errorUpdated_ = false;
+        errorAcknowledged_ = false;
+    }
+}
+
+void SoftPlc::Log(const std::string& entry)
+{
+    log_.push_back(entry);
+    if (log_.size() > kLogLimit) log_.pop_front();
+}
+
+std::vector<std::string> SoftPlc::CommandLog() const
+{
+    std::lock_guard<std::mutex> guard(mutex_);
+    return {log_.begin(), log_.end()};
+}
+
+uint64_t SoftPlc::ScanCount() const
+{
+    std::lock_guard<std::mutex> guard(mutex_);
+    return scans_;
+}
+
+void SoftPlc::Run(const std::atomic<bool>& stop)
+{
+    const int64_t period = int64_t(config_.scanMs) * 1'000'000;
+    timespec next{};
+    clock_gettime(CLOCK_MONOTONIC, &next);
+    auto ns = [](const timespec& t) { return int64_t(t.tv_sec) * 1'000'000'000 + t.tv_nsec; };
+    while (!stop.load() && !quit_.load()) {
+        Scan();
+        int64_t due = ns(next) + period;
+        timespec now{};
+        clock_gettime(CLOCK_MONOTONIC, &now);
+        if (ns(now) > due + period) {
+            // More than a whole period late: count it and start afresh rather than racing to
+            // catch up with scans nobody waited for.
+            std::lock_guard<std::mutex> guard(mutex_);
+            ++late_;
+            due = ns(now);
+        }
+        next.tv_sec = time_t(due / 1'000'000'000);
+        next.tv_nsec = long(due % 1'000'000'000);
+        while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &next, nullptr) == EINTR) {
+            if (stop.load()) break;
+        }
+    }
+    {
+        std::lock_guard<std::mutex> guard(mutex_);
+        halted_ = true;
+    }
+    scanned_.notify_all();
+}
+
+std::string SoftPlc::Execute(const std::string& line)
+{
+    Words words;
+    std::istringstream in(line);
+    for (std::string w; in >> w;) words.push_back(w);
+    if (words.empty()) return Err("empty command");
+    words[0] = Upper(words[0]);
+    std::unique_lock<std::mutex> lock(mutex_);
+    return Command(words, lock);
+}
+
+std::string SoftPlc::Command(const Words& w, std::unique_lock<std::mutex>& lock)
+{
+    const std::string& cmd = w[0];
+    const std::string arg = w.size() > 1 ? Upper(w[1]) : "";
+    auto onOff = [&](const char* on, const char* off, bool& target) {
+        if (w.size() != 2 || (arg != on && arg != off))
+            return Err(cmd + " takes " + on + " or " + off);
+        target = arg == on;
+        return Ok();
+    };
+    if (cmd == "PING") return w.size() == 1 ? Ok("plc416.exe") : Err("PING takes no arguments");
+    if (cmd == "GET" || cmd == "SET") return CmdGetSet(w);
+    if (cmd == "BUMP") return CmdBump(w);
+    if (cmd == "ERROR") return CmdError(w);
+    if (cmd == "BIN") return CmdBin(w);
+    if (cmd == "HANDLERBIN") return CmdHandlerBin(w);
+    if (cmd == "FAULT") return CmdFault(w);
+    if (cmd == "SYNC") return CmdSync(w, lock);
+    if (cmd == "FREEZE") return onOff("ON", "OFF", frozen_);
+    if (cmd == "MAILBOX") return onOff("BUSY", "FREE", mailboxBusy_);
+    if (cmd == "LINK") {
+        bool up = true;
+        std::string reply = onOff("UP", "DOWN", up);
+        if (reply == "OK") image_->SetLinkDown(!up);
+        return reply;
+    }
+    if (cmd == "SLOW") {
+        long long us = 0;
+        if (w.size() != 2 || !ParseValue(w[1], 0, 5'000'000, us))
+            return Err("SLOW takes a delay of 0 to 5000000 microseconds");
+        image_->SetSlowAnswer(std::chrono::microseconds(us));
+        return Ok();
+    }
+    if (cmd == "LOG") {
+        if (w.size() == 2 && arg == "CLEAR") {
+            log_.clear();
+            return Ok();
+        }
+        if (w.size() != 1) return Err("LOG takes nothing or CLEAR");
+        std::string reply;
+        for (const auto& entry : log_) reply += entry + "\n";
+        return reply + Ok(std::to_string(log_.size()));
+    }
+    if (cmd == "STATUS") return w.size() == 1 ? Status() : Err("STATUS takes no arguments");
+    if (cmd == "QUIT") {
+        quit_.store(true);
+        return Ok();
+    }
+    return Err("unknown command \"" + cmd + "\"");
+}
+
+std::string SoftPlc::Status() const
+{
+    std::ostringstream s;
+    s << "OK scans=" << scans_ << " late=" << late_ << " activity=" << activity_
+      << " stopped=" << stopped_ << " manual=" << (manualLeft_ > 0)
+      << " errorUpdated=" << errorUpdated_ << " acknowledged=" << errorAcknowledged_
+      << " pendingErrors=" << pendingErrors_.size()
+      << " link=" << (image_->LinkDown() ? "down" : "up") << " frozen=" << frozen_
+      << " mailbox=" << (mailboxBusy_ ? "busy" : "free")
+      << " slow=" << image_->SlowAnswer().count();
+    return s.str();
+}
+
+bool SoftPlc::Locate(const Address& a, std::span<uint8_t>& bytes, std::string& error)
+{
+    bytes = image_->Bytes(a.area, a.db);
+    std::string name = a.area == 'D' ? "DB" + std::to_string(a.db) : std::string(1, a.area);
+    if (bytes.empty()) {
+        error = "no " + name + " in this soft PLC";
+        return false;
+    }
+    if (size_t(a.byte) + size_t(std::max(a.width, 1)) > bytes.size()) {
+        error = a.Text() + " lies beyond " + name + " (" + std::to_string(bytes.size()) + " bytes)";
+        return false;
+    }
+    return true;
+}
+
+void SoftPlc::PutByte(char area, int db, std::span<uint8_t> bytes, size_t index, uint8_t value)
+{
+    bytes[index] = value;
+    if (area == 'E' && index < inputs_.size()) inputs_[index] = value;
+    if (area == 'D' && db == 1 && index < db1Truth_.size() && OwnedByPlc(index))
+        db1Truth_[index] = value;
+}
+
+void SoftPlc::PutValue(const Address& a, std::span<uint8_t> bytes, uint64_t value)
+{
+    for (int i = 0; i < a.width; ++i)
+        PutByte(a.area, a.db, bytes, size_t(a.byte + i), uint8_t(value >> (8 * (a.width - 1 - i))));
+}
+
+std::string SoftPlc::CmdGetSet(const Words& w)
+{
+    const bool set = w[0] == "SET";
+    Address a;
+    if (w.size() != (set ? 3u : 2u))
+        return Err(set ? "SET takes an address and a value" : "GET takes an address");
+    if (!Address::Parse(w[1], a)) return Err("bad address \"" + w[1] + "\"");
+    long long value = 0;
+    const long long max = a.width == 0   ? 1
+                          : a.width == 4 ? 0xFFFFFFFFLL
+                                         : (1LL << (8 * a.width)) - 1;
+    if (set && !ParseValue(w[2], 0, max, value))
+        return Err("value \"" + w[2] + "\" outside 0 to " + std::to_string(max));
+    plc32::Image::Lock lock(*image_);
+    std::span<uint8_t> bytes;
+    std::string error;
+    if (!lock.ok() || !Locate(a, bytes, error))
+        return Err(lock.ok() ? error : "image lock unusable");
+    const size_t at = size_t(a.byte);
+    if (a.width == 0) {
+        const uint8_t mask = uint8_t(1 << a.bit);
+        if (!set) return Ok((bytes[at] & mask) ? "1" : "0");
+        PutByte(a.area, a.db, bytes, at, uint8_t(value ? bytes[at] | mask : bytes[at] & ~mask));
+        return Ok();
+    }
+    if (!set) return Ok(std::to_string(GetBE(bytes, at, a.width)));
+    PutValue(a, bytes, uint64_t(value));
+    return Ok();
+}
+
+std::string SoftPlc::CmdBump(const Words& w)
+{
+    Address a;
+    long long delta = 1;
+    if (w.size() < 2 || w.size() > 3) return Err("BUMP takes an address and an optional step");
+    if (!Address::Parse(w[1], a) || a.width == 0)
+        return Err("BUMP needs a byte, word or double-word address, not \"" + w[1] + "\"");
+    if (w.size() == 3 && !ParseValue(w[2], -0xFFFFFFFFLL, 0xFFFFFFFFLL, delta))
+        return Err("bad step \"" + w[2] + "\"");
+    plc32::Image::Lock lock(*image_);
+    std::span<uint8_t> bytes;
+    std::string error;
+    if (!lock.ok() || !Locate(a, bytes, error))
+        return Err(lock.ok() ? error : "image lock unusable");
+    const size_t at = size_t(a.byte);
+    const uint64_t mask = a.width == 4 ? 0xFFFFFFFFull : (1ull << (8 * a.width)) - 1;
+    const uint64_t value = (uint64_t(GetBE(bytes, at, a.width)) + uint64_t(delta)) & mask;
+    PutValue(a, bytes, value);
+    return Ok(std::to_string(value));
+}
+
+std::string SoftPlc::CmdError(const Words& w)
+{
+    if (w.size() < 2) return Err("ERROR takes one or more error numbers");
+    size_t bytes = 0;
+    {
+        plc32::Image::Lock lock(*image_);
+        bytes = image_->Bytes('D', kErrorBlock).size();
+    }
+    if (bytes == 0) return Err("no DB2 in this soft PLC");
+    std::vector<int> numbers;
+    for (size_t i = 1; i < w.size(); ++i) {
+        long long n = 0;
+        if (!ParseValue(w[i], 1, (long long)(bytes * 8), n))
+            return Err("error number \"" + w[i] + "\" outside 1 to " + std::to_string(bytes * 8));
+        numbers.push_back(int(n));
+    }
+    pendingErrors_.insert(numbers.begin(), numbers.end());
+    return Ok();
+}
+
+std::string SoftPlc::CmdBin(const Words& w)
+{
+    long long bin = 0, count = 1;
+    if (w.size() < 2 || w.size() > 3 || !ParseValue(w[1], 1, config_.bins, bin))
+        return Err("BIN takes a bin of 1 to " + std::to_string(config_.bins) + " and a count");
+    if (w.size() == 3 && !ParseValue(w[2], 1, 65535, count))
+        return Err("BIN count \"" + w[2] + "\" outside 1 to 65535");
+    plc32::Image::Lock lock(*image_);
+    auto db12 = image_->Bytes('D', kCounterBlock);
+    auto db3 = image_->Bytes('D', kYieldBlock);
+    const size_t c = BinCounterByte(int(bin));
+    const size_t y = BinYieldByte(int(bin));
+    if (!lock.ok() || c + 2 > db12.size() || y + 4 > db3.size() || kTotalCountByte + 4 > db3.size())
+        return Err("DB12 or DB3 too short for bin " + std::to_string(bin));
+    auto add = [](std::span<uint8_t> b, size_t at, int width, uint32_t n) {
+        uint64_t v = uint64_t(GetBE(b, at, width)) + n;
+        for (int i = 0; i < width; ++i) b[at + size_t(i)] = uint8_t(v >> (8 * (width - 1 - i)));
+    };
+    add(db12, c, 2, uint32_t(count));
+    add(db3, y, 4, uint32_t(count));
+    add(db3, kTotalCountByte, 4, uint32_t(count));
+    return Ok(std::to_string(GetBE(db12, c, 2)));
+}
+
+std::string SoftPlc::CmdHandlerBin(const Words& w)
+{
+    long long bin = 0, count = 1;
+    plc32::Image::Lock lock(*image_);
+    auto db94 = image_->Bytes('D', kHandlerBinBlock);
+    const long long bins = (long long)(db94.size() / 2);
+    if (!lock.ok() || bins == 0) return Err("no DB94 in this soft PLC");
+    if (w.size() < 2 || w.size() > 3 || !ParseValue(w[1], 1, bins, bin))
+        return Err("HANDLERBIN takes a bin of 1 to " + std::to_string(bins) + " and a count");
+    if (w.size() == 3 && !ParseValue(w[2], 1, 65535, count))
+        return Err("HANDLERBIN count \"" + w[2] + "\" outside 1 to 65535");
+    const size_t at = size_t(2 * (bin - 1));
+    const uint32_t v = (GetBE(db94, at, 2) + uint32_t(count)) & 0xFFFF;
+    db94[at] = uint8_t(v >> 8);
+    db94[at + 1] = uint8_t(v);
+    return Ok(std::to_string(v));
+}
+
+std::string SoftPlc::CmdFault(const Words& w)
+{
+    if (w.size() == 2 && Upper(w[1]) == "CLEAR") {
+        image_->ClearFaults();
+        return Ok();
+    }
+    if (w.size() < 3)
+        return Err("FAULT takes CLEAR, or a block and UNREADABLE, UNWRITABLE, SHORT n or CLEAR");
+    const std::string target = Upper(w[1]);
+    char area = 0;
+    int db = 0;
+    if (target == "E" || target == "A" || target == "M") {
+        area = target[0];
+    } else if (long long n = 0;
+               target.rfind("DB", 0) == 0 && ParseValue(target.substr(2), 1, 65535, n)) {
+        area = 'D';
+        db = int(n);
+    } else {
+        return Err("bad block \"" + w[1] + "\" (DBn, E, A or M)");
+    }
+    plc32::BlockFault fault = image_->Fault(area, db);
+    const std::string what = Upper(w[2]);
+    long long length = 0;
+    if (what == "UNREADABLE" && w.size() == 3)
+        fault.unreadable = true;
+    else if (what == "UNWRITABLE" && w.size() == 3)
+        fault.unwritable = true;
+    else if (what == "SHORT" && w.size() == 4 && ParseValue(w[3], 0, 65536, length))
+        fault.shortLength = int(length);
+    else if (what == "CLEAR" && w.size() == 3)
+        fault = plc32::BlockFault{};
+    else
+        return Err("bad fault \"" + w[2] + "\" (UNREADABLE, UNWRITABLE, SHORT n or CLEAR)");
+    if (!image_->SetFault(area, db, fault)) return Err("no " + target + " in this soft PLC");
+    return Ok();
+}
+
+std::string SoftPlc::CmdSync(const Words& w, std::unique_lock<std::mutex>& lock)
+{
+    long long n = 1;
+    if (w.size() > 2 || (w.size() == 2 && !ParseValue(w[1], 1, 1000, n)))
+        return Err("SYNC takes a number of scans, 1 to 1000");
+    const uint64_t target = scans_ + uint64_t(n);
+    const auto timeout = std::chrono::milliseconds(n * config_.scanMs * 10 + 5000);
+    if (!scanned_.wait_for(lock, timeout,
+                           [&] { return scans_ >= target || quit_.load() || halted_; }))
+        return Err("no scan within " + std::to_string(timeout.count()) + " ms");
+    if (scans_ < target) return Err("the scan loop has stopped");
+    return Ok(std::to_string(scans_));
+}
+
+}  // namespace softplc

@@ -1,0 +1,110 @@
+#pragma once
+#include "platform/plc32/Image.h"
+#include "sim/softplc/Address.h"
+#include "sim/softplc/Config.h"
+
+#include <array>
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <mutex>
+#include <set>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace softplc {
+
+// The soft PLC as this program meets it: one scan every few milliseconds over the shared image.
+//
+// DB1: the activity word DBW8 changes every scan (unless frozen); the bytes the PLC owns (DBB0,
+// DBB1, DBW8, DBW10, DBW14, DBB16, DBB17, DBB24, DBB25, DBB27, DBB28, DBB32) are kept here and
+// re-asserted every scan, because the PC writes back what it read. DBB0 shows the machine stopped
+// (bit 0), errors announced (bit 1) and a manual action running (bit 3). A rising AutoRun (DBX2.4)
+// or CycleRun (DBX2.5) starts the machine unless StopRequest (DBX2.0) is set; StopRequest stops
+// it; a single cycle stops by itself.
+// DB2: queued error numbers are set as bits and announced with DB1.DBX0.1, once the PC's
+// acknowledge DB1.DBX2.1 from the previous announcement has fallen; DBX0.1 falls once the PC has
+// acknowledged and cleared DB2 (or a clear-error command "AC" has come).
+// DB9: a mailbox command (DBW12 value, DBB14/DBB15 letters) is logged, carried out and the mailbox
+// cleared within the scan; request bits (DBB0 to 11, 20 to 47) are logged, start a manual action
+// and are cleared.
+// Inputs: the PLC owns them; E4.3 (the reset button) idles at 1.
+class SoftPlc {
+public:
+    SoftPlc(std::shared_ptr<plc32::Image> image, Config config);
+    SoftPlc(const SoftPlc&) = delete;
+    SoftPlc& operator=(const SoftPlc&) = delete;
+
+    // One scan.
+    void Scan();
+    // Scans every `scanMs` on absolute deadlines until `stop` or a QUIT command.
+    void Run(const std::atomic<bool>& stop);
+
+    // One control command (see README.md); the reply's last line starts with "OK" or "ERR".
+    std::string Execute(const std::string& line);
+
+    std::vector<std::string> CommandLog() const;
+    uint64_t ScanCount() const;
+    bool QuitRequested() const { return quit_.load(); }
+    plc32::Image& image() const { return *image_; }
+    const Config& config() const { return config_; }
+
+private:
+    using Words = std::vector<std::string>;
+
+    void ScanLocked();
+    void ServeMailbox(std::span<uint8_t> db9);
+    void ServeRequests(std::span<uint8_t> db9);
+    void ServeErrors(bool acknowledged);
+    void Perform(uint8_t first, uint8_t second, uint16_t value);
+    void ClearBin(int bin);
+    void Log(const std::string& entry);
+
+    std::string Command(const Words& w, std::unique_lock<std::mutex>& lock);
+    std::string CmdGetSet(const Words& w);
+    std::string CmdBump(const Words& w);
+    std::string CmdError(const Words& w);
+    std::string CmdBin(const Words& w);
+    std::string CmdHandlerBin(const Words& w);
+    std::string CmdFault(const Words& w);
+    std::string CmdSync(const Words& w, std::unique_lock<std::mutex>& lock);
+    std::string Status() const;
+
+    // Under the image's lock: the bytes an address covers, or an error.
+    bool Locate(const Address& a, std::span<uint8_t>& bytes, std::string& error);
+    // Stores one byte through the control channel; PLC-owned bytes change the PLC's own truth.
+    void PutByte(char area, int db, std::span<uint8_t> bytes, size_t index, uint8_t value);
+    // Stores a byte, word or double word, high byte first.
+    void PutValue(const Address& a, std::span<uint8_t> bytes, uint64_t value);
+    static bool OwnedByPlc(size_t db1Byte);
+
+    mutable std::mutex mutex_;
+    std::condition_variable scanned_;
+    std::shared_ptr<plc32::Image> image_;
+    Config config_;
+
+    std::array<uint8_t, 36> db1Truth_{};
+    std::vector<uint8_t> inputs_;
+    uint16_t activity_ = 0;
+    bool frozen_ = false;
+    bool mailboxBusy_ = false;
+    bool stopped_ = true;
+    int cycleLeft_ = 0;  // scans left of a single cycle; 0 while running continuously
+    int manualLeft_ = 0;
+    bool lastAutoRun_ = false;
+    bool lastCycleRun_ = false;
+    bool lastAlarm_ = false;
+    std::set<int> pendingErrors_;
+    bool errorUpdated_ = false;
+    bool errorAcknowledged_ = false;
+    std::deque<std::string> log_;
+    uint64_t scans_ = 0;
+    uint64_t late_ = 0;
+    bool halted_ = false;  // the scan loop has ended
+    std::atomic<bool> quit_{false};
+};
+
+}  // namespace softplc

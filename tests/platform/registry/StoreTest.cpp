@@ -1,0 +1,346 @@
+#include "platform/registry/Registry.h"
+#include "platform/registry/Store.h"
+
+#include "tests/platform/registry/RegistryTestSupport.h"
+#include "tests/support/TestHome.h"
+
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+using Names = std::vector<std::string>;
+
+std::string TestDir(const std::string& name)
+{
+    fs::path dir = fs::path(kvtest::Home()) / name;
+    fs::create_directories(dir);
+    return dir.string();
+}
+
+std::string Slurp(const fs::path& p)
+{
+    std::ifstream in(p, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// One answer of a query on the file, read behind the store's back.
+std::string Query(const std::string& file, const std::string& sql)
+{
+    sqlite3* db = nullptr;
+    std::string out = "<error>";
+    if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+        sqlite3_stmt* s = nullptr;
+        if (sqlite3_prepare_v2(db, sql.c_str(), -1, &s, nullptr) == SQLITE_OK &&
+            sqlite3_step(s) == SQLITE_ROW) {
+            const unsigned char* t = sqlite3_column_text(s, 0);
+            out = t ? reinterpret_cast<const char*>(t) : "";
+        }
+        sqlite3_finalize(s);
+    }
+    sqlite3_close(db);
+    return out;
+}
+
+int64_t NowNanos()
+{
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+TEST(RegistryStore, ValuesSurviveCloseAndReopen)
+{
+    kvtest::ScopedStoreFile file(TestDir("reopen") + "/registry.db");
+    {
+        TRegistry r;
+        ASSERT_TRUE(r.OpenKey("\\Software\\Orvo\\DEFAULT", true));
+        r.WriteInteger("OSQtySet", 42);
+        r.WriteString("Lot Number", "LOT \xE9");
+        r.WriteBool("ActivatedTS1", true);
+        r.WriteFloat("RetestRateLimit", 0.25);
+        r.WriteBinaryData("Blob", "\0\1\2", 3);
+        r.WriteInteger("Temp", 1);
+        r.WriteInteger("zLast", 9);
+        ASSERT_TRUE(r.DeleteValue("temp"));
+        ASSERT_TRUE(r.OpenKey("Empty Key", true));
+        ASSERT_TRUE(r.OpenKey("\\Software\\Orvo\\Old\\Deeper", true));
+        r.WriteInteger("x", 1);
+        ASSERT_TRUE(r.DeleteKey("\\Software\\Orvo\\Old"));
+        r.setRootKey(HKEY_LOCAL_MACHINE);
+        ASSERT_TRUE(r.OpenKey("\\Software\\Velmarke\\Kavron\\CBase", true));
+        r.WriteBool("DebugMode_OnOff", false);
+    }
+    registry::Store::ResetForTests();
+
+    TRegistry r;
+    ASSERT_TRUE(r.OpenKey("\\software\\orvo\\default", false));
+    EXPECT_EQ(r.ReadInteger("OSQtySet"), 42);
+    EXPECT_EQ(r.ReadString("lot number"), "LOT \xE9");
+    EXPECT_TRUE(r.ReadBool("ActivatedTS1"));
+    EXPECT_EQ(r.ReadFloat("RetestRateLimit"), 0.25);
+    char blob[3];
+    ASSERT_EQ(r.ReadBinaryData("Blob", blob, 3), 3);
+    EXPECT_EQ(std::string(blob, 3), std::string("\0\1\2", 3));
+    Names names;
+    r.GetValueNames(names);
+    EXPECT_EQ(names, (Names{"OSQtySet", "Lot Number", "ActivatedTS1", "RetestRateLimit", "Blob",
+                            "zLast"}));
+    r.GetKeyNames(names);
+    EXPECT_EQ(names, Names{"Empty Key"});
+    EXPECT_FALSE(r.KeyExists("\\Software\\Orvo\\Old"));
+    TRegistry lm;
+    lm.setRootKey(HKEY_LOCAL_MACHINE);
+    ASSERT_TRUE(lm.OpenKey("\\Software\\Velmarke\\Kavron\\CBase", false));
+    EXPECT_FALSE(lm.ReadBool("DebugMode_OnOff"));
+
+    // Changes to what came from the file reach it too, a key deleted and made again included.
+    EXPECT_TRUE(r.DeleteKey("Empty Key"));
+    EXPECT_TRUE(r.DeleteValue("Blob"));
+    r.WriteInteger("OSQtySet", 43);
+    ASSERT_TRUE(lm.OpenKey("\\Software\\Velmarke\\Kavron\\CBase\\Sub", true));
+    lm.WriteInteger("old", 1);
+    ASSERT_TRUE(lm.DeleteKey("\\Software\\Velmarke\\Kavron\\CBase"));
+    ASSERT_TRUE(lm.OpenKey("\\Software\\Velmarke\\Kavron\\CBASE", true));
+    lm.WriteInteger("new", 2);
+    registry::Store::ResetForTests();
+
+    TRegistry again;
+    ASSERT_TRUE(again.OpenKey("\\Software\\Orvo\\DEFAULT", false));
+    EXPECT_EQ(again.ReadInteger("OSQtySet"), 43);
+    EXPECT_FALSE(again.ValueExists("Blob"));
+    EXPECT_FALSE(again.HasSubKeys());
+    again.setRootKey(HKEY_LOCAL_MACHINE);
+    ASSERT_TRUE(again.OpenKey("\\Software\\Velmarke\\Kavron", false));
+    again.GetKeyNames(names);
+    EXPECT_EQ(names, Names{"CBASE"});
+    ASSERT_TRUE(again.OpenKey("CBASE", false));
+    EXPECT_FALSE(again.HasSubKeys());
+    again.GetValueNames(names);
+    EXPECT_EQ(names, Names{"new"});
+}
+
+TEST(RegistryStore, AfterShutdownEveryChangeIsWrittenAtOnce)
+{
+    std::string file = TestDir("shutdown") + "/registry.db";
+    kvtest::ScopedStoreFile scoped(file);
+    TRegistry r;
+    ASSERT_TRUE(r.OpenKey("\\Software\\Late", true));
+    r.WriteInteger("Before", 1);
+    registry::Store::Shutdown();
+    EXPECT_EQ(Query(file, "SELECT count(*) FROM vals WHERE name = CAST('Before' AS BLOB)"), "1");
+    r.WriteInteger("After", 2);
+    EXPECT_EQ(Query(file, "SELECT count(*) FROM vals WHERE name = CAST('After' AS BLOB)"), "1");
+    EXPECT_EQ(r.ReadInteger("After"), 2);
+}
+
+TEST(RegistryStore, DamagedFileIsMovedAsideNotOverwritten)
+{
+    std::string dir = TestDir("damaged");
+    const std::string garbage(8192, 'x');
+    std::ofstream(dir + "/registry.db", std::ios::binary) << garbage;
+    kvtest::ScopedStoreFile scoped(dir + "/registry.db");
+    {
+        TRegistry r;
+        ASSERT_TRUE(r.OpenKey("\\Software\\Fresh", true));
+        r.WriteInteger("After", 1);
+        EXPECT_TRUE(registry::Store::Flush());
+    }
+    int aside = 0;
+    for (const auto& e : fs::directory_iterator(dir)) {
+        if (e.path().filename().string().rfind("registry.db.corrupt-", 0) == 0) {
+            ++aside;
+            EXPECT_EQ(Slurp(e.path()), garbage);
+        }
+    }
+    EXPECT_EQ(aside, 1);
+    registry::Store::ResetForTests();
+    TRegistry r;
+    ASSERT_TRUE(r.OpenKey("\\Software\\Fresh", false));
+    EXPECT_EQ(r.ReadInteger("After"), 1);
+}
+
+struct Progress {
+    int64_t last;   // every value up to this index has been written
+    int64_t nanos;  // steady clock when that was so
+};
+
+[[noreturn]] void BurstChild(int fd)
+{
+    TRegistry keys, counter;
+    if (!counter.OpenKey("\\Software\\Burst", true)) _exit(3);
+    for (int64_t i = 0;; ++i) {
+        if (i % 1000 == 0 &&
+            !keys.OpenKey("\\Software\\Burst\\K" + std::to_string(i / 1000), true)) {
+            _exit(3);
+        }
+        keys.WriteInteger("V" + std::to_string(i), int(i));
+        counter.WriteInteger("Counter", int(i));
+        if (i % 50 == 49) {
+            Progress p{i, NowNanos()};
+            if (write(fd, &p, sizeof p) != sizeof p) _exit(4);
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    }
+}
+
+bool HasValue(int64_t i, int& value)
+{
+    TRegistry r;
+    if (!r.OpenKey("\\Software\\Burst\\K" + std::to_string(i / 1000), false)) return false;
+    std::string name = "V" + std::to_string(i);
+    if (!r.ValueExists(name)) return false;
+    value = r.ReadInteger(name);
+    return true;
+}
+
+TEST(RegistryStore, KilledInABurstReopensWithEverythingOlderThan200ms)
+{
+    std::string file = TestDir("burst") + "/registry.db";
+    kvtest::ScopedStoreFile scoped(file);  // nothing of the store is open across the fork
+    int fds[2];
+    ASSERT_EQ(pipe(fds), 0);
+    pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        close(fds[0]);
+        BurstChild(fds[1]);
+    }
+    close(fds[1]);
+
+    std::vector<Progress> reports;
+    std::string pending;
+    const int64_t start = NowNanos();
+    int64_t killedAt = 0;
+    for (;;) {
+        int64_t now = NowNanos();
+        bool longEnough = !reports.empty() && now - reports.front().nanos > 800'000'000;
+        if (!killedAt && (longEnough || now - start > 20'000'000'000)) {
+            kill(pid, SIGKILL);
+            killedAt = NowNanos();
+        }
+        pollfd p{fds[0], POLLIN, 0};
+        if (poll(&p, 1, 10) <= 0) continue;
+        char buf[4096];
+        ssize_t n = read(fds[0], buf, sizeof buf);
+        if (n <= 0) break;  // the child is gone and its end closed
+        pending.append(buf, size_t(n));
+        while (pending.size() >= sizeof(Progress)) {
+            Progress p;
+            std::memcpy(&p, pending.data(), sizeof p);
+            reports.push_back(p);
+            pending.erase(0, sizeof p);
+        }
+    }
+    close(fds[0]);
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "child status " << status;
+
+    int64_t safe = -1;
+    for (const Progress& p : reports) {
+        if (p.nanos <= killedAt - 200'000'000) safe = std::max(safe, p.last);
+    }
+    ASSERT_GE(safe, 1000) << "the burst was too short to judge";
+
+    EXPECT_EQ(Query(file, "PRAGMA integrity_check"), "ok");
+    registry::Store::ResetForTests();  // read the file the child left
+
+    int value = 0;
+    int64_t i = 0;
+    for (; i <= safe; ++i) {
+        if (!HasValue(i, value) || value != i) break;
+    }
+    EXPECT_EQ(i, safe + 1) << "value " << i << " written well before the kill is missing or wrong";
+    // What reached the file is exactly the first values, each intact.
+    int64_t present = safe;
+    while (HasValue(present + 1, value)) {
+        EXPECT_EQ(value, present + 1);
+        ++present;
+    }
+    for (int64_t j = present + 2; j <= reports.back().last; j += 97)
+        EXPECT_FALSE(HasValue(j, value));
+    TRegistry r;
+    ASSERT_TRUE(r.OpenKey("\\Software\\Burst", false));
+    int counter = r.ReadInteger("Counter");
+    EXPECT_GE(counter, safe);
+    EXPECT_LE(counter, present);
+}
+
+TEST(RegistryStore, ExitAfterTheHomeWasRemovedIsQuiet)
+{
+    std::string dir = TestDir("gone");
+    kvtest::ScopedStoreFile scoped(dir + "/registry.db");
+    int err[2];
+    ASSERT_EQ(pipe(err), 0);
+    pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        dup2(err[1], 2);
+        close(err[0]);
+        close(err[1]);
+        TRegistry r;
+        if (!r.OpenKey("\\Software\\Gone", true)) _exit(3);
+        r.WriteInteger("A", 1);
+        registry::Store::Flush();
+        r.WriteInteger("B", 2);  // still to be written when the process ends
+        std::error_code ec;
+        fs::remove_all(dir, ec);
+        std::exit(0);
+    }
+    close(err[1]);
+    std::string said;
+    char buf[512];
+    ssize_t n;
+    while ((n = read(err[0], buf, sizeof buf)) > 0) said.append(buf, size_t(n));
+    close(err[0]);
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "child status " << status;
+    EXPECT_EQ(said, "");
+}
+
+TEST(RegistryStore, ChildOfAForkNeverWritesTheParentsFile)
+{
+    std::string file = TestDir("fork") + "/registry.db";
+    kvtest::ScopedStoreFile scoped(file);
+    TRegistry r;
+    ASSERT_TRUE(r.OpenKey("\\Software\\Fork", true));
+    r.WriteInteger("X", 1);
+    ASSERT_TRUE(registry::Store::Flush());
+    pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        // The child has the parent's tree in memory, a working store, and no file.
+        r.WriteInteger("X", 2);
+        bool flushed = registry::Store::Flush();
+        _exit(r.ReadInteger("X") == 2 && !flushed ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "child status " << status;
+    EXPECT_EQ(r.ReadInteger("X"), 1);
+    registry::Store::ResetForTests();
+    TRegistry again;
+    ASSERT_TRUE(again.OpenKey("\\Software\\Fork", false));
+    EXPECT_EQ(again.ReadInteger("X"), 1);
+}
+
+}  // namespace

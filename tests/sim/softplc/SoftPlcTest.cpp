@@ -1,0 +1,517 @@
+#include "platform/plc32/Image.h"
+#include "platform/plc32/Plc32.h"
+#include "platform/plc32/TestHooks.h"
+#include "sim/softplc/Address.h"
+#include "sim/softplc/Config.h"
+#include "sim/softplc/SoftPlc.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace {
+
+using plc32::Image;
+using softplc::Config;
+using softplc::SoftPlc;
+using Bytes = std::vector<uint8_t>;
+
+Config TestConfig()
+{
+    Config c = Config::Defaults();
+    c.manualScans = 3;
+    c.cycleScans = 4;
+    return c;
+}
+
+// Drives the soft PLC scan by scan and plays the PC through the data-exchange calls.
+class SoftPlcTest : public ::testing::Test {
+protected:
+    SoftPlcTest()
+        : config_(TestConfig()),
+          image_(Image::CreatePrivate(config_.layout)),
+          scoped_(image_),
+          plc_(image_, config_)
+    {
+    }
+
+    void Scans(int n)
+    {
+        for (int i = 0; i < n; ++i) plc_.Scan();
+    }
+
+    // A block in the PC's byte order, as the program reads it.
+    Bytes Read(int db, int words, int start = 0)
+    {
+        Bytes buf(size_t(words) * 2);
+        EXPECT_NE(ReadVals('D', start, db, words, buf.data()), 0);
+        return buf;
+    }
+    void Write(int db, const Bytes& buf, int start = 0)
+    {
+        ASSERT_NE(WriteVals('D', start, db, int(buf.size() / 2), buf.data()), 0);
+    }
+    // S7 byte n of a PC-order buffer read from word 0.
+    static uint8_t& S7(Bytes& buf, size_t n) { return buf[n ^ 1]; }
+    static uint16_t Word(const Bytes& buf, size_t s7Byte)
+    {
+        return uint16_t(buf[s7Byte] | buf[s7Byte + 1] << 8);
+    }
+    static uint32_t Dword(const Bytes& buf, size_t s7Byte)
+    {
+        return uint32_t(Word(buf, s7Byte)) << 16 | Word(buf, s7Byte + 2);
+    }
+
+    // The PC's exchange of DB1: everything back as read but the given out byte.
+    void SetPcByte(size_t s7Byte, uint8_t value)
+    {
+        Bytes db1 = Read(1, 18);
+        S7(db1, s7Byte) = value;
+        Write(1, db1);
+    }
+    // The PC's mailbox command: value in DBW12, letters in DBB14 and DBB15.
+    void PostMailbox(uint8_t first, uint8_t second, uint16_t value)
+    {
+        Bytes db9 = Read(9, 9);
+        S7(db9, 12) = uint8_t(value >> 8);
+        S7(db9, 13) = uint8_t(value);
+        S7(db9, 14) = first;
+        S7(db9, 15) = second;
+        Write(9, db9);
+    }
+    bool Db1Bit(size_t s7Byte, int bit)
+    {
+        Bytes db1 = Read(1, 18);
+        return S7(db1, s7Byte) & (1 << bit);
+    }
+    size_t LogCount(const std::string& entry)
+    {
+        auto log = plc_.CommandLog();
+        return size_t(std::count(log.begin(), log.end(), entry));
+    }
+    std::string Cmd(const std::string& line) { return plc_.Execute(line); }
+
+    Config config_;
+    std::shared_ptr<Image> image_;
+    plc32::test::ScopedImage scoped_;
+    SoftPlc plc_;
+};
+
+TEST_F(SoftPlcTest, ActivityWordChangesEveryScanUnlessFrozen)
+{
+    Scans(1);
+    uint16_t a = Word(Read(1, 18), 8);
+    Scans(1);
+    uint16_t b = Word(Read(1, 18), 8);
+    EXPECT_NE(a, b);
+    EXPECT_EQ(Cmd("FREEZE ON"), "OK");
+    Scans(2);
+    EXPECT_EQ(Word(Read(1, 18), 8), Word(Read(1, 18), 8));
+    uint16_t frozen = Word(Read(1, 18), 8);
+    Scans(1);
+    EXPECT_EQ(Word(Read(1, 18), 8), frozen);
+    EXPECT_EQ(Cmd("FREEZE OFF"), "OK");
+    Scans(1);
+    EXPECT_NE(Word(Read(1, 18), 8), frozen);
+}
+
+TEST_F(SoftPlcTest, PlcOwnedBytesAreReassertedPcBytesKept)
+{
+    EXPECT_EQ(Cmd("SET DB1.DBW10 0x0246"), "OK");  // cycle time, BCD
+    EXPECT_EQ(Cmd("SET DB1.DBW14 0x0120"), "OK");
+    Scans(1);
+    Bytes stale = Read(1, 18);
+    const uint16_t activity = Word(stale, 8);
+    Scans(1);
+    // The PC writes back what it read a scan ago, with its own out bytes and some damage.
+    S7(stale, 0) = 0xFF;
+    S7(stale, 10) = 0x99;
+    S7(stale, 2) = 0x05;   // StopRequest and the constant bit
+    S7(stale, 12) = 0x81;  // option bits
+    Write(1, stale);
+    Scans(1);
+    Bytes now = Read(1, 18);
+    EXPECT_EQ(Word(now, 8), uint16_t(activity + 2)) << "activity word re-asserted";
+    EXPECT_EQ(S7(now, 0), 0x01) << "only 'stopped' is set in DBB0";
+    EXPECT_EQ(Word(now, 10), 0x0246);
+    EXPECT_EQ(Word(now, 14), 0x0120);
+    EXPECT_EQ(S7(now, 2), 0x05);
+    EXPECT_EQ(S7(now, 12), 0x81);
+}
+
+TEST_F(SoftPlcTest, AutoRunPulseStartsOnceStopRequestStops)
+{
+    Scans(1);
+    EXPECT_TRUE(Db1Bit(0, 0)) << "stopped at power-up";
+    SetPcByte(2, 0x14);  // AutoRun, StopRequest clear
+    Scans(1);
+    EXPECT_FALSE(Db1Bit(0, 0));
+    SetPcByte(2, 0x04);  // the pulse is over
+    Scans(3);
+    EXPECT_FALSE(Db1Bit(0, 0)) << "still running after the pulse";
+    SetPcByte(2, 0x05);  // StopRequest
+    Scans(1);
+    EXPECT_TRUE(Db1Bit(0, 0));
+    SetPcByte(2, 0x15);  // AutoRun while StopRequest is set
+    Scans(1);
+    EXPECT_TRUE(Db1Bit(0, 0)) << "a start is refused while a stop is requested";
+    SetPcByte(2, 0x14);  // StopRequest falls, AutoRun still high: no new pulse
+    Scans(2);
+    EXPECT_TRUE(Db1Bit(0, 0));
+    EXPECT_EQ(LogCount("AUTORUN"), 2u);
+}
+
+TEST_F(SoftPlcTest, CycleRunStopsByItself)
+{
+    SetPcByte(2, 0x24);
+    Scans(1);
+    EXPECT_FALSE(Db1Bit(0, 0));
+    SetPcByte(2, 0x04);
+    Scans(config_.cycleScans - 1);
+    EXPECT_FALSE(Db1Bit(0, 0));
+    Scans(1);
+    EXPECT_TRUE(Db1Bit(0, 0));
+    EXPECT_EQ(LogCount("CYCLERUN"), 1u);
+}
+
+TEST_F(SoftPlcTest, ErrorBitsRaisedAcknowledgedAndCleared)
+{
+    ASSERT_EQ(Cmd("ERROR 1 17 25 32"), "OK");
+    Scans(1);
+    Bytes db2 = Read(2, 300);
+    EXPECT_EQ(S7(db2, 0), 0x01);
+    EXPECT_EQ(S7(db2, 2), 0x01);
+    EXPECT_EQ(S7(db2, 3), 0x81);
+    EXPECT_TRUE(Db1Bit(0, 1)) << "errors announced";
+
+    ASSERT_EQ(Cmd("ERROR 2"), "OK");  // arrives while the first announcement is running
+    Scans(3);
+    EXPECT_TRUE(Db1Bit(0, 1)) << "held until the PC has cleared DB2";
+    SetPcByte(2, 0x02);  // ErrorAcknowledge
+    Scans(1);
+    EXPECT_NE(Cmd("STATUS").find("acknowledged=1"), std::string::npos);
+    Write(2, Bytes(600, 0));  // the PC's scan clears every bit it queued
+    Scans(1);
+    EXPECT_FALSE(Db1Bit(0, 1));
+    EXPECT_EQ(S7(db2 = Read(2, 300), 0), 0) << "error 2 waits for the acknowledge to fall";
+    SetPcByte(2, 0x00);
+    Scans(1);
+    EXPECT_EQ(S7(db2 = Read(2, 300), 0), 0x02);
+    EXPECT_TRUE(Db1Bit(0, 1));
+}
+
+TEST_F(SoftPlcTest, AnnouncementWaitsForTheAcknowledge)
+{
+    ASSERT_EQ(Cmd("ERROR 9"), "OK");
+    Scans(1);
+    Bytes db2 = Read(2, 300);
+    EXPECT_EQ(S7(db2, 1), 0x01) << "error 9 is DBX1.0";
+    Write(2, Bytes(600, 0));  // cleared without an acknowledge
+    Scans(2);
+    EXPECT_TRUE(Db1Bit(0, 1));
+    SetPcByte(2, 0x02);
+    Scans(1);
+    EXPECT_FALSE(Db1Bit(0, 1));
+}
+
+TEST_F(SoftPlcTest, ClearErrorCommandEmptiesDb2)
+{
+    ASSERT_EQ(Cmd("ERROR 4800"), "OK");
+    Scans(1);
+    Bytes db2 = Read(2, 300);
+    EXPECT_EQ(S7(db2, 599), 0x80) << "error 4800 is DBX599.7";
+    PostMailbox('A', 'C', 0);
+    Scans(1);
+    db2 = Read(2, 300);
+    EXPECT_TRUE(std::all_of(db2.begin(), db2.end(), [](uint8_t b) { return b == 0; }));
+    EXPECT_FALSE(Db1Bit(0, 1));
+}
+
+TEST_F(SoftPlcTest, MailboxTakenWithinAScanAndLogged)
+{
+    PostMailbox('L', 'E', 0x3031);
+    Scans(1);
+    Bytes db9 = Read(9, 9);
+    EXPECT_EQ(Word(db9, 12), 0);
+    EXPECT_EQ(Word(db9, 14), 0);
+    EXPECT_EQ(LogCount("MAILBOX LE 12337"), 1u);
+
+    ASSERT_EQ(Cmd("MAILBOX BUSY"), "OK");
+    PostMailbox('U', 'S', 300);
+    Scans(2);
+    EXPECT_EQ(Word(Read(9, 9), 14), ('U' << 8 | 'S')) << "left busy";
+    ASSERT_EQ(Cmd("MAILBOX FREE"), "OK");
+    Scans(1);
+    EXPECT_EQ(Word(Read(9, 9), 14), 0);
+    EXPECT_EQ(LogCount("MAILBOX US 300"), 1u);
+
+    // Letters are logged as they came, unprintable ones escaped.
+    PostMailbox(0, '\n', 5);
+    Scans(1);
+    EXPECT_EQ(LogCount("MAILBOX \\x00\\x0A 5"), 1u);
+}
+
+TEST_F(SoftPlcTest, RequestBitsPerformedAndCleared)
+{
+    Bytes db9 = Read(9, 24);
+    S7(db9, 0) = 0x01;
+    S7(db9, 31) = 0x02;
+    S7(db9, 47) = 0x80;
+    Write(9, db9);
+    Scans(1);
+    db9 = Read(9, 24);
+    EXPECT_EQ(S7(db9, 0), 0);
+    EXPECT_EQ(S7(db9, 31), 0);
+    EXPECT_EQ(S7(db9, 47), 0);
+    EXPECT_EQ(LogCount("REQUEST DBX0.0"), 1u);
+    EXPECT_EQ(LogCount("REQUEST DBX31.1"), 1u);
+    EXPECT_EQ(LogCount("REQUEST DBX47.7"), 1u);
+    EXPECT_TRUE(Db1Bit(0, 3)) << "a manual action runs";
+    Scans(config_.manualScans - 1);
+    EXPECT_TRUE(Db1Bit(0, 3));
+    Scans(1);
+    EXPECT_FALSE(Db1Bit(0, 3));
+}
+
+TEST_F(SoftPlcTest, ResetButtonInputIdlesHigh)
+{
+    uint8_t e4 = 0;
+    Scans(1);
+    ASSERT_NE(ReadVals('E', 4, 0, 1, &e4), 0);
+    EXPECT_EQ(e4 & 0x08, 0x08);
+    e4 = 0;
+    ASSERT_NE(WriteVals('E', 4, 0, 1, &e4), 0);
+    Scans(1);
+    ASSERT_NE(ReadVals('E', 4, 0, 1, &e4), 0);
+    EXPECT_EQ(e4 & 0x08, 0x08) << "the PLC owns its inputs";
+    EXPECT_EQ(Cmd("SET E4.3 0"), "OK");  // the operator presses the button
+    Scans(1);
+    ASSERT_NE(ReadVals('E', 4, 0, 1, &e4), 0);
+    EXPECT_EQ(e4 & 0x08, 0);
+    EXPECT_EQ(Cmd("GET E4.3"), "OK 0");
+}
+
+TEST_F(SoftPlcTest, UnitsThroughBinsAndCounters)
+{
+    EXPECT_EQ(Cmd("BIN 5 3"), "OK 3");
+    EXPECT_EQ(Cmd("BIN 21"), "OK 1");
+    Bytes db12 = Read(12, 380);
+    EXPECT_EQ(Word(db12, 8), 3) << "bin 5 is DB12.DBW8";
+    EXPECT_EQ(Word(db12, 96), 1) << "bin 21 is DB12.DBW96";
+    Bytes db3 = Read(3, 278);
+    EXPECT_EQ(Dword(db3, 16), 3u) << "bin 5 is DB3.DBD16";
+    EXPECT_EQ(Dword(db3, 120), 1u) << "bin 21 is DB3.DBD120";
+    EXPECT_EQ(Dword(db3, 84), 4u) << "total";
+
+    // "US" with the bin number clears it.
+    PostMailbox('U', 'S', 5);
+    Scans(1);
+    EXPECT_EQ(Word(Read(12, 380), 8), 0);
+    EXPECT_EQ(Dword(Read(3, 278), 16), 0u);
+
+    EXPECT_EQ(Cmd("SET DB12.DBW340 65535"), "OK");
+    EXPECT_EQ(Cmd("BUMP DB12.DBW340"), "OK 0") << "16-bit counters wrap";
+    EXPECT_EQ(Cmd("BUMP DB12.DBD348 70000"), "OK 70000");
+    EXPECT_EQ(Dword(Read(12, 380), 348), 70000u);
+    EXPECT_EQ(Cmd("HANDLERBIN 82 2"), "OK 2");
+    EXPECT_EQ(Word(Read(94, 82), 162), 2);
+    EXPECT_EQ(Cmd("GET DB94.DBW162"), "OK 2");
+}
+
+TEST_F(SoftPlcTest, FaultKnobsReachTheCalls)
+{
+    Bytes buf(1780);
+    int length = 890;
+    ASSERT_EQ(Cmd("FAULT DB12 UNREADABLE"), "OK");
+    EXPECT_EQ(ReadVals('D', 0, 12, 380, buf.data()), 0);
+    EXPECT_NE(WriteVals('D', 0, 12, 1, buf.data()), 0);
+    ASSERT_EQ(Cmd("FAULT DB12 CLEAR"), "OK");
+    ASSERT_EQ(Cmd("FAULT DB12 SHORT 300"), "OK");
+    ASSERT_NE(ReadDB(12, buf.data(), &length, 0), 0);
+    EXPECT_EQ(length, 300);
+    EXPECT_EQ(ReadVals('D', 0, 12, 380, buf.data()), 0);
+    ASSERT_EQ(Cmd("FAULT DB9 UNWRITABLE"), "OK");
+    EXPECT_EQ(WriteVals('D', 0, 9, 9, buf.data()), 0);
+    ASSERT_EQ(Cmd("FAULT E UNREADABLE"), "OK");
+    EXPECT_EQ(ReadVals('E', 0, 0, 5, buf.data()), 0);
+    ASSERT_EQ(Cmd("FAULT CLEAR"), "OK");
+    EXPECT_NE(ReadVals('D', 0, 12, 380, buf.data()), 0);
+    EXPECT_NE(WriteVals('D', 0, 9, 9, buf.data()), 0);
+
+    ASSERT_EQ(Cmd("LINK DOWN"), "OK");
+    EXPECT_EQ(ReadVals('D', 0, 1, 18, buf.data()), 0);
+    Scans(1);  // the soft PLC itself goes on
+    ASSERT_EQ(Cmd("LINK UP"), "OK");
+    EXPECT_NE(ReadVals('D', 0, 1, 18, buf.data()), 0);
+
+    ASSERT_EQ(Cmd("SLOW 20000"), "OK");
+    auto start = std::chrono::steady_clock::now();
+    EXPECT_NE(ReadVals('D', 0, 1, 18, buf.data()), 0);
+    EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(20));
+    ASSERT_EQ(Cmd("SLOW 0"), "OK");
+}
+
+TEST_F(SoftPlcTest, BadCommandsAreRefused)
+{
+    const char* bad[] = {
+        "",
+        "FROB",
+        "GET",
+        "GET DB1.DBW36",       // beyond DB1
+        "GET DB99.DBW0",       // no such block
+        "GET DB1.DBQ0",        // no such width
+        "GET DB1.DBX0.8",      // no bit 8
+        "GET E4",              // a bit needs its number
+        "SET DB1.DBB2 256",    // too large for a byte
+        "SET DB1.DBX2.0 2",    // a bit is 0 or 1
+        "SET DB1.DBW8 12abc",  // not a number
+        "BUMP DB1.DBX0.0",
+        "BIN 0",
+        "BIN 129",
+        "BIN 5 0",
+        "ERROR 0",
+        "ERROR 4801",
+        "ERROR 1 x",
+        "HANDLERBIN 83",
+        "FREEZE MAYBE",
+        "MAILBOX",
+        "LINK SIDEWAYS",
+        "SLOW -1",
+        "FAULT DB12 BROKEN",
+        "FAULT DB999 UNREADABLE",
+        "FAULT DB12 SHORT",
+        "LOG EVERYTHING",
+        "SYNC 0",
+        "PING PONG",
+    };
+    for (const char* line : bad) {
+        SCOPED_TRACE(line);
+        EXPECT_EQ(Cmd(line).rfind("ERR ", 0), 0u) << Cmd(line);
+    }
+    EXPECT_NE(Cmd("STATUS").find("pendingErrors=0"), std::string::npos)
+        << "a refused ERROR queues none of its numbers";
+    EXPECT_EQ(Cmd("ping"), "OK plc416.exe") << "commands are not case-sensitive";
+}
+
+TEST_F(SoftPlcTest, LogListsAndClears)
+{
+    SetPcByte(2, 0x14);
+    Scans(1);
+    std::string reply = Cmd("LOG");
+    EXPECT_EQ(reply, "AUTORUN\nOK 1");
+    EXPECT_EQ(Cmd("LOG CLEAR"), "OK");
+    EXPECT_EQ(Cmd("LOG"), "OK 0");
+}
+
+struct OptionCase {
+    std::vector<std::string> args;
+    bool ok;
+    const char* what;
+};
+
+TEST(SoftPlcOptions, UnknownOrBadOptionsAreRefused)
+{
+    const OptionCase cases[] = {
+        {{"--db", "12=900", "--db=60=10", "--db", "107=0"}, true, "blocks resized, added, removed"},
+        {{"--inputs", "5", "--outputs=0", "--scan-ms", "1000", "--bins", "256"}, true, "limits"},
+        {{"--shm", "/x", "--control", "/tmp/x.ctl"}, true, "names"},
+        {{"--frob"}, false, "unknown option"},
+        {{"--scan-ms=10", "--frob=1"}, false, "unknown option with a value"},
+        {{"positional"}, false, "argument without option"},
+        {{"--scan-ms"}, false, "missing value"},
+        {{"--scan-ms", "0"}, false, "scan period 0"},
+        {{"--scan-ms", "10ms"}, false, "trailing letters"},
+        {{"--db", "12"}, false, "block without length"},
+        {{"--db", "x=1"}, false, "block number not a number"},
+        {{"--db", "0=10"}, false, "block number 0"},
+        {{"--db", "12=40000"}, false, "block too long"},
+        {{"--inputs", "4"}, false, "inputs must hold E4.3"},
+        {{"--bins", "200"}, false, "bins 128 or 256"},
+        {{"--shm", "noslash"}, false, "shared-memory name"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Config config = Config::Defaults();
+        std::string error;
+        auto result = softplc::ParseArguments(c.args, config, error);
+        EXPECT_EQ(result == softplc::ParseResult::Ok, c.ok) << error;
+        if (!c.ok) {
+            EXPECT_EQ(result, softplc::ParseResult::Error);
+            EXPECT_FALSE(error.empty());
+        }
+    }
+    Config config = Config::Defaults();
+    std::string error;
+    ASSERT_EQ(
+        softplc::ParseArguments({"--db", "12=900", "--db=60=10", "--db", "107=0"}, config, error),
+        softplc::ParseResult::Ok);
+    auto words = [&](int db) {
+        for (const auto& b : config.layout.blocks)
+            if (b.number == db) return b.words;
+        return 0;
+    };
+    EXPECT_EQ(words(12), 900);
+    EXPECT_EQ(words(60), 10);
+    EXPECT_EQ(words(107), 0);
+    EXPECT_EQ(words(53), 160);
+    EXPECT_FALSE(config.controlPath.empty());
+    EXPECT_EQ(softplc::ParseArguments({"--help"}, config, error), softplc::ParseResult::Help);
+}
+
+TEST(SoftPlcOptions, DefaultsHoldEveryDocumentedBlock)
+{
+    const std::pair<int, int> expected[] = {
+        {1, 18},  {2, 300}, {3, 534}, {9, 24},    {10, 20},   {11, 103}, {12, 890},
+        {14, 12}, {50, 20}, {51, 9},  {52, 268},  {53, 160},  {84, 42},  {86, 42},
+        {87, 42}, {88, 42}, {94, 82}, {107, 202}, {117, 202}, {127, 202}};
+    Config config = Config::Defaults();
+    auto image = Image::CreatePrivate(config.layout);
+    ASSERT_TRUE(image);
+    plc32::test::ScopedImage scoped(image);
+    std::vector<uint8_t> buf(2000);
+    for (auto [db, words] : expected) {
+        SCOPED_TRACE("DB" + std::to_string(db));
+        int length = 1000;
+        ASSERT_NE(ReadDB(db, buf.data(), &length, 0), 0);
+        EXPECT_EQ(length, words);
+    }
+    EXPECT_GE(config.layout.inputBytes, 5);
+    EXPECT_GT(config.layout.outputBytes, 0);
+    EXPECT_GT(config.layout.flagBytes, 0);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(SoftPlcAddress, ParsesS7Addresses)
+{
+    const std::pair<const char*, const char*> good[] = {{"db12.dbw340", "DB12.DBW340"},
+                                                        {"DB1.DBX0.3", "DB1.DBX0.3"},
+                                                        {"DB3.DBD84", "DB3.DBD84"},
+                                                        {"DB9.DBB14", "DB9.DBB14"},
+                                                        {"e4.3", "E4.3"},
+                                                        {"EB4", "EB4"},
+                                                        {"MW10", "MW10"},
+                                                        {"AD0", "AD0"}};
+    for (auto [text, shown] : good) {
+        SCOPED_TRACE(text);
+        softplc::Address a;
+        ASSERT_TRUE(softplc::Address::Parse(text, a));
+        EXPECT_EQ(a.Text(), shown);
+    }
+    const char* bad[] = {"",          "DB0.DBB1", "DB3.DBX12",   "DB3.DBX12.8", "DB3.DBW",
+                         "DB3DBW1",   "EW",       "E4",          "EX4.1",       "X1",
+                         "DB1.DBW1x", "MB-1",     "DB70000.DBB0"};
+    for (const char* text : bad) {
+        SCOPED_TRACE(text);
+        softplc::Address a;
+        EXPECT_FALSE(softplc::Address::Parse(text, a));
+    }
+}
+
+}  // namespace
