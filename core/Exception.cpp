@@ -1,35 +1,10 @@
 #include "core/Exception.h"
 
+#include "core/LogLine.h"
+
 #include "platform/rtl/Clock.h"
 #include "platform/rtl/DateTime.h"
 #include "platform/rtl/Files.h"
-
-#include <fcntl.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <mutex>
-
-namespace {
-
-// A log line is one line: a line break inside a key or a peer's text would split it.
-AnsiString OneLine(AnsiString text)
-{
-    for (char& c : text) {
-        if (c == '\r' || c == '\n') c = ' ';
-    }
-    return text;
-}
-
-// Threads of this process take turns, and each line goes out in one append-mode write, so two
-// writers (or two processes sharing the home) never interleave or lose a line.
-std::mutex& AppLogMutex()
-{
-    static std::mutex m;
-    return m;
-}
-
-}  // namespace
 
 EException::EException(int code, int value, AnsiString message, AnsiString file,
                        AnsiString function, int line)
@@ -55,13 +30,13 @@ AnsiString EException::AppLogLine(TDateTime when) const
     line += ',';
     line += std::to_string(value_);
     line += '|';
-    line += OneLine(file_);
+    line += core::OneLine(file_);
     line += '|';
-    line += OneLine(function_);
+    line += core::OneLine(function_);
     line += '(';
     line += std::to_string(line_);
     line += ")|";
-    line += OneLine(message_);
+    line += core::OneLine(message_);
     line += ";\r\n";
     return line;
 }
@@ -75,13 +50,6 @@ void EException::WriteAppLog() const
         rtl::NativePath("AppLog\\AppLog-" + FormatDateTime("yyyymmdd", now) + ".log");
     const AnsiString line = AppLogLine(now);
 
-    std::lock_guard<std::mutex> lock(AppLogMutex());
     if (!DirectoryExists(folder)) CreateDir(folder);
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
-    if (fd < 0) return;
-    ssize_t n;
-    do {
-        n = ::write(fd, line.data(), line.size());
-    } while (n < 0 && errno == EINTR);
-    ::close(fd);
+    core::AppendToFile(path, line);
 }
