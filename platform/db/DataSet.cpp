@@ -1,0 +1,654 @@
+#include "platform/db/DataSet.h"
+
+#include "platform/db/DataSource.h"
+#include "platform/db/FieldValue.h"
+#include "platform/db/FilterExpression.h"
+#include "platform/db/Store.h"
+#include "platform/db/Text1252.h"
+
+#include <algorithm>
+
+namespace db {
+
+using namespace detail;
+
+namespace {
+
+const char* const kNotEditing = "Dataset not in edit or insert mode";
+const char* const kReadOnly = "Cannot modify a read-only dataset";
+const char* const kEmpty = "Cannot perform this operation on an empty dataset";
+
+AnsiString TrimBlanks(const AnsiString& s)
+{
+    size_t b = s.find_first_not_of(' ');
+    if (b == AnsiString::npos) return "";
+    return s.substr(b, s.find_last_not_of(' ') - b + 1);
+}
+
+}  // namespace
+
+AnsiString FilterQuote(const AnsiString& text)
+{
+    return QuoteLiteral(text);
+}
+
+TDataSet::TDataSet() = default;
+
+TDataSet::~TDataSet()
+{
+    for (TDataSource* s : std::vector<TDataSource*>(sources_)) s->DataSetGone();
+}
+
+void TDataSet::setActive(bool active)
+{
+    if (active) {
+        Open();
+    } else {
+        Close();
+    }
+}
+
+void TDataSet::Open()
+{
+    if (Active()) return;
+    Fire(BeforeOpen);
+    try {
+        DoOpen();
+    } catch (...) {
+        fields_.clear();
+        records_.clear();
+        view_.clear();
+        throw;
+    }
+    DropEdit();
+    BuildView();
+    cur_ = view_.empty() ? -1 : 0;
+    bof_ = true;
+    eof_ = view_.empty();
+    SetState(dsBrowse);
+    DataEvent(deLayoutChange);
+    DataEvent(deDataSetChange);
+    Fire(AfterOpen);
+    if (!IsEmpty()) Fire(AfterScroll);
+}
+
+void TDataSet::Close()
+{
+    if (!Active()) return;
+    Fire(BeforeClose);
+    // Unposted changes are dropped with the closed view.
+    DropEdit();
+    DoClose();
+    records_.clear();
+    view_.clear();
+    cur_ = -1;
+    bof_ = eof_ = true;
+    SetState(dsInactive);
+    fields_.clear();
+    Fire(AfterClose);
+}
+
+void TDataSet::CheckActive() const
+{
+    if (!Active()) throw EDatabaseError("Cannot perform this operation on a closed dataset");
+}
+
+// --- navigation --------------------------------------------------------------------------
+
+void TDataSet::ScrollTo(long index, bool bof, bool eof, bool wholeChange)
+{
+    Fire(BeforeScroll);
+    long distance = index - cur_;
+    cur_ = view_.empty() ? -1 : std::clamp<long>(index, 0, long(view_.size()) - 1);
+    bof_ = bof || view_.empty();
+    eof_ = eof || view_.empty();
+    if (wholeChange) {
+        DataEvent(deDataSetChange);
+    } else {
+        DataEvent(deDataSetScroll, nullptr, int(distance));
+    }
+    Fire(AfterScroll);
+}
+
+void TDataSet::First()
+{
+    CheckActive();
+    CheckBrowseMode();
+    ScrollTo(0, true, false, true);
+}
+
+void TDataSet::Last()
+{
+    CheckActive();
+    CheckBrowseMode();
+    ScrollTo(long(view_.size()) - 1, false, true, true);
+}
+
+void TDataSet::Next()
+{
+    MoveBy(1);
+}
+
+void TDataSet::Prior()
+{
+    MoveBy(-1);
+}
+
+int TDataSet::MoveBy(int distance)
+{
+    CheckActive();
+    CheckBrowseMode();
+    if (distance == 0 || view_.empty()) {
+        if (view_.empty()) bof_ = eof_ = true;
+        return 0;
+    }
+    if ((distance > 0 && eof_) || (distance < 0 && bof_)) return 0;
+    long last = long(view_.size()) - 1;
+    long target = cur_ + distance;
+    bool eof = distance > 0 && target > last;
+    bool bof = distance < 0 && target < 0;
+    target = std::clamp<long>(target, 0, last);
+    int moved = int(target - cur_);
+    ScrollTo(target, bof, eof, false);
+    return moved;
+}
+
+bool TDataSet::Eof() const
+{
+    return state_ == dsInsert ? false : eof_;
+}
+
+bool TDataSet::Bof() const
+{
+    return state_ == dsInsert ? false : bof_;
+}
+
+bool TDataSet::IsEmpty() const
+{
+    return view_.empty() && state_ != dsInsert;
+}
+
+int TDataSet::RecordCount() const
+{
+    return int(view_.size());
+}
+
+int TDataSet::RecNo() const
+{
+    return cur_ < 0 ? 0 : int(cur_) + 1;
+}
+
+void TDataSet::setRecNo(int recNo)
+{
+    CheckActive();
+    CheckBrowseMode();
+    if (view_.empty()) return;
+    ScrollTo(std::clamp<long>(recNo - 1, 0, long(view_.size()) - 1), false, false, false);
+}
+
+TBookmark TDataSet::GetBookmark() const
+{
+    const Record* r = CurrentRecord();
+    return r ? TBookmark{r->id, true} : TBookmark{};
+}
+
+void TDataSet::GotoBookmark(const TBookmark& bookmark)
+{
+    CheckActive();
+    CheckBrowseMode();
+    long i = bookmark.valid ? ViewIndexOf(bookmark.id) : -1;
+    if (i < 0) throw EDatabaseError("Record not found");
+    ScrollTo(i, false, false, false);
+}
+
+bool TDataSet::BookmarkValid(const TBookmark& bookmark) const
+{
+    return bookmark.valid && ViewIndexOf(bookmark.id) >= 0;
+}
+
+long TDataSet::ViewIndexOf(int64_t id) const
+{
+    for (size_t i = 0; i < view_.size(); ++i) {
+        if (records_[view_[i]].id == id) return long(i);
+    }
+    return -1;
+}
+
+const TDataSet::Record* TDataSet::CurrentRecord() const
+{
+    if (cur_ < 0 || size_t(cur_) >= view_.size()) return nullptr;
+    return &records_[view_[size_t(cur_)]];
+}
+
+// --- fields ------------------------------------------------------------------------------
+
+void TDataSet::SetFieldSpecs(const std::vector<FieldSpec>& specs)
+{
+    fields_.clear();
+    for (size_t i = 0; i < specs.size(); ++i) {
+        const FieldSpec& s = specs[i];
+        fields_.emplace_back(new TField(this, int(i), s.name, s.type, s.size, s.required));
+    }
+}
+
+TField* TDataSet::Fields(int index) const
+{
+    if (index < 0 || size_t(index) >= fields_.size()) {
+        throw EDatabaseError("List index out of bounds (" + std::to_string(index) + ")");
+    }
+    return fields_[size_t(index)].get();
+}
+
+TField* TDataSet::FindField(const AnsiString& name) const
+{
+    for (const auto& f : fields_) {
+        if (EqualsNoCase(f->FieldName(), name)) return f.get();
+    }
+    return nullptr;
+}
+
+TField* TDataSet::FieldByName(const AnsiString& name) const
+{
+    TField* f = FindField(name);
+    if (!f) throw EDatabaseError("Field '" + name + "' not found");
+    return f;
+}
+
+std::vector<int> TDataSet::FieldIndexes(const AnsiString& names) const
+{
+    std::vector<int> out;
+    size_t start = 0;
+    while (start <= names.size()) {
+        size_t end = names.find(';', start);
+        if (end == AnsiString::npos) end = names.size();
+        AnsiString one = TrimBlanks(names.substr(start, end - start));
+        if (!one.empty()) out.push_back(FieldByName(one)->Index());
+        start = end + 1;
+    }
+    if (out.empty()) throw EDatabaseError("Field '" + names + "' not found");
+    return out;
+}
+
+Variant TDataSet::GetFieldValue(int index) const
+{
+    if (index < 0 || size_t(index) >= fields_.size()) return Variant();
+    if (probe_) return probe_->values[size_t(index)];
+    if (state_ == dsEdit || state_ == dsInsert) return buffer_[size_t(index)];
+    const Record* r = CurrentRecord();
+    return r ? r->values[size_t(index)] : Variant();
+}
+
+void TDataSet::SetFieldValue(int index, const Variant& held)
+{
+    CheckActive();
+    if (state_ != dsEdit && state_ != dsInsert) throw EDatabaseError(kNotEditing);
+    TField* f = Fields(index);
+    if (f->ReadOnly()) throw EDatabaseError("Field '" + f->FieldName() + "' cannot be modified");
+    buffer_[size_t(index)] = held;
+    modified_ = true;
+    if (f->OnChange) f->OnChange(f);
+    DataEvent(deFieldChange, f);
+}
+
+// --- editing -----------------------------------------------------------------------------
+
+void TDataSet::SetState(TDataSetState state)
+{
+    if (state_ == state) return;
+    state_ = state;
+    DataEvent(deUpdateState);
+}
+
+void TDataSet::DropEdit()
+{
+    buffer_.clear();
+    modified_ = false;
+    insertView_ = -1;
+    editId_ = 0;
+}
+
+void TDataSet::Edit()
+{
+    CheckActive();
+    if (state_ == dsEdit || state_ == dsInsert) return;
+    // The engine starts a new row when there is none to edit.
+    if (IsEmpty()) {
+        Insert();
+        return;
+    }
+    if (!DoCanModify()) throw EDatabaseError(kReadOnly);
+    Fire(BeforeEdit);
+    const Record* r = CurrentRecord();
+    buffer_ = r->values;
+    editId_ = r->id;
+    modified_ = false;
+    SetState(dsEdit);
+    DataEvent(deRecordChange);
+    Fire(AfterEdit);
+}
+
+void TDataSet::Insert()
+{
+    InsertRow(false);
+}
+
+void TDataSet::Append()
+{
+    InsertRow(true);
+}
+
+void TDataSet::InsertRow(bool append)
+{
+    CheckActive();
+    CheckBrowseMode();
+    if (!DoCanModify()) throw EDatabaseError(kReadOnly);
+    Fire(BeforeInsert);
+    Fire(BeforeScroll);
+    buffer_.assign(fields_.size(), Variant());
+    DoInitRecord(buffer_);
+    insertView_ = append ? long(view_.size()) : cur_ < 0 ? 0 : cur_;
+    editId_ = 0;
+    SetState(dsInsert);
+    Fire(OnNewRecord);
+    modified_ = false;
+    DataEvent(deDataSetChange);
+    Fire(AfterInsert);
+    Fire(AfterScroll);
+}
+
+void TDataSet::Post()
+{
+    CheckActive();
+    if (state_ != dsEdit && state_ != dsInsert) return;
+    DataEvent(deUpdateRecord);
+    Fire(BeforePost);
+    for (const auto& f : fields_) {
+        if (f->Required() && f->DataType() != ftAutoInc && buffer_[size_t(f->Index())].IsNull()) {
+            throw EDatabaseError("Field '" + f->FieldName() + "' must have a value");
+        }
+    }
+    bool inserting = state_ == dsInsert;
+    size_t recordIndex = records_.size();
+    if (inserting) {
+        if (insertView_ >= 0 && size_t(insertView_) < view_.size()) recordIndex = view_[size_t(insertView_)];
+    } else if (cur_ >= 0) {
+        recordIndex = view_[size_t(cur_)];
+    }
+    long fallback = inserting ? insertView_ : cur_;
+    int64_t id = DoPost(buffer_, inserting, editId_, recordIndex);
+    DropEdit();
+    SetState(dsBrowse);
+    Resync(id, int(fallback));
+    Fire(AfterPost);
+}
+
+void TDataSet::Cancel()
+{
+    if (state_ != dsEdit && state_ != dsInsert) return;
+    Fire(BeforeCancel);
+    DropEdit();
+    SetState(dsBrowse);
+    DataEvent(deDataSetChange);
+    Fire(AfterCancel);
+}
+
+void TDataSet::Delete()
+{
+    CheckActive();
+    // Deleting the row being inserted only drops it.
+    if (state_ == dsInsert) {
+        Cancel();
+        return;
+    }
+    if (IsEmpty()) throw EDatabaseError(kEmpty);
+    if (!DoCanModify()) throw EDatabaseError(kReadOnly);
+    Fire(BeforeDelete);
+    Fire(BeforeScroll);
+    long pos = cur_;
+    const Record* r = CurrentRecord();
+    DoDelete(r->id, view_[size_t(cur_)]);
+    DropEdit();
+    SetState(dsBrowse);
+    Resync(0, int(pos));
+    Fire(AfterDelete);
+    Fire(AfterScroll);
+}
+
+void TDataSet::CheckBrowseMode()
+{
+    CheckActive();
+    if (state_ != dsEdit && state_ != dsInsert) return;
+    DataEvent(deUpdateRecord);
+    if (modified_) {
+        Post();
+    } else {
+        Cancel();
+    }
+}
+
+int64_t TDataSet::DoPost(const std::vector<Variant>&, bool, int64_t, size_t)
+{
+    throw EDatabaseError(kReadOnly);
+}
+
+void TDataSet::DoDelete(int64_t, size_t)
+{
+    throw EDatabaseError(kReadOnly);
+}
+
+void TDataSet::Refresh()
+{
+    CheckActive();
+    CheckBrowseMode();
+    const Record* r = CurrentRecord();
+    int64_t keep = r ? r->id : 0;
+    DoRefresh();
+    Resync(keep, int(cur_));
+    Fire(AfterRefresh);
+}
+
+void TDataSet::Resync(int64_t keepId, int fallback)
+{
+    BuildView();
+    long i = keepId != 0 ? ViewIndexOf(keepId) : -1;
+    if (i < 0) i = view_.empty() ? -1 : std::clamp<long>(fallback, 0, long(view_.size()) - 1);
+    cur_ = i;
+    bof_ = eof_ = view_.empty();
+    DataEvent(deDataSetChange);
+}
+
+// --- searching ---------------------------------------------------------------------------
+
+bool TDataSet::MatchesKey(const Record& r, const std::vector<int>& fields,
+                          const std::vector<Variant>& values, TLocateOptions options) const
+{
+    bool ci = options.Contains(loCaseInsensitive);
+    bool partial = options.Contains(loPartialKey);
+    for (size_t k = 0; k < fields.size(); ++k) {
+        const TField* f = fields_[size_t(fields[k])].get();
+        const Variant& have = r.values[size_t(fields[k])];
+        const Variant& want = values[k];
+        if (want.IsNull()) {
+            if (!have.IsNull()) return false;
+            continue;
+        }
+        if (f->DataType() == ftString) {
+            std::string x = have.IsNull() ? "" : have.AsText();
+            std::string y = ValueAsString(ftString, want);
+            if (partial) {
+                if (x.size() < y.size()) return false;
+                x.resize(y.size());
+            }
+            if (ci ? !EqualsNoCase(x, y) : x != y) return false;
+            continue;
+        }
+        if (have.IsNull()) return false;
+        Variant held = ToFieldValue(f->DataType(), 0, want, f->FieldName());
+        if (held.IsNull()) return false;
+        if (f->DataType() == ftBoolean) {
+            if (ValueAsBoolean(ftBoolean, have) != held.AsBool()) return false;
+        } else if (ValueAsFloat(f->DataType(), have) != ValueAsFloat(f->DataType(), held)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool TDataSet::Locate(const AnsiString& keyFields, const Variant& keyValue, TLocateOptions options)
+{
+    return Locate(keyFields, std::vector<Variant>{keyValue}, options);
+}
+
+bool TDataSet::Locate(const AnsiString& keyFields, const std::vector<Variant>& keyValues,
+                      TLocateOptions options)
+{
+    CheckActive();
+    CheckBrowseMode();
+    std::vector<int> fields = FieldIndexes(keyFields);
+    if (fields.size() != keyValues.size()) {
+        throw EDatabaseError("Locate of '" + keyFields + "' needs one value per field");
+    }
+    for (size_t i = 0; i < view_.size(); ++i) {
+        if (MatchesKey(records_[view_[i]], fields, keyValues, options)) {
+            ScrollTo(long(i), false, false, false);
+            return true;
+        }
+    }
+    return false;
+}
+
+// --- filters -----------------------------------------------------------------------------
+
+void TDataSet::setFilter(const AnsiString& text)
+{
+    std::unique_ptr<FilterExpression> parsed;
+    if (!TrimBlanks(text).empty()) parsed = std::make_unique<FilterExpression>(text);
+    if (Active()) CheckBrowseMode();
+    std::swap(filter_, parsed);
+    if (Active() && filtered_) {
+        try {
+            Resync(0, 0);
+        } catch (...) {
+            // A text naming a field the dataset lacks: keep the filter that worked.
+            std::swap(filter_, parsed);
+            Resync(0, 0);
+            throw;
+        }
+    }
+    filterText_ = text;
+}
+
+void TDataSet::setFiltered(bool filtered)
+{
+    if (Active()) CheckBrowseMode();
+    if (filtered_ == filtered) return;
+    filtered_ = filtered;
+    if (Active()) Resync(0, 0);
+}
+
+void TDataSet::setFilterOptions(TFilterOptions options)
+{
+    if (Active()) CheckBrowseMode();
+    filterOptions_ = options;
+    if (Active() && filtered_) Resync(0, 0);
+}
+
+bool TDataSet::PassesFilter(const Record& r)
+{
+    if (filter_) {
+        auto getter = [&](const AnsiString& name, TFieldType& type) -> Variant {
+            TField* f = FieldByName(name);
+            type = f->DataType();
+            return r.values[size_t(f->Index())];
+        };
+        if (!filter_->Matches(getter, filterOptions_)) return false;
+    }
+    if (OnFilterRecord) {
+        bool accept = true;
+        probe_ = &r;
+        try {
+            OnFilterRecord(this, accept);
+        } catch (...) {
+            probe_ = nullptr;
+            throw;
+        }
+        probe_ = nullptr;
+        if (!accept) return false;
+    }
+    return true;
+}
+
+void TDataSet::BuildView()
+{
+    view_.clear();
+    for (size_t i = 0; i < records_.size(); ++i) {
+        if (!filtered_ || PassesFilter(records_[i])) view_.push_back(i);
+    }
+}
+
+bool TDataSet::Find(bool forward, bool fromEnd)
+{
+    CheckActive();
+    CheckBrowseMode();
+    long n = long(view_.size());
+    long i = fromEnd ? (forward ? 0 : n - 1) : (forward ? cur_ + 1 : cur_ - 1);
+    for (; i >= 0 && i < n; i += forward ? 1 : -1) {
+        if (PassesFilter(records_[view_[size_t(i)]])) {
+            ScrollTo(i, false, false, false);
+            return true;
+        }
+    }
+    return false;
+}
+
+bool TDataSet::FindFirst()
+{
+    return Find(true, true);
+}
+
+bool TDataSet::FindLast()
+{
+    return Find(false, true);
+}
+
+bool TDataSet::FindNext()
+{
+    return Find(true, false);
+}
+
+bool TDataSet::FindPrior()
+{
+    return Find(false, false);
+}
+
+// --- notifications -----------------------------------------------------------------------
+
+void TDataSet::DisableControls()
+{
+    ++disableCount_;
+}
+
+void TDataSet::EnableControls()
+{
+    if (disableCount_ == 0) return;
+    if (--disableCount_ == 0 && changedWhileDisabled_) {
+        changedWhileDisabled_ = false;
+        DataEvent(deUpdateState);
+        DataEvent(deDataSetChange);
+    }
+}
+
+void TDataSet::DataEvent(TDataEvent event, TField* field, int info)
+{
+    if (disableCount_ > 0) {
+        changedWhileDisabled_ = true;
+        return;
+    }
+    for (TDataSource* s : std::vector<TDataSource*>(sources_)) {
+        if (std::find(sources_.begin(), sources_.end(), s) != sources_.end()) {
+            s->DataEvent(event, field, info);
+        }
+    }
+}
+
+}  // namespace db

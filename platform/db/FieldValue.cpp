@@ -1,0 +1,310 @@
+#include "platform/db/FieldValue.h"
+
+#include "platform/db/DateText.h"
+#include "platform/db/Text1252.h"
+
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <limits>
+
+namespace db::detail {
+namespace {
+
+AnsiString Trimmed(const AnsiString& s)
+{
+    size_t b = s.find_first_not_of(' ');
+    if (b == AnsiString::npos) return "";
+    size_t e = s.find_last_not_of(' ');
+    return s.substr(b, e - b + 1);
+}
+
+bool ParseInteger(const AnsiString& text, int64_t& out)
+{
+    AnsiString t = Trimmed(text);
+    if (t.empty()) return false;
+    errno = 0;
+    char* end = nullptr;
+    long long v = std::strtoll(t.c_str(), &end, 10);
+    if (errno != 0 || *end != 0) return false;
+    out = v;
+    return true;
+}
+
+bool ParseFloat(const AnsiString& text, double& out)
+{
+    AnsiString t = Trimmed(text);
+    if (t.empty()) return false;
+    char* end = nullptr;
+    double v = std::strtod(t.c_str(), &end);
+    if (*end != 0 || !std::isfinite(v)) return false;
+    out = v;
+    return true;
+}
+
+bool ParseBoolean(const AnsiString& text, bool& out)
+{
+    AnsiString t = Trimmed(text);
+    if (EqualsNoCase(t, "TRUE") || EqualsNoCase(t, "T") || EqualsNoCase(t, "YES") ||
+        EqualsNoCase(t, "Y") || t == "1") {
+        out = true;
+        return true;
+    }
+    if (EqualsNoCase(t, "FALSE") || EqualsNoCase(t, "F") || EqualsNoCase(t, "NO") ||
+        EqualsNoCase(t, "N") || t == "0") {
+        out = false;
+        return true;
+    }
+    return false;
+}
+
+void RangeCheck(TFieldType type, int64_t v, const AnsiString& name)
+{
+    int64_t lo = type == ftSmallint ? -32768 : std::numeric_limits<int32_t>::min();
+    int64_t hi = type == ftSmallint ? 32767 : std::numeric_limits<int32_t>::max();
+    if (v < lo || v > hi) {
+        throw EConvertError("'" + std::to_string(v) + "' is not a valid value for field '" + name +
+                            "'. The allowed range is " + std::to_string(lo) + " to " +
+                            std::to_string(hi) + ".");
+    }
+}
+
+bool IsIntegerType(TFieldType t)
+{
+    return t == ftSmallint || t == ftInteger || t == ftAutoInc;
+}
+
+bool IsTimeType(TFieldType t)
+{
+    return t == ftDate || t == ftTime || t == ftDateTime;
+}
+
+double ShapeTime(TFieldType type, double v)
+{
+    if (type == ftDate) return std::trunc(v);
+    if (type == ftTime) return std::fabs(v - std::trunc(v));
+    return v;
+}
+
+[[noreturn]] void NotValid(const AnsiString& text, const char* what)
+{
+    throw EConvertError("'" + text + "' is not a valid " + what + ".");
+}
+
+}  // namespace
+
+AnsiString FloatText(double value)
+{
+    if (!std::isfinite(value)) return std::isnan(value) ? "NAN" : value > 0 ? "INF" : "-INF";
+    if (value == 0) return "0";
+    double a = std::fabs(value);
+    char buf[64];
+    if (a >= 1e15 || a < 1e-5) {
+        std::snprintf(buf, sizeof buf, "%.14E", value);
+        std::string s = buf;
+        auto e = s.find('E');
+        std::string mant = s.substr(0, e), exp = s.substr(e + 1);
+        if (mant.find('.') != std::string::npos) {
+            while (mant.back() == '0') mant.pop_back();
+            if (mant.back() == '.') mant.pop_back();
+        }
+        int ev = std::atoi(exp.c_str());
+        return mant + "E" + std::to_string(ev);
+    }
+    std::snprintf(buf, sizeof buf, "%.15G", value);
+    std::string s = buf;
+    if (s.find('E') != std::string::npos) {
+        // %G chose the exponent form for a value we show in full.
+        std::snprintf(buf, sizeof buf, "%.*f", 15, value);
+        s = buf;
+    }
+    if (s.find('.') != std::string::npos) {
+        while (s.back() == '0') s.pop_back();
+        if (s.back() == '.') s.pop_back();
+    }
+    return s;
+}
+
+Variant ToFieldValue(TFieldType type, int size, const Variant& value, const AnsiString& name)
+{
+    using K = Variant::Kind;
+    if (value.IsNull()) return value;
+    switch (type) {
+        case ftString:
+        case ftUnknown: {
+            AnsiString text;
+            switch (value.kind()) {
+                case K::Text: text = value.AsText(); break;
+                case K::Int: text = std::to_string(value.AsInt()); break;
+                case K::Float: text = FloatText(value.AsFloat()); break;
+                case K::Bool: text = value.AsBool() ? "True" : "False"; break;
+                case K::Null: break;
+            }
+            if (size > 0 && text.size() > size_t(size)) text.resize(size_t(size));
+            return text;
+        }
+        case ftSmallint:
+        case ftInteger:
+        case ftAutoInc: {
+            int64_t v = 0;
+            switch (value.kind()) {
+                case K::Text:
+                    if (Trimmed(value.AsText()).empty()) return Variant();
+                    if (!ParseInteger(value.AsText(), v)) NotValid(value.AsText(), "integer value");
+                    break;
+                case K::Int: v = value.AsInt(); break;
+                case K::Float:
+                    if (!std::isfinite(value.AsFloat()) || std::fabs(value.AsFloat()) > 9e18) {
+                        NotValid(FloatText(value.AsFloat()), "integer value");
+                    }
+                    v = std::llround(value.AsFloat());
+                    break;
+                case K::Bool: v = value.AsBool() ? 1 : 0; break;
+                case K::Null: break;
+            }
+            RangeCheck(type, v, name);
+            return Variant(static_cast<long long>(v));
+        }
+        case ftFloat:
+        case ftDate:
+        case ftTime:
+        case ftDateTime: {
+            double v = 0;
+            switch (value.kind()) {
+                case K::Text: {
+                    if (Trimmed(value.AsText()).empty()) return Variant();
+                    if (IsTimeType(type)) {
+                        auto d = ParseDateTime(value.AsText());
+                        if (!d) NotValid(value.AsText(), type == ftTime ? "time" : "date and time");
+                        v = *d;
+                    } else if (!ParseFloat(value.AsText(), v)) {
+                        NotValid(value.AsText(), "floating point value");
+                    }
+                    break;
+                }
+                case K::Int: v = double(value.AsInt()); break;
+                case K::Float: v = value.AsFloat(); break;
+                case K::Bool: v = value.AsBool() ? 1 : 0; break;
+                case K::Null: break;
+            }
+            return Variant(ShapeTime(type, v));
+        }
+        case ftBoolean: {
+            switch (value.kind()) {
+                case K::Text: {
+                    if (Trimmed(value.AsText()).empty()) return Variant();
+                    bool b = false;
+                    if (!ParseBoolean(value.AsText(), b)) NotValid(value.AsText(), "boolean value");
+                    return Variant(b);
+                }
+                case K::Int: return Variant(value.AsInt() != 0);
+                case K::Float: return Variant(value.AsFloat() != 0);
+                case K::Bool: return value;
+                case K::Null: break;
+            }
+            return Variant();
+        }
+    }
+    return value;
+}
+
+Variant TextToFieldValue(TFieldType type, int size, const AnsiString& text, const AnsiString& name)
+{
+    return ToFieldValue(type, size, Variant(text), name);
+}
+
+AnsiString ValueAsString(TFieldType type, const Variant& value)
+{
+    using K = Variant::Kind;
+    switch (value.kind()) {
+        case K::Null: return "";
+        case K::Text: return value.AsText();
+        case K::Bool: return value.AsBool() ? "True" : "False";
+        case K::Int:
+            if (type == ftBoolean) return value.AsInt() ? "True" : "False";
+            if (IsTimeType(type)) return ValueAsString(type, Variant(double(value.AsInt())));
+            return std::to_string(value.AsInt());
+        case K::Float:
+            switch (type) {
+                case ftDate: return DateToText(value.AsFloat());
+                case ftTime: return TimeToText(value.AsFloat());
+                case ftDateTime: return DateTimeToText(value.AsFloat());
+                case ftBoolean: return value.AsFloat() != 0 ? "True" : "False";
+                default: break;
+            }
+            if (IsIntegerType(type)) return std::to_string(std::llround(value.AsFloat()));
+            return FloatText(value.AsFloat());
+    }
+    return "";
+}
+
+int64_t ValueAsInteger(TFieldType type, const Variant& value)
+{
+    using K = Variant::Kind;
+    switch (value.kind()) {
+        case K::Null: return 0;
+        case K::Int: return value.AsInt();
+        case K::Bool: return value.AsBool() ? 1 : 0;
+        case K::Float:
+            if (IsTimeType(type)) return static_cast<int64_t>(std::trunc(value.AsFloat()));
+            return std::llround(value.AsFloat());
+        case K::Text: {
+            int64_t v = 0;
+            if (!ParseInteger(value.AsText(), v)) NotValid(value.AsText(), "integer value");
+            return v;
+        }
+    }
+    return 0;
+}
+
+double ValueAsFloat(TFieldType type, const Variant& value)
+{
+    using K = Variant::Kind;
+    switch (value.kind()) {
+        case K::Null: return 0;
+        case K::Int: return double(value.AsInt());
+        case K::Bool: return value.AsBool() ? 1 : 0;
+        case K::Float: return value.AsFloat();
+        case K::Text: {
+            double v = 0;
+            if (IsTimeType(type)) {
+                if (auto d = ParseDateTime(value.AsText())) return *d;
+                NotValid(value.AsText(), "date and time");
+            }
+            if (!ParseFloat(value.AsText(), v)) NotValid(value.AsText(), "floating point value");
+            return v;
+        }
+    }
+    return 0;
+}
+
+bool ValueAsBoolean(TFieldType, const Variant& value)
+{
+    using K = Variant::Kind;
+    switch (value.kind()) {
+        case K::Null: return false;
+        case K::Int: return value.AsInt() != 0;
+        case K::Bool: return value.AsBool();
+        case K::Float: return value.AsFloat() != 0;
+        case K::Text: {
+            bool b = false;
+            if (!ParseBoolean(value.AsText(), b)) NotValid(value.AsText(), "boolean value");
+            return b;
+        }
+    }
+    return false;
+}
+
+Variant FromStorage(TFieldType type, const Variant& stored)
+{
+    if (stored.IsNull()) return stored;
+    try {
+        return ToFieldValue(type, 0, stored, "");
+    } catch (const EDatabaseError&) {
+        // A value another writer left in a form this type cannot hold stays as it is.
+        return stored;
+    }
+}
+
+}  // namespace db::detail

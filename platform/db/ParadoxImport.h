@@ -1,0 +1,21 @@
+#pragma once
+#include "platform/rtl/Types.h"
+
+// Paradox copy-in: the host file link and the lot management drop Paradox tables ("CHIP_TYPE.DB"
+// with its .PX and .VAL files) into an alias folder. When a table is opened and its ".DB" file
+// (name matched without case) differs in time or size from the one imported last, its rows
+// replace the table's rows: fields matched by name without case and converted to the table's
+// types, fields the table lacks left out, all rows in one transaction. A table that does not
+// exist yet is created with the file's fields and key. ".PX" and ".VAL" files are not read, so
+// required flags and secondary indexes come from the table, not the file.
+//
+// A file that cannot be read or whose rows the table refuses (a key twice, a required field
+// blank, a value of the wrong type) changes nothing: the table keeps its rows, the failure is
+// raised as EDatabaseError, and the same file is not tried again (a newer copy is).
+namespace db::detail {
+
+class Store;
+
+void ImportParadoxIfNewer(Store& store, const AnsiString& tableName);
+
+}  // namespace db::detail

@@ -1,0 +1,133 @@
+#include "platform/db/Session.h"
+
+#include "platform/db/Database.h"
+#include "platform/db/Store.h"
+#include "platform/db/Text1252.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstdlib>
+
+namespace db {
+
+using namespace detail;
+
+namespace {
+
+// The system's folder text as a path of this machine: "\" becomes "/", and "X:\..." lies
+// under the drive root (KAVRON_DRIVE_ROOT, default "drives" in the home).
+std::string NativeFolder(const AnsiString& folder)
+{
+    std::string p = folder;
+    std::replace(p.begin(), p.end(), '\\', '/');
+    if (p.size() >= 2 && std::isalpha(static_cast<unsigned char>(p[0])) && p[1] == ':') {
+        const char* root = std::getenv("KAVRON_DRIVE_ROOT");
+        std::string base = root && *root ? root : "drives";
+        std::string rest = p.substr(2);
+        while (!rest.empty() && rest.front() == '/') rest.erase(0, 1);
+        p = base + "/" + char(std::toupper(static_cast<unsigned char>(p[0]))) + "/" + rest;
+    }
+    return p;
+}
+
+}  // namespace
+
+TSession& Session()
+{
+    static TSession session;
+    return session;
+}
+
+TSession::TSession()
+{
+    AddAlias("Orvo", "DB\\");
+}
+
+TSession::~TSession()
+{
+    defaults_.clear();
+}
+
+void TSession::AddAlias(const AnsiString& name, const AnsiString& folder)
+{
+    for (auto& a : aliases_) {
+        if (EqualsNoCase(a.first, name)) {
+            a.second = folder;
+            return;
+        }
+    }
+    aliases_.emplace_back(name, folder);
+}
+
+void TSession::DeleteAlias(const AnsiString& name)
+{
+    aliases_.erase(std::remove_if(aliases_.begin(), aliases_.end(),
+                                  [&](const auto& a) { return EqualsNoCase(a.first, name); }),
+                   aliases_.end());
+}
+
+bool TSession::IsAlias(const AnsiString& name) const
+{
+    return std::any_of(aliases_.begin(), aliases_.end(),
+                       [&](const auto& a) { return EqualsNoCase(a.first, name); });
+}
+
+std::vector<AnsiString> TSession::GetAliasNames() const
+{
+    std::vector<AnsiString> names;
+    for (const auto& a : aliases_) names.push_back(a.first);
+    return names;
+}
+
+std::string TSession::AliasFolder(const AnsiString& name) const
+{
+    for (const auto& a : aliases_) {
+        if (EqualsNoCase(a.first, name)) return NativeFolder(a.second);
+    }
+    throw EDatabaseError("Alias '" + name + "' not found");
+}
+
+TDatabase* TSession::FindDatabase(const AnsiString& name) const
+{
+    for (TDatabase* d : databases_) {
+        if (!d->DatabaseName().empty() && EqualsNoCase(d->DatabaseName(), name)) return d;
+    }
+    return nullptr;
+}
+
+TDatabase* TSession::OpenDatabase(const AnsiString& name)
+{
+    TDatabase* d = FindDatabase(name);
+    if (!d) {
+        if (!IsAlias(name)) throw EDatabaseError("Unknown database or alias '" + name + "'");
+        auto own = std::make_unique<TDatabase>();
+        own->setDatabaseName(name);
+        own->setAliasName(name);
+        d = own.get();
+        defaults_.push_back(std::move(own));
+    }
+    if (!d->Connected()) d->Open();
+    return d;
+}
+
+std::vector<AnsiString> TSession::GetTableNames(const AnsiString& databaseName)
+{
+    return OpenDatabase(databaseName)->store().TableNames();
+}
+
+void TSession::CloseDefaultDatabases()
+{
+    defaults_.clear();
+}
+
+void TSession::Register(TDatabase* db)
+{
+    databases_.push_back(db);
+}
+
+void TSession::Unregister(TDatabase* db)
+{
+    databases_.erase(std::remove(databases_.begin(), databases_.end(), db), databases_.end());
+}
+
+}  // namespace db

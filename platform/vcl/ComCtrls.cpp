@@ -1,0 +1,254 @@
+#include "platform/vcl/ComCtrls.h"
+
+#include "platform/vcl/Convert.h"
+#include "platform/vcl/Internal.h"
+
+#include <QLabel>
+#include <QProgressBar>
+#include <QStatusBar>
+#include <QTabWidget>
+
+#include <algorithm>
+
+namespace vcl {
+
+// --- TPageControl ---
+
+TPageControl::TPageControl(TComponent* owner) : TWinControl(owner, new QTabWidget)
+{
+    Widget()->resize(289, 193);
+    QObject::connect(Tabs(), &QTabWidget::currentChanged, Widget(), [this](int index) {
+        if (quiet_) return;
+        UserChanged(index);
+    });
+    AutoParent();
+}
+
+QTabWidget* TPageControl::Tabs() const { return static_cast<QTabWidget*>(Widget()); }
+
+int TPageControl::PageCount() const { return Tabs() ? Tabs()->count() : 0; }
+
+TTabSheet* TPageControl::Pages(int index) const
+{
+    if (!Tabs() || index < 0 || index >= Tabs()->count()) return nullptr;
+    return dynamic_cast<TTabSheet*>(detail::ControlOfWidget(Tabs()->widget(index)));
+}
+
+TTabSheet* TPageControl::ActivePage() const { return Pages(ActivePageIndex()); }
+
+void TPageControl::setActivePage(TTabSheet* page)
+{
+    if (!Tabs() || !page || page->PageControl() != this) return;
+    quiet_ = true;
+    Tabs()->setCurrentWidget(page->Widget());
+    quiet_ = false;
+    current_ = Tabs()->currentIndex();
+}
+
+int TPageControl::ActivePageIndex() const { return Tabs() ? Tabs()->currentIndex() : -1; }
+
+void TPageControl::setActivePageIndex(int index) { setActivePage(Pages(index)); }
+
+void TPageControl::UserChanged(int index)
+{
+    // Qt has switched already; the class library asks first, with the old page still active.
+    const int old = current_;
+    if (OnChanging && !Destroying() && old >= 0 && old != index) {
+        quiet_ = true;
+        Tabs()->setCurrentIndex(old);
+        quiet_ = false;
+        bool allow = true;
+        OnChanging(this, allow);
+        if (!allow || Destroying()) return;
+        quiet_ = true;
+        Tabs()->setCurrentIndex(index);
+        quiet_ = false;
+    }
+    current_ = Tabs()->currentIndex();
+    if (current_ != old) Fire(OnChange);
+}
+
+void TPageControl::InsertChildWidget(TControl* child)
+{
+    auto* sheet = dynamic_cast<TTabSheet*>(child);
+    if (!sheet) {
+        TWinControl::InsertChildWidget(child);
+        return;
+    }
+    quiet_ = true;
+    const int index = Tabs()->addTab(sheet->Widget(), ToQ(sheet->Caption()));
+    Tabs()->setTabVisible(index, sheet->tabVisible_);
+    quiet_ = false;
+    current_ = Tabs()->currentIndex();
+}
+
+void TPageControl::RemoveChildWidget(TControl* child)
+{
+    auto* sheet = dynamic_cast<TTabSheet*>(child);
+    if (!sheet) {
+        TWinControl::RemoveChildWidget(child);
+        return;
+    }
+    quiet_ = true;
+    const int index = Tabs()->indexOf(sheet->Widget());
+    if (index >= 0) Tabs()->removeTab(index);
+    sheet->Widget()->setParent(nullptr);
+    quiet_ = false;
+    current_ = Tabs()->currentIndex();
+}
+
+// --- TTabSheet ---
+
+TTabSheet::TTabSheet(TComponent* owner) : TWinControl(owner, new QWidget) {}
+
+TTabSheet::~TTabSheet()
+{
+    // Leaving quietly: the tab going must not read as the operator changing pages.
+    if (TPageControl* pc = PageControl(); pc && !pc->Destroying()) pc->RemoveChildWidget(this);
+}
+
+TPageControl* TTabSheet::PageControl() const { return dynamic_cast<TPageControl*>(Parent()); }
+
+int TTabSheet::PageIndex() const
+{
+    TPageControl* pc = PageControl();
+    return pc && pc->Tabs() ? pc->Tabs()->indexOf(Widget()) : -1;
+}
+
+void TTabSheet::setTabVisible(bool visible)
+{
+    tabVisible_ = visible;
+    TPageControl* pc = PageControl();
+    const int index = PageIndex();
+    if (!pc || index < 0) return;
+    pc->quiet_ = true;
+    pc->Tabs()->setTabVisible(index, visible);
+    pc->quiet_ = false;
+    pc->current_ = pc->Tabs()->currentIndex();
+}
+
+void TTabSheet::ApplyCaption()
+{
+    TPageControl* pc = PageControl();
+    const int index = PageIndex();
+    if (pc && index >= 0) pc->Tabs()->setTabText(index, ToQ(Caption()));
+}
+
+// --- TProgressBar ---
+
+TProgressBar::TProgressBar(TComponent* owner) : TWinControl(owner, new QProgressBar)
+{
+    Bar()->setRange(0, 100);
+    Bar()->setValue(0);
+    Bar()->setTextVisible(false);
+    Widget()->resize(150, 17);
+    AutoParent();
+}
+
+QProgressBar* TProgressBar::Bar() const { return static_cast<QProgressBar*>(Widget()); }
+
+int TProgressBar::Min() const { return Bar() ? Bar()->minimum() : 0; }
+int TProgressBar::Max() const { return Bar() ? Bar()->maximum() : 0; }
+int TProgressBar::Position() const { return Bar() ? Bar()->value() : 0; }
+
+void TProgressBar::setMin(int value)
+{
+    if (Bar()) Bar()->setMinimum(value);
+}
+
+void TProgressBar::setMax(int value)
+{
+    if (Bar()) Bar()->setMaximum(value);
+}
+
+void TProgressBar::setPosition(int value)
+{
+    // Qt ignores a value outside the range; the class library holds it at the nearer end.
+    if (Bar()) Bar()->setValue(std::clamp(value, Bar()->minimum(), Bar()->maximum()));
+}
+
+// --- TStatusBar ---
+
+TStatusPanel::TStatusPanel(QLabel* label, TStatusBar* bar) : label_(label), bar_(bar)
+{
+    label_->setFixedWidth(width_);
+}
+
+void TStatusPanel::setText(const AnsiString& text)
+{
+    text_ = text;
+    label_->setText(ToQ(text));
+}
+
+void TStatusPanel::setWidth(int width)
+{
+    width_ = std::max(width, 0);
+    label_->setFixedWidth(width_);
+    bar_->Arrange();
+}
+
+TStatusPanel* TStatusPanels::Items(int index) const
+{
+    return index >= 0 && index < Count() ? panels_[size_t(index)].get() : nullptr;
+}
+
+TStatusPanel* TStatusPanels::Add()
+{
+    auto* label = new QLabel;
+    label->setTextFormat(Qt::PlainText);
+    label->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    bar_->Bar()->addWidget(label);
+    panels_.push_back(std::unique_ptr<TStatusPanel>(new TStatusPanel(label, bar_)));
+    bar_->Arrange();
+    return panels_.back().get();
+}
+
+void TStatusPanels::Clear()
+{
+    for (auto& p : panels_) delete p->label_;
+    panels_.clear();
+}
+
+TStatusBar::TStatusBar(TComponent* owner) : TWinControl(owner, new QStatusBar), panels_(this)
+{
+    simple_ = new QLabel;
+    simple_->setTextFormat(Qt::PlainText);
+    Bar()->addWidget(simple_, 1);
+    Widget()->resize(400, 19);
+    Arrange();
+    AutoParent();
+}
+
+QStatusBar* TStatusBar::Bar() const { return static_cast<QStatusBar*>(Widget()); }
+
+void TStatusBar::setSimplePanel(bool on)
+{
+    simplePanel_ = on;
+    Arrange();
+}
+
+void TStatusBar::setSimpleText(const AnsiString& text)
+{
+    simpleText_ = text;
+    simple_->setText(ToQ(text));
+}
+
+void TStatusBar::Arrange()
+{
+    const bool simple = simplePanel_;
+    simple_->setVisible(simple);
+    for (int i = 0; i < panels_.Count(); ++i) {
+        QLabel* label = panels_.panels_[size_t(i)]->label_;
+        label->setVisible(!simple);
+        // The last panel reaches to the end of the bar.
+        if (i + 1 == panels_.Count()) {
+            label->setMinimumWidth(panels_.panels_[size_t(i)]->width_);
+            label->setMaximumWidth(QWIDGETSIZE_MAX);
+        }
+        Bar()->removeWidget(label);
+        Bar()->addWidget(label, i + 1 == panels_.Count() ? 1 : 0);
+        label->setVisible(!simple);
+    }
+}
+
+}  // namespace vcl

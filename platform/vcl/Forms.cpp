@@ -1,0 +1,781 @@
+#include "platform/vcl/Forms.h"
+
+#include "platform/vcl/ComCtrls.h"
+#include "platform/vcl/Convert.h"
+#include "platform/vcl/Dialogs.h"
+#include "platform/vcl/Internal.h"
+#include "platform/vcl/Menus.h"
+#include "platform/vcl/StdCtrls.h"
+#include "platform/vcl/Threads.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QCursor>
+#include <QEventLoop>
+#include <QKeyEvent>
+#include <QMainWindow>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenuBar>
+#include <QScreen>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <mutex>
+
+namespace vcl {
+namespace {
+
+TApplication g_application;
+TScreen g_screen;
+
+TForm* FormOfWidget(QWidget* w)
+{
+    for (; w; w = w->parentWidget()) {
+        if (auto* form = dynamic_cast<TForm*>(detail::ControlOfWidget(w))) return form;
+    }
+    return nullptr;
+}
+
+TButton* FindDialogButton(const TWinControl* parent, bool defaultButton)
+{
+    for (int i = 0; i < parent->ControlCount(); ++i) {
+        TControl* c = parent->Controls(i);
+        if (!c->Visible() || !c->Enabled()) continue;
+        if (auto* b = dynamic_cast<TButton*>(c)) {
+            if (defaultButton ? b->Default() : b->Cancel()) return b;
+        }
+        if (auto* w = dynamic_cast<TWinControl*>(c)) {
+            if (TButton* b = FindDialogButton(w, defaultButton)) return b;
+        }
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+TApplication* Application = &g_application;
+TScreen* Screen = &g_screen;
+
+// Gives a form with KeyPreview its keys before the focused control gets them. Installed on the
+// application once the first form asks for it.
+class TForm::KeyPreviewFilter : public QObject {
+public:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() != QEvent::KeyPress || !watched->isWidgetType()) return false;
+        auto* w = static_cast<QWidget*>(watched);
+        // An unhandled key travels up the parents as the same event: preview it once.
+        if (event == last_ && lastReceiver_ && w == lastReceiver_->parentWidget()) {
+            lastReceiver_ = w;
+            return false;
+        }
+        last_ = event;
+        lastReceiver_ = w;
+        TForm* form = FormOfWidget(w);
+        if (!form || !form->keyPreview_ || form->Destroying()) return false;
+        auto* ke = static_cast<QKeyEvent*>(event);
+        unsigned short key = VirtualKeyOf(ke->key());
+        if (key == 0) return false;
+        form->FireKeyDown(key, ShiftStateOf(ke->modifiers()));
+        return key == 0;
+    }
+
+private:
+    const QEvent* last_ = nullptr;
+    QPointer<QWidget> lastReceiver_;
+};
+
+void detail::EnsureAppHooks()
+{
+    static std::mutex mutex;
+    static QCoreApplication* hooked = nullptr;
+    std::lock_guard<std::mutex> lock(mutex);
+    QCoreApplication* app = QCoreApplication::instance();
+    if (!app || app == hooked) return;
+    hooked = app;
+    // QApplication runs these first thing in its destructor, while widgets can still go.
+    qAddPostRoutine([] { Application->Shutdown(); });
+    // The main form's close ends the program, not the last hidden window.
+    if (auto* gui = qobject_cast<QGuiApplication*>(app)) gui->setQuitOnLastWindowClosed(false);
+}
+
+// --- TForm ---
+
+TForm::TForm(TComponent* owner) : TWinControl(owner, new QMainWindow)
+{
+    frame_ = new QWidget;
+    auto* layout = new QVBoxLayout(frame_);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    client_ = new QWidget(frame_);
+    layout->addWidget(client_, 1);
+    Window()->setCentralWidget(frame_);
+    Window()->resize(640, 480);
+    WatchWidget(client_);
+    TControl::setVisible(false);
+
+    OnCreate = [this](TObject* s) { FormCreate(s); };
+    OnShow = [this](TObject* s) { FormShow(s); };
+    OnHide = [this](TObject* s) { FormHide(s); };
+    OnActivate = [this](TObject* s) { FormActivate(s); };
+    OnDeactivate = [this](TObject* s) { FormDeactivate(s); };
+    OnResize = [this](TObject* s) { FormResize(s); };
+    OnDestroy = [this](TObject* s) { FormDestroy(s); };
+    OnClose = [this](TObject* s, TCloseAction& a) { FormClose(s, a); };
+    OnCloseQuery = [this](TObject* s, bool& c) { FormCloseQuery(s, c); };
+    OnKeyDown = [this](TObject* s, unsigned short& k, TShiftState sh) { FormKeyDown(s, k, sh); };
+
+    Screen->forms_.push_back(this);
+}
+
+TForm::~TForm()
+{
+    MarkDestroying();
+    auto& forms = Screen->forms_;
+    forms.erase(std::remove(forms.begin(), forms.end(), this), forms.end());
+    if (modalLoop_) modalLoop_->quit();
+    const std::vector<TForm*> children = mdiChildren_;
+    for (TForm* child : children) child->DetachFromHost();
+    DetachFromHost();
+}
+
+QMainWindow* TForm::Window() const { return static_cast<QMainWindow*>(Widget()); }
+
+QWidget* TForm::ClientWidget() const { return client_; }
+
+void TForm::FormCreate(TObject*) {}
+void TForm::FormShow(TObject*) {}
+void TForm::FormHide(TObject*) {}
+void TForm::FormActivate(TObject*) {}
+void TForm::FormDeactivate(TObject*) {}
+void TForm::FormResize(TObject*) {}
+void TForm::FormClose(TObject*, TCloseAction&) {}
+void TForm::FormCloseQuery(TObject*, bool&) {}
+void TForm::FormDestroy(TObject*) {}
+void TForm::FormKeyDown(TObject*, unsigned short&, TShiftState) {}
+
+void TForm::DoCreate()
+{
+    if (created_) return;
+    created_ = true;
+    Fire(OnCreate);
+}
+
+void TForm::BeforeDestruction()
+{
+    if (destroyed_) return;
+    destroyed_ = true;
+    // Fired directly: the form is already marked as being destroyed, but still whole.
+    if (OnDestroy) OnDestroy(this);
+}
+
+void TForm::ApplyCaption()
+{
+    if (Window()) Window()->setWindowTitle(ToQ(Caption()));
+}
+
+void TForm::setVisible(bool visible)
+{
+    const bool was = Visible();
+    if (visible && !was) {
+        DoCreate();
+        Fire(OnShow);  // before the window appears, as there
+    }
+    TControl::setVisible(visible);
+    if (!visible && was) Fire(OnHide);
+}
+
+void TForm::Show()
+{
+    const bool was = Visible();
+    setVisible(true);
+    if (!Window()) return;
+    // Showing a shown form brings it to the front.
+    if (subWindow_ && host_ && host_->mdiArea_) {
+        host_->mdiArea_->setActiveSubWindow(subWindow_);
+    } else {
+        if (was) Window()->raise();
+        Window()->activateWindow();
+    }
+}
+
+void TForm::Hide() { setVisible(false); }
+
+void TForm::ApplyVisible()
+{
+    if (!Window()) return;
+    if (Visible()) {
+        ShowWindow();
+    } else {
+        HideWindow();
+    }
+}
+
+void TForm::ShowWindow()
+{
+    if (formStyle_ == fsMDIChild && !subWindow_) {
+        if (TForm* host = MdiHost()) {
+            AttachToHost(host);
+        } else {
+            qWarning("vcl: MDI child %s has no MDI main form; shown as a window", Name().c_str());
+        }
+    }
+    ApplyPosition();
+    QWidget* top = subWindow_ ? static_cast<QWidget*>(subWindow_.data()) : Window();
+    if (subWindow_) Window()->show();
+    switch (windowState_) {
+        case wsMinimized:
+            top->showMinimized();
+            break;
+        case wsMaximized:
+            top->showMaximized();
+            break;
+        case wsNormal:
+            top->showNormal();
+            break;
+    }
+}
+
+void TForm::HideWindow()
+{
+    if (subWindow_) {
+        subWindow_->hide();
+    } else {
+        Window()->hide();
+    }
+}
+
+void TForm::ApplyPosition()
+{
+    if (positioned_ || subWindow_) return;
+    positioned_ = true;
+    QRect area;
+    if (position_ == poScreenCenter || position_ == poDesktopCenter) {
+        if (QScreen* s = QGuiApplication::primaryScreen()) area = s->availableGeometry();
+    } else if (position_ == poMainFormCenter || position_ == poOwnerFormCenter) {
+        TForm* other =
+            position_ == poMainFormCenter ? Application->MainForm() : dynamic_cast<TForm*>(Owner());
+        if (other && other != this && other->Window()) {
+            area = other->Window()->frameGeometry();
+        } else if (QScreen* s = QGuiApplication::primaryScreen()) {
+            area = s->availableGeometry();
+        }
+    }
+    if (area.isValid()) {
+        QRect r = Window()->frameGeometry();
+        r.moveCenter(area.center());
+        Window()->move(r.topLeft());
+    }
+}
+
+TModalResult TForm::ShowModal() { return Dialogs::ShowModal(*this); }
+
+void TForm::setModalResult(TModalResult result)
+{
+    modalResult_ = result;
+    if (modalLoop_ && result != mrNone) modalLoop_->quit();
+}
+
+bool TForm::CloseQuery()
+{
+    if (formStyle_ == fsMDIForm) {
+        const std::vector<TForm*> children = mdiChildren_;
+        for (TForm* child : children) {
+            if (!child->CloseQuery()) return false;
+        }
+    }
+    bool canClose = true;
+    if (OnCloseQuery && !Destroying()) OnCloseQuery(this, canClose);
+    return canClose;
+}
+
+void TForm::DoClose(TCloseAction& action)
+{
+    if (OnClose && !Destroying()) OnClose(this, action);
+}
+
+void TForm::Close()
+{
+    if (modal_) {
+        setModalResult(mrCancel);
+        return;
+    }
+    if (!CloseQuery()) return;
+    TCloseAction action = formStyle_ == fsMDIChild ? caMinimize : caHide;
+    DoClose(action);
+    if (action == caNone) return;
+    if (Application->MainForm() == this) {
+        Application->Terminate();
+    } else if (action == caHide) {
+        Hide();
+    } else if (action == caMinimize) {
+        setWindowState(wsMinimized);
+    } else {
+        Hide();
+        Release();
+    }
+}
+
+void TForm::Release()
+{
+    if (releasing_ || !Window()) return;
+    releasing_ = true;
+    QPointer<QMainWindow> alive = Window();
+    QMetaObject::invokeMethod(
+        qApp,
+        [this, alive] {
+            if (alive) Free();
+        },
+        Qt::QueuedConnection);
+}
+
+void TForm::OnWindowClose()
+{
+    // The window's close box: the form's own close handling decides.
+    Close();
+}
+
+// --- Modal protocol ---
+
+void TForm::BeginModal()
+{
+    modalResult_ = mrNone;
+    releaseAfterModal_ = false;
+    if (Visible()) Hide();
+    modal_ = true;
+    Window()->setWindowModality(Qt::ApplicationModal);
+    Show();
+}
+
+bool TForm::TryCloseModal()
+{
+    TCloseAction action = caNone;
+    if (CloseQuery()) {
+        action = caHide;
+        DoClose(action);
+    }
+    if (action == caNone) {
+        modalResult_ = mrNone;
+        return false;
+    }
+    if (action == caFree) releaseAfterModal_ = true;
+    return true;
+}
+
+void TForm::RunModalLoop()
+{
+    for (;;) {
+        if (Application->Terminated()) {
+            modalResult_ = mrCancel;
+            return;
+        }
+        if (modalResult_ != mrNone) {
+            if (TryCloseModal()) return;
+            continue;
+        }
+        QEventLoop loop;
+        modalLoop_ = &loop;
+        loop.exec(QEventLoop::DialogExec);
+        modalLoop_ = nullptr;
+        if (Destroying()) return;
+    }
+}
+
+void TForm::EndModal()
+{
+    Hide();
+    modal_ = false;
+    if (Window()) Window()->setWindowModality(Qt::NonModal);
+    if (releaseAfterModal_) Release();
+}
+
+// --- Style and state ---
+
+void TForm::setFormStyle(TFormStyle style)
+{
+    if (style == formStyle_) return;
+    formStyle_ = style;
+    if (style == fsMDIForm && !mdiArea_) {
+        mdiArea_ = new QMdiArea(client_);
+        mdiArea_->setObjectName("MDIClient");
+        mdiArea_->setGeometry(client_->rect());
+        mdiArea_->lower();
+        mdiArea_->show();
+        QObject::connect(mdiArea_, &QMdiArea::subWindowActivated, Window(),
+                         [this](QMdiSubWindow* sub) {
+                             for (TForm* child : mdiChildren_) {
+                                 if (child->subWindow_ == sub) child->Fire(child->OnActivate);
+                             }
+                         });
+    }
+    Qt::WindowFlags flags = Window()->windowFlags();
+    flags.setFlag(Qt::WindowStaysOnTopHint, style == fsStayOnTop);
+    if (flags != Window()->windowFlags()) {
+        Window()->setWindowFlags(flags);
+        if (Visible() && !subWindow_) Window()->show();
+    }
+}
+
+TWindowState TForm::WindowState() const
+{
+    const QWidget* top = subWindow_ ? static_cast<QWidget*>(subWindow_.data()) : Window();
+    if (!top || !Visible()) return windowState_;
+    if (top->isMinimized()) return wsMinimized;
+    if (top->isMaximized()) return wsMaximized;
+    return wsNormal;
+}
+
+void TForm::setWindowState(TWindowState state)
+{
+    windowState_ = state;
+    if (Visible()) ShowWindow();
+}
+
+void TForm::setBorderStyle(TFormBorderStyle style)
+{
+    borderStyle_ = style;
+    Qt::WindowFlags flags = Qt::Window;
+    switch (style) {
+        case bsNone:
+            flags |= Qt::FramelessWindowHint;
+            break;
+        case bsSingle:
+            flags |= Qt::MSWindowsFixedSizeDialogHint;
+            break;
+        case bsDialog:
+            flags = Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
+                    Qt::MSWindowsFixedSizeDialogHint;
+            break;
+        case bsToolWindow:
+        case bsSizeToolWin:
+            flags = Qt::Tool;
+            break;
+        case bsSizeable:
+            break;
+    }
+    if (formStyle_ == fsStayOnTop) flags |= Qt::WindowStaysOnTopHint;
+    Window()->setWindowFlags(flags);
+    if (Visible() && !subWindow_) Window()->show();
+}
+
+void TForm::setKeyPreview(bool preview)
+{
+    keyPreview_ = preview;
+    static QPointer<KeyPreviewFilter> filter;
+    if (preview && !filter && qApp) {
+        filter = new KeyPreviewFilter;
+        filter->setParent(qApp);
+        qApp->installEventFilter(filter);
+    }
+}
+
+bool TForm::Active() const
+{
+    if (subWindow_ && host_ && host_->mdiArea_) {
+        return host_->mdiArea_->activeSubWindow() == subWindow_;
+    }
+    return Window() && Window()->isActiveWindow();
+}
+
+int TForm::ClientWidth() const { return client_->width(); }
+int TForm::ClientHeight() const { return client_->height(); }
+
+void TForm::setClientWidth(int width)
+{
+    Window()->resize(Window()->width() + width - client_->width(), Window()->height());
+}
+
+void TForm::setClientHeight(int height)
+{
+    Window()->resize(Window()->width(), Window()->height() + height - client_->height());
+}
+
+void TForm::setMenu(TMainMenu* menu)
+{
+    if (menu_ == menu) return;
+    menu_ = menu;
+    if (menu && menu->MenuBar()) Window()->setMenuBar(menu->MenuBar());
+}
+
+void TForm::InsertChildWidget(TControl* child)
+{
+    // A status bar on a form sits along its bottom edge.
+    if (dynamic_cast<TStatusBar*>(child)) {
+        static_cast<QVBoxLayout*>(frame_->layout())->addWidget(child->Widget());
+        return;
+    }
+    TWinControl::InsertChildWidget(child);
+}
+
+bool TForm::WidgetEvent(QObject* watched, QEvent* event)
+{
+    if (Destroying()) return false;
+    if (watched == client_) {
+        if (event->type() == QEvent::Resize && mdiArea_) mdiArea_->setGeometry(client_->rect());
+        return false;
+    }
+    if (watched == Window()) {
+        switch (event->type()) {
+            case QEvent::Close:
+                event->ignore();
+                OnWindowClose();
+                return true;
+            case QEvent::Resize:
+                Fire(OnResize);
+                break;
+            case QEvent::WindowActivate:
+                if (!subWindow_) Fire(OnActivate);
+                break;
+            case QEvent::WindowDeactivate:
+                if (!subWindow_) Fire(OnDeactivate);
+                break;
+            case QEvent::KeyPress:
+                return OnWindowKey(static_cast<QKeyEvent*>(event));
+            case QEvent::KeyRelease:
+                return false;
+            default:
+                break;
+        }
+    }
+    return TWinControl::WidgetEvent(watched, event);
+}
+
+void TForm::FireKeyDown(unsigned short& key, TShiftState shift)
+{
+    if (OnKeyDown && !Destroying()) OnKeyDown(this, key, shift);
+}
+
+bool TForm::OnWindowKey(QKeyEvent* event)
+{
+    // Keys of an MDI child's controls travel on to the main form; they are the child's.
+    QWidget* focus = QApplication::focusWidget();
+    if (focus && FormOfWidget(focus) != this) return false;
+    unsigned short key = VirtualKeyOf(event->key());
+    const TShiftState shift = ShiftStateOf(event->modifiers());
+    if (key == 0) return false;
+    if (!keyPreview_) {
+        FireKeyDown(key, shift);
+        if (key == 0) return true;
+    }
+    if (key == VK_RETURN && (shift & (ssCtrl | ssAlt)) == 0) return ClickDialogKey(true);
+    if (key == VK_ESCAPE) return ClickDialogKey(false);
+    return false;
+}
+
+bool TForm::ClickDialogKey(bool defaultButton)
+{
+    TButton* b = FindDialogButton(this, defaultButton);
+    if (!b) return false;
+    b->Click();
+    return true;
+}
+
+// --- MDI ---
+
+TForm* TForm::MdiHost() const
+{
+    if (auto* owner = dynamic_cast<TForm*>(Owner()); owner && owner->formStyle_ == fsMDIForm) {
+        return owner;
+    }
+    TForm* main = Application->MainForm();
+    if (main && main != this && main->formStyle_ == fsMDIForm) return main;
+    return nullptr;
+}
+
+void TForm::AttachToHost(TForm* host)
+{
+    host_ = host;
+    host->mdiChildren_.push_back(this);
+    subWindow_ = host->mdiArea_->addSubWindow(Window());
+    // Closing goes through the form's close action, never straight to deletion.
+    subWindow_->setAttribute(Qt::WA_DeleteOnClose, false);
+}
+
+void TForm::DetachFromHost()
+{
+    if (!host_) return;
+    auto& siblings = host_->mdiChildren_;
+    siblings.erase(std::remove(siblings.begin(), siblings.end(), this), siblings.end());
+    host_ = nullptr;
+    if (subWindow_) {
+        QMdiSubWindow* sub = subWindow_;
+        subWindow_ = nullptr;
+        sub->setWidget(nullptr);  // the form's window survives its frame
+        delete sub;
+    }
+}
+
+int TForm::MDIChildCount() const { return int(mdiChildren_.size()); }
+
+TForm* TForm::MDIChildren(int index) const
+{
+    if (index < 0 || index >= MDIChildCount()) return nullptr;
+    // Top first, as the window manager lists them.
+    std::vector<TForm*> ordered;
+    if (mdiArea_) {
+        const auto subs = mdiArea_->subWindowList(QMdiArea::StackingOrder);
+        for (auto it = subs.rbegin(); it != subs.rend(); ++it) {
+            for (TForm* child : mdiChildren_) {
+                if (child->subWindow_ == *it) ordered.push_back(child);
+            }
+        }
+    }
+    for (TForm* child : mdiChildren_) {
+        if (std::find(ordered.begin(), ordered.end(), child) == ordered.end()) {
+            ordered.push_back(child);
+        }
+    }
+    return ordered[size_t(index)];
+}
+
+TForm* TForm::ActiveMDIChild() const
+{
+    if (!mdiArea_) return nullptr;
+    QMdiSubWindow* active = mdiArea_->activeSubWindow();
+    for (TForm* child : mdiChildren_) {
+        if (child->subWindow_ == active) return child;
+    }
+    return nullptr;
+}
+
+void TForm::Cascade()
+{
+    if (mdiArea_) mdiArea_->cascadeSubWindows();
+}
+
+void TForm::Tile()
+{
+    if (mdiArea_) mdiArea_->tileSubWindows();
+}
+
+// --- TApplication ---
+
+TApplication::TApplication() : TComponent(nullptr) {}
+
+TApplication::~TApplication() = default;
+
+void TApplication::setTitle(const AnsiString& title) { title_ = title; }
+
+void TApplication::AddForm(TForm* form)
+{
+    if (!mainForm_) mainForm_ = form;
+    form->DoCreate();
+    if (form->FormStyle() == fsMDIChild) form->Show();
+}
+
+void TApplication::Run()
+{
+    detail::EnsureAppHooks();
+    if (!terminated_ && qApp) {
+        if (mainForm_ && showMainForm_) mainForm_->Show();
+        running_ = true;
+        if (!terminated_) QCoreApplication::exec();
+        running_ = false;
+    }
+    Shutdown();
+}
+
+void TApplication::Terminate()
+{
+    terminated_ = true;
+    ShutdownThreads();
+    auto quit = [] {
+        if (!Application->Terminated()) return;
+        for (TForm* f : Screen->forms_) {
+            if (f->modalLoop_) f->modalLoop_->quit();
+        }
+        Dialogs::CancelOpenBoxes();
+        if (Application->running_) QCoreApplication::exit(0);
+    };
+    if (detail::IsGuiThread()) {
+        quit();
+    } else if (qApp) {
+        QMetaObject::invokeMethod(qApp, quit, Qt::QueuedConnection);
+    }
+}
+
+void TApplication::ClearTerminated()
+{
+    terminated_ = false;
+    RestartThreads();
+}
+
+void TApplication::ProcessMessages()
+{
+    if (qApp) QCoreApplication::processEvents(QEventLoop::AllEvents);
+}
+
+int TApplication::MessageBox(const AnsiString& text, const AnsiString& caption, int flags)
+{
+    return Dialogs::MessageBox(text, caption, flags);
+}
+
+void TApplication::Notification(TComponent* component, TOperation operation)
+{
+    if (operation == opRemove && component == mainForm_) mainForm_ = nullptr;
+}
+
+void TApplication::Shutdown()
+{
+    ShutdownThreads();
+    DestroyComponents();
+}
+
+// --- TScreen ---
+
+void TScreen::setCursor(TCursor cursor)
+{
+    cursor_ = cursor;
+    auto apply = [] {
+        static bool overridden = false;
+        const TCursor c = Screen->cursor_;
+        if (c == crDefault) {
+            if (overridden) QGuiApplication::restoreOverrideCursor();
+            overridden = false;
+        } else if (overridden) {
+            QGuiApplication::changeOverrideCursor(QCursor(TControl::CursorShapeOf(c)));
+        } else {
+            QGuiApplication::setOverrideCursor(QCursor(TControl::CursorShapeOf(c)));
+            overridden = true;
+        }
+    };
+    if (!qApp) return;
+    if (detail::IsGuiThread()) {
+        apply();
+    } else {
+        Queue(apply);
+    }
+}
+
+TForm* TScreen::Forms(int index) const
+{
+    return index >= 0 && index < FormCount() ? forms_[size_t(index)] : nullptr;
+}
+
+TForm* TScreen::ActiveForm() const
+{
+    QWidget* active = QApplication::activeWindow();
+    return active ? FormOfWidget(active) : nullptr;
+}
+
+int TScreen::Width() const
+{
+    QScreen* s = qApp ? QGuiApplication::primaryScreen() : nullptr;
+    return s ? s->geometry().width() : 0;
+}
+
+int TScreen::Height() const
+{
+    QScreen* s = qApp ? QGuiApplication::primaryScreen() : nullptr;
+    return s ? s->geometry().height() : 0;
+}
+
+TCursorGuard::TCursorGuard(TCursor cursor) : previous_(Screen->Cursor())
+{
+    Screen->setCursor(cursor);
+}
+
+TCursorGuard::~TCursorGuard() { Screen->setCursor(previous_); }
+
+}  // namespace vcl

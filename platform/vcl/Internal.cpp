@@ -1,0 +1,102 @@
+#include "platform/vcl/Internal.h"
+
+#include <QApplication>
+#include <QThread>
+
+namespace vcl::detail {
+
+bool IsLetter(char ch)
+{
+    const unsigned char c = static_cast<unsigned char>(ch);
+    if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z')) return true;
+    if (c == 0x8A || c == 0x8C || c == 0x8E || c == 0x9A || c == 0x9C || c == 0x9E || c == 0x9F ||
+        c == 0xAA || c == 0xB5 || c == 0xBA) {
+        return true;
+    }
+    return c >= 0xC0 && c != 0xD7 && c != 0xF7;
+}
+
+char LowerChar(char ch)
+{
+    const unsigned char c = static_cast<unsigned char>(ch);
+    if (c >= 'A' && c <= 'Z') return char(c + 32);
+    if (c >= 0xC0 && c <= 0xDE && c != 0xD7) return char(c + 32);
+    if (c == 0x8A || c == 0x8C || c == 0x8E) return char(c + 16);
+    if (c == 0x9F) return char(0xFF);
+    return ch;
+}
+
+char UpperChar(char ch)
+{
+    const unsigned char c = static_cast<unsigned char>(ch);
+    if (c >= 'a' && c <= 'z') return char(c - 32);
+    if (c >= 0xE0 && c <= 0xFE && c != 0xF7) return char(c - 32);
+    if (c == 0x9A || c == 0x9C || c == 0x9E) return char(c - 16);
+    if (c == 0xFF) return char(0x9F);
+    return ch;
+}
+
+AnsiString StripAccelerator(const AnsiString& caption)
+{
+    AnsiString out;
+    out.reserve(caption.size());
+    for (size_t i = 0; i < caption.size(); ++i) {
+        if (caption[i] == '&') {
+            if (i + 1 < caption.size() && caption[i + 1] == '&') {
+                out.push_back('&');
+                ++i;
+            }
+            continue;
+        }
+        out.push_back(caption[i]);
+    }
+    return out;
+}
+
+bool IsGuiThread()
+{
+    QCoreApplication* app = QCoreApplication::instance();
+    return !app || QThread::currentThread() == app->thread();
+}
+
+QColor ToQColor(TColor color)
+{
+    if ((color & clSystemColor) == clSystemColor) {
+        // The Windows classic scheme's system colours.
+        switch (color & 0xFF) {
+            case 5:
+                return QColor(0xFF, 0xFF, 0xFF);  // clWindow
+            case 8:
+                return QColor(0x00, 0x00, 0x00);  // clWindowText
+            case 13:
+                return QColor(0x00, 0x78, 0xD7);  // clHighlight
+            case 14:
+                return QColor(0xFF, 0xFF, 0xFF);  // clHighlightText
+            case 15:
+                return QColor(0xF0, 0xF0, 0xF0);  // clBtnFace
+            case 16:
+                return QColor(0xA0, 0xA0, 0xA0);  // clBtnShadow
+            case 17:
+                return QColor(0x6D, 0x6D, 0x6D);  // clGrayText
+            case 18:
+                return QColor(0x00, 0x00, 0x00);  // clBtnText
+            case 20:
+                return QColor(0xFF, 0xFF, 0xFF);  // clBtnHighlight
+            case 23:
+                return QColor(0x00, 0x00, 0x00);  // clInfoText
+            case 24:
+                return QColor(0xFF, 0xFF, 0xE1);  // clInfoBk
+            case 12:
+                return QColor(0xAB, 0xAB, 0xAB);  // clAppWorkSpace
+            case 4:
+                return QColor(0xF0, 0xF0, 0xF0);  // clMenu
+            case 7:
+                return QColor(0x00, 0x00, 0x00);  // clMenuText
+            default:
+                return QColor(0xF0, 0xF0, 0xF0);
+        }
+    }
+    return QColor(color & 0xFF, (color >> 8) & 0xFF, (color >> 16) & 0xFF);
+}
+
+}  // namespace vcl::detail

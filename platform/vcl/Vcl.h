@@ -1,0 +1,15 @@
+#pragma once
+// The whole forms layer, for forms that use most of it.
+#include "platform/vcl/Buttons.h"
+#include "platform/vcl/Classes.h"
+#include "platform/vcl/ComCtrls.h"
+#include "platform/vcl/Controls.h"
+#include "platform/vcl/Convert.h"
+#include "platform/vcl/Dialogs.h"
+#include "platform/vcl/ExtCtrls.h"
+#include "platform/vcl/Forms.h"
+#include "platform/vcl/Mask.h"
+#include "platform/vcl/Menus.h"
+#include "platform/vcl/StdCtrls.h"
+#include "platform/vcl/Threads.h"
+#include "platform/vcl/UITypes.h"

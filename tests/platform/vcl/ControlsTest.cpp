@@ -1,0 +1,296 @@
+#include "platform/vcl/ComCtrls.h"
+#include "platform/vcl/ExtCtrls.h"
+#include "platform/vcl/Forms.h"
+#include "platform/vcl/Menus.h"
+#include "platform/vcl/StdCtrls.h"
+#include "tests/platform/vcl/Pump.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QListWidget>
+#include <QMenuBar>
+#include <QTabWidget>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace vcl;
+
+TEST(Controls, CheckBoxSetFromCodeFiresOnClick)
+{
+    TForm form(nullptr);
+    auto* chk = new TCheckBox(&form);
+    int clicks = 0;
+    chk->OnClick = [&](TObject* sender) {
+        EXPECT_EQ(sender, chk);
+        ++clicks;
+    };
+    chk->setChecked(true);
+    EXPECT_TRUE(chk->Checked());
+    EXPECT_EQ(clicks, 1);
+    chk->setChecked(true);  // no change, no click
+    EXPECT_EQ(clicks, 1);
+    chk->setChecked(false);
+    EXPECT_EQ(clicks, 2);
+}
+
+TEST(Controls, RadioButtonClicksOnlyWhenItBecomesChecked)
+{
+    TForm form(nullptr);
+    auto* a = new TRadioButton(&form);
+    auto* b = new TRadioButton(&form);
+    int aClicks = 0, bClicks = 0;
+    a->OnClick = [&](TObject*) { ++aClicks; };
+    b->OnClick = [&](TObject*) { ++bClicks; };
+    a->setChecked(true);
+    b->setChecked(true);
+    EXPECT_FALSE(a->Checked());
+    EXPECT_EQ(aClicks, 1);
+    EXPECT_EQ(bClicks, 1);
+    b->setChecked(false);  // the class library allows none checked
+    EXPECT_FALSE(b->Checked());
+    EXPECT_EQ(bClicks, 1);
+}
+
+TEST(Controls, ComboBoxItemIndexFromCodeFiresOnChange)
+{
+    TForm form(nullptr);
+    auto* cmb = new TComboBox(&form);
+    cmb->setStyle(csDropDownList);
+    int changes = 0;
+    cmb->OnChange = [&](TObject*) { ++changes; };
+    cmb->Items()->Assign({"10ms", "100ms", "1s"});
+    EXPECT_EQ(cmb->ItemIndex(), -1);  // filling the list selects nothing
+    EXPECT_EQ(changes, 0);
+    cmb->setItemIndex(1);
+    EXPECT_EQ(changes, 1);
+    EXPECT_EQ(cmb->Text(), "100ms");
+    cmb->setItemIndex(1);
+    EXPECT_EQ(changes, 1);
+    cmb->setText("1S");  // a drop-down list selects the matching item
+    EXPECT_EQ(cmb->ItemIndex(), 2);
+    EXPECT_EQ(changes, 2);
+    cmb->Items()->Delete(2);  // the selected item goes: nothing is selected
+    EXPECT_EQ(cmb->ItemIndex(), -1);
+    EXPECT_EQ(cmb->Items()->Count(), 2);
+    EXPECT_THROW(cmb->Items()->Get(5), EStringListError);
+}
+
+TEST(Controls, EditableComboBoxTypedTextIsNoSelection)
+{
+    TForm form(nullptr);
+    auto* cmb = new TComboBox(&form);
+    cmb->Items()->Assign({"COM1", "COM2"});
+    cmb->setItemIndex(0);
+    EXPECT_EQ(cmb->Text(), "COM1");
+    cmb->setText("COM9");
+    EXPECT_EQ(cmb->ItemIndex(), -1);
+    EXPECT_EQ(cmb->Text(), "COM9");
+}
+
+TEST(Controls, EditFiresOnChangeForTextFromCode)
+{
+    TForm form(nullptr);
+    auto* edt = new TEdit(&form);
+    std::vector<AnsiString> seen;
+    edt->OnChange = [&](TObject*) { seen.push_back(edt->Text()); };
+    edt->setText("LOT\xE9");  // 8-bit text survives the Qt boundary
+    edt->setText("LOT\xE9");
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_EQ(seen[0], "LOT\xE9");
+}
+
+TEST(Controls, MemoLinesAndText)
+{
+    TForm form(nullptr);
+    auto* memo = new TMemo(&form);
+    int changes = 0;
+    memo->OnChange = [&](TObject*) { ++changes; };
+    EXPECT_EQ(memo->Lines()->Count(), 0);
+    memo->Lines()->Add("first");
+    memo->Lines()->Add("second");
+    memo->Lines()->Insert(1, "middle");
+    EXPECT_EQ(memo->Lines()->Count(), 3);
+    EXPECT_EQ(memo->Text(), "first\r\nmiddle\r\nsecond\r\n");
+    memo->Lines()->Delete(0);
+    memo->Lines()->setStrings(1, "last");
+    EXPECT_EQ(memo->Lines()->Text(), "middle\r\nlast\r\n");
+    EXPECT_GT(changes, 0);
+    memo->setText("a\r\nb");
+    EXPECT_EQ(memo->Lines()->Count(), 2);
+    memo->Lines()->Delete(1);
+    EXPECT_EQ(memo->Text(), "a");
+}
+
+TEST(Controls, ListBoxItemIndexFromCodeIsQuiet)
+{
+    TForm form(nullptr);
+    auto* lst = new TListBox(&form);
+    int clicks = 0;
+    lst->OnClick = [&](TObject*) { ++clicks; };
+    lst->Items()->Assign({"a", "b", "c"});
+    EXPECT_EQ(lst->ItemIndex(), -1);
+    lst->setItemIndex(2);
+    EXPECT_EQ(lst->ItemIndex(), 2);
+    EXPECT_EQ(clicks, 0);
+    lst->List()->setCurrentRow(0);  // as the operator's selection arrives
+    EXPECT_EQ(clicks, 1);
+    EXPECT_EQ(lst->Items()->IndexOf("B"), 1);
+}
+
+TEST(Controls, PageControlPagesAndTabs)
+{
+    TForm form(nullptr);
+    auto* pc = new TPageControl(&form);
+    auto* first = new TTabSheet(&form);
+    first->setPageControl(pc);
+    first->setCaption("Clamps");
+    auto* second = new TTabSheet(&form);
+    second->setPageControl(pc);
+    second->setCaption("Tape No. 1");
+    int changes = 0;
+    pc->OnChange = [&](TObject*) { ++changes; };
+    bool allow = false;
+    pc->OnChanging = [&](TObject*, bool& a) {
+        EXPECT_EQ(pc->ActivePage(), first);  // still the old page while asked
+        a = allow;
+    };
+    EXPECT_EQ(pc->PageCount(), 2);
+    EXPECT_EQ(pc->Tabs()->tabText(1), "Tape No. 1");
+    EXPECT_EQ(second->PageIndex(), 1);
+
+    pc->Tabs()->setCurrentIndex(1);  // the operator picks a tab: refused
+    EXPECT_EQ(pc->ActivePage(), first);
+    EXPECT_EQ(changes, 0);
+    allow = true;
+    pc->Tabs()->setCurrentIndex(1);
+    EXPECT_EQ(pc->ActivePage(), second);
+    EXPECT_EQ(changes, 1);
+
+    pc->setActivePageIndex(0);  // from code: no events
+    EXPECT_EQ(pc->ActivePageIndex(), 0);
+    EXPECT_EQ(changes, 1);
+    second->setTabVisible(false);
+    EXPECT_FALSE(pc->Tabs()->isTabVisible(1));
+    EXPECT_EQ(pc->Pages(1), second);
+
+    delete second;  // leaves quietly
+    EXPECT_EQ(pc->PageCount(), 1);
+    EXPECT_EQ(changes, 1);
+}
+
+TEST(Controls, OwnershipNamesTagsAndFind)
+{
+    auto* form = new TForm(nullptr);
+    form->setName("frmSetup");
+    auto* grp = new TGroupBox(form);
+    grp->setName("grpLimits");
+    auto* btn = new TButton(form);
+    btn->setName("btnOK");
+    btn->setParent(grp);
+    btn->setTag(7);
+    auto* lbl = new TLabel(form);
+    lbl->setName("lblTitle");
+    lbl->setCaption("&Limits");
+
+    EXPECT_EQ(form->find<TButton>("BTNOK"), btn);     // names compare without case
+    EXPECT_EQ(form->find<TLabel>("btnOK"), nullptr);  // another type
+    EXPECT_EQ(btn->Widget()->objectName(), "btnOK");
+    EXPECT_EQ(btn->Widget()->parentWidget(), grp->Widget());
+    EXPECT_EQ(btn->ParentForm(), form);
+    EXPECT_EQ(btn->Tag(), 7);
+    EXPECT_EQ(static_cast<QLabel*>(lbl->Widget())->text(), "Limits");
+    EXPECT_THROW(lbl->setName("btnok"), EComponentError);
+    EXPECT_EQ(grp->ControlCount(), 1);
+
+    // A parent frees its controls; the owner forgets them.
+    const int owned = form->ComponentCount();
+    delete grp;
+    EXPECT_EQ(form->ComponentCount(), owned - 2);
+    EXPECT_EQ(form->find<TButton>("btnOK"), nullptr);
+    delete form;
+}
+
+TEST(Controls, HintsFollowTheParentUntilSet)
+{
+    TForm form(nullptr);
+    auto* edt = new TEdit(&form);
+    edt->setHint("Tube Limit (1 to 2000)|long help");
+    EXPECT_FALSE(edt->ShowHint());
+    EXPECT_TRUE(edt->Widget()->toolTip().isEmpty());
+    form.setShowHint(true);
+    EXPECT_EQ(edt->Widget()->toolTip(), "Tube Limit (1 to 2000)");
+    edt->setShowHint(false);
+    EXPECT_TRUE(edt->Widget()->toolTip().isEmpty());
+}
+
+TEST(Controls, ProgressBarHoldsPositionInRange)
+{
+    TForm form(nullptr);
+    auto* bar = new TProgressBar(&form);
+    bar->setMax(50);
+    bar->setPosition(80);
+    EXPECT_EQ(bar->Position(), 50);
+    bar->setPosition(-3);
+    EXPECT_EQ(bar->Position(), 0);
+}
+
+TEST(Controls, StatusBarPanelsAndSimpleText)
+{
+    TForm form(nullptr);
+    auto* sb = new TStatusBar(&form);
+    sb->Panels()->Add()->setText("Ready");
+    sb->Panels()->Add()->setWidth(120);
+    EXPECT_EQ(sb->Panels()->Count(), 2);
+    EXPECT_EQ(sb->Panels()->Items(0)->Text(), "Ready");
+    EXPECT_EQ(sb->Panels()->Items(2), nullptr);
+    sb->setSimplePanel(true);
+    sb->setSimpleText("Loading");
+    EXPECT_EQ(sb->SimpleText(), "Loading");
+}
+
+TEST(Controls, MenuItemsClickWhenEnabled)
+{
+    TForm form(nullptr);
+    auto* menu = new TMainMenu(&form);
+    EXPECT_EQ(form.Menu(), menu);
+    auto* file = new TMenuItem(&form);
+    file->setCaption("&File");
+    menu->Items()->Add(file);
+    auto* exitItem = new TMenuItem(&form);
+    exitItem->setName("mnuExit");
+    exitItem->setCaption("E&xit");
+    exitItem->setTag(3);
+    file->Add(exitItem);
+    int clicks = 0;
+    exitItem->OnClick = [&](TObject*) { ++clicks; };
+
+    EXPECT_EQ(menu->MenuBar()->actions().size(), 1);
+    EXPECT_EQ(file->Items(0), exitItem);
+    exitItem->Action()->trigger();
+    exitItem->setEnabled(false);
+    exitItem->Click();
+    EXPECT_EQ(clicks, 1);
+    exitItem->setChecked(true);
+    EXPECT_TRUE(exitItem->Action()->isChecked());
+    EXPECT_EQ(form.find<TMenuItem>("mnuExit")->Tag(), 3);
+}
+
+TEST(Controls, TimerTicksOnTheGuiThreadWhileEnabled)
+{
+    TForm form(nullptr);
+    auto* tmr = new TTimer(&form);
+    tmr->setEnabled(false);
+    tmr->setInterval(5);
+    int ticks = 0;
+    tmr->OnTimer = [&](TObject*) {
+        if (++ticks == 3) tmr->setEnabled(false);
+    };
+    tmr->setEnabled(true);
+    ASSERT_TRUE(vcltest::PumpUntil([&] { return ticks >= 3; }));
+    Application->ProcessMessages();
+    EXPECT_EQ(ticks, 3);
+}
+
+}  // namespace

@@ -1,0 +1,147 @@
+#include "platform/vcl/Buttons.h"
+#include "platform/vcl/Forms.h"
+#include "platform/vcl/ScriptedDialogs.h"
+#include "platform/vcl/StdCtrls.h"
+#include "tests/platform/vcl/Pump.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QMainWindow>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+
+#include <algorithm>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace vcl;
+
+class TfrmMain : public TForm {
+public:
+    explicit TfrmMain(TComponent* owner) : TForm(owner)
+    {
+        setName("frmMainForm");
+        setFormStyle(fsMDIForm);
+    }
+};
+
+class TfrmScanner : public TForm {
+public:
+    explicit TfrmScanner(TComponent* owner) : TForm(owner)
+    {
+        setName("frmScanner");
+        setCaption("Scanner");
+        setFormStyle(fsMDIChild);
+    }
+    std::vector<std::string> events;
+    void FormCreate(TObject*) override { events.push_back("create"); }
+    void FormShow(TObject*) override { events.push_back("show"); }
+    void FormClose(TObject*, TCloseAction& Action) override
+    {
+        events.push_back("close");
+        if (freeOnClose) Action = caFree;
+    }
+    void FormDestroy(TObject*) override { destroyed = true; }
+    bool freeOnClose = false;
+    static inline bool destroyed = false;
+};
+
+TEST(Forms, MdiChildShowsInsideTheMainForm)
+{
+    TfrmMain* main = nullptr;
+    TfrmScanner* scanner = nullptr;
+    Application->CreateForm(main);
+    Application->CreateForm(scanner);
+    ASSERT_EQ(Application->MainForm(), main);
+    main->Show();
+
+    // An MDI child is shown when it is made, inside the main form's MDI area.
+    EXPECT_EQ(scanner->events, (std::vector<std::string>{"create", "show"}));
+    EXPECT_TRUE(scanner->Visible());
+    ASSERT_EQ(main->MDIChildCount(), 1);
+    EXPECT_EQ(main->MDIChildren(0), scanner);
+    auto* sub = qobject_cast<QMdiSubWindow*>(scanner->Window()->parentWidget());
+    ASSERT_NE(sub, nullptr);
+    EXPECT_EQ(sub->mdiArea(), main->MdiArea());
+    EXPECT_EQ(scanner->Window()->window(), main->Window());
+
+    // Closing an MDI child minimises it by default; caFree frees it.
+    scanner->Close();
+    EXPECT_EQ(scanner->WindowState(), wsMinimized);
+    scanner->freeOnClose = true;
+    TfrmScanner::destroyed = false;
+    scanner->Close();
+    ASSERT_TRUE(vcltest::PumpUntil([&] { return main->MDIChildCount() == 0; }));
+    EXPECT_TRUE(TfrmScanner::destroyed);
+
+    main->Free();
+    EXPECT_EQ(Application->MainForm(), nullptr);
+}
+
+TEST(Forms, CloseActionsAndCloseQuery)
+{
+    TForm form(nullptr);
+    form.Show();
+    bool canClose = false;
+    form.OnCloseQuery = [&](TObject*, bool& c) { c = canClose; };
+    form.Close();
+    EXPECT_TRUE(form.Visible());
+    canClose = true;
+    form.OnClose = [](TObject*, TCloseAction& a) { a = caNone; };
+    form.Close();
+    EXPECT_TRUE(form.Visible());
+    form.OnClose = nullptr;  // the default: hide
+    form.Close();
+    EXPECT_FALSE(form.Visible());
+}
+
+TEST(Forms, EnterAndEscapeClickDefaultAndCancelButtons)
+{
+    ScriptedDialogs dialogs;
+    TForm form(nullptr);
+    form.setName("frmConfirm");
+    auto* ok = new TBitBtn(&form);
+    ok->setKind(bkOK);
+    auto* cancel = new TBitBtn(&form);
+    cancel->setKind(bkCancel);
+    EXPECT_EQ(ok->Caption(), "OK");
+    EXPECT_TRUE(ok->Default());
+    EXPECT_TRUE(cancel->Cancel());
+
+    int key = Qt::Key_Return;
+    dialogs.onModal("frmConfirm", [&](TForm& f) {
+        QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
+        QApplication::sendEvent(f.Window(), &press);
+    });
+    EXPECT_EQ(form.ShowModal(), mrOk);
+    key = Qt::Key_Escape;
+    EXPECT_EQ(form.ShowModal(), mrCancel);
+    EXPECT_EQ(dialogs.boxes()[1].result, mrCancel);
+}
+
+TEST(Forms, KeyPreviewSeesKeysBeforeTheControl)
+{
+    TForm form(nullptr);
+    auto* edt = new TEdit(&form);
+    form.Show();
+    std::vector<std::string> order;
+    edt->OnKeyDown = [&](TObject*, unsigned short& k, TShiftState) {
+        if (k == VK_F5) order.push_back("edit");
+    };
+    form.OnKeyDown = [&](TObject*, unsigned short& k, TShiftState) {
+        if (k == VK_F5) order.push_back("form");
+    };
+    form.setKeyPreview(true);
+    edt->SetFocus();
+    QApplication::setActiveWindow(form.Window());
+    edt->Widget()->setFocus();
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_F5, Qt::NoModifier);
+    QApplication::sendEvent(edt->Widget(), &press);
+    ASSERT_FALSE(order.empty());
+    EXPECT_EQ(order.front(), "form");
+    EXPECT_EQ(std::count(order.begin(), order.end(), "form"), 1);
+}
+
+}  // namespace

@@ -1,0 +1,101 @@
+// The real backend, driven the way an operator would: a timer presses the buttons.
+#include "platform/vcl/Dialogs.h"
+#include "platform/vcl/Forms.h"
+#include "platform/vcl/StdCtrls.h"
+#include "tests/platform/vcl/Pump.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QMessageBox>
+#include <QTimer>
+
+#include <atomic>
+#include <functional>
+#include <thread>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace vcl;
+
+// Calls act with the first visible message box, as soon as one shows.
+void WhenBoxShows(std::function<void(QMessageBox*)> act)
+{
+    auto* timer = new QTimer(qApp);
+    QObject::connect(timer, &QTimer::timeout, timer, [timer, act] {
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            auto* box = qobject_cast<QMessageBox*>(w);
+            if (box && box->isVisible()) {
+                timer->deleteLater();
+                act(box);
+                return;
+            }
+        }
+    });
+    timer->start(1);
+}
+
+TEST(RealDialogs, MessageBoxAnswersWithTheButtonPressed)
+{
+    QString caption;
+    WhenBoxShows([&](QMessageBox* box) {
+        caption = box->windowTitle();
+        box->button(QMessageBox::No)->click();
+    });
+    EXPECT_EQ(Application->MessageBox("Stop?", "Lot \xE9", MB_YESNO | MB_ICONQUESTION), IDNO);
+    EXPECT_EQ(caption, QString::fromUtf8("Lot \u00E9"));
+}
+
+TEST(RealDialogs, TerminateReleasesABoxAndTheWorkerWaitingForIt)
+{
+    std::atomic<int> answer{-1};
+    std::thread worker([&] { answer = Application->MessageBox("Waiting", "Box", MB_OKCANCEL); });
+    WhenBoxShows([](QMessageBox*) { Application->Terminate(); });
+    const bool done = vcltest::PumpUntil([&] { return answer.load() != -1; });
+    worker.join();
+    Application->ClearTerminated();
+    ASSERT_TRUE(done);
+    EXPECT_EQ(answer, 0);  // no button was pressed
+}
+
+class TfrmAsk : public TForm {
+public:
+    explicit TfrmAsk(TComponent* owner) : TForm(owner)
+    {
+        setName("frmAsk");
+        btnYes = new TButton(this);
+        btnYes->setModalResult(mrYes);
+    }
+    void FormCloseQuery(TObject*, bool& CanClose) override { CanClose = ++asked > 1; }
+    TButton* btnYes;
+    int asked = 0;
+};
+
+TEST(RealDialogs, ModalLoopEndsWhenAButtonSetsTheResultAndTheCloseIsAllowed)
+{
+    TfrmAsk form(nullptr);
+    // The first press is refused by OnCloseQuery: the form stays up for the second.
+    QTimer::singleShot(1, qApp, [&] {
+        form.btnYes->Click();
+        QTimer::singleShot(1, qApp, [&] {
+            EXPECT_TRUE(form.Visible());
+            form.btnYes->Click();
+        });
+    });
+    EXPECT_EQ(form.ShowModal(), mrYes);
+    EXPECT_EQ(form.asked, 2);
+    EXPECT_FALSE(form.Visible());
+    EXPECT_FALSE(form.Modal());
+}
+
+TEST(RealDialogs, TerminateEndsAModalFormWithCancel)
+{
+    TfrmAsk form(nullptr);
+    QTimer::singleShot(1, qApp, [] { Application->Terminate(); });
+    EXPECT_EQ(form.ShowModal(), mrCancel);
+    Application->ClearTerminated();
+    EXPECT_FALSE(form.Visible());
+}
+
+}  // namespace
