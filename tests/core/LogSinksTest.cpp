@@ -5,13 +5,12 @@
 #include "platform/rtl/Clock.h"
 #include "platform/rtl/DateTime.h"
 #include "platform/rtl/StringList.h"
+#include "tests/core/FileText.h"
 #include "tests/support/TestHome.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 
 namespace {
 
@@ -26,11 +25,8 @@ protected:
 
     static std::string AppLogText()
     {
-        std::ifstream in(std::filesystem::path(kvtest::Home()) / "AppLog/AppLog-20260314.log",
-                         std::ios::binary);
-        std::stringstream s;
-        s << in.rdbuf();
-        return s.str();
+        return coretest::ReadFile(std::filesystem::path(kvtest::Home()) /
+                                  "AppLog/AppLog-20260314.log");
     }
 
     rtl::ScopedFakeClock clock_{EncodeDate(2026, 3, 14) + EncodeTime(8, 30, 0, 0)};
