@@ -313,6 +313,45 @@ TEST_F(Mailbox, RefusedCommandsShowTheirMessage)
     EXPECT_EQ(dialogs_.count(), 0u);
 }
 
+// A box that probes, while it is showing, whether the link still holds its DB9 lock: a sender on
+// another thread (the reel abort of a scanner) must not wait for the operator.
+class LockProbe : public vcl::DialogBackend {
+public:
+    explicit LockProbe(TPCPLC& link) : link_(link), previous_(vcl::Dialogs::Install(this)) {}
+    ~LockProbe() override { vcl::Dialogs::Install(previous_); }
+    int ShowBox(vcl::DialogBox& box) override
+    {
+        ++boxes;
+        if (link_.CommandBlockLock.try_lock()) {
+            link_.CommandBlockLock.unlock();
+        } else {
+            heldDuringBox = true;
+        }
+        return box.result = vcl::IDOK;
+    }
+    bool InputQuery(vcl::DialogBox&, AnsiString&) override { return false; }
+    vcl::TModalResult ShowModal(vcl::TForm&) override { return vcl::mrCancel; }
+
+    int boxes = 0;
+    bool heldDuringBox = false;
+
+private:
+    TPCPLC& link_;
+    vcl::DialogBackend* previous_;
+};
+
+TEST_F(Mailbox, NoBoxIsShownWhileTheLockIsHeld)
+{
+    LockProbe probe(link_);
+    ASSERT_TRUE(link_.SendPlcCommand("XX", 1));  // busy from now on
+    link_.SendEndLotCommand(true);
+    EXPECT_FALSE(link_.SendClearSortBinQty(3));
+    Sim("FAULT DB11 UNREADABLE");
+    EXPECT_EQ(link_.SetQASamplingQty("1"), 0);
+    EXPECT_EQ(probe.boxes, 3);
+    EXPECT_FALSE(probe.heldDuringBox);
+}
+
 // ---- Request bits ----
 
 TEST_F(Mailbox, RequestsPendingInTheSoftPlcAreKept)
