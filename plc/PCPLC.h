@@ -188,7 +188,9 @@ public:
     // Marks a request bit (DB9 byte 0 to 11 or 20 to 47, bit 0 to 7) pending in ManualImage under
     // CommandBlockLock; false for an address that holds no request bits.
     bool SetManualRequestBit(int db9Byte, int bit);
-    // Sends the pending request bits to DB9 and empties the image.
+    // Adds the pending request bits to what DB9 holds (requests the soft PLC has not performed
+    // yet stay set) and empties the image; a word whose read fails stays pending for the next
+    // call. Bytes 44 to 47 are sent too; the mailbox words are never written.
     bool WriteManualRequestBits();
     // The precondition of every start of the machine; clears StopRequest when it allows one.
     bool CheckManualModeAllowed();
