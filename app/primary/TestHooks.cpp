@@ -1,0 +1,157 @@
+#include "app/primary/TestHooks.h"
+
+#include "platform/vcl/ScriptedDialogs.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+
+namespace starttest {
+namespace {
+
+const char* Env(const char* name)
+{
+    const char* v = std::getenv(name);
+    return v && *v ? v : nullptr;
+}
+
+// Appends one line and closes the file again, so a process that is killed leaves every line it
+// wrote whole.
+void AppendLine(const char* file, const AnsiString& line)
+{
+    if (FILE* f = std::fopen(file, "ab")) {
+        const AnsiString whole = line + "\n";
+        std::fwrite(whole.data(), 1, whole.size(), f);
+        std::fclose(f);
+    }
+}
+
+const char* KindName(vcl::DialogBox::Kind kind)
+{
+    switch (kind) {
+        case vcl::DialogBox::kMessageBox:
+            return "MessageBox";
+        case vcl::DialogBox::kMessageDlg:
+            return "MessageDlg";
+        case vcl::DialogBox::kShowMessage:
+            return "ShowMessage";
+        case vcl::DialogBox::kInputQuery:
+            return "InputQuery";
+        case vcl::DialogBox::kModalForm:
+            return "ModalForm";
+    }
+    return "?";
+}
+
+const char* IconName(vcl::TMsgDlgType icon)
+{
+    switch (icon) {
+        case vcl::mtWarning:
+            return "warning";
+        case vcl::mtError:
+            return "error";
+        case vcl::mtInformation:
+            return "information";
+        case vcl::mtConfirmation:
+            return "confirmation";
+        case vcl::mtCustom:
+            break;
+    }
+    return "none";
+}
+
+AnsiString ButtonNames(const vcl::TMsgDlgButtons& buttons)
+{
+    static const struct {
+        vcl::TMsgDlgBtn button;
+        const char* name;
+    } names[] = {
+        {vcl::mbYes, "Yes"},           {vcl::mbNo, "No"},       {vcl::mbOK, "OK"},
+        {vcl::mbCancel, "Cancel"},     {vcl::mbAbort, "Abort"}, {vcl::mbRetry, "Retry"},
+        {vcl::mbIgnore, "Ignore"},     {vcl::mbAll, "All"},     {vcl::mbNoToAll, "NoToAll"},
+        {vcl::mbYesToAll, "YesToAll"}, {vcl::mbHelp, "Help"},   {vcl::mbClose, "Close"}};
+    AnsiString out;
+    for (const auto& n : names) {
+        if (!buttons.Contains(n.button)) continue;
+        if (!out.empty()) out += ",";
+        out += n.name;
+    }
+    return out;
+}
+
+AnsiString DialogLine(const vcl::DialogBox& box)
+{
+    return AnsiString(KindName(box.kind)) + "\t" + Escape(box.caption) + "\t" + Escape(box.text) +
+           "\t" + ButtonNames(box.buttons) + "\t" + IconName(box.icon) + "\t" +
+           std::to_string(box.result);
+}
+
+// Answers every box at once, as the scripted backend of the tests does, and writes it down.
+class RecordingDialogs : public vcl::ScriptedDialogs {
+public:
+    explicit RecordingDialogs(const char* file) : file_(file) {}
+
+    int ShowBox(vcl::DialogBox& box) override
+    {
+        const int result = ScriptedDialogs::ShowBox(box);
+        AppendLine(file_, DialogLine(box));
+        return result;
+    }
+    bool InputQuery(vcl::DialogBox& box, AnsiString& value) override
+    {
+        const bool ok = ScriptedDialogs::InputQuery(box, value);
+        AppendLine(file_, DialogLine(box));
+        return ok;
+    }
+    vcl::TModalResult ShowModal(vcl::TForm& form) override
+    {
+        const vcl::TModalResult result = ScriptedDialogs::ShowModal(form);
+        AppendLine(file_, DialogLine(last()));
+        return result;
+    }
+
+private:
+    const char* file_;
+};
+
+}  // namespace
+
+std::unique_ptr<vcl::DialogBackend> MakeDialogRecorder()
+{
+    if (const char* file = Env("KAVRON_TEST_DIALOGS"))
+        return std::make_unique<RecordingDialogs>(file);
+    return nullptr;
+}
+
+bool Tracing() { return Env("KAVRON_TEST_TRACE") != nullptr; }
+
+void Trace(const AnsiString& line)
+{
+    if (const char* file = Env("KAVRON_TEST_TRACE")) AppendLine(file, Escape(line));
+}
+
+int FailingCreation()
+{
+    const char* v = Env("KAVRON_TEST_FAIL_CREATION");
+    return v ? std::atoi(v) : 0;
+}
+
+AnsiString Escape(const AnsiString& text)
+{
+    AnsiString out;
+    for (char c : text) {
+        const char* escaped = c == '\\'   ? "\\\\"
+                              : c == '\t' ? "\\t"
+                              : c == '\r' ? "\\r"
+                              : c == '\n' ? "\\n"
+                                          : nullptr;
+        if (escaped) {
+            out += escaped;
+        } else {
+            out += c;
+        }
+    }
+    return out;
+}
+
+}  // namespace starttest

@@ -1,0 +1,37 @@
+#pragma once
+#include "platform/rtl/Types.h"
+
+#include <memory>
+
+namespace vcl {
+class DialogBackend;
+}
+
+// Hooks through which system tests watch a real start from outside the process. Each is off
+// unless its environment variable is set:
+//
+// - KAVRON_TEST_DIALOGS=FILE: no box is shown; each one answers at once with its default button
+//   (a modal form with Cancel) and is appended to FILE as one line of tab-separated fields:
+//   kind, caption, text, buttons, icon, answer (see DialogLine).
+// - KAVRON_TEST_TRACE=FILE: the start appends what it does to FILE, one event a line
+//   ("created <n> <class> <name>", "run", "tick ...", "end").
+// - KAVRON_TEST_FAIL_CREATION=N: creating form N raises an exception, as a failing constructor
+//   would.
+namespace starttest {
+
+// The dialog recorder, installed for its lifetime, when one is asked for; otherwise null. Made
+// before the application object, so that it also records the boxes of the forms' destruction.
+std::unique_ptr<vcl::DialogBackend> MakeDialogRecorder();
+
+// Appends a line to the trace file, when there is one.
+void Trace(const AnsiString& line);
+bool Tracing();
+
+// The creation that is to fail (1 to 71), or 0.
+int FailingCreation();
+
+// A text with backslash, tab, carriage return and line feed written as \\, \t, \r and \n, so a
+// field never spans a tab or a line.
+AnsiString Escape(const AnsiString& text);
+
+}  // namespace starttest

@@ -1,0 +1,9 @@
+#include "dblink/BinSlipBinMapping.h"
+
+TfrmBinSlipBinMapping* frmBinSlipBinMapping = nullptr;
+
+TfrmBinSlipBinMapping::TfrmBinSlipBinMapping(vcl::TComponent* owner) : vcl::TForm(owner)
+{
+    setName("frmBinSlipBinMapping");
+    setCaption("Bin Slip Bin Mapping");
+}

@@ -1,0 +1,9 @@
+#include "model/FlexiBinForm.h"
+
+TfrmFlexiBin* frmFlexiBin = nullptr;
+
+TfrmFlexiBin::TfrmFlexiBin(vcl::TComponent* owner) : vcl::TForm(owner)
+{
+    setName("frmFlexiBin");
+    setCaption("FlexiBin");
+}

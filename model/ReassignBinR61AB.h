@@ -1,0 +1,11 @@
+#pragma once
+#include "platform/vcl/Forms.h"
+
+// The bin re-assignment window of drawer B. Created once at start-up and kept for the whole run;
+// for now it holds only what the start needs of it: its name and caption.
+class TfrmReassignBinR61AB : public vcl::TForm {
+public:
+    explicit TfrmReassignBinR61AB(vcl::TComponent* owner);
+};
+
+extern TfrmReassignBinR61AB* frmReassignBinR61AB;

@@ -1,0 +1,9 @@
+#include "ui/lot/LimitSetting.h"
+
+TfrmLimitSetting* frmLimitSetting = nullptr;
+
+TfrmLimitSetting::TfrmLimitSetting(vcl::TComponent* owner) : vcl::TForm(owner)
+{
+    setName("frmLimitSetting");
+    setCaption("Alert Limit");
+}

@@ -1,0 +1,11 @@
+#pragma once
+#include "platform/vcl/Classes.h"
+
+// The data module of the error catalogue tables. Created once at start-up, among the first, and
+// kept for the whole run; for now it holds only its name.
+class TclsDMErrorMsg : public vcl::TComponent {
+public:
+    explicit TclsDMErrorMsg(vcl::TComponent* owner);
+};
+
+extern TclsDMErrorMsg* clsDMErrorMsg;

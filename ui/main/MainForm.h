@@ -1,0 +1,83 @@
+#pragma once
+#include "platform/vcl/ExtCtrls.h"
+#include "platform/vcl/Forms.h"
+#include "platform/vcl/StdCtrls.h"
+
+#include <array>
+#include <memory>
+
+class CPLCLinkSettings;
+class CStringTable;
+class TGlobalVariable;
+class TPCPLC;
+
+// The main window: the MDI frame of the operator station, created first of all forms. Its
+// creation builds the process-wide objects every other window reaches through frmMainForm: the
+// message table (in the constructor, so that it is in place before any settings group reports a
+// failure), then in FormCreate the settings object with its start-up load and the PLC link, and
+// the PLC parameter blocks. FormDestroy frees them.
+//
+// Not built yet here: the menus, run buttons, status bars, device opening at show time, the
+// worker thread and the master timer's work; the start only needs the frame, the timer and the
+// StartUpDone flag.
+class TfrmMainForm : public vcl::TForm {
+public:
+    explicit TfrmMainForm(vcl::TComponent* owner);
+    ~TfrmMainForm() override;
+
+    // The labels of one tape station's panel; their design names carry the station's number
+    // ("lblTape3BauNo", "lblTapeLengthTS3").
+    struct TapeStationPanel {
+        vcl::TPanel* Panel = nullptr;
+        vcl::TLabel* BauNo = nullptr;       // lblTape<n>BauNo: the scanned lot number
+        vcl::TLabel* Group = nullptr;       // lblTape<n>Group
+        vcl::TLabel* QtyTaped = nullptr;    // lblTape<n>QtyTaped
+        vcl::TLabel* Qty = nullptr;         // lblTape<n>Qty: the reel quantity
+        vcl::TLabel* TapeLength = nullptr;  // lblTapeLengthTS<n>
+        vcl::TLabel* CTBalQty = nullptr;    // lblCTBalQtyTS<n>
+    };
+
+    AnsiString VersionText = "5.4.1.01N10.25 ZN";
+    AnsiString FullVersionText = "5.4.1.01N10.25.0.2 ZN";
+    AnsiString StartDirectory;  // the working directory at construction
+
+    // Designed disabled, 1000 ms; the start enables it just before the message loop.
+    vcl::TTimer* sysMasterTimer;
+    // Set by the start just before it enables sysMasterTimer; never cleared.
+    bool StartUpDone = false;
+    bool PlcInitPending = true;  // the delayed PLC initialisation has not succeeded yet
+    int PlcInitCountdown = 0;    // master-timer ticks left before it
+    bool Closing = false;        // set when destruction begins
+
+    // The user panel: the last lot as the settings hold it.
+    vcl::TPanel* pnlUser;
+    vcl::TLabel* txtLotNo;
+    vcl::TLabel* txtStaffID;
+    vcl::TLabel* txtTimeStamp;
+    vcl::TLabel* txtProduct;
+    std::array<TapeStationPanel, 6> TapeStation;  // stations 1 to 6
+
+    // Owned process-wide objects, reached by every window through frmMainForm.
+    std::unique_ptr<CStringTable> StringTable;
+    std::unique_ptr<TGlobalVariable> GlobalVar;
+    std::unique_ptr<TPCPLC> PCPLC;
+    // What the PLC link reads from the settings when it composes a block.
+    std::unique_ptr<CPLCLinkSettings> PLCLinkHost;
+    // Wiring point: the parameter blocks of the PLC link's subsystem are added here as their
+    // classes come in: CPLCTimersDB, CPLCUserTimers, CPLCTape, CPLCUserSettings, CPLCReadDB53,
+    // CPLCHYBDB, CColletOrClamperActivation and CRetest.
+
+    void FormCreate(vcl::TObject* Sender) override;
+    void FormShow(vcl::TObject* Sender) override;
+    void FormDestroy(vcl::TObject* Sender) override;
+    void sysMasterTimerTimer(vcl::TObject* Sender);
+
+private:
+    void CreateOwnedObjects();
+    void BuildUserPanel();
+    void ShowLastLot();
+    void BuildOwnedObjects();
+    void FreeOwnedObjects();
+};
+
+extern TfrmMainForm* frmMainForm;

@@ -1,0 +1,9 @@
+#include "ui/main/SystemLog.h"
+
+TfrmSystemLog* frmSystemLog = nullptr;
+
+TfrmSystemLog::TfrmSystemLog(vcl::TComponent* owner) : vcl::TForm(owner)
+{
+    setName("frmSystemLog");
+    setCaption("System Log");
+}

@@ -1,0 +1,9 @@
+#include "ui/setup/MachineDataSetup.h"
+
+TfrmMachineDataSetup* frmMachineDataSetup = nullptr;
+
+TfrmMachineDataSetup::TfrmMachineDataSetup(vcl::TComponent* owner) : vcl::TForm(owner)
+{
+    setName("frmMachineDataSetup");
+    setCaption("Machine Setup");
+}
