@@ -1,0 +1,200 @@
+#include "ui/main/MainForm.h"
+
+#include "core/GlobalVariable.h"
+#include "core/StringTable.h"
+#include "plc/PCPLC.h"
+#include "tests/core/SettingsTestSupport.h"
+#include "ui/main/Flash.h"
+
+#include <gtest/gtest.h>
+
+#include <QMainWindow>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+using kvtest::Shown;
+
+const AnsiString kCaption = "VELMARKE" + AnsiString(94, ' ') + "KAVRON  Ver 5.4.1.01N10.25 ZN";
+
+class MainFormTest : public kvtest::SettingsTest {
+protected:
+    // What the labels show against what the settings object holds.
+    static void ExpectLastLotShown(TfrmMainForm& form)
+    {
+        const TGlobalVariable& g = *form.GlobalVar;
+        EXPECT_EQ(form.txtLotNo->Caption(), g.StartLotNo);
+        EXPECT_EQ(form.txtStaffID->Caption(), g.StaffID);
+        EXPECT_EQ(form.txtTimeStamp->Caption(), g.TimeStamp);
+        EXPECT_EQ(form.txtProduct->Caption(), g.ChipType);
+        const struct {
+            AnsiString lotNo, group, qty, taped;
+            int length, ctLength;
+        } stations[] = {
+            {g.Tape1ScanLotNo, g.Tape1ScanGroup, g.Tape1ScanQty, g.Tape1DisplayTapeQty,
+             g.TapeLengthTS1, g.CTapeLengthTS1},
+            {g.Tape2ScanLotNo, g.Tape2ScanGroup, g.Tape2ScanQty, g.Tape2DisplayTapeQty,
+             g.TapeLengthTS2, g.CTapeLengthTS2},
+            {g.Tape3ScanLotNo, g.Tape3ScanGroup, g.Tape3ScanQty, g.Tape3DisplayTapeQty,
+             g.TapeLengthTS3, g.CTapeLengthTS3},
+            {g.Tape4ScanLotNo, g.Tape4ScanGroup, g.Tape4ScanQty, g.Tape4DisplayTapeQty,
+             g.TapeLengthTS4, g.CTapeLengthTS4},
+            {g.Tape5ScanLotNo, g.Tape5ScanGroup, g.Tape5ScanQty, g.Tape5DisplayTapeQty,
+             g.TapeLengthTS5, g.CTapeLengthTS5},
+            {g.Tape6ScanLotNo, g.Tape6ScanGroup, g.Tape6ScanQty, g.Tape6DisplayTapeQty,
+             g.TapeLengthTS6, g.CTapeLengthTS6},
+        };
+        for (int i = 0; i < 6; ++i) {
+            const std::string n = std::to_string(i + 1);
+            const auto& s = stations[i];
+            EXPECT_EQ(form.find<vcl::TLabel>("lblTape" + n + "BauNo")->Caption(), s.lotNo) << n;
+            EXPECT_EQ(form.find<vcl::TLabel>("lblTape" + n + "Group")->Caption(), s.group) << n;
+            EXPECT_EQ(form.find<vcl::TLabel>("lblTape" + n + "Qty")->Caption(), s.qty) << n;
+            EXPECT_EQ(form.find<vcl::TLabel>("lblTape" + n + "QtyTaped")->Caption(), s.taped) << n;
+            EXPECT_EQ(form.find<vcl::TLabel>("lblTapeLengthTS" + n)->Caption(),
+                      std::to_string(s.length))
+                << n;
+            EXPECT_EQ(form.find<vcl::TLabel>("lblCTBalQtyTS" + n)->Caption(),
+                      std::to_string(s.ctLength))
+                << n;
+        }
+    }
+};
+
+TEST_F(MainFormTest, ConstructionBuildsOnlyTheMessageTable)
+{
+    TfrmMainForm form(nullptr);
+    EXPECT_EQ(form.Name(), "frmMainForm");
+    EXPECT_EQ(form.FormStyle(), vcl::fsMDIForm);
+    ASSERT_NE(form.StringTable, nullptr);
+    EXPECT_EQ(form.StringTable->GetMsgRegistryRetrieveError(), "Error in retrieving registry");
+    EXPECT_EQ(form.GlobalVar, nullptr);
+    EXPECT_EQ(form.PCPLC, nullptr);
+    EXPECT_FALSE(form.sysMasterTimer->Enabled());
+    EXPECT_EQ(form.sysMasterTimer->Interval(), 1000u);
+    EXPECT_FALSE(form.StartUpDone);
+    EXPECT_TRUE(form.PlcInitPending);
+    EXPECT_EQ(Boxes(), std::vector<Shown>{});
+}
+
+TEST_F(MainFormTest, FirstStartLoadsEverySettingsGroupWithoutABox)
+{
+    TfrmMainForm form(nullptr);
+    form.DoCreate();
+    EXPECT_EQ(Boxes(), std::vector<Shown>{});
+    ASSERT_NE(form.GlobalVar, nullptr);
+    TRegistry reg;
+    for (const char* key : {"\\Software\\Orvo\\DEFAULT", "\\Software\\Orvo\\TapeSetting",
+                            "\\Software\\Orvo\\MachineID"})
+        EXPECT_TRUE(reg.KeyExists(key)) << key;
+    EXPECT_FALSE(form.GlobalVar->PasswordOk);
+    EXPECT_EQ(form.GlobalVar->AccessLevel, 0);
+    EXPECT_FALSE(form.GlobalVar->TestProgramVerified);
+    ExpectLastLotShown(form);
+
+    ASSERT_NE(form.PCPLC, nullptr);
+    EXPECT_TRUE(form.PCPLC->StopRequest);
+    EXPECT_FALSE(form.PCPLC->AutoRunRequest);
+    EXPECT_FALSE(form.PCPLC->CycleRunRequest);
+    EXPECT_FALSE(form.PCPLC->AlarmRequest);
+    EXPECT_FALSE(form.PCPLC->FeedingStop);
+
+    EXPECT_EQ(form.Caption(), kCaption);
+    EXPECT_EQ(form.Window()->windowTitle().toStdString(), kCaption);
+    EXPECT_EQ(form.StartDirectory, kvtest::Home());
+}
+
+TEST_F(MainFormTest, ShowsTheLastLotOfTheStoredSettings)
+{
+    FirstStart();
+    {
+        kvtest::Key lastUse("\\Software\\Orvo\\LastUseData");
+        lastUse->WriteString("StartLotNo", "LOT-4711");
+        lastUse->WriteString("StaffID", "1234");
+        lastUse->WriteString("ChipType", "SOT23");
+        lastUse->WriteString("Tape3ScanLotNo", "BAU-3");
+        lastUse->WriteString("Tape3ScanQty", "2500");
+        lastUse->WriteInteger("TapeLengthTS3", 1200);
+    }
+    TfrmMainForm form(nullptr);
+    form.DoCreate();
+    EXPECT_EQ(Boxes(), std::vector<Shown>{});
+    EXPECT_EQ(form.txtLotNo->Caption(), "LOT-4711");
+    EXPECT_EQ(form.txtStaffID->Caption(), "1234");
+    EXPECT_EQ(form.txtProduct->Caption(), "SOT23");
+    EXPECT_EQ(form.TapeStation[2].BauNo->Caption(), "BAU-3");
+    EXPECT_EQ(form.TapeStation[2].Qty->Caption(), "2500");
+    EXPECT_EQ(form.TapeStation[2].TapeLength->Caption(), "1200");
+    ExpectLastLotShown(form);
+}
+
+TEST_F(MainFormTest, AGroupThatFailsShowsItsBoxesAndTheStartGoesOn)
+{
+    FirstStart();
+    TRegistry().DeleteKey("\\Software\\Orvo\\DEFAULT");
+    TfrmMainForm form(nullptr);
+    form.DoCreate();
+    const std::vector<Shown> expected = {
+        {"Global Variables", "Application's registry not properly set up ! (2)"},
+        {"KAVRON_SPCTester", "Error in retrieving registry"},
+    };
+    EXPECT_EQ(Boxes(), expected);
+    ASSERT_NE(form.PCPLC, nullptr);
+    EXPECT_TRUE(form.PCPLC->StopRequest);
+    EXPECT_EQ(form.Caption(), kCaption);
+}
+
+TEST_F(MainFormTest, FormDestroyFreesWhatTheCreationBuilt)
+{
+    auto* form = new TfrmMainForm(nullptr);
+    form->DoCreate();
+    ASSERT_NE(form->PCPLC, nullptr);
+    form->BeforeDestruction();
+    EXPECT_TRUE(form->Closing);
+    EXPECT_EQ(form->PCPLC, nullptr);
+    EXPECT_EQ(form->GlobalVar, nullptr);
+    EXPECT_EQ(form->StringTable, nullptr);
+    EXPECT_TRUE(vcl::Application->Terminated());
+    vcl::Application->ClearTerminated();
+    delete form;
+    // Nothing is saved at destruction: a second start finds the first start's values.
+    EXPECT_EQ(Boxes(), std::vector<Shown>{});
+}
+
+TEST_F(MainFormTest, FirstShowingEndsTheSplashScreen)
+{
+    TfrmFlash flash(nullptr);
+    flash.DoCreate();
+    frmFlash = &flash;
+    flash.ProgressBar1->StepBy(5);
+    {
+        TfrmMainForm form(nullptr);
+        form.DoCreate();
+        form.Show();
+        EXPECT_FALSE(flash.Visible());
+        EXPECT_EQ(flash.ProgressBar1->Position(), 10);
+        form.Hide();
+    }
+    frmFlash = nullptr;
+}
+
+TEST(Flash, BorderlessCentredAndVisibleFromItsCreation)
+{
+    TfrmFlash flash(nullptr);
+    EXPECT_EQ(flash.BorderStyle(), vcl::bsNone);
+    EXPECT_EQ(flash.Position(), vcl::poScreenCenter);
+    EXPECT_FALSE(flash.Visible());
+    flash.DoCreate();
+    EXPECT_TRUE(flash.Visible());
+    EXPECT_EQ(flash.ProgressBar1->Min(), 0);
+    EXPECT_EQ(flash.ProgressBar1->Max(), 100);
+    EXPECT_EQ(flash.ProgressBar1->Position(), 0);
+    // The bar never passes 100, however many steps are taken.
+    for (int i = 0; i < 25; ++i) flash.ProgressBar1->StepBy(5);
+    EXPECT_EQ(flash.ProgressBar1->Position(), 100);
+    flash.Hide();
+}
+
+}  // namespace
