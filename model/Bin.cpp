@@ -4,10 +4,7 @@
 
 using When = CRegistryRecord::When;
 
-CBin::CBin(int number) : CCountedBin(number, "", "Sort Bin " + std::to_string(number))
-{
-    Load();
-}
+CBin::CBin(int number) : CCountedBin(number, "", "Sort Bin " + std::to_string(number)) { Load(); }
 
 CRegistryRecord CBin::Record(bool /*forLoad*/)
 {

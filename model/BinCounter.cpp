@@ -9,8 +9,8 @@ bool CBinCounter::ApplyCounter(std::uint32_t value)
 {
     if (frozen_) return false;
     if (value < CounterCurrent) {
-        CounterAccumulated =
-            static_cast<std::int32_t>(static_cast<std::uint32_t>(CounterAccumulated) + CounterCurrent);
+        CounterAccumulated = static_cast<std::int32_t>(
+            static_cast<std::uint32_t>(CounterAccumulated) + CounterCurrent);
     }
     CounterCurrent = value;
     return true;

@@ -6,7 +6,8 @@
 // or restarts itself; the bin remembers what it had counted before in CounterAccumulated, so the
 // total survives any number of restarts.
 //
-// A bin derives from this and saves itself when ApplyCounter answers true.
+// Every counted bin class derives from this (through CCountedBin) and saves itself when
+// ApplyCounter answers true.
 class CBinCounter {
 public:
     // Units counted before the soft PLC last restarted this bin's counter.

@@ -12,7 +12,4 @@ bool CBinGroupings::Set(unsigned index, const AnsiString& text)
     return true;
 }
 
-void CBinGroupings::SetAll(const AnsiString& text)
-{
-    texts_.fill(text);
-}
+void CBinGroupings::SetAll(const AnsiString& text) { texts_.fill(text); }

@@ -17,7 +17,10 @@ public:
     CBinSet& operator=(const CBinSet&) = delete;
 
     // Bin n, or null for 0 and numbers above the bin count.
-    Bin* GetBin(unsigned n) const { return n >= 1 && n <= bins_.size() ? bins_[n - 1].get() : nullptr; }
+    Bin* GetBin(unsigned n) const
+    {
+        return n >= 1 && n <= bins_.size() ? bins_[n - 1].get() : nullptr;
+    }
     unsigned GetBinCount() const { return unsigned(bins_.size()); }
 
     // Every bin cleared in number order.

@@ -39,8 +39,8 @@ std::vector<DefinitionLine> DefinitionLines(const AnsiString& text)
         if (lineNo <= 2 || line.size() < 16) continue;
         const char letter = line[0];
         if (letter != 'G' && letter != 'R' && letter != 'N') continue;
-        records.push_back({letter, StrToIntDef(line.substr(1, 3), 0), line.substr(14, 2),
-                           line.substr(16)});
+        records.push_back(
+            {letter, StrToIntDef(line.substr(1, 3), 0), line.substr(14, 2), line.substr(16)});
     }
     return records;
 }
@@ -121,10 +121,7 @@ void CBinSorter::WriteLabel(unsigned bin, char letter, int number)
     CBinSet::WriteLabel(*b, Format(AnsiString(1, letter) + "%0.3d", number));
 }
 
-void CBinSorter::NameBinsSingle()
-{
-    NameAll("A%0.3d");
-}
+void CBinSorter::NameBinsSingle() { NameAll("A%0.3d"); }
 
 void CBinSorter::NameDrawers(unsigned drawerBins)
 {
@@ -134,23 +131,23 @@ void CBinSorter::NameDrawers(unsigned drawerBins)
     }
 }
 
-void CBinSorter::NameBinsDualDrawer()
-{
-    NameDrawers(kDrawer64);
-}
+void CBinSorter::NameBinsDualDrawer() { NameDrawers(kDrawer64); }
 
-void CBinSorter::NameBinsDualDrawer128()
-{
-    NameDrawers(kDrawer128);
-}
+void CBinSorter::NameBinsDualDrawer128() { NameDrawers(kDrawer128); }
 
 void CBinSorter::NameBinsForMachineType(int machineType)
 {
     switch (machineType) {
-    case 1:
-    case 2: NameBinsDualDrawer(); break;
-    case 5: NameBinsDualDrawer128(); break;
-    default: NameBinsSingle(); break;
+        case 1:
+        case 2:
+            NameBinsDualDrawer();
+            break;
+        case 5:
+            NameBinsDualDrawer128();
+            break;
+        default:
+            NameBinsSingle();
+            break;
     }
 }
 

@@ -38,10 +38,7 @@ AnsiString CLotID::FileOf(const AnsiString& trimmedId)
     return AnsiString(Folder) + trimmedId + ".dat";
 }
 
-std::string CLotID::OnDisk(const AnsiString& file)
-{
-    return rtl::FindFileNoCase(file);
-}
+std::string CLotID::OnDisk(const AnsiString& file) { return rtl::FindFileNoCase(file); }
 
 bool CLotID::IsFree(AnsiString id) const
 {

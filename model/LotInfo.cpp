@@ -2,10 +2,7 @@
 
 #include "model/RegistryRecord.h"
 
-CLotInfo::CLotInfo()
-{
-    Load();
-}
+CLotInfo::CLotInfo() { Load(); }
 
 CRegistryRecord CLotInfo::Record()
 {
@@ -14,15 +11,9 @@ CRegistryRecord CLotInfo::Record()
     return r;
 }
 
-bool CLotInfo::Load()
-{
-    return Record().Load();
-}
+bool CLotInfo::Load() { return Record().Load(); }
 
-bool CLotInfo::Save()
-{
-    return Record().Save();
-}
+bool CLotInfo::Save() { return Record().Save(); }
 
 int CLotInfo::GetLotInputQty(int side) const
 {

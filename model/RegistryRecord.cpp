@@ -15,10 +15,7 @@ bool OpenElement(TRegistry& reg, const AnsiString& key)
 
 }  // namespace
 
-CRegistryRecord::CRegistryRecord(AnsiString key) : key_(std::move(key))
-{
-    values_.reserve(48);
-}
+CRegistryRecord::CRegistryRecord(AnsiString key) : key_(std::move(key)) { values_.reserve(48); }
 
 CRegistryRecord& CRegistryRecord::Add(const AnsiString& name, Type type, void* field, When when,
                                       AnsiString fallback)
@@ -95,43 +92,57 @@ bool CRegistryRecord::Load() const
         for (const Value& v : values_) {
             const bool exists = reg.ValueExists(v.name);
             switch (v.type) {
-            case Type::Int32:
-                if (exists) As<std::int32_t>(v.field) = reg.ReadInteger(v.name);
-                else reg.WriteInteger(v.name, As<std::int32_t>(v.field));
-                break;
-            case Type::UInt32:
-                if (exists) As<std::uint32_t>(v.field) = std::uint32_t(reg.ReadInteger(v.name));
-                else reg.WriteInteger(v.name, int(As<std::uint32_t>(v.field)));
-                break;
-            case Type::UInt16:
-                if (exists) As<std::uint16_t>(v.field) = std::uint16_t(reg.ReadInteger(v.name));
-                else reg.WriteInteger(v.name, As<std::uint16_t>(v.field));
-                break;
-            case Type::UInt8:
-                if (exists) As<std::uint8_t>(v.field) = std::uint8_t(reg.ReadInteger(v.name));
-                else reg.WriteInteger(v.name, As<std::uint8_t>(v.field));
-                break;
-            case Type::Int8:
-                if (exists) As<std::int8_t>(v.field) = std::int8_t(reg.ReadInteger(v.name));
-                else reg.WriteInteger(v.name, As<std::int8_t>(v.field));
-                break;
-            case Type::Bool:
-                if (exists) As<bool>(v.field) = reg.ReadBool(v.name);
-                else reg.WriteBool(v.name, As<bool>(v.field));
-                break;
-            case Type::String:
-                if (exists) As<AnsiString>(v.field) = reg.ReadString(v.name);
-                else reg.WriteString(v.name, As<AnsiString>(v.field));
-                break;
-            case Type::NameOrDefault: {
-                AnsiString text = exists ? reg.ReadString(v.name) : AnsiString();
-                if (text.empty()) {
-                    reg.WriteString(v.name, v.fallback);
-                    text = v.fallback;
+                case Type::Int32:
+                    if (exists)
+                        As<std::int32_t>(v.field) = reg.ReadInteger(v.name);
+                    else
+                        reg.WriteInteger(v.name, As<std::int32_t>(v.field));
+                    break;
+                case Type::UInt32:
+                    if (exists)
+                        As<std::uint32_t>(v.field) = std::uint32_t(reg.ReadInteger(v.name));
+                    else
+                        reg.WriteInteger(v.name, int(As<std::uint32_t>(v.field)));
+                    break;
+                case Type::UInt16:
+                    if (exists)
+                        As<std::uint16_t>(v.field) = std::uint16_t(reg.ReadInteger(v.name));
+                    else
+                        reg.WriteInteger(v.name, As<std::uint16_t>(v.field));
+                    break;
+                case Type::UInt8:
+                    if (exists)
+                        As<std::uint8_t>(v.field) = std::uint8_t(reg.ReadInteger(v.name));
+                    else
+                        reg.WriteInteger(v.name, As<std::uint8_t>(v.field));
+                    break;
+                case Type::Int8:
+                    if (exists)
+                        As<std::int8_t>(v.field) = std::int8_t(reg.ReadInteger(v.name));
+                    else
+                        reg.WriteInteger(v.name, As<std::int8_t>(v.field));
+                    break;
+                case Type::Bool:
+                    if (exists)
+                        As<bool>(v.field) = reg.ReadBool(v.name);
+                    else
+                        reg.WriteBool(v.name, As<bool>(v.field));
+                    break;
+                case Type::String:
+                    if (exists)
+                        As<AnsiString>(v.field) = reg.ReadString(v.name);
+                    else
+                        reg.WriteString(v.name, As<AnsiString>(v.field));
+                    break;
+                case Type::NameOrDefault: {
+                    AnsiString text = exists ? reg.ReadString(v.name) : AnsiString();
+                    if (text.empty()) {
+                        reg.WriteString(v.name, v.fallback);
+                        text = v.fallback;
+                    }
+                    As<AnsiString>(v.field) = text;
+                    break;
                 }
-                As<AnsiString>(v.field) = text;
-                break;
-            }
             }
         }
     } catch (const ERegistryException&) {
@@ -148,14 +159,28 @@ bool CRegistryRecord::Save(bool withName) const
         for (const Value& v : values_) {
             if (v.when == When::WithName && !withName) continue;
             switch (v.type) {
-            case Type::Int32: reg.WriteInteger(v.name, As<std::int32_t>(v.field)); break;
-            case Type::UInt32: reg.WriteInteger(v.name, int(As<std::uint32_t>(v.field))); break;
-            case Type::UInt16: reg.WriteInteger(v.name, As<std::uint16_t>(v.field)); break;
-            case Type::UInt8: reg.WriteInteger(v.name, As<std::uint8_t>(v.field)); break;
-            case Type::Int8: reg.WriteInteger(v.name, As<std::int8_t>(v.field)); break;
-            case Type::Bool: reg.WriteBool(v.name, As<bool>(v.field)); break;
-            case Type::String:
-            case Type::NameOrDefault: reg.WriteString(v.name, As<AnsiString>(v.field)); break;
+                case Type::Int32:
+                    reg.WriteInteger(v.name, As<std::int32_t>(v.field));
+                    break;
+                case Type::UInt32:
+                    reg.WriteInteger(v.name, int(As<std::uint32_t>(v.field)));
+                    break;
+                case Type::UInt16:
+                    reg.WriteInteger(v.name, As<std::uint16_t>(v.field));
+                    break;
+                case Type::UInt8:
+                    reg.WriteInteger(v.name, As<std::uint8_t>(v.field));
+                    break;
+                case Type::Int8:
+                    reg.WriteInteger(v.name, As<std::int8_t>(v.field));
+                    break;
+                case Type::Bool:
+                    reg.WriteBool(v.name, As<bool>(v.field));
+                    break;
+                case Type::String:
+                case Type::NameOrDefault:
+                    reg.WriteString(v.name, As<AnsiString>(v.field));
+                    break;
             }
         }
     } catch (const ERegistryException&) {

@@ -25,9 +25,11 @@ public:
     explicit CRegistryRecord(AnsiString key);
 
     CRegistryRecord& Integer(const AnsiString& name, std::int32_t& field, When when = When::Always);
-    CRegistryRecord& Integer(const AnsiString& name, std::uint32_t& field, When when = When::Always);
+    CRegistryRecord& Integer(const AnsiString& name, std::uint32_t& field,
+                             When when = When::Always);
     // Keeps the low 16 bits of the stored integer.
-    CRegistryRecord& Integer(const AnsiString& name, std::uint16_t& field, When when = When::Always);
+    CRegistryRecord& Integer(const AnsiString& name, std::uint16_t& field,
+                             When when = When::Always);
     // Keeps the low 8 bits of the stored integer.
     CRegistryRecord& Integer(const AnsiString& name, std::uint8_t& field, When when = When::Always);
     // Keeps the low 8 bits; written sign-extended.

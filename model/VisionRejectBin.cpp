@@ -16,8 +16,7 @@ AnsiString CVisionRejectBin::GetDefaultName(int n)
 }
 
 CVisionRejectBin::CVisionRejectBin(int number)
-    : CCountedBin(number, GetDefaultName(number), GetDefaultName(number)),
-      BinType(BinKind::Reject)
+    : CCountedBin(number, GetDefaultName(number), GetDefaultName(number)), BinType(BinKind::Reject)
 {
     Load();
 }

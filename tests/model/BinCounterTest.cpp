@@ -1,5 +1,6 @@
 // The counter rule, the same for every counted bin kind.
 #include "tests/model/BinKindsTestSupport.h"
+#include "platform/vcl/ScriptedDialogs.h"
 #include "tests/model/ModelTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -19,14 +20,14 @@ struct CounterCase {
 
 // accumulated, current, new value -> accumulated, current, total
 const CounterCase kCases[] = {
-    {4, 100, 10, 104, 10, 114},          // the soft PLC restarted: its old count is kept
+    {4, 100, 10, 104, 10, 114},  // the soft PLC restarted: its old count is kept
     {100, 10, 4, 110, 4, 114},
-    {100, 10, 12, 100, 12, 112},         // counting on
-    {100, 10, 10, 100, 10, 110},         // equal: no count changes
+    {100, 10, 12, 100, 12, 112},  // counting on
+    {100, 10, 10, 100, 10, 110},  // equal: no count changes
     {0, 0, 0, 0, 0, 0},
-    {0, 25, 0, 25, 0, 25},               // a clear in the soft PLC
+    {0, 25, 0, 25, 0, 25},  // a clear in the soft PLC
     {7, 0x80000000u, 1, std::int32_t(0x80000007u), 1, std::int32_t(0x80000008u)},  // unsigned
-    {-1, 2, 1, 1, 1, 2},                 // 32-bit wrapping
+    {-1, 2, 1, 1, 1, 2},  // 32-bit wrapping
 };
 
 template <class Bin>
@@ -35,15 +36,19 @@ protected:
     using Traits = kvtest::BinKindTraits<Bin>;
     void SetUp() override { kvtest::DeleteKey(Traits::Key(1)); }
     std::string Stored(const char* name) { return kvtest::Value(Traits::Key(1), name); }
+    // A handler bin without the soft PLC shows its boxes; they are answered here.
+    vcl::ScriptedDialogs dialogs_;
 };
 
-using BinKinds = ::testing::Types<CBin, COtherRejectBin, CHighYieldBin, CVisionRejectBin>;
+using BinKinds =
+    ::testing::Types<CBin, COtherRejectBin, CHighYieldBin, CVisionRejectBin, CHandlerBin>;
 TYPED_TEST_SUITE(BinCounterTest, BinKinds);
 
 TYPED_TEST(BinCounterTest, RuleTable)
 {
     for (const CounterCase& c : kCases) {
-        SCOPED_TRACE(::testing::Message() << c.accumulated << "/" << c.current << " <- " << c.value);
+        SCOPED_TRACE(::testing::Message()
+                     << c.accumulated << "/" << c.current << " <- " << c.value);
         TypeParam bin(1);
         bin.CounterAccumulated = c.accumulated;
         bin.CounterCurrent = c.current;

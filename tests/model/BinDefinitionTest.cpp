@@ -19,7 +19,8 @@ std::string Rec(char letter, const std::string& number, const std::string& mark,
     return std::string(1, letter) + number + "..unread.." + mark + name;
 }
 
-const std::string kHeader = Rec('G', "  1", "G/", "HEAD1") + "\r\n" + Rec('G', "  2", "G/", "HEAD2");
+const std::string kHeader =
+    Rec('G', "  1", "G/", "HEAD1") + "\r\n" + Rec('G', "  2", "G/", "HEAD2");
 
 std::string Text(const std::vector<std::string>& lines, const std::string& end = "\r\n")
 {
@@ -33,12 +34,22 @@ enum class Op { Sort, SortDual, Pgm, PgmSmart, PgmDual, PgmDualSmart };
 int Parse(CBinSorter& s, Op op, const std::string& text)
 {
     switch (op) {
-    case Op::Sort: s.ParseBinDefinition(text); return 0;
-    case Op::SortDual: s.ParseBinDefinitionDualDrawer(text); return 0;
-    case Op::Pgm: s.ParseBinDefinitionToPgmBins(text); return 0;
-    case Op::PgmSmart: s.ParseBinDefinitionToPgmBinsSmartBin(text); return 0;
-    case Op::PgmDual: return s.ParseBinDefinitionToPgmBinsDualDrawer(text);
-    case Op::PgmDualSmart: return s.ParseBinDefinitionToPgmBinsDualDrawerSmartBin(text);
+        case Op::Sort:
+            s.ParseBinDefinition(text);
+            return 0;
+        case Op::SortDual:
+            s.ParseBinDefinitionDualDrawer(text);
+            return 0;
+        case Op::Pgm:
+            s.ParseBinDefinitionToPgmBins(text);
+            return 0;
+        case Op::PgmSmart:
+            s.ParseBinDefinitionToPgmBinsSmartBin(text);
+            return 0;
+        case Op::PgmDual:
+            return s.ParseBinDefinitionToPgmBinsDualDrawer(text);
+        case Op::PgmDualSmart:
+            return s.ParseBinDefinitionToPgmBinsDualDrawerSmartBin(text);
     }
     return -1;
 }
@@ -62,8 +73,8 @@ struct ParseCase {
 const std::vector<Op> kSortOps = {Op::Sort};
 const std::vector<Op> kPgmOps = {Op::Pgm, Op::PgmSmart};
 const std::vector<Op> kPgmDualOps = {Op::PgmDual, Op::PgmDualSmart};
-const std::vector<Op> kAll = {Op::Sort, Op::SortDual, Op::Pgm, Op::PgmSmart, Op::PgmDual,
-                              Op::PgmDualSmart};
+const std::vector<Op> kAll = {Op::Sort,     Op::SortDual, Op::Pgm,
+                              Op::PgmSmart, Op::PgmDual,  Op::PgmDualSmart};
 
 const unsigned char G = BinKind::Good;
 const unsigned char R = BinKind::Reject;
@@ -73,41 +84,92 @@ std::vector<ParseCase> Cases()
     return {
         {"header only", kAll, kHeader, {}, 0, {}, {}},
         {"short lines only", kAll, Text({"G  5   G/PASS", "R  6"}), {}, 0, {}, {}},
-        {"G with G/", kSortOps, Text({"G  5" "          " "G/PASS"}), {}, 0, {{5, G, "PASS"}}, {}},
-        {"sort-bin kinds", kSortOps,
+        {"G with G/",
+         kSortOps,
+         Text({"G  5"
+               "          "
+               "G/PASS"}),
+         {},
+         0,
+         {{5, G, "PASS"}},
+         {}},
+        {"sort-bin kinds",
+         kSortOps,
          Text({Rec('N', "  6", "G/", "N GOOD"), Rec('N', "  7", "N/", "NONE"),
                Rec('N', "  8", "R/", "NONE"), Rec('R', "  9", "R/", "FAIL"),
                Rec('R', " 10", "G/", "NONE"), Rec('X', " 11", "G/", "NONE"),
                Rec('G', " 12", "G/", "")}),
-         {}, 0, {{6, G, "N GOOD"}, {9, R, "FAIL"}, {12, G, ""}}, {}},
-        {"numbers out of range", kSortOps,
+         {},
+         0,
+         {{6, G, "N GOOD"}, {9, R, "FAIL"}, {12, G, ""}},
+         {}},
+        {"numbers out of range",
+         kSortOps,
          Text({Rec('G', "  0", "G/", "Z"), Rec('G', "abc", "G/", "Z"), Rec('G', "129", "G/", "Z"),
                Rec('G', "-1 ", "G/", "Z"), Rec('G', "128", "G/", "LAST")}),
-         {}, 0, {{128, G, "LAST"}}, {}},
-        {"last line wins, LF ends", kSortOps,
-         Text({Rec('G', " 20", "G/", "ONE"), Rec('R', " 20", "R/", "TWO")}, "\n"), {}, 0,
-         {{20, R, "TWO"}}, {}},
-        {"CR ends", kSortOps, Text({Rec('G', " 21", "G/", "CR")}, "\r"), {}, 0, {{21, G, "CR"}}, {}},
-        {"dual drawer", {Op::SortDual},
-         Text({Rec('G', " 64", "G/", "P64"), Rec('G', " 65", "G/", "SKIP"), Rec('R', "  3", "R/", "F3")}),
-         {}, 0, {{64, G, "P64"}, {128, G, "P64"}, {3, R, "F3"}, {67, R, "F3"}}, {}},
-        {"program bins by letter", kPgmOps,
+         {},
+         0,
+         {{128, G, "LAST"}},
+         {}},
+        {"last line wins, LF ends",
+         kSortOps,
+         Text({Rec('G', " 20", "G/", "ONE"), Rec('R', " 20", "R/", "TWO")}, "\n"),
+         {},
+         0,
+         {{20, R, "TWO"}},
+         {}},
+        {"CR ends",
+         kSortOps,
+         Text({Rec('G', " 21", "G/", "CR")}, "\r"),
+         {},
+         0,
+         {{21, G, "CR"}},
+         {}},
+        {"dual drawer",
+         {Op::SortDual},
+         Text({Rec('G', " 64", "G/", "P64"), Rec('G', " 65", "G/", "SKIP"),
+               Rec('R', "  3", "R/", "F3")}),
+         {},
+         0,
+         {{64, G, "P64"}, {128, G, "P64"}, {3, R, "F3"}, {67, R, "F3"}},
+         {}},
+        {"program bins by letter",
+         kPgmOps,
          Text({Rec('N', "300", "N/", "N300"), Rec('R', "301", "G/", "R301"),
                Rec('G', " 12", "R/", "G12"), Rec('X', " 13", "G/", "X")}),
-         {{301, 40}, {12, 129}}, 0, {{40, R, "R301"}}, {{300, G, "N300"}, {301, R, "R301"}, {12, G, "G12"}}},
-        {"program bin numbers", kPgmOps,
-         Text({Rec('G', "999", "G/", "P999"), Rec('G', "  0", "G/", "Z")}), {{999, 128}}, 0,
-         {{128, G, "P999"}}, {{999, G, "P999"}}},
-        {"dual drawer program bins", kPgmDualOps,
-         Text({Rec('G', "  5", "G/", "P5"), Rec('R', "  6", "R/", "P6"), Rec('G', "  7", "G/", "P7")}),
-         {{5, 3}, {6, 0}, {7, 129}}, 0, {{3, G, "P5"}, {67, G, "P5"}},
+         {{301, 40}, {12, 129}},
+         0,
+         {{40, R, "R301"}},
+         {{300, G, "N300"}, {301, R, "R301"}, {12, G, "G12"}}},
+        {"program bin numbers",
+         kPgmOps,
+         Text({Rec('G', "999", "G/", "P999"), Rec('G', "  0", "G/", "Z")}),
+         {{999, 128}},
+         0,
+         {{128, G, "P999"}},
+         {{999, G, "P999"}}},
+        {"dual drawer program bins",
+         kPgmDualOps,
+         Text({Rec('G', "  5", "G/", "P5"), Rec('R', "  6", "R/", "P6"),
+               Rec('G', "  7", "G/", "P7")}),
+         {{5, 3}, {6, 0}, {7, 129}},
+         0,
+         {{3, G, "P5"}, {67, G, "P5"}},
          {{5, G, "P5"}, {6, R, "P6"}, {7, G, "P7"}}},
-        {"dual drawer stops at drawer B", kPgmDualOps,
-         Text({Rec('G', "300", "G/", "P300"), Rec('R', "301", "R/", "P301")}), {{300, 70}, {301, 4}},
-         1, {}, {{300, G, "P300"}}},
-        {"dual drawer stops with a reject", kPgmDualOps,
-         Text({Rec('R', "300", "G/", "P300"), Rec('G', "301", "G/", "P301")}), {{300, 65}, {301, 4}},
-         2, {}, {{300, R, "P300"}}},
+        {"dual drawer stops at drawer B",
+         kPgmDualOps,
+         Text({Rec('G', "300", "G/", "P300"), Rec('R', "301", "R/", "P301")}),
+         {{300, 70}, {301, 4}},
+         1,
+         {},
+         {{300, G, "P300"}}},
+        {"dual drawer stops with a reject",
+         kPgmDualOps,
+         Text({Rec('R', "300", "G/", "P300"), Rec('G', "301", "G/", "P301")}),
+         {{300, 65}, {301, 4}},
+         2,
+         {},
+         {{300, R, "P300"}}},
     };
 }
 
@@ -128,9 +190,10 @@ TEST(BinDefinition, SixParsersTable)
                 EXPECT_EQ(sorter.GetBin(d.n)->BinType, d.kind) << "bin " << d.n;
                 EXPECT_EQ(sorter.GetBin(d.n)->BinName, d.name) << "bin " << d.n;
                 // A sort bin's kind and name are saved with it at once.
-                EXPECT_EQ(kvtest::Value(std::string(CBin::RegistryKey) + "\\Bin" + std::to_string(d.n),
-                                        "BinName"),
-                          std::string("sz:") + d.name);
+                EXPECT_EQ(
+                    kvtest::Value(std::string(CBin::RegistryKey) + "\\Bin" + std::to_string(d.n),
+                                  "BinName"),
+                    std::string("sz:") + d.name);
             }
             size_t pgmKinds = 0;
             for (unsigned n = 1; n <= 10000; ++n) pgmKinds += sorter.GetPgmBin(n)->BinType != 0;

@@ -3,6 +3,7 @@
 // to make one alone.
 
 #include "model/Bin.h"
+#include "model/HandlerBin.h"
 #include "model/HighYieldBin.h"
 #include "model/OtherRejectBin.h"
 #include "model/VisionRejectBin.h"
@@ -16,7 +17,10 @@ struct BinKindTraits;
 
 template <>
 struct BinKindTraits<CBin> {
-    static std::string Key(int n) { return std::string(CBin::RegistryKey) + "\\Bin" + std::to_string(n); }
+    static std::string Key(int n)
+    {
+        return std::string(CBin::RegistryKey) + "\\Bin" + std::to_string(n);
+    }
 };
 template <>
 struct BinKindTraits<COtherRejectBin> {
@@ -37,6 +41,14 @@ struct BinKindTraits<CVisionRejectBin> {
     static std::string Key(int n)
     {
         return std::string(CVisionRejectBin::RegistryKey) + "\\Bin R" + std::to_string(n);
+    }
+};
+
+template <>
+struct BinKindTraits<CHandlerBin> {
+    static std::string Key(int n)
+    {
+        return std::string(CHandlerBin::RegistryKey) + "\\HandlerBin" + std::to_string(n);
     }
 };
 

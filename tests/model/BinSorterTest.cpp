@@ -78,7 +78,7 @@ TEST_F(BinSorterTest, ValueOfWrongTypeStopsTheLoad)
     EXPECT_FALSE(bin->Load());
     EXPECT_EQ(bin->BinType, 0);
     EXPECT_EQ(bin->CounterCurrent, 0u);  // after the failing value: kept its default
-    EXPECT_EQ(kvtest::Value(BinKey(5), "BinName"), "sz:");  // before it: written
+    EXPECT_EQ(kvtest::Value(BinKey(5), "BinName"), "sz:");          // before it: written
     EXPECT_EQ(kvtest::Value(BinKey(5), "CounterAccumulated"), "");  // after it: not written
     EXPECT_EQ(kvtest::Value(BinKey(5), "CounterCurrent"), "dword:1");
     EXPECT_TRUE(sorter.GetBin(6)->Load());
@@ -241,12 +241,14 @@ TEST_F(BinSorterTest, TwinsPerMachineType)
     for (const TwinCase& c : cases) {
         SCOPED_TRACE("type " + std::to_string(c.machineType) + " bin " + std::to_string(c.bin));
         CBinSorter sorter(CBinSorter::BinCountForMachineType(c.machineType));
-        for (unsigned n = 1; n <= sorter.GetBinCount(); ++n) sorter.GetBin(n)->SetAllBinGroupings("x");
+        for (unsigned n = 1; n <= sorter.GetBinCount(); ++n)
+            sorter.GetBin(n)->SetAllBinGroupings("x");
         for (unsigned n = 1; n <= sorter.GetBinCount(); ++n) sorter.GetBin(n)->SetBinName("x");
 
         sorter.ResetBinNaming(c.bin, c.machineType);
         size_t renamed = 0;
-        for (unsigned n = 1; n <= sorter.GetBinCount(); ++n) renamed += sorter.GetBin(n)->BinName != "x";
+        for (unsigned n = 1; n <= sorter.GetBinCount(); ++n)
+            renamed += sorter.GetBin(n)->BinName != "x";
         EXPECT_EQ(renamed, c.reset.size());
         for (auto [n, label] : c.reset) {
             EXPECT_EQ(sorter.GetBin(n)->BinName, label);

@@ -43,11 +43,23 @@ struct Named {
 TEST_F(RejectBinsTest, OtherRejectCaptions)
 {
     const std::pair<int, const char*> cases[] = {
-        {10, "BottomVision A All Reject"}, {210, "BottomVision B All Reject"},
-        {5, ""}, {205, ""}, {240, "3DVision B AllReject"}, {60, "Orientation A All Reject "},
-        {99, "Clear Bin Turret"}, {299, "Clear Bin Turret B"}, {104, "QA Bin A"},
-        {200, "Purge Bin A"}, {400, "Purge Bin B"}, {107, ""}, {189, ""}, {0, ""}, {401, ""},
-        {-3, ""}, {226, "TopVision B DMC or Laser Mark Reject"},
+        {10, "BottomVision A All Reject"},
+        {210, "BottomVision B All Reject"},
+        {5, ""},
+        {205, ""},
+        {240, "3DVision B AllReject"},
+        {60, "Orientation A All Reject "},
+        {99, "Clear Bin Turret"},
+        {299, "Clear Bin Turret B"},
+        {104, "QA Bin A"},
+        {200, "Purge Bin A"},
+        {400, "Purge Bin B"},
+        {107, ""},
+        {189, ""},
+        {0, ""},
+        {401, ""},
+        {-3, ""},
+        {226, "TopVision B DMC or Laser Mark Reject"},
     };
     for (auto [n, caption] : cases) EXPECT_EQ(COtherRejectBin::GetDefaultCaption(n), caption) << n;
 }
@@ -65,7 +77,8 @@ TEST_F(RejectBinsTest, FreshRegistryDefaults)
         {OR(103), "QMBinNumberDescription", "sz:"},
         {OR(5), "BinName", "sz:"},
         {std::string(COtherRejectBin::RegistryKey) + "\\Settings", "BinQtyLimit", "dword:1000"},
-        {std::string(COtherRejectBin::RegistryKey) + "\\Settings", "ActivatePurgeBinRetest", "dword:0"},
+        {std::string(COtherRejectBin::RegistryKey) + "\\Settings", "ActivatePurgeBinRetest",
+         "dword:0"},
         {HY(7), "BinName", "sz:HighYieldBin7"},
         {HY(7), "BinCaption", "sz:High Yield Bin 7"},
         {HY(7), "BinType", "dword:0"},
@@ -75,9 +88,11 @@ TEST_F(RejectBinsTest, FreshRegistryDefaults)
         {VR(21), "BinCaption", "sz:Vision Reject Bin B1"},
         {VR(20), "BinCaption", "sz:Vision Reject Bin A20"},
         {VR(21), "BinType", "dword:2"},
-        {std::string(CVisionRejectBin::RegistryKey) + "\\Settings", "ActivatedVisionPusher", "dword:0"},
+        {std::string(CVisionRejectBin::RegistryKey) + "\\Settings", "ActivatedVisionPusher",
+         "dword:0"},
     };
-    for (const auto& [key, name, value] : cases) EXPECT_EQ(Value(key, name), value) << key << " " << name;
+    for (const auto& [key, name, value] : cases)
+        EXPECT_EQ(Value(key, name), value) << key << " " << name;
     EXPECT_EQ(reject.GetBin(103)->BinName, "O/S Reject A");
     EXPECT_EQ(reject.GetBin(103)->BinType, BinKind::Reject);
     EXPECT_EQ(vision.GetBin(21)->BinType, BinKind::Reject);
