@@ -3,6 +3,7 @@
 #include "platform/plc32/Plc32.h"
 #include "platform/plc32/TestHooks.h"
 #include "sim/softplc/ControlClient.h"
+#include "tests/support/SoftPlcProcess.h"
 #include "tests/support/TestHome.h"
 
 #include <gtest/gtest.h>
@@ -22,67 +23,16 @@
 #include <unistd.h>
 #include <vector>
 
-extern char** environ;
-
 namespace {
 
 using namespace std::chrono_literals;
 
-bool WaitFor(const std::function<bool()>& condition, std::chrono::milliseconds timeout = 10s)
-{
-    const auto deadline = std::chrono::steady_clock::now() + timeout;
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() >= deadline) return false;
-        std::this_thread::sleep_for(5ms);
-    }
-    return true;
-}
+using kvtest::WaitFor;
 
-std::string ControlPath() { return kvtest::Home() + "/softplc.ctl"; }
+std::string ControlPath() { return kvtest::SoftPlcControlPath(); }
 
-// One simulator process; killed when the test ends.
-class Simulator {
-public:
-    explicit Simulator(std::vector<std::string> extra = {})
-    {
-        std::vector<std::string> args = {KAVRON_SOFTPLC_EXE, "--control", ControlPath()};
-        args.insert(args.end(), extra.begin(), extra.end());
-        std::vector<char*> argv;
-        for (auto& a : args) argv.push_back(a.data());
-        argv.push_back(nullptr);
-        if (posix_spawn(&pid_, KAVRON_SOFTPLC_EXE, nullptr, nullptr, argv.data(), environ) != 0)
-            pid_ = -1;
-    }
-    // Stops it the way an operator would, so it takes its image and socket away; one that does
-    // not stop is killed, and what it left is removed so no test leaks shared memory.
-    ~Simulator()
-    {
-        if (pid_ > 0) {
-            kill(pid_, SIGTERM);
-            if (Wait(5s) < 0) {
-                kill(pid_, SIGKILL);
-                waitpid(pid_, nullptr, 0);
-            }
-        }
-        std::string error;
-        if (!plc32::Image::AttachShared(std::getenv("KAVRON_SOFTPLC_SHM"), &error))
-            shm_unlink(std::getenv("KAVRON_SOFTPLC_SHM"));
-    }
-    pid_t pid() const { return pid_; }
-    // Exit status, or -1 when it has not ended within the time-out.
-    int Wait(std::chrono::milliseconds timeout = 10s)
-    {
-        int status = 0;
-        bool ended = WaitFor([&] { return waitpid(pid_, &status, WNOHANG) == pid_; }, timeout);
-        if (!ended) return -1;
-        pid_ = -1;
-        return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    }
-    void Signal(int sig) { kill(pid_, sig); }
-
-private:
-    pid_t pid_ = -1;
-};
+// One simulator process; stopped when the test ends.
+using Simulator = kvtest::SoftPlcProcess;
 
 std::string Comm(pid_t pid)
 {

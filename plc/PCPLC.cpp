@@ -1,0 +1,299 @@
+#include "plc/PCPLC.h"
+
+#include "core/StringTable.h"
+#include "platform/plc32/Plc32.h"
+#include "platform/vcl/Dialogs.h"
+#include "plc/PLCLinkHost.h"
+#include "plc/PLCWords.h"
+
+#include <cmath>
+#include <string>
+
+namespace {
+
+constexpr int kHandshakeDB = 1;
+constexpr int kHandshakeWords = 18;
+constexpr int kErrorDB = 2;
+constexpr uint32_t kErrorBlockMaxWords = 300;
+
+// The out bytes of DB1 that carry option bits; every bit of them not in the table is sent as 0.
+constexpr int kOptionBytes[] = {12, 13, 18, 19, 20, 21, 22, 23, 26, 29, 30, 31, 33, 34, 35};
+
+struct OptionBit {
+    std::atomic<bool> TPCPLC::*flag;
+    uint8_t byte;
+    uint8_t bit;
+};
+
+constexpr OptionBit kOptionTable[] = {
+    {&TPCPLC::ReversePolarity, 12, 0},
+    {&TPCPLC::EnableTest1, 12, 1},
+    {&TPCPLC::EnableTest2, 12, 2},
+    {&TPCPLC::EnableTest3, 12, 3},
+    {&TPCPLC::TestStation1Fitted, 12, 4},
+    {&TPCPLC::TestStation2Fitted, 12, 5},
+    {&TPCPLC::TestStation3Fitted, 12, 6},
+    {&TPCPLC::VisionStation1Fitted, 12, 7},
+    {&TPCPLC::VisionStation2Fitted, 13, 0},
+    {&TPCPLC::VisionStation3Fitted, 13, 1},
+    {&TPCPLC::OrientationVisionFitted, 13, 2},
+    {&TPCPLC::Precisor1Fitted, 13, 3},
+    {&TPCPLC::Precisor2Fitted, 13, 4},
+    {&TPCPLC::Precisor3Fitted, 13, 5},
+    {&TPCPLC::Turner1Fitted, 13, 6},
+    {&TPCPLC::Turner2Fitted, 13, 7},
+    {&TPCPLC::ParallelResult, 18, 0},
+    {&TPCPLC::TapePitch1, 18, 1},
+    {&TPCPLC::TapePitch2, 18, 2},
+    {&TPCPLC::TapePitch3, 18, 3},
+    {&TPCPLC::TapePitchX, 18, 4},
+    {&TPCPLC::PlacementDownIndexUp, 18, 5},
+    {&TPCPLC::PlacementDownUpIndex, 18, 6},
+    {&TPCPLC::ResultMatching, 18, 7},
+    {&TPCPLC::Turner3Fitted, 19, 0},
+    {&TPCPLC::LaserMarking, 19, 1},
+    {&TPCPLC::LinearMotor, 19, 2},
+    {&TPCPLC::TransferStation, 19, 3},
+    {&TPCPLC::ParityCheckResult, 19, 4},
+    {&TPCPLC::InputActiveHigh, 19, 5},
+    {&TPCPLC::OutputActiveHigh, 19, 6},
+    {&TPCPLC::EOTActiveHigh, 19, 7},
+    {&TPCPLC::BinSorterA, 20, 0},
+    {&TPCPLC::BinSorterB, 20, 1},
+    {&TPCPLC::OpenShortStationFitted, 20, 2},
+    {&TPCPLC::ClearBinMT1, 20, 3},
+    {&TPCPLC::EnableTest4, 20, 4},
+    {&TPCPLC::TestStation4Fitted, 20, 5},
+    {&TPCPLC::TestModeParallel, 20, 6},
+    {&TPCPLC::TestModeSerialSync, 20, 7},
+    {&TPCPLC::TestModeSerialAsync, 21, 0},
+    {&TPCPLC::Orientation2Position2, 21, 1},
+    {&TPCPLC::Orientation1Position3, 21, 2},
+    {&TPCPLC::Precisor4Fitted, 21, 3},
+    {&TPCPLC::Turner4Fitted, 21, 4},
+    {&TPCPLC::OpenShortTest, 21, 5},
+    {&TPCPLC::TransferOff, 21, 6},
+    {&TPCPLC::RetestEnabled, 21, 7},
+    {&TPCPLC::Precisor5Fitted, 23, 0},
+    {&TPCPLC::Precisor6Fitted, 23, 1},
+    {&TPCPLC::MotorisedSealing, 23, 3},
+    {&TPCPLC::ControlFileVA, 23, 4},
+    {&TPCPLC::SplitTestFT, 23, 5},
+    {&TPCPLC::SplitTestFC, 23, 6},
+    {&TPCPLC::BlackResin, 23, 7},
+    {&TPCPLC::TestStation5Fitted, 26, 0},
+    {&TPCPLC::TestStation6Fitted, 26, 1},
+    {&TPCPLC::EnableTest5, 26, 4},
+    {&TPCPLC::EnableTest6, 26, 5},
+    {&TPCPLC::VisionStation7Fitted, 29, 4},
+    {&TPCPLC::VisionStation8Fitted, 29, 5},
+    {&TPCPLC::BarcodeScan, 29, 6},
+    {&TPCPLC::ReelChangerModule, 29, 7},
+    {&TPCPLC::TurretSideADisabled, 30, 3},
+    {&TPCPLC::TurretSideBDisabled, 30, 4},
+    {&TPCPLC::PusherDown, 30, 5},
+    {&TPCPLC::VisionStation4Fitted, 30, 7},
+    {&TPCPLC::VisionStation5Fitted, 31, 0},
+    {&TPCPLC::VisionStation6Fitted, 31, 1},
+    {&TPCPLC::LCTDisabled, 33, 0},
+    {&TPCPLC::DualLotMarker, 33, 1},
+    {&TPCPLC::AllVisionStationsInspect, 34, 0},
+    {&TPCPLC::BarcodeInspectionActivated, 35, 1},
+};
+
+// Where the numbered option series sit: first byte and bit of entry 0, entries consecutive.
+constexpr int kControlBitsByte = 22;  // 22.0 to 22.7
+constexpr int kMultiBinByte = 31;     // 31.2 to 31.5
+constexpr int kMultiBinFirstBit = 2;
+constexpr int kVisionInspectsByte = 34;  // 34.1 to 35.0
+constexpr int kVisionInspectsFirstBit = 1;
+constexpr int kEmptyPocketByte = 23;  // 23.2, from the settings at every exchange
+constexpr int kEmptyPocketBit = 2;
+
+void OrBit(uint16_t* words, int s7Byte, int bit, bool on)
+{
+    if (on) plcwords::SetByte(words, s7Byte, uint8_t(plcwords::GetByte(words, s7Byte) | 1 << bit));
+}
+
+// Sets the series' bits from `first` on, carrying into the next byte after bit 7.
+template <size_t N>
+void OrSeries(uint16_t* words, const std::array<std::atomic<bool>, N>& flags, int byte, int bit)
+{
+    for (size_t i = 0; i < N; ++i) {
+        const int n = bit + int(i);
+        OrBit(words, byte + n / 8, n % 8, flags[i].load());
+    }
+}
+
+AnsiString MilliText(double tensOfMs)
+{
+    return std::to_string(static_cast<long long>(tensOfMs * 10)) + "MS";
+}
+
+const IPLCLinkHost& DefaultHost()
+{
+    static const IPLCLinkHost host;
+    return host;
+}
+
+}  // namespace
+
+TPCPLC::TPCPLC() : ErrorQueue(std::make_unique<HSOBuffer>())
+{
+    // DB2's length, so the error scan reads no more than the block has. When the soft PLC is not
+    // reachable yet, the scan learns it later instead of reading nothing for the whole run.
+    LearnErrorBlockLength();
+    AlarmHold = false;
+    ThreadRunning = false;
+}
+
+TPCPLC::~TPCPLC() = default;
+
+void TPCPLC::SetHost(IPLCLinkHost* host) { host_ = host; }
+
+const IPLCLinkHost& TPCPLC::Host() const { return host_ ? *host_ : DefaultHost(); }
+
+bool TPCPLC::LearnErrorBlockLength()
+{
+    uint16_t words[kErrorBlockMaxWords];
+    int length = int(kErrorBlockMaxWords);
+    const bool ok = ReadDB(kErrorDB, words, &length, 0) != 0 && length > 0;
+    ErrorBlockWords = ok ? uint32_t(length) : 0;
+    return ok;
+}
+
+void TPCPLC::Reset()
+{
+    MachineStopped = false;
+    ErrorUpdated = true;
+    StatusBit2 = true;
+    for (auto& e : PlcEvents) e = 0;
+    StopRequest = true;
+    ActivityChanged = true;
+    AutoRunRequest = false;
+    CycleRunRequest = false;
+    FeedingStop = false;
+    AlarmRequest = false;
+    for (const OptionBit& o : kOptionTable) (this->*o.flag) = false;
+    for (auto& f : ControlBits) f = false;
+    for (auto& f : MultiBinStationFitted) f = false;
+    for (auto& f : VisionStationInspects) f = false;
+    ErrorAcknowledge = false;
+    PcReady = false;
+    ReferenceStop = false;
+    SlowMotionIndex = false;
+    {
+        std::lock_guard<std::mutex> lock(CommandBlockLock);
+        ManualImage.fill(0);
+    }
+    YieldCounts.fill(0);
+    OthersCount = 0;
+    TotalCount = 0;
+    TapeCounts.fill(0);
+    MachineCycles.fill(0);
+    Bin129Count = 0;
+}
+
+double TPCPLC::DecodeBCDTime(uint16_t word)
+{
+    return 1000.0 * ((word >> 12) & 0xF) + 100.0 * ((word >> 8) & 0xF) +
+           10.0 * ((word >> 4) & 0xF) + (word & 0xF);
+}
+
+void TPCPLC::ComposeOptionBytes(uint16_t* db1) const
+{
+    for (int b : kOptionBytes) plcwords::SetByte(db1, b, 0);
+    for (const OptionBit& o : kOptionTable) OrBit(db1, o.byte, o.bit, (this->*o.flag).load());
+    OrSeries(db1, ControlBits, kControlBitsByte, 0);
+    OrSeries(db1, MultiBinStationFitted, kMultiBinByte, kMultiBinFirstBit);
+    OrSeries(db1, VisionStationInspects, kVisionInspectsByte, kVisionInspectsFirstBit);
+    OrBit(db1, kEmptyPocketByte, kEmptyPocketBit, Host().UseTapeConsecutiveEmptyPocket());
+}
+
+int TPCPLC::ExchangeHandshake()
+{
+    uint16_t db1[kHandshakeWords] = {};
+    if (!ReadVals('D', 0, kHandshakeDB, kHandshakeWords, db1)) return 1;
+
+    const uint8_t status = plcwords::GetByte(db1, 0);
+    MachineStopped = status & 0x01;
+    ErrorUpdated = status & 0x02;
+    StatusBit2 = status & 0x04;
+    ManualExecute = status & 0x08;
+    StatusBit4 = status & 0x10;
+
+    plcwords::SetByte(db1, 3, uint8_t((PcReady ? 0x01 : 0) | (ReferenceStop ? 0x08 : 0)));
+
+    // The one-shot requests are taken and cleared in one step, so a press between the read and
+    // the clear is never lost.
+    const bool autoRun = AutoRunRequest.exchange(false);
+    const bool cycleRun = CycleRunRequest.exchange(false);
+    const bool alarm = AlarmHold ? AlarmRequest.load() : AlarmRequest.exchange(false);
+    plcwords::SetByte(
+        db1, 2,
+        uint8_t((StopRequest ? 0x01 : 0) | (ErrorAcknowledge ? 0x02 : 0) | 0x04 |
+                (FeedingStop ? 0x08 : 0) | (autoRun ? 0x10 : 0) | (cycleRun ? 0x20 : 0) |
+                (alarm ? 0x40 : 0) | (SlowMotionIndex ? 0x80 : 0)));
+
+    for (int i = 0; i < 4; ++i) {
+        PlcEvents[i] = plcwords::GetByte(db1, 4 + i);
+        plcwords::SetByte(db1, 4 + i, 0);
+    }
+
+    const uint16_t activity = db1[4];
+    ActivityWord = activity;
+    if (activity == LastActivityWord) {
+        ActivityChanged = false;
+    } else {
+        LastActivityWord = activity;
+        ActivityChanged = true;
+    }
+
+    const double cycle = DecodeBCDTime(db1[5]);
+    const double test = DecodeBCDTime(db1[7]);
+    {
+        std::lock_guard<std::mutex> lock(textLock_);
+        cycleTimeText_ = MilliText(cycle);
+        uphText_ = cycle != 0
+                       ? std::to_string(static_cast<long long>(std::floor(100.0 / cycle * 3600.0)))
+                       : "0";
+        testTimeText_ = MilliText(test);
+    }
+
+    ComposeOptionBytes(db1);
+
+    return WriteVals('D', 0, kHandshakeDB, kHandshakeWords, db1) ? 0 : 1;
+}
+
+bool TPCPLC::SendMachineSettings() { return true; }
+
+const CStringTable& TPCPLC::Messages()
+{
+    static const CStringTable table;
+    return table;
+}
+
+// Callers show their box only after every lock of theirs is released: the box waits for the
+// operator, and the worker thread must not wait for the box.
+void TPCPLC::ShowFailure(const AnsiString& caption, const AnsiString& text)
+{
+    vcl::Dialogs::MessageBox(text, caption, vcl::MB_OK);
+}
+
+AnsiString TPCPLC::CycleTimeText() const
+{
+    std::lock_guard<std::mutex> lock(textLock_);
+    return cycleTimeText_;
+}
+
+AnsiString TPCPLC::UphText() const
+{
+    std::lock_guard<std::mutex> lock(textLock_);
+    return uphText_;
+}
+
+AnsiString TPCPLC::TestTimeText() const
+{
+    std::lock_guard<std::mutex> lock(textLock_);
+    return testTimeText_;
+}

@@ -1,0 +1,266 @@
+#pragma once
+#include "platform/rtl/Types.h"
+#include "plc/HSOBuffer.h"
+
+#include <array>
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+
+class CStringTable;
+class IPLCLinkHost;
+
+// The PC side of the link to the soft PLC. One instance lives as long as the main window: it
+// exchanges the handshake block DB1 once per worker cycle, turns the error bits of DB2 into error
+// numbers, sends manual requests and two-letter commands through DB9, reads the counter blocks
+// and writes a few parameter words.
+//
+// Threads: the handshake exchange and the error scan run on the worker thread, the counter reads
+// there too; commands, requests, parameter writes and yield reads on the GUI thread (one
+// exception: the tape stations' automatic reel abort sends from the scanners' notification
+// thread, so DB9 is guarded by CommandBlockLock). Flags written by one thread and read by another
+// are atomic; the exchange reads each flag once while it composes the block. No operation shows
+// a box while it holds a lock.
+class TPCPLC {
+public:
+    TPCPLC();
+    ~TPCPLC();
+    TPCPLC(const TPCPLC&) = delete;
+    TPCPLC& operator=(const TPCPLC&) = delete;
+
+    // The program around the link (settings, main window, lifespan counters). Not owned; must
+    // outlive its use. nullptr: the values the settings object has before anything is loaded.
+    void SetHost(IPLCLinkHost* host);
+
+    // ---- State exchanged in DB1 ----
+    uint8_t LastIOByte = 0;                   // the byte the last ReadIOByte read
+    std::atomic<bool> MachineStopped{false};  // DBX0.0; the worker also sets it on a lost link
+    std::atomic<bool> ErrorUpdated{false};    // DBX0.1: error bits waiting in DB2
+    std::atomic<bool> StatusBit2{false};      // DBX0.2
+    std::atomic<bool> ManualExecute{false};   // DBX0.3: a manual action is running
+    std::atomic<bool> StatusBit4{false};      // DBX0.4
+    std::atomic<bool> IXEReferencePending{false};
+    std::array<std::atomic<uint32_t>, 4> PlcEvents{};  // DBB4 to DBB7 as last read
+
+    // DBB2 and DBB3.
+    std::atomic<bool> StopRequest{false};
+    std::atomic<bool> AutoRunRequest{false};   // one-shot: sent in one exchange, then cleared
+    std::atomic<bool> CycleRunRequest{false};  // one-shot
+    std::atomic<bool> FeedingStop{false};
+    std::atomic<bool> AlarmRequest{false};  // one-shot unless AlarmHold is set
+    std::atomic<bool> AlarmHold{false};
+    std::atomic<bool> ErrorAcknowledge{false};
+    std::atomic<bool> PcReady{false};
+    std::atomic<bool> ReferenceStop{false};
+    std::atomic<bool> SlowMotionIndex{false};
+
+    // Option flags, one per out bit of DB1 (the DB1 bit after each name). Set by the module
+    // setup, the lot start's control-file parser and a few other windows.
+    std::atomic<bool> ReversePolarity{false};                  // 12.0 "#RP"
+    std::atomic<bool> EnableTest1{false};                      // 12.1 "#T1"
+    std::atomic<bool> EnableTest2{false};                      // 12.2 "#T2"
+    std::atomic<bool> EnableTest3{false};                      // 12.3 "#T3"
+    std::atomic<bool> TestStation1Fitted{false};               // 12.4
+    std::atomic<bool> TestStation2Fitted{false};               // 12.5
+    std::atomic<bool> TestStation3Fitted{false};               // 12.6
+    std::atomic<bool> VisionStation1Fitted{false};             // 12.7
+    std::atomic<bool> VisionStation2Fitted{false};             // 13.0
+    std::atomic<bool> VisionStation3Fitted{false};             // 13.1
+    std::atomic<bool> OrientationVisionFitted{false};          // 13.2
+    std::atomic<bool> Precisor1Fitted{false};                  // 13.3
+    std::atomic<bool> Precisor2Fitted{false};                  // 13.4
+    std::atomic<bool> Precisor3Fitted{false};                  // 13.5
+    std::atomic<bool> Turner1Fitted{false};                    // 13.6
+    std::atomic<bool> Turner2Fitted{false};                    // 13.7
+    std::atomic<bool> ParallelResult{false};                   // 18.0
+    std::atomic<bool> TapePitch1{false};                       // 18.1 "1 (4mm)", "#P1"
+    std::atomic<bool> TapePitch2{false};                       // 18.2 "2 (8mm)", "#P2"
+    std::atomic<bool> TapePitch3{false};                       // 18.3 "3 (12mm)", "#P3"
+    std::atomic<bool> TapePitchX{false};                       // 18.4 "X (X mm)", "#P4"
+    std::atomic<bool> PlacementDownIndexUp{false};             // 18.5
+    std::atomic<bool> PlacementDownUpIndex{false};             // 18.6
+    std::atomic<bool> ResultMatching{false};                   // 18.7
+    std::atomic<bool> Turner3Fitted{false};                    // 19.0
+    std::atomic<bool> LaserMarking{false};                     // 19.1
+    std::atomic<bool> LinearMotor{false};                      // 19.2
+    std::atomic<bool> TransferStation{false};                  // 19.3
+    std::atomic<bool> ParityCheckResult{false};                // 19.4
+    std::atomic<bool> InputActiveHigh{false};                  // 19.5
+    std::atomic<bool> OutputActiveHigh{false};                 // 19.6
+    std::atomic<bool> EOTActiveHigh{false};                    // 19.7
+    std::atomic<bool> BinSorterA{false};                       // 20.0
+    std::atomic<bool> BinSorterB{false};                       // 20.1
+    std::atomic<bool> OpenShortStationFitted{false};           // 20.2
+    std::atomic<bool> ClearBinMT1{false};                      // 20.3
+    std::atomic<bool> EnableTest4{false};                      // 20.4 "#T4"
+    std::atomic<bool> TestStation4Fitted{false};               // 20.5
+    std::atomic<bool> TestModeParallel{false};                 // 20.6 "#PA"
+    std::atomic<bool> TestModeSerialSync{false};               // 20.7 "#SS"
+    std::atomic<bool> TestModeSerialAsync{false};              // 21.0 "#SA"
+    std::atomic<bool> Orientation2Position2{false};            // 21.1 "#OE"
+    std::atomic<bool> Orientation1Position3{false};            // 21.2 "#OC"
+    std::atomic<bool> Precisor4Fitted{false};                  // 21.3
+    std::atomic<bool> Turner4Fitted{false};                    // 21.4
+    std::atomic<bool> OpenShortTest{false};                    // 21.5 "#OS"
+    std::atomic<bool> TransferOff{false};                      // 21.6 "#XO"
+    std::atomic<bool> RetestEnabled{false};                    // 21.7
+    std::array<std::atomic<bool>, 8> ControlBits{};            // 22.0 to 22.7 "#B0" to "#B7"
+    std::atomic<bool> Precisor5Fitted{false};                  // 23.0
+    std::atomic<bool> Precisor6Fitted{false};                  // 23.1
+    std::atomic<bool> MotorisedSealing{false};                 // 23.3 (23.2: the host's setting)
+    std::atomic<bool> ControlFileVA{false};                    // 23.4 "#VA"
+    std::atomic<bool> SplitTestFT{false};                      // 23.5 "#ST"
+    std::atomic<bool> SplitTestFC{false};                      // 23.6 "#SC"
+    std::atomic<bool> BlackResin{false};                       // 23.7 "#BR"
+    std::atomic<bool> TestStation5Fitted{false};               // 26.0
+    std::atomic<bool> TestStation6Fitted{false};               // 26.1
+    std::atomic<bool> EnableTest5{false};                      // 26.4 "#T5"
+    std::atomic<bool> EnableTest6{false};                      // 26.5 "#T6"
+    std::atomic<bool> VisionStation7Fitted{false};             // 29.4
+    std::atomic<bool> VisionStation8Fitted{false};             // 29.5
+    std::atomic<bool> BarcodeScan{false};                      // 29.6 "#BS"
+    std::atomic<bool> ReelChangerModule{false};                // 29.7
+    std::atomic<bool> TurretSideADisabled{false};              // 30.3
+    std::atomic<bool> TurretSideBDisabled{false};              // 30.4
+    std::atomic<bool> PusherDown{false};                       // 30.5 "#PD"
+    std::atomic<bool> VisionStation4Fitted{false};             // 30.7
+    std::atomic<bool> VisionStation5Fitted{false};             // 31.0
+    std::atomic<bool> VisionStation6Fitted{false};             // 31.1
+    std::array<std::atomic<bool>, 4> MultiBinStationFitted{};  // 31.2 to 31.5, stations 1 to 4
+    std::atomic<bool> LCTDisabled{false};                      // 33.0 "#NOLCT"
+    std::atomic<bool> DualLotMarker{false};                    // 33.1
+    std::atomic<bool> AllVisionStationsInspect{false};         // 34.0 "#VSALL"
+    std::array<std::atomic<bool>, 8> VisionStationInspects{};  // 34.1 to 35.0 "#VIS01" to "#VIS08"
+    std::atomic<bool> BarcodeInspectionActivated{false};       // 35.1
+
+    std::atomic<int32_t> ActivityWord{0};       // DBW8 as last read
+    std::atomic<uint32_t> LastActivityWord{0};  // ActivityWord at its previous change
+    std::atomic<bool> ActivityChanged{false};   // DBW8 moved at the last exchange
+
+    // "2460MS", units per hour and the test time, derived from DBW10 and DBW14.
+    AnsiString CycleTimeText() const;
+    AnsiString UphText() const;
+    AnsiString TestTimeText() const;
+
+    // ---- Errors (DB2) ----
+    std::unique_ptr<HSOBuffer> ErrorQueue;
+    // DB2's length in words (at most 300); 0 while it is not known yet.
+    std::atomic<uint32_t> ErrorBlockWords{300};
+
+    // ---- Requests and mailbox (DB9) ----
+    // One byte per DB9 byte 0 to 11 and 20 to 47; a set bit is a pending request. Guarded by
+    // CommandBlockLock.
+    std::array<uint8_t, 40> ManualImage{};
+    std::mutex CommandBlockLock;
+
+    // ---- DB3 images (GUI thread) ----
+    std::array<int32_t, 257> YieldCounts{};  // entry b: sorter bin b; entry 0 unused
+    int32_t OthersCount = 0;
+    int32_t TotalCount = 0;
+    std::array<int32_t, 6> TapeCounts{};
+    std::array<int32_t, 2> MachineCycles{};
+    int32_t Bin129Count = 0;
+
+    std::atomic<bool> ThreadRunning{false};  // written by the worker thread only
+
+    // ---- Life cycle and handshake ----
+    // The main window's FormShow, after the worker thread is started.
+    void Reset();
+    // One DB1 exchange: 0 when the block was read and written, 1 when either call failed.
+    int ExchangeHandshake();
+    // Four BCD digits as they stand (nibbles above 9 count at their value).
+    static double DecodeBCDTime(uint16_t word);
+    // The machine data setup's first page: there is nothing to send.
+    bool SendMachineSettings();
+
+    // ---- Error scan ----
+    // Queues the number of every set DB2 bit (8 x byte + bit + 1, ascending) and clears the bits
+    // in the soft PLC. 0 on success (ErrorAcknowledge falls), 1 when a call failed.
+    int ScanErrorBlock();
+
+    // ---- Mailbox and requests ----
+    // Places two letters and a value in the mailbox; false when it is busy, the letters are not
+    // two characters, or a call failed. Waits 50 ms first, which spaces consecutive commands.
+    bool SendPlcCommand(const AnsiString& letters, int value);
+    // "US" with two characters as the value ("A1": every bin of sorter A).
+    bool SendClearSorterQty(const AnsiString& chars);
+    // Marks a request bit (DB9 byte 0 to 11 or 20 to 47, bit 0 to 7) pending in ManualImage under
+    // CommandBlockLock; false for an address that holds no request bits.
+    bool SetManualRequestBit(int db9Byte, int bit);
+    // Adds the pending request bits to what DB9 holds (requests the soft PLC has not performed
+    // yet stay set) and empties the image; a word whose read fails stays pending for the next
+    // call. Bytes 44 to 47 are sent too; the mailbox words are never written.
+    bool WriteManualRequestBits();
+    // The precondition of every start of the machine; clears StopRequest when it allows one.
+    bool CheckManualModeAllowed();
+
+    // Commands of the mailbox; each shows its failure message in a box captioned "Manual Mode".
+    void SendClearErrorCommand();                       // "AC"
+    bool SendTapeStationBinNo(int station, int value);  // "D1" to "D6"
+    void SendNewLotClearCommand();                      // "LC"
+    void SendEndLotCommand(bool clearFeeding);          // "LE" "01"/"00"
+    void SendNewLotCommand();                           // "LN"
+    void SendContinueLotCommand();                      // "LA"
+    void SendUpdateBinNoCommand();                      // "UB"
+    bool SendClearSortBinQty(int bin);                  // "US"; bin count + 1 clears all
+    bool SendClearHYBBinQty(int container);             // "UH"
+    bool SendClearOtherRejectBinQty(int bin);           // "UR"
+    bool SendClearVisionRejectBinQty(int bin);          // "UV"
+    void SendRetestFirstBinNo();                        // "RA" "1stBinNo"
+    void SendRetestSecondBinNo();                       // "RB" "2ndBinNo"
+    void SendRetestActivation(bool activated);          // "RT" "01"/"00"
+    void SendBinSorterMoveToBin(int position);          // "SC" 1 to 32
+    void SendClampInitialisePosition(int clamp);        // "CP"
+    void SendLaserOnOff(bool on);                       // "LS" "01"/"00"
+
+    // ---- Counters and parameters ----
+    static constexpr int BinCounterWords = 380;          // DB12 words 0 to 379
+    static constexpr int VarianceCounterWords = 246;     // DB12 words 164 to 409
+    static constexpr int VisionRetestCounterWords = 40;  // DB12 words 850 to 889
+    static constexpr int HandlerBinCounterWords = 82;    // DB94 words 0 to 81
+
+    // Fill the caller's buffer (the word count above, PLC32 word order).
+    bool ReadBinCounters(void* buffer);
+    bool ReadVarianceCounters(void* buffer);
+    bool ReadVisionRetestCounters(void* buffer);
+    bool ReadHandlerBinCounters(void* buffer);
+    // Zero one retest counter of DB12: kind 0 to 2, side 0 (A) or 1 (B).
+    bool ClearRetestCounter(uint8_t kind, unsigned side);
+    bool ClearVisionStationRetestCounter(uint8_t kind, unsigned side);
+    bool ClearTurretRetestCounter(uint8_t kind, unsigned side);
+    // DB14: tape stations 1 to 6 and the tape-motor controller in use.
+    bool SendStationActivation();
+    // DB11: size, leader, trailer and machine-result bin of tape station 1 to 6.
+    bool SendTapeSettings(int station);
+    // DB11: bin number of tube 1 to 24 from values[0], or of all 24 (tube 99) from values[0..23].
+    bool SendTubeBinNo(int tube, const int32_t* values);
+    // DB11.DBW126; 1 or 0, with a box on failure. Text that is no integer raises EConvertError.
+    int SetQASamplingQty(const AnsiString& quantity);
+    // DB3 into the yield images; 1 or 0 with a box, or the quiet bool forms.
+    int ReadYieldData();
+    int ReadYieldData256();
+    bool ReadYieldDataQuiet();
+    bool ReadYieldData256Quiet();
+    // One process-image byte: area code 1 'E', 2 'A', 3 'M'.
+    bool ReadIOByte(int areaCode, int address);
+    bool WriteIOByte(int areaCode, int address, uint8_t value);
+
+private:
+    const IPLCLinkHost& Host() const;
+    void ComposeOptionBytes(uint16_t* db1) const;
+    bool PostMailbox(char first, char second, uint8_t high, uint8_t low);
+    bool CommandWithBox(const char* letters, int value, const AnsiString& failure);
+    bool ClearCounterWord(int db, int rangeStart, int rangeWords, int word);
+    bool ReadYield(int words, bool allBins);
+    bool LearnErrorBlockLength();
+    // The operator messages; the table is read-only, so any thread may use it.
+    static const CStringTable& Messages();
+    static void ShowFailure(const AnsiString& caption, const AnsiString& text);
+
+    IPLCLinkHost* host_ = nullptr;
+    mutable std::mutex textLock_;
+    AnsiString cycleTimeText_;
+    AnsiString uphText_;
+    AnsiString testTimeText_;
+};

@@ -1,0 +1,207 @@
+#include "plc/PCPLC.h"
+
+#include "core/StringTable.h"
+#include "platform/plc32/Plc32.h"
+#include "platform/rtl/Clock.h"
+#include "platform/vcl/Forms.h"
+#include "plc/PLCLinkHost.h"
+
+#include <chrono>
+
+namespace {
+
+constexpr int kCommandDB = 9;
+constexpr int kMailboxWord = 6;    // DBW12 value, DBW14 letters
+constexpr int kRequestWords = 24;  // DBB0 to DBB47
+constexpr int kFirstMailboxByte = 12;
+constexpr int kLastMailboxByte = 19;
+constexpr uint16_t kText00 = 0x3030;
+constexpr uint16_t kText01 = 0x3031;
+constexpr char kCaption[] = "Manual Mode";
+
+// ManualImage holds DB9 bytes 0 to 11 and 20 to 47; -1 for the mailbox bytes and beyond.
+int ImageIndex(int db9Byte)
+{
+    if (db9Byte >= 0 && db9Byte < kFirstMailboxByte) return db9Byte;
+    if (db9Byte > kLastMailboxByte && db9Byte < 2 * kRequestWords) return db9Byte - 8;
+    return -1;
+}
+
+}  // namespace
+
+bool TPCPLC::PostMailbox(char first, char second, uint8_t high, uint8_t low)
+{
+    using namespace std::chrono_literals;
+    rtl::CurrentClock().SleepFor(50ms);
+
+    // Only the mailbox's two words are read and written: the request bytes around them belong
+    // to the request writer and to the soft PLC, which clears them as it performs them, so
+    // writing them back as read could set a performed request again.
+    std::lock_guard<std::mutex> lock(CommandBlockLock);
+    uint16_t box[2] = {};
+    if (!ReadVals('D', kMailboxWord, kCommandDB, 2, box)) return false;
+    if (box[0] != 0 || box[1] != 0) return false;
+    box[0] = uint16_t(high << 8 | low);
+    box[1] = uint16_t(uint8_t(first) << 8 | uint8_t(second));
+    return WriteVals('D', kMailboxWord, kCommandDB, 2, box) != 0;
+}
+
+bool TPCPLC::SendPlcCommand(const AnsiString& letters, int value)
+{
+    if (letters.size() != 2) return false;
+    return PostMailbox(letters[0], letters[1], uint8_t(value >> 8 & 0xFF), uint8_t(value & 0xFF));
+}
+
+bool TPCPLC::SendClearSorterQty(const AnsiString& chars)
+{
+    if (chars.size() != 2) return false;
+    return PostMailbox('U', 'S', uint8_t(chars[0]), uint8_t(chars[1]));
+}
+
+bool TPCPLC::SetManualRequestBit(int db9Byte, int bit)
+{
+    const int index = ImageIndex(db9Byte);
+    if (index < 0 || bit < 0 || bit > 7) return false;
+    std::lock_guard<std::mutex> lock(CommandBlockLock);
+    ManualImage[index] |= uint8_t(1 << bit);
+    return true;
+}
+
+// Each word with pending bits is read, the pending bits are added to what the soft PLC has and
+// the word is written back alone. Requests still pending in the soft PLC stay set, and the
+// mailbox words are never touched.
+bool TPCPLC::WriteManualRequestBits()
+{
+    std::lock_guard<std::mutex> lock(CommandBlockLock);
+    bool ok = true;
+    for (int word = 0; word < kRequestWords; ++word) {
+        const int high = ImageIndex(2 * word);
+        const int low = ImageIndex(2 * word + 1);
+        if (high < 0 || low < 0) continue;
+        const uint16_t pending = uint16_t(ManualImage[high] << 8 | ManualImage[low]);
+        if (pending == 0) continue;
+        uint16_t current = 0;
+        if (!ReadVals('D', word, kCommandDB, 1, &current)) {
+            ok = false;  // stays pending and goes out with the next request
+            continue;
+        }
+        ManualImage[high] = 0;
+        ManualImage[low] = 0;
+        current |= pending;
+        if (!WriteVals('D', word, kCommandDB, 1, &current)) ok = false;
+    }
+    return ok;
+}
+
+bool TPCPLC::CheckManualModeAllowed()
+{
+    const IPLCLinkHost& host = Host();
+    if (!host.TestProgramVerified()) {
+        ShowFailure(kCaption, Messages().GetMsgVerifyTestProgram());
+        return false;
+    }
+    if (IXEReferencePending) {
+        ShowFailure("Manual Mode - IXE Reference", Messages().GetMsgReferenceIXEStepperFirst());
+        return false;
+    }
+    if (host.AnyTapeStationPanelRed()) {
+        ShowFailure("Manual Mode - Tape Scanner", Messages().GetMsgTapeScannerNotTriggered());
+        return false;
+    }
+    if (!host.ActivateAdvancedLifespanCounter() || !host.AnyLifespanLimitReached())
+        StopRequest = false;
+    return true;
+}
+
+bool TPCPLC::CommandWithBox(const char* letters, int value, const AnsiString& failure)
+{
+    vcl::Screen->setCursor(vcl::crHourGlass);
+    const bool sent = SendPlcCommand(letters, value);  // CommandBlockLock is released again
+    if (!sent) ShowFailure(kCaption, failure);
+    vcl::Screen->setCursor(vcl::crDefault);
+    return sent;
+}
+
+void TPCPLC::SendClearErrorCommand()
+{
+    CommandWithBox("AC", 0, Messages().GetMsgSendClearTapeAbortFailed());
+}
+
+bool TPCPLC::SendTapeStationBinNo(int station, int value)
+{
+    if (station < 1 || station > 6) return false;
+    const char letters[] = {'D', char('0' + station), '\0'};
+    return CommandWithBox(letters, value, Messages().GetMsgSendTapeStationBinNoFailed());
+}
+
+void TPCPLC::SendNewLotClearCommand()
+{
+    CommandWithBox("LC", 0, Messages().GetMsgSendNewLotFailed());
+}
+
+void TPCPLC::SendEndLotCommand(bool clearFeeding)
+{
+    CommandWithBox("LE", clearFeeding ? kText01 : kText00, Messages().GetMsgSendCommandFailed());
+}
+
+void TPCPLC::SendNewLotCommand() { CommandWithBox("LN", 0, Messages().GetMsgSendNewLotFailed()); }
+
+void TPCPLC::SendContinueLotCommand()
+{
+    CommandWithBox("LA", 0, Messages().GetMsgSendContinueLotFailed());
+}
+
+void TPCPLC::SendUpdateBinNoCommand()
+{
+    CommandWithBox("UB", 0, Messages().GetMsgSendCommandFailed());
+}
+
+bool TPCPLC::SendClearSortBinQty(int bin)
+{
+    return CommandWithBox("US", bin, Messages().GetMsgSendCommandFailed());
+}
+
+bool TPCPLC::SendClearHYBBinQty(int container)
+{
+    return CommandWithBox("UH", container, Messages().GetMsgSendCommandFailed());
+}
+
+bool TPCPLC::SendClearOtherRejectBinQty(int bin)
+{
+    return CommandWithBox("UR", bin, Messages().GetMsgSendCommandFailed());
+}
+
+bool TPCPLC::SendClearVisionRejectBinQty(int bin)
+{
+    return CommandWithBox("UV", bin, Messages().GetMsgSendCommandFailed());
+}
+
+void TPCPLC::SendRetestFirstBinNo()
+{
+    CommandWithBox("RA", Host().FirstRetestBinNo(), Messages().GetMsgSendCommandFailed());
+}
+
+void TPCPLC::SendRetestSecondBinNo()
+{
+    CommandWithBox("RB", Host().SecondRetestBinNo(), Messages().GetMsgSendCommandFailed());
+}
+
+void TPCPLC::SendRetestActivation(bool activated)
+{
+    CommandWithBox("RT", activated ? kText01 : kText00, Messages().GetMsgSendCommandFailed());
+}
+
+void TPCPLC::SendBinSorterMoveToBin(int position)
+{
+    CommandWithBox("SC", position, Messages().GetMsgSendCommandFailed());
+}
+
+void TPCPLC::SendClampInitialisePosition(int clamp)
+{
+    CommandWithBox("CP", clamp, Messages().GetMsgSendCommandFailed());
+}
+
+void TPCPLC::SendLaserOnOff(bool on)
+{
+    CommandWithBox("LS", on ? kText01 : kText00, Messages().GetMsgSendCommandFailed());
+}

@@ -1,0 +1,258 @@
+#include "plc/PCPLC.h"
+
+#include "core/StringTable.h"
+#include "platform/plc32/Plc32.h"
+#include "platform/rtl/Strings.h"
+#include "plc/PLCLinkHost.h"
+#include "plc/PLCWords.h"
+
+#include <array>
+
+namespace {
+
+constexpr int kYieldDB = 3;
+constexpr int kParameterDB = 11;
+constexpr int kCounterDB = 12;
+constexpr int kActivationDB = 14;
+constexpr int kHandlerBinDB = 94;
+
+constexpr int kRetestRangeStart = 164;  // DB12 words 164 to 197
+constexpr int kRetestRangeWords = 34;
+constexpr int kTurretRangeStart = 406;  // DB12 words 406 to 409
+constexpr int kTurretRangeWords = 4;
+
+constexpr int kYieldWords = 278;     // DINTs 0 to 138
+constexpr int kYield256Words = 534;  // DINTs 0 to 266
+
+constexpr int kTapeRangeStart = 23;  // DB11 words 23 to 62
+constexpr int kTapeRangeWords = 40;
+constexpr int kTubeRangeStart = 53;  // DB11 words 53 to 102
+constexpr int kTubeRangeWords = 50;
+constexpr int kQASamplingWord = 63;  // DB11.DBW126
+constexpr int kAllTubes = 99;
+constexpr int kTubes = 24;
+
+// DB11 word of tube 1 to 24.
+constexpr std::array<int, kTubes> kTubeWords = {53, 54, 56, 57, 58, 59, 60, 61, 76, 77,  78,  79,
+                                                90, 91, 92, 93, 94, 96, 97, 98, 99, 100, 101, 102};
+
+// The DB12 word of a retest counter, by kind and side; -1 where the table has none.
+int CounterWord(const int (*table)[2], int kinds, uint8_t kind, unsigned side)
+{
+    if (kind >= kinds || side > 1) return -1;
+    return table[kind][side];
+}
+
+constexpr int kRetestWords[3][2] = {{168, 169}, {164, 165}, {166, 167}};
+constexpr int kVisionRetestWords[3][2] = {{171, 185}, {172, 186}, {173, 187}};
+constexpr int kTurretRetestWords[2][2] = {{406, 407}, {408, 409}};
+
+// Writes back only the words of a range that the caller changed, one run of neighbours at a
+// time, so every other word the soft PLC or another writer holds stays as it is now rather than
+// as it was read.
+template <size_t N>
+bool WriteChangedWords(int db, int start, const uint16_t* words, const std::array<bool, N>& changed)
+{
+    bool ok = true;
+    size_t i = 0;
+    while (i < N) {
+        if (!changed[i]) {
+            ++i;
+            continue;
+        }
+        size_t end = i;
+        while (end < N && changed[end]) ++end;
+        if (!WriteVals('D', start + int(i), db, int(end - i), words + i)) ok = false;
+        i = end;
+    }
+    return ok;
+}
+
+char AreaOf(int areaCode)
+{
+    switch (areaCode) {
+        case 1:
+            return 'E';
+        case 2:
+            return 'A';
+        case 3:
+            return 'M';
+        default:
+            return 0;
+    }
+}
+
+}  // namespace
+
+bool TPCPLC::ReadBinCounters(void* buffer)
+{
+    return ReadVals('D', 0, kCounterDB, BinCounterWords, buffer) != 0;
+}
+
+bool TPCPLC::ReadVarianceCounters(void* buffer)
+{
+    return ReadVals('D', kRetestRangeStart, kCounterDB, VarianceCounterWords, buffer) != 0;
+}
+
+bool TPCPLC::ReadVisionRetestCounters(void* buffer)
+{
+    return ReadVals('D', 850, kCounterDB, VisionRetestCounterWords, buffer) != 0;
+}
+
+bool TPCPLC::ReadHandlerBinCounters(void* buffer)
+{
+    return ReadVals('D', 0, kHandlerBinDB, HandlerBinCounterWords, buffer) != 0;
+}
+
+// Zeroes the one counter word alone: the neighbours in the range keep the counts the soft PLC
+// adds while the PC is busy with this one.
+bool TPCPLC::ClearCounterWord(int db, int rangeStart, int rangeWords, int word)
+{
+    uint16_t range[kRetestRangeWords] = {};
+    if (!ReadVals('D', rangeStart, db, rangeWords, range)) return false;
+    if (word < 0) return false;
+    const uint16_t zero = 0;
+    return WriteVals('D', word, db, 1, &zero) != 0;
+}
+
+bool TPCPLC::ClearRetestCounter(uint8_t kind, unsigned side)
+{
+    return ClearCounterWord(kCounterDB, kRetestRangeStart, kRetestRangeWords,
+                            CounterWord(kRetestWords, 3, kind, side));
+}
+
+bool TPCPLC::ClearVisionStationRetestCounter(uint8_t kind, unsigned side)
+{
+    return ClearCounterWord(kCounterDB, kRetestRangeStart, kRetestRangeWords,
+                            CounterWord(kVisionRetestWords, 3, kind, side));
+}
+
+bool TPCPLC::ClearTurretRetestCounter(uint8_t kind, unsigned side)
+{
+    return ClearCounterWord(kCounterDB, kTurretRangeStart, kTurretRangeWords,
+                            CounterWord(kTurretRetestWords, 2, kind, side));
+}
+
+bool TPCPLC::SendStationActivation()
+{
+    constexpr int kWords = 12;
+    uint16_t db14[kWords] = {};
+    if (!ReadVals('D', 0, kActivationDB, kWords, db14)) return false;
+    std::array<bool, kWords> changed{};
+    const IPLCLinkHost& host = Host();
+    for (int station = 1; station <= 6; ++station) {
+        const int byte = 7 + 2 * station;  // DBB9, DBB11 ... DBB19
+        plcwords::SetByte(db14, byte, host.ActivatedTS(station) ? 1 : 0);
+        changed[byte / 2] = true;
+    }
+    plcwords::SetByte(db14, 21, host.ActivateIXE() ? 1 : 0);
+    changed[21 / 2] = true;
+    return WriteChangedWords(kActivationDB, 0, db14, changed);
+}
+
+bool TPCPLC::SendTapeSettings(int station)
+{
+    uint16_t range[kTapeRangeWords] = {};
+    if (!ReadVals('D', kTapeRangeStart, kParameterDB, kTapeRangeWords, range)) return false;
+    std::array<bool, kTapeRangeWords> changed{};
+    if (station >= 1 && station <= 6) {
+        const IPLCLinkHost& host = Host();
+        const int first = 23 + 4 * (station - 1);  // DBW(46 + 8(n-1))
+        const std::pair<int, int> words[] = {{first, host.TapeSizeSet(station)},
+                                             {first + 1, host.TapeLeaderSet(station)},
+                                             {first + 2, host.TapeTrailerSet(station)},
+                                             {46 + station, host.MCBinForTapeMCResult1(station)}};
+        for (const auto& [word, value] : words) {
+            range[word - kTapeRangeStart] = uint16_t(value);  // the low 16 bits
+            changed[word - kTapeRangeStart] = true;
+        }
+    }
+    return WriteChangedWords(kParameterDB, kTapeRangeStart, range, changed);
+}
+
+bool TPCPLC::SendTubeBinNo(int tube, const int32_t* values)
+{
+    uint16_t range[kTubeRangeWords] = {};
+    if (!ReadVals('D', kTubeRangeStart, kParameterDB, kTubeRangeWords, range)) return false;
+    std::array<bool, kTubeRangeWords> changed{};
+    auto put = [&](int n, int32_t value) {
+        const int index = kTubeWords[n - 1] - kTubeRangeStart;
+        range[index] = uint16_t(value);
+        changed[index] = true;
+    };
+    if (values && tube >= 1 && tube <= kTubes) {
+        put(tube, values[0]);
+    } else if (values && tube == kAllTubes) {
+        for (int n = 1; n <= kTubes; ++n) put(n, values[n - 1]);
+    }
+    return WriteChangedWords(kParameterDB, kTubeRangeStart, range, changed);
+}
+
+int TPCPLC::SetQASamplingQty(const AnsiString& quantity)
+{
+    uint16_t word = 0;
+    if (!ReadVals('D', kQASamplingWord, kParameterDB, 1, &word)) {
+        ShowFailure("PCPLC - Read QA Sampling", Messages().GetMsgReadQASamplingQtyFailed());
+        return 0;
+    }
+    word = uint16_t(StrToInt(quantity));
+    if (!WriteVals('D', kQASamplingWord, kParameterDB, 1, &word)) {
+        ShowFailure("PCPLC - Set QA Sampling", Messages().GetMsgSetQASamplingQtyFailed());
+        return 0;
+    }
+    return 1;
+}
+
+bool TPCPLC::ReadYield(int words, bool allBins)
+{
+    uint16_t db3[kYield256Words] = {};
+    if (!ReadVals('D', 0, kYieldDB, words, db3)) return false;
+    using plcwords::GetDint;
+    for (int b = 1; b <= 20; ++b) YieldCounts[b] = GetDint(db3, b - 1);
+    OthersCount = GetDint(db3, 20);
+    TotalCount = GetDint(db3, 21);
+    for (int i = 0; i < 6; ++i) TapeCounts[i] = GetDint(db3, 22 + i);
+    MachineCycles[0] = GetDint(db3, 28);
+    MachineCycles[1] = GetDint(db3, 29);
+    for (int b = 21; b <= 128; ++b) YieldCounts[b] = GetDint(db3, b + 9);
+    Bin129Count = GetDint(db3, 138);
+    const int type = Host().MachineType();
+    if (allBins && (type == 4 || type == 5))
+        for (int b = 129; b <= 256; ++b) YieldCounts[b] = GetDint(db3, b + 10);
+    return true;
+}
+
+int TPCPLC::ReadYieldData()
+{
+    if (ReadYield(kYieldWords, false)) return 1;
+    ShowFailure("PLC - Yield Data", Messages().GetMsgYieldDataUnavailable());
+    return 0;
+}
+
+int TPCPLC::ReadYieldData256()
+{
+    if (ReadYield(kYield256Words, true)) return 1;
+    ShowFailure("PLC - Yield Data", Messages().GetMsgYieldDataUnavailable());
+    return 0;
+}
+
+bool TPCPLC::ReadYieldDataQuiet() { return ReadYield(kYieldWords, false); }
+
+bool TPCPLC::ReadYieldData256Quiet() { return ReadYield(kYield256Words, true); }
+
+bool TPCPLC::ReadIOByte(int areaCode, int address)
+{
+    const char area = AreaOf(areaCode);
+    if (!area) return false;
+    uint8_t value = 0;
+    if (!ReadVals(area, address, 0, 1, &value)) return false;
+    LastIOByte = value;
+    return true;
+}
+
+bool TPCPLC::WriteIOByte(int areaCode, int address, uint8_t value)
+{
+    const char area = AreaOf(areaCode);
+    if (!area) return false;
+    return WriteVals(area, address, 0, 1, &value) != 0;
+}

@@ -1,0 +1,169 @@
+#include "plc/PLCDataBlock.h"
+
+#include "core/Exception.h"
+#include "platform/plc32/Plc32.h"
+#include "platform/rtl/Strings.h"
+
+#include <algorithm>
+
+namespace {
+
+constexpr int kInvalidDBCode = 101;
+constexpr int kIndexCode = 103;
+
+}  // namespace
+
+CPLCDataBlock::CPLCDataBlock(int dbNumber, int maxWords, unsigned fixedWords)
+    : DBNumber(dbNumber), MaxWords(std::max(maxWords, 0))
+{
+    if (dbNumber == 0)
+        KV_THROW_EEXCEPTION(kInvalidDBCode, 0,
+                            "CPLCDataBlock.InvalidDBNumber [DB" + IntToStr(dbNumber) + "]",
+                            "CPLCDataBlock::CPLCDataBlock");
+    LengthWords = int(std::min<unsigned>(unsigned(MaxWords), fixedWords));
+    Buffer.assign(size_t(LengthWords != 0 ? LengthWords : MaxWords) * 2, 0);
+    ComputeLimits();
+}
+
+CPLCDataBlock::~CPLCDataBlock() = default;
+
+void CPLCDataBlock::ComputeLimits()
+{
+    MaxByteIndex = 2 * LengthWords - 1;
+    MaxWordIndex = 2 * LengthWords - 2;
+    MaxDwordIndex = 2 * LengthWords - 4;
+}
+
+bool CPLCDataBlock::Read()
+{
+    if (Buffer.empty()) return false;
+    if (LengthWords == 0) {
+        // Learn the length; the image has room for MaxWords, and ReadDB never delivers more.
+        LengthWords = MaxWords;
+        LastResult = ReadDB(DBNumber, Buffer.data(), &LengthWords, 0);
+        if (LastResult == 0) LengthWords = 0;  // still to be learned
+        ComputeLimits();
+        if (LengthWords == 0) return false;
+    }
+    LastResult = ReadVals('D', 0, DBNumber, LengthWords, Buffer.data());
+    return LastResult != 0;
+}
+
+bool CPLCDataBlock::Write()
+{
+    if (LengthWords == 0 || Buffer.empty()) return false;
+    LastResult = WriteVals('D', 0, DBNumber, LengthWords, Buffer.data());
+    return LastResult != 0;
+}
+
+void CPLCDataBlock::CheckIndex(int address, int limit, const char* head, const char* width,
+                               const char* function, int mask) const
+{
+    if (address >= 0 && address <= limit) return;
+    AnsiString message = AnsiString(head) + " [DB" + IntToStr(DBNumber) + width + IntToStr(address);
+    if (mask >= 0) message += "," + IntToStr(mask);
+    KV_THROW_EEXCEPTION(kIndexCode, limit, message + "]", function);
+}
+
+uint8_t CPLCDataBlock::GetDataByte(int address) const
+{
+    CheckIndex(address, MaxByteIndex, "CPLCDataBlock.GetDBB.Index", ".DBB",
+               "CPLCDataBlock::GetDataByte");
+    return Buffer[size_t(address ^ 1)];
+}
+
+void CPLCDataBlock::SetDataByte(int address, uint8_t value)
+{
+    CheckIndex(address, MaxByteIndex, "CPLCDataBlock.SetDBB.Index", ".DBB",
+               "CPLCDataBlock::SetDataByte");
+    Buffer[size_t(address ^ 1)] = value;
+}
+
+uint16_t CPLCDataBlock::GetDataWord(int address) const
+{
+    CheckIndex(address, MaxWordIndex, "CPLCDataBlock.GetDBW.Index", ".DBW",
+               "CPLCDataBlock::GetDataWord");
+    return uint16_t(Buffer[size_t(address ^ 1)] << 8 | Buffer[size_t((address + 1) ^ 1)]);
+}
+
+void CPLCDataBlock::SetDataWord(int address, uint16_t value)
+{
+    CheckIndex(address, MaxWordIndex, "CPLCDataBlock.SetDBW.Index", ".DBW",
+               "CPLCDataBlock::SetDataWord");
+    Buffer[size_t(address ^ 1)] = uint8_t(value >> 8);
+    Buffer[size_t((address + 1) ^ 1)] = uint8_t(value & 0xFF);
+}
+
+uint32_t CPLCDataBlock::GetDataDword(int address) const
+{
+    CheckIndex(address, MaxDwordIndex, "CPLCDataBlock.GetDBD.Index", ".DBD",
+               "CPLCDataBlock::GetDataDword");
+    return uint32_t(GetDataWord(address)) << 16 | GetDataWord(address + 2);
+}
+
+void CPLCDataBlock::SetDataDword(int address, uint32_t value)
+{
+    CheckIndex(address, MaxDwordIndex, "CPLCDataBlock.SetDBD.Index", ".DBD",
+               "CPLCDataBlock::SetDataDword");
+    SetDataWord(address, uint16_t(value >> 16));
+    SetDataWord(address + 2, uint16_t(value & 0xFFFF));
+}
+
+bool CPLCDataBlock::GetDataBit(int address, EnumPLCBit mask) const
+{
+    CheckIndex(address, MaxByteIndex, "CPLCDataBlock.GetDBX.Index", ".DBX",
+               "CPLCDataBlock::GetDataBit", mask);
+    return (Buffer[size_t(address ^ 1)] & mask) != 0;
+}
+
+void CPLCDataBlock::SetDataBit(int address, EnumPLCBit mask, bool value)
+{
+    CheckIndex(address, MaxByteIndex, "CPLCDataBlock.SetDBX.Index", ".DBX",
+               "CPLCDataBlock::SetDataBit", mask);
+    uint8_t& byte = Buffer[size_t(address ^ 1)];
+    byte = value ? uint8_t(byte | mask) : uint8_t(byte & ~mask);
+}
+
+bool CPLCDataBlock::ParseAddress(const AnsiString& text, char& type, int& dbNumber, uint8_t& mask,
+                                 int& address)
+{
+    type = 0;
+    dbNumber = 0;
+    mask = 0;
+    address = 0;
+    const AnsiString t = UpperCase(Trim(text));
+    const size_t dot = t.find('.');
+    if (t.compare(0, 2, "DB") != 0 || dot == AnsiString::npos || dot < 3) return false;
+    int db = 0;
+    if (!TryStrToInt(t.substr(2, dot - 2), db) || db == 0) return false;
+    const AnsiString rest = t.substr(dot + 1);
+    if (rest.size() < 3 || rest.compare(0, 2, "DB") != 0) return false;
+    const char letter = rest[2];
+    const AnsiString part = rest.substr(3);
+    const size_t bitDot = part.find('.');
+    int value = 0;
+    switch (letter) {
+        case 'B':
+        case 'W':
+        case 'D':
+            if (bitDot != AnsiString::npos || !TryStrToInt(part, value)) return false;
+            address = value;
+            break;
+        case 'X': {
+            if (bitDot == AnsiString::npos || part.find('.', bitDot + 1) != AnsiString::npos)
+                return false;
+            int bit = 0;
+            if (!TryStrToInt(part.substr(0, bitDot), value) ||
+                !TryStrToInt(part.substr(bitDot + 1), bit) || bit < 0 || bit > 7)
+                return false;
+            address = value;
+            mask = uint8_t(1 << bit);
+            break;
+        }
+        default:
+            return false;
+    }
+    type = letter;
+    dbNumber = db;
+    return true;
+}

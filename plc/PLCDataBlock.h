@@ -1,0 +1,52 @@
+#pragma once
+#include "platform/rtl/Types.h"
+#include "plc/PLCDataExchange.h"
+
+#include <cstdint>
+#include <vector>
+
+// An image of one S7 data block. Created with a fixed length, or with fixed words 0 to learn the
+// block's length (up to MaxWords) at its first successful Read. The image is kept in PLC32 word
+// order (S7 byte n at index n XOR 1); the accessors take S7 byte addresses from 0.
+class CPLCDataBlock : public IPLCDataExchange {
+public:
+    // DB number 0 raises code 101.
+    CPLCDataBlock(int dbNumber, int maxWords, unsigned fixedWords);
+    ~CPLCDataBlock() override;
+    CPLCDataBlock(const CPLCDataBlock&) = delete;
+    CPLCDataBlock& operator=(const CPLCDataBlock&) = delete;
+
+    // Outside 0 to the width's limit each raises code 103 with that limit as its value.
+    uint8_t GetDataByte(int address) const override;
+    void SetDataByte(int address, uint8_t value) override;
+    uint16_t GetDataWord(int address) const override;
+    void SetDataWord(int address, uint16_t value) override;
+    uint32_t GetDataDword(int address) const override;
+    void SetDataDword(int address, uint32_t value) override;
+    bool GetDataBit(int address, EnumPLCBit mask) const override;
+    void SetDataBit(int address, EnumPLCBit mask, bool value) override;
+
+    // False on failure, with the image as it was.
+    bool Read() override;
+    bool Write() override;
+
+    // "DB52.DBW10" gives 'W', 52, mask 0, address 10; "DB3.DBX12.5" gives 'X', 3, mask 32,
+    // address 12. False for anything else (no bit, DB 0, a missing or surplus ".").
+    static bool ParseAddress(const AnsiString& text, char& type, int& dbNumber, uint8_t& mask,
+                             int& address);
+
+    const char Area = 'D';
+    const int DBNumber;
+    const int MaxWords;
+    int LengthWords = 0;  // 0 until the length is learned
+    std::vector<uint8_t> Buffer;
+    int LastResult = 0;
+    int MaxByteIndex = -1;
+    int MaxWordIndex = -2;
+    int MaxDwordIndex = -4;
+
+private:
+    void ComputeLimits();
+    void CheckIndex(int address, int limit, const char* head, const char* width,
+                    const char* function, int mask = -1) const;
+};

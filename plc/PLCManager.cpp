@@ -1,0 +1,128 @@
+#include "plc/PLCManager.h"
+
+#include "core/Exception.h"
+#include "platform/registry/Registry.h"
+#include "platform/rtl/StringList.h"
+#include "platform/rtl/Strings.h"
+
+#include <chrono>
+#include <mutex>
+
+namespace {
+
+constexpr int kFirstDB = 1;
+constexpr int kLastDB = 255;
+constexpr int kInstanceCode = 1;
+
+// Serialises the creation and destruction of the one manager.
+std::timed_mutex& InstanceMutex()
+{
+    static std::timed_mutex mutex;
+    return mutex;
+}
+
+CPLCManager* instance = nullptr;
+
+}  // namespace
+
+CPLCManager* CPLCManager::GetInstance()
+{
+    std::unique_lock<std::timed_mutex> lock(InstanceMutex(), std::chrono::seconds(30));
+    if (!lock.owns_lock())
+        KV_THROW_EEXCEPTION(kInstanceCode, 0, "CPLCManager.GetInstanceFailed(3)",
+                            "CPLCManager::GetInstance");
+    if (!instance) instance = new CPLCManager();
+    return instance;
+}
+
+void CPLCManager::DestroyInstance()
+{
+    std::lock_guard<std::timed_mutex> lock(InstanceMutex());
+    delete instance;
+    instance = nullptr;
+}
+
+CPLCManager::CPLCManager() { LoadList(); }
+
+CPLCManager::~CPLCManager() = default;
+
+AnsiString CPLCManager::ValueName(int dbNumber) { return "DB " + IntToStr(dbNumber); }
+
+void CPLCManager::LoadList()
+{
+    try {
+        TRegistry reg;
+        reg.setRootKey(HKEY_LOCAL_MACHINE);
+        if (!reg.OpenKey(RegistryKey, true)) return;
+        for (int n = kFirstDB; n <= kLastDB; ++n) {
+            if (!reg.ValueExists(ValueName(n))) continue;
+            // A block that cannot be read now stays registered; it is read again when asked for.
+            Blocks[n] = std::make_unique<CPLCDataBlock>(n, MaxWords, 0);
+            Blocks[n]->Read();
+        }
+    } catch (const ERegistryException&) {
+        // The list ends with the blocks loaded so far.
+    }
+}
+
+bool CPLCManager::SaveList()
+{
+    try {
+        TRegistry reg;
+        reg.setRootKey(HKEY_LOCAL_MACHINE);
+        if (!reg.OpenKey(RegistryKey, true)) return false;
+        for (int n = kFirstDB; n <= kLastDB; ++n) {
+            const AnsiString name = ValueName(n);
+            if (Blocks[n])
+                reg.WriteInteger(name, MaxWords);
+            else if (reg.ValueExists(name))
+                reg.DeleteValue(name);
+        }
+        return true;
+    } catch (const ERegistryException&) {
+        return false;
+    }
+}
+
+bool CPLCManager::AddDataBlock(int dbNumber)
+{
+    if (dbNumber < kFirstDB || dbNumber > kLastDB || Blocks[dbNumber]) return false;
+    try {
+        auto block = std::make_unique<CPLCDataBlock>(dbNumber, MaxWords, 0);
+        if (!block->Read()) return false;
+        Blocks[dbNumber] = std::move(block);
+    } catch (const EException&) {
+        return false;
+    }
+    return SaveList();
+}
+
+bool CPLCManager::RemoveDataBlock(int dbNumber)
+{
+    if (dbNumber < kFirstDB || dbNumber > kLastDB || !Blocks[dbNumber]) return false;
+    Blocks[dbNumber].reset();
+    return SaveList();
+}
+
+void CPLCManager::GetDataBlockList(TStringList* list) const
+{
+    list->Clear();
+    for (int n = kFirstDB; n <= kLastDB; ++n)
+        if (Blocks[n]) list->Add(ValueName(n));
+}
+
+CPLCDataBlock* CPLCManager::GetDataBlock(int dbNumber)
+{
+    if (dbNumber < kFirstDB || dbNumber > kLastDB || !Blocks[dbNumber]) return nullptr;
+    if (unsigned(dbNumber) != LastDB || !HoldMode) Held = false;
+    if (!Held) {
+        if (!Blocks[dbNumber]->Read()) {
+            Held = false;
+            HoldMode = false;
+            return nullptr;
+        }
+        Held = HoldMode;
+        LastDB = unsigned(dbNumber);
+    }
+    return Blocks[dbNumber].get();
+}

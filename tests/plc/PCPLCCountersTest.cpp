@@ -1,0 +1,281 @@
+#include "plc/PCPLC.h"
+
+#include "platform/rtl/Exceptions.h"
+#include "platform/vcl/ScriptedDialogs.h"
+#include "plc/PLCLinkHost.h"
+#include "tests/plc/SoftPlcFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace {
+
+class Counters : public SoftPlcFixture {
+protected:
+    // S7 word at byte address `at` of block `db`, as the soft PLC holds it.
+    long Word(int db, int at)
+    {
+        return Get("DB" + std::to_string(db) + ".DBW" + std::to_string(at));
+    }
+    void SetWord(int db, int at, long v)
+    {
+        Set("DB" + std::to_string(db) + ".DBW" + std::to_string(at), v);
+    }
+    vcl::ScriptedDialogs dialogs_;
+    TPCPLC link_;
+};
+
+struct TapeHost : IPLCLinkHost {
+    int machineType = 0;
+    bool ActivatedTS(int station) const override { return station == 2 || station == 5; }
+    bool ActivateIXE() const override { return true; }
+    int TapeSizeSet(int n) const override { return n == 3 ? 70000 : 100 + n; }
+    int TapeLeaderSet(int n) const override { return 200 + n; }
+    int TapeTrailerSet(int n) const override { return 300 + n; }
+    int MCBinForTapeMCResult1(int n) const override { return 10 + n; }
+    int MachineType() const override { return machineType; }
+};
+
+TEST_F(Counters, TapeSettingsWriteTheStationsFourWords)
+{
+    TapeHost host;
+    link_.SetHost(&host);
+    for (int at : {52, 60, 68, 96, 100}) SetWord(11, at, 0x1111);
+    ASSERT_TRUE(link_.SendTapeSettings(3));
+    EXPECT_EQ(Word(11, 62), 4464) << "70000 arrives as its low 16 bits";
+    EXPECT_EQ(Word(11, 64), 203);
+    EXPECT_EQ(Word(11, 66), 303);
+    EXPECT_EQ(Word(11, 98), 13);
+    for (int at : {52, 60, 68, 96, 100}) EXPECT_EQ(Word(11, at), 0x1111) << "DBW" << at;
+
+    ASSERT_TRUE(link_.SendTapeSettings(6));
+    EXPECT_EQ(Word(11, 86), 106);
+    EXPECT_EQ(Word(11, 88), 206);
+    EXPECT_EQ(Word(11, 90), 306);
+    EXPECT_EQ(Word(11, 104), 16);
+
+    const auto before = S7Bytes(11);
+    EXPECT_TRUE(link_.SendTapeSettings(7));
+    EXPECT_EQ(S7Bytes(11), before) << "no station 7";
+    Sim("FAULT DB11 UNREADABLE");
+    EXPECT_FALSE(link_.SendTapeSettings(1));
+    link_.SetHost(nullptr);
+}
+
+TEST_F(Counters, TubeBinNumbersGoToTheirWords)
+{
+    SetWord(11, 110, 0x2222);
+    const int32_t three = 33;
+    ASSERT_TRUE(link_.SendTubeBinNo(3, &three));
+    EXPECT_EQ(Word(11, 112), 33);
+    EXPECT_EQ(Word(11, 110), 0x2222) << "nothing at DBW110";
+
+    int32_t all[24];
+    for (int i = 0; i < 24; ++i) all[i] = 1000 + i;
+    ASSERT_TRUE(link_.SendTubeBinNo(99, all));
+    const int words[24] = {106, 108, 112, 114, 116, 118, 120, 122, 152, 154, 156, 158,
+                           180, 182, 184, 186, 188, 192, 194, 196, 198, 200, 202, 204};
+    for (int i = 0; i < 24; ++i) EXPECT_EQ(Word(11, words[i]), 1000 + i) << "tube " << i + 1;
+    EXPECT_EQ(Word(11, 110), 0x2222);
+
+    const auto before = S7Bytes(11);
+    EXPECT_TRUE(link_.SendTubeBinNo(25, all));
+    EXPECT_TRUE(link_.SendTubeBinNo(3, nullptr));
+    EXPECT_EQ(S7Bytes(11), before);
+}
+
+TEST_F(Counters, QASamplingQuantity)
+{
+    EXPECT_EQ(link_.SetQASamplingQty("250"), 1);
+    EXPECT_EQ(Word(11, 126), 250);
+    EXPECT_THROW(link_.SetQASamplingQty("25O"), EConvertError);
+    EXPECT_EQ(Word(11, 126), 250);
+    EXPECT_EQ(dialogs_.count(), 0u);
+    Sim("FAULT DB11 UNREADABLE");
+    EXPECT_EQ(link_.SetQASamplingQty("3"), 0);
+    ASSERT_EQ(dialogs_.count(), 1u);
+    EXPECT_EQ(dialogs_.last().caption, "PCPLC - Read QA Sampling");
+    EXPECT_EQ(dialogs_.last().text, "Read QA_Sampling_Qty command unsuccessful !");
+    Sim("FAULT CLEAR");
+    Sim("FAULT DB11 UNWRITABLE");
+    EXPECT_EQ(link_.SetQASamplingQty("3"), 0);
+    ASSERT_EQ(dialogs_.count(), 2u);
+    EXPECT_EQ(dialogs_.last().caption, "PCPLC - Set QA Sampling");
+    EXPECT_EQ(dialogs_.last().text, "Set QA_Sampling_Qty command unsuccessful !");
+    EXPECT_EQ(Word(11, 126), 250);
+}
+
+TEST_F(Counters, StationActivationWritesSevenBytes)
+{
+    TapeHost host;
+    link_.SetHost(&host);
+    for (int at = 0; at < 24; at += 2) SetWord(14, at, 0xA5A5);
+    ASSERT_TRUE(link_.SendStationActivation());
+    const auto db14 = S7Bytes(14);
+    const uint8_t expected[] = {0, 1, 0, 0, 1, 0};
+    for (int n = 1; n <= 6; ++n) EXPECT_EQ(db14[size_t(7 + 2 * n)], expected[n - 1]) << "TS" << n;
+    EXPECT_EQ(db14[21], 1) << "IXE";
+    for (int b = 0; b < 24; ++b) {
+        if (b % 2 == 0 || b < 9 || b > 21) {
+            EXPECT_EQ(db14[size_t(b)], 0xA5) << "DBB" << b;
+        }
+    }
+    link_.SetHost(nullptr);
+}
+
+// Each clear zeroes its one word; every other counter of DB12 keeps its count.
+TEST_F(Counters, RetestClearsZeroOneWord)
+{
+    struct Case {
+        bool (TPCPLC::*clear)(uint8_t, unsigned);
+        uint8_t kind;
+        unsigned side;
+        int word;  // S7 byte address; -1: refused
+    };
+    const Case cases[] = {
+        {&TPCPLC::ClearRetestCounter, 0, 0, 336},
+        {&TPCPLC::ClearRetestCounter, 0, 1, 338},
+        {&TPCPLC::ClearRetestCounter, 1, 0, 328},
+        {&TPCPLC::ClearRetestCounter, 1, 1, 330},
+        {&TPCPLC::ClearRetestCounter, 2, 0, 332},
+        {&TPCPLC::ClearRetestCounter, 2, 1, 334},
+        {&TPCPLC::ClearRetestCounter, 3, 0, -1},  // the QA retest buttons: no word
+        {&TPCPLC::ClearRetestCounter, 0, 2, -1},
+        {&TPCPLC::ClearVisionStationRetestCounter, 0, 0, 342},
+        {&TPCPLC::ClearVisionStationRetestCounter, 0, 1, 370},
+        {&TPCPLC::ClearVisionStationRetestCounter, 1, 0, 344},
+        {&TPCPLC::ClearVisionStationRetestCounter, 1, 1, 372},
+        {&TPCPLC::ClearVisionStationRetestCounter, 2, 0, 346},
+        {&TPCPLC::ClearVisionStationRetestCounter, 2, 1, 374},
+        {&TPCPLC::ClearVisionStationRetestCounter, 3, 1, -1},
+        {&TPCPLC::ClearTurretRetestCounter, 0, 0, 812},
+        {&TPCPLC::ClearTurretRetestCounter, 0, 1, 814},
+        {&TPCPLC::ClearTurretRetestCounter, 1, 0, 816},
+        {&TPCPLC::ClearTurretRetestCounter, 1, 1, 818},
+        {&TPCPLC::ClearTurretRetestCounter, 2, 0, -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.kind) + "/" + std::to_string(c.side));
+        for (int at = 328; at <= 394; at += 2) SetWord(12, at, at);
+        for (int at = 812; at <= 818; at += 2) SetWord(12, at, at);
+        const auto before = S7Bytes(12);
+        EXPECT_EQ((link_.*c.clear)(c.kind, c.side), c.word >= 0);
+        auto expected = before;
+        if (c.word >= 0) expected[size_t(c.word)] = expected[size_t(c.word) + 1] = 0;
+        EXPECT_EQ(S7Bytes(12), expected);
+    }
+    Sim("FAULT DB12 UNREADABLE");
+    EXPECT_FALSE(link_.ClearRetestCounter(0, 0));
+}
+
+TEST_F(Counters, CounterReadsFillTheCallersBuffer)
+{
+    Sim("BIN 5 3");
+    Sim("BIN 128 2");
+    Sim("HANDLERBIN 82 4");
+    for (int at : {328, 818, 1700, 1778}) SetWord(12, at, at + 1);
+    const auto db12 = S7Bytes(12);
+    auto wordAt = [&](int at) { return uint16_t(db12[size_t(at)] << 8 | db12[size_t(at) + 1]); };
+
+    std::vector<uint16_t> bins(TPCPLC::BinCounterWords);
+    ASSERT_TRUE(link_.ReadBinCounters(bins.data()));
+    for (int w = 0; w < TPCPLC::BinCounterWords; ++w) ASSERT_EQ(bins[w], wordAt(2 * w)) << w;
+
+    std::vector<uint16_t> variance(TPCPLC::VarianceCounterWords);
+    ASSERT_TRUE(link_.ReadVarianceCounters(variance.data()));
+    EXPECT_EQ(variance.front(), 329);
+    EXPECT_EQ(variance.back(), 819);
+
+    std::vector<uint16_t> vision(TPCPLC::VisionRetestCounterWords);
+    ASSERT_TRUE(link_.ReadVisionRetestCounters(vision.data()));
+    EXPECT_EQ(vision.front(), 1701);
+    EXPECT_EQ(vision.back(), 1779);
+
+    std::vector<uint16_t> handler(TPCPLC::HandlerBinCounterWords);
+    ASSERT_TRUE(link_.ReadHandlerBinCounters(handler.data()));
+    EXPECT_EQ(handler[81], 4);
+
+    Sim("FAULT DB12 SHORT 380");
+    EXPECT_TRUE(link_.ReadBinCounters(bins.data()));
+    EXPECT_FALSE(link_.ReadVarianceCounters(variance.data()));
+    EXPECT_FALSE(link_.ReadVisionRetestCounters(vision.data()));
+}
+
+TEST_F(Counters, YieldDataFromDb3DoubleWords)
+{
+    TapeHost host;
+    link_.SetHost(&host);
+    auto dbd = [&](int at, long v) { Set("DB3.DBD" + std::to_string(at), v); };
+    dbd(0, 70001);    // bin 1
+    dbd(76, 20);      // bin 20
+    dbd(80, 80);      // others
+    dbd(84, 123456);  // total
+    dbd(88, 1);       // tape 1
+    dbd(108, 6);      // tape 6
+    dbd(112, 112);    // machine cycles
+    dbd(116, 116);
+    dbd(120, 21);      // bin 21
+    dbd(548, 128);     // bin 128
+    dbd(552, 129000);  // "Bin 129" of the 128-bin layout
+    dbd(556, 129);     // bin 129 of the 256-bin layout
+    dbd(1064, 256);    // bin 256
+    ASSERT_EQ(link_.ReadYieldData(), 1);
+    EXPECT_EQ(link_.YieldCounts[1], 70001);
+    EXPECT_EQ(link_.YieldCounts[20], 20);
+    EXPECT_EQ(link_.YieldCounts[21], 21);
+    EXPECT_EQ(link_.YieldCounts[128], 128);
+    EXPECT_EQ(link_.OthersCount, 80);
+    EXPECT_EQ(link_.TotalCount, 123456);
+    EXPECT_EQ(link_.TapeCounts[0], 1);
+    EXPECT_EQ(link_.TapeCounts[5], 6);
+    EXPECT_EQ(link_.MachineCycles[0], 112);
+    EXPECT_EQ(link_.MachineCycles[1], 116);
+    EXPECT_EQ(link_.Bin129Count, 129000);
+    EXPECT_EQ(link_.YieldCounts[0], 0);
+
+    link_.YieldCounts[129] = -5;
+    link_.YieldCounts[256] = -5;
+    ASSERT_EQ(link_.ReadYieldData256(), 1);
+    EXPECT_EQ(link_.YieldCounts[129], -5) << "machine type 0 has 128 bins";
+    EXPECT_EQ(link_.YieldCounts[256], -5);
+    host.machineType = 4;
+    ASSERT_TRUE(link_.ReadYieldData256Quiet());
+    EXPECT_EQ(link_.YieldCounts[129], 129);
+    EXPECT_EQ(link_.YieldCounts[256], 256);
+
+    Sim("FAULT DB3 UNREADABLE");
+    dbd(84, 1);
+    EXPECT_FALSE(link_.ReadYieldDataQuiet());
+    EXPECT_FALSE(link_.ReadYieldData256Quiet());
+    EXPECT_EQ(dialogs_.count(), 0u) << "the quiet reads show nothing";
+    EXPECT_EQ(link_.ReadYieldData(), 0);
+    EXPECT_EQ(link_.ReadYieldData256(), 0);
+    ASSERT_EQ(dialogs_.count(), 2u);
+    EXPECT_EQ(dialogs_.last().caption, "PLC - Yield Data");
+    EXPECT_EQ(dialogs_.last().text, "Not able to retrieve yield data !");
+    EXPECT_EQ(link_.TotalCount, 123456) << "the images keep their values";
+    link_.SetHost(nullptr);
+}
+
+TEST_F(Counters, ProcessImageBytes)
+{
+    Scans();
+    ASSERT_TRUE(link_.ReadIOByte(1, 4));
+    EXPECT_EQ(link_.LastIOByte & 0x08, 0x08) << "E4.3, the reset button, idles at 1";
+    link_.LastIOByte = 0x77;
+    EXPECT_FALSE(link_.ReadIOByte(4, 4));
+    EXPECT_FALSE(link_.ReadIOByte(0, 4));
+    EXPECT_EQ(link_.LastIOByte, 0x77);
+    ASSERT_TRUE(link_.WriteIOByte(2, 3, 0x5A));
+    EXPECT_EQ(Get("AB3"), 0x5A);
+    ASSERT_TRUE(link_.WriteIOByte(3, 10, 0xC3));
+    ASSERT_TRUE(link_.ReadIOByte(3, 10));
+    EXPECT_EQ(link_.LastIOByte, 0xC3);
+    EXPECT_FALSE(link_.WriteIOByte(5, 3, 1));
+    EXPECT_FALSE(link_.ReadIOByte(1, 100000)) << "past the inputs";
+}
+
+}  // namespace

@@ -1,0 +1,331 @@
+#include "plc/PCPLC.h"
+
+#include "plc/PLCLinkHost.h"
+#include "tests/plc/SoftPlcFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <string>
+
+namespace {
+
+class Handshake : public SoftPlcFixture {
+protected:
+    // DB1 byte n as the soft PLC holds it now.
+    uint8_t Db1(int n) { return S7Bytes(1)[size_t(n)]; }
+    TPCPLC link_;
+};
+
+TEST_F(Handshake, ActivityChangeIsDetectedOncePerMove)
+{
+    Scans();
+    ASSERT_EQ(link_.ExchangeHandshake(), 0);
+    const uint32_t first = link_.LastActivityWord;
+    EXPECT_EQ(link_.ActivityWord, int32_t(first));
+    ASSERT_EQ(link_.ExchangeHandshake(), 0);
+    EXPECT_FALSE(link_.ActivityChanged) << "same DBW8 twice";
+    Scans();
+    ASSERT_EQ(link_.ExchangeHandshake(), 0);
+    EXPECT_TRUE(link_.ActivityChanged);
+    EXPECT_NE(link_.LastActivityWord, first);
+    EXPECT_EQ(uint32_t(link_.ActivityWord), link_.LastActivityWord.load());
+
+    Sim("FREEZE ON");
+    Scans(2);
+    link_.ExchangeHandshake();
+    ASSERT_EQ(link_.ExchangeHandshake(), 0);
+    EXPECT_FALSE(link_.ActivityChanged) << "a frozen soft PLC shows no activity";
+}
+
+TEST_F(Handshake, AutoRunIsSentInExactlyOneExchange)
+{
+    link_.StopRequest = false;
+    link_.AutoRunRequest = true;
+    ASSERT_EQ(link_.ExchangeHandshake(), 0);
+    EXPECT_EQ(Db1(2) & 0x10, 0x10);
+    EXPECT_FALSE(link_.AutoRunRequest);
+    Scans();
+    ASSERT_EQ(link_.ExchangeHandshake(), 0);
+    EXPECT_EQ(Db1(2) & 0x10, 0);
+    Scans(3);
+    EXPECT_EQ(LogCount("AUTORUN"), 1u);
+    EXPECT_FALSE(link_.MachineStopped) << "the machine runs";
+
+    link_.CycleRunRequest = true;
+    ASSERT_EQ(link_.ExchangeHandshake(), 0);
+    EXPECT_EQ(Db1(2) & 0x20, 0x20);
+    ASSERT_EQ(link_.ExchangeHandshake(), 0);
+    EXPECT_EQ(Db1(2) & 0x20, 0);
+}
+
+TEST_F(Handshake, HeldAlarmRepeatsAOneShotAlarmDoesNot)
+{
+    link_.AlarmRequest = true;
+    ASSERT_EQ(link_.ExchangeHandshake(), 0);
+    EXPECT_EQ(Db1(2) & 0x40, 0x40);
+    ASSERT_EQ(link_.ExchangeHandshake(), 0);
+    EXPECT_EQ(Db1(2) & 0x40, 0) << "a one-shot alarm goes once";
+
+    link_.AlarmRequest = true;
+    link_.AlarmHold = true;
+    for (int i = 0; i < 4; ++i) {
+        ASSERT_EQ(link_.ExchangeHandshake(), 0);
+        EXPECT_EQ(Db1(2) & 0x40, 0x40) << "exchange " << i;
+        EXPECT_TRUE(link_.AlarmRequest);
+    }
+    link_.AlarmRequest = false;
+    link_.AlarmHold = false;
+    ASSERT_EQ(link_.ExchangeHandshake(), 0);
+    EXPECT_EQ(Db1(2) & 0x40, 0);
+}
+
+TEST_F(Handshake, EventBytesAreTakenAndZeroed)
+{
+    Set("DB1.DBB4", 0x11);
+    Set("DB1.DBB5", 0x22);
+    Set("DB1.DBB6", 0x33);
+    Set("DB1.DBB7", 0xFF);
+    ASSERT_EQ(link_.ExchangeHandshake(), 0);
+    EXPECT_EQ(link_.PlcEvents[0], 0x11u);
+    EXPECT_EQ(link_.PlcEvents[1], 0x22u);
+    EXPECT_EQ(link_.PlcEvents[2], 0x33u);
+    EXPECT_EQ(link_.PlcEvents[3], 0xFFu);
+    for (int n = 4; n <= 7; ++n) EXPECT_EQ(Db1(n), 0) << "DBB" << n;
+}
+
+TEST_F(Handshake, OutBytesCarryTheRequestsAndTheConstantBit)
+{
+    link_.StopRequest = true;
+    link_.ErrorAcknowledge = true;
+    link_.FeedingStop = true;
+    link_.SlowMotionIndex = true;
+    link_.PcReady = true;
+    link_.ReferenceStop = true;
+    ASSERT_EQ(link_.ExchangeHandshake(), 0);
+    EXPECT_EQ(Db1(2), 0x01 | 0x02 | 0x04 | 0x08 | 0x80);
+    EXPECT_EQ(Db1(3), 0x09);
+
+    link_.StopRequest = false;
+    link_.ErrorAcknowledge = false;
+    link_.FeedingStop = false;
+    link_.SlowMotionIndex = false;
+    link_.PcReady = false;
+    link_.ReferenceStop = false;
+    ASSERT_EQ(link_.ExchangeHandshake(), 0);
+    EXPECT_EQ(Db1(2), 0x04) << "bit 2 is always 1";
+    EXPECT_EQ(Db1(3), 0x00);
+}
+
+TEST_F(Handshake, StatusBitsOfDbb0AreCopied)
+{
+    Scans();
+    ASSERT_EQ(link_.ExchangeHandshake(), 0);
+    EXPECT_TRUE(link_.MachineStopped) << "the soft PLC starts stopped";
+    EXPECT_FALSE(link_.ErrorUpdated);
+    EXPECT_FALSE(link_.ManualExecute);
+    Set("DB1.DBB0", 0x1F);  // the PLC-owned truth; re-asserted at the next scan, then recomputed
+    ASSERT_EQ(link_.ExchangeHandshake(), 0);
+    EXPECT_TRUE(link_.MachineStopped);
+    EXPECT_TRUE(link_.ErrorUpdated);
+    EXPECT_TRUE(link_.StatusBit2);
+    EXPECT_TRUE(link_.ManualExecute);
+    EXPECT_TRUE(link_.StatusBit4);
+}
+
+TEST_F(Handshake, BcdTimesBecomeTexts)
+{
+    struct Case {
+        uint16_t word;
+        const char* cycle;
+        const char* uph;
+    };
+    const Case cases[] = {
+        {0x0246, "2460MS", "1463"},  // 100 / 246 * 3600 = 1463.41
+        {0x0000, "0MS", "0"},       {0x0001, "10MS", "360000"}, {0x9999, "99990MS", "36"},
+        {0x001A, "200MS", "18000"},  // a nibble above 9 counts at its value
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.cycle);
+        Set("DB1.DBW10", c.word);
+        Set("DB1.DBW14", c.word);
+        ASSERT_EQ(link_.ExchangeHandshake(), 0);
+        EXPECT_EQ(link_.CycleTimeText(), c.cycle);
+        EXPECT_EQ(link_.UphText(), c.uph);
+        EXPECT_EQ(link_.TestTimeText(), c.cycle);
+    }
+    EXPECT_EQ(TPCPLC::DecodeBCDTime(0x0246), 246.0);
+    EXPECT_EQ(TPCPLC::DecodeBCDTime(0xFFFF), 16665.0);
+}
+
+struct EmptyPocketHost : IPLCLinkHost {
+    std::atomic<bool> emptyPocket{false};
+    bool UseTapeConsecutiveEmptyPocket() const override { return emptyPocket; }
+};
+
+// Every option flag reaches its own DB1 bit and no other; the bits nobody owns stay 0.
+TEST_F(Handshake, EachOptionFlagSetsExactlyItsBit)
+{
+    struct Case {
+        std::atomic<bool>* flag;
+        int byte;
+        int bit;
+    };
+    TPCPLC& l = link_;
+    std::vector<Case> cases = {
+        {&l.ReversePolarity, 12, 0},
+        {&l.EnableTest1, 12, 1},
+        {&l.EnableTest3, 12, 3},
+        {&l.TestStation1Fitted, 12, 4},
+        {&l.VisionStation1Fitted, 12, 7},
+        {&l.VisionStation2Fitted, 13, 0},
+        {&l.Turner2Fitted, 13, 7},
+        {&l.ParallelResult, 18, 0},
+        {&l.TapePitch2, 18, 2},
+        {&l.TapePitchX, 18, 4},
+        {&l.PlacementDownUpIndex, 18, 6},
+        {&l.ResultMatching, 18, 7},
+        {&l.Turner3Fitted, 19, 0},
+        {&l.EOTActiveHigh, 19, 7},
+        {&l.BinSorterA, 20, 0},
+        {&l.EnableTest4, 20, 4},
+        {&l.TestStation4Fitted, 20, 5},
+        {&l.TestModeSerialSync, 20, 7},
+        {&l.TestModeSerialAsync, 21, 0},
+        {&l.RetestEnabled, 21, 7},
+        {&l.ControlBits[0], 22, 0},
+        {&l.ControlBits[7], 22, 7},
+        {&l.Precisor5Fitted, 23, 0},
+        {&l.MotorisedSealing, 23, 3},
+        {&l.BlackResin, 23, 7},
+        {&l.TestStation5Fitted, 26, 0},
+        {&l.EnableTest5, 26, 4},
+        {&l.EnableTest6, 26, 5},
+        {&l.VisionStation7Fitted, 29, 4},
+        {&l.ReelChangerModule, 29, 7},
+        {&l.TurretSideADisabled, 30, 3},
+        {&l.PusherDown, 30, 5},
+        {&l.VisionStation4Fitted, 30, 7},
+        {&l.VisionStation6Fitted, 31, 1},
+        {&l.MultiBinStationFitted[0], 31, 2},
+        {&l.MultiBinStationFitted[3], 31, 5},
+        {&l.LCTDisabled, 33, 0},
+        {&l.DualLotMarker, 33, 1},
+        {&l.AllVisionStationsInspect, 34, 0},
+        {&l.VisionStationInspects[0], 34, 1},
+        {&l.VisionStationInspects[6], 34, 7},
+        {&l.VisionStationInspects[7], 35, 0},
+        {&l.BarcodeInspectionActivated, 35, 1},
+    };
+    const int optionBytes[] = {12, 13, 18, 19, 20, 21, 22, 23, 26, 29, 30, 31, 33, 34, 35};
+    // Whatever the soft PLC left in the out bytes, the exchange composes them afresh.
+    for (int b : optionBytes) Set("DB1.DBB" + std::to_string(b), 0xFF);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.byte) + "." + std::to_string(c.bit));
+        *c.flag = true;
+        ASSERT_EQ(link_.ExchangeHandshake(), 0);
+        const auto db1 = S7Bytes(1);
+        for (int b : optionBytes)
+            EXPECT_EQ(db1[size_t(b)], b == c.byte ? 1 << c.bit : 0) << "DBB" << b;
+        *c.flag = false;
+    }
+
+    EmptyPocketHost host;
+    link_.SetHost(&host);
+    host.emptyPocket = true;
+    ASSERT_EQ(link_.ExchangeHandshake(), 0);
+    EXPECT_EQ(Db1(23), 0x04) << "DBX23.2 from the settings at this exchange";
+    host.emptyPocket = false;
+    ASSERT_EQ(link_.ExchangeHandshake(), 0);
+    EXPECT_EQ(Db1(23), 0x00);
+    link_.SetHost(nullptr);
+}
+
+TEST_F(Handshake, BytesMarkedAsReadGoBackAsRead)
+{
+    Set("DB1.DBB16", 0x5A);
+    Set("DB1.DBB24", 0xA5);
+    Set("DB1.DBB32", 0x3C);
+    const auto before = S7Bytes(1);
+    ASSERT_EQ(link_.ExchangeHandshake(), 0);
+    const auto after = S7Bytes(1);
+    for (int n : {0, 1, 8, 9, 10, 11, 14, 15, 16, 17, 24, 25, 27, 28, 32})
+        EXPECT_EQ(after[size_t(n)], before[size_t(n)]) << "DBB" << n;
+}
+
+TEST_F(Handshake, FailedReadChangesNothing)
+{
+    Set("DB1.DBW10", 0x0246);
+    Set("DB1.DBB4", 9);
+    Scans();
+    ASSERT_EQ(link_.ExchangeHandshake(), 0);
+    link_.AutoRunRequest = true;
+    link_.AlarmRequest = true;
+    const auto activity = link_.ActivityWord.load();
+    const bool stopped = link_.MachineStopped;
+    Scans();
+    Set("DB1.DBB4", 7);
+    Sim("FAULT DB1 UNREADABLE");
+    EXPECT_EQ(link_.ExchangeHandshake(), 1);
+    EXPECT_EQ(link_.ActivityWord, activity);
+    EXPECT_EQ(link_.MachineStopped, stopped);
+    EXPECT_EQ(link_.PlcEvents[0], 9u);
+    EXPECT_TRUE(link_.AutoRunRequest) << "a request that was not sent stays pending";
+    EXPECT_TRUE(link_.AlarmRequest);
+    EXPECT_EQ(link_.CycleTimeText(), "2460MS");
+    EXPECT_EQ(Db1(4), 7) << "the event byte was not written";
+
+    Sim("FAULT CLEAR");
+    Sim("FAULT DB1 UNWRITABLE");
+    EXPECT_EQ(link_.ExchangeHandshake(), 1) << "a failed write reports the lost link too";
+    Sim("FAULT CLEAR");
+    Sim("LINK DOWN");
+    EXPECT_EQ(link_.ExchangeHandshake(), 1);
+}
+
+TEST_F(Handshake, ResetRestoresTheStartState)
+{
+    link_.MachineStopped = true;
+    link_.ErrorUpdated = false;
+    link_.PlcEvents[2] = 5;
+    link_.StopRequest = false;
+    link_.AutoRunRequest = true;
+    link_.AlarmRequest = true;
+    link_.AlarmHold = true;
+    link_.ManualExecute = true;
+    link_.IXEReferencePending = true;
+    link_.EnableTest2 = true;
+    link_.ControlBits[3] = true;
+    link_.VisionStationInspects[5] = true;
+    link_.PcReady = true;
+    link_.ErrorAcknowledge = true;
+    link_.YieldCounts[17] = 4;
+    link_.TotalCount = 9;
+    link_.TapeCounts[5] = 3;
+    link_.SetManualRequestBit(20, 1);
+
+    link_.Reset();
+    EXPECT_FALSE(link_.MachineStopped);
+    EXPECT_TRUE(link_.ErrorUpdated);
+    EXPECT_TRUE(link_.StatusBit2);
+    EXPECT_EQ(link_.PlcEvents[2], 0u);
+    EXPECT_TRUE(link_.StopRequest);
+    EXPECT_TRUE(link_.ActivityChanged);
+    EXPECT_FALSE(link_.AutoRunRequest);
+    EXPECT_FALSE(link_.AlarmRequest);
+    EXPECT_FALSE(link_.EnableTest2);
+    EXPECT_FALSE(link_.ControlBits[3]);
+    EXPECT_FALSE(link_.VisionStationInspects[5]);
+    EXPECT_FALSE(link_.PcReady);
+    EXPECT_FALSE(link_.ErrorAcknowledge);
+    EXPECT_EQ(link_.YieldCounts[17], 0);
+    EXPECT_EQ(link_.TotalCount, 0);
+    EXPECT_EQ(link_.TapeCounts[5], 0);
+    EXPECT_EQ(link_.ManualImage[12], 0);
+    EXPECT_TRUE(link_.ManualExecute) << "kept";
+    EXPECT_TRUE(link_.IXEReferencePending) << "kept";
+    EXPECT_TRUE(link_.AlarmHold) << "kept";
+    EXPECT_TRUE(link_.SendMachineSettings());
+}
+
+}  // namespace

@@ -1,0 +1,83 @@
+#pragma once
+// The soft-PLC simulator as its own process, for tests of the program against it. A target that
+// includes this defines KAVRON_SOFTPLC_EXE (the simulator's path) and depends on `softplc`.
+#include "platform/plc32/Image.h"
+#include "tests/support/TestHome.h"
+
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <functional>
+#include <spawn.h>
+#include <string>
+#include <sys/mman.h>
+#include <sys/wait.h>
+#include <thread>
+#include <vector>
+
+extern char** environ;
+
+namespace kvtest {
+
+inline bool WaitFor(const std::function<bool()>& condition,
+                    std::chrono::milliseconds timeout = std::chrono::seconds(10))
+{
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() >= deadline) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return true;
+}
+
+// The control socket of this test process's simulator.
+inline std::string SoftPlcControlPath() { return Home() + "/softplc.ctl"; }
+
+// One simulator process on this test's shared-memory name; stopped when the object goes.
+class SoftPlcProcess {
+public:
+    explicit SoftPlcProcess(std::vector<std::string> extra = {})
+    {
+        std::vector<std::string> args = {KAVRON_SOFTPLC_EXE, "--control", SoftPlcControlPath()};
+        args.insert(args.end(), extra.begin(), extra.end());
+        std::vector<char*> argv;
+        for (auto& a : args) argv.push_back(a.data());
+        argv.push_back(nullptr);
+        if (posix_spawn(&pid_, KAVRON_SOFTPLC_EXE, nullptr, nullptr, argv.data(), environ) != 0)
+            pid_ = -1;
+    }
+    // Stops it the way an operator would, so it takes its image and socket away; one that does
+    // not stop is killed, and what it left is removed so no test leaks shared memory.
+    ~SoftPlcProcess()
+    {
+        if (pid_ > 0) {
+            kill(pid_, SIGTERM);
+            if (Wait(std::chrono::seconds(5)) < 0) {
+                kill(pid_, SIGKILL);
+                waitpid(pid_, nullptr, 0);
+            }
+        }
+        std::string error;
+        if (!plc32::Image::AttachShared(std::getenv("KAVRON_SOFTPLC_SHM"), &error))
+            shm_unlink(std::getenv("KAVRON_SOFTPLC_SHM"));
+    }
+    SoftPlcProcess(const SoftPlcProcess&) = delete;
+    SoftPlcProcess& operator=(const SoftPlcProcess&) = delete;
+
+    pid_t pid() const { return pid_; }
+    // Exit status, or -1 when it has not ended within the time-out.
+    int Wait(std::chrono::milliseconds timeout = std::chrono::seconds(10))
+    {
+        int status = 0;
+        bool ended = WaitFor([&] { return waitpid(pid_, &status, WNOHANG) == pid_; }, timeout);
+        if (!ended) return -1;
+        pid_ = -1;
+        return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    }
+    void Signal(int sig) { kill(pid_, sig); }
+
+private:
+    pid_t pid_ = -1;
+};
+
+}  // namespace kvtest
