@@ -1,0 +1,57 @@
+#pragma once
+// A program of the build run as its own process in a home folder of its own, with the
+// environment a test gives it, for the system tests.
+#include "tests/support/SoftPlcProcess.h"
+
+#include <chrono>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+#include <sys/types.h>
+
+namespace apptest {
+
+using Environment = std::map<std::string, std::string>;
+
+class ProgramProcess {
+public:
+    // Starts program with args in home (its working directory), with this process's environment
+    // and the given variables on top; its output goes to home/<log>.
+    ProgramProcess(const std::string& program, const std::vector<std::string>& args,
+                   const std::filesystem::path& home, const Environment& env,
+                   const std::string& log);
+    // Kills it when it still runs.
+    ~ProgramProcess();
+    ProgramProcess(const ProgramProcess&) = delete;
+    ProgramProcess& operator=(const ProgramProcess&) = delete;
+
+    pid_t pid() const { return pid_; }
+    bool Running();
+    // The exit status (128 + signal when killed), or -1 when it has not ended in time.
+    int Wait(std::chrono::milliseconds timeout = std::chrono::seconds(60));
+    void Signal(int sig);
+
+private:
+    pid_t pid_ = -1;
+    int status_ = -1;
+};
+
+// The lines of a text file; none when it does not exist.
+std::vector<std::string> ReadLines(const std::filesystem::path& file);
+
+// One box a program showed, as its dialog recorder wrote it down.
+struct Box {
+    std::string kind, caption, text, buttons, icon;
+    int result = 0;
+    bool operator==(const Box&) const = default;
+};
+void PrintTo(const Box& box, std::ostream* os);
+std::vector<Box> ReadBoxes(const std::filesystem::path& file);
+
+// Runs a program to its end; its exit status, or -1 on a time-out (it is then killed).
+int RunToEnd(const std::string& program, const std::vector<std::string>& args,
+             const std::filesystem::path& home, const Environment& env = {});
+
+}  // namespace apptest

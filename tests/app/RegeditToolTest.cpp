@@ -1,0 +1,79 @@
+// The settings import and export tool, on a store of its own.
+#include "tests/app/ProgramProcess.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class RegeditToolTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+        home_ = fs::path(kvtest::Home()) / info->name();
+        fs::create_directories(home_);
+    }
+    int Tool(const std::vector<std::string>& args)
+    {
+        return apptest::RunToEnd(KAVRON_REGEDIT_EXE, args, home_,
+                                 {{"KAVRON_REGISTRY", (home_ / "registry.db").string()}});
+    }
+    fs::path Write(const std::string& name, const std::string& text)
+    {
+        std::ofstream(home_ / name, std::ios::binary) << text;
+        return home_ / name;
+    }
+    // The exported file's text, its UTF-16 bytes read as plain characters.
+    std::string Export(const std::string& key)
+    {
+        const fs::path file = home_ / "export.reg";
+        fs::remove(file);
+        if (Tool({"export", key, file.string()}) != 0) return "";
+        std::ifstream in(file, std::ios::binary);
+        std::string text;
+        for (char c; in.get(c);)
+            if (c != '\0') text += c;
+        return text;
+    }
+    fs::path home_;
+};
+
+TEST_F(RegeditToolTest, ImportedValuesArePutInTheStoreAndExportedAgain)
+{
+    const fs::path good =
+        Write("good.reg",
+              "REGEDIT4\r\n\r\n[HKEY_CURRENT_USER\\Software\\Orvo\\LastUseData]\r\n"
+              "\"StartLotNo\"=\"LOT-1\"\r\n\"TapeLengthTS1\"=dword:000004b0\r\n");
+    ASSERT_EQ(Tool({"import", good.string()}), 0);
+    const std::string text = Export("HKEY_CURRENT_USER\\Software\\Orvo");
+    EXPECT_NE(text.find("\"StartLotNo\"=\"LOT-1\""), std::string::npos) << text;
+    EXPECT_NE(text.find("\"TapeLengthTS1\"=dword:000004b0"), std::string::npos) << text;
+}
+
+TEST_F(RegeditToolTest, ABadFileChangesNothingAndBadUsageIsRefused)
+{
+    const fs::path good = Write("good.reg",
+                                "REGEDIT4\r\n\r\n[HKEY_CURRENT_USER\\Software\\Orvo\\Test]\r\n"
+                                "\"ScanRate\"=dword:00000005\r\n");
+    ASSERT_EQ(Tool({"import", good.string()}), 0);
+    const std::string before = Export("HKEY_CURRENT_USER\\Software\\Orvo");
+    const fs::path bad = Write("bad.reg",
+                               "REGEDIT4\r\n\r\n[HKEY_CURRENT_USER\\Software\\Orvo\\Test]\r\n"
+                               "\"ScanRate\"=dword:00000009\r\n\"Broken\"=dword:zz\r\n");
+    EXPECT_EQ(Tool({"import", bad.string()}), 1);
+    EXPECT_EQ(Tool({"import", (home_ / "missing.reg").string()}), 1);
+    EXPECT_EQ(Export("HKEY_CURRENT_USER\\Software\\Orvo"), before);
+    EXPECT_EQ(Tool({"export", "HKEY_CURRENT_USER\\Software\\Nowhere", (home_ / "x.reg").string()}),
+              1);
+    EXPECT_EQ(Tool({}), 2);
+    EXPECT_EQ(Tool({"import"}), 2);
+    EXPECT_EQ(Tool({"copy", "a", "b"}), 2);
+}
+
+}  // namespace

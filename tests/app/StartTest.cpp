@@ -1,0 +1,300 @@
+// The program's start, judged from outside: the real halbreck in a fresh home, its boxes and its
+// start-up steps written down by its test hooks, against the soft-PLC simulator.
+#include "tests/app/ProgramProcess.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+using apptest::Box;
+using apptest::ProgramProcess;
+using namespace std::chrono_literals;
+
+const std::string kAlreadyRunning =
+    "Another KAVRON is detected running!!\nOnly single KAVRON is allowed !";
+const std::string kSoftPlcMissing =
+    "SoftSPS PLC is not running !\r\nPlease start PLC software first before run KAVRON !";
+const std::string kTitle = "KAVRON for TS Version 5";
+const std::string kCaption = "VELMARKE" + std::string(94, ' ') + "KAVRON  Ver 5.4.1.01N10.25 ZN";
+
+// The creations of the start, in their order.
+const std::vector<std::string> kOrder = {
+    "TfrmMainForm",
+    "TfrmFlash",
+    "TfrmSelectMultipleDB",
+    "TfrmDualLotSelection",
+    "TfrmTester",
+    "TTfrmOrvonetOnline",
+    "TfrmOrvonet",
+    "TclsDMErrorMsg",
+    "TclsDMChip",
+    "TfrmLotCtrl",
+    "TfrmAboutBox",
+    "TfrmBarcode",
+    "TfrmBinDef",
+    "TfrmConfirmSelection",
+    "TfrmEditErrorMsg",
+    "TfrmEditPassword",
+    "TfrmPassword",
+    "TfrmLotHeader",
+    "TfrmPasswordDlgChange",
+    "TfrmProductDirectory",
+    "TfrmReelSetup",
+    "TfrmShift",
+    "TfrmStartLot",
+    "TfrmSystemSetupForm",
+    "TfrmMachineDataSetup",
+    "TfrmErrorMsg",
+    "TfrmManualMode",
+    "TfrmErrHistory",
+    "TfrmScanner",
+    "TTfrmVarianceCount",
+    "TfrmViewBinSetting",
+    "TfrmQAResultForm",
+    "TfrmDisplayBinsQty",
+    "TfrmCreateNewLot",
+    "TfrmLimitSetting",
+    "TTfrmPrintBin",
+    "TfrmModuleSetupForm",
+    "TfrmPLCIOCtrl",
+    "TTfrmEditCategory",
+    "TTfrmAddErrorMsg",
+    "TfrmErrorReview",
+    "TfrmAliasMapping",
+    "TfrmVision",
+    "TfrmOrvonetDebugger",
+    "TfrmPLCDBList",
+    "TfrmLotCombine",
+    "TfrmPLCUserSettings",
+    "TfrmFlexiBin",
+    "TfrmReassignBin",
+    "TfrmQMAlert",
+    "TfrmMachineStats",
+    "TfrmReportGenerate",
+    "TfrmCodeTable",
+    "TfrmReassignBinR61AB",
+    "TfrmSystemLog",
+    "TfrmModuleTimer",
+    "TfrmDetape",
+    "TfrmMessageBox",
+    "TfrmOtherRejectBinMapQM",
+    "TfrmVisionRejectBinMap",
+    "TfrmMachineModeSelection",
+    "TfrmStatusIndication",
+    "TfrmTestBinSummaryLog",
+    "TfrmApplicationAccessLevel",
+    "TfrmVisionBinSummaryLog",
+    "TfrmLifespanCounter",
+    "TfrmEditLifespanLabel",
+    "TfrmResetLifespanRemark",
+    "TfrmMultiBinModuleSetup",
+    "TfrmBinSlipBinMapping",
+    "TfrmReprintBinSlipLabel",
+};
+
+// The class name of each "created <n> <class> <name>" line, checking n runs 1, 2, 3, ...
+std::vector<std::string> Created(const std::vector<std::string>& trace)
+{
+    std::vector<std::string> classes;
+    for (const std::string& line : trace) {
+        if (line.rfind("created ", 0) != 0) continue;
+        const size_t a = line.find(' ', 8);
+        const size_t b = line.find(' ', a + 1);
+        EXPECT_EQ(line.substr(8, a - 8), std::to_string(classes.size() + 1)) << line;
+        classes.push_back(line.substr(a + 1, b - a - 1));
+    }
+    return classes;
+}
+
+bool Has(const std::vector<std::string>& lines, const std::string& head)
+{
+    for (const std::string& l : lines)
+        if (l.rfind(head, 0) == 0) return true;
+    return false;
+}
+
+// One start of the program: its own dialog and trace files in the test's home.
+struct Start {
+    std::unique_ptr<ProgramProcess> process;
+    fs::path dialogs, trace;
+
+    std::vector<Box> Boxes() const { return apptest::ReadBoxes(dialogs); }
+    std::vector<std::string> Trace() const { return apptest::ReadLines(trace); }
+    bool WaitForTrace(const std::string& head, std::chrono::milliseconds timeout = 60s) const
+    {
+        return kvtest::WaitFor([&] { return Has(Trace(), head); }, timeout);
+    }
+};
+
+class StartTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        // Only processes started by this test process count as the soft PLC.
+        setenv("KAVRON_TEST_PROCESS_TAG", kvtest::UniqueName().c_str(), 1);
+        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+        home_ = fs::path(kvtest::Home()) / info->name();
+        fs::create_directories(home_);
+    }
+
+    // Starts halbreck in the test's home; runSeconds < 0 lets it run until it is stopped.
+    Start Run(const std::string& name, int runSeconds, apptest::Environment extra = {})
+    {
+        Start s;
+        s.dialogs = home_ / (name + "-dialogs.txt");
+        s.trace = home_ / (name + "-trace.txt");
+        apptest::Environment env = {
+            {"KAVRON_REGISTRY", (home_ / "registry.db").string()},
+            {"KAVRON_LOCK_DIR", (home_ / "locks").string()},
+            {"KAVRON_DRIVE_ROOT", (home_ / "drives").string()},
+            {"KAVRON_TEST_DIALOGS", s.dialogs.string()},
+            {"KAVRON_TEST_TRACE", s.trace.string()},
+            {"QT_QPA_PLATFORM", "offscreen"},
+        };
+        if (!std::getenv("LSAN_OPTIONS"))
+            env["LSAN_OPTIONS"] =
+                "suppressions=" + kvtest::SourceDir() + "/tests/support/lsan.supp";
+        if (runSeconds >= 0) env["KAVRON_RUN_SECONDS"] = std::to_string(runSeconds);
+        for (auto& [k, v] : extra) env[k] = v;
+        s.process = std::make_unique<ProgramProcess>(
+            KAVRON_HALBRECK_EXE, std::vector<std::string>{}, home_, env, name + ".log");
+        return s;
+    }
+
+    // A copy of sleep under the given file name, as a stand-in process of that name.
+    std::unique_ptr<ProgramProcess> ProcessNamed(const std::string& fileName)
+    {
+        const fs::path dir = home_ / ("bin-" + std::to_string(++named_));
+        fs::create_directories(dir);
+        fs::copy_file("/bin/sleep", dir / fileName);
+        return std::make_unique<ProgramProcess>((dir / fileName).string(),
+                                                std::vector<std::string>{"120"}, dir,
+                                                apptest::Environment{}, "sleep.log");
+    }
+
+    fs::path home_;
+    int named_ = 0;
+};
+
+TEST_F(StartTest, WithTheSoftPlcEveryFormIsCreatedInOrderAndTheMainWindowRuns)
+{
+    kvtest::SoftPlcProcess plc;
+    const Start s = Run("first", 3);
+    ASSERT_EQ(s.process->Wait(), 0);
+
+    const std::vector<std::string> trace = s.Trace();
+    EXPECT_EQ(Created(trace), kOrder);
+    EXPECT_TRUE(Has(trace, "created 1 TfrmMainForm frmMainForm"));
+    EXPECT_TRUE(Has(trace, "created 8 TclsDMErrorMsg clsDMErrorMsg"));
+    EXPECT_TRUE(Has(trace, "created 30 TTfrmVarianceCount TfrmVarianceCount"));
+    EXPECT_TRUE(Has(trace, "created 61 TfrmMachineModeSelection frmMachineModeSelection"));
+    // The loop runs, the master timer's first tick finds the start done and the main window up
+    // with its title and caption, the splash screen gone.
+    const std::vector<std::string> tail(trace.end() - std::min<size_t>(trace.size(), 3),
+                                        trace.end());
+    const std::vector<std::string> expected = {
+        "run",
+        "tick StartUpDone=1 main=1 flash=0 title=" + kTitle + " caption=" + kCaption,
+        "end",
+    };
+    EXPECT_EQ(tail, expected);
+    // A fresh home shows no box.
+    EXPECT_EQ(s.Boxes(), std::vector<Box>{});
+
+    // The first start laid out the settings.
+    const fs::path exported = home_ / "orvo.reg";
+    EXPECT_EQ(apptest::RunToEnd(KAVRON_REGEDIT_EXE,
+                                {"export", "HKEY_CURRENT_USER\\Software\\Orvo", exported.string()},
+                                home_, {{"KAVRON_REGISTRY", (home_ / "registry.db").string()}}),
+              0);
+    EXPECT_GT(fs::file_size(exported), 1000u);
+}
+
+TEST_F(StartTest, ASecondStartShowsItsBoxAndEndsWhileTheFirstRunsOn)
+{
+    kvtest::SoftPlcProcess plc;
+    const Start first = Run("first", -1);
+    ASSERT_TRUE(first.WaitForTrace("tick ")) << "the first start did not come up";
+
+    const Start second = Run("second", 5);
+    EXPECT_EQ(second.process->Wait(), 0);
+    const std::vector<Box> expected = {
+        {"ShowMessage", "halbreck", kAlreadyRunning, "OK", "none", 1}};
+    EXPECT_EQ(second.Boxes(), expected);
+    EXPECT_EQ(second.Trace(), std::vector<std::string>{}) << "the second start created forms";
+
+    // The first is undisturbed: still running, no box, and it ends normally when told to.
+    EXPECT_TRUE(first.process->Running());
+    EXPECT_EQ(first.Boxes(), std::vector<Box>{});
+    first.process->Signal(SIGTERM);
+    EXPECT_EQ(first.process->Wait(), 0);
+    EXPECT_EQ(first.Trace().back(), "end");
+    EXPECT_EQ(Created(first.Trace()).size(), kOrder.size());
+}
+
+TEST_F(StartTest, AStartAfterAKilledOneSucceeds)
+{
+    kvtest::SoftPlcProcess plc;
+    const Start killed = Run("killed", -1);
+    ASSERT_TRUE(killed.WaitForTrace("tick "));
+    killed.process->Signal(SIGKILL);
+    ASSERT_EQ(killed.process->Wait(), 128 + SIGKILL);
+
+    const Start next = Run("next", 1);
+    EXPECT_EQ(next.process->Wait(), 0);
+    EXPECT_EQ(next.Boxes(), std::vector<Box>{});
+    EXPECT_EQ(Created(next.Trace()), kOrder);
+    EXPECT_TRUE(Has(next.Trace(), "tick StartUpDone=1 main=1"));
+}
+
+TEST_F(StartTest, WithoutTheSoftPlcTheBoxIsShownAndNoFormIsCreated)
+{
+    const Start s = Run("alone", 5);
+    EXPECT_EQ(s.process->Wait(), 0);
+    const std::vector<Box> expected = {{"MessageBox", "KAVRON", kSoftPlcMissing, "OK", "error", 1}};
+    EXPECT_EQ(s.Boxes(), expected);
+    EXPECT_EQ(s.Trace(), std::vector<std::string>{});
+}
+
+TEST_F(StartTest, TheSoftPlcIsFoundByItsWholeNameInAnyCase)
+{
+    const struct {
+        const char* fileName;
+        bool counts;
+    } cases[] = {{"PLC416.EXE", true}, {"plc416", false}, {"xplc416.exe", false}};
+    for (const auto& c : cases) {
+        const auto stand_in = ProcessNamed(c.fileName);
+        const Start s = Run(std::string("as-") + c.fileName, 0);
+        EXPECT_EQ(s.process->Wait(), 0) << c.fileName;
+        bool softPlcBox = false;
+        for (const Box& b : s.Boxes()) softPlcBox = softPlcBox || b.text == kSoftPlcMissing;
+        EXPECT_EQ(softPlcBox, !c.counts) << c.fileName;
+        EXPECT_EQ(Created(s.Trace()).size(), c.counts ? kOrder.size() : 0u) << c.fileName;
+    }
+}
+
+TEST_F(StartTest, AnExceptionWhileCreatingForm20EndsTheStartWithItsBoxes)
+{
+    kvtest::SoftPlcProcess plc;
+    const Start s = Run("failing", 5, {{"KAVRON_TEST_FAIL_CREATION", "20"}});
+    EXPECT_EQ(s.process->Wait(), 0);
+    const std::vector<std::string> created = Created(s.Trace());
+    EXPECT_EQ(created, std::vector<std::string>(kOrder.begin(), kOrder.begin() + 19));
+    EXPECT_FALSE(Has(s.Trace(), "run")) << "the message loop was entered";
+    const std::vector<Box> expected = {
+        {"MessageBox", "KAVRON", "excePTION", "OK", "none", 1},
+        {"MessageBox", kTitle, "Test hook: creating TfrmProductDirectory failed.", "OK", "error",
+         1},
+    };
+    EXPECT_EQ(s.Boxes(), expected);
+}
+
+}  // namespace
