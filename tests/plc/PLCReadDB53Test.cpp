@@ -119,11 +119,7 @@ TEST_F(ReadDB53, ActivateWithAStoredOffRefreshesAndStaysOff)
 TEST_F(ReadDB53, FirstStartLaysOutTheGroup)
 {
     auto block = Make(false);
-    std::vector<std::string> names;
-    OnKey(HKEY_LOCAL_MACHINE, Key, [&](TRegistry& r) {
-        r.GetValueNames(names);
-        return 0;
-    });
+    const auto names = ValueNames(HKEY_LOCAL_MACHINE, Key);
     ASSERT_EQ(names.size(), 61u);
     EXPECT_EQ(names[0], "Activated");
     EXPECT_EQ(names[1], "LabelWord0");

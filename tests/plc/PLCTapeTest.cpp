@@ -17,11 +17,7 @@ TEST_F(Tape, FirstStartCreatesTheGroupAndReadsButDoesNotWriteDB51)
 {
     Set("DB51.DBW0", 1234);
     CPLCTape tape;
-    std::vector<std::string> names;
-    OnKey(HKEY_CURRENT_USER, Key, [&](TRegistry& r) {
-        r.GetValueNames(names);
-        return 0;
-    });
+    const auto names = ValueNames(HKEY_CURRENT_USER, Key);
     EXPECT_EQ(names,
               (std::vector<std::string>{
                   "Activated", "SetLimitPasswordLevel", "TapeAbortManual", "TapeAbortQASample",

@@ -3,6 +3,7 @@
 // recorded instead of shown.
 #include "platform/registry/Registry.h"
 #include "platform/vcl/ScriptedDialogs.h"
+#include "tests/core/SettingsTestSupport.h"
 #include "tests/plc/SoftPlcFixture.h"
 
 #include <string>
@@ -16,14 +17,7 @@ protected:
         Scans();
     }
 
-    static void ClearRegistry()
-    {
-        TRegistry machine;
-        machine.setRootKey(HKEY_LOCAL_MACHINE);
-        machine.DeleteKey("\\Software\\Velmarke");
-        TRegistry user;
-        user.DeleteKey("\\Software\\Orvo");
-    }
+    static void ClearRegistry() { kvtest::DeleteTrees(); }
 
     // One value of a key, read or written on a registry object of its own.
     template <class Fn>
@@ -33,6 +27,15 @@ protected:
         reg.setRootKey(root);
         EXPECT_TRUE(reg.OpenKey(path, true)) << path;
         return fn(reg);
+    }
+    // The names of a key's values, in the order they were made.
+    static std::vector<std::string> ValueNames(HKEY root, const std::string& path)
+    {
+        return OnKey(root, path, [](TRegistry& r) {
+            std::vector<std::string> names;
+            r.GetValueNames(names);
+            return names;
+        });
     }
     static bool Exists(HKEY root, const std::string& path, const std::string& name)
     {
