@@ -210,18 +210,8 @@ void TPCPLC::ComposeOptionBytes(uint16_t* db1) const
     OrBit(db1, kEmptyPocketByte, kEmptyPocketBit, Host().UseTapeConsecutiveEmptyPocket());
 }
 
-int TPCPLC::ExchangeHandshake()
+void TPCPLC::ComposeCommandBytes(uint16_t* db1)
 {
-    uint16_t db1[kHandshakeWords] = {};
-    if (!ReadVals('D', 0, kHandshakeDB, kHandshakeWords, db1)) return 1;
-
-    const uint8_t status = plcwords::GetByte(db1, 0);
-    MachineStopped = status & 0x01;
-    ErrorUpdated = status & 0x02;
-    StatusBit2 = status & 0x04;
-    ManualExecute = status & 0x08;
-    StatusBit4 = status & 0x10;
-
     plcwords::SetByte(db1, 3, uint8_t((PcReady ? 0x01 : 0) | (ReferenceStop ? 0x08 : 0)));
 
     // The one-shot requests are taken and cleared in one step, so a press between the read and
@@ -234,6 +224,21 @@ int TPCPLC::ExchangeHandshake()
         uint8_t((StopRequest ? 0x01 : 0) | (ErrorAcknowledge ? 0x02 : 0) | 0x04 |
                 (FeedingStop ? 0x08 : 0) | (autoRun ? 0x10 : 0) | (cycleRun ? 0x20 : 0) |
                 (alarm ? 0x40 : 0) | (SlowMotionIndex ? 0x80 : 0)));
+}
+
+int TPCPLC::ExchangeHandshake()
+{
+    uint16_t db1[kHandshakeWords] = {};
+    if (!ReadVals('D', 0, kHandshakeDB, kHandshakeWords, db1)) return 1;
+
+    const uint8_t status = plcwords::GetByte(db1, 0);
+    MachineStopped = status & 0x01;
+    ErrorUpdated = status & 0x02;
+    StatusBit2 = status & 0x04;
+    ManualExecute = status & 0x08;
+    StatusBit4 = status & 0x10;
+
+    ComposeCommandBytes(db1);
 
     for (int i = 0; i < 4; ++i) {
         PlcEvents[i] = plcwords::GetByte(db1, 4 + i);

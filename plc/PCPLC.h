@@ -1,6 +1,7 @@
 #pragma once
 #include "platform/rtl/Types.h"
 #include "plc/HSOBuffer.h"
+#include "plc/ManualRequestTable.h"
 
 #include <array>
 #include <atomic>
@@ -214,6 +215,40 @@ public:
     void SendClampInitialisePosition(int clamp);        // "CP"
     void SendLaserOnOff(bool on);                       // "LS" "01"/"00"
 
+    // ---- Manual requests (DB9 request bits) ----
+    // One operation per row of plc/ManualRequests.def. Each marks its bit pending and sends the
+    // pending requests in one step under CommandBlockLock; when they cannot be sent it shows
+    // "Fail to send <code> code! Exit program and check softPLC setting." captioned with its row's
+    // caption, after the lock is released. The cursor is the hourglass meanwhile and the default
+    // cursor afterwards. RequestColletOrClamperDeactivation answers whether the request was sent.
+#define KV_MANUAL_REQUEST(name, byte, bit, code, caption) void name();
+#define KV_MANUAL_REQUEST_RESULT(name, byte, bit, code, caption) bool name();
+#include "plc/ManualRequests.def"
+#undef KV_MANUAL_REQUEST
+#undef KV_MANUAL_REQUEST_RESULT
+    // The request of one row (for forms built from the table); true when it was sent.
+    bool SendManualRequest(TManualRequestId id);
+
+    // Aborts the reel of tape station 1 to 6. Option 0: the station's request (DBX2.7 to 3.4);
+    // 1 and 2: the station's command "MO" to "MT" with the profile "01" (AB1) or "02" (AB2), a
+    // box captioned "TPCPLC" when it is refused; any other option does nothing.
+    void AbortTape1Reel(int option);
+    void AbortTape2Reel(int option);
+    void AbortTape3Reel(int option);
+    void AbortTape4Reel(int option);
+    void AbortTape5Reel(int option);
+    void AbortTape6Reel(int option);
+
+    // Zeroes the vision-reject retest counter of bin 1 to 20 of side 0 (A) or 1 (B) in DB12;
+    // false when the block cannot be reached or the bin or side is out of range. No box.
+    bool ClearVisionRetestCounter(uint32_t bin, uint32_t side);
+    // "UM" with multi-bin x 100 + bin, or 9999 for every handler multi-bin; a box captioned
+    // "Manual Mode - MultiBin Bin Qty Reset" and false when the mailbox refuses it.
+    bool SendClearMultiBinQty(int code);
+    // The sign-off exchange when the operator exits: DB1 with PcReady cleared, StopRequest and
+    // AlarmRequest set, every byte but DBB2 and DBB3 as read. 0 when sent, 1 otherwise.
+    int SendExitHandshake();
+
     // ---- Counters and parameters ----
     static constexpr int BinCounterWords = 380;          // DB12 words 0 to 379
     static constexpr int VarianceCounterWords = 246;     // DB12 words 164 to 409
@@ -249,6 +284,12 @@ public:
 private:
     const IPLCLinkHost& Host() const;
     void ComposeOptionBytes(uint16_t* db1) const;
+    // DBB2 and DBB3 from the request flags; the one-shot requests are cleared as they are taken.
+    void ComposeCommandBytes(uint16_t* db1);
+    // SetManualRequestBit and WriteManualRequestBits for a caller that holds CommandBlockLock.
+    bool MarkRequestBit(int db9Byte, int bit);
+    bool WritePendingRequests();
+    void AbortTapeReel(int station, int option);
     bool PostMailbox(char first, char second, uint8_t high, uint8_t low);
     bool CommandWithBox(const char* letters, int value, const AnsiString& failure);
     bool ClearCounterWord(int db, int rangeStart, int rangeWords, int word);

@@ -60,9 +60,14 @@ bool TPCPLC::SendClearSorterQty(const AnsiString& chars)
 
 bool TPCPLC::SetManualRequestBit(int db9Byte, int bit)
 {
+    std::lock_guard<std::mutex> lock(CommandBlockLock);
+    return MarkRequestBit(db9Byte, bit);
+}
+
+bool TPCPLC::MarkRequestBit(int db9Byte, int bit)
+{
     const int index = ImageIndex(db9Byte);
     if (index < 0 || bit < 0 || bit > 7) return false;
-    std::lock_guard<std::mutex> lock(CommandBlockLock);
     ManualImage[index] |= uint8_t(1 << bit);
     return true;
 }
@@ -73,6 +78,11 @@ bool TPCPLC::SetManualRequestBit(int db9Byte, int bit)
 bool TPCPLC::WriteManualRequestBits()
 {
     std::lock_guard<std::mutex> lock(CommandBlockLock);
+    return WritePendingRequests();
+}
+
+bool TPCPLC::WritePendingRequests()
+{
     bool ok = true;
     for (int word = 0; word < kRequestWords; ++word) {
         const int high = ImageIndex(2 * word);

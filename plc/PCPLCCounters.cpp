@@ -108,7 +108,8 @@ bool TPCPLC::ReadHandlerBinCounters(void* buffer)
 // adds while the PC is busy with this one.
 bool TPCPLC::ClearCounterWord(int db, int rangeStart, int rangeWords, int word)
 {
-    uint16_t range[kRetestRangeWords] = {};
+    uint16_t range[VisionRetestCounterWords] = {};  // room for the largest range cleared in
+    if (rangeWords > int(std::size(range))) return false;
     if (!ReadVals('D', rangeStart, db, rangeWords, range)) return false;
     if (word < 0) return false;
     const uint16_t zero = 0;

@@ -4,7 +4,8 @@
 #include "platform/db/FieldValue.h"
 #include "platform/db/FilterExpression.h"
 #include "platform/db/Store.h"
-#include "platform/db/Text1252.h"
+
+#include "platform/rtl/Strings.h"
 
 #include <algorithm>
 
@@ -26,11 +27,6 @@ AnsiString TrimBlanks(const AnsiString& s)
 }
 
 }  // namespace
-
-AnsiString FilterQuote(const AnsiString& text)
-{
-    return QuoteLiteral(text);
-}
 
 TDataSet::TDataSet() = default;
 
@@ -242,7 +238,7 @@ TField* TDataSet::Fields(int index) const
 TField* TDataSet::FindField(const AnsiString& name) const
 {
     for (const auto& f : fields_) {
-        if (EqualsNoCase(f->FieldName(), name)) return f.get();
+        if (AnsiSameText(f->FieldName(), name)) return f.get();
     }
     return nullptr;
 }
@@ -479,7 +475,7 @@ bool TDataSet::MatchesKey(const Record& r, const std::vector<int>& fields,
                 if (x.size() < y.size()) return false;
                 x.resize(y.size());
             }
-            if (ci ? !EqualsNoCase(x, y) : x != y) return false;
+            if (ci ? !AnsiSameText(x, y) : x != y) return false;
             continue;
         }
         if (have.IsNull()) return false;

@@ -19,10 +19,6 @@ struct TBookmark {
     bool valid = false;
 };
 
-// `text` as a text literal of a filter expression: in quotes, inner quotes doubled, so typed
-// text is matched as itself ("It's" becomes 'It''s'). A trailing '*' stays a prefix match.
-AnsiString FilterQuote(const AnsiString& text);
-
 using TDataSetNotifyEvent = std::function<void(TDataSet* dataSet)>;
 using TFilterRecordEvent = std::function<void(TDataSet* dataSet, bool& accept)>;
 
@@ -85,7 +81,9 @@ public:
                 TLocateOptions options = {});
 
     const AnsiString& Filter() const { return filterText_; }
-    void setFilter(const AnsiString& text);  // raises on a malformed text, keeping the old one
+    // Raises on a malformed text, keeping the old one. Typed text goes in through QuotedStr, so
+    // it is matched as itself; a trailing '*' in it stays a prefix match.
+    void setFilter(const AnsiString& text);
     bool Filtered() const { return filtered_; }
     void setFiltered(bool filtered);
     TFilterOptions FilterOptions() const { return filterOptions_; }

@@ -4,7 +4,8 @@
 #include "platform/db/Session.h"
 #include "platform/db/Store.h"
 #include "platform/db/Table.h"
-#include "platform/db/Text1252.h"
+
+#include "platform/rtl/Strings.h"
 
 #include <algorithm>
 #include <map>
@@ -56,7 +57,8 @@ void TDatabase::Open()
     if (Connected()) return;
     if (databaseName_.empty()) throw EDatabaseError("Database name missing");
     for (TDatabase* other : session_->databases_) {
-        if (other != this && other->Connected() && EqualsNoCase(other->databaseName_, databaseName_)) {
+        if (other != this && other->Connected() &&
+            AnsiSameText(other->databaseName_, databaseName_)) {
             throw EDatabaseError("Duplicate database name '" + databaseName_ + "'");
         }
     }

@@ -1,9 +1,9 @@
 #pragma once
+#include "platform/rtl/Exceptions.h"
 #include "platform/rtl/Types.h"
 
 #include <cstdint>
 #include <initializer_list>
-#include <stdexcept>
 #include <string>
 #include <variant>
 #include <vector>
@@ -104,27 +104,36 @@ private:
     std::variant<std::monostate, int64_t, double, bool, AnsiString> v_;
 };
 
-// The engine's errors. Messages are the system's 8-bit text.
-class EDatabaseError : public std::runtime_error {
+// The engine's errors, in the class library's exception family. Messages are the system's 8-bit
+// text.
+class EDatabaseError : public virtual Exception {
 public:
-    explicit EDatabaseError(const AnsiString& message) : std::runtime_error(message) {}
+    explicit EDatabaseError(const AnsiString& message) : Exception(message) {}
 };
 
 // An error the storage engine reported (a key violation, a refused statement). `ErrorCode` is
 // the storage engine's extended result code, 0 when the layer itself refused.
 class EDBEngineError : public EDatabaseError {
 public:
-    EDBEngineError(const AnsiString& message, int code) : EDatabaseError(message), code_(code) {}
+    EDBEngineError(const AnsiString& message, int code)
+        : Exception(message), EDatabaseError(message), code_(code)
+    {
+    }
     int ErrorCode() const { return code_; }
 
 private:
     int code_;
 };
 
-// A value that cannot be read as the type asked for ("'abc' is not a valid integer value").
-class EConvertError : public EDatabaseError {
+// A value that cannot be read or stored as the type asked for ("'abc' is not a valid integer
+// value"): an engine error and the text layer's EConvertError at once, so a handler of either
+// catches it.
+class EDBConvertError : public EDatabaseError, public ::EConvertError {
 public:
-    using EDatabaseError::EDatabaseError;
+    explicit EDBConvertError(const AnsiString& message)
+        : Exception(message), EDatabaseError(message), ::EConvertError(message)
+    {
+    }
 };
 
 }  // namespace db

@@ -1,10 +1,8 @@
 #include "platform/db/FieldDefs.h"
 
-#include "platform/db/Text1252.h"
+#include "platform/rtl/Strings.h"
 
 namespace db {
-
-using detail::EqualsNoCase;
 
 TFieldDef* TFieldDefs::Add(const AnsiString& name, TFieldType type, int size, bool required)
 {
@@ -15,7 +13,7 @@ TFieldDef* TFieldDefs::Add(const AnsiString& name, TFieldType type, int size, bo
 int TFieldDefs::IndexOf(const AnsiString& name) const
 {
     for (size_t i = 0; i < items_.size(); ++i) {
-        if (EqualsNoCase(items_[i]->Name(), name)) return int(i);
+        if (AnsiSameText(items_[i]->Name(), name)) return int(i);
     }
     return -1;
 }
@@ -36,7 +34,7 @@ TIndexDef* TIndexDefs::Add(const AnsiString& name, const AnsiString& fields, TIn
 int TIndexDefs::IndexOf(const AnsiString& name) const
 {
     for (size_t i = 0; i < items_.size(); ++i) {
-        if (EqualsNoCase(items_[i]->Name(), name)) return int(i);
+        if (AnsiSameText(items_[i]->Name(), name)) return int(i);
     }
     return -1;
 }

@@ -1,11 +1,12 @@
 #include "platform/db/FieldValue.h"
 
-#include "platform/db/DateText.h"
-#include "platform/db/Text1252.h"
+#include "platform/db/DateLiteral.h"
+
+#include "platform/rtl/DateTime.h"
+#include "platform/rtl/Strings.h"
 
 #include <cerrno>
 #include <cmath>
-#include <cstdio>
 #include <cstdlib>
 #include <limits>
 
@@ -32,27 +33,16 @@ bool ParseInteger(const AnsiString& text, int64_t& out)
     return true;
 }
 
-bool ParseFloat(const AnsiString& text, double& out)
-{
-    AnsiString t = Trimmed(text);
-    if (t.empty()) return false;
-    char* end = nullptr;
-    double v = std::strtod(t.c_str(), &end);
-    if (*end != 0 || !std::isfinite(v)) return false;
-    out = v;
-    return true;
-}
-
 bool ParseBoolean(const AnsiString& text, bool& out)
 {
     AnsiString t = Trimmed(text);
-    if (EqualsNoCase(t, "TRUE") || EqualsNoCase(t, "T") || EqualsNoCase(t, "YES") ||
-        EqualsNoCase(t, "Y") || t == "1") {
+    if (AnsiSameText(t, "TRUE") || AnsiSameText(t, "T") || AnsiSameText(t, "YES") ||
+        AnsiSameText(t, "Y") || t == "1") {
         out = true;
         return true;
     }
-    if (EqualsNoCase(t, "FALSE") || EqualsNoCase(t, "F") || EqualsNoCase(t, "NO") ||
-        EqualsNoCase(t, "N") || t == "0") {
+    if (AnsiSameText(t, "FALSE") || AnsiSameText(t, "F") || AnsiSameText(t, "NO") ||
+        AnsiSameText(t, "N") || t == "0") {
         out = false;
         return true;
     }
@@ -64,9 +54,9 @@ void RangeCheck(TFieldType type, int64_t v, const AnsiString& name)
     int64_t lo = type == ftSmallint ? -32768 : std::numeric_limits<int32_t>::min();
     int64_t hi = type == ftSmallint ? 32767 : std::numeric_limits<int32_t>::max();
     if (v < lo || v > hi) {
-        throw EConvertError("'" + std::to_string(v) + "' is not a valid value for field '" + name +
-                            "'. The allowed range is " + std::to_string(lo) + " to " +
-                            std::to_string(hi) + ".");
+        throw EDBConvertError("'" + std::to_string(v) + "' is not a valid value for field '" +
+                              name + "'. The allowed range is " + std::to_string(lo) + " to " +
+                              std::to_string(hi) + ".");
     }
 }
 
@@ -89,42 +79,10 @@ double ShapeTime(TFieldType type, double v)
 
 [[noreturn]] void NotValid(const AnsiString& text, const char* what)
 {
-    throw EConvertError("'" + text + "' is not a valid " + what + ".");
+    throw EDBConvertError("'" + text + "' is not a valid " + what + ".");
 }
 
 }  // namespace
-
-AnsiString FloatText(double value)
-{
-    if (!std::isfinite(value)) return std::isnan(value) ? "NAN" : value > 0 ? "INF" : "-INF";
-    if (value == 0) return "0";
-    double a = std::fabs(value);
-    char buf[64];
-    if (a >= 1e15 || a < 1e-5) {
-        std::snprintf(buf, sizeof buf, "%.14E", value);
-        std::string s = buf;
-        auto e = s.find('E');
-        std::string mant = s.substr(0, e), exp = s.substr(e + 1);
-        if (mant.find('.') != std::string::npos) {
-            while (mant.back() == '0') mant.pop_back();
-            if (mant.back() == '.') mant.pop_back();
-        }
-        int ev = std::atoi(exp.c_str());
-        return mant + "E" + std::to_string(ev);
-    }
-    std::snprintf(buf, sizeof buf, "%.15G", value);
-    std::string s = buf;
-    if (s.find('E') != std::string::npos) {
-        // %G chose the exponent form for a value we show in full.
-        std::snprintf(buf, sizeof buf, "%.*f", 15, value);
-        s = buf;
-    }
-    if (s.find('.') != std::string::npos) {
-        while (s.back() == '0') s.pop_back();
-        if (s.back() == '.') s.pop_back();
-    }
-    return s;
-}
 
 Variant ToFieldValue(TFieldType type, int size, const Variant& value, const AnsiString& name)
 {
@@ -137,7 +95,7 @@ Variant ToFieldValue(TFieldType type, int size, const Variant& value, const Ansi
             switch (value.kind()) {
                 case K::Text: text = value.AsText(); break;
                 case K::Int: text = std::to_string(value.AsInt()); break;
-                case K::Float: text = FloatText(value.AsFloat()); break;
+                case K::Float: text = FloatToStr(value.AsFloat()); break;
                 case K::Bool: text = value.AsBool() ? "True" : "False"; break;
                 case K::Null: break;
             }
@@ -156,7 +114,7 @@ Variant ToFieldValue(TFieldType type, int size, const Variant& value, const Ansi
                 case K::Int: v = value.AsInt(); break;
                 case K::Float:
                     if (!std::isfinite(value.AsFloat()) || std::fabs(value.AsFloat()) > 9e18) {
-                        NotValid(FloatText(value.AsFloat()), "integer value");
+                        NotValid(FloatToStr(value.AsFloat()), "integer value");
                     }
                     v = std::llround(value.AsFloat());
                     break;
@@ -178,7 +136,7 @@ Variant ToFieldValue(TFieldType type, int size, const Variant& value, const Ansi
                         auto d = ParseDateTime(value.AsText());
                         if (!d) NotValid(value.AsText(), type == ftTime ? "time" : "date and time");
                         v = *d;
-                    } else if (!ParseFloat(value.AsText(), v)) {
+                    } else if (!TryStrToFloat(value.AsText(), v)) {
                         NotValid(value.AsText(), "floating point value");
                     }
                     break;
@@ -227,14 +185,14 @@ AnsiString ValueAsString(TFieldType type, const Variant& value)
             return std::to_string(value.AsInt());
         case K::Float:
             switch (type) {
-                case ftDate: return DateToText(value.AsFloat());
-                case ftTime: return TimeToText(value.AsFloat());
-                case ftDateTime: return DateTimeToText(value.AsFloat());
+                case ftDate: return DateToStr(value.AsFloat());
+                case ftTime: return TimeToStr(value.AsFloat());
+                case ftDateTime: return DateTimeToStr(value.AsFloat());
                 case ftBoolean: return value.AsFloat() != 0 ? "True" : "False";
                 default: break;
             }
             if (IsIntegerType(type)) return std::to_string(std::llround(value.AsFloat()));
-            return FloatText(value.AsFloat());
+            return FloatToStr(value.AsFloat());
     }
     return "";
 }
@@ -272,7 +230,7 @@ double ValueAsFloat(TFieldType type, const Variant& value)
                 if (auto d = ParseDateTime(value.AsText())) return *d;
                 NotValid(value.AsText(), "date and time");
             }
-            if (!ParseFloat(value.AsText(), v)) NotValid(value.AsText(), "floating point value");
+            if (!TryStrToFloat(value.AsText(), v)) NotValid(value.AsText(), "floating point value");
             return v;
         }
     }

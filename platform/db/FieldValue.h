@@ -7,7 +7,7 @@
 namespace db::detail {
 
 // `value` in the held form of `type`; texts of an alpha field are cut to `size` characters
-// when `size` is set. Raises EConvertError when the value does not convert.
+// when `size` is set. Raises EDBConvertError when the value does not convert.
 Variant ToFieldValue(TFieldType type, int size, const Variant& value, const AnsiString& name);
 
 // A text typed for a field of `type`: "" is blank for every type but alpha.
@@ -18,10 +18,6 @@ AnsiString ValueAsString(TFieldType type, const Variant& value);
 int64_t ValueAsInteger(TFieldType type, const Variant& value);
 double ValueAsFloat(TFieldType type, const Variant& value);
 bool ValueAsBoolean(TFieldType type, const Variant& value);
-
-// The general float text of the class library: up to 15 significant digits, no trailing
-// zeros, exponent form for very large and very small values ("1E20", "1.5E-6").
-AnsiString FloatText(double value);
 
 // A value read from the storage file, in the held form of `type` (the file may hold another
 // storage class when it was written by other means).

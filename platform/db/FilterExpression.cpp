@@ -1,11 +1,12 @@
 #include "platform/db/FilterExpression.h"
 
-#include "platform/db/DateText.h"
-#include "platform/db/Text1252.h"
+#include "platform/db/Collation.h"
+#include "platform/db/DateLiteral.h"
+
+#include "platform/rtl/Strings.h"
 
 #include <cctype>
 #include <cmath>
-#include <cstdlib>
 #include <vector>
 
 namespace db::detail {
@@ -53,12 +54,38 @@ private:
     {
         Blanks();
         size_t n = std::char_traits<char>::length(word);
-        if (s_.size() - pos_ < n || !EqualsNoCase(s_.substr(pos_, n), word)) return false;
+        if (s_.size() - pos_ < n || !AnsiSameText(s_.substr(pos_, n), word)) return false;
         if (pos_ + n < s_.size()) {
             unsigned char after = s_[pos_ + n];
             if (std::isalnum(after) || after == '_') return false;
         }
         pos_ += n;
+        return true;
+    }
+
+    // A number with a sign, a decimal point and an exponent, read with "." whatever the
+    // machine's locale says.
+    bool Number(double& out)
+    {
+        auto digit = [&](size_t i) { return i < s_.size() && s_[i] >= '0' && s_[i] <= '9'; };
+        size_t i = pos_;
+        if (i < s_.size() && (s_[i] == '-' || s_[i] == '+')) ++i;
+        size_t digits = 0;
+        for (; digit(i); ++i) ++digits;
+        if (i < s_.size() && s_[i] == '.') {
+            for (++i; digit(i); ++i) ++digits;
+        }
+        if (digits == 0) return false;
+        if (i < s_.size() && (s_[i] == 'e' || s_[i] == 'E')) {
+            size_t j = i + 1;
+            if (j < s_.size() && (s_[j] == '-' || s_[j] == '+')) ++j;
+            if (digit(j)) {
+                while (digit(j)) ++j;
+                i = j;
+            }
+        }
+        if (!TryStrToFloat(s_.substr(pos_, i - pos_), out)) return false;
+        pos_ = i;
         return true;
     }
 
@@ -158,11 +185,7 @@ private:
             return o;
         }
         if (std::isdigit(static_cast<unsigned char>(c)) || c == '-' || c == '+' || c == '.') {
-            std::string rest(s_.substr(pos_));
-            char* end = nullptr;
-            o.number = std::strtod(rest.c_str(), &end);
-            if (end == rest.c_str()) Fail("number expected");
-            pos_ += size_t(end - rest.c_str());
+            if (!Number(o.number)) Fail("number expected");
             o.kind = K::Number;
             return o;
         }
@@ -227,8 +250,8 @@ bool AsNumber(const Value& x, TFieldType otherType, double& out)
         case Variant::Kind::Text: {
             const std::string& t = x.v.AsText();
             if (otherType == ftBoolean) {
-                if (EqualsNoCase(t, "TRUE") || EqualsNoCase(t, "T")) return out = 1, true;
-                if (EqualsNoCase(t, "FALSE") || EqualsNoCase(t, "F")) return out = 0, true;
+                if (AnsiSameText(t, "TRUE") || AnsiSameText(t, "T")) return out = 1, true;
+                if (AnsiSameText(t, "FALSE") || AnsiSameText(t, "F")) return out = 0, true;
             }
             if (IsTimeType(otherType)) {
                 if (auto d = ParseDateTime(t)) {
@@ -237,9 +260,7 @@ bool AsNumber(const Value& x, TFieldType otherType, double& out)
                 }
                 Fail("'" + t + "' is not a valid date and time");
             }
-            char* end = nullptr;
-            out = std::strtod(t.c_str(), &end);
-            return !t.empty() && end && *end == 0;
+            return TryStrToFloat(t, out);
         }
         case Variant::Kind::Null: return false;
     }
@@ -271,7 +292,7 @@ bool Compare(const Value& a, const Value& b, const std::string& op, TFilterOptio
             !y.empty() && y.back() == '*') {
             y.pop_back();
             std::string_view head = std::string_view(x).substr(0, std::min(x.size(), y.size()));
-            bool match = x.size() >= y.size() && (ci ? EqualsNoCase(head, y) : head == y);
+            bool match = x.size() >= y.size() && (ci ? AnsiSameText(head, y) : head == y);
             return op == "=" ? match : !match;
         }
         int cmp = ci ? CompareNoCase(x, y) : x.compare(y);

@@ -2,10 +2,12 @@
 
 #include "platform/db/FieldValue.h"
 #include "platform/db/Store.h"
-#include "platform/db/Text1252.h"
 
 #include "platform/db/Pxlib.h"
 #include <sys/stat.h>
+
+#include "platform/rtl/Encoding.h"
+#include "platform/rtl/Strings.h"
 
 #include <filesystem>
 #include <mutex>
@@ -45,7 +47,7 @@ std::optional<std::string> FindParadoxFile(const std::string& folder, const Ansi
     AnsiString wanted = table + ".db";
     for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
         std::string name = it->path().filename().string();
-        if (EqualsNoCase(name, wanted) && it->is_regular_file(ec)) return it->path().string();
+        if (AnsiSameText(name, wanted) && it->is_regular_file(ec)) return it->path().string();
     }
     return std::nullopt;
 }
@@ -277,20 +279,21 @@ void WriteRows(Store& store, const AnsiString& tableName, const ParadoxTable& px
     std::vector<int> source(schema->columns.size(), -1);
     for (size_t c = 0; c < schema->columns.size(); ++c) {
         for (size_t i = 0; i < px.fields.size(); ++i) {
-            if (px.fields[i].fieldType != ftUnknown && EqualsNoCase(px.fields[i].name, schema->columns[c].name)) {
+            if (px.fields[i].fieldType != ftUnknown &&
+                AnsiSameText(px.fields[i].name, schema->columns[c].name)) {
                 source[c] = int(i);
                 break;
             }
         }
     }
-    store.Exec(Cp1252ToUtf8("DELETE FROM " + QuoteIdent(schema->name)));
+    store.Exec(rtl::Cp1252ToUtf8("DELETE FROM " + QuoteIdent(schema->name)));
     AnsiString names, marks;
     for (size_t c = 0; c < schema->columns.size(); ++c) {
         names += (c ? ", " : "") + QuoteIdent(schema->columns[c].name);
         marks += c ? ", ?" : "?";
     }
-    Statement st(store.Handle(),
-                 Cp1252ToUtf8("INSERT INTO " + QuoteIdent(schema->name) + " (" + names + ") VALUES (" + marks + ")"));
+    Statement st(store.Handle(), rtl::Cp1252ToUtf8("INSERT INTO " + QuoteIdent(schema->name) +
+                                                   " (" + names + ") VALUES (" + marks + ")"));
     for (size_t r = 0; r < px.rows.size(); ++r) {
         st.Reset();
         for (size_t c = 0; c < schema->columns.size(); ++c) {

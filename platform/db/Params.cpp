@@ -1,7 +1,8 @@
 #include "platform/db/Params.h"
 
 #include "platform/db/FieldValue.h"
-#include "platform/db/Text1252.h"
+
+#include "platform/rtl/Strings.h"
 
 #include <cmath>
 
@@ -69,7 +70,7 @@ bool TParam::AsBoolean() const
 TParam* TParams::FindParam(const AnsiString& name) const
 {
     for (const auto& p : items_) {
-        if (EqualsNoCase(p->Name(), name)) return p.get();
+        if (AnsiSameText(p->Name(), name)) return p.get();
     }
     return nullptr;
 }
@@ -87,7 +88,7 @@ void TParams::Rebuild(const std::vector<AnsiString>& names)
     for (const auto& n : names) {
         std::unique_ptr<TParam> p;
         for (auto& old : items_) {
-            if (old && EqualsNoCase(old->Name(), n)) p = std::move(old);
+            if (old && AnsiSameText(old->Name(), n)) p = std::move(old);
         }
         if (!p) p = std::make_unique<TParam>(n);
         next.push_back(std::move(p));

@@ -4,7 +4,9 @@
 #include "platform/db/ParadoxImport.h"
 #include "platform/db/SqlDialect.h"
 #include "platform/db/Store.h"
-#include "platform/db/Text1252.h"
+
+#include "platform/rtl/Encoding.h"
+#include "platform/rtl/Strings.h"
 
 #include <sqlite3.h>
 
@@ -52,7 +54,7 @@ void TQuery::Prepare()
         // An unqualified column several joined tables hold is the first table's.
         for (int attempt = 0;; ++attempt) {
             try {
-                stmt_ = std::make_unique<Statement>(s.Handle(), Cp1252ToUtf8(t.text));
+                stmt_ = std::make_unique<Statement>(s.Handle(), rtl::Cp1252ToUtf8(t.text));
                 break;
             } catch (const EDBEngineError& e) {
                 std::string msg = e.what();
@@ -83,8 +85,10 @@ void TQuery::BindParams()
     for (int i = 1; i <= stmt_->ParameterCount(); ++i) {
         std::string name = stmt_->ParameterName(i);
         if (name.size() > 1 && name[0] == ':') name.erase(0, 1);
-        TParam* p = params_.FindParam(Utf8ToCp1252(name));
-        if (!p || !p->Bound()) throw EDatabaseError("No value for parameter '" + Utf8ToCp1252(name) + "'");
+        TParam* p = params_.FindParam(rtl::Utf8ToCp1252(name));
+        if (!p || !p->Bound()) {
+            throw EDatabaseError("No value for parameter '" + rtl::Utf8ToCp1252(name) + "'");
+        }
         stmt_->Bind(i, p->Value());
     }
 }
@@ -120,7 +124,7 @@ void TQuery::Fetch(bool defineFields)
         AnsiString base = f.name;
         for (int k = 1;; ++k) {
             bool taken = false;
-            for (const auto& s : specs) taken = taken || EqualsNoCase(s.name, f.name);
+            for (const auto& s : specs) taken = taken || AnsiSameText(s.name, f.name);
             if (!taken) break;
             f.name = base + "_" + std::to_string(k);
         }

@@ -1,7 +1,8 @@
 #pragma once
 #include "platform/db/DBDataSet.h"
 #include "platform/db/Params.h"
-#include "platform/db/SqlLines.h"
+
+#include "platform/rtl/StringList.h"
 
 #include <memory>
 
@@ -19,7 +20,9 @@ public:
     TQuery();
     ~TQuery() override;
 
-    TSqlLines* SQL() { return &sql_; }
+    // The statement is the lines joined by line breaks, so each added fragment stands on its own
+    // line; any change closes the query and reads its parameters anew.
+    TStringList* SQL() { return &sql_; }
     TParams* Params() { return &params_; }
     int ParamCount() const { return params_.Count(); }
     TParam* ParamByName(const AnsiString& name) { return params_.ParamByName(name); }
@@ -49,7 +52,7 @@ private:
     void BindParams();
     void Fetch(bool defineFields);
 
-    TSqlLines sql_;
+    TStringList sql_;
     TParams params_;
     std::unique_ptr<detail::Statement> stmt_;
     int rowsAffected_ = -1;

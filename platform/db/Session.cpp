@@ -2,35 +2,15 @@
 
 #include "platform/db/Database.h"
 #include "platform/db/Store.h"
-#include "platform/db/Text1252.h"
+
+#include "platform/rtl/Files.h"
+#include "platform/rtl/Strings.h"
 
 #include <algorithm>
-#include <cctype>
-#include <cstdlib>
 
 namespace db {
 
 using namespace detail;
-
-namespace {
-
-// The system's folder text as a path of this machine: "\" becomes "/", and "X:\..." lies
-// under the drive root (KAVRON_DRIVE_ROOT, default "drives" in the home).
-std::string NativeFolder(const AnsiString& folder)
-{
-    std::string p = folder;
-    std::replace(p.begin(), p.end(), '\\', '/');
-    if (p.size() >= 2 && std::isalpha(static_cast<unsigned char>(p[0])) && p[1] == ':') {
-        const char* root = std::getenv("KAVRON_DRIVE_ROOT");
-        std::string base = root && *root ? root : "drives";
-        std::string rest = p.substr(2);
-        while (!rest.empty() && rest.front() == '/') rest.erase(0, 1);
-        p = base + "/" + char(std::toupper(static_cast<unsigned char>(p[0]))) + "/" + rest;
-    }
-    return p;
-}
-
-}  // namespace
 
 TSession& Session()
 {
@@ -51,7 +31,7 @@ TSession::~TSession()
 void TSession::AddAlias(const AnsiString& name, const AnsiString& folder)
 {
     for (auto& a : aliases_) {
-        if (EqualsNoCase(a.first, name)) {
+        if (AnsiSameText(a.first, name)) {
             a.second = folder;
             return;
         }
@@ -62,14 +42,14 @@ void TSession::AddAlias(const AnsiString& name, const AnsiString& folder)
 void TSession::DeleteAlias(const AnsiString& name)
 {
     aliases_.erase(std::remove_if(aliases_.begin(), aliases_.end(),
-                                  [&](const auto& a) { return EqualsNoCase(a.first, name); }),
+                                  [&](const auto& a) { return AnsiSameText(a.first, name); }),
                    aliases_.end());
 }
 
 bool TSession::IsAlias(const AnsiString& name) const
 {
     return std::any_of(aliases_.begin(), aliases_.end(),
-                       [&](const auto& a) { return EqualsNoCase(a.first, name); });
+                       [&](const auto& a) { return AnsiSameText(a.first, name); });
 }
 
 std::vector<AnsiString> TSession::GetAliasNames() const
@@ -82,7 +62,7 @@ std::vector<AnsiString> TSession::GetAliasNames() const
 std::string TSession::AliasFolder(const AnsiString& name) const
 {
     for (const auto& a : aliases_) {
-        if (EqualsNoCase(a.first, name)) return NativeFolder(a.second);
+        if (AnsiSameText(a.first, name)) return rtl::NativePath(a.second);
     }
     throw EDatabaseError("Alias '" + name + "' not found");
 }
@@ -90,7 +70,7 @@ std::string TSession::AliasFolder(const AnsiString& name) const
 TDatabase* TSession::FindDatabase(const AnsiString& name) const
 {
     for (TDatabase* d : databases_) {
-        if (!d->DatabaseName().empty() && EqualsNoCase(d->DatabaseName(), name)) return d;
+        if (!d->DatabaseName().empty() && AnsiSameText(d->DatabaseName(), name)) return d;
     }
     return nullptr;
 }

@@ -1,11 +1,12 @@
 #include "platform/db/SqlDialect.h"
 
-#include "platform/db/DateText.h"
+#include "platform/db/DateLiteral.h"
 #include "platform/db/Store.h"
-#include "platform/db/Text1252.h"
+
+#include "platform/rtl/Strings.h"
 
 #include <cctype>
-#include <cstdio>
+#include <charconv>
 
 namespace db::detail {
 namespace {
@@ -117,7 +118,7 @@ std::vector<size_t> SignificantIndexes(const std::vector<Token>& toks)
 
 bool IsWord(const Token& t, const char* word)
 {
-    return t.kind == Tok::Ident && EqualsNoCase(t.text, word);
+    return t.kind == Tok::Ident && AnsiSameText(t.text, word);
 }
 
 bool IsOp(const Token* t, const char* op)
@@ -172,7 +173,7 @@ std::string Unquote(const std::string& q)
 
 bool HasDbExtension(const std::string& name)
 {
-    return name.size() > 3 && EqualsNoCase(std::string_view(name).substr(name.size() - 3), ".db");
+    return name.size() > 3 && AnsiSameText(std::string_view(name).substr(name.size() - 3), ".db");
 }
 
 // Marks the tokens that name tables and their aliases in FROM lists and after JOIN, INTO,
@@ -264,11 +265,12 @@ std::string Join(const std::vector<Token>& toks)
     return out;
 }
 
+// A REAL literal that reads back as exactly `v`, with "." whatever the machine's locale says.
 std::string FormatDays(double v)
 {
     char buf[40];
-    std::snprintf(buf, sizeof buf, "%.17g", v);
-    std::string s = buf;
+    auto [end, ec] = std::to_chars(buf, buf + sizeof buf, v);
+    std::string s(buf, ec == std::errc() ? end : buf);
     if (s.find_first_of(".eE") == std::string::npos) s += ".0";
     return s;
 }
@@ -315,7 +317,7 @@ void SequentialSet(std::vector<Token>& toks)
             if (IsOp(prev, ".") || IsOp(next, ".") || IsOp(next, "(")) continue;
             std::string name = t.kind == Tok::Ident ? t.text : Unquote(t.text);
             for (auto it2 = assigned.rbegin(); it2 != assigned.rend(); ++it2) {
-                if (EqualsNoCase(it2->first, name)) {
+                if (AnsiSameText(it2->first, name)) {
                     t.text = "(" + it2->second + ")";
                     break;
                 }
@@ -395,7 +397,7 @@ bool QualifyAmbiguousColumn(std::string& sql, const AnsiString& column,
         if (t.role != Token::Role::Other) continue;
         if (t.kind != Tok::Ident && t.kind != Tok::QuotedIdent) continue;
         std::string name = t.kind == Tok::Ident ? t.text : Unquote(t.text);
-        if (!EqualsNoCase(name, column)) continue;
+        if (!AnsiSameText(name, column)) continue;
         const Token* prev = n > 0 ? &toks[sig[n - 1]] : nullptr;
         const Token* next = n + 1 < sig.size() ? &toks[sig[n + 1]] : nullptr;
         if (IsOp(prev, ".") || IsOp(next, ".") || IsOp(next, "(") || (prev && IsWord(*prev, "AS"))) {
@@ -415,7 +417,7 @@ std::vector<AnsiString> ParameterNames(std::string_view sql)
         if (t.kind != Tok::Param || t.text[0] != ':') continue;
         AnsiString n = t.text.substr(1);
         bool seen = false;
-        for (const auto& have : names) seen = seen || EqualsNoCase(have, n);
+        for (const auto& have : names) seen = seen || AnsiSameText(have, n);
         if (!seen) names.push_back(n);
     }
     return names;

@@ -1,6 +1,9 @@
 #include "platform/db/Store.h"
 
-#include "platform/db/Text1252.h"
+#include "platform/db/Collation.h"
+
+#include "platform/rtl/Encoding.h"
+#include "platform/rtl/Strings.h"
 
 #include <sqlite3.h>
 
@@ -39,17 +42,9 @@ bool IsInternalName(const AnsiString& name)
 {
     auto starts = [&](const char* p) {
         std::string_view n(name), q(p);
-        return n.size() >= q.size() && EqualsNoCase(n.substr(0, q.size()), q);
+        return n.size() >= q.size() && AnsiSameText(n.substr(0, q.size()), q);
     };
     return starts("__") || starts("sqlite_");
-}
-
-std::string UpperAscii(std::string s)
-{
-    for (char& c : s) {
-        if (c >= 'a' && c <= 'z') c = char(c - 32);
-    }
-    return s;
 }
 
 // Internal bookkeeping: the numbers autoincrement fields handed out, so a number is never
@@ -68,7 +63,7 @@ constexpr const char* kImportsTable =
 int TableSchema::ColumnIndex(const AnsiString& field) const
 {
     for (size_t i = 0; i < columns.size(); ++i) {
-        if (EqualsNoCase(columns[i].name, field)) return int(i);
+        if (AnsiSameText(columns[i].name, field)) return int(i);
     }
     return -1;
 }
@@ -76,7 +71,7 @@ int TableSchema::ColumnIndex(const AnsiString& field) const
 const IndexInfo* TableSchema::FindIndex(const AnsiString& index) const
 {
     for (const auto& ix : indexes) {
-        if (EqualsNoCase(ix.name, index)) return &ix;
+        if (AnsiSameText(ix.name, index)) return &ix;
     }
     return nullptr;
 }
@@ -123,7 +118,7 @@ void Statement::Bind(int index, const Variant& value)
         case Variant::Kind::Float: rc = sqlite3_bind_double(stmt_, index, value.AsFloat()); break;
         case Variant::Kind::Bool: rc = sqlite3_bind_int(stmt_, index, value.AsBool() ? 1 : 0); break;
         case Variant::Kind::Text: {
-            std::string utf8 = Cp1252ToUtf8(value.AsText());
+            std::string utf8 = rtl::Cp1252ToUtf8(value.AsText());
             rc = sqlite3_bind_text(stmt_, index, utf8.data(), int(utf8.size()), SQLITE_TRANSIENT);
             break;
         }
@@ -154,7 +149,7 @@ int Statement::ColumnCount() const
 AnsiString Statement::ColumnName(int i) const
 {
     const char* n = sqlite3_column_name(stmt_, i);
-    return n ? Utf8ToCp1252(n) : AnsiString();
+    return n ? rtl::Utf8ToCp1252(n) : AnsiString();
 }
 
 std::string Statement::ColumnDeclType(int i) const
@@ -170,7 +165,8 @@ Variant Statement::Column(int i) const
         case SQLITE_FLOAT: return Variant(sqlite3_column_double(stmt_, i));
         case SQLITE_TEXT: {
             auto p = reinterpret_cast<const char*>(sqlite3_column_text(stmt_, i));
-            return Variant(Utf8ToCp1252(std::string_view(p, size_t(sqlite3_column_bytes(stmt_, i)))));
+            return Variant(
+                rtl::Utf8ToCp1252(std::string_view(p, size_t(sqlite3_column_bytes(stmt_, i)))));
         }
         case SQLITE_BLOB: {
             auto p = static_cast<const char*>(sqlite3_column_blob(stmt_, i));
@@ -283,7 +279,8 @@ std::optional<TableSchema> Store::FindTable(const AnsiString& name)
     for (auto& [indexName, unique] : created) {
         IndexInfo ix;
         AnsiString prefix = schema.name + ".";
-        ix.name = indexName.size() > prefix.size() && EqualsNoCase(indexName.substr(0, prefix.size()), prefix)
+        ix.name = indexName.size() > prefix.size() &&
+                          AnsiSameText(indexName.substr(0, prefix.size()), prefix)
                       ? indexName.substr(prefix.size())
                       : indexName;
         ix.unique = unique;
@@ -296,7 +293,8 @@ std::optional<TableSchema> Store::FindTable(const AnsiString& name)
             if (st.Column(1).AsInt() != 0) ix.descending = true;
             Variant coll = st.Column(2);
             if (coll.kind() == Variant::Kind::Text &&
-                (EqualsNoCase(coll.AsText(), kNoCaseCollation) || EqualsNoCase(coll.AsText(), "NOCASE"))) {
+                (AnsiSameText(coll.AsText(), kNoCaseCollation) ||
+                 AnsiSameText(coll.AsText(), "NOCASE"))) {
                 ix.caseInsensitive = true;
             }
         }
@@ -362,7 +360,7 @@ void Store::CreateTable(const TableSchema& schema)
     sql += ")";
 
     Transaction tx(*this);
-    Exec(Cp1252ToUtf8(sql));
+    Exec(rtl::Cp1252ToUtf8(sql));
     for (const IndexInfo& ix : schema.indexes) {
         if (ix.name.empty()) throw EDatabaseError("An index of table '" + name + "' has no name.");
         checkFields(ix.fields, "Index '" + ix.name + "'");
@@ -375,14 +373,15 @@ void Store::CreateTable(const TableSchema& schema)
             if (ix.descending) s += " DESC";
         }
         s += ")";
-        Exec(Cp1252ToUtf8(s));
+        Exec(rtl::Cp1252ToUtf8(s));
     }
     for (const ColumnDef& c : schema.columns) {
         if (c.type != ftAutoInc) continue;
         // Numbers a row posted without a value: one above both the highest number handed out
-        // and the highest in the table.
+        // and the highest in the table. A trigger body takes no parameters, so the schema's own
+        // names go in as quoted literals.
         AnsiString t = QuoteIdent(name), f = QuoteIdent(c.name);
-        AnsiString keyT = QuoteLiteral(name), keyF = QuoteLiteral(c.name);
+        AnsiString keyT = QuotedStr(name), keyF = QuotedStr(c.name);
         AnsiString where = " WHERE tbl = " + keyT + " AND fld = " + keyF;
         AnsiString trig = "CREATE TRIGGER " + QuoteIdent(name + ".autoinc." + c.name) +
                           " AFTER INSERT ON " + t + " WHEN NEW." + f + " IS NULL BEGIN " +
@@ -392,7 +391,7 @@ void Store::CreateTable(const TableSchema& schema)
                           ") FROM " + t + "), 0)) + 1" + where + "; " +
                           "UPDATE " + t + " SET " + f + " = (SELECT last FROM \"__autoinc\"" +
                           where + ") WHERE rowid = NEW.rowid; END";
-        Exec(Cp1252ToUtf8(trig));
+        Exec(rtl::Cp1252ToUtf8(trig));
     }
     tx.Commit();
 }
@@ -402,7 +401,7 @@ void Store::DropTable(const AnsiString& name)
     auto schema = FindTable(name);
     if (!schema) throw EDatabaseError("Table '" + TableBaseName(name) + "' does not exist.");
     Transaction tx(*this);
-    Exec(Cp1252ToUtf8("DROP TABLE " + QuoteIdent(schema->name)));
+    Exec(rtl::Cp1252ToUtf8("DROP TABLE " + QuoteIdent(schema->name)));
     Statement st(db_, "DELETE FROM \"__autoinc\" WHERE tbl = ?1");
     st.Bind(1, schema->name);
     st.Step();
@@ -469,7 +468,7 @@ void RaiseEngineError(sqlite3* db, int rc)
 {
     int code = sqlite3_extended_errcode(db);
     if (code == SQLITE_OK) code = rc;
-    std::string msg = Utf8ToCp1252(sqlite3_errmsg(db));
+    std::string msg = rtl::Utf8ToCp1252(sqlite3_errmsg(db));
     if (code == SQLITE_CONSTRAINT_PRIMARYKEY || code == SQLITE_CONSTRAINT_UNIQUE) {
         throw EDBEngineError("Key violation.", code);
     }
@@ -489,29 +488,13 @@ AnsiString TableBaseName(const AnsiString& name)
     std::string_view n(name);
     while (!n.empty() && n.front() == ' ') n.remove_prefix(1);
     while (!n.empty() && n.back() == ' ') n.remove_suffix(1);
-    if (n.size() > 3 && EqualsNoCase(n.substr(n.size() - 3), ".db")) n.remove_suffix(3);
+    if (n.size() > 3 && AnsiSameText(n.substr(n.size() - 3), ".db")) n.remove_suffix(3);
     return AnsiString(n);
-}
-
-static AnsiString Quote(const AnsiString& text, char quote)
-{
-    AnsiString out(1, quote);
-    for (char c : text) {
-        out.push_back(c);
-        if (c == quote) out.push_back(quote);
-    }
-    out.push_back(quote);
-    return out;
-}
-
-AnsiString QuoteLiteral(const AnsiString& text)
-{
-    return Quote(text, '\'');
 }
 
 AnsiString QuoteIdent(const AnsiString& name)
 {
-    return Quote(name, '"');
+    return AnsiQuotedStr(name, '"');
 }
 
 std::string DeclTypeFor(TFieldType type, int size)
@@ -535,7 +518,7 @@ std::string DeclTypeFor(TFieldType type, int size)
 
 void ParseDeclType(const std::string& decl, TFieldType& type, int& size)
 {
-    std::string d = UpperAscii(decl);
+    std::string d = UpperCase(decl);
     size = 0;
     auto has = [&](const char* w) { return d.find(w) != std::string::npos; };
     auto starts = [&](const char* w) { return d.rfind(w, 0) == 0; };

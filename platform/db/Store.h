@@ -117,9 +117,6 @@ private:
 
 AnsiString TableBaseName(const AnsiString& name);  // without a ".DB" extension
 AnsiString QuoteIdent(const AnsiString& name);     // "name", inner quotes doubled
-// A literal in statements the engine builds from its own schema text (never from values,
-// which are always bound).
-AnsiString QuoteLiteral(const AnsiString& text);
 std::string DeclTypeFor(TFieldType type, int size);
 void ParseDeclType(const std::string& decl, TFieldType& type, int& size);
 

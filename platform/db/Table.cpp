@@ -1,10 +1,13 @@
 #include "platform/db/Table.h"
 
+#include "platform/db/Collation.h"
 #include "platform/db/DataSource.h"
 #include "platform/db/FieldValue.h"
 #include "platform/db/ParadoxImport.h"
 #include "platform/db/Store.h"
-#include "platform/db/Text1252.h"
+
+#include "platform/rtl/Encoding.h"
+#include "platform/rtl/Strings.h"
 
 #include <sqlite3.h>
 
@@ -157,7 +160,7 @@ TTable::Order TTable::CurrentOrder() const
             o.fields = resolve(ix->fields);
             o.caseInsensitive = ix->caseInsensitive;
             o.descending = ix->descending;
-        } else if (EqualsNoCase(indexName_, "PRIMARY")) {
+        } else if (AnsiSameText(indexName_, "PRIMARY")) {
             o.fields = resolve(schema_->primaryKey);
         } else {
             throw EDatabaseError("Index '" + indexName_ + "' not found");
@@ -256,7 +259,7 @@ void TTable::Reload()
     for (int f : order.fields) sql += col(f) + (order.descending ? " DESC, " : ", ");
     sql += "rowid";
 
-    Statement st(store().Handle(), Cp1252ToUtf8(sql));
+    Statement st(store().Handle(), rtl::Cp1252ToUtf8(sql));
     for (size_t i = 0; i < binds.size(); ++i) st.Bind(int(i) + 1, binds[i]);
     std::vector<Record> rows;
     while (st.Step()) {
@@ -369,7 +372,7 @@ void TTable::WriteRow(const std::vector<Variant>& values, bool inserting, int64_
         }
         sql += " WHERE rowid = ?";
     }
-    Statement st(store().Handle(), Cp1252ToUtf8(sql));
+    Statement st(store().Handle(), rtl::Cp1252ToUtf8(sql));
     for (size_t c = 0; c < values.size(); ++c) st.Bind(int(c) + 1, values[c]);
     if (!inserting) st.Bind(int(values.size()) + 1, Variant(static_cast<long long>(id)));
     st.Step();
@@ -432,8 +435,9 @@ void TTable::DoDelete(int64_t id, size_t recordIndex)
     }
     {
         Store::Transaction tx(store());
-        Statement st(store().Handle(),
-                     Cp1252ToUtf8("DELETE FROM " + QuoteIdent(schema_->name) + " WHERE rowid = ?"));
+        Statement st(
+            store().Handle(),
+            rtl::Cp1252ToUtf8("DELETE FROM " + QuoteIdent(schema_->name) + " WHERE rowid = ?"));
         st.Bind(1, Variant(static_cast<long long>(id)));
         st.Step();
         tx.Commit();
@@ -470,8 +474,9 @@ void TTable::WritePendingUpdates(std::map<int64_t, int64_t>& newIds)
     // Deletions first, so a key they free can be taken by an edit or a new row.
     for (const auto& [id, p] : changes_) {
         if (!p.deleted) continue;
-        Statement st(store().Handle(),
-                     Cp1252ToUtf8("DELETE FROM " + QuoteIdent(schema_->name) + " WHERE rowid = ?"));
+        Statement st(
+            store().Handle(),
+            rtl::Cp1252ToUtf8("DELETE FROM " + QuoteIdent(schema_->name) + " WHERE rowid = ?"));
         st.Bind(1, Variant(static_cast<long long>(id)));
         st.Step();
     }
@@ -667,7 +672,7 @@ void TTable::EmptyTable()
     WithStore([&](Store& s) {
         auto schema = s.FindTable(tableName_);
         if (!schema) throw EDatabaseError("Table '" + tableName_ + "' does not exist");
-        s.Exec(Cp1252ToUtf8("DELETE FROM " + QuoteIdent(schema->name)));
+        s.Exec(rtl::Cp1252ToUtf8("DELETE FROM " + QuoteIdent(schema->name)));
     });
     if (!Active()) return;
     Cancel();

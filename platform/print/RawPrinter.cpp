@@ -36,25 +36,6 @@ bool StartsWith(const std::string& s, const char* prefix)
     return s.size() >= n && strncasecmp(s.c_str(), prefix, n) == 0;
 }
 
-// The print service takes job titles as UTF-8.
-std::string TitleUtf8(const AnsiString& jobName)
-{
-    std::string out;
-    for (char16_t c : rtl::Cp1252ToUtf16(jobName)) {
-        if (c < 0x80) {
-            out += static_cast<char>(c);
-        } else if (c < 0x800) {
-            out += static_cast<char>(0xC0 | (c >> 6));
-            out += static_cast<char>(0x80 | (c & 0x3F));
-        } else {
-            out += static_cast<char>(0xE0 | (c >> 12));
-            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (c & 0x3F));
-        }
-    }
-    return out;
-}
-
 SendResult SendToFile(std::string path, const AnsiString& bytes)
 {
     if (StartsWith(path, "//")) path.erase(0, 2);  // file:///path
@@ -211,7 +192,8 @@ SendResult SendToSocket(const std::string& target, const AnsiString& bytes)
 
 SendResult SendToQueue(const std::string& queue, const AnsiString& jobName, const AnsiString& bytes)
 {
-    const std::string title = TitleUtf8(jobName);
+    // The print service takes job titles as UTF-8.
+    const std::string title = rtl::Cp1252ToUtf8(jobName);
     auto failure = [&](const char* what) {
         return Failed(std::string(what) + " on printer " + queue + ": " + cupsLastErrorString());
     };

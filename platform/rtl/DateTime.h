@@ -46,6 +46,16 @@ AnsiString DateTimeToStr(TDateTime value);
 AnsiString DateToStr(TDateTime value);
 AnsiString TimeToStr(TDateTime value);
 
+// Texts on rtl::FormatSettings: a date "d/m/yyyy" (day and month of one or two digits, a year of
+// up to four), a time "h:n[:s]" with an optional AM or PM in any case after blanks, or a date
+// followed by a time; blanks around are allowed. A day or time that does not exist is refused;
+// before 1899-12-30 the time counts forward from midnight as the date type has it. The Try forms
+// leave `value` alone when they refuse the text; StrToDateTime raises EConvertError.
+bool TryStrToDateTime(std::string_view text, TDateTime& value);
+TDateTime StrToDateTime(std::string_view text);
+// The time alone, in the form above.
+bool TryStrToTime(std::string_view text, TDateTime& value);
+
 namespace rtl {
 
 struct DateTimeParts {

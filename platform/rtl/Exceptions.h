@@ -11,9 +11,11 @@ public:
 };
 
 // Text that is not a number or a date where one is required, or an invalid Format pattern.
-class EConvertError : public Exception {
+// Exception is a virtual base so that another layer's error can be a conversion error as well
+// with one message inside (the table engine's field conversions are its own errors too).
+class EConvertError : public virtual Exception {
 public:
-    using Exception::Exception;
+    explicit EConvertError(const std::string& message) : Exception(message) {}
 };
 
 // A list index out of range, a duplicate refused, an operation a sorted list does not allow.

@@ -4,6 +4,7 @@
 #include "platform/rtl/Strings.h"
 
 #include <algorithm>
+#include <exception>
 
 namespace {
 
@@ -19,6 +20,75 @@ bool NeedsQuotes(std::string_view s, char quote, char delimiter)
 bool IsSpace(char c) { return c != '\0' && static_cast<unsigned char>(c) <= ' '; }
 
 }  // namespace
+
+class TStringList::Batch {
+public:
+    explicit Batch(TStringList& list) : list_(list), exceptions_(std::uncaught_exceptions())
+    {
+        ++list_.batch_;
+    }
+    // A call that fails half way raises its own error; its changes are not announced on top.
+    ~Batch() noexcept(false)
+    {
+        if (--list_.batch_ > 0 || !list_.pending_) return;
+        list_.pending_ = false;
+        if (std::uncaught_exceptions() == exceptions_) list_.Changed();
+    }
+    Batch(const Batch&) = delete;
+    Batch& operator=(const Batch&) = delete;
+
+private:
+    TStringList& list_;
+    int exceptions_;
+};
+
+TStringList::TStringList(const TStringList& other)
+    : items_(other.items_),
+      sorted_(other.sorted_),
+      caseSensitive_(other.caseSensitive_),
+      duplicates_(other.duplicates_),
+      delimiter_(other.delimiter_),
+      quote_(other.quote_)
+{
+}
+
+TStringList::TStringList(TStringList&& other) noexcept
+    : items_(std::move(other.items_)),
+      sorted_(other.sorted_),
+      caseSensitive_(other.caseSensitive_),
+      duplicates_(other.duplicates_),
+      delimiter_(other.delimiter_),
+      quote_(other.quote_)
+{
+}
+
+TStringList& TStringList::operator=(const TStringList& other)
+{
+    if (this != &other) *this = TStringList(other);
+    return *this;
+}
+
+TStringList& TStringList::operator=(TStringList&& other)
+{
+    if (this == &other) return *this;
+    items_ = std::move(other.items_);
+    sorted_ = other.sorted_;
+    caseSensitive_ = other.caseSensitive_;
+    duplicates_ = other.duplicates_;
+    delimiter_ = other.delimiter_;
+    quote_ = other.quote_;
+    Changed();
+    return *this;
+}
+
+void TStringList::Changed()
+{
+    if (batch_ > 0) {
+        pending_ = true;
+    } else if (OnChange) {
+        OnChange();
+    }
+}
 
 int TStringList::Compare(std::string_view a, std::string_view b) const
 {
@@ -43,12 +113,14 @@ void TStringList::setStrings(int index, std::string_view s)
     if (sorted_) throw EStringListError("Operation not allowed on sorted list");
     Check(index, Count());
     items_[size_t(index)] = AnsiString(s);
+    Changed();
 }
 
 int TStringList::Add(std::string_view s)
 {
     if (!sorted_) {
         items_.emplace_back(s);
+        Changed();
         return Count() - 1;
     }
     int index;
@@ -58,12 +130,16 @@ int TStringList::Add(std::string_view s)
             throw EStringListError("String list does not allow duplicates");
     }
     items_.insert(items_.begin() + index, AnsiString(s));
+    Changed();
     return index;
 }
 
 void TStringList::AddStrings(const TStringList& other)
 {
-    for (const AnsiString& s : other.items_) Add(s);
+    Batch batch(*this);
+    // A copy first: `other` may be this list.
+    const std::vector<AnsiString> items = other.items_;
+    for (const AnsiString& s : items) Add(s);
 }
 
 void TStringList::Insert(int index, std::string_view s)
@@ -71,12 +147,21 @@ void TStringList::Insert(int index, std::string_view s)
     if (sorted_) throw EStringListError("Operation not allowed on sorted list");
     Check(index, Count() + 1);
     items_.insert(items_.begin() + index, AnsiString(s));
+    Changed();
 }
 
 void TStringList::Delete(int index)
 {
     Check(index, Count());
     items_.erase(items_.begin() + index);
+    Changed();
+}
+
+void TStringList::Clear()
+{
+    if (items_.empty()) return;
+    items_.clear();
+    Changed();
 }
 
 void TStringList::Exchange(int a, int b)
@@ -85,6 +170,7 @@ void TStringList::Exchange(int a, int b)
     Check(a, Count());
     Check(b, Count());
     std::swap(items_[size_t(a)], items_[size_t(b)]);
+    Changed();
 }
 
 int TStringList::IndexOf(std::string_view s) const
@@ -111,6 +197,7 @@ AnsiString TStringList::Text() const
 
 void TStringList::setText(std::string_view text)
 {
+    Batch batch(*this);
     Clear();
     size_t i = 0;
     while (i < text.size()) {
@@ -138,18 +225,14 @@ AnsiString TStringList::Joined(char delimiter, char quote) const
             out += s;
             continue;
         }
-        out += quote;
-        for (char c : s) {
-            out += c;
-            if (c == quote) out += c;
-        }
-        out += quote;
+        out += AnsiQuotedStr(s, quote);
     }
     return out;
 }
 
 void TStringList::Parse(std::string_view text, char delimiter, char quote)
 {
+    Batch batch(*this);
     Clear();
     size_t i = 0;
     auto skipSpaces = [&] {
@@ -226,6 +309,7 @@ AnsiString TStringList::Values(std::string_view name) const
 
 void TStringList::setValues(std::string_view name, std::string_view value)
 {
+    Batch batch(*this);
     int i = IndexOfName(name);
     if (value.empty()) {
         if (i >= 0) Delete(i);
@@ -239,6 +323,7 @@ void TStringList::setValues(std::string_view name, std::string_view value)
         Add(line);
     } else {
         items_[size_t(i)] = line;
+        Changed();
     }
 }
 
@@ -263,9 +348,11 @@ void TStringList::setCaseSensitive(bool on)
 
 void TStringList::Sort()
 {
+    if (Count() < 2) return;
     std::stable_sort(
         items_.begin(), items_.end(),
         [this](const AnsiString& a, const AnsiString& b) { return Compare(a, b) < 0; });
+    Changed();
 }
 
 bool TStringList::Find(std::string_view s, int& index) const

@@ -2,6 +2,7 @@
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/Types.h"
 
+#include <functional>
 #include <string_view>
 #include <vector>
 
@@ -12,6 +13,17 @@ enum TDuplicates { dupIgnore, dupAccept, dupError };
 class TStringList {
 public:
     TStringList() = default;
+    // Copies take the strings and settings but not OnChange, which belongs to its owner (a
+    // query's statement lines); assigning to a list fires its own OnChange.
+    TStringList(const TStringList& other);
+    TStringList(TStringList&& other) noexcept;
+    TStringList& operator=(const TStringList& other);
+    TStringList& operator=(TStringList&& other);
+
+    // Fires after a call that changed the strings, once for a call that changes many (setText,
+    // setCommaText, AddStrings); Clear of an empty list and Add of an ignored duplicate do not
+    // fire. Assigning always fires.
+    std::function<void()> OnChange;
 
     int Count() const { return int(items_.size()); }
     const AnsiString& Strings(int index) const;
@@ -26,7 +38,7 @@ public:
     // Refused on a sorted list.
     void Insert(int index, std::string_view s);
     void Delete(int index);
-    void Clear() { items_.clear(); }
+    void Clear();
     void Exchange(int a, int b);
     int IndexOf(std::string_view s) const;
 
@@ -75,6 +87,9 @@ public:
     std::vector<AnsiString>::const_iterator end() const { return items_.end(); }
 
 private:
+    // Holds back OnChange while one call makes several changes, firing once at the end.
+    class Batch;
+    void Changed();
     int Compare(std::string_view a, std::string_view b) const;
     AnsiString Joined(char delimiter, char quote) const;
     void Parse(std::string_view text, char delimiter, char quote);
@@ -86,4 +101,6 @@ private:
     TDuplicates duplicates_ = dupIgnore;
     char delimiter_ = ',';
     char quote_ = '"';
+    int batch_ = 0;
+    bool pending_ = false;
 };

@@ -282,6 +282,19 @@ bool AnsiSameText(std::string_view a, std::string_view b)
     return a.size() == b.size() && AnsiCompareText(a, b) == 0;
 }
 
+AnsiString QuotedStr(std::string_view s) { return AnsiQuotedStr(s, '\''); }
+
+AnsiString AnsiQuotedStr(std::string_view s, char quote)
+{
+    AnsiString out(1, quote);
+    for (char c : s) {
+        out += c;
+        if (c == quote) out += quote;
+    }
+    out += quote;
+    return out;
+}
+
 int Pos(std::string_view sub, std::string_view s) { return PosEx(sub, s, 1); }
 
 int PosEx(std::string_view sub, std::string_view s, int offset)

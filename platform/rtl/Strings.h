@@ -66,6 +66,10 @@ bool SameText(std::string_view a, std::string_view b);
 int AnsiCompareText(std::string_view a, std::string_view b);
 bool AnsiSameText(std::string_view a, std::string_view b);
 
+// `s` between quotes with each quote inside doubled: QuotedStr("It's") is 'It''s'.
+AnsiString QuotedStr(std::string_view s);
+AnsiString AnsiQuotedStr(std::string_view s, char quote);
+
 // 1-based position of the first `sub` in `s`, 0 when absent or when `sub` is empty.
 int Pos(std::string_view sub, std::string_view s);
 // As Pos, starting the search at 1-based `offset`; 0 when offset is outside the text.

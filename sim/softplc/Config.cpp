@@ -40,7 +40,7 @@ Config Config::Defaults()
     Config c;
     const char* shm = std::getenv("KAVRON_SOFTPLC_SHM");
     c.shmName = shm && *shm ? shm : "/kavron-softplc";
-    c.layout.blocks = {{1, 18},  {2, 300}, {3, 534}, {9, 24},    {10, 20},   {11, 103}, {12, 890},
+    c.layout.blocks = {{1, 18},  {2, 300}, {3, 534}, {9, 24},    {10, 20},   {11, 700}, {12, 890},
                        {14, 12}, {50, 20}, {51, 9},  {52, 268},  {53, 160},  {84, 42},  {86, 42},
                        {87, 42}, {88, 42}, {94, 82}, {107, 202}, {117, 202}, {127, 202}};
     c.layout.inputBytes = 256;

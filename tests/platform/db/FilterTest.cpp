@@ -2,6 +2,8 @@
 
 #include "platform/db/FilterExpression.h"
 
+#include "platform/rtl/Strings.h"
+
 #include <gtest/gtest.h>
 
 using namespace db;
@@ -81,6 +83,14 @@ TEST_F(Filters, NumbersCompareAsNumbers)
         {"[ReelQty] = 999", {"R999"}},
         {"ReelQty <> 100", {"R250", "R999"}},
         {"ReelQty = '250'", {"R250"}},
+        // Literals with a point and an exponent, read with "." whatever the locale.
+        {"ReelQty > 2.5e2", {"R999"}},
+        {"ReelQty >= 2.5E+2 AND ReelQty < 998.5", {"R250"}},
+        {"ReelQty > .5", {"R100", "R250", "R999"}},
+        {"ReelQty = 250.", {"R250"}},
+        {"ReelQty > -1.5", {"R100", "R250", "R999"}},
+        {"ReelQty <= +100", {"R100"}},
+        {"ReelQty = '2.5e2'", {"R250"}},
     };
     for (const Case& c : cases) EXPECT_EQ(Shown(reels, c.filter, {}, "ReelType"), c.rows) << c.filter;
 }
@@ -123,7 +133,8 @@ TEST_F(Filters, MalformedTextIsRefusedAndTheOldFilterStays)
 {
     chips.setFilter("ChipType = 'Zeta'");
     chips.setFiltered(true);
-    for (const char* bad : {"ChipType = 'open", "ChipType =", "(ChipType = 'x'", "= 'x'", "ChipType ~ 'x'"}) {
+    for (const char* bad : {"ChipType = 'open", "ChipType =", "(ChipType = 'x'", "= 'x'", "ChipType ~ 'x'",
+                            "ChipType > -", "ChipType > 1e999", "ChipType > 1.5.5"}) {
         EXPECT_THROW(chips.setFilter(bad), EDatabaseError) << bad;
     }
     EXPECT_EQ(chips.Filter(), "ChipType = 'Zeta'");
@@ -146,7 +157,9 @@ TEST_F(Filters, TypedTextIsMatchedAsItself)
                  {"x' OR ChipType <> '", {}},
                  {"abc*", {"ABC100", "abc200"}}};
     for (const Case& c : cases) {
-        EXPECT_EQ(Shown(chips, "[ChipType] = " + FilterQuote(c.typed), {foCaseInsensitive}, "ChipType"), c.rows)
+        EXPECT_EQ(Shown(chips, "[ChipType] = " + QuotedStr(c.typed), {foCaseInsensitive},
+                        "ChipType"),
+                  c.rows)
             << c.typed;
     }
 }

@@ -1,6 +1,6 @@
 #include "tests/platform/db/DbFixture.h"
 
-#include "platform/db/DateText.h"
+#include "platform/rtl/DateTime.h"
 
 #include <gtest/gtest.h>
 #include "platform/db/Pxlib.h"
@@ -205,7 +205,7 @@ TEST(ParadoxImport, AMissingTableIsCreatedFromTheFile)
 
 TEST(ParadoxImport, EveryFieldTypeConverts)
 {
-    TDateTime day = detail::EncodeDate(2024, 3, 5);
+    TDateTime day = EncodeDate(2024, 3, 5);
     WriteParadox("DB/alltypes.db",
                  {{"Name", pxfAlpha, 12},
                   {"Small", pxfShort, 2},

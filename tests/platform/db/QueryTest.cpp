@@ -1,6 +1,6 @@
 #include "tests/platform/db/DbFixture.h"
 
-#include "platform/db/DateText.h"
+#include "platform/rtl/DateTime.h"
 
 #include <gtest/gtest.h>
 
@@ -8,8 +8,6 @@
 
 using namespace db;
 using namespace dbtest;
-using db::detail::EncodeDate;
-using db::detail::EncodeTime;
 
 namespace {
 

@@ -176,6 +176,23 @@ TEST(Table, ValuesOutOfRangeOrOfTheWrongTypeAreRefusedAndLeaveTheRow)
     EXPECT_EQ(Scalar("SELECT BinNoTag FROM BinDef").AsText(), "ABC");
 }
 
+TEST(Table, AValueThatDoesNotConvertIsCaughtAsEitherError)
+{
+    TTable t;
+    OpenBinDef(t);
+    t.Append();
+    TField* binNo = t.FieldByName("BinNo");
+    EXPECT_THROW(binNo->setAsString("seven"), EDatabaseError);
+    EXPECT_THROW(binNo->setAsString("seven"), ::EConvertError);
+    EXPECT_THROW(binNo->setAsString("seven"), Exception);
+    EXPECT_THROW(binNo->setAsString("seven"), std::runtime_error);
+    try {
+        binNo->setAsString("seven");
+    } catch (const Exception& e) {
+        EXPECT_EQ(e.Message(), "'seven' is not a valid integer value.");
+    }
+}
+
 TEST(Table, WritingOutsideEditOrInsertIsRefused)
 {
     TTable t;

@@ -105,3 +105,57 @@ TEST(FormatDateTime, FixedSettingsForTheStandardTexts)
     EXPECT_EQ(TimeToStr(when), "08:09:10");
     EXPECT_EQ(FormatDateTime("", when), "04/07/2026 08:09:10");
 }
+
+TEST(StrToDateTime, ReadsTheFixedShortDateAndLongTime)
+{
+    struct Case {
+        const char* text;
+        TDateTime value;
+    };
+    const Case cases[] = {
+        {"18/12/2026", EncodeDate(2026, 12, 18)},
+        {"  8/2/2026 ", EncodeDate(2026, 2, 8)},
+        {"18/12/2026 13:07:09", At(2026, 12, 18, 13, 7, 9)},
+        {"18/12/2026 13:07", At(2026, 12, 18, 13, 7, 0)},
+        {"18/12/2026 1:07 pm", At(2026, 12, 18, 13, 7, 0)},
+        {"18/12/2026 12:00 AM", EncodeDate(2026, 12, 18)},
+        {"18/12/2026 12:30:05 PM", At(2026, 12, 18, 12, 30, 5)},
+        {"13:07:09", EncodeTime(13, 7, 9, 0)},
+        {"29/2/2024", EncodeDate(2024, 2, 29)},
+        // Before 1899-12-30 the time still runs forward from midnight.
+        {"29/12/1899 06:00", -1.25},
+    };
+    for (const Case& c : cases) {
+        TDateTime v = -99;
+        EXPECT_TRUE(TryStrToDateTime(c.text, v)) << c.text;
+        EXPECT_DOUBLE_EQ(v, c.value) << c.text;
+        EXPECT_DOUBLE_EQ(StrToDateTime(c.text), c.value) << c.text;
+    }
+}
+
+TEST(StrToDateTime, RefusesWhatIsNoDateOrTime)
+{
+    for (const char* text : {"", "  ", "29/2/2026", "32/1/2026", "1/13/2026", "1/1/0", "24:00",
+                             "12:60", "13:00 PM", "0:30 AM", "18/12/2026 x", "18/12/2026 13",
+                             "18-12-2026", "13:07:09 later", "18/12/2026/1", "1/1/20261"}) {
+        TDateTime v = 7;
+        EXPECT_FALSE(TryStrToDateTime(text, v)) << text;
+        EXPECT_EQ(v, 7) << text;  // left alone
+        EXPECT_THROW(StrToDateTime(text), EConvertError) << text;
+    }
+    try {
+        StrToDateTime("soon");
+        ADD_FAILURE() << "no error";
+    } catch (const EConvertError& e) {
+        EXPECT_STREQ(e.what(), "'soon' is not a valid date and time");
+    }
+}
+
+TEST(StrToDateTime, TimeAlone)
+{
+    TDateTime v = 0;
+    EXPECT_TRUE(TryStrToTime(" 6:05 ", v));
+    EXPECT_DOUBLE_EQ(v, EncodeTime(6, 5, 0, 0));
+    EXPECT_FALSE(TryStrToTime("18/12/2026 06:05", v));
+    EXPECT_FALSE(TryStrToTime("", v));
+}

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <vector>
 
 namespace {
@@ -143,4 +144,70 @@ TEST(StringList, SaveAndLoadKeepBytes)
     EXPECT_EQ(Items(back), (std::vector<AnsiString>{"x", "y"}));
     EXPECT_THROW(back.LoadFromFile("missing.txt"), EFOpenError);
     EXPECT_THROW(l.SaveToFile("no\\such\\folder\\x.txt"), EFCreateError);
+}
+
+TEST(StringList, OnChangeFiresOncePerChangingCall)
+{
+    TStringList l;
+    int fired = 0;
+    l.OnChange = [&] { ++fired; };
+    struct Step {
+        const char* what;
+        std::function<void()> call;
+        int fires;
+    };
+    const Step steps[] = {
+        {"Clear of an empty list", [&] { l.Clear(); }, 0},
+        {"Add", [&] { l.Add("b"); }, 1},
+        {"setText", [&] { l.setText("c\r\nd\r\ne"); }, 1},
+        {"Insert", [&] { l.Insert(0, "a"); }, 1},
+        {"setStrings", [&] { l.setStrings(0, "z"); }, 1},
+        {"Exchange", [&] { l.Exchange(0, 1); }, 1},
+        {"Delete", [&] { l.Delete(0); }, 1},
+        {"setCommaText", [&] { l.setCommaText("x,y"); }, 1},
+        {"AddStrings of itself", [&] { l.AddStrings(l); }, 1},
+        {"setValues", [&] { l.setValues("k", "v"); }, 1},
+        {"setValues removing nothing", [&] { l.setValues("none", ""); }, 0},
+        {"Sort", [&] { l.Sort(); }, 1},
+        {"Clear", [&] { l.Clear(); }, 1},
+    };
+    for (const Step& s : steps) {
+        fired = 0;
+        s.call();
+        EXPECT_EQ(fired, s.fires) << s.what;
+    }
+    // The handler sees the finished change.
+    AnsiString seen;
+    l.OnChange = [&] { seen = l.Text(); };
+    l.setText("one\ntwo");
+    EXPECT_EQ(seen, "one\r\ntwo\r\n");
+
+    // Sorted with dupIgnore: an ignored duplicate changes nothing.
+    l.setSorted(true);
+    fired = 0;
+    l.OnChange = [&] { ++fired; };
+    l.Add("one");
+    EXPECT_EQ(fired, 0);
+}
+
+TEST(StringList, CopiesLeaveOnChangeWithItsOwner)
+{
+    TStringList owner;
+    int ownerFired = 0;
+    owner.OnChange = [&] { ++ownerFired; };
+    owner.setText("a\nb");
+    ownerFired = 0;
+
+    TStringList copy(owner);
+    EXPECT_FALSE(copy.OnChange);
+    copy.Add("c");
+    EXPECT_EQ(ownerFired, 0);
+    EXPECT_EQ(Items(copy), (std::vector<AnsiString>{"a", "b", "c"}));
+
+    owner = copy;  // an assignment is a change of the owner's list
+    EXPECT_EQ(ownerFired, 1);
+    EXPECT_EQ(Items(owner), Items(copy));
+    TStringList moved(std::move(copy));
+    EXPECT_FALSE(moved.OnChange);
+    EXPECT_EQ(moved.Count(), 3);
 }

@@ -156,3 +156,12 @@ TEST(Strings, StringReplace)
     EXPECT_EQ(StringReplace("a\r\nb\r\n", "\r\n", " ", rfReplaceAll), "a b ");
     EXPECT_EQ(StringReplace("\xC9t\xE9", "\xE9", "e", rfReplaceAll | rfIgnoreCase), "ete");
 }
+
+TEST(Strings, QuotedStrDoublesTheQuote)
+{
+    EXPECT_EQ(QuotedStr("It's"), "'It''s'");
+    EXPECT_EQ(QuotedStr(""), "''");
+    EXPECT_EQ(QuotedStr("''"), "''''''");
+    EXPECT_EQ(AnsiQuotedStr("a\"b", '"'), "\"a\"\"b\"");
+    EXPECT_EQ(AnsiQuotedStr("it's", '"'), "\"it's\"");
+}

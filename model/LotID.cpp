@@ -1,0 +1,89 @@
+#include "model/LotID.h"
+
+#include "platform/rtl/Clock.h"
+#include "platform/rtl/DateTime.h"
+#include "platform/rtl/Files.h"
+#include "platform/rtl/Strings.h"
+
+#include <cstring>
+
+namespace {
+
+// Characters Windows refuses in a file name beyond those rtl::SafeFileName refuses everywhere.
+constexpr const char* kRefusedByWindows = "<>\"|?*";
+
+// The register folder without its trailing backslash.
+constexpr const char* kFolderName = "LotID.DB";
+
+}  // namespace
+
+CLotID::CLotID()
+{
+    if (!DirectoryExists(rtl::FindFileNoCase(kFolderName))) CreateDir(kFolderName);
+}
+
+AnsiString CLotID::FileOf(const AnsiString& trimmedId)
+{
+    if (trimmedId.empty()) throw EInvalidLotID("the lot ID is empty");
+    try {
+        rtl::SafeFileName(trimmedId);
+    } catch (const rtl::EUnsafePath& e) {
+        throw EInvalidLotID(e.Message());
+    }
+    for (char c : trimmedId) {
+        if (c != '\0' && std::strchr(kRefusedByWindows, c)) {
+            throw EInvalidLotID("\"" + trimmedId + "\" holds a character a file name cannot hold");
+        }
+    }
+    return AnsiString(Folder) + trimmedId + ".dat";
+}
+
+std::string CLotID::OnDisk(const AnsiString& file) { return rtl::FindFileNoCase(file); }
+
+bool CLotID::IsFree(AnsiString id) const
+{
+    try {
+        return !FileExists(OnDisk(FileOf(Trim(id))));
+    } catch (const EInvalidLotID&) {
+        return false;
+    }
+}
+
+bool CLotID::Create(AnsiString id)
+{
+    const AnsiString trimmed = Trim(id);
+    const AnsiString file = FileOf(trimmed);
+    if (!IsFree(trimmed)) throw ELotIDNotAvailable();
+    const AnsiString stamp = FormatDateTime("yyyymmddhhnn", Now());
+    try {
+        rtl::WriteFileAtomic(file, stamp);
+    } catch (const EFCreateError&) {
+        throw ESystemResourcesError();
+    }
+    return !stamp.empty();
+}
+
+bool CLotID::Delete(AnsiString id)
+{
+    try {
+        return DeleteFile(OnDisk(FileOf(Trim(id))));
+    } catch (const EInvalidLotID&) {
+        return false;
+    }
+}
+
+AnsiString CLotID::NextFreeId(AnsiString id) const
+{
+    const AnsiString trimmed = Trim(id);
+    try {
+        FileOf(trimmed);
+    } catch (const EInvalidLotID&) {
+        return "";
+    }
+    if (IsFree(trimmed)) return "";
+    for (char letter = 'A'; letter <= 'Z'; ++letter) {
+        const AnsiString candidate = trimmed + "_" + letter;
+        if (IsFree(candidate)) return candidate;
+    }
+    return "";
+}

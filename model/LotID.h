@@ -1,0 +1,54 @@
+#pragma once
+#include "platform/rtl/Types.h"
+
+#include <utility>
+
+// The register of lot IDs used on this machine: one file "LotID.DB\<ID>.dat" per used ID below the
+// working folder, holding the moment of registration as the 12 characters "yyyymmddhhnn". The
+// folder, not the object, is the register, so every CLotID sees the same IDs. IDs are trimmed of
+// blanks and control characters and match without regard to case.
+//
+// An ID names a file, and IDs come from operators, scanners and hosts: one that cannot be a
+// single file name in the folder (a path separator, "..", a drive colon, a control character or a
+// character Windows refuses in a name) is refused by every operation, so no ID can reach a file
+// outside the register. GUI thread only.
+class CLotID {
+public:
+    // The ID is empty after trimming, or cannot be one file name; Reason() says why.
+    class EInvalidLotID {
+    public:
+        EInvalidLotID() = default;
+        explicit EInvalidLotID(AnsiString reason) : reason_(std::move(reason)) {}
+        const AnsiString& Reason() const { return reason_; }
+
+    private:
+        AnsiString reason_;
+    };
+    // The ID is already registered.
+    class ELotIDNotAvailable {};
+    // The register file could not be written (folder missing or read-only, disk full); nothing
+    // is left behind.
+    class ESystemResourcesError {};
+
+    static constexpr const char* Folder = "LotID.DB\\";
+
+    // Creates the folder when it is missing; a failure shows later, as ESystemResourcesError.
+    CLotID();
+
+    // False for an ID that is refused; else whether no register file names it.
+    bool IsFree(AnsiString id) const;
+    // Registers the ID with the present date and time; throws EInvalidLotID,
+    // ELotIDNotAvailable or ESystemResourcesError. The file appears whole or not at all.
+    bool Create(AnsiString id);
+    // Removes the ID's register file; false for an ID that is refused or not registered.
+    bool Delete(AnsiString id);
+    // For a used ID the first free of ID_A to ID_Z; "" when the ID is refused, still free, or
+    // all 26 are used. Registers nothing.
+    AnsiString NextFreeId(AnsiString id) const;
+
+private:
+    // The register file of a trimmed ID, in the system's path form; throws EInvalidLotID.
+    static AnsiString FileOf(const AnsiString& trimmedId);
+    // The register file as it lies on disk, whatever the letter case of its name.
+    static std::string OnDisk(const AnsiString& file);
+};

@@ -1,0 +1,33 @@
+#pragma once
+#include "platform/rtl/Types.h"
+
+#include <cstdint>
+
+class CRegistryRecord;
+
+// The lot's input quantity: the units inserted into the machine during the lot on input sides A
+// (0) and B (1), as the soft PLC's insertion counters give them. Kept in HKEY_LOCAL_MACHINE
+// "\Software\Velmarke\Kavron\LotInfo" so that a lot continued after a restart keeps it. One
+// object, owned by the tester form; GUI thread only.
+class CLotInfo {
+public:
+    static constexpr const char* RegistryKey = "\\Software\\Velmarke\\Kavron\\LotInfo";
+
+    // Both quantities 0, then loads them.
+    CLotInfo();
+
+    // Side 0 or 1; any other side reads 0.
+    int GetLotInputQty(int side) const;
+    // A different quantity of side 0 or 1 is stored and both are saved; an equal one, or another
+    // side, writes nothing.
+    void SetLotInputQty(int side, int quantity);
+
+    bool Load();
+    bool Save();
+
+    std::int32_t LotInputQtyA = 0;
+    std::int32_t LotInputQtyB = 0;
+
+private:
+    CRegistryRecord Record();
+};

@@ -1,0 +1,108 @@
+#include "plc/PCPLC.h"
+
+#include "core/StringTable.h"
+#include "platform/plc32/Plc32.h"
+#include "platform/vcl/Forms.h"
+#include "plc/ManualRequestTable.h"
+
+#include <mutex>
+
+namespace {
+
+constexpr int kHandshakeDB = 1;
+constexpr int kHandshakeWords = 18;
+
+constexpr int kCounterDB = 12;
+constexpr int kVisionRetestFirstWord = 850;  // side A bins 1 to 20, then side B bins 1 to 20
+constexpr unsigned kVisionRetestBins = 20;
+
+constexpr uint16_t kAbortProfile1 = 0x3031;  // "01"
+constexpr uint16_t kAbortProfile2 = 0x3032;  // "02"
+
+constexpr TManualRequestId kReelAborts[] = {
+    TManualRequestId::RequestAbortTape1Reel, TManualRequestId::RequestAbortTape2Reel,
+    TManualRequestId::RequestAbortTape3Reel, TManualRequestId::RequestAbortTape4Reel,
+    TManualRequestId::RequestAbortTape5Reel, TManualRequestId::RequestAbortTape6Reel,
+};
+
+}  // namespace
+
+// The named operations, one line each, from the request table.
+#define KV_MANUAL_REQUEST(name, byte, bit, code, caption) \
+    void TPCPLC::name() { SendManualRequest(TManualRequestId::name); }
+#define KV_MANUAL_REQUEST_RESULT(name, byte, bit, code, caption) \
+    bool TPCPLC::name() { return SendManualRequest(TManualRequestId::name); }
+#include "plc/ManualRequests.def"
+#undef KV_MANUAL_REQUEST
+#undef KV_MANUAL_REQUEST_RESULT
+
+bool TPCPLC::SendManualRequest(TManualRequestId id)
+{
+    const TManualRequest& request = TManualRequestTable::Row(id);
+    vcl::Screen->setCursor(vcl::crHourGlass);
+    bool sent = false;
+    {
+        // Marking the bit and sending it is one step: another thread's request can neither
+        // send this bit for it nor drop it between the two.
+        std::lock_guard<std::mutex> lock(CommandBlockLock);
+        MarkRequestBit(request.Byte, request.Bit);
+        sent = WritePendingRequests();
+    }
+    if (!sent) ShowFailure(request.Caption, Messages().GetMsgSendCodeFailed(request.Code));
+    vcl::Screen->setCursor(vcl::crDefault);
+    return sent;
+}
+
+void TPCPLC::AbortTape1Reel(int option) { AbortTapeReel(1, option); }
+void TPCPLC::AbortTape2Reel(int option) { AbortTapeReel(2, option); }
+void TPCPLC::AbortTape3Reel(int option) { AbortTapeReel(3, option); }
+void TPCPLC::AbortTape4Reel(int option) { AbortTapeReel(4, option); }
+void TPCPLC::AbortTape5Reel(int option) { AbortTapeReel(5, option); }
+void TPCPLC::AbortTape6Reel(int option) { AbortTapeReel(6, option); }
+
+void TPCPLC::AbortTapeReel(int station, int option)
+{
+    const TManualRequestId request = kReelAborts[station - 1];
+    vcl::Screen->setCursor(vcl::crHourGlass);
+    if (option == 0) {
+        SendManualRequest(request);
+    } else if (option == 1 || option == 2) {
+        // A station's command letters are the failure code of its plain abort: "MO" to "MT".
+        const AnsiString letters = TManualRequestTable::Row(request).Code;
+        const bool sent = SendPlcCommand(letters, option == 1 ? kAbortProfile1 : kAbortProfile2);
+        if (!sent)
+            ShowFailure("TPCPLC", "Send " + letters + (option == 1 ? "01" : "02") +
+                                      " command unsuccessful !");
+    }
+    vcl::Screen->setCursor(vcl::crDefault);
+}
+
+bool TPCPLC::ClearVisionRetestCounter(uint32_t bin, uint32_t side)
+{
+    const bool valid = side <= 1 && bin >= 1 && bin <= kVisionRetestBins;
+    const int word = kVisionRetestFirstWord + int(side * kVisionRetestBins + bin) - 1;
+    return ClearCounterWord(kCounterDB, kVisionRetestFirstWord, VisionRetestCounterWords,
+                            valid ? word : -1);
+}
+
+bool TPCPLC::SendClearMultiBinQty(int code)
+{
+    vcl::Screen->setCursor(vcl::crHourGlass);
+    const bool sent = SendPlcCommand("UM", code);
+    if (!sent)
+        ShowFailure("Manual Mode - MultiBin Bin Qty Reset", Messages().GetMsgSendCommandFailed());
+    vcl::Screen->setCursor(vcl::crDefault);
+    return sent;
+}
+
+int TPCPLC::SendExitHandshake()
+{
+    uint16_t db1[kHandshakeWords] = {};
+    if (!ReadVals('D', 0, kHandshakeDB, kHandshakeWords, db1)) return 1;
+    PcReady = false;
+    StopRequest = true;
+    AlarmRequest = true;
+    // Only the command bytes change: the events stay for the worker's next exchange to take.
+    ComposeCommandBytes(db1);
+    return WriteVals('D', 0, kHandshakeDB, kHandshakeWords, db1) ? 0 : 1;
+}

@@ -1,0 +1,169 @@
+// The lot identity register and the lot input quantity.
+#include "model/LotID.h"
+#include "model/LotInfo.h"
+#include "platform/rtl/Clock.h"
+#include "platform/rtl/DateTime.h"
+#include "platform/rtl/Files.h"
+#include "tests/model/ModelTestSupport.h"
+#include "tests/support/TestHome.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class LotIDTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        fs::remove_all(fs::path(kvtest::Home()) / "LotID.DB");
+        fs::remove_all(fs::path(kvtest::Home()) / "outside.dat");
+    }
+    static fs::path Register() { return fs::path(kvtest::Home()) / "LotID.DB"; }
+    static size_t Files()
+    {
+        size_t n = 0;
+        for (auto& e : fs::directory_iterator(Register())) n += e.is_regular_file();
+        return n;
+    }
+};
+
+TEST_F(LotIDTest, CreateRegistersTrimmedIdWithItsMoment)
+{
+    rtl::ScopedFakeClock clock(EncodeDate(2024, 7, 3) + EncodeTime(14, 5, 59, 0));
+    CLotID lots;
+    ASSERT_TRUE(fs::is_directory(Register()));
+    EXPECT_TRUE(lots.IsFree("L2301"));
+    EXPECT_TRUE(lots.Create("  L2301 \t"));
+    ASSERT_TRUE(fs::exists(Register() / "L2301.dat"));
+    // Exactly twelve digits: year, month, day, hour, minute; no line end.
+    EXPECT_EQ(rtl::ReadWholeFile((Register() / "L2301.dat").string()), "202407031405");
+    EXPECT_FALSE(lots.IsFree("L2301"));
+    EXPECT_THROW(lots.Create("L2301"), CLotID::ELotIDNotAvailable);
+    EXPECT_EQ(Files(), 1u);
+}
+
+TEST_F(LotIDTest, IdsMatchWithoutCase)
+{
+    CLotID lots;
+    ASSERT_TRUE(lots.Create("Lot-ab7"));
+    EXPECT_FALSE(lots.IsFree("LOT-AB7"));
+    EXPECT_THROW(lots.Create("lot-AB7"), CLotID::ELotIDNotAvailable);
+    EXPECT_EQ(lots.NextFreeId("LOT-ab7"), "LOT-ab7_A");
+    // The other object sees the same register.
+    CLotID other;
+    EXPECT_FALSE(other.IsFree("lot-ab7"));
+    EXPECT_TRUE(other.Delete("LOT-AB7"));
+    EXPECT_TRUE(lots.IsFree("Lot-ab7"));
+    EXPECT_EQ(Files(), 0u);
+}
+
+TEST_F(LotIDTest, NextFreeIdWalksAToZ)
+{
+    CLotID lots;
+    EXPECT_EQ(lots.NextFreeId("L2301"), "");  // still free: keep it as typed
+    lots.Create("L2301");
+    EXPECT_EQ(lots.NextFreeId("L2301"), "L2301_A");
+    lots.Create("L2301_A");
+    EXPECT_EQ(lots.NextFreeId(" L2301 "), "L2301_B");
+    for (char c = 'B'; c <= 'Z'; ++c) lots.Create("L2301_" + std::string(1, c));
+    EXPECT_EQ(lots.NextFreeId("L2301"), "");
+    EXPECT_EQ(Files(), 27u);
+}
+
+TEST_F(LotIDTest, DeleteGivesTheIdBack)
+{
+    CLotID lots;
+    EXPECT_FALSE(lots.Delete("L2301"));
+    lots.Create("L2301");
+    EXPECT_TRUE(lots.Delete("L2301"));
+    EXPECT_TRUE(lots.IsFree("L2301"));
+    EXPECT_FALSE(lots.Delete("L2301"));
+}
+
+TEST_F(LotIDTest, RefusedIds)
+{
+    CLotID lots;
+    const char* refused[] = {"",
+                             "   ",
+                             "\t\r\n",
+                             "A/B",
+                             "A\\B",
+                             "..",
+                             "..\\outside",
+                             "../outside",
+                             "C:x",
+                             "a\x01"
+                             "b",
+                             "x*",
+                             "what?",
+                             "a|b",
+                             "<lot>",
+                             "\"q\""};
+    for (const char* id : refused) {
+        SCOPED_TRACE(std::string("id \"") + id + "\"");
+        EXPECT_FALSE(lots.IsFree(id));
+        EXPECT_FALSE(lots.Delete(id));
+        EXPECT_EQ(lots.NextFreeId(id), "");
+        try {
+            lots.Create(id);
+            ADD_FAILURE() << "registered";
+        } catch (const CLotID::EInvalidLotID& e) {
+            EXPECT_FALSE(e.Reason().empty());
+        }
+    }
+    EXPECT_EQ(Files(), 0u);
+    EXPECT_FALSE(fs::exists(fs::path(kvtest::Home()) / "outside.dat"));
+}
+
+TEST_F(LotIDTest, UnwritableRegisterLeavesNothing)
+{
+    CLotID lots;
+    ASSERT_EQ(chmod(Register().c_str(), 0500), 0);
+    const bool writable = access(Register().c_str(), W_OK) == 0;  // root writes anyway
+    if (!writable) {
+        EXPECT_THROW(lots.Create("L9"), CLotID::ESystemResourcesError);
+    }
+    chmod(Register().c_str(), 0700);
+    if (writable) GTEST_SKIP() << "the folder stays writable for this user";
+    EXPECT_EQ(Files(), 0u);
+    EXPECT_TRUE(lots.IsFree("L9"));
+}
+
+TEST_F(LotIDTest, MissingRegisterFolderFailsTheRegistration)
+{
+    CLotID lots;
+    fs::remove_all(Register());
+    EXPECT_THROW(lots.Create("L9"), CLotID::ESystemResourcesError);
+    EXPECT_FALSE(fs::exists(Register()));
+}
+
+TEST(LotInfo, InputQuantityPersists)
+{
+    kvtest::DeleteKey(CLotInfo::RegistryKey);
+    {
+        CLotInfo info;
+        EXPECT_EQ(kvtest::Value(CLotInfo::RegistryKey, "LotInputQtyA"), "dword:0");
+        EXPECT_EQ(kvtest::Value(CLotInfo::RegistryKey, "LotInputQtyB"), "dword:0");
+        EXPECT_EQ(info.GetLotInputQty(0) + info.GetLotInputQty(1), 0);
+        info.SetLotInputQty(0, 500);
+        info.SetLotInputQty(1, 20);
+        EXPECT_EQ(kvtest::Value(CLotInfo::RegistryKey, "LotInputQtyB"), "dword:20");
+        // An equal quantity writes nothing; another side is ignored.
+        kvtest::PutInteger(CLotInfo::RegistryKey, "LotInputQtyB", 21);
+        info.SetLotInputQty(0, 500);
+        info.SetLotInputQty(2, 7);
+        EXPECT_EQ(kvtest::Value(CLotInfo::RegistryKey, "LotInputQtyB"), "dword:21");
+        EXPECT_EQ(info.GetLotInputQty(2), 0);
+    }
+    CLotInfo restarted;
+    EXPECT_EQ(restarted.GetLotInputQty(0), 500);
+    EXPECT_EQ(restarted.GetLotInputQty(1), 21);
+}
+
+}  // namespace
