@@ -1,7 +1,7 @@
 #include "plc/PLCUserSettings.h"
 
 #include "plc/BlockMessage.h"
-#include "plc/PasswordHash.h"
+#include "core/PasswordHash.h"
 #include "plc/RegistryValues.h"
 
 #include <mutex>

@@ -1,6 +1,6 @@
 #include "plc/PLCUserSettings.h"
 
-#include "plc/PasswordHash.h"
+#include "core/PasswordHash.h"
 #include "platform/vcl/Dialogs.h"
 #include "tests/plc/ParamBlockFixture.h"
 #include "tests/support/EventLoop.h"
@@ -357,3 +357,11 @@ TEST_F(UserSettings, AFailureOnAWorkerThreadQueuesOneBoxAndDoesNotWait)
 }
 
 }  // namespace
+
+TEST(ConfiguratorPassword, TheDeliveredDefaultIsKeptAsItsHash)
+{
+    const AnsiString hash = CPLCUserSettings::DefaultConfiguratorPasswordHash;
+    EXPECT_TRUE(CPasswordHash::IsHash(hash));
+    EXPECT_TRUE(CPasswordHash::Verify(hash, "qrt518704932"));
+    EXPECT_FALSE(CPasswordHash::Verify(hash, "qrt51870493"));
+}

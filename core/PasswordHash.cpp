@@ -1,4 +1,4 @@
-#include "plc/PasswordHash.h"
+#include "core/PasswordHash.h"
 
 #include <sodium.h>
 

@@ -1,6 +1,4 @@
-#include "plc/PasswordHash.h"
-
-#include "plc/PLCUserSettings.h"
+#include "core/PasswordHash.h"
 
 #include <gtest/gtest.h>
 
@@ -34,14 +32,6 @@ TEST(PasswordHash, TextsThatAreNoHash)
         EXPECT_FALSE(CPasswordHash::IsHash(text)) << text;
         EXPECT_FALSE(CPasswordHash::Verify(text, text)) << "a text in the clear never verifies";
     }
-}
-
-TEST(PasswordHash, TheDeliveredDefaultIsKeptAsItsHash)
-{
-    const AnsiString hash = CPLCUserSettings::DefaultConfiguratorPasswordHash;
-    EXPECT_TRUE(CPasswordHash::IsHash(hash));
-    EXPECT_TRUE(CPasswordHash::Verify(hash, "qrt518704932"));
-    EXPECT_FALSE(CPasswordHash::Verify(hash, "qrt51870493"));
 }
 
 }  // namespace
