@@ -1,0 +1,82 @@
+#include "plc/ColletOrClamperActivation.h"
+
+#include "plc/BlockMessage.h"
+#include "plc/RegistryValues.h"
+#include "platform/vcl/UITypes.h"
+
+namespace {
+
+constexpr int BlockNumbers[] = {107, 117, 127};
+
+AnsiString ValueName(int module, int position)
+{
+    return "DeactivateMT" + std::to_string(module + 1) + "ColletOrClamperPos" +
+           std::to_string(position);
+}
+
+}  // namespace
+
+CColletOrClamperActivation::CColletOrClamperActivation()
+{
+    for (int m = MT1; m < Modules; ++m) {
+        blocks_[m] = std::make_unique<CPLCDataBlock>(BlockNumbers[m], 404, 202);
+        read_[m] = blocks_[m]->Read();
+        if (!read_[m])
+            plcmsg::ShowFailure(
+                "Unable to read DB" + std::to_string(BlockNumbers[m]) + ". Size must > 400 Word!",
+                "Collet Or Clamper Deactivation - Read", vcl::MB_ICONERROR);
+    }
+    LoadSettings();
+}
+
+CColletOrClamperActivation::~CColletOrClamperActivation() = default;
+
+bool CColletOrClamperActivation::Get(Module m, int position) const
+{
+    return position >= 1 && position <= Positions && disabled_[m][position];
+}
+
+bool CColletOrClamperActivation::Set(Module m, int position, bool disabled)
+{
+    if (position < 1 || position > Positions) return false;
+    disabled_[m][position] = disabled;
+    read_[m] = blocks_[m]->Read() || read_[m];
+    blocks_[m]->SetDataWord(PositionAddress(position), disabled ? 1 : 0);
+    return Write(m);
+}
+
+bool CColletOrClamperActivation::Write(Module m)
+{
+    // A block never read holds zeros outside the flags; it is not sent over the soft PLC's.
+    const bool ok = read_[m] && blocks_[m]->Write();
+    if (!ok)
+        plcmsg::ShowFailure("Unable to write Collet Or Clamper Deactivation Status to DB" +
+                                std::to_string(BlockNumbers[m]) + " !",
+                            "Collet Or Clamper Deactivation Status - Write Counter",
+                            vcl::MB_ICONERROR);
+    return ok;
+}
+
+bool CColletOrClamperActivation::LoadSettings()
+{
+    const bool ok = plcreg::WithKey(HKEY_LOCAL_MACHINE, RegistryKey, [this](TRegistry& reg) {
+        for (int p = 1; p <= Positions; ++p) {
+            for (int m = MT1; m < Modules; ++m) {
+                plcreg::ReadOrWrite(reg, ValueName(m, p), disabled_[m][p], false);
+                blocks_[m]->SetDataWord(PositionAddress(p), disabled_[m][p] ? 1 : 0);
+            }
+        }
+    });
+    if (!ok) return false;
+    for (int m = MT1; m < Modules; ++m)
+        if (read_[m]) Write(Module(m));
+    return true;
+}
+
+bool CColletOrClamperActivation::SaveSettings()
+{
+    return plcreg::WithKey(HKEY_LOCAL_MACHINE, RegistryKey, [this](TRegistry& reg) {
+        for (int p = 1; p <= Positions; ++p)
+            for (int m = MT1; m < Modules; ++m) reg.WriteBool(ValueName(m, p), disabled_[m][p]);
+    });
+}

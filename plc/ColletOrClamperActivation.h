@@ -1,0 +1,46 @@
+#pragma once
+#include "plc/PLCDataBlock.h"
+
+#include <array>
+#include <memory>
+
+// Which of the 40 collet or clamper positions of the modules MT1, MT2 and MT3 are disabled. Each
+// module's flags are mirrored into its block (DB107, DB117, DB127; position p is the word
+// DBW(322 + 2p), 1 disabled, 0 enabled; the rest of the block goes back as read) and kept in
+// HKEY_LOCAL_MACHINE "\Software\Velmarke\Kavron\ColletOrClamper". GUI thread only.
+class CColletOrClamperActivation {
+public:
+    // Reads the three blocks, loads the registry's flags and sends them.
+    CColletOrClamperActivation();
+    ~CColletOrClamperActivation();
+    CColletOrClamperActivation(const CColletOrClamperActivation&) = delete;
+    CColletOrClamperActivation& operator=(const CColletOrClamperActivation&) = delete;
+
+    // The flag of position 1 to 40 from memory (false for another position).
+    bool GetMT1Deactivation(int position) const { return Get(MT1, position); }
+    bool GetMT2Deactivation(int position) const { return Get(MT2, position); }
+    bool GetMT3Deactivation(int position) const { return Get(MT3, position); }
+    // Sets the flag and sends it to the module's block at once; true when the block was written.
+    // The registry is not touched.
+    bool SetMT1Deactivation(int position, bool disabled) { return Set(MT1, position, disabled); }
+    bool SetMT2Deactivation(int position, bool disabled) { return Set(MT2, position, disabled); }
+    bool SetMT3Deactivation(int position, bool disabled) { return Set(MT3, position, disabled); }
+    bool SaveSettings();
+
+    static constexpr int Positions = 40;
+    static constexpr int PositionAddress(int position) { return 322 + 2 * position; }
+    static constexpr const char* RegistryKey = "\\Software\\Velmarke\\Kavron\\ColletOrClamper";
+
+private:
+    enum Module { MT1, MT2, MT3, Modules };
+
+    bool LoadSettings();
+    bool Get(Module m, int position) const;
+    bool Set(Module m, int position, bool disabled);
+    // Writes DB107, DB117 or DB127 and reports a failure.
+    bool Write(Module m);
+
+    std::array<std::unique_ptr<CPLCDataBlock>, Modules> blocks_;
+    std::array<bool, Modules> read_{};  // the block has been read from the soft PLC once
+    std::array<std::array<bool, Positions + 1>, Modules> disabled_{};
+};

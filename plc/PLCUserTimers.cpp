@@ -1,0 +1,111 @@
+#include "plc/PLCUserTimers.h"
+
+#include "plc/BlockMessage.h"
+#include "plc/RegistryValues.h"
+
+namespace {
+AnsiString N(int n) { return std::to_string(n); }
+}  // namespace
+
+CPLCUserTimers::CPLCUserTimers() : DB50(std::make_unique<CPLCDataBlock>(50, Timers, 0))
+{
+    for (int n = 1; n <= Timers; ++n) {
+        TimerSet[n] = 10;
+        TimerLabel[n] = "Timer Label" + N(n - 1);
+    }
+    ReadDB50();
+    LoadSettings();
+    // A block that was never read would go out as zeros over the soft PLC's timers.
+    if (imageRead_) WriteDB50();
+}
+
+CPLCUserTimers::~CPLCUserTimers() = default;
+
+bool CPLCUserTimers::ReadDB50()
+{
+    const bool ok = DB50->Read();
+    imageRead_ = imageRead_ || ok;
+    if (!ok)
+        plcmsg::ShowFailure("Unable to read DB50. Size must be > 20!",
+                            "CPLCUserTimers - ReadCounter");
+    return ok;
+}
+
+bool CPLCUserTimers::WriteDB50()
+{
+    const bool ok = imageRead_ && DB50->Write();
+    if (!ok)
+        plcmsg::ShowFailure("Unable to write user timers DB50!!", "CPLCUserTimers - WriteCounter");
+    return ok;
+}
+
+int CPLCUserTimers::GetTimerSet(int timer) const
+{
+    return timer >= 1 && timer <= Timers ? TimerSet[timer] : 0;
+}
+
+void CPLCUserTimers::SetTimerSet(int timer, int count)
+{
+    if (timer < 1 || timer > Timers) return;
+    TimerSet[timer] = count;
+    if (!Activated) return;
+    if (!imageRead_ && !ReadDB50()) return;
+    if (TimerAddress(timer) > DB50->MaxWordIndex) {
+        plcmsg::ShowFailure("Unable to write user timers DB50!!", "CPLCUserTimers - WriteCounter");
+        return;
+    }
+    DB50->SetDataWord(TimerAddress(timer),
+                      IPLCDataExchange::MakeS5Time(unsigned(count), TimeBase[timer]));
+    WriteDB50();
+}
+
+bool CPLCUserTimers::Activate()
+{
+    Activated = true;
+    ReadDB50();
+    LoadSettings();
+    Activated = true;
+    return WriteDB50();
+}
+
+void CPLCUserTimers::FillImage()
+{
+    for (int n = 1; n <= Timers; ++n) {
+        if (TimerAddress(n) > DB50->MaxWordIndex) break;
+        DB50->SetDataWord(TimerAddress(n),
+                          IPLCDataExchange::MakeS5Time(unsigned(TimerSet[n]), TimeBase[n]));
+    }
+}
+
+bool CPLCUserTimers::LoadSettings()
+{
+    const bool ok = plcreg::WithKey(HKEY_LOCAL_MACHINE, RegistryKey, [this](TRegistry& reg) {
+        if (!reg.ValueExists("Activated")) {
+            WriteValues(reg);
+            return;
+        }
+        Activated = reg.ReadBool("Activated");
+        SetLimitPasswordLevel = reg.ReadInteger("SetLimitPasswordLevel");
+        for (int n = 1; n <= Timers; ++n) TimerLabel[n] = reg.ReadString("TimerLabel" + N(n));
+        for (int n = 1; n <= Timers; ++n)
+            TimeBase[n] = uint16_t(reg.ReadInteger("TimeBase" + N(n)));
+        for (int n = 1; n <= Timers; ++n) TimerSet[n] = reg.ReadInteger("TimerSet" + N(n));
+    });
+    if (ok) FillImage();
+    return ok;
+}
+
+bool CPLCUserTimers::SaveSettings()
+{
+    return plcreg::WithKey(HKEY_LOCAL_MACHINE, RegistryKey,
+                           [this](TRegistry& reg) { WriteValues(reg); });
+}
+
+void CPLCUserTimers::WriteValues(TRegistry& reg) const
+{
+    reg.WriteBool("Activated", Activated);
+    reg.WriteInteger("SetLimitPasswordLevel", SetLimitPasswordLevel);
+    for (int n = 1; n <= Timers; ++n) reg.WriteString("TimerLabel" + N(n), TimerLabel[n]);
+    for (int n = 1; n <= Timers; ++n) reg.WriteInteger("TimeBase" + N(n), TimeBase[n]);
+    for (int n = 1; n <= Timers; ++n) reg.WriteInteger("TimerSet" + N(n), TimerSet[n]);
+}

@@ -1,0 +1,53 @@
+#pragma once
+#include "plc/PLCDataBlock.h"
+#include "platform/registry/Registry.h"
+#include "platform/rtl/Types.h"
+
+#include <array>
+#include <cstdint>
+#include <memory>
+
+// Twenty user timers of the soft PLC in DB50: timer n (1 to 20) is the S5TIME word DBW(2(n - 1)),
+// its count (capped at 999) in BCD with its time-base bits (0 10 ms, 4096 100 ms, 8192 1 s,
+// 12288 10 s). Values, bases and labels are edited on the module setup form and kept in
+// HKEY_LOCAL_MACHINE "\Software\Velmarke\Kavron\PLC\UserTimers". GUI thread only.
+class CPLCUserTimers {
+public:
+    // Reads DB50, loads the registry group into the image and writes it, whether or not
+    // Activated is set.
+    CPLCUserTimers();
+    ~CPLCUserTimers();
+    CPLCUserTimers(const CPLCUserTimers&) = delete;
+    CPLCUserTimers& operator=(const CPLCUserTimers&) = delete;
+
+    bool ReadDB50();
+    bool WriteDB50();
+    // Timer n from 1 to 20; another n answers 0 and sets nothing.
+    int GetTimerSet(int timer) const;
+    // Stores the count and, while Activated, sends the timer's word. The registry is not written.
+    void SetTimerSet(int timer, int count);
+    // Switches the block on and sends all twenty timers.
+    bool Activate();
+    bool SaveSettings();
+
+    static constexpr int Timers = 20;
+    static constexpr int TimerAddress(int timer) { return 2 * (timer - 1); }
+    static constexpr const char* RegistryKey = "\\Software\\Velmarke\\Kavron\\PLC\\UserTimers";
+
+    bool Activated = false;
+    // Indexed by timer 1 to 20; entry 0 is not used.
+    std::array<int, Timers + 1> TimerSet{};
+    int SetLimitPasswordLevel = 9;
+    std::array<uint16_t, Timers + 1> TimeBase{};
+    std::array<AnsiString, Timers + 1> TimerLabel;
+
+private:
+    bool LoadSettings();
+    // The 62 values of the group, in their order.
+    void WriteValues(registry::TRegistry& reg) const;
+    // Puts the twenty timers into the image, when it holds them; nothing is sent.
+    void FillImage();
+
+    std::unique_ptr<CPLCDataBlock> DB50;
+    bool imageRead_ = false;  // DB50 has been read at least once
+};

@@ -1,0 +1,135 @@
+#include "plc/PLCTape.h"
+
+#include "tests/plc/ParamBlockFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr const char* Key = "\\Software\\Orvo\\TapeSetting";
+
+using Tape = ParamBlockFixture;
+
+TEST_F(Tape, FirstStartCreatesTheGroupAndReadsButDoesNotWriteDB51)
+{
+    Set("DB51.DBW0", 1234);
+    CPLCTape tape;
+    const auto names = ValueNames(HKEY_CURRENT_USER, Key);
+    EXPECT_EQ(names,
+              (std::vector<std::string>{
+                  "Activated", "SetLimitPasswordLevel", "TapeAbortManual", "TapeAbortQASample",
+                  "TapeAbortSaveNSend", "TapeAbortNewLot", "TapeAbortChangeReel",
+                  "TapeAbortScanFail", "TapeAbortQASampleAutoCut", "CutterActivateOption",
+                  "TapeAbortLeaderQty1", "TapeAbortLeaderQty2", "TapeAbortTrailerQty1",
+                  "TapeAbortTrailerQty2", "TapeAbortPreLeaderQty1", "TapeAbortPreLeaderQty2"}));
+    EXPECT_EQ(Int(HKEY_CURRENT_USER, Key, "SetLimitPasswordLevel"), 9);
+    EXPECT_EQ(Get("DB51.DBW0"), 1234) << "not Activated: DB51 is not written";
+    EXPECT_EQ(dialogs_.count(), 0u);
+}
+
+TEST_F(Tape, SetTapeFlagTouchesItsBitOnly)
+{
+    Set("DB51.DBB12", 0xA5);  // 1010 0101: bit 3 clear
+    Set("DB51.DBB13", 0x5A);
+    Set("DB51.DBB16", 0x00);
+    CPLCTape tape;
+    const auto before = S7Bytes(51);
+    ASSERT_TRUE(tape.SetTapeFlag(12, 8));
+    auto expected = before;
+    expected[12] = 0xAD;
+    EXPECT_EQ(S7Bytes(51), expected);
+    EXPECT_EQ(Get("DB51.DBX12.3"), 1);
+
+    ASSERT_TRUE(tape.SetTapeFlag(16, 2));
+    EXPECT_EQ(Get("DB51.DBB16"), 0x02);
+    ASSERT_TRUE(tape.ClearTapeFlag(12, 8));
+    EXPECT_EQ(Get("DB51.DBB12"), 0xA5);
+    EXPECT_FALSE(tape.Activated) << "the flags go out whether or not the block is on";
+}
+
+TEST_F(Tape, QuantitiesWaitWhileOffAndGoToTheirProfileWordsWhileOn)
+{
+    CPLCTape tape;
+    tape.SetAbortLeaderQty(1, 11);
+    EXPECT_EQ(tape.GetAbortLeaderQty(1), 11);
+    EXPECT_EQ(Get("DB51.DBW0"), 0);
+    EXPECT_TRUE(tape.Activate());
+    EXPECT_TRUE(tape.Activated) << "even though the registry still says off";
+    EXPECT_EQ(Int(HKEY_CURRENT_USER, Key, "Activated"), 0);
+    EXPECT_EQ(Get("DB51.DBW0"), 0) << "Activate sends the stored quantities, not the unsaved one";
+
+    struct Case {
+        void (CPLCTape::*set)(int, uint16_t);
+        int profile;
+        const char* address;
+    };
+    const Case cases[] = {{&CPLCTape::SetAbortLeaderQty, 1, "DB51.DBW0"},
+                          {&CPLCTape::SetAbortTrailerQty, 1, "DB51.DBW2"},
+                          {&CPLCTape::SetAbortPreLeaderQty, 1, "DB51.DBW4"},
+                          {&CPLCTape::SetAbortLeaderQty, 2, "DB51.DBW6"},
+                          {&CPLCTape::SetAbortTrailerQty, 2, "DB51.DBW8"},
+                          {&CPLCTape::SetAbortPreLeaderQty, 2, "DB51.DBW10"}};
+    uint16_t q = 100;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.address);
+        (tape.*c.set)(c.profile, ++q);
+        EXPECT_EQ(Get(c.address), q);
+    }
+    EXPECT_EQ(tape.GetAbortPreLeaderQty(2), 106);
+    ASSERT_TRUE(tape.SetQASampleQty(25));
+    EXPECT_EQ(Get("DB51.DBW14"), 25);
+}
+
+TEST_F(Tape, StoredQuantitiesKeepTheirLow16Bits)
+{
+    PutInt(HKEY_CURRENT_USER, Key, "TapeAbortLeaderQty1", 70000);
+    PutInt(HKEY_CURRENT_USER, Key, "TapeAbortPreLeaderQty2", 9);
+    PutInt(HKEY_CURRENT_USER, Key, "Activated", 1);
+    CPLCTape tape;
+    EXPECT_EQ(tape.GetAbortLeaderQty(1), 4464);
+    EXPECT_EQ(Get("DB51.DBW0"), 4464);
+    EXPECT_EQ(Get("DB51.DBW10"), 9);
+}
+
+TEST_F(Tape, CutterOptionIsSavedAndSent)
+{
+    Set("DB51.DBB12", 0x01);
+    CPLCTape tape;
+    ASSERT_TRUE(tape.SetCutterActivateOption(true));
+    EXPECT_EQ(Get("DB51.DBB12"), 0x21);
+    EXPECT_EQ(Int(HKEY_CURRENT_USER, Key, "CutterActivateOption"), 1);
+    ASSERT_TRUE(tape.SetCutterActivateOption(false));
+    EXPECT_EQ(Get("DB51.DBB12"), 0x01);
+}
+
+TEST_F(Tape, AFailedReadWritesNothing)
+{
+    CPLCTape tape;
+    Set("DB51.DBB12", 0x00);
+    Sim("FAULT DB51 UNREADABLE");
+    EXPECT_FALSE(tape.SetTapeFlag(12, 1));
+    EXPECT_FALSE(tape.SetQASampleQty(3));
+    EXPECT_EQ(Get("DB51.DBB12"), 0);
+    EXPECT_EQ(Get("DB51.DBW14"), 0);
+    ASSERT_EQ(dialogs_.count(), 2u);
+    EXPECT_EQ(dialogs_.last().text, "Unable to read user timers DB51!!");
+    EXPECT_EQ(dialogs_.last().caption, "CPLCTape - ReadCounter");
+
+    Sim("FAULT DB51 CLEAR");
+    Sim("FAULT DB51 UNWRITABLE");
+    EXPECT_FALSE(tape.SetTapeFlag(12, 1));
+    EXPECT_EQ(dialogs_.last().text, "Unable to write user timers DB51!!");
+    EXPECT_EQ(dialogs_.last().caption, "CPLCTape - WriteCounter");
+}
+
+TEST_F(Tape, AFlagOutsideTheBlockIsRefused)
+{
+    CPLCTape tape;  // DB51 is 9 words here
+    EXPECT_FALSE(tape.SetTapeFlag(18, 1));
+    EXPECT_FALSE(tape.SetTapeFlag(-1, 1));
+}
+
+}  // namespace

@@ -1,0 +1,128 @@
+#!/usr/bin/env python3
+"""Writes the expected registry exports of the PLC parameter blocks after a first start.
+
+The values are listed here independently of the blocks' own code, so that the two check each
+other. The start runs against a soft PLC whose DB10.DBW38 holds 15 x 10 ms. Run from this folder
+after a deliberate change of a group's layout:
+    python3 make_plc_golden.py
+It writes first-start-hklm.reg (HKEY_LOCAL_MACHINE\\Software\\Velmarke\\Kavron) and
+first-start-hkcu.reg (HKEY_CURRENT_USER\\Software\\Orvo\\TapeSetting) in the format of
+`reg export`.
+"""
+
+R = lambda a, b: range(a, b + 1)
+
+
+def dword(v):
+    return ("dword", v)
+
+
+def sz(v):
+    return ("sz", v)
+
+
+# The hash of the delivered default configurator password, as the installation ships it.
+DEFAULT_PASSWORD_HASH = ("$argon2id$v=19$m=65536,t=2,p=1$VjGbpO2i7D15eafBsKXv+A$"
+                         "bN6bD/mLUh9iclLrzNWqXEi54Twr1xeVTxrs1Mx413A")
+
+timers = [("SealingTime", dword(150))]
+
+user_timers = [("Activated", dword(0)), ("SetLimitPasswordLevel", dword(9))]
+user_timers += [(f"TimerLabel{n}", sz(f"Timer Label{n - 1}")) for n in R(1, 20)]
+user_timers += [(f"TimeBase{n}", dword(0)) for n in R(1, 20)]
+user_timers += [(f"TimerSet{n}", dword(10)) for n in R(1, 20)]
+
+user_settings = [("Activated", dword(0)), ("SetLimitPasswordLevel", dword(9)),
+                 ("ConfiguratorPasswordLevel", dword(9)),
+                 ("ConfiguratorPassword", sz(DEFAULT_PASSWORD_HASH))]
+for n in R(0, 29):
+    user_settings += [(f"LabelWord{n}", sz(f"Label Word{n}")), (f"DBW[ref+{n}]", dword(0)),
+                      (f"LabelBool{n}", sz(f"Label Bool{n}")),
+                      (f"DBX[ref+{n // 8}][{n % 8}]", dword(0))]
+
+special = []
+for n in R(0, 63):
+    special += [(f"LabelWord_{n}", sz(f"LabelWord_{n}")), (f"LabelBool_{n}", sz(f"LabelBool_{n}")),
+                (f"DBW[ref+{n}]", dword(0))]
+    if n <= 7:
+        special += [(f"DBX[ref+{n}][{b}]", dword(0)) for b in R(0, 7)]
+
+read_db53 = [("Activated", dword(0))]
+for n in R(0, 29):
+    read_db53 += [(f"LabelWord{n}", sz(f"Label Word{n}")), (f"LabelBool{n}", sz(f"Label Bool{n}"))]
+
+hyb = [("Activated", dword(0))]
+hyb += [(f"DB88DBW[ref+{n}]", dword(0)) for n in R(0, 32)]
+hyb += [(f"YieldArray{n}", dword(0)) for n in R(0, 256)]
+hyb += [("PreRunSetting", dword(0)), ("HYBMappingLoopCounterSetting", dword(3)),
+        ("HYBMappingLoopCounter", dword(3)), ("HYBPreRunCounter", dword(0)),
+        ("HYBPreRunInterval", dword(100)), ("HYBPreRunThresholdPercentage", dword(0)),
+        ("MinimumThreshold", dword(0)), ("PreRunActive", dword(0)),
+        ("PreRunByCalculateThreshold", dword(0)), ("PreRunCompletedWtUnassignedHYB", dword(0)),
+        ("TestYieldArraySaved", dword(0)), ("ActivateHYBManualAssignTestBinNo", dword(0)),
+        ("ActivateOneTestResultToOneHYBModule", dword(0)), ("TotalHYBModule", dword(5)),
+        ("TotalBinInOneHYBModule", dword(2)), ("LastIndexForTestResultAssignment", dword(1)),
+        ("ActivateHYBMapByGoodYieldCalc", dword(0)), ("HYBPreRunRejectYieldPercentage", dword(0)),
+        ("ForceAbortLot", dword(0)), ("ActivateHYBSpecialMapping", dword(0))]
+
+collet = [(f"DeactivateMT{m}ColletOrClamperPos{p}", dword(0)) for p in R(1, 40) for m in R(1, 3)]
+
+retest = [("Activate", dword(0)), ("RetestQty", dword(0)), ("RetestWithMechanical", dword(0))]
+
+error_reset = [("ErrorResetActivate", dword(0)), ("ErrorResetByte", dword(4)),
+               ("ErrorResetBit", dword(3))]
+
+hklm = {
+    "Software\\Velmarke\\Kavron": [],
+    "Software\\Velmarke\\Kavron\\ColletOrClamper": collet,
+    "Software\\Velmarke\\Kavron\\PLC": [],
+    "Software\\Velmarke\\Kavron\\PLC\\ErrorReset": error_reset,
+    "Software\\Velmarke\\Kavron\\PLC\\HYBDB": hyb,
+    "Software\\Velmarke\\Kavron\\PLC\\ReadDB53": read_db53,
+    "Software\\Velmarke\\Kavron\\PLC\\Timers": timers,
+    "Software\\Velmarke\\Kavron\\PLC\\UserSettings": user_settings,
+    "Software\\Velmarke\\Kavron\\PLC\\UserSettings\\SpecialFeature": special,
+    "Software\\Velmarke\\Kavron\\PLC\\UserTimers": user_timers,
+    "Software\\Velmarke\\Kavron\\Retest": retest,
+}
+
+tape = [("Activated", dword(0)), ("SetLimitPasswordLevel", dword(9)),
+        ("TapeAbortManual", dword(0)), ("TapeAbortQASample", dword(0)),
+        ("TapeAbortSaveNSend", dword(0)), ("TapeAbortNewLot", dword(0)),
+        ("TapeAbortChangeReel", dword(0)), ("TapeAbortScanFail", dword(0)),
+        ("TapeAbortQASampleAutoCut", dword(0)), ("CutterActivateOption", dword(0)),
+        ("TapeAbortLeaderQty1", dword(0)), ("TapeAbortLeaderQty2", dword(0)),
+        ("TapeAbortTrailerQty1", dword(0)), ("TapeAbortTrailerQty2", dword(0)),
+        ("TapeAbortPreLeaderQty1", dword(0)), ("TapeAbortPreLeaderQty2", dword(0))]
+
+hkcu = {"Software\\Orvo\\TapeSetting": tape}
+
+
+def quoted(s):
+    return '"' + s.replace("\\", "\\\\").replace('"', '\\"') + '"'
+
+
+def value_line(name, value):
+    kind, v = value
+    head = quoted(name) + "="
+    if kind == "dword":
+        return head + "dword:%08x" % (v & 0xFFFFFFFF)
+    return head + quoted(v)
+
+
+def export(root, keys):
+    # Sub-keys follow their parent in the order of their upper-cased names, as the export walks.
+    order = sorted(keys, key=lambda k: [part.upper() for part in k.split("\\")])
+    text = "Windows Registry Editor Version 5.00\r\n\r\n"
+    for key in order:
+        text += "[" + root + "\\" + key + "]\r\n"
+        for name, value in keys[key]:
+            text += value_line(name, value) + "\r\n"
+        text += "\r\n"
+    return b"\xff\xfe" + text.encode("utf-16-le")
+
+
+with open("first-start-hklm.reg", "wb") as f:
+    f.write(export("HKEY_LOCAL_MACHINE", hklm))
+with open("first-start-hkcu.reg", "wb") as f:
+    f.write(export("HKEY_CURRENT_USER", hkcu))
