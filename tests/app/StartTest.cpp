@@ -216,6 +216,34 @@ TEST_F(StartTest, WithTheSoftPlcEveryFormIsCreatedInOrderAndTheMainWindowRuns)
                                 home_, {{"KAVRON_REGISTRY", (home_ / "registry.db").string()}}),
               0);
     EXPECT_GT(fs::file_size(exported), 1000u);
+    // So did the parameter blocks, each its own group.
+    const fs::path blocks = home_ / "plc.reg";
+    EXPECT_EQ(apptest::RunToEnd(KAVRON_REGEDIT_EXE,
+                                {"export", "HKEY_LOCAL_MACHINE\\Software\\Velmarke\\Kavron\\PLC",
+                                 blocks.string()},
+                                home_, {{"KAVRON_REGISTRY", (home_ / "registry.db").string()}}),
+              0);
+    std::string text;
+    for (const std::string& line : apptest::ReadLines(blocks))
+        for (char c : line)
+            if (c != '\0') text += c;
+    for (const char* key : {"PLC\\UserSettings]", "PLC\\ReadDB53]", "PLC\\Timers]", "PLC\\HYBDB]"})
+        EXPECT_NE(text.find(key), std::string::npos) << key;
+}
+
+TEST_F(StartTest, AParameterBlockThatCannotBeReadShowsItsBoxAndTheStartGoesOn)
+{
+    kvtest::SoftPlcProcess plc({"--db", "52=0"});
+    const Start s = Run("without-db52", 2);
+    ASSERT_EQ(s.process->Wait(), 0);
+    bool db52Box = false;
+    for (const Box& b : s.Boxes()) {
+        EXPECT_EQ(b.kind, "MessageBox") << b.caption;
+        db52Box = db52Box || b.text.find("DB52") != std::string::npos;
+    }
+    EXPECT_TRUE(db52Box);
+    EXPECT_EQ(Created(s.Trace()), kOrder);
+    EXPECT_TRUE(Has(s.Trace(), "tick StartUpDone=1 main=1"));
 }
 
 TEST_F(StartTest, ASecondStartShowsItsBoxAndEndsWhileTheFirstRunsOn)

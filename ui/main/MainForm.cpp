@@ -4,8 +4,16 @@
 #include "core/ShowException.h"
 #include "core/StringTable.h"
 #include "platform/rtl/Strings.h"
+#include "plc/ColletOrClamperActivation.h"
 #include "plc/PCPLC.h"
+#include "plc/PLCHYBDB.h"
 #include "plc/PLCLinkSettings.h"
+#include "plc/PLCReadDB53.h"
+#include "plc/PLCTape.h"
+#include "plc/PLCTimersDB.h"
+#include "plc/PLCUserSettings.h"
+#include "plc/PLCUserTimers.h"
+#include "plc/Retest.h"
 #include "ui/main/Flash.h"
 
 #include <QBrush>
@@ -207,12 +215,18 @@ void TfrmMainForm::BuildOwnedObjects()
     std::error_code ec;
     StartDirectory = std::filesystem::current_path(ec).string();
 
-    // Wiring point: the parameter blocks, in this order, each reading its data block and its
-    // registry key in its own constructor and reporting its own failures: PLC timers
-    // (CPLCTimersDB), user timers (CPLCUserTimers), tape (CPLCTape), user settings
-    // (CPLCUserSettings), the DB53 reader (CPLCReadDB53), the high-yield blocks (CPLCHYBDB),
-    // the collet and clamper activation (CColletOrClamperActivation) and the retest settings
-    // (CRetest, loaded at once with LoadFromRegistry).
+    // Each block reads its data block and its registry group in its own constructor and reports
+    // its own failures. The lifespan counters, the unit-ID counters and the module timers of
+    // other subsystems take their places in this order when they come.
+    PLCTimersDB = std::make_unique<CPLCTimersDB>();
+    PLCUserTimers = std::make_unique<CPLCUserTimers>();
+    PLCTape = std::make_unique<CPLCTape>();
+    PLCUserSettings = std::make_unique<CPLCUserSettings>();
+    PLCReadDB53 = std::make_unique<CPLCReadDB53>();
+    PLCHYBDB = std::make_unique<CPLCHYBDB>();
+    ColletOrClamper = std::make_unique<CColletOrClamperActivation>();
+    Retest = std::make_unique<CRetest>();
+    Retest->LoadFromRegistry();
 }
 
 void TfrmMainForm::FormShow(vcl::TObject*)
@@ -233,14 +247,21 @@ void TfrmMainForm::FormDestroy(vcl::TObject*)
 }
 
 // In the order the owned objects go: the PLC link, the settings object, the parameter blocks,
-// the message table last.
+// the message table last. The collet and clamper activation and the retest settings go too,
+// rather than staying behind until the process ends.
 void TfrmMainForm::FreeOwnedObjects()
 {
     PCPLC.reset();
     PLCLinkHost.reset();
     GlobalVar.reset();
-    // Wiring point: then the PLC timers, user timers, tape, user settings, DB53 reader and
-    // high-yield blocks, the collet and clamper activation and the retest settings.
+    PLCTimersDB.reset();
+    PLCUserTimers.reset();
+    PLCTape.reset();
+    PLCUserSettings.reset();
+    PLCReadDB53.reset();
+    PLCHYBDB.reset();
+    ColletOrClamper.reset();
+    Retest.reset();
     StringTable.reset();
 }
 

@@ -6,7 +6,15 @@
 #include <array>
 #include <memory>
 
+class CColletOrClamperActivation;
+class CPLCHYBDB;
 class CPLCLinkSettings;
+class CPLCReadDB53;
+class CPLCTape;
+class CPLCTimersDB;
+class CPLCUserSettings;
+class CPLCUserTimers;
+class CRetest;
 class CStringTable;
 class TGlobalVariable;
 class TPCPLC;
@@ -15,7 +23,8 @@ class TPCPLC;
 // creation builds the process-wide objects every other window reaches through frmMainForm: the
 // message table (in the constructor, so that it is in place before any settings group reports a
 // failure), then in FormCreate the settings object with its start-up load and the PLC link, and
-// the PLC parameter blocks. FormDestroy frees them.
+// the PLC parameter blocks, which send their stored values to the soft PLC. FormDestroy frees
+// them.
 //
 // Not built yet here: the menus, run buttons, status bars, device opening at show time, the
 // worker thread and the master timer's work; the start only needs the frame, the timer and the
@@ -63,9 +72,15 @@ public:
     std::unique_ptr<TPCPLC> PCPLC;
     // What the PLC link reads from the settings when it composes a block.
     std::unique_ptr<CPLCLinkSettings> PLCLinkHost;
-    // Wiring point: the parameter blocks of the PLC link's subsystem are added here as their
-    // classes come in: CPLCTimersDB, CPLCUserTimers, CPLCTape, CPLCUserSettings, CPLCReadDB53,
-    // CPLCHYBDB, CColletOrClamperActivation and CRetest.
+    // The parameter blocks; each reads its data block and registry group when it is made.
+    std::unique_ptr<CPLCTimersDB> PLCTimersDB;          // DB10
+    std::unique_ptr<CPLCUserTimers> PLCUserTimers;      // DB50
+    std::unique_ptr<CPLCTape> PLCTape;                  // DB51
+    std::unique_ptr<CPLCUserSettings> PLCUserSettings;  // DB52, the PC-to-PLC handshake image
+    std::unique_ptr<CPLCReadDB53> PLCReadDB53;          // the PLC-to-PC handshake image
+    std::unique_ptr<CPLCHYBDB> PLCHYBDB;                // DB84 to DB88
+    std::unique_ptr<CColletOrClamperActivation> ColletOrClamper;  // DB107, DB117, DB127
+    std::unique_ptr<CRetest> Retest;  // the machine-wide retest switches
 
     void FormCreate(vcl::TObject* Sender) override;
     void FormShow(vcl::TObject* Sender) override;

@@ -2,7 +2,11 @@
 
 #include "core/GlobalVariable.h"
 #include "core/StringTable.h"
+#include "platform/plc32/Image.h"
+#include "platform/plc32/TestHooks.h"
 #include "plc/PCPLC.h"
+#include "plc/PLCUserSettings.h"
+#include "sim/softplc/Config.h"
 #include "tests/core/SettingsTestSupport.h"
 #include "ui/main/Flash.h"
 
@@ -19,8 +23,15 @@ using kvtest::Shown;
 
 const AnsiString kCaption = "VELMARKE" + AnsiString(94, ' ') + "KAVRON  Ver 5.4.1.01N10.25 ZN";
 
+// The main window's creation against a soft PLC image of this process, laid out as the
+// simulator lays it out.
 class MainFormTest : public kvtest::SettingsTest {
 protected:
+    MainFormTest()
+        : image_(plc32::Image::CreatePrivate(softplc::Config::Defaults().layout)), scoped_(image_)
+    {
+    }
+
     // What the labels show against what the settings object holds.
     static void ExpectLastLotShown(TfrmMainForm& form)
     {
@@ -61,6 +72,9 @@ protected:
                 << n;
         }
     }
+
+    std::shared_ptr<plc32::Image> image_;
+    plc32::test::ScopedImage scoped_;
 };
 
 TEST_F(MainFormTest, ConstructionBuildsOnlyTheMessageTable)
@@ -100,6 +114,11 @@ TEST_F(MainFormTest, FirstStartLoadsEverySettingsGroupWithoutABox)
     EXPECT_FALSE(form.PCPLC->CycleRunRequest);
     EXPECT_FALSE(form.PCPLC->AlarmRequest);
     EXPECT_FALSE(form.PCPLC->FeedingStop);
+    for (bool made :
+         {form.PLCTimersDB != nullptr, form.PLCUserTimers != nullptr, form.PLCTape != nullptr,
+          form.PLCUserSettings != nullptr, form.PLCReadDB53 != nullptr, form.PLCHYBDB != nullptr,
+          form.ColletOrClamper != nullptr, form.Retest != nullptr})
+        EXPECT_TRUE(made);
 
     EXPECT_EQ(form.Caption(), kCaption);
     EXPECT_EQ(form.Window()->windowTitle().toStdString(), kCaption);
@@ -156,6 +175,8 @@ TEST_F(MainFormTest, FormDestroyFreesWhatTheCreationBuilt)
     EXPECT_EQ(form->PCPLC, nullptr);
     EXPECT_EQ(form->GlobalVar, nullptr);
     EXPECT_EQ(form->StringTable, nullptr);
+    EXPECT_EQ(form->PLCUserSettings, nullptr);
+    EXPECT_EQ(form->Retest, nullptr);
     EXPECT_TRUE(vcl::Application->Terminated());
     vcl::Application->ClearTerminated();
     delete form;
