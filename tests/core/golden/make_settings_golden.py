@@ -7,21 +7,13 @@ two lists check each other. Run from this folder after a deliberate change of th
 It writes first-start-hkcu.reg (HKEY_CURRENT_USER\\Software\\Orvo) and first-start-hklm.reg
 (HKEY_LOCAL_MACHINE\\Software\\Velmarke\\Kavron) in the format of `reg export`.
 """
-import struct
+import os
+import sys
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "support"))
+from reg_golden import dword, sz, double, write  # noqa: E402
 
 R = lambda a, b: range(a, b + 1)
-
-
-def dword(v):
-    return ("dword", v)
-
-
-def sz(v):
-    return ("sz", v)
-
-
-def double(v):
-    return ("double", v)
 
 
 # ---- HKEY_CURRENT_USER\Software\Orvo, in the order the values are first written ----
@@ -153,34 +145,5 @@ hklm = {
 }
 
 
-def quoted(s):
-    return '"' + s.replace("\\", "\\\\").replace('"', '\\"') + '"'
-
-
-def value_line(name, value):
-    kind, v = value
-    head = quoted(name) + "="
-    if kind == "dword":
-        return head + "dword:%08x" % (v & 0xFFFFFFFF)
-    if kind == "sz":
-        return head + quoted(v)
-    data = struct.pack("<d", v)
-    return head + "hex:" + ",".join("%02x" % b for b in data)
-
-
-def export(root, keys):
-    # Sub-keys follow their parent in the order of their upper-cased names, as the export walks.
-    order = sorted(keys, key=lambda k: [part.upper() for part in k.split("\\")])
-    text = "Windows Registry Editor Version 5.00\r\n\r\n"
-    for key in order:
-        text += "[" + root + "\\" + key + "]\r\n"
-        for name, value in keys[key]:
-            text += value_line(name, value) + "\r\n"
-        text += "\r\n"
-    return b"\xff\xfe" + text.encode("utf-16-le")
-
-
-with open("first-start-hkcu.reg", "wb") as f:
-    f.write(export("HKEY_CURRENT_USER", hkcu))
-with open("first-start-hklm.reg", "wb") as f:
-    f.write(export("HKEY_LOCAL_MACHINE", hklm))
+write("first-start-hkcu.reg", "HKEY_CURRENT_USER", hkcu)
+write("first-start-hklm.reg", "HKEY_LOCAL_MACHINE", hklm)

@@ -1,5 +1,6 @@
 #include "platform/serial/ComDevice.h"
 #include "platform/serial/SerialPort.h"
+#include "tests/support/EventLoop.h"
 #include "tests/support/PtyPair.h"
 
 #include <gtest/gtest.h>
@@ -18,22 +19,8 @@ namespace {
 
 using namespace std::chrono_literals;
 
-// Lets the GUI thread (this one) deal with posted notices until cond holds or time runs out.
-bool SpinUntil(const std::function<bool()>& cond, std::chrono::milliseconds limit = 3000ms)
-{
-    const auto deadline = std::chrono::steady_clock::now() + limit;
-    while (!cond()) {
-        if (std::chrono::steady_clock::now() > deadline) return false;
-        QCoreApplication::processEvents();
-        std::this_thread::sleep_for(1ms);
-    }
-    return true;
-}
-
-void Spin(std::chrono::milliseconds span)
-{
-    SpinUntil([] { return false; }, span);
-}
+using kvtest::Spin;
+using kvtest::SpinUntil;
 
 class SerialPortTest : public ::testing::Test {
 protected:

@@ -9,16 +9,13 @@ It writes first-start-hklm.reg (HKEY_LOCAL_MACHINE\\Software\\Velmarke\\Kavron) 
 first-start-hkcu.reg (HKEY_CURRENT_USER\\Software\\Orvo\\TapeSetting) in the format of
 `reg export`.
 """
+import os
+import sys
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "support"))
+from reg_golden import dword, sz, write  # noqa: E402
 
 R = lambda a, b: range(a, b + 1)
-
-
-def dword(v):
-    return ("dword", v)
-
-
-def sz(v):
-    return ("sz", v)
 
 
 # The hash of the delivered default configurator password, as the installation ships it.
@@ -98,31 +95,5 @@ tape = [("Activated", dword(0)), ("SetLimitPasswordLevel", dword(9)),
 hkcu = {"Software\\Orvo\\TapeSetting": tape}
 
 
-def quoted(s):
-    return '"' + s.replace("\\", "\\\\").replace('"', '\\"') + '"'
-
-
-def value_line(name, value):
-    kind, v = value
-    head = quoted(name) + "="
-    if kind == "dword":
-        return head + "dword:%08x" % (v & 0xFFFFFFFF)
-    return head + quoted(v)
-
-
-def export(root, keys):
-    # Sub-keys follow their parent in the order of their upper-cased names, as the export walks.
-    order = sorted(keys, key=lambda k: [part.upper() for part in k.split("\\")])
-    text = "Windows Registry Editor Version 5.00\r\n\r\n"
-    for key in order:
-        text += "[" + root + "\\" + key + "]\r\n"
-        for name, value in keys[key]:
-            text += value_line(name, value) + "\r\n"
-        text += "\r\n"
-    return b"\xff\xfe" + text.encode("utf-16-le")
-
-
-with open("first-start-hklm.reg", "wb") as f:
-    f.write(export("HKEY_LOCAL_MACHINE", hklm))
-with open("first-start-hkcu.reg", "wb") as f:
-    f.write(export("HKEY_CURRENT_USER", hkcu))
+write("first-start-hklm.reg", "HKEY_LOCAL_MACHINE", hklm)
+write("first-start-hkcu.reg", "HKEY_CURRENT_USER", hkcu)
