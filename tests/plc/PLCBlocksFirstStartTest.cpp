@@ -83,4 +83,24 @@ TEST_F(FirstStart, ASecondStartChangesNothing)
     EXPECT_EQ(Get("DB10.DBW38"), 0x0015) << "the stored sealing time goes out";
 }
 
+// The demo runs with the hand-over blocks live: its settings switch DB52 and DB53 on over the
+// first start's defaults, and a handshake then reaches the soft PLC and is read back from it.
+TEST_F(FirstStart, TheDemoSettingsSwitchTheHandOverBlocksOn)
+{
+    Start();
+    registry::ImportRegFile(
+        (std::filesystem::path(kvtest::SourceDir()) / "scripts/demo-settings.reg").string());
+    CPLCUserSettings userSettings;
+    CPLCReadDB53 db53;
+    EXPECT_TRUE(userSettings.Activated);
+    EXPECT_TRUE(db53.Activated);
+    userSettings.SetHandshakeBit(2, 4, true);
+    ASSERT_TRUE(userSettings.WriteUserSettings());
+    EXPECT_EQ(Get("DB52.DBX152.2"), 1);
+    Set("DB53.DBW164", 0x0A0B);
+    ASSERT_TRUE(db53.RefreshDB53());
+    EXPECT_EQ(db53.GetWord(72), 0x0A0B);
+    EXPECT_EQ(dialogs_.count(), 0u);
+}
+
 }  // namespace
