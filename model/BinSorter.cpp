@@ -2,7 +2,6 @@
 
 #include "model/BinKind.h"
 #include "platform/rtl/Format.h"
-#include "platform/rtl/Strings.h"
 
 #include <cstdint>
 
@@ -18,6 +17,20 @@ struct DefinitionLine {
     AnsiString mark;  // positions 15-16
     AnsiString name;  // position 17 to the end
 };
+
+// The bin number of a record (positions 2-4): decimal digits after leading blanks; any other
+// text (a sign, a hexadecimal prefix, a trailing blank) is no number and counts as 0.
+int DefinitionNumber(const AnsiString& field)
+{
+    size_t i = field.find_first_not_of(' ');
+    if (i == AnsiString::npos) return 0;
+    int number = 0;
+    for (; i < field.size(); ++i) {
+        if (field[i] < '0' || field[i] > '9') return 0;
+        number = number * 10 + (field[i] - '0');
+    }
+    return number;
+}
 
 // The records of a summary: lines end at CR LF, a lone LF or a lone CR; the first two lines are
 // the header; a line shorter than 16 characters or without the letter G, R or N is no record.
@@ -40,7 +53,7 @@ std::vector<DefinitionLine> DefinitionLines(const AnsiString& text)
         const char letter = line[0];
         if (letter != 'G' && letter != 'R' && letter != 'N') continue;
         records.push_back(
-            {letter, StrToIntDef(line.substr(1, 3), 0), line.substr(14, 2), line.substr(16)});
+            {letter, DefinitionNumber(line.substr(1, 3)), line.substr(14, 2), line.substr(16)});
     }
     return records;
 }

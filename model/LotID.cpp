@@ -56,7 +56,8 @@ bool CLotID::Create(AnsiString id)
     if (!IsFree(trimmed)) throw ELotIDNotAvailable();
     const AnsiString stamp = FormatDateTime("yyyymmddhhnn", Now());
     try {
-        rtl::WriteFileAtomic(file, stamp);
+        // Into the register folder as it lies on disk: one copied in as "lotid.db" is the same.
+        rtl::WriteFileAtomic(OnDisk(file), stamp);
     } catch (const EFCreateError&) {
         throw ESystemResourcesError();
     }

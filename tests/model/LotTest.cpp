@@ -143,6 +143,21 @@ TEST_F(LotIDTest, MissingRegisterFolderFailsTheRegistration)
     EXPECT_FALSE(fs::exists(Register()));
 }
 
+TEST_F(LotIDTest, RegisterFolderOfAnotherCaseIsTheRegister)
+{
+    const fs::path other = fs::path(kvtest::Home()) / "lotid.db";
+    fs::create_directory(other);
+    {
+        CLotID lots;
+        EXPECT_FALSE(fs::exists(Register()));
+        EXPECT_TRUE(lots.Create("L77"));
+        EXPECT_TRUE(fs::exists(other / "L77.dat"));
+        EXPECT_FALSE(lots.IsFree("l77"));
+        EXPECT_TRUE(lots.Delete("L77"));
+    }
+    fs::remove_all(other);
+}
+
 TEST(LotInfo, InputQuantityPersists)
 {
     kvtest::DeleteKey(CLotInfo::RegistryKey);
