@@ -14,7 +14,7 @@ class DialogBackend;
 //   (a modal form with Cancel) and is appended to FILE as one line of tab-separated fields:
 //   kind, caption, text, buttons, icon, answer (see DialogLine).
 // - KAVRON_TEST_TRACE=FILE: the start appends what it does to FILE, one event a line
-//   ("created <n> <class> <name>", "run", "tick ...", "end").
+//   ("created <n> <class> <global pointer>", "run", "tick ...", "end").
 // - KAVRON_TEST_FAIL_CREATION=N: creating form N raises an exception, as a failing constructor
 //   would.
 namespace starttest {

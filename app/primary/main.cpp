@@ -107,27 +107,28 @@ constexpr const char* kSoftPlcMissing =
 // One creation of the start: the class made and the global pointer it lands in.
 struct Creation {
     const char* className;
+    const char* pointerName;
     void (*create)();
     AnsiString (*name)();
 };
 
 template <class T, T*& pointer>
-Creation Form(const char* className)
+Creation Form(const char* className, const char* pointerName)
 {
-    return {className, [] { vcl::Application->CreateForm(pointer); },
+    return {className, pointerName, [] { vcl::Application->CreateForm(pointer); },
             [] { return pointer ? pointer->Name() : AnsiString(); }};
 }
 
 // Data modules hold no window: they are components the application owns.
 template <class T, T*& pointer>
-Creation DataModule(const char* className)
+Creation DataModule(const char* className, const char* pointerName)
 {
-    return {className, [] { pointer = new T(vcl::Application); },
+    return {className, pointerName, [] { pointer = new T(vcl::Application); },
             [] { return pointer ? pointer->Name() : AnsiString(); }};
 }
 
-#define FORM(T, pointer) Form<T, pointer>(#T)
-#define DATA_MODULE(T, pointer) DataModule<T, pointer>(#T)
+#define FORM(T, pointer) Form<T, pointer>(#T, #pointer)
+#define DATA_MODULE(T, pointer) DataModule<T, pointer>(#T, #pointer)
 
 // Every form and data module of the program, in the order they are made. The main window comes
 // first (it builds what the others rely on), the tester window fifth (the bin and lot model).
@@ -217,7 +218,10 @@ void CreateForms()
         if (n == failing)
             throw Exception(AnsiString("Test hook: creating ") + c.className + " failed");
         c.create();
-        starttest::Trace("created " + IntToStr(n) + " " + c.className + " " + c.name());
+        // The pointer is named after the form object; a form named otherwise is traced so.
+        const AnsiString name = c.name();
+        starttest::Trace("created " + IntToStr(n) + " " + c.className + " " + c.pointerName +
+                         (name == c.pointerName ? AnsiString() : " name=" + name));
     }
 }
 

@@ -196,6 +196,14 @@ TEST_F(StartTest, WithTheSoftPlcEveryFormIsCreatedInOrderAndTheMainWindowRuns)
     EXPECT_TRUE(Has(trace, "created 8 TclsDMErrorMsg clsDMErrorMsg"));
     EXPECT_TRUE(Has(trace, "created 30 TTfrmVarianceCount TfrmVarianceCount"));
     EXPECT_TRUE(Has(trace, "created 61 TfrmMachineModeSelection frmMachineModeSelection"));
+    // Every one lands in the global pointer named after its form object, the class name without
+    // its leading T ("TTfrmPrintBin" in TfrmPrintBin), and the form carries that name.
+    for (const std::string& line : trace) {
+        if (line.rfind("created ", 0) != 0) continue;
+        const size_t a = line.find(' ', 8);
+        const size_t b = line.find(' ', a + 1);
+        EXPECT_EQ(line.substr(b + 1), line.substr(a + 2, b - a - 2)) << line;
+    }
     // The loop runs, the master timer's first tick finds the start done and the main window up
     // with its title and caption, the splash screen gone.
     const std::vector<std::string> tail(trace.end() - std::min<size_t>(trace.size(), 3),
