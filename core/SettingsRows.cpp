@@ -1,5 +1,7 @@
 #include "core/SettingsRows.h"
 
+#include <cmath>
+#include <limits>
 #include <type_traits>
 
 namespace settings {
@@ -33,6 +35,17 @@ Target Resolve(G& g, const Field& field)
 // Rows are only read through this.
 Target Resolve(const G& g, const Field& field) { return Resolve(const_cast<G&>(g), field); }
 
+// A stored double beyond the float's range becomes the infinity of its sign, as rounding would
+// make it; converting it directly is undefined, and the value may come from an edited file.
+float ToFloat(double d)
+{
+    constexpr float kInf = std::numeric_limits<float>::infinity();
+    if (std::isfinite(d) && std::fabs(d) > double(std::numeric_limits<float>::max())) {
+        return d > 0 ? kInf : -kInf;
+    }
+    return float(d);
+}
+
 void ReadInto(const TRegistry& reg, const AnsiString& name, const Target& target)
 {
     std::visit(Overload{
@@ -41,7 +54,7 @@ void ReadInto(const TRegistry& reg, const AnsiString& name, const Target& target
                    [&](int* m) { *m = reg.ReadInteger(name); },
                    [&](bool* m) { *m = reg.ReadInteger(name) != 0; },
                    [&](std::uint16_t* m) { *m = std::uint16_t(reg.ReadInteger(name)); },
-                   [&](float* m) { *m = float(reg.ReadFloat(name)); },
+                   [&](float* m) { *m = ToFloat(reg.ReadFloat(name)); },
                },
                target);
 }

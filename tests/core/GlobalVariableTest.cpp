@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <limits>
 #include <set>
 #include <vector>
 
@@ -294,6 +295,16 @@ std::vector<EdgeCase> EdgeCases()
          false,
          {{"Global Variables", "Problem getting the Retest data"}},
          [](TGlobalVariable& g) { EXPECT_EQ(g.RetestRateLimit, 0.0f); }},
+        {"retest rate beyond the float's range loads as infinity",
+         [](TGlobalVariable&) {
+             Key("Software\\Orvo\\Retest")->WriteFloat("RetestRateLimit", -1e300);
+         },
+         [](TGlobalVariable& g) { return g.LoadRetestSettings(); },
+         true,
+         {},
+         [](TGlobalVariable& g) {
+             EXPECT_EQ(g.RetestRateLimit, -std::numeric_limits<float>::infinity());
+         }},
         {"tester directory as REG_DWORD fails SYSTEMDIR there",
          [](TGlobalVariable& g) {
              Key("Software\\Orvo\\SYSTEMDIR")->WriteInteger("TesterNo1TestDir", 1);
