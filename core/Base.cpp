@@ -319,8 +319,10 @@ bool CBase::PrintRawFile(const AnsiString& printerName, const AnsiString& filePa
         Show("Fail To Open PRN File !", "Print Bin Slip Summary", vcl::MB_ICONWARNING);
         return false;
     }
-    if (!print::RawPrinter::Send(printerName, "My PRN Print Job", bytes)) {
-        Show("Fail To Send Data To Printer !", "Print Bin Slip Summary", vcl::MB_ICONWARNING);
+    const print::SendResult sent = print::RawPrinter::Send(printerName, "My PRN Print Job", bytes);
+    if (!sent) {
+        Show(sent.opened ? "Fail To Send Data To Printer !" : "Fail To Open Printer Communication !",
+             "Print Bin Slip Summary", vcl::MB_ICONWARNING);
         return false;
     }
     return true;

@@ -151,7 +151,9 @@ public:
                              const AnsiString* values, int count,
                              const TTokenEscaper& escape = nullptr);
     // Sends the file's bytes unchanged as one raw job; true only when the whole job was sent.
-    // Failures are shown to the operator.
+    // Failures are shown to the operator: a file that cannot be read, a printer that cannot be
+    // opened (no such queue, a refused connection, a sink file that cannot be opened) and a job
+    // that did not go out whole each with their own text.
     bool PrintRawFile(const AnsiString& printerName, const AnsiString& filePath);
 
     // --- Text.

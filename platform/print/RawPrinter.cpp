@@ -26,7 +26,10 @@ constexpr int kConnectTimeoutMs = 5000;
 constexpr int kIdleTimeoutMs = 10000;  // the printer takes no data or never closes
 constexpr auto kAckGrace = std::chrono::seconds(2);
 
-SendResult Failed(std::string why) { return SendResult{false, std::move(why)}; }
+SendResult Failed(std::string why) { return SendResult{false, std::move(why), false}; }
+// A failure once the printer was opened.
+SendResult FailedSending(std::string why) { return SendResult{false, std::move(why), true}; }
+SendResult Sent() { return SendResult{true, "", true}; }
 
 std::string Errno(int code) { return std::strerror(code); }
 
@@ -64,10 +67,10 @@ SendResult SendToFile(std::string path, const AnsiString& bytes)
             // The file keeps a partial job; the failure below is reported all the same.
         }
         ::close(fd);
-        return Failed("cannot write " + path + ": " + Errno(error));
+        return FailedSending("cannot write " + path + ": " + Errno(error));
     }
-    if (::close(fd) != 0) return Failed("cannot write " + path + ": " + Errno(errno));
-    return {true, ""};
+    if (::close(fd) != 0) return FailedSending("cannot write " + path + ": " + Errno(errno));
+    return Sent();
 }
 
 // Waits for fd to become ready for events; false on time-out or error (errno set).
@@ -147,7 +150,7 @@ SendResult SendToSocket(const std::string& target, const AnsiString& bytes)
     if (fd < 0) return Failed(why);
     auto fail = [&](const std::string& what, int code) {
         ::close(fd);
-        return Failed(what + " " + address + ": " + Errno(code));
+        return FailedSending(what + " " + address + ": " + Errno(code));
     };
 
     std::size_t done = 0;
@@ -186,8 +189,9 @@ SendResult SendToSocket(const std::string& target, const AnsiString& bytes)
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
     if (const int error = SocketError(fd)) return fail("job cut off by", error);
-    if (::close(fd) != 0) return Failed("cannot end the job on " + address + ": " + Errno(errno));
-    return {true, ""};
+    if (::close(fd) != 0)
+        return FailedSending("cannot end the job on " + address + ": " + Errno(errno));
+    return Sent();
 }
 
 SendResult SendToQueue(const std::string& queue, const AnsiString& jobName, const AnsiString& bytes)
@@ -195,10 +199,12 @@ SendResult SendToQueue(const std::string& queue, const AnsiString& jobName, cons
     // The print service takes job titles as UTF-8.
     const std::string title = rtl::Cp1252ToUtf8(jobName);
     auto failure = [&](const char* what) {
-        return Failed(std::string(what) + " on printer " + queue + ": " + cupsLastErrorString());
+        return FailedSending(std::string(what) + " on printer " + queue + ": " +
+                             cupsLastErrorString());
     };
     const int job = cupsCreateJob(CUPS_HTTP_DEFAULT, queue.c_str(), title.c_str(), 0, nullptr);
-    if (job == 0) return failure("cannot create the job");
+    if (job == 0)
+        return Failed("cannot create the job on printer " + queue + ": " + cupsLastErrorString());
     if (cupsStartDocument(CUPS_HTTP_DEFAULT, queue.c_str(), job, title.c_str(), CUPS_FORMAT_RAW,
                           1) != HTTP_STATUS_CONTINUE) {
         SendResult r = failure("cannot start the job");
@@ -214,7 +220,7 @@ SendResult SendToQueue(const std::string& queue, const AnsiString& jobName, cons
     }
     if (cupsFinishDocument(CUPS_HTTP_DEFAULT, queue.c_str()) != IPP_STATUS_OK)
         return failure("the job was not accepted");
-    return {true, ""};
+    return Sent();
 }
 
 }  // namespace

@@ -8,6 +8,9 @@ namespace print {
 struct SendResult {
     bool ok = false;
     std::string error;  // why the job did not go out whole; empty on success
+    // The printer was reached (the queue took a job, the connection or the file was opened), so
+    // a failure came while the job was being sent; false when the printer could not be opened.
+    bool opened = false;
     explicit operator bool() const { return ok; }
 };
 

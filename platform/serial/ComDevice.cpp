@@ -1,6 +1,9 @@
 #include "platform/serial/ComDevice.h"
 
+#include "platform/registry/Registry.h"
+
 #include <cstdlib>
+#include <exception>
 #include <mutex>
 #include <strings.h>
 
@@ -26,6 +29,26 @@ std::string FromMap(const std::string& map, unsigned portNumber)
     return "";
 }
 
+// The station's own table: HKEY_LOCAL_MACHINE "\Software\Velmarke\Kavron\SerialPorts", a
+// text value per port named "COMn". A missing or unreadable entry names nothing.
+std::string FromRegistry(unsigned portNumber)
+{
+    try {
+        registry::TRegistry reg(registry::KEY_READ);
+        reg.setRootKey(registry::HKEY_LOCAL_MACHINE);
+        if (!reg.OpenKeyReadOnly("\\Software\\Velmarke\\Kavron\\SerialPorts")) return "";
+        const std::string name = "COM" + std::to_string(portNumber);
+        if (!reg.ValueExists(name)) return "";
+        std::string device = reg.ReadString(name);
+        const auto end = device.find_last_not_of(" \t");
+        device.erase(end == std::string::npos ? 0 : end + 1);
+        device.erase(0, device.find_first_not_of(" \t"));
+        return device;
+    } catch (const std::exception&) {
+        return "";  // a value of another type: the port keeps the built-in device
+    }
+}
+
 }  // namespace
 
 std::string DefaultComDevice(unsigned portNumber)
@@ -35,6 +58,7 @@ std::string DefaultComDevice(unsigned portNumber)
         std::string device = FromMap(map, portNumber);
         if (!device.empty()) return device;
     }
+    if (std::string device = FromRegistry(portNumber); !device.empty()) return device;
     return "/dev/ttyS" + std::to_string(portNumber - 1);
 }
 

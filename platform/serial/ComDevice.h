@@ -6,8 +6,9 @@
 //
 // The built-in rule (DefaultComDevice): the environment variable KAVRON_SERIAL_MAP, a list of
 // "COMn=/path" entries separated by ';' (names without regard to case), wins for the ports it
-// names; every other port n is /dev/ttyS<n-1>. Tests and the demo point ports at pseudo-terminals
-// this way. The station's settings lookup replaces the rule through SetComDeviceResolver and
+// names (tests and the demo point ports at pseudo-terminals this way); then the station's table,
+// HKEY_LOCAL_MACHINE "\Software\Velmarke\Kavron\SerialPorts" value "COMn" (a text naming the
+// device); every other port n is /dev/ttyS<n-1>. The station's settings lookup replaces the rule through SetComDeviceResolver and
 // falls back to DefaultComDevice for ports its settings do not name.
 namespace serial {
 

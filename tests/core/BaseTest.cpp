@@ -356,17 +356,22 @@ TEST_F(BaseTest, RawPrintSucceedsOnlyWhenTheWholeJobWasSent)
     EXPECT_EQ(ReadFile(dir_ / "printer.out"), job);
     EXPECT_EQ(dialogs.count(), 0u);
 
+    // A sink that cannot be opened, a refused connection, and a sink that opens but cannot take
+    // the job.
     EXPECT_FALSE(base_.PrintRawFile("file:" + (dir_ / "no/such/dir/out").string(), Sys("job.prn")));
     EXPECT_FALSE(base_.PrintRawFile("socket://127.0.0.1:1", Sys("job.prn")));
     EXPECT_FALSE(base_.PrintRawFile(sink, Sys("none.prn")));
+    EXPECT_FALSE(base_.PrintRawFile("file:/dev/full", Sys("job.prn")));
     const auto boxes = dialogs.boxes();
-    ASSERT_EQ(boxes.size(), 3u);
-    for (int i : {0, 1}) {
-        EXPECT_EQ(boxes[i].text, "Fail To Send Data To Printer !");
+    ASSERT_EQ(boxes.size(), 4u);
+    const char* const texts[] = {"Fail To Open Printer Communication !",
+                                 "Fail To Open Printer Communication !", "Fail To Open PRN File !",
+                                 "Fail To Send Data To Printer !"};
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_EQ(boxes[i].text, texts[i]) << i;
         EXPECT_EQ(boxes[i].caption, "Print Bin Slip Summary");
         EXPECT_EQ(boxes[i].flags, vcl::MB_ICONWARNING);
     }
-    EXPECT_EQ(boxes[2].text, "Fail To Open PRN File !");
     EXPECT_EQ(ReadFile(dir_ / "printer.out"), job);
 }
 

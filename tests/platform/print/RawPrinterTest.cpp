@@ -96,6 +96,7 @@ TEST(RawPrinter, SocketJobArrivesByteForByte)
     LoopbackPrinter printer;
     const SendResult r = RawPrinter::Send(printer.Name(), "My PRN Print Job", job);
     EXPECT_TRUE(r.ok) << r.error;
+    EXPECT_TRUE(r.opened);
     EXPECT_TRUE(printer.Received() == job);
 }
 
@@ -104,6 +105,7 @@ TEST(RawPrinter, RefusedConnectionIsAFailure)
     const SendResult r =
         RawPrinter::Send("socket://127.0.0.1:" + std::to_string(RefusingPort()), "job", "^XA^XZ");
     EXPECT_FALSE(r.ok);
+    EXPECT_FALSE(r.opened);  // the printer could not be opened
     EXPECT_NE(r.error.find("refused"), std::string::npos) << r.error;
 }
 
@@ -112,6 +114,7 @@ TEST(RawPrinter, PrinterThatHangsUpUnreadIsAFailure)
     LoopbackPrinter printer(true);
     const SendResult r = RawPrinter::Send(printer.Name(), "job", "^XA^FDlabel^FS^XZ");
     EXPECT_FALSE(r.ok);
+    EXPECT_TRUE(r.opened);  // reached, but the job did not go out whole
     EXPECT_FALSE(r.error.empty());
 }
 
@@ -126,6 +129,7 @@ TEST(RawPrinter, FileSinkAppendsAndNeedsItsFolder)
     const fs::path missing = fs::path(kvtest::Home()) / "no-such-folder" / "slip.prn";
     const SendResult r = RawPrinter::Send("file:" + missing.string(), "job", "x");
     EXPECT_FALSE(r.ok);
+    EXPECT_FALSE(r.opened);
     EXPECT_FALSE(r.error.empty());
     EXPECT_FALSE(fs::exists(missing.parent_path()));
 }
@@ -136,6 +140,7 @@ TEST(RawPrinter, UnreachablePrintServiceIsAFailure)
     cupsSetServer(nullptr);  // take the server from the environment again
     const SendResult r = RawPrinter::Send("BinSlipPrinter", "job", "^XA^XZ");
     EXPECT_FALSE(r.ok);
+    EXPECT_FALSE(r.opened);
     EXPECT_FALSE(r.error.empty());
     unsetenv("CUPS_SERVER");
     cupsSetServer(nullptr);

@@ -1,4 +1,5 @@
 #include "platform/serial/ComDevice.h"
+#include "platform/registry/Registry.h"
 #include "platform/serial/SerialPort.h"
 #include "tests/support/EventLoop.h"
 #include "tests/support/PtyPair.h"
@@ -243,6 +244,38 @@ TEST(ComDevice, PortNumbersMapToDevices)
     SetComDeviceResolver(nullptr);
     EXPECT_EQ(ComDevice(7), pty.DevicePath());
     unsetenv("KAVRON_SERIAL_MAP");
+}
+
+// The station's table in the registry names the device of a port; the test map still wins, and a
+// port the table does not name (or names with a value of another type) keeps the built-in one.
+TEST(ComDevice, RegistryTableNamesDevices)
+{
+    kvtest::PtyPair pty;
+    {
+        registry::TRegistry reg;
+        reg.setRootKey(registry::HKEY_LOCAL_MACHINE);
+        ASSERT_TRUE(reg.OpenKey("\\Software\\Velmarke\\Kavron\\SerialPorts", true));
+        reg.WriteString("COM5", " " + pty.DevicePath() + " ");
+        reg.WriteString("COM6", "/dev/from-registry");
+        reg.WriteInteger("COM4", 3);
+    }
+    setenv("KAVRON_SERIAL_MAP", "COM6=/dev/from-map", 1);
+    EXPECT_EQ(DefaultComDevice(5), pty.DevicePath());
+    EXPECT_EQ(DefaultComDevice(6), "/dev/from-map");
+    EXPECT_EQ(DefaultComDevice(4), "/dev/ttyS3");
+    EXPECT_EQ(DefaultComDevice(2), "/dev/ttyS1");
+    unsetenv("KAVRON_SERIAL_MAP");
+    EXPECT_EQ(DefaultComDevice(6), "/dev/from-registry");
+
+    SerialPort port;
+    std::string error;
+    ASSERT_TRUE(port.Open(5, &error)) << error;
+    EXPECT_EQ(port.DevicePath(), pty.DevicePath());
+    EXPECT_TRUE(port.Close());
+
+    registry::TRegistry reg;
+    reg.setRootKey(registry::HKEY_LOCAL_MACHINE);
+    reg.DeleteKey("\\Software\\Velmarke\\Kavron\\SerialPorts");
 }
 
 }  // namespace
