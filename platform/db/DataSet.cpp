@@ -359,7 +359,11 @@ void TDataSet::Post()
     DataEvent(deUpdateRecord);
     Fire(BeforePost);
     for (const auto& f : fields_) {
-        if (f->Required() && f->DataType() != ftAutoInc && buffer_[size_t(f->Index())].IsNull()) {
+        // Empty text is no value for a required field: the editors' cleared boxes write "" and
+        // the engine refused those rows.
+        const Variant& v = buffer_[size_t(f->Index())];
+        bool missing = v.IsNull() || (v.kind() == Variant::Kind::Text && v.AsText().empty());
+        if (f->Required() && f->DataType() != ftAutoInc && missing) {
             throw EDatabaseError("Field '" + f->FieldName() + "' must have a value");
         }
     }
