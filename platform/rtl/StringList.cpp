@@ -195,15 +195,16 @@ AnsiString TStringList::Text() const
     return out;
 }
 
-void TStringList::setText(std::string_view text)
+namespace rtl {
+
+std::vector<AnsiString> SplitLines(std::string_view text)
 {
-    Batch batch(*this);
-    Clear();
+    std::vector<AnsiString> lines;
     size_t i = 0;
     while (i < text.size()) {
         size_t end = text.find_first_of("\r\n", i);
         if (end == std::string_view::npos) end = text.size();
-        Add(text.substr(i, end - i));
+        lines.emplace_back(text.substr(i, end - i));
         i = end;
         if (i < text.size() && text[i] == '\r') {
             ++i;
@@ -212,6 +213,16 @@ void TStringList::setText(std::string_view text)
             ++i;
         }
     }
+    return lines;
+}
+
+}  // namespace rtl
+
+void TStringList::setText(std::string_view text)
+{
+    Batch batch(*this);
+    Clear();
+    for (AnsiString& line : rtl::SplitLines(text)) Add(line);
 }
 
 AnsiString TStringList::Joined(char delimiter, char quote) const

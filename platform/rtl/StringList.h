@@ -8,6 +8,11 @@
 
 enum TDuplicates { dupIgnore, dupAccept, dupError };
 
+namespace rtl {
+// Splits text into lines at CR LF, LF or CR; a final line break does not start another line.
+std::vector<AnsiString> SplitLines(std::string_view text);
+}  // namespace rtl
+
 // The class library's string list. Comparisons ignore letter case (Windows-1252 letters) unless
 // CaseSensitive is set. A bad index raises EStringListError.
 class TStringList {

@@ -1,6 +1,8 @@
 #include "platform/vcl/Classes.h"
 
 #include "platform/vcl/Internal.h"
+#include "platform/rtl/StringList.h"
+#include "platform/rtl/Strings.h"
 
 #include <algorithm>
 #include <string>
@@ -49,7 +51,7 @@ TComponent* TComponent::FindComponent(const AnsiString& name) const
 {
     if (name.empty()) return nullptr;
     for (TComponent* c : components_) {
-        if (SameText(c->name_, name)) return c;
+        if (AnsiSameText(c->name_, name)) return c;
     }
     return nullptr;
 }
@@ -96,15 +98,6 @@ void TComponent::Remove(TComponent* c)
     Notification(c, opRemove);
 }
 
-bool SameText(const AnsiString& a, const AnsiString& b)
-{
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i) {
-        if (detail::LowerChar(a[i]) != detail::LowerChar(b[i])) return false;
-    }
-    return true;
-}
-
 // --- TStrings ---
 
 int TStrings::Add(const AnsiString& s)
@@ -142,7 +135,7 @@ int TStrings::IndexOf(const AnsiString& s) const
 {
     const int n = Count();
     for (int i = 0; i < n; ++i) {
-        if (SameText(Get(i), s)) return i;
+        if (AnsiSameText(Get(i), s)) return i;
     }
     return -1;
 }
@@ -161,7 +154,7 @@ AnsiString TStrings::Text() const
 void TStrings::setText(const AnsiString& text)
 {
     Clear();
-    AddStrings(SplitLines(text));
+    AddStrings(rtl::SplitLines(text));
 }
 
 std::vector<AnsiString> TStrings::ToVector() const
@@ -181,22 +174,5 @@ void TStrings::CheckIndex(int index, bool allowEnd) const
     }
 }
 
-std::vector<AnsiString> SplitLines(const AnsiString& text)
-{
-    std::vector<AnsiString> lines;
-    size_t start = 0;
-    size_t i = 0;
-    while (i < text.size()) {
-        if (text[i] == '\r' || text[i] == '\n') {
-            lines.push_back(text.substr(start, i - start));
-            if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
-            start = ++i;
-        } else {
-            ++i;
-        }
-    }
-    if (start < text.size()) lines.push_back(text.substr(start));
-    return lines;
-}
 
 }  // namespace vcl

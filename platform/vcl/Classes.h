@@ -110,10 +110,6 @@ private:
     bool destroying_ = false;
 };
 
-// Compares two names as the class library compares identifiers: without regard to case
-// (ASCII and the Windows-1252 letters).
-bool SameText(const AnsiString& a, const AnsiString& b);
-
 // The string-list interface of item lists and memo lines. Indices are 0-based; an index out of
 // range raises EStringListError. Text joins the lines with CR LF after each line; setting Text
 // splits on CR LF, LF or CR.
@@ -150,8 +146,5 @@ protected:
     // Raises EStringListError unless 0 <= index < Count() (or <= Count() when allowEnd).
     void CheckIndex(int index, bool allowEnd = false) const;
 };
-
-// Splits text into lines at CR LF, LF or CR; a final line break does not start another line.
-std::vector<AnsiString> SplitLines(const AnsiString& text);
 
 }  // namespace vcl

@@ -16,26 +16,6 @@ bool IsLetter(char ch)
     return c >= 0xC0 && c != 0xD7 && c != 0xF7;
 }
 
-char LowerChar(char ch)
-{
-    const unsigned char c = static_cast<unsigned char>(ch);
-    if (c >= 'A' && c <= 'Z') return char(c + 32);
-    if (c >= 0xC0 && c <= 0xDE && c != 0xD7) return char(c + 32);
-    if (c == 0x8A || c == 0x8C || c == 0x8E) return char(c + 16);
-    if (c == 0x9F) return char(0xFF);
-    return ch;
-}
-
-char UpperChar(char ch)
-{
-    const unsigned char c = static_cast<unsigned char>(ch);
-    if (c >= 'a' && c <= 'z') return char(c - 32);
-    if (c >= 0xE0 && c <= 0xFE && c != 0xF7) return char(c - 32);
-    if (c == 0x9A || c == 0x9C || c == 0x9E) return char(c - 16);
-    if (c == 0xFF) return char(0x9F);
-    return ch;
-}
-
 AnsiString StripAccelerator(const AnsiString& caption)
 {
     AnsiString out;

@@ -16,10 +16,8 @@ namespace vcl::detail {
 // The control a widget belongs to (the widget it wraps), or nullptr.
 TControl* ControlOfWidget(const QWidget* widget);
 
-// Windows-1252 letter classes and case mapping.
+// Windows-1252 letters (case mapping is rtl's).
 bool IsLetter(char c);
-char LowerChar(char c);
-char UpperChar(char c);
 
 // The class library's accelerator convention: "&File" underlines F, "&&" is one '&'. Returns the
 // caption without the markers (for widgets that do not draw accelerators).

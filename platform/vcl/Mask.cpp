@@ -2,6 +2,7 @@
 
 #include "platform/vcl/Convert.h"
 #include "platform/vcl/Internal.h"
+#include "platform/rtl/Strings.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -109,8 +110,8 @@ bool TEditMask::Fill(int pos, char c)
 {
     if (!Accepts(pos, c)) return false;
     const Slot& s = slots_[size_t(pos)];
-    if (s.caseRule == upperCase) c = detail::UpperChar(c);
-    if (s.caseRule == lowerCase) c = detail::LowerChar(c);
+    if (s.caseRule == upperCase) c = rtl::UpperChar1252(c);
+    if (s.caseRule == lowerCase) c = rtl::LowerChar1252(c);
     // A blank is no entry.
     cells_[size_t(pos)] = c == ' ' ? Cell{} : Cell{true, c};
     return true;

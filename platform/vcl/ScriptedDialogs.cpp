@@ -1,6 +1,7 @@
 #include "platform/vcl/ScriptedDialogs.h"
 
 #include "platform/vcl/Forms.h"
+#include "platform/rtl/Strings.h"
 
 namespace vcl {
 
@@ -30,7 +31,7 @@ void ScriptedDialogs::onModal(const AnsiString& formName, std::function<void(TFo
 {
     std::lock_guard<std::mutex> lock(mutex_);
     for (ModalScript& m : modal_) {
-        if (SameText(m.name, formName)) {
+        if (AnsiSameText(m.name, formName)) {
             m.script = std::move(script);
             return;
         }
@@ -110,7 +111,7 @@ TModalResult ScriptedDialogs::ShowModal(TForm& form)
     {
         std::lock_guard<std::mutex> lock(mutex_);
         for (const ModalScript& m : modal_) {
-            if (SameText(m.name, form.Name())) script = m.script;
+            if (AnsiSameText(m.name, form.Name())) script = m.script;
         }
     }
     DialogBox box;
