@@ -16,6 +16,9 @@ constexpr int kHandshakeWords = 18;
 constexpr int kErrorDB = 2;
 constexpr uint32_t kErrorBlockMaxWords = 300;
 
+// DBB2 and DBB3: the PC's requests and state.
+constexpr int kCommandBytes[] = {2, 3};
+
 // The out bytes of DB1 that carry option bits; every bit of them not in the table is sent as 0.
 constexpr int kOptionBytes[] = {12, 13, 18, 19, 20, 21, 22, 23, 26, 29, 30, 31, 33, 34, 35};
 
@@ -238,11 +241,18 @@ int TPCPLC::ExchangeHandshake()
     ManualExecute = status & 0x08;
     StatusBit4 = status & 0x10;
 
-    ComposeCommandBytes(db1);
+    // Only the bytes the PC owns go back, and of the event bytes only the bits taken now are
+    // cleared: the soft PLC goes on scanning between the read and the write, and whatever it
+    // posts or changes meanwhile must survive.
+    uint16_t out[kHandshakeWords] = {};
+    uint16_t mask[kHandshakeWords] = {};
+    ComposeCommandBytes(out);
+    for (int b : kCommandBytes) plcwords::SetByte(mask, b, 0xFF);
 
     for (int i = 0; i < 4; ++i) {
-        PlcEvents[i] = plcwords::GetByte(db1, 4 + i);
-        plcwords::SetByte(db1, 4 + i, 0);
+        const uint8_t events = plcwords::GetByte(db1, 4 + i);
+        PlcEvents[i] = events;
+        plcwords::SetByte(mask, 4 + i, events);
     }
 
     const uint16_t activity = db1[4];
@@ -265,9 +275,10 @@ int TPCPLC::ExchangeHandshake()
         testTimeText_ = MilliText(test);
     }
 
-    ComposeOptionBytes(db1);
+    ComposeOptionBytes(out);
+    for (int b : kOptionBytes) plcwords::SetByte(mask, b, 0xFF);
 
-    return WriteVals('D', 0, kHandshakeDB, kHandshakeWords, db1) ? 0 : 1;
+    return WriteMasked('D', 0, kHandshakeDB, kHandshakeWords, out, mask) ? 0 : 1;
 }
 
 bool TPCPLC::SendMachineSettings() { return true; }

@@ -5,6 +5,7 @@
 #include "platform/rtl/Clock.h"
 #include "platform/vcl/Forms.h"
 #include "plc/PLCLinkHost.h"
+#include "plc/PLCWords.h"
 
 #include <chrono>
 
@@ -72,9 +73,10 @@ bool TPCPLC::MarkRequestBit(int db9Byte, int bit)
     return true;
 }
 
-// Each word with pending bits is read, the pending bits are added to what the soft PLC has and
-// the word is written back alone. Requests still pending in the soft PLC stay set, and the
-// mailbox words are never touched.
+// The pending bits are set in DB9 by one call under the soft PLC's lock: requests it has not
+// performed yet stay set, one it performs and clears meanwhile is not set again, and the mailbox
+// words are never touched. A soft PLC whose DB9 cannot be read keeps the bits pending for the next
+// request; once the bits have gone to the write they leave the image whether or not it succeeded.
 bool TPCPLC::WriteManualRequestBits()
 {
     std::lock_guard<std::mutex> lock(CommandBlockLock);
@@ -83,24 +85,19 @@ bool TPCPLC::WriteManualRequestBits()
 
 bool TPCPLC::WritePendingRequests()
 {
-    bool ok = true;
-    for (int word = 0; word < kRequestWords; ++word) {
-        const int high = ImageIndex(2 * word);
-        const int low = ImageIndex(2 * word + 1);
-        if (high < 0 || low < 0) continue;
-        const uint16_t pending = uint16_t(ManualImage[high] << 8 | ManualImage[low]);
-        if (pending == 0) continue;
-        uint16_t current = 0;
-        if (!ReadVals('D', word, kCommandDB, 1, &current)) {
-            ok = false;  // stays pending and goes out with the next request
-            continue;
-        }
-        ManualImage[high] = 0;
-        ManualImage[low] = 0;
-        current |= pending;
-        if (!WriteVals('D', word, kCommandDB, 1, &current)) ok = false;
+    uint16_t pending[kRequestWords] = {};
+    bool any = false;
+    for (int byte = 0; byte < 2 * kRequestWords; ++byte) {
+        const int index = ImageIndex(byte);
+        if (index < 0 || ManualImage[index] == 0) continue;
+        plcwords::SetByte(pending, byte, ManualImage[index]);
+        any = true;
     }
-    return ok;
+    if (!any) return true;
+    uint16_t probe[kRequestWords];
+    if (!ReadVals('D', 0, kCommandDB, kRequestWords, probe)) return false;
+    ManualImage.fill(0);
+    return SetBits('D', 0, kCommandDB, kRequestWords, pending) != 0;
 }
 
 bool TPCPLC::CheckManualModeAllowed()

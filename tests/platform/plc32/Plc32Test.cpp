@@ -145,7 +145,10 @@ TEST_F(Plc32Test, MaskedCallsChangeOnlyTheMaskedBits)
                   c.expectS7);
         // Outside the range nothing moved.
         for (size_t i = 0; i < after.size(); ++i) {
-            if (i < first || i >= first + c.mask.size()) EXPECT_EQ(after[i], before[i]) << i;
+            const bool inRange = i >= first && i < first + c.mask.size();
+            if (!inRange) {
+                EXPECT_EQ(after[i], before[i]) << i;
+            }
         }
         PutS7(*image_, c.area, c.db, before);
     }
@@ -163,8 +166,8 @@ TEST_F(Plc32Test, MaskedCallsFailOnEveryFaultAndChangeNothing)
 {
     const uint16_t mask = 0xFFFF;
     const Bytes before = GetS7(*image_, 'D', 7);
-    for (BlockFault fault : {BlockFault{true, false, -1}, BlockFault{false, true, -1},
-                             BlockFault{false, false, 2}}) {
+    for (BlockFault fault :
+         {BlockFault{true, false, -1}, BlockFault{false, true, -1}, BlockFault{false, false, 2}}) {
         ASSERT_TRUE(image_->SetFault('D', 7, fault));
         EXPECT_EQ(SetBits('D', 3, 7, 1, &mask), 0);
         EXPECT_EQ(ClearBits('D', 3, 7, 1, &mask), 0);
