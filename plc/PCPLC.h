@@ -8,9 +8,19 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <span>
 
 class CStringTable;
 class IPLCLinkHost;
+class TPCPLC;
+
+// One option bit of DB1 (a row of plc/OptionBits.def): the link's flag and where it goes.
+struct TOptionBit {
+    const char* Name;                     // the member, "ReversePolarity" or "ControlBits[3]"
+    std::atomic<bool>& (*Flag)(TPCPLC&);  // that member of a link
+    uint8_t Byte;                         // DB1 byte
+    uint8_t Bit;                          // 0 (least significant) to 7
+};
 
 // The PC side of the link to the soft PLC. One instance lives as long as the main window: it
 // exchanges the handshake block DB1 once per worker cycle, turns the error bits of DB2 into error
@@ -56,8 +66,9 @@ public:
     std::atomic<bool> ReferenceStop{false};
     std::atomic<bool> SlowMotionIndex{false};
 
-    // Option flags, one per out bit of DB1 (the DB1 bit after each name). Set by the module
-    // setup, the lot start's control-file parser and a few other windows.
+    // Option flags, one per out bit of DB1 (the DB1 bit after each name; the rows of
+    // plc/OptionBits.def place them). Set by the module setup, the lot start's control-file
+    // parser and a few other windows.
     std::atomic<bool> ReversePolarity{false};                  // 12.0 "#RP"
     std::atomic<bool> EnableTest1{false};                      // 12.1 "#T1"
     std::atomic<bool> EnableTest2{false};                      // 12.2 "#T2"
@@ -138,6 +149,9 @@ public:
     std::atomic<int32_t> ActivityWord{0};       // DBW8 as last read
     std::atomic<uint32_t> LastActivityWord{0};  // ActivityWord at its previous change
     std::atomic<bool> ActivityChanged{false};   // DBW8 moved at the last exchange
+
+    // Every option flag with its DB1 bit, in the order of the bits.
+    static std::span<const TOptionBit> OptionBits();
 
     // "2460MS", units per hour and the test time, derived from DBW10 and DBW14.
     AnsiString CycleTimeText() const;
