@@ -318,6 +318,29 @@ TEST_F(Handshake, EachOptionFlagSetsExactlyItsBit)
     link_.SetHost(nullptr);
 }
 
+// A running machine reports its cycle and test time, so the station shows them and a rate.
+TEST_F(Handshake, RunningMachineShowsItsCycleTimeAndUnitsPerHour)
+{
+    ASSERT_EQ(link_.ExchangeHandshake(), 0);
+    EXPECT_EQ(link_.CycleTimeText(), "0MS") << "no cycle has run yet";
+    EXPECT_EQ(link_.UphText(), "0");
+    link_.StopRequest = false;
+    link_.AutoRunRequest = true;
+    ASSERT_EQ(link_.ExchangeHandshake(), 0);
+    Scans(config_.cycleScans);
+    ASSERT_EQ(link_.ExchangeHandshake(), 0);
+    EXPECT_EQ(link_.CycleTimeText(), "200MS") << "20 scans of 10 ms";
+    EXPECT_EQ(link_.UphText(), "18000");
+    EXPECT_EQ(link_.TestTimeText(), "120MS");
+
+    Sim("TIMES 2460 1200");
+    Scans(config_.cycleScans);
+    ASSERT_EQ(link_.ExchangeHandshake(), 0);
+    EXPECT_EQ(link_.CycleTimeText(), "2460MS");
+    EXPECT_EQ(link_.UphText(), "1463");
+    EXPECT_EQ(link_.TestTimeText(), "1200MS");
+}
+
 TEST_F(Handshake, BytesMarkedAsReadGoBackAsRead)
 {
     Set("DB1.DBB16", 0x5A);
