@@ -182,7 +182,8 @@ public:
     // ---- Life cycle and handshake ----
     // The main window's FormShow, after the worker thread is started.
     void Reset();
-    // One DB1 exchange: 0 when the block was read and written, 1 when either call failed.
+    // One DB1 exchange: 0 when the block was read and written, 1 when either call failed. Only
+    // the PC's bytes are written, and of the event bytes only the bits taken are cleared.
     int ExchangeHandshake();
     // Four BCD digits as they stand (nibbles above 9 count at their value).
     static double DecodeBCDTime(uint16_t word);
@@ -203,9 +204,10 @@ public:
     // Marks a request bit (DB9 byte 0 to 11 or 20 to 47, bit 0 to 7) pending in ManualImage under
     // CommandBlockLock; false for an address that holds no request bits.
     bool SetManualRequestBit(int db9Byte, int bit);
-    // Adds the pending request bits to what DB9 holds (requests the soft PLC has not performed
-    // yet stay set) and empties the image; a word whose read fails stays pending for the next
-    // call. Bytes 44 to 47 are sent too; the mailbox words are never written.
+    // Sets the pending request bits in DB9 in one call under the soft PLC's lock (requests it has
+    // not performed yet stay set, one it performs meanwhile is not set again) and empties the
+    // image; when DB9 cannot be read the bits stay pending for the next call. Bytes 44 to 47 are
+    // sent too; the mailbox words are never written.
     bool WriteManualRequestBits();
     // The precondition of every start of the machine; clears StopRequest when it allows one.
     bool CheckManualModeAllowed();
@@ -259,8 +261,8 @@ public:
     // "UM" with multi-bin x 100 + bin, or 9999 for every handler multi-bin; a box captioned
     // "Manual Mode - MultiBin Bin Qty Reset" and false when the mailbox refuses it.
     bool SendClearMultiBinQty(int code);
-    // The sign-off exchange when the operator exits: DB1 with PcReady cleared, StopRequest and
-    // AlarmRequest set, every byte but DBB2 and DBB3 as read. 0 when sent, 1 otherwise.
+    // The sign-off exchange when the operator exits: DBB2 and DBB3 of DB1 with PcReady cleared,
+    // StopRequest and AlarmRequest set; no other byte is written. 0 when sent, 1 otherwise.
     int SendExitHandshake();
 
     // ---- Counters and parameters ----
