@@ -7,6 +7,7 @@
 #include "plc/PLCLinkHost.h"
 #include "plc/PLCWords.h"
 
+#include <algorithm>
 #include <chrono>
 
 namespace {
@@ -86,18 +87,22 @@ bool TPCPLC::WriteManualRequestBits()
 bool TPCPLC::WritePendingRequests()
 {
     uint16_t pending[kRequestWords] = {};
-    bool any = false;
+    int first = kRequestWords, last = -1;  // the words that carry pending bits
     for (int byte = 0; byte < 2 * kRequestWords; ++byte) {
         const int index = ImageIndex(byte);
         if (index < 0 || ManualImage[index] == 0) continue;
         plcwords::SetByte(pending, byte, ManualImage[index]);
-        any = true;
+        first = std::min(first, byte / 2);
+        last = byte / 2;
     }
-    if (!any) return true;
+    if (last < 0) return true;
+    // Only the span of pending words crosses, so a DB9 shorter than the whole request range
+    // still takes the requests it has room for.
+    const int words = last - first + 1;
     uint16_t probe[kRequestWords];
-    if (!ReadVals('D', 0, kCommandDB, kRequestWords, probe)) return false;
+    if (!ReadVals('D', first, kCommandDB, words, probe)) return false;
     ManualImage.fill(0);
-    return SetBits('D', 0, kCommandDB, kRequestWords, pending) != 0;
+    return SetBits('D', first, kCommandDB, words, pending + first) != 0;
 }
 
 bool TPCPLC::CheckManualModeAllowed()

@@ -43,6 +43,19 @@ TEST_F(OwnBits, RequestIsPerformedExactlyOnce)
     EXPECT_EQ(Get("DB9.DBW0"), 0);
 }
 
+// A DB9 shorter than the whole request range still takes the requests it has room for.
+TEST_F(OwnBits, ShortCommandBlockTakesTheRequestsItHasRoomFor)
+{
+    Sim("FAULT DB9 SHORT 22");  // bytes 0 to 43
+    link_.RequestTurntableSingleStep();
+    EXPECT_EQ(Get("DB9.DBX0.0"), 1);
+    ASSERT_TRUE(link_.SetManualRequestBit(44, 0));
+    EXPECT_FALSE(link_.WriteManualRequestBits()) << "byte 44 lies beyond the block";
+    Scans();
+    EXPECT_EQ(LogCount("REQUEST DBX0.0"), 1u);
+    EXPECT_EQ(LogCount("REQUEST DBX44.0"), 0u);
+}
+
 // The soft PLC raises error 2 in the same DB2 word while the scan clears error 1.
 TEST_F(OwnBits, ErrorRaisedInTheSameWordDuringTheClearIsKept)
 {
