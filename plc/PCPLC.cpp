@@ -16,113 +16,25 @@ constexpr int kHandshakeWords = 18;
 constexpr int kErrorDB = 2;
 constexpr uint32_t kErrorBlockMaxWords = 300;
 
+// DBB2 and DBB3: the PC's requests and state.
+constexpr int kCommandBytes[] = {2, 3};
+
 // The out bytes of DB1 that carry option bits; every bit of them not in the table is sent as 0.
 constexpr int kOptionBytes[] = {12, 13, 18, 19, 20, 21, 22, 23, 26, 29, 30, 31, 33, 34, 35};
 
-struct OptionBit {
-    std::atomic<bool> TPCPLC::*flag;
-    uint8_t byte;
-    uint8_t bit;
+constexpr TOptionBit kOptionTable[] = {
+#define KV_OPTION_BIT(member, byte, bit) \
+    {#member, [](TPCPLC& link) -> std::atomic<bool>& { return link.member; }, byte, bit},
+#include "plc/OptionBits.def"
+#undef KV_OPTION_BIT
 };
 
-constexpr OptionBit kOptionTable[] = {
-    {&TPCPLC::ReversePolarity, 12, 0},
-    {&TPCPLC::EnableTest1, 12, 1},
-    {&TPCPLC::EnableTest2, 12, 2},
-    {&TPCPLC::EnableTest3, 12, 3},
-    {&TPCPLC::TestStation1Fitted, 12, 4},
-    {&TPCPLC::TestStation2Fitted, 12, 5},
-    {&TPCPLC::TestStation3Fitted, 12, 6},
-    {&TPCPLC::VisionStation1Fitted, 12, 7},
-    {&TPCPLC::VisionStation2Fitted, 13, 0},
-    {&TPCPLC::VisionStation3Fitted, 13, 1},
-    {&TPCPLC::OrientationVisionFitted, 13, 2},
-    {&TPCPLC::Precisor1Fitted, 13, 3},
-    {&TPCPLC::Precisor2Fitted, 13, 4},
-    {&TPCPLC::Precisor3Fitted, 13, 5},
-    {&TPCPLC::Turner1Fitted, 13, 6},
-    {&TPCPLC::Turner2Fitted, 13, 7},
-    {&TPCPLC::ParallelResult, 18, 0},
-    {&TPCPLC::TapePitch1, 18, 1},
-    {&TPCPLC::TapePitch2, 18, 2},
-    {&TPCPLC::TapePitch3, 18, 3},
-    {&TPCPLC::TapePitchX, 18, 4},
-    {&TPCPLC::PlacementDownIndexUp, 18, 5},
-    {&TPCPLC::PlacementDownUpIndex, 18, 6},
-    {&TPCPLC::ResultMatching, 18, 7},
-    {&TPCPLC::Turner3Fitted, 19, 0},
-    {&TPCPLC::LaserMarking, 19, 1},
-    {&TPCPLC::LinearMotor, 19, 2},
-    {&TPCPLC::TransferStation, 19, 3},
-    {&TPCPLC::ParityCheckResult, 19, 4},
-    {&TPCPLC::InputActiveHigh, 19, 5},
-    {&TPCPLC::OutputActiveHigh, 19, 6},
-    {&TPCPLC::EOTActiveHigh, 19, 7},
-    {&TPCPLC::BinSorterA, 20, 0},
-    {&TPCPLC::BinSorterB, 20, 1},
-    {&TPCPLC::OpenShortStationFitted, 20, 2},
-    {&TPCPLC::ClearBinMT1, 20, 3},
-    {&TPCPLC::EnableTest4, 20, 4},
-    {&TPCPLC::TestStation4Fitted, 20, 5},
-    {&TPCPLC::TestModeParallel, 20, 6},
-    {&TPCPLC::TestModeSerialSync, 20, 7},
-    {&TPCPLC::TestModeSerialAsync, 21, 0},
-    {&TPCPLC::Orientation2Position2, 21, 1},
-    {&TPCPLC::Orientation1Position3, 21, 2},
-    {&TPCPLC::Precisor4Fitted, 21, 3},
-    {&TPCPLC::Turner4Fitted, 21, 4},
-    {&TPCPLC::OpenShortTest, 21, 5},
-    {&TPCPLC::TransferOff, 21, 6},
-    {&TPCPLC::RetestEnabled, 21, 7},
-    {&TPCPLC::Precisor5Fitted, 23, 0},
-    {&TPCPLC::Precisor6Fitted, 23, 1},
-    {&TPCPLC::MotorisedSealing, 23, 3},
-    {&TPCPLC::ControlFileVA, 23, 4},
-    {&TPCPLC::SplitTestFT, 23, 5},
-    {&TPCPLC::SplitTestFC, 23, 6},
-    {&TPCPLC::BlackResin, 23, 7},
-    {&TPCPLC::TestStation5Fitted, 26, 0},
-    {&TPCPLC::TestStation6Fitted, 26, 1},
-    {&TPCPLC::EnableTest5, 26, 4},
-    {&TPCPLC::EnableTest6, 26, 5},
-    {&TPCPLC::VisionStation7Fitted, 29, 4},
-    {&TPCPLC::VisionStation8Fitted, 29, 5},
-    {&TPCPLC::BarcodeScan, 29, 6},
-    {&TPCPLC::ReelChangerModule, 29, 7},
-    {&TPCPLC::TurretSideADisabled, 30, 3},
-    {&TPCPLC::TurretSideBDisabled, 30, 4},
-    {&TPCPLC::PusherDown, 30, 5},
-    {&TPCPLC::VisionStation4Fitted, 30, 7},
-    {&TPCPLC::VisionStation5Fitted, 31, 0},
-    {&TPCPLC::VisionStation6Fitted, 31, 1},
-    {&TPCPLC::LCTDisabled, 33, 0},
-    {&TPCPLC::DualLotMarker, 33, 1},
-    {&TPCPLC::AllVisionStationsInspect, 34, 0},
-    {&TPCPLC::BarcodeInspectionActivated, 35, 1},
-};
-
-// Where the numbered option series sit: first byte and bit of entry 0, entries consecutive.
-constexpr int kControlBitsByte = 22;  // 22.0 to 22.7
-constexpr int kMultiBinByte = 31;     // 31.2 to 31.5
-constexpr int kMultiBinFirstBit = 2;
-constexpr int kVisionInspectsByte = 34;  // 34.1 to 35.0
-constexpr int kVisionInspectsFirstBit = 1;
 constexpr int kEmptyPocketByte = 23;  // 23.2, from the settings at every exchange
 constexpr int kEmptyPocketBit = 2;
 
 void OrBit(uint16_t* words, int s7Byte, int bit, bool on)
 {
     if (on) plcwords::SetByte(words, s7Byte, uint8_t(plcwords::GetByte(words, s7Byte) | 1 << bit));
-}
-
-// Sets the series' bits from `first` on, carrying into the next byte after bit 7.
-template <size_t N>
-void OrSeries(uint16_t* words, const std::array<std::atomic<bool>, N>& flags, int byte, int bit)
-{
-    for (size_t i = 0; i < N; ++i) {
-        const int n = bit + int(i);
-        OrBit(words, byte + n / 8, n % 8, flags[i].load());
-    }
 }
 
 AnsiString MilliText(double tensOfMs)
@@ -174,10 +86,7 @@ void TPCPLC::Reset()
     CycleRunRequest = false;
     FeedingStop = false;
     AlarmRequest = false;
-    for (const OptionBit& o : kOptionTable) (this->*o.flag) = false;
-    for (auto& f : ControlBits) f = false;
-    for (auto& f : MultiBinStationFitted) f = false;
-    for (auto& f : VisionStationInspects) f = false;
+    for (const TOptionBit& o : kOptionTable) o.Flag(*this) = false;
     ErrorAcknowledge = false;
     PcReady = false;
     ReferenceStop = false;
@@ -203,10 +112,9 @@ double TPCPLC::DecodeBCDTime(uint16_t word)
 void TPCPLC::ComposeOptionBytes(uint16_t* db1) const
 {
     for (int b : kOptionBytes) plcwords::SetByte(db1, b, 0);
-    for (const OptionBit& o : kOptionTable) OrBit(db1, o.byte, o.bit, (this->*o.flag).load());
-    OrSeries(db1, ControlBits, kControlBitsByte, 0);
-    OrSeries(db1, MultiBinStationFitted, kMultiBinByte, kMultiBinFirstBit);
-    OrSeries(db1, VisionStationInspects, kVisionInspectsByte, kVisionInspectsFirstBit);
+    // Reading a flag changes nothing, so the table's accessors serve a const link too.
+    TPCPLC& self = const_cast<TPCPLC&>(*this);
+    for (const TOptionBit& o : kOptionTable) OrBit(db1, o.Byte, o.Bit, o.Flag(self).load());
     OrBit(db1, kEmptyPocketByte, kEmptyPocketBit, Host().UseTapeConsecutiveEmptyPocket());
 }
 
@@ -238,11 +146,18 @@ int TPCPLC::ExchangeHandshake()
     ManualExecute = status & 0x08;
     StatusBit4 = status & 0x10;
 
-    ComposeCommandBytes(db1);
+    // Only the bytes the PC owns go back, and of the event bytes only the bits taken now are
+    // cleared: the soft PLC goes on scanning between the read and the write, and whatever it
+    // posts or changes meanwhile must survive.
+    uint16_t out[kHandshakeWords] = {};
+    uint16_t mask[kHandshakeWords] = {};
+    ComposeCommandBytes(out);
+    for (int b : kCommandBytes) plcwords::SetByte(mask, b, 0xFF);
 
     for (int i = 0; i < 4; ++i) {
-        PlcEvents[i] = plcwords::GetByte(db1, 4 + i);
-        plcwords::SetByte(db1, 4 + i, 0);
+        const uint8_t events = plcwords::GetByte(db1, 4 + i);
+        PlcEvents[i] = events;
+        plcwords::SetByte(mask, 4 + i, events);
     }
 
     const uint16_t activity = db1[4];
@@ -265,12 +180,15 @@ int TPCPLC::ExchangeHandshake()
         testTimeText_ = MilliText(test);
     }
 
-    ComposeOptionBytes(db1);
+    ComposeOptionBytes(out);
+    for (int b : kOptionBytes) plcwords::SetByte(mask, b, 0xFF);
 
-    return WriteVals('D', 0, kHandshakeDB, kHandshakeWords, db1) ? 0 : 1;
+    return WriteMasked('D', 0, kHandshakeDB, kHandshakeWords, out, mask) ? 0 : 1;
 }
 
 bool TPCPLC::SendMachineSettings() { return true; }
+
+std::span<const TOptionBit> TPCPLC::OptionBits() { return kOptionTable; }
 
 const CStringTable& TPCPLC::Messages()
 {

@@ -8,9 +8,19 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <span>
 
 class CStringTable;
 class IPLCLinkHost;
+class TPCPLC;
+
+// One option bit of DB1 (a row of plc/OptionBits.def): the link's flag and where it goes.
+struct TOptionBit {
+    const char* Name;                     // the member, "ReversePolarity" or "ControlBits[3]"
+    std::atomic<bool>& (*Flag)(TPCPLC&);  // that member of a link
+    uint8_t Byte;                         // DB1 byte
+    uint8_t Bit;                          // 0 (least significant) to 7
+};
 
 // The PC side of the link to the soft PLC. One instance lives as long as the main window: it
 // exchanges the handshake block DB1 once per worker cycle, turns the error bits of DB2 into error
@@ -56,8 +66,9 @@ public:
     std::atomic<bool> ReferenceStop{false};
     std::atomic<bool> SlowMotionIndex{false};
 
-    // Option flags, one per out bit of DB1 (the DB1 bit after each name). Set by the module
-    // setup, the lot start's control-file parser and a few other windows.
+    // Option flags, one per out bit of DB1 (the DB1 bit after each name; the rows of
+    // plc/OptionBits.def place them). Set by the module setup, the lot start's control-file
+    // parser and a few other windows.
     std::atomic<bool> ReversePolarity{false};                  // 12.0 "#RP"
     std::atomic<bool> EnableTest1{false};                      // 12.1 "#T1"
     std::atomic<bool> EnableTest2{false};                      // 12.2 "#T2"
@@ -139,6 +150,9 @@ public:
     std::atomic<uint32_t> LastActivityWord{0};  // ActivityWord at its previous change
     std::atomic<bool> ActivityChanged{false};   // DBW8 moved at the last exchange
 
+    // Every option flag with its DB1 bit, in the order of the bits.
+    static std::span<const TOptionBit> OptionBits();
+
     // "2460MS", units per hour and the test time, derived from DBW10 and DBW14.
     AnsiString CycleTimeText() const;
     AnsiString UphText() const;
@@ -168,7 +182,8 @@ public:
     // ---- Life cycle and handshake ----
     // The main window's FormShow, after the worker thread is started.
     void Reset();
-    // One DB1 exchange: 0 when the block was read and written, 1 when either call failed.
+    // One DB1 exchange: 0 when the block was read and written, 1 when either call failed. Only
+    // the PC's bytes are written, and of the event bytes only the bits taken are cleared.
     int ExchangeHandshake();
     // Four BCD digits as they stand (nibbles above 9 count at their value).
     static double DecodeBCDTime(uint16_t word);
@@ -189,9 +204,10 @@ public:
     // Marks a request bit (DB9 byte 0 to 11 or 20 to 47, bit 0 to 7) pending in ManualImage under
     // CommandBlockLock; false for an address that holds no request bits.
     bool SetManualRequestBit(int db9Byte, int bit);
-    // Adds the pending request bits to what DB9 holds (requests the soft PLC has not performed
-    // yet stay set) and empties the image; a word whose read fails stays pending for the next
-    // call. Bytes 44 to 47 are sent too; the mailbox words are never written.
+    // Sets the pending request bits in DB9 in one call under the soft PLC's lock (requests it has
+    // not performed yet stay set, one it performs meanwhile is not set again) and empties the
+    // image; when DB9 cannot be read the bits stay pending for the next call. Bytes 44 to 47 are
+    // sent too; the mailbox words are never written.
     bool WriteManualRequestBits();
     // The precondition of every start of the machine; clears StopRequest when it allows one.
     bool CheckManualModeAllowed();
@@ -245,8 +261,8 @@ public:
     // "UM" with multi-bin x 100 + bin, or 9999 for every handler multi-bin; a box captioned
     // "Manual Mode - MultiBin Bin Qty Reset" and false when the mailbox refuses it.
     bool SendClearMultiBinQty(int code);
-    // The sign-off exchange when the operator exits: DB1 with PcReady cleared, StopRequest and
-    // AlarmRequest set, every byte but DBB2 and DBB3 as read. 0 when sent, 1 otherwise.
+    // The sign-off exchange when the operator exits: DBB2 and DBB3 of DB1 with PcReady cleared,
+    // StopRequest and AlarmRequest set; no other byte is written. 0 when sent, 1 otherwise.
     int SendExitHandshake();
 
     // ---- Counters and parameters ----

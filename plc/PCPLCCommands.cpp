@@ -5,7 +5,9 @@
 #include "platform/rtl/Clock.h"
 #include "platform/vcl/Forms.h"
 #include "plc/PLCLinkHost.h"
+#include "plc/PLCWords.h"
 
+#include <algorithm>
 #include <chrono>
 
 namespace {
@@ -72,9 +74,10 @@ bool TPCPLC::MarkRequestBit(int db9Byte, int bit)
     return true;
 }
 
-// Each word with pending bits is read, the pending bits are added to what the soft PLC has and
-// the word is written back alone. Requests still pending in the soft PLC stay set, and the
-// mailbox words are never touched.
+// The pending bits are set in DB9 by one call under the soft PLC's lock: requests it has not
+// performed yet stay set, one it performs and clears meanwhile is not set again, and the mailbox
+// words are never touched. A soft PLC whose DB9 cannot be read keeps the bits pending for the next
+// request; once the bits have gone to the write they leave the image whether or not it succeeded.
 bool TPCPLC::WriteManualRequestBits()
 {
     std::lock_guard<std::mutex> lock(CommandBlockLock);
@@ -83,24 +86,23 @@ bool TPCPLC::WriteManualRequestBits()
 
 bool TPCPLC::WritePendingRequests()
 {
-    bool ok = true;
-    for (int word = 0; word < kRequestWords; ++word) {
-        const int high = ImageIndex(2 * word);
-        const int low = ImageIndex(2 * word + 1);
-        if (high < 0 || low < 0) continue;
-        const uint16_t pending = uint16_t(ManualImage[high] << 8 | ManualImage[low]);
-        if (pending == 0) continue;
-        uint16_t current = 0;
-        if (!ReadVals('D', word, kCommandDB, 1, &current)) {
-            ok = false;  // stays pending and goes out with the next request
-            continue;
-        }
-        ManualImage[high] = 0;
-        ManualImage[low] = 0;
-        current |= pending;
-        if (!WriteVals('D', word, kCommandDB, 1, &current)) ok = false;
+    uint16_t pending[kRequestWords] = {};
+    int first = kRequestWords, last = -1;  // the words that carry pending bits
+    for (int byte = 0; byte < 2 * kRequestWords; ++byte) {
+        const int index = ImageIndex(byte);
+        if (index < 0 || ManualImage[index] == 0) continue;
+        plcwords::SetByte(pending, byte, ManualImage[index]);
+        first = std::min(first, byte / 2);
+        last = byte / 2;
     }
-    return ok;
+    if (last < 0) return true;
+    // Only the span of pending words crosses, so a DB9 shorter than the whole request range
+    // still takes the requests it has room for.
+    const int words = last - first + 1;
+    uint16_t probe[kRequestWords];
+    if (!ReadVals('D', first, kCommandDB, words, probe)) return false;
+    ManualImage.fill(0);
+    return SetBits('D', first, kCommandDB, words, pending + first) != 0;
 }
 
 bool TPCPLC::CheckManualModeAllowed()

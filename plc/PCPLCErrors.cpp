@@ -12,10 +12,10 @@ constexpr uint32_t kErrorBlockMaxWords = 300;
 
 }  // namespace
 
-// The scan clears only the words in which it found bits, and queues their numbers only once
-// those zeros are in the soft PLC: a bit the soft PLC sets meanwhile in another word is neither
-// overwritten nor lost, and a failed write does not queue the same numbers again at the next
-// scan.
+// The scan clears only the bits it has read, in one call under the soft PLC's lock, and queues
+// their numbers only once that call has succeeded: a bit the soft PLC sets meanwhile, in any word,
+// stays set for the next scan, and a failed clear does not queue the same numbers again at the
+// next scan.
 int TPCPLC::ScanErrorBlock()
 {
     if (ErrorBlockWords == 0 && !LearnErrorBlockLength()) return 1;
@@ -24,31 +24,17 @@ int TPCPLC::ScanErrorBlock()
     uint16_t db2[kErrorBlockMaxWords] = {};
     if (!ReadVals('D', 0, kErrorDB, words, db2)) return 1;
 
-    static const uint16_t zeros[kErrorBlockMaxWords] = {};
-    bool allWritten = true;
-    int k = 0;
-    while (k < words) {
-        if (db2[k] == 0) {
-            ++k;
-            continue;
-        }
-        int end = k;
-        while (end < words && db2[end] != 0) ++end;
-        if (WriteVals('D', k, kErrorDB, end - k, zeros)) {
-            for (int w = k; w < end; ++w) {
-                // DBB 2w is the word's high byte: its bits come first.
-                const uint8_t bytes[2] = {uint8_t(db2[w] >> 8), uint8_t(db2[w] & 0xFF)};
-                for (int half = 0; half < 2; ++half)
-                    for (int bit = 0; bit < 8; ++bit)
-                        if (bytes[half] >> bit & 1)
-                            ErrorQueue->PushMessage(IntToStr(16 * w + 8 * half + bit + 1));
-            }
-        } else {
-            allWritten = false;
-        }
-        k = end;
+    const bool any = std::any_of(db2, db2 + words, [](uint16_t w) { return w != 0; });
+    if (any && !ClearBits('D', 0, kErrorDB, words, db2)) return 1;
+    for (int w = 0; w < words; ++w) {
+        if (db2[w] == 0) continue;
+        // DBB 2w is the word's high byte: its bits come first.
+        const uint8_t bytes[2] = {uint8_t(db2[w] >> 8), uint8_t(db2[w] & 0xFF)};
+        for (int half = 0; half < 2; ++half)
+            for (int bit = 0; bit < 8; ++bit)
+                if (bytes[half] >> bit & 1)
+                    ErrorQueue->PushMessage(IntToStr(16 * w + 8 * half + bit + 1));
     }
-    if (!allWritten) return 1;
     ErrorAcknowledge = false;
     return 0;
 }

@@ -97,12 +97,15 @@ bool TPCPLC::SendClearMultiBinQty(int code)
 
 int TPCPLC::SendExitHandshake()
 {
+    // A soft PLC that cannot be reached is not signed off from: the flags stay as they are.
     uint16_t db1[kHandshakeWords] = {};
     if (!ReadVals('D', 0, kHandshakeDB, kHandshakeWords, db1)) return 1;
     PcReady = false;
     StopRequest = true;
     AlarmRequest = true;
     // Only the command bytes change: the events stay for the worker's next exchange to take.
+    uint16_t mask[kHandshakeWords] = {};
     ComposeCommandBytes(db1);
-    return WriteVals('D', 0, kHandshakeDB, kHandshakeWords, db1) ? 0 : 1;
+    mask[1] = 0xFFFF;  // DBB2 and DBB3
+    return WriteMasked('D', 0, kHandshakeDB, kHandshakeWords, db1, mask) ? 0 : 1;
 }

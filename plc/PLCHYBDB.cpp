@@ -89,7 +89,10 @@ CPLCHYBDB::~CPLCHYBDB() = default;
 bool CPLCHYBDB::ReadBlock(CPLCDataBlock& block)
 {
     const bool ok = block.Read();
-    if (!ok) plcmsg::ShowFailure(ReadMessage(block.DBNumber), "CPLCHYBDB - ReadCounter");
+    if (!ok) {
+        plcmsg::ShowFailure(ReadMessage(block.DBNumber), "CPLCHYBDB - ReadCounter");
+        Told(block) = true;
+    }
     return ok;
 }
 
@@ -121,8 +124,31 @@ bool CPLCHYBDB::WriteDB88()
 int CPLCHYBDB::Refresh(CPLCDataBlock& block, std::array<int32_t, Words>& cache, int n)
 {
     if (n < 0 || n >= Words) return 0;
-    if (Activated) cache[n] = block.GetDataWord(2 * n);
+    if (!Activated) return cache[n];
+    if (2 * n > block.MaxWordIndex) {
+        TellUnreadable(block);
+        return cache[n];
+    }
+    if (2 * (Words - 1) <= block.MaxWordIndex) Told(block) = false;
+    cache[n] = block.GetDataWord(2 * n);
     return cache[n];
+}
+
+// A refresh asks for every word of the map in a row; the operator hears of the block once.
+void CPLCHYBDB::TellUnreadable(const CPLCDataBlock& block)
+{
+    bool& told = Told(block);
+    if (told) return;
+    told = true;
+    plcmsg::ShowFailure(ReadMessage(block.DBNumber), "CPLCHYBDB - ReadCounter");
+}
+
+bool& CPLCHYBDB::Told(const CPLCDataBlock& block)
+{
+    const CPLCDataBlock* blocks[] = {DB84.get(), DB86.get(), DB87.get(), DB88.get()};
+    for (size_t i = 0; i < told_.size(); ++i)
+        if (blocks[i] == &block) return told_[i];
+    return told_[3];
 }
 
 int CPLCHYBDB::GetDB84Word(int n) { return Refresh(*DB84, DB84Words, n); }

@@ -84,10 +84,16 @@ private:
     bool ReadDB88();
     // The map into the DB88 image and out to the soft PLC, after a good read only.
     bool SendMap();
+    // Word n of the block into the cache while the feature is on. A word the block does not
+    // hold (never read, or shorter than the map) answers the cached value instead of raising.
     int Refresh(CPLCDataBlock& block, std::array<int32_t, Words>& cache, int n);
+    // The block's read box, once: not again until the block has held the whole map.
+    void TellUnreadable(const CPLCDataBlock& block);
+    bool& Told(const CPLCDataBlock& block);
 
     std::unique_ptr<CPLCDataBlock> DB84;
     std::unique_ptr<CPLCDataBlock> DB86;
     std::unique_ptr<CPLCDataBlock> DB87;
     std::unique_ptr<CPLCDataBlock> DB88;
+    std::array<bool, 4> told_{};  // DB84, DB86, DB87, DB88: the read box is up or was shown
 };

@@ -5,6 +5,13 @@
 
 namespace {
 AnsiString N(int n) { return std::to_string(n); }
+
+// The four S5TIME bases: 10 ms, 100 ms, 1 s and 10 s. Anything else would be ORed into the BCD
+// digits of the count and give the soft PLC another time than the one shown.
+bool ValidTimeBase(int value)
+{
+    return value == 0 || value == 4096 || value == 8192 || value == 12288;
+}
 }  // namespace
 
 CPLCUserTimers::CPLCUserTimers() : DB50(std::make_unique<CPLCDataBlock>(50, Timers, 0))
@@ -87,8 +94,10 @@ bool CPLCUserTimers::LoadSettings()
         Activated = reg.ReadBool("Activated");
         SetLimitPasswordLevel = reg.ReadInteger("SetLimitPasswordLevel");
         for (int n = 1; n <= Timers; ++n) TimerLabel[n] = reg.ReadString("TimerLabel" + N(n));
-        for (int n = 1; n <= Timers; ++n)
-            TimeBase[n] = uint16_t(reg.ReadInteger("TimeBase" + N(n)));
+        for (int n = 1; n <= Timers; ++n) {
+            const int base = reg.ReadInteger("TimeBase" + N(n));
+            if (ValidTimeBase(base)) TimeBase[n] = uint16_t(base);  // else the default stays
+        }
         for (int n = 1; n <= Timers; ++n) TimerSet[n] = reg.ReadInteger("TimerSet" + N(n));
     });
     if (ok) FillImage();

@@ -48,6 +48,29 @@ void BM_HandOverPass(benchmark::State& state)
     state.SetItemsProcessed(state.iterations());
 }
 
+// The DB1 exchange's write: the PC's own bytes and the event bits taken, under the image's lock.
+// Its baseline is BM_WriteVals18, the plain write of the same block it replaced.
+void BM_WriteMasked18(benchmark::State& state)
+{
+    std::vector<uint16_t> db1(18, 0x0101), mask(18, 0x00FF);
+    for (auto _ : state) {
+        if (!WriteMasked('D', 0, 1, 18, db1.data(), mask.data()))
+            state.SkipWithError("WriteMasked failed");
+        benchmark::ClobberMemory();
+    }
+}
+
+void BM_WriteVals18(benchmark::State& state)
+{
+    std::vector<uint16_t> db1(18, 0x0101);
+    for (auto _ : state) {
+        if (!WriteVals('D', 0, 1, 18, db1.data())) state.SkipWithError("WriteVals failed");
+        benchmark::ClobberMemory();
+    }
+}
+
+BENCHMARK(BM_WriteMasked18)->Repetitions(9)->ReportAggregatesOnly(true);
+BENCHMARK(BM_WriteVals18)->Repetitions(9)->ReportAggregatesOnly(true);
 BENCHMARK(BM_WriteVals268)->Repetitions(9)->ReportAggregatesOnly(true);
 BENCHMARK(BM_ReadVals160)->Repetitions(9)->ReportAggregatesOnly(true);
 BENCHMARK(BM_HandOverPass)->Repetitions(9)->ReportAggregatesOnly(true);

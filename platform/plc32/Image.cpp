@@ -337,16 +337,19 @@ bool Image::Answer() const
     return true;
 }
 
-bool Image::Transfer(char area, int start, int db, int count, void* out, const void* in)
+bool Image::Transfer(char area, int start, int db, int count, void* out, const void* in,
+                     const void* mask)
 {
     const int unit = area == 'D' ? 2 : IsProcessArea(area) ? 1 : 0;
-    if (!unit || (area == 'D' && db <= 0) || start < 0 || count <= 0 || (!out && !in)) return false;
+    if (!unit || (area == 'D' && db <= 0) || start < 0 || count <= 0 || (!out && !in && !mask))
+        return false;
     if (!Answer()) return false;
     Lock lock(*this);
     if (!lock.ok()) return false;
     Entry* e = Find(area, db);
     if (!e) return false;
-    if (e->flags.load(std::memory_order_relaxed) & (out ? kUnreadable : kUnwritable)) return false;
+    const uint32_t refused = mask ? (kUnreadable | kUnwritable) : out ? kUnreadable : kUnwritable;
+    if (e->flags.load(std::memory_order_relaxed) & refused) return false;
     int64_t length = e->lengthBytes;
     int32_t shortBytes = e->shortBytes.load(std::memory_order_relaxed);
     if (shortBytes >= 0 && shortBytes < length) length = shortBytes;
@@ -354,7 +357,17 @@ bool Image::Transfer(char area, int start, int db, int count, void* out, const v
     const int64_t bytes = int64_t(count) * unit;
     if (first + bytes > length) return false;
     uint8_t* data = static_cast<uint8_t*>(base_) + e->offset + first;
-    if (unit == 2) {
+    if (mask) {
+        // Buffer index i is S7 byte i XOR 1 for a data block, i itself for an area.
+        const size_t swap = unit == 2 ? 1 : 0;
+        const auto* m = static_cast<const uint8_t*>(mask);
+        const auto* v = static_cast<const uint8_t*>(in);
+        for (size_t k = 0; k < size_t(bytes); ++k) {
+            const uint8_t bits = m[k ^ swap];
+            const uint8_t value = v ? v[k ^ swap] : 0;
+            data[k] = uint8_t((data[k] & ~bits) | (value & bits));
+        }
+    } else if (unit == 2) {
         if (out)
             CopySwapped(static_cast<uint8_t*>(out), data, size_t(count));
         else
@@ -375,6 +388,12 @@ bool Image::ReadVals(char area, int start, int db, int count, void* buffer)
 bool Image::WriteVals(char area, int start, int db, int count, const void* buffer)
 {
     return buffer && Transfer(area, start, db, count, nullptr, buffer);
+}
+
+bool Image::WriteMasked(char area, int start, int db, int count, const void* values,
+                        const void* mask)
+{
+    return mask && Transfer(area, start, db, count, nullptr, values, mask);
 }
 
 bool Image::ReadDB(int db, void* buffer, int* length)

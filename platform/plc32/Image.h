@@ -56,6 +56,10 @@ public:
     bool ReadVals(char area, int start, int db, int count, void* buffer);
     bool WriteVals(char area, int start, int db, int count, const void* buffer);
     bool ReadDB(int db, void* buffer, int* length);
+    // Under the lock: each byte of the range keeps its bits where `mask` is 0 and takes those of
+    // `values` where it is 1 (`values` null: clears them). Fails on a block that is unreadable or
+    // unwritable, since it does both.
+    bool WriteMasked(char area, int start, int db, int count, const void* values, const void* mask);
 
     // Holds the image's lock; direct access through Bytes() is valid only while one is held.
     class Lock {
@@ -105,7 +109,8 @@ private:
     Entry* Find(char area, int db) const;
     bool Answer() const;
     bool NameLeadsHere() const;
-    bool Transfer(char area, int start, int db, int count, void* out, const void* in);
+    bool Transfer(char area, int start, int db, int count, void* out, const void* in,
+                  const void* mask = nullptr);
 
     void* base_ = nullptr;
     size_t size_ = 0;

@@ -3,6 +3,7 @@
 #include "platform/plc32/Image.h"
 #include "platform/plc32/TestHooks.h"
 
+#include <atomic>
 #include <cstdlib>
 #include <ctime>
 #include <mutex>
@@ -10,6 +11,8 @@
 namespace {
 
 using plc32::Image;
+using plc32::test::Call;
+using plc32::test::ScopedCallHook;
 
 // How often an attachment is checked against a restarted or vanished soft PLC. A closed image
 // (the soft PLC exited cleanly) is noticed on the very next call.
@@ -20,6 +23,8 @@ struct Link {
     std::shared_ptr<Image> attached;
     std::shared_ptr<Image> forced;  // a test's image
     int64_t nextCheckNs = 0;
+    std::shared_ptr<ScopedCallHook::Hook> hook;
+    std::atomic<bool> hooked{false};  // read without the mutex on every call
 };
 
 Link& TheLink()
@@ -64,18 +69,57 @@ std::shared_ptr<Image> Current()
     return link.attached;
 }
 
+// The test's hook after a call; costs one relaxed load when there is none.
+int AfterCall(int result, Call call, char area, int db)
+{
+    Link& link = TheLink();
+    if (!link.hooked.load(std::memory_order_relaxed)) return result;
+    thread_local bool inHook = false;
+    if (inHook) return result;
+    std::shared_ptr<ScopedCallHook::Hook> hook;
+    {
+        std::lock_guard<std::mutex> guard(link.mutex);
+        hook = link.hook;
+    }
+    if (hook && *hook) {
+        inHook = true;
+        (*hook)(call, area, db);
+        inHook = false;
+    }
+    return result;
+}
+
 }  // namespace
 
 int ReadVals(char area, int start, int db, int count, void* buffer)
 {
     auto image = Current();
-    return image && image->ReadVals(area, start, db, count, buffer) ? 1 : 0;
+    const int ok = image && image->ReadVals(area, start, db, count, buffer) ? 1 : 0;
+    return AfterCall(ok, Call::Read, area, db);
 }
 
 int WriteVals(char area, int start, int db, int count, const void* buffer)
 {
     auto image = Current();
-    return image && image->WriteVals(area, start, db, count, buffer) ? 1 : 0;
+    const int ok = image && image->WriteVals(area, start, db, count, buffer) ? 1 : 0;
+    return AfterCall(ok, Call::Write, area, db);
+}
+
+int WriteMasked(char area, int start, int db, int count, const void* values, const void* mask)
+{
+    auto image = Current();
+    const int ok = image && image->WriteMasked(area, start, db, count, values, mask) ? 1 : 0;
+    return AfterCall(ok, Call::Masked, area, db);
+}
+
+int SetBits(char area, int start, int db, int count, const void* mask)
+{
+    return WriteMasked(area, start, db, count, mask, mask);
+}
+
+int ClearBits(char area, int start, int db, int count, const void* mask)
+{
+    return WriteMasked(area, start, db, count, nullptr, mask);
 }
 
 int ReadDB(int db, void* buffer, int* length, int /*reserved*/)
@@ -83,9 +127,9 @@ int ReadDB(int db, void* buffer, int* length, int /*reserved*/)
     auto image = Current();
     if (!image) {
         if (length) *length = 0;
-        return 0;
+        return AfterCall(0, Call::ReadBlock, 'D', db);
     }
-    return image->ReadDB(db, buffer, length) ? 1 : 0;
+    return AfterCall(image->ReadDB(db, buffer, length) ? 1 : 0, Call::ReadBlock, 'D', db);
 }
 
 namespace plc32::test {
@@ -103,6 +147,23 @@ ScopedImage::~ScopedImage()
     Link& link = TheLink();
     std::lock_guard<std::mutex> guard(link.mutex);
     link.forced = previous_;
+}
+
+ScopedCallHook::ScopedCallHook(Hook hook)
+{
+    Link& link = TheLink();
+    std::lock_guard<std::mutex> guard(link.mutex);
+    previous_ = link.hook;
+    link.hook = std::make_shared<Hook>(std::move(hook));
+    link.hooked = true;
+}
+
+ScopedCallHook::~ScopedCallHook()
+{
+    Link& link = TheLink();
+    std::lock_guard<std::mutex> guard(link.mutex);
+    link.hook = previous_;
+    link.hooked = previous_ != nullptr;
 }
 
 std::shared_ptr<Image> CurrentImage() { return Current(); }

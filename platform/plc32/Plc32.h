@@ -18,3 +18,14 @@ int WriteVals(char area, int start, int db, int count, const void* buffer);
 // of words delivered on return: the block's length, capped at the capacity. On failure `*length`
 // becomes 0, so a caller learning a block's length never trusts a stale value. `reserved` is 0.
 int ReadDB(int db, void* buffer, int* length, int reserved);
+
+// Read-modify-writes made under the soft PLC's own lock, for bits the PC shares a byte or word
+// with the soft PLC: whatever the soft PLC sets or clears in the range at the same time is kept.
+// Same arguments and buffer layout as WriteVals; `mask` is laid out like the buffer. Each byte
+// keeps its bits where `mask` is 0 and takes those of `values` where `mask` is 1. A block that is
+// unreadable or unwritable fails the call and changes nothing.
+int WriteMasked(char area, int start, int db, int count, const void* values, const void* mask);
+// Sets the bits of `mask`.
+int SetBits(char area, int start, int db, int count, const void* mask);
+// Clears the bits of `mask`.
+int ClearBits(char area, int start, int db, int count, const void* mask);

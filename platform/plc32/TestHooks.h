@@ -1,6 +1,7 @@
 #pragma once
 #include "platform/plc32/Image.h"
 
+#include <functional>
 #include <memory>
 
 // Hooks for tests: which image the data-exchange calls of this process use. The fault knobs
@@ -26,6 +27,25 @@ private:
 // The image the calls would use now, attaching to the shared one when needed; null when there is
 // none (no soft PLC running).
 std::shared_ptr<Image> CurrentImage();
+
+// Which data-exchange call of this process has just returned.
+enum class Call { Read, Write, ReadBlock, Masked };
+
+// Runs `hook` after every data-exchange call of this process has returned (the image's lock
+// released), so a test can let the soft PLC scan, or change a block, between two calls of one
+// operation instead of sleeping into the gap. Calls the hook makes itself do not run it again.
+// One hook at a time; the guard restores the one before it.
+class ScopedCallHook {
+public:
+    using Hook = std::function<void(Call call, char area, int db)>;
+    explicit ScopedCallHook(Hook hook);
+    ~ScopedCallHook();
+    ScopedCallHook(const ScopedCallHook&) = delete;
+    ScopedCallHook& operator=(const ScopedCallHook&) = delete;
+
+private:
+    std::shared_ptr<Hook> previous_;
+};
 
 // Drops the attachment to the shared image, so the next call attaches afresh.
 void Detach();

@@ -76,6 +76,56 @@ size_t BinYieldByte(int n)
     return size_t(4 * (n + 10));
 }
 
+// The mailbox commands the PLC program knows, and the values it takes with each.
+enum class Takes {
+    Zero,     // 0 only
+    OnOff,    // the text "00" or "01"
+    Profile,  // the text "01" or "02" (reel abort profile)
+    Range,    // min to max
+    SortBin,  // a sorter bin, every bin (bins + 1), or the text "A1" or "B1"
+    RetestBin,
+    MultiBin,  // multi-bin x 100 + bin, or 9999 for every one
+};
+
+struct MailboxCommand {
+    char first, second;
+    Takes takes;
+    int min, max;
+    bool moves;  // a manual movement: refused while the machine runs
+};
+
+constexpr uint16_t kText00 = 0x3030, kText01 = 0x3031, kText02 = 0x3032;
+
+constexpr MailboxCommand kMailboxCommands[] = {
+    {'A', 'C', Takes::Zero, 0, 0, false},      {'L', 'C', Takes::Zero, 0, 0, false},
+    {'L', 'N', Takes::Zero, 0, 0, false},      {'L', 'A', Takes::Zero, 0, 0, false},
+    {'U', 'B', Takes::Zero, 0, 0, false},      {'L', 'E', Takes::OnOff, 0, 0, false},
+    {'R', 'T', Takes::OnOff, 0, 0, false},     {'L', 'S', Takes::OnOff, 0, 0, false},
+    {'C', 'I', Takes::OnOff, 0, 0, false},     {'G', 'R', Takes::OnOff, 0, 0, false},
+    {'T', 'R', Takes::OnOff, 0, 0, false},     {'D', '1', Takes::Range, 0, 65535, false},
+    {'D', '2', Takes::Range, 0, 65535, false}, {'D', '3', Takes::Range, 0, 65535, false},
+    {'D', '4', Takes::Range, 0, 65535, false}, {'D', '5', Takes::Range, 0, 65535, false},
+    {'D', '6', Takes::Range, 0, 65535, false}, {'U', 'S', Takes::SortBin, 0, 0, false},
+    {'U', 'H', Takes::Range, 1, 32, false},    {'U', 'R', Takes::Range, 1, 65535, false},
+    {'U', 'V', Takes::Range, 1, 65535, false}, {'U', 'M', Takes::MultiBin, 0, 0, false},
+    {'R', 'A', Takes::RetestBin, 0, 0, false}, {'R', 'B', Takes::RetestBin, 0, 0, false},
+    {'S', 'C', Takes::Range, 1, 32, true},     {'C', 'P', Takes::Range, 1, 65535, true},
+    {'B', 'L', Takes::Range, 1, 65535, false}, {'H', 'L', Takes::Range, 1, 32000, false},
+    {'M', 'O', Takes::Profile, 0, 0, false},   {'M', 'P', Takes::Profile, 0, 0, false},
+    {'M', 'Q', Takes::Profile, 0, 0, false},   {'M', 'R', Takes::Profile, 0, 0, false},
+    {'M', 'S', Takes::Profile, 0, 0, false},   {'M', 'T', Takes::Profile, 0, 0, false},
+};
+
+// The reel aborts of tape stations 1 to 6 (DB9.DBX2.7 to 3.4): a failed label scan aborts the reel
+// while the machine runs, so the interlock lets them through.
+bool ReelAbort(size_t byte, int bit) { return (byte == 2 && bit == 7) || (byte == 3 && bit <= 4); }
+
+uint16_t Bcd(int tensOfMs)
+{
+    int v = std::clamp(tensOfMs, 0, 9999);
+    return uint16_t((v / 1000) << 12 | (v / 100 % 10) << 8 | (v / 10 % 10) << 4 | v % 10);
+}
+
 bool AnySet(std::span<const uint8_t> bytes)
 {
     return std::any_of(bytes.begin(), bytes.end(), [](uint8_t b) { return b != 0; });
@@ -140,8 +190,13 @@ void SoftPlc::ScanLocked()
     } else if (autoEdge || cycleEdge) {
         stopped_ = false;
         cycleLeft_ = autoEdge ? 0 : config_.cycleScans;
+        cycleScan_ = 0;
     } else if (!stopped_ && cycleLeft_ > 0 && --cycleLeft_ == 0) {
         stopped_ = true;
+    }
+    if (!stopped_ && ++cycleScan_ >= config_.cycleScans) {
+        cycleScan_ = 0;
+        PostCycleTimes();
     }
 
     if (!frozen_) ++activity_;
@@ -161,9 +216,56 @@ void SoftPlc::ServeMailbox(std::span<uint8_t> db9)
     if (db9.size() < 16 || mailboxBusy_) return;
     const uint16_t value = uint16_t(db9[12] << 8 | db9[13]);
     if (value == 0 && db9[14] == 0 && db9[15] == 0) return;
-    Log("MAILBOX " + Shown(db9[14]) + Shown(db9[15]) + " " + std::to_string(value));
-    Perform(db9[14], db9[15], value);
+    const std::string command = Shown(db9[14]) + Shown(db9[15]) + " " + std::to_string(value);
+    Log("MAILBOX " + command);
+    // A refused command is taken all the same: left in the mailbox it would block every command
+    // after it.
+    const std::string refusal = Refusal(db9[14], db9[15], value);
+    if (refusal.empty())
+        Perform(db9[14], db9[15], value);
+    else
+        Log("REFUSED " + command + ": " + refusal);
     std::fill(db9.begin() + 12, db9.begin() + 16, uint8_t(0));
+}
+
+std::string SoftPlc::Refusal(uint8_t first, uint8_t second, uint16_t value) const
+{
+    const MailboxCommand* command = nullptr;
+    for (const MailboxCommand& c : kMailboxCommands)
+        if (uint8_t(c.first) == first && uint8_t(c.second) == second) command = &c;
+    if (!command) return "unknown command";
+    auto outside = [](long min, long max) {
+        return "value outside " + std::to_string(min) + " to " + std::to_string(max);
+    };
+    switch (command->takes) {
+        case Takes::Zero:
+            if (value != 0) return "value must be 0";
+            break;
+        case Takes::OnOff:
+            if (value != kText00 && value != kText01) return "value must be \"00\" or \"01\"";
+            break;
+        case Takes::Profile:
+            if (value != kText01 && value != kText02) return "value must be \"01\" or \"02\"";
+            break;
+        case Takes::Range:
+            if (value < command->min || value > command->max)
+                return outside(command->min, command->max);
+            break;
+        case Takes::SortBin:
+            if ((value < 1 || value > config_.bins + 1) && value != ('A' << 8 | '1') &&
+                value != ('B' << 8 | '1'))
+                return outside(1, config_.bins + 1) + ", \"A1\" or \"B1\"";
+            break;
+        case Takes::RetestBin:
+            if (value < 1 || value > config_.bins) return outside(1, config_.bins);
+            break;
+        case Takes::MultiBin:
+            if (value != 9999 && (value / 100 < 1 || value / 100 > 99 || value % 100 == 0))
+                return "value must be multi-bin x 100 + bin, or 9999";
+            break;
+    }
+    if (command->moves && !stopped_) return "the machine runs";
+    return "";
 }
 
 void SoftPlc::Perform(uint8_t first, uint8_t second, uint16_t value)
@@ -184,6 +286,26 @@ void SoftPlc::Perform(uint8_t first, uint8_t second, uint16_t value)
     }
 }
 
+// From the scan: a cycle takes its scans at the scan period, and the test takes three fifths of
+// it, the rest being the index and the handling around the test positions.
+std::pair<int, int> SoftPlc::CycleTimesMs() const
+{
+    if (cycleTimeMs_) return {cycleTimeMs_, testTimeMs_};
+    const int cycleMs = config_.cycleScans * config_.scanMs;
+    return {cycleMs, cycleMs * 3 / 5};
+}
+
+void SoftPlc::PostCycleTimes()
+{
+    const auto [cycleMs, testMs] = CycleTimesMs();
+    const uint16_t cycle = Bcd(cycleMs / 10);
+    const uint16_t test = Bcd(testMs / 10);
+    db1Truth_[10] = uint8_t(cycle >> 8);
+    db1Truth_[11] = uint8_t(cycle);
+    db1Truth_[14] = uint8_t(test >> 8);
+    db1Truth_[15] = uint8_t(test);
+}
+
 void SoftPlc::ClearBin(int bin)
 {
     auto db12 = image_->Bytes('D', kCounterBlock);
@@ -199,11 +321,19 @@ void SoftPlc::ServeRequests(std::span<uint8_t> db9)
     for (size_t b = 0; b < db9.size() && b < 48; ++b) {
         if ((b >= 12 && b < 20) || db9[b] == 0) continue;
         for (int bit = 0; bit < 8; ++bit) {
-            if (db9[b] & (1 << bit))
-                Log("REQUEST DBX" + std::to_string(b) + "." + std::to_string(bit));
+            if (!(db9[b] & (1 << bit))) continue;
+            const std::string request =
+                "REQUEST DBX" + std::to_string(b) + "." + std::to_string(bit);
+            // A manual movement while the machine runs would crash into the running cycle: it
+            // is taken and refused, never kept for later.
+            if (!stopped_ && !ReelAbort(b, bit)) {
+                Log("REFUSED " + request + ": the machine runs");
+                continue;
+            }
+            Log(request);
+            manualLeft_ = config_.manualScans;
         }
         db9[b] = 0;
-        manualLeft_ = config_.manualScans;
     }
 }
 
@@ -309,6 +439,7 @@ std::string SoftPlc::Command(const Words& w, std::unique_lock<std::mutex>& lock)
     if (cmd == "HANDLERBIN") return CmdHandlerBin(w);
     if (cmd == "FAULT") return CmdFault(w);
     if (cmd == "SYNC") return CmdSync(w, lock);
+    if (cmd == "TIMES") return CmdTimes(w);
     if (cmd == "FREEZE") return onOff("ON", "OFF", frozen_);
     if (cmd == "MAILBOX") return onOff("BUSY", "FREE", mailboxBusy_);
     if (cmd == "LINK") {
@@ -350,8 +481,8 @@ std::string SoftPlc::Status() const
       << " errorUpdated=" << errorUpdated_ << " acknowledged=" << errorAcknowledged_
       << " pendingErrors=" << pendingErrors_.size()
       << " link=" << (image_->LinkDown() ? "down" : "up") << " frozen=" << frozen_
-      << " mailbox=" << (mailboxBusy_ ? "busy" : "free")
-      << " slow=" << image_->SlowAnswer().count();
+      << " mailbox=" << (mailboxBusy_ ? "busy" : "free") << " slow=" << image_->SlowAnswer().count()
+      << " cycleMs=" << cycleTimeMs_ << " testMs=" << testTimeMs_;
     return s.str();
 }
 
@@ -531,6 +662,23 @@ std::string SoftPlc::CmdFault(const Words& w)
     else
         return Err("bad fault \"" + w[2] + "\" (UNREADABLE, UNWRITABLE, SHORT n or CLEAR)");
     if (!image_->SetFault(area, db, fault)) return Err("no " + target + " in this soft PLC");
+    return Ok();
+}
+
+std::string SoftPlc::CmdTimes(const Words& w)
+{
+    if (w.size() == 2 && Upper(w[1]) == "SCAN") {
+        cycleTimeMs_ = 0;
+        testTimeMs_ = 0;
+        return Ok();
+    }
+    long long cycle = 0, test = 0;
+    if (w.size() != 3 || !ParseValue(w[1], 10, 99990, cycle) || !ParseValue(w[2], 0, cycle, test))
+        return Err(
+            "TIMES takes SCAN, or a cycle time of 10 to 99990 ms and a test time of 0 ms "
+            "to the cycle time");
+    cycleTimeMs_ = int(cycle);
+    testTimeMs_ = int(test);
     return Ok();
 }
 

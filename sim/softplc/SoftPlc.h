@@ -13,6 +13,7 @@
 #include <set>
 #include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace softplc {
@@ -28,9 +29,13 @@ namespace softplc {
 // DB2: queued error numbers are set as bits and announced with DB1.DBX0.1, once the PC's
 // acknowledge DB1.DBX2.1 from the previous announcement has fallen; DBX0.1 falls once the PC has
 // acknowledged and cleared DB2 (or a clear-error command "AC" has come).
-// DB9: a mailbox command (DBW12 value, DBB14/DBB15 letters) is logged, carried out and the mailbox
-// cleared within the scan; request bits (DBB0 to 11, 20 to 47) are logged, start a manual action
-// and are cleared.
+// DB9: a mailbox command (DBW12 value, DBB14/DBB15 letters) is logged and the mailbox cleared
+// within the scan; it is carried out when the PLC program knows its letters and value, and logged
+// as refused otherwise. Request bits (DBB0 to 11, 20 to 47) are logged, start a manual action and
+// are cleared; while the machine runs, manual actions (all requests but the reel aborts, and the
+// moving commands "SC" and "CP") are refused and logged so instead.
+// DBW10 and DBW14: at the end of every machine cycle that runs, the cycle time and the test time
+// in four BCD digits of 10 ms, from the scan (a cycle of `cycleScans` scans) or as set by TIMES.
 // Inputs: the PLC owns them; E4.3 (the reset button) idles at 1.
 class SoftPlc {
 public:
@@ -60,6 +65,12 @@ private:
     void ServeRequests(std::span<uint8_t> db9);
     void ServeErrors(bool acknowledged);
     void Perform(uint8_t first, uint8_t second, uint16_t value);
+    // Why the PLC program refuses a mailbox command; empty when it carries it out.
+    std::string Refusal(uint8_t first, uint8_t second, uint16_t value) const;
+    // The times of the cycle just ended into DBW10 and DBW14.
+    void PostCycleTimes();
+    // Cycle and test time in milliseconds: as set by TIMES, or from the scan.
+    std::pair<int, int> CycleTimesMs() const;
     void ClearBin(int bin);
     void Log(const std::string& entry);
 
@@ -71,6 +82,7 @@ private:
     std::string CmdHandlerBin(const Words& w);
     std::string CmdFault(const Words& w);
     std::string CmdSync(const Words& w, std::unique_lock<std::mutex>& lock);
+    std::string CmdTimes(const Words& w);
     std::string Status() const;
 
     // Under the image's lock: the bytes an address covers, or an error.
@@ -94,6 +106,9 @@ private:
     bool stopped_ = true;
     int cycleLeft_ = 0;  // scans left of a single cycle; 0 while running continuously
     int manualLeft_ = 0;
+    int cycleScan_ = 0;    // scans of the machine cycle under way
+    int cycleTimeMs_ = 0;  // set by TIMES; 0: from the scan
+    int testTimeMs_ = 0;
     bool lastAutoRun_ = false;
     bool lastCycleRun_ = false;
     bool lastAlarm_ = false;

@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <iterator>
+#include <map>
 #include <string>
 
 namespace {
@@ -163,72 +165,147 @@ struct EmptyPocketHost : IPLCLinkHost {
     bool UseTapeConsecutiveEmptyPocket() const override { return emptyPocket; }
 };
 
+// Where each option goes, as the handshake block's option table has it, kept apart from the
+// link's own table so that a row moved or swapped there is caught here.
+struct ExpectedOption {
+    const char* name;
+    int byte;
+    int bit;
+};
+const ExpectedOption kExpectedOptions[] = {
+    {"ReversePolarity", 12, 0},
+    {"EnableTest1", 12, 1},
+    {"EnableTest2", 12, 2},
+    {"EnableTest3", 12, 3},
+    {"TestStation1Fitted", 12, 4},
+    {"TestStation2Fitted", 12, 5},
+    {"TestStation3Fitted", 12, 6},
+    {"VisionStation1Fitted", 12, 7},
+    {"VisionStation2Fitted", 13, 0},
+    {"VisionStation3Fitted", 13, 1},
+    {"OrientationVisionFitted", 13, 2},
+    {"Precisor1Fitted", 13, 3},
+    {"Precisor2Fitted", 13, 4},
+    {"Precisor3Fitted", 13, 5},
+    {"Turner1Fitted", 13, 6},
+    {"Turner2Fitted", 13, 7},
+    {"ParallelResult", 18, 0},
+    {"TapePitch1", 18, 1},
+    {"TapePitch2", 18, 2},
+    {"TapePitch3", 18, 3},
+    {"TapePitchX", 18, 4},
+    {"PlacementDownIndexUp", 18, 5},
+    {"PlacementDownUpIndex", 18, 6},
+    {"ResultMatching", 18, 7},
+    {"Turner3Fitted", 19, 0},
+    {"LaserMarking", 19, 1},
+    {"LinearMotor", 19, 2},
+    {"TransferStation", 19, 3},
+    {"ParityCheckResult", 19, 4},
+    {"InputActiveHigh", 19, 5},
+    {"OutputActiveHigh", 19, 6},
+    {"EOTActiveHigh", 19, 7},
+    {"BinSorterA", 20, 0},
+    {"BinSorterB", 20, 1},
+    {"OpenShortStationFitted", 20, 2},
+    {"ClearBinMT1", 20, 3},
+    {"EnableTest4", 20, 4},
+    {"TestStation4Fitted", 20, 5},
+    {"TestModeParallel", 20, 6},
+    {"TestModeSerialSync", 20, 7},
+    {"TestModeSerialAsync", 21, 0},
+    {"Orientation2Position2", 21, 1},
+    {"Orientation1Position3", 21, 2},
+    {"Precisor4Fitted", 21, 3},
+    {"Turner4Fitted", 21, 4},
+    {"OpenShortTest", 21, 5},
+    {"TransferOff", 21, 6},
+    {"RetestEnabled", 21, 7},
+    {"ControlBits[0]", 22, 0},
+    {"ControlBits[1]", 22, 1},
+    {"ControlBits[2]", 22, 2},
+    {"ControlBits[3]", 22, 3},
+    {"ControlBits[4]", 22, 4},
+    {"ControlBits[5]", 22, 5},
+    {"ControlBits[6]", 22, 6},
+    {"ControlBits[7]", 22, 7},
+    {"Precisor5Fitted", 23, 0},
+    {"Precisor6Fitted", 23, 1},
+    {"MotorisedSealing", 23, 3},
+    {"ControlFileVA", 23, 4},
+    {"SplitTestFT", 23, 5},
+    {"SplitTestFC", 23, 6},
+    {"BlackResin", 23, 7},
+    {"TestStation5Fitted", 26, 0},
+    {"TestStation6Fitted", 26, 1},
+    {"EnableTest5", 26, 4},
+    {"EnableTest6", 26, 5},
+    {"VisionStation7Fitted", 29, 4},
+    {"VisionStation8Fitted", 29, 5},
+    {"BarcodeScan", 29, 6},
+    {"ReelChangerModule", 29, 7},
+    {"TurretSideADisabled", 30, 3},
+    {"TurretSideBDisabled", 30, 4},
+    {"PusherDown", 30, 5},
+    {"VisionStation4Fitted", 30, 7},
+    {"VisionStation5Fitted", 31, 0},
+    {"VisionStation6Fitted", 31, 1},
+    {"MultiBinStationFitted[0]", 31, 2},
+    {"MultiBinStationFitted[1]", 31, 3},
+    {"MultiBinStationFitted[2]", 31, 4},
+    {"MultiBinStationFitted[3]", 31, 5},
+    {"LCTDisabled", 33, 0},
+    {"DualLotMarker", 33, 1},
+    {"AllVisionStationsInspect", 34, 0},
+    {"VisionStationInspects[0]", 34, 1},
+    {"VisionStationInspects[1]", 34, 2},
+    {"VisionStationInspects[2]", 34, 3},
+    {"VisionStationInspects[3]", 34, 4},
+    {"VisionStationInspects[4]", 34, 5},
+    {"VisionStationInspects[5]", 34, 6},
+    {"VisionStationInspects[6]", 34, 7},
+    {"VisionStationInspects[7]", 35, 0},
+    {"BarcodeInspectionActivated", 35, 1},
+};
+
+const int kOptionBytes[] = {12, 13, 18, 19, 20, 21, 22, 23, 26, 29, 30, 31, 33, 34, 35};
+
+TEST_F(Handshake, OptionTableHoldsEveryOptionAtItsBit)
+{
+    const auto rows = TPCPLC::OptionBits();
+    ASSERT_EQ(rows.size(), std::size(kExpectedOptions));
+    for (size_t i = 0; i < rows.size(); ++i) {
+        SCOPED_TRACE(kExpectedOptions[i].name);
+        EXPECT_STREQ(rows[i].Name, kExpectedOptions[i].name);
+        EXPECT_EQ(rows[i].Byte, kExpectedOptions[i].byte);
+        EXPECT_EQ(rows[i].Bit, kExpectedOptions[i].bit);
+    }
+}
+
 // Every option flag reaches its own DB1 bit and no other; the bits nobody owns stay 0.
 TEST_F(Handshake, EachOptionFlagSetsExactlyItsBit)
 {
-    struct Case {
-        std::atomic<bool>* flag;
-        int byte;
-        int bit;
-    };
-    TPCPLC& l = link_;
-    std::vector<Case> cases = {
-        {&l.ReversePolarity, 12, 0},
-        {&l.EnableTest1, 12, 1},
-        {&l.EnableTest3, 12, 3},
-        {&l.TestStation1Fitted, 12, 4},
-        {&l.VisionStation1Fitted, 12, 7},
-        {&l.VisionStation2Fitted, 13, 0},
-        {&l.Turner2Fitted, 13, 7},
-        {&l.ParallelResult, 18, 0},
-        {&l.TapePitch2, 18, 2},
-        {&l.TapePitchX, 18, 4},
-        {&l.PlacementDownUpIndex, 18, 6},
-        {&l.ResultMatching, 18, 7},
-        {&l.Turner3Fitted, 19, 0},
-        {&l.EOTActiveHigh, 19, 7},
-        {&l.BinSorterA, 20, 0},
-        {&l.EnableTest4, 20, 4},
-        {&l.TestStation4Fitted, 20, 5},
-        {&l.TestModeSerialSync, 20, 7},
-        {&l.TestModeSerialAsync, 21, 0},
-        {&l.RetestEnabled, 21, 7},
-        {&l.ControlBits[0], 22, 0},
-        {&l.ControlBits[7], 22, 7},
-        {&l.Precisor5Fitted, 23, 0},
-        {&l.MotorisedSealing, 23, 3},
-        {&l.BlackResin, 23, 7},
-        {&l.TestStation5Fitted, 26, 0},
-        {&l.EnableTest5, 26, 4},
-        {&l.EnableTest6, 26, 5},
-        {&l.VisionStation7Fitted, 29, 4},
-        {&l.ReelChangerModule, 29, 7},
-        {&l.TurretSideADisabled, 30, 3},
-        {&l.PusherDown, 30, 5},
-        {&l.VisionStation4Fitted, 30, 7},
-        {&l.VisionStation6Fitted, 31, 1},
-        {&l.MultiBinStationFitted[0], 31, 2},
-        {&l.MultiBinStationFitted[3], 31, 5},
-        {&l.LCTDisabled, 33, 0},
-        {&l.DualLotMarker, 33, 1},
-        {&l.AllVisionStationsInspect, 34, 0},
-        {&l.VisionStationInspects[0], 34, 1},
-        {&l.VisionStationInspects[6], 34, 7},
-        {&l.VisionStationInspects[7], 35, 0},
-        {&l.BarcodeInspectionActivated, 35, 1},
-    };
-    const int optionBytes[] = {12, 13, 18, 19, 20, 21, 22, 23, 26, 29, 30, 31, 33, 34, 35};
     // Whatever the soft PLC left in the out bytes, the exchange composes them afresh.
-    for (int b : optionBytes) Set("DB1.DBB" + std::to_string(b), 0xFF);
-    for (const Case& c : cases) {
-        SCOPED_TRACE(std::to_string(c.byte) + "." + std::to_string(c.bit));
-        *c.flag = true;
+    for (int b : kOptionBytes) Set("DB1.DBB" + std::to_string(b), 0xFF);
+    for (const TOptionBit& row : TPCPLC::OptionBits()) {
+        SCOPED_TRACE(row.Name);
+        row.Flag(link_) = true;
         ASSERT_EQ(link_.ExchangeHandshake(), 0);
         const auto db1 = S7Bytes(1);
-        for (int b : optionBytes)
-            EXPECT_EQ(db1[size_t(b)], b == c.byte ? 1 << c.bit : 0) << "DBB" << b;
-        *c.flag = false;
+        for (int b : kOptionBytes)
+            EXPECT_EQ(db1[size_t(b)], b == row.Byte ? 1 << row.Bit : 0) << "DBB" << b;
+        row.Flag(link_) = false;
     }
+
+    // Every flag at once fills exactly the table's bits, and Reset clears them all.
+    for (const TOptionBit& row : TPCPLC::OptionBits()) row.Flag(link_) = true;
+    ASSERT_EQ(link_.ExchangeHandshake(), 0);
+    std::map<int, int> expected;
+    for (const ExpectedOption& o : kExpectedOptions) expected[o.byte] |= 1 << o.bit;
+    const auto db1 = S7Bytes(1);
+    for (int b : kOptionBytes) EXPECT_EQ(db1[size_t(b)], expected[b]) << "DBB" << b;
+    link_.Reset();
+    for (const TOptionBit& row : TPCPLC::OptionBits()) EXPECT_FALSE(row.Flag(link_)) << row.Name;
 
     EmptyPocketHost host;
     link_.SetHost(&host);
@@ -239,6 +316,29 @@ TEST_F(Handshake, EachOptionFlagSetsExactlyItsBit)
     ASSERT_EQ(link_.ExchangeHandshake(), 0);
     EXPECT_EQ(Db1(23), 0x00);
     link_.SetHost(nullptr);
+}
+
+// A running machine reports its cycle and test time, so the station shows them and a rate.
+TEST_F(Handshake, RunningMachineShowsItsCycleTimeAndUnitsPerHour)
+{
+    ASSERT_EQ(link_.ExchangeHandshake(), 0);
+    EXPECT_EQ(link_.CycleTimeText(), "0MS") << "no cycle has run yet";
+    EXPECT_EQ(link_.UphText(), "0");
+    link_.StopRequest = false;
+    link_.AutoRunRequest = true;
+    ASSERT_EQ(link_.ExchangeHandshake(), 0);
+    Scans(config_.cycleScans);
+    ASSERT_EQ(link_.ExchangeHandshake(), 0);
+    EXPECT_EQ(link_.CycleTimeText(), "200MS") << "20 scans of 10 ms";
+    EXPECT_EQ(link_.UphText(), "18000");
+    EXPECT_EQ(link_.TestTimeText(), "120MS");
+
+    Sim("TIMES 2460 1200");
+    Scans(config_.cycleScans);
+    ASSERT_EQ(link_.ExchangeHandshake(), 0);
+    EXPECT_EQ(link_.CycleTimeText(), "2460MS");
+    EXPECT_EQ(link_.UphText(), "1463");
+    EXPECT_EQ(link_.TestTimeText(), "1200MS");
 }
 
 TEST_F(Handshake, BytesMarkedAsReadGoBackAsRead)

@@ -162,14 +162,38 @@ TEST_F(HYB, AnUnreadableDB88IsReportedAndNotWrittenOver)
     EXPECT_EQ(dialogs_.last().caption, "CPLCHYBDB - WriteCounter");
 }
 
-TEST_F(HYB, AShortBlockRaisesTheBlocksExceptionBeyondItsLength)
+// A getter never raises on a running machine: a word the block does not hold answers the cached
+// value, and the block's box comes once for a whole refresh, not once per word.
+TEST_F(HYB, GettersOfAnUnreadableOrShortBlockAnswerTheCacheWithOneBox)
 {
-    Sim("FAULT DB84 SHORT 10");
-    CPLCHYBDB hyb;
-    ASSERT_TRUE(hyb.Activate());
-    hyb.Activated = true;
-    EXPECT_EQ(hyb.GetDB84Word(9), 0);
-    EXPECT_THROW(hyb.GetDB84Word(10), EException);
+    struct Case {
+        const char* fault;
+        size_t boxesAtStart;  // the construction's own read reports an unreadable block
+    };
+    for (const Case& c : {Case{"FAULT DB84 UNREADABLE", 1}, Case{"FAULT DB84 SHORT 10", 0}}) {
+        SCOPED_TRACE(c.fault);
+        const bool isShort = std::string(c.fault).find("SHORT") != std::string::npos;
+        Sim("FAULT CLEAR");
+        Set("DB84.DBW2", 11);
+        Set("DB84.DBW40", 44);
+        Sim(c.fault);
+        const size_t before = dialogs_.count();
+        CPLCHYBDB hyb;
+        ASSERT_EQ(dialogs_.count() - before, c.boxesAtStart);
+        hyb.Activated = true;
+        hyb.DB84Words[20] = 7;  // as cached before the block went short
+        for (int n = 0; n < CPLCHYBDB::Words; ++n) EXPECT_NO_THROW(hyb.GetDB84Word(n)) << n;
+        EXPECT_EQ(hyb.GetDB84Word(20), 7) << "the cached value";
+        EXPECT_EQ(hyb.GetDB84Word(1), isShort ? 11 : 0);
+        ASSERT_EQ(dialogs_.count() - before, 1u) << "one box for the block";
+        EXPECT_EQ(dialogs_.last().text, "Unable to read HYB  DB84. Size must > 32 words!");
+        EXPECT_EQ(dialogs_.last().caption, "CPLCHYBDB - ReadCounter");
+
+        // A block that can be read again (a short one keeps the length it was learned with).
+        Sim("FAULT CLEAR");
+        ASSERT_TRUE(hyb.ReadHYBBlocks());
+        EXPECT_EQ(hyb.GetDB84Word(20), isShort ? 7 : 44);
+    }
 }
 
 }  // namespace

@@ -114,6 +114,32 @@ TEST_F(Timers, WhileOffASetTimerWaitsForTheNextStart)
     EXPECT_EQ(Get("DB50.DBW4"), 0x0055);
 }
 
+// A stored base that is none of the four is refused: the timer keeps the 10 ms default and its
+// count goes out as it is, not mixed with stray bits.
+TEST_F(Timers, AStoredTimeBaseOutsideTheFourIsRefused)
+{
+    {
+        CPLCUserTimers first;
+    }
+    struct Case {
+        int stored;
+        uint16_t kept;
+    };
+    const Case cases[] = {{0, 0},     {4096, 4096}, {8192, 8192}, {12288, 12288},
+                          {1, 0},     {4095, 0},    {16384, 0},   {0x1001, 0},
+                          {-4096, 0}, {0x13000, 0}, {0x7FFF, 0}};
+    for (size_t i = 0; i < std::size(cases); ++i)
+        PutInt(HKEY_LOCAL_MACHINE, UserTimersKey, "TimeBase" + std::to_string(i + 1),
+               cases[i].stored);
+    PutInt(HKEY_LOCAL_MACHINE, UserTimersKey, "Activated", 1);
+    CPLCUserTimers timers;
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        SCOPED_TRACE(cases[i].stored);
+        EXPECT_EQ(timers.TimeBase[i + 1], cases[i].kept);
+        EXPECT_EQ(Get("DB50.DBW" + std::to_string(2 * i)), 0x0010 | cases[i].kept);
+    }
+}
+
 TEST_F(Timers, AMissingIntegerStopsTheLoadAndTheBlockGoesBackAsRead)
 {
     {

@@ -113,6 +113,102 @@ TEST_F(Plc32Test, WordAndDoubleWordValues)
     EXPECT_EQ(in, (Bytes{0x12, 0x34}));
 }
 
+// The masked calls change only the bits of the mask, in the layout of WriteVals.
+TEST_F(Plc32Test, MaskedCallsChangeOnlyTheMaskedBits)
+{
+    struct Case {
+        const char* what;
+        char area;
+        int start;
+        int db;
+        int (*call)(char, int, int, int, const void*);
+        Bytes mask;
+        Bytes expectS7;  // the S7 bytes of the range afterwards
+    };
+    // DB7 starts 0x10 0x11 0x12 0x13, the inputs 0xE0 0xE1 0xE2.
+    const Case cases[] = {
+        {"set: buffer index 0 is DBB1", 'D', 0, 7, SetBits, {0x01, 0x80}, {0x90, 0x11}},
+        {"set: bits already set stay set", 'D', 1, 7, SetBits, {0x02, 0x00}, {0x12, 0x13}},
+        {"clear: only the mask's bits fall", 'D', 0, 7, ClearBits, {0x01, 0x10}, {0x00, 0x10}},
+        {"clear: a zero mask changes nothing", 'D', 0, 7, ClearBits, {0x00, 0x00}, {0x10, 0x11}},
+        {"areas cross unswapped", 'E', 1, 0, ClearBits, {0x01, 0xF0}, {0xE0, 0x02}},
+        {"set in an area", 'E', 0, 0, SetBits, {0x0F}, {0xEF}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const Bytes before = GetS7(*image_, c.area, c.db);
+        const int count = c.area == 'D' ? int(c.mask.size() / 2) : int(c.mask.size());
+        ASSERT_NE(c.call(c.area, c.start, c.db, count, c.mask.data()), 0);
+        Bytes after = GetS7(*image_, c.area, c.db);
+        const size_t first = size_t(c.start) * (c.area == 'D' ? 2 : 1);
+        EXPECT_EQ(Bytes(after.begin() + long(first), after.begin() + long(first + c.mask.size())),
+                  c.expectS7);
+        // Outside the range nothing moved.
+        for (size_t i = 0; i < after.size(); ++i) {
+            const bool inRange = i >= first && i < first + c.mask.size();
+            if (!inRange) {
+                EXPECT_EQ(after[i], before[i]) << i;
+            }
+        }
+        PutS7(*image_, c.area, c.db, before);
+    }
+
+    // Masked write: values where the mask is 1, the soft PLC's bits elsewhere.
+    const uint16_t values[1] = {0xAAAA};
+    const uint16_t mask[1] = {0x0FF0};  // DBB0 low nibble, DBB1 high nibble
+    ASSERT_NE(WriteMasked('D', 0, 7, 1, values, mask), 0);
+    const Bytes s7 = GetS7(*image_, 'D', 7);
+    EXPECT_EQ(s7[0], 0x1A);
+    EXPECT_EQ(s7[1], 0xA1);
+}
+
+TEST_F(Plc32Test, MaskedCallsFailOnEveryFaultAndChangeNothing)
+{
+    const uint16_t mask = 0xFFFF;
+    const Bytes before = GetS7(*image_, 'D', 7);
+    for (BlockFault fault :
+         {BlockFault{true, false, -1}, BlockFault{false, true, -1}, BlockFault{false, false, 2}}) {
+        ASSERT_TRUE(image_->SetFault('D', 7, fault));
+        EXPECT_EQ(SetBits('D', 3, 7, 1, &mask), 0);
+        EXPECT_EQ(ClearBits('D', 3, 7, 1, &mask), 0);
+        EXPECT_EQ(GetS7(*image_, 'D', 7), before);
+        image_->ClearFaults();
+    }
+    image_->SetLinkDown(true);
+    EXPECT_EQ(SetBits('D', 0, 7, 1, &mask), 0);
+    image_->SetLinkDown(false);
+    EXPECT_EQ(SetBits('D', 10, 7, 1, &mask), 0) << "beyond the block";
+    EXPECT_EQ(SetBits('D', 0, 99, 1, &mask), 0) << "no such block";
+    EXPECT_EQ(SetBits('D', 0, 7, 1, nullptr), 0);
+    EXPECT_EQ(GetS7(*image_, 'D', 7), before);
+}
+
+// The hook runs between two calls, outside the lock, and not for the calls it makes itself.
+TEST_F(Plc32Test, CallHookRunsAfterEachCall)
+{
+    std::vector<std::pair<plc32::test::Call, int>> seen;
+    {
+        plc32::test::ScopedCallHook hook([&](plc32::test::Call call, char, int db) {
+            seen.emplace_back(call, db);
+            uint16_t word = 0;
+            ReadVals('D', 0, 7, 1, &word);  // the lock is free and no hook runs for it
+        });
+        uint16_t w = 0;
+        int length = 1;
+        ReadVals('D', 0, 7, 1, &w);
+        WriteVals('D', 0, 7, 1, &w);
+        SetBits('D', 0, 7, 1, &w);
+        ReadDB(7, &w, &length, 0);
+    }
+    using plc32::test::Call;
+    const std::vector<std::pair<Call, int>> expected = {
+        {Call::Read, 7}, {Call::Write, 7}, {Call::Masked, 7}, {Call::ReadBlock, 7}};
+    EXPECT_EQ(seen, expected);
+    uint16_t w = 0;
+    ReadVals('D', 0, 7, 1, &w);
+    EXPECT_EQ(seen.size(), 4u) << "gone with its guard";
+}
+
 TEST_F(Plc32Test, WritesCrossBack)
 {
     uint16_t words[2] = {0x1234, 0xBEEF};

@@ -11,6 +11,7 @@
 #include <chrono>
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -255,6 +256,119 @@ TEST_F(SoftPlcTest, MailboxTakenWithinAScanAndLogged)
     EXPECT_EQ(LogCount("MAILBOX \\x00\\x0A 5"), 1u);
 }
 
+// The PLC program refuses letters it does not know and values its commands do not take; a refused
+// command is taken from the mailbox all the same, so the next one can come.
+TEST_F(SoftPlcTest, MailboxRefusesWhatThePlcProgramRefuses)
+{
+    struct Case {
+        char first, second;
+        uint16_t value;
+        bool refused;
+    };
+    const Case cases[] = {
+        {'Z', 'Z', 1, true},       {'U', 'S', 0, true},       {'U', 'S', 500, true},
+        {'U', 'S', 130, true},     {'S', 'C', 99, true},      {'S', 'C', 0, true},
+        {'A', 'C', 5, true},       {'L', 'E', 1, true},       {'M', 'O', 0x3033, true},
+        {'U', 'H', 33, true},      {'H', 'L', 32001, true},   {'R', 'A', 129, true},
+        {'U', 'M', 4, true},       {'U', 'M', 300, true},     {'u', 's', 5, true},
+        {'U', 'S', 5, false},      {'U', 'S', 129, false},    {'U', 'S', 0x4131, false},
+        {'U', 'S', 0x4231, false}, {'S', 'C', 32, false},     {'L', 'E', 0x3031, false},
+        {'M', 'T', 0x3032, false}, {'H', 'L', 32000, false},  {'U', 'M', 203, false},
+        {'U', 'M', 9999, false},   {'A', 'C', 0, false},      {'D', '6', 4464, false},
+        {'R', 'B', 128, false},    {'C', 'I', 0x3030, false}, {'B', 'L', 500, false},
+    };
+    for (const Case& c : cases) {
+        const std::string shown = std::string{c.first, c.second} + " " + std::to_string(c.value);
+        SCOPED_TRACE(shown);
+        ASSERT_EQ(Cmd("LOG CLEAR"), "OK");
+        PostMailbox(uint8_t(c.first), uint8_t(c.second), c.value);
+        Scans(1);
+        EXPECT_EQ(Word(Read(9, 9), 14), 0) << "taken either way";
+        EXPECT_EQ(LogCount("MAILBOX " + shown), 1u);
+        const auto log = plc_.CommandLog();
+        const bool refused = std::any_of(log.begin(), log.end(), [&](const std::string& e) {
+            return e.rfind("REFUSED " + shown + ": ", 0) == 0;
+        });
+        EXPECT_EQ(refused, c.refused);
+    }
+    EXPECT_EQ(plc_.Execute("LOG").find("REFUSED"), std::string::npos) << "BL 500 was last";
+
+    // A refused clear leaves the counters; the accepted one clears them.
+    ASSERT_EQ(Cmd("BIN 5 3"), "OK 3");
+    for (uint16_t value : {0, 500, 5}) {
+        PostMailbox('U', 'S', value);
+        Scans(1);
+    }
+    EXPECT_EQ(LogCount("REFUSED US 0: value outside 1 to 129, \"A1\" or \"B1\""), 1u);
+    EXPECT_EQ(Cmd("GET DB12.DBW8"), "OK 0") << "cleared by US 5 only";
+    ASSERT_EQ(Cmd("BIN 5 2"), "OK 2") << "US 0 and US 500 had left it at 3";
+}
+
+// Manual actions are interlocked with a running machine: refused, logged and not kept for later.
+// The reel aborts go through, since a failed label scan aborts a reel during the run.
+TEST_F(SoftPlcTest, ManualActionsAreRefusedWhileTheMachineRuns)
+{
+    SetPcByte(2, 0x14);  // AutoRun
+    Scans(1);
+    ASSERT_FALSE(Db1Bit(0, 0)) << "running";
+    Bytes db9 = Read(9, 24);
+    S7(db9, 0) = 0x01;   // turntable single step
+    S7(db9, 2) = 0x80;   // reel abort of tape station 1
+    S7(db9, 40) = 0x04;  // vision 8 single step
+    Write(9, db9);
+    PostMailbox('S', 'C', 5);
+    Scans(1);
+    db9 = Read(9, 24);
+    EXPECT_EQ(S7(db9, 0) | S7(db9, 40) | S7(db9, 2), 0) << "taken, not left pending";
+    EXPECT_EQ(LogCount("REFUSED REQUEST DBX0.0: the machine runs"), 1u);
+    EXPECT_EQ(LogCount("REFUSED REQUEST DBX40.2: the machine runs"), 1u);
+    EXPECT_EQ(LogCount("REQUEST DBX0.0"), 0u);
+    EXPECT_EQ(LogCount("REQUEST DBX2.7"), 1u) << "the reel abort is performed";
+    EXPECT_EQ(LogCount("REFUSED SC 5: the machine runs"), 1u);
+
+    SetPcByte(2, 0x05);  // StopRequest
+    Scans(3);
+    ASSERT_TRUE(Db1Bit(0, 0));
+    EXPECT_EQ(LogCount("REQUEST DBX0.0"), 0u) << "a refused request is not performed later";
+    S7(db9, 0) = 0x01;
+    Write(9, db9);
+    PostMailbox('S', 'C', 5);
+    Scans(1);
+    EXPECT_EQ(LogCount("REQUEST DBX0.0"), 1u) << "stopped, it is performed";
+    EXPECT_EQ(LogCount("REFUSED SC 5: the machine runs"), 1u);
+    EXPECT_TRUE(Db1Bit(0, 3)) << "a manual action runs";
+}
+
+// Every machine cycle posts its cycle and test time in BCD of 10 ms: from the scan, or as set.
+TEST_F(SoftPlcTest, CycleAndTestTimesComeFromTheScanOrTheKnob)
+{
+    auto times = [&] {
+        Bytes db1 = Read(1, 18);
+        return std::pair{Word(db1, 10), Word(db1, 14)};
+    };
+    Scans(2);
+    EXPECT_EQ(times(), (std::pair<uint16_t, uint16_t>{0, 0})) << "no cycle has run yet";
+    SetPcByte(2, 0x14);
+    Scans(config_.cycleScans);
+    // 4 scans of 10 ms: 40 ms, the test three fifths of it.
+    EXPECT_EQ(times(), (std::pair<uint16_t, uint16_t>{0x0004, 0x0002}));
+
+    ASSERT_EQ(Cmd("TIMES 2460 1200"), "OK");
+    EXPECT_NE(Cmd("STATUS").find("cycleMs=2460 testMs=1200"), std::string::npos);
+    Scans(config_.cycleScans);
+    EXPECT_EQ(times(), (std::pair<uint16_t, uint16_t>{0x0246, 0x0120}));
+
+    SetPcByte(2, 0x05);  // stopped: the last times stay
+    Scans(config_.cycleScans * 2);
+    EXPECT_EQ(times(), (std::pair<uint16_t, uint16_t>{0x0246, 0x0120}));
+
+    ASSERT_EQ(Cmd("TIMES SCAN"), "OK");
+    SetPcByte(2, 0x24);  // one cycle
+    Scans(config_.cycleScans + 1);
+    EXPECT_EQ(times(), (std::pair<uint16_t, uint16_t>{0x0004, 0x0002}));
+    EXPECT_TRUE(Db1Bit(0, 0));
+}
+
 TEST_F(SoftPlcTest, RequestBitsPerformedAndCleared)
 {
     Bytes db9 = Read(9, 24);
@@ -387,6 +501,12 @@ TEST_F(SoftPlcTest, BadCommandsAreRefused)
         "LOG EVERYTHING",
         "SYNC 0",
         "PING PONG",
+        "TIMES",
+        "TIMES FAST",
+        "TIMES 5 0",       // below 10 ms
+        "TIMES 100000 0",  // beyond four BCD digits of 10 ms
+        "TIMES 100 200",   // a test longer than its cycle
+        "TIMES 100 -1",
     };
     for (const char* line : bad) {
         SCOPED_TRACE(line);
