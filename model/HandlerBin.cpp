@@ -158,13 +158,13 @@ bool CHandlerBin::ReadForStart(CPLCDataBlock* block, int words, const char* text
 }
 
 bool CHandlerBin::WriteWord(CPLCDataBlock* block, int address, int value, const char* text,
-                            const char* caption)
+                            const char* caption, bool wordOnly)
 {
     bool written = false;
     if (block && address + 1 < 2 * block->LengthWords) {
         try {
             block->SetDataWord(address, std::uint16_t(value));
-            written = block->Write();
+            written = wordOnly ? block->WriteRange(address, 2) : block->Write();
         } catch (const EException&) {
             written = false;  // logged by the exception itself
         }
@@ -176,9 +176,10 @@ bool CHandlerBin::WriteWord(CPLCDataBlock* block, int address, int value, const 
 bool CHandlerBin::WriteCounterDB94(unsigned n)
 {
     if (n < 1 || n > kBins) return false;
+    // The soft PLC counts every bin in DB94: only this bin's word goes back.
     return WriteWord(counterBlock_, int(2 * (n - 1)), int(CounterCurrent),
                      "Unable to write counter to DB 94 !",
-                     "DB94 Handler Bin Counter - Write Counter");
+                     "DB94 Handler Bin Counter - Write Counter", true);
 }
 
 bool CHandlerBin::WriteResultDB11(unsigned n)

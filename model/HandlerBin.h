@@ -85,8 +85,9 @@ private:
     // the read fails or it holds fewer than `words` words.
     bool ReadForStart(CPLCDataBlock* block, int words, const char* text);
     // Sets the word and writes the block; on failure the box and false.
+    // Sets the word in the image and writes the whole block, or with wordOnly only that word.
     bool WriteWord(CPLCDataBlock* block, int address, int value, const char* text,
-                   const char* caption);
+                   const char* caption, bool wordOnly = false);
 
     CPLCManager* manager_ = nullptr;
     CPLCDataBlock* counterBlock_ = nullptr;

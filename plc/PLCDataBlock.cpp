@@ -56,6 +56,18 @@ bool CPLCDataBlock::Write()
     return LastResult != 0;
 }
 
+bool CPLCDataBlock::WriteRange(int address, int bytes)
+{
+    if (LengthWords == 0 || Buffer.empty() || address < 0 || bytes <= 0 ||
+        address + bytes > 2 * LengthWords) {
+        return false;
+    }
+    const int first = address / 2;
+    const int last = (address + bytes - 1) / 2;
+    LastResult = WriteVals('D', first, DBNumber, last - first + 1, Buffer.data() + 2 * first);
+    return LastResult != 0;
+}
+
 void CPLCDataBlock::CheckIndex(int address, int limit, const char* head, const char* width,
                                const char* function, int mask) const
 {

@@ -29,6 +29,10 @@ public:
     // False on failure, with the image as it was.
     bool Read() override;
     bool Write() override;
+    // Writes only the words of the image that hold S7 bytes address to address + bytes - 1. In
+    // a block the soft PLC also writes (its counters), a whole-block write would put back the
+    // image's stale copy of every other word. False for a range outside the block as read.
+    bool WriteRange(int address, int bytes);
 
     // "DB52.DBW10" gives 'W', 52, mask 0, address 10; "DB3.DBX12.5" gives 'X', 3, mask 32,
     // address 12. False for anything else (no bit, DB 0, a missing or surplus ".").

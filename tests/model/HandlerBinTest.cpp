@@ -337,4 +337,23 @@ TEST_F(HandlerBinTest, UnwritableBlockShowsTheWriteBox)
               1u);  // the first failed word ends the call
 }
 
+// The soft PLC counts in DB94 while the station holds an old copy of it: writing one bin's
+// counter must leave the counts of the others as the PLC has them.
+TEST_F(HandlerBinTest, WritingOneCounterKeepsThePlcsCountsOfTheOthers)
+{
+    CHandlerBinSorter sorter(82);
+    {
+        plc32::Image::Lock lock(*image_);
+        auto bytes = image_->Bytes('D', 94);
+        bytes[2] = 0x01;  // bin 2 counted to 300 by the PLC
+        bytes[3] = 0x2C;
+        bytes[163] = 7;  // bin 82
+    }
+    sorter.GetBin(1)->CounterCurrent = 41;
+    ASSERT_TRUE(sorter.GetBin(1)->WriteCounterDB94(1));
+    EXPECT_EQ(Word(94, 0), 41);
+    EXPECT_EQ(Word(94, 2), 300);
+    EXPECT_EQ(Word(94, 162), 7);
+}
+
 }  // namespace
