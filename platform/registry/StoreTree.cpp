@@ -389,6 +389,7 @@ void Tree::Load()
         NewRoots();
         persist_ = true;
         failing_ = false;
+        discarded_ = false;
         mode_ = Store::Mode::ReadWrite;
         reason_.clear();
         std::string error, notice;
@@ -457,7 +458,12 @@ bool Tree::Flush()
         std::unique_lock lk(mutex);
         b = TakeBatch();
     }
-    if (!persist_) return false;
+    if (!persist_) {
+        // Nothing to save succeeds (an export from a read-only store); a change, once made,
+        // fails every flush after it.
+        discarded_ = discarded_ || !b.empty();
+        return !discarded_;
+    }
     if (b.empty()) return true;
     std::string error, notice;
     bool ok = db_.IsOpen() || db_.Open(file_, error, notice);

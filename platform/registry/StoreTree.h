@@ -136,8 +136,9 @@ private:
     std::mutex dbMutex_;  // one flush at a time, batches in order
     Database db_;
     std::string file_;
-    bool persist_ = true;   // false: the file cannot be written (or read); memory only
-    bool failing_ = false;  // a failure was reported and nothing has succeeded since
+    bool persist_ = true;     // false: the file cannot be written (or read); memory only
+    bool failing_ = false;    // a failure was reported and nothing has succeeded since
+    bool discarded_ = false;  // without persist_: a change was made that no file will hold
     Store::Mode mode_ = Store::Mode::ReadWrite;  // under dbMutex_, as the file was opened
     std::string reason_;                         // why it is not ReadWrite
     std::atomic<bool> quiet_{false};
