@@ -342,7 +342,10 @@ int main(int argc, char** argv)
 
     auto appControl = std::make_unique<CAppControl>(kMutexName);
     if (appControl->AlreadyRunning) {
-        vcl::ShowMessage(kAlreadyRunning);
+        AnsiString text = kAlreadyRunning;
+        if (!appControl->LockError.empty())
+            text += "\nThe single-instance lock cannot be taken: " + appControl->LockError + " !";
+        vcl::ShowMessage(text);
         vcl::Application->Terminate();
         return 0;
     }

@@ -373,4 +373,21 @@ TEST_F(StartTest, AStoreThatCannotBeWrittenGivesItsSettingsAndShowsItsBox)
     EXPECT_EQ(Created(s.Trace()), kOrder);
 }
 
+TEST_F(StartTest, ALockThatCannotBeTakenCountsAsAnotherInstanceAndSaysWhy)
+{
+    kvtest::SoftPlcProcess plc;
+    std::ofstream(home_ / "not-a-folder") << "x";
+    const fs::path folder = home_ / "not-a-folder" / "locks";
+    const Start s = Run("no-lock", 5, {{"KAVRON_LOCK_DIR", folder.string()}});
+    EXPECT_EQ(s.process->Wait(), 0);
+    const std::vector<Box> expected = {
+        {"ShowMessage", "halbreck",
+         kAlreadyRunning +
+             "\nThe single-instance lock cannot be taken: cannot create lock folder " +
+             folder.string() + ": Not a directory !",
+         "OK", "none", 1}};
+    EXPECT_EQ(s.Boxes(), expected);
+    EXPECT_EQ(s.Trace(), std::vector<std::string>{}) << "the start created forms";
+}
+
 }  // namespace
