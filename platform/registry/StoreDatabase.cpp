@@ -171,16 +171,26 @@ int Database::OpenOnce(const std::string& file, std::string& error)
         Close();
         return outcome;
     }
-    if (!Exec("PRAGMA synchronous=FULL;"
+    if (!Exec("PRAGMA synchronous=FULL", error)) {
+        Close();
+        return kFailed;
+    }
+    // Laid out once, when new: an open never writes otherwise, so it does not wait for another
+    // process's transaction, and a store in use opens while another writes it.
+    if (layout_ == 0 &&
+        !Exec("BEGIN IMMEDIATE;"
               "CREATE TABLE IF NOT EXISTS keys(root INTEGER NOT NULL, fold BLOB NOT NULL,"
               " path BLOB NOT NULL, PRIMARY KEY(root, fold)) WITHOUT ROWID;"
               "CREATE TABLE IF NOT EXISTS vals(root INTEGER NOT NULL, key BLOB NOT NULL,"
               " fold BLOB NOT NULL, name BLOB NOT NULL, seq INTEGER NOT NULL,"
               " type INTEGER NOT NULL, data BLOB NOT NULL,"
               " PRIMARY KEY(root, key, fold)) WITHOUT ROWID;"
-              "PRAGMA user_version=1;",
+              "PRAGMA user_version=1;"
+              "COMMIT;",
               error)) {
         error = WriteObstacle(file, error);
+        std::string ignored;
+        Exec("ROLLBACK", ignored);
         Close();
         return kFailed;
     }

@@ -262,6 +262,47 @@ TEST(RegistryStore, AFailedFlushIsRetriedAndNeverDeletesWhatAnotherProcessWrote)
     EXPECT_FALSE(again.HasSubKeys());
 }
 
+TEST(RegistryStore, AStoreOpensAndReadsWhileAnotherProcessHoldsItsWriteLock)
+{
+    std::string file = TestDir("busy") + "/registry.db";
+    kvtest::ScopedStoreFile scoped(file);
+    {
+        TRegistry r;
+        ASSERT_TRUE(r.OpenKey("\\Software\\Busy", true));
+        r.WriteInteger("X", 5);
+    }
+    registry::Store::ResetForTests();
+    sqlite3* holder = nullptr;
+    ASSERT_EQ(sqlite3_open_v2(file.c_str(), &holder, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(holder, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+    EXPECT_EQ(registry::Store::CurrentStatus().mode, registry::Store::Mode::ReadWrite);
+    TRegistry r;
+    ASSERT_TRUE(r.OpenKey("\\Software\\Busy", false));
+    EXPECT_EQ(r.ReadInteger("X"), 5);
+    sqlite3_exec(holder, "ROLLBACK", nullptr, nullptr, nullptr);
+    sqlite3_close(holder);
+    r.WriteInteger("X", 6);
+    EXPECT_TRUE(registry::Store::Flush());
+}
+
+TEST(RegistryStore, AFileDamagedWhileClosedIsStartedAfreshWithTheWholeTree)
+{
+    std::string dir = TestDir("damaged-later");
+    std::string file = dir + "/registry.db";
+    kvtest::ScopedStoreFile scoped(file);
+    TRegistry r;
+    ASSERT_TRUE(r.OpenKey("\\Software\\Later\\Deep", true));
+    r.WriteInteger("Old", 1);
+    registry::Store::Shutdown();  // closes the file; the next change opens it again
+    std::ofstream(file, std::ios::binary | std::ios::trunc) << std::string(8192, 'x');
+    r.WriteInteger("New", 2);
+    registry::Store::ResetForTests();
+    TRegistry again;
+    ASSERT_TRUE(again.OpenKey("\\Software\\Later\\Deep", false));
+    EXPECT_EQ(again.ReadInteger("Old"), 1);
+    EXPECT_EQ(again.ReadInteger("New"), 2);
+}
+
 // Values written to a file that is then made unwritable in the given way.
 struct ReadOnlyCase {
     const char* name;
