@@ -204,6 +204,32 @@ void WriteFromAnotherProcess(const std::string& name)
     ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "child status " << status;
 }
 
+// A third party holding the file's write lock (an exclusive transaction) until released.
+class WriteLockHolder {
+public:
+    explicit WriteLockHolder(const std::string& file)
+    {
+        holding_ =
+            sqlite3_open_v2(file.c_str(), &db_, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK &&
+            sqlite3_exec(db_, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr) == SQLITE_OK;
+    }
+    ~WriteLockHolder() { Release(); }
+    WriteLockHolder(const WriteLockHolder&) = delete;
+    WriteLockHolder& operator=(const WriteLockHolder&) = delete;
+    bool Holding() const { return holding_; }
+    void Release()
+    {
+        if (holding_) sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+        holding_ = false;
+        sqlite3_close(db_);
+        db_ = nullptr;
+    }
+
+private:
+    sqlite3* db_ = nullptr;
+    bool holding_ = false;
+};
+
 class HeldFlusher {
 public:
     HeldFlusher() { registry::Store::HoldFlusherForTests(true); }
@@ -229,13 +255,11 @@ TEST(RegistryStore, AFailedFlushIsRetriedAndNeverDeletesWhatAnotherProcessWrote)
     ASSERT_TRUE(a.DeleteKey("Old"));
 
     // A third party holds the file's write lock: this flush fails, the next ones succeed.
-    sqlite3* holder = nullptr;
-    ASSERT_EQ(sqlite3_open_v2(file.c_str(), &holder, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
-    ASSERT_EQ(sqlite3_exec(holder, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+    WriteLockHolder holder(file);
+    ASSERT_TRUE(holder.Holding());
     EXPECT_FALSE(registry::Store::Flush());
     a.WriteInteger("A2", 1);
-    EXPECT_EQ(sqlite3_exec(holder, "ROLLBACK", nullptr, nullptr, nullptr), SQLITE_OK);
-    sqlite3_close(holder);
+    holder.Release();
     EXPECT_TRUE(registry::Store::Flush());
 
     for (const char* name : {"A0", "A1", "A2", "B"}) EXPECT_EQ(CountNamed(file, name), 1) << name;
@@ -272,15 +296,13 @@ TEST(RegistryStore, AStoreOpensAndReadsWhileAnotherProcessHoldsItsWriteLock)
         r.WriteInteger("X", 5);
     }
     registry::Store::ResetForTests();
-    sqlite3* holder = nullptr;
-    ASSERT_EQ(sqlite3_open_v2(file.c_str(), &holder, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
-    ASSERT_EQ(sqlite3_exec(holder, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+    WriteLockHolder holder(file);
+    ASSERT_TRUE(holder.Holding());
     EXPECT_EQ(registry::Store::CurrentStatus().mode, registry::Store::Mode::ReadWrite);
     TRegistry r;
     ASSERT_TRUE(r.OpenKey("\\Software\\Busy", false));
     EXPECT_EQ(r.ReadInteger("X"), 5);
-    sqlite3_exec(holder, "ROLLBACK", nullptr, nullptr, nullptr);
-    sqlite3_close(holder);
+    holder.Release();
     r.WriteInteger("X", 6);
     EXPECT_TRUE(registry::Store::Flush());
 }
