@@ -39,10 +39,13 @@ CAppControl::CAppControl(const AnsiString& appName) : AppName(appName), CreatedA
         AlreadyRunning = !guard->Acquire();
         MutexHandle = std::move(guard);
     } catch (const std::exception& e) {
-        // No lock can be made: the start goes on as the first instance.
+        // A lock that cannot be taken (no permission, no folder) cannot tell whether another
+        // instance runs: count it as running, as a failed wait on the mutex does, rather than
+        // let a second program drive the same soft PLC.
         std::fprintf(stderr, "halbreck: single-instance lock not available: %s\n", e.what());
         MutexHandle.reset();
-        AlreadyRunning = false;
+        AlreadyRunning = true;
+        LockError = e.what();
     }
 }
 

@@ -13,7 +13,8 @@ class InstanceGuard;
 class CAppControl {
 public:
     // Takes the lock named appName. When another process holds it, AlreadyRunning is true; when
-    // the lock cannot be made at all (no lock folder), the start goes on as the only instance.
+    // the lock cannot be taken at all (no permission, a lock folder that cannot be made), it is
+    // true as well and LockError says why.
     explicit CAppControl(const AnsiString& appName);
     // Releases the lock once.
     ~CAppControl();
@@ -32,4 +33,5 @@ public:
     AnsiString AppName;
     TDateTime CreatedAt = 0;
     bool AlreadyRunning = false;
+    AnsiString LockError;  // why the lock could not be taken; "" when it was, or another has it
 };

@@ -104,6 +104,31 @@ constexpr const char* kAlreadyRunning =
 constexpr const char* kSoftPlcMissing =
     "SoftSPS PLC is not running !\r\nPlease start PLC software first before run KAVRON !";
 
+constexpr const char* kSettingsCaption = "Settings";
+
+// A store that cannot be written still gives this run its settings; the operator must know that
+// what is changed now will not be there at the next start.
+void ShowSettingsStoreProblem()
+{
+    const registry::Store::Status status = registry::Store::CurrentStatus();
+    switch (status.mode) {
+        case registry::Store::Mode::ReadWrite:
+            return;
+        case registry::Store::Mode::ReadOnly:
+            vcl::Dialogs::MessageBox("Settings cannot be saved: " + status.reason +
+                                         ".\r\nChanges made now are lost when KAVRON ends !",
+                                     kSettingsCaption, vcl::MB_OK | vcl::MB_ICONWARNING);
+            return;
+        case registry::Store::Mode::MemoryOnly:
+            vcl::Dialogs::MessageBox("Settings cannot be read from " + registry::Store::FileName() +
+                                         ": " + status.reason +
+                                         ".\r\nKAVRON runs on its default settings and cannot "
+                                         "save them !",
+                                     kSettingsCaption, vcl::MB_OK | vcl::MB_ICONERROR);
+            return;
+    }
+}
+
 // One creation of the start: the class made and the global pointer it lands in.
 struct Creation {
     const char* className;
@@ -317,7 +342,10 @@ int main(int argc, char** argv)
 
     auto appControl = std::make_unique<CAppControl>(kMutexName);
     if (appControl->AlreadyRunning) {
-        vcl::ShowMessage(kAlreadyRunning);
+        AnsiString text = kAlreadyRunning;
+        if (!appControl->LockError.empty())
+            text += "\nThe single-instance lock cannot be taken: " + appControl->LockError + " !";
+        vcl::ShowMessage(text);
         vcl::Application->Terminate();
         return 0;
     }
@@ -327,6 +355,7 @@ int main(int argc, char** argv)
         return 0;
     }
 
+    ShowSettingsStoreProblem();
     try {
         Run();
     } catch (...) {

@@ -9,6 +9,7 @@ using detail::Tree;
 bool Store::Flush() { return Tree::Instance().Flush(); }
 void Store::Shutdown() { Tree::Instance().Shutdown(); }
 std::string Store::FileName() { return Tree::Get().FileName(); }
+Store::Status Store::CurrentStatus() { return Tree::Get().Status(); }
 void Store::ResetForTests() { Tree::Instance().ResetForTests(); }
 void Store::HoldFlusherForTests(bool hold) { Tree::Instance().HoldFlusher(hold); }
 

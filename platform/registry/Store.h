@@ -10,7 +10,8 @@ namespace registry {
 class Store {
 public:
     // Writes every change made so far; false when the file could not be written (the changes
-    // stay in memory and are written whole on the next success).
+    // stay listed and are written by the next flush that succeeds; rows of the file that this
+    // process did not change or delete are never touched, whatever another process wrote).
     static bool Flush();
 
     // Final flush, stops the flusher and closes the file. The store stays usable; from then on
@@ -19,6 +20,19 @@ public:
 
     // The file in use (opens the store).
     static std::string FileName();
+
+    // How this session keeps its settings, as the file was found when the store opened.
+    enum class Mode {
+        ReadWrite,   // read from the file and saved to it
+        ReadOnly,    // read from a file that cannot be written: changes last until the exit
+        MemoryOnly,  // nothing could be read: defaults, and changes last until the exit
+    };
+    struct Status {
+        Mode mode = Mode::ReadWrite;
+        std::string reason;  // why the file cannot be written; "" for ReadWrite
+    };
+    // Opens the store.
+    static Status CurrentStatus();
 
     // Test hooks. ResetForTests flushes, closes and forgets the tree: the next use reads the file
     // again (KAVRON_REGISTRY is read anew). Keys still open on a TRegistry then act as deleted.

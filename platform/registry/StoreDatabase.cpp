@@ -2,7 +2,12 @@
 
 #include <sqlite3.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <ctime>
 #include <filesystem>
 
@@ -10,6 +15,7 @@ namespace registry::detail {
 namespace {
 
 constexpr int kLayout = 1;
+constexpr int kBusyMillis = 2000;
 
 enum OpenOutcome { kOpened, kDamaged, kFailed };
 
@@ -52,6 +58,40 @@ std::string AsideName(const std::string& file)
     return file + ".corrupt-" + stamp;
 }
 
+// SQLite says "unable to open database file" or "attempt to write a readonly database" of a file
+// it cannot write; what stands in the way tells the operator more.
+std::string WriteObstacle(const std::string& file, const std::string& error)
+{
+    if (faccessat(AT_FDCWD, file.c_str(), F_OK, AT_EACCESS) == 0 &&
+        faccessat(AT_FDCWD, file.c_str(), W_OK, AT_EACCESS) != 0) {
+        return file + " cannot be written (" + std::strerror(errno) + ")";
+    }
+    std::string dir = std::filesystem::path(file).parent_path().string();
+    if (dir.empty()) dir = ".";
+    if (faccessat(AT_FDCWD, dir.c_str(), W_OK, AT_EACCESS) != 0) {
+        return "the folder " + dir + " cannot be written (" + std::strerror(errno) + ")";
+    }
+    return error;
+}
+
+// The file as an SQLite URI, so that query parameters can be given: '%', '?' and '#' are
+// escaped, and an absolute path gets an empty authority.
+std::string FileUri(const std::string& file)
+{
+    static const char hex[] = "0123456789ABCDEF";
+    std::string uri = file.empty() || file[0] != '/' ? "file:" : "file://";
+    for (unsigned char c : file) {
+        if (c == '%' || c == '?' || c == '#') {
+            uri += '%';
+            uri += hex[c >> 4];
+            uri += hex[c & 15];
+        } else {
+            uri += char(c);
+        }
+    }
+    return uri;
+}
+
 }  // namespace
 
 Database::~Database() { Close(); }
@@ -67,17 +107,49 @@ bool Database::Exec(const char* sql, std::string& error)
     return false;
 }
 
+int Database::CheckReadable(std::string& error)
+{
+    sqlite3_stmt* s = nullptr;
+    int rc = sqlite3_prepare_v2(db_, "PRAGMA quick_check", -1, &s, nullptr);
+    if (rc == SQLITE_OK) rc = sqlite3_step(s);
+    std::string check = rc == SQLITE_ROW ? Column(s, 0) : "";
+    sqlite3_finalize(s);
+    if (check != "ok") {
+        error = rc == SQLITE_ROW ? check : Error();
+        return rc == SQLITE_ROW || Damaged(sqlite3_extended_errcode(db_)) ? kDamaged : kFailed;
+    }
+
+    s = nullptr;
+    layout_ = -1;
+    if (sqlite3_prepare_v2(db_, "PRAGMA user_version", -1, &s, nullptr) == SQLITE_OK &&
+        sqlite3_step(s) == SQLITE_ROW) {
+        layout_ = sqlite3_column_int(s, 0);
+    }
+    sqlite3_finalize(s);
+    if (layout_ > kLayout || layout_ < 0) {
+        error = layout_ < 0 ? Error() : "the file has a newer layout than this program knows";
+        return kFailed;
+    }
+    return kOpened;
+}
+
 int Database::OpenOnce(const std::string& file, std::string& error)
 {
     int rc =
         sqlite3_open_v2(file.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
     if (rc != SQLITE_OK) {
-        error = Error();
+        error = WriteObstacle(file, Error());
         Close();
         return kFailed;
     }
     sqlite3_extended_result_codes(db_, 1);
-    sqlite3_busy_timeout(db_, 2000);
+    sqlite3_busy_timeout(db_, kBusyMillis);
+    // SQLite quietly falls back to reading a file it may not write.
+    if (sqlite3_db_readonly(db_, "main") == 1) {
+        error = WriteObstacle(file, "the file is read-only");
+        Close();
+        return kFailed;
+    }
 
     // WAL with a synced commit: a commit that returned is on disk, and a crash at any point
     // leaves the last committed state. The flusher commits a few times a second at most.
@@ -87,50 +159,75 @@ int Database::OpenOnce(const std::string& file, std::string& error)
     std::string mode = rc == SQLITE_ROW ? Column(s, 0) : "";
     sqlite3_finalize(s);
     if (rc != SQLITE_ROW || mode != "wal") {
-        error = rc == SQLITE_ROW ? "the file cannot use write-ahead logging" : Error();
+        error = rc == SQLITE_ROW ? "the file cannot use write-ahead logging"
+                                 : WriteObstacle(file, Error());
         int outcome = Damaged(sqlite3_extended_errcode(db_)) ? kDamaged : kFailed;
         Close();
         return outcome;
     }
 
-    s = nullptr;
-    rc = sqlite3_prepare_v2(db_, "PRAGMA quick_check", -1, &s, nullptr);
-    if (rc == SQLITE_OK) rc = sqlite3_step(s);
-    std::string check = rc == SQLITE_ROW ? Column(s, 0) : "";
-    sqlite3_finalize(s);
-    if (check != "ok") {
-        error = rc == SQLITE_ROW ? check : Error();
-        int outcome =
-            rc == SQLITE_ROW || Damaged(sqlite3_extended_errcode(db_)) ? kDamaged : kFailed;
+    int outcome = CheckReadable(error);
+    if (outcome != kOpened) {
         Close();
         return outcome;
     }
-
-    s = nullptr;
-    int layout = -1;
-    if (sqlite3_prepare_v2(db_, "PRAGMA user_version", -1, &s, nullptr) == SQLITE_OK &&
-        sqlite3_step(s) == SQLITE_ROW) {
-        layout = sqlite3_column_int(s, 0);
-    }
-    sqlite3_finalize(s);
-    if (layout > kLayout || layout < 0) {
-        error = layout < 0 ? Error() : "the file has a newer layout than this program knows";
+    if (!Exec("PRAGMA synchronous=FULL", error)) {
         Close();
         return kFailed;
     }
-    if (!Exec("PRAGMA synchronous=FULL;"
+    // Laid out once, when new: an open never writes otherwise, so it does not wait for another
+    // process's transaction, and a store in use opens while another writes it.
+    if (layout_ == 0 &&
+        !Exec("BEGIN IMMEDIATE;"
               "CREATE TABLE IF NOT EXISTS keys(root INTEGER NOT NULL, fold BLOB NOT NULL,"
               " path BLOB NOT NULL, PRIMARY KEY(root, fold)) WITHOUT ROWID;"
               "CREATE TABLE IF NOT EXISTS vals(root INTEGER NOT NULL, key BLOB NOT NULL,"
               " fold BLOB NOT NULL, name BLOB NOT NULL, seq INTEGER NOT NULL,"
               " type INTEGER NOT NULL, data BLOB NOT NULL,"
               " PRIMARY KEY(root, key, fold)) WITHOUT ROWID;"
-              "PRAGMA user_version=1;",
+              "PRAGMA user_version=1;"
+              "COMMIT;",
               error)) {
+        error = WriteObstacle(file, error);
+        std::string ignored;
+        Exec("ROLLBACK", ignored);
         Close();
         return kFailed;
     }
+    layout_ = kLayout;
     return kOpened;
+}
+
+int Database::OpenToRead(const std::string& uri, std::string& error)
+{
+    if (sqlite3_open_v2(uri.c_str(), &db_, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr) !=
+        SQLITE_OK) {
+        error = Error();
+        Close();
+        return kFailed;
+    }
+    sqlite3_extended_result_codes(db_, 1);
+    sqlite3_busy_timeout(db_, kBusyMillis);
+    int outcome = CheckReadable(error);
+    if (outcome != kOpened) Close();
+    return outcome;
+}
+
+bool Database::OpenReadOnly(const std::string& file, std::string& error)
+{
+    Close();
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(file, ec)) {
+        error = "there is no file to read";
+        return false;
+    }
+    if (OpenToRead(FileUri(file) + "?mode=ro", error) == kOpened) return true;
+    // A WAL file needs its index file beside it, which a read-only folder or a full disk cannot
+    // take. Without a log holding commits not yet in the file, the file alone is the whole
+    // state and can be read as it lies.
+    if (std::filesystem::file_size(file + "-wal", ec) > 0 && !ec) return false;
+    std::string second;
+    return OpenToRead(FileUri(file) + "?immutable=1", second) == kOpened;
 }
 
 bool Database::Open(const std::string& file, std::string& error, std::string& notice)
@@ -158,6 +255,7 @@ bool Database::Open(const std::string& file, std::string& error, std::string& no
 
 bool Database::Load(std::vector<KeyRow>& keys, std::vector<ValueRow>& values, std::string& error)
 {
+    if (layout_ == 0) return true;  // a file never laid out (read-only) holds nothing yet
     sqlite3_stmt* s = nullptr;
     if (sqlite3_prepare_v2(db_, "SELECT root, fold, path FROM keys ORDER BY root, fold", -1, &s,
                            nullptr) != SQLITE_OK) {
@@ -224,7 +322,7 @@ bool Database::Write(const Batch& batch, std::string& error)
         error = Error();
         return false;
     };
-    bool ok = !batch.full || Exec("DELETE FROM keys; DELETE FROM vals;", error);
+    bool ok = true;
     for (size_t i = 0; ok && i < batch.deletedKeys.size(); ++i) {
         const auto& [root, fold] = batch.deletedKeys[i];
         std::string lo = fold + '\\', hi = fold + ']';

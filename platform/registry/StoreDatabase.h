@@ -30,13 +30,13 @@ struct ValueRow {
 };
 
 // Changes since the last flush, applied in one transaction: deleted subtrees first, then the
-// keys and values as they are now.
+// keys and values as they are now. A batch only ever touches the rows it names, so what another
+// process wrote to the same file meanwhile stays.
 struct Batch {
-    bool full = false;  // replace the whole file with these rows
     std::vector<std::pair<int, std::string>> deletedKeys;
     std::vector<KeyRow> keys;
     std::vector<ValueRow> values;
-    bool empty() const { return !full && deletedKeys.empty() && keys.empty() && values.empty(); }
+    bool empty() const { return deletedKeys.empty() && keys.empty() && values.empty(); }
 };
 
 class Database {
@@ -46,9 +46,13 @@ public:
     Database(const Database&) = delete;
     Database& operator=(const Database&) = delete;
 
-    // Opens (creating when missing) the file. A file SQLite finds damaged is moved aside as
-    // "<file>.corrupt-<time>" and a fresh one started; `notice` then says so.
+    // Opens (creating when missing) the file for reading and writing. A file SQLite finds damaged
+    // is moved aside as "<file>.corrupt-<time>" and a fresh one started; `notice` then says so.
+    // A file that can be read but not written fails with the reason in `error`.
     bool Open(const std::string& file, std::string& error, std::string& notice);
+    // Opens an existing file only to read it (a read-only file or folder, a full disk); Write
+    // then fails. Nothing is created, moved or changed.
+    bool OpenReadOnly(const std::string& file, std::string& error);
     bool Load(std::vector<KeyRow>& keys, std::vector<ValueRow>& values, std::string& error);
     bool Write(const Batch& batch, std::string& error);
     void Close();
@@ -59,11 +63,14 @@ public:
 private:
     enum Stmt { kDelKeys, kDelVals, kPutKey, kPutVal, kDelVal, kStmtCount };
     int OpenOnce(const std::string& file, std::string& error);
+    int OpenToRead(const std::string& uri, std::string& error);
+    int CheckReadable(std::string& error);
     bool Exec(const char* sql, std::string& error);
     sqlite3_stmt* Prepared(Stmt which, std::string& error);
     std::string Error() const;
 
     sqlite3* db_ = nullptr;
+    int layout_ = -1;  // the file's user_version once opened
     sqlite3_stmt* stmts_[kStmtCount] = {};
 };
 

@@ -229,30 +229,6 @@ void Tree::MarkNode(Node& node)
 Batch Tree::TakeBatch()
 {
     Batch b;
-    if (fullRewrite_) {
-        b.full = true;
-        fullRewrite_ = false;
-        deletedKeys_.clear();
-        for (auto& n : dirtyNodes_) {
-            n->listed = false;
-            n->keyDirty = false;
-            n->dirtyValues.clear();
-        }
-        dirtyNodes_.clear();
-        std::vector<Node*> stack;
-        for (auto& r : roots_) stack.push_back(r.get());
-        while (!stack.empty()) {
-            Node* n = stack.back();
-            stack.pop_back();
-            if (n->parent) b.keys.push_back({n->root, n->fold, n->path});
-            for (auto& [fold, v] : n->values) {
-                v.dirty = false;
-                b.values.push_back({n->root, n->fold, fold, v.name, v.seq, v.type, v.data, false});
-            }
-            for (auto& [fold, c] : n->children) stack.push_back(c.get());
-        }
-        return b;
-    }
     b.deletedKeys.swap(deletedKeys_);
     for (auto& n : dirtyNodes_) {
         n->listed = false;
@@ -281,6 +257,49 @@ Batch Tree::TakeBatch()
     }
     dirtyNodes_.clear();
     return b;
+}
+
+Node* Tree::FindFolded(int root, const std::string& fold) const
+{
+    Node* node = roots_[root].get();
+    size_t start = 0;
+    while (node && start < fold.size()) {
+        size_t end = fold.find('\\', start);
+        if (end == std::string::npos) end = fold.size();
+        auto it = node->children.find(fold.substr(start, end - start));
+        node = it == node->children.end() ? nullptr : it->second.get();
+        start = end + 1;
+    }
+    return node;
+}
+
+void Tree::Restore(const Batch& b)
+{
+    // Its deletions came before anything listed since, and deletions are written first anyway.
+    deletedKeys_.insert(deletedKeys_.begin(), b.deletedKeys.begin(), b.deletedKeys.end());
+    if (!b.deletedKeys.empty()) NoteChange();
+    // Each row is listed again on its node as it is now; a node no longer in the tree was
+    // deleted since, and that deletion is listed.
+    for (const KeyRow& k : b.keys) {
+        Node* n = FindFolded(k.root, k.fold);
+        if (!n) continue;
+        n->keyDirty = true;
+        MarkNode(*n);
+    }
+    for (const ValueRow& row : b.values) {
+        Node* n = FindFolded(row.root, row.key);
+        if (!n) continue;
+        auto it = n->values.find(row.fold);
+        if (it != n->values.end()) {
+            if (it->second.dirty) continue;
+            it->second.dirty = true;
+            n->dirtyValues.push_back(row.fold);
+        } else if (std::find(n->dirtyValues.begin(), n->dirtyValues.end(), row.fold) ==
+                   n->dirtyValues.end()) {
+            n->dirtyValues.push_back(row.fold);  // gone: the flush deletes it
+        }
+        MarkNode(*n);
+    }
 }
 
 WriteLock::~WriteLock()
@@ -370,18 +389,36 @@ void Tree::Load()
         NewRoots();
         persist_ = true;
         failing_ = false;
-        fullRewrite_ = false;
+        discarded_ = false;
+        mode_ = Store::Mode::ReadWrite;
+        reason_.clear();
         std::string error, notice;
         std::vector<KeyRow> keys;
         std::vector<ValueRow> values;
         if (db_.Open(file_, error, notice) && db_.Load(keys, values, error)) {
             BuildFrom(keys, values);
         } else {
-            // Never overwrite a file we could not read: keep this session's settings in memory.
-            std::fprintf(stderr, "registry: cannot read %s: %s; settings are kept in memory only\n",
-                         file_.c_str(), error.c_str());
+            // Never overwrite a file we could not read, and never start on defaults while a
+            // readable file lies there: read it, and keep this session's changes in memory.
             db_.Close();
             persist_ = false;
+            reason_ = error;
+            std::string readError;
+            keys.clear();
+            values.clear();
+            if (db_.OpenReadOnly(file_, readError) && db_.Load(keys, values, readError)) {
+                BuildFrom(keys, values);
+                mode_ = Store::Mode::ReadOnly;
+                std::fprintf(stderr,
+                             "registry: settings are read from %s but cannot be saved: %s\n",
+                             file_.c_str(), error.c_str());
+            } else {
+                mode_ = Store::Mode::MemoryOnly;
+                std::fprintf(stderr,
+                             "registry: cannot read %s: %s; settings are kept in memory only\n",
+                             file_.c_str(), error.c_str());
+            }
+            db_.Close();
         }
         if (!notice.empty()) std::fprintf(stderr, "registry: %s\n", notice.c_str());
         signal_ = false;  // the flusher starts with pending_ set below when anything is listed
@@ -421,32 +458,55 @@ bool Tree::Flush()
         std::unique_lock lk(mutex);
         b = TakeBatch();
     }
-    if (!persist_) return false;
+    if (!persist_) {
+        // Nothing to save succeeds (an export from a read-only store); a change, once made,
+        // fails every flush after it.
+        discarded_ = discarded_ || !b.empty();
+        return !discarded_;
+    }
     if (b.empty()) return true;
     std::string error, notice;
-    if (!db_.IsOpen()) {
-        if (!db_.Open(file_, error, notice)) {
-            Report(error);
-            fullRewrite_ = true;
-            return false;
-        }
-        if (!notice.empty() && !quiet_.load())
-            std::fprintf(stderr, "registry: %s\n", notice.c_str());
-        // The file may have changed or gone while it was closed: rewrite it whole.
-        if (!b.full) {
-            std::unique_lock lk(mutex);
-            fullRewrite_ = true;
-            b = TakeBatch();
-        }
+    bool ok = db_.IsOpen() || db_.Open(file_, error, notice);
+    if (ok && !notice.empty()) {
+        // The file was found damaged and started afresh: it holds nothing of ours any more.
+        if (!quiet_.load()) std::fprintf(stderr, "registry: %s\n", notice.c_str());
+        std::unique_lock lk(mutex);
+        Restore(b);
+        MarkAll();
+        b = TakeBatch();
     }
-    if (!db_.Write(b, error)) {
-        Report(error);
-        fullRewrite_ = true;
+    if (ok && !db_.Write(b, error)) {
+        ok = false;
         db_.Close();
+    }
+    if (!ok) {
+        // Nothing of the batch reached the file: its changes are listed again, to be written
+        // with whatever comes next. Rows of the file other than these are never touched.
+        Report(error);
+        std::unique_lock lk(mutex);
+        Restore(b);
         return false;
     }
     failing_ = false;
     return true;
+}
+
+void Tree::MarkAll()
+{
+    std::vector<Node*> stack;
+    for (auto& r : roots_) stack.push_back(r.get());
+    while (!stack.empty()) {
+        Node* n = stack.back();
+        stack.pop_back();
+        if (n->parent) n->keyDirty = true;
+        for (auto& [fold, v] : n->values) {
+            if (v.dirty) continue;
+            v.dirty = true;
+            n->dirtyValues.push_back(fold);
+        }
+        MarkNode(*n);
+        for (auto& [fold, c] : n->children) stack.push_back(c.get());
+    }
 }
 
 void Tree::Signal()
@@ -529,6 +589,12 @@ std::string Tree::FileName()
 {
     std::lock_guard g(dbMutex_);
     return file_;
+}
+
+Store::Status Tree::Status()
+{
+    std::lock_guard g(dbMutex_);
+    return {mode_, reason_};
 }
 
 void Tree::AtExit()

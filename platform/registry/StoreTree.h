@@ -2,6 +2,7 @@
 // Internal to the registry layer: the process-wide tree behind TRegistry and the .reg files.
 // Every node and value is guarded by Tree::mutex; nothing here is for callers outside the layer.
 
+#include "platform/registry/Store.h"
 #include "platform/registry/StoreDatabase.h"
 
 #include <atomic>
@@ -97,6 +98,7 @@ public:
     void ResetForTests();
     void HoldFlusher(bool hold);
     std::string FileName();
+    Store::Status Status();
 
 private:
     friend class WriteLock;
@@ -110,6 +112,10 @@ private:
     void NoteChange();
     void MarkDeleted(Node& node);
     Batch TakeBatch();
+    // A batch that did not reach the file: its rows are listed again as the tree holds them now.
+    void Restore(const Batch& b);
+    void MarkAll();  // every key and value, for a file started afresh
+    Node* FindFolded(int root, const std::string& fold) const;
     void Report(const std::string& error);
     void Signal();
     void Run();
@@ -130,9 +136,11 @@ private:
     std::mutex dbMutex_;  // one flush at a time, batches in order
     Database db_;
     std::string file_;
-    bool persist_ = true;       // false: the file could not be read; memory only
-    bool fullRewrite_ = false;  // the file may lack earlier batches: write the whole tree
-    bool failing_ = false;      // a failure was reported and nothing has succeeded since
+    bool persist_ = true;     // false: the file cannot be written (or read); memory only
+    bool failing_ = false;    // a failure was reported and nothing has succeeded since
+    bool discarded_ = false;  // without persist_: a change was made that no file will hold
+    Store::Mode mode_ = Store::Mode::ReadWrite;  // under dbMutex_, as the file was opened
+    std::string reason_;                         // why it is not ReadWrite
     std::atomic<bool> quiet_{false};
 
     std::thread flusher_;

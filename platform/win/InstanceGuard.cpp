@@ -13,9 +13,9 @@
 namespace win {
 namespace {
 
-const char* kFallbackPrefix = "/tmp/kavron-locks-";
-
-AnsiString FallbackDirectory() { return kFallbackPrefix + std::to_string(geteuid()); }
+// One folder for the whole machine, whoever runs the program: /run/lock is the system's folder
+// for lock files (a tmpfs, root's, world-writable and sticky on Debian; /var/lock links to it).
+const char* kMachineDirectory = "/run/lock/kavron";
 
 [[noreturn]] void ThrowErrno(int err, const AnsiString& what)
 {
@@ -37,24 +37,60 @@ void MakeDirectories(const AnsiString& dir)
     if (!S_ISDIR(st.st_mode)) ThrowErrno(ENOTDIR, "lock folder " + dir + " is not a folder");
 }
 
-// The /tmp default could have been made by someone else first to steal or block our locks.
-void CheckPrivate(const AnsiString& dir)
+// The machine's folder is shared by every user, like /tmp: world-writable and sticky, so that
+// anyone can make the lock file and no one can remove another's. Its parent must be there.
+void MakeSharedDirectory(const AnsiString& dir)
 {
+    if (mkdir(dir.c_str(), 01777) == 0) {
+        // The mode given to mkdir is cut by the umask.
+        if (chmod(dir.c_str(), 01777) != 0) ThrowErrno(errno, "cannot open lock folder " + dir);
+    } else if (errno != EEXIST) {
+        ThrowErrno(errno, "cannot create lock folder " + dir);
+    }
     struct stat st {};
     if (lstat(dir.c_str(), &st) != 0) ThrowErrno(errno, "cannot reach lock folder " + dir);
-    if (!S_ISDIR(st.st_mode) || st.st_uid != geteuid() || (st.st_mode & 077) != 0)
-        ThrowErrno(EPERM, "lock folder " + dir + " is not a private folder of this user");
+    if (!S_ISDIR(st.st_mode)) ThrowErrno(ENOTDIR, "lock folder " + dir + " is not a folder");
+    // Writable by others but not sticky: anyone could swap the lock file for another.
+    if ((st.st_mode & 0002) != 0 && (st.st_mode & S_ISVTX) == 0)
+        ThrowErrno(EPERM, "lock folder " + dir + " is writable by everyone but not sticky");
+}
+
+// Opens the lock file, making it when missing, readable by every user (flock needs no write
+// access). An existing file is opened without O_CREAT, which a sticky folder's protection of
+// other users' files (fs.protected_regular) would refuse. O_NONBLOCK: a FIFO planted in a shared
+// folder must not hang the start; anything but a plain file is refused. O_CLOEXEC: a program we
+// start must not keep our lock alive after we die.
+int OpenLockFile(const AnsiString& path)
+{
+    const int flags = O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK;
+    int fd = -1;
+    for (int attempt = 0; fd < 0 && attempt < 3; ++attempt) {
+        fd = open(path.c_str(), flags);
+        if (fd >= 0 || errno != ENOENT) break;
+        fd = open(path.c_str(), flags | O_CREAT | O_EXCL, 0644);
+        if (fd >= 0) {
+            fchmod(fd, 0644);  // past the umask: every user must be able to open it
+            break;
+        }
+        if (errno != EEXIST) break;
+        // Made by another meanwhile: open it as it is.
+    }
+    if (fd < 0) ThrowErrno(errno, "cannot open lock file " + path);
+    struct stat st {};
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        close(fd);
+        ThrowErrno(EPERM, "lock file " + path + " is not a plain file");
+    }
+    return fd;
 }
 
 }  // namespace
 
 AnsiString InstanceGuard::LockDirectory()
 {
-    for (const char* var : {"KAVRON_LOCK_DIR", "XDG_RUNTIME_DIR"}) {
-        const char* v = std::getenv(var);
-        if (v && v[0] == '/') return v;
-    }
-    return FallbackDirectory();
+    const char* v = std::getenv("KAVRON_LOCK_DIR");
+    if (v && v[0] == '/') return v;
+    return kMachineDirectory;
 }
 
 AnsiString InstanceGuard::LockFileName(const AnsiString& mutexName)
@@ -84,7 +120,7 @@ InstanceGuard::InstanceGuard(const AnsiString& mutexName)
     dir_ = LockDirectory();
     while (dir_.size() > 1 && dir_.back() == '/') dir_.pop_back();
     path_ = dir_ + "/" + file;
-    privateDir_ = dir_ == FallbackDirectory();
+    sharedDir_ = dir_ == kMachineDirectory;
 }
 
 InstanceGuard::~InstanceGuard() { Release(); }
@@ -92,11 +128,12 @@ InstanceGuard::~InstanceGuard() { Release(); }
 bool InstanceGuard::Acquire()
 {
     if (fd_ >= 0) return true;
-    MakeDirectories(dir_);
-    if (privateDir_) CheckPrivate(dir_);
-    // O_CLOEXEC: a program we start must not keep our lock alive after we die.
-    const int fd = open(path_.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
-    if (fd < 0) ThrowErrno(errno, "cannot open lock file " + path_);
+    if (sharedDir_) {
+        MakeSharedDirectory(dir_);
+    } else {
+        MakeDirectories(dir_);
+    }
+    const int fd = OpenLockFile(path_);
     int rc;
     do {
         rc = flock(fd, LOCK_EX | LOCK_NB);

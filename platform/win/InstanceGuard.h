@@ -5,9 +5,10 @@ namespace win {
 
 // Single-instance guard in place of a named mutex created owned and waited on with a zero
 // time-out. It is an exclusive flock on "<lock folder>/<name>.lock": a second holder, in this
-// process or another, is refused, and the kernel releases the lock when the holder dies, so a
-// crashed instance never blocks the next start. The lock file stays in place; removing it would
-// let two processes lock two different files of the same name.
+// process or another, of this user or another, is refused, and the kernel releases the lock when
+// the holder dies, so a crashed instance never blocks the next start. The lock file stays in
+// place (readable by all, as a flock needs no more); removing it would let two processes lock
+// two different files of the same name.
 class InstanceGuard {
 public:
     // Throws std::invalid_argument for an empty or over-long name. Nothing is opened yet.
@@ -17,14 +18,16 @@ public:
     InstanceGuard& operator=(const InstanceGuard&) = delete;
 
     // True when we hold the lock (also when we held it already), false when another holder has
-    // it. Throws std::system_error when the folder or file cannot be made or opened.
+    // it. Throws std::system_error, saying why, when the folder or file cannot be made or opened
+    // (no permission, a folder that cannot be made, something other than a file in its place).
     bool Acquire();
     void Release();
     bool Held() const { return fd_ >= 0; }
 
     const AnsiString& LockPath() const { return path_; }
 
-    // The lock folder: KAVRON_LOCK_DIR, else XDG_RUNTIME_DIR, else /tmp/kavron-locks-<uid>.
+    // The lock folder: KAVRON_LOCK_DIR (an absolute path; the parts it makes are the user's
+    // own), else /run/lock/kavron, one for the machine, made world-writable and sticky.
     static AnsiString LockDirectory();
     // The lock file's name for a mutex name: bytes other than letters, digits, '_', '-' and '.'
     // become %XX, so "Global\KAVRON" or "../x" cannot name a file outside the folder.
@@ -33,7 +36,7 @@ public:
 private:
     AnsiString dir_;
     AnsiString path_;
-    bool privateDir_;  // the shared /tmp default: must be ours and closed to others
+    bool sharedDir_;  // the machine's folder, shared by every user
     int fd_ = -1;
 };
 

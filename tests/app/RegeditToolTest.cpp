@@ -1,5 +1,6 @@
 // The settings import and export tool, on a store of its own.
 #include "tests/app/ProgramProcess.h"
+#include "tests/support/ReadOnlyPath.h"
 
 #include <gtest/gtest.h>
 
@@ -74,6 +75,25 @@ TEST_F(RegeditToolTest, ABadFileChangesNothingAndBadUsageIsRefused)
     EXPECT_EQ(Tool({}), 2);
     EXPECT_EQ(Tool({"import"}), 2);
     EXPECT_EQ(Tool({"copy", "a", "b"}), 2);
+}
+
+TEST_F(RegeditToolTest, AStoreThatCannotBeWrittenIsExportedAndRefusesImports)
+{
+    const fs::path good = Write("good.reg",
+                                "REGEDIT4\r\n\r\n[HKEY_CURRENT_USER\\Software\\Orvo\\Test]\r\n"
+                                "\"ScanRate\"=dword:00000005\r\n");
+    ASSERT_EQ(Tool({"import", good.string()}), 0);
+    kvtest::ScopedReadOnly readOnly((home_ / "registry.db").string());
+    if (!readOnly.Ok()) GTEST_SKIP() << "cannot make the store read-only here";
+    EXPECT_NE(Export("HKEY_CURRENT_USER\\Software\\Orvo").find("\"ScanRate\"=dword:00000005"),
+              std::string::npos);
+    const fs::path other = Write("other.reg",
+                                 "REGEDIT4\r\n\r\n[HKEY_CURRENT_USER\\Software\\Orvo\\Test]\r\n"
+                                 "\"ScanRate\"=dword:00000009\r\n");
+    EXPECT_EQ(Tool({"import", other.string()}), 1);
+    readOnly.Undo();
+    EXPECT_NE(Export("HKEY_CURRENT_USER\\Software\\Orvo").find("\"ScanRate\"=dword:00000005"),
+              std::string::npos);
 }
 
 }  // namespace

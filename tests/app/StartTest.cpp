@@ -1,12 +1,16 @@
 // The program's start, judged from outside: the real halbreck in a fresh home, its boxes and its
 // start-up steps written down by its test hooks, against the soft-PLC simulator.
+#include "platform/plc32/Plc32.h"
 #include "tests/app/ProgramProcess.h"
+#include "tests/support/ReadOnlyPath.h"
 
 #include <gtest/gtest.h>
 
 #include <csignal>
 #include <cstdlib>
+#include <cstdint>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -142,6 +146,8 @@ protected:
         setenv("KAVRON_TEST_PROCESS_TAG", kvtest::UniqueName().c_str(), 1);
         const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
         home_ = fs::path(kvtest::Home()) / info->name();
+        std::error_code ec;
+        fs::remove_all(home_, ec);  // a repeated run starts afresh too
         fs::create_directories(home_);
     }
 
@@ -331,6 +337,59 @@ TEST_F(StartTest, AnExceptionWhileCreatingForm20EndsTheStartWithItsBoxes)
          1},
     };
     EXPECT_EQ(s.Boxes(), expected);
+}
+
+TEST_F(StartTest, AStoreThatCannotBeWrittenGivesItsSettingsAndShowsItsBox)
+{
+    kvtest::SoftPlcProcess plc;
+    // The first user word of the PLC user settings, switched on, is put in DB52 at every start.
+    const fs::path reg = home_ / "user-word.reg";
+    std::ofstream(reg, std::ios::binary)
+        << "REGEDIT4\r\n\r\n[HKEY_LOCAL_MACHINE\\Software\\Velmarke\\Kavron\\PLC\\UserSettings]\r\n"
+           "\"Activated\"=dword:00000001\r\n\"DBW[ref+0]\"=dword:000004d2\r\n";
+    const fs::path store = home_ / "registry.db";
+    ASSERT_EQ(apptest::RunToEnd(KAVRON_REGEDIT_EXE, {"import", reg.string()}, home_,
+                                {{"KAVRON_REGISTRY", store.string()}}),
+              0);
+    ASSERT_TRUE(kvtest::WaitFor([] {
+        uint16_t word = 1;
+        return ReadVals('D', 0, 52, 1, &word) != 0 && word == 0;
+    })) << "DB52 does not start cleared";
+
+    kvtest::ScopedReadOnly readOnly(store.string());
+    if (!readOnly.Ok()) GTEST_SKIP() << "cannot make the store read-only here";
+    const Start s = Run("readonly", 0);
+    ASSERT_EQ(s.process->Wait(), 0);
+    uint16_t word = 0;
+    ASSERT_NE(ReadVals('D', 0, 52, 1, &word), 0);
+    EXPECT_EQ(word, 1234) << "the stored user word did not reach the PLC";
+    const std::vector<Box> boxes = s.Boxes();
+    ASSERT_FALSE(boxes.empty());
+    EXPECT_EQ(boxes.front().caption, "Settings");
+    EXPECT_EQ(boxes.front().text, "Settings cannot be saved: " + store.string() +
+                                      " cannot be written (" +
+                                      strerror(geteuid() ? EACCES : EPERM) +
+                                      ").\r\nChanges made now are lost when KAVRON ends !");
+    EXPECT_EQ(boxes.front().icon, "warning");
+    EXPECT_EQ(boxes.size(), 1u) << boxes.back().text;
+    EXPECT_EQ(Created(s.Trace()), kOrder);
+}
+
+TEST_F(StartTest, ALockThatCannotBeTakenCountsAsAnotherInstanceAndSaysWhy)
+{
+    kvtest::SoftPlcProcess plc;
+    std::ofstream(home_ / "not-a-folder") << "x";
+    const fs::path folder = home_ / "not-a-folder" / "locks";
+    const Start s = Run("no-lock", 5, {{"KAVRON_LOCK_DIR", folder.string()}});
+    EXPECT_EQ(s.process->Wait(), 0);
+    const std::vector<Box> expected = {
+        {"ShowMessage", "halbreck",
+         kAlreadyRunning +
+             "\nThe single-instance lock cannot be taken: cannot create lock folder " +
+             folder.string() + ": Not a directory !",
+         "OK", "none", 1}};
+    EXPECT_EQ(s.Boxes(), expected);
+    EXPECT_EQ(s.Trace(), std::vector<std::string>{}) << "the start created forms";
 }
 
 }  // namespace

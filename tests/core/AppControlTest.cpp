@@ -2,6 +2,7 @@
 
 #include "platform/win/InstanceGuard.h"
 #include "platform/win/Program.h"
+#include "tests/support/ReadOnlyPath.h"
 #include "tests/support/TestHome.h"
 
 #include <gtest/gtest.h>
@@ -97,14 +98,38 @@ TEST(AppControl, SecondGuardOfTheSameNameFindsTheFirstRunning)
     EXPECT_FALSE(fourth.AlreadyRunning);
 }
 
-TEST(AppControl, WithoutALockFolderTheStartGoesOnAsTheOnlyInstance)
+TEST(AppControl, ALockThatCannotBeTakenCountsAsAnotherInstanceWithItsReason)
 {
-    const fs::path file = fs::path(kvtest::Home()) / "not-a-folder";
-    std::ofstream(file) << "x";
-    ScopedEnv lockDir("KAVRON_LOCK_DIR", (file / "locks").string());
-    CAppControl control(kvtest::UniqueName() + "-nolock");
-    EXPECT_FALSE(control.AlreadyRunning);
-    EXPECT_EQ(control.MutexHandle, nullptr);
+    const fs::path home = fs::path(kvtest::Home()) / "unusable-lock";
+    std::error_code ec;
+    fs::remove_all(home, ec);
+    fs::create_directories(home / "locked");
+    std::ofstream(home / "not-a-folder") << "x";
+    kvtest::ScopedReadOnly readOnly((home / "locked").string());
+    const struct {
+        fs::path folder;
+        const char* reason;
+    } cases[] = {
+        {home / "not-a-folder" / "locks", "cannot create lock folder"},
+        {home / "locked", "cannot open lock file"},
+    };
+    for (const auto& c : cases) {
+        if (c.folder == home / "locked" && !readOnly.Ok()) continue;  // cannot be made here
+        ScopedEnv lockDir("KAVRON_LOCK_DIR", c.folder.string());
+        CAppControl control(kvtest::UniqueName() + "-nolock");
+        EXPECT_TRUE(control.AlreadyRunning) << c.folder;
+        EXPECT_EQ(control.MutexHandle, nullptr) << c.folder;
+        EXPECT_NE(control.LockError.find(c.reason), std::string::npos)
+            << c.folder << ": " << control.LockError;
+        EXPECT_NE(control.LockError.find(c.folder.string()), std::string::npos)
+            << control.LockError;
+    }
+    // One that is taken, or held by another, has no error to tell.
+    CAppControl first(kvtest::UniqueName() + "-lock");
+    CAppControl second(kvtest::UniqueName() + "-lock");
+    EXPECT_EQ(first.LockError, "");
+    EXPECT_TRUE(second.AlreadyRunning);
+    EXPECT_EQ(second.LockError, "");
 }
 
 TEST(AppControl, SoftPlcProcessCountsByItsWholeNameInAnyCase)

@@ -2,6 +2,7 @@
 #include "platform/registry/Store.h"
 
 #include "tests/platform/registry/RegistryTestSupport.h"
+#include "tests/support/ReadOnlyPath.h"
 #include "tests/support/TestHome.h"
 
 #include <gtest/gtest.h>
@@ -28,9 +29,12 @@ namespace {
 namespace fs = std::filesystem;
 using Names = std::vector<std::string>;
 
+// An empty folder of the test's own, whatever ran before it.
 std::string TestDir(const std::string& name)
 {
     fs::path dir = fs::path(kvtest::Home()) / name;
+    std::error_code ec;
+    fs::remove_all(dir, ec);
     fs::create_directories(dir);
     return dir.string();
 }
@@ -175,6 +179,220 @@ TEST(RegistryStore, DamagedFileIsMovedAsideNotOverwritten)
     TRegistry r;
     ASSERT_TRUE(r.OpenKey("\\Software\\Fresh", false));
     EXPECT_EQ(r.ReadInteger("After"), 1);
+}
+
+int64_t CountNamed(const std::string& file, const std::string& name)
+{
+    return std::stoll(
+        Query(file, "SELECT count(*) FROM vals WHERE name = CAST('" + name + "' AS BLOB)"));
+}
+
+// Another process with a store of its own on the same file writes `name` = 1 and flushes.
+void WriteFromAnotherProcess(const std::string& name)
+{
+    pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        registry::Store::ResetForTests();  // drop the copy of ours; read the file afresh
+        TRegistry r;
+        if (!r.OpenKey("\\Software\\Shared", true)) _exit(3);
+        r.WriteInteger(name, 1);
+        _exit(registry::Store::Flush() ? 0 : 4);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "child status " << status;
+}
+
+// A third party holding the file's write lock (an exclusive transaction) until released.
+class WriteLockHolder {
+public:
+    explicit WriteLockHolder(const std::string& file)
+    {
+        holding_ =
+            sqlite3_open_v2(file.c_str(), &db_, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK &&
+            sqlite3_exec(db_, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr) == SQLITE_OK;
+    }
+    ~WriteLockHolder() { Release(); }
+    WriteLockHolder(const WriteLockHolder&) = delete;
+    WriteLockHolder& operator=(const WriteLockHolder&) = delete;
+    bool Holding() const { return holding_; }
+    void Release()
+    {
+        if (holding_) sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+        holding_ = false;
+        sqlite3_close(db_);
+        db_ = nullptr;
+    }
+
+private:
+    sqlite3* db_ = nullptr;
+    bool holding_ = false;
+};
+
+class HeldFlusher {
+public:
+    HeldFlusher() { registry::Store::HoldFlusherForTests(true); }
+    ~HeldFlusher() { registry::Store::HoldFlusherForTests(false); }
+};
+
+TEST(RegistryStore, AFailedFlushIsRetriedAndNeverDeletesWhatAnotherProcessWrote)
+{
+    std::string file = TestDir("shared") + "/registry.db";
+    kvtest::ScopedStoreFile scoped(file);
+    HeldFlusher held;  // only the test's flushes write
+    TRegistry a;
+    ASSERT_TRUE(a.OpenKey("\\Software\\Shared\\Old", true));
+    a.WriteInteger("InOld", 1);
+    ASSERT_TRUE(a.OpenKey("\\Software\\Shared", true));
+    a.WriteInteger("A0", 1);
+    a.WriteInteger("Gone", 1);
+    ASSERT_TRUE(registry::Store::Flush());
+
+    WriteFromAnotherProcess("B");
+    a.WriteInteger("A1", 1);
+    ASSERT_TRUE(a.DeleteValue("Gone"));
+    ASSERT_TRUE(a.DeleteKey("Old"));
+
+    // A third party holds the file's write lock: this flush fails, the next ones succeed.
+    WriteLockHolder holder(file);
+    ASSERT_TRUE(holder.Holding());
+    EXPECT_FALSE(registry::Store::Flush());
+    a.WriteInteger("A2", 1);
+    holder.Release();
+    EXPECT_TRUE(registry::Store::Flush());
+
+    for (const char* name : {"A0", "A1", "A2", "B"}) EXPECT_EQ(CountNamed(file, name), 1) << name;
+    for (const char* name : {"Gone", "InOld"}) EXPECT_EQ(CountNamed(file, name), 0) << name;
+    EXPECT_EQ(Query(file,
+                    "SELECT count(*) FROM keys WHERE path = CAST('Software\\Shared\\Old' "
+                    "AS BLOB)"),
+              "0");
+
+    // After the final flush every change opens the file again, and still writes only itself.
+    registry::Store::Shutdown();
+    WriteFromAnotherProcess("B2");
+    a.WriteInteger("A3", 1);
+    EXPECT_EQ(CountNamed(file, "B2"), 1);
+    EXPECT_EQ(CountNamed(file, "A3"), 1);
+
+    registry::Store::ResetForTests();
+    TRegistry again;
+    ASSERT_TRUE(again.OpenKey("\\Software\\Shared", false));
+    Names names;
+    again.GetValueNames(names);
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (Names{"A0", "A1", "A2", "A3", "B", "B2"}));
+    EXPECT_FALSE(again.HasSubKeys());
+}
+
+TEST(RegistryStore, AStoreOpensAndReadsWhileAnotherProcessHoldsItsWriteLock)
+{
+    std::string file = TestDir("busy") + "/registry.db";
+    kvtest::ScopedStoreFile scoped(file);
+    {
+        TRegistry r;
+        ASSERT_TRUE(r.OpenKey("\\Software\\Busy", true));
+        r.WriteInteger("X", 5);
+    }
+    registry::Store::ResetForTests();
+    WriteLockHolder holder(file);
+    ASSERT_TRUE(holder.Holding());
+    EXPECT_EQ(registry::Store::CurrentStatus().mode, registry::Store::Mode::ReadWrite);
+    TRegistry r;
+    ASSERT_TRUE(r.OpenKey("\\Software\\Busy", false));
+    EXPECT_EQ(r.ReadInteger("X"), 5);
+    holder.Release();
+    r.WriteInteger("X", 6);
+    EXPECT_TRUE(registry::Store::Flush());
+}
+
+TEST(RegistryStore, AFileDamagedWhileClosedIsStartedAfreshWithTheWholeTree)
+{
+    std::string dir = TestDir("damaged-later");
+    std::string file = dir + "/registry.db";
+    kvtest::ScopedStoreFile scoped(file);
+    TRegistry r;
+    ASSERT_TRUE(r.OpenKey("\\Software\\Later\\Deep", true));
+    r.WriteInteger("Old", 1);
+    registry::Store::Shutdown();  // closes the file; the next change opens it again
+    std::ofstream(file, std::ios::binary | std::ios::trunc) << std::string(8192, 'x');
+    r.WriteInteger("New", 2);
+    registry::Store::ResetForTests();
+    TRegistry again;
+    ASSERT_TRUE(again.OpenKey("\\Software\\Later\\Deep", false));
+    EXPECT_EQ(again.ReadInteger("Old"), 1);
+    EXPECT_EQ(again.ReadInteger("New"), 2);
+}
+
+// Values written to a file that is then made unwritable in the given way.
+struct ReadOnlyCase {
+    const char* name;
+    bool file, folder;
+};
+
+TEST(RegistryStore, AStoreThatCannotBeWrittenIsReadAndSaysWhy)
+{
+    const ReadOnlyCase cases[] = {
+        {"file", true, false}, {"folder", false, true}, {"both", true, true}};
+    for (const ReadOnlyCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string dir = TestDir(std::string("readonly-") + c.name);
+        std::string file = dir + "/registry.db";
+        kvtest::ScopedStoreFile scoped(file);
+        {
+            TRegistry r;
+            ASSERT_TRUE(r.OpenKey("\\Software\\Orvo\\DEFAULT", true));
+            r.WriteInteger("OSQtySet", 42);
+            r.WriteString("Lot Number", "LOT-7");
+        }
+        registry::Store::ResetForTests();
+        const std::string before = Slurp(file);
+        {
+            kvtest::ScopedReadOnly fileGuard(c.file ? file : std::string());
+            kvtest::ScopedReadOnly folderGuard(c.folder ? dir : std::string());
+            if ((c.file && !fileGuard.Ok()) || (c.folder && !folderGuard.Ok()))
+                GTEST_SKIP() << "cannot make " << c.name << " read-only here";
+            registry::Store::ResetForTests();
+
+            const registry::Store::Status status = registry::Store::CurrentStatus();
+            EXPECT_EQ(status.mode, registry::Store::Mode::ReadOnly);
+            EXPECT_NE(status.reason.find("cannot be written"), std::string::npos) << status.reason;
+            TRegistry r;
+            ASSERT_TRUE(r.OpenKey("\\Software\\Orvo\\DEFAULT", false));
+            EXPECT_EQ(r.ReadInteger("OSQtySet"), 42);
+            EXPECT_EQ(r.ReadString("Lot Number"), "LOT-7");
+            // The session works on; nothing reaches the file.
+            r.WriteInteger("OSQtySet", 43);
+            EXPECT_EQ(r.ReadInteger("OSQtySet"), 43);
+            EXPECT_FALSE(registry::Store::Flush());
+            registry::Store::Shutdown();
+        }
+        EXPECT_EQ(Slurp(file), before);
+        registry::Store::ResetForTests();
+        EXPECT_EQ(registry::Store::CurrentStatus().mode, registry::Store::Mode::ReadWrite);
+        TRegistry r;
+        ASSERT_TRUE(r.OpenKey("\\Software\\Orvo\\DEFAULT", false));
+        EXPECT_EQ(r.ReadInteger("OSQtySet"), 42);
+    }
+}
+
+TEST(RegistryStore, NoFileInAFolderThatCannotBeWrittenRunsInMemoryAndSaysWhy)
+{
+    std::string dir = TestDir("readonly-empty");
+    kvtest::ScopedReadOnly guard(dir);
+    if (!guard.Ok()) GTEST_SKIP() << "cannot make a folder read-only here";
+    kvtest::ScopedStoreFile scoped(dir + "/registry.db");
+    const registry::Store::Status status = registry::Store::CurrentStatus();
+    EXPECT_EQ(status.mode, registry::Store::Mode::MemoryOnly);
+    EXPECT_NE(status.reason.find("the folder " + dir + " cannot be written"), std::string::npos)
+        << status.reason;
+    TRegistry r;
+    ASSERT_TRUE(r.OpenKey("\\Software\\Orvo", true));
+    r.WriteInteger("X", 1);
+    EXPECT_EQ(r.ReadInteger("X"), 1);
+    EXPECT_FALSE(registry::Store::Flush());
+    EXPECT_FALSE(fs::exists(dir + "/registry.db"));
 }
 
 struct Progress {
