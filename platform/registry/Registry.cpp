@@ -192,7 +192,7 @@ bool TRegistry::ValueExists(const AnsiString& name) const
 {
     if (!current_) return false;
     std::shared_lock lock(Tree::Get().mutex);
-    return current_->values.count(detail::Fold(name)) != 0;
+    return current_->values.find(std::string_view(name)) != current_->values.end();
 }
 
 bool TRegistry::DeleteValue(const AnsiString& name)
@@ -215,7 +215,7 @@ TRegistry::Got TRegistry::Fetch(const AnsiString& name) const
     if (!current_) GetFailed(name);
     Got got;
     std::shared_lock lock(Tree::Get().mutex);
-    auto it = current_->values.find(detail::Fold(name));
+    auto it = current_->values.find(std::string_view(name));
     if (it != current_->values.end()) {
         got.found = true;
         got.type = it->second.type;

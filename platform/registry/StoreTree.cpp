@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <new>
 
@@ -38,6 +39,58 @@ std::string Fold(std::string_view name)
         if (c >= 'a' && c <= 'z') c = char(c - 'a' + 'A');
     }
     return s;
+}
+
+namespace {
+
+// Eight name bytes at a time, ASCII letters folded to upper case. Bytes from 0x80 up are left as
+// they are, as Fold leaves them.
+inline uint64_t FoldWord(uint64_t b)
+{
+    constexpr uint64_t ones = 0x0101010101010101ull, high = 0x8080808080808080ull;
+    const uint64_t low7 = b & ~high;
+    const uint64_t atLeastA = low7 + (0x80 - 'a') * ones;    // high bit: >= 'a'
+    const uint64_t aboveZ = low7 + (0x80 - 'z' - 1) * ones;  // high bit: > 'z'
+    const uint64_t lower = ~b & atLeastA & ~aboveZ & high;
+    return b - (lower >> 2);  // 0x80 >> 2 is the case bit 0x20
+}
+
+// Word i of the name, little-endian (a short last word is padded with zeros). Loads are whole
+// words: a short copy into a word and a load of it back would stall on store forwarding.
+inline uint64_t Word(std::string_view s, size_t i)
+{
+    uint64_t w = 0;
+    const size_t at = 8 * i, left = s.size() - at;
+    if (left >= 8) {
+        std::memcpy(&w, s.data() + at, 8);
+    } else if (s.size() >= 8) {
+        std::memcpy(&w, s.data() + s.size() - 8, 8);
+        w >>= 8 * (8 - left);
+    } else {
+        for (size_t k = 0; k < left; ++k) w |= uint64_t(uint8_t(s[at + k])) << (8 * k);
+    }
+    return w;
+}
+
+}  // namespace
+
+size_t FoldedHash::operator()(std::string_view name) const
+{
+    uint64_t h = 0x9E3779B97F4A7C15ull ^ name.size();
+    for (size_t i = 0; 8 * i < name.size(); ++i) {
+        h = (h ^ FoldWord(Word(name, i))) * 0xFF51AFD7ED558CCDull;
+        h ^= h >> 32;
+    }
+    return size_t(h);
+}
+
+bool FoldedEqual::operator()(std::string_view a, std::string_view b) const noexcept
+{
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; 8 * i < a.size(); ++i) {
+        if (FoldWord(Word(a, i)) != FoldWord(Word(b, i))) return false;
+    }
+    return true;
 }
 
 const char* RootName(int root) { return root >= 0 && root < kRootCount ? kRootNames[root] : ""; }
@@ -159,20 +212,19 @@ std::shared_ptr<Node> Tree::Create(const std::shared_ptr<Node>& base,
 
 void Tree::Put(Node& node, std::string_view name, uint32_t type, std::string_view data)
 {
-    std::string fold = Fold(name);
-    auto it = node.values.find(fold);
+    auto it = node.values.find(name);
     if (it == node.values.end()) {
         Value v;
         v.name = std::string(name);
         v.seq = node.nextSeq++;
-        it = node.values.emplace(fold, std::move(v)).first;
+        it = node.values.emplace(Fold(name), std::move(v)).first;
     }
     Value& v = it->second;
     v.type = type;
     v.data.assign(data.data(), data.size());
     if (!v.dirty) {
         v.dirty = true;
-        node.dirtyValues.push_back(std::move(fold));
+        node.dirtyValues.push_back(it->first);
         MarkNode(node);
     }
 }

@@ -26,6 +26,20 @@ inline constexpr int kRootCount = 2;  // 0 HKEY_CURRENT_USER, 1 HKEY_LOCAL_MACHI
 // The registry compares names by folding ASCII letters to upper case (it also sorts that way).
 std::string Fold(std::string_view name);
 
+// Hash and equality of names under that folding, so a value is found by the name as the caller
+// spells it without building its folded copy first (the machine data writes hundreds of values
+// many times a second, and most names are too long for the short-string buffer).
+struct FoldedHash {
+    using is_transparent = void;
+    // Not noexcept on purpose: the standard containers then keep each key's hash beside it
+    // instead of hashing every key they pass again while they walk a bucket.
+    size_t operator()(std::string_view name) const;
+};
+struct FoldedEqual {
+    using is_transparent = void;
+    bool operator()(std::string_view a, std::string_view b) const noexcept;
+};
+
 // Full name of a root ("HKEY_CURRENT_USER") and back; -1 for a root the store does not hold.
 const char* RootName(int root);
 int RootFromName(std::string_view name);
@@ -60,7 +74,8 @@ struct Node : std::enable_shared_from_this<Node> {
     std::string fold;  // Fold(path)
     Node* parent = nullptr;
     std::map<std::string, std::shared_ptr<Node>> children;  // by folded name
-    std::unordered_map<std::string, Value> values;          // by folded name
+    // By folded name; found by any spelling of it.
+    std::unordered_map<std::string, Value, FoldedHash, FoldedEqual> values;
     int64_t nextSeq = 1;
     bool deleted = false;                  // removed from the tree (a handle may still hold it)
     bool keyDirty = false;                 // created since the last flush
