@@ -115,8 +115,12 @@ QStringList NameFiltersOf(const AnsiString& filter)
                 patterns << (pattern == "*.*" ? QStringLiteral("*") : ToQ(pattern));
         }
         if (patterns.isEmpty()) patterns << QStringLiteral("*");
-        out << ToQ(parts[i]) + QStringLiteral(" (") + patterns.join(QLatin1Char(' ')) +
-                   QLatin1Char(')');
+        // Qt reads the patterns from the last parentheses of the text: a description that
+        // already ends with its patterns ("Lists (*.csv)") has them replaced there.
+        QString text = ToQ(Trim(parts[i]));
+        const QString own = QLatin1Char('(') + ToQ(Trim(parts[i + 1])) + QLatin1Char(')');
+        if (text.endsWith(own)) text = text.left(text.size() - own.size()).trimmed();
+        out << text + QStringLiteral(" (") + patterns.join(QLatin1Char(' ')) + QLatin1Char(')');
     }
     return out;
 }

@@ -44,6 +44,23 @@ TEST_F(DBEditTest, ShowsTheCurrentRowsFieldAndItsSize)
     EXPECT_EQ(edit->Text(), "");
 }
 
+TEST_F(DBEditTest, FollowsItsSourceToAnotherOpenDataSet)
+{
+    db::TTable second;
+    Open(second, "CtlBins");
+    second.Last();
+    binSource.setDataSet(&second);
+    EXPECT_EQ(edit->Field()->DataSet(), &second);
+    EXPECT_EQ(edit->Text(), "B");
+    bins.Close();  // the first table's fields go: nothing refers to them any more
+    Line()->selectAll();
+    Type(Line(), "S");
+    second.Post();
+    EXPECT_EQ(second.FieldByName("Tag")->AsString(), "S");
+    binSource.setDataSet(nullptr);
+    EXPECT_EQ(edit->Field(), nullptr);
+}
+
 TEST_F(DBEditTest, TypingStartsAnEditAndPostWritesTheField)
 {
     Line()->selectAll();

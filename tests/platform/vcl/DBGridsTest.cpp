@@ -3,6 +3,7 @@
 
 #include <QAbstractItemModel>
 #include <QHeaderView>
+#include <QMouseEvent>
 #include <QTableView>
 
 namespace {
@@ -228,6 +229,14 @@ TEST_F(DBGridTest, CellClickNamesTheColumnAndTheGridOutlivesItsSource)
     grid->OnCellClick = [&](TColumn* column) { clicked.push_back(column->FieldName()); };
     emit grid->View()->clicked(Cell(1, 0));
     EXPECT_EQ(clicked, (std::vector<AnsiString>{"Tag"}));
+    int doubleClicks = 0;
+    grid->OnDblClick = [&](TObject*) { ++doubleClicks; };
+    QWidget* cells = grid->View()->viewport();
+    const QPointF at = grid->View()->visualRect(Cell(0, 0)).center();
+    QMouseEvent dbl(QEvent::MouseButtonDblClick, at, cells->mapToGlobal(at), Qt::LeftButton,
+                    Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(cells, &dbl);
+    EXPECT_EQ(doubleClicks, 1);
     {
         db::TDataSource gone;
         gone.setDataSet(&bins);
