@@ -4,6 +4,7 @@
 #include "platform/vcl/Forms.h"
 #include "platform/vcl/Threads.h"
 
+#include "platform/print/RawPrinter.h"
 #include "platform/rtl/Files.h"
 #include "platform/rtl/Strings.h"
 
@@ -166,6 +167,9 @@ bool RealPrinterDialog(DialogBox& box)
 {
     QStringList names;
     for (const AnsiString& n : box.files) names << ToQ(n);
+    for (const AnsiString& n : print::RawPrinter::Queues()) {
+        if (!names.contains(ToQ(n))) names << ToQ(n);
+    }
     if (!box.value.empty() && !names.contains(ToQ(box.value))) names.prepend(ToQ(box.value));
     QInputDialog dlg(QApplication::activeWindow());
     dlg.setWindowTitle(ToQ(box.caption.empty() ? AnsiString("Printer") : box.caption));

@@ -101,7 +101,7 @@ TEST(RealDialogs, PrinterDialogOffersThePrintersAndTakesATypedName)
         d->accept();
     });
     ASSERT_TRUE(dlg.Execute());
-    EXPECT_EQ(offered, (QStringList{"Labels", "Office"}));
+    EXPECT_EQ(offered.mid(0, 2), (QStringList{"Labels", "Office"}));  // then the print queues
     EXPECT_EQ(dlg.PrinterName(), "socket://127.0.0.1:9100");
 }
 
