@@ -623,10 +623,7 @@ bool TDataSet::FindPrior()
 
 // --- display rows ------------------------------------------------------------------------
 
-int TDataSet::DisplayRowCount() const
-{
-    return int(view_.size()) + (state_ == dsInsert ? 1 : 0);
-}
+int TDataSet::DisplayRowCount() const { return int(view_.size()) + (state_ == dsInsert ? 1 : 0); }
 
 int TDataSet::DisplayRow() const
 {
