@@ -4,6 +4,7 @@
 #include "platform/vcl/Convert.h"
 
 #include <QAbstractTableModel>
+#include <QApplication>
 #include <QFontMetrics>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -446,7 +447,18 @@ void TDBGrid::DeleteRow()
 bool TDBGrid::WidgetEvent(QObject* watched, QEvent* event)
 {
     if (TWinControl::WidgetEvent(watched, event)) return true;
-    if (Destroying() || watched != Widget() || event->type() != QEvent::KeyPress) return false;
+    if (Destroying() || watched != Widget()) return false;
+    if (event->type() == QEvent::FocusOut) {
+        // Focus going to a cell editor stays in the grid.
+        QWidget* next = QApplication::focusWidget();
+        db::TDataSet* ds = model_->DataSet();
+        if ((options_ & dgCancelOnExit) && ds && ds->State() == db::dsInsert && !ds->Modified() &&
+            !(next && View()->isAncestorOf(next))) {
+            Guarded([&] { ds->Cancel(); });
+        }
+        return false;
+    }
+    if (event->type() != QEvent::KeyPress) return false;
     auto* ke = static_cast<QKeyEvent*>(event);
     db::TDataSet* ds = model_->DataSet();
     // Keys typed into an open cell editor reach the editor, not the grid.
@@ -457,6 +469,12 @@ bool TDBGrid::WidgetEvent(QObject* watched, QEvent* event)
     }
     if (ke->key() == Qt::Key_Delete && ke->modifiers() == Qt::ControlModifier && CanEdit()) {
         DeleteRow();
+        return true;
+    }
+    // Down from the last row starts a new row at the end, as the class library's grid does.
+    if (ke->key() == Qt::Key_Down && ke->modifiers() == Qt::NoModifier && CanEdit() &&
+        ds->State() == db::dsBrowse && ds->DisplayRow() == ds->DisplayRowCount() - 1) {
+        Guarded([&] { ds->Append(); });
         return true;
     }
     if (ke->key() == Qt::Key_Escape && IsEditing(ds)) {

@@ -18,9 +18,10 @@ class QTableView;
 // changes.
 //
 // With dgEditing on and neither the grid nor the dataset read-only: typing into a cell edits the
-// row, Insert starts a new row, Ctrl+Delete deletes the row (asking "Delete record?" with
-// dgConfirmDelete), Escape cancels the edit. OnCellClick fires on a click on a cell with its
-// column; OnDblClick on a double click.
+// row, Insert starts a new row (Down on the last row one at the end), Ctrl+Delete deletes the row
+// (asking "Delete record?" with dgConfirmDelete), Escape cancels the edit; with dgCancelOnExit a
+// new row left unchanged is dropped when the grid loses the focus. OnCellClick fires on a click on
+// a cell with its column; OnDblClick on a double click.
 namespace vcl {
 
 class TDBGrid;

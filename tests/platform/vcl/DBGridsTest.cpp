@@ -214,12 +214,44 @@ TEST_F(DBGridTest, KeysInsertDeleteWithConfirmationAndCancel)
     EXPECT_EQ(bins.State(), db::dsBrowse);
     EXPECT_EQ(grid->RowCount(), 2);
 
+    // Down from the last row appends; moving up again drops the untouched new row.
+    bins.Last();
+    Press(grid->View(), Qt::Key_Down);
+    EXPECT_EQ(bins.State(), db::dsInsert);
+    EXPECT_EQ(grid->Row(), 2);
+    Press(grid->View(), Qt::Key_Up);
+    EXPECT_EQ(bins.State(), db::dsBrowse);
+    EXPECT_EQ(grid->RowCount(), 2);
+    EXPECT_EQ(grid->Row(), 1);
+    bins.First();
+
     dialogs.answer(mrCancel);
     Press(grid->View(), Qt::Key_Delete, Qt::ControlModifier);
     EXPECT_EQ(bins.RecordCount(), 2);
     EXPECT_EQ(dialogs.last().text, "Delete record?");
     Press(grid->View(), Qt::Key_Delete, Qt::ControlModifier);  // the default answer is OK
     EXPECT_EQ(GridRows(), (Rows{"2 B"}));
+}
+
+TEST_F(DBGridTest, LeavingTheGridDropsAnUnchangedNewRowOnlyWithCancelOnExit)
+{
+    AddBin(1, "A");
+    auto leave = [&] {
+        QFocusEvent out(QEvent::FocusOut, Qt::TabFocusReason);
+        QApplication::sendEvent(grid->View(), &out);
+    };
+    bins.Insert();
+    leave();
+    EXPECT_EQ(bins.State(), db::dsBrowse);
+    bins.Insert();
+    bins.FieldByName("Tag")->setAsString("N");
+    leave();
+    EXPECT_EQ(bins.State(), db::dsInsert);  // a changed row stays for the operator
+    bins.Cancel();
+    grid->setOptions(dgDefaultOptions & ~dgCancelOnExit);
+    bins.Insert();
+    leave();
+    EXPECT_EQ(bins.State(), db::dsInsert);
 }
 
 TEST_F(DBGridTest, CellClickNamesTheColumnAndTheGridOutlivesItsSource)
