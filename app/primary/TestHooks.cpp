@@ -39,6 +39,14 @@ const char* KindName(vcl::DialogBox::Kind kind)
             return "InputQuery";
         case vcl::DialogBox::kModalForm:
             return "ModalForm";
+        case vcl::DialogBox::kOpenDialog:
+            return "OpenDialog";
+        case vcl::DialogBox::kSaveDialog:
+            return "SaveDialog";
+        case vcl::DialogBox::kPrintDialog:
+            return "PrintDialog";
+        case vcl::DialogBox::kPrinterSetupDialog:
+            return "PrinterSetupDialog";
     }
     return "?";
 }
@@ -108,6 +116,12 @@ public:
         const vcl::TModalResult result = ScriptedDialogs::ShowModal(form);
         AppendLine(file_, DialogLine(last()));
         return result;
+    }
+    bool ExecuteDialog(vcl::DialogBox& box) override
+    {
+        const bool ok = ScriptedDialogs::ExecuteDialog(box);
+        AppendLine(file_, DialogLine(box));
+        return ok;
     }
 
 private:

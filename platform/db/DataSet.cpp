@@ -621,6 +621,48 @@ bool TDataSet::FindPrior()
     return Find(false, false);
 }
 
+// --- display rows ------------------------------------------------------------------------
+
+int TDataSet::DisplayRowCount() const { return int(view_.size()) + (state_ == dsInsert ? 1 : 0); }
+
+int TDataSet::DisplayRow() const
+{
+    if (state_ == dsInsert) return int(std::clamp<long>(insertView_, 0, long(view_.size())));
+    return int(cur_);
+}
+
+Variant TDataSet::DisplayValue(int row, int field) const
+{
+    if (row < 0 || row >= DisplayRowCount() || field < 0 || size_t(field) >= fields_.size()) {
+        return Variant();
+    }
+    const int current = DisplayRow();
+    if ((state_ == dsInsert || state_ == dsEdit) && row == current) return buffer_[size_t(field)];
+    size_t viewIndex = size_t(row);
+    if (state_ == dsInsert && row > current) --viewIndex;
+    return records_[view_[viewIndex]].values[size_t(field)];
+}
+
+AnsiString TDataSet::DisplayText(int row, int field) const
+{
+    if (field < 0 || size_t(field) >= fields_.size()) return AnsiString();
+    return ValueAsString(fields_[size_t(field)]->DataType(), DisplayValue(row, field));
+}
+
+void TDataSet::setDisplayRow(int row)
+{
+    CheckActive();
+    if (row < 0 || row >= DisplayRowCount() || row == DisplayRow()) return;
+    long viewIndex = row;
+    if (state_ == dsInsert && row > DisplayRow()) --viewIndex;
+    // Posting or dropping the row being edited can reorder the rows: the target is found again
+    // by its id afterwards.
+    const int64_t target = records_[view_[size_t(viewIndex)]].id;
+    CheckBrowseMode();
+    const long i = ViewIndexOf(target);
+    if (i >= 0) ScrollTo(i, false, false, false);
+}
+
 // --- notifications -----------------------------------------------------------------------
 
 void TDataSet::DisableControls()

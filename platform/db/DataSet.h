@@ -94,6 +94,19 @@ public:
     bool FindNext();
     bool FindPrior();
 
+    // What a grid shows, read without moving the current row: the rows passing the filter, the
+    // row being inserted at its place and the row being edited with its unposted values.
+    int DisplayRowCount() const;
+    // The current row's place among them; -1 without rows.
+    int DisplayRow() const;
+    // A field's value in a row shown (null outside the rows or fields).
+    Variant DisplayValue(int row, int field) const;
+    // The same as the field's AsString reads it ("" outside the rows or fields).
+    AnsiString DisplayText(int row, int field) const;
+    // Makes a row shown current, posting a changed row and dropping an unchanged new one
+    // first, as moving does; the row being inserted stays as it is.
+    void setDisplayRow(int row);
+
     void DisableControls();
     void EnableControls();
     bool ControlsDisabled() const { return disableCount_ > 0; }

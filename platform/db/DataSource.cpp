@@ -18,6 +18,10 @@ void TDataSource::setDataSet(TDataSet* dataSet)
     if (dataSet_) {
         auto& v = dataSet_->sources_;
         v.erase(std::remove(v.begin(), v.end(), this), v.end());
+        // The links let go of the old dataset's fields before they see the new one, also when
+        // both are open.
+        dataSet_ = nullptr;
+        DataEvent(deUpdateState, nullptr, 0);
     }
     dataSet_ = dataSet;
     if (dataSet_) dataSet_->sources_.push_back(this);

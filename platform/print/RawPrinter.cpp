@@ -234,4 +234,16 @@ SendResult RawPrinter::Send(const AnsiString& printerName, const AnsiString& job
     return SendToQueue(printerName, jobName, bytes);
 }
 
+std::vector<AnsiString> RawPrinter::Queues()
+{
+    cups_dest_t* dests = nullptr;
+    const int count = cupsGetDests2(CUPS_HTTP_DEFAULT, &dests);
+    std::vector<AnsiString> names;
+    for (int i = 0; i < count; ++i) {
+        if (!dests[i].instance && dests[i].name) names.push_back(rtl::Utf8ToCp1252(dests[i].name));
+    }
+    cupsFreeDests(count, dests);
+    return names;
+}
+
 }  // namespace print

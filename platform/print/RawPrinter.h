@@ -2,6 +2,7 @@
 #include "platform/rtl/Types.h"
 
 #include <string>
+#include <vector>
 
 namespace print {
 
@@ -26,6 +27,9 @@ class RawPrinter {
 public:
     static SendResult Send(const AnsiString& printerName, const AnsiString& jobName,
                            const AnsiString& bytes);
+    // The print service's queues, by name (what the printer dialogs offer); empty when the
+    // service cannot be reached.
+    static std::vector<AnsiString> Queues();
 };
 
 }  // namespace print

@@ -24,6 +24,12 @@ std::string DriveRoot();
 // paths stay relative and native absolute paths stay as they are. Repeated separators collapse.
 std::string NativePath(std::string_view path);
 
+// The other way: a native path inside the drive root shown as the system's path ("<drive
+// root>/C/Data/a.txt" is "C:\Data\a.txt", "<drive root>/unc/host/share/a" is "\\host\share\a");
+// any other path (outside the drive root, or relative) stays as it is. Lets a path the operator
+// picked in a file dialog meet the system's path handling unchanged.
+std::string SystemPath(std::string_view native);
+
 // NativePath, with each part that does not exist in that letter case matched without regard to
 // case against what is on disk, as Windows' file names are. Parts that match nothing are kept as
 // given, so the result also names a file about to be created.

@@ -8,6 +8,8 @@
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <optional>
 #include <vector>
 
 namespace rtl {
@@ -104,6 +106,76 @@ std::string NativePath(std::string_view path)
         return Under(DriveRoot() + "/C", path);
     }
     return Slashes(path);
+}
+
+namespace {
+
+// `path` relative to `root` when it lies inside it (both absolute and lexically normal);
+// nullopt otherwise.
+std::optional<std::filesystem::path> Inside(const std::filesystem::path& path,
+                                            const std::filesystem::path& root)
+{
+    auto p = path.begin();
+    for (auto r = root.begin(); r != root.end(); ++r, ++p) {
+        if (r->empty()) continue;  // a trailing separator of the root
+        if (p == path.end() || *p != *r) return std::nullopt;
+    }
+    std::filesystem::path rest;
+    for (; p != path.end(); ++p) {
+        if (!p->empty()) rest /= *p;
+    }
+    return rest;
+}
+
+std::string Backslashed(const std::filesystem::path& parts)
+{
+    std::string out;
+    for (const auto& part : parts) {
+        if (!out.empty()) out += '\\';
+        out += part.string();
+    }
+    return out;
+}
+
+std::optional<std::string> SystemPathUnder(const std::filesystem::path& path,
+                                           const std::filesystem::path& root)
+{
+    const std::optional<std::filesystem::path> rest = Inside(path, root);
+    if (!rest || rest->empty()) return std::nullopt;
+    auto part = rest->begin();
+    const std::string first = part->string();
+    ++part;
+    std::filesystem::path tail;
+    for (; part != rest->end(); ++part) tail /= *part;
+    if (first.size() == 1 && std::isalpha(static_cast<unsigned char>(first[0]))) {
+        return std::string(1, char(std::toupper(static_cast<unsigned char>(first[0])))) + ":\\" +
+               Backslashed(tail);
+    }
+    if (first == "unc" && std::distance(tail.begin(), tail.end()) >= 2) {
+        return "\\\\" + Backslashed(tail);
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
+std::string SystemPath(std::string_view native)
+{
+    namespace fs = std::filesystem;
+    const std::string given(native);
+    if (given.empty() || given[0] != '/') return given;
+    std::error_code ec;
+    const fs::path root = fs::absolute(DriveRoot(), ec).lexically_normal();
+    if (ec) return given;
+    const fs::path path = fs::path(given).lexically_normal();
+    if (auto s = SystemPathUnder(path, root)) return *s;
+    // The dialogs may hand back the path with its links resolved.
+    const fs::path realRoot = fs::weakly_canonical(root, ec);
+    if (ec) return given;
+    const fs::path realPath = fs::weakly_canonical(path, ec);
+    if (ec) return given;
+    if (auto s = SystemPathUnder(realPath, realRoot)) return *s;
+    return given;
 }
 
 std::string FindFileNoCase(std::string_view path)

@@ -4,7 +4,12 @@
 #include "platform/vcl/Forms.h"
 #include "platform/vcl/Threads.h"
 
+#include "platform/print/RawPrinter.h"
+#include "platform/rtl/Files.h"
+#include "platform/rtl/Strings.h"
+
 #include <QApplication>
+#include <QFileDialog>
 #include <QInputDialog>
 #include <QMessageBox>
 #include <QPointer>
@@ -85,6 +90,103 @@ struct OpenBox {
     QDialog* dialog;
 };
 
+std::vector<AnsiString> SplitString(const AnsiString& text, char separator)
+{
+    std::vector<AnsiString> out;
+    size_t start = 0;
+    for (;;) {
+        const size_t end = text.find(separator, start);
+        out.push_back(text.substr(start, end == AnsiString::npos ? AnsiString::npos : end - start));
+        if (end == AnsiString::npos) return out;
+        start = end + 1;
+    }
+}
+
+// "Text files (*.txt)|*.txt;*.log|All files (*.*)|*.*" as Qt's name filters. The Windows
+// pattern "*.*" means every file, Qt's every name with a dot: it becomes "*".
+QStringList NameFiltersOf(const AnsiString& filter)
+{
+    QStringList out;
+    const std::vector<AnsiString> parts = SplitString(filter, '|');
+    for (size_t i = 0; i + 1 < parts.size(); i += 2) {
+        QStringList patterns;
+        for (const AnsiString& p : SplitString(parts[i + 1], ';')) {
+            const AnsiString pattern = Trim(p);
+            if (!pattern.empty())
+                patterns << (pattern == "*.*" ? QStringLiteral("*") : ToQ(pattern));
+        }
+        if (patterns.isEmpty()) patterns << QStringLiteral("*");
+        // Qt reads the patterns from the last parentheses of the text: a description that
+        // already ends with its patterns ("Lists (*.csv)") has them replaced there.
+        QString text = ToQ(Trim(parts[i]));
+        const QString own = QLatin1Char('(') + ToQ(Trim(parts[i + 1])) + QLatin1Char(')');
+        if (text.endsWith(own)) text = text.left(text.size() - own.size()).trimmed();
+        out << text + QStringLiteral(" (") + patterns.join(QLatin1Char(' ')) + QLatin1Char(')');
+    }
+    return out;
+}
+
+bool RealFileDialog(DialogBox& box)
+{
+    QFileDialog dlg(QApplication::activeWindow(), ToQ(box.caption));
+    dlg.setOption(QFileDialog::DontUseNativeDialog);
+    const bool saving = box.kind == DialogBox::kSaveDialog;
+    dlg.setAcceptMode(saving ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+    if (saving) {
+        dlg.setFileMode(QFileDialog::AnyFile);
+        if (!(box.options & ofOverwritePrompt)) dlg.setOption(QFileDialog::DontConfirmOverwrite);
+    } else {
+        dlg.setFileMode((box.options & ofAllowMultiSelect) ? QFileDialog::ExistingFiles
+                        : (box.options & ofFileMustExist)  ? QFileDialog::ExistingFile
+                                                           : QFileDialog::AnyFile);
+    }
+    if (box.options & ofForceShowHidden) dlg.setFilter(dlg.filter() | QDir::Hidden);
+    if (!box.initialDir.empty()) dlg.setDirectory(ToQ(rtl::NativePath(box.initialDir)));
+    const QStringList filters = NameFiltersOf(box.filter);
+    if (!filters.isEmpty()) {
+        dlg.setNameFilters(filters);
+        const int index =
+            box.filterIndex >= 1 && box.filterIndex <= filters.size() ? box.filterIndex : 1;
+        dlg.selectNameFilter(filters[index - 1]);
+    }
+    if (!box.value.empty()) dlg.selectFile(ToQ(rtl::NativePath(box.value)));
+    int r;
+    {
+        OpenBox open(&dlg);
+        r = dlg.exec();
+    }
+    if (r != QDialog::Accepted || dlg.selectedFiles().isEmpty()) return false;
+    box.files.clear();
+    for (const QString& f : dlg.selectedFiles()) box.files.push_back(FromQ(f));
+    const int chosen = int(filters.indexOf(dlg.selectedNameFilter()));
+    if (chosen >= 0) box.filterIndex = chosen + 1;
+    return true;
+}
+
+bool RealPrinterDialog(DialogBox& box)
+{
+    QStringList names;
+    for (const AnsiString& n : box.files) names << ToQ(n);
+    for (const AnsiString& n : print::RawPrinter::Queues()) {
+        if (!names.contains(ToQ(n))) names << ToQ(n);
+    }
+    if (!box.value.empty() && !names.contains(ToQ(box.value))) names.prepend(ToQ(box.value));
+    QInputDialog dlg(QApplication::activeWindow());
+    dlg.setWindowTitle(ToQ(box.caption.empty() ? AnsiString("Printer") : box.caption));
+    dlg.setLabelText(QObject::tr("Printer (queue, socket://host:port or file:PATH):"));
+    dlg.setComboBoxItems(names);
+    dlg.setComboBoxEditable(true);
+    dlg.setTextValue(ToQ(box.value));
+    int r;
+    {
+        OpenBox open(&dlg);
+        r = dlg.exec();
+    }
+    if (r != QDialog::Accepted) return false;
+    box.answer = FromQ(dlg.textValue());
+    return true;
+}
+
 class RealDialogs : public DialogBackend {
 public:
     int ShowBox(DialogBox& box) override
@@ -155,7 +257,35 @@ public:
         EndModal(form);
         return form.ModalResult();
     }
+
+    bool ExecuteDialog(DialogBox& box) override
+    {
+        const bool files = box.kind == DialogBox::kOpenDialog || box.kind == DialogBox::kSaveDialog;
+        return files ? RealFileDialog(box) : RealPrinterDialog(box);
+    }
 };
+
+// A file the operator chose as the program takes it: a bare name in the dialog's folder, the
+// system's path form inside the drive root, the default extension on a name without one.
+AnsiString ChosenFile(const DialogBox& box, const AnsiString& given)
+{
+    AnsiString path = given;
+    const bool bare = path.find('/') == AnsiString::npos && path.find('\\') == AnsiString::npos &&
+                      path.find(':') == AnsiString::npos;
+    if (bare && !box.initialDir.empty()) {
+        const AnsiString dir = box.initialDir;
+        const char last = dir.back();
+        path = dir + (last == '\\' || last == '/' || last == ':' ? "" : "\\") + path;
+    }
+    path = rtl::SystemPath(rtl::NativePath(path));
+    const AnsiString name = ExtractFileName(path);
+    if (!box.defaultExt.empty() && !name.empty() && ExtractFileExt(name).empty() &&
+        name.back() != '.') {
+        const AnsiString ext = box.defaultExt[0] == '.' ? box.defaultExt.substr(1) : box.defaultExt;
+        path += "." + ext;
+    }
+    return path;
+}
 
 std::mutex g_backendMutex;
 DialogBackend* g_backend = nullptr;
@@ -176,6 +306,12 @@ bool DialogBackend::TryCloseModal(TForm& form) { return form.TryCloseModal(); }
 void DialogBackend::RunModalLoop(TForm& form) { form.RunModalLoop(); }
 void DialogBackend::EndModal(TForm& form) { form.EndModal(); }
 void DialogBackend::SetModalResult(TForm& form, TModalResult result) { form.modalResult_ = result; }
+
+bool DialogBackend::ExecuteDialog(DialogBox& box)
+{
+    box.result = mrCancel;
+    return false;
+}
 
 // --- Dialogs ---
 
@@ -323,6 +459,53 @@ TModalResult Dialogs::ShowModal(TForm& form)
     return result;
 }
 
+bool Dialogs::IsFileDialog(DialogBox::Kind kind)
+{
+    return kind == DialogBox::kOpenDialog || kind == DialogBox::kSaveDialog;
+}
+
+bool Dialogs::SettleChoice(DialogBox& box, bool answered)
+{
+    const bool files = IsFileDialog(box.kind);
+    bool ok = answered;
+    if (ok && files) {
+        std::vector<AnsiString> given = box.files;
+        if (given.empty() && !box.answer.empty()) given.push_back(box.answer);
+        if (given.empty() && !box.value.empty()) given.push_back(box.value);  // OK on the offer
+        if (!(box.options & ofAllowMultiSelect) && given.size() > 1) given.resize(1);
+        box.files.clear();
+        for (const AnsiString& f : given) {
+            if (!Trim(f).empty()) box.files.push_back(ChosenFile(box, f));
+        }
+        ok = !box.files.empty();
+        if (ok) box.answer = box.files.front();
+    } else if (ok) {
+        box.answer = Trim(box.answer.empty() ? box.value : box.answer);
+        ok = !box.answer.empty();
+    }
+    if (!ok) {
+        box.answer.clear();
+        if (files) box.files.clear();
+    }
+    box.result = ok ? mrOk : mrCancel;
+    return ok;
+}
+
+bool Dialogs::ExecuteDialog(DialogBox& box)
+{
+    box.buttons = mbOKCancel;
+    box.defaultButton = mbOK;
+    DialogBox asked = box;
+    bool ok = false;
+    Synchronize([&] { ok = Backend().ExecuteDialog(asked); });
+    if (!SettleChoice(asked, ok)) {
+        box.result = mrCancel;
+        return false;
+    }
+    box = asked;
+    return true;
+}
+
 DialogBackend* Dialogs::Install(DialogBackend* backend)
 {
     std::lock_guard<std::mutex> lock(g_backendMutex);
@@ -335,6 +518,62 @@ void Dialogs::CancelOpenBoxes()
     for (const QPointer<QDialog>& d : open) {
         if (d) d->reject();
     }
+}
+
+// --- dialog components ---
+
+TOpenDialog::TOpenDialog(TComponent* owner) : TOpenDialog(owner, DialogBox::kOpenDialog) {}
+
+DialogBox TCommonDialog::NewBox(const AnsiString& value) const
+{
+    DialogBox box;
+    box.kind = kind_;
+    box.caption = title_;
+    box.text = value;
+    box.value = value;
+    return box;
+}
+
+TOpenDialog::TOpenDialog(TComponent* owner, DialogBox::Kind kind) : TCommonDialog(owner, kind) {}
+
+bool TOpenDialog::Execute()
+{
+    DialogBox box = NewBox(fileName_);
+    box.filter = filter_;
+    box.filterIndex = filterIndex_;
+    box.initialDir = initialDir_;
+    box.defaultExt = defaultExt_;
+    box.options = options_;
+    if (!Dialogs::ExecuteDialog(box)) return false;
+    files_ = box.files;
+    fileName_ = box.answer;
+    filterIndex_ = box.filterIndex;
+    return true;
+}
+
+TSaveDialog::TSaveDialog(TComponent* owner) : TOpenDialog(owner, DialogBox::kSaveDialog) {}
+
+TPrinterSetupDialog::TPrinterSetupDialog(TComponent* owner)
+    : TPrinterSetupDialog(owner, DialogBox::kPrinterSetupDialog)
+{
+}
+
+TPrinterSetupDialog::TPrinterSetupDialog(TComponent* owner, DialogBox::Kind kind)
+    : TCommonDialog(owner, kind)
+{
+}
+
+bool TPrinterSetupDialog::Execute()
+{
+    DialogBox box = NewBox(printerName_);
+    box.files = printers_;
+    if (!Dialogs::ExecuteDialog(box)) return false;
+    printerName_ = box.answer;
+    return true;
+}
+
+TPrintDialog::TPrintDialog(TComponent* owner) : TPrinterSetupDialog(owner, DialogBox::kPrintDialog)
+{
 }
 
 TModalResult MessageDlg(const AnsiString& text, TMsgDlgType type, TMsgDlgButtons buttons,

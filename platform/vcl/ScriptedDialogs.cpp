@@ -12,13 +12,19 @@ ScriptedDialogs::~ScriptedDialogs() { Dialogs::Install(previous_); }
 void ScriptedDialogs::answer(int result)
 {
     std::lock_guard<std::mutex> lock(mutex_);
-    answers_.push_back({result, std::nullopt});
+    answers_.push_back({result, std::nullopt, {}});
 }
 
 void ScriptedDialogs::answerInput(const AnsiString& text)
 {
     std::lock_guard<std::mutex> lock(mutex_);
-    answers_.push_back({mrOk, text});
+    answers_.push_back({mrOk, text, {}});
+}
+
+void ScriptedDialogs::answerFiles(const std::vector<AnsiString>& paths)
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    answers_.push_back({mrOk, std::nullopt, paths});
 }
 
 void ScriptedDialogs::setDefaultAnswer(int result)
@@ -77,7 +83,7 @@ ScriptedDialogs::Answer ScriptedDialogs::Next(const DialogBox& box)
         answers_.pop_front();
         return a;
     }
-    return {defaultAnswer_ ? defaultAnswer_ : ModalResultOf(box.defaultButton), std::nullopt};
+    return {defaultAnswer_ ? defaultAnswer_ : ModalResultOf(box.defaultButton), std::nullopt, {}};
 }
 
 void ScriptedDialogs::Record(const DialogBox& box)
@@ -101,6 +107,26 @@ bool ScriptedDialogs::InputQuery(DialogBox& box, AnsiString& value)
     box.result = a.result;
     if (ok && a.text) value = *a.text;
     if (ok) box.answer = value;
+    Record(box);
+    return ok;
+}
+
+bool ScriptedDialogs::ExecuteDialog(DialogBox& box)
+{
+    std::optional<Answer> a;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (!answers_.empty()) {
+            a = answers_.front();
+            answers_.pop_front();
+        }
+    }
+    const bool answered = a && a->result == mrOk;
+    if (answered) {
+        if (Dialogs::IsFileDialog(box.kind)) box.files = a->files;
+        box.answer = a->text.value_or(AnsiString());
+    }
+    const bool ok = Dialogs::SettleChoice(box, answered);
     Record(box);
     return ok;
 }

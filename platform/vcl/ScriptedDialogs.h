@@ -30,6 +30,13 @@
 // with the ModalResult the script left (after OnCloseQuery and OnClose); a form without a
 // script, or one whose script sets no result or whose close is refused, closes with mrCancel.
 // Modal forms are recorded as kModalForm boxes (caption, text = form name, result).
+//
+// File and printer dialogs take the next scripted answer too: answerFile gives a file (native or
+// the system's path; a bare name lies in the dialog's InitialDir), answerFiles several,
+// answerPrinter a printer name, answer(mrOk) accepts what the dialog offered, answer(mrCancel)
+// cancels. With no answer left a file or printer dialog is cancelled: nobody is there to choose.
+// They are recorded with their kind, Title as caption, the offered FileName or printer as value,
+// and the choice (answer, files, filterIndex) once answered.
 namespace vcl {
 
 class ScriptedDialogs : public DialogBackend {
@@ -41,6 +48,9 @@ public:
 
     void answer(int result);
     void answerInput(const AnsiString& text);
+    void answerFile(const AnsiString& path) { answerFiles({path}); }
+    void answerFiles(const std::vector<AnsiString>& paths);
+    void answerPrinter(const AnsiString& name) { answerInput(name); }
     // 0 puts back each box's default button.
     void setDefaultAnswer(int result);
     // Replaces an earlier script for the same form name (names compare without case).
@@ -56,11 +66,13 @@ public:
     int ShowBox(DialogBox& box) override;
     bool InputQuery(DialogBox& box, AnsiString& value) override;
     TModalResult ShowModal(TForm& form) override;
+    bool ExecuteDialog(DialogBox& box) override;
 
 private:
     struct Answer {
         int result;
         std::optional<AnsiString> text;
+        std::vector<AnsiString> files;
     };
     struct ModalScript {
         AnsiString name;

@@ -142,6 +142,7 @@ TEST(RawPrinter, UnreachablePrintServiceIsAFailure)
     EXPECT_FALSE(r.ok);
     EXPECT_FALSE(r.opened);
     EXPECT_FALSE(r.error.empty());
+    EXPECT_TRUE(RawPrinter::Queues().empty());  // nothing to offer, and no hang
     unsetenv("CUPS_SERVER");
     cupsSetServer(nullptr);
 }

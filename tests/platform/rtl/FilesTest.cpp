@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <dirent.h>
+#include <filesystem>
 #include <string>
 #include <thread>
 #include <vector>
@@ -122,4 +123,34 @@ TEST(Files, DeleteRenameAndAge)
     ASSERT_TRUE(ForceDirectories("folder"));
     EXPECT_FALSE(DeleteFile("folder"));
     EXPECT_EQ(FileAge("folder"), -1);
+}
+
+TEST(Files, SystemPathShowsPathsInsideTheDriveRootTheSystemsWay)
+{
+    const std::string root = rtl::DriveRoot();
+    const std::string absoluteRoot = std::filesystem::absolute(root).string();
+    struct Case {
+        std::string native;
+        std::string system;
+    };
+    const Case cases[] = {
+        {absoluteRoot + "/C/Data/lot.csv", "C:\\Data\\lot.csv"},
+        {absoluteRoot + "/d/x", "D:\\x"},  // the letter as the system writes it
+        {absoluteRoot + "/C", "C:\\"},
+        {absoluteRoot + "//C/./Data/../Logs/a.log", "C:\\Logs\\a.log"},
+        {absoluteRoot + "/unc/host/share/a.txt", "\\\\host\\share\\a.txt"},
+        {absoluteRoot + "/unc/host", absoluteRoot + "/unc/host"},  // no share: left alone
+        {absoluteRoot + "/Archive/a.txt", absoluteRoot + "/Archive/a.txt"},
+        {absoluteRoot, absoluteRoot},
+        {"/etc/hosts", "/etc/hosts"},
+        {"relative/a.txt", "relative/a.txt"},
+        {"", ""},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(rtl::SystemPath(c.native), c.system) << c.native;
+    }
+    // Round trip with NativePath.
+    for (const char* p : {"C:\\Data\\lot.csv", "\\\\host\\share\\dir\\f"}) {
+        EXPECT_EQ(rtl::SystemPath(std::filesystem::absolute(rtl::NativePath(p)).string()), p);
+    }
 }

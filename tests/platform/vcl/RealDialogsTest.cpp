@@ -4,8 +4,12 @@
 #include "platform/vcl/StdCtrls.h"
 #include "tests/platform/vcl/Pump.h"
 
+#include "platform/rtl/Files.h"
+
 #include <QAbstractButton>
 #include <QApplication>
+#include <QFileDialog>
+#include <QInputDialog>
 #include <QMessageBox>
 #include <QTimer>
 
@@ -34,6 +38,71 @@ void WhenBoxShows(std::function<void(QMessageBox*)> act)
         }
     });
     timer->start(1);
+}
+
+// Calls act with the first visible dialog of type D, as soon as one shows.
+template <class D>
+void WhenDialogShows(std::function<void(D*)> act)
+{
+    auto* timer = new QTimer(qApp);
+    QObject::connect(timer, &QTimer::timeout, timer, [timer, act] {
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            auto* d = qobject_cast<D*>(w);
+            if (d && d->isVisible()) {
+                timer->deleteLater();
+                act(d);
+                return;
+            }
+        }
+    });
+    timer->start(1);
+}
+
+TEST(RealDialogs, SaveDialogGivesTheChosenFileAsTheSystemsPath)
+{
+    ASSERT_TRUE(ForceDirectories("C:\\Export"));
+    const QString folder = QString::fromStdString(rtl::NativePath("C:\\Export"));
+    TSaveDialog dlg(nullptr);
+    dlg.setTitle("Export lot");
+    dlg.setInitialDir("C:\\Export");
+    dlg.setFilter("Lists (*.csv)|*.csv|All files (*.*)|*.*");
+    dlg.setDefaultExt("csv");
+    QString title, shownFolder;
+    QStringList filters;
+    WhenDialogShows<QFileDialog>([&](QFileDialog* d) {
+        title = d->windowTitle();
+        shownFolder = d->directory().absolutePath();
+        filters = d->nameFilters();
+        d->selectNameFilter(filters.value(1));
+        d->selectFile(folder + "/lot7");
+        static_cast<QDialog*>(d)->accept();
+    });
+    ASSERT_TRUE(dlg.Execute());
+    EXPECT_EQ(title, "Export lot");
+    EXPECT_EQ(shownFolder, QDir(folder).absolutePath());
+    EXPECT_EQ(filters, (QStringList{"Lists (*.csv)", "All files (*)"}));
+    EXPECT_EQ(dlg.FileName(), "C:\\Export\\lot7.csv");
+    EXPECT_EQ(dlg.FilterIndex(), 2);
+
+    WhenDialogShows<QFileDialog>([](QFileDialog* d) { d->reject(); });
+    EXPECT_FALSE(dlg.Execute());
+    EXPECT_EQ(dlg.FileName(), "C:\\Export\\lot7.csv");
+}
+
+TEST(RealDialogs, PrinterDialogOffersThePrintersAndTakesATypedName)
+{
+    TPrinterSetupDialog dlg(nullptr);
+    dlg.setPrinterName("Labels");
+    dlg.Printers() = {"Labels", "Office"};
+    QStringList offered;
+    WhenDialogShows<QInputDialog>([&](QInputDialog* d) {
+        offered = d->comboBoxItems();
+        d->setTextValue("socket://127.0.0.1:9100");
+        d->accept();
+    });
+    ASSERT_TRUE(dlg.Execute());
+    EXPECT_EQ(offered.mid(0, 2), (QStringList{"Labels", "Office"}));  // then the print queues
+    EXPECT_EQ(dlg.PrinterName(), "socket://127.0.0.1:9100");
 }
 
 TEST(RealDialogs, MessageBoxAnswersWithTheButtonPressed)
