@@ -27,20 +27,11 @@ using PxValue = std::variant<std::monostate, std::string, long, double>;
 
 constexpr long kDateShift = 693594;  // Paradox day numbers count from 0001-01-01
 
-long PxDate(TDateTime d)
-{
-    return long(d) + kDateShift;
-}
+long PxDate(TDateTime d) { return long(d) + kDateShift; }
 
-long PxTime(int h, int m, int s)
-{
-    return ((h * 60L + m) * 60L + s) * 1000L;
-}
+long PxTime(int h, int m, int s) { return ((h * 60L + m) * 60L + s) * 1000L; }
 
-double PxTimestamp(TDateTime d)
-{
-    return (d + kDateShift) * 86400000.0;
-}
+double PxTimestamp(TDateTime d) { return (d + kDateShift) * 86400000.0; }
 
 // Writes a Paradox table the way the host's copies come: fields, key field count, rows.
 void WriteParadox(const fs::path& path, const std::vector<PxField>& fields, int keyFields,
@@ -49,7 +40,8 @@ void WriteParadox(const fs::path& path, const std::vector<PxField>& fields, int 
     fs::create_directories(path.parent_path());
     pxdoc_t* doc = PX_new();
     ASSERT_NE(doc, nullptr);
-    auto* defs = static_cast<pxfield_t*>(doc->malloc(doc, fields.size() * sizeof(pxfield_t), "fields"));
+    auto* defs =
+        static_cast<pxfield_t*>(doc->malloc(doc, fields.size() * sizeof(pxfield_t), "fields"));
     for (size_t i = 0; i < fields.size(); ++i) {
         defs[i].px_fname = PX_strdup(doc, fields[i].name.c_str());
         defs[i].px_ftype = fields[i].type;
@@ -98,7 +90,9 @@ void Touch(const fs::path& path, int seconds)
 
 std::vector<PxField> SubTypeFields()
 {
-    std::vector<PxField> f = {{"ChipType", pxfAlpha, 30}, {"SubType", pxfAlpha, 30}, {"BauNo", pxfAlpha, 10},
+    std::vector<PxField> f = {{"ChipType", pxfAlpha, 30},
+                              {"SubType", pxfAlpha, 30},
+                              {"BauNo", pxfAlpha, 10},
                               {"Grouping", pxfAlpha, 55}};
     for (int i = 1; i <= 10; ++i) f.push_back({"MCResult" + std::to_string(i), pxfShort, 2});
     f.push_back({"Priority", pxfShort, 2});
@@ -106,8 +100,8 @@ std::vector<PxField> SubTypeFields()
     return f;
 }
 
-std::vector<PxValue> SubTypeRow(const std::string& chip, const std::string& sub, const PxValue& group,
-                                const PxValue& reel)
+std::vector<PxValue> SubTypeRow(const std::string& chip, const std::string& sub,
+                                const PxValue& group, const PxValue& reel)
 {
     std::vector<PxValue> r = {chip, sub, std::string("B1"), group};
     for (int i = 1; i <= 10; ++i) r.push_back(i == 2 ? PxValue() : PxValue(long(i * 11)));
@@ -166,13 +160,42 @@ TEST(ParadoxImport, AnUnchangedFileIsNotImportedAgain)
         EXPECT_EQ(t.RecordCount(), 2);  // the local row stays: same file
     }
     // A query on the table imports too.
-    WriteParadox(file, fields, 1, {{std::string("B"), PxValue()}, {std::string("C"), std::string("#BS")}});
+    WriteParadox(file, fields, 1,
+                 {{std::string("B"), PxValue()}, {std::string("C"), std::string("#BS")}});
     Touch(file, 5);
     TQuery q;
     q.setDatabaseName("Orvo");
     q.SQL()->Add("SELECT ChipType FROM 'Chip_Type.DB' ORDER BY ChipType");
     q.Open();
     EXPECT_EQ(Column(q, "ChipType"), (std::vector<std::string>{"B", "C"}));
+}
+
+// A query kept and opened again (the report windows keep theirs) sees each newer copy.
+TEST(ParadoxImport, AQueryOpenedAgainImportsTheNewerFile)
+{
+    fs::path file = "DB/Reopened.DB";
+    std::vector<PxField> fields = {{"Code", pxfAlpha, 10}};
+    WriteParadox(file, fields, 1, {{std::string("A")}});
+    TQuery q;
+    q.setDatabaseName("Orvo");
+    q.SQL()->Add("SELECT Code FROM Reopened ORDER BY Code");
+    q.Open();
+    EXPECT_EQ(Column(q, "Code"), (std::vector<std::string>{"A"}));
+    q.Close();
+    WriteParadox(file, fields, 1, {{std::string("B")}, {std::string("C")}});
+    Touch(file, 5);
+    q.Open();
+    EXPECT_EQ(Column(q, "Code"), (std::vector<std::string>{"B", "C"}));
+
+    TQuery del;
+    del.setDatabaseName("Orvo");
+    del.SQL()->Add("DELETE FROM Reopened WHERE Code <> 'Z'");
+    del.ExecSQL();
+    EXPECT_EQ(del.RowsAffected(), 2);
+    WriteParadox(file, fields, 1, {{std::string("X")}, {std::string("Y")}, {std::string("Z")}});
+    Touch(file, 10);
+    del.ExecSQL();  // prepared already: the new copy arrives first
+    EXPECT_EQ(del.RowsAffected(), 2);
 }
 
 TEST(ParadoxImport, AMissingTableIsCreatedFromTheFile)
@@ -218,10 +241,10 @@ TEST(ParadoxImport, EveryFieldTypeConverts)
                   {"Stamp", pxfTimestamp, 8},
                   {"No", pxfAutoInc, 4}},
                  1,
-                 {{std::string("first"), -5L, 70000L, 2.5, 12.25, 1L, PxDate(day), PxTime(10, 30, 0),
-                   PxTimestamp(day + 0.4375), 1L},
-                  {std::string("second"), PxValue(), PxValue(), PxValue(), PxValue(), 0L, PxValue(), PxValue(),
-                   PxValue(), 2L}});
+                 {{std::string("first"), -5L, 70000L, 2.5, 12.25, 1L, PxDate(day),
+                   PxTime(10, 30, 0), PxTimestamp(day + 0.4375), 1L},
+                  {std::string("second"), PxValue(), PxValue(), PxValue(), PxValue(), 0L, PxValue(),
+                   PxValue(), PxValue(), 2L}});
     TTable t;
     OpenTable(t, "AllTypes");
     ASSERT_EQ(t.RecordCount(), 2);
@@ -229,11 +252,16 @@ TEST(ParadoxImport, EveryFieldTypeConverts)
         const char* field;
         TFieldType type;
         const char* first;
-    } cases[] = {{"Name", ftString, "first"},          {"Small", ftSmallint, "-5"},
-                 {"Long", ftInteger, "70000"},         {"Num", ftFloat, "2.5"},
-                 {"Money", ftFloat, "12.25"},          {"Flag", ftBoolean, "True"},
-                 {"Day", ftDate, "05/03/2024"},        {"At", ftTime, "10:30:00"},
-                 {"Stamp", ftDateTime, "05/03/2024 10:30:00"}, {"No", ftAutoInc, "1"}};
+    } cases[] = {{"Name", ftString, "first"},
+                 {"Small", ftSmallint, "-5"},
+                 {"Long", ftInteger, "70000"},
+                 {"Num", ftFloat, "2.5"},
+                 {"Money", ftFloat, "12.25"},
+                 {"Flag", ftBoolean, "True"},
+                 {"Day", ftDate, "05/03/2024"},
+                 {"At", ftTime, "10:30:00"},
+                 {"Stamp", ftDateTime, "05/03/2024 10:30:00"},
+                 {"No", ftAutoInc, "1"}};
     t.First();
     for (const Case& c : cases) {
         EXPECT_EQ(t.FieldByName(c.field)->DataType(), c.type) << c.field;
@@ -285,13 +313,16 @@ TEST(ParadoxImport, AFailedImportKeepsTheOldRowsAndIsReported)
              std::ofstream out(file, std::ios::binary | std::ios::trunc);
              out.write(good.data(), std::streamsize(good.size() / 2));
          }},
-        {"garbage", [&] {
+        {"garbage",
+         [&] {
              std::ofstream out(file, std::ios::binary | std::ios::trunc);
              for (int i = 0; i < 4096; ++i) out.put(char(i * 37));
          }},
         {"empty file", [&] { std::ofstream out(file, std::ios::binary | std::ios::trunc); }},
         {"required field blank",
-         [&] { WriteParadox(file, SubTypeFields(), 3, {SubTypeRow("NEW", "S", PxValue(), PxValue())}); }},
+         [&] {
+             WriteParadox(file, SubTypeFields(), 3, {SubTypeRow("NEW", "S", PxValue(), PxValue())});
+         }},
         {"key twice",
          [&] {
              WriteParadox(file, SubTypeFields(), 3,
@@ -312,7 +343,8 @@ TEST(ParadoxImport, AFailedImportKeepsTheOldRowsAndIsReported)
         } catch (const EDatabaseError& e) {
             std::string msg = e.what();
             EXPECT_NE(msg.find("Sub_Type.db"), std::string::npos) << d.what << ": " << msg;
-            EXPECT_NE(msg.find("keeps its previous rows"), std::string::npos) << d.what << ": " << msg;
+            EXPECT_NE(msg.find("keeps its previous rows"), std::string::npos)
+                << d.what << ": " << msg;
         }
         // Opening again works on the old rows: the same file is not tried twice.
         t.Open();
