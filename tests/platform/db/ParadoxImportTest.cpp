@@ -1,5 +1,6 @@
 #include "tests/platform/db/DbFixture.h"
 
+#include "platform/db/ParadoxFile.h"
 #include "platform/rtl/DateTime.h"
 
 #include <gtest/gtest.h>
@@ -86,6 +87,50 @@ void WriteParadox(const fs::path& path, const std::vector<PxField>& fields, int 
 void Touch(const fs::path& path, int seconds)
 {
     fs::last_write_time(path, fs::last_write_time(path) + std::chrono::seconds(seconds));
+}
+
+std::string ReadBytes(const fs::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+void WriteBytes(const fs::path& path, const std::string& bytes)
+{
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), std::streamsize(bytes.size()));
+}
+
+// Little-endian numbers into a file's bytes, as the Paradox header holds them.
+void Put16(std::string& b, size_t at, unsigned v)
+{
+    b[at] = char(v & 0xFF);
+    b[at + 1] = char(v >> 8 & 0xFF);
+}
+
+void Put32(std::string& b, size_t at, uint32_t v)
+{
+    Put16(b, at, v & 0xFFFF);
+    Put16(b, at + 2, v >> 16);
+}
+
+// Opens `table` on "Orvo" expecting the import to fail; the message names the file, the reason
+// and that the rows stay.
+void ExpectImportRefused(const std::string& table, const std::string& file,
+                         const std::string& reason)
+{
+    TTable t;
+    t.setDatabaseName("Orvo");
+    t.setTableName(table);
+    try {
+        t.Open();
+        ADD_FAILURE() << "no error";
+    } catch (const EDatabaseError& e) {
+        const std::string msg = e.what();
+        EXPECT_NE(msg.find(file), std::string::npos) << msg;
+        EXPECT_NE(msg.find(reason), std::string::npos) << msg;
+        EXPECT_NE(msg.find("keeps its previous rows"), std::string::npos) << msg;
+    }
 }
 
 std::vector<PxField> SubTypeFields()
@@ -350,4 +395,164 @@ TEST(ParadoxImport, AFailedImportKeepsTheOldRowsAndIsReported)
         t.Open();
         EXPECT_EQ(Column(t, "ChipType"), (std::vector<std::string>{"KEEP"})) << d.what;
     }
+}
+
+// A Paradox header as the fuzzer crafted it: 45-byte records, a 2048-byte header and 40 records
+// in a file of 192 bytes, marked as password-protected. pxlib walked its block chain forever.
+std::string CraftedHeader()
+{
+    std::string b(192, '\0');
+    Put16(b, 0x00, 45);          // record size
+    Put16(b, 0x02, 2048);        // header size
+    b[0x05] = 2;                 // 2 KiB blocks
+    Put32(b, 0x06, 40);          // records
+    Put16(b, 0x0A, 1);           // blocks in use
+    Put16(b, 0x0C, 1);           // blocks in the file
+    Put16(b, 0x0E, 1);           // first block
+    Put16(b, 0x10, 1);           // last block
+    Put16(b, 0x21, 2);           // fields
+    Put16(b, 0x23, 1);           // key fields
+    Put32(b, 0x25, 0x12345678);  // encryption
+    b[0x39] = 12;                // Paradox 7
+    Put16(b, 0x6A, 1252);        // code page
+    b[0x78] = char(pxfAlpha);
+    b[0x79] = 41;
+    b[0x7A] = char(pxfLong);
+    b[0x7B] = 4;
+    return b;
+}
+
+// A damaged or crafted copy never hangs or crashes the import: it is refused with its reason
+// and the table keeps the rows of the last good copy.
+TEST(ParadoxImport, ADamagedStructureIsRefusedBeforeItIsRead)
+{
+    const fs::path file = "DB/Crafted.DB";
+    const std::vector<PxField> fields = {{"Name", pxfAlpha, 41}, {"N", pxfLong, 4}};
+    std::vector<std::vector<PxValue>> rows;
+    for (long i = 1; i <= 100; ++i) rows.push_back({"row" + std::to_string(i), i});
+    WriteParadox(file, fields, 1, rows);  // 45 records a block: blocks 1, 2 and 3
+    const std::string good = ReadBytes(file);
+    ASSERT_EQ(good.size(), 2048u + 3 * 2048);
+    {
+        TTable t;
+        OpenTable(t, "Crafted");
+        ASSERT_EQ(t.RecordCount(), 100);
+    }
+    // One number of the good copy changed: offset, width in bytes, value.
+    struct Patch {
+        const char* what;
+        size_t at;
+        int width;
+        uint32_t value;
+        const char* reason;
+    };
+    const size_t block1 = 2048, block3 = 2048 + 2 * 2048;
+    const Patch patches[] = {
+        {"block loop", block3, 2, 1, "runs in a loop"},
+        {"block pointing at itself", block1, 2, 1, "runs in a loop"},
+        {"next block out of range", block1, 2, 999, "points outside the file"},
+        {"first block out of range", 0x0E, 2, 4, "points outside the file"},
+        {"zero record size", 0x00, 2, 0, "record size of 0"},
+        {"zero block size", 0x05, 1, 0, "no valid block size"},
+        {"block claiming more records than it holds", block1 + 4, 2, 30000, "claims more records"},
+        {"more records counted than the blocks hold", 0x06, 4, 101,
+         "the header counts 101 records, its data blocks hold 100"},
+        {"fewer records counted than the blocks hold", 0x06, 4, 99, "the header counts 99 records"},
+        {"a number field of another length", 0x78, 1, pxfNumber, "which its type cannot have"},
+        {"fields not adding up", 0x79, 1, 40, "do not add up"},
+        {"field list beyond the header", 0x21, 2, 2000, "does not fit in the header"},
+        {"no fields", 0x21, 2, 0, "no fields"},
+        {"an index file", 0x04, 1, 1, "not a Paradox data table"},
+        {"password-protected", 0x5C, 4, 7, "password-protected"},
+    };
+    struct Damage {
+        std::string what;
+        std::string bytes;
+        std::string reason;
+    };
+    std::string full = CraftedHeader();
+    full.resize(2048 + 2048);
+    Put16(full, 2048 + 4, 39 * 45);
+    std::string bigRecord = good;
+    bigRecord[0x05] = 1;
+    Put16(bigRecord, 0x00, 1100);
+    std::vector<Damage> damages = {
+        {"crafted 192 bytes", CraftedHeader(), "shorter than its header (2048 bytes)"},
+        {"crafted, full length", full, "password-protected"},
+        {"truncated in a block", good.substr(0, 5000), "shorter than its header says"},
+        {"header only", good.substr(0, 2048), "shorter than its header says"},
+        {"too short for a header", good.substr(0, 40), "too short"},
+        {"record larger than a block", bigRecord, "larger than a data block"},
+    };
+    for (const Patch& p : patches) {
+        std::string b = good;
+        if (p.width == 1) b[p.at] = char(p.value);
+        if (p.width == 2) Put16(b, p.at, p.value);
+        if (p.width == 4) Put32(b, p.at, p.value);
+        damages.push_back({p.what, b, p.reason});
+    }
+    int shift = 10;
+    for (const Damage& d : damages) {
+        SCOPED_TRACE(d.what);
+        WriteBytes(file, d.bytes);
+        Touch(file, shift += 10);
+        ExpectImportRefused("Crafted", "Crafted.DB", d.reason);
+        TTable t;
+        OpenTable(t, "Crafted");  // the same file is not tried twice
+        EXPECT_EQ(t.RecordCount(), 100);
+    }
+    // A sound copy after them all is imported.
+    rows.resize(77);
+    WriteParadox(file, fields, 1, rows);
+    Touch(file, shift += 10);
+    TTable t;
+    OpenTable(t, "Crafted");
+    EXPECT_EQ(t.RecordCount(), 77);
+    ASSERT_TRUE(t.Locate("Name", "row77"));
+    EXPECT_EQ(t.FieldByName("N")->AsInteger(), 77);
+}
+
+// The reader a fuzzer drives takes any bytes and only ever returns or raises.
+TEST(ParadoxImport, TheReaderTakesBytesAndRaisesForDamage)
+{
+    EXPECT_THROW(detail::ParseParadoxTable(""), EDatabaseError);
+    EXPECT_THROW(detail::ParseParadoxTable(CraftedHeader()), EDatabaseError);
+    WriteParadox("DB/Bytes.DB", {{"Name", pxfAlpha, 8}}, 0,
+                 {{std::string("x")}, {std::string("y")}});
+    const detail::ParadoxTable px = detail::ParseParadoxTable(ReadBytes("DB/Bytes.DB"));
+    ASSERT_EQ(px.rows.size(), 2u);
+    EXPECT_EQ(px.rows[1][0], Variant("y"));
+    EXPECT_EQ(detail::ReadParadoxFile("DB/Bytes.DB").rows.size(), 2u);
+    EXPECT_THROW(detail::ReadParadoxFile("DB/NoSuch.DB"), EDatabaseError);
+}
+
+// A DOS table (code page 437) converts into the program's code page; a box-drawing character,
+// which that code page lacks, becomes "?" and is reported with its record and field.
+TEST(ParadoxImport, CharactersTheProgramsCodePageLacksBecomeQuestionMarks)
+{
+    const fs::path file = "DB/DosText.DB";
+    WriteParadox(file, {{"Key", pxfShort, 2}, {"Name", pxfAlpha, 12}, {"Note", pxfAlpha, 12}}, 1,
+                 {{1L, std::string("caf\x82"), std::string("plain")},
+                  {2L,
+                   std::string("a\xC4\xC4"
+                               "b"),
+                   std::string("\xB3x")},
+                  {3L, std::string("ok"), PxValue()}});
+    std::string b = ReadBytes(file);
+    Put16(b, 0x6A, 437);
+    WriteBytes(file, b);
+    testing::internal::CaptureStderr();
+    TTable t;
+    t.setDatabaseName("Orvo");
+    t.setTableName("DosText");
+    EXPECT_NO_THROW(t.Open());
+    const std::string log = testing::internal::GetCapturedStderr();
+    ASSERT_TRUE(t.Active());
+    ASSERT_EQ(t.RecordCount(), 3);
+    EXPECT_EQ(Column(t, "Name"), (std::vector<std::string>{"caf\xE9", "a??b", "ok"}));
+    EXPECT_EQ(Column(t, "Note"), (std::vector<std::string>{"plain", "?x", ""}));
+    EXPECT_NE(log.find("DosText.DB"), std::string::npos) << log;
+    EXPECT_NE(log.find("record 2, field 'Name'"), std::string::npos) << log;
+    EXPECT_NE(log.find("record 2, field 'Note'"), std::string::npos) << log;
+    EXPECT_EQ(log.find("record 1"), std::string::npos) << log;  // é is in both code pages
 }
