@@ -1,6 +1,7 @@
 #include "platform/db/SqlDialect.h"
 
 #include "platform/db/DateLiteral.h"
+#include "platform/db/FieldValue.h"
 #include "platform/db/Store.h"
 
 #include "platform/rtl/Strings.h"
@@ -383,7 +384,7 @@ bool ComparesAsDate(const std::optional<ColumnRef>& column, const std::vector<To
             if (!named) continue;
         }
         if (auto type = columnType(table, column->name)) {
-            return *type == ftDate || *type == ftTime || *type == ftDateTime;
+            return IsTimeType(*type);
         }
         if (!column->qualifier.empty()) break;
     }
