@@ -301,6 +301,7 @@ TEST(Query, DateLikeTextIsADateOnlyAgainstDateFields)
     TTable def;
     def.setDatabaseName("Orvo");
     def.setTableName("LotDates.DB");
+    if (def.Exists()) def.DeleteTable();
     def.FieldDefs()->Add("LotNo", ftString, 20);
     def.FieldDefs()->Add("StartDate", ftDate);
     def.FieldDefs()->Add("StartedAt", ftDateTime);
