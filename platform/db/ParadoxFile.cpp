@@ -61,6 +61,7 @@ struct Layout {
     int64_t numRecords = 0;
     int numFields = 0;
     size_t fieldInfo = 0;
+    bool extended = false;  // 4.x and later: the header names the code page
 };
 
 // The first bytes of the header: enough to know how much of the file the table takes.
@@ -98,10 +99,10 @@ Layout CheckStructure(std::string_view b)
     const unsigned version = U8(b, kFileVersion);
     if (version < 3 || version > 12)
         Damaged("unknown Paradox file version " + std::to_string(version));
-    const bool extended = version >= 5;
-    l.fieldInfo = extended ? kFieldsNew : kFieldsOld;
+    l.extended = version >= 5;
+    l.fieldInfo = l.extended ? kFieldsNew : kFieldsOld;
     uint32_t encryption = U32(b, kEncryption1);
-    if (extended && size_t(l.headerSize) >= kFieldsNew && encryption == kSeeEncryption2) {
+    if (l.extended && size_t(l.headerSize) >= kFieldsNew && encryption == kSeeEncryption2) {
         encryption = U32(b, kEncryption2);
     }
     if (encryption != 0) Damaged("the table is password-protected");
@@ -380,7 +381,8 @@ ParadoxTable Decode(std::string_view bytes, const Layout& layout)
     if (recordSize != layout.recordSize) Damaged("damaged field list");
     table.keyFields = head->px_filetype == pxfFileTypIndexDB ? head->px_primarykeyfields : 0;
     if (table.keyFields < 0 || table.keyFields > nfields) table.keyFields = 0;
-    const CodePage codePage(unsigned(head->px_doscodepage));
+    // A 3.x header names no code page: its text is taken as it is, as the program's own.
+    const CodePage codePage(layout.extended ? unsigned(head->px_doscodepage) : 0);
     errors.first.clear();
 
     size_t lossyFields = 0;
