@@ -69,8 +69,9 @@ Layout SizesOf(std::string_view b, int64_t fileSize)
 {
     if (b.size() < kFieldsOld) Damaged("the file is too short to be a Paradox table");
     const unsigned type = U8(b, kFileType);
-    if (type != pxfFileTypIndexDB && type != pxfFileTypNonIndexDB)
+    if (type != pxfFileTypIndexDB && type != pxfFileTypNonIndexDB) {
         Damaged("not a Paradox data table");
+    }
     Layout l;
     l.recordSize = int(U16(b, kRecordSize));
     l.headerSize = int(U16(b, kHeaderSize));
@@ -78,10 +79,12 @@ Layout SizesOf(std::string_view b, int64_t fileSize)
     l.fileBlocks = U16(b, kFileBlocks);
     l.numRecords = U32(b, kNumRecords);
     if (l.recordSize == 0) Damaged("the header gives a record size of 0");
-    if (l.blockSize == 0 || l.blockSize > 32 * 1024)
+    if (l.blockSize == 0 || l.blockSize > 32 * 1024) {
         Damaged("the header gives no valid block size");
-    if (l.recordSize + int64_t(kBlockHead) > l.blockSize)
+    }
+    if (l.recordSize + int64_t(kBlockHead) > l.blockSize) {
         Damaged("a record is larger than a data block");
+    }
     if (l.headerSize > fileSize) {
         Damaged("the file (" + std::to_string(fileSize) + " bytes) is shorter than its header (" +
                 std::to_string(l.headerSize) + " bytes)");
@@ -97,8 +100,9 @@ Layout CheckStructure(std::string_view b)
 {
     Layout l = SizesOf(b, int64_t(b.size()));
     const unsigned version = U8(b, kFileVersion);
-    if (version < 3 || version > 12)
+    if (version < 3 || version > 12) {
         Damaged("unknown Paradox file version " + std::to_string(version));
+    }
     l.extended = version >= 5;
     l.fieldInfo = l.extended ? kFieldsNew : kFieldsOld;
     uint32_t encryption = U32(b, kEncryption1);
@@ -108,8 +112,9 @@ Layout CheckStructure(std::string_view b)
     if (encryption != 0) Damaged("the table is password-protected");
     l.numFields = int(U16(b, kNumFields));
     if (l.numFields == 0) Damaged("the header lists no fields");
-    if (l.fieldInfo + size_t(l.numFields) * 2 > size_t(l.headerSize))
+    if (l.fieldInfo + size_t(l.numFields) * 2 > size_t(l.headerSize)) {
         Damaged("the field list does not fit in the header");
+    }
     int64_t sum = 0;
     for (int i = 0; i < l.numFields; ++i) {
         const unsigned length = U8(b, l.fieldInfo + size_t(i) * 2 + 1);
@@ -127,9 +132,10 @@ Layout CheckStructure(std::string_view b)
             Damaged("the chain of data blocks points outside the file (block " +
                     std::to_string(block) + " of " + std::to_string(l.fileBlocks) + ")");
         }
-        if (seen[block])
+        if (seen[block]) {
             Damaged("the chain of data blocks runs in a loop (block " + std::to_string(block) +
                     ")");
+        }
         seen[block] = true;
         const size_t at = size_t(l.headerSize + (int64_t(block) - 1) * l.blockSize);
         const int lastRecord = int16_t(U16(b, at + 4));
@@ -157,8 +163,9 @@ public:
     {
         if (codePage == 0 || codePage == 1252) return;
         cd_ = iconv_open("UTF-16LE", ("CP" + std::to_string(codePage)).c_str());
-        if (cd_ == iconv_t(-1))
+        if (cd_ == iconv_t(-1)) {
             Damaged("the file's code page " + std::to_string(codePage) + " is not known here");
+        }
     }
     ~CodePage()
     {
@@ -350,8 +357,9 @@ ParadoxTable Decode(std::string_view bytes, const Layout& layout)
     if (!fp) Damaged("out of memory");
 
     PX_set_parameter(doc, "warning", "false");
-    if (PX_open_fp(doc, fp) < 0)
+    if (PX_open_fp(doc, fp) < 0) {
         Damaged(errors.first.empty() ? "not a Paradox table" : errors.first);
+    }
     closer.open = true;
     pxhead_t* head = doc->px_head;
     const int nfields = PX_get_num_fields(doc);
