@@ -318,8 +318,7 @@ TEST(Query, DateLikeTextIsADateOnlyAgainstDateFields)
         "SELECT COUNT(*) AS N FROM LotDates WHERE LotNo BETWEEN '05-Mar-2024' AND '05-Mar-2024'",
         "SELECT COUNT(*) AS N FROM LotDates WHERE StartDate = '05-Mar-2024'",
         "SELECT COUNT(*) AS N FROM LotDates L WHERE '05-MAR-2024 06:00 PM' = L.StartedAt",
-        "SELECT COUNT(*) AS N FROM LotDates WHERE StartedAt BETWEEN '05-Mar-2024' AND "
-        "'06-Mar-2024'",
+        "SELECT COUNT(*) N FROM LotDates WHERE StartedAt BETWEEN '05-Mar-2024' AND '06-Mar-2024'",
         "UPDATE LotDates SET StartDate = StartDate WHERE LotNo = '05-Mar-2024'",
     };
     for (const char* sql : finding) {
