@@ -437,7 +437,8 @@ ParadoxTable ParseParadoxTable(std::string_view bytes)
 
 ParadoxTable ReadParadoxFile(const std::string& path)
 {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    // Without blocking: a pipe or device under a table's name must not hold the caller.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) Damaged("the file cannot be read: " + ErrorText(errno));
     struct Fd {
         int fd;
@@ -445,6 +446,7 @@ ParadoxTable ReadParadoxFile(const std::string& path)
     } closer{fd};
     struct stat info {};
     if (::fstat(fd, &info) != 0) Damaged("the file cannot be read: " + ErrorText(errno));
+    if (!S_ISREG(info.st_mode)) Damaged("it is not a file");
     // Only the part the header describes is read: a file's size bounds what it costs.
     auto readAt = [&](std::string& into, size_t size) {
         into.resize(size);

@@ -10,6 +10,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <sys/stat.h>
 #include <variant>
 
 using namespace db;
@@ -524,6 +525,8 @@ TEST(ParadoxImport, TheReaderTakesBytesAndRaisesForDamage)
     EXPECT_EQ(px.rows[1][0], Variant("y"));
     EXPECT_EQ(detail::ReadParadoxFile("DB/Bytes.DB").rows.size(), 2u);
     EXPECT_THROW(detail::ReadParadoxFile("DB/NoSuch.DB"), EDatabaseError);
+    ASSERT_EQ(mkfifo("DB/Pipe.DB", 0600), 0);
+    EXPECT_THROW(detail::ReadParadoxFile("DB/Pipe.DB"), EDatabaseError);  // and returns at once
 }
 
 // A DOS table (code page 437) converts into the program's code page; a box-drawing character,
