@@ -15,6 +15,11 @@ constexpr const char* kRefusedByWindows = "<>\"|?*";
 // The register folder without its trailing backslash.
 constexpr const char* kFolderName = "LotID.DB";
 
+// The longest file name, in bytes, the file systems here and Windows take (255 characters
+// there, one byte each in the system's code page).
+constexpr size_t kMaxFileName = 255;
+constexpr const char* kExtension = ".dat";
+
 }  // namespace
 
 CLotID::CLotID()
@@ -35,7 +40,12 @@ AnsiString CLotID::FileOf(const AnsiString& trimmedId)
             throw EInvalidLotID("\"" + trimmedId + "\" holds a character a file name cannot hold");
         }
     }
-    return AnsiString(Folder) + trimmedId + ".dat";
+    if (trimmedId.size() + std::strlen(kExtension) > kMaxFileName) {
+        throw EInvalidLotID("the lot ID is longer than a file name can be (" +
+                            std::to_string(kMaxFileName - std::strlen(kExtension)) +
+                            " characters)");
+    }
+    return AnsiString(Folder) + trimmedId + kExtension;
 }
 
 std::string CLotID::OnDisk(const AnsiString& file) { return rtl::FindFileNoCase(file); }

@@ -6,6 +6,9 @@
 // numbers and date-times, logical for ftBoolean; null for a blank value.
 namespace db::detail {
 
+// A date, a time of day or both: held as days since 1899-12-30.
+inline bool IsTimeType(TFieldType t) { return t == ftDate || t == ftTime || t == ftDateTime; }
+
 // `value` in the held form of `type`; texts of an alpha field are cut to `size` characters
 // when `size` is set. Raises EDBConvertError when the value does not convert.
 Variant ToFieldValue(TFieldType type, int size, const Variant& value, const AnsiString& name);

@@ -2,6 +2,7 @@
 
 #include "platform/db/Collation.h"
 #include "platform/db/DateLiteral.h"
+#include "platform/db/FieldValue.h"
 
 #include "platform/rtl/Strings.h"
 
@@ -21,7 +22,7 @@ struct FilterNode {
         double number = 0;
         bool flag = false;
     } a, b;
-    std::string op;     // = <> < > <= >=
+    std::string op;       // = <> < > <= >=
     bool negate = false;  // IS NOT NULL
 };
 
@@ -217,26 +218,28 @@ struct Value {
     bool literalText = false;
 };
 
-bool IsTextType(TFieldType t)
-{
-    return t == ftString;
-}
-
-bool IsTimeType(TFieldType t)
-{
-    return t == ftDate || t == ftTime || t == ftDateTime;
-}
+bool IsTextType(TFieldType t) { return t == ftString; }
 
 Value Resolve(const FilterNode::Operand& o, const FilterExpression::FieldGetter& field)
 {
     using K = FilterNode::Operand::Kind;
     Value val;
     switch (o.kind) {
-        case K::Field: val.v = field(o.text, val.type); break;
-        case K::Text: val.v = Variant(o.text); val.literalText = true; break;
-        case K::Number: val.v = Variant(o.number); break;
-        case K::Bool: val.v = Variant(o.flag); break;
-        case K::Null: break;
+        case K::Field:
+            val.v = field(o.text, val.type);
+            break;
+        case K::Text:
+            val.v = Variant(o.text);
+            val.literalText = true;
+            break;
+        case K::Number:
+            val.v = Variant(o.number);
+            break;
+        case K::Bool:
+            val.v = Variant(o.flag);
+            break;
+        case K::Null:
+            break;
     }
     return val;
 }
@@ -244,9 +247,15 @@ Value Resolve(const FilterNode::Operand& o, const FilterExpression::FieldGetter&
 bool AsNumber(const Value& x, TFieldType otherType, double& out)
 {
     switch (x.v.kind()) {
-        case Variant::Kind::Int: out = double(x.v.AsInt()); return true;
-        case Variant::Kind::Float: out = x.v.AsFloat(); return true;
-        case Variant::Kind::Bool: out = x.v.AsBool() ? 1 : 0; return true;
+        case Variant::Kind::Int:
+            out = double(x.v.AsInt());
+            return true;
+        case Variant::Kind::Float:
+            out = x.v.AsFloat();
+            return true;
+        case Variant::Kind::Bool:
+            out = x.v.AsBool() ? 1 : 0;
+            return true;
         case Variant::Kind::Text: {
             const std::string& t = x.v.AsText();
             if (otherType == ftBoolean) {
@@ -262,7 +271,8 @@ bool AsNumber(const Value& x, TFieldType otherType, double& out)
             }
             return TryStrToFloat(t, out);
         }
-        case Variant::Kind::Null: return false;
+        case Variant::Kind::Null:
+            return false;
     }
     return false;
 }
@@ -282,8 +292,10 @@ bool Compare(const Value& a, const Value& b, const std::string& op, TFilterOptio
     bool ci = options.Contains(foCaseInsensitive);
     bool textA = IsTextType(a.type) || (a.type == ftUnknown && a.literalText);
     bool textB = IsTextType(b.type) || (b.type == ftUnknown && b.literalText);
-    if (a.v.IsNull() && !textA && a.type == ftUnknown) return op == "=" ? b.v.IsNull() : !b.v.IsNull();
-    if (b.v.IsNull() && !textB && b.type == ftUnknown) return op == "=" ? a.v.IsNull() : !a.v.IsNull();
+    if (a.v.IsNull() && !textA && a.type == ftUnknown)
+        return op == "=" ? b.v.IsNull() : !b.v.IsNull();
+    if (b.v.IsNull() && !textB && b.type == ftUnknown)
+        return op == "=" ? a.v.IsNull() : !a.v.IsNull();
     if (textA && textB) {
         // A blank text field reads as ''.
         std::string x = a.v.IsNull() ? "" : a.v.AsText();
@@ -311,7 +323,8 @@ bool Eval(const FilterNode& n, const FilterExpression::FieldGetter& field, TFilt
             return Eval(*n.left, field, options) && Eval(*n.right, field, options);
         case FilterNode::Kind::Or:
             return Eval(*n.left, field, options) || Eval(*n.right, field, options);
-        case FilterNode::Kind::Not: return !Eval(*n.left, field, options);
+        case FilterNode::Kind::Not:
+            return !Eval(*n.left, field, options);
         case FilterNode::Kind::IsNull: {
             bool isNull = Resolve(n.a, field).v.IsNull();
             return n.negate ? !isNull : isNull;

@@ -9,9 +9,12 @@
 // exist yet is created with the file's fields and key. ".PX" and ".VAL" files are not read, so
 // required flags and secondary indexes come from the table, not the file.
 //
-// A file that cannot be read or whose rows the table refuses (a key twice, a required field
-// blank, a value of the wrong type) changes nothing: the table keeps its rows, the failure is
-// raised as EDatabaseError, and the same file is not tried again (a newer copy is).
+// A file that cannot be read, is damaged (its structure is checked before it is read: see
+// ParadoxFile.h) or whose rows the table refuses (a key twice, a required field blank, a value of
+// the wrong type) changes nothing: the table keeps its rows, the failure is raised as
+// EDatabaseError, and the same file is not tried again (a newer copy is). Text that lost a
+// character to the program's code page is imported with "?" and reported on standard error
+// with its record and field.
 namespace db::detail {
 
 class Store;

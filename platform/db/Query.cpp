@@ -39,18 +39,24 @@ void TQuery::SqlChanged()
     params_.Rebuild(ParameterNames(sql_.Text()));
 }
 
-AnsiString TQuery::Text() const
-{
-    return ParameterText(sql_.Text());
-}
+AnsiString TQuery::Text() const { return ParameterText(sql_.Text()); }
 
 void TQuery::Prepare()
 {
     if (stmt_) return;
     Store& s = AcquireStore();
     try {
-        TranslatedSql t = TranslateSql(sql_.Text());
-        for (const AnsiString& table : t.tables) ImportParadoxIfNewer(s, table);
+        const AnsiString text = sql_.Text();
+        tables_ = StatementTables(text);
+        ImportCopiedTables();
+        TranslatedSql t =
+            TranslateSql(text, [&s](const AnsiString& table, const AnsiString& column) {
+                std::optional<TFieldType> type;
+                auto schema = s.FindTable(table);
+                const int c = schema ? schema->ColumnIndex(column) : -1;
+                if (c >= 0) type = schema->columns[size_t(c)].type;
+                return type;
+            });
         // An unqualified column several joined tables hold is the first table's.
         for (int attempt = 0;; ++attempt) {
             try {
@@ -71,6 +77,11 @@ void TQuery::Prepare()
         if (!Active()) ReleaseStore();
         throw;
     }
+}
+
+void TQuery::ImportCopiedTables()
+{
+    for (const AnsiString& table : tables_) ImportParadoxIfNewer(store(), table);
 }
 
 void TQuery::UnPrepare()
@@ -95,7 +106,7 @@ void TQuery::BindParams()
 
 void TQuery::ExecSQL()
 {
-    Prepare();
+    PrepareForRun();
     BindParams();
     while (stmt_->Step()) {
     }
@@ -137,7 +148,7 @@ void TQuery::Fetch(bool defineFields)
             for (const Record& r : rows) {
                 const Variant& v = r.values[size_t(c)];
                 if (v.IsNull()) continue;
-                f.type = v.kind() == Variant::Kind::Int ? ftInteger
+                f.type = v.kind() == Variant::Kind::Int     ? ftInteger
                          : v.kind() == Variant::Kind::Float ? ftFloat
                                                             : ftString;
                 if (f.type != ftInteger) break;
@@ -146,16 +157,28 @@ void TQuery::Fetch(bool defineFields)
         specs.push_back(f);
     }
     for (Record& r : rows) {
-        for (int c = 0; c < n; ++c) r.values[size_t(c)] = FromStorage(specs[size_t(c)].type, r.values[size_t(c)]);
+        for (int c = 0; c < n; ++c)
+            r.values[size_t(c)] = FromStorage(specs[size_t(c)].type, r.values[size_t(c)]);
     }
     stmt_->Reset();
     if (defineFields) SetFieldSpecs(specs);
     Records() = std::move(rows);
 }
 
+void TQuery::PrepareForRun()
+{
+    // A statement prepared before still reads a table copied in since: the copy is imported
+    // first, as opening a table does.
+    if (stmt_) {
+        ImportCopiedTables();
+    } else {
+        Prepare();
+    }
+}
+
 void TQuery::DoOpen()
 {
-    Prepare();
+    PrepareForRun();
     try {
         Fetch(true);
     } catch (...) {
@@ -176,9 +199,6 @@ void TQuery::DatabaseClosing()
     UnPrepare();
 }
 
-void TQuery::DoRefresh()
-{
-    Fetch(false);
-}
+void TQuery::DoRefresh() { Fetch(false); }
 
 }  // namespace db

@@ -49,12 +49,16 @@ protected:
 
 private:
     void SqlChanged();
+    void PrepareForRun();
+    // Imports the Paradox files newer than their last import of the tables the statement names.
+    void ImportCopiedTables();
     void BindParams();
     void Fetch(bool defineFields);
 
     TStringList sql_;
     TParams params_;
     std::unique_ptr<detail::Statement> stmt_;
+    std::vector<AnsiString> tables_;  // named by the statement; set when it is prepared
     int rowsAffected_ = -1;
     bool requestLive_ = false;
     bool cachedUpdates_ = false;

@@ -1,12 +1,14 @@
 #include "platform/db/SqlDialect.h"
 
 #include "platform/db/DateLiteral.h"
+#include "platform/db/FieldValue.h"
 #include "platform/db/Store.h"
 
 #include "platform/rtl/Strings.h"
 
 #include <cctype>
 #include <charconv>
+#include <optional>
 
 namespace db::detail {
 namespace {
@@ -19,21 +21,17 @@ struct Token {
     enum class Role { Other, Table, Alias } role = Role::Other;
 };
 
-bool IdentStart(unsigned char c)
-{
-    return std::isalpha(c) || c == '_' || c >= 0x80;
-}
+bool IdentStart(unsigned char c) { return std::isalpha(c) || c == '_' || c >= 0x80; }
 
-bool IdentChar(unsigned char c)
-{
-    return IdentStart(c) || std::isdigit(c) || c == '$';
-}
+bool IdentChar(unsigned char c) { return IdentStart(c) || std::isdigit(c) || c == '$'; }
 
 std::vector<Token> Tokenize(std::string_view s)
 {
     std::vector<Token> out;
     size_t i = 0;
-    auto push = [&](Tok k, size_t from) { out.push_back({k, std::string(s.substr(from, i - from))}); };
+    auto push = [&](Tok k, size_t from) {
+        out.push_back({k, std::string(s.substr(from, i - from))});
+    };
     while (i < s.size()) {
         size_t start = i;
         unsigned char c = s[i];
@@ -66,7 +64,8 @@ std::vector<Token> Tokenize(std::string_view s)
             auto end = s.find(']', i);
             i = end == std::string_view::npos ? s.size() : end + 1;
             push(Tok::QuotedIdent, start);
-        } else if (std::isdigit(c) || (c == '.' && i + 1 < s.size() && std::isdigit(static_cast<unsigned char>(s[i + 1])))) {
+        } else if (std::isdigit(c) || (c == '.' && i + 1 < s.size() &&
+                                       std::isdigit(static_cast<unsigned char>(s[i + 1])))) {
             while (i < s.size()) {
                 unsigned char d = s[i];
                 if (std::isalnum(d) || d == '.') {
@@ -101,10 +100,7 @@ std::vector<Token> Tokenize(std::string_view s)
     return out;
 }
 
-bool Significant(const Token& t)
-{
-    return t.kind != Tok::Space && t.kind != Tok::Comment;
-}
+bool Significant(const Token& t) { return t.kind != Tok::Space && t.kind != Tok::Comment; }
 
 // Indexes of the tokens that count (no blanks, comments or tokens merged away).
 std::vector<size_t> SignificantIndexes(const std::vector<Token>& toks)
@@ -121,10 +117,7 @@ bool IsWord(const Token& t, const char* word)
     return t.kind == Tok::Ident && AnsiSameText(t.text, word);
 }
 
-bool IsOp(const Token* t, const char* op)
-{
-    return t && t->kind == Tok::Op && t->text == op;
-}
+bool IsOp(const Token* t, const char* op) { return t && t->kind == Tok::Op && t->text == op; }
 
 bool IsComparison(const Token* t)
 {
@@ -138,9 +131,9 @@ bool IsComparison(const Token* t)
 
 bool EndsFromList(const Token& t)
 {
-    static const char* const kWords[] = {"WHERE", "GROUP",     "ORDER", "HAVING", "UNION",
-                                         "EXCEPT", "INTERSECT", "LIMIT", "ON",     "USING",
-                                         "SET",   "VALUES",    "WINDOW", "SELECT", "RETURNING"};
+    static const char* const kWords[] = {"WHERE",  "GROUP",     "ORDER",  "HAVING", "UNION",
+                                         "EXCEPT", "INTERSECT", "LIMIT",  "ON",     "USING",
+                                         "SET",    "VALUES",    "WINDOW", "SELECT", "RETURNING"};
     for (const char* w : kWords) {
         if (IsWord(t, w)) return true;
     }
@@ -149,8 +142,8 @@ bool EndsFromList(const Token& t)
 
 bool IsJoinWord(const Token& t)
 {
-    static const char* const kWords[] = {"JOIN", "INNER", "LEFT", "RIGHT", "FULL",
-                                         "OUTER", "CROSS", "NATURAL"};
+    static const char* const kWords[] = {"JOIN", "INNER", "LEFT",  "RIGHT",
+                                         "FULL", "OUTER", "CROSS", "NATURAL"};
     for (const char* w : kWords) {
         if (IsWord(t, w)) return true;
     }
@@ -180,7 +173,8 @@ bool HasDbExtension(const std::string& name)
 // UPDATE; returns the tables in order. Indices are into `toks`.
 struct FromEntry {
     size_t table;
-    long alias;  // -1 when none
+    long alias;   // -1 when none
+    bool inFrom;  // in a FROM list or after JOIN; false after INTO and UPDATE
 };
 
 std::vector<FromEntry> AnnotateTables(std::vector<Token>& toks)
@@ -221,7 +215,7 @@ std::vector<FromEntry> AnnotateTables(std::vector<Token>& toks)
             lv.expectTable = false;
             if (t.kind == Tok::Ident || t.kind == Tok::QuotedIdent || t.kind == Tok::String) {
                 t.role = Token::Role::Table;
-                FromEntry e{i, -1};
+                FromEntry e{i, -1, lv.inFrom};
                 // An alias: "AS name" or a bare name that starts no clause.
                 size_t j = i + 1;
                 auto nextSig = [&](size_t from) {
@@ -239,12 +233,13 @@ std::vector<FromEntry> AnnotateTables(std::vector<Token>& toks)
                     }
                 }
                 if (j < toks.size() && IsWord(toks[j], "AS")) j = nextSig(j + 1);
-                if (j < toks.size() && (toks[j].kind == Tok::Ident || toks[j].kind == Tok::QuotedIdent) &&
+                if (j < toks.size() &&
+                    (toks[j].kind == Tok::Ident || toks[j].kind == Tok::QuotedIdent) &&
                     !EndsFromList(toks[j]) && !IsJoinWord(toks[j]) && !IsWord(toks[j], "AS")) {
                     toks[j].role = Token::Role::Alias;
                     e.alias = long(j);
                 }
-                if (lv.inFrom) entries.push_back(e);
+                entries.push_back(e);
             }
         }
         prevSig = &t;
@@ -288,21 +283,23 @@ void SequentialSet(std::vector<Token>& toks)
     ++n;
 
     struct Item {
-        size_t column;           // index into sig
-        size_t first, last;      // expression, indices into sig
+        size_t column;       // index into sig
+        size_t first, last;  // expression, indices into sig
     };
     std::vector<Item> items;
     int depth = 0;
     size_t start = n;
     for (; n <= sig.size(); ++n) {
         const Token* t = n < sig.size() ? &toks[sig[n]] : nullptr;
-        bool end = !t || (depth == 0 && (IsWord(*t, "WHERE") || IsWord(*t, "RETURNING") ||
-                                         IsWord(*t, "ORDER") || IsWord(*t, "LIMIT") || IsWord(*t, "FROM")));
+        bool end = !t || (depth == 0 &&
+                          (IsWord(*t, "WHERE") || IsWord(*t, "RETURNING") || IsWord(*t, "ORDER") ||
+                           IsWord(*t, "LIMIT") || IsWord(*t, "FROM")));
         if (t && IsOp(t, "(")) ++depth;
         if (t && IsOp(t, ")")) --depth;
         if (end || (depth == 0 && IsOp(t, ","))) {
             // column = expression
-            if (n >= start + 3 && IsOp(&toks[sig[start + 1]], "=")) items.push_back({start, start + 2, n - 1});
+            if (n >= start + 3 && IsOp(&toks[sig[start + 1]], "="))
+                items.push_back({start, start + 2, n - 1});
             start = n + 1;
             if (end) break;
         }
@@ -332,16 +329,87 @@ void SequentialSet(std::vector<Token>& toks)
     }
 }
 
+// A column named as an operand: its name and the qualifier written before it ("" when none).
+struct ColumnRef {
+    std::string qualifier;
+    std::string name;
+};
+
+std::string NameOf(const Token& t) { return t.kind == Tok::QuotedIdent ? Unquote(t.text) : t.text; }
+
+bool IsName(const Token* t) { return t && (t->kind == Tok::Ident || t->kind == Tok::QuotedIdent); }
+
+// The operand that ends at significant token `last` when it is a plain column (c, T.c, "T"."c").
+std::optional<ColumnRef> ColumnEndingAt(const std::vector<Token>& toks,
+                                        const std::vector<size_t>& sig, long last)
+{
+    auto at = [&](long k) {
+        return k >= 0 && size_t(k) < sig.size() ? &toks[sig[size_t(k)]] : nullptr;
+    };
+    if (!IsName(at(last))) return std::nullopt;
+    if (IsOp(at(last - 1), ".")) {
+        if (!IsName(at(last - 2)) || IsOp(at(last - 3), ".")) return std::nullopt;
+        return ColumnRef{NameOf(*at(last - 2)), NameOf(*at(last))};
+    }
+    return ColumnRef{"", NameOf(*at(last))};
+}
+
+// The operand that starts at significant token `first` when it is a plain column.
+std::optional<ColumnRef> ColumnStartingAt(const std::vector<Token>& toks,
+                                          const std::vector<size_t>& sig, size_t first)
+{
+    auto at = [&](size_t k) { return k < sig.size() ? &toks[sig[k]] : nullptr; };
+    if (!IsName(at(first))) return std::nullopt;
+    if (IsOp(at(first + 1), ".")) {
+        if (!IsName(at(first + 2)) || IsOp(at(first + 3), ".")) return std::nullopt;
+        return ColumnRef{NameOf(*at(first)), NameOf(*at(first + 2))};
+    }
+    if (IsOp(at(first + 1), "(")) return std::nullopt;  // a function call
+    return ColumnRef{"", NameOf(*at(first))};
+}
+
+// Whether a date literal compared with `column` is a date: false only for a column of the
+// statement's tables whose type is not a date or time; an operand that is no known column keeps
+// the literal a date.
+bool ComparesAsDate(const std::optional<ColumnRef>& column, const std::vector<Token>& toks,
+                    const std::vector<FromEntry>& entries, const ColumnTypeOf& columnType)
+{
+    if (!column || !columnType) return true;
+    for (const FromEntry& e : entries) {
+        const std::string table = TableNameOf(toks[e.table]);
+        if (!column->qualifier.empty()) {
+            const bool named = e.alias >= 0
+                                   ? AnsiSameText(NameOf(toks[size_t(e.alias)]), column->qualifier)
+                                   : AnsiSameText(table, TableBaseName(column->qualifier));
+            if (!named) continue;
+        }
+        if (auto type = columnType(table, column->name)) {
+            return IsTimeType(*type);
+        }
+        if (!column->qualifier.empty()) break;
+    }
+    return true;
+}
+
 }  // namespace
 
-TranslatedSql TranslateSql(std::string_view sql)
+std::vector<AnsiString> StatementTables(std::string_view sql)
 {
     std::vector<Token> toks = Tokenize(sql);
-    AnnotateTables(toks);
+    std::vector<AnsiString> tables;
+    for (const FromEntry& e : AnnotateTables(toks)) tables.push_back(TableNameOf(toks[e.table]));
+    return tables;
+}
+
+TranslatedSql TranslateSql(std::string_view sql, const ColumnTypeOf& columnType)
+{
+    std::vector<Token> toks = Tokenize(sql);
+    const std::vector<FromEntry> entries = AnnotateTables(toks);
     TranslatedSql out;
 
     std::vector<size_t> sig = SignificantIndexes(toks);
     bool betweenPending = false;
+    std::optional<ColumnRef> betweenColumn;
     for (size_t n = 0; n < sig.size(); ++n) {
         Token& t = toks[sig[n]];
         const Token* prev = n > 0 ? &toks[sig[n - 1]] : nullptr;
@@ -358,33 +426,48 @@ TranslatedSql TranslateSql(std::string_view sql)
                    !IsOp(prev, ".") && !IsOp(next, ".") && !IsOp(next, "(")) {
             t.text = IsWord(t, "TRUE") ? "1" : "0";
         } else if (t.kind == Tok::String) {
-            bool dateContext = IsComparison(prev) || IsComparison(next) ||
-                               (prev && IsWord(*prev, "BETWEEN")) ||
-                               (prev && IsWord(*prev, "AND") && betweenPending);
-            if (dateContext) {
+            const bool inBetween = (prev && IsWord(*prev, "BETWEEN")) ||
+                                   (prev && IsWord(*prev, "AND") && betweenPending);
+            std::optional<ColumnRef> column;
+            if (inBetween) {
+                column = betweenColumn;
+            } else if (IsComparison(prev)) {
+                column = ColumnEndingAt(toks, sig, long(n) - 2);
+            } else if (IsComparison(next)) {
+                column = ColumnStartingAt(toks, sig, n + 2);
+            }
+            const bool dateContext = inBetween || IsComparison(prev) || IsComparison(next);
+            if (dateContext && ComparesAsDate(column, toks, entries, columnType)) {
                 if (auto days = ParseMonthNameDate(Unquote(t.text))) t.text = FormatDays(*days);
             }
             if (prev && IsWord(*prev, "AND")) betweenPending = false;
         } else if (IsOp(&t, "/")) {
             t.text = "* 1.0 /";
         }
-        if (IsWord(t, "BETWEEN")) betweenPending = true;
+        if (IsWord(t, "BETWEEN")) {
+            betweenPending = true;
+            const long before =
+                n > 0 && IsWord(toks[sig[n - 1]], "NOT") ? long(n) - 2 : long(n) - 1;
+            betweenColumn = ColumnEndingAt(toks, sig, before);
+        }
     }
     SequentialSet(toks);
     out.text = Join(toks);
     return out;
 }
 
-bool QualifyAmbiguousColumn(std::string& sql, const AnsiString& column,
-                            const std::function<bool(const AnsiString&, const AnsiString&)>& hasColumn)
+bool QualifyAmbiguousColumn(
+    std::string& sql, const AnsiString& column,
+    const std::function<bool(const AnsiString&, const AnsiString&)>& hasColumn)
 {
     std::vector<Token> toks = Tokenize(sql);
     std::vector<FromEntry> entries = AnnotateTables(toks);
     std::string qualifier;
     for (const FromEntry& e : entries) {
-        if (hasColumn(TableNameOf(toks[e.table]), column)) {
+        if (e.inFrom && hasColumn(TableNameOf(toks[e.table]), column)) {
             qualifier = e.alias >= 0 ? toks[size_t(e.alias)].text : toks[e.table].text;
-            if (toks[e.table].kind == Tok::String) qualifier = QuoteIdent(TableNameOf(toks[e.table]));
+            if (toks[e.table].kind == Tok::String)
+                qualifier = QuoteIdent(TableNameOf(toks[e.table]));
             break;
         }
     }
@@ -400,7 +483,8 @@ bool QualifyAmbiguousColumn(std::string& sql, const AnsiString& column,
         if (!AnsiSameText(name, column)) continue;
         const Token* prev = n > 0 ? &toks[sig[n - 1]] : nullptr;
         const Token* next = n + 1 < sig.size() ? &toks[sig[n + 1]] : nullptr;
-        if (IsOp(prev, ".") || IsOp(next, ".") || IsOp(next, "(") || (prev && IsWord(*prev, "AS"))) {
+        if (IsOp(prev, ".") || IsOp(next, ".") || IsOp(next, "(") ||
+            (prev && IsWord(*prev, "AS"))) {
             continue;
         }
         t.text = qualifier + "." + t.text;

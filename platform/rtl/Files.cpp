@@ -64,7 +64,10 @@ public:
         static std::atomic<unsigned> counter{0};
         const size_t slash = target.rfind('/');
         const std::string folder = slash == std::string::npos ? "" : target.substr(0, slash + 1);
-        const std::string name = target.substr(slash == std::string::npos ? 0 : slash + 1);
+        // Only the start of a long name: the temporary name must fit wherever the target fits.
+        constexpr size_t kNameKept = 200;
+        const std::string name =
+            target.substr(slash == std::string::npos ? 0 : slash + 1).substr(0, kNameKept);
         for (int attempt = 0; attempt < 100 && fd_ < 0; ++attempt) {
             path_ = folder + "." + name + "." + std::to_string(::getpid()) + "." +
                     std::to_string(counter.fetch_add(1)) + ".tmp";

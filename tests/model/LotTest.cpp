@@ -33,6 +33,21 @@ protected:
     }
 };
 
+// Every operation refuses the ID; Create says why, in words holding `reason`.
+void ExpectRefused(CLotID& lots, const std::string& id, const std::string& reason)
+{
+    EXPECT_FALSE(lots.IsFree(id));
+    EXPECT_FALSE(lots.Delete(id));
+    EXPECT_EQ(lots.NextFreeId(id), "");
+    try {
+        lots.Create(id);
+        ADD_FAILURE() << "registered";
+    } catch (const CLotID::EInvalidLotID& e) {
+        EXPECT_FALSE(e.Reason().empty());
+        EXPECT_NE(e.Reason().find(reason), std::string::npos) << e.Reason();
+    }
+}
+
 TEST_F(LotIDTest, CreateRegistersTrimmedIdWithItsMoment)
 {
     rtl::ScopedFakeClock clock(EncodeDate(2024, 7, 3) + EncodeTime(14, 5, 59, 0));
@@ -107,18 +122,30 @@ TEST_F(LotIDTest, RefusedIds)
                              "\"q\""};
     for (const char* id : refused) {
         SCOPED_TRACE(std::string("id \"") + id + "\"");
-        EXPECT_FALSE(lots.IsFree(id));
-        EXPECT_FALSE(lots.Delete(id));
-        EXPECT_EQ(lots.NextFreeId(id), "");
-        try {
-            lots.Create(id);
-            ADD_FAILURE() << "registered";
-        } catch (const CLotID::EInvalidLotID& e) {
-            EXPECT_FALSE(e.Reason().empty());
-        }
+        ExpectRefused(lots, id, "");
     }
     EXPECT_EQ(Files(), 0u);
     EXPECT_FALSE(fs::exists(fs::path(kvtest::Home()) / "outside.dat"));
+}
+
+// The register file's name is the ID and ".dat": 255 bytes at most, as a file name can be.
+TEST_F(LotIDTest, AnIdTooLongForAFileNameIsRefusedLikeAnyInvalidId)
+{
+    CLotID lots;
+    const std::string longest(251, 'L');
+    EXPECT_TRUE(lots.IsFree(longest));
+    EXPECT_TRUE(lots.Create(longest));
+    EXPECT_TRUE(fs::exists(Register() / (longest + ".dat")));
+    EXPECT_FALSE(lots.IsFree(longest));
+    EXPECT_EQ(lots.NextFreeId(longest), "");  // every variant is longer still
+    EXPECT_TRUE(lots.Delete(longest));
+
+    for (size_t length : {252, 300, 5000}) {
+        const std::string id(length, 'L');
+        SCOPED_TRACE(length);
+        ExpectRefused(lots, id, "longer than a file name");
+    }
+    EXPECT_EQ(Files(), 0u);
 }
 
 TEST_F(LotIDTest, UnwritableRegisterLeavesNothing)

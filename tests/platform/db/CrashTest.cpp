@@ -93,6 +93,7 @@ TEST(Crash, KilledWriterLosesNoCommittedPost)
 {
     namespace fs = std::filesystem;
     std::string folder = (fs::current_path() / "crash").string();
+    fs::remove_all(folder);               // a run before this one in the process left its tables
     Session().AddAlias("Crash", folder);  // before the fork; nothing is open yet
 
     int fds[2];
@@ -146,8 +147,12 @@ TEST(Crash, KilledWriterLosesNoCommittedPost)
         if (r < 0) continue;
         int64_t i = r % kUnit;
         switch (r / kUnit) {
-            case kPost: EXPECT_TRUE(posts.count(i)) << "post " << i; break;
-            case kExec: EXPECT_TRUE(execs.count(i)) << "statement " << i; break;
+            case kPost:
+                EXPECT_TRUE(posts.count(i)) << "post " << i;
+                break;
+            case kExec:
+                EXPECT_TRUE(execs.count(i)) << "statement " << i;
+                break;
             case kApply:
                 for (int k = 0; k < 3; ++k) EXPECT_TRUE(batches.count(i * 3 + k)) << "batch " << i;
                 break;

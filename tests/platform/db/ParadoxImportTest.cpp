@@ -1,5 +1,6 @@
 #include "tests/platform/db/DbFixture.h"
 
+#include "platform/db/ParadoxFile.h"
 #include "platform/rtl/DateTime.h"
 
 #include <gtest/gtest.h>
@@ -9,6 +10,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <sys/stat.h>
 #include <variant>
 
 using namespace db;
@@ -27,20 +29,11 @@ using PxValue = std::variant<std::monostate, std::string, long, double>;
 
 constexpr long kDateShift = 693594;  // Paradox day numbers count from 0001-01-01
 
-long PxDate(TDateTime d)
-{
-    return long(d) + kDateShift;
-}
+long PxDate(TDateTime d) { return long(d) + kDateShift; }
 
-long PxTime(int h, int m, int s)
-{
-    return ((h * 60L + m) * 60L + s) * 1000L;
-}
+long PxTime(int h, int m, int s) { return ((h * 60L + m) * 60L + s) * 1000L; }
 
-double PxTimestamp(TDateTime d)
-{
-    return (d + kDateShift) * 86400000.0;
-}
+double PxTimestamp(TDateTime d) { return (d + kDateShift) * 86400000.0; }
 
 // Writes a Paradox table the way the host's copies come: fields, key field count, rows.
 void WriteParadox(const fs::path& path, const std::vector<PxField>& fields, int keyFields,
@@ -49,7 +42,8 @@ void WriteParadox(const fs::path& path, const std::vector<PxField>& fields, int 
     fs::create_directories(path.parent_path());
     pxdoc_t* doc = PX_new();
     ASSERT_NE(doc, nullptr);
-    auto* defs = static_cast<pxfield_t*>(doc->malloc(doc, fields.size() * sizeof(pxfield_t), "fields"));
+    auto* defs =
+        static_cast<pxfield_t*>(doc->malloc(doc, fields.size() * sizeof(pxfield_t), "fields"));
     for (size_t i = 0; i < fields.size(); ++i) {
         defs[i].px_fname = PX_strdup(doc, fields[i].name.c_str());
         defs[i].px_ftype = fields[i].type;
@@ -96,9 +90,55 @@ void Touch(const fs::path& path, int seconds)
     fs::last_write_time(path, fs::last_write_time(path) + std::chrono::seconds(seconds));
 }
 
+std::string ReadBytes(const fs::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+void WriteBytes(const fs::path& path, const std::string& bytes)
+{
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), std::streamsize(bytes.size()));
+}
+
+// Little-endian numbers into a file's bytes, as the Paradox header holds them.
+void Put16(std::string& b, size_t at, unsigned v)
+{
+    b[at] = char(v & 0xFF);
+    b[at + 1] = char(v >> 8 & 0xFF);
+}
+
+void Put32(std::string& b, size_t at, uint32_t v)
+{
+    Put16(b, at, v & 0xFFFF);
+    Put16(b, at + 2, v >> 16);
+}
+
+// Opens `table` on "Orvo" expecting the import to fail; the message names the file, the reason
+// and that the rows stay.
+void ExpectImportRefused(const std::string& table, const std::string& file,
+                         const std::string& reason)
+{
+    TTable t;
+    t.setDatabaseName("Orvo");
+    t.setTableName(table);
+    try {
+        t.Open();
+        ADD_FAILURE() << "no error";
+    } catch (const EDatabaseError& e) {
+        const std::string msg = e.what();
+        EXPECT_NE(msg.find(file), std::string::npos) << msg;
+        EXPECT_NE(msg.find(reason), std::string::npos) << msg;
+        EXPECT_NE(msg.find("keeps its previous rows"), std::string::npos) << msg;
+    }
+}
+
 std::vector<PxField> SubTypeFields()
 {
-    std::vector<PxField> f = {{"ChipType", pxfAlpha, 30}, {"SubType", pxfAlpha, 30}, {"BauNo", pxfAlpha, 10},
+    std::vector<PxField> f = {{"ChipType", pxfAlpha, 30},
+                              {"SubType", pxfAlpha, 30},
+                              {"BauNo", pxfAlpha, 10},
                               {"Grouping", pxfAlpha, 55}};
     for (int i = 1; i <= 10; ++i) f.push_back({"MCResult" + std::to_string(i), pxfShort, 2});
     f.push_back({"Priority", pxfShort, 2});
@@ -106,8 +146,8 @@ std::vector<PxField> SubTypeFields()
     return f;
 }
 
-std::vector<PxValue> SubTypeRow(const std::string& chip, const std::string& sub, const PxValue& group,
-                                const PxValue& reel)
+std::vector<PxValue> SubTypeRow(const std::string& chip, const std::string& sub,
+                                const PxValue& group, const PxValue& reel)
 {
     std::vector<PxValue> r = {chip, sub, std::string("B1"), group};
     for (int i = 1; i <= 10; ++i) r.push_back(i == 2 ? PxValue() : PxValue(long(i * 11)));
@@ -166,13 +206,42 @@ TEST(ParadoxImport, AnUnchangedFileIsNotImportedAgain)
         EXPECT_EQ(t.RecordCount(), 2);  // the local row stays: same file
     }
     // A query on the table imports too.
-    WriteParadox(file, fields, 1, {{std::string("B"), PxValue()}, {std::string("C"), std::string("#BS")}});
+    WriteParadox(file, fields, 1,
+                 {{std::string("B"), PxValue()}, {std::string("C"), std::string("#BS")}});
     Touch(file, 5);
     TQuery q;
     q.setDatabaseName("Orvo");
     q.SQL()->Add("SELECT ChipType FROM 'Chip_Type.DB' ORDER BY ChipType");
     q.Open();
     EXPECT_EQ(Column(q, "ChipType"), (std::vector<std::string>{"B", "C"}));
+}
+
+// A query kept and opened again (the report windows keep theirs) sees each newer copy.
+TEST(ParadoxImport, AQueryOpenedAgainImportsTheNewerFile)
+{
+    fs::path file = "DB/Reopened.DB";
+    std::vector<PxField> fields = {{"Code", pxfAlpha, 10}};
+    WriteParadox(file, fields, 1, {{std::string("A")}});
+    TQuery q;
+    q.setDatabaseName("Orvo");
+    q.SQL()->Add("SELECT Code FROM Reopened ORDER BY Code");
+    q.Open();
+    EXPECT_EQ(Column(q, "Code"), (std::vector<std::string>{"A"}));
+    q.Close();
+    WriteParadox(file, fields, 1, {{std::string("B")}, {std::string("C")}});
+    Touch(file, 5);
+    q.Open();
+    EXPECT_EQ(Column(q, "Code"), (std::vector<std::string>{"B", "C"}));
+
+    TQuery del;
+    del.setDatabaseName("Orvo");
+    del.SQL()->Add("DELETE FROM Reopened WHERE Code <> 'Z'");
+    del.ExecSQL();
+    EXPECT_EQ(del.RowsAffected(), 2);
+    WriteParadox(file, fields, 1, {{std::string("X")}, {std::string("Y")}, {std::string("Z")}});
+    Touch(file, 10);
+    del.ExecSQL();  // prepared already: the new copy arrives first
+    EXPECT_EQ(del.RowsAffected(), 2);
 }
 
 TEST(ParadoxImport, AMissingTableIsCreatedFromTheFile)
@@ -218,10 +287,10 @@ TEST(ParadoxImport, EveryFieldTypeConverts)
                   {"Stamp", pxfTimestamp, 8},
                   {"No", pxfAutoInc, 4}},
                  1,
-                 {{std::string("first"), -5L, 70000L, 2.5, 12.25, 1L, PxDate(day), PxTime(10, 30, 0),
-                   PxTimestamp(day + 0.4375), 1L},
-                  {std::string("second"), PxValue(), PxValue(), PxValue(), PxValue(), 0L, PxValue(), PxValue(),
-                   PxValue(), 2L}});
+                 {{std::string("first"), -5L, 70000L, 2.5, 12.25, 1L, PxDate(day),
+                   PxTime(10, 30, 0), PxTimestamp(day + 0.4375), 1L},
+                  {std::string("second"), PxValue(), PxValue(), PxValue(), PxValue(), 0L, PxValue(),
+                   PxValue(), PxValue(), 2L}});
     TTable t;
     OpenTable(t, "AllTypes");
     ASSERT_EQ(t.RecordCount(), 2);
@@ -229,11 +298,16 @@ TEST(ParadoxImport, EveryFieldTypeConverts)
         const char* field;
         TFieldType type;
         const char* first;
-    } cases[] = {{"Name", ftString, "first"},          {"Small", ftSmallint, "-5"},
-                 {"Long", ftInteger, "70000"},         {"Num", ftFloat, "2.5"},
-                 {"Money", ftFloat, "12.25"},          {"Flag", ftBoolean, "True"},
-                 {"Day", ftDate, "05/03/2024"},        {"At", ftTime, "10:30:00"},
-                 {"Stamp", ftDateTime, "05/03/2024 10:30:00"}, {"No", ftAutoInc, "1"}};
+    } cases[] = {{"Name", ftString, "first"},
+                 {"Small", ftSmallint, "-5"},
+                 {"Long", ftInteger, "70000"},
+                 {"Num", ftFloat, "2.5"},
+                 {"Money", ftFloat, "12.25"},
+                 {"Flag", ftBoolean, "True"},
+                 {"Day", ftDate, "05/03/2024"},
+                 {"At", ftTime, "10:30:00"},
+                 {"Stamp", ftDateTime, "05/03/2024 10:30:00"},
+                 {"No", ftAutoInc, "1"}};
     t.First();
     for (const Case& c : cases) {
         EXPECT_EQ(t.FieldByName(c.field)->DataType(), c.type) << c.field;
@@ -285,13 +359,16 @@ TEST(ParadoxImport, AFailedImportKeepsTheOldRowsAndIsReported)
              std::ofstream out(file, std::ios::binary | std::ios::trunc);
              out.write(good.data(), std::streamsize(good.size() / 2));
          }},
-        {"garbage", [&] {
+        {"garbage",
+         [&] {
              std::ofstream out(file, std::ios::binary | std::ios::trunc);
              for (int i = 0; i < 4096; ++i) out.put(char(i * 37));
          }},
         {"empty file", [&] { std::ofstream out(file, std::ios::binary | std::ios::trunc); }},
         {"required field blank",
-         [&] { WriteParadox(file, SubTypeFields(), 3, {SubTypeRow("NEW", "S", PxValue(), PxValue())}); }},
+         [&] {
+             WriteParadox(file, SubTypeFields(), 3, {SubTypeRow("NEW", "S", PxValue(), PxValue())});
+         }},
         {"key twice",
          [&] {
              WriteParadox(file, SubTypeFields(), 3,
@@ -312,10 +389,173 @@ TEST(ParadoxImport, AFailedImportKeepsTheOldRowsAndIsReported)
         } catch (const EDatabaseError& e) {
             std::string msg = e.what();
             EXPECT_NE(msg.find("Sub_Type.db"), std::string::npos) << d.what << ": " << msg;
-            EXPECT_NE(msg.find("keeps its previous rows"), std::string::npos) << d.what << ": " << msg;
+            EXPECT_NE(msg.find("keeps its previous rows"), std::string::npos)
+                << d.what << ": " << msg;
         }
         // Opening again works on the old rows: the same file is not tried twice.
         t.Open();
         EXPECT_EQ(Column(t, "ChipType"), (std::vector<std::string>{"KEEP"})) << d.what;
     }
+}
+
+// A Paradox header as the fuzzer crafted it: 45-byte records, a 2048-byte header and 40 records
+// in a file of 192 bytes, marked as password-protected. pxlib walked its block chain forever.
+std::string CraftedHeader()
+{
+    std::string b(192, '\0');
+    Put16(b, 0x00, 45);          // record size
+    Put16(b, 0x02, 2048);        // header size
+    b[0x05] = 2;                 // 2 KiB blocks
+    Put32(b, 0x06, 40);          // records
+    Put16(b, 0x0A, 1);           // blocks in use
+    Put16(b, 0x0C, 1);           // blocks in the file
+    Put16(b, 0x0E, 1);           // first block
+    Put16(b, 0x10, 1);           // last block
+    Put16(b, 0x21, 2);           // fields
+    Put16(b, 0x23, 1);           // key fields
+    Put32(b, 0x25, 0x12345678);  // encryption
+    b[0x39] = 12;                // Paradox 7
+    Put16(b, 0x6A, 1252);        // code page
+    b[0x78] = char(pxfAlpha);
+    b[0x79] = 41;
+    b[0x7A] = char(pxfLong);
+    b[0x7B] = 4;
+    return b;
+}
+
+// A damaged or crafted copy never hangs or crashes the import: it is refused with its reason
+// and the table keeps the rows of the last good copy.
+TEST(ParadoxImport, ADamagedStructureIsRefusedBeforeItIsRead)
+{
+    const fs::path file = "DB/Crafted.DB";
+    const std::vector<PxField> fields = {{"Name", pxfAlpha, 41}, {"N", pxfLong, 4}};
+    std::vector<std::vector<PxValue>> rows;
+    for (long i = 1; i <= 100; ++i) rows.push_back({"row" + std::to_string(i), i});
+    WriteParadox(file, fields, 1, rows);  // 45 records a block: blocks 1, 2 and 3
+    const std::string good = ReadBytes(file);
+    ASSERT_EQ(good.size(), 2048u + 3 * 2048);
+    {
+        TTable t;
+        OpenTable(t, "Crafted");
+        ASSERT_EQ(t.RecordCount(), 100);
+    }
+    // One number of the good copy changed: offset, width in bytes, value.
+    struct Patch {
+        const char* what;
+        size_t at;
+        int width;
+        uint32_t value;
+        const char* reason;
+    };
+    const size_t block1 = 2048, block3 = 2048 + 2 * 2048;
+    const Patch patches[] = {
+        {"block loop", block3, 2, 1, "runs in a loop"},
+        {"block pointing at itself", block1, 2, 1, "runs in a loop"},
+        {"next block out of range", block1, 2, 999, "points outside the file"},
+        {"first block out of range", 0x0E, 2, 4, "points outside the file"},
+        {"zero record size", 0x00, 2, 0, "record size of 0"},
+        {"zero block size", 0x05, 1, 0, "no valid block size"},
+        {"block claiming more records than it holds", block1 + 4, 2, 30000, "claims more records"},
+        {"more records counted than the blocks hold", 0x06, 4, 101,
+         "the header counts 101 records, its data blocks hold 100"},
+        {"fewer records counted than the blocks hold", 0x06, 4, 99, "the header counts 99 records"},
+        {"a number field of another length", 0x78, 1, pxfNumber, "which its type cannot have"},
+        {"fields not adding up", 0x79, 1, 40, "do not add up"},
+        {"field list beyond the header", 0x21, 2, 2000, "does not fit in the header"},
+        {"no fields", 0x21, 2, 0, "no fields"},
+        {"an index file", 0x04, 1, 1, "not a Paradox data table"},
+        {"password-protected", 0x5C, 4, 7, "password-protected"},
+    };
+    struct Damage {
+        std::string what;
+        std::string bytes;
+        std::string reason;
+    };
+    std::string full = CraftedHeader();
+    full.resize(2048 + 2048);
+    Put16(full, 2048 + 4, 39 * 45);
+    std::string bigRecord = good;
+    bigRecord[0x05] = 1;
+    Put16(bigRecord, 0x00, 1100);
+    std::vector<Damage> damages = {
+        {"crafted 192 bytes", CraftedHeader(), "shorter than its header (2048 bytes)"},
+        {"crafted, full length", full, "password-protected"},
+        {"truncated in a block", good.substr(0, 5000), "shorter than its header says"},
+        {"header only", good.substr(0, 2048), "shorter than its header says"},
+        {"too short for a header", good.substr(0, 40), "too short"},
+        {"record larger than a block", bigRecord, "larger than a data block"},
+    };
+    for (const Patch& p : patches) {
+        std::string b = good;
+        if (p.width == 1) b[p.at] = char(p.value);
+        if (p.width == 2) Put16(b, p.at, p.value);
+        if (p.width == 4) Put32(b, p.at, p.value);
+        damages.push_back({p.what, b, p.reason});
+    }
+    int shift = 10;
+    for (const Damage& d : damages) {
+        SCOPED_TRACE(d.what);
+        WriteBytes(file, d.bytes);
+        Touch(file, shift += 10);
+        ExpectImportRefused("Crafted", "Crafted.DB", d.reason);
+        TTable t;
+        OpenTable(t, "Crafted");  // the same file is not tried twice
+        EXPECT_EQ(t.RecordCount(), 100);
+    }
+    // A sound copy after them all is imported.
+    rows.resize(77);
+    WriteParadox(file, fields, 1, rows);
+    Touch(file, shift += 10);
+    TTable t;
+    OpenTable(t, "Crafted");
+    EXPECT_EQ(t.RecordCount(), 77);
+    ASSERT_TRUE(t.Locate("Name", "row77"));
+    EXPECT_EQ(t.FieldByName("N")->AsInteger(), 77);
+}
+
+// The reader a fuzzer drives takes any bytes and only ever returns or raises.
+TEST(ParadoxImport, TheReaderTakesBytesAndRaisesForDamage)
+{
+    EXPECT_THROW(detail::ParseParadoxTable(""), EDatabaseError);
+    EXPECT_THROW(detail::ParseParadoxTable(CraftedHeader()), EDatabaseError);
+    WriteParadox("DB/Bytes.DB", {{"Name", pxfAlpha, 8}}, 0,
+                 {{std::string("x")}, {std::string("y")}});
+    const detail::ParadoxTable px = detail::ParseParadoxTable(ReadBytes("DB/Bytes.DB"));
+    ASSERT_EQ(px.rows.size(), 2u);
+    EXPECT_EQ(px.rows[1][0], Variant("y"));
+    EXPECT_EQ(detail::ReadParadoxFile("DB/Bytes.DB").rows.size(), 2u);
+    EXPECT_THROW(detail::ReadParadoxFile("DB/NoSuch.DB"), EDatabaseError);
+    ASSERT_EQ(mkfifo("DB/Pipe.DB", 0600), 0);
+    EXPECT_THROW(detail::ReadParadoxFile("DB/Pipe.DB"), EDatabaseError);  // and returns at once
+}
+
+// A DOS table (code page 437) converts into the program's code page; a box-drawing character,
+// which that code page lacks, becomes "?" and is reported with its record and field.
+TEST(ParadoxImport, CharactersTheProgramsCodePageLacksBecomeQuestionMarks)
+{
+    const fs::path file = "DB/DosText.DB";
+    WriteParadox(file, {{"Key", pxfShort, 2}, {"Name", pxfAlpha, 12}, {"Note", pxfAlpha, 12}}, 1,
+                 {{1L, std::string("caf\x82"), std::string("plain")},
+                  {2L,
+                   std::string("a\xC4\xC4"
+                               "b"),
+                   std::string("\xB3x")},
+                  {3L, std::string("ok"), PxValue()}});
+    std::string b = ReadBytes(file);
+    Put16(b, 0x6A, 437);
+    WriteBytes(file, b);
+    testing::internal::CaptureStderr();
+    TTable t;
+    t.setDatabaseName("Orvo");
+    t.setTableName("DosText");
+    EXPECT_NO_THROW(t.Open());
+    const std::string log = testing::internal::GetCapturedStderr();
+    ASSERT_TRUE(t.Active());
+    ASSERT_EQ(t.RecordCount(), 3);
+    EXPECT_EQ(Column(t, "Name"), (std::vector<std::string>{"caf\xE9", "a??b", "ok"}));
+    EXPECT_EQ(Column(t, "Note"), (std::vector<std::string>{"plain", "?x", ""}));
+    EXPECT_NE(log.find("DosText.DB"), std::string::npos) << log;
+    EXPECT_NE(log.find("record 2, field 'Name'"), std::string::npos) << log;
+    EXPECT_NE(log.find("record 2, field 'Note'"), std::string::npos) << log;
+    EXPECT_EQ(log.find("record 1"), std::string::npos) << log;  // é is in both code pages
 }

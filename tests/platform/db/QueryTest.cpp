@@ -22,10 +22,11 @@ struct OrvoQuery : TQuery {
 // The error-log row writer of the machine error log, statement as the system builds it.
 void InsertErrorLog(int errorNo, int errorType, bool ignored, TDateTime now, const std::string& lot)
 {
-    OrvoQuery q({"INSERT INTO ErrorLog (ErrorNo, StartTime, StartTimeTS, EndTime, EndTimeTS, ErrorType, "
-                 "ErrorState, Ignored, Duration, ColletNo, LotNo) VALUES (:ErrorNo, :StartTime, "
-                 ":StartTimeTS, :EndTime, :EndTimeTS, :ErrorType, :ErrorState, :Ignored, :Duration, "
-                 ":ColletNo, :LotNo)"});
+    OrvoQuery q(
+        {"INSERT INTO ErrorLog (ErrorNo, StartTime, StartTimeTS, EndTime, EndTimeTS, ErrorType, "
+         "ErrorState, Ignored, Duration, ColletNo, LotNo) VALUES (:ErrorNo, :StartTime, "
+         ":StartTimeTS, :EndTime, :EndTimeTS, :ErrorType, :ErrorState, :Ignored, :Duration, "
+         ":ColletNo, :LotNo)"});
     q.ParamByName("ErrorNo")->setAsSmallInt(errorNo);
     q.ParamByName("StartTime")->setAsDateTime(now);
     q.ParamByName("StartTimeTS")->setAsFloat(now);
@@ -69,7 +70,8 @@ TEST(Query, ValuesAreBoundNeverSpliced)
         "\xE9\x80 8-bit",
     };
     for (const std::string& v : hostile) {
-        OrvoQuery ins({"INSERT INTO 'Chip_Type.DB' (ChipType, ControlFile)", "VALUES (:ChipType, :ControlFile)"});
+        OrvoQuery ins({"INSERT INTO 'Chip_Type.DB' (ChipType, ControlFile)",
+                       "VALUES (:ChipType, :ControlFile)"});
         ins.ParamByName("ChipType")->setAsString(v);
         ins.ParamByName("controlfile")->setAsString(v);  // names match without case
         ins.ExecSQL();
@@ -98,8 +100,9 @@ TEST(Query, ParametersAreCheckedAndKeepTheirValuesAcrossAddedLines)
     EXPECT_EQ(q.ParamCount(), 2);
     q.Open();
     EXPECT_EQ(q.RecordCount(), 1);
-    EXPECT_EQ(q.Text(), "SELECT ErrorNo FROM ErrorLog\r\nWHERE ErrorLog.ErrorNo = ? \r\nAND LotNo = ?\r\n"
-                        "ORDER BY StartTime DESC \r\n");
+    EXPECT_EQ(q.Text(),
+              "SELECT ErrorNo FROM ErrorLog\r\nWHERE ErrorLog.ErrorNo = ? \r\nAND LotNo = ?\r\n"
+              "ORDER BY StartTime DESC \r\n");
     // A name used twice carries the one value to both places.
     OrvoQuery twice({"UPDATE ErrorLog SET LotNo = :LotNo WHERE LotNo = :LotNo OR :LotNo = 'x'"});
     twice.ParamByName("LotNo")->setAsString("L1");
@@ -133,7 +136,8 @@ TEST(Query, MachineErrorLogCycle)
     InsertErrorLog(1201, 1, false, t0, "LOT-1");  // assist: open
     InsertErrorLog(1, 0, true, t0, "LOT-1");      // start row: closed
     CloseOpenErrors(t0 + 30.0 / 86400);
-    OrvoQuery q({"SELECT ErrorNo, ErrorState, Duration, EndTime, Ignored FROM ErrorLog ORDER BY ErrorNo"});
+    OrvoQuery q(
+        {"SELECT ErrorNo, ErrorState, Duration, EndTime, Ignored FROM ErrorLog ORDER BY ErrorNo"});
     q.Open();
     ASSERT_EQ(q.RecordCount(), 2);
     EXPECT_EQ(q.FieldByName("ErrorNo")->AsInteger(), 1);
@@ -172,7 +176,8 @@ TEST(Query, WorkingColumnsOfAReportWindow)
         {"ScratchEnd = :EOD ", "WHERE EndTime >= :EOD AND StartTime <= :EOD"},
         {"ScratchStart = StartTime ", "WHERE StartTime >= :BOD"},
         {"ScratchEnd = EndTime ", "WHERE EndTime <= :EOD"},
-        {"ScratchDuration = (ScratchEnd - ScratchStart) ", "WHERE ScratchStart >= :BOD AND ScratchEnd <= :EOD"},
+        {"ScratchDuration = (ScratchEnd - ScratchStart) ",
+         "WHERE ScratchStart >= :BOD AND ScratchEnd <= :EOD"},
     };
     OrvoQuery q;
     for (const Step& s : steps) {
@@ -184,7 +189,8 @@ TEST(Query, WorkingColumnsOfAReportWindow)
         q.Prepare();
         q.ExecSQL();
     }
-    OrvoQuery r({"SELECT ScratchStart, ScratchEnd, ScratchDuration FROM ErrorLog WHERE ErrorNo = :N"});
+    OrvoQuery r(
+        {"SELECT ScratchStart, ScratchEnd, ScratchDuration FROM ErrorLog WHERE ErrorNo = :N"});
     r.ParamByName("N")->setAsInteger(7);
     r.Open();
     EXPECT_EQ(r.FieldByName("ScratchStart")->AsString(), "06/03/2024");
@@ -224,8 +230,9 @@ TEST(Query, ErrorFrequencyJoinResolvesTheUnqualifiedColumn)
     CloseOpenErrors(t0 + 0.5);
 
     OrvoQuery q;
-    q.SQL()->Add("SELECT ErrorNo, Error.Category, Error.Description, SUM(Duration) * 86400 AS DownTime, "
-                 "COUNT(*) AS Frequency FROM ErrorLog, Error ");
+    q.SQL()->Add(
+        "SELECT ErrorNo, Error.Category, Error.Description, SUM(Duration) * 86400 AS DownTime, "
+        "COUNT(*) AS Frequency FROM ErrorLog, Error ");
     q.SQL()->Add("WHERE ErrorLog.ErrorNo = Error.ErrorNo ");
     q.SQL()->Add("AND Ignored = FALSE ");
     q.SQL()->Add("AND (StartTime >= :FromDateTime AND StartTime < :ToDateTime) ");
@@ -240,7 +247,8 @@ TEST(Query, ErrorFrequencyJoinResolvesTheUnqualifiedColumn)
     EXPECT_EQ(q.FieldByName("ErrorNo")->AsInteger(), 10);
     EXPECT_EQ(q.FieldByName("Category")->AsString(), "Vision");
     EXPECT_EQ(q.FieldByName("Frequency")->AsInteger(), 3);
-    EXPECT_NEAR(q.FieldByName("DownTime")->AsFloat(), (0.5 + 0.5 - 1 / 24.0 + 0.5 - 2 / 24.0) * 86400, 1e-3);
+    EXPECT_NEAR(q.FieldByName("DownTime")->AsFloat(),
+                (0.5 + 0.5 - 1 / 24.0 + 0.5 - 2 / 24.0) * 86400, 1e-3);
     q.Next();
     EXPECT_EQ(q.FieldByName("ErrorNo")->AsInteger(), 20);
     EXPECT_EQ(q.FieldByName("Frequency")->AsInteger(), 1);
@@ -270,17 +278,59 @@ TEST(Query, DailyStatisticsWithDateLiteralsAndRealAverages)
         ins.ParamByName("N")->setAsBoolean(r.newDay);
         ins.ExecSQL();
     }
-    OrvoQuery q({"SELECT SUM(UPH) SUM_UPH, SUM(UPH) / 2 AVG_UPH FROM StatsReport WHERE ReportDate > "
-                 "'01-Mar-2024 12:00:00 AM' AND ReportDate < '05-Mar-2024 11:59:59 PM' AND IsNewDay = TRUE"});
+    OrvoQuery q(
+        {"SELECT SUM(UPH) SUM_UPH, SUM(UPH) / 2 AVG_UPH FROM StatsReport WHERE ReportDate > "
+         "'01-Mar-2024 12:00:00 AM' AND ReportDate < '05-Mar-2024 11:59:59 PM' AND IsNewDay = "
+         "TRUE"});
     q.Open();
     EXPECT_EQ(q.FieldByName("SUM_UPH")->AsInteger(), 7);
     EXPECT_DOUBLE_EQ(q.FieldByName("AVG_UPH")->AsFloat(), 3.5);
     OrvoQuery hourly({"SELECT SUM(UPH) UPH FROM MCStatsReport"});
     EXPECT_THROW(hourly.Open(), EDBEngineError);  // no such table: refused, not empty
-    OrvoQuery f({"SELECT COUNT(*) AS N FROM StatsReport WHERE ReportDate >= '04-Mar-2024 12:00:00 PM' "
-                 "AND IsNewDay = False"});
+    OrvoQuery f(
+        {"SELECT COUNT(*) AS N FROM StatsReport WHERE ReportDate >= '04-Mar-2024 12:00:00 PM' "
+         "AND IsNewDay = False"});
     f.Open();
     EXPECT_EQ(f.FieldByName("N")->AsInteger(), 1);
+}
+
+// A lot number may read like a date: compared with a text field it stays text; compared with a
+// date field it is a date, whatever side it stands on.
+TEST(Query, DateLikeTextIsADateOnlyAgainstDateFields)
+{
+    TTable def;
+    def.setDatabaseName("Orvo");
+    def.setTableName("LotDates.DB");
+    if (def.Exists()) def.DeleteTable();
+    def.FieldDefs()->Add("LotNo", ftString, 20);
+    def.FieldDefs()->Add("StartDate", ftDate);
+    def.FieldDefs()->Add("StartedAt", ftDateTime);
+    def.CreateTable();
+    OrvoQuery ins({"INSERT INTO LotDates (LotNo, StartDate, StartedAt) VALUES (:L, :D, :T)"});
+    ins.ParamByName("L")->setAsString("05-Mar-2024");
+    ins.ParamByName("D")->setAsDateTime(EncodeDate(2024, 3, 5));
+    ins.ParamByName("T")->setAsDateTime(EncodeDate(2024, 3, 5) + 0.75);
+    ins.ExecSQL();
+    const char* finding[] = {
+        "SELECT COUNT(*) AS N FROM LotDates WHERE LotNo = '05-Mar-2024'",
+        "SELECT COUNT(*) AS N FROM LotDates WHERE '05-Mar-2024' = LotNo",
+        "SELECT COUNT(*) AS N FROM 'LotDates.DB' L WHERE L.LotNo = '05-Mar-2024'",
+        "SELECT COUNT(*) AS N FROM LotDates WHERE LotNo BETWEEN '05-Mar-2024' AND '05-Mar-2024'",
+        "SELECT COUNT(*) AS N FROM LotDates WHERE StartDate = '05-Mar-2024'",
+        "SELECT COUNT(*) AS N FROM LotDates L WHERE '05-MAR-2024 06:00 PM' = L.StartedAt",
+        "SELECT COUNT(*) N FROM LotDates WHERE StartedAt BETWEEN '05-Mar-2024' AND '06-Mar-2024'",
+        "UPDATE LotDates SET StartDate = StartDate WHERE LotNo = '05-Mar-2024'",
+    };
+    for (const char* sql : finding) {
+        OrvoQuery q({sql});
+        if (std::string(sql).rfind("UPDATE", 0) == 0) {
+            q.ExecSQL();
+            EXPECT_EQ(q.RowsAffected(), 1) << sql;
+        } else {
+            q.Open();
+            EXPECT_EQ(q.FieldByName("N")->AsInteger(), 1) << sql;
+        }
+    }
 }
 
 TEST(Query, StartLotJoinListsOnlySubTypesWithAReel)
@@ -296,17 +346,22 @@ TEST(Query, StartLotJoinListsOnlySubTypesWithAReel)
         OpenTable(r, "ReelInfo");
         AddReel(r, "R1", 3000);
     }
-    OrvoQuery q({"SELECT DISTINCT ChipType, SubType, BauNo, Grouping, MCResult1, Priority, ReelType, "
-                 "ReelQty, Leader, Trailer, SizeType",
-                 "FROM \"Sub_Type.DB\" S, \"ReelInfo.DB\" R", "WHERE S.ReelType = R.ReelType", "ORDER BY ChipType"});
+    OrvoQuery q(
+        {"SELECT DISTINCT ChipType, SubType, BauNo, Grouping, MCResult1, Priority, ReelType, "
+         "ReelQty, Leader, Trailer, SizeType",
+         "FROM \"Sub_Type.DB\" S, \"ReelInfo.DB\" R", "WHERE S.ReelType = R.ReelType",
+         "ORDER BY ChipType"});
     q.Open();
     EXPECT_EQ(Column(q, "SubType"), (std::vector<std::string>{"S3", "S1"}));
     EXPECT_EQ(q.FieldByName("ReelType")->AsString(), "R1");
     // The lot start's search of its result.
-    EXPECT_TRUE(q.Locate("ChipType;Grouping;BauNo;ReelQty", std::vector<Variant>{"CT1", Variant(), "B1", 3000}));
+    EXPECT_TRUE(q.Locate("ChipType;Grouping;BauNo;ReelQty",
+                         std::vector<Variant>{"CT1", Variant(), "B1", 3000}));
     EXPECT_EQ(q.FieldByName("SubType")->AsString(), "S1");
     // The same column from two tables gets a second name.
-    OrvoQuery both({"SELECT S.ReelType, R.ReelType FROM Sub_Type S, ReelInfo R WHERE S.ReelType = R.ReelType"});
+    OrvoQuery both(
+        {"SELECT S.ReelType, R.ReelType FROM Sub_Type S, ReelInfo R WHERE S.ReelType = "
+         "R.ReelType"});
     both.Open();
     EXPECT_EQ(both.Fields(1)->FieldName(), "ReelType_1");
 }
