@@ -69,6 +69,15 @@ enum TPosition {
 };
 enum TFormBorderStyle { bsNone, bsSingle, bsSizeable, bsDialog, bsToolWindow, bsSizeToolWin };
 
+// The buttons of a form's title bar. The minimise, maximise and help buttons need the system
+// menu; a dialog border has no minimise or maximise button, a tool window only the close box,
+// a form without a border none.
+using TBorderIcons = unsigned;
+constexpr TBorderIcons biSystemMenu = 0x1;
+constexpr TBorderIcons biMinimize = 0x2;
+constexpr TBorderIcons biMaximize = 0x4;
+constexpr TBorderIcons biHelp = 0x8;
+
 using TCloseEvent = std::function<void(TObject* Sender, TCloseAction& Action)>;
 using TCloseQueryEvent = std::function<void(TObject* Sender, bool& CanClose)>;
 
@@ -107,6 +116,10 @@ public:
     void setPosition(TPosition position) { position_ = position; }
     TFormBorderStyle BorderStyle() const { return borderStyle_; }
     void setBorderStyle(TFormBorderStyle style);
+    TBorderIcons BorderIcons() const { return borderIcons_; }
+    void setBorderIcons(TBorderIcons icons);
+    // An MDI form's client area shows the form's Color behind its children.
+    void setColor(TColor color) override;
     bool KeyPreview() const { return keyPreview_; }
     void setKeyPreview(bool preview);
     bool Active() const;
@@ -160,6 +173,8 @@ protected:
     void ApplyCaption() override;
     void InsertChildWidget(TControl* child) override;
     bool WidgetEvent(QObject* watched, QEvent* event) override;
+    void AlignedClientRect(int left, int top, int width, int height) override;
+    void SyncClientSize() override;
 
 private:
     friend class DialogBackend;
@@ -176,6 +191,8 @@ private:
     void ShowWindow();
     void HideWindow();
     void ApplyPosition();
+    void ApplyWindowFlags();
+    void ApplyMdiColor();
     TForm* MdiHost() const;
     void AttachToHost(TForm* host);
     void DetachFromHost();
@@ -197,6 +214,7 @@ private:
     TWindowState windowState_ = wsNormal;
     TPosition position_ = poDesigned;
     TFormBorderStyle borderStyle_ = bsSizeable;
+    TBorderIcons borderIcons_ = biSystemMenu | biMinimize | biMaximize;
     bool keyPreview_ = false;
     bool modal_ = false;
     bool created_ = false;

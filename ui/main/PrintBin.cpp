@@ -1,9 +1,10 @@
 #include "ui/main/PrintBin.h"
 
+#include "platform/vcl/Design.h"
+
 TTfrmPrintBin* TfrmPrintBin = nullptr;
 
 TTfrmPrintBin::TTfrmPrintBin(vcl::TComponent* owner) : vcl::TForm(owner)
 {
-    setName("TfrmPrintBin");
-    setCaption("Bin Required Scanning");
+    vcl::Build(*this, vcl::FormRow("TfrmPrintBin").Caption("Bin Required Scanning"));
 }

@@ -143,9 +143,9 @@ TEST_F(MainFormTest, ShowsTheLastLotOfTheStoredSettings)
     EXPECT_EQ(form.txtLotNo->Caption(), "LOT-4711");
     EXPECT_EQ(form.txtStaffID->Caption(), "1234");
     EXPECT_EQ(form.txtProduct->Caption(), "SOT23");
-    EXPECT_EQ(form.TapeStation[2].BauNo->Caption(), "BAU-3");
-    EXPECT_EQ(form.TapeStation[2].Qty->Caption(), "2500");
-    EXPECT_EQ(form.TapeStation[2].TapeLength->Caption(), "1200");
+    EXPECT_EQ(form.lblTapeBauNo[2]->Caption(), "BAU-3");
+    EXPECT_EQ(form.lblTapeQty[2]->Caption(), "2500");
+    EXPECT_EQ(form.lblTapeLengthTS[2]->Caption(), "1200");
     ExpectLastLotShown(form);
 }
 
