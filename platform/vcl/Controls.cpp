@@ -243,7 +243,7 @@ void TControl::setParent(TWinControl* parent)
     }
     ApplyVisible();
     ApplyHint();
-    if (parent_ && align_ != alNone) parent_->Realign();
+    if (parent_ && align_ != alNone) parent_->Realign(this);
 }
 
 TForm* TControl::ParentForm() const
@@ -272,7 +272,7 @@ void TControl::setVisible(bool visible)
 {
     visible_ = visible;
     ApplyVisible();
-    if (align_ != alNone && parent_) parent_->Realign();
+    if (align_ != alNone && parent_) parent_->Realign(this);
 }
 
 void TControl::ApplyVisible()
@@ -302,7 +302,7 @@ void TControl::SetBounds(int left, int top, int width, int height)
 {
     PlaceWidget(left, top, width, height);
     // An aligned control's new size is its parent's to settle; a parent places its own children.
-    if (align_ != alNone && parent_) parent_->Realign();
+    if (align_ != alNone && parent_) parent_->Realign(this);
     if (auto* self = dynamic_cast<TWinControl*>(this)) self->Realign();
 }
 
@@ -317,7 +317,7 @@ void TControl::setAlign(TAlign align)
 {
     if (align == align_) return;
     align_ = align;
-    if (parent_) parent_->Realign();
+    if (parent_) parent_->Realign(this);
 }
 
 void TControl::setHint(const AnsiString& hint)
@@ -436,6 +436,9 @@ void TControl::ApplyFont()
 {
     if (!widget_) return;
     QFont f = widget_->font();
+    // A control's own font is whole, as there: what it does not set is what its parent's was
+    // when it stopped following it, not what the parent's becomes later.
+    f.setResolveMask(QFont::AllPropertiesResolved);
     // A design's pixel height is the em height (negative) or the cell height (positive); Qt's
     // pixel size is the em height, which the cell height approximates closely enough.
     if (font_->height_) f.setPixelSize(std::max(std::abs(*font_->height_), 1));
@@ -683,7 +686,7 @@ void TWinControl::setTabStop(bool stop)
 
 void TWinControl::AlignedClientRect(int, int, int, int) {}
 
-void TWinControl::Realign()
+void TWinControl::Realign(TControl* changed)
 {
     QWidget* client = ClientWidget();
     if (!client || aligning_) return;
@@ -723,10 +726,11 @@ void TWinControl::Realign()
 
     // The edges go to the aligned children group by group, each group in the order of position.
     int left = 0, top = 0, right = width, bottom = height;
-    auto group = [this](TAlign align) {
+    auto group = [this, changed](TAlign align) {
         std::vector<TControl*> out;
+        if (changed && changed->Align() == align && changed->Visible()) out.push_back(changed);
         for (TControl* c : controls_) {
-            if (c->Align() == align && c->Visible()) out.push_back(c);
+            if (c != changed && c->Align() == align && c->Visible()) out.push_back(c);
         }
         std::stable_sort(out.begin(), out.end(), [align](TControl* a, TControl* b) {
             switch (align) {

@@ -320,7 +320,9 @@ public:
     void setTabStop(bool stop);
 
     // Places the aligned children and moves the anchored ones after a change of the client size.
-    void Realign();
+    // A child that has just changed its alignment, bounds or visibility goes first among the
+    // children of its alignment that lie level with it.
+    void Realign(TControl* changed = nullptr);
 
 protected:
     using TControl::TControl;

@@ -498,8 +498,14 @@ void TForm::ApplyMdiColor()
 
 void TForm::SyncClientSize()
 {
-    if (Window()->layout()) Window()->layout()->activate();
-    if (frame_->layout()) frame_->layout()->activate();
+    // A layout activates once and then follows resize events, which a hidden window does not
+    // get: each is given its widget's current rectangle.
+    for (QWidget* w : {static_cast<QWidget*>(Window()), frame_}) {
+        if (QLayout* l = w->layout()) {
+            l->activate();
+            l->setGeometry(w->rect());
+        }
+    }
 }
 
 void TForm::AlignedClientRect(int left, int top, int width, int height)
@@ -526,17 +532,28 @@ bool TForm::Active() const
     return Window() && Window()->isActiveWindow();
 }
 
-int TForm::ClientWidth() const { return client_->width(); }
-int TForm::ClientHeight() const { return client_->height(); }
+// A hidden window lays out its client area only when asked: the client size is brought up to
+// date before it is read, or a form sized before it is shown would take a stale one.
+int TForm::ClientWidth() const
+{
+    const_cast<TForm*>(this)->SyncClientSize();
+    return client_->width();
+}
+
+int TForm::ClientHeight() const
+{
+    const_cast<TForm*>(this)->SyncClientSize();
+    return client_->height();
+}
 
 void TForm::setClientWidth(int width)
 {
-    Window()->resize(Window()->width() + width - client_->width(), Window()->height());
+    SetBounds(Left(), Top(), Window()->width() + width - ClientWidth(), Window()->height());
 }
 
 void TForm::setClientHeight(int height)
 {
-    Window()->resize(Window()->width(), Window()->height() + height - client_->height());
+    SetBounds(Left(), Top(), Window()->width(), Window()->height() + height - ClientHeight());
 }
 
 void TForm::setMenu(TMainMenu* menu)
