@@ -183,15 +183,28 @@ void Builder::CheckMember(const vcl::design::Place& where, const void* address, 
     members_.emplace_back(address, slot, where.row);
 }
 
-void Builder::Put(size_t i, TControl& control, const ControlSettings& s)
+void Builder::Put(size_t i, TComponent& made, const ControlSettings& s)
 {
     const Instance& in = instances_[i];
-    made_.push_back(&control);
-    control.setName(in.name);
+    made_.push_back(&made);
+    made.setName(in.name);
+    if (s.tag) made.setTag(*s.tag);
+    auto* control = dynamic_cast<TControl*>(&made);
+    if (!control) {
+        const bool placed = s.caption || s.hint || s.bounds || s.visible || s.showHint ||
+                            s.parentFont || s.parentColor || s.tabStop || s.tabOrder ||
+                            s.fontHeight || s.color || s.fontColor || s.fontName || s.fontStyle ||
+                            s.charset || s.align || s.anchors || s.cursor || !in.parent.empty();
+        if (placed) {
+            Fail(Where(i), "is a " + KindName(made) +
+                               ", which is no control: it has no parent, place or looks");
+        }
+        return;
+    }
 
     TWinControl* parent = &form_;
     if (!in.parent.empty() && !SameText(in.parent, form_.Name())) {
-        TControl* found = nullptr;
+        TComponent* found = nullptr;
         for (size_t j = 0; j + 1 < made_.size(); ++j) {
             if (SameText(made_[j]->Name(), in.parent)) found = made_[j];
         }
@@ -202,32 +215,33 @@ void Builder::Put(size_t i, TControl& control, const ControlSettings& s)
                                ", which cannot hold controls");
         }
     }
-    control.setParent(parent);
+    control->setParent(parent);
 
-    ApplyFont(control, s);
-    if (s.parentColor) control.setParentColor(*s.parentColor);
-    if (s.color) control.setColor(*s.color);
-    if (s.caption) control.setCaption(in.caption);
-    if (s.hint) control.setHint(in.hint);
-    if (s.showHint) control.setShowHint(*s.showHint);
-    if (s.cursor) control.setCursor(*s.cursor);
-    if (s.tag) control.setTag(*s.tag);
-    if ((s.tabOrder || s.tabStop) && !dynamic_cast<TWinControl*>(&control)) {
-        Fail(Where(i), "is a " + KindName(control) + ", which takes no focus and has no tab order");
+    ApplyFont(*control, s);
+    if (s.parentColor) control->setParentColor(*s.parentColor);
+    if (s.color) control->setColor(*s.color);
+    if (s.caption) control->setCaption(in.caption);
+    if (s.hint) control->setHint(in.hint);
+    if (s.showHint) control->setShowHint(*s.showHint);
+    if (s.cursor) control->setCursor(*s.cursor);
+    if ((s.tabOrder || s.tabStop) && !dynamic_cast<TWinControl*>(control)) {
+        Fail(Where(i), "is a " + KindName(made) + ", which takes no focus and has no tab order");
     }
 }
 
-void Builder::Finish(TControl& control, const ControlSettings& s)
+void Builder::Finish(TComponent& made, const ControlSettings& s)
 {
+    auto* control = dynamic_cast<TControl*>(&made);
+    if (!control) return;
     if (s.bounds) {
         const auto& b = *s.bounds;
-        control.SetBounds(b[0], b[1], b[2], b[3]);
+        control->SetBounds(b[0], b[1], b[2], b[3]);
     }
-    if (s.anchors) control.setAnchors(*s.anchors);
-    if (s.align) control.setAlign(*s.align);
-    if (s.visible) control.setVisible(*s.visible);
-    if (s.enabled) control.setEnabled(*s.enabled);
-    if (auto* w = dynamic_cast<TWinControl*>(&control)) {
+    if (s.anchors) control->setAnchors(*s.anchors);
+    if (s.align) control->setAlign(*s.align);
+    if (s.visible) control->setVisible(*s.visible);
+    if (s.enabled) control->setEnabled(*s.enabled);
+    if (auto* w = dynamic_cast<TWinControl*>(control)) {
         if (s.tabStop) w->setTabStop(*s.tabStop);
         if (s.tabOrder) w->setTabOrder(*s.tabOrder);
     }

@@ -36,7 +36,8 @@
 // with lblTape1Qty to lblTape6Qty; '#' in the name, parent, caption and hint becomes the digit
 // ("##" is one '#').
 //
-// Every control is owned by the form and placed on its row's parent (In("Panel1"); the form
+// A row's kind is any control (or other component, such as a timer) made from its owner: every
+// one is owned by the form; a control is placed on its row's parent (In("Panel1"); the form
 // when none is given), which must come earlier in the table. A property is set only when its
 // row gives it; kind-specific ones (Alignment, AutoSize, WordWrap, Transparent, Layout) work on
 // every class that has the setter, and Init gives any other typed setting. Events are bound
@@ -183,6 +184,15 @@ void ApplyKindSettings(const Place& where, T& c, const ControlSettings& s)
         else
             refuse("Transparent");
     }
+    // Components that are no control (timers) may still be enabled or not.
+    if constexpr (!std::is_base_of_v<TControl, T>) {
+        if (s.enabled) {
+            if constexpr (requires { c.setEnabled(*s.enabled); })
+                c.setEnabled(*s.enabled);
+            else
+                refuse("Enabled");
+        }
+    }
     if (s.autoSize) {
         if constexpr (requires { c.setAutoSize(*s.autoSize); })
             c.setAutoSize(*s.autoSize);
@@ -222,12 +232,12 @@ struct InitArg<Fn> : InitArg<decltype(&Fn::operator())> {};
 template <class F>
 class Row : public Settings<Row<F>> {
 public:
-    using Create = std::function<TControl*(F& form)>;
+    using Create = std::function<TComponent*(F& form)>;
     // Applies the kind-specific settings to the new control.
     using KindApply =
-        std::function<void(TControl& control, const ControlSettings& s, const Place& where)>;
+        std::function<void(TComponent& made, const ControlSettings& s, const Place& where)>;
     // Binds the new control (its member, events, typed settings); digit is the template's value.
-    using Step = std::function<void(F& form, TControl& control, int digit, const Place& where)>;
+    using Step = std::function<void(F& form, TComponent& made, int digit, const Place& where)>;
 
     Row(AnsiString name, Create create, KindApply kindApply)
         : name_(std::move(name)), create_(std::move(create)), kindApply_(std::move(kindApply))
@@ -260,7 +270,7 @@ public:
     Row& Init(Fn fn)
     {
         using K = typename InitArg<Fn>::type;
-        steps_.push_back([fn](F&, TControl& control, int digit, const Place& where) {
+        steps_.push_back([fn](F&, TComponent& control, int digit, const Place& where) {
             auto* typed = dynamic_cast<K*>(&control);
             if (!typed) {
                 Fail(where, "is a " + KindName(control) + ", its settings are for a " +
@@ -279,7 +289,7 @@ public:
     template <class C, class Sig, class H>
     Row& On(std::function<Sig> C::*event, H handler)
     {
-        steps_.push_back([event, handler](F& form, TControl& control, int, const Place& where) {
+        steps_.push_back([event, handler](F& form, TComponent& control, int, const Place& where) {
             auto* typed = dynamic_cast<C*>(&control);
             if (!typed) {
                 Fail(where, "is a " + KindName(control) + ", which has no event of a " +
@@ -340,12 +350,12 @@ private:
 template <class K, class F>
 Row<F> MakeRow(const char* name)
 {
-    static_assert(std::is_base_of_v<TControl, K>, "a row's kind is a control");
-    static_assert(std::is_constructible_v<K, TComponent*>, "a control is made from its owner");
+    static_assert(std::is_base_of_v<TComponent, K>, "a row's kind is a component");
+    static_assert(std::is_constructible_v<K, TComponent*>, "a component is made from its owner");
     return Row<F>(
-        name, [](F& form) -> TControl* { return new K(&form); },
-        [](TControl& control, const ControlSettings& s, const Place& where) {
-            ApplyKindSettings(where, static_cast<K&>(control), s);
+        name, [](F& form) -> TComponent* { return new K(&form); },
+        [](TComponent& made, const ControlSettings& s, const Place& where) {
+            ApplyKindSettings(where, static_cast<K&>(made), s);
         });
 }
 
@@ -354,7 +364,7 @@ template <class K, class M, class F>
 Row<F> MakeMemberRow(M* F::*member, const char* name)
 {
     Row<F> row = MakeRow<K, F>(name);
-    row.Then([member](F& form, TControl& control, int, const Place& where) {
+    row.Then([member](F& form, TComponent& control, int, const Place& where) {
         auto* typed = dynamic_cast<M*>(&control);
         if (!typed) {
             Fail(where,
@@ -371,7 +381,7 @@ template <class T, size_t N, class F>
 Row<F> MakeArrayRow(std::array<T*, N> F::*member, const char* pattern, int first, int last)
 {
     Row<F> row = MakeRow<T, F>(pattern);
-    row.Then([member, first](F& form, TControl& control, int digit, const Place& where) {
+    row.Then([member, first](F& form, TComponent& control, int digit, const Place& where) {
         const int slot = digit - first;
         if (slot < 0 || slot >= int(N)) {
             Fail(where, "lies outside its member's " + std::to_string(N) + " places");
@@ -439,16 +449,16 @@ public:
     void CheckNames() const;
     void CheckMember(const vcl::design::Place& where, const void* address, int slot);
     // Names and parents the control made for instance i and gives it its looks.
-    void Put(size_t i, TControl& control, const ControlSettings& s);
+    void Put(size_t i, TComponent& made, const ControlSettings& s);
     // Then, after the kind's own settings: bounds, state and tab order.
-    void Finish(TControl& control, const ControlSettings& s);
+    void Finish(TComponent& made, const ControlSettings& s);
     const std::vector<Instance>& Instances() const { return instances_; }
     vcl::design::Place Where(size_t i) const;
 
 private:
     TForm& form_;
     std::vector<Instance> instances_;
-    std::vector<TControl*> made_;
+    std::vector<TComponent*> made_;
     std::vector<std::tuple<const void*, int, int>> members_;  // address, slot, row
 };
 
@@ -481,7 +491,7 @@ void Build(F& form, const FormRow& formRow, std::initializer_list<design::Row<F>
                 const auto [address, isArray] = row.member(form);
                 builder.CheckMember(where, address, isArray ? digit : -1);
             }
-            TControl* control = row.create()(form);
+            TComponent* control = row.create()(form);
             builder.Put(i, *control, row.settings());
             row.kindApply()(*control, row.settings(), where);
             builder.Finish(*control, row.settings());

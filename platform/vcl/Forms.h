@@ -12,26 +12,24 @@ class QMdiSubWindow;
 
 // Forms, the application object and the screen.
 //
-// How a form class is written:
+// How a form class is written: its controls are members, its constructor is its design table
+// (platform/vcl/Design.h), its handlers are member functions the table binds:
 //
 //     class TfrmLotControl : public vcl::TForm {
 //     public:
 //         explicit TfrmLotControl(vcl::TComponent* owner);   // builds the controls
 //         vcl::TButton* btnStart;
-//         void btnStartClick(vcl::TObject* Sender);           // bound in the constructor
+//         void btnStartClick(vcl::TObject* Sender);           // bound by the table
 //         void FormShow(vcl::TObject* Sender) override;       // a form event: override its hook
 //         void FormClose(vcl::TObject* Sender, vcl::TCloseAction& Action) override;
 //     };
 //
 //     TfrmLotControl::TfrmLotControl(vcl::TComponent* owner) : vcl::TForm(owner)
 //     {
-//         setName("frmLotControl");
-//         setCaption("Lot Control");
-//         btnStart = new vcl::TButton(this);                  // owned by and placed on the form
-//         btnStart->setName("btnStart");
-//         btnStart->setCaption("&Start");
-//         btnStart->SetBounds(8, 8, 75, 25);
-//         btnStart->OnClick = vcl::Bind(this, &TfrmLotControl::btnStartClick);
+//         using namespace vcl;
+//         Build(*this, FormRow("frmLotControl").Caption("Lot Control").Bounds(100, 100, 300, 200),
+//               {VCL_ROW(btnStart).Caption("&Start").Bounds(8, 8, 75, 25).OnClick(
+//                   &TfrmLotControl::btnStartClick)});
 //     }
 //
 // Form events: each is a std::function member (OnCreate, OnShow, OnHide, OnActivate,

@@ -284,8 +284,10 @@ TEST_F(StartTest, TheFormsHookWritesEachCreatedFormAsItsTable)
     const std::vector<std::string> main = table("TfrmMainForm");
     EXPECT_TRUE(Has(main, "TPanel pnlTape6 in Panel1 481,1 95x115 \"\" hidden"));
     EXPECT_TRUE(Has(main, "TTimer sysMasterTimer"));
-    EXPECT_TRUE(
-        Has(table("TTfrmPrintBin"), "TTfrmPrintBin TfrmPrintBin \"Bin Required Scanning\""));
+    const std::vector<std::string> printBin = table("TTfrmPrintBin");
+    ASSERT_FALSE(printBin.empty());
+    EXPECT_TRUE(Has(printBin, "TTfrmPrintBin TfrmPrintBin \"Bin Required Scanning\" "));
+    EXPECT_NE(printBin[0].find(" border=bsSingle icons=none "), std::string::npos) << printBin[0];
 }
 
 TEST_F(StartTest, AParameterBlockThatCannotBeReadShowsItsBoxAndTheStartGoesOn)

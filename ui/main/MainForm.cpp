@@ -80,6 +80,10 @@ TfrmMainForm::TfrmMainForm(vcl::TComponent* owner) : vcl::TForm(owner)
             .Bounds(0, 0, Screen->Width(), Screen->Height())
             .WindowState(wsMaximized),
         {
+            VCL_ROW(sysMasterTimer)
+                .Enabled(false)
+                .Init([](TTimer& t) { t.setInterval(1000); })
+                .On(&TTimer::OnTimer, &TfrmMainForm::sysMasterTimerTimer),
             VCL_ROW(pnlUser).Caption("").Color(clNavy).Bounds(8, 8, 420, 100),
             VCL_ROW_OF(TLabel, "lblLotNo")
                 .In("pnlUser")
@@ -174,12 +178,6 @@ TfrmMainForm::TfrmMainForm(vcl::TComponent* owner) : vcl::TForm(owner)
                 .AutoSize(false)
                 .Bounds(2, 95, 91, 18),
         });
-
-    sysMasterTimer = new vcl::TTimer(this);
-    sysMasterTimer->setName("sysMasterTimer");
-    sysMasterTimer->setEnabled(false);
-    sysMasterTimer->setInterval(1000);
-    sysMasterTimer->OnTimer = vcl::Bind(this, &TfrmMainForm::sysMasterTimerTimer);
 }
 
 TfrmMainForm::~TfrmMainForm()

@@ -6,5 +6,9 @@ TTfrmPrintBin* TfrmPrintBin = nullptr;
 
 TTfrmPrintBin::TTfrmPrintBin(vcl::TComponent* owner) : vcl::TForm(owner)
 {
-    vcl::Build(*this, vcl::FormRow("TfrmPrintBin").Caption("Bin Required Scanning"));
+    // A fixed single border without border icons: no close box.
+    vcl::Build(*this, vcl::FormRow("TfrmPrintBin")
+                          .Caption("Bin Required Scanning")
+                          .BorderStyle(vcl::bsSingle)
+                          .BorderIcons(0));
 }

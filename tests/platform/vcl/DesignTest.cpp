@@ -25,6 +25,7 @@ public:
     TLabel* lblTitle = nullptr;
     TEdit* edtLot = nullptr;
     TControl* ctlAny = nullptr;
+    TTimer* tmrPoll = nullptr;
     std::array<TPanel*, 6> pnlTape{};
     std::array<TLabel*, 6> lblTapeQty{};
 
@@ -246,6 +247,37 @@ TEST(Design, AnyControlClassIsARowKind)
     ASSERT_NE(dial, nullptr);
     EXPECT_EQ(dial->Max(), 9);
     EXPECT_EQ(FormTable(form).at(1), "TfrmProbeDial dlSpeed in frmProbe 1,2 30x40 \"\"");
+}
+
+// Components that are no control (timers) are rows too, without parent, place or looks.
+TEST(Design, ATimerIsARowWithItsOwnSettingsAndEvent)
+{
+    TfrmProbe form([](P& f) {
+        Build(f, Probe(),
+              {ROW(tmrPoll)
+                   .Enabled(false)
+                   .Tag(3)
+                   .Init([](TTimer& t) { t.setInterval(250); })
+                   .On(&TTimer::OnTimer, &P::btnOKClick)});
+    });
+    ASSERT_NE(form.tmrPoll, nullptr);
+    EXPECT_EQ(form.tmrPoll->Name(), "tmrPoll");
+    EXPECT_EQ(form.tmrPoll->Owner(), &form);
+    EXPECT_FALSE(form.tmrPoll->Enabled());
+    EXPECT_EQ(form.tmrPoll->Interval(), 250u);
+    EXPECT_EQ(form.tmrPoll->Tag(), 3);
+    form.tmrPoll->OnTimer(form.tmrPoll);
+    EXPECT_EQ(form.clicks, 1);
+    EXPECT_EQ(FormTable(form).back(), "TTimer tmrPoll");
+
+    try {
+        TfrmProbe placed([](P& f) { Build(f, Probe(), {ROW(tmrPoll).Bounds(0, 0, 1, 1)}); });
+        ADD_FAILURE() << "a timer with a place was built";
+    } catch (const EDesignError& e) {
+        EXPECT_EQ(std::string(e.what()),
+                  "frmProbe, row 1 tmrPoll: is a TTimer, which is no control: it has no parent, "
+                  "place or looks");
+    }
 }
 
 TEST(Design, KindNamesComeFromTheTypeWithoutNamespaces)

@@ -48,13 +48,15 @@ TEST(Properties, FontHeightInPixelsAndSizeInPointsAreOneProperty)
     }
 }
 
-TEST(Properties, FontCharsetReadsBack)
+TEST(Properties, FontCharsetReadsBackAndASymbolFontIsNotMerged)
 {
     TForm form(nullptr);
     auto* label = new TLabel(&form);
     EXPECT_EQ(label->Font()->Charset(), DEFAULT_CHARSET);
     label->Font()->setCharset(SYMBOL_CHARSET);
     EXPECT_EQ(label->Font()->Charset(), SYMBOL_CHARSET);
+    // A symbol font's glyphs are its own: no other font fills in for them.
+    EXPECT_TRUE(label->Widget()->font().styleStrategy() & QFont::NoFontMerging);
     EXPECT_FALSE(label->ParentFont());
 }
 
