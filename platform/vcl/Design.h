@@ -34,7 +34,10 @@
 // without a member is VCL_ROW_OF(Kind, "name"). Controls that repeat with a digit come from one
 // template over a range: VCL_ROWS(member, "lblTape#Qty", 1, 6) fills `std::array<T*, 6> member`
 // with lblTape1Qty to lblTape6Qty; '#' in the name, parent, caption and hint becomes the digit
-// ("##" is one '#').
+// ("##" is one '#'); Init([](TPanel& p, int n) {...}) gets the digit too.
+//
+// Settings that several rows share are a Style: `const Style caption = Style().FontColor(clWhite)
+// .AutoSize(false);` then `VCL_ROW(txtLotNo).Like(caption).Bounds(...)`.
 //
 // A row's kind is any control (or other component, such as a timer) made from its owner: every
 // one is owned by the form; a control is placed on its row's parent (In("Panel1"); the form

@@ -232,6 +232,8 @@ TLabel::TLabel(TComponent* owner) : TControl(owner, new QLabel)
     Label()->setTextFormat(Qt::PlainText);
     Label()->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     setClickOnMouseUp(true);
+    // A label shows its parent's colour until it is given its own, as there.
+    setParentColor(true);
     Widget()->resize(65, 17);
     AutoParent();
 }

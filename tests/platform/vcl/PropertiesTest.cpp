@@ -90,9 +90,13 @@ TEST(Properties, ParentColorShowsTheParentsColour)
     TForm form(nullptr);
     auto* panel = new TPanel(&form);
     auto* label = new TLabel(panel);
+    auto* edit = new TEdit(panel);
     panel->setColor(clRed);
-    label->setParentColor(true);
-    EXPECT_TRUE(label->ParentColor());
+    EXPECT_TRUE(label->ParentColor());  // a label's default
+    EXPECT_FALSE(edit->ParentColor());
+    EXPECT_EQ(edit->Color(), clWindow);
+    edit->setParentColor(true);
+    EXPECT_EQ(edit->Color(), clRed);
     EXPECT_EQ(label->Color(), clRed);
     panel->setColor(clBlue);
     EXPECT_EQ(label->Color(), clBlue);
