@@ -4,6 +4,7 @@
 
 #include <cxxabi.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <memory>
 
@@ -207,6 +208,12 @@ void Builder::Put(size_t i, TComponent& made, const ControlSettings& s)
         TComponent* found = nullptr;
         for (size_t j = 0; j + 1 < made_.size(); ++j) {
             if (SameText(made_[j]->Name(), in.parent)) found = made_[j];
+        }
+        // A later table (a form that adds to the one it derives from) may place its controls on
+        // those of an earlier one.
+        if (!found &&
+            std::find(made_.begin(), made_.end(), form_.FindComponent(in.parent)) == made_.end()) {
+            found = form_.FindComponent(in.parent);
         }
         if (!found) Fail(Where(i), "its parent " + in.parent + " is not an earlier row");
         parent = dynamic_cast<TWinControl*>(found);

@@ -101,6 +101,26 @@ TEST(Design, BuildsTheRowsInOrderWithTheirNamesAndSettings)
     EXPECT_EQ(form.lastSender, form.btnOK);
 }
 
+// A form that derives from another adds its own table to the one of its base.
+TEST(Design, ALaterTablePlacesItsControlsOnAnEarlierTablesControls)
+{
+    TfrmProbe form([](P& f) {
+        Build(f, Probe(), {ROW(pnlMain).Bounds(0, 0, 200, 100)});
+        Build(f, Probe(), {ROW(btnOK).In("pnlMain").Bounds(4, 4, 75, 25)});
+    });
+    EXPECT_EQ(form.btnOK->Parent(), form.pnlMain);
+    try {
+        TfrmProbe again([](P& f) {
+            Build(f, Probe(), {ROW(pnlMain)});
+            Build(f, Probe(), {MakeRow<TPanel, P>("PNLMAIN")});
+        });
+        ADD_FAILURE() << "a name of the earlier table was given again";
+    } catch (const EDesignError& e) {
+        EXPECT_EQ(std::string(e.what()),
+                  "frmProbe, row 1 PNLMAIN: the form already has a component of that name");
+    }
+}
+
 TEST(Design, EventsOfAnyClassBindToHandlersOrCallables)
 {
     AnsiString seen;
