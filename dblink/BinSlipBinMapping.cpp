@@ -1,9 +1,10 @@
 #include "dblink/BinSlipBinMapping.h"
 
+#include "platform/vcl/Design.h"
+
 TfrmBinSlipBinMapping* frmBinSlipBinMapping = nullptr;
 
 TfrmBinSlipBinMapping::TfrmBinSlipBinMapping(vcl::TComponent* owner) : vcl::TForm(owner)
 {
-    setName("frmBinSlipBinMapping");
-    setCaption("Bin Slip Bin Mapping");
+    vcl::Build(*this, vcl::FormRow("frmBinSlipBinMapping").Caption("Bin Slip Bin Mapping"));
 }

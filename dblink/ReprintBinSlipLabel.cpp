@@ -1,9 +1,10 @@
 #include "dblink/ReprintBinSlipLabel.h"
 
+#include "platform/vcl/Design.h"
+
 TfrmReprintBinSlipLabel* frmReprintBinSlipLabel = nullptr;
 
 TfrmReprintBinSlipLabel::TfrmReprintBinSlipLabel(vcl::TComponent* owner) : vcl::TForm(owner)
 {
-    setName("frmReprintBinSlipLabel");
-    setCaption("Reprint Bin Slip Label");
+    vcl::Build(*this, vcl::FormRow("frmReprintBinSlipLabel").Caption("Reprint Bin Slip Label"));
 }

@@ -1,9 +1,10 @@
 #include "hostlink/Orvonet.h"
 
+#include "platform/vcl/Design.h"
+
 TfrmOrvonet* frmOrvonet = nullptr;
 
 TfrmOrvonet::TfrmOrvonet(vcl::TComponent* owner) : vcl::TForm(owner)
 {
-    setName("frmOrvonet");
-    setCaption("OrvoNet Module");
+    vcl::Build(*this, vcl::FormRow("frmOrvonet").Caption("OrvoNet Module"));
 }

@@ -1,9 +1,10 @@
 #include "hostlink/OrvonetDebugger.h"
 
+#include "platform/vcl/Design.h"
+
 TfrmOrvonetDebugger* frmOrvonetDebugger = nullptr;
 
 TfrmOrvonetDebugger::TfrmOrvonetDebugger(vcl::TComponent* owner) : vcl::TForm(owner)
 {
-    setName("frmOrvonetDebugger");
-    setCaption("Orvonet Online Debugger");
+    vcl::Build(*this, vcl::FormRow("frmOrvonetDebugger").Caption("Orvonet Online Debugger"));
 }

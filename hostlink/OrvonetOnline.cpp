@@ -1,9 +1,10 @@
 #include "hostlink/OrvonetOnline.h"
 
+#include "platform/vcl/Design.h"
+
 TTfrmOrvonetOnline* TfrmOrvonetOnline = nullptr;
 
 TTfrmOrvonetOnline::TTfrmOrvonetOnline(vcl::TComponent* owner) : vcl::TForm(owner)
 {
-    setName("TfrmOrvonetOnline");
-    setCaption("Orvonet Online Information");
+    vcl::Build(*this, vcl::FormRow("TfrmOrvonetOnline").Caption("Orvonet Online Information"));
 }

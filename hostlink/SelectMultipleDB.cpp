@@ -1,9 +1,10 @@
 #include "hostlink/SelectMultipleDB.h"
 
+#include "platform/vcl/Design.h"
+
 TfrmSelectMultipleDB* frmSelectMultipleDB = nullptr;
 
 TfrmSelectMultipleDB::TfrmSelectMultipleDB(vcl::TComponent* owner) : vcl::TForm(owner)
 {
-    setName("frmSelectMultipleDB");
-    setCaption("Multiple DB Selection");
+    vcl::Build(*this, vcl::FormRow("frmSelectMultipleDB").Caption("Multiple DB Selection"));
 }

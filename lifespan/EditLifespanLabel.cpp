@@ -1,9 +1,10 @@
 #include "lifespan/EditLifespanLabel.h"
 
+#include "platform/vcl/Design.h"
+
 TfrmEditLifespanLabel* frmEditLifespanLabel = nullptr;
 
 TfrmEditLifespanLabel::TfrmEditLifespanLabel(vcl::TComponent* owner) : vcl::TForm(owner)
 {
-    setName("frmEditLifespanLabel");
-    setCaption("Edit Lifespan Counter Label");
+    vcl::Build(*this, vcl::FormRow("frmEditLifespanLabel").Caption("Edit Lifespan Counter Label"));
 }

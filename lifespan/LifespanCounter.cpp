@@ -1,9 +1,10 @@
 #include "lifespan/LifespanCounter.h"
 
+#include "platform/vcl/Design.h"
+
 TfrmLifespanCounter* frmLifespanCounter = nullptr;
 
 TfrmLifespanCounter::TfrmLifespanCounter(vcl::TComponent* owner) : vcl::TForm(owner)
 {
-    setName("frmLifespanCounter");
-    setCaption("Lifespan Counter");
+    vcl::Build(*this, vcl::FormRow("frmLifespanCounter").Caption("Lifespan Counter"));
 }

@@ -1,9 +1,10 @@
 #include "lifespan/ResetLifespanRemark.h"
 
+#include "platform/vcl/Design.h"
+
 TfrmResetLifespanRemark* frmResetLifespanRemark = nullptr;
 
 TfrmResetLifespanRemark::TfrmResetLifespanRemark(vcl::TComponent* owner) : vcl::TForm(owner)
 {
-    setName("frmResetLifespanRemark");
-    setCaption("Reset Lifespan Counter");
+    vcl::Build(*this, vcl::FormRow("frmResetLifespanRemark").Caption("Reset Lifespan Counter"));
 }

@@ -1,9 +1,10 @@
 #include "model/CodeTable.h"
 
+#include "platform/vcl/Design.h"
+
 TfrmCodeTable* frmCodeTable = nullptr;
 
 TfrmCodeTable::TfrmCodeTable(vcl::TComponent* owner) : vcl::TForm(owner)
 {
-    setName("frmCodeTable");
-    setCaption("Code Table");
+    vcl::Build(*this, vcl::FormRow("frmCodeTable").Caption("Code Table"));
 }

@@ -1,9 +1,10 @@
 #include "model/CreateNewLot.h"
 
+#include "platform/vcl/Design.h"
+
 TfrmCreateNewLot* frmCreateNewLot = nullptr;
 
 TfrmCreateNewLot::TfrmCreateNewLot(vcl::TComponent* owner) : vcl::TForm(owner)
 {
-    setName("frmCreateNewLot");
-    setCaption("Create New Lot Options");
+    vcl::Build(*this, vcl::FormRow("frmCreateNewLot").Caption("Create New Lot Options"));
 }

@@ -1,9 +1,10 @@
 #include "model/FlexiBinForm.h"
 
+#include "platform/vcl/Design.h"
+
 TfrmFlexiBin* frmFlexiBin = nullptr;
 
 TfrmFlexiBin::TfrmFlexiBin(vcl::TComponent* owner) : vcl::TForm(owner)
 {
-    setName("frmFlexiBin");
-    setCaption("FlexiBin");
+    vcl::Build(*this, vcl::FormRow("frmFlexiBin").Caption("FlexiBin"));
 }

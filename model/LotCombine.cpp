@@ -1,9 +1,10 @@
 #include "model/LotCombine.h"
 
+#include "platform/vcl/Design.h"
+
 TfrmLotCombine* frmLotCombine = nullptr;
 
 TfrmLotCombine::TfrmLotCombine(vcl::TComponent* owner) : vcl::TForm(owner)
 {
-    setName("frmLotCombine");
-    setCaption("QM Lot Handling");
+    vcl::Build(*this, vcl::FormRow("frmLotCombine").Caption("QM Lot Handling"));
 }

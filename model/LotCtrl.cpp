@@ -1,9 +1,10 @@
 #include "model/LotCtrl.h"
 
+#include "platform/vcl/Design.h"
+
 TfrmLotCtrl* frmLotCtrl = nullptr;
 
 TfrmLotCtrl::TfrmLotCtrl(vcl::TComponent* owner) : vcl::TForm(owner)
 {
-    setName("frmLotCtrl");
-    setCaption("Lot Information Control ");
+    vcl::Build(*this, vcl::FormRow("frmLotCtrl").Caption("Lot Information Control "));
 }

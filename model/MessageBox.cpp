@@ -1,9 +1,10 @@
 #include "model/MessageBox.h"
 
+#include "platform/vcl/Design.h"
+
 TfrmMessageBox* frmMessageBox = nullptr;
 
 TfrmMessageBox::TfrmMessageBox(vcl::TComponent* owner) : vcl::TForm(owner)
 {
-    setName("frmMessageBox");
-    setCaption("Message Box");
+    vcl::Build(*this, vcl::FormRow("frmMessageBox").Caption("Message Box"));
 }

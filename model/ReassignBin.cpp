@@ -1,9 +1,10 @@
 #include "model/ReassignBin.h"
 
+#include "platform/vcl/Design.h"
+
 TfrmReassignBin* frmReassignBin = nullptr;
 
 TfrmReassignBin::TfrmReassignBin(vcl::TComponent* owner) : vcl::TForm(owner)
 {
-    setName("frmReassignBin");
-    setCaption("Flexi Bin Reassignment");
+    vcl::Build(*this, vcl::FormRow("frmReassignBin").Caption("Flexi Bin Reassignment"));
 }

@@ -1,9 +1,11 @@
 #include "model/ReassignBinR61AB.h"
 
+#include "platform/vcl/Design.h"
+
 TfrmReassignBinR61AB* frmReassignBinR61AB = nullptr;
 
 TfrmReassignBinR61AB::TfrmReassignBinR61AB(vcl::TComponent* owner) : vcl::TForm(owner)
 {
-    setName("frmReassignBinR61AB");
-    setCaption("Flexi Bin Reassignment Drawer B");
+    vcl::Build(*this,
+               vcl::FormRow("frmReassignBinR61AB").Caption("Flexi Bin Reassignment Drawer B"));
 }

@@ -1,9 +1,10 @@
 #include "reports/MachineStats.h"
 
+#include "platform/vcl/Design.h"
+
 TfrmMachineStats* frmMachineStats = nullptr;
 
 TfrmMachineStats::TfrmMachineStats(vcl::TComponent* owner) : vcl::TForm(owner)
 {
-    setName("frmMachineStats");
-    setCaption("Machine Statistics");
+    vcl::Build(*this, vcl::FormRow("frmMachineStats").Caption("Machine Statistics"));
 }

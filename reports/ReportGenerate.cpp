@@ -1,9 +1,10 @@
 #include "reports/ReportGenerate.h"
 
+#include "platform/vcl/Design.h"
+
 TfrmReportGenerate* frmReportGenerate = nullptr;
 
 TfrmReportGenerate::TfrmReportGenerate(vcl::TComponent* owner) : vcl::TForm(owner)
 {
-    setName("frmReportGenerate");
-    setCaption("Report Generator");
+    vcl::Build(*this, vcl::FormRow("frmReportGenerate").Caption("Report Generator"));
 }

@@ -1,9 +1,10 @@
 #include "reports/VarianceCount.h"
 
+#include "platform/vcl/Design.h"
+
 TTfrmVarianceCount* TfrmVarianceCount = nullptr;
 
 TTfrmVarianceCount::TTfrmVarianceCount(vcl::TComponent* owner) : vcl::TForm(owner)
 {
-    setName("TfrmVarianceCount");
-    setCaption("Input and Output Count");
+    vcl::Build(*this, vcl::FormRow("TfrmVarianceCount").Caption("Input and Output Count"));
 }

@@ -1,5 +1,6 @@
 #include "app/primary/TestHooks.h"
 
+#include "platform/vcl/Inspector.h"
 #include "platform/vcl/ScriptedDialogs.h"
 
 #include <cstdio>
@@ -142,6 +143,12 @@ bool Tracing() { return Env("KAVRON_TEST_TRACE") != nullptr; }
 void Trace(const AnsiString& line)
 {
     if (const char* file = Env("KAVRON_TEST_TRACE")) AppendLine(file, Escape(line));
+}
+
+void WriteFormTable(const vcl::TForm& form)
+{
+    // The whole table at once, so that a killed process leaves whole forms.
+    if (const char* file = Env("KAVRON_TEST_FORMS")) AppendLine(file, vcl::DumpForm(form));
 }
 
 int FailingCreation()

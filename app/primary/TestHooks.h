@@ -5,7 +5,8 @@
 
 namespace vcl {
 class DialogBackend;
-}
+class TForm;
+}  // namespace vcl
 
 // Hooks through which system tests watch a real start from outside the process. Each is off
 // unless its environment variable is set:
@@ -17,6 +18,8 @@ class DialogBackend;
 //   ("created <n> <class> <global pointer>", "run", "tick ...", "end").
 // - KAVRON_TEST_FAIL_CREATION=N: creating form N raises an exception, as a failing constructor
 //   would.
+// - KAVRON_TEST_FORMS=FILE: each form, once created, is appended to FILE as its design table
+//   (vcl::FormTable: one line for the form, one per control), followed by an empty line.
 namespace starttest {
 
 // The dialog recorder, installed for its lifetime, when one is asked for; otherwise null. Made
@@ -26,6 +29,9 @@ std::unique_ptr<vcl::DialogBackend> MakeDialogRecorder();
 // Appends a line to the trace file, when there is one.
 void Trace(const AnsiString& line);
 bool Tracing();
+
+// Appends the form's table to the forms file, when there is one.
+void WriteFormTable(const vcl::TForm& form);
 
 // The creation that is to fail (1 to 71), or 0.
 int FailingCreation();

@@ -134,14 +134,14 @@ struct Creation {
     const char* className;
     const char* pointerName;
     void (*create)();
-    AnsiString (*name)();
+    vcl::TComponent* (*made)();
 };
 
 template <class T, T*& pointer>
 Creation Form(const char* className, const char* pointerName)
 {
     return {className, pointerName, [] { vcl::Application->CreateForm(pointer); },
-            [] { return pointer ? pointer->Name() : AnsiString(); }};
+            []() -> vcl::TComponent* { return pointer; }};
 }
 
 // Data modules hold no window: they are components the application owns.
@@ -149,7 +149,7 @@ template <class T, T*& pointer>
 Creation DataModule(const char* className, const char* pointerName)
 {
     return {className, pointerName, [] { pointer = new T(vcl::Application); },
-            [] { return pointer ? pointer->Name() : AnsiString(); }};
+            []() -> vcl::TComponent* { return pointer; }};
 }
 
 #define FORM(T, pointer) Form<T, pointer>(#T, #pointer)
@@ -243,8 +243,10 @@ void CreateForms()
         if (n == failing)
             throw Exception(AnsiString("Test hook: creating ") + c.className + " failed");
         c.create();
+        vcl::TComponent* made = c.made();
+        if (auto* form = dynamic_cast<vcl::TForm*>(made)) starttest::WriteFormTable(*form);
         // The pointer is named after the form object; a form named otherwise is traced so.
-        const AnsiString name = c.name();
+        const AnsiString name = made ? made->Name() : AnsiString();
         starttest::Trace("created " + IntToStr(n) + " " + c.className + " " + c.pointerName +
                          (name == c.pointerName ? AnsiString() : " name=" + name));
     }

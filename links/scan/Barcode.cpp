@@ -1,9 +1,10 @@
 #include "links/scan/Barcode.h"
 
+#include "platform/vcl/Design.h"
+
 TfrmBarcode* frmBarcode = nullptr;
 
 TfrmBarcode::TfrmBarcode(vcl::TComponent* owner) : vcl::TForm(owner)
 {
-    setName("frmBarcode");
-    setCaption("Tape Reel Setup");
+    vcl::Build(*this, vcl::FormRow("frmBarcode").Caption("Tape Reel Setup"));
 }

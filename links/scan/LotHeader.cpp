@@ -1,9 +1,10 @@
 #include "links/scan/LotHeader.h"
 
+#include "platform/vcl/Design.h"
+
 TfrmLotHeader* frmLotHeader = nullptr;
 
 TfrmLotHeader::TfrmLotHeader(vcl::TComponent* owner) : vcl::TForm(owner)
 {
-    setName("frmLotHeader");
-    setCaption("Lot Start Header Info ");
+    vcl::Build(*this, vcl::FormRow("frmLotHeader").Caption("Lot Start Header Info "));
 }

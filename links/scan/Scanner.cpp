@@ -1,9 +1,10 @@
 #include "links/scan/Scanner.h"
 
+#include "platform/vcl/Design.h"
+
 TfrmScanner* frmScanner = nullptr;
 
 TfrmScanner::TfrmScanner(vcl::TComponent* owner) : vcl::TForm(owner)
 {
-    setName("frmScanner");
-    setCaption("Scanner Diagnostic");
+    vcl::Build(*this, vcl::FormRow("frmScanner").Caption("Scanner Diagnostic"));
 }

@@ -1,9 +1,10 @@
 #include "links/tester/StatusIndication.h"
 
+#include "platform/vcl/Design.h"
+
 TfrmStatusIndication* frmStatusIndication = nullptr;
 
 TfrmStatusIndication::TfrmStatusIndication(vcl::TComponent* owner) : vcl::TForm(owner)
 {
-    setName("frmStatusIndication");
-    setCaption("Status");
+    vcl::Build(*this, vcl::FormRow("frmStatusIndication").Caption("Status"));
 }

@@ -1,9 +1,10 @@
 #include "links/tester/Tester.h"
 
+#include "platform/vcl/Design.h"
+
 TfrmTester* frmTester = nullptr;
 
 TfrmTester::TfrmTester(vcl::TComponent* owner) : vcl::TForm(owner)
 {
-    setName("frmTester");
-    setCaption("Test Equipment");
+    vcl::Build(*this, vcl::FormRow("frmTester").Caption("Test Equipment"));
 }

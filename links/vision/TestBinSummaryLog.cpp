@@ -1,9 +1,10 @@
 #include "links/vision/TestBinSummaryLog.h"
 
+#include "platform/vcl/Design.h"
+
 TfrmTestBinSummaryLog* frmTestBinSummaryLog = nullptr;
 
 TfrmTestBinSummaryLog::TfrmTestBinSummaryLog(vcl::TComponent* owner) : vcl::TForm(owner)
 {
-    setName("frmTestBinSummaryLog");
-    setCaption("Test Bin Summary Log");
+    vcl::Build(*this, vcl::FormRow("frmTestBinSummaryLog").Caption("Test Bin Summary Log"));
 }

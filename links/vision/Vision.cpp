@@ -1,9 +1,10 @@
 #include "links/vision/Vision.h"
 
+#include "platform/vcl/Design.h"
+
 TfrmVision* frmVision = nullptr;
 
 TfrmVision::TfrmVision(vcl::TComponent* owner) : vcl::TForm(owner)
 {
-    setName("frmVision");
-    setCaption("Vision Diagnostic");
+    vcl::Build(*this, vcl::FormRow("frmVision").Caption("Vision Diagnostic"));
 }

@@ -14,6 +14,7 @@
 #include <QMouseEvent>
 
 #include <algorithm>
+#include <cstdlib>
 #include <string>
 
 namespace vcl {
@@ -26,6 +27,14 @@ TMouseButton MouseButtonOf(Qt::MouseButton b)
     if (b == Qt::RightButton) return mbRight;
     if (b == Qt::MiddleButton) return mbMiddle;
     return mbLeft;
+}
+
+// Windows' MulDiv: a * b / c rounded half away from zero.
+int MulDiv(int a, int b, int c)
+{
+    const long long p = static_cast<long long>(a) * b;
+    const long long r = (p >= 0 ? p + c / 2 : p - c / 2) / c;
+    return static_cast<int>(r);
 }
 
 AnsiString ShortHint(const AnsiString& hint)
@@ -115,16 +124,29 @@ void TFont::setColor(TColor color)
     control_->ApplyFont();
 }
 
-int TFont::Size() const
+int TFont::Size() const { return -MulDiv(Height(), 72, PixelsPerInch); }
+
+void TFont::setSize(int points) { setHeight(-MulDiv(points, PixelsPerInch, 72)); }
+
+int TFont::Height() const
 {
-    if (size_) return *size_;
+    if (height_) return *height_;
     const QWidget* w = control_->Widget();
-    return w ? w->font().pointSize() : 8;
+    if (!w) return -11;
+    const QFont f = w->font();
+    if (f.pixelSize() > 0) return -f.pixelSize();
+    return -int(f.pointSizeF() * PixelsPerInch / 72 + 0.5);
 }
 
-void TFont::setSize(int points)
+void TFont::setHeight(int pixels)
 {
-    size_ = points;
+    height_ = pixels;
+    control_->ApplyFont();
+}
+
+void TFont::setCharset(TFontCharset charset)
+{
+    charset_ = charset;
     control_->ApplyFont();
 }
 
@@ -186,6 +208,8 @@ TControl::~TControl()
     if (parent_) {
         auto& siblings = parent_->controls_;
         siblings.erase(std::remove(siblings.begin(), siblings.end(), this), siblings.end());
+        auto& tabs = parent_->tabList_;
+        tabs.erase(std::remove(tabs.begin(), tabs.end(), this), tabs.end());
         parent_ = nullptr;
     }
     delete widget_.data();
@@ -199,20 +223,27 @@ void TControl::AutoParent()
 void TControl::setParent(TWinControl* parent)
 {
     if (parent == parent_) return;
+    auto* self = dynamic_cast<TWinControl*>(this);
     if (parent_) {
         auto& siblings = parent_->controls_;
         siblings.erase(std::remove(siblings.begin(), siblings.end(), this), siblings.end());
+        auto& tabs = parent_->tabList_;
+        tabs.erase(std::remove(tabs.begin(), tabs.end(), self), tabs.end());
         parent_->RemoveChildWidget(this);
+        if (align_ != alNone) parent_->Realign();
     }
     parent_ = parent;
     if (parent_) {
         parent_->controls_.push_back(this);
+        if (self) parent_->tabList_.push_back(self);
         parent_->InsertChildWidget(this);
+        if (self) parent_->ApplyTabOrder();
     } else if (widget_) {
         widget_->setParent(nullptr);
     }
     ApplyVisible();
     ApplyHint();
+    if (parent_ && align_ != alNone) parent_->Realign(this);
 }
 
 TForm* TControl::ParentForm() const
@@ -241,6 +272,7 @@ void TControl::setVisible(bool visible)
 {
     visible_ = visible;
     ApplyVisible();
+    if (align_ != alNone && parent_) parent_->Realign(this);
 }
 
 void TControl::ApplyVisible()
@@ -268,9 +300,24 @@ void TControl::setHeight(int height) { SetBounds(Left(), Top(), Width(), height)
 
 void TControl::SetBounds(int left, int top, int width, int height)
 {
+    PlaceWidget(left, top, width, height);
+    // An aligned control's new size is its parent's to settle; a parent places its own children.
+    if (align_ != alNone && parent_) parent_->Realign(this);
+    if (auto* self = dynamic_cast<TWinControl*>(this)) self->Realign();
+}
+
+void TControl::PlaceWidget(int left, int top, int width, int height)
+{
     if (!widget_) return;
     widget_->move(left, top);
     widget_->resize(std::max(width, 0), std::max(height, 0));
+}
+
+void TControl::setAlign(TAlign align)
+{
+    if (align == align_) return;
+    align_ = align;
+    if (parent_) parent_->Realign(this);
 }
 
 void TControl::setHint(const AnsiString& hint)
@@ -311,11 +358,59 @@ void TControl::ApplyHint()
     }
 }
 
+TColor TControl::Color() const
+{
+    if (parentColor_ && parent_) return parent_->Color();
+    return color_;
+}
+
 void TControl::setColor(TColor color)
 {
     color_ = color;
     colorSet_ = true;
+    parentColor_ = false;
     ApplyColor();
+}
+
+void TControl::setParentColor(bool parent)
+{
+    if (parent == parentColor_) return;
+    parentColor_ = parent;
+    if (!parent) {
+        // The control keeps the colour it showed, as its own.
+        setColor(Color());
+        return;
+    }
+    colorSet_ = false;
+    ResetPalette();
+}
+
+bool TControl::ParentFont() const
+{
+    return !font_->height_ && !font_->name_ && !font_->style_ && !font_->color_ && !font_->charset_;
+}
+
+void TControl::setParentFont(bool parent)
+{
+    if (!parent || ParentFont()) {
+        // Taking the font as the control's own: only the next property set differs.
+        if (!parent && ParentFont()) font_->height_ = font_->Height();
+        ApplyFont();
+        return;
+    }
+    *font_ = TFont(this);
+    if (widget_) widget_->setFont(QFont());
+    ResetPalette();
+}
+
+void TControl::ResetPalette()
+{
+    if (!widget_) return;
+    // An empty palette inherits every role from the parent widget again.
+    widget_->setPalette(QPalette());
+    widget_->setAutoFillBackground(false);
+    ApplyColor();
+    if (font_->color_) ApplyFont();
 }
 
 void TControl::ApplyColor()
@@ -341,13 +436,21 @@ void TControl::ApplyFont()
 {
     if (!widget_) return;
     QFont f = widget_->font();
-    if (font_->size_) f.setPointSize(std::max(*font_->size_, 1));
+    // A control's own font is whole, as there: what it does not set is what its parent's was
+    // when it stopped following it, not what the parent's becomes later.
+    f.setResolveMask(QFont::AllPropertiesResolved);
+    // A design's pixel height is the em height (negative) or the cell height (positive); Qt's
+    // pixel size is the em height, which the cell height approximates closely enough.
+    if (font_->height_) f.setPixelSize(std::max(std::abs(*font_->height_), 1));
     if (font_->name_) f.setFamily(ToQ(*font_->name_));
     if (font_->style_) {
         f.setBold(*font_->style_ & fsBold);
         f.setItalic(*font_->style_ & fsItalic);
         f.setUnderline(*font_->style_ & fsUnderline);
         f.setStrikeOut(*font_->style_ & fsStrikeOut);
+    }
+    if (font_->charset_ && *font_->charset_ == SYMBOL_CHARSET) {
+        f.setStyleStrategy(QFont::NoFontMerging);
     }
     widget_->setFont(f);
     if (font_->color_) {
@@ -534,6 +637,148 @@ TControl* TWinControl::Controls(int index) const
         throw EComponentError("Control index out of bounds (" + std::to_string(index) + ")");
     }
     return controls_[size_t(index)];
+}
+
+int TWinControl::TabOrder() const
+{
+    if (!Parent()) return -1;
+    const auto& tabs = Parent()->tabList_;
+    const auto it = std::find(tabs.begin(), tabs.end(), this);
+    return it == tabs.end() ? -1 : int(it - tabs.begin());
+}
+
+void TWinControl::setTabOrder(int order)
+{
+    if (!Parent()) return;
+    auto& tabs = Parent()->tabList_;
+    tabs.erase(std::remove(tabs.begin(), tabs.end(), this), tabs.end());
+    order = std::clamp(order, 0, int(tabs.size()));
+    tabs.insert(tabs.begin() + order, this);
+    Parent()->ApplyTabOrder();
+}
+
+void TWinControl::ApplyTabOrder()
+{
+    for (size_t i = 1; i < tabList_.size(); ++i) {
+        QWidget* before = tabList_[i - 1]->Widget();
+        QWidget* after = tabList_[i]->Widget();
+        if (before && after) QWidget::setTabOrder(before, after);
+    }
+}
+
+bool TWinControl::TabStop() const
+{
+    return Widget() && (Widget()->focusPolicy() & Qt::TabFocus) == Qt::TabFocus;
+}
+
+void TWinControl::setTabStop(bool stop)
+{
+    if (!Widget()) return;
+    const Qt::FocusPolicy policy = Widget()->focusPolicy();
+    if (stop) {
+        Widget()->setFocusPolicy(Qt::StrongFocus);
+    } else if (policy & Qt::ClickFocus) {
+        Widget()->setFocusPolicy(Qt::ClickFocus);
+    } else {
+        Widget()->setFocusPolicy(Qt::NoFocus);
+    }
+}
+
+void TWinControl::AlignedClientRect(int, int, int, int) {}
+
+void TWinControl::Realign(TControl* changed)
+{
+    QWidget* client = ClientWidget();
+    if (!client || aligning_) return;
+    aligning_ = true;
+    SyncClientSize();
+    const int width = client->width();
+    const int height = client->height();
+    // Anchored children follow the change since the last placing.
+    if (clientWidth_ >= 0 && (width != clientWidth_ || height != clientHeight_)) {
+        const int dw = width - clientWidth_;
+        const int dh = height - clientHeight_;
+        for (TControl* c : controls_) {
+            if (c->Align() != alNone) continue;
+            const TAnchors a = c->Anchors();
+            int l = c->Left(), t = c->Top(), w = c->Width(), h = c->Height();
+            if (a & akRight) {
+                if (a & akLeft)
+                    w += dw;
+                else
+                    l += dw;
+            } else if (!(a & akLeft)) {
+                l += dw / 2;
+            }
+            if (a & akBottom) {
+                if (a & akTop)
+                    h += dh;
+                else
+                    t += dh;
+            } else if (!(a & akTop)) {
+                t += dh / 2;
+            }
+            c->PlaceWidget(l, t, w, h);
+        }
+    }
+    clientWidth_ = width;
+    clientHeight_ = height;
+
+    // The edges go to the aligned children group by group, each group in the order of position.
+    int left = 0, top = 0, right = width, bottom = height;
+    auto group = [this, changed](TAlign align) {
+        std::vector<TControl*> out;
+        if (changed && changed->Align() == align && changed->Visible()) out.push_back(changed);
+        for (TControl* c : controls_) {
+            if (c != changed && c->Align() == align && c->Visible()) out.push_back(c);
+        }
+        std::stable_sort(out.begin(), out.end(), [align](TControl* a, TControl* b) {
+            switch (align) {
+                case alTop:
+                    return a->Top() < b->Top();
+                case alBottom:
+                    return a->Top() + a->Height() > b->Top() + b->Height();
+                case alLeft:
+                    return a->Left() < b->Left();
+                case alRight:
+                    return a->Left() + a->Width() > b->Left() + b->Width();
+                default:
+                    return false;
+            }
+        });
+        return out;
+    };
+    for (TControl* c : group(alTop)) {
+        c->PlaceWidget(left, top, right - left, c->Height());
+        top += c->Height();
+    }
+    for (TControl* c : group(alBottom)) {
+        bottom -= c->Height();
+        c->PlaceWidget(left, bottom, right - left, c->Height());
+    }
+    for (TControl* c : group(alLeft)) {
+        c->PlaceWidget(left, top, c->Width(), std::max(bottom - top, 0));
+        left += c->Width();
+    }
+    for (TControl* c : group(alRight)) {
+        right -= c->Width();
+        c->PlaceWidget(right, top, c->Width(), std::max(bottom - top, 0));
+    }
+    for (TControl* c : group(alClient)) {
+        c->PlaceWidget(left, top, std::max(right - left, 0), std::max(bottom - top, 0));
+    }
+    AlignedClientRect(left, top, std::max(right - left, 0), std::max(bottom - top, 0));
+    aligning_ = false;
+    // Children whose size changed place their own children.
+    for (TControl* c : controls_) {
+        if (auto* w = dynamic_cast<TWinControl*>(c)) w->Realign();
+    }
+}
+
+bool TWinControl::WidgetEvent(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::Resize && watched == ClientWidget() && !Destroying()) Realign();
+    return TControl::WidgetEvent(watched, event);
 }
 
 void TWinControl::InsertChildWidget(TControl* child)

@@ -83,6 +83,30 @@ unsigned short VirtualKeyOf(int qtKey);
 TShiftState ShiftStateOf(Qt::KeyboardModifiers modifiers, Qt::MouseButtons buttons = {});
 
 enum TAlignment { taLeftJustify, taRightJustify, taCenter };
+enum TTextLayout { tlTop, tlCenter, tlBottom };
+
+// Where a control sits in its parent: alTop, alBottom, alLeft and alRight controls take the
+// parent's edges in that order (each group in the order of its position), alClient the rest.
+enum TAlign { alNone, alTop, alBottom, alLeft, alRight, alClient, alCustom };
+
+// The edges a control keeps its distance to when its parent is resized; left and right together
+// stretch it.
+using TAnchors = unsigned;
+constexpr TAnchors akLeft = 0x1;
+constexpr TAnchors akTop = 0x2;
+constexpr TAnchors akRight = 0x4;
+constexpr TAnchors akBottom = 0x8;
+
+// The Windows character sets a font can ask for.
+using TFontCharset = unsigned char;
+constexpr TFontCharset ANSI_CHARSET = 0;
+constexpr TFontCharset DEFAULT_CHARSET = 1;
+constexpr TFontCharset SYMBOL_CHARSET = 2;
+constexpr TFontCharset SHIFTJIS_CHARSET = 128;
+constexpr TFontCharset HANGEUL_CHARSET = 129;
+constexpr TFontCharset GB2312_CHARSET = 134;
+constexpr TFontCharset CHINESEBIG5_CHARSET = 136;
+constexpr TFontCharset OEM_CHARSET = 255;
 
 using TFontStyles = unsigned;
 constexpr TFontStyles fsBold = 0x1;
@@ -90,13 +114,22 @@ constexpr TFontStyles fsItalic = 0x2;
 constexpr TFontStyles fsUnderline = 0x4;
 constexpr TFontStyles fsStrikeOut = 0x8;
 
-// A control's font. Only what a program sets is applied; the rest stays the platform's.
+// A control's font. Only what a program sets is applied; the rest follows the parent's font
+// (ParentFont) or stays the platform's. Height is in pixels, as designs give it: negative is the
+// character height without the internal leading (the usual form), positive the cell height.
+// Size is in points at the design's 96 pixels per inch; the two are one property.
 class TFont {
 public:
+    static constexpr int PixelsPerInch = 96;
+
     TColor Color() const { return color_.value_or(clWindowText); }
     void setColor(TColor color);
     int Size() const;
     void setSize(int points);
+    int Height() const;
+    void setHeight(int pixels);
+    TFontCharset Charset() const { return charset_.value_or(DEFAULT_CHARSET); }
+    void setCharset(TFontCharset charset);
     AnsiString Name() const;
     void setName(const AnsiString& name);
     TFontStyles Style() const { return style_.value_or(0); }
@@ -107,9 +140,10 @@ private:
     explicit TFont(TControl* control) : control_(control) {}
     TControl* control_;
     std::optional<TColor> color_;
-    std::optional<int> size_;
+    std::optional<int> height_;  // pixels, as set; Size converts
     std::optional<AnsiString> name_;
     std::optional<TFontStyles> style_;
+    std::optional<TFontCharset> charset_;
 };
 
 class TControl : public TComponent {
@@ -151,6 +185,8 @@ public:
     void setWidth(int width);
     void setHeight(int height);
     void SetBounds(int left, int top, int width, int height);
+    // The position as the parent's alignment or anchors leave it: moves the widget only.
+    void PlaceWidget(int left, int top, int width, int height);
 
     // Hint "short|long": the tool-tip shows the short part while ShowHint is on. ShowHint
     // follows the parent's until set (ParentShowHint); a form's is off until set.
@@ -162,8 +198,22 @@ public:
     void setParentShowHint(bool parent);
 
     TFont* Font() { return font_.get(); }
-    TColor Color() const { return color_; }
+    const TFont* Font() const { return font_.get(); }
+    // True while the control uses its parent's font; setting any font property ends it, setting
+    // it true drops the control's own font.
+    bool ParentFont() const;
+    void setParentFont(bool parent);
+
+    // With ParentColor the control shows (and Color reads) its parent's colour.
+    TColor Color() const;
     virtual void setColor(TColor color);
+    bool ParentColor() const { return parentColor_; }
+    void setParentColor(bool parent);
+
+    TAlign Align() const { return align_; }
+    void setAlign(TAlign align);
+    TAnchors Anchors() const { return anchors_; }
+    void setAnchors(TAnchors anchors) { anchors_ = anchors; }
 
     TCursor Cursor() const { return cursor_; }
     void setCursor(TCursor cursor);
@@ -217,6 +267,8 @@ protected:
     virtual void ApplyFont();
     virtual void ApplyColor();
     void ApplyHint();
+    // Drops the palette the control set itself and applies its colours again.
+    void ResetPalette();
     // Passes another widget's events (a form's client area) to WidgetEvent too.
     void WatchWidget(QWidget* widget);
 
@@ -239,6 +291,9 @@ private:
     std::optional<bool> showHint_;
     TColor color_;
     bool colorSet_ = false;
+    bool parentColor_ = false;
+    TAlign align_ = alNone;
+    TAnchors anchors_ = akLeft | akTop;
     TCursor cursor_ = crDefault;
     bool visible_ = true;
     bool enabled_ = true;
@@ -256,16 +311,41 @@ public:
     // Where child controls' widgets go.
     virtual QWidget* ClientWidget() const { return Widget(); }
 
+    // The place of this control in its parent's tab order (0 first); setting it moves the
+    // others up or down, as there. A control without a parent is -1.
+    int TabOrder() const;
+    void setTabOrder(int order);
+    // Whether Tab stops on the control; controls that never take the focus stay out.
+    bool TabStop() const;
+    void setTabStop(bool stop);
+
+    // Places the aligned children and moves the anchored ones after a change of the client size.
+    // A child that has just changed its alignment, bounds or visibility goes first among the
+    // children of its alignment that lie level with it.
+    void Realign(TControl* changed = nullptr);
+
 protected:
     using TControl::TControl;
 
     virtual void InsertChildWidget(TControl* child);
     virtual void RemoveChildWidget(TControl* child);
     void MarkDestroying() override;
+    bool WidgetEvent(QObject* watched, QEvent* event) override;
+    // Told the client area that the aligned children leave (forms put their MDI client there).
+    virtual void AlignedClientRect(int left, int top, int width, int height);
+    // Brings the client widget's size up to date before it is read (a hidden window lays out
+    // its client area only when asked).
+    virtual void SyncClientSize() {}
 
 private:
     friend class TControl;
+    void ApplyTabOrder();
+
     std::vector<TControl*> controls_;
+    std::vector<TWinControl*> tabList_;
+    int clientWidth_ = -1;
+    int clientHeight_ = -1;
+    bool aligning_ = false;
 };
 
 }  // namespace vcl

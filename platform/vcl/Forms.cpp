@@ -9,10 +9,12 @@
 #include "platform/vcl/Threads.h"
 
 #include <QApplication>
+#include <QBrush>
 #include <QCloseEvent>
 #include <QCursor>
 #include <QEventLoop>
 #include <QKeyEvent>
+#include <QLayout>
 #include <QMainWindow>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -409,12 +411,9 @@ void TForm::setFormStyle(TFormStyle style)
                              }
                          });
     }
-    Qt::WindowFlags flags = Window()->windowFlags();
-    flags.setFlag(Qt::WindowStaysOnTopHint, style == fsStayOnTop);
-    if (flags != Window()->windowFlags()) {
-        Window()->setWindowFlags(flags);
-        if (Visible() && !subWindow_) Window()->show();
-    }
+    ApplyMdiColor();
+    ApplyWindowFlags();
+    Realign();
 }
 
 TWindowState TForm::WindowState() const
@@ -435,28 +434,83 @@ void TForm::setWindowState(TWindowState state)
 void TForm::setBorderStyle(TFormBorderStyle style)
 {
     borderStyle_ = style;
-    Qt::WindowFlags flags = Qt::Window;
-    switch (style) {
+    ApplyWindowFlags();
+}
+
+void TForm::setBorderIcons(TBorderIcons icons)
+{
+    borderIcons_ = icons;
+    ApplyWindowFlags();
+}
+
+void TForm::ApplyWindowFlags()
+{
+    Qt::WindowFlags flags = Qt::Window | Qt::CustomizeWindowHint;
+    TBorderIcons icons = borderIcons_;
+    switch (borderStyle_) {
         case bsNone:
-            flags |= Qt::FramelessWindowHint;
+            flags = Qt::Window | Qt::FramelessWindowHint;
+            icons = 0;
             break;
         case bsSingle:
-            flags |= Qt::MSWindowsFixedSizeDialogHint;
-            break;
-        case bsDialog:
-            flags = Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
-                    Qt::MSWindowsFixedSizeDialogHint;
-            break;
-        case bsToolWindow:
-        case bsSizeToolWin:
-            flags = Qt::Tool;
+            flags |= Qt::WindowTitleHint | Qt::MSWindowsFixedSizeDialogHint;
             break;
         case bsSizeable:
+            flags |= Qt::WindowTitleHint;
+            break;
+        case bsDialog:
+            flags = Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                    Qt::MSWindowsFixedSizeDialogHint;
+            icons &= biSystemMenu | biHelp;
+            break;
+        case bsToolWindow:
+            flags = Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                    Qt::MSWindowsFixedSizeDialogHint;
+            icons &= biSystemMenu;
+            break;
+        case bsSizeToolWin:
+            flags = Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint;
+            icons &= biSystemMenu;
             break;
     }
+    // Without the system menu there is no button at all.
+    if (!(icons & biSystemMenu)) icons = 0;
+    if (icons & biSystemMenu) flags |= Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
+    if (icons & biMinimize) flags |= Qt::WindowMinimizeButtonHint;
+    if (icons & biMaximize) flags |= Qt::WindowMaximizeButtonHint;
+    if (icons & biHelp) flags |= Qt::WindowContextHelpButtonHint;
     if (formStyle_ == fsStayOnTop) flags |= Qt::WindowStaysOnTopHint;
+    if (flags == Window()->windowFlags()) return;
     Window()->setWindowFlags(flags);
     if (Visible() && !subWindow_) Window()->show();
+}
+
+void TForm::setColor(TColor color)
+{
+    TWinControl::setColor(color);
+    ApplyMdiColor();
+}
+
+void TForm::ApplyMdiColor()
+{
+    if (mdiArea_) mdiArea_->setBackground(QBrush(detail::ToQColor(Color())));
+}
+
+void TForm::SyncClientSize()
+{
+    // A layout activates once and then follows resize events, which a hidden window does not
+    // get: each is given its widget's current rectangle.
+    for (QWidget* w : {static_cast<QWidget*>(Window()), frame_}) {
+        if (QLayout* l = w->layout()) {
+            l->activate();
+            l->setGeometry(w->rect());
+        }
+    }
+}
+
+void TForm::AlignedClientRect(int left, int top, int width, int height)
+{
+    if (mdiArea_) mdiArea_->setGeometry(left, top, width, height);
 }
 
 void TForm::setKeyPreview(bool preview)
@@ -478,17 +532,28 @@ bool TForm::Active() const
     return Window() && Window()->isActiveWindow();
 }
 
-int TForm::ClientWidth() const { return client_->width(); }
-int TForm::ClientHeight() const { return client_->height(); }
+// A hidden window lays out its client area only when asked: the client size is brought up to
+// date before it is read, or a form sized before it is shown would take a stale one.
+int TForm::ClientWidth() const
+{
+    const_cast<TForm*>(this)->SyncClientSize();
+    return client_->width();
+}
+
+int TForm::ClientHeight() const
+{
+    const_cast<TForm*>(this)->SyncClientSize();
+    return client_->height();
+}
 
 void TForm::setClientWidth(int width)
 {
-    Window()->resize(Window()->width() + width - client_->width(), Window()->height());
+    SetBounds(Left(), Top(), Window()->width() + width - ClientWidth(), Window()->height());
 }
 
 void TForm::setClientHeight(int height)
 {
-    Window()->resize(Window()->width(), Window()->height() + height - client_->height());
+    SetBounds(Left(), Top(), Window()->width(), Window()->height() + height - ClientHeight());
 }
 
 void TForm::setMenu(TMainMenu* menu)
@@ -512,7 +577,8 @@ bool TForm::WidgetEvent(QObject* watched, QEvent* event)
 {
     if (Destroying()) return false;
     if (watched == client_) {
-        if (event->type() == QEvent::Resize && mdiArea_) mdiArea_->setGeometry(client_->rect());
+        // The MDI client takes what the aligned controls leave.
+        if (event->type() == QEvent::Resize) Realign();
         return false;
     }
     if (watched == Window()) {

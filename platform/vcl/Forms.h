@@ -12,26 +12,24 @@ class QMdiSubWindow;
 
 // Forms, the application object and the screen.
 //
-// How a form class is written:
+// How a form class is written: its controls are members, its constructor is its design table
+// (platform/vcl/Design.h), its handlers are member functions the table binds:
 //
 //     class TfrmLotControl : public vcl::TForm {
 //     public:
 //         explicit TfrmLotControl(vcl::TComponent* owner);   // builds the controls
 //         vcl::TButton* btnStart;
-//         void btnStartClick(vcl::TObject* Sender);           // bound in the constructor
+//         void btnStartClick(vcl::TObject* Sender);           // bound by the table
 //         void FormShow(vcl::TObject* Sender) override;       // a form event: override its hook
 //         void FormClose(vcl::TObject* Sender, vcl::TCloseAction& Action) override;
 //     };
 //
 //     TfrmLotControl::TfrmLotControl(vcl::TComponent* owner) : vcl::TForm(owner)
 //     {
-//         setName("frmLotControl");
-//         setCaption("Lot Control");
-//         btnStart = new vcl::TButton(this);                  // owned by and placed on the form
-//         btnStart->setName("btnStart");
-//         btnStart->setCaption("&Start");
-//         btnStart->SetBounds(8, 8, 75, 25);
-//         btnStart->OnClick = vcl::Bind(this, &TfrmLotControl::btnStartClick);
+//         using namespace vcl;
+//         Build(*this, FormRow("frmLotControl").Caption("Lot Control").Bounds(100, 100, 300, 200),
+//               {VCL_ROW(btnStart).Caption("&Start").Bounds(8, 8, 75, 25).OnClick(
+//                   &TfrmLotControl::btnStartClick)});
 //     }
 //
 // Form events: each is a std::function member (OnCreate, OnShow, OnHide, OnActivate,
@@ -68,6 +66,15 @@ enum TPosition {
     poOwnerFormCenter
 };
 enum TFormBorderStyle { bsNone, bsSingle, bsSizeable, bsDialog, bsToolWindow, bsSizeToolWin };
+
+// The buttons of a form's title bar. The minimise, maximise and help buttons need the system
+// menu; a dialog border has no minimise or maximise button, a tool window only the close box,
+// a form without a border none.
+using TBorderIcons = unsigned;
+constexpr TBorderIcons biSystemMenu = 0x1;
+constexpr TBorderIcons biMinimize = 0x2;
+constexpr TBorderIcons biMaximize = 0x4;
+constexpr TBorderIcons biHelp = 0x8;
 
 using TCloseEvent = std::function<void(TObject* Sender, TCloseAction& Action)>;
 using TCloseQueryEvent = std::function<void(TObject* Sender, bool& CanClose)>;
@@ -107,6 +114,10 @@ public:
     void setPosition(TPosition position) { position_ = position; }
     TFormBorderStyle BorderStyle() const { return borderStyle_; }
     void setBorderStyle(TFormBorderStyle style);
+    TBorderIcons BorderIcons() const { return borderIcons_; }
+    void setBorderIcons(TBorderIcons icons);
+    // An MDI form's client area shows the form's Color behind its children.
+    void setColor(TColor color) override;
     bool KeyPreview() const { return keyPreview_; }
     void setKeyPreview(bool preview);
     bool Active() const;
@@ -160,6 +171,8 @@ protected:
     void ApplyCaption() override;
     void InsertChildWidget(TControl* child) override;
     bool WidgetEvent(QObject* watched, QEvent* event) override;
+    void AlignedClientRect(int left, int top, int width, int height) override;
+    void SyncClientSize() override;
 
 private:
     friend class DialogBackend;
@@ -176,6 +189,8 @@ private:
     void ShowWindow();
     void HideWindow();
     void ApplyPosition();
+    void ApplyWindowFlags();
+    void ApplyMdiColor();
     TForm* MdiHost() const;
     void AttachToHost(TForm* host);
     void DetachFromHost();
@@ -197,6 +212,7 @@ private:
     TWindowState windowState_ = wsNormal;
     TPosition position_ = poDesigned;
     TFormBorderStyle borderStyle_ = bsSizeable;
+    TBorderIcons borderIcons_ = biSystemMenu | biMinimize | biMaximize;
     bool keyPreview_ = false;
     bool modal_ = false;
     bool created_ = false;

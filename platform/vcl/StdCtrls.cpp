@@ -232,6 +232,8 @@ TLabel::TLabel(TComponent* owner) : TControl(owner, new QLabel)
     Label()->setTextFormat(Qt::PlainText);
     Label()->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     setClickOnMouseUp(true);
+    // A label shows its parent's colour until it is given its own, as there.
+    setParentColor(true);
     Widget()->resize(65, 17);
     AutoParent();
 }
@@ -260,10 +262,37 @@ void TLabel::setAutoSize(bool on)
 void TLabel::setAlignment(TAlignment alignment)
 {
     alignment_ = alignment;
+    ApplyTextAlignment();
+}
+
+void TLabel::setLayout(TTextLayout layout)
+{
+    layout_ = layout;
+    ApplyTextAlignment();
+}
+
+void TLabel::ApplyTextAlignment()
+{
+    if (!Label()) return;
     Qt::Alignment h = Qt::AlignLeft;
-    if (alignment == taRightJustify) h = Qt::AlignRight;
-    if (alignment == taCenter) h = Qt::AlignHCenter;
-    if (Label()) Label()->setAlignment(h | Qt::AlignTop);
+    if (alignment_ == taRightJustify) h = Qt::AlignRight;
+    if (alignment_ == taCenter) h = Qt::AlignHCenter;
+    Qt::Alignment v = Qt::AlignTop;
+    if (layout_ == tlCenter) v = Qt::AlignVCenter;
+    if (layout_ == tlBottom) v = Qt::AlignBottom;
+    Label()->setAlignment(h | v);
+}
+
+void TLabel::setTransparent(bool on)
+{
+    transparent_ = on;
+    ApplyColor();
+}
+
+void TLabel::ApplyColor()
+{
+    TControl::ApplyColor();
+    if (Label() && transparent_) Label()->setAutoFillBackground(false);
 }
 
 bool TLabel::WordWrap() const { return Label() && Label()->wordWrap(); }

@@ -62,18 +62,26 @@ public:
     void setAlignment(TAlignment alignment);
     bool WordWrap() const;
     void setWordWrap(bool on);
+    // A transparent label paints no background: its parent shows through.
     bool Transparent() const { return transparent_; }
-    void setTransparent(bool on) { transparent_ = on; }
+    void setTransparent(bool on);
+    // Where the caption sits vertically.
+    TTextLayout Layout() const { return layout_; }
+    void setLayout(TTextLayout layout);
 
 protected:
     QLabel* Label() const;
     void ApplyCaption() override;
     void ApplyFont() override;
+    void ApplyColor() override;
 
 private:
+    void ApplyTextAlignment();
+
     bool autoSize_ = true;
     bool transparent_ = false;
     TAlignment alignment_ = taLeftJustify;
+    TTextLayout layout_ = tlTop;
 };
 
 // One-line edits (TEdit, TMaskEdit).

@@ -245,6 +245,57 @@ TEST_F(StartTest, WithTheSoftPlcEveryFormIsCreatedInOrderAndTheMainWindowRuns)
         EXPECT_NE(text.find(key), std::string::npos) << key;
 }
 
+// Under the forms hook the start writes every form it creates as its design table, in the order
+// of creation; the data modules, which hold no window, are not written.
+TEST_F(StartTest, TheFormsHookWritesEachCreatedFormAsItsTable)
+{
+    kvtest::SoftPlcProcess plc;
+    const fs::path forms = home_ / "forms.txt";
+    const Start s = Run("forms", 0, {{"KAVRON_TEST_FORMS", forms.string()}});
+    ASSERT_EQ(s.process->Wait(), 0);
+
+    std::vector<std::vector<std::string>> tables(1);
+    for (const std::string& line : apptest::ReadLines(forms)) {
+        if (line.empty()) {
+            tables.emplace_back();
+        } else {
+            tables.back().push_back(line);
+        }
+    }
+    if (tables.back().empty()) tables.pop_back();
+    std::vector<std::string> classes;
+    for (const auto& t : tables) {
+        ASSERT_FALSE(t.empty());
+        classes.push_back(t[0].substr(0, t[0].find(' ')));
+    }
+    std::vector<std::string> formsInOrder;
+    for (const std::string& c : kOrder)
+        if (c.rfind("Tcls", 0) != 0) formsInOrder.push_back(c);
+    EXPECT_EQ(classes, formsInOrder);
+
+    const auto table = [&](const std::string& cls) {
+        for (const auto& t : tables)
+            if (t[0].rfind(cls + " ", 0) == 0) return t;
+        return std::vector<std::string>{};
+    };
+    const std::vector<std::string> mode = table("TfrmMachineModeSelection");
+    ASSERT_EQ(mode.size(), 4u);
+    EXPECT_EQ(mode[0],
+              "TfrmMachineModeSelection frmMachineModeSelection \"Machine Mode Selection\" "
+              "477,208 462x280 border=bsSizeable icons=biSystemMenu font=\"MS Sans Serif\",-11 "
+              "hidden");
+    EXPECT_EQ(mode[2],
+              "TButton btnSort in frmMachineModeSelection 48,96 153x121 \"Sort\" "
+              "font=\"MS Sans Serif\",-33 tab=0");
+    const std::vector<std::string> main = table("TfrmMainForm");
+    EXPECT_TRUE(Has(main, "TPanel pnlTape6 in Panel1 481,1 95x115 \"\" hidden"));
+    EXPECT_TRUE(Has(main, "TTimer sysMasterTimer"));
+    const std::vector<std::string> printBin = table("TTfrmPrintBin");
+    ASSERT_FALSE(printBin.empty());
+    EXPECT_TRUE(Has(printBin, "TTfrmPrintBin TfrmPrintBin \"Bin Required Scanning\" "));
+    EXPECT_NE(printBin[0].find(" border=bsSingle icons=none "), std::string::npos) << printBin[0];
+}
+
 TEST_F(StartTest, AParameterBlockThatCannotBeReadShowsItsBoxAndTheStartGoesOn)
 {
     kvtest::SoftPlcProcess plc({"--db", "52=0"});

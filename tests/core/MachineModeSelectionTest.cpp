@@ -1,5 +1,6 @@
 #include "core/MachineModeSelection.h"
 
+#include "platform/vcl/Inspector.h"
 #include "platform/vcl/ScriptedDialogs.h"
 
 #include <QMainWindow>
@@ -40,6 +41,25 @@ TEST(MachineModeSelection, LaidOutAsDesigned)
         EXPECT_EQ(b.button->Width(), 153) << b.caption;
         EXPECT_EQ(b.button->Height(), 121) << b.caption;
     }
+}
+
+// The dialog's design table, control by control.
+TEST(MachineModeSelection, ItsTableIsTheDesignTable)
+{
+    TfrmMachineModeSelection form(nullptr);
+    const std::vector<AnsiString> design = {
+        "TfrmMachineModeSelection frmMachineModeSelection \"Machine Mode Selection\" 477,208 "
+        "462x280 border=bsSizeable icons=biSystemMenu font=\"MS Sans Serif\",-11 hidden",
+        "TLabel Label1 in frmMachineModeSelection 56,24 357x37 \"Machine Running Mode\" "
+        "font=\"MS Sans Serif\",-33,bold",
+        "TButton btnSort in frmMachineModeSelection 48,96 153x121 \"Sort\" "
+        "font=\"MS Sans Serif\",-33 tab=0",
+        "TButton btnTape in frmMachineModeSelection 248,96 153x121 \"Tape\" "
+        "font=\"MS Sans Serif\",-33 tab=1",
+    };
+    EXPECT_EQ(vcl::FormTable(form), design);
+    EXPECT_EQ(form.Font()->Size(), 8);
+    EXPECT_EQ(form.btnSort->Font()->Size(), 25);
 }
 
 // What the operator does in the dialog, and the answer the lot start reads afterwards.

@@ -1,9 +1,10 @@
 #include "ui/bins/DisplayBinsQty.h"
 
+#include "platform/vcl/Design.h"
+
 TfrmDisplayBinsQty* frmDisplayBinsQty = nullptr;
 
 TfrmDisplayBinsQty::TfrmDisplayBinsQty(vcl::TComponent* owner) : vcl::TForm(owner)
 {
-    setName("frmDisplayBinsQty");
-    setCaption("Machine Binning Information");
+    vcl::Build(*this, vcl::FormRow("frmDisplayBinsQty").Caption("Machine Binning Information"));
 }

@@ -1,9 +1,10 @@
 #include "ui/lot/AliasMapping.h"
 
+#include "platform/vcl/Design.h"
+
 TfrmAliasMapping* frmAliasMapping = nullptr;
 
 TfrmAliasMapping::TfrmAliasMapping(vcl::TComponent* owner) : vcl::TForm(owner)
 {
-    setName("frmAliasMapping");
-    setCaption("Alias Mapping");
+    vcl::Build(*this, vcl::FormRow("frmAliasMapping").Caption("Alias Mapping"));
 }

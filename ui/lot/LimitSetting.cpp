@@ -1,9 +1,10 @@
 #include "ui/lot/LimitSetting.h"
 
+#include "platform/vcl/Design.h"
+
 TfrmLimitSetting* frmLimitSetting = nullptr;
 
 TfrmLimitSetting::TfrmLimitSetting(vcl::TComponent* owner) : vcl::TForm(owner)
 {
-    setName("frmLimitSetting");
-    setCaption("Alert Limit");
+    vcl::Build(*this, vcl::FormRow("frmLimitSetting").Caption("Alert Limit"));
 }

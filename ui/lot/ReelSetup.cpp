@@ -1,9 +1,10 @@
 #include "ui/lot/ReelSetup.h"
 
+#include "platform/vcl/Design.h"
+
 TfrmReelSetup* frmReelSetup = nullptr;
 
 TfrmReelSetup::TfrmReelSetup(vcl::TComponent* owner) : vcl::TForm(owner)
 {
-    setName("frmReelSetup");
-    setCaption("Reel Infomation Setup");
+    vcl::Build(*this, vcl::FormRow("frmReelSetup").Caption("Reel Infomation Setup"));
 }

@@ -1,9 +1,10 @@
 #include "ui/lot/Shift.h"
 
+#include "platform/vcl/Design.h"
+
 TfrmShift* frmShift = nullptr;
 
 TfrmShift::TfrmShift(vcl::TComponent* owner) : vcl::TForm(owner)
 {
-    setName("frmShift");
-    setCaption("Shift Setup");
+    vcl::Build(*this, vcl::FormRow("frmShift").Caption("Shift Setup"));
 }

@@ -1,9 +1,10 @@
 #include "ui/lot/StartLot.h"
 
+#include "platform/vcl/Design.h"
+
 TfrmStartLot* frmStartLot = nullptr;
 
 TfrmStartLot::TfrmStartLot(vcl::TComponent* owner) : vcl::TForm(owner)
 {
-    setName("frmStartLot");
-    setCaption("Start Lot");
+    vcl::Build(*this, vcl::FormRow("frmStartLot").Caption("Start Lot"));
 }

@@ -1,9 +1,10 @@
 #include "ui/lot/ViewBinSetting.h"
 
+#include "platform/vcl/Design.h"
+
 TfrmViewBinSetting* frmViewBinSetting = nullptr;
 
 TfrmViewBinSetting::TfrmViewBinSetting(vcl::TComponent* owner) : vcl::TForm(owner)
 {
-    setName("frmViewBinSetting");
-    setCaption("Sub-chip Type Directory");
+    vcl::Build(*this, vcl::FormRow("frmViewBinSetting").Caption("Sub-chip Type Directory"));
 }

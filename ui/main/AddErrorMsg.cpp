@@ -1,9 +1,10 @@
 #include "ui/main/AddErrorMsg.h"
 
+#include "platform/vcl/Design.h"
+
 TTfrmAddErrorMsg* TfrmAddErrorMsg = nullptr;
 
 TTfrmAddErrorMsg::TTfrmAddErrorMsg(vcl::TComponent* owner) : vcl::TForm(owner)
 {
-    setName("TfrmAddErrorMsg");
-    setCaption("Add Error Message");
+    vcl::Build(*this, vcl::FormRow("TfrmAddErrorMsg").Caption("Add Error Message"));
 }

@@ -1,9 +1,10 @@
 #include "ui/main/EditCategory.h"
 
+#include "platform/vcl/Design.h"
+
 TTfrmEditCategory* TfrmEditCategory = nullptr;
 
 TTfrmEditCategory::TTfrmEditCategory(vcl::TComponent* owner) : vcl::TForm(owner)
 {
-    setName("TfrmEditCategory");
-    setCaption("Edit Category");
+    vcl::Build(*this, vcl::FormRow("TfrmEditCategory").Caption("Edit Category"));
 }

@@ -1,9 +1,10 @@
 #include "ui/main/EditErrorMsg.h"
 
+#include "platform/vcl/Design.h"
+
 TfrmEditErrorMsg* frmEditErrorMsg = nullptr;
 
 TfrmEditErrorMsg::TfrmEditErrorMsg(vcl::TComponent* owner) : vcl::TForm(owner)
 {
-    setName("frmEditErrorMsg");
-    setCaption("Edit Machine Error Messages");
+    vcl::Build(*this, vcl::FormRow("frmEditErrorMsg").Caption("Edit Machine Error Messages"));
 }

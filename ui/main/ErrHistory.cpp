@@ -1,9 +1,10 @@
 #include "ui/main/ErrHistory.h"
 
+#include "platform/vcl/Design.h"
+
 TfrmErrHistory* frmErrHistory = nullptr;
 
 TfrmErrHistory::TfrmErrHistory(vcl::TComponent* owner) : vcl::TForm(owner)
 {
-    setName("frmErrHistory");
-    setCaption("Err Message History");
+    vcl::Build(*this, vcl::FormRow("frmErrHistory").Caption("Err Message History"));
 }

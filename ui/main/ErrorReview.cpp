@@ -1,9 +1,10 @@
 #include "ui/main/ErrorReview.h"
 
+#include "platform/vcl/Design.h"
+
 TfrmErrorReview* frmErrorReview = nullptr;
 
 TfrmErrorReview::TfrmErrorReview(vcl::TComponent* owner) : vcl::TForm(owner)
 {
-    setName("frmErrorReview");
-    setCaption("Review Error Messages");
+    vcl::Build(*this, vcl::FormRow("frmErrorReview").Caption("Review Error Messages"));
 }

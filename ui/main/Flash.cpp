@@ -1,39 +1,38 @@
 #include "ui/main/Flash.h"
 
+#include "platform/vcl/Design.h"
+
 TfrmFlash* frmFlash = nullptr;
 
 TfrmFlash::TfrmFlash(vcl::TComponent* owner) : vcl::TForm(owner)
 {
-    setName("frmFlash");
-    setBorderStyle(vcl::bsNone);
-    setPosition(vcl::poScreenCenter);
-    setClientWidth(420);
-    setClientHeight(200);
-
-    Panel1 = new vcl::TPanel(this);
-    Panel1->setName("Panel1");
-    Panel1->setCaption("");
-    Panel1->setBevelOuter(vcl::bvLowered);
-    Panel1->SetBounds(0, 0, 420, 200);
-    Panel1->setColor(vcl::clNavy);
-
-    lblCompanyName = new vcl::TLabel(Panel1);
-    lblCompanyName->setName("lblCompanyName");
-    lblCompanyName->setAutoSize(false);
-    lblCompanyName->setAlignment(vcl::taCenter);
-    lblCompanyName->setCaption("VELMARKE  KAVRON");
-    lblCompanyName->Font()->setSize(18);
-    lblCompanyName->Font()->setStyle(vcl::fsBold);
-    lblCompanyName->Font()->setColor(vcl::clWhite);
-    lblCompanyName->SetBounds(10, 50, 400, 40);
-
-    ProgressBar1 = new vcl::TProgressBar(Panel1);
-    ProgressBar1->setName("ProgressBar1");
-    ProgressBar1->setMin(0);
-    ProgressBar1->setMax(100);
-    ProgressBar1->setStep(1);
-    ProgressBar1->setPosition(0);
-    ProgressBar1->SetBounds(20, 150, 380, 20);
+    using namespace vcl;
+    Build(*this,
+          FormRow("frmFlash")
+              .Caption("")
+              .BorderStyle(bsNone)
+              .Position(poScreenCenter)
+              .ClientSize(420, 200),
+          {
+              VCL_ROW(Panel1).Caption("").Color(clNavy).Align(alClient).Init(
+                  [](TPanel& p) { p.setBevelOuter(bvLowered); }),
+              VCL_ROW(lblCompanyName)
+                  .In("Panel1")
+                  .Caption("VELMARKE  KAVRON")
+                  .FontHeight(-24)
+                  .FontStyle(fsBold)
+                  .FontColor(clWhite)
+                  .AutoSize(false)
+                  .Alignment(taCenter)
+                  .Layout(tlCenter)
+                  .Bounds(10, 50, 400, 40),
+              VCL_ROW(ProgressBar1).In("Panel1").Bounds(20, 150, 380, 20).Init([](TProgressBar& b) {
+                  b.setMin(0);
+                  b.setMax(100);
+                  b.setStep(1);
+                  b.setPosition(0);
+              }),
+          });
 }
 
 // Visible from its creation, as designed.

@@ -14,11 +14,8 @@
 #include "plc/PLCUserSettings.h"
 #include "plc/PLCUserTimers.h"
 #include "plc/Retest.h"
+#include "platform/vcl/Design.h"
 #include "ui/main/Flash.h"
-
-#include <QBrush>
-#include <QColor>
-#include <QMdiArea>
 
 #include <filesystem>
 #include <system_error>
@@ -57,18 +54,6 @@ const StationMembers kStations[6] = {
      &G::TapeLengthTS6, &G::CTapeLengthTS6},
 };
 
-vcl::TLabel* MakeLabel(vcl::TWinControl* parent, const AnsiString& name, const AnsiString& caption,
-                       int left, int top, int width)
-{
-    auto* label = new vcl::TLabel(parent);
-    label->setName(name);
-    label->setAutoSize(false);
-    label->setCaption(caption);
-    label->Font()->setColor(vcl::clWhite);
-    label->SetBounds(left, top, width, 18);
-    return label;
-}
-
 }  // namespace
 
 TfrmMainForm::TfrmMainForm(vcl::TComponent* owner) : vcl::TForm(owner)
@@ -76,76 +61,129 @@ TfrmMainForm::TfrmMainForm(vcl::TComponent* owner) : vcl::TForm(owner)
     // The message table comes first: the settings groups report their failures with its texts.
     StringTable = std::make_unique<CStringTable>();
 
-    setName("frmMainForm");
-    setCaption(" ");
-    setFormStyle(vcl::fsMDIForm);
-    setBorderStyle(vcl::bsSingle);
-    setPosition(vcl::poDesktopCenter);
-    setColor(vcl::clNavy);
-    // The frame's colour shows behind the child windows too.
-    MdiArea()->setBackground(QBrush(QColor(0, 0, 128)));
-    Font()->setName("Arial");
-    Font()->setSize(10);
-    // Designed maximised; without a window manager the size is all that says so.
-    SetBounds(0, 0, vcl::Screen->Width(), vcl::Screen->Height());
-    setWindowState(vcl::wsMaximized);
+    using namespace vcl;
+    // The texts of the user panel.
+    const Style userText = Style().FontColor(clWhite).AutoSize(false);
+    // The station panels sit side by side in the lower strip.
+    const auto stationLeft = [](TPanel& p, int n) { p.setLeft(1 + (n - 1) * 96); };
+    Build(
+        *this,
+        // Designed maximised; without a window manager the size is all that says so.
+        FormRow("frmMainForm")
+            .Caption(" ")
+            .FormStyle(fsMDIForm)
+            .BorderStyle(bsSingle)
+            .BorderIcons(biMaximize)
+            .Position(poDesktopCenter)
+            .Color(clNavy)
+            .Font("Arial", -13)
+            .Bounds(0, 0, Screen->Width(), Screen->Height())
+            .WindowState(wsMaximized),
+        {
+            VCL_ROW(sysMasterTimer)
+                .Enabled(false)
+                .Init([](TTimer& t) { t.setInterval(1000); })
+                .On(&TTimer::OnTimer, &TfrmMainForm::sysMasterTimerTimer),
+            VCL_ROW(pnlUser).Caption("").Color(clNavy).Bounds(8, 8, 420, 100),
+            VCL_ROW_OF(TLabel, "lblLotNo")
+                .In("pnlUser")
+                .Like(userText)
+                .Caption("Lot No :")
+                .Bounds(8, 8, 100, 18),
+            VCL_ROW(txtLotNo).In("pnlUser").Like(userText).Caption(" ").Bounds(110, 8, 300, 18),
+            VCL_ROW_OF(TLabel, "lblStaffID")
+                .In("pnlUser")
+                .Like(userText)
+                .Caption("Staff ID :")
+                .Bounds(8, 30, 100, 18),
+            VCL_ROW(txtStaffID).In("pnlUser").Like(userText).Caption(" ").Bounds(110, 30, 300, 18),
+            VCL_ROW_OF(TLabel, "lblTimeStamp")
+                .In("pnlUser")
+                .Like(userText)
+                .Caption("Time Stamp :")
+                .Bounds(8, 52, 100, 18),
+            VCL_ROW(txtTimeStamp)
+                .In("pnlUser")
+                .Like(userText)
+                .Caption(" ")
+                .Bounds(110, 52, 300, 18),
+            VCL_ROW_OF(TLabel, "lblProduct")
+                .In("pnlUser")
+                .Like(userText)
+                .Caption("Product :")
+                .Bounds(8, 74, 100, 18),
+            VCL_ROW(txtProduct).In("pnlUser").Like(userText).Caption(" ").Bounds(110, 74, 300, 18),
 
-    sysMasterTimer = new vcl::TTimer(this);
-    sysMasterTimer->setName("sysMasterTimer");
-    sysMasterTimer->setEnabled(false);
-    sysMasterTimer->setInterval(1000);
-    sysMasterTimer->OnTimer = vcl::Bind(this, &TfrmMainForm::sysMasterTimerTimer);
-
-    BuildUserPanel();
+            VCL_ROW(Panel1).Caption("").Align(alBottom).Bounds(0, 0, 800, 117),
+            VCL_ROWS(pnlTape, "pnlTape#", 1, 6)
+                .In("Panel1")
+                .Caption("")
+                .ShowHint(true)
+                .Bounds(1, 1, 95, 115)
+                .Visible(false)
+                .Init(stationLeft),
+            VCL_ROWS(btnTape, "btnTape#", 1, 6)
+                .In("pnlTape#")
+                .Caption("#")
+                .Hint("Manually activate scanner no #")
+                .Bounds(2, 2, 23, 30),
+            VCL_ROWS(lblTapeQtyTaped, "lblTape#QtyTaped", 1, 6)
+                .In("pnlTape#")
+                .Hint("Tape# Quantity Taped")
+                .AutoSize(false)
+                .Bounds(27, 2, 66, 15),
+            VCL_ROWS(lblEmptyPocketTP, "lblEmptyPocketTP#", 1, 6)
+                .In("pnlTape#")
+                .Hint("Tape # Empty Pocket Count")
+                .AutoSize(false)
+                .Bounds(27, 19, 66, 15),
+            VCL_ROWS(lblTapingBottomOrientation, "lblTapingBottomOrientation#", 1, 6)
+                .In("pnlTape#")
+                .Hint("Tape # Bottom Orientation Pocket")
+                .AutoSize(false)
+                .Bounds(27, 36, 66, 15)
+                .Visible(false),
+            VCL_ROWS(ctlBevelTape, "ctlBevelTape#", 1, 5)
+                .In("pnlTape#")
+                .Caption("")
+                .Bounds(2, 35, 91, 2)
+                .Init([](TPanel& p) { p.setBevelOuter(bvLowered); }),
+            VCL_ROW(Bevel2).In("pnlTape6").Caption("").Bounds(2, 35, 91, 2).Init([](TPanel& p) {
+                p.setBevelOuter(bvLowered);
+            }),
+            VCL_ROWS(lblTapeBauNo, "lblTape#BauNo", 1, 6)
+                .In("pnlTape#")
+                .Hint("Tape# Product's Bau No.")
+                .AutoSize(false)
+                .Bounds(2, 39, 91, 18),
+            VCL_ROWS(lblTapeGroup, "lblTape#Group", 1, 6)
+                .In("pnlTape#")
+                .Hint("Tape# Product's Group No")
+                .AutoSize(false)
+                .Bounds(2, 57, 91, 18),
+            VCL_ROWS(lblTapeLengthTS, "lblTapeLengthTS#", 1, 6)
+                .In("pnlTape#")
+                .Hint("Balanced uncoiling tape's length for Tape Station No # (Estimation)")
+                .AutoSize(false)
+                .Bounds(2, 75, 45, 18),
+            VCL_ROWS(lblTapeQty, "lblTape#Qty", 1, 6)
+                .In("pnlTape#")
+                .Hint("Tape# Product Required Quantity")
+                .AutoSize(false)
+                .Bounds(48, 75, 45, 18),
+            VCL_ROWS(lblCTBalQtyTS, "lblCTBalQtyTS#", 1, 6)
+                .In("pnlTape#")
+                .Hint("Balanced uncoiling cover tape's length for Tape Station No # "
+                      "(Estimation)")
+                .AutoSize(false)
+                .Bounds(2, 95, 91, 18),
+        });
 }
 
 TfrmMainForm::~TfrmMainForm()
 {
     // A window deleted without its OnDestroy (a test's plain delete) still frees what it owns.
     FreeOwnedObjects();
-}
-
-void TfrmMainForm::BuildUserPanel()
-{
-    pnlUser = new vcl::TPanel(this);
-    pnlUser->setName("pnlUser");
-    pnlUser->setCaption("");
-    pnlUser->setColor(vcl::clNavy);
-    pnlUser->SetBounds(8, 8, 1000, 190);
-
-    const struct {
-        vcl::TLabel* TfrmMainForm::*field;
-        const char* name;
-        const char* title;
-    } userFields[] = {
-        {&TfrmMainForm::txtLotNo, "txtLotNo", "Lot No :"},
-        {&TfrmMainForm::txtStaffID, "txtStaffID", "Staff ID :"},
-        {&TfrmMainForm::txtTimeStamp, "txtTimeStamp", "Time Stamp :"},
-        {&TfrmMainForm::txtProduct, "txtProduct", "Product :"},
-    };
-    int top = 8;
-    for (const auto& f : userFields) {
-        MakeLabel(pnlUser, AnsiString("lbl") + (f.name + 3), f.title, 8, top, 100);
-        this->*f.field = MakeLabel(pnlUser, f.name, " ", 110, top, 300);
-        top += 22;
-    }
-
-    for (int i = 0; i < 6; ++i) {
-        const AnsiString n = IntToStr(i + 1);
-        TapeStationPanel& s = TapeStation[size_t(i)];
-        s.Panel = new vcl::TPanel(pnlUser);
-        s.Panel->setName("pnlTapeStation" + n);
-        s.Panel->setCaption("");
-        s.Panel->setColor(vcl::clNavy);
-        s.Panel->SetBounds(8 + i * 164, 100, 160, 84);
-        MakeLabel(s.Panel, "lblTapeStation" + n, "Tape Station " + n, 4, 2, 150);
-        s.BauNo = MakeLabel(s.Panel, "lblTape" + n + "BauNo", " ", 4, 18, 150);
-        s.Group = MakeLabel(s.Panel, "lblTape" + n + "Group", " ", 4, 34, 74);
-        s.Qty = MakeLabel(s.Panel, "lblTape" + n + "Qty", " ", 80, 34, 74);
-        s.QtyTaped = MakeLabel(s.Panel, "lblTape" + n + "QtyTaped", "0", 4, 50, 74);
-        s.TapeLength = MakeLabel(s.Panel, "lblTapeLengthTS" + n, "0", 80, 50, 74);
-        s.CTBalQty = MakeLabel(s.Panel, "lblCTBalQtyTS" + n, "0", 4, 66, 150);
-    }
 }
 
 void TfrmMainForm::FormCreate(vcl::TObject*)
@@ -194,15 +232,14 @@ void TfrmMainForm::ShowLastLot()
     txtStaffID->setCaption(GlobalVar->StaffID);
     txtTimeStamp->setCaption(GlobalVar->TimeStamp);
     txtProduct->setCaption(GlobalVar->ChipType);
-    for (size_t i = 0; i < TapeStation.size(); ++i) {
+    for (size_t i = 0; i < 6; ++i) {
         const StationMembers& m = kStations[i];
-        TapeStationPanel& s = TapeStation[i];
-        s.BauNo->setCaption((*GlobalVar).*m.ScanLotNo);
-        s.Group->setCaption((*GlobalVar).*m.ScanGroup);
-        s.QtyTaped->setCaption((*GlobalVar).*m.DisplayTapeQty);
-        s.Qty->setCaption((*GlobalVar).*m.ScanQty);
-        s.TapeLength->setCaption(IntToStr((*GlobalVar).*m.TapeLength));
-        s.CTBalQty->setCaption(IntToStr((*GlobalVar).*m.CTapeLength));
+        lblTapeBauNo[i]->setCaption((*GlobalVar).*m.ScanLotNo);
+        lblTapeGroup[i]->setCaption((*GlobalVar).*m.ScanGroup);
+        lblTapeQtyTaped[i]->setCaption((*GlobalVar).*m.DisplayTapeQty);
+        lblTapeQty[i]->setCaption((*GlobalVar).*m.ScanQty);
+        lblTapeLengthTS[i]->setCaption(IntToStr((*GlobalVar).*m.TapeLength));
+        lblCTBalQtyTS[i]->setCaption(IntToStr((*GlobalVar).*m.CTapeLength));
     }
 }
 

@@ -34,18 +34,6 @@ public:
     explicit TfrmMainForm(vcl::TComponent* owner);
     ~TfrmMainForm() override;
 
-    // The labels of one tape station's panel; their design names carry the station's number
-    // ("lblTape3BauNo", "lblTapeLengthTS3").
-    struct TapeStationPanel {
-        vcl::TPanel* Panel = nullptr;
-        vcl::TLabel* BauNo = nullptr;       // lblTape<n>BauNo: the scanned lot number
-        vcl::TLabel* Group = nullptr;       // lblTape<n>Group
-        vcl::TLabel* QtyTaped = nullptr;    // lblTape<n>QtyTaped
-        vcl::TLabel* Qty = nullptr;         // lblTape<n>Qty: the reel quantity
-        vcl::TLabel* TapeLength = nullptr;  // lblTapeLengthTS<n>
-        vcl::TLabel* CTBalQty = nullptr;    // lblCTBalQtyTS<n>
-    };
-
     AnsiString VersionText = "5.4.1.01N10.25 ZN";
     AnsiString FullVersionText = "5.4.1.01N10.25.0.2 ZN";
     AnsiString StartDirectory;  // the working directory at construction
@@ -64,7 +52,24 @@ public:
     vcl::TLabel* txtStaffID;
     vcl::TLabel* txtTimeStamp;
     vcl::TLabel* txtProduct;
-    std::array<TapeStationPanel, 6> TapeStation;  // stations 1 to 6
+
+    // The lower strip and its six tape-station panels, hidden until the machine-data setup
+    // shows a station's. Each array holds stations 1 to 6; the design names carry the digit
+    // ("pnlTape3", "lblTape3BauNo", "lblTapeLengthTS3"). The station-6 bevel is named Bevel2.
+    using Station = std::array<vcl::TLabel*, 6>;
+    vcl::TPanel* Panel1;
+    std::array<vcl::TPanel*, 6> pnlTape;
+    std::array<vcl::TButton*, 6> btnTape;      // "1" to "6": a manual reel-label scan
+    Station lblTapeQtyTaped;                   // lblTape<n>QtyTaped
+    Station lblEmptyPocketTP;                  // lblEmptyPocketTP<n>
+    Station lblTapingBottomOrientation;        // lblTapingBottomOrientation<n>, hidden at start
+    std::array<vcl::TPanel*, 5> ctlBevelTape;  // ctlBevelTape1 to ctlBevelTape5
+    vcl::TPanel* Bevel2;                       // the bevel of station 6
+    Station lblTapeBauNo;                      // lblTape<n>BauNo: the scanned lot number
+    Station lblTapeGroup;                      // lblTape<n>Group
+    Station lblTapeLengthTS;                   // lblTapeLengthTS<n>: carrier tape left
+    Station lblTapeQty;                        // lblTape<n>Qty: the reel quantity
+    Station lblCTBalQtyTS;                     // lblCTBalQtyTS<n>: cover tape left
 
     // Owned process-wide objects, reached by every window through frmMainForm.
     std::unique_ptr<CStringTable> StringTable;
@@ -89,7 +94,6 @@ public:
 
 private:
     void CreateOwnedObjects();
-    void BuildUserPanel();
     void ShowLastLot();
     void BuildOwnedObjects();
     void FreeOwnedObjects();

@@ -1,9 +1,10 @@
 #include "ui/manual/ManualMode.h"
 
+#include "platform/vcl/Design.h"
+
 TfrmManualMode* frmManualMode = nullptr;
 
 TfrmManualMode::TfrmManualMode(vcl::TComponent* owner) : vcl::TForm(owner)
 {
-    setName("frmManualMode");
-    setCaption("Manual mode");
+    vcl::Build(*this, vcl::FormRow("frmManualMode").Caption("Manual mode"));
 }

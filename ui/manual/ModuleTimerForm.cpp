@@ -1,9 +1,10 @@
 #include "ui/manual/ModuleTimerForm.h"
 
+#include "platform/vcl/Design.h"
+
 TfrmModuleTimer* frmModuleTimer = nullptr;
 
 TfrmModuleTimer::TfrmModuleTimer(vcl::TComponent* owner) : vcl::TForm(owner)
 {
-    setName("frmModuleTimer");
-    setCaption("Module Timer");
+    vcl::Build(*this, vcl::FormRow("frmModuleTimer").Caption("Module Timer"));
 }

@@ -1,9 +1,10 @@
 #include "ui/manual/PLCDBList.h"
 
+#include "platform/vcl/Design.h"
+
 TfrmPLCDBList* frmPLCDBList = nullptr;
 
 TfrmPLCDBList::TfrmPLCDBList(vcl::TComponent* owner) : vcl::TForm(owner)
 {
-    setName("frmPLCDBList");
-    setCaption("PLC Data Block List");
+    vcl::Build(*this, vcl::FormRow("frmPLCDBList").Caption("PLC Data Block List"));
 }

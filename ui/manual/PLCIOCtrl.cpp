@@ -1,9 +1,10 @@
 #include "ui/manual/PLCIOCtrl.h"
 
+#include "platform/vcl/Design.h"
+
 TfrmPLCIOCtrl* frmPLCIOCtrl = nullptr;
 
 TfrmPLCIOCtrl::TfrmPLCIOCtrl(vcl::TComponent* owner) : vcl::TForm(owner)
 {
-    setName("frmPLCIOCtrl");
-    setCaption("PLC IO Monitor");
+    vcl::Build(*this, vcl::FormRow("frmPLCIOCtrl").Caption("PLC IO Monitor"));
 }

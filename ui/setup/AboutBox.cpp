@@ -1,9 +1,10 @@
 #include "ui/setup/AboutBox.h"
 
+#include "platform/vcl/Design.h"
+
 TfrmAboutBox* frmAboutBox = nullptr;
 
 TfrmAboutBox::TfrmAboutBox(vcl::TComponent* owner) : vcl::TForm(owner)
 {
-    setName("frmAboutBox");
-    setCaption("About");
+    vcl::Build(*this, vcl::FormRow("frmAboutBox").Caption("About"));
 }

@@ -1,9 +1,11 @@
 #include "ui/setup/ApplicationAccessLevel.h"
 
+#include "platform/vcl/Design.h"
+
 TfrmApplicationAccessLevel* frmApplicationAccessLevel = nullptr;
 
 TfrmApplicationAccessLevel::TfrmApplicationAccessLevel(vcl::TComponent* owner) : vcl::TForm(owner)
 {
-    setName("frmApplicationAccessLevel");
-    setCaption("Application Access Level Setup");
+    vcl::Build(*this,
+               vcl::FormRow("frmApplicationAccessLevel").Caption("Application Access Level Setup"));
 }

@@ -1,9 +1,10 @@
 #include "ui/setup/ConfirmSelection.h"
 
+#include "platform/vcl/Design.h"
+
 TfrmConfirmSelection* frmConfirmSelection = nullptr;
 
 TfrmConfirmSelection::TfrmConfirmSelection(vcl::TComponent* owner) : vcl::TForm(owner)
 {
-    setName("frmConfirmSelection");
-    setCaption("Confirm Selection");
+    vcl::Build(*this, vcl::FormRow("frmConfirmSelection").Caption("Confirm Selection"));
 }

@@ -1,9 +1,10 @@
 #include "ui/setup/EditPassword.h"
 
+#include "platform/vcl/Design.h"
+
 TfrmEditPassword* frmEditPassword = nullptr;
 
 TfrmEditPassword::TfrmEditPassword(vcl::TComponent* owner) : vcl::TForm(owner)
 {
-    setName("frmEditPassword");
-    setCaption("Edit System Password");
+    vcl::Build(*this, vcl::FormRow("frmEditPassword").Caption("Edit System Password"));
 }

@@ -1,9 +1,10 @@
 #include "ui/setup/MachineDataSetup.h"
 
+#include "platform/vcl/Design.h"
+
 TfrmMachineDataSetup* frmMachineDataSetup = nullptr;
 
 TfrmMachineDataSetup::TfrmMachineDataSetup(vcl::TComponent* owner) : vcl::TForm(owner)
 {
-    setName("frmMachineDataSetup");
-    setCaption("Machine Setup");
+    vcl::Build(*this, vcl::FormRow("frmMachineDataSetup").Caption("Machine Setup"));
 }

@@ -1,9 +1,10 @@
 #include "ui/setup/ModuleSetupForm.h"
 
+#include "platform/vcl/Design.h"
+
 TfrmModuleSetupForm* frmModuleSetupForm = nullptr;
 
 TfrmModuleSetupForm::TfrmModuleSetupForm(vcl::TComponent* owner) : vcl::TForm(owner)
 {
-    setName("frmModuleSetupForm");
-    setCaption("Module Setup");
+    vcl::Build(*this, vcl::FormRow("frmModuleSetupForm").Caption("Module Setup"));
 }

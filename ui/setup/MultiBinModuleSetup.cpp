@@ -1,9 +1,10 @@
 #include "ui/setup/MultiBinModuleSetup.h"
 
+#include "platform/vcl/Design.h"
+
 TfrmMultiBinModuleSetup* frmMultiBinModuleSetup = nullptr;
 
 TfrmMultiBinModuleSetup::TfrmMultiBinModuleSetup(vcl::TComponent* owner) : vcl::TForm(owner)
 {
-    setName("frmMultiBinModuleSetup");
-    setCaption("Multi Bin Module Setup");
+    vcl::Build(*this, vcl::FormRow("frmMultiBinModuleSetup").Caption("Multi Bin Module Setup"));
 }

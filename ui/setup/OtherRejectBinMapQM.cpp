@@ -1,9 +1,10 @@
 #include "ui/setup/OtherRejectBinMapQM.h"
 
+#include "platform/vcl/Design.h"
+
 TfrmOtherRejectBinMapQM* frmOtherRejectBinMapQM = nullptr;
 
 TfrmOtherRejectBinMapQM::TfrmOtherRejectBinMapQM(vcl::TComponent* owner) : vcl::TForm(owner)
 {
-    setName("frmOtherRejectBinMapQM");
-    setCaption("Other Reject Bin Map");
+    vcl::Build(*this, vcl::FormRow("frmOtherRejectBinMapQM").Caption("Other Reject Bin Map"));
 }

@@ -1,9 +1,10 @@
 #include "ui/setup/PLCUserSettings.h"
 
+#include "platform/vcl/Design.h"
+
 TfrmPLCUserSettings* frmPLCUserSettings = nullptr;
 
 TfrmPLCUserSettings::TfrmPLCUserSettings(vcl::TComponent* owner) : vcl::TForm(owner)
 {
-    setName("frmPLCUserSettings");
-    setCaption("PLC User Settings");
+    vcl::Build(*this, vcl::FormRow("frmPLCUserSettings").Caption("PLC User Settings"));
 }

@@ -1,9 +1,10 @@
 #include "ui/setup/Password.h"
 
+#include "platform/vcl/Design.h"
+
 TfrmPassword* frmPassword = nullptr;
 
 TfrmPassword::TfrmPassword(vcl::TComponent* owner) : vcl::TForm(owner)
 {
-    setName("frmPassword");
-    setCaption("Password");
+    vcl::Build(*this, vcl::FormRow("frmPassword").Caption("Password"));
 }

@@ -1,9 +1,10 @@
 #include "ui/setup/PasswordDlgChange.h"
 
+#include "platform/vcl/Design.h"
+
 TfrmPasswordDlgChange* frmPasswordDlgChange = nullptr;
 
 TfrmPasswordDlgChange::TfrmPasswordDlgChange(vcl::TComponent* owner) : vcl::TForm(owner)
 {
-    setName("frmPasswordDlgChange");
-    setCaption("Change Password");
+    vcl::Build(*this, vcl::FormRow("frmPasswordDlgChange").Caption("Change Password"));
 }

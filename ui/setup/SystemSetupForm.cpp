@@ -1,9 +1,10 @@
 #include "ui/setup/SystemSetupForm.h"
 
+#include "platform/vcl/Design.h"
+
 TfrmSystemSetupForm* frmSystemSetupForm = nullptr;
 
 TfrmSystemSetupForm::TfrmSystemSetupForm(vcl::TComponent* owner) : vcl::TForm(owner)
 {
-    setName("frmSystemSetupForm");
-    setCaption("System Setup");
+    vcl::Build(*this, vcl::FormRow("frmSystemSetupForm").Caption("System Setup"));
 }

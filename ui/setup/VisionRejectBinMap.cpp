@@ -1,9 +1,10 @@
 #include "ui/setup/VisionRejectBinMap.h"
 
+#include "platform/vcl/Design.h"
+
 TfrmVisionRejectBinMap* frmVisionRejectBinMap = nullptr;
 
 TfrmVisionRejectBinMap::TfrmVisionRejectBinMap(vcl::TComponent* owner) : vcl::TForm(owner)
 {
-    setName("frmVisionRejectBinMap");
-    setCaption("Vision Reject Bin Map");
+    vcl::Build(*this, vcl::FormRow("frmVisionRejectBinMap").Caption("Vision Reject Bin Map"));
 }

@@ -4,6 +4,7 @@
 #include "core/StringTable.h"
 #include "platform/plc32/Image.h"
 #include "platform/plc32/TestHooks.h"
+#include "platform/vcl/Inspector.h"
 #include "plc/PCPLC.h"
 #include "plc/PLCUserSettings.h"
 #include "sim/softplc/Config.h"
@@ -13,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <QMainWindow>
+#include <QMdiArea>
 
 #include <string>
 #include <vector>
@@ -143,9 +145,9 @@ TEST_F(MainFormTest, ShowsTheLastLotOfTheStoredSettings)
     EXPECT_EQ(form.txtLotNo->Caption(), "LOT-4711");
     EXPECT_EQ(form.txtStaffID->Caption(), "1234");
     EXPECT_EQ(form.txtProduct->Caption(), "SOT23");
-    EXPECT_EQ(form.TapeStation[2].BauNo->Caption(), "BAU-3");
-    EXPECT_EQ(form.TapeStation[2].Qty->Caption(), "2500");
-    EXPECT_EQ(form.TapeStation[2].TapeLength->Caption(), "1200");
+    EXPECT_EQ(form.lblTapeBauNo[2]->Caption(), "BAU-3");
+    EXPECT_EQ(form.lblTapeQty[2]->Caption(), "2500");
+    EXPECT_EQ(form.lblTapeLengthTS[2]->Caption(), "1200");
     ExpectLastLotShown(form);
 }
 
@@ -216,6 +218,105 @@ TEST(Flash, BorderlessCentredAndVisibleFromItsCreation)
     for (int i = 0; i < 25; ++i) flash.ProgressBar1->StepBy(5);
     EXPECT_EQ(flash.ProgressBar1->Position(), 100);
     flash.Hide();
+}
+
+// The frame as designed: MDI frame, single border with only the maximise button, navy, Arial -13,
+// caption " " until its creation sets it; the lower strip along the bottom edge, the MDI client
+// above it, in the frame's colour.
+TEST_F(MainFormTest, TheFrameIsItsDesignTable)
+{
+    TfrmMainForm form(nullptr);
+    const std::vector<AnsiString> table = vcl::FormTable(form);
+    ASSERT_FALSE(table.empty());
+    EXPECT_EQ(table[0], "TfrmMainForm frmMainForm \" \" 0,0 " +
+                            std::to_string(vcl::Screen->Width()) + "x" +
+                            std::to_string(vcl::Screen->Height()) +
+                            " border=bsSingle icons=biMaximize font=\"Arial\",-13 hidden");
+    EXPECT_EQ(form.Position(), vcl::poDesktopCenter);
+    EXPECT_EQ(form.WindowState(), vcl::wsMaximized);
+    EXPECT_EQ(form.Color(), vcl::clNavy);
+    EXPECT_EQ(form.MdiArea()->background().color(), QColor(0, 0, 128));
+    const Qt::WindowFlags flags = form.Window()->windowFlags();
+    EXPECT_FALSE(flags.testFlag(Qt::WindowCloseButtonHint));
+    EXPECT_FALSE(flags.testFlag(Qt::WindowMinimizeButtonHint));
+
+    EXPECT_EQ(form.Panel1->Align(), vcl::alBottom);
+    EXPECT_EQ(form.Panel1->Height(), 117);
+    EXPECT_EQ(form.Panel1->Width(), form.ClientWidth());
+    EXPECT_EQ(form.Panel1->Top(), form.ClientHeight() - 117);
+    EXPECT_EQ(form.MdiArea()->geometry(),
+              QRect(0, 0, form.ClientWidth(), form.ClientHeight() - 117));
+}
+
+// The six tape-station panels, written out from the one design table of station 1 with each
+// station's digit in every name and hint; station 6's bevel is named Bevel2.
+TEST_F(MainFormTest, TheTapeStationPanelsAreTheirDesignTable)
+{
+    TfrmMainForm form(nullptr);
+    std::vector<AnsiString> design;
+    for (int n = 1; n <= 6; ++n) {
+        const std::string d = std::to_string(n);
+        const std::string in = " in pnlTape" + d + " ";
+        const auto text = [&](const std::string& name, const char* place, const std::string& hint) {
+            return "TLabel " + name + in + place + " \"\" hint=\"" + hint + "\"";
+        };
+        design.push_back("TPanel pnlTape" + d + " in Panel1 " + std::to_string(1 + (n - 1) * 96) +
+                         ",1 95x115 \"\" hidden");
+        design.push_back("TButton btnTape" + d + in + "2,2 23x30 \"" + d +
+                         "\" hint=\"Manually activate scanner no " + d + "\" tab=0");
+        design.push_back(
+            text("lblTape" + d + "QtyTaped", "27,2 66x15", "Tape" + d + " Quantity Taped"));
+        design.push_back(
+            text("lblEmptyPocketTP" + d, "27,19 66x15", "Tape " + d + " Empty Pocket Count"));
+        design.push_back(text("lblTapingBottomOrientation" + d, "27,36 66x15",
+                              "Tape " + d + " Bottom Orientation Pocket") +
+                         " hidden");
+        design.push_back("TPanel " + (n == 6 ? std::string("Bevel2") : "ctlBevelTape" + d) + in +
+                         "2,35 91x2 \"\"");
+        design.push_back(
+            text("lblTape" + d + "BauNo", "2,39 91x18", "Tape" + d + " Product's Bau No."));
+        design.push_back(
+            text("lblTape" + d + "Group", "2,57 91x18", "Tape" + d + " Product's Group No"));
+        design.push_back(
+            text("lblTapeLengthTS" + d, "2,75 45x18",
+                 "Balanced uncoiling tape's length for Tape Station No " + d + " (Estimation)"));
+        design.push_back(
+            text("lblTape" + d + "Qty", "48,75 45x18", "Tape" + d + " Product Required Quantity"));
+        design.push_back(text(
+            "lblCTBalQtyTS" + d, "2,95 91x18",
+            "Balanced uncoiling cover tape's length for Tape Station No " + d + " (Estimation)"));
+    }
+    std::vector<AnsiString> stations;
+    for (const AnsiString& line : vcl::FormTable(form)) {
+        if (line.find(" in pnlTape") != AnsiString::npos || line.rfind("TPanel pnlTape", 0) == 0) {
+            stations.push_back(line);
+        }
+    }
+    EXPECT_EQ(stations, design);
+    for (size_t i = 0; i < 6; ++i) {
+        EXPECT_TRUE(form.pnlTape[i]->ShowHint()) << i;
+        EXPECT_EQ(form.btnTape[i]->Parent(), form.pnlTape[i]) << i;
+    }
+}
+
+TEST(Flash, ItsTableIsTheDesignTable)
+{
+    TfrmFlash flash(nullptr);
+    const std::vector<AnsiString> table = vcl::FormTable(flash);
+    ASSERT_EQ(table.size(), 4u);
+    EXPECT_EQ(table[0],
+              "TfrmFlash frmFlash \"\" " + std::to_string(flash.Left()) + "," +
+                  std::to_string(flash.Top()) +
+                  " 420x200 border=bsNone icons=biSystemMenu,biMinimize,biMaximize hidden");
+    EXPECT_EQ(table[1], "TPanel Panel1 in frmFlash 0,0 420x200 \"\"");
+    EXPECT_EQ(table[2],
+              "TLabel lblCompanyName in Panel1 10,50 400x40 \"VELMARKE  KAVRON\" font=\"" +
+                  flash.lblCompanyName->Font()->Name() + "\",-24,bold");
+    EXPECT_EQ(table[3], "TProgressBar ProgressBar1 in Panel1 20,150 380x20 \"\"");
+    EXPECT_EQ(flash.Panel1->BevelOuter(), vcl::bvLowered);
+    EXPECT_EQ(flash.Panel1->Align(), vcl::alClient);
+    EXPECT_EQ(flash.lblCompanyName->Alignment(), vcl::taCenter);
+    EXPECT_EQ(flash.ProgressBar1->Step(), 1);
 }
 
 }  // namespace
