@@ -2,7 +2,7 @@
 #include "platform/vcl/Forms.h"
 
 // The vision window, owner of the two vision links. Created once at start-up and kept for the whole
-// run; for now it holds only what the start needs of it: its name and caption.
+// run. It is the form itself: its design name and caption, without controls or behaviour.
 class TfrmVision : public vcl::TForm {
 public:
     explicit TfrmVision(vcl::TComponent* owner);

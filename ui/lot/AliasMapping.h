@@ -1,8 +1,8 @@
 #pragma once
 #include "platform/vcl/Forms.h"
 
-// The alias mapping editor. Created once at start-up and kept for the whole run; for now it holds
-// only what the start needs of it: its name and caption.
+// The alias mapping editor. Created once at start-up and kept for the whole run. It is the form
+// itself: its design name and caption, without controls or behaviour.
 class TfrmAliasMapping : public vcl::TForm {
 public:
     explicit TfrmAliasMapping(vcl::TComponent* owner);
