@@ -1,9 +1,9 @@
 #pragma once
-#include "platform/rtl/Exceptions.h"
 #include "platform/vcl/Classes.h"
 #include "platform/vcl/UITypes.h"
 
 #include <memory>
+#include <stdexcept>
 
 class QImage;
 class QPainter;
@@ -33,9 +33,9 @@ struct TRect {
 
 inline TRect Rect(int left, int top, int right, int bottom) { return {left, top, right, bottom}; }
 
-class EInvalidGraphic : public Exception {
+class EInvalidGraphic : public std::runtime_error {
 public:
-    using Exception::Exception;
+    using std::runtime_error::runtime_error;
 };
 
 enum TBrushStyle {
