@@ -49,7 +49,7 @@ void TBevel::Paint(QPainter& p)
     const QColor light = detail::ToQColor(clBtnHighlight);
     const QColor& c1 = style_ == bsLowered ? shadow : light;
     const QColor& c2 = style_ == bsLowered ? light : shadow;
-    const QRect r = Widget()->rect().adjusted(0, 0, -1, -1);
+    const QRect r = Widget()->rect();
     switch (shape_) {
         case bsBox:
             Frame3D(p, r, c1, c2);

@@ -25,7 +25,7 @@ void TSplitter::setBeveled(bool on)
 void TSplitter::Paint(QPainter& p)
 {
     if (!beveled_) return;
-    const QRect r = Widget()->rect().adjusted(0, 0, -1, -1);
+    const QRect r = Widget()->rect();
     p.setPen(detail::ToQColor(clBtnHighlight));
     p.drawLine(r.topLeft(), Vertical() ? r.bottomLeft() : r.topRight());
     p.setPen(detail::ToQColor(clBtnShadow));
