@@ -122,11 +122,18 @@ void TDateTimePicker::ApplyFormat()
 AnsiString TDateTimePicker::QtFormatOf(const AnsiString& format)
 {
     AnsiString out;
+    AnsiString letters;  // letters the picker shows as they are but Qt would read as fields
+    auto flush = [&] {
+        if (letters.empty()) return;
+        out += '\'' + letters + '\'';
+        letters.clear();
+    };
     size_t i = 0;
     while (i < format.size()) {
         const char c = format[i];
         if (c == '\'') {
             // Quoted text, '' being a quote, is the same in both.
+            flush();
             const size_t end = format.find('\'', i + 1);
             const size_t stop = end == AnsiString::npos ? format.size() : end + 1;
             out.append(format, i, stop - i);
@@ -136,20 +143,23 @@ AnsiString TDateTimePicker::QtFormatOf(const AnsiString& format)
         }
         size_t run = 1;
         while (i + run < format.size() && format[i + run] == c) ++run;
+        i += run;
+        if (!IsPatternLetter(c) && ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'))) {
+            letters.append(run, c);
+            continue;
+        }
+        flush();
         if (c == 'y') {
             out += run >= 3 ? "yyyy" : "yy";
         } else if (c == 't') {
             out += "AP";
         } else if (IsPatternLetter(c)) {
             out.append(std::min<size_t>(run, c == 'd' || c == 'M' ? 4 : 2), c);
-        } else if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z')) {
-            // A letter the picker shows as it is but Qt would read as a field.
-            out += '\'' + AnsiString(run, c) + '\'';
         } else {
             out.append(run, c);
         }
-        i += run;
     }
+    flush();
     return out;
 }
 

@@ -1,0 +1,135 @@
+#include "platform/rtl/Files.h"
+#include "platform/vcl/ComCtrls.h"
+#include "platform/vcl/Forms.h"
+#include "tests/support/TestHome.h"
+
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QTextEdit>
+
+#include <filesystem>
+#include <string>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace vcl;
+
+// A log as the forms write one: each line in the colour set just before it.
+void WriteLog(TRichEdit* log)
+{
+    auto line = [log](TColor color, const AnsiString& text) {
+        log->setSelStart(log->GetTextLen());
+        log->SelAttributes()->setColor(color);
+        log->Lines()->Add(text);
+    };
+    line(clBlack, "Lot 4711 started");
+    line(clRed, "Jam at {input} \\ station 2");
+    line(clGreen, "Cleared by op\xE9rateur");
+    line(clRed, "Jam again");
+}
+
+TColor ColorOfLine(TRichEdit* re, int line)
+{
+    const QTextBlock b = re->Editor()->document()->findBlockByNumber(line);
+    const QColor c = b.begin().fragment().charFormat().foreground().color();
+    return TColor(c.red() | (c.green() << 8) | (c.blue() << 16));
+}
+
+TEST(RichEdit, LinesTextSelectionAndOnChange)
+{
+    TForm form(nullptr);
+    auto* re = new TRichEdit(&form);
+    int changes = 0;
+    re->OnChange = [&](TObject*) { ++changes; };
+    re->Lines()->Add("alpha");
+    re->Lines()->Add("beta");
+    re->Lines()->Insert(1, "middle");
+    EXPECT_EQ(re->Lines()->Count(), 3);
+    EXPECT_EQ(re->Text(), "alpha\r\nmiddle\r\nbeta\r\n");
+    EXPECT_EQ(re->Lines()->Get(2), "beta");
+    EXPECT_THROW(re->Lines()->Get(3), vcl::EStringListError);
+    EXPECT_EQ(changes, 3);
+
+    re->setSelStart(6);
+    re->setSelLength(6);
+    EXPECT_EQ(re->SelStart(), 6);
+    EXPECT_EQ(re->SelLength(), 6);
+    EXPECT_EQ(re->SelText(), "middle");
+    re->SelAttributes()->setColor(clBlue);  // formatting changes no text
+    re->SelAttributes()->setStyle(fsBold);
+    EXPECT_EQ(re->SelAttributes()->Color(), clBlue);
+    EXPECT_EQ(re->SelAttributes()->Style(), fsBold);
+    EXPECT_EQ(changes, 3);
+
+    re->setSelStart(1000);  // held at the end
+    EXPECT_EQ(re->SelStart(), re->GetTextLen());
+    re->Lines()->Delete(0);
+    re->Lines()->setStrings(0, "centre");
+    EXPECT_EQ(re->Text(), "centre\r\nbeta\r\n");
+    re->Clear();
+    EXPECT_EQ(re->Lines()->Count(), 0);
+    EXPECT_EQ(changes, 6);
+
+    re->setReadOnly(true);
+    re->setWordWrap(false);
+    re->setPlainText(true);
+    EXPECT_TRUE(re->ReadOnly());
+    EXPECT_FALSE(re->WordWrap());
+    EXPECT_TRUE(re->PlainText());
+}
+
+TEST(RichEdit, LinesTakeTheColourSetAtTheCaret)
+{
+    TForm form(nullptr);
+    auto* re = new TRichEdit(&form);
+    WriteLog(re);
+    ASSERT_EQ(re->Lines()->Count(), 4);
+    EXPECT_EQ(ColorOfLine(re, 0), clBlack);
+    EXPECT_EQ(ColorOfLine(re, 1), clRed);
+    EXPECT_EQ(ColorOfLine(re, 2), clGreen);
+    EXPECT_EQ(ColorOfLine(re, 3), clRed);
+    // With nothing set in between, the next line keeps the last colour.
+    re->Lines()->Add("and again");
+    EXPECT_EQ(ColorOfLine(re, 4), clRed);
+}
+
+TEST(RichEdit, SaveToFileWritesRtfWithItsColourTable)
+{
+    TForm form(nullptr);
+    auto* re = new TRichEdit(&form);
+    re->Font()->setName("Arial");
+    re->Font()->setSize(10);
+    WriteLog(re);
+    re->setSelStart(0);
+    re->setSelLength(3);
+    re->SelAttributes()->setStyle(fsBold);
+
+    re->Lines()->SaveToFile("log.rtf");
+    const std::string golden = rtl::ReadWholeFile(
+        (std::filesystem::path(kvtest::SourceDir()) / "tests/platform/vcl/golden/log.rtf")
+            .string());
+    EXPECT_EQ(rtl::ReadWholeFile("log.rtf"), golden);
+
+    re->setPlainText(true);
+    re->Lines()->SaveToFile("log.txt");
+    EXPECT_EQ(rtl::ReadWholeFile("log.txt"),
+              "Lot 4711 started\r\nJam at {input} \\ station 2\r\nCleared by op\xE9rateur\r\n"
+              "Jam again\r\n");
+}
+
+TEST(RichEdit, FailedSaveRaisesAndLeavesTheOldFile)
+{
+    TForm form(nullptr);
+    auto* re = new TRichEdit(&form);
+    re->Lines()->Add("kept");
+    re->Lines()->SaveToFile("keep.rtf");
+    const std::string before = rtl::ReadWholeFile("keep.rtf");
+    EXPECT_THROW(re->Lines()->SaveToFile("no-such-folder/keep.rtf"), EFCreateError);
+    std::filesystem::create_directory("keep-dir.rtf");
+    EXPECT_THROW(re->Lines()->SaveToFile("keep-dir.rtf"), EFCreateError);
+    EXPECT_EQ(rtl::ReadWholeFile("keep.rtf"), before);
+}
+
+}  // namespace
