@@ -129,7 +129,7 @@ TStringGrid::TStringGrid(TComponent* owner) : TWinControl(owner, new QTableView,
                             QAbstractItemView::AnyKeyPressed);
     QObject::connect(View()->selectionModel(), &QItemSelectionModel::currentChanged, Widget(),
                      [this](const QModelIndex& current) {
-                         if (!quiet_ && current.isValid())
+                         if (!quiet_ && !Destroying() && current.isValid())
                              CurrentChanged(current.column(), current.row());
                      });
     Widget()->resize(320, 120);
@@ -138,7 +138,12 @@ TStringGrid::TStringGrid(TComponent* owner) : TWinControl(owner, new QTableView,
     AutoParent();
 }
 
-TStringGrid::~TStringGrid() = default;
+TStringGrid::~TStringGrid()
+{
+    // The view outlives this part of the grid by a moment; it must not call back into it.
+    quiet_ = true;
+    if (View()) QObject::disconnect(View()->selectionModel(), nullptr, Widget(), nullptr);
+}
 
 QTableView* TStringGrid::View() const { return static_cast<QTableView*>(Widget()); }
 
