@@ -301,10 +301,12 @@ using TUDChangingEventEx = std::function<void(TObject* Sender, bool& AllowChange
 // from the edit), shows Position in it (with thousands separators when Thousands is set), and
 // reads Position back from it, so what the operator typed counts. A click on an arrow fires
 // OnChanging (and OnChangingEx with the new value), which may refuse the step, then OnClick
-// whether or not the step was allowed; setting Position from code fires neither.
+// whether or not the step was allowed; setting Position from code fires neither. With ArrowKeys
+// (the default) the up and down keys in the edit click the arrows.
 class TUpDown : public TWinControl {
 public:
     explicit TUpDown(TComponent* owner);
+    ~TUpDown() override;
 
     int Min() const { return min_; }
     void setMin(int value);
@@ -318,6 +320,8 @@ public:
     void setWrap(bool on) { wrap_ = on; }
     bool Thousands() const { return thousands_; }
     void setThousands(bool on);
+    bool ArrowKeys() const { return arrowKeys_; }
+    void setArrowKeys(bool on) { arrowKeys_ = on; }
     TUDOrientation Orientation() const { return orientation_; }
     void setOrientation(TUDOrientation orientation);
     // nullptr when none (or the edit has been freed).
@@ -335,6 +339,7 @@ public:
 private:
     void UpdateAssociate();
     AnsiString PositionText() const;
+    std::unique_ptr<QObject> keys_;  // watches the associate's arrow keys
     QToolButton* up_ = nullptr;
     QToolButton* down_ = nullptr;
     TWinControl* associate_ = nullptr;
@@ -345,6 +350,7 @@ private:
     int increment_ = 1;
     bool wrap_ = false;
     bool thousands_ = true;
+    bool arrowKeys_ = true;
     TUDOrientation orientation_ = udVertical;
 };
 

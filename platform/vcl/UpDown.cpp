@@ -4,13 +4,35 @@
 #include "platform/rtl/Strings.h"
 
 #include <QBoxLayout>
+#include <QEvent>
+#include <QKeyEvent>
 #include <QToolButton>
 
 #include <algorithm>
 
 namespace vcl {
+namespace {
 
-TUpDown::TUpDown(TComponent* owner) : TWinControl(owner, new QWidget)
+class ArrowKeyFilter : public QObject {
+public:
+    explicit ArrowKeyFilter(TUpDown* upDown) : upDown_(upDown) {}
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() != QEvent::KeyPress || !upDown_->ArrowKeys()) return false;
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key != Qt::Key_Up && key != Qt::Key_Down) return false;
+        upDown_->ClickButton(key == Qt::Key_Up ? btNext : btPrev);
+        return true;
+    }
+
+private:
+    TUpDown* upDown_;
+};
+
+}  // namespace
+
+TUpDown::TUpDown(TComponent* owner)
+    : TWinControl(owner, new QWidget), keys_(std::make_unique<ArrowKeyFilter>(this))
 {
     up_ = new QToolButton(Widget());
     down_ = new QToolButton(Widget());
@@ -26,6 +48,11 @@ TUpDown::TUpDown(TComponent* owner) : TWinControl(owner, new QWidget)
     QObject::connect(down_, &QToolButton::clicked, Widget(), [this] { ClickButton(btPrev); });
     Widget()->resize(17, 24);
     AutoParent();
+}
+
+TUpDown::~TUpDown()
+{
+    if (associateWidget_) associateWidget_->removeEventFilter(keys_.get());
 }
 
 void TUpDown::setOrientation(TUDOrientation orientation)
@@ -107,9 +134,11 @@ void TUpDown::UpdateAssociate()
 void TUpDown::setAssociate(TWinControl* edit)
 {
     if (edit == this) return;
+    if (associateWidget_) associateWidget_->removeEventFilter(keys_.get());
     associate_ = edit;
     associateWidget_ = edit ? edit->Widget() : nullptr;
     if (!edit) return;
+    edit->Widget()->installEventFilter(keys_.get());
     // The up-down takes the right end of the edit, as the platform's aligned up-down does.
     if (edit->Parent() && edit->Parent() != Parent()) setParent(edit->Parent());
     const int width = Width();

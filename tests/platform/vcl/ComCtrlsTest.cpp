@@ -3,7 +3,9 @@
 #include "platform/vcl/Forms.h"
 #include "platform/vcl/StdCtrls.h"
 
+#include <QCoreApplication>
 #include <QDateTimeEdit>
+#include <QKeyEvent>
 #include <QSlider>
 
 #include <functional>
@@ -159,10 +161,23 @@ TEST(UpDown, ArrowClicksStepAskAndClick)
         EXPECT_EQ(f.edt->Text(), std::to_string(s.position));
         EXPECT_EQ(f.events, s.events);
     }
+    // The arrow keys in the edit click the arrows; other keys reach the edit.
+    f.ud->setWrap(false);
+    f.events.clear();
+    QKeyEvent up(QEvent::KeyPress, Qt::Key_Up, Qt::NoModifier);
+    QCoreApplication::sendEvent(f.edt->Widget(), &up);
+    EXPECT_EQ(f.ud->Position(), 10);
+    EXPECT_EQ(f.events.back(), "click next");
+    f.ud->setArrowKeys(false);
+    EXPECT_FALSE(f.ud->ArrowKeys());
+    QKeyEvent down(QEvent::KeyPress, Qt::Key_Down, Qt::NoModifier);
+    QCoreApplication::sendEvent(f.edt->Widget(), &down);
+    EXPECT_EQ(f.ud->Position(), 10);
+
     f.ud->setOrientation(udHorizontal);
     EXPECT_EQ(f.ud->Orientation(), udHorizontal);
     EXPECT_EQ(f.ud->Increment(), 4);
-    EXPECT_TRUE(f.ud->Wrap());
+    EXPECT_FALSE(f.ud->Wrap());
 }
 
 TEST(DateTimePicker, DateAndTimePartsAndOnChange)
