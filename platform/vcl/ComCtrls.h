@@ -198,6 +198,11 @@ public:
     // edit's PlainText is set), through a temporary file renamed over the target, so a failed
     // save leaves the old file whole. Raises EFCreateError when it cannot.
     void SaveToFile(const AnsiString& fileName) const;
+    // Replaces the text with the file's: RTF (text, paragraphs, colours, bold, italic,
+    // underline, strike-out and sizes; what else it holds is passed over) or, when it is no RTF
+    // or PlainText is set, plain lines. Raises EFOpenError when it cannot be read, leaving the
+    // text as it was.
+    void LoadFromFile(const AnsiString& fileName);
 
 private:
     friend class TRichEdit;
@@ -236,6 +241,8 @@ public:
 
     // The whole text as the RTF SaveToFile writes.
     AnsiString RtfText() const;
+    // Replaces the text with an RTF document's, as LoadFromFile does.
+    void setRtfText(const AnsiString& rtf);
 
     TNotifyEvent OnChange;
     TNotifyEvent OnSelectionChange;

@@ -363,3 +363,286 @@ AnsiString TRichEdit::RtfText() const
 }
 
 }  // namespace vcl
+
+namespace vcl {
+namespace {
+
+// What an RTF reader keeps of a document: runs of text with their formatting; '\n' ends a
+// paragraph.
+struct RtfRun {
+    QString text;
+    TColor color;  // clNone: the default colour
+    TFontStyles style;
+    int halfPoints;  // 0: the default size
+};
+
+class RtfReader {
+public:
+    explicit RtfReader(const AnsiString& rtf) : in_(rtf) {}
+
+    std::vector<RtfRun> Read()
+    {
+        State state;
+        std::vector<State> stack;
+        while (pos_ < in_.size()) {
+            const char c = in_[pos_++];
+            if (c == '{') {
+                // Deeper than any real document: the rest is passed over, not recursed into.
+                if (stack.size() >= kMaxDepth) state.dest = skip;
+                stack.push_back(state);
+                continue;
+            }
+            if (c == '}') {
+                Flush(state);
+                if (stack.empty()) break;  // the document's end
+                if (state.dest == colorTable && !pendingColorEmpty_) EndColor();
+                state = stack.back();
+                stack.pop_back();
+                continue;
+            }
+            if (c == '\\') {
+                ControlWord(state);
+                continue;
+            }
+            if (c == '\r' || c == '\n') continue;
+            if (state.dest == colorTable) {
+                if (c == ';') EndColor();
+                continue;
+            }
+            if (state.dest != text) continue;
+            Byte(state, c);
+        }
+        Flush(state);
+        return std::move(runs_);
+    }
+
+private:
+    static constexpr size_t kMaxDepth = 256;
+    enum Dest { text, skip, colorTable };
+    struct State {
+        Dest dest = text;
+        TColor color = clNone;
+        TFontStyles style = 0;
+        int halfPoints = 0;
+        int ucSkip = 1;
+    };
+
+    void ControlWord(State& state)
+    {
+        if (pos_ >= in_.size()) return;
+        const char c = in_[pos_];
+        if (!std::isalpha(static_cast<unsigned char>(c))) {
+            ++pos_;
+            if (c == '\'') {
+                if (pos_ + 2 <= in_.size()) {
+                    const int hi = Hex(in_[pos_]), lo = Hex(in_[pos_ + 1]);
+                    if (hi >= 0 && lo >= 0) {
+                        pos_ += 2;
+                        if (state.dest == text) Byte(state, char(hi * 16 + lo));
+                    }
+                }
+            } else if (c == '*') {
+                state.dest = skip;  // an optional destination this reader does not know
+            } else if (c == '~') {
+                if (state.dest == text) Byte(state, '\xA0');
+            } else if (c == '\\' || c == '{' || c == '}') {
+                if (state.dest == text) Byte(state, c);
+            } else if (c == '\r' || c == '\n') {
+                if (state.dest == text) Paragraph(state);
+            }
+            return;
+        }
+        std::string word;
+        while (pos_ < in_.size() && std::isalpha(static_cast<unsigned char>(in_[pos_])) &&
+               word.size() < 32) {
+            word += in_[pos_++];
+        }
+        bool hasValue = false, negative = false;
+        long value = 0;
+        if (pos_ < in_.size() && in_[pos_] == '-') {
+            negative = true;
+            ++pos_;
+        }
+        while (pos_ < in_.size() && std::isdigit(static_cast<unsigned char>(in_[pos_]))) {
+            hasValue = true;
+            value = std::min(value * 10 + (in_[pos_++] - '0'), 1000000L);
+        }
+        if (negative) value = -value;
+        if (pos_ < in_.size() && in_[pos_] == ' ') ++pos_;  // the delimiter belongs to the word
+        const bool on = !hasValue || value != 0;
+
+        if (word == "fonttbl" || word == "stylesheet" || word == "info" || word == "pict" ||
+            word == "header" || word == "footer" || word == "object") {
+            state.dest = skip;
+            return;
+        }
+        if (word == "colortbl") {
+            state.dest = colorTable;
+            return;
+        }
+        if (state.dest == colorTable) {
+            const int component = int(std::clamp(value, 0L, 255L));
+            if (word == "red") pendingColor_ |= component;
+            if (word == "green") pendingColor_ |= component << 8;
+            if (word == "blue") pendingColor_ |= component << 16;
+            pendingColorEmpty_ = false;
+            return;
+        }
+        if (state.dest != text) return;
+        if (word == "par" || word == "line") {
+            Paragraph(state);
+        } else if (word == "tab") {
+            Byte(state, '\t');
+        } else if (word == "u" && hasValue) {
+            Open(state);
+            FlushBytes();
+            const long code = value < 0 ? value + 65536 : value;
+            pending_ += QChar(char16_t(code));
+            Skip(state.ucSkip);
+        } else if (word == "uc") {
+            state.ucSkip = int(std::clamp(value, 0L, 10L));
+        } else if (word == "cf") {
+            Format(state, [&] {
+                const size_t i = size_t(std::max(value, 0L));
+                state.color = i < colors_.size() ? colors_[i] : clNone;
+            });
+        } else if (word == "fs") {
+            Format(state, [&] { state.halfPoints = int(std::clamp(value, 0L, 3276L)); });
+        } else if (word == "b") {
+            Format(state, [&] { SetStyle(state, fsBold, on); });
+        } else if (word == "i") {
+            Format(state, [&] { SetStyle(state, fsItalic, on); });
+        } else if (word == "ul") {
+            Format(state, [&] { SetStyle(state, fsUnderline, on); });
+        } else if (word == "ulnone") {
+            Format(state, [&] { SetStyle(state, fsUnderline, false); });
+        } else if (word == "strike") {
+            Format(state, [&] { SetStyle(state, fsStrikeOut, on); });
+        } else if (word == "plain") {
+            Format(state, [&] {
+                state.color = clNone;
+                state.style = 0;
+                state.halfPoints = 0;
+            });
+        }
+    }
+
+    static int Hex(char c)
+    {
+        if (c >= '0' && c <= '9') return c - '0';
+        if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+        if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+        return -1;
+    }
+
+    static void SetStyle(State& state, TFontStyles bit, bool on)
+    {
+        state.style = on ? state.style | bit : state.style & ~bit;
+    }
+
+    // The fallback characters after a \u: plain characters or one \'hh each.
+    void Skip(int count)
+    {
+        for (int n = 0; n < count && pos_ < in_.size(); ++n) {
+            if (in_[pos_] == '\\' && pos_ + 1 < in_.size() && in_[pos_ + 1] == '\'') {
+                pos_ = std::min(pos_ + 4, in_.size());
+            } else if (in_[pos_] == '{' || in_[pos_] == '}' || in_[pos_] == '\\') {
+                return;
+            } else {
+                ++pos_;
+            }
+        }
+    }
+
+    template <class F>
+    void Format(State& state, F change)
+    {
+        Flush(state);
+        change();
+        formatOf_ = state;
+    }
+
+    void Open(const State& state)
+    {
+        if (runOpen_) return;
+        formatOf_ = state;
+        runOpen_ = true;
+    }
+
+    void Byte(const State& state, char c)
+    {
+        Open(state);
+        bytes_ += c;
+    }
+
+    void Paragraph(const State& state) { Byte(state, '\n'); }
+
+    void FlushBytes()
+    {
+        if (bytes_.empty()) return;
+        pending_ += ToQ(bytes_);
+        bytes_.clear();
+    }
+
+    void Flush(const State&)
+    {
+        FlushBytes();
+        if (!pending_.isEmpty()) {
+            runs_.push_back({pending_, formatOf_.color, formatOf_.style, formatOf_.halfPoints});
+        }
+        pending_.clear();
+        runOpen_ = false;
+    }
+
+    void EndColor()
+    {
+        colors_.push_back(pendingColorEmpty_ ? clNone : pendingColor_);
+        pendingColor_ = 0;
+        pendingColorEmpty_ = true;
+    }
+
+    const AnsiString& in_;
+    size_t pos_ = 0;
+    std::vector<TColor> colors_;  // the colour table; clNone for a default entry
+    TColor pendingColor_ = 0;
+    bool pendingColorEmpty_ = true;
+    std::string bytes_;
+    QString pending_;
+    bool runOpen_ = false;
+    State formatOf_;
+    std::vector<RtfRun> runs_;
+};
+
+}  // namespace
+
+void TRichEdit::setRtfText(const AnsiString& rtf)
+{
+    const std::vector<RtfRun> runs = RtfReader(rtf).Read();
+    QTextEdit* editor = Editor();
+    if (!editor) return;
+    editor->clear();
+    QTextCursor c(editor->document());
+    for (const RtfRun& run : runs) {
+        QTextCharFormat f;
+        if (run.color != clNone) f.setForeground(detail::ToQColor(run.color));
+        if (run.style & fsBold) f.setFontWeight(QFont::Bold);
+        if (run.style & fsItalic) f.setFontItalic(true);
+        if (run.style & fsUnderline) f.setFontUnderline(true);
+        if (run.style & fsStrikeOut) f.setFontStrikeOut(true);
+        if (run.halfPoints > 0) f.setFontPointSize(run.halfPoints / 2.0);
+        c.insertText(run.text, f);
+    }
+    editor->setTextCursor(c);
+}
+
+void TRichEditStrings::LoadFromFile(const AnsiString& fileName)
+{
+    const std::string bytes = rtl::ReadWholeFile(fileName);
+    if (!edit_->PlainText() && bytes.compare(0, 5, "{\\rtf") == 0) {
+        edit_->setRtfText(bytes);
+    } else {
+        setText(bytes);
+    }
+}
+
+}  // namespace vcl

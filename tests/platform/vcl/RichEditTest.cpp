@@ -93,6 +93,17 @@ TEST(RichEdit, LinesTakeTheColourSetAtTheCaret)
     // With nothing set in between, the next line keeps the last colour.
     re->Lines()->Add("and again");
     EXPECT_EQ(ColorOfLine(re, 4), clRed);
+
+    // A log that grows at the top, newest line first.
+    re->Clear();
+    for (const auto& [color, text] : {std::pair{clRed, "first"}, std::pair{clBlue, "second"}}) {
+        re->setSelStart(0);
+        re->SelAttributes()->setColor(color);
+        re->Lines()->Insert(0, text);
+    }
+    EXPECT_EQ(re->Text(), "second\r\nfirst\r\n");
+    EXPECT_EQ(ColorOfLine(re, 0), clBlue);
+    EXPECT_EQ(ColorOfLine(re, 1), clRed);
 }
 
 TEST(RichEdit, SaveToFileWritesRtfWithItsColourTable)
@@ -117,6 +128,72 @@ TEST(RichEdit, SaveToFileWritesRtfWithItsColourTable)
     EXPECT_EQ(rtl::ReadWholeFile("log.txt"),
               "Lot 4711 started\r\nJam at {input} \\ station 2\r\nCleared by op\xE9rateur\r\n"
               "Jam again\r\n");
+}
+
+TEST(RichEdit, LoadFromFileReadsBackWhatWasSaved)
+{
+    TForm form(nullptr);
+    auto* saved = new TRichEdit(&form);
+    saved->Font()->setName("Arial");
+    saved->Font()->setSize(10);
+    WriteLog(saved);
+    saved->setSelStart(0);
+    saved->setSelLength(3);
+    saved->SelAttributes()->setStyle(fsBold);
+    saved->Lines()->SaveToFile("again.rtf");
+
+    auto* loaded = new TRichEdit(&form);
+    loaded->Font()->setName("Arial");
+    loaded->Font()->setSize(10);
+    loaded->Lines()->Add("old text, replaced");
+    loaded->Lines()->LoadFromFile("again.rtf");
+    EXPECT_EQ(loaded->Text(), saved->Text());
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(ColorOfLine(loaded, i), ColorOfLine(saved, i)) << i;
+    EXPECT_EQ(loaded->RtfText(), saved->RtfText());
+
+    // A file that is no RTF loads as plain lines; a missing one changes nothing.
+    rtl::WriteFileAtomic("plain.txt", "one\r\ntwo\r\n");
+    loaded->Lines()->LoadFromFile("plain.txt");
+    EXPECT_EQ(loaded->Text(), "one\r\ntwo\r\n");
+    EXPECT_THROW(loaded->Lines()->LoadFromFile("missing.rtf"), EFOpenError);
+    EXPECT_EQ(loaded->Text(), "one\r\ntwo\r\n");
+    // With PlainText the RTF itself is the text.
+    loaded->setPlainText(true);
+    loaded->Lines()->LoadFromFile("again.rtf");
+    EXPECT_EQ(loaded->Lines()->Get(0).substr(0, 6), "{\\rtf1");
+}
+
+TEST(RichEdit, ForeignAndBrokenRtfLoadsWhatItCanWithoutFailing)
+{
+    struct Case {
+        const char* what;
+        std::string rtf;
+        const char* text;
+    };
+    const Case cases[] = {
+        {"another writer's tables and unknown destinations",
+         "{\\rtf1\\ansi{\\fonttbl{\\f0 Times;}}{\\*\\generator Wordpad;}{\\stylesheet{x}}"
+         "\\pard Hello\\par World}",
+         "Hello\r\nWorld"},
+        {"unicode with its fallback", "{\\rtf1 caf\\u233?\\par}", "caf\xE9\r\n"},
+        {"escapes", "{\\rtf1 a\\{b\\}c\\\\d\\'41\\tab e}", "a{b}c\\dA\te"},
+        {"missing closing braces", "{\\rtf1 {\\b open", "open"},
+        {"extra closing braces", "{\\rtf1 x}}}} y", "x"},
+        {"a broken hex escape", "{\\rtf1 a\\'zzb}", "azzb"},
+        {"a number too big", "{\\rtf1\\fs99999999999999999999 big}", "big"},
+        {"a colour beyond the table", "{\\rtf1{\\colortbl ;\\red1;}\\cf7 c}", "c"},
+        {"a backslash at the end", "{\\rtf1 end\\", "end"},
+        {"very deep groups",
+         "{\\rtf1 " + std::string(100000, '{') + "deep" + std::string(100000, '}') + " top}",
+         " top"},
+    };
+    TForm form(nullptr);
+    auto* re = new TRichEdit(&form);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        re->setRtfText(c.rtf);
+        EXPECT_EQ(re->Text(), c.text);
+    }
 }
 
 TEST(RichEdit, FailedSaveRaisesAndLeavesTheOldFile)
