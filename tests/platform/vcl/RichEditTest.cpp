@@ -30,6 +30,17 @@ void WriteLog(TRichEdit* log)
     line(clRed, "Jam again");
 }
 
+// The log in a fixed font, its first word bold: what the golden file holds.
+void WriteReport(TRichEdit* re)
+{
+    re->Font()->setName("Arial");
+    re->Font()->setSize(10);
+    WriteLog(re);
+    re->setSelStart(0);
+    re->setSelLength(3);
+    re->SelAttributes()->setStyle(fsBold);
+}
+
 TColor ColorOfLine(TRichEdit* re, int line)
 {
     const QTextBlock b = re->Editor()->document()->findBlockByNumber(line);
@@ -110,13 +121,7 @@ TEST(RichEdit, SaveToFileWritesRtfWithItsColourTable)
 {
     TForm form(nullptr);
     auto* re = new TRichEdit(&form);
-    re->Font()->setName("Arial");
-    re->Font()->setSize(10);
-    WriteLog(re);
-    re->setSelStart(0);
-    re->setSelLength(3);
-    re->SelAttributes()->setStyle(fsBold);
-
+    WriteReport(re);
     re->Lines()->SaveToFile("log.rtf");
     const std::string golden = rtl::ReadWholeFile(
         (std::filesystem::path(kvtest::SourceDir()) / "tests/platform/vcl/golden/log.rtf")
@@ -134,12 +139,7 @@ TEST(RichEdit, LoadFromFileReadsBackWhatWasSaved)
 {
     TForm form(nullptr);
     auto* saved = new TRichEdit(&form);
-    saved->Font()->setName("Arial");
-    saved->Font()->setSize(10);
-    WriteLog(saved);
-    saved->setSelStart(0);
-    saved->setSelLength(3);
-    saved->SelAttributes()->setStyle(fsBold);
+    WriteReport(saved);
     saved->Lines()->SaveToFile("again.rtf");
 
     auto* loaded = new TRichEdit(&form);
