@@ -100,8 +100,9 @@ private:
     TPen pen_;
 };
 
-// A picture. Stretch scales it to the control (Proportional keeping its aspect), Center puts it
-// in the middle, otherwise it sits at the top left. Transparent leaves the pixels of the bitmap's
+// A picture. Stretch scales it to the control; Proportional keeps its aspect while scaling
+// (and alone shrinks a picture larger than the control, never enlarging one); Center puts it in
+// the middle, otherwise it sits at the top left. Transparent leaves the pixels of the bitmap's
 // bottom-left colour undrawn (a PNG's own transparency always holds). A mouse release fires
 // OnClick.
 class TImage : public TControl {

@@ -131,6 +131,7 @@ TEST_F(ImageTest, PicturePlacementReadsBack)
         {false, false, false, Rect(0, 0, 4, 2)},
         {false, false, true, Rect(18, 9, 22, 11)},
         {true, false, false, Rect(0, 0, 40, 20)},
+        {false, true, false, Rect(0, 0, 4, 2)},   // Proportional alone never enlarges
         {true, true, false, Rect(0, 0, 40, 20)},  // 4:2 fits 40:20 exactly
         {true, true, true, Rect(0, 0, 40, 20)},
     };
