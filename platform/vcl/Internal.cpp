@@ -107,6 +107,18 @@ int DocumentLineCount(const QTextDocument* doc)
     return n;
 }
 
+QString DocumentLine(const QTextDocument* doc, int index)
+{
+    return doc->findBlockByNumber(index).text();
+}
+
+void SetDocumentLine(QTextDocument* doc, int index, const QString& line)
+{
+    QTextCursor c(doc->findBlockByNumber(index));
+    c.movePosition(QTextCursor::EndOfBlock, QTextCursor::KeepAnchor);
+    c.insertText(line);
+}
+
 void DeleteDocumentLine(QTextDocument* doc, int index)
 {
     const QTextBlock block = doc->findBlockByNumber(index);

@@ -51,6 +51,8 @@ AnsiString FromQLines(const QString& text);
 // The lines of an edit's document: its blocks, but the empty block after a final line break is
 // no line. Delete takes the line with its line break (the one before it for the last line).
 int DocumentLineCount(const QTextDocument* doc);
+QString DocumentLine(const QTextDocument* doc, int index);
+void SetDocumentLine(QTextDocument* doc, int index, const QString& line);
 void DeleteDocumentLine(QTextDocument* doc, int index);
 // Inserts a line before line `index` (index == the line count appends), in `format` when given;
 // returns the position after the inserted text.

@@ -146,15 +146,13 @@ int TRichEditStrings::Count() const
 AnsiString TRichEditStrings::Get(int index) const
 {
     CheckIndex(index);
-    return FromQ(edit_->Editor()->document()->findBlockByNumber(index).text());
+    return FromQ(detail::DocumentLine(edit_->Editor()->document(), index));
 }
 
 void TRichEditStrings::Put(int index, const AnsiString& s)
 {
     CheckIndex(index);
-    QTextCursor c(edit_->Editor()->document()->findBlockByNumber(index));
-    c.movePosition(QTextCursor::EndOfBlock, QTextCursor::KeepAnchor);
-    c.insertText(ToQ(s));
+    detail::SetDocumentLine(edit_->Editor()->document(), index, ToQ(s));
 }
 
 void TRichEditStrings::Insert(int index, const AnsiString& s)

@@ -41,14 +41,12 @@ public:
     AnsiString Get(int index) const override
     {
         CheckIndex(index);
-        return FromQ(editor_->document()->findBlockByNumber(index).text());
+        return FromQ(detail::DocumentLine(editor_->document(), index));
     }
     void Put(int index, const AnsiString& s) override
     {
         CheckIndex(index);
-        QTextCursor c(editor_->document()->findBlockByNumber(index));
-        c.movePosition(QTextCursor::EndOfBlock, QTextCursor::KeepAnchor);
-        c.insertText(ToQ(s));
+        detail::SetDocumentLine(editor_->document(), index, ToQ(s));
     }
     void Insert(int index, const AnsiString& s) override
     {
