@@ -160,9 +160,10 @@ namespace vcl {
 
 class TRichEdit;
 
-// The character formatting of a rich edit's selection: reading gives the formatting at the
-// selection's start; setting formats the selection, or with nothing selected the text typed or
-// added next at the caret. Formatting fires no OnChange.
+// The character formatting of a rich edit's selection (SelAttributes): reading gives the
+// formatting at the selection's start; setting formats the selection, or with nothing selected
+// the text typed or added next at the caret. DefAttributes is the formatting of all text that
+// has none of its own (the control's font). Formatting fires no OnChange.
 class TTextAttributes {
 public:
     TColor Color() const;
@@ -177,8 +178,9 @@ public:
 
 private:
     friend class TRichEdit;
-    explicit TTextAttributes(TRichEdit* edit) : edit_(edit) {}
+    TTextAttributes(TRichEdit* edit, bool defaults) : edit_(edit), defaults_(defaults) {}
     TRichEdit* edit_;
+    bool defaults_;
 };
 
 // A rich edit's lines. A line added or inserted takes the formatting at the caret (what
@@ -238,6 +240,7 @@ public:
     AnsiString SelText() const;
     void SelectAll();
     TTextAttributes* SelAttributes() { return &selAttributes_; }
+    TTextAttributes* DefAttributes() { return &defAttributes_; }
 
     // The whole text as the RTF SaveToFile writes.
     AnsiString RtfText() const;
@@ -254,6 +257,7 @@ private:
     friend class TRichEditStrings;
     std::unique_ptr<TRichEditStrings> lines_;
     TTextAttributes selAttributes_;
+    TTextAttributes defAttributes_;
     bool plainText_ = false;
     bool formatting_ = false;
 };

@@ -63,12 +63,14 @@ QTextCharFormat SelectionFormat(const QTextEdit* editor)
 
 TColor TTextAttributes::Color() const
 {
+    if (defaults_) return edit_->Font()->Color();
     const QTextCharFormat f = SelectionFormat(edit_->Editor());
     return HasColor(f) ? ColorOf(f.foreground().color()) : edit_->Font()->Color();
 }
 
 TFontStyles TTextAttributes::Style() const
 {
+    if (defaults_) return edit_->Font()->Style();
     const QTextCharFormat f = SelectionFormat(edit_->Editor());
     TFontStyles s = 0;
     if (f.fontWeight() >= QFont::Bold) s |= fsBold;
@@ -80,12 +82,14 @@ TFontStyles TTextAttributes::Style() const
 
 int TTextAttributes::Size() const
 {
+    if (defaults_) return edit_->Font()->Size();
     const QTextCharFormat f = SelectionFormat(edit_->Editor());
     return f.fontPointSize() > 0 ? int(f.fontPointSize() + 0.5) : edit_->Font()->Size();
 }
 
 AnsiString TTextAttributes::Name() const
 {
+    if (defaults_) return edit_->Font()->Name();
     const QTextCharFormat f = SelectionFormat(edit_->Editor());
     const QStringList families = f.fontFamilies().toStringList();
     return families.isEmpty() ? edit_->Font()->Name() : FromQ(families.front());
@@ -107,6 +111,7 @@ void Merge(TRichEdit* edit, bool& formatting, const QTextCharFormat& change)
 
 void TTextAttributes::setColor(TColor color)
 {
+    if (defaults_) return edit_->Font()->setColor(color);
     QTextCharFormat f;
     f.setForeground(detail::ToQColor(color));
     Merge(edit_, edit_->formatting_, f);
@@ -114,6 +119,7 @@ void TTextAttributes::setColor(TColor color)
 
 void TTextAttributes::setStyle(TFontStyles style)
 {
+    if (defaults_) return edit_->Font()->setStyle(style);
     QTextCharFormat f;
     f.setFontWeight(style & fsBold ? QFont::Bold : QFont::Normal);
     f.setFontItalic(style & fsItalic);
@@ -124,6 +130,7 @@ void TTextAttributes::setStyle(TFontStyles style)
 
 void TTextAttributes::setSize(int points)
 {
+    if (defaults_) return edit_->Font()->setSize(points);
     QTextCharFormat f;
     f.setFontPointSize(std::max(points, 1));
     Merge(edit_, edit_->formatting_, f);
@@ -131,6 +138,7 @@ void TTextAttributes::setSize(int points)
 
 void TTextAttributes::setName(const AnsiString& name)
 {
+    if (defaults_) return edit_->Font()->setName(name);
     QTextCharFormat f;
     f.setFontFamilies(QStringList{ToQ(name)});
     Merge(edit_, edit_->formatting_, f);
@@ -195,7 +203,8 @@ void TRichEditStrings::SaveToFile(const AnsiString& fileName) const
 TRichEdit::TRichEdit(TComponent* owner)
     : TWinControl(owner, new QTextEdit, clWindow),
       lines_(new TRichEditStrings(this)),
-      selAttributes_(this)
+      selAttributes_(this, false),
+      defAttributes_(this, true)
 {
     Editor()->setAcceptRichText(false);
     Widget()->resize(185, 89);

@@ -83,6 +83,15 @@ TEST(RichEdit, LinesTextSelectionAndOnChange)
     EXPECT_EQ(re->Lines()->Count(), 0);
     EXPECT_EQ(changes, 6);
 
+    re->DefAttributes()->setColor(clNavy);  // text without a colour of its own
+    re->DefAttributes()->setSize(12);
+    EXPECT_EQ(re->DefAttributes()->Color(), clNavy);
+    EXPECT_EQ(re->Font()->Color(), clNavy);
+    EXPECT_EQ(re->DefAttributes()->Size(), 12);
+    re->Lines()->Add("plain");
+    EXPECT_EQ(re->SelAttributes()->Color(), clNavy);
+    EXPECT_EQ(changes, 7);
+
     re->setReadOnly(true);
     re->setWordWrap(false);
     re->setPlainText(true);
