@@ -174,4 +174,5 @@ void TStrings::CheckIndex(int index, bool allowEnd) const
     }
 }
 
+
 }  // namespace vcl
