@@ -145,3 +145,262 @@ private:
 };
 
 }  // namespace vcl
+
+// --- Rich edits, track bars, up-downs, date and time pickers ---
+#include "platform/vcl/StdCtrls.h"
+
+#include <QPointer>
+
+class QDateTimeEdit;
+class QSlider;
+class QTextEdit;
+class QToolButton;
+
+namespace vcl {
+
+class TRichEdit;
+
+// The character formatting of a rich edit's selection (SelAttributes): reading gives the
+// formatting at the selection's start; setting formats the selection, or with nothing selected
+// the text typed or added next at the caret. DefAttributes is the formatting of all text that
+// has none of its own (the control's font). Formatting fires no OnChange.
+class TTextAttributes {
+public:
+    TColor Color() const;
+    void setColor(TColor color);
+    TFontStyles Style() const;
+    void setStyle(TFontStyles style);
+    // Points.
+    int Size() const;
+    void setSize(int points);
+    AnsiString Name() const;
+    void setName(const AnsiString& name);
+
+private:
+    friend class TRichEdit;
+    TTextAttributes(TRichEdit* edit, bool defaults) : edit_(edit), defaults_(defaults) {}
+    TRichEdit* edit_;
+    bool defaults_;
+};
+
+// A rich edit's lines. A line added or inserted takes the formatting at the caret (what
+// SelAttributes set there) and leaves the caret after it, so a log written as
+// "SelStart = GetTextLen(); SelAttributes->Color = clRed; Lines->Add(...)" comes out red.
+class TRichEditStrings : public TStrings {
+public:
+    int Count() const override;
+    AnsiString Get(int index) const override;
+    void Put(int index, const AnsiString& s) override;
+    void Insert(int index, const AnsiString& s) override;
+    void Delete(int index) override;
+    void Clear() override;
+    void setText(const AnsiString& text) override;
+
+    // Writes the text as RTF with its colour table (as plain lines ending CR LF when the rich
+    // edit's PlainText is set), through a temporary file renamed over the target, so a failed
+    // save leaves the old file whole. Raises EFCreateError when it cannot.
+    void SaveToFile(const AnsiString& fileName) const;
+    // Replaces the text with the file's: RTF (text, paragraphs, colours, bold, italic,
+    // underline, strike-out and sizes; what else it holds is passed over) or, when it is no RTF
+    // or PlainText is set, plain lines. Raises EFOpenError when it cannot be read, leaving the
+    // text as it was.
+    void LoadFromFile(const AnsiString& fileName);
+
+private:
+    friend class TRichEdit;
+    explicit TRichEditStrings(TRichEdit* edit) : edit_(edit) {}
+    TRichEdit* edit_;
+};
+
+class TRichEdit : public TWinControl {
+public:
+    explicit TRichEdit(TComponent* owner);
+    ~TRichEdit() override;
+
+    TRichEditStrings* Lines() const { return lines_.get(); }
+    AnsiString Caption() const override { return Text(); }
+    void setCaption(const AnsiString& caption) override { setText(caption); }
+    // The lines joined with CR LF.
+    AnsiString Text() const override;
+    void setText(const AnsiString& text) override;
+    bool ReadOnly() const;
+    void setReadOnly(bool on);
+    bool WordWrap() const;
+    void setWordWrap(bool on);
+    bool PlainText() const { return plainText_; }
+    void setPlainText(bool on) { plainText_ = on; }
+    void Clear() { setText(""); }
+
+    // Positions count a line break as one character; GetTextLen is the end of the text.
+    int GetTextLen() const;
+    int SelStart() const;
+    void setSelStart(int start);
+    int SelLength() const;
+    void setSelLength(int length);
+    AnsiString SelText() const;
+    void SelectAll();
+    TTextAttributes* SelAttributes() { return &selAttributes_; }
+    TTextAttributes* DefAttributes() { return &defAttributes_; }
+
+    // The whole text as the RTF SaveToFile writes.
+    AnsiString RtfText() const;
+    // Replaces the text with an RTF document's, as LoadFromFile does.
+    void setRtfText(const AnsiString& rtf);
+
+    TNotifyEvent OnChange;
+    TNotifyEvent OnSelectionChange;
+
+    QTextEdit* Editor() const;
+
+private:
+    friend class TTextAttributes;
+    friend class TRichEditStrings;
+    std::unique_ptr<TRichEditStrings> lines_;
+    TTextAttributes selAttributes_;
+    TTextAttributes defAttributes_;
+    bool plainText_ = false;
+    bool formatting_ = false;
+};
+
+enum TTrackBarOrientation { trHorizontal, trVertical };
+enum TTickStyle { tsNone, tsAuto, tsManual };
+
+// A slider. OnChange fires whenever Position changes: dragged, set from code, or held inside a
+// new Min or Max. Min above Max moves Max up to it (and the other way round).
+class TTrackBar : public TWinControl {
+public:
+    explicit TTrackBar(TComponent* owner);
+
+    int Min() const;
+    void setMin(int value);
+    int Max() const;
+    void setMax(int value);
+    int Position() const;
+    void setPosition(int value);
+    // The distance between tick marks.
+    int Frequency() const { return frequency_; }
+    void setFrequency(int frequency);
+    int LineSize() const;
+    void setLineSize(int size);
+    int PageSize() const;
+    void setPageSize(int size);
+    TTrackBarOrientation Orientation() const { return orientation_; }
+    void setOrientation(TTrackBarOrientation orientation);
+    TTickStyle TickStyle() const { return tickStyle_; }
+    void setTickStyle(TTickStyle style);
+
+    TNotifyEvent OnChange;
+
+    QSlider* Slider() const;
+
+private:
+    int frequency_ = 1;
+    TTrackBarOrientation orientation_ = trHorizontal;
+    TTickStyle tickStyle_ = tsAuto;
+};
+
+enum TUDBtnType { btNext, btPrev };
+enum TUDOrientation { udHorizontal, udVertical };
+enum TUpDownDirection { updNone, updUp, updDown };
+using TUDClickEvent = std::function<void(TObject* Sender, TUDBtnType Button)>;
+using TUDChangingEvent = std::function<void(TObject* Sender, bool& AllowChange)>;
+using TUDChangingEventEx = std::function<void(TObject* Sender, bool& AllowChange, short NewValue,
+                                              TUpDownDirection Direction)>;
+
+// Up and down arrows that step Position between Min and Max by Increment (round to the other end
+// with Wrap). With an Associate edit the up-down sits at the edit's right end (taking its width
+// from the edit), shows Position in it (with thousands separators when Thousands is set), and
+// reads Position back from it, so what the operator typed counts. A click on an arrow fires
+// OnChanging (and OnChangingEx with the new value), which may refuse the step, then OnClick
+// whether or not the step was allowed; setting Position from code fires neither. With ArrowKeys
+// (the default) the up and down keys in the edit click the arrows.
+class TUpDown : public TWinControl {
+public:
+    explicit TUpDown(TComponent* owner);
+    ~TUpDown() override;
+
+    int Min() const { return min_; }
+    void setMin(int value);
+    int Max() const { return max_; }
+    void setMax(int value);
+    int Position() const;
+    void setPosition(int value);
+    int Increment() const { return increment_; }
+    void setIncrement(int increment) { increment_ = increment; }
+    bool Wrap() const { return wrap_; }
+    void setWrap(bool on) { wrap_ = on; }
+    bool Thousands() const { return thousands_; }
+    void setThousands(bool on);
+    bool ArrowKeys() const { return arrowKeys_; }
+    void setArrowKeys(bool on) { arrowKeys_ = on; }
+    TUDOrientation Orientation() const { return orientation_; }
+    void setOrientation(TUDOrientation orientation);
+    // nullptr when none (or the edit has been freed).
+    TWinControl* Associate() const;
+    void setAssociate(TWinControl* edit);
+
+    // As the operator's click on the up (btNext) or down (btPrev) arrow.
+    void ClickButton(TUDBtnType button);
+
+    // The up-down's own click event, with the arrow that was clicked.
+    TUDClickEvent OnClick;
+    TUDChangingEvent OnChanging;
+    TUDChangingEventEx OnChangingEx;
+
+private:
+    void UpdateAssociate();
+    AnsiString PositionText() const;
+    std::unique_ptr<QObject> keys_;  // watches the associate's arrow keys
+    QToolButton* up_ = nullptr;
+    QToolButton* down_ = nullptr;
+    TWinControl* associate_ = nullptr;
+    QPointer<QWidget> associateWidget_;
+    int min_ = 0;
+    int max_ = 100;
+    int position_ = 0;
+    int increment_ = 1;
+    bool wrap_ = false;
+    bool thousands_ = true;
+    bool arrowKeys_ = true;
+    TUDOrientation orientation_ = udVertical;
+};
+
+enum TDateTimeKind { dtkDate, dtkTime };
+enum TDTDateFormat { dfShort, dfLong };
+
+// A date or time field. Date is the DateTime's whole days, Time its fraction; setting one keeps
+// the other. Format is the picker's own pattern (d dd ddd dddd, M MM MMM MMMM, y yy yyyy, h hh
+// H HH, m mm, s ss, t tt, 'text'); empty gives the short or long date, or the long time.
+// OnChange fires when the operator changes the value, not when it is set from code.
+class TDateTimePicker : public TWinControl {
+public:
+    explicit TDateTimePicker(TComponent* owner);
+
+    TDateTime DateTime() const;
+    void setDateTime(TDateTime value);
+    TDateTime Date() const;
+    void setDate(TDateTime value);
+    TDateTime Time() const;
+    void setTime(TDateTime value);
+    TDateTimeKind Kind() const { return kind_; }
+    void setKind(TDateTimeKind kind);
+    AnsiString Format() const { return format_; }
+    void setFormat(const AnsiString& format);
+    TDTDateFormat DateFormat() const { return dateFormat_; }
+    void setDateFormat(TDTDateFormat format);
+
+    TNotifyEvent OnChange;
+
+    QDateTimeEdit* Edit() const;
+    // The Qt display format a picker pattern stands for.
+    static AnsiString QtFormatOf(const AnsiString& format);
+
+private:
+    void ApplyFormat();
+    TDateTimeKind kind_ = dtkDate;
+    TDTDateFormat dateFormat_ = dfShort;
+    AnsiString format_;
+    bool quiet_ = false;
+};
+
+}  // namespace vcl

@@ -27,6 +27,7 @@ namespace vcl {
 class TWinControl;
 class TForm;
 class TControl;
+class TPopupMenu;
 
 using TShiftState = unsigned;
 constexpr TShiftState ssShift = 0x01;
@@ -243,6 +244,10 @@ public:
     // The Qt cursor shape of a cursor value.
     static Qt::CursorShape CursorShapeOf(TCursor cursor);
 
+    // The menu a right-click on the control pops up; nullptr for none (or once it is freed).
+    TPopupMenu* PopupMenu() const { return popupMenu_.lock().get(); }
+    void setPopupMenu(TPopupMenu* menu);
+
 protected:
     // Takes ownership of widget. defaultColor is the control's Color until set.
     TControl(TComponent* owner, QWidget* widget, TColor defaultColor = clBtnFace);
@@ -298,6 +303,7 @@ private:
     bool visible_ = true;
     bool enabled_ = true;
     bool clickOnMouseUp_ = false;
+    std::weak_ptr<TPopupMenu> popupMenu_;
 };
 
 class TWinControl : public TControl {

@@ -314,3 +314,4 @@ private:
 };
 
 }  // namespace vcl
+#include "platform/vcl/ScrollBox.h"  // TScrollBox is a Forms-unit class

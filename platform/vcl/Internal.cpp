@@ -1,6 +1,12 @@
 #include "platform/vcl/Internal.h"
 
+#include "platform/vcl/Convert.h"
+
 #include <QApplication>
+#include <QPainter>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
 #include <QThread>
 
 namespace vcl::detail {
@@ -77,6 +83,84 @@ QColor ToQColor(TColor color)
         }
     }
     return QColor(color & 0xFF, (color >> 8) & 0xFF, (color >> 16) & 0xFF);
+}
+
+QString ToQLines(const AnsiString& text)
+{
+    QString q = ToQ(text);
+    q.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    q.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    return q;
+}
+
+AnsiString FromQLines(const QString& text)
+{
+    QString q = text;
+    q.replace(QLatin1Char('\n'), QLatin1String("\r\n"));
+    return FromQ(q);
+}
+
+int DocumentLineCount(const QTextDocument* doc)
+{
+    int n = doc->blockCount();
+    if (doc->lastBlock().text().isEmpty()) --n;
+    return n;
+}
+
+QString DocumentLine(const QTextDocument* doc, int index)
+{
+    return doc->findBlockByNumber(index).text();
+}
+
+void SetDocumentLine(QTextDocument* doc, int index, const QString& line)
+{
+    QTextCursor c(doc->findBlockByNumber(index));
+    c.movePosition(QTextCursor::EndOfBlock, QTextCursor::KeepAnchor);
+    c.insertText(line);
+}
+
+void DeleteDocumentLine(QTextDocument* doc, int index)
+{
+    const QTextBlock block = doc->findBlockByNumber(index);
+    QTextCursor c(doc);
+    if (block.next().isValid()) {
+        c.setPosition(block.position());
+        c.setPosition(block.next().position(), QTextCursor::KeepAnchor);
+    } else {
+        // The last line without a line break after it: take the break before it.
+        const int from = block.previous().isValid() ? block.position() - 1 : block.position();
+        c.setPosition(from);
+        c.setPosition(block.position() + block.length() - 1, QTextCursor::KeepAnchor);
+    }
+    c.removeSelectedText();
+}
+
+int InsertDocumentLine(QTextDocument* doc, int index, const QString& line,
+                       const QTextCharFormat* format)
+{
+    const QTextBlock block = doc->findBlockByNumber(index);
+    QTextCursor c(doc);
+    QString text = line;
+    if (block.isValid()) {
+        c.setPosition(block.position());
+        text += QLatin1Char('\n');
+    } else {
+        c.movePosition(QTextCursor::End);
+        text.prepend(QLatin1Char('\n'));
+    }
+    if (format) {
+        c.insertText(text, *format);
+    } else {
+        c.insertText(text);
+    }
+    return c.position();
+}
+
+void PaintWidget::paintEvent(QPaintEvent*)
+{
+    if (!paint) return;
+    QPainter painter(this);
+    paint(painter);
 }
 
 }  // namespace vcl::detail

@@ -3,13 +3,23 @@
 #include "platform/rtl/Types.h"
 #include "platform/vcl/UITypes.h"
 
+#include <QBrush>
 #include <QColor>
+#include <QPen>
+#include <QWidget>
 
-class QWidget;
+#include <functional>
+
+class QPainter;
+class QTextCharFormat;
+class QTextCursor;
+class QTextDocument;
 
 namespace vcl {
+class TBrush;
 class TControl;
-}
+class TPen;
+}  // namespace vcl
 
 namespace vcl::detail {
 
@@ -31,5 +41,31 @@ bool IsGuiThread();
 void EnsureAppHooks();
 
 QColor ToQColor(TColor color);
+QBrush ToQBrush(const TBrush& brush);
+QPen ToQPen(const TPen& pen);
+
+// Multi-line text in the class library's form: lines end CR LF there, '\n' in Qt.
+QString ToQLines(const AnsiString& text);
+AnsiString FromQLines(const QString& text);
+
+// The lines of an edit's document: its blocks, but the empty block after a final line break is
+// no line. Delete takes the line with its line break (the one before it for the last line).
+int DocumentLineCount(const QTextDocument* doc);
+QString DocumentLine(const QTextDocument* doc, int index);
+void SetDocumentLine(QTextDocument* doc, int index, const QString& line);
+void DeleteDocumentLine(QTextDocument* doc, int index);
+// Inserts a line before line `index` (index == the line count appends), in `format` when given;
+// returns the position after the inserted text.
+int InsertDocumentLine(QTextDocument* doc, int index, const QString& line,
+                       const QTextCharFormat* format = nullptr);
+
+// A widget that a control paints itself (shapes, bevels, images).
+class PaintWidget : public QWidget {
+public:
+    std::function<void(QPainter& painter)> paint;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+};
 
 }  // namespace vcl::detail

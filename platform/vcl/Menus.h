@@ -3,6 +3,8 @@
 
 #include <QPointer>
 
+#include <memory>
+
 class QAction;
 class QMenu;
 class QMenuBar;
@@ -82,6 +84,45 @@ private:
     friend class TMenuItem;
     TMenuItem* items_;
     QPointer<QMenuBar> menuBar_;
+};
+
+}  // namespace vcl
+
+namespace vcl {
+
+class TControl;
+
+// A menu that pops up: on Popup(x, y) at that screen point, or when the operator right-clicks a
+// control whose PopupMenu it is (with AutoPopup, the default). OnPopup fires first each time, so
+// a form can enable, check or add items before the menu shows. PopupComponent is the control it
+// last popped up for.
+class TPopupMenu : public TComponent {
+public:
+    explicit TPopupMenu(TComponent* owner);
+    ~TPopupMenu() override;
+
+    TMenuItem* Items() const { return items_; }
+    bool AutoPopup() const { return autoPopup_; }
+    void setAutoPopup(bool on) { autoPopup_ = on; }
+    TComponent* PopupComponent() const { return popupComponent_; }
+
+    void Popup(int x, int y);
+
+    TNotifyEvent OnPopup;
+
+    // The menu as shown (nullptr until an item is added).
+    QMenu* Menu() const;
+
+private:
+    friend class TControl;
+    // Controls hold it weakly: a freed popup menu leaves them with none.
+    std::weak_ptr<TPopupMenu> Handle();
+    void PopupFor(TControl* control, int x, int y);
+
+    TMenuItem* items_;
+    std::shared_ptr<int> alive_ = std::make_shared<int>(0);
+    TComponent* popupComponent_ = nullptr;
+    bool autoPopup_ = true;
 };
 
 }  // namespace vcl

@@ -31,72 +31,35 @@ void SetMaxLength(QLineEdit* edit, int length)
     if (edit) edit->setMaxLength(length > 0 ? length : 32767);
 }
 
-QString ToQLines(const AnsiString& text)
-{
-    QString q = ToQ(text);
-    q.replace(QLatin1String("\r\n"), QLatin1String("\n"));
-    q.replace(QLatin1Char('\r'), QLatin1Char('\n'));
-    return q;
-}
-
 // A memo's lines are the document's blocks; the empty block after a final line break is not a
 // line.
 class MemoLines : public TStrings {
 public:
     explicit MemoLines(QPlainTextEdit* editor) : editor_(editor) {}
 
-    int Count() const override
-    {
-        const QTextDocument* doc = editor_->document();
-        int n = doc->blockCount();
-        if (doc->lastBlock().text().isEmpty()) --n;
-        return n;
-    }
+    int Count() const override { return detail::DocumentLineCount(editor_->document()); }
     AnsiString Get(int index) const override
     {
         CheckIndex(index);
-        return FromQ(editor_->document()->findBlockByNumber(index).text());
+        return FromQ(detail::DocumentLine(editor_->document(), index));
     }
     void Put(int index, const AnsiString& s) override
     {
         CheckIndex(index);
-        QTextCursor c(editor_->document()->findBlockByNumber(index));
-        c.movePosition(QTextCursor::EndOfBlock, QTextCursor::KeepAnchor);
-        c.insertText(ToQ(s));
+        detail::SetDocumentLine(editor_->document(), index, ToQ(s));
     }
     void Insert(int index, const AnsiString& s) override
     {
         CheckIndex(index, true);
-        QTextDocument* doc = editor_->document();
-        const QTextBlock block = doc->findBlockByNumber(index);
-        if (block.isValid()) {
-            QTextCursor c(block);
-            c.insertText(ToQ(s) + QLatin1Char('\n'));
-        } else {
-            QTextCursor c(doc);
-            c.movePosition(QTextCursor::End);
-            c.insertText(QLatin1Char('\n') + ToQ(s));
-        }
+        detail::InsertDocumentLine(editor_->document(), index, ToQ(s));
     }
     void Delete(int index) override
     {
         CheckIndex(index);
-        QTextDocument* doc = editor_->document();
-        const QTextBlock block = doc->findBlockByNumber(index);
-        QTextCursor c(doc);
-        if (block.next().isValid()) {
-            c.setPosition(block.position());
-            c.setPosition(block.next().position(), QTextCursor::KeepAnchor);
-        } else {
-            // The last line without a line break after it: take the break before it.
-            const int from = block.previous().isValid() ? block.position() - 1 : block.position();
-            c.setPosition(from);
-            c.setPosition(block.position() + block.length() - 1, QTextCursor::KeepAnchor);
-        }
-        c.removeSelectedText();
+        detail::DeleteDocumentLine(editor_->document(), index);
     }
     void Clear() override { editor_->clear(); }
-    void setText(const AnsiString& text) override { editor_->setPlainText(ToQLines(text)); }
+    void setText(const AnsiString& text) override { editor_->setPlainText(detail::ToQLines(text)); }
 
 private:
     QPlainTextEdit* editor_;
@@ -389,14 +352,12 @@ QPlainTextEdit* TMemo::Editor() const { return static_cast<QPlainTextEdit*>(Widg
 AnsiString TMemo::Text() const
 {
     if (!Editor()) return AnsiString();
-    QString q = Editor()->toPlainText();
-    q.replace(QLatin1Char('\n'), QLatin1String("\r\n"));
-    return FromQ(q);
+    return detail::FromQLines(Editor()->toPlainText());
 }
 
 void TMemo::setText(const AnsiString& text)
 {
-    const QString q = ToQLines(text);
+    const QString q = detail::ToQLines(text);
     if (Editor() && Editor()->toPlainText() != q) Editor()->setPlainText(q);
 }
 

@@ -245,3 +245,38 @@ protected:
 };
 
 }  // namespace vcl
+
+namespace vcl {
+
+enum TStaticBorderStyle { sbsNone, sbsSingle, sbsSunken };
+
+// A label with a window of its own: it can have a border and sits above graphic controls. With
+// AutoSize (the default) it takes the size of its caption. A mouse release fires OnClick.
+class TStaticText : public TWinControl {
+public:
+    explicit TStaticText(TComponent* owner);
+
+    TAlignment Alignment() const { return alignment_; }
+    void setAlignment(TAlignment alignment);
+    TStaticBorderStyle BorderStyle() const { return borderStyle_; }
+    void setBorderStyle(TStaticBorderStyle style);
+    bool AutoSize() const { return autoSize_; }
+    void setAutoSize(bool on);
+    // With ShowAccelChar (the default) "&x" underlines x; without it '&' is shown as it is.
+    bool ShowAccelChar() const { return showAccelChar_; }
+    void setShowAccelChar(bool on);
+
+protected:
+    void ApplyCaption() override;
+    void ApplyFont() override;
+
+private:
+    QLabel* Label() const;
+    void Fit();
+    TAlignment alignment_ = taLeftJustify;
+    TStaticBorderStyle borderStyle_ = sbsNone;
+    bool autoSize_ = true;
+    bool showAccelChar_ = true;
+};
+
+}  // namespace vcl

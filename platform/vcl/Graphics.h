@@ -1,0 +1,198 @@
+#pragma once
+#include "platform/vcl/Classes.h"
+#include "platform/vcl/UITypes.h"
+
+#include <memory>
+#include <stdexcept>
+
+class QImage;
+class QPainter;
+
+// Pens, brushes, canvases and pictures.
+//
+// A canvas draws only while its control paints (a grid's OnDrawCell, for example); outside that
+// its drawing calls do nothing, while its brush, pen and font settings are kept. Pictures load
+// Windows bitmaps (.bmp) and PNG files; a file that cannot be read raises EFOpenError, one that
+// is not a picture of a known kind raises EInvalidGraphic, and the picture is left as it was.
+namespace vcl {
+
+struct TPoint {
+    int X = 0;
+    int Y = 0;
+};
+
+struct TRect {
+    int Left = 0;
+    int Top = 0;
+    int Right = 0;
+    int Bottom = 0;
+    int Width() const { return Right - Left; }
+    int Height() const { return Bottom - Top; }
+    bool operator==(const TRect&) const = default;
+};
+
+inline TRect Rect(int left, int top, int right, int bottom) { return {left, top, right, bottom}; }
+
+class EInvalidGraphic : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+enum TBrushStyle {
+    bsSolid,
+    bsClear,
+    bsHorizontal,
+    bsVertical,
+    bsFDiagonal,
+    bsBDiagonal,
+    bsCross,
+    bsDiagCross
+};
+enum TPenStyle { psSolid, psDash, psDot, psDashDot, psDashDotDot, psClear };
+
+// OnChange fires whenever a property is set, so the control using it repaints.
+class TBrush : public TObject {
+public:
+    TColor Color() const { return color_; }
+    void setColor(TColor color);
+    TBrushStyle Style() const { return style_; }
+    void setStyle(TBrushStyle style);
+
+    TNotifyEvent OnChange;
+
+private:
+    void Changed();
+    TColor color_ = clWhite;
+    TBrushStyle style_ = bsSolid;
+};
+
+class TPen : public TObject {
+public:
+    TColor Color() const { return color_; }
+    void setColor(TColor color);
+    // At least 1.
+    int Width() const { return width_; }
+    void setWidth(int width);
+    TPenStyle Style() const { return style_; }
+    void setStyle(TPenStyle style);
+
+    TNotifyEvent OnChange;
+
+private:
+    void Changed();
+    TColor color_ = clBlack;
+    int width_ = 1;
+    TPenStyle style_ = psSolid;
+};
+
+// The font a canvas writes with; what is not set stays the painting control's.
+class TCanvasFont : public TObject {
+public:
+    TColor Color() const { return color_; }
+    void setColor(TColor color) { color_ = color; }
+    // Points; 0 keeps the control's size.
+    int Size() const { return size_; }
+    void setSize(int points) { size_ = points; }
+    AnsiString Name() const { return name_; }
+    void setName(const AnsiString& name) { name_ = name; }
+    unsigned Style() const { return style_; }  // fsBold | fsItalic | ... (Controls.h)
+    void setStyle(unsigned style) { style_ = style; }
+
+private:
+    TColor color_ = clWindowText;
+    int size_ = 0;
+    AnsiString name_;
+    unsigned style_ = 0;
+};
+
+class TBitmap;
+
+class TCanvas : public TObject {
+public:
+    TCanvas();
+    ~TCanvas() override;
+
+    TBrush* Brush() { return &brush_; }
+    TPen* Pen() { return &pen_; }
+    TCanvasFont* Font() { return &font_; }
+    TPoint PenPos() const { return penPos_; }
+
+    void FillRect(const TRect& rect);
+    void FrameRect(const TRect& rect);
+    void Rectangle(const TRect& rect);
+    void Rectangle(int left, int top, int right, int bottom)
+    {
+        Rectangle(Rect(left, top, right, bottom));
+    }
+    void RoundRect(int left, int top, int right, int bottom, int x3, int y3);
+    void Ellipse(int left, int top, int right, int bottom);
+    void MoveTo(int x, int y) { penPos_ = {x, y}; }
+    void LineTo(int x, int y);
+    void TextOut(int x, int y, const AnsiString& text);
+    // Text at (x, y) clipped to rect, the rect filled with the brush first.
+    void TextRect(const TRect& rect, int x, int y, const AnsiString& text);
+    int TextWidth(const AnsiString& text) const;
+    int TextHeight(const AnsiString& text) const;
+    void Draw(int x, int y, const TBitmap* bitmap);
+    void StretchDraw(const TRect& rect, const TBitmap* bitmap);
+
+    // The layer's painting code: draw on painter until EndPaint.
+    void BeginPaint(QPainter* painter);
+    void EndPaint();
+    QPainter* Painter() const { return painter_; }
+
+private:
+    bool PreparePen() const;
+    bool PrepareBrush() const;
+    void PrepareFont() const;
+    QPainter* painter_ = nullptr;
+    TBrush brush_;
+    TPen pen_;
+    TCanvasFont font_;
+    TPoint penPos_;
+};
+
+class TBitmap : public TObject {
+public:
+    TBitmap();
+    ~TBitmap() override;
+
+    // A .bmp or .png file (by its content; the extension only where the content says nothing).
+    void LoadFromFile(const AnsiString& fileName);
+    void Assign(const TBitmap* other);
+    bool Empty() const;
+    int Width() const;
+    int Height() const;
+    // Reads the colour of a pixel (clNone outside the picture).
+    TColor Pixel(int x, int y) const;
+
+    const QImage& Image() const { return *image_; }
+    void setImage(const QImage& image);
+
+    TNotifyEvent OnChange;
+
+private:
+    std::unique_ptr<QImage> image_;
+};
+
+// A picture: the bitmap of an image control or a speed button's glyph.
+class TPicture : public TObject {
+public:
+    TPicture();
+    ~TPicture() override;
+
+    TBitmap* Bitmap() { return &bitmap_; }
+    const TBitmap* Bitmap() const { return &bitmap_; }
+    void LoadFromFile(const AnsiString& fileName) { bitmap_.LoadFromFile(fileName); }
+    void Assign(const TPicture* other) { bitmap_.Assign(other ? &other->bitmap_ : nullptr); }
+    bool Empty() const { return bitmap_.Empty(); }
+    int Width() const { return bitmap_.Width(); }
+    int Height() const { return bitmap_.Height(); }
+
+    TNotifyEvent OnChange;
+
+private:
+    TBitmap bitmap_;
+};
+
+}  // namespace vcl
