@@ -1,6 +1,7 @@
 #include "platform/db/SqlDialect.h"
 
 #include "platform/db/DateLiteral.h"
+#include "platform/db/DbTypes.h"
 #include "platform/db/Store.h"
 
 #include "platform/rtl/Strings.h"
@@ -19,21 +20,17 @@ struct Token {
     enum class Role { Other, Table, Alias } role = Role::Other;
 };
 
-bool IdentStart(unsigned char c)
-{
-    return std::isalpha(c) || c == '_' || c >= 0x80;
-}
+bool IdentStart(unsigned char c) { return std::isalpha(c) || c == '_' || c >= 0x80; }
 
-bool IdentChar(unsigned char c)
-{
-    return IdentStart(c) || std::isdigit(c) || c == '$';
-}
+bool IdentChar(unsigned char c) { return IdentStart(c) || std::isdigit(c) || c == '$'; }
 
 std::vector<Token> Tokenize(std::string_view s)
 {
     std::vector<Token> out;
     size_t i = 0;
-    auto push = [&](Tok k, size_t from) { out.push_back({k, std::string(s.substr(from, i - from))}); };
+    auto push = [&](Tok k, size_t from) {
+        out.push_back({k, std::string(s.substr(from, i - from))});
+    };
     while (i < s.size()) {
         size_t start = i;
         unsigned char c = s[i];
@@ -66,7 +63,8 @@ std::vector<Token> Tokenize(std::string_view s)
             auto end = s.find(']', i);
             i = end == std::string_view::npos ? s.size() : end + 1;
             push(Tok::QuotedIdent, start);
-        } else if (std::isdigit(c) || (c == '.' && i + 1 < s.size() && std::isdigit(static_cast<unsigned char>(s[i + 1])))) {
+        } else if (std::isdigit(c) || (c == '.' && i + 1 < s.size() &&
+                                       std::isdigit(static_cast<unsigned char>(s[i + 1])))) {
             while (i < s.size()) {
                 unsigned char d = s[i];
                 if (std::isalnum(d) || d == '.') {
@@ -101,10 +99,7 @@ std::vector<Token> Tokenize(std::string_view s)
     return out;
 }
 
-bool Significant(const Token& t)
-{
-    return t.kind != Tok::Space && t.kind != Tok::Comment;
-}
+bool Significant(const Token& t) { return t.kind != Tok::Space && t.kind != Tok::Comment; }
 
 // Indexes of the tokens that count (no blanks, comments or tokens merged away).
 std::vector<size_t> SignificantIndexes(const std::vector<Token>& toks)
@@ -121,10 +116,7 @@ bool IsWord(const Token& t, const char* word)
     return t.kind == Tok::Ident && AnsiSameText(t.text, word);
 }
 
-bool IsOp(const Token* t, const char* op)
-{
-    return t && t->kind == Tok::Op && t->text == op;
-}
+bool IsOp(const Token* t, const char* op) { return t && t->kind == Tok::Op && t->text == op; }
 
 bool IsComparison(const Token* t)
 {
@@ -138,9 +130,9 @@ bool IsComparison(const Token* t)
 
 bool EndsFromList(const Token& t)
 {
-    static const char* const kWords[] = {"WHERE", "GROUP",     "ORDER", "HAVING", "UNION",
-                                         "EXCEPT", "INTERSECT", "LIMIT", "ON",     "USING",
-                                         "SET",   "VALUES",    "WINDOW", "SELECT", "RETURNING"};
+    static const char* const kWords[] = {"WHERE",  "GROUP",     "ORDER",  "HAVING", "UNION",
+                                         "EXCEPT", "INTERSECT", "LIMIT",  "ON",     "USING",
+                                         "SET",    "VALUES",    "WINDOW", "SELECT", "RETURNING"};
     for (const char* w : kWords) {
         if (IsWord(t, w)) return true;
     }
@@ -149,8 +141,8 @@ bool EndsFromList(const Token& t)
 
 bool IsJoinWord(const Token& t)
 {
-    static const char* const kWords[] = {"JOIN", "INNER", "LEFT", "RIGHT", "FULL",
-                                         "OUTER", "CROSS", "NATURAL"};
+    static const char* const kWords[] = {"JOIN", "INNER", "LEFT",  "RIGHT",
+                                         "FULL", "OUTER", "CROSS", "NATURAL"};
     for (const char* w : kWords) {
         if (IsWord(t, w)) return true;
     }
@@ -239,7 +231,8 @@ std::vector<FromEntry> AnnotateTables(std::vector<Token>& toks)
                     }
                 }
                 if (j < toks.size() && IsWord(toks[j], "AS")) j = nextSig(j + 1);
-                if (j < toks.size() && (toks[j].kind == Tok::Ident || toks[j].kind == Tok::QuotedIdent) &&
+                if (j < toks.size() &&
+                    (toks[j].kind == Tok::Ident || toks[j].kind == Tok::QuotedIdent) &&
                     !EndsFromList(toks[j]) && !IsJoinWord(toks[j]) && !IsWord(toks[j], "AS")) {
                     toks[j].role = Token::Role::Alias;
                     e.alias = long(j);
@@ -275,6 +268,31 @@ std::string FormatDays(double v)
     return s;
 }
 
+// Whether `left` written right before `right` would read as other tokens than the two: names and
+// numbers run together, a colon makes a parameter, a division opens a comment, two quoted names
+// become one.
+bool Fuses(const std::string& left, const std::string& right)
+{
+    if (left.empty() || right.empty()) return false;
+    const unsigned char a = left.back(), b = right.front();
+    if ((IdentChar(a) || a == '.' || a == ':' || a == '@' || a == '$') &&
+        (IdentChar(b) || b == '.')) {
+        return true;
+    }
+    if (a == '/' && (b == '*' || b == '/')) return true;
+    if (a == '-' && b == '-') return true;
+    return (a == '"' || a == '\'' || a == '`') && a == b;
+}
+
+// Gives token i new text, with a blank on a side where it would otherwise run into its
+// neighbour (":Lot'05-Mar-2024'" must not become the parameter ":Lot45356").
+void Replace(std::vector<Token>& toks, size_t i, std::string text)
+{
+    if (i > 0 && Fuses(toks[i - 1].text, text)) text.insert(text.begin(), ' ');
+    if (i + 1 < toks.size() && Fuses(text, toks[i + 1].text)) text.push_back(' ');
+    toks[i].text = std::move(text);
+}
+
 // UPDATE ... SET assigns in order: an expression that names a column set earlier in the same
 // list sees its new value ("EndTime = :EndTime, Duration = (EndTime - StartTime)"). SQLite
 // evaluates every expression on the old row, so the earlier expression is put in its place.
@@ -288,27 +306,34 @@ void SequentialSet(std::vector<Token>& toks)
     ++n;
 
     struct Item {
-        size_t column;           // index into sig
-        size_t first, last;      // expression, indices into sig
+        size_t column;       // index into sig
+        size_t first, last;  // expression, indices into sig
     };
     std::vector<Item> items;
     int depth = 0;
     size_t start = n;
     for (; n <= sig.size(); ++n) {
         const Token* t = n < sig.size() ? &toks[sig[n]] : nullptr;
-        bool end = !t || (depth == 0 && (IsWord(*t, "WHERE") || IsWord(*t, "RETURNING") ||
-                                         IsWord(*t, "ORDER") || IsWord(*t, "LIMIT") || IsWord(*t, "FROM")));
+        bool end = !t || (depth == 0 &&
+                          (IsWord(*t, "WHERE") || IsWord(*t, "RETURNING") || IsWord(*t, "ORDER") ||
+                           IsWord(*t, "LIMIT") || IsWord(*t, "FROM")));
         if (t && IsOp(t, "(")) ++depth;
         if (t && IsOp(t, ")")) --depth;
         if (end || (depth == 0 && IsOp(t, ","))) {
             // column = expression
-            if (n >= start + 3 && IsOp(&toks[sig[start + 1]], "=")) items.push_back({start, start + 2, n - 1});
+            if (n >= start + 3 && IsOp(&toks[sig[start + 1]], "="))
+                items.push_back({start, start + 2, n - 1});
             start = n + 1;
             if (end) break;
         }
     }
     std::vector<std::pair<std::string, std::string>> assigned;  // column, expression text
+    // Each use of an earlier column copies its expression, so a list like "a = b + b, b = a + a,
+    // a = b + b, ..." doubles with every item; a statement that grows beyond any the system
+    // writes is refused instead of filling the memory.
+    constexpr size_t kMaxExpression = 256 * 1024;
     for (const Item& it : items) {
+        size_t grown = 0;
         for (size_t k = it.first; k <= it.last; ++k) {
             Token& t = toks[sig[k]];
             if (t.kind != Tok::Ident && t.kind != Tok::QuotedIdent) continue;
@@ -318,6 +343,12 @@ void SequentialSet(std::vector<Token>& toks)
             std::string name = t.kind == Tok::Ident ? t.text : Unquote(t.text);
             for (auto it2 = assigned.rbegin(); it2 != assigned.rend(); ++it2) {
                 if (AnsiSameText(it2->first, name)) {
+                    grown += it2->second.size() + 2;
+                    if (grown > kMaxExpression) {
+                        throw EDatabaseError(
+                            "The SET list of the statement grows too large to "
+                            "translate: each item repeats the ones before it");
+                    }
                     t.text = "(" + it2->second + ")";
                     break;
                 }
@@ -349,24 +380,26 @@ TranslatedSql TranslateSql(std::string_view sql)
         if (t.role == Token::Role::Table) {
             std::string name = TableNameOf(t);
             out.tables.push_back(name);
-            if (t.kind != Tok::Ident || HasDbExtension(t.text)) t.text = QuoteIdent(name);
+            if (t.kind != Tok::Ident || HasDbExtension(t.text))
+                Replace(toks, sig[n], QuoteIdent(name));
             continue;
         }
         if (t.kind == Tok::QuotedIdent && IsOp(next, ".") && HasDbExtension(Unquote(t.text))) {
-            t.text = QuoteIdent(TableBaseName(Unquote(t.text)));
+            Replace(toks, sig[n], QuoteIdent(TableBaseName(Unquote(t.text))));
         } else if (t.kind == Tok::Ident && (IsWord(t, "TRUE") || IsWord(t, "FALSE")) &&
                    !IsOp(prev, ".") && !IsOp(next, ".") && !IsOp(next, "(")) {
-            t.text = IsWord(t, "TRUE") ? "1" : "0";
+            Replace(toks, sig[n], IsWord(t, "TRUE") ? "1" : "0");
         } else if (t.kind == Tok::String) {
             bool dateContext = IsComparison(prev) || IsComparison(next) ||
                                (prev && IsWord(*prev, "BETWEEN")) ||
                                (prev && IsWord(*prev, "AND") && betweenPending);
             if (dateContext) {
-                if (auto days = ParseMonthNameDate(Unquote(t.text))) t.text = FormatDays(*days);
+                if (auto days = ParseMonthNameDate(Unquote(t.text)))
+                    Replace(toks, sig[n], FormatDays(*days));
             }
             if (prev && IsWord(*prev, "AND")) betweenPending = false;
         } else if (IsOp(&t, "/")) {
-            t.text = "* 1.0 /";
+            Replace(toks, sig[n], "* 1.0 /");
         }
         if (IsWord(t, "BETWEEN")) betweenPending = true;
     }
@@ -375,8 +408,9 @@ TranslatedSql TranslateSql(std::string_view sql)
     return out;
 }
 
-bool QualifyAmbiguousColumn(std::string& sql, const AnsiString& column,
-                            const std::function<bool(const AnsiString&, const AnsiString&)>& hasColumn)
+bool QualifyAmbiguousColumn(
+    std::string& sql, const AnsiString& column,
+    const std::function<bool(const AnsiString&, const AnsiString&)>& hasColumn)
 {
     std::vector<Token> toks = Tokenize(sql);
     std::vector<FromEntry> entries = AnnotateTables(toks);
@@ -384,7 +418,8 @@ bool QualifyAmbiguousColumn(std::string& sql, const AnsiString& column,
     for (const FromEntry& e : entries) {
         if (hasColumn(TableNameOf(toks[e.table]), column)) {
             qualifier = e.alias >= 0 ? toks[size_t(e.alias)].text : toks[e.table].text;
-            if (toks[e.table].kind == Tok::String) qualifier = QuoteIdent(TableNameOf(toks[e.table]));
+            if (toks[e.table].kind == Tok::String)
+                qualifier = QuoteIdent(TableNameOf(toks[e.table]));
             break;
         }
     }
@@ -400,7 +435,8 @@ bool QualifyAmbiguousColumn(std::string& sql, const AnsiString& column,
         if (!AnsiSameText(name, column)) continue;
         const Token* prev = n > 0 ? &toks[sig[n - 1]] : nullptr;
         const Token* next = n + 1 < sig.size() ? &toks[sig[n + 1]] : nullptr;
-        if (IsOp(prev, ".") || IsOp(next, ".") || IsOp(next, "(") || (prev && IsWord(*prev, "AS"))) {
+        if (IsOp(prev, ".") || IsOp(next, ".") || IsOp(next, "(") ||
+            (prev && IsWord(*prev, "AS"))) {
             continue;
         }
         t.text = qualifier + "." + t.text;
