@@ -2,8 +2,11 @@
 
 #include "platform/registry/Registry.h"
 
+#include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <unistd.h>
 #include <vector>
@@ -12,6 +15,27 @@ namespace kvfuzz {
 namespace {
 
 std::string g_home;
+
+constexpr const char* kPrefix = "kavron-fuzz-";
+
+// Homes of runs that ended on a finding or a time-out (libFuzzer leaves without exit hooks then):
+// "kavron-fuzz-<pid>-XXXXXX" of a process that no longer exists.
+void RemoveStaleHomes(const std::filesystem::path& base)
+{
+    std::error_code ec;
+    std::vector<std::filesystem::path> stale;
+    for (const auto& e : std::filesystem::directory_iterator(base, ec)) {
+        const std::string name = e.path().filename().string();
+        if (name.rfind(kPrefix, 0) != 0) continue;
+        const std::string rest = name.substr(std::strlen(kPrefix));
+        char* end = nullptr;
+        const long pid = std::strtol(rest.c_str(), &end, 10);
+        if (pid <= 0 || *end != '-' || std::strlen(end) != 7) continue;
+        if (kill(pid_t(pid), 0) == 0 || errno != ESRCH) continue;
+        stale.push_back(e.path());
+    }
+    for (const auto& p : stale) std::filesystem::remove_all(p, ec);
+}
 
 void RemoveHome()
 {
@@ -32,14 +56,15 @@ void EnterHome()
     const fs::path base = fs::is_directory("/dev/shm", ec) && access("/dev/shm", W_OK) == 0
                               ? fs::path("/dev/shm")
                               : fs::temp_directory_path();
-    std::string tmpl = (base / "kavron-fuzz-XXXXXX").string();
+    RemoveStaleHomes(base);
+    std::string tmpl = (base / (kPrefix + std::to_string(getpid()) + "-XXXXXX")).string();
     if (!mkdtemp(tmpl.data()) || chdir(tmpl.c_str()) != 0) {
         std::perror("kavron fuzz home");
         std::abort();
     }
     g_home = tmpl;
     std::atexit(&RemoveHome);
-    const std::string unique = "kavron-fuzz-" + std::to_string(getpid());
+    const std::string unique = kPrefix + std::to_string(getpid());
     setenv("KAVRON_REGISTRY", (fs::path(tmpl) / "registry.db").c_str(), 1);
     setenv("KAVRON_SOFTPLC_SHM", ("/" + unique).c_str(), 1);
     setenv("KAVRON_DRIVE_ROOT", (fs::path(tmpl) / "drives").c_str(), 1);
