@@ -12,6 +12,9 @@ template <class... F>
 struct Overload : F... {
     using F::operator()...;
 };
+// Clang 14 does not yet deduce an aggregate's arguments from its initialisers.
+template <class... F>
+Overload(F...) -> Overload<F...>;
 
 // The member a field names, as a pointer of its own type (nullptr for monostate).
 using Target = std::variant<std::monostate, AnsiString*, int*, bool*, std::uint16_t*, float*>;

@@ -2,6 +2,7 @@
 
 #include "platform/db/DateLiteral.h"
 #include "platform/db/FieldValue.h"
+#include "platform/db/DbTypes.h"
 #include "platform/db/Store.h"
 
 #include "platform/rtl/Strings.h"
@@ -270,6 +271,31 @@ std::string FormatDays(double v)
     return s;
 }
 
+// Whether `left` written right before `right` would read as other tokens than the two: names and
+// numbers run together, a colon makes a parameter, a division opens a comment, two quoted names
+// become one.
+bool Fuses(const std::string& left, const std::string& right)
+{
+    if (left.empty() || right.empty()) return false;
+    const unsigned char a = left.back(), b = right.front();
+    if ((IdentChar(a) || a == '.' || a == ':' || a == '@' || a == '$') &&
+        (IdentChar(b) || b == '.')) {
+        return true;
+    }
+    if (a == '/' && (b == '*' || b == '/')) return true;
+    if (a == '-' && b == '-') return true;
+    return (a == '"' || a == '\'' || a == '`') && a == b;
+}
+
+// Gives token i new text, with a blank on a side where it would otherwise run into its
+// neighbour (":Lot'05-Mar-2024'" must not become the parameter ":Lot45356").
+void Replace(std::vector<Token>& toks, size_t i, std::string text)
+{
+    if (i > 0 && Fuses(toks[i - 1].text, text)) text.insert(text.begin(), ' ');
+    if (i + 1 < toks.size() && Fuses(text, toks[i + 1].text)) text.push_back(' ');
+    toks[i].text = std::move(text);
+}
+
 // UPDATE ... SET assigns in order: an expression that names a column set earlier in the same
 // list sees its new value ("EndTime = :EndTime, Duration = (EndTime - StartTime)"). SQLite
 // evaluates every expression on the old row, so the earlier expression is put in its place.
@@ -305,7 +331,12 @@ void SequentialSet(std::vector<Token>& toks)
         }
     }
     std::vector<std::pair<std::string, std::string>> assigned;  // column, expression text
+    // Each use of an earlier column copies its expression, so a list like "a = b + b, b = a + a,
+    // a = b + b, ..." doubles with every item; a statement that grows beyond any the system
+    // writes is refused instead of filling the memory.
+    constexpr size_t kMaxExpression = 256 * 1024;
     for (const Item& it : items) {
+        size_t grown = 0;
         for (size_t k = it.first; k <= it.last; ++k) {
             Token& t = toks[sig[k]];
             if (t.kind != Tok::Ident && t.kind != Tok::QuotedIdent) continue;
@@ -315,6 +346,12 @@ void SequentialSet(std::vector<Token>& toks)
             std::string name = t.kind == Tok::Ident ? t.text : Unquote(t.text);
             for (auto it2 = assigned.rbegin(); it2 != assigned.rend(); ++it2) {
                 if (AnsiSameText(it2->first, name)) {
+                    grown += it2->second.size() + 2;
+                    if (grown > kMaxExpression) {
+                        throw EDatabaseError(
+                            "The SET list of the statement grows too large to "
+                            "translate: each item repeats the ones before it");
+                    }
                     t.text = "(" + it2->second + ")";
                     break;
                 }
@@ -417,14 +454,15 @@ TranslatedSql TranslateSql(std::string_view sql, const ColumnTypeOf& columnType)
         if (t.role == Token::Role::Table) {
             std::string name = TableNameOf(t);
             out.tables.push_back(name);
-            if (t.kind != Tok::Ident || HasDbExtension(t.text)) t.text = QuoteIdent(name);
+            if (t.kind != Tok::Ident || HasDbExtension(t.text))
+                Replace(toks, sig[n], QuoteIdent(name));
             continue;
         }
         if (t.kind == Tok::QuotedIdent && IsOp(next, ".") && HasDbExtension(Unquote(t.text))) {
-            t.text = QuoteIdent(TableBaseName(Unquote(t.text)));
+            Replace(toks, sig[n], QuoteIdent(TableBaseName(Unquote(t.text))));
         } else if (t.kind == Tok::Ident && (IsWord(t, "TRUE") || IsWord(t, "FALSE")) &&
                    !IsOp(prev, ".") && !IsOp(next, ".") && !IsOp(next, "(")) {
-            t.text = IsWord(t, "TRUE") ? "1" : "0";
+            Replace(toks, sig[n], IsWord(t, "TRUE") ? "1" : "0");
         } else if (t.kind == Tok::String) {
             const bool inBetween = (prev && IsWord(*prev, "BETWEEN")) ||
                                    (prev && IsWord(*prev, "AND") && betweenPending);
@@ -438,11 +476,12 @@ TranslatedSql TranslateSql(std::string_view sql, const ColumnTypeOf& columnType)
             }
             const bool dateContext = inBetween || IsComparison(prev) || IsComparison(next);
             if (dateContext && ComparesAsDate(column, toks, entries, columnType)) {
-                if (auto days = ParseMonthNameDate(Unquote(t.text))) t.text = FormatDays(*days);
+                if (auto days = ParseMonthNameDate(Unquote(t.text)))
+                    Replace(toks, sig[n], FormatDays(*days));
             }
             if (prev && IsWord(*prev, "AND")) betweenPending = false;
         } else if (IsOp(&t, "/")) {
-            t.text = "* 1.0 /";
+            Replace(toks, sig[n], "* 1.0 /");
         }
         if (IsWord(t, "BETWEEN")) {
             betweenPending = true;

@@ -43,7 +43,9 @@ struct TranslatedSql {
 using ColumnTypeOf =
     std::function<std::optional<TFieldType>(const AnsiString& table, const AnsiString& column)>;
 
-// Without `columnType` every date literal in a comparison is taken for a date.
+// Without `columnType` every date literal in a comparison is taken for a date. Raises
+// EDatabaseError for an UPDATE whose SET list, each item repeating the ones before it, would grow
+// beyond any statement the system writes.
 TranslatedSql TranslateSql(std::string_view sql, const ColumnTypeOf& columnType = {});
 
 // The tables the statement names in table positions, in order, without extension.

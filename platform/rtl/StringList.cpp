@@ -10,8 +10,9 @@ namespace {
 
 bool NeedsQuotes(std::string_view s, char quote, char delimiter)
 {
+    // A NUL byte is a control character like any other: an item holding one (a frame's bytes)
+    // is quoted, or it would not read back whole.
     for (char c : s) {
-        if (c == '\0') break;
         if (static_cast<unsigned char>(c) <= ' ' || c == quote || c == delimiter) return true;
     }
     return false;

@@ -104,22 +104,9 @@ TEST_F(LotIDTest, DeleteGivesTheIdBack)
 TEST_F(LotIDTest, RefusedIds)
 {
     CLotID lots;
-    const char* refused[] = {"",
-                             "   ",
-                             "\t\r\n",
-                             "A/B",
-                             "A\\B",
-                             "..",
-                             "..\\outside",
-                             "../outside",
-                             "C:x",
-                             "a\x01"
-                             "b",
-                             "x*",
-                             "what?",
-                             "a|b",
-                             "<lot>",
-                             "\"q\""};
+    const char* refused[] = {"",   "   ",         "\t\r\n",     "A/B",   "A\\B",
+                             "..", "..\\outside", "../outside", "C:x",   "a\001b",
+                             "x*", "what?",       "a|b",        "<lot>", "\"q\""};
     for (const char* id : refused) {
         SCOPED_TRACE(std::string("id \"") + id + "\"");
         ExpectRefused(lots, id, "");

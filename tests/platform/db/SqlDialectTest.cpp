@@ -1,3 +1,4 @@
+#include "platform/db/DbTypes.h"
 #include "platform/db/SqlDialect.h"
 
 #include <gtest/gtest.h>
@@ -46,6 +47,9 @@ TEST(SqlDialect, TranslationCases)
         {"WHERE LotNo = 'LOT-1'", "WHERE LotNo = 'LOT-1'", {}},
         {"SELECT '05-Mar-2024' AS d", "SELECT '05-Mar-2024' AS d", {}},
         {"SUM(UPH) / 5 AVG_UPH", "SUM(UPH) * 1.0 / 5 AVG_UPH", {}},
+        // Two glued divisions must not become a comment that hides the rest.
+        {"a //\x01:x[--", "a * 1.0 / * 1.0 /\x01:x[--", {}},
+        {"SELECT a //b, :P FROM T", "SELECT a * 1.0 / * 1.0 /b, :P FROM T", {"T"}},
         {"SELECT 'FROM ''ReelInfo''', '/' FROM T -- FROM 'x'",
          "SELECT 'FROM ''ReelInfo''', '/' FROM T -- FROM 'x'",
          {"T"}},
@@ -156,4 +160,42 @@ TEST(SqlDialect, ParametersByName)
     EXPECT_EQ(ParameterText(sql),
               "INSERT INTO ErrorLog (A, B) VALUES (?, ?) -- :Comment\n"
               "WHERE x = ':NotAParam' AND y = ?");
+}
+
+TEST(SqlDialect, GluedDivisionsKeepTheParametersAfterThem)
+{
+    TranslatedSql t = TranslateSql("SELECT a //b, :P FROM T WHERE x = :Q");
+    EXPECT_EQ(ParameterNames(t.text), (std::vector<AnsiString>{"P", "Q"}));
+}
+
+// A replaced literal or name never runs into its neighbour and changes what either reads as.
+TEST(SqlDialect, ReplacementsKeepTheirNeighboursApart)
+{
+    struct Case {
+        const char* in;
+        const char* out;
+    } cases[] = {
+        {"WHERE :Lot'05-Mar-2024' = 1", "WHERE :Lot 45356.0 = 1"},
+        {"WHERE x = '05-Mar-2024'AND y = 1", "WHERE x = 45356.0 AND y = 1"},
+        {"WHERE x = 'a' AND d >'05-Mar-2024'y", "WHERE x = 'a' AND d >45356.0 y"},
+        {"SELECT * FROM 'A.DB'\"B\"", "SELECT * FROM \"A\" \"B\""},
+        {"WHERE T.a:'05-Mar-2024' = 1", "WHERE T.a: 45356.0 = 1"},  // no parameter :45356
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(TranslateSql(c.in).text, c.out) << c.in;
+    }
+    TranslatedSql t = TranslateSql("UPDATE T SET End = :End'05-Mar-2024'= 1, D = (End - S)");
+    EXPECT_EQ(ParameterNames(t.text), (std::vector<AnsiString>{"End"}));
+}
+
+// Each SET item naming the one before doubles the statement: refused long before the memory is.
+TEST(SqlDialect, ASetListThatDoublesWithEveryItemIsRefused)
+{
+    std::string sql = "UPDATE T SET a = x + x";
+    for (int i = 0; i < 60; ++i) sql += ", a = a + a";
+    EXPECT_THROW(TranslateSql(sql), db::EDatabaseError);
+    // A list of the size the system writes still translates.
+    EXPECT_EQ(TranslateSql("UPDATE T SET a = x + x, a = a + a, a = a + a").text,
+              "UPDATE T SET a = x + x, a = (x + x) + (x + x), a = ((x + x) + (x + x)) + "
+              "((x + x) + (x + x))");
 }

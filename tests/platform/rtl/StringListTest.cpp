@@ -74,6 +74,24 @@ TEST(StringList, CommaTextQuotesWhatNeedsIt)
     EXPECT_EQ(Items(tabs), (std::vector<AnsiString>{"a", "b;c"}));
 }
 
+// An item with a NUL byte before a control character was written unquoted and read back cut.
+TEST(StringList, CommaTextKeepsItemsWithNulBytes)
+{
+    TStringList l;
+    l.setCommaText(std::string("\"\0s\xEF\x05", 5));
+    ASSERT_EQ(l.Count(), 1);
+    EXPECT_EQ(l[0], std::string("\0s\xEF\x05", 4));
+    EXPECT_EQ(l.CommaText(), std::string("\"\0s\xEF\x05\"", 6));
+    TStringList back;
+    back.setCommaText(l.CommaText());
+    EXPECT_EQ(Items(back), Items(l));
+    back.Clear();
+    back.Add(std::string("a\0b c", 5));
+    back.Add("d");
+    l.setCommaText(back.CommaText());
+    EXPECT_EQ(Items(l), Items(back));
+}
+
 TEST(StringList, NameValueLines)
 {
     TStringList l;
