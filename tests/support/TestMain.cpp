@@ -90,8 +90,8 @@ void RestoreEnvironment(const std::map<std::string, std::string>& saved)
 // registry file, alias folders, drive root and lock folder, a shared-memory name of its own, the
 // environment as it was before the test, and layers reset to the state of a new process. A test
 // binary so passes run whole, filtered, shuffled or repeated, not only one test per process as
-// CTest runs it. Suite-level fixtures (SetUpTestSuite) get a home of the suite's, below which
-// its tests' homes do not lie.
+// CTest runs it. Suite-level fixtures (SetUpTestSuite) run in a home of the suite's, which
+// lives as long as the suite; each of its tests still gets a fresh one beside it.
 class TestIsolation : public ::testing::EmptyTestEventListener {
 public:
     explicit TestIsolation(const std::string& processHome)
