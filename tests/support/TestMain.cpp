@@ -4,6 +4,7 @@
 #include "platform/plc32/TestHooks.h"
 #include "platform/registry/Store.h"
 #include "platform/rtl/Clock.h"
+#include "platform/vcl/Forms.h"
 
 #include <gtest/gtest.h>
 
@@ -51,15 +52,17 @@ void SetHomeEnvironment(const std::string& home, const std::string& unique)
 }
 
 // Forgets what the layers keep for the whole process (the registry tree and its file, the
-// aliases and their open storage files, the attachment to a soft PLC image, an installed clock),
-// so the next test starts as a new process would. The registry is flushed to the file of the
-// test that made the changes before it is forgotten.
+// aliases and their open storage files, the attachment to a soft PLC image, an installed clock,
+// a terminated application that refuses workers' calls), so the next test starts as a new
+// process would. The registry is flushed to the file of the test that made the changes before it
+// is forgotten.
 void ResetProcessWideState()
 {
     registry::Store::ResetForTests();
     db::Session().ResetForTests();
     plc32::test::Detach();
     rtl::SetClock(nullptr);
+    vcl::Application->ClearTerminated();
 }
 
 std::map<std::string, std::string> Environment()
