@@ -2,8 +2,13 @@
 
 #include <system_error>
 
-CRealTimeThread::CRealTimeThread(bool createSuspended) : resumed_(!createSuspended)
+CRealTimeThread::CRealTimeThread(bool createSuspended) : resumed_(!createSuspended) {}
+
+void CRealTimeThread::Start()
 {
+    std::lock_guard<std::mutex> lock(gateMutex_);
+    if (started_) return;
+    started_ = true;
     try {
         thread_ = std::thread(&CRealTimeThread::Run, this);
     } catch (const std::system_error&) {
@@ -29,10 +34,10 @@ void CRealTimeThread::Run()
 
 void CRealTimeThread::Resume()
 {
-    if (!thread_.joinable()) return;
+    Start();
     {
         std::lock_guard<std::mutex> lock(gateMutex_);
-        if (closing_) return;
+        if (closing_ || !thread_.joinable()) return;
         resumed_ = true;
     }
     gate_.notify_all();

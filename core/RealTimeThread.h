@@ -8,9 +8,11 @@
 // One thread whose body is the object's Execute. The body polls Terminated and returns when it is
 // set; Terminate only asks.
 //
-// Created suspended, the thread runs Execute only after Resume; a subclass whose body uses its own
-// members is created suspended and resumed once it is fully built (a thread created running may
-// reach Execute before the subclass's constructor has finished).
+// The thread is made by Start, which the creator calls once the object is fully built (a thread
+// made in the base's constructor could reach Execute, or touch the subclass's members, while the
+// subclass is still being built). Created suspended, the started thread runs Execute only after
+// Resume; created running, it runs Execute as soon as it is started. Resume on an object not yet
+// started starts it.
 //
 // The destructor asks the body to stop and joins the thread, so the object is never freed while
 // its body runs. A subclass whose body uses its own members, or waits on something that only the
@@ -22,7 +24,10 @@ public:
     CRealTimeThread(const CRealTimeThread&) = delete;
     CRealTimeThread& operator=(const CRealTimeThread&) = delete;
 
-    // Lets a suspended thread run its body; nothing when there is no thread or it already runs.
+    // Makes the thread; nothing when it has been made before. Terminated is set when it cannot be.
+    void Start();
+    // Lets a suspended thread run its body (starting it first when it has not been); nothing when
+    // it already runs or has been waited for.
     void Resume();
     // Sets Terminated; the body is expected to leave its loop when it sees it.
     void Terminate();
@@ -31,7 +36,8 @@ public:
     // itself it only lets the thread go; the object must then outlive the body's return.
     void WaitFor();
 
-    // False when the thread could not be created (Terminated is then set) or has been waited for.
+    // True from Start until the thread has been waited for; false when it could not be created
+    // (Terminated is then set).
     bool HasThread() const { return thread_.joinable(); }
 
     // Stop request and end mark: set by Terminate, when the body has returned, when creating the
@@ -49,6 +55,7 @@ private:
     std::mutex gateMutex_;
     std::condition_variable gate_;
     bool resumed_ = false;
+    bool started_ = false;
     bool closing_ = false;
     std::thread thread_;
 };

@@ -6,7 +6,9 @@
 #include "platform/rtl/Strings.h"
 
 #include <chrono>
+#include <condition_variable>
 #include <mutex>
+#include <optional>
 
 namespace {
 
@@ -14,12 +16,63 @@ constexpr int kFirstDB = 1;
 constexpr int kLastDB = 255;
 constexpr int kInstanceCode = 1;
 
-// Serialises the creation and destruction of the one manager.
-std::timed_mutex& InstanceMutex()
+// Serialises the creation and destruction of the one manager; a creator gives up after a while.
+// A flag under a plain mutex rather than std::timed_mutex: its timed lock waits in
+// pthread_mutex_clocklock, which ThreadSanitizer does not see, so every use of the manager would
+// look unsynchronised to it.
+class InstanceGate {
+public:
+    // Waits at most `patience`, for ever without one.
+    bool Enter(std::optional<std::chrono::seconds> patience)
+    {
+        std::unique_lock<std::mutex> lock(mutex_);
+        auto isFree = [this] { return !busy_; };
+        if (!patience) {
+            free_.wait(lock, isFree);
+        } else if (!free_.wait_for(lock, *patience, isFree)) {
+            return false;
+        }
+        busy_ = true;
+        return true;
+    }
+    void Leave()
+    {
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            busy_ = false;
+        }
+        free_.notify_one();
+    }
+
+private:
+    std::mutex mutex_;
+    std::condition_variable free_;
+    bool busy_ = false;
+};
+
+InstanceGate& Gate()
 {
-    static std::timed_mutex mutex;
-    return mutex;
+    static InstanceGate gate;
+    return gate;
 }
+
+// Holds the gate for a scope.
+class InGate {
+public:
+    explicit InGate(std::optional<std::chrono::seconds> patience) : entered_(Gate().Enter(patience))
+    {
+    }
+    ~InGate()
+    {
+        if (entered_) Gate().Leave();
+    }
+    InGate(const InGate&) = delete;
+    InGate& operator=(const InGate&) = delete;
+    bool entered() const { return entered_; }
+
+private:
+    bool entered_;
+};
 
 CPLCManager* instance = nullptr;
 
@@ -27,8 +80,8 @@ CPLCManager* instance = nullptr;
 
 CPLCManager* CPLCManager::GetInstance()
 {
-    std::unique_lock<std::timed_mutex> lock(InstanceMutex(), std::chrono::seconds(30));
-    if (!lock.owns_lock())
+    InGate gate(std::chrono::seconds(30));
+    if (!gate.entered())
         KV_THROW_EEXCEPTION(kInstanceCode, 0, "CPLCManager.GetInstanceFailed(3)",
                             "CPLCManager::GetInstance");
     if (!instance) instance = new CPLCManager();
@@ -37,7 +90,7 @@ CPLCManager* CPLCManager::GetInstance()
 
 void CPLCManager::DestroyInstance()
 {
-    std::lock_guard<std::timed_mutex> lock(InstanceMutex());
+    InGate gate(std::nullopt);
     delete instance;
     instance = nullptr;
 }

@@ -18,15 +18,14 @@ TSession& Session()
     return session;
 }
 
-TSession::TSession()
-{
-    AddAlias("Orvo", "DB\\");
-}
+namespace {
+constexpr const char* kDefaultAlias = "Orvo";
+constexpr const char* kDefaultFolder = "DB\\";
+}  // namespace
 
-TSession::~TSession()
-{
-    defaults_.clear();
-}
+TSession::TSession() { AddAlias(kDefaultAlias, kDefaultFolder); }
+
+TSession::~TSession() { defaults_.clear(); }
 
 void TSession::AddAlias(const AnsiString& name, const AnsiString& folder)
 {
@@ -95,15 +94,16 @@ std::vector<AnsiString> TSession::GetTableNames(const AnsiString& databaseName)
     return OpenDatabase(databaseName)->store().TableNames();
 }
 
-void TSession::CloseDefaultDatabases()
+void TSession::CloseDefaultDatabases() { defaults_.clear(); }
+
+void TSession::ResetForTests()
 {
     defaults_.clear();
+    aliases_.clear();
+    AddAlias(kDefaultAlias, kDefaultFolder);
 }
 
-void TSession::Register(TDatabase* db)
-{
-    databases_.push_back(db);
-}
+void TSession::Register(TDatabase* db) { databases_.push_back(db); }
 
 void TSession::Unregister(TDatabase* db)
 {

@@ -39,6 +39,10 @@ public:
     // Disconnects and drops the aliases' default databases (their datasets close).
     void CloseDefaultDatabases();
 
+    // Test hook: back to what a new process has, the alias "Orvo" alone and no default database
+    // open, so the next test's relative alias folders resolve in its own working directory.
+    void ResetForTests();
+
 private:
     friend class TDatabase;
     friend TSession& Session();

@@ -1,5 +1,7 @@
 #include "platform/plc32/Image.h"
 
+#include "platform/plc32/CallGate.h"
+
 #include <atomic>
 #include <cerrno>
 #include <csignal>
@@ -327,6 +329,7 @@ std::span<uint8_t> Image::Bytes(char area, int db)
 
 bool Image::Answer() const
 {
+    if (test::CallGate* gate = gate_.load(std::memory_order_acquire)) gate->Arrive();
     const Header& h = header();
     if (h.linkDown.load(std::memory_order_relaxed)) return false;
     uint32_t slow = h.slowMicros.load(std::memory_order_relaxed);

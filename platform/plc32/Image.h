@@ -1,4 +1,5 @@
 #pragma once
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <memory>
@@ -8,6 +9,10 @@
 #include <vector>
 
 namespace plc32 {
+
+namespace test {
+class CallGate;
+}
 
 // What a soft PLC holds: its data blocks (number and length in words) and the sizes of its
 // process image (inputs 'E', outputs 'A', flags 'M', in bytes; 0 leaves the area out).
@@ -100,6 +105,7 @@ public:
     bool StillPublished() const;
 
 private:
+    friend class test::CallGate;
     struct Header;
     struct Entry;
     Image(void* base, size_t size, std::string name, bool shared, bool owner);
@@ -117,6 +123,7 @@ private:
     std::string name_;
     bool shared_ = false;
     bool owner_ = false;
+    std::atomic<test::CallGate*> gate_{nullptr};  // a test's, in this process only
 };
 
 }  // namespace plc32

@@ -4,6 +4,10 @@
 
 #include <pthread.h>
 
+#ifdef KAVRON_THREAD_SANITIZER
+#include <sanitizer/tsan_interface.h>
+#endif
+
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -28,6 +32,19 @@ std::string Join(const std::string& path, std::string_view name)
     s.reserve(path.size() + 1 + name.size());
     s.append(path).append(1, '\\').append(name);
     return s;
+}
+
+// Makes a lock the forking thread took before the fork anew in the child. Unlocking is no way:
+// a read-write lock names its writer by a thread id the child's thread does not have. A thread
+// checker is told of the release, or it would take the lock for held from then on.
+template <typename Lock>
+void RemakeAfterFork(Lock& lock)
+{
+#ifdef KAVRON_THREAD_SANITIZER
+    __tsan_mutex_pre_unlock(&lock, 0);
+    __tsan_mutex_post_unlock(&lock, 0);
+#endif
+    new (&lock) Lock();
 }
 
 }  // namespace
@@ -687,10 +704,10 @@ void Tree::InChildAfterFork()
     // writes the parent's file.
     Tree& t = Instance();
     new (&t.wakeCv_) std::condition_variable();
-    new (&t.wakeMutex_) std::mutex();
-    new (&t.mutex) std::shared_mutex();
-    new (&t.dbMutex_) std::mutex();
-    new (&t.loadMutex_) std::mutex();
+    RemakeAfterFork(t.wakeMutex_);
+    RemakeAfterFork(t.mutex);
+    RemakeAfterFork(t.dbMutex_);
+    RemakeAfterFork(t.loadMutex_);
     if (t.state_.load() == State::Unloaded) return;
     new (&t.flusher_) std::thread();  // forget the parent's flusher without touching it
     t.db_.Forget();

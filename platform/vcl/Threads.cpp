@@ -6,6 +6,7 @@
 #include <QMetaObject>
 
 #include <condition_variable>
+#include <deque>
 #include <exception>
 #include <memory>
 #include <mutex>
@@ -41,6 +42,47 @@ void RunLogged(const std::function<void()>& fn)
     }
 }
 
+// Calls posted to the GUI thread wait here in order; each post also posts one wake-up to the
+// application object, which runs the oldest waiting call. The calls cross under this lock rather
+// than inside Qt's events: the order is the same, and a thread checker sees the hand-over, which
+// it cannot see through the locks inside Qt. The wake-up is posted under the lock too, so the GUI
+// side takes the call only after the post has finished.
+std::mutex g_postMutex;
+std::deque<std::function<void()>> g_posted;
+QCoreApplication* g_postHooked = nullptr;
+
+// The application object is going: its wake-ups go with it, and so do the calls they were for.
+void DropPosted()
+{
+    std::deque<std::function<void()>> dropped;
+    std::lock_guard<std::mutex> lock(g_postMutex);
+    dropped.swap(g_posted);
+    g_postHooked = nullptr;
+}
+
+void RunOldestPosted()
+{
+    std::function<void()> fn;
+    {
+        std::lock_guard<std::mutex> lock(g_postMutex);
+        if (g_posted.empty()) return;
+        fn = std::move(g_posted.front());
+        g_posted.pop_front();
+    }
+    fn();
+}
+
+void Post(QCoreApplication* app, std::function<void()> fn)
+{
+    std::lock_guard<std::mutex> lock(g_postMutex);
+    if (g_postHooked != app) {
+        g_postHooked = app;
+        qAddPostRoutine(&DropPosted);
+    }
+    g_posted.push_back(std::move(fn));
+    QMetaObject::invokeMethod(app, &RunOldestPosted, Qt::QueuedConnection);
+}
+
 }  // namespace
 
 bool IsGuiThread() { return detail::IsGuiThread(); }
@@ -61,26 +103,23 @@ bool Synchronize(const std::function<void()>& fn)
     // fn stays on the caller's stack: the GUI side touches it only while the caller waits for
     // Done, and never once the caller has abandoned the call.
     const std::function<void()>* target = &fn;
-    QMetaObject::invokeMethod(
-        app,
-        [call, target] {
-            {
-                std::lock_guard<std::mutex> lock(g_mutex);
-                if (call->state == SyncCall::Abandoned) return;
-                call->state = SyncCall::Running;
-            }
-            std::exception_ptr error;
-            try {
-                (*target)();
-            } catch (...) {
-                error = std::current_exception();
-            }
+    Post(app, [call, target] {
+        {
             std::lock_guard<std::mutex> lock(g_mutex);
-            call->error = error;
-            call->state = SyncCall::Done;
-            g_changed.notify_all();
-        },
-        Qt::QueuedConnection);
+            if (call->state == SyncCall::Abandoned) return;
+            call->state = SyncCall::Running;
+        }
+        std::exception_ptr error;
+        try {
+            (*target)();
+        } catch (...) {
+            error = std::current_exception();
+        }
+        std::lock_guard<std::mutex> lock(g_mutex);
+        call->error = error;
+        call->state = SyncCall::Done;
+        g_changed.notify_all();
+    });
 
     std::unique_lock<std::mutex> lock(g_mutex);
     g_changed.wait(lock, [&] {
@@ -110,8 +149,7 @@ bool Queue(std::function<void()> fn)
         std::lock_guard<std::mutex> lock(g_mutex);
         if (g_shutdown) return false;
     }
-    QMetaObject::invokeMethod(
-        app, [fn = std::move(fn)] { RunLogged(fn); }, Qt::QueuedConnection);
+    Post(app, [fn = std::move(fn)] { RunLogged(fn); });
     return true;
 }
 

@@ -3,6 +3,7 @@
 #include "platform/serial/ComDevice.h"
 #include "platform/serial/SerialPort.h"
 #include "tests/support/EventLoop.h"
+#include "tests/support/NoticeCounter.h"
 #include "tests/support/PtyPair.h"
 
 #include <gtest/gtest.h>
@@ -327,6 +328,7 @@ TEST_F(CommRS232Test, CloseWhileTheReaderWaitsForTheHandShakeReturnsPromptly)
 
 TEST_F(CommRS232Test, NoEventAfterClose)
 {
+    kvtest::NoticeCounter notices;
     TCommRS232 comm(nullptr);
     int data = 0, timeouts = 0;
     std::vector<long> errors;
@@ -335,7 +337,7 @@ TEST_F(CommRS232Test, NoEventAfterClose)
     comm.OnErrorOccured = [&](vcl::TObject*, long code) { errors.push_back(code); };
     ASSERT_TRUE(Open(comm));
     SendAndWait(comm, "x");
-    std::this_thread::sleep_for(20ms);  // the reader posts its notice
+    ASSERT_TRUE(notices.WaitForPosts(1));  // queued, and not yet delivered
     ASSERT_TRUE(comm.CloseConnection());
     comm.TriggerEventOnCommTimeout();
     comm.TriggerEventOnErrorOccured(serial::CE_FRAME);

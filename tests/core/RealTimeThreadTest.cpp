@@ -58,6 +58,8 @@ TEST(RealTimeThread, SuspendedRunsOnlyAfterResumeAndIsJoinedOnDestruction)
 {
     Probe probe;
     auto t = std::make_unique<Looper>(true, probe);
+    EXPECT_FALSE(t->HasThread()) << "made by Start, not by the constructor";
+    t->Start();
     EXPECT_TRUE(t->HasThread());
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
     EXPECT_EQ(probe.runs, 0);
@@ -75,6 +77,7 @@ TEST(RealTimeThread, TerminateAsksTheBodyToLeave)
 {
     Probe probe;
     Looper t(false, probe);
+    t.Start();
     ASSERT_TRUE(Eventually([&] { return probe.inBody.load(); }));
     t.Terminate();
     ASSERT_TRUE(Eventually([&] { return probe.left.load(); }));
@@ -88,8 +91,27 @@ TEST(RealTimeThread, NeverResumedEndsWithoutRunningItsBody)
     Probe probe;
     {
         Looper t(true, probe);
+        t.Start();
+    }
+    {
+        Looper notStarted(false, probe);
     }
     EXPECT_EQ(probe.runs, 0);
+}
+
+TEST(RealTimeThread, ResumeStartsAThreadNotYetStarted)
+{
+    Probe probe;
+    Looper t(true, probe);
+    t.Resume();
+    EXPECT_TRUE(t.HasThread());
+    ASSERT_TRUE(Eventually([&] { return probe.inBody.load(); }));
+    t.Start();
+    t.WaitFor();
+    EXPECT_TRUE(probe.left);
+    EXPECT_EQ(probe.runs, 1) << "a second Start makes no second thread";
+    t.Resume();
+    EXPECT_FALSE(t.HasThread()) << "nothing is started again once waited for";
 }
 
 TEST(RealTimeThread, ReturnedBodyMarksTerminatedAndKeepsItsExitCode)

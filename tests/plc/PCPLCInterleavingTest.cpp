@@ -1,12 +1,12 @@
-// What the soft PLC changes while a read-modify-write of the link is under way. Every call of the
-// link answers slowly here, and the soft PLC acts between the link's read and its write.
+// What the soft PLC changes while a read-modify-write of the link is under way: the soft PLC acts
+// between the link's read and its write.
 #include "plc/PCPLC.h"
 
+#include "platform/plc32/CallGate.h"
 #include "tests/plc/SoftPlcFixture.h"
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <functional>
 #include <string>
 #include <thread>
@@ -14,21 +14,22 @@
 
 namespace {
 
-using namespace std::chrono_literals;
-
 class Interleaving : public SoftPlcFixture {
 protected:
-    // Runs `operation` with every call answering after 200 ms, and `plc` in the middle of the
-    // gap between the operation's first and second call (which is at least 200 ms wide).
-    void Between(const std::function<void()>& operation, std::chrono::milliseconds firstCallAt,
-                 const std::function<void()>& plc)
+    // Runs `operation` on a thread of its own and `plc` once the operation's first call to the
+    // image has finished and before its second one starts.
+    void Between(const std::function<void()>& operation, const std::function<void()>& plc)
     {
-        image_->SetSlowAnswer(200ms);
+        plc32::test::CallGate gate(*image_);
         std::thread worker(operation);
-        std::this_thread::sleep_for(firstCallAt + 300ms);
-        plc();
+        const bool first = gate.WaitForArrivals(1);
+        gate.Pass(1);
+        const bool second = first && gate.WaitForArrivals(2);
+        if (second) plc();
+        gate.Open();
         worker.join();
-        image_->SetSlowAnswer(0ms);
+        EXPECT_TRUE(first) << "the operation made no call";
+        EXPECT_TRUE(second) << "the operation made only one call";
     }
     TPCPLC link_;
 };
@@ -38,8 +39,7 @@ TEST_F(Interleaving, ClearingACounterKeepsCountsAddedMeanwhile)
     Set("DB12.DBW336", 40);
     Set("DB12.DBW338", 7);
     bool cleared = false;
-    Between([&] { cleared = link_.ClearRetestCounter(0, 0); }, 0ms,
-            [&] { Sim("BUMP DB12.DBW338 5"); });
+    Between([&] { cleared = link_.ClearRetestCounter(0, 0); }, [&] { Sim("BUMP DB12.DBW338 5"); });
     EXPECT_TRUE(cleared);
     EXPECT_EQ(Get("DB12.DBW336"), 0);
     EXPECT_EQ(Get("DB12.DBW338"), 12) << "the count added during the clear is kept";
@@ -49,7 +49,7 @@ TEST_F(Interleaving, MailboxCommandDoesNotSetAPerformedRequestAgain)
 {
     Set("DB9.DBX0.0", 1);  // a request the soft PLC has not performed yet
     bool sent = false;
-    Between([&] { sent = link_.SendPlcCommand("UB", 0); }, 50ms, [&] { Scans(); });
+    Between([&] { sent = link_.SendPlcCommand("UB", 0); }, [&] { Scans(); });
     EXPECT_TRUE(sent);
     EXPECT_EQ(Get("DB9.DBX0.0"), 0) << "performed once and not written back";
     EXPECT_EQ(Get("DB9.DBB14"), 'U');
@@ -63,7 +63,7 @@ TEST_F(Interleaving, RequestWriteDoesNotResendATakenCommand)
     ASSERT_TRUE(link_.SendPlcCommand("LC", 0));
     ASSERT_TRUE(link_.SetManualRequestBit(20, 0));
     bool written = false;
-    Between([&] { written = link_.WriteManualRequestBits(); }, 0ms, [&] { Scans(); });
+    Between([&] { written = link_.WriteManualRequestBits(); }, [&] { Scans(); });
     EXPECT_TRUE(written);
     Scans(2);
     EXPECT_EQ(LogCount("MAILBOX LC 0"), 1u) << "the mailbox is not written back as read";
@@ -75,7 +75,7 @@ TEST_F(Interleaving, ErrorScanKeepsAnErrorRaisedMeanwhile)
     Sim("ERROR 1");
     Scans();
     int result = -1;
-    Between([&] { result = link_.ScanErrorBlock(); }, 0ms, [&] { Set("DB2.DBX10.0", 1); });
+    Between([&] { result = link_.ScanErrorBlock(); }, [&] { Set("DB2.DBX10.0", 1); });
     EXPECT_EQ(result, 0);
     EXPECT_EQ(link_.ErrorQueue->PopMessage(), "1");
     EXPECT_EQ(Get("DB2.DBX10.0"), 1) << "error 81 waits for the next scan";

@@ -1,5 +1,6 @@
 #include "plc/PCPLC.h"
 
+#include "platform/rtl/Clock.h"
 #include "platform/vcl/Forms.h"
 #include "platform/vcl/ScriptedDialogs.h"
 #include "plc/PLCLinkHost.h"
@@ -7,11 +8,9 @@
 
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <chrono>
 #include <functional>
 #include <string>
-#include <thread>
 #include <utility>
 #include <vector>
 
@@ -183,20 +182,20 @@ TEST_F(Mailbox, RetestDownloadBackToBackIsAccepted)
         int SecondRetestBinNo() const override { return 4; }
     } host;
     link_.SetHost(&host);
-    // The soft PLC scans on its own while the link sends, as it does in the machine.
-    std::atomic<bool> stop{false};
-    std::thread scanner([&] {
-        while (!stop) {
-            Scans();
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    // The soft PLC scans while the link waits before each command, as it does in the machine.
+    struct ScanningClock : rtl::ScopedFakeClock {
+        explicit ScanningClock(std::function<void()> scan) : scan_(std::move(scan)) {}
+        void SleepUntil(rtl::MonoTime deadline) override
+        {
+            scan_();
+            if (deadline > Monotonic()) Advance(deadline - Monotonic());
         }
-    });
+        std::function<void()> scan_;
+    } clock([&] { Scans(); });
     link_.SendRetestActivation(true);
     link_.SendRetestFirstBinNo();
     link_.SendRetestSecondBinNo();
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    stop = true;
-    scanner.join();
+    Scans();
     EXPECT_EQ(Log(),
               (std::vector<std::string>{"MAILBOX RT 12337", "MAILBOX RA 3", "MAILBOX RB 4"}));
     link_.SetHost(nullptr);

@@ -20,7 +20,6 @@
 #include <chrono>
 #include <memory>
 #include <string>
-#include <thread>
 #include <vector>
 
 namespace {
@@ -62,10 +61,11 @@ protected:
         EXPECT_TRUE(reply.ok);
         return reply.lines;
     }
-    // One worker cycle as the main sequence runs it, 60 ms apart.
+    // One worker cycle as the main sequence runs it; the soft PLC scans at least once since the
+    // cycle before, as it does several times in the machine's 60 ms.
     void Cycle()
     {
-        std::this_thread::sleep_for(60ms);
+        Cmd("SYNC 1");
         ASSERT_EQ(link_->ExchangeHandshake(), 0);
         if (!link_->ActivityChanged) return;
         if (!link_->ErrorUpdated)
@@ -126,7 +126,6 @@ TEST_F(AgainstSimulator, HandshakeFollowsTheLiveScan)
     EXPECT_FALSE(link_->ActivityChanged) << "a frozen activity word is a lost PC<->PLC link";
     Cmd("FREEZE OFF");
     Cmd("LINK DOWN");
-    std::this_thread::sleep_for(60ms);
     EXPECT_EQ(link_->ExchangeHandshake(), 1);
 }
 

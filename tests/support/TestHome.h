@@ -1,17 +1,19 @@
 #pragma once
 #include <string>
 
-// Every test process runs in a temporary home of its own (working directory, registry file,
-// shared-memory name), made by the test main before any test starts.
+// Every test runs in a temporary home of its own (working directory, registry file, alias
+// folders, drive root, lock folder, shared-memory name), made by the test main before the test
+// starts and removed after it (kept when KAVRON_KEEP_HOME is set). The process-wide state of the
+// platform layers is reset between tests.
 namespace kvtest {
 
-// Absolute path of this process's temporary home (also the working directory).
+// Absolute path of the running test's home (also the working directory).
 const std::string& Home();
 
 // Absolute path of the source tree (for golden files and fixtures).
 std::string SourceDir();
 
-// Name unique to this test process, for shared-memory images and lock files.
+// Name unique to the running test, for shared-memory images, lock files and process tags.
 const std::string& UniqueName();
 
 }  // namespace kvtest

@@ -2,6 +2,7 @@
 #include "platform/registry/Registry.h"
 #include "platform/serial/SerialPort.h"
 #include "tests/support/EventLoop.h"
+#include "tests/support/NoticeCounter.h"
 #include "tests/support/PtyPair.h"
 
 #include <gtest/gtest.h>
@@ -43,6 +44,7 @@ protected:
         }
     }
 
+    kvtest::NoticeCounter notices;  // outlives the port, whose reader posts to it
     kvtest::PtyPair pty;
     SerialPort port;
 };
@@ -179,7 +181,7 @@ TEST_F(SerialPortTest, NoEventAfterClose)
     });
     port.SetOnReaderError([&](int) { ++errors; });
     SendAndWait("x");
-    std::this_thread::sleep_for(20ms);  // the reader posts its notice
+    ASSERT_TRUE(notices.WaitForPosts(1));  // queued, and not yet delivered
     ASSERT_TRUE(port.Close());
     ASSERT_TRUE(port.OpenDevice(pty.DevicePath()));  // a notice of the old open stays dropped
     Spin(100ms);
