@@ -20,6 +20,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -532,7 +533,14 @@ TEST(RegistryStore, ExitAfterTheHomeWasRemovedIsQuiet)
     int status = 0;
     ASSERT_EQ(waitpid(pid, &status, 0), pid);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "child status " << status;
-    EXPECT_EQ(said, "");
+    // A child forked while other tests' threads run hears LeakSanitizer say so at its exit
+    // ("==pid==Running thread ... was not suspended"); only the store's own words count here.
+    std::string ours;
+    std::istringstream lines(said);
+    for (std::string line; std::getline(lines, line);) {
+        if (line.rfind("==", 0) != 0) ours += line + "\n";
+    }
+    EXPECT_EQ(ours, "");
 }
 
 TEST(RegistryStore, ChildOfAForkNeverWritesTheParentsFile)
