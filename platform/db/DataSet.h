@@ -5,6 +5,8 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
+#include <unordered_map>
 #include <vector>
 
 namespace db {
@@ -58,7 +60,7 @@ public:
     int FieldCount() const { return int(fields_.size()); }
     TField* Fields(int index) const;
     TField* FieldByName(const AnsiString& name) const;  // raises "Field 'x' not found"
-    TField* FindField(const AnsiString& name) const;     // nullptr when missing
+    TField* FindField(const AnsiString& name) const;    // nullptr when missing
 
     virtual void Edit();
     virtual void Insert();
@@ -107,6 +109,8 @@ public:
 
     // For fields.
     Variant GetFieldValue(int index) const;
+    // The same without a copy; valid until the row or the dataset's state changes.
+    const Variant& FieldValueRef(int index) const;
     void SetFieldValue(int index, const Variant& held);
 
 protected:
@@ -135,7 +139,11 @@ protected:
     virtual void DoDelete(int64_t id, size_t recordIndex);
 
     void SetFieldSpecs(const std::vector<FieldSpec>& specs);
-    std::vector<Record>& Records() { return records_; }
+    std::vector<Record>& Records()
+    {
+        ViewChanged();
+        return records_;
+    }
     const std::vector<Record>& Records() const { return records_; }
     // After Records() changed: filter again, make the row with `keepId` current (or the row at
     // `fallback` in the filtered order) and tell the controls.
@@ -154,13 +162,33 @@ private:
     bool PassesFilter(const Record& r);
     void ScrollTo(long index, bool bof, bool eof, bool wholeChange);
     void SetState(TDataSetState state);
-    void Fire(const TDataSetNotifyEvent& event) { if (event) event(this); }
+    void Fire(const TDataSetNotifyEvent& event)
+    {
+        if (event) event(this);
+    }
     bool Find(bool forward, bool fromEnd);
     long ViewIndexOf(int64_t id) const;
     void DropEdit();
     void InsertRow(bool append);
+    struct LocateIndex;
+    // The view position Locate finds, through an index of the key fields when one can stand in
+    // for the scan: -1 when no row matches, nullopt when the scan must decide.
+    std::optional<long> LocateIndexed(const std::vector<int>& fields,
+                                      const std::vector<Variant>& values, TLocateOptions options);
+    // The rows or the view changed: what was derived from them is stale.
+    void ViewChanged();
+
+    struct FoldedHash {
+        size_t operator()(const AnsiString& name) const;
+    };
+    struct SameName {
+        bool operator()(const AnsiString& a, const AnsiString& b) const;
+    };
 
     std::vector<std::unique_ptr<TField>> fields_;
+    std::unordered_map<AnsiString, TField*, FoldedHash, SameName> fieldsByName_;
+    std::unique_ptr<LocateIndex> locateIndex_;
+    int scansSinceChange_ = 0;
     std::vector<Record> records_;
     std::vector<size_t> view_;  // indexes into records_ of the rows that pass the filter
     long cur_ = -1;             // index into view_
@@ -169,7 +197,7 @@ private:
     TDataSetState state_ = dsInactive;
     std::vector<Variant> buffer_;  // the row being edited or inserted
     bool modified_ = false;
-    long insertView_ = -1;     // where the new row shows, in view_ positions
+    long insertView_ = -1;  // where the new row shows, in view_ positions
     int64_t editId_ = 0;
     AnsiString filterText_;
     std::unique_ptr<detail::FilterExpression> filter_;
