@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <numeric>
 
 namespace db {
 
@@ -245,6 +246,10 @@ TField* TDataSet::Fields(int index) const
 
 TField* TDataSet::FindField(const AnsiString& name) const
 {
+    // A program names its fields as they are spelled; the exact name is found without folding.
+    for (const auto& f : fields_) {
+        if (f->FieldName() == name) return f.get();
+    }
     auto it = fieldsByName_.find(name);
     return it == fieldsByName_.end() ? nullptr : it->second;
 }
@@ -451,7 +456,17 @@ void TDataSet::Refresh()
 void TDataSet::Resync(int64_t keepId, int fallback)
 {
     BuildView();
-    long i = keepId != 0 ? ViewIndexOf(keepId) : -1;
+    long i = -1;
+    if (keepId != 0) {
+        // The kept row is most often at or beside `fallback` (a posted row, the row a refresh
+        // kept); look there before searching the whole view.
+        long near = std::clamp<long>(fallback, 0, std::max<long>(long(view_.size()) - 1, 0));
+        for (long k : {near, near - 1, near + 1}) {
+            if (k >= 0 && size_t(k) < view_.size() && records_[view_[size_t(k)]].id == keepId)
+                i = k;
+        }
+        if (i < 0) i = ViewIndexOf(keepId);
+    }
     if (i < 0) i = view_.empty() ? -1 : std::clamp<long>(fallback, 0, long(view_.size()) - 1);
     cur_ = i;
     bof_ = eof_ = view_.empty();
@@ -683,8 +698,13 @@ void TDataSet::BuildView()
 {
     ViewChanged();
     view_.clear();
+    if (!filtered_) {
+        view_.resize(records_.size());
+        std::iota(view_.begin(), view_.end(), size_t(0));
+        return;
+    }
     for (size_t i = 0; i < records_.size(); ++i) {
-        if (!filtered_ || PassesFilter(records_[i])) view_.push_back(i);
+        if (PassesFilter(records_[i])) view_.push_back(i);
     }
 }
 

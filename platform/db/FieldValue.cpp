@@ -60,15 +60,9 @@ void RangeCheck(TFieldType type, int64_t v, const AnsiString& name)
     }
 }
 
-bool IsIntegerType(TFieldType t)
-{
-    return t == ftSmallint || t == ftInteger || t == ftAutoInc;
-}
+bool IsIntegerType(TFieldType t) { return t == ftSmallint || t == ftInteger || t == ftAutoInc; }
 
-bool IsTimeType(TFieldType t)
-{
-    return t == ftDate || t == ftTime || t == ftDateTime;
-}
+bool IsTimeType(TFieldType t) { return t == ftDate || t == ftTime || t == ftDateTime; }
 
 double ShapeTime(TFieldType type, double v)
 {
@@ -93,11 +87,20 @@ Variant ToFieldValue(TFieldType type, int size, const Variant& value, const Ansi
         case ftUnknown: {
             AnsiString text;
             switch (value.kind()) {
-                case K::Text: text = value.AsText(); break;
-                case K::Int: text = std::to_string(value.AsInt()); break;
-                case K::Float: text = FloatToStr(value.AsFloat()); break;
-                case K::Bool: text = value.AsBool() ? "True" : "False"; break;
-                case K::Null: break;
+                case K::Text:
+                    text = value.AsText();
+                    break;
+                case K::Int:
+                    text = std::to_string(value.AsInt());
+                    break;
+                case K::Float:
+                    text = FloatToStr(value.AsFloat());
+                    break;
+                case K::Bool:
+                    text = value.AsBool() ? "True" : "False";
+                    break;
+                case K::Null:
+                    break;
             }
             if (size > 0 && text.size() > size_t(size)) text.resize(size_t(size));
             return text;
@@ -111,15 +114,20 @@ Variant ToFieldValue(TFieldType type, int size, const Variant& value, const Ansi
                     if (Trimmed(value.AsText()).empty()) return Variant();
                     if (!ParseInteger(value.AsText(), v)) NotValid(value.AsText(), "integer value");
                     break;
-                case K::Int: v = value.AsInt(); break;
+                case K::Int:
+                    v = value.AsInt();
+                    break;
                 case K::Float:
                     if (!std::isfinite(value.AsFloat()) || std::fabs(value.AsFloat()) > 9e18) {
                         NotValid(FloatToStr(value.AsFloat()), "integer value");
                     }
                     v = std::llround(value.AsFloat());
                     break;
-                case K::Bool: v = value.AsBool() ? 1 : 0; break;
-                case K::Null: break;
+                case K::Bool:
+                    v = value.AsBool() ? 1 : 0;
+                    break;
+                case K::Null:
+                    break;
             }
             RangeCheck(type, v, name);
             return Variant(static_cast<long long>(v));
@@ -141,10 +149,17 @@ Variant ToFieldValue(TFieldType type, int size, const Variant& value, const Ansi
                     }
                     break;
                 }
-                case K::Int: v = double(value.AsInt()); break;
-                case K::Float: v = value.AsFloat(); break;
-                case K::Bool: v = value.AsBool() ? 1 : 0; break;
-                case K::Null: break;
+                case K::Int:
+                    v = double(value.AsInt());
+                    break;
+                case K::Float:
+                    v = value.AsFloat();
+                    break;
+                case K::Bool:
+                    v = value.AsBool() ? 1 : 0;
+                    break;
+                case K::Null:
+                    break;
             }
             return Variant(ShapeTime(type, v));
         }
@@ -156,10 +171,14 @@ Variant ToFieldValue(TFieldType type, int size, const Variant& value, const Ansi
                     if (!ParseBoolean(value.AsText(), b)) NotValid(value.AsText(), "boolean value");
                     return Variant(b);
                 }
-                case K::Int: return Variant(value.AsInt() != 0);
-                case K::Float: return Variant(value.AsFloat() != 0);
-                case K::Bool: return value;
-                case K::Null: break;
+                case K::Int:
+                    return Variant(value.AsInt() != 0);
+                case K::Float:
+                    return Variant(value.AsFloat() != 0);
+                case K::Bool:
+                    return value;
+                case K::Null:
+                    break;
             }
             return Variant();
         }
@@ -176,20 +195,28 @@ AnsiString ValueAsString(TFieldType type, const Variant& value)
 {
     using K = Variant::Kind;
     switch (value.kind()) {
-        case K::Null: return "";
-        case K::Text: return value.AsText();
-        case K::Bool: return value.AsBool() ? "True" : "False";
+        case K::Null:
+            return "";
+        case K::Text:
+            return value.AsText();
+        case K::Bool:
+            return value.AsBool() ? "True" : "False";
         case K::Int:
             if (type == ftBoolean) return value.AsInt() ? "True" : "False";
             if (IsTimeType(type)) return ValueAsString(type, Variant(double(value.AsInt())));
             return std::to_string(value.AsInt());
         case K::Float:
             switch (type) {
-                case ftDate: return DateToStr(value.AsFloat());
-                case ftTime: return TimeToStr(value.AsFloat());
-                case ftDateTime: return DateTimeToStr(value.AsFloat());
-                case ftBoolean: return value.AsFloat() != 0 ? "True" : "False";
-                default: break;
+                case ftDate:
+                    return DateToStr(value.AsFloat());
+                case ftTime:
+                    return TimeToStr(value.AsFloat());
+                case ftDateTime:
+                    return DateTimeToStr(value.AsFloat());
+                case ftBoolean:
+                    return value.AsFloat() != 0 ? "True" : "False";
+                default:
+                    break;
             }
             if (IsIntegerType(type)) return std::to_string(std::llround(value.AsFloat()));
             return FloatToStr(value.AsFloat());
@@ -201,9 +228,12 @@ int64_t ValueAsInteger(TFieldType type, const Variant& value)
 {
     using K = Variant::Kind;
     switch (value.kind()) {
-        case K::Null: return 0;
-        case K::Int: return value.AsInt();
-        case K::Bool: return value.AsBool() ? 1 : 0;
+        case K::Null:
+            return 0;
+        case K::Int:
+            return value.AsInt();
+        case K::Bool:
+            return value.AsBool() ? 1 : 0;
         case K::Float:
             if (IsTimeType(type)) return static_cast<int64_t>(std::trunc(value.AsFloat()));
             return std::llround(value.AsFloat());
@@ -220,10 +250,14 @@ double ValueAsFloat(TFieldType type, const Variant& value)
 {
     using K = Variant::Kind;
     switch (value.kind()) {
-        case K::Null: return 0;
-        case K::Int: return double(value.AsInt());
-        case K::Bool: return value.AsBool() ? 1 : 0;
-        case K::Float: return value.AsFloat();
+        case K::Null:
+            return 0;
+        case K::Int:
+            return double(value.AsInt());
+        case K::Bool:
+            return value.AsBool() ? 1 : 0;
+        case K::Float:
+            return value.AsFloat();
         case K::Text: {
             double v = 0;
             if (IsTimeType(type)) {
@@ -241,10 +275,14 @@ bool ValueAsBoolean(TFieldType, const Variant& value)
 {
     using K = Variant::Kind;
     switch (value.kind()) {
-        case K::Null: return false;
-        case K::Int: return value.AsInt() != 0;
-        case K::Bool: return value.AsBool();
-        case K::Float: return value.AsFloat() != 0;
+        case K::Null:
+            return false;
+        case K::Int:
+            return value.AsInt() != 0;
+        case K::Bool:
+            return value.AsBool();
+        case K::Float:
+            return value.AsFloat() != 0;
         case K::Text: {
             bool b = false;
             if (!ParseBoolean(value.AsText(), b)) NotValid(value.AsText(), "boolean value");
@@ -254,15 +292,42 @@ bool ValueAsBoolean(TFieldType, const Variant& value)
     return false;
 }
 
-Variant FromStorage(TFieldType type, const Variant& stored)
+void ShapeStored(TFieldType type, Variant& value)
 {
-    if (stored.IsNull()) return stored;
+    using K = Variant::Kind;
+    // What the file holds in the form its type keeps needs no conversion; reading a result
+    // does this once per value.
+    switch (value.kind()) {
+        case K::Null:
+            return;
+        case K::Text:
+            if (type == ftString || type == ftUnknown) return;
+            break;
+        case K::Int:
+            // An integer out of the type's range stays as it is either way.
+            if (IsIntegerType(type)) return;
+            break;
+        case K::Float:
+            if (type == ftFloat || IsTimeType(type)) {
+                value = Variant(ShapeTime(type, value.AsFloat()));
+                return;
+            }
+            break;
+        default:
+            break;
+    }
     try {
-        return ToFieldValue(type, 0, stored, "");
+        value = ToFieldValue(type, 0, value, "");
     } catch (const EDatabaseError&) {
         // A value another writer left in a form this type cannot hold stays as it is.
-        return stored;
     }
+}
+
+Variant FromStorage(TFieldType type, const Variant& stored)
+{
+    Variant v = stored;
+    ShapeStored(type, v);
+    return v;
 }
 
 }  // namespace db::detail

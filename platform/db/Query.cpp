@@ -39,10 +39,7 @@ void TQuery::SqlChanged()
     params_.Rebuild(ParameterNames(sql_.Text()));
 }
 
-AnsiString TQuery::Text() const
-{
-    return ParameterText(sql_.Text());
-}
+AnsiString TQuery::Text() const { return ParameterText(sql_.Text()); }
 
 void TQuery::Prepare()
 {
@@ -113,7 +110,7 @@ void TQuery::Fetch(bool defineFields)
     while (stmt_->Step()) {
         Record r;
         r.id = ++id;
-        for (int c = 0; c < n; ++c) r.values.push_back(stmt_->Column(c));
+        stmt_->ReadRow(r.values);
         rows.push_back(std::move(r));
     }
     std::vector<FieldSpec> specs;
@@ -137,7 +134,7 @@ void TQuery::Fetch(bool defineFields)
             for (const Record& r : rows) {
                 const Variant& v = r.values[size_t(c)];
                 if (v.IsNull()) continue;
-                f.type = v.kind() == Variant::Kind::Int ? ftInteger
+                f.type = v.kind() == Variant::Kind::Int     ? ftInteger
                          : v.kind() == Variant::Kind::Float ? ftFloat
                                                             : ftString;
                 if (f.type != ftInteger) break;
@@ -146,7 +143,7 @@ void TQuery::Fetch(bool defineFields)
         specs.push_back(f);
     }
     for (Record& r : rows) {
-        for (int c = 0; c < n; ++c) r.values[size_t(c)] = FromStorage(specs[size_t(c)].type, r.values[size_t(c)]);
+        for (int c = 0; c < n; ++c) ShapeStored(specs[size_t(c)].type, r.values[size_t(c)]);
     }
     stmt_->Reset();
     if (defineFields) SetFieldSpecs(specs);
@@ -176,9 +173,6 @@ void TQuery::DatabaseClosing()
     UnPrepare();
 }
 
-void TQuery::DoRefresh()
-{
-    Fetch(false);
-}
+void TQuery::DoRefresh() { Fetch(false); }
 
 }  // namespace db

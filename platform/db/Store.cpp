@@ -93,15 +93,9 @@ Statement::Statement(sqlite3* db, const std::string& utf8Sql) : db_(db)
     }
 }
 
-Statement::~Statement()
-{
-    sqlite3_finalize(stmt_);
-}
+Statement::~Statement() { sqlite3_finalize(stmt_); }
 
-int Statement::ParameterCount() const
-{
-    return sqlite3_bind_parameter_count(stmt_);
-}
+int Statement::ParameterCount() const { return sqlite3_bind_parameter_count(stmt_); }
 
 std::string Statement::ParameterName(int index) const
 {
@@ -113,10 +107,18 @@ void Statement::Bind(int index, const Variant& value)
 {
     int rc = SQLITE_OK;
     switch (value.kind()) {
-        case Variant::Kind::Null: rc = sqlite3_bind_null(stmt_, index); break;
-        case Variant::Kind::Int: rc = sqlite3_bind_int64(stmt_, index, value.AsInt()); break;
-        case Variant::Kind::Float: rc = sqlite3_bind_double(stmt_, index, value.AsFloat()); break;
-        case Variant::Kind::Bool: rc = sqlite3_bind_int(stmt_, index, value.AsBool() ? 1 : 0); break;
+        case Variant::Kind::Null:
+            rc = sqlite3_bind_null(stmt_, index);
+            break;
+        case Variant::Kind::Int:
+            rc = sqlite3_bind_int64(stmt_, index, value.AsInt());
+            break;
+        case Variant::Kind::Float:
+            rc = sqlite3_bind_double(stmt_, index, value.AsFloat());
+            break;
+        case Variant::Kind::Bool:
+            rc = sqlite3_bind_int(stmt_, index, value.AsBool() ? 1 : 0);
+            break;
         case Variant::Kind::Text: {
             std::string utf8 = rtl::Cp1252ToUtf8(value.AsText());
             rc = sqlite3_bind_text(stmt_, index, utf8.data(), int(utf8.size()), SQLITE_TRANSIENT);
@@ -141,10 +143,7 @@ void Statement::Reset()
     sqlite3_clear_bindings(stmt_);
 }
 
-int Statement::ColumnCount() const
-{
-    return sqlite3_column_count(stmt_);
-}
+int Statement::ColumnCount() const { return sqlite3_column_count(stmt_); }
 
 AnsiString Statement::ColumnName(int i) const
 {
@@ -158,22 +157,65 @@ std::string Statement::ColumnDeclType(int i) const
     return t ? t : "";
 }
 
-Variant Statement::Column(int i) const
+namespace {
+
+// A column value as the engine's side holds it. The caller holds the connection's lock, which
+// is what makes reading the value safe.
+Variant HeldValue(sqlite3_value* v)
 {
-    switch (sqlite3_column_type(stmt_, i)) {
-        case SQLITE_INTEGER: return Variant(static_cast<long long>(sqlite3_column_int64(stmt_, i)));
-        case SQLITE_FLOAT: return Variant(sqlite3_column_double(stmt_, i));
+    switch (sqlite3_value_type(v)) {
+        case SQLITE_INTEGER:
+            return Variant(static_cast<long long>(sqlite3_value_int64(v)));
+        case SQLITE_FLOAT:
+            return Variant(sqlite3_value_double(v));
         case SQLITE_TEXT: {
-            auto p = reinterpret_cast<const char*>(sqlite3_column_text(stmt_, i));
-            return Variant(
-                rtl::Utf8ToCp1252(std::string_view(p, size_t(sqlite3_column_bytes(stmt_, i)))));
+            auto p = reinterpret_cast<const char*>(sqlite3_value_text(v));
+            std::string_view utf8(p, size_t(sqlite3_value_bytes(v)));
+            // Most stored texts are ASCII, the same bytes in both encodings.
+            bool ascii = std::all_of(utf8.begin(), utf8.end(),
+                                     [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+            return Variant(ascii ? AnsiString(utf8) : rtl::Utf8ToCp1252(utf8));
         }
         case SQLITE_BLOB: {
-            auto p = static_cast<const char*>(sqlite3_column_blob(stmt_, i));
-            return Variant(AnsiString(p ? p : "", size_t(sqlite3_column_bytes(stmt_, i))));
+            auto p = static_cast<const char*>(sqlite3_value_blob(v));
+            return Variant(AnsiString(p ? p : "", size_t(sqlite3_value_bytes(v))));
         }
-        default: return Variant();
+        default:
+            return Variant();
     }
+}
+
+// Holds a connection's lock for a scope; the lock is recursive, so the engine's own calls
+// inside take it again without waiting.
+class ConnectionLock {
+public:
+    explicit ConnectionLock(sqlite3* db) : mutex_(sqlite3_db_mutex(db))
+    {
+        sqlite3_mutex_enter(mutex_);
+    }
+    ~ConnectionLock() { sqlite3_mutex_leave(mutex_); }
+    ConnectionLock(const ConnectionLock&) = delete;
+    ConnectionLock& operator=(const ConnectionLock&) = delete;
+
+private:
+    sqlite3_mutex* mutex_;
+};
+
+}  // namespace
+
+Variant Statement::Column(int i) const
+{
+    ConnectionLock lock(db_);
+    return HeldValue(sqlite3_column_value(stmt_, i));
+}
+
+void Statement::ReadRow(std::vector<Variant>& row) const
+{
+    ConnectionLock lock(db_);
+    int n = sqlite3_column_count(stmt_);
+    row.clear();
+    row.reserve(size_t(n));
+    for (int i = 0; i < n; ++i) row.push_back(HeldValue(sqlite3_column_value(stmt_, i)));
 }
 
 // --- Store -------------------------------------------------------------------------------
@@ -223,10 +265,7 @@ Store::Store(std::string folder, std::string path, sqlite3* db)
 {
 }
 
-Store::~Store()
-{
-    sqlite3_close_v2(db_);
-}
+Store::~Store() { sqlite3_close_v2(db_); }
 
 void Store::Exec(const std::string& utf8Sql)
 {
@@ -242,8 +281,9 @@ std::optional<TableSchema> Store::FindTable(const AnsiString& name)
     if (base.empty() || IsInternalName(base)) return std::nullopt;
     TableSchema schema;
     {
-        Statement st(db_, "SELECT name FROM sqlite_schema WHERE type = 'table' AND "
-                          "name = ?1 COLLATE NOCASE");
+        Statement st(db_,
+                     "SELECT name FROM sqlite_schema WHERE type = 'table' AND "
+                     "name = ?1 COLLATE NOCASE");
         st.Bind(1, base);
         if (!st.Step()) return std::nullopt;
         schema.name = st.Column(0).AsText();
@@ -284,8 +324,9 @@ std::optional<TableSchema> Store::FindTable(const AnsiString& name)
                       ? indexName.substr(prefix.size())
                       : indexName;
         ix.unique = unique;
-        Statement st(db_, "SELECT name, \"desc\", coll FROM pragma_index_xinfo(?1) "
-                          "WHERE key = 1 ORDER BY seqno");
+        Statement st(db_,
+                     "SELECT name, \"desc\", coll FROM pragma_index_xinfo(?1) "
+                     "WHERE key = 1 ORDER BY seqno");
         st.Bind(1, indexName);
         while (st.Step()) {
             Variant col = st.Column(0);
@@ -383,14 +424,13 @@ void Store::CreateTable(const TableSchema& schema)
         AnsiString t = QuoteIdent(name), f = QuoteIdent(c.name);
         AnsiString keyT = QuotedStr(name), keyF = QuotedStr(c.name);
         AnsiString where = " WHERE tbl = " + keyT + " AND fld = " + keyF;
-        AnsiString trig = "CREATE TRIGGER " + QuoteIdent(name + ".autoinc." + c.name) +
-                          " AFTER INSERT ON " + t + " WHEN NEW." + f + " IS NULL BEGIN " +
-                          "INSERT OR IGNORE INTO \"__autoinc\" (tbl, fld, last) VALUES (" + keyT +
-                          ", " + keyF + ", 0); " +
-                          "UPDATE \"__autoinc\" SET last = MAX(last, COALESCE((SELECT MAX(" + f +
-                          ") FROM " + t + "), 0)) + 1" + where + "; " +
-                          "UPDATE " + t + " SET " + f + " = (SELECT last FROM \"__autoinc\"" +
-                          where + ") WHERE rowid = NEW.rowid; END";
+        AnsiString trig =
+            "CREATE TRIGGER " + QuoteIdent(name + ".autoinc." + c.name) + " AFTER INSERT ON " + t +
+            " WHEN NEW." + f + " IS NULL BEGIN " +
+            "INSERT OR IGNORE INTO \"__autoinc\" (tbl, fld, last) VALUES (" + keyT + ", " + keyF +
+            ", 0); " + "UPDATE \"__autoinc\" SET last = MAX(last, COALESCE((SELECT MAX(" + f +
+            ") FROM " + t + "), 0)) + 1" + where + "; " + "UPDATE " + t + " SET " + f +
+            " = (SELECT last FROM \"__autoinc\"" + where + ") WHERE rowid = NEW.rowid; END";
         Exec(rtl::Cp1252ToUtf8(trig));
     }
     tx.Commit();
@@ -457,10 +497,7 @@ void Store::RollbackWork()
     Exec("ROLLBACK");
 }
 
-bool Store::InTransaction() const
-{
-    return sqlite3_get_autocommit(db_) == 0;
-}
+bool Store::InTransaction() const { return sqlite3_get_autocommit(db_) == 0; }
 
 // --- helpers -----------------------------------------------------------------------------
 
@@ -492,26 +529,33 @@ AnsiString TableBaseName(const AnsiString& name)
     return AnsiString(n);
 }
 
-AnsiString QuoteIdent(const AnsiString& name)
-{
-    return AnsiQuotedStr(name, '"');
-}
+AnsiString QuoteIdent(const AnsiString& name) { return AnsiQuotedStr(name, '"'); }
 
 std::string DeclTypeFor(TFieldType type, int size)
 {
     // Each declared type carries the storage affinity its values need (text, integer, real)
     // and names the field type, so the schema is read back from the file itself.
     switch (type) {
-        case ftString: return "VARCHAR(" + std::to_string(size) + ")";
-        case ftSmallint: return "SMALLINT";
-        case ftInteger: return "INT";
-        case ftAutoInc: return "AUTOINC INT";
-        case ftFloat: return "DOUBLE";
-        case ftBoolean: return "BOOLEAN";
-        case ftDate: return "DATE REAL";
-        case ftTime: return "TIME REAL";
-        case ftDateTime: return "TIMESTAMP REAL";
-        case ftUnknown: break;
+        case ftString:
+            return "VARCHAR(" + std::to_string(size) + ")";
+        case ftSmallint:
+            return "SMALLINT";
+        case ftInteger:
+            return "INT";
+        case ftAutoInc:
+            return "AUTOINC INT";
+        case ftFloat:
+            return "DOUBLE";
+        case ftBoolean:
+            return "BOOLEAN";
+        case ftDate:
+            return "DATE REAL";
+        case ftTime:
+            return "TIME REAL";
+        case ftDateTime:
+            return "TIMESTAMP REAL";
+        case ftUnknown:
+            break;
     }
     return "";
 }

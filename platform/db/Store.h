@@ -57,6 +57,8 @@ public:
     AnsiString ColumnName(int i) const;
     std::string ColumnDeclType(int i) const;
     Variant Column(int i) const;
+    // Every column of the current row into `row`, under one hold of the connection's lock.
+    void ReadRow(std::vector<Variant>& row) const;
     sqlite3_stmt* handle() const { return stmt_; }
 
 private:

@@ -222,6 +222,19 @@ std::optional<TTable::MasterKey> TTable::CurrentMasterKey() const
     return key;
 }
 
+void TTable::ReadStored(const Statement& st, std::vector<Variant>& stored, Record& row) const
+{
+    // The row's id, then its fields.
+    st.ReadRow(stored);
+    row.id = stored[0].AsInt();
+    row.values.clear();
+    row.values.reserve(schema_->columns.size());
+    for (size_t c = 0; c < schema_->columns.size(); ++c) {
+        row.values.push_back(std::move(stored[c + 1]));
+        ShapeStored(schema_->columns[c].type, row.values.back());
+    }
+}
+
 void TTable::Reload()
 {
     Order order = CurrentOrder();
@@ -273,12 +286,10 @@ void TTable::Reload()
     Statement st(store().Handle(), rtl::Cp1252ToUtf8(sql));
     for (size_t i = 0; i < binds.size(); ++i) st.Bind(int(i) + 1, binds[i]);
     std::vector<Record> rows;
+    std::vector<Variant> stored;
     while (st.Step()) {
         Record r;
-        r.id = st.Column(0).AsInt();
-        for (size_t c = 0; c < schema_->columns.size(); ++c) {
-            r.values.push_back(FromStorage(schema_->columns[c].type, st.Column(int(c) + 1)));
-        }
+        ReadStored(st, stored, r);
         if (cached_) {
             auto p = changes_.find(r.id);
             if (p != changes_.end()) {
@@ -426,12 +437,8 @@ bool TTable::ReadRow(int64_t id, Record& row)
     ResetAfterUse reset{st};
     st.Bind(1, Variant(static_cast<long long>(id)));
     if (!st.Step()) return false;
-    row.id = st.Column(0).AsInt();
-    row.values.clear();
-    row.values.reserve(schema_->columns.size());
-    for (size_t c = 0; c < schema_->columns.size(); ++c) {
-        row.values.push_back(FromStorage(schema_->columns[c].type, st.Column(int(c) + 1)));
-    }
+    std::vector<Variant> stored;
+    ReadStored(st, stored, row);
     return true;
 }
 

@@ -111,6 +111,8 @@ private:
     std::vector<int> LinkFields() const;
     std::optional<MasterKey> CurrentMasterKey() const;
     void Reload();
+    // The row a statement of "SELECT rowid, <every column>" stands on.
+    void ReadStored(const detail::Statement& st, std::vector<Variant>& stored, Record& row) const;
     bool MatchesLimits(const std::vector<Variant>& values) const;
     void MasterChanged();
     void Reorder();
