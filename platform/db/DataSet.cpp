@@ -39,7 +39,7 @@ struct TDataSet::LocateIndex {
     std::unordered_map<std::string, long> first;  // key -> its first view position
 };
 
-size_t TDataSet::FoldedHash::operator()(const AnsiString& name) const
+size_t TDataSet::FoldedHash::operator()(std::string_view name) const
 {
     size_t h = 14695981039346656037ull;
     for (char c : name)
@@ -47,7 +47,7 @@ size_t TDataSet::FoldedHash::operator()(const AnsiString& name) const
     return h;
 }
 
-bool TDataSet::SameName::operator()(const AnsiString& a, const AnsiString& b) const
+bool TDataSet::SameName::operator()(std::string_view a, std::string_view b) const
 {
     return AnsiSameText(a, b);
 }
@@ -244,7 +244,7 @@ TField* TDataSet::Fields(int index) const
     return fields_[size_t(index)].get();
 }
 
-TField* TDataSet::FindField(const AnsiString& name) const
+TField* TDataSet::FindField(std::string_view name) const
 {
     // A program names its fields as they are spelled; the exact name is found without folding.
     for (const auto& f : fields_) {
@@ -254,10 +254,10 @@ TField* TDataSet::FindField(const AnsiString& name) const
     return it == fieldsByName_.end() ? nullptr : it->second;
 }
 
-TField* TDataSet::FieldByName(const AnsiString& name) const
+TField* TDataSet::FieldByName(std::string_view name) const
 {
     TField* f = FindField(name);
-    if (!f) throw EDatabaseError("Field '" + name + "' not found");
+    if (!f) throw EDatabaseError("Field '" + AnsiString(name) + "' not found");
     return f;
 }
 
@@ -751,6 +751,7 @@ void TDataSet::DataEvent(TDataEvent event, TField* field, int info)
         changedWhileDisabled_ = true;
         return;
     }
+    if (sources_.empty()) return;
     for (TDataSource* s : std::vector<TDataSource*>(sources_)) {
         if (std::find(sources_.begin(), sources_.end(), s) != sources_.end()) {
             s->DataEvent(event, field, info);

@@ -6,6 +6,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -59,8 +60,8 @@ public:
 
     int FieldCount() const { return int(fields_.size()); }
     TField* Fields(int index) const;
-    TField* FieldByName(const AnsiString& name) const;  // raises "Field 'x' not found"
-    TField* FindField(const AnsiString& name) const;    // nullptr when missing
+    TField* FieldByName(std::string_view name) const;  // raises "Field 'x' not found"
+    TField* FindField(std::string_view name) const;    // nullptr when missing
 
     virtual void Edit();
     virtual void Insert();
@@ -179,10 +180,12 @@ private:
     void ViewChanged();
 
     struct FoldedHash {
-        size_t operator()(const AnsiString& name) const;
+        using is_transparent = void;
+        size_t operator()(std::string_view name) const;
     };
     struct SameName {
-        bool operator()(const AnsiString& a, const AnsiString& b) const;
+        using is_transparent = void;
+        bool operator()(std::string_view a, std::string_view b) const;
     };
 
     std::vector<std::unique_ptr<TField>> fields_;

@@ -105,12 +105,29 @@ void TQuery::Fetch(bool defineFields)
     BindParams();
     int n = stmt_->ColumnCount();
     if (n == 0) throw EDatabaseError("Error creating cursor handle: the statement returns no rows");
+    // A declared column's values take their field's form as they are read; a computed column's
+    // type comes from all its values, so those are shaped after.
+    std::vector<TFieldType> declared(size_t(n), ftUnknown);
+    std::vector<int> computed;
+    for (int c = 0; c < n; ++c) {
+        std::string decl = stmt_->ColumnDeclType(c);
+        int size = 0;
+        if (decl.empty()) {
+            computed.push_back(c);
+        } else {
+            ParseDeclType(decl, declared[size_t(c)], size);
+        }
+    }
     std::vector<Record> rows;
     int64_t id = 0;
     while (stmt_->Step()) {
         Record r;
         r.id = ++id;
         stmt_->ReadRow(r.values);
+        for (int c = 0; c < n; ++c) {
+            TFieldType type = declared[size_t(c)];
+            if (type != ftUnknown) ShapeStored(type, r.values[size_t(c)]);
+        }
         rows.push_back(std::move(r));
     }
     std::vector<FieldSpec> specs;
@@ -143,7 +160,7 @@ void TQuery::Fetch(bool defineFields)
         specs.push_back(f);
     }
     for (Record& r : rows) {
-        for (int c = 0; c < n; ++c) ShapeStored(specs[size_t(c)].type, r.values[size_t(c)]);
+        for (int c : computed) ShapeStored(specs[size_t(c)].type, r.values[size_t(c)]);
     }
     stmt_->Reset();
     if (defineFields) SetFieldSpecs(specs);

@@ -8,6 +8,7 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <cstring>
 #include <cstdlib>
 #include <filesystem>
 #include <map>
@@ -159,6 +160,20 @@ std::string Statement::ColumnDeclType(int i) const
 
 namespace {
 
+bool IsAscii(std::string_view text)
+{
+    size_t i = 0;
+    for (; i + 8 <= text.size(); i += 8) {
+        uint64_t word;
+        std::memcpy(&word, text.data() + i, sizeof word);
+        if (word & 0x8080808080808080ull) return false;
+    }
+    for (; i < text.size(); ++i) {
+        if (static_cast<unsigned char>(text[i]) >= 0x80) return false;
+    }
+    return true;
+}
+
 // A column value as the engine's side holds it. The caller holds the connection's lock, which
 // is what makes reading the value safe.
 Variant HeldValue(sqlite3_value* v)
@@ -172,8 +187,7 @@ Variant HeldValue(sqlite3_value* v)
             auto p = reinterpret_cast<const char*>(sqlite3_value_text(v));
             std::string_view utf8(p, size_t(sqlite3_value_bytes(v)));
             // Most stored texts are ASCII, the same bytes in both encodings.
-            bool ascii = std::all_of(utf8.begin(), utf8.end(),
-                                     [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+            bool ascii = IsAscii(utf8);
             return Variant(ascii ? AnsiString(utf8) : rtl::Utf8ToCp1252(utf8));
         }
         case SQLITE_BLOB: {
