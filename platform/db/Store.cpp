@@ -174,28 +174,33 @@ bool IsAscii(std::string_view text)
     return true;
 }
 
-// A column value as the engine's side holds it. The caller holds the connection's lock, which
-// is what makes reading the value safe.
-Variant HeldValue(sqlite3_value* v)
+// Hands a column value, as the engine's side holds it, to `emit` (with no argument for a blank),
+// so a row's values are built in place. The caller holds the connection's lock, which is what
+// makes reading the value safe.
+template <typename Emit>
+void EmitHeld(sqlite3_value* v, Emit&& emit)
 {
     switch (sqlite3_value_type(v)) {
         case SQLITE_INTEGER:
-            return Variant(static_cast<long long>(sqlite3_value_int64(v)));
+            emit(static_cast<long long>(sqlite3_value_int64(v)));
+            return;
         case SQLITE_FLOAT:
-            return Variant(sqlite3_value_double(v));
+            emit(sqlite3_value_double(v));
+            return;
         case SQLITE_TEXT: {
             auto p = reinterpret_cast<const char*>(sqlite3_value_text(v));
             std::string_view utf8(p, size_t(sqlite3_value_bytes(v)));
             // Most stored texts are ASCII, the same bytes in both encodings.
-            bool ascii = IsAscii(utf8);
-            return Variant(ascii ? AnsiString(utf8) : rtl::Utf8ToCp1252(utf8));
+            emit(IsAscii(utf8) ? AnsiString(utf8) : rtl::Utf8ToCp1252(utf8));
+            return;
         }
         case SQLITE_BLOB: {
             auto p = static_cast<const char*>(sqlite3_value_blob(v));
-            return Variant(AnsiString(p ? p : "", size_t(sqlite3_value_bytes(v))));
+            emit(AnsiString(p ? p : "", size_t(sqlite3_value_bytes(v))));
+            return;
         }
         default:
-            return Variant();
+            emit();
     }
 }
 
@@ -220,7 +225,10 @@ private:
 Variant Statement::Column(int i) const
 {
     ConnectionLock lock(db_);
-    return HeldValue(sqlite3_column_value(stmt_, i));
+    Variant out;
+    EmitHeld(sqlite3_column_value(stmt_, i),
+             [&](auto&&... held) { out = Variant(std::move(held)...); });
+    return out;
 }
 
 void Statement::ReadRow(std::vector<Variant>& row) const
@@ -229,7 +237,8 @@ void Statement::ReadRow(std::vector<Variant>& row) const
     int n = sqlite3_column_count(stmt_);
     row.clear();
     row.reserve(size_t(n));
-    for (int i = 0; i < n; ++i) row.push_back(HeldValue(sqlite3_column_value(stmt_, i)));
+    auto emit = [&](auto&&... held) { row.emplace_back(std::move(held)...); };
+    for (int i = 0; i < n; ++i) EmitHeld(sqlite3_column_value(stmt_, i), emit);
 }
 
 // --- Store -------------------------------------------------------------------------------
