@@ -33,9 +33,14 @@ AnsiString TrimBlanks(const AnsiString& s)
 
 // Rows of the view by the values of some fields, each key folded and encoded so that two rows
 // share a key exactly when MatchesKey would take one for the other.
+// Rows of the view by the values of some fields, each key folded and encoded so that two rows
+// share a key exactly when MatchesKey would take one for the other.
 struct TDataSet::LocateIndex {
     std::vector<int> fields;
     bool caseInsensitive = false;
+    int searches = 0;
+    bool built = false;
+    bool usable = true;                           // false: some row's value only the scan can judge
     std::unordered_map<std::string, long> first;  // key -> its first view position
 };
 
@@ -595,15 +600,24 @@ std::optional<long> TDataSet::LocateIndexed(const std::vector<int>& fields,
     } catch (const EDatabaseError&) {
         return std::nullopt;
     }
-    bool fits =
-        locateIndex_ && locateIndex_->fields == fields && locateIndex_->caseInsensitive == ci;
-    if (!fits) {
-        // One search scans; building the index pays from the second on the same rows.
-        if (++scansSinceChange_ < 2) return std::nullopt;
-        auto index = std::make_unique<LocateIndex>();
-        index->fields = fields;
-        index->caseInsensitive = ci;
-        index->first.reserve(view_.size());
+    auto index = std::find_if(locateIndexes_.begin(), locateIndexes_.end(), [&](const auto& ix) {
+        return ix->fields == fields && ix->caseInsensitive == ci;
+    });
+    if (index == locateIndexes_.end()) {
+        // A few field sets are kept; a program searching by more drops the oldest.
+        if (locateIndexes_.size() >= 4) locateIndexes_.erase(locateIndexes_.begin());
+        auto fresh = std::make_unique<LocateIndex>();
+        fresh->fields = fields;
+        fresh->caseInsensitive = ci;
+        locateIndexes_.push_back(std::move(fresh));
+        index = locateIndexes_.end() - 1;
+    }
+    LocateIndex& ix = **index;
+    // One search scans; building the index pays from the second on the same rows.
+    if (!ix.usable || (!ix.built && ++ix.searches < 2)) return std::nullopt;
+    if (!ix.built) {
+        ix.built = true;
+        ix.first.reserve(view_.size());
         std::string key;
         for (size_t i = 0; i < view_.size(); ++i) {
             const Record& r = records_[view_[i]];
@@ -616,22 +630,20 @@ std::optional<long> TDataSet::LocateIndexed(const std::vector<int>& fields,
                     keyed = false;
                     break;
                 }
-                if (!AppendKeyPart(key, fields_[size_t(f)]->DataType(), have, ci))
+                if (!AppendKeyPart(key, fields_[size_t(f)]->DataType(), have, ci)) {
+                    ix.usable = false;
+                    ix.first.clear();
                     return std::nullopt;
+                }
             }
-            if (keyed) index->first.emplace(key, long(i));
+            if (keyed) ix.first.emplace(key, long(i));
         }
-        locateIndex_ = std::move(index);
     }
-    auto it = locateIndex_->first.find(want);
-    return it == locateIndex_->first.end() ? -1 : it->second;
+    auto it = ix.first.find(want);
+    return it == ix.first.end() ? -1 : it->second;
 }
 
-void TDataSet::ViewChanged()
-{
-    locateIndex_.reset();
-    scansSinceChange_ = 0;
-}
+void TDataSet::ViewChanged() { locateIndexes_.clear(); }
 
 // --- filters -----------------------------------------------------------------------------
 

@@ -190,8 +190,7 @@ private:
 
     std::vector<std::unique_ptr<TField>> fields_;
     std::unordered_map<AnsiString, TField*, FoldedHash, SameName> fieldsByName_;
-    std::unique_ptr<LocateIndex> locateIndex_;
-    int scansSinceChange_ = 0;
+    std::vector<std::unique_ptr<LocateIndex>> locateIndexes_;  // dropped when the view changes
     std::vector<Record> records_;
     std::vector<size_t> view_;  // indexes into records_ of the rows that pass the filter
     long cur_ = -1;             // index into view_

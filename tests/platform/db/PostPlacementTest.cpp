@@ -313,3 +313,44 @@ TEST(PostPlacement, RepeatedLocateFindsWhatARowByRowSearchFinds)
     ASSERT_TRUE(t.Locate("Qty", Variant(5)));
     EXPECT_EQ(code(), "c");
 }
+
+TEST(PostPlacement, LocateBySeveralFieldSetsInTurnFindsEachRow)
+{
+    std::string name = FreshTable();
+    TTable t;
+    OpenTable(t, name);
+    Fill(t);
+    for (int round = 0; round < 6; ++round) {
+        ASSERT_TRUE(t.Locate("Code", Variant("e")));
+        EXPECT_EQ(t.FieldByName("Tag")->AsString(), "\x80uro");
+        ASSERT_TRUE(t.Locate("Qty", Variant(9)));
+        EXPECT_EQ(t.FieldByName("Code")->AsString(), "d");
+        ASSERT_TRUE(t.Locate("Tag", Variant("BETA"), {loCaseInsensitive}));
+        EXPECT_EQ(t.FieldByName("Code")->AsString(), "c");
+        ASSERT_TRUE(t.Locate("Tag", Variant("beta")));
+        EXPECT_EQ(t.FieldByName("Code")->AsString(), "c");
+        ASSERT_TRUE(t.Locate("Qty;Tag", {Variant(7), Variant("ALPHA")}));
+        EXPECT_EQ(t.FieldByName("Code")->AsString(), "g");
+    }
+}
+
+TEST(PostPlacement, LocateOverANumberFieldHoldingATextBehavesAsTheScan)
+{
+    std::string name = FreshTable();
+    {
+        TTable fill;
+        OpenTable(fill, name);
+        Fill(fill);
+    }
+    // Another writer left a text where a number belongs, in the last row of the order.
+    Exec("UPDATE " + name + " SET Qty = 'many' WHERE Code = 'g'");
+    TTable t;
+    OpenTable(t, name);
+    ASSERT_EQ(t.FieldByName("Code")->AsString(), "a");
+    for (int round = 0; round < 3; ++round) {
+        ASSERT_TRUE(t.Locate("Qty", Variant(3)));
+        EXPECT_EQ(t.FieldByName("Code")->AsString(), "f");
+        // No row before it matches, so the search reaches the text and cannot read it.
+        EXPECT_THROW(t.Locate("Qty", Variant(4)), EDatabaseError);
+    }
+}
