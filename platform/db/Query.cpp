@@ -120,10 +120,8 @@ void TQuery::Fetch(bool defineFields)
     }
     std::vector<Record> rows;
     int64_t id = 0;
-    while (stmt_->Step()) {
-        Record r;
+    for (Record r; stmt_->StepRow(r.values); r = Record()) {
         r.id = ++id;
-        stmt_->ReadRow(r.values);
         for (int c = 0; c < n; ++c) {
             TFieldType type = declared[size_t(c)];
             if (type != ftUnknown) ShapeStored(type, r.values[size_t(c)]);

@@ -234,6 +234,19 @@ Variant Statement::Column(int i) const
 void Statement::ReadRow(std::vector<Variant>& row) const
 {
     ConnectionLock lock(db_);
+    ReadColumns(row);
+}
+
+bool Statement::StepRow(std::vector<Variant>& row)
+{
+    ConnectionLock lock(db_);
+    if (!Step()) return false;
+    ReadColumns(row);
+    return true;
+}
+
+void Statement::ReadColumns(std::vector<Variant>& row) const
+{
     int n = sqlite3_column_count(stmt_);
     row.clear();
     row.reserve(size_t(n));
