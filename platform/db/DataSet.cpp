@@ -8,6 +8,9 @@
 #include "platform/rtl/Strings.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <numeric>
 
 namespace db {
 
@@ -27,6 +30,32 @@ AnsiString TrimBlanks(const AnsiString& s)
 }
 
 }  // namespace
+
+// Rows of the view by the values of some fields, each key folded and encoded so that two rows
+// share a key exactly when MatchesKey would take one for the other.
+// Rows of the view by the values of some fields, each key folded and encoded so that two rows
+// share a key exactly when MatchesKey would take one for the other.
+struct TDataSet::LocateIndex {
+    std::vector<int> fields;
+    bool caseInsensitive = false;
+    int searches = 0;
+    bool built = false;
+    bool usable = true;                           // false: some row's value only the scan can judge
+    std::unordered_map<std::string, long> first;  // key -> its first view position
+};
+
+size_t TDataSet::FoldedHash::operator()(std::string_view name) const
+{
+    size_t h = 14695981039346656037ull;
+    for (char c : name)
+        h = (h ^ static_cast<unsigned char>(rtl::UpperChar1252(c))) * 1099511628211ull;
+    return h;
+}
+
+bool TDataSet::SameName::operator()(std::string_view a, std::string_view b) const
+{
+    return AnsiSameText(a, b);
+}
 
 TDataSet::TDataSet() = default;
 
@@ -52,6 +81,7 @@ void TDataSet::Open()
         DoOpen();
     } catch (...) {
         fields_.clear();
+        fieldsByName_.clear();
         records_.clear();
         view_.clear();
         throw;
@@ -81,6 +111,8 @@ void TDataSet::Close()
     bof_ = eof_ = true;
     SetState(dsInactive);
     fields_.clear();
+    fieldsByName_.clear();
+    ViewChanged();
     Fire(AfterClose);
 }
 
@@ -120,15 +152,9 @@ void TDataSet::Last()
     ScrollTo(long(view_.size()) - 1, false, true, true);
 }
 
-void TDataSet::Next()
-{
-    MoveBy(1);
-}
+void TDataSet::Next() { MoveBy(1); }
 
-void TDataSet::Prior()
-{
-    MoveBy(-1);
-}
+void TDataSet::Prior() { MoveBy(-1); }
 
 int TDataSet::MoveBy(int distance)
 {
@@ -149,30 +175,15 @@ int TDataSet::MoveBy(int distance)
     return moved;
 }
 
-bool TDataSet::Eof() const
-{
-    return state_ == dsInsert ? false : eof_;
-}
+bool TDataSet::Eof() const { return state_ == dsInsert ? false : eof_; }
 
-bool TDataSet::Bof() const
-{
-    return state_ == dsInsert ? false : bof_;
-}
+bool TDataSet::Bof() const { return state_ == dsInsert ? false : bof_; }
 
-bool TDataSet::IsEmpty() const
-{
-    return view_.empty() && state_ != dsInsert;
-}
+bool TDataSet::IsEmpty() const { return view_.empty() && state_ != dsInsert; }
 
-int TDataSet::RecordCount() const
-{
-    return int(view_.size());
-}
+int TDataSet::RecordCount() const { return int(view_.size()); }
 
-int TDataSet::RecNo() const
-{
-    return cur_ < 0 ? 0 : int(cur_) + 1;
-}
+int TDataSet::RecNo() const { return cur_ < 0 ? 0 : int(cur_) + 1; }
 
 void TDataSet::setRecNo(int recNo)
 {
@@ -221,9 +232,12 @@ const TDataSet::Record* TDataSet::CurrentRecord() const
 void TDataSet::SetFieldSpecs(const std::vector<FieldSpec>& specs)
 {
     fields_.clear();
+    fieldsByName_.clear();
     for (size_t i = 0; i < specs.size(); ++i) {
         const FieldSpec& s = specs[i];
         fields_.emplace_back(new TField(this, int(i), s.name, s.type, s.size, s.required));
+        // The first of two fields the same but for case is the one a name finds.
+        fieldsByName_.emplace(s.name, fields_.back().get());
     }
 }
 
@@ -235,18 +249,20 @@ TField* TDataSet::Fields(int index) const
     return fields_[size_t(index)].get();
 }
 
-TField* TDataSet::FindField(const AnsiString& name) const
+TField* TDataSet::FindField(std::string_view name) const
 {
+    // A program names its fields as they are spelled; the exact name is found without folding.
     for (const auto& f : fields_) {
-        if (AnsiSameText(f->FieldName(), name)) return f.get();
+        if (f->FieldName() == name) return f.get();
     }
-    return nullptr;
+    auto it = fieldsByName_.find(name);
+    return it == fieldsByName_.end() ? nullptr : it->second;
 }
 
-TField* TDataSet::FieldByName(const AnsiString& name) const
+TField* TDataSet::FieldByName(std::string_view name) const
 {
     TField* f = FindField(name);
-    if (!f) throw EDatabaseError("Field '" + name + "' not found");
+    if (!f) throw EDatabaseError("Field '" + AnsiString(name) + "' not found");
     return f;
 }
 
@@ -265,13 +281,16 @@ std::vector<int> TDataSet::FieldIndexes(const AnsiString& names) const
     return out;
 }
 
-Variant TDataSet::GetFieldValue(int index) const
+Variant TDataSet::GetFieldValue(int index) const { return FieldValueRef(index); }
+
+const Variant& TDataSet::FieldValueRef(int index) const
 {
-    if (index < 0 || size_t(index) >= fields_.size()) return Variant();
+    static const Variant blank;
+    if (index < 0 || size_t(index) >= fields_.size()) return blank;
     if (probe_) return probe_->values[size_t(index)];
     if (state_ == dsEdit || state_ == dsInsert) return buffer_[size_t(index)];
     const Record* r = CurrentRecord();
-    return r ? r->values[size_t(index)] : Variant();
+    return r ? r->values[size_t(index)] : blank;
 }
 
 void TDataSet::SetFieldValue(int index, const Variant& held)
@@ -323,15 +342,9 @@ void TDataSet::Edit()
     Fire(AfterEdit);
 }
 
-void TDataSet::Insert()
-{
-    InsertRow(false);
-}
+void TDataSet::Insert() { InsertRow(false); }
 
-void TDataSet::Append()
-{
-    InsertRow(true);
-}
+void TDataSet::Append() { InsertRow(true); }
 
 void TDataSet::InsertRow(bool append)
 {
@@ -370,7 +383,8 @@ void TDataSet::Post()
     bool inserting = state_ == dsInsert;
     size_t recordIndex = records_.size();
     if (inserting) {
-        if (insertView_ >= 0 && size_t(insertView_) < view_.size()) recordIndex = view_[size_t(insertView_)];
+        if (insertView_ >= 0 && size_t(insertView_) < view_.size())
+            recordIndex = view_[size_t(insertView_)];
     } else if (cur_ >= 0) {
         recordIndex = view_[size_t(cur_)];
     }
@@ -431,10 +445,7 @@ int64_t TDataSet::DoPost(const std::vector<Variant>&, bool, int64_t, size_t)
     throw EDatabaseError(kReadOnly);
 }
 
-void TDataSet::DoDelete(int64_t, size_t)
-{
-    throw EDatabaseError(kReadOnly);
-}
+void TDataSet::DoDelete(int64_t, size_t) { throw EDatabaseError(kReadOnly); }
 
 void TDataSet::Refresh()
 {
@@ -450,7 +461,17 @@ void TDataSet::Refresh()
 void TDataSet::Resync(int64_t keepId, int fallback)
 {
     BuildView();
-    long i = keepId != 0 ? ViewIndexOf(keepId) : -1;
+    long i = -1;
+    if (keepId != 0) {
+        // The kept row is most often at or beside `fallback` (a posted row, the row a refresh
+        // kept); look there before searching the whole view.
+        long near = std::clamp<long>(fallback, 0, std::max<long>(long(view_.size()) - 1, 0));
+        for (long k : {near, near - 1, near + 1}) {
+            if (k >= 0 && size_t(k) < view_.size() && records_[view_[size_t(k)]].id == keepId)
+                i = k;
+        }
+        if (i < 0) i = ViewIndexOf(keepId);
+    }
     if (i < 0) i = view_.empty() ? -1 : std::clamp<long>(fallback, 0, long(view_.size()) - 1);
     cur_ = i;
     bof_ = eof_ = view_.empty();
@@ -508,6 +529,11 @@ bool TDataSet::Locate(const AnsiString& keyFields, const std::vector<Variant>& k
     if (fields.size() != keyValues.size()) {
         throw EDatabaseError("Locate of '" + keyFields + "' needs one value per field");
     }
+    if (auto found = LocateIndexed(fields, keyValues, options)) {
+        if (*found < 0) return false;
+        ScrollTo(*found, false, false, false);
+        return true;
+    }
     for (size_t i = 0; i < view_.size(); ++i) {
         if (MatchesKey(records_[view_[i]], fields, keyValues, options)) {
             ScrollTo(long(i), false, false, false);
@@ -516,6 +542,108 @@ bool TDataSet::Locate(const AnsiString& keyFields, const std::vector<Variant>& k
     }
     return false;
 }
+
+namespace {
+
+// One field's part of a LocateIndex key; false when the value has no part MatchesKey would
+// agree with (a blank or unreadable number, a text in a number field), so the scan decides.
+bool AppendKeyPart(std::string& key, TFieldType type, const Variant& v, bool caseInsensitive)
+{
+    using K = Variant::Kind;
+    if (type == ftString) {
+        if (!v.IsNull() && v.kind() != K::Text) return false;
+        const AnsiString empty;
+        const AnsiString& text = v.IsNull() ? empty : v.AsText();
+        uint32_t n = uint32_t(text.size());
+        key.append(reinterpret_cast<const char*>(&n), sizeof n);
+        if (caseInsensitive) {
+            for (char c : text) key.push_back(rtl::UpperChar1252(c));
+        } else {
+            key += text;
+        }
+        return true;
+    }
+    if (v.IsNull() || v.kind() == K::Text) return false;
+    if (type == ftBoolean) {
+        key.push_back(ValueAsBoolean(ftBoolean, v) ? '1' : '0');
+        return true;
+    }
+    double d = ValueAsFloat(type, v);
+    if (std::isnan(d)) return false;
+    if (d == 0) d = 0;  // -0 and 0 are one key
+    char bytes[sizeof d];
+    std::memcpy(bytes, &d, sizeof d);
+    key.append(bytes, sizeof d);
+    return true;
+}
+
+}  // namespace
+
+std::optional<long> TDataSet::LocateIndexed(const std::vector<int>& fields,
+                                            const std::vector<Variant>& values,
+                                            TLocateOptions options)
+{
+    if (options.Contains(loPartialKey)) return std::nullopt;
+    bool ci = options.Contains(loCaseInsensitive);
+    // The wanted key, as MatchesKey reads the wanted values; whatever it would raise or refuse
+    // is left to the scan, which raises or refuses the same way.
+    std::string want;
+    try {
+        for (size_t k = 0; k < fields.size(); ++k) {
+            const TField* f = fields_[size_t(fields[k])].get();
+            if (values[k].IsNull()) return std::nullopt;
+            Variant held = f->DataType() == ftString
+                               ? Variant(ValueAsString(ftString, values[k]))
+                               : ToFieldValue(f->DataType(), 0, values[k], f->FieldName());
+            if (!AppendKeyPart(want, f->DataType(), held, ci)) return std::nullopt;
+        }
+    } catch (const EDatabaseError&) {
+        return std::nullopt;
+    }
+    auto index = std::find_if(locateIndexes_.begin(), locateIndexes_.end(), [&](const auto& ix) {
+        return ix->fields == fields && ix->caseInsensitive == ci;
+    });
+    if (index == locateIndexes_.end()) {
+        // A few field sets are kept; a program searching by more drops the oldest.
+        if (locateIndexes_.size() >= 4) locateIndexes_.erase(locateIndexes_.begin());
+        auto fresh = std::make_unique<LocateIndex>();
+        fresh->fields = fields;
+        fresh->caseInsensitive = ci;
+        locateIndexes_.push_back(std::move(fresh));
+        index = locateIndexes_.end() - 1;
+    }
+    LocateIndex& ix = **index;
+    // One search scans; building the index pays from the second on the same rows.
+    if (!ix.usable || (!ix.built && ++ix.searches < 2)) return std::nullopt;
+    if (!ix.built) {
+        ix.built = true;
+        ix.first.reserve(view_.size());
+        std::string key;
+        for (size_t i = 0; i < view_.size(); ++i) {
+            const Record& r = records_[view_[i]];
+            key.clear();
+            bool keyed = true;
+            for (int f : fields) {
+                const Variant& have = r.values[size_t(f)];
+                // A blank number matches nothing; a text in a number field is the scan's to judge.
+                if (fields_[size_t(f)]->DataType() != ftString && have.IsNull()) {
+                    keyed = false;
+                    break;
+                }
+                if (!AppendKeyPart(key, fields_[size_t(f)]->DataType(), have, ci)) {
+                    ix.usable = false;
+                    ix.first.clear();
+                    return std::nullopt;
+                }
+            }
+            if (keyed) ix.first.emplace(key, long(i));
+        }
+    }
+    auto it = ix.first.find(want);
+    return it == ix.first.end() ? -1 : it->second;
+}
+
+void TDataSet::ViewChanged() { locateIndexes_.clear(); }
 
 // --- filters -----------------------------------------------------------------------------
 
@@ -580,9 +708,15 @@ bool TDataSet::PassesFilter(const Record& r)
 
 void TDataSet::BuildView()
 {
+    ViewChanged();
     view_.clear();
+    if (!filtered_) {
+        view_.resize(records_.size());
+        std::iota(view_.begin(), view_.end(), size_t(0));
+        return;
+    }
     for (size_t i = 0; i < records_.size(); ++i) {
-        if (!filtered_ || PassesFilter(records_[i])) view_.push_back(i);
+        if (PassesFilter(records_[i])) view_.push_back(i);
     }
 }
 
@@ -601,25 +735,13 @@ bool TDataSet::Find(bool forward, bool fromEnd)
     return false;
 }
 
-bool TDataSet::FindFirst()
-{
-    return Find(true, true);
-}
+bool TDataSet::FindFirst() { return Find(true, true); }
 
-bool TDataSet::FindLast()
-{
-    return Find(false, true);
-}
+bool TDataSet::FindLast() { return Find(false, true); }
 
-bool TDataSet::FindNext()
-{
-    return Find(true, false);
-}
+bool TDataSet::FindNext() { return Find(true, false); }
 
-bool TDataSet::FindPrior()
-{
-    return Find(false, false);
-}
+bool TDataSet::FindPrior() { return Find(false, false); }
 
 // --- display rows ------------------------------------------------------------------------
 
@@ -665,10 +787,7 @@ void TDataSet::setDisplayRow(int row)
 
 // --- notifications -----------------------------------------------------------------------
 
-void TDataSet::DisableControls()
-{
-    ++disableCount_;
-}
+void TDataSet::DisableControls() { ++disableCount_; }
 
 void TDataSet::EnableControls()
 {
@@ -686,6 +805,7 @@ void TDataSet::DataEvent(TDataEvent event, TField* field, int info)
         changedWhileDisabled_ = true;
         return;
     }
+    if (sources_.empty()) return;
     for (TDataSource* s : std::vector<TDataSource*>(sources_)) {
         if (std::find(sources_.begin(), sources_.end(), s) != sources_.end()) {
             s->DataEvent(event, field, info);

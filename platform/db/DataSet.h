@@ -5,6 +5,9 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
+#include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace db {
@@ -57,8 +60,8 @@ public:
 
     int FieldCount() const { return int(fields_.size()); }
     TField* Fields(int index) const;
-    TField* FieldByName(const AnsiString& name) const;  // raises "Field 'x' not found"
-    TField* FindField(const AnsiString& name) const;     // nullptr when missing
+    TField* FieldByName(std::string_view name) const;  // raises "Field 'x' not found"
+    TField* FindField(std::string_view name) const;    // nullptr when missing
 
     virtual void Edit();
     virtual void Insert();
@@ -120,6 +123,8 @@ public:
 
     // For fields.
     Variant GetFieldValue(int index) const;
+    // The same without a copy; valid until the row or the dataset's state changes.
+    const Variant& FieldValueRef(int index) const;
     void SetFieldValue(int index, const Variant& held);
 
 protected:
@@ -148,7 +153,11 @@ protected:
     virtual void DoDelete(int64_t id, size_t recordIndex);
 
     void SetFieldSpecs(const std::vector<FieldSpec>& specs);
-    std::vector<Record>& Records() { return records_; }
+    std::vector<Record>& Records()
+    {
+        ViewChanged();
+        return records_;
+    }
     const std::vector<Record>& Records() const { return records_; }
     // After Records() changed: filter again, make the row with `keepId` current (or the row at
     // `fallback` in the filtered order) and tell the controls.
@@ -167,13 +176,34 @@ private:
     bool PassesFilter(const Record& r);
     void ScrollTo(long index, bool bof, bool eof, bool wholeChange);
     void SetState(TDataSetState state);
-    void Fire(const TDataSetNotifyEvent& event) { if (event) event(this); }
+    void Fire(const TDataSetNotifyEvent& event)
+    {
+        if (event) event(this);
+    }
     bool Find(bool forward, bool fromEnd);
     long ViewIndexOf(int64_t id) const;
     void DropEdit();
     void InsertRow(bool append);
+    struct LocateIndex;
+    // The view position Locate finds, through an index of the key fields when one can stand in
+    // for the scan: -1 when no row matches, nullopt when the scan must decide.
+    std::optional<long> LocateIndexed(const std::vector<int>& fields,
+                                      const std::vector<Variant>& values, TLocateOptions options);
+    // The rows or the view changed: what was derived from them is stale.
+    void ViewChanged();
+
+    struct FoldedHash {
+        using is_transparent = void;
+        size_t operator()(std::string_view name) const;
+    };
+    struct SameName {
+        using is_transparent = void;
+        bool operator()(std::string_view a, std::string_view b) const;
+    };
 
     std::vector<std::unique_ptr<TField>> fields_;
+    std::unordered_map<AnsiString, TField*, FoldedHash, SameName> fieldsByName_;
+    std::vector<std::unique_ptr<LocateIndex>> locateIndexes_;  // dropped when the view changes
     std::vector<Record> records_;
     std::vector<size_t> view_;  // indexes into records_ of the rows that pass the filter
     long cur_ = -1;             // index into view_
@@ -182,7 +212,7 @@ private:
     TDataSetState state_ = dsInactive;
     std::vector<Variant> buffer_;  // the row being edited or inserted
     bool modified_ = false;
-    long insertView_ = -1;     // where the new row shows, in view_ positions
+    long insertView_ = -1;  // where the new row shows, in view_ positions
     int64_t editId_ = 0;
     AnsiString filterText_;
     std::unique_ptr<detail::FilterExpression> filter_;

@@ -22,77 +22,60 @@ TField::TField(TDataSet* dataSet, int index, AnsiString name, TFieldType type, i
 int TField::DisplayWidth() const
 {
     switch (type_) {
-        case ftString: return size_ > 0 ? size_ : 20;
-        case ftSmallint: return 6;
+        case ftString:
+            return size_ > 0 ? size_ : 20;
+        case ftSmallint:
+            return 6;
         case ftInteger:
-        case ftAutoInc: return 11;
-        case ftBoolean: return 5;
-        case ftDate: return 10;
-        case ftTime: return 8;
-        case ftDateTime: return 19;
-        default: return 10;
+        case ftAutoInc:
+            return 11;
+        case ftBoolean:
+            return 5;
+        case ftDate:
+            return 10;
+        case ftTime:
+            return 8;
+        case ftDateTime:
+            return 19;
+        default:
+            return 10;
     }
 }
 
-Variant TField::Value() const
-{
-    return dataSet_->GetFieldValue(index_);
-}
+Variant TField::Value() const { return dataSet_->GetFieldValue(index_); }
 
-bool TField::IsNull() const
-{
-    return Value().IsNull();
-}
+// The readers look at the held value in place: a walk over many rows copies no texts it only
+// converts.
+bool TField::IsNull() const { return dataSet_->FieldValueRef(index_).IsNull(); }
 
 AnsiString TField::AsString() const
 {
-    return ValueAsString(type_, Value());
+    return ValueAsString(type_, dataSet_->FieldValueRef(index_));
 }
 
 int TField::AsInteger() const
 {
-    return static_cast<int>(ValueAsInteger(type_, Value()));
+    return static_cast<int>(ValueAsInteger(type_, dataSet_->FieldValueRef(index_)));
 }
 
-double TField::AsFloat() const
-{
-    return ValueAsFloat(type_, Value());
-}
+double TField::AsFloat() const { return ValueAsFloat(type_, dataSet_->FieldValueRef(index_)); }
 
 TDateTime TField::AsDateTime() const
 {
-    return ValueAsFloat(type_ == ftString ? ftDateTime : type_, Value());
+    return ValueAsFloat(type_ == ftString ? ftDateTime : type_, dataSet_->FieldValueRef(index_));
 }
 
-bool TField::AsBoolean() const
-{
-    return ValueAsBoolean(type_, Value());
-}
+bool TField::AsBoolean() const { return ValueAsBoolean(type_, dataSet_->FieldValueRef(index_)); }
 
-void TField::Store(const Variant& held)
-{
-    dataSet_->SetFieldValue(index_, held);
-}
+void TField::Store(const Variant& held) { dataSet_->SetFieldValue(index_, held); }
 
-void TField::setValue(const Variant& v)
-{
-    Store(ToFieldValue(type_, size_, v, name_));
-}
+void TField::setValue(const Variant& v) { Store(ToFieldValue(type_, size_, v, name_)); }
 
-void TField::setAsString(const AnsiString& v)
-{
-    Store(TextToFieldValue(type_, size_, v, name_));
-}
+void TField::setAsString(const AnsiString& v) { Store(TextToFieldValue(type_, size_, v, name_)); }
 
-void TField::setAsInteger(int v)
-{
-    Store(ToFieldValue(type_, size_, Variant(v), name_));
-}
+void TField::setAsInteger(int v) { Store(ToFieldValue(type_, size_, Variant(v), name_)); }
 
-void TField::setAsFloat(double v)
-{
-    Store(ToFieldValue(type_, size_, Variant(v), name_));
-}
+void TField::setAsFloat(double v) { Store(ToFieldValue(type_, size_, Variant(v), name_)); }
 
 void TField::setAsDateTime(TDateTime v)
 {
@@ -104,14 +87,8 @@ void TField::setAsDateTime(TDateTime v)
     Store(ToFieldValue(type_, size_, Variant(v), name_));
 }
 
-void TField::setAsBoolean(bool v)
-{
-    Store(ToFieldValue(type_, size_, Variant(v), name_));
-}
+void TField::setAsBoolean(bool v) { Store(ToFieldValue(type_, size_, Variant(v), name_)); }
 
-void TField::Clear()
-{
-    Store(Variant());
-}
+void TField::Clear() { Store(Variant()); }
 
 }  // namespace db

@@ -290,15 +290,42 @@ bool ValueAsBoolean(TFieldType, const Variant& value)
     return false;
 }
 
-Variant FromStorage(TFieldType type, const Variant& stored)
+void ShapeStored(TFieldType type, Variant& value)
 {
-    if (stored.IsNull()) return stored;
+    using K = Variant::Kind;
+    // What the file holds in the form its type keeps needs no conversion; reading a result
+    // does this once per value.
+    switch (value.kind()) {
+        case K::Null:
+            return;
+        case K::Text:
+            if (type == ftString || type == ftUnknown) return;
+            break;
+        case K::Int:
+            // An integer out of the type's range stays as it is either way.
+            if (IsIntegerType(type)) return;
+            break;
+        case K::Float:
+            if (type == ftFloat || IsTimeType(type)) {
+                value = Variant(ShapeTime(type, value.AsFloat()));
+                return;
+            }
+            break;
+        default:
+            break;
+    }
     try {
-        return ToFieldValue(type, 0, stored, "");
+        value = ToFieldValue(type, 0, value, "");
     } catch (const EDatabaseError&) {
         // A value another writer left in a form this type cannot hold stays as it is.
-        return stored;
     }
+}
+
+Variant FromStorage(TFieldType type, const Variant& stored)
+{
+    Variant v = stored;
+    ShapeStored(type, v);
+    return v;
 }
 
 }  // namespace db::detail

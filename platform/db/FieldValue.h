@@ -25,5 +25,7 @@ bool ValueAsBoolean(TFieldType type, const Variant& value);
 // A value read from the storage file, in the held form of `type` (the file may hold another
 // storage class when it was written by other means).
 Variant FromStorage(TFieldType type, const Variant& stored);
+// The same in place.
+void ShapeStored(TFieldType type, Variant& value);
 
 }  // namespace db::detail

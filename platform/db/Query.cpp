@@ -119,12 +119,27 @@ void TQuery::Fetch(bool defineFields)
     BindParams();
     int n = stmt_->ColumnCount();
     if (n == 0) throw EDatabaseError("Error creating cursor handle: the statement returns no rows");
+    // A declared column's values take their field's form as they are read; a computed column's
+    // type comes from all its values, so those are shaped after.
+    std::vector<TFieldType> declared(size_t(n), ftUnknown);
+    std::vector<int> computed;
+    for (int c = 0; c < n; ++c) {
+        std::string decl = stmt_->ColumnDeclType(c);
+        int size = 0;
+        if (decl.empty()) {
+            computed.push_back(c);
+        } else {
+            ParseDeclType(decl, declared[size_t(c)], size);
+        }
+    }
     std::vector<Record> rows;
     int64_t id = 0;
-    while (stmt_->Step()) {
-        Record r;
+    for (Record r; stmt_->StepRow(r.values); r = Record()) {
         r.id = ++id;
-        for (int c = 0; c < n; ++c) r.values.push_back(stmt_->Column(c));
+        for (int c = 0; c < n; ++c) {
+            TFieldType type = declared[size_t(c)];
+            if (type != ftUnknown) ShapeStored(type, r.values[size_t(c)]);
+        }
         rows.push_back(std::move(r));
     }
     std::vector<FieldSpec> specs;
@@ -157,8 +172,7 @@ void TQuery::Fetch(bool defineFields)
         specs.push_back(f);
     }
     for (Record& r : rows) {
-        for (int c = 0; c < n; ++c)
-            r.values[size_t(c)] = FromStorage(specs[size_t(c)].type, r.values[size_t(c)]);
+        for (int c : computed) ShapeStored(specs[size_t(c)].type, r.values[size_t(c)]);
     }
     stmt_->Reset();
     if (defineFields) SetFieldSpecs(specs);

@@ -8,6 +8,7 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <cstring>
 #include <cstdlib>
 #include <filesystem>
 #include <map>
@@ -93,15 +94,9 @@ Statement::Statement(sqlite3* db, const std::string& utf8Sql) : db_(db)
     }
 }
 
-Statement::~Statement()
-{
-    sqlite3_finalize(stmt_);
-}
+Statement::~Statement() { sqlite3_finalize(stmt_); }
 
-int Statement::ParameterCount() const
-{
-    return sqlite3_bind_parameter_count(stmt_);
-}
+int Statement::ParameterCount() const { return sqlite3_bind_parameter_count(stmt_); }
 
 std::string Statement::ParameterName(int index) const
 {
@@ -113,10 +108,18 @@ void Statement::Bind(int index, const Variant& value)
 {
     int rc = SQLITE_OK;
     switch (value.kind()) {
-        case Variant::Kind::Null: rc = sqlite3_bind_null(stmt_, index); break;
-        case Variant::Kind::Int: rc = sqlite3_bind_int64(stmt_, index, value.AsInt()); break;
-        case Variant::Kind::Float: rc = sqlite3_bind_double(stmt_, index, value.AsFloat()); break;
-        case Variant::Kind::Bool: rc = sqlite3_bind_int(stmt_, index, value.AsBool() ? 1 : 0); break;
+        case Variant::Kind::Null:
+            rc = sqlite3_bind_null(stmt_, index);
+            break;
+        case Variant::Kind::Int:
+            rc = sqlite3_bind_int64(stmt_, index, value.AsInt());
+            break;
+        case Variant::Kind::Float:
+            rc = sqlite3_bind_double(stmt_, index, value.AsFloat());
+            break;
+        case Variant::Kind::Bool:
+            rc = sqlite3_bind_int(stmt_, index, value.AsBool() ? 1 : 0);
+            break;
         case Variant::Kind::Text: {
             std::string utf8 = rtl::Cp1252ToUtf8(value.AsText());
             rc = sqlite3_bind_text(stmt_, index, utf8.data(), int(utf8.size()), SQLITE_TRANSIENT);
@@ -141,10 +144,7 @@ void Statement::Reset()
     sqlite3_clear_bindings(stmt_);
 }
 
-int Statement::ColumnCount() const
-{
-    return sqlite3_column_count(stmt_);
-}
+int Statement::ColumnCount() const { return sqlite3_column_count(stmt_); }
 
 AnsiString Statement::ColumnName(int i) const
 {
@@ -158,22 +158,100 @@ std::string Statement::ColumnDeclType(int i) const
     return t ? t : "";
 }
 
-Variant Statement::Column(int i) const
+namespace {
+
+bool IsAscii(std::string_view text)
 {
-    switch (sqlite3_column_type(stmt_, i)) {
-        case SQLITE_INTEGER: return Variant(static_cast<long long>(sqlite3_column_int64(stmt_, i)));
-        case SQLITE_FLOAT: return Variant(sqlite3_column_double(stmt_, i));
+    size_t i = 0;
+    for (; i + 8 <= text.size(); i += 8) {
+        uint64_t word;
+        std::memcpy(&word, text.data() + i, sizeof word);
+        if (word & 0x8080808080808080ull) return false;
+    }
+    for (; i < text.size(); ++i) {
+        if (static_cast<unsigned char>(text[i]) >= 0x80) return false;
+    }
+    return true;
+}
+
+// Hands a column value, as the engine's side holds it, to `emit` (with no argument for a blank),
+// so a row's values are built in place. The caller holds the connection's lock, which is what
+// makes reading the value safe.
+template <typename Emit>
+void EmitHeld(sqlite3_value* v, Emit&& emit)
+{
+    switch (sqlite3_value_type(v)) {
+        case SQLITE_INTEGER:
+            emit(static_cast<long long>(sqlite3_value_int64(v)));
+            return;
+        case SQLITE_FLOAT:
+            emit(sqlite3_value_double(v));
+            return;
         case SQLITE_TEXT: {
-            auto p = reinterpret_cast<const char*>(sqlite3_column_text(stmt_, i));
-            return Variant(
-                rtl::Utf8ToCp1252(std::string_view(p, size_t(sqlite3_column_bytes(stmt_, i)))));
+            auto p = reinterpret_cast<const char*>(sqlite3_value_text(v));
+            std::string_view utf8(p, size_t(sqlite3_value_bytes(v)));
+            // Most stored texts are ASCII, the same bytes in both encodings.
+            emit(IsAscii(utf8) ? AnsiString(utf8) : rtl::Utf8ToCp1252(utf8));
+            return;
         }
         case SQLITE_BLOB: {
-            auto p = static_cast<const char*>(sqlite3_column_blob(stmt_, i));
-            return Variant(AnsiString(p ? p : "", size_t(sqlite3_column_bytes(stmt_, i))));
+            auto p = static_cast<const char*>(sqlite3_value_blob(v));
+            emit(AnsiString(p ? p : "", size_t(sqlite3_value_bytes(v))));
+            return;
         }
-        default: return Variant();
+        default:
+            emit();
     }
+}
+
+// Holds a connection's lock for a scope; the lock is recursive, so the engine's own calls
+// inside take it again without waiting.
+class ConnectionLock {
+public:
+    explicit ConnectionLock(sqlite3* db) : mutex_(sqlite3_db_mutex(db))
+    {
+        sqlite3_mutex_enter(mutex_);
+    }
+    ~ConnectionLock() { sqlite3_mutex_leave(mutex_); }
+    ConnectionLock(const ConnectionLock&) = delete;
+    ConnectionLock& operator=(const ConnectionLock&) = delete;
+
+private:
+    sqlite3_mutex* mutex_;
+};
+
+}  // namespace
+
+Variant Statement::Column(int i) const
+{
+    ConnectionLock lock(db_);
+    Variant out;
+    EmitHeld(sqlite3_column_value(stmt_, i),
+             [&](auto&&... held) { out = Variant(std::move(held)...); });
+    return out;
+}
+
+void Statement::ReadRow(std::vector<Variant>& row) const
+{
+    ConnectionLock lock(db_);
+    ReadColumns(row);
+}
+
+bool Statement::StepRow(std::vector<Variant>& row)
+{
+    ConnectionLock lock(db_);
+    if (!Step()) return false;
+    ReadColumns(row);
+    return true;
+}
+
+void Statement::ReadColumns(std::vector<Variant>& row) const
+{
+    int n = sqlite3_column_count(stmt_);
+    row.clear();
+    row.reserve(size_t(n));
+    auto emit = [&](auto&&... held) { row.emplace_back(std::move(held)...); };
+    for (int i = 0; i < n; ++i) EmitHeld(sqlite3_column_value(stmt_, i), emit);
 }
 
 // --- Store -------------------------------------------------------------------------------
@@ -223,10 +301,7 @@ Store::Store(std::string folder, std::string path, sqlite3* db)
 {
 }
 
-Store::~Store()
-{
-    sqlite3_close_v2(db_);
-}
+Store::~Store() { sqlite3_close_v2(db_); }
 
 void Store::Exec(const std::string& utf8Sql)
 {
@@ -242,8 +317,9 @@ std::optional<TableSchema> Store::FindTable(const AnsiString& name)
     if (base.empty() || IsInternalName(base)) return std::nullopt;
     TableSchema schema;
     {
-        Statement st(db_, "SELECT name FROM sqlite_schema WHERE type = 'table' AND "
-                          "name = ?1 COLLATE NOCASE");
+        Statement st(db_,
+                     "SELECT name FROM sqlite_schema WHERE type = 'table' AND "
+                     "name = ?1 COLLATE NOCASE");
         st.Bind(1, base);
         if (!st.Step()) return std::nullopt;
         schema.name = st.Column(0).AsText();
@@ -284,8 +360,9 @@ std::optional<TableSchema> Store::FindTable(const AnsiString& name)
                       ? indexName.substr(prefix.size())
                       : indexName;
         ix.unique = unique;
-        Statement st(db_, "SELECT name, \"desc\", coll FROM pragma_index_xinfo(?1) "
-                          "WHERE key = 1 ORDER BY seqno");
+        Statement st(db_,
+                     "SELECT name, \"desc\", coll FROM pragma_index_xinfo(?1) "
+                     "WHERE key = 1 ORDER BY seqno");
         st.Bind(1, indexName);
         while (st.Step()) {
             Variant col = st.Column(0);
@@ -383,14 +460,13 @@ void Store::CreateTable(const TableSchema& schema)
         AnsiString t = QuoteIdent(name), f = QuoteIdent(c.name);
         AnsiString keyT = QuotedStr(name), keyF = QuotedStr(c.name);
         AnsiString where = " WHERE tbl = " + keyT + " AND fld = " + keyF;
-        AnsiString trig = "CREATE TRIGGER " + QuoteIdent(name + ".autoinc." + c.name) +
-                          " AFTER INSERT ON " + t + " WHEN NEW." + f + " IS NULL BEGIN " +
-                          "INSERT OR IGNORE INTO \"__autoinc\" (tbl, fld, last) VALUES (" + keyT +
-                          ", " + keyF + ", 0); " +
-                          "UPDATE \"__autoinc\" SET last = MAX(last, COALESCE((SELECT MAX(" + f +
-                          ") FROM " + t + "), 0)) + 1" + where + "; " +
-                          "UPDATE " + t + " SET " + f + " = (SELECT last FROM \"__autoinc\"" +
-                          where + ") WHERE rowid = NEW.rowid; END";
+        AnsiString trig =
+            "CREATE TRIGGER " + QuoteIdent(name + ".autoinc." + c.name) + " AFTER INSERT ON " + t +
+            " WHEN NEW." + f + " IS NULL BEGIN " +
+            "INSERT OR IGNORE INTO \"__autoinc\" (tbl, fld, last) VALUES (" + keyT + ", " + keyF +
+            ", 0); " + "UPDATE \"__autoinc\" SET last = MAX(last, COALESCE((SELECT MAX(" + f +
+            ") FROM " + t + "), 0)) + 1" + where + "; " + "UPDATE " + t + " SET " + f +
+            " = (SELECT last FROM \"__autoinc\"" + where + ") WHERE rowid = NEW.rowid; END";
         Exec(rtl::Cp1252ToUtf8(trig));
     }
     tx.Commit();
@@ -457,10 +533,7 @@ void Store::RollbackWork()
     Exec("ROLLBACK");
 }
 
-bool Store::InTransaction() const
-{
-    return sqlite3_get_autocommit(db_) == 0;
-}
+bool Store::InTransaction() const { return sqlite3_get_autocommit(db_) == 0; }
 
 // --- helpers -----------------------------------------------------------------------------
 
@@ -492,26 +565,33 @@ AnsiString TableBaseName(const AnsiString& name)
     return AnsiString(n);
 }
 
-AnsiString QuoteIdent(const AnsiString& name)
-{
-    return AnsiQuotedStr(name, '"');
-}
+AnsiString QuoteIdent(const AnsiString& name) { return AnsiQuotedStr(name, '"'); }
 
 std::string DeclTypeFor(TFieldType type, int size)
 {
     // Each declared type carries the storage affinity its values need (text, integer, real)
     // and names the field type, so the schema is read back from the file itself.
     switch (type) {
-        case ftString: return "VARCHAR(" + std::to_string(size) + ")";
-        case ftSmallint: return "SMALLINT";
-        case ftInteger: return "INT";
-        case ftAutoInc: return "AUTOINC INT";
-        case ftFloat: return "DOUBLE";
-        case ftBoolean: return "BOOLEAN";
-        case ftDate: return "DATE REAL";
-        case ftTime: return "TIME REAL";
-        case ftDateTime: return "TIMESTAMP REAL";
-        case ftUnknown: break;
+        case ftString:
+            return "VARCHAR(" + std::to_string(size) + ")";
+        case ftSmallint:
+            return "SMALLINT";
+        case ftInteger:
+            return "INT";
+        case ftAutoInc:
+            return "AUTOINC INT";
+        case ftFloat:
+            return "DOUBLE";
+        case ftBoolean:
+            return "BOOLEAN";
+        case ftDate:
+            return "DATE REAL";
+        case ftTime:
+            return "TIME REAL";
+        case ftDateTime:
+            return "TIMESTAMP REAL";
+        case ftUnknown:
+            break;
     }
     return "";
 }

@@ -57,9 +57,15 @@ public:
     AnsiString ColumnName(int i) const;
     std::string ColumnDeclType(int i) const;
     Variant Column(int i) const;
+    // Every column of the current row into `row`, under one hold of the connection's lock.
+    void ReadRow(std::vector<Variant>& row) const;
+    // Step and ReadRow at once; false (and `row` untouched) past the last row.
+    bool StepRow(std::vector<Variant>& row);
     sqlite3_stmt* handle() const { return stmt_; }
 
 private:
+    void ReadColumns(std::vector<Variant>& row) const;  // the caller holds the connection's lock
+
     sqlite3* db_;
     sqlite3_stmt* stmt_ = nullptr;
 };

@@ -35,7 +35,8 @@ std::vector<AnsiString> SplitNames(const AnsiString& names)
 }
 
 // Order of two held values as the storage engine sorts them: blank first, numbers before
-// texts.
+// texts, texts by the code points of their stored UTF-8 (or the case-insensitive indexes'
+// collation), so a row placed in memory lands where a reload's ORDER BY would put it.
 int CompareHeld(const Variant& a, const Variant& b, bool caseInsensitive)
 {
     using K = Variant::Kind;
@@ -44,12 +45,19 @@ int CompareHeld(const Variant& a, const Variant& b, bool caseInsensitive)
     if (ra != rb) return ra < rb ? -1 : 1;
     if (ra == 0) return 0;
     if (ra == 2) {
-        int c = caseInsensitive ? CompareNoCase(a.AsText(), b.AsText()) : a.AsText().compare(b.AsText());
+        std::string x = rtl::Cp1252ToUtf8(a.AsText()), y = rtl::Cp1252ToUtf8(b.AsText());
+        int c = caseInsensitive ? CompareUtf8NoCase(x, y) : x.compare(y);
         return c < 0 ? -1 : c > 0 ? 1 : 0;
     }
     double x = ValueAsFloat(ftFloat, a), y = ValueAsFloat(ftFloat, b);
     return x < y ? -1 : x > y ? 1 : 0;
 }
+
+// Resets a cached statement however its use ends, so it holds no read lock and no bindings.
+struct ResetAfterUse {
+    Statement& st;
+    ~ResetAfterUse() { st.Reset(); }
+};
 
 }  // namespace
 
@@ -117,6 +125,7 @@ void TTable::LoadSchema()
 {
     auto schema = store().FindTable(tableName_);
     if (!schema) throw EDatabaseError("Table '" + tableName_ + "' does not exist");
+    DropStatements();
     schema_ = std::make_unique<TableSchema>(std::move(*schema));
 
     fieldDefs_.Clear();
@@ -131,7 +140,8 @@ void TTable::LoadSchema()
         for (const auto& n : f) s += (s.empty() ? "" : ";") + n;
         return s;
     };
-    if (!schema_->primaryKey.empty()) indexDefs_.Add("", join(schema_->primaryKey), {ixPrimary, ixUnique});
+    if (!schema_->primaryKey.empty())
+        indexDefs_.Add("", join(schema_->primaryKey), {ixPrimary, ixUnique});
     for (const IndexInfo& ix : schema_->indexes) {
         TIndexOptions o;
         if (ix.unique) o << ixUnique;
@@ -207,8 +217,22 @@ std::optional<TTable::MasterKey> TTable::CurrentMasterKey() const
     MasterKey key;
     if (m->IsEmpty()) return key;
     key.hasRow = true;
-    for (const auto& n : SplitNames(masterFields_)) key.values.push_back(m->FieldByName(n)->Value());
+    for (const auto& n : SplitNames(masterFields_))
+        key.values.push_back(m->FieldByName(n)->Value());
     return key;
+}
+
+void TTable::ReadStored(const Statement& st, std::vector<Variant>& stored, Record& row) const
+{
+    // The row's id, then its fields.
+    st.ReadRow(stored);
+    row.id = stored[0].AsInt();
+    row.values.clear();
+    row.values.reserve(schema_->columns.size());
+    for (size_t c = 0; c < schema_->columns.size(); ++c) {
+        row.values.push_back(std::move(stored[c + 1]));
+        ShapeStored(schema_->columns[c].type, row.values.back());
+    }
 }
 
 void TTable::Reload()
@@ -262,12 +286,10 @@ void TTable::Reload()
     Statement st(store().Handle(), rtl::Cp1252ToUtf8(sql));
     for (size_t i = 0; i < binds.size(); ++i) st.Bind(int(i) + 1, binds[i]);
     std::vector<Record> rows;
+    std::vector<Variant> stored;
     while (st.Step()) {
         Record r;
-        r.id = st.Column(0).AsInt();
-        for (size_t c = 0; c < schema_->columns.size(); ++c) {
-            r.values.push_back(FromStorage(schema_->columns[c].type, st.Column(int(c) + 1)));
-        }
+        ReadStored(st, stored, r);
         if (cached_) {
             auto p = changes_.find(r.id);
             if (p != changes_.end()) {
@@ -292,7 +314,8 @@ bool TTable::MatchesLimits(const std::vector<Variant>& values) const
         for (size_t k = 0; k < link.size(); ++k) {
             const ColumnDef& c = schema_->columns[size_t(link[k])];
             Variant want = ToFieldValue(c.type, 0, appliedMasterKey_->values[k], c.name);
-            if (want.IsNull() || CompareHeld(values[size_t(link[k])], want, order.caseInsensitive) != 0) {
+            if (want.IsNull() ||
+                CompareHeld(values[size_t(link[k])], want, order.caseInsensitive) != 0) {
                 return false;
             }
         }
@@ -302,8 +325,8 @@ bool TTable::MatchesLimits(const std::vector<Variant>& values) const
             size_t n = std::min(key.size(), order.fields.size());
             for (size_t k = 0; k < n; ++k) {
                 const ColumnDef& c = schema_->columns[size_t(order.fields[k])];
-                int r = CompareHeld(values[size_t(order.fields[k])], ToFieldValue(c.type, 0, key[k], c.name),
-                                    order.caseInsensitive);
+                int r = CompareHeld(values[size_t(order.fields[k])],
+                                    ToFieldValue(c.type, 0, key[k], c.name), order.caseInsensitive);
                 if (r != 0) return r;
             }
             return 0;
@@ -322,6 +345,7 @@ void TTable::DoOpen()
         LoadSchema();
         Reload();
     } catch (...) {
+        DropStatements();
         schema_.reset();
         appliedMasterKey_.reset();
         ReleaseStore();
@@ -332,15 +356,13 @@ void TTable::DoOpen()
 void TTable::DoClose()
 {
     DropCache();
+    DropStatements();
     schema_.reset();
     appliedMasterKey_.reset();
     ReleaseStore();
 }
 
-void TTable::DoRefresh()
-{
-    Reload();
-}
+void TTable::DoRefresh() { Reload(); }
 
 void TTable::DoInitRecord(std::vector<Variant>& values)
 {
@@ -355,24 +377,35 @@ void TTable::DoInitRecord(std::vector<Variant>& values)
 
 // --- writing -----------------------------------------------------------------------------
 
-void TTable::WriteRow(const std::vector<Variant>& values, bool inserting, int64_t id, int64_t* newId)
+Statement& TTable::Cached(std::unique_ptr<Statement>& slot, const AnsiString& sql)
 {
+    if (!slot) slot = std::make_unique<Statement>(store().Handle(), rtl::Cp1252ToUtf8(sql));
+    slot->Reset();
+    return *slot;
+}
+
+void TTable::WriteRow(const std::vector<Variant>& values, bool inserting, int64_t id,
+                      int64_t* newId)
+{
+    const auto& columns = schema_->columns;
     AnsiString sql;
-    if (inserting) {
+    if (inserting && !insertSt_) {
         AnsiString names, marks;
-        for (size_t c = 0; c < schema_->columns.size(); ++c) {
-            names += (c ? ", " : "") + QuoteIdent(schema_->columns[c].name);
+        for (size_t c = 0; c < columns.size(); ++c) {
+            names += (c ? ", " : "") + QuoteIdent(columns[c].name);
             marks += c ? ", ?" : "?";
         }
-        sql = "INSERT INTO " + QuoteIdent(schema_->name) + " (" + names + ") VALUES (" + marks + ")";
-    } else {
+        sql =
+            "INSERT INTO " + QuoteIdent(schema_->name) + " (" + names + ") VALUES (" + marks + ")";
+    } else if (!inserting && !updateSt_) {
         sql = "UPDATE " + QuoteIdent(schema_->name) + " SET ";
-        for (size_t c = 0; c < schema_->columns.size(); ++c) {
-            sql += (c ? ", " : "") + QuoteIdent(schema_->columns[c].name) + " = ?";
+        for (size_t c = 0; c < columns.size(); ++c) {
+            sql += (c ? ", " : "") + QuoteIdent(columns[c].name) + " = ?";
         }
         sql += " WHERE rowid = ?";
     }
-    Statement st(store().Handle(), rtl::Cp1252ToUtf8(sql));
+    Statement& st = Cached(inserting ? insertSt_ : updateSt_, sql);
+    ResetAfterUse reset{st};
     for (size_t c = 0; c < values.size(); ++c) st.Bind(int(c) + 1, values[c]);
     if (!inserting) st.Bind(int(values.size()) + 1, Variant(static_cast<long long>(id)));
     st.Step();
@@ -381,6 +414,73 @@ void TTable::WriteRow(const std::vector<Variant>& values, bool inserting, int64_
     } else if (sqlite3_changes(store().Handle()) == 0) {
         throw EDatabaseError("Record not found: another user deleted it");
     }
+}
+
+void TTable::DeleteRow(int64_t id)
+{
+    Statement& st =
+        Cached(deleteSt_, "DELETE FROM " + QuoteIdent(schema_->name) + " WHERE rowid = ?");
+    ResetAfterUse reset{st};
+    st.Bind(1, Variant(static_cast<long long>(id)));
+    st.Step();
+}
+
+bool TTable::ReadRow(int64_t id, Record& row)
+{
+    AnsiString sql;
+    if (!selectSt_) {
+        sql = "SELECT rowid";
+        for (const ColumnDef& c : schema_->columns) sql += ", " + QuoteIdent(c.name);
+        sql += " FROM " + QuoteIdent(schema_->name) + " WHERE rowid = ?";
+    }
+    Statement& st = Cached(selectSt_, sql);
+    ResetAfterUse reset{st};
+    st.Bind(1, Variant(static_cast<long long>(id)));
+    if (!st.Step()) return false;
+    std::vector<Variant> stored;
+    ReadStored(st, stored, row);
+    return true;
+}
+
+bool TTable::RowBefore(const Record& a, const Record& b, const Order& order) const
+{
+    for (int f : order.fields) {
+        int c = CompareHeld(a.values[size_t(f)], b.values[size_t(f)], order.caseInsensitive);
+        if (c != 0) return order.descending ? c > 0 : c < 0;
+    }
+    return a.id < b.id;
+}
+
+bool TTable::PlacePostedRow(int64_t id, size_t recordIndex, bool inserting)
+{
+    // A detail link or a range may drop the row from the rows shown or bring it in; leave
+    // that to the query that defines them.
+    if (appliedMasterKey_ || rangeSet_) return false;
+    auto& records = Records();
+    Record row;
+    if (!ReadRow(id, row)) return false;
+    if (!inserting) {
+        if (recordIndex >= records.size() || records[recordIndex].id != id) {
+            auto it = std::find_if(records.begin(), records.end(),
+                                   [&](const Record& r) { return r.id == id; });
+            if (it == records.end()) return false;
+            recordIndex = size_t(it - records.begin());
+        }
+    }
+    Order order = CurrentOrder();
+    auto before = [&](const Record& a, const Record& b) { return RowBefore(a, b, order); };
+    if (!inserting) {
+        bool afterPrior = recordIndex == 0 || before(records[recordIndex - 1], row);
+        bool beforeNext =
+            recordIndex + 1 == records.size() || before(row, records[recordIndex + 1]);
+        if (afterPrior && beforeNext) {
+            records[recordIndex] = std::move(row);
+            return true;
+        }
+        records.erase(records.begin() + long(recordIndex));
+    }
+    records.insert(std::lower_bound(records.begin(), records.end(), row, before), std::move(row));
+    return true;
 }
 
 int64_t TTable::DoPost(const std::vector<Variant>& values, bool inserting, int64_t id,
@@ -413,7 +513,9 @@ int64_t TTable::DoPost(const std::vector<Variant>& values, bool inserting, int64
         WriteRow(values, inserting, id, &newId);
         tx.Commit();
     }
-    Reload();
+    // Only the posted row is read back: the others stay as this table last read them, as the
+    // engine shows other users' changes on Refresh.
+    if (!PlacePostedRow(newId, recordIndex, inserting)) Reload();
     return newId;
 }
 
@@ -435,14 +537,14 @@ void TTable::DoDelete(int64_t id, size_t recordIndex)
     }
     {
         Store::Transaction tx(store());
-        Statement st(
-            store().Handle(),
-            rtl::Cp1252ToUtf8("DELETE FROM " + QuoteIdent(schema_->name) + " WHERE rowid = ?"));
-        st.Bind(1, Variant(static_cast<long long>(id)));
-        st.Step();
+        DeleteRow(id);
         tx.Commit();
     }
-    Reload();
+    if (recordIndex < records.size() && records[recordIndex].id == id) {
+        records.erase(records.begin() + long(recordIndex));
+    } else {
+        std::erase_if(records, [&](const Record& r) { return r.id == id; });
+    }
 }
 
 // --- cached updates ----------------------------------------------------------------------
@@ -462,6 +564,14 @@ void TTable::setCachedUpdates(bool on)
     cached_ = on;
 }
 
+void TTable::DropStatements()
+{
+    insertSt_.reset();
+    updateSt_.reset();
+    deleteSt_.reset();
+    selectSt_.reset();
+}
+
 void TTable::DropCache()
 {
     changes_.clear();
@@ -473,12 +583,7 @@ void TTable::WritePendingUpdates(std::map<int64_t, int64_t>& newIds)
 {
     // Deletions first, so a key they free can be taken by an edit or a new row.
     for (const auto& [id, p] : changes_) {
-        if (!p.deleted) continue;
-        Statement st(
-            store().Handle(),
-            rtl::Cp1252ToUtf8("DELETE FROM " + QuoteIdent(schema_->name) + " WHERE rowid = ?"));
-        st.Bind(1, Variant(static_cast<long long>(id)));
-        st.Step();
+        if (p.deleted) DeleteRow(id);
     }
     std::vector<std::pair<uint64_t, int64_t>> edits;
     for (const auto& [id, p] : changes_) {
@@ -553,7 +658,8 @@ bool TTable::FindKey(const std::vector<Variant>& keyValues)
     return Locate(names, keyValues, opts);
 }
 
-void TTable::SetRange(const std::vector<Variant>& startValues, const std::vector<Variant>& endValues)
+void TTable::SetRange(const std::vector<Variant>& startValues,
+                      const std::vector<Variant>& endValues)
 {
     rangeStart_ = startValues;
     rangeEnd_ = endValues;
@@ -588,7 +694,8 @@ TDataSource* TTable::MasterSource() const
 
 void TTable::setMasterSource(TDataSource* source)
 {
-    if (source && source->DataSet() == this) throw EDatabaseError("Circular datalinks are not allowed");
+    if (source && source->DataSet() == this)
+        throw EDatabaseError("Circular datalinks are not allowed");
     masterLink_->setDataSource(source);
     MasterChanged();
 }
@@ -640,8 +747,8 @@ void TTable::CreateTable()
     schema.name = TableBaseName(tableName_);
     for (int i = 0; i < fieldDefs_.Count(); ++i) {
         const TFieldDef* d = fieldDefs_.Items(i);
-        schema.columns.push_back({d->Name(), d->DataType(), d->DataType() == ftString ? d->Size() : 0,
-                                  d->Required()});
+        schema.columns.push_back(
+            {d->Name(), d->DataType(), d->DataType() == ftString ? d->Size() : 0, d->Required()});
     }
     for (int i = 0; i < indexDefs_.Count(); ++i) {
         const TIndexDef* d = indexDefs_.Items(i);

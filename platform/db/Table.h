@@ -12,9 +12,10 @@ namespace db {
 class TDataSource;
 
 namespace detail {
+class Statement;
 class Store;
 struct TableSchema;
-}
+}  // namespace detail
 
 // A table of an alias, named as its file ("Chip_Type.DB", "lotinfo.DB", "BinDef.db") and
 // matched without case and extension. Rows show in the order of the chosen index (IndexName,
@@ -110,13 +111,25 @@ private:
     std::vector<int> LinkFields() const;
     std::optional<MasterKey> CurrentMasterKey() const;
     void Reload();
+    // The row a statement of "SELECT rowid, <every column>" stands on.
+    void ReadStored(const detail::Statement& st, std::vector<Variant>& stored, Record& row) const;
     bool MatchesLimits(const std::vector<Variant>& values) const;
     void MasterChanged();
     void Reorder();
     void WritePendingUpdates(std::map<int64_t, int64_t>& newIds);
     void FinishAppliedUpdates(const std::map<int64_t, int64_t>& newIds);
     void WriteRow(const std::vector<Variant>& values, bool inserting, int64_t id, int64_t* newId);
+    void DeleteRow(int64_t id);
+    // The stored row `id` as a reload reads it; false when it is gone.
+    bool ReadRow(int64_t id, Record& row);
+    // Moves the posted row `id` (at records index `recordIndex`, or new) to its place in the
+    // current order without reading the other rows; false when that place cannot be decided
+    // in memory and the rows must be read again.
+    bool PlacePostedRow(int64_t id, size_t recordIndex, bool inserting);
+    bool RowBefore(const Record& a, const Record& b, const Order& order) const;
+    detail::Statement& Cached(std::unique_ptr<detail::Statement>& slot, const AnsiString& sql);
     void DropCache();
+    void DropStatements();
     // Runs `work` on the storage, reaching it for the moment when the table is closed.
     void WithStore(const std::function<void(detail::Store&)>& work);
 
@@ -128,6 +141,8 @@ private:
     TFieldDefs fieldDefs_;
     TIndexDefs indexDefs_;
     std::unique_ptr<detail::TableSchema> schema_;
+    // Statements of the open table, prepared once: a post costs the storage engine's work only.
+    std::unique_ptr<detail::Statement> insertSt_, updateSt_, deleteSt_, selectSt_;
 
     bool rangeSet_ = false;
     std::vector<Variant> rangeStart_, rangeEnd_;
