@@ -1,4 +1,5 @@
 #pragma once
+#include "platform/vcl/ComCtrls.h"
 #include "platform/vcl/Controls.h"
 #include "platform/vcl/Forms.h"
 
@@ -306,10 +307,21 @@ public:
         return *this;
     }
 
+    // An up-down's OnClick is its own, with the button pressed: a handler of that signature
+    // binds it; a plain notify handler on an up-down is refused rather than never called.
     template <class H>
     Row& OnClick(H handler)
     {
-        return On(&TControl::OnClick, handler);
+        if constexpr (IsUpDownClick<H>) {
+            return On(&TUpDown::OnClick, handler);
+        } else {
+            steps_.push_back([](F&, TComponent& control, int, const Place& where) {
+                if (dynamic_cast<TUpDown*>(&control)) {
+                    Fail(where, "is a TUpDown, whose OnClick is (Sender, TUDBtnType Button)");
+                }
+            });
+            return On(&TControl::OnClick, handler);
+        }
     }
     template <class H>
     Row& OnDblClick(H handler)
@@ -342,6 +354,11 @@ public:
     std::function<std::pair<const void*, bool>(F& form)> member;
 
 private:
+    template <class H>
+    static constexpr bool IsUpDownClick =
+        std::is_member_function_pointer_v<H> ? std::is_invocable_v<H, F*, TObject*, TUDBtnType>
+                                             : std::is_invocable_v<H, TObject*, TUDBtnType>;
+
     AnsiString name_;
     AnsiString parent_;
     std::optional<std::pair<int, int>> range_;
