@@ -45,7 +45,8 @@
 // when none is given), which must come earlier in the table. A property is set only when its
 // row gives it; kind-specific ones (Alignment, AutoSize, WordWrap, Transparent, Layout) work on
 // every class that has the setter, and Init gives any other typed setting. Events are bound
-// with On(&Class::Event, &Form::Handler) (or OnClick, OnDblClick, ...).
+// with On(&Class::Event, &Form::Handler) (or OnClick, OnDblClick, ...); OnClick on an up-down's
+// row binds the up-down's own OnClick(Sender, Button) and refuses a plain notify handler.
 //
 // Build fails with EDesignError, naming the form and the row, when a row has no name, a name
 // is given twice, a parent is missing or cannot hold controls, a member is bound twice, or a
