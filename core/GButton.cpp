@@ -1,8 +1,5 @@
 #include "core/GButton.h"
 
-#include <QEvent>
-#include <QPainter>
-
 #include <algorithm>
 
 TgButton::TgButton(vcl::TComponent* owner) : TPictureControl(owner, 4)
@@ -24,32 +21,25 @@ void TgButton::setEnabled(bool enabled)
     Repaint();
 }
 
-bool TgButton::WidgetEvent(QObject* watched, QEvent* event)
+void TgButton::Track(int state)
 {
-    const bool swallowed = TPictureControl::WidgetEvent(watched, event);
-    if (Enabled() && !Destroying() && TrackButtonMouse(*event, FState)) Repaint();
-    return swallowed;
+    if (Enabled() && SetButtonState(FState, state)) Repaint();
 }
 
-void TgButton::Paint(QPainter& painter)
+void TgButton::Paint()
 {
     FallBackToExistingFrame(FState, FStrip.NoPic());
-    DrawCentred(painter, FState);
+    DrawCentred(FState);
     if (FState != kStatePressed || FPressState == psNone) return;
 
-    const int w = Width();
-    const int h = Height();
-    const double radius = (std::min(w, h) / 4) / 2.0;
-    painter.setBrush(Qt::NoBrush);
-    auto outline = [&](const QColor& colour, const QRect& r) {
-        painter.setPen(colour);
-        if (FPressState == psRectangle)
-            painter.drawRect(r);
-        else if (FPressState == psRoundRect)
-            painter.drawRoundedRect(r, radius, radius);
-        else
-            painter.drawEllipse(r);
-    };
-    outline(kBorderWhite, OutlineRect(1, 1, w, h));
-    outline(kBorderGrey, OutlineRect(0, 0, w - 1, h - 1));
+    const int corner = std::min(Width(), Height()) / 4;
+    DrawBorder(kBorderWhite, kBorderGrey,
+               [this, corner](vcl::TCanvas& c, int x1, int y1, int x2, int y2) {
+                   if (FPressState == psRectangle)
+                       c.Rectangle(x1, y1, x2, y2);
+                   else if (FPressState == psRoundRect)
+                       c.RoundRect(x1, y1, x2, y2, corner, corner);
+                   else
+                       c.Ellipse(x1, y1, x2, y2);
+               });
 }

@@ -7,7 +7,7 @@ enum TPressState { psNone, psRectangle, psRoundRect, psEllipse };
 // A picture-only button without focus. It draws one frame of its strip, centred: normal, mouse
 // over, pressed or disabled; a state whose frame the strip lacks draws the normal one. A strip of
 // more than four square frames counts as one. OnClick fires on the release of a click inside it.
-class TgButton : public TPictureControl<vcl::TControl> {
+class TgButton : public TPictureControl<vcl::TGraphicControl> {
 public:
     explicit TgButton(vcl::TComponent* owner);
 
@@ -21,10 +21,15 @@ public:
     int State() const { return FState; }
 
 protected:
-    bool WidgetEvent(QObject* watched, QEvent* event) override;
-    void Paint(QPainter& painter) override;
+    void Paint() override;
+    void MouseEnter() override { Track(kStateMouseOver); }
+    void MouseLeave() override { Track(kStateNormal); }
+    void MouseDown(vcl::TMouseButton, vcl::TShiftState, int, int) override { Track(kStatePressed); }
+    void MouseUp(vcl::TMouseButton, vcl::TShiftState, int, int) override { Track(kStateNormal); }
 
 private:
+    void Track(int state);
+
     int FState = kStateNormal;
     TPressState FPressState = psNone;
 };

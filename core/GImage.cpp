@@ -1,7 +1,5 @@
 #include "core/GImage.h"
 
-#include <QPainter>
-
 TgImage::TgImage(vcl::TComponent* owner) : TPictureControl(owner, 0)
 {
     setClickOnMouseUp(true);
@@ -22,17 +20,13 @@ bool TgImage::SetImageNo(int n)
     return true;
 }
 
-void TgImage::Paint(QPainter& painter)
+void TgImage::Paint()
 {
     // A frame number beyond a later, smaller NoPic draws nothing rather than what lies past the
     // strip.
-    DrawCentred(painter, FFrameIndex);
+    DrawCentred(FFrameIndex);
     if (!FFramed) return;
-    const int w = Width();
-    const int h = Height();
-    painter.setBrush(Qt::NoBrush);
-    painter.setPen(kBorderWhite);
-    painter.drawRect(OutlineRect(1, 1, w, h));
-    painter.setPen(kBorderGrey);
-    painter.drawRect(OutlineRect(0, 0, w - 1, h - 1));
+    DrawBorder(kBorderWhite, kBorderGrey, [](vcl::TCanvas& c, int x1, int y1, int x2, int y2) {
+        c.Rectangle(x1, y1, x2, y2);
+    });
 }

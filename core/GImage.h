@@ -4,7 +4,7 @@
 // A picture that shows one numbered frame of its strip, centred (the main window's login-status
 // picture is one). Frames are numbered from 1; the strip's square frames are counted without the
 // buttons' cap of four.
-class TgImage : public TPictureControl<vcl::TControl> {
+class TgImage : public TPictureControl<vcl::TGraphicControl> {
 public:
     explicit TgImage(vcl::TComponent* owner);
 
@@ -17,7 +17,7 @@ public:
     int GetImageNo() const { return FFrameIndex + 1; }
 
 protected:
-    void Paint(QPainter& painter) override;
+    void Paint() override;
 
 private:
     int FFrameIndex = 0;

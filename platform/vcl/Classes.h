@@ -1,4 +1,5 @@
 #pragma once
+#include "platform/rtl/Exceptions.h"
 #include "platform/rtl/Types.h"
 
 #include <functional>
@@ -34,11 +35,9 @@ public:
     using std::runtime_error::runtime_error;
 };
 
-// Raised by string lists for an index out of range ("List index out of bounds (5)").
-class EStringListError : public std::out_of_range {
-public:
-    using std::out_of_range::out_of_range;
-};
+// Raised by string lists for an index out of range ("List index out of bounds (5)"). One class
+// with the text helpers' string lists, so a form that sees both names sees one error.
+using ::EStringListError;
 
 class TObject {
 public:

@@ -18,9 +18,6 @@
 #include <string>
 
 namespace vcl {
-namespace {
-
-constexpr const char* kControlProperty = "vclControl";
 
 TMouseButton MouseButtonOf(Qt::MouseButton b)
 {
@@ -28,6 +25,10 @@ TMouseButton MouseButtonOf(Qt::MouseButton b)
     if (b == Qt::MiddleButton) return mbMiddle;
     return mbLeft;
 }
+
+namespace {
+
+constexpr const char* kControlProperty = "vclControl";
 
 // Windows' MulDiv: a * b / c rounded half away from zero.
 int MulDiv(int a, int b, int c)

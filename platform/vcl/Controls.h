@@ -1,5 +1,6 @@
 #pragma once
 #include "platform/vcl/Classes.h"
+#include "platform/vcl/Graphics.h"
 #include "platform/vcl/UITypes.h"
 
 #include <QPointer>
@@ -82,6 +83,7 @@ constexpr unsigned short VK_F12 = 0x7B;
 // The virtual-key code and shift state of a Qt key event (0 when the key has none).
 unsigned short VirtualKeyOf(int qtKey);
 TShiftState ShiftStateOf(Qt::KeyboardModifiers modifiers, Qt::MouseButtons buttons = {});
+TMouseButton MouseButtonOf(Qt::MouseButton button);
 
 enum TAlignment { taLeftJustify, taRightJustify, taCenter };
 enum TTextLayout { tlTop, tlCenter, tlBottom };
@@ -352,6 +354,55 @@ private:
     int clientWidth_ = -1;
     int clientHeight_ = -1;
     bool aligning_ = false;
+};
+
+// The base of the controls that paint themselves: Paint draws on Canvas (by default it fires
+// OnPaint), and what the mouse, the focus, the keys and the font do reaches the methods below,
+// each after the control's events have fired. The canvas writes in the control's font until its
+// own font is set. TGraphicControl and TCustomControl are its two kinds.
+template <class Base>
+class TPaintedControl : public Base {
+public:
+    TCanvas* Canvas() { return &canvas_; }
+    const TCanvas* Canvas() const { return &canvas_; }
+
+    TNotifyEvent OnPaint;
+
+protected:
+    explicit TPaintedControl(TComponent* owner);
+
+    virtual void Paint();
+    virtual void MouseEnter() {}
+    virtual void MouseLeave() {}
+    // A double click is a press too.
+    virtual void MouseDown(TMouseButton, TShiftState, int /*x*/, int /*y*/) {}
+    virtual void MouseUp(TMouseButton, TShiftState, int /*x*/, int /*y*/) {}
+    virtual void DoEnter() {}
+    virtual void DoExit() {}
+    // Setting key to 0 swallows the key.
+    virtual void KeyDown(unsigned short& /*key*/, TShiftState) {}
+    // Its own font or the parent's that it follows has changed.
+    virtual void FontChanged() {}
+
+    bool WidgetEvent(QObject* watched, QEvent* event) override;
+
+private:
+    TCanvas canvas_;
+};
+
+extern template class TPaintedControl<TControl>;
+extern template class TPaintedControl<TWinControl>;
+
+// A painted control without a window of its own in the class library: it never takes the focus.
+class TGraphicControl : public TPaintedControl<TControl> {
+protected:
+    using TPaintedControl::TPaintedControl;
+};
+
+// A painted control that takes the focus (click or Tab) and can hold other controls.
+class TCustomControl : public TPaintedControl<TWinControl> {
+protected:
+    explicit TCustomControl(TComponent* owner);
 };
 
 }  // namespace vcl

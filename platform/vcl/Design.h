@@ -1,4 +1,5 @@
 #pragma once
+#include "platform/vcl/ComCtrls.h"
 #include "platform/vcl/Controls.h"
 #include "platform/vcl/Forms.h"
 
@@ -44,7 +45,8 @@
 // when none is given), which must come earlier in the table. A property is set only when its
 // row gives it; kind-specific ones (Alignment, AutoSize, WordWrap, Transparent, Layout) work on
 // every class that has the setter, and Init gives any other typed setting. Events are bound
-// with On(&Class::Event, &Form::Handler) (or OnClick, OnDblClick, ...).
+// with On(&Class::Event, &Form::Handler) (or OnClick, OnDblClick, ...); OnClick on an up-down's
+// row binds the up-down's own OnClick(Sender, Button) and refuses a plain notify handler.
 //
 // Build fails with EDesignError, naming the form and the row, when a row has no name, a name
 // is given twice, a parent is missing or cannot hold controls, a member is bound twice, or a
@@ -306,10 +308,21 @@ public:
         return *this;
     }
 
+    // An up-down's OnClick is its own, with the button pressed: a handler of that signature
+    // binds it; a plain notify handler on an up-down is refused rather than never called.
     template <class H>
     Row& OnClick(H handler)
     {
-        return On(&TControl::OnClick, handler);
+        if constexpr (IsUpDownClick<H>) {
+            return On(&TUpDown::OnClick, handler);
+        } else {
+            steps_.push_back([](F&, TComponent& control, int, const Place& where) {
+                if (dynamic_cast<TUpDown*>(&control)) {
+                    Fail(where, "is a TUpDown, whose OnClick is (Sender, TUDBtnType Button)");
+                }
+            });
+            return On(&TControl::OnClick, handler);
+        }
     }
     template <class H>
     Row& OnDblClick(H handler)
@@ -342,6 +355,11 @@ public:
     std::function<std::pair<const void*, bool>(F& form)> member;
 
 private:
+    template <class H>
+    static constexpr bool IsUpDownClick =
+        std::is_member_function_pointer_v<H> ? std::is_invocable_v<H, F*, TObject*, TUDBtnType>
+                                             : std::is_invocable_v<H, TObject*, TUDBtnType>;
+
     AnsiString name_;
     AnsiString parent_;
     std::optional<std::pair<int, int>> range_;

@@ -170,11 +170,12 @@ private:
 
 using TCanResizeEvent = std::function<void(TObject* Sender, int& NewSize, bool& Accept)>;
 
-// A bar the operator drags to resize the control beside it: a splitter taller than wide moves
-// sideways and resizes the control whose right edge touches its left edge (or else the one whose
-// left edge touches its right edge); a wider one does the same vertically. The neighbour is never
-// made smaller than MinSize. OnCanResize may change or refuse each new size; OnMoved fires once
-// when a drag that resized ends.
+// A bar the operator drags to resize the control beside it. Its Align (alLeft until set) names the
+// control: the one aligned the same way whose edge meets the splitter's on the side it is aligned
+// from (for alLeft, the alLeft control whose right edge is the splitter's left). An alLeft or
+// alRight splitter moves sideways, an alTop or alBottom one vertically; one aligned otherwise
+// resizes nothing. The neighbour is never made smaller than MinSize. OnCanResize may change or
+// refuse each new size; OnMoved fires once when a drag that resized ends.
 class TSplitter : public TControl {
 public:
     explicit TSplitter(TComponent* owner);
@@ -194,14 +195,12 @@ protected:
     bool WidgetEvent(QObject* watched, QEvent* event) override;
 
 private:
-    bool Vertical() const { return Height() >= Width(); }
+    bool Vertical() const { return Align() == alLeft || Align() == alRight; }
     bool StillBeside(const TControl* control) const;
     void Paint(QPainter& painter);
     TControl* dragging_ = nullptr;
-    bool draggedBefore_ = false;  // the neighbour lies before (left of / above) the splitter
-    int dragStart_ = 0;           // global mouse position along the drag axis
+    int dragStart_ = 0;  // global mouse position along the drag axis
     int startSize_ = 0;
-    int startPos_ = 0;
     bool moved_ = false;
     int minSize_ = 30;
     bool beveled_ = false;

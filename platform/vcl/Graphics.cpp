@@ -118,7 +118,7 @@ void TPen::setStyle(TPenStyle style)
 
 // --- TCanvas ---
 
-TCanvas::TCanvas() = default;
+TCanvas::TCanvas(const TControl* control) : control_(control) {}
 TCanvas::~TCanvas() = default;
 
 void TCanvas::BeginPaint(QPainter* painter) { painter_ = painter; }
@@ -139,17 +139,26 @@ bool TCanvas::PrepareBrush() const
     return true;
 }
 
+QFont TCanvas::EffectiveFont() const
+{
+    QFont f = painter_                         ? painter_->font()
+              : control_ && control_->Widget() ? control_->Widget()->font()
+                                               : QGuiApplication::font();
+    if (font_.Size() > 0) f.setPointSize(font_.Size());
+    if (!font_.Name().empty()) f.setFamily(ToQ(font_.Name()));
+    if (font_.StyleSet()) {
+        f.setBold(font_.Style() & fsBold);
+        f.setItalic(font_.Style() & fsItalic);
+        f.setUnderline(font_.Style() & fsUnderline);
+        f.setStrikeOut(font_.Style() & fsStrikeOut);
+    }
+    return f;
+}
+
 void TCanvas::PrepareFont() const
 {
     if (!painter_) return;
-    QFont f = painter_->font();
-    if (font_.Size() > 0) f.setPointSize(font_.Size());
-    if (!font_.Name().empty()) f.setFamily(ToQ(font_.Name()));
-    f.setBold(font_.Style() & fsBold);
-    f.setItalic(font_.Style() & fsItalic);
-    f.setUnderline(font_.Style() & fsUnderline);
-    f.setStrikeOut(font_.Style() & fsStrikeOut);
-    painter_->setFont(f);
+    painter_->setFont(EffectiveFont());
     painter_->setPen(detail::ToQColor(font_.Color()));
 }
 
@@ -220,26 +229,20 @@ void TCanvas::TextRect(const TRect& rect, int x, int y, const AnsiString& text)
 
 int TCanvas::TextWidth(const AnsiString& text) const
 {
-    QFont f = painter_ ? painter_->font() : QGuiApplication::font();
-    if (font_.Size() > 0) f.setPointSize(font_.Size());
-    return QFontMetrics(f).horizontalAdvance(ToQ(text));
+    return QFontMetrics(EffectiveFont()).horizontalAdvance(ToQ(text));
 }
 
-int TCanvas::TextHeight(const AnsiString&) const
-{
-    QFont f = painter_ ? painter_->font() : QGuiApplication::font();
-    if (font_.Size() > 0) f.setPointSize(font_.Size());
-    return QFontMetrics(f).height();
-}
+int TCanvas::TextHeight(const AnsiString&) const { return QFontMetrics(EffectiveFont()).height(); }
 
 void TCanvas::Draw(int x, int y, const TBitmap* bitmap)
 {
-    if (painter_ && bitmap && !bitmap->Empty()) painter_->drawImage(x, y, bitmap->Image());
+    if (painter_ && bitmap && !bitmap->Empty()) painter_->drawImage(x, y, bitmap->DrawnImage());
 }
 
 void TCanvas::StretchDraw(const TRect& rect, const TBitmap* bitmap)
 {
-    if (painter_ && bitmap && !bitmap->Empty()) painter_->drawImage(ToQRect(rect), bitmap->Image());
+    if (painter_ && bitmap && !bitmap->Empty())
+        painter_->drawImage(ToQRect(rect), bitmap->DrawnImage());
 }
 
 // --- TBitmap ---
@@ -265,6 +268,37 @@ void TBitmap::LoadFromFile(const AnsiString& fileName)
 
 void TBitmap::Assign(const TBitmap* other) { setImage(other ? other->Image() : QImage()); }
 
+void TBitmap::AssignSection(const TBitmap* source, const TRect& rect)
+{
+    const QRect part = source ? QRect(rect.Left, rect.Top, rect.Width(), rect.Height())
+                                    .intersected(source->Image().rect())
+                              : QRect();
+    setImage(part.isEmpty() ? QImage() : source->Image().copy(part));
+}
+
+void TBitmap::setTransparent(bool on)
+{
+    if (on == transparent_) return;
+    transparent_ = on;
+    Changed();
+}
+
+const QImage& TBitmap::DrawnImage() const
+{
+    if (!transparent_ || image_->isNull() || image_->hasAlphaChannel()) return *image_;
+    if (!drawn_) {
+        const QRgb key = image_->pixel(0, image_->height() - 1);
+        drawn_ = std::make_unique<QImage>(detail::WithoutColour(*image_, key));
+    }
+    return *drawn_;
+}
+
+void TBitmap::Changed()
+{
+    drawn_.reset();
+    if (OnChange) OnChange(this);
+}
+
 bool TBitmap::Empty() const { return image_->isNull(); }
 int TBitmap::Width() const { return image_->width(); }
 int TBitmap::Height() const { return image_->height(); }
@@ -279,7 +313,7 @@ TColor TBitmap::Pixel(int x, int y) const
 void TBitmap::setImage(const QImage& image)
 {
     *image_ = image;
-    if (OnChange) OnChange(this);
+    Changed();
 }
 
 // --- TPicture ---

@@ -3,8 +3,10 @@
 #include "platform/vcl/UITypes.h"
 
 #include <memory>
+#include <optional>
 #include <stdexcept>
 
+class QFont;
 class QImage;
 class QPainter;
 
@@ -19,6 +21,13 @@ namespace vcl {
 struct TPoint {
     int X = 0;
     int Y = 0;
+    bool operator==(const TPoint&) const = default;
+};
+
+struct TSize {
+    int cx = 0;
+    int cy = 0;
+    bool operator==(const TSize&) const = default;
 };
 
 struct TRect {
@@ -85,7 +94,7 @@ private:
     TPenStyle style_ = psSolid;
 };
 
-// The font a canvas writes with; what is not set stays the painting control's.
+// The font a canvas writes with; what is not set (name, size, style) stays the control's.
 class TCanvasFont : public TObject {
 public:
     TColor Color() const { return color_; }
@@ -95,21 +104,24 @@ public:
     void setSize(int points) { size_ = points; }
     AnsiString Name() const { return name_; }
     void setName(const AnsiString& name) { name_ = name; }
-    unsigned Style() const { return style_; }  // fsBold | fsItalic | ... (Controls.h)
+    unsigned Style() const { return style_.value_or(0); }  // fsBold | fsItalic | ... (Controls.h)
     void setStyle(unsigned style) { style_ = style; }
+    bool StyleSet() const { return style_.has_value(); }
 
 private:
     TColor color_ = clWindowText;
     int size_ = 0;
     AnsiString name_;
-    unsigned style_ = 0;
+    std::optional<unsigned> style_;
 };
 
 class TBitmap;
+class TControl;
 
 class TCanvas : public TObject {
 public:
-    TCanvas();
+    // control: whose font the canvas writes and measures with (none: the application's).
+    explicit TCanvas(const TControl* control = nullptr);
     ~TCanvas() override;
 
     TBrush* Brush() { return &brush_; }
@@ -133,6 +145,7 @@ public:
     void TextRect(const TRect& rect, int x, int y, const AnsiString& text);
     int TextWidth(const AnsiString& text) const;
     int TextHeight(const AnsiString& text) const;
+    // A Transparent bitmap leaves its transparent colour undrawn.
     void Draw(int x, int y, const TBitmap* bitmap);
     void StretchDraw(const TRect& rect, const TBitmap* bitmap);
 
@@ -145,6 +158,8 @@ private:
     bool PreparePen() const;
     bool PrepareBrush() const;
     void PrepareFont() const;
+    QFont EffectiveFont() const;
+    const TControl* control_;
     QPainter* painter_ = nullptr;
     TBrush brush_;
     TPen pen_;
@@ -160,19 +175,33 @@ public:
     // A .bmp or .png file (by its content; the extension only where the content says nothing).
     void LoadFromFile(const AnsiString& fileName);
     void Assign(const TBitmap* other);
+    // Takes the part of source inside rect (clipped to source; empty when nothing is left).
+    void AssignSection(const TBitmap* source, const TRect& rect);
     bool Empty() const;
     int Width() const;
     int Height() const;
     // Reads the colour of a pixel (clNone outside the picture).
     TColor Pixel(int x, int y) const;
 
+    // Drawn transparent, the pixels of TransparentColor are left out; that colour is the
+    // bottom-left pixel's, as the class library's automatic mode takes it. A picture with
+    // transparency of its own (PNG) keeps it either way.
+    bool Transparent() const { return transparent_; }
+    void setTransparent(bool on);
+    TColor TransparentColor() const { return Pixel(0, Height() - 1); }
+
     const QImage& Image() const { return *image_; }
+    // The image as drawn: with the transparent colour taken out when Transparent.
+    const QImage& DrawnImage() const;
     void setImage(const QImage& image);
 
     TNotifyEvent OnChange;
 
 private:
+    void Changed();
     std::unique_ptr<QImage> image_;
+    mutable std::unique_ptr<QImage> drawn_;  // the transparent form, made on first use
+    bool transparent_ = false;
 };
 
 // A picture: the bitmap of an image control or a speed button's glyph.

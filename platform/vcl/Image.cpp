@@ -50,14 +50,7 @@ void TImage::PictureChanged()
     if (transparent_ && !image.isNull() && !image.hasAlphaChannel()) {
         // The class library's automatic transparent colour: the bottom-left pixel's.
         const QRgb key = image.pixel(0, image.height() - 1);
-        QImage masked = image.convertToFormat(QImage::Format_ARGB32);
-        for (int y = 0; y < masked.height(); ++y) {
-            auto* line = reinterpret_cast<QRgb*>(masked.scanLine(y));
-            for (int x = 0; x < masked.width(); ++x) {
-                if ((line[x] & 0xFFFFFF) == (key & 0xFFFFFF)) line[x] = 0;
-            }
-        }
-        masked_ = std::make_unique<QImage>(std::move(masked));
+        masked_ = std::make_unique<QImage>(detail::WithoutColour(image, key));
     }
     Repaint();
 }

@@ -156,6 +156,18 @@ int InsertDocumentLine(QTextDocument* doc, int index, const QString& line,
     return c.position();
 }
 
+QImage WithoutColour(const QImage& image, QRgb key)
+{
+    QImage out = image.convertToFormat(QImage::Format_ARGB32);
+    for (int y = 0; y < out.height(); ++y) {
+        auto* line = reinterpret_cast<QRgb*>(out.scanLine(y));
+        for (int x = 0; x < out.width(); ++x) {
+            if ((line[x] & RGB_MASK) == (key & RGB_MASK)) line[x] = 0;
+        }
+    }
+    return out;
+}
+
 void PaintWidget::paintEvent(QPaintEvent*)
 {
     if (!paint) return;

@@ -5,6 +5,7 @@
 
 #include <QBrush>
 #include <QColor>
+#include <QImage>
 #include <QPen>
 #include <QWidget>
 
@@ -58,6 +59,9 @@ void DeleteDocumentLine(QTextDocument* doc, int index);
 // returns the position after the inserted text.
 int InsertDocumentLine(QTextDocument* doc, int index, const QString& line,
                        const QTextCharFormat* format = nullptr);
+
+// image as ARGB with every pixel of key's colour (alpha ignored) made fully transparent.
+QImage WithoutColour(const QImage& image, QRgb key);
 
 // A widget that a control paints itself (shapes, bevels, images).
 class PaintWidget : public QWidget {

@@ -126,6 +126,8 @@ void TMenuItem::Click()
     if (enabled_ && OnClick && !Destroying()) OnClick(this);
 }
 
+QMenuBar* TMainMenu::MenuBar() const { return menuBar_; }
+
 TMainMenu::TMainMenu(TComponent* owner)
     : TComponent(owner), items_(new TMenuItem(this)), menuBar_(new QMenuBar)
 {

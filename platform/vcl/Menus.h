@@ -78,7 +78,7 @@ public:
     ~TMainMenu() override;
 
     TMenuItem* Items() const { return items_; }
-    QMenuBar* MenuBar() const { return menuBar_; }
+    QMenuBar* MenuBar() const;
 
 private:
     friend class TMenuItem;

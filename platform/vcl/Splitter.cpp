@@ -13,6 +13,7 @@ TSplitter::TSplitter(TComponent* owner) : TControl(owner, new detail::PaintWidge
     static_cast<detail::PaintWidget*>(Widget())->paint = [this](QPainter& p) { Paint(p); };
     Widget()->resize(3, 100);
     Widget()->setCursor(Qt::SplitHCursor);
+    setAlign(alLeft);
     AutoParent();
 }
 
@@ -35,24 +36,32 @@ void TSplitter::Paint(QPainter& p)
 TControl* TSplitter::ResizeControl() const
 {
     TWinControl* parent = Parent();
-    if (!parent) return nullptr;
-    const bool vertical = Vertical();
-    TControl* after = nullptr;
+    const TAlign align = Align();
+    if (!parent || (align != alLeft && align != alRight && align != alTop && align != alBottom))
+        return nullptr;
+    // The control aligned as the splitter is, whose edge meets the splitter's on the side it
+    // was aligned from.
     for (int i = 0; i < parent->ControlCount(); ++i) {
         TControl* c = parent->Controls(i);
-        if (c == this || !c->Visible()) continue;
-        // It must lie beside the splitter, overlapping it across the drag axis.
-        const bool beside = vertical
-                                ? c->Top() < Top() + Height() && Top() < c->Top() + c->Height()
-                                : c->Left() < Left() + Width() && Left() < c->Left() + c->Width();
-        if (!beside) continue;
-        const int before = vertical ? c->Left() + c->Width() : c->Top() + c->Height();
-        const int start = vertical ? Left() : Top();
-        if (before == start) return c;
-        const int next = vertical ? c->Left() : c->Top();
-        if (!after && next == start + (vertical ? Width() : Height())) after = c;
+        if (c == this || !c->Visible() || c->Align() != align) continue;
+        bool meets = false;
+        switch (align) {
+            case alLeft:
+                meets = c->Left() + c->Width() == Left();
+                break;
+            case alRight:
+                meets = c->Left() == Left() + Width();
+                break;
+            case alTop:
+                meets = c->Top() + c->Height() == Top();
+                break;
+            default:
+                meets = c->Top() == Top() + Height();
+                break;
+        }
+        if (meets) return c;
     }
-    return after;
+    return nullptr;
 }
 
 bool TSplitter::StillBeside(const TControl* control) const
@@ -78,12 +87,8 @@ bool TSplitter::WidgetEvent(QObject* watched, QEvent* event)
                 if (me->button() != Qt::LeftButton) break;
                 dragging_ = ResizeControl();
                 if (!dragging_) break;
-                const bool vertical = Vertical();
-                draggedBefore_ =
-                    (vertical ? dragging_->Left() : dragging_->Top()) < (vertical ? Left() : Top());
                 dragStart_ = axis(me);
-                startSize_ = vertical ? dragging_->Width() : dragging_->Height();
-                startPos_ = vertical ? Left() : Top();
+                startSize_ = Vertical() ? dragging_->Width() : dragging_->Height();
                 moved_ = false;
                 break;
             }
@@ -94,33 +99,21 @@ bool TSplitter::WidgetEvent(QObject* watched, QEvent* event)
                     dragging_ = nullptr;  // freed or moved away while dragged
                     break;
                 }
+                // The control before the splitter grows with the drag, the one after it shrinks.
                 const int delta = axis(me) - dragStart_;
-                int newSize = draggedBefore_ ? startSize_ + delta : startSize_ - delta;
-                newSize = std::max(newSize, minSize_);
+                const bool before = Align() == alLeft || Align() == alTop;
+                int newSize = std::max(before ? startSize_ + delta : startSize_ - delta, minSize_);
                 bool accept = true;
                 if (OnCanResize) OnCanResize(this, newSize, accept);
                 if (!accept || Destroying()) break;
                 const bool vertical = Vertical();
                 const int oldSize = vertical ? dragging_->Width() : dragging_->Height();
                 if (newSize == oldSize) break;
-                const int shift = draggedBefore_ ? newSize - startSize_ : startSize_ - newSize;
-                if (vertical) {
-                    if (!draggedBefore_) {
-                        dragging_->SetBounds(startPos_ + Width() + shift, dragging_->Top(), newSize,
-                                             dragging_->Height());
-                    } else {
-                        dragging_->setWidth(newSize);
-                    }
-                    setLeft(startPos_ + shift);
-                } else {
-                    if (!draggedBefore_) {
-                        dragging_->SetBounds(dragging_->Left(), startPos_ + Height() + shift,
-                                             dragging_->Width(), newSize);
-                    } else {
-                        dragging_->setHeight(newSize);
-                    }
-                    setTop(startPos_ + shift);
-                }
+                // Both are aligned: the parent moves the splitter along.
+                if (vertical)
+                    dragging_->setWidth(newSize);
+                else
+                    dragging_->setHeight(newSize);
                 moved_ = true;
                 break;
             }

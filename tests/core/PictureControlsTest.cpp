@@ -39,6 +39,17 @@ QImage MakeStrip(int frames, int size)
     return strip;
 }
 
+// The controls take their strips as the layer's bitmaps.
+template <class C>
+void SetPicture(C& control, const QImage& image)
+{
+    vcl::TBitmap bitmap;
+    bitmap.setImage(image);
+    control.setPicture(bitmap);
+}
+
+QPoint Q(vcl::TPoint p) { return QPoint(p.X, p.Y); }
+
 QImage Grab(vcl::TControl& control) { return control.Widget()->grab().toImage(); }
 
 // Every pixel of frame f of strip drawn with its top-left corner at `at` in the grab: the ring is
@@ -90,16 +101,16 @@ TEST(PictureControls, FramesAreCountedFromSquareStrips)
         g.setNoPic(3);
         w.setNoPic(3);
         image.setNoPic(3);
-        g.setPicture(strip);
-        w.setPicture(strip);
-        image.setPicture(strip);
+        SetPicture(g, strip);
+        SetPicture(w, strip);
+        SetPicture(image, strip);
         EXPECT_EQ(g.NoPic(), c.buttonFrames);
         EXPECT_EQ(w.NoPic(), c.buttonFrames);
         EXPECT_EQ(image.NoPic(), c.imageFrames);
     }
     TgButton g(nullptr);
     g.setNoPic(3);
-    g.setPicture(QImage());
+    SetPicture(g, QImage());
     EXPECT_EQ(g.NoPic(), 3);  // an empty picture keeps the count
 }
 
@@ -107,8 +118,8 @@ TEST(PictureControls, FrameCountBelowOneIsTakenAsOne)
 {
     TwButton w(nullptr);
     TgImage image(nullptr);
-    w.setPicture(MakeStrip(4, 24));
-    image.setPicture(MakeStrip(4, 24));
+    SetPicture(w, MakeStrip(4, 24));
+    SetPicture(image, MakeStrip(4, 24));
     w.SetBounds(0, 0, 40, 30);
     image.SetBounds(0, 0, 40, 30);
     w.setNoPic(0);
@@ -124,12 +135,12 @@ TEST(PictureControls, WButtonDrawsTheFrameOfEachState)
 {
     const QImage strip = MakeStrip(4, 24);
     TwButton button(nullptr);
-    button.setPicture(strip);
+    SetPicture(button, strip);
     button.setLayout(loRight);
     button.SetBounds(0, 0, 40, 30);
     ASSERT_EQ(button.NoPic(), 4);
     const QPoint at((40 - 24) / 2, (30 - 24) / 2);  // no caption: centred
-    ASSERT_EQ(button.PicturePos(), at);
+    ASSERT_EQ(Q(button.PicturePos()), at);
 
     ExpectFrameAt(Grab(button), strip, 0, at);
     Enter(button);
@@ -160,8 +171,8 @@ TEST(PictureControls, MissingFramesFallBackToTheNormalOne)
     const QImage strip = MakeStrip(1, 24);
     TwButton w(nullptr);
     TgButton g(nullptr);
-    w.setPicture(strip);
-    g.setPicture(strip);
+    SetPicture(w, strip);
+    SetPicture(g, strip);
     g.setPressState(psRectangle);
     for (vcl::TControl* c : std::vector<vcl::TControl*>{&w, &g}) {
         c->SetBounds(0, 0, 40, 30);
@@ -196,7 +207,7 @@ TEST(PictureControls, GButtonPressedBorders)
     for (const Case& c : cases) {
         SCOPED_TRACE(int(c.style));
         TgButton g(nullptr);
-        g.setPicture(strip);
+        SetPicture(g, strip);
         g.setPressState(c.style);
         g.SetBounds(0, 0, 40, 30);
         Press(g);
@@ -211,7 +222,7 @@ TEST(PictureControls, GButtonPressedBorders)
 TEST(PictureControls, WButtonFitsPictureAndCaption)
 {
     TwButton button(nullptr);
-    button.setPicture(MakeStrip(4, 24));
+    SetPicture(button, MakeStrip(4, 24));
     button.setCaption("Close Form");
     const QFontMetrics metrics(button.Widget()->font());
     const int tw = metrics.horizontalAdvance("Close Form");
@@ -221,15 +232,15 @@ TEST(PictureControls, WButtonFitsPictureAndCaption)
     button.setAutoResize(true);
     EXPECT_EQ(button.Width(), 24 + tw + 4);  // a caption 60 pixels wide gives 88
     EXPECT_EQ(button.Height(), std::max(24, th) + 4);
-    EXPECT_EQ(button.PicturePos(), QPoint(2, (button.Height() - 24) / 2));
-    EXPECT_EQ(button.CaptionPos(), QPoint(2 + 24, (button.Height() - th) / 2));
+    EXPECT_EQ(Q(button.PicturePos()), QPoint(2, (button.Height() - 24) / 2));
+    EXPECT_EQ(Q(button.CaptionPos()), QPoint(2 + 24, (button.Height() - th) / 2));
 
     button.setLayout(loTop);
     EXPECT_EQ(button.Width(), std::max(24, tw) + 4);
     EXPECT_EQ(button.Height(), 24 + th + 4);
-    EXPECT_EQ(button.CaptionPos(), QPoint((button.Width() - tw) / 2, 2));
-    EXPECT_EQ(button.PicturePos(), QPoint((button.Width() - 24) / 2, 2 + th));
-    ExpectFrameAt(Grab(button), button.Picture(), 0, button.PicturePos());
+    EXPECT_EQ(Q(button.CaptionPos()), QPoint((button.Width() - tw) / 2, 2));
+    EXPECT_EQ(Q(button.PicturePos()), QPoint((button.Width() - 24) / 2, 2 + th));
+    ExpectFrameAt(Grab(button), button.Picture().Image(), 0, Q(button.PicturePos()));
 
     const int before = button.Height();
     button.Font()->setSize(button.Font()->Size() * 3);  // the caption grows: the button follows
@@ -240,7 +251,7 @@ TEST(PictureControls, WButtonFitsPictureAndCaption)
 TEST(PictureControls, WButtonClicksOnReleaseAndOnReturn)
 {
     TwButton button(nullptr);
-    button.setPicture(MakeStrip(4, 24));
+    SetPicture(button, MakeStrip(4, 24));
     button.SetBounds(0, 0, 40, 30);
     int clicks = 0;
     button.OnClick = [&](vcl::TObject* sender) {
@@ -271,7 +282,7 @@ TEST(PictureControls, GImageShowsTheNumberedFrame)
 {
     const QImage strip = MakeStrip(5, 24);
     TgImage image(nullptr);
-    image.setPicture(strip);
+    SetPicture(image, strip);
     image.SetBounds(0, 0, 40, 30);
     ASSERT_EQ(image.NoPic(), 5);
     EXPECT_EQ(image.GetImageNo(), 1);

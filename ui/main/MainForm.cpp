@@ -126,7 +126,8 @@ TfrmMainForm::TfrmMainForm(vcl::TComponent* owner) : vcl::TForm(owner)
                 .In("pnlTape#")
                 .Caption("#")
                 .Hint("Manually activate scanner no #")
-                .Bounds(2, 2, 23, 30),
+                .Bounds(2, 2, 23, 30)
+                .Init([](TSpeedButton& b) { b.setFlat(true); }),
             VCL_ROWS(lblTapeQtyTaped, "lblTape#QtyTaped", 1, 6)
                 .In("pnlTape#")
                 .Hint("Tape# Quantity Taped")
@@ -143,14 +144,8 @@ TfrmMainForm::TfrmMainForm(vcl::TComponent* owner) : vcl::TForm(owner)
                 .AutoSize(false)
                 .Bounds(27, 36, 66, 15)
                 .Visible(false),
-            VCL_ROWS(ctlBevelTape, "ctlBevelTape#", 1, 5)
-                .In("pnlTape#")
-                .Caption("")
-                .Bounds(2, 35, 91, 2)
-                .Init([](TPanel& p) { p.setBevelOuter(bvLowered); }),
-            VCL_ROW(Bevel2).In("pnlTape6").Caption("").Bounds(2, 35, 91, 2).Init([](TPanel& p) {
-                p.setBevelOuter(bvLowered);
-            }),
+            VCL_ROWS(ctlBevelTape, "ctlBevelTape#", 1, 5).In("pnlTape#").Bounds(2, 35, 91, 2),
+            VCL_ROW(Bevel2).In("pnlTape6").Bounds(2, 35, 91, 2),
             VCL_ROWS(lblTapeBauNo, "lblTape#BauNo", 1, 6)
                 .In("pnlTape#")
                 .Hint("Tape# Product's Bau No.")

@@ -1,4 +1,5 @@
 #pragma once
+#include "platform/vcl/Buttons.h"
 #include "platform/vcl/ExtCtrls.h"
 #include "platform/vcl/Forms.h"
 #include "platform/vcl/StdCtrls.h"
@@ -56,20 +57,20 @@ public:
     // The lower strip and its six tape-station panels, hidden until the machine-data setup
     // shows a station's. Each array holds stations 1 to 6; the design names carry the digit
     // ("pnlTape3", "lblTape3BauNo", "lblTapeLengthTS3"). The station-6 bevel is named Bevel2.
-    using Station = std::array<vcl::TLabel*, 6>;
+    using Station = std::array<vcl::TStaticText*, 6>;
     vcl::TPanel* Panel1;
     std::array<vcl::TPanel*, 6> pnlTape;
-    std::array<vcl::TButton*, 6> btnTape;      // "1" to "6": a manual reel-label scan
-    Station lblTapeQtyTaped;                   // lblTape<n>QtyTaped
-    Station lblEmptyPocketTP;                  // lblEmptyPocketTP<n>
-    Station lblTapingBottomOrientation;        // lblTapingBottomOrientation<n>, hidden at start
-    std::array<vcl::TPanel*, 5> ctlBevelTape;  // ctlBevelTape1 to ctlBevelTape5
-    vcl::TPanel* Bevel2;                       // the bevel of station 6
-    Station lblTapeBauNo;                      // lblTape<n>BauNo: the scanned lot number
-    Station lblTapeGroup;                      // lblTape<n>Group
-    Station lblTapeLengthTS;                   // lblTapeLengthTS<n>: carrier tape left
-    Station lblTapeQty;                        // lblTape<n>Qty: the reel quantity
-    Station lblCTBalQtyTS;                     // lblCTBalQtyTS<n>: cover tape left
+    std::array<vcl::TSpeedButton*, 6> btnTape;  // flat, "1" to "6": a manual reel-label scan
+    Station lblTapeQtyTaped;                    // lblTape<n>QtyTaped
+    Station lblEmptyPocketTP;                   // lblEmptyPocketTP<n>
+    Station lblTapingBottomOrientation;         // lblTapingBottomOrientation<n>, hidden at start
+    std::array<vcl::TBevel*, 5> ctlBevelTape;   // ctlBevelTape1 to ctlBevelTape5
+    vcl::TBevel* Bevel2;                        // the bevel of station 6
+    Station lblTapeBauNo;                       // lblTape<n>BauNo: the scanned lot number
+    Station lblTapeGroup;                       // lblTape<n>Group
+    Station lblTapeLengthTS;                    // lblTapeLengthTS<n>: carrier tape left
+    Station lblTapeQty;                         // lblTape<n>Qty: the reel quantity
+    Station lblCTBalQtyTS;                      // lblCTBalQtyTS<n>: cover tape left
 
     // Owned process-wide objects, reached by every window through frmMainForm.
     std::unique_ptr<CStringTable> StringTable;

@@ -33,6 +33,7 @@ TYPED_TEST(ControlKind, MadeOnItsOwnerNamedAndFreedWithIt)
     control->setName("ctlUnderTest");
     EXPECT_EQ(control->Widget()->objectName(), "ctlUnderTest");
     EXPECT_EQ(form->template find<TypeParam>("ctlUnderTest"), control);
+    control->setAlign(alNone);  // a splitter comes aligned to the left, where its bounds go
     control->SetBounds(4, 5, 60, 30);
     EXPECT_EQ(control->Left(), 4);
     EXPECT_EQ(control->Top(), 5);

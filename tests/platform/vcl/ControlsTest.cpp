@@ -1,3 +1,4 @@
+#include "platform/rtl/StringList.h"
 #include "platform/vcl/ComCtrls.h"
 #include "platform/vcl/ExtCtrls.h"
 #include "platform/vcl/Forms.h"
@@ -75,6 +76,24 @@ TEST(Controls, ComboBoxItemIndexFromCodeFiresOnChange)
     EXPECT_EQ(cmb->ItemIndex(), -1);
     EXPECT_EQ(cmb->Items()->Count(), 2);
     EXPECT_THROW(cmb->Items()->Get(5), EStringListError);
+}
+
+// With the text helpers' string lists and the layer's both in sight, as in a form, the error has
+// one name and one class: either list's error is caught as the other's.
+TEST(Controls, StringListsOfBothLayersRaiseOneError)
+{
+    static_assert(std::is_same_v<vcl::EStringListError, ::EStringListError>);
+    TStringList plain;
+    TForm form(nullptr);
+    auto* cmb = new TComboBox(&form);
+    EXPECT_THROW(plain.Strings(0), vcl::EStringListError);
+    EXPECT_THROW(cmb->Items()->Get(0), ::EStringListError);
+    try {
+        cmb->Items()->Get(3);
+        ADD_FAILURE() << "no error";
+    } catch (const EStringListError& e) {
+        EXPECT_STREQ(e.what(), "List index out of bounds (3)");
+    }
 }
 
 TEST(Controls, EditableComboBoxTypedTextIsNoSelection)

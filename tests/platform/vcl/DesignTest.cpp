@@ -1,7 +1,15 @@
+#include "platform/vcl/Buttons.h"
+#include "platform/vcl/ComCtrls.h"
 #include "platform/vcl/Design.h"
 #include "platform/vcl/ExtCtrls.h"
+#include "platform/vcl/Grids.h"
 #include "platform/vcl/Inspector.h"
+#include "platform/vcl/Menus.h"
+#include "platform/vcl/ScrollBox.h"
 #include "platform/vcl/StdCtrls.h"
+#include "platform/vcl/db/DB.h"
+#include "platform/vcl/db/DBCtrls.h"
+#include "platform/vcl/db/DBGrids.h"
 
 #include <QLabel>
 
@@ -297,6 +305,156 @@ TEST(Design, ATimerIsARowWithItsOwnSettingsAndEvent)
         EXPECT_EQ(std::string(e.what()),
                   "frmProbe, row 1 tmrPoll: is a TTimer, which is no control: it has no parent, "
                   "place or looks");
+    }
+}
+
+// A form with one control of every kind the layer has beyond the basic ones.
+class TfrmEveryKind : public TForm {
+public:
+    explicit TfrmEveryKind(bool notifyOnUpDown = false);
+
+    TSpeedButton* sbtRun;
+    TStaticText* stxTitle;
+    TBevel* bvlFrame;
+    TShape* shpLamp;
+    TImage* imgLogo;
+    TRichEdit* redLog;
+    TRadioGroup* rgpMode;
+    TStringGrid* grdBins;
+    TPopupMenu* pmnGrid;
+    TTrackBar* trkSpeed;
+    TEdit* edtCount;
+    TUpDown* udCount;
+    TDateTimePicker* dtpFrom;
+    TPanel* pnlLeft;
+    TSplitter* splLeft;
+    TScrollBox* sbxBins;
+    TLabel* lblInBox;
+    TDataSource* dsBins;
+    TDBGrid* dbgBins;
+    TDBEdit* dbeTag;
+    TDBText* dbtTag;
+    TDBComboBox* dbcTag;
+    TDBLookupComboBox* dblCategory;
+    TDBNavigator* dbnBins;
+
+    std::vector<TUDBtnType> steps;
+    int notifies = 0;
+    void udCountClick(TObject*, TUDBtnType button) { steps.push_back(button); }
+    void AnyClick(TObject*) { ++notifies; }
+};
+
+TfrmEveryKind::TfrmEveryKind(bool notifyOnUpDown) : TForm(nullptr)
+{
+    auto upDown = VCL_ROW(udCount).Bounds(81, 220, 16, 21).Init([](TUpDown& u) {
+        u.setMin(0);
+        u.setMax(10);
+    });
+    if (notifyOnUpDown)
+        upDown.OnClick(&TfrmEveryKind::AnyClick);
+    else
+        upDown.OnClick(&TfrmEveryKind::udCountClick);
+    Build(*this, FormRow("frmEveryKind").Caption("Every kind").Bounds(0, 0, 800, 600),
+          {
+              VCL_ROW(sbtRun).Caption("Run").Bounds(0, 0, 60, 25).OnClick(&TfrmEveryKind::AnyClick),
+              VCL_ROW(stxTitle).Caption("Title").Bounds(70, 0, 60, 17),
+              VCL_ROW(bvlFrame).Bounds(140, 0, 50, 50),
+              VCL_ROW(shpLamp).Bounds(200, 0, 20, 20),
+              VCL_ROW(imgLogo).Bounds(230, 0, 40, 40),
+              VCL_ROW(redLog).Bounds(280, 0, 100, 60),
+              VCL_ROW(rgpMode).Caption("Mode").Bounds(390, 0, 100, 80).Init([](TRadioGroup& g) {
+                  g.Items()->Add("Sort");
+                  g.Items()->Add("Tape");
+              }),
+              VCL_ROW(grdBins).Bounds(0, 100, 200, 100),
+              VCL_ROW(pmnGrid),
+              VCL_ROW(trkSpeed).Bounds(210, 100, 100, 30),
+              VCL_ROW(edtCount).Caption("0").Bounds(0, 220, 81, 21),
+              std::move(upDown),
+              VCL_ROW(dtpFrom).Bounds(110, 220, 120, 21),
+              VCL_ROW(pnlLeft).Caption("").Align(alLeft).Bounds(0, 0, 50, 600),
+              VCL_ROW(splLeft).Align(alLeft).Bounds(50, 0, 3, 600),
+              VCL_ROW(sbxBins).Bounds(300, 220, 100, 100),
+              VCL_ROW(lblInBox).In("sbxBins").Caption("in the box").Bounds(4, 4, 60, 15),
+              VCL_ROW(dsBins),
+              VCL_ROW(dbgBins).Bounds(0, 340, 200, 100),
+              VCL_ROW(dbeTag).Bounds(210, 340, 60, 21),
+              VCL_ROW(dbtTag).Bounds(280, 340, 60, 17),
+              VCL_ROW(dbcTag).Bounds(350, 340, 60, 21),
+              VCL_ROW(dblCategory).Bounds(420, 340, 80, 21),
+              VCL_ROW(dbnBins).Bounds(0, 450, 240, 25),
+          });
+    grdBins->setPopupMenu(pmnGrid);
+    udCount->setAssociate(edtCount);
+    dbgBins->setDataSource(dsBins);
+}
+
+TEST(Design, EveryKindOfTheLayerIsARowAndDumpsAsItsKind)
+{
+    TfrmEveryKind form;
+    const std::vector<AnsiString> table = FormTable(form);
+    const std::vector<std::pair<const char*, const char*>> expected = {
+        {"TSpeedButton", "sbtRun"},
+        {"TStaticText", "stxTitle"},
+        {"TBevel", "bvlFrame"},
+        {"TShape", "shpLamp"},
+        {"TImage", "imgLogo"},
+        {"TRichEdit", "redLog"},
+        {"TRadioGroup", "rgpMode"},
+        {"TStringGrid", "grdBins"},
+        {"TTrackBar", "trkSpeed"},
+        {"TEdit", "edtCount"},
+        {"TUpDown", "udCount"},
+        {"TDateTimePicker", "dtpFrom"},
+        {"TPanel", "pnlLeft"},
+        {"TSplitter", "splLeft"},
+        {"TScrollBox", "sbxBins"},
+        {"TLabel", "lblInBox"},
+        {"TDBGrid", "dbgBins"},
+        {"TDBEdit", "dbeTag"},
+        {"TDBText", "dbtTag"},
+        {"TDBComboBox", "dbcTag"},
+        {"TDBLookupComboBox", "dblCategory"},
+        {"TDBNavigator", "dbnBins"},
+        {"TPopupMenu", "pmnGrid"},
+        {"TDataSource", "dsBins"},
+    };
+    for (const auto& [kind, name] : expected) {
+        const AnsiString head = AnsiString(kind) + " " + name;
+        const bool found = std::any_of(table.begin(), table.end(), [&](const AnsiString& line) {
+            return line == head || line.rfind(head + " ", 0) == 0;
+        });
+        EXPECT_TRUE(found) << head << " in\n" << DumpForm(form);
+    }
+    EXPECT_NE(std::find(table.begin(), table.end(),
+                        "TLabel lblInBox in sbxBins 4,4 60x15 \"in the box\""),
+              table.end())
+        << DumpForm(form);
+    EXPECT_EQ(form.lblInBox->Parent(), form.sbxBins);
+    EXPECT_EQ(form.splLeft->ResizeControl(), form.pnlLeft);
+    EXPECT_EQ(form.rgpMode->Items()->Count(), 2);
+    EXPECT_EQ(form.dbgBins->DataSource(), form.dsBins);
+}
+
+// An up-down's OnClick carries the button: a row binds the up-down's own event, and refuses a
+// handler that would bind the plain click it never fires.
+TEST(Design, AnUpDownRowBindsItsOwnClick)
+{
+    TfrmEveryKind form;
+    form.udCount->ClickButton(btNext);
+    form.udCount->ClickButton(btPrev);
+    EXPECT_EQ(form.steps, (std::vector<TUDBtnType>{btNext, btPrev}));
+    EXPECT_EQ(form.notifies, 0);
+    form.sbtRun->Click();
+    EXPECT_EQ(form.notifies, 1);
+
+    try {
+        TfrmEveryKind wrong(true);
+        ADD_FAILURE() << "a notify handler was bound to an up-down";
+    } catch (const EDesignError& e) {
+        EXPECT_EQ(std::string(e.what()),
+                  "frmEveryKind, row 12 udCount: is a TUpDown, whose OnClick is (Sender, "
+                  "TUDBtnType Button)");
     }
 }
 

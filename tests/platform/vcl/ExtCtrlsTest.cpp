@@ -244,17 +244,23 @@ TEST(RadioGroup, ItemIndexItemsColumnsAndClicks)
     EXPECT_EQ(grp->Columns(), 1);
 }
 
+// A left panel, the splitter and a right panel, each aligned as a form designs them.
 struct SplitterForm {
     TForm form{nullptr};
     TPanel* left = new TPanel(&form);
     TSplitter* spl = new TSplitter(&form);
     TPanel* right = new TPanel(&form);
     int moved = 0;
-    SplitterForm()
+    explicit SplitterForm(TAlign splitterAlign = alLeft)
     {
+        form.setClientWidth(400);
+        form.setClientHeight(200);
         left->SetBounds(0, 0, 100, 200);
-        spl->SetBounds(100, 0, 3, 200);
+        left->setAlign(alLeft);
         right->SetBounds(103, 0, 200, 200);
+        right->setAlign(splitterAlign == alRight ? alRight : alClient);
+        spl->SetBounds(100, 0, 3, 200);
+        spl->setAlign(splitterAlign);
         spl->OnMoved = [this](TObject*) { ++moved; };
     }
     void Drag(int dx)
@@ -271,10 +277,12 @@ struct SplitterForm {
 TEST(Splitter, DragResizesTheNeighbourWithinMinSize)
 {
     SplitterForm f;
+    EXPECT_EQ(f.spl->Align(), alLeft);  // as a new splitter is
     EXPECT_EQ(f.spl->ResizeControl(), f.left);
     f.Drag(40);
     EXPECT_EQ(f.left->Width(), 140);
-    EXPECT_EQ(f.spl->Left(), 140);
+    EXPECT_EQ(f.spl->Left(), 140);  // the alignment moved it along
+    EXPECT_EQ(f.right->Left(), 143);
     EXPECT_EQ(f.moved, 1);  // once per drag
 
     f.spl->setMinSize(50);
@@ -300,19 +308,30 @@ TEST(Splitter, DragResizesTheNeighbourWithinMinSize)
     EXPECT_EQ(f.moved, 3);
 }
 
-TEST(Splitter, WithNothingBeforeItResizesTheControlAfter)
+// The control is found by alignment, not by whatever lies next to the splitter.
+TEST(Splitter, ItsAlignNamesTheControlItResizes)
 {
-    SplitterForm f;
-    delete f.left;
-    EXPECT_EQ(f.spl->ResizeControl(), f.right);
-    f.Drag(20);  // right of the splitter: it gets narrower and moves along
-    EXPECT_EQ(f.right->Width(), 180);
-    EXPECT_EQ(f.right->Left(), 123);
-    EXPECT_EQ(f.spl->Left(), 120);
-    delete f.right;
-    EXPECT_EQ(f.spl->ResizeControl(), nullptr);
-    f.Drag(20);  // nothing to resize: nothing happens
-    EXPECT_EQ(f.moved, 1);
+    SplitterForm right(alRight);  // right panel and splitter at the right edge
+    EXPECT_EQ(right.right->Left(), 200);
+    EXPECT_EQ(right.spl->Left(), 197);
+    EXPECT_EQ(right.spl->ResizeControl(), right.right);
+    right.Drag(-30);  // dragged left: the right panel widens
+    EXPECT_EQ(right.right->Width(), 230);
+    EXPECT_EQ(right.right->Left(), 170);
+    EXPECT_EQ(right.spl->Left(), 167);
+    EXPECT_EQ(right.moved, 1);
+
+    SplitterForm unaligned(alNone);  // touching the left panel, but aligned as nothing
+    EXPECT_EQ(unaligned.spl->ResizeControl(), nullptr);
+    unaligned.Drag(20);
+    EXPECT_EQ(unaligned.left->Width(), 100);
+    EXPECT_EQ(unaligned.moved, 0);
+
+    SplitterForm left;
+    left.left->setAlign(alNone);  // its neighbour no longer aligned as it is
+    EXPECT_EQ(left.spl->ResizeControl(), nullptr);
+    delete left.left;
+    EXPECT_EQ(left.spl->ResizeControl(), nullptr);
 }
 
 }  // namespace

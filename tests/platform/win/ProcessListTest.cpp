@@ -24,6 +24,7 @@ bool Lists(const std::vector<win::ProcessEntry>& found, pid_t pid)
 pid_t StartSleepAs(const std::string& fileName)
 {
     const std::string path = kvtest::Home() + "/" + fileName;
+    std::filesystem::remove(path);  // an earlier test of the same binary may have left it
     std::filesystem::copy_file("/bin/sleep", path);
     const win::StartResult r = win::StartProgram(path, {"60"});
     EXPECT_TRUE(r.ok()) << r.message;

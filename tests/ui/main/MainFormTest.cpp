@@ -62,14 +62,17 @@ protected:
         for (int i = 0; i < 6; ++i) {
             const std::string n = std::to_string(i + 1);
             const auto& s = stations[i];
-            EXPECT_EQ(form.find<vcl::TLabel>("lblTape" + n + "BauNo")->Caption(), s.lotNo) << n;
-            EXPECT_EQ(form.find<vcl::TLabel>("lblTape" + n + "Group")->Caption(), s.group) << n;
-            EXPECT_EQ(form.find<vcl::TLabel>("lblTape" + n + "Qty")->Caption(), s.qty) << n;
-            EXPECT_EQ(form.find<vcl::TLabel>("lblTape" + n + "QtyTaped")->Caption(), s.taped) << n;
-            EXPECT_EQ(form.find<vcl::TLabel>("lblTapeLengthTS" + n)->Caption(),
+            EXPECT_EQ(form.find<vcl::TStaticText>("lblTape" + n + "BauNo")->Caption(), s.lotNo)
+                << n;
+            EXPECT_EQ(form.find<vcl::TStaticText>("lblTape" + n + "Group")->Caption(), s.group)
+                << n;
+            EXPECT_EQ(form.find<vcl::TStaticText>("lblTape" + n + "Qty")->Caption(), s.qty) << n;
+            EXPECT_EQ(form.find<vcl::TStaticText>("lblTape" + n + "QtyTaped")->Caption(), s.taped)
+                << n;
+            EXPECT_EQ(form.find<vcl::TStaticText>("lblTapeLengthTS" + n)->Caption(),
                       std::to_string(s.length))
                 << n;
-            EXPECT_EQ(form.find<vcl::TLabel>("lblCTBalQtyTS" + n)->Caption(),
+            EXPECT_EQ(form.find<vcl::TStaticText>("lblCTBalQtyTS" + n)->Caption(),
                       std::to_string(s.ctLength))
                 << n;
         }
@@ -258,12 +261,12 @@ TEST_F(MainFormTest, TheTapeStationPanelsAreTheirDesignTable)
         const std::string d = std::to_string(n);
         const std::string in = " in pnlTape" + d + " ";
         const auto text = [&](const std::string& name, const char* place, const std::string& hint) {
-            return "TLabel " + name + in + place + " \"\" hint=\"" + hint + "\"";
+            return "TStaticText " + name + in + place + " \"\" hint=\"" + hint + "\"";
         };
         design.push_back("TPanel pnlTape" + d + " in Panel1 " + std::to_string(1 + (n - 1) * 96) +
                          ",1 95x115 \"\" hidden");
-        design.push_back("TButton btnTape" + d + in + "2,2 23x30 \"" + d +
-                         "\" hint=\"Manually activate scanner no " + d + "\" tab=0");
+        design.push_back("TSpeedButton btnTape" + d + in + "2,2 23x30 \"" + d +
+                         "\" hint=\"Manually activate scanner no " + d + "\"");
         design.push_back(
             text("lblTape" + d + "QtyTaped", "27,2 66x15", "Tape" + d + " Quantity Taped"));
         design.push_back(
@@ -271,7 +274,7 @@ TEST_F(MainFormTest, TheTapeStationPanelsAreTheirDesignTable)
         design.push_back(text("lblTapingBottomOrientation" + d, "27,36 66x15",
                               "Tape " + d + " Bottom Orientation Pocket") +
                          " hidden");
-        design.push_back("TPanel " + (n == 6 ? std::string("Bevel2") : "ctlBevelTape" + d) + in +
+        design.push_back("TBevel " + (n == 6 ? std::string("Bevel2") : "ctlBevelTape" + d) + in +
                          "2,35 91x2 \"\"");
         design.push_back(
             text("lblTape" + d + "BauNo", "2,39 91x18", "Tape" + d + " Product's Bau No."));
@@ -296,6 +299,7 @@ TEST_F(MainFormTest, TheTapeStationPanelsAreTheirDesignTable)
     for (size_t i = 0; i < 6; ++i) {
         EXPECT_TRUE(form.pnlTape[i]->ShowHint()) << i;
         EXPECT_EQ(form.btnTape[i]->Parent(), form.pnlTape[i]) << i;
+        EXPECT_TRUE(form.btnTape[i]->Flat()) << i;
     }
 }
 
@@ -303,16 +307,23 @@ TEST(Flash, ItsTableIsTheDesignTable)
 {
     TfrmFlash flash(nullptr);
     const std::vector<AnsiString> table = vcl::FormTable(flash);
-    ASSERT_EQ(table.size(), 4u);
+    ASSERT_EQ(table.size(), 6u);
     EXPECT_EQ(table[0],
               "TfrmFlash frmFlash \"\" " + std::to_string(flash.Left()) + "," +
                   std::to_string(flash.Top()) +
                   " 420x200 border=bsNone icons=biSystemMenu,biMinimize,biMaximize hidden");
     EXPECT_EQ(table[1], "TPanel Panel1 in frmFlash 0,0 420x200 \"\"");
-    EXPECT_EQ(table[2],
-              "TLabel lblCompanyName in Panel1 10,50 400x40 \"VELMARKE  KAVRON\" font=\"" +
+    EXPECT_EQ(table[2], "TImage imgFlash in Panel1 0,0 120x200 \"\"");
+    EXPECT_EQ(table[3], "TImage imgLogo in Panel1 136,12 270x40 \"\"");
+    EXPECT_EQ(table[4],
+              "TStaticText lblCompanyName in Panel1 136,70 270x32 \"VELMARKE  KAVRON\" font=\"" +
                   flash.lblCompanyName->Font()->Name() + "\",-24,bold");
-    EXPECT_EQ(table[3], "TProgressBar ProgressBar1 in Panel1 20,150 380x20 \"\"");
+    EXPECT_EQ(table[5], "TProgressBar ProgressBar1 in Panel1 136,150 270x20 \"\"");
+    EXPECT_EQ(flash.imgFlash->Align(), vcl::alLeft);
+    EXPECT_TRUE(flash.imgFlash->Stretch());
+    EXPECT_TRUE(flash.imgFlash->Transparent());
+    EXPECT_TRUE(flash.imgLogo->Transparent());
+    EXPECT_EQ(flash.lblCompanyName->BorderStyle(), vcl::sbsSunken);
     EXPECT_EQ(flash.Panel1->BevelOuter(), vcl::bvLowered);
     EXPECT_EQ(flash.Panel1->Align(), vcl::alClient);
     EXPECT_EQ(flash.lblCompanyName->Alignment(), vcl::taCenter);
