@@ -321,8 +321,9 @@ bool CBase::PrintRawFile(const AnsiString& printerName, const AnsiString& filePa
     }
     const print::SendResult sent = print::RawPrinter::Send(printerName, "My PRN Print Job", bytes);
     if (!sent) {
-        Show(sent.opened ? "Fail To Send Data To Printer !" : "Fail To Open Printer Communication !",
-             "Print Bin Slip Summary", vcl::MB_ICONWARNING);
+        Show(
+            sent.opened ? "Fail To Send Data To Printer !" : "Fail To Open Printer Communication !",
+            "Print Bin Slip Summary", vcl::MB_ICONWARNING);
         return false;
     }
     return true;

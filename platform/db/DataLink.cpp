@@ -19,10 +19,7 @@ void TDataLink::setDataSource(TDataSource* source)
     UpdateState();
 }
 
-TDataSet* TDataLink::DataSet() const
-{
-    return source_ ? source_->DataSet() : nullptr;
-}
+TDataSet* TDataLink::DataSet() const { return source_ ? source_->DataSet() : nullptr; }
 
 bool TDataLink::Edit()
 {
@@ -52,13 +49,26 @@ void TDataLink::Notify(TDataEvent event, TField* field, int info)
     }
     if (!active_) return;
     switch (event) {
-        case deFieldChange: RecordChanged(field); break;
-        case deRecordChange: RecordChanged(nullptr); break;
-        case deDataSetChange: DataSetChanged(); break;
-        case deDataSetScroll: DataSetScrolled(info); break;
-        case deLayoutChange: LayoutChanged(); break;
-        case deUpdateRecord: UpdateData(); break;
-        case deUpdateState: break;
+        case deFieldChange:
+            RecordChanged(field);
+            break;
+        case deRecordChange:
+            RecordChanged(nullptr);
+            break;
+        case deDataSetChange:
+            DataSetChanged();
+            break;
+        case deDataSetScroll:
+            DataSetScrolled(info);
+            break;
+        case deLayoutChange:
+            LayoutChanged();
+            break;
+        case deUpdateRecord:
+            UpdateData();
+            break;
+        case deUpdateState:
+            break;
     }
 }
 

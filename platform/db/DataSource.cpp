@@ -51,10 +51,7 @@ void TDataSource::Edit()
     if (autoEdit_ && State() == dsBrowse) dataSet_->Edit();
 }
 
-void TDataSource::AddLink(TDataLink* link)
-{
-    links_.push_back(link);
-}
+void TDataSource::AddLink(TDataLink* link) { links_.push_back(link); }
 
 void TDataSource::RemoveLink(TDataLink* link)
 {
@@ -66,7 +63,8 @@ void TDataSource::DataEvent(TDataEvent event, TField* field, int info)
     // A disabled source passes on only its own state change.
     if (!enabled_ && event != deUpdateState) return;
     for (TDataLink* l : std::vector<TDataLink*>(links_)) {
-        if (std::find(links_.begin(), links_.end(), l) != links_.end()) l->Notify(event, field, info);
+        if (std::find(links_.begin(), links_.end(), l) != links_.end())
+            l->Notify(event, field, info);
     }
     switch (event) {
         case deUpdateState:

@@ -14,10 +14,7 @@ namespace db {
 
 using namespace detail;
 
-TDatabase::TDatabase() : session_(&Session())
-{
-    session_->Register(this);
-}
+TDatabase::TDatabase() : session_(&Session()) { session_->Register(this); }
 
 TDatabase::~TDatabase()
 {
@@ -40,7 +37,8 @@ void TDatabase::setAliasName(const AnsiString& alias)
 
 std::string TDatabase::Directory() const
 {
-    return store_ ? store_->Folder() : session_->AliasFolder(aliasName_.empty() ? databaseName_ : aliasName_);
+    return store_ ? store_->Folder()
+                  : session_->AliasFolder(aliasName_.empty() ? databaseName_ : aliasName_);
 }
 
 void TDatabase::setConnected(bool connected)
@@ -87,25 +85,13 @@ Store& TDatabase::store()
     return *store_;
 }
 
-void TDatabase::StartTransaction()
-{
-    store().Begin();
-}
+void TDatabase::StartTransaction() { store().Begin(); }
 
-void TDatabase::Commit()
-{
-    store().CommitWork();
-}
+void TDatabase::Commit() { store().CommitWork(); }
 
-void TDatabase::Rollback()
-{
-    store().RollbackWork();
-}
+void TDatabase::Rollback() { store().RollbackWork(); }
 
-bool TDatabase::InTransaction() const
-{
-    return store_ && store_->InTransaction();
-}
+bool TDatabase::InTransaction() const { return store_ && store_->InTransaction(); }
 
 void TDatabase::ApplyUpdates(const std::vector<TDBDataSet*>& dataSets)
 {
@@ -129,7 +115,8 @@ void TDatabase::ApplyUpdates(const std::vector<TDBDataSet*>& dataSets)
 
 void TDatabase::Attach(TDBDataSet* ds)
 {
-    if (std::find(dataSets_.begin(), dataSets_.end(), ds) == dataSets_.end()) dataSets_.push_back(ds);
+    if (std::find(dataSets_.begin(), dataSets_.end(), ds) == dataSets_.end())
+        dataSets_.push_back(ds);
 }
 
 void TDatabase::Detach(TDBDataSet* ds)

@@ -35,7 +35,7 @@ public:
     TFieldDef* Add(const AnsiString& name, TFieldType type, int size = 0, bool required = false);
     int Count() const { return int(items_.size()); }
     TFieldDef* Items(int index) const { return items_.at(size_t(index)).get(); }
-    int IndexOf(const AnsiString& name) const;  // -1 when missing; without case
+    int IndexOf(const AnsiString& name) const;      // -1 when missing; without case
     TFieldDef* Find(const AnsiString& name) const;  // raises when missing
 
 private:

@@ -22,50 +22,38 @@ void TParam::setValue(const Variant& v)
     TFieldType t = type_;
     if (t == ftUnknown) {
         switch (v.kind()) {
-            case Variant::Kind::Int: t = ftInteger; break;
-            case Variant::Kind::Float: t = ftFloat; break;
-            case Variant::Kind::Bool: t = ftBoolean; break;
-            case Variant::Kind::Text: t = ftString; break;
-            case Variant::Kind::Null: break;
+            case Variant::Kind::Int:
+                t = ftInteger;
+                break;
+            case Variant::Kind::Float:
+                t = ftFloat;
+                break;
+            case Variant::Kind::Bool:
+                t = ftBoolean;
+                break;
+            case Variant::Kind::Text:
+                t = ftString;
+                break;
+            case Variant::Kind::Null:
+                break;
         }
     }
     Set(t, t == ftUnknown ? v : ToFieldValue(t, 0, v, name_));
 }
 
-void TParam::setAsDate(TDateTime v)
-{
-    Set(ftDate, Variant(std::trunc(v)));
-}
+void TParam::setAsDate(TDateTime v) { Set(ftDate, Variant(std::trunc(v))); }
 
-void TParam::setAsTime(TDateTime v)
-{
-    Set(ftTime, Variant(std::fabs(v - std::trunc(v))));
-}
+void TParam::setAsTime(TDateTime v) { Set(ftTime, Variant(std::fabs(v - std::trunc(v)))); }
 
-AnsiString TParam::AsString() const
-{
-    return ValueAsString(type_, value_);
-}
+AnsiString TParam::AsString() const { return ValueAsString(type_, value_); }
 
-int TParam::AsInteger() const
-{
-    return static_cast<int>(ValueAsInteger(type_, value_));
-}
+int TParam::AsInteger() const { return static_cast<int>(ValueAsInteger(type_, value_)); }
 
-double TParam::AsFloat() const
-{
-    return ValueAsFloat(type_, value_);
-}
+double TParam::AsFloat() const { return ValueAsFloat(type_, value_); }
 
-TDateTime TParam::AsDateTime() const
-{
-    return ValueAsFloat(ftDateTime, value_);
-}
+TDateTime TParam::AsDateTime() const { return ValueAsFloat(ftDateTime, value_); }
 
-bool TParam::AsBoolean() const
-{
-    return ValueAsBoolean(type_, value_);
-}
+bool TParam::AsBoolean() const { return ValueAsBoolean(type_, value_); }
 
 TParam* TParams::FindParam(const AnsiString& name) const
 {

@@ -49,7 +49,7 @@ class TParams {
 public:
     int Count() const { return int(items_.size()); }
     TParam* Items(int index) const { return items_.at(size_t(index)).get(); }
-    TParam* FindParam(const AnsiString& name) const;  // without case; nullptr when missing
+    TParam* FindParam(const AnsiString& name) const;    // without case; nullptr when missing
     TParam* ParamByName(const AnsiString& name) const;  // raises "Parameter 'x' not found"
 
     // The parameters of a new statement text; values of names kept from before stay.

@@ -8,8 +8,9 @@
 // "COMn=/path" entries separated by ';' (names without regard to case), wins for the ports it
 // names (tests and the demo point ports at pseudo-terminals this way); then the station's table,
 // HKEY_LOCAL_MACHINE "\Software\Velmarke\Kavron\SerialPorts" value "COMn" (a text naming the
-// device); every other port n is /dev/ttyS<n-1>. The station's settings lookup replaces the rule through SetComDeviceResolver and
-// falls back to DefaultComDevice for ports its settings do not name.
+// device); every other port n is /dev/ttyS<n-1>. The station's settings lookup replaces the rule
+// through SetComDeviceResolver and falls back to DefaultComDevice for ports its settings do not
+// name.
 namespace serial {
 
 // Returns the device path for port n (n >= 1), or "" when the port has no device.

@@ -174,5 +174,4 @@ void TStrings::CheckIndex(int index, bool allowEnd) const
     }
 }
 
-
 }  // namespace vcl

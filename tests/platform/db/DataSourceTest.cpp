@@ -18,8 +18,14 @@ protected:
     void ActiveChanged() override { heard.push_back(Active() ? "active" : "inactive"); }
     void EditingChanged() override { heard.push_back(Editing() ? "editing" : "browsing"); }
     void DataSetChanged() override { heard.push_back("changed"); }
-    void DataSetScrolled(int distance) override { heard.push_back("scrolled " + std::to_string(distance)); }
-    void RecordChanged(TField* f) override { heard.push_back(f ? "field " + f->FieldName() : "record"); }
+    void DataSetScrolled(int distance) override
+    {
+        heard.push_back("scrolled " + std::to_string(distance));
+    }
+    void RecordChanged(TField* f) override
+    {
+        heard.push_back(f ? "field " + f->FieldName() : "record");
+    }
     void UpdateData() override { heard.push_back("update"); }
 };
 

@@ -18,7 +18,8 @@ protected:
         CreateChipType();
         CreateReelInfo();
         OpenTable(chips, "Chip_Type.DB");
-        for (const char* c : {"ABC100", "abc200", "ABD", "It's", "X*Y", "Zeta"}) AddChipType(chips, c, "");
+        for (const char* c : {"ABC100", "abc200", "ABD", "It's", "X*Y", "Zeta"})
+            AddChipType(chips, c, "");
         chips.Append();
         chips.FieldByName("ChipType")->setAsString("\xC9t\xE9");  // 8-bit letters
         chips.Post();
@@ -55,8 +56,8 @@ TEST_F(Filters, EngineSyntaxCases)
         {"[ChipType] = 'AB*'", {}, {"ABC100", "ABD"}},
         {"[ChipType] = 'AB*'", {foNoPartialCompare}, {}},
         {"[ChipType] = 'ab'", {foCaseInsensitive}, {}},
-        {"[ChipType] = 'It''s'", {}, {"It's"}},                  // a quote is itself
-        {"[ChipType] = 'X*Y'", {}, {"X*Y"}},                      // only a trailing * matches more
+        {"[ChipType] = 'It''s'", {}, {"It's"}},  // a quote is itself
+        {"[ChipType] = 'X*Y'", {}, {"X*Y"}},     // only a trailing * matches more
         {"[ChipType] = 'X*'", {}, {"X*Y"}},
         {"ChipType <> 'ABD' AND ChipType < 'B'", {}, {"ABC100"}},
         {"(ChipType = 'Zeta' OR ChipType = 'ABD') AND NOT ChipType = 'ABD'", {}, {"Zeta"}},
@@ -92,7 +93,8 @@ TEST_F(Filters, NumbersCompareAsNumbers)
         {"ReelQty <= +100", {"R100"}},
         {"ReelQty = '2.5e2'", {"R250"}},
     };
-    for (const Case& c : cases) EXPECT_EQ(Shown(reels, c.filter, {}, "ReelType"), c.rows) << c.filter;
+    for (const Case& c : cases)
+        EXPECT_EQ(Shown(reels, c.filter, {}, "ReelType"), c.rows) << c.filter;
 }
 
 TEST_F(Filters, FilteredSwitchesAndFindFirstWorksWithoutIt)
@@ -133,8 +135,9 @@ TEST_F(Filters, MalformedTextIsRefusedAndTheOldFilterStays)
 {
     chips.setFilter("ChipType = 'Zeta'");
     chips.setFiltered(true);
-    for (const char* bad : {"ChipType = 'open", "ChipType =", "(ChipType = 'x'", "= 'x'", "ChipType ~ 'x'",
-                            "ChipType > -", "ChipType > 1e999", "ChipType > 1.5.5"}) {
+    for (const char* bad :
+         {"ChipType = 'open", "ChipType =", "(ChipType = 'x'", "= 'x'", "ChipType ~ 'x'",
+          "ChipType > -", "ChipType > 1e999", "ChipType > 1.5.5"}) {
         EXPECT_THROW(chips.setFilter(bad), EDatabaseError) << bad;
     }
     EXPECT_EQ(chips.Filter(), "ChipType = 'Zeta'");
@@ -157,9 +160,9 @@ TEST_F(Filters, TypedTextIsMatchedAsItself)
                  {"x' OR ChipType <> '", {}},
                  {"abc*", {"ABC100", "abc200"}}};
     for (const Case& c : cases) {
-        EXPECT_EQ(Shown(chips, "[ChipType] = " + QuotedStr(c.typed), {foCaseInsensitive},
-                        "ChipType"),
-                  c.rows)
+        EXPECT_EQ(
+            Shown(chips, "[ChipType] = " + QuotedStr(c.typed), {foCaseInsensitive}, "ChipType"),
+            c.rows)
             << c.typed;
     }
 }

@@ -22,7 +22,9 @@ TEST(Table, NamesMatchWithoutCaseAndExtensionOnEitherAliasSpelling)
     struct Case {
         const char* alias;
         const char* table;
-    } cases[] = {{"Orvo", "Chip_Type.DB"}, {"ORVO", "chip_type.db"}, {"orvo", "CHIP_TYPE"},
+    } cases[] = {{"Orvo", "Chip_Type.DB"},
+                 {"ORVO", "chip_type.db"},
+                 {"orvo", "CHIP_TYPE"},
                  {"Orvo", " Chip_Type.Db "}};
     for (const Case& c : cases) {
         TTable t;
@@ -92,7 +94,7 @@ TEST(Table, FieldTypesRoundTrip)
         t.FieldByName("Long")->setAsString("2147483647");
         t.FieldByName("Num")->setAsFloat(0.1);
         t.FieldByName("Flag")->setAsBoolean(true);
-        t.FieldByName("Day")->setAsDateTime(45356.75);             // the time is dropped
+        t.FieldByName("Day")->setAsDateTime(45356.75);  // the time is dropped
         t.FieldByName("Start Time")->setAsString("06:30:15");
         t.FieldByName("Stamp")->setAsString("05/03/2024 10:30:00");
         t.Post();
@@ -104,9 +106,12 @@ TEST(Table, FieldTypesRoundTrip)
         const char* asString;
         double asFloat;
     } cases[] = {
-        {"Alpha", "R\xE9sum\xE9 'x'", 0},  {"Small", "-32768", -32768},
-        {"Long", "2147483647", 2147483647.0}, {"Num", "0.1", 0.1},
-        {"Flag", "True", 1},                   {"Day", "05/03/2024", 45356},
+        {"Alpha", "R\xE9sum\xE9 'x'", 0},
+        {"Small", "-32768", -32768},
+        {"Long", "2147483647", 2147483647.0},
+        {"Num", "0.1", 0.1},
+        {"Flag", "True", 1},
+        {"Day", "05/03/2024", 45356},
         {"Start Time", "06:30:15", (6 * 3600 + 30 * 60 + 15) / 86400.0},
         {"Stamp", "05/03/2024 10:30:00", 45356.4375},
         {"No", "1", 1},
@@ -273,7 +278,11 @@ TEST(Table, CaseInsensitiveUniqueTagIndex)
         int bin;
         const char* tag;
         bool accepted;
-    } cases[] = {{2, "PA", false}, {3, "pa", false}, {4, "Pb", true}, {5, "\xC9t", true}, {6, "\xE9T", false}};
+    } cases[] = {{2, "PA", false},
+                 {3, "pa", false},
+                 {4, "Pb", true},
+                 {5, "\xC9t", true},
+                 {6, "\xE9T", false}};
     for (const Case& c : cases) {
         t.Append();
         t.FieldByName("BinNo")->setAsInteger(c.bin);

@@ -18,10 +18,7 @@ struct OrvoQuery : TQuery {
     }
 };
 
-int Count(const std::string& table)
-{
-    return int(Scalar("SELECT COUNT(*) FROM " + table).AsInt());
-}
+int Count(const std::string& table) { return int(Scalar("SELECT COUNT(*) FROM " + table).AsInt()); }
 
 // OK of the bin-definition editor's Delete: delete, post and commit at once.
 void DeleteAndCommit(TTable& t)
@@ -118,11 +115,15 @@ TEST(Usage, ReportQueriesOfTheErrorLog)
         double start, end;
         int collet;
         const char* lot;
-    } rows[] = {{10, 8, 9, 1, "L1"}, {20, 10, 10.5, 2, "L1"}, {10, 11, 11.25, 2, "L2"}, {10, 30, 31, 1, "L1"}};
+    } rows[] = {{10, 8, 9, 1, "L1"},
+                {20, 10, 10.5, 2, "L1"},
+                {10, 11, 11.25, 2, "L2"},
+                {10, 30, 31, 1, "L1"}};
     for (const Row& r : rows) {
-        OrvoQuery ins({"INSERT INTO ErrorLog (ErrorNo, StartTime, EndTime, ErrorType, ErrorState, Ignored, "
-                       "Duration, ColletNo, LotNo) VALUES (:ErrorNo, :StartTime, :EndTime, 1, 2, :Ignored, "
-                       ":Duration, :ColletNo, :LotNo)"});
+        OrvoQuery ins(
+            {"INSERT INTO ErrorLog (ErrorNo, StartTime, EndTime, ErrorType, ErrorState, Ignored, "
+             "Duration, ColletNo, LotNo) VALUES (:ErrorNo, :StartTime, :EndTime, 1, 2, :Ignored, "
+             ":Duration, :ColletNo, :LotNo)"});
         ins.ParamByName("ErrorNo")->setAsSmallInt(r.errorNo);
         ins.ParamByName("StartTime")->setAsDateTime(day + r.start / 24);
         ins.ParamByName("EndTime")->setAsDateTime(day + r.end / 24);
@@ -141,10 +142,12 @@ TEST(Usage, ReportQueriesOfTheErrorLog)
         "AND EndTime <= :ToDateTime)) ";
 
     // Collet frequency.
-    OrvoQuery collet({"SELECT ColletNo, SUM(Duration) * 86400 AS DownTime, COUNT(*) AS Frequency "
-                      "FROM ErrorLog, Error ",
-                      "WHERE ErrorLog.ErrorNo = Error.ErrorNo ", "AND Ignored = FALSE ", overlap,
-                      "AND (ErrorType = 1 OR ErrorType = 0) ", "GROUP BY ColletNo ", "ORDER BY Frequency DESC "});
+    OrvoQuery collet(
+        {"SELECT ColletNo, SUM(Duration) * 86400 AS DownTime, COUNT(*) AS Frequency "
+         "FROM ErrorLog, Error ",
+         "WHERE ErrorLog.ErrorNo = Error.ErrorNo ", "AND Ignored = FALSE ", overlap,
+         "AND (ErrorType = 1 OR ErrorType = 0) ", "GROUP BY ColletNo ",
+         "ORDER BY Frequency DESC "});
     bindWindow(collet);
     collet.Open();
     ASSERT_EQ(collet.RecordCount(), 2);
@@ -153,9 +156,10 @@ TEST(Usage, ReportQueriesOfTheErrorLog)
     EXPECT_NEAR(collet.FieldByName("DownTime")->AsFloat(), 0.75 * 3600, 1e-3);
 
     // Period list: newest first, the joined number resolved to the error log's.
-    OrvoQuery period({"SELECT ErrorNo, StartTime, EndTime, Error.Category, Error.Description "
-                      "FROM ErrorLog, Error ",
-                      "WHERE ErrorLog.ErrorNo = Error.ErrorNo ", overlap, "ORDER BY StartTime DESC "});
+    OrvoQuery period(
+        {"SELECT ErrorNo, StartTime, EndTime, Error.Category, Error.Description "
+         "FROM ErrorLog, Error ",
+         "WHERE ErrorLog.ErrorNo = Error.ErrorNo ", overlap, "ORDER BY StartTime DESC "});
     bindWindow(period);
     period.Open();
     EXPECT_EQ(Column(period, "ErrorNo"), (std::vector<std::string>{"10", "20", "10"}));
@@ -164,10 +168,12 @@ TEST(Usage, ReportQueriesOfTheErrorLog)
     EXPECT_EQ(period.FieldByName("Description")->AsString(), "Camera timeout");
 
     // Lot list narrowed to a lot and a collet, categories descending.
-    OrvoQuery lot({"SELECT ErrorNo, Error.Category, Error.Description, SUM(Duration) * 86400 AS DownTime, "
-                   "COUNT(*) AS Frequency FROM ErrorLog, Error ",
-                   "WHERE ErrorLog.ErrorNo = Error.ErrorNo ", "AND LotNo = :LotNo", "AND ColletNo = :ColletNo",
-                   "GROUP BY ErrorNo, Error.Category, Error.Description ", "ORDER BY Error.Category DESC "});
+    OrvoQuery lot(
+        {"SELECT ErrorNo, Error.Category, Error.Description, SUM(Duration) * 86400 AS DownTime, "
+         "COUNT(*) AS Frequency FROM ErrorLog, Error ",
+         "WHERE ErrorLog.ErrorNo = Error.ErrorNo ", "AND LotNo = :LotNo",
+         "AND ColletNo = :ColletNo", "GROUP BY ErrorNo, Error.Category, Error.Description ",
+         "ORDER BY Error.Category DESC "});
     lot.ParamByName("LotNo")->setAsString("L1");
     lot.ParamByName("ColletNo")->setAsInteger(1);
     lot.Open();
@@ -183,12 +189,14 @@ TEST(Usage, MachineStatisticsOverDateRanges)
     def.setTableName("MCStatsReport.DB");
     def.FieldDefs()->Add("ReportDate", ftDateTime);
     def.FieldDefs()->Add("IsNewDay", ftBoolean);
-    for (const char* c : {"UPH", "TotalInput", "TotalOutput", "Yield"}) def.FieldDefs()->Add(c, ftFloat);
+    for (const char* c : {"UPH", "TotalInput", "TotalOutput", "Yield"})
+        def.FieldDefs()->Add(c, ftFloat);
     def.CreateTable();
 
     // Nothing stored yet: one row of blanks that read as 0.
-    OrvoQuery none({"SELECT SUM(TotalInput) AS Input, SUM(TotalOutput) AS Output FROM MCStatsReport ",
-                    "WHERE IsNewDay = TRUE", "AND (ReportDate >= :FromTime AND ReportDate <= :ToTime) "});
+    OrvoQuery none(
+        {"SELECT SUM(TotalInput) AS Input, SUM(TotalOutput) AS Output FROM MCStatsReport ",
+         "WHERE IsNewDay = TRUE", "AND (ReportDate >= :FromTime AND ReportDate <= :ToTime) "});
     none.ParamByName("FromTime")->setAsDateTime(EncodeDate(2024, 3, 1));
     none.ParamByName("ToTime")->setAsDateTime(EncodeDate(2024, 3, 7) + 0.999988425925926);
     none.Open();
@@ -206,7 +214,9 @@ TEST(Usage, MachineStatisticsOverDateRanges)
                 {EncodeDate(2024, 3, 5) + EncodeTime(12, 0, 0, 0), true, 999, 99},
                 {EncodeDate(2024, 3, 5) + EncodeTime(13, 0, 0, 0), false, 400, 40}};
     for (const Row& r : rows) {
-        OrvoQuery ins({"INSERT INTO MCStatsReport (ReportDate, IsNewDay, UPH, TotalInput) VALUES (:D, :N, :U, :I)"});
+        OrvoQuery ins(
+            {"INSERT INTO MCStatsReport (ReportDate, IsNewDay, UPH, TotalInput) VALUES (:D, :N, "
+             ":U, :I)"});
         ins.ParamByName("D")->setAsDateTime(r.date);
         ins.ParamByName("N")->setAsBoolean(r.newDay);
         ins.ParamByName("U")->setAsFloat(r.uph);
@@ -214,9 +224,11 @@ TEST(Usage, MachineStatisticsOverDateRanges)
         ins.ExecSQL();
     }
     // The hours from 10:00 up to but not including 13:00, new-day rows left out.
-    OrvoQuery q({"SELECT SUM(UPH) UPH,\nSUM(TotalInput) TotalInput,\nSUM(Yield) Yield FROM MCStatsReport WHERE "
-                 "ReportDate >= '05-Mar-2024 10:00:00 AM' AND ReportDate < '05-Mar-2024 01:00:00 PM' AND "
-                 "IsNewDay = False"});
+    OrvoQuery q(
+        {"SELECT SUM(UPH) UPH,\nSUM(TotalInput) TotalInput,\nSUM(Yield) Yield FROM MCStatsReport "
+         "WHERE "
+         "ReportDate >= '05-Mar-2024 10:00:00 AM' AND ReportDate < '05-Mar-2024 01:00:00 PM' AND "
+         "IsNewDay = False"});
     q.Open();
     EXPECT_DOUBLE_EQ(q.FieldByName("UPH")->AsFloat(), 300);
     EXPECT_DOUBLE_EQ(q.FieldByName("TotalInput")->AsFloat(), 30);
