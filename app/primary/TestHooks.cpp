@@ -1,6 +1,6 @@
 #include "app/primary/TestHooks.h"
 
-#include "platform/vcl/Inspector.h"
+#include "platform/vcl/FormTable.h"
 #include "platform/vcl/ScriptedDialogs.h"
 
 #include <cstdio>

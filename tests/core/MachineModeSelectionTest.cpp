@@ -1,6 +1,6 @@
 #include "core/MachineModeSelection.h"
 
-#include "platform/vcl/Inspector.h"
+#include "platform/vcl/FormTable.h"
 #include "platform/vcl/ScriptedDialogs.h"
 
 #include <QMainWindow>

@@ -3,7 +3,7 @@
 #include "platform/vcl/Design.h"
 #include "platform/vcl/ExtCtrls.h"
 #include "platform/vcl/Grids.h"
-#include "platform/vcl/Inspector.h"
+#include "platform/vcl/FormTable.h"
 #include "platform/vcl/Menus.h"
 #include "platform/vcl/ScrollBox.h"
 #include "platform/vcl/StdCtrls.h"
@@ -465,7 +465,7 @@ TEST(Design, KindNamesComeFromTheTypeWithoutNamespaces)
     EXPECT_EQ(design::KindName(typeid(int)), "int");
 }
 
-TEST(Inspector, QuotesCaptionsSoThatEachControlStaysOnItsLine)
+TEST(FormTable, QuotesCaptionsSoThatEachControlStaysOnItsLine)
 {
     TfrmProbe form([](P& f) {
         Build(f, Probe(), {ROW(lblTitle).Caption("a \"b\"\r\nc\\d").Bounds(0, 0, 65, 17)});

@@ -4,7 +4,7 @@
 #include "core/StringTable.h"
 #include "platform/plc32/Image.h"
 #include "platform/plc32/TestHooks.h"
-#include "platform/vcl/Inspector.h"
+#include "platform/vcl/FormTable.h"
 #include "plc/PCPLC.h"
 #include "plc/PLCUserSettings.h"
 #include "sim/softplc/Config.h"

@@ -1,4 +1,4 @@
-#include "platform/vcl/Inspector.h"
+#include "platform/vcl/FormTable.h"
 
 #include "platform/vcl/Design.h"
 #include "platform/vcl/Forms.h"
