@@ -192,7 +192,7 @@ bool TRegistry::ValueExists(const AnsiString& name) const
 {
     if (!current_) return false;
     std::shared_lock lock(Tree::Get().mutex);
-    return current_->values.find(std::string_view(name)) != current_->values.end();
+    return current_->values.Find(name) != nullptr;
 }
 
 bool TRegistry::DeleteValue(const AnsiString& name)
@@ -215,11 +215,10 @@ TRegistry::Got TRegistry::Fetch(const AnsiString& name) const
     if (!current_) GetFailed(name);
     Got got;
     std::shared_lock lock(Tree::Get().mutex);
-    auto it = current_->values.find(std::string_view(name));
-    if (it != current_->values.end()) {
+    if (const detail::Value* v = current_->values.Find(name)) {
         got.found = true;
-        got.type = it->second.type;
-        got.data = it->second.data;
+        got.type = v->type;
+        got.data = v->data;
     }
     return got;
 }
@@ -249,13 +248,11 @@ int TRegistry::GetDataSize(const AnsiString& name) const
 
 void TRegistry::Put(const AnsiString& name, std::uint32_t type, const std::string& data)
 {
-    if (!current_ || !(currentAccess_ & KEY_SET_VALUE) || name.size() > detail::kMaxValueName ||
-        name.find('\0') != AnsiString::npos) {
+    if (!current_ || !(currentAccess_ & KEY_SET_VALUE) || name.size() > detail::kMaxValueName) {
         SetFailed(name);
     }
     WriteLock lock;
-    if (current_->deleted) SetFailed(name);
-    lock.tree().Put(*current_, name, type, data);
+    if (current_->deleted || !lock.tree().Put(*current_, name, type, data)) SetFailed(name);
 }
 
 int TRegistry::ReadInteger(const AnsiString& name) const
