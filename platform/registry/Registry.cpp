@@ -102,7 +102,7 @@ bool TRegistry::Open(const AnsiString& key, bool canCreate, std::uint32_t access
         node = lock.tree().Create(Base(relative), names);
     } else {
         Tree& tree = Tree::Get();
-        std::shared_lock lock(tree.mutex);
+        std::lock_guard lock(tree.mutex);
         node = Tree::Find(Base(relative), names);
     }
     if (!node) return false;
@@ -169,14 +169,14 @@ bool TRegistry::KeyExists(const AnsiString& key)
     std::vector<std::string_view> names;
     if (!SplitOpenPath(key, relative, rest, names)) return false;
     Tree& tree = Tree::Get();
-    std::shared_lock lock(tree.mutex);
+    std::lock_guard lock(tree.mutex);
     return Tree::Find(Base(relative), names) != nullptr;
 }
 
 bool TRegistry::HasSubKeys() const
 {
     if (!current_) return false;
-    std::shared_lock lock(Tree::Get().mutex);
+    std::lock_guard lock(Tree::Get().mutex);
     return !current_->children.empty();
 }
 
@@ -184,14 +184,14 @@ void TRegistry::GetKeyNames(std::vector<AnsiString>& names) const
 {
     names.clear();
     if (!current_) return;
-    std::shared_lock lock(Tree::Get().mutex);
+    std::lock_guard lock(Tree::Get().mutex);
     for (const auto& [fold, child] : current_->children) names.push_back(child->name);
 }
 
 bool TRegistry::ValueExists(const AnsiString& name) const
 {
     if (!current_) return false;
-    std::shared_lock lock(Tree::Get().mutex);
+    std::lock_guard lock(Tree::Get().mutex);
     return current_->values.Find(name) != nullptr;
 }
 
@@ -206,7 +206,7 @@ void TRegistry::GetValueNames(std::vector<AnsiString>& names) const
 {
     names.clear();
     if (!current_) return;
-    std::shared_lock lock(Tree::Get().mutex);
+    std::lock_guard lock(Tree::Get().mutex);
     for (const detail::Value* v : current_->ValuesInOrder()) names.push_back(v->name);
 }
 
@@ -214,7 +214,7 @@ TRegistry::Got TRegistry::Fetch(const AnsiString& name) const
 {
     if (!current_) GetFailed(name);
     Got got;
-    std::shared_lock lock(Tree::Get().mutex);
+    std::lock_guard lock(Tree::Get().mutex);
     if (const detail::Value* v = current_->values.Find(name)) {
         got.found = true;
         got.type = v->type;

@@ -92,7 +92,10 @@ inline uint64_t Word(std::string_view s, size_t i)
 
 }  // namespace
 
-uint64_t FoldedHash(std::string_view name)
+namespace {
+
+// The table's lookups inline these: a write is little more than one hash and one compare.
+[[gnu::always_inline]] inline uint64_t HashFolded(std::string_view name)
 {
     uint64_t h = 0x9E3779B97F4A7C15ull ^ name.size();
     for (size_t i = 0; 8 * i < name.size(); ++i) {
@@ -102,14 +105,22 @@ uint64_t FoldedHash(std::string_view name)
     return h;
 }
 
-bool FoldedEqual(std::string_view a, std::string_view b)
+[[gnu::always_inline]] inline bool EqualFolded(std::string_view a, std::string_view b)
 {
     if (a.size() != b.size()) return false;
     for (size_t i = 0; 8 * i < a.size(); ++i) {
-        if (FoldWord(Word(a, i)) != FoldWord(Word(b, i))) return false;
+        // Callers mostly spell a name as it was first written: folding only where bytes differ.
+        const uint64_t wa = Word(a, i), wb = Word(b, i);
+        if (wa != wb && FoldWord(wa) != FoldWord(wb)) return false;
     }
     return true;
 }
+
+}  // namespace
+
+uint64_t FoldedHash(std::string_view name) { return HashFolded(name); }
+
+bool FoldedEqual(std::string_view a, std::string_view b) { return EqualFolded(a, b); }
 
 const char* RootName(int root) { return root >= 0 && root < kRootCount ? kRootNames[root] : ""; }
 
@@ -188,14 +199,14 @@ inline size_t SlotIndex(uint64_t slot) { return size_t(uint32_t(slot)) - 1; }
 const Value* ValueTable::Find(std::string_view name) const
 {
     if (slots_.empty()) return nullptr;
-    const auto hash = uint32_t(FoldedHash(name));
+    const auto hash = uint32_t(HashFolded(name));
     const size_t mask = slots_.size() - 1;
     for (size_t i = hash & mask;; i = (i + 1) & mask) {
         const uint64_t slot = slots_[i];
         if (slot == 0) return nullptr;
         if (SlotHash(slot) == hash) {
             const Value& v = values_[SlotIndex(slot)];
-            if (FoldedEqual(v.name, name)) return &v;
+            if (EqualFolded(v.name, name)) return &v;
         }
     }
 }
@@ -333,7 +344,12 @@ bool Tree::Put(Node& node, std::string_view name, uint32_t type, std::string_vie
         v->seq = node.nextSeq++;
     }
     v->type = type;
-    v->data.assign(data.data(), data.size());
+    if (v->data.size() == data.size() && data.size() <= 8) {
+        // A DWORD or a float rewritten: a byte loop the compiler unrolls, not a call to memmove.
+        for (size_t k = 0; k < data.size(); ++k) v->data[k] = data[k];
+    } else {
+        v->data.assign(data.data(), data.size());
+    }
     if (!v->dirty) {
         v->dirty = true;
         ++node.dirtyCount;
@@ -479,11 +495,8 @@ void Tree::Restore(const Batch& b)
     }
 }
 
-WriteLock::~WriteLock()
+void WriteLock::Wake()
 {
-    bool wake = std::exchange(tree_.signal_, false);
-    lock_.unlock();
-    if (!wake) return;
     if (tree_.state_.load(std::memory_order_acquire) == Tree::State::Synchronous) {
         tree_.Flush();
     } else {
@@ -497,13 +510,6 @@ Tree& Tree::Instance()
 {
     static Tree* tree = new Tree;  // never deleted: usable from static destructors and atexit
     return *tree;
-}
-
-Tree& Tree::Get()
-{
-    Tree& tree = Instance();
-    if (tree.state_.load(std::memory_order_acquire) == State::Unloaded) tree.Load();
-    return tree;
 }
 
 void Tree::NewRoots()

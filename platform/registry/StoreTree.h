@@ -12,10 +12,10 @@
 #include <map>
 #include <memory>
 #include <mutex>
-#include <shared_mutex>
 #include <string>
 #include <string_view>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace registry::detail {
@@ -110,18 +110,25 @@ class Tree {
 public:
     // The one tree of the process, loaded from its file on first use. It is never destroyed, so
     // a static destructor that touches the registry still finds it.
-    static Tree& Get();
+    static Tree& Get()
+    {
+        Tree& tree = Instance();
+        if (tree.state_.load(std::memory_order_acquire) == State::Unloaded) tree.Load();
+        return tree;
+    }
     // The tree without loading it.
     static Tree& Instance();
 
-    std::shared_mutex mutex;  // over every node and value
+    // Over every node and value. Readers take it alone too: each holds it for a lookup and a
+    // copy, and a plain mutex costs a write (hundreds of them ten times a second) far less.
+    std::mutex mutex;
 
-    // Under a shared or exclusive lock.
+    // Under the lock.
     std::shared_ptr<Node> Root(int root) const { return roots_[root]; }
     static std::shared_ptr<Node> Find(const std::shared_ptr<Node>& base,
                                       const std::vector<std::string_view>& names);
 
-    // Under the exclusive lock (WriteLock).
+    // Under the lock, taken as a WriteLock (which wakes the flusher).
     std::shared_ptr<Node> Create(const std::shared_ptr<Node>& base,
                                  const std::vector<std::string_view>& names);
     // False for a new value whose name holds a NUL (no such name is ever stored, so none is
@@ -193,18 +200,25 @@ private:
     std::chrono::steady_clock::time_point pendingSince_, retryAt_;
 };
 
-// Exclusive lock over the tree; on release wakes the flusher (or, after Shutdown, writes at once).
+// The lock over the tree for a change; on release wakes the flusher (or, after Shutdown, writes at
+// once).
 class WriteLock {
 public:
     WriteLock() : tree_(Tree::Get()), lock_(tree_.mutex) {}
-    ~WriteLock();
+    ~WriteLock()
+    {
+        const bool wake = std::exchange(tree_.signal_, false);
+        lock_.unlock();
+        if (wake) Wake();
+    }
     WriteLock(const WriteLock&) = delete;
     WriteLock& operator=(const WriteLock&) = delete;
     Tree& tree() { return tree_; }
 
 private:
+    void Wake();
     Tree& tree_;
-    std::unique_lock<std::shared_mutex> lock_;
+    std::unique_lock<std::mutex> lock_;
 };
 
 }  // namespace registry::detail
