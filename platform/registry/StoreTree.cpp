@@ -506,12 +506,6 @@ void WriteLock::Wake()
 
 // ---- loading ----
 
-Tree& Tree::Instance()
-{
-    static Tree* tree = new Tree;  // never deleted: usable from static destructors and atexit
-    return *tree;
-}
-
 void Tree::NewRoots()
 {
     for (int r = 0; r < kRootCount; ++r) {

@@ -116,8 +116,12 @@ public:
         if (tree.state_.load(std::memory_order_acquire) == State::Unloaded) tree.Load();
         return tree;
     }
-    // The tree without loading it.
-    static Tree& Instance();
+    // The tree without loading it. Never deleted: usable from static destructors and atexit.
+    static Tree& Instance()
+    {
+        static Tree* tree = new Tree;
+        return *tree;
+    }
 
     // Over every node and value. Readers take it alone too: each holds it for a lookup and a
     // copy, and a plain mutex costs a write (hundreds of them ten times a second) far less.
