@@ -423,7 +423,7 @@ std::string ExportRegText(const AnsiString& keyName)
     std::string text = std::string(kHeader5) + "\r\n\r\n";
     {
         Tree& tree = Tree::Get();
-        std::shared_lock lock(tree.mutex);
+        std::lock_guard lock(tree.mutex);
         std::shared_ptr<Node> node = Tree::Find(tree.Root(root), names);
         if (!node) throw ERegistryException("The registry key " + keyName + " does not exist");
         AppendKey(text, *node);

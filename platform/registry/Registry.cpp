@@ -102,7 +102,7 @@ bool TRegistry::Open(const AnsiString& key, bool canCreate, std::uint32_t access
         node = lock.tree().Create(Base(relative), names);
     } else {
         Tree& tree = Tree::Get();
-        std::shared_lock lock(tree.mutex);
+        std::lock_guard lock(tree.mutex);
         node = Tree::Find(Base(relative), names);
     }
     if (!node) return false;
@@ -169,14 +169,14 @@ bool TRegistry::KeyExists(const AnsiString& key)
     std::vector<std::string_view> names;
     if (!SplitOpenPath(key, relative, rest, names)) return false;
     Tree& tree = Tree::Get();
-    std::shared_lock lock(tree.mutex);
+    std::lock_guard lock(tree.mutex);
     return Tree::Find(Base(relative), names) != nullptr;
 }
 
 bool TRegistry::HasSubKeys() const
 {
     if (!current_) return false;
-    std::shared_lock lock(Tree::Get().mutex);
+    std::lock_guard lock(Tree::Get().mutex);
     return !current_->children.empty();
 }
 
@@ -184,15 +184,15 @@ void TRegistry::GetKeyNames(std::vector<AnsiString>& names) const
 {
     names.clear();
     if (!current_) return;
-    std::shared_lock lock(Tree::Get().mutex);
+    std::lock_guard lock(Tree::Get().mutex);
     for (const auto& [fold, child] : current_->children) names.push_back(child->name);
 }
 
 bool TRegistry::ValueExists(const AnsiString& name) const
 {
     if (!current_) return false;
-    std::shared_lock lock(Tree::Get().mutex);
-    return current_->values.find(std::string_view(name)) != current_->values.end();
+    std::lock_guard lock(Tree::Get().mutex);
+    return current_->values.Find(name) != nullptr;
 }
 
 bool TRegistry::DeleteValue(const AnsiString& name)
@@ -206,7 +206,7 @@ void TRegistry::GetValueNames(std::vector<AnsiString>& names) const
 {
     names.clear();
     if (!current_) return;
-    std::shared_lock lock(Tree::Get().mutex);
+    std::lock_guard lock(Tree::Get().mutex);
     for (const detail::Value* v : current_->ValuesInOrder()) names.push_back(v->name);
 }
 
@@ -214,12 +214,11 @@ TRegistry::Got TRegistry::Fetch(const AnsiString& name) const
 {
     if (!current_) GetFailed(name);
     Got got;
-    std::shared_lock lock(Tree::Get().mutex);
-    auto it = current_->values.find(std::string_view(name));
-    if (it != current_->values.end()) {
+    std::lock_guard lock(Tree::Get().mutex);
+    if (const detail::Value* v = current_->values.Find(name)) {
         got.found = true;
-        got.type = it->second.type;
-        got.data = it->second.data;
+        got.type = v->type;
+        got.data = v->data;
     }
     return got;
 }
@@ -249,13 +248,11 @@ int TRegistry::GetDataSize(const AnsiString& name) const
 
 void TRegistry::Put(const AnsiString& name, std::uint32_t type, const std::string& data)
 {
-    if (!current_ || !(currentAccess_ & KEY_SET_VALUE) || name.size() > detail::kMaxValueName ||
-        name.find('\0') != AnsiString::npos) {
+    if (!current_ || !(currentAccess_ & KEY_SET_VALUE) || name.size() > detail::kMaxValueName) {
         SetFailed(name);
     }
     WriteLock lock;
-    if (current_->deleted) SetFailed(name);
-    lock.tree().Put(*current_, name, type, data);
+    if (current_->deleted || !lock.tree().Put(*current_, name, type, data)) SetFailed(name);
 }
 
 int TRegistry::ReadInteger(const AnsiString& name) const

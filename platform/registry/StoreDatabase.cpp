@@ -29,7 +29,7 @@ const char* const kSql[] = {
     "DELETE FROM vals WHERE root=?1 AND key=?2 AND fold=?3",
 };
 
-void Bind(sqlite3_stmt* s, int i, const std::string& bytes)
+void Bind(sqlite3_stmt* s, int i, std::string_view bytes)
 {
     // data() is never null, so an empty string binds as an empty BLOB, not as NULL.
     sqlite3_bind_blob(s, i, bytes.data(), int(bytes.size()), SQLITE_STATIC);
@@ -93,6 +93,20 @@ std::string FileUri(const std::string& file)
 }
 
 }  // namespace
+
+void Batch::Clear()
+{
+    // A batch far larger than usual (an import) gives its memory back rather than keep it.
+    constexpr size_t kKeep = size_t(4) << 20;
+    if (bytes.capacity() > kKeep) {
+        bytes = std::string();
+        values = std::vector<Change>();
+    }
+    deletedKeys.clear();
+    keys.clear();
+    values.clear();
+    bytes.clear();
+}
 
 Database::~Database() { Close(); }
 
@@ -304,8 +318,8 @@ sqlite3_stmt* Database::Prepared(Stmt which, std::string& error)
         error = Error();
         return nullptr;
     }
+    // Every use binds each parameter of its statement, so the bindings need no clearing.
     sqlite3_reset(stmts_[which]);
-    sqlite3_clear_bindings(stmts_[which]);
     return stmts_[which];
 }
 
@@ -350,17 +364,17 @@ bool Database::Write(const Batch& batch, std::string& error)
         ok = step(s);
     }
     for (size_t i = 0; ok && i < batch.values.size(); ++i) {
-        const ValueRow& v = batch.values[i];
+        const Batch::Change& v = batch.values[i];
         sqlite3_stmt* s = Prepared(v.erase ? kDelVal : kPutVal, error);
         if (s) {
             sqlite3_bind_int(s, 1, v.root);
-            Bind(s, 2, v.key);
-            Bind(s, 3, v.fold);
+            Bind(s, 2, batch.Key(v));
+            Bind(s, 3, batch.Fold(v));
             if (!v.erase) {
-                Bind(s, 4, v.name);
+                Bind(s, 4, batch.Name(v));
                 sqlite3_bind_int64(s, 5, v.seq);
                 sqlite3_bind_int64(s, 6, v.type);
-                Bind(s, 7, v.data);
+                Bind(s, 7, batch.Data(v));
             }
         }
         ok = step(s);

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -31,12 +32,37 @@ struct ValueRow {
 
 // Changes since the last flush, applied in one transaction: deleted subtrees first, then the
 // keys and values as they are now. A batch only ever touches the rows it names, so what another
-// process wrote to the same file meanwhile stays.
+// process wrote to the same file meanwhile stays. The values' bytes lie in one buffer, so a
+// batch reused from flush to flush allocates nothing once it has grown to its usual size.
 struct Batch {
+    struct Change {
+        int root = 0;
+        bool erase = false;  // a deleted value: only root, key and fold count
+        uint32_t type = 0;
+        int64_t seq = 0;
+        size_t key = 0, keySize = 0;  // folded path of its key, in bytes
+        size_t name = 0, fold = 0, nameSize = 0;
+        size_t data = 0, dataSize = 0;
+    };
     std::vector<std::pair<int, std::string>> deletedKeys;
     std::vector<KeyRow> keys;
-    std::vector<ValueRow> values;
+    std::vector<Change> values;
+    std::string bytes;
+
+    size_t Append(std::string_view s)
+    {
+        size_t at = bytes.size();
+        bytes.append(s);
+        return at;
+    }
+    std::string_view View(size_t at, size_t size) const { return {bytes.data() + at, size}; }
+    std::string_view Key(const Change& c) const { return View(c.key, c.keySize); }
+    std::string_view Fold(const Change& c) const { return View(c.fold, c.nameSize); }
+    std::string_view Name(const Change& c) const { return View(c.name, c.nameSize); }
+    std::string_view Data(const Change& c) const { return View(c.data, c.dataSize); }
+
     bool empty() const { return deletedKeys.empty() && keys.empty() && values.empty(); }
+    void Clear();
 };
 
 class Database {

@@ -14,6 +14,7 @@
 #include <cstring>
 #include <filesystem>
 #include <new>
+#include <stdexcept>
 
 namespace registry::detail {
 namespace {
@@ -91,24 +92,35 @@ inline uint64_t Word(std::string_view s, size_t i)
 
 }  // namespace
 
-size_t FoldedHash::operator()(std::string_view name) const
+namespace {
+
+// The table's lookups inline these: a write is little more than one hash and one compare.
+[[gnu::always_inline]] inline uint64_t HashFolded(std::string_view name)
 {
     uint64_t h = 0x9E3779B97F4A7C15ull ^ name.size();
     for (size_t i = 0; 8 * i < name.size(); ++i) {
         h = (h ^ FoldWord(Word(name, i))) * 0xFF51AFD7ED558CCDull;
         h ^= h >> 32;
     }
-    return size_t(h);
+    return h;
 }
 
-bool FoldedEqual::operator()(std::string_view a, std::string_view b) const noexcept
+[[gnu::always_inline]] inline bool EqualFolded(std::string_view a, std::string_view b)
 {
     if (a.size() != b.size()) return false;
     for (size_t i = 0; 8 * i < a.size(); ++i) {
-        if (FoldWord(Word(a, i)) != FoldWord(Word(b, i))) return false;
+        // Callers mostly spell a name as it was first written: folding only where bytes differ.
+        const uint64_t wa = Word(a, i), wb = Word(b, i);
+        if (wa != wb && FoldWord(wa) != FoldWord(wb)) return false;
     }
     return true;
 }
+
+}  // namespace
+
+uint64_t FoldedHash(std::string_view name) { return HashFolded(name); }
+
+bool FoldedEqual(std::string_view a, std::string_view b) { return EqualFolded(a, b); }
 
 const char* RootName(int root) { return root >= 0 && root < kRootCount ? kRootNames[root] : ""; }
 
@@ -176,11 +188,107 @@ std::string Utf16LeToAnsi(std::string_view d, bool stopAtNul)
     return rtl::Utf16ToCp1252(u);
 }
 
+// ---- the value table ----
+
+namespace {
+constexpr size_t kNoSlot = size_t(-1);
+inline uint32_t SlotHash(uint64_t slot) { return uint32_t(slot >> 32); }
+inline size_t SlotIndex(uint64_t slot) { return size_t(uint32_t(slot)) - 1; }
+}  // namespace
+
+const Value* ValueTable::Find(std::string_view name) const
+{
+    if (slots_.empty()) return nullptr;
+    const auto hash = uint32_t(HashFolded(name));
+    const size_t mask = slots_.size() - 1;
+    for (size_t i = hash & mask;; i = (i + 1) & mask) {
+        const uint64_t slot = slots_[i];
+        if (slot == 0) return nullptr;
+        if (SlotHash(slot) == hash) {
+            const Value& v = values_[SlotIndex(slot)];
+            if (EqualFolded(v.name, name)) return &v;
+        }
+    }
+}
+
+Value* ValueTable::Find(std::string_view name)
+{
+    return const_cast<Value*>(static_cast<const ValueTable&>(*this).Find(name));
+}
+
+size_t ValueTable::SlotOf(uint32_t hash, size_t index) const
+{
+    const size_t mask = slots_.size() - 1;
+    const uint64_t want = uint64_t(hash) << 32 | (index + 1);
+    for (size_t i = hash & mask;; i = (i + 1) & mask) {
+        if (slots_[i] == want) return i;
+        if (slots_[i] == 0) return kNoSlot;
+    }
+}
+
+void ValueTable::Place(uint32_t hash, size_t index)
+{
+    const size_t mask = slots_.size() - 1;
+    size_t i = hash & mask;
+    while (slots_[i] != 0) i = (i + 1) & mask;
+    slots_[i] = uint64_t(hash) << 32 | (index + 1);
+}
+
+void ValueTable::Grow()
+{
+    // At most half the slots in use keeps the runs short.
+    slots_.assign(std::max<size_t>(8, slots_.size() * 2), 0);
+    for (size_t k = 0; k < values_.size(); ++k) Place(values_[k].hash, k);
+}
+
+Value& ValueTable::Add(std::string_view name)
+{
+    if (values_.size() >= UINT32_MAX - 1) throw std::length_error("too many values in one key");
+    if (2 * (values_.size() + 1) > slots_.size()) Grow();
+    Value& v = values_.emplace_back();
+    v.name.assign(name.data(), name.size());
+    v.hash = uint32_t(FoldedHash(name));
+    Place(v.hash, values_.size() - 1);
+    return v;
+}
+
+void ValueTable::Erase(Value& value)
+{
+    const size_t index = size_t(&value - values_.data());
+    const size_t mask = slots_.size() - 1;
+    size_t hole = SlotOf(value.hash, index);
+    // Backward shift: each later slot of the run whose home lies at or before the hole moves
+    // into it, so a lookup never meets a gap inside its run and no slot is ever a tombstone.
+    for (size_t j = hole;;) {
+        j = (j + 1) & mask;
+        const uint64_t slot = slots_[j];
+        if (slot == 0) break;
+        const size_t home = SlotHash(slot) & mask;
+        if (((j - home) & mask) >= ((j - hole) & mask)) {
+            slots_[hole] = slot;
+            hole = j;
+        }
+    }
+    slots_[hole] = 0;
+    const size_t last = values_.size() - 1;
+    if (index != last) {
+        slots_[SlotOf(values_[last].hash, last)] = uint64_t(values_[last].hash) << 32 | (index + 1);
+        values_[index] = std::move(values_[last]);
+    }
+    values_.pop_back();
+}
+
+void ValueTable::Clear()
+{
+    values_ = std::vector<Value>();
+    slots_ = std::vector<uint64_t>();
+}
+
 std::vector<const Value*> Node::ValuesInOrder() const
 {
     std::vector<const Value*> list;
     list.reserve(values.size());
-    for (const auto& [fold, v] : values) list.push_back(&v);
+    for (const Value& v : values) list.push_back(&v);
     std::sort(list.begin(), list.end(),
               [](const Value* a, const Value* b) { return a->seq < b->seq; });
     return list;
@@ -227,37 +335,37 @@ std::shared_ptr<Node> Tree::Create(const std::shared_ptr<Node>& base,
     return node;
 }
 
-void Tree::Put(Node& node, std::string_view name, uint32_t type, std::string_view data)
+bool Tree::Put(Node& node, std::string_view name, uint32_t type, std::string_view data)
 {
-    auto it = node.values.find(name);
-    if (it == node.values.end()) {
-        Value v;
-        v.name = std::string(name);
-        v.seq = node.nextSeq++;
-        it = node.values.emplace(Fold(name), std::move(v)).first;
+    Value* v = node.values.Find(name);
+    if (!v) {
+        if (name.find('\0') != std::string_view::npos) return false;
+        v = &node.values.Add(name);
+        v->seq = node.nextSeq++;
     }
-    Value& v = it->second;
-    v.type = type;
-    v.data.assign(data.data(), data.size());
-    if (!v.dirty) {
-        v.dirty = true;
-        node.dirtyValues.push_back(it->first);
+    v->type = type;
+    if (v->data.size() == data.size() && data.size() <= 8) {
+        // A DWORD or a float rewritten: a byte loop the compiler unrolls, not a call to memmove.
+        for (size_t k = 0; k < data.size(); ++k) v->data[k] = data[k];
+    } else {
+        v->data.assign(data.data(), data.size());
+    }
+    if (!v->dirty) {
+        v->dirty = true;
+        ++node.dirtyCount;
         MarkNode(node);
     }
+    return true;
 }
 
 bool Tree::Erase(Node& node, std::string_view name)
 {
-    std::string fold = Fold(name);
-    auto it = node.values.find(fold);
-    if (it == node.values.end()) return false;
-    // A value already dirty has its name in the list; the flush finds it gone and deletes it.
-    bool listed = it->second.dirty;
-    node.values.erase(it);
-    if (!listed) {
-        node.dirtyValues.push_back(std::move(fold));
-        MarkNode(node);
-    }
+    Value* v = node.values.Find(name);
+    if (!v) return false;
+    if (v->dirty) --node.dirtyCount;
+    node.erasedValues.push_back(Fold(v->name));
+    node.values.Erase(*v);
+    MarkNode(node);
     return true;
 }
 
@@ -277,8 +385,9 @@ void Tree::MarkDeleted(Node& node)
     node.deleted = true;
     for (auto& [fold, child] : node.children) MarkDeleted(*child);
     node.children.clear();
-    node.values.clear();
-    node.dirtyValues.clear();
+    node.values.Clear();
+    node.dirtyCount = 0;
+    node.erasedValues.clear();
     node.parent = nullptr;
 }
 
@@ -295,9 +404,8 @@ void Tree::MarkNode(Node& node)
     dirtyNodes_.push_back(node.shared_from_this());
 }
 
-Batch Tree::TakeBatch()
+void Tree::TakeBatch(Batch& b)
 {
-    Batch b;
     b.deletedKeys.swap(deletedKeys_);
     for (auto& n : dirtyNodes_) {
         n->listed = false;
@@ -306,36 +414,52 @@ Batch Tree::TakeBatch()
             b.keys.push_back({n->root, n->fold, n->path});
             n->keyDirty = false;
         }
-        for (std::string& fold : n->dirtyValues) {
-            auto it = n->values.find(fold);
-            if (it == n->values.end()) {
-                ValueRow row;
-                row.root = n->root;
-                row.key = n->fold;
-                row.fold = std::move(fold);
-                row.erase = true;
-                b.values.push_back(std::move(row));
-            } else if (it->second.dirty) {
-                Value& v = it->second;
-                v.dirty = false;
-                b.values.push_back(
-                    {n->root, n->fold, std::move(fold), v.name, v.seq, v.type, v.data, false});
-            }
+        if (n->erasedValues.empty() && n->dirtyCount == 0) continue;
+        Batch::Change c;
+        c.root = n->root;
+        c.key = b.Append(n->fold);
+        c.keySize = n->fold.size();
+        // Deletions first: a value deleted and made again since the last flush ends up written.
+        c.erase = true;
+        for (const std::string& fold : n->erasedValues) {
+            c.fold = b.Append(fold);
+            c.nameSize = fold.size();
+            b.values.push_back(c);
         }
-        n->dirtyValues.clear();
+        n->erasedValues.clear();
+        c.erase = false;
+        for (Value& v : n->values) {
+            if (n->dirtyCount == 0) break;
+            if (!v.dirty) continue;
+            v.dirty = false;
+            --n->dirtyCount;
+            c.type = v.type;
+            c.seq = v.seq;
+            c.nameSize = v.name.size();
+            c.name = b.Append(v.name);
+            c.fold = b.Append(v.name);
+            for (size_t k = 0; k < c.nameSize; ++k) {
+                char& ch = b.bytes[c.fold + k];
+                if (ch >= 'a' && ch <= 'z') ch = char(ch - 'a' + 'A');
+            }
+            c.dataSize = v.data.size();
+            c.data = b.Append(v.data);
+            b.values.push_back(c);
+        }
     }
     dirtyNodes_.clear();
-    return b;
 }
 
-Node* Tree::FindFolded(int root, const std::string& fold) const
+Node* Tree::FindFolded(int root, std::string_view fold) const
 {
     Node* node = roots_[root].get();
     size_t start = 0;
+    std::string part;
     while (node && start < fold.size()) {
         size_t end = fold.find('\\', start);
-        if (end == std::string::npos) end = fold.size();
-        auto it = node->children.find(fold.substr(start, end - start));
+        if (end == std::string_view::npos) end = fold.size();
+        part.assign(fold.substr(start, end - start));
+        auto it = node->children.find(part);
         node = it == node->children.end() ? nullptr : it->second.get();
         start = end + 1;
     }
@@ -355,27 +479,24 @@ void Tree::Restore(const Batch& b)
         n->keyDirty = true;
         MarkNode(*n);
     }
-    for (const ValueRow& row : b.values) {
-        Node* n = FindFolded(row.root, row.key);
+    for (const Batch::Change& row : b.values) {
+        Node* n = FindFolded(row.root, b.Key(row));
         if (!n) continue;
-        auto it = n->values.find(row.fold);
-        if (it != n->values.end()) {
-            if (it->second.dirty) continue;
-            it->second.dirty = true;
-            n->dirtyValues.push_back(row.fold);
-        } else if (std::find(n->dirtyValues.begin(), n->dirtyValues.end(), row.fold) ==
-                   n->dirtyValues.end()) {
-            n->dirtyValues.push_back(row.fold);  // gone: the flush deletes it
+        const std::string_view fold = b.Fold(row);
+        if (Value* v = n->values.Find(fold)) {
+            if (v->dirty) continue;
+            v->dirty = true;
+            ++n->dirtyCount;
+        } else if (std::find(n->erasedValues.begin(), n->erasedValues.end(), fold) ==
+                   n->erasedValues.end()) {
+            n->erasedValues.emplace_back(fold);  // gone: the flush deletes it
         }
         MarkNode(*n);
     }
 }
 
-WriteLock::~WriteLock()
+void WriteLock::Wake()
 {
-    bool wake = std::exchange(tree_.signal_, false);
-    lock_.unlock();
-    if (!wake) return;
     if (tree_.state_.load(std::memory_order_acquire) == Tree::State::Synchronous) {
         tree_.Flush();
     } else {
@@ -384,19 +505,6 @@ WriteLock::~WriteLock()
 }
 
 // ---- loading ----
-
-Tree& Tree::Instance()
-{
-    static Tree* tree = new Tree;  // never deleted: usable from static destructors and atexit
-    return *tree;
-}
-
-Tree& Tree::Get()
-{
-    Tree& tree = Instance();
-    if (tree.state_.load(std::memory_order_acquire) == State::Unloaded) tree.Load();
-    return tree;
-}
 
 void Tree::NewRoots()
 {
@@ -416,8 +524,8 @@ void Tree::BuildFrom(const std::vector<KeyRow>& keys, const std::vector<ValueRow
     for (const ValueRow& v : values) {
         if (v.root < 0 || v.root >= kRootCount || !SplitKeyPath(v.key, names)) continue;
         std::shared_ptr<Node> node = Create(roots_[v.root], names);
-        Value& value = node->values[v.fold];
-        value.name = v.name;
+        Value* found = node->values.Find(v.name);
+        Value& value = found ? *found : node->values.Add(v.name);
         value.type = v.type;
         value.data = v.data;
         value.seq = v.seq;
@@ -522,10 +630,11 @@ bool Tree::Flush()
 {
     if (state_.load(std::memory_order_acquire) == State::Unloaded) return true;
     std::lock_guard g(dbMutex_);
-    Batch b;
+    Batch& b = batch_;
+    b.Clear();
     {
         std::unique_lock lk(mutex);
-        b = TakeBatch();
+        TakeBatch(b);
     }
     if (!persist_) {
         // Nothing to save succeeds (an export from a read-only store); a change, once made,
@@ -542,7 +651,8 @@ bool Tree::Flush()
         std::unique_lock lk(mutex);
         Restore(b);
         MarkAll();
-        b = TakeBatch();
+        b.Clear();
+        TakeBatch(b);
     }
     if (ok && !db_.Write(b, error)) {
         ok = false;
@@ -568,10 +678,10 @@ void Tree::MarkAll()
         Node* n = stack.back();
         stack.pop_back();
         if (n->parent) n->keyDirty = true;
-        for (auto& [fold, v] : n->values) {
+        for (Value& v : n->values) {
             if (v.dirty) continue;
             v.dirty = true;
-            n->dirtyValues.push_back(fold);
+            ++n->dirtyCount;
         }
         MarkNode(*n);
         for (auto& [fold, c] : n->children) stack.push_back(c.get());

@@ -12,11 +12,10 @@
 #include <map>
 #include <memory>
 #include <mutex>
-#include <shared_mutex>
 #include <string>
 #include <string_view>
 #include <thread>
-#include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace registry::detail {
@@ -29,16 +28,8 @@ std::string Fold(std::string_view name);
 // Hash and equality of names under that folding, so a value is found by the name as the caller
 // spells it without building its folded copy first (the machine data writes hundreds of values
 // many times a second, and most names are too long for the short-string buffer).
-struct FoldedHash {
-    using is_transparent = void;
-    // Not noexcept on purpose: the standard containers then keep each key's hash beside it
-    // instead of hashing every key they pass again while they walk a bucket.
-    size_t operator()(std::string_view name) const;
-};
-struct FoldedEqual {
-    using is_transparent = void;
-    bool operator()(std::string_view a, std::string_view b) const noexcept;
-};
+uint64_t FoldedHash(std::string_view name);
+bool FoldedEqual(std::string_view a, std::string_view b);
 
 // Full name of a root ("HKEY_CURRENT_USER") and back; -1 for a root the store does not hold.
 const char* RootName(int root);
@@ -62,9 +53,39 @@ std::string Utf16LeToAnsi(std::string_view bytes, bool stopAtNul);
 struct Value {
     std::string name;  // as first written
     uint32_t type = 0;
+    uint32_t hash = 0;  // low half of FoldedHash(name)
     std::string data;
     int64_t seq = 0;  // creation order within the key
     bool dirty = false;
+};
+
+// The values of one key, found by any spelling of their name. Open addressing over power-of-two
+// slots that keep each name's hash beside its place, so a lookup is a mask, a compare of hashes
+// and one compare of names; the values themselves lie side by side and iterate in no order
+// (creation order is their seq). Adding or erasing moves values: a Value& lasts until the next.
+class ValueTable {
+public:
+    Value* Find(std::string_view name);
+    const Value* Find(std::string_view name) const;
+    // A name not in the table.
+    Value& Add(std::string_view name);
+    void Erase(Value& value);  // one of this table's
+    void Clear();
+    size_t size() const { return values_.size(); }
+    bool empty() const { return values_.empty(); }
+    std::vector<Value>::iterator begin() { return values_.begin(); }
+    std::vector<Value>::iterator end() { return values_.end(); }
+    std::vector<Value>::const_iterator begin() const { return values_.begin(); }
+    std::vector<Value>::const_iterator end() const { return values_.end(); }
+
+private:
+    // A slot: 0 when empty, else the hash in the high half and the value's index + 1 in the low.
+    size_t SlotOf(uint32_t hash, size_t index) const;
+    void Place(uint32_t hash, size_t index);
+    void Grow();
+
+    std::vector<Value> values_;
+    std::vector<uint64_t> slots_;
 };
 
 struct Node : std::enable_shared_from_this<Node> {
@@ -74,13 +95,13 @@ struct Node : std::enable_shared_from_this<Node> {
     std::string fold;  // Fold(path)
     Node* parent = nullptr;
     std::map<std::string, std::shared_ptr<Node>> children;  // by folded name
-    // By folded name; found by any spelling of it.
-    std::unordered_map<std::string, Value, FoldedHash, FoldedEqual> values;
+    ValueTable values;
     int64_t nextSeq = 1;
-    bool deleted = false;                  // removed from the tree (a handle may still hold it)
-    bool keyDirty = false;                 // created since the last flush
-    bool listed = false;                   // in the tree's list of dirty nodes
-    std::vector<std::string> dirtyValues;  // folded names written or deleted since the last flush
+    bool deleted = false;   // removed from the tree (a handle may still hold it)
+    bool keyDirty = false;  // created since the last flush
+    bool listed = false;    // in the tree's list of dirty nodes
+    size_t dirtyCount = 0;  // values written since the last flush (their `dirty` is set)
+    std::vector<std::string> erasedValues;  // folded names deleted since the last flush
 
     std::vector<const Value*> ValuesInOrder() const;
 };
@@ -89,21 +110,34 @@ class Tree {
 public:
     // The one tree of the process, loaded from its file on first use. It is never destroyed, so
     // a static destructor that touches the registry still finds it.
-    static Tree& Get();
-    // The tree without loading it.
-    static Tree& Instance();
+    static Tree& Get()
+    {
+        Tree& tree = Instance();
+        if (tree.state_.load(std::memory_order_acquire) == State::Unloaded) tree.Load();
+        return tree;
+    }
+    // The tree without loading it. Never deleted: usable from static destructors and atexit.
+    static Tree& Instance()
+    {
+        static Tree* tree = new Tree;
+        return *tree;
+    }
 
-    std::shared_mutex mutex;  // over every node and value
+    // Over every node and value. Readers take it alone too: each holds it for a lookup and a
+    // copy, and a plain mutex costs a write (hundreds of them ten times a second) far less.
+    std::mutex mutex;
 
-    // Under a shared or exclusive lock.
+    // Under the lock.
     std::shared_ptr<Node> Root(int root) const { return roots_[root]; }
     static std::shared_ptr<Node> Find(const std::shared_ptr<Node>& base,
                                       const std::vector<std::string_view>& names);
 
-    // Under the exclusive lock (WriteLock).
+    // Under the lock, taken as a WriteLock (which wakes the flusher).
     std::shared_ptr<Node> Create(const std::shared_ptr<Node>& base,
                                  const std::vector<std::string_view>& names);
-    void Put(Node& node, std::string_view name, uint32_t type, std::string_view data);
+    // False for a new value whose name holds a NUL (no such name is ever stored, so none is
+    // ever found).
+    bool Put(Node& node, std::string_view name, uint32_t type, std::string_view data);
     bool Erase(Node& node, std::string_view name);
     void Remove(Node& node);  // the node and everything below it; not a root
 
@@ -126,11 +160,12 @@ private:
     void MarkNode(Node& node);
     void NoteChange();
     void MarkDeleted(Node& node);
-    Batch TakeBatch();
+    // Moves the changes into `b` (cleared, its buffers kept from the last flush).
+    void TakeBatch(Batch& b);
     // A batch that did not reach the file: its rows are listed again as the tree holds them now.
     void Restore(const Batch& b);
     void MarkAll();  // every key and value, for a file started afresh
-    Node* FindFolded(int root, const std::string& fold) const;
+    Node* FindFolded(int root, std::string_view fold) const;
     void Report(const std::string& error);
     void Signal();
     void Run();
@@ -150,6 +185,7 @@ private:
 
     std::mutex dbMutex_;  // one flush at a time, batches in order
     Database db_;
+    Batch batch_;  // under dbMutex_: reused, so a flush does not allocate once warmed up
     std::string file_;
     bool persist_ = true;     // false: the file cannot be written (or read); memory only
     bool failing_ = false;    // a failure was reported and nothing has succeeded since
@@ -168,18 +204,25 @@ private:
     std::chrono::steady_clock::time_point pendingSince_, retryAt_;
 };
 
-// Exclusive lock over the tree; on release wakes the flusher (or, after Shutdown, writes at once).
+// The lock over the tree for a change; on release wakes the flusher (or, after Shutdown, writes at
+// once).
 class WriteLock {
 public:
     WriteLock() : tree_(Tree::Get()), lock_(tree_.mutex) {}
-    ~WriteLock();
+    ~WriteLock()
+    {
+        const bool wake = std::exchange(tree_.signal_, false);
+        lock_.unlock();
+        if (wake) Wake();
+    }
     WriteLock(const WriteLock&) = delete;
     WriteLock& operator=(const WriteLock&) = delete;
     Tree& tree() { return tree_; }
 
 private:
+    void Wake();
     Tree& tree_;
-    std::unique_lock<std::shared_mutex> lock_;
+    std::unique_lock<std::mutex> lock_;
 };
 
 }  // namespace registry::detail

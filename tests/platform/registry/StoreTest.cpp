@@ -64,6 +64,12 @@ std::string Query(const std::string& file, const std::string& sql)
     return out;
 }
 
+std::string Upper(std::string s)
+{
+    for (char& c : s) c = char(std::toupper(static_cast<unsigned char>(c)));
+    return s;
+}
+
 int64_t NowNanos()
 {
     return std::chrono::duration_cast<std::chrono::nanoseconds>(
@@ -285,6 +291,70 @@ TEST(RegistryStore, AFailedFlushIsRetriedAndNeverDeletesWhatAnotherProcessWrote)
     std::sort(names.begin(), names.end());
     EXPECT_EQ(names, (Names{"A0", "A1", "A2", "A3", "B", "B2"}));
     EXPECT_FALSE(again.HasSubKeys());
+}
+
+// A key's values grow, are deleted and made again, in memory and through a failed flush: every
+// value stays readable by any spelling, the names keep their creation order, and the file ends up
+// holding exactly what the tree holds.
+TEST(RegistryStore, AKeyOfManyValuesKeepsEveryValueAndItsOrderThroughDeletionsAndAFailedFlush)
+{
+    std::string file = TestDir("many") + "/registry.db";
+    kvtest::ScopedStoreFile scoped(file);
+    HeldFlusher held;
+    std::vector<std::pair<std::string, int>> model;  // in creation order
+    TRegistry r;
+    ASSERT_TRUE(r.OpenKey("\\Software\\Many", true));
+    auto write = [&](const std::string& name, int v) {
+        r.WriteInteger(name, v);
+        auto same = [&](const auto& e) { return Upper(e.first) == Upper(name); };
+        auto it = std::find_if(model.begin(), model.end(), same);
+        if (it == model.end()) {
+            model.emplace_back(name, v);
+        } else {
+            it->second = v;
+        }
+    };
+    auto erase = [&](const std::string& name) {
+        ASSERT_TRUE(r.DeleteValue(name)) << name;
+        std::erase_if(model, [&](const auto& e) { return Upper(e.first) == Upper(name); });
+    };
+    auto check = [&](TRegistry& reg) {
+        Names names, want;
+        reg.GetValueNames(names);
+        for (const auto& [name, v] : model) {
+            want.push_back(name);
+            EXPECT_EQ(reg.ReadInteger(Upper(name)), v) << name;
+        }
+        EXPECT_EQ(names, want);
+    };
+
+    for (int i = 0; i < 1000; ++i) write("Value" + std::to_string(i), i);
+    ASSERT_TRUE(registry::Store::Flush());
+    for (int i = 0; i < 1000; i += 3) erase("VALUE" + std::to_string(i));
+    for (int i = 0; i < 1000; i += 9) write("vALUE" + std::to_string(i), -i);  // made anew
+    for (int i = 1; i < 1000; i += 7) write("value" + std::to_string(i), 2 * i);
+    check(r);
+
+    {
+        WriteLockHolder holder(file);
+        ASSERT_TRUE(holder.Holding());
+        EXPECT_FALSE(registry::Store::Flush());
+        for (int i = 0; i < 1000; i += 27) erase("Value" + std::to_string(i));
+        for (int i = 2; i < 1000; i += 5) {
+            if (r.ValueExists("Value" + std::to_string(i))) erase("Value" + std::to_string(i));
+        }
+        for (int i = 1000; i < 1500; ++i) write("Value" + std::to_string(i), i);
+        for (int i = 2; i < 1000; i += 10) write("Value" + std::to_string(i), 3 * i);
+        check(r);
+    }
+    ASSERT_TRUE(registry::Store::Flush());
+    EXPECT_EQ(Query(file, "SELECT count(*) FROM vals WHERE key = CAST('SOFTWARE\\MANY' AS BLOB)"),
+              std::to_string(model.size()));
+
+    registry::Store::ResetForTests();
+    TRegistry again;
+    ASSERT_TRUE(again.OpenKey("\\Software\\Many", false));
+    check(again);
 }
 
 TEST(RegistryStore, AStoreOpensAndReadsWhileAnotherProcessHoldsItsWriteLock)
