@@ -254,23 +254,13 @@ int main(int argc, char** argv)
         g_raw = &raw;
         FillFloor();
 
-        auto repeat = [](benchmark::internal::Benchmark* b) {
-            b->Repetitions(3)->ReportAggregatesOnly(true)->UseRealTime();
-        };
+        const auto repeat = kvbench::Repeated(3);
         kvbench::Pair("TableAppendPost", "raw SQLite", AppendRowOurs, AppendRowFloor, repeat);
         kvbench::Pair("TableEditPost", "raw SQLite", PostEditOurs, PostEditFloor, repeat);
         kvbench::Pair("TableLocate", "raw SQLite", LocateOurs, LocateFloor, repeat);
         kvbench::Pair("Query10000Rows", "raw SQLite", Query10000Ours, Query10000Floor,
-                      [](benchmark::internal::Benchmark* b) {
-                          b->Unit(benchmark::kMillisecond)
-                              ->Repetitions(3)
-                              ->ReportAggregatesOnly(true)
-                              ->UseRealTime();
-                      });
-        benchmark::Initialize(&argc, argv);
-        if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-        benchmark::RunSpecifiedBenchmarks();
-        benchmark::Shutdown();
+                      kvbench::Repeated(3, benchmark::kMillisecond));
+        if (!kvbench::RunSelected(argc, argv)) rc = 1;
         g_raw = nullptr;
     } catch (const std::exception& e) {
         std::fprintf(stderr, "bench_db: %s\n", e.what());

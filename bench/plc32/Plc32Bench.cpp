@@ -110,9 +110,7 @@ void HandOverPassFloor(benchmark::State& state)
 
 void Register()
 {
-    auto repeat = [](benchmark::internal::Benchmark* b) {
-        b->Repetitions(9)->ReportAggregatesOnly(true);
-    };
+    const auto repeat = kvbench::Repeated(9);
     kvbench::Pair(
         "Plc32WriteVals268", "memcpy under the lock", BM_WriteVals268,
         [](benchmark::State& s) { CopyUnderLock(s, 52, 268, true); }, repeat);
@@ -146,13 +144,11 @@ int main(int argc, char** argv)
     std::atomic<bool> stop{false};
     std::thread scan([&] { plc.Run(stop); });
 
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
+    // The scan thread is stopped and joined whatever the command line was.
+    const bool ran = kvbench::RunSelected(argc, argv);
 
     stop = true;
     scan.join();
     g_image.reset();
-    return 0;
+    return ran ? 0 : 1;
 }

@@ -196,27 +196,17 @@ int main(int argc, char** argv)
     }
     setenv("KAVRON_REGISTRY", (fs::path(g_dir) / "registry.db").c_str(), 1);
 
-    auto repeat = [](benchmark::internal::Benchmark* b) {
-        b->Repetitions(5)->ReportAggregatesOnly(true)->UseRealTime();
-    };
+    const auto repeat = kvbench::Repeated(5);
     kvbench::Pair("RegistryWriteInteger", "QSettings", WriteIntegerOurs, WriteIntegerQSettings,
                   repeat);
     kvbench::Pair("RegistryReadInteger", "QSettings", ReadIntegerOurs, ReadIntegerQSettings,
                   repeat);
     kvbench::Pair("RegistryFlush10000", "raw SQLite upsert", Flush10000Ours, Flush10000Floor,
-                  [](benchmark::internal::Benchmark* b) {
-                      b->Unit(benchmark::kMillisecond)
-                          ->Repetitions(5)
-                          ->ReportAggregatesOnly(true)
-                          ->UseRealTime();
-                  });
+                  kvbench::Repeated(5, benchmark::kMillisecond));
 
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
+    const bool ran = kvbench::RunSelected(argc, argv);
     registry::Store::Shutdown();
     std::error_code ec;
     fs::remove_all(g_dir, ec);
-    return 0;
+    return ran ? 0 : 1;
 }

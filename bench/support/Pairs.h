@@ -25,4 +25,24 @@ inline void Pair(const std::string& work, const std::string& baselineName,
     }
 }
 
+// The usual settings of a pair: `repetitions` runs judged on their median, wall-clock time.
+inline std::function<void(benchmark::internal::Benchmark*)> Repeated(
+    int repetitions, benchmark::TimeUnit unit = benchmark::kNanosecond)
+{
+    return [=](benchmark::internal::Benchmark* b) {
+        b->Unit(unit)->Repetitions(repetitions)->ReportAggregatesOnly(true)->UseRealTime();
+    };
+}
+
+// Runs the benchmarks the command line selects. False for arguments the library does not know;
+// the caller then still tidies up what it started (threads, temporary folders) before it exits.
+inline bool RunSelected(int& argc, char** argv)
+{
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return false;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return true;
+}
+
 }  // namespace kvbench
