@@ -120,8 +120,6 @@ namespace {
 
 uint64_t FoldedHash(std::string_view name) { return HashFolded(name); }
 
-bool FoldedEqual(std::string_view a, std::string_view b) { return EqualFolded(a, b); }
-
 const char* RootName(int root) { return root >= 0 && root < kRootCount ? kRootNames[root] : ""; }
 
 int RootFromName(std::string_view name)

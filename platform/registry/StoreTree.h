@@ -25,11 +25,10 @@ inline constexpr int kRootCount = 2;  // 0 HKEY_CURRENT_USER, 1 HKEY_LOCAL_MACHI
 // The registry compares names by folding ASCII letters to upper case (it also sorts that way).
 std::string Fold(std::string_view name);
 
-// Hash and equality of names under that folding, so a value is found by the name as the caller
-// spells it without building its folded copy first (the machine data writes hundreds of values
-// many times a second, and most names are too long for the short-string buffer).
+// Hash of a name under that folding, so a value is found by the name as the caller spells it
+// without building its folded copy first (the machine data writes hundreds of values many times a
+// second, and most names are too long for the short-string buffer).
 uint64_t FoldedHash(std::string_view name);
-bool FoldedEqual(std::string_view a, std::string_view b);
 
 // Full name of a root ("HKEY_CURRENT_USER") and back; -1 for a root the store does not hold.
 const char* RootName(int root);

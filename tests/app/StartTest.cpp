@@ -146,8 +146,6 @@ protected:
         setenv("KAVRON_TEST_PROCESS_TAG", kvtest::UniqueName().c_str(), 1);
         const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
         home_ = fs::path(kvtest::Home()) / info->name();
-        std::error_code ec;
-        fs::remove_all(home_, ec);  // a repeated run starts afresh too
         fs::create_directories(home_);
     }
 

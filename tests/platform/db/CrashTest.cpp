@@ -93,7 +93,6 @@ TEST(Crash, KilledWriterLosesNoCommittedPost)
 {
     namespace fs = std::filesystem;
     std::string folder = (fs::current_path() / "crash").string();
-    fs::remove_all(folder);               // a run before this one in the process left its tables
     Session().AddAlias("Crash", folder);  // before the fork; nothing is open yet
 
     int fds[2];

@@ -1,11 +1,5 @@
 #include "tests/platform/db/DbFixture.h"
 
-#include "platform/db/Session.h"
-#include "platform/db/Store.h"
-
-#include <gtest/gtest.h>
-
-#include <filesystem>
 #include <tuple>
 
 using namespace db;
@@ -13,33 +7,6 @@ using namespace db;
 namespace dbtest {
 
 namespace {
-
-// Every test starts on an empty alias "Orvo": the tables, import records and Paradox copies an
-// earlier test of the same process left are gone, so the tests pass one by one, all in one
-// process, shuffled or repeated alike.
-class EmptyAliasBeforeEachTest : public ::testing::EmptyTestEventListener {
-    void OnTestStart(const ::testing::TestInfo&) override
-    {
-        namespace fs = std::filesystem;
-        const fs::path folder = Session().AliasFolder("Orvo");
-        std::error_code ec;
-        Session().CloseDefaultDatabases();
-        if (!fs::is_directory(folder, ec)) return;
-        auto store = detail::Store::Open(folder.string());
-        for (const AnsiString& table : store->TableNames()) store->DropTable(table);
-        store->Exec("DELETE FROM \"__paradox_imports\"");
-        const std::string kept = fs::path(store->FilePath()).filename().string();
-        for (const auto& entry : fs::directory_iterator(folder, ec)) {
-            if (entry.path().filename().string().rfind(kept, 0) != 0)
-                fs::remove_all(entry.path(), ec);
-        }
-    }
-};
-
-const bool kEmptyAliasInstalled = [] {
-    ::testing::UnitTest::GetInstance()->listeners().Append(new EmptyAliasBeforeEachTest);
-    return true;
-}();
 
 void Create(const std::string& name,
             const std::vector<std::tuple<std::string, TFieldType, int, bool>>& fields,

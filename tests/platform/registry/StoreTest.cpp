@@ -30,12 +30,10 @@ namespace {
 namespace fs = std::filesystem;
 using Names = std::vector<std::string>;
 
-// An empty folder of the test's own, whatever ran before it.
+// A folder of the test's own, inside the fresh home the test main gives every test.
 std::string TestDir(const std::string& name)
 {
     fs::path dir = fs::path(kvtest::Home()) / name;
-    std::error_code ec;
-    fs::remove_all(dir, ec);
     fs::create_directories(dir);
     return dir.string();
 }
