@@ -1,10 +1,121 @@
 #include "links/tester/Tester.h"
 
+#include "core/GButton.h"
+#include "model/BinSorter.h"
+#include "model/HandlerBinSorter.h"
+#include "model/HighYieldBinSorter.h"
+#include "model/LotInfo.h"
+#include "model/OtherRejectBinSorter.h"
+#include "model/VisionRejectBinSorter.h"
 #include "platform/vcl/Design.h"
+#include "ui/main/MainForm.h"
 
 TfrmTester* frmTester = nullptr;
 
+namespace {
+constexpr int kTrimmedLogLines = 50;
+}
+
 TfrmTester::TfrmTester(vcl::TComponent* owner) : vcl::TForm(owner)
 {
-    vcl::Build(*this, vcl::FormRow("frmTester").Caption("Test Equipment"));
+    using namespace vcl;
+    Build(*this,
+          FormRow("frmTester")
+              .Caption("Test Equipment")
+              .FormStyle(fsMDIChild)
+              .WindowState(wsMaximized)
+              .Bounds(0, 0, 800, 430),
+          {VCL_ROW(txtRETester).Align(alClient).Font("Courier New", -13).Init([](TRichEdit& e) {
+               e.setPlainText(true);
+               e.setReadOnly(true);
+           }),
+           VCL_ROW(pnlTop).Caption("").Align(alTop).Bounds(0, 0, 800, 45),
+           VCL_ROW(btnClose)
+               .In("pnlTop")
+               .Caption("Close")
+               .Bounds(8, 8, 90, 30)
+               .OnClick(&TfrmTester::btnCloseClick),
+           VCL_ROW(btnClear)
+               .In("pnlTop")
+               .Caption("Clear Data")
+               .Bounds(104, 8, 90, 30)
+               .OnClick(&TfrmTester::btnClearClick),
+           VCL_ROW(cbTesterRS232ResultDiagnostic)
+               .In("pnlTop")
+               .Caption("RS232 Comm. Diagnostic")
+               .Hint("To activate diagnostic mode to display RS232 test result if this option is "
+                     "selected")
+               .ShowHint(true)
+               .Bounds(208, 4, 170, 17),
+           VCL_ROW(cbTesterTCPIPResultDiagnostic)
+               .In("pnlTop")
+               .Caption("TCPIP Comm. Diagnostic")
+               .Hint("To activate diagnostic mode to display TCPIP test result if this option is "
+                     "selected")
+               .ShowHint(true)
+               .Bounds(208, 24, 170, 17),
+           VCL_ROW(cbQMDatalogDiagnostic)
+               .Caption("Datalog Diagnostic")
+               .Hint("To activate diagnostic mode to display TCPIP QM Datalog if this option is "
+                     "selected")
+               .ShowHint(true)
+               .Bounds(392, 4, 150, 17)
+               .In("pnlTop")});
+
+    DiagnosticsMode = false;
+    const int machineType = frmMainForm ? frmMainForm->MachineType : 0;
+    SorterBinCount = (machineType == 4 || machineType == 5) ? 256 : 128;
+    CreateModel(machineType);
+}
+
+TfrmTester::~TfrmTester() { FreeModel(); }
+
+// The model in the order each part needs the ones before it. A failure inside one of the model
+// constructors reports itself and is not caught here.
+void TfrmTester::CreateModel(int machineType)
+{
+    BinSorter = new CBinSorter(unsigned(SorterBinCount));
+    BinSorter->NameBinsForMachineType(machineType);
+    OtherRejectBinSorter = new COtherRejectBinSorter(400);
+    OtherRejectBinSorter->NameBins();
+    LotInfo = new CLotInfo();
+    HighYieldBinSorter = new CHighYieldBinSorter(40);
+    HighYieldBinSorter->NameBins();
+    VisionRejectBinSorter = new CVisionRejectBinSorter(40);
+    VisionRejectBinSorter->NameBins();
+    HandlerBinSorter = new CHandlerBinSorter(82);
+    HandlerBinSorter->NameBins();
+}
+
+void TfrmTester::FreeModel()
+{
+    delete BinSorter;
+    BinSorter = nullptr;
+    delete OtherRejectBinSorter;
+    OtherRejectBinSorter = nullptr;
+    delete LotInfo;
+    LotInfo = nullptr;
+    delete HighYieldBinSorter;
+    HighYieldBinSorter = nullptr;
+    delete VisionRejectBinSorter;
+    VisionRejectBinSorter = nullptr;
+    delete HandlerBinSorter;
+    HandlerBinSorter = nullptr;
+}
+
+void TfrmTester::FormClose(vcl::TObject*, vcl::TCloseAction& Action) { Action = vcl::caMinimize; }
+
+void TfrmTester::FormDestroy(vcl::TObject*) { FreeModel(); }
+
+void TfrmTester::btnCloseClick(vcl::TObject*) { Close(); }
+
+void TfrmTester::btnClearClick(vcl::TObject*) { txtRETester->Clear(); }
+
+void TfrmTester::InsertLogLine(const AnsiString& line) { txtRETester->Lines()->Insert(0, line); }
+
+void TfrmTester::InsertTrimmedLogLine(const AnsiString& line)
+{
+    auto* lines = txtRETester->Lines();
+    while (lines->Count() > kTrimmedLogLines) lines->Delete(lines->Count() - 1);
+    lines->Insert(0, line);
 }

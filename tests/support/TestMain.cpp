@@ -5,6 +5,7 @@
 #include "platform/registry/Store.h"
 #include "platform/rtl/Clock.h"
 #include "platform/vcl/Forms.h"
+#include "platform/vcl/ScriptedDialogs.h"
 
 #include <gtest/gtest.h>
 
@@ -168,6 +169,34 @@ std::string SourceDir()
     return s ? s : KAVRON_SOURCE_DIR_DEFAULT;
 }
 
+// The dialogs every test has unless it installs its own: a box, input box, modal form or file
+// dialog nobody scripted fails the test, naming it, and is answered as ScriptedDialogs would
+// answer it; a real box would wait for a click that never comes and hang the binary.
+class UnscriptedDialogs : public vcl::ScriptedDialogs {
+public:
+    int ShowBox(vcl::DialogBox& box) override
+    {
+        ADD_FAILURE() << "a box nobody scripted: caption \"" << box.caption << "\", text \""
+                      << box.text << "\"";
+        return ScriptedDialogs::ShowBox(box);
+    }
+    bool InputQuery(vcl::DialogBox& box, AnsiString& value) override
+    {
+        ADD_FAILURE() << "an input box nobody scripted: \"" << box.caption << "\"";
+        return ScriptedDialogs::InputQuery(box, value);
+    }
+    vcl::TModalResult ShowModal(vcl::TForm& form) override
+    {
+        ADD_FAILURE() << "a modal form nobody scripted: " << form.Name();
+        return ScriptedDialogs::ShowModal(form);
+    }
+    bool ExecuteDialog(vcl::DialogBox& box) override
+    {
+        ADD_FAILURE() << "a file or printer dialog nobody scripted: \"" << box.caption << "\"";
+        return ScriptedDialogs::ExecuteDialog(box);
+    }
+};
+
 }  // namespace kvtest
 
 int main(int argc, char** argv)
@@ -188,6 +217,7 @@ int main(int argc, char** argv)
     int rc;
     {
         QApplication app(argc, argv);
+        kvtest::UnscriptedDialogs dialogs;
         rc = RUN_ALL_TESTS();
     }
     if (!kvtest::KeepHomes()) {

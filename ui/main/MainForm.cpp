@@ -3,9 +3,12 @@
 #include "core/GlobalVariable.h"
 #include "core/ShowException.h"
 #include "core/StringTable.h"
+#include "platform/registry/Registry.h"
 #include "platform/rtl/Strings.h"
 #include "plc/ColletOrClamperActivation.h"
+#include "model/HandlerBin.h"
 #include "plc/PCPLC.h"
+#include "plc/PLCManager.h"
 #include "plc/PLCHYBDB.h"
 #include "plc/PLCLinkSettings.h"
 #include "plc/PLCReadDB53.h"
@@ -196,6 +199,11 @@ void TfrmMainForm::CreateOwnedObjects()
     PlcInitPending = true;
     PlcInitCountdown = 0;
 
+    MachineType = 0;
+    CustomerID = 0;
+    LotTravelerScannerTimeOut = 2000;
+    ReadMachineRegistry();
+
     GlobalVar = std::make_unique<TGlobalVariable>(StringTable.get());
     PCPLC = std::make_unique<TPCPLC>();
     PLCLinkHost = std::make_unique<CPLCLinkSettings>(*GlobalVar);
@@ -219,6 +227,68 @@ void TfrmMainForm::CreateOwnedObjects()
     PCPLC->FeedingStop = false;
 
     BuildOwnedObjects();
+}
+
+namespace {
+constexpr const char* kMachineKey = "\\Software\\Velmarke\\Kavron\\";
+}
+
+bool TfrmMainForm::ReadMachineRegistry()
+{
+    try {
+        TRegistry reg(KEY_ALL_ACCESS);
+        reg.setRootKey(HKEY_LOCAL_MACHINE);
+        if (!reg.OpenKey(kMachineKey, true)) return false;
+        for (auto [name, member] :
+             {std::pair{"MachineType", &MachineType}, std::pair{"CustomerID", &CustomerID},
+              std::pair{"LotTravelerScannerTimeOut", &LotTravelerScannerTimeOut}}) {
+            if (reg.ValueExists(name))
+                *member = reg.ReadInteger(name);
+            else
+                reg.WriteInteger(name, *member);
+        }
+        return true;
+    } catch (const ERegistryException&) {
+        return false;
+    }
+}
+
+bool TfrmMainForm::WriteMachineRegistry()
+{
+    try {
+        TRegistry reg(KEY_ALL_ACCESS);
+        reg.setRootKey(HKEY_LOCAL_MACHINE);
+        if (!reg.OpenKey(kMachineKey, true)) return false;
+        reg.WriteInteger("MachineType", MachineType);
+        reg.WriteInteger("CustomerID", CustomerID);
+        reg.WriteInteger("LotTravelerScannerTimeOut", LotTravelerScannerTimeOut);
+        return true;
+    } catch (const ERegistryException&) {
+        return false;
+    }
+}
+
+// The handler bins read DB94 and write DB11 through the block manager, which knows only the
+// blocks in its registry list. On a machine whose list was never made (a fresh settings store)
+// the two are put in it, so the first start does not raise two boxes per handler bin; a list
+// an engineer has edited is left as it is.
+void TfrmMainForm::RegisterFixedDataBlocks()
+{
+    CPLCManager* manager = CPLCManager::GetInstance();
+    try {
+        TRegistry reg(KEY_READ);
+        reg.setRootKey(HKEY_LOCAL_MACHINE);
+        if (reg.KeyExists(manager->RegistryKey)) {
+            TRegistry list(KEY_READ);
+            list.setRootKey(HKEY_LOCAL_MACHINE);
+            std::vector<AnsiString> names;
+            if (list.OpenKeyReadOnly(manager->RegistryKey)) list.GetValueNames(names);
+            if (!names.empty()) return;
+        }
+    } catch (const ERegistryException&) {
+        return;
+    }
+    for (int db : {CHandlerBin::ResultBlock, CHandlerBin::CountBlock}) manager->AddDataBlock(db);
 }
 
 void TfrmMainForm::ShowLastLot()
@@ -250,6 +320,7 @@ void TfrmMainForm::BuildOwnedObjects()
     // Each block reads its data block and its registry group in its own constructor and reports
     // its own failures. The lifespan counters, the unit-ID counters and the module timers of
     // other subsystems take their places in this order when they come.
+    RegisterFixedDataBlocks();
     PLCTimersDB = std::make_unique<CPLCTimersDB>();
     PLCUserTimers = std::make_unique<CPLCUserTimers>();
     PLCTape = std::make_unique<CPLCTape>();

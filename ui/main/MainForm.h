@@ -39,6 +39,19 @@ public:
     AnsiString FullVersionText = "5.4.1.01N10.25.0.2 ZN";
     AnsiString StartDirectory;  // the working directory at construction
 
+    // Machine-wide values under HKEY_LOCAL_MACHINE "\Software\Velmarke\Kavron\", read at
+    // construction. MachineType 0 to 5 picks the bin layout of every window; CustomerID 1 turns on
+    // the customer lot flow; the scanner time-out is the milliseconds a lot-traveller scan may
+    // take.
+    int MachineType = 0;
+    int CustomerID = 0;
+    int LotTravelerScannerTimeOut = 2000;
+    // Each value that exists is read, a missing one is written from the member; false on a
+    // registry failure (the members read so far keep what was read).
+    bool ReadMachineRegistry();
+    bool WriteMachineRegistry();
+    bool IsTwinMachine() const { return MachineType == 1; }
+
     // Designed disabled, 1000 ms; the start enables it just before the message loop.
     vcl::TTimer* sysMasterTimer;
     // Set by the start just before it enables sysMasterTimer; never cleared.
@@ -95,6 +108,7 @@ public:
 
 private:
     void CreateOwnedObjects();
+    void RegisterFixedDataBlocks();
     void ShowLastLot();
     void BuildOwnedObjects();
     void FreeOwnedObjects();

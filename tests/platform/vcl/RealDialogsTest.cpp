@@ -23,6 +23,15 @@ namespace {
 
 using namespace vcl;
 
+// These tests drive the real boxes, so they take the test main's scripted backend out while
+// they run.
+class RealDialogs : public ::testing::Test {
+protected:
+    RealDialogs() : previous_(Dialogs::Install(nullptr)) {}
+    ~RealDialogs() override { Dialogs::Install(previous_); }
+    DialogBackend* previous_;
+};
+
 // Calls act with the first visible message box, as soon as one shows.
 void WhenBoxShows(std::function<void(QMessageBox*)> act)
 {
@@ -58,7 +67,7 @@ void WhenDialogShows(std::function<void(D*)> act)
     timer->start(1);
 }
 
-TEST(RealDialogs, SaveDialogGivesTheChosenFileAsTheSystemsPath)
+TEST_F(RealDialogs, SaveDialogGivesTheChosenFileAsTheSystemsPath)
 {
     ASSERT_TRUE(ForceDirectories("C:\\Export"));
     const QString folder = QString::fromStdString(rtl::NativePath("C:\\Export"));
@@ -89,7 +98,7 @@ TEST(RealDialogs, SaveDialogGivesTheChosenFileAsTheSystemsPath)
     EXPECT_EQ(dlg.FileName(), "C:\\Export\\lot7.csv");
 }
 
-TEST(RealDialogs, PrinterDialogOffersThePrintersAndTakesATypedName)
+TEST_F(RealDialogs, PrinterDialogOffersThePrintersAndTakesATypedName)
 {
     TPrinterSetupDialog dlg(nullptr);
     dlg.setPrinterName("Labels");
@@ -105,7 +114,7 @@ TEST(RealDialogs, PrinterDialogOffersThePrintersAndTakesATypedName)
     EXPECT_EQ(dlg.PrinterName(), "socket://127.0.0.1:9100");
 }
 
-TEST(RealDialogs, MessageBoxAnswersWithTheButtonPressed)
+TEST_F(RealDialogs, MessageBoxAnswersWithTheButtonPressed)
 {
     QString caption;
     WhenBoxShows([&](QMessageBox* box) {
@@ -116,7 +125,7 @@ TEST(RealDialogs, MessageBoxAnswersWithTheButtonPressed)
     EXPECT_EQ(caption, QString::fromUtf8("Lot \u00E9"));
 }
 
-TEST(RealDialogs, TerminateReleasesABoxAndTheWorkerWaitingForIt)
+TEST_F(RealDialogs, TerminateReleasesABoxAndTheWorkerWaitingForIt)
 {
     std::atomic<int> answer{-1};
     std::thread worker([&] { answer = Application->MessageBox("Waiting", "Box", MB_OKCANCEL); });
@@ -141,7 +150,7 @@ public:
     int asked = 0;
 };
 
-TEST(RealDialogs, ModalLoopEndsWhenAButtonSetsTheResultAndTheCloseIsAllowed)
+TEST_F(RealDialogs, ModalLoopEndsWhenAButtonSetsTheResultAndTheCloseIsAllowed)
 {
     TfrmAsk form(nullptr);
     // The first press is refused by OnCloseQuery: the form stays up for the second.
@@ -158,7 +167,7 @@ TEST(RealDialogs, ModalLoopEndsWhenAButtonSetsTheResultAndTheCloseIsAllowed)
     EXPECT_FALSE(form.Modal());
 }
 
-TEST(RealDialogs, TerminateEndsAModalFormWithCancel)
+TEST_F(RealDialogs, TerminateEndsAModalFormWithCancel)
 {
     TfrmAsk form(nullptr);
     QTimer::singleShot(1, qApp, [] { Application->Terminate(); });
