@@ -180,6 +180,16 @@ void CFlexiBin::SetPrintLocBin(bool on)
                             "CFlexiBin - Write PrintLocBin");
 }
 
+AnsiString CFlexiBin::FeatureTags() const
+{
+    AnsiString tags;
+    if (Activated) tags += "+FlexiTape";
+    if (RS232TestResultActivated) tags += "+RS";
+    if (SorterActivated) tags += "+FlexiSort";
+    if (SmartBinActivated) tags += "+SmartBin";
+    return tags;
+}
+
 // ---- result lookups ----
 
 bool CFlexiBin::LotPrerun() const { return links_.LotPrerunActive && links_.LotPrerunActive(); }
@@ -230,10 +240,12 @@ void CFlexiBin::SetLocationBinPgmBin(int locBin, int pgmBin)
 {
     if (locBin < 1 || locBin > MapBins() || pgmBin < 0 || pgmBin > MaxPgmBin) return;
     locationMap_[locBin] = pgmBin;
-    CPgmBin* pgm = links_.Sorter && pgmBin > 0 ? links_.Sorter->GetPgmBin(unsigned(pgmBin)) : nullptr;
+    CPgmBin* pgm =
+        links_.Sorter && pgmBin > 0 ? links_.Sorter->GetPgmBin(unsigned(pgmBin)) : nullptr;
     if (!pgm) return;
     pgm->AssignedLocationBin = locBin;
-    if (CBin* bin = links_.Sorter->GetBin(unsigned(locBin))) bin->SetKind(pgm->BinType, pgm->BinName);
+    if (CBin* bin = links_.Sorter->GetBin(unsigned(locBin)))
+        bin->SetKind(pgm->BinType, pgm->BinName);
 }
 
 void CFlexiBin::SetLocationBinPgmBinDrawerB(int locBin, int pgmBin)
@@ -241,9 +253,11 @@ void CFlexiBin::SetLocationBinPgmBinDrawerB(int locBin, int pgmBin)
     const int entry = locBin + DrawerBOffset;
     if (entry < 1 || entry > MapBins() || pgmBin < 0 || pgmBin > MaxPgmBin) return;
     locationMap_[entry] = pgmBin;
-    CPgmBin* pgm = links_.Sorter && pgmBin > 0 ? links_.Sorter->GetPgmBin(unsigned(pgmBin)) : nullptr;
+    CPgmBin* pgm =
+        links_.Sorter && pgmBin > 0 ? links_.Sorter->GetPgmBin(unsigned(pgmBin)) : nullptr;
     if (!pgm) return;
-    if (CBin* bin = links_.Sorter->GetBin(unsigned(entry))) bin->SetKind(pgm->BinType, pgm->BinName);
+    if (CBin* bin = links_.Sorter->GetBin(unsigned(entry)))
+        bin->SetKind(pgm->BinType, pgm->BinName);
 }
 
 int CFlexiBin::GetLocationBinPgmBin(int locBin) const
@@ -326,7 +340,8 @@ bool CFlexiBin::WriteLocationMapDB182()
             ok = DB182->Write();
         }
     }
-    if (!ok) plcmsg::ShowFailure("Unable to update flexibin assignment!!", "FlexiBin Critical Error");
+    if (!ok)
+        plcmsg::ShowFailure("Unable to update flexibin assignment!!", "FlexiBin Critical Error");
     return ok;
 }
 
@@ -340,7 +355,8 @@ bool CFlexiBin::SetLocationMapWordDB182(int locBin, int pgmBin)
             ok = DB182->Write();
         }
     }
-    if (!ok) plcmsg::ShowFailure("Unable to update flexibin assignment!!", "FlexiBin Critical Error");
+    if (!ok)
+        plcmsg::ShowFailure("Unable to update flexibin assignment!!", "FlexiBin Critical Error");
     return ok;
 }
 

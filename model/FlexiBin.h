@@ -126,6 +126,10 @@ public:
     void SetSendBinFullReachCommand(int bin, bool on);
     bool GetSendBinFullReachCommand(int bin) const;
 
+    // "+FlexiTape", "+RS", "+FlexiSort", "+SmartBin" in this order, each while its switch
+    // (Activated, RS232TestResultActivated, SorterActivated, SmartBinActivated) is on.
+    AnsiString FeatureTags() const;
+
     // The settings; other parts read them directly and change them through the setters.
     int MaximumBinCount;
     bool Activated = false;

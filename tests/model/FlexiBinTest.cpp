@@ -76,8 +76,7 @@ TEST_F(FlexiBinTest, LookupsAnswerByModeChecksumAndPrerun)
         {"plain, bad checksum", Location, false, false, 37, false, 9999, "0037", "0037"},
         {"sorter, mapped", Location, true, false, 7, true, 12, "0007", "0012"},
         {"sorter, no location bin", Location, true, false, 8, true, 1, "0008", "0001"},
-        {"sorter, beyond the program bins", Location, true, false, 10001, true, 0, "10001",
-         "0000"},
+        {"sorter, beyond the program bins", Location, true, false, 10001, true, 0, "10001", "0000"},
         {"sorter, program bin 0", Location, true, false, 0, true, 0, "0000", "0000"},
         {"sorter, bad checksum", Location, true, false, 7, false, 9999, "0007", "0012"},
         {"pre-run, plain", Location, false, true, 37, true, 0, "0037", "0000"},
@@ -279,6 +278,18 @@ TEST_F(FlexiBinTest, ConstructionSendsTheFeatureBitsOfDB52)
     EXPECT_EQ(Get("DB52.DBX150.1"), 0);
     EXPECT_EQ(kvtest::Value(kKey, "RS232TestResultActivated"), "dword:0");
     EXPECT_EQ(dialogs_.count(), 0u);
+}
+
+TEST_F(FlexiBinTest, FeatureTagsFollowTheirSwitchesInOrder)
+{
+    auto flexi = Make();
+    EXPECT_EQ(flexi->FeatureTags(), "");
+    flexi->SetSmartBinActivated(true);
+    flexi->SetRS232TestResultActivated(true);
+    EXPECT_EQ(flexi->FeatureTags(), "+RS+SmartBin");
+    flexi->SetActivated(true);
+    flexi->SetSorterActivated(true);
+    EXPECT_EQ(flexi->FeatureTags(), "+FlexiTape+RS+FlexiSort+SmartBin");
 }
 
 TEST_F(FlexiBinTest, TheReportBinCountGoesToDB52Word6)
