@@ -12,7 +12,6 @@ bool IsValidCombination(const AnsiString& text);
 
 // When codes hold command anywhere (compared as typed), combination is appended; nothing else
 // changes and the command stays. An empty command matches nothing.
-void AppendIfCommanded(AnsiString& codes, const AnsiString& command,
-                       const AnsiString& combination);
+void AppendIfCommanded(AnsiString& codes, const AnsiString& command, const AnsiString& combination);
 
 }  // namespace controlcodes

@@ -58,13 +58,13 @@ protected:
 TEST(CodeTableRules, CombinationsAreJudgedOverTheWholeText)
 {
     const std::pair<const char*, bool> cases[] = {
-        {"#FT", true},    {"#FT#AR", true},  {"#A1#", true},   {"#ft", true},
-        {"#FTX", false},  {"#9T", false},    {"FT", false},    {"#A", false},
-        {"#A#", false},   {"#ABC", false},   {"#1A", false},   {"", false},
-        {"#", false},     {"#F\xC9", false}, {"#FT#9", true},  {"#FT ", true},
-        {"#F-T", false},  {"x#FT", true},    {"#FT#ARX", false},
+        {"#FT", true},  {"#FT#AR", true}, {"#A1#", true}, {"#ft", true},      {"#FTX", false},
+        {"#9T", false}, {"FT", false},    {"#A", false},  {"#A#", false},     {"#ABC", false},
+        {"#1A", false}, {"", false},      {"#", false},   {"#F\xC9", false},  {"#FT#9", true},
+        {"#FT ", true}, {"#F-T", false},  {"x#FT", true}, {"#FT#ARX", false},
     };
-    for (auto [text, valid] : cases) EXPECT_EQ(TfrmCodeTable::IsValidCombination(text), valid) << text;
+    for (auto [text, valid] : cases)
+        EXPECT_EQ(TfrmCodeTable::IsValidCombination(text), valid) << text;
 }
 
 TEST_F(CodeTableTest, TheFirstStartStoresBothRowsEmpty)
