@@ -39,6 +39,11 @@ CRegistryRecord& CRegistryRecord::Integer(const AnsiString& name, std::uint16_t&
     return Add(name, Type::UInt16, &field, when);
 }
 
+CRegistryRecord& CRegistryRecord::Integer(const AnsiString& name, std::int16_t& field, When when)
+{
+    return Add(name, Type::Int16, &field, when);
+}
+
 CRegistryRecord& CRegistryRecord::Integer(const AnsiString& name, std::uint8_t& field, When when)
 {
     return Add(name, Type::UInt8, &field, when);
@@ -110,6 +115,12 @@ bool CRegistryRecord::Load() const
                     else
                         reg.WriteInteger(v.name, As<std::uint16_t>(v.field));
                     break;
+                case Type::Int16:
+                    if (exists)
+                        As<std::int16_t>(v.field) = std::int16_t(reg.ReadInteger(v.name));
+                    else
+                        reg.WriteInteger(v.name, As<std::int16_t>(v.field));
+                    break;
                 case Type::UInt8:
                     if (exists)
                         As<std::uint8_t>(v.field) = std::uint8_t(reg.ReadInteger(v.name));
@@ -167,6 +178,9 @@ bool CRegistryRecord::Save(bool withName) const
                     break;
                 case Type::UInt16:
                     reg.WriteInteger(v.name, As<std::uint16_t>(v.field));
+                    break;
+                case Type::Int16:
+                    reg.WriteInteger(v.name, As<std::int16_t>(v.field));
                     break;
                 case Type::UInt8:
                     reg.WriteInteger(v.name, As<std::uint8_t>(v.field));

@@ -30,6 +30,8 @@ public:
     // Keeps the low 16 bits of the stored integer.
     CRegistryRecord& Integer(const AnsiString& name, std::uint16_t& field,
                              When when = When::Always);
+    // Keeps the low 16 bits; written sign-extended.
+    CRegistryRecord& Integer(const AnsiString& name, std::int16_t& field, When when = When::Always);
     // Keeps the low 8 bits of the stored integer.
     CRegistryRecord& Integer(const AnsiString& name, std::uint8_t& field, When when = When::Always);
     // Keeps the low 8 bits; written sign-extended.
@@ -48,7 +50,7 @@ public:
     bool Save(bool withName = true) const;
 
 private:
-    enum class Type { Int32, UInt32, UInt16, UInt8, Int8, Bool, String, NameOrDefault };
+    enum class Type { Int32, UInt32, UInt16, Int16, UInt8, Int8, Bool, String, NameOrDefault };
     struct Value {
         AnsiString name;
         Type type;

@@ -2,6 +2,7 @@
 
 #include "core/GButton.h"
 #include "model/BinSorter.h"
+#include "model/FlexiBin.h"
 #include "model/HandlerBinSorter.h"
 #include "model/HighYieldBinSorter.h"
 #include "model/LotInfo.h"
@@ -66,6 +67,14 @@ TfrmTester::TfrmTester(vcl::TComponent* owner) : vcl::TForm(owner)
     const int machineType = frmMainForm ? frmMainForm->MachineType : 0;
     SorterBinCount = (machineType == 4 || machineType == 5) ? 256 : 128;
     CreateModel(machineType);
+
+    // The RS232 diagnostic box is for serial results handed to the soft PLC.
+    const bool unitIDTesterActivated = false;  // the unit-ID tester's "Activated", once it exists
+    cbTesterRS232ResultDiagnostic->setVisible(FlexiBin->RS232TestResultActivated ||
+                                              unitIDTesterActivated);
+
+    // The feature tags of the main window's status bar ("+QM" of the master host goes first).
+    if (frmMainForm) frmMainForm->FeatureText += FlexiBin->FeatureTags();
 }
 
 TfrmTester::~TfrmTester() { FreeModel(); }
@@ -85,12 +94,20 @@ void TfrmTester::CreateModel(int machineType)
     VisionRejectBinSorter->NameBins();
     HandlerBinSorter = new CHandlerBinSorter(82);
     HandlerBinSorter->NameBins();
+    CFlexiBinLinks flexiLinks;
+    flexiLinks.Sorter = BinSorter;
+    flexiLinks.UserSettings = frmMainForm ? frmMainForm->PLCUserSettings.get() : nullptr;
+    flexiLinks.MachineType = [] { return frmMainForm ? frmMainForm->MachineType : 0; };
+    // flexiLinks.LotPrerunActive: side 1's host file link, once it exists.
+    FlexiBin = new CFlexiBin(128, flexiLinks);
 }
 
 void TfrmTester::FreeModel()
 {
     delete BinSorter;
     BinSorter = nullptr;
+    delete FlexiBin;
+    FlexiBin = nullptr;
     delete OtherRejectBinSorter;
     OtherRejectBinSorter = nullptr;
     delete LotInfo;

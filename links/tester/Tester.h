@@ -5,6 +5,7 @@
 #include "platform/vcl/StdCtrls.h"
 
 class CBinSorter;
+class CFlexiBin;
 class CHandlerBinSorter;
 class CHighYieldBinSorter;
 class CLotInfo;
@@ -38,6 +39,9 @@ public:
 
     // The bin and lot model, created in the constructor in this order and freed in FormDestroy.
     CBinSorter* BinSorter = nullptr;
+    // Made after the sorter and the lot objects with 128 location bins on every machine type.
+    // The result hand-over thread calls its DB182/183/184 writes from its own thread.
+    CFlexiBin* FlexiBin = nullptr;
     COtherRejectBinSorter* OtherRejectBinSorter = nullptr;
     CLotInfo* LotInfo = nullptr;
     CHighYieldBinSorter* HighYieldBinSorter = nullptr;

@@ -2,7 +2,9 @@
 #include "links/tester/Tester.h"
 
 #include "model/BinSorter.h"
+#include "model/FlexiBin.h"
 #include "model/HandlerBin.h"
+#include "platform/registry/Registry.h"
 #include "plc/PLCManager.h"
 #include "tests/plc/SoftPlcFixture.h"
 
@@ -35,6 +37,38 @@ TEST_F(TesterFormTest, BuildsTheModelWithoutAMainWindow)
     EXPECT_EQ(form_->BinSorter->GetBinCount(), 128u);
     EXPECT_NE(form_->HandlerBinSorter, nullptr);
     EXPECT_FALSE(form_->DiagnosticsMode);
+}
+
+TEST_F(TesterFormTest, TheFlexibleBinAssignmentWorksOnTheFormsSorter)
+{
+    ASSERT_NE(form_->FlexiBin, nullptr);
+    EXPECT_EQ(form_->FlexiBin->MaximumBinCount, 128);
+    EXPECT_FALSE(form_->cbTesterRS232ResultDiagnostic->Visible());
+    form_->BinSorter->GetPgmBin(7)->SetKind(1, "PASS");
+    form_->FlexiBin->SetLocationBinPgmBin(5, 7);
+    EXPECT_EQ(form_->BinSorter->GetBin(5)->BinName, "PASS");
+
+    // FormDestroy frees it, saving its settings.
+    form_->FlexiBin->SetBinFullReachThreshold(40);
+    form_->FormDestroy(form_.get());
+    EXPECT_EQ(form_->FlexiBin, nullptr);
+    TRegistry reg(KEY_READ);
+    reg.setRootKey(HKEY_LOCAL_MACHINE);
+    ASSERT_TRUE(reg.OpenKeyReadOnly(CFlexiBin::RegistryKey));
+    EXPECT_EQ(reg.ReadInteger("BinFullReachThreshold"), 40);
+}
+
+TEST_F(TesterFormTest, TheRS232DiagnosticBoxShowsWhileSerialResultsGoToThePLC)
+{
+    form_.reset();
+    {
+        TRegistry reg;
+        reg.setRootKey(HKEY_LOCAL_MACHINE);
+        reg.OpenKey(CFlexiBin::RegistryKey, true);
+        reg.WriteBool("RS232TestResultActivated", true);
+    }
+    form_ = std::make_unique<TfrmTester>(nullptr);
+    EXPECT_TRUE(form_->cbTesterRS232ResultDiagnostic->Visible());
 }
 
 TEST_F(TesterFormTest, ClosingMinimisesAndKeepsTheLog)

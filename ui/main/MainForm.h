@@ -38,6 +38,9 @@ public:
     AnsiString VersionText = "5.4.1.01N10.25 ZN";
     AnsiString FullVersionText = "5.4.1.01N10.25.0.2 ZN";
     AnsiString StartDirectory;  // the working directory at construction
+    // The switched-on features' tags ("+QM+FlexiTape..."), appended by the windows that own
+    // them as they are made; shown in the status bar.
+    AnsiString FeatureText;
 
     // Machine-wide values under HKEY_LOCAL_MACHINE "\Software\Velmarke\Kavron\", read at
     // construction. MachineType 0 to 5 picks the bin layout of every window; CustomerID 1 turns on

@@ -585,9 +585,10 @@ TEST(SoftPlcOptions, UnknownOrBadOptionsAreRefused)
 TEST(SoftPlcOptions, DefaultsHoldEveryDocumentedBlock)
 {
     const std::pair<int, int> expected[] = {
-        {1, 18},  {2, 300}, {3, 534}, {9, 24},    {10, 20},   {11, 700}, {12, 890},
-        {14, 12}, {50, 20}, {51, 9},  {52, 268},  {53, 160},  {84, 42},  {86, 42},
-        {87, 42}, {88, 42}, {94, 82}, {107, 202}, {117, 202}, {127, 202}};
+        {1, 18},   {2, 300},  {3, 534},  {9, 24},    {10, 20},    {11, 700},  {12, 890},
+        {14, 12},  {50, 20},  {51, 9},   {52, 268},  {53, 160},   {84, 42},   {86, 42},
+        {87, 42},  {88, 42},  {94, 82},  {107, 202}, {117, 202},  {127, 202}, {61, 256},
+        {108, 80}, {118, 80}, {128, 80}, {182, 256}, {183, 1000}, {184, 1000}};
     Config config = Config::Defaults();
     auto image = Image::CreatePrivate(config.layout);
     ASSERT_TRUE(image);
