@@ -43,6 +43,8 @@ Config Config::Defaults()
     c.layout.blocks = {{1, 18},  {2, 300}, {3, 534}, {9, 24},    {10, 20},   {11, 700}, {12, 890},
                        {14, 12}, {50, 20}, {51, 9},  {52, 268},  {53, 160},  {84, 42},  {86, 42},
                        {87, 42}, {88, 42}, {94, 82}, {107, 202}, {117, 202}, {127, 202}};
+    // The unit-ID counter blocks (DBD164 and DBD168 of each).
+    c.layout.blocks.insert(c.layout.blocks.end(), {{201, 96}, {211, 96}, {221, 96}});
     c.layout.inputBytes = 256;
     c.layout.outputBytes = 256;
     c.layout.flagBytes = 1024;

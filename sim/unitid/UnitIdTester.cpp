@@ -66,11 +66,21 @@ bool UnitIdTester::Unescape(const std::string& text, std::string& bytes)
         }
         if (++i >= text.size()) return false;
         switch (text[i]) {
-            case '0': bytes.push_back('\0'); break;
-            case 'r': bytes.push_back('\r'); break;
-            case 'n': bytes.push_back('\n'); break;
-            case 't': bytes.push_back('\t'); break;
-            case '\\': bytes.push_back('\\'); break;
+            case '0':
+                bytes.push_back('\0');
+                break;
+            case 'r':
+                bytes.push_back('\r');
+                break;
+            case 'n':
+                bytes.push_back('\n');
+                break;
+            case 't':
+                bytes.push_back('\t');
+                break;
+            case '\\':
+                bytes.push_back('\\');
+                break;
             case 'x': {
                 const int hi = i + 1 < text.size() ? HexDigit(text[i + 1]) : -1;
                 const int lo = i + 2 < text.size() ? HexDigit(text[i + 2]) : -1;
@@ -79,7 +89,8 @@ bool UnitIdTester::Unescape(const std::string& text, std::string& bytes)
                 i += 2;
                 break;
             }
-            default: return false;
+            default:
+                return false;
         }
     }
     return true;
@@ -231,7 +242,8 @@ std::string UnitIdTester::Execute(const std::string& line)
 
     if (verb == "SEND") {
         std::string bytes;
-        if (rest.empty() || !Unescape(rest, bytes)) return "ERR SEND takes bytes, with \\0 \\r \\n \\t \\\\ \\xHH";
+        if (rest.empty() || !Unescape(rest, bytes))
+            return "ERR SEND takes bytes, with \\0 \\r \\n \\t \\\\ \\xHH";
         std::lock_guard<std::mutex> lock(writeMutex_);
         return WriteAll(bytes.data(), bytes.size()) ? "OK " + std::to_string(bytes.size())
                                                     : "ERR the line did not take the bytes";
@@ -269,9 +281,9 @@ std::string UnitIdTester::ExecuteLocked(const std::string& verb,
         return "OK";
     }
     if (verb == "STATUS" && args.empty()) {
-        return "OK received=" + std::to_string(received_) + " replies=" +
-               std::to_string(replies_) + " dropped=" + std::to_string(dropped_) +
-               " garble=" + (garble_ ? "on" : "off") + " split=" + std::to_string(split_) +
+        return "OK received=" + std::to_string(received_) + " replies=" + std::to_string(replies_) +
+               " dropped=" + std::to_string(dropped_) + " garble=" + (garble_ ? "on" : "off") +
+               " split=" + std::to_string(split_) +
                " drop=" + (dropNext_ < 0 ? std::string("all") : std::to_string(dropNext_));
     }
     if (verb == "FAULT" && !args.empty()) {

@@ -218,9 +218,10 @@ TEST_F(UnitIDLine, TheStreamSplitAtEveryChunkSizeGivesTheSameReplies)
             const std::string sent = stream.substr(0, std::min(at + size, stream.size()));
             const auto ends = std::size_t(std::count(sent.begin(), sent.end(), '\0'));
             const std::string tail = sent.substr(sent.rfind('\0') + 1);
-            ASSERT_TRUE(SpinUntil(
-                [&] { return received.size() == ends && link->PendingReply() == tail; }))
-                << "chunk size " << size << ", at " << at;
+            ASSERT_TRUE(SpinUntil([&] {
+                return received.size() == ends && link->PendingReply() == tail;
+            })) << "chunk size "
+                << size << ", at " << at;
         }
         EXPECT_EQ(received, expected) << "chunk size " << size;
     }

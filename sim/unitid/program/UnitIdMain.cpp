@@ -51,7 +51,8 @@ int main(int argc, char** argv)
             std::fputs(kUsage, stdout);
             return 0;
         }
-        if (a != "--control" && a != "--link" && a != "--reply") return Usage("unknown option " + a);
+        if (a != "--control" && a != "--link" && a != "--reply")
+            return Usage("unknown option " + a);
         if (i + 1 >= args.size() || args[i + 1].empty()) return Usage(a + " needs a value");
         (a == "--control" ? control : a == "--link" ? link : reply) = args[++i];
     }
@@ -88,9 +89,8 @@ int main(int argc, char** argv)
         unitidsim::UnitIdTester tester(far);
         if (!reply.empty() && tester.Execute("REPLY " + reply).rfind("OK", 0) != 0)
             return Usage("bad --reply template " + reply);
-        softplc::ControlServer server([&tester](const std::string& line) {
-            return tester.Execute(line);
-        });
+        softplc::ControlServer server(
+            [&tester](const std::string& line) { return tester.Execute(line); });
         std::string error;
         if (!server.Start(control, &error)) {
             std::fprintf(stderr, "unitid-sim: %s\n", error.c_str());
