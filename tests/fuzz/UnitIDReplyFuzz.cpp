@@ -67,7 +67,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         }
     }
     const std::vector<Result> want = Expected(stream);
-    kvfuzz::Check(got.size() == want.size() && std::equal(got.begin(), got.end(), want.begin(), Same),
-                  "the pieces give other replies than the whole stream");
+    kvfuzz::Check(
+        got.size() == want.size() && std::equal(got.begin(), got.end(), want.begin(), Same),
+        "the pieces give other replies than the whole stream");
     return 0;
 }

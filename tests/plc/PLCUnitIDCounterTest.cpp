@@ -37,8 +37,8 @@ TEST_F(PLCUnitIDCounter, FirstStartCreatesTheKeyAndWritesNothingToThePlc)
     CPLCUnitIDCounter counter;
     const auto names = ValueNames(HKEY_LOCAL_MACHINE, Key);
     EXPECT_EQ(names, (std::vector<std::string>{"Activated", CounterValues[0], CounterValues[1],
-                                               CounterValues[2], CounterValues[3],
-                                               CounterValues[4], CounterValues[5]}));
+                                               CounterValues[2], CounterValues[3], CounterValues[4],
+                                               CounterValues[5]}));
     EXPECT_EQ(Int(HKEY_LOCAL_MACHINE, Key, "Activated"), 0);
     for (int i = 0; i < 6; ++i) EXPECT_EQ(Saved(i), 0) << CounterValues[i];
     for (int i = 0; i < 6; ++i) EXPECT_EQ(Get(CounterAddresses[i]), 100 + i);

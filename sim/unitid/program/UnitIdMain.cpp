@@ -15,6 +15,7 @@
 #include <vector>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <stdlib.h>
 #include <termios.h>
 #include <unistd.h>
@@ -77,6 +78,12 @@ int main(int argc, char** argv)
     cfmakeraw(&t);
     tcsetattr(near, TCSANOW, &t);
     if (!link.empty()) {
+        // A stale link of an earlier run is replaced; anything else at the path is not ours.
+        struct stat st {};
+        if (::lstat(link.c_str(), &st) == 0 && !S_ISLNK(st.st_mode)) {
+            std::fprintf(stderr, "unitid-sim: %s exists and is no link\n", link.c_str());
+            return 1;
+        }
         ::unlink(link.c_str());
         if (::symlink(device, link.c_str()) != 0) {
             std::fprintf(stderr, "unitid-sim: link %s: %s\n", link.c_str(), std::strerror(errno));
@@ -87,12 +94,12 @@ int main(int argc, char** argv)
     int status = 0;
     {
         unitidsim::UnitIdTester tester(far);
-        if (!reply.empty() && tester.Execute("REPLY " + reply).rfind("OK", 0) != 0)
-            return Usage("bad --reply template " + reply);
         softplc::ControlServer server(
             [&tester](const std::string& line) { return tester.Execute(line); });
         std::string error;
-        if (!server.Start(control, &error)) {
+        if (!reply.empty() && tester.Execute("REPLY " + reply).rfind("OK", 0) != 0) {
+            status = Usage("bad --reply template " + reply);
+        } else if (!server.Start(control, &error)) {
             std::fprintf(stderr, "unitid-sim: %s\n", error.c_str());
             status = 1;
         } else {
@@ -103,7 +110,10 @@ int main(int argc, char** argv)
             server.Stop();
         }
     }
-    if (!link.empty()) ::unlink(link.c_str());
+    char target[128] = {};
+    if (!link.empty() && ::readlink(link.c_str(), target, sizeof target - 1) > 0 &&
+        std::string(target) == device)
+        ::unlink(link.c_str());
     ::close(near);
     ::close(far);
     return status;
