@@ -36,9 +36,16 @@ TCommUnitIDTester::~TCommUnitIDTester()
 
 bool TCommUnitIDTester::Load()
 {
-    Settings s{Activated, int(ComPort),        BaudRate,     DataBits,
-               int(Parity), StopBits,          TopVisionPosition, TestPosition,
-               LastPositionInDriveStation,     VisionBarcodeInspectionActivated};
+    Settings s{Activated,
+               int(ComPort),
+               BaudRate,
+               DataBits,
+               int(Parity),
+               StopBits,
+               TopVisionPosition,
+               TestPosition,
+               LastPositionInDriveStation,
+               VisionBarcodeInspectionActivated};
     const bool ok = plcreg::WithKey(HKEY_LOCAL_MACHINE, RegistryKey, [&s](TRegistry& reg) {
         plcreg::ReadOrCreate(reg, "Activated", s.Activated);
         plcreg::ReadOrCreate(reg, "ComPort", s.ComPort);
@@ -117,8 +124,7 @@ AnsiString TCommUnitIDTester::GetParity(int index)
 bool TCommUnitIDTester::OpenComPort()
 {
     return OpenConnection(ComPort + 1,
-                          BaudRate + "," + GetParity(int(Parity)) + "," + DataBits + "," +
-                              StopBits,
+                          BaudRate + "," + GetParity(int(Parity)) + "," + DataBits + "," + StopBits,
                           fcKeep);
 }
 
