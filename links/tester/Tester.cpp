@@ -1,6 +1,8 @@
 #include "links/tester/Tester.h"
 
 #include "core/GButton.h"
+#include "core/LogLine.h"
+#include "links/tester/CommUnitIDTester.h"
 #include "model/BinSorter.h"
 #include "model/FlexiBin.h"
 #include "model/HandlerBinSorter.h"
@@ -8,6 +10,8 @@
 #include "model/LotInfo.h"
 #include "model/OtherRejectBinSorter.h"
 #include "model/VisionRejectBinSorter.h"
+#include "platform/rtl/Clock.h"
+#include "platform/rtl/DateTime.h"
 #include "platform/vcl/Design.h"
 #include "ui/main/MainForm.h"
 
@@ -20,48 +24,52 @@ constexpr int kTrimmedLogLines = 50;
 TfrmTester::TfrmTester(vcl::TComponent* owner) : vcl::TForm(owner)
 {
     using namespace vcl;
-    Build(*this,
-          FormRow("frmTester")
-              .Caption("Test Equipment")
-              .FormStyle(fsMDIChild)
-              .WindowState(wsMaximized)
-              .Bounds(0, 0, 800, 430),
-          {VCL_ROW(txtRETester).Align(alClient).Font("Courier New", -13).Init([](TRichEdit& e) {
-               e.setPlainText(true);
-               e.setReadOnly(true);
-           }),
-           VCL_ROW(pnlTop).Caption("").Align(alTop).Bounds(0, 0, 800, 45),
-           VCL_ROW(btnClose)
-               .In("pnlTop")
-               .Caption("Close")
-               .Bounds(8, 8, 90, 30)
-               .OnClick(&TfrmTester::btnCloseClick),
-           VCL_ROW(btnClear)
-               .In("pnlTop")
-               .Caption("Clear Data")
-               .Bounds(104, 8, 90, 30)
-               .OnClick(&TfrmTester::btnClearClick),
-           VCL_ROW(cbTesterRS232ResultDiagnostic)
-               .In("pnlTop")
-               .Caption("RS232 Comm. Diagnostic")
-               .Hint("To activate diagnostic mode to display RS232 test result if this option is "
-                     "selected")
-               .ShowHint(true)
-               .Bounds(208, 4, 170, 17),
-           VCL_ROW(cbTesterTCPIPResultDiagnostic)
-               .In("pnlTop")
-               .Caption("TCPIP Comm. Diagnostic")
-               .Hint("To activate diagnostic mode to display TCPIP test result if this option is "
-                     "selected")
-               .ShowHint(true)
-               .Bounds(208, 24, 170, 17),
-           VCL_ROW(cbQMDatalogDiagnostic)
-               .Caption("Datalog Diagnostic")
-               .Hint("To activate diagnostic mode to display TCPIP QM Datalog if this option is "
-                     "selected")
-               .ShowHint(true)
-               .Bounds(392, 4, 150, 17)
-               .In("pnlTop")});
+    Build(
+        *this,
+        FormRow("frmTester")
+            .Caption("Test Equipment")
+            .FormStyle(fsMDIChild)
+            .WindowState(wsMaximized)
+            .Bounds(0, 0, 800, 430),
+        {VCL_ROW(txtRETester).Align(alClient).Font("Courier New", -13).Init([](TRichEdit& e) {
+             e.setPlainText(true);
+             e.setReadOnly(true);
+         }),
+         VCL_ROW(pnlTop).Caption("").Align(alTop).Bounds(0, 0, 800, 45),
+         VCL_ROW(btnClose)
+             .In("pnlTop")
+             .Caption("Close")
+             .Bounds(8, 8, 90, 30)
+             .OnClick(&TfrmTester::btnCloseClick),
+         VCL_ROW(btnClear)
+             .In("pnlTop")
+             .Caption("Clear Data")
+             .Bounds(104, 8, 90, 30)
+             .OnClick(&TfrmTester::btnClearClick),
+         VCL_ROW(cbTesterRS232ResultDiagnostic)
+             .In("pnlTop")
+             .Caption("RS232 Comm. Diagnostic")
+             .Hint("To activate diagnostic mode to display RS232 test result if this option is "
+                   "selected")
+             .ShowHint(true)
+             .Bounds(208, 4, 170, 17),
+         VCL_ROW(cbTesterTCPIPResultDiagnostic)
+             .In("pnlTop")
+             .Caption("TCPIP Comm. Diagnostic")
+             .Hint("To activate diagnostic mode to display TCPIP test result if this option is "
+                   "selected")
+             .ShowHint(true)
+             .Bounds(208, 24, 170, 17),
+         VCL_ROW(cbQMDatalogDiagnostic)
+             .Caption("Datalog Diagnostic")
+             .Hint("To activate diagnostic mode to display TCPIP QM Datalog if this option is "
+                   "selected")
+             .ShowHint(true)
+             .Bounds(392, 4, 150, 17)
+             .In("pnlTop"),
+         VCL_ROW(CommUnitIDTester1)
+             .On(&TCommUnitIDTester::OnInvalidMsg, &TfrmTester::CommUnitIDTester1InvalidMsg)
+             .On(&TCommUnitIDTester::OnReceivedData, &TfrmTester::CommUnitIDTester1ReceivedData)});
 
     DiagnosticsMode = false;
     const int machineType = frmMainForm ? frmMainForm->MachineType : 0;
@@ -69,9 +77,10 @@ TfrmTester::TfrmTester(vcl::TComponent* owner) : vcl::TForm(owner)
     CreateModel(machineType);
 
     // The RS232 diagnostic box is for serial results handed to the soft PLC.
-    const bool unitIDTesterActivated = false;  // the unit-ID tester's "Activated", once it exists
+    // It is also shown while the unit-ID tester is in use.
+    const bool unitIDTesterInUse = CommUnitIDTester1->Activated;
     cbTesterRS232ResultDiagnostic->setVisible(FlexiBin->RS232TestResultActivated ||
-                                              unitIDTesterActivated);
+                                              unitIDTesterInUse);
 
     // The feature tags of the main window's status bar ("+QM" of the master host goes first).
     if (frmMainForm) frmMainForm->FeatureText += FlexiBin->FeatureTags();
@@ -127,6 +136,26 @@ void TfrmTester::FormDestroy(vcl::TObject*) { FreeModel(); }
 void TfrmTester::btnCloseClick(vcl::TObject*) { Close(); }
 
 void TfrmTester::btnClearClick(vcl::TObject*) { txtRETester->Clear(); }
+
+void TfrmTester::CommUnitIDTester1ReceivedData(vcl::TObject*, const AnsiString& vString)
+{
+    InsertUnitIDTesterLine("* UnitID Tester 1 Received Data | ", vString);
+}
+
+void TfrmTester::CommUnitIDTester1InvalidMsg(vcl::TObject*, const AnsiString& vString)
+{
+    InsertUnitIDTesterLine("* UnitID Tester 1 Invalid Msg | ", vString);
+}
+
+void TfrmTester::InsertUnitIDTesterLine(const AnsiString& head, const AnsiString& text)
+{
+    const TDateTime now = Now();
+    // The tester's text must not split the line or forge one of its own.
+    const AnsiString line =
+        head + DateToStr(now) + ":" + TimeToStr(now) + ":" + core::OneLine(text);
+    auto* lines = txtRETester->Lines();
+    if (lines->Count() == 0 || lines->Strings(0) != line) lines->Insert(0, line);
+}
 
 void TfrmTester::InsertLogLine(const AnsiString& line) { txtRETester->Lines()->Insert(0, line); }
 

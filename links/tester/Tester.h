@@ -11,6 +11,7 @@ class CHighYieldBinSorter;
 class CLotInfo;
 class COtherRejectBinSorter;
 class CVisionRejectBinSorter;
+class TCommUnitIDTester;
 class TgButton;
 
 // The tester window, created once at start after the main window and kept for the whole run. It
@@ -30,6 +31,7 @@ public:
     vcl::TCheckBox* cbTesterRS232ResultDiagnostic;
     vcl::TCheckBox* cbTesterTCPIPResultDiagnostic;
     vcl::TCheckBox* cbQMDatalogDiagnostic;
+    TCommUnitIDTester* CommUnitIDTester1;
 
     // ---- Members ----
     // Set and cleared by the host file-link window's "Diagnostics Mode" box.
@@ -52,6 +54,10 @@ public:
     void FormDestroy(vcl::TObject* Sender) override;
     void btnCloseClick(vcl::TObject* Sender);
     void btnClearClick(vcl::TObject* Sender);
+    // What the unit-ID tester sent, whatever the diagnostic boxes say; a repeat of the top line
+    // (the same text within the same second) is not written again.
+    void CommUnitIDTester1ReceivedData(vcl::TObject* Sender, const AnsiString& vString);
+    void CommUnitIDTester1InvalidMsg(vcl::TObject* Sender, const AnsiString& vString);
 
     // Inserts a line at the top of the tester log without trimming it.
     void InsertLogLine(const AnsiString& line);
@@ -61,6 +67,7 @@ public:
 
 private:
     void CreateModel(int machineType);
+    void InsertUnitIDTesterLine(const AnsiString& head, const AnsiString& text);
     void FreeModel();
 };
 

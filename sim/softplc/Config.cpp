@@ -45,6 +45,8 @@ Config Config::Defaults()
                        {84, 42},   {86, 42},    {87, 42},   {88, 42},  {94, 82},  {107, 202},
                        {117, 202}, {127, 202},  {61, 256},  {108, 80}, {118, 80}, {128, 80},
                        {182, 256}, {183, 1000}, {184, 1000}};
+    // The unit-ID counter blocks (DBD164 and DBD168 of each).
+    c.layout.blocks.insert(c.layout.blocks.end(), {{201, 96}, {211, 96}, {221, 96}});
     c.layout.inputBytes = 256;
     c.layout.outputBytes = 256;
     c.layout.flagBytes = 1024;

@@ -3,6 +3,7 @@
 #include "sim/softplc/SoftPlc.h"
 
 #include <cerrno>
+#include <csignal>
 #include <cstring>
 #include <fcntl.h>
 #include <poll.h>
@@ -38,9 +39,30 @@ bool SendAll(int fd, const std::string& text)
     return true;
 }
 
+std::atomic<bool>* g_stopFlag = nullptr;
+
+void OnStopSignal(int)
+{
+    if (g_stopFlag) g_stopFlag->store(true);
+}
+
 }  // namespace
 
-ControlServer::ControlServer(SoftPlc& plc) : plc_(plc) {}
+void StopOnSignals(std::atomic<bool>& flag)
+{
+    g_stopFlag = &flag;
+    struct sigaction sa {};
+    sa.sa_handler = OnStopSignal;
+    sigemptyset(&sa.sa_mask);
+    for (int sig : {SIGTERM, SIGINT, SIGHUP}) sigaction(sig, &sa, nullptr);
+}
+
+ControlServer::ControlServer(SoftPlc& plc)
+    : execute_([&plc](const std::string& line) { return plc.Execute(line); })
+{
+}
+
+ControlServer::ControlServer(Handler handler) : execute_(std::move(handler)) {}
 
 ControlServer::~ControlServer() { Stop(); }
 
@@ -136,7 +158,7 @@ void ControlServer::Serve(Connection& c)
             std::string line = pending.substr(0, eol);
             pending.erase(0, eol + 1);
             if (!line.empty() && line.back() == '\r') line.pop_back();
-            std::string reply = overlong ? "ERR line longer than 4096 bytes" : plc_.Execute(line);
+            std::string reply = overlong ? "ERR line longer than 4096 bytes" : execute_(line);
             overlong = false;
             ok = SendAll(c.fd, reply + "\n");
         }

@@ -1,5 +1,6 @@
 #pragma once
 #include <atomic>
+#include <functional>
 #include <list>
 #include <mutex>
 #include <string>
@@ -10,12 +11,19 @@ namespace softplc {
 
 class SoftPlc;
 
+// SIGTERM, SIGINT and SIGHUP set flag from now on: how a simulator's program learns to end.
+void StopOnSignals(std::atomic<bool>& flag);
+
 // The simulator's control channel: a Unix-domain stream socket (mode 0600, so only this user can
 // reach it) taking one command per line and answering with the soft PLC's reply, whose last line
-// starts with "OK" or "ERR". Each connection is served on its own thread.
+// starts with "OK" or "ERR". Each connection is served on its own thread. The other simulators
+// serve their own commands on it through a handler, which must be safe from several threads.
 class ControlServer {
 public:
+    using Handler = std::function<std::string(const std::string& line)>;
+
     explicit ControlServer(SoftPlc& plc);
+    explicit ControlServer(Handler handler);
     ~ControlServer();
     ControlServer(const ControlServer&) = delete;
     ControlServer& operator=(const ControlServer&) = delete;
@@ -35,7 +43,7 @@ private:
     void Serve(Connection& connection);
     void Reap(bool all);
 
-    SoftPlc& plc_;
+    Handler execute_;
     std::string path_;
     ino_t inode_ = 0;
     int listenFd_ = -1;

@@ -1,6 +1,7 @@
 #pragma once
-// The soft-PLC simulator as its own process, for tests of the program against it. A target that
-// includes this defines KAVRON_SOFTPLC_EXE (the simulator's path) and depends on `softplc`.
+// The soft-PLC simulator as its own process, for tests of the program against it, and any other
+// program a test starts. A target that uses SoftPlcProcess defines KAVRON_SOFTPLC_EXE (the
+// simulator's path) and depends on `softplc`.
 #include "platform/plc32/Image.h"
 #include "tests/support/TestHome.h"
 
@@ -33,36 +34,21 @@ inline bool WaitFor(const std::function<bool()>& condition,
 // The control socket of this test process's simulator.
 inline std::string SoftPlcControlPath() { return Home() + "/softplc.ctl"; }
 
-// One simulator process on this test's shared-memory name; stopped when the object goes.
-class SoftPlcProcess {
+// A program a test starts (args[0] its path); stopped the way an operator would (SIGTERM, then
+// SIGKILL when it does not end) when the object goes.
+class ChildProcess {
 public:
-    explicit SoftPlcProcess(std::vector<std::string> extra = {})
+    explicit ChildProcess(std::vector<std::string> args)
     {
-        std::vector<std::string> args = {KAVRON_SOFTPLC_EXE, "--control", SoftPlcControlPath()};
-        args.insert(args.end(), extra.begin(), extra.end());
         std::vector<char*> argv;
         for (auto& a : args) argv.push_back(a.data());
         argv.push_back(nullptr);
-        if (posix_spawn(&pid_, KAVRON_SOFTPLC_EXE, nullptr, nullptr, argv.data(), environ) != 0)
+        if (posix_spawn(&pid_, args[0].c_str(), nullptr, nullptr, argv.data(), environ) != 0)
             pid_ = -1;
     }
-    // Stops it the way an operator would, so it takes its image and socket away; one that does
-    // not stop is killed, and what it left is removed so no test leaks shared memory.
-    ~SoftPlcProcess()
-    {
-        if (pid_ > 0) {
-            kill(pid_, SIGTERM);
-            if (Wait(std::chrono::seconds(5)) < 0) {
-                kill(pid_, SIGKILL);
-                waitpid(pid_, nullptr, 0);
-            }
-        }
-        std::string error;
-        if (!plc32::Image::AttachShared(std::getenv("KAVRON_SOFTPLC_SHM"), &error))
-            shm_unlink(std::getenv("KAVRON_SOFTPLC_SHM"));
-    }
-    SoftPlcProcess(const SoftPlcProcess&) = delete;
-    SoftPlcProcess& operator=(const SoftPlcProcess&) = delete;
+    ~ChildProcess() { Stop(); }
+    ChildProcess(const ChildProcess&) = delete;
+    ChildProcess& operator=(const ChildProcess&) = delete;
 
     pid_t pid() const { return pid_; }
     // Exit status, or -1 when it has not ended within the time-out.
@@ -76,8 +62,46 @@ public:
     }
     void Signal(int sig) { kill(pid_, sig); }
 
+protected:
+    void Stop()
+    {
+        if (pid_ <= 0) return;
+        kill(pid_, SIGTERM);
+        if (Wait(std::chrono::seconds(5)) < 0) {
+            kill(pid_, SIGKILL);
+            waitpid(pid_, nullptr, 0);
+            pid_ = -1;
+        }
+    }
+
 private:
     pid_t pid_ = -1;
+};
+
+// One simulator process on this test's shared-memory name; stopped when the object goes.
+class SoftPlcProcess : public ChildProcess {
+public:
+    explicit SoftPlcProcess(std::vector<std::string> extra = {})
+        : ChildProcess(Arguments(std::move(extra)))
+    {
+    }
+    // Stopped first, so it takes its image and socket away; what it left is removed so no test
+    // leaks shared memory.
+    ~SoftPlcProcess()
+    {
+        Stop();
+        std::string error;
+        if (!plc32::Image::AttachShared(std::getenv("KAVRON_SOFTPLC_SHM"), &error))
+            shm_unlink(std::getenv("KAVRON_SOFTPLC_SHM"));
+    }
+
+private:
+    static std::vector<std::string> Arguments(std::vector<std::string> extra)
+    {
+        std::vector<std::string> args = {KAVRON_SOFTPLC_EXE, "--control", SoftPlcControlPath()};
+        args.insert(args.end(), extra.begin(), extra.end());
+        return args;
+    }
 };
 
 }  // namespace kvtest

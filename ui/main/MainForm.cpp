@@ -13,6 +13,7 @@
 #include "plc/PLCLinkSettings.h"
 #include "plc/PLCReadDB53.h"
 #include "plc/PLCTape.h"
+#include "plc/PLCUnitIDCounter.h"
 #include "plc/PLCTimersDB.h"
 #include "plc/PLCUserSettings.h"
 #include "plc/PLCUserTimers.h"
@@ -318,8 +319,9 @@ void TfrmMainForm::BuildOwnedObjects()
     StartDirectory = std::filesystem::current_path(ec).string();
 
     // Each block reads its data block and its registry group in its own constructor and reports
-    // its own failures. The lifespan counters, the unit-ID counters and the module timers of
-    // other subsystems take their places in this order when they come.
+    // its own failures. The lifespan counters and the module timers of other subsystems take
+    // their places in this order when they come (the lifespan counters before the unit-ID
+    // counters, the module timers after the collet and clamper activation).
     RegisterFixedDataBlocks();
     PLCTimersDB = std::make_unique<CPLCTimersDB>();
     PLCUserTimers = std::make_unique<CPLCUserTimers>();
@@ -327,6 +329,7 @@ void TfrmMainForm::BuildOwnedObjects()
     PLCUserSettings = std::make_unique<CPLCUserSettings>();
     PLCReadDB53 = std::make_unique<CPLCReadDB53>();
     PLCHYBDB = std::make_unique<CPLCHYBDB>();
+    PLCUnitIDCounter = std::make_unique<CPLCUnitIDCounter>();
     ColletOrClamper = std::make_unique<CColletOrClamperActivation>();
     Retest = std::make_unique<CRetest>();
     Retest->LoadFromRegistry();
@@ -350,8 +353,8 @@ void TfrmMainForm::FormDestroy(vcl::TObject*)
 }
 
 // In the order the owned objects go: the PLC link, the settings object, the parameter blocks,
-// the message table last. The collet and clamper activation and the retest settings go too,
-// rather than staying behind until the process ends.
+// the message table last. The unit-ID counters, the collet and clamper activation and the
+// retest settings go too, rather than staying behind until the process ends.
 void TfrmMainForm::FreeOwnedObjects()
 {
     PCPLC.reset();
@@ -363,6 +366,7 @@ void TfrmMainForm::FreeOwnedObjects()
     PLCUserSettings.reset();
     PLCReadDB53.reset();
     PLCHYBDB.reset();
+    PLCUnitIDCounter.reset();
     ColletOrClamper.reset();
     Retest.reset();
     StringTable.reset();

@@ -14,6 +14,7 @@ class CPLCReadDB53;
 class CPLCTape;
 class CPLCTimersDB;
 class CPLCUserSettings;
+class CPLCUnitIDCounter;
 class CPLCUserTimers;
 class CRetest;
 class CStringTable;
@@ -95,12 +96,13 @@ public:
     // What the PLC link reads from the settings when it composes a block.
     std::unique_ptr<CPLCLinkSettings> PLCLinkHost;
     // The parameter blocks; each reads its data block and registry group when it is made.
-    std::unique_ptr<CPLCTimersDB> PLCTimersDB;          // DB10
-    std::unique_ptr<CPLCUserTimers> PLCUserTimers;      // DB50
-    std::unique_ptr<CPLCTape> PLCTape;                  // DB51
-    std::unique_ptr<CPLCUserSettings> PLCUserSettings;  // DB52, the PC-to-PLC handshake image
-    std::unique_ptr<CPLCReadDB53> PLCReadDB53;          // the PLC-to-PC handshake image
-    std::unique_ptr<CPLCHYBDB> PLCHYBDB;                // DB84 to DB88
+    std::unique_ptr<CPLCTimersDB> PLCTimersDB;            // DB10
+    std::unique_ptr<CPLCUserTimers> PLCUserTimers;        // DB50
+    std::unique_ptr<CPLCTape> PLCTape;                    // DB51
+    std::unique_ptr<CPLCUserSettings> PLCUserSettings;    // DB52, the PC-to-PLC handshake image
+    std::unique_ptr<CPLCReadDB53> PLCReadDB53;            // the PLC-to-PC handshake image
+    std::unique_ptr<CPLCHYBDB> PLCHYBDB;                  // DB84 to DB88
+    std::unique_ptr<CPLCUnitIDCounter> PLCUnitIDCounter;  // DB201, DB211, DB221
     std::unique_ptr<CColletOrClamperActivation> ColletOrClamper;  // DB107, DB117, DB127
     std::unique_ptr<CRetest> Retest;  // the machine-wide retest switches
 

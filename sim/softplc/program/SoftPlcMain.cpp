@@ -6,7 +6,6 @@
 #include "sim/softplc/SoftPlc.h"
 
 #include <atomic>
-#include <csignal>
 #include <cstdio>
 #include <string>
 #include <sys/prctl.h>
@@ -15,8 +14,6 @@
 namespace {
 
 std::atomic<bool> g_stop{false};
-
-void OnSignal(int) { g_stop.store(true); }
 
 }  // namespace
 
@@ -38,12 +35,7 @@ int main(int argc, char** argv)
             break;
     }
 
-    struct sigaction sa {};
-    sa.sa_handler = OnSignal;
-    sigemptyset(&sa.sa_mask);
-    sigaction(SIGTERM, &sa, nullptr);
-    sigaction(SIGINT, &sa, nullptr);
-    sigaction(SIGHUP, &sa, nullptr);
+    softplc::StopOnSignals(g_stop);
 
     auto image = plc32::Image::CreateShared(config.shmName, config.layout, &error);
     if (!image) {

@@ -122,7 +122,8 @@ TEST_F(MainFormTest, FirstStartLoadsEverySettingsGroupWithoutABox)
     for (bool made :
          {form.PLCTimersDB != nullptr, form.PLCUserTimers != nullptr, form.PLCTape != nullptr,
           form.PLCUserSettings != nullptr, form.PLCReadDB53 != nullptr, form.PLCHYBDB != nullptr,
-          form.ColletOrClamper != nullptr, form.Retest != nullptr})
+          form.PLCUnitIDCounter != nullptr, form.ColletOrClamper != nullptr,
+          form.Retest != nullptr})
         EXPECT_TRUE(made);
 
     EXPECT_EQ(form.Caption(), kCaption);

@@ -1,0 +1,336 @@
+#include "sim/unitid/UnitIdTester.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <cstdlib>
+#include <sstream>
+
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <unistd.h>
+
+namespace unitidsim {
+namespace {
+
+std::string Upper(std::string s)
+{
+    for (char& c : s) c = char(std::toupper(static_cast<unsigned char>(c)));
+    return s;
+}
+
+bool ParseCount(const std::string& text, long min, long max, long& value)
+{
+    if (text.empty()) return false;
+    errno = 0;
+    char* end = nullptr;
+    const long v = std::strtol(text.c_str(), &end, 10);
+    if (errno != 0 || *end != '\0' || v < min || v > max) return false;
+    value = v;
+    return true;
+}
+
+int HexDigit(char c)
+{
+    if (c >= '0' && c <= '9') return c - '0';
+    c = char(std::tolower(static_cast<unsigned char>(c)));
+    return c >= 'a' && c <= 'f' ? c - 'a' + 10 : -1;
+}
+
+}  // namespace
+
+UnitIdTester::UnitIdTester(int farFd) : fd_(farFd)
+{
+    wakeFd_ = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+    thread_ = std::thread([this] { Loop(); });
+}
+
+UnitIdTester::~UnitIdTester()
+{
+    stop_ = true;
+    const std::uint64_t one = 1;
+    if (::write(wakeFd_, &one, sizeof one) < 0) {
+        // The loop also looks at stop_ every 200 ms.
+    }
+    if (thread_.joinable()) thread_.join();
+    ::close(wakeFd_);
+}
+
+bool UnitIdTester::Unescape(const std::string& text, std::string& bytes)
+{
+    bytes.clear();
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] != '\\') {
+            bytes.push_back(text[i]);
+            continue;
+        }
+        if (++i >= text.size()) return false;
+        switch (text[i]) {
+            case '0':
+                bytes.push_back('\0');
+                break;
+            case 'r':
+                bytes.push_back('\r');
+                break;
+            case 'n':
+                bytes.push_back('\n');
+                break;
+            case 't':
+                bytes.push_back('\t');
+                break;
+            case '\\':
+                bytes.push_back('\\');
+                break;
+            case 'x': {
+                const int hi = i + 1 < text.size() ? HexDigit(text[i + 1]) : -1;
+                const int lo = i + 2 < text.size() ? HexDigit(text[i + 2]) : -1;
+                if (hi < 0 || lo < 0) return false;
+                bytes.push_back(char(hi * 16 + lo));
+                i += 2;
+                break;
+            }
+            default:
+                return false;
+        }
+    }
+    return true;
+}
+
+std::string UnitIdTester::Escape(const std::string& bytes)
+{
+    static const char* const hex = "0123456789ABCDEF";
+    std::string out;
+    for (char c : bytes) {
+        const auto u = static_cast<unsigned char>(c);
+        if (c == '\\') {
+            out += "\\\\";
+        } else if (u >= 0x20 && u < 0x7f) {
+            out.push_back(c);
+        } else {
+            out += "\\x";
+            out.push_back(hex[u >> 4]);
+            out.push_back(hex[u & 15]);
+        }
+    }
+    return out;
+}
+
+void UnitIdTester::AddLogLocked(const std::string& entry)
+{
+    log_.push_back(entry);
+    while (log_.size() > MaxLog) log_.pop_front();
+    logChanged_.notify_all();
+}
+
+std::vector<std::string> UnitIdTester::Log() const
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    return {log_.begin(), log_.end()};
+}
+
+bool UnitIdTester::WaitForLog(std::size_t count, std::chrono::milliseconds timeout) const
+{
+    std::unique_lock<std::mutex> lock(mutex_);
+    return logChanged_.wait_for(lock, timeout, [&] { return log_.size() >= count; });
+}
+
+void UnitIdTester::Loop()
+{
+    char buf[4096];
+    while (!stop_) {
+        pollfd fds[2] = {{fd_, POLLIN, 0}, {wakeFd_, POLLIN, 0}};
+        if (poll(fds, 2, 200) <= 0 || !(fds[0].revents & POLLIN)) continue;
+        const ssize_t n = ::read(fd_, buf, sizeof buf);
+        if (n <= 0) continue;
+        std::vector<std::string> ids;
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            for (ssize_t i = 0; i < n; ++i) {
+                const char c = buf[i];
+                if (c == '\r') {
+                    if (!overlong_) ids.push_back(pending_);
+                    pending_.clear();
+                    overlong_ = false;
+                } else if (!overlong_) {
+                    pending_.push_back(c);
+                    if (pending_.size() > MaxLine) {
+                        AddLogLocked("OVERLONG " + Escape(pending_.substr(0, 40)));
+                        pending_.clear();
+                        overlong_ = true;
+                    }
+                }
+            }
+        }
+        for (const auto& id : ids) Received(id);
+    }
+}
+
+void UnitIdTester::Received(const std::string& id)
+{
+    std::string reply;
+    std::size_t split;
+    int gap;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        ++received_;
+        AddLogLocked("ID " + Escape(id));
+        if (dropNext_ != 0) {
+            if (dropNext_ > 0) --dropNext_;
+            ++dropped_;
+            AddLogLocked("DROPPED " + Escape(id));
+            return;
+        }
+        for (std::size_t at = 0; at < replyTemplate_.size();) {
+            const std::size_t mark = replyTemplate_.find("{id}", at);
+            reply += replyTemplate_.substr(at, mark - at);
+            if (mark == std::string::npos) break;
+            reply += id;
+            at = mark + 4;
+        }
+        if (garble_)
+            for (std::size_t i = 1; i < reply.size(); i += 2) reply[i] = '?';
+        ++replies_;
+        AddLogLocked("REPLY " + Escape(reply));
+        split = split_;
+        gap = splitGapMs_;
+    }
+    reply.push_back('\0');
+    WriteReply(std::move(reply), split, gap);
+}
+
+void UnitIdTester::WriteReply(std::string reply, std::size_t split, int gapMs)
+{
+    std::lock_guard<std::mutex> lock(writeMutex_);
+    if (split == 0) {
+        WriteAll(reply.data(), reply.size());
+        return;
+    }
+    for (std::size_t at = 0; at < reply.size() && !stop_; at += split) {
+        if (at > 0) std::this_thread::sleep_for(std::chrono::milliseconds(gapMs));
+        WriteAll(reply.data() + at, std::min(split, reply.size() - at));
+    }
+}
+
+bool UnitIdTester::WriteAll(const char* data, std::size_t size)
+{
+    std::size_t done = 0;
+    while (done < size && !stop_) {
+        const ssize_t n = ::write(fd_, data + done, size - done);
+        if (n > 0) {
+            done += std::size_t(n);
+            continue;
+        }
+        if (n < 0 && errno != EAGAIN && errno != EINTR) return false;
+        pollfd p{fd_, POLLOUT, 0};
+        poll(&p, 1, 200);
+    }
+    return done == size;
+}
+
+std::string UnitIdTester::Execute(const std::string& line)
+{
+    std::istringstream in(line);
+    std::string verb;
+    in >> verb;
+    std::vector<std::string> args;
+    for (std::string a; in >> a;) args.push_back(a);
+    // The text after the verb and one blank, blanks kept (SEND, REPLY).
+    const std::size_t start = line.find_first_not_of(' ');
+    const std::size_t afterVerb = start == std::string::npos ? line.size() : start + verb.size();
+    const std::string rest = afterVerb < line.size() ? line.substr(afterVerb + 1) : "";
+    verb = Upper(verb);
+
+    if (verb == "SEND") {
+        std::string bytes;
+        if (rest.empty() || !Unescape(rest, bytes))
+            return "ERR SEND takes bytes, with \\0 \\r \\n \\t \\\\ \\xHH";
+        std::lock_guard<std::mutex> lock(writeMutex_);
+        return WriteAll(bytes.data(), bytes.size()) ? "OK " + std::to_string(bytes.size())
+                                                    : "ERR the line did not take the bytes";
+    }
+    std::lock_guard<std::mutex> lock(mutex_);
+    return ExecuteLocked(verb, args, rest);
+}
+
+std::string UnitIdTester::ExecuteLocked(const std::string& verb,
+                                        const std::vector<std::string>& args,
+                                        const std::string& rest)
+{
+    if (verb == "PING" && args.empty()) return "OK unitid";
+    if (verb == "QUIT" && args.empty()) {
+        quit_ = true;
+        return "OK";
+    }
+    if (verb == "LOG") {
+        if (args.empty()) {
+            std::string out;
+            for (const auto& e : log_) out += e + "\n";
+            return out + "OK " + std::to_string(log_.size());
+        }
+        if (args.size() == 1 && Upper(args[0]) == "CLEAR") {
+            log_.clear();
+            return "OK";
+        }
+        return "ERR LOG takes nothing or CLEAR";
+    }
+    if (verb == "REPLY") {
+        std::string bytes;
+        if (rest.empty() || !Unescape(rest, bytes)) return "ERR REPLY takes a template";
+        if (bytes.find('\0') != std::string::npos) return "ERR a reply template holds no NUL";
+        replyTemplate_ = bytes;
+        return "OK";
+    }
+    if (verb == "STATUS" && args.empty()) {
+        return "OK received=" + std::to_string(received_) + " replies=" + std::to_string(replies_) +
+               " dropped=" + std::to_string(dropped_) + " garble=" + (garble_ ? "on" : "off") +
+               " split=" + std::to_string(split_) +
+               " drop=" + (dropNext_ < 0 ? std::string("all") : std::to_string(dropNext_));
+    }
+    if (verb == "FAULT" && !args.empty()) {
+        const std::string what = Upper(args[0]);
+        const std::string value = args.size() > 1 ? Upper(args[1]) : "";
+        long n = 0;
+        if (what == "CLEAR" && args.size() == 1) {
+            garble_ = false;
+            split_ = 0;
+            splitGapMs_ = 20;
+            dropNext_ = 0;
+            return "OK";
+        }
+        if (what == "GARBLE" && args.size() == 2 && (value == "ON" || value == "OFF")) {
+            garble_ = value == "ON";
+            return "OK";
+        }
+        if (what == "SPLIT" && args.size() == 2 && value == "OFF") {
+            split_ = 0;
+            return "OK";
+        }
+        if (what == "SPLIT" && (args.size() == 2 || args.size() == 3) &&
+            ParseCount(args[1], 1, long(MaxLine), n)) {
+            long gap = 20;
+            if (args.size() == 3 && !ParseCount(args[2], 0, 5000, gap))
+                return "ERR the gap is 0 to 5000 ms";
+            split_ = std::size_t(n);
+            splitGapMs_ = int(gap);
+            return "OK";
+        }
+        if (what == "DROP" && args.size() == 2) {
+            if (value == "ALL") {
+                dropNext_ = -1;
+                return "OK";
+            }
+            if (value == "OFF") {
+                dropNext_ = 0;
+                return "OK";
+            }
+            if (ParseCount(args[1], 1, 1000000, n)) {
+                dropNext_ = n;
+                return "OK";
+            }
+        }
+        return "ERR FAULT takes GARBLE ON|OFF, SPLIT n [gap-ms]|OFF, DROP n|ALL|OFF or CLEAR";
+    }
+    return "ERR unknown command";
+}
+
+}  // namespace unitidsim
