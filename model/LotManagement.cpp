@@ -255,8 +255,15 @@ bool CLotManagement::UploadFile(const AnsiString& source, const AnsiString& dest
 
 bool CLotManagement::WriteLotSummary(const AnsiString& text)
 {
-    // No stored name leaves only the folder, which is no file.
-    if (LotSummaryFileName.empty() || !AppendToFile(SummaryFilePath(), text, false)) {
+    // No stored name leaves only the folder, which is no file; a stored name that would leave
+    // the folder (an edited registry) names none either.
+    bool safe = true;
+    try {
+        rtl::SafeFileName(LotSummaryFileName);
+    } catch (const rtl::EUnsafePath&) {
+        safe = false;
+    }
+    if (!safe || !AppendToFile(SummaryFilePath(), text, false)) {
         WriteLog("--Unable to retrieve Lot Summary File: " + LotSummaryFileName);
         return false;
     }

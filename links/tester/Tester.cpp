@@ -3,6 +3,7 @@
 #include "core/GButton.h"
 #include "hostlink/HostFileLink.h"
 #include "model/BinSorter.h"
+#include "model/DualLotSelection.h"
 #include "model/HandlerBinSorter.h"
 #include "model/HighYieldBinSorter.h"
 #include "model/LotInfo.h"
@@ -104,6 +105,7 @@ void TfrmTester::CreateModel(int machineType)
     OrvoNet1 = hostSide("1", "\\Software\\Velmarke\\Kavron\\Orvonet");
     OrvoNet2 = hostSide("2", "\\Software\\Velmarke\\Kavron\\Orvonet2");
     LotManager = new CLotManager(OrvoNet1, OrvoNet2, machineType == 1);
+    if (frmDualLotSelection) frmDualLotSelection->LotManager = LotManager;
     LotManagement =
         new CLotManagement(machineType, TapeStations, BinSorter, OtherRejectBinSorter, LotInfo,
                            HighYieldBinSorter, VisionRejectBinSorter, HandlerBinSorter);
@@ -117,6 +119,9 @@ void TfrmTester::FreeModel()
     }
     delete BinSorter;
     BinSorter = nullptr;
+    if (frmDualLotSelection && frmDualLotSelection->LotManager == LotManager) {
+        frmDualLotSelection->LotManager = nullptr;
+    }
     delete LotManager;
     LotManager = nullptr;
     delete OrvoNet2;

@@ -296,6 +296,19 @@ TEST_F(LotManagementTest, AFailedStartKeepsTheBinModelAndTheStoredLot)
     EXPECT_EQ(lot_->LotID, "L1");
 }
 
+// A stored summary name that would leave the summary folder writes nowhere.
+TEST_F(LotManagementTest, AStoredNameOutsideTheSummaryFolderIsNotWritten)
+{
+    kvtest::PutString(kSettings, "LotID", "L5");
+    kvtest::PutString(kSettings, "LotSummaryFileName", "..\\escaped.txt");
+    Build(0);
+    EXPECT_TRUE(lot_->ContinueLot());
+    EXPECT_TRUE(lot_->EndLot());
+    EXPECT_FALSE(fs::exists("escaped.txt"));
+    EXPECT_NE(Log("L5").find("--Unable to retrieve Lot Summary File: ..\\escaped.txt"),
+              std::string::npos);
+}
+
 TEST_F(LotManagementTest, UploadCopiesEveryFinishedSummaryButThePresentLots)
 {
     Build(0);

@@ -1,11 +1,13 @@
 // The QM master-host options, the dual-lot manager and the tape stations.
 #include "hostlink/HostFileLink.h"
+#include "model/DualLotSelection.h"
 #include "model/LotManager.h"
 #include "model/QMHostLink.h"
 #include "model/QuelmMaster.h"
 #include "model/TapeStation.h"
 #include "tests/model/ModelTestSupport.h"
 #include "tests/support/PtyPair.h"
+#include "platform/vcl/UITypes.h"
 
 #include <gtest/gtest.h>
 
@@ -125,12 +127,20 @@ TEST(QuelmMaster, SwitchesSaveAsTheirSettersSay)
 
 // The two host file-link sides as the tester form makes them.
 struct Sides {
-    COrvoNet a{"1",     "\\Software\\Velmarke\\Kavron\\Orvonet", 1, nullptr, nullptr, nullptr,
-               nullptr, nullptr,                                 nullptr, nullptr, nullptr,
-               nullptr, nullptr};
-    COrvoNet b{"2",     "\\Software\\Velmarke\\Kavron\\Orvonet2", 1, nullptr, nullptr, nullptr,
-               nullptr, nullptr,                                  nullptr, nullptr, nullptr,
-               nullptr, nullptr};
+    COrvoNet a{"1",     "\\Software\\Velmarke\\Kavron\\Orvonet",
+               1,       nullptr,
+               nullptr, nullptr,
+               nullptr, nullptr,
+               nullptr, nullptr,
+               nullptr, nullptr,
+               nullptr};
+    COrvoNet b{"2",     "\\Software\\Velmarke\\Kavron\\Orvonet2",
+               1,       nullptr,
+               nullptr, nullptr,
+               nullptr, nullptr,
+               nullptr, nullptr,
+               nullptr, nullptr,
+               nullptr};
 };
 
 TEST(LotManager, SideBOnlyForExactlyBWhileDualLotIsActive)
@@ -175,8 +185,7 @@ TEST(LotManager, AnEqualSwitchWritesNothingAndTheSidesTellTheirRuns)
     sides.b.SaveSettings();
     Sides again;
     EXPECT_EQ(again.b.LotID, "LB1");
-    EXPECT_EQ(kvtest::Value("\\Software\\Velmarke\\Kavron\\Orvonet2\\Settings", "LotID"),
-              "sz:LB1");
+    EXPECT_EQ(kvtest::Value("\\Software\\Velmarke\\Kavron\\Orvonet2\\Settings", "LotID"), "sz:LB1");
 }
 
 TEST(TapeStation, CountsCarryOverARestartedCounterAndSurviveARestart)
@@ -212,6 +221,45 @@ TEST(TapeStation, CountsCarryOverARestartedCounterAndSurviveARestart)
     CTapeStation none(0);
     none.SetProduct("X", "Y", "Z");
     EXPECT_TRUE(kvtest::Snapshot(std::string(CTapeStation::RegistryKey) + "\\Tape0").empty());
+}
+
+TEST(DualLotSelection, ShowsTheRunningSidesAndKeepsTheLastChoice)
+{
+    Sides sides;
+    CLotManager lots(&sides.a, &sides.b, true);
+    lots.SetActivated(true);
+    TfrmDualLotSelection dialog(nullptr);
+    dialog.LotManager = &lots;
+    sides.a.AllowMachineToRun = false;
+    sides.a.LotID = "LA9";
+    sides.b.AllowMachineToRun = true;
+    sides.b.LotID = "LB1";
+    dialog.FormShow(&dialog);
+    EXPECT_EQ(dialog.pnlSideB->Color(), vcl::clLime);
+    EXPECT_EQ(dialog.lblSideBLotID->Caption(), "LB1");
+    EXPECT_EQ(dialog.btnLotSelectB->Hint(), "LB1");
+    EXPECT_EQ(dialog.pnlSideA->Color(), vcl::clGray);
+    EXPECT_EQ(dialog.lblSideALotID->Caption(), "");
+    EXPECT_EQ(dialog.pnlSideA->Hint(), "");
+
+    dialog.btnLotSelectBClick(&dialog);
+    EXPECT_EQ(dialog.SelectedSide, "B");
+    EXPECT_EQ(dialog.SideSuffix, "_SideB");
+    EXPECT_FALSE(dialog.Cancelled);
+    // The close box after the next showing is the cancel; the last choice stays.
+    dialog.FormShow(&dialog);
+    vcl::TCloseAction action = vcl::caHide;
+    dialog.FormClose(&dialog, action);
+    EXPECT_TRUE(dialog.Cancelled);
+    EXPECT_EQ(dialog.SelectedSide, "B");
+
+    // Dual lot off: a side button chooses no side.
+    lots.SetActivated(false);
+    dialog.FormShow(&dialog);
+    dialog.btnLotSelectBClick(&dialog);
+    EXPECT_EQ(dialog.SelectedSide, "");
+    EXPECT_EQ(dialog.SideSuffix, "");
+    EXPECT_FALSE(dialog.Cancelled);
 }
 
 }  // namespace
