@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <memory>
 #include <string>
 #include <unistd.h>
 
@@ -125,22 +126,18 @@ TEST(QuelmMaster, SwitchesSaveAsTheirSettersSay)
     EXPECT_TRUE(restarted.PreRunEndWtZNStartLot);
 }
 
-// The two host file-link sides as the tester form makes them.
+// The two host file-link sides as the tester form makes them, on a twin machine.
+std::unique_ptr<COrvoNet> HostSide(const char* side, const char* key)
+{
+    return std::make_unique<COrvoNet>(side, key, 1, nullptr, nullptr, nullptr, nullptr, nullptr,
+                                      nullptr, nullptr, nullptr, nullptr, nullptr);
+}
+
 struct Sides {
-    COrvoNet a{"1",     "\\Software\\Velmarke\\Kavron\\Orvonet",
-               1,       nullptr,
-               nullptr, nullptr,
-               nullptr, nullptr,
-               nullptr, nullptr,
-               nullptr, nullptr,
-               nullptr};
-    COrvoNet b{"2",     "\\Software\\Velmarke\\Kavron\\Orvonet2",
-               1,       nullptr,
-               nullptr, nullptr,
-               nullptr, nullptr,
-               nullptr, nullptr,
-               nullptr, nullptr,
-               nullptr};
+    std::unique_ptr<COrvoNet> sideA = HostSide("1", "\\Software\\Velmarke\\Kavron\\Orvonet");
+    std::unique_ptr<COrvoNet> sideB = HostSide("2", "\\Software\\Velmarke\\Kavron\\Orvonet2");
+    COrvoNet& a = *sideA;
+    COrvoNet& b = *sideB;
 };
 
 TEST(LotManager, SideBOnlyForExactlyBWhileDualLotIsActive)
