@@ -2,13 +2,19 @@
 
 #include "core/GButton.h"
 #include "core/LogLine.h"
+#include "hostlink/HostFileLink.h"
 #include "links/tester/CommUnitIDTester.h"
 #include "model/BinSorter.h"
+#include "model/DualLotSelection.h"
 #include "model/FlexiBin.h"
 #include "model/HandlerBinSorter.h"
 #include "model/HighYieldBinSorter.h"
 #include "model/LotInfo.h"
+#include "model/LotManagement.h"
+#include "model/LotManager.h"
 #include "model/OtherRejectBinSorter.h"
+#include "model/QuelmMaster.h"
+#include "model/TapeStation.h"
 #include "model/VisionRejectBinSorter.h"
 #include "platform/rtl/Clock.h"
 #include "platform/rtl/DateTime.h"
@@ -92,8 +98,11 @@ TfrmTester::~TfrmTester() { FreeModel(); }
 // constructors reports itself and is not caught here.
 void TfrmTester::CreateModel(int machineType)
 {
+    for (int n = 1; n <= 12; ++n) TapeStations[n - 1] = new CTapeStation(n);
     BinSorter = new CBinSorter(unsigned(SorterBinCount));
     BinSorter->NameBinsForMachineType(machineType);
+    QuelmMaster = new CQuelmMaster();
+    if (frmMainForm) frmMainForm->QuelmMaster = QuelmMaster;
     OtherRejectBinSorter = new COtherRejectBinSorter(400);
     OtherRejectBinSorter->NameBins();
     LotInfo = new CLotInfo();
@@ -103,24 +112,57 @@ void TfrmTester::CreateModel(int machineType)
     VisionRejectBinSorter->NameBins();
     HandlerBinSorter = new CHandlerBinSorter(82);
     HandlerBinSorter->NameBins();
+    const auto hostSide = [&](const char* side, const char* key) {
+        auto* link = new COrvoNet(
+            side, key, machineType, TapeStations, BinSorter, OtherRejectBinSorter, LotInfo,
+            HighYieldBinSorter, VisionRejectBinSorter, HandlerBinSorter, nullptr, nullptr, nullptr);
+        link->SetMasterLink(QuelmMaster);
+        if (frmMainForm) link->VersionText = frmMainForm->VersionText;
+        return link;
+    };
+    OrvoNet1 = hostSide("1", "\\Software\\Velmarke\\Kavron\\Orvonet");
+    OrvoNet2 = hostSide("2", "\\Software\\Velmarke\\Kavron\\Orvonet2");
+    LotManager = new CLotManager(OrvoNet1, OrvoNet2, machineType == 1);
+    if (frmDualLotSelection) frmDualLotSelection->LotManager = LotManager;
     CFlexiBinLinks flexiLinks;
     flexiLinks.Sorter = BinSorter;
     flexiLinks.UserSettings = frmMainForm ? frmMainForm->PLCUserSettings.get() : nullptr;
     flexiLinks.MachineType = [] { return frmMainForm ? frmMainForm->MachineType : 0; };
     // flexiLinks.LotPrerunActive: side 1's host file link, once it exists.
     FlexiBin = new CFlexiBin(128, flexiLinks);
+    LotManagement =
+        new CLotManagement(machineType, TapeStations, BinSorter, OtherRejectBinSorter, LotInfo,
+                           HighYieldBinSorter, VisionRejectBinSorter, HandlerBinSorter);
 }
 
 void TfrmTester::FreeModel()
 {
+    for (CTapeStation*& station : TapeStations) {
+        delete station;
+        station = nullptr;
+    }
     delete BinSorter;
     BinSorter = nullptr;
+    if (frmDualLotSelection && frmDualLotSelection->LotManager == LotManager) {
+        frmDualLotSelection->LotManager = nullptr;
+    }
+    delete LotManager;
+    LotManager = nullptr;
+    delete OrvoNet2;
+    OrvoNet2 = nullptr;
+    delete OrvoNet1;
+    OrvoNet1 = nullptr;
+    if (frmMainForm && frmMainForm->QuelmMaster == QuelmMaster) frmMainForm->QuelmMaster = nullptr;
+    delete QuelmMaster;
+    QuelmMaster = nullptr;
     delete FlexiBin;
     FlexiBin = nullptr;
     delete OtherRejectBinSorter;
     OtherRejectBinSorter = nullptr;
     delete LotInfo;
     LotInfo = nullptr;
+    delete LotManagement;
+    LotManagement = nullptr;
     delete HighYieldBinSorter;
     HighYieldBinSorter = nullptr;
     delete VisionRejectBinSorter;

@@ -9,7 +9,12 @@ class CFlexiBin;
 class CHandlerBinSorter;
 class CHighYieldBinSorter;
 class CLotInfo;
+class CLotManagement;
+class CLotManager;
+class COrvoNet;
 class COtherRejectBinSorter;
+class CQuelmMaster;
+class CTapeStation;
 class CVisionRejectBinSorter;
 class TCommUnitIDTester;
 class TgButton;
@@ -39,13 +44,22 @@ public:
     // 256 on machine types 4 and 5, else 128; fixed at construction.
     int SorterBinCount = 128;
 
-    // The bin and lot model, created in the constructor in this order and freed in FormDestroy.
+    // The bin and lot model, created in the constructor and freed in FormDestroy.
+    CQuelmMaster* QuelmMaster = nullptr;
+    // Stations 1 to 12, index 0 = station 1; the array is handed to the host file-link objects
+    // and to lot management.
+    CTapeStation* TapeStations[12] = {};
     CBinSorter* BinSorter = nullptr;
+    // The host file-link objects of sides "1" and "2".
+    COrvoNet* OrvoNet1 = nullptr;
+    COrvoNet* OrvoNet2 = nullptr;
+    CLotManager* LotManager = nullptr;
     // Made after the sorter and the lot objects with 128 location bins on every machine type.
     // The result hand-over thread calls its DB182/183/184 writes from its own thread.
     CFlexiBin* FlexiBin = nullptr;
     COtherRejectBinSorter* OtherRejectBinSorter = nullptr;
     CLotInfo* LotInfo = nullptr;
+    CLotManagement* LotManagement = nullptr;
     CHighYieldBinSorter* HighYieldBinSorter = nullptr;
     CVisionRejectBinSorter* VisionRejectBinSorter = nullptr;
     CHandlerBinSorter* HandlerBinSorter = nullptr;

@@ -1,14 +1,22 @@
 // The tester window: the model it owns and its log.
 #include "links/tester/Tester.h"
 
+#include "hostlink/HostFileLink.h"
+#include "platform/rtl/Files.h"
 #include "model/BinSorter.h"
 #include "model/FlexiBin.h"
 #include "model/HandlerBin.h"
 #include "platform/registry/Registry.h"
+#include "model/LotManagement.h"
+#include "model/LotManager.h"
+#include "model/QuelmMaster.h"
+#include "model/TapeStation.h"
 #include "plc/PLCManager.h"
 #include "tests/plc/SoftPlcFixture.h"
 
 #include <gtest/gtest.h>
+
+#include <filesystem>
 
 namespace {
 
@@ -91,6 +99,45 @@ TEST_F(TesterFormTest, TheTrimmingWriterKeepsFiftyOneLines)
     EXPECT_EQ(lines->Strings(0), "newest");
     EXPECT_EQ(lines->Strings(1), "line 79");
     EXPECT_EQ(lines->Strings(50), "line 30");
+}
+
+// The lot model the form owns, wired as the other windows reach it, and gone after FormDestroy.
+TEST_F(TesterFormTest, OwnsTheLotModelUntilFormDestroy)
+{
+    for (int n = 1; n <= 12; ++n) {
+        ASSERT_NE(form_->TapeStations[n - 1], nullptr);
+        EXPECT_EQ(form_->TapeStations[n - 1]->StationNumber, n);
+    }
+    ASSERT_NE(form_->QuelmMaster, nullptr);
+    ASSERT_NE(form_->OrvoNet1, nullptr);
+    ASSERT_NE(form_->OrvoNet2, nullptr);
+    EXPECT_EQ(form_->OrvoNet1->Side, "1");
+    EXPECT_EQ(form_->OrvoNet2->RegistryKey, "\\Software\\Velmarke\\Kavron\\Orvonet2");
+    EXPECT_EQ(form_->OrvoNet1->MasterLink, form_->QuelmMaster);
+    EXPECT_EQ(form_->OrvoNet2->TapeStations, form_->TapeStations);
+    ASSERT_NE(form_->LotManager, nullptr);
+    EXPECT_EQ(form_->LotManager->SideA, form_->OrvoNet1);
+    EXPECT_EQ(form_->LotManager->SideB, form_->OrvoNet2);
+    EXPECT_FALSE(form_->LotManager->TwinMachine);  // machine type 0
+    ASSERT_NE(form_->LotManagement, nullptr);
+    EXPECT_TRUE(std::filesystem::is_directory("Report"));
+
+    // A lot started through the form's lot management clears the form's own bins.
+    form_->BinSorter->GetBin(1)->SetCurrentCounter(9);
+    form_->TapeStations[0]->SetCounterCurrent(4);
+    ASSERT_TRUE(form_->LotManagement->StartNewLot("L1"));
+    EXPECT_EQ(form_->BinSorter->GetBin(1)->GetTotal(), 0);
+    EXPECT_EQ(form_->TapeStations[0]->GetTotal(), 0u);
+
+    form_->FormDestroy(form_.get());
+    EXPECT_EQ(form_->QuelmMaster, nullptr);
+    EXPECT_EQ(form_->LotManager, nullptr);
+    EXPECT_EQ(form_->LotManagement, nullptr);
+    EXPECT_EQ(form_->OrvoNet1, nullptr);
+    EXPECT_EQ(form_->TapeStations[11], nullptr);
+    EXPECT_NE(rtl::ReadWholeFile("LogFiles/L1_LotManagementLog.txt")
+                  .find("--CLotManagement class object destructor."),
+              std::string::npos);
 }
 
 }  // namespace

@@ -16,6 +16,7 @@ class CPLCTimersDB;
 class CPLCUserSettings;
 class CPLCUnitIDCounter;
 class CPLCUserTimers;
+class CQuelmMaster;
 class CRetest;
 class CStringTable;
 class TGlobalVariable;
@@ -55,6 +56,9 @@ public:
     bool ReadMachineRegistry();
     bool WriteMachineRegistry();
     bool IsTwinMachine() const { return MachineType == 1; }
+    // The tester window's QM master-host options, set when the tester window builds them; not
+    // owned.
+    CQuelmMaster* QuelmMaster = nullptr;
 
     // Designed disabled, 1000 ms; the start enables it just before the message loop.
     vcl::TTimer* sysMasterTimer;

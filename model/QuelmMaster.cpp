@@ -1,0 +1,79 @@
+#include "model/QuelmMaster.h"
+
+#include "model/QMHostLink.h"
+#include "model/RegistryRecord.h"
+
+CQuelmMaster::CQuelmMaster() { LoadSettings(); }
+
+CRegistryRecord CQuelmMaster::Record()
+{
+    CRegistryRecord r(RegistryKey);
+    r.Bool("Activated", Activated)
+        .Bool("CombinedLot", CombinedLot)
+        .Bool("PreRunEndHandlerClear", PreRunEndHandlerClear)
+        .Bool("PreRunEndWtZNStartLot", PreRunEndWtZNStartLot)
+        .Bool("PartialOrFullReelAbortFeature", PartialOrFullReelAbortFeature)
+        .Bool("ActivateQMBinSummaryReport", ActivateQMBinSummaryReport);
+    return r;
+}
+
+bool CQuelmMaster::LoadSettings() { return Record().Load(); }
+
+bool CQuelmMaster::SaveSettings() { return Record().Save(); }
+
+void CQuelmMaster::SetLink(IQMHostLink* link) { Link = Activated ? link : nullptr; }
+
+void CQuelmMaster::SetActivated(bool on)
+{
+    if (on == Activated) return;
+    Link = nullptr;
+    Activated = on;
+    SaveSettings();
+}
+
+bool CQuelmMaster::SendLotCommand(bool combine)
+{
+    commandAcknowledged_ = false;
+    if (!Activated) return true;
+    CombinedLot = combine;
+    if (!Link || !Link->IsPortOpen()) return false;
+    if (combine ? Link->CombineLot() : Link->EndLot()) commandAcknowledged_ = true;
+    SaveSettings();
+    return commandAcknowledged_;
+}
+
+bool CQuelmMaster::CombineLot() { return SendLotCommand(true); }
+
+bool CQuelmMaster::EndLot() { return SendLotCommand(false); }
+
+bool CQuelmMaster::TakeCommandAcknowledged()
+{
+    const bool acknowledged = commandAcknowledged_;
+    commandAcknowledged_ = false;
+    return acknowledged;
+}
+
+void CQuelmMaster::SetPreRunEndHandlerClear(bool on)
+{
+    PreRunEndHandlerClear = on;
+    SaveSettings();
+}
+
+void CQuelmMaster::SetPreRunEndWtZNStartLot(bool on)
+{
+    PreRunEndWtZNStartLot = on;
+    SaveSettings();
+}
+
+void CQuelmMaster::SetPartialOrFullReelAbortFeature(bool on)
+{
+    PartialOrFullReelAbortFeature = on;
+    SaveSettings();
+}
+
+void CQuelmMaster::SetActivateQMBinSummaryReport(bool on)
+{
+    if (on == ActivateQMBinSummaryReport) return;
+    ActivateQMBinSummaryReport = on;
+    SaveSettings();
+}

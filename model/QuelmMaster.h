@@ -1,0 +1,57 @@
+#pragma once
+#include "platform/rtl/Types.h"
+
+class CRegistryRecord;
+class IQMHostLink;
+
+// The switches of the QM master-host mode, in which the customer's host controls the lots over a
+// tester link, and the link currently used to reach the host. Kept in HKEY_LOCAL_MACHINE
+// RegistryKey itself. Exactly one exists, owned by the tester form; the main window keeps a
+// second reference. GUI thread only; no box.
+class CQuelmMaster {
+public:
+    static constexpr const char* RegistryKey = "\\Software\\Velmarke\\Kavron\\QuelmMaster";
+
+    // No link, every switch off; then loads the switches.
+    CQuelmMaster();
+    CQuelmMaster(const CQuelmMaster&) = delete;
+    CQuelmMaster& operator=(const CQuelmMaster&) = delete;
+
+    bool LoadSettings();
+    bool SaveSettings();
+
+    // Kept only while Activated; otherwise there is no link.
+    void SetLink(IQMHostLink* link);
+    // A changed value drops the link, is stored and saved; an equal one changes nothing.
+    void SetActivated(bool on);
+    // The lot commands at the end of a lot. Not activated: true and nothing else. Otherwise
+    // CombinedLot is set (combine) or cleared (end) in memory; without a link or with its port
+    // closed the answer is false and nothing is saved; else the command is sent, the settings
+    // saved, and the answer is whether the command went out.
+    bool CombineLot();
+    bool EndLot();
+    // The acknowledgement of the last lot command, cleared by the reading.
+    bool TakeCommandAcknowledged();
+
+    // Store and save on every call.
+    void SetPreRunEndHandlerClear(bool on);
+    void SetPreRunEndWtZNStartLot(bool on);
+    void SetPartialOrFullReelAbortFeature(bool on);
+    // Stores and saves only a changed value.
+    void SetActivateQMBinSummaryReport(bool on);
+
+    // Read directly by the tester form, which sends its QM messages through it.
+    IQMHostLink* Link = nullptr;
+    bool Activated = false;
+    bool CombinedLot = false;
+    bool PreRunEndHandlerClear = false;
+    bool PreRunEndWtZNStartLot = false;
+    bool PartialOrFullReelAbortFeature = false;
+    bool ActivateQMBinSummaryReport = false;
+
+private:
+    CRegistryRecord Record();
+    bool SendLotCommand(bool combine);
+
+    bool commandAcknowledged_ = false;
+};
