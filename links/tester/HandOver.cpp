@@ -157,13 +157,13 @@ void tManageXmtTestResultWtPLC::Terminate()
     alive_->store(false);
     if (!thread_.joinable()) return;
     // The thread may be waiting for a synchronised call of its own; while this waits on the GUI
-    // thread, run the posted calls (they see the engine terminating and do nothing) until the
-    // thread has left its loop.
+    // thread and such a call waits, run the posted calls (the engine's see it terminating and do
+    // nothing) until the thread has left its loop.
     const bool gui = vcl::IsGuiThread();
     std::unique_lock<std::mutex> lock(threadMutex_);
     while (!finished_) {
         threadDone_.wait_for(lock, kPassPeriod);
-        if (gui && !finished_) {
+        if (gui && !finished_ && vcl::PendingSynchronizeCalls() > 0) {
             lock.unlock();
             vcl::Application->ProcessMessages();
             lock.lock();
@@ -196,7 +196,10 @@ void tManageXmtTestResultWtPLC::Execute()
 
 bool tManageXmtTestResultWtPLC::Pass()
 {
-    if (HandoverHold || terminated_ || !PLCUserSettings || !PLCReadDB53) return false;
+    if (HandoverHold || terminated_ || !PLCUserSettings || !PLCReadDB53) {
+        ++heldPasses_;
+        return false;
+    }
     ArmQueuedResults();
     AutoArm();
     PLCReadDB53->RefreshDB53();
@@ -356,15 +359,44 @@ void tManageXmtTestResultWtPLC::ResetHandshakes()
     }
     if (SwitchTestBinLogger) {
         for (int station : {1, 2, 4, 5, 3, 6}) {
-            const Job monitor = station <= 2   ? At(Job::TestBinLoggerMonitor1, station - 1)
-                                : station == 3 ? Job::TestBinLoggerMonitor3
-                                : station == 6 ? Job::TestBinLoggerMonitor6
-                                               : At(Job::TestBinLoggerMonitor4, station - 4);
-            if (P().StationActivated(station)) J(monitor).JobActive = true;
+            if (P().StationActivated(station)) J(MonitorOf(station)).JobActive = true;
         }
     }
     if (SwitchVisionBinLogger && P().StationActivated(7))
         J(Job::VisionBinLoggerMonitor).JobActive = true;
+}
+
+Job tManageXmtTestResultWtPLC::MonitorOf(int station)
+{
+    switch (station) {
+        case 1:
+        case 2:
+            return At(Job::TestBinLoggerMonitor1, station - 1);
+        case 3:
+            return Job::TestBinLoggerMonitor3;
+        case 4:
+        case 5:
+            return At(Job::TestBinLoggerMonitor4, station - 4);
+        case 6:
+            return Job::TestBinLoggerMonitor6;
+        default:
+            return Job::VisionBinLoggerMonitor;
+    }
+}
+
+std::vector<int> tManageXmtTestResultWtPLC::ArmDataLoggerMonitors(bool testBinLogger,
+                                                                  bool visionBinLogger)
+{
+    std::vector<int> refused;
+    if (testBinLogger) {
+        for (int station : {1, 2, 4, 5, 3, 6}) {
+            if (P().StationActivated(station) && !Arm(MonitorOf(station)))
+                refused.push_back(station);
+        }
+    }
+    if (visionBinLogger && P().StationActivated(7) && !Arm(Job::VisionBinLoggerMonitor))
+        refused.push_back(7);
+    return refused;
 }
 
 void tManageXmtTestResultWtPLC::SignalTopVisionUnitIDReady()

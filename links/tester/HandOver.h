@@ -9,6 +9,7 @@
 #include <memory>
 #include <mutex>
 #include <thread>
+#include <vector>
 
 class CFlexiBin;
 class CPLCReadDB53;
@@ -157,6 +158,12 @@ public:
     bool StartTestBinLoggerMonitor6();
     bool StartVisionBinLoggerMonitor();
 
+    // The main window's first showing, after it has cleared HandoverHold: arms the monitors of the
+    // activated stations (test stations 1, 2, 4, 5, 3, 6 with the test-bin logger on, vision
+    // station 1, as 7, with the vision-bin logger on). Answers the stations whose arming was
+    // refused, in that order.
+    std::vector<int> ArmDataLoggerMonitors(bool testBinLogger, bool visionBinLogger);
+
     // The operator's stepper reference: every job stopped after a failure may run again, and every
     // answer bit those jobs raise goes back to 0 with the next pass.
     void ResetHandshakes();
@@ -174,6 +181,8 @@ public:
     int QueuedResults(int channel) const;
     uint64_t Passes() const { return passes_.load(); }
     uint64_t LatePasses() const { return latePasses_.load(); }
+    // Passes that did nothing (HandoverHold, or no blocks to work on).
+    uint64_t HeldPasses() const { return heldPasses_.load(); }
 
     static constexpr int JobCount = int(HandOverJob::Count);
     static constexpr int ResultQueueDepth = 16;
@@ -216,6 +225,7 @@ private:
     void ArmQueuedResults();
     void AutoArm();
     void AutoArmJob(HandOverJob job);
+    static HandOverJob MonitorOf(int station);
     void StepJob(HandOverJob job);
     stHandoverJob& J(HandOverJob job) { return Jobs[size_t(job)]; }
     IHandOverPeers& P();
@@ -291,6 +301,7 @@ private:
     std::atomic<bool> terminated_{false};
     std::atomic<uint64_t> passes_{0};
     std::atomic<uint64_t> latePasses_{0};
+    std::atomic<uint64_t> heldPasses_{0};
     std::mutex threadMutex_;
     std::condition_variable threadDone_;
     bool finished_ = false;

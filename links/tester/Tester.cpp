@@ -1,6 +1,8 @@
 #include "links/tester/Tester.h"
 
 #include "core/GButton.h"
+#include "links/tester/HandOver.h"
+#include "links/tester/TesterHandOverPeers.h"
 #include "model/BinSorter.h"
 #include "model/HandlerBinSorter.h"
 #include "model/HighYieldBinSorter.h"
@@ -66,9 +68,34 @@ TfrmTester::TfrmTester(vcl::TComponent* owner) : vcl::TForm(owner)
     const int machineType = frmMainForm ? frmMainForm->MachineType : 0;
     SorterBinCount = (machineType == 4 || machineType == 5) ? 256 : 128;
     CreateModel(machineType);
+    CreateHandOverThread();
 }
 
-TfrmTester::~TfrmTester() { FreeModel(); }
+TfrmTester::~TfrmTester()
+{
+    StopHandOverThread();
+    FreeModel();
+}
+
+// Step 22 of the construction: the thread runs at once but does nothing while HandoverHold is set.
+// The flexible bin assignment is not built yet: the thread goes without one (nothing to write at a
+// bin map transfer).
+void TfrmTester::CreateHandOverThread()
+{
+    HandOverPeers = std::make_unique<TTesterHandOverPeers>();
+    HandOverThread = new tManageXmtTestResultWtPLC(
+        false, frmMainForm ? frmMainForm->PLCUserSettings.get() : nullptr,
+        frmMainForm ? frmMainForm->PLCReadDB53.get() : nullptr, static_cast<CFlexiBin*>(nullptr),
+        HandOverPeers.get());
+}
+
+// Joined, not left running: after this no job runs, and nothing it uses may go before it.
+void TfrmTester::StopHandOverThread()
+{
+    if (HandOverThread) HandOverThread->Terminate();
+    delete HandOverThread;
+    HandOverThread = nullptr;
+}
 
 // The model in the order each part needs the ones before it. A failure inside one of the model
 // constructors reports itself and is not caught here.
@@ -105,7 +132,11 @@ void TfrmTester::FreeModel()
 
 void TfrmTester::FormClose(vcl::TObject*, vcl::TCloseAction& Action) { Action = vcl::caMinimize; }
 
-void TfrmTester::FormDestroy(vcl::TObject*) { FreeModel(); }
+void TfrmTester::FormDestroy(vcl::TObject*)
+{
+    StopHandOverThread();
+    FreeModel();
+}
 
 void TfrmTester::btnCloseClick(vcl::TObject*) { Close(); }
 

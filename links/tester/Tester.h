@@ -4,13 +4,18 @@
 #include "platform/vcl/Forms.h"
 #include "platform/vcl/StdCtrls.h"
 
+#include <memory>
+
 class CBinSorter;
+class CFlexiBin;
 class CHandlerBinSorter;
 class CHighYieldBinSorter;
 class CLotInfo;
 class COtherRejectBinSorter;
 class CVisionRejectBinSorter;
 class TgButton;
+class TTesterHandOverPeers;
+class tManageXmtTestResultWtPLC;
 
 // The tester window, created once at start after the main window and kept for the whole run. It
 // owns the bin and lot model, the tester links and the result hand-over thread: every other
@@ -43,6 +48,10 @@ public:
     CHighYieldBinSorter* HighYieldBinSorter = nullptr;
     CVisionRejectBinSorter* VisionRejectBinSorter = nullptr;
     CHandlerBinSorter* HandlerBinSorter = nullptr;
+    // The result hand-over thread, running from construction until FormDestroy stops it, and
+    // what it reaches beyond DB52 and DB53.
+    tManageXmtTestResultWtPLC* HandOverThread = nullptr;
+    std::unique_ptr<TTesterHandOverPeers> HandOverPeers;
 
     void FormClose(vcl::TObject* Sender, vcl::TCloseAction& Action) override;
     void FormDestroy(vcl::TObject* Sender) override;
@@ -57,6 +66,8 @@ public:
 
 private:
     void CreateModel(int machineType);
+    void CreateHandOverThread();
+    void StopHandOverThread();
     void FreeModel();
 };
 
