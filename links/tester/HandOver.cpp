@@ -82,6 +82,13 @@ constexpr auto kPassPeriod = std::chrono::milliseconds(1);
 
 // Labels of the result channels and of the TCP tester links 1 to 4: sites 1, 2, 4 and 5.
 const char* const kChannelLabel[] = {"", "Tester1", "Tester2", "Tester4", "Tester5"};
+// Labels by site, tape station and detaper, so a waiting step builds no text.
+const char* const kSiteLabel[] = {"",        "Tester1", "Tester2", "Tester3",
+                                  "Tester4", "Tester5", "Tester6"};
+const char* const kTapeLabel[] = {"", "Tape1", "Tape2", "Tape3", "Tape4", "Tape5", "Tape6"};
+const char* const kTapeAckLabel[] = {
+    "", "Tape1: ", "Tape2: ", "Tape3: ", "Tape4: ", "Tape5: ", "Tape6: "};
+const char* const kDetapeLabel[] = {"", "Detape1: ", "Detape2: ", "Detape3: "};
 
 Job At(Job first, int offset) { return Job(int(first) + offset); }
 
@@ -800,7 +807,7 @@ void tManageXmtTestResultWtPLC::DoTesterEOT(Job job, int site)
 {
     stHandoverJob& r = J(job);
     const Site& s = kSite[site];
-    const AnsiString label = "Tester" + to_string(site);
+    const char* label = kSiteLabel[site];
     if (Expired(job)) {
         Finish();
         if (r.JobStep == 1) return;
@@ -838,8 +845,8 @@ void tManageXmtTestResultWtPLC::DoTesterEOT(Job job, int site)
                 });
             }
             Report(HandOverLine::TCPIPDiagnostic, label,
-                   "Successfully received " + label + " EOT signal (" + to_string(r.PassCount) +
-                       " ms).");
+                   "Successfully received " + AnsiString(label) + " EOT signal (" +
+                       to_string(r.PassCount) + " ms).");
         }
     }
 }
@@ -1005,7 +1012,7 @@ void tManageXmtTestResultWtPLC::DoTapeDoneAbort(Job job, int tape)
     stHandoverJob& r = J(job);
     const int reqBit = tape + 1;  // DB53.DBX3.2 to 3.7
     const int ansBit = tape;      // DB52.DBX153.1 to 153.6
-    const AnsiString label = "Tape" + to_string(tape);
+    const char* label = kTapeLabel[tape];
     if (Expired(job)) {
         Finish();
         if (r.JobStep == 1) return;
@@ -1050,7 +1057,7 @@ void tManageXmtTestResultWtPLC::DoTapeQMAck(Job job, int tape)
     stHandoverJob& r = J(job);
     IHandOverPeers& p = P();
     const bool detape = tape <= 2 && SwitchDetape;
-    const AnsiString label = "Tape" + to_string(tape) + ": ";
+    const char* label = kTapeAckLabel[tape];
     if (Expired(job)) {
         Finish();
         if (detape)
@@ -1152,7 +1159,7 @@ void tManageXmtTestResultWtPLC::DoTapeDetapeInfo(Job job, int tape)
     stHandoverJob& r = J(job);
     IHandOverPeers& p = P();
     const int bit = tape - 1;  // DB53.DBX4.0 / 4.1, DB52.DBX154.0 / 154.1
-    const AnsiString label = "Tape" + to_string(tape);
+    const char* label = kTapeLabel[tape];
     if (Expired(job)) {
         Finish();
         if (r.JobStep == 1) return;
@@ -1206,8 +1213,8 @@ void tManageXmtTestResultWtPLC::DoDetapeAbortReport(Job job, int detaper)
 {
     stHandoverJob& r = J(job);
     IHandOverPeers& p = P();
-    const AnsiString label = "Detape" + to_string(detaper) + ": ";
-    const AnsiString n = to_string(detaper);
+    const char* label = kDetapeLabel[detaper];
+    const AnsiString n(1, char('0' + detaper));
     if (Expired(job)) {
         Finish();
         p.SetDetapeAbortAcknowledged(detaper);
@@ -1240,7 +1247,7 @@ void tManageXmtTestResultWtPLC::DoDetapeDone(Job job, int detaper)
 {
     stHandoverJob& r = J(job);
     const int bit = detaper + 4;  // DB53.DBX4.5 to 4.7, DB52.DBX154.5 to 154.7
-    const AnsiString label = "Detape" + to_string(detaper) + ": ";
+    const char* label = kDetapeLabel[detaper];
     if (Expired(job)) {
         Finish();
         if (r.JobStep == 1) return;

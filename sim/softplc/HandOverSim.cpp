@@ -128,8 +128,8 @@ std::string HandOverSim::Signal(const std::vector<std::string>& w, std::span<uin
 
 std::string HandOverSim::Answer(const std::vector<std::string>& w)
 {
-    static const char* const kNames[KindCount] = {"RESULT", "BINMAP", "INDEX",   "EOT", "TAPE",
-                                                  "DETAPEINFO", "DETAPED", "EOV", "SOT"};
+    static const char* const kNames[KindCount] = {"RESULT",     "BINMAP",  "INDEX", "EOT", "TAPE",
+                                                  "DETAPEINFO", "DETAPED", "EOV",   "SOT"};
     const std::string usage =
         "ERR ANSWER takes RESULT, BINMAP, INDEX, EOT, TAPE, DETAPEINFO, DETAPED, EOV, SOT or ALL, "
         "then NOW, NEVER or LATE n";

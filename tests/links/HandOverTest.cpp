@@ -3,11 +3,11 @@
 #include "links/tester/HandOver.h"
 
 #include "core/HandoverHold.h"
-#include "platform/registry/Registry.h"
 #include "platform/vcl/ScriptedDialogs.h"
 #include "platform/vcl/Threads.h"
 #include "plc/PLCReadDB53.h"
 #include "plc/PLCUserSettings.h"
+#include "tests/links/HandOverSupport.h"
 #include "tests/plc/SoftPlcFixture.h"
 #include "tests/support/EventLoop.h"
 
@@ -123,12 +123,7 @@ class HandOverTest : public SoftPlcFixture {
 protected:
     HandOverTest()
     {
-        for (const char* key : {CPLCUserSettings::RegistryKey, CPLCReadDB53::RegistryKey}) {
-            TRegistry reg;
-            reg.setRootKey(HKEY_LOCAL_MACHINE);
-            reg.OpenKey(key, true);
-            reg.WriteInteger("Activated", 1);
-        }
+        kvtest::ActivateHandOverBlocks();
         Scans();
         db52_ = std::make_unique<CPLCUserSettings>();
         db53_ = std::make_unique<CPLCReadDB53>();
@@ -198,10 +193,18 @@ TEST_F(HandOverTest, EachResultChannelHandsItsBinOverAndReportsThePasses)
         const int bin = 40 + c.channel;
         bool armed = false;
         switch (c.channel) {
-            case 1: armed = engine_->StartTestResultTransfer1(bin, 2); break;
-            case 2: armed = engine_->StartTestResultTransfer2(bin, 2); break;
-            case 3: armed = engine_->StartTestResultTransfer3(bin, 2); break;
-            default: armed = engine_->StartTestResultTransfer4(bin, 2); break;
+            case 1:
+                armed = engine_->StartTestResultTransfer1(bin, 2);
+                break;
+            case 2:
+                armed = engine_->StartTestResultTransfer2(bin, 2);
+                break;
+            case 3:
+                armed = engine_->StartTestResultTransfer3(bin, 2);
+                break;
+            default:
+                armed = engine_->StartTestResultTransfer4(bin, 2);
+                break;
         }
         ASSERT_TRUE(armed);
         const Job job = Job(int(Job::TestResultTransfer1) + c.channel - 1);
@@ -214,9 +217,9 @@ TEST_F(HandOverTest, EachResultChannelHandsItsBinOverAndReportsThePasses)
         EXPECT_EQ(Get(c.binWord), 0) << "the bin word goes back to 0";
         EXPECT_EQ(Get(c.typeWord), 2) << "the bin type word keeps its value";
         EXPECT_FALSE(Bit(c.strobe));
-        EXPECT_TRUE(peers_.Has({HandOverLine::ResultDiagnostic, c.label,
-                                "Successfully transfer result(" + std::to_string(bin) +
-                                    ") to PLC (5 ms)."}));
+        EXPECT_TRUE(peers_.Has(
+            {HandOverLine::ResultDiagnostic, c.label,
+             "Successfully transfer result(" + std::to_string(bin) + ") to PLC (5 ms)."}));
     }
 }
 
@@ -385,8 +388,9 @@ TEST_F(HandOverTest, EndOfVisionWaitsForTheTopVisionsUnitID)
     EXPECT_EQ(engine_->JobStep(Job::EOVSignal), 2);
     EXPECT_TRUE(Bit("DB53.DBX5.4"));
     engine_->SignalTopVisionUnitIDReady();
-    EXPECT_TRUE(peers_.Has({HandOverLine::RS232Diagnostic, "TopVision",
-                            "Successfully received UnitID info from Vision RS232 communication !"}));
+    EXPECT_TRUE(
+        peers_.Has({HandOverLine::RS232Diagnostic, "TopVision",
+                    "Successfully received UnitID info from Vision RS232 communication !"}));
     StepUntilIdle(Job::EOVSignal);
     EXPECT_EQ(LogCount("ANSWERED EOV"), 1u);
     Step();
