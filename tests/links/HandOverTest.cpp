@@ -96,6 +96,21 @@ public:
         return true;
     }
 
+    bool TapeReportAcknowledged(int tape) override { return tapeAcked[size_t(tape)]; }
+    void SetTapeReportAcknowledged(int tape) override { tapeAcked[size_t(tape)] = true; }
+    bool EndLotConfirmed() override { return endLotConfirmed; }
+    void ClearEndLotConfirmed() override { endLotConfirmed = false; }
+    bool QMReelOption() override { return qmReelOption; }
+    bool TapeStationActivated(int) override { return true; }
+    void SendTapeReelReport(int tape) override { reelReports.push_back(tape); }
+    void SendDetapeTapeReelReport(int tape) override { detapeReelReports.push_back(tape); }
+    void ProcessDetapeInfo(int detaper, int runningId, int splice, int quantity, int tape,
+                           int abortStatus) override
+    {
+        detapeRecords.push_back({detaper, runningId, splice, quantity, tape, abortStatus});
+    }
+    void CheckTapeReelEnd(int tape) override { reelChecks.push_back(tape); }
+
     std::array<Link, 5> link;
     int setVarType = 0;
     bool ackSetVar = false;
@@ -108,6 +123,11 @@ public:
     std::vector<AnsiString> unitIdsSent;
     std::vector<std::tuple<int, uint32_t, int>> testBinRecords;
     int mapWrites = 0;
+    std::array<bool, 7> tapeAcked{true, true, true, true, true, true, true};
+    bool endLotConfirmed = false;
+    bool qmReelOption = false;
+    std::vector<int> reelReports, detapeReelReports, reelChecks;
+    std::vector<std::array<int, 6>> detapeRecords;
 
 private:
     void Sent(int l, const char* what, int bin)
@@ -508,6 +528,77 @@ TEST_F(HandOverTest, AMonitorWritesOneRecordPerRisingEdge)
     Step(200);
     using R = std::tuple<int, uint32_t, int>;
     EXPECT_EQ(peers_.testBinRecords, (std::vector<R>{{1, 4711u, 3}}));
+}
+
+TEST_F(HandOverTest, ATapeDoneWithOnlyPartialReelRemovalIsAnsweredWithoutAReport)
+{
+    engine_->SwitchPartialReelRemoval = true;
+    Sim("SIGNAL TAPE 2");
+    Step();
+    EXPECT_TRUE(Bit("DB52.DBX153.2"));
+    StepUntilIdle(Job::Tape2DoneAbort);
+    EXPECT_EQ(LogCount("ANSWERED TAPE 2"), 1u);
+    EXPECT_FALSE(engine_->IsJobActive(Job::Tape2QMAck));
+    EXPECT_TRUE(peers_.reelChecks.empty()) << "only tape 1 has the reel check";
+    EXPECT_TRUE(peers_.Has({HandOverLine::Status, "Tape2",
+                            "Success received Tape Done Abort Signal from PLC (2 ms)."}));
+    Sim("SIGNAL TAPE 1");
+    StepUntilIdle(Job::Tape1DoneAbort);
+    EXPECT_EQ(peers_.reelChecks, std::vector<int>{1});
+}
+
+TEST_F(HandOverTest, AReelAbortWithTheQMOptionWaitsForTheHostsAcknowledgement)
+{
+    engine_->SwitchQMReelAbort = true;
+    peers_.qmReelOption = true;
+    peers_.tapeAcked[3] = false;
+    Sim("SIGNAL TAPE 3");
+    Step(10);
+    EXPECT_EQ(peers_.reelReports, std::vector<int>{3});
+    EXPECT_TRUE(engine_->IsJobActive(Job::Tape3QMAck));
+    EXPECT_EQ(engine_->JobStep(Job::Tape3QMAck), 2);
+    peers_.tapeAcked[3] = true;
+    StepUntilIdle(Job::Tape3QMAck);
+    EXPECT_TRUE(
+        peers_.Has({HandOverLine::Status, "Tape3: ", "Successful receive ACK from QM (11 ms)."}));
+}
+
+TEST_F(HandOverTest, AReelEndingDuringTheEndLotDatalogGetsNoReportOfItsOwn)
+{
+    engine_->SwitchQMReelAbort = true;
+    peers_.qmReelOption = true;
+    peers_.endLotConfirmed = true;
+    Sim("SIGNAL TAPE 1");
+    StepUntilIdle(Job::Tape1DoneAbort);
+    EXPECT_TRUE(peers_.reelReports.empty());
+}
+
+TEST_F(HandOverTest, TheEndLotDatalogOfSideAPassesOverTapesThreeAndFour)
+{
+    peers_.qmReelOption = true;
+    peers_.endLotConfirmed = true;
+    ASSERT_TRUE(engine_->StartEndLotTapeDatalog(1));
+    StepUntilIdle(Job::EndLotTapeDatalog);
+    EXPECT_EQ(peers_.reelReports, (std::vector<int>{1, 2, 5, 6}));
+    EXPECT_FALSE(peers_.endLotConfirmed);
+    EXPECT_EQ(peers_.Lines().back().text, "Successful receive Tape Datalog ACK from QM (12 ms).");
+}
+
+TEST_F(HandOverTest, ADetapeInfoWithTheReelsDoneRequestSendsOnlyTheAbortRecord)
+{
+    engine_->SwitchDetape = true;
+    Set("DB53.DBW44", 2);
+    Set("DB53.DBW46", 77);
+    Set("DB53.DBW48", 3);
+    Set("DB53.DBW50", 500);
+    Sim("SIGNAL TAPE 1");
+    Sim("SIGNAL DETAPEINFO 1");
+    StepUntilIdle(Job::Tape1DetapeInfo);
+    Step(3);
+    EXPECT_EQ(peers_.detapeRecords, (std::vector<std::array<int, 6>>{{2, 77, 3, 500, 1, 1}}));
+    EXPECT_EQ(peers_.detapeReelReports, std::vector<int>{1});
+    EXPECT_TRUE(peers_.Has({HandOverLine::Status, "Tape1",
+                            "Success received Detape2 info ready signal from PLC (2 ms)."}));
 }
 
 // ---- The real thread ----
