@@ -603,21 +603,34 @@ TEST_F(HandOverTest, ADetapeInfoWithTheReelsDoneRequestSendsOnlyTheAbortRecord)
 
 // ---- The real thread ----
 
-TEST_F(HandOverTest, AFailingDB53ReadRaisesOneBoxNotOnePerPass)
+TEST_F(HandOverTest, AFailingBlockRaisesOneBoxNotOnePerPass)
 {
-    vcl::ScriptedDialogs dialogs;
-    Sim("FAULT DB53 UNREADABLE");
-    engine_->Resume();
-    // The GUI thread stays busy (as under a showing box) while the thread fails 200 reads.
-    const auto deadline = std::chrono::steady_clock::now() + 10s;
-    while (engine_->Passes() < 200 && std::chrono::steady_clock::now() < deadline)
-        std::this_thread::yield();
-    engine_->Terminate();
-    ASSERT_GE(engine_->Passes(), 200u);
-    kvtest::Spin(50ms);
-    ASSERT_EQ(dialogs.count(), 1u);
-    EXPECT_EQ(dialogs.last().text, "Unable to read user timers DB53!!");
-    EXPECT_EQ(dialogs.last().caption, "CPLCReadDB53 - ReadCounter");
+    const struct {
+        const char *fault, *text, *caption;
+    } cases[] = {
+        {"FAULT DB53 UNREADABLE", "Unable to read user timers DB53!!",
+         "CPLCReadDB53 - ReadCounter"},
+        {"FAULT DB52 UNWRITABLE", "Unable to write user PLC settings DB52!!",
+         "CPLCUserSettings - WriteCounter"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.fault);
+        vcl::ScriptedDialogs dialogs;
+        Sim("FAULT CLEAR");
+        Sim(c.fault);
+        auto engine = std::make_unique<tManageXmtTestResultWtPLC>(false, db52_.get(), db53_.get(),
+                                                                  nullptr, &peers_);
+        // The GUI thread stays busy (as under a showing box) while the thread fails 200 passes.
+        const auto deadline = std::chrono::steady_clock::now() + 10s;
+        while (engine->Passes() < 200 && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::yield();
+        engine->Terminate();
+        ASSERT_GE(engine->Passes(), 200u);
+        kvtest::Spin(50ms);
+        ASSERT_EQ(dialogs.count(), 1u);
+        EXPECT_EQ(dialogs.last().text, c.text);
+        EXPECT_EQ(dialogs.last().caption, c.caption);
+    }
 }
 
 TEST_F(HandOverTest, TheThreadHandsOverResultsArmedFromTheGuiThread)
