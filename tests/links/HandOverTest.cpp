@@ -72,7 +72,7 @@ public:
     int TCPPositionTester(int l) override { return link[l].position; }
     int SETVARType() override { return setVarType; }
     int FCBinNo() override { return 9; }
-    void TCPShiftResults(int) override {}
+    void TCPShiftResults(int) override { ++shifts; }
     int TCPGetResultBin(int l, int slot) override { return link[l].results[size_t(slot)]; }
     void TCPSendFTBin(int l, int bin) override { Sent(l, "FTBin", bin); }
     void TCPSendSplitTestBin(int l, int bin) override { Sent(l, "SplitTestBin", bin); }
@@ -113,6 +113,7 @@ public:
 
     std::array<Link, 5> link;
     int setVarType = 0;
+    std::atomic<int> shifts{0};
     bool ackSetVar = false;
     std::vector<std::tuple<int, std::string, int>> setVars;
     std::vector<int> dataRequests;
@@ -631,6 +632,21 @@ TEST_F(HandOverTest, AFailingBlockRaisesOneBoxNotOnePerPass)
         EXPECT_EQ(dialogs.last().text, c.text);
         EXPECT_EQ(dialogs.last().caption, c.caption);
     }
+}
+
+TEST_F(HandOverTest, StoppingDoesNotWaitForACallTheThreadWaitsForOnTheGuiThread)
+{
+    peers_.link[2].connectTester = true;
+    engine_->Resume();
+    Sim("SIGNAL INDEX");
+    // The index sends its SETVARs on the GUI thread, which is here, not running posted calls.
+    const auto deadline = std::chrono::steady_clock::now() + 10s;
+    while (vcl::PendingSynchronizeCalls() == 0 && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::yield();
+    ASSERT_EQ(vcl::PendingSynchronizeCalls(), 1);
+    engine_->Terminate();
+    EXPECT_EQ(vcl::PendingSynchronizeCalls(), 0);
+    EXPECT_EQ(peers_.shifts, 0) << "the call ran empty: no job works once stopping has begun";
 }
 
 TEST_F(HandOverTest, TheThreadHandsOverResultsArmedFromTheGuiThread)
