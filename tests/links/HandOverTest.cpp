@@ -318,6 +318,18 @@ TEST_F(HandOverTest, AnIndexWithoutTcpTestersIsAnsweredAndDropped)
     EXPECT_TRUE(engine_->IsJobActive(Job::IndexSignal)) << "armed again for the next index";
 }
 
+TEST_F(HandOverTest, ARequestThatNeverComesReArmsItsJobQuietly)
+{
+    engine_->SwitchIOEOT = true;
+    Step(2500);
+    EXPECT_TRUE(peers_.Lines().empty());
+    for (Job j : {Job::IndexSignal, Job::Tester1EOT, Job::EOVSignal, Job::SOTSignal}) {
+        EXPECT_TRUE(engine_->IsJobActive(j)) << int(j);
+        EXPECT_FALSE(engine_->IsStoppedAfterFailure(j)) << int(j);
+        EXPECT_LT(engine_->PassCount(j), 1000) << int(j);
+    }
+}
+
 TEST_F(HandOverTest, AnIndexWaitsForTheSetVarAcknowledgementsOfTheTcpTesters)
 {
     for (int l : {2, 4}) {
