@@ -2,6 +2,7 @@
 // the result hand-over writes DB52 (268 words) and reads DB53 (160 words) in every pass. Each call
 // is paired with its floor: a memcpy of the same bytes under the same image lock.
 #include "bench/support/Pairs.h"
+#include "bench/support/SoftPlcScan.h"
 #include "platform/plc32/Image.h"
 #include "platform/plc32/Plc32.h"
 #include "sim/softplc/Config.h"
@@ -140,15 +141,7 @@ int main(int argc, char** argv)
     }
     g_image = image;
     Register();
-    softplc::SoftPlc plc(image, config);
-    std::atomic<bool> stop{false};
-    std::thread scan([&] { plc.Run(stop); });
-
-    // The scan thread is stopped and joined whatever the command line was.
-    const bool ran = kvbench::RunSelected(argc, argv);
-
-    stop = true;
-    scan.join();
+    const bool ran = kvbench::RunBesideSoftPlc(image, config, argc, argv);
     g_image.reset();
     return ran ? 0 : 1;
 }

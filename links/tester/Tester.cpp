@@ -4,6 +4,8 @@
 #include "core/LogLine.h"
 #include "hostlink/HostFileLink.h"
 #include "links/tester/CommUnitIDTester.h"
+#include "links/tester/HandOver.h"
+#include "links/tester/TesterHandOverPeers.h"
 #include "model/BinSorter.h"
 #include "model/DualLotSelection.h"
 #include "model/FlexiBin.h"
@@ -90,9 +92,31 @@ TfrmTester::TfrmTester(vcl::TComponent* owner) : vcl::TForm(owner)
 
     // The feature tags of the main window's status bar ("+QM" of the master host goes first).
     if (frmMainForm) frmMainForm->FeatureText += FlexiBin->FeatureTags();
+    CreateHandOverThread();
 }
 
-TfrmTester::~TfrmTester() { FreeModel(); }
+TfrmTester::~TfrmTester()
+{
+    StopHandOverThread();
+    FreeModel();
+}
+
+// Step 22 of the construction: the thread runs at once but does nothing while HandoverHold is set.
+void TfrmTester::CreateHandOverThread()
+{
+    HandOverPeers = std::make_unique<TTesterHandOverPeers>();
+    HandOverThread = new tManageXmtTestResultWtPLC(
+        false, frmMainForm ? frmMainForm->PLCUserSettings.get() : nullptr,
+        frmMainForm ? frmMainForm->PLCReadDB53.get() : nullptr, FlexiBin, HandOverPeers.get());
+}
+
+// Joined, not left running: after this no job runs, and nothing it uses may go before it.
+void TfrmTester::StopHandOverThread()
+{
+    if (HandOverThread) HandOverThread->Terminate();
+    delete HandOverThread;
+    HandOverThread = nullptr;
+}
 
 // The model in the order each part needs the ones before it. A failure inside one of the model
 // constructors reports itself and is not caught here.
@@ -173,7 +197,11 @@ void TfrmTester::FreeModel()
 
 void TfrmTester::FormClose(vcl::TObject*, vcl::TCloseAction& Action) { Action = vcl::caMinimize; }
 
-void TfrmTester::FormDestroy(vcl::TObject*) { FreeModel(); }
+void TfrmTester::FormDestroy(vcl::TObject*)
+{
+    StopHandOverThread();
+    FreeModel();
+}
 
 void TfrmTester::btnCloseClick(vcl::TObject*) { Close(); }
 

@@ -4,6 +4,8 @@
 #include "platform/vcl/Forms.h"
 #include "platform/vcl/StdCtrls.h"
 
+#include <memory>
+
 class CBinSorter;
 class CFlexiBin;
 class CHandlerBinSorter;
@@ -18,6 +20,8 @@ class CTapeStation;
 class CVisionRejectBinSorter;
 class TCommUnitIDTester;
 class TgButton;
+class TTesterHandOverPeers;
+class tManageXmtTestResultWtPLC;
 
 // The tester window, created once at start after the main window and kept for the whole run. It
 // owns the bin and lot model, the tester links and the result hand-over thread: every other
@@ -63,6 +67,10 @@ public:
     CHighYieldBinSorter* HighYieldBinSorter = nullptr;
     CVisionRejectBinSorter* VisionRejectBinSorter = nullptr;
     CHandlerBinSorter* HandlerBinSorter = nullptr;
+    // The result hand-over thread, running from construction until FormDestroy stops it, and
+    // what it reaches beyond DB52 and DB53.
+    tManageXmtTestResultWtPLC* HandOverThread = nullptr;
+    std::unique_ptr<TTesterHandOverPeers> HandOverPeers;
 
     void FormClose(vcl::TObject* Sender, vcl::TCloseAction& Action) override;
     void FormDestroy(vcl::TObject* Sender) override;
@@ -82,6 +90,8 @@ public:
 private:
     void CreateModel(int machineType);
     void InsertUnitIDTesterLine(const AnsiString& head, const AnsiString& text);
+    void CreateHandOverThread();
+    void StopHandOverThread();
     void FreeModel();
 };
 

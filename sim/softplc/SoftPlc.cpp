@@ -20,6 +20,8 @@ constexpr int kCounterBlock = 12;
 constexpr int kYieldBlock = 3;
 constexpr int kHandlerBinBlock = 94;
 constexpr size_t kTotalCountByte = 84;  // DB3.DBD84
+constexpr int kUserSettingsBlock = 52;  // the PC's hand-over bits and words
+constexpr int kHandshakeBlock = 53;     // the PLC's
 
 std::string Ok(const std::string& text = "") { return text.empty() ? "OK" : "OK " + text; }
 std::string Err(const std::string& text) { return "ERR " + text; }
@@ -183,6 +185,8 @@ void SoftPlc::ScanLocked()
     ServeMailbox(db9);
     ServeRequests(db9);
     ServeErrors(acknowledge);
+    handover_.Scan(image_->Bytes('D', kUserSettingsBlock), image_->Bytes('D', kHandshakeBlock));
+    ServePulses();
 
     if (stopRequest) {
         stopped_ = true;
@@ -373,6 +377,55 @@ std::vector<std::string> SoftPlc::CommandLog() const
     return {log_.begin(), log_.end()};
 }
 
+std::vector<HandOverSim::Result> SoftPlc::HandOverResults() const
+{
+    std::lock_guard<std::mutex> guard(mutex_);
+    return handover_.Results();
+}
+
+std::string SoftPlc::CmdHandOver(const Words& w)
+{
+    Words upper;
+    for (const auto& word : w) upper.push_back(Upper(word));
+    if (upper[0] == "ANSWER") return handover_.Answer(upper);
+    plc32::Image::Lock lock(*image_);
+    if (!lock.ok()) return Err("image lock unusable");
+    return handover_.Signal(upper, image_->Bytes('D', kHandshakeBlock));
+}
+
+// A bit set now and cleared after a number of scans: a trigger the PC only watches (the
+// data-logger triggers), which nobody answers.
+std::string SoftPlc::CmdPulse(const Words& w)
+{
+    Address a;
+    long long scans = 0;
+    if (w.size() != 3 || !Address::Parse(w[1], a) || a.width != 0 || a.area != 'D' ||
+        !ParseValue(w[2], 1, 100000, scans))
+        return Err("PULSE takes a data-block bit and a number of scans, 1 to 100000");
+    plc32::Image::Lock lock(*image_);
+    std::span<uint8_t> bytes;
+    std::string error;
+    if (!lock.ok() || !Locate(a, bytes, error))
+        return Err(lock.ok() ? error : "image lock unusable");
+    bytes[size_t(a.byte)] |= uint8_t(1 << a.bit);
+    pulses_.push_back({a, int(scans)});
+    return Ok();
+}
+
+void SoftPlc::ServePulses()
+{
+    for (auto it = pulses_.begin(); it != pulses_.end();) {
+        if (--it->scansLeft > 0) {
+            ++it;
+            continue;
+        }
+        auto bytes = image_->Bytes('D', it->address.db);
+        if (size_t(it->address.byte) < bytes.size())
+            bytes[size_t(it->address.byte)] &= uint8_t(~(1 << it->address.bit));
+        it = pulses_.erase(it);
+    }
+}
+
 uint64_t SoftPlc::ScanCount() const
 {
     std::lock_guard<std::mutex> guard(mutex_);
@@ -440,6 +493,8 @@ std::string SoftPlc::Command(const Words& w, std::unique_lock<std::mutex>& lock)
     if (cmd == "FAULT") return CmdFault(w);
     if (cmd == "SYNC") return CmdSync(w, lock);
     if (cmd == "TIMES") return CmdTimes(w);
+    if (cmd == "SIGNAL" || cmd == "ANSWER") return CmdHandOver(w);
+    if (cmd == "PULSE") return CmdPulse(w);
     if (cmd == "FREEZE") return onOff("ON", "OFF", frozen_);
     if (cmd == "MAILBOX") return onOff("BUSY", "FREE", mailboxBusy_);
     if (cmd == "LINK") {

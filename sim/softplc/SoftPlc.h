@@ -2,6 +2,7 @@
 #include "platform/plc32/Image.h"
 #include "sim/softplc/Address.h"
 #include "sim/softplc/Config.h"
+#include "sim/softplc/HandOverSim.h"
 
 #include <array>
 #include <atomic>
@@ -52,6 +53,8 @@ public:
     std::string Execute(const std::string& line);
 
     std::vector<std::string> CommandLog() const;
+    // The results the PLC took from the PC's result channels, in order.
+    std::vector<HandOverSim::Result> HandOverResults() const;
     uint64_t ScanCount() const;
     bool QuitRequested() const { return quit_.load(); }
     plc32::Image& image() const { return *image_; }
@@ -83,6 +86,9 @@ private:
     std::string CmdFault(const Words& w);
     std::string CmdSync(const Words& w, std::unique_lock<std::mutex>& lock);
     std::string CmdTimes(const Words& w);
+    std::string CmdHandOver(const Words& w);
+    std::string CmdPulse(const Words& w);
+    void ServePulses();
     std::string Status() const;
 
     // Under the image's lock: the bytes an address covers, or an error.
@@ -116,6 +122,12 @@ private:
     bool errorUpdated_ = false;
     bool errorAcknowledged_ = false;
     std::deque<std::string> log_;
+    HandOverSim handover_{[this](const std::string& entry) { Log(entry); }};
+    struct Pulse {
+        Address address;
+        int scansLeft;
+    };
+    std::vector<Pulse> pulses_;
     uint64_t scans_ = 0;
     uint64_t late_ = 0;
     bool halted_ = false;  // the scan loop has ended

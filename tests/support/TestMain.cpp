@@ -1,5 +1,6 @@
 #include "tests/support/TestHome.h"
 
+#include "core/HandoverHold.h"
 #include "platform/db/Session.h"
 #include "platform/plc32/TestHooks.h"
 #include "platform/registry/Store.h"
@@ -54,9 +55,9 @@ void SetHomeEnvironment(const std::string& home, const std::string& unique)
 
 // Forgets what the layers keep for the whole process (the registry tree and its file, the
 // aliases and their open storage files, the attachment to a soft PLC image, an installed clock,
-// a terminated application that refuses workers' calls), so the next test starts as a new
-// process would. The registry is flushed to the file of the test that made the changes before it
-// is forgotten.
+// a terminated application that refuses workers' calls, the hand-over hold), so the next test
+// starts as a new process would. The registry is flushed to the file of the test that made the
+// changes before it is forgotten.
 void ResetProcessWideState()
 {
     registry::Store::ResetForTests();
@@ -64,6 +65,7 @@ void ResetProcessWideState()
     plc32::test::Detach();
     rtl::SetClock(nullptr);
     vcl::Application->ClearTerminated();
+    HandoverHold = true;
 }
 
 std::map<std::string, std::string> Environment()

@@ -1,10 +1,13 @@
 #include "ui/main/MainForm.h"
 
 #include "core/GlobalVariable.h"
+#include "core/HandoverHold.h"
 #include "core/ShowException.h"
 #include "core/StringTable.h"
 #include "platform/registry/Registry.h"
 #include "platform/rtl/Strings.h"
+#include "links/tester/HandOver.h"
+#include "links/tester/Tester.h"
 #include "plc/ColletOrClamperActivation.h"
 #include "model/HandlerBin.h"
 #include "plc/PCPLC.h"
@@ -19,6 +22,7 @@
 #include "plc/PLCUserTimers.h"
 #include "plc/Retest.h"
 #include "platform/vcl/Design.h"
+#include "platform/vcl/Dialogs.h"
 #include "ui/main/Flash.h"
 
 #include <filesystem>
@@ -338,10 +342,42 @@ void TfrmMainForm::BuildOwnedObjects()
 void TfrmMainForm::FormShow(vcl::TObject*)
 {
     // The device opening and the worker thread come with the rest of the main window; what is
-    // here already is the splash screen's last step.
+    // here already is the hand-over start and the splash screen's last step.
+    StartHandOver();
     if (frmFlash) {
         frmFlash->ProgressBar1->StepBy(5);
         frmFlash->Close();
+    }
+}
+
+void TfrmMainForm::StartHandOver()
+{
+    if (HandOverStarted) return;
+    HandOverStarted = true;
+    tManageXmtTestResultWtPLC* handOver = frmTester ? frmTester->HandOverThread : nullptr;
+    // The switches whose settings exist so far; the others (the TCP testers' "IOEOT", the master
+    // host's "PartialOrFullReelAbortFeature", the machine data's
+    // "ActivatePartialReelRemovalFeature", the data loggers' "Activated", detaper 1's
+    // "DetapeActivated") stay off until their owners are built.
+    const bool testBinLogger = false;
+    const bool visionBinLogger = false;
+    if (handOver) {
+        handOver->SwitchLogEndReelTime = GlobalVar && GlobalVar->ActivateLogEndReelTime;
+        handOver->SwitchTestBinLogger = testBinLogger;
+        handOver->SwitchVisionBinLogger = visionBinLogger;
+    }
+    if (PLCUserSettings) {
+        PLCUserSettings->SetHandshakeBit(8, 0x08, testBinLogger);
+        PLCUserSettings->WriteUserSettings();
+    }
+    HandoverHold = false;
+    if (!handOver) return;
+    for (int station : handOver->ArmDataLoggerMonitors(testBinLogger, visionBinLogger)) {
+        const AnsiString what =
+            station == 7 ? AnsiString("Vision 1") : "Tester " + std::to_string(station);
+        vcl::Dialogs::MessageBox(
+            "Cant execute or start " + what + " EOT internal handshake process !",
+            what + " EOT Internal Handshake", vcl::MB_OK | vcl::MB_ICONWARNING);
     }
 }
 

@@ -114,8 +114,12 @@ public:
     void FormShow(vcl::TObject* Sender) override;
     void FormDestroy(vcl::TObject* Sender) override;
     void sysMasterTimerTimer(vcl::TObject* Sender);
+    // The first showing's hand-over start: the hand-over thread's switches, DB52.DBX158.3, the
+    // release of HandoverHold and the data-logger monitors. Once only.
+    void StartHandOver();
 
 private:
+    bool HandOverStarted = false;
     void CreateOwnedObjects();
     void RegisterFixedDataBlocks();
     void ShowLastLot();

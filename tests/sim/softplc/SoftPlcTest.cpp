@@ -507,6 +507,25 @@ TEST_F(SoftPlcTest, BadCommandsAreRefused)
         "TIMES 100000 0",  // beyond four BCD digits of 10 ms
         "TIMES 100 200",   // a test longer than its cycle
         "TIMES 100 -1",
+        "SIGNAL",
+        "SIGNAL INDEX 1",  // the index has no number
+        "SIGNAL EOT",      // an end of test needs its site
+        "SIGNAL EOT 7",
+        "SIGNAL DETAPED 4",
+        "SIGNAL TAPE x",
+        "SIGNAL COFFEE",
+        "ANSWER",
+        "ANSWER RESULT",
+        "ANSWER RESULT SOON",
+        "ANSWER RESULT LATE",
+        "ANSWER RESULT LATE 0",
+        "ANSWER NOTHING NOW",
+        "ANSWER EOT NOW 5",
+        "PULSE DB53.DBX8.0",
+        "PULSE DB53.DBW8 5",  // a bit, not a word
+        "PULSE E4.3 5",       // a data-block bit
+        "PULSE DB53.DBX8.0 0",
+        "PULSE DB99.DBX0.0 5",
     };
     for (const char* line : bad) {
         SCOPED_TRACE(line);

@@ -1,0 +1,3 @@
+#include "core/HandoverHold.h"
+
+std::atomic<bool> HandoverHold{true};

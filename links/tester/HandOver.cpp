@@ -1,0 +1,1387 @@
+#include "links/tester/HandOver.h"
+
+#include "core/HandoverHold.h"
+#include "plc/PLCReadDB53.h"
+#include "plc/PLCUserSettings.h"
+#include "platform/plc32/Plc32.h"
+#include "platform/rtl/Clock.h"
+#include "platform/vcl/Forms.h"
+#include "platform/vcl/Threads.h"
+
+#include <chrono>
+#include <cstdio>
+#include <exception>
+#include <string>
+#include <utility>
+
+using Job = HandOverJob;
+using T = tManageXmtTestResultWtPLC;
+
+// One row per job, in the order a pass steps them: its step routine, the channel, site, tape,
+// detaper or station it serves, its time-out in passes and whether the soft PLC starts it.
+struct tManageXmtTestResultWtPLC::JobInfo {
+    StepFn step;
+    int unit;
+    int timeout;
+    bool plcInitiated;
+
+    static const JobInfo Table[JobCount];
+};
+
+const T::JobInfo T::JobInfo::Table[T::JobCount] = {
+    {&T::DoTestResultTransfer, 1, 30, false},
+    {&T::DoTestResultTransfer, 2, 30, false},
+    {&T::DoTestResultTransfer, 3, 30, false},
+    {&T::DoTestResultTransfer, 4, 30, false},
+    {&T::DoIndexSignal, 0, 800, true},
+    {&T::DoTesterEOT, 1, 100, true},
+    {&T::DoTesterEOT, 2, 100, true},
+    {&T::DoTesterEOT, 4, 100, true},
+    {&T::DoTesterEOT, 5, 100, true},
+    {&T::DoQMDatalog, 0, 2300, false},
+    {&T::DoTapeDoneAbort, 1, 500, true},
+    {&T::DoTapeDoneAbort, 2, 500, true},
+    {&T::DoTapeQMAck, 1, 2300, false},
+    {&T::DoTapeQMAck, 2, 2300, false},
+    {&T::DoFullBinMapTransfer, 0, 2000, false},
+    {&T::DoTapeDetapeInfo, 1, 30, true},
+    {&T::DoTapeDetapeInfo, 2, 30, true},
+    {&T::DoDetapeAbortReport, 1, 2300, false},
+    {&T::DoDetapeAbortReport, 2, 2300, false},
+    {&T::DoDetapeAbortReport, 3, 2300, false},
+    {&T::DoDetapeDone, 1, 300, true},
+    {&T::DoDetapeDone, 2, 300, true},
+    {&T::DoDetapeDone, 3, 300, true},
+    {&T::DoTapeDoneAbort, 3, 500, true},
+    {&T::DoTapeDoneAbort, 4, 500, true},
+    {&T::DoTapeDoneAbort, 5, 500, true},
+    {&T::DoTapeDoneAbort, 6, 500, true},
+    {&T::DoTapeQMAck, 3, 2300, false},
+    {&T::DoTapeQMAck, 4, 2300, false},
+    {&T::DoTapeQMAck, 5, 2300, false},
+    {&T::DoTapeQMAck, 6, 2300, false},
+    {&T::DoEndLotTapeDatalog, 0, 10000, false},
+    {&T::DoEOVSignal, 0, 2000, true},
+    {&T::DoSOTSignal, 0, 1000, true},
+    {&T::DoTesterEOT, 3, 100, true},
+    {&T::DoTesterEOT, 6, 100, true},
+    {&T::DoLoggerMonitor, 1, 100, false},
+    {&T::DoLoggerMonitor, 2, 100, false},
+    {&T::DoLoggerMonitor, 4, 100, false},
+    {&T::DoLoggerMonitor, 5, 100, false},
+    {&T::DoLoggerMonitor, 3, 100, false},
+    {&T::DoLoggerMonitor, 6, 100, false},
+    {&T::DoLoggerMonitor, 7, 200, false},
+};
+
+namespace {
+
+using std::to_string;
+
+constexpr auto kPassPeriod = std::chrono::milliseconds(1);
+
+// Labels of the result channels and of the TCP tester links 1 to 4: sites 1, 2, 4 and 5.
+const char* const kChannelLabel[] = {"", "Tester1", "Tester2", "Tester4", "Tester5"};
+// Labels by site, tape station and detaper, so a waiting step builds no text.
+const char* const kSiteLabel[] = {"",        "Tester1", "Tester2", "Tester3",
+                                  "Tester4", "Tester5", "Tester6"};
+const char* const kTapeLabel[] = {"", "Tape1", "Tape2", "Tape3", "Tape4", "Tape5", "Tape6"};
+const char* const kTapeAckLabel[] = {
+    "", "Tape1: ", "Tape2: ", "Tape3: ", "Tape4: ", "Tape5: ", "Tape6: "};
+const char* const kDetapeLabel[] = {"", "Detape1: ", "Detape2: ", "Detape3: "};
+
+Job At(Job first, int offset) { return Job(int(first) + offset); }
+
+// Per test site 1 to 6: end-of-test request (DB53 byte, bit), answer (DB52 byte, bit), the TCP
+// link asked for data (0 none), the job, and the monitor's unit ID and test bin (DB53 indices).
+struct Site {
+    int reqByte, reqBit, ansByte, ansBit, link;
+    Job eot;
+    int unitIdIndex, testBinIndex;
+};
+const Site kSite[] = {
+    {},
+    {2, 4, 152, 1, 1, Job::Tester1EOT, 26, 46},
+    {2, 5, 152, 2, 2, Job::Tester2EOT, 27, 47},
+    {3, 0, 152, 5, 0, Job::Tester3EOT, 28, 48},
+    {2, 6, 152, 3, 3, Job::Tester4EOT, 29, 49},
+    {2, 7, 152, 4, 4, Job::Tester5EOT, 30, 50},
+    {3, 1, 152, 6, 0, Job::Tester6EOT, 31, 51},
+};
+
+Job TapeDoneAbortJob(int tape)
+{
+    return tape <= 2 ? At(Job::Tape1DoneAbort, tape - 1) : At(Job::Tape3DoneAbort, tape - 3);
+}
+Job TapeQMAckJob(int tape)
+{
+    return tape <= 2 ? At(Job::Tape1QMAck, tape - 1) : At(Job::Tape3QMAck, tape - 3);
+}
+
+// DB53 word indices of a tape station's detape values (DBW44 / DBW72 and the three after).
+int DetapeWordBase(int tape) { return tape == 1 ? 12 : 26; }
+
+// The detaped quantities of detapers 1 to 3 in the detape window's block: DB39.DBW44 to DBW48.
+constexpr int kDetapeBlock = 39;
+constexpr int kDetapedQuantityWord = 22;
+
+AnsiString Sequence(const char* prefix, int step, int count)
+{
+    return prefix + to_string(step) + " " + to_string(count) + " ms).";
+}
+AnsiString Took(const char* prefix, int count) { return prefix + to_string(count) + " ms)."; }
+AnsiString Timeout(const char* prefix, int step, const AnsiString& reason, int count)
+{
+    return prefix + to_string(step) + ". " + reason + "), Timeout: " + to_string(count) + "ms";
+}
+
+}  // namespace
+
+tManageXmtTestResultWtPLC::tManageXmtTestResultWtPLC(bool createSuspended, CPLCUserSettings* db52,
+                                                     CPLCReadDB53* db53, CFlexiBin* flexiBin,
+                                                     IHandOverPeers* peers)
+    : PLCUserSettings(db52),
+      PLCReadDB53(db53),
+      FlexiBin(flexiBin),
+      peers_(peers),
+      alive_(std::make_shared<std::atomic<bool>>(true))
+{
+    ResetHandshakes();
+    if (!createSuspended) Resume();
+}
+
+tManageXmtTestResultWtPLC::~tManageXmtTestResultWtPLC() { Terminate(); }
+
+void tManageXmtTestResultWtPLC::Resume()
+{
+    if (thread_.joinable() || terminated_) return;
+    thread_ = std::thread([this] { Execute(); });
+}
+
+void tManageXmtTestResultWtPLC::Terminate()
+{
+    terminated_ = true;
+    alive_->store(false);
+    if (!thread_.joinable()) return;
+    // The thread may be waiting for a synchronised call of its own; while this waits on the GUI
+    // thread and such a call waits, run the posted calls (the engine's see it terminating and do
+    // nothing) until the thread has left its loop.
+    const bool gui = vcl::IsGuiThread();
+    std::unique_lock<std::mutex> lock(threadMutex_);
+    while (!finished_) {
+        threadDone_.wait_for(lock, kPassPeriod);
+        if (gui && !finished_ && vcl::PendingSynchronizeCalls() > 0) {
+            lock.unlock();
+            vcl::Application->ProcessMessages();
+            lock.lock();
+        }
+    }
+    lock.unlock();
+    thread_.join();
+}
+
+void tManageXmtTestResultWtPLC::Execute()
+{
+    rtl::Clock& clock = rtl::CurrentClock();
+    rtl::MonoTime next = clock.Monotonic();
+    while (!terminated_) {
+        Pass();
+        next += kPassPeriod;
+        const rtl::MonoTime now = clock.Monotonic();
+        if (now > next + kPassPeriod) {
+            // A whole pass late: counted, and the next deadline starts afresh rather than racing
+            // through passes nobody waited for.
+            ++latePasses_;
+            next = now;
+        }
+        clock.SleepUntil(next);
+    }
+    std::lock_guard<std::mutex> lock(threadMutex_);
+    finished_ = true;
+    threadDone_.notify_all();
+}
+
+bool tManageXmtTestResultWtPLC::Pass()
+{
+    if (HandoverHold || terminated_ || !PLCUserSettings || !PLCReadDB53) {
+        ++heldPasses_;
+        return false;
+    }
+    ArmQueuedResults();
+    AutoArm();
+    PLCReadDB53->RefreshDB53();
+    for (int j = 0; j < JobCount && !terminated_; ++j) {
+        if (Jobs[size_t(j)].JobActive.load(std::memory_order_acquire)) StepJob(Job(j));
+    }
+    PLCUserSettings->WriteUserSettings();
+    ++passes_;
+    return true;
+}
+
+void tManageXmtTestResultWtPLC::SetPeers(IHandOverPeers* peers) { peers_ = peers; }
+
+IHandOverPeers& tManageXmtTestResultWtPLC::P()
+{
+    IHandOverPeers* p = peers_.load();
+    return p ? *p : noPeers_;
+}
+
+// ---- Arming ----
+
+bool tManageXmtTestResultWtPLC::Arm(Job job, int value1, int value2)
+{
+    stHandoverJob& r = J(job);
+    if (r.JobActive.load(std::memory_order_acquire)) return false;
+    r.PassCount = 0;
+    r.MarkCount = 0;
+    r.JobStep = 1;
+    r.Value1 = value1;
+    r.Value2 = value2;
+    r.JobActive.store(true, std::memory_order_release);
+    return true;
+}
+
+bool tManageXmtTestResultWtPLC::StartResult(int channel, int bin, int binType)
+{
+    std::lock_guard<std::mutex> lock(resultMutex_);
+    ResultQueue& q = resultQueues_[size_t(channel - 1)];
+    if (q.size == 0 && Arm(At(Job::TestResultTransfer1, channel - 1), bin, binType)) return true;
+    if (q.size == ResultQueueDepth) return false;
+    q.items[size_t((q.head + q.size) % ResultQueueDepth)] = {bin, binType};
+    ++q.size;
+    ++queuedTotal_;
+    return true;
+}
+
+void tManageXmtTestResultWtPLC::ArmQueuedResults()
+{
+    if (queuedTotal_.load() == 0) return;
+    std::lock_guard<std::mutex> lock(resultMutex_);
+    for (int c = 1; c <= 4; ++c) {
+        ResultQueue& q = resultQueues_[size_t(c - 1)];
+        if (q.size == 0) continue;
+        const auto item = q.items[size_t(q.head)];
+        if (!Arm(At(Job::TestResultTransfer1, c - 1), item[0], item[1])) continue;
+        q.head = (q.head + 1) % ResultQueueDepth;
+        --q.size;
+        --queuedTotal_;
+    }
+}
+
+int tManageXmtTestResultWtPLC::QueuedResults(int channel) const
+{
+    if (channel < 1 || channel > 4) return 0;
+    std::lock_guard<std::mutex> lock(resultMutex_);
+    return resultQueues_[size_t(channel - 1)].size;
+}
+
+bool T::StartTestResultTransfer1(int bin, int binType) { return StartResult(1, bin, binType); }
+bool T::StartTestResultTransfer2(int bin, int binType) { return StartResult(2, bin, binType); }
+bool T::StartTestResultTransfer3(int bin, int binType) { return StartResult(3, bin, binType); }
+bool T::StartTestResultTransfer4(int bin, int binType) { return StartResult(4, bin, binType); }
+bool T::StartIndexSignal() { return Arm(Job::IndexSignal); }
+bool T::StartTester1EOT() { return Arm(Job::Tester1EOT); }
+bool T::StartTester2EOT() { return Arm(Job::Tester2EOT); }
+bool T::StartTester3EOT() { return Arm(Job::Tester3EOT); }
+bool T::StartTester4EOT() { return Arm(Job::Tester4EOT); }
+bool T::StartTester5EOT() { return Arm(Job::Tester5EOT); }
+bool T::StartTester6EOT() { return Arm(Job::Tester6EOT); }
+bool T::StartQMDatalog() { return Arm(Job::QMDatalog); }
+bool T::StartTape1DoneAbort() { return Arm(Job::Tape1DoneAbort); }
+bool T::StartTape2DoneAbort() { return Arm(Job::Tape2DoneAbort); }
+bool T::StartTape3DoneAbort() { return Arm(Job::Tape3DoneAbort); }
+bool T::StartTape4DoneAbort() { return Arm(Job::Tape4DoneAbort); }
+bool T::StartTape5DoneAbort() { return Arm(Job::Tape5DoneAbort); }
+bool T::StartTape6DoneAbort() { return Arm(Job::Tape6DoneAbort); }
+bool T::StartTape1QMAck() { return Arm(Job::Tape1QMAck); }
+bool T::StartTape2QMAck() { return Arm(Job::Tape2QMAck); }
+bool T::StartTape3QMAck() { return Arm(Job::Tape3QMAck); }
+bool T::StartTape4QMAck() { return Arm(Job::Tape4QMAck); }
+bool T::StartTape5QMAck() { return Arm(Job::Tape5QMAck); }
+bool T::StartTape6QMAck() { return Arm(Job::Tape6QMAck); }
+bool T::StartFullBinMapTransfer() { return Arm(Job::FullBinMapTransfer); }
+bool T::StartTape1DetapeInfo() { return Arm(Job::Tape1DetapeInfo); }
+bool T::StartTape2DetapeInfo() { return Arm(Job::Tape2DetapeInfo); }
+bool T::StartDetape1AbortReport() { return Arm(Job::Detape1AbortReport); }
+bool T::StartDetape2AbortReport() { return Arm(Job::Detape2AbortReport); }
+bool T::StartDetape3AbortReport() { return Arm(Job::Detape3AbortReport); }
+bool T::StartDetape1Done() { return Arm(Job::Detape1Done); }
+bool T::StartDetape2Done() { return Arm(Job::Detape2Done); }
+bool T::StartDetape3Done() { return Arm(Job::Detape3Done); }
+bool T::StartEndLotTapeDatalog(int side) { return Arm(Job::EndLotTapeDatalog, side); }
+bool T::StartEOVSignal() { return Arm(Job::EOVSignal); }
+bool T::StartSOTSignal() { return Arm(Job::SOTSignal); }
+bool T::StartTestBinLoggerMonitor1() { return Arm(Job::TestBinLoggerMonitor1); }
+bool T::StartTestBinLoggerMonitor2() { return Arm(Job::TestBinLoggerMonitor2); }
+bool T::StartTestBinLoggerMonitor3() { return Arm(Job::TestBinLoggerMonitor3); }
+bool T::StartTestBinLoggerMonitor4() { return Arm(Job::TestBinLoggerMonitor4); }
+bool T::StartTestBinLoggerMonitor5() { return Arm(Job::TestBinLoggerMonitor5); }
+bool T::StartTestBinLoggerMonitor6() { return Arm(Job::TestBinLoggerMonitor6); }
+bool T::StartVisionBinLoggerMonitor() { return Arm(Job::VisionBinLoggerMonitor); }
+
+void tManageXmtTestResultWtPLC::AutoArmJob(Job job)
+{
+    if (!J(job).JobActive.load(std::memory_order_acquire) && !StoppedAfterFailure[size_t(job)])
+        Arm(job);
+}
+
+void tManageXmtTestResultWtPLC::AutoArm()
+{
+    const bool eot = SwitchIOEOT;
+    const bool tapes = SwitchQMReelAbort || SwitchPartialReelRemoval || SwitchLogEndReelTime;
+    const bool detape = SwitchDetape;
+    AutoArmJob(Job::IndexSignal);
+    if (eot) {
+        for (Job j : {Job::Tester1EOT, Job::Tester2EOT, Job::Tester4EOT, Job::Tester5EOT})
+            AutoArmJob(j);
+    }
+    if (tapes) {
+        for (int tape = 1; tape <= 6; ++tape) AutoArmJob(TapeDoneAbortJob(tape));
+    }
+    if (detape) {
+        for (Job j : {Job::Tape1DetapeInfo, Job::Tape2DetapeInfo, Job::Detape1Done,
+                      Job::Detape2Done, Job::Detape3Done})
+            AutoArmJob(j);
+    }
+    AutoArmJob(Job::EOVSignal);
+    AutoArmJob(Job::SOTSignal);
+    if (eot) {
+        AutoArmJob(Job::Tester3EOT);
+        AutoArmJob(Job::Tester6EOT);
+    }
+}
+
+void tManageXmtTestResultWtPLC::ResetHandshakes()
+{
+    for (auto& stopped : StoppedAfterFailure) stopped = false;
+    // Every answer bit the PLC-initiated jobs raise, the end-of-test answers of sites 3 and 6
+    // included: left set, the PLC would take the next request of those sites as answered.
+    static constexpr int kAnswerBits[][2] = {{152, 1}, {152, 2}, {152, 3}, {152, 4}, {152, 5},
+                                             {152, 6}, {151, 6}, {153, 1}, {153, 2}, {154, 0},
+                                             {154, 1}, {154, 5}, {154, 6}, {154, 7}, {153, 3},
+                                             {153, 4}, {153, 5}, {153, 6}, {156, 0}, {156, 3}};
+    for (const auto& bit : kAnswerBits) SetDb52Bit(bit[0], bit[1], false);
+    for (int j = 0; j < JobCount; ++j) {
+        if (JobInfo::Table[j].plcInitiated) Jobs[size_t(j)].JobActive = false;
+    }
+    if (SwitchTestBinLogger) {
+        for (int station : {1, 2, 4, 5, 3, 6}) {
+            if (P().StationActivated(station)) J(MonitorOf(station)).JobActive = true;
+        }
+    }
+    if (SwitchVisionBinLogger && P().StationActivated(7))
+        J(Job::VisionBinLoggerMonitor).JobActive = true;
+}
+
+Job tManageXmtTestResultWtPLC::MonitorOf(int station)
+{
+    switch (station) {
+        case 1:
+        case 2:
+            return At(Job::TestBinLoggerMonitor1, station - 1);
+        case 3:
+            return Job::TestBinLoggerMonitor3;
+        case 4:
+        case 5:
+            return At(Job::TestBinLoggerMonitor4, station - 4);
+        case 6:
+            return Job::TestBinLoggerMonitor6;
+        default:
+            return Job::VisionBinLoggerMonitor;
+    }
+}
+
+std::vector<int> tManageXmtTestResultWtPLC::ArmDataLoggerMonitors(bool testBinLogger,
+                                                                  bool visionBinLogger)
+{
+    std::vector<int> refused;
+    if (testBinLogger) {
+        for (int station : {1, 2, 4, 5, 3, 6}) {
+            if (P().StationActivated(station) && !Arm(MonitorOf(station)))
+                refused.push_back(station);
+        }
+    }
+    if (visionBinLogger && P().StationActivated(7) && !Arm(Job::VisionBinLoggerMonitor))
+        refused.push_back(7);
+    return refused;
+}
+
+void tManageXmtTestResultWtPLC::SignalTopVisionUnitIDReady()
+{
+    SetDb52Bit(156, 0, true);
+    P().ReportLine(HandOverLine::RS232Diagnostic, "TopVision",
+                   "Successfully received UnitID info from Vision RS232 communication !");
+}
+
+// ---- The frame ----
+
+void tManageXmtTestResultWtPLC::StepJob(Job job)
+{
+    stHandoverJob& r = J(job);
+    const JobInfo& info = JobInfo::Table[int(job)];
+    ending_ = false;
+    (this->*info.step)(job, info.unit);
+    ++r.PassCount;
+    // Cleared last, after the count: an arming on the GUI thread may write the record at once.
+    if (ending_) r.JobActive.store(false, std::memory_order_release);
+}
+
+bool tManageXmtTestResultWtPLC::Expired(Job job)
+{
+    return J(job).PassCount >= JobInfo::Table[int(job)].timeout;
+}
+
+bool T::IsJobActive(Job job) const { return Jobs[size_t(job)].JobActive.load(); }
+int T::JobStep(Job job) const { return Jobs[size_t(job)].JobStep; }
+int T::PassCount(Job job) const { return Jobs[size_t(job)].PassCount; }
+bool T::IsStoppedAfterFailure(Job job) const { return StoppedAfterFailure[size_t(job)]; }
+
+// ---- Blocks ----
+
+bool T::Db53Bit(int byte, int bit) { return PLCReadDB53->GetHandshakeBit(byte, uint8_t(1 << bit)); }
+
+bool T::Db52Bit(int byte, int bit)
+{
+    return PLCUserSettings && PLCUserSettings->GetHandshakeBit(byte - 150, uint8_t(1 << bit));
+}
+
+void T::SetDb52Bit(int byte, int bit, bool value)
+{
+    if (PLCUserSettings) PLCUserSettings->SetHandshakeBit(byte - 150, uint8_t(1 << bit), value);
+}
+
+void T::SetDb52Word(int byte, int value)
+{
+    if (PLCUserSettings) PLCUserSettings->SetHandshakeWord((byte - 110) / 2, value);
+}
+
+// ---- Crossing to the GUI thread ----
+
+template <typename Fn>
+void tManageXmtTestResultWtPLC::OnGui(Fn&& fn)
+{
+    if (terminated_) return;
+    if (vcl::IsGuiThread()) {
+        fn();
+        return;
+    }
+    try {
+        vcl::Synchronize([&] {
+            if (!terminated_) fn();
+        });
+    } catch (const std::exception& e) {
+        // A peer's failure must not end the hand-over loop.
+        std::fprintf(stderr, "hand-over: a call on the GUI thread failed: %s\n", e.what());
+    } catch (...) {
+        std::fprintf(stderr, "hand-over: a call on the GUI thread failed\n");
+    }
+}
+
+template <typename Fn>
+void tManageXmtTestResultWtPLC::PostToGui(Fn&& fn)
+{
+    if (terminated_) return;
+    if (vcl::IsGuiThread()) {
+        fn();
+        return;
+    }
+    vcl::Queue([alive = alive_, fn = std::forward<Fn>(fn)] {
+        if (*alive) fn();
+    });
+}
+
+void tManageXmtTestResultWtPLC::Report(HandOverLine line, const AnsiString& source,
+                                       const AnsiString& text)
+{
+    ReportSource = source;
+    ReportText = text;
+    Report(line);
+}
+
+void tManageXmtTestResultWtPLC::Report(HandOverLine line)
+{
+    IHandOverPeers* peers = &P();
+    PostToGui([peers, line, source = ReportSource, text = ReportText] {
+        peers->ReportLine(line, source, text);
+    });
+}
+
+// ---- Tester sites ----
+
+void tManageXmtTestResultWtPLC::DoTestResultTransfer(Job job, int channel)
+{
+    stHandoverJob& r = J(job);
+    const int ackBit = channel - 1;
+    const int binWord = 110 + 2 * (channel - 1);
+    const int typeWord = 124 + 2 * (channel - 1);
+    const int strobeBit = channel + 1;
+    const char* label = kChannelLabel[channel];
+    if (Expired(job)) {
+        SetDb52Bit(150, strobeBit, false);
+        Finish();
+        Report(HandOverLine::Status, label,
+               Sequence("Fail to exchange test result with PLC at sequence (", r.JobStep,
+                        r.PassCount));
+        return;
+    }
+    switch (r.JobStep) {
+        case 1:
+            if (Db53Bit(0, ackBit)) return;
+            r.MarkCount = r.PassCount;
+            SetDb52Word(binWord, r.Value1);
+            SetDb52Word(typeWord, r.Value2);
+            r.JobStep = 2;
+            return;
+        case 2:
+            if (r.PassCount - r.MarkCount <= 1) return;
+            SetDb52Bit(150, strobeBit, true);
+            r.JobStep = 3;
+            return;
+        case 3:
+            if (!Db53Bit(0, ackBit)) return;
+            SetDb52Bit(150, strobeBit, false);
+            SetDb52Word(binWord, 0);
+            r.JobStep = 4;
+            return;
+        case 4:
+            if (!Db53Bit(0, ackBit)) r.JobStep = 5;
+            return;
+        default:
+            Finish();
+            Report(HandOverLine::ResultDiagnostic, label,
+                   "Successfully transfer result(" + to_string(r.Value1) + ") to PLC (" +
+                       to_string(r.PassCount) + " ms).");
+    }
+}
+
+void tManageXmtTestResultWtPLC::ClearSetVarFlags()
+{
+    for (int link = 1; link <= 4; ++link) {
+        P().SetTCPSETVARSent(link, false);
+        P().SetTCPSETVARAcknowledged(link, false);
+    }
+}
+
+void tManageXmtTestResultWtPLC::DoIndexSignal(Job job, int)
+{
+    stHandoverJob& r = J(job);
+    IHandOverPeers& p = P();
+    auto setVarLines = [&] {
+        if (!p.TCPIPDiagnosticChecked()) return;
+        for (int link : {2, 4}) {
+            IHandOverPeers* peers = &p;
+            PostToGui([peers, link] {
+                const AnsiString frame = peers->TCPLastSetVar(link);
+                if (!frame.empty())
+                    peers->ReportLine(HandOverLine::TCPIPDiagnostic,
+                                      AnsiString(kChannelLabel[link]) + ": ", frame);
+            });
+        }
+    };
+    if (Expired(job)) {
+        Finish();
+        if (r.JobStep == 1) return;
+        Report(HandOverLine::Status, "Index Signal",
+               Sequence("Fail to exchange index signal with PLC at sequence (", r.JobStep,
+                        r.PassCount));
+        setVarLines();
+        const auto missing = [&](int link) {
+            return p.TCPConnected(link) && p.TCPSETVARSent(link) && !p.TCPSETVARAcknowledged(link);
+        };
+        if (missing(2)) {
+            Report(HandOverLine::Status, "Tester2",
+                   Sequence("Fail to receive ACK from Tester2 at sequence (!", r.JobStep,
+                            r.PassCount));
+            Report(HandOverLine::TcpIpError);
+        }
+        if (missing(4)) {
+            Report(HandOverLine::Status, "Tester5",
+                   Sequence("Fail to receive ACK signal from Tester5 at sequence (!", r.JobStep,
+                            r.PassCount));
+            Report(HandOverLine::TcpIpError);
+        }
+        ClearSetVarFlags();
+        StoppedAfterFailure[size_t(job)] = true;
+        return;
+    }
+    switch (r.JobStep) {
+        case 1:
+            if (!Db53Bit(1, 7)) return;
+            SetDb52Bit(151, 6, true);
+            r.PassCount = 0;
+            if (p.TCPConnectTester(1) || p.TCPConnectTester(2) || p.TCPConnectTester(3) ||
+                p.TCPConnectTester(4))
+                SendIndexSetVars();
+            if (p.QMConnectServer() && !J(Job::QMDatalog).JobActive) StartQMDatalog();
+            if (p.UnitIDActivated() && p.UnitIDVisionBarcodeInspection()) ShiftUnitIDAtIndex();
+            r.JobStep = 2;
+            return;
+        case 2:
+            if (AllSetVarsAcknowledged()) r.JobStep = 3;
+            return;
+        case 3:
+            if (Db53Bit(1, 7)) return;
+            SetDb52Bit(151, 6, false);
+            r.JobStep = 4;
+            return;
+        default:
+            ClearSetVarFlags();
+            Finish();
+            ReportSource = "Index Signal";
+            ReportText = Took("Successfully received index signal (", r.PassCount);
+            if (p.UnitIDActivated()) Report(HandOverLine::RS232Diagnostic);
+            Report(HandOverLine::TCPIPDiagnostic);
+            setVarLines();
+    }
+}
+
+void tManageXmtTestResultWtPLC::SendIndexSetVars()
+{
+    IHandOverPeers& p = P();
+    OnGui([&] {
+        for (int link = 1; link <= 4; ++link) p.TCPShiftResults(link);
+        SetVarValueA = p.TCPGetResultBin(1, p.TCPPositionTester(2));
+        SetVarValueB = p.TCPGetResultBin(3, p.TCPPositionTester(4));
+        const int fc = p.FCBinNo();
+        auto ft = [&](int link, int bin) {
+            if (!p.TCPConnected(link)) return;
+            p.SetTCPSETVARSent(link, true);
+            p.TCPSendFTBin(link, bin);
+        };
+        auto split = [&](int link, int bin) {
+            if (!p.TCPConnected(link)) return;
+            p.SetTCPSETVARSent(link, true);
+            p.TCPSendSplitTestBin(link, bin);
+        };
+        auto splitFt = [&](int link, int bin) {
+            if (!p.TCPConnected(link)) return;
+            p.SetTCPSETVARSent(link, true);
+            p.TCPSendSplitTestAndFTBin(link, bin, fc);
+        };
+        switch (p.SETVARType()) {
+            case 0:
+                ft(2, SetVarValueA);
+                ft(4, SetVarValueB);
+                break;
+            case 1:
+                split(2, SetVarValueA);
+                split(4, SetVarValueB);
+                break;
+            case 2:
+                ft(1, fc);
+                ft(3, fc);
+                splitFt(2, SetVarValueA);
+                splitFt(4, SetVarValueB);
+                break;
+            case 3:
+                ft(1, fc);
+                ft(3, fc);
+                break;
+            case 4:
+                ft(2, fc);
+                ft(4, fc);
+                break;
+            case 5:
+                for (int link = 1; link <= 4; ++link) ft(link, fc);
+                break;
+            default:
+                break;
+        }
+    });
+    SetVarAckedA = false;
+    SetVarAckedB = false;
+}
+
+bool tManageXmtTestResultWtPLC::AllSetVarsAcknowledged()
+{
+    IHandOverPeers& p = P();
+    if (!p.TCPConnectTester(1) && !p.TCPConnectTester(2) && !p.TCPConnectTester(3) &&
+        !p.TCPConnectTester(4))
+        return true;
+    auto answered = [&](int link) {
+        return !p.TCPConnected(link) || (p.TCPSETVARSent(link) && p.TCPSETVARAcknowledged(link));
+    };
+    auto pair = [&](int a, int b) {
+        return !p.TCPConnected(a) || !p.TCPConnected(b) || (answered(a) && answered(b));
+    };
+    switch (p.SETVARType()) {
+        case 0:
+        case 1:
+        case 4:
+            if (answered(2)) SetVarAckedA = true;
+            if (answered(4)) SetVarAckedB = true;
+            break;
+        case 2:
+        case 5:
+            if (pair(1, 2)) SetVarAckedA = true;
+            if (pair(3, 4)) SetVarAckedB = true;
+            break;
+        case 3:
+            if (answered(1)) SetVarAckedA = true;
+            if (answered(3)) SetVarAckedB = true;
+            break;
+        case 6:
+            SetVarAckedA = SetVarAckedB = true;
+            break;
+        default:
+            break;
+    }
+    return SetVarAckedA && SetVarAckedB;
+}
+
+void tManageXmtTestResultWtPLC::DoQMDatalog(Job job, int)
+{
+    stHandoverJob& r = J(job);
+    IHandOverPeers& p = P();
+    if (Expired(job)) {
+        Finish();
+        p.SetQMReplyPending(false);
+        p.SetQMAckReceived(false);
+        if (r.JobStep > 1) {
+            Report(HandOverLine::Status, "QM Host:",
+                   Sequence("Fail to send datalog to QM at sequence (", r.JobStep, r.PassCount));
+            Report(HandOverLine::TcpIpError);
+        }
+        return;
+    }
+    switch (r.JobStep) {
+        case 1:
+            SetDb52Bit(152, 7, true);
+            r.JobStep = 2;
+            return;
+        case 2:
+            SendQMDatalogRecords(1, 2);
+            r.JobStep = 3;
+            return;
+        case 3:
+            if (!QMDatalogAcknowledged()) return;
+            SendQMDatalogRecords(3, 4);
+            r.JobStep = 4;
+            return;
+        case 4:
+            if (!QMDatalogAcknowledged()) return;
+            SetDb52Bit(152, 7, false);
+            r.JobStep = 5;
+            return;
+        default:
+            Finish();
+            p.SetQMReplyPending(false);
+            p.SetQMAckReceived(false);
+            Report(HandOverLine::TCPIPDiagnostic, "QM Host",
+                   Took("Successful sent datalog to QM (", r.PassCount));
+    }
+}
+
+void tManageXmtTestResultWtPLC::SendQMDatalogRecords(int first, int second)
+{
+    IHandOverPeers& p = P();
+    const int type = p.QMDatalogType();
+    if (type >= 0 && type <= 3) {
+        const bool frameLine = p.DatalogDiagnosticChecked();
+        OnGui([&] {
+            if (type == 0 || type == 3) p.QMSendDatalog(first);
+            if (type == 1 || type == 3) p.QMSendDatalog(second);
+            if (type == 2) p.QMSendCombinedDatalog(first, second);
+            if (!frameLine) return;
+            const AnsiString frame = p.QMLastDatalog();
+            if (!frame.empty()) p.ReportLine(HandOverLine::DatalogDiagnostic, "QM Host: ", frame);
+        });
+    }
+    QMDatalogAcked = false;
+}
+
+bool tManageXmtTestResultWtPLC::QMDatalogAcknowledged()
+{
+    IHandOverPeers& p = P();
+    if (!p.QMReplyPending()) return true;
+    if (p.QMAckReceived()) {
+        QMDatalogAcked = true;
+        p.SetQMReplyPending(false);
+        p.SetQMAckReceived(false);
+        return true;
+    }
+    return QMDatalogAcked;
+}
+
+void tManageXmtTestResultWtPLC::DoTesterEOT(Job job, int site)
+{
+    stHandoverJob& r = J(job);
+    const Site& s = kSite[site];
+    const char* label = kSiteLabel[site];
+    if (Expired(job)) {
+        Finish();
+        if (r.JobStep == 1) return;
+        Report(HandOverLine::Status, label,
+               Sequence("Fail to exchange EOT with PLC at sequence (", r.JobStep, r.PassCount));
+        Report(HandOverLine::ProgramError);
+        StoppedAfterFailure[size_t(job)] = true;
+        return;
+    }
+    switch (r.JobStep) {
+        case 1:
+            if (!Db53Bit(s.reqByte, s.reqBit)) return;
+            r.PassCount = 0;
+            SetDb52Bit(s.ansByte, s.ansBit, true);
+            r.JobStep = 2;
+            return;
+        case 2:
+            if (Db53Bit(s.reqByte, s.reqBit)) return;
+            SetDb52Bit(s.ansByte, s.ansBit, false);
+            if (s.link && P().TCPConnectTester(s.link)) {
+                IHandOverPeers& p = P();
+                OnGui([&] { p.TCPSendDataRequest(s.link); });
+            }
+            r.JobStep = 3;
+            return;
+        default: {
+            Finish();
+            IHandOverPeers* peers = &P();
+            if (s.link && peers->TCPIPDiagnosticChecked()) {
+                PostToGui([peers, link = s.link] {
+                    const AnsiString frame = peers->TCPLastDataRequest(link);
+                    if (!frame.empty())
+                        peers->ReportLine(HandOverLine::TCPIPDiagnostic,
+                                          AnsiString(kChannelLabel[link]) + ": ", frame);
+                });
+            }
+            Report(HandOverLine::TCPIPDiagnostic, label,
+                   "Successfully received " + AnsiString(label) + " EOT signal (" +
+                       to_string(r.PassCount) + " ms).");
+        }
+    }
+}
+
+void tManageXmtTestResultWtPLC::DoEOVSignal(Job job, int)
+{
+    stHandoverJob& r = J(job);
+    if (Expired(job)) {
+        Finish();
+        if (r.JobStep == 1) return;
+        const char* reason =
+            r.JobStep == 2 ? "Kavron not ready or not receive Vision RS232 result, please perform "
+                             "stepper reference and check for Vision RS232 connection status !"
+            : r.JobStep == 3
+                ? "PLC not complete for task exchange with Kavron, please perform stepper "
+                  "reference !"
+                : "";
+        Report(HandOverLine::StatusAndStop, "TopVision",
+               Timeout(" Fail to exchange EOV signal with PLC (", r.JobStep, reason, r.PassCount));
+        Report(HandOverLine::RS232Error);
+        StoppedAfterFailure[size_t(job)] = true;
+        return;
+    }
+    switch (r.JobStep) {
+        case 1:
+            if (!Db53Bit(5, 4)) return;
+            r.PassCount = 0;
+            r.JobStep = 2;
+            return;
+        case 2:
+            if (Db52Bit(156, 0)) r.JobStep = 3;
+            return;
+        case 3:
+            if (Db53Bit(5, 4)) return;
+            SetDb52Bit(156, 0, false);
+            r.JobStep = 4;
+            return;
+        default:
+            Finish();
+            Report(HandOverLine::RS232Diagnostic, "TopVision",
+                   Took("Successfully received EOV signal from PLC (", r.PassCount));
+    }
+}
+
+void tManageXmtTestResultWtPLC::DoSOTSignal(Job job, int)
+{
+    stHandoverJob& r = J(job);
+    const char* label = "Tester_ExBox1_Or_A1";
+    if (Expired(job)) {
+        Finish();
+        if (r.JobStep == 1) return;
+        const char* reason =
+            r.JobStep == 2   ? "Kavron not able to perform send UnitID barcode action to Tester !"
+            : r.JobStep == 3 ? "Kavron fail to send UnitID to Tester via RS232, please check RS232 "
+                               "connection status !"
+            : r.JobStep == 4 ? "PLC not complete for task exchange with Kavron, please perform "
+                               "stepper reference !"
+                             : "";
+        Report(HandOverLine::StatusAndStop, label,
+               Timeout(" Fail to exchange SOT signal with PLC (", r.JobStep, reason, r.PassCount));
+        Report(HandOverLine::RS232Error);
+        StoppedAfterFailure[size_t(job)] = true;
+        return;
+    }
+    switch (r.JobStep) {
+        case 1:
+            if (!Db53Bit(5, 6)) return;
+            r.PassCount = 0;
+            if (P().UnitIDActivated()) {
+                r.JobStep = 2;
+            } else {
+                SetDb52Bit(156, 3, true);
+                r.JobStep = 4;
+            }
+            return;
+        case 2:
+            if (r.PassCount - r.MarkCount <= 5) return;
+            SendUnitIDToTester();
+            r.JobStep = 3;
+            return;
+        case 3:
+            if (!IsUnitIDSent()) return;
+            SetDb52Bit(156, 3, true);
+            r.JobStep = 4;
+            return;
+        case 4:
+            if (Db53Bit(5, 6)) return;
+            SetDb52Bit(156, 3, false);
+            r.JobStep = 5;
+            return;
+        default:
+            Finish();
+            Report(HandOverLine::RS232Diagnostic, label,
+                   Took("Successfully received SOT signal from PLC (", r.PassCount));
+    }
+}
+
+void tManageXmtTestResultWtPLC::SendUnitIDToTester()
+{
+    UnitIDSent = false;
+    IHandOverPeers& p = P();
+    OnGui([&] {
+        const AnsiString id = p.UnitIDAtTestPosition();
+        if (id.empty()) {
+            p.ReportLine(HandOverLine::RS232Diagnostic, "UnitID Tester 1",
+                         " UnitID info is empty ! Data :");
+            UnitIDSent = true;
+            return;
+        }
+        UnitIDSent = p.UnitIDSend(id);
+        p.ReportLine(HandOverLine::RS232Diagnostic, "UnitID Tester 1",
+                     (UnitIDSent ? "Successfully sent UnitID info to Tester ! Data :"
+                                 : "Fail to sent UnitID info to Tester ! Data :") +
+                         id);
+    });
+}
+
+void tManageXmtTestResultWtPLC::ResetTopVisionUnitIDReady()
+{
+    SetDb52Bit(156, 0, false);
+    Report(HandOverLine::RS232Diagnostic, "TopVision",
+           "Successfully reset Top Vision [6.0] signal !");
+}
+
+void tManageXmtTestResultWtPLC::ShiftUnitIDAtIndex()
+{
+    ResetTopVisionUnitIDReady();
+    IHandOverPeers& p = P();
+    OnGui([&] { p.UnitIDShift(); });
+}
+
+// ---- Tape stations and detape ----
+
+void tManageXmtTestResultWtPLC::RequestTapeReelReport(int tape)
+{
+    if (tape < 1 || tape > 6) return;
+    IHandOverPeers& p = P();
+    OnGui([&] { p.SendTapeReelReport(tape); });
+}
+
+void tManageXmtTestResultWtPLC::ReportDetapeTapeReel(int tape)
+{
+    if (tape < 1 || tape > 2) return;
+    const int base = DetapeWordBase(tape);
+    const int detaper = PLCReadDB53->GetWord(base), runningId = PLCReadDB53->GetWord(base + 1),
+              splice = PLCReadDB53->GetWord(base + 2), quantity = PLCReadDB53->GetWord(base + 3);
+    IHandOverPeers& p = P();
+    OnGui([&] {
+        p.ProcessDetapeInfo(detaper, runningId, splice, quantity, tape, 1);
+        p.SendDetapeTapeReelReport(tape);
+    });
+}
+
+void tManageXmtTestResultWtPLC::RequestDetapeAbortReport(int detaper)
+{
+    if (detaper < 1 || detaper > 3) return;
+    IHandOverPeers& p = P();
+    OnGui([&] { p.SendDetapeAbortReport(detaper); });
+}
+
+void tManageXmtTestResultWtPLC::DoTapeDoneAbort(Job job, int tape)
+{
+    stHandoverJob& r = J(job);
+    const int reqBit = tape + 1;  // DB53.DBX3.2 to 3.7
+    const int ansBit = tape;      // DB52.DBX153.1 to 153.6
+    const char* label = kTapeLabel[tape];
+    if (Expired(job)) {
+        Finish();
+        if (r.JobStep == 1) return;
+        Report(HandOverLine::Status, label,
+               "Fail to exchange with PLC at sequence (" + to_string(r.JobStep) + " " +
+                   to_string(r.PassCount) + " ms), please perform stepper reference.");
+        Report(HandOverLine::ProgramError);
+        StoppedAfterFailure[size_t(job)] = true;
+        return;
+    }
+    switch (r.JobStep) {
+        case 1: {
+            if (!Db53Bit(3, reqBit)) return;
+            SetDb52Bit(153, ansBit, true);
+            r.PassCount = 0;
+            IHandOverPeers* peers = &P();
+            const Job ack = TapeQMAckJob(tape);
+            if ((SwitchDetape || SwitchQMReelAbort) && !peers->EndLotConfirmed() &&
+                !J(ack).JobActive)
+                Arm(ack);
+            if (tape == 1 && SwitchPartialReelRemoval)
+                PostToGui([peers] { peers->CheckTapeReelEnd(1); });
+            if (tape == 1 && SwitchLogEndReelTime)
+                PostToGui([peers] { peers->WriteReelTapedQuantity(1); });
+            r.JobStep = 2;
+            return;
+        }
+        case 2:
+            if (Db53Bit(3, reqBit)) return;
+            SetDb52Bit(153, ansBit, false);
+            r.JobStep = 3;
+            return;
+        default:
+            Finish();
+            Report(HandOverLine::Status, label,
+                   Took("Success received Tape Done Abort Signal from PLC (", r.PassCount));
+    }
+}
+
+void tManageXmtTestResultWtPLC::DoTapeQMAck(Job job, int tape)
+{
+    stHandoverJob& r = J(job);
+    IHandOverPeers& p = P();
+    const bool detape = tape <= 2 && SwitchDetape;
+    const char* label = kTapeAckLabel[tape];
+    if (Expired(job)) {
+        Finish();
+        if (detape)
+            p.SetDetapeTapeReportAcknowledged(tape);
+        else
+            p.SetTapeReportAcknowledged(tape);
+        if (r.JobStep > 1) {
+            Report(HandOverLine::Status, label,
+                   Sequence("Fail to receive ACK from QM at sequence (", r.JobStep, r.PassCount));
+            Report(HandOverLine::ProgramError);
+        }
+        return;
+    }
+    switch (r.JobStep) {
+        case 1:
+            r.PassCount = 0;
+            if (detape) {
+                ReportDetapeTapeReel(tape);
+                r.JobStep = 2;
+            } else if (p.QMReelOption()) {
+                RequestTapeReelReport(tape);
+                r.JobStep = 2;
+            } else {
+                r.JobStep = 3;
+            }
+            return;
+        case 2:
+            if (detape ? p.DetapeTapeReportAcknowledged(tape)
+                       : (!p.QMReelOption() || p.TapeReportAcknowledged(tape)))
+                r.JobStep = 3;
+            return;
+        default:
+            Finish();
+            Report(HandOverLine::Status, label,
+                   Took("Successful receive ACK from QM (", r.PassCount));
+    }
+}
+
+bool tManageXmtTestResultWtPLC::TapeTakesPartAtEndLot(int tape, int side)
+{
+    if (!P().TapeStationActivated(tape)) return false;
+    if (tape <= 2) return side != 2;
+    if (tape <= 4) return side != 1;
+    return true;
+}
+
+void tManageXmtTestResultWtPLC::DoEndLotTapeDatalog(Job job, int)
+{
+    stHandoverJob& r = J(job);
+    IHandOverPeers& p = P();
+    const char* label = "Tape(EndLot): ";
+    const int tape = (r.JobStep + 1) / 2;
+    if (Expired(job)) {
+        Finish();
+        p.ClearEndLotConfirmed();
+        AnsiString reason;
+        if (r.JobStep >= 1 && r.JobStep <= 12) {
+            reason = r.JobStep % 2 ? "Kavron unable to send Tape" + to_string(tape) +
+                                         " Datalog to QM, please check RS232 communication "
+                                         "settings !"
+                                   : "Kavron unable to receive Tape" + to_string(tape) +
+                                         " TAR acknowledgement from QM !";
+        }
+        Report(HandOverLine::StatusAndStop, label,
+               Timeout(" Fail to receive Tape Datalog ACK from QM at sequence (", r.JobStep, reason,
+                       r.PassCount));
+        Report(HandOverLine::ProgramError);
+        return;
+    }
+    if (r.JobStep >= 13) {
+        Finish();
+        p.ClearEndLotConfirmed();
+        Report(HandOverLine::Status, label,
+               Took("Successful receive Tape Datalog ACK from QM (", r.PassCount));
+        return;
+    }
+    const bool takesPart = TapeTakesPartAtEndLot(tape, r.Value1);
+    const bool detape = tape <= 2 && SwitchDetape;
+    if (r.JobStep % 2) {
+        if (r.JobStep == 1) r.PassCount = 0;
+        if (takesPart) {
+            if (detape)
+                ReportDetapeTapeReel(tape);
+            else if (tape > 2 || p.QMReelOption())
+                RequestTapeReelReport(tape);
+        }
+        ++r.JobStep;
+        return;
+    }
+    const bool done =
+        !takesPart || (detape      ? p.DetapeTapeReportAcknowledged(tape)
+                       : tape <= 2 ? (!p.QMReelOption() || p.TapeReportAcknowledged(tape))
+                                   : p.TapeReportAcknowledged(tape));
+    if (done) ++r.JobStep;
+}
+
+void tManageXmtTestResultWtPLC::DoTapeDetapeInfo(Job job, int tape)
+{
+    stHandoverJob& r = J(job);
+    IHandOverPeers& p = P();
+    const int bit = tape - 1;  // DB53.DBX4.0 / 4.1, DB52.DBX154.0 / 154.1
+    const char* label = kTapeLabel[tape];
+    if (Expired(job)) {
+        Finish();
+        if (r.JobStep == 1) return;
+        Report(HandOverLine::Status, label,
+               "Fail to exchange with PLC for Detape info ready signal at sequence (" +
+                   to_string(r.JobStep) + " " + to_string(r.PassCount) +
+                   " ms), please perform stepper reference.");
+        Report(HandOverLine::ProgramError);
+        StoppedAfterFailure[size_t(job)] = true;
+        return;
+    }
+    switch (r.JobStep) {
+        case 1: {
+            if (!Db53Bit(4, bit)) return;
+            r.PassCount = 0;
+            bool& pending = DetapeAbortPending[size_t(tape - 1)];
+            if (Db53Bit(3, tape + 1)) {
+                pending = true;
+                const Job ack = TapeQMAckJob(tape);
+                if (!p.EndLotConfirmed() && !J(ack).JobActive) Arm(ack);
+            } else {
+                pending = false;
+            }
+            SetDb52Bit(154, bit, true);
+            r.JobStep = 2;
+            return;
+        }
+        case 2:
+            if (Db53Bit(4, bit)) return;
+            SetDb52Bit(154, bit, false);
+            r.JobStep = 3;
+            return;
+        default: {
+            Finish();
+            const int base = DetapeWordBase(tape);
+            const int detaper = PLCReadDB53->GetWord(base);
+            if (!DetapeAbortPending[size_t(tape - 1)]) {
+                const int runningId = PLCReadDB53->GetWord(base + 1);
+                const int splice = PLCReadDB53->GetWord(base + 2);
+                const int quantity = PLCReadDB53->GetWord(base + 3);
+                OnGui([&] { p.ProcessDetapeInfo(detaper, runningId, splice, quantity, tape, 0); });
+            }
+            Report(HandOverLine::Status, label,
+                   "Success received Detape" + to_string(detaper) +
+                       " info ready signal from PLC (" + to_string(r.PassCount) + " ms).");
+        }
+    }
+}
+
+void tManageXmtTestResultWtPLC::DoDetapeAbortReport(Job job, int detaper)
+{
+    stHandoverJob& r = J(job);
+    IHandOverPeers& p = P();
+    const char* label = kDetapeLabel[detaper];
+    const AnsiString n(1, char('0' + detaper));
+    if (Expired(job)) {
+        Finish();
+        p.SetDetapeAbortAcknowledged(detaper);
+        if (r.JobStep > 1) {
+            Report(HandOverLine::Status, label,
+                   "Fail to receive Detape" + n + " ACK from QM at sequence (" +
+                       to_string(r.JobStep) + " " + to_string(r.PassCount) + " ms).");
+            Report(HandOverLine::ProgramError);
+        }
+        return;
+    }
+    switch (r.JobStep) {
+        case 1:
+            RequestDetapeAbortReport(detaper);
+            r.PassCount = 0;
+            r.JobStep = 2;
+            return;
+        case 2:
+            if (p.DetapeAbortAcknowledged(detaper)) r.JobStep = 3;
+            return;
+        default:
+            Finish();
+            Report(HandOverLine::Status, label,
+                   "Successful receive Detape" + n + " ACK from QM (" + to_string(r.PassCount) +
+                       " ms).");
+    }
+}
+
+void tManageXmtTestResultWtPLC::DoDetapeDone(Job job, int detaper)
+{
+    stHandoverJob& r = J(job);
+    const int bit = detaper + 4;  // DB53.DBX4.5 to 4.7, DB52.DBX154.5 to 154.7
+    const char* label = kDetapeLabel[detaper];
+    if (Expired(job)) {
+        Finish();
+        if (r.JobStep == 1) return;
+        Report(HandOverLine::Status, label,
+               "Fail to receive Detape" + to_string(detaper) + " Done signal at sequence (" +
+                   to_string(r.JobStep) + " " + to_string(r.PassCount) +
+                   " ms), please perform stepper reference.");
+        Report(HandOverLine::ProgramError);
+        StoppedAfterFailure[size_t(job)] = true;
+        return;
+    }
+    switch (r.JobStep) {
+        case 1: {
+            if (!Db53Bit(4, bit)) return;
+            r.PassCount = 0;
+            // Word n of the read lands at buffer index n in the PC's byte order. A failed read
+            // leaves a detaped quantity of 0.
+            uint16_t word = 0;
+            if (!ReadVals('D', kDetapedQuantityWord + detaper - 1, kDetapeBlock, 1, &word))
+                word = 0;
+            DetapeDoneWord[size_t(detaper - 1)] = word;
+            SetDb52Bit(154, bit, true);
+            SetDb52Bit(154, detaper + 1, false);  // the detaper's busy bit
+            r.JobStep = 2;
+            return;
+        }
+        case 2:
+            if (Db53Bit(4, bit)) return;
+            SetDb52Bit(154, bit, false);
+            r.JobStep = 3;
+            return;
+        default: {
+            Finish();
+            Report(HandOverLine::Status, label, Took("Done (", r.PassCount));
+            IHandOverPeers& p = P();
+            const AnsiString quantity = to_string(DetapeDoneWord[size_t(detaper - 1)]);
+            OnGui([&] {
+                p.WriteDetapeInputRecord(detaper, quantity);
+                p.RestoreDetapeGroupBox(detaper);
+            });
+        }
+    }
+}
+
+// ---- Bin map and data loggers ----
+
+void tManageXmtTestResultWtPLC::DoFullBinMapTransfer(Job job, int)
+{
+    stHandoverJob& r = J(job);
+    IHandOverPeers& p = P();
+    if (Expired(job)) {
+        SetDb52Bit(151, 1, false);
+        Finish();
+        Report(
+            HandOverLine::Status, "Kavron",
+            Sequence("Fail to exchange full bin map data at sequence (", r.JobStep, r.PassCount));
+        Report(HandOverLine::ProgramError);
+        return;
+    }
+    switch (r.JobStep) {
+        case 1:
+            if (p.MachineStopped()) r.JobStep = 2;
+            return;
+        case 2:
+            SetDb52Bit(151, 1, true);
+            r.JobStep = 3;
+            return;
+        case 3:
+            if (Db53Bit(0, 6) && p.WriteFullBinMap()) r.JobStep = 4;
+            return;
+        case 4:
+            if (!Db53Bit(0, 6)) return;
+            SetDb52Bit(151, 1, false);
+            r.JobStep = 5;
+            return;
+        case 5:
+            if (!Db53Bit(0, 6)) r.JobStep = 6;
+            return;
+        default:
+            Finish();
+            Report(HandOverLine::DiagnosticsMode, "Kavron ",
+                   Took("Successfully transfer full bin map data to PLC (", r.PassCount));
+    }
+}
+
+void tManageXmtTestResultWtPLC::DoLoggerMonitor(Job job, int station)
+{
+    stHandoverJob& r = J(job);
+    const bool vision = station == 7;
+    const bool trigger =
+        vision ? Db53Bit(8, 0) : Db53Bit(kSite[station].reqByte, kSite[station].reqBit);
+    if (Expired(job)) {
+        // A monitor never ends: it starts again from waiting for the trigger to fall.
+        r.PassCount = 0;
+        r.JobStep = 1;
+        return;
+    }
+    switch (r.JobStep) {
+        case 1:
+            if (trigger) return;
+            r.PassCount = 0;
+            r.JobStep = 2;
+            return;
+        case 2:
+            if (!trigger) return;
+            if (vision && SwitchVisionBinLogger) WriteVisionBinLogRecord(1);
+            if (!vision && SwitchTestBinLogger) WriteTestBinLogRecord(station);
+            r.JobStep = 3;
+            return;
+        case 3:
+            if (!trigger) r.JobStep = 1;
+            return;
+        default:
+            return;  // a monitor re-activated without ever being armed waits for its time-out
+    }
+}
+
+void tManageXmtTestResultWtPLC::WriteTestBinLogRecord(int station)
+{
+    if (station < 1 || station > 6) return;
+    const uint32_t unitId = uint32_t(PLCReadDB53->GetDword(kSite[station].unitIdIndex));
+    const int testBin = PLCReadDB53->GetWord(kSite[station].testBinIndex) & 0xFFFF;
+    IHandOverPeers* peers = &P();
+    PostToGui(
+        [peers, station, unitId, testBin] { peers->AddTestBinRecord(station, unitId, testBin); });
+}
+
+void tManageXmtTestResultWtPLC::WriteVisionBinLogRecord(int vision)
+{
+    if (vision != 1) return;
+    const int finalResult = PLCReadDB53->GetWord(64);   // DB53.DBW148
+    const int secondResult = PLCReadDB53->GetWord(72);  // DB53.DBW164
+    IHandOverPeers* peers = &P();
+    PostToGui([peers, finalResult, secondResult] {
+        peers->AddVisionBinRecord(finalResult, secondResult);
+    });
+}

@@ -1,0 +1,309 @@
+#pragma once
+#include "links/tester/HandOverPeers.h"
+#include "platform/rtl/Types.h"
+
+#include <array>
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+class CFlexiBin;
+class CPLCReadDB53;
+class CPLCUserSettings;
+
+// The jobs, in the order a pass steps them.
+enum class HandOverJob : int {
+    TestResultTransfer1,
+    TestResultTransfer2,
+    TestResultTransfer3,
+    TestResultTransfer4,
+    IndexSignal,
+    Tester1EOT,
+    Tester2EOT,
+    Tester4EOT,
+    Tester5EOT,
+    QMDatalog,
+    Tape1DoneAbort,
+    Tape2DoneAbort,
+    Tape1QMAck,
+    Tape2QMAck,
+    FullBinMapTransfer,
+    Tape1DetapeInfo,
+    Tape2DetapeInfo,
+    Detape1AbortReport,
+    Detape2AbortReport,
+    Detape3AbortReport,
+    Detape1Done,
+    Detape2Done,
+    Detape3Done,
+    Tape3DoneAbort,
+    Tape4DoneAbort,
+    Tape5DoneAbort,
+    Tape6DoneAbort,
+    Tape3QMAck,
+    Tape4QMAck,
+    Tape5QMAck,
+    Tape6QMAck,
+    EndLotTapeDatalog,
+    EOVSignal,
+    SOTSignal,
+    Tester3EOT,
+    Tester6EOT,
+    TestBinLoggerMonitor1,
+    TestBinLoggerMonitor2,
+    TestBinLoggerMonitor4,
+    TestBinLoggerMonitor5,
+    TestBinLoggerMonitor3,
+    TestBinLoggerMonitor6,
+    VisionBinLoggerMonitor,
+    Count
+};
+
+// One handshake's step machine. A record is handed between the threads by JobActive: the arming
+// side writes the other fields while it is clear and sets it last; the hand-over thread writes
+// them only while it is set.
+struct stHandoverJob {
+    std::atomic<bool> JobActive{false};
+    int JobStep = 0;
+    int PassCount = 0;
+    int MarkCount = 0;
+    int Value1 = 0;
+    int Value2 = 0;
+};
+
+// The result hand-over thread: every PC-side handshake with the soft PLC that must be answered
+// within milliseconds. A pass reads DB53 once, steps every armed job by at most one step and
+// writes the whole of DB52; passes run on absolute 1 ms deadlines. Time-outs are counted in
+// passes and shown as "ms"; no clock is read in the jobs. A pass allocates nothing unless a job
+// reports a line.
+//
+// Threads: the passes on the hand-over thread; arming, ResetHandshakes, SignalTopVisionUnitIDReady
+// and the switches on the GUI thread. The thread holds no lock of its own across a pass (DB52 and
+// DB53 take theirs); the result queues take a short lock of their own. What the jobs reach beyond
+// the two blocks goes through IHandOverPeers, serialised as that interface says.
+//
+// Results that arrive while their channel is busy wait in the channel's queue (in order, up to
+// ResultQueueDepth) and are handed over as soon as the channel frees; none is dropped.
+class tManageXmtTestResultWtPLC {
+public:
+    // createSuspended false starts the thread at once; with true it starts at Resume(), and a test
+    // may step passes itself with Pass() instead. The blocks and the bin assignment are not owned.
+    tManageXmtTestResultWtPLC(bool createSuspended, CPLCUserSettings* db52, CPLCReadDB53* db53,
+                              CFlexiBin* flexiBin, IHandOverPeers* peers = nullptr);
+    // Stops and joins the thread (Terminate), so deleting a running engine is safe.
+    ~tManageXmtTestResultWtPLC();
+    tManageXmtTestResultWtPLC(const tManageXmtTestResultWtPLC&) = delete;
+    tManageXmtTestResultWtPLC& operator=(const tManageXmtTestResultWtPLC&) = delete;
+
+    // Starts the thread of a suspended engine; nothing once it has run.
+    void Resume();
+    // Asks the thread to stop and waits for it. From the moment it is called no further job is
+    // stepped and no further peer call is made; calls the thread waits for on the GUI thread are
+    // run empty while this waits, so the two never wait for each other.
+    void Terminate();
+    bool Terminated() const { return terminated_.load(); }
+
+    // One pass (false when HandoverHold kept it idle). For tests, while the thread is not running.
+    bool Pass();
+
+    // ---- Arming, each false while the job runs ----
+    // A result channel busy with its previous result queues the new one (false only when its
+    // queue is full).
+    bool StartTestResultTransfer1(int bin, int binType);
+    bool StartTestResultTransfer2(int bin, int binType);
+    bool StartTestResultTransfer3(int bin, int binType);
+    bool StartTestResultTransfer4(int bin, int binType);
+    bool StartIndexSignal();
+    bool StartTester1EOT();
+    bool StartTester2EOT();
+    bool StartTester3EOT();
+    bool StartTester4EOT();
+    bool StartTester5EOT();
+    bool StartTester6EOT();
+    bool StartQMDatalog();
+    bool StartTape1DoneAbort();
+    bool StartTape2DoneAbort();
+    bool StartTape3DoneAbort();
+    bool StartTape4DoneAbort();
+    bool StartTape5DoneAbort();
+    bool StartTape6DoneAbort();
+    bool StartTape1QMAck();
+    bool StartTape2QMAck();
+    bool StartTape3QMAck();
+    bool StartTape4QMAck();
+    bool StartTape5QMAck();
+    bool StartTape6QMAck();
+    bool StartFullBinMapTransfer();
+    bool StartTape1DetapeInfo();
+    bool StartTape2DetapeInfo();
+    bool StartDetape1AbortReport();
+    bool StartDetape2AbortReport();
+    bool StartDetape3AbortReport();
+    bool StartDetape1Done();
+    bool StartDetape2Done();
+    bool StartDetape3Done();
+    // side 0 a single lot, 1 side A, 2 side B of a dual lot.
+    bool StartEndLotTapeDatalog(int side);
+    bool StartEOVSignal();
+    bool StartSOTSignal();
+    bool StartTestBinLoggerMonitor1();
+    bool StartTestBinLoggerMonitor2();
+    bool StartTestBinLoggerMonitor3();
+    bool StartTestBinLoggerMonitor4();
+    bool StartTestBinLoggerMonitor5();
+    bool StartTestBinLoggerMonitor6();
+    bool StartVisionBinLoggerMonitor();
+
+    // The main window's first showing, after it has cleared HandoverHold: arms the monitors of the
+    // activated stations (test stations 1, 2, 4, 5, 3, 6 with the test-bin logger on, vision
+    // station 1, as 7, with the vision-bin logger on). Answers the stations whose arming was
+    // refused, in that order.
+    std::vector<int> ArmDataLoggerMonitors(bool testBinLogger, bool visionBinLogger);
+
+    // The operator's stepper reference: every job stopped after a failure may run again, and every
+    // answer bit those jobs raise goes back to 0 with the next pass.
+    void ResetHandshakes();
+    // GUI thread, vision 1's unit-ID event: DB52.DBX156.0 := 1.
+    void SignalTopVisionUnitIDReady();
+
+    // Binds the peers (the tester form); nullptr: nothing outside the blocks is configured.
+    void SetPeers(IHandOverPeers* peers);
+
+    // ---- For tests and diagnostics ----
+    bool IsJobActive(HandOverJob job) const;
+    int JobStep(HandOverJob job) const;
+    int PassCount(HandOverJob job) const;
+    bool IsStoppedAfterFailure(HandOverJob job) const;
+    int QueuedResults(int channel) const;
+    uint64_t Passes() const { return passes_.load(); }
+    uint64_t LatePasses() const { return latePasses_.load(); }
+    // Passes that did nothing (HandoverHold, or no blocks to work on).
+    uint64_t HeldPasses() const { return heldPasses_.load(); }
+
+    static constexpr int JobCount = int(HandOverJob::Count);
+    static constexpr int ResultQueueDepth = 16;
+    // The "SETVARType" values the index job knows; a setter refuses any other.
+    static constexpr bool IsValidSETVARType(int type) { return type >= 0 && type <= 6; }
+
+    // ---- Members, in the design's order ----
+    CPLCUserSettings* const PLCUserSettings;
+    CPLCReadDB53* const PLCReadDB53;
+    CFlexiBin* const FlexiBin;
+    std::array<stHandoverJob, JobCount> Jobs;
+    AnsiString ReportSource;
+    AnsiString ReportText;
+    int SetVarValueA = 0;
+    int SetVarValueB = 0;
+    bool SetVarAckedA = false;
+    bool SetVarAckedB = false;
+    bool QMDatalogAcked = false;
+    bool UnitIDSent = false;
+    std::array<std::atomic<bool>, JobCount> StoppedAfterFailure{};
+    std::array<bool, 2> DetapeAbortPending{};
+    std::array<uint16_t, 3> DetapeDoneWord{};
+    // Copied once by the main window at its first showing, before it clears HandoverHold.
+    std::atomic<bool> SwitchIOEOT{false};
+    std::atomic<bool> SwitchQMReelAbort{false};
+    std::atomic<bool> SwitchPartialReelRemoval{false};
+    std::atomic<bool> SwitchLogEndReelTime{false};
+    std::atomic<bool> SwitchTestBinLogger{false};
+    std::atomic<bool> SwitchVisionBinLogger{false};
+    std::atomic<bool> SwitchDetape{false};
+
+    struct JobInfo;
+
+private:
+    using StepFn = void (tManageXmtTestResultWtPLC::*)(HandOverJob, int unit);
+
+    void Execute();
+    bool Arm(HandOverJob job, int value1 = 0, int value2 = 0);
+    bool StartResult(int channel, int bin, int binType);
+    void ArmQueuedResults();
+    void AutoArm();
+    void AutoArmJob(HandOverJob job);
+    static HandOverJob MonitorOf(int station);
+    void StepJob(HandOverJob job);
+    stHandoverJob& J(HandOverJob job) { return Jobs[size_t(job)]; }
+    IHandOverPeers& P();
+
+    // Step routines; `unit` is the channel, site, tape, detaper or station of the job's family.
+    void DoTestResultTransfer(HandOverJob job, int channel);
+    void DoIndexSignal(HandOverJob job, int unit);
+    void DoTesterEOT(HandOverJob job, int site);
+    void DoQMDatalog(HandOverJob job, int unit);
+    void DoTapeDoneAbort(HandOverJob job, int tape);
+    void DoTapeQMAck(HandOverJob job, int tape);
+    void DoFullBinMapTransfer(HandOverJob job, int unit);
+    void DoTapeDetapeInfo(HandOverJob job, int tape);
+    void DoDetapeAbortReport(HandOverJob job, int detaper);
+    void DoDetapeDone(HandOverJob job, int detaper);
+    void DoEndLotTapeDatalog(HandOverJob job, int unit);
+    void DoEOVSignal(HandOverJob job, int unit);
+    void DoSOTSignal(HandOverJob job, int unit);
+    void DoLoggerMonitor(HandOverJob job, int station);
+
+    // Steps of the site jobs.
+    void SendIndexSetVars();
+    bool AllSetVarsAcknowledged();
+    void SendQMDatalogRecords(int first, int second);
+    bool QMDatalogAcknowledged();
+    void SendUnitIDToTester();
+    bool IsUnitIDSent() const { return UnitIDSent; }
+    void ResetTopVisionUnitIDReady();
+    void ShiftUnitIDAtIndex();
+    void ClearSetVarFlags();
+    // Steps of the tape jobs.
+    void RequestTapeReelReport(int tape);
+    void ReportDetapeTapeReel(int tape);
+    void RequestDetapeAbortReport(int detaper);
+    bool TapeTakesPartAtEndLot(int tape, int side);
+    void WriteTestBinLogRecord(int station);
+    void WriteVisionBinLogRecord(int vision);
+
+    // A line: stored in ReportSource/ReportText, then carried to the GUI thread.
+    void Report(HandOverLine line, const AnsiString& source, const AnsiString& text);
+    void Report(HandOverLine line);
+    // Runs fn on the GUI thread and waits for it (at once on the GUI thread). Nothing runs once
+    // the engine is terminating.
+    template <typename Fn>
+    void OnGui(Fn&& fn);
+    // Posts fn to the GUI thread (at once on the GUI thread).
+    template <typename Fn>
+    void PostToGui(Fn&& fn);
+
+    bool Db53Bit(int byte, int bit);
+    bool Db52Bit(int byte, int bit);
+    void SetDb52Bit(int byte, int bit, bool value);
+    void SetDb52Word(int byte, int value);
+
+    struct ResultQueue {
+        std::array<std::array<int, 2>, ResultQueueDepth> items{};
+        int head = 0;
+        int size = 0;
+    };
+    mutable std::mutex resultMutex_;
+    std::array<ResultQueue, 4> resultQueues_;
+    std::atomic<int> queuedTotal_{0};
+
+    bool Expired(HandOverJob job);
+    // Ends the job being stepped, once its pass has been counted.
+    void Finish() { ending_ = true; }
+
+    bool ending_ = false;
+    std::atomic<IHandOverPeers*> peers_;
+    // Cleared by Terminate: calls posted to the GUI thread check it before they reach a peer.
+    std::shared_ptr<std::atomic<bool>> alive_;
+    IHandOverPeers noPeers_;
+    std::atomic<bool> terminated_{false};
+    std::atomic<uint64_t> passes_{0};
+    std::atomic<uint64_t> latePasses_{0};
+    std::atomic<uint64_t> heldPasses_{0};
+    std::mutex threadMutex_;
+    std::condition_variable threadDone_;
+    bool finished_ = false;
+    std::thread thread_;
+};

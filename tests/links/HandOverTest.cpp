@@ -1,0 +1,682 @@
+// The result hand-over engine against the soft PLC in this process: the test steps the engine's
+// passes and the soft PLC's scans in turn, so every handshake is judged pass by pass.
+#include "links/tester/HandOver.h"
+
+#include "core/HandoverHold.h"
+#include "platform/vcl/ScriptedDialogs.h"
+#include "platform/vcl/Threads.h"
+#include "plc/PLCReadDB53.h"
+#include "plc/PLCUserSettings.h"
+#include "tests/links/HandOverSupport.h"
+#include "tests/plc/SoftPlcFixture.h"
+#include "tests/support/EventLoop.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <atomic>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <tuple>
+#include <vector>
+
+namespace {
+
+using namespace std::chrono_literals;
+using Job = HandOverJob;
+
+struct Line {
+    HandOverLine kind;
+    std::string source, text;
+    bool operator==(const Line&) const = default;
+};
+
+// The peers the engine meets. The TCP tester links do not exist yet: links 1 to 4 here keep the
+// flags a link keeps and answer a SETVAR as a tester would when `ackSetVar` is on, and record
+// what the engine sent them.
+class TestPeers : public IHandOverPeers {
+public:
+    void ReportLine(HandOverLine kind, const AnsiString& source, const AnsiString& text) override
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        lines_.push_back({kind, source, text});
+    }
+    std::vector<Line> Lines() const
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return lines_;
+    }
+    bool Has(const Line& line) const
+    {
+        for (const Line& l : Lines())
+            if (l == line) return true;
+        return false;
+    }
+
+    bool MachineStopped() override { return machineStopped; }
+    bool StationActivated(int station) override { return station == activeStation; }
+
+    struct Link {
+        std::atomic<bool> connectTester{false}, connected{false}, sent{false}, acked{false};
+        int position = 0;
+        std::array<int, 8> results{};
+    };
+    bool TCPConnectTester(int l) override { return link[l].connectTester; }
+    bool TCPConnected(int l) override { return link[l].connected; }
+    bool TCPSETVARSent(int l) override { return link[l].sent; }
+    bool TCPSETVARAcknowledged(int l) override { return link[l].acked; }
+    void SetTCPSETVARSent(int l, bool on) override { link[l].sent = on; }
+    void SetTCPSETVARAcknowledged(int l, bool on) override { link[l].acked = on; }
+    int TCPPositionTester(int l) override { return link[l].position; }
+    int SETVARType() override { return setVarType; }
+    int FCBinNo() override { return 9; }
+    void TCPShiftResults(int) override { ++shifts; }
+    int TCPGetResultBin(int l, int slot) override { return link[l].results[size_t(slot)]; }
+    void TCPSendFTBin(int l, int bin) override { Sent(l, "FTBin", bin); }
+    void TCPSendSplitTestBin(int l, int bin) override { Sent(l, "SplitTestBin", bin); }
+    void TCPSendDataRequest(int l) override { dataRequests.push_back(l); }
+
+    bool UnitIDActivated() override { return unitIdActivated; }
+    AnsiString UnitIDAtTestPosition() override { return unitId; }
+    bool UnitIDSend(const AnsiString& id) override
+    {
+        unitIdsSent.push_back(id);
+        return true;
+    }
+
+    void AddTestBinRecord(int station, uint32_t unitIdValue, int testBin) override
+    {
+        testBinRecords.push_back({station, unitIdValue, testBin});
+    }
+    bool WriteFullBinMap() override
+    {
+        ++mapWrites;
+        return true;
+    }
+
+    bool TapeReportAcknowledged(int tape) override { return tapeAcked[size_t(tape)]; }
+    void SetTapeReportAcknowledged(int tape) override { tapeAcked[size_t(tape)] = true; }
+    bool EndLotConfirmed() override { return endLotConfirmed; }
+    void ClearEndLotConfirmed() override { endLotConfirmed = false; }
+    bool QMReelOption() override { return qmReelOption; }
+    bool TapeStationActivated(int) override { return true; }
+    void SendTapeReelReport(int tape) override { reelReports.push_back(tape); }
+    void SendDetapeTapeReelReport(int tape) override { detapeReelReports.push_back(tape); }
+    void ProcessDetapeInfo(int detaper, int runningId, int splice, int quantity, int tape,
+                           int abortStatus) override
+    {
+        detapeRecords.push_back({detaper, runningId, splice, quantity, tape, abortStatus});
+    }
+    void CheckTapeReelEnd(int tape) override { reelChecks.push_back(tape); }
+
+    std::array<Link, 5> link;
+    int setVarType = 0;
+    std::atomic<int> shifts{0};
+    bool ackSetVar = false;
+    std::vector<std::tuple<int, std::string, int>> setVars;
+    std::vector<int> dataRequests;
+    std::atomic<bool> machineStopped{true};
+    int activeStation = 0;
+    bool unitIdActivated = false;
+    AnsiString unitId;
+    std::vector<AnsiString> unitIdsSent;
+    std::vector<std::tuple<int, uint32_t, int>> testBinRecords;
+    int mapWrites = 0;
+    std::array<bool, 7> tapeAcked{true, true, true, true, true, true, true};
+    bool endLotConfirmed = false;
+    bool qmReelOption = false;
+    std::vector<int> reelReports, detapeReelReports, reelChecks;
+    std::vector<std::array<int, 6>> detapeRecords;
+
+private:
+    void Sent(int l, const char* what, int bin)
+    {
+        setVars.emplace_back(l, what, bin);
+        if (ackSetVar) link[l].acked = true;
+    }
+    mutable std::mutex mutex_;
+    std::vector<Line> lines_;
+};
+
+class HandOverTest : public SoftPlcFixture {
+protected:
+    HandOverTest()
+    {
+        kvtest::ActivateHandOverBlocks();
+        Scans();
+        db52_ = std::make_unique<CPLCUserSettings>();
+        db53_ = std::make_unique<CPLCReadDB53>();
+        engine_ = std::make_unique<tManageXmtTestResultWtPLC>(true, db52_.get(), db53_.get(),
+                                                              nullptr, &peers_);
+        HandoverHold = false;
+    }
+
+    // Engine pass, then soft-PLC scan.
+    void Step(int n = 1)
+    {
+        for (int i = 0; i < n; ++i) {
+            engine_->Pass();
+            plc_.Scan();
+        }
+    }
+    // Steps until the job is inactive; the passes it took.
+    int StepUntilIdle(Job job, int limit = 12000)
+    {
+        for (int n = 1; n <= limit; ++n) {
+            Step();
+            if (!engine_->IsJobActive(job)) return n;
+        }
+        ADD_FAILURE() << "job " << int(job) << " still active after " << limit << " passes";
+        return limit;
+    }
+    bool Bit(const std::string& address) { return Get(address) != 0; }
+
+    TestPeers peers_;
+    std::unique_ptr<CPLCUserSettings> db52_;
+    std::unique_ptr<CPLCReadDB53> db53_;
+    std::unique_ptr<tManageXmtTestResultWtPLC> engine_;
+};
+
+TEST_F(HandOverTest, TheHoldKeepsEveryPassIdleAndArmedJobsUntouched)
+{
+    HandoverHold = true;
+    ASSERT_TRUE(engine_->StartTestResultTransfer1(7, 1));
+    Sim("SIGNAL INDEX");
+    for (int i = 0; i < 50; ++i) {
+        EXPECT_FALSE(engine_->Pass());
+        plc_.Scan();
+    }
+    EXPECT_EQ(engine_->JobStep(Job::TestResultTransfer1), 1);
+    EXPECT_EQ(engine_->PassCount(Job::TestResultTransfer1), 0);
+    EXPECT_FALSE(engine_->IsJobActive(Job::IndexSignal)) << "not even auto-armed";
+    EXPECT_EQ(Get("DB52.DBW110"), 0);
+    EXPECT_FALSE(Bit("DB52.DBX151.6"));
+    HandoverHold = false;
+    StepUntilIdle(Job::TestResultTransfer1);
+    EXPECT_EQ(plc_.HandOverResults().size(), 1u);
+}
+
+TEST_F(HandOverTest, EachResultChannelHandsItsBinOverAndReportsThePasses)
+{
+    const struct {
+        int channel;
+        const char *label, *binWord, *typeWord, *strobe;
+    } channels[] = {
+        {1, "Tester1", "DB52.DBW110", "DB52.DBW124", "DB52.DBX150.2"},
+        {2, "Tester2", "DB52.DBW112", "DB52.DBW126", "DB52.DBX150.3"},
+        {3, "Tester4", "DB52.DBW114", "DB52.DBW128", "DB52.DBX150.4"},
+        {4, "Tester5", "DB52.DBW116", "DB52.DBW130", "DB52.DBX150.5"},
+    };
+    for (const auto& c : channels) {
+        SCOPED_TRACE(c.label);
+        const int bin = 40 + c.channel;
+        bool armed = false;
+        switch (c.channel) {
+            case 1:
+                armed = engine_->StartTestResultTransfer1(bin, 2);
+                break;
+            case 2:
+                armed = engine_->StartTestResultTransfer2(bin, 2);
+                break;
+            case 3:
+                armed = engine_->StartTestResultTransfer3(bin, 2);
+                break;
+            default:
+                armed = engine_->StartTestResultTransfer4(bin, 2);
+                break;
+        }
+        ASSERT_TRUE(armed);
+        const Job job = Job(int(Job::TestResultTransfer1) + c.channel - 1);
+        EXPECT_EQ(StepUntilIdle(job), 6);
+        ASSERT_FALSE(plc_.HandOverResults().empty());
+        const auto taken = plc_.HandOverResults().back();
+        EXPECT_EQ(taken.channel, c.channel);
+        EXPECT_EQ(taken.bin, bin);
+        EXPECT_EQ(taken.binType, 2);
+        EXPECT_EQ(Get(c.binWord), 0) << "the bin word goes back to 0";
+        EXPECT_EQ(Get(c.typeWord), 2) << "the bin type word keeps its value";
+        EXPECT_FALSE(Bit(c.strobe));
+        EXPECT_TRUE(peers_.Has(
+            {HandOverLine::ResultDiagnostic, c.label,
+             "Successfully transfer result(" + std::to_string(bin) + ") to PLC (5 ms)."}));
+    }
+}
+
+TEST_F(HandOverTest, AResultTheSoftPlcNeverTakesFailsAfterThirtyPasses)
+{
+    Sim("ANSWER RESULT NEVER");
+    ASSERT_TRUE(engine_->StartTestResultTransfer2(12, 0));
+    EXPECT_EQ(StepUntilIdle(Job::TestResultTransfer2), 31);
+    EXPECT_TRUE(peers_.Has({HandOverLine::Status, "Tester2",
+                            "Fail to exchange test result with PLC at sequence (3 30 ms)."}));
+    EXPECT_FALSE(Bit("DB52.DBX150.3"));
+    EXPECT_EQ(Get("DB52.DBW112"), 12) << "the bin word keeps its value";
+    EXPECT_TRUE(plc_.HandOverResults().empty());
+}
+
+TEST_F(HandOverTest, AnAcknowledgeStillSetHoldsTheResultInItsFirstStep)
+{
+    Sim("ANSWER RESULT NEVER");
+    Set("DB53.DBX0.0", 1);
+    ASSERT_TRUE(engine_->StartTestResultTransfer1(3, 0));
+    StepUntilIdle(Job::TestResultTransfer1);
+    EXPECT_TRUE(peers_.Has({HandOverLine::Status, "Tester1",
+                            "Fail to exchange test result with PLC at sequence (1 30 ms)."}));
+    EXPECT_EQ(Get("DB52.DBW110"), 0) << "not handed over";
+}
+
+TEST_F(HandOverTest, AResultForABusyChannelWaitsItsTurnInOrder)
+{
+    ASSERT_TRUE(engine_->StartTestResultTransfer1(5, 1));
+    ASSERT_TRUE(engine_->StartTestResultTransfer1(6, 1));
+    ASSERT_TRUE(engine_->StartTestResultTransfer1(7, 2));
+    EXPECT_EQ(engine_->QueuedResults(1), 2);
+    for (int i = 0; i < 40 && plc_.HandOverResults().size() < 3; ++i) Step();
+    const auto taken = plc_.HandOverResults();
+    ASSERT_EQ(taken.size(), 3u);
+    EXPECT_EQ(taken[0].bin, 5);
+    EXPECT_EQ(taken[1].bin, 6);
+    EXPECT_EQ(taken[2].bin, 7);
+    EXPECT_EQ(taken[2].binType, 2);
+    StepUntilIdle(Job::TestResultTransfer1);
+    EXPECT_EQ(engine_->QueuedResults(1), 0);
+}
+
+TEST_F(HandOverTest, AFullResultQueueRefusesAndLosesNothingItTook)
+{
+    Sim("ANSWER RESULT NEVER");
+    ASSERT_TRUE(engine_->StartTestResultTransfer3(1, 0));
+    for (int n = 0; n < tManageXmtTestResultWtPLC::ResultQueueDepth; ++n)
+        ASSERT_TRUE(engine_->StartTestResultTransfer3(100 + n, 0));
+    EXPECT_FALSE(engine_->StartTestResultTransfer3(999, 0));
+    EXPECT_EQ(engine_->QueuedResults(3), tManageXmtTestResultWtPLC::ResultQueueDepth);
+    Sim("ANSWER RESULT NOW");
+    for (int i = 0; i < 2000 && plc_.HandOverResults().size() < 17; ++i) Step();
+    const auto taken = plc_.HandOverResults();
+    ASSERT_EQ(taken.size(), 17u);
+    EXPECT_EQ(taken[0].bin, 1) << "still strobed when the soft PLC began to answer";
+    for (int n = 0; n < 16; ++n) EXPECT_EQ(taken[size_t(n + 1)].bin, 100 + n);
+}
+
+TEST_F(HandOverTest, AnIndexWithoutTcpTestersIsAnsweredAndDropped)
+{
+    Sim("SIGNAL INDEX");
+    Step();
+    EXPECT_TRUE(Bit("DB52.DBX151.6"));
+    StepUntilIdle(Job::IndexSignal);
+    EXPECT_EQ(LogCount("ANSWERED INDEX"), 1u);
+    EXPECT_FALSE(Bit("DB53.DBX1.7"));
+    Step();
+    EXPECT_FALSE(Bit("DB52.DBX151.6"));
+    const auto lines = peers_.Lines();
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines.back().kind, HandOverLine::TCPIPDiagnostic);
+    EXPECT_EQ(lines.back().source, "Index Signal");
+    EXPECT_EQ(lines.back().text, "Successfully received index signal (3 ms).");
+    EXPECT_TRUE(engine_->IsJobActive(Job::IndexSignal)) << "armed again for the next index";
+}
+
+TEST_F(HandOverTest, ARequestThatNeverComesReArmsItsJobQuietly)
+{
+    engine_->SwitchIOEOT = true;
+    Step(2500);
+    EXPECT_TRUE(peers_.Lines().empty());
+    for (Job j : {Job::IndexSignal, Job::Tester1EOT, Job::EOVSignal, Job::SOTSignal}) {
+        EXPECT_TRUE(engine_->IsJobActive(j)) << int(j);
+        EXPECT_FALSE(engine_->IsStoppedAfterFailure(j)) << int(j);
+        EXPECT_LT(engine_->PassCount(j), 1000) << int(j);
+    }
+}
+
+TEST_F(HandOverTest, AnIndexWaitsForTheSetVarAcknowledgementsOfTheTcpTesters)
+{
+    for (int l : {2, 4}) {
+        peers_.link[size_t(l)].connectTester = true;
+        peers_.link[size_t(l)].connected = true;
+    }
+    peers_.link[2].position = 1;
+    peers_.link[1].results[1] = 17;
+    peers_.link[4].position = 2;
+    peers_.link[3].results[2] = 23;
+    Sim("SIGNAL INDEX");
+    Step(5);
+    using SV = std::tuple<int, std::string, int>;
+    EXPECT_EQ(peers_.setVars, (std::vector<SV>{{2, "FTBin", 17}, {4, "FTBin", 23}}));
+    EXPECT_TRUE(Bit("DB52.DBX151.6")) << "still waiting for the acknowledgements";
+    EXPECT_EQ(engine_->JobStep(Job::IndexSignal), 2);
+    peers_.link[2].acked = true;
+    peers_.link[4].acked = true;
+    StepUntilIdle(Job::IndexSignal);
+    for (int l = 1; l <= 4; ++l) {
+        EXPECT_FALSE(peers_.link[size_t(l)].sent) << l;
+        EXPECT_FALSE(peers_.link[size_t(l)].acked) << l;
+    }
+    EXPECT_EQ(peers_.Lines().back().text.rfind("Successfully received index signal (", 0), 0u);
+}
+
+TEST_F(HandOverTest, AnUnansweredSetVarFailsTheIndexUntilTheStepperReference)
+{
+    for (int l : {2, 4}) {
+        peers_.link[size_t(l)].connectTester = true;
+        peers_.link[size_t(l)].connected = true;
+    }
+    Sim("SIGNAL INDEX");
+    StepUntilIdle(Job::IndexSignal);
+    EXPECT_TRUE(peers_.Has({HandOverLine::Status, "Index Signal",
+                            "Fail to exchange index signal with PLC at sequence (2 800 ms)."}));
+    EXPECT_TRUE(peers_.Has({HandOverLine::TcpIpError, "Tester2",
+                            "Fail to receive ACK from Tester2 at sequence (!2 800 ms)."}));
+    EXPECT_TRUE(peers_.Has({HandOverLine::TcpIpError, "Tester5",
+                            "Fail to receive ACK signal from Tester5 at sequence (!2 800 ms)."}));
+    EXPECT_TRUE(engine_->IsStoppedAfterFailure(Job::IndexSignal));
+    Step(5);
+    EXPECT_FALSE(engine_->IsJobActive(Job::IndexSignal));
+    EXPECT_TRUE(Bit("DB52.DBX151.6")) << "left set until the stepper reference";
+
+    peers_.ackSetVar = true;
+    engine_->ResetHandshakes();
+    Step();
+    Sim("SIGNAL INDEX");
+    StepUntilIdle(Job::IndexSignal);
+    EXPECT_EQ(LogCount("ANSWERED INDEX"), 2u);
+    EXPECT_FALSE(engine_->IsStoppedAfterFailure(Job::IndexSignal));
+}
+
+TEST_F(HandOverTest, EndOfTestIsAnsweredAndAsksTheSitesTcpTesterForData)
+{
+    engine_->SwitchIOEOT = true;
+    for (int l = 1; l <= 4; ++l) peers_.link[size_t(l)].connectTester = true;
+    const struct {
+        int site;
+        Job job;
+        const char* answer;
+        std::vector<int> requests;
+    } sites[] = {
+        {1, Job::Tester1EOT, "DB52.DBX152.1", {1}},
+        {4, Job::Tester4EOT, "DB52.DBX152.3", {3}},
+        {3, Job::Tester3EOT, "DB52.DBX152.5", {}},
+        {6, Job::Tester6EOT, "DB52.DBX152.6", {}},
+    };
+    for (const auto& s : sites) {
+        SCOPED_TRACE(s.site);
+        peers_.dataRequests.clear();
+        Sim("SIGNAL EOT " + std::to_string(s.site));
+        Step();
+        EXPECT_TRUE(Bit(s.answer));
+        StepUntilIdle(s.job);
+        EXPECT_FALSE(Bit(s.answer));
+        EXPECT_EQ(peers_.dataRequests, s.requests);
+        const std::string label = "Tester" + std::to_string(s.site);
+        EXPECT_TRUE(peers_.Has({HandOverLine::TCPIPDiagnostic, label,
+                                "Successfully received " + label + " EOT signal (2 ms)."}));
+    }
+}
+
+TEST_F(HandOverTest, EndOfVisionWaitsForTheTopVisionsUnitID)
+{
+    Sim("SIGNAL EOV");
+    Step(10);
+    EXPECT_EQ(engine_->JobStep(Job::EOVSignal), 2);
+    EXPECT_TRUE(Bit("DB53.DBX5.4"));
+    engine_->SignalTopVisionUnitIDReady();
+    EXPECT_TRUE(
+        peers_.Has({HandOverLine::RS232Diagnostic, "TopVision",
+                    "Successfully received UnitID info from Vision RS232 communication !"}));
+    StepUntilIdle(Job::EOVSignal);
+    EXPECT_EQ(LogCount("ANSWERED EOV"), 1u);
+    Step();
+    EXPECT_FALSE(Bit("DB52.DBX156.0"));
+    EXPECT_TRUE(peers_.Has({HandOverLine::RS232Diagnostic, "TopVision",
+                            "Successfully received EOV signal from PLC (12 ms)."}));
+}
+
+TEST_F(HandOverTest, EndOfVisionWithoutAUnitIDStopsTheMachineAfterItsTimeOut)
+{
+    Sim("SIGNAL EOV");
+    StepUntilIdle(Job::EOVSignal);
+    EXPECT_TRUE(peers_.Has(
+        {HandOverLine::StatusAndStop, "TopVision",
+         " Fail to exchange EOV signal with PLC (2. Kavron not ready or not receive Vision RS232 "
+         "result, please perform stepper reference and check for Vision RS232 connection status "
+         "!), Timeout: 2000ms"}));
+    EXPECT_TRUE(engine_->IsStoppedAfterFailure(Job::EOVSignal));
+}
+
+TEST_F(HandOverTest, StartOfTestAnswersAtOnceOrAfterSendingTheUnitID)
+{
+    Sim("SIGNAL SOT");
+    Step();
+    EXPECT_TRUE(Bit("DB52.DBX156.3")) << "no unit-ID tester: answered at once";
+    StepUntilIdle(Job::SOTSignal);
+    EXPECT_EQ(LogCount("ANSWERED SOT"), 1u);
+
+    peers_.unitIdActivated = true;
+    peers_.unitId = "U4711";
+    Step();
+    Sim("SIGNAL SOT");
+    Step(6);
+    EXPECT_TRUE(peers_.unitIdsSent.empty()) << "six passes after the request";
+    EXPECT_FALSE(Bit("DB52.DBX156.3"));
+    StepUntilIdle(Job::SOTSignal);
+    EXPECT_EQ(peers_.unitIdsSent, std::vector<AnsiString>{"U4711"});
+    EXPECT_TRUE(peers_.Has({HandOverLine::RS232Diagnostic, "UnitID Tester 1",
+                            "Successfully sent UnitID info to Tester ! Data :U4711"}));
+    EXPECT_EQ(LogCount("ANSWERED SOT"), 2u);
+}
+
+TEST_F(HandOverTest, TheFullBinMapWaitsForAStoppedMachineAndThePlcsReadiness)
+{
+    peers_.machineStopped = false;
+    ASSERT_TRUE(engine_->StartFullBinMapTransfer());
+    EXPECT_FALSE(engine_->StartFullBinMapTransfer());
+    Step(20);
+    EXPECT_FALSE(Bit("DB52.DBX151.1"));
+    peers_.machineStopped = true;
+    Sim("ANSWER BINMAP LATE 5");
+    Step(3);
+    EXPECT_TRUE(Bit("DB52.DBX151.1"));
+    EXPECT_EQ(peers_.mapWrites, 0) << "not before the PLC is ready";
+    StepUntilIdle(Job::FullBinMapTransfer);
+    EXPECT_EQ(peers_.mapWrites, 1);
+    EXPECT_FALSE(Bit("DB52.DBX151.1"));
+    EXPECT_EQ(LogCount("BINMAP READY"), 1u);
+    EXPECT_EQ(LogCount("BINMAP DONE"), 1u);
+    const auto line = peers_.Lines().back();
+    EXPECT_EQ(line.kind, HandOverLine::DiagnosticsMode);
+    EXPECT_EQ(line.source, "Kavron ");
+    EXPECT_EQ(line.text.rfind("Successfully transfer full bin map data to PLC (", 0), 0u);
+}
+
+TEST_F(HandOverTest, ABinMapWhileTheMachineRunsFailsInItsFirstStep)
+{
+    peers_.machineStopped = false;
+    ASSERT_TRUE(engine_->StartFullBinMapTransfer());
+    EXPECT_EQ(StepUntilIdle(Job::FullBinMapTransfer), 2001);
+    EXPECT_TRUE(peers_.Has({HandOverLine::ProgramError, "Kavron",
+                            "Fail to exchange full bin map data at sequence (1 2000 ms)."}));
+}
+
+TEST_F(HandOverTest, TheStepperReferenceClearsEveryAnswerBitTheJobsRaise)
+{
+    // Sites 3 and 6 answer and then fail: their answers stay set until the reference.
+    engine_->SwitchIOEOT = true;
+    Sim("ANSWER EOT NEVER");
+    Sim("SIGNAL EOT 3");
+    Sim("SIGNAL EOT 6");
+    StepUntilIdle(Job::Tester6EOT);
+    EXPECT_TRUE(engine_->IsStoppedAfterFailure(Job::Tester3EOT));
+    EXPECT_TRUE(Bit("DB52.DBX152.5"));
+    EXPECT_TRUE(Bit("DB52.DBX152.6"));
+    const char* const answers[] = {"152.1", "152.2", "152.3", "152.4", "152.5", "152.6", "151.6",
+                                   "153.1", "153.2", "153.3", "153.4", "153.5", "153.6", "154.0",
+                                   "154.1", "154.5", "154.6", "154.7", "156.0", "156.3"};
+    Set("DB53.DBX3.0", 0);  // the soft PLC lets go of its requests
+    Set("DB53.DBX3.1", 0);
+    for (const char* a : answers) {
+        const std::string s = a;
+        db52_->SetHandshakeBit(std::stoi(s.substr(0, 3)) - 150, uint8_t(1 << (s[4] - '0')), true);
+    }
+    engine_->ResetHandshakes();
+    Step();
+    for (const char* a : answers) EXPECT_FALSE(Bit(std::string("DB52.DBX") + a)) << a;
+    EXPECT_FALSE(engine_->IsStoppedAfterFailure(Job::Tester3EOT));
+}
+
+TEST_F(HandOverTest, AMonitorWritesOneRecordPerRisingEdge)
+{
+    engine_->SwitchTestBinLogger = true;
+    peers_.activeStation = 1;
+    Set("DB53.DBD124", 4711);
+    Set("DB53.DBW112", 3);
+    Set("DB53.DBX2.4", 1);  // already up when armed: no record for this pulse
+    EXPECT_EQ(engine_->ArmDataLoggerMonitors(true, false), std::vector<int>{});
+    EXPECT_EQ(engine_->ArmDataLoggerMonitors(true, false), std::vector<int>{1}) << "refused";
+    Step(10);
+    Set("DB53.DBX2.4", 0);
+    Step(10);
+    EXPECT_TRUE(peers_.testBinRecords.empty());
+    Sim("PULSE DB53.DBX2.4 150");  // longer than the monitor's time-out
+    Step(200);
+    using R = std::tuple<int, uint32_t, int>;
+    EXPECT_EQ(peers_.testBinRecords, (std::vector<R>{{1, 4711u, 3}}));
+}
+
+TEST_F(HandOverTest, ATapeDoneWithOnlyPartialReelRemovalIsAnsweredWithoutAReport)
+{
+    engine_->SwitchPartialReelRemoval = true;
+    Sim("SIGNAL TAPE 2");
+    Step();
+    EXPECT_TRUE(Bit("DB52.DBX153.2"));
+    StepUntilIdle(Job::Tape2DoneAbort);
+    EXPECT_EQ(LogCount("ANSWERED TAPE 2"), 1u);
+    EXPECT_FALSE(engine_->IsJobActive(Job::Tape2QMAck));
+    EXPECT_TRUE(peers_.reelChecks.empty()) << "only tape 1 has the reel check";
+    EXPECT_TRUE(peers_.Has({HandOverLine::Status, "Tape2",
+                            "Success received Tape Done Abort Signal from PLC (2 ms)."}));
+    Sim("SIGNAL TAPE 1");
+    StepUntilIdle(Job::Tape1DoneAbort);
+    EXPECT_EQ(peers_.reelChecks, std::vector<int>{1});
+}
+
+TEST_F(HandOverTest, AReelAbortWithTheQMOptionWaitsForTheHostsAcknowledgement)
+{
+    engine_->SwitchQMReelAbort = true;
+    peers_.qmReelOption = true;
+    peers_.tapeAcked[3] = false;
+    Sim("SIGNAL TAPE 3");
+    Step(10);
+    EXPECT_EQ(peers_.reelReports, std::vector<int>{3});
+    EXPECT_TRUE(engine_->IsJobActive(Job::Tape3QMAck));
+    EXPECT_EQ(engine_->JobStep(Job::Tape3QMAck), 2);
+    peers_.tapeAcked[3] = true;
+    StepUntilIdle(Job::Tape3QMAck);
+    EXPECT_TRUE(
+        peers_.Has({HandOverLine::Status, "Tape3: ", "Successful receive ACK from QM (11 ms)."}));
+}
+
+TEST_F(HandOverTest, AReelEndingDuringTheEndLotDatalogGetsNoReportOfItsOwn)
+{
+    engine_->SwitchQMReelAbort = true;
+    peers_.qmReelOption = true;
+    peers_.endLotConfirmed = true;
+    Sim("SIGNAL TAPE 1");
+    StepUntilIdle(Job::Tape1DoneAbort);
+    EXPECT_TRUE(peers_.reelReports.empty());
+}
+
+TEST_F(HandOverTest, TheEndLotDatalogOfSideAPassesOverTapesThreeAndFour)
+{
+    peers_.qmReelOption = true;
+    peers_.endLotConfirmed = true;
+    ASSERT_TRUE(engine_->StartEndLotTapeDatalog(1));
+    StepUntilIdle(Job::EndLotTapeDatalog);
+    EXPECT_EQ(peers_.reelReports, (std::vector<int>{1, 2, 5, 6}));
+    EXPECT_FALSE(peers_.endLotConfirmed);
+    EXPECT_EQ(peers_.Lines().back().text, "Successful receive Tape Datalog ACK from QM (12 ms).");
+}
+
+TEST_F(HandOverTest, ADetapeInfoWithTheReelsDoneRequestSendsOnlyTheAbortRecord)
+{
+    engine_->SwitchDetape = true;
+    Set("DB53.DBW44", 2);
+    Set("DB53.DBW46", 77);
+    Set("DB53.DBW48", 3);
+    Set("DB53.DBW50", 500);
+    Sim("SIGNAL TAPE 1");
+    Sim("SIGNAL DETAPEINFO 1");
+    StepUntilIdle(Job::Tape1DetapeInfo);
+    Step(3);
+    EXPECT_EQ(peers_.detapeRecords, (std::vector<std::array<int, 6>>{{2, 77, 3, 500, 1, 1}}));
+    EXPECT_EQ(peers_.detapeReelReports, std::vector<int>{1});
+    EXPECT_TRUE(peers_.Has({HandOverLine::Status, "Tape1",
+                            "Success received Detape2 info ready signal from PLC (2 ms)."}));
+}
+
+// ---- The real thread ----
+
+TEST_F(HandOverTest, AFailingBlockRaisesOneBoxNotOnePerPass)
+{
+    const struct {
+        const char *fault, *text, *caption;
+    } cases[] = {
+        {"FAULT DB53 UNREADABLE", "Unable to read user timers DB53!!",
+         "CPLCReadDB53 - ReadCounter"},
+        {"FAULT DB52 UNWRITABLE", "Unable to write user PLC settings DB52!!",
+         "CPLCUserSettings - WriteCounter"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.fault);
+        vcl::ScriptedDialogs dialogs;
+        Sim("FAULT CLEAR");
+        Sim(c.fault);
+        auto engine = std::make_unique<tManageXmtTestResultWtPLC>(false, db52_.get(), db53_.get(),
+                                                                  nullptr, &peers_);
+        // The GUI thread stays busy (as under a showing box) while the thread fails 200 passes.
+        const auto deadline = std::chrono::steady_clock::now() + 10s;
+        while (engine->Passes() < 200 && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::yield();
+        engine->Terminate();
+        ASSERT_GE(engine->Passes(), 200u);
+        kvtest::Spin(50ms);
+        ASSERT_EQ(dialogs.count(), 1u);
+        EXPECT_EQ(dialogs.last().text, c.text);
+        EXPECT_EQ(dialogs.last().caption, c.caption);
+    }
+}
+
+TEST_F(HandOverTest, StoppingDoesNotWaitForACallTheThreadWaitsForOnTheGuiThread)
+{
+    peers_.link[2].connectTester = true;
+    engine_->Resume();
+    Sim("SIGNAL INDEX");
+    // The index sends its SETVARs on the GUI thread, which is here, not running posted calls.
+    const auto deadline = std::chrono::steady_clock::now() + 10s;
+    while (vcl::PendingSynchronizeCalls() == 0 && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::yield();
+    ASSERT_EQ(vcl::PendingSynchronizeCalls(), 1);
+    engine_->Terminate();
+    EXPECT_EQ(vcl::PendingSynchronizeCalls(), 0);
+    EXPECT_EQ(peers_.shifts, 0) << "the call ran empty: no job works once stopping has begun";
+}
+
+TEST_F(HandOverTest, TheThreadHandsOverResultsArmedFromTheGuiThread)
+{
+    std::atomic<bool> stop{false};
+    std::thread scans([&] { plc_.Run(stop); });
+    engine_->SwitchIOEOT = true;
+    engine_->Resume();
+    for (int n = 1; n <= 8; ++n) ASSERT_TRUE(engine_->StartTestResultTransfer1(n, 1));
+    Sim("SIGNAL EOT 2");
+    ASSERT_TRUE(kvtest::SpinUntil([&] { return plc_.HandOverResults().size() == 8; }, 20s));
+    ASSERT_TRUE(kvtest::SpinUntil([&] { return LogCount("ANSWERED EOT 2") == 1; }, 20s));
+    // Eight result lines and the end-of-test line, posted to this (the GUI) thread.
+    ASSERT_TRUE(kvtest::SpinUntil([&] { return peers_.Lines().size() >= 9; }, 20s));
+    engine_->Terminate();
+    stop = true;
+    scans.join();
+    for (int n = 1; n <= 8; ++n) EXPECT_EQ(plc_.HandOverResults()[size_t(n - 1)].bin, n);
+}
+
+}  // namespace
