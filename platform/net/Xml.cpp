@@ -1,0 +1,86 @@
+#include "platform/net/Xml.h"
+
+#include <QXmlStreamReader>
+
+namespace net {
+
+namespace {
+AnsiString Bytes(QStringView text) { return text.toString().toLatin1().toStdString(); }
+}  // namespace
+
+const AnsiString* XmlToken::Attribute(const AnsiString& attributeName) const
+{
+    for (const auto& [n, v] : attributes)
+        if (n == attributeName) return &v;
+    return nullptr;
+}
+
+bool ReadXml(const AnsiString& body, std::vector<XmlToken>& tokens, AnsiString* error)
+{
+    tokens.clear();
+    // Latin-1 maps each byte to one character, so the reader's offsets are byte offsets.
+    const QString text = QString::fromLatin1(body.data(), qsizetype(body.size()));
+    QXmlStreamReader reader(text);
+    std::size_t last = 0;
+    while (!reader.atEnd()) {
+        const auto type = reader.readNext();
+        if (reader.hasError()) break;
+        const auto now = std::size_t(reader.characterOffset());
+        XmlToken t;
+        t.begin = last;
+        t.end = now;
+        last = now;
+        switch (type) {
+        case QXmlStreamReader::StartDocument:
+            t.kind = XmlToken::kDeclaration;
+            break;
+        case QXmlStreamReader::StartElement:
+            t.kind = XmlToken::kStart;
+            t.name = Bytes(reader.name());
+            for (const auto& a : reader.attributes())
+                t.attributes.emplace_back(Bytes(a.name()), Bytes(a.value()));
+            break;
+        case QXmlStreamReader::EndElement:
+            t.kind = XmlToken::kEnd;
+            t.name = Bytes(reader.name());
+            break;
+        case QXmlStreamReader::Characters:
+            t.kind = XmlToken::kText;
+            break;
+        case QXmlStreamReader::EndDocument:
+        case QXmlStreamReader::Comment:
+        case QXmlStreamReader::ProcessingInstruction:
+        case QXmlStreamReader::DTD:
+        case QXmlStreamReader::EntityReference:
+        case QXmlStreamReader::NoToken:
+        case QXmlStreamReader::Invalid:
+            continue;
+        }
+        tokens.push_back(std::move(t));
+    }
+    if (reader.hasError()) {
+        if (error) *error = reader.errorString().toStdString();
+        tokens.clear();
+        return false;
+    }
+    return true;
+}
+
+AnsiString XmlEscape(const AnsiString& text)
+{
+    AnsiString out;
+    out.reserve(text.size());
+    for (char c : text) {
+        switch (c) {
+        case '&': out += "&amp;"; break;
+        case '<': out += "&lt;"; break;
+        case '>': out += "&gt;"; break;
+        case '"': out += "&quot;"; break;
+        case '\'': out += "&apos;"; break;
+        default: out += c;
+        }
+    }
+    return out;
+}
+
+}  // namespace net
