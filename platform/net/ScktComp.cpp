@@ -93,12 +93,19 @@ AnsiString TCustomWinSocket::ReceiveText()
     return AnsiString(bytes.constData(), size_t(bytes.size()));
 }
 
-AnsiString TCustomWinSocket::RemoteAddress() const
+void TCustomWinSocket::RememberPeer()
 {
-    return socket_->peerAddress().toString().toStdString();
+    QHostAddress address = socket_->peerAddress();
+    bool v4 = false;
+    const quint32 ip4 = address.toIPv4Address(&v4);
+    if (v4) address = QHostAddress(ip4);
+    peerAddress_ = address.toString().toStdString();
+    peerPort_ = socket_->peerPort();
 }
 
-int TCustomWinSocket::RemotePort() const { return socket_->peerPort(); }
+AnsiString TCustomWinSocket::RemoteAddress() const { return peerAddress_; }
+
+int TCustomWinSocket::RemotePort() const { return peerPort_; }
 
 void TCustomWinSocket::Close() { socket_->abort(); }
 
@@ -131,6 +138,7 @@ TClientSocket::TClientSocket(vcl::TComponent* owner)
     });
     QObject::connect(qsocket_, &QAbstractSocket::connected, [this] {
         connected_ = true;
+        socket_.RememberPeer();
         if (!Destroying() && OnConnect) OnConnect(this, &socket_);
     });
     QObject::connect(qsocket_, &QAbstractSocket::disconnected, [this] {
@@ -254,6 +262,7 @@ void TServerSocket::Accept()
         q->setParent(nullptr);
         clients_.connections_.push_back(std::make_unique<TCustomWinSocket>(q));
         TCustomWinSocket* client = clients_.connections_.back().get();
+        client->RememberPeer();
         QObject::connect(q, &QAbstractSocket::disconnected, [this, client] { Drop(client, true); });
         QObject::connect(q, &QIODevice::readyRead, [this, client] { ReadClient(client); });
         QObject::connect(q, &QAbstractSocket::errorOccurred, [this, client, q] {

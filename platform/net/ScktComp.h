@@ -62,7 +62,10 @@ public:
 private:
     friend class TClientSocket;
     friend class TServerSocket;
+    void RememberPeer();
     QTcpSocket* socket_;
+    AnsiString peerAddress_;  // kept past the end of the connection, for its log line
+    int peerPort_ = 0;
     bool readDuringEvent_ = false;
     bool repostedUnread_ = false;
 };

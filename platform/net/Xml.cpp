@@ -25,6 +25,8 @@ bool ReadXml(const AnsiString& body, std::vector<XmlToken>& tokens, AnsiString* 
     while (!reader.atEnd()) {
         const auto type = reader.readNext();
         if (reader.hasError()) break;
+        if (type == QXmlStreamReader::StartDocument && reader.documentVersion().isEmpty())
+            continue;  // no declaration: nothing of the text was read as one
         const auto now = std::size_t(reader.characterOffset());
         XmlToken t;
         t.begin = last;

@@ -31,6 +31,12 @@ namespace fs = std::filesystem;
 std::string g_home;
 std::string g_unique;
 
+std::vector<std::function<void()>>& ExtraResets()
+{
+    static std::vector<std::function<void()>> resets;
+    return resets;
+}
+
 bool KeepHomes() { return std::getenv("KAVRON_KEEP_HOME") != nullptr; }
 
 void ChangeDirectory(const std::string& dir)
@@ -64,6 +70,7 @@ void ResetProcessWideState()
     plc32::test::Detach();
     rtl::SetClock(nullptr);
     vcl::Application->ClearTerminated();
+    for (const auto& reset : ExtraResets()) reset();
 }
 
 std::map<std::string, std::string> Environment()
@@ -161,6 +168,8 @@ private:
 }  // namespace
 
 const std::string& Home() { return g_home; }
+
+void AddProcessWideReset(std::function<void()> reset) { ExtraResets().push_back(std::move(reset)); }
 const std::string& UniqueName() { return g_unique; }
 
 std::string SourceDir()
