@@ -4,10 +4,7 @@
 
 namespace tcpframe {
 
-AnsiString TimeField(TDateTime when)
-{
-    return FormatDateTime("hhnnsszzz", when);
-}
+AnsiString TimeField(TDateTime when) { return FormatDateTime("hhnnsszzz", when); }
 
 AnsiString CommandArea(const AnsiString& frame)
 {

@@ -83,8 +83,8 @@ void TTestTCPIP::ResetSharedValues()
     IOEOT = false;
 }
 
-TTestTCPIP::TTestTCPIP(int testerNo, AnsiString deviceID, AnsiString deviceName,
-                       int positionTester, AnsiString dataID)
+TTestTCPIP::TTestTCPIP(int testerNo, AnsiString deviceID, AnsiString deviceName, int positionTester,
+                       AnsiString dataID)
     : TesterNo(testerNo), TesterName("Tester" + IntToStr(testerNo))
 {
     DeviceID = std::move(deviceID);
@@ -96,7 +96,9 @@ TTestTCPIP::TTestTCPIP(int testerNo, AnsiString deviceID, AnsiString deviceName,
     GiveIOEOTToPlc(IOEOT);
 
     ClientSocket = new net::TClientSocket(nullptr);
-    ClientSocket->OnConnect = [this](vcl::TObject* s, net::TCustomWinSocket* k) { SocketConnect(s, k); };
+    ClientSocket->OnConnect = [this](vcl::TObject* s, net::TCustomWinSocket* k) {
+        SocketConnect(s, k);
+    };
     ClientSocket->OnConnecting = [this](vcl::TObject* s, net::TCustomWinSocket* k) {
         SocketConnecting(s, k);
     };
@@ -182,7 +184,10 @@ void TTestTCPIP::SendDataRequest()
     Send(Kind::kDataRequest, kDeclaration + "<Data DataID=\"" + net::XmlEscape(dataID) + "\" />");
 }
 
-void TTestTCPIP::SendFTBin(int bin) { Send(Kind::kSetVar, SetVarBody(VarElement(GetFTBinName(), bin))); }
+void TTestTCPIP::SendFTBin(int bin)
+{
+    Send(Kind::kSetVar, SetVarBody(VarElement(GetFTBinName(), bin)));
+}
 
 void TTestTCPIP::SendSplitTestBin(int bin)
 {
@@ -299,29 +304,35 @@ void TTestTCPIP::SocketRead(vcl::TObject*, net::TCustomWinSocket* Socket)
     if (Received.AbandonAtLimit()) {
         Report("Tester raw data incomplete after maximum recursive loop or no ETX!");
         if (ActivateTestDatalogLogOption)
-            DatalogLine(loop + "--Tester raw data incomplete after maximum recursive loop or no ETX!");
+            DatalogLine(loop +
+                        "--Tester raw data incomplete after maximum recursive loop or no ETX!");
         return;
     }
     char buffer[kReadSize + 1] = {};
     const int n = Socket->ReceiveBuf(buffer, kReadSize);
     const CTcpReplyBlock::Step step = Received.Take(buffer, n);
-    const AnsiString head = " RX: Loop:" + IntToStr(step == CTcpReplyBlock::kNoStx ? 1 : Received.ReadEventCount) +
-                            " Byte:" + IntToStr(n) + "--";
+    const AnsiString head =
+        " RX: Loop:" + IntToStr(step == CTcpReplyBlock::kNoStx ? 1 : Received.ReadEventCount) +
+        " Byte:" + IntToStr(n) + "--";
     auto log = [&](const AnsiString& text) {
         if (ActivateTestDatalogLogOption) DatalogLine(head + text);
     };
     switch (step) {
-    case CTcpReplyBlock::kAbandoned: return;
-    case CTcpReplyBlock::kReadFailed:
-        Report("Tester raw data event triggered but no data read!");
-        log("Tester raw data event triggered but no data read!");
-        return;
-    case CTcpReplyBlock::kNoStx:
-        Report("Tester received raw data dont begin with STX!");
-        log("Tester received raw data dont begin with STX!");
-        return;
-    case CTcpReplyBlock::kPartial: log(Received.Chunk); return;
-    default: break;
+        case CTcpReplyBlock::kAbandoned:
+            return;
+        case CTcpReplyBlock::kReadFailed:
+            Report("Tester raw data event triggered but no data read!");
+            log("Tester raw data event triggered but no data read!");
+            return;
+        case CTcpReplyBlock::kNoStx:
+            Report("Tester received raw data dont begin with STX!");
+            log("Tester received raw data dont begin with STX!");
+            return;
+        case CTcpReplyBlock::kPartial:
+            log(Received.Chunk);
+            return;
+        default:
+            break;
     }
     log(Received.Chunk);
     if (OnDiagnosticLine) OnDiagnosticLine(TesterName, Received.Block);
@@ -355,7 +366,8 @@ void TTestTCPIP::HandleReply(int slot, const AnsiString& reply, const AnsiString
         }
         if (wasSetVar) {
             SETVARAcknowledged = true;
-            if (ActivateTestDatalogLogOption) DatalogLine(" Message: Received SETVAR ACK from Tester !");
+            if (ActivateTestDatalogLogOption)
+                DatalogLine(" Message: Received SETVAR ACK from Tester !");
         }
     } else if (keys.find("EOM     ") != AnsiString::npos) {
     } else if (keys.find("EOT     ") != AnsiString::npos) {
@@ -430,7 +442,8 @@ void TTestTCPIP::SocketDisconnect(vcl::TObject*, net::TCustomWinSocket*)
     if (OnStopRequest) OnStopRequest();
 }
 
-void TTestTCPIP::SocketError(vcl::TObject*, net::TCustomWinSocket*, net::TErrorEvent, int& errorCode)
+void TTestTCPIP::SocketError(vcl::TObject*, net::TCustomWinSocket*, net::TErrorEvent,
+                             int& errorCode)
 {
     if (errorCode == 0) return;
     if (errorCode != net::WSAETIMEDOUT) ReconnectNeeded = true;
@@ -450,7 +463,8 @@ void TTestTCPIP::ReconnectTimerTick(vcl::TObject*)
         LinkState = 3;
         StatusText = "Reconnect timeout";
         vcl::Dialogs::MessageBox("Reconnect timeout        \n\n\n\n\n",
-                                 "Disconnected Tester " + IntToStr(TesterNo), vcl::MB_OK | vcl::MB_ICONERROR);
+                                 "Disconnected Tester " + IntToStr(TesterNo),
+                                 vcl::MB_OK | vcl::MB_ICONERROR);
         return;
     }
     ClientSocket->Close();
@@ -474,87 +488,94 @@ void TTestTCPIP::ReplyTimerTick(vcl::TObject*)
 
 AnsiString TTestTCPIP::OwnKey() const { return kBaseKey + "\\" + IntToStr(TesterNo); }
 
+namespace {
+
+void Put(TRegistry& reg, const AnsiString& name, int value) { reg.WriteInteger(name, value); }
+void Put(TRegistry& reg, const AnsiString& name, bool value) { reg.WriteBool(name, value); }
+void Put(TRegistry& reg, const AnsiString& name, const AnsiString& value)
+{
+    reg.WriteString(name, value);
+}
+
+// Writes the value (save) or reads it when present and writes it when not (load).
+template <class T>
+void Sync(TRegistry& reg, bool save, const AnsiString& name, T& value)
+{
+    if (save)
+        Put(reg, name, value);
+    else
+        plcreg::ReadOrCreate(reg, name, value);
+}
+
+// The same for an atomic member, which takes a loaded value only when ok accepts it.
+template <class T, class Ok>
+void SyncAtomic(TRegistry& reg, bool save, const AnsiString& name, std::atomic<T>& member, Ok ok)
+{
+    T value = member;
+    Sync(reg, save, name, value);
+    if (ok(value)) member = value;
+}
+
+constexpr auto kAny = [](auto) { return true; };
+
+}  // namespace
+
+// The link's values in the order of its key; a value out of its range is not taken.
+void TTestTCPIP::SyncSettings(TRegistry& reg, bool save)
+{
+    Sync(reg, save, "IPAddressA", IPAddressA);
+    Sync(reg, save, "IPAddressB", IPAddressB);
+    Sync(reg, save, "IPAddressC", IPAddressC);
+    Sync(reg, save, "IPAddressD", IPAddressD);
+    int port = IPPort;
+    Sync(reg, save, "IPPort", port);
+    if (port >= 1 && port <= 65535) IPPort = port;
+    SyncAtomic(reg, save, "ConnectTester", ConnectTester, kAny);
+    SyncAtomic(reg, save, "PositionTester", PositionTester,
+               [](int p) { return p >= 0 && p <= MaxPositionTester; });
+    {
+        std::lock_guard<std::mutex> lock(lock_);
+        Sync(reg, save, "DeviceID", DeviceID);
+        Sync(reg, save, "DeviceName", DeviceName);
+    }
+    SyncSharedValues(reg, save);
+    {
+        std::lock_guard<std::mutex> lock(lock_);
+        Sync(reg, save, "FTBinName", FTBinName);
+        Sync(reg, save, "SplitTestBinName", SplitTestBinName);
+    }
+    Sync(reg, save, "ActivateTestDatalogLogOption", ActivateTestDatalogLogOption);
+    Sync(reg, save, "TestDatalogFileName", TestDatalogFileName);
+}
+
+void TTestTCPIP::SyncSharedValues(TRegistry& reg, bool save)
+{
+    SyncAtomic(reg, save, "NumberOfRetry", NumberOfRetry, [](int n) { return n >= 0; });
+    SyncAtomic(reg, save, "TCPMessageTimeout", TCPMessageTimeout, [](int n) { return n >= 0; });
+    SyncAtomic(reg, save, "SETVARType", SETVARType,
+               [](int t) { return t >= 0 && t < kSetVarTypes; });
+    SyncAtomic(reg, save, "IOEOT", IOEOT, kAny);
+}
+
 bool TTestTCPIP::LoadFromRegistry()
 {
-    return plcreg::WithKey(HKEY_LOCAL_MACHINE, OwnKey(), [this](TRegistry& reg) {
-        using plcreg::ReadOrCreate;
-        ReadOrCreate(reg, "IPAddressA", IPAddressA);
-        ReadOrCreate(reg, "IPAddressB", IPAddressB);
-        ReadOrCreate(reg, "IPAddressC", IPAddressC);
-        ReadOrCreate(reg, "IPAddressD", IPAddressD);
-        int port = IPPort;
-        ReadOrCreate(reg, "IPPort", port);
-        if (port >= 1 && port <= 65535) IPPort = port;
-        bool connect = ConnectTester;
-        ReadOrCreate(reg, "ConnectTester", connect);
-        ConnectTester = connect;
-        int position = PositionTester;
-        ReadOrCreate(reg, "PositionTester", position);
-        if (position >= 0 && position <= MaxPositionTester) PositionTester = position;
-        {
-            std::lock_guard<std::mutex> lock(lock_);
-            ReadOrCreate(reg, "DeviceID", DeviceID);
-            ReadOrCreate(reg, "DeviceName", DeviceName);
-        }
-        int retry = NumberOfRetry, timeout = TCPMessageTimeout, type = SETVARType;
-        bool ioeot = IOEOT;
-        ReadOrCreate(reg, "NumberOfRetry", retry);
-        ReadOrCreate(reg, "TCPMessageTimeout", timeout);
-        ReadOrCreate(reg, "SETVARType", type);
-        ReadOrCreate(reg, "IOEOT", ioeot);
-        if (retry >= 0) NumberOfRetry = retry;
-        if (timeout >= 0) TCPMessageTimeout = timeout;
-        if (type >= 0 && type < kSetVarTypes) SETVARType = type;
-        IOEOT = ioeot;
-        {
-            std::lock_guard<std::mutex> lock(lock_);
-            ReadOrCreate(reg, "FTBinName", FTBinName);
-            ReadOrCreate(reg, "SplitTestBinName", SplitTestBinName);
-        }
-        ReadOrCreate(reg, "ActivateTestDatalogLogOption", ActivateTestDatalogLogOption);
-        ReadOrCreate(reg, "TestDatalogFileName", TestDatalogFileName);
-    });
+    return plcreg::WithKey(HKEY_LOCAL_MACHINE, OwnKey(),
+                           [this](TRegistry& reg) { SyncSettings(reg, false); });
 }
 
 bool TTestTCPIP::SaveToRegistry()
 {
-    return plcreg::WithKey(HKEY_LOCAL_MACHINE, OwnKey(), [this](TRegistry& reg) {
-        reg.WriteString("IPAddressA", IPAddressA);
-        reg.WriteString("IPAddressB", IPAddressB);
-        reg.WriteString("IPAddressC", IPAddressC);
-        reg.WriteString("IPAddressD", IPAddressD);
-        reg.WriteInteger("IPPort", IPPort);
-        reg.WriteBool("ConnectTester", ConnectTester);
-        reg.WriteInteger("PositionTester", PositionTester);
-        {
-            std::lock_guard<std::mutex> lock(lock_);
-            reg.WriteString("DeviceID", DeviceID);
-            reg.WriteString("DeviceName", DeviceName);
-        }
-        reg.WriteInteger("NumberOfRetry", NumberOfRetry);
-        reg.WriteInteger("TCPMessageTimeout", TCPMessageTimeout);
-        reg.WriteInteger("SETVARType", SETVARType);
-        reg.WriteBool("IOEOT", IOEOT);
-        {
-            std::lock_guard<std::mutex> lock(lock_);
-            reg.WriteString("FTBinName", FTBinName);
-            reg.WriteString("SplitTestBinName", SplitTestBinName);
-        }
-        reg.WriteBool("ActivateTestDatalogLogOption", ActivateTestDatalogLogOption);
-        reg.WriteString("TestDatalogFileName", TestDatalogFileName);
-    });
+    return plcreg::WithKey(HKEY_LOCAL_MACHINE, OwnKey(),
+                           [this](TRegistry& reg) { SyncSettings(reg, true); });
 }
 
 bool TTestTCPIP::SaveSharedValues()
 {
     bool ok = true;
     for (int n = 1; n <= 4; ++n) {
-        ok = plcreg::WithKey(HKEY_LOCAL_MACHINE, kBaseKey + "\\" + IntToStr(n), [](TRegistry& reg) {
-                 reg.WriteInteger("NumberOfRetry", NumberOfRetry);
-                 reg.WriteInteger("TCPMessageTimeout", TCPMessageTimeout);
-                 reg.WriteInteger("SETVARType", SETVARType);
-                 reg.WriteBool("IOEOT", IOEOT);
-             }) && ok;
+        ok = plcreg::WithKey(HKEY_LOCAL_MACHINE, kBaseKey + "\\" + IntToStr(n),
+                             [](TRegistry& reg) { SyncSharedValues(reg, true); }) &&
+             ok;
     }
     return ok;
 }
@@ -729,7 +750,8 @@ AnsiString DatalogName(short testerNo, const AnsiString& text)
 
 bool CreateEmpty(const AnsiString& path)
 {
-    const int fd = ::open(rtl::NativePath(path).c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    const int fd =
+        ::open(rtl::NativePath(path).c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     if (fd < 0) return false;
     ::close(fd);
     return true;
@@ -758,7 +780,8 @@ bool TTestTCPIP::WriteTestDatalog(short testerNo, const AnsiString& text)
     if (TestDatalogFileName.empty()) {
         AnsiString lot = " _ ";
         if (frmMainForm && frmMainForm->GlobalVar)
-            lot = frmMainForm->GlobalVar->TimeStampStartLot + "_" + frmMainForm->GlobalVar->StartLotNo;
+            lot = frmMainForm->GlobalVar->TimeStampStartLot + "_" +
+                  frmMainForm->GlobalVar->StartLotNo;
         const AnsiString name = DatalogName(testerNo, lot);
         if (name.empty()) return false;
         TestDatalogFileName = name;
@@ -780,7 +803,8 @@ bool TTestTCPIP::OpenDatalogForAppend(int& handle, const AnsiString& path, bool 
     if (handle >= 0) return true;
     const std::string native = rtl::NativePath(path);
     int fd = ::open(native.c_str(), O_RDWR | O_APPEND | O_CLOEXEC);
-    if (fd < 0 && create) fd = ::open(native.c_str(), O_RDWR | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
+    if (fd < 0 && create)
+        fd = ::open(native.c_str(), O_RDWR | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
     if (fd < 0) return false;
     handle = fd;
     return true;
@@ -803,7 +827,8 @@ void TTestTCPIP::PurgeTestDatalogs()
     const auto now = fs::file_time_type::clock::now();
     for (const auto& entry : fs::directory_iterator(rtl::NativePath(DatalogFolder), ec)) {
         if (!entry.is_regular_file(ec) || entry.path().extension() != ".txt") continue;
-        const auto age = std::chrono::duration_cast<std::chrono::hours>(now - entry.last_write_time(ec));
+        const auto age =
+            std::chrono::duration_cast<std::chrono::hours>(now - entry.last_write_time(ec));
         if (age.count() / 24 >= kDefaultPurgeDays) fs::remove(entry.path(), ec);
     }
 }

@@ -2,6 +2,7 @@
 #include "links/tester/TcpFrames.h"
 #include "platform/net/ScktComp.h"
 #include "platform/net/Xml.h"
+#include "platform/registry/Registry.h"
 #include "platform/rtl/Types.h"
 
 #include <array>
@@ -67,12 +68,12 @@ public:
     const int TesterNo;
     const AnsiString TesterName;
     int IPPort = 8890;
-    std::atomic<bool> ConnectTester{false};           // read by the hand-over thread
-    std::atomic<int> PositionTester{0};               // read by the hand-over thread
-    std::atomic<bool> Connected{false};               // read by the hand-over thread
+    std::atomic<bool> ConnectTester{false};  // read by the hand-over thread
+    std::atomic<int> PositionTester{0};      // read by the hand-over thread
+    std::atomic<bool> Connected{false};      // read by the hand-over thread
     bool ReconnectNeeded = false;
-    std::atomic<bool> SETVARSent{false};              // hand-over thread
-    std::atomic<bool> SETVARAcknowledged{false};      // set here, read and cleared there
+    std::atomic<bool> SETVARSent{false};          // hand-over thread
+    std::atomic<bool> SETVARAcknowledged{false};  // set here, read and cleared there
     int LinkState = 0;  // 0 disabled, 1 connected, 2 disconnected, 3 connecting or given up
     int ConnectAttempts = 0;
     bool ActivateTestDatalogLogOption = false;
@@ -167,6 +168,8 @@ private:
     void DatalogLine(const AnsiString& text);
     AnsiString OwnKey() const;
     static bool SaveSharedValues();
+    void SyncSettings(TRegistry& reg, bool save);
+    static void SyncSharedValues(TRegistry& reg, bool save);
     AnsiString DatalogPath() const;
 
     mutable std::mutex lock_;

@@ -92,7 +92,8 @@ TTestTCPIPServer::TTestTCPIPServer()
         ClientRead(s, k);
     };
     ServerSocket->OnClientError = [this](vcl::TObject* s, net::TCustomWinSocket* k,
-                                         net::TErrorEvent e, int& code) { ClientError(s, k, e, code); };
+                                         net::TErrorEvent e,
+                                         int& code) { ClientError(s, k, e, code); };
     PollTimer = new vcl::TTimer(nullptr);
     PollTimer->setInterval(10);
     PollTimer->OnTimer = [this](vcl::TObject* s) { ReplyTimerTick(s); };
@@ -249,8 +250,8 @@ void TTestTCPIPServer::SendDatalog(int testerNo)
     {
         std::lock_guard<std::mutex> lock(lock_);
         DatalogHeader = AnsiString(1, tcpframe::STX) + tcpframe::DatalogHeader(raw);
-        DatalogBody = reply.xml.substr(0, reply.tokens[reply.rootEnd].begin) + "</Data>" +
-                      tcpframe::ETX;
+        DatalogBody =
+            reply.xml.substr(0, reply.tokens[reply.rootEnd].begin) + "</Data>" + tcpframe::ETX;
         DatalogFrame = DatalogHeader + Length8(DatalogBody.size()) + DatalogBody;
         frame = DatalogFrame;
     }
@@ -346,16 +347,24 @@ void TTestTCPIPServer::ClientRead(vcl::TObject*, net::TCustomWinSocket* Socket)
     char buffer[kReadSize] = {};
     const int n = Socket->ReceiveBuf(buffer, kReadSize);
     switch (Received.Take(buffer, n)) {
-    case CTcpReplyBlock::kAbandoned:
-    case CTcpReplyBlock::kPartial: return;
-    case CTcpReplyBlock::kReadFailed: Report("Tester raw data event triggered but no data read!"); return;
-    case CTcpReplyBlock::kNoStx: Report("Tester received raw data dont begin with STX!"); return;
-    case CTcpReplyBlock::kUnsplit: Report(Received.Block); return;
-    case CTcpReplyBlock::kTooManyReplies:
-        Report(Received.Block);
-        Report("Tester raw data contain more than 4 replies!");
-        return;
-    case CTcpReplyBlock::kComplete: break;
+        case CTcpReplyBlock::kAbandoned:
+        case CTcpReplyBlock::kPartial:
+            return;
+        case CTcpReplyBlock::kReadFailed:
+            Report("Tester raw data event triggered but no data read!");
+            return;
+        case CTcpReplyBlock::kNoStx:
+            Report("Tester received raw data dont begin with STX!");
+            return;
+        case CTcpReplyBlock::kUnsplit:
+            Report(Received.Block);
+            return;
+        case CTcpReplyBlock::kTooManyReplies:
+            Report(Received.Block);
+            Report("Tester raw data contain more than 4 replies!");
+            return;
+        case CTcpReplyBlock::kComplete:
+            break;
     }
     Report(Received.Block);
     const auto replies = Received.Replies;
@@ -423,8 +432,9 @@ void TTestTCPIPServer::ClientDisconnect(vcl::TObject*, net::TCustomWinSocket* So
         OnConnectionLine("QM Host disconnected from " + Socket->RemoteAddress() + ":" +
                          IntToStr(Socket->RemotePort()));
     if (OnTcpIpError)
-        OnTcpIpError("QM Disconnected ! Please ensure TCP connection in QM are ready before "
-                     "continue to run machine !");
+        OnTcpIpError(
+            "QM Disconnected ! Please ensure TCP connection in QM are ready before "
+            "continue to run machine !");
     if (OnStopRequest) OnStopRequest();
 }
 

@@ -123,10 +123,9 @@ void RequestMachineStop()
 void TfrmTester::CreateTcpLinks()
 {
     TTestTCPIP** links[4] = {&TCPTester1, &TCPTester2, &TCPTester3, &TCPTester4};
-    void (TfrmTester::*results[4])(int) = {&TfrmTester::TcpTester1BinResult,
-                                           &TfrmTester::TcpTester2BinResult,
-                                           &TfrmTester::TcpTester3BinResult,
-                                           &TfrmTester::TcpTester4BinResult};
+    void (TfrmTester::*results[4])(int) = {
+        &TfrmTester::TcpTester1BinResult, &TfrmTester::TcpTester2BinResult,
+        &TfrmTester::TcpTester3BinResult, &TfrmTester::TcpTester4BinResult};
     for (int n = 1; n <= 4; ++n) {
         const bool odd = n % 2 == 1;
         auto* link = new TTestTCPIP(n, odd ? "QM0001" : "QM0002", odd ? "ZT1" : "ZT2", 0, "1");

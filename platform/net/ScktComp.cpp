@@ -12,22 +12,35 @@ namespace net {
 int WinSockError(int qtSocketError)
 {
     switch (QAbstractSocket::SocketError(qtSocketError)) {
-    case QAbstractSocket::ConnectionRefusedError: return WSAECONNREFUSED;
-    case QAbstractSocket::RemoteHostClosedError: return WSAECONNRESET;
-    case QAbstractSocket::HostNotFoundError: return WSAHOST_NOT_FOUND;
-    case QAbstractSocket::SocketAccessError: return WSAEACCES;
-    case QAbstractSocket::SocketResourceError: return WSAENOBUFS;
-    case QAbstractSocket::SocketTimeoutError: return WSAETIMEDOUT;
-    case QAbstractSocket::NetworkError: return WSAENETUNREACH;
-    case QAbstractSocket::AddressInUseError: return WSAEADDRINUSE;
-    case QAbstractSocket::SocketAddressNotAvailableError: return WSAEADDRNOTAVAIL;
-    default: return WSAEGENERIC;
+        case QAbstractSocket::ConnectionRefusedError:
+            return WSAECONNREFUSED;
+        case QAbstractSocket::RemoteHostClosedError:
+            return WSAECONNRESET;
+        case QAbstractSocket::HostNotFoundError:
+            return WSAHOST_NOT_FOUND;
+        case QAbstractSocket::SocketAccessError:
+            return WSAEACCES;
+        case QAbstractSocket::SocketResourceError:
+            return WSAENOBUFS;
+        case QAbstractSocket::SocketTimeoutError:
+            return WSAETIMEDOUT;
+        case QAbstractSocket::NetworkError:
+            return WSAENETUNREACH;
+        case QAbstractSocket::AddressInUseError:
+            return WSAEADDRINUSE;
+        case QAbstractSocket::SocketAddressNotAvailableError:
+            return WSAEADDRNOTAVAIL;
+        default:
+            return WSAEGENERIC;
     }
 }
 
 namespace {
 
-QString Latin1(const AnsiString& text) { return QString::fromLatin1(text.data(), qsizetype(text.size())); }
+QString Latin1(const AnsiString& text)
+{
+    return QString::fromLatin1(text.data(), qsizetype(text.size()));
+}
 
 // Runs fn on the next turn of the event loop unless the component has gone by then.
 void Later(const std::shared_ptr<bool>& alive, std::function<void()> fn)
@@ -131,11 +144,14 @@ static void RunReadEvent(TCustomWinSocket& socket, bool& readFlag, bool& reposte
 TClientSocket::TClientSocket(vcl::TComponent* owner)
     : vcl::TComponent(owner), qsocket_(new QTcpSocket), socket_(qsocket_)
 {
-    QObject::connect(qsocket_, &QAbstractSocket::stateChanged, [this](QAbstractSocket::SocketState s) {
-        if (Destroying()) return;
-        if (s == QAbstractSocket::HostLookupState && OnLookup) OnLookup(this, &socket_);
-        if (s == QAbstractSocket::ConnectingState && OnConnecting) OnConnecting(this, &socket_);
-    });
+    QObject::connect(qsocket_, &QAbstractSocket::stateChanged,
+                     [this](QAbstractSocket::SocketState s) {
+                         if (Destroying()) return;
+                         if (s == QAbstractSocket::HostLookupState && OnLookup)
+                             OnLookup(this, &socket_);
+                         if (s == QAbstractSocket::ConnectingState && OnConnecting)
+                             OnConnecting(this, &socket_);
+                     });
     QObject::connect(qsocket_, &QAbstractSocket::connected, [this] {
         connected_ = true;
         socket_.RememberPeer();
@@ -279,7 +295,8 @@ void TServerSocket::Accept()
 void TServerSocket::Drop(TCustomWinSocket* client, bool fireEvent)
 {
     auto& list = clients_.connections_;
-    auto it = std::find_if(list.begin(), list.end(), [client](auto& c) { return c.get() == client; });
+    auto it =
+        std::find_if(list.begin(), list.end(), [client](auto& c) { return c.get() == client; });
     if (it == list.end()) return;
     // Out of the list first: a handler that closes the server again finds it gone.
     std::unique_ptr<TCustomWinSocket> gone = std::move(*it);

@@ -33,30 +33,30 @@ bool ReadXml(const AnsiString& body, std::vector<XmlToken>& tokens, AnsiString* 
         t.end = now;
         last = now;
         switch (type) {
-        case QXmlStreamReader::StartDocument:
-            t.kind = XmlToken::kDeclaration;
-            break;
-        case QXmlStreamReader::StartElement:
-            t.kind = XmlToken::kStart;
-            t.name = Bytes(reader.name());
-            for (const auto& a : reader.attributes())
-                t.attributes.emplace_back(Bytes(a.name()), Bytes(a.value()));
-            break;
-        case QXmlStreamReader::EndElement:
-            t.kind = XmlToken::kEnd;
-            t.name = Bytes(reader.name());
-            break;
-        case QXmlStreamReader::Characters:
-            t.kind = XmlToken::kText;
-            break;
-        case QXmlStreamReader::EndDocument:
-        case QXmlStreamReader::Comment:
-        case QXmlStreamReader::ProcessingInstruction:
-        case QXmlStreamReader::DTD:
-        case QXmlStreamReader::EntityReference:
-        case QXmlStreamReader::NoToken:
-        case QXmlStreamReader::Invalid:
-            continue;
+            case QXmlStreamReader::StartDocument:
+                t.kind = XmlToken::kDeclaration;
+                break;
+            case QXmlStreamReader::StartElement:
+                t.kind = XmlToken::kStart;
+                t.name = Bytes(reader.name());
+                for (const auto& a : reader.attributes())
+                    t.attributes.emplace_back(Bytes(a.name()), Bytes(a.value()));
+                break;
+            case QXmlStreamReader::EndElement:
+                t.kind = XmlToken::kEnd;
+                t.name = Bytes(reader.name());
+                break;
+            case QXmlStreamReader::Characters:
+                t.kind = XmlToken::kText;
+                break;
+            case QXmlStreamReader::EndDocument:
+            case QXmlStreamReader::Comment:
+            case QXmlStreamReader::ProcessingInstruction:
+            case QXmlStreamReader::DTD:
+            case QXmlStreamReader::EntityReference:
+            case QXmlStreamReader::NoToken:
+            case QXmlStreamReader::Invalid:
+                continue;
         }
         tokens.push_back(std::move(t));
     }
@@ -74,12 +74,23 @@ AnsiString XmlEscape(const AnsiString& text)
     out.reserve(text.size());
     for (char c : text) {
         switch (c) {
-        case '&': out += "&amp;"; break;
-        case '<': out += "&lt;"; break;
-        case '>': out += "&gt;"; break;
-        case '"': out += "&quot;"; break;
-        case '\'': out += "&apos;"; break;
-        default: out += c;
+            case '&':
+                out += "&amp;";
+                break;
+            case '<':
+                out += "&lt;";
+                break;
+            case '>':
+                out += "&gt;";
+                break;
+            case '"':
+                out += "&quot;";
+                break;
+            case '\'':
+                out += "&apos;";
+                break;
+            default:
+                out += c;
         }
     }
     return out;

@@ -13,7 +13,7 @@ namespace net {
 struct XmlToken {
     enum Kind { kDeclaration, kStart, kEnd, kText };
     Kind kind = kText;
-    AnsiString name;                                          // element name (kStart, kEnd)
+    AnsiString name;                                            // element name (kStart, kEnd)
     std::vector<std::pair<AnsiString, AnsiString>> attributes;  // kStart, as written
     // The token's bytes in the body: [begin, end). The end tag of an empty element
     // ("<Info Bin="3" />") has begin == end.

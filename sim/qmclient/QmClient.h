@@ -15,12 +15,12 @@ namespace qmclient {
 
 struct Datalog {
     std::string raw;
-    std::string header;  // the 40 characters after STX
-    std::string length;  // the 8 digits
-    std::string body;    // XML and ETX, what the length counts
-    bool wellFormed = false;  // length digits equal to the body's size, ETX last
-    bool combined = false;    // carries <Info THBin=...>
-    std::string thBin;        // its value
+    std::string header;                 // the 40 characters after STX
+    std::string length;                 // the 8 digits
+    std::string body;                   // XML and ETX, what the length counts
+    bool wellFormed = false;            // length digits equal to the body's size, ETX last
+    bool combined = false;              // carries <Info THBin=...>
+    std::string thBin;                  // its value
     std::vector<std::string> stations;  // Station of each ProgramInfo, in order
 };
 Datalog ParseDatalog(const std::string& raw);

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <ctime>
 #include <fcntl.h>
+#include <iostream>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <poll.h>
@@ -46,6 +47,19 @@ std::string TimeField()
     std::snprintf(buf, sizeof buf, "%02d%02d%02d%03d", local.tm_hour, local.tm_min, local.tm_sec,
                   int(tv.tv_usec / 1000));
     return buf;
+}
+
+void ServeCommands(const std::function<bool(const std::string&, const std::string&)>& run)
+{
+    std::string line;
+    while (std::getline(std::cin, line)) {
+        const auto sp = line.find(' ');
+        const std::string command = line.substr(0, sp);
+        if (command == "QUIT") break;
+        const bool ok = run(command, sp == std::string::npos ? "" : line.substr(sp + 1));
+        std::printf(ok ? "OK\n" : "ERR %s\n", line.c_str());
+        std::fflush(stdout);
+    }
 }
 
 namespace {
@@ -142,7 +156,9 @@ bool TcpPeer::HasClient() const { return clientFd_ >= 0; }
 
 void TcpPeer::Notify()
 {
-    { std::lock_guard<std::mutex> lock(waitMutex_); }
+    {
+        std::lock_guard<std::mutex> lock(waitMutex_);
+    }
     changed_.notify_all();
 }
 

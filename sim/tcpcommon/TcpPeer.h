@@ -80,4 +80,10 @@ private:
 // "hhnnsszzz" of the local time now.
 std::string TimeField();
 
+// The simulator programs' control: one command a line from standard input, split at the first
+// blank into command and argument and given to run, which answers whether it was done; each
+// line is answered "OK" or "ERR <line>". Ends at the end of input or at "QUIT".
+void ServeCommands(
+    const std::function<bool(const std::string& command, const std::string& argument)>& run);
+
 }  // namespace simtcp

@@ -121,12 +121,12 @@ TEST_F(QMServerTest, TheCombinedDatalogCarriesBothTestsWithTheirStations)
     EXPECT_EQ(d.length, "00000301");
     EXPECT_EQ(d.thBin, "5");
     EXPECT_EQ(d.stations, (std::vector<std::string>{"ZT1", "ZT2"}));
-    EXPECT_EQ(d.body,
-              kDecl + "<Data DataID=\"1\"><Info THBin=\"5\" />"
-                      "<Info Bin=\"3\" /><ProgramInfo Station=\"ZT1\" Name=\"PRG_A\" />"
-                      "<VarList><Var Name=\"VF\" Value=\"1.25\" /></VarList>"
-                      "<Info Bin=\"5\" /><ProgramInfo Station=\"ZT2\" Name=\"PRG_B\" />"
-                      "<VarList><Var Name=\"IR\" Value=\"0.02\" /></VarList></Data>\x03");
+    EXPECT_EQ(d.body, kDecl +
+                          "<Data DataID=\"1\"><Info THBin=\"5\" />"
+                          "<Info Bin=\"3\" /><ProgramInfo Station=\"ZT1\" Name=\"PRG_A\" />"
+                          "<VarList><Var Name=\"VF\" Value=\"1.25\" /></VarList>"
+                          "<Info Bin=\"5\" /><ProgramInfo Station=\"ZT2\" Name=\"PRG_B\" />"
+                          "<VarList><Var Name=\"IR\" Value=\"0.02\" /></VarList></Data>\x03");
     EXPECT_EQ(server_->GetLastDatalog(), d.raw);
 }
 
@@ -185,7 +185,8 @@ TEST_F(QMServerTest, AnAckAndANakInOneBlockAreBothHandled)
     EXPECT_EQ(server_->GetResendCount(), 1);
     host.SendRaw(host.Frame("HUH     "));
     ASSERT_TRUE(kvtest::SpinUntil([&] {
-        return std::count(reports_.begin(), reports_.end(), "QMHost reply invalid. Cannot process!") == 1;
+        return std::count(reports_.begin(), reports_.end(),
+                          "QMHost reply invalid. Cannot process!") == 1;
     }));
 }
 
@@ -226,8 +227,9 @@ TEST_F(QMServerTest, AClientThatGoesStopsTheMachine)
     ASSERT_TRUE(kvtest::SpinUntil([&] { return server_->ServerState == 2; }));
     EXPECT_EQ(stops_, 1);
     ASSERT_EQ(errors_.size(), 1u);
-    EXPECT_EQ(errors_[0], "QM Disconnected ! Please ensure TCP connection in QM are ready before "
-                          "continue to run machine !");
+    EXPECT_EQ(errors_[0],
+              "QM Disconnected ! Please ensure TCP connection in QM are ready before "
+              "continue to run machine !");
     EXPECT_EQ(lines_.back().rfind("QM Host disconnected from 127.0.0.1:", 0), 0u);
     EXPECT_EQ(server_->ClientCount(), 0);
 }
@@ -269,8 +271,10 @@ TEST_F(QMServerTest, DatalogsFromAnotherThreadAreWrittenByTheGuiThread)
         for (int i = 0; i < kLogs; ++i) {
             server_->SetAckReceived(false);
             server_->SetReplyPending(false);
-            if (i % 2) server_->SendCombinedDatalog(1, 2);
-            else server_->SendDatalog(2);
+            if (i % 2)
+                server_->SendCombinedDatalog(1, 2);
+            else
+                server_->SendDatalog(2);
             (void)server_->GetLastDatalog();
         }
         done = true;

@@ -54,8 +54,9 @@ TEST_F(TcpLinkTest, ASetVarOfOneBinIs108CharactersAndItsAckIsNoted)
     link_->SendFTBin(12);
     ASSERT_TRUE(kvtest::SpinUntil([&] { return tester_->FrameCount() >= 1; }));
     const tcptester::Frame f = tester_->Frames()[0];
-    EXPECT_EQ(f.raw, "\x02ZT01.000140307250000044CCQM0001 SETVAR  00000108" + kDecl +
-                         "<Data><VarList><Var Name=\"FT_Bin\" Value=\"12\" /></VarList></Data>\x03");
+    EXPECT_EQ(f.raw,
+              "\x02ZT01.000140307250000044CCQM0001 SETVAR  00000108" + kDecl +
+                  "<Data><VarList><Var Name=\"FT_Bin\" Value=\"12\" /></VarList></Data>\x03");
     ASSERT_TRUE(kvtest::SpinUntil([&] { return link_->SETVARAcknowledged.load(); }));
     EXPECT_FALSE(link_->IsAwaitingReply());
     EXPECT_EQ(link_->GetLastSETVARMessage(), f.raw);
@@ -63,8 +64,9 @@ TEST_F(TcpLinkTest, ASetVarOfOneBinIs108CharactersAndItsAckIsNoted)
     link_->SendSplitTestAndFTBin(-4, 7);
     ASSERT_TRUE(kvtest::SpinUntil([&] { return tester_->FrameCount() >= 2; }));
     EXPECT_EQ(tester_->Frames()[1].body,
-              kDecl + "<Data><VarList><Var Name=\"SplitTestBinNo\" Value=\"-4\" /><Var "
-                      "Name=\"FT_Bin\" Value=\"7\" /></VarList></Data>");
+              kDecl +
+                  "<Data><VarList><Var Name=\"SplitTestBinNo\" Value=\"-4\" /><Var "
+                  "Name=\"FT_Bin\" Value=\"7\" /></VarList></Data>");
     EXPECT_TRUE(tester_->Frames()[1].wellFormed);
 }
 
@@ -76,7 +78,8 @@ TEST_F(TcpLinkTest, AVariableNameIsEscapedInTheBody)
     ASSERT_TRUE(kvtest::SpinUntil([&] { return tester_->FrameCount() >= 1; }));
     const tcptester::Frame f = tester_->Frames()[0];
     EXPECT_TRUE(f.wellFormed);
-    EXPECT_NE(f.body.find("Name=\"Bin&quot;/&gt;&lt;Evil a=&quot;1\""), std::string::npos) << f.body;
+    EXPECT_NE(f.body.find("Name=\"Bin&quot;/&gt;&lt;Evil a=&quot;1\""), std::string::npos)
+        << f.body;
 }
 
 TEST_F(TcpLinkTest, TheCounterWrapsToZeroAndIsSharedByTheLinks)
@@ -148,13 +151,16 @@ TEST_F(TcpLinkTest, FourFramesInOneReadAreAllHandled)
 
 TEST_F(TcpLinkTest, ABlockWithoutEtxIsAbandonedAtItsFifthReadEvent)
 {
-    Chunk("\x02" "abc");
+    Chunk(
+        "\x02"
+        "abc");
     Chunk("def");
     Chunk("ghi");
     Chunk("jkl");
     EXPECT_EQ(link_->Received.ReadEventCount, 4);
     Chunk("mno");
-    EXPECT_TRUE(record_.Reported("Tester raw data incomplete after maximum recursive loop or no ETX!"));
+    EXPECT_TRUE(
+        record_.Reported("Tester raw data incomplete after maximum recursive loop or no ETX!"));
     // What that event left unread is read next, as the start of a block.
     ASSERT_TRUE(kvtest::SpinUntil(
         [&] { return record_.Reported("Tester received raw data dont begin with STX!"); }));
@@ -186,7 +192,8 @@ TEST_F(TcpLinkTest, BadRepliesAreReportedAndHandNothingOn)
          "Tester reply invalid. Cannot process!"},
         {"DATA with a broken body",
          [](tcptester::TcpTester& t) {
-             return t.ReplyFrame("DATA    ", "<?xml version=\"1.0\" ?><Data><Info Bin=\"3\"></Data>");
+             return t.ReplyFrame("DATA    ",
+                                 "<?xml version=\"1.0\" ?><Data><Info Bin=\"3\"></Data>");
          },
          "Tester reply invalid. Cannot process!"},
         {"DATA without a body",
@@ -196,7 +203,8 @@ TEST_F(TcpLinkTest, BadRepliesAreReportedAndHandNothingOn)
          "Tester invalid data extracted for bin no!"},
         {"bin too long", [](tcptester::TcpTester& t) { return t.Data("12345678901"); },
          "Tester invalid data extracted for bin no!"},
-        {"no bin", [](tcptester::TcpTester& t) {
+        {"no bin",
+         [](tcptester::TcpTester& t) {
              return t.ReplyFrame("DATA    ", "<?xml version=\"1.0\" ?><Data DataID=\"1\" />");
          },
          "Tester invalid data extracted for bin no!"},
@@ -270,7 +278,8 @@ TEST_F(TcpLinkTest, ALostConnectionStopsTheMachineAndIsReestablished)
     EXPECT_TRUE(link_->ReconnectNeeded);
     const int accepted = tester_->Peer().Accepted();
     link_->ReconnectTimerTick(nullptr);
-    ASSERT_TRUE(kvtest::SpinUntil([&] { return link_->Connected && tester_->Peer().Accepted() > accepted; }));
+    ASSERT_TRUE(kvtest::SpinUntil(
+        [&] { return link_->Connected && tester_->Peer().Accepted() > accepted; }));
     EXPECT_EQ(link_->LinkState, 1);
     EXPECT_EQ(link_->StatusText, "Tester 1: Connected");
     EXPECT_EQ(link_->ConnectAttempts, 0);
@@ -323,7 +332,8 @@ TEST_F(TcpLinkTest, TheTesterDatalogHoldsEveryFrameSentAndTheAcknowledgement)
     const std::string log = text.str();
     EXPECT_NE(log.find(" TX: Send: \x02ZT01.000"), std::string::npos) << log;
     EXPECT_NE(log.find(" RX: Loop:1 Byte:"), std::string::npos) << log;
-    EXPECT_NE(log.find(" Message: Received SETVAR ACK from Tester !\r\n"), std::string::npos) << log;
+    EXPECT_NE(log.find(" Message: Received SETVAR ACK from Tester !\r\n"), std::string::npos)
+        << log;
     EXPECT_EQ(link_->TestDatalogFileName, "");
 }
 
@@ -346,7 +356,8 @@ TEST(TcpLinkSettings, ASharedSettingReachesEveryLinksKeyWhenSaved)
     TRegistry reg;
     reg.setRootKey(HKEY_LOCAL_MACHINE);
     for (int n = 1; n <= 4; ++n) {
-        ASSERT_TRUE(reg.OpenKey("\\Software\\Velmarke\\Kavron\\TCPClient\\" + IntToStr(n), false)) << n;
+        ASSERT_TRUE(reg.OpenKey("\\Software\\Velmarke\\Kavron\\TCPClient\\" + IntToStr(n), false))
+            << n;
         EXPECT_EQ(reg.ReadInteger("SETVARType"), 3) << n;
         reg.CloseKey();
     }
@@ -393,8 +404,10 @@ TEST_F(TcpLinkTest, SendersFromAnotherThreadQueueTheirWritesToTheGuiThread)
             link_->SetSETVARAcknowledged(false);
             (void)link_->GetResultBin(1);
             (void)link_->GetResultText(1);
-            if (i % 2) link_->SendFTBin(i);
-            else link_->SendDataRequest();
+            if (i % 2)
+                link_->SendFTBin(i);
+            else
+                link_->SendDataRequest();
             (void)link_->GetLastSETVARMessage();
         }
         done = true;

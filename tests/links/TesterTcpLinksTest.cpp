@@ -41,7 +41,8 @@ protected:
 TEST_F(TesterTcpLinksTest, WithNothingSetNoClientConnectsAndBothBoxesAreHidden)
 {
     form_ = std::make_unique<TfrmTester>(nullptr);
-    TTestTCPIP* links[] = {form_->TCPTester1, form_->TCPTester2, form_->TCPTester3, form_->TCPTester4};
+    TTestTCPIP* links[] = {form_->TCPTester1, form_->TCPTester2, form_->TCPTester3,
+                           form_->TCPTester4};
     const char* devices[] = {"QM0001", "QM0002", "QM0001", "QM0002"};
     const char* names[] = {"ZT1", "ZT2", "ZT1", "ZT2"};
     for (int i = 0; i < 4; ++i) {

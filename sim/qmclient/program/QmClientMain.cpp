@@ -4,7 +4,6 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
-#include <iostream>
 #include <string>
 #include <vector>
 
@@ -12,17 +11,23 @@ namespace {
 
 void Usage(std::FILE* to)
 {
-    std::fprintf(to, "usage: qmclient [--host ADDR] [--port N] [--answers LIST] [--default ACK|NAK|SILENT]\n"
-                     "LIST: comma-separated ACK, NAK, SILENT for the first datalogs\n"
-                     "commands on standard input: ACK, NAK, SCRIPT LIST, DISCONNECT, DATALOGS, QUIT\n");
+    std::fprintf(
+        to,
+        "usage: qmclient [--host ADDR] [--port N] [--answers LIST] [--default ACK|NAK|SILENT]\n"
+        "LIST: comma-separated ACK, NAK, SILENT for the first datalogs\n"
+        "commands on standard input: ACK, NAK, SCRIPT LIST, DISCONNECT, DATALOGS, QUIT\n");
 }
 
 bool ParseAnswer(const std::string& s, qmclient::QmClient::Answer& a)
 {
-    if (s == "ACK") a = qmclient::QmClient::kAck;
-    else if (s == "NAK") a = qmclient::QmClient::kNak;
-    else if (s == "SILENT") a = qmclient::QmClient::kSilent;
-    else return false;
+    if (s == "ACK")
+        a = qmclient::QmClient::kAck;
+    else if (s == "NAK")
+        a = qmclient::QmClient::kNak;
+    else if (s == "SILENT")
+        a = qmclient::QmClient::kSilent;
+    else
+        return false;
     return true;
 }
 
@@ -33,7 +38,9 @@ bool ParseList(const std::string& list, std::vector<qmclient::QmClient::Answer>&
     while (from <= list.size()) {
         const auto comma = list.find(',', from);
         qmclient::QmClient::Answer a;
-        if (!ParseAnswer(list.substr(from, comma == std::string::npos ? std::string::npos : comma - from), a))
+        if (!ParseAnswer(
+                list.substr(from, comma == std::string::npos ? std::string::npos : comma - from),
+                a))
             return false;
         out.push_back(a);
         if (comma == std::string::npos) break;
@@ -64,14 +71,17 @@ int main(int argc, char** argv)
         }
         const std::string v = argv[++i];
         bool ok = true;
-        if (a == "--host") host = v;
+        if (a == "--host")
+            host = v;
         else if (a == "--port") {
             char* end = nullptr;
             const long n = std::strtol(v.c_str(), &end, 10);
             ok = !v.empty() && !*end && n >= 1 && n <= 65535;
             port = int(n);
-        } else if (a == "--answers") ok = ParseList(v, script);
-        else ok = ParseAnswer(v, fallback);
+        } else if (a == "--answers")
+            ok = ParseList(v, script);
+        else
+            ok = ParseAnswer(v, fallback);
         if (!ok) {
             std::fprintf(stderr, "qmclient: bad value for %s: %s\n", a.c_str(), v.c_str());
             return 2;
@@ -88,26 +98,24 @@ int main(int argc, char** argv)
     }
     std::printf("CONNECTED %s:%d\n", host.c_str(), port);
     std::fflush(stdout);
-    std::string line;
-    while (std::getline(std::cin, line)) {
-        const auto sp = line.find(' ');
-        const std::string cmd = line.substr(0, sp);
-        const std::string arg = sp == std::string::npos ? "" : line.substr(sp + 1);
-        bool ok = true;
-        if (cmd == "ACK") ok = client.SendRaw(client.Frame("ACK     "));
-        else if (cmd == "NAK") ok = client.SendRaw(client.Frame("NAK     "));
-        else if (cmd == "SCRIPT") {
-            ok = ParseList(arg, script);
-            if (ok) client.Script(script);
-        } else if (cmd == "DISCONNECT") client.Disconnect();
-        else if (cmd == "DATALOGS") {
-            for (const auto& d : client.Datalogs())
-                std::printf("%s length=%s %s%s\n", d.combined ? "COMBINED" : "SINGLE", d.length.c_str(),
-                            d.wellFormed ? "ok" : "BAD", d.combined ? (" THBin=" + d.thBin).c_str() : "");
-        } else if (cmd == "QUIT") break;
-        else ok = false;
-        std::printf(ok ? "OK\n" : "ERR %s\n", line.c_str());
-        std::fflush(stdout);
-    }
+    simtcp::ServeCommands([&](const std::string& cmd, const std::string& arg) {
+        if (cmd == "ACK") return client.SendRaw(client.Frame("ACK     "));
+        if (cmd == "NAK") return client.SendRaw(client.Frame("NAK     "));
+        if (cmd == "SCRIPT") {
+            if (!ParseList(arg, script)) return false;
+            client.Script(script);
+            return true;
+        }
+        if (cmd == "DISCONNECT") {
+            client.Disconnect();
+            return true;
+        }
+        if (cmd != "DATALOGS") return false;
+        for (const auto& d : client.Datalogs())
+            std::printf("%s length=%s %s%s\n", d.combined ? "COMBINED" : "SINGLE", d.length.c_str(),
+                        d.wellFormed ? "ok" : "BAD",
+                        d.combined ? (" THBin=" + d.thBin).c_str() : "");
+        return true;
+    });
     return 0;
 }

@@ -4,19 +4,19 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
-#include <iostream>
 #include <string>
 
 namespace {
 
 void Usage(std::FILE* to)
 {
-    std::fprintf(to,
-                 "usage: tcptester [--bind ADDR] [--port N] [--device ID] [--bin N] [--program NAME]\n"
-                 "                 [--var NAME=VALUE]... [--no-reply] [--split N] [--split-ms N]\n"
-                 "                 [--glue N]\n"
-                 "commands on standard input: EOT, ERROR text, DATA bin, ACK, RAW text, BIN n,\n"
-                 "REPLY ON|OFF, DISCONNECT, REFUSE ON|OFF, FRAMES, QUIT\n");
+    std::fprintf(
+        to,
+        "usage: tcptester [--bind ADDR] [--port N] [--device ID] [--bin N] [--program NAME]\n"
+        "                 [--var NAME=VALUE]... [--no-reply] [--split N] [--split-ms N]\n"
+        "                 [--glue N]\n"
+        "commands on standard input: EOT, ERROR text, DATA bin, ACK, RAW text, BIN n,\n"
+        "REPLY ON|OFF, DISCONNECT, REFUSE ON|OFF, FRAMES, QUIT\n");
 }
 
 bool Number(const char* text, int low, int high, int& out)
@@ -32,9 +32,12 @@ std::string Visible(const std::string& raw)
 {
     std::string out;
     for (char c : raw) {
-        if (c == simtcp::STX) out += "<STX>";
-        else if (c == simtcp::ETX) out += "<ETX>";
-        else out += c;
+        if (c == simtcp::STX)
+            out += "<STX>";
+        else if (c == simtcp::ETX)
+            out += "<ETX>";
+        else
+            out += c;
     }
     return out;
 }
@@ -63,11 +66,16 @@ int main(int argc, char** argv)
             }
             return n;
         };
-        if (a == "--bind") o.address = value();
-        else if (a == "--port") o.port = number(0, 65535);
-        else if (a == "--device") o.device = value();
-        else if (a == "--bin") o.bin = number(-1000000, 1000000);
-        else if (a == "--program") o.program = value();
+        if (a == "--bind")
+            o.address = value();
+        else if (a == "--port")
+            o.port = number(0, 65535);
+        else if (a == "--device")
+            o.device = value();
+        else if (a == "--bin")
+            o.bin = number(-1000000, 1000000);
+        else if (a == "--program")
+            o.program = value();
         else if (a == "--var") {
             const std::string v = value();
             const auto eq = v.find('=');
@@ -78,10 +86,14 @@ int main(int argc, char** argv)
             if (!varsGiven) o.vars.clear();
             varsGiven = true;
             o.vars.emplace_back(v.substr(0, eq), v.substr(eq + 1));
-        } else if (a == "--no-reply") o.autoReply = false;
-        else if (a == "--split") o.splitParts = number(1, 100);
-        else if (a == "--split-ms") o.splitDelayMs = number(0, 10000);
-        else if (a == "--glue") o.glue = number(1, 16);
+        } else if (a == "--no-reply")
+            o.autoReply = false;
+        else if (a == "--split")
+            o.splitParts = number(1, 100);
+        else if (a == "--split-ms")
+            o.splitDelayMs = number(0, 10000);
+        else if (a == "--glue")
+            o.glue = number(1, 16);
         else if (a == "--help") {
             Usage(stdout);
             return 0;
@@ -100,30 +112,30 @@ int main(int argc, char** argv)
     }
     std::printf("LISTENING %d\n", tester.Port());
     std::fflush(stdout);
-    std::string line;
-    while (std::getline(std::cin, line)) {
-        const auto sp = line.find(' ');
-        const std::string cmd = line.substr(0, sp);
-        const std::string arg = sp == std::string::npos ? "" : line.substr(sp + 1);
-        bool ok = true;
-        if (cmd == "EOT") ok = tester.SendRaw(tester.Eot());
-        else if (cmd == "ACK") ok = tester.SendRaw(tester.Ack());
-        else if (cmd == "ERROR") ok = tester.SendRaw(tester.Error(arg));
-        else if (cmd == "DATA") ok = tester.SendRaw(tester.Data(arg));
-        else if (cmd == "RAW") ok = tester.SendRaw(arg);
-        else if (cmd == "BIN") {
+    simtcp::ServeCommands([&](const std::string& cmd, const std::string& arg) {
+        if (cmd == "EOT") return tester.SendRaw(tester.Eot());
+        if (cmd == "ACK") return tester.SendRaw(tester.Ack());
+        if (cmd == "ERROR") return tester.SendRaw(tester.Error(arg));
+        if (cmd == "DATA") return tester.SendRaw(tester.Data(arg));
+        if (cmd == "RAW") return tester.SendRaw(arg);
+        if (cmd == "BIN") {
             int n;
-            ok = Number(arg.c_str(), -1000000, 1000000, n);
-            if (ok) tester.SetBin(n);
-        } else if (cmd == "REPLY") tester.SetAutoReply(arg == "ON");
-        else if (cmd == "DISCONNECT") tester.Disconnect();
-        else if (cmd == "REFUSE") ok = tester.SetRefusing(arg == "ON");
-        else if (cmd == "FRAMES") {
-            for (const auto& f : tester.Frames()) std::printf("%s\n", Visible(f.raw).c_str());
-        } else if (cmd == "QUIT") break;
-        else ok = false;
-        std::printf(ok ? "OK\n" : "ERR %s\n", line.c_str());
-        std::fflush(stdout);
-    }
+            if (!Number(arg.c_str(), -1000000, 1000000, n)) return false;
+            tester.SetBin(n);
+            return true;
+        }
+        if (cmd == "REPLY") {
+            tester.SetAutoReply(arg == "ON");
+            return true;
+        }
+        if (cmd == "DISCONNECT") {
+            tester.Disconnect();
+            return true;
+        }
+        if (cmd == "REFUSE") return tester.SetRefusing(arg == "ON");
+        if (cmd != "FRAMES") return false;
+        for (const auto& f : tester.Frames()) std::printf("%s\n", Visible(f.raw).c_str());
+        return true;
+    });
     return 0;
 }

@@ -21,7 +21,9 @@ struct Pair {
         server.setAddress("127.0.0.1");
         server.setPort(0);
         server.OnClientConnect = [this](vcl::TObject*, TCustomWinSocket*) { ++clientConnects; };
-        server.OnClientDisconnect = [this](vcl::TObject*, TCustomWinSocket*) { ++clientDisconnects; };
+        server.OnClientDisconnect = [this](vcl::TObject*, TCustomWinSocket*) {
+            ++clientDisconnects;
+        };
         server.OnClientRead = [this](vcl::TObject*, TCustomWinSocket* s) {
             serverGot.push_back(s->ReceiveText());
         };

@@ -7,9 +7,10 @@ namespace {
 
 TEST(Xml, GivesEachTokenWithItsBytes)
 {
-    const AnsiString body = "<?xml version=\"1.0\" encoding=\"ISO-8859-1\" ?><Data DataID=\"1\">"
-                            "<Info Bin=\"3\" /><VarList><Var Name=\"VF\" Value=\"1.25\" /></VarList>"
-                            "</Data>";
+    const AnsiString body =
+        "<?xml version=\"1.0\" encoding=\"ISO-8859-1\" ?><Data DataID=\"1\">"
+        "<Info Bin=\"3\" /><VarList><Var Name=\"VF\" Value=\"1.25\" /></VarList>"
+        "</Data>";
     std::vector<XmlToken> t;
     ASSERT_TRUE(ReadXml(body, t));
     ASSERT_EQ(t.size(), 9u);
