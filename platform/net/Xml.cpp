@@ -65,6 +65,16 @@ bool ReadXml(const AnsiString& body, std::vector<XmlToken>& tokens, AnsiString* 
         tokens.clear();
         return false;
     }
+    // The reader's offset after text may already include the "<" of the tag after it. A tag
+    // starts at the last "<" before its end (a "<" cannot stand inside one), and the token
+    // before it ends there.
+    for (size_t i = 0; i < tokens.size(); ++i) {
+        XmlToken& t = tokens[i];
+        if ((t.kind != XmlToken::kStart && t.kind != XmlToken::kEnd) || t.end == t.begin) continue;
+        const auto lt = body.rfind('<', t.end - 1);
+        if (lt != AnsiString::npos) t.begin = lt;
+        if (i > 0 && tokens[i - 1].end > t.begin) tokens[i - 1].end = t.begin;
+    }
     return true;
 }
 

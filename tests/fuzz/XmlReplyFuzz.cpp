@@ -21,8 +21,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             kvfuzz::Check(t.begin >= last, "tokens out of order");
             last = t.end;
             if (t.kind == net::XmlToken::kStart)
-                kvfuzz::Check(body.compare(t.begin, 1 + t.name.size(), "<" + t.name) == 0,
-                              "a start tag that does not begin with its name",
+                kvfuzz::Check(body.compare(t.begin, 1 + t.name.size(), "<" + t.name) == 0 &&
+                                  body[t.end - 1] == '>',
+                              "a start tag that is not its bytes",
                               body.substr(t.begin, t.end - t.begin));
         }
     } else {

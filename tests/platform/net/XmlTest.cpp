@@ -27,6 +27,18 @@ TEST(Xml, GivesEachTokenWithItsBytes)
     EXPECT_EQ(body.substr(t[8].begin), "</Data>");
 }
 
+// Text before a tag does not take the tag's first byte.
+TEST(Xml, ATagAfterTextIsItsOwnBytes)
+{
+    const AnsiString body = "<Data>Value=x<VarList><Var a=\">\" /></VarList></Data>";
+    std::vector<XmlToken> t;
+    ASSERT_TRUE(ReadXml(body, t));
+    ASSERT_EQ(t[1].kind, XmlToken::kText);
+    EXPECT_EQ(body.substr(t[1].begin, t[1].end - t[1].begin), "Value=x");
+    EXPECT_EQ(body.substr(t[2].begin, t[2].end - t[2].begin), "<VarList>");
+    EXPECT_EQ(body.substr(t[3].begin, t[3].end - t[3].begin), "<Var a=\">\" />");
+}
+
 TEST(Xml, KeepsEightBitTextAndDecodesEntities)
 {
     std::vector<XmlToken> t;
