@@ -200,6 +200,9 @@ bool TcpPeer::SetRefusing(bool on, std::string* error)
 {
     if (on) {
         std::lock_guard<std::mutex> lock(mutex_);
+        // Shut down first: the poll thread's hold on the socket would keep it listening (and
+        // taking connections into its backlog) until that poll returns.
+        if (listenFd_ >= 0) shutdown(listenFd_, SHUT_RDWR);
         if (listenFd_ >= 0) close(listenFd_);
         listenFd_ = -1;
         if (wake_[1] >= 0) (void)!write(wake_[1], "x", 1);
