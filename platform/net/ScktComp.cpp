@@ -202,8 +202,8 @@ void TClientSocket::HandleError()
     if (error == QAbstractSocket::RemoteHostClosedError) return;
     int code = WinSockError(int(error));
     const TErrorEvent kind = connected_ ? eeGeneral : eeConnect;
-    if (!Destroying() && OnError) OnError(this, &socket_, kind, code);
     if (!connected_) active_ = false;  // a failed attempt leaves the socket inactive
+    if (!Destroying() && OnError) OnError(this, &socket_, kind, code);
     if (code != 0 && connected_) setActive(false);
 }
 

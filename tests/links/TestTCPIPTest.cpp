@@ -298,6 +298,8 @@ TEST_F(TcpLinkTest, AnUnreachableTesterIsTriedNumberOfRetryTimesThenGivenUpWithA
         ASSERT_TRUE(kvtest::SpinUntil([&] { return !link_->ClientSocket->Active(); })) << attempt;
         statuses.push_back(link_->StatusText);
         EXPECT_TRUE(link_->ReconnectNeeded);
+        link_->SendFTBin(1);  // nothing goes out between attempts
+        EXPECT_EQ(link_->GetLastSETVARMessage(), "");
         EXPECT_EQ(dialogs.count(), 0u);
         link_->ReconnectTimerTick(nullptr);
     }

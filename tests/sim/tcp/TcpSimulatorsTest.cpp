@@ -23,7 +23,8 @@ struct ProgramRun {
 };
 
 // The program with these arguments, standard input from `input`, standard output kept.
-ProgramRun RunProgram(const std::string& exe, const std::vector<std::string>& args, const std::string& input)
+ProgramRun RunProgram(const std::string& exe, const std::vector<std::string>& args,
+                      const std::string& input)
 {
     const std::string in = kvtest::Home() + "/stdin.txt", out = kvtest::Home() + "/stdout.txt";
     std::ofstream(in) << input;
@@ -56,10 +57,14 @@ TEST(TcpSimulators, TheyRefuseWhatTheyDoNotKnow)
         std::vector<std::string> args;
     };
     const Case cases[] = {
-        {KAVRON_TCPTESTER_EXE, {"--bogus"}},    {KAVRON_TCPTESTER_EXE, {"--port", "x"}},
-        {KAVRON_TCPTESTER_EXE, {"--port"}},     {KAVRON_TCPTESTER_EXE, {"--var", "=1"}},
-        {KAVRON_TCPTESTER_EXE, {"--split", "0"}}, {KAVRON_QMCLIENT_EXE, {"--answers", "ACK,MAYBE"}},
-        {KAVRON_QMCLIENT_EXE, {"--port", "70000"}}, {KAVRON_QMCLIENT_EXE, {"stray"}},
+        {KAVRON_TCPTESTER_EXE, {"--bogus"}},
+        {KAVRON_TCPTESTER_EXE, {"--port", "x"}},
+        {KAVRON_TCPTESTER_EXE, {"--port"}},
+        {KAVRON_TCPTESTER_EXE, {"--var", "=1"}},
+        {KAVRON_TCPTESTER_EXE, {"--split", "0"}},
+        {KAVRON_QMCLIENT_EXE, {"--answers", "ACK,MAYBE"}},
+        {KAVRON_QMCLIENT_EXE, {"--port", "70000"}},
+        {KAVRON_QMCLIENT_EXE, {"stray"}},
     };
     for (const Case& c : cases) EXPECT_EQ(RunProgram(c.exe, c.args, "").status, 2) << c.args[0];
 }
@@ -67,7 +72,7 @@ TEST(TcpSimulators, TheyRefuseWhatTheyDoNotKnow)
 TEST(TcpSimulators, TheTesterProgramListensAndTakesItsCommands)
 {
     const ProgramRun r = RunProgram(KAVRON_TCPTESTER_EXE, {"--port", "0", "--bin", "7"},
-                             "BIN 9\nBIN nine\nREPLY OFF\nFRAMES\nQUIT\nBIN 3\n");
+                                    "BIN 9\nBIN nine\nREPLY OFF\nFRAMES\nQUIT\nBIN 3\n");
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.out.rfind("LISTENING ", 0), 0u) << r.out;
     EXPECT_NE(r.out.find("\nOK\nERR BIN nine\nOK\nOK\n"), std::string::npos) << r.out;
@@ -89,9 +94,9 @@ TEST(TcpSimulators, TheQmHostProgramSaysWhenNobodyListens)
 TEST(TcpSimulators, FramesAreReadIntoTheirFields)
 {
     const std::string body = "<?xml version=\"1.0\" ?><Data DataID=\"1\" />";
-    const tcptester::Frame f = tcptester::ParseFrame(
-        "\x02ZT01.000140307250000043CDQM0001 DATA?   000000" + std::to_string(body.size()) + body +
-        "\x03");
+    const tcptester::Frame f =
+        tcptester::ParseFrame("\x02ZT01.000140307250000043CDQM0001 DATA?   000000" +
+                              std::to_string(body.size()) + body + "\x03");
     EXPECT_TRUE(f.wellFormed);
     EXPECT_EQ(f.device, "QM0001");
     EXPECT_EQ(f.command, "DATA?   ");
@@ -101,7 +106,8 @@ TEST(TcpSimulators, FramesAreReadIntoTheirFields)
                      .wellFormed);  // a length that is not the body's
 
     const qmclient::Datalog d = qmclient::ParseDatalog(
-        "\x02ZT01.000140307250000043CDQM0001 DATA    00000032<Data><Info THBin=\"5\" /></Data>\x03");
+        "\x02ZT01.000140307250000043CDQM0001 DATA    00000032<Data><Info THBin=\"5\" "
+        "/></Data>\x03");
     EXPECT_TRUE(d.wellFormed);
     EXPECT_TRUE(d.combined);
     EXPECT_EQ(d.thBin, "5");
@@ -110,8 +116,13 @@ TEST(TcpSimulators, FramesAreReadIntoTheirFields)
 TEST(TcpSimulators, TheSplitterSkipsNoiseAndKeepsAPartialFrame)
 {
     simtcp::FrameSplitter s;
-    EXPECT_EQ(s.Add("noise\x02" "ab\x03\r\n\x02" "c"), std::vector<std::string>{"\x02" "ab\x03"});
-    EXPECT_EQ(s.Add("d\x03"), std::vector<std::string>{"\x02" "cd\x03"});
+    EXPECT_EQ(s.Add("noise\x02"
+                    "ab\x03\r\n\x02"
+                    "c"),
+              std::vector<std::string>{"\x02"
+                                       "ab\x03"});
+    EXPECT_EQ(s.Add("d\x03"), std::vector<std::string>{"\x02"
+                                                       "cd\x03"});
 }
 
 }  // namespace
