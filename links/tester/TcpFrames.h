@@ -39,7 +39,6 @@ public:
     static constexpr int MaxReplies = 4;
 
     enum Step {
-        kAbandoned,       // the fourth read event passed without ETX: the block is gone
         kReadFailed,      // nothing could be read
         kNoStx,           // a block that does not start with STX: thrown away
         kPartial,         // more bytes to come

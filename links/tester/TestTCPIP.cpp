@@ -318,8 +318,6 @@ void TTestTCPIP::SocketRead(vcl::TObject*, net::TCustomWinSocket* Socket)
         if (ActivateTestDatalogLogOption) DatalogLine(head + text);
     };
     switch (step) {
-        case CTcpReplyBlock::kAbandoned:
-            return;
         case CTcpReplyBlock::kReadFailed:
             Report("Tester raw data event triggered but no data read!");
             log("Tester raw data event triggered but no data read!");

@@ -347,7 +347,6 @@ void TTestTCPIPServer::ClientRead(vcl::TObject*, net::TCustomWinSocket* Socket)
     char buffer[kReadSize] = {};
     const int n = Socket->ReceiveBuf(buffer, kReadSize);
     switch (Received.Take(buffer, n)) {
-        case CTcpReplyBlock::kAbandoned:
         case CTcpReplyBlock::kPartial:
             return;
         case CTcpReplyBlock::kReadFailed:
