@@ -155,6 +155,8 @@ tManageXmtTestResultWtPLC::~tManageXmtTestResultWtPLC() { Terminate(); }
 void tManageXmtTestResultWtPLC::Resume()
 {
     if (thread_.joinable() || terminated_) return;
+    // The clock the loop paces itself on, kept so the stop wakes that one.
+    clock_ = &rtl::CurrentClock();
     thread_ = std::thread([this] { Execute(); });
 }
 
@@ -163,6 +165,7 @@ void tManageXmtTestResultWtPLC::Terminate()
     terminated_ = true;
     alive_->store(false);
     if (!thread_.joinable()) return;
+    clock_->Interrupt();
     // The thread may be waiting for a synchronised call of its own; while this waits on the GUI
     // thread and such a call waits, run the posted calls (the engine's see it terminating and do
     // nothing) until the thread has left its loop.
@@ -182,7 +185,7 @@ void tManageXmtTestResultWtPLC::Terminate()
 
 void tManageXmtTestResultWtPLC::Execute()
 {
-    rtl::Clock& clock = rtl::CurrentClock();
+    rtl::Clock& clock = *clock_;
     rtl::MonoTime next = clock.Monotonic();
     while (!terminated_) {
         Pass();
@@ -194,7 +197,7 @@ void tManageXmtTestResultWtPLC::Execute()
             ++latePasses_;
             next = now;
         }
-        clock.SleepUntil(next);
+        if (!clock.SleepUntil(next, terminated_)) break;
     }
     std::lock_guard<std::mutex> lock(threadMutex_);
     finished_ = true;

@@ -1,5 +1,6 @@
 #pragma once
 #include "links/tester/HandOverPeers.h"
+#include "platform/rtl/Clock.h"
 #include "platform/rtl/Types.h"
 
 #include <array>
@@ -299,6 +300,7 @@ private:
     std::shared_ptr<std::atomic<bool>> alive_;
     IHandOverPeers noPeers_;
     std::atomic<bool> terminated_{false};
+    rtl::Clock* clock_ = nullptr;  // set before the thread starts
     std::atomic<uint64_t> passes_{0};
     std::atomic<uint64_t> latePasses_{0};
     std::atomic<uint64_t> heldPasses_{0};

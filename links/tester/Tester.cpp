@@ -6,6 +6,8 @@
 #include "links/tester/CommUnitIDTester.h"
 #include "links/tester/HandOver.h"
 #include "links/tester/TesterHandOverPeers.h"
+#include "links/tester/TestTCPIP.h"
+#include "links/tester/TestTCPIPServer.h"
 #include "model/BinSorter.h"
 #include "model/DualLotSelection.h"
 #include "model/FlexiBin.h"
@@ -20,7 +22,9 @@
 #include "model/VisionRejectBinSorter.h"
 #include "platform/rtl/Clock.h"
 #include "platform/rtl/DateTime.h"
+#include "platform/rtl/Strings.h"
 #include "platform/vcl/Design.h"
+#include "plc/PCPLC.h"
 #include "ui/main/MainForm.h"
 
 TfrmTester* frmTester = nullptr;
@@ -89,10 +93,11 @@ TfrmTester::TfrmTester(vcl::TComponent* owner) : vcl::TForm(owner)
     const bool unitIDTesterInUse = CommUnitIDTester1->Activated;
     cbTesterRS232ResultDiagnostic->setVisible(FlexiBin->RS232TestResultActivated ||
                                               unitIDTesterInUse);
+    CreateTcpLinks();
+    CreateHandOverThread();
 
     // The feature tags of the main window's status bar ("+QM" of the master host goes first).
     if (frmMainForm) frmMainForm->FeatureText += FlexiBin->FeatureTags();
-    CreateHandOverThread();
 }
 
 TfrmTester::~TfrmTester()
@@ -181,6 +186,7 @@ void TfrmTester::FreeModel()
     QuelmMaster = nullptr;
     delete FlexiBin;
     FlexiBin = nullptr;
+    FreeTcpLinks();
     delete OtherRejectBinSorter;
     OtherRejectBinSorter = nullptr;
     delete LotInfo;
@@ -194,6 +200,93 @@ void TfrmTester::FreeModel()
     delete HandlerBinSorter;
     HandlerBinSorter = nullptr;
 }
+
+namespace {
+void RequestMachineStop()
+{
+    if (frmMainForm && frmMainForm->PCPLC) frmMainForm->PCPLC->StopRequest = true;
+}
+}  // namespace
+
+// The four TCP clients with their tester number, device and station name, those set to connect
+// connected, then the QM server given them and opened when it is set to listen.
+void TfrmTester::CreateTcpLinks()
+{
+    TTestTCPIP** links[4] = {&TCPTester1, &TCPTester2, &TCPTester3, &TCPTester4};
+    void (TfrmTester::*results[4])(int) = {
+        &TfrmTester::TcpTester1BinResult, &TfrmTester::TcpTester2BinResult,
+        &TfrmTester::TcpTester3BinResult, &TfrmTester::TcpTester4BinResult};
+    for (int n = 1; n <= 4; ++n) {
+        const bool odd = n % 2 == 1;
+        auto* link = new TTestTCPIP(n, odd ? "QM0001" : "QM0002", odd ? "ZT1" : "ZT2", 0, "1");
+        link->OnBinResult = [this, r = results[n - 1]](int bin) { (this->*r)(bin); };
+        link->OnDiagnosticLine = [this](const AnsiString& source, const AnsiString& text) {
+            WriteTcpDiagnosticLine(source, text);
+        };
+        link->OnTcpIpError = [this](const AnsiString& text) { WriteTcpIpErrorLine(text); };
+        link->OnStopRequest = RequestMachineStop;
+        *links[n - 1] = link;
+    }
+    bool anyConnect = false;
+    for (TTestTCPIP** link : links) {
+        if (!(*link)->ConnectTester) continue;
+        (*link)->Connect();
+        anyConnect = true;
+    }
+    cbTesterTCPIPResultDiagnostic->setVisible(anyConnect);
+
+    QMServer = new TTestTCPIPServer();
+    QMServer->OnDiagnosticLine = [this](const AnsiString& source, const AnsiString& text) {
+        WriteDatalogDiagnosticLine(source, text);
+    };
+    QMServer->OnTcpIpError = [this](const AnsiString& text) { WriteTcpIpErrorLine(text); };
+    QMServer->OnConnectionLine = [this](const AnsiString& text) {
+        InsertTrimmedLogLine(TimeToStr(Now()) + ": QM Host | " + text);
+    };
+    QMServer->OnStopRequest = RequestMachineStop;
+    QMServer->SetTesterLinks(TCPTester1, TCPTester2, TCPTester3, TCPTester4);
+    if (QMServer->ConnectServer) QMServer->Open();
+    cbQMDatalogDiagnostic->setVisible(QMServer->ConnectServer);
+}
+
+void TfrmTester::FreeTcpLinks()
+{
+    for (TTestTCPIP** link : {&TCPTester1, &TCPTester2, &TCPTester3, &TCPTester4}) {
+        delete *link;
+        *link = nullptr;
+    }
+    delete QMServer;
+    QMServer = nullptr;
+}
+
+void TfrmTester::WriteTcpDiagnosticLine(const AnsiString& source, const AnsiString& text)
+{
+    if (cbTesterTCPIPResultDiagnostic->Checked())
+        InsertTrimmedLogLine(TimeToStr(Now()) + ": " + source + " | " + text);
+}
+
+void TfrmTester::WriteDatalogDiagnosticLine(const AnsiString& source, const AnsiString& text)
+{
+    if (cbQMDatalogDiagnostic->Checked())
+        InsertTrimmedLogLine(TimeToStr(Now()) + ": " + source + " | " + text);
+}
+
+// Until the error window takes TCP/IP errors, they go to the tester log.
+void TfrmTester::WriteTcpIpErrorLine(const AnsiString& text)
+{
+    InsertTrimmedLogLine(TimeToStr(Now()) + ": TcpIp | " + text);
+}
+
+// Until the TCP result path hands the bin to the PLC, the bin is only logged.
+void TfrmTester::WriteTcpBinLine(int testerNo, int bin)
+{
+    WriteTcpDiagnosticLine("TCPTester" + IntToStr(testerNo), "Bin " + IntToStr(bin));
+}
+
+void TfrmTester::TcpTester1BinResult(int bin) { WriteTcpBinLine(1, bin); }
+void TfrmTester::TcpTester2BinResult(int bin) { WriteTcpBinLine(2, bin); }
+void TfrmTester::TcpTester3BinResult(int bin) { WriteTcpBinLine(3, bin); }
+void TfrmTester::TcpTester4BinResult(int bin) { WriteTcpBinLine(4, bin); }
 
 void TfrmTester::FormClose(vcl::TObject*, vcl::TCloseAction& Action) { Action = vcl::caMinimize; }
 

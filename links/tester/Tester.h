@@ -22,6 +22,8 @@ class TCommUnitIDTester;
 class TgButton;
 class TTesterHandOverPeers;
 class tManageXmtTestResultWtPLC;
+class TTestTCPIP;
+class TTestTCPIPServer;
 
 // The tester window, created once at start after the main window and kept for the whole run. It
 // owns the bin and lot model, the tester links and the result hand-over thread: every other
@@ -72,6 +74,14 @@ public:
     tManageXmtTestResultWtPLC* HandOverThread = nullptr;
     std::unique_ptr<TTesterHandOverPeers> HandOverPeers;
 
+    // The TCP tester clients and the QM-host server, created by the constructor after the model
+    // and freed in FormDestroy.
+    TTestTCPIP* TCPTester1 = nullptr;
+    TTestTCPIP* TCPTester2 = nullptr;
+    TTestTCPIP* TCPTester3 = nullptr;
+    TTestTCPIP* TCPTester4 = nullptr;
+    TTestTCPIPServer* QMServer = nullptr;
+
     void FormClose(vcl::TObject* Sender, vcl::TCloseAction& Action) override;
     void FormDestroy(vcl::TObject* Sender) override;
     void btnCloseClick(vcl::TObject* Sender);
@@ -87,7 +97,21 @@ public:
     // than 51 lines through this writer.
     void InsertTrimmedLogLine(const AnsiString& line);
 
+    // The bin of a TCP tester's "DATA" reply, on the GUI thread.
+    void TcpTester1BinResult(int bin);
+    void TcpTester2BinResult(int bin);
+    void TcpTester3BinResult(int bin);
+    void TcpTester4BinResult(int bin);
+
 private:
+    void CreateTcpLinks();
+    void FreeTcpLinks();
+    // The TCP links' and the QM server's lines: gated by their boxes, written through the
+    // trimming writer.
+    void WriteTcpDiagnosticLine(const AnsiString& source, const AnsiString& text);
+    void WriteDatalogDiagnosticLine(const AnsiString& source, const AnsiString& text);
+    void WriteTcpBinLine(int testerNo, int bin);
+    void WriteTcpIpErrorLine(const AnsiString& text);
     void CreateModel(int machineType);
     void InsertUnitIDTesterLine(const AnsiString& head, const AnsiString& text);
     void CreateHandOverThread();

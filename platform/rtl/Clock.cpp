@@ -69,6 +69,27 @@ void FakeClock::SleepUntil(MonoTime deadline)
     --sleepers_;
 }
 
+bool FakeClock::SleepUntil(MonoTime deadline, const std::atomic<bool>& cancel)
+{
+    std::unique_lock lock(mutex_);
+    if (cancel.load()) return false;
+    if (mono_ >= deadline) return true;
+    ++sleepers_;
+    changed_.notify_all();
+    changed_.wait(lock, [&] { return mono_ >= deadline || cancel.load(); });
+    --sleepers_;
+    return !cancel.load();
+}
+
+void FakeClock::Interrupt()
+{
+    // Taken so a sleeper between its flag test and its wait cannot miss the wake.
+    {
+        std::lock_guard lock(mutex_);
+    }
+    changed_.notify_all();
+}
+
 void FakeClock::Advance(std::chrono::nanoseconds d)
 {
     {

@@ -1,6 +1,7 @@
 #pragma once
 #include "platform/rtl/Types.h"
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstddef>
@@ -23,6 +24,18 @@ public:
     virtual void SleepUntil(MonoTime deadline) = 0;
 
     void SleepFor(std::chrono::nanoseconds d) { SleepUntil(Monotonic() + d); }
+
+    // A sleep a stopping thread can cut short: returns false at once when `cancel` is set, or as
+    // soon as it is set and Interrupt() is called; true once the deadline was reached. Loops that
+    // are joined on shut-down sleep so, since a fake clock may never reach their deadline.
+    virtual bool SleepUntil(MonoTime deadline, const std::atomic<bool>& cancel)
+    {
+        if (cancel.load()) return false;
+        SleepUntil(deadline);
+        return true;
+    }
+    // Wakes the cancellable sleepers so they look at their flag again.
+    virtual void Interrupt() {}
 };
 
 class SystemClock final : public Clock {
@@ -45,6 +58,8 @@ public:
     TDateTime Now() const override;
     MonoTime Monotonic() const override;
     void SleepUntil(MonoTime deadline) override;
+    bool SleepUntil(MonoTime deadline, const std::atomic<bool>& cancel) override;
+    void Interrupt() override;
 
     // Moves wall and monotonic time forward together and wakes sleepers whose deadline passed.
     void Advance(std::chrono::nanoseconds d);

@@ -32,6 +32,12 @@ namespace fs = std::filesystem;
 std::string g_home;
 std::string g_unique;
 
+std::vector<std::function<void()>>& ExtraResets()
+{
+    static std::vector<std::function<void()>> resets;
+    return resets;
+}
+
 bool KeepHomes() { return std::getenv("KAVRON_KEEP_HOME") != nullptr; }
 
 void ChangeDirectory(const std::string& dir)
@@ -66,6 +72,7 @@ void ResetProcessWideState()
     rtl::SetClock(nullptr);
     vcl::Application->ClearTerminated();
     HandoverHold = true;
+    for (const auto& reset : ExtraResets()) reset();
 }
 
 std::map<std::string, std::string> Environment()
@@ -163,6 +170,8 @@ private:
 }  // namespace
 
 const std::string& Home() { return g_home; }
+
+void AddProcessWideReset(std::function<void()> reset) { ExtraResets().push_back(std::move(reset)); }
 const std::string& UniqueName() { return g_unique; }
 
 std::string SourceDir()
