@@ -40,7 +40,12 @@ bool SendAll(int fd, const std::string& text)
 
 }  // namespace
 
-ControlServer::ControlServer(SoftPlc& plc) : plc_(plc) {}
+ControlServer::ControlServer(SoftPlc& plc)
+    : execute_([&plc](const std::string& line) { return plc.Execute(line); })
+{
+}
+
+ControlServer::ControlServer(Executor execute) : execute_(std::move(execute)) {}
 
 ControlServer::~ControlServer() { Stop(); }
 
@@ -136,7 +141,7 @@ void ControlServer::Serve(Connection& c)
             std::string line = pending.substr(0, eol);
             pending.erase(0, eol + 1);
             if (!line.empty() && line.back() == '\r') line.pop_back();
-            std::string reply = overlong ? "ERR line longer than 4096 bytes" : plc_.Execute(line);
+            std::string reply = overlong ? "ERR line longer than 4096 bytes" : execute_(line);
             overlong = false;
             ok = SendAll(c.fd, reply + "\n");
         }

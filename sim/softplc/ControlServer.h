@@ -1,5 +1,6 @@
 #pragma once
 #include <atomic>
+#include <functional>
 #include <list>
 #include <mutex>
 #include <string>
@@ -15,7 +16,10 @@ class SoftPlc;
 // starts with "OK" or "ERR". Each connection is served on its own thread.
 class ControlServer {
 public:
+    using Executor = std::function<std::string(const std::string& line)>;
     explicit ControlServer(SoftPlc& plc);
+    // Any simulator's command interpreter (the tester simulator uses the same channel).
+    explicit ControlServer(Executor execute);
     ~ControlServer();
     ControlServer(const ControlServer&) = delete;
     ControlServer& operator=(const ControlServer&) = delete;
@@ -35,7 +39,7 @@ private:
     void Serve(Connection& connection);
     void Reap(bool all);
 
-    SoftPlc& plc_;
+    Executor execute_;
     std::string path_;
     ino_t inode_ = 0;
     int listenFd_ = -1;
