@@ -614,16 +614,15 @@ void TMC300B::ReceiveBytes(const AnsiString& bytes)
     FUnframed += bytes;
     const std::size_t cap = ReadCap();
     while (SettleChecksum()) {
+        // A message ends at its NUL, or when it fills the input buffer (then it is taken whole,
+        // cut at the same byte however the reads split it).
+        const std::size_t room = cap > FReceiveBuffer.size() ? cap - FReceiveBuffer.size() : 0;
         const std::size_t nul = FUnframed.find(NUL);
-        if (nul == AnsiString::npos) {
-            // No NUL yet: the message grows in FReceiveBuffer; an overlong one is taken whole.
-            FReceiveBuffer += FUnframed;
-            FUnframed.clear();
-            if (FReceiveBuffer.size() >= cap) ProcessMessage();
-            return;
-        }
-        FReceiveBuffer.append(FUnframed, 0, nul);
-        FUnframed.erase(0, nul + 1);
+        const std::size_t take = std::min(nul == AnsiString::npos ? FUnframed.size() : nul, room);
+        FReceiveBuffer.append(FUnframed, 0, take);
+        const bool ended = take == nul;
+        FUnframed.erase(0, ended ? take + 1 : take);
+        if (!ended && FReceiveBuffer.size() < cap) return;
         ProcessMessage();
     }
 }

@@ -734,14 +734,19 @@ TEST(MC300BParser, LotFunctionFieldsFollowTheirCommand)
     }
 }
 
-TEST(MC300BParser, AnOverlongMessageIsTakenWhole)
+TEST(MC300BParser, AnOverlongMessageIsCutAtTheInputBufferSize)
 {
-    TMC300B t(nullptr);
-    t.setBufferSizeInput(16);
-    EventLog log;
-    log.Attach(t);
-    t.ReceiveBytes(std::string(20, 'x'));
-    EXPECT_EQ(log.lines, std::vector<std::string>{"Data(" + std::string(20, 'x') + ")"});
+    // Cut at the same byte whether it came in one read or byte by byte.
+    const std::string stream = std::string(20, 'x') + Z;
+    const std::vector<std::string> want = {"Data(" + std::string(16, 'x') + ")", "Data(xxxx)"};
+    for (std::size_t chunk : {stream.size(), std::size_t(1)}) {
+        TMC300B t(nullptr);
+        t.setBufferSizeInput(16);
+        EventLog log;
+        log.Attach(t);
+        for (const auto& c : Chunks(stream, chunk)) t.ReceiveBytes(c);
+        EXPECT_EQ(log.lines, want);
+    }
 }
 
 }  // namespace

@@ -83,8 +83,8 @@ TEST_F(TesterLogTest, EachWriterFollowsItsOwnSwitch)
          true},
         {"result, TCPIP box only", &TfrmTester::AddResultDiagnosticLine, false, false, true, false,
          true},
-        {"result, datalog box only", &TfrmTester::AddResultDiagnosticLine, true, false, false,
-         true, false},
+        {"result, datalog box only", &TfrmTester::AddResultDiagnosticLine, true, false, false, true,
+         false},
         {"TCPIP, RS232 box", &TfrmTester::AddTCPIPDiagnosticLine, true, true, false, true, false},
         {"TCPIP, its box", &TfrmTester::AddTCPIPDiagnosticLine, false, false, true, false, true},
         {"datalog, its box", &TfrmTester::AddDatalogDiagnosticLine, false, false, false, true,
@@ -169,8 +169,9 @@ TEST_F(AcknowledgeTest, BeginningLogsTheMessageAndHidesTheButtons)
     EXPECT_FALSE(status_->btnCancel->Visible());
     EXPECT_EQ(form_->AcknowledgeState, 2);
     EXPECT_TRUE(form_->AcknowledgeTimer->Enabled());
-    EXPECT_EQ(Log().Strings(0), "01/01/2026 12:00:00 @# : Sending lot information to tester 1, "
-                                "wait for tester acknowledgement...");
+    EXPECT_EQ(Log().Strings(0),
+              "01/01/2026 12:00:00 @# : Sending lot information to tester 1, "
+              "wait for tester acknowledgement...");
 }
 
 TEST_F(AcknowledgeTest, NoAnswerEndsAtTheFifthTickOfFiveSeconds)
@@ -212,10 +213,12 @@ TEST_F(AcknowledgeTest, AWrongSiteShowsTheReportedStation)
     Begin(5000);
     form_->Tester2->TesterType = 4;
     form_->Tester2->ReceiveBytes(E + "SSITE;3" + Z);
-    EXPECT_EQ(Message(), "Tester 2, Response: Aemulus tester site ID MisMatch !, Wrong StationID "
-                         "Detected: 3");
-    EXPECT_EQ(Log().Strings(0), "01/01/2026 12:00:00 @# : Tester2 Response | Aemulus tester site "
-                                "ID MisMatch ! (-4)");
+    EXPECT_EQ(Message(),
+              "Tester 2, Response: Aemulus tester site ID MisMatch !, Wrong StationID "
+              "Detected: 3");
+    EXPECT_EQ(Log().Strings(0),
+              "01/01/2026 12:00:00 @# : Tester2 Response | Aemulus tester site "
+              "ID MisMatch ! (-4)");
     EXPECT_FALSE(status_->btnCancel->Visible());
     Tick();
     EXPECT_TRUE(status_->btnCancel->Visible());
@@ -232,8 +235,9 @@ TEST_F(AcknowledgeTest, TheSameResponseInTheSameSecondIsLoggedOnce)
     clock.Advance(std::chrono::seconds(1));
     form_->Tester3->ReceiveBytes(E + "I01" + Z);
     EXPECT_EQ(Log().Count(), 2);
-    EXPECT_EQ(Log().Strings(0), "01/01/2026 12:00:01 @# : Tester3 Response | Aemulus tester fail "
-                                "to load test recipe ! (-3)");
+    EXPECT_EQ(Log().Strings(0),
+              "01/01/2026 12:00:01 @# : Tester3 Response | Aemulus tester fail "
+              "to load test recipe ! (-3)");
 }
 
 TEST_F(AcknowledgeTest, Tester1AlarmsPostTheirErrors)
