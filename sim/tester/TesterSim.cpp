@@ -262,9 +262,9 @@ void TesterSim::Parse(std::unique_lock<std::mutex>& lock)
 // An answer to the handler: the drop and delay knobs apply, then those of every frame.
 void TesterSim::Answer(std::unique_lock<std::mutex>& lock, const std::string& bytes)
 {
-    ++answers_;
     if (drop_ > 0) {
         --drop_;
+        ++answers_;
         changed_.notify_all();
         return;
     }
@@ -273,6 +273,7 @@ void TesterSim::Answer(std::unique_lock<std::mutex>& lock, const std::string& by
     if (delay > 0) std::this_thread::sleep_for(std::chrono::milliseconds(delay));
     Send(bytes);
     lock.lock();
+    ++answers_;  // counted once it is on the line
     changed_.notify_all();
 }
 

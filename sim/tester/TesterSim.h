@@ -59,7 +59,7 @@ public:
     // Waits until the received bytes end with `tail`.
     bool WaitForTail(const std::string& tail,
                      std::chrono::milliseconds timeout = std::chrono::seconds(10)) const;
-    // Answers given (dropped ones count).
+    // Answers on the line (dropped ones count as given).
     int Answers() const;
     bool WaitForAnswers(int count,
                         std::chrono::milliseconds timeout = std::chrono::seconds(10)) const;

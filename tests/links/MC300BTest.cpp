@@ -82,19 +82,22 @@ struct EventLog {
     }
 };
 
-// Moves the fake clock on whenever the code under test sleeps on it and the gate is open.
+// Moves the fake clock on whenever the code under test sleeps on it and the gate is open. A gate
+// that stays shut for 5 s is overridden, so a missing answer fails the test instead of hanging it.
 class Ticker {
 public:
     Ticker(rtl::FakeClock& clock, std::chrono::milliseconds step,
            std::function<bool(int advances)> gate = {})
         : clock_(clock), thread_([this, step, gate] {
               int advances = 0;
+              auto shut = std::chrono::steady_clock::now();
               while (!stop_) {
                   if (!clock_.WaitForSleepers(1, 2ms)) continue;
-                  if (gate && !gate(advances)) {
+                  if (gate && !gate(advances) && std::chrono::steady_clock::now() - shut < 5s) {
                       std::this_thread::sleep_for(100us);
                       continue;
                   }
+                  shut = std::chrono::steady_clock::now();
                   clock_.Advance(step);
                   ++advances;
               }
@@ -334,6 +337,50 @@ TEST_F(MC300BTest, EveryCommandPutsItsFrameOnTheWirePerTesterType)
     }
 }
 
+TEST_F(MC300BTest, FramesOfTwoThreadsNeverInterleave)
+{
+    Ticker ticker(clock, 10ms);
+    SetType(5);
+    constexpr int kEach = 40;
+    std::thread worker([&] {
+        for (int i = 0; i < kEach; ++i)
+            EXPECT_TRUE(tester.SendQMTapeCompleteReelInfo("REEL", "1", "2000", "LOT", "X"));
+    });
+    for (int i = 0; i < kEach; ++i) EXPECT_TRUE(tester.AckRemoteControlCmd("MF", "01"));
+    worker.join();
+    const std::string reel = E + "TCR,REEL,1,2000,LOT,X\r\n";
+    const std::string ack = E + "RMF01\r\n";
+    ASSERT_TRUE(sim->WaitForReceived(kEach * (reel.size() + ack.size())));
+    const std::string got = sim->Received();
+    int reels = 0, acks = 0;
+    for (std::size_t i = 0; i < got.size();) {
+        if (got.compare(i, reel.size(), reel) == 0) {
+            ++reels;
+            i += reel.size();
+        } else if (got.compare(i, ack.size(), ack) == 0) {
+            ++acks;
+            i += ack.size();
+        } else {
+            FAIL() << "a cut frame at " << i << ": "
+                   << testersim::TesterSim::Printable(got.substr(i, 30));
+        }
+    }
+    EXPECT_EQ(reels, kEach);
+    EXPECT_EQ(acks, kEach);
+}
+
+TEST_F(MC300BTest, AnFCBinSentFromAnotherThreadIsAcknowledgedThroughTheGuiThread)
+{
+    sim->SetFCAnswer(0);
+    Ticker ticker(clock, 1ms, [&](int advances) { return advances < 10 || notices.Posts() > 0; });
+    std::atomic<int> result{-1};
+    std::thread worker([&] { result = tester.SendFCBin(12); });
+    // The GUI thread parses the answer; the sender only waits for the event it sets.
+    EXPECT_TRUE(kvtest::SpinUntil([&] { return result.load() != -1; }, 10000ms));
+    worker.join();
+    EXPECT_EQ(result.load(), 0);
+}
+
 TEST_F(MC300BTest, ARequestToTheHandlerIsQueuedOnlyWhenSentToDevice3)
 {
     Ticker ticker(clock, 10ms);
@@ -358,9 +405,9 @@ TEST_F(MC300BTest, FCBinCarriesItsChecksum)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.bin);
         sim->ClearReceived();
-        const int answered = sim->Answers();
+        const int posted = notices.Posts();
         Ticker ticker(clock, 1ms,
-                      [&](int advances) { return advances < 10 || sim->Answers() > answered; });
+                      [&](int advances) { return advances < 10 || notices.Posts() > posted; });
         EXPECT_EQ(tester.SendFCBin(c.bin), 0);
         const std::string digits = std::to_string(c.bin);
         EXPECT_EQ(sim->Received().substr(0, digits.size() + 4),
@@ -388,15 +435,18 @@ TEST_F(MC300BTest, FCBinResultCodes)
         SCOPED_TRACE(c.name);
         c.prepare();
         sim->ClearReceived();
-        const int before = sim->Answers();
+        const int posted = notices.Posts();
         // Time stands still until the simulator's answer is on the line (when one comes), so
         // the 20 slices of 1 ms cannot run out before it.
         Ticker ticker(clock, 1ms, [&](int advances) {
-            return advances < 10 || !c.answered || sim->Answers() > before;
+            return advances < 10 || !c.answered || notices.Posts() > posted;
         });
         EXPECT_EQ(tester.SendFCBin(c.bin), c.want);
         if (c.want == 2) {
             EXPECT_EQ(sim->ReceivedSize(), 0u);
+        } else {
+            // The next FC bin purges the port: this one must have reached the tester first.
+            EXPECT_TRUE(sim->WaitForReceived(6));
         }
         if (c.answered) {
             // Let the late notice of the answer pass before the next case.
@@ -434,10 +484,10 @@ TEST_F(MC300BTest, ZTUploadWritesAreAtMost8192BytesFrom20000BytesOn)
         const std::string file = WriteFile("zt.prg", std::string(c.size, 'A'));
         std::vector<std::size_t> writes;
         tester.Port().SetWriteChunkObserver([&](std::size_t n) { writes.push_back(n); });
-        const int answers = sim->Answers();
+        const int posted = notices.Posts();
         {
             Ticker ticker(clock, 10ms,
-                          [&](int advances) { return advances < 1 || sim->Answers() > answers; });
+                          [&](int advances) { return advances < 1 || notices.Posts() > posted; });
             EXPECT_TRUE(tester.TestProgramUpload(file, ""));
         }
         tester.Port().SetWriteChunkObserver({});
@@ -458,7 +508,7 @@ TEST_F(MC300BTest, IntelHexUploadTurnsTheStationIntoType1)
     ASSERT_TRUE(sim->SetKnob("type", 1));
     int changes = 0;
     tester.OnTesterTypeChange = [&](vcl::TObject*) { ++changes; };
-    Ticker ticker(clock, 10ms, [&](int advances) { return advances < 1 || sim->Answers() > 0; });
+    Ticker ticker(clock, 10ms, [&](int advances) { return advances < 1 || notices.Posts() > 0; });
     EXPECT_TRUE(tester.TestProgramUpload(file, ""));
     EXPECT_EQ(tester.TesterType.load(), 1);
     EXPECT_EQ(changes, 1);
@@ -501,7 +551,7 @@ TEST_F(MC300BTest, RejectedUploadReportsTheCode)
     ASSERT_TRUE(sim->SetKnob("upload", 10));
     sim->SetUploadAnswer(3);
     const std::string file = WriteFile("p.prg", "0123456789");
-    Ticker ticker(clock, 10ms, [&](int advances) { return advances < 1 || sim->Answers() > 0; });
+    Ticker ticker(clock, 10ms, [&](int advances) { return advances < 1 || notices.Posts() > 0; });
     EXPECT_FALSE(tester.TestProgramUpload(file, ""));
     EXPECT_EQ(log.lines, std::vector<std::string>{"Response(3)"});
 }
@@ -509,7 +559,7 @@ TEST_F(MC300BTest, RejectedUploadReportsTheCode)
 TEST_F(MC300BTest, QMHostTakesTheChipTypeInsteadOfAFile)
 {
     SetType(5);
-    Ticker ticker(clock, 10ms, [&](int advances) { return advances < 1 || sim->Answers() > 0; });
+    Ticker ticker(clock, 10ms, [&](int advances) { return advances < 1 || notices.Posts() > 0; });
     EXPECT_TRUE(tester.TestProgramUpload("unused", "CHIP7"));
     EXPECT_EQ(sim->Received(), E + "PCHIP7\r\n");
 }
