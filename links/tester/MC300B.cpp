@@ -495,13 +495,15 @@ int TMC300B::SendFCBin(int bin)
 
 bool TMC300B::TestProgramUpload(const AnsiString& fileName, const AnsiString& chipType)
 {
-    std::unique_lock<std::recursive_mutex> lock(FWriteLock);
     if (!Connected()) return false;
-    ClearCommBuffer(true, true);
     if (IsType(3)) {
+        std::lock_guard<std::recursive_mutex> lock(FWriteLock);
+        ClearCommBuffer(true, true);
         if (!WriteAll(":K \"" + fileName + "," + LotID + "\"\r")) return false;
         return WriteAll(":S \"On\"\r");
     }
+    // The file is read and checked, and its events raised, before the write lock is taken.
+    AnsiString file;
     if (!IsQM()) {
         std::ifstream in(rtl::NativePath(fileName), std::ios::binary);
         if (!in) return false;
@@ -509,7 +511,7 @@ bool TMC300B::TestProgramUpload(const AnsiString& fileName, const AnsiString& ch
         const std::streamoff size = in.tellg();
         if (size < 0 || static_cast<std::size_t>(size) > kMaxProgramSize) return false;
         in.seekg(0);
-        AnsiString file(static_cast<std::size_t>(size), '\0');
+        file.assign(static_cast<std::size_t>(size), '\0');
         if (!in.read(file.data(), size) || in.gcount() != size) return false;
         const AnsiString text = file.substr(0, file.find('\0'));
         if (text.find(":00000001FF") != AnsiString::npos && !IsType(1)) {
@@ -521,23 +523,31 @@ bool TMC300B::TestProgramUpload(const AnsiString& fileName, const AnsiString& ch
             TriggerEventOnZU300BResponse(mcNotSingleBiasTestprogram);
             return false;
         }
-        if (!SendCmdESC("P")) return false;
-        std::size_t written = 0;
-        const std::size_t piece = IsType(2) && file.size() >= kZTChunkFrom ? kZTChunk : file.size();
-        while (written < file.size()) {
-            const std::size_t n = std::min(piece, file.size() - written);
-            const unsigned long put =
-                WriteComm(reinterpret_cast<const unsigned char*>(file.data()) + written, n);
-            if (put == 0) break;
-            written += put;
-        }
-        if (written != file.size()) return false;
-    } else if (!SendCmdESC("P" + chipType + CRLF)) {
-        return false;
     }
+    // Reset before sending: an answer parsed on the GUI thread while a sender of another thread
+    // is still writing is kept.
     ResetPair(FAck);
+    {
+        std::lock_guard<std::recursive_mutex> lock(FWriteLock);
+        ClearCommBuffer(true, true);
+        if (IsQM()) {
+            if (!SendCmdESC("P" + chipType + CRLF)) return false;
+        } else {
+            if (!SendCmdESC("P")) return false;
+            std::size_t written = 0;
+            const std::size_t piece =
+                IsType(2) && file.size() >= kZTChunkFrom ? kZTChunk : file.size();
+            while (written < file.size()) {
+                const std::size_t n = std::min(piece, file.size() - written);
+                const unsigned long put =
+                    WriteComm(reinterpret_cast<const unsigned char*>(file.data()) + written, n);
+                if (put == 0) break;
+                written += put;
+            }
+            if (written != file.size()) return false;
+        }
+    }
     // The answer is awaited without the write lock: another thread may send meanwhile.
-    lock.unlock();
     const int answer = WaitForAnswer(FAck, 20, std::chrono::milliseconds(1500));
     if (answer == 0) {
         if (IsQM()) return true;

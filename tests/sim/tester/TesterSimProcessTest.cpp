@@ -43,7 +43,8 @@ int Wait(pid_t pid)
 {
     int status = 0;
     for (int i = 0; i < 500; ++i) {
-        if (waitpid(pid, &status, WNOHANG) == pid) return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        if (waitpid(pid, &status, WNOHANG) == pid)
+            return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
         std::this_thread::sleep_for(10ms);
     }
     kill(pid, SIGKILL);
@@ -89,7 +90,9 @@ TEST(TesterSimProcess, PlaysATesterOnItsPtyAndTakesControlCommands)
     tcsetattr(fd, TCSANOW, &t);
 
     EXPECT_TRUE(client.Command("RESULT 12").ok);
-    EXPECT_EQ(ReadFor(fd, 6), std::string("\x1b" "C12\0\x83", 6));
+    EXPECT_EQ(ReadFor(fd, 6), std::string("\x1b"
+                                          "C12\0\x83",
+                                          6));
 
     const std::string menu = "\x1bJM203\x1bX";
     ASSERT_EQ(write(fd, menu.data(), menu.size()), ssize_t(menu.size()));
