@@ -1,11 +1,24 @@
 #pragma once
 #include "platform/vcl/Forms.h"
+#include "platform/vcl/StdCtrls.h"
 
-// The status-indication dialog of the device links. Created once at start-up and kept for the whole
-// run. It is the form itself: its design name and caption, without controls or behaviour.
+// The modal "please wait" window of the device links. Created once at start-up and kept for the
+// whole run. Whoever receives the awaited answer closes it; the code that showed it learns the
+// outcome from its modal result.
 class TfrmStatusIndication : public vcl::TForm {
 public:
     explicit TfrmStatusIndication(vcl::TComponent* owner);
+
+    vcl::TLabel* lblMessage;
+    vcl::TButton* btnOK;
+    vcl::TButton* btnCancel;
+
+    void btnOKClick(vcl::TObject* Sender);
+    void btnCancelClick(vcl::TObject* Sender);
+    // Ends the modal wait with mrOk from the code that received the answer.
+    void CloseWithOk();
+    // Every use starts clean: the message emptied, both buttons hidden.
+    void FormClose(vcl::TObject* Sender, vcl::TCloseAction& Action) override;
 };
 
 extern TfrmStatusIndication* frmStatusIndication;

@@ -1,13 +1,15 @@
 #include "links/tester/Tester.h"
 
 #include "core/GButton.h"
+#include "core/GlobalVariable.h"
 #include "core/LogLine.h"
 #include "hostlink/HostFileLink.h"
 #include "links/tester/CommUnitIDTester.h"
 #include "links/tester/HandOver.h"
-#include "links/tester/TesterHandOverPeers.h"
+#include "links/tester/StatusIndication.h"
 #include "links/tester/TestTCPIP.h"
 #include "links/tester/TestTCPIPServer.h"
+#include "links/tester/TesterHandOverPeers.h"
 #include "model/BinSorter.h"
 #include "model/DualLotSelection.h"
 #include "model/FlexiBin.h"
@@ -24,18 +26,24 @@
 #include "platform/rtl/DateTime.h"
 #include "platform/rtl/Strings.h"
 #include "platform/vcl/Design.h"
+#include "platform/vcl/Threads.h"
 #include "plc/PCPLC.h"
+#include "ui/main/ErrorMsg.h"
 #include "ui/main/MainForm.h"
 
 TfrmTester* frmTester = nullptr;
 
 namespace {
 constexpr int kTrimmedLogLines = 50;
-}
+constexpr int kAcknowledgeTick = 1000;
+
+AnsiString DateTimeStamp() { return DateToStr(Now()) + " " + TimeToStr(Now()); }
+}  // namespace
 
 TfrmTester::TfrmTester(vcl::TComponent* owner) : vcl::TForm(owner)
 {
     using namespace vcl;
+    CreateTesters();
     Build(
         *this,
         FormRow("frmTester")
@@ -96,14 +104,44 @@ TfrmTester::TfrmTester(vcl::TComponent* owner) : vcl::TForm(owner)
     CreateTcpLinks();
     CreateHandOverThread();
 
+    // The tester types in force: the saved settings' low bytes; from now on the settings save
+    // what the links hold.
+    TMC300B* testers[] = {Tester1, Tester2, Tester3, Tester4, Tester5, Tester6};
+    if (frmMainForm && frmMainForm->GlobalVar) {
+        TGlobalVariable& g = *frmMainForm->GlobalVar;
+        const int types[] = {g.TesterNo1Type, g.TesterNo2Type, g.TesterNo3Type,
+                             g.TesterNo4Type, g.TesterNo5Type, g.TesterNo6Type};
+        for (int i = 0; i < 6; ++i) testers[i]->TesterType = static_cast<unsigned char>(types[i]);
+        g.TesterLinkType = [this](int n) {
+            TMC300B* t[] = {Tester1, Tester2, Tester3, Tester4, Tester5, Tester6};
+            return n >= 1 && n <= 6 ? int(t[n - 1]->TesterType.load()) : 0;
+        };
+    }
     // The feature tags of the main window's status bar ("+QM" of the master host goes first).
     if (frmMainForm) frmMainForm->FeatureText += FlexiBin->FeatureTags();
+    CreateAcknowledgeTimer();
 }
 
-TfrmTester::~TfrmTester()
+// A form deleted without its owner's FormDestroy (tests, a failed start) goes the same way; every
+// step is a no-op the second time.
+TfrmTester::~TfrmTester() { TfrmTester::FormDestroy(this); }
+
+void TfrmTester::CreateTesters()
 {
-    StopHandOverThread();
-    FreeModel();
+    TMC300B** testers[] = {&Tester1, &Tester2, &Tester3, &Tester4, &Tester5, &Tester6};
+    for (int i = 0; i < 6; ++i) {
+        *testers[i] = new TMC300B(this);
+        (*testers[i])->setName("Tester" + std::to_string(i + 1));
+        (*testers[i])->StationID = i + 1;
+    }
+    using namespace std::placeholders;
+    Tester1->OnAemulusResponse = std::bind(&TfrmTester::Tester1AemulusResponse, this, _1, _2, _3);
+    Tester2->OnAemulusResponse = std::bind(&TfrmTester::Tester2AemulusResponse, this, _1, _2, _3);
+    Tester3->OnAemulusResponse = std::bind(&TfrmTester::Tester3AemulusResponse, this, _1, _2, _3);
+    Tester1->OnTestLowYieldLimitTrigger =
+        std::bind(&TfrmTester::Tester1TestLowYieldLimitTrigger, this, _1, _2);
+    Tester1->OnConsecutiveTestFailTrigger =
+        std::bind(&TfrmTester::Tester1ConsecutiveTestFailTrigger, this, _1, _2);
 }
 
 // Step 22 of the construction: the thread runs at once but does nothing while HandoverHold is set.
@@ -293,6 +331,9 @@ void TfrmTester::FormClose(vcl::TObject*, vcl::TCloseAction& Action) { Action = 
 void TfrmTester::FormDestroy(vcl::TObject*)
 {
     StopHandOverThread();
+    if (frmMainForm && frmMainForm->GlobalVar) frmMainForm->GlobalVar->TesterLinkType = nullptr;
+    delete AcknowledgeTimer;
+    AcknowledgeTimer = nullptr;
     FreeModel();
 }
 
@@ -327,4 +368,205 @@ void TfrmTester::InsertTrimmedLogLine(const AnsiString& line)
     auto* lines = txtRETester->Lines();
     while (lines->Count() > kTrimmedLogLines) lines->Delete(lines->Count() - 1);
     lines->Insert(0, line);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Log writers
+
+void TfrmTester::AddGatedLine(bool on, const AnsiString& source, const AnsiString& text)
+{
+    if (!on) return;
+    InsertTrimmedLogLine(TimeToStr(Now()) + ": " + source + " | " + text);
+}
+
+namespace {
+// The writers belong to the GUI thread; a call from another thread is made a synchronised one.
+void OnGuiThread(const std::function<void()>& fn)
+{
+    if (vcl::IsGuiThread())
+        fn();
+    else
+        vcl::Synchronize(fn);
+}
+}  // namespace
+
+void TfrmTester::AddLogLine(const AnsiString& source, const AnsiString& text)
+{
+    OnGuiThread([&] { AddGatedLine(DiagnosticsMode, source, text); });
+}
+
+void TfrmTester::AddResultDiagnosticLine(const AnsiString& source, const AnsiString& text)
+{
+    OnGuiThread([&] {
+        AddGatedLine(
+            cbTesterTCPIPResultDiagnostic->Checked() || cbTesterRS232ResultDiagnostic->Checked(),
+            source, text);
+    });
+}
+
+void TfrmTester::AddTCPIPDiagnosticLine(const AnsiString& source, const AnsiString& text)
+{
+    OnGuiThread([&] { AddGatedLine(cbTesterTCPIPResultDiagnostic->Checked(), source, text); });
+}
+
+void TfrmTester::AddDatalogDiagnosticLine(const AnsiString& source, const AnsiString& text)
+{
+    OnGuiThread([&] { AddGatedLine(cbQMDatalogDiagnostic->Checked(), source, text); });
+}
+
+void TfrmTester::AddRS232DiagnosticLine(const AnsiString& source, const AnsiString& text)
+{
+    OnGuiThread([&] { AddGatedLine(cbTesterRS232ResultDiagnostic->Checked(), source, text); });
+}
+
+void TfrmTester::AddHandOverLogLine(const AnsiString& head, const AnsiString& text,
+                                    bool requestStop)
+{
+    OnGuiThread([&] {
+        InsertTrimmedLogLine(head + " | " + text);
+        if (requestStop && frmMainForm && frmMainForm->PCPLC)
+            frmMainForm->PCPLC->StopRequest = true;
+    });
+}
+
+// ---------------------------------------------------------------------------------------------
+// Tester responses and the acknowledgement wait
+
+AnsiString TfrmTester::GetZU300BResponseText(EnumMCResponse code)
+{
+    static const char* const kTexts[] = {"OK",
+                                         "Transmission character failed",
+                                         "File too long",
+                                         "Checksum error",
+                                         "Program function failed",
+                                         "Transmission timeout",
+                                         "File not exist",
+                                         "Syntax error",
+                                         "Wrong command",
+                                         "Not Single Bias Testprogram"};
+    switch (code) {
+        case mcAemulusSiteMismatch:
+            return "Aemulus tester site ID MisMatch !";
+        case mcAemulusRecipeFailed:
+            return "Aemulus tester fail to load test recipe !";
+        case mcQMConnectionFailed:
+            return "QM connection failed";
+        case mcZTUploadFailed:
+            return "ZT upload failed";
+        default:
+            return code <= 9 ? kTexts[code] : "";
+    }
+}
+
+void TfrmTester::CreateAcknowledgeTimer()
+{
+    AcknowledgeTimer = new vcl::TTimer(nullptr);
+    AcknowledgeTimer->setEnabled(false);
+    AcknowledgeTimer->setInterval(kAcknowledgeTick);
+    AcknowledgeTimer->OnTimer = [this](vcl::TObject* sender) { AcknowledgeTimerTick(sender); };
+    AcknowledgeState = 99;
+}
+
+void TfrmTester::BeginTesterAcknowledgeWait(int timeoutMs, const AnsiString& caption,
+                                            const AnsiString& message)
+{
+    AcknowledgeState = 2;
+    AcknowledgeCountdown = timeoutMs;
+    if (frmStatusIndication) {
+        frmStatusIndication->setCaption(caption);
+        frmStatusIndication->lblMessage->setCaption(message);
+        frmStatusIndication->btnOK->setVisible(false);
+        frmStatusIndication->btnCancel->setVisible(false);
+    }
+    StopAcknowledgeTimer();
+    InsertLogLine(DateTimeStamp() + " @# : " + message);
+}
+
+void TfrmTester::StartAcknowledgeTimer()
+{
+    if (!AcknowledgeTimer->Enabled()) AcknowledgeTimer->setEnabled(true);
+}
+
+void TfrmTester::StopAcknowledgeTimer()
+{
+    if (AcknowledgeTimer->Enabled()) AcknowledgeTimer->setEnabled(false);
+}
+
+void TfrmTester::AcknowledgeTimerTick(vcl::TObject*)
+{
+    AcknowledgeCountdown -= static_cast<int>(AcknowledgeTimer->Interval());
+    switch (AcknowledgeState) {
+        case 0:
+            StopAcknowledgeTimer();
+            if (frmStatusIndication) frmStatusIndication->CloseWithOk();
+            break;
+        case 1:
+            StopAcknowledgeTimer();
+            if (frmStatusIndication) frmStatusIndication->btnCancel->setVisible(true);
+            break;
+        case 2:
+            if (AcknowledgeCountdown > 0) break;
+            StopAcknowledgeTimer();
+            if (frmStatusIndication) {
+                frmStatusIndication->lblMessage->setCaption(
+                    "Tranmission timeout ! Please ensure tester side is ready before start new "
+                    "lot again !");
+                frmStatusIndication->btnCancel->setVisible(true);
+            }
+            break;
+        default:
+            break;
+    }
+}
+
+void TfrmTester::ShowAemulusResponse(int tester, EnumMCResponse code, const AnsiString& stationId)
+{
+    if (code == mcOK) {
+        AcknowledgeState = 0;
+        return;
+    }
+    AcknowledgeState = 1;
+    AnsiString text =
+        "Tester " + std::to_string(tester) + ", Response: " + GetZU300BResponseText(code);
+    if (code == mcAemulusSiteMismatch && !stationId.empty())
+        text += ", Wrong StationID Detected: " + stationId;
+    if (frmStatusIndication) frmStatusIndication->lblMessage->setCaption(text);
+}
+
+void TfrmTester::AemulusResponse(int tester, EnumMCResponse code, const AnsiString& stationId)
+{
+    const AnsiString line = DateTimeStamp() + " @# : Tester" + std::to_string(tester) +
+                            " Response | " + GetZU300BResponseText(code) + " (" +
+                            std::to_string(static_cast<signed char>(code)) + ")";
+    auto* lines = txtRETester->Lines();
+    if (lines->Count() == 0 || lines->Strings(0) != line) InsertLogLine(line);
+    ShowAemulusResponse(tester, code, stationId);
+}
+
+void TfrmTester::Tester1AemulusResponse(vcl::TObject*, EnumMCResponse intErrorCode,
+                                        const AnsiString& StationID)
+{
+    AemulusResponse(1, intErrorCode, StationID);
+}
+
+void TfrmTester::Tester2AemulusResponse(vcl::TObject*, EnumMCResponse intErrorCode,
+                                        const AnsiString& StationID)
+{
+    AemulusResponse(2, intErrorCode, StationID);
+}
+
+void TfrmTester::Tester3AemulusResponse(vcl::TObject*, EnumMCResponse intErrorCode,
+                                        const AnsiString& StationID)
+{
+    AemulusResponse(3, intErrorCode, StationID);
+}
+
+void TfrmTester::Tester1TestLowYieldLimitTrigger(vcl::TObject*, const AnsiString&)
+{
+    if (frmErrorMsg) frmErrorMsg->PostErrorByNumber(2974, true);
+}
+
+void TfrmTester::Tester1ConsecutiveTestFailTrigger(vcl::TObject*, const AnsiString&)
+{
+    if (frmErrorMsg) frmErrorMsg->PostErrorByNumber(2975, true);
 }

@@ -1,4 +1,5 @@
 #pragma once
+#include "links/tester/MC300B.h"
 #include "platform/vcl/ComCtrls.h"
 #include "platform/vcl/ExtCtrls.h"
 #include "platform/vcl/Forms.h"
@@ -35,6 +36,13 @@ public:
     ~TfrmTester() override;
 
     // ---- Components, in the order of the design ----
+    // The six serial tester links, StationID 1 to 6; owned by the form.
+    TMC300B* Tester1;
+    TMC300B* Tester2;
+    TMC300B* Tester3;
+    TMC300B* Tester4;
+    TMC300B* Tester5;
+    TMC300B* Tester6;
     vcl::TRichEdit* txtRETester;
     vcl::TPanel* pnlTop;
     TgButton* btnClose;
@@ -49,6 +57,12 @@ public:
     bool DiagnosticsMode = false;
     // 256 on machine types 4 and 5, else 128; fixed at construction.
     int SorterBinCount = 128;
+    // The tester acknowledgement wait of the lot start: a 1000 ms timer counting
+    // AcknowledgeCountdown (ms) down; AcknowledgeState 99 idle, 2 waiting, 0 acknowledged,
+    // 1 rejected.
+    vcl::TTimer* AcknowledgeTimer = nullptr;
+    int AcknowledgeCountdown = 0;
+    int AcknowledgeState = 99;
 
     // The bin and lot model, created in the constructor and freed in FormDestroy.
     CQuelmMaster* QuelmMaster = nullptr;
@@ -91,6 +105,39 @@ public:
     void CommUnitIDTester1ReceivedData(vcl::TObject* Sender, const AnsiString& vString);
     void CommUnitIDTester1InvalidMsg(vcl::TObject* Sender, const AnsiString& vString);
 
+    // The tester links' events handled here (the others are bound by their own handlers).
+    void Tester1AemulusResponse(vcl::TObject* Sender, EnumMCResponse intErrorCode,
+                                const AnsiString& StationID);
+    void Tester2AemulusResponse(vcl::TObject* Sender, EnumMCResponse intErrorCode,
+                                const AnsiString& StationID);
+    void Tester3AemulusResponse(vcl::TObject* Sender, EnumMCResponse intErrorCode,
+                                const AnsiString& StationID);
+    void Tester1TestLowYieldLimitTrigger(vcl::TObject* Sender, const AnsiString& vString);
+    void Tester1ConsecutiveTestFailTrigger(vcl::TObject* Sender, const AnsiString& vString);
+
+    // The text of a tester's response code; empty for a code outside the table.
+    static AnsiString GetZU300BResponseText(EnumMCResponse code);
+
+    // The acknowledgement wait: the lot start begins it, starts the timer and shows the status
+    // window modally; the ticks end it by the answer or the time-out.
+    void CreateAcknowledgeTimer();
+    void BeginTesterAcknowledgeWait(int timeoutMs, const AnsiString& caption,
+                                    const AnsiString& message);
+    void StartAcknowledgeTimer();
+    void StopAcknowledgeTimer();
+    void AcknowledgeTimerTick(vcl::TObject* Sender);
+    void ShowAemulusResponse(int tester, EnumMCResponse code, const AnsiString& stationId);
+
+    // The log writers, each gated by its own switch; all keep the log at 51 lines. Called from
+    // another thread they run on the GUI thread through a synchronised call.
+    void AddLogLine(const AnsiString& source, const AnsiString& text);
+    void AddResultDiagnosticLine(const AnsiString& source, const AnsiString& text);
+    void AddTCPIPDiagnosticLine(const AnsiString& source, const AnsiString& text);
+    void AddDatalogDiagnosticLine(const AnsiString& source, const AnsiString& text);
+    void AddRS232DiagnosticLine(const AnsiString& source, const AnsiString& text);
+    // Always written; with requestStop the machine is asked to stop, as the Stop button does.
+    void AddHandOverLogLine(const AnsiString& head, const AnsiString& text, bool requestStop);
+
     // Inserts a line at the top of the tester log without trimming it.
     void InsertLogLine(const AnsiString& line);
     // Deletes lines from the 51st on, then inserts the line at the top: the log never holds more
@@ -112,6 +159,10 @@ private:
     void WriteDatalogDiagnosticLine(const AnsiString& source, const AnsiString& text);
     void WriteTcpBinLine(int testerNo, int bin);
     void WriteTcpIpErrorLine(const AnsiString& text);
+    void CreateTesters();
+    void AemulusResponse(int tester, EnumMCResponse code, const AnsiString& stationId);
+    // Writes "time: source | text" when `on`, trimmed (on the GUI thread).
+    void AddGatedLine(bool on, const AnsiString& source, const AnsiString& text);
     void CreateModel(int machineType);
     void InsertUnitIDTesterLine(const AnsiString& head, const AnsiString& text);
     void CreateHandOverThread();

@@ -21,6 +21,7 @@ void StopOnSignals(std::atomic<bool>& flag);
 class ControlServer {
 public:
     using Handler = std::function<std::string(const std::string& line)>;
+    using Executor = Handler;
 
     explicit ControlServer(SoftPlc& plc);
     explicit ControlServer(Handler handler);

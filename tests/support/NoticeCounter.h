@@ -32,6 +32,13 @@ public:
         return posted;
     }
 
+    // Notices posted so far.
+    int Posts()
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return posted_;
+    }
+
     // Waits until `count` notices in all have been posted; false after `timeout`.
     bool WaitForPosts(int count, std::chrono::milliseconds timeout = std::chrono::seconds(10))
     {

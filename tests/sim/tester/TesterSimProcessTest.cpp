@@ -1,0 +1,111 @@
+// The tester simulator as its own program: its options, its pty and its control channel.
+#include "sim/softplc/ControlClient.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <csignal>
+#include <fcntl.h>
+#include <poll.h>
+#include <spawn.h>
+#include <string>
+#include <sys/wait.h>
+#include <termios.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+extern char** environ;
+
+namespace {
+
+using namespace std::chrono_literals;
+
+pid_t Start(const std::vector<std::string>& args)
+{
+    std::vector<std::string> all = {KAVRON_TESTERSIM_EXE};
+    all.insert(all.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (auto& a : all) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    pid_t pid = -1;
+    if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) != 0) pid = -1;
+    posix_spawn_file_actions_destroy(&actions);
+    return pid;
+}
+
+int Wait(pid_t pid)
+{
+    int status = 0;
+    for (int i = 0; i < 500; ++i) {
+        if (waitpid(pid, &status, WNOHANG) == pid)
+            return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        std::this_thread::sleep_for(10ms);
+    }
+    kill(pid, SIGKILL);
+    waitpid(pid, &status, 0);
+    return -1;
+}
+
+std::string ReadFor(int fd, std::size_t count)
+{
+    std::string got;
+    const auto deadline = std::chrono::steady_clock::now() + 5s;
+    while (got.size() < count && std::chrono::steady_clock::now() < deadline) {
+        pollfd p{fd, POLLIN, 0};
+        if (poll(&p, 1, 50) <= 0) continue;
+        char buf[256];
+        const ssize_t n = read(fd, buf, sizeof buf);
+        if (n > 0) got.append(buf, std::size_t(n));
+    }
+    return got;
+}
+
+TEST(TesterSimProcess, RefusesUnknownOptionsAndBadValues)
+{
+    EXPECT_EQ(Wait(Start({"--control", "c.sock", "--garbel", "1"})), 2);
+    EXPECT_EQ(Wait(Start({"--control", "c.sock", "--type", "9"})), 2);
+    EXPECT_EQ(Wait(Start({"--control", "c.sock", "--drop", "x"})), 2);
+    EXPECT_EQ(Wait(Start({"--type", "1"})), 2);  // no control socket
+}
+
+TEST(TesterSimProcess, PlaysATesterOnItsPtyAndTakesControlCommands)
+{
+    const std::string control = (std::filesystem::current_path() / "tester.sock").string();
+    const std::string link = (std::filesystem::current_path() / "tester.pty").string();
+    const pid_t pid = Start({"--control", control, "--link", link});
+    ASSERT_GT(pid, 0);
+    softplc::ControlClient client;
+    ASSERT_TRUE(client.ConnectWithin(control, 10s));
+    const int fd = open(link.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+    ASSERT_GE(fd, 0);
+    termios t{};
+    ASSERT_EQ(tcgetattr(fd, &t), 0);
+    cfmakeraw(&t);
+    tcsetattr(fd, TCSANOW, &t);
+
+    EXPECT_TRUE(client.Command("RESULT 12").ok);
+    EXPECT_EQ(ReadFor(fd, 6), std::string("\x1b"
+                                          "C12\0\x83",
+                                          6));
+
+    const std::string menu = "\x1bJM203\x1bX";
+    ASSERT_EQ(write(fd, menu.data(), menu.size()), ssize_t(menu.size()));
+    EXPECT_EQ(ReadFor(fd, 7), std::string("BIN1 0\0", 7));
+
+    const auto log = client.Command("LOG");
+    EXPECT_TRUE(log.ok);
+    EXPECT_EQ(log.lines, (std::vector<std::string>{"<ESC>JM203", "<ESC>X"}));
+    EXPECT_FALSE(client.Command("SET bogus=1").ok);
+    EXPECT_FALSE(client.Command("FLY").ok);
+    EXPECT_TRUE(client.Command("QUIT").ok);
+    close(fd);
+    EXPECT_EQ(Wait(pid), 0);
+}
+
+}  // namespace
