@@ -41,14 +41,14 @@ void CCFTVarianceCount::SetEmptyPocketQty(unsigned side, unsigned station, int c
     if (side < Sides && station < TapeStations) Store(sides_[side].emptyPocket[station], count);
 }
 
-#define KV_SIDE_COUNT(Name, member)                                                           \
-    void CCFTVarianceCount::Set##Name(unsigned side, int count)                               \
-    {                                                                                         \
-        if (side < Sides) Store(sides_[side].member, count);                                  \
-    }                                                                                         \
-    int CCFTVarianceCount::Get##Name(unsigned side) const                                     \
-    {                                                                                         \
-        return side < Sides ? sides_[side].member : 0;                                        \
+#define KV_SIDE_COUNT(Name, member)                             \
+    void CCFTVarianceCount::Set##Name(unsigned side, int count) \
+    {                                                           \
+        if (side < Sides) Store(sides_[side].member, count);    \
+    }                                                           \
+    int CCFTVarianceCount::Get##Name(unsigned side) const       \
+    {                                                           \
+        return side < Sides ? sides_[side].member : 0;          \
     }
 KV_SIDE_COUNT(InsertionQty, insertion)
 KV_SIDE_COUNT(ClearBinTurretQty, clearBinTurret)

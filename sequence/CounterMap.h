@@ -36,13 +36,20 @@ struct TRejectPlace {
     const char* MachineData;  // the machine data's report count
 };
 constexpr TRejectPlace kRejectPlaces[14] = {
-    {328, 99, 0, 0, 0, "ClearBinTurret"},     {330, 299, 1, 0, 0, "ClearBinTurret"},
-    {332, 100, 0, 1, 0, "ClearBinClamper"},   {334, 300, 1, 1, 0, "ClearBinClamper"},
-    {336, 103, 0, 2, 0, "OSRejectBin"},       {338, 303, 1, 2, 0, "OSRejectBin"},
-    {340, 104, 0, 3, 0, "QABin"},             {342, 20, 0, 4, 0, "VisionTopReject"},
-    {344, 40, 0, 4, 1, "VisionLeadReject"},   {346, 10, 0, 4, 2, "Vision3Reject"},
-    {368, 304, 1, 3, 0, "QABin"},             {370, 220, 1, 4, 0, "VisionTopReject"},
-    {372, 240, 1, 4, 1, "VisionLeadReject"},  {374, 210, 1, 4, 2, "Vision3Reject"},
+    {328, 99, 0, 0, 0, "ClearBinTurret"},
+    {330, 299, 1, 0, 0, "ClearBinTurret"},
+    {332, 100, 0, 1, 0, "ClearBinClamper"},
+    {334, 300, 1, 1, 0, "ClearBinClamper"},
+    {336, 103, 0, 2, 0, "OSRejectBin"},
+    {338, 303, 1, 2, 0, "OSRejectBin"},
+    {340, 104, 0, 3, 0, "QABin"},
+    {342, 20, 0, 4, 0, "VisionTopReject"},
+    {344, 40, 0, 4, 1, "VisionLeadReject"},
+    {346, 10, 0, 4, 2, "Vision3Reject"},
+    {368, 304, 1, 3, 0, "QABin"},
+    {370, 220, 1, 4, 0, "VisionTopReject"},
+    {372, 240, 1, 4, 1, "VisionLeadReject"},
+    {374, 210, 1, 4, 2, "Vision3Reject"},
 };
 
 // The turret and turntable retest counters.

@@ -48,11 +48,11 @@ struct TCycleDisplay {
     std::array<AnsiString, 82> HandlerBinEdit;
 
     // Count screen edits.
-    std::array<AnsiString, 14> RejectPlaceEdit;  // in the order of the reject-place table
-    std::array<AnsiString, 2> edtInsertion;      // A, B
-    std::array<AnsiString, 8> edtEmptyPocket;    // edtEmptyPocket1 to 8
-    std::array<AnsiString, 8> edtTS;             // edtTS1 to 8
-    std::array<AnsiString, 4> TurretRetestEdit;  // turret A, B, turntable A, B
+    std::array<AnsiString, 14> RejectPlaceEdit;     // in the order of the reject-place table
+    std::array<AnsiString, 2> edtInsertion;         // A, B
+    std::array<AnsiString, 8> edtEmptyPocket;       // edtEmptyPocket1 to 8
+    std::array<AnsiString, 8> edtTS;                // edtTS1 to 8
+    std::array<AnsiString, 4> TurretRetestEdit;     // turret A, B, turntable A, B
     std::array<AnsiString, 40> edtVisionRejectBin;  // A1 to A20, B1 to B20
 
     // Main window tape panels, stations 1 to 6 at index station - 1.

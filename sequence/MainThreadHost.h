@@ -60,9 +60,9 @@ struct TMainThreadHost {
     std::function<bool()> LotManagementAllowsRun;  // CLotManagement "AllowMachineToRun"
     std::function<bool()> Side1AllowsRun;          // COrvoNet side 1 "AllowMachineToRun"
     std::function<bool()> Side2AllowsRun;
-    std::function<void()> StartLot;         // TfrmMainForm::mnuStartLotClick
-    std::function<void()> RunEndLotModule;  // TfrmStartLot::RunEndLotModule, no confirmation
-    std::function<void()> EndLotButton;     // TfrmStartLot::btnEndLotClick
+    std::function<void()> StartLot;          // TfrmMainForm::mnuStartLotClick
+    std::function<void()> RunEndLotModule;   // TfrmStartLot::RunEndLotModule, no confirmation
+    std::function<void()> EndLotButton;      // TfrmStartLot::btnEndLotClick
     std::function<void()> StepperReference;  // TfrmMainForm::btnStepperRefClick
     // TMC300B::AckLotFunctionCmd on the link that received the "PE".
     std::function<bool(const AnsiString& command, const AnsiString& data)> AckLotFunction;
@@ -95,11 +95,11 @@ struct TMainThreadHost {
     std::function<bool(int station)> TapeScannerReady;
     std::function<void(int station, uint32_t count)> TriggerTapeStationScan;
     std::function<void(int station, uint32_t count)> UpdateScanByIndex;
-    std::function<bool()> PartialOrFullReelAbortFeature;  // CQuelmMaster
-    std::function<bool()> TapeAbortQASampleAutoCut;       // CPLCTape
+    std::function<bool()> PartialOrFullReelAbortFeature;               // CQuelmMaster
+    std::function<bool()> TapeAbortQASampleAutoCut;                    // CPLCTape
     std::function<void(int byte, uint8_t mask, bool on)> SetTapeFlag;  // DB51
-    std::function<void(int station)> ShowSamplingReached;  // TfrmQAResultForm
-    std::function<void(int station)> EnableSamplingButton;  // btnTS<n>Sampling
+    std::function<void(int station)> ShowSamplingReached;              // TfrmQAResultForm
+    std::function<void(int station)> EnableSamplingButton;             // btnTS<n>Sampling
     // Each tape panel's colour is red (a reel-label mismatch).
     std::function<bool(int station)> TapePanelRed;
 

@@ -106,9 +106,9 @@ void TThreadMain::StepPrerunWatcher()
     PrerunStep = 0;
     link.StopRequest = true;
     const std::function<void()>& action =
-        type == 1 ? host_.StartLot
+        type == 1                                                            ? host_.StartLot
         : (host_.GlobalVar && host_.GlobalVar->AutomatedEndLotWithClearFeed) ? host_.RunEndLotModule
-                                                                              : host_.EndLotButton;
+                                                                             : host_.EndLotButton;
     if (action) action();
 }
 
@@ -166,9 +166,9 @@ void TThreadMain::UpdateSortBin(int bin)
                           b->CounterCurrent);
     const unsigned side = secondDrawer && type == 1 ? 1 : 0;
     const unsigned index = secondDrawer && type == 1 ? unsigned(bin - 65) : unsigned(bin - 1);
-    const int output =
-        host_.VarianceCount ? host_.VarianceCount->UpdateSortBinVariance(side, index, b->GetTotal())
-                            : b->GetTotal();
+    const int output = host_.VarianceCount
+                           ? host_.VarianceCount->UpdateSortBinVariance(side, index, b->GetTotal())
+                           : b->GetTotal();
     display_.lblBinQty[size_t(bin - 1)] = Unsigned(uint32_t(output));
 }
 
@@ -260,7 +260,8 @@ void TThreadMain::UpdateTapeStation(int station)
     const size_t edit = sideB ? size_t(station + 3) : i;  // edtTS7, edtTS8 for side B
     if (host_.VarianceCount) {
         host_.VarianceCount->SetTapeStationQty(side, index, total);
-        display_.edtTS[edit] = Unsigned(uint32_t(host_.VarianceCount->GetTapeStationTotal(side, index)));
+        display_.edtTS[edit] =
+            Unsigned(uint32_t(host_.VarianceCount->GetTapeStationTotal(side, index)));
     }
 
     if (!g) return;
@@ -432,9 +433,8 @@ void TThreadMain::UpdateVisionRejectBin(int bin)
     const unsigned side = bin > 20 ? 1 : 0;
     if (host_.VarianceCount)
         host_.VarianceCount->SetVisionRejectBinQty(side, unsigned(bin > 20 ? bin - 20 : bin), v);
-    CVisionRejectBin* b = host_.VisionRejectBinSorter
-                              ? host_.VisionRejectBinSorter->GetBin(unsigned(bin))
-                              : nullptr;
+    CVisionRejectBin* b =
+        host_.VisionRejectBinSorter ? host_.VisionRejectBinSorter->GetBin(unsigned(bin)) : nullptr;
     if (!b) return;
     b->SetCurrentCounter(HandedValue);
     MachineData("VisionRejectBin", bin, b->GetTotal());
@@ -442,7 +442,8 @@ void TThreadMain::UpdateVisionRejectBin(int bin)
 
 void TThreadMain::UpdateHandlerBin(int bin)
 {
-    CHandlerBin* b = host_.HandlerBinSorter ? host_.HandlerBinSorter->GetBin(unsigned(bin)) : nullptr;
+    CHandlerBin* b =
+        host_.HandlerBinSorter ? host_.HandlerBinSorter->GetBin(unsigned(bin)) : nullptr;
     if (!b) return;
     b->SetCurrentCounter(HandedValue);
     display_.HandlerBinEdit[size_t(bin - 1)] = Unsigned(HandedValue);
@@ -456,9 +457,8 @@ void TThreadMain::UpdateHandlerBin(int bin)
 // on the status line, since a box in every running cycle would stop the cycle for the operator.
 void TThreadMain::RefreshModuleTimers()
 {
-    const bool ok = moduleTimers_.Read([](void* b) {
-        return ReadVals('D', 0, kModuleTimerBlock, kModuleTimerWords, b) != 0;
-    });
+    const bool ok = moduleTimers_.Read(
+        [](void* b) { return ReadVals('D', 0, kModuleTimerBlock, kModuleTimerWords, b) != 0; });
     if (!ok) {
         display_.ModuleTimerStatus = "Unable to read DB98 !";
         if (!moduleTimerBoxShown_) {

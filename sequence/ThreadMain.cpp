@@ -93,7 +93,8 @@ void TThreadMain::Execute()
                 // does not try to catch up with a burst of cycles.
                 ++late_;
                 next = now;
-                if (lastLateLog_ == decltype(lastLateLog_){} || now - lastLateLog_ > kLateLogInterval) {
+                if (lastLateLog_ == decltype(lastLateLog_){} ||
+                    now - lastLateLog_ > kLateLogInterval) {
                     lastLateLog_ = now;
                     EException(0, int(late_), "TThreadMain.Execute: cycle late", __FILE__,
                                "TThreadMain::Execute", __LINE__);

@@ -84,10 +84,10 @@ public:
     void UpdateOSTestResult();
     void UpdateOtherRejectCount(int place);  // 0 to 13, the reject-place table's rows
     void UpdateInsertionCount(int side);
-    void UpdateEmptyPocketCount(int station);  // 1 to 6
+    void UpdateEmptyPocketCount(int station);    // 1 to 6
     void UpdateTapeStationCounter(int station);  // 7 to 10
-    void UpdateRetestCounter(int row);  // 0 to 3: turret A, B, turntable A, B
-    void UpdateVisionRejectBin(int bin);  // 1 to 40
+    void UpdateRetestCounter(int row);           // 0 to 3: turret A, B, turntable A, B
+    void UpdateVisionRejectBin(int bin);         // 1 to 40
     void UpdateHandlerBin(int bin);
     void CheckBinFullReach(int bin, uint32_t counter);
     void CheckYieldAlert();

@@ -23,7 +23,8 @@ WatchDog::TimeOfDay WatchDog::ReadTime()
 {
     const TDateTime now = Now();
     // Hundredths of the day, rounded to absorb the binary fraction of a day count.
-    const auto hundredths = static_cast<long long>(std::llround((now - std::floor(now)) * 8640000.0));
+    const auto hundredths =
+        static_cast<long long>(std::llround((now - std::floor(now)) * 8640000.0));
     const long long h = hundredths % 8640000;
     TimeOfDay t;
     t.Hour = uint8_t(h / 360000);
