@@ -69,7 +69,6 @@ void TThreadMain::ShowMachineStopped()
     d.MachineStatusCentred = true;
     d.MachineStatusItalic = false;
     d.MachineStatusColour = vcl::clRed;
-    host_.PCPLC->SendPlcCommand("UB", 0);
 }
 
 void TThreadMain::ShowMachineRunning()

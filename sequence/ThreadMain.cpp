@@ -216,6 +216,7 @@ void TThreadMain::RunCycle()
             display_.chkMachineStop = true;
             ShowMachineStopped();
         });
+        SendUpdateBinNo();
         if (sw.unitId && unitIdSavePending_) {
             unitIdSavePending_ = false;
             Sync([this] {
@@ -293,7 +294,14 @@ void TThreadMain::LinkLost()
         *enable = false;
     link.MachineStopped = true;
     Sync([this] { ShowMachineStopped(); });
+    SendUpdateBinNo();
 }
+
+// "UB" goes out in every cycle in which the machine stands or the link is lost. The command's
+// own 50 ms pause runs here on the worker, not inside the STOP display's synchronised call,
+// where it would hold the GUI thread for most of every standing cycle. Refused quietly while
+// the mailbox is busy.
+void TThreadMain::SendUpdateBinNo() { host_.PCPLC->SendPlcCommand("UB", 0); }
 
 // While the soft PLC keeps DBX0.1 set the cycles alternate: raise the error-seen flag (it reaches
 // the PLC with the next exchange), then scan DB2, which clears the flag again.

@@ -113,6 +113,7 @@ private:
     struct Switches;
     Switches ReadSwitches();
     void LinkLost();
+    void SendUpdateBinNo();
     void ErrorHandshake();
     void DebugPass(const Switches& sw);
     // The debug pass's dispatchers: read their block and hand every word, change bits or not.

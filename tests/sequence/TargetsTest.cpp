@@ -156,7 +156,8 @@ TEST_F(Targets, RedTapeReelPostsOneMessageForTheLowestStation)
     TThreadMain thread(host, display_);
     thread.CheckTapeReelColours();
     thread.CheckTapeReelColours();
-    EXPECT_EQ(posted_, std::vector<AnsiString>{"Please make sure TapeReel2 is not in RED color !!"});
+    EXPECT_EQ(posted_,
+              std::vector<AnsiString>{"Please make sure TapeReel2 is not in RED color !!"});
     EXPECT_TRUE(link_->StopRequest);
 }
 
@@ -188,8 +189,7 @@ TEST_F(Targets, EndOfReelAndMinimumLevels)
     Thread().UpdateTapeStation(1);  // 948 < 949: the warning, once
     Thread().UpdateTapeStation(1);
     EXPECT_EQ(display_.TapeLengthColour[0], vcl::clRed);
-    EXPECT_EQ(posted_,
-              std::vector<AnsiString>{"Tape Station No1's Tape Reel is at minimum level"});
+    EXPECT_EQ(posted_, std::vector<AnsiString>{"Tape Station No1's Tape Reel is at minimum level"});
 }
 
 TEST_F(Targets, PrerunWatcherEndsTheLotAfterRunAndStop)

@@ -8,6 +8,9 @@
 #include "plc/ColletOrClamperActivation.h"
 #include "model/HandlerBin.h"
 #include "plc/PCPLC.h"
+#include "reports/VarianceCount.h"
+#include "sequence/CycleDisplay.h"
+#include "sequence/ThreadMain.h"
 #include "plc/PLCManager.h"
 #include "plc/PLCHYBDB.h"
 #include "plc/PLCLinkSettings.h"
@@ -180,7 +183,9 @@ TfrmMainForm::TfrmMainForm(vcl::TComponent* owner) : vcl::TForm(owner)
 
 TfrmMainForm::~TfrmMainForm()
 {
-    // A window deleted without its OnDestroy (a test's plain delete) still frees what it owns.
+    // A window deleted without its OnDestroy (a test's plain delete) still frees what it owns,
+    // the worker thread first.
+    StopMainThread();
     FreeOwnedObjects();
 }
 
@@ -334,17 +339,61 @@ void TfrmMainForm::BuildOwnedObjects()
 
 void TfrmMainForm::FormShow(vcl::TObject*)
 {
-    // The device opening and the worker thread come with the rest of the main window; what is
-    // here already is the splash screen's last step.
+    // The device opening comes with the rest of the main window; the splash screen's last step,
+    // then the worker thread, once.
     if (frmFlash) {
         frmFlash->ProgressBar1->StepBy(5);
         frmFlash->Close();
     }
+    StartMainThread();
+}
+
+void TfrmMainForm::StartMainThread()
+{
+    if (ThreadMain) return;
+    TMainThreadHost host;
+    host.PCPLC = PCPLC.get();
+    host.GlobalVar = GlobalVar.get();
+    host.PLCHYBDB = PLCHYBDB.get();
+    host.PLCReadDB53 = PLCReadDB53.get();
+    host.PLCUserSettings = PLCUserSettings.get();
+    host.MachineType = [this] { return MachineType; };
+    if (TfrmVarianceCount) host.VarianceCount = TfrmVarianceCount->VarianceCount.get();
+    host.SetTapeFlag = [this](int byte, uint8_t mask, bool on) {
+        if (on)
+            PLCTape->SetTapeFlag(byte, mask);
+        else
+            PLCTape->ClearTapeFlag(byte, mask);
+    };
+    host.TapePanelRed = [this](int station) {
+        return pnlTape[size_t(station - 1)]->Color() == vcl::clRed;
+    };
+    if (BindMainThreadHost) BindMainThreadHost(host);
+
+    CycleDisplay = std::make_unique<TCycleDisplay>();
+    ThreadMain = std::make_unique<TThreadMain>(std::move(host), *CycleDisplay);
+    for (size_t i = 0; i < 6; ++i) {
+        ThreadMain->TapeLabels.QtyTaped[i] = lblTapeQtyTaped[i];
+        ThreadMain->TapeLabels.EmptyPocket[i] = lblEmptyPocketTP[i];
+        ThreadMain->TapeLabels.TapeLength[i] = lblTapeLengthTS[i];
+        ThreadMain->TapeLabels.CTBal[i] = lblCTBalQtyTS[i];
+    }
+    ThreadMain->TapeLabels.BottomOrientation1 = lblTapingBottomOrientation[0];
+    ThreadMain->Start();
+}
+
+void TfrmMainForm::StopMainThread()
+{
+    if (!ThreadMain) return;
+    ThreadMain->Terminate();
+    ThreadMain->WaitFor();
+    ThreadMain.reset();
 }
 
 void TfrmMainForm::FormDestroy(vcl::TObject*)
 {
     Closing = true;
+    StopMainThread();
     FreeOwnedObjects();
     vcl::Application->Terminate();
 }
