@@ -365,6 +365,16 @@ bool TThreadMain::ReadHandlerBinBlock(bool boxOnFailure)
 void TThreadMain::HandSortBins(int machineType)
 {
     const int bins = int(BinCount(machineType));
+    if (BatchSortBinHandOver) {
+        Sync([&] {
+            for (int bin = 1; bin <= bins; ++bin) {
+                const std::optional<uint16_t> word = sortBins_.Word(SortBinOffset(bin));
+                if (word && HandOverValue(uint8_t(*word >> 8), uint8_t(*word & 0xFF)))
+                    UpdateSortBin(bin);
+            }
+        });
+        return;
+    }
     for (int bin = 1; bin <= bins; ++bin)
         HandWord(sortBins_, SortBinOffset(bin), [this, bin] { UpdateSortBin(bin); });
 }

@@ -66,6 +66,12 @@ public:
     // The main window's tape labels, set by the tape targets besides the display state.
     TTapePanelLabels TapeLabels;
 
+    // Hands a whole sort-bin refresh over in one synchronised call instead of one per bin. Each
+    // target still sees the value handed just before it, in bin order, with the worker waiting;
+    // what differs is that the GUI thread handles no other message between two bins. Off: one
+    // call per word. Set before Start.
+    bool BatchSortBinHandOver = false;
+
     // ---- Hand-over (worker thread) ----
     // false, HandedValue untouched, while the program terminates; else HandedValue := high x 256
     // + low.

@@ -96,7 +96,7 @@ struct Machine {
     TCycleDisplay display;
     std::unique_ptr<TThreadMain> thread;
 
-    Machine()
+    explicit Machine(bool batched)
     {
         TMainThreadHost host;
         host.PCPLC = &link;
@@ -105,12 +105,13 @@ struct Machine {
         host.VarianceCount = &counts;
         host.MachineType = [] { return 4; };
         thread = std::make_unique<TThreadMain>(host, display);
+        thread->BatchSortBinHandOver = batched;
     }
 };
 
-void BM_CycleAllBinsChanged(benchmark::State& state)
+void CycleAllBinsChanged(benchmark::State& state, bool batched)
 {
-    Machine m;
+    Machine m(batched);
     CycleRunner runner(*m.thread);
     // Start the machine: a standing machine's cycle sends "UB", which waits 50 ms by design.
     m.link.AutoRunRequest = true;
@@ -131,12 +132,11 @@ void BM_CycleAllBinsChanged(benchmark::State& state)
 
 void BM_RawReads(benchmark::State& state)
 {
+    // The reads cost the same whatever the counts are, so the bins are counted once.
+    CountEveryBin();
+    g_plc->Scan();
     std::vector<uint16_t> db1(18), db12(TPCPLC::BinCounterWords), db98(242);
     for (auto _ : state) {
-        state.PauseTiming();
-        CountEveryBin();
-        g_plc->Scan();
-        state.ResumeTiming();
         if (!ReadVals('D', 0, 1, 18, db1.data()) ||
             !ReadVals('D', 0, 12, TPCPLC::BinCounterWords, db12.data()) ||
             !ReadVals('D', 0, 98, 242, db98.data()))
@@ -172,8 +172,16 @@ int main(int argc, char** argv)
         QCoreApplication app(argc, argv);
         softplc::SoftPlc plc(image, config);
         g_plc = &plc;
-        kvbench::Pair("CycleAllBinsChanged", "raw plc32 reads", BM_CycleAllBinsChanged,
-                      BM_RawReads, kvbench::Repeated(5, benchmark::kMicrosecond));
+        // One synchronised call per bin, as the cycle runs; and the whole refresh in one call,
+        // for the cost of the hand-overs themselves.
+        kvbench::Pair(
+            "CycleAllBinsChanged", "raw plc32 reads",
+            [](benchmark::State& s) { CycleAllBinsChanged(s, false); }, BM_RawReads,
+            kvbench::Repeated(5, benchmark::kMicrosecond));
+        kvbench::Pair(
+            "CycleAllBinsChangedOneCall", "raw plc32 reads",
+            [](benchmark::State& s) { CycleAllBinsChanged(s, true); }, BM_RawReads,
+            kvbench::Repeated(5, benchmark::kMicrosecond));
         ran = kvbench::RunSelected(argc, argv);
         g_plc = nullptr;
     }

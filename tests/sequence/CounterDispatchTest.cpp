@@ -1,4 +1,5 @@
 #include "model/LotInfo.h"
+#include "plc/PLCManager.h"
 #include "platform/vcl/Forms.h"
 #include "platform/vcl/ScriptedDialogs.h"
 #include "tests/sequence/CycleFixture.h"
@@ -160,4 +161,63 @@ TEST_F(CounterDispatch, VarianceWordsOnlyWhileActivated)
     EXPECT_EQ(display_.RejectPlaceEdit[0], "7");
     EXPECT_EQ(counts_->GetClearBinTurretQty(0), 7);
     EXPECT_EQ(otherReject_->GetBin(99)->CounterCurrent, 7u);
+}
+
+TEST_F(CounterDispatch, HandlerBinsOfTheMultiBinModulesOnly)
+{
+    // The handler bins reach their blocks through the block manager, which must know them.
+    struct Manager {
+        Manager()
+        {
+            CPLCManager::DestroyInstance();
+            CPLCManager::GetInstance()->AddDataBlock(CHandlerBin::CountBlock);
+            CPLCManager::GetInstance()->AddDataBlock(CHandlerBin::ResultBlock);
+        }
+        ~Manager() { CPLCManager::DestroyInstance(); }
+    } manager;
+    handlerBins_ = std::make_unique<CHandlerBinSorter>(82);
+    handlerBins_->Activated = true;
+    Sim("HANDLERBIN 33 5");
+    Sim("HANDLERBIN 76 2");
+    Sim("HANDLERBIN 32 9");
+    Cycle();
+    EXPECT_EQ(handlerBins_->GetBin(33)->CounterCurrent, 5u);
+    EXPECT_EQ(handlerBins_->GetBin(76)->CounterCurrent, 2u);
+    EXPECT_EQ(handlerBins_->GetBin(32)->CounterCurrent, 0u);
+    EXPECT_EQ(counts_->GetHandlerBinQty(0, 33), 5);
+    EXPECT_EQ(display_.HandlerBinEdit[32], "5");
+    thread_.reset();
+    handlerBins_.reset();
+}
+
+// The debug pass hands every sort bin in every cycle, even with the link lost and no change bit.
+TEST_F(CounterDispatch, DebugPassHandsEveryBinWhateverTheExchange)
+{
+    bool debug = true;
+    TMainThreadHost host = Host();
+    host.DebugMode = [&] { return debug; };
+    TThreadMain thread(host, display_);
+    Set("DB12.DBW2", 6);  // bin 2, no change bit
+    Sim("FAULT DB1 UNREADABLE");
+    Scans(1);
+    thread.RunCycle();
+    EXPECT_EQ(Bin(2).CounterCurrent, 6u);
+    EXPECT_EQ(display_.labelMachineStatus, "STOP");
+
+    debug = false;
+    Set("DB12.DBW2", 8);
+    Scans(1);
+    thread.RunCycle();
+    EXPECT_EQ(Bin(2).CounterCurrent, 6u);
+}
+
+TEST_F(CounterDispatch, OneCallRefreshHandsTheSameCounts)
+{
+    Thread().BatchSortBinHandOver = true;
+    Sim("BIN 1 3");
+    Sim("BIN 128 4");
+    Cycle();
+    EXPECT_EQ(Bin(1).CounterCurrent, 3u);
+    EXPECT_EQ(Bin(128).CounterCurrent, 4u);
+    EXPECT_EQ(display_.lblBinQty[127], "4");
 }
