@@ -221,3 +221,23 @@ TEST_F(CounterDispatch, OneCallRefreshHandsTheSameCounts)
     EXPECT_EQ(Bin(128).CounterCurrent, 4u);
     EXPECT_EQ(display_.lblBinQty[127], "4");
 }
+
+// A failed variance read hands nothing: zeros from the cleared buffer would read as the soft PLC
+// restarting each reject place, and its units would be counted again at the next read.
+TEST_F(CounterDispatch, FailedVarianceReadCountsNothingTwice)
+{
+    otherReject_ = std::make_unique<COtherRejectBinSorter>(400);
+    counts_->ActivateCFT = true;
+    Sim("REJECT 1 7");
+    Cycle();
+    ASSERT_EQ(otherReject_->GetBin(99)->GetTotal(), 7);
+
+    Sim("FAULT DB12 SHORT 400");  // the sort-bin area still reads, the variance area does not
+    Cycle();
+    EXPECT_EQ(otherReject_->GetBin(99)->CounterCurrent, 7u);
+    Sim("FAULT CLEAR");
+    Sim("REJECT 1 1");
+    Cycle();
+    EXPECT_EQ(otherReject_->GetBin(99)->GetTotal(), 8);
+    EXPECT_EQ(otherReject_->GetBin(99)->CounterAccumulated, 0);
+}

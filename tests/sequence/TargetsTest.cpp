@@ -258,3 +258,54 @@ TEST_F(Targets, RunningMachineEndsTheQmSequenceSilently)
     EXPECT_FALSE(Thread().IsQmReferenceRequested());
     EXPECT_TRUE(posted_.empty());
 }
+
+TEST_F(Targets, QASampleArmsAboveAndFiresInItsWindow)
+{
+    settings_->QASampleEveryReel = true;
+    settings_->QASampleValue = 70;
+    std::vector<std::pair<int, bool>> flags;
+    std::vector<int> shown;
+    TMainThreadHost host = Host();
+    host.TapeScannerReady = [](int) { return true; };
+    host.TapeAbortQASampleAutoCut = [] { return true; };
+    host.SetTapeFlag = [&](int byte, uint8_t mask, bool on) {
+        flags.push_back({byte * 256 + mask, on});
+    };
+    host.ShowSamplingReached = [&](int station) { shown.push_back(station); };
+    TThreadMain thread(host, display_);
+    for (uint32_t v : {80u, 81u, 90u, 1u, 75u, 80u}) {
+        thread.HandedValue = v;
+        thread.UpdateTapeStation(5);
+    }
+    const std::vector<std::pair<int, bool>> expected = {{16 * 256 + 1, true},
+                                                        {16 * 256 + 1, false}};
+    EXPECT_EQ(flags, expected);
+    EXPECT_EQ(shown, std::vector<int>{5});
+    EXPECT_TRUE(link_->StopRequest);
+}
+
+TEST_F(Targets, UnitIdCountersAreSavedOnceAfterARun)
+{
+    int saves = 0;
+    TMainThreadHost host = Host();
+    host.UnitIdActivated = [] { return true; };
+    host.RefreshUnitIdCounters = [&] { ++saves; };
+    TThreadMain thread(host, display_);
+    auto cycle = [&] {
+        Scans(1);
+        thread.RunCycle();
+    };
+    cycle();  // standing since the start: nothing to save
+    EXPECT_EQ(saves, 0);
+    link_->StopRequest = false;
+    link_->AutoRunRequest = true;
+    cycle();
+    cycle();  // running
+    ASSERT_FALSE(link_->MachineStopped);
+    link_->StopRequest = true;
+    cycle();
+    cycle();
+    cycle();
+    EXPECT_TRUE(link_->MachineStopped);
+    EXPECT_EQ(saves, 1);
+}

@@ -1,6 +1,5 @@
 #include "tests/plc/SoftPlcFixture.h"
 
-
 namespace {
 
 class SoftPlcCounters : public SoftPlcFixture {};
@@ -64,9 +63,9 @@ TEST_F(SoftPlcCounters, CounterRestartZeroesTheSorterArea)
 
 TEST_F(SoftPlcCounters, BadArgumentsAreRefused)
 {
-    for (const char* command : {"TAPE 0", "TAPE 11", "TAPE 1 0", "REJECT 15", "INSERTION C",
-                                "DETAPE 4", "OSTEST 70000", "TIMER 0 5", "TIMER 121 5",
-                                "COUNTERS CLEAR", "TAPE 1 2 3"}) {
+    for (const char* command :
+         {"TAPE 0", "TAPE 11", "TAPE 1 0", "REJECT 15", "INSERTION C", "DETAPE 4", "OSTEST 70000",
+          "TIMER 0 5", "TIMER 121 5", "COUNTERS CLEAR", "TAPE 1 2 3"}) {
         EXPECT_EQ(plc_.Execute(command).rfind("ERR", 0), 0u) << command;
     }
     EXPECT_EQ(Get("DB12.DBW46"), 0);
