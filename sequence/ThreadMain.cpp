@@ -108,6 +108,9 @@ void TThreadMain::Execute()
             } catch (const std::exception& e) {
                 EException(0, 0, AnsiString("TThreadMain.Execute: ") + e.what(), __FILE__,
                            "TThreadMain::Execute", __LINE__);
+            } catch (...) {
+                EException(0, 0, "TThreadMain.Execute: unknown exception", __FILE__,
+                           "TThreadMain::Execute", __LINE__);
             }
         }
     }

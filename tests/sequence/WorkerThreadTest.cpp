@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <stdexcept>
 #include <thread>
 
 namespace {
@@ -48,4 +49,24 @@ TEST_F(WorkerThread, RealThreadCarriesCountsToTheModel)
     EXPECT_FALSE(link_->ThreadRunning);
     EXPECT_EQ(display_.labelMachineStatus, "STOP");
     EXPECT_GE(LogCount("MAILBOX UB 0"), 1u);
+}
+
+// A step that raises ends its cycle only; the thread goes on with the next.
+TEST_F(WorkerThread, AnExceptionEndsOnlyItsCycle)
+{
+    std::atomic<bool> stop{false};
+    std::thread scanner([&] { plc_.Run(stop); });
+    int calls = 0;
+    TMainThreadHost host = Host();
+    host.RefreshPLCCounterLabels = [&] {
+        if (++calls == 1) throw std::runtime_error("a failing step");
+    };
+    TThreadMain thread(host, display_);
+    thread.Start();
+    const bool goesOn = kvtest::SpinUntil([&] { return calls >= 3; }, 10s);
+    thread.Terminate();
+    thread.WaitFor();
+    stop = true;
+    scanner.join();
+    EXPECT_TRUE(goesOn);
 }
