@@ -287,6 +287,7 @@ void SoftPlc::Perform(uint8_t first, uint8_t second, uint16_t value)
         } else if (value == config_.bins + 1) {
             for (int n = 1; n <= config_.bins; ++n) ClearBin(n);
         }
+        PostCounterChange(kSortBinChange);
     }
 }
 
@@ -490,6 +491,7 @@ std::string SoftPlc::Command(const Words& w, std::unique_lock<std::mutex>& lock)
     if (cmd == "ERROR") return CmdError(w);
     if (cmd == "BIN") return CmdBin(w);
     if (cmd == "HANDLERBIN") return CmdHandlerBin(w);
+    if (IsCounterCommand(cmd)) return CmdCounter(w);
     if (cmd == "FAULT") return CmdFault(w);
     if (cmd == "SYNC") return CmdSync(w, lock);
     if (cmd == "TIMES") return CmdTimes(w);
@@ -662,6 +664,7 @@ std::string SoftPlc::CmdBin(const Words& w)
     add(db12, c, 2, uint32_t(count));
     add(db3, y, 4, uint32_t(count));
     add(db3, kTotalCountByte, 4, uint32_t(count));
+    PostCounterChange(kSortBinChange);
     return Ok(std::to_string(GetBE(db12, c, 2)));
 }
 
@@ -749,6 +752,124 @@ std::string SoftPlc::CmdSync(const Words& w, std::unique_lock<std::mutex>& lock)
         return Err("no scan within " + std::to_string(timeout.count()) + " ms");
     if (scans_ < target) return Err("the scan loop has stopped");
     return Ok(std::to_string(scans_));
+}
+
+// ---- The counter side: what the machine counts besides the sort bins, and its change bits ----
+
+namespace {
+
+// DB1 change bits (byte, bit) the PC reads to know which counter group moved.
+constexpr std::pair<int, int> kTapeChange[6] = {{6, 5}, {6, 6}, {6, 7}, {7, 0}, {7, 1}, {7, 2}};
+constexpr std::pair<int, int> kOSTestChange = {7, 5};
+// DB12 bytes of the taped counts of tape stations 1 to 10.
+constexpr size_t kTapeCountByte[10] = {46, 54, 62, 70, 78, 86, 376, 384, 392, 400};
+// DB12 bytes of the fourteen reject places, in the order of the count screen.
+constexpr size_t kRejectPlaceByte[14] = {328, 330, 332, 334, 336, 338, 340,
+                                         342, 344, 346, 368, 370, 372, 374};
+constexpr size_t kInsertionByte[2] = {348, 408};  // DBD348 side A, DBD408 side B
+constexpr size_t kOSTestByte = 42;
+constexpr int kModuleTimerBlock = 98;  // DBD(4n): module timer n, 1 to 120
+constexpr int kDetapeBlock = 39;       // DBW44, DBW46, DBW48: detapers 1 to 3
+constexpr size_t kCounterAreaBytes = 760;
+
+void PutBE(std::span<uint8_t> bytes, size_t at, int width, uint32_t v)
+{
+    for (int i = 0; i < width; ++i) bytes[at + size_t(i)] = uint8_t(v >> (8 * (width - 1 - i)));
+}
+
+}  // namespace
+
+bool SoftPlc::IsCounterCommand(const std::string& cmd)
+{
+    return cmd == "TAPE" || cmd == "REJECT" || cmd == "INSERTION" || cmd == "OSTEST" ||
+           cmd == "TIMER" || cmd == "DETAPE" || cmd == "COUNTERS";
+}
+
+void SoftPlc::PostCounterChange(std::pair<int, int> bit)
+{
+    auto db1 = image_->Bytes('D', 1);
+    if (size_t(bit.first) < db1.size()) db1[size_t(bit.first)] |= uint8_t(1 << bit.second);
+}
+
+// Adds `count` to a counter of `width` bytes at `at` of block `db`, wrapping as the PLC's
+// counters do; the new value, or none when the block does not reach that far.
+std::optional<uint32_t> SoftPlc::AddCounter(int db, size_t at, int width, uint32_t count)
+{
+    auto bytes = image_->Bytes('D', db);
+    if (at + size_t(width) > bytes.size()) return std::nullopt;
+    const uint64_t mask = width == 4 ? 0xFFFFFFFFull : 0xFFFFull;
+    const uint32_t v = uint32_t((uint64_t(GetBE(bytes, at, width)) + count) & mask);
+    PutBE(bytes, at, width, v);
+    return v;
+}
+
+std::string SoftPlc::CmdCounter(const Words& w)
+{
+    const std::string& cmd = w[0];
+    plc32::Image::Lock lock(*image_);
+    if (!lock.ok()) return Err("the image is not reachable");
+    if (cmd == "COUNTERS") {
+        // The PLC's own counter restart (a new lot, a restart of the PLC program): every counter of
+        // the sorter area goes back to 0 and every group reports the change.
+        if (w.size() != 2 || Upper(w[1]) != "RESET") return Err("COUNTERS takes RESET");
+        auto db12 = image_->Bytes('D', kCounterBlock);
+        std::fill_n(db12.begin(), std::min(db12.size(), kCounterAreaBytes), uint8_t(0));
+        for (auto bit : kTapeChange) PostCounterChange(bit);
+        PostCounterChange(kSortBinChange);
+        return Ok();
+    }
+    if (cmd == "OSTEST") {
+        long long v = 0;
+        if (w.size() != 2 || !ParseValue(w[1], 0, 65535, v)) return Err("OSTEST takes 0 to 65535");
+        auto db12 = image_->Bytes('D', kCounterBlock);
+        if (kOSTestByte + 2 > db12.size()) return Err("DB12 too short");
+        PutBE(db12, kOSTestByte, 2, uint32_t(v));
+        PostCounterChange(kOSTestChange);
+        return Ok();
+    }
+    if (cmd == "TIMER") {
+        long long n = 0, v = 0;
+        if (w.size() != 3 || !ParseValue(w[1], 1, 120, n) ||
+            !ParseValue(w[2], -2147483648LL, 4294967295LL, v))
+            return Err("TIMER takes a timer of 1 to 120 and a value");
+        auto db98 = image_->Bytes('D', kModuleTimerBlock);
+        const size_t at = size_t(4 * n);
+        if (at + 4 > db98.size()) return Err("DB98 too short for timer " + std::to_string(n));
+        PutBE(db98, at, 4, uint32_t(v));
+        return Ok();
+    }
+    // The rest add units: NAME which [count].
+    struct Place {
+        const char* name;
+        long long first, last;  // the accepted numbers ("which"); sides A and B are 1 and 2
+    };
+    static const Place places[] = {
+        {"TAPE", 1, 10}, {"REJECT", 1, 14}, {"INSERTION", 1, 2}, {"DETAPE", 1, 3}};
+    const Place* place = nullptr;
+    for (const Place& p : places)
+        if (cmd == p.name) place = &p;
+    long long which = 0, count = 1;
+    std::string arg = w.size() > 1 ? Upper(w[1]) : "";
+    if (cmd == "INSERTION" && (arg == "A" || arg == "B")) arg = arg == "A" ? "1" : "2";
+    if (!place || w.size() < 2 || w.size() > 3 ||
+        !ParseValue(arg, place->first, place->last, which))
+        return Err(cmd + " takes " + std::to_string(place ? place->first : 0) + " to " +
+                   std::to_string(place ? place->last : 0) + " and a count");
+    if (w.size() == 3 && !ParseValue(w[2], 1, 65535, count))
+        return Err(cmd + " count \"" + w[2] + "\" outside 1 to 65535");
+    std::optional<uint32_t> v;
+    if (cmd == "TAPE") {
+        v = AddCounter(kCounterBlock, kTapeCountByte[which - 1], 2, uint32_t(count));
+        if (v && which <= 6) PostCounterChange(kTapeChange[which - 1]);
+    } else if (cmd == "REJECT") {
+        v = AddCounter(kCounterBlock, kRejectPlaceByte[which - 1], 2, uint32_t(count));
+    } else if (cmd == "INSERTION") {
+        v = AddCounter(kCounterBlock, kInsertionByte[which - 1], 4, uint32_t(count));
+    } else {
+        v = AddCounter(kDetapeBlock, size_t(44 + 2 * (which - 1)), 2, uint32_t(count));
+    }
+    if (!v) return Err("the block is too short for " + cmd + " " + w[1]);
+    return Ok(std::to_string(*v));
 }
 
 }  // namespace softplc

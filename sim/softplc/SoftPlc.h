@@ -11,6 +11,7 @@
 #include <deque>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <set>
 #include <span>
 #include <string>
@@ -83,6 +84,13 @@ private:
     std::string CmdError(const Words& w);
     std::string CmdBin(const Words& w);
     std::string CmdHandlerBin(const Words& w);
+    // The counter side: tape, reject-place, insertion, detape and module-timer counters, the
+    // open/short result and the PLC's own counter restart, each with its DB1 change bit.
+    static bool IsCounterCommand(const std::string& cmd);
+    std::string CmdCounter(const Words& w);
+    void PostCounterChange(std::pair<int, int> db1Bit);
+    std::optional<uint32_t> AddCounter(int db, size_t at, int width, uint32_t count);
+    static constexpr std::pair<int, int> kSortBinChange{4, 0};  // DB1.DBX4.0
     std::string CmdFault(const Words& w);
     std::string CmdSync(const Words& w, std::unique_lock<std::mutex>& lock);
     std::string CmdTimes(const Words& w);

@@ -1,6 +1,7 @@
 // The program's start, judged from outside: the real halbreck in a fresh home, its boxes and its
 // start-up steps written down by its test hooks, against the soft-PLC simulator.
 #include "platform/plc32/Plc32.h"
+#include "sim/softplc/ControlClient.h"
 #include "tests/app/ProgramProcess.h"
 #include "tests/support/ReadOnlyPath.h"
 
@@ -442,3 +443,43 @@ TEST_F(StartTest, ALockThatCannotBeTakenCountsAsAnotherInstanceAndSaysWhy)
 }
 
 }  // namespace
+
+// The machine cycle runs in the program: while the machine stands it asks the soft PLC for the bin
+// numbers ("UB") every cycle, and a unit counted into a bin reaches the bin model's settings.
+TEST_F(StartTest, TheMachineCycleRunsBesideTheSoftPlc)
+{
+    kvtest::SoftPlcProcess plc;
+    softplc::ControlClient control;
+    ASSERT_TRUE(control.ConnectWithin(kvtest::SoftPlcControlPath(), 10s));
+    const Start s = Run("cycle", -1);
+    ASSERT_TRUE(kvtest::WaitFor(
+        [&] {
+            const softplc::ControlClient::Reply log = control.Command("LOG");
+            for (const std::string& line : log.lines)
+                if (line == "MAILBOX UB 0") return true;
+            return false;
+        },
+        60s));
+    ASSERT_TRUE(control.Command("BIN 3 4").ok);
+    const fs::path exported = home_ / "bin3.reg";
+    const bool counted = kvtest::WaitFor(
+        [&] {
+            if (apptest::RunToEnd(
+                    KAVRON_REGEDIT_EXE,
+                    {"export", "HKEY_LOCAL_MACHINE\\Software\\Velmarke\\Kavron\\BinSorter\\Bin3",
+                     exported.string()},
+                    home_, {{"KAVRON_REGISTRY", (home_ / "registry.db").string()}}) != 0)
+                return false;
+            std::string text;
+            for (const std::string& line : apptest::ReadLines(exported))
+                for (char c : line)
+                    if (c != '\0') text += c;
+            return text.find("\"CounterCurrent\"=dword:00000004") != std::string::npos;
+        },
+        30s);
+    // It ends normally with the thread running, and nothing raised a box.
+    s.process->Signal(SIGTERM);
+    EXPECT_EQ(s.process->Wait(), 0);
+    EXPECT_TRUE(counted);
+    EXPECT_EQ(s.Boxes(), std::vector<Box>{});
+}

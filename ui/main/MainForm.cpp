@@ -11,6 +11,9 @@
 #include "plc/ColletOrClamperActivation.h"
 #include "model/HandlerBin.h"
 #include "plc/PCPLC.h"
+#include "reports/VarianceCount.h"
+#include "sequence/CycleDisplay.h"
+#include "sequence/ThreadMain.h"
 #include "plc/PLCManager.h"
 #include "plc/PLCHYBDB.h"
 #include "plc/PLCLinkSettings.h"
@@ -185,7 +188,9 @@ TfrmMainForm::TfrmMainForm(vcl::TComponent* owner) : vcl::TForm(owner)
 
 TfrmMainForm::~TfrmMainForm()
 {
-    // A window deleted without its OnDestroy (a test's plain delete) still frees what it owns.
+    // A window deleted without its OnDestroy (a test's plain delete) still frees what it owns,
+    // the worker thread first.
+    StopMainThread();
     FreeOwnedObjects();
 }
 
@@ -348,6 +353,49 @@ void TfrmMainForm::FormShow(vcl::TObject*)
         frmFlash->ProgressBar1->StepBy(5);
         frmFlash->Close();
     }
+    StartMainThread();
+}
+
+void TfrmMainForm::StartMainThread()
+{
+    if (ThreadMain) return;
+    TMainThreadHost host;
+    host.PCPLC = PCPLC.get();
+    host.GlobalVar = GlobalVar.get();
+    host.PLCHYBDB = PLCHYBDB.get();
+    host.PLCReadDB53 = PLCReadDB53.get();
+    host.PLCUserSettings = PLCUserSettings.get();
+    host.MachineType = [this] { return MachineType; };
+    if (TfrmVarianceCount) host.VarianceCount = TfrmVarianceCount->VarianceCount.get();
+    host.SetTapeFlag = [this](int byte, uint8_t mask, bool on) {
+        if (on)
+            PLCTape->SetTapeFlag(byte, mask);
+        else
+            PLCTape->ClearTapeFlag(byte, mask);
+    };
+    host.TapePanelRed = [this](int station) {
+        return pnlTape[size_t(station - 1)]->Color() == vcl::clRed;
+    };
+    if (BindMainThreadHost) BindMainThreadHost(host);
+
+    CycleDisplay = std::make_unique<TCycleDisplay>();
+    ThreadMain = std::make_unique<TThreadMain>(std::move(host), *CycleDisplay);
+    for (size_t i = 0; i < 6; ++i) {
+        ThreadMain->TapeLabels.QtyTaped[i] = lblTapeQtyTaped[i];
+        ThreadMain->TapeLabels.EmptyPocket[i] = lblEmptyPocketTP[i];
+        ThreadMain->TapeLabels.TapeLength[i] = lblTapeLengthTS[i];
+        ThreadMain->TapeLabels.CTBal[i] = lblCTBalQtyTS[i];
+    }
+    ThreadMain->TapeLabels.BottomOrientation1 = lblTapingBottomOrientation[0];
+    ThreadMain->Start();
+}
+
+void TfrmMainForm::StopMainThread()
+{
+    if (!ThreadMain) return;
+    ThreadMain->Terminate();
+    ThreadMain->WaitFor();
+    ThreadMain.reset();
 }
 
 void TfrmMainForm::StartHandOver()
@@ -384,6 +432,7 @@ void TfrmMainForm::StartHandOver()
 void TfrmMainForm::FormDestroy(vcl::TObject*)
 {
     Closing = true;
+    StopMainThread();
     FreeOwnedObjects();
     vcl::Application->Terminate();
 }

@@ -5,6 +5,7 @@
 #include "platform/vcl/StdCtrls.h"
 
 #include <array>
+#include <functional>
 #include <memory>
 
 class CColletOrClamperActivation;
@@ -21,6 +22,9 @@ class CRetest;
 class CStringTable;
 class TGlobalVariable;
 class TPCPLC;
+class TThreadMain;
+struct TCycleDisplay;
+struct TMainThreadHost;
 
 // The main window: the MDI frame of the operator station, created first of all forms. Its
 // creation builds the process-wide objects every other window reaches through frmMainForm: the
@@ -29,9 +33,11 @@ class TPCPLC;
 // the PLC parameter blocks, which send their stored values to the soft PLC. FormDestroy frees
 // them.
 //
-// Not built yet here: the menus, run buttons, status bars, device opening at show time, the
-// worker thread and the master timer's work; the start only needs the frame, the timer and the
-// StartUpDone flag.
+// Its first showing starts the worker thread of the machine cycle; FormDestroy ends it before it
+// frees anything the thread uses.
+//
+// Not built yet here: the menus, run buttons, status bars, device opening at show time and the
+// master timer's work; the start only needs the frame, the timer and the StartUpDone flag.
 class TfrmMainForm : public vcl::TForm {
 public:
     explicit TfrmMainForm(vcl::TComponent* owner);
@@ -109,6 +115,17 @@ public:
     std::unique_ptr<CPLCUnitIDCounter> PLCUnitIDCounter;  // DB201, DB211, DB221
     std::unique_ptr<CColletOrClamperActivation> ColletOrClamper;  // DB107, DB117, DB127
     std::unique_ptr<CRetest> Retest;  // the machine-wide retest switches
+
+    // The machine cycle and what it shows; made at the first showing.
+    std::unique_ptr<TCycleDisplay> CycleDisplay;
+    std::unique_ptr<TThreadMain> ThreadMain;
+    // Binds what other windows own (the tester form's bin and lot model, the error window, the
+    // lot model's gates) into the cycle's host before the thread starts; empty: only what the
+    // main window owns is bound.
+    std::function<void(TMainThreadHost&)> BindMainThreadHost;
+    void StartMainThread();
+    // Ends the thread and waits for it, serving its synchronised calls meanwhile.
+    void StopMainThread();
 
     void FormCreate(vcl::TObject* Sender) override;
     void FormShow(vcl::TObject* Sender) override;

@@ -1,0 +1,513 @@
+// The targets of the machine cycle: each runs on the GUI thread inside the worker's synchronised
+// call, takes HandedValue, applies it to its model object and shows it.
+#include "core/GlobalVariable.h"
+#include "model/BinSorter.h"
+#include "model/HandlerBinSorter.h"
+#include "model/LotInfo.h"
+#include "model/OtherRejectBinSorter.h"
+#include "model/VisionRejectBinSorter.h"
+#include "platform/plc32/Plc32.h"
+#include "platform/rtl/Format.h"
+#include "platform/rtl/Strings.h"
+#include "platform/vcl/Dialogs.h"
+#include "platform/vcl/StdCtrls.h"
+#include "plc/PCPLC.h"
+#include "plc/PLCHYBDB.h"
+#include "plc/PLCReadDB53.h"
+#include "plc/PLCSeqResetButton.h"
+#include "plc/PLCUserSettings.h"
+#include "reports/CFTVarianceCount.h"
+#include "sequence/CounterMap.h"
+#include "sequence/ThreadMain.h"
+
+#include <algorithm>
+#include <string>
+
+namespace {
+
+using namespace counter_map;
+
+AnsiString Unsigned(uint32_t v) { return std::to_string(v); }
+AnsiString Decimal(int32_t v) { return std::to_string(v); }
+
+}  // namespace
+
+void TThreadMain::Post(const AnsiString& text)
+{
+    if (host_.PostProgramError) host_.PostProgramError(text);
+}
+
+void TThreadMain::MachineData(const char* which, int sideOrBin, int total)
+{
+    if (host_.MachineDataCount) host_.MachineDataCount(which, sideOrBin, total);
+}
+
+void TThreadMain::SetTapeLabel(vcl::TStaticText* label, const AnsiString& text, vcl::TColor colour)
+{
+    if (!label) return;
+    label->setCaption(text);
+    if (colour != -1) label->Font()->setColor(colour);
+}
+
+// ---- Run state ----
+
+void TThreadMain::ShowMachineStopped()
+{
+    TCycleDisplay& d = display_;
+    if (d.btnStopRun.Enabled) d.btnStopRun.Enabled = false;
+    // A run button disabled by its click (Tag 1) comes back on the fourth STOP after it.
+    for (TCycleDisplay::TRunButton* b : {&d.btnAutoRun, &d.btnCycleRun}) {
+        if (b->Enabled) continue;
+        if (b->Tag <= 0)
+            b->Enabled = true;
+        else if (b->Tag >= 3)
+            b->Tag = 0;
+        else
+            ++b->Tag;
+    }
+    d.labelMachineStatus = Flag(host_.LotPrerunActive) ? "STOP (PreRun Mode)" : "STOP";
+    d.MachineStatusCentred = true;
+    d.MachineStatusItalic = false;
+    d.MachineStatusColour = vcl::clRed;
+}
+
+void TThreadMain::ShowMachineRunning()
+{
+    TCycleDisplay& d = display_;
+    if (!d.btnStopRun.Enabled) d.btnStopRun.Enabled = true;
+    if (d.btnAutoRun.Enabled && d.btnCycleRun.Enabled) d.btnAutoRun.Enabled = false;
+    d.labelMachineStatus = Flag(host_.LotPrerunActive) ? "RUN (PreRun Mode)" : "RUN";
+    d.MachineStatusItalic = true;
+    d.MachineStatusColour = vcl::clLime;
+    // A running machine ends a waiting QM pre-run end sequence.
+    QmReferenceRequested = false;
+}
+
+// ---- Pre-run watcher and QM pre-run end ----
+
+void TThreadMain::StepPrerunWatcher()
+{
+    TPCPLC& link = *host_.PCPLC;
+    if (PrerunStep == 0 && !link.MachineStopped) PrerunStep = 1;
+    if (PrerunStep == 1 && link.MachineStopped) PrerunStep = 2;
+    if (PrerunStep != 2) return;
+
+    const int type = MachineType();
+    const bool open = Flag(host_.LotManagementActive)
+                          ? Flag(host_.LotManagementAllowsRun)
+                          : Flag(host_.Side1AllowsRun) || (Flag(host_.Side2AllowsRun) && type == 1);
+    if (!open) return;
+    if (host_.PLCReadDB53) {
+        host_.PLCReadDB53->RefreshDB53();
+        if (host_.PLCReadDB53->GetHandshakeBit(5, 1)) return;
+    }
+    PrerunRequested = false;
+    PrerunStep = 0;
+    link.StopRequest = true;
+    const std::function<void()>& action =
+        type == 1                                                            ? host_.StartLot
+        : (host_.GlobalVar && host_.GlobalVar->AutomatedEndLotWithClearFeed) ? host_.RunEndLotModule
+                                                                             : host_.EndLotButton;
+    if (action) action();
+}
+
+void TThreadMain::StepQmReference()
+{
+    TPCPLC& link = *host_.PCPLC;
+    auto unlocked = [this] { return host_.ResetButton && !host_.ResetButton->IsMachineLocked(); };
+    if (QmReferenceStep == 0 && link.MachineStopped) QmReferenceStep = 1;
+    if (QmReferenceStep == 1) {
+        if (host_.AckLotFunction) host_.AckLotFunction("PE", "00");
+        QmReferenceStep = 2;
+    }
+    if (QmReferenceStep == 2) {
+        Post("QM: Prerun Completed!! Performing Step then Servo-motor Reference!!");
+        QmReferenceStep = 3;
+    }
+    if (QmReferenceStep == 3 && unlocked()) {
+        // The stepper reference asks the operator; a Cancel disarms the sequence through
+        // CancelQmReference, and the next PLC-alive cycle resets the step.
+        if (host_.StepperReference) host_.StepperReference();
+        QmReferenceStep = 4;
+        Post("QM: Waiting for stepper ref to complete!");
+    }
+    if (QmReferenceStep == 4 && link.ManualExecute) QmReferenceStep = 5;
+    if (QmReferenceStep == 5 && !link.ManualExecute) QmReferenceStep = 6;
+    if (QmReferenceStep == 6 && unlocked()) {
+        link.RequestServoReference();
+        QmReferenceStep = 7;
+        Post("QM: Waiting for servo ref to complete!");
+    }
+    if (QmReferenceStep == 7 && link.ManualExecute) QmReferenceStep = 8;
+    if (QmReferenceStep == 8 && !link.ManualExecute) QmReferenceStep = 9;
+    if (QmReferenceStep == 9) {
+        QmReferenceRequested = false;
+        QmReferenceStep = 0;
+        Post("QM: Prerun Completed!! Please CLEAR Bin Containers!!");
+    }
+}
+
+// ---- Sort bins ----
+
+void TThreadMain::UpdateSortBin(int bin)
+{
+    const uint32_t v = HandedValue;
+    const int type = MachineType();
+    // After a change of machine type the sorter keeps its size: a bin it lacks is only shown.
+    CBin* b = host_.BinSorter ? host_.BinSorter->GetBin(unsigned(bin)) : nullptr;
+    if (b) b->SetCurrentCounter(v);
+    if (bin >= 1 && bin <= 256) display_.txtMEditSortBinQty[size_t(bin - 1)] = Decimal(int32_t(v));
+    if (!b) return;
+
+    const bool secondDrawer = bin >= 65 && bin <= 128;
+    if (Flag(host_.SmartBinActivated))
+        CheckBinFullReach(secondDrawer && (type == 1 || type == 2) ? bin - 64 : bin,
+                          b->CounterCurrent);
+    const unsigned side = secondDrawer && type == 1 ? 1 : 0;
+    const unsigned index = secondDrawer && type == 1 ? unsigned(bin - 65) : unsigned(bin - 1);
+    const int output = host_.VarianceCount
+                           ? host_.VarianceCount->UpdateSortBinVariance(side, index, b->GetTotal())
+                           : b->GetTotal();
+    display_.lblBinQty[size_t(bin - 1)] = Unsigned(uint32_t(output));
+}
+
+// The alarm goes out once per location bin, and only once it has gone out: a send that failed
+// (no link, a refused write) leaves the bin unmarked, so its next counter update tries again.
+void TThreadMain::CheckBinFullReach(int bin, uint32_t counter)
+{
+    if (host_.GetSendBinFullReachCommand && host_.GetSendBinFullReachCommand(bin)) return;
+    CBin* b = host_.BinSorter ? host_.BinSorter->GetBin(unsigned(bin)) : nullptr;
+    if (!b || b->BinType != 1) return;
+    if (!Flag(host_.HasFreeLocationBinDualDrawer)) return;
+    const uint32_t threshold = host_.BinFullReachThreshold ? host_.BinFullReachThreshold() : 0;
+    if (threshold > counter) return;
+    const int pgmBin = host_.LocationBinPgmBin ? host_.LocationBinPgmBin(bin) : 0;
+    const AnsiString data = ",PB" + FormatFloat("0000", pgmBin) + ",LB" + FormatFloat("0000", bin);
+    const bool sent = host_.SendBinFullReach && host_.SendBinFullReach(data);
+    if (host_.AddTesterLogLine)
+        host_.AddTesterLogLine("Tester2: LFR", data + ", Counter: " + Unsigned(counter) +
+                                                   ", BinFullThreshold: " + Unsigned(threshold) +
+                                                   (sent ? "" : ", not sent"));
+    if (sent && host_.SetSendBinFullReachCommand) host_.SetSendBinFullReachCommand(bin);
+}
+
+AnsiString TThreadMain::OSTestResultText(uint32_t value)
+{
+    switch (value) {
+        case 1:
+            return "Right";
+        case 2:
+            return "Left";
+        case 3:
+            return "Open";
+        case 4:
+            return "Short";
+        default:
+            return "  ";
+    }
+}
+
+void TThreadMain::UpdateOSTestResult() { display_.txtOSTestResult = OSTestResultText(HandedValue); }
+
+void TThreadMain::CheckYieldAlert()
+{
+    AnsiString alert;
+    if (!host_.RefreshYieldPages || !host_.RefreshYieldPages(alert)) return;
+    TPCPLC& link = *host_.PCPLC;
+    if (link.StopRequest) return;
+    link.StopRequest = true;
+    link.AlarmRequest = true;
+    Post(alert);
+}
+
+void TThreadMain::RefreshHighYieldBinPage()
+{
+    CPLCHYBDB* hyb = host_.PLCHYBDB;
+    if (!hyb || !hyb->Activated) return;
+    if (hyb->ActivateHYBManualAssignTestBinNo) {
+        if (host_.RefreshHighYieldBinPages) host_.RefreshHighYieldBinPages();
+    } else if (!(host_.PLCUserSettings && host_.PLCUserSettings->GetHandshakeBit(2, 1))) {
+        if (host_.RefreshHighYieldBinResultMapping) host_.RefreshHighYieldBinResultMapping();
+    }
+}
+
+// ---- Tape stations ----
+
+void TThreadMain::UpdateTapeStation(int station)
+{
+    const uint32_t v = HandedValue;
+    const size_t i = size_t(station - 1);
+    TGlobalVariable* g = host_.GlobalVar;
+    display_.lblTapeQtyTaped[i] = Decimal(int32_t(v));
+    SetTapeLabel(TapeLabels.QtyTaped[i], display_.lblTapeQtyTaped[i]);
+
+    const int total = host_.TapeStationCounter ? host_.TapeStationCounter(station, v) : int(v);
+
+    if (Flag(host_.DetapeActivated) || Flag(host_.PartialOrFullReelAbortFeature)) {
+        bool& latch = reelScanLatch_[i];
+        if (latch && v > 5) latch = false;
+        if (!latch && (v == 1 || v == 2)) {
+            if (host_.TriggerTapeStationScan) host_.TriggerTapeStationScan(station, v);
+            latch = true;
+        }
+    }
+
+    const int type = MachineType();
+    const bool sideB = type == 1 && (station == 3 || station == 4);
+    const unsigned side = sideB ? 1 : 0;
+    const unsigned index = sideB ? unsigned(station - 3) : unsigned(station - 1);
+    const size_t edit = sideB ? size_t(station + 3) : i;  // edtTS7, edtTS8 for side B
+    if (host_.VarianceCount) {
+        host_.VarianceCount->SetTapeStationQty(side, index, total);
+        display_.edtTS[edit] =
+            Unsigned(uint32_t(host_.VarianceCount->GetTapeStationTotal(side, index)));
+    }
+
+    if (!g) return;
+    const AnsiString scannerText =
+        g->TapeScannerType == 0 || g->TapeScannerType == 1
+            ? "Scanner " + IntToStr(station) + " is not activated"
+            : "HoneyWell Scanner " + IntToStr(station) + " is not activated";
+    if (!(host_.TapeScannerReady && host_.TapeScannerReady(station))) {
+        display_.StatusBarPanel1 = scannerText;
+    } else {
+        bool& flag = qaSampleRequest_[i];
+        const bool autoCut = Flag(host_.TapeAbortQASampleAutoCut);
+        const uint32_t qa = uint32_t(g->QASampleValue);
+        if (g->QASampleEveryReel && v > qa + 10) {
+            if (!flag && autoCut && host_.SetTapeFlag)
+                host_.SetTapeFlag(kQASampleByte[i], kQASampleMask[i], true);
+            flag = true;
+        } else if (flag && v >= qa && v < qa + 10) {
+            if (autoCut && host_.SetTapeFlag)
+                host_.SetTapeFlag(kQASampleByte[i], kQASampleMask[i], false);
+            flag = false;
+            if (host_.EnableSamplingButton) host_.EnableSamplingButton(station);
+            host_.PCPLC->StopRequest = true;
+            host_.PCPLC->AlarmRequest = true;
+            if (host_.ShowSamplingReached) host_.ShowSamplingReached(station);
+        }
+        if (host_.UpdateScanByIndex) host_.UpdateScanByIndex(station, v);
+    }
+
+    // The settings object keeps the tape balances by station number.
+    int* const tapeLength[6] = {&g->TapeLengthTS1, &g->TapeLengthTS2, &g->TapeLengthTS3,
+                                &g->TapeLengthTS4, &g->TapeLengthTS5, &g->TapeLengthTS6};
+    int* const coverLength[6] = {&g->CTapeLengthTS1, &g->CTapeLengthTS2, &g->CTapeLengthTS3,
+                                 &g->CTapeLengthTS4, &g->CTapeLengthTS5, &g->CTapeLengthTS6};
+    const int limits[6] = {g->TapeLengthLimitTS1, g->TapeLengthLimitTS2, g->TapeLengthLimitTS3,
+                           g->TapeLengthLimitTS4, g->TapeLengthLimitTS5, g->TapeLengthLimitTS6};
+    const int coverLimits[6] = {g->CTapeLengthLimitTS1, g->CTapeLengthLimitTS2,
+                                g->CTapeLengthLimitTS3, g->CTapeLengthLimitTS4,
+                                g->CTapeLengthLimitTS5, g->CTapeLengthLimitTS6};
+    const int sizes[6] = {int(g->Tape1SizeSet), int(g->Tape2SizeSet), int(g->Tape3SizeSet),
+                          int(g->Tape4SizeSet), int(g->Tape5SizeSet), int(g->Tape6SizeSet)};
+    const int leaders[6] = {int(g->Tape1LeaderSet), int(g->Tape2LeaderSet), int(g->Tape3LeaderSet),
+                            int(g->Tape4LeaderSet), int(g->Tape5LeaderSet), int(g->Tape6LeaderSet)};
+    const int trailers[6] = {int(g->Tape1TrailerSet), int(g->Tape2TrailerSet),
+                             int(g->Tape3TrailerSet), int(g->Tape4TrailerSet),
+                             int(g->Tape5TrailerSet), int(g->Tape6TrailerSet)};
+    int& tb = *tapeLength[i];
+    int& cb = *coverLength[i];
+    const int conversion = g->CTConversion;
+    if (v == uint32_t(sizes[i])) {
+        tb -= leaders[i];
+        tb -= trailers[i];
+        cb -= leaders[i] * conversion;
+        cb -= trailers[i] * conversion;
+    }
+    --tb;
+    display_.lblTapeLengthTS[i] = Decimal(tb);
+    vcl::TColor& lengthColour = display_.TapeLengthColour[i];
+    if (tb < limits[i] && lengthColour != vcl::clRed) {
+        lengthColour = vcl::clRed;
+        Post("Tape Station No" + IntToStr(station) + "'s Tape Reel is at minimum level");
+    } else if (tb >= limits[i] && lengthColour == vcl::clRed) {
+        lengthColour = vcl::clBlue;
+    }
+    SetTapeLabel(TapeLabels.TapeLength[i], display_.lblTapeLengthTS[i], lengthColour);
+
+    cb -= conversion;
+    display_.lblCTBalQtyTS[i] = Decimal(cb);
+    vcl::TColor& coverColour = display_.CTBalColour[i];
+    if (cb < coverLimits[i] && coverColour != vcl::clFuchsia) {
+        coverColour = vcl::clFuchsia;
+        Post("Tape Station No" + IntToStr(station) + "'s Cover Tape is at minimum level");
+    } else if (cb >= coverLimits[i] && coverColour == vcl::clFuchsia) {
+        coverColour = vcl::clAqua;
+    }
+    SetTapeLabel(TapeLabels.CTBal[i], display_.lblCTBalQtyTS[i], coverColour);
+}
+
+void TThreadMain::ShowTapeStationCount(int label)
+{
+    const AnsiString text = Decimal(int32_t(HandedValue));
+    if (label == 6) {
+        display_.lblTapingBottomOrientation1 = text;
+        SetTapeLabel(TapeLabels.BottomOrientation1, text);
+    } else if (label >= 0 && label < 6) {
+        display_.lblEmptyPocketTP[size_t(label)] = text;
+        SetTapeLabel(TapeLabels.EmptyPocket[size_t(label)], text);
+    }
+}
+
+void TThreadMain::UpdateTapeStationCounter(int station)
+{
+    if (host_.TapeStationCounter) host_.TapeStationCounter(station, HandedValue);
+}
+
+// ---- Reject places, insertion, empty pockets, retests, vision-reject and handler bins ----
+
+void TThreadMain::UpdateOtherRejectCount(int place)
+{
+    const TRejectPlace& p = kRejectPlaces[place];
+    const int v = int(HandedValue);
+    display_.RejectPlaceEdit[size_t(place)] = Decimal(v);
+    if (CCFTVarianceCount* c = host_.VarianceCount) {
+        const unsigned side = unsigned(p.Side);
+        switch (p.Kind) {
+            case 0:
+                c->SetClearBinTurretQty(side, v);
+                break;
+            case 1:
+                c->SetClearBinClamperQty(side, v);
+                break;
+            case 2:
+                c->SetOSRejectQty(side, v);
+                break;
+            case 3:
+                c->SetQABinQty(side, v);
+                break;
+            default:
+                c->SetVisionRejectQty(side, uint8_t(p.VisionKind), v);
+                break;
+        }
+    }
+    COtherRejectBin* bin = host_.OtherRejectBinSorter
+                               ? host_.OtherRejectBinSorter->GetBin(unsigned(p.OtherRejectBin))
+                               : nullptr;
+    if (!bin) return;
+    bin->SetCurrentCounter(HandedValue);
+    MachineData(p.MachineData, p.Side, bin->GetTotal());
+}
+
+void TThreadMain::UpdateInsertionCount(int side)
+{
+    const uint32_t v = HandedValue;
+    display_.edtInsertion[size_t(side)] = Decimal(int32_t(v));
+    if (host_.VarianceCount) host_.VarianceCount->SetInsertionQty(unsigned(side), int(v));
+    if (host_.LotInfo) host_.LotInfo->SetLotInputQty(side, int(v));
+}
+
+void TThreadMain::UpdateEmptyPocketCount(int station)
+{
+    const uint32_t v = HandedValue;
+    const bool sideB = MachineType() == 1 && (station == 3 || station == 4);
+    const unsigned side = sideB ? 1 : 0;
+    const unsigned index = sideB ? unsigned(station - 3) : unsigned(station - 1);
+    const size_t edit = sideB ? size_t(station + 3) : size_t(station - 1);  // edtEmptyPocket7, 8
+    display_.edtEmptyPocket[edit] = Unsigned(v);
+    if (host_.VarianceCount) host_.VarianceCount->SetEmptyPocketQty(side, index, int(v));
+}
+
+void TThreadMain::UpdateRetestCounter(int row)
+{
+    const TRetestRow& r = kRetestRows[row];
+    const int v = int(HandedValue);
+    display_.TurretRetestEdit[size_t(row)] = Decimal(v);
+    if (host_.VarianceCount)
+        host_.VarianceCount->SetTurretRetestQty(unsigned(r.Side), uint8_t(r.Kind), v);
+    COtherRejectBin* bin = host_.OtherRejectBinSorter
+                               ? host_.OtherRejectBinSorter->GetBin(unsigned(r.OtherRejectBin))
+                               : nullptr;
+    if (!bin) return;
+    bin->SetCurrentCounter(HandedValue);
+    MachineData(r.MachineData, r.Side, bin->GetTotal());
+}
+
+void TThreadMain::UpdateVisionRejectBin(int bin)
+{
+    const int v = int(HandedValue);
+    display_.edtVisionRejectBin[size_t(bin - 1)] = Decimal(v);
+    const unsigned side = bin > 20 ? 1 : 0;
+    if (host_.VarianceCount)
+        host_.VarianceCount->SetVisionRejectBinQty(side, unsigned(bin > 20 ? bin - 20 : bin), v);
+    CVisionRejectBin* b =
+        host_.VisionRejectBinSorter ? host_.VisionRejectBinSorter->GetBin(unsigned(bin)) : nullptr;
+    if (!b) return;
+    b->SetCurrentCounter(HandedValue);
+    MachineData("VisionRejectBin", bin, b->GetTotal());
+}
+
+void TThreadMain::UpdateHandlerBin(int bin)
+{
+    CHandlerBin* b =
+        host_.HandlerBinSorter ? host_.HandlerBinSorter->GetBin(unsigned(bin)) : nullptr;
+    if (!b) return;
+    b->SetCurrentCounter(HandedValue);
+    display_.HandlerBinEdit[size_t(bin - 1)] = Unsigned(HandedValue);
+    if (host_.VarianceCount) host_.VarianceCount->SetHandlerBinQty(0, unsigned(bin), b->GetTotal());
+    MachineData("HandlerBin", bin, b->GetTotal());
+}
+
+// ---- Module timers, tape reels, detape ----
+
+// A block that cannot be read shows its box once; until a read succeeds again the failure stays
+// on the status line, since a box in every running cycle would stop the cycle for the operator.
+void TThreadMain::RefreshModuleTimers()
+{
+    const bool ok = moduleTimers_.Read(
+        [](void* b) { return ReadVals('D', 0, kModuleTimerBlock, kModuleTimerWords, b) != 0; });
+    if (!ok) {
+        display_.ModuleTimerStatus = "Unable to read DB98 !";
+        if (!moduleTimerBoxShown_) {
+            moduleTimerBoxShown_ = true;
+            vcl::Dialogs::MessageBox("Unable to read DB98 !", "Module Timer - ReadDB", vcl::MB_OK);
+        }
+        return;
+    }
+    moduleTimerBoxShown_ = false;
+    display_.ModuleTimerStatus.clear();
+    int32_t overall = 0;
+    for (int n = 1; n <= kModuleTimers; ++n) {
+        const uint32_t value = uint32_t(*moduleTimers_.Word(size_t(4 * n))) << 16 |
+                               *moduleTimers_.Word(size_t(4 * n + 2));
+        display_.txtCurrentTimer[size_t(n - 1)] = Unsigned(value);
+        overall = std::max(overall, int32_t(value));
+    }
+    display_.txtOverallModuleTimer = Unsigned(uint32_t(overall));
+}
+
+// A timer whose unsigned text does not read back as a signed 32-bit number (a negative double
+// word) is left in the window colour: it counts as 0 for the overall value too.
+void TThreadMain::ColourModuleTimers()
+{
+    const int overall = StrToIntDef(display_.txtOverallModuleTimer, 0);
+    for (size_t n = 0; n < display_.txtCurrentTimer.size(); ++n) {
+        const int64_t value = StrToInt64Def(display_.txtCurrentTimer[n], 0);
+        const bool fits = value <= INT32_MAX;
+        display_.CurrentTimerColour[n] = fits && overall < value ? vcl::clYellow : vcl::clWindow;
+    }
+}
+
+void TThreadMain::CheckTapeReelColours()
+{
+    if (!host_.TapePanelRed) return;
+    TPCPLC& link = *host_.PCPLC;
+    for (int station = 1; station <= 6; ++station) {
+        if (!host_.TapePanelRed(station) || link.StopRequest) continue;
+        Post("Please make sure TapeReel" + IntToStr(station) + " is not in RED color !!");
+        link.StopRequest = true;
+    }
+}
+
+void TThreadMain::RefreshDetapeQuantities()
+{
+    if (!detape_.Read([](void* b) { return ReadVals('D', 0, kDetapeBlock, kDetapeWords, b) != 0; }))
+        return;
+    for (int d = 1; d <= 3; ++d) {
+        const uint32_t v = *detape_.Word(size_t(kDetapeAddress[d - 1]));
+        const uint32_t shown = host_.DetapeCounter ? host_.DetapeCounter(d, v) : v;
+        display_.lblDetapeDetapedQty[size_t(d - 1)] = Unsigned(shown);
+    }
+}

@@ -1,0 +1,467 @@
+#include "sequence/ThreadMain.h"
+
+#include "core/Exception.h"
+#include "core/GlobalVariable.h"
+#include "model/HandlerBinSorter.h"
+#include "platform/plc32/Plc32.h"
+#include "platform/rtl/Clock.h"
+#include "platform/rtl/Strings.h"
+#include "platform/vcl/Dialogs.h"
+#include "platform/vcl/Forms.h"
+#include "platform/vcl/Threads.h"
+#include "plc/PCPLC.h"
+#include "plc/PLCHYBDB.h"
+#include "plc/PLCSeqResetButton.h"
+#include "reports/CFTVarianceCount.h"
+#include "sequence/CounterMap.h"
+
+#include <algorithm>
+
+namespace {
+
+using namespace std::chrono_literals;
+using namespace counter_map;
+
+constexpr auto kTerminationSlice = 50ms;
+constexpr auto kLateLogInterval = 60s;
+
+}  // namespace
+
+TThreadMain::TThreadMain(TMainThreadHost host, TCycleDisplay& display)
+    : host_(std::move(host)),
+      display_(display),
+      sortBins_(TPCPLC::BinCounterWords * 2),
+      variance_(TPCPLC::VarianceCounterWords * 2),
+      visionRetest_(TPCPLC::VisionRetestCounterWords * 2),
+      handlerBins_(TPCPLC::HandlerBinCounterWords * 2),
+      detape_(kDetapeWords * 2),
+      moduleTimers_(kModuleTimerWords * 2)
+{
+}
+
+TThreadMain::~TThreadMain()
+{
+    Terminate();
+    WaitFor();
+}
+
+void TThreadMain::Start()
+{
+    if (started_.exchange(true)) return;
+    thread_ = std::thread([this] { Execute(); });
+}
+
+void TThreadMain::Terminate() { terminated_ = true; }
+
+void TThreadMain::WaitFor()
+{
+    if (!thread_.joinable()) return;
+    // The thread may wait in a synchronised call for this very thread: serve it until it ends.
+    if (vcl::IsGuiThread() && vcl::Application) {
+        while (!finished_) {
+            vcl::Application->ProcessMessages();
+            std::this_thread::sleep_for(1ms);
+        }
+    }
+    thread_.join();
+}
+
+bool TThreadMain::PauseUntil(std::chrono::steady_clock::time_point deadline)
+{
+    rtl::Clock& clock = rtl::CurrentClock();
+    while (!terminated_) {
+        const auto now = clock.Monotonic();
+        if (now >= deadline) return true;
+        clock.SleepUntil(std::min(deadline, now + kTerminationSlice));
+    }
+    return false;
+}
+
+void TThreadMain::Execute()
+{
+    rtl::Clock& clock = rtl::CurrentClock();
+    TPCPLC& link = *host_.PCPLC;
+    auto next = clock.Monotonic() + FirstWait;
+    if (PauseUntil(next)) {
+        link.ThreadRunning = false;
+        while (!terminated_) {
+            link.ThreadRunning = true;
+            next += CyclePeriod;
+            const auto now = clock.Monotonic();
+            if (now > next) {
+                // A cycle that overran (a modal box, a slow soft PLC) starts the next at once and
+                // does not try to catch up with a burst of cycles.
+                ++late_;
+                next = now;
+                if (lastLateLog_ == decltype(lastLateLog_){} ||
+                    now - lastLateLog_ > kLateLogInterval) {
+                    lastLateLog_ = now;
+                    EException(0, int(late_), "TThreadMain.Execute: cycle late", __FILE__,
+                               "TThreadMain::Execute", __LINE__);
+                }
+            }
+            clock.SleepUntil(next);
+            try {
+                RunCycle();
+            } catch (const EException&) {
+                // Logged when it was raised; the next cycle starts afresh.
+            } catch (const std::exception& e) {
+                EException(0, 0, AnsiString("TThreadMain.Execute: ") + e.what(), __FILE__,
+                           "TThreadMain::Execute", __LINE__);
+            } catch (...) {
+                EException(0, 0, "TThreadMain.Execute: unknown exception", __FILE__,
+                           "TThreadMain::Execute", __LINE__);
+            }
+        }
+    }
+    link.ThreadRunning = false;
+    finished_ = true;
+}
+
+bool TThreadMain::Sync(const std::function<void()>& fn) { return vcl::Synchronize(fn); }
+
+bool TThreadMain::HandOverValue(uint8_t high, uint8_t low)
+{
+    if (vcl::ThreadsShutDown() || (vcl::Application && vcl::Application->Terminated()))
+        return false;
+    HandedValue = uint32_t(high) << 8 | low;
+    return true;
+}
+
+void TThreadMain::HandWord(const CCounterBlock& block, size_t offset,
+                           const std::function<void()>& target)
+{
+    const std::optional<uint16_t> word = block.Word(offset);
+    if (!word || !HandOverValue(uint8_t(*word >> 8), uint8_t(*word & 0xFF))) return;
+    Sync(target);
+}
+
+void TThreadMain::HandDoubleWord(const CCounterBlock& block, size_t offset,
+                                 const std::function<void()>& target)
+{
+    const std::optional<uint16_t> high = block.Word(offset);
+    const std::optional<uint16_t> low = block.Word(offset + 2);
+    if (!high || !low) return;
+    const uint32_t held =
+        HandOverValue(uint8_t(*high >> 8), uint8_t(*high & 0xFF)) ? HandedValue << 16 : 0;
+    if (!HandOverValue(uint8_t(*low >> 8), uint8_t(*low & 0xFF))) return;
+    HandedValue |= held;
+    Sync(target);
+}
+
+int TThreadMain::MachineType() const { return host_.MachineType ? host_.MachineType() : 0; }
+
+uint32_t TThreadMain::BinCount(int machineType) const
+{
+    return machineType == 4 || machineType == 5 ? 256 : 128;
+}
+
+// What the cycle reads of the GUI thread's switches, taken in one synchronised call so that a
+// switch an operator flips meanwhile is seen whole, at the start of a cycle.
+struct TThreadMain::Switches {
+    bool debug = false;
+    bool cft = false;
+    bool handlerBins = false;
+    bool hybSpecial = false;
+    bool detape = false;
+    bool unitId = false;
+    int machineType = 0;
+};
+
+TThreadMain::Switches TThreadMain::ReadSwitches()
+{
+    Switches s;
+    Sync([&] {
+        s.debug = Flag(host_.DebugMode);
+        s.cft = host_.VarianceCount && host_.VarianceCount->ActivateCFT;
+        s.handlerBins = host_.HandlerBinSorter && host_.HandlerBinSorter->Activated;
+        s.hybSpecial = host_.PLCHYBDB && host_.PLCHYBDB->ActivateHYBSpecialMapping;
+        s.detape = Flag(host_.DetapeActivated);
+        s.unitId = Flag(host_.UnitIdActivated);
+        s.machineType = MachineType();
+    });
+    return s;
+}
+
+void TThreadMain::RunCycle()
+{
+    TPCPLC& link = *host_.PCPLC;
+    ++cycles_;
+    const Switches sw = ReadSwitches();
+    const bool failed = link.ExchangeHandshake() != 0;
+    if (sw.debug) DebugPass(sw);
+    if (failed) {
+        LinkLost();
+        DrainErrors();
+        return;
+    }
+    Sync([this] { display_.chkSoftPLC = true; });
+    if (!link.ActivityChanged) {
+        Sync([this] { display_.chkPLCActivity = false; });
+        DrainErrors();
+        return;
+    }
+    Sync([this, &link] {
+        display_.lblCycleTime = link.CycleTimeText();
+        display_.stxTesttime = link.TestTimeText();
+        display_.chkPLCActivity = true;
+        display_.lblStaticActivity = IntToStr(int(uint16_t(link.ActivityWord.load())));
+    });
+
+    if (PrerunRequested) Sync([this] { StepPrerunWatcher(); });
+    if (QmReferenceRequested)
+        Sync([this] { StepQmReference(); });
+    else
+        QmReferenceStep = 0;
+
+    if (link.MachineStopped) {
+        Sync([this] {
+            display_.chkMachineStop = true;
+            ShowMachineStopped();
+        });
+        SendUpdateBinNo();
+        if (sw.unitId && unitIdSavePending_) {
+            unitIdSavePending_ = false;
+            Sync([this] {
+                if (host_.RefreshUnitIdCounters) host_.RefreshUnitIdCounters();
+            });
+        }
+    } else {
+        Sync([this] {
+            display_.chkMachineStop = false;
+            ShowMachineRunning();
+        });
+        Sync([this] { RefreshModuleTimers(); });
+        Sync([this] { ColourModuleTimers(); });
+        Sync([this] { CheckTapeReelColours(); });
+        if (sw.unitId && !unitIdSavePending_) unitIdSavePending_ = true;
+    }
+
+    ErrorHandshake();
+
+    if (sw.cft) {
+        variance_.Read([&](void* b) { return link.ReadVarianceCounters(b); });
+        visionRetest_.Read([&](void* b) { return link.ReadVisionRetestCounters(b); });
+    }
+    if (sw.detape) Sync([this] { RefreshDetapeQuantities(); });
+    Sync([this] { display_.chkQtyUpdated = true; });
+
+    if (sw.cft) DispatchVariance();
+    DispatchSortBinGroups(sw.machineType);
+    if (sw.handlerBins && ReadHandlerBinBlock(false)) HandHandlerBins();
+
+    for (auto& events : link.PlcEvents) events = 0;
+    Sync([this] { CheckYieldAlert(); });
+    Sync([this] {
+        if (host_.RefreshPLCCounterLabels) host_.RefreshPLCCounterLabels();
+    });
+
+    const bool manual = link.ManualExecute;
+    Sync([this, manual] { display_.chkManExe = manual; });
+    ResetButtonStep();
+    DrainErrors();
+}
+
+void TThreadMain::DispatchSortBinCounters(int machineType)
+{
+    if (ReadSortBinBlock()) HandSortBins(machineType);
+}
+
+void TThreadMain::DispatchHandlerBinCounters()
+{
+    if (ReadHandlerBinBlock(true)) HandHandlerBins();
+}
+
+void TThreadMain::DebugPass(const Switches& sw)
+{
+    if (sw.handlerBins) DispatchHandlerBinCounters();
+    if (sw.hybSpecial) {
+        Sync([this] {
+            if (host_.RefreshPLCCounterLabels) host_.RefreshPLCCounterLabels();
+        });
+        Sync([this] { CheckYieldAlert(); });
+        Sync([this] {
+            if (host_.RefreshHighYieldBinResultMapping) host_.RefreshHighYieldBinResultMapping();
+        });
+    }
+    DispatchSortBinCounters(sw.machineType);
+}
+
+void TThreadMain::LinkLost()
+{
+    TPCPLC& link = *host_.PCPLC;
+    Sync([this] { display_.chkSoftPLC = false; });
+    if (host_.GlobalVar) host_.GlobalVar->TestProgramVerified = false;
+    for (std::atomic<bool>* enable : {&link.EnableTest1, &link.EnableTest2, &link.EnableTest3,
+                                      &link.EnableTest4, &link.EnableTest5, &link.EnableTest6})
+        *enable = false;
+    link.MachineStopped = true;
+    Sync([this] { ShowMachineStopped(); });
+    SendUpdateBinNo();
+}
+
+// "UB" goes out in every cycle in which the machine stands or the link is lost. The command's
+// own 50 ms pause runs here on the worker, not inside the STOP display's synchronised call,
+// where it would hold the GUI thread for most of every standing cycle. Refused quietly while
+// the mailbox is busy.
+void TThreadMain::SendUpdateBinNo() { host_.PCPLC->SendPlcCommand("UB", 0); }
+
+// While the soft PLC keeps DBX0.1 set the cycles alternate: raise the error-seen flag (it reaches
+// the PLC with the next exchange), then scan DB2, which clears the flag again.
+void TThreadMain::ErrorHandshake()
+{
+    TPCPLC& link = *host_.PCPLC;
+    const bool errors = link.ErrorUpdated;
+    Sync([this, errors] { display_.chkErrorUpdated = errors; });
+    if (!errors) {
+        link.ErrorAcknowledge = false;
+    } else if (link.ErrorAcknowledge) {
+        link.ScanErrorBlock();
+    } else {
+        link.ErrorAcknowledge = true;
+    }
+}
+
+void TThreadMain::DrainErrors()
+{
+    TPCPLC& link = *host_.PCPLC;
+    while (link.ErrorQueue->HasData()) {
+        const int number = StrToIntDef(link.ErrorQueue->PopMessage(), 0);
+        if (host_.GlobalVar) host_.GlobalVar->LastPlcErrorNo = number;
+        Sync([this, number] {
+            display_.lblLastErrCode = IntToStr(number);
+            if (host_.ShowPlcError) host_.ShowPlcError(number);
+        });
+    }
+}
+
+void TThreadMain::ResetButtonStep()
+{
+    CPLCSeqResetButton* button = host_.ResetButton;
+    if (!button) return;
+    button->Execute();  // raises EException when a step fails; the cycle ends there
+    if (button->Pressed && host_.PCPLC->MachineStopped)
+        Sync([this] {
+            if (host_.ResetErrorIfVisible) host_.ResetErrorIfVisible();
+        });
+}
+
+bool TThreadMain::ReadSortBinBlock()
+{
+    TPCPLC& link = *host_.PCPLC;
+    if (sortBins_.Read([&](void* b) { return link.ReadBinCounters(b); })) return true;
+    vcl::Dialogs::MessageBox("Error in extracting bins counters! Pls exit program.", "Main Thread",
+                             vcl::MB_OK);
+    return false;
+}
+
+bool TThreadMain::ReadHandlerBinBlock(bool boxOnFailure)
+{
+    TPCPLC& link = *host_.PCPLC;
+    if (handlerBins_.Read([&](void* b) { return link.ReadHandlerBinCounters(b); })) return true;
+    if (boxOnFailure)
+        vcl::Dialogs::MessageBox("Error in extracting handler bins counters! Pls exit program.",
+                                 "Main Thread", vcl::MB_OK);
+    return false;
+}
+
+void TThreadMain::HandSortBins(int machineType)
+{
+    const int bins = int(BinCount(machineType));
+    if (BatchSortBinHandOver) {
+        Sync([&] {
+            for (int bin = 1; bin <= bins; ++bin) {
+                const std::optional<uint16_t> word = sortBins_.Word(SortBinOffset(bin));
+                if (word && HandOverValue(uint8_t(*word >> 8), uint8_t(*word & 0xFF)))
+                    UpdateSortBin(bin);
+            }
+        });
+        return;
+    }
+    for (int bin = 1; bin <= bins; ++bin)
+        HandWord(sortBins_, SortBinOffset(bin), [this, bin] { UpdateSortBin(bin); });
+}
+
+void TThreadMain::HandHandlerBins()
+{
+    for (int bin : kHandlerBinsHanded)
+        HandWord(handlerBins_, size_t(2 * (bin - 1)), [this, bin] { UpdateHandlerBin(bin); });
+}
+
+void TThreadMain::DispatchVariance()
+{
+    auto at = [](int address) { return size_t(address - kVarianceFirstByte); };
+    for (int place = 0; place < 10; ++place)
+        HandWord(variance_, at(kRejectPlaces[place].Address),
+                 [this, place] { UpdateOtherRejectCount(place); });
+    HandDoubleWord(variance_, at(kInsertionAddress[0]), [this] { UpdateInsertionCount(0); });
+    for (int station = 1; station <= 4; ++station)
+        HandWord(variance_, at(kEmptyPocketAddress[station - 1]),
+                 [this, station] { UpdateEmptyPocketCount(station); });
+    for (int place = 10; place < 14; ++place)
+        HandWord(variance_, at(kRejectPlaces[place].Address),
+                 [this, place] { UpdateOtherRejectCount(place); });
+    for (int station = 7; station <= 10; ++station)
+        HandWord(variance_, at(kTapeCounterAddress[station - 7]),
+                 [this, station] { UpdateTapeStationCounter(station); });
+    HandDoubleWord(variance_, at(kInsertionAddress[1]), [this] { UpdateInsertionCount(1); });
+    for (int station = 5; station <= 6; ++station)
+        HandWord(variance_, at(kEmptyPocketAddress[station - 1]),
+                 [this, station] { UpdateEmptyPocketCount(station); });
+    for (int row = 0; row < 4; ++row)
+        HandWord(variance_, at(kRetestRows[row].Address),
+                 [this, row] { UpdateRetestCounter(row); });
+    for (int bin = 1; bin <= 40; ++bin)
+        HandWord(visionRetest_, size_t(2 * (bin - 1)), [this, bin] { UpdateVisionRejectBin(bin); });
+}
+
+void TThreadMain::DispatchSortBinGroups(int machineType)
+{
+    TPCPLC& link = *host_.PCPLC;
+    if (!ReadSortBinBlock()) return;
+    const uint32_t db4 = link.PlcEvents[0];
+    const uint32_t db6 = link.PlcEvents[2];
+    const uint32_t db7 = link.PlcEvents[3];
+    auto bit = [](uint32_t byte, int b) { return (byte >> b & 1) != 0; };
+    const bool tapeChanged[6] = {bit(db6, 5), bit(db6, 6), bit(db6, 7),
+                                 bit(db7, 0), bit(db7, 1), bit(db7, 2)};
+    for (int station = 1; station <= 6; ++station) {
+        if (!tapeChanged[station - 1]) continue;
+        HandWord(sortBins_, size_t(kTapeCountAddress[station - 1]),
+                 [this, station] { UpdateTapeStation(station); });
+        HandWord(sortBins_, size_t(kEmptyPocketLabelAddress[station - 1]),
+                 [this, station] { ShowTapeStationCount(station - 1); });
+        if (station == 1)
+            HandWord(sortBins_, size_t(kBottomOrientationAddress),
+                     [this] { ShowTapeStationCount(6); });
+    }
+    if (bit(db7, 5)) HandWord(sortBins_, size_t(kOSTestAddress), [this] { UpdateOSTestResult(); });
+    if (bit(db4, 0) || bit(db7, 7)) {
+        Sync([this] { RefreshHighYieldBinPage(); });
+        HandSortBins(machineType);
+    }
+}
+
+void TThreadMain::RequestPrerun()
+{
+    PrerunStep = 0;
+    PrerunRequested = true;
+}
+
+void TThreadMain::CancelPrerun()
+{
+    PrerunStep = 0;
+    PrerunRequested = false;
+}
+
+void TThreadMain::RequestQmReference()
+{
+    QmReferenceStep = 0;
+    QmReferenceRequested = true;
+}
+
+void TThreadMain::CancelQmReference()
+{
+    QmReferenceStep = 0;
+    QmReferenceRequested = false;
+}

@@ -1,0 +1,172 @@
+#pragma once
+#include "model/CounterBlock.h"
+#include "platform/rtl/Types.h"
+#include "sequence/CycleDisplay.h"
+#include "sequence/MainThreadHost.h"
+
+#include <array>
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <thread>
+
+// The worker thread of the machine main sequence. It waits 1000 ms once, then every 60 ms (to
+// absolute deadlines, late cycles counted) exchanges the handshake block DB1 with the soft PLC,
+// tells link lost, PLC idle and PLC alive apart, shows RUN or STOP, steps the pre-run watcher
+// and the QM pre-run end sequence, runs the error handshake over DB2, reads the counter blocks
+// and hands each counter word of a changed group to its target, and drains the error queue into
+// the error window.
+//
+// Every target runs on the GUI thread through a synchronised call while the worker waits, one
+// call per counter word; the word's value travels in HandedValue. The model objects, the display
+// state and the host's callbacks are touched only there. The sequence fields are changed by GUI
+// handlers and inside the targets; they are atomic because the worker tests them.
+//
+// The cycle's body (RunCycle) can be called without the thread, from a test or a benchmark.
+class TThreadMain {
+public:
+    static constexpr std::chrono::milliseconds FirstWait{1000};
+    static constexpr std::chrono::milliseconds CyclePeriod{60};
+
+    // The host must outlive the thread; `display` is the state the screens read.
+    TThreadMain(TMainThreadHost host, TCycleDisplay& display);
+    // Terminates the thread and waits for it (serving its synchronised calls meanwhile).
+    ~TThreadMain();
+    TThreadMain(const TThreadMain&) = delete;
+    TThreadMain& operator=(const TThreadMain&) = delete;
+
+    // Starts the thread (once); the object is fully built by then.
+    void Start();
+    // The thread sees the request at the head of its loop (and during the first wait); the cycle
+    // under way runs to its end first.
+    void Terminate();
+    bool Terminated() const { return terminated_; }
+    // Waits until the thread has ended; on the GUI thread it serves synchronised calls meanwhile.
+    void WaitFor();
+
+    // One cycle after its pause: the DB1 exchange and everything that follows.
+    void RunCycle();
+
+    // ---- Sequences armed from the GUI thread ----
+    void RequestPrerun();
+    void CancelPrerun();
+    void RequestQmReference();
+    void CancelQmReference();
+    bool IsQmReferenceRequested() const { return QmReferenceRequested; }
+    int GetQmReferenceStep() const { return QmReferenceStep; }
+    bool IsPrerunRequested() const { return PrerunRequested; }
+    int GetPrerunStep() const { return PrerunStep; }
+
+    // ---- Figures ----
+    uint64_t Cycles() const { return cycles_; }
+    uint64_t LateCycles() const { return late_; }
+
+    // The main window's tape labels, set by the tape targets besides the display state.
+    TTapePanelLabels TapeLabels;
+
+    // Hands a whole sort-bin refresh over in one synchronised call instead of one per bin. Each
+    // target still sees the value handed just before it, in bin order, with the worker waiting;
+    // what differs is that the GUI thread handles no other message between two bins. Off: one
+    // call per word. Set before Start.
+    bool BatchSortBinHandOver = false;
+
+    // ---- Hand-over (worker thread) ----
+    // false, HandedValue untouched, while the program terminates; else HandedValue := high x 256
+    // + low.
+    bool HandOverValue(uint8_t high, uint8_t low);
+    // The value of the current hand-over; written before each target's call, read inside it.
+    uint32_t HandedValue = 0;
+
+    // ---- Targets (GUI thread, inside a synchronised call; public for tests) ----
+    void ShowMachineStopped();
+    void ShowMachineRunning();
+    void StepPrerunWatcher();
+    void StepQmReference();
+    void UpdateSortBin(int bin);
+    void UpdateTapeStation(int station);
+    void ShowTapeStationCount(int label);  // 0 to 5: empty pockets 1 to 6; 6: bottom orientation
+    void UpdateOSTestResult();
+    void UpdateOtherRejectCount(int place);  // 0 to 13, the reject-place table's rows
+    void UpdateInsertionCount(int side);
+    void UpdateEmptyPocketCount(int station);    // 1 to 6
+    void UpdateTapeStationCounter(int station);  // 7 to 10
+    void UpdateRetestCounter(int row);           // 0 to 3: turret A, B, turntable A, B
+    void UpdateVisionRejectBin(int bin);         // 1 to 40
+    void UpdateHandlerBin(int bin);
+    void CheckBinFullReach(int bin, uint32_t counter);
+    void CheckYieldAlert();
+    void RefreshHighYieldBinPage();
+    void RefreshModuleTimers();
+    void ColourModuleTimers();
+    void CheckTapeReelColours();
+    void RefreshDetapeQuantities();
+
+    // The open/short result's text for a value.
+    static AnsiString OSTestResultText(uint32_t value);
+
+private:
+    void Execute();
+    // Sleeps until `deadline`, in slices so that a termination is seen; false when terminated.
+    bool PauseUntil(std::chrono::steady_clock::time_point deadline);
+    bool Sync(const std::function<void()>& fn);
+    // Hands one word of `block` (S7 byte `offset` of the block) to `target`.
+    void HandWord(const CCounterBlock& block, size_t offset, const std::function<void()>& target);
+    void HandDoubleWord(const CCounterBlock& block, size_t offset,
+                        const std::function<void()>& target);
+
+    struct Switches;
+    Switches ReadSwitches();
+    void LinkLost();
+    void SendUpdateBinNo();
+    void ErrorHandshake();
+    void DebugPass(const Switches& sw);
+    // The debug pass's dispatchers: read their block and hand every word, change bits or not.
+    void DispatchSortBinCounters(int machineType);
+    void DispatchHandlerBinCounters();
+    void DispatchVariance();
+    void DispatchSortBinGroups(int machineType);
+    // Reads the sort-bin block; a failed read shows its box (the worker waits for it).
+    bool ReadSortBinBlock();
+    bool ReadHandlerBinBlock(bool boxOnFailure);
+    void HandSortBins(int machineType);
+    void HandHandlerBins();
+    void DrainErrors();
+    void ResetButtonStep();
+
+    int MachineType() const;
+    bool Flag(const std::function<bool()>& f) const { return f && f(); }
+    void Post(const AnsiString& text);
+    void MachineData(const char* which, int sideOrBin, int total);
+    void SetTapeLabel(vcl::TStaticText* label, const AnsiString& text, vcl::TColor colour = -1);
+    uint32_t BinCount(int machineType) const;
+
+    TMainThreadHost host_;
+    TCycleDisplay& display_;
+    std::thread thread_;
+    std::atomic<bool> terminated_{false};
+    std::atomic<bool> started_{false};
+    std::atomic<bool> finished_{false};
+    std::atomic<uint64_t> cycles_{0};
+    std::atomic<uint64_t> late_{0};
+    std::chrono::steady_clock::time_point lastLateLog_{};
+
+    std::atomic<bool> PrerunRequested{false};
+    std::atomic<int> PrerunStep{0};
+    std::atomic<bool> QmReferenceRequested{false};
+    std::atomic<int> QmReferenceStep{0};
+    std::array<bool, 6> reelScanLatch_{};    // GUI thread
+    std::array<bool, 6> qaSampleRequest_{};  // the stations' QA sample flags, GUI thread
+    bool unitIdSavePending_ = false;         // worker thread
+    bool moduleTimerBoxShown_ = false;       // GUI thread
+
+    // Buffers for the thread's whole life; each read through CCounterBlock, so a failed read
+    // hands nothing on.
+    CCounterBlock sortBins_;
+    CCounterBlock variance_;
+    CCounterBlock visionRetest_;
+    CCounterBlock handlerBins_;
+    CCounterBlock detape_;
+    CCounterBlock moduleTimers_;
+};

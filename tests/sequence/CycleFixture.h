@@ -1,0 +1,68 @@
+#pragma once
+// The machine cycle over the soft PLC in this process: the test scans the soft PLC and runs one
+// cycle's body at a time, on its own (the GUI) thread, so every synchronised call runs at once.
+#include "core/GlobalVariable.h"
+#include "model/BinSorter.h"
+#include "model/HandlerBinSorter.h"
+#include "model/OtherRejectBinSorter.h"
+#include "plc/PCPLC.h"
+#include "reports/CFTVarianceCount.h"
+#include "plc/PLCSeqResetButton.h"
+#include "sequence/ThreadMain.h"
+#include "tests/plc/SoftPlcFixture.h"
+
+#include <memory>
+#include <vector>
+
+class CycleFixture : public SoftPlcFixture {
+protected:
+    CycleFixture()
+        : link_(std::make_unique<TPCPLC>()),
+          settings_(std::make_unique<TGlobalVariable>()),
+          sorter_(std::make_unique<CBinSorter>(128)),
+          counts_(std::make_unique<CCFTVarianceCount>(0))
+    {
+    }
+
+    TMainThreadHost Host()
+    {
+        TMainThreadHost h;
+        h.PCPLC = link_.get();
+        h.GlobalVar = settings_.get();
+        h.BinSorter = sorter_.get();
+        h.VarianceCount = counts_.get();
+        h.OtherRejectBinSorter = otherReject_.get();
+        h.HandlerBinSorter = handlerBins_.get();
+        h.MachineType = [this] { return machineType_; };
+        h.ShowPlcError = [this](int n) { errorsShown_.push_back(n); };
+        h.PostProgramError = [this](const AnsiString& text) { posted_.push_back(text); };
+        return h;
+    }
+
+    TThreadMain& Thread()
+    {
+        if (!thread_) thread_ = std::make_unique<TThreadMain>(Host(), display_);
+        return *thread_;
+    }
+
+    // One scan of the soft PLC (so its activity word moves), then one cycle.
+    void Cycle()
+    {
+        Scans(1);
+        Thread().RunCycle();
+    }
+
+    CBin& Bin(unsigned n) { return *sorter_->GetBin(n); }
+
+    int machineType_ = 0;
+    std::unique_ptr<TPCPLC> link_;
+    std::unique_ptr<TGlobalVariable> settings_;
+    std::unique_ptr<CBinSorter> sorter_;
+    std::unique_ptr<CCFTVarianceCount> counts_;
+    std::unique_ptr<COtherRejectBinSorter> otherReject_;
+    std::unique_ptr<CHandlerBinSorter> handlerBins_;
+    TCycleDisplay display_;
+    std::vector<int> errorsShown_;
+    std::vector<AnsiString> posted_;
+    std::unique_ptr<TThreadMain> thread_;
+};
