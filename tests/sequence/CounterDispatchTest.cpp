@@ -211,9 +211,9 @@ TEST_F(CounterDispatch, DebugPassHandsEveryBinWhateverTheExchange)
     EXPECT_EQ(Bin(2).CounterCurrent, 6u);
 }
 
-TEST_F(CounterDispatch, OneCallRefreshHandsTheSameCounts)
+TEST_F(CounterDispatch, OneCallPerBinHandsTheSameCounts)
 {
-    Thread().BatchSortBinHandOver = true;
+    Thread().BatchSortBinHandOver = false;
     Sim("BIN 1 3");
     Sim("BIN 128 4");
     Cycle();
