@@ -11,7 +11,6 @@
 #include "plc/ColletOrClamperActivation.h"
 #include "model/HandlerBin.h"
 #include "plc/PCPLC.h"
-#include "reports/VarianceCount.h"
 #include "sequence/CycleDisplay.h"
 #include "sequence/ThreadMain.h"
 #include "plc/PLCManager.h"
