@@ -36,7 +36,6 @@
 #include "reports/MachineStats.h"
 #include "reports/ReportGenerate.h"
 #include "reports/VarianceCount.h"
-#include "sequence/MainThreadHost.h"
 #include "ui/bins/DisplayBinsQty.h"
 #include "ui/lot/AliasMapping.h"
 #include "ui/lot/BinDef.h"
@@ -320,26 +319,11 @@ void TraceFirstTick()
     };
 }
 
-// What the machine cycle reaches of the windows created after the main window: the tester form's
-// bin and lot model. The main window binds it when its first showing starts the cycle.
-void BindMainThread()
-{
-    frmMainForm->BindMainThreadHost = [](TMainThreadHost& host) {
-        if (!frmTester) return;
-        host.BinSorter = frmTester->BinSorter;
-        host.OtherRejectBinSorter = frmTester->OtherRejectBinSorter;
-        host.VisionRejectBinSorter = frmTester->VisionRejectBinSorter;
-        host.HandlerBinSorter = frmTester->HandlerBinSorter;
-        host.LotInfo = frmTester->LotInfo;
-    };
-}
-
 void Run()
 {
     vcl::Application->Initialize();
     vcl::Application->setTitle(kTitle);
     CreateForms();
-    BindMainThread();
     frmFlash->ProgressBar1->StepBy(5);
     frmMainForm->StartUpDone = true;
     frmMainForm->sysMasterTimer->setEnabled(true);

@@ -64,6 +64,10 @@ public:
     int AcknowledgeCountdown = 0;
     int AcknowledgeState = 99;
 
+    // The link whose lot function is being answered: the worker cycle's QM pre-run end sends
+    // its deferred "PE" reply through it. Empty at creation; not owned.
+    TMC300B* LotFunctionTester = nullptr;
+
     // The bin and lot model, created in the constructor and freed in FormDestroy.
     CQuelmMaster* QuelmMaster = nullptr;
     // Stations 1 to 12, index 0 = station 1; the array is handed to the host file-link objects

@@ -11,7 +11,6 @@
 #include "plc/ColletOrClamperActivation.h"
 #include "model/HandlerBin.h"
 #include "plc/PCPLC.h"
-#include "reports/VarianceCount.h"
 #include "sequence/CycleDisplay.h"
 #include "sequence/ThreadMain.h"
 #include "plc/PLCManager.h"
@@ -359,24 +358,7 @@ void TfrmMainForm::FormShow(vcl::TObject*)
 void TfrmMainForm::StartMainThread()
 {
     if (ThreadMain) return;
-    TMainThreadHost host;
-    host.PCPLC = PCPLC.get();
-    host.GlobalVar = GlobalVar.get();
-    host.PLCHYBDB = PLCHYBDB.get();
-    host.PLCReadDB53 = PLCReadDB53.get();
-    host.PLCUserSettings = PLCUserSettings.get();
-    host.MachineType = [this] { return MachineType; };
-    if (TfrmVarianceCount) host.VarianceCount = TfrmVarianceCount->VarianceCount.get();
-    host.SetTapeFlag = [this](int byte, uint8_t mask, bool on) {
-        if (on)
-            PLCTape->SetTapeFlag(byte, mask);
-        else
-            PLCTape->ClearTapeFlag(byte, mask);
-    };
-    host.TapePanelRed = [this](int station) {
-        return pnlTape[size_t(station - 1)]->Color() == vcl::clRed;
-    };
-    if (BindMainThreadHost) BindMainThreadHost(host);
+    TMainThreadHost host = MainThreadHost();
 
     CycleDisplay = std::make_unique<TCycleDisplay>();
     ThreadMain = std::make_unique<TThreadMain>(std::move(host), *CycleDisplay);

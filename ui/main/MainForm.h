@@ -119,10 +119,10 @@ public:
     // The machine cycle and what it shows; made at the first showing.
     std::unique_ptr<TCycleDisplay> CycleDisplay;
     std::unique_ptr<TThreadMain> ThreadMain;
-    // Binds what other windows own (the tester form's bin and lot model, the error window, the
-    // lot model's gates) into the cycle's host before the thread starts; empty: only what the
-    // main window owns is bound.
-    std::function<void(TMainThreadHost&)> BindMainThreadHost;
+    // What the cycle reaches: the main window's own blocks and the tester form's bin and lot
+    // model and tester links (frmTester, when it exists). Built in one place,
+    // ui/main/MainThreadBinding.cpp, which says which thread runs each part.
+    TMainThreadHost MainThreadHost();
     void StartMainThread();
     // Ends the thread and waits for it, serving its synchronised calls meanwhile.
     void StopMainThread();

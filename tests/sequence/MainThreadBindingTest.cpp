@@ -1,0 +1,338 @@
+// The machine cycle as the program binds it: the main window and the tester form made as the
+// start makes them, the soft PLC in this process, the QM host's tester link on a pty with the
+// tester simulator at its far end. The test runs one cycle's body at a time on the GUI thread, so
+// every synchronised call runs at once.
+#include "core/GlobalVariable.h"
+#include "hostlink/HostFileLink.h"
+#include "links/tester/MC300B.h"
+#include "links/tester/Tester.h"
+#include "model/BinSorter.h"
+#include "model/FlexiBin.h"
+#include "model/HandlerBin.h"
+#include "model/LotManagement.h"
+#include "model/QuelmMaster.h"
+#include "model/TapeStation.h"
+#include "platform/registry/Registry.h"
+#include "platform/serial/ComDevice.h"
+#include "plc/PCPLC.h"
+#include "plc/PLCManager.h"
+#include "plc/PLCTape.h"
+#include "plc/PLCUnitIDCounter.h"
+#include "sequence/CycleDisplay.h"
+#include "sequence/ThreadMain.h"
+#include "sim/tester/TesterSim.h"
+#include "tests/plc/SoftPlcFixture.h"
+#include "tests/support/PtyPair.h"
+#include "ui/main/MainForm.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+namespace {
+
+using CommDeviceRS232::fcKeep;
+using namespace std::chrono_literals;
+
+constexpr unsigned kTester1Port = 11;
+constexpr unsigned kTester2Port = 12;
+const std::string ESC = "\x1b";
+
+// A serial link's far end: a pty with the tester simulator behind it.
+struct FarEnd {
+    kvtest::PtyPair pty;
+    testersim::TesterSim sim{pty.FarFd(), 5};
+};
+
+class MainThreadBinding : public SoftPlcFixture {
+protected:
+    MainThreadBinding()
+    {
+        CPLCManager::DestroyInstance();
+        CPLCManager::GetInstance()->AddDataBlock(CHandlerBin::CountBlock);
+        CPLCManager::GetInstance()->AddDataBlock(CHandlerBin::ResultBlock);
+        serial::SetComDeviceResolver([this](unsigned n) {
+            if (n == kTester1Port) return tester1End_.pty.DevicePath();
+            if (n == kTester2Port) return tester2End_.pty.DevicePath();
+            return std::string();
+        });
+        frmMainForm = &main_;
+        main_.DoCreate();
+        // A dual drawer: location bins 1 to 64 of drawer A can be free.
+        main_.MachineType = 2;
+        tester_ = std::make_unique<TfrmTester>(nullptr);
+        frmTester = tester_.get();
+        Scans(1);
+    }
+    ~MainThreadBinding() override
+    {
+        thread_.reset();
+        tester_.reset();
+        frmTester = nullptr;
+        main_.FormDestroy(&main_);
+        frmMainForm = nullptr;
+        serial::SetComDeviceResolver({});
+        CPLCManager::DestroyInstance();
+    }
+
+    TThreadMain& Thread()
+    {
+        if (!thread_) thread_ = std::make_unique<TThreadMain>(main_.MainThreadHost(), display_);
+        return *thread_;
+    }
+    // One scan of the soft PLC (so its activity word moves), then one cycle.
+    void Cycle()
+    {
+        Scans(1);
+        Thread().RunCycle();
+    }
+
+    TMC300B& Open(TMC300B* link, unsigned port)
+    {
+        link->TesterType = 5;
+        EXPECT_TRUE(link->OpenConnection(port, "9600,n,8,1", fcKeep));
+        return *link;
+    }
+
+    // Smart-bin mode, the QM host on: location bin 7 holds good program bin 3.
+    void SmartBin(int threshold)
+    {
+        CFlexiBin& flexiBin = *tester_->FlexiBin;
+        flexiBin.SetSmartBinActivated(true);
+        flexiBin.SetBinFullReachThreshold(threshold);
+        tester_->BinSorter->GetPgmBin(3)->SetKind(1, "PASS");
+        flexiBin.SetLocationBinPgmBin(7, 3);
+        tester_->QuelmMaster->SetActivated(true);
+    }
+
+    static std::string Frame(const std::string& body) { return ESC + body + "\r\n"; }
+
+    FarEnd tester1End_;
+    FarEnd tester2End_;
+    TfrmMainForm main_{nullptr};
+    std::unique_ptr<TfrmTester> tester_;
+    TCycleDisplay display_;
+    std::unique_ptr<TThreadMain> thread_;
+};
+
+}  // namespace
+
+// ---- Lot model ----
+
+// Lot management off, a sort-bin count goes to the tester form's bin. On, a new lot clears the
+// bin model and holds it until the machine is referenced: the bin keeps its cleared count while
+// the display still shows the soft PLC's.
+TEST_F(MainThreadBinding, SortBinCountReachesTheTesterFormsBinByLotManagement)
+{
+    CBin& bin = *tester_->BinSorter->GetBin(5);
+    Sim("BIN 5 10");
+    Cycle();
+    EXPECT_EQ(bin.CounterCurrent, 10u);
+    EXPECT_EQ(display_.txtMEditSortBinQty[4], "10");
+
+    CLotManagement& lots = *tester_->LotManagement;
+    lots.SetActivateLotManagement(true);
+    ASSERT_TRUE(lots.StartNewLot("LOT42"));
+    EXPECT_EQ(bin.GetTotal(), 0);
+    Sim("BIN 5 4");
+    Cycle();
+    EXPECT_EQ(display_.txtMEditSortBinQty[4], "14");
+    EXPECT_EQ(bin.GetTotal(), 0);
+}
+
+// The pre-run watcher's lot gate reads lot management when it is on, else the host file-link
+// sides (side 2 only on the twin machine).
+TEST_F(MainThreadBinding, PrerunGateFollowsTheLotModel)
+{
+    struct Row {
+        const char* name;
+        bool lotManagement;
+        bool lotAllows;
+        bool side1;
+        bool side2;
+        int machineType;
+        bool ends;
+    } rows[] = {
+        {"lot management allows", true, true, false, false, 0, true},
+        {"lot management holds", true, false, true, true, 1, false},
+        {"side 1 allows", false, false, true, false, 0, true},
+        {"neither side", false, true, false, false, 0, false},
+        {"side 2 on a twin machine", false, false, false, true, 1, true},
+        {"side 2 elsewhere", false, false, false, true, 0, false},
+    };
+    TPCPLC& link = *main_.PCPLC;
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        tester_->LotManagement->ActivateLotManagement = row.lotManagement;
+        tester_->LotManagement->AllowMachineToRun = row.lotAllows;
+        tester_->OrvoNet1->AllowMachineToRun = row.side1;
+        tester_->OrvoNet2->AllowMachineToRun = row.side2;
+        main_.MachineType = row.machineType;
+        link.StopRequest = false;
+        Thread().RequestPrerun();
+        link.MachineStopped = false;
+        Thread().StepPrerunWatcher();
+        link.MachineStopped = true;
+        Thread().StepPrerunWatcher();
+        EXPECT_EQ(Thread().IsPrerunRequested(), !row.ends);
+        EXPECT_EQ(bool(link.StopRequest), row.ends);
+        Thread().CancelPrerun();
+    }
+}
+
+// The deferred "PE" reply of the QM pre-run end goes out on the link that received the lot
+// function.
+TEST_F(MainThreadBinding, PrerunEndIsAcknowledgedOnTheLotFunctionTester)
+{
+    tester_->LotFunctionTester = &Open(tester_->Tester2, kTester2Port);
+    Thread().RequestQmReference();
+    main_.PCPLC->MachineStopped = true;
+    Thread().StepQmReference();
+    EXPECT_EQ(Thread().GetQmReferenceStep(), 3);  // no reset push-button: it waits there
+    EXPECT_TRUE(tester2End_.sim.WaitForTail(Frame("LPE00")));
+    tester_->Tester2->CloseConnection();
+}
+
+// ---- Bin-full threshold alarm ----
+
+TEST_F(MainThreadBinding, BinFullThresholdSendsFROnceOnTheQMHostsLink)
+{
+    SmartBin(250);
+    tester_->DiagnosticsMode = true;
+    Open(tester_->Tester2, kTester2Port);
+    Sim("BIN 7 249");
+    Cycle();
+    EXPECT_FALSE(tester_->FlexiBin->GetSendBinFullReachCommand(7));
+
+    Sim("BIN 7 1");
+    Cycle();
+    const std::string frame = Frame("LFR,PB0003,LB0007");
+    ASSERT_TRUE(tester2End_.sim.WaitForTail(frame));
+    EXPECT_TRUE(tester_->FlexiBin->GetSendBinFullReachCommand(7));
+    EXPECT_NE(tester_->txtRETester->Lines()->Strings(0).find(
+                  "Tester2: LFR | ,PB0003,LB0007, Counter: 250, BinFullThreshold: 250"),
+              std::string::npos)
+        << tester_->txtRETester->Lines()->Strings(0);
+
+    Sim("BIN 7 1");
+    Cycle();
+    EXPECT_EQ(tester2End_.sim.Received(), frame);  // once only
+    tester_->Tester2->CloseConnection();
+}
+
+// A send that failed (the held link's port closed) leaves the bin unmarked: its next counter
+// update sends again, once the link is back.
+TEST_F(MainThreadBinding, FailedBinFullSendIsSentAgainAtTheNextUpdate)
+{
+    SmartBin(5);
+    tester_->QuelmMaster->SetLink(tester_->Tester2);  // chosen earlier, its port now closed
+    Sim("BIN 7 5");
+    Cycle();
+    EXPECT_FALSE(tester_->FlexiBin->GetSendBinFullReachCommand(7));
+    EXPECT_EQ(tester2End_.sim.ReceivedSize(), 0u);
+
+    Open(tester_->Tester2, kTester2Port);
+    Sim("BIN 7 1");
+    Cycle();
+    EXPECT_TRUE(tester2End_.sim.WaitForTail(Frame("LFR,PB0003,LB0007")));
+    EXPECT_TRUE(tester_->FlexiBin->GetSendBinFullReachCommand(7));
+    tester_->Tester2->CloseConnection();
+}
+
+// Tester1 carries the message when it is an open QM-host link not kept for test results only.
+TEST_F(MainThreadBinding, BinFullMessageChoosesTester1UnlessItIsForResultsOnly)
+{
+    SmartBin(0);
+    Open(tester_->Tester1, kTester1Port);
+    Open(tester_->Tester2, kTester2Port);
+    const std::string frame = Frame("LFR,PB0003,LB0007");
+    Sim("BIN 7 1");
+    Cycle();
+    ASSERT_TRUE(tester1End_.sim.WaitForTail(frame));
+
+    tester_->FlexiBin->ClearSendBinFullReachCommands();
+    tester_->FlexiBin->SetActivateTester1ForTestResultOnly(true);
+    Sim("BIN 7 1");
+    Cycle();
+    ASSERT_TRUE(tester2End_.sim.WaitForTail(frame));
+    EXPECT_EQ(tester1End_.sim.Received(), frame);
+    tester_->Tester1->CloseConnection();
+    tester_->Tester2->CloseConnection();
+}
+
+// With the QM host off the options hold no link: nothing goes out and the bin stays unmarked.
+TEST_F(MainThreadBinding, NoQMHostSendsNothing)
+{
+    SmartBin(0);
+    tester_->QuelmMaster->SetActivated(false);
+    Open(tester_->Tester2, kTester2Port);
+    Sim("BIN 7 3");
+    Cycle();
+    EXPECT_FALSE(tester_->FlexiBin->GetSendBinFullReachCommand(7));
+    tester_->Tester2->CloseConnection();
+    EXPECT_EQ(tester2End_.sim.ReceivedSize(), 0u);
+}
+
+// ---- Tape stations and unit-ID counters ----
+
+TEST_F(MainThreadBinding, TapeStationCountsReachTheTapeStations)
+{
+    CTapeStation& station2 = *tester_->TapeStations[1];
+    Sim("TAPE 2 7");
+    Cycle();
+    EXPECT_EQ(station2.CounterCurrent, 7u);
+    EXPECT_EQ(display_.lblTapeQtyTaped[1], "7");
+
+    // A new reel restarts the soft PLC's count; the station keeps the old reel's units.
+    Set("DB12.DBW54", 0);
+    Sim("TAPE 2 3");
+    Cycle();
+    EXPECT_EQ(station2.CounterCurrent, 3u);
+    EXPECT_EQ(station2.CounterAccumulated, 7u);
+    EXPECT_EQ(station2.GetTotal(), 10u);
+
+    // Stations 7 to 10 come with the count engine's words; their target takes the value alike.
+    Thread().HandedValue = 12;
+    Thread().UpdateTapeStationCounter(9);
+    EXPECT_EQ(tester_->TapeStations[8]->CounterCurrent, 12u);
+}
+
+// The QM host's reel-abort switch and the tape block's auto-cut switch arm the QA sampling.
+TEST_F(MainThreadBinding, TapeSwitchesComeFromTheirOwners)
+{
+    TMainThreadHost host = main_.MainThreadHost();
+    EXPECT_FALSE(host.PartialOrFullReelAbortFeature());
+    tester_->QuelmMaster->SetPartialOrFullReelAbortFeature(true);
+    EXPECT_TRUE(host.PartialOrFullReelAbortFeature());
+    EXPECT_FALSE(host.TapeAbortQASampleAutoCut());
+    main_.PLCTape->TapeAbortQASampleAutoCut = true;
+    EXPECT_TRUE(host.TapeAbortQASampleAutoCut());
+    EXPECT_EQ(host.TapeStationCounter(13, 4), 4);  // no such station: the value itself
+}
+
+// Activated, the unit-ID counters are read and saved once the machine stops after a run.
+TEST_F(MainThreadBinding, UnitIdCountersAreSavedAfterARun)
+{
+    CPLCUnitIDCounter& counters = *main_.PLCUnitIDCounter;
+    counters.SetActivated(true);
+    TPCPLC& link = *main_.PCPLC;
+    link.StopRequest = false;
+    link.AutoRunRequest = true;
+    Cycle();  // the request goes out with this exchange
+    Cycle();
+    ASSERT_FALSE(link.MachineStopped);
+    Set("DB201.DBD164", 77);
+    EXPECT_EQ(counters.GetSideACounterDB201(), 0);
+
+    link.AutoRunRequest = false;
+    link.StopRequest = true;
+    Cycle();
+    Cycle();
+    ASSERT_TRUE(link.MachineStopped);
+    EXPECT_EQ(counters.GetSideACounterDB201(), 77);
+    TRegistry reg(KEY_READ);
+    reg.setRootKey(HKEY_LOCAL_MACHINE);
+    ASSERT_TRUE(reg.OpenKeyReadOnly(CPLCUnitIDCounter::RegistryKey));
+    EXPECT_EQ(reg.ReadInteger("UnitIDSideACounterDB201"), 77);
+}

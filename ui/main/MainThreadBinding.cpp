@@ -1,0 +1,184 @@
+// What the machine cycle reaches besides itself, bound in one place: the main window's own PLC
+// blocks, and the tester form's bin and lot model and tester links.
+//
+// Threads: the worker thread reads only the pointers and flags filled here. Every callback is
+// called inside one of the worker's synchronised calls, so it runs on the GUI thread while the
+// worker waits (the switches too: the cycle reads them all in one synchronised call at its
+// start). The model objects, the tester links' sends and the tester window's log are therefore
+// touched only on the GUI thread, as they require.
+//
+// The callbacks look the tester form up at each call: a tester form that is gone (a failed start)
+// answers "no" and does nothing, as an empty callback would.
+//
+// Still bound to nothing, because what they call has no class yet: the error window's
+// operations (PostProgramError, ShowPlcError, ResetErrorIfVisible), the lot actions of the
+// pre-run watcher (StartLot, RunEndLotModule, EndLotButton) and the stepper reference, the PLC
+// I/O monitor's reset push-button, the main window's CBase debug switch, side 1's
+// LotPrerunActive, the bin display's refreshes, the scanner form's tape scans, the QA result form
+// and the sampling buttons, the detapers and the machine data.
+#include "core/GlobalVariable.h"
+#include "hostlink/HostFileLink.h"
+#include "links/tester/MC300B.h"
+#include "links/tester/Tester.h"
+#include "model/FlexiBin.h"
+#include "model/LotManagement.h"
+#include "model/QuelmMaster.h"
+#include "model/TapeStation.h"
+#include "plc/PCPLC.h"
+#include "plc/PLCTape.h"
+#include "plc/PLCUnitIDCounter.h"
+#include "reports/VarianceCount.h"
+#include "sequence/MainThreadHost.h"
+#include "ui/main/MainForm.h"
+
+namespace {
+
+constexpr unsigned char kQMHostTesterType = 5;
+
+CFlexiBin* FlexiBin() { return frmTester ? frmTester->FlexiBin : nullptr; }
+CLotManagement* LotManagement() { return frmTester ? frmTester->LotManagement : nullptr; }
+CQuelmMaster* QuelmMaster() { return frmTester ? frmTester->QuelmMaster : nullptr; }
+
+bool IsOpenQMHostLink(const TMC300B* link)
+{
+    return link && link->IsPortOpen() && link->TesterType.load() == kQMHostTesterType;
+}
+
+// The bin-full message goes to the QM host through Tester1 when it is an open QM-host link not
+// kept for test results only, else through Tester2 when that is one; otherwise through the link
+// the master-host options already hold. False when there is no link or the send failed, so the
+// cycle tries again at the bin's next counter update.
+bool SendBinFullReach(const AnsiString& data)
+{
+    TfrmTester* tester = frmTester;
+    CQuelmMaster* master = QuelmMaster();
+    if (!tester || !master) return false;
+    const CFlexiBin* flexiBin = tester->FlexiBin;
+    const bool tester1ForResultsOnly = flexiBin && flexiBin->ActivateTester1ForTestResultOnly;
+    if (IsOpenQMHostLink(tester->Tester1) && !tester1ForResultsOnly)
+        master->SetLink(tester->Tester1);
+    else if (IsOpenQMHostLink(tester->Tester2))
+        master->SetLink(tester->Tester2);
+    if (!master->Link) return false;
+    // The master-host options hold their link as the lot model sees it; it is always one of the
+    // tester form's serial links.
+    for (TMC300B* link : {tester->Tester1, tester->Tester2, tester->Tester3, tester->Tester4,
+                          tester->Tester5, tester->Tester6}) {
+        if (link && static_cast<IQMHostLink*>(link) == master->Link)
+            return link->SendBinFullReachCmd("FR", data);
+    }
+    return false;
+}
+
+// Tape station n of the tester form's twelve; none outside 1 to 12.
+CTapeStation* TapeStation(int station)
+{
+    if (!frmTester || station < 1 || station > 12) return nullptr;
+    return frmTester->TapeStations[station - 1];
+}
+
+void BindTesterModel(TMainThreadHost& host)
+{
+    if (!frmTester) return;
+    host.BinSorter = frmTester->BinSorter;
+    host.OtherRejectBinSorter = frmTester->OtherRejectBinSorter;
+    host.VisionRejectBinSorter = frmTester->VisionRejectBinSorter;
+    host.HandlerBinSorter = frmTester->HandlerBinSorter;
+    host.LotInfo = frmTester->LotInfo;
+
+    // The pre-run watcher's lot gate.
+    host.LotManagementActive = [] {
+        const CLotManagement* lots = LotManagement();
+        return lots && lots->ActivateLotManagement;
+    };
+    host.LotManagementAllowsRun = [] {
+        const CLotManagement* lots = LotManagement();
+        return lots && lots->AllowMachineToRun;
+    };
+    host.Side1AllowsRun = [] {
+        return frmTester && frmTester->OrvoNet1 && frmTester->OrvoNet1->AllowMachineToRun;
+    };
+    host.Side2AllowsRun = [] {
+        return frmTester && frmTester->OrvoNet2 && frmTester->OrvoNet2->AllowMachineToRun;
+    };
+    host.AckLotFunction = [](const AnsiString& command, const AnsiString& data) {
+        TMC300B* link = frmTester ? frmTester->LotFunctionTester : nullptr;
+        return link && link->AckLotFunctionCmd(command, data);
+    };
+
+    // The bin-full threshold alarm.
+    host.SmartBinActivated = [] {
+        const CFlexiBin* f = FlexiBin();
+        return f && f->SmartBinActivated;
+    };
+    // Compared without sign: a negative setting is a very large threshold.
+    host.BinFullReachThreshold = [] {
+        const CFlexiBin* f = FlexiBin();
+        return f ? uint32_t(f->BinFullReachThreshold) : 0u;
+    };
+    host.GetSendBinFullReachCommand = [](int bin) {
+        const CFlexiBin* f = FlexiBin();
+        return f && f->GetSendBinFullReachCommand(bin);
+    };
+    host.SetSendBinFullReachCommand = [](int bin) {
+        if (CFlexiBin* f = FlexiBin()) f->SetSendBinFullReachCommand(bin, true);
+    };
+    host.HasFreeLocationBinDualDrawer = [] {
+        const CFlexiBin* f = FlexiBin();
+        return f && f->HasFreeLocationBinDualDrawer();
+    };
+    host.LocationBinPgmBin = [](int bin) {
+        const CFlexiBin* f = FlexiBin();
+        return f ? f->GetLocationBinPgmBin(bin) : 0;
+    };
+    host.SendBinFullReach = SendBinFullReach;
+    host.AddTesterLogLine = [](const AnsiString& source, const AnsiString& line) {
+        if (frmTester) frmTester->AddLogLine(source, line);
+    };
+
+    // Tape stations: the counter rule on the station, which answers its total. A station the
+    // form does not hold takes the value as its total, as an empty callback does.
+    host.TapeStationCounter = [](int station, uint32_t value) {
+        CTapeStation* s = TapeStation(station);
+        if (!s) return int(value);
+        s->SetCounterCurrent(value);
+        return int(s->GetTotal());
+    };
+    host.PartialOrFullReelAbortFeature = [] {
+        const CQuelmMaster* master = QuelmMaster();
+        return master && master->PartialOrFullReelAbortFeature;
+    };
+}
+
+}  // namespace
+
+TMainThreadHost TfrmMainForm::MainThreadHost()
+{
+    TMainThreadHost host;
+    host.PCPLC = PCPLC.get();
+    host.GlobalVar = GlobalVar.get();
+    host.PLCHYBDB = PLCHYBDB.get();
+    host.PLCReadDB53 = PLCReadDB53.get();
+    host.PLCUserSettings = PLCUserSettings.get();
+    host.MachineType = [this] { return MachineType; };
+    if (TfrmVarianceCount) host.VarianceCount = TfrmVarianceCount->VarianceCount.get();
+    host.SetTapeFlag = [this](int byte, uint8_t mask, bool on) {
+        if (!PLCTape) return;
+        if (on)
+            PLCTape->SetTapeFlag(byte, mask);
+        else
+            PLCTape->ClearTapeFlag(byte, mask);
+    };
+    host.TapeAbortQASampleAutoCut = [this] { return PLCTape && PLCTape->TapeAbortQASampleAutoCut; };
+    host.TapePanelRed = [this](int station) {
+        return pnlTape[size_t(station - 1)]->Color() == vcl::clRed;
+    };
+    // The unit-ID counters are read and saved once after each run. The manual-mode window's six
+    // counter edits are its own to fill when it has them.
+    host.UnitIdActivated = [this] { return PLCUnitIDCounter && PLCUnitIDCounter->Activated; };
+    host.RefreshUnitIdCounters = [this] {
+        if (PLCUnitIDCounter) PLCUnitIDCounter->RefreshCounters();
+    };
+    BindTesterModel(host);
+    return host;
+}
