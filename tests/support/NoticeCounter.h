@@ -23,7 +23,14 @@ public:
 
     bool Post(std::function<void()> fn) override
     {
-        const bool posted = next_.Post(std::move(fn));
+        const bool posted = next_.Post([this, fn = std::move(fn)] {
+            fn();
+            {
+                std::lock_guard<std::mutex> lock(mutex_);
+                ++handled_;
+            }
+            changed_.notify_all();
+        });
         {
             std::lock_guard<std::mutex> lock(mutex_);
             if (posted) ++posted_;
@@ -39,6 +46,15 @@ public:
         return posted_;
     }
 
+    // Notices the GUI thread has handled so far: a test that moves a fake clock past a wait for an
+    // answer waits for this, not for the post, or the answer may still be unparsed when the
+    // wait runs out.
+    int Handled()
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return handled_;
+    }
+
     // Waits until `count` notices in all have been posted; false after `timeout`.
     bool WaitForPosts(int count, std::chrono::milliseconds timeout = std::chrono::seconds(10))
     {
@@ -51,6 +67,7 @@ private:
     std::mutex mutex_;
     std::condition_variable changed_;
     int posted_ = 0;
+    int handled_ = 0;
 };
 
 }  // namespace kvtest
