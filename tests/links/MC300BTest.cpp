@@ -375,7 +375,9 @@ TEST_F(MC300BTest, AnFCBinSentFromAnotherThreadIsAcknowledgedThroughTheGuiThread
     Ticker ticker(clock, 1ms, [&](int advances) { return advances < 10 || notices.Handled() > 0; });
     std::atomic<int> result{-1};
     std::thread worker([&] { result = tester.SendFCBin(12); });
-    // The GUI thread parses the answer; the sender only waits for the event it sets.
+    // The GUI thread parses the answer; the sender only waits for the event it sets. So the clock
+    // moves on only once the GUI thread has handled the answer's notice: under load the post
+    // comes long before the parse, and the sender's wait would run out meanwhile.
     EXPECT_TRUE(kvtest::SpinUntil([&] { return result.load() != -1; }, 10000ms));
     worker.join();
     EXPECT_EQ(result.load(), 0);
@@ -405,9 +407,9 @@ TEST_F(MC300BTest, FCBinCarriesItsChecksum)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.bin);
         sim->ClearReceived();
-        const int posted = notices.Handled();
+        const int posted = notices.Posts();
         Ticker ticker(clock, 1ms,
-                      [&](int advances) { return advances < 10 || notices.Handled() > posted; });
+                      [&](int advances) { return advances < 10 || notices.Posts() > posted; });
         EXPECT_EQ(tester.SendFCBin(c.bin), 0);
         const std::string digits = std::to_string(c.bin);
         EXPECT_EQ(sim->Received().substr(0, digits.size() + 4),
@@ -435,11 +437,11 @@ TEST_F(MC300BTest, FCBinResultCodes)
         SCOPED_TRACE(c.name);
         c.prepare();
         sim->ClearReceived();
-        const int posted = notices.Handled();
+        const int posted = notices.Posts();
         // Time stands still until the simulator's answer is on the line (when one comes), so
         // the 20 slices of 1 ms cannot run out before it.
         Ticker ticker(clock, 1ms, [&](int advances) {
-            return advances < 10 || !c.answered || notices.Handled() > posted;
+            return advances < 10 || !c.answered || notices.Posts() > posted;
         });
         EXPECT_EQ(tester.SendFCBin(c.bin), c.want);
         if (c.want == 2) {
@@ -484,10 +486,10 @@ TEST_F(MC300BTest, ZTUploadWritesAreAtMost8192BytesFrom20000BytesOn)
         const std::string file = WriteFile("zt.prg", std::string(c.size, 'A'));
         std::vector<std::size_t> writes;
         tester.Port().SetWriteChunkObserver([&](std::size_t n) { writes.push_back(n); });
-        const int posted = notices.Handled();
+        const int posted = notices.Posts();
         {
             Ticker ticker(clock, 10ms,
-                          [&](int advances) { return advances < 1 || notices.Handled() > posted; });
+                          [&](int advances) { return advances < 1 || notices.Posts() > posted; });
             EXPECT_TRUE(tester.TestProgramUpload(file, ""));
         }
         tester.Port().SetWriteChunkObserver({});
@@ -508,7 +510,7 @@ TEST_F(MC300BTest, IntelHexUploadTurnsTheStationIntoType1)
     ASSERT_TRUE(sim->SetKnob("type", 1));
     int changes = 0;
     tester.OnTesterTypeChange = [&](vcl::TObject*) { ++changes; };
-    Ticker ticker(clock, 10ms, [&](int advances) { return advances < 1 || notices.Handled() > 0; });
+    Ticker ticker(clock, 10ms, [&](int advances) { return advances < 1 || notices.Posts() > 0; });
     EXPECT_TRUE(tester.TestProgramUpload(file, ""));
     EXPECT_EQ(tester.TesterType.load(), 1);
     EXPECT_EQ(changes, 1);
@@ -551,7 +553,7 @@ TEST_F(MC300BTest, RejectedUploadReportsTheCode)
     ASSERT_TRUE(sim->SetKnob("upload", 10));
     sim->SetUploadAnswer(3);
     const std::string file = WriteFile("p.prg", "0123456789");
-    Ticker ticker(clock, 10ms, [&](int advances) { return advances < 1 || notices.Handled() > 0; });
+    Ticker ticker(clock, 10ms, [&](int advances) { return advances < 1 || notices.Posts() > 0; });
     EXPECT_FALSE(tester.TestProgramUpload(file, ""));
     EXPECT_EQ(log.lines, std::vector<std::string>{"Response(3)"});
 }
@@ -559,7 +561,7 @@ TEST_F(MC300BTest, RejectedUploadReportsTheCode)
 TEST_F(MC300BTest, QMHostTakesTheChipTypeInsteadOfAFile)
 {
     SetType(5);
-    Ticker ticker(clock, 10ms, [&](int advances) { return advances < 1 || notices.Handled() > 0; });
+    Ticker ticker(clock, 10ms, [&](int advances) { return advances < 1 || notices.Posts() > 0; });
     EXPECT_TRUE(tester.TestProgramUpload("unused", "CHIP7"));
     EXPECT_EQ(sim->Received(), E + "PCHIP7\r\n");
 }

@@ -4,6 +4,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <functional>
+#include <memory>
 #include <mutex>
 
 namespace kvtest {
@@ -23,27 +24,28 @@ public:
 
     bool Post(std::function<void()> fn) override
     {
-        const bool posted = next_.Post([this, fn = std::move(fn)] {
+        // The counts outlive the counter: a notice posted in one test may be handled after it.
+        const bool posted = next_.Post([counts = counts_, fn = std::move(fn)] {
             fn();
             {
-                std::lock_guard<std::mutex> lock(mutex_);
-                ++handled_;
+                std::lock_guard<std::mutex> lock(counts->mutex);
+                ++counts->handled;
             }
-            changed_.notify_all();
+            counts->changed.notify_all();
         });
         {
-            std::lock_guard<std::mutex> lock(mutex_);
-            if (posted) ++posted_;
+            std::lock_guard<std::mutex> lock(counts_->mutex);
+            if (posted) ++counts_->posted;
         }
-        changed_.notify_all();
+        counts_->changed.notify_all();
         return posted;
     }
 
     // Notices posted so far.
     int Posts()
     {
-        std::lock_guard<std::mutex> lock(mutex_);
-        return posted_;
+        std::lock_guard<std::mutex> lock(counts_->mutex);
+        return counts_->posted;
     }
 
     // Notices the GUI thread has handled so far: a test that moves a fake clock past a wait for an
@@ -51,23 +53,26 @@ public:
     // wait runs out.
     int Handled()
     {
-        std::lock_guard<std::mutex> lock(mutex_);
-        return handled_;
+        std::lock_guard<std::mutex> lock(counts_->mutex);
+        return counts_->handled;
     }
 
     // Waits until `count` notices in all have been posted; false after `timeout`.
     bool WaitForPosts(int count, std::chrono::milliseconds timeout = std::chrono::seconds(10))
     {
-        std::unique_lock<std::mutex> lock(mutex_);
-        return changed_.wait_for(lock, timeout, [&] { return posted_ >= count; });
+        std::unique_lock<std::mutex> lock(counts_->mutex);
+        return counts_->changed.wait_for(lock, timeout, [&] { return counts_->posted >= count; });
     }
 
 private:
+    struct Counts {
+        std::mutex mutex;
+        std::condition_variable changed;
+        int posted = 0;
+        int handled = 0;
+    };
     serial::NoticeDispatcher& next_;
-    std::mutex mutex_;
-    std::condition_variable changed_;
-    int posted_ = 0;
-    int handled_ = 0;
+    std::shared_ptr<Counts> counts_ = std::make_shared<Counts>();
 };
 
 }  // namespace kvtest
