@@ -1,10 +1,12 @@
 #pragma once
 #include "links/tester/MC300B.h"
+#include "links/tester/TesterQMBindings.h"
 #include "platform/vcl/ComCtrls.h"
 #include "platform/vcl/ExtCtrls.h"
 #include "platform/vcl/Forms.h"
 #include "platform/vcl/StdCtrls.h"
 
+#include <atomic>
 #include <memory>
 
 class CBinSorter;
@@ -149,6 +151,54 @@ public:
     void TcpTester2BinResult(int bin);
     void TcpTester3BinResult(int bin);
     void TcpTester4BinResult(int bin);
+
+    // ---- The QM host through the tester links: lot functions, remote control, records and
+    // summaries (TesterLotFunctions.cpp, TesterRemoteControl.cpp, TesterRecords.cpp) ----
+    TTesterQMBindings QMBindings;
+    // The link that received the last accepted "PE"; the worker thread's QM reference sequence
+    // answers through it (AckDeferredLotFunction, from any thread).
+    std::atomic<TMC300B*> LotFunctionTester{nullptr};
+    bool AckDeferredLotFunction(const AnsiString& cmd, const AnsiString& data);
+    void Tester1LotFunction(vcl::TObject* Sender, const AnsiString& strCmd,
+                            const AnsiString& strData, const AnsiString& strChipType);
+    void Tester2LotFunction(vcl::TObject* Sender, const AnsiString& strCmd,
+                            const AnsiString& strData, const AnsiString& strChipType);
+    void Tester3LotFunction(vcl::TObject* Sender, const AnsiString& strCmd,
+                            const AnsiString& strData, const AnsiString& strChipType);
+    void Tester4LotFunction(vcl::TObject* Sender, const AnsiString& strCmd,
+                            const AnsiString& strData, const AnsiString& strChipType);
+    void Tester1RemoteControl(vcl::TObject* Sender, const AnsiString& strCmd,
+                              const AnsiString& strData);
+    void Tester2RemoteControl(vcl::TObject* Sender, const AnsiString& strCmd,
+                              const AnsiString& strData);
+    void Tester3RemoteControl(vcl::TObject* Sender, const AnsiString& strCmd,
+                              const AnsiString& strData);
+    void Tester4RemoteControl(vcl::TObject* Sender, const AnsiString& strCmd,
+                              const AnsiString& strData);
+#define KV_TESTER_RECORD_HANDLERS(N)                                                   \
+    void Tester##N##RecordHeader(vcl::TObject* Sender, const AnsiString& vString);     \
+    void Tester##N##RecordData(vcl::TObject* Sender, const AnsiString& vString);       \
+    void Tester##N##BinQtySummaryData(vcl::TObject* Sender, const AnsiString& vString); \
+    void Tester##N##DadudoSummaryData(vcl::TObject* Sender, const AnsiString& vString); \
+    void Tester##N##DatalogHeaderData(vcl::TObject* Sender, const AnsiString& vString);
+    KV_TESTER_RECORD_HANDLERS(1)
+    KV_TESTER_RECORD_HANDLERS(2)
+    KV_TESTER_RECORD_HANDLERS(3)
+    KV_TESTER_RECORD_HANDLERS(4)
+#undef KV_TESTER_RECORD_HANDLERS
+    // Binds the handlers above to Tester1..Tester4 (the constructor calls it).
+    void BindQMHostEvents();
+    // Lot functions and remote control as each tester serves them (n is the tester's number).
+    void LotFunction(int n, TMC300B* link, const AnsiString& cmd, const AnsiString& data,
+                     const AnsiString& chipType);
+    void RemoteControlQMLink(const AnsiString& cmd, const AnsiString& data);
+    void RemoteControlAlertOnly(int n, const AnsiString& cmd, const AnsiString& data);
+    // The record handlers' common steps; side 1 or 2.
+    void RecordHeader(int n, int side, int testerNo, const AnsiString& h);
+    void RecordData(int n, int side, int testerNo, const AnsiString& r);
+    void BinQtySummary(int n, int side, int testerNo, const AnsiString& s);
+    void EchoRecordText(const AnsiString& x);
+    void AddOnlineLine(const AnsiString& text);
 
 private:
     void CreateTcpLinks();

@@ -376,6 +376,10 @@ void TfrmMainForm::StartMainThread()
     host.TapePanelRed = [this](int station) {
         return pnlTape[size_t(station - 1)]->Color() == vcl::clRed;
     };
+    // The deferred "PE" answer of the QM reference sequence goes out on the link that took it.
+    host.AckLotFunction = [](const AnsiString& command, const AnsiString& data) {
+        return frmTester && frmTester->AckDeferredLotFunction(command, data);
+    };
     if (BindMainThreadHost) BindMainThreadHost(host);
 
     CycleDisplay = std::make_unique<TCycleDisplay>();
