@@ -2,6 +2,7 @@
 // re-registration and the lot protocol, each answered on the link that asked.
 #include "links/tester/Tester.h"
 
+#include "links/tester/QMLotData.h"
 #include "model/FlexiBin.h"
 #include "model/QuelmMaster.h"
 #include "platform/vcl/Dialogs.h"
@@ -12,40 +13,6 @@
 #include <functional>
 
 namespace {
-
-// The data of "NP" and "RR": a delimiter, the lot number, a comma, the chip type, a delimiter and
-// the side letter. Error 21, 22 or 23 when it cannot be split.
-struct LotData {
-    int error = 0;
-    AnsiString lot, chip, side, last;
-};
-
-LotData SplitLotData(const AnsiString& d)
-{
-    LotData r;
-    if (d.size() < 4) {
-        r.error = 21;
-        return r;
-    }
-    const AnsiString s = d.substr(1);
-    const std::size_t n = s.size();
-    const std::size_t comma = s.find(',');
-    const std::size_t p = comma == AnsiString::npos ? 0 : comma + 1;  // 1-based
-    if (p == 0) {
-        r.error = 22;
-        return r;
-    }
-    if (p >= n) {
-        r.error = 23;
-        return r;
-    }
-    r.lot = s.substr(0, p - 1);
-    const long count = long(n) - long(r.lot.size()) - 3;
-    if (count > 0) r.chip = s.substr(p, std::size_t(count));
-    r.side = s.substr(n - 1);
-    r.last = s.substr(n - 2);
-    return r;
-}
 
 AnsiString SplitErrorText(int e)
 {
@@ -183,7 +150,7 @@ void TfrmTester::LotFunction(int n, TMC300B* link, const AnsiString& cmd, const 
             link->AckLotFunctionCmd("RR", "29");
             return;
         }
-        const LotData d = SplitLotData(data);
+        const TQMLotData d = SplitQMLotData(data);
         if (d.error != 0) {
             diagnostic(what + "(" + std::to_string(d.error) + SplitErrorText(d.error));
             link->AckLotFunctionCmd(cmd, std::to_string(d.error));
