@@ -175,9 +175,9 @@ public:
                               const AnsiString& strData);
     void Tester4RemoteControl(vcl::TObject* Sender, const AnsiString& strCmd,
                               const AnsiString& strData);
-#define KV_TESTER_RECORD_HANDLERS(N)                                                   \
-    void Tester##N##RecordHeader(vcl::TObject* Sender, const AnsiString& vString);     \
-    void Tester##N##RecordData(vcl::TObject* Sender, const AnsiString& vString);       \
+#define KV_TESTER_RECORD_HANDLERS(N)                                                    \
+    void Tester##N##RecordHeader(vcl::TObject* Sender, const AnsiString& vString);      \
+    void Tester##N##RecordData(vcl::TObject* Sender, const AnsiString& vString);        \
     void Tester##N##BinQtySummaryData(vcl::TObject* Sender, const AnsiString& vString); \
     void Tester##N##DadudoSummaryData(vcl::TObject* Sender, const AnsiString& vString); \
     void Tester##N##DatalogHeaderData(vcl::TObject* Sender, const AnsiString& vString);
@@ -186,6 +186,10 @@ public:
     KV_TESTER_RECORD_HANDLERS(3)
     KV_TESTER_RECORD_HANDLERS(4)
 #undef KV_TESTER_RECORD_HANDLERS
+    // Record output on again at every tester a recording host-link side uses (the lot start
+    // calls it); the Dadudo request for bins without a name (callers name themselves).
+    void ReissueRecordOn();
+    void IssueDadudoCommand(const AnsiString& source);
     // Binds the handlers above to Tester1..Tester4 (the constructor calls it).
     void BindQMHostEvents();
     // Lot functions and remote control as each tester serves them (n is the tester's number).

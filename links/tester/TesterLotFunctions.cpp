@@ -17,9 +17,12 @@ namespace {
 AnsiString SplitErrorText(int e)
 {
     switch (e) {
-        case 21: return ") data string is too small.";
-        case 22: return ") cannot find 2nd delimiter.";
-        default: return ") 2nd delimiter pos >= data length.";
+        case 21:
+            return ") data string is too small.";
+        case 22:
+            return ") cannot find 2nd delimiter.";
+        default:
+            return ") 2nd delimiter pos >= data length.";
     }
 }
 
@@ -65,9 +68,9 @@ void TfrmTester::LotFunction(int n, TMC300B* link, const AnsiString& cmd, const 
         if (DiagnosticsMode) InsertLogLine(head + text);
     };
     TTesterQMBindings& b = QMBindings;
-    CPLCUserSettings* db52 =
-        b.UserSettings ? b.UserSettings
-                       : (frmMainForm ? frmMainForm->PLCUserSettings.get() : nullptr);
+    CPLCUserSettings* db52 = b.UserSettings
+                                 ? b.UserSettings
+                                 : (frmMainForm ? frmMainForm->PLCUserSettings.get() : nullptr);
     // Pre-run lot active, lot active on side A and on side B.
     const auto prerunBits = [db52](bool on) {
         if (!db52) return;
@@ -118,8 +121,9 @@ void TfrmTester::LotFunction(int n, TMC300B* link, const AnsiString& cmd, const 
     if (cmd == "PE") {
         if (!prerunActive()) {
             prerunBits(false);
-            InsertLogLine(head + "[WARNING] Prerun mode not activated previously!! Ignore PBE "
-                                 "Command!!");
+            InsertLogLine(head +
+                          "[WARNING] Prerun mode not activated previously!! Ignore PBE "
+                          "Command!!");
             return;
         }
         if (QuelmMaster && QuelmMaster->PreRunEndWtZNStartLot) {

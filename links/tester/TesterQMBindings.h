@@ -31,16 +31,15 @@ struct TTesterQMBindings {
     std::function<int(const AnsiString& chipType)> RemotePreRunBeginLot;
     std::function<int(const AnsiString& chipType, const AnsiString& lot, const AnsiString& side)>
         RemoteNewLot;
-    std::function<int(const AnsiString& chipType, const AnsiString& side)>
-        RemoteReRegisterChipType;
+    std::function<int(const AnsiString& chipType, const AnsiString& side)> RemoteReRegisterChipType;
 
     // ---- The host's bin maps: 0 on success, else the map's error number; unbound answers
     // kNoMapProcessing, which the host gets as a refusal ----
     static constexpr int kNoMapProcessing = 99;
     using FullMap = std::function<int(const AnsiString& data)>;
     using SingleMap = std::function<int(const AnsiString& data, bool& needsReassignment)>;
-    using SingleMapAB =
-        std::function<int(const AnsiString& data, bool& needsReassignmentA, bool& needsReassignmentB)>;
+    using SingleMapAB = std::function<int(const AnsiString& data, bool& needsReassignmentA,
+                                          bool& needsReassignmentB)>;
     FullMap ProcessRMF, ProcessRMFR61AB, ProcessRMFSmartBin, ProcessRMFR61ABSmartBin;
     SingleMap ProcessRMS, ProcessRMSSmartBin;
     SingleMapAB ProcessRMSR61AB, ProcessRMSR61ABSmartBin;
@@ -64,6 +63,11 @@ struct TTesterQMBindings {
     std::function<void(const AnsiString& line)> AddOnlineLogLine;
     // The lot's test mode text ("+#PA" for the parallel test mode); unbound: empty.
     std::function<AnsiString()> TestModeText;
+    // Whether side 1 or 2 of the host file link records (its "ActivateOrvoNet"); unbound: no.
+    std::function<bool(int side)> SideActivated;
+    // The host file link's request of the bin definitions of named-less bins holding units, on
+    // side 1 (it sends the Dadudo requests); unbound: nothing is asked.
+    std::function<void()> QueryBinDefinitions;
     // Copy the program bins' definitions to the mapped sorter bins; unbound: 0.
     std::function<int()> ApplySmartBinDefinitions;
     std::function<int()> ApplySmartBinDefinitionsDualDrawer;

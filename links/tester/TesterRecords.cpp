@@ -37,11 +37,14 @@ void TfrmTester::BindQMHostEvents()
         void (TfrmTester::*dadudo)(vcl::TObject*, const AnsiString&);
         void (TfrmTester::*datalogHeader)(vcl::TObject*, const AnsiString&);
     };
-#define KV_ROW(N)                                                                                \
-    Row{Tester##N,                        &TfrmTester::Tester##N##LotFunction,                   \
-        &TfrmTester::Tester##N##RemoteControl, &TfrmTester::Tester##N##RecordHeader,             \
-        &TfrmTester::Tester##N##RecordData,    &TfrmTester::Tester##N##BinQtySummaryData,        \
-        &TfrmTester::Tester##N##DadudoSummaryData, &TfrmTester::Tester##N##DatalogHeaderData}
+#define KV_ROW(N)                                                                                 \
+    Row                                                                                           \
+    {                                                                                             \
+        Tester##N, &TfrmTester::Tester##N##LotFunction, &TfrmTester::Tester##N##RemoteControl,    \
+            &TfrmTester::Tester##N##RecordHeader, &TfrmTester::Tester##N##RecordData,             \
+            &TfrmTester::Tester##N##BinQtySummaryData, &TfrmTester::Tester##N##DadudoSummaryData, \
+            &TfrmTester::Tester##N##DatalogHeaderData                                             \
+    }
     const Row rows[] = {KV_ROW(1), KV_ROW(2), KV_ROW(3), KV_ROW(4)};
 #undef KV_ROW
     for (const Row& r : rows) {
@@ -144,8 +147,9 @@ void TfrmTester::Tester4RecordHeader(vcl::TObject*, const AnsiString& vString)
 {
     if (!TwinMachine()) return;
     if (ParallelTestMode(QMBindings) && QMBindings.HasTester1 && QMBindings.HasTester1(2)) {
-        AddOnlineLine(Head(4) + "OrvoNet2: Header not used since running parallel and tester3 "
-                                "used!");
+        AddOnlineLine(Head(4) +
+                      "OrvoNet2: Header not used since running parallel and tester3 "
+                      "used!");
         return;
     }
     // Written to side "1", as the twin machine's second header always was.
@@ -295,4 +299,34 @@ void TfrmTester::Tester3DatalogHeaderData(vcl::TObject*, const AnsiString& vStri
 void TfrmTester::Tester4DatalogHeaderData(vcl::TObject*, const AnsiString& vString)
 {
     if (DiagnosticsMode) InsertLogLine(Trim(vString));
+}
+
+// ---- Requests for the host file link ----
+
+void TfrmTester::ReissueRecordOn()
+{
+    const TTesterQMBindings& b = QMBindings;
+    const auto side = [&](int s, TMC300B* first, TMC300B* second, int n) {
+        if (!(b.SideActivated && b.SideActivated(s))) return;
+        if (b.HasTester1 && b.HasTester1(s)) {
+            InsertLogLine("Tester" + std::to_string(n) + ": Reissue Record ON");
+            first->RecordOn(odHandler);
+        }
+        if (b.HasTester2 && b.HasTester2(s)) {
+            InsertLogLine("Tester" + std::to_string(n + 1) + ": Reissue Record ON");
+            second->RecordOn(odHandler);
+        }
+    };
+    side(1, Tester1, Tester2, 1);
+    if (!TwinMachine()) return;
+    side(2, Tester3, Tester4, 3);
+}
+
+void TfrmTester::IssueDadudoCommand(const AnsiString& source)
+{
+    if (frmMainForm && frmMainForm->CustomerID != 0) return;
+    if (QMBindings.AddOnlineLogLine)
+        QMBindings.AddOnlineLogLine(DateToStr(Now()) + "  # " + TimeToStr(Now()) + source +
+                                    ": Dadudo command issued");
+    if (QMBindings.QueryBinDefinitions) QMBindings.QueryBinDefinitions();
 }

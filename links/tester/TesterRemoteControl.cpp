@@ -129,9 +129,9 @@ void TfrmTester::RemoteControlQMLink(const AnsiString& cmd, const AnsiString& da
             diagnostic("Remote Control - RMF have no data.");
             return;
         }
-        const int rc = smart ? Run(twoDrawers ? b.ProcessRMFR61ABSmartBin : b.ProcessRMFSmartBin,
-                                   data)
-                             : Run(twoDrawers ? b.ProcessRMFR61AB : b.ProcessRMF, data);
+        const int rc =
+            smart ? Run(twoDrawers ? b.ProcessRMFR61ABSmartBin : b.ProcessRMFSmartBin, data)
+                  : Run(twoDrawers ? b.ProcessRMFR61AB : b.ProcessRMF, data);
         if (rc != 0) {
             FlexiBin->ClearLocationMap();
             Tester2->AckRemoteControlCmd("MF", std::to_string(rc));
@@ -157,8 +157,9 @@ void TfrmTester::RemoteControlQMLink(const AnsiString& cmd, const AnsiString& da
         const bool visibleB = frmReassignBinR61AB && frmReassignBinR61AB->Visible();
         if (visibleA || visibleB) {
             Tester2->AckRemoteControlCmd("MS", "20");
-            diagnostic("Remote - RMS process error 20! Reassignment form for drawer A or B still "
-                       "visible.");
+            diagnostic(
+                "Remote - RMS process error 20! Reassignment form for drawer A or B still "
+                "visible.");
             return;
         }
         bool needA = false, needB = false;
@@ -167,8 +168,7 @@ void TfrmTester::RemoteControlQMLink(const AnsiString& cmd, const AnsiString& da
         const int rc = f ? f(data, needA, needB) : TTesterQMBindings::kNoMapProcessing;
         if (rc != 0) {
             Tester2->AckRemoteControlCmd("MS", std::to_string(rc));
-            diagnostic("Remote Control - RMS for R61AB process error " + std::to_string(rc) +
-                       "!");
+            diagnostic("Remote Control - RMS for R61AB process error " + std::to_string(rc) + "!");
             return;
         }
         if (!needA && !needB) Tester2->AckRemoteControlCmd("MS", data + kSingleMapAccepted);
@@ -177,8 +177,9 @@ void TfrmTester::RemoteControlQMLink(const AnsiString& cmd, const AnsiString& da
         return;
     }
     if (visibleA) {
-        diagnostic("Remote - RMS process error: Reassignment form still visible. Command ignored "
-                   "until user assist.");
+        diagnostic(
+            "Remote - RMS process error: Reassignment form still visible. Command ignored "
+            "until user assist.");
         return;
     }
     bool need = false;

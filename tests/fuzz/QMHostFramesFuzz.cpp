@@ -41,8 +41,7 @@ void CheckSplit(const AnsiString& data)
     kvfuzz::Check(data.compare(1, d.lot.size(), d.lot) == 0 && data[1 + d.lot.size()] == ',',
                   "the lot number is not what follows the first delimiter");
     kvfuzz::Check(d.lot.find(',') == AnsiString::npos, "the lot number holds a comma");
-    kvfuzz::Check(1 + d.lot.size() + 1 + d.chip.size() + 2 <= data.size() ||
-                      d.chip.empty(),
+    kvfuzz::Check(1 + d.lot.size() + 1 + d.chip.size() + 2 <= data.size() || d.chip.empty(),
                   "the chip type runs into the side letter");
     kvfuzz::Check(data.back() == d.side[0], "the side is not the last character");
 }

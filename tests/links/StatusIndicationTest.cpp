@@ -46,7 +46,8 @@ TEST(StatusIndication, EveryCloseLeavesItCleanAndTellsTheOutcome)
         vcl::ScriptedDialogs dialogs;
         dialogs.onModal("frmStatusIndication", [&](vcl::TForm& f) {
             auto& status = static_cast<TfrmStatusIndication&>(f);
-            EXPECT_EQ(status.lblMessage->Caption(), "Vision A is loading recipe file, please wait.");
+            EXPECT_EQ(status.lblMessage->Caption(),
+                      "Vision A is loading recipe file, please wait.");
             row.close(status);
         });
         form.setCaption("Vision A");

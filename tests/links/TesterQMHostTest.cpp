@@ -59,8 +59,9 @@ protected:
         CPLCManager::GetInstance()->AddDataBlock(CHandlerBin::ResultBlock);
         db52_ = std::make_unique<CPLCUserSettings>();
         serial::SetComDeviceResolver([this](unsigned n) {
-            return n == kPort1 ? pty1_.DevicePath()
-                               : n == kPort2 ? pty2_.DevicePath() : std::string();
+            return n == kPort1   ? pty1_.DevicePath()
+                   : n == kPort2 ? pty2_.DevicePath()
+                                 : std::string();
         });
         form_ = std::make_unique<TfrmTester>(nullptr);
         form_->DiagnosticsMode = true;
@@ -158,27 +159,58 @@ TEST_F(TesterQMHostTest, EachLotFunctionIsAnsweredOnTheWire)
         std::vector<std::string> calls;  // of the lot start
     };
     const std::vector<Row> rows = {
-        {"new lot", 2, E + "LNP,LOT1,CHIP,A" + Z, 0, E + "LNP,LOT1,CHIP,A" + CRLF,
+        {"new lot",
+         2,
+         E + "LNP,LOT1,CHIP,A" + Z,
+         0,
+         E + "LNP,LOT1,CHIP,A" + CRLF,
          {"NewLot(CHIP,LOT1,A)"}},
-        {"new lot refused", 2, E + "LNP,LOT1,CHIP,B" + Z, 7, E + "LNP7" + CRLF,
+        {"new lot refused",
+         2,
+         E + "LNP,LOT1,CHIP,B" + Z,
+         7,
+         E + "LNP7" + CRLF,
          {"NewLot(CHIP,LOT1,B)"}},
         {"new lot, three characters", 2, E + "LNP,AB" + Z, 0, E + "LNP21" + CRLF, {}},
         {"new lot, no second comma", 2, E + "LNP,LOT1" + Z, 0, E + "LNP22" + CRLF, {}},
         {"new lot, comma last", 2, E + "LNP,LOT1," + Z, 0, E + "LNP23" + CRLF, {}},
-        {"new lot, empty chip type", 2, E + "LNP,L,A" + Z, 5, E + "LNP5" + CRLF,
-         {"NewLot(,L,A)"}},
-        {"new lot at tester 1", 1, E + "LNP,LOT2,CH,A" + Z, 0, E + "LNP,LOT2,CH,A" + CRLF,
+        {"new lot, empty chip type", 2, E + "LNP,L,A" + Z, 5, E + "LNP5" + CRLF, {"NewLot(,L,A)"}},
+        {"new lot at tester 1",
+         1,
+         E + "LNP,LOT2,CH,A" + Z,
+         0,
+         E + "LNP,LOT2,CH,A" + CRLF,
          {"NewLot(CH,LOT2,A)"}},
-        {"re-registration at tester 2", 2, E + "LRR,LOT1,CHIP,A" + Z, 0,
-         E + "LRR,LOT1,CHIP,A" + CRLF, {"ReRegister(CHIP,A)"}},
-        {"re-registration refused", 2, E + "LRR,LOT1,CHIP,A" + Z, 9, E + "LRR9" + CRLF,
+        {"re-registration at tester 2",
+         2,
+         E + "LRR,LOT1,CHIP,A" + Z,
+         0,
+         E + "LRR,LOT1,CHIP,A" + CRLF,
          {"ReRegister(CHIP,A)"}},
-        {"re-registration at tester 1 only echoes", 1, E + "LRR,LOT1,CHIP,A" + Z, 9,
-         E + "LRR,LOT1,CHIP,A" + CRLF, {}},
+        {"re-registration refused",
+         2,
+         E + "LRR,LOT1,CHIP,A" + Z,
+         9,
+         E + "LRR9" + CRLF,
+         {"ReRegister(CHIP,A)"}},
+        {"re-registration at tester 1 only echoes",
+         1,
+         E + "LRR,LOT1,CHIP,A" + Z,
+         9,
+         E + "LRR,LOT1,CHIP,A" + CRLF,
+         {}},
         {"re-registration, too short", 1, E + "LRR,AB" + Z, 0, E + "LRR21" + CRLF, {}},
-        {"pre-run begin", 2, E + "LPB1CHIPX" + Z, 0, E + "LPB00,CHIPX" + CRLF,
+        {"pre-run begin",
+         2,
+         E + "LPB1CHIPX" + Z,
+         0,
+         E + "LPB00,CHIPX" + CRLF,
          {"PreRunBegin(CHIPX)"}},
-        {"pre-run begin fails", 2, E + "LPB1CHIPX" + Z, 3, E + "LPB02" + CRLF,
+        {"pre-run begin fails",
+         2,
+         E + "LPB1CHIPX" + Z,
+         3,
+         E + "LPB02" + CRLF,
          {"PreRunBegin(CHIPX)"}},
         {"pre-run end without a pre-run", 2, E + "LPE" + Z, 0, "", {}},
         {"change of package", 2, E + "LCP,X,Y" + Z, 0, "", {}},
@@ -436,8 +468,9 @@ TEST_F(TesterQMHostTest, ASingleMappingIsAcceptedOrWaitsForTheReassignmentWindow
     // While the window is open further mappings are ignored without an answer.
     EXPECT_EQ(Exchange(*sim2_, E + "RMS,PB0002,LB0005" + Z), "");
     EXPECT_EQ(opened.size(), 1u);
-    EXPECT_EQ(Lines().front(), "Tester2: Remote - RMS process error: Reassignment form still "
-                               "visible. Command ignored until user assist.");
+    EXPECT_EQ(Lines().front(),
+              "Tester2: Remote - RMS process error: Reassignment form still "
+              "visible. Command ignored until user assist.");
     reassign.Close();
     frmReassignBin = nullptr;
 }
@@ -449,8 +482,9 @@ TEST_F(TesterQMHostTest, Tester4RefusesRemoteControl)
     form_->Tester4->TesterType = 5;
     EXPECT_EQ(Exchange(*sim2_, E + "RAL01" + Z), "");
     EXPECT_FALSE(frmQMAlert->Visible());
-    EXPECT_EQ(Lines().front(), "Tester4: Remote Control - Received. Pls use only tester1 or "
-                               "tester2 ");
+    EXPECT_EQ(Lines().front(),
+              "Tester4: Remote Control - Received. Pls use only tester1 or "
+              "tester2 ");
     form_->Tester4->CloseConnection();
 }
 
@@ -562,6 +596,39 @@ TEST_F(TesterRecordsTest, TheSecondSideServesOnlyTheTwinMachine)
     EXPECT_TRUE(stored_.empty());
     ASSERT_EQ(online_.size(), 1u);  // Tester3's record arrival is reported on any machine
     EXPECT_TRUE(EndsWith(online_[0], " # Tester 3: Record Data Received"));
+}
+
+TEST_F(TesterRecordsTest, RecordOutputIsSwitchedOnAgainAtTheTestersOfARecordingSide)
+{
+    form_->Tester1->TesterType = 0;
+    form_->Tester2->TesterType = 0;
+    bool activated = false;
+    form_->QMBindings.SideActivated = [&](int) { return activated; };
+    form_->ReissueRecordOn();
+    EXPECT_TRUE(Lines().empty());
+
+    activated = true;
+    bothTesters_ = true;
+    form_->ReissueRecordOn();
+    // Not the twin machine: side 2 is never asked.
+    EXPECT_EQ(Lines(), (std::vector<std::string>{"Tester2: Reissue Record ON",
+                                                 "Tester1: Reissue Record ON"}));
+    // Record output to the handler: menu "M43" and device '3'.
+    for (testersim::TesterSim* sim : {sim1_.get(), sim2_.get()}) {
+        EXPECT_TRUE(sim->WaitForTail(E + "X"));
+        EXPECT_NE(sim->Received().find("M433"), std::string::npos);
+    }
+}
+
+TEST_F(TesterRecordsTest, TheDadudoRequestIsNotedAndAskedOfTheHostFileLink)
+{
+    int queries = 0;
+    form_->QMBindings.QueryBinDefinitions = [&] { ++queries; };
+    form_->IssueDadudoCommand("mainform->btnStepperRef");
+    EXPECT_EQ(queries, 1);
+    ASSERT_EQ(online_.size(), 1u);
+    EXPECT_NE(online_[0].find("  # "), std::string::npos);
+    EXPECT_TRUE(EndsWith(online_[0], "mainform->btnStepperRef: Dadudo command issued"));
 }
 
 // ---------------------------------------------------------------------------------------------
