@@ -190,6 +190,7 @@ public:
     // calls it); the Dadudo request for bins without a name (callers name themselves).
     void ReissueRecordOn();
     void IssueDadudoCommand(const AnsiString& source);
+    int QMMachineType() const;
     // Binds the handlers above to Tester1..Tester4 (the constructor calls it).
     void BindQMHostEvents();
     // Lot functions and remote control as each tester serves them (n is the tester's number).

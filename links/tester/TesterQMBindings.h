@@ -15,6 +15,9 @@ struct TTesterQMBindings {
     CPLCUserSettings* UserSettings = nullptr;
     TPCPLC* PLCLink = nullptr;
 
+    // The machine type (1 the twin machine, 2 dual drawer); unbound: the main window's.
+    std::function<int()> MachineType;
+
     // ---- The host file link of side "1" (pre-run lot state and its lot data) ----
     // Unbound: the pre-run state is held here (PrerunActive) so "PB" and "PE" still pair up.
     std::function<void(bool on)> SetLotPrerunActive;

@@ -16,12 +16,17 @@ namespace {
 
 const char kParallelTestMode[] = "+#PA";
 
-int MachineType() { return frmMainForm ? frmMainForm->MachineType : 0; }
-bool TwinMachine() { return MachineType() == 1; }
-bool TwoDrawers() { return MachineType() == 1 || MachineType() == 2; }
+bool TwinMachine(const TfrmTester& f) { return f.QMMachineType() == 1; }
+bool TwoDrawers(const TfrmTester& f) { return f.QMMachineType() == 1 || f.QMMachineType() == 2; }
 AnsiString Head(int n) { return " # Tester " + std::to_string(n) + ": "; }
 
 }  // namespace
+
+int TfrmTester::QMMachineType() const
+{
+    if (QMBindings.MachineType) return QMBindings.MachineType();
+    return frmMainForm ? frmMainForm->MachineType : 0;
+}
 
 void TfrmTester::BindQMHostEvents()
 {
@@ -139,13 +144,13 @@ void TfrmTester::Tester2RecordHeader(vcl::TObject*, const AnsiString& vString)
 void TfrmTester::Tester3RecordHeader(vcl::TObject*, const AnsiString& vString)
 {
     if (FlexiBin && FlexiBin->ActivateTester3ForTestResultOnly) return;
-    if (!TwinMachine()) return;
+    if (!TwinMachine(*this)) return;
     RecordHeader(3, 2, 0, vString);
 }
 
 void TfrmTester::Tester4RecordHeader(vcl::TObject*, const AnsiString& vString)
 {
-    if (!TwinMachine()) return;
+    if (!TwinMachine(*this)) return;
     if (ParallelTestMode(QMBindings) && QMBindings.HasTester1 && QMBindings.HasTester1(2)) {
         AddOnlineLine(Head(4) +
                       "OrvoNet2: Header not used since running parallel and tester3 "
@@ -177,7 +182,7 @@ void TfrmTester::Tester3RecordData(vcl::TObject*, const AnsiString& vString)
 {
     if (FlexiBin && FlexiBin->ActivateTester3ForTestResultOnly) return;
     if (DiagnosticsMode) AddOnlineLine(Head(3) + "Record Data Received");
-    if (!TwinMachine()) return;
+    if (!TwinMachine(*this)) return;
     const int n = ParallelTestMode(QMBindings) ? 0 : TesterNumber(QMBindings, 2, Tester1);
     RecordData(3, 2, n, vString);
 }
@@ -185,7 +190,7 @@ void TfrmTester::Tester3RecordData(vcl::TObject*, const AnsiString& vString)
 void TfrmTester::Tester4RecordData(vcl::TObject*, const AnsiString& vString)
 {
     if (DiagnosticsMode) AddOnlineLine(Head(4) + "Record Data Received");
-    if (!TwinMachine()) return;
+    if (!TwinMachine(*this)) return;
     const int n = ParallelTestMode(QMBindings) ? 0 : TesterNumber(QMBindings, 2, Tester2);
     RecordData(4, 2, n, vString);
 }
@@ -206,13 +211,13 @@ void TfrmTester::Tester2BinQtySummaryData(vcl::TObject*, const AnsiString& vStri
 void TfrmTester::Tester3BinQtySummaryData(vcl::TObject*, const AnsiString& vString)
 {
     if (FlexiBin && FlexiBin->ActivateTester3ForTestResultOnly) return;
-    if (!TwinMachine()) return;
+    if (!TwinMachine(*this)) return;
     BinQtySummary(3, 2, TesterNumber(QMBindings, 2, Tester1), vString);
 }
 
 void TfrmTester::Tester4BinQtySummaryData(vcl::TObject*, const AnsiString& vString)
 {
-    if (!TwinMachine()) return;
+    if (!TwinMachine(*this)) return;
     BinQtySummary(4, 2, TesterNumber(QMBindings, 2, Tester2), vString);
 }
 
@@ -221,7 +226,7 @@ void TfrmTester::Tester4BinQtySummaryData(vcl::TObject*, const AnsiString& vStri
 void TfrmTester::Tester1DadudoSummaryData(vcl::TObject*, const AnsiString& vString)
 {
     if (FlexiBin && FlexiBin->ActivateTester1ForTestResultOnly) return;
-    if (TwoDrawers())
+    if (TwoDrawers(*this))
         BinSorter->ParseBinDefinitionDualDrawer(vString);
     else
         BinSorter->ParseBinDefinition(vString);
@@ -236,19 +241,19 @@ void TfrmTester::Tester2DadudoSummaryData(vcl::TObject*, const AnsiString& vStri
     const bool smart = FlexiBin && FlexiBin->SmartBinActivated;
     const auto apply = [](const std::function<int()>& f) { return f ? f() : 0; };
     if (!sorter) {
-        if (TwoDrawers())
+        if (TwoDrawers(*this))
             BinSorter->ParseBinDefinitionDualDrawer(vString);
         else
             BinSorter->ParseBinDefinition(vString);
     } else if (smart) {
-        if (TwoDrawers()) {
+        if (TwoDrawers(*this)) {
             r = BinSorter->ParseBinDefinitionToPgmBinsDualDrawerSmartBin(vString);
             q = apply(QMBindings.ApplySmartBinDefinitionsDualDrawer);
         } else {
             BinSorter->ParseBinDefinitionToPgmBinsSmartBin(vString);
             q = apply(QMBindings.ApplySmartBinDefinitions);
         }
-    } else if (TwoDrawers()) {
+    } else if (TwoDrawers(*this)) {
         r = BinSorter->ParseBinDefinitionToPgmBinsDualDrawer(vString);
     } else {
         BinSorter->ParseBinDefinitionToPgmBins(vString);
@@ -318,7 +323,7 @@ void TfrmTester::ReissueRecordOn()
         }
     };
     side(1, Tester1, Tester2, 1);
-    if (!TwinMachine()) return;
+    if (!TwinMachine(*this)) return;
     side(2, Tester3, Tester4, 3);
 }
 

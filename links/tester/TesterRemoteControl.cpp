@@ -119,7 +119,7 @@ void TfrmTester::RemoteControlQMLink(const AnsiString& cmd, const AnsiString& da
         diagnostic("Remote Control - FlexiBin sorter option not activated!");
         return;
     }
-    const int machineType = frmMainForm ? frmMainForm->MachineType : 0;
+    const int machineType = QMMachineType();
     const bool twoDrawers = machineType == 1 || machineType == 2;
     const bool smart = FlexiBin->SmartBinActivated;
 

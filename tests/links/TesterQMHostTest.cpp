@@ -475,6 +475,41 @@ TEST_F(TesterQMHostTest, ASingleMappingIsAcceptedOrWaitsForTheReassignmentWindow
     frmReassignBin = nullptr;
 }
 
+TEST_F(TesterQMHostTest, TwoDrawerMachinesRefuseASingleMappingWhileAReassignmentIsOpen)
+{
+    form_->QMBindings.MachineType = [] { return 2; };
+    form_->FlexiBin->SetSorterActivated(true);
+    TfrmReassignBin reassign(nullptr);
+    frmReassignBin = &reassign;
+    bool needB = false;
+    std::vector<int> opened;
+    form_->QMBindings.ProcessRMSR61AB = [&](const AnsiString&, bool& a, bool& b) {
+        a = false;
+        b = needB;
+        return 0;
+    };
+    form_->QMBindings.OpenReassignment = [&](int drawer, const AnsiString&, const AnsiString&) {
+        opened.push_back(drawer);
+    };
+    EXPECT_EQ(Exchange(*sim2_, E + "RMS,PB0002,LB0070" + Z),
+              E + "RMS,PB0002,LB0070,PR0000,QT0000,QT0000" + CRLF);
+    needB = true;
+    EXPECT_EQ(Exchange(*sim2_, E + "RMS,PB0002,LB0070" + Z), "");
+    EXPECT_EQ(opened, std::vector<int>{1});
+    reassign.Show();
+    EXPECT_EQ(Exchange(*sim2_, E + "RMS,PB0002,LB0071" + Z), E + "RMS20" + CRLF);
+    EXPECT_EQ(Lines().front(),
+              "Tester2: Remote - RMS process error 20! Reassignment form for "
+              "drawer A or B still visible.");
+    EXPECT_EQ(opened.size(), 1u);
+    // A map processing that fails is answered with its number.
+    form_->QMBindings.ProcessRMSR61AB = [](const AnsiString&, bool&, bool&) { return 16; };
+    reassign.Close();
+    EXPECT_EQ(Exchange(*sim2_, E + "RMS,PB0002,LB0099" + Z), E + "RMS16" + CRLF);
+    EXPECT_EQ(Lines().front(), "Tester2: Remote Control - RMS for R61AB process error 16!");
+    frmReassignBin = nullptr;
+}
+
 TEST_F(TesterQMHostTest, Tester4RefusesRemoteControl)
 {
     form_->Tester2->CloseConnection();
@@ -629,6 +664,49 @@ TEST_F(TesterRecordsTest, TheDadudoRequestIsNotedAndAskedOfTheHostFileLink)
     ASSERT_EQ(online_.size(), 1u);
     EXPECT_NE(online_[0].find("  # "), std::string::npos);
     EXPECT_TRUE(EndsWith(online_[0], "mainform->btnStepperRef: Dadudo command issued"));
+}
+
+TEST_F(TesterRecordsTest, TheTwinMachinesSecondSideTakesTesters3And4)
+{
+    form_->QMBindings.MachineType = [] { return 1; };
+    AnsiString mode;
+    form_->QMBindings.TestModeText = [&] { return mode; };
+    bothTesters_ = true;
+    form_->Tester3RecordHeader(form_->Tester3, "H3");
+    form_->Tester4RecordHeader(form_->Tester4, "H4");  // written to side 1
+    form_->Tester3RecordData(form_->Tester3, " R3");
+    form_->Tester4BinQtySummaryData(form_->Tester4, "S4");
+    mode = "+#PA";
+    form_->Tester4RecordData(form_->Tester4, " R4");
+    online_.clear();
+    form_->Tester4RecordHeader(form_->Tester4, "H4");  // the parallel mode takes Tester3's header
+    EXPECT_EQ(stored_,
+              (std::vector<std::string>{"Header(2,H3,0)", "Header(1,H4,0)", "Record(2, R3,1)",
+                                        "Summary(2,S4,2)", "Record(2, R4,0)"}));
+    ASSERT_EQ(online_.size(), 1u);
+    EXPECT_TRUE(EndsWith(online_[0],
+                         " # Tester 4: OrvoNet2: Header not used since running "
+                         "parallel and tester3 used!"));
+}
+
+TEST_F(TesterRecordsTest, Tester2FillsTheFlexibleBinAssignmentFromTheDadudoSummary)
+{
+    form_->QMBindings.MachineType = [] { return 2; };
+    form_->FlexiBin->SetSorterActivated(true);
+    form_->FlexiBin->SetSmartBinActivated(true);
+    int applied = 0;
+    form_->QMBindings.ApplySmartBinDefinitionsDualDrawer = [&] {
+        ++applied;
+        return 0;
+    };
+    form_->Tester2DadudoSummaryData(form_->Tester2,
+                                    "G  1..unread..G/HEAD1\r\nG  2..unread..G/HEAD2\r\n"
+                                    "G  7..unread..G/PASS");
+    EXPECT_EQ(applied, 1);
+    ASSERT_EQ(online_.size(), 2u);
+    EXPECT_TRUE(EndsWith(online_[0],
+                         " # Tester 2: Dadudo Summary Received + Configure=0 Process "
+                         "BinDefinition Data For SmartBin =0"));
 }
 
 // ---------------------------------------------------------------------------------------------
