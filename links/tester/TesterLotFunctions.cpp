@@ -2,6 +2,7 @@
 // re-registration and the lot protocol, each answered on the link that asked.
 #include "links/tester/Tester.h"
 
+#include "core/LogLine.h"
 #include "links/tester/QMLotData.h"
 #include "model/FlexiBin.h"
 #include "model/QuelmMaster.h"
@@ -64,8 +65,9 @@ void TfrmTester::LotFunction(int n, TMC300B* link, const AnsiString& cmd, const 
                              const AnsiString& chipType)
 {
     const AnsiString head = "Tester" + std::to_string(n) + ": ";
+    // The host's text must not split a line of the log, nor forge one.
     const auto diagnostic = [&](const AnsiString& text) {
-        if (DiagnosticsMode) InsertLogLine(head + text);
+        if (DiagnosticsMode) InsertLogLine(core::OneLine(head + text));
     };
     TTesterQMBindings& b = QMBindings;
     CPLCUserSettings* db52 = b.UserSettings

@@ -3,6 +3,7 @@
 // it; Testers 1 and 3 only the alert; Tester4 nothing.
 #include "links/tester/Tester.h"
 
+#include "core/LogLine.h"
 #include "links/tester/QMAlert.h"
 #include "model/FlexiBin.h"
 #include "model/ReassignBin.h"
@@ -61,7 +62,7 @@ void TfrmTester::RemoteControlAlertOnly(int n, const AnsiString& cmd, const Ansi
         if (DiagnosticsMode) InsertLogLine(head + "FlexiBin sorter option not activated!");
         return;
     }
-    if (DiagnosticsMode) InsertLogLine(head + "Received: " + cmd + data);
+    if (DiagnosticsMode) InsertLogLine(core::OneLine(head + "Received: " + cmd + data));
     if (cmd != "AL") return;
     if (data == "01") ShowQMAlert(true);
     if (data == "00") ShowQMAlert(false);
@@ -71,7 +72,7 @@ void TfrmTester::RemoteControlQMLink(const AnsiString& cmd, const AnsiString& da
 {
     TTesterQMBindings& b = QMBindings;
     const auto diagnostic = [this](const AnsiString& text) {
-        if (DiagnosticsMode) InsertLogLine("Tester2: " + text);
+        if (DiagnosticsMode) InsertLogLine(core::OneLine("Tester2: " + text));
     };
     diagnostic("Remote Control - Received: " + cmd + data);
 
@@ -111,7 +112,8 @@ void TfrmTester::RemoteControlQMLink(const AnsiString& cmd, const AnsiString& da
             reset(3, Tester3, t3,
                   "Tester3: QM-><esc>RES03: Reset tester3 (activate for RS232 Result ONLY).");
         if (data != "01" && data != "03" && lines)
-            InsertLogLine("Tester2: QM-><esc>RES: Unknown reset com data, " + data + " .");
+            InsertLogLine(
+                core::OneLine("Tester2: QM-><esc>RES: Unknown reset com data, " + data + " ."));
         return;
     }
 

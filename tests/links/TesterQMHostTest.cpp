@@ -229,6 +229,18 @@ TEST_F(TesterQMHostTest, EachLotFunctionIsAnsweredOnTheWire)
     }
 }
 
+TEST_F(TesterQMHostTest, TheHostsLineBreaksDoNotSplitTheLog)
+{
+    lotStartResult_ = 3;
+    EXPECT_EQ(Exchange(*sim2_, E + "LNP,LOT1\r\nX,CHIP,A" + Z), E + "LNP3" + CRLF);
+    EXPECT_EQ(Lines()[1], "Tester2: QM Lot NP function - extracted ,LOT1  X,CHIP,A");
+    EXPECT_EQ(Exchange(*sim2_, E + "RES0\n2" + Z), "");
+    form_->cbTesterRS232ResultDiagnostic->setChecked(true);
+    EXPECT_EQ(Exchange(*sim2_, E + "RES\r9" + Z), "");
+    EXPECT_EQ(Lines()[0], "Tester2: QM-><esc>RES: Unknown reset com data,  9 .");
+    EXPECT_EQ(Lines()[1], "Tester2: Remote Control - Received: ES 9");
+}
+
 TEST_F(TesterQMHostTest, Tester4NoLongerServesReRegistration)
 {
     form_->Tester2->CloseConnection();
