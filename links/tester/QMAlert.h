@@ -1,11 +1,17 @@
 #pragma once
+#include "platform/vcl/ExtCtrls.h"
 #include "platform/vcl/Forms.h"
 
-// The QM host's alert window. Created once at start-up and kept for the whole run. It is the form
-// itself: its design name and caption, without controls or behaviour.
+// The QM host's alert: a stay-on-top notice telling the operator to look at the QM terminal. The
+// host raises it and withdraws it with its remote-control command "AL"; it has no title-bar
+// buttons, so the operator cannot close it. Created once at start-up and kept for the whole run;
+// it keeps no data of its own.
 class TfrmQMAlert : public vcl::TForm {
 public:
     explicit TfrmQMAlert(vcl::TComponent* owner);
+
+    vcl::TPanel* Panel1;
+    vcl::TPanel* paMessage;
 };
 
 extern TfrmQMAlert* frmQMAlert;

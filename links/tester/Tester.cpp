@@ -120,6 +120,7 @@ TfrmTester::TfrmTester(vcl::TComponent* owner) : vcl::TForm(owner)
     // The feature tags of the main window's status bar ("+QM" of the master host goes first).
     if (frmMainForm) frmMainForm->FeatureText += FlexiBin->FeatureTags();
     CreateAcknowledgeTimer();
+    BindQMHostEvents();
 }
 
 // A form deleted without its owner's FormDestroy (tests, a failed start) goes the same way; every

@@ -1,10 +1,12 @@
 #pragma once
 #include "links/tester/MC300B.h"
+#include "links/tester/TesterQMBindings.h"
 #include "platform/vcl/ComCtrls.h"
 #include "platform/vcl/ExtCtrls.h"
 #include "platform/vcl/Forms.h"
 #include "platform/vcl/StdCtrls.h"
 
+#include <atomic>
 #include <memory>
 
 class CBinSorter;
@@ -63,10 +65,6 @@ public:
     vcl::TTimer* AcknowledgeTimer = nullptr;
     int AcknowledgeCountdown = 0;
     int AcknowledgeState = 99;
-
-    // The link whose lot function is being answered: the worker cycle's QM pre-run end sends
-    // its deferred "PE" reply through it. Empty at creation; not owned.
-    TMC300B* LotFunctionTester = nullptr;
 
     // The bin and lot model, created in the constructor and freed in FormDestroy.
     CQuelmMaster* QuelmMaster = nullptr;
@@ -153,6 +151,59 @@ public:
     void TcpTester2BinResult(int bin);
     void TcpTester3BinResult(int bin);
     void TcpTester4BinResult(int bin);
+
+    // ---- The QM host through the tester links: lot functions, remote control, records and
+    // summaries (TesterLotFunctions.cpp, TesterRemoteControl.cpp, TesterRecords.cpp) ----
+    TTesterQMBindings QMBindings;
+    // The link that received the last accepted "PE"; the worker thread's QM reference sequence
+    // answers through it (AckDeferredLotFunction, from any thread).
+    std::atomic<TMC300B*> LotFunctionTester{nullptr};
+    bool AckDeferredLotFunction(const AnsiString& cmd, const AnsiString& data);
+    void Tester1LotFunction(vcl::TObject* Sender, const AnsiString& strCmd,
+                            const AnsiString& strData, const AnsiString& strChipType);
+    void Tester2LotFunction(vcl::TObject* Sender, const AnsiString& strCmd,
+                            const AnsiString& strData, const AnsiString& strChipType);
+    void Tester3LotFunction(vcl::TObject* Sender, const AnsiString& strCmd,
+                            const AnsiString& strData, const AnsiString& strChipType);
+    void Tester4LotFunction(vcl::TObject* Sender, const AnsiString& strCmd,
+                            const AnsiString& strData, const AnsiString& strChipType);
+    void Tester1RemoteControl(vcl::TObject* Sender, const AnsiString& strCmd,
+                              const AnsiString& strData);
+    void Tester2RemoteControl(vcl::TObject* Sender, const AnsiString& strCmd,
+                              const AnsiString& strData);
+    void Tester3RemoteControl(vcl::TObject* Sender, const AnsiString& strCmd,
+                              const AnsiString& strData);
+    void Tester4RemoteControl(vcl::TObject* Sender, const AnsiString& strCmd,
+                              const AnsiString& strData);
+#define KV_TESTER_RECORD_HANDLERS(N)                                                    \
+    void Tester##N##RecordHeader(vcl::TObject* Sender, const AnsiString& vString);      \
+    void Tester##N##RecordData(vcl::TObject* Sender, const AnsiString& vString);        \
+    void Tester##N##BinQtySummaryData(vcl::TObject* Sender, const AnsiString& vString); \
+    void Tester##N##DadudoSummaryData(vcl::TObject* Sender, const AnsiString& vString); \
+    void Tester##N##DatalogHeaderData(vcl::TObject* Sender, const AnsiString& vString);
+    KV_TESTER_RECORD_HANDLERS(1)
+    KV_TESTER_RECORD_HANDLERS(2)
+    KV_TESTER_RECORD_HANDLERS(3)
+    KV_TESTER_RECORD_HANDLERS(4)
+#undef KV_TESTER_RECORD_HANDLERS
+    // Record output on again at every tester a recording host-link side uses (the lot start
+    // calls it); the Dadudo request for bins without a name (callers name themselves).
+    void ReissueRecordOn();
+    void IssueDadudoCommand(const AnsiString& source);
+    int QMMachineType() const;
+    // Binds the handlers above to Tester1..Tester4 (the constructor calls it).
+    void BindQMHostEvents();
+    // Lot functions and remote control as each tester serves them (n is the tester's number).
+    void LotFunction(int n, TMC300B* link, const AnsiString& cmd, const AnsiString& data,
+                     const AnsiString& chipType);
+    void RemoteControlQMLink(const AnsiString& cmd, const AnsiString& data);
+    void RemoteControlAlertOnly(int n, const AnsiString& cmd, const AnsiString& data);
+    // The record handlers' common steps; side 1 or 2.
+    void RecordHeader(int n, int side, int testerNo, const AnsiString& h);
+    void RecordData(int n, int side, int testerNo, const AnsiString& r);
+    void BinQtySummary(int n, int side, int testerNo, const AnsiString& s);
+    void EchoRecordText(const AnsiString& x);
+    void AddOnlineLine(const AnsiString& text);
 
 private:
     void CreateTcpLinks();

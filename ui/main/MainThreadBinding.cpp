@@ -101,9 +101,9 @@ void BindTesterModel(TMainThreadHost& host)
     host.Side2AllowsRun = [] {
         return frmTester && frmTester->OrvoNet2 && frmTester->OrvoNet2->AllowMachineToRun;
     };
+    // The deferred "PE" answer of the QM reference sequence goes out on the link that took it.
     host.AckLotFunction = [](const AnsiString& command, const AnsiString& data) {
-        TMC300B* link = frmTester ? frmTester->LotFunctionTester : nullptr;
-        return link && link->AckLotFunctionCmd(command, data);
+        return frmTester && frmTester->AckDeferredLotFunction(command, data);
     };
 
     // The bin-full threshold alarm.

@@ -1,0 +1,198 @@
+// The QM host's remote control through a tester link: the alert window, the reset of the
+// result-only testers' ports and the host's bin maps. Tester2, normally the QM link, serves all of
+// it; Testers 1 and 3 only the alert; Tester4 nothing.
+#include "links/tester/Tester.h"
+
+#include "core/LogLine.h"
+#include "links/tester/QMAlert.h"
+#include "model/FlexiBin.h"
+#include "model/ReassignBin.h"
+#include "model/ReassignBinR61AB.h"
+#include "plc/PCPLC.h"
+#include "ui/main/MainForm.h"
+
+namespace {
+
+const char kSingleMapAccepted[] = ",PR0000,QT0000,QT0000";
+
+void ShowQMAlert(bool on)
+{
+    if (!frmQMAlert) return;
+    if (on && !frmQMAlert->Visible()) frmQMAlert->Show();
+    if (!on && frmQMAlert->Visible()) frmQMAlert->Close();
+}
+
+int Run(const TTesterQMBindings::FullMap& f, const AnsiString& data)
+{
+    return f ? f(data) : TTesterQMBindings::kNoMapProcessing;
+}
+
+}  // namespace
+
+void TfrmTester::Tester1RemoteControl(vcl::TObject*, const AnsiString& strCmd,
+                                      const AnsiString& strData)
+{
+    if (FlexiBin && FlexiBin->ActivateTester1ForTestResultOnly) return;
+    RemoteControlAlertOnly(1, strCmd, strData);
+}
+
+void TfrmTester::Tester2RemoteControl(vcl::TObject*, const AnsiString& strCmd,
+                                      const AnsiString& strData)
+{
+    RemoteControlQMLink(strCmd, strData);
+}
+
+void TfrmTester::Tester3RemoteControl(vcl::TObject*, const AnsiString& strCmd,
+                                      const AnsiString& strData)
+{
+    if (FlexiBin && FlexiBin->ActivateTester3ForTestResultOnly) return;
+    RemoteControlAlertOnly(3, strCmd, strData);
+}
+
+void TfrmTester::Tester4RemoteControl(vcl::TObject*, const AnsiString&, const AnsiString&)
+{
+    if (DiagnosticsMode)
+        InsertLogLine("Tester4: Remote Control - Received. Pls use only tester1 or tester2 ");
+}
+
+void TfrmTester::RemoteControlAlertOnly(int n, const AnsiString& cmd, const AnsiString& data)
+{
+    const AnsiString head = "Tester" + std::to_string(n) + ": Remote Control - ";
+    if (!FlexiBin || !FlexiBin->SorterActivated) {
+        if (DiagnosticsMode) InsertLogLine(head + "FlexiBin sorter option not activated!");
+        return;
+    }
+    if (DiagnosticsMode) InsertLogLine(core::OneLine(head + "Received: " + cmd + data));
+    if (cmd != "AL") return;
+    if (data == "01") ShowQMAlert(true);
+    if (data == "00") ShowQMAlert(false);
+}
+
+void TfrmTester::RemoteControlQMLink(const AnsiString& cmd, const AnsiString& data)
+{
+    TTesterQMBindings& b = QMBindings;
+    const auto diagnostic = [this](const AnsiString& text) {
+        if (DiagnosticsMode) InsertLogLine(core::OneLine("Tester2: " + text));
+    };
+    diagnostic("Remote Control - Received: " + cmd + data);
+
+    if (cmd == "AL") {
+        TPCPLC* plc = b.PLCLink ? b.PLCLink : (frmMainForm ? frmMainForm->PCPLC.get() : nullptr);
+        if (data == "01") {
+            if (plc) {
+                plc->AlarmHold = true;
+                plc->AlarmRequest = true;
+            }
+            ShowQMAlert(true);
+        } else if (data == "00") {
+            if (plc) {
+                plc->AlarmHold = false;
+                plc->AlarmRequest = false;
+            }
+            ShowQMAlert(false);
+        }
+        return;
+    }
+
+    if (cmd == "ES") {
+        const bool lines = cbTesterRS232ResultDiagnostic->Checked();
+        const auto reset = [&](int n, TMC300B* t, bool resultOnly, const AnsiString& line) {
+            if (resultOnly) {
+                if (b.ResetTesterPort) b.ResetTesterPort(n);
+                t->ReadComm();
+            }
+            if (lines) InsertLogLine(line);
+        };
+        const bool t1 = FlexiBin && FlexiBin->ActivateTester1ForTestResultOnly;
+        const bool t3 = FlexiBin && FlexiBin->ActivateTester3ForTestResultOnly;
+        if (data == "01")
+            reset(1, Tester1, t1,
+                  "Tester2: QM-><esc>RES01: Reset tester1 (activate for RS232 Result ONLY).");
+        if (data == "01" || data == "03")
+            reset(3, Tester3, t3,
+                  "Tester3: QM-><esc>RES03: Reset tester3 (activate for RS232 Result ONLY).");
+        if (data != "01" && data != "03" && lines)
+            InsertLogLine(
+                core::OneLine("Tester2: QM-><esc>RES: Unknown reset com data, " + data + " ."));
+        return;
+    }
+
+    if (!FlexiBin || !FlexiBin->SorterActivated) {
+        diagnostic("Remote Control - FlexiBin sorter option not activated!");
+        return;
+    }
+    const int machineType = QMMachineType();
+    const bool twoDrawers = machineType == 1 || machineType == 2;
+    const bool smart = FlexiBin->SmartBinActivated;
+
+    if (cmd == "MF") {
+        if (data.size() <= 1) {
+            Tester2->AckRemoteControlCmdNoData("MF");
+            diagnostic("Remote Control - RMF have no data.");
+            return;
+        }
+        const int rc =
+            smart ? Run(twoDrawers ? b.ProcessRMFR61ABSmartBin : b.ProcessRMFSmartBin, data)
+                  : Run(twoDrawers ? b.ProcessRMFR61AB : b.ProcessRMF, data);
+        if (rc != 0) {
+            FlexiBin->ClearLocationMap();
+            Tester2->AckRemoteControlCmd("MF", std::to_string(rc));
+            diagnostic("Remote Control - RMF process error " + std::to_string(rc) + "!");
+        } else {
+            Tester2->AckRemoteControlCmd("MF", data);
+        }
+        return;
+    }
+
+    if (cmd != "MS") return;
+    const auto openReassignment = [&](int drawer) {
+        if (b.OpenReassignment) {
+            b.OpenReassignment(drawer, data, "Tester2");
+            return;
+        }
+        vcl::TForm* form = drawer == 0 ? static_cast<vcl::TForm*>(frmReassignBin)
+                                       : static_cast<vcl::TForm*>(frmReassignBinR61AB);
+        if (form) form->Show();
+    };
+    const bool visibleA = frmReassignBin && frmReassignBin->Visible();
+    if (twoDrawers) {
+        const bool visibleB = frmReassignBinR61AB && frmReassignBinR61AB->Visible();
+        if (visibleA || visibleB) {
+            Tester2->AckRemoteControlCmd("MS", "20");
+            diagnostic(
+                "Remote - RMS process error 20! Reassignment form for drawer A or B still "
+                "visible.");
+            return;
+        }
+        bool needA = false, needB = false;
+        const TTesterQMBindings::SingleMapAB& f =
+            smart ? b.ProcessRMSR61ABSmartBin : b.ProcessRMSR61AB;
+        const int rc = f ? f(data, needA, needB) : TTesterQMBindings::kNoMapProcessing;
+        if (rc != 0) {
+            Tester2->AckRemoteControlCmd("MS", std::to_string(rc));
+            diagnostic("Remote Control - RMS for R61AB process error " + std::to_string(rc) + "!");
+            return;
+        }
+        if (!needA && !needB) Tester2->AckRemoteControlCmd("MS", data + kSingleMapAccepted);
+        if (needA) openReassignment(0);
+        if (needB) openReassignment(1);
+        return;
+    }
+    if (visibleA) {
+        diagnostic(
+            "Remote - RMS process error: Reassignment form still visible. Command ignored "
+            "until user assist.");
+        return;
+    }
+    bool need = false;
+    const TTesterQMBindings::SingleMap& f = smart ? b.ProcessRMSSmartBin : b.ProcessRMS;
+    const int rc = f ? f(data, need) : TTesterQMBindings::kNoMapProcessing;
+    if (rc != 0) {
+        Tester2->AckRemoteControlCmd("MS", std::to_string(rc));
+        diagnostic("Remote Control - RMS process error " + std::to_string(rc) + "!");
+    } else if (need) {
+        openReassignment(0);
+    } else {
+        Tester2->AckRemoteControlCmd("MS", data + kSingleMapAccepted);
+    }
+}
