@@ -150,7 +150,7 @@ void TfrmTester::CreateTesters()
 // Step 22 of the construction: the thread runs at once but does nothing while HandoverHold is set.
 void TfrmTester::CreateHandOverThread()
 {
-    HandOverPeers = std::make_unique<TTesterHandOverPeers>();
+    HandOverPeers = std::make_unique<TTesterHandOverPeers>(this);
     HandOverThread = new tManageXmtTestResultWtPLC(
         false, frmMainForm ? frmMainForm->PLCUserSettings.get() : nullptr,
         frmMainForm ? frmMainForm->PLCReadDB53.get() : nullptr, FlexiBin, HandOverPeers.get());

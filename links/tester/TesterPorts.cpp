@@ -135,9 +135,8 @@ bool TfrmTester::OpenTesterPort(int n)
     // "COM12" opens port 12; anything but a number after "COM" raises EConvertError.
     const AnsiString port = PortSetting(n).Port;
     const int number = StrToInt(port.size() > 3 ? port.substr(3) : AnsiString());
-    if (number <= 0 ||
-        !link->OpenConnection(static_cast<unsigned>(number), TesterCommSettings[n - 1],
-                              CommDeviceRS232::fcKeep)) {
+    if (number <= 0 || !link->OpenConnection(static_cast<unsigned>(number),
+                                             TesterCommSettings[n - 1], CommDeviceRS232::fcKeep)) {
         Box(CannotOpenText(), BoxCaption(n));
         return false;
     }
@@ -257,7 +256,8 @@ void TfrmTester::TesterErrorOccured(int n, long code)
 bool TfrmTester::DiagnosticBoxesAllowed() const
 {
     const int customer = frmMainForm ? frmMainForm->CustomerID : 0;
-    const int level = frmMainForm && frmMainForm->GlobalVar ? frmMainForm->GlobalVar->AccessLevel : 0;
+    const int level =
+        frmMainForm && frmMainForm->GlobalVar ? frmMainForm->GlobalVar->AccessLevel : 0;
     if (customer == 0) return level >= Tag();
     if (customer == 1) return level >= 10;
     return false;
@@ -339,12 +339,30 @@ void TfrmTester::Tester6UnknownEscData(vcl::TObject*, const AnsiString& s)
     TesterUnknownEscData(6, s);
 }
 
-void TfrmTester::Tester1ZU300BResponse(vcl::TObject*, EnumMCResponse c) { TesterZU300BResponse(1, c); }
-void TfrmTester::Tester2ZU300BResponse(vcl::TObject*, EnumMCResponse c) { TesterZU300BResponse(2, c); }
-void TfrmTester::Tester3ZU300BResponse(vcl::TObject*, EnumMCResponse c) { TesterZU300BResponse(3, c); }
-void TfrmTester::Tester4ZU300BResponse(vcl::TObject*, EnumMCResponse c) { TesterZU300BResponse(4, c); }
-void TfrmTester::Tester5ZU300BResponse(vcl::TObject*, EnumMCResponse c) { TesterZU300BResponse(5, c); }
-void TfrmTester::Tester6ZU300BResponse(vcl::TObject*, EnumMCResponse c) { TesterZU300BResponse(6, c); }
+void TfrmTester::Tester1ZU300BResponse(vcl::TObject*, EnumMCResponse c)
+{
+    TesterZU300BResponse(1, c);
+}
+void TfrmTester::Tester2ZU300BResponse(vcl::TObject*, EnumMCResponse c)
+{
+    TesterZU300BResponse(2, c);
+}
+void TfrmTester::Tester3ZU300BResponse(vcl::TObject*, EnumMCResponse c)
+{
+    TesterZU300BResponse(3, c);
+}
+void TfrmTester::Tester4ZU300BResponse(vcl::TObject*, EnumMCResponse c)
+{
+    TesterZU300BResponse(4, c);
+}
+void TfrmTester::Tester5ZU300BResponse(vcl::TObject*, EnumMCResponse c)
+{
+    TesterZU300BResponse(5, c);
+}
+void TfrmTester::Tester6ZU300BResponse(vcl::TObject*, EnumMCResponse c)
+{
+    TesterZU300BResponse(6, c);
+}
 
 void TfrmTester::Tester1CommTimeout(vcl::TObject*) { TesterCommTimeout(1); }
 void TfrmTester::Tester2CommTimeout(vcl::TObject*) { TesterCommTimeout(2); }

@@ -4,6 +4,7 @@
 #include "core/GlobalVariable.h"
 #include "links/tester/CommUnitIDTester.h"
 #include "links/tester/Tester.h"
+#include "links/tester/TesterHandOverPeers.h"
 #include "model/BinSorter.h"
 #include "model/FlexiBin.h"
 #include "model/HandlerBin.h"
@@ -105,8 +106,8 @@ TEST_F(TesterPortsTest, TheSettingsTextIsBuiltFromTheComPortGroup)
     };
     const Case cases[] = {
         {19200, 4, 0, 0, "19200,n,8,1"},  // the defaults
-        {9600, 3, 1, 1, "9600,o,7,1.5"},  {38400, 0, 2, 2, "38400,e,4,2"},
-        {1200, 4, 3, 0, "1200,m,8,1"},    {2400, 4, 4, 0, "2400,s,8,1"},
+        {9600, 3, 1, 1, "9600,o,7,1.5"},   {38400, 0, 2, 2, "38400,e,4,2"},
+        {1200, 4, 3, 0, "1200,m,8,1"},     {2400, 4, 4, 0, "2400,s,8,1"},
         {19200, 4, 7, 5, "19200,n,8,1"},  // parity 7 and stop bits 5 have no letter
         {19200, 4, -1, -1, "19200,n,8,1"},
     };
@@ -162,7 +163,8 @@ TEST_F(TesterPortsOnPty, Tester3OpensCom12WithItsSettingsAndLogsResponses)
     ASSERT_TRUE(sim_->SendFrame('I', "00"));
     ASSERT_TRUE(LineCountBecomes(3));
     EXPECT_EQ(Top(), "* Tester3 Response | 04/03/2026:10:20:30 | OK (0)");
-    EXPECT_EQ(Lines()->Strings(1), "* Tester3 Response | 04/03/2026:10:20:30 | Transmission timeout (5)");
+    EXPECT_EQ(Lines()->Strings(1),
+              "* Tester3 Response | 04/03/2026:10:20:30 | Transmission timeout (5)");
 
     // Opening again only clears the queues: no new line, the text is not rebuilt.
     Settings().ComPortTesterNo3.BaudRate = 9600;
@@ -177,7 +179,8 @@ TEST_F(TesterPortsOnPty, ReceivedTextIsShownOnlyInDiagnosticsModeAndAlwaysTaken)
     ASSERT_TRUE(tester_->OpenTester2Port());
     ASSERT_TRUE(sim_->Send("  stray text\r\n" + NUL));
     ASSERT_TRUE(notices_.WaitForPosts(1));
-    ASSERT_TRUE(kvtest::SpinUntil([&] { return tester_->Tester2->BytesInInputBuffer() == 0; }, 10s));
+    ASSERT_TRUE(
+        kvtest::SpinUntil([&] { return tester_->Tester2->BytesInInputBuffer() == 0; }, 10s));
 
     // The text that came out of diagnostics mode was taken and not written: the next one stands
     // alone right above the opening line.
@@ -483,6 +486,40 @@ TEST_F(TesterPortsTest, TheReelReportStateStartsSettled)
     }
     EXPECT_FALSE(tester_->EndLotConfirmed);
     for (const AnsiString& text : tester_->TesterCommSettings) EXPECT_EQ(text, "");
+}
+
+// The hand-over thread reads and settles the form's flags through its peers.
+TEST_F(TesterPortsTest, TheHandOverPeersReachTheReelReportAndEndLotFlags)
+{
+    Create();
+    TTesterHandOverPeers& peers = *tester_->HandOverPeers;
+    tester_->TapeReportAcknowledged[5] = false;
+    EXPECT_FALSE(peers.TapeReportAcknowledged(6));
+    EXPECT_TRUE(peers.TapeReportAcknowledged(5));
+    peers.SetTapeReportAcknowledged(6);
+    EXPECT_TRUE(tester_->TapeReportAcknowledged[5]);
+
+    tester_->DetapeTapeReportAcknowledged[1] = false;
+    tester_->DetapeAbortAcknowledged[2] = false;
+    EXPECT_FALSE(peers.DetapeTapeReportAcknowledged(2));
+    EXPECT_FALSE(peers.DetapeAbortAcknowledged(3));
+    peers.SetDetapeTapeReportAcknowledged(2);
+    peers.SetDetapeAbortAcknowledged(3);
+    EXPECT_TRUE(tester_->DetapeTapeReportAcknowledged[1]);
+    EXPECT_TRUE(tester_->DetapeAbortAcknowledged[2]);
+
+    for (int n : {0, 3, 7, -1}) {
+        EXPECT_TRUE(peers.DetapeTapeReportAcknowledged(n)) << n;
+        peers.SetDetapeTapeReportAcknowledged(n);  // nothing to set, nothing touched
+    }
+    EXPECT_TRUE(peers.TapeReportAcknowledged(7));
+    EXPECT_TRUE(peers.DetapeAbortAcknowledged(4));
+
+    EXPECT_FALSE(peers.EndLotConfirmed());
+    tester_->EndLotConfirmed = true;
+    EXPECT_TRUE(peers.EndLotConfirmed());
+    peers.ClearEndLotConfirmed();
+    EXPECT_FALSE(tester_->EndLotConfirmed);
 }
 
 }  // namespace

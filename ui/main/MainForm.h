@@ -37,8 +37,9 @@ struct TMainThreadHost;
 // Its first showing starts the worker thread of the machine cycle; FormDestroy ends it before it
 // frees anything the thread uses.
 //
-// Not built yet here: the menus, run buttons, status bars, device opening at show time and the
-// master timer's work; the start only needs the frame, the timer and the StartUpDone flag.
+// Not built yet here: most of the menus, the run buttons, status bars, the opening of the devices
+// other than the testers at show time and the master timer's work; the start only needs the
+// frame, the timer and the StartUpDone flag.
 class TfrmMainForm : public vcl::TForm {
 public:
     explicit TfrmMainForm(vcl::TComponent* owner);
