@@ -98,9 +98,8 @@ TfrmTester::TfrmTester(vcl::TComponent* owner) : vcl::TForm(owner)
 
     // The RS232 diagnostic box is for serial results handed to the soft PLC.
     // It is also shown while the unit-ID tester is in use.
-    const bool unitIDTesterInUse = CommUnitIDTester1->Activated;
-    cbTesterRS232ResultDiagnostic->setVisible(FlexiBin->RS232TestResultActivated ||
-                                              unitIDTesterInUse);
+    RS232BoxWanted = FlexiBin->RS232TestResultActivated || CommUnitIDTester1->Activated;
+    cbTesterRS232ResultDiagnostic->setVisible(RS232BoxWanted);
     CreateTcpLinks();
     CreateHandOverThread();
 
@@ -117,8 +116,11 @@ TfrmTester::TfrmTester(vcl::TComponent* owner) : vcl::TForm(owner)
             return n >= 1 && n <= 6 ? int(t[n - 1]->TesterType.load()) : 0;
         };
     }
-    // The feature tags of the main window's status bar ("+QM" of the master host goes first).
-    if (frmMainForm) frmMainForm->FeatureText += FlexiBin->FeatureTags();
+    // The feature tags of the main window's status bar, the master host's first.
+    if (frmMainForm)
+        frmMainForm->FeatureText +=
+            AnsiString(QuelmMaster->Activated ? "+QM" : "") + FlexiBin->FeatureTags();
+    EndLotConfirmed = false;
     CreateAcknowledgeTimer();
     BindQMHostEvents();
 }
@@ -135,6 +137,7 @@ void TfrmTester::CreateTesters()
         (*testers[i])->setName("Tester" + std::to_string(i + 1));
         (*testers[i])->StationID = i + 1;
     }
+    BindPortEvents();
     using namespace std::placeholders;
     Tester1->OnAemulusResponse = std::bind(&TfrmTester::Tester1AemulusResponse, this, _1, _2, _3);
     Tester2->OnAemulusResponse = std::bind(&TfrmTester::Tester2AemulusResponse, this, _1, _2, _3);
@@ -148,7 +151,7 @@ void TfrmTester::CreateTesters()
 // Step 22 of the construction: the thread runs at once but does nothing while HandoverHold is set.
 void TfrmTester::CreateHandOverThread()
 {
-    HandOverPeers = std::make_unique<TTesterHandOverPeers>();
+    HandOverPeers = std::make_unique<TTesterHandOverPeers>(this);
     HandOverThread = new tManageXmtTestResultWtPLC(
         false, frmMainForm ? frmMainForm->PLCUserSettings.get() : nullptr,
         frmMainForm ? frmMainForm->PLCReadDB53.get() : nullptr, FlexiBin, HandOverPeers.get());
@@ -252,6 +255,10 @@ void RequestMachineStop()
 void TfrmTester::CreateTcpLinks()
 {
     TTestTCPIP** links[4] = {&TCPTester1, &TCPTester2, &TCPTester3, &TCPTester4};
+    // Until the error window takes TCP/IP errors, they go to the tester log (from any thread).
+    const auto tcpIpError = [this](const AnsiString& text) {
+        AddHandOverLogLine(TimeToStr(Now()) + ": TcpIp", text, false);
+    };
     void (TfrmTester::*results[4])(int) = {
         &TfrmTester::TcpTester1BinResult, &TfrmTester::TcpTester2BinResult,
         &TfrmTester::TcpTester3BinResult, &TfrmTester::TcpTester4BinResult};
@@ -260,9 +267,9 @@ void TfrmTester::CreateTcpLinks()
         auto* link = new TTestTCPIP(n, odd ? "QM0001" : "QM0002", odd ? "ZT1" : "ZT2", 0, "1");
         link->OnBinResult = [this, r = results[n - 1]](int bin) { (this->*r)(bin); };
         link->OnDiagnosticLine = [this](const AnsiString& source, const AnsiString& text) {
-            WriteTcpDiagnosticLine(source, text);
+            AddTCPIPDiagnosticLine(source, text);
         };
-        link->OnTcpIpError = [this](const AnsiString& text) { WriteTcpIpErrorLine(text); };
+        link->OnTcpIpError = tcpIpError;
         link->OnStopRequest = RequestMachineStop;
         *links[n - 1] = link;
     }
@@ -272,20 +279,22 @@ void TfrmTester::CreateTcpLinks()
         (*link)->Connect();
         anyConnect = true;
     }
+    TCPIPBoxWanted = anyConnect;
     cbTesterTCPIPResultDiagnostic->setVisible(anyConnect);
 
     QMServer = new TTestTCPIPServer();
     QMServer->OnDiagnosticLine = [this](const AnsiString& source, const AnsiString& text) {
-        WriteDatalogDiagnosticLine(source, text);
+        AddDatalogDiagnosticLine(source, text);
     };
-    QMServer->OnTcpIpError = [this](const AnsiString& text) { WriteTcpIpErrorLine(text); };
+    QMServer->OnTcpIpError = tcpIpError;
     QMServer->OnConnectionLine = [this](const AnsiString& text) {
         InsertTrimmedLogLine(TimeToStr(Now()) + ": QM Host | " + text);
     };
     QMServer->OnStopRequest = RequestMachineStop;
     QMServer->SetTesterLinks(TCPTester1, TCPTester2, TCPTester3, TCPTester4);
     if (QMServer->ConnectServer) QMServer->Open();
-    cbQMDatalogDiagnostic->setVisible(QMServer->ConnectServer);
+    DatalogBoxWanted = QMServer->ConnectServer;
+    cbQMDatalogDiagnostic->setVisible(DatalogBoxWanted);
 }
 
 void TfrmTester::FreeTcpLinks()
@@ -298,28 +307,10 @@ void TfrmTester::FreeTcpLinks()
     QMServer = nullptr;
 }
 
-void TfrmTester::WriteTcpDiagnosticLine(const AnsiString& source, const AnsiString& text)
-{
-    if (cbTesterTCPIPResultDiagnostic->Checked())
-        InsertTrimmedLogLine(TimeToStr(Now()) + ": " + source + " | " + text);
-}
-
-void TfrmTester::WriteDatalogDiagnosticLine(const AnsiString& source, const AnsiString& text)
-{
-    if (cbQMDatalogDiagnostic->Checked())
-        InsertTrimmedLogLine(TimeToStr(Now()) + ": " + source + " | " + text);
-}
-
-// Until the error window takes TCP/IP errors, they go to the tester log.
-void TfrmTester::WriteTcpIpErrorLine(const AnsiString& text)
-{
-    InsertTrimmedLogLine(TimeToStr(Now()) + ": TcpIp | " + text);
-}
-
 // Until the TCP result path hands the bin to the PLC, the bin is only logged.
 void TfrmTester::WriteTcpBinLine(int testerNo, int bin)
 {
-    WriteTcpDiagnosticLine("TCPTester" + IntToStr(testerNo), "Bin " + IntToStr(bin));
+    AddTCPIPDiagnosticLine("TCPTester" + IntToStr(testerNo), "Bin " + IntToStr(bin));
 }
 
 void TfrmTester::TcpTester1BinResult(int bin) { WriteTcpBinLine(1, bin); }
@@ -331,6 +322,7 @@ void TfrmTester::FormClose(vcl::TObject*, vcl::TCloseAction& Action) { Action = 
 
 void TfrmTester::FormDestroy(vcl::TObject*)
 {
+    CloseOpenPorts();
     StopHandOverThread();
     if (frmMainForm && frmMainForm->GlobalVar) frmMainForm->GlobalVar->TesterLinkType = nullptr;
     delete AcknowledgeTimer;
@@ -358,11 +350,16 @@ void TfrmTester::InsertUnitIDTesterLine(const AnsiString& head, const AnsiString
     // The tester's text must not split the line or forge one of its own.
     const AnsiString line =
         head + DateToStr(now) + ":" + TimeToStr(now) + ":" + core::OneLine(text);
-    auto* lines = txtRETester->Lines();
-    if (lines->Count() == 0 || lines->Strings(0) != line) lines->Insert(0, line);
+    InsertLogLineUnlessRepeated(line);
 }
 
 void TfrmTester::InsertLogLine(const AnsiString& line) { txtRETester->Lines()->Insert(0, line); }
+
+void TfrmTester::InsertLogLineUnlessRepeated(const AnsiString& line)
+{
+    auto* lines = txtRETester->Lines();
+    if (lines->Count() == 0 || lines->Strings(0) != line) lines->Insert(0, line);
+}
 
 void TfrmTester::InsertTrimmedLogLine(const AnsiString& line)
 {
@@ -539,8 +536,7 @@ void TfrmTester::AemulusResponse(int tester, EnumMCResponse code, const AnsiStri
     const AnsiString line = DateTimeStamp() + " @# : Tester" + std::to_string(tester) +
                             " Response | " + GetZU300BResponseText(code) + " (" +
                             std::to_string(static_cast<signed char>(code)) + ")";
-    auto* lines = txtRETester->Lines();
-    if (lines->Count() == 0 || lines->Strings(0) != line) InsertLogLine(line);
+    InsertLogLineUnlessRepeated(line);
     ShowAemulusResponse(tester, code, stationId);
 }
 

@@ -8,6 +8,7 @@
 
 #include <atomic>
 #include <memory>
+#include <mutex>
 
 class CBinSorter;
 class CFlexiBin;
@@ -98,6 +99,105 @@ public:
     TTestTCPIP* TCPTester4 = nullptr;
     TTestTCPIPServer* QMServer = nullptr;
 
+    // The serial settings text last built for testers 1 to 6 ("19200,n,8,1"); empty until then.
+    AnsiString TesterCommSettings[6];
+
+    // The reel reports to the QM host, kept for re-sends on refusal (index 0 = station or
+    // detaper 1). The hand-over thread fills and polls them while the GUI thread's acknowledgement
+    // handlers settle them: flags and counters are atomics, the texts are taken under
+    // ReelReportLock. Every flag is true, every counter 0 and every text empty at creation.
+    struct TapeReelReport {
+        AnsiString LabelTail, LabelSecond, LabelFirst, TapedQuantity, RequiredQuantity;
+    };
+    struct DetapeTapeReelReport {
+        AnsiString LabelTail, LabelSecond, LabelFirst, TapedQuantity, RequiredQuantity,
+            DetapeRecord;
+    };
+    struct DetapeAbortReelReport {
+        AnsiString LabelField1, LabelField2, LabelField3, LabelField4, RemainingQuantity,
+            LabelAndRemaining;
+    };
+    std::atomic<int> TapeCompleteRetries[6] = {};
+    std::atomic<int> TapeIncompleteRetries[6] = {};
+    std::atomic<bool> TapeReportAcknowledged[6] = {true, true, true, true, true, true};
+    std::mutex ReelReportLock;
+    TapeReelReport TapeReport[6];
+    DetapeTapeReelReport DetapeTapeReport[2];
+    DetapeAbortReelReport DetapeAbortReport[3];
+    std::atomic<int> DetapeTapeCompleteRetries[2] = {};
+    std::atomic<int> DetapeTapeIncompleteRetries[2] = {};
+    std::atomic<int> DetapeAbortRetries[3] = {};
+    std::atomic<bool> DetapeTapeReportAcknowledged[2] = {true, true};
+    std::atomic<bool> DetapeAbortAcknowledged[3] = {true, true, true};
+    // Set by the lot-combine dialog's end-lot action; read and cleared by the hand-over thread's
+    // end-lot tape datalog job.
+    std::atomic<bool> EndLotConfirmed{false};
+
+    // ---- Ports and port events (TesterPorts.cpp) ----
+    // Each tester's settings text from the settings object's COMPORT group.
+    void BuildTester1CommSettings();
+    void BuildTester2CommSettings();
+    void BuildTester3CommSettings();
+    void BuildTester4CommSettings();
+    void BuildTester5CommSettings();
+    void BuildTester6CommSettings();
+    // True when the port is open afterwards. A port already open is only reset. A port text whose
+    // characters after "COM" are not a number raises EConvertError (the main window reports it).
+    bool OpenTester1Port();
+    bool OpenTester2Port();
+    bool OpenTester3Port();
+    bool OpenTester4Port();
+    bool OpenTester5Port();
+    bool OpenTester6Port();
+    bool OpenUnitIDTesterPort();
+    // Clear both queues; a refusal is shown in a box and changes nothing else.
+    void ResetTester1Port();
+    void ResetTester2Port();
+    void ResetTester3Port();
+    void ResetTester4Port();
+    void ResetTester5Port();
+    void ResetTester6Port();
+    void ResetUnitIDTesterPort();
+    // Reset, then close; the caller checks that the port is open.
+    void CloseTester1Port();
+    void CloseTester2Port();
+    // The port events: they only write lines, never act on the port.
+    void Tester1DataAvailable(vcl::TObject* Sender);
+    void Tester2DataAvailable(vcl::TObject* Sender);
+    void Tester3DataAvailable(vcl::TObject* Sender);
+    void Tester4DataAvailable(vcl::TObject* Sender);
+    void Tester5DataAvailable(vcl::TObject* Sender);
+    void Tester6DataAvailable(vcl::TObject* Sender);
+    void Tester1UnknownEscData(vcl::TObject* Sender, const AnsiString& vString);
+    void Tester2UnknownEscData(vcl::TObject* Sender, const AnsiString& vString);
+    void Tester3UnknownEscData(vcl::TObject* Sender, const AnsiString& vString);
+    void Tester4UnknownEscData(vcl::TObject* Sender, const AnsiString& vString);
+    void Tester5UnknownEscData(vcl::TObject* Sender, const AnsiString& vString);
+    void Tester6UnknownEscData(vcl::TObject* Sender, const AnsiString& vString);
+    void Tester1ZU300BResponse(vcl::TObject* Sender, EnumMCResponse intErrorCode);
+    void Tester2ZU300BResponse(vcl::TObject* Sender, EnumMCResponse intErrorCode);
+    void Tester3ZU300BResponse(vcl::TObject* Sender, EnumMCResponse intErrorCode);
+    void Tester4ZU300BResponse(vcl::TObject* Sender, EnumMCResponse intErrorCode);
+    void Tester5ZU300BResponse(vcl::TObject* Sender, EnumMCResponse intErrorCode);
+    void Tester6ZU300BResponse(vcl::TObject* Sender, EnumMCResponse intErrorCode);
+    void Tester1CommTimeout(vcl::TObject* Sender);
+    void Tester2CommTimeout(vcl::TObject* Sender);
+    void Tester3CommTimeout(vcl::TObject* Sender);
+    void Tester4CommTimeout(vcl::TObject* Sender);
+    void Tester5CommTimeout(vcl::TObject* Sender);
+    void Tester6CommTimeout(vcl::TObject* Sender);
+    void Tester1ErrorOccured(vcl::TObject* Sender, long dwErrorCode);
+    void Tester2ErrorOccured(vcl::TObject* Sender, long dwErrorCode);
+    void Tester3ErrorOccured(vcl::TObject* Sender, long dwErrorCode);
+    void Tester4ErrorOccured(vcl::TObject* Sender, long dwErrorCode);
+    void Tester5ErrorOccured(vcl::TObject* Sender, long dwErrorCode);
+    void Tester6ErrorOccured(vcl::TObject* Sender, long dwErrorCode);
+    // Inserts the line at the top unless the top line is the same text.
+    void InsertLogLineUnlessRepeated(const AnsiString& line);
+
+    // Re-arranges the main window's children and refreshes the diagnostic boxes for a user
+    // entitled to the Tester menu; minimises the window for anybody else.
+    void FormResize(vcl::TObject* Sender) override;
     void FormClose(vcl::TObject* Sender, vcl::TCloseAction& Action) override;
     void FormDestroy(vcl::TObject* Sender) override;
     void btnCloseClick(vcl::TObject* Sender);
@@ -206,14 +306,27 @@ public:
     void AddOnlineLine(const AnsiString& text);
 
 private:
+    // Ports and port events of tester n (1 to 6), TesterPorts.cpp.
+    void BindPortEvents();
+    void BuildTesterCommSettings(int n);
+    bool OpenTesterPort(int n);
+    void ResetTesterPort(int n);
+    void CloseTesterPort(int n);
+    void CloseOpenPorts();
+    void TesterDataAvailable(int n);
+    void TesterUnknownEscData(int n, const AnsiString& vString);
+    void TesterZU300BResponse(int n, EnumMCResponse code);
+    void TesterCommTimeout(int n);
+    void TesterErrorOccured(int n, long code);
+    bool TesterResultOnly(int n) const;
+    // The rules of the three diagnostic boxes' visibility, as at construction.
+    void ShowDiagnosticBoxes();
+    bool DiagnosticBoxesAllowed() const;
+    bool RS232BoxWanted = false, TCPIPBoxWanted = false, DatalogBoxWanted = false;
+
     void CreateTcpLinks();
     void FreeTcpLinks();
-    // The TCP links' and the QM server's lines: gated by their boxes, written through the
-    // trimming writer.
-    void WriteTcpDiagnosticLine(const AnsiString& source, const AnsiString& text);
-    void WriteDatalogDiagnosticLine(const AnsiString& source, const AnsiString& text);
     void WriteTcpBinLine(int testerNo, int bin);
-    void WriteTcpIpErrorLine(const AnsiString& text);
     void CreateTesters();
     void AemulusResponse(int tester, EnumMCResponse code, const AnsiString& stationId);
     // Writes "time: source | text" when `on`, trimmed (on the GUI thread).

@@ -6,9 +6,11 @@
 #include "core/StringTable.h"
 #include "platform/registry/Registry.h"
 #include "platform/rtl/Strings.h"
+#include "links/tester/CommUnitIDTester.h"
 #include "links/tester/HandOver.h"
 #include "links/tester/Tester.h"
 #include "plc/ColletOrClamperActivation.h"
+#include "model/FlexiBin.h"
 #include "model/HandlerBin.h"
 #include "plc/PCPLC.h"
 #include "sequence/CycleDisplay.h"
@@ -183,6 +185,27 @@ TfrmMainForm::TfrmMainForm(vcl::TComponent* owner) : vcl::TForm(owner)
                 .AutoSize(false)
                 .Bounds(2, 95, 91, 18),
         });
+    CreateMenu();
+}
+
+void TfrmMainForm::CreateMenu()
+{
+    using namespace vcl;
+    mnuMainMenu = new TMainMenu(this);
+    mnuMainMenu->setName("mnuMainMenu");
+    const auto item = [this](TMenuItem* parent, const char* name, const char* caption, int tag) {
+        auto* i = new TMenuItem(this);
+        i->setName(name);
+        i->setCaption(caption);
+        i->setTag(tag);
+        parent->Add(i);
+        return i;
+    };
+    mnuSpecial = item(mnuMainMenu->Items(), "mnuSpecial", "&Special", 0);
+    mnuTesterOnline = item(mnuSpecial, "mnuTesterOnline", "&Tester", 5);
+    mnuWindow = item(mnuMainMenu->Items(), "mnuWindow", "&Window", 0);
+    mnuCascade = item(mnuWindow, "mnuCascade", "&Cascade", 0);
+    mnuTile = item(mnuWindow, "mnuTile", "&Tile", 0);
 }
 
 TfrmMainForm::~TfrmMainForm()
@@ -347,12 +370,45 @@ void TfrmMainForm::FormShow(vcl::TObject*)
 {
     // The device opening and the worker thread come with the rest of the main window; what is
     // here already is the hand-over start and the splash screen's last step.
+    OpenTesterPorts();
     StartHandOver();
     if (frmFlash) {
         frmFlash->ProgressBar1->StepBy(5);
         frmFlash->Close();
     }
     StartMainThread();
+}
+
+void TfrmMainForm::OpenTesterPorts()
+{
+    if (!frmTester || !GlobalVar) return;
+    TfrmTester& t = *frmTester;
+    const CFlexiBin* flexi = t.FlexiBin;
+    const bool resultOnly[6] = {flexi && flexi->ActivateTester1ForTestResultOnly,
+                                false,
+                                flexi && flexi->ActivateTester3ForTestResultOnly,
+                                false,
+                                flexi && flexi->ActivateTester5ForTestResultOnly,
+                                flexi && flexi->ActivateTester6ForTestResultOnly};
+    const bool active[6] = {GlobalVar->ActivateTesterNo1, GlobalVar->ActivateTesterNo2,
+                            GlobalVar->ActivateTesterNo3, GlobalVar->ActivateTesterNo4,
+                            GlobalVar->ActivateTesterNo5, GlobalVar->ActivateTesterNo6};
+    bool (TfrmTester::*open[6])() = {&TfrmTester::OpenTester1Port, &TfrmTester::OpenTester2Port,
+                                     &TfrmTester::OpenTester3Port, &TfrmTester::OpenTester4Port,
+                                     &TfrmTester::OpenTester5Port, &TfrmTester::OpenTester6Port};
+    const auto tryOpen = [](const std::function<bool()>& fn, const char* caption) {
+        try {
+            fn();
+        } catch (...) {
+            vcl::Dialogs::MessageBox(CurrentExceptionMessage(), caption, vcl::MB_OK);
+        }
+    };
+    for (int i = 0; i < 6; ++i) {
+        if (active[i] || resultOnly[i])
+            tryOpen([&] { return (t.*open[i])(); }, "Tester - Com Port");
+    }
+    if (t.CommUnitIDTester1 && t.CommUnitIDTester1->Activated)
+        tryOpen([&] { return t.OpenUnitIDTesterPort(); }, "UnitID Tester 1 - Com Port");
 }
 
 void TfrmMainForm::StartMainThread()

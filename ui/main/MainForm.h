@@ -2,6 +2,7 @@
 #include "platform/vcl/Buttons.h"
 #include "platform/vcl/ExtCtrls.h"
 #include "platform/vcl/Forms.h"
+#include "platform/vcl/Menus.h"
 #include "platform/vcl/StdCtrls.h"
 
 #include <array>
@@ -36,8 +37,9 @@ struct TMainThreadHost;
 // Its first showing starts the worker thread of the machine cycle; FormDestroy ends it before it
 // frees anything the thread uses.
 //
-// Not built yet here: the menus, run buttons, status bars, device opening at show time and the
-// master timer's work; the start only needs the frame, the timer and the StartUpDone flag.
+// Not built yet here: most of the menus, the run buttons, status bars, the opening of the devices
+// other than the testers at show time and the master timer's work; the start only needs the
+// frame, the timer and the StartUpDone flag.
 class TfrmMainForm : public vcl::TForm {
 public:
     explicit TfrmMainForm(vcl::TComponent* owner);
@@ -65,6 +67,17 @@ public:
     // The tester window's QM master-host options, set when the tester window builds them; not
     // owned.
     CQuelmMaster* QuelmMaster = nullptr;
+
+    // The items of the main menu the child windows consult so far: the Special menu's "&Tester"
+    // (its tag is the least level of the tester window) and the Window menu's "&Cascade" and
+    // "&Tile" (their ticks say how a child's resize re-arranges the children). The other items
+    // come with the main window's commands.
+    vcl::TMainMenu* mnuMainMenu;
+    vcl::TMenuItem* mnuSpecial;
+    vcl::TMenuItem* mnuTesterOnline;
+    vcl::TMenuItem* mnuWindow;
+    vcl::TMenuItem* mnuCascade;
+    vcl::TMenuItem* mnuTile;
 
     // Designed disabled, 1000 ms; the start enables it just before the message loop.
     vcl::TTimer* sysMasterTimer;
@@ -134,10 +147,14 @@ public:
     // The first showing's hand-over start: the hand-over thread's switches, DB52.DBX158.3, the
     // release of HandoverHold and the data-logger monitors. Once only.
     void StartHandOver();
+    // The first showing's device opening so far: testers 1 to 6 and the unit-ID tester, each
+    // when it is in use; a failure raised out of an open is shown in a box.
+    void OpenTesterPorts();
 
 private:
     bool HandOverStarted = false;
     void CreateOwnedObjects();
+    void CreateMenu();
     void RegisterFixedDataBlocks();
     void ShowLastLot();
     void BuildOwnedObjects();
