@@ -4,6 +4,7 @@
 #include <QMetaObject>
 
 #include <atomic>
+#include <deque>
 #include <map>
 #include <mutex>
 
@@ -30,7 +31,18 @@ public:
             qAddPostRoutine(&QtNoticeDispatcher::ApplicationGone);
             QObject::connect(app, &QCoreApplication::aboutToQuit, &ShutdownNotices);
         }
-        return QMetaObject::invokeMethod(app, std::move(fn), Qt::QueuedConnection);
+        // The notice itself crosses in our own locked queue; Qt only carries a wake-up without
+        // captures. A functor handed to Qt would be written by this thread and read by the GUI
+        // thread under Qt's own lock, which the thread checker cannot see.
+        {
+            std::lock_guard<std::mutex> queued(queueMutex_);
+            queue_.push_back(std::move(fn));
+        }
+        // With a live application a queued call is always taken; were it not, the notice stays
+        // queued and runs at the next wake-up rather than being lost or run twice.
+        QMetaObject::invokeMethod(
+            app, [] { Instance().Drain(); }, Qt::QueuedConnection);
+        return true;
     }
 
     static QtNoticeDispatcher& Instance()
@@ -47,8 +59,26 @@ private:
         ShutdownNotices();
     }
 
+    // Runs the queued notices in the order they were posted; each wake-up takes what is there,
+    // so a notice whose own wake-up comes later finds the queue already served.
+    void Drain()
+    {
+        for (;;) {
+            std::function<void()> fn;
+            {
+                std::lock_guard<std::mutex> lock(queueMutex_);
+                if (queue_.empty()) return;
+                fn = std::move(queue_.front());
+                queue_.pop_front();
+            }
+            fn();
+        }
+    }
+
     std::mutex mutex_;
     QCoreApplication* hooked_ = nullptr;
+    std::mutex queueMutex_;
+    std::deque<std::function<void()>> queue_;
 };
 
 std::atomic<NoticeDispatcher*> g_dispatcher{nullptr};
