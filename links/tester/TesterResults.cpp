@@ -1,5 +1,6 @@
 // The tester form's result path (each tested unit's result to a result channel of the hand-over
 // thread) and the QM host's bin maps. Everything here runs on the GUI thread.
+#include "links/tester/BinMapText.h"
 #include "links/tester/HandOver.h"
 #include "links/tester/TestTCPIP.h"
 #include "links/tester/Tester.h"
@@ -13,7 +14,6 @@
 #include "platform/rtl/Strings.h"
 #include "ui/main/MainForm.h"
 
-#include <cctype>
 #include <functional>
 #include <vector>
 
@@ -24,38 +24,10 @@ constexpr char kTcpNegative[] = "TCPIP result exchange with PLC not started beca
 constexpr char kRefused[] = "Cannot start executing result exchange with PLC.";
 constexpr char kTcpRefused[] = "Cannot start executing TCPIP result exchange with PLC.";
 constexpr char kMapRefused[] = "Cannot start executing RemoteFullBinMap exchange with PLC.";
-constexpr int kRecordLength = 14;
-constexpr int kDrawerBins = 64;
+constexpr int kDrawerBins = binmap::DrawerBins;
 
 // The labels under which the hand-over thread reports result channels 1 to 4.
 const char* const kChannelLabel[] = {"", "Tester1", "Tester2", "Tester4", "Tester5"};
-
-// One record of a map text, taken from the front of `rest`: the first ",PB" and the four
-// characters after it, then the first ",LB" after those and the four after it. A field that is
-// not four decimal digits counts as a missing marker, so a garbled record is refused with the
-// code of its field and the map is left as it was.
-enum class RecordParse { Ok, NoPB, NoLB };
-
-bool TakeField(AnsiString& rest, const char* marker, int& value)
-{
-    const auto at = rest.find(marker);
-    if (at == AnsiString::npos || rest.size() < at + 3 + 4) return false;
-    value = 0;
-    for (size_t i = at + 3; i < at + 7; ++i) {
-        const unsigned char c = static_cast<unsigned char>(rest[i]);
-        if (!std::isdigit(c)) return false;
-        value = value * 10 + (c - '0');
-    }
-    rest = rest.substr(at + 7);
-    return true;
-}
-
-RecordParse ParseRecord(AnsiString& rest, int& pb, int& lb)
-{
-    if (!TakeField(rest, ",PB", pb)) return RecordParse::NoPB;
-    if (!TakeField(rest, ",LB", lb)) return RecordParse::NoLB;
-    return RecordParse::Ok;
-}
 
 }  // namespace
 
@@ -113,8 +85,7 @@ void TfrmTester::ArmResultChannel(int channel, int bin, int binType, const AnsiS
                 break;
         }
     }
-    if (!armed)
-        AddLogLine(label, refusal);
+    if (!armed) AddLogLine(label, refusal);
 }
 
 // Serial results are written through the trimming writer: a tester sends thousands an hour,
@@ -145,9 +116,8 @@ void TfrmTester::ChecksumResult(int channel, const char* prefix, const char* lab
 {
     if (!FlexiBin) return;
     if (cbTesterRS232ResultDiagnostic->Checked())
-        InsertTrimmedLogLine(Trim(AnsiString(prefix) + "BinResult=" + IntToStr(bin) +
-                                  "; CSValue=" + IntToStr(csValue & 255) +
-                                  "; CSSize=" + IntToStr(csSize) +
+        InsertTrimmedLogLine(Trim(AnsiString(prefix) + "BinResult=" + IntToStr(bin) + "; CSValue=" +
+                                  IntToStr(csValue & 255) + "; CSSize=" + IntToStr(csSize) +
                                   "; ValidCS=" + (valid ? "Yes" : "No")));
     if (!FlexiBin->RS232TestResultActivated) return;
     if (bin < 0) {
@@ -188,14 +158,14 @@ void TfrmTester::TcpResult(int link, int bin)
 
 void TfrmTester::Tester1BinResult(vcl::TObject*, bool vTestResult, int vBinNumber)
 {
-    EscHResult(Tester1, FlexiBin && FlexiBin->ActivateTester1ForTestResultOnly, 1, "Tester 1: ",
-               "Tester1", vTestResult, vBinNumber);
+    EscHResult(Tester1, FlexiBin && FlexiBin->ActivateTester1ForTestResultOnly, 1,
+               "Tester 1: ", "Tester1", vTestResult, vBinNumber);
 }
 
 void TfrmTester::Tester3BinResult(vcl::TObject*, bool vTestResult, int vBinNumber)
 {
-    EscHResult(Tester3, FlexiBin && FlexiBin->ActivateTester3ForTestResultOnly, 2, "Tester 3: ",
-               "Tester3", vTestResult, vBinNumber);
+    EscHResult(Tester3, FlexiBin && FlexiBin->ActivateTester3ForTestResultOnly, 2,
+               "Tester 3: ", "Tester3", vTestResult, vBinNumber);
 }
 
 // Testers 2 and 4 never hand their plain results over.
@@ -264,30 +234,11 @@ unsigned short TfrmTester::FullMap(const AnsiString& mapText, bool dualDrawer, b
 {
     if (!FlexiBin) return 11;
     if (FlexiBin->HasLocationMap()) return 11;
-    if (mapText.size() % kRecordLength != 0) return 12;
-    const size_t count = mapText.size() / kRecordLength;
-    if (count > size_t(SorterBinCount)) return 13;
-    struct Entry {
-        int pb, lb;
-    };
-    std::vector<Entry> entries;
-    entries.reserve(count);
-    AnsiString rest = mapText;
-    for (size_t i = 0; i < count; ++i) {
-        Entry e{};
-        switch (ParseRecord(rest, e.pb, e.lb)) {
-            case RecordParse::NoPB:
-                return 14;
-            case RecordParse::NoLB:
-                return 15;
-            case RecordParse::Ok:
-                break;
-        }
-        if (e.lb > SorterBinCount) return 16;
-        if (dualDrawer && e.lb > kDrawerBins) return 17;
-        entries.push_back(e);
-    }
-    for (const Entry& e : entries) {
+    std::vector<binmap::Entry> entries;
+    if (const unsigned short rc =
+            binmap::CheckFullMap(mapText, SorterBinCount, dualDrawer, entries))
+        return rc;
+    for (const binmap::Entry& e : entries) {
         FlexiBin->SetLocationBinPgmBin(e.lb, e.pb);
         if (dualDrawer) FlexiBin->SetLocationBinPgmBinDrawerB(e.lb, e.pb);
     }
@@ -317,25 +268,6 @@ unsigned short TfrmTester::ProcessRMFR61ABSmartBin(const AnsiString& mapText)
 }
 
 namespace {
-// The checks every single mapping makes first; 0 when the one record is sound. A location bin of
-// 0 names no sorter bin and is refused as one beyond the sorter.
-unsigned short CheckSingleRecord(const AnsiString& mapText, int sorterBins, int& pb, int& lb)
-{
-    if (mapText.size() % kRecordLength != 0) return 11;
-    if (mapText.size() / kRecordLength != 1) return 15;
-    AnsiString rest = mapText;
-    switch (ParseRecord(rest, pb, lb)) {
-        case RecordParse::NoPB:
-            return 12;
-        case RecordParse::NoLB:
-            return 13;
-        case RecordParse::Ok:
-            break;
-    }
-    if (lb > sorterBins || lb < 1) return 14;
-    return 0;
-}
-
 template <class Form>
 void PrepareReassignment(Form* form, bool diagnostics, int pb, int lb, int oldPb)
 {
@@ -359,8 +291,9 @@ unsigned short TfrmTester::SingleMap(const AnsiString& mapText, bool& needsReass
                                      bool smartBin)
 {
     if (!FlexiBin) return 11;
-    int pb = 0, lb = 0;
-    if (const unsigned short rc = CheckSingleRecord(mapText, SorterBinCount, pb, lb)) return rc;
+    binmap::Entry entry;
+    if (const unsigned short rc = binmap::CheckSingleMap(mapText, SorterBinCount, entry)) return rc;
+    const int pb = entry.pb, lb = entry.lb;
     const int mapped = FlexiBin->GetLocationBinPgmBin(lb);
     const unsigned quantity = BinQuantity(lb);
     if (mapped != 0 || quantity != 0) {
@@ -372,9 +305,9 @@ unsigned short TfrmTester::SingleMap(const AnsiString& mapText, bool& needsReass
         if (smartBin) FlexiBin->SetLocationMapWordDB182(lb, pb);
     }
     if (DiagnosticsMode)
-        InsertTrimmedLogLine("ProcessRMS: LBtoPBMap = " +
-                             IntToStr(FlexiBin->GetLocationBinPgmBin(lb)) +
-                             ", Bin Qty = " + IntToStr(quantity) + " !");
+        InsertTrimmedLogLine(
+            "ProcessRMS: LBtoPBMap = " + IntToStr(FlexiBin->GetLocationBinPgmBin(lb)) +
+            ", Bin Qty = " + IntToStr(quantity) + " !");
     ShowMapping(frmReassignBin, pb, lb);
     return 0;
 }
@@ -393,8 +326,9 @@ unsigned short TfrmTester::SingleMapDualDrawer(const AnsiString& mapText, bool& 
                                                bool& needsB, bool smartBin)
 {
     if (!FlexiBin || !BinSorter) return 11;
-    int pb = 0, lb = 0;
-    if (const unsigned short rc = CheckSingleRecord(mapText, SorterBinCount, pb, lb)) return rc;
+    binmap::Entry entry;
+    if (const unsigned short rc = binmap::CheckSingleMap(mapText, SorterBinCount, entry)) return rc;
+    const int pb = entry.pb, lb = entry.lb;
     unsigned totalA = 0, totalB = 0;
     for (int b = 1; b <= kDrawerBins; ++b) {
         totalA += BinQuantity(b);
@@ -402,9 +336,9 @@ unsigned short TfrmTester::SingleMapDualDrawer(const AnsiString& mapText, bool& 
     }
     if (lb > kDrawerBins) return 16;
     const auto lineA = [&] {
-        AddLogLine("ProcessRMSR61AB", "Drawer A: LBtoPBMap = " +
-                                          IntToStr(FlexiBin->GetLocationBinPgmBin(lb)) +
-                                          ", Bin Qty = " + IntToStr(BinQuantity(lb)) + " !");
+        AddLogLine("ProcessRMSR61AB",
+                   "Drawer A: LBtoPBMap = " + IntToStr(FlexiBin->GetLocationBinPgmBin(lb)) +
+                       ", Bin Qty = " + IntToStr(BinQuantity(lb)) + " !");
     };
     const auto lineB = [&] {
         AddLogLine("ProcessRMSR61AB",
@@ -487,7 +421,8 @@ void TfrmTester::RequestFullBinMap()
 {
     if (!FlexiBin || FlexiBin->HasLocationMap()) return;
     Tester2->AckRemoteControlCmd("EQ", "RMF");
-    if (DiagnosticsMode) InsertTrimmedLogLine("Tester2: Requested RMF since previously not assigned.");
+    if (DiagnosticsMode)
+        InsertTrimmedLogLine("Tester2: Requested RMF since previously not assigned.");
 }
 
 // Each location's program bin takes the location, and the location's bin (and on dual-drawer
@@ -529,10 +464,10 @@ void TfrmTester::RemoteFullBinMap(const AnsiString& strData)
         return;
     }
     const bool dual = DualDrawerMachine();
-    const unsigned short rc = FlexiBin->SmartBinActivated
-                                  ? (dual ? ProcessRMFR61ABSmartBin(strData)
-                                          : ProcessRMFSmartBin(strData))
-                                  : (dual ? ProcessRMFR61AB(strData) : ProcessRMF(strData));
+    const unsigned short rc =
+        FlexiBin->SmartBinActivated
+            ? (dual ? ProcessRMFR61ABSmartBin(strData) : ProcessRMFSmartBin(strData))
+            : (dual ? ProcessRMFR61AB(strData) : ProcessRMF(strData));
     if (rc == 0) {
         Tester2->AckRemoteControlCmd("MF", strData);
         return;
@@ -561,8 +496,9 @@ void TfrmTester::RemoteSingleBinMap(const AnsiString& strData)
         if ((frmReassignBin && frmReassignBin->Visible()) ||
             (frmReassignBinR61AB && frmReassignBinR61AB->Visible())) {
             Tester2->AckRemoteControlCmd("MS", "20");
-            diagnostic("Tester2: Remote - RMS process error 20! Reassignment form for drawer A or "
-                       "B still visible.");
+            diagnostic(
+                "Tester2: Remote - RMS process error 20! Reassignment form for drawer A or "
+                "B still visible.");
             return;
         }
         bool needA = false, needB = false;
@@ -581,13 +517,14 @@ void TfrmTester::RemoteSingleBinMap(const AnsiString& strData)
         return;
     }
     if (frmReassignBin && frmReassignBin->Visible()) {
-        diagnostic("Tester2: Remote - RMS process error: Reassignment form still visible. "
-                   "Command ignored until user assist.");
+        diagnostic(
+            "Tester2: Remote - RMS process error: Reassignment form still visible. "
+            "Command ignored until user assist.");
         return;
     }
     bool need = false;
-    const unsigned short rc = FlexiBin->SmartBinActivated ? ProcessRMSSmartBin(strData, need)
-                                                          : ProcessRMS(strData, need);
+    const unsigned short rc =
+        FlexiBin->SmartBinActivated ? ProcessRMSSmartBin(strData, need) : ProcessRMS(strData, need);
     if (rc != 0) {
         Tester2->AckRemoteControlCmd("MS", IntToStr(rc));
         diagnostic("Tester2: Remote Control - RMS process error " + IntToStr(rc) + "!");

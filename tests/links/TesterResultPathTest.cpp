@@ -140,8 +140,8 @@ TEST_F(TesterResultPathTest, ChecksummedResultsReachTheirChannelInDB52)
          false, 3, 0, "DB52.DBW114"},
         {"tester 6, sorter: the program bin's location", 6, 7, Sum::Good, true, false, 4, 5,
          "DB52.DBW116"},
-        {"tester 1, sorter, unassigned program bin: location 1", 1, 8, Sum::Good, true, false, 1,
-         1, "DB52.DBW110"},
+        {"tester 1, sorter, unassigned program bin: location 1", 1, 8, Sum::Good, true, false, 1, 1,
+         "DB52.DBW110"},
         {"tester 1, SmartBin ignores the checksum and hands the program bin", 1, 23, Sum::Bad,
          false, true, 1, 23, "DB52.DBW110"},
     };
@@ -155,8 +155,8 @@ TEST_F(TesterResultPathTest, ChecksummedResultsReachTheirChannelInDB52)
         });
         form_->BinSorter->GetPgmBin(7)->SetKind(1, "PASS");
         form_->FlexiBin->SetLocationBinPgmBin(5, 7);
-        TMC300B* testers[] = {nullptr,          form_->Tester1, nullptr,       form_->Tester3,
-                              nullptr,          form_->Tester5, form_->Tester6};
+        TMC300B* testers[] = {nullptr, form_->Tester1, nullptr,       form_->Tester3,
+                              nullptr, form_->Tester5, form_->Tester6};
         TMC300B* tester = testers[row.tester];
         Open(tester);
         ASSERT_TRUE(sim_->SendResult(row.bin, row.sum));
@@ -269,20 +269,19 @@ TEST_F(TesterResultPathTest, TheHandlersDecideAndWriteAsTheirSwitchesSay)
         bool rs232, resultOnly, diagnostics, rs232Box, tcpBox, smartBin;
         int testerType;
         std::function<void(TfrmTester&)> call;
-        int channel;        // armed, 0 none
-        const char* line;   // part of the top line, "" for no line at all
+        int channel;       // armed, 0 none
+        const char* line;  // part of the top line, "" for no line at all
     };
     const Row rows[] = {
         {"MC tester 1 without result-only: nothing, even in diagnostics mode", true, false, true,
-         true, false, false, 1,
-         [](TfrmTester& f) { f.Tester1BinResult(nullptr, true, 5); }, 0, ""},
+         true, false, false, 1, [](TfrmTester& f) { f.Tester1BinResult(nullptr, true, 5); }, 0, ""},
         {"other type with result-only: nothing, not even the Bin line", true, true, true, true,
          false, false, 0, [](TfrmTester& f) { f.Tester1BinResult(nullptr, true, 5); }, 0, ""},
         {"other type without result-only, diagnostics: the Bin line", true, false, true, false,
          false, false, 0, [](TfrmTester& f) { f.Tester1BinResult(nullptr, false, 5); }, 0,
          "Bin 5: Reject"},
-        {"MC result-only: the diagnostic line and channel 1", true, true, false, true, false,
-         false, 1, [](TfrmTester& f) { f.Tester1BinResult(nullptr, true, 5); }, 1,
+        {"MC result-only: the diagnostic line and channel 1", true, true, false, true, false, false,
+         1, [](TfrmTester& f) { f.Tester1BinResult(nullptr, true, 5); }, 1,
          "Tester 1: BinResult=5; TestResult=Good"},
         {"tester 2's plain result is never handed over", true, true, true, true, false, false, 1,
          [](TfrmTester& f) { f.Tester2BinResult(nullptr, true, 6); }, 0, "Bin 6: Good"},
@@ -296,8 +295,7 @@ TEST_F(TesterResultPathTest, TheHandlersDecideAndWriteAsTheirSwitchesSay)
         {"tester 6 with SmartBin: channel 4", true, false, false, false, false, true, 0,
          [](TfrmTester& f) { f.Tester6RS232BinResult(nullptr, 9, 0, 0, false); }, 4, ""},
         {"TCP link 3: its line as Tester3", false, false, true, false, true, false, 0,
-         [](TfrmTester& f) { f.TcpTester3BinResult(9); }, 3,
-         ": Tester3 | Tester3: TcpBinResult=9"},
+         [](TfrmTester& f) { f.TcpTester3BinResult(9); }, 3, ": Tester3 | Tester3: TcpBinResult=9"},
         {"TCP link 3's negative bin is reported as Tester4", false, false, true, false, false,
          false, 0, [](TfrmTester& f) { f.TcpTester3BinResult(-2); }, 0,
          ": Tester4 | TCPIP result exchange with PLC not started because result < 0."},
@@ -381,7 +379,8 @@ TEST_F(TesterResultPathTest, FullMapsAreCheckedWholeBeforeAnyRecordIsApplied)
         {"no PB", Record(1, 2) + ",XX0001,LB0002", 14},
         {"a field that is not a number", ",PB00x1,LB0002", 14},
         {"a location field that is not a number", ",PB0001,LB-002", 15},
-        {"more records than bins", [] {
+        {"more records than bins",
+         [] {
              AnsiString s;
              for (int i = 0; i < 129; ++i) s += Record(1, 1);
              return s;
@@ -420,8 +419,11 @@ TEST_F(TesterResultPathTest, SingleMappingsMapAFreeBinAndPrepareReassignmentOfOn
     const struct Row {
         AnsiString text;
         unsigned short rc;
-    } refused[] = {{Record(1, 2) + Record(1, 3), 15}, {Record(5, 130), 14}, {Record(5, 0), 14},
-                   {",LB0002,PB0001", 13},            {"x" + Record(1, 2), 11}};
+    } refused[] = {{Record(1, 2) + Record(1, 3), 15},
+                   {Record(5, 130), 14},
+                   {Record(5, 0), 14},
+                   {",LB0002,PB0001", 13},
+                   {"x" + Record(1, 2), 11}};
     for (const Row& row : refused) {
         bool need = true;
         EXPECT_EQ(form_->ProcessRMS(row.text, need), row.rc) << row.text;
