@@ -112,6 +112,7 @@ void BM_TesterResultToStrobe(benchmark::State& state)
             return;
         }
         std::vector<double> strobe, word;
+        int late = 0;
         strobe.reserve(kResults);
         word.reserve(kResults);
         const auto spin = [&](auto done) {
@@ -130,12 +131,20 @@ void BM_TesterResultToStrobe(benchmark::State& state)
             }
             bool wordSeen = false;
             const bool up = spin([&] {
-                if (!wordSeen && BinWord() == kBin) {
+                const int w = BinWord();
+                if (!wordSeen && w == kBin) {
                     wordSeen = true;
-                    word.push_back(std::chrono::duration<double, std::micro>(Clock::now() - t0)
-                                       .count());
+                    word.push_back(
+                        std::chrono::duration<double, std::micro>(Clock::now() - t0).count());
                 }
-                return StrobeUp();
+                if (StrobeUp()) return true;
+                // A GUI thread kept off its core past the strobe's pass sees the exchange
+                // already answered (the bin word back to 0): counted, at the later time.
+                if (wordSeen && w == 0) {
+                    ++late;
+                    return true;
+                }
+                return false;
             });
             const auto t1 = Clock::now();
             if (!up) {
@@ -155,6 +164,7 @@ void BM_TesterResultToStrobe(benchmark::State& state)
         }
         Percentiles(state, strobe, "");
         Percentiles(state, word, "word_");
+        state.counters["strobe_missed"] = late;
         form.Tester1->CloseConnection();
     }
     serial::SetComDeviceResolver({});
@@ -174,8 +184,10 @@ void BM_PtyReadAndPlcWrite(benchmark::State& state)
     const std::string digits = std::to_string(kBin);
     unsigned char sum = 0;
     for (char c : digits) sum ^= static_cast<unsigned char>(c);
-    const std::string frame = "\x1b" "C" + digits + std::string(1, '\0') +
-                              std::string(1, char(sum | 0x80));
+    const std::string frame =
+        "\x1b"
+        "C" +
+        digits + std::string(1, '\0') + std::string(1, char(sum | 0x80));
     std::vector<double> us;
     us.reserve(kResults);
     char buffer[64];
@@ -226,8 +238,8 @@ int main(int argc, char** argv)
     const auto configure = [](benchmark::internal::Benchmark* b) {
         b->Unit(benchmark::kMicrosecond)->Iterations(kResults)->UseManualTime();
     };
-    kvbench::Pair("TesterResultToDB52Strobe", "pty read and one plc32 write", BM_TesterResultToStrobe,
-                  BM_PtyReadAndPlcWrite, configure);
+    kvbench::Pair("TesterResultToDB52Strobe", "pty read and one plc32 write",
+                  BM_TesterResultToStrobe, BM_PtyReadAndPlcWrite, configure);
     bool ran = false;
     {
         softplc::SoftPlc plc(image, config);
