@@ -199,6 +199,33 @@ TEST_F(TesterResultPathTest, EscHResultsOfResultOnlyMCTestersReachChannelsOneAnd
     form_->Tester3->CloseConnection();
 }
 
+// While side 1's lot pre-run runs every lookup answers 0, and 0 is what the soft PLC gets.
+TEST_F(TesterResultPathTest, DuringTheLotPrerunTheResultIsHandedOverAsBinZero)
+{
+    MakeForm([](TRegistry& r) {
+        r.WriteBool("RS232TestResultActivated", true);
+        r.WriteBool("SorterActivated", true);
+    });
+    // The host file link does not report its pre-run to the form's assignment yet: one that does.
+    CFlexiBinLinks links;
+    links.Sorter = form_->BinSorter;
+    links.LotPrerunActive = [] { return true; };
+    delete form_->HandOverThread;
+    form_->HandOverThread = nullptr;
+    delete form_->FlexiBin;
+    form_->FlexiBin = new CFlexiBin(128, links);
+    form_->HandOverThread = new tManageXmtTestResultWtPLC(
+        true, db52_.get(), db53_.get(), form_->FlexiBin, form_->HandOverPeers.get());
+    form_->FlexiBin->SetLocationBinPgmBin(5, 7);
+    Open(form_->Tester1);
+    ASSERT_TRUE(sim_->SendResult(7));
+    ASSERT_TRUE(kvtest::SpinUntil([&] { return Armed(1); }));
+    const auto taken = Deliver(1);
+    EXPECT_EQ(taken.channel, 1);
+    EXPECT_EQ(taken.bin, 0);
+    form_->Tester1->CloseConnection();
+}
+
 // A result that comes while its channel still exchanges the one before waits for it: both reach
 // the soft PLC, in order.
 TEST_F(TesterResultPathTest, TwoResultsInOneExchangeBothReachThePlcInOrder)
