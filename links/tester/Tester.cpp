@@ -151,10 +151,11 @@ void TfrmTester::CreateTesters()
 // Step 22 of the construction: the thread runs at once but does nothing while HandoverHold is set.
 void TfrmTester::CreateHandOverThread()
 {
-    HandOverPeers = std::make_unique<TTesterHandOverPeers>(this);
+    HandOverPeers = std::make_unique<TTesterHandOverPeers>(*this);
     HandOverThread = new tManageXmtTestResultWtPLC(
         false, frmMainForm ? frmMainForm->PLCUserSettings.get() : nullptr,
         frmMainForm ? frmMainForm->PLCReadDB53.get() : nullptr, FlexiBin, HandOverPeers.get());
+    BindResultPath();
 }
 
 // Joined, not left running: after this no job runs, and nothing it uses may go before it.
@@ -306,17 +307,6 @@ void TfrmTester::FreeTcpLinks()
     delete QMServer;
     QMServer = nullptr;
 }
-
-// Until the TCP result path hands the bin to the PLC, the bin is only logged.
-void TfrmTester::WriteTcpBinLine(int testerNo, int bin)
-{
-    AddTCPIPDiagnosticLine("TCPTester" + IntToStr(testerNo), "Bin " + IntToStr(bin));
-}
-
-void TfrmTester::TcpTester1BinResult(int bin) { WriteTcpBinLine(1, bin); }
-void TfrmTester::TcpTester2BinResult(int bin) { WriteTcpBinLine(2, bin); }
-void TfrmTester::TcpTester3BinResult(int bin) { WriteTcpBinLine(3, bin); }
-void TfrmTester::TcpTester4BinResult(int bin) { WriteTcpBinLine(4, bin); }
 
 void TfrmTester::FormClose(vcl::TObject*, vcl::TCloseAction& Action) { Action = vcl::caMinimize; }
 

@@ -246,7 +246,23 @@ public:
     // than 51 lines through this writer.
     void InsertTrimmedLogLine(const AnsiString& line);
 
-    // The bin of a TCP tester's "DATA" reply, on the GUI thread.
+    // ---- The result path and the QM host's bin maps (TesterResults.cpp), GUI thread ----
+    // Each tested unit's result, as its tester reports it, armed on one of the hand-over thread's
+    // four result channels. A channel still busy queues the result; only a full queue refuses it
+    // ("Cannot start executing ...").
+    void Tester1BinResult(vcl::TObject* Sender, bool vTestResult, int vBinNumber);
+    void Tester2BinResult(vcl::TObject* Sender, bool vTestResult, int vBinNumber);
+    void Tester3BinResult(vcl::TObject* Sender, bool vTestResult, int vBinNumber);
+    void Tester4BinResult(vcl::TObject* Sender, bool vTestResult, int vBinNumber);
+    void Tester1RS232BinResultV2(vcl::TObject* Sender, int BinResultNumber, int CheckSumValue,
+                                 int CheckSumSize, bool ValidCheckSum);
+    void Tester3RS232BinResult(vcl::TObject* Sender, int BinResultNumber, int CheckSumValue,
+                               int CheckSumSize, bool ValidCheckSum);
+    void Tester5RS232BinResult(vcl::TObject* Sender, int BinResultNumber, int CheckSumValue,
+                               int CheckSumSize, bool ValidCheckSum);
+    void Tester6RS232BinResult(vcl::TObject* Sender, int BinResultNumber, int CheckSumValue,
+                               int CheckSumSize, bool ValidCheckSum);
+    // The bin of a TCP tester's "DATA" reply.
     void TcpTester1BinResult(int bin);
     void TcpTester2BinResult(int bin);
     void TcpTester3BinResult(int bin);
@@ -305,6 +321,28 @@ public:
     void EchoRecordText(const AnsiString& x);
     void AddOnlineLine(const AnsiString& text);
 
+    // The QM host's bin maps: 0 or the code the host is answered. Every record of a map is checked
+    // before any is applied, so a refused map changes nothing.
+    unsigned short ProcessRMF(const AnsiString& mapText);
+    unsigned short ProcessRMFR61AB(const AnsiString& mapText);
+    unsigned short ProcessRMFSmartBin(const AnsiString& mapText);
+    unsigned short ProcessRMFR61ABSmartBin(const AnsiString& mapText);
+    unsigned short ProcessRMS(const AnsiString& mapText, bool& needsReassignment);
+    unsigned short ProcessRMSR61AB(const AnsiString& mapText, bool& needsReassignmentA,
+                                   bool& needsReassignmentB);
+    unsigned short ProcessRMSSmartBin(const AnsiString& mapText, bool& needsReassignment);
+    unsigned short ProcessRMSR61ABSmartBin(const AnsiString& mapText, bool& needsReassignmentA,
+                                           bool& needsReassignmentB);
+    // Asks the host for a full map when none exists (the lot start).
+    void RequestFullBinMap();
+    // The tester's bin definitions, just stored in the program bins, given to the mapped bins.
+    unsigned short ApplySmartBinDefinitions();
+    unsigned short ApplySmartBinDefinitionsDualDrawer();
+    // Tester2's "MF" and "MS" commands: the processing chosen by machine type and SmartBin, the
+    // reply on Tester2 and its lines. A refused "MF" keeps the map in place.
+    void RemoteFullBinMap(const AnsiString& strData);
+    void RemoteSingleBinMap(const AnsiString& strData);
+
 private:
     // Ports and port events of tester n (1 to 6), TesterPorts.cpp.
     void BindPortEvents();
@@ -326,7 +364,24 @@ private:
 
     void CreateTcpLinks();
     void FreeTcpLinks();
-    void WriteTcpBinLine(int testerNo, int bin);
+    // Binds the testers' result events and the hand-over peers (construction, once the thread and
+    // the links exist).
+    void BindResultPath();
+    void ArmResultChannel(int channel, int bin, int binType, const AnsiString& label,
+                          const char* refusal);
+    void EscHResult(TMC300B* tester, bool resultOnly, int channel, const char* prefix,
+                    const char* label, bool good, int bin);
+    void ChecksumResult(int channel, const char* prefix, const char* label, int bin, int csValue,
+                        int csSize, bool valid);
+    void TcpResult(int link, int bin);
+    unsigned short FullMap(const AnsiString& mapText, bool dualDrawer, bool smartBin);
+    unsigned short SingleMap(const AnsiString& mapText, bool& needsReassignment, bool smartBin);
+    unsigned short SingleMapDualDrawer(const AnsiString& mapText, bool& needsA, bool& needsB,
+                                       bool smartBin);
+    bool DualDrawerMachine() const;
+    void ApplyDefinitions(int locations, bool drawerB);
+    unsigned BinQuantity(int bin) const;
+
     void CreateTesters();
     void AemulusResponse(int tester, EnumMCResponse code, const AnsiString& stationId);
     // Writes "time: source | text" when `on`, trimmed (on the GUI thread).

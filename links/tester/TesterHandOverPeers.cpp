@@ -1,8 +1,80 @@
 #include "links/tester/TesterHandOverPeers.h"
 
+#include "links/tester/CommUnitIDTester.h"
+#include "links/tester/TestTCPIP.h"
+#include "links/tester/TestTCPIPServer.h"
 #include "links/tester/Tester.h"
+#include "model/FlexiBin.h"
+#include "platform/rtl/DateTime.h"
 #include "plc/PCPLC.h"
 #include "ui/main/MainForm.h"
+
+TTesterHandOverPeers::TTesterHandOverPeers(TfrmTester& form) : form_(form) {}
+
+TTestTCPIP* TTesterHandOverPeers::Link(int link) const
+{
+    switch (link) {
+        case 1:
+            return form_.TCPTester1;
+        case 2:
+            return form_.TCPTester2;
+        case 3:
+            return form_.TCPTester3;
+        case 4:
+            return form_.TCPTester4;
+        default:
+            return nullptr;
+    }
+}
+
+void TTesterHandOverPeers::ReportLine(HandOverLine line, const AnsiString& source,
+                                      const AnsiString& text)
+{
+    switch (line) {
+        case HandOverLine::Status:
+        case HandOverLine::StatusAndStop:
+            form_.AddHandOverLogLine(TimeToStr(Now()) + ": " + source, text,
+                                     line == HandOverLine::StatusAndStop);
+            return;
+        case HandOverLine::DiagnosticsMode:
+            form_.AddLogLine(source, text);
+            return;
+        case HandOverLine::ResultDiagnostic:
+            form_.AddResultDiagnosticLine(source, text);
+            return;
+        case HandOverLine::TCPIPDiagnostic:
+            form_.AddTCPIPDiagnosticLine(source, text);
+            return;
+        case HandOverLine::RS232Diagnostic:
+            form_.AddRS232DiagnosticLine(source, text);
+            return;
+        case HandOverLine::DatalogDiagnostic:
+            form_.AddDatalogDiagnosticLine(source, text);
+            return;
+        case HandOverLine::ProgramError:
+        case HandOverLine::TcpIpError:
+        case HandOverLine::RS232Error:
+            // The error window does not take these lines yet.
+            return;
+    }
+}
+
+AnsiString TTesterHandOverPeers::TCPLastDataRequest(int link)
+{
+    TTestTCPIP* l = Link(link);
+    return l ? l->GetLastDataRequest() : AnsiString();
+}
+
+AnsiString TTesterHandOverPeers::TCPLastSetVar(int link)
+{
+    TTestTCPIP* l = Link(link);
+    return l ? l->GetLastSETVARMessage() : AnsiString();
+}
+
+AnsiString TTesterHandOverPeers::QMLastDatalog()
+{
+    return form_.QMServer ? form_.QMServer->GetLastDatalog() : AnsiString();
+}
 
 bool TTesterHandOverPeers::MachineStopped()
 {
@@ -10,10 +82,150 @@ bool TTesterHandOverPeers::MachineStopped()
     return !frmMainForm || !frmMainForm->PCPLC || frmMainForm->PCPLC->MachineStopped;
 }
 
-void TTesterHandOverPeers::ReportLine(HandOverLine line, const AnsiString&, const AnsiString&)
+bool TTesterHandOverPeers::TCPConnectTester(int link)
 {
-    if (line == HandOverLine::StatusAndStop && frmMainForm && frmMainForm->PCPLC)
-        frmMainForm->PCPLC->StopRequest = true;
+    TTestTCPIP* l = Link(link);
+    return l && l->ConnectTester;
+}
+
+bool TTesterHandOverPeers::TCPConnected(int link)
+{
+    TTestTCPIP* l = Link(link);
+    return l && l->Connected;
+}
+
+bool TTesterHandOverPeers::TCPSETVARSent(int link)
+{
+    TTestTCPIP* l = Link(link);
+    return l && l->SETVARSent;
+}
+
+bool TTesterHandOverPeers::TCPSETVARAcknowledged(int link)
+{
+    TTestTCPIP* l = Link(link);
+    return l && l->SETVARAcknowledged;
+}
+
+void TTesterHandOverPeers::SetTCPSETVARSent(int link, bool on)
+{
+    if (TTestTCPIP* l = Link(link)) l->SetSETVARSent(on);
+}
+
+void TTesterHandOverPeers::SetTCPSETVARAcknowledged(int link, bool on)
+{
+    if (TTestTCPIP* l = Link(link)) l->SetSETVARAcknowledged(on);
+}
+
+int TTesterHandOverPeers::TCPPositionTester(int link)
+{
+    TTestTCPIP* l = Link(link);
+    return l ? l->PositionTester.load() : 0;
+}
+
+int TTesterHandOverPeers::SETVARType() { return TTestTCPIP::SETVARType; }
+
+int TTesterHandOverPeers::FCBinNo() { return form_.FlexiBin ? form_.FlexiBin->FCBinNo : 0; }
+
+void TTesterHandOverPeers::TCPShiftResults(int link)
+{
+    if (TTestTCPIP* l = Link(link)) l->ShiftResults();
+}
+
+int TTesterHandOverPeers::TCPGetResultBin(int link, int slot)
+{
+    TTestTCPIP* l = Link(link);
+    return l ? l->GetResultBin(slot) : 0;
+}
+
+void TTesterHandOverPeers::TCPSendFTBin(int link, int bin)
+{
+    if (TTestTCPIP* l = Link(link)) l->SendFTBin(bin);
+}
+
+void TTesterHandOverPeers::TCPSendSplitTestBin(int link, int bin)
+{
+    if (TTestTCPIP* l = Link(link)) l->SendSplitTestBin(bin);
+}
+
+void TTesterHandOverPeers::TCPSendSplitTestAndFTBin(int link, int bin, int fcBin)
+{
+    if (TTestTCPIP* l = Link(link)) l->SendSplitTestAndFTBin(bin, fcBin);
+}
+
+void TTesterHandOverPeers::TCPSendDataRequest(int link)
+{
+    if (TTestTCPIP* l = Link(link)) l->SendDataRequest();
+}
+
+bool TTesterHandOverPeers::QMConnectServer()
+{
+    return form_.QMServer && form_.QMServer->ConnectServer;
+}
+
+int TTesterHandOverPeers::QMDatalogType()
+{
+    return form_.QMServer ? form_.QMServer->DATALogType.load() : -1;
+}
+
+bool TTesterHandOverPeers::QMReplyPending()
+{
+    return form_.QMServer && form_.QMServer->ReplyPending;
+}
+
+bool TTesterHandOverPeers::QMAckReceived() { return form_.QMServer && form_.QMServer->AckReceived; }
+
+void TTesterHandOverPeers::SetQMReplyPending(bool on)
+{
+    if (form_.QMServer) form_.QMServer->SetReplyPending(on);
+}
+
+void TTesterHandOverPeers::SetQMAckReceived(bool on)
+{
+    if (form_.QMServer) form_.QMServer->SetAckReceived(on);
+}
+
+void TTesterHandOverPeers::QMSendDatalog(int link)
+{
+    if (form_.QMServer) form_.QMServer->SendDatalog(link);
+}
+
+void TTesterHandOverPeers::QMSendCombinedDatalog(int first, int second)
+{
+    if (form_.QMServer) form_.QMServer->SendCombinedDatalog(first, second);
+}
+
+bool TTesterHandOverPeers::UnitIDActivated()
+{
+    return form_.CommUnitIDTester1 && form_.CommUnitIDTester1->Activated;
+}
+
+bool TTesterHandOverPeers::UnitIDVisionBarcodeInspection()
+{
+    return form_.CommUnitIDTester1 && form_.CommUnitIDTester1->VisionBarcodeInspectionActivated;
+}
+
+void TTesterHandOverPeers::UnitIDShift()
+{
+    if (form_.CommUnitIDTester1) form_.CommUnitIDTester1->ShiftUnitIDData();
+}
+
+AnsiString TTesterHandOverPeers::UnitIDAtTestPosition()
+{
+    TCommUnitIDTester* t = form_.CommUnitIDTester1;
+    return t ? t->GetUnitIDInfo(t->TestPosition) : AnsiString();
+}
+
+bool TTesterHandOverPeers::UnitIDSend(const AnsiString& id)
+{
+    return form_.CommUnitIDTester1 && form_.CommUnitIDTester1->SendUnitIDInfo(id);
+}
+
+bool TTesterHandOverPeers::WriteFullBinMap()
+{
+    CFlexiBin* flexi = form_.FlexiBin;
+    if (!flexi) return true;
+    return flexi->ClearPBtoLBMapDB183() && flexi->ClearPBtoLBMapDB184() &&
+           flexi->WriteLocationMapDB182();
 }
 
 namespace {
@@ -27,40 +239,37 @@ std::atomic<bool>* Flag(TfrmTester* form, std::atomic<bool> (TfrmTester::*flags)
 
 bool TTesterHandOverPeers::TapeReportAcknowledged(int tape)
 {
-    auto* f = Flag(form_, &TfrmTester::TapeReportAcknowledged, tape);
+    auto* f = Flag(&form_, &TfrmTester::TapeReportAcknowledged, tape);
     return !f || *f;
 }
 
 void TTesterHandOverPeers::SetTapeReportAcknowledged(int tape)
 {
-    if (auto* f = Flag(form_, &TfrmTester::TapeReportAcknowledged, tape)) *f = true;
+    if (auto* f = Flag(&form_, &TfrmTester::TapeReportAcknowledged, tape)) *f = true;
 }
 
 bool TTesterHandOverPeers::DetapeTapeReportAcknowledged(int tape)
 {
-    auto* f = Flag(form_, &TfrmTester::DetapeTapeReportAcknowledged, tape);
+    auto* f = Flag(&form_, &TfrmTester::DetapeTapeReportAcknowledged, tape);
     return !f || *f;
 }
 
 void TTesterHandOverPeers::SetDetapeTapeReportAcknowledged(int tape)
 {
-    if (auto* f = Flag(form_, &TfrmTester::DetapeTapeReportAcknowledged, tape)) *f = true;
+    if (auto* f = Flag(&form_, &TfrmTester::DetapeTapeReportAcknowledged, tape)) *f = true;
 }
 
 bool TTesterHandOverPeers::DetapeAbortAcknowledged(int detaper)
 {
-    auto* f = Flag(form_, &TfrmTester::DetapeAbortAcknowledged, detaper);
+    auto* f = Flag(&form_, &TfrmTester::DetapeAbortAcknowledged, detaper);
     return !f || *f;
 }
 
 void TTesterHandOverPeers::SetDetapeAbortAcknowledged(int detaper)
 {
-    if (auto* f = Flag(form_, &TfrmTester::DetapeAbortAcknowledged, detaper)) *f = true;
+    if (auto* f = Flag(&form_, &TfrmTester::DetapeAbortAcknowledged, detaper)) *f = true;
 }
 
-bool TTesterHandOverPeers::EndLotConfirmed() { return form_ && form_->EndLotConfirmed; }
+bool TTesterHandOverPeers::EndLotConfirmed() { return form_.EndLotConfirmed; }
 
-void TTesterHandOverPeers::ClearEndLotConfirmed()
-{
-    if (form_) form_->EndLotConfirmed = false;
-}
+void TTesterHandOverPeers::ClearEndLotConfirmed() { form_.EndLotConfirmed = false; }

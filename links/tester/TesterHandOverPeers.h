@@ -1,23 +1,84 @@
 #pragma once
 #include "links/tester/HandOverPeers.h"
 
-class TfrmTester;
+#include <atomic>
 
-// The hand-over engine's peers as the tester form binds them. Bound so far: the PLC link (its
-// machine-stopped state; the stop request of a stopping line) and the form's reel-report flags and
-// end-lot flag. The tester window's log writers,
-// the TCP tester links, the QM-host server, the unit-ID tester, the reel reports, the detape
-// window, the data loggers and the bin map are bound as they come; until then they answer as
-// not configured.
+class TfrmTester;
+class TTestTCPIP;
+
+// The hand-over engine's peers as the tester form binds them: the tester window's log writers and
+// its diagnostic boxes, the PLC link, the TCP tester links, the QM-host server, the unit-ID tester
+// and the bin map's DB182/183/184 writes. and the form's reel-report
+// flags and end-lot flag. Not bound yet, so answering as not configured: the module setup's
+// station switches, the error window's lines, the reel reports to the QM host, the tape stations'
+// switches, the detape window, the machine
+// statistics' reel checks and the data loggers.
+//
+// Each member says on which thread the engine calls it and what serialises it there. A link the
+// form has already freed (shut-down) answers as not configured: the engine is stopped first, and
+// its queued calls are dropped once it is.
 class TTesterHandOverPeers : public IHandOverPeers {
 public:
-    // The form outlives the thread that calls the peers.
-    explicit TTesterHandOverPeers(TfrmTester* form = nullptr) : form_(form) {}
+    explicit TTesterHandOverPeers(TfrmTester& form);
+
+    // GUI thread (queued or synchronised by the engine): the form's writers, which own the log.
+    void ReportLine(HandOverLine line, const AnsiString& source, const AnsiString& text) override;
+    // GUI thread: the links' kept frames, under each link's own lock.
+    AnsiString TCPLastDataRequest(int link) override;
+    AnsiString TCPLastSetVar(int link) override;
+    AnsiString QMLastDatalog() override;
+
+    // Hand-over thread: mirrors of the boxes, written by their OnClick on the GUI thread.
+    bool TCPIPDiagnosticChecked() override { return tcpipDiagnostic_.load(); }
+    bool DatalogDiagnosticChecked() override { return datalogDiagnostic_.load(); }
+    void SetTCPIPDiagnostic(bool on) { tcpipDiagnostic_ = on; }
+    void SetDatalogDiagnostic(bool on) { datalogDiagnostic_ = on; }
 
     // Hand-over thread: the PLC link's flags are atomics.
     bool MachineStopped() override;
-    // GUI thread.
-    void ReportLine(HandOverLine line, const AnsiString& source, const AnsiString& text) override;
+
+    // Hand-over thread: the links' flags are atomics; SETVARType is the links' shared atomic.
+    bool TCPConnectTester(int link) override;
+    bool TCPConnected(int link) override;
+    bool TCPSETVARSent(int link) override;
+    bool TCPSETVARAcknowledged(int link) override;
+    void SetTCPSETVARSent(int link, bool on) override;
+    void SetTCPSETVARAcknowledged(int link, bool on) override;
+    int TCPPositionTester(int link) override;
+    int SETVARType() override;
+    // GUI thread (inside the engine's synchronised send): the bin assignment's setting.
+    int FCBinNo() override;
+    // GUI thread (synchronised): the register and the senders take each link's lock.
+    void TCPShiftResults(int link) override;
+    int TCPGetResultBin(int link, int slot) override;
+    void TCPSendFTBin(int link, int bin) override;
+    void TCPSendSplitTestBin(int link, int bin) override;
+    void TCPSendSplitTestAndFTBin(int link, int bin, int fcBin) override;
+    void TCPSendDataRequest(int link) override;
+
+    // Hand-over thread: the server's flags are atomics.
+    bool QMConnectServer() override;
+    int QMDatalogType() override;
+    bool QMReplyPending() override;
+    bool QMAckReceived() override;
+    void SetQMReplyPending(bool on) override;
+    void SetQMAckReceived(bool on) override;
+    // GUI thread (synchronised): the datalog texts are under the server's lock.
+    void QMSendDatalog(int link) override;
+    void QMSendCombinedDatalog(int first, int second) override;
+
+    // Hand-over thread: the unit-ID tester's switches are atomics.
+    bool UnitIDActivated() override;
+    bool UnitIDVisionBarcodeInspection() override;
+    // GUI thread (synchronised): the register's slots under its lock, the send under its port
+    // lock.
+    void UnitIDShift() override;
+    AnsiString UnitIDAtTestPosition() override;
+    bool UnitIDSend(const AnsiString& id) override;
+
+    // Hand-over thread: the bin assignment takes its own lock for the three blocks, and queues
+    // its failure boxes.
+    bool WriteFullBinMap() override;
 
     // Hand-over thread: the form's flags are atomics. Tape 1 to 6, detape tape 1 and 2, detaper
     // 1 to 3; any other number reads as settled and sets nothing.
@@ -31,5 +92,9 @@ public:
     void ClearEndLotConfirmed() override;
 
 private:
-    TfrmTester* form_;
+    TTestTCPIP* Link(int link) const;
+
+    TfrmTester& form_;
+    std::atomic<bool> tcpipDiagnostic_{false};
+    std::atomic<bool> datalogDiagnostic_{false};
 };

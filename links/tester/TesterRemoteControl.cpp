@@ -135,7 +135,8 @@ void TfrmTester::RemoteControlQMLink(const AnsiString& cmd, const AnsiString& da
             smart ? Run(twoDrawers ? b.ProcessRMFR61ABSmartBin : b.ProcessRMFSmartBin, data)
                   : Run(twoDrawers ? b.ProcessRMFR61AB : b.ProcessRMF, data);
         if (rc != 0) {
-            FlexiBin->ClearLocationMap();
+            // The map processors check a whole map before they apply any of it, so a refused
+            // map leaves the one in place; the host clears it through its lot functions.
             Tester2->AckRemoteControlCmd("MF", std::to_string(rc));
             diagnostic("Remote Control - RMF process error " + std::to_string(rc) + "!");
         } else {

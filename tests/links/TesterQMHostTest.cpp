@@ -431,14 +431,14 @@ TEST_F(TesterQMHostTest, TheHostsFullBinMapIsAnsweredWithItsResult)
     std::vector<std::string> maps;
     form_->QMBindings.ProcessRMF = [&](const AnsiString& data) {
         maps.push_back(data);
-        form_->FlexiBin->SetLocationBinPgmBin(1, 1);
+        if (result == 0) form_->FlexiBin->SetLocationBinPgmBin(1, 1);
         return result;
     };
     EXPECT_EQ(Exchange(*sim2_, E + "RMF,PB0001,LB0001" + Z), E + "RMF,PB0001,LB0001" + CRLF);
     EXPECT_EQ(form_->FlexiBin->GetLocationBinPgmBin(1), 1);
     result = 12;
     EXPECT_EQ(Exchange(*sim2_, E + "RMF,PB0001,LB000" + Z), E + "RMF12" + CRLF);
-    EXPECT_EQ(form_->FlexiBin->GetLocationBinPgmBin(1), 0);  // the partly applied map is dropped
+    EXPECT_EQ(form_->FlexiBin->GetLocationBinPgmBin(1), 1);  // a refused map keeps the one in place
     EXPECT_EQ(Lines().front(), "Tester2: Remote Control - RMF process error 12!");
     EXPECT_EQ(maps.size(), 2u);
 

@@ -3,6 +3,8 @@
 #include "links/tester/TestTCPIP.h"
 #include "links/tester/TestTCPIPServer.h"
 #include "links/tester/Tester.h"
+
+#include "links/tester/HandOver.h"
 #include "model/HandlerBin.h"
 #include "platform/registry/Registry.h"
 #include "plc/PLCManager.h"
@@ -90,10 +92,14 @@ TEST_F(TesterTcpLinksTest, ASetClientConnectsAndItsBinsReachTheFormsLog)
     EXPECT_FALSE(form_->TCPTester1->ClientSocket->Active());
 
     form_->cbTesterTCPIPResultDiagnostic->setChecked(true);
+    form_->DiagnosticsMode = true;
     form_->TCPTester3->SendDataRequest();
     ASSERT_TRUE(kvtest::SpinUntil([&] { return form_->TCPTester3->GetResultBin(0) == 14; }));
     const AnsiString top = form_->txtRETester->Lines()->Strings(0);
-    EXPECT_NE(top.find("TCPTester3 | Bin 14"), std::string::npos) << top;
+    EXPECT_NE(top.find("Tester3 | Tester3: TcpBinResult=14"), std::string::npos) << top;
+    // Link 3 arms result channel 3 with the sorter bin (no main window: the thread holds it).
+    EXPECT_TRUE(form_->HandOverThread->IsJobActive(HandOverJob::TestResultTransfer3));
+    EXPECT_EQ(form_->HandOverThread->Jobs[size_t(HandOverJob::TestResultTransfer3)].Value1, 14);
 }
 
 }  // namespace

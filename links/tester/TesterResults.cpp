@@ -1,0 +1,558 @@
+// The tester form's result path (each tested unit's result to a result channel of the hand-over
+// thread) and the QM host's bin maps. Everything here runs on the GUI thread.
+#include "links/tester/BinMapText.h"
+#include "links/tester/HandOver.h"
+#include "links/tester/TestTCPIP.h"
+#include "links/tester/Tester.h"
+#include "links/tester/TesterHandOverPeers.h"
+#include "model/Bin.h"
+#include "model/BinSorter.h"
+#include "model/FlexiBin.h"
+#include "model/PgmBin.h"
+#include "model/ReassignBin.h"
+#include "model/ReassignBinR61AB.h"
+#include "platform/rtl/Strings.h"
+#include "ui/main/MainForm.h"
+
+#include <functional>
+#include <vector>
+
+namespace {
+
+constexpr char kNegative[] = "Result exchange with PLC not started because result < 0.";
+constexpr char kTcpNegative[] = "TCPIP result exchange with PLC not started because result < 0.";
+constexpr char kRefused[] = "Cannot start executing result exchange with PLC.";
+constexpr char kTcpRefused[] = "Cannot start executing TCPIP result exchange with PLC.";
+constexpr char kMapRefused[] = "Cannot start executing RemoteFullBinMap exchange with PLC.";
+constexpr int kDrawerBins = binmap::DrawerBins;
+
+// The labels under which the hand-over thread reports result channels 1 to 4.
+const char* const kChannelLabel[] = {"", "Tester1", "Tester2", "Tester4", "Tester5"};
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------
+// Binding
+
+void TfrmTester::BindResultPath()
+{
+    using namespace std::placeholders;
+    // The QM host's remote-control "MF" and "MS" reach the map processing through these.
+    QMBindings.ProcessRMF = [this](const AnsiString& d) { return int(ProcessRMF(d)); };
+    QMBindings.ProcessRMFR61AB = [this](const AnsiString& d) { return int(ProcessRMFR61AB(d)); };
+    QMBindings.ProcessRMFSmartBin = [this](const AnsiString& d) {
+        return int(ProcessRMFSmartBin(d));
+    };
+    QMBindings.ProcessRMFR61ABSmartBin = [this](const AnsiString& d) {
+        return int(ProcessRMFR61ABSmartBin(d));
+    };
+    QMBindings.ProcessRMS = [this](const AnsiString& d, bool& need) {
+        return int(ProcessRMS(d, need));
+    };
+    QMBindings.ProcessRMSSmartBin = [this](const AnsiString& d, bool& need) {
+        return int(ProcessRMSSmartBin(d, need));
+    };
+    QMBindings.ProcessRMSR61AB = [this](const AnsiString& d, bool& a, bool& b) {
+        return int(ProcessRMSR61AB(d, a, b));
+    };
+    QMBindings.ProcessRMSR61ABSmartBin = [this](const AnsiString& d, bool& a, bool& b) {
+        return int(ProcessRMSR61ABSmartBin(d, a, b));
+    };
+    Tester1->OnBinResult = std::bind(&TfrmTester::Tester1BinResult, this, _1, _2, _3);
+    Tester2->OnBinResult = std::bind(&TfrmTester::Tester2BinResult, this, _1, _2, _3);
+    Tester3->OnBinResult = std::bind(&TfrmTester::Tester3BinResult, this, _1, _2, _3);
+    Tester4->OnBinResult = std::bind(&TfrmTester::Tester4BinResult, this, _1, _2, _3);
+    Tester1->OnRS232BinResult =
+        std::bind(&TfrmTester::Tester1RS232BinResultV2, this, _1, _2, _3, _4, _5);
+    Tester3->OnRS232BinResult =
+        std::bind(&TfrmTester::Tester3RS232BinResult, this, _1, _2, _3, _4, _5);
+    Tester5->OnRS232BinResult =
+        std::bind(&TfrmTester::Tester5RS232BinResult, this, _1, _2, _3, _4, _5);
+    Tester6->OnRS232BinResult =
+        std::bind(&TfrmTester::Tester6RS232BinResult, this, _1, _2, _3, _4, _5);
+    // The hand-over thread reads the two boxes in its passes; a widget is the GUI thread's, so
+    // it reads their mirrors, which the boxes keep (a box fires OnClick on every change).
+    TTesterHandOverPeers* peers = HandOverPeers.get();
+    cbTesterTCPIPResultDiagnostic->OnClick = [this, peers](vcl::TObject*) {
+        peers->SetTCPIPDiagnostic(cbTesterTCPIPResultDiagnostic->Checked());
+    };
+    cbQMDatalogDiagnostic->OnClick = [this, peers](vcl::TObject*) {
+        peers->SetDatalogDiagnostic(cbQMDatalogDiagnostic->Checked());
+    };
+}
+
+// ---------------------------------------------------------------------------------------------
+// Result path
+
+void TfrmTester::ArmResultChannel(int channel, int bin, int binType, const AnsiString& label,
+                                  const char* refusal)
+{
+    bool armed = false;
+    if (HandOverThread) {
+        switch (channel) {
+            case 1:
+                armed = HandOverThread->StartTestResultTransfer1(bin, binType);
+                break;
+            case 2:
+                armed = HandOverThread->StartTestResultTransfer2(bin, binType);
+                break;
+            case 3:
+                armed = HandOverThread->StartTestResultTransfer3(bin, binType);
+                break;
+            case 4:
+                armed = HandOverThread->StartTestResultTransfer4(bin, binType);
+                break;
+            default:
+                break;
+        }
+    }
+    if (!armed) AddLogLine(label, refusal);
+}
+
+// Serial results are written through the trimming writer: a tester sends thousands an hour,
+// and the log must stay bounded while the diagnostic box is left on.
+void TfrmTester::EscHResult(TMC300B* tester, bool resultOnly, int channel, const char* prefix,
+                            const char* label, bool good, int bin)
+{
+    if (!FlexiBin) return;
+    if (tester->TesterType != 1) {
+        if (!resultOnly && DiagnosticsMode)
+            InsertTrimmedLogLine("Bin " + IntToStr(bin) + (good ? ": Good" : ": Reject"));
+        return;
+    }
+    if (!resultOnly) return;
+    if (cbTesterRS232ResultDiagnostic->Checked())
+        InsertTrimmedLogLine(Trim(AnsiString(prefix) + "BinResult=" + IntToStr(bin) +
+                                  "; TestResult=" + (good ? "Good" : "Reject")));
+    if (!FlexiBin->RS232TestResultActivated) return;
+    if (bin < 0) {
+        AddLogLine(label, kNegative);
+        return;
+    }
+    ArmResultChannel(channel, FlexiBin->GetLocationBin(bin, true), 0, label, kRefused);
+}
+
+void TfrmTester::ChecksumResult(int channel, const char* prefix, const char* label, int bin,
+                                int csValue, int csSize, bool valid)
+{
+    if (!FlexiBin) return;
+    if (cbTesterRS232ResultDiagnostic->Checked())
+        InsertTrimmedLogLine(Trim(AnsiString(prefix) + "BinResult=" + IntToStr(bin) + "; CSValue=" +
+                                  IntToStr(csValue & 255) + "; CSSize=" + IntToStr(csSize) +
+                                  "; ValidCS=" + (valid ? "Yes" : "No")));
+    if (!FlexiBin->RS232TestResultActivated) return;
+    if (bin < 0) {
+        AddLogLine(label, kNegative);
+        return;
+    }
+    const int location = FlexiBin->SmartBinActivated ? FlexiBin->GetLocationBinSmartBin(bin)
+                                                     : FlexiBin->GetLocationBin(bin, valid);
+    ArmResultChannel(channel, location, 0, label, kRefused);
+}
+
+void TfrmTester::TcpResult(int link, int bin)
+{
+    if (!FlexiBin) return;
+    // Links 3 and 4 write their diagnostic line under their own name and report under the name of
+    // their channel.
+    const AnsiString diagnostic = "Tester" + IntToStr(link);
+    const char* label = kChannelLabel[link];
+    if (cbTesterTCPIPResultDiagnostic->Checked())
+        AddLogLine(diagnostic, Trim(diagnostic + ": TcpBinResult=" + IntToStr(bin)));
+    if (FlexiBin->SmartBinActivated) {
+        if (bin < 0) {
+            AddLogLine(label, kNegative);
+            return;
+        }
+        ArmResultChannel(link, FlexiBin->GetLocationBinSmartBin(bin), 0, label, kRefused);
+        return;
+    }
+    if (bin < 0) {
+        AddLogLine(label, kTcpNegative);
+        return;
+    }
+    int kind = 0;
+    const int sorterBin = FlexiBin->GetSorterBin(bin, kind);
+    const bool typed = (link == 1 || link == 3) && TTestTCPIP::SETVARType == 0;
+    ArmResultChannel(link, sorterBin, typed ? kind : 0, label, kTcpRefused);
+}
+
+void TfrmTester::Tester1BinResult(vcl::TObject*, bool vTestResult, int vBinNumber)
+{
+    EscHResult(Tester1, FlexiBin && FlexiBin->ActivateTester1ForTestResultOnly, 1,
+               "Tester 1: ", "Tester1", vTestResult, vBinNumber);
+}
+
+void TfrmTester::Tester3BinResult(vcl::TObject*, bool vTestResult, int vBinNumber)
+{
+    EscHResult(Tester3, FlexiBin && FlexiBin->ActivateTester3ForTestResultOnly, 2,
+               "Tester 3: ", "Tester3", vTestResult, vBinNumber);
+}
+
+// Testers 2 and 4 never hand their plain results over.
+void TfrmTester::Tester2BinResult(vcl::TObject*, bool vTestResult, int vBinNumber)
+{
+    if (DiagnosticsMode)
+        InsertTrimmedLogLine("Bin " + IntToStr(vBinNumber) + (vTestResult ? ": Good" : ": Reject"));
+}
+
+void TfrmTester::Tester4BinResult(vcl::TObject* Sender, bool vTestResult, int vBinNumber)
+{
+    Tester2BinResult(Sender, vTestResult, vBinNumber);
+}
+
+void TfrmTester::Tester1RS232BinResultV2(vcl::TObject*, int BinResultNumber, int CheckSumValue,
+                                         int CheckSumSize, bool ValidCheckSum)
+{
+    ChecksumResult(1, "Tester 1: ", "Tester1", BinResultNumber, CheckSumValue, CheckSumSize,
+                   ValidCheckSum);
+}
+
+void TfrmTester::Tester3RS232BinResult(vcl::TObject*, int BinResultNumber, int CheckSumValue,
+                                       int CheckSumSize, bool ValidCheckSum)
+{
+    ChecksumResult(2, "Tester 3: ", "Tester2", BinResultNumber, CheckSumValue, CheckSumSize,
+                   ValidCheckSum);
+}
+
+void TfrmTester::Tester5RS232BinResult(vcl::TObject*, int BinResultNumber, int CheckSumValue,
+                                       int CheckSumSize, bool ValidCheckSum)
+{
+    ChecksumResult(3, "Tester 5: ", "Tester4", BinResultNumber, CheckSumValue, CheckSumSize,
+                   ValidCheckSum);
+}
+
+void TfrmTester::Tester6RS232BinResult(vcl::TObject*, int BinResultNumber, int CheckSumValue,
+                                       int CheckSumSize, bool ValidCheckSum)
+{
+    ChecksumResult(4, "Tester 6: ", "Tester5", BinResultNumber, CheckSumValue, CheckSumSize,
+                   ValidCheckSum);
+}
+
+void TfrmTester::TcpTester1BinResult(int bin) { TcpResult(1, bin); }
+void TfrmTester::TcpTester2BinResult(int bin) { TcpResult(2, bin); }
+void TfrmTester::TcpTester3BinResult(int bin) { TcpResult(3, bin); }
+void TfrmTester::TcpTester4BinResult(int bin) { TcpResult(4, bin); }
+
+// ---------------------------------------------------------------------------------------------
+// The QM host's bin maps
+
+bool TfrmTester::DualDrawerMachine() const
+{
+    const int type = frmMainForm ? frmMainForm->MachineType : 0;
+    return type == 1 || type == 2;
+}
+
+unsigned TfrmTester::BinQuantity(int bin) const
+{
+    const CBin* b = BinSorter && bin > 0 ? BinSorter->GetBin(unsigned(bin)) : nullptr;
+    return b ? b->CounterCurrent : 0;
+}
+
+// The whole map is checked before the first record is applied: a refused map leaves the location
+// map as it was, so the host's earlier map stays in force.
+unsigned short TfrmTester::FullMap(const AnsiString& mapText, bool dualDrawer, bool smartBin)
+{
+    if (!FlexiBin) return 11;
+    if (FlexiBin->HasLocationMap()) return 11;
+    std::vector<binmap::Entry> entries;
+    if (const unsigned short rc =
+            binmap::CheckFullMap(mapText, SorterBinCount, dualDrawer, entries))
+        return rc;
+    for (const binmap::Entry& e : entries) {
+        FlexiBin->SetLocationBinPgmBin(e.lb, e.pb);
+        if (dualDrawer) FlexiBin->SetLocationBinPgmBinDrawerB(e.lb, e.pb);
+    }
+    if (smartBin && (!HandOverThread || !HandOverThread->StartFullBinMapTransfer()))
+        AddLogLine("Tester2", kMapRefused);
+    return 0;
+}
+
+unsigned short TfrmTester::ProcessRMF(const AnsiString& mapText)
+{
+    return FullMap(mapText, false, false);
+}
+
+unsigned short TfrmTester::ProcessRMFR61AB(const AnsiString& mapText)
+{
+    return FullMap(mapText, true, false);
+}
+
+unsigned short TfrmTester::ProcessRMFSmartBin(const AnsiString& mapText)
+{
+    return FullMap(mapText, false, true);
+}
+
+unsigned short TfrmTester::ProcessRMFR61ABSmartBin(const AnsiString& mapText)
+{
+    return FullMap(mapText, true, true);
+}
+
+namespace {
+template <class Form>
+void PrepareReassignment(Form* form, bool diagnostics, int pb, int lb, int oldPb)
+{
+    if (!form) return;
+    form->DiagnosticsMode = diagnostics;
+    form->NewPgmBin = pb;
+    form->LocBin = lb;
+    form->OldPgmBin = oldPb;
+}
+
+template <class Form>
+void ShowMapping(Form* form, int pb, int lb)
+{
+    if (!form) return;
+    form->PBText = IntToStr(pb);
+    form->LBText = IntToStr(lb);
+}
+}  // namespace
+
+unsigned short TfrmTester::SingleMap(const AnsiString& mapText, bool& needsReassignment,
+                                     bool smartBin)
+{
+    if (!FlexiBin) return 11;
+    binmap::Entry entry;
+    if (const unsigned short rc = binmap::CheckSingleMap(mapText, SorterBinCount, entry)) return rc;
+    const int pb = entry.pb, lb = entry.lb;
+    const int mapped = FlexiBin->GetLocationBinPgmBin(lb);
+    const unsigned quantity = BinQuantity(lb);
+    if (mapped != 0 || quantity != 0) {
+        needsReassignment = true;
+        PrepareReassignment(frmReassignBin, DiagnosticsMode, pb, lb, mapped);
+    } else {
+        needsReassignment = false;
+        FlexiBin->SetLocationBinPgmBin(lb, pb);
+        if (smartBin) FlexiBin->SetLocationMapWordDB182(lb, pb);
+    }
+    if (DiagnosticsMode)
+        InsertTrimmedLogLine(
+            "ProcessRMS: LBtoPBMap = " + IntToStr(FlexiBin->GetLocationBinPgmBin(lb)) +
+            ", Bin Qty = " + IntToStr(quantity) + " !");
+    ShowMapping(frmReassignBin, pb, lb);
+    return 0;
+}
+
+unsigned short TfrmTester::ProcessRMS(const AnsiString& mapText, bool& needsReassignment)
+{
+    return SingleMap(mapText, needsReassignment, false);
+}
+
+unsigned short TfrmTester::ProcessRMSSmartBin(const AnsiString& mapText, bool& needsReassignment)
+{
+    return SingleMap(mapText, needsReassignment, true);
+}
+
+unsigned short TfrmTester::SingleMapDualDrawer(const AnsiString& mapText, bool& needsA,
+                                               bool& needsB, bool smartBin)
+{
+    if (!FlexiBin || !BinSorter) return 11;
+    binmap::Entry entry;
+    if (const unsigned short rc = binmap::CheckSingleMap(mapText, SorterBinCount, entry)) return rc;
+    const int pb = entry.pb, lb = entry.lb;
+    unsigned totalA = 0, totalB = 0;
+    for (int b = 1; b <= kDrawerBins; ++b) {
+        totalA += BinQuantity(b);
+        totalB += BinQuantity(b + kDrawerBins);
+    }
+    if (lb > kDrawerBins) return 16;
+    const auto lineA = [&] {
+        AddLogLine("ProcessRMSR61AB",
+                   "Drawer A: LBtoPBMap = " + IntToStr(FlexiBin->GetLocationBinPgmBin(lb)) +
+                       ", Bin Qty = " + IntToStr(BinQuantity(lb)) + " !");
+    };
+    const auto lineB = [&] {
+        AddLogLine("ProcessRMSR61AB",
+                   "Drawer B: LBtoPBMap = " + IntToStr(FlexiBin->GetLocationBinPgmBinDrawerB(lb)) +
+                       ", Bin Qty = " + IntToStr(BinQuantity(lb + kDrawerBins)) + " !");
+    };
+    const auto mapBoth = [&] {
+        needsA = needsB = false;
+        FlexiBin->SetLocationBinPgmBin(lb, pb);
+        lineA();
+        FlexiBin->SetLocationBinPgmBinDrawerB(lb, pb);
+        lineB();
+        if (smartBin) FlexiBin->SetLocationMapWordDB182(lb, pb);
+    };
+    // The program bin that loses its location in a forced re-map.
+    const auto unassign = [&](int oldPb) {
+        if (CPgmBin* old = oldPb > 0 ? BinSorter->GetPgmBin(unsigned(oldPb)) : nullptr)
+            old->AssignedLocationBin = 0;
+    };
+    const bool inUse = FlexiBin->GetLocationBinPgmBin(lb) != 0 || BinQuantity(lb) != 0;
+    if (!inUse || (totalA == 0 && totalB == 0)) {
+        mapBoth();
+        return 0;
+    }
+    if (totalA != 0) {
+        needsA = true;
+        PrepareReassignment(frmReassignBin, DiagnosticsMode, pb, lb,
+                            FlexiBin->GetLocationBinPgmBin(lb));
+        ShowMapping(frmReassignBin, pb, lb);
+    } else {
+        needsA = false;
+        CBin* bin = BinSorter->GetBin(unsigned(lb));
+        if (!bin) return 17;
+        const int oldPb = FlexiBin->GetLocationBinPgmBin(lb);
+        bin->Clear();
+        unassign(oldPb);
+        FlexiBin->SetLocationBinPgmBin(lb, pb);
+        // SmartBin plates carry program bins, the plain ones location bins.
+        FlexiBin->ReplaceTestPlateBin(smartBin ? oldPb : lb, 1);
+        lineA();
+    }
+    if (totalB != 0) {
+        needsB = true;
+        PrepareReassignment(frmReassignBinR61AB, DiagnosticsMode, pb, lb,
+                            FlexiBin->GetLocationBinPgmBinDrawerB(lb));
+        ShowMapping(frmReassignBinR61AB, pb, lb);
+        return 0;
+    }
+    needsB = false;
+    CBin* binB = BinSorter->GetBin(unsigned(lb + kDrawerBins));
+    if (!binB) return 18;
+    const int oldPbB = FlexiBin->GetLocationBinPgmBinDrawerB(lb);
+    binB->Clear();
+    unassign(oldPbB);
+    FlexiBin->SetLocationBinPgmBinDrawerB(lb, pb);
+    // An empty drawer-B location has no program bin on any plate: replacing 0 would turn every
+    // empty plate position into bin 1.
+    if (!smartBin)
+        FlexiBin->ReplaceTestPlateBin(lb, 1);
+    else if (oldPbB != 0)
+        FlexiBin->ReplaceTestPlateBin(oldPbB, 1);
+    lineB();
+    return 0;
+}
+
+unsigned short TfrmTester::ProcessRMSR61AB(const AnsiString& mapText, bool& needsReassignmentA,
+                                           bool& needsReassignmentB)
+{
+    return SingleMapDualDrawer(mapText, needsReassignmentA, needsReassignmentB, false);
+}
+
+unsigned short TfrmTester::ProcessRMSR61ABSmartBin(const AnsiString& mapText,
+                                                   bool& needsReassignmentA,
+                                                   bool& needsReassignmentB)
+{
+    return SingleMapDualDrawer(mapText, needsReassignmentA, needsReassignmentB, true);
+}
+
+void TfrmTester::RequestFullBinMap()
+{
+    if (!FlexiBin || FlexiBin->HasLocationMap()) return;
+    Tester2->AckRemoteControlCmd("EQ", "RMF");
+    if (DiagnosticsMode)
+        InsertTrimmedLogLine("Tester2: Requested RMF since previously not assigned.");
+}
+
+// Each location's program bin takes the location, and the location's bin (and on dual-drawer
+// machines its drawer-B twin) the program bin's kind and name.
+void TfrmTester::ApplyDefinitions(int locations, bool drawerB)
+{
+    if (!FlexiBin || !BinSorter) return;
+    for (int i = 1; i <= locations; ++i) {
+        const int pb = FlexiBin->GetLocationBinPgmBin(i);
+        CPgmBin* pgm = pb > 0 ? BinSorter->GetPgmBin(unsigned(pb)) : nullptr;
+        if (!pgm) continue;
+        pgm->AssignedLocationBin = i;
+        for (int bin : {i, drawerB ? i + kDrawerBins : 0})
+            if (CBin* b = bin > 0 ? BinSorter->GetBin(unsigned(bin)) : nullptr)
+                b->SetKind(pgm->BinType, pgm->BinName);
+    }
+}
+
+unsigned short TfrmTester::ApplySmartBinDefinitions()
+{
+    ApplyDefinitions(SorterBinCount, false);
+    return 0;
+}
+
+unsigned short TfrmTester::ApplySmartBinDefinitionsDualDrawer()
+{
+    ApplyDefinitions(kDrawerBins, true);
+    return 0;
+}
+
+// ---- Tester2's "MF" and "MS" ----
+
+void TfrmTester::RemoteFullBinMap(const AnsiString& strData)
+{
+    if (!FlexiBin) return;
+    if (strData.size() <= 1) {
+        Tester2->AckRemoteControlCmdNoData("MF");
+        if (DiagnosticsMode) InsertTrimmedLogLine("Tester2: Remote Control - RMF have no data.");
+        return;
+    }
+    const bool dual = DualDrawerMachine();
+    const unsigned short rc =
+        FlexiBin->SmartBinActivated
+            ? (dual ? ProcessRMFR61ABSmartBin(strData) : ProcessRMFSmartBin(strData))
+            : (dual ? ProcessRMFR61AB(strData) : ProcessRMF(strData));
+    if (rc == 0) {
+        Tester2->AckRemoteControlCmd("MF", strData);
+        return;
+    }
+    // Nothing of a refused map was applied, and a map already in place stays: the host clears it
+    // through its lot functions before it sends another.
+    Tester2->AckRemoteControlCmd("MF", IntToStr(rc));
+    if (DiagnosticsMode)
+        InsertTrimmedLogLine("Tester2: Remote Control - RMF process error " + IntToStr(rc) + "!");
+}
+
+void TfrmTester::RemoteSingleBinMap(const AnsiString& strData)
+{
+    if (!FlexiBin) return;
+    const AnsiString done = strData + ",PR0000,QT0000,QT0000";
+    const auto diagnostic = [&](const AnsiString& line) {
+        if (DiagnosticsMode) InsertTrimmedLogLine(line);
+    };
+    const auto open = [&](auto* form) {
+        if (!form) return;
+        form->PendingRequest = strData;
+        form->RequestingTester = "Tester2";
+        form->Show();
+    };
+    if (DualDrawerMachine()) {
+        if ((frmReassignBin && frmReassignBin->Visible()) ||
+            (frmReassignBinR61AB && frmReassignBinR61AB->Visible())) {
+            Tester2->AckRemoteControlCmd("MS", "20");
+            diagnostic(
+                "Tester2: Remote - RMS process error 20! Reassignment form for drawer A or "
+                "B still visible.");
+            return;
+        }
+        bool needA = false, needB = false;
+        const unsigned short rc = FlexiBin->SmartBinActivated
+                                      ? ProcessRMSR61ABSmartBin(strData, needA, needB)
+                                      : ProcessRMSR61AB(strData, needA, needB);
+        if (rc != 0) {
+            Tester2->AckRemoteControlCmd("MS", IntToStr(rc));
+            diagnostic("Tester2: Remote Control - RMS for R61AB process error " + IntToStr(rc) +
+                       "!");
+            return;
+        }
+        if (!needA && !needB) Tester2->AckRemoteControlCmd("MS", done);
+        if (needA) open(frmReassignBin);
+        if (needB) open(frmReassignBinR61AB);
+        return;
+    }
+    if (frmReassignBin && frmReassignBin->Visible()) {
+        diagnostic(
+            "Tester2: Remote - RMS process error: Reassignment form still visible. "
+            "Command ignored until user assist.");
+        return;
+    }
+    bool need = false;
+    const unsigned short rc =
+        FlexiBin->SmartBinActivated ? ProcessRMSSmartBin(strData, need) : ProcessRMS(strData, need);
+    if (rc != 0) {
+        Tester2->AckRemoteControlCmd("MS", IntToStr(rc));
+        diagnostic("Tester2: Remote Control - RMS process error " + IntToStr(rc) + "!");
+        return;
+    }
+    if (need)
+        open(frmReassignBin);
+    else
+        Tester2->AckRemoteControlCmd("MS", done);
+}
