@@ -13,18 +13,11 @@
 
 namespace {
 
-const char kSingleMapAccepted[] = ",PR0000,QT0000,QT0000";
-
 void ShowQMAlert(bool on)
 {
     if (!frmQMAlert) return;
     if (on && !frmQMAlert->Visible()) frmQMAlert->Show();
     if (!on && frmQMAlert->Visible()) frmQMAlert->Close();
-}
-
-int Run(const TTesterQMBindings::FullMap& f, const AnsiString& data)
-{
-    return f ? f(data) : TTesterQMBindings::kNoMapProcessing;
 }
 
 }  // namespace
@@ -121,79 +114,9 @@ void TfrmTester::RemoteControlQMLink(const AnsiString& cmd, const AnsiString& da
         diagnostic("Remote Control - FlexiBin sorter option not activated!");
         return;
     }
-    const int machineType = QMMachineType();
-    const bool twoDrawers = machineType == 1 || machineType == 2;
-    const bool smart = FlexiBin->SmartBinActivated;
-
-    if (cmd == "MF") {
-        if (data.size() <= 1) {
-            Tester2->AckRemoteControlCmdNoData("MF");
-            diagnostic("Remote Control - RMF have no data.");
-            return;
-        }
-        const int rc =
-            smart ? Run(twoDrawers ? b.ProcessRMFR61ABSmartBin : b.ProcessRMFSmartBin, data)
-                  : Run(twoDrawers ? b.ProcessRMFR61AB : b.ProcessRMF, data);
-        if (rc != 0) {
-            // The map processors check a whole map before they apply any of it, so a refused
-            // map leaves the one in place; the host clears it through its lot functions.
-            Tester2->AckRemoteControlCmd("MF", std::to_string(rc));
-            diagnostic("Remote Control - RMF process error " + std::to_string(rc) + "!");
-        } else {
-            Tester2->AckRemoteControlCmd("MF", data);
-        }
-        return;
-    }
-
-    if (cmd != "MS") return;
-    const auto openReassignment = [&](int drawer) {
-        if (b.OpenReassignment) {
-            b.OpenReassignment(drawer, data, "Tester2");
-            return;
-        }
-        vcl::TForm* form = drawer == 0 ? static_cast<vcl::TForm*>(frmReassignBin)
-                                       : static_cast<vcl::TForm*>(frmReassignBinR61AB);
-        if (form) form->Show();
-    };
-    const bool visibleA = frmReassignBin && frmReassignBin->Visible();
-    if (twoDrawers) {
-        const bool visibleB = frmReassignBinR61AB && frmReassignBinR61AB->Visible();
-        if (visibleA || visibleB) {
-            Tester2->AckRemoteControlCmd("MS", "20");
-            diagnostic(
-                "Remote - RMS process error 20! Reassignment form for drawer A or B still "
-                "visible.");
-            return;
-        }
-        bool needA = false, needB = false;
-        const TTesterQMBindings::SingleMapAB& f =
-            smart ? b.ProcessRMSR61ABSmartBin : b.ProcessRMSR61AB;
-        const int rc = f ? f(data, needA, needB) : TTesterQMBindings::kNoMapProcessing;
-        if (rc != 0) {
-            Tester2->AckRemoteControlCmd("MS", std::to_string(rc));
-            diagnostic("Remote Control - RMS for R61AB process error " + std::to_string(rc) + "!");
-            return;
-        }
-        if (!needA && !needB) Tester2->AckRemoteControlCmd("MS", data + kSingleMapAccepted);
-        if (needA) openReassignment(0);
-        if (needB) openReassignment(1);
-        return;
-    }
-    if (visibleA) {
-        diagnostic(
-            "Remote - RMS process error: Reassignment form still visible. Command ignored "
-            "until user assist.");
-        return;
-    }
-    bool need = false;
-    const TTesterQMBindings::SingleMap& f = smart ? b.ProcessRMSSmartBin : b.ProcessRMS;
-    const int rc = f ? f(data, need) : TTesterQMBindings::kNoMapProcessing;
-    if (rc != 0) {
-        Tester2->AckRemoteControlCmd("MS", std::to_string(rc));
-        diagnostic("Remote Control - RMS process error " + std::to_string(rc) + "!");
-    } else if (need) {
-        openReassignment(0);
-    } else {
-        Tester2->AckRemoteControlCmd("MS", data + kSingleMapAccepted);
-    }
+    // The maps' checks, processing and replies are the result path's (TesterResults.cpp).
+    if (cmd == "MF")
+        RemoteFullBinMap(data);
+    else if (cmd == "MS")
+        RemoteSingleBinMap(data);
 }

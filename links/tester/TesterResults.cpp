@@ -239,7 +239,7 @@ void TfrmTester::TcpTester4BinResult(int bin) { TcpResult(4, bin); }
 
 bool TfrmTester::DualDrawerMachine() const
 {
-    const int type = frmMainForm ? frmMainForm->MachineType : 0;
+    const int type = QMMachineType();
     return type == 1 || type == 2;
 }
 
@@ -485,10 +485,12 @@ void TfrmTester::RemoteFullBinMap(const AnsiString& strData)
         return;
     }
     const bool dual = DualDrawerMachine();
-    const unsigned short rc =
+    // Through the bindings, which the form points at its own map processing.
+    const TTesterQMBindings::FullMap& process =
         FlexiBin->SmartBinActivated
-            ? (dual ? ProcessRMFR61ABSmartBin(strData) : ProcessRMFSmartBin(strData))
-            : (dual ? ProcessRMFR61AB(strData) : ProcessRMF(strData));
+            ? (dual ? QMBindings.ProcessRMFR61ABSmartBin : QMBindings.ProcessRMFSmartBin)
+            : (dual ? QMBindings.ProcessRMFR61AB : QMBindings.ProcessRMF);
+    const int rc = process ? process(strData) : TTesterQMBindings::kNoMapProcessing;
     if (rc == 0) {
         Tester2->AckRemoteControlCmd("MF", strData);
         return;
@@ -507,7 +509,11 @@ void TfrmTester::RemoteSingleBinMap(const AnsiString& strData)
     const auto diagnostic = [&](const AnsiString& line) {
         if (DiagnosticsMode) InsertTrimmedLogLine(line);
     };
-    const auto open = [&](auto* form) {
+    const auto open = [&](int drawer, auto* form) {
+        if (QMBindings.OpenReassignment) {
+            QMBindings.OpenReassignment(drawer, strData, "Tester2");
+            return;
+        }
         if (!form) return;
         form->PendingRequest = strData;
         form->RequestingTester = "Tester2";
@@ -523,9 +529,11 @@ void TfrmTester::RemoteSingleBinMap(const AnsiString& strData)
             return;
         }
         bool needA = false, needB = false;
-        const unsigned short rc = FlexiBin->SmartBinActivated
-                                      ? ProcessRMSR61ABSmartBin(strData, needA, needB)
-                                      : ProcessRMSR61AB(strData, needA, needB);
+        const TTesterQMBindings::SingleMapAB& process = FlexiBin->SmartBinActivated
+                                                            ? QMBindings.ProcessRMSR61ABSmartBin
+                                                            : QMBindings.ProcessRMSR61AB;
+        const int rc =
+            process ? process(strData, needA, needB) : TTesterQMBindings::kNoMapProcessing;
         if (rc != 0) {
             Tester2->AckRemoteControlCmd("MS", IntToStr(rc));
             diagnostic("Tester2: Remote Control - RMS for R61AB process error " + IntToStr(rc) +
@@ -533,8 +541,8 @@ void TfrmTester::RemoteSingleBinMap(const AnsiString& strData)
             return;
         }
         if (!needA && !needB) Tester2->AckRemoteControlCmd("MS", done);
-        if (needA) open(frmReassignBin);
-        if (needB) open(frmReassignBinR61AB);
+        if (needA) open(0, frmReassignBin);
+        if (needB) open(1, frmReassignBinR61AB);
         return;
     }
     if (frmReassignBin && frmReassignBin->Visible()) {
@@ -544,15 +552,16 @@ void TfrmTester::RemoteSingleBinMap(const AnsiString& strData)
         return;
     }
     bool need = false;
-    const unsigned short rc =
-        FlexiBin->SmartBinActivated ? ProcessRMSSmartBin(strData, need) : ProcessRMS(strData, need);
+    const TTesterQMBindings::SingleMap& process =
+        FlexiBin->SmartBinActivated ? QMBindings.ProcessRMSSmartBin : QMBindings.ProcessRMS;
+    const int rc = process ? process(strData, need) : TTesterQMBindings::kNoMapProcessing;
     if (rc != 0) {
         Tester2->AckRemoteControlCmd("MS", IntToStr(rc));
         diagnostic("Tester2: Remote Control - RMS process error " + IntToStr(rc) + "!");
         return;
     }
     if (need)
-        open(frmReassignBin);
+        open(0, frmReassignBin);
     else
         Tester2->AckRemoteControlCmd("MS", done);
 }
