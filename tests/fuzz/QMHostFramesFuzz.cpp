@@ -7,25 +7,13 @@
 #include "platform/rtl/Clock.h"
 #include "tests/fuzz/support/FuzzHome.h"
 #include "tests/fuzz/support/FuzzInput.h"
+#include "tests/fuzz/support/JumpClock.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <string>
 
 namespace {
-
-class JumpClock final : public rtl::Clock {
-public:
-    TDateTime Now() const override { return 46023.0; }
-    rtl::MonoTime Monotonic() const override { return mono_; }
-    void SleepUntil(rtl::MonoTime deadline) override
-    {
-        if (deadline > mono_) mono_ = deadline;
-    }
-
-private:
-    rtl::MonoTime mono_{};
-};
 
 void CheckSplit(const AnsiString& data)
 {
@@ -46,7 +34,7 @@ void CheckSplit(const AnsiString& data)
     kvfuzz::Check(data.back() == d.side[0], "the side is not the last character");
 }
 
-JumpClock g_clock;
+kvfuzz::JumpClock g_clock;
 
 }  // namespace
 

@@ -7,6 +7,7 @@
 #include "platform/rtl/Clock.h"
 #include "tests/fuzz/support/FuzzHome.h"
 #include "tests/fuzz/support/FuzzInput.h"
+#include "tests/fuzz/support/JumpClock.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -16,19 +17,6 @@
 namespace {
 
 // The link's pacing pauses cost nothing here: the clock jumps to each deadline.
-class JumpClock final : public rtl::Clock {
-public:
-    TDateTime Now() const override { return 46023.0; }
-    rtl::MonoTime Monotonic() const override { return mono_; }
-    void SleepUntil(rtl::MonoTime deadline) override
-    {
-        if (deadline > mono_) mono_ = deadline;
-    }
-
-private:
-    rtl::MonoTime mono_{};
-};
-
 std::vector<std::string> Run(unsigned char type, const std::string& stream, std::size_t chunk)
 {
     TMC300B t(nullptr);
@@ -76,7 +64,7 @@ std::vector<std::string> Run(unsigned char type, const std::string& stream, std:
     return events;
 }
 
-JumpClock g_clock;
+kvfuzz::JumpClock g_clock;
 
 }  // namespace
 
