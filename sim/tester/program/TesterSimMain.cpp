@@ -2,6 +2,7 @@
 // tester port, plays a tester of the chosen type on it and takes control commands until SIGTERM,
 // SIGINT or QUIT.
 #include "sim/softplc/ControlServer.h"
+#include "sim/softplc/PtyLine.h"
 #include "sim/tester/TesterSim.h"
 
 #include <atomic>
@@ -19,8 +20,6 @@
 namespace {
 
 std::atomic<bool> g_stop{false};
-
-void OnSignal(int) { g_stop.store(true); }
 
 const char kUsage[] =
     "usage: testersim --control PATH [--link PATH] [--type 0..5] [--garble N] [--split N]\n"
@@ -68,35 +67,18 @@ int main(int argc, char** argv)
     }
     if (control.empty()) return Fail("--control is required");
 
-    const int master = posix_openpt(O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-    if (master < 0 || grantpt(master) != 0 || unlockpt(master) != 0)
-        return std::fprintf(stderr, "testersim: no pseudo-terminal\n"), 1;
-    const std::string device = ptsname(master);
-    // The device side stays open here too, so the handler's closes never hang the line up.
-    const int slave = open(device.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
-    termios t{};
-    if (slave >= 0 && tcgetattr(slave, &t) == 0) {
-        cfmakeraw(&t);
-        tcsetattr(slave, TCSANOW, &t);
-    }
-    if (!link.empty()) {
-        unlink(link.c_str());
-        if (symlink(device.c_str(), link.c_str()) != 0)
-            return std::fprintf(stderr, "testersim: cannot link %s\n", link.c_str()), 1;
-    }
+    softplc::PtyLine line;
+    std::string lineError;
+    if (!line.Open(link, &lineError))
+        return std::fprintf(stderr, "testersim: %s\n", lineError.c_str()), 1;
 
-    testersim::TesterSim sim(master, 0);
+    testersim::TesterSim sim(line.FarFd(), 0);
     for (const auto& [name, value] : knobs) {
         std::string error;
         if (!sim.SetKnob(name, value, &error)) return Fail(error);
     }
 
-    struct sigaction sa {};
-    sa.sa_handler = OnSignal;
-    sigemptyset(&sa.sa_mask);
-    sigaction(SIGTERM, &sa, nullptr);
-    sigaction(SIGINT, &sa, nullptr);
-    sigaction(SIGHUP, &sa, nullptr);
+    softplc::StopOnSignals(g_stop);
 
     softplc::ControlServer server([&sim](const std::string& line) {
         if (line == "QUIT") {
@@ -108,12 +90,10 @@ int main(int argc, char** argv)
     std::string error;
     if (!server.Start(control, &error))
         return std::fprintf(stderr, "testersim: %s\n", error.c_str()), 1;
-    std::printf("testersim: ready, device %s, control %s\n", device.c_str(), control.c_str());
+    std::printf("testersim: ready, device %s, control %s\n", line.Device().c_str(),
+                control.c_str());
     std::fflush(stdout);
     while (!g_stop) std::this_thread::sleep_for(std::chrono::milliseconds(50));
     server.Stop();
-    if (!link.empty()) unlink(link.c_str());
-    if (slave >= 0) close(slave);
-    close(master);
     return 0;
 }

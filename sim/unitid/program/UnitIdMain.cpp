@@ -2,6 +2,7 @@
 // opens as the unit-ID tester's COM port, answers it and takes control commands until SIGTERM,
 // SIGINT or QUIT.
 #include "sim/softplc/ControlServer.h"
+#include "sim/softplc/PtyLine.h"
 #include "sim/unitid/UnitIdTester.h"
 
 #include <atomic>
@@ -60,40 +61,16 @@ int main(int argc, char** argv)
 
     softplc::StopOnSignals(g_stop);
 
-    // The far end is ours; the device end stays open too, so the line survives the station's
-    // closes and reopens.
-    const int far = posix_openpt(O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-    char device[128];
-    if (far < 0 || grantpt(far) != 0 || unlockpt(far) != 0 ||
-        ptsname_r(far, device, sizeof device) != 0) {
-        std::fprintf(stderr, "unitid-sim: no pseudo-terminal: %s\n", std::strerror(errno));
+    softplc::PtyLine line;
+    std::string lineError;
+    if (!line.Open(link, &lineError)) {
+        std::fprintf(stderr, "unitid-sim: %s\n", lineError.c_str());
         return 1;
-    }
-    const int near = ::open(device, O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-    termios t{};
-    if (near < 0 || tcgetattr(near, &t) != 0) {
-        std::fprintf(stderr, "unitid-sim: %s: %s\n", device, std::strerror(errno));
-        return 1;
-    }
-    cfmakeraw(&t);
-    tcsetattr(near, TCSANOW, &t);
-    if (!link.empty()) {
-        // A stale link of an earlier run is replaced; anything else at the path is not ours.
-        struct stat st {};
-        if (::lstat(link.c_str(), &st) == 0 && !S_ISLNK(st.st_mode)) {
-            std::fprintf(stderr, "unitid-sim: %s exists and is no link\n", link.c_str());
-            return 1;
-        }
-        ::unlink(link.c_str());
-        if (::symlink(device, link.c_str()) != 0) {
-            std::fprintf(stderr, "unitid-sim: link %s: %s\n", link.c_str(), std::strerror(errno));
-            return 1;
-        }
     }
 
     int status = 0;
     {
-        unitidsim::UnitIdTester tester(far);
+        unitidsim::UnitIdTester tester(line.FarFd());
         softplc::ControlServer server(
             [&tester](const std::string& line) { return tester.Execute(line); });
         std::string error;
@@ -103,18 +80,13 @@ int main(int argc, char** argv)
             std::fprintf(stderr, "unitid-sim: %s\n", error.c_str());
             status = 1;
         } else {
-            std::printf("unitid-sim: ready, device %s, control %s\n", device, control.c_str());
+            std::printf("unitid-sim: ready, device %s, control %s\n", line.Device().c_str(),
+                        control.c_str());
             std::fflush(stdout);
             while (!g_stop && !tester.QuitRequested())
                 std::this_thread::sleep_for(std::chrono::milliseconds(50));
             server.Stop();
         }
     }
-    char target[128] = {};
-    if (!link.empty() && ::readlink(link.c_str(), target, sizeof target - 1) > 0 &&
-        std::string(target) == device)
-        ::unlink(link.c_str());
-    ::close(near);
-    ::close(far);
     return status;
 }
