@@ -1,6 +1,18 @@
 #include "reports/CFTVarianceCount.h"
 
-CCFTVarianceCount::CCFTVarianceCount(int machineType) : binCount_(machineType == 4 ? 256 : 128) {}
+#include "platform/registry/Registry.h"
+
+CCFTVarianceCount::CCFTVarianceCount(int machineType) : binCount_(machineType == 4 ? 256 : 128)
+{
+    try {
+        TRegistry reg(KEY_READ);
+        reg.setRootKey(HKEY_LOCAL_MACHINE);
+        if (reg.OpenKeyReadOnly(RegistryKey) && reg.ValueExists("NoOfBinInR61Report"))
+            ReportBinCount = reg.ReadInteger("NoOfBinInR61Report");
+    } catch (const ERegistryException&) {
+        // A value stored as another type keeps the default.
+    }
+}
 
 int CCFTVarianceCount::UpdateSortBinVariance(unsigned side, unsigned index, int total)
 {

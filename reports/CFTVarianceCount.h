@@ -17,6 +17,14 @@ public:
     // The worker cycle reads and hands over the variance counters only while this is set.
     bool ActivateCFT = false;
 
+    // The number of bins the dual-drawer count report lists (20, 32, 64, 128 or 256), which the
+    // soft PLC also gets in DB52 at start. Read from HKEY_LOCAL_MACHINE
+    // "\Software\Velmarke\Kavron\CFT" "NoOfBinInR61Report" at construction; missing or
+    // unreadable keeps 64.
+    static constexpr const char* RegistryKey = "\\Software\\Velmarke\\Kavron\\CFT";
+    int ReportBinCount = 64;
+    void SetReportBinCount(int count) { ReportBinCount = count; }
+
     // Stores and returns the bin's output count, the total less its retest quantity; 0 and
     // nothing stored for a side or index out of range.
     int UpdateSortBinVariance(unsigned side, unsigned index, int total);

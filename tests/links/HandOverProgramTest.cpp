@@ -8,7 +8,9 @@
 #include "plc/PLCManager.h"
 #include "plc/PLCReadDB53.h"
 #include "plc/PLCUserSettings.h"
+#include "reports/VarianceCount.h"
 #include "tests/links/HandOverSupport.h"
+#include "tests/model/ModelTestSupport.h"
 #include "tests/plc/SoftPlcFixture.h"
 #include "tests/support/EventLoop.h"
 #include "ui/main/MainForm.h"
@@ -84,6 +86,33 @@ TEST_F(HandOverProgramTest, NothingIsAnsweredBeforeTheMainWindowsFirstShowing)
     Sim("SYNC 5");
     EXPECT_EQ(Get("DB53.DBX1.7"), 1) << "no pass runs after FormDestroy to answer it";
     EXPECT_EQ(LogCount("ANSWERED INDEX"), 1u);
+}
+
+// The soft PLC learns the count report's bin count from the program's start, from the count
+// engine's setting (64 when there is none).
+TEST_F(HandOverProgramTest, TheFirstShowingSendsTheReportBinCount)
+{
+    for (int stored : {0, 128}) {
+        SCOPED_TRACE(stored);
+        if (stored)
+            kvtest::PutInteger(CCFTVarianceCount::RegistryKey, "NoOfBinInR61Report", stored);
+        Set("DB52.DBW122", 0);
+        TTfrmVarianceCount counts(nullptr);
+        TfrmVarianceCount = &counts;
+        {
+            TfrmMainForm main(nullptr);
+            frmMainForm = &main;
+            main.DoCreate();
+            auto tester = std::make_unique<TfrmTester>(nullptr);
+            frmTester = tester.get();
+            main.FormShow(&main);
+            EXPECT_EQ(Get("DB52.DBW122"), stored ? stored : 64);
+            tester->FormDestroy(tester.get());
+            frmTester = nullptr;
+        }
+        frmMainForm = nullptr;
+        TfrmVarianceCount = nullptr;
+    }
 }
 
 }  // namespace

@@ -27,6 +27,7 @@
 #include "plc/Retest.h"
 #include "platform/vcl/Design.h"
 #include "platform/vcl/Dialogs.h"
+#include "reports/VarianceCount.h"
 #include "ui/main/Flash.h"
 
 #include <filesystem>
@@ -377,6 +378,10 @@ void TfrmMainForm::FormShow(vcl::TObject*)
         frmFlash->Close();
     }
     StartMainThread();
+    // DB52 word 6 carries the count report's bin count from the program's start.
+    if (TfrmVarianceCount && TfrmVarianceCount->VarianceCount)
+        WriteReportBinCountToPLC(PLCUserSettings.get(),
+                                 TfrmVarianceCount->VarianceCount->ReportBinCount);
 }
 
 void TfrmMainForm::OpenTesterPorts()
