@@ -5,8 +5,10 @@
 #include <array>
 
 namespace vcl {
+class TControl;
+class TLabel;
 class TStaticText;
-}
+}  // namespace vcl
 
 // What the machine cycle shows, kept as plain state on the GUI thread: the cycle's targets write
 // it inside their synchronised calls and the screens that show it (manual mode's "PC<->PLC Global
@@ -85,4 +87,14 @@ struct TTapePanelLabels {
     vcl::TStaticText* BottomOrientation1 = nullptr;
     std::array<vcl::TStaticText*, 6> TapeLength{};
     std::array<vcl::TStaticText*, 6> CTBal{};
+};
+
+// The main window's run buttons and machine status label, bound where the window exists. The
+// buttons' own Enabled and Tag are what the operator's clicks change, so the STOP and RUN
+// displays take them first and give them back after. Null entries are skipped.
+struct TRunControls {
+    vcl::TControl* btnStopRun = nullptr;
+    vcl::TControl* btnAutoRun = nullptr;
+    vcl::TControl* btnCycleRun = nullptr;
+    vcl::TLabel* labelMachineStatus = nullptr;
 };

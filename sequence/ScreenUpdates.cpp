@@ -51,8 +51,40 @@ void TThreadMain::SetTapeLabel(vcl::TStaticText* label, const AnsiString& text, 
 
 // ---- Run state ----
 
+void TThreadMain::TakeRunButtons()
+{
+    const auto take = [](const vcl::TControl* c, TCycleDisplay::TRunButton& b) {
+        if (!c) return;
+        b.Enabled = c->Enabled();
+        b.Tag = c->Tag();
+    };
+    take(RunControls.btnStopRun, display_.btnStopRun);
+    take(RunControls.btnAutoRun, display_.btnAutoRun);
+    take(RunControls.btnCycleRun, display_.btnCycleRun);
+}
+
+void TThreadMain::ShowRunState(bool centre)
+{
+    const auto give = [](vcl::TControl* c, const TCycleDisplay::TRunButton& b) {
+        if (!c) return;
+        c->setEnabled(b.Enabled);
+        c->setTag(b.Tag);
+    };
+    const TCycleDisplay& d = display_;
+    give(RunControls.btnStopRun, d.btnStopRun);
+    give(RunControls.btnAutoRun, d.btnAutoRun);
+    give(RunControls.btnCycleRun, d.btnCycleRun);
+    vcl::TLabel* label = RunControls.labelMachineStatus;
+    if (!label) return;
+    label->setCaption(d.labelMachineStatus);
+    label->Font()->setColor(d.MachineStatusColour);
+    label->Font()->setStyle(d.MachineStatusItalic ? vcl::fsBold | vcl::fsItalic : vcl::fsBold);
+    if (centre) label->setAlignment(vcl::taCenter);
+}
+
 void TThreadMain::ShowMachineStopped()
 {
+    TakeRunButtons();
     TCycleDisplay& d = display_;
     if (d.btnStopRun.Enabled) d.btnStopRun.Enabled = false;
     // A run button disabled by its click (Tag 1) comes back on the fourth STOP after it.
@@ -69,16 +101,19 @@ void TThreadMain::ShowMachineStopped()
     d.MachineStatusCentred = true;
     d.MachineStatusItalic = false;
     d.MachineStatusColour = vcl::clRed;
+    ShowRunState(true);
 }
 
 void TThreadMain::ShowMachineRunning()
 {
+    TakeRunButtons();
     TCycleDisplay& d = display_;
     if (!d.btnStopRun.Enabled) d.btnStopRun.Enabled = true;
     if (d.btnAutoRun.Enabled && d.btnCycleRun.Enabled) d.btnAutoRun.Enabled = false;
     d.labelMachineStatus = Flag(host_.LotPrerunActive) ? "RUN (PreRun Mode)" : "RUN";
     d.MachineStatusItalic = true;
     d.MachineStatusColour = vcl::clLime;
+    ShowRunState(false);
     // A running machine ends a waiting QM pre-run end sequence.
     QmReferenceRequested = false;
 }

@@ -65,6 +65,8 @@ public:
 
     // The main window's tape labels, set by the tape targets besides the display state.
     TTapePanelLabels TapeLabels;
+    // The main window's run buttons and status label, which the STOP and RUN displays follow.
+    TRunControls RunControls;
 
     // Hands a whole sort-bin refresh over in one synchronised call instead of one per bin. Each
     // target still sees the value handed just before it, in bin order, with the worker waiting;
@@ -141,6 +143,10 @@ private:
     void Post(const AnsiString& text);
     void MachineData(const char* which, int sideOrBin, int total);
     void SetTapeLabel(vcl::TStaticText* label, const AnsiString& text, vcl::TColor colour = -1);
+    // The run buttons' state from the bound controls, and back with the status label; a STOP
+    // display also centres the label (the master timer moves a RUN along it).
+    void TakeRunButtons();
+    void ShowRunState(bool centre);
     uint32_t BinCount(int machineType) const;
 
     TMainThreadHost host_;

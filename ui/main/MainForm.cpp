@@ -186,6 +186,8 @@ TfrmMainForm::TfrmMainForm(vcl::TComponent* owner) : vcl::TForm(owner)
                 .AutoSize(false)
                 .Bounds(2, 95, 91, 18),
         });
+    BuildRunControls();
+    BindTapePanelEvents();
     CreateMenu();
 }
 
@@ -239,7 +241,7 @@ void TfrmMainForm::CreateOwnedObjects()
 
     GlobalVar = std::make_unique<TGlobalVariable>(StringTable.get());
     PCPLC = std::make_unique<TPCPLC>();
-    PLCLinkHost = std::make_unique<CPLCLinkSettings>(*GlobalVar);
+    PLCLinkHost = MakePLCLinkHost();
     PCPLC->SetHost(PLCLinkHost.get());
     GlobalVar->PasswordOk = false;
     GlobalVar->AccessLevel = 0;
@@ -430,6 +432,7 @@ void TfrmMainForm::StartMainThread()
         ThreadMain->TapeLabels.CTBal[i] = lblCTBalQtyTS[i];
     }
     ThreadMain->TapeLabels.BottomOrientation1 = lblTapingBottomOrientation[0];
+    BindRunControls();
     ThreadMain->Start();
 }
 

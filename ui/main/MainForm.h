@@ -21,6 +21,7 @@ class CPLCUserTimers;
 class CQuelmMaster;
 class CRetest;
 class CStringTable;
+class ITapeStationScanners;
 class TGlobalVariable;
 class TPCPLC;
 class TThreadMain;
@@ -140,6 +141,84 @@ public:
     // Ends the thread and waits for it, serving its synchronised calls meanwhile.
     void StopMainThread();
 
+    // ---- Run controls and tape-station panels (MainFormRunButtons.cpp, MainFormTapePanels.cpp)
+    // The input-feeding panel and the run panel beside the six station panels, and the three
+    // machine buttons of the upper strip. The handlers only set requests of the PLC link (its
+    // next DB1 exchange carries them) or call its reference and end-lot requests; the worker
+    // thread's STOP and RUN displays give the run buttons back.
+    vcl::TPanel* pnlTape7;
+    vcl::TBitBtn* btnBowlStop;
+    vcl::TLabel* labelBowlStatus;  // "RUN" or "STOP": the only record of InputFeedingStop
+    vcl::TPanel* pnlTape8;
+    vcl::TBitBtn* btnCycleRun;  // Tag: 0 idle, 1 to 3 while a request waits for its STOP displays
+    vcl::TBitBtn* btnStopRun;
+    vcl::TBitBtn* btnAutoRun;  // Tag as btnCycleRun
+    vcl::TBitBtn* btnEndLot;
+    vcl::TLabel* labelMachineStatus;
+    vcl::TPanel* pnlProdInfo;
+    vcl::TBitBtn* btnServoRef;
+    vcl::TBitBtn* btnStepperRef;
+    vcl::TBitBtn* btnResetError;  // disabled at start; the error window enables it when shown
+    // End Lot was pressed while the high-yield block, or the machine data, forces a lot abort;
+    // the confirmed stepper reference clears both.
+    bool HybAbortLotEnded = false;
+    bool ReelRemovalAbortLotEnded = false;
+
+    void btnBowlStopClick(vcl::TObject* Sender);
+    void btnCycleRunClick(vcl::TObject* Sender);
+    void btnStopRunClick(vcl::TObject* Sender);
+    void btnAutoRunClick(vcl::TObject* Sender);
+    void btnEndLotClick(vcl::TObject* Sender);
+    void btnServoRefClick(vcl::TObject* Sender);
+    void btnStepperRefClick(vcl::TObject* Sender);
+    void btnResetErrorClick(vcl::TObject* Sender);
+    // The start chain of Auto Run (autoRun) or Cycle Run: true when every check passed; the
+    // first that fails has reported itself. It requests nothing.
+    bool RunAllowed(bool autoRun);
+    // Running and ending a lot: lot management's permission, else the host file link's (side 1,
+    // or either side on the twin machine).
+    bool LotAllowsRun() const;
+    // The error window's postings the run controls make, in one place. Each is kept in
+    // LastRunReport; a stop posting also raises the stop and alarm requests.
+    enum class TRunReport { LifespanStop, ProgramError, TcpIpError };
+    void PostRunReport(TRunReport kind, const AnsiString& text);
+    AnsiString LastRunReport;
+
+    // The station readers and reel-label processes, given by the scanner window; none: every
+    // reader counts as closed. Not owned.
+    ITapeStationScanners* TapeStationScanners = nullptr;
+#define KV_TAPE_STATION_HANDLERS(N)                                                      \
+    void btnTape##N##Click(vcl::TObject*) { ManualTapeScan(N); }                         \
+    void lblTapeLengthTS##N##DblClick(vcl::TObject*) { EnterTapeLength(N, false); }      \
+    void lblCTBalQtyTS##N##DblClick(vcl::TObject*) { EnterTapeLength(N, true); }         \
+    void lblTape##N##GroupMouseMove(vcl::TObject*, vcl::TShiftState, int, int)           \
+    {                                                                                    \
+        ShowExpectedGroupHint(N);                                                        \
+    }                                                                                    \
+    void LayoutTapeStation##N##PocketAndOrientation() { LayoutPocketAndOrientation(N); } \
+    void LayoutTapeStation##N##OrientationOnly() { LayoutOrientationOnly(N); }
+    KV_TAPE_STATION_HANDLERS(1)
+    KV_TAPE_STATION_HANDLERS(2)
+    KV_TAPE_STATION_HANDLERS(3)
+    KV_TAPE_STATION_HANDLERS(4)
+    KV_TAPE_STATION_HANDLERS(5)
+    KV_TAPE_STATION_HANDLERS(6)
+#undef KV_TAPE_STATION_HANDLERS
+    void SetTallRunButtonLayout();
+    // What the per-station handlers above do for station 1 to 6.
+    void ManualTapeScan(int station);
+    void EnterTapeLength(int station, bool coverTape);
+    void ShowExpectedGroupHint(int station);
+    void LayoutPocketAndOrientation(int station);
+    void LayoutOrientationOnly(int station);
+    // The first station (1 to 6) whose panel shows red, 0 for none.
+    int FirstRedTapePanel() const;
+    // Binds the run controls to the worker thread's STOP and RUN displays.
+    void BindRunControls();
+    // The PLC link's host: the settings object's values, and this window's red tape panels and
+    // machine type.
+    std::unique_ptr<CPLCLinkSettings> MakePLCLinkHost() const;
+
     void FormCreate(vcl::TObject* Sender) override;
     void FormShow(vcl::TObject* Sender) override;
     void FormDestroy(vcl::TObject* Sender) override;
@@ -152,6 +231,10 @@ public:
     void OpenTesterPorts();
 
 private:
+    // The run strip's and the upper strip's design rows, and the tape panels' events
+    // (MainFormRunButtons.cpp, MainFormTapePanels.cpp).
+    void BuildRunControls();
+    void BindTapePanelEvents();
     bool HandOverStarted = false;
     void CreateOwnedObjects();
     void CreateMenu();

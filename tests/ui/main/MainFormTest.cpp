@@ -248,8 +248,9 @@ TEST_F(MainFormTest, TheFrameIsItsDesignTable)
     EXPECT_EQ(form.Panel1->Height(), 117);
     EXPECT_EQ(form.Panel1->Width(), form.ClientWidth());
     EXPECT_EQ(form.Panel1->Top(), form.ClientHeight() - 117);
+    // Between the upper strip (40 high) and the lower one.
     EXPECT_EQ(form.MdiArea()->geometry(),
-              QRect(0, 0, form.ClientWidth(), form.ClientHeight() - 117));
+              QRect(0, 40, form.ClientWidth(), form.ClientHeight() - 117 - 40));
 }
 
 // The six tape-station panels, written out from the one design table of station 1 with each
@@ -292,7 +293,13 @@ TEST_F(MainFormTest, TheTapeStationPanelsAreTheirDesignTable)
     }
     std::vector<AnsiString> stations;
     for (const AnsiString& line : vcl::FormTable(form)) {
-        if (line.find(" in pnlTape") != AnsiString::npos || line.rfind("TPanel pnlTape", 0) == 0) {
+        // The station panels 1 to 6; 7 and 8 are the run strip's.
+        const bool station = line.find(" in pnlTape7 ") == AnsiString::npos &&
+                             line.find(" in pnlTape8 ") == AnsiString::npos &&
+                             line.rfind("TPanel pnlTape7 ", 0) != 0 &&
+                             line.rfind("TPanel pnlTape8 ", 0) != 0;
+        if (station && (line.find(" in pnlTape") != AnsiString::npos ||
+                        line.rfind("TPanel pnlTape", 0) == 0)) {
             stations.push_back(line);
         }
     }

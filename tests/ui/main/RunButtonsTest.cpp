@@ -1,0 +1,502 @@
+// The main window's run controls against the soft PLC in this process: the main window and the
+// tester form made as the start makes them, the PLC link's DB1 exchange run by the test, and
+// the soft PLC scanned by the test, so what reaches it is read from its command log.
+#include "core/GlobalVariable.h"
+#include "hostlink/HostFileLink.h"
+#include "links/tester/HandOver.h"
+#include "links/tester/TestTCPIP.h"
+#include "links/tester/TestTCPIPServer.h"
+#include "links/tester/Tester.h"
+#include "model/BinSorter.h"
+#include "model/LotManagement.h"
+#include "model/ReassignBin.h"
+#include "model/ReassignBinR61AB.h"
+#include "platform/vcl/ScriptedDialogs.h"
+#include "plc/PCPLC.h"
+#include "plc/PLCHYBDB.h"
+#include "plc/PLCManager.h"
+#include "plc/PLCUserSettings.h"
+#include "sequence/CycleDisplay.h"
+#include "sequence/ThreadMain.h"
+#include "tests/plc/SoftPlcFixture.h"
+#include "ui/main/ErrorMsg.h"
+#include "ui/main/MainForm.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+class RunButtons : public SoftPlcFixture {
+protected:
+    RunButtons()
+    {
+        CPLCManager::DestroyInstance();
+        frmMainForm = &main_;
+        main_.DoCreate();
+        tester_ = std::make_unique<TfrmTester>(nullptr);
+        frmTester = tester_.get();
+        frmErrorMsg = &errors_;
+        frmReassignBin = &reassign_;
+        frmReassignBinR61AB = &reassignB_;
+        // A lot was started: the test program is verified, the host side lets the machine run.
+        main_.GlobalVar->TestProgramVerified = true;
+        Scans(1);
+        dialogs_.clear();
+    }
+    ~RunButtons() override
+    {
+        main_.ThreadMain.reset();
+        frmReassignBin = nullptr;
+        frmReassignBinR61AB = nullptr;
+        frmErrorMsg = nullptr;
+        tester_.reset();
+        frmTester = nullptr;
+        main_.FormDestroy(&main_);
+        vcl::Application->ClearTerminated();
+        frmMainForm = nullptr;
+        CPLCManager::DestroyInstance();
+    }
+
+    // The worker's DB1 exchange, then a scan of the soft PLC.
+    void Exchange()
+    {
+        ASSERT_EQ(main_.PCPLC->ExchangeHandshake(), 0);
+        Scans(1);
+    }
+    // A worker thread object, not started, whose displays the test calls.
+    TThreadMain& Thread()
+    {
+        if (!main_.ThreadMain) {
+            main_.ThreadMain = std::make_unique<TThreadMain>(main_.MainThreadHost(), display_);
+            main_.BindRunControls();
+        }
+        return *main_.ThreadMain;
+    }
+    std::vector<std::string> Captions()
+    {
+        std::vector<std::string> out;
+        for (const vcl::DialogBox& b : dialogs_.boxes()) out.push_back(b.caption);
+        return out;
+    }
+    // Nothing was requested: the start left every flag as it found it.
+    void ExpectNothingRequested()
+    {
+        TPCPLC& plc = *main_.PCPLC;
+        EXPECT_FALSE(plc.AutoRunRequest);
+        EXPECT_FALSE(plc.CycleRunRequest);
+        EXPECT_TRUE(plc.StopRequest);
+        for (const vcl::TBitBtn* b : {main_.btnAutoRun, main_.btnCycleRun}) {
+            EXPECT_TRUE(b->Enabled()) << b->Name();
+            EXPECT_EQ(b->Tag(), 0) << b->Name();
+        }
+    }
+
+public:
+    // Open to the table of cases below.
+    vcl::ScriptedDialogs dialogs_;
+    TfrmMainForm main_{nullptr};
+    std::unique_ptr<TfrmTester> tester_;
+    TfrmErrorMsg errors_{nullptr};
+    TfrmReassignBin reassign_{nullptr};
+    TfrmReassignBinR61AB reassignB_{nullptr};
+    TCycleDisplay display_;
+};
+
+TEST_F(RunButtons, AutoRunPassesTheChainAndTheNextExchangeStartsTheMachineOnce)
+{
+    main_.btnAutoRun->Click();
+    EXPECT_EQ(dialogs_.count(), 0u);
+    TPCPLC& plc = *main_.PCPLC;
+    EXPECT_TRUE(plc.AutoRunRequest);
+    EXPECT_FALSE(plc.StopRequest) << "the link's own check cleared it";
+    EXPECT_FALSE(main_.btnAutoRun->Enabled());
+    EXPECT_EQ(main_.btnAutoRun->Tag(), 1);
+
+    Exchange();
+    EXPECT_FALSE(plc.AutoRunRequest) << "one-shot";
+    Exchange();
+    EXPECT_EQ(LogCount("AUTORUN"), 1u);
+}
+
+TEST_F(RunButtons, CycleRunRequestsOneCycle)
+{
+    main_.btnCycleRun->Click();
+    EXPECT_TRUE(main_.PCPLC->CycleRunRequest);
+    EXPECT_FALSE(main_.btnCycleRun->Enabled());
+    EXPECT_EQ(main_.btnCycleRun->Tag(), 1);
+    Exchange();
+    EXPECT_EQ(LogCount("CYCLERUN"), 1u);
+}
+
+TEST_F(RunButtons, AStartWhileTheOtherRunWaitsDoesNothingAtAll)
+{
+    main_.btnCycleRun->Click();
+    main_.PCPLC->StopRequest = true;
+    main_.btnAutoRun->Click();
+    EXPECT_FALSE(main_.PCPLC->AutoRunRequest);
+    EXPECT_TRUE(main_.PCPLC->StopRequest);
+    EXPECT_TRUE(main_.btnAutoRun->Enabled());
+    EXPECT_EQ(dialogs_.count(), 0u);
+}
+
+// Each refused start reports once, as its check says, and requests nothing.
+TEST_F(RunButtons, EachRefusedStartReportsItsCheckAndRequestsNothing)
+{
+    struct Case {
+        const char* name;
+        bool autoRun;
+        std::function<void(RunButtons&)> arrange;
+        std::vector<std::string> boxes;  // captions
+        std::string report;              // the error window's posting
+        std::function<void(RunButtons&)> check;
+    };
+    const Case cases[] = {
+        {"TCP tester link down: connect, nothing else",
+         true,
+         [](RunButtons& t) {
+             t.tester_->TCPTester2->ConnectTester = true;
+             t.tester_->TCPTester2->LinkState = 2;
+             t.tester_->TCPTester3->ConnectTester = true;
+             t.tester_->TCPTester3->LinkState = 3;
+         },
+         {},
+         "",
+         [](RunButtons& t) {
+             EXPECT_EQ(t.tester_->TCPTester2->ConnectAttempts, 1) << "the first such link";
+             EXPECT_EQ(t.tester_->TCPTester3->ConnectAttempts, 0);
+         }},
+        {"QM server switched on, no client yet",
+         false,
+         [](RunButtons& t) {
+             t.tester_->QMServer->ConnectServer = true;
+             t.tester_->QMServer->ServerState = 4;
+         },
+         {},
+         "QM Disconnected ! Please ensure TCP connection in QM are ready before continue to run "
+         "machine !",
+         {}},
+        {"QM server's client gone",
+         true,
+         [](RunButtons& t) {
+             t.tester_->QMServer->ConnectServer = true;
+             t.tester_->QMServer->ServerState = 2;
+         },
+         {},
+         "QM Disconnected ! Please ensure TCP connection in QM are ready before continue to run "
+         "machine !",
+         {}},
+        {"bin re-assignment open",
+         true,
+         [](RunButtons& t) { t.reassignB_.Show(); },
+         {"Flexi Bin Sort"},
+         "",
+         {}},
+        {"host side 1 refuses",
+         false,
+         [](RunButtons& t) { t.tester_->OrvoNet1->AllowMachineToRun = false; },
+         {"Machine Action"},
+         "",
+         {}},
+        {"lot management refuses",
+         true,
+         [](RunButtons& t) {
+             t.tester_->LotManagement->ActivateLotManagement = true;
+             t.tester_->LotManagement->AllowMachineToRun = false;
+         },
+         {"Machine Action"},
+         "",
+         {}},
+        {"red tape panel, cycle run",
+         false,
+         [](RunButtons& t) { t.main_.pnlTape[2]->setColor(vcl::clRed); },
+         {"MC Action"},
+         "",
+         [](RunButtons& t) {
+             EXPECT_EQ(t.dialogs_.last().text,
+                       "Please make sure TapeReel 3 is not in RED "
+                       "color.\r\nPlease scan Tape 3 barcode again !!");
+         }},
+        {"red tape panel, auto run: the link's check",
+         true,
+         [](RunButtons& t) { t.main_.pnlTape[4]->setColor(vcl::clRed); },
+         {"Manual Mode - Tape Scanner"},
+         "",
+         {}},
+        {"forced high-yield abort",
+         true,
+         [](RunButtons& t) {
+             t.main_.PLCHYBDB->Activated = true;
+             t.main_.PLCHYBDB->ForceAbortLot = true;
+         },
+         {},
+         "",
+         [](RunButtons& t) { EXPECT_EQ(t.errors_.LastPostedError, 2973); }},
+        {"test program not verified",
+         false,
+         [](RunButtons& t) { t.main_.GlobalVar->TestProgramVerified = false; },
+         {"Manual Mode"},
+         "",
+         {}},
+        // The earlier check wins: the re-assignment window before the lot's permission.
+        {"two checks fail",
+         true,
+         [](RunButtons& t) {
+             t.reassign_.Show();
+             t.tester_->OrvoNet1->AllowMachineToRun = false;
+         },
+         {"Flexi Bin Sort"},
+         "",
+         {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RunButtons& t = *this;
+        TPCPLC& plc = *main_.PCPLC;
+        plc.StopRequest = true;
+        c.arrange(t);
+        (c.autoRun ? main_.btnAutoRun : main_.btnCycleRun)->Click();
+        EXPECT_EQ(Captions(), c.boxes);
+        EXPECT_EQ(main_.LastRunReport, c.report);
+        if (c.check) c.check(t);
+        ExpectNothingRequested();
+
+        // Back to a start that passes.
+        dialogs_.clear();
+        main_.LastRunReport.clear();
+        for (TTestTCPIP* link : {tester_->TCPTester2, tester_->TCPTester3}) {
+            link->ConnectTester = false;
+            link->LinkState = 0;
+        }
+        tester_->QMServer->ConnectServer = false;
+        tester_->QMServer->ServerState = 0;
+        reassign_.Hide();
+        reassignB_.Hide();
+        tester_->OrvoNet1->AllowMachineToRun = true;
+        tester_->LotManagement->ActivateLotManagement = false;
+        for (vcl::TPanel* p : main_.pnlTape) p->setColor(vcl::clBtnFace);
+        main_.PLCHYBDB->Activated = false;
+        main_.GlobalVar->TestProgramVerified = true;
+        errors_.LastPostedError = 0;
+    }
+}
+
+TEST_F(RunButtons, TheTwinMachineRunsWhenEitherLotSideAllows)
+{
+    tester_->OrvoNet1->AllowMachineToRun = false;
+    tester_->OrvoNet2->AllowMachineToRun = true;
+    main_.MachineType = 2;
+    EXPECT_FALSE(main_.LotAllowsRun()) << "only side 1 counts off the twin machine";
+    main_.MachineType = 1;
+    EXPECT_TRUE(main_.LotAllowsRun());
+    main_.btnAutoRun->Click();
+    EXPECT_TRUE(main_.PCPLC->AutoRunRequest);
+}
+
+TEST_F(RunButtons, StopIsAcceptedInEveryState)
+{
+    TPCPLC& plc = *main_.PCPLC;
+    for (bool stopped : {true, false}) {
+        plc.StopRequest = false;
+        plc.MachineStopped = stopped;
+        main_.btnStopRun->Click();
+        EXPECT_TRUE(plc.StopRequest) << stopped;
+    }
+    Exchange();
+    Exchange();
+    EXPECT_EQ(Get("DB1.DBX2.0"), 1);
+}
+
+TEST_F(RunButtons, InputFeedingFollowsItsLabel)
+{
+    TPCPLC& plc = *main_.PCPLC;
+    EXPECT_EQ(main_.labelBowlStatus->Caption(), "RUN");
+    main_.btnBowlStop->Click();
+    EXPECT_TRUE(plc.FeedingStop);
+    EXPECT_EQ(main_.labelBowlStatus->Caption(), "STOP");
+    EXPECT_EQ(main_.labelBowlStatus->Font()->Color(), vcl::clRed);
+    EXPECT_EQ(main_.labelBowlStatus->Font()->Style(), vcl::fsBold);
+    main_.btnBowlStop->Click();
+    EXPECT_FALSE(plc.FeedingStop);
+    EXPECT_EQ(main_.labelBowlStatus->Caption(), "RUN");
+    EXPECT_EQ(main_.labelBowlStatus->Font()->Color(), vcl::clLime);
+    EXPECT_EQ(main_.labelBowlStatus->Font()->Style(), vcl::fsBold | vcl::fsItalic);
+}
+
+// A request that did not start the machine gives its button back on the fourth STOP display.
+TEST_F(RunButtons, TheStopDisplaysGiveARefusedRunButtonBackAfterFour)
+{
+    TThreadMain& thread = Thread();
+    main_.btnAutoRun->Click();
+    ASSERT_FALSE(main_.btnAutoRun->Enabled());
+    const int tags[] = {2, 3, 0};
+    for (int tag : tags) {
+        thread.ShowMachineStopped();
+        EXPECT_FALSE(main_.btnAutoRun->Enabled());
+        EXPECT_EQ(main_.btnAutoRun->Tag(), tag);
+    }
+    thread.ShowMachineStopped();
+    EXPECT_TRUE(main_.btnAutoRun->Enabled());
+    EXPECT_FALSE(main_.btnStopRun->Enabled());
+    EXPECT_EQ(main_.labelMachineStatus->Caption(), "STOP");
+    EXPECT_EQ(main_.labelMachineStatus->Font()->Color(), vcl::clRed);
+    EXPECT_EQ(main_.labelMachineStatus->Alignment(), vcl::taCenter);
+
+    thread.ShowMachineRunning();
+    EXPECT_TRUE(main_.btnStopRun->Enabled());
+    EXPECT_FALSE(main_.btnAutoRun->Enabled()) << "both run buttons were enabled";
+    EXPECT_TRUE(main_.btnCycleRun->Enabled());
+    EXPECT_EQ(main_.labelMachineStatus->Caption(), "RUN");
+    EXPECT_EQ(main_.labelMachineStatus->Font()->Color(), vcl::clLime);
+    EXPECT_EQ(main_.labelMachineStatus->Font()->Style(), vcl::fsBold | vcl::fsItalic);
+}
+
+TEST_F(RunButtons, ErrorResetOnlyWhileTheMachineStands)
+{
+    main_.btnResetError->setEnabled(true);
+    main_.PCPLC->MachineStopped = false;
+    main_.btnResetError->Click();
+    EXPECT_TRUE(main_.btnResetError->Enabled());
+    main_.PCPLC->MachineStopped = true;
+    main_.btnResetError->Click();
+    EXPECT_FALSE(main_.btnResetError->Enabled());
+}
+
+TEST_F(RunButtons, EndLotSendsItsClearingChoiceAndRunsTheMachineToClearItself)
+{
+    struct Case {
+        bool clearOption, automated;
+        int answer;  // to the clear-feeding question; 0: not asked
+        std::string command;
+        bool prerun;
+    };
+    const Case cases[] = {
+        {false, false, 0, "MAILBOX LE 12337", true},           // "01"
+        {true, false, vcl::IDYES, "MAILBOX LE 12336", false},  // "00"
+        {true, false, vcl::IDNO, "MAILBOX LE 12337", true},
+        {true, true, 0, "MAILBOX LE 12336", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.command + (c.answer ? " asked" : ""));
+        TGlobalVariable& g = *main_.GlobalVar;
+        g.LotEndClearFeedingOption = c.clearOption;
+        g.AutomatedEndLotWithClearFeed = c.automated;
+        g.LotEndTriggerSLEndLot = true;
+        TThreadMain& thread = Thread();
+        thread.CancelPrerun();
+        if (c.automated) dialogs_.answer(vcl::mrYes);  // "Are you sure want to END LOT ?"
+        if (c.answer) dialogs_.answer(c.answer);
+        plc_.Execute("LOG CLEAR");
+        main_.PCPLC->AutoRunRequest = false;
+        main_.btnAutoRun->setEnabled(true);
+        main_.btnAutoRun->setTag(0);
+
+        main_.btnEndLot->Click();
+        Scans(1);
+        EXPECT_EQ(LogCount(c.command), 1u);
+        EXPECT_EQ(dialogs_.count(), size_t(c.automated) + (c.answer ? 1 : 0));
+        EXPECT_EQ(thread.IsPrerunRequested(), c.prerun);
+        EXPECT_TRUE(main_.PCPLC->AutoRunRequest);
+        EXPECT_TRUE(main_.btnEndLot->Enabled());
+        dialogs_.clear();
+    }
+}
+
+TEST_F(RunButtons, EndLotAnsweredNoInItsConfirmationChangesNothing)
+{
+    main_.GlobalVar->AutomatedEndLotWithClearFeed = true;
+    dialogs_.answer(vcl::mrNo);
+    main_.btnEndLot->Click();
+    Scans(1);
+    ASSERT_EQ(dialogs_.count(), 1u);
+    EXPECT_EQ(dialogs_.last().text, "Are you sure want to END LOT ?");
+    EXPECT_EQ(LogCount("MAILBOX LE 12336") + LogCount("MAILBOX LE 12337"), 0u);
+    EXPECT_TRUE(main_.btnEndLot->Enabled());
+    ExpectNothingRequested();
+}
+
+TEST_F(RunButtons, EndLotRefusedByTheLotSendsNothing)
+{
+    tester_->OrvoNet1->AllowMachineToRun = false;
+    main_.btnEndLot->Click();
+    Scans(1);
+    EXPECT_EQ(Captions(), std::vector<std::string>{"Machine Action"});
+    EXPECT_EQ(LogCount("MAILBOX LE 12337"), 0u);
+    ExpectNothingRequested();
+}
+
+// End Lot answers a forced high-yield lot abort, so the start after it runs; the stepper
+// reference ends the answer again.
+TEST_F(RunButtons, AForcedLotAbortHoldsUntilEndLotAndComesBackAfterTheStepperReference)
+{
+    main_.PLCHYBDB->Activated = true;
+    main_.PLCHYBDB->ForceAbortLot = true;
+    main_.btnAutoRun->Click();
+    EXPECT_EQ(errors_.LastPostedError, 2973);
+    EXPECT_FALSE(main_.PCPLC->AutoRunRequest);
+
+    main_.btnEndLot->Click();
+    EXPECT_TRUE(main_.HybAbortLotEnded);
+    EXPECT_TRUE(main_.PCPLC->AutoRunRequest);
+
+    dialogs_.answer(vcl::IDOK);
+    main_.btnStepperRef->Click();
+    EXPECT_FALSE(main_.HybAbortLotEnded);
+    EXPECT_FALSE(main_.ReelRemovalAbortLotEnded);
+}
+
+TEST_F(RunButtons, TheServoReferenceAsksFirstAndStartsTheQMDatalogHandshakeAgain)
+{
+    main_.PLCUserSettings->SetHandshakeBit(2, 0x80, true);
+    dialogs_.answer(vcl::IDCANCEL);
+    main_.btnServoRef->Click();
+    Scans(1);
+    EXPECT_EQ(dialogs_.last().text, "Are you sure want to do servo motor reference ?");
+    EXPECT_EQ(dialogs_.last().caption, "Servo Motor");
+    EXPECT_EQ(LogCount("REQUEST DBX2.4"), 0u);
+    EXPECT_TRUE(main_.PLCUserSettings->GetHandshakeBit(2, 0x80));
+
+    Thread().RequestQmReference();
+    dialogs_.answer(vcl::IDOK);
+    main_.btnServoRef->Click();
+    Scans(1);
+    EXPECT_EQ(LogCount("REQUEST DBX2.4"), 1u);
+    EXPECT_TRUE(main_.btnServoRef->Enabled());
+    EXPECT_FALSE(main_.PLCUserSettings->GetHandshakeBit(2, 0x80));
+    EXPECT_FALSE(Thread().IsQmReferenceRequested());
+}
+
+TEST_F(RunButtons, TheStepperReferenceCancelledLeavesTheMachineAlone)
+{
+    tester_->BinSorter->SetAllFrozen(true);
+    main_.HybAbortLotEnded = true;
+    dialogs_.answer(vcl::IDCANCEL);
+    main_.btnStepperRef->Click();
+    Scans(1);
+    EXPECT_EQ(dialogs_.last().caption, "Stepper Motor");
+    EXPECT_EQ(LogCount("REQUEST DBX2.6"), 0u);
+    EXPECT_TRUE(main_.HybAbortLotEnded);
+
+    dialogs_.answer(vcl::IDOK);
+    Thread().RequestPrerun();
+    main_.btnStepperRef->Click();
+    Scans(1);
+    EXPECT_EQ(LogCount("REQUEST DBX2.6"), 1u);
+    EXPECT_FALSE(Thread().IsPrerunRequested());
+    EXPECT_TRUE(main_.btnStepperRef->Enabled());
+}
+
+// The PLC link asks the main window whether a tape panel is red before any start.
+TEST_F(RunButtons, TheLinkSeesTheRedTapePanels)
+{
+    EXPECT_TRUE(main_.PCPLC->CheckManualModeAllowed());
+    main_.pnlTape[5]->setColor(vcl::clRed);
+    EXPECT_FALSE(main_.PCPLC->CheckManualModeAllowed());
+    EXPECT_EQ(dialogs_.last().caption, "Manual Mode - Tape Scanner");
+}
+
+}  // namespace
