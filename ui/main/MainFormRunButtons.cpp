@@ -69,7 +69,7 @@ constexpr int kTcpLinkDisconnected = 2;
 constexpr int kTcpLinkFailed = 3;
 
 // The run strip's buttons: 81 high in a 115-high panel, the status label below them.
-constexpr int kRunButtonTop = 2;
+constexpr int kRunButtonTop = 1;
 constexpr int kRunButtonHeight = 81;
 constexpr int kStatusTop = 79;
 
@@ -118,7 +118,7 @@ void TfrmMainForm::BuildRunControls()
                   .Caption("RUN")
                   .FontStyle(fsBold | fsItalic)
                   .FontColor(clLime)
-                  .Bounds(1, kStatusTop + 4, 81, 30),
+                  .Bounds(1, kStatusTop, 81, 30),
 
               VCL_ROW(pnlTape8).In("Panel1").Caption("").Bounds(661, 1, 329, 115),
               VCL_ROW(btnCycleRun)
@@ -154,7 +154,7 @@ void TfrmMainForm::BuildRunControls()
                   .Like(status)
                   .Caption("STOP")
                   .FontColor(clRed)
-                  .Bounds(1, kStatusTop + 4, 327, 30),
+                  .Bounds(1, kStatusTop, 327, 30),
 
               VCL_ROW(pnlProdInfo).Caption("").Align(alTop).Bounds(0, 0, 800, 40),
               VCL_ROW(btnServoRef)

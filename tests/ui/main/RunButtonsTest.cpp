@@ -107,6 +107,47 @@ public:
     TCycleDisplay display_;
 };
 
+// The run strip beside the station panels and the machine buttons of the upper strip, with
+// their hints and first states as designed.
+TEST_F(RunButtons, TheRunControlsAreTheirDesign)
+{
+    struct Control {
+        const vcl::TControl* control;
+        const char* parent;
+        const char* hint;
+        bool enabled;
+    };
+    const Control controls[] = {
+        {main_.btnBowlStop, "pnlTape7", "Start or Stop Input Feeding(VB/ Tube)", true},
+        {main_.btnCycleRun, "pnlTape8", "Activate machine to run 1 cycle", true},
+        {main_.btnStopRun, "pnlTape8", "Stop machine running in Auto mode", true},
+        {main_.btnAutoRun, "pnlTape8", "Activate machine to run in AUTO mode", true},
+        {main_.btnEndLot, "pnlTape8", "End production lot by clearing machine", true},
+        {main_.btnServoRef, "pnlProdInfo",
+         "Activate machine servomotors reference and clear machine", true},
+        {main_.btnStepperRef, "pnlProdInfo", "Activate machine stepper motors reference", true},
+        {main_.btnResetError, "pnlProdInfo", "Reset machine error", false},
+    };
+    for (const Control& c : controls) {
+        SCOPED_TRACE(c.control->Name());
+        EXPECT_EQ(c.control->Parent()->Name(), c.parent);
+        EXPECT_EQ(c.control->Hint(), c.hint);
+        EXPECT_EQ(c.control->Enabled(), c.enabled);
+        EXPECT_EQ(c.control->Tag(), 0);
+    }
+    EXPECT_EQ(main_.labelBowlStatus->Caption(), "RUN");
+    EXPECT_EQ(main_.labelMachineStatus->Caption(), "STOP");
+    for (const vcl::TPanel* p : {main_.pnlTape7, main_.pnlTape8}) {
+        EXPECT_EQ(p->Parent(), main_.Panel1);
+        EXPECT_EQ(p->Height(), 115);
+        EXPECT_TRUE(p->Visible());
+    }
+    EXPECT_EQ(main_.btnAutoRun->Height(), 81);
+    EXPECT_EQ(main_.labelMachineStatus->Top(), 79);
+    EXPECT_FALSE(main_.HybAbortLotEnded);
+    EXPECT_FALSE(main_.ReelRemovalAbortLotEnded);
+}
+
 TEST_F(RunButtons, AutoRunPassesTheChainAndTheNextExchangeStartsTheMachineOnce)
 {
     main_.btnAutoRun->Click();
