@@ -447,6 +447,17 @@ TEST_F(RunButtons, EndLotSendsItsClearingChoiceAndRunsTheMachineToClearItself)
     }
 }
 
+TEST_F(RunButtons, EndLotResetsAPendingErrorFirst)
+{
+    main_.PCPLC->MachineStopped = true;
+    main_.btnResetError->setEnabled(true);
+    main_.btnEndLot->Click();
+    Scans(1);
+    EXPECT_FALSE(main_.btnResetError->Enabled());
+    EXPECT_EQ(LogCount("MAILBOX LE 12337"), 1u);
+    EXPECT_TRUE(main_.PCPLC->AutoRunRequest);
+}
+
 TEST_F(RunButtons, EndLotAnsweredNoInItsConfirmationChangesNothing)
 {
     main_.GlobalVar->AutomatedEndLotWithClearFeed = true;
