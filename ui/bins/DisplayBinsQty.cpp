@@ -40,13 +40,18 @@ const char* const kPrevSorterFolder = "Previous Sorter Info";
 }  // namespace
 
 TfrmDisplayBinsQty::TfrmDisplayBinsQty(vcl::TComponent* owner)
-    : TfrmDisplayBinsQty(owner, *ProgramBinDisplayPeers().release())
+    : vcl::TForm(owner), ownPeers_(ProgramBinDisplayPeers()), peers_(*ownPeers_)
 {
-    ownPeers_.reset(&peers_);
+    Construct();
 }
 
 TfrmDisplayBinsQty::TfrmDisplayBinsQty(vcl::TComponent* owner, IBinDisplayPeers& peers)
     : vcl::TForm(owner), peers_(peers)
+{
+    Construct();
+}
+
+void TfrmDisplayBinsQty::Construct()
 {
     BuildDesign();
     // The design's hints that cross pages: bin 1's and bin 5's handlers also hear these

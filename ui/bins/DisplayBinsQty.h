@@ -170,11 +170,12 @@ public:
     static unsigned FirstBin(int page) { return unsigned(1 + 32 * page); }
 
 private:
+    std::unique_ptr<IBinDisplayPeers> ownPeers_;  // the program's; before peers_, which names it
     IBinDisplayPeers& peers_;
-    std::unique_ptr<IBinDisplayPeers> ownPeers_;
     // The last total of a successful yield read, for the bin-slip wait.
     int32_t lastYieldTotal_ = 0;
 
+    void Construct();
     void BuildDesign();
     void ApplyTwinLayout(int machineType);
     bool UserHasLevel(int level) const;

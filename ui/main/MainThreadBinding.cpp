@@ -182,7 +182,8 @@ TMainThreadHost TfrmMainForm::MainThreadHost()
         if (PLCUnitIDCounter) PLCUnitIDCounter->RefreshCounters();
     };
     BindTesterModel(host);
-    // Bin display: the cycle's yield refresh and test result labels, on the form when it exists.
+    // Bin display: the cycle's yield refresh and test result labels (its high-yield refreshes
+    // still wait for their pages), on the form when it exists.
     host.RefreshYieldPages = [](AnsiString& alert) {
         return frmDisplayBinsQty && frmDisplayBinsQty->RefreshYieldPages(alert);
     };
