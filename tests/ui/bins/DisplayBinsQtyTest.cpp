@@ -368,6 +368,11 @@ TEST_F(BinDisplay, ActivationShowsWhatTheSettingsSwitchOn)
     vcl::TCloseAction action = vcl::caFree;
     form.FormClose(&form, action);
     EXPECT_EQ(action, vcl::caMinimize);
+    // "Close Form" minimises the window; nothing is freed or hidden.
+    form.Show();
+    form.btnClose->Click();
+    EXPECT_EQ(form.WindowState(), vcl::wsMinimized);
+    EXPECT_TRUE(form.Visible());
 }
 
 TEST_F(BinDisplay, HighYieldPagesFollowTheBlocksMode)
