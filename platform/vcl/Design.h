@@ -488,9 +488,15 @@ private:
 using design::FormRow;
 using design::Style;
 
-// Makes the form's controls from its rows, in order; see the top of this file.
-template <class F>
-void Build(F& form, const FormRow& formRow, std::initializer_list<design::Row<F>> rows)
+// Makes the form's controls from its rows, in order; see the top of this file. A table that
+// a form generates (pages of the same shape) comes as a vector.
+template <class F, class Rows>
+requires requires(const Rows& r)
+{
+    r.begin();
+    r.end();
+}
+void Build(F& form, const FormRow& formRow, const Rows& rows)
 {
     formRow.Apply(form);
     design::Builder builder(form);
@@ -519,6 +525,12 @@ void Build(F& form, const FormRow& formRow, std::initializer_list<design::Row<F>
             for (const auto& step : row.steps()) step(form, *control, digit, where);
         }
     }
+}
+
+template <class F>
+void Build(F& form, const FormRow& formRow, std::initializer_list<design::Row<F>> rows)
+{
+    Build<F, std::initializer_list<design::Row<F>>>(form, formRow, rows);
 }
 
 // A form without controls of its own (yet).

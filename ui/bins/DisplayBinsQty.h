@@ -1,11 +1,192 @@
 #pragma once
+#include "platform/vcl/ComCtrls.h"
+#include "platform/vcl/ExtCtrls.h"
 #include "platform/vcl/Forms.h"
+#include "platform/vcl/Mask.h"
+#include "platform/vcl/StdCtrls.h"
+#include "ui/bins/BinDisplayPeers.h"
 
-// The bin quantity display. Created once at start-up and kept for the whole run. It is the form
-// itself: its design name and caption, without controls or behaviour.
+#include <array>
+#include <memory>
+
+// The operator's bin screen ("Machine Binning Information"): per page the live count of each
+// sorter bin (eight sort pages of 32 bins), the lot yield of each bin (eight yield pages and the
+// twin machine's two A+B pages), the high-yield and handler multi-bin pages and the previous
+// sorter's list, laid out at creation for the machine type. An MDI child made once at start-up;
+// closing it minimises it.
+//
+// Counts reach it from the worker cycle's display state on its own refresh timer; yields and
+// the test result labels by the cycle's synchronised calls (RefreshYieldPages,
+// RefreshPLCCounterLabels). Its actions (clear, retest, manual scan) need a logged-in user of
+// level 5 and a Yes; clears and retests go to the soft PLC as "US" through the PLC link's
+// mailbox, and the bin model learns of a clear only from the next counter read.
+//
+// Arrays of controls hold the pages in order (index 0 is bins 1-32) or the bins (index
+// bin - 1); each control keeps its design name ("cmbBinNo33to64", "txtMEditSortBin17Qty").
 class TfrmDisplayBinsQty : public vcl::TForm {
 public:
+    static constexpr int kPages = 8;  // sort pages, and yield pages, of 32 bins each
+    static constexpr int kBins = 256;
+    template <class T>
+    using PerPage = std::array<T*, kPages>;
+    template <class T>
+    using PerBin = std::array<T*, kBins>;
+
+    // The program's form: its peers are the main window's and the tester form's objects.
     explicit TfrmDisplayBinsQty(vcl::TComponent* owner);
+    // A form on given peers (kept by the caller for the form's life).
+    TfrmDisplayBinsQty(vcl::TComponent* owner, IBinDisplayPeers& peers);
+    ~TfrmDisplayBinsQty() override;
+
+    // ---- Top panel ----
+    vcl::TPanel* pnlTop;
+    vcl::TButton* btnClose;
+    vcl::TButton* btnExecute;
+    vcl::TGroupBox* grpLastScanInfo;
+    vcl::TLabel *lblStatus, *lblCondition, *lblActivate, *lblLastScanInfo;
+    vcl::TLabel *lblTitleTime, *lblTime, *lblTitleBinNo, *lblBinNo, *lblTitleGroup, *lblGroup,
+        *lblTitleQty, *lblQty;
+    vcl::TLabel* lblBinSlipTimerDisplay;
+    vcl::TPageControl* ctlPageControl;
+
+    // ---- Sort pages: ctlTabBinsorterInfo, ctlTabBinsorter33to64 ... ctlTabBinsorter225to256 ----
+    PerPage<vcl::TTabSheet> ctlTabBinsorter;
+    PerPage<vcl::TGroupBox> grpBinInfo;         // grpBinInfo, grpBinInfo33to64 ...
+    PerPage<vcl::TPanel> pnlSinSorterQty;       // pnlSinSorterQty, pnlSinSorterQty33to64 ...
+    PerPage<vcl::TLabel> lblBinDesc;            // lblBinQtyInfo2, lblBin33to64Desc ...
+    PerPage<vcl::TButton> btnUpdateBinNo;       // btnUpdateBinNo, btnUpdateBinNo33to64 ...
+    PerPage<vcl::TComboBox> cmbBinNo;           // cmbBinNo, cmbBinNo33to64 ...
+    PerPage<vcl::TButton> btnClearBinQty;       // btnClearBinQty, btnClearBinQty33to64 ...
+    PerPage<vcl::TButton> btnSetManualScanBin;  // btnSetManualScanBin1to32 ...
+    PerPage<vcl::TButton> btnRetestBin;         // btnRetestBin1to32 ...
+    PerBin<vcl::TMaskEdit> txtMEditSortBinQty;  // txtMEditSortBin<n>Qty
+    PerBin<vcl::TLabel> lblBinNos;              // lblBinNo<n>, "<n> :"
+    vcl::TPanel* pnlBinQty;
+    vcl::TMaskEdit* txtMEditOSQty;
+    vcl::TMaskEdit* txtMEditClearMachineQty;
+
+    // ---- Yield pages: ctlTabYieldInfo, ctlTabYieldInfo2 ... ctlTabYieldInfo8 ----
+    PerPage<vcl::TTabSheet> ctlTabYieldInfo;
+    PerPage<vcl::TGroupBox> grpYield;   // grpYield, grpYield2 ...
+    PerBin<vcl::TLabel> lblBinCaption;  // lblBinCaption<n>, "Bin <n> Qty"
+    PerBin<vcl::TStaticText> lblBin;    // lblBin<n>: the quantity
+    PerBin<vcl::TStaticText> lblpBin;   // lblpBin<n>: the yield
+    vcl::TStaticText *lblTotal, *lblGT20, *lblpGT20;
+    std::array<vcl::TStaticText*, 6> lblTS, lblpTS, lblTestBin;
+    vcl::TStaticText *lblMachineCycles0, *lblMultiply, *lblMachineCycles1, *stTemp;
+    vcl::TStaticText *lblInfoBinGreaterThan128, *lblBinGreaterThan128, *lblpBinGreaterThan128;
+
+    // ---- A+B yield pages ----
+    std::array<vcl::TTabSheet*, 2> ctlTabYieldABInfo;  // ctlTabYieldABInfo1, 2
+    std::array<vcl::TGroupBox*, 2> grpYieldAB;
+    std::array<vcl::TLabel*, 64> lblBinABCaption;  // "Bin A<n>+B<n> Qty"
+    std::array<vcl::TStaticText*, 64> lblBinAB, lblpBinAB;
+
+    // ---- High-yield pages (their behaviour comes with the bin mapping setups) ----
+    vcl::TTabSheet* tsHighYieldBin1to20;
+    vcl::TTabSheet* tsHighYieldBin21to40;
+    std::array<vcl::TMaskEdit*, 40> meHighYieldBinAssignTestBin, meHighYieldBinQty,
+        meHighYieldBinYieldPct;
+    vcl::TGroupBox* grpHighYieldBinPreRun;
+    vcl::TMaskEdit *meHighYieldBinPreRunSettingQty, *meHighYieldBinPreRunInterval,
+        *meThresholdPercentage, *meHYBMappingLoopCounterSetting, *meRejectYieldPercentage;
+    vcl::TLabel *lblRejectYieldPercentage, *lblPercentage2;
+    vcl::TButton* BtnSave;
+    vcl::TTabSheet* tsHYB;
+    vcl::TTabSheet* tsHYB2;
+    std::array<vcl::TMaskEdit*, 32> meAssignTestBin, meHYBBinQty, meHYBpreRunResultTest, meHYBPct;
+    vcl::TGroupBox *grpHYBPreRunInfo, *grpHYBManual;
+    vcl::TMaskEdit *meHYBPreRunSettingQty, *meHYBPreRunCounter;
+    vcl::TButton *btnHYBPreRunStart, *btHYBManualAssign, *btHYBSave, *btHYBcancel;
+    vcl::TCheckBox* cbPLCHYBMapReady;
+
+    // ---- Previous sorter ----
+    vcl::TTabSheet* ctlTabPrevBinSorterInfo;
+    vcl::TGroupBox* grpPrevBinSorterInfo;
+    vcl::TMemo* memoPrevBinSorterInfo;
+
+    // ---- Handler multi-bin pages (their modules come with the bin mapping setups) ----
+    std::array<vcl::TTabSheet*, 2> ctlTabHandlerMultiBin;  // ctlTabHandlerMultiBin1, 2
+    std::array<vcl::TGroupBox*, 2> grpHandlerMultiBin;
+    vcl::TComboBox *cmbHandlerBinMultiBinNo, *cmbHandlerBinMultiBinNo2;
+    vcl::TButton *btnClearHandlerBinMultiBinQty, *btnClearHandlerBinMultiBinQty2;
+    vcl::TButton *btnUpdateHandlerBinMultiBin, *btnUpdateHandlerBinMultiBin2;
+    vcl::TButton *btnSetManualScanBinForHandlerBinMultiBin,
+        *btnSetManualScanBinForHandlerBinMultiBin2;
+    vcl::TButton *btnRetestBinForHandlerBinMultiBin, *btnRetestBinForHandlerBinMultiBin2;
+
+    // Copies the cycle's counts into the count edits (200 ms).
+    vcl::TTimer* tmrBinRefresh;
+
+    // ---- Form events ----
+    void FormCreate(vcl::TObject* Sender) override;
+    void FormShow(vcl::TObject* Sender) override;
+    void FormActivate(vcl::TObject* Sender) override;
+    void FormClose(vcl::TObject* Sender, vcl::TCloseAction& Action) override;
+
+    // ---- Layouts of the 256-bin machine types, run by FormCreate ----
+    void SetupSingleSorter256Pages();
+    void SetupDualDrawer256Pages();
+
+    // ---- Buttons ----
+    void btnCloseClick(vcl::TObject* Sender);
+    void btnExecuteClick(vcl::TObject* Sender);
+    void btnUpdateBinNoClick(vcl::TObject* Sender);
+    // The page buttons, page 0 (bins 1-32) to 7 (bins 225-256).
+    void ClearBinPage(int page);
+    void RetestBinPage(int page);
+    void SetManualScanBinPage(int page);
+
+    // ---- Per bin ----
+    // Clears bin n after confirmation and marks it for a manual scan (a double click on its
+    // count edit; bin 23's edit reacts to a single click).
+    void ClearSortBin(unsigned bin);
+    // The count edit's tool-tip: the model's name of the bin (of sorter A's twin for sorter B on
+    // machine types 1 and 2).
+    void ShowBinHint(unsigned bin);
+    void MarkBinForRetest(unsigned bin);
+
+    // ---- Refreshes ----
+    // DB3 into the yield pages; true with the text when the alert check reports an alert.
+    bool RefreshYieldPages(AnsiString& alertMessage);
+    // The six test result labels from DB53 words 40 to 45 ("NA" while the reader is off).
+    void RefreshPLCCounterLabels();
+    // Copies the cycle's counts into the count edits; only changed texts are written.
+    void RefreshBinCounts();
+    // The high-yield pre-run box: enabled from level 8 while the high-yield block is activated.
+    void UpdateHYBPreRunAccess();
+
+    // ---- Previous sorter's list ----
+    void AddPrevBinSorterBinLine(const AnsiString& name, unsigned quantity, bool plainName);
+    void AddPrevBinSorterNamedLine(const AnsiString& name, unsigned quantity);
+    // With "ActivateBucketDrawer" on, writes the list to "Previous Sorter Info/<lot>.rtf" in one
+    // step. A lot number that is no safe file name raises rtl::EUnsafePath, a failed write
+    // EFCreateError; neither leaves a partial file.
+    void SavePrevBinSorterInfo();
+
+    // The bin as the operator knows it: "A7", "B6" (bin 70 on machine types 1 and 2), or "7".
+    static AnsiString SorterLabel(int machineType, unsigned bin);
+    // The page's first bin (1, 33, ... 225).
+    static unsigned FirstBin(int page) { return unsigned(1 + 32 * page); }
+
+private:
+    std::unique_ptr<IBinDisplayPeers> ownPeers_;  // the program's; before peers_, which names it
+    IBinDisplayPeers& peers_;
+    // The last total of a successful yield read, for the bin-slip wait.
+    int32_t lastYieldTotal_ = 0;
+
+    void Construct();
+    void BuildDesign();
+    void ApplyTwinLayout(int machineType);
+    bool UserHasLevel(int level) const;
+    // Message 1004 in a box with the caption; false when the user may not act.
+    bool CheckLevel5(const AnsiString& caption);
+    bool Confirm(const AnsiString& question);
+    void Box(const AnsiString& text, const AnsiString& caption, int flags = 0);
+    void History(const AnsiString& text);
+    bool PageOnSideB(int page) const;
+    bool HandlerBinsActivated() const;
+    unsigned SorterBinCount() const;
 };
 
 extern TfrmDisplayBinsQty* frmDisplayBinsQty;

@@ -30,6 +30,8 @@
 #include "reports/VarianceCount.h"
 #include "sequence/MainThreadHost.h"
 #include "ui/main/MainForm.h"
+// Bin display: the cycle's yield and test-result refreshes.
+#include "ui/bins/DisplayBinsQty.h"
 
 namespace {
 
@@ -180,5 +182,13 @@ TMainThreadHost TfrmMainForm::MainThreadHost()
         if (PLCUnitIDCounter) PLCUnitIDCounter->RefreshCounters();
     };
     BindTesterModel(host);
+    // Bin display: the cycle's yield refresh and test result labels (its high-yield refreshes
+    // still wait for their pages), on the form when it exists.
+    host.RefreshYieldPages = [](AnsiString& alert) {
+        return frmDisplayBinsQty && frmDisplayBinsQty->RefreshYieldPages(alert);
+    };
+    host.RefreshPLCCounterLabels = [] {
+        if (frmDisplayBinsQty) frmDisplayBinsQty->RefreshPLCCounterLabels();
+    };
     return host;
 }

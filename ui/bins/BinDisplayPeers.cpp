@@ -1,0 +1,45 @@
+// The bin display's peers in the running program.
+//
+// Still answered by the defaults, because what they reach has no class yet: the bin-barcode
+// object (scanner switches and status, manual-scan flags), the bin-slip object and the main
+// window's bin-slip timer, the error history's AddLine and the alert limits' CheckAlert.
+#include "ui/bins/BinDisplayPeers.h"
+
+#include "links/tester/Tester.h"
+#include "ui/main/MainForm.h"
+
+namespace {
+
+class ProgramPeers : public IBinDisplayPeers {
+public:
+    TPCPLC* PCPLC() const override { return frmMainForm ? frmMainForm->PCPLC.get() : nullptr; }
+    TGlobalVariable* GlobalVar() const override
+    {
+        return frmMainForm ? frmMainForm->GlobalVar.get() : nullptr;
+    }
+    int MachineType() const override { return frmMainForm ? frmMainForm->MachineType : 0; }
+    CBinSorter* BinSorter() const override { return frmTester ? frmTester->BinSorter : nullptr; }
+    CHandlerBinSorter* HandlerBinSorter() const override
+    {
+        return frmTester ? frmTester->HandlerBinSorter : nullptr;
+    }
+    CPLCHYBDB* PLCHYBDB() const override
+    {
+        return frmMainForm ? frmMainForm->PLCHYBDB.get() : nullptr;
+    }
+    CPLCReadDB53* PLCReadDB53() const override
+    {
+        return frmMainForm ? frmMainForm->PLCReadDB53.get() : nullptr;
+    }
+    const TCycleDisplay* CycleDisplay() const override
+    {
+        return frmMainForm ? frmMainForm->CycleDisplay.get() : nullptr;
+    }
+};
+
+}  // namespace
+
+std::unique_ptr<IBinDisplayPeers> ProgramBinDisplayPeers()
+{
+    return std::make_unique<ProgramPeers>();
+}
