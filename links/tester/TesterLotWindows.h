@@ -1,0 +1,9 @@
+#pragma once
+
+class TfrmLotCombine;
+class TfrmTester;
+
+// Binds the QM lot dialog to the tester form's reel datalog and acknowledgement flags, its lot
+// model, DB52 and the PLC link of the main window. The program calls it once every form exists;
+// both must outlive the dialog's use.
+void BindLotCombine(TfrmLotCombine& dialog, TfrmTester& tester);
