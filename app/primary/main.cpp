@@ -325,8 +325,8 @@ void Run()
     vcl::Application->Initialize();
     vcl::Application->setTitle(kTitle);
     CreateForms();
-    // The QM lot dialog reaches the tester form's reel datalog once both exist.
-    if (frmLotCombine && frmTester) BindLotCombine(*frmLotCombine, *frmTester);
+    // The lot windows made after the tester form reach its model once both exist.
+    if (frmTester) BindLotWindows(*frmTester);
     frmFlash->ProgressBar1->StepBy(5);
     frmMainForm->StartUpDone = true;
     frmMainForm->sysMasterTimer->setEnabled(true);

@@ -346,7 +346,7 @@ public:
 
     // ---- The lot windows it opens (TesterLotWindows.cpp) ----
     // Binds QMBindings.OpenReassignment to the re-assignment windows (the constructor calls it).
-    void BindLotWindows();
+    void BindReassignmentWindows();
     // What a re-assignment window reaches of this form, its links and the main window.
     TReassignBinLinks ReassignBinLinks();
 

@@ -1,13 +1,14 @@
 // The lot windows the tester form opens or feeds: the bin re-assignment windows of the QM host's
-// single-bin map and the QM lot dialog's end-lot reel abort. What they reach of the form, its links
-// and the main window is handed to them each time one opens, so a window never keeps a pointer into
-// a model that is gone.
+// single-bin map, the QM lot dialog's end-lot reel abort and the flexible bin viewer. What they
+// reach of the form, its links and the main window is handed to them each time one opens, so a
+// window never keeps a pointer into a model that is gone.
 #include "links/tester/TesterLotWindows.h"
 
 #include "core/GlobalVariable.h"
 #include "links/tester/HandOver.h"
 #include "links/tester/Tester.h"
 #include "model/DualLotSelection.h"
+#include "model/FlexiBinForm.h"
 #include "model/LotCombine.h"
 #include "model/LotManager.h"
 #include "model/QuelmMaster.h"
@@ -40,7 +41,7 @@ TReassignBinLinks TfrmTester::ReassignBinLinks()
     return l;
 }
 
-void TfrmTester::BindLotWindows()
+void TfrmTester::BindReassignmentWindows()
 {
     QMBindings.OpenReassignment = [this](int drawer, const AnsiString& data,
                                          const AnsiString& tester) {
@@ -52,6 +53,15 @@ void TfrmTester::BindLotWindows()
         window->RequestingTester = tester;
         window->Show();
     };
+}
+
+void BindLotWindows(TfrmTester& tester)
+{
+    if (frmFlexiBin) {
+        frmFlexiBin->Sorter = [&tester] { return tester.BinSorter; };
+        frmFlexiBin->FlexiBin = [&tester] { return tester.FlexiBin; };
+    }
+    if (frmLotCombine) BindLotCombine(*frmLotCombine, tester);
 }
 
 void BindLotCombine(TfrmLotCombine& dialog, TfrmTester& tester)
