@@ -61,8 +61,30 @@ TfrmFlexiBin::TfrmFlexiBin(vcl::TComponent* owner) : vcl::TForm(owner)
         e.setEnabled(false);
         txtMEditSortBinPB[size_t(n - 1)] = &e;
     };
-    const auto locHead = [](int dx) {
-        return [dx](TLabel& l, int c) { l.SetBounds(dx + 170 * (c - 1), 8, 48, 13); };
+    // The rows of one location page: five column heads of each kind, then its bins' labels
+    // ("1 :") and fields.
+    const auto headRow = [&](const char* name, const char* caption, const char* page,
+                             int dx) -> design::Row<T> {
+        return VCL_ROW_OF(TLabel, name)
+            .Over(1, 5)
+            .Like(head)
+            .Caption(caption)
+            .In(page)
+            .Init([dx](TLabel& l, int c) { l.SetBounds(dx + 170 * (c - 1), 8, 48, 13); });
+    };
+    const auto binLabels = [&](const char* page, int first, int last) -> design::Row<T> {
+        return VCL_ROW_OF(TLabel, "lblLocBin#")
+            .Over(first, last)
+            .Caption("# :")
+            .In(page)
+            .Init(locLabel);
+    };
+    const auto binFields = [&](const char* page, int first, int last) -> design::Row<T> {
+        return VCL_ROW_OF(TMaskEdit, "txtMEditSortBin#PB")
+            .Over(first, last)
+            .Like(field)
+            .In(page)
+            .Init(locField);
     };
     // The PLC page: program bin row j in column Column(j), row Row(j).
     const auto mapHead = [](int dx, int top) {
@@ -85,55 +107,19 @@ TfrmFlexiBin::TfrmFlexiBin(vcl::TComponent* owner) : vcl::TForm(owner)
               VCL_ROW(tsPB1to1000).Caption("PLC Program Bin 1 to 1000").In("PageControl1"),
 
               // ---- Location bins 1 to 64 and 65 to 128 ----
-              VCL_ROW_OF(TLabel, "lblLocBinHead#")
-                  .Over(1, 5)
-                  .Like(head)
-                  .Caption("Loc Bin")
-                  .In("tsLB1to64")
-                  .Init(locHead(8)),
-              VCL_ROW_OF(TLabel, "lblPgmBinHead#")
-                  .Over(1, 5)
-                  .Like(head)
-                  .Caption("Pgm Bin")
-                  .In("tsLB1to64")
-                  .Init(locHead(48)),
-              VCL_ROW_OF(TLabel, "lblLocBin#")
-                  .Over(1, 64)
-                  .Caption("# :")
-                  .In("tsLB1to64")
-                  .Init(locLabel),
-              VCL_ROW_OF(TMaskEdit, "txtMEditSortBin#PB")
-                  .Over(1, 64)
-                  .Like(field)
-                  .In("tsLB1to64")
-                  .Init(locField),
+              headRow("lblLocBinHead#", "Loc Bin", "tsLB1to64", 8),
+              headRow("lblPgmBinHead#", "Pgm Bin", "tsLB1to64", 48),
+              binLabels("tsLB1to64", 1, kDrawerBins),
+              binFields("tsLB1to64", 1, kDrawerBins),
               VCL_ROW(btRefresh)
                   .Caption("Refresh")
                   .Bounds(760, 376, 75, 25)
                   .In("tsLB1to64")
                   .OnClick(&T::btRefreshClick),
-              VCL_ROW_OF(TLabel, "lblLocBinHeadB#")
-                  .Over(1, 5)
-                  .Like(head)
-                  .Caption("Loc Bin")
-                  .In("tsLB65to128")
-                  .Init(locHead(8)),
-              VCL_ROW_OF(TLabel, "lblPgmBinHeadB#")
-                  .Over(1, 5)
-                  .Like(head)
-                  .Caption("Pgm Bin")
-                  .In("tsLB65to128")
-                  .Init(locHead(48)),
-              VCL_ROW_OF(TLabel, "lblLocBin#")
-                  .Over(65, 128)
-                  .Caption("# :")
-                  .In("tsLB65to128")
-                  .Init(locLabel),
-              VCL_ROW_OF(TMaskEdit, "txtMEditSortBin#PB")
-                  .Over(65, 128)
-                  .Like(field)
-                  .In("tsLB65to128")
-                  .Init(locField),
+              headRow("lblLocBinHeadB#", "Loc Bin", "tsLB65to128", 8),
+              headRow("lblPgmBinHeadB#", "Pgm Bin", "tsLB65to128", 48),
+              binLabels("tsLB65to128", kDrawerBins + 1, LocationBins),
+              binFields("tsLB65to128", kDrawerBins + 1, LocationBins),
               VCL_ROW(btRefresh2)
                   .Caption("Refresh")
                   .Bounds(760, 376, 75, 25)
