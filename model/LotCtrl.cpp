@@ -154,10 +154,22 @@ void TfrmLotCtrl::ShowLotReport()
     const db::TTable& t = *dboTableLotCtrl;
     if (!t.Active() || t.IsEmpty()) return;
     int bins[kReportBins];
-    for (int n = 1; n <= kReportBins; ++n)
-        bins[n - 1] = Units(t, ("Bin" + std::to_string(n)).c_str());
-    const int above = Units(t, "GT20");
-    const int total = Units(t, "TOTAL");
+    int above = 0, total = 0;
+    AnsiString lotNo, timeStamp, staffID;
+    // A table copied in from elsewhere may lack a field or hold text in a count: the record is
+    // refused with its reason and the area keeps the report it showed.
+    try {
+        for (int n = 1; n <= kReportBins; ++n)
+            bins[n - 1] = Units(t, ("Bin" + std::to_string(n)).c_str());
+        above = Units(t, "GT20");
+        total = Units(t, "TOTAL");
+        lotNo = t.FieldByName("LotNo")->AsString();
+        timeStamp = t.FieldByName("TimeStamp")->AsString();
+        staffID = t.FieldByName("StaffID")->AsString();
+    } catch (...) {
+        ShowException("The lot record cannot be shown: " + CurrentExceptionMessage());
+        return;
+    }
 
     vcl::TRichEditStrings* lines = RichEdit1->Lines();
     RichEdit1->Clear();
@@ -166,9 +178,9 @@ void TfrmLotCtrl::ShowLotReport()
         return;
     }
     lines->Add(kRule);
-    lines->Add("Lot No     :" + t.FieldByName("LotNo")->AsString());
-    lines->Add("Time Stamp :" + t.FieldByName("TimeStamp")->AsString());
-    lines->Add("Staff ID   :" + t.FieldByName("StaffID")->AsString());
+    lines->Add("Lot No     :" + lotNo);
+    lines->Add("Time Stamp :" + timeStamp);
+    lines->Add("Staff ID   :" + staffID);
     lines->Add(kRule);
     lines->Add(" Bin No | Quantity | Yield |");
     lines->Add(kRule);

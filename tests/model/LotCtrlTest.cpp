@@ -158,4 +158,28 @@ TEST_F(LotCtrlTest, NoLotTableYetLeavesAnEmptyWindow)
     EXPECT_TRUE(form_->dboTableLotCtrl->Active());
 }
 
+TEST_F(LotCtrlTest, ARecordWithoutItsCountsIsRefusedAndTheReportKept)
+{
+    {
+        db::TTable t;
+        t.setDatabaseName("Orvo");
+        t.setTableName("Lotinfo.DB");
+        t.FieldDefs()->Add("LotNo", db::ftString, 20, true);
+        t.FieldDefs()->Add("Bin1", db::ftString, 10);
+        t.CreateTable();
+        t.Open();
+        t.Append();
+        t.FieldByName("LotNo")->setAsString("L1");
+        t.FieldByName("Bin1")->setAsString("many");
+        t.Post();
+    }
+    form_ = std::make_unique<TfrmLotCtrl>(nullptr);
+    form_->DoCreate();
+    form_->RichEdit1->setText("kept");
+    form_->ShowLotReport();
+    EXPECT_EQ(form_->RichEdit1->Text(), "kept");
+    ASSERT_EQ(dialogs_.count(), 1u);
+    EXPECT_EQ(dialogs_.last().text.rfind("The lot record cannot be shown: ", 0), 0u);
+}
+
 }  // namespace
