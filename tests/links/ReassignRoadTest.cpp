@@ -4,10 +4,13 @@
 // and the host gets its answer on the wire. The soft PLC runs in this process.
 #include "links/tester/HandOver.h"
 #include "links/tester/Tester.h"
+#include "links/tester/TesterLotWindows.h"
 #include "model/Bin.h"
 #include "model/BinSorter.h"
 #include "model/FlexiBin.h"
+#include "model/FlexiBinForm.h"
 #include "model/HandlerBin.h"
+#include "model/LotCombine.h"
 #include "model/PgmBin.h"
 #include "model/ReassignBin.h"
 #include "model/ReassignBinR61AB.h"
@@ -272,6 +275,38 @@ TEST_F(ReassignRoadTest, ABinTheSorterLacksIsAnsweredWithTheDrawersError)
                   "Tester2: Remote Control - RMS extract bin pointer error " + code + ".");
         EXPECT_EQ(window.RequestingTester, "");
     }
+}
+
+// The program binds the lot windows it makes after the tester form (BindLotWindows): the viewer
+// and the QM lot dialog then work on the form's own model, flags and hand-over thread.
+TEST_F(ReassignRoadTest, TheLotWindowsMadeAfterTheTesterFormReachItsModel)
+{
+    TfrmFlexiBin viewer(nullptr);
+    TfrmLotCombine combine(nullptr);
+    frmFlexiBin = &viewer;
+    frmLotCombine = &combine;
+    BindLotWindows(*form_);
+    EXPECT_EQ(viewer.FlexiBin(), form_->FlexiBin);
+    EXPECT_EQ(viewer.Sorter(), form_->BinSorter);
+    flexi().GetLocationBin(37, true);  // a tested unit's lookup reaches the viewer's fields
+    EXPECT_EQ(viewer.edLatestPgmBin->Text(), "0037");
+
+    TLotCombineLinks& l = combine.Links;
+    form_->TapeReportAcknowledged[2] = false;
+    EXPECT_TRUE(l.TapeReelAcknowledged(1));
+    EXPECT_FALSE(l.TapeReelAcknowledged(3));
+    EXPECT_FALSE(l.TapeReelAcknowledged(7));
+    EXPECT_TRUE(l.DetapeAcknowledged(2));
+    EXPECT_FALSE(form_->EndLotConfirmed);
+    l.MarkEndLotTapeDatalogRunning();
+    EXPECT_TRUE(form_->EndLotConfirmed);
+    EXPECT_TRUE(l.StartEndLotTapeReelDatalog(0));
+    EXPECT_FALSE(l.StartEndLotTapeReelDatalog(0));  // the one armed still runs
+    EXPECT_FALSE(l.PartialOrFullReelAbortFeature());
+    EXPECT_FALSE(l.DualLotActive());
+    EXPECT_FALSE(l.CombineLot);  // the end-lot module's to bind
+    frmFlexiBin = nullptr;
+    frmLotCombine = nullptr;
 }
 
 }  // namespace
