@@ -1,5 +1,7 @@
 #include "model/FlexiBin.h"
 
+#include "model/FlexiBinForm.h"
+
 #include "model/BinSorter.h"
 #include "model/RegistryRecord.h"
 #include "platform/registry/Registry.h"
@@ -198,6 +200,8 @@ void CFlexiBin::ShowLookup(int pgmBin, int derived)
 {
     LatestPgmBin = Four(pgmBin);
     ExtractedLocBin = Four(derived);
+    // The viewer's two fields follow every lookup, shown or not.
+    if (frmFlexiBin) frmFlexiBin->ShowLatestLookup(LatestPgmBin, ExtractedLocBin);
 }
 
 int CFlexiBin::GetLocationBin(int pgmBin, bool checksumValid)

@@ -1,11 +1,10 @@
 #include "model/ReassignBinR61AB.h"
 
-#include "platform/vcl/Design.h"
-
 TfrmReassignBinR61AB* frmReassignBinR61AB = nullptr;
 
-TfrmReassignBinR61AB::TfrmReassignBinR61AB(vcl::TComponent* owner) : vcl::TForm(owner)
+TfrmReassignBinR61AB::TfrmReassignBinR61AB(vcl::TComponent* owner)
+    : TReassignBinDialog(owner, 1,
+                         {"frmReassignBinR61AB", "Flexi Bin Reassignment Drawer B",
+                          "Location Bin  @Drawer B", 175, 325})
 {
-    vcl::Build(*this,
-               vcl::FormRow("frmReassignBinR61AB").Caption("Flexi Bin Reassignment Drawer B"));
 }

@@ -1,10 +1,9 @@
 #pragma once
 #include "model/ReassignBin.h"
-#include "platform/vcl/Forms.h"
 
-// The bin re-assignment window of drawer B. Created once at start-up and kept for the whole run. It
-// is the form itself: its design name and caption, without controls or behaviour.
-class TfrmReassignBinR61AB : public vcl::TForm, public TBinReassignment {
+// Drawer B's re-assignment window on the dual-drawer machine types 1 and 2: its location bin is
+// the drawer-B number 1 to 64, sort bin LocBin + 64.
+class TfrmReassignBinR61AB : public TReassignBinDialog {
 public:
     explicit TfrmReassignBinR61AB(vcl::TComponent* owner);
 };

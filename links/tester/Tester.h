@@ -11,6 +11,7 @@
 #include <mutex>
 
 class CBinSorter;
+struct TReassignBinLinks;
 class CFlexiBin;
 class CHandlerBinSorter;
 class CHighYieldBinSorter;
@@ -342,6 +343,12 @@ public:
     // reply on Tester2 and its lines. A refused "MF" keeps the map in place.
     void RemoteFullBinMap(const AnsiString& strData);
     void RemoteSingleBinMap(const AnsiString& strData);
+
+    // ---- The lot windows it opens (TesterLotWindows.cpp) ----
+    // Binds QMBindings.OpenReassignment to the re-assignment windows (the constructor calls it).
+    void BindReassignmentWindows();
+    // What a re-assignment window reaches of this form, its links and the main window.
+    TReassignBinLinks ReassignBinLinks();
 
 private:
     // Ports and port events of tester n (1 to 6), TesterPorts.cpp.

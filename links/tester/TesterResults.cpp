@@ -294,17 +294,17 @@ void PrepareReassignment(Form* form, bool diagnostics, int pb, int lb, int oldPb
 {
     if (!form) return;
     form->DiagnosticsMode = diagnostics;
-    form->NewPgmBin = pb;
+    form->PgmBin = pb;
     form->LocBin = lb;
-    form->OldPgmBin = oldPb;
+    form->PrevPgmBin = oldPb;
 }
 
 template <class Form>
 void ShowMapping(Form* form, int pb, int lb)
 {
     if (!form) return;
-    form->PBText = IntToStr(pb);
-    form->LBText = IntToStr(lb);
+    form->edPB->setText(IntToStr(pb));
+    form->edLB->setText(IntToStr(lb));
 }
 }  // namespace
 
@@ -515,7 +515,7 @@ void TfrmTester::RemoteSingleBinMap(const AnsiString& strData)
             return;
         }
         if (!form) return;
-        form->PendingRequest = strData;
+        form->RemoteData = strData;
         form->RequestingTester = "Tester2";
         form->Show();
     };
