@@ -310,7 +310,7 @@ void TraceFirstTick()
         if (first) {
             first = false;
             starttest::Trace(
-                AnsiString("tick StartUpDone=") + (frmMainForm->StartUpDone ? "1" : "0") +
+                AnsiString("tick StartUpDone=") + (frmMainForm->MasterTimerArmed ? "1" : "0") +
                 " main=" + (frmMainForm->Showing() ? "1" : "0") +
                 " flash=" + (frmFlash && frmFlash->Showing() ? "1" : "0") +
                 " title=" + vcl::Application->Title() + " caption=" + frmMainForm->Caption());
@@ -325,7 +325,7 @@ void Run()
     vcl::Application->setTitle(kTitle);
     CreateForms();
     frmFlash->ProgressBar1->StepBy(5);
-    frmMainForm->StartUpDone = true;
+    frmMainForm->MasterTimerArmed = true;
     frmMainForm->sysMasterTimer->setEnabled(true);
     TraceFirstTick();
     const std::unique_ptr<vcl::TTimer> runTime = EndAfterRunTime();

@@ -831,6 +831,13 @@ int TScreen::Width() const
     return s ? s->geometry().width() : 0;
 }
 
+TPoint TScreen::CursorPos() const
+{
+    if (!qApp) return {};
+    const QPoint p = QCursor::pos();
+    return {p.x(), p.y()};
+}
+
 int TScreen::Height() const
 {
     QScreen* s = qApp ? QGuiApplication::primaryScreen() : nullptr;

@@ -290,6 +290,8 @@ public:
     TForm* ActiveForm() const;
     int Width() const;
     int Height() const;
+    // Where the pointer is, in screen pixels (Windows' GetCursorPos).
+    TPoint CursorPos() const;
 
 private:
     friend class TForm;

@@ -1,15 +1,21 @@
 #pragma once
 #include "platform/vcl/Buttons.h"
+#include "platform/vcl/ComCtrls.h"
 #include "platform/vcl/ExtCtrls.h"
 #include "platform/vcl/Forms.h"
 #include "platform/vcl/Menus.h"
 #include "platform/vcl/StdCtrls.h"
 
+#include "ui/main/MainFormDevices.h"
+
 #include <array>
+#include <cstdint>
 #include <functional>
 #include <memory>
 
+class CBase;
 class CColletOrClamperActivation;
+class CLogStrings;
 class CPLCHYBDB;
 class CPLCLinkSettings;
 class CPLCReadDB53;
@@ -23,6 +29,7 @@ class CRetest;
 class CStringTable;
 class TGlobalVariable;
 class TPCPLC;
+class TStringList;
 class TThreadMain;
 struct TCycleDisplay;
 struct TMainThreadHost;
@@ -34,12 +41,12 @@ struct TMainThreadHost;
 // the PLC parameter blocks, which send their stored values to the soft PLC. FormDestroy frees
 // them.
 //
-// Its first showing starts the worker thread of the machine cycle; FormDestroy ends it before it
-// frees anything the thread uses.
-//
-// Not built yet here: most of the menus, the run buttons, status bars, the opening of the devices
-// other than the testers at show time and the master timer's work; the start only needs the
-// frame, the timer and the StartUpDone flag.
+// Its first showing opens the enabled devices, starts the worker thread of the machine cycle and
+// releases the result hand-over thread; FormDestroy ends the worker before it frees anything the
+// thread uses. Closing needs a user of the Exit command's level. The one-second master timer keeps
+// the status bar, the delayed soft-PLC initialisation, the access rules and the automatic log-off
+// going (MainFormTimer.cpp); access levels and the default operator account are in
+// MainFormAccess.cpp, the small services other windows call in MainFormServices.cpp.
 class TfrmMainForm : public vcl::TForm {
 public:
     explicit TfrmMainForm(vcl::TComponent* owner);
@@ -82,7 +89,7 @@ public:
     // Designed disabled, 1000 ms; the start enables it just before the message loop.
     vcl::TTimer* sysMasterTimer;
     // Set by the start just before it enables sysMasterTimer; never cleared.
-    bool StartUpDone = false;
+    bool MasterTimerArmed = false;
     bool PlcInitPending = true;  // the delayed PLC initialisation has not succeeded yet
     int PlcInitCountdown = 0;    // master-timer ticks left before it
     bool Closing = false;        // set when destruction begins
@@ -142,6 +149,10 @@ public:
 
     void FormCreate(vcl::TObject* Sender) override;
     void FormShow(vcl::TObject* Sender) override;
+    void FormResize(vcl::TObject* Sender) override;
+    // Every paint restarts the wait of the delayed PLC initialisation.
+    void FormPaint(vcl::TObject* Sender);
+    void FormClose(vcl::TObject* Sender, vcl::TCloseAction& Action) override;
     void FormDestroy(vcl::TObject* Sender) override;
     void sysMasterTimerTimer(vcl::TObject* Sender);
     // The first showing's hand-over start: the hand-over thread's switches, DB52.DBX158.3, the
@@ -151,8 +162,91 @@ public:
     // when it is in use; a failure raised out of an open is shown in a box.
     void OpenTesterPorts();
 
+    // ---- Start-up, shut-down, master timer, access levels and services ----
+    AnsiString MachineLogFolder, SpcLogFolder, HybMappingLogFolder, PusherDownDegLogFolder,
+        LifespanLogFolder;  // relative, each ending in "\"
+    // Joined into the mode panel of the status bar; filled by the tester window and the lot start.
+    AnsiString StatusModeText1, StatusModeText2, StatusModeText3;
+    std::int16_t AutoLogOffRemaining = 0;  // seconds before the automatic log-off
+    int LastCursorX = 0, LastCursorY = 0;  // the pointer as the automatic log-off last saw it
+    std::uint32_t OtherProcessAffinityMask = 0, SoftPlcAffinityMask = 0;
+    // The devices and windows the first showing opens and shows; bound to the program's windows
+    // by the constructor, replaceable by tests.
+    TMainFormDevices Devices;
+    // Where the pointer is; the screen's by default.
+    std::function<vcl::TPoint()> ReadCursorPos;
+    // The processors of the machine; the system's by default.
+    std::function<int()> ReadProcessorCount;
+    // Gives one process its priority class (real-time or normal) and processors; the system's
+    // when empty.
+    std::function<void(int pid, bool realtime, std::uint32_t mask)> PlaceProcess;
+
+    // The report log sink "MACHINEREPORT" and its lines (newest first, kept in memory only).
+    std::unique_ptr<TStringList> ReportLogLines;
+    std::unique_ptr<CLogStrings> ReportLogSink;
+    std::unique_ptr<CBase> Base;  // the utility helper
+
+    // The status bars: program messages, rates and mode; the TCP and QM-host links.
+    vcl::TStatusBar* barMainStatusBar;
+    vcl::TStatusBar* barMainStatusBar2;
+    // The link bar's panel colours as last drawn (a state that says nothing keeps the colour).
+    std::array<vcl::TColor, 5> LinkPanelColour{};
+    // The user panel's operator name, log-off countdown and lifespan criteria.
+    vcl::TLabel* lblOperator;
+    vcl::TLabel* lblAutoLogOffRemainingSecond;
+    std::array<vcl::TLabel*, 3> lblLifespanCriteria;
+
+    // Access levels (MainFormAccess.cpp).
+    void ApplyAccessLevel();
+    void EnsureDefaultUser(const AnsiString& staffId, const AnsiString& name, std::int16_t level,
+                           const AnsiString& password);
+    bool InsertUserAccount(const AnsiString& staffId, const AnsiString& name, std::int16_t level,
+                           const AnsiString& password);
+    void LoginAs(const AnsiString& staffId);
+    void ApplyMenuItemAccessLevels();
+    void CloseOpenChildren();
+    // The default operator's password as stored: a salted hash. A missing setting is created from
+    // the built-in default, a value left in the clear is replaced by its hash.
+    AnsiString DefaultOperatorPasswordHash();
+
+    // Services (MainFormServices.cpp).
+    std::int16_t CheckNetworkAlive();
+    static bool StartsWithBackslash(const AnsiString& text);
+    void SetMachineLogFolder(const AnsiString& folder);
+    void SetSpcLogFolder(const AnsiString& folder);
+    void SetHybMappingLogFolder(const AnsiString& folder);
+    void SetPusherDownDegLogFolder(const AnsiString& folder);
+    void SetLifespanLogFolder(const AnsiString& folder);
+    void WriteRtfLog(const AnsiString& folder, const AnsiString& text);
+    void CancelPrerun();
+    void ManualGUIStatus();
+    int GetProcessorCount();
+    std::uint32_t AssignSoftPlcCores(const AnsiString& exeName);
+    void ComputeCoreMasks();
+    // Draws panel 0 to 4 of barMainStatusBar2 from the links' states.
+    void barMainStatusBar2DrawPanel(vcl::TStatusBar* StatusBar, int Panel);
+    void RefreshMachineIdentity();
+    // Panel 1 of barMainStatusBar: messages and hints.
+    void SetProgramMessage(const AnsiString& text);
+
 private:
     bool HandOverStarted = false;
+    bool Shown = false;
+    void ShowStartUpWindows();
+    void OpenDevices();
+    void WriteStartUpBits();
+    void Pause();
+    int ExitLevel();
+    void StepSplash();
+    void BindDevices();
+    void TickStatusBar();
+    void TickPlcInit();
+    void TickChildWindows();
+    void TickRunningIndicator();
+    void TickErrorHistorySaves();
+    void TickAutoLogOff();
+    void TickLifespan();
+    void TickConditionColour();
     void CreateOwnedObjects();
     void CreateMenu();
     void RegisterFixedDataBlocks();
