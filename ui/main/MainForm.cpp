@@ -449,7 +449,7 @@ void TfrmMainForm::FormShow(vcl::TObject*)
     TGlobalVariable& g = *GlobalVar;
 
     // 1-2. The start runs as a logged-in user until the worker thread exists.
-    QuelmMaster = frmTester ? frmTester->QuelmMaster : nullptr;
+    if (frmTester) QuelmMaster = frmTester->QuelmMaster;
     g.PasswordOk = true;
     if (g.ActivateUiAutoLogOffForHigherLevel)
         EnsureDefaultUser("operator", "Operator", 5, DefaultOperatorPasswordHash());
@@ -516,19 +516,19 @@ void TfrmMainForm::ShowStartUpWindows()
 namespace {
 
 // Runs one open; an exception out of it is shown in the device's box and counts as a failure.
-bool TryOpen(const std::function<bool()>& open, const AnsiString& text, const AnsiString& caption)
+// A refused open is shown only when boxOnRefusal (some windows show their own).
+bool TryOpen(const std::function<bool()>& open, const AnsiString& text, const AnsiString& caption,
+             bool boxOnRefusal = true)
 {
+    bool opened = false;
     try {
-        return open();
+        opened = open();
     } catch (...) {
         vcl::Dialogs::MessageBox(text, caption, vcl::MB_OK);
         return false;
     }
-}
-
-void ShowFailure(const AnsiString& text, const AnsiString& caption)
-{
-    vcl::Dialogs::MessageBox(text, caption, vcl::MB_OK);
+    if (!opened && boxOnRefusal) vcl::Dialogs::MessageBox(text, caption, vcl::MB_OK);
+    return opened;
 }
 
 }  // namespace
@@ -551,12 +551,12 @@ void TfrmMainForm::OpenTesterPorts()
         if (!(active[i] || resultOnly[i]) || !Devices.OpenTesterPort) continue;
         const int n = i + 1;
         TryOpen([&] { return Devices.OpenTesterPort(n); },
-                StringTable->GetMsgZU300PortOpenFailed(IntToStr(n)), "Tester - Com Port");
+                StringTable->GetMsgZU300PortOpenFailed(IntToStr(n)), "Tester - Com Port", false);
     }
     if (Devices.UnitIDTesterActivated && Devices.UnitIDTesterActivated() &&
         Devices.OpenUnitIDTesterPort)
         TryOpen(Devices.OpenUnitIDTesterPort, StringTable->GetMsgZU300PortOpenFailed("1"),
-                "UnitID Tester 1 - Com Port");
+                "UnitID Tester 1 - Com Port", false);
 }
 
 // Steps 5 to 14 of the first showing.
@@ -584,8 +584,6 @@ void TfrmMainForm::OpenDevices()
         if (TryOpen([&] { return Devices.SetupTapeStationScanner(n); }, failed,
                     "TapeScanner - Com Port"))
             Pause();
-        else
-            ShowFailure(failed, "TapeScanner - Com Port");
     }
     StepSplash();
     // 9. The tape motors must be referenced before the first run.
@@ -594,29 +592,25 @@ void TfrmMainForm::OpenDevices()
         if (TryOpen(Devices.OpenIXEPort, msg.GetMsgIXEPortOpenFailed(), "KAVRON")) {
             if (Devices.SetIXEConnection) Devices.SetIXEConnection();
             Pause();
-        } else {
-            ShowFailure(msg.GetMsgIXEPortOpenFailed(), "KAVRON");
         }
     }
     StepSplash();
     // 10.
     if (g.ActivateARC && Devices.OpenReelChangerPort) {
         const AnsiString failed = "Cannot Open Serial Com Port for ARC";
-        if (TryOpen(Devices.OpenReelChangerPort, failed, "ARC - Com Port"))
-            Pause();
-        else
-            ShowFailure(failed, "ARC - Com Port");
+        if (TryOpen(Devices.OpenReelChangerPort, failed, "ARC - Com Port")) Pause();
     }
     StepSplash();
     // 11.
     show(TStartWindow::Vision, vcl::wsMinimized);
     if (g.ActivateVision && Devices.OpenVisionPort) {
-        if (!Devices.OpenVisionPort(1))
-            ShowFailure(msg.GetMsgVisionPortOpenFailed(), "Vision No.1 - Com Port");
+        TryOpen([&] { return Devices.OpenVisionPort(1); }, msg.GetMsgVisionPortOpenFailed(),
+                "Vision No.1 - Com Port");
         if (Devices.SetVision1LogFolder) Devices.SetVision1LogFolder(MachineLogFolder);
     }
-    if (g.ActivateVision2 && Devices.OpenVisionPort && !Devices.OpenVisionPort(2))
-        ShowFailure(msg.GetMsgVisionPortOpenFailed(), "Vision No.2 - Com Port");
+    if (g.ActivateVision2 && Devices.OpenVisionPort)
+        TryOpen([&] { return Devices.OpenVisionPort(2); }, msg.GetMsgVisionPortOpenFailed(),
+                "Vision No.2 - Com Port");
     StepSplash();
     // 12.
     show(TStartWindow::MachineDataSetup, vcl::wsMinimized);
@@ -627,9 +621,9 @@ void TfrmMainForm::OpenDevices()
         if (!Devices.DetapeScannerActivated || !Devices.DetapeScannerActivated(n) ||
             !Devices.OpenDetapeScannerPort)
             continue;
-        if (!Devices.OpenDetapeScannerPort(n))
-            ShowFailure(msg.GetMsgDetapeScannerPortOpenFailed(IntToStr(n)),
-                        "Detape Scanner" + IntToStr(n) + " - Com Port");
+        TryOpen([&] { return Devices.OpenDetapeScannerPort(n); },
+                msg.GetMsgDetapeScannerPortOpenFailed(IntToStr(n)),
+                "Detape Scanner" + IntToStr(n) + " - Com Port");
     }
     StepSplash();
     // 14.
