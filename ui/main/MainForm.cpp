@@ -228,6 +228,7 @@ TfrmMainForm::TfrmMainForm(vcl::TComponent* owner) : vcl::TForm(owner)
         });
     CreateMenu();
     BindDevices();
+    LinkPanelColour.fill(clWindowText);
     ReadCursorPos = [] { return vcl::Screen->CursorPos(); };
 }
 

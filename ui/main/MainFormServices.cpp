@@ -142,7 +142,7 @@ void TfrmMainForm::barMainStatusBar2DrawPanel(vcl::TStatusBar* StatusBar, int Pa
                 break;
         }
         p->setText(link->StatusText);
-        if (colour) p->setFontColor(colour);
+        p->setFontColor(colour);
         return;
     }
     const TTestTCPIPServer* server = frmTester ? frmTester->QMServer : nullptr;
@@ -215,7 +215,8 @@ std::uint32_t TfrmMainForm::AssignSoftPlcCores(const AnsiString& exeName)
     int highest = 0;
     std::vector<pid_t> softPlc, others;
     const pid_t self = getpid();
-    for (const win::ProcessEntry& e : win::ProcessList().Entries()) {
+    const win::ProcessList processes;
+    for (const win::ProcessEntry& e : processes.Entries()) {
         if (win::ProcessNameMatches(e, exeName)) {
             if (e.threads > highest) {
                 highest = e.threads;
