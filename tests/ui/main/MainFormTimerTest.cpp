@@ -83,6 +83,8 @@ TEST_F(MasterTimer, ThePlcIsInitialisedTenTicksAfterTheLastPaint)
 {
     auto form = Armed();
     form->PCPLC->ActivityChanged = true;  // the soft PLC's life word moves
+    form->GlobalVar->ActivatedTS3 = true;
+    form->GlobalVar->ActivateIXE = true;
     form->FormPaint(form.get());
     Tick(*form, 5);
     form->FormPaint(form.get());  // a repaint starts the wait again
@@ -102,6 +104,12 @@ TEST_F(MasterTimer, ThePlcIsInitialisedTenTicksAfterTheLastPaint)
     EXPECT_EQ(db9[14 ^ 1], 'A');
     EXPECT_EQ(db9[15 ^ 1], 'C');
     EXPECT_EQ(db9[12 ^ 1] | db9[13 ^ 1], 0);
+    // The tape stations in use and the tape-motor controller: DB14.DBB13 and DBB21.
+    uint8_t db14[24] = {};
+    ASSERT_NE(ReadVals('D', 0, 14, 12, db14), 0);
+    EXPECT_EQ(db14[13 ^ 1], 1);
+    EXPECT_EQ(db14[11 ^ 1], 0);
+    EXPECT_EQ(db14[21 ^ 1], 1);
 
     // Done once: later paints start nothing.
     form->FormPaint(form.get());
