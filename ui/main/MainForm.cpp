@@ -2,6 +2,7 @@
 
 #include "core/Base.h"
 #include "core/DebugManager.h"
+#include "core/Exception.h"
 #include "core/GlobalVariable.h"
 #include "core/LogStrings.h"
 #include "core/HandoverHold.h"
@@ -402,7 +403,12 @@ void TfrmMainForm::BuildOwnedObjects()
     CDebugManager* debugManager = CDebugManager::GetInstance();
     ReportLogLines = std::make_unique<TStringList>();
     ReportLogSink = std::make_unique<CLogStrings>(ReportLogLines.get());
-    debugManager->AddDebugger("MACHINEREPORT", ReportLogSink.get());
+    try {
+        debugManager->AddDebugger("MACHINEREPORT", ReportLogSink.get());
+    } catch (const EException&) {
+        // Registered already (its exception has written the application log): the machine
+        // data logs through the first sink, and the rest of the window is still built.
+    }
 
     std::error_code ec;
     StartDirectory = std::filesystem::current_path(ec).string();

@@ -203,6 +203,7 @@ TEST_F(Services, TheMachineWideValuesAreReadOrCreated)
     form->MachineType = 1;
     form->CustomerID = 1;
     ASSERT_TRUE(form->WriteMachineRegistry());
+    form.reset();
     auto next = Create();
     EXPECT_EQ(next->MachineType, 1);
     EXPECT_TRUE(next->IsTwinMachine());

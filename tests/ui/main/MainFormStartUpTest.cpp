@@ -13,7 +13,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
+
+#include <unistd.h>
 
 namespace {
 
@@ -298,6 +301,28 @@ TEST_F(MainFormStartUp, CloseWaitsAtMostNineTimesForTheWorker)
     EXPECT_EQ(action, vcl::caHide);
     EXPECT_EQ(devices_.Take(), Calls(9, "pause 150"));
     form->PCPLC->ThreadRunning = false;
+}
+
+// Only with the feature on are the soft PLC and this program placed on their processors.
+TEST_F(MainFormStartUp, CoresAreAssignedOnlyWhenTheFeatureIsOn)
+{
+    for (bool on : {false, true}) {
+        SCOPED_TRACE(on);
+        std::vector<int> placed;
+        auto form = Create();
+        form->GlobalVar->ActivateProcessorCoreAssignmentForSoftPLC = on;
+        form->ReadProcessorCount = [] { return 8; };
+        form->PlaceProcess = [&](int pid, bool, std::uint32_t) { placed.push_back(pid); };
+        form->FormShow(form.get());
+        EXPECT_EQ(ShownBoxes(), Calls{});
+        if (on) {
+            EXPECT_NE(std::find(placed.begin(), placed.end(), getpid()), placed.end());
+        } else {
+            EXPECT_TRUE(placed.empty());
+        }
+        form.reset();
+        HandoverHold = true;
+    }
 }
 
 }  // namespace
