@@ -723,6 +723,13 @@ TApplication::~TApplication() = default;
 
 void TApplication::setTitle(const AnsiString& title) { title_ = title; }
 
+void TApplication::setHint(const AnsiString& hint)
+{
+    if (hint == hint_) return;
+    hint_ = hint;
+    if (OnHint) OnHint(this);
+}
+
 void TApplication::AddForm(TForm* form)
 {
     if (!mainForm_) mainForm_ = form;

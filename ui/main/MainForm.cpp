@@ -289,6 +289,11 @@ void TfrmMainForm::CreateOwnedObjects()
     GlobalVar->AccountLevel = 0;
     GlobalVar->MachineDataSent = false;
     GlobalVar->LastPlcErrorNo = 0;
+    // Every hint of the program goes to the program-message panel.
+    if (vcl::Application)
+        vcl::Application->OnHint = [this](vcl::TObject*) {
+            SetProgramMessage(vcl::Application->Hint());
+        };
 
     // The default-key writer, then every start-up loader; each failure shows its boxes and the
     // load goes on with the next group.
@@ -797,6 +802,7 @@ void TfrmMainForm::FreeOwnedObjects()
     // Only the first call releases the singletons; a second (the destructor after FormDestroy)
     // must not release those made since.
     const bool built = Base != nullptr;
+    if (built && vcl::Application) vcl::Application->OnHint = nullptr;
     PCPLC.reset();
     PLCLinkHost.reset();
     GlobalVar.reset();

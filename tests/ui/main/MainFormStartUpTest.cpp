@@ -7,11 +7,16 @@
 #include "model/QuelmMaster.h"
 #include "platform/rtl/Files.h"
 #include "platform/rtl/StringList.h"
+#include "platform/vcl/StdCtrls.h"
 #include "plc/PLCUserSettings.h"
 #include "sequence/ThreadMain.h"
 #include "tests/ui/main/MainWindowFixture.h"
 
 #include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QEvent>
+#include <QWidget>
 
 #include <algorithm>
 #include <filesystem>
@@ -74,6 +79,23 @@ TEST_F(MainFormStartUp, CreationRegistersTheReportSinkAndMakesTheLogFolders)
     form.reset();
     auto again = Create();
     EXPECT_NE(CDebugManager::GetInstance()->GetDebugger("MACHINEREPORT"), nullptr);
+}
+
+// The hint of the control under the pointer is the program message; leaving it empties it.
+TEST_F(MainFormStartUp, HintsGoToTheProgramMessagePanel)
+{
+    auto form = Create();
+    auto* button = new vcl::TButton(form.get());
+    button->setParent(form->pnlUser);
+    button->setHint("Start|Start a new lot");
+    QEvent enter(QEvent::Enter);
+    QCoreApplication::sendEvent(button->Widget(), &enter);
+    EXPECT_EQ(form->barMainStatusBar->Panels()->Items(1)->Text(), "Start a new lot");
+    QEvent leave(QEvent::Leave);
+    QCoreApplication::sendEvent(button->Widget(), &leave);
+    EXPECT_EQ(form->barMainStatusBar->Panels()->Items(1)->Text(), "");
+    form.reset();
+    EXPECT_FALSE(vcl::Application->OnHint) << "a destroyed window takes no more hints";
 }
 
 TEST_F(MainFormStartUp, WithEverySwitchOffOnlyTheWindowsAndOnePauseCome)
