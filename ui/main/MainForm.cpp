@@ -456,8 +456,8 @@ void TfrmMainForm::BuildOwnedObjects()
 // between the steps, 21 times in all.
 void TfrmMainForm::FormShow(vcl::TObject*)
 {
-    if (Shown || !GlobalVar || !PCPLC) return;
-    Shown = true;
+    if (FirstShowDone || !GlobalVar || !PCPLC) return;
+    FirstShowDone = true;
     TGlobalVariable& g = *GlobalVar;
 
     // 1-2. The start runs as a logged-in user until the worker thread exists.

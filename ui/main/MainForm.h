@@ -158,8 +158,8 @@ public:
     // The first showing's hand-over start: the hand-over thread's switches, DB52.DBX158.3, the
     // release of HandoverHold and the data-logger monitors. Once only.
     void StartHandOver();
-    // The first showing's device opening so far: testers 1 to 6 and the unit-ID tester, each
-    // when it is in use; a failure raised out of an open is shown in a box.
+    // Steps 5 and 6 of the first showing: testers 1 to 6 and the unit-ID tester, each when it is
+    // in use; a failure raised out of an open is shown in a box.
     void OpenTesterPorts();
 
     // ---- Start-up, shut-down, master timer, access levels and services ----
@@ -231,7 +231,7 @@ public:
 
 private:
     bool HandOverStarted = false;
-    bool Shown = false;
+    bool FirstShowDone = false;
     void ShowStartUpWindows();
     void OpenDevices();
     void WriteStartUpBits();
