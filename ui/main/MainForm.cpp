@@ -500,6 +500,7 @@ void TfrmMainForm::FormShow(vcl::TObject*)
     // 26.
     PCPLC->PcReady = true;
     if (Devices.StartStatsTimer) Devices.StartStatsTimer();
+    StepSplash();
     // 27.
     if (g.ActivateProcessorCoreAssignmentForSoftPLC) AssignSoftPlcCores("plc416.exe");
     // The first paint starts the wait of the delayed PLC initialisation.

@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <vector>
 
 class CBase;
 class CColletOrClamperActivation;
@@ -31,8 +32,20 @@ class TGlobalVariable;
 class TPCPLC;
 class TStringList;
 class TThreadMain;
+namespace win {
+struct ProcessEntry;
+}
 struct TCycleDisplay;
 struct TMainThreadHost;
+
+// The processes the soft-PLC core assignment places: the soft PLC's instances that get real-time
+// priority (Chosen the last of them, the one with the most threads) and the others it runs at
+// normal priority (the other instances and this program).
+struct TSoftPlcGroups {
+    std::vector<int> SoftPlc;
+    std::vector<int> Others;
+    int Chosen = 0;
+};
 
 // The main window: the MDI frame of the operator station, created first of all forms. Its
 // creation builds the process-wide objects every other window reaches through frmMainForm: the
@@ -222,6 +235,10 @@ public:
     void ManualGUIStatus();
     int GetProcessorCount();
     std::uint32_t AssignSoftPlcCores(const AnsiString& exeName);
+    // In list order, an instance of exeName with more threads than every instance before it joins
+    // the soft PLC; selfPid is this program.
+    static TSoftPlcGroups SplitSoftPlcProcesses(const std::vector<win::ProcessEntry>& processes,
+                                                const AnsiString& exeName, int selfPid);
     void ComputeCoreMasks();
     // Draws panel 0 to 4 of barMainStatusBar2 from the links' states.
     void barMainStatusBar2DrawPanel(vcl::TStatusBar* StatusBar, int Panel);

@@ -203,6 +203,27 @@ void TfrmMainForm::ComputeCoreMasks()
         n - c >= 0 && n - c < 64 ? static_cast<std::uint32_t>(bits(c) << (n - c)) : 0;
 }
 
+TSoftPlcGroups TfrmMainForm::SplitSoftPlcProcesses(const std::vector<win::ProcessEntry>& processes,
+                                                   const AnsiString& exeName, int selfPid)
+{
+    TSoftPlcGroups groups;
+    int highest = 0;
+    for (const win::ProcessEntry& e : processes) {
+        if (win::ProcessNameMatches(e, exeName)) {
+            if (e.threads > highest) {
+                highest = e.threads;
+                groups.Chosen = e.pid;
+                groups.SoftPlc.push_back(e.pid);
+            } else {
+                groups.Others.push_back(e.pid);
+            }
+        } else if (e.pid == selfPid) {
+            groups.Others.push_back(e.pid);
+        }
+    }
+    return groups;
+}
+
 // The soft PLC gets the highest priority and its own processors. Of the system's processes only
 // the soft PLC's and our own are touched: every instance of exeName that has more threads than
 // those listed before it is the soft PLC; the other instances and this program run at normal
@@ -211,26 +232,10 @@ std::uint32_t TfrmMainForm::AssignSoftPlcCores(const AnsiString& exeName)
 {
     OtherProcessAffinityMask = 0;
     SoftPlcAffinityMask = 0;
-    std::uint32_t chosen = 0;
-    int highest = 0;
-    std::vector<pid_t> softPlc, others;
-    const pid_t self = getpid();
-    const win::ProcessList processes;
-    for (const win::ProcessEntry& e : processes.Entries()) {
-        if (win::ProcessNameMatches(e, exeName)) {
-            if (e.threads > highest) {
-                highest = e.threads;
-                chosen = static_cast<std::uint32_t>(e.pid);
-                softPlc.push_back(e.pid);
-            } else {
-                others.push_back(e.pid);
-            }
-        } else if (e.pid == self) {
-            others.push_back(e.pid);
-        }
-    }
+    const TSoftPlcGroups groups =
+        SplitSoftPlcProcesses(win::ProcessList().Entries(), exeName, getpid());
     ComputeCoreMasks();
-    const auto place = [this](pid_t pid, bool realtime, std::uint32_t mask) {
+    const auto place = [this](int pid, bool realtime, std::uint32_t mask) {
         if (PlaceProcess) {
             PlaceProcess(pid, realtime, mask);
             return;
@@ -239,7 +244,7 @@ std::uint32_t TfrmMainForm::AssignSoftPlcCores(const AnsiString& exeName)
         win::SetProcessPriority(pid, realtime ? kRealtimeNice : kNormalNice);
         win::SetProcessAffinity(pid, mask);
     };
-    for (pid_t pid : others) place(pid, false, OtherProcessAffinityMask);
-    for (pid_t pid : softPlc) place(pid, true, SoftPlcAffinityMask);
-    return chosen;
+    for (int pid : groups.Others) place(pid, false, OtherProcessAffinityMask);
+    for (int pid : groups.SoftPlc) place(pid, true, SoftPlcAffinityMask);
+    return static_cast<std::uint32_t>(groups.Chosen);
 }

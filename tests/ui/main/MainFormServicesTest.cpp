@@ -211,3 +211,43 @@ TEST_F(Services, TheMachineWideValuesAreReadOrCreated)
 }
 
 }  // namespace
+
+namespace {
+
+win::ProcessEntry Process(int pid, const char* name, int threads)
+{
+    win::ProcessEntry e;
+    e.pid = pid;
+    e.comm = name;
+    e.exeName = name;
+    e.argv0Name = name;
+    e.threads = threads;
+    return e;
+}
+
+// An instance with more threads than the ones listed before it joins the soft PLC; the others
+// and this program run normally; no other process is touched.
+TEST(MainFormCores, TheSoftPlcIsTheInstanceWithMoreThreadsThanThoseBefore)
+{
+    const auto split = [](std::vector<win::ProcessEntry> list) {
+        return TfrmMainForm::SplitSoftPlcProcesses(list, "plc416.exe", 50);
+    };
+    TSoftPlcGroups g = split({Process(10, "plc416.exe", 5), Process(20, "bash", 1),
+                              Process(30, "PLC416.EXE", 8), Process(50, "halbreck", 9)});
+    EXPECT_EQ(g.SoftPlc, (std::vector<int>{10, 30}));
+    EXPECT_EQ(g.Others, (std::vector<int>{50}));
+    EXPECT_EQ(g.Chosen, 30);
+
+    g = split(
+        {Process(10, "plc416.exe", 8), Process(30, "plc416.exe", 5), Process(50, "halbreck", 9)});
+    EXPECT_EQ(g.SoftPlc, (std::vector<int>{10}));
+    EXPECT_EQ(g.Others, (std::vector<int>{30, 50}));
+    EXPECT_EQ(g.Chosen, 10);
+
+    g = split({Process(20, "bash", 3), Process(21, "plc416.exe.bak", 40)});
+    EXPECT_TRUE(g.SoftPlc.empty());
+    EXPECT_TRUE(g.Others.empty());
+    EXPECT_EQ(g.Chosen, 0);
+}
+
+}  // namespace
