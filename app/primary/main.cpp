@@ -311,7 +311,7 @@ void TraceFirstTick()
         if (first) {
             first = false;
             starttest::Trace(
-                AnsiString("tick StartUpDone=") + (frmMainForm->StartUpDone ? "1" : "0") +
+                AnsiString("tick StartUpDone=") + (frmMainForm->MasterTimerArmed ? "1" : "0") +
                 " main=" + (frmMainForm->Showing() ? "1" : "0") +
                 " flash=" + (frmFlash && frmFlash->Showing() ? "1" : "0") +
                 " title=" + vcl::Application->Title() + " caption=" + frmMainForm->Caption());
@@ -328,7 +328,7 @@ void Run()
     // The lot windows made after the tester form reach its model once both exist.
     if (frmTester) BindLotWindows(*frmTester);
     frmFlash->ProgressBar1->StepBy(5);
-    frmMainForm->StartUpDone = true;
+    frmMainForm->MasterTimerArmed = true;
     frmMainForm->sysMasterTimer->setEnabled(true);
     TraceFirstTick();
     const std::unique_ptr<vcl::TTimer> runTime = EndAfterRunTime();

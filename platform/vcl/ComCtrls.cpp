@@ -180,6 +180,14 @@ void TStatusPanel::setText(const AnsiString& text)
     label_->setText(ToQ(text));
 }
 
+void TStatusPanel::setFontColor(TColor color)
+{
+    fontColor_ = color;
+    QPalette palette = label_->palette();
+    palette.setColor(QPalette::WindowText, detail::ToQColor(color));
+    label_->setPalette(palette);
+}
+
 void TStatusPanel::setWidth(int width)
 {
     width_ = std::max(width, 0);
@@ -214,6 +222,9 @@ TStatusBar::TStatusBar(TComponent* owner) : TWinControl(owner, new QStatusBar), 
     simple_ = new QLabel;
     simple_->setTextFormat(Qt::PlainText);
     Bar()->addWidget(simple_, 1);
+    // Panels wider than the bar are cut off at its right edge, as the class library's are, rather
+    // than widening the form.
+    Bar()->setMinimumWidth(1);
     Widget()->resize(400, 19);
     Arrange();
     AutoParent();

@@ -95,6 +95,10 @@ public:
     void setText(const AnsiString& text);
     int Width() const { return width_; }
     void setWidth(int width);
+    // The colour the panel's text is drawn in (an owner-drawn panel's font colour); clWindowText
+    // until set.
+    TColor FontColor() const { return fontColor_; }
+    void setFontColor(TColor color);
 
 private:
     friend class TStatusPanels;
@@ -104,6 +108,7 @@ private:
     TStatusBar* bar_;
     AnsiString text_;
     int width_ = 50;
+    TColor fontColor_ = clWindowText;
 };
 
 class TStatusPanels {

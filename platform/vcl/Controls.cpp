@@ -561,6 +561,16 @@ bool TControl::WidgetEvent(QObject* watched, QEvent* event)
 {
     if (Destroying() || !widget_) return false;
     switch (event->type()) {
+        case QEvent::Enter:
+        case QEvent::Leave:
+            // The application's hint follows the pointer: the long part ("short|long") of the
+            // control it enters, "" when it leaves.
+            if (watched == widget_ && Application) {
+                const size_t bar = hint_.find('|');
+                const AnsiString longHint = bar == AnsiString::npos ? hint_ : hint_.substr(bar + 1);
+                Application->setHint(event->type() == QEvent::Enter ? longHint : AnsiString());
+            }
+            break;
         case QEvent::FocusIn:
             if (watched == widget_) Fire(OnEnter);
             break;

@@ -723,6 +723,13 @@ TApplication::~TApplication() = default;
 
 void TApplication::setTitle(const AnsiString& title) { title_ = title; }
 
+void TApplication::setHint(const AnsiString& hint)
+{
+    if (hint == hint_) return;
+    hint_ = hint;
+    if (OnHint) OnHint(this);
+}
+
 void TApplication::AddForm(TForm* form)
 {
     if (!mainForm_) mainForm_ = form;
@@ -829,6 +836,13 @@ int TScreen::Width() const
 {
     QScreen* s = qApp ? QGuiApplication::primaryScreen() : nullptr;
     return s ? s->geometry().width() : 0;
+}
+
+TPoint TScreen::CursorPos() const
+{
+    if (!qApp) return {};
+    const QPoint p = QCursor::pos();
+    return {p.x(), p.y()};
 }
 
 int TScreen::Height() const

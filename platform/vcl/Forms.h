@@ -230,6 +230,12 @@ public:
     const AnsiString& Title() const { return title_; }
     void setTitle(const AnsiString& title);
 
+    // The long part of the hint of the control under the pointer ("" when it has none); each
+    // change fires OnHint, as the class library does when the pointer moves onto a control.
+    const AnsiString& Hint() const { return hint_; }
+    void setHint(const AnsiString& hint);
+    TNotifyEvent OnHint;
+
     // The first form made with CreateForm, until it is freed.
     TForm* MainForm() const { return mainForm_; }
     bool ShowMainForm() const { return showMainForm_; }
@@ -269,6 +275,7 @@ private:
     void Shutdown();
 
     AnsiString title_;
+    AnsiString hint_;
     TForm* mainForm_ = nullptr;
     std::atomic<bool> terminated_{false};
     bool running_ = false;
@@ -290,6 +297,8 @@ public:
     TForm* ActiveForm() const;
     int Width() const;
     int Height() const;
+    // Where the pointer is, in screen pixels (Windows' GetCursorPos).
+    TPoint CursorPos() const;
 
 private:
     friend class TForm;

@@ -71,6 +71,9 @@ void ResetProcessWideState()
     plc32::test::Detach();
     rtl::SetClock(nullptr);
     vcl::Application->ClearTerminated();
+    // The application's hint and its handler.
+    vcl::Application->OnHint = nullptr;
+    vcl::Application->setHint("");
     HandoverHold = true;
     for (const auto& reset : ExtraResets()) reset();
 }

@@ -1,10 +1,16 @@
 #include "ui/main/MainForm.h"
 
+#include "core/Base.h"
+#include "core/DebugManager.h"
+#include "core/Exception.h"
 #include "core/GlobalVariable.h"
+#include "core/LogStrings.h"
 #include "core/HandoverHold.h"
 #include "core/ShowException.h"
 #include "core/StringTable.h"
 #include "platform/registry/Registry.h"
+#include "platform/rtl/Clock.h"
+#include "platform/rtl/StringList.h"
 #include "platform/rtl/Strings.h"
 #include "links/tester/CommUnitIDTester.h"
 #include "links/tester/HandOver.h"
@@ -12,6 +18,7 @@
 #include "plc/ColletOrClamperActivation.h"
 #include "model/FlexiBin.h"
 #include "model/HandlerBin.h"
+#include "model/QuelmMaster.h"
 #include "plc/PCPLC.h"
 #include "sequence/CycleDisplay.h"
 #include "sequence/ThreadMain.h"
@@ -30,6 +37,7 @@
 #include "reports/VarianceCount.h"
 #include "ui/main/Flash.h"
 
+#include <chrono>
 #include <filesystem>
 #include <system_error>
 
@@ -126,6 +134,39 @@ TfrmMainForm::TfrmMainForm(vcl::TComponent* owner) : vcl::TForm(owner)
                 .Caption("Product :")
                 .Bounds(8, 74, 100, 18),
             VCL_ROW(txtProduct).In("pnlUser").Like(userText).Caption(" ").Bounds(110, 74, 300, 18),
+            VCL_ROW(lblOperator).In("pnlUser").Like(userText).Caption(" ").Bounds(430, 8, 160, 18),
+            VCL_ROW(lblAutoLogOffRemainingSecond)
+                .In("pnlUser")
+                .Like(userText)
+                .Caption("")
+                .Bounds(430, 30, 60, 18)
+                .Visible(false),
+            VCL_ROWS(lblLifespanCriteria, "lblLifespanCriteria#", 1, 3)
+                .In("pnlUser")
+                .Caption("LIFESPAN #")
+                .Color(clInfoBk)
+                .AutoSize(false)
+                .Bounds(600, 8, 160, 18)
+                .Init([](TLabel& l, int n) { l.setTop(8 + (n - 1) * 22); }),
+            VCL_ROW(barMainStatusBar).Init([](TStatusBar& bar) {
+                // Time, program message, units per hour, cycle time, test time, mode.
+                const std::pair<const char*, int> panels[] = {
+                    {"Time", 100},     {"Program Message", 540}, {"UPH", 80},
+                    {"CycleTime", 80}, {"TestTime", 80},         {"Mode", 120}};
+                for (const auto& [text, width] : panels) {
+                    TStatusPanel* p = bar.Panels()->Add();
+                    p->setText(text);
+                    p->setWidth(width);
+                }
+            }),
+            VCL_ROW(barMainStatusBar2).Init([](TStatusBar& bar) {
+                for (const char* text : {"TCP1 Status", "TCP2 Status", "TCP3 Status", "TCP4 Status",
+                                         "Server Status"}) {
+                    TStatusPanel* p = bar.Panels()->Add();
+                    p->setText(text);
+                    p->setWidth(205);
+                }
+            }),
 
             VCL_ROW(Panel1).Caption("").Align(alBottom).Bounds(0, 0, 800, 117),
             VCL_ROWS(pnlTape, "pnlTape#", 1, 6)
@@ -189,6 +230,9 @@ TfrmMainForm::TfrmMainForm(vcl::TComponent* owner) : vcl::TForm(owner)
     BuildRunControls();
     BindTapePanelEvents();
     CreateMenu();
+    BindDevices();
+    LinkPanelColour.fill(clWindowText);
+    ReadCursorPos = [] { return vcl::Screen->CursorPos(); };
 }
 
 void TfrmMainForm::CreateMenu()
@@ -215,7 +259,6 @@ TfrmMainForm::~TfrmMainForm()
 {
     // A window deleted without its OnDestroy (a test's plain delete) still frees what it owns,
     // the worker thread first.
-    StopMainThread();
     FreeOwnedObjects();
 }
 
@@ -248,6 +291,11 @@ void TfrmMainForm::CreateOwnedObjects()
     GlobalVar->AccountLevel = 0;
     GlobalVar->MachineDataSent = false;
     GlobalVar->LastPlcErrorNo = 0;
+    // Every hint of the program goes to the program-message panel.
+    if (vcl::Application)
+        vcl::Application->OnHint = [this](vcl::TObject*) {
+            SetProgramMessage(vcl::Application->Hint());
+        };
 
     // The default-key writer, then every start-up loader; each failure shows its boxes and the
     // load goes on with the next group.
@@ -260,6 +308,15 @@ void TfrmMainForm::CreateOwnedObjects()
     PCPLC->AutoRunRequest = false;
     PCPLC->CycleRunRequest = false;
     PCPLC->FeedingStop = false;
+
+    StatusModeText1.clear();
+    StatusModeText2.clear();
+    StatusModeText3.clear();
+    AutoLogOffRemaining = 0;
+    LastCursorX = 0;
+    LastCursorY = 0;
+    for (vcl::TLabel* l : lblLifespanCriteria)
+        l->setVisible(GlobalVar->ActivateAdvancedLifespanCounter);
 
     BuildOwnedObjects();
 }
@@ -349,6 +406,17 @@ void TfrmMainForm::BuildOwnedObjects()
     setCaption("VELMARKE" + AnsiString(kCaptionGap, ' ') + "KAVRON  Ver " + VersionText +
                kSiteSuffix);
 
+    // The report sink: the machine data and the error log look it up by this name.
+    CDebugManager* debugManager = CDebugManager::GetInstance();
+    ReportLogLines = std::make_unique<TStringList>();
+    ReportLogSink = std::make_unique<CLogStrings>(ReportLogLines.get());
+    try {
+        debugManager->AddDebugger("MACHINEREPORT", ReportLogSink.get());
+    } catch (const EException&) {
+        // Registered already (its exception has written the application log): the machine
+        // data logs through the first sink, and the rest of the window is still built.
+    }
+
     std::error_code ec;
     StartDirectory = std::filesystem::current_path(ec).string();
 
@@ -367,55 +435,247 @@ void TfrmMainForm::BuildOwnedObjects()
     ColletOrClamper = std::make_unique<CColletOrClamperActivation>();
     Retest = std::make_unique<CRetest>();
     Retest->LoadFromRegistry();
+
+    lblAutoLogOffRemainingSecond->setVisible(GlobalVar->ActivateUiAutoLogOffForHigherLevel);
+
+    // The utility helper; its change-audit lines go to the audit-trail window.
+    Base = std::make_unique<CBase>();
+    CBase::SetAuditTrail([this](const AnsiString& line) {
+        if (Devices.AddAuditLine) Devices.AddAuditLine(line);
+    });
+
+    SetMachineLogFolder("MachineLog\\");
+    SetSpcLogFolder(MachineLogFolder + "SPCFeature\\");
+    SetHybMappingLogFolder(MachineLogFolder + "HYBMapping\\");
+    SetPusherDownDegLogFolder(MachineLogFolder + "PusherDownDeg\\");
+    SetLifespanLogFolder(MachineLogFolder + "LifespanCounter\\");
+    for (const AnsiString* folder : {&MachineLogFolder, &SpcLogFolder, &HybMappingLogFolder,
+                                     &PusherDownDegLogFolder, &LifespanLogFolder})
+        Base->EnsureDirectory(*folder);
 }
 
+// The first showing, step by step in its fixed order. The splash screen's bar advances by 5
+// between the steps, 21 times in all.
 void TfrmMainForm::FormShow(vcl::TObject*)
 {
-    // The device opening and the worker thread come with the rest of the main window; what is
-    // here already is the hand-over start and the splash screen's last step.
-    OpenTesterPorts();
-    StartHandOver();
-    if (frmFlash) {
-        frmFlash->ProgressBar1->StepBy(5);
-        frmFlash->Close();
-    }
+    if (FirstShowDone || !GlobalVar || !PCPLC) return;
+    FirstShowDone = true;
+    TGlobalVariable& g = *GlobalVar;
+
+    // 1-2. The start runs as a logged-in user until the worker thread exists.
+    if (frmTester) QuelmMaster = frmTester->QuelmMaster;
+    g.PasswordOk = true;
+    if (g.ActivateUiAutoLogOffForHigherLevel)
+        EnsureDefaultUser("operator", "Operator", 5, DefaultOperatorPasswordHash());
+    StepSplash();
+    // 3-4.
+    ShowStartUpWindows();
+    StepSplash();
+    // 5-14: the devices, then the last windows; the splash screen ends.
+    OpenDevices();
+    // 15. The worker thread is the last thing made before the access rights apply.
     StartMainThread();
-    // DB52 word 6 carries the count report's bin count from the program's start.
-    if (TfrmVarianceCount && TfrmVarianceCount->VarianceCount)
-        WriteReportBinCountToPLC(PLCUserSettings.get(),
-                                 TfrmVarianceCount->VarianceCount->ReportBinCount);
+    g.PasswordOk = false;
+    StepSplash();
+    // 16.
+    ApplyAccessLevel();
+    StepSplash();
+    // 17.
+    PCPLC->Reset();
+    Tile();
+    StepSplash();
+    // 18.
+    const bool detape = Devices.DetapeActivated && Devices.DetapeActivated();
+    if (Devices.ShowDetapeButton) Devices.ShowDetapeButton(detape);
+    if (Devices.ShowWindow)
+        Devices.ShowWindow(detape ? TStartWindow::Detape : TStartWindow::DisplayBinsQty,
+                           vcl::wsMaximized);
+    StepSplash();
+    // 19-21. DB52 start-up bits, the count report's bin count, the QA sample.
+    WriteStartUpBits();
+    // 22-24. The result hand-over thread.
+    StartHandOver();
+    StepSplash();
+    // 25.
+    RefreshMachineIdentity();
+    StepSplash();
+    // 26.
+    PCPLC->PcReady = true;
+    if (Devices.StartStatsTimer) Devices.StartStatsTimer();
+    StepSplash();
+    // 27.
+    if (g.ActivateProcessorCoreAssignmentForSoftPLC) AssignSoftPlcCores("plc416.exe");
+    // The first paint starts the wait of the delayed PLC initialisation.
+    FormPaint(this);
 }
+
+void TfrmMainForm::StepSplash()
+{
+    if (frmFlash && frmFlash->ProgressBar1) frmFlash->ProgressBar1->StepBy(5);
+}
+
+// The 0.5 s pause between device opens: a wait in which nothing else runs, as the devices need.
+void TfrmMainForm::Pause() { rtl::CurrentClock().SleepFor(std::chrono::milliseconds(500)); }
+
+void TfrmMainForm::ShowStartUpWindows()
+{
+    if (!Devices.ShowWindow) return;
+    Devices.ShowWindow(TStartWindow::ErrorMsg, vcl::wsNormal);
+    Devices.ShowWindow(TStartWindow::ErrHistory, vcl::wsMinimized);
+    Devices.ShowWindow(TStartWindow::ManualMode, vcl::wsMinimized);
+    if (GlobalVar->ActivateAdvancedLifespanCounter)
+        Devices.ShowWindow(TStartWindow::LifespanCounter, vcl::wsMinimized);
+    Devices.ShowWindow(TStartWindow::Tester, vcl::wsMinimized);
+}
+
+namespace {
+
+// Runs one open; an exception out of it is shown in the device's box and counts as a failure.
+// A refused open is shown only when boxOnRefusal (some windows show their own).
+bool TryOpen(const std::function<bool()>& open, const AnsiString& text, const AnsiString& caption,
+             bool boxOnRefusal = true)
+{
+    bool opened = false;
+    try {
+        opened = open();
+    } catch (...) {
+        vcl::Dialogs::MessageBox(text, caption, vcl::MB_OK);
+        return false;
+    }
+    if (!opened && boxOnRefusal) vcl::Dialogs::MessageBox(text, caption, vcl::MB_OK);
+    return opened;
+}
+
+}  // namespace
 
 void TfrmMainForm::OpenTesterPorts()
 {
-    if (!frmTester || !GlobalVar) return;
-    TfrmTester& t = *frmTester;
-    const CFlexiBin* flexi = t.FlexiBin;
+    if (!GlobalVar) return;
+    const TGlobalVariable& g = *GlobalVar;
+    const CFlexiBin* flexi = frmTester ? frmTester->FlexiBin : nullptr;
     const bool resultOnly[6] = {flexi && flexi->ActivateTester1ForTestResultOnly,
                                 false,
                                 flexi && flexi->ActivateTester3ForTestResultOnly,
                                 false,
                                 flexi && flexi->ActivateTester5ForTestResultOnly,
                                 flexi && flexi->ActivateTester6ForTestResultOnly};
-    const bool active[6] = {GlobalVar->ActivateTesterNo1, GlobalVar->ActivateTesterNo2,
-                            GlobalVar->ActivateTesterNo3, GlobalVar->ActivateTesterNo4,
-                            GlobalVar->ActivateTesterNo5, GlobalVar->ActivateTesterNo6};
-    bool (TfrmTester::*open[6])() = {&TfrmTester::OpenTester1Port, &TfrmTester::OpenTester2Port,
-                                     &TfrmTester::OpenTester3Port, &TfrmTester::OpenTester4Port,
-                                     &TfrmTester::OpenTester5Port, &TfrmTester::OpenTester6Port};
-    const auto tryOpen = [](const std::function<bool()>& fn, const char* caption) {
-        try {
-            fn();
-        } catch (...) {
-            vcl::Dialogs::MessageBox(CurrentExceptionMessage(), caption, vcl::MB_OK);
-        }
-    };
+    const bool active[6] = {g.ActivateTesterNo1, g.ActivateTesterNo2, g.ActivateTesterNo3,
+                            g.ActivateTesterNo4, g.ActivateTesterNo5, g.ActivateTesterNo6};
+    // A false result has been reported by the tester window already.
     for (int i = 0; i < 6; ++i) {
-        if (active[i] || resultOnly[i])
-            tryOpen([&] { return (t.*open[i])(); }, "Tester - Com Port");
+        if (!(active[i] || resultOnly[i]) || !Devices.OpenTesterPort) continue;
+        const int n = i + 1;
+        TryOpen([&] { return Devices.OpenTesterPort(n); },
+                StringTable->GetMsgZU300PortOpenFailed(IntToStr(n)), "Tester - Com Port", false);
     }
-    if (t.CommUnitIDTester1 && t.CommUnitIDTester1->Activated)
-        tryOpen([&] { return t.OpenUnitIDTesterPort(); }, "UnitID Tester 1 - Com Port");
+    if (Devices.UnitIDTesterActivated && Devices.UnitIDTesterActivated() &&
+        Devices.OpenUnitIDTesterPort)
+        TryOpen(Devices.OpenUnitIDTesterPort, StringTable->GetMsgZU300PortOpenFailed("1"),
+                "UnitID Tester 1 - Com Port", false);
+}
+
+// Steps 5 to 14 of the first showing.
+void TfrmMainForm::OpenDevices()
+{
+    TGlobalVariable& g = *GlobalVar;
+    const CStringTable& msg = *StringTable;
+    const auto show = [this](TStartWindow w, vcl::TWindowState state) {
+        if (Devices.ShowWindow) Devices.ShowWindow(w, state);
+    };
+    // 5-6.
+    OpenTesterPorts();
+    StepSplash();
+    // 7.
+    Pause();
+    show(TStartWindow::Scanner, vcl::wsMinimized);
+    StepSplash();
+    // 8. Each scanner that opens is given its pause.
+    const bool scanners[6] = {g.ActivateScanner1, g.ActivateScanner2, g.ActivateScanner3,
+                              g.ActivateScanner4, g.ActivateScanner5, g.ActivateScanner6};
+    for (int i = 0; i < 6; ++i) {
+        if (!scanners[i] || !Devices.SetupTapeStationScanner) continue;
+        const int n = i + 1;
+        const AnsiString failed = msg.GetMsgScannerPortOpenFailed(IntToStr(n));
+        if (TryOpen([&] { return Devices.SetupTapeStationScanner(n); }, failed,
+                    "TapeScanner - Com Port"))
+            Pause();
+    }
+    StepSplash();
+    // 9. The tape motors must be referenced before the first run.
+    PCPLC->IXEReferencePending = g.ActivateIXE;
+    if (g.ActivateIXE && Devices.OpenIXEPort) {
+        if (TryOpen(Devices.OpenIXEPort, msg.GetMsgIXEPortOpenFailed(), "KAVRON")) {
+            if (Devices.SetIXEConnection) Devices.SetIXEConnection();
+            Pause();
+        }
+    }
+    StepSplash();
+    // 10.
+    if (g.ActivateARC && Devices.OpenReelChangerPort) {
+        const AnsiString failed = "Cannot Open Serial Com Port for ARC";
+        if (TryOpen(Devices.OpenReelChangerPort, failed, "ARC - Com Port")) Pause();
+    }
+    StepSplash();
+    // 11.
+    show(TStartWindow::Vision, vcl::wsMinimized);
+    if (g.ActivateVision && Devices.OpenVisionPort) {
+        TryOpen([&] { return Devices.OpenVisionPort(1); }, msg.GetMsgVisionPortOpenFailed(),
+                "Vision No.1 - Com Port");
+        if (Devices.SetVision1LogFolder) Devices.SetVision1LogFolder(MachineLogFolder);
+    }
+    if (g.ActivateVision2 && Devices.OpenVisionPort)
+        TryOpen([&] { return Devices.OpenVisionPort(2); }, msg.GetMsgVisionPortOpenFailed(),
+                "Vision No.2 - Com Port");
+    StepSplash();
+    // 12.
+    show(TStartWindow::MachineDataSetup, vcl::wsMinimized);
+    show(TStartWindow::SystemLog, vcl::wsMinimized);
+    StepSplash();
+    // 13.
+    for (int n = 1; n <= 3; ++n) {
+        if (!Devices.DetapeScannerActivated || !Devices.DetapeScannerActivated(n) ||
+            !Devices.OpenDetapeScannerPort)
+            continue;
+        TryOpen([&] { return Devices.OpenDetapeScannerPort(n); },
+                msg.GetMsgDetapeScannerPortOpenFailed(IntToStr(n)),
+                "Detape Scanner" + IntToStr(n) + " - Com Port");
+    }
+    StepSplash();
+    // 14.
+    show(TStartWindow::TestBinSummaryLog, vcl::wsMinimized);
+    show(TStartWindow::VisionBinSummaryLog, vcl::wsMinimized);
+    StepSplash();
+    if (frmFlash) frmFlash->Close();
+}
+
+// Steps 19 to 21: the start-up bits of DB52, the count report's bin count in DB52 word 6, the
+// QA sample quantity of DB51.
+void TfrmMainForm::WriteStartUpBits()
+{
+    const TGlobalVariable& g = *GlobalVar;
+    const bool master = QuelmMaster && QuelmMaster->Activated;
+    const bool prerun = master && Devices.LotPrerunActive && Devices.LotPrerunActive();
+    if (PLCUserSettings) {
+        PLCUserSettings->SetHandshakeBit(0, 0x01, prerun);
+        PLCUserSettings->SetHandshakeBit(1, 0x08, prerun);
+        PLCUserSettings->SetHandshakeBit(1, 0x10, prerun);
+        PLCUserSettings->WriteUserSettings();
+    }
+    StepSplash();
+    if (TfrmVarianceCount && TfrmVarianceCount->VarianceCount)
+        WriteReportBinCountToPLC(PLCUserSettings.get(),
+                                 TfrmVarianceCount->VarianceCount->ReportBinCount);
+    if (g.ActivateIXE && Devices.ShowIXEReferenceButton) Devices.ShowIXEReferenceButton(true);
+    if (PLCTape) PLCTape->SetQASampleQty(static_cast<uint16_t>(g.QASampleValue));
+    StepSplash();
+    const bool reelAbort = QuelmMaster && QuelmMaster->PartialOrFullReelAbortFeature;
+    const bool reelRemoval = Devices.PartialReelRemoval && Devices.PartialReelRemoval();
+    if (PLCUserSettings) {
+        PLCUserSettings->SetHandshakeBit(3, 0x01,
+                                         reelAbort || reelRemoval || g.ActivateLogEndReelTime);
+        PLCUserSettings->WriteUserSettings();
+    }
+    StepSplash();
 }
 
 void TfrmMainForm::StartMainThread()
@@ -449,22 +709,25 @@ void TfrmMainForm::StartHandOver()
     if (HandOverStarted) return;
     HandOverStarted = true;
     tManageXmtTestResultWtPLC* handOver = frmTester ? frmTester->HandOverThread : nullptr;
-    // The switches whose settings exist so far; the others (the TCP testers' "IOEOT", the master
-    // host's "PartialOrFullReelAbortFeature", the machine data's
-    // "ActivatePartialReelRemovalFeature", the data loggers' "Activated", detaper 1's
-    // "DetapeActivated") stay off until their owners are built.
-    const bool testBinLogger = false;
-    const bool visionBinLogger = false;
+    const auto on = [](const std::function<bool()>& f) { return f && f(); };
+    const bool testBinLogger = on(Devices.TestBinLoggerActivated);
+    const bool visionBinLogger = on(Devices.VisionBinLoggerActivated);
     if (handOver) {
-        handOver->SwitchLogEndReelTime = GlobalVar && GlobalVar->ActivateLogEndReelTime;
+        handOver->SwitchIOEOT = on(Devices.TcpResultWithIOEOT);
+        handOver->SwitchDetape = on(Devices.DetapeActivated);
+        handOver->SwitchQMReelAbort = QuelmMaster && QuelmMaster->PartialOrFullReelAbortFeature;
+        handOver->SwitchPartialReelRemoval = on(Devices.PartialReelRemoval);
         handOver->SwitchTestBinLogger = testBinLogger;
-        handOver->SwitchVisionBinLogger = visionBinLogger;
+        handOver->SwitchLogEndReelTime = GlobalVar && GlobalVar->ActivateLogEndReelTime;
     }
     if (PLCUserSettings) {
         PLCUserSettings->SetHandshakeBit(8, 0x08, testBinLogger);
         PLCUserSettings->WriteUserSettings();
     }
+    if (handOver) handOver->SwitchVisionBinLogger = visionBinLogger;
     HandoverHold = false;
+    if (testBinLogger && Devices.ApplyTestStationFlags) Devices.ApplyTestStationFlags();
+    if (visionBinLogger && Devices.ApplyModuleFlags) Devices.ApplyModuleFlags();
     if (!handOver) return;
     for (int station : handOver->ArmDataLoggerMonitors(testBinLogger, visionBinLogger)) {
         const AnsiString what =
@@ -475,19 +738,75 @@ void TfrmMainForm::StartHandOver()
     }
 }
 
+void TfrmMainForm::RefreshMachineIdentity()
+{
+    GlobalVar->SoftwareVersion = VersionText;
+    GlobalVar->SaveMachineIdentity();
+    if (Devices.SetMachineIdentity)
+        Devices.SetMachineIdentity(GlobalVar->MachineID, GlobalVar->SoftwareVersion);
+}
+
+void TfrmMainForm::FormResize(vcl::TObject*)
+{
+    if (WindowState() != vcl::wsMaximized) setWindowState(vcl::wsMaximized);
+}
+
+void TfrmMainForm::FormPaint(vcl::TObject*) { PlcInitCountdown = 10; }
+
+// Closing needs a user of the Exit command's level, unless the host asked for the restart.
+void TfrmMainForm::FormClose(vcl::TObject*, vcl::TCloseAction& Action)
+{
+    if (!GlobalVar) return;
+    TGlobalVariable& g = *GlobalVar;
+    const bool restart = Devices.IsRestartRequested && Devices.IsRestartRequested();
+    const int exitLevel = ExitLevel();
+    if (!restart && !(g.PasswordOk && g.AccessLevel >= exitLevel)) {
+        SetProgramMessage("Master password is not valid ! ");
+        Action = vcl::caNone;
+        return;
+    }
+    for (size_t i = 0; i < 6; ++i) {
+        const StationMembers& m = kStations[i];
+        g.*m.ScanLotNo = lblTapeBauNo[i]->Caption();
+        g.*m.ScanGroup = lblTapeGroup[i]->Caption();
+        g.*m.ScanQty = lblTapeQty[i]->Caption();
+        g.*m.DisplayTapeQty = lblTapeQtyTaped[i]->Caption();
+    }
+    g.StartLotNo = txtLotNo->Caption();
+    g.StaffID = txtStaffID->Caption();
+    g.TimeStamp = txtTimeStamp->Caption();
+    g.SaveLastUseData();
+    g.SaveTestSettings();
+    g.SaveRetestSettings();
+    g.SaveVisionSettings();
+    // The worker is asked to stop and given 9 x 150 ms to leave its loop; FormDestroy then waits
+    // for it whatever it does.
+    if (ThreadMain) {
+        ThreadMain->Terminate();
+        for (int i = 0; i < 9 && PCPLC && PCPLC->ThreadRunning; ++i)
+            rtl::CurrentClock().SleepFor(std::chrono::milliseconds(150));
+    }
+}
+
 void TfrmMainForm::FormDestroy(vcl::TObject*)
 {
     Closing = true;
-    StopMainThread();
     FreeOwnedObjects();
     vcl::Application->Terminate();
 }
 
-// In the order the owned objects go: the PLC link, the settings object, the parameter blocks,
-// the message table last. The unit-ID counters, the collet and clamper activation and the
-// retest settings go too, rather than staying behind until the process ends.
+// In the order the owned objects go: the worker thread first (it uses the others), the PLC link,
+// the settings object and the parameter blocks; then the process-wide singletons, the report
+// sink after everything that logs through it, the message table, the utility helper last. The
+// unit-ID counters, the collet and clamper activation and the retest settings go too, rather than
+// staying behind until the process ends.
 void TfrmMainForm::FreeOwnedObjects()
 {
+    StopMainThread();
+    // Only the first call releases the singletons; a second (the destructor after FormDestroy)
+    // must not release those made since.
+    const bool built = Base != nullptr;
+    if (built && vcl::Application) vcl::Application->OnHint = nullptr;
     PCPLC.reset();
     PLCLinkHost.reset();
     GlobalVar.reset();
@@ -500,12 +819,18 @@ void TfrmMainForm::FreeOwnedObjects()
     PLCUnitIDCounter.reset();
     ColletOrClamper.reset();
     Retest.reset();
+    if (built) CPLCManager::DestroyInstance();
+    ReportLogSink.reset();
+    ReportLogLines.reset();
+    if (built) CDebugManager::ReleaseInstance();
     StringTable.reset();
+    if (built) CBase::SetAuditTrail(nullptr);
+    Base.reset();
 }
 
-void TfrmMainForm::sysMasterTimerTimer(vcl::TObject*)
+void TfrmMainForm::SetProgramMessage(const AnsiString& text)
 {
-    if (!StartUpDone) return;
-    // The status bar, the delayed PLC initialisation and the link check come with the rest of
-    // the main window.
+    if (vcl::TStatusPanel* p = barMainStatusBar->Panels()->Items(1)) p->setText(text);
 }
+
+void TfrmMainForm::BindDevices() { Devices = ProgramDevices(); }

@@ -1,15 +1,22 @@
 #pragma once
 #include "platform/vcl/Buttons.h"
+#include "platform/vcl/ComCtrls.h"
 #include "platform/vcl/ExtCtrls.h"
 #include "platform/vcl/Forms.h"
 #include "platform/vcl/Menus.h"
 #include "platform/vcl/StdCtrls.h"
 
+#include "ui/main/MainFormDevices.h"
+
 #include <array>
+#include <cstdint>
 #include <functional>
 #include <memory>
+#include <vector>
 
+class CBase;
 class CColletOrClamperActivation;
+class CLogStrings;
 class CPLCHYBDB;
 class CPLCLinkSettings;
 class CPLCReadDB53;
@@ -24,9 +31,22 @@ class CStringTable;
 class ITapeStationScanners;
 class TGlobalVariable;
 class TPCPLC;
+class TStringList;
 class TThreadMain;
+namespace win {
+struct ProcessEntry;
+}
 struct TCycleDisplay;
 struct TMainThreadHost;
+
+// The processes the soft-PLC core assignment places: the soft PLC's instances that get real-time
+// priority (Chosen the last of them, the one with the most threads) and the others it runs at
+// normal priority (the other instances and this program).
+struct TSoftPlcGroups {
+    std::vector<int> SoftPlc;
+    std::vector<int> Others;
+    int Chosen = 0;
+};
 
 // The main window: the MDI frame of the operator station, created first of all forms. Its
 // creation builds the process-wide objects every other window reaches through frmMainForm: the
@@ -35,12 +55,12 @@ struct TMainThreadHost;
 // the PLC parameter blocks, which send their stored values to the soft PLC. FormDestroy frees
 // them.
 //
-// Its first showing starts the worker thread of the machine cycle; FormDestroy ends it before it
-// frees anything the thread uses.
-//
-// Not built yet here: most of the menus, the run buttons, status bars, the opening of the devices
-// other than the testers at show time and the master timer's work; the start only needs the
-// frame, the timer and the StartUpDone flag.
+// Its first showing opens the enabled devices, starts the worker thread of the machine cycle and
+// releases the result hand-over thread; FormDestroy ends the worker before it frees anything the
+// thread uses. Closing needs a user of the Exit command's level. The one-second master timer keeps
+// the status bar, the delayed soft-PLC initialisation, the access rules and the automatic log-off
+// going (MainFormTimer.cpp); access levels and the default operator account are in
+// MainFormAccess.cpp, the small services other windows call in MainFormServices.cpp.
 class TfrmMainForm : public vcl::TForm {
 public:
     explicit TfrmMainForm(vcl::TComponent* owner);
@@ -83,7 +103,7 @@ public:
     // Designed disabled, 1000 ms; the start enables it just before the message loop.
     vcl::TTimer* sysMasterTimer;
     // Set by the start just before it enables sysMasterTimer; never cleared.
-    bool StartUpDone = false;
+    bool MasterTimerArmed = false;
     bool PlcInitPending = true;  // the delayed PLC initialisation has not succeeded yet
     int PlcInitCountdown = 0;    // master-timer ticks left before it
     bool Closing = false;        // set when destruction begins
@@ -221,14 +241,89 @@ public:
 
     void FormCreate(vcl::TObject* Sender) override;
     void FormShow(vcl::TObject* Sender) override;
+    void FormResize(vcl::TObject* Sender) override;
+    // Every paint restarts the wait of the delayed PLC initialisation.
+    void FormPaint(vcl::TObject* Sender);
+    void FormClose(vcl::TObject* Sender, vcl::TCloseAction& Action) override;
     void FormDestroy(vcl::TObject* Sender) override;
     void sysMasterTimerTimer(vcl::TObject* Sender);
     // The first showing's hand-over start: the hand-over thread's switches, DB52.DBX158.3, the
     // release of HandoverHold and the data-logger monitors. Once only.
     void StartHandOver();
-    // The first showing's device opening so far: testers 1 to 6 and the unit-ID tester, each
-    // when it is in use; a failure raised out of an open is shown in a box.
+    // Steps 5 and 6 of the first showing: testers 1 to 6 and the unit-ID tester, each when it is
+    // in use; a failure raised out of an open is shown in a box.
     void OpenTesterPorts();
+
+    // ---- Start-up, shut-down, master timer, access levels and services ----
+    AnsiString MachineLogFolder, SpcLogFolder, HybMappingLogFolder, PusherDownDegLogFolder,
+        LifespanLogFolder;  // relative, each ending in "\"
+    // Joined into the mode panel of the status bar; filled by the tester window and the lot start.
+    AnsiString StatusModeText1, StatusModeText2, StatusModeText3;
+    std::int16_t AutoLogOffRemaining = 0;  // seconds before the automatic log-off
+    int LastCursorX = 0, LastCursorY = 0;  // the pointer as the automatic log-off last saw it
+    std::uint32_t OtherProcessAffinityMask = 0, SoftPlcAffinityMask = 0;
+    // The devices and windows the first showing opens and shows; bound to the program's windows
+    // by the constructor, replaceable by tests.
+    TMainFormDevices Devices;
+    // Where the pointer is; the screen's by default.
+    std::function<vcl::TPoint()> ReadCursorPos;
+    // The processors of the machine; the system's by default.
+    std::function<int()> ReadProcessorCount;
+    // Gives one process its priority class (real-time or normal) and processors; the system's
+    // when empty.
+    std::function<void(int pid, bool realtime, std::uint32_t mask)> PlaceProcess;
+
+    // The report log sink "MACHINEREPORT" and its lines (newest first, kept in memory only).
+    std::unique_ptr<TStringList> ReportLogLines;
+    std::unique_ptr<CLogStrings> ReportLogSink;
+    std::unique_ptr<CBase> Base;  // the utility helper
+
+    // The status bars: program messages, rates and mode; the TCP and QM-host links.
+    vcl::TStatusBar* barMainStatusBar;
+    vcl::TStatusBar* barMainStatusBar2;
+    // The link bar's panel colours as last drawn (a state that says nothing keeps the colour).
+    std::array<vcl::TColor, 5> LinkPanelColour{};
+    // The user panel's operator name, log-off countdown and lifespan criteria.
+    vcl::TLabel* lblOperator;
+    vcl::TLabel* lblAutoLogOffRemainingSecond;
+    std::array<vcl::TLabel*, 3> lblLifespanCriteria;
+
+    // Access levels (MainFormAccess.cpp).
+    void ApplyAccessLevel();
+    void EnsureDefaultUser(const AnsiString& staffId, const AnsiString& name, std::int16_t level,
+                           const AnsiString& password);
+    bool InsertUserAccount(const AnsiString& staffId, const AnsiString& name, std::int16_t level,
+                           const AnsiString& password);
+    void LoginAs(const AnsiString& staffId);
+    void ApplyMenuItemAccessLevels();
+    void CloseOpenChildren();
+    // The default operator's password as stored: a salted hash. A missing setting is created from
+    // the built-in default, a value left in the clear is replaced by its hash.
+    AnsiString DefaultOperatorPasswordHash();
+
+    // Services (MainFormServices.cpp).
+    std::int16_t CheckNetworkAlive();
+    static bool StartsWithBackslash(const AnsiString& text);
+    void SetMachineLogFolder(const AnsiString& folder);
+    void SetSpcLogFolder(const AnsiString& folder);
+    void SetHybMappingLogFolder(const AnsiString& folder);
+    void SetPusherDownDegLogFolder(const AnsiString& folder);
+    void SetLifespanLogFolder(const AnsiString& folder);
+    void WriteRtfLog(const AnsiString& folder, const AnsiString& text);
+    void CancelPrerun();
+    void ManualGUIStatus();
+    int GetProcessorCount();
+    std::uint32_t AssignSoftPlcCores(const AnsiString& exeName);
+    // In list order, an instance of exeName with more threads than every instance before it joins
+    // the soft PLC; selfPid is this program.
+    static TSoftPlcGroups SplitSoftPlcProcesses(const std::vector<win::ProcessEntry>& processes,
+                                                const AnsiString& exeName, int selfPid);
+    void ComputeCoreMasks();
+    // Draws panel 0 to 4 of barMainStatusBar2 from the links' states.
+    void barMainStatusBar2DrawPanel(vcl::TStatusBar* StatusBar, int Panel);
+    void RefreshMachineIdentity();
+    // Panel 1 of barMainStatusBar: messages and hints.
+    void SetProgramMessage(const AnsiString& text);
 
 private:
     // The run strip's and the upper strip's design rows, and the tape panels' events
@@ -236,6 +331,22 @@ private:
     void BuildRunControls();
     void BindTapePanelEvents();
     bool HandOverStarted = false;
+    bool FirstShowDone = false;
+    void ShowStartUpWindows();
+    void OpenDevices();
+    void WriteStartUpBits();
+    void Pause();
+    int ExitLevel();
+    void StepSplash();
+    void BindDevices();
+    void TickStatusBar();
+    void TickPlcInit();
+    void TickChildWindows();
+    void TickRunningIndicator();
+    void TickErrorHistorySaves();
+    void TickAutoLogOff();
+    void TickLifespan();
+    void TickConditionColour();
     void CreateOwnedObjects();
     void CreateMenu();
     void RegisterFixedDataBlocks();

@@ -13,9 +13,10 @@
 // Still bound to nothing, because what they call has no class yet: the error window's
 // operations (PostProgramError, ShowPlcError, ResetErrorIfVisible), the lot actions of the
 // pre-run watcher (StartLot, RunEndLotModule, EndLotButton) and the stepper reference, the PLC
-// I/O monitor's reset push-button, the main window's CBase debug switch, side 1's
-// LotPrerunActive, the bin display's refreshes, the scanner form's tape scans, the QA result form
-// and the sampling buttons, the detapers and the machine data.
+// I/O monitor's reset push-button, side 1's LotPrerunActive, the bin display's refreshes, the
+// scanner form's tape scans, the QA result form and the sampling buttons, the detapers and the
+// machine data.
+#include "core/Base.h"
 #include "core/GlobalVariable.h"
 #include "hostlink/HostFileLink.h"
 #include "links/tester/MC300B.h"
@@ -163,6 +164,7 @@ TMainThreadHost TfrmMainForm::MainThreadHost()
     host.PLCReadDB53 = PLCReadDB53.get();
     host.PLCUserSettings = PLCUserSettings.get();
     host.MachineType = [this] { return MachineType; };
+    host.DebugMode = [this] { return Base && Base->DebugMode_OnOff; };
     if (TfrmVarianceCount) host.VarianceCount = TfrmVarianceCount->VarianceCount.get();
     host.SetTapeFlag = [this](int byte, uint8_t mask, bool on) {
         if (!PLCTape) return;

@@ -7,6 +7,8 @@
 #include "tests/platform/vcl/Pump.h"
 
 #include <QComboBox>
+#include <QCoreApplication>
+#include <QEvent>
 #include <QLabel>
 #include <QListWidget>
 #include <QMenuBar>
@@ -310,6 +312,37 @@ TEST(Controls, TimerTicksOnTheGuiThreadWhileEnabled)
     ASSERT_TRUE(vcltest::PumpUntil([&] { return ticks >= 3; }));
     Application->ProcessMessages();
     EXPECT_EQ(ticks, 3);
+}
+
+}  // namespace
+
+namespace {
+
+// The application's hint is the long part of the hint of the control the pointer entered; each
+// change fires OnHint once, and leaving the control empties it.
+TEST(Controls, EnteringAControlSetsTheApplicationsHint)
+{
+    vcl::TForm form(nullptr);
+    auto* plain = new vcl::TButton(&form);
+    plain->setParent(&form);
+    plain->setHint("Plain hint");
+    auto* split = new vcl::TButton(&form);
+    split->setParent(&form);
+    split->setHint("Short|Long part");
+    std::vector<AnsiString> seen;
+    vcl::Application->OnHint = [&](vcl::TObject*) { seen.push_back(vcl::Application->Hint()); };
+    const auto send = [](vcl::TControl* c, QEvent::Type type) {
+        QEvent e(type);
+        QCoreApplication::sendEvent(c->Widget(), &e);
+    };
+    send(plain, QEvent::Enter);
+    send(plain, QEvent::Enter);  // no change: no event
+    send(plain, QEvent::Leave);
+    send(split, QEvent::Enter);
+    vcl::Application->OnHint = nullptr;
+    send(split, QEvent::Leave);
+    EXPECT_EQ(seen, (std::vector<AnsiString>{"Plain hint", "", "Long part"}));
+    EXPECT_EQ(vcl::Application->Hint(), "");
 }
 
 }  // namespace

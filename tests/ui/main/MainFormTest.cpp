@@ -93,7 +93,7 @@ TEST_F(MainFormTest, ConstructionBuildsOnlyTheMessageTable)
     EXPECT_EQ(form.PCPLC, nullptr);
     EXPECT_FALSE(form.sysMasterTimer->Enabled());
     EXPECT_EQ(form.sysMasterTimer->Interval(), 1000u);
-    EXPECT_FALSE(form.StartUpDone);
+    EXPECT_FALSE(form.MasterTimerArmed);
     EXPECT_TRUE(form.PlcInitPending);
     EXPECT_EQ(Boxes(), std::vector<Shown>{});
 }
@@ -201,7 +201,7 @@ TEST_F(MainFormTest, FirstShowingEndsTheSplashScreen)
         form.DoCreate();
         form.Show();
         EXPECT_FALSE(flash.Visible());
-        EXPECT_EQ(flash.ProgressBar1->Position(), 10);
+        EXPECT_EQ(flash.ProgressBar1->Position(), 100);  // 21 steps of 5 from 5
         form.Hide();
     }
     frmFlash = nullptr;

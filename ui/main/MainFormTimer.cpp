@@ -1,0 +1,232 @@
+// The main window's one-second master timer: every periodic duty of the GUI that the worker
+// thread does not drive. It ticks inside modal boxes too (the start-up's boxes, its own "PC<>PLC
+// Link Error" box), so a duty that can show a box or close a window is guarded against running
+// inside itself; the others are plain assignments and may run at any depth.
+#include "core/GImage.h"
+#include "core/GlobalVariable.h"
+#include "core/StringTable.h"
+#include "platform/rtl/Clock.h"
+#include "platform/rtl/DateTime.h"
+#include "platform/rtl/Strings.h"
+#include "platform/vcl/Dialogs.h"
+#include "plc/PCPLC.h"
+#include "ui/bins/DisplayBinsQty.h"
+#include "ui/main/MainForm.h"
+
+namespace {
+
+// Marks a duty as running for its scope; a nested tick finds it set and skips the duty.
+class DutyGuard {
+public:
+    explicit DutyGuard(bool& busy) : busy_(busy), entered_(!busy) { busy_ = true; }
+    ~DutyGuard()
+    {
+        if (entered_) busy_ = false;
+    }
+    DutyGuard(const DutyGuard&) = delete;
+    DutyGuard& operator=(const DutyGuard&) = delete;
+    bool Entered() const { return entered_; }
+
+private:
+    bool& busy_;
+    bool entered_;
+};
+
+bool g_plcInitBusy = false;
+bool g_childrenBusy = false;
+bool g_saveBusy = false;
+bool g_logOffBusy = false;
+bool g_lifespanBusy = false;
+
+void Call(const std::function<void()>& f)
+{
+    if (f) f();
+}
+
+bool Ask(const std::function<bool()>& f) { return f && f(); }
+
+}  // namespace
+
+void TfrmMainForm::sysMasterTimerTimer(vcl::TObject*)
+{
+    if (!MasterTimerArmed || !GlobalVar || !PCPLC) return;
+    TickStatusBar();
+    TickPlcInit();
+    TickChildWindows();
+    if (!Closing && Ask(Devices.ErrorWindowVisible)) Call(Devices.BlinkCategoryPicture);
+    TickRunningIndicator();
+    TickErrorHistorySaves();
+    ManualGUIStatus();
+    // A bin being re-assigned must not be filled meanwhile.
+    if (Ask(Devices.ReassignBinWindowVisible)) {
+        PCPLC->StopRequest = true;
+        PCPLC->AlarmHold = true;
+        PCPLC->AlarmRequest = true;
+    }
+    TickAutoLogOff();
+    TickLifespan();
+    TickConditionColour();
+}
+
+void TfrmMainForm::TickStatusBar()
+{
+    vcl::TStatusPanels& p = *barMainStatusBar->Panels();
+    p.Items(0)->setText(TimeToStr(rtl::CurrentClock().Now()));
+    p.Items(2)->setText("U: " + PCPLC->UphText());
+    p.Items(3)->setText("C: " + PCPLC->CycleTimeText());
+    p.Items(4)->setText("T: " + PCPLC->TestTimeText());
+    p.Items(5)->setText(StatusModeText1 + StatusModeText2 + StatusModeText3);
+    for (int panel = 0; panel < barMainStatusBar2->Panels()->Count(); ++panel)
+        barMainStatusBar2DrawPanel(barMainStatusBar2, panel);
+}
+
+// The soft PLC's first initialisation, ten ticks after the last paint of the window.
+void TfrmMainForm::TickPlcInit()
+{
+    if (PlcInitCountdown > 1) {
+        --PlcInitCountdown;
+        return;
+    }
+    if (PlcInitCountdown != 1) return;
+    PlcInitCountdown = 0;
+    if (!PlcInitPending) return;
+    DutyGuard guard(g_plcInitBusy);
+    if (!guard.Entered()) return;
+    Call(Devices.ApplyTestStationFlags);
+    Call(Devices.ApplyModuleFlags);
+    Call(Devices.UpdateTestStationControls);
+    Call(Devices.UpdateModuleControls);
+    if (PCPLC->ActivityChanged) {
+        // Each command reports its own failure; the initialisation counts as done either way.
+        PCPLC->SendClearErrorCommand();
+        PCPLC->SendStationActivation();
+        if (Devices.SendAllTapeSettings) Devices.SendAllTapeSettings();
+        if (Devices.SendBinLimit) Devices.SendBinLimit();
+        if (Devices.SendTubeBinNumbers) Devices.SendTubeBinNumbers();
+        PlcInitPending = false;
+    } else {
+        vcl::Dialogs::MessageBox(StringTable->GetMsgNoPCPLCLink(), "PC<>PLC Link Error",
+                                 vcl::MB_OK);
+    }
+}
+
+// The login picture, and the children above the user's level closed (all with a level when
+// nobody is logged in). A minimised child is left alone.
+void TfrmMainForm::TickChildWindows()
+{
+    const TGlobalVariable& g = *GlobalVar;
+    if (auto* picture = dynamic_cast<TgImage*>(FindComponent("imgPasswordStatus"))) {
+        if (g.PasswordOk && picture->GetImageNo() == 1) picture->SetImageNo(2);
+        if (!g.PasswordOk && picture->GetImageNo() == 2) picture->SetImageNo(1);
+    }
+    DutyGuard guard(g_childrenBusy);
+    if (!guard.Entered()) return;
+    for (int i = MDIChildCount() - 1; i >= 0; --i) {
+        vcl::TForm* child = MDIChildren(i);
+        if (!child) continue;
+        if (child->Name() == "frmLifespanCounter" && !g.ActivateAdvancedLifespanCounter) {
+            child->setEnabled(false);
+            child->Close();
+            continue;
+        }
+        if (child->WindowState() == vcl::wsMinimized) continue;
+        const bool above = g.PasswordOk ? child->Tag() > g.AccessLevel : child->Tag() != 0;
+        if (above) child->Close();
+    }
+}
+
+// "RUN" walks across its label, one alignment a tick.
+void TfrmMainForm::TickRunningIndicator()
+{
+    vcl::TLabel* label = labelMachineStatus;
+    if (!label || label->Caption() != "RUN") return;
+    switch (label->Alignment()) {
+        case vcl::taLeftJustify:
+            label->setAlignment(vcl::taCenter);
+            break;
+        case vcl::taCenter:
+            label->setAlignment(vcl::taRightJustify);
+            break;
+        case vcl::taRightJustify:
+            label->setAlignment(vcl::taLeftJustify);
+            break;
+    }
+}
+
+// The error history's saves at the hours of schedules A, B and C, in the first two minutes of
+// the hour; a schedule on the hour of an earlier one is left to that one.
+void TfrmMainForm::TickErrorHistorySaves()
+{
+    if (!Devices.AutoSaveErrorHistory) return;
+    const TGlobalVariable& g = *GlobalVar;
+    unsigned short hour = 0, minute = 0, second = 0, ms = 0;
+    DecodeTime(rtl::CurrentClock().Now(), hour, minute, second, ms);
+    if (minute > 1) return;
+    DutyGuard guard(g_saveBusy);
+    if (!guard.Entered()) return;
+    const int h = hour;
+    const int a = g.AutoErrorHistorySaveSchA, b = g.AutoErrorHistorySaveSchB,
+              c = g.AutoErrorHistorySaveSchC;
+    if (g.SchAActivate && h == a) Devices.AutoSaveErrorHistory('A');
+    if (g.SchBActivate && h == b && b != a) Devices.AutoSaveErrorHistory('B');
+    if (g.SchCActivate && h == c && c != a && c != b) Devices.AutoSaveErrorHistory('C');
+}
+
+// A user above the default operator's level falls back to the default operator after the
+// time-out without a pointer move.
+void TfrmMainForm::TickAutoLogOff()
+{
+    TGlobalVariable& g = *GlobalVar;
+    if (!g.ActivateUiAutoLogOffForHigherLevel || !g.PasswordOk) return;
+    if (g.AccessLevel <= g.AccountLevel) {
+        lblAutoLogOffRemainingSecond->setCaption("");
+        return;
+    }
+    DutyGuard guard(g_logOffBusy);
+    if (!guard.Entered()) return;
+    const vcl::TPoint pos = ReadCursorPos ? ReadCursorPos() : vcl::TPoint{};
+    if (pos.X == LastCursorX && pos.Y == LastCursorY) {
+        --AutoLogOffRemaining;
+        if (AutoLogOffRemaining <= 0) {
+            g.PasswordOk = false;
+            g.AccessLevel = 0;
+            SetProgramMessage("Reset to operator level !");
+            LoginAs("operator");
+            AutoLogOffRemaining = static_cast<std::int16_t>(g.UiAutoLogOffForHigherLevelTimeOut);
+            SetProgramMessage(g.PasswordOk ? "Master password is valid ! "
+                                           : "Master password is not valid ! ");
+        }
+    } else {
+        LastCursorX = pos.X;
+        LastCursorY = pos.Y;
+        AutoLogOffRemaining = static_cast<std::int16_t>(g.UiAutoLogOffForHigherLevelTimeOut);
+    }
+    lblAutoLogOffRemainingSecond->setCaption(IntToStr(AutoLogOffRemaining));
+}
+
+void TfrmMainForm::TickLifespan()
+{
+    if (!Ask(Devices.LifespanActivated)) return;
+    DutyGuard guard(g_lifespanBusy);
+    if (!guard.Entered()) return;
+    const bool advanced = GlobalVar->ActivateAdvancedLifespanCounter;
+    Call(Devices.RefreshLifespanCounters);
+    if (advanced) Call(Devices.CheckLifespanWarnings);
+    Call(Devices.CheckLifespanLimits);
+    if (advanced) Call(Devices.UpdateCriteriaLabels);
+}
+
+// With bin slips, a refusal or a printing problem stands out in red on the bin display.
+void TfrmMainForm::TickConditionColour()
+{
+    if (!Ask(Devices.BinSlipActivated) || !frmDisplayBinsQty) return;
+    vcl::TLabel* label = frmDisplayBinsQty->lblCondition;
+    if (!label) return;
+    const AnsiString text = label->Caption();
+    bool alarm = false;
+    for (const char* word :
+         {"Cannot print", "Cannot scan", "Printing problem", "HYB Barcode problem"})
+        alarm = alarm || text.find(word) != AnsiString::npos;
+    label->setColor(alarm ? vcl::clRed : vcl::clBtnFace);
+    label->Font()->setColor(alarm ? vcl::clWhite : vcl::clBlack);
+}
