@@ -148,6 +148,9 @@ protected:
         const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
         home_ = fs::path(kvtest::Home()) / info->name();
         fs::create_directories(home_);
+        // The error history's working file, as a machine that has run before has it; without
+        // it the history's first showing says so in two boxes (tests/ui/main covers them).
+        std::ofstream(home_ / "TEMP.RTF").flush();
     }
 
     // Starts halbreck in the test's home; runSeconds < 0 lets it run until it is stopped.
