@@ -161,8 +161,7 @@ void TfrmErrHistory::AutoSaveForShift(char shift)
         if (other != shift) ShiftFlag(other) = false;
     recordlist::RestoreStartDirectory();
     const AnsiString name = "EH" + recordlist::DateForFileName() + shift + ".RTF";
-    std::error_code ec;
-    if (std::filesystem::exists(rtl::NativePath(name), ec)) {
+    if (FileExists(name)) {
         saved = true;  // saved already in this shift (a restart within its two minutes)
         return;
     }
