@@ -328,6 +328,7 @@ void Run()
     frmMainForm->StartUpDone = true;
     frmMainForm->sysMasterTimer->setEnabled(true);
     TraceFirstTick();
+    for (const AnsiString& line : starttest::AuditLines()) frmSystemLog->AddLogLine(line);
     const std::unique_ptr<vcl::TTimer> runTime = EndAfterRunTime();
     starttest::Trace("run");
     vcl::Application->Run();

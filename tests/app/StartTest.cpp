@@ -486,3 +486,20 @@ TEST_F(StartTest, TheMachineCycleRunsBesideTheSoftPlc)
     EXPECT_TRUE(counted);
     EXPECT_EQ(s.Boxes(), std::vector<Box>{});
 }
+
+// The audit trail is on disk as soon as its lines are added: a killed program loses none, and
+// the next start shows them newest first above the earlier ones.
+TEST_F(StartTest, TheAuditTrailSurvivesAKill)
+{
+    fs::create_directories(home_ / "SystemLog");
+    std::ofstream(home_ / "SystemLog" / "SystemLog.txt") << "earlier change\r\n";
+    kvtest::SoftPlcProcess plc;
+    const Start killed = Run("killed", -1, {{"KAVRON_TEST_AUDIT", "first change|second change"}});
+    ASSERT_TRUE(killed.WaitForTrace("tick "));
+    killed.process->Signal(SIGKILL);
+    ASSERT_EQ(killed.process->Wait(), 128 + SIGKILL);
+    std::vector<std::string> lines = apptest::ReadLines(home_ / "SystemLog" / "SystemLog.txt");
+    for (std::string& line : lines)
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+    EXPECT_EQ(lines, (std::vector<std::string>{"second change", "first change", "earlier change"}));
+}
