@@ -9,6 +9,7 @@
 #include "platform/rtl/Strings.h"
 #include "platform/vcl/Design.h"
 #include "platform/vcl/Dialogs.h"
+#include "ui/main/ErrorLine.h"
 #include "ui/main/ErrorReview.h"
 #include "ui/main/MainForm.h"
 #include "ui/main/RecordList.h"
@@ -301,25 +302,12 @@ void TfrmErrHistory::ReviewSelectedLine()
     }
     const int index = recordlist::CaretLine(*txtLine);
     const AnsiString line = index < 0 ? AnsiString() : txtLine->Lines()->Get(index);
-    const size_t marker = line.find("@# :");
-    if (marker == AnsiString::npos) {
-        ShowErrorReview(false);
-        return;
-    }
-    const size_t numberStart = marker + 4;
-    const size_t numberEnd = line.find(':', numberStart);
     int number = 0;
-    if (!TryStrToInt(
-            Trim(line.substr(numberStart, numberEnd == AnsiString::npos ? AnsiString::npos
-                                                                        : numberEnd - numberStart)),
-            number) ||
-        number <= 2) {
+    AnsiString description;
+    if (!ReadReviewLine(line, number, description) || number <= 2) {
         ShowErrorReview(false);
         return;
     }
-    const size_t descriptionColon = line.find(':', marker + 11);
-    const AnsiString description =
-        descriptionColon == AnsiString::npos ? AnsiString() : line.substr(descriptionColon + 1);
     if (frmErrorReview) {
         frmErrorReview->lblErrorMsg->setCaption(IntToStr(number) + " : " + description);
         frmErrorReview->ShowErrorPictures(number);

@@ -62,8 +62,6 @@ AnsiString FieldOrName(db::TField* field, const char* name, bool& present)
 
 }  // namespace
 
-AnsiString ErrorLineStamp() { return DateToStr(Date()) + " " + TimeToStr(Time()) + kMarker; }
-
 TfrmErrorMsg::TfrmErrorMsg(vcl::TComponent* owner) : vcl::TForm(owner)
 {
     using namespace vcl;
@@ -461,12 +459,9 @@ void TfrmErrorMsg::ShowSelectedLine()
         if (more.empty() || more.find(kMarker) != AnsiString::npos) break;
         line += more;
     }
-    const AnsiString behind = line.substr(line.find(kMarker) + 5);
-    const size_t split = behind.find(" : ");
-    const AnsiString numberText = behind.substr(0, split);
-    const AnsiString rest = split == AnsiString::npos ? AnsiString() : behind.substr(split + 3);
+    AnsiString numberText, rest;
     int number = 0;
-    if (!TryStrToInt(Trim(numberText), number)) return;  // not an error line of ours
+    if (!ReadSelectedErrorLine(line, numberText, rest, number)) return;  // not an error line
     lblErrorMsg->setCaption(numberText + " : " + rest);
     ShowErrorPictures(number);
 }

@@ -5,14 +5,10 @@
 #include "platform/vcl/ExtCtrls.h"
 #include "platform/vcl/Forms.h"
 #include "platform/vcl/StdCtrls.h"
+#include "ui/main/ErrorLine.h"
 
 #include <functional>
 #include <memory>
-
-// The date, a blank, the time and the marker "@# : " that open every error line and every
-// operator action written to the error history; the text between the marker and the next " : "
-// is the error number.
-AnsiString ErrorLineStamp();
 
 // The installation's pictures of a catalogue error: "./images/imgErrCode<n>.bmp" and
 // "./images/category/imgErrCategory<category>.bmp", or these two when the catalogue has no record
