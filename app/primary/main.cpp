@@ -3,6 +3,7 @@
 // main window's master timer is armed and the message loop runs until the main window closes.
 #include "app/primary/TestHooks.h"
 #include "core/AppControl.h"
+#include "core/Base.h"
 #include "core/ShowException.h"
 #include "dblink/BinSlipBinMapping.h"
 #include "dblink/ReprintBinSlipLabel.h"
@@ -324,6 +325,10 @@ void Run()
     vcl::Application->Initialize();
     vcl::Application->setTitle(kTitle);
     CreateForms();
+    // Every change audit goes to the audit-trail window, which writes it to disk as it comes.
+    CBase::SetAuditTrail([](const AnsiString& line) {
+        if (frmSystemLog) frmSystemLog->AddLogLine(line);
+    });
     frmFlash->ProgressBar1->StepBy(5);
     frmMainForm->StartUpDone = true;
     frmMainForm->sysMasterTimer->setEnabled(true);

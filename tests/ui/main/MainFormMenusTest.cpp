@@ -2,9 +2,16 @@
 // windows it opens, Exit with the machine stopped and running, the Run menu's programs.
 #include "ui/main/MainForm.h"
 
+#include "links/tester/StatusIndication.h"
+#include "links/tester/Tester.h"
+#include "model/HandlerBin.h"
+#include "model/LotManagement.h"
 #include "plc/PCPLC.h"
+#include "plc/PLCManager.h"
 #include "tests/ui/main/ErrorWindowSupport.h"
 #include "ui/lot/BinDef.h"
+#include "ui/lot/ProductDirectory.h"
+#include "ui/lot/ReelSetup.h"
 #include "ui/lot/StartLot.h"
 #include "ui/setup/AboutBox.h"
 #include "ui/setup/ApplicationAccessLevel.h"
@@ -289,3 +296,69 @@ TEST_F(MainFormMenusTest, TheFlexiBinMapAndUserSettingsRefuseWithTheirOwnText)
 }
 
 }  // namespace
+
+// The product directory and reel setup of customer 1 with the tester form's lot management.
+class MenuCustomerRuleTest : public MainFormMenusTest {
+protected:
+    MenuCustomerRuleTest()
+    {
+        CPLCManager::DestroyInstance();
+        CPLCManager::GetInstance()->AddDataBlock(CHandlerBin::CountBlock);
+        CPLCManager::GetInstance()->AddDataBlock(CHandlerBin::ResultBlock);
+        status_ = std::make_unique<TfrmStatusIndication>(nullptr);
+        frmStatusIndication = status_.get();
+        tester_ = std::make_unique<TfrmTester>(nullptr);
+        frmTester = tester_.get();
+        Make(directory_, frmProductDirectory);
+        Make(reel_, frmReelSetup);
+        Main().CustomerID = 1;
+        tester_->LotManagement->ActivateLotManagement = true;
+        tester_->LotManagement->ActivateTHServerRecipeManagement = true;
+    }
+    ~MenuCustomerRuleTest() override
+    {
+        frmProductDirectory = nullptr;
+        frmReelSetup = nullptr;
+        frmTester = nullptr;
+        tester_.reset();
+        frmStatusIndication = nullptr;
+        status_.reset();
+        CPLCManager::DestroyInstance();
+    }
+    std::unique_ptr<TfrmStatusIndication> status_;
+    std::unique_ptr<TfrmTester> tester_;
+    std::unique_ptr<TfrmProductDirectory> directory_;
+    std::unique_ptr<TfrmReelSetup> reel_;
+};
+
+TEST_F(MenuCustomerRuleTest, WhileTheLotRunsTheRecipeEditorsDoNothing)
+{
+    LogIn(true, 10);
+    tester_->LotManagement->AllowMachineToRun = true;
+    Main().mnuProductDirectoryClick(nullptr);
+    Main().mnuReelSetupClick(nullptr);
+    EXPECT_EQ(Main().CommandStatus, "");
+    EXPECT_EQ(Modals(), std::vector<std::string>{});
+}
+
+TEST_F(MenuCustomerRuleTest, OtherwiseTheyNeedLevelTen)
+{
+    tester_->LotManagement->AllowMachineToRun = false;
+    LogIn(true, 9);  // above the items' Tag 8, below the rule's 10
+    Main().mnuReelSetupClick(nullptr);
+    EXPECT_EQ(Main().CommandStatus, "Master password is not valid or not authorise to access !");
+    EXPECT_EQ(Modals(), std::vector<std::string>{});
+    LogIn(true, 10);
+    Main().mnuProductDirectoryClick(nullptr);
+    EXPECT_EQ(Modals(), std::vector<std::string>{"frmProductDirectory"});
+    EXPECT_EQ(Main().CommandStatus, " ");
+    EXPECT_FALSE(Main().GlobalVar->PasswordOk);  // logged out after the editor
+}
+
+TEST_F(MenuCustomerRuleTest, WithoutServerRecipesTheTagApplies)
+{
+    tester_->LotManagement->ActivateTHServerRecipeManagement = false;
+    LogIn(true, 8);
+    Main().mnuProductDirectoryClick(nullptr);
+    EXPECT_EQ(Modals(), std::vector<std::string>{"frmProductDirectory"});
+}
