@@ -10,6 +10,7 @@
 #include "plc/PLCManager.h"
 #include "tests/links/TcpLinkFixture.h"
 #include "tests/plc/SoftPlcFixture.h"
+#include "ui/main/ErrorMsg.h"
 
 #include <gtest/gtest.h>
 
@@ -103,3 +104,29 @@ TEST_F(TesterTcpLinksTest, ASetClientConnectsAndItsBinsReachTheFormsLog)
 }
 
 }  // namespace
+
+TEST_F(TesterTcpLinksTest, AnErrorReplyOfATcpTesterReachesTheErrorWindow)
+{
+    tcptester::Options o;
+    o.port = 0;
+    tcptester::TcpTester tester(o);
+    std::string error;
+    ASSERT_TRUE(tester.Start(&error)) << error;
+    Write("TCPClient\\1", [&](TRegistry& r) {
+        r.WriteBool("ConnectTester", true);
+        r.WriteInteger("IPPort", tester.Port());
+    });
+    TfrmErrorMsg window(nullptr);
+    frmErrorMsg = &window;
+    form_ = std::make_unique<TfrmTester>(nullptr);
+    ASSERT_TRUE(kvtest::SpinUntil([&] { return form_->TCPTester1->Connected.load(); }));
+    ASSERT_TRUE(tester.SendRaw(tester.Error("contact fail")));
+    vcl::TStrings& lines = *window.txtErrorMsg->Lines();
+    ASSERT_TRUE(kvtest::SpinUntil([&] { return lines.Count() == 1; }));
+    EXPECT_NE(lines.Strings(0).find("@# : 1677 : TcpIp  : TH received error message from ZT ("),
+              std::string::npos)
+        << lines.Strings(0);
+    EXPECT_TRUE(window.Visible());
+    form_.reset();
+    frmErrorMsg = nullptr;
+}
