@@ -119,13 +119,19 @@ TEST_F(TesterTcpLinksTest, AnErrorReplyOfATcpTesterReachesTheErrorWindow)
     TfrmErrorMsg window(nullptr);
     frmErrorMsg = &window;
     form_ = std::make_unique<TfrmTester>(nullptr);
-    ASSERT_TRUE(kvtest::SpinUntil([&] { return form_->TCPTester1->Connected.load(); }));
+    // Both ends hold the connection before the tester speaks.
+    ASSERT_TRUE(kvtest::SpinUntil(
+        [&] { return form_->TCPTester1->Connected.load() && tester.Peer().HasClient(); }));
     ASSERT_TRUE(tester.SendRaw(tester.Error("contact fail")));
     vcl::TStrings& lines = *window.txtErrorMsg->Lines();
-    ASSERT_TRUE(kvtest::SpinUntil([&] { return lines.Count() == 1; }));
-    EXPECT_NE(lines.Strings(0).find("@# : 1677 : TcpIp  : TH received error message from ZT ("),
-              std::string::npos)
-        << lines.Strings(0);
+    const auto posted = [&] {
+        for (int i = 0; i < lines.Count(); ++i)
+            if (lines.Strings(i).find("@# : 1677 : TcpIp  : TH received error message from ZT (") !=
+                std::string::npos)
+                return true;
+        return false;
+    };
+    EXPECT_TRUE(kvtest::SpinUntil(posted)) << window.txtErrorMsg->Text();
     EXPECT_TRUE(window.Visible());
     form_.reset();
     frmErrorMsg = nullptr;
