@@ -23,6 +23,7 @@
 #include "plc/PCPLC.h"
 #include "plc/PLCHYBDB.h"
 #include "plc/PLCUserSettings.h"
+#include "platform/rtl/Files.h"
 #include "platform/vcl/ComCtrls.h"
 #include "platform/vcl/Dialogs.h"
 #include "platform/win/Program.h"
@@ -109,10 +110,11 @@ bool WaitFor(pid_t pid)
 }
 
 // Runs the program without arguments and waits until it ends; false when it could not start.
+// The setting holds the system's path ("C:\MES\mes.exe"), mapped onto the drive root.
 bool RunAndWait(const AnsiString& path)
 {
     if (path.empty()) return false;
-    const win::StartResult started = win::StartProgram(path);
+    const win::StartResult started = win::StartProgram(rtl::NativePath(path));
     if (!started.ok()) return false;
     WaitFor(started.pid);
     return true;

@@ -6,6 +6,7 @@
 #include "links/tester/Tester.h"
 #include "model/HandlerBin.h"
 #include "model/LotManagement.h"
+#include "platform/rtl/Files.h"
 #include "plc/PCPLC.h"
 #include "plc/PLCManager.h"
 #include "tests/ui/main/ErrorWindowSupport.h"
@@ -253,7 +254,11 @@ TEST_F(MainFormMenusTest, TheRunMenuStartsItsProgramsAndWaits)
     const std::string program = Program();
     Main().GlobalVar->Application1 = program;
     Main().GlobalVar->Application2 = program;
-    Main().GlobalVar->Application3 = program;
+    // The settings hold the system's paths: drive C lies under the drive root.
+    const fs::path onC = fs::path(rtl::DriveRoot()) / "C" / "Tools" / "qdrive.sh";
+    fs::create_directories(onC.parent_path());
+    fs::copy_file(program, onC);
+    Main().GlobalVar->Application3 = "C:\\Tools\\qdrive.sh";
     Main().mnuRunMESClick(nullptr);
     EXPECT_EQ(Runs(), 1);  // it has ended when the command returns
     Main().btnApp2Click(nullptr);
