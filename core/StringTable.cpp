@@ -114,6 +114,8 @@ AnsiString CStringTable::GetMsgConfirmCloseBinDefinition() const { return Msg(32
 
 AnsiString CStringTable::GetMsgConfirmCloseErrorMessageSetup() const { return Msg(324); }
 
+AnsiString CStringTable::GetMsgConfirmCloseCategoryForm() const { return Msg(3010); }
+
 AnsiString CStringTable::GetMsgConfirmCloseProductDirectory() const { return Msg(325); }
 
 AnsiString CStringTable::GetMsgConfirmCloseReelInfoSetup() const { return Msg(326); }

@@ -65,6 +65,7 @@ public:
     AnsiString GetMsgChipTypeNotValid() const;
     AnsiString GetMsgConfirmCloseBinDefinition() const;
     AnsiString GetMsgConfirmCloseErrorMessageSetup() const;
+    AnsiString GetMsgConfirmCloseCategoryForm() const;
     AnsiString GetMsgConfirmCloseProductDirectory() const;
     AnsiString GetMsgConfirmCloseReelInfoSetup() const;
     AnsiString GetMsgConfirmCloseShiftSetup() const;

@@ -151,6 +151,20 @@ void WriteFormTable(const vcl::TForm& form)
     if (const char* file = Env("KAVRON_TEST_FORMS")) AppendLine(file, vcl::DumpForm(form));
 }
 
+std::vector<AnsiString> AuditLines()
+{
+    std::vector<AnsiString> lines;
+    const char* v = Env("KAVRON_TEST_AUDIT");
+    if (!v) return lines;
+    const std::string all = v;
+    for (size_t start = 0;;) {
+        const size_t bar = all.find('|', start);
+        lines.push_back(all.substr(start, bar == std::string::npos ? bar : bar - start));
+        if (bar == std::string::npos) return lines;
+        start = bar + 1;
+    }
+}
+
 int FailingCreation()
 {
     const char* v = Env("KAVRON_TEST_FAIL_CREATION");

@@ -2,6 +2,7 @@
 #include "platform/rtl/Types.h"
 
 #include <memory>
+#include <vector>
 
 namespace vcl {
 class DialogBackend;
@@ -18,6 +19,8 @@ class TForm;
 //   ("created <n> <class> <global pointer>", "run", "tick ...", "end").
 // - KAVRON_TEST_FAIL_CREATION=N: creating form N raises an exception, as a failing constructor
 //   would.
+// - KAVRON_TEST_AUDIT=LINES: once the forms are made, each of the "|"-separated lines is added
+//   to the audit trail, as a settings form's change audit would add it.
 // - KAVRON_TEST_FORMS=FILE: each form, once created, is appended to FILE as its design table
 //   (vcl::FormTable: one line for the form, one per control), followed by an empty line.
 namespace starttest {
@@ -32,6 +35,9 @@ bool Tracing();
 
 // Appends the form's table to the forms file, when there is one.
 void WriteFormTable(const vcl::TForm& form);
+
+// The audit lines to add at the start, in order; none without the variable.
+std::vector<AnsiString> AuditLines();
 
 // The creation that is to fail (1 to 71), or 0.
 int FailingCreation();

@@ -3,6 +3,7 @@
 // main window's master timer is armed and the message loop runs until the main window closes.
 #include "app/primary/TestHooks.h"
 #include "core/AppControl.h"
+#include "core/Base.h"
 #include "core/ShowException.h"
 #include "dblink/BinSlipBinMapping.h"
 #include "dblink/ReprintBinSlipLabel.h"
@@ -331,6 +332,7 @@ void Run()
     frmMainForm->MasterTimerArmed = true;
     frmMainForm->sysMasterTimer->setEnabled(true);
     TraceFirstTick();
+    for (const AnsiString& line : starttest::AuditLines()) frmSystemLog->AddLogLine(line);
     const std::unique_ptr<vcl::TTimer> runTime = EndAfterRunTime();
     starttest::Trace("run");
     vcl::Application->Run();

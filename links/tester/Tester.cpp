@@ -260,6 +260,7 @@ void TfrmTester::CreateTcpLinks()
     // Until the error window takes TCP/IP errors, they go to the tester log (from any thread).
     const auto tcpIpError = [this](const AnsiString& text) {
         AddHandOverLogLine(TimeToStr(Now()) + ": TcpIp", text, false);
+        if (frmErrorMsg) frmErrorMsg->PostTcpIpError(text);
     };
     void (TfrmTester::*results[4])(int) = {
         &TfrmTester::TcpTester1BinResult, &TfrmTester::TcpTester2BinResult,

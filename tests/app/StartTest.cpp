@@ -148,6 +148,9 @@ protected:
         const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
         home_ = fs::path(kvtest::Home()) / info->name();
         fs::create_directories(home_);
+        // The error history's working file, as a machine that has run before has it; without
+        // it the history's first showing says so in two boxes (tests/ui/main covers them).
+        std::ofstream(home_ / "TEMP.RTF").flush();
     }
 
     // Starts halbreck in the test's home; runSeconds < 0 lets it run until it is stopped.
@@ -482,4 +485,21 @@ TEST_F(StartTest, TheMachineCycleRunsBesideTheSoftPlc)
     EXPECT_EQ(s.process->Wait(), 0);
     EXPECT_TRUE(counted);
     EXPECT_EQ(s.Boxes(), std::vector<Box>{});
+}
+
+// The audit trail is on disk as soon as its lines are added: a killed program loses none, and
+// the next start shows them newest first above the earlier ones.
+TEST_F(StartTest, TheAuditTrailSurvivesAKill)
+{
+    fs::create_directories(home_ / "SystemLog");
+    std::ofstream(home_ / "SystemLog" / "SystemLog.txt") << "earlier change\r\n";
+    kvtest::SoftPlcProcess plc;
+    const Start killed = Run("killed", -1, {{"KAVRON_TEST_AUDIT", "first change|second change"}});
+    ASSERT_TRUE(killed.WaitForTrace("tick "));
+    killed.process->Signal(SIGKILL);
+    ASSERT_EQ(killed.process->Wait(), 128 + SIGKILL);
+    std::vector<std::string> lines = apptest::ReadLines(home_ / "SystemLog" / "SystemLog.txt");
+    for (std::string& line : lines)
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+    EXPECT_EQ(lines, (std::vector<std::string>{"second change", "first change", "earlier change"}));
 }

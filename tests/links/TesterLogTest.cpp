@@ -5,6 +5,7 @@
 #include "model/HandlerBin.h"
 #include "plc/PLCManager.h"
 #include "platform/rtl/Clock.h"
+#include "platform/vcl/ScriptedDialogs.h"
 #include "tests/plc/SoftPlcFixture.h"
 #include "tests/support/EventLoop.h"
 #include "ui/main/ErrorMsg.h"
@@ -242,6 +243,7 @@ TEST_F(AcknowledgeTest, TheSameResponseInTheSameSecondIsLoggedOnce)
 
 TEST_F(AcknowledgeTest, Tester1AlarmsPostTheirErrors)
 {
+    vcl::ScriptedDialogs dialogs;  // no error catalogue in this home: each posting says so
     form_->Tester2->ReceiveBytes(E + "Y" + Z);
     EXPECT_EQ(errors_->LastPostedError, 0);  // no handler on tester 2
     form_->Tester1->ReceiveBytes(E + "Y" + Z);
@@ -249,6 +251,7 @@ TEST_F(AcknowledgeTest, Tester1AlarmsPostTheirErrors)
     form_->Tester1->TesterType = 4;
     form_->Tester1->ReceiveBytes(E + "C1" + Z);
     EXPECT_EQ(errors_->LastPostedError, 2975);
+    EXPECT_EQ(dialogs.count(), 2u);
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include "plc/PLCManager.h"
 #include "tests/links/TcpLinkFixture.h"
 #include "tests/plc/SoftPlcFixture.h"
+#include "ui/main/ErrorMsg.h"
 
 #include <gtest/gtest.h>
 
@@ -103,3 +104,35 @@ TEST_F(TesterTcpLinksTest, ASetClientConnectsAndItsBinsReachTheFormsLog)
 }
 
 }  // namespace
+
+TEST_F(TesterTcpLinksTest, AnErrorReplyOfATcpTesterReachesTheErrorWindow)
+{
+    tcptester::Options o;
+    o.port = 0;
+    tcptester::TcpTester tester(o);
+    std::string error;
+    ASSERT_TRUE(tester.Start(&error)) << error;
+    Write("TCPClient\\1", [&](TRegistry& r) {
+        r.WriteBool("ConnectTester", true);
+        r.WriteInteger("IPPort", tester.Port());
+    });
+    TfrmErrorMsg window(nullptr);
+    frmErrorMsg = &window;
+    form_ = std::make_unique<TfrmTester>(nullptr);
+    // Both ends hold the connection before the tester speaks.
+    ASSERT_TRUE(kvtest::SpinUntil(
+        [&] { return form_->TCPTester1->Connected.load() && tester.Peer().HasClient(); }));
+    ASSERT_TRUE(tester.SendRaw(tester.Error("contact fail")));
+    vcl::TStrings& lines = *window.txtErrorMsg->Lines();
+    const auto posted = [&] {
+        for (int i = 0; i < lines.Count(); ++i)
+            if (lines.Strings(i).find("@# : 1677 : TcpIp  : TH received error message from ZT (") !=
+                std::string::npos)
+                return true;
+        return false;
+    };
+    EXPECT_TRUE(kvtest::SpinUntil(posted)) << window.txtErrorMsg->Text();
+    EXPECT_TRUE(window.Visible());
+    form_.reset();
+    frmErrorMsg = nullptr;
+}

@@ -2,10 +2,11 @@
 //
 // Still answered by the defaults, because what they reach has no class yet: the bin-barcode
 // object (scanner switches and status, manual-scan flags), the bin-slip object and the main
-// window's bin-slip timer, the error history's AddLine and the alert limits' CheckAlert.
+// window's bin-slip timer, and the alert limits' CheckAlert.
 #include "ui/bins/BinDisplayPeers.h"
 
 #include "links/tester/Tester.h"
+#include "ui/main/ErrHistory.h"
 #include "ui/main/MainForm.h"
 
 namespace {
@@ -34,6 +35,10 @@ public:
     const TCycleDisplay* CycleDisplay() const override
     {
         return frmMainForm ? frmMainForm->CycleDisplay.get() : nullptr;
+    }
+    void AddHistoryLine(const AnsiString& line) override
+    {
+        if (frmErrHistory) frmErrHistory->AddLine(line);
     }
 };
 

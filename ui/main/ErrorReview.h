@@ -1,11 +1,28 @@
 #pragma once
+#include "platform/db/Table.h"
+#include "platform/vcl/ExtCtrls.h"
 #include "platform/vcl/Forms.h"
+#include "platform/vcl/StdCtrls.h"
 
-// The error image review window. Created once at start-up and kept for the whole run. It is the
-// form itself: its design name and caption, without controls or behaviour.
+#include <memory>
+
+// The error image review: a small stay-on-top window beside the error history that shows the
+// pictures and words of the history line the operator selected. Created once at start-up and
+// kept for the whole run; only the history window shows and closes it.
 class TfrmErrorReview : public vcl::TForm {
 public:
     explicit TfrmErrorReview(vcl::TComponent* owner);
+    ~TfrmErrorReview() override;
+
+    vcl::TLabel* lblErrorMsg;
+    vcl::TImage* imgErrorCategory;
+    vcl::TPanel* pnlErrorCategory;
+    vcl::TImage* imgErrorNo;
+    vcl::TPanel* pnlErrorNo;
+    std::unique_ptr<db::TTable> dboTableError;  // read-only view of "error.DB"
+
+    void ShowErrorPictures(int errorNo);
+    void LoadPictures(const AnsiString& categoryPath, const AnsiString& errorPath);
 };
 
 extern TfrmErrorReview* frmErrorReview;

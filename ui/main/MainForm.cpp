@@ -235,26 +235,6 @@ TfrmMainForm::TfrmMainForm(vcl::TComponent* owner) : vcl::TForm(owner)
     ReadCursorPos = [] { return vcl::Screen->CursorPos(); };
 }
 
-void TfrmMainForm::CreateMenu()
-{
-    using namespace vcl;
-    mnuMainMenu = new TMainMenu(this);
-    mnuMainMenu->setName("mnuMainMenu");
-    const auto item = [this](TMenuItem* parent, const char* name, const char* caption, int tag) {
-        auto* i = new TMenuItem(this);
-        i->setName(name);
-        i->setCaption(caption);
-        i->setTag(tag);
-        parent->Add(i);
-        return i;
-    };
-    mnuSpecial = item(mnuMainMenu->Items(), "mnuSpecial", "&Special", 0);
-    mnuTesterOnline = item(mnuSpecial, "mnuTesterOnline", "&Tester", 5);
-    mnuWindow = item(mnuMainMenu->Items(), "mnuWindow", "&Window", 0);
-    mnuCascade = item(mnuWindow, "mnuCascade", "&Cascade", 0);
-    mnuTile = item(mnuWindow, "mnuTile", "&Tile", 0);
-}
-
 TfrmMainForm::~TfrmMainForm()
 {
     // A window deleted without its OnDestroy (a test's plain delete) still frees what it owns,

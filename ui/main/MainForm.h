@@ -296,7 +296,6 @@ public:
                            const AnsiString& password);
     void LoginAs(const AnsiString& staffId);
     void ApplyMenuItemAccessLevels();
-    void CloseOpenChildren();
     // The default operator's password as stored: a salted hash. A missing setting is created from
     // the built-in default, a value left in the clear is replaced by its hash.
     AnsiString DefaultOperatorPasswordHash();
@@ -324,6 +323,89 @@ public:
     void RefreshMachineIdentity();
     // Panel 1 of barMainStatusBar: messages and hints.
     void SetProgramMessage(const AnsiString& text);
+    // ---- Menus and their commands (MainFormMenus.cpp) ----
+    // The main menu as designed; a menu item's Tag is the least access level of its command.
+    vcl::TMenuItem *mnuFile, *mnuStartLot, *mnuAlert, *mnuLine1, *mnuPassword, *mnuLogout,
+        *mnuLine2, *mnuNew, *mnuOpen, *mnuSave, *mnuSaveAs, *mnuPrint, *mnuPrintSetup, *mnuLine3,
+        *mnuExit;
+    vcl::TMenuItem *mnuEdit, *mnuProductDirectory, *mnuBinDef, *mnuReelSetup, *mnuLine4,
+        *mnuShiftSetup, *mnuLotControl, *mnuLine5, *mnuErrorMsgSetup, *mnuLine6, *mnuSystemSetup,
+        *mnuSystemPassword, *mnuSystemAccessLevelSetup, *mnuLine7, *mnuModuleSetup,
+        *mnuAliasMapping, *mnuUserPLCSettings, *mnuCodeTable, *mnuOtherRejectBinMap,
+        *mnuVisionRejectBinMap, *mnuMultiBinSetup, *mnuBinSlipReprint;
+    vcl::TMenuItem *mnuRun, *mnuRunMES, *mnuRunIPCOMM, *mnuRunQDrive;
+    vcl::TMenuItem *mnuTesterOnlineDiagnostic, *mnuTestBinSummaryLog, *mnuScannerOnline,
+        *mnuVisionOnline, *mnuVisionOnlineDiagnostic, *mnuVisionBinSummaryLog, *mnuLine8,
+        *mnuMachineSetup, *mnuManualMode, *mnuBinSorterQty, *mnuErrorHistory, *mnuPLCIOMonitor,
+        *mnuFlexiBinSorterMap;
+    vcl::TMenuItem *mnuHelp, *mnuContents, *mnuSearchforHelpOn, *mnuHowtoUseHelp, *mnuAbout;
+    // What the commands reach of windows whose behaviour is still to come; an unbound call
+    // answers "not activated" / "failed" or does nothing.
+    struct TMenuLinks {
+        std::function<bool()> DetapeActivated;        // btnDetape does nothing while off
+        std::function<bool()> BinSlipActivated;       // the reprint refuses with its box while off
+        std::function<bool()> OpenIXEPort;            // manual mode's IXE tape-motor port
+        std::function<void()> RefreshHighYieldGroup;  // the bin display's, after log in or out
+        std::function<void()> ApplyMenuLevels;        // the registry-kept per-item levels
+        std::function<void()> CloseTestBinDataLoggers;   // of the enabled test stations
+        std::function<void()> CloseVisionBinDataLogger;  // of vision station 1
+    };
+    TMenuLinks MenuLinks;
+    // Tiling of the child windows: horizontal until the Tile command makes it vertical.
+    bool TileVertical = false;
+    // Panel 1 of the status bar (barMainStatusBar, once the frame has one): the command under
+    // way, a single blank when done. The last text is kept here too.
+    AnsiString CommandStatus;
+    void SetCommandStatus(const AnsiString& text);
+    // A user is logged in and the level reaches `level`.
+    bool CommandAllowed(int level) const;
+    // Closes every child window that is not minimised.
+    void CloseOpenChildren();
+    void TileChildren();
+    void mnuStartLotClick(vcl::TObject* Sender);
+    void mnuAlertClick(vcl::TObject* Sender);
+    void mnuPasswordClick(vcl::TObject* Sender);
+    void mnuLogoutClick(vcl::TObject* Sender);
+    void mnuExitClick(vcl::TObject* Sender);
+    void mnuProductDirectoryClick(vcl::TObject* Sender);
+    void mnuBinDefClick(vcl::TObject* Sender);
+    void mnuReelSetupClick(vcl::TObject* Sender);
+    void mnuShiftSetupClick(vcl::TObject* Sender);
+    void mnuLotControlClick(vcl::TObject* Sender);
+    void mnuErrorMsgSetupClick(vcl::TObject* Sender);
+    void mnuSystemSetupClick(vcl::TObject* Sender);
+    void mnuSystemPasswordClick(vcl::TObject* Sender);
+    void mnuSystemAccessLevelSetupClick(vcl::TObject* Sender);
+    void mnuModuleSetupClick(vcl::TObject* Sender);
+    void mnuAliasMappingClick(vcl::TObject* Sender);
+    void mnuUserPLCSettingsClick(vcl::TObject* Sender);
+    void mnuCodeTableClick(vcl::TObject* Sender);
+    void mnuOtherRejectBinMapClick(vcl::TObject* Sender);
+    void mnuVisionRejectBinMapClick(vcl::TObject* Sender);
+    void mnuMultiBinSetupClick(vcl::TObject* Sender);
+    void mnuBinSlipReprintClick(vcl::TObject* Sender);
+    void mnuRunMESClick(vcl::TObject* Sender);
+    void btnApp2Click(vcl::TObject* Sender);
+    void btnApp3Click(vcl::TObject* Sender);
+    void mnuTesterOnlineClick(vcl::TObject* Sender);
+    void mnuTesterOnlineDiagnosticClick(vcl::TObject* Sender);
+    void mnuTestBinSummaryLogClick(vcl::TObject* Sender);
+    void mnuScannerOnlineClick(vcl::TObject* Sender);
+    void mnuVisionOnlineClick(vcl::TObject* Sender);
+    void mnuVisionOnlineDiagnosticClick(vcl::TObject* Sender);
+    void mnuVisionBinSummaryLogClick(vcl::TObject* Sender);
+    void mnuMachineSetupClick(vcl::TObject* Sender);
+    void btnDetapeClick(vcl::TObject* Sender);
+    void mnuManualModeClick(vcl::TObject* Sender);
+    void btnManualModeClick(vcl::TObject* Sender);
+    void mnuBinSorterQtyClick(vcl::TObject* Sender);
+    void mnuErrorHistoryClick(vcl::TObject* Sender);
+    void mnuPLCIOMonitorClick(vcl::TObject* Sender);
+    void mnuFlexiBinSorterMapClick(vcl::TObject* Sender);
+    void lblLifespanCriteriaClick(vcl::TObject* Sender);
+    void mnuCascadeClick(vcl::TObject* Sender);
+    void mnuTileClick(vcl::TObject* Sender);
+    void mnuAboutClick(vcl::TObject* Sender);
 
 private:
     // The run strip's and the upper strip's design rows, and the tape panels' events

@@ -281,11 +281,3 @@ void TfrmMainForm::ApplyMenuItemAccessLevels()
         // A level of another type: the items keep the states the bands gave them.
     }
 }
-
-void TfrmMainForm::CloseOpenChildren()
-{
-    for (int i = MDIChildCount() - 1; i >= 0; --i) {
-        vcl::TForm* child = MDIChildren(i);
-        if (child && child->WindowState() != vcl::wsMinimized) child->Close();
-    }
-}

@@ -90,5 +90,15 @@ TMainFormDevices ProgramDevices()
         return (frmReassignBin && frmReassignBin->Visible()) ||
                (frmReassignBinR61AB && frmReassignBinR61AB->Visible());
     };
+    d.BlinkCategoryPicture = [] {
+        if (frmErrorMsg) frmErrorMsg->BlinkCategoryPicture();
+    };
+    d.AutoSaveErrorHistory = [](char shift) {
+        if (frmErrHistory) frmErrHistory->AutoSaveForShift(shift);
+    };
+    // Every change audit goes to the audit-trail window, which writes it to disk as it comes.
+    d.AddAuditLine = [](const AnsiString& line) {
+        if (frmSystemLog) frmSystemLog->AddLogLine(line);
+    };
     return d;
 }

@@ -57,11 +57,11 @@ bool ReelRemovalForcesAbort() { return false; }
 bool DetapeActivated() { return false; }
 // Manual mode's IXE motor reference (TfrmManualMode::btnReferenceTSClick).
 void RunIXEMotorReference(vcl::TObject*) {}
-// The main window's network check (CheckNetworkAlive): 0 a LAN connection, -1 none, 1 WAN,
-// 2 another kind.
-int NetworkCheck() { return 0; }
-// The error window's reset (TfrmErrorMsg::btnResetErrorClick).
-void ResetErrorWindow(vcl::TObject*) {}
+// The error window's reset, when the window is there.
+void ResetErrorWindow(vcl::TObject* Sender)
+{
+    if (frmErrorMsg) frmErrorMsg->btnResetErrorClick(Sender);
+}
 
 constexpr int kQMServerClientGone = 2;
 constexpr int kQMServerListening = 4;
@@ -185,6 +185,21 @@ void TfrmMainForm::BuildRunControls()
 void TfrmMainForm::PostRunReport(TRunReport kind, const AnsiString& text)
 {
     LastRunReport = text;
+    if (frmErrorMsg) {
+        switch (kind) {
+            case TRunReport::LifespanStop:
+                frmErrorMsg->PostLifespanLimitStop(text);
+                break;
+            case TRunReport::ProgramError:
+                frmErrorMsg->PostProgramError(text);
+                break;
+            case TRunReport::TcpIpError:
+                frmErrorMsg->PostTcpIpError(text);
+                break;
+        }
+        return;
+    }
+    // Without the error window the stop it would request is raised here.
     if (kind == TRunReport::LifespanStop && PCPLC) {
         PCPLC->StopRequest = true;
         PCPLC->AlarmRequest = true;
@@ -400,7 +415,7 @@ void TfrmMainForm::btnEndLotClick(vcl::TObject* Sender)
 {
     if (!PCPLC || !GlobalVar) return;
     const TGlobalVariable& g = *GlobalVar;
-    if (CustomerID == 1 && g.ActivateCheckNetworkPresentAtNewOrEndLot && NetworkCheck() != 0) {
+    if (CustomerID == 1 && g.ActivateCheckNetworkPresentAtNewOrEndLot && CheckNetworkAlive() != 0) {
         vcl::Dialogs::MessageBox(
             "No Network Connection Detected ! Please make sure network "
             "connection is available before can end lot !",

@@ -10,8 +10,7 @@
 // The callbacks look the tester form up at each call: a tester form that is gone (a failed start)
 // answers "no" and does nothing, as an empty callback would.
 //
-// Still bound to nothing, because what they call has no class yet: the error window's
-// operations (PostProgramError, ShowPlcError, ResetErrorIfVisible), the lot actions of the
+// Still bound to nothing, because what they call has no class yet: the lot actions of the
 // pre-run watcher (StartLot, RunEndLotModule, EndLotButton) and the stepper reference, the PLC
 // I/O monitor's reset push-button, side 1's LotPrerunActive, the bin display's refreshes, the
 // scanner form's tape scans, the QA result form and the sampling buttons, the detapers and the
@@ -30,6 +29,7 @@
 #include "plc/PLCUnitIDCounter.h"
 #include "reports/VarianceCount.h"
 #include "sequence/MainThreadHost.h"
+#include "ui/main/ErrorMsg.h"
 #include "ui/main/MainForm.h"
 // Bin display: the cycle's yield and test-result refreshes.
 #include "ui/bins/DisplayBinsQty.h"
@@ -191,6 +191,17 @@ TMainThreadHost TfrmMainForm::MainThreadHost()
     };
     host.RefreshPLCCounterLabels = [] {
         if (frmDisplayBinsQty) frmDisplayBinsQty->RefreshPLCCounterLabels();
+    };
+    // The error window, looked up at each call like the tester form. The worker has stored the
+    // number in the settings' current PLC error number before it calls.
+    host.PostProgramError = [](const AnsiString& text) {
+        if (frmErrorMsg) frmErrorMsg->PostProgramError(text);
+    };
+    host.ShowPlcError = [](int) {
+        if (frmErrorMsg) frmErrorMsg->ShowPlcError();
+    };
+    host.ResetErrorIfVisible = [] {
+        if (frmErrorMsg) frmErrorMsg->ResetErrorIfVisible();
     };
     return host;
 }

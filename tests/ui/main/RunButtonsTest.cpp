@@ -19,6 +19,7 @@
 #include "sequence/CycleDisplay.h"
 #include "sequence/ThreadMain.h"
 #include "tests/plc/SoftPlcFixture.h"
+#include "tests/ui/main/ErrorWindowSupport.h"
 #include "ui/main/ErrorMsg.h"
 #include "ui/main/MainForm.h"
 
@@ -40,6 +41,8 @@ protected:
         main_.DoCreate();
         tester_ = std::make_unique<TfrmTester>(nullptr);
         frmTester = tester_.get();
+        // The error window posts through its catalogue; an empty one answers every number.
+        kvtest::WriteCatalogue({});
         frmErrorMsg = &errors_;
         frmReassignBin = &reassign_;
         frmReassignBinR61AB = &reassignB_;
@@ -447,13 +450,28 @@ TEST_F(RunButtons, EndLotSendsItsClearingChoiceAndRunsTheMachineToClearItself)
     }
 }
 
+// The soft PLC scans while the program pauses, as it does on the machine: the pause after the
+// reset is what lets it take the reset's command before the end of the lot is sent.
+class ScanningClock : public kvtest::PassingClock {
+public:
+    std::function<void()> OnSleep;
+    void SleepUntil(rtl::MonoTime deadline) override
+    {
+        kvtest::PassingClock::SleepUntil(deadline);
+        if (OnSleep) OnSleep();
+    }
+};
+
 TEST_F(RunButtons, EndLotResetsAPendingErrorFirst)
 {
+    ScanningClock clock;
+    clock.OnSleep = [this] { Scans(1); };
     main_.PCPLC->MachineStopped = true;
     main_.btnResetError->setEnabled(true);
     main_.btnEndLot->Click();
     Scans(1);
     EXPECT_FALSE(main_.btnResetError->Enabled());
+    EXPECT_EQ(LogCount("MAILBOX AC 0"), 1u);
     EXPECT_EQ(LogCount("MAILBOX LE 12337"), 1u);
     EXPECT_TRUE(main_.PCPLC->AutoRunRequest);
 }

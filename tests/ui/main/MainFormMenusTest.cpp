@@ -1,0 +1,369 @@
+// The main menu's commands: each one's own access check and refusal text, its status texts, the
+// windows it opens, Exit with the machine stopped and running, the Run menu's programs.
+#include "ui/main/MainForm.h"
+
+#include "links/tester/StatusIndication.h"
+#include "links/tester/Tester.h"
+#include "model/HandlerBin.h"
+#include "model/LotManagement.h"
+#include "platform/rtl/Files.h"
+#include "plc/PCPLC.h"
+#include "plc/PLCManager.h"
+#include "tests/ui/main/ErrorWindowSupport.h"
+#include "ui/lot/BinDef.h"
+#include "ui/lot/ProductDirectory.h"
+#include "ui/lot/ReelSetup.h"
+#include "ui/lot/StartLot.h"
+#include "ui/setup/AboutBox.h"
+#include "ui/setup/ApplicationAccessLevel.h"
+#include "ui/setup/Password.h"
+#include "ui/setup/SystemSetupForm.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class MainFormMenusTest : public kvtest::ErrorWindowFixture {
+protected:
+    MainFormMenusTest()
+    {
+        Make(setup_, frmSystemSetupForm);
+        Make(access_, frmApplicationAccessLevel);
+        Make(binDef_, frmBinDef);
+        Make(startLot_, frmStartLot);
+        Make(password_, frmPassword);
+        Make(about_, frmAboutBox);
+    }
+    ~MainFormMenusTest() override
+    {
+        frmSystemSetupForm = nullptr;
+        frmApplicationAccessLevel = nullptr;
+        frmBinDef = nullptr;
+        frmStartLot = nullptr;
+        frmPassword = nullptr;
+        frmAboutBox = nullptr;
+    }
+    template <class F>
+    static void Make(std::unique_ptr<F>& form, F*& pointer)
+    {
+        form = std::make_unique<F>(nullptr);
+        pointer = form.get();
+    }
+    TfrmMainForm& Main() { return *main_; }
+    void LogIn(bool loggedIn, int level)
+    {
+        Main().GlobalVar->PasswordOk = loggedIn;
+        Main().GlobalVar->AccessLevel = std::int16_t(level);
+    }
+    // The names of the forms shown modally since the last call.
+    std::vector<std::string> Modals()
+    {
+        std::vector<std::string> names;
+        for (const vcl::DialogBox& b : dialogs_.boxes())
+            if (b.kind == vcl::DialogBox::kModalForm) names.push_back(b.text);
+        dialogs_.clear();
+        return names;
+    }
+    // A program that notes each run in ran.txt.
+    std::string Program()
+    {
+        const fs::path path = fs::current_path() / "program.sh";
+        std::ofstream(path) << "#!/bin/sh\necho ran >> \""
+                            << (fs::current_path() / "ran.txt").string() << "\"\n";
+        fs::permissions(path, fs::perms::owner_all);
+        return path.string();
+    }
+    int Runs() const
+    {
+        std::ifstream in("ran.txt");
+        int n = 0;
+        for (std::string line; std::getline(in, line);) ++n;
+        return n;
+    }
+
+    std::unique_ptr<TfrmSystemSetupForm> setup_;
+    std::unique_ptr<TfrmApplicationAccessLevel> access_;
+    std::unique_ptr<TfrmBinDef> binDef_;
+    std::unique_ptr<TfrmStartLot> startLot_;
+    std::unique_ptr<TfrmPassword> password_;
+    std::unique_ptr<TfrmAboutBox> about_;
+};
+
+TEST_F(MainFormMenusTest, TheMenuIsItsDesign)
+{
+    vcl::TMenuItem* bar = Main().mnuMainMenu->Items();
+    std::vector<std::string> top;
+    for (int i = 0; i < bar->Count(); ++i) top.push_back(bar->Items(i)->Caption());
+    EXPECT_EQ(top,
+              (std::vector<std::string>{"&File", "&Edit", "&Run", "&Special", "&Window", "&Help"}));
+    EXPECT_EQ(Main().mnuFile->Tag(), 8);
+    EXPECT_EQ(Main().mnuSystemAccessLevelSetup->Tag(), 10);
+    EXPECT_EQ(Main().mnuMultiBinSetup->Tag(), 7);
+    EXPECT_EQ(Main().mnuTestBinSummaryLog->Parent(), Main().mnuTesterOnline);
+    EXPECT_FALSE(Main().mnuSaveAs->Enabled());
+    EXPECT_EQ(Main().mnuLine3->Caption(), "-");
+    EXPECT_EQ(Main().mnuBinDef->Caption(), "&Bin Defination");
+}
+
+struct AccessCase {
+    const char* name;
+    void (TfrmMainForm::*handler)(vcl::TObject*);
+    int tag;
+    const char* opening;
+    const char* form;
+    bool logsOut;
+};
+
+TEST_F(MainFormMenusTest, EachCommandChecksItsLevelAndSaysWhatItOpens)
+{
+    const AccessCase cases[] = {
+        {"System Setup", &TfrmMainForm::mnuSystemSetupClick, 8, "Opening screen for System Setup",
+         "frmSystemSetupForm", false},
+        {"Access Level Setup", &TfrmMainForm::mnuSystemAccessLevelSetupClick, 10,
+         "Opening screen for System Access Level Setup", "frmApplicationAccessLevel", false},
+        {"Bin Definition", &TfrmMainForm::mnuBinDefClick, 8,
+         "Opening form for editing ZU300 Bin Defination Setup ", "frmBinDef", true},
+    };
+    for (const AccessCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        // One level short, or logged out with the level: refused, nothing opens.
+        for (auto [loggedIn, level] : {std::pair{true, c.tag - 1}, std::pair{false, c.tag}}) {
+            LogIn(loggedIn, level);
+            (Main().*c.handler)(nullptr);
+            EXPECT_EQ(Main().CommandStatus, "Master password is not valid ! ");
+            EXPECT_EQ(Modals(), std::vector<std::string>{});
+        }
+        // The level itself is enough.
+        LogIn(true, c.tag);
+        std::vector<std::string> during;
+        dialogs_.onModal(c.form, [&](vcl::TForm&) { during.push_back(Main().CommandStatus); });
+        (Main().*c.handler)(nullptr);
+        EXPECT_EQ(during, std::vector<std::string>{c.opening});
+        EXPECT_EQ(Modals(), std::vector<std::string>{c.form});
+        EXPECT_EQ(Main().CommandStatus, " ");
+        EXPECT_EQ(Main().GlobalVar->PasswordOk, !c.logsOut);
+    }
+}
+
+TEST_F(MainFormMenusTest, StartLotFillsTheLotBoxesOnlyOnYes)
+{
+    LogIn(true, 0);
+    Main().GlobalVar->StartLotNo = "LOT-7";
+    Main().GlobalVar->StaffID = "4711";
+    Main().txtLotNo->setCaption("before");
+    Main().mnuStartLotClick(nullptr);  // closed with Cancel
+    EXPECT_EQ(Main().txtLotNo->Caption(), "before");
+    EXPECT_EQ(Main().CommandStatus,
+              "Opening Start-Lot form for editing or starting new lot information ");
+
+    dialogs_.onModal("frmStartLot", [](vcl::TForm& f) { f.setModalResult(vcl::mrYes); });
+    Main().mnuStartLotClick(nullptr);
+    EXPECT_EQ(Main().txtLotNo->Caption(), "LOT-7");
+    EXPECT_EQ(Main().txtStaffID->Caption(), "4711");
+    EXPECT_EQ(Main().CommandStatus, " ");
+}
+
+TEST_F(MainFormMenusTest, PasswordAndLogoutToggleTheLogin)
+{
+    LogIn(false, 0);
+    dialogs_.onModal("frmPassword", [this](vcl::TForm&) { LogIn(true, 9); });
+    Main().mnuLogoutClick(nullptr);  // nobody logged in: the login dialog
+    EXPECT_EQ(Modals(), std::vector<std::string>{"frmPassword"});
+    EXPECT_EQ(Main().CommandStatus, "Master password is valid ! ");
+
+    Main().mnuLogoutClick(nullptr);  // logged in: out, level 0
+    EXPECT_FALSE(Main().GlobalVar->PasswordOk);
+    EXPECT_EQ(Main().GlobalVar->AccessLevel, 0);
+    EXPECT_EQ(Modals(), std::vector<std::string>{});
+
+    dialogs_.onModal("frmPassword", [](vcl::TForm&) {});
+    Main().mnuPasswordClick(nullptr);
+    EXPECT_EQ(Main().CommandStatus, "Master password is not valid ! ");
+}
+
+TEST_F(MainFormMenusTest, AboutCascadeAndTileNeedNoLogin)
+{
+    LogIn(false, 0);
+    Main().mnuAboutClick(nullptr);
+    EXPECT_EQ(Modals(), std::vector<std::string>{"frmAboutBox"});
+    EXPECT_FALSE(Main().TileVertical);
+    Main().mnuCascadeClick(nullptr);
+    Main().mnuTileClick(nullptr);
+    EXPECT_TRUE(Main().TileVertical);
+    EXPECT_EQ(Main().CommandStatus, "");
+}
+
+TEST_F(MainFormMenusTest, TheReprintChecksItsLevelAndItsFeature)
+{
+    LogIn(true, 6);
+    Main().mnuBinSlipReprintClick(nullptr);
+    EXPECT_EQ(Main().CommandStatus, "Master password is not valid ! ");
+    EXPECT_EQ(dialogs_.count(), 0u);
+    LogIn(true, 7);
+    Main().mnuBinSlipReprintClick(nullptr);
+    ASSERT_EQ(dialogs_.count(), 1u);
+    EXPECT_EQ(dialogs_.boxes()[0].text, "Must activate Bin Slip feature to use this feature !!");
+    EXPECT_EQ(dialogs_.boxes()[0].caption, "Bin Slip Feature - Reprint Label");
+}
+
+TEST_F(MainFormMenusTest, ExitWhileTheMachineRunsIsRefusedWithABoxAndTwoHistoryLines)
+{
+    Plc().MachineStopped = false;
+    Main().mnuExitClick(nullptr);
+    ASSERT_EQ(dialogs_.count(), 1u);
+    EXPECT_EQ(dialogs_.boxes()[0].text,
+              "Machine is not STOP yet, please STOP machine before Exit KAVRON !");
+    EXPECT_EQ(dialogs_.boxes()[0].caption, "MainForm - Exit KAVRON");
+    ASSERT_EQ(History().Count(), 2);
+    EXPECT_EQ(History().Strings(1), Stamp() + "1676 : KAVRON(Main GUI): Exit button is press !");
+    EXPECT_EQ(History().Strings(0),
+              Stamp() +
+                  "1676 : KAVRON(Main GUI): Machine is not STOP yet, please STOP machine "
+                  "before exit KAVRON !");
+    EXPECT_FALSE(Plc().StopRequest);
+}
+
+TEST_F(MainFormMenusTest, ExitWithTheMachineStoppedResetsAndWritesTheExitHandshake)
+{
+    Plc().MachineStopped = true;
+    Plc().StopRequest = false;
+    Window().PostProgramError("pending");
+    LogIn(false, 0);  // no check of its own
+    Main().mnuExitClick(nullptr);
+    EXPECT_EQ(History().Strings(0).substr(24), "1676 : KAVRON(Main GUI): Exit button is press !");
+    EXPECT_EQ(Memo().Count(), 0);  // the error window's reset ran
+    EXPECT_FALSE(Window().Visible());
+    Scans();
+    EXPECT_EQ(LogCount("MAILBOX AC 0"), 1u);
+    EXPECT_TRUE(Plc().StopRequest);  // the sign-off exchange
+    EXPECT_FALSE(Plc().PcReady);
+}
+
+TEST_F(MainFormMenusTest, TheRunMenuStartsItsProgramsAndWaits)
+{
+    LogIn(true, 8);
+    const std::string program = Program();
+    Main().GlobalVar->Application1 = program;
+    Main().GlobalVar->Application2 = program;
+    // The settings hold the system's paths: drive C lies under the drive root.
+    const fs::path onC = fs::path(rtl::DriveRoot()) / "C" / "Tools" / "qdrive.sh";
+    fs::create_directories(onC.parent_path());
+    fs::copy_file(program, onC);
+    Main().GlobalVar->Application3 = "C:\\Tools\\qdrive.sh";
+    Main().mnuRunMESClick(nullptr);
+    EXPECT_EQ(Runs(), 1);  // it has ended when the command returns
+    Main().btnApp2Click(nullptr);
+    Main().btnApp3Click(nullptr);
+    EXPECT_EQ(Runs(), 3);
+    EXPECT_EQ(Main().CommandStatus, " ");
+    EXPECT_EQ(dialogs_.count(), 0u);
+}
+
+TEST_F(MainFormMenusTest, AProgramThatCannotStartIsToldAndTheCommandCompletes)
+{
+    LogIn(true, 8);
+    Main().GlobalVar->Application1 = "/nonexistent/mes";
+    Main().GlobalVar->Application2 = "";
+    Main().mnuRunMESClick(nullptr);
+    Main().btnApp2Click(nullptr);
+    ASSERT_EQ(dialogs_.count(), 2u);
+    EXPECT_EQ(dialogs_.boxes()[0].text, "Error in running MES program");
+    EXPECT_EQ(dialogs_.boxes()[0].caption, "Run MES message");
+    EXPECT_EQ(dialogs_.boxes()[1].text, "Error in running program !");
+    EXPECT_EQ(dialogs_.boxes()[1].caption, "Application Shell");
+    EXPECT_EQ(Main().CommandStatus, " ");
+
+    // A text that looks like a command line is a program name, never run through a shell.
+    Main().GlobalVar->Application3 = Program() + "; touch injected";
+    Main().btnApp3Click(nullptr);
+    EXPECT_FALSE(fs::exists("injected"));
+    EXPECT_EQ(Runs(), 0);
+}
+
+TEST_F(MainFormMenusTest, TheFlexiBinMapAndUserSettingsRefuseWithTheirOwnText)
+{
+    LogIn(true, 4);
+    Main().mnuFlexiBinSorterMapClick(nullptr);
+    EXPECT_EQ(Main().CommandStatus, "Password is not valid ! ");
+    Main().CommandStatus = "";
+    LogIn(true, 8);  // below the PLC user settings' level 9
+    Main().mnuUserPLCSettingsClick(nullptr);
+    EXPECT_EQ(Main().CommandStatus, "Password is not valid ! ");
+}
+
+}  // namespace
+
+// The product directory and reel setup of customer 1 with the tester form's lot management.
+class MenuCustomerRuleTest : public MainFormMenusTest {
+protected:
+    MenuCustomerRuleTest()
+    {
+        CPLCManager::DestroyInstance();
+        CPLCManager::GetInstance()->AddDataBlock(CHandlerBin::CountBlock);
+        CPLCManager::GetInstance()->AddDataBlock(CHandlerBin::ResultBlock);
+        status_ = std::make_unique<TfrmStatusIndication>(nullptr);
+        frmStatusIndication = status_.get();
+        tester_ = std::make_unique<TfrmTester>(nullptr);
+        frmTester = tester_.get();
+        Make(directory_, frmProductDirectory);
+        Make(reel_, frmReelSetup);
+        Main().CustomerID = 1;
+        tester_->LotManagement->ActivateLotManagement = true;
+        tester_->LotManagement->ActivateTHServerRecipeManagement = true;
+    }
+    ~MenuCustomerRuleTest() override
+    {
+        frmProductDirectory = nullptr;
+        frmReelSetup = nullptr;
+        frmTester = nullptr;
+        tester_.reset();
+        frmStatusIndication = nullptr;
+        status_.reset();
+        CPLCManager::DestroyInstance();
+    }
+    std::unique_ptr<TfrmStatusIndication> status_;
+    std::unique_ptr<TfrmTester> tester_;
+    std::unique_ptr<TfrmProductDirectory> directory_;
+    std::unique_ptr<TfrmReelSetup> reel_;
+};
+
+TEST_F(MenuCustomerRuleTest, WhileTheLotRunsTheRecipeEditorsDoNothing)
+{
+    LogIn(true, 10);
+    tester_->LotManagement->AllowMachineToRun = true;
+    Main().mnuProductDirectoryClick(nullptr);
+    Main().mnuReelSetupClick(nullptr);
+    EXPECT_EQ(Main().CommandStatus, "");
+    EXPECT_EQ(Modals(), std::vector<std::string>{});
+}
+
+TEST_F(MenuCustomerRuleTest, OtherwiseTheyNeedLevelTen)
+{
+    tester_->LotManagement->AllowMachineToRun = false;
+    LogIn(true, 9);  // above the items' Tag 8, below the rule's 10
+    Main().mnuReelSetupClick(nullptr);
+    EXPECT_EQ(Main().CommandStatus, "Master password is not valid or not authorise to access !");
+    EXPECT_EQ(Modals(), std::vector<std::string>{});
+    LogIn(true, 10);
+    Main().mnuProductDirectoryClick(nullptr);
+    EXPECT_EQ(Modals(), std::vector<std::string>{"frmProductDirectory"});
+    EXPECT_EQ(Main().CommandStatus, " ");
+    EXPECT_FALSE(Main().GlobalVar->PasswordOk);  // logged out after the editor
+}
+
+TEST_F(MenuCustomerRuleTest, WithoutServerRecipesTheTagApplies)
+{
+    tester_->LotManagement->ActivateTHServerRecipeManagement = false;
+    LogIn(true, 8);
+    Main().mnuProductDirectoryClick(nullptr);
+    EXPECT_EQ(Modals(), std::vector<std::string>{"frmProductDirectory"});
+}

@@ -1,0 +1,156 @@
+// The audit trail: newest first, 500 lines as lines arrive, written to SystemLog\SystemLog.txt at
+// the end of the event that added them, loaded whole at the first showing, only for level 8.
+#include "ui/main/SystemLog.h"
+
+#include "platform/vcl/Forms.h"
+#include "tests/ui/main/ErrorWindowSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::vector<std::string> FileLines(const fs::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(in, line);) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        lines.push_back(line);
+    }
+    return lines;
+}
+
+void WriteFile(int count)
+{
+    fs::create_directories("SystemLog");
+    std::ofstream out("SystemLog/SystemLog.txt", std::ios::binary);
+    for (int i = 0; i < count; ++i) out << "line " << i << "\r\n";
+}
+
+class SystemLogTest : public kvtest::ErrorWindowFixture {
+protected:
+    SystemLogTest()
+    {
+        log_ = std::make_unique<TfrmSystemLog>(nullptr);
+        frmSystemLog = log_.get();
+    }
+    ~SystemLogTest() override
+    {
+        frmSystemLog = nullptr;
+        log_.reset();
+    }
+    vcl::TStrings& Lines() { return *log_->txtRESystemLog->Lines(); }
+    // Lets the queued write run.
+    void Settle() { vcl::Application->ProcessMessages(); }
+
+    std::unique_ptr<TfrmSystemLog> log_;
+};
+
+TEST_F(SystemLogTest, LinesGoOnTopAndTheFileFollowsAtTheEndOfTheEvent)
+{
+    log_->Show();
+    EXPECT_TRUE(fs::is_regular_file("SystemLog/SystemLog.txt"));  // made empty
+    log_->AddLogLine("a");
+    log_->AddLogLine("b");
+    Settle();
+    EXPECT_EQ(FileLines("SystemLog/SystemLog.txt"), (std::vector<std::string>{"b", "a"}));
+    EXPECT_EQ(dialogs_.count(), 0u);
+}
+
+TEST_F(SystemLogTest, TheListKeeps500AsLinesArrive)
+{
+    log_->Show();
+    for (int i = 0; i < 500; ++i) log_->AddLogLine("old " + std::to_string(i));
+    log_->AddLogLine("newest");
+    Settle();
+    ASSERT_EQ(Lines().Count(), 500);
+    EXPECT_EQ(Lines().Strings(0), "newest");
+    EXPECT_EQ(Lines().Strings(499), "old 1");
+    EXPECT_EQ(FileLines("SystemLog/SystemLog.txt").size(), 500u);
+}
+
+TEST_F(SystemLogTest, ALongerFileLoadsWholeAndItsTailStays)
+{
+    WriteFile(600);
+    log_->Show();
+    ASSERT_EQ(Lines().Count(), 600);
+    log_->AddLogLine("new");
+    EXPECT_EQ(Lines().Count(), 600);
+    EXPECT_EQ(Lines().Strings(0), "new");
+    EXPECT_EQ(Lines().Strings(499), "line 498");  // line 499 fell out at index 499
+    EXPECT_EQ(Lines().Strings(500), "line 500");  // from index 500 on nothing moves
+    EXPECT_EQ(Lines().Strings(599), "line 599");
+}
+
+TEST_F(SystemLogTest, AnUnchangedTrailIsNeverRewritten)
+{
+    WriteFile(2);
+    log_->Show();
+    fs::remove("SystemLog/SystemLog.txt");
+    log_->FormDestroy(nullptr);
+    Settle();
+    EXPECT_FALSE(fs::exists("SystemLog/SystemLog.txt"));
+}
+
+TEST_F(SystemLogTest, LinesBeforeTheFirstShowingStayAboveTheFilesLines)
+{
+    WriteFile(1);
+    log_->AddLogLine("early");
+    Settle();
+    EXPECT_EQ(FileLines("SystemLog/SystemLog.txt"), std::vector<std::string>{"line 0"});
+    log_->Show();
+    EXPECT_EQ(FileLines("SystemLog/SystemLog.txt"), (std::vector<std::string>{"early", "line 0"}));
+}
+
+TEST_F(SystemLogTest, AnUnreadableTrailIsSetAsideNotOverwritten)
+{
+    fs::create_directories("SystemLog/SystemLog.txt/inside");  // a folder in the file's place
+    log_->Show();
+    ASSERT_EQ(dialogs_.count(), 1u);
+    EXPECT_EQ(dialogs_.boxes()[0].caption, "System Setup - System Log Manager");
+    EXPECT_NE(dialogs_.boxes()[0].text.find("a new audit trail begins"), std::string::npos);
+    log_->AddLogLine("after");
+    Settle();
+    EXPECT_EQ(FileLines("SystemLog/SystemLog.txt"), std::vector<std::string>{"after"});
+    int asideFolders = 0;
+    for (const auto& e : fs::directory_iterator("SystemLog"))
+        if (e.is_directory() && fs::exists(e.path() / "inside")) ++asideFolders;
+    EXPECT_EQ(asideFolders, 1);
+}
+
+TEST_F(SystemLogTest, OnlyLevelEightKeepsTheWindowOpen)
+{
+    log_->Show();
+    for (auto [loggedIn, level, stays] :
+         {std::tuple{true, 7, false}, std::tuple{false, 10, false}, std::tuple{true, 8, true}}) {
+        main_->GlobalVar->PasswordOk = loggedIn;
+        main_->GlobalVar->AccessLevel = std::int16_t(level);
+        log_->setWindowState(vcl::wsNormal);
+        log_->FormResize(nullptr);
+        EXPECT_EQ(log_->WindowState() == vcl::wsNormal, stays) << level;
+    }
+    EXPECT_EQ(log_->Tag(), 5);
+}
+
+TEST_F(SystemLogTest, SaveOffersTheDatedNameWithItsColon)
+{
+    log_->Show();
+    log_->AddLogLine("a");
+    dialogs_.answerInput("copy.txt");
+    log_->btnSaveClick(nullptr);
+    ASSERT_EQ(dialogs_.count(), 2u);
+    EXPECT_EQ(dialogs_.boxes()[0].value, "SystemLog: 01012026.txt");
+    EXPECT_EQ(dialogs_.boxes()[1].text, "Saved into file copy.txt");
+    EXPECT_EQ(dialogs_.boxes()[1].caption, "System Log");
+    EXPECT_EQ(FileLines("copy.txt"), std::vector<std::string>{"a"});
+}
+
+}  // namespace
