@@ -1,7 +1,17 @@
 #include "hostlink/HostFileLink.h"
 
+#include "links/tester/MC300B.h"
+#include "model/BinSorter.h"
+#include "model/HandlerBinSorter.h"
+#include "model/HighYieldBinSorter.h"
+#include "model/OtherRejectBinSorter.h"
+#include "model/QuelmMaster.h"
 #include "model/RegistryRecord.h"
+#include "model/TapeStation.h"
+#include "model/VisionRejectBinSorter.h"
+#include "platform/rtl/Clock.h"
 
+#include <chrono>
 #include <utility>
 
 COrvoNet::COrvoNet(AnsiString side, AnsiString registryKey, int machineType,
@@ -24,16 +34,118 @@ COrvoNet::COrvoNet(AnsiString side, AnsiString registryKey, int machineType,
       Tester2(tester2),
       MasterLink(masterLink)
 {
-    LoadSettings();
+    LoadSettings(true);
 }
 
-CRegistryRecord COrvoNet::Record()
+// The values, the setup values first, then the lot-run values. A load with all reads (or fills)
+// both groups; the short load only the counters and the continue gate; a save writes the lot-run
+// values, and with all the setup values before them.
+CRegistryRecord COrvoNet::Record(Values which)
 {
     CRegistryRecord r(RegistryKey + "\\Settings");
-    r.Bool("AllowMachineToRun", AllowMachineToRun).String("LotID", LotID);
+    if (which == Values::LoadCounters) {
+        r.Integer("TestedUnitCount", TestedUnitCount)
+            .Integer("LinesDatalog", LinesDatalog)
+            .Bool("AllowContinueReel", AllowContinueReel);
+        return r;
+    }
+    if (which == Values::All)
+        r.Bool("ActivateOrvoNet", ActivateOrvoNet)
+            .Bool("ActivateDebugger", ActivateDebugger)
+            .String("MachineID", MachineID)
+            .String("DatalogPath", DatalogPath)
+            .String("ProtocolPath", ProtocolPath)
+            .String("ProductDirectoryPath", ProductDirectoryPath)
+            .String("TestProgramPath", TestProgramPath)
+            .Integer("SampleInterval", SampleInterval)
+            .Integer("SampleLimitSize", SampleLimitSize)
+            .Bool("DoSamplingCheck", DoSamplingCheck)
+            .Integer("AutoPurgeAfterDays", AutoPurgeAfterDays)
+            .Integer("HistoryLogMaxLines", HistoryLogMaxLines)
+            .Bool("LockKeyboard", LockKeyboard)
+            .String("LastUsedDBFolder", LastUsedDBFolder);
+    r.String("FilenameDatalog", FilenameDatalog)
+        .String("FilenameProtocol", FilenameProtocol)
+        .Integer("TestedUnitCount", TestedUnitCount)
+        .Integer("LinesDatalog", LinesDatalog)
+        .Bool("StoreDatalogHeader", StoreDatalogHeader)
+        .Bool("AllowMachineToRun", AllowMachineToRun)
+        .Bool("AllowContinueReel", AllowContinueReel)
+        .Bool("LotPrerunActive", LotPrerunActive)
+        .String("LotID", LotID);
     return r;
 }
 
-bool COrvoNet::LoadSettings() { return Record().Load(); }
+bool COrvoNet::LoadSettings(bool all)
+{
+    return Record(all ? Values::All : Values::LoadCounters).Load();
+}
 
-bool COrvoNet::SaveSettings() { return Record().Save(); }
+bool COrvoNet::SaveSettings(bool all) { return Record(all ? Values::All : Values::LotRun).Save(); }
+
+bool COrvoNet::IsMasterLinkActive() const { return MasterLink && MasterLink->Activated; }
+
+bool COrvoNet::SetActivated(bool on)
+{
+    ActivateOrvoNet = on;
+    return SaveSettings(true);
+}
+
+bool COrvoNet::SetLotPrerunActive()
+{
+    LotPrerunActive = true;
+    SaveSettings(false);
+    return true;
+}
+
+void COrvoNet::ResetOpenTesterCounters()
+{
+    for (TMC300B* t : {Tester1, Tester2})
+        if (t && t->IsPortOpen()) t->CountersReset();
+}
+
+bool COrvoNet::ResetTesterCounters()
+{
+    ResetOpenTesterCounters();
+    LotPrerunActive = false;
+    SaveSettings(false);
+    return true;
+}
+
+bool COrvoNet::ClearLotData()
+{
+    if (TapeStations)
+        for (int i = 0; i < 6; ++i)
+            if (TapeStations[i]) TapeStations[i]->Clear();
+    if (BinSorter) BinSorter->ClearAll();
+    if (OtherRejectSorter) OtherRejectSorter->ClearAll();
+    if (HighYieldSorter) HighYieldSorter->ClearAll();
+    if (VisionRejectSorter) VisionRejectSorter->ClearAll();
+    if (HandlerBinSorter) HandlerBinSorter->ClearAll();
+    if (BinSorter) BinSorter->NameBinsForMachineType(MachineType);
+    if (OtherRejectSorter) OtherRejectSorter->NameBins();
+    if (HighYieldSorter) HighYieldSorter->NameBins();
+    if (VisionRejectSorter) VisionRejectSorter->NameBins();
+    if (HandlerBinSorter) HandlerBinSorter->NameBins();
+    TestedUnitCount = 0;
+    LinesDatalog = 0;
+    ResetOpenTesterCounters();
+    LotPrerunActive = false;
+    SaveSettings(false);
+    return true;
+}
+
+void COrvoNet::QueryBinDefinitions()
+{
+    TMC300B* link = Tester1 ? Tester1 : Tester2;
+    if (!BinSorter || !link) return;
+    constexpr int kMostRequests = 5;
+    int requests = 0;
+    for (unsigned n = 1; n <= BinSorter->GetBinCount() && requests < kMostRequests; ++n) {
+        const CBin* bin = BinSorter->GetBin(n);
+        if (!bin || bin->GetTotal() == 0 || !bin->BinName.empty()) continue;
+        link->BinDadudoSummary(odHandler);
+        ++requests;
+        rtl::CurrentClock().SleepFor(std::chrono::milliseconds(200));
+    }
+}

@@ -21,6 +21,7 @@
 #include "links/tester/QMAlert.h"
 #include "links/tester/StatusIndication.h"
 #include "links/tester/Tester.h"
+#include "links/tester/TesterProgramBindings.h"
 #include "links/vision/TestBinSummaryLog.h"
 #include "links/vision/Vision.h"
 #include "links/vision/VisionBinSummaryLog.h"
@@ -324,6 +325,8 @@ void Run()
     vcl::Application->Initialize();
     vcl::Application->setTitle(kTitle);
     CreateForms();
+    // The tester form's QM-host handlers reach the other windows once they all exist.
+    if (frmTester) BindTesterProgramLinks(*frmTester);
     frmFlash->ProgressBar1->StepBy(5);
     frmMainForm->StartUpDone = true;
     frmMainForm->sysMasterTimer->setEnabled(true);

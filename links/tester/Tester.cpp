@@ -123,6 +123,7 @@ TfrmTester::TfrmTester(vcl::TComponent* owner) : vcl::TForm(owner)
     EndLotConfirmed = false;
     CreateAcknowledgeTimer();
     BindQMHostEvents();
+    BindReelReportEvents();
 }
 
 // A form deleted without its owner's FormDestroy (tests, a failed start) goes the same way; every

@@ -5,6 +5,7 @@
 #include "links/tester/TestTCPIPServer.h"
 #include "links/tester/Tester.h"
 #include "model/FlexiBin.h"
+#include "model/QuelmMaster.h"
 #include "platform/rtl/DateTime.h"
 #include "plc/PCPLC.h"
 #include "ui/main/MainForm.h"
@@ -273,3 +274,20 @@ void TTesterHandOverPeers::SetDetapeAbortAcknowledged(int detaper)
 bool TTesterHandOverPeers::EndLotConfirmed() { return form_.EndLotConfirmed; }
 
 void TTesterHandOverPeers::ClearEndLotConfirmed() { form_.EndLotConfirmed = false; }
+
+bool TTesterHandOverPeers::QMReelOption()
+{
+    return form_.QuelmMaster && form_.QuelmMaster->ReelAbortFeatureNow;
+}
+
+void TTesterHandOverPeers::SendTapeReelReport(int tape) { form_.SendTapeReelReport(tape); }
+
+void TTesterHandOverPeers::SendDetapeTapeReelReport(int tape)
+{
+    form_.SendDetapeTapeReelReport(tape);
+}
+
+void TTesterHandOverPeers::SendDetapeAbortReport(int detaper)
+{
+    form_.SendDetapeAbortReport(detaper);
+}
