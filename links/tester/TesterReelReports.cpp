@@ -156,9 +156,9 @@ bool SendDetapeTapeReport(TMC300B& link, int tape, const TfrmTester::DetapeTapeR
                           bool complete)
 {
     const AnsiString station = Num(tape);
-    return complete ? link.SendQMTapeCompleteReelInfoWithDetapeInfo(
-                          station, r.LabelTail, r.LabelSecond, r.LabelFirst, r.TapedQuantity,
-                          r.DetapeRecord)
+    return complete ? link.SendQMTapeCompleteReelInfoWithDetapeInfo(station, r.LabelTail,
+                                                                    r.LabelSecond, r.LabelFirst,
+                                                                    r.TapedQuantity, r.DetapeRecord)
                     : link.SendQMTapeInCompleteReelInfoWithDetapeInfo(
                           station, r.LabelTail, r.LabelSecond, r.LabelFirst, r.TapedQuantity,
                           r.DetapeRecord);
@@ -166,9 +166,8 @@ bool SendDetapeTapeReport(TMC300B& link, int tape, const TfrmTester::DetapeTapeR
 
 bool SendDetapeAbort(TMC300B& link, int detaper, const TfrmTester::DetapeAbortReelReport& r)
 {
-    return link.SendQMDetapeAbortReelInfo(Num(detaper), r.LabelField1, r.LabelField2,
-                                          r.LabelField3, r.LabelField4, r.RemainingQuantity,
-                                          r.LabelAndRemaining);
+    return link.SendQMDetapeAbortReelInfo(Num(detaper), r.LabelField1, r.LabelField2, r.LabelField3,
+                                          r.LabelField4, r.RemainingQuantity, r.LabelAndRemaining);
 }
 
 // The kind a refusal re-sends: that of the report it refuses; before any report of the station
@@ -333,8 +332,8 @@ void TfrmTester::SendDetapeAbortReport(int detaper)
     r.LabelField2 = field(1);
     r.LabelField3 = field(2);
     r.LabelField4 = field(3);
-    r.RemainingQuantity = Num(quantity(b.DetapeTotalReelQty, detaper) -
-                              quantity(b.DetapedQty, detaper));
+    r.RemainingQuantity =
+        Num(quantity(b.DetapeTotalReelQty, detaper) - quantity(b.DetapedQty, detaper));
     r.LabelAndRemaining = r.LabelField1 + ";" + (detaper == 3 ? field(4) : r.RemainingQuantity);
     {
         std::lock_guard<std::mutex> lock(ReelReportLock);
@@ -402,10 +401,10 @@ void TfrmTester::Tester1DetapeTapeReelData(vcl::TObject*, const AnsiString& strC
         if (QMBindings.ClearDetapeTapedRecord) QMBindings.ClearDetapeTapedRecord(TapeID);
     };
     if (strData == "00") {
-        HandleReelReply(*this, true, DetapeTapeReportAcknowledged[i],
-                        replyComplete ? DetapeTapeCompleteRetries[i]
-                                      : DetapeTapeIncompleteRetries[i],
-                        DetapeTapeTexts(TapeID, replyComplete), {}, emptyRecord);
+        HandleReelReply(
+            *this, true, DetapeTapeReportAcknowledged[i],
+            replyComplete ? DetapeTapeCompleteRetries[i] : DetapeTapeIncompleteRetries[i],
+            DetapeTapeTexts(TapeID, replyComplete), {}, emptyRecord);
         return;
     }
     DetapeTapeReelReport stored;
@@ -416,18 +415,17 @@ void TfrmTester::Tester1DetapeTapeReelData(vcl::TObject*, const AnsiString& strC
         kind = DetapeTapeReportKind[i];
     }
     const bool complete = RefusedKindComplete(kind, replyComplete);
-    HandleReelReply(*this, false, DetapeTapeReportAcknowledged[i],
-                    complete ? DetapeTapeCompleteRetries[i] : DetapeTapeIncompleteRetries[i],
-                    DetapeTapeTexts(TapeID, complete),
-                    [&] { SendDetapeTapeReport(*Tester1, TapeID, stored, complete); },
-                    emptyRecord);
+    HandleReelReply(
+        *this, false, DetapeTapeReportAcknowledged[i],
+        complete ? DetapeTapeCompleteRetries[i] : DetapeTapeIncompleteRetries[i],
+        DetapeTapeTexts(TapeID, complete),
+        [&] { SendDetapeTapeReport(*Tester1, TapeID, stored, complete); }, emptyRecord);
 }
 
 void TfrmTester::Tester1DetapeReelData(vcl::TObject*, const AnsiString& strCmd, int TapeID,
                                        const AnsiString& strData)
 {
-    if (TapeID < 1 || TapeID > 3 || strCmd != "DAR" || (strData != "00" && strData != "-1"))
-        return;
+    if (TapeID < 1 || TapeID > 3 || strCmd != "DAR" || (strData != "00" && strData != "-1")) return;
     const std::size_t i = std::size_t(TapeID - 1);
     DetapeAbortReelReport stored;
     {
@@ -435,6 +433,5 @@ void TfrmTester::Tester1DetapeReelData(vcl::TObject*, const AnsiString& strCmd, 
         stored = DetapeAbortReport[i];
     }
     HandleReelReply(*this, strData == "00", DetapeAbortAcknowledged[i], DetapeAbortRetries[i],
-                    DetapeAbortTexts(TapeID),
-                    [&] { SendDetapeAbort(*Tester1, TapeID, stored); });
+                    DetapeAbortTexts(TapeID), [&] { SendDetapeAbort(*Tester1, TapeID, stored); });
 }

@@ -4,6 +4,8 @@
 #include "links/tester/QMAlert.h"
 #include "links/tester/Tester.h"
 
+#include "hostlink/HostFileLink.h"
+#include "links/tester/TesterProgramBindings.h"
 #include "model/BinSorter.h"
 #include "model/FlexiBin.h"
 #include "model/HandlerBin.h"
@@ -268,6 +270,18 @@ TEST_F(TesterQMHostTest, APreRunRunsFromItsBeginToItsEndWithItsDB52Bits)
     sim2_->ClearReceived();
     EXPECT_TRUE(form_->AckDeferredLotFunction("PE", "00"));
     EXPECT_TRUE(sim2_->WaitForTail(E + "LPE00" + CRLF));
+}
+
+TEST_F(TesterQMHostTest, TheProgramKeepsThePreRunOnHostFileLinkSide1)
+{
+    BindTesterProgramLinks(*form_);
+    EXPECT_EQ(Exchange(*sim2_, E + "LPB1CHIPX" + Z), E + "LPB00,CHIPX" + CRLF);
+    EXPECT_TRUE(form_->OrvoNet1->LotPrerunActive);
+    EXPECT_FALSE(form_->QMBindings.PrerunActive);
+    PrerunBits(true);
+    EXPECT_EQ(Exchange(*sim2_, E + "LPE" + Z), E + "LPE00" + CRLF);
+    EXPECT_FALSE(form_->OrvoNet1->LotPrerunActive);
+    PrerunBits(false);
 }
 
 TEST_F(TesterQMHostTest, AFailedPreRunBeginClearsTheLotDataAndTheBits)
