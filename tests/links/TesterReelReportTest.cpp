@@ -7,19 +7,11 @@
 #include "links/tester/TesterHandOverPeers.h"
 #include "links/tester/TesterProgramBindings.h"
 #include "model/FlexiBin.h"
-#include "model/HandlerBin.h"
 #include "model/QuelmMaster.h"
 #include "platform/rtl/Files.h"
 #include "platform/rtl/StringList.h"
-#include "platform/serial/ComDevice.h"
-#include "plc/PLCManager.h"
-#include "plc/PLCUserSettings.h"
-#include "sim/tester/TesterSim.h"
-#include "tests/links/HandOverSupport.h"
-#include "tests/plc/SoftPlcFixture.h"
+#include "tests/links/QMHostLinksFixture.h"
 #include "tests/support/EventLoop.h"
-#include "tests/support/NoticeCounter.h"
-#include "tests/support/PtyPair.h"
 
 #include <gtest/gtest.h>
 
@@ -30,36 +22,19 @@
 
 namespace {
 
-using CommDeviceRS232::fcKeep;
-
 const std::string E = "\x1b";
 const std::string CRLF = "\r\n";
-constexpr unsigned kPort1 = 3;
-constexpr unsigned kPort2 = 4;
 
-class TesterReelReportTest : public SoftPlcFixture {
+class TesterReelReportTest : public kvtest::QMHostLinksFixture {
 protected:
     TesterReelReportTest()
     {
-        kvtest::ActivateHandOverBlocks();
-        Scans();
-        CPLCManager::DestroyInstance();
-        CPLCManager::GetInstance()->AddDataBlock(CHandlerBin::CountBlock);
-        CPLCManager::GetInstance()->AddDataBlock(CHandlerBin::ResultBlock);
-        db52_ = std::make_unique<CPLCUserSettings>();
-        serial::SetComDeviceResolver([this](unsigned n) {
-            return n == kPort1   ? pty1_.DevicePath()
-                   : n == kPort2 ? pty2_.DevicePath()
-                                 : std::string();
-        });
-        form_ = std::make_unique<TfrmTester>(nullptr);
         detape_ = std::make_unique<TfrmDetape>(nullptr);
         frmDetape = detape_.get();
         // The program's bindings first (the detape records among them), then what the test
         // stands in for: the windows that do not exist here.
         BindTesterProgramLinks(*form_);
         TTesterQMBindings& b = form_->QMBindings;
-        b.UserSettings = db52_.get();
         b.TapeBauNo = [this](int n) { return bauNo_[n]; };
         b.TapeRequiredQuantity = [this](int n) { return required_[n]; };
         b.TapeScannerActivated = [this](int n) { return !scannerOff_[n]; };
@@ -70,26 +45,14 @@ protected:
         b.DetapeTotalReelQty = [this](int d) { return total_[d]; };
         b.DetapedQty = [this](int d) { return detaped_[d]; };
         form_->QuelmMaster->SetActivated(true);
-
-        sim1_ = std::make_unique<testersim::TesterSim>(pty1_.FarFd(), 5);
-        sim2_ = std::make_unique<testersim::TesterSim>(pty2_.FarFd(), 5);
-        form_->Tester1->TesterType = 5;
-        form_->Tester2->TesterType = 5;
-        EXPECT_TRUE(form_->Tester1->OpenConnection(kPort1, "9600,n,8,1", fcKeep));
-        EXPECT_TRUE(form_->Tester2->OpenConnection(kPort2, "9600,n,8,1", fcKeep));
-        for (int n = 1; n <= 6; ++n) Station(n, "BAU" + std::to_string(n), "L1,L2,L3", 1000, "1000");
+        OpenQMLinks();
+        for (int n = 1; n <= 6; ++n)
+            Station(n, "BAU" + std::to_string(n), "L1,L2,L3", 1000, "1000");
     }
     ~TesterReelReportTest() override
     {
-        form_->Tester1->CloseConnection();
-        form_->Tester2->CloseConnection();
-        sim1_.reset();
-        sim2_.reset();
         frmDetape = nullptr;
         detape_.reset();
-        form_.reset();
-        serial::SetComDeviceResolver({});
-        CPLCManager::DestroyInstance();
     }
 
     void Station(int n, const std::string& bau, const std::string& label, long taped,
@@ -138,12 +101,7 @@ protected:
         kvtest::SpinUntil([] { return false; }, std::chrono::milliseconds(50));
     }
 
-    kvtest::PtyPair pty1_, pty2_;
-    kvtest::NoticeCounter notices_;
-    std::unique_ptr<CPLCUserSettings> db52_;
-    std::unique_ptr<TfrmTester> form_;
     std::unique_ptr<TfrmDetape> detape_;
-    std::unique_ptr<testersim::TesterSim> sim1_, sim2_;
     std::map<int, AnsiString> bauNo_, labels_, required_, total_, detaped_;
     std::map<int, bool> scannerOff_;
     std::map<int, std::vector<AnsiString>> running_;
@@ -253,8 +211,8 @@ TEST_F(TesterReelReportTest, TwoRefusalsThenAnAcknowledgementMakeThreeSends)
     form_->SendTapeReelReport(3);
     ASSERT_TRUE(Settles(form_->TapeReportAcknowledged[2]));
     EXPECT_EQ(Reports(*sim1_), std::vector<std::string>(3, "TCR,3,L3,L2,L1,1000"));
-    EXPECT_EQ(errors_, std::vector<std::string>(
-                           2, "Tester1: Received Tape3 TCR -1 command from QM !"));
+    EXPECT_EQ(errors_,
+              std::vector<std::string>(2, "Tester1: Received Tape3 TCR -1 command from QM !"));
     EXPECT_EQ(form_->TapeCompleteRetries[2], 0);
     EXPECT_EQ(Lines(),
               std::vector<std::string>{"Tester1: Received Tape3 TCR ACK command from QM !"});
@@ -326,7 +284,8 @@ TEST_F(TesterReelReportTest, ARefusalReSendsTheKindOfTheReportItRefuses)
     EXPECT_EQ(Reports(*sim1_), std::vector<std::string>(2, "TAR,4,,B,A,10"));
     EXPECT_EQ(form_->TapeIncompleteRetries[3], 1);
     EXPECT_EQ(form_->TapeCompleteRetries[3], 0);
-    EXPECT_EQ(errors_, std::vector<std::string>{"Tester1: Received Tape4 TAR -1 command from QM !"});
+    EXPECT_EQ(errors_,
+              std::vector<std::string>{"Tester1: Received Tape4 TAR -1 command from QM !"});
     EXPECT_FALSE(form_->TapeReportAcknowledged[3]);
 }
 
@@ -354,7 +313,8 @@ TEST_F(TesterReelReportTest, AResultOnlyTester1LeavesTheReportsToTester2)
     ASSERT_TRUE(Settles(form_->TapeReportAcknowledged[5]));
     EXPECT_EQ(Reports(*sim2_), std::vector<std::string>(2, "TCR,6,L3,L2,L1,1000"));
     EXPECT_EQ(sim1_->ReceivedSize(), 0u);
-    EXPECT_EQ(errors_, std::vector<std::string>{"Tester2: Received Tape6 TCR -1 command from QM !"});
+    EXPECT_EQ(errors_,
+              std::vector<std::string>{"Tester2: Received Tape6 TCR -1 command from QM !"});
     EXPECT_EQ(Lines(),
               std::vector<std::string>{"Tester2: Received Tape6 TCR ACK commanad from QM !"});
 }
@@ -450,12 +410,14 @@ TEST_F(TesterReelReportTest, ADetapeTapeReportGivenUpAlsoEmptiesTheRecord)
     Drain(*sim1_, 3);
     EXPECT_EQ(Reports(*sim1_), std::vector<std::string>(3, "DTCR,2,L3,L2,L1,1000,L7;1"));
     const std::string refused = "Tester1: Received Detape Tape2 TCR -1 command from QM !";
-    EXPECT_EQ(errors_,
-              (std::vector<std::string>{
-                  refused, refused, refused,
-                  "Tester1: Received Detape Tape2 TCR -1 command from QM after sent at 3 times !"}));
-    EXPECT_EQ(Lines(), std::vector<std::string>{
-                           "Tester1: Received Tape2 DTCR -1 command from QM after sent at 3 times !!"});
+    EXPECT_EQ(
+        errors_,
+        (std::vector<std::string>{
+            refused, refused, refused,
+            "Tester1: Received Detape Tape2 TCR -1 command from QM after sent at 3 times !"}));
+    EXPECT_EQ(Lines(),
+              std::vector<std::string>{
+                  "Tester1: Received Tape2 DTCR -1 command from QM after sent at 3 times !!"});
     EXPECT_EQ(detape_->DetapeTapedRecord[1], "");
 }
 
