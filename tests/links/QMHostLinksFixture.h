@@ -55,10 +55,8 @@ protected:
         sim2_ = std::make_unique<testersim::TesterSim>(pty2_.FarFd(), 5);
         form_->Tester1->TesterType = 5;
         form_->Tester2->TesterType = 5;
-        EXPECT_TRUE(
-            form_->Tester1->OpenConnection(kPort1, "9600,n,8,1", CommDeviceRS232::fcKeep));
-        EXPECT_TRUE(
-            form_->Tester2->OpenConnection(kPort2, "9600,n,8,1", CommDeviceRS232::fcKeep));
+        EXPECT_TRUE(form_->Tester1->OpenConnection(kPort1, "9600,n,8,1", CommDeviceRS232::fcKeep));
+        EXPECT_TRUE(form_->Tester2->OpenConnection(kPort2, "9600,n,8,1", CommDeviceRS232::fcKeep));
     }
 
     kvtest::PtyPair pty1_, pty2_;

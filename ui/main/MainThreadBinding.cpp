@@ -101,6 +101,10 @@ void BindTesterModel(TMainThreadHost& host)
     host.Side2AllowsRun = [] {
         return frmTester && frmTester->OrvoNet2 && frmTester->OrvoNet2->AllowMachineToRun;
     };
+    // Host file-link side 1's tester-driven pre-run, named in the machine status.
+    host.LotPrerunActive = [] {
+        return frmTester && frmTester->OrvoNet1 && frmTester->OrvoNet1->LotPrerunActive;
+    };
     // The deferred "PE" answer of the QM reference sequence goes out on the link that took it.
     host.AckLotFunction = [](const AnsiString& command, const AnsiString& data) {
         return frmTester && frmTester->AckDeferredLotFunction(command, data);
