@@ -3,11 +3,14 @@
 // silence, the re-sends and the give-up, the detape records and the detaper's busy bit.
 #include "links/tester/Tester.h"
 
+#include "core/HandoverHold.h"
 #include "links/scan/DetapeForm.h"
+#include "links/tester/HandOver.h"
 #include "links/tester/TesterHandOverPeers.h"
 #include "links/tester/TesterProgramBindings.h"
 #include "model/FlexiBin.h"
 #include "model/QuelmMaster.h"
+#include "plc/PLCReadDB53.h"
 #include "platform/rtl/Files.h"
 #include "platform/rtl/StringList.h"
 #include "tests/links/QMHostLinksFixture.h"
@@ -87,6 +90,12 @@ protected:
             out.push_back(l.size() > 10 ? l.substr(10) : l);
         }
         return out;
+    }
+    // Frees the engine a test put in place of the form's, before the blocks it holds go.
+    void StopEngine()
+    {
+        delete form_->HandOverThread;
+        form_->HandOverThread = nullptr;
     }
     bool Settles(const std::atomic<bool>& flag)
     {
@@ -365,6 +374,32 @@ TEST_F(TesterReelReportTest, TheHandOverPeersSendTheReportsAndReadTheReelOption)
     peers.SendTapeReelReport(5);
     ASSERT_TRUE(Settles(form_->TapeReportAcknowledged[4]));
     EXPECT_EQ(Reports(*sim1_), std::vector<std::string>{"TCR,5,L3,L2,L1,1000"});
+}
+
+TEST_F(TesterReelReportTest, TheTapeJobReportsTheReelAndEndsOnTheHostsAcknowledgement)
+{
+    // The form's engine replaced by one whose passes the test steps.
+    CPLCReadDB53 db53;
+    delete form_->HandOverThread;
+    form_->HandOverThread = new tManageXmtTestResultWtPLC(true, db52_.get(), &db53, form_->FlexiBin,
+                                                          form_->HandOverPeers.get());
+    tManageXmtTestResultWtPLC& engine = *form_->HandOverThread;
+    HandoverHold = false;
+    form_->QuelmMaster->SetPartialOrFullReelAbortFeature(true);
+    sim1_->SetKnob("reelrefuse", 1);
+    ASSERT_TRUE(engine.StartTape3QMAck());
+    engine.Pass();
+    EXPECT_FALSE(form_->TapeReportAcknowledged[2]);
+    ASSERT_TRUE(Settles(form_->TapeReportAcknowledged[2]));
+    for (int n = 0; n < 5 && engine.IsJobActive(HandOverJob::Tape3QMAck); ++n) engine.Pass();
+    EXPECT_FALSE(engine.IsJobActive(HandOverJob::Tape3QMAck));
+    EXPECT_EQ(Reports(*sim1_), std::vector<std::string>(2, "TCR,3,L3,L2,L1,1000"));
+    ASSERT_TRUE(kvtest::SpinUntil([&] {
+        const auto lines = Lines();
+        return !lines.empty() &&
+               lines.front().rfind("Tape3:  | Successful receive ACK from QM (", 0) == 0;
+    })) << ::testing::PrintToString(Lines());
+    StopEngine();
 }
 
 // ---------------------------------------------------------------------------------------------
