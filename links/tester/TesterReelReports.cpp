@@ -33,10 +33,21 @@ bool IsOpenQMHost(const TMC300B* t)
     return t && t->IsPortOpen() && t->TesterType.load() == kQMHostType;
 }
 
+// A text from a scanner or a label going into a frame to the host: a control character (a line
+// end, ESC, NUL) would end the frame early or start a forged one, so each becomes a blank.
+AnsiString FrameField(AnsiString text)
+{
+    for (char& c : text)
+        if (static_cast<unsigned char>(c) < 0x20) c = ' ';
+    return text;
+}
+
 // The label up to its first comma; the text between the first and the second; the rest after
 // the second, further commas included. A field the label lacks is empty.
-void CutReelLabel(const AnsiString& label, AnsiString& first, AnsiString& second, AnsiString& tail)
+void CutReelLabel(const AnsiString& scanned, AnsiString& first, AnsiString& second,
+                  AnsiString& tail)
 {
+    const AnsiString label = FrameField(scanned);
     const auto c1 = label.find(',');
     first = label.substr(0, c1);
     second.clear();
@@ -303,8 +314,8 @@ void TfrmTester::SendDetapeTapeReelReport(int tape)
                            DetapeTapeIncompleteRetries[i], r, complete))
         return;
     // The record's entries each end with "|"; the report drops the last one.
-    r.DetapeRecord =
-        QMBindings.DetapeTapedRecord ? QMBindings.DetapeTapedRecord(tape) : AnsiString();
+    r.DetapeRecord = FrameField(QMBindings.DetapeTapedRecord ? QMBindings.DetapeTapedRecord(tape)
+                                                             : AnsiString());
     if (!r.DetapeRecord.empty()) r.DetapeRecord.pop_back();
     {
         std::lock_guard<std::mutex> lock(ReelReportLock);
@@ -322,7 +333,7 @@ void TfrmTester::SendDetapeAbortReport(int detaper)
     const std::vector<AnsiString> record =
         b.DetapeRunningRecord ? b.DetapeRunningRecord(detaper) : std::vector<AnsiString>();
     const auto field = [&record](std::size_t n) {
-        return n < record.size() ? record[n] : AnsiString();
+        return n < record.size() ? FrameField(record[n]) : AnsiString();
     };
     const auto quantity = [](const std::function<AnsiString(int)>& f, int d) {
         return f ? StrToIntDef(Trim(f(d)), 0) : 0;

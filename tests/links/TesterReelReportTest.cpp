@@ -141,6 +141,11 @@ TEST_F(TesterReelReportTest, TheReportCarriesTheLabelFieldsInReverseAndItsKindBy
         {"leading zeros", 6, "A,B,C", 1000, "01000", "TCR,6,C,B,A,1000"},
         {"required quantity no number", 6, "A,B,C", 1000, "", "TAR,6,C,B,A,1000"},
         {"largest taped quantity", 1, "X", 65535, "65535", "TCR,1,,,X,65535"},
+        // A label's control characters would end the host's frame early or forge another.
+        {"control characters", 2,
+         "A\r\n,B\x1b"
+         "C,D\tE",
+         5, "5", "TCR,2,D E,B C,A  ,5"},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
