@@ -1,6 +1,7 @@
 #include "links/tester/TesterProgramBindings.h"
 
 #include "hostlink/HostFileLink.h"
+#include "hostlink/OrvonetOnline.h"
 #include "links/scan/DetapeForm.h"
 #include "links/tester/Tester.h"
 #include "ui/main/MainForm.h"
@@ -66,6 +67,11 @@ void BindTesterProgramLinks(TfrmTester& form)
     b.SideActivated = [f](int n) {
         const COrvoNet* side = Side(f, n);
         return side && side->ActivateOrvoNet;
+    };
+
+    // The records' and summaries' lines go to the host file link's online log.
+    b.AddOnlineLogLine = [](const AnsiString& line) {
+        if (TfrmOrvonetOnline) TfrmOrvonetOnline->AddLogLine(line);
     };
 
     // The remote control's purges are the tester form's own port resets.

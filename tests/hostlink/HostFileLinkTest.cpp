@@ -3,6 +3,8 @@
 // missing bin definitions, with the side's tester on a pty.
 #include "hostlink/HostFileLink.h"
 
+#include "hostlink/OrvonetOnline.h"
+
 #include "links/tester/MC300B.h"
 #include "model/BinSorter.h"
 #include "model/TapeStation.h"
@@ -154,6 +156,23 @@ TEST_F(HostFileLinkTest, AtMostFiveUnnamedBinsWithUnitsAskForTheirDefinitions)
     const std::string request = "\x1bJM213X\r\n";
     ASSERT_TRUE(sim_->WaitForReceived(5 * request.size()));
     EXPECT_EQ(Count(sim_->Received(), request), 5u);
+}
+
+TEST(OrvonetOnline, TheLogKeepsItsNewest2000LinesOnTop)
+{
+    TTfrmOrvonetOnline log(nullptr);
+    EXPECT_FALSE(log.logChanged);
+    for (int n = 1; n <= 1999; ++n) log.AddLogLine("line " + std::to_string(n));
+    EXPECT_TRUE(log.logChanged);
+    auto* lines = log.txtREOrvonet->Lines();
+    EXPECT_EQ(lines->Count(), 1999);
+    log.AddLogLine("line 2000");
+    EXPECT_EQ(lines->Count(), 2000);
+    EXPECT_EQ(lines->Strings(1999), "line 1");
+    log.AddLogLine("line 2001");
+    EXPECT_EQ(lines->Count(), 2000);
+    EXPECT_EQ(lines->Strings(0), "line 2001");
+    EXPECT_EQ(lines->Strings(1999), "line 2");
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include "links/tester/Tester.h"
 
 #include "core/HandoverHold.h"
+#include "hostlink/OrvonetOnline.h"
 #include "links/scan/DetapeForm.h"
 #include "links/tester/HandOver.h"
 #include "links/tester/TesterHandOverPeers.h"
@@ -541,6 +542,17 @@ TEST_F(TesterReelReportTest, AnAbortReportWithoutALinkStillFreesTheDetaper)
 
 // ---------------------------------------------------------------------------------------------
 // Unbound: the program's bindings without the test's stand-ins
+
+TEST_F(TesterReelReportTest, TheProgramRoutesOnlineLinesToTheHostLinksLog)
+{
+    TTfrmOrvonetOnline online(nullptr);
+    TfrmOrvonetOnline = &online;
+    form_->QMBindings.AddOnlineLogLine("12:00:00 record");
+    TfrmOrvonetOnline = nullptr;
+    form_->QMBindings.AddOnlineLogLine("dropped without the window");
+    EXPECT_EQ(online.txtREOrvonet->Lines()->Count(), 1);
+    EXPECT_EQ(online.txtREOrvonet->Lines()->Strings(0), "12:00:00 record");
+}
 
 TEST_F(TesterReelReportTest, UnboundErrorTextsGoToTheTesterLog)
 {
