@@ -76,7 +76,8 @@ protected:
         while ((p = got.find(E, p)) != std::string::npos) {
             const std::size_t eol = got.find(CRLF, p);
             if (eol == std::string::npos) break;
-            out.push_back(got.substr(p + 1, eol - p - 1));
+            const std::string frame = got.substr(p + 1, eol - p - 1);
+            if (frame != "LZZ") out.push_back(frame);
             p = eol;
         }
         return out;
@@ -102,13 +103,12 @@ protected:
     {
         return kvtest::SpinUntil([&] { return flag.load(); });
     }
-    // Lets the link's reader hand over what came, so that a reply that is not expected would
-    // have been handled by now: a second report goes out and its answer is waited for.
-    void Drain(testersim::TesterSim& sim, int reports)
+    // Everything the link sent before now has reached the host: a marker frame goes out after
+    // it, on the same line, and is waited for.
+    static void Sentinel(TMC300B& link, testersim::TesterSim& sim)
     {
-        ASSERT_TRUE(sim.WaitForReelReports(reports));
-        ASSERT_TRUE(kvtest::SpinUntil([&] { return sim.Answers() >= reports; }));
-        kvtest::SpinUntil([] { return false; }, std::chrono::milliseconds(50));
+        ASSERT_TRUE(link.AckLotFunctionCmd("ZZ", ""));
+        ASSERT_TRUE(sim.WaitForTail(E + "LZZ" + CRLF));
     }
 
     std::unique_ptr<TfrmDetape> detape_;
@@ -215,7 +215,8 @@ TEST_F(TesterReelReportTest, StationsOutsideOneToSixDoNothing)
     for (int n : {0, 7, -1}) form_->SendTapeReelReport(n);
     form_->Tester1TapeReelData(form_->Tester1, "CR", 7, "00");
     form_->Tester1TapeReelData(form_->Tester1, "CR", 0, "-1");
-    EXPECT_EQ(sim1_->ReceivedSize(), 0u);
+    Sentinel(*form_->Tester1, *sim1_);
+    EXPECT_EQ(sim1_->Received(), E + "LZZ" + CRLF);  // nothing before the marker
     EXPECT_TRUE(errors_.empty());
     EXPECT_TRUE(Lines().empty());
 }
@@ -263,7 +264,7 @@ TEST_F(TesterReelReportTest, TheThirdRefusalGivesUpWithItsTexts)
         sim1_->SetKnob("reelrefuse", 3);
         form_->SendTapeReelReport(row.station);
         ASSERT_TRUE(Settles(form_->TapeReportAcknowledged[row.station - 1]));
-        Drain(*sim1_, 3);
+        Sentinel(*form_->Tester1, *sim1_);
         EXPECT_EQ(Reports(*sim1_).size(), 3u);  // no fourth send
         EXPECT_EQ(errors_, (std::vector<std::string>{row.refused, row.refused, row.refused,
                                                      row.giveUpError}));
@@ -277,8 +278,7 @@ TEST_F(TesterReelReportTest, ASilentHostLeavesTheReportOutstandingForTheWaitingJ
 {
     sim1_->SetKnob("reelsilent", 1);
     form_->SendTapeReelReport(2);
-    ASSERT_TRUE(sim1_->WaitForReelReports(1));
-    kvtest::SpinUntil([] { return false; }, std::chrono::milliseconds(50));
+    ASSERT_TRUE(sim1_->WaitForReelReports(1));  // booked, and never answered
     EXPECT_FALSE(form_->TapeReportAcknowledged[1]);
     // The waiting job's time-out settles it.
     TTesterHandOverPeers peers(*form_);
@@ -311,7 +311,10 @@ TEST_F(TesterReelReportTest, RepliesWithAnotherStatusAreIgnored)
     ASSERT_TRUE(sim1_->WaitForReelReports(1));
     ASSERT_TRUE(sim1_->Send(E + "TCR,1,01" + std::string(1, '\0')));
     ASSERT_TRUE(sim1_->Send(E + "TXR,1,00" + std::string(1, '\0')));
-    kvtest::SpinUntil([] { return false; }, std::chrono::milliseconds(100));
+    // An acknowledgement of station 2 behind them on the line: once it is handled, so are they.
+    form_->TapeReportAcknowledged[1] = false;
+    ASSERT_TRUE(sim1_->Send(E + "TCR,2,00" + std::string(1, '\0')));
+    ASSERT_TRUE(Settles(form_->TapeReportAcknowledged[1]));
     EXPECT_FALSE(form_->TapeReportAcknowledged[0]);
     EXPECT_TRUE(errors_.empty());
     EXPECT_EQ(sim1_->ReelReports(), 1);
@@ -327,7 +330,8 @@ TEST_F(TesterReelReportTest, AResultOnlyTester1LeavesTheReportsToTester2)
     form_->SendTapeReelReport(6);
     ASSERT_TRUE(Settles(form_->TapeReportAcknowledged[5]));
     EXPECT_EQ(Reports(*sim2_), std::vector<std::string>(2, "TCR,6,L3,L2,L1,1000"));
-    EXPECT_EQ(sim1_->ReceivedSize(), 0u);
+    Sentinel(*form_->Tester1, *sim1_);
+    EXPECT_EQ(sim1_->Received(), E + "LZZ" + CRLF);  // nothing before the marker
     EXPECT_EQ(errors_,
               std::vector<std::string>{"Tester2: Received Tape6 TCR -1 command from QM !"});
     EXPECT_EQ(Lines(),
@@ -354,8 +358,10 @@ TEST_F(TesterReelReportTest, WithoutAQMLinkNothingIsSentAndTheReportStaysOutstan
         form_->SendTapeReelReport(2);
         EXPECT_FALSE(form_->TapeReportAcknowledged[1]);
     }
-    kvtest::SpinUntil([] { return false; }, std::chrono::milliseconds(50));
-    EXPECT_EQ(sim1_->ReceivedSize() + sim2_->ReceivedSize(), 0u);
+    Sentinel(*form_->Tester1, *sim1_);
+    Sentinel(*form_->Tester2, *sim2_);
+    EXPECT_EQ(sim1_->Received(), E + "LZZ" + CRLF);
+    EXPECT_EQ(sim2_->Received(), E + "LZZ" + CRLF);
 }
 
 TEST_F(TesterReelReportTest, AnUnreadableTapedQuantityIsLoggedAndLeftToTheWaitingJob)
@@ -368,7 +374,8 @@ TEST_F(TesterReelReportTest, AnUnreadableTapedQuantityIsLoggedAndLeftToTheWaitin
     EXPECT_FALSE(form_->TapeReportAcknowledged[0]);
     EXPECT_EQ(Lines(), std::vector<std::string>{
                            "Tape1 reel report not sent to QM: taped quantity (DB12) unreadable !"});
-    EXPECT_EQ(sim1_->ReceivedSize(), 0u);
+    Sentinel(*form_->Tester1, *sim1_);
+    EXPECT_EQ(sim1_->Received(), E + "LZZ" + CRLF);  // nothing before the marker
 }
 
 TEST_F(TesterReelReportTest, TheHandOverPeersSendTheReportsAndReadTheReelOption)
@@ -448,7 +455,7 @@ TEST_F(TesterReelReportTest, ADetapeTapeReportGivenUpAlsoEmptiesTheRecord)
     sim1_->SetKnob("reelrefuse", 3);
     form_->SendDetapeTapeReelReport(2);
     ASSERT_TRUE(Settles(form_->DetapeTapeReportAcknowledged[1]));
-    Drain(*sim1_, 3);
+    Sentinel(*form_->Tester1, *sim1_);
     EXPECT_EQ(Reports(*sim1_), std::vector<std::string>(3, "DTCR,2,L3,L2,L1,1000,L7;1"));
     const std::string refused = "Tester1: Received Detape Tape2 TCR -1 command from QM !";
     EXPECT_EQ(
@@ -472,7 +479,8 @@ TEST_F(TesterReelReportTest, DetapeRepliesForOtherStationsOrCommandsAreIgnored)
     EXPECT_FALSE(form_->DetapeTapeReportAcknowledged[0]);
     EXPECT_TRUE(errors_.empty());
     EXPECT_TRUE(Lines().empty());
-    EXPECT_EQ(sim1_->ReceivedSize(), 0u);
+    Sentinel(*form_->Tester1, *sim1_);
+    EXPECT_EQ(sim1_->Received(), E + "LZZ" + CRLF);  // nothing before the marker
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -537,7 +545,8 @@ TEST_F(TesterReelReportTest, AnAbortReportWithoutALinkStillFreesTheDetaper)
     form_->SendDetapeAbortReport(3);
     EXPECT_EQ(Get("DB52.DBX154.4"), 0);
     EXPECT_FALSE(form_->DetapeAbortAcknowledged[2]);
-    EXPECT_EQ(sim1_->ReceivedSize(), 0u);
+    Sentinel(*form_->Tester1, *sim1_);
+    EXPECT_EQ(sim1_->Received(), E + "LZZ" + CRLF);  // nothing before the marker
 }
 
 // ---------------------------------------------------------------------------------------------
