@@ -1,5 +1,6 @@
 #include "links/tester/TesterHandOverPeers.h"
 
+#include "core/GlobalVariable.h"
 #include "links/tester/CommUnitIDTester.h"
 #include "links/tester/TestTCPIP.h"
 #include "links/tester/TestTCPIPServer.h"
@@ -290,4 +291,13 @@ void TTesterHandOverPeers::SendDetapeTapeReelReport(int tape)
 void TTesterHandOverPeers::SendDetapeAbortReport(int detaper)
 {
     form_.SendDetapeAbortReport(detaper);
+}
+
+bool TTesterHandOverPeers::TapeStationActivated(int tape)
+{
+    if (!frmMainForm || !frmMainForm->GlobalVar || tape < 1 || tape > 6) return false;
+    const TGlobalVariable& g = *frmMainForm->GlobalVar;
+    const bool on[] = {g.ActivatedTS1, g.ActivatedTS2, g.ActivatedTS3,
+                       g.ActivatedTS4, g.ActivatedTS5, g.ActivatedTS6};
+    return on[tape - 1];
 }

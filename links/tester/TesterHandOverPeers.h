@@ -9,8 +9,8 @@ class TTestTCPIP;
 // The hand-over engine's peers as the tester form binds them: the tester window's log writers and
 // its diagnostic boxes, the PLC link, the TCP tester links, the QM-host server, the unit-ID tester
 // and the bin map's DB182/183/184 writes, the form's reel reports to the QM host with their flags,
-// the QM reel option and the end-lot flag. Not bound yet, so answering as not configured: the
-// module setup's station switches, the error window's lines, the tape stations' switches, the
+// the QM reel option, the end-lot flag and the tape stations' switches. Not bound yet, so
+// answering as not configured: the module setup's station switches, the error window's lines, the
 // detape window, the machine statistics' reel checks and the data loggers.
 //
 // Each member says on which thread the engine calls it and what serialises it there. A link the
@@ -91,6 +91,8 @@ public:
     void ClearEndLotConfirmed() override;
     // Hand-over thread: the master-host options' reel abort feature, through its atomic mirror.
     bool QMReelOption() override;
+    // GUI thread (the end-lot job's arming): the settings object's "ActivatedTS1" to 6.
+    bool TapeStationActivated(int tape) override;
     // GUI thread (synchronised): the form's reel reports.
     void SendTapeReelReport(int tape) override;
     void SendDetapeTapeReelReport(int tape) override;
