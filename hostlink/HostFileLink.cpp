@@ -3,6 +3,7 @@
 #include "links/tester/MC300B.h"
 #include "model/BinSorter.h"
 #include "model/HandlerBinSorter.h"
+#include "model/LotInfo.h"
 #include "model/HighYieldBinSorter.h"
 #include "model/OtherRejectBinSorter.h"
 #include "model/QuelmMaster.h"
@@ -10,6 +11,7 @@
 #include "model/TapeStation.h"
 #include "model/VisionRejectBinSorter.h"
 #include "platform/rtl/Clock.h"
+#include "platform/rtl/Format.h"
 
 #include <chrono>
 #include <utility>
@@ -129,6 +131,8 @@ bool COrvoNet::ClearLotData()
     if (HandlerBinSorter) HandlerBinSorter->NameBins();
     TestedUnitCount = 0;
     LinesDatalog = 0;
+    TapeChangeLines.clear();
+    TapeChangeUnits = 0;
     ResetOpenTesterCounters();
     LotPrerunActive = false;
     SaveSettings(false);
@@ -148,4 +152,64 @@ void COrvoNet::QueryBinDefinitions()
         ++requests;
         rtl::CurrentClock().SleepFor(std::chrono::milliseconds(200));
     }
+}
+
+AnsiString COrvoNet::ProtocolSummaryText() const
+{
+    const AnsiString CRLF = "\r\n";
+    const bool report = IsMasterLinkActive() && MasterLink->ActivateQMBinSummaryReport;
+    const auto count = [report](const auto& bin) {
+        return bin.GetTotal() - (report ? bin.RetestAccumulatedCounter : 0);
+    };
+    AnsiString bins, rejects, stations;
+    std::int64_t total = TapeChangeUnits;
+    if (BinSorter)
+        for (unsigned n = 1; n <= BinSorter->GetBinCount(); ++n) {
+            const CBin& bin = *BinSorter->GetBin(n);
+            total += count(bin);
+            if (bin.GetTotal() == 0) continue;
+            bins +=
+                Format("Bin%4d %.4s   %6d units         %.30s", int(n),
+                       AnsiString(bin.BinType == 1 ? "Pass" : "Fail"), count(bin), bin.BinName) +
+                CRLF;
+        }
+    if (report && OtherRejectSorter)
+        for (unsigned n = 1; n <= OtherRejectSorter->GetBinCount(); ++n) {
+            const COtherRejectBin& bin = *OtherRejectSorter->GetBin(n);
+            total += count(bin);
+            if (bin.GetTotal() == 0 || bin.QMBinNumber == 0) continue;
+            const AnsiString& name =
+                bin.QMBinNumberDescription.empty() ? bin.BinName : bin.QMBinNumberDescription;
+            rejects += Format("Bin%4d %.4s   %6d units         %.30s", int(bin.QMBinNumber),
+                              AnsiString("Fail"), count(bin), name) +
+                       CRLF;
+        }
+    if (TapeStations)
+        for (int i = 0; i < 6; ++i) {
+            const CTapeStation* t = TapeStations[i];
+            if (!t) continue;
+            total += t->GetTotal();
+            if (t->GetTotal() == 0) continue;
+            stations +=
+                Format("%8d Units         Sort: %.30s", int(t->GetTotal()), t->GetProductText()) +
+                CRLF;
+        }
+
+    AnsiString text = "Lot id         : " + LotID + CRLF;
+    if (report) {
+        const int input = LotInfo ? LotInfo->LotInputQtyA + LotInfo->LotInputQtyB : 0;
+        text += "Input units    : " + std::to_string(unsigned(input)) + CRLF;
+    }
+    text += "Total units    : " + std::to_string(std::uint32_t(total)) + CRLF + CRLF;
+    text += bins + rejects + CRLF + CRLF + CRLF;
+    for (const AnsiString& line : TapeChangeLines) text += line;
+    return text + stations + CRLF + CRLF + CRLF + CRLF;
+}
+
+bool COrvoNet::SendMasterHostProtocolSummary()
+{
+    if (!IsMasterLinkActive() || !MasterLink->Link) return false;
+    auto* link = dynamic_cast<TMC300B*>(MasterLink->Link);
+    if (!link) return false;
+    return link->SendHandlerData(ProtocolSummaryText(), "D1", "D2", true);
 }

@@ -2,6 +2,7 @@
 #include "platform/rtl/Types.h"
 
 #include <cstdint>
+#include <vector>
 
 class CBinSorter;
 class CHandlerBinSorter;
@@ -63,6 +64,16 @@ public:
     // bins that hold units but have no name, 200 ms apart.
     void QueryBinDefinitions();
 
+    // The lot's summary block as the master host asks for it ("PROTOCOL"): lot id, input units
+    // (with the QM bin-summary report), total units, one line per sorter bin holding units, the
+    // other-reject bins with a QM bin number (with the report), the products taken off tape
+    // stations during the lot and one line per tape station holding units. With the report the
+    // counts leave retested units out. Lines end with CR LF.
+    AnsiString ProtocolSummaryText() const;
+    // Sends the block as ESC "D1", the block, ESC "D2" on the master-host options' link. False,
+    // nothing built, without activated master-host options holding a tester link.
+    bool SendMasterHostProtocolSummary();
+
     const AnsiString Side;
     const AnsiString RegistryKey;
     const int MachineType;
@@ -102,6 +113,11 @@ public:
     // A tester-driven lot pre-run is under way; while side 1's is on, every result goes to bin 0.
     bool LotPrerunActive = false;
     AnsiString LotID;
+
+    // Products taken off a tape station during the lot: one summary line each ("Sort:"), and the
+    // units taped under them. Held in memory; emptied with the lot's data.
+    std::vector<AnsiString> TapeChangeLines;
+    std::int32_t TapeChangeUnits = 0;
 
 private:
     enum class Values { All, LoadCounters, LotRun };

@@ -53,6 +53,9 @@ void BindTesterProgramLinks(TfrmTester& form)
     b.ResetTesterCounters = [f] {
         if (COrvoNet* side = Side(f, 1)) side->ResetTesterCounters();
     };
+    b.SendLotProtocol = [f] {
+        if (COrvoNet* side = Side(f, 1)) side->SendMasterHostProtocolSummary();
+    };
     b.QueryBinDefinitions = [f] {
         if (COrvoNet* side = Side(f, 1)) side->QueryBinDefinitions();
     };

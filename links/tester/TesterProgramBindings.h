@@ -10,9 +10,8 @@ class TfrmTester;
 //
 // Still unbound, because what they call has no behaviour yet: the lot start's remote lot
 // functions (RemotePreRunBeginLot, RemoteNewLot, RemoteReRegisterChipType), the re-assignment
-// windows (OpenReassignment), the host file link window's lot start (RunLotStart), the side's lot
-// protocol, datalog and summary files (SendLotProtocol, LogDatalogHeader, LogDatalog,
-// LogSummary), the lot's test mode text, the lot start's barcode scan option, the scanner form's
-// accepted reel labels, the detapers' running-ID records and quantities, and the error window's
-// program errors.
+// windows (OpenReassignment), the host file link window's lot start (RunLotStart), the side's
+// datalog and protocol files (LogDatalogHeader, LogDatalog, LogSummary), the lot's test mode text,
+// the lot start's barcode scan option, the scanner form's accepted reel labels, the detapers'
+// running-ID records and quantities, and the error window's program errors.
 void BindTesterProgramLinks(TfrmTester& form);

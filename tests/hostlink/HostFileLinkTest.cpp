@@ -7,12 +7,17 @@
 
 #include "links/tester/MC300B.h"
 #include "model/BinSorter.h"
+#include "model/LotInfo.h"
+#include "model/OtherRejectBinSorter.h"
+#include "model/QuelmMaster.h"
 #include "model/TapeStation.h"
 #include "platform/registry/Registry.h"
+#include "platform/rtl/Files.h"
 #include "platform/serial/ComDevice.h"
 #include "sim/tester/TesterSim.h"
 #include "tests/plc/SoftPlcFixture.h"
 #include "tests/support/PtyPair.h"
+#include "tests/support/TestHome.h"
 
 #include <gtest/gtest.h>
 
@@ -156,6 +161,74 @@ TEST_F(HostFileLinkTest, AtMostFiveUnnamedBinsWithUnitsAskForTheirDefinitions)
     const std::string request = "\x1bJM213X\r\n";
     ASSERT_TRUE(sim_->WaitForReceived(5 * request.size()));
     EXPECT_EQ(Count(sim_->Received(), request), 5u);
+}
+
+// A lot as the master host's "PROTOCOL" sees it: good and reject bins with units and retests, an
+// empty bin, other-reject bins with and without a QM bin number, a product taken off a station.
+class ProtocolSummaryTest : public HostFileLinkTest {
+protected:
+    ProtocolSummaryTest() : sorter_(128), rejects_(400)
+    {
+        sorter_.GetBin(1)->SetKind(1, "GOOD");
+        sorter_.GetBin(1)->SetCurrentCounter(100);
+        sorter_.GetBin(1)->AddRetestCount(5);
+        sorter_.GetBin(3)->SetKind(2, "OPEN CONTACT WITH A VERY LONG NAME");
+        sorter_.GetBin(3)->SetCurrentCounter(7);
+        rejects_.NameBins();
+        rejects_.GetBin(2)->SetQMBinNumber(17);
+        rejects_.GetBin(2)->SetCurrentCounter(4);
+        rejects_.GetBin(3)->SetCurrentCounter(6);  // no QM bin number: counted, not listed
+        tapes_[1]->SetProduct("P1", "G", "S");
+        tapes_[1]->SetCounterCurrent(90);
+        lotInfo_.SetLotInputQty(0, 200);
+        master_.SetActivated(true);
+        side_ = std::make_unique<COrvoNet>("1", kKey, 0, tapes_, &sorter_, &rejects_, &lotInfo_,
+                                           nullptr, nullptr, nullptr, nullptr, nullptr, &master_);
+        side_->LotID = "LOT42";
+        side_->TapeChangeLines = {"      30 Units         Sort: P0\r\n"};
+        side_->TapeChangeUnits = 30;
+    }
+    CBinSorter sorter_;
+    COtherRejectBinSorter rejects_;
+    CLotInfo lotInfo_;
+    CQuelmMaster master_;
+    std::unique_ptr<COrvoNet> side_;
+};
+
+TEST_F(ProtocolSummaryTest, WithTheBinSummaryReportItListsRejectsAndLeavesRetestsOut)
+{
+    master_.SetActivateQMBinSummaryReport(true);
+    EXPECT_EQ(
+        side_->ProtocolSummaryText(),
+        rtl::ReadWholeFile(kvtest::SourceDir() + "/tests/hostlink/golden/protocol_summary.txt"));
+}
+
+TEST_F(ProtocolSummaryTest, WithoutTheReportItCountsSorterBinsAndStationsOnly)
+{
+    const std::string text = side_->ProtocolSummaryText();
+    EXPECT_EQ(text.find("Input units"), std::string::npos);
+    EXPECT_NE(text.find("Total units    : 227\r\n"), std::string::npos);
+    EXPECT_NE(text.find("Bin   1 Pass      100 units         GOOD\r\n"), std::string::npos);
+    EXPECT_EQ(text.find("Bin  17"), std::string::npos);
+}
+
+TEST_F(ProtocolSummaryTest, TheHostGetsTheBlockBetweenD1AndD2OnTheMasterLink)
+{
+    EXPECT_FALSE(side_->SendMasterHostProtocolSummary());  // no link held
+    master_.SetLink(&OpenTester(5));
+    ASSERT_TRUE(side_->SendMasterHostProtocolSummary());
+    const std::string frame =
+        "\x1b"
+        "D1" +
+        side_->ProtocolSummaryText() +
+        "\x1b"
+        "D2";
+    ASSERT_TRUE(
+        sim_->WaitForTail("\x1b"
+                          "D2"));
+    EXPECT_EQ(sim_->Received(), frame);
+    master_.SetActivated(false);
+    EXPECT_FALSE(side_->SendMasterHostProtocolSummary());
 }
 
 TEST(OrvonetOnline, TheLogKeepsItsNewest2000LinesOnTop)
