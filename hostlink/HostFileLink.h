@@ -1,6 +1,9 @@
 #pragma once
 #include "platform/rtl/Types.h"
 
+#include <cstdint>
+#include <vector>
+
 class CBinSorter;
 class CHandlerBinSorter;
 class CHighYieldBinSorter;
@@ -13,13 +16,16 @@ class CVisionRejectBinSorter;
 class TMC300B;
 
 // One side of the host file link ("1" serves the machine's lot, side A of a dual lot; "2" side B
-// on the twin machine). So far it holds its links and the side's lot state, which the dual-lot
-// manager and its dialog read: whether a lot runs on the side and its lot ID, kept in
-// HKEY_LOCAL_MACHINE RegistryKey + "\Settings". Two exist, owned by the tester form; GUI thread
-// only. Every object it points to belongs to the tester form.
+// on the twin machine). So far it holds its links, its settings (HKEY_LOCAL_MACHINE RegistryKey +
+// "\Settings") and the side's lot state that the dual-lot manager, the tester form's QM-host
+// handlers and the bin assignment read: whether a lot runs on the side and its lot ID, the
+// tester-driven pre-run, the clearing of the side's lot data and tester counters, and the
+// request of missing bin definitions. The lot files, uploads and folders are still to come. Two
+// exist, owned by the tester form; GUI thread only. Every object it points to belongs to the
+// tester form.
 class COrvoNet {
 public:
-    // Stores the links; loads the side's lot state.
+    // Stores the links; loads the side's settings.
     COrvoNet(AnsiString side, AnsiString registryKey, int machineType,
              CTapeStation* const* tapeStations, CBinSorter* binSorter,
              COtherRejectBinSorter* otherRejectSorter, CLotInfo* lotInfo,
@@ -29,11 +35,44 @@ public:
     COrvoNet(const COrvoNet&) = delete;
     COrvoNet& operator=(const COrvoNet&) = delete;
 
-    // Each value that exists is read, a missing one written from its member; false on a
-    // registry failure.
-    bool LoadSettings();
-    bool SaveSettings();
+    // With `all` every value, else only the counters and "AllowContinueReel": each value that
+    // exists is read, a missing one written from its member; false on a registry failure.
+    bool LoadSettings(bool all = true);
+    // With `all` the setup values too; the lot-run values always. False on a registry failure.
+    bool SaveSettings(bool all = true);
     void SetMasterLink(CQuelmMaster* link) { MasterLink = link; }
+    bool IsMasterLinkActive() const;
+
+    // The side's switch, stored with the setup values; the result is the save's.
+    bool SetActivated(bool on);
+
+    // The side's first and second tester link, set by the lot start from its control file.
+    void SetTester1(TMC300B* link) { Tester1 = link; }
+    void SetTester2(TMC300B* link) { Tester2 = link; }
+    bool HasTester1() const { return Tester1 != nullptr; }
+    bool HasTester2() const { return Tester2 != nullptr; }
+
+    // A tester-driven lot pre-run begins; saved. Always true.
+    bool SetLotPrerunActive();
+    // The counters of every assigned open tester reset, the pre-run ended; saved. Always true.
+    bool ResetTesterCounters();
+    // Tape stations 1 to 6 and every sorter of the side cleared, the sorter bins named by machine
+    // type, the lot's unit counts emptied, the testers' counters reset, the pre-run ended; saved.
+    // Always true.
+    bool ClearLotData();
+    // Asks the side's first tester (else its second) for the bin definitions of at most five
+    // bins that hold units but have no name, 200 ms apart.
+    void QueryBinDefinitions();
+
+    // The lot's summary block as the master host asks for it ("PROTOCOL"): lot id, input units
+    // (with the QM bin-summary report), total units, one line per sorter bin holding units, the
+    // other-reject bins with a QM bin number (with the report), the products taken off tape
+    // stations during the lot and one line per tape station holding units. With the report the
+    // counts leave retested units out. Lines end with CR LF.
+    AnsiString ProtocolSummaryText() const;
+    // Sends the block as ESC "D1", the block, ESC "D2" on the master-host options' link. False,
+    // nothing built, without activated master-host options holding a tester link.
+    bool SendMasterHostProtocolSummary();
 
     const AnsiString Side;
     const AnsiString RegistryKey;
@@ -50,10 +89,38 @@ public:
     CQuelmMaster* MasterLink;
     AnsiString VersionText;
 
+    // ---- Setup values ----
+    bool ActivateOrvoNet = false;
+    bool ActivateDebugger = false;
+    AnsiString MachineID = "KAVRON";
+    AnsiString DatalogPath, ProtocolPath, ProductDirectoryPath, TestProgramPath;
+    std::int32_t SampleInterval = 1;
+    std::int32_t SampleLimitSize = 0;
+    bool DoSamplingCheck = true;
+    std::int32_t AutoPurgeAfterDays = 30;
+    std::int32_t HistoryLogMaxLines = 200;
+    bool LockKeyboard = true;
+    AnsiString LastUsedDBFolder;
+
+    // ---- Lot-run values ----
+    AnsiString FilenameDatalog, FilenameProtocol;
+    std::int32_t TestedUnitCount = 0;
+    std::int32_t LinesDatalog = 0;
+    bool StoreDatalogHeader = false;
     // The side's open lot: true from its lot start or continue until its lot end.
     bool AllowMachineToRun = true;
+    bool AllowContinueReel = true;
+    // A tester-driven lot pre-run is under way; while side 1's is on, every result goes to bin 0.
+    bool LotPrerunActive = false;
     AnsiString LotID;
 
+    // Products taken off a tape station during the lot: one summary line each ("Sort:"), and the
+    // units taped under them. Held in memory; emptied with the lot's data.
+    std::vector<AnsiString> TapeChangeLines;
+    std::int32_t TapeChangeUnits = 0;
+
 private:
-    CRegistryRecord Record();
+    enum class Values { All, LoadCounters, LotRun };
+    CRegistryRecord Record(Values which);
+    void ResetOpenTesterCounters();
 };

@@ -17,7 +17,12 @@ CRegistryRecord CQuelmMaster::Record()
     return r;
 }
 
-bool CQuelmMaster::LoadSettings() { return Record().Load(); }
+bool CQuelmMaster::LoadSettings()
+{
+    const bool ok = Record().Load();
+    ReelAbortFeatureNow = PartialOrFullReelAbortFeature;
+    return ok;
+}
 
 bool CQuelmMaster::SaveSettings() { return Record().Save(); }
 
@@ -68,6 +73,7 @@ void CQuelmMaster::SetPreRunEndWtZNStartLot(bool on)
 void CQuelmMaster::SetPartialOrFullReelAbortFeature(bool on)
 {
     PartialOrFullReelAbortFeature = on;
+    ReelAbortFeatureNow = on;
     SaveSettings();
 }
 

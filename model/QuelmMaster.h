@@ -1,6 +1,8 @@
 #pragma once
 #include "platform/rtl/Types.h"
 
+#include <atomic>
+
 class CRegistryRecord;
 class IQMHostLink;
 
@@ -48,6 +50,9 @@ public:
     bool PreRunEndWtZNStartLot = false;
     bool PartialOrFullReelAbortFeature = false;
     bool ActivateQMBinSummaryReport = false;
+    // PartialOrFullReelAbortFeature as the result hand-over thread reads it while the reel
+    // reports wait for the host: kept equal to it by the loading and the setter.
+    std::atomic<bool> ReelAbortFeatureNow{false};
 
 private:
     CRegistryRecord Record();

@@ -23,6 +23,7 @@
 #include "links/tester/StatusIndication.h"
 #include "links/tester/Tester.h"
 #include "links/tester/TesterLotWindows.h"
+#include "links/tester/TesterProgramBindings.h"
 #include "links/vision/TestBinSummaryLog.h"
 #include "links/vision/Vision.h"
 #include "links/vision/VisionBinSummaryLog.h"
@@ -328,6 +329,8 @@ void Run()
     CreateForms();
     // The lot windows made after the tester form reach its model once both exist.
     if (frmTester) BindLotWindows(*frmTester);
+    // The tester form's QM-host handlers reach the other windows once they all exist.
+    if (frmTester) BindTesterProgramLinks(*frmTester);
     frmFlash->ProgressBar1->StepBy(5);
     frmMainForm->MasterTimerArmed = true;
     frmMainForm->sysMasterTimer->setEnabled(true);

@@ -311,7 +311,15 @@ bool T::StartDetape3AbortReport() { return Arm(Job::Detape3AbortReport); }
 bool T::StartDetape1Done() { return Arm(Job::Detape1Done); }
 bool T::StartDetape2Done() { return Arm(Job::Detape2Done); }
 bool T::StartDetape3Done() { return Arm(Job::Detape3Done); }
-bool T::StartEndLotTapeDatalog(int side) { return Arm(Job::EndLotTapeDatalog, side); }
+bool T::StartEndLotTapeDatalog(int side)
+{
+    // The stations that take part are those in use when the lot ends, asked on the caller's
+    // thread (the GUI thread, which owns the switches); the job keeps them as a mask.
+    int stations = 0;
+    for (int tape = 1; tape <= 6; ++tape)
+        if (P().TapeStationActivated(tape)) stations |= 1 << (tape - 1);
+    return Arm(Job::EndLotTapeDatalog, side, stations);
+}
 bool T::StartEOVSignal() { return Arm(Job::EOVSignal); }
 bool T::StartSOTSignal() { return Arm(Job::SOTSignal); }
 bool T::StartTestBinLoggerMonitor1() { return Arm(Job::TestBinLoggerMonitor1); }
@@ -1099,9 +1107,9 @@ void tManageXmtTestResultWtPLC::DoTapeQMAck(Job job, int tape)
     }
 }
 
-bool tManageXmtTestResultWtPLC::TapeTakesPartAtEndLot(int tape, int side)
+bool tManageXmtTestResultWtPLC::TapeTakesPartAtEndLot(int tape, int side, int stations)
 {
-    if (!P().TapeStationActivated(tape)) return false;
+    if (!(stations & (1 << (tape - 1)))) return false;
     if (tape <= 2) return side != 2;
     if (tape <= 4) return side != 1;
     return true;
@@ -1137,7 +1145,7 @@ void tManageXmtTestResultWtPLC::DoEndLotTapeDatalog(Job job, int)
                Took("Successful receive Tape Datalog ACK from QM (", r.PassCount));
         return;
     }
-    const bool takesPart = TapeTakesPartAtEndLot(tape, r.Value1);
+    const bool takesPart = TapeTakesPartAtEndLot(tape, r.Value1, r.Value2);
     const bool detape = tape <= 2 && SwitchDetape;
     if (r.JobStep % 2) {
         if (r.JobStep == 1) r.PassCount = 0;

@@ -147,7 +147,8 @@ public:
     bool StartDetape1Done();
     bool StartDetape2Done();
     bool StartDetape3Done();
-    // side 0 a single lot, 1 side A, 2 side B of a dual lot.
+    // side 0 a single lot, 1 side A, 2 side B of a dual lot. The tape stations in use are taken
+    // now, on the caller's thread.
     bool StartEndLotTapeDatalog(int side);
     bool StartEOVSignal();
     bool StartSOTSignal();
@@ -261,7 +262,7 @@ private:
     void RequestTapeReelReport(int tape);
     void ReportDetapeTapeReel(int tape);
     void RequestDetapeAbortReport(int detaper);
-    bool TapeTakesPartAtEndLot(int tape, int side);
+    bool TapeTakesPartAtEndLot(int tape, int side, int stations);
     void WriteTestBinLogRecord(int station);
     void WriteVisionBinLogRecord(int vision);
 

@@ -103,8 +103,9 @@ public:
     virtual bool UnitIDSend(const AnsiString& /*id*/) { return false; }
 
     // ---- Reel reports to the QM host, detape (tester form, detape window) ----
-    // Hand-over thread: the acknowledgement flags, the end-lot flag, the QM reel option
-    // ("PartialOrFullReelAbortFeature", current value) and "ActivatedTS1" to "ActivatedTS6".
+    // Hand-over thread: the acknowledgement flags, the end-lot flag and the QM reel option
+    // ("PartialOrFullReelAbortFeature", current value). The caller's thread (the GUI thread, when
+    // the end-lot tape datalog is armed): "ActivatedTS1" to "ActivatedTS6".
     virtual bool TapeReportAcknowledged(int /*tape*/) { return true; }
     virtual void SetTapeReportAcknowledged(int /*tape*/) {}
     virtual bool DetapeTapeReportAcknowledged(int /*tape*/) { return true; }

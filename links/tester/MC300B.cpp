@@ -178,6 +178,12 @@ void TMC300B::TriggerEventOnAemulusResponse(EnumMCResponse code, const AnsiStrin
     if (OnAemulusResponse) OnAemulusResponse(this, code, site);
 }
 
+bool TMC300B::PurgeQueues()
+{
+    std::lock_guard<std::recursive_mutex> lock(FWriteLock);
+    return ClearCommBuffer(true, true);
+}
+
 // ---------------------------------------------------------------------------------------------
 // Writes
 

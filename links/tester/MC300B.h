@@ -125,6 +125,9 @@ public:
                         CommDeviceRS232::EnumFlowControl flow);
     bool OpenConnection(unsigned port);
     bool CloseConnection();
+    // Purges both queues between two frames (under the write lock, so never inside another
+    // thread's frame); false when the purge fails.
+    bool PurgeQueues();
 
     // ---- virtual slots ----
     void TriggerEventOnDataAvailable() override;

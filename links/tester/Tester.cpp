@@ -124,6 +124,7 @@ TfrmTester::TfrmTester(vcl::TComponent* owner) : vcl::TForm(owner)
     CreateAcknowledgeTimer();
     BindQMHostEvents();
     BindReassignmentWindows();
+    BindReelReportEvents();
 }
 
 // A form deleted without its owner's FormDestroy (tests, a failed start) goes the same way; every

@@ -20,6 +20,7 @@ class CLotManagement;
 class CLotManager;
 class COrvoNet;
 class COtherRejectBinSorter;
+class CPLCUserSettings;
 class CQuelmMaster;
 class CTapeStation;
 class CVisionRejectBinSorter;
@@ -110,9 +111,8 @@ public:
     struct TapeReelReport {
         AnsiString LabelTail, LabelSecond, LabelFirst, TapedQuantity, RequiredQuantity;
     };
-    struct DetapeTapeReelReport {
-        AnsiString LabelTail, LabelSecond, LabelFirst, TapedQuantity, RequiredQuantity,
-            DetapeRecord;
+    struct DetapeTapeReelReport : TapeReelReport {
+        AnsiString DetapeRecord;
     };
     struct DetapeAbortReelReport {
         AnsiString LabelField1, LabelField2, LabelField3, LabelField4, RemainingQuantity,
@@ -130,6 +130,11 @@ public:
     std::atomic<int> DetapeAbortRetries[3] = {};
     std::atomic<bool> DetapeTapeReportAcknowledged[2] = {true, true};
     std::atomic<bool> DetapeAbortAcknowledged[3] = {true, true, true};
+    // The kind each stored tape report went out as, so a refusal re-sends the report it refuses
+    // (under ReelReportLock).
+    enum class ReelReportKind : unsigned char { None, Complete, Incomplete };
+    ReelReportKind TapeReportKind[6] = {};
+    ReelReportKind DetapeTapeReportKind[2] = {};
     // Set by the lot-combine dialog's end-lot action; read and cleared by the hand-over thread's
     // end-lot tape datalog job.
     std::atomic<bool> EndLotConfirmed{false};
@@ -310,6 +315,29 @@ public:
     int QMMachineType() const;
     // Binds the handlers above to Tester1..Tester4 (the constructor calls it).
     void BindQMHostEvents();
+
+    // ---- Reel reports to the QM host (TesterReelReports.cpp), GUI thread ----
+    // The hand-over thread's reel jobs call the three reports through synchronised calls and
+    // wait for their flags; the host's replies settle them or have them re-sent, at most twice.
+    // Tape 1 to 6, detape tape 1 and 2, detaper 1 to 3; any other number does nothing.
+    void SendTapeReelReport(int tape);
+    void SendDetapeTapeReelReport(int tape);
+    void SendDetapeAbortReport(int detaper);
+    void Tester1TapeReelData(vcl::TObject* Sender, const AnsiString& strCmd, int TapeID,
+                             const AnsiString& strData);
+    void Tester2TapeReelData(vcl::TObject* Sender, const AnsiString& strCmd, int TapeID,
+                             const AnsiString& strData);
+    void Tester1DetapeTapeReelData(vcl::TObject* Sender, const AnsiString& strCmd, int TapeID,
+                                   const AnsiString& strData);
+    void Tester1DetapeReelData(vcl::TObject* Sender, const AnsiString& strCmd, int TapeID,
+                               const AnsiString& strData);
+    // Tester1 when its port is open, it is of type 5 and not kept for test results only; else
+    // Tester2 when open and of type 5; else none.
+    TMC300B* QMHostTester() const;
+    // The tester form's link that the master-host options hold; none when they hold none.
+    TMC300B* MasterLinkTester() const;
+    // DB52 as the QM handlers write it: the bound block, else the main window's.
+    CPLCUserSettings* QMUserSettings() const;
     // Lot functions and remote control as each tester serves them (n is the tester's number).
     void LotFunction(int n, TMC300B* link, const AnsiString& cmd, const AnsiString& data,
                      const AnsiString& chipType);
@@ -351,6 +379,16 @@ public:
     TReassignBinLinks ReassignBinLinks();
 
 private:
+    // The reel reports' common steps (TesterReelReports.cpp).
+    void BindReelReportEvents();
+    bool TapeReportDue(int station, unsigned& tapedQuantity);
+    bool PrepareTapeReport(int tape, std::atomic<bool>& settled, std::atomic<int>& completeResends,
+                           std::atomic<int>& incompleteResends, TapeReelReport& report,
+                           bool& complete);
+    TMC300B* ChooseQMReelLink();
+    void TapeReelReply(int n, TMC300B* link, const AnsiString& cmd, int tape,
+                       const AnsiString& data);
+
     // Ports and port events of tester n (1 to 6), TesterPorts.cpp.
     void BindPortEvents();
     void BuildTesterCommSettings(int n);

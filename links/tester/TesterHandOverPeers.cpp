@@ -1,10 +1,12 @@
 #include "links/tester/TesterHandOverPeers.h"
 
+#include "core/GlobalVariable.h"
 #include "links/tester/CommUnitIDTester.h"
 #include "links/tester/TestTCPIP.h"
 #include "links/tester/TestTCPIPServer.h"
 #include "links/tester/Tester.h"
 #include "model/FlexiBin.h"
+#include "model/QuelmMaster.h"
 #include "platform/rtl/DateTime.h"
 #include "plc/PCPLC.h"
 #include "ui/main/MainForm.h"
@@ -273,3 +275,29 @@ void TTesterHandOverPeers::SetDetapeAbortAcknowledged(int detaper)
 bool TTesterHandOverPeers::EndLotConfirmed() { return form_.EndLotConfirmed; }
 
 void TTesterHandOverPeers::ClearEndLotConfirmed() { form_.EndLotConfirmed = false; }
+
+bool TTesterHandOverPeers::QMReelOption()
+{
+    return form_.QuelmMaster && form_.QuelmMaster->ReelAbortFeatureNow;
+}
+
+void TTesterHandOverPeers::SendTapeReelReport(int tape) { form_.SendTapeReelReport(tape); }
+
+void TTesterHandOverPeers::SendDetapeTapeReelReport(int tape)
+{
+    form_.SendDetapeTapeReelReport(tape);
+}
+
+void TTesterHandOverPeers::SendDetapeAbortReport(int detaper)
+{
+    form_.SendDetapeAbortReport(detaper);
+}
+
+bool TTesterHandOverPeers::TapeStationActivated(int tape)
+{
+    if (!frmMainForm || !frmMainForm->GlobalVar || tape < 1 || tape > 6) return false;
+    const TGlobalVariable& g = *frmMainForm->GlobalVar;
+    const bool on[] = {g.ActivatedTS1, g.ActivatedTS2, g.ActivatedTS3,
+                       g.ActivatedTS4, g.ActivatedTS5, g.ActivatedTS6};
+    return on[tape - 1];
+}

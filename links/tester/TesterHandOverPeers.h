@@ -8,11 +8,10 @@ class TTestTCPIP;
 
 // The hand-over engine's peers as the tester form binds them: the tester window's log writers and
 // its diagnostic boxes, the PLC link, the TCP tester links, the QM-host server, the unit-ID tester
-// and the bin map's DB182/183/184 writes. and the form's reel-report
-// flags and end-lot flag. Not bound yet, so answering as not configured: the module setup's
-// station switches, the error window's lines, the reel reports to the QM host, the tape stations'
-// switches, the detape window, the machine
-// statistics' reel checks and the data loggers.
+// and the bin map's DB182/183/184 writes, the form's reel reports to the QM host with their flags,
+// the QM reel option, the end-lot flag and the tape stations' switches. Not bound yet, so
+// answering as not configured: the module setup's station switches, the error window's lines, the
+// detape window, the machine statistics' reel checks and the data loggers.
 //
 // Each member says on which thread the engine calls it and what serialises it there. A link the
 // form has already freed (shut-down) answers as not configured: the engine is stopped first, and
@@ -90,6 +89,14 @@ public:
     void SetDetapeAbortAcknowledged(int detaper) override;
     bool EndLotConfirmed() override;
     void ClearEndLotConfirmed() override;
+    // Hand-over thread: the master-host options' reel abort feature, through its atomic mirror.
+    bool QMReelOption() override;
+    // GUI thread (the end-lot job's arming): the settings object's "ActivatedTS1" to 6.
+    bool TapeStationActivated(int tape) override;
+    // GUI thread (synchronised): the form's reel reports.
+    void SendTapeReelReport(int tape) override;
+    void SendDetapeTapeReelReport(int tape) override;
+    void SendDetapeAbortReport(int detaper) override;
 
 private:
     TTestTCPIP* Link(int link) const;

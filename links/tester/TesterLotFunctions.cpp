@@ -70,9 +70,7 @@ void TfrmTester::LotFunction(int n, TMC300B* link, const AnsiString& cmd, const 
         if (DiagnosticsMode) InsertLogLine(core::OneLine(head + text));
     };
     TTesterQMBindings& b = QMBindings;
-    CPLCUserSettings* db52 = b.UserSettings
-                                 ? b.UserSettings
-                                 : (frmMainForm ? frmMainForm->PLCUserSettings.get() : nullptr);
+    CPLCUserSettings* db52 = QMUserSettings();
     // Pre-run lot active, lot active on side A and on side B.
     const auto prerunBits = [db52](bool on) {
         if (!db52) return;
@@ -189,12 +187,7 @@ void TfrmTester::LotFunction(int n, TMC300B* link, const AnsiString& cmd, const 
     }
 
     if (cmd == "PROTOCOL" && n == 1) {
-        TMC300B* qm = nullptr;
-        if (Tester1->IsPortOpen() && Tester1->TesterType == 5 &&
-            !(FlexiBin && FlexiBin->ActivateTester1ForTestResultOnly))
-            qm = Tester1;
-        else if (Tester2->IsPortOpen() && Tester2->TesterType == 5)
-            qm = Tester2;
+        TMC300B* qm = QMHostTester();
         if (!qm) {
             vcl::Dialogs::MessageBox("No active QM RS232 link !!", "QM Module - No Active Link",
                                      vcl::MB_OK);

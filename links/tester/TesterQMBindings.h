@@ -2,6 +2,7 @@
 #include "platform/rtl/Types.h"
 
 #include <functional>
+#include <vector>
 
 class CPLCUserSettings;
 class TPCPLC;
@@ -74,4 +75,27 @@ struct TTesterQMBindings {
     // Copy the program bins' definitions to the mapped sorter bins; unbound: 0.
     std::function<int()> ApplySmartBinDefinitions;
     std::function<int()> ApplySmartBinDefinitionsDualDrawer;
+
+    // ---- The reel reports to the QM host: what they read of other windows (GUI thread, where
+    // the reports run). Unbound, a report finds nothing to report or nothing to read ----
+    // The main window's tape panel of station 1 to 6: the product's BAU number (empty: no product
+    // on the station) and the reel label's required quantity, as their labels show them.
+    std::function<AnsiString(int station)> TapeBauNo;
+    std::function<AnsiString(int station)> TapeRequiredQuantity;
+    // "ActivateScanner1" to "ActivateScanner6"; unbound: the main window's settings object.
+    std::function<bool(int station)> TapeScannerActivated;
+    // The lot start's "#BS, BarcodeScan" option; unbound: off.
+    std::function<bool()> BarcodeScanOption;
+    // The last accepted reel label of the station ("ScannedLabelData" of its label processor).
+    std::function<AnsiString(int station)> ScannedLabelData;
+    // The detape window: the detape-taped record of tape station 1 or 2 and its emptying (memory
+    // and file); of detaper 1 to 3 the texts of the current running-ID record, the total reel
+    // quantity and the detaped quantity as their controls show them.
+    std::function<AnsiString(int station)> DetapeTapedRecord;
+    std::function<void(int station)> ClearDetapeTapedRecord;
+    std::function<std::vector<AnsiString>(int detaper)> DetapeRunningRecord;
+    std::function<AnsiString(int detaper)> DetapeTotalReelQty;
+    std::function<AnsiString(int detaper)> DetapedQty;
+    // The error window's program error; unbound: the text goes to the tester log.
+    std::function<void(const AnsiString& text)> PostProgramError;
 };

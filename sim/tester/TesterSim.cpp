@@ -255,6 +255,35 @@ void TesterSim::Parse(std::unique_lock<std::mutex>& lock)
                 Answer(lock, header_ + NUL);
             continue;
         }
+        if (type_ == 5 && (code == 'T' || code == 'D')) {
+            // The QM host books a reel report ESC head station "," ... CR LF and answers ESC head
+            // station "," status NUL.
+            static const char* const kHeads[] = {"TCR,", "TAR,", "DTCR,", "DTAR,", "DDAR,"};
+            const std::string have = received_.substr(esc + 1, 5);
+            std::string head;
+            bool partial = false;
+            for (const char* h : kHeads) {
+                const std::string hs = h;
+                if (have.compare(0, hs.size(), hs) == 0)
+                    head = hs;
+                else if (have.size() < hs.size() && hs.compare(0, have.size(), have) == 0)
+                    partial = true;
+            }
+            if (head.empty() && partial) return;
+            if (!head.empty()) {
+                const std::size_t eol = received_.find("\r\n", esc + 1);
+                if (eol == std::string::npos) return;
+                const std::string fields =
+                    received_.substr(esc + 1 + head.size(), eol - esc - 1 - head.size());
+                pos_ = eol + 2;
+                ++reelReports_;
+                if (reelSilent_) continue;
+                const std::string status = reelRefuse_ > 0 ? "-1" : "00";
+                if (reelRefuse_ > 0) --reelRefuse_;
+                Answer(lock, ESC + head + fields.substr(0, fields.find(',')) + "," + status + NUL);
+                continue;
+            }
+        }
         pos_ = esc + 1;
     }
 }
@@ -392,6 +421,10 @@ bool TesterSim::SetKnob(const std::string& name, long value, std::string* error)
         delayMs_ = value;
     else if (name == "upload")
         uploadSize_ = value;
+    else if (name == "reelrefuse")
+        reelRefuse_ = value;
+    else if (name == "reelsilent")
+        reelSilent_ = value != 0;
     else
         return bad("unknown knob \"" + name + "\"");
     return true;
@@ -430,6 +463,18 @@ bool TesterSim::WaitForTail(const std::string& tail, std::chrono::milliseconds t
         return received_.size() >= tail.size() &&
                received_.compare(received_.size() - tail.size(), tail.size(), tail) == 0;
     });
+}
+
+int TesterSim::ReelReports() const
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    return reelReports_;
+}
+
+bool TesterSim::WaitForReelReports(int count, std::chrono::milliseconds timeout) const
+{
+    std::unique_lock<std::mutex> lock(mutex_);
+    return changed_.wait_for(lock, timeout, [&] { return reelReports_ >= count; });
 }
 
 int TesterSim::Answers() const

@@ -18,7 +18,8 @@ namespace testersim {
 // Fault knobs (SetKnob): "garble" n garbles the next n frames sent, "split" n writes every frame
 // in pieces of n bytes, "drop" n drops the next n answers, "delay" ms holds every answer back,
 // "type" 0..5 the tester type, "upload" n the size of an upload to expect (0: an Intel-HEX end
-// record for type 1, else the line going quiet). Unknown knobs and commands are refused.
+// record for type 1, else the line going quiet), "reelrefuse" n refuses the next n reel reports
+// ("-1"), "reelsilent" 1 leaves reel reports unanswered. Unknown knobs and commands are refused.
 //
 // Thread-safe: its reader thread answers while tests and the control channel script.
 class TesterSim {
@@ -59,6 +60,10 @@ public:
     // Waits until the received bytes end with `tail`.
     bool WaitForTail(const std::string& tail,
                      std::chrono::milliseconds timeout = std::chrono::seconds(10)) const;
+    // Reel reports (TCR, TAR, DTCR, DTAR, DDAR) received whole, answered or not.
+    int ReelReports() const;
+    bool WaitForReelReports(int count,
+                            std::chrono::milliseconds timeout = std::chrono::seconds(10)) const;
     // Answers on the line (dropped ones count as given).
     int Answers() const;
     bool WaitForAnswers(int count,
@@ -103,6 +108,9 @@ private:
     long uploadSize_ = 0;
     int uploadAnswer_ = 0;
     int fcAnswer_ = 0;
+    long reelRefuse_ = 0;
+    bool reelSilent_ = false;
+    int reelReports_ = 0;
     std::string aemulus_ = "ok";
     char site_ = '0';
     std::string summary_ = "BIN1 0";

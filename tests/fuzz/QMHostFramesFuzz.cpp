@@ -1,6 +1,7 @@
-// The QM host's lot-function and remote-control frames, as the tester link (type 5) parses them,
-// against the split of the "NP"/"RR" data the lot functions act on: every command raised is one
-// the handlers know, and a split either names its error (21, 22 or 23) or gives parts that lie
+// The QM host's lot-function, remote-control and reel-report reply frames, as the tester link
+// (type 5) parses them, against the split of the "NP"/"RR" data the lot functions act on: every
+// command raised is one the handlers know, a reel reply names a one-digit station and at most two
+// characters of status, and a split either names its error (21, 22 or 23) or gives parts that lie
 // inside the data in order (lot, chip type, side letter). Input: the stream.
 #include "links/tester/MC300B.h"
 #include "links/tester/QMLotData.h"
@@ -12,6 +13,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -64,6 +66,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                       "an unknown remote-control command was raised");
         kvfuzz::Check(!d.empty(), "remote-control data is never empty");
     };
+    const auto reel = [](std::vector<std::string> commands) {
+        return [commands](vcl::TObject*, const AnsiString& c, int station, const AnsiString& d) {
+            bool known = false;
+            for (const std::string& k : commands) known = known || c == k;
+            kvfuzz::Check(known, "an unknown reel reply was raised");
+            kvfuzz::Check(station >= 0 && station <= 9, "a reel station of more than one digit");
+            kvfuzz::Check(d.size() <= 2, "a reel status of more than two characters");
+        };
+    };
+    t.OnTapeReelData = reel({"CR", "AR"});
+    t.OnDetapeTapeReelData = reel({"TCR", "TAR"});
+    t.OnDetapeReelData = reel({"DAR"});
     t.ReceiveBytes(stream);
     t.FlushPendingChecksum();
     return 0;

@@ -1,6 +1,8 @@
 #pragma once
 // What the hand-over tests share.
+#include "model/HandlerBin.h"
 #include "platform/registry/Registry.h"
+#include "plc/PLCManager.h"
 #include "plc/PLCReadDB53.h"
 #include "plc/PLCUserSettings.h"
 
@@ -16,6 +18,14 @@ inline void ActivateHandOverBlocks()
         reg.OpenKey(key, true);
         reg.WriteInteger("Activated", 1);
     }
+}
+
+// The blocks the tester form's handler-bin sorter reads when it is made, registered afresh.
+inline void RegisterHandlerBinBlocks()
+{
+    CPLCManager::DestroyInstance();
+    CPLCManager::GetInstance()->AddDataBlock(CHandlerBin::CountBlock);
+    CPLCManager::GetInstance()->AddDataBlock(CHandlerBin::ResultBlock);
 }
 
 }  // namespace kvtest

@@ -101,7 +101,10 @@ public:
     bool EndLotConfirmed() override { return endLotConfirmed; }
     void ClearEndLotConfirmed() override { endLotConfirmed = false; }
     bool QMReelOption() override { return qmReelOption; }
-    bool TapeStationActivated(int) override { return true; }
+    bool TapeStationActivated(int tape) override
+    {
+        return tape >= 1 && tape <= 6 && stationActive[size_t(tape - 1)];
+    }
     void SendTapeReelReport(int tape) override { reelReports.push_back(tape); }
     void SendDetapeTapeReelReport(int tape) override { detapeReelReports.push_back(tape); }
     void ProcessDetapeInfo(int detaper, int runningId, int splice, int quantity, int tape,
@@ -127,6 +130,7 @@ public:
     std::array<bool, 7> tapeAcked{true, true, true, true, true, true, true};
     bool endLotConfirmed = false;
     bool qmReelOption = false;
+    std::array<bool, 6> stationActive{true, true, true, true, true, true};
     std::vector<int> reelReports, detapeReelReports, reelChecks;
     std::vector<std::array<int, 6>> detapeRecords;
 
@@ -595,6 +599,17 @@ TEST_F(HandOverTest, TheEndLotDatalogOfSideAPassesOverTapesThreeAndFour)
     EXPECT_EQ(peers_.reelReports, (std::vector<int>{1, 2, 5, 6}));
     EXPECT_FALSE(peers_.endLotConfirmed);
     EXPECT_EQ(peers_.Lines().back().text, "Successful receive Tape Datalog ACK from QM (12 ms).");
+}
+
+TEST_F(HandOverTest, TheEndLotDatalogTakesTheStationsInUseWhenItIsArmed)
+{
+    peers_.qmReelOption = true;
+    peers_.stationActive[1] = false;  // station 2 out of use when the lot ends
+    ASSERT_TRUE(engine_->StartEndLotTapeDatalog(0));
+    peers_.stationActive[1] = true;  // switched on again during the datalog: it stays out
+    peers_.stationActive[3] = false;
+    StepUntilIdle(Job::EndLotTapeDatalog);
+    EXPECT_EQ(peers_.reelReports, (std::vector<int>{1, 3, 4, 5, 6}));
 }
 
 TEST_F(HandOverTest, ADetapeInfoWithTheReelsDoneRequestSendsOnlyTheAbortRecord)

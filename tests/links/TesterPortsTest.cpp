@@ -522,4 +522,16 @@ TEST_F(TesterPortsTest, TheHandOverPeersReachTheReelReportAndEndLotFlags)
     EXPECT_FALSE(tester_->EndLotConfirmed);
 }
 
+// The end-lot tape datalog takes the tape stations in use from the settings object.
+TEST_F(TesterPortsTest, TheHandOverPeersReadTheTapeStationsInUse)
+{
+    Create();
+    TTesterHandOverPeers& peers = *tester_->HandOverPeers;
+    Settings().ActivatedTS1 = false;
+    Settings().ActivatedTS4 = true;
+    EXPECT_FALSE(peers.TapeStationActivated(1));
+    EXPECT_TRUE(peers.TapeStationActivated(4));
+    for (int n : {0, 7}) EXPECT_FALSE(peers.TapeStationActivated(n)) << n;
+}
+
 }  // namespace

@@ -4,6 +4,8 @@
 #include "links/tester/QMAlert.h"
 #include "links/tester/Tester.h"
 
+#include "hostlink/HostFileLink.h"
+#include "links/tester/TesterProgramBindings.h"
 #include "model/BinSorter.h"
 #include "model/FlexiBin.h"
 #include "model/HandlerBin.h"
@@ -15,7 +17,7 @@
 #include "plc/PLCManager.h"
 #include "plc/PLCUserSettings.h"
 #include "sim/tester/TesterSim.h"
-#include "tests/links/HandOverSupport.h"
+#include "tests/links/QMHostLinksFixture.h"
 #include "tests/plc/SoftPlcFixture.h"
 #include "tests/support/EventLoop.h"
 #include "tests/support/NoticeCounter.h"
@@ -35,8 +37,6 @@ using CommDeviceRS232::fcKeep;
 const std::string E = "\x1b";
 const std::string Z(1, '\0');
 const std::string CRLF = "\r\n";
-constexpr unsigned kPort1 = 3;
-constexpr unsigned kPort2 = 4;
 
 // "NP" with two characters of data: every tester answers it with error 21, so it marks the end
 // of what a frame sent before it caused on the same link.
@@ -48,25 +48,12 @@ bool EndsWith(const std::string& s, const std::string& tail)
     return s.size() >= tail.size() && s.compare(s.size() - tail.size(), tail.size(), tail) == 0;
 }
 
-class TesterQMHostTest : public SoftPlcFixture {
+class TesterQMHostTest : public kvtest::QMHostLinksFixture {
 protected:
     TesterQMHostTest()
     {
-        kvtest::ActivateHandOverBlocks();
-        Scans();
-        CPLCManager::DestroyInstance();
-        CPLCManager::GetInstance()->AddDataBlock(CHandlerBin::CountBlock);
-        CPLCManager::GetInstance()->AddDataBlock(CHandlerBin::ResultBlock);
-        db52_ = std::make_unique<CPLCUserSettings>();
-        serial::SetComDeviceResolver([this](unsigned n) {
-            return n == kPort1   ? pty1_.DevicePath()
-                   : n == kPort2 ? pty2_.DevicePath()
-                                 : std::string();
-        });
-        form_ = std::make_unique<TfrmTester>(nullptr);
         form_->DiagnosticsMode = true;
         TTesterQMBindings& b = form_->QMBindings;
-        b.UserSettings = db52_.get();
         b.PLCLink = &plcLink_;
         b.RemotePreRunBeginLot = [this](const AnsiString& chip) {
             calls_.push_back("PreRunBegin(" + chip + ")");
@@ -82,12 +69,7 @@ protected:
             return lotStartResult_;
         };
         b.ResetTesterPort = [this](int n) { calls_.push_back("Reset(" + std::to_string(n) + ")"); };
-        sim1_ = std::make_unique<testersim::TesterSim>(pty1_.FarFd(), 5);
-        sim2_ = std::make_unique<testersim::TesterSim>(pty2_.FarFd(), 5);
-        form_->Tester1->TesterType = 5;
-        form_->Tester2->TesterType = 5;
-        EXPECT_TRUE(form_->Tester1->OpenConnection(kPort1, "9600,n,8,1", fcKeep));
-        EXPECT_TRUE(form_->Tester2->OpenConnection(kPort2, "9600,n,8,1", fcKeep));
+        OpenQMLinks();
         alert_ = std::make_unique<TfrmQMAlert>(nullptr);
         frmQMAlert = alert_.get();
     }
@@ -95,13 +77,6 @@ protected:
     {
         frmQMAlert = nullptr;
         alert_.reset();
-        form_->Tester1->CloseConnection();
-        form_->Tester2->CloseConnection();
-        sim1_.reset();
-        sim2_.reset();
-        form_.reset();
-        serial::SetComDeviceResolver({});
-        CPLCManager::DestroyInstance();
     }
 
     // Sends frame and the sentinel from the host on `sim`, lets the window handle both and
@@ -134,12 +109,7 @@ protected:
             EXPECT_EQ(Bit(a), on) << a;
     }
 
-    kvtest::PtyPair pty1_, pty2_;
-    kvtest::NoticeCounter notices_;
-    std::unique_ptr<CPLCUserSettings> db52_;
     TPCPLC plcLink_;
-    std::unique_ptr<TfrmTester> form_;
-    std::unique_ptr<testersim::TesterSim> sim1_, sim2_;
     std::unique_ptr<TfrmQMAlert> alert_;
     std::vector<std::string> calls_;
     int lotStartResult_ = 0;
@@ -268,6 +238,18 @@ TEST_F(TesterQMHostTest, APreRunRunsFromItsBeginToItsEndWithItsDB52Bits)
     sim2_->ClearReceived();
     EXPECT_TRUE(form_->AckDeferredLotFunction("PE", "00"));
     EXPECT_TRUE(sim2_->WaitForTail(E + "LPE00" + CRLF));
+}
+
+TEST_F(TesterQMHostTest, TheProgramKeepsThePreRunOnHostFileLinkSide1)
+{
+    BindTesterProgramLinks(*form_);
+    EXPECT_EQ(Exchange(*sim2_, E + "LPB1CHIPX" + Z), E + "LPB00,CHIPX" + CRLF);
+    EXPECT_TRUE(form_->OrvoNet1->LotPrerunActive);
+    EXPECT_FALSE(form_->QMBindings.PrerunActive);
+    PrerunBits(true);
+    EXPECT_EQ(Exchange(*sim2_, E + "LPE" + Z), E + "LPE00" + CRLF);
+    EXPECT_FALSE(form_->OrvoNet1->LotPrerunActive);
+    PrerunBits(false);
 }
 
 TEST_F(TesterQMHostTest, AFailedPreRunBeginClearsTheLotDataAndTheBits)

@@ -53,9 +53,7 @@ protected:
     {
         kvtest::ActivateHandOverBlocks();
         Scans();
-        CPLCManager::DestroyInstance();
-        CPLCManager::GetInstance()->AddDataBlock(CHandlerBin::CountBlock);
-        CPLCManager::GetInstance()->AddDataBlock(CHandlerBin::ResultBlock);
+        kvtest::RegisterHandlerBinBlocks();
         db52_ = std::make_unique<CPLCUserSettings>();
         db53_ = std::make_unique<CPLCReadDB53>();
         HandoverHold = false;

@@ -194,6 +194,17 @@ TEST_F(MainThreadBinding, PrerunEndIsAcknowledgedOnTheLotFunctionTester)
     tester_->Tester2->CloseConnection();
 }
 
+// The machine status names host file-link side 1's pre-run.
+TEST_F(MainThreadBinding, MachineStatusNamesSide1sPrerun)
+{
+    tester_->OrvoNet1->SetLotPrerunActive();
+    Thread().ShowMachineRunning();
+    EXPECT_EQ(display_.labelMachineStatus, "RUN (PreRun Mode)");
+    tester_->OrvoNet1->ResetTesterCounters();
+    Thread().ShowMachineStopped();
+    EXPECT_EQ(display_.labelMachineStatus, "STOP");
+}
+
 // ---- Bin-full threshold alarm ----
 
 TEST_F(MainThreadBinding, BinFullThresholdSendsFROnceOnTheQMHostsLink)

@@ -36,16 +36,9 @@
 
 namespace {
 
-constexpr unsigned char kQMHostTesterType = 5;
-
 CFlexiBin* FlexiBin() { return frmTester ? frmTester->FlexiBin : nullptr; }
 CLotManagement* LotManagement() { return frmTester ? frmTester->LotManagement : nullptr; }
 CQuelmMaster* QuelmMaster() { return frmTester ? frmTester->QuelmMaster : nullptr; }
-
-bool IsOpenQMHostLink(const TMC300B* link)
-{
-    return link && link->IsPortOpen() && link->TesterType.load() == kQMHostTesterType;
-}
 
 // The bin-full message goes to the QM host through Tester1 when it is an open QM-host link not
 // kept for test results only, else through Tester2 when that is one; otherwise through the link
@@ -56,21 +49,10 @@ bool SendBinFullReach(const AnsiString& data)
     TfrmTester* tester = frmTester;
     CQuelmMaster* master = QuelmMaster();
     if (!tester || !master) return false;
-    const CFlexiBin* flexiBin = tester->FlexiBin;
-    const bool tester1ForResultsOnly = flexiBin && flexiBin->ActivateTester1ForTestResultOnly;
-    if (IsOpenQMHostLink(tester->Tester1) && !tester1ForResultsOnly)
-        master->SetLink(tester->Tester1);
-    else if (IsOpenQMHostLink(tester->Tester2))
-        master->SetLink(tester->Tester2);
-    if (!master->Link) return false;
-    // The master-host options hold their link as the lot model sees it; it is always one of the
-    // tester form's serial links.
-    for (TMC300B* link : {tester->Tester1, tester->Tester2, tester->Tester3, tester->Tester4,
-                          tester->Tester5, tester->Tester6}) {
-        if (link && static_cast<IQMHostLink*>(link) == master->Link)
-            return link->SendBinFullReachCmd("FR", data);
-    }
-    return false;
+    // The tester form chooses the QM host's link, as it does for its reel reports.
+    if (TMC300B* qm = tester->QMHostTester()) master->SetLink(qm);
+    TMC300B* link = tester->MasterLinkTester();
+    return link && link->SendBinFullReachCmd("FR", data);
 }
 
 // Tape station n of the tester form's twelve; none outside 1 to 12.
@@ -103,6 +85,10 @@ void BindTesterModel(TMainThreadHost& host)
     };
     host.Side2AllowsRun = [] {
         return frmTester && frmTester->OrvoNet2 && frmTester->OrvoNet2->AllowMachineToRun;
+    };
+    // Host file-link side 1's tester-driven pre-run, named in the machine status.
+    host.LotPrerunActive = [] {
+        return frmTester && frmTester->OrvoNet1 && frmTester->OrvoNet1->LotPrerunActive;
     };
     // The deferred "PE" answer of the QM reference sequence goes out on the link that took it.
     host.AckLotFunction = [](const AnsiString& command, const AnsiString& data) {

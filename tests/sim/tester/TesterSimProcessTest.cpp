@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <chrono>
 #include <filesystem>
 #include <csignal>
@@ -66,6 +68,21 @@ std::string ReadFor(int fd, std::size_t count)
     return got;
 }
 
+// The handler's end of the simulator's line, raw; -1 when it cannot be opened.
+int OpenRaw(const std::string& link)
+{
+    const int fd = open(link.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+    if (fd < 0) return -1;
+    termios t{};
+    if (tcgetattr(fd, &t) != 0) {
+        close(fd);
+        return -1;
+    }
+    cfmakeraw(&t);
+    tcsetattr(fd, TCSANOW, &t);
+    return fd;
+}
+
 TEST(TesterSimProcess, RefusesUnknownOptionsAndBadValues)
 {
     EXPECT_EQ(Wait(Start({"--control", "c.sock", "--garbel", "1"})), 2);
@@ -82,12 +99,8 @@ TEST(TesterSimProcess, PlaysATesterOnItsPtyAndTakesControlCommands)
     ASSERT_GT(pid, 0);
     softplc::ControlClient client;
     ASSERT_TRUE(client.ConnectWithin(control, 10s));
-    const int fd = open(link.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+    const int fd = OpenRaw(link);
     ASSERT_GE(fd, 0);
-    termios t{};
-    ASSERT_EQ(tcgetattr(fd, &t), 0);
-    cfmakeraw(&t);
-    tcsetattr(fd, TCSANOW, &t);
 
     EXPECT_TRUE(client.Command("RESULT 12").ok);
     EXPECT_EQ(ReadFor(fd, 6), std::string("\x1b"
@@ -103,6 +116,46 @@ TEST(TesterSimProcess, PlaysATesterOnItsPtyAndTakesControlCommands)
     EXPECT_EQ(log.lines, (std::vector<std::string>{"<ESC>JM203", "<ESC>X"}));
     EXPECT_FALSE(client.Command("SET bogus=1").ok);
     EXPECT_FALSE(client.Command("FLY").ok);
+    EXPECT_TRUE(client.Command("QUIT").ok);
+    close(fd);
+    EXPECT_EQ(Wait(pid), 0);
+}
+
+TEST(TesterSimProcess, AsTheQMHostItBooksReelReportsAsItsKnobsSay)
+{
+    const std::string control = (std::filesystem::current_path() / "qm.sock").string();
+    const std::string link = (std::filesystem::current_path() / "qm.pty").string();
+    const pid_t pid =
+        Start({"--control", control, "--link", link, "--type", "5", "--reelrefuse", "1"});
+    ASSERT_GT(pid, 0);
+    softplc::ControlClient client;
+    ASSERT_TRUE(client.ConnectWithin(control, 10s));
+    const int fd = OpenRaw(link);
+    ASSERT_GE(fd, 0);
+    const std::string E = "\x1b", Z(1, '\0');
+    const auto send = [fd](const std::string& bytes) {
+        ASSERT_EQ(write(fd, bytes.data(), bytes.size()), ssize_t(bytes.size()));
+    };
+
+    send(E + "TCR,3,C,B,A,1000\r\n");
+    EXPECT_EQ(ReadFor(fd, 10), E + "TCR,3,-1" + Z);
+    send(E + "DDAR,2,F1,F2,F3,F4,3800,F1;3800\r\n");
+    EXPECT_EQ(ReadFor(fd, 11), E + "DDAR,2,00" + Z);
+    EXPECT_TRUE(client.Command("SET reelsilent=1").ok);
+    send(E + "DTAR,1,A,B,C,5,L1;5\r\n");
+    // Once the simulator has the silent report whole it has booked it (unanswered); the next
+    // answer is that of the next report.
+    const std::string silent = "<ESC>DTAR,1,A,B,C,5,L1;5<CR><LF>";
+    const auto deadline = std::chrono::steady_clock::now() + 10s;
+    bool booked = false;
+    while (!booked && std::chrono::steady_clock::now() < deadline) {
+        const auto log = client.Command("LOG");
+        booked = std::find(log.lines.begin(), log.lines.end(), silent) != log.lines.end();
+    }
+    ASSERT_TRUE(booked);
+    EXPECT_TRUE(client.Command("SET reelsilent=0").ok);
+    send(E + "TAR,6,,,A,9\r\n");
+    EXPECT_EQ(ReadFor(fd, 10), E + "TAR,6,00" + Z);
     EXPECT_TRUE(client.Command("QUIT").ok);
     close(fd);
     EXPECT_EQ(Wait(pid), 0);
