@@ -4,6 +4,7 @@
 #include "hostlink/OrvonetOnline.h"
 #include "links/scan/DetapeForm.h"
 #include "links/tester/Tester.h"
+#include "ui/main/ErrorMsg.h"
 #include "ui/main/MainForm.h"
 
 namespace {
@@ -96,5 +97,9 @@ void BindTesterProgramLinks(TfrmTester& form)
     };
     b.ClearDetapeTapedRecord = [](int station) {
         if (frmDetape) frmDetape->ClearDetapeTapedRecord(station);
+    };
+    // The reel reports' give-up texts stop the machine through the error window.
+    b.PostProgramError = [](const AnsiString& text) {
+        if (frmErrorMsg) frmErrorMsg->PostProgramError(text);
     };
 }

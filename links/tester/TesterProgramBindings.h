@@ -13,5 +13,5 @@ class TfrmTester;
 // windows (OpenReassignment), the host file link window's lot start (RunLotStart), the side's
 // datalog and protocol files (LogDatalogHeader, LogDatalog, LogSummary), the lot's test mode text,
 // the lot start's barcode scan option, the scanner form's accepted reel labels, the detapers'
-// running-ID records and quantities, and the error window's program errors.
+// running-ID records and quantities.
 void BindTesterProgramLinks(TfrmTester& form);
