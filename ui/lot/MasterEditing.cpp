@@ -41,9 +41,11 @@ bool TMasterEditCycle::Open()
 
 void TMasterEditCycle::Activate()
 {
-    if (db::TDatabase* c = Connection ? Connection() : nullptr) c->setTransIsolation(db::tiDirtyRead);
+    if (db::TDatabase* c = Connection ? Connection() : nullptr)
+        c->setTransIsolation(db::tiDirtyRead);
     if (db::TDataSource* s = Source ? Source() : nullptr) s->setEnabled(true);
-    if (db::TTable* t = Table ? Table() : nullptr; t && !t->CachedUpdates()) t->setCachedUpdates(true);
+    if (db::TTable* t = Table ? Table() : nullptr; t && !t->CachedUpdates())
+        t->setCachedUpdates(true);
 }
 
 void TMasterEditCycle::Edit()
