@@ -61,13 +61,8 @@ TfrmBinDef::TfrmBinDef(vcl::TComponent* owner) : vcl::TForm(owner)
     cycle_ = std::make_unique<TMasterEditCycle>(
         kCaption, TMasterEditCycle::Buttons{btnEdit, btnAdd, btnDelete, btnOK, btnCancel, btnClose},
         grdDBGridBinDefination);
-    cycle_->Table = [] { return BinDefs(); };
-    cycle_->Source = []() -> db::TDataSource* {
-        return clsDMChip ? clsDMChip->dboDSBinDefination : nullptr;
-    };
-    cycle_->Connection = []() -> db::TDatabase* {
-        return clsDMChip ? clsDMChip->dboDBBinDefination.get() : nullptr;
-    };
+    cycle_->BindModule(&TclsDMChip::dboTableBinDefination, &TclsDMChip::dboDSBinDefination,
+                       &TclsDMChip::dboDBBinDefination);
     cycle_->SetControls = [this](bool writable) {
         txtDBEditBinNo->setReadOnly(!writable);
         txtDBEditBinNoTag->setReadOnly(!writable);

@@ -6,6 +6,18 @@
 #include "platform/rtl/Strings.h"
 #include "platform/vcl/Dialogs.h"
 #include "platform/vcl/StdCtrls.h"
+#include "ui/lot/DMChip.h"
+
+void TMasterEditCycle::BindModule(std::unique_ptr<db::TTable> TclsDMChip::*table,
+                                  vcl::TDataSource* TclsDMChip::*source,
+                                  std::unique_ptr<db::TDatabase> TclsDMChip::*connection)
+{
+    Table = [table]() -> db::TTable* { return clsDMChip ? (clsDMChip->*table).get() : nullptr; };
+    Source = [source]() -> db::TDataSource* { return clsDMChip ? clsDMChip->*source : nullptr; };
+    Connection = [connection]() -> db::TDatabase* {
+        return clsDMChip && connection ? (clsDMChip->*connection).get() : nullptr;
+    };
+}
 
 void TMasterEditCycle::Show(bool changing, bool writable)
 {

@@ -2,6 +2,7 @@
 #include "platform/rtl/Types.h"
 
 #include <functional>
+#include <memory>
 #include <vector>
 
 namespace db {
@@ -10,7 +11,9 @@ class TDataSet;
 class TTable;
 class TDataSource;
 }  // namespace db
+class TclsDMChip;
 namespace vcl {
+class TDataSource;
 class TButton;
 class TControl;
 class TWinControl;
@@ -38,6 +41,12 @@ public:
     std::function<db::TDatabase*()> Connection;  // may answer nullptr (the alias's own)
     // Sets the data controls writable (or read-only) for each state; run after the buttons.
     std::function<void(bool writable)> SetControls;
+
+    // Binds Table, Source and Connection to members of the data module, looked up at each call
+    // (connection: nullptr for a view on the alias's own).
+    void BindModule(std::unique_ptr<db::TTable> TclsDMChip::*table,
+                    vcl::TDataSource* TclsDMChip::*source,
+                    std::unique_ptr<db::TDatabase> TclsDMChip::*connection);
 
     bool Changing() const { return changing_; }
     // The button and grid states of browsing or changing; `writable` as the data controls go.

@@ -126,13 +126,8 @@ TfrmProductDirectory::TfrmProductDirectory(vcl::TComponent* owner) : vcl::TForm(
     cycle_ = std::make_unique<TMasterEditCycle>(
         kCaption, TMasterEditCycle::Buttons{btnEdit, btnAdd, btnDelete, btnOK, btnCancel, btnClose},
         grdDBGridProductDirectory);
-    cycle_->Table = [] { return Chips(); };
-    cycle_->Source = []() -> db::TDataSource* {
-        return clsDMChip ? clsDMChip->dboDataSourceTestCfg : nullptr;
-    };
-    cycle_->Connection = []() -> db::TDatabase* {
-        return clsDMChip ? clsDMChip->dboDBProductDirectory.get() : nullptr;
-    };
+    cycle_->BindModule(&TclsDMChip::dboTableTestCfg, &TclsDMChip::dboDataSourceTestCfg,
+                       &TclsDMChip::dboDBProductDirectory);
     cycle_->SetControls = [this](bool writable) {
         txtDBEditChipType->setReadOnly(!writable);
         txtDBEditControlFile->setReadOnly(!writable);

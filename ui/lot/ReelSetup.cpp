@@ -123,15 +123,8 @@ TfrmReelSetup::TfrmReelSetup(vcl::TComponent* owner) : vcl::TForm(owner)
     cycle_ = std::make_unique<TMasterEditCycle>(
         kCaption, TMasterEditCycle::Buttons{btnEdit, btnAdd, btnDelete, btnOK, btnCancel, btnClose},
         grdDBGridReelInfoSetup);
-    cycle_->Table = []() -> db::TTable* {
-        return clsDMChip ? clsDMChip->dboTableReelInfoSetup.get() : nullptr;
-    };
-    cycle_->Source = []() -> db::TDataSource* {
-        return clsDMChip ? clsDMChip->dboDSReelInfoSetup : nullptr;
-    };
-    cycle_->Connection = []() -> db::TDatabase* {
-        return clsDMChip ? clsDMChip->dboDBReelInfoSetup.get() : nullptr;
-    };
+    cycle_->BindModule(&TclsDMChip::dboTableReelInfoSetup, &TclsDMChip::dboDSReelInfoSetup,
+                       &TclsDMChip::dboDBReelInfoSetup);
     cycle_->SetControls = [this](bool writable) {
         for (vcl::TDBEdit* e :
              {txtDBEditReelType, txtDBEditReelQty, txtDBEditLeader, txtDBEditTrailer})

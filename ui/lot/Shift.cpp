@@ -111,13 +111,8 @@ TfrmShift::TfrmShift(vcl::TComponent* owner) : vcl::TForm(owner)
     cycle_ = std::make_unique<TMasterEditCycle>(
         kCaption, TMasterEditCycle::Buttons{btnEdit, btnAdd, btnDelete, btnOK, btnCancel, btnClose},
         grdDBGridShiftSetup);
-    cycle_->Table = [] { return Shifts(); };
-    cycle_->Source = []() -> db::TDataSource* {
-        return clsDMChip ? clsDMChip->dboDataSourceShiftSetup : nullptr;
-    };
-    cycle_->Connection = []() -> db::TDatabase* {
-        return clsDMChip ? clsDMChip->dboDBShiftSetup.get() : nullptr;
-    };
+    cycle_->BindModule(&TclsDMChip::dboTableShiftSetup, &TclsDMChip::dboDataSourceShiftSetup,
+                       &TclsDMChip::dboDBShiftSetup);
     cycle_->SetControls = [this](bool writable) { SetControls(writable, writable); };
     SetControls(false, false);
 }

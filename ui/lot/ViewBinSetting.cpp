@@ -106,10 +106,7 @@ TfrmViewBinSetting::TfrmViewBinSetting(vcl::TComponent* owner) : vcl::TForm(owne
     cycle_ = std::make_unique<TMasterEditCycle>(
         kCaption, TMasterEditCycle::Buttons{btnEdit, btnAdd, btnDelete, btnOK, btnCancel, btnClose},
         grdDBGridSubType);
-    cycle_->Table = [] { return SubTypes(); };
-    cycle_->Source = []() -> db::TDataSource* {
-        return clsDMChip ? clsDMChip->dboDSSubType : nullptr;
-    };
+    cycle_->BindModule(&TclsDMChip::dboTableSubType, &TclsDMChip::dboDSSubType, nullptr);
     cycle_->SetControls = [this](bool writable) { SetLists(writable); };
     SetLists(false);
 }
