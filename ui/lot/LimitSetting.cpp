@@ -66,11 +66,6 @@ TfrmLimitSetting::TfrmLimitSetting(vcl::TComponent* owner) : vcl::TForm(owner)
                            .In("pnlClient")
                            .Caption("Bin")
                            .Bounds(8, y, 50, 22));
-        rows.push_back(VCL_ROW_OF(TLabel, ("lblBinNo" + l).c_str())
-                           .In("pnlClient")
-                           .Caption("Bin No." + std::to_string(i + 1) + ": ")
-                           .Bounds(60, y + 2, 0, 18)
-                           .Visible(false));
         rows.push_back(
             VCL_ROW_OF(TMaskEdit, ("meBinNo" + l).c_str())
                 .In("pnlClient")

@@ -239,7 +239,10 @@ void TfrmProductDirectory::FormCloseQuery(vcl::TObject*, bool& CanClose)
 void TfrmProductDirectory::btnBinSetClick(vcl::TObject*)
 {
     if (!frmViewBinSetting) return;
-    frmViewBinSetting->ShowModal();
+    {
+        vcl::TCursorGuard busy;
+        frmViewBinSetting->ShowModal();
+    }
     FormActivate(this);  // back from the sub-types: this window is active again
 }
 
