@@ -91,9 +91,12 @@ TEST_F(DeviceRecipeImport, RowsShareChipAndReelAndShortRowsReadEmpty)
         "ReelQty,Leader,Trailer,SizeType\n"
         "1,D1,#AL,T1,P1,G,x,R1,10,1,1,S\n"
         "2,D1,#AL,T2,P1,G,2,R1,10,1,1,S,extra,more\n"
-        "3,D2,#BS,,P1,G\n");
+        "3,D2,#BS,,P1,G\n"
+        "4,D'3 OR 1=1,#AL,,,,,,,,,\n");
     ASSERT_TRUE(form_.ImportDeviceRecipe()) << (dialogs_.count() ? dialogs_.last().text : "");
-    EXPECT_EQ(StoredColumn("Chip_Type.DB", "ChipType"), (std::vector<std::string>{"D1", "D2"}));
+    // Values are bound: a quote is part of the name.
+    EXPECT_EQ(StoredColumn("Chip_Type.DB", "ChipType"),
+              (std::vector<std::string>{"D'3 OR 1=1", "D1", "D2"}));
     EXPECT_EQ(StoredColumn("ReelInfo.DB", "ReelType"), std::vector<std::string>{"R1"});
     EXPECT_EQ(StoredColumn("Sub_Type.DB", "SubType"), (std::vector<std::string>{"T1", "T2"}));
     EXPECT_EQ(StoredColumn("Sub_Type.DB", "MCResult1"), (std::vector<std::string>{"0", "2"}));
