@@ -248,10 +248,13 @@ void TThreadMain::CheckYieldAlert()
 {
     AnsiString alert;
     if (!host_.RefreshYieldPages || !host_.RefreshYieldPages(alert)) return;
+    // The check has already baselined the alerting entry again, so its text is posted even
+    // while an earlier stop request is still raised: an alert is never consumed unseen.
     TPCPLC& link = *host_.PCPLC;
-    if (link.StopRequest) return;
-    link.StopRequest = true;
-    link.AlarmRequest = true;
+    if (!link.StopRequest) {
+        link.StopRequest = true;
+        link.AlarmRequest = true;
+    }
     Post(alert);
 }
 

@@ -100,7 +100,8 @@ TEST_F(Targets, FrozenBinKeepsItsCountButShowsThePlcValue)
     EXPECT_EQ(display_.lblBinQty[4], "25");
 }
 
-TEST_F(Targets, YieldAlertStopsOnceAndPostsOnce)
+// Each alert the check raises is posted; the stop is requested once.
+TEST_F(Targets, YieldAlertStopsOnceAndPostsEveryAlert)
 {
     TMainThreadHost host = Host();
     host.RefreshYieldPages = [](AnsiString& text) {
@@ -111,8 +112,12 @@ TEST_F(Targets, YieldAlertStopsOnceAndPostsOnce)
     thread.CheckYieldAlert();
     EXPECT_TRUE(link_->StopRequest);
     EXPECT_TRUE(link_->AlarmRequest);
+    link_->AlarmRequest = false;
     thread.CheckYieldAlert();
-    EXPECT_EQ(posted_, std::vector<AnsiString>{"Bin 3 yield below limit"});
+    EXPECT_TRUE(link_->StopRequest);
+    EXPECT_FALSE(link_->AlarmRequest);
+    EXPECT_EQ(posted_,
+              (std::vector<AnsiString>{"Bin 3 yield below limit", "Bin 3 yield below limit"}));
 }
 
 TEST_F(Targets, ModuleTimersAndTheirColours)

@@ -2,11 +2,14 @@
 //
 // Still answered by the defaults, because what they reach has no class yet: the bin-barcode
 // object (scanner switches and status, manual-scan flags), the bin-slip object and the main
-// window's bin-slip timer, and the alert limits' CheckAlert.
+// window's bin-slip timer.
 #include "ui/bins/BinDisplayPeers.h"
 
 #include "links/tester/Tester.h"
+#include "plc/PCPLC.h"
+#include "ui/lot/LimitSetting.h"
 #include "ui/main/ErrHistory.h"
+#include "ui/main/ErrorMsg.h"
 #include "ui/main/MainForm.h"
 
 namespace {
@@ -39,6 +42,24 @@ public:
     void AddHistoryLine(const AnsiString& line) override
     {
         if (frmErrHistory) frmErrHistory->AddLine(line);
+    }
+    bool CheckAlert(const TYieldAlertInput& input, AnsiString& alert) override
+    {
+        if (!frmLimitSetting || !input.BinCounts || !input.TapeCounts) return false;
+        std::array<AnsiString, 6> taped;
+        if (frmMainForm)
+            for (size_t t = 0; t < 6; ++t)
+                if (vcl::TStaticText* l = frmMainForm->lblTapeQtyTaped[t]) taped[t] = l->Caption();
+        return frmLimitSetting->CheckAlert(&(*input.BinCounts)[1], input.Total,
+                                           input.TapeCounts->data(), taped, alert);
+    }
+    void PostYieldAlert(const AnsiString& alert) override
+    {
+        if (TPCPLC* link = PCPLC(); link && !link->StopRequest) {
+            link->StopRequest = true;
+            link->AlarmRequest = true;
+        }
+        if (frmErrorMsg) frmErrorMsg->PostProgramError(alert);
     }
 };
 

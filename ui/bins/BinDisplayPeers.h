@@ -68,6 +68,9 @@ public:
     {
         return false;
     }
+    // An alert raised by the refresh button's yield refresh: stop, alarm and the error window,
+    // as the worker cycle posts its own.
+    virtual void PostYieldAlert(const AnsiString& /*alert*/) {}
 };
 
 // The running program's: the main window's objects (frmMainForm) and the tester form's bin model

@@ -304,8 +304,8 @@ void TfrmDisplayBinsQty::btnCloseClick(vcl::TObject*) { Close(); }
 
 void TfrmDisplayBinsQty::btnExecuteClick(vcl::TObject*)
 {
-    AnsiString scratch;
-    RefreshYieldPages(scratch);
+    AnsiString alert;
+    if (RefreshYieldPages(alert)) peers_.PostYieldAlert(alert);
     if (CPLCReadDB53* db53 = peers_.PLCReadDB53()) {
         db53->RefreshDB53();
         cbPLCHYBMapReady->setChecked(db53->GetHandshakeBit(1, 0x40));

@@ -1,10 +1,292 @@
 #include "ui/lot/ProductDirectory.h"
 
+#include "core/GlobalVariable.h"
+#include "core/StringTable.h"
 #include "platform/vcl/Design.h"
+#include "ui/lot/DMChip.h"
+#include "ui/lot/MasterGrid.h"
+#include "ui/lot/ViewBinSetting.h"
+#include "ui/main/MainForm.h"
 
 TfrmProductDirectory* frmProductDirectory = nullptr;
 
+namespace {
+
+constexpr const char* kCaption = "Product Directory";
+
+db::TTable* Chips() { return clsDMChip ? clsDMChip->dboTableTestCfg.get() : nullptr; }
+
+}  // namespace
+
 TfrmProductDirectory::TfrmProductDirectory(vcl::TComponent* owner) : vcl::TForm(owner)
 {
-    vcl::Build(*this, vcl::FormRow("frmProductDirectory").Caption("Product Directory"));
+    using namespace vcl;
+    using F = TfrmProductDirectory;
+    auto box = [](int length) { return [length](TDBEdit& e) { e.setMaxLength(length); }; };
+    Build(
+        *this,
+        FormRow("frmProductDirectory")
+            .Caption(kCaption)
+            .Position(poScreenCenter)
+            .BorderIcons(biSystemMenu | biMinimize)
+            .ClientSize(900, 560),
+        {
+            VCL_ROW_OF(TLabel, "lblChipType").Caption("Chip Type :").Bounds(16, 18, 100, 18),
+            VCL_ROW(txtDBEditChipType).Bounds(120, 14, 300, 24).Init(box(100)),
+            VCL_ROW_OF(TLabel, "lblControlFile").Caption("Control File :").Bounds(440, 18, 100, 18),
+            VCL_ROW(txtDBEditControlFile)
+                .Bounds(540, 14, 200, 24)
+                .Hint("Options:#AL-Yield Alert, #BS-Scanner, #T1-Enable Test1, #T2-Enable Test3, "
+                      "#TA-Enable all test, #RP-Reverse Polarity")
+                .ShowHint(true)
+                .Init(box(50)),
+            VCL_ROW_OF(TLabel, "lblTestMeasurementProgram")
+                .Caption("Test Measurement Program")
+                .Bounds(16, 50, 200, 18),
+            VCL_ROW_OF(TLabel, "lblTestStation1").Caption("Test Station 1").Bounds(16, 78, 100, 18),
+            VCL_ROW(txtDBEditLotSetupTesterNo1TestFile).Bounds(120, 74, 560, 24).Init(box(100)),
+            VCL_ROW(btnTesterNo1TestProg)
+                .Caption("Open File")
+                .Bounds(690, 72, 90, 28)
+                .OnClick(&F::btnTesterNo1TestProgClick),
+            VCL_ROW_OF(TLabel, "lblTestStation2")
+                .Caption("Test Station 2")
+                .Bounds(16, 110, 100, 18),
+            VCL_ROW(txtDBEditLotSetupTesterNo2TestFile).Bounds(120, 106, 560, 24).Init(box(100)),
+            VCL_ROW(btnTesterNo2TestProg)
+                .Caption("Open File")
+                .Bounds(690, 104, 90, 28)
+                .OnClick(&F::btnTesterNo2TestProgClick),
+            VCL_ROW_OF(TLabel, "lblTestStation3")
+                .Caption("Test Station 3")
+                .Bounds(16, 142, 100, 18),
+            VCL_ROW(txtDBEditLotSetupTesterNo1CalFile).Bounds(120, 138, 560, 24).Init(box(100)),
+            VCL_ROW(btnTesterNo1CalProg)
+                .Caption("Open File")
+                .Bounds(690, 136, 90, 28)
+                .OnClick(&F::btnTesterNo1CalProgClick),
+            VCL_ROW_OF(TLabel, "lblCalibration").Caption("Calibration").Bounds(16, 174, 100, 18),
+            VCL_ROW(txtDBEditLotSetupTesterNo2CalFile).Bounds(120, 170, 560, 24).Init(box(100)),
+            VCL_ROW(btnTesterNo2CalProg)
+                .Caption("Open File")
+                .Bounds(690, 168, 90, 28)
+                .OnClick(&F::btnTesterNo2CalProgClick),
+            VCL_ROW_OF(TLabel, "lblFilter").Caption("Filter ChipType :").Bounds(16, 214, 110, 18),
+            VCL_ROW(editChiptypeFilter)
+                .Bounds(130, 210, 300, 24)
+                .Hint("Use this to filter the ChipType listing, * wildcard is useable")
+                .ShowHint(true)
+                .Init([](TEdit& e) { e.setMaxLength(100); })
+                .On(&TEdit::OnChange, &F::editChiptypeFilterExit)
+                .OnExit(&F::editChiptypeFilterExit),
+            VCL_ROW(grdDBGridProductDirectory).Bounds(16, 244, 760, 300),
+            VCL_ROW(btnEdit).Caption("Edit").Bounds(790, 244, 96, 30).OnClick(&F::btnEditClick),
+            VCL_ROW(btnAdd).Caption("Add").Bounds(790, 280, 96, 30).OnClick(&F::btnAddClick),
+            VCL_ROW(btnDelete)
+                .Caption("Delete")
+                .Bounds(790, 316, 96, 30)
+                .OnClick(&F::btnDeleteClick),
+            VCL_ROW(btnOK).Caption("OK").Bounds(790, 352, 96, 30).OnClick(&F::btnOKClick),
+            VCL_ROW(btnCancel)
+                .Caption("Cancel")
+                .Bounds(790, 388, 96, 30)
+                .OnClick(&F::btnCancelClick),
+            VCL_ROW(btnBinSet)
+                .Caption("Bin Set")
+                .Bounds(790, 440, 96, 30)
+                .OnClick(&F::btnBinSetClick),
+            VCL_ROW(btnClose)
+                .Caption("Close Form")
+                .Bounds(790, 514, 96, 30)
+                .OnClick(&F::btnCloseClick),
+        });
+    ctlOpenDlg = new TOpenDialog(this);
+    ctlOpenDlg->setName("ctlOpenDlg");
+    grdDBGridProductDirectory->setReadOnly(true);
+    if (clsDMChip) {
+        TDataSource* source = clsDMChip->dboDataSourceTestCfg;
+        const std::pair<TDBEdit*, const char*> boxes[] = {
+            {txtDBEditChipType, "ChipType"},
+            {txtDBEditControlFile, "ControlFile"},
+            {txtDBEditLotSetupTesterNo1TestFile, "ZU300No1TestFile"},
+            {txtDBEditLotSetupTesterNo2TestFile, "ZU300No2TestFile"},
+            {txtDBEditLotSetupTesterNo1CalFile, "ZU300No1CalFile"},
+            {txtDBEditLotSetupTesterNo2CalFile, "ZU300No2CalFile"}};
+        for (auto [e, field] : boxes) {
+            e->setDataSource(source);
+            e->setDataField(field);
+        }
+        grdDBGridProductDirectory->setDataSource(source);
+        // The filter is matched here, never written into a filter text: what the operator types
+        // stays a pattern.
+        clsDMChip->dboTableTestCfg->OnFilterRecord = [this](db::TDataSet* ds, bool& accept) {
+            accept = MatchesChipTypePattern(ds->FieldByName("ChipType")->AsString(), pattern_);
+        };
+    }
+    cycle_ = std::make_unique<TMasterEditCycle>(
+        kCaption, TMasterEditCycle::Buttons{btnEdit, btnAdd, btnDelete, btnOK, btnCancel, btnClose},
+        grdDBGridProductDirectory);
+    cycle_->BindModule(&TclsDMChip::dboTableTestCfg, &TclsDMChip::dboDataSourceTestCfg,
+                       &TclsDMChip::dboDBProductDirectory);
+    cycle_->SetControls = [this](bool writable) {
+        txtDBEditChipType->setReadOnly(!writable);
+        txtDBEditControlFile->setReadOnly(!writable);
+    };
+    for (TDBEdit* e : {txtDBEditChipType, txtDBEditControlFile}) e->setReadOnly(true);
+    SetProgramBoxes(false);
+}
+
+void TfrmProductDirectory::SetProgramBoxes(bool writable)
+{
+    for (vcl::TDBEdit* e : {txtDBEditLotSetupTesterNo1TestFile, txtDBEditLotSetupTesterNo2TestFile,
+                            txtDBEditLotSetupTesterNo1CalFile, txtDBEditLotSetupTesterNo2CalFile})
+        e->setReadOnly(!writable);
+    for (vcl::TButton* b :
+         {btnTesterNo1TestProg, btnTesterNo2TestProg, btnTesterNo1CalProg, btnTesterNo2CalProg})
+        b->setEnabled(writable);
+}
+
+void TfrmProductDirectory::FormShow(vcl::TObject*)
+{
+    const bool customer = frmMainForm && frmMainForm->CustomerID == 1;
+    SetMasterColumns(
+        *grdDBGridProductDirectory,
+        {{"ChipType", 200, customer ? "DeviceName" : "ChipType"},
+         {"ControlFile", 109, "ControlFile"},
+         {"ZU300No1TestFile", 229, customer ? "TestNo1TestProgram" : "ZU300No1TestFile"},
+         {"ZU300No2TestFile", 227, customer ? "TestNo2TestProgram" : "ZU300No2TestFile"},
+         {"ZU300No1CalFile", 200, customer ? "TestNo3TestProgram" : "ZU300No3TestFile"},
+         {"ZU300No2CalFile", 200, customer ? "TestCalProgram" : "ZU300No2CalFile_"}});
+    cycle_->Open();
+    SetProgramBoxes(false);
+    btnBinSet->setEnabled(true);
+}
+
+void TfrmProductDirectory::FilterOff()
+{
+    if (db::TTable* t = Chips(); t && t->Active()) {
+        t->setFiltered(false);
+        t->Refresh();
+    }
+}
+
+void TfrmProductDirectory::FormActivate(vcl::TObject*)
+{
+    FilterOff();
+    cycle_->Activate();
+}
+
+void TfrmProductDirectory::btnEditClick(vcl::TObject*)
+{
+    cycle_->Edit();
+    SetProgramBoxes(true);
+    btnBinSet->setEnabled(false);
+}
+
+void TfrmProductDirectory::btnAddClick(vcl::TObject*)
+{
+    cycle_->Add();
+    SetProgramBoxes(true);
+    btnBinSet->setEnabled(false);
+}
+
+void TfrmProductDirectory::btnDeleteClick(vcl::TObject*)
+{
+    for (vcl::TButton* b :
+         {btnTesterNo1TestProg, btnTesterNo2TestProg, btnTesterNo1CalProg, btnTesterNo2CalProg})
+        b->setEnabled(false);
+    btnBinSet->setEnabled(false);
+    cycle_->Delete(false);
+}
+
+void TfrmProductDirectory::btnOKClick(vcl::TObject*)
+{
+    db::TTable* t = Chips();
+    // The empty-name check is for the row being written; a deletion that leaves the directory
+    // empty has no row to check and is committed.
+    const bool rowToCheck = t && t->Active() && !t->IsEmpty();
+    if (rowToCheck && txtDBEditChipType->Text().empty()) {
+        vcl::Dialogs::MessageBox(CStringTable::LoadStr(342), "Product Directory - ChipType Name",
+                                 vcl::MB_OK);
+        txtDBEditChipType->SetFocus();
+        return;
+    }
+    if (!cycle_->OK()) return;
+    SetProgramBoxes(false);
+    btnBinSet->setEnabled(true);
+}
+
+void TfrmProductDirectory::btnCancelClick(vcl::TObject*)
+{
+    cycle_->Cancel();
+    SetProgramBoxes(false);
+    btnBinSet->setEnabled(true);
+}
+
+void TfrmProductDirectory::btnCloseClick(vcl::TObject*) { Close(); }
+
+void TfrmProductDirectory::FormCloseQuery(vcl::TObject*, bool& CanClose)
+{
+    CanClose = false;
+    if (!btnClose->Enabled()) return;
+    FilterOff();
+    if (!cycle_->ConfirmClose(CStringTable::LoadStr(325))) return;
+    SetProgramBoxes(false);
+    btnBinSet->setEnabled(true);
+    CanClose = true;
+}
+
+void TfrmProductDirectory::btnBinSetClick(vcl::TObject*)
+{
+    if (!frmViewBinSetting) return;
+    {
+        vcl::TCursorGuard busy;
+        frmViewBinSetting->ShowModal();
+    }
+    FormActivate(this);  // back from the sub-types: this window is active again
+}
+
+void TfrmProductDirectory::PickProgram(vcl::TDBEdit& box, const AnsiString& folder)
+{
+    ctlOpenDlg->setInitialDir(folder);
+    ctlOpenDlg->setDefaultExt("QSC");
+    ctlOpenDlg->setFileName("*.*");
+    if (!ctlOpenDlg->Execute()) return;
+    if (db::TField* f = box.Field()) f->setAsString(ctlOpenDlg->FileName());
+}
+
+namespace {
+AnsiString Folder(AnsiString TGlobalVariable::*dir)
+{
+    return frmMainForm && frmMainForm->GlobalVar ? (*frmMainForm->GlobalVar).*dir : AnsiString();
+}
+}  // namespace
+
+void TfrmProductDirectory::btnTesterNo1TestProgClick(vcl::TObject*)
+{
+    PickProgram(*txtDBEditLotSetupTesterNo1TestFile, Folder(&TGlobalVariable::TesterNo1TestDir));
+}
+
+void TfrmProductDirectory::btnTesterNo2TestProgClick(vcl::TObject*)
+{
+    PickProgram(*txtDBEditLotSetupTesterNo2TestFile, Folder(&TGlobalVariable::TesterNo2TestDir));
+}
+
+void TfrmProductDirectory::btnTesterNo1CalProgClick(vcl::TObject*)
+{
+    PickProgram(*txtDBEditLotSetupTesterNo1CalFile, Folder(&TGlobalVariable::TesterNo1CalDir));
+}
+
+void TfrmProductDirectory::btnTesterNo2CalProgClick(vcl::TObject*)
+{
+    PickProgram(*txtDBEditLotSetupTesterNo2CalFile, Folder(&TGlobalVariable::TesterNo2CalDir));
+}
+
+void TfrmProductDirectory::editChiptypeFilterExit(vcl::TObject*)
+{
+    db::TTable* t = Chips();
+    if (!t || !t->Active()) return;
+    pattern_ = editChiptypeFilter->Text();
+    t->setFiltered(!pattern_.empty());
+    t->Refresh();
 }

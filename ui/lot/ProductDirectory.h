@@ -1,11 +1,58 @@
 #pragma once
+#include "platform/vcl/Dialogs.h"
 #include "platform/vcl/Forms.h"
+#include "platform/vcl/StdCtrls.h"
+#include "platform/vcl/db/DBCtrls.h"
+#include "platform/vcl/db/DBGrids.h"
+#include "ui/lot/MasterEditing.h"
 
-// The product directory editor. Created once at start-up and kept for the whole run. It is the form
-// itself: its design name and caption, without controls or behaviour.
+#include <memory>
+
+// The product directory editor over "Chip_Type.DB": one row per chip type with its control codes
+// and the programs the lot start uploads. Changes collect in the cache and reach the file on OK;
+// Bin Set opens the sub-chip types of the current chip type. Shown modally by the main window's
+// menu; created once at start-up.
 class TfrmProductDirectory : public vcl::TForm {
 public:
     explicit TfrmProductDirectory(vcl::TComponent* owner);
+
+    vcl::TDBEdit* txtDBEditChipType;
+    vcl::TDBEdit* txtDBEditControlFile;
+    vcl::TDBEdit* txtDBEditLotSetupTesterNo1TestFile;
+    vcl::TDBEdit* txtDBEditLotSetupTesterNo2TestFile;
+    vcl::TDBEdit* txtDBEditLotSetupTesterNo1CalFile;
+    vcl::TDBEdit* txtDBEditLotSetupTesterNo2CalFile;
+    vcl::TButton *btnTesterNo1TestProg, *btnTesterNo2TestProg, *btnTesterNo1CalProg,
+        *btnTesterNo2CalProg;
+    vcl::TDBGrid* grdDBGridProductDirectory;
+    vcl::TEdit* editChiptypeFilter;
+    vcl::TButton *btnEdit, *btnAdd, *btnDelete, *btnOK, *btnCancel, *btnClose, *btnBinSet;
+    vcl::TOpenDialog* ctlOpenDlg;
+
+    void FormShow(vcl::TObject* Sender) override;
+    void FormActivate(vcl::TObject* Sender) override;
+    void FormCloseQuery(vcl::TObject* Sender, bool& CanClose) override;
+    void btnEditClick(vcl::TObject* Sender);
+    void btnAddClick(vcl::TObject* Sender);
+    void btnDeleteClick(vcl::TObject* Sender);
+    void btnOKClick(vcl::TObject* Sender);
+    void btnCancelClick(vcl::TObject* Sender);
+    void btnCloseClick(vcl::TObject* Sender);
+    void btnBinSetClick(vcl::TObject* Sender);
+    void btnTesterNo1TestProgClick(vcl::TObject* Sender);
+    void btnTesterNo2TestProgClick(vcl::TObject* Sender);
+    void btnTesterNo1CalProgClick(vcl::TObject* Sender);
+    void btnTesterNo2CalProgClick(vcl::TObject* Sender);
+    void editChiptypeFilterExit(vcl::TObject* Sender);
+
+    TMasterEditCycle& Cycle() { return *cycle_; }
+
+private:
+    void SetProgramBoxes(bool writable);
+    void PickProgram(vcl::TDBEdit& box, const AnsiString& folder);
+    void FilterOff();
+    std::unique_ptr<TMasterEditCycle> cycle_;
+    AnsiString pattern_;
 };
 
 extern TfrmProductDirectory* frmProductDirectory;

@@ -51,6 +51,7 @@ public:
         if (!alertText.empty()) alert = alertText;
         return !alertText.empty();
     }
+    void PostYieldAlert(const AnsiString& alert) override { postedAlerts.push_back(alert); }
 
     TPCPLC* link = nullptr;
     TGlobalVariable* globals = nullptr;
@@ -68,6 +69,7 @@ public:
     AnsiString alertText;
     int alertChecks = 0;
     int32_t alertTotal = 0;
+    std::vector<AnsiString> postedAlerts;
 };
 
 // The PLC link's own view of the machine type (the 256-bin yield read).
@@ -453,6 +455,10 @@ TEST_F(BinDisplay, YieldsFromTheYieldBlock)
     Set("DB3.DBD84", 8);
     EXPECT_TRUE(form.RefreshYieldPages(alert));
     EXPECT_EQ(form.lblpTS[0]->Caption(), "12.50");
+    // The refresh button's check consumes the alert too, so it posts it as the cycle does.
+    EXPECT_TRUE(peers_.postedAlerts.empty());
+    form.btnExecuteClick(nullptr);
+    EXPECT_EQ(peers_.postedAlerts, std::vector<AnsiString>{"Yield alert"});
     // 128-bin machines leave bins 129 to 256 alone.
     EXPECT_EQ(form.lblBin[128]->Caption(), "0");
     EXPECT_EQ(form.lblpBin[128]->Caption(), "NA");
