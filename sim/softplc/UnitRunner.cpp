@@ -256,6 +256,9 @@ std::string UnitRunner::Command(const std::vector<std::string>& w)
     return err("UNITS takes RUN n, STOP, PERIOD ms, FOLLOW ON|OFF, BINS list or COUNT bin");
 }
 
-bool ParseUnitBins(const std::string& text, std::vector<int>& bins) { return ParseBins(text, bins); }
+bool ParseUnitBins(const std::string& text, std::vector<int>& bins)
+{
+    return ParseBins(text, bins);
+}
 
 }  // namespace softplc

@@ -33,7 +33,7 @@ public:
     using Tester = std::function<bool(int bin)>;
 
     struct Options {
-        int periodMs = 200;                  // one unit every periodMs; 0: as fast as it goes
+        int periodMs = 200;                     // one unit every periodMs; 0: as fast as it goes
         std::vector<int> bins = {1, 2, 3, 12};  // program bins of the units, in turn
         int retests = 3;
         int indexTimeoutMs = 3000;
