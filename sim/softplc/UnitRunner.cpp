@@ -178,6 +178,11 @@ void UnitRunner::RunOne()
         lock.unlock();
         plc_.Execute("BIN " + std::to_string(sorted) + " 1");
         lock.lock();
+        if (sorted == options_.tapeBin) {
+            lock.unlock();
+            plc_.Execute("TAPE 1 1");
+            lock.lock();
+        }
         ++counts_[sorted];
         ++done_;
     } else {

@@ -41,6 +41,8 @@ public:
         // Units run only while the machine runs; off, they run on a standing machine too (a
         // station whose lot start cannot yet let the operator start the machine).
         bool followMachine = true;
+        // Units sorted into this bin are also taped at tape station 1 (`TAPE 1`); 0: none.
+        int tapeBin = 0;
     };
 
     UnitRunner(SoftPlc& plc, Tester tester, Options options);

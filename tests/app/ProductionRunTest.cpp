@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -80,9 +81,9 @@ protected:
 
     void StartPlc()
     {
-        plc_ = std::make_unique<kvtest::SoftPlcProcess>(std::vector<std::string>{
-            "--scan-ms", "5", "--tester", testerControl_, "--unit-ms", "0", "--unit-follow", "0",
-            "--unit-bins", "1,2,3,12"});
+        plc_ = std::make_unique<kvtest::SoftPlcProcess>(
+            std::vector<std::string>{"--scan-ms", "5", "--tester", testerControl_, "--unit-ms", "0",
+                                     "--unit-follow", "0", "--unit-bins", "1,2,3,12"});
         ASSERT_TRUE(plcControl_.ConnectWithin(kvtest::SoftPlcControlPath(), 20s));
     }
 
@@ -129,9 +130,8 @@ protected:
         env["KAVRON_SERIAL_MAP"] = "COM2=" + pty_;
         env["KAVRON_TEST_OPERATOR"] = operatorSocket_;
         env["KAVRON_TEST_DIALOGS"] = dialogs_.string();
-        program_ = std::make_unique<apptest::ProgramProcess>(KAVRON_HALBRECK_EXE,
-                                                             std::vector<std::string>{}, home_,
-                                                             env, "halbreck.log");
+        program_ = std::make_unique<apptest::ProgramProcess>(
+            KAVRON_HALBRECK_EXE, std::vector<std::string>{}, home_, env, "halbreck.log");
         ASSERT_TRUE(operator_.ConnectWithin(operatorSocket_, 120s)) << "no operator socket";
         ASSERT_TRUE(kvtest::WaitFor(
             [&] { return TesterLogHas("Tester1: Com port opened successfully."); }, 60s));
@@ -144,10 +144,7 @@ protected:
         return operator_.Command(line);
     }
 
-    std::vector<std::string> TesterLog()
-    {
-        return Operate("LINES frmTester txtRETester").lines;
-    }
+    std::vector<std::string> TesterLog() { return Operate("LINES frmTester txtRETester").lines; }
 
     bool TesterLogHas(const std::string& text)
     {
@@ -182,8 +179,7 @@ protected:
 
     std::string DisplayText(int bin)
     {
-        return Operate("TEXT frmDisplayBinsQty txtMEditSortBin" + std::to_string(bin) + "Qty")
-            .text;
+        return Operate("TEXT frmDisplayBinsQty txtMEditSortBin" + std::to_string(bin) + "Qty").text;
     }
 
     // Waits until the bin display shows every bin's count as the soft PLC holds it.
@@ -306,6 +302,9 @@ TEST_F(ProductionRunTest, AThousandUnitsAtFullRateAreEachCountedOnceInTheirBins)
     ExpectDisplayEqualsPlc(bins);
     ExpectTotals(all);
     EXPECT_EQ(Boxes(), std::vector<Box>{});
+    // It ends normally (a sanitizer's report would end it otherwise).
+    program_->Signal(SIGTERM);
+    EXPECT_EQ(program_->Wait(), 0);
 }
 
 // The soft PLC is switched off between two units and started again: the program tells the
@@ -343,8 +342,10 @@ TEST_F(ProductionRunTest, ASoftPlcRestartIsSurvivedAndCountsNothingTwice)
         db53 = db53 || b.caption == "CPLCReadDB53 - ReadCounter";
     }
     EXPECT_TRUE(db53);
-    // The program keeps running and ends normally.
-    EXPECT_TRUE(program_->Running());
+    // The program has kept running and ends normally.
+    ASSERT_TRUE(program_->Running());
+    program_->Signal(SIGTERM);
+    EXPECT_EQ(program_->Wait(), 0);
 }
 
 }  // namespace

@@ -27,7 +27,8 @@ const char kRunUsage[] =
     "  --units N           units to run once the machine runs (default 0: UNITS RUN n)\n"
     "  --unit-ms N         one unit every N ms, 0 as fast as the hand-over goes (default 200)\n"
     "  --unit-bins LIST    the units' program bins in turn, e.g. 1,2,3,12 (the default)\n"
-    "  --unit-follow 0|1   1: units run only while the machine runs (the default)\n";
+    "  --unit-follow 0|1   1: units run only while the machine runs (the default)\n"
+    "  --unit-tape BIN     units sorted into BIN are also taped at tape station 1\n";
 
 struct RunOptions {
     std::string tester;
@@ -42,7 +43,7 @@ bool TakeRunOptions(std::vector<std::string>& args, RunOptions& run, std::string
     for (size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
         if (a != "--tester" && a != "--units" && a != "--unit-ms" && a != "--unit-bins" &&
-            a != "--unit-follow") {
+            a != "--unit-follow" && a != "--unit-tape") {
             rest.push_back(a);
             continue;
         }
@@ -60,6 +61,8 @@ bool TakeRunOptions(std::vector<std::string>& args, RunOptions& run, std::string
             run.units = n;
         } else if (a == "--unit-ms" && number && n <= 60000) {
             run.runner.periodMs = int(n);
+        } else if (a == "--unit-tape" && number && n <= 9999) {
+            run.runner.tapeBin = int(n);
         } else if (a == "--unit-follow" && (v == "0" || v == "1")) {
             run.runner.followMachine = v == "1";
         } else if (a == "--unit-bins" && softplc::ParseUnitBins(v, run.runner.bins)) {
