@@ -7,6 +7,7 @@
 #include "platform/vcl/Threads.h"
 
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
@@ -174,17 +175,22 @@ std::unique_ptr<OperatorHook> StartOperatorHook()
 {
     const char* path = std::getenv("KAVRON_TEST_OPERATOR");
     if (!path || !*path) return nullptr;
+    const auto fail = [path](const char* why) {
+        std::fprintf(stderr, "KAVRON_TEST_OPERATOR: %s: %s\n", path, why);
+        return nullptr;
+    };
     sockaddr_un address{};
     address.sun_family = AF_UNIX;
-    if (std::strlen(path) >= sizeof address.sun_path) return nullptr;
+    if (std::strlen(path) >= sizeof address.sun_path) return fail("path too long for a socket");
     std::strcpy(address.sun_path, path);
     const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (fd < 0) return nullptr;
+    if (fd < 0) return fail(std::strerror(errno));
     ::unlink(path);
     const bool bound = ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
     if (!bound || ::chmod(path, 0600) != 0 || ::listen(fd, 4) != 0) {
+        const int error = errno;
         ::close(fd);
-        return nullptr;
+        return fail(std::strerror(error));
     }
     return std::make_unique<OperatorHook>(fd);
 }

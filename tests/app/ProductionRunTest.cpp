@@ -66,9 +66,10 @@ protected:
         fs::create_directories(home_);
         // The error history's working file, as a machine that has run before has it.
         std::ofstream(home_ / "TEMP.RTF").flush();
-        testerControl_ = (home_ / "tester1.ctl").string();
-        pty_ = (home_ / "tester1.pty").string();
-        operatorSocket_ = (home_ / "operator.ctl").string();
+        // Sockets in the test's own folder, short of the socket path limit.
+        testerControl_ = kvtest::Home() + "/tester1.ctl";
+        pty_ = kvtest::Home() + "/tester1.pty";
+        operatorSocket_ = kvtest::Home() + "/operator.ctl";
         dialogs_ = home_ / "dialogs.txt";
     }
 
