@@ -110,17 +110,21 @@ struct OperatorHook::State {
     int wake[2] = {-1, -1};
     std::thread thread;
 
+    // Waits until fd can be read; false once the hook is told to end (or polling fails).
+    bool Readable(int fd) const
+    {
+        for (;;) {
+            pollfd fds[2] = {{fd, POLLIN, 0}, {wake[0], POLLIN, 0}};
+            if (::poll(fds, 2, -1) >= 0) return fds[1].revents == 0;
+            if (errno != EINTR) return false;
+        }
+    }
+
     void Serve(int fd)
     {
         std::string pending;
         char buffer[4096];
-        for (;;) {
-            pollfd fds[2] = {{fd, POLLIN, 0}, {wake[0], POLLIN, 0}};
-            if (::poll(fds, 2, -1) < 0) {
-                if (errno == EINTR) continue;
-                return;
-            }
-            if (fds[1].revents) return;
+        while (Readable(fd)) {
             const ssize_t n = ::read(fd, buffer, sizeof buffer);
             if (n < 0 && errno == EINTR) continue;
             if (n <= 0) return;
@@ -138,13 +142,7 @@ struct OperatorHook::State {
 
     void Main()
     {
-        for (;;) {
-            pollfd fds[2] = {{listenFd, POLLIN, 0}, {wake[0], POLLIN, 0}};
-            if (::poll(fds, 2, -1) < 0) {
-                if (errno == EINTR) continue;
-                return;
-            }
-            if (fds[1].revents) return;
+        while (Readable(listenFd)) {
             const int fd = ::accept4(listenFd, nullptr, nullptr, SOCK_CLOEXEC);
             if (fd < 0) continue;
             Serve(fd);

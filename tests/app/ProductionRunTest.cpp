@@ -60,12 +60,7 @@ class ProductionRunTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        setenv("KAVRON_TEST_PROCESS_TAG", kvtest::UniqueName().c_str(), 1);
-        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        home_ = fs::path(kvtest::Home()) / info->name();
-        fs::create_directories(home_);
-        // The error history's working file, as a machine that has run before has it.
-        std::ofstream(home_ / "TEMP.RTF").flush();
+        home_ = apptest::FreshProgramHome();
         // Sockets in the test's own folder, short of the socket path limit.
         testerControl_ = kvtest::Home() + "/tester1.ctl";
         pty_ = kvtest::Home() + "/tester1.pty";
