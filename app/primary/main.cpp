@@ -1,6 +1,7 @@
 // The primary program's entry point: one instance per machine, only beside a running soft PLC;
 // then every form of the program is created in its fixed order under the splash screen, the
 // main window's master timer is armed and the message loop runs until the main window closes.
+#include "app/primary/OperatorHook.h"
 #include "app/primary/TestHooks.h"
 #include "core/AppControl.h"
 #include "core/Base.h"
@@ -337,6 +338,7 @@ void Run()
     TraceFirstTick();
     for (const AnsiString& line : starttest::AuditLines()) frmSystemLog->AddLogLine(line);
     const std::unique_ptr<vcl::TTimer> runTime = EndAfterRunTime();
+    const std::unique_ptr<starttest::OperatorHook> operatorHook = starttest::StartOperatorHook();
     starttest::Trace("run");
     vcl::Application->Run();
     starttest::Trace("end");

@@ -370,6 +370,13 @@ void SoftPlc::Log(const std::string& entry)
 {
     log_.push_back(entry);
     if (log_.size() > kLogLimit) log_.pop_front();
+    if (logObserver_) logObserver_(entry);
+}
+
+void SoftPlc::SetLogObserver(std::function<void(const std::string&)> observer)
+{
+    std::lock_guard<std::mutex> guard(mutex_);
+    logObserver_ = std::move(observer);
 }
 
 std::vector<std::string> SoftPlc::CommandLog() const

@@ -9,6 +9,7 @@
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -56,6 +57,8 @@ public:
     std::vector<std::string> CommandLog() const;
     // The results the PLC took from the PC's result channels, in order.
     std::vector<HandOverSim::Result> HandOverResults() const;
+    // Sees every log entry as it is made, under the simulator's lock: it must not call back.
+    void SetLogObserver(std::function<void(const std::string&)> observer);
     uint64_t ScanCount() const;
     bool QuitRequested() const { return quit_.load(); }
     plc32::Image& image() const { return *image_; }
@@ -130,6 +133,7 @@ private:
     bool errorUpdated_ = false;
     bool errorAcknowledged_ = false;
     std::deque<std::string> log_;
+    std::function<void(const std::string&)> logObserver_;
     HandOverSim handover_{[this](const std::string& entry) { Log(entry); }};
     struct Pulse {
         Address address;

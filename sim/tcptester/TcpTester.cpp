@@ -141,12 +141,34 @@ std::string TcpTester::Answer(const std::string& raw)
     return "";
 }
 
-// Held for gluing, or written in pieces; what is returned goes out in one write.
-std::string TcpTester::Deliver(const std::string& reply)
+void TcpTester::SetDrop(int n)
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    options_.drop = n;
+}
+
+void TcpTester::SetGarble(int n)
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    options_.garble = n;
+}
+
+// Dropped, garbled, held for gluing, or written in pieces; what is returned goes out in one write.
+std::string TcpTester::Deliver(const std::string& given)
 {
     int parts, delay;
+    std::string reply = given;
     {
         std::lock_guard<std::mutex> lock(mutex_);
+        if (options_.drop > 0) {
+            --options_.drop;
+            return "";
+        }
+        if (options_.garble > 0 && !reply.empty()) {
+            --options_.garble;
+            // One flipped bit, as line noise leaves it.
+            reply[reply.size() / 2] = char(reply[reply.size() / 2] ^ 0x04);
+        }
         if (options_.glue > 1) {
             held_ += reply;
             if (++heldCount_ < options_.glue) return "";

@@ -32,6 +32,8 @@ struct Options {
     int splitParts = 1;     // each reply written in this many pieces
     int splitDelayMs = 20;  // between the pieces (the program; tests step with SendRaw)
     int glue = 1;           // replies held until this many can go in one write
+    int drop = 0;           // the next replies left unsent
+    int garble = 0;         // the next replies sent with one bit flipped in the middle
 };
 
 class TcpTester {
@@ -62,6 +64,9 @@ public:
     bool SendRaw(const std::string& bytes) { return peer_.Send(bytes); }
     void SetBin(int bin);
     void SetAutoReply(bool on);
+    // Leaves the next n replies unsent / flips a bit in the middle of the next n replies.
+    void SetDrop(int n);
+    void SetGarble(int n);
     void Disconnect() { peer_.Drop(); }
     bool SetRefusing(bool on) { return peer_.SetRefusing(on); }
 

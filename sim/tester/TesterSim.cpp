@@ -357,6 +357,14 @@ bool TesterSim::SendResult(int bin, Sum sum)
         frame += char(Checksum(digits) ^ 0x07);
     else if (sum == Sum::Nul)
         frame += NUL;
+    {
+        // A result the tester never sends: the handler sees nothing for this unit.
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (dropResult_ > 0) {
+            --dropResult_;
+            return true;
+        }
+    }
     return Send(frame);
 }
 
@@ -417,6 +425,8 @@ bool TesterSim::SetKnob(const std::string& name, long value, std::string* error)
         split_ = value;
     else if (name == "drop")
         drop_ = value;
+    else if (name == "dropresult")
+        dropResult_ = value;
     else if (name == "delay")
         delayMs_ = value;
     else if (name == "upload")

@@ -16,7 +16,8 @@ namespace testersim {
 // channel scripts (results, summaries, remote-control and lot-function frames of the QM host).
 //
 // Fault knobs (SetKnob): "garble" n garbles the next n frames sent, "split" n writes every frame
-// in pieces of n bytes, "drop" n drops the next n answers, "delay" ms holds every answer back,
+// in pieces of n bytes, "drop" n drops the next n answers, "dropresult" n leaves the next n
+// results unsent (a unit the tester never answers), "delay" ms holds every answer back,
 // "type" 0..5 the tester type, "upload" n the size of an upload to expect (0: an Intel-HEX end
 // record for type 1, else the line going quiet), "reelrefuse" n refuses the next n reel reports
 // ("-1"), "reelsilent" 1 leaves reel reports unanswered. Unknown knobs and commands are refused.
@@ -104,6 +105,7 @@ private:
     long garble_ = 0;
     long split_ = 0;
     long drop_ = 0;
+    long dropResult_ = 0;
     long delayMs_ = 0;
     long uploadSize_ = 0;
     int uploadAnswer_ = 0;

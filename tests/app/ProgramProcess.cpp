@@ -142,4 +142,14 @@ int RunToEnd(const std::string& program, const std::vector<std::string>& args,
     return p.Wait();
 }
 
+std::filesystem::path FreshProgramHome()
+{
+    setenv("KAVRON_TEST_PROCESS_TAG", kvtest::UniqueName().c_str(), 1);
+    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    const std::filesystem::path home = std::filesystem::path(kvtest::Home()) / info->name();
+    std::filesystem::create_directories(home);
+    std::ofstream(home / "TEMP.RTF").flush();
+    return home;
+}
+
 }  // namespace apptest

@@ -50,6 +50,12 @@ struct Box {
 void PrintTo(const Box& box, std::ostream* os);
 std::vector<Box> ReadBoxes(const std::filesystem::path& file);
 
+// The running test's own home for a program, named after the test, with the error history's
+// working file a machine that has run before has (without it the history's first showing says so
+// in two boxes; tests/ui/main covers them). Only processes started by this test process count as
+// the soft PLC from now on.
+std::filesystem::path FreshProgramHome();
+
 // Runs a program to its end; its exit status, or -1 on a time-out (it is then killed).
 int RunToEnd(const std::string& program, const std::vector<std::string>& args,
              const std::filesystem::path& home, const Environment& env = {});

@@ -141,17 +141,7 @@ struct Start {
 
 class StartTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        // Only processes started by this test process count as the soft PLC.
-        setenv("KAVRON_TEST_PROCESS_TAG", kvtest::UniqueName().c_str(), 1);
-        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        home_ = fs::path(kvtest::Home()) / info->name();
-        fs::create_directories(home_);
-        // The error history's working file, as a machine that has run before has it; without
-        // it the history's first showing says so in two boxes (tests/ui/main covers them).
-        std::ofstream(home_ / "TEMP.RTF").flush();
-    }
+    void SetUp() override { home_ = apptest::FreshProgramHome(); }
 
     // Starts halbreck in the test's home; runSeconds < 0 lets it run until it is stopped.
     Start Run(const std::string& name, int runSeconds, apptest::Environment extra = {})

@@ -2,18 +2,78 @@
 // commands until SIGTERM, SIGINT or the QUIT command.
 #include "platform/plc32/Image.h"
 #include "sim/softplc/Config.h"
+#include "sim/softplc/ControlClient.h"
 #include "sim/softplc/ControlServer.h"
 #include "sim/softplc/SoftPlc.h"
+#include "sim/softplc/UnitRunner.h"
 
 #include <atomic>
+#include <chrono>
 #include <cstdio>
+#include <cstdlib>
+#include <memory>
 #include <string>
+#include <cctype>
 #include <sys/prctl.h>
 #include <vector>
 
 namespace {
 
 std::atomic<bool> g_stop{false};
+
+const char kRunUsage[] =
+    "production run (the unit runner; see README.md):\n"
+    "  --tester PATH       control socket of the tester simulator on result channel 1\n"
+    "  --units N           units to run once the machine runs (default 0: UNITS RUN n)\n"
+    "  --unit-ms N         one unit every N ms, 0 as fast as the hand-over goes (default 200)\n"
+    "  --unit-bins LIST    the units' program bins in turn, e.g. 1,2,3,12 (the default)\n"
+    "  --unit-follow 0|1   1: units run only while the machine runs (the default)\n"
+    "  --unit-tape BIN     units sorted into BIN are also taped at tape station 1\n";
+
+struct RunOptions {
+    std::string tester;
+    long units = 0;
+    softplc::UnitRunner::Options runner;
+};
+
+// Takes the unit runner's options out of the arguments; the rest are the simulator's.
+bool TakeRunOptions(std::vector<std::string>& args, RunOptions& run, std::string& error)
+{
+    std::vector<std::string> rest;
+    for (size_t i = 0; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        if (a != "--tester" && a != "--units" && a != "--unit-ms" && a != "--unit-bins" &&
+            a != "--unit-follow" && a != "--unit-tape") {
+            rest.push_back(a);
+            continue;
+        }
+        if (i + 1 >= args.size()) {
+            error = a + " takes a value";
+            return false;
+        }
+        const std::string& v = args[++i];
+        char* end = nullptr;
+        const long n = std::strtol(v.c_str(), &end, 10);
+        const bool number = !v.empty() && *end == '\0' && n >= 0;
+        if (a == "--tester") {
+            run.tester = v;
+        } else if (a == "--units" && number) {
+            run.units = n;
+        } else if (a == "--unit-ms" && number && n <= 60000) {
+            run.runner.periodMs = int(n);
+        } else if (a == "--unit-tape" && number && n <= 9999) {
+            run.runner.tapeBin = int(n);
+        } else if (a == "--unit-follow" && (v == "0" || v == "1")) {
+            run.runner.followMachine = v == "1";
+        } else if (a == "--unit-bins" && softplc::ParseUnitBins(v, run.runner.bins)) {
+        } else {
+            error = "bad value for " + a + ": " + v;
+            return false;
+        }
+    }
+    args = std::move(rest);
+    return true;
+}
 
 }  // namespace
 
@@ -24,12 +84,21 @@ int main(int argc, char** argv)
 
     softplc::Config config = softplc::Config::Defaults();
     std::string error;
-    switch (softplc::ParseArguments({argv + 1, argv + argc}, config, error)) {
+    std::vector<std::string> args(argv + 1, argv + argc);
+    RunOptions run;
+    if (!TakeRunOptions(args, run, error)) {
+        std::fprintf(stderr, "softplc: %s\n%s%s", error.c_str(), softplc::Usage().c_str(),
+                     kRunUsage);
+        return 2;
+    }
+    switch (softplc::ParseArguments(args, config, error)) {
         case softplc::ParseResult::Help:
             std::fputs(softplc::Usage().c_str(), stdout);
+            std::fputs(kRunUsage, stdout);
             return 0;
         case softplc::ParseResult::Error:
-            std::fprintf(stderr, "softplc: %s\n%s", error.c_str(), softplc::Usage().c_str());
+            std::fprintf(stderr, "softplc: %s\n%s%s", error.c_str(), softplc::Usage().c_str(),
+                         kRunUsage);
             return 2;
         case softplc::ParseResult::Ok:
             break;
@@ -43,7 +112,36 @@ int main(int argc, char** argv)
         return 1;
     }
     softplc::SoftPlc plc(image, config);
-    softplc::ControlServer server(plc);
+    // The tester is told each unit's result on its own control channel; a tester that is not
+    // there yet is looked for again at the next unit.
+    softplc::ControlClient tester;
+    const auto sendResult = [&tester, path = run.tester](int bin) {
+        if (path.empty()) return false;
+        if (!tester.Connected() && !tester.ConnectWithin(path, std::chrono::seconds(1)))
+            return false;
+        if (tester.Command("RESULT " + std::to_string(bin) + " GOOD").ok) return true;
+        tester.Close();
+        return false;
+    };
+    softplc::UnitRunner runner(plc, sendResult, run.runner);
+    runner.Run(run.units);
+    softplc::ControlServer server([&plc, &runner](const std::string& line) {
+        const std::string head = line.substr(0, line.find(' '));
+        std::string upper;
+        for (char c : head) upper += char(std::toupper(static_cast<unsigned char>(c)));
+        if (!softplc::UnitRunner::IsCommand(upper)) return plc.Execute(line);
+        std::vector<std::string> words;
+        std::string word;
+        for (char c : line + " ") {
+            if (c == ' ' || c == '\t') {
+                if (!word.empty()) words.push_back(word);
+                word.clear();
+            } else {
+                word += char(std::toupper(static_cast<unsigned char>(c)));
+            }
+        }
+        return runner.Command(words);
+    });
     if (!server.Start(config.controlPath, &error)) {
         std::fprintf(stderr, "softplc: %s\n", error.c_str());
         return 1;

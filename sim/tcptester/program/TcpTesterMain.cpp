@@ -14,9 +14,9 @@ void Usage(std::FILE* to)
         to,
         "usage: tcptester [--bind ADDR] [--port N] [--device ID] [--bin N] [--program NAME]\n"
         "                 [--var NAME=VALUE]... [--no-reply] [--split N] [--split-ms N]\n"
-        "                 [--glue N]\n"
+        "                 [--glue N] [--drop N] [--garble N]\n"
         "commands on standard input: EOT, ERROR text, DATA bin, ACK, RAW text, BIN n,\n"
-        "REPLY ON|OFF, DISCONNECT, REFUSE ON|OFF, FRAMES, QUIT\n");
+        "DROP n, GARBLE n, REPLY ON|OFF, DISCONNECT, REFUSE ON|OFF, FRAMES, QUIT\n");
 }
 
 bool Number(const char* text, int low, int high, int& out)
@@ -94,6 +94,10 @@ int main(int argc, char** argv)
             o.splitDelayMs = number(0, 10000);
         else if (a == "--glue")
             o.glue = number(1, 16);
+        else if (a == "--drop")
+            o.drop = number(0, 1000000);
+        else if (a == "--garble")
+            o.garble = number(0, 1000000);
         else if (a == "--help") {
             Usage(stdout);
             return 0;
@@ -122,6 +126,12 @@ int main(int argc, char** argv)
             int n;
             if (!Number(arg.c_str(), -1000000, 1000000, n)) return false;
             tester.SetBin(n);
+            return true;
+        }
+        if (cmd == "DROP" || cmd == "GARBLE") {
+            int n;
+            if (!Number(arg.c_str(), 0, 1000000, n)) return false;
+            (cmd == "DROP" ? tester.SetDrop(n) : tester.SetGarble(n));
             return true;
         }
         if (cmd == "REPLY") {

@@ -5,8 +5,15 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <arpa/inet.h>
+#include <chrono>
 #include <fcntl.h>
 #include <fstream>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
 #include <spawn.h>
 #include <sstream>
 #include <string>
@@ -111,6 +118,87 @@ TEST(TcpSimulators, FramesAreReadIntoTheirFields)
     EXPECT_TRUE(d.wellFormed);
     EXPECT_TRUE(d.combined);
     EXPECT_EQ(d.thBin, "5");
+}
+
+// The handler's end of a TCP tester link, as bare as it gets.
+class Handler {
+public:
+    explicit Handler(int port)
+    {
+        fd_ = socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_port = htons(uint16_t(port));
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        if (connect(fd_, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) {
+            close(fd_);
+            fd_ = -1;
+        }
+    }
+    ~Handler()
+    {
+        if (fd_ >= 0) close(fd_);
+    }
+    bool Send(const std::string& bytes)
+    {
+        return fd_ >= 0 && write(fd_, bytes.data(), bytes.size()) == ssize_t(bytes.size());
+    }
+    // What has come once `count` frames (ETX) have, or after 10 s.
+    std::string ReadFrames(int count)
+    {
+        std::string got;
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (std::count(got.begin(), got.end(), '\x03') < count &&
+               std::chrono::steady_clock::now() < deadline) {
+            pollfd p{fd_, POLLIN, 0};
+            if (poll(&p, 1, 100) <= 0) continue;
+            char buffer[4096];
+            const ssize_t n = read(fd_, buffer, sizeof buffer);
+            if (n <= 0) break;
+            got.append(buffer, size_t(n));
+        }
+        return got;
+    }
+
+private:
+    int fd_ = -1;
+};
+
+// A dropped reply never comes (the reply to the next request comes in its place); a garbled one
+// comes with one bit changed.
+TEST(TcpSimulators, TheTesterDropsAndGarblesTheRepliesItIsToldTo)
+{
+    tcptester::Options o;
+    o.port = 0;
+    o.bin = 7;
+    tcptester::TcpTester tester(o);
+    std::string error;
+    ASSERT_TRUE(tester.Start(&error)) << error;
+    Handler handler(tester.Port());
+    const std::string request = tester.ReplyFrame("DATA?   ", "");
+    const std::string setvar = tester.ReplyFrame("SETVAR  ", "");
+
+    tester.SetDrop(1);
+    ASSERT_TRUE(handler.Send(request));
+    ASSERT_TRUE(handler.Send(setvar));
+    const std::string afterDrop = handler.ReadFrames(1);
+    EXPECT_NE(afterDrop.find("ACK     "), std::string::npos) << afterDrop;
+    EXPECT_EQ(afterDrop.find("DATA    "), std::string::npos) << afterDrop;
+
+    tester.SetGarble(1);
+    ASSERT_TRUE(handler.Send(request));
+    const std::string garbled = handler.ReadFrames(1);
+    ASSERT_TRUE(handler.Send(request));
+    const std::string clean = handler.ReadFrames(1);
+    ASSERT_EQ(garbled.size(), clean.size());
+    int differing = 0;
+    for (size_t i = 0; i < clean.size(); ++i) differing += garbled[i] != clean[i] ? 1 : 0;
+    // The two replies differ in their time and counter fields as well; the body only by the bit.
+    const size_t body = clean.find("<?xml");
+    ASSERT_NE(body, std::string::npos) << clean;
+    EXPECT_NE(garbled.substr(body), clean.substr(body));
+    EXPECT_GE(differing, 1);
+    EXPECT_EQ(tester.FrameCount(), 4u);
 }
 
 TEST(TcpSimulators, TheSplitterSkipsNoiseAndKeepsAPartialFrame)

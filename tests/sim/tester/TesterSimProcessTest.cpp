@@ -106,6 +106,13 @@ TEST(TesterSimProcess, PlaysATesterOnItsPtyAndTakesControlCommands)
     EXPECT_EQ(ReadFor(fd, 6), std::string("\x1b"
                                           "C12\0\x83",
                                           6));
+    // A dropped result never reaches the line; the next one does.
+    EXPECT_TRUE(client.Command("SET dropresult=1").ok);
+    EXPECT_TRUE(client.Command("RESULT 7").ok);
+    EXPECT_TRUE(client.Command("RESULT 12").ok);
+    EXPECT_EQ(ReadFor(fd, 6), std::string("\x1b"
+                                          "C12\0\x83",
+                                          6));
 
     const std::string menu = "\x1bJM203\x1bX";
     ASSERT_EQ(write(fd, menu.data(), menu.size()), ssize_t(menu.size()));

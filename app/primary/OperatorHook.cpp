@@ -1,0 +1,196 @@
+#include "app/primary/OperatorHook.h"
+
+#include "platform/vcl/ComCtrls.h"
+#include "platform/vcl/Forms.h"
+#include "platform/vcl/Screenshot.h"
+#include "platform/vcl/StdCtrls.h"
+#include "platform/vcl/Threads.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <poll.h>
+#include <sstream>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+namespace starttest {
+namespace {
+
+std::vector<std::string> Words(const std::string& line)
+{
+    std::vector<std::string> words;
+    std::istringstream in(line);
+    for (std::string w; in >> w;) words.push_back(w);
+    return words;
+}
+
+vcl::TForm* FindForm(const std::string& name)
+{
+    if (!vcl::Screen) return nullptr;
+    for (int i = 0; i < vcl::Screen->FormCount(); ++i) {
+        vcl::TForm* form = vcl::Screen->Forms(i);
+        if (form && form->Name() == name) return form;
+    }
+    return nullptr;
+}
+
+// A reply's text on one line.
+std::string OneLine(std::string text)
+{
+    for (char& c : text)
+        if (c == '\r' || c == '\n') c = ' ';
+    return text;
+}
+
+bool WriteAll(int fd, const std::string& text)
+{
+    size_t done = 0;
+    while (done < text.size()) {
+        const ssize_t n = ::send(fd, text.data() + done, text.size() - done, MSG_NOSIGNAL);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        done += size_t(n);
+    }
+    return true;
+}
+
+}  // namespace
+
+std::string OperatorCommand(const std::string& line)
+{
+    const std::vector<std::string> w = Words(line);
+    if (w.empty()) return "ERR empty command";
+    const std::string& cmd = w[0];
+    if (cmd == "PING") return "OK";
+    if (w.size() < 2) return "ERR " + cmd + " takes a form";
+    vcl::TForm* form = FindForm(w[1]);
+    if (!form) return "ERR no form " + w[1];
+    if (cmd == "SHOW" && w.size() == 2) {
+        form->Show();
+        return "OK";
+    }
+    if (cmd == "SHOT" && w.size() == 3)
+        return vcl::SaveScreenshot(*form, w[2]) ? "OK" : "ERR cannot write " + w[2];
+    if (w.size() < 3) return "ERR " + cmd + " takes a form and a control";
+    auto* control = dynamic_cast<vcl::TControl*>(form->FindComponent(w[2]));
+    if (!control) return "ERR no control " + w[2] + " on " + w[1];
+    if (cmd == "CLICK" && w.size() == 3) {
+        if (!control->Enabled()) return "ERR " + w[2] + " is disabled";
+        control->Click();
+        return "OK";
+    }
+    if (cmd == "CHECK" && w.size() == 4 && (w[3] == "0" || w[3] == "1")) {
+        auto* box = dynamic_cast<vcl::TCheckBox*>(control);
+        if (!box) return "ERR " + w[2] + " is no check box";
+        box->setChecked(w[3] == "1");
+        return "OK";
+    }
+    if (cmd == "TEXT" && w.size() == 3) return "OK " + OneLine(control->Text());
+    if (cmd == "LINES" && w.size() == 3) {
+        const vcl::TStrings* lines = nullptr;
+        if (auto* rich = dynamic_cast<vcl::TRichEdit*>(control)) lines = rich->Lines();
+        if (auto* memo = dynamic_cast<vcl::TMemo*>(control)) lines = memo->Lines();
+        if (!lines) return "ERR " + w[2] + " holds no lines";
+        std::string out;
+        for (int i = 0; i < lines->Count(); ++i) out += OneLine(lines->Strings(i)) + "\n";
+        return out + "OK " + std::to_string(lines->Count());
+    }
+    return "ERR unknown command: " + OneLine(line);
+}
+
+struct OperatorHook::State {
+    int listenFd = -1;
+    int wake[2] = {-1, -1};
+    std::thread thread;
+
+    // Waits until fd can be read; false once the hook is told to end (or polling fails).
+    bool Readable(int fd) const
+    {
+        for (;;) {
+            pollfd fds[2] = {{fd, POLLIN, 0}, {wake[0], POLLIN, 0}};
+            if (::poll(fds, 2, -1) >= 0) return fds[1].revents == 0;
+            if (errno != EINTR) return false;
+        }
+    }
+
+    void Serve(int fd)
+    {
+        std::string pending;
+        char buffer[4096];
+        while (Readable(fd)) {
+            const ssize_t n = ::read(fd, buffer, sizeof buffer);
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) return;
+            pending.append(buffer, size_t(n));
+            for (size_t end; (end = pending.find('\n')) != std::string::npos;) {
+                std::string line = pending.substr(0, end);
+                pending.erase(0, end + 1);
+                if (!line.empty() && line.back() == '\r') line.pop_back();
+                std::string reply = "ERR the program is ending";
+                vcl::Synchronize([&] { reply = OperatorCommand(line); });
+                if (!WriteAll(fd, reply + "\n")) return;
+            }
+        }
+    }
+
+    void Main()
+    {
+        while (Readable(listenFd)) {
+            const int fd = ::accept4(listenFd, nullptr, nullptr, SOCK_CLOEXEC);
+            if (fd < 0) continue;
+            Serve(fd);
+            ::close(fd);
+        }
+    }
+};
+
+OperatorHook::OperatorHook(int listenFd) : state_(std::make_unique<State>())
+{
+    state_->listenFd = listenFd;
+    if (::pipe2(state_->wake, O_CLOEXEC) != 0) return;
+    state_->thread = std::thread([s = state_.get()] { s->Main(); });
+}
+
+OperatorHook::~OperatorHook()
+{
+    if (state_->wake[1] >= 0) {
+        const char byte = 1;
+        [[maybe_unused]] ssize_t n = ::write(state_->wake[1], &byte, 1);
+    }
+    if (state_->thread.joinable()) state_->thread.join();
+    for (int fd : {state_->listenFd, state_->wake[0], state_->wake[1]})
+        if (fd >= 0) ::close(fd);
+}
+
+std::unique_ptr<OperatorHook> StartOperatorHook()
+{
+    const char* path = std::getenv("KAVRON_TEST_OPERATOR");
+    if (!path || !*path) return nullptr;
+    const auto fail = [path](const char* why) {
+        std::fprintf(stderr, "KAVRON_TEST_OPERATOR: %s: %s\n", path, why);
+        return nullptr;
+    };
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    if (std::strlen(path) >= sizeof address.sun_path) return fail("path too long for a socket");
+    std::strcpy(address.sun_path, path);
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0) return fail(std::strerror(errno));
+    ::unlink(path);
+    const bool bound = ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+    if (!bound || ::chmod(path, 0600) != 0 || ::listen(fd, 4) != 0) {
+        const int error = errno;
+        ::close(fd);
+        return fail(std::strerror(error));
+    }
+    return std::make_unique<OperatorHook>(fd);
+}
+
+}  // namespace starttest

@@ -1,0 +1,43 @@
+#pragma once
+#include <memory>
+#include <string>
+
+// KAVRON_TEST_OPERATOR=PATH: the scripted operator of the system tests and the demo. The program
+// listens on a Unix-domain socket at PATH (mode 0600) and takes one command a line, each carried
+// out on the GUI thread as an operator's action would be; the reply's last line is "OK [value]"
+// or "ERR <reason>", data lines before it:
+//
+//   PING                                 OK
+//   CLICK <form> <control>               the control's click (a button's press)
+//   CHECK <form> <control> 0|1           a check box set, firing its OnClick when it changes
+//   TEXT <form> <control>                OK <the control's text>
+//   LINES <form> <control>               the lines of a memo or rich edit, then OK <count>
+//   SHOW <form>                          the form shown (not modal)
+//   SHOT <form> <file>                   the form rendered into a PNG file
+//
+// Forms and controls are named as in the program (frmMainForm, btnAutoRun). Off without the
+// variable; the hook never runs in production.
+namespace starttest {
+
+class OperatorHook;
+
+// The hook, listening, when the variable names a socket; otherwise null. Destroyed before the
+// application object, so its thread never waits for a GUI thread that has gone.
+std::unique_ptr<OperatorHook> StartOperatorHook();
+
+// Carries out one command on the calling (GUI) thread; the reply as described above.
+std::string OperatorCommand(const std::string& line);
+
+class OperatorHook {
+public:
+    explicit OperatorHook(int listenFd);
+    ~OperatorHook();
+    OperatorHook(const OperatorHook&) = delete;
+    OperatorHook& operator=(const OperatorHook&) = delete;
+
+private:
+    struct State;
+    std::unique_ptr<State> state_;
+};
+
+}  // namespace starttest

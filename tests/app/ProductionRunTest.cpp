@@ -1,0 +1,347 @@
+// A production run, judged from outside: the real halbreck in a fresh home with the demo's
+// settings, tester 1 on a pty played by the tester simulator and the soft-PLC simulator running
+// units through it at full rate, while a scripted operator watches the bin display and the tester
+// log through the program's operator socket.
+#include "platform/plc32/Image.h"
+#include "sim/softplc/ControlClient.h"
+#include "tests/app/ProgramProcess.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <regex>
+#include <set>
+#include <string>
+#include <sys/mman.h>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+using apptest::Box;
+using namespace std::chrono_literals;
+
+// The checksum-error bin of the demo's settings.
+constexpr int kChecksumErrorBin = 20;
+const std::vector<int> kBins = {1, 2, 3, 12};
+
+// "bins=1:5,2:5" of the runner's status into bin -> count.
+std::map<int, long> ParseCounts(const std::string& status)
+{
+    std::map<int, long> counts;
+    const size_t at = status.find("bins=");
+    if (at == std::string::npos) return counts;
+    std::string list = status.substr(at + 5);
+    for (size_t p = 0; p < list.size();) {
+        size_t comma = list.find(',', p);
+        if (comma == std::string::npos) comma = list.size();
+        const std::string item = list.substr(p, comma - p);
+        const size_t colon = item.find(':');
+        if (colon != std::string::npos)
+            counts[std::stoi(item.substr(0, colon))] = std::stol(item.substr(colon + 1));
+        p = comma + 1;
+    }
+    return counts;
+}
+
+long Field(const std::string& status, const std::string& name)
+{
+    const std::string spaced = " " + status;
+    const size_t at = spaced.find(" " + name + "=");
+    return at == std::string::npos ? -1 : std::stol(spaced.substr(at + name.size() + 2));
+}
+
+class ProductionRunTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        home_ = apptest::FreshProgramHome();
+        // Sockets in the test's own folder, short of the socket path limit.
+        testerControl_ = kvtest::Home() + "/tester1.ctl";
+        pty_ = kvtest::Home() + "/tester1.pty";
+        operatorSocket_ = kvtest::Home() + "/operator.ctl";
+        dialogs_ = home_ / "dialogs.txt";
+    }
+
+    void TearDown() override
+    {
+        program_.reset();
+        StopPlc();
+        tester_.reset();
+    }
+
+    void StartPlc()
+    {
+        plc_ = std::make_unique<kvtest::SoftPlcProcess>(
+            std::vector<std::string>{"--scan-ms", "5", "--tester", testerControl_, "--unit-ms", "0",
+                                     "--unit-follow", "0", "--unit-bins", "1,2,3,12"});
+        ASSERT_TRUE(plcControl_.ConnectWithin(kvtest::SoftPlcControlPath(), 20s));
+    }
+
+    // Stopped as a PLC that is switched off: its image goes with it.
+    void StopPlc()
+    {
+        plcControl_.Close();
+        plc_.reset();
+    }
+
+    void StartTester()
+    {
+        tester_ = std::make_unique<kvtest::ChildProcess>(std::vector<std::string>{
+            KAVRON_TESTERSIM_EXE, "--control", testerControl_, "--link", pty_});
+        ASSERT_TRUE(testerClient_.ConnectWithin(testerControl_, 20s));
+    }
+
+    apptest::Environment Env() const
+    {
+        apptest::Environment env = {
+            {"KAVRON_REGISTRY", (home_ / "registry.db").string()},
+            {"KAVRON_LOCK_DIR", (home_ / "locks").string()},
+            {"KAVRON_DRIVE_ROOT", (home_ / "drives").string()},
+            {"QT_QPA_PLATFORM", "offscreen"},
+        };
+        if (!std::getenv("LSAN_OPTIONS"))
+            env["LSAN_OPTIONS"] =
+                "suppressions=" + kvtest::SourceDir() + "/tests/support/lsan.supp";
+        return env;
+    }
+
+    // The first start lays out the settings, the demo's go over them, then the program runs with
+    // tester 1's port on the simulator's pty, until the test ends.
+    void StartProgram()
+    {
+        apptest::Environment first = Env();
+        first["KAVRON_RUN_SECONDS"] = "0";
+        ASSERT_EQ(apptest::RunToEnd(KAVRON_HALBRECK_EXE, {}, home_, first), 0);
+        ASSERT_EQ(apptest::RunToEnd(KAVRON_REGEDIT_EXE,
+                                    {"import", kvtest::SourceDir() + "/scripts/demo-settings.reg"},
+                                    home_, Env()),
+                  0);
+        apptest::Environment env = Env();
+        env["KAVRON_SERIAL_MAP"] = "COM2=" + pty_;
+        env["KAVRON_TEST_OPERATOR"] = operatorSocket_;
+        env["KAVRON_TEST_DIALOGS"] = dialogs_.string();
+        program_ = std::make_unique<apptest::ProgramProcess>(
+            KAVRON_HALBRECK_EXE, std::vector<std::string>{}, home_, env, "halbreck.log");
+        ASSERT_TRUE(operator_.ConnectWithin(operatorSocket_, 120s)) << "no operator socket";
+        ASSERT_TRUE(kvtest::WaitFor(
+            [&] { return TesterLogHas("Tester1: Com port opened successfully."); }, 60s));
+        // The operator turns the RS232 diagnostic on, so that the tester log shows each result.
+        ASSERT_TRUE(Operate("CHECK frmTester cbTesterRS232ResultDiagnostic 1").ok);
+    }
+
+    softplc::ControlClient::Reply Operate(const std::string& line)
+    {
+        return operator_.Command(line);
+    }
+
+    std::vector<std::string> TesterLog() { return Operate("LINES frmTester txtRETester").lines; }
+
+    bool TesterLogHas(const std::string& text)
+    {
+        for (const std::string& line : TesterLog())
+            if (line.find(text) != std::string::npos) return true;
+        return false;
+    }
+
+    std::string RunnerStatus() { return plcControl_.Command("UNITS").text; }
+
+    // Runs n units and waits until the runner has done them all.
+    void RunUnits(long n, std::chrono::milliseconds timeout = 240s)
+    {
+        const std::string status = RunnerStatus();
+        const long before = Field(status, "done") + Field(status, "lost");
+        ASSERT_GE(before, 0) << status;
+        ASSERT_TRUE(plcControl_.Command("UNITS RUN " + std::to_string(n)).ok);
+        ASSERT_TRUE(kvtest::WaitFor(
+            [&] {
+                const std::string s = RunnerStatus();
+                return Field(s, "left") == 0 && Field(s, "done") + Field(s, "lost") >= before + n;
+            },
+            timeout))
+            << RunnerStatus();
+    }
+
+    long PlcCount(int bin)
+    {
+        const auto reply = plcControl_.Command("GET DB12.DBW" + std::to_string(2 * (bin - 1)));
+        return reply.ok ? std::stol(reply.text) : -1;
+    }
+
+    std::string DisplayText(int bin)
+    {
+        return Operate("TEXT frmDisplayBinsQty txtMEditSortBin" + std::to_string(bin) + "Qty").text;
+    }
+
+    // Waits until the bin display shows every bin's count as the soft PLC holds it.
+    void ExpectDisplayEqualsPlc(const std::vector<int>& bins)
+    {
+        std::string mismatch;
+        const bool equal = kvtest::WaitFor(
+            [&] {
+                for (int bin : bins) {
+                    const std::string shown = DisplayText(bin);
+                    const long counted = PlcCount(bin);
+                    if (shown != std::to_string(counted)) {
+                        mismatch = "bin " + std::to_string(bin) + " shows \"" + shown +
+                                   "\", the soft PLC counted " + std::to_string(counted);
+                        return false;
+                    }
+                }
+                return true;
+            },
+            20s);
+        EXPECT_TRUE(equal) << mismatch;
+    }
+
+    // The bin's running total as the program keeps it: accumulated over the soft PLC's counter
+    // restarts plus its present counter.
+    long Total(int bin)
+    {
+        const fs::path exported = home_ / ("bin" + std::to_string(bin) + ".reg");
+        if (apptest::RunToEnd(KAVRON_REGEDIT_EXE,
+                              {"export",
+                               "HKEY_LOCAL_MACHINE\\Software\\Velmarke\\Kavron\\BinSorter\\Bin" +
+                                   std::to_string(bin),
+                               exported.string()},
+                              home_, Env()) != 0)
+            return -1;
+        std::string text;
+        for (const std::string& line : apptest::ReadLines(exported))
+            for (char c : line)
+                if (c != '\0') text += c;
+        const auto value = [&](const std::string& name) {
+            const size_t at = text.find("\"" + name + "\"=dword:");
+            return at == std::string::npos
+                       ? -1L
+                       : std::stol(text.substr(at + name.size() + 9, 8), nullptr, 16);
+        };
+        return value("CounterAccumulated") + value("CounterCurrent");
+    }
+
+    void ExpectTotals(const std::map<int, long>& expected)
+    {
+        for (const auto& [bin, count] : expected)
+            EXPECT_TRUE(kvtest::WaitFor([&] { return Total(bin) == count; }, 20s))
+                << "bin " << bin << " total " << Total(bin) << ", units sorted " << count;
+    }
+
+    std::vector<Box> Boxes() const { return apptest::ReadBoxes(dialogs_); }
+
+    fs::path home_, dialogs_;
+    std::string testerControl_, pty_, operatorSocket_;
+    std::unique_ptr<kvtest::ChildProcess> tester_;
+    std::unique_ptr<kvtest::SoftPlcProcess> plc_;
+    std::unique_ptr<apptest::ProgramProcess> program_;
+    softplc::ControlClient plcControl_, testerClient_, operator_;
+};
+
+std::map<int, long> Sum(std::map<int, long> a, const std::map<int, long>& b)
+{
+    for (const auto& [bin, n] : b) a[bin] += n;
+    return a;
+}
+
+TEST_F(ProductionRunTest, AThousandUnitsAtFullRateAreEachCountedOnceInTheirBins)
+{
+    ASSERT_NO_FATAL_FAILURE(StartTester());
+    ASSERT_NO_FATAL_FAILURE(StartPlc());
+    ASSERT_NO_FATAL_FAILURE(StartProgram());
+
+    // The main road: every unit's result reaches DB52 on channel 1, the soft PLC sorts it, the
+    // bin display follows the soft PLC's counters and the tester log shows the hand-overs.
+    ASSERT_NO_FATAL_FAILURE(RunUnits(400));
+    std::string status = RunnerStatus();
+    EXPECT_EQ(Field(status, "done"), 400) << status;
+    EXPECT_EQ(Field(status, "retests"), 0) << status;
+    const std::map<int, long> beforeReset = ParseCounts(status);
+    EXPECT_EQ(beforeReset, (std::map<int, long>{{1, 100}, {2, 100}, {3, 100}, {12, 100}}));
+    ExpectDisplayEqualsPlc(kBins);
+    const std::regex success(
+        R"(^\d\d:\d\d:\d\d: Tester1 \| Successfully transfer result\((1|2|3|12)\) to PLC \(\d+ ms\)\.$)");
+    int successes = 0;
+    for (const std::string& line : TesterLog()) {
+        successes += std::regex_match(line, success) ? 1 : 0;
+        EXPECT_EQ(line.find("Fail to exchange"), std::string::npos) << line;
+    }
+    EXPECT_GT(successes, 10);
+
+    // The PLC restarts its counters: the display starts again from 0, the totals carry on.
+    ASSERT_TRUE(plcControl_.Command("COUNTERS RESET").ok);
+    ExpectDisplayEqualsPlc(kBins);
+    ASSERT_NO_FATAL_FAILURE(RunUnits(300));
+
+    // A result the tester never sends is tested again; a garbled one goes to the checksum-error
+    // bin. Neither costs a count.
+    ASSERT_TRUE(testerClient_.Command("SET dropresult=1").ok);
+    ASSERT_NO_FATAL_FAILURE(RunUnits(150));
+    ASSERT_TRUE(testerClient_.Command("SET garble=1").ok);
+    ASSERT_NO_FATAL_FAILURE(RunUnits(150));
+
+    status = RunnerStatus();
+    EXPECT_EQ(Field(status, "done"), 1000) << status;
+    EXPECT_EQ(Field(status, "lost"), 0) << status;
+    EXPECT_EQ(Field(status, "retests"), 1) << status;
+    const std::map<int, long> all = ParseCounts(status);
+    EXPECT_EQ(all.at(kChecksumErrorBin), 1);
+    long units = 0;
+    for (const auto& [bin, n] : all) units += n;
+    EXPECT_EQ(units, 1000);
+
+    std::vector<int> bins = kBins;
+    bins.push_back(kChecksumErrorBin);
+    ExpectDisplayEqualsPlc(bins);
+    ExpectTotals(all);
+    EXPECT_EQ(Boxes(), std::vector<Box>{});
+    // It ends normally (a sanitizer's report would end it otherwise).
+    program_->Signal(SIGTERM);
+    EXPECT_EQ(program_->Wait(), 0);
+}
+
+// The soft PLC is switched off between two units and started again: the program tells the
+// operator what the PLC link's blocks tell (their boxes), re-attaches to the new image and counts
+// on; a unit the first PLC counted is not counted again.
+TEST_F(ProductionRunTest, ASoftPlcRestartIsSurvivedAndCountsNothingTwice)
+{
+    ASSERT_NO_FATAL_FAILURE(StartTester());
+    ASSERT_NO_FATAL_FAILURE(StartPlc());
+    ASSERT_NO_FATAL_FAILURE(StartProgram());
+    ASSERT_NO_FATAL_FAILURE(RunUnits(100));
+    const std::map<int, long> first = ParseCounts(RunnerStatus());
+    ExpectDisplayEqualsPlc(kBins);
+    ASSERT_EQ(Boxes(), std::vector<Box>{});
+
+    StopPlc();
+    // The box of the hand-over's first failed pass.
+    ASSERT_TRUE(kvtest::WaitFor([&] { return !Boxes().empty(); }, 30s));
+    ASSERT_NO_FATAL_FAILURE(StartPlc());
+    ASSERT_NO_FATAL_FAILURE(RunUnits(100));
+    const std::map<int, long> second = ParseCounts(RunnerStatus());
+    EXPECT_EQ(second, first);
+    ExpectDisplayEqualsPlc(kBins);
+    ExpectTotals(Sum(first, second));
+
+    const std::set<std::pair<std::string, std::string>> allowed = {
+        {"CPLCReadDB53 - ReadCounter", "Unable to read user timers DB53!!"},
+        {"CPLCUserSettings - WriteCounter", "Unable to write user PLC settings DB52!!"},
+        {"Main Thread", "Error in extracting bins counters! Pls exit program."},
+        {"PLC - Yield Data", "Not able to retrieve yield data !"},
+    };
+    bool db53 = false;
+    for (const Box& b : Boxes()) {
+        EXPECT_TRUE(allowed.count({b.caption, b.text})) << b.caption << ": " << b.text;
+        db53 = db53 || b.caption == "CPLCReadDB53 - ReadCounter";
+    }
+    EXPECT_TRUE(db53);
+    // The program has kept running and ends normally.
+    ASSERT_TRUE(program_->Running());
+    program_->Signal(SIGTERM);
+    EXPECT_EQ(program_->Wait(), 0);
+}
+
+}  // namespace
