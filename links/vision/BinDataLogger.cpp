@@ -320,8 +320,8 @@ void CBinDataLogger::AddUploadHistory(bool success)
         vcl::Dialogs::MessageBox(FTexts.folderFailure, FTexts.folderCaption,
                                  vcl::MB_OK | vcl::MB_ICONERROR);
     const TDateTime now = Now();
-    const AnsiString line = DateToStr(now) + " " + TimeToStr(now) + "@# : " +
-                            (success ? "Success" : "Fail") + " to upload current (" +
+    const AnsiString line = DateToStr(now) + " " + TimeToStr(now) +
+                            "@# : " + (success ? "Success" : "Fail") + " to upload current (" +
                             DatalogFileName() + FTexts.historyWhat;
     std::ofstream out(rtl::NativePath(FTexts.baseFolder + "UploadHistory.log"),
                       std::ios::binary | std::ios::app);
@@ -479,11 +479,11 @@ bool CTestBinDataLogger::StartLot(const AnsiString& machineId, const AnsiString&
                                   TDateTime startTime, const AnsiString& basePart,
                                   const AnsiString& programName)
 {
-    const AnsiString header = "Machine ID: " + machineId + "\r\nLot Number: " + lotNumber +
-                              "\r\nPart Number: " + programName + "\r\nDevice: " + basePart +
-                              "\r\nStart Time: " +
-                              FormatDateTime("dd/mm/yyyy hh:nn:ss AM/PM", startTime) +
-                              "\r\nTest " + IntToStr(TesterNo) + " Bin Result List: \r\n";
+    const AnsiString header =
+        "Machine ID: " + machineId + "\r\nLot Number: " + lotNumber +
+        "\r\nPart Number: " + programName + "\r\nDevice: " + basePart +
+        "\r\nStart Time: " + FormatDateTime("dd/mm/yyyy hh:nn:ss AM/PM", startTime) + "\r\nTest " +
+        IntToStr(TesterNo) + " Bin Result List: \r\n";
     return BeginLot(lotNumber, startTime, header);
 }
 
@@ -552,8 +552,8 @@ void CVisionBinDataLogger::ExtraSettings(bool write, registry::TRegistry& reg)
 {
     AnsiString* const values[] = {&VisionStation, &Criteria1VariableName, &Criteria2VariableName,
                                   &Criteria3VariableName};
-    const char* const names[] = {"VisionStation", "Criteria1VariableName",
-                                 "Criteria2VariableName", "Criteria3VariableName"};
+    const char* const names[] = {"VisionStation", "Criteria1VariableName", "Criteria2VariableName",
+                                 "Criteria3VariableName"};
     for (int i = 0; i < 4; ++i) {
         if (write || !reg.ValueExists(names[i]))
             reg.WriteString(names[i], *values[i]);
@@ -570,12 +570,12 @@ bool CVisionBinDataLogger::StartLot(const AnsiString& machineId, const AnsiStrin
         std::lock_guard<std::mutex> lock(FLock);
         station = VisionStation;
     }
-    const AnsiString header = "Machine ID: " + machineId + "\r\nLot Number: " + lotNumber +
-                              "\r\nPart Number: " + programName + "\r\nBase Part: " + basePart +
-                              "\r\nStart Time: " +
-                              FormatDateTime("dd/mm/yyyy hh:nn:ss AM/PM", Now()) +
-                              "\r\nVision ID: " + IntToStr(VisionNo) +
-                              "\r\nStation Name: " + station + "\r\nBin Result List: \r\n";
+    const AnsiString header =
+        "Machine ID: " + machineId + "\r\nLot Number: " + lotNumber +
+        "\r\nPart Number: " + programName + "\r\nBase Part: " + basePart +
+        "\r\nStart Time: " + FormatDateTime("dd/mm/yyyy hh:nn:ss AM/PM", Now()) +
+        "\r\nVision ID: " + IntToStr(VisionNo) + "\r\nStation Name: " + station +
+        "\r\nBin Result List: \r\n";
     return BeginLot(lotNumber, Now(), header);
 }
 

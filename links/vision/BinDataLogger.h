@@ -37,17 +37,17 @@ public:
     static constexpr int SummaryLines = 50;  // older lines kept below the newest
 
     struct Texts {
-        AnsiString baseFolder;        // "Datalog\TestDatalog\"
-        AnsiString stationFolder;     // "Test3"
-        AnsiString registryKey;       // with the station's sub-key
-        AnsiString activatedName;     // "ActivateTestBinDataLogger"
-        AnsiString uploadPathName;    // "TestDatalogServerUploadPath"
-        AnsiString bitsName;          // "TestBitsResultDisplay"
-        AnsiString folderCaption;     // "Test Datalog"
-        AnsiString folderFailure;     // "Fail to create Test Datalog directory !!"
-        AnsiString uploadCaption;     // "Test Bin Summary Logger"
-        AnsiString uploadFailure;     // the box of a failed upload
-        AnsiString historyWhat;       // ") Test Bin Summary Report to Server Path !"
+        AnsiString baseFolder;      // "Datalog\TestDatalog\"
+        AnsiString stationFolder;   // "Test3"
+        AnsiString registryKey;     // with the station's sub-key
+        AnsiString activatedName;   // "ActivateTestBinDataLogger"
+        AnsiString uploadPathName;  // "TestDatalogServerUploadPath"
+        AnsiString bitsName;        // "TestBitsResultDisplay"
+        AnsiString folderCaption;   // "Test Datalog"
+        AnsiString folderFailure;   // "Fail to create Test Datalog directory !!"
+        AnsiString uploadCaption;   // "Test Bin Summary Logger"
+        AnsiString uploadFailure;   // the box of a failed upload
+        AnsiString historyWhat;     // ") Test Bin Summary Report to Server Path !"
         int defaultSampleSize = 1000;
     };
 

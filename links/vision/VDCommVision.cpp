@@ -3,8 +3,6 @@
 #include "platform/rtl/Clock.h"
 #include "platform/rtl/Strings.h"
 
-#include <cerrno>
-
 namespace {
 constexpr char SOH = 0x01;
 constexpr char STX = 0x02;
@@ -53,11 +51,9 @@ bool TVDCommVision::SendLotInfo(const AnsiString& information)
     if (!Connected()) return false;
     rtl::Clock& clock = rtl::CurrentClock();
     for (int attempt = 0; attempt < LotInfoTries; ++attempt) {
-        if (!WriteFrame("Q" + information)) {
-            // A line that takes nothing (hung up) takes nothing on the next try either.
-            TriggerEventOnErrorOccured(EIO);
-            return false;
-        }
+        // A line that takes nothing (hung up) takes nothing on the next try either; the port
+        // reports the hang-up itself, once.
+        if (!WriteFrame("Q" + information)) return false;
         const rtl::MonoTime end = clock.Monotonic() + LotInfoWait;
         for (;;) {
             TriggerDataProcessed();
@@ -185,10 +181,10 @@ void TVDCommVision::TriggerEventOnInvalidMsg(const AnsiString& text)
     if (OnInvalidMsg) OnInvalidMsg(this, text);
 }
 
-#define VD_NOTIFY(name)                             \
-    void TVDCommVision::TriggerEventOn##name()      \
-    {                                               \
-        if (On##name) On##name(this);               \
+#define VD_NOTIFY(name)                        \
+    void TVDCommVision::TriggerEventOn##name() \
+    {                                          \
+        if (On##name) On##name(this);          \
     }
 
 VD_NOTIFY(ReceivedBarcodeAck)

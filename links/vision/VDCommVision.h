@@ -53,7 +53,7 @@ public:
     void ReInspect(EnumCameraList camera);
     void SendBarcode(const AnsiString& code);
     // True once the controller acknowledged; false on a closed port, a line that takes no byte
-    // (one error reported) or after ten unanswered tries.
+    // (the port reports the hang-up once) or after ten unanswered tries.
     bool SendLotInfo(const AnsiString& information);
     void NotifyCloseLot();
     void AcknowledgeTopVisionReceived();

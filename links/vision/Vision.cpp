@@ -252,7 +252,9 @@ void TfrmVision::btnClearClick(vcl::TObject*)
 
 void TfrmVision::EndWait(vcl::TModalResult result)
 {
-    if (FWaiting && FWaitDialog) FWaitDialog->setModalResult(result);
+    if (!FWaiting || !FWaitDialog) return;
+    FWaitResult = result;
+    FWaitDialog->setModalResult(result);
 }
 
 void TfrmVision::VitVision1CommTimeout(vcl::TObject*)
@@ -406,8 +408,11 @@ TfrmVision::Wait TfrmVision::WaitFor(const AnsiString& caption, const AnsiString
     if (auto* cancel = dialog->find<vcl::TButton>("btnCancel")) cancel->setVisible(false);
     FWaiting = true;
     FWaitDialog = dialog;
+    FWaitResult = vcl::mrNone;
     operation();
-    const vcl::TModalResult result = vcl::Dialogs::ShowModal(*dialog);
+    // An answer taken by the operation itself (a summary already received) ends the wait at once.
+    const vcl::TModalResult result =
+        FWaitResult != vcl::mrNone ? FWaitResult : vcl::Dialogs::ShowModal(*dialog);
     FWaiting = false;
     FWaitDialog = nullptr;
     return result == vcl::mrOk ? Wait::Ok : Wait::Failed;

@@ -155,6 +155,7 @@ private:
     bool FWaiting = false;
     bool FSummaryWait = false;  // the running wait is for a summary
     vcl::TForm* FWaitDialog = nullptr;
+    vcl::TModalResult FWaitResult = vcl::mrNone;
 };
 
 extern TfrmVision* frmVision;

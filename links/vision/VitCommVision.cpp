@@ -101,6 +101,13 @@ bool TVitCommVision::GetSummary()
     ResetAcks();
     if (!Connected()) return false;
     FSummaryMode = true;
+    // A summary that came behind the end-lot reply was read in frame mode and waits whole in the
+    // buffer: it is taken now.
+    if (FReceiveBuffer.find(static_cast<char>(0x02)) != AnsiString::npos) {
+        AnsiString pending;
+        pending.swap(FReceiveBuffer);
+        ReceiveBytes(pending);
+    }
     TimerInitialise();
     FReplyTimer->setEnabled(true);
     return true;
@@ -293,10 +300,10 @@ void TVitCommVision::HandleLoadReply(const AnsiString& frame, const AnsiString& 
 // ---------------------------------------------------------------------------------------------
 // Events
 
-#define VIT_TRIGGER(name, type)                                 \
-    void TVitCommVision::TriggerEventOn##name(type v)            \
-    {                                                           \
-        if (On##name) On##name(this, v);                        \
+#define VIT_TRIGGER(name, type)                       \
+    void TVitCommVision::TriggerEventOn##name(type v) \
+    {                                                 \
+        if (On##name) On##name(this, v);              \
     }
 
 VIT_TRIGGER(ReceivedLoadFileStatus, bool)

@@ -86,6 +86,12 @@ public:
     // The receive steps on bytes already read, as the port hands them over (tests and the fuzz
     // target drive the parser through it).
     void ReceiveBytes(const AnsiString& bytes);
+    // The receive state a command leaves, for driving the parser without a port.
+    void SetReceiveState(const AnsiString& expectedEndPrefix, bool summaryMode)
+    {
+        FExpectedEndPrefix = expectedEndPrefix;
+        FSummaryMode = summaryMode;
+    }
 
 protected:
     virtual void TriggerEventOnReceivedLoadFileStatus(bool ok);

@@ -116,7 +116,8 @@ void VisionSim::Loop()
     while (!stop_) {
         if (hungUp_) {
             std::unique_lock<std::mutex> lock(mutex_);
-            logChanged_.wait_for(lock, std::chrono::milliseconds(200), [&] { return stop_.load(); });
+            logChanged_.wait_for(lock, std::chrono::milliseconds(200),
+                                 [&] { return stop_.load(); });
             continue;
         }
         pollfd fds[2] = {{fd_, POLLIN, 0}, {wakeFd_, POLLIN, 0}};
@@ -163,12 +164,15 @@ std::vector<std::string> VisionSim::AnswerVitrox(const std::string& frame, std::
         const std::string prefix = f.size() > 3 ? f[3] : "";
         return {"<LDRP," + status + (prefix.empty() ? "" : "," + prefix) + ">"};
     }
-    if (word == "NEW" || word == "RUN" || word == "STOP") return {"<" + word + "RP," + status + ">"};
+    if (word == "NEW" || word == "RUN" || word == "STOP")
+        return {"<" + word + "RP," + status + ">"};
     if (word == "END") {
         if (nak) return {"<ENDRP,NG>"};
+        if (knobs_.drop.count("SUMMARY")) return {"<ENDRP,OK>"};
         return {"<ENDRP,OK>", std::string(1, SOH) + summary_ + std::string(1, STX)};
     }
-    if (word == "LDBARCODE") return {"<LDBARCODERP," + std::string(1, nak ? 'X' : barcodeInspection_) + ">"};
+    if (word == "LDBARCODE")
+        return {"<LDBARCODERP," + std::string(1, nak ? 'X' : barcodeInspection_) + ">"};
     return {};
 }
 

@@ -17,13 +17,13 @@ enum class Kind { Vitrox, Visdynamic };
 
 // Fault knobs, set from the program's options or the control channel.
 struct Knobs {
-    int delayMs = 0;               // before every reply
-    std::set<std::string> drop;    // command words answered with nothing
-    std::set<std::string> nak;     // command words answered with NG
-    bool garble = false;           // every reply's second byte becomes '?'
-    std::size_t split = 0;         // replies written in pieces of this many bytes (0: whole)
-    bool glue = false;             // all frames of one answer in one write
-    long hangupAfter = -1;         // the line is hung up after this many replies (-1: never)
+    int delayMs = 0;             // before every reply
+    std::set<std::string> drop;  // command words answered with nothing
+    std::set<std::string> nak;   // command words answered with NG
+    bool garble = false;         // every reply's second byte becomes '?'
+    std::size_t split = 0;       // replies written in pieces of this many bytes (0: whole)
+    bool glue = false;           // all frames of one answer in one write
+    long hangupAfter = -1;       // the line is hung up after this many replies (-1: never)
 };
 
 // A vision system at the far end of a serial line. Vitrox: answers "<LD,..>", "<NEW,..>",

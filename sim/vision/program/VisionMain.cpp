@@ -59,8 +59,8 @@ int main(int argc, char** argv)
             continue;
         }
         const bool valued = a == "--kind" || a == "--control" || a == "--link" ||
-                            a == "--delay-ms" || a == "--drop" || a == "--nak" ||
-                            a == "--split" || a == "--hangup-after";
+                            a == "--delay-ms" || a == "--drop" || a == "--nak" || a == "--split" ||
+                            a == "--hangup-after";
         if (!valued) return Usage("unknown option " + a);
         if (i + 1 >= args.size() || args[i + 1].empty()) return Usage(a + " needs a value");
         const std::string& v = args[++i];
