@@ -46,9 +46,18 @@ TEST(VDCommVision, EveryBodyEveryChunkSizeAndGlued)
     } cases[] = {
         {"\x01QS\x02", {"barcode ack"}},  // before any lot information
         {"\x01\x02", {"invalid "}},
-        {"\x01" "C7\x02\x01" "Fh\x02\x01It\x02", {"invalid C7", "invalid Fh", "invalid It"}},
-        {"\x01" "CP\x02\x01" "FP\x02\x01IP\x02", {"grab 0", "grab 1", "grab 2"}},
-        {"\x01" "Fa\x02\x01Is\x02\x01" "C3\x02", {"result 1 0", "result 2 6", "result 0 3"}},
+        {"\x01"
+         "C7\x02\x01"
+         "Fh\x02\x01It\x02",
+         {"invalid C7", "invalid Fh", "invalid It"}},
+        {"\x01"
+         "CP\x02\x01"
+         "FP\x02\x01IP\x02",
+         {"grab 0", "grab 1", "grab 2"}},
+        {"\x01"
+         "Fa\x02\x01Is\x02\x01"
+         "C3\x02",
+         {"result 1 0", "result 2 6", "result 0 3"}},
         {"\x01QS\r\n\x02", {"barcode ack"}},
         {"x\x01QS\x02", {"invalid x\x01QS"}},
         {"\x01YS\x02\x01VT\x02\x01VS\x02\x01ZZ\x02", {"close ack", "top", "side", "invalid ZZ"}},

@@ -42,7 +42,9 @@ protected:
         form->Links.PostErrorWithText = [this](short no, const AnsiString& text, bool stop) {
             errors.push_back(std::to_string(no) + " " + text + (stop ? " stop" : ""));
         };
-        form->Links.TopVisionUnitIDReceived = [this](const AnsiString& id) { unitIds.push_back(id); };
+        form->Links.TopVisionUnitIDReceived = [this](const AnsiString& id) {
+            unitIds.push_back(id);
+        };
         dialogs.onModal("frmStatusIndication", [this](vcl::TForm& f) {
             ++waits;
             if (closeByOperator) return;  // leaves no result: Cancel, as the title bar does
@@ -57,8 +59,8 @@ protected:
     }
     visionsim::VisionSim& Sim(visionsim::Knobs knobs = {}, bool open = true)
     {
-        sims.push_back(std::make_unique<visionsim::VisionSim>(a.FarFd(), visionsim::Kind::Vitrox,
-                                                              knobs));
+        sims.push_back(
+            std::make_unique<visionsim::VisionSim>(a.FarFd(), visionsim::Kind::Vitrox, knobs));
         if (open) {
             EXPECT_TRUE(form->OpenVision1Port());
         }
@@ -112,7 +114,12 @@ TEST_F(VisionWindow, NewLotEntriesGiveTheirResultAndBox)
     } cases[] = {
         {"accepted", {}, false, true, {}, {"<LD,R1,0,>", "<NEW,LOT7,0,0>"}},
         {"load refused", Nak("LD"), false, false, {loadFailed}, {"<LD,R1,0,>"}},
-        {"new lot refused", Nak("NEW"), false, false, {newFailed}, {"<LD,R1,0,>", "<NEW,LOT7,0,0>"}},
+        {"new lot refused",
+         Nak("NEW"),
+         false,
+         false,
+         {newFailed},
+         {"<LD,R1,0,>", "<NEW,LOT7,0,0>"}},
         {"operator closes the wait", {}, true, false, {loadFailed}, {"<LD,R1,0,>"}},
     };
     for (const auto& c : cases) {
@@ -135,8 +142,8 @@ TEST_F(VisionWindow, TheOperatorAndTheBarcodeInspectionGoWithTheNewLot)
     settings.OperatorID = "OP1";
     unitIdActive = true;
     EXPECT_TRUE(form->StartNewLotWithEndPrefix(1, "LOT7", "R1", "T"));
-    EXPECT_EQ(sim.Log(), (std::vector<std::string>{"<LD,R1,0,T>", "<LDBARCODE>",
-                                                    "<NEW,LOT7@OP1,0,0>"}));
+    EXPECT_EQ(sim.Log(),
+              (std::vector<std::string>{"<LD,R1,0,T>", "<LDBARCODE>", "<NEW,LOT7@OP1,0,0>"}));
     EXPECT_TRUE(inspection);
     EXPECT_EQ(waits, 3);
 }
@@ -171,8 +178,9 @@ TEST_F(VisionWindow, EndLotWritesTheSummaryFileOrSaysNoReport)
     Sim(Nak("END"));
     form->EndLot("LOT8");
     EXPECT_EQ(rtl::ReadWholeFile("Vision\\LOT8.txt"), "KV01\r\nVI report not available");
-    EXPECT_EQ(Boxes(), std::vector<std::string>{
-                           "End Lot: Vision failed to end lot!\nPlease manually end lot at Vision"});
+    EXPECT_EQ(Boxes(),
+              std::vector<std::string>{
+                  "End Lot: Vision failed to end lot!\nPlease manually end lot at Vision"});
 }
 
 TEST_F(VisionWindow, AMissingSummaryWritesNoReportAndCustomerOneFetchesNone)

@@ -69,9 +69,7 @@ const std::vector<Case>& Cases()
         {"", false, "<BARCODE,U1,U2>", {"unit U1,U2"}},
         {"", false, "<YL,Bin 3 low>", {"yield Bin 3 low"}},
         {"", false, "<LDBARCODERP,1><LDBARCODERP,0>", {"inspection ok", "inspection ng"}},
-        {"", false,
-         "<LDBARCODERP,2>",
-         {"invalid Request Barcode Inspection Invalid Reply."}},
+        {"", false, "<LDBARCODERP,2>", {"invalid Request Barcode Inspection Invalid Reply."}},
         {"", true, "\x01Lot 7\r\nPass 9\x02", {"summary Lot 7\r\nPass 9"}},
         {"", true, "<ENDRP,OK>\x02", {"end ok"}},  // complete only at the STX
         {"", true, "\x02", {}},
