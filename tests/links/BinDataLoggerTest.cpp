@@ -64,7 +64,8 @@ TEST(BinDataLogger, TheVisionDatalogShowsTheCriterionOnlyWhenNamed)
     {
         TRegistry reg;
         reg.setRootKey(HKEY_LOCAL_MACHINE);
-        ASSERT_TRUE(reg.OpenKey("\\Software\\Velmarke\\Kavron\\VisionBinDataLogger\\Vision1", true));
+        ASSERT_TRUE(
+            reg.OpenKey("\\Software\\Velmarke\\Kavron\\VisionBinDataLogger\\Vision1", true));
         reg.WriteString("Criteria1VariableName", "Mark");
         reg.WriteString("VisionStation", "V1");
     }
@@ -195,8 +196,7 @@ TEST(BinDataLogger, ALotEndedWhileUnitsPourInHasNoTornLine)
     const std::size_t units = lines.size() - 6 - 1;
     for (std::size_t i = 6; i + 1 < lines.size(); ++i) {
         ASSERT_EQ(lines[i].back(), '\r') << i;
-        ASSERT_NE(lines[i].find(", No: " + std::to_string(i - 5) + ", UnitID: "),
-                  std::string::npos)
+        ASSERT_NE(lines[i].find(", No: " + std::to_string(i - 5) + ", UnitID: "), std::string::npos)
             << lines[i];
     }
     EXPECT_EQ(units + logger.UnitsWithoutLot(), 10000u);
