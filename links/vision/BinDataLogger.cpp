@@ -493,26 +493,11 @@ bool CTestBinDataLogger::LogUnit(std::int32_t unitId, std::int16_t binResult,
     return PostUnit(int(unitId), int(binResult), extra);
 }
 
-void CTestBinDataLogger::SetSampleSize(unsigned short size)
-{
-    bool changed;
-    {
-        std::lock_guard<std::mutex> lock(FLock);
-        changed = SampleSize != size;
-        SampleSize = size;
-    }
-    if (changed) SaveSettings();
-}
+void CTestBinDataLogger::SetSampleSize(unsigned short size) { StoreAndSave(SampleSize, size); }
 
 void CTestBinDataLogger::SetBitsResultDisplay(short display)
 {
-    bool changed;
-    {
-        std::lock_guard<std::mutex> lock(FLock);
-        changed = BitsResultDisplay != display;
-        BitsResultDisplay = display;
-    }
-    if (changed) SaveSettings();
+    StoreAndSave(BitsResultDisplay, display);
 }
 
 AnsiString CTestBinDataLogger::FormatSignalBits(unsigned value, bool sixteen)
@@ -587,13 +572,7 @@ bool CVisionBinDataLogger::LogUnit(std::int16_t finalResult, std::int16_t criter
 
 void CVisionBinDataLogger::SetVisionStation(const AnsiString& name)
 {
-    bool changed;
-    {
-        std::lock_guard<std::mutex> lock(FLock);
-        changed = VisionStation != name;
-        VisionStation = name;
-    }
-    if (changed) SaveSettings();
+    StoreAndSave(VisionStation, name);
 }
 
 AnsiString CVisionBinDataLogger::UnitLine(TDateTime stamp, long counter, int a, int b,

@@ -102,6 +102,18 @@ protected:
     virtual void ExtraSettings(bool write, registry::TRegistry& reg) { (void)write, (void)reg; }
     // Called by the derived constructor once its members are set.
     void Start();
+    // Stores a setting under the lock and saves the settings when it changed.
+    template <class T>
+    void StoreAndSave(T& member, const T& value)
+    {
+        bool changed;
+        {
+            std::lock_guard<std::mutex> lock(FLock);
+            changed = !(member == value);
+            member = value;
+        }
+        if (changed) SaveSettings();
+    }
 
     mutable std::mutex FLock;  // the lot state, the file and the registry values below
     Texts FTexts;

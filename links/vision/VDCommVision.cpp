@@ -72,50 +72,25 @@ bool TVDCommVision::SendLotInfo(const AnsiString& information)
 
 void TVDCommVision::TriggerEventOnDataAvailable()
 {
-    if (!Connected()) return;
-    if (OnDataAvailable) OnDataAvailable(this);
-    for (;;) {
-        bool found = false;
-        const AnsiString piece = ReadComm(static_cast<unsigned char>(STX), true, found);
-        if (!Connected()) return;
-        if (piece.empty() && !found) break;
-        TakePiece(piece, found);
-    }
-    TriggerDataProcessed();
+    CVisionFramer::ReadAll(
+        *this, [] { return STX; },
+        [this](const AnsiString& piece, bool found) { TakePiece(piece, found); });
 }
 
 void TVDCommVision::ReceiveBytes(const AnsiString& bytes)
 {
-    std::size_t from = 0;
-    while (from < bytes.size()) {
-        const std::size_t end = bytes.find(STX, from);
-        if (end == AnsiString::npos) {
-            TakePiece(bytes.substr(from), false);
-            return;
-        }
-        TakePiece(bytes.substr(from, end - from), true);
-        from = end + 1;
-    }
+    CVisionFramer::Split(
+        bytes, [] { return STX; },
+        [this](const AnsiString& piece, bool found) { TakePiece(piece, found); });
 }
 
 void TVDCommVision::TakePiece(const AnsiString& piece, bool found)
 {
-    if (FDiscarding) {
-        if (found) FDiscarding = false;
-        return;
-    }
-    if (FReceiveBuffer.size() + piece.size() > MaxReceiveBuffer) {
-        const AnsiString head = (FReceiveBuffer + piece).substr(0, 32);
-        FReceiveBuffer.clear();
-        FDiscarding = !found;
-        TriggerEventOnInvalidMsg("Receive buffer overflow: " + head);
-        return;
-    }
-    FReceiveBuffer += piece;
-    if (!found) return;
-    const AnsiString body = Trim(FReceiveBuffer);
-    FReceiveBuffer.clear();
-    HandleBody(body);
+    const CVisionFramer::Result r = FFramer.Take(piece, found);
+    if (r.kind == CVisionFramer::Kind::Overflow)
+        TriggerEventOnInvalidMsg(r.text);
+    else if (r.kind == CVisionFramer::Kind::Message)
+        HandleBody(Trim(r.text));  // drops the SOH and blanks or line ends around the body
 }
 
 void TVDCommVision::HandleBody(const AnsiString& body)

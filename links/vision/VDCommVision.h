@@ -1,5 +1,6 @@
 #pragma once
 #include "core/CommRS232.h"
+#include "links/vision/VisionFramer.h"
 
 #include <chrono>
 #include <cstddef>
@@ -84,7 +85,6 @@ private:
 
     const char FCommand[6] = {'A', 'D', 'G', 'B', 'E', 'H'};
     bool FLotInfoPending = false;
-    AnsiString FReceiveBuffer;
-    bool FDiscarding = false;
+    CVisionFramer FFramer{MaxReceiveBuffer};
     bool FLotInfoAck = false;
 };

@@ -103,11 +103,7 @@ bool TVitCommVision::GetSummary()
     FSummaryMode = true;
     // A summary that came behind the end-lot reply was read in frame mode and waits whole in the
     // buffer: it is taken now.
-    if (FReceiveBuffer.find(static_cast<char>(0x02)) != AnsiString::npos) {
-        AnsiString pending;
-        pending.swap(FReceiveBuffer);
-        ReceiveBytes(pending);
-    }
+    if (FFramer.Buffer().find(STX) != AnsiString::npos) ReceiveBytes(FFramer.TakeBuffer());
     TimerInitialise();
     FReplyTimer->setEnabled(true);
     return true;
@@ -160,53 +156,27 @@ void TVitCommVision::timerWaitRespondTimer(vcl::TObject*)
 
 void TVitCommVision::TriggerEventOnDataAvailable()
 {
-    if (!Connected()) return;
-    if (OnDataAvailable) OnDataAvailable(this);
-    // Every complete message queued is taken now; the terminator of the mode in force when the
-    // read starts ends each read, so a summary mode selected by a handler applies to the next.
-    for (;;) {
-        bool found = false;
-        const AnsiString piece = ReadComm(Terminator(), true, found);
-        if (!Connected()) return;  // a handler closed the port
-        if (piece.empty() && !found) break;
-        TakePiece(piece, found);
-    }
-    TriggerDataProcessed();
+    CVisionFramer::ReadAll(
+        *this, [this] { return char(Terminator()); },
+        [this](const AnsiString& piece, bool found) { TakePiece(piece, found); });
 }
 
 void TVitCommVision::ReceiveBytes(const AnsiString& bytes)
 {
-    std::size_t from = 0;
-    while (from < bytes.size()) {
-        const std::size_t end = bytes.find(static_cast<char>(Terminator()), from);
-        if (end == AnsiString::npos) {
-            TakePiece(bytes.substr(from), false);
-            return;
-        }
-        TakePiece(bytes.substr(from, end - from), true);
-        from = end + 1;
-    }
+    CVisionFramer::Split(
+        bytes, [this] { return char(Terminator()); },
+        [this](const AnsiString& piece, bool found) { TakePiece(piece, found); });
 }
 
 void TVitCommVision::TakePiece(const AnsiString& piece, bool found)
 {
-    if (FDiscarding) {
-        if (found) FDiscarding = false;
-        return;
+    CVisionFramer::Result r = FFramer.Take(piece, found);
+    if (r.kind == CVisionFramer::Kind::Overflow) {
+        TriggerEventOnInvalidMsg(r.text);
+    } else if (r.kind == CVisionFramer::Kind::Message) {
+        if (!FSummaryMode) r.text.push_back('>');
+        HandleMessage(r.text);
     }
-    if (FReceiveBuffer.size() + piece.size() > MaxReceiveBuffer) {
-        const AnsiString head = (FReceiveBuffer + piece).substr(0, 32);
-        FReceiveBuffer.clear();
-        FDiscarding = !found;
-        TriggerEventOnInvalidMsg("Receive buffer overflow: " + head);
-        return;
-    }
-    FReceiveBuffer += piece;
-    if (!found) return;
-    AnsiString message;
-    message.swap(FReceiveBuffer);
-    if (!FSummaryMode) message.push_back('>');
-    HandleMessage(message);
 }
 
 void TVitCommVision::HandleMessage(const AnsiString& message)

@@ -1,5 +1,6 @@
 #pragma once
 #include "core/CommRS232.h"
+#include "links/vision/VisionFramer.h"
 
 #include <cstddef>
 #include <functional>
@@ -67,7 +68,7 @@ public:
     bool SummaryMode() const { return FSummaryMode; }
     bool ReplyTimerEnabled() const;
     const AnsiString& ExpectedEndPrefix() const { return FExpectedEndPrefix; }
-    const AnsiString& ReceiveBuffer() const { return FReceiveBuffer; }
+    const AnsiString& ReceiveBuffer() const { return FFramer.Buffer(); }
 
     void SetLogDirectory(const AnsiString& dir);
     AnsiString GetLogDirectory() const { return FCommLogDirectory; }
@@ -117,9 +118,8 @@ private:
     void Status(bool ok, void (TVitCommVision::*trigger)(bool));
     unsigned char Terminator() const { return FSummaryMode ? 0x02 : '>'; }
 
-    AnsiString FReceiveBuffer;
+    CVisionFramer FFramer{MaxReceiveBuffer};
     bool FSummaryMode = false;
-    bool FDiscarding = false;  // an overlong message is skipped up to its terminator
     bool FAckOk = false;
     bool FAckNg = false;
     AnsiString FExpectedEndPrefix;
