@@ -204,9 +204,13 @@ void TfrmVision::FormShow(vcl::TObject*)
     AnsiString reason;
     txtREVision->Lines()->Clear();
     const recordlist::Load loaded = recordlist::LoadLines(*txtREVision->Lines(), kLogFile, reason);
-    if (loaded != recordlist::Load::Loaded) {
+    if (loaded == recordlist::Load::Missing) {
+        // The first start of an installation: the log begins empty, without a box.
+        std::ofstream(rtl::NativePath(kLogFile));
+        return;
+    }
+    if (loaded == recordlist::Load::Unreadable) {
         Box("Unable to open TEMP_VISION.RTF .", "Vision - Open File");
-        if (loaded == recordlist::Load::Missing) std::ofstream(rtl::NativePath(kLogFile));
         Box("Create TEMP_VISION.RTF .", "Vision - Create File");
         return;
     }
