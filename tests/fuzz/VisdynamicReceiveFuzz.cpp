@@ -34,7 +34,8 @@ std::vector<std::string> Run(const std::string& stream, std::size_t chunk)
     link.OnReceivedCloseLotAck = note('y');
     link.OnReceivedTopVisionOverReject = note('t');
     link.OnReceivedSideVisionOverReject = note('s');
-    for (std::size_t i = 0; i < stream.size(); i += chunk) link.ReceiveBytes(stream.substr(i, chunk));
+    for (std::size_t i = 0; i < stream.size(); i += chunk)
+        link.ReceiveBytes(stream.substr(i, chunk));
     return events;
 }
 

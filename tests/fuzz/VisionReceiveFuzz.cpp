@@ -19,7 +19,8 @@ std::vector<std::string> Run(unsigned char mode, const std::string& stream, std:
     link.SetReceiveState(mode & 2 ? "T" : "", mode & 1);
     std::vector<std::string> events;
     auto status = [&](char tag) {
-        return [&, tag](vcl::TObject*, bool ok) { events.push_back(std::string(1, tag) + "01"[ok]); };
+        return
+            [&, tag](vcl::TObject*, bool ok) { events.push_back(std::string(1, tag) + "01"[ok]); };
     };
     auto text = [&](char tag) {
         return [&, tag](vcl::TObject*, const AnsiString& s) { events.push_back(tag + s); };

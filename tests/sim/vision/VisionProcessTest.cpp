@@ -49,8 +49,8 @@ std::string ReadUntil(int fd, char end)
 
 TEST(VisionProcess, ARefusedNewLotIsAnsweredNgAndLoggedOnce)
 {
-    VisionProcess sim({"--kind", "vitrox", "--nak", "NEW", "--control", ControlPath(), "--link",
-                       LinkPath()});
+    VisionProcess sim(
+        {"--kind", "vitrox", "--nak", "NEW", "--control", ControlPath(), "--link", LinkPath()});
     softplc::ControlClient control;
     ASSERT_TRUE(control.ConnectWithin(ControlPath(), 10s));
     EXPECT_EQ(control.Command("PING").text, "vitrox");
@@ -84,9 +84,11 @@ TEST(VisionProcess, TheControllerAnswersLotInformation)
 
 TEST(VisionProcess, RefusesWhatItDoesNotKnow)
 {
-    for (const std::vector<std::string>& args :
-         {std::vector<std::string>{"--bogus"}, {"--kind", "other"}, {"--split", "x"},
-          {"--drop"}, {"stray"}}) {
+    for (const std::vector<std::string>& args : {std::vector<std::string>{"--bogus"},
+                                                 {"--kind", "other"},
+                                                 {"--split", "x"},
+                                                 {"--drop"},
+                                                 {"stray"}}) {
         VisionProcess sim(args);
         EXPECT_EQ(sim.Wait(), 2) << args[0];
     }
