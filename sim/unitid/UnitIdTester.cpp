@@ -1,5 +1,7 @@
 #include "sim/unitid/UnitIdTester.h"
 
+#include "sim/softplc/SimProgram.h"
+
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
@@ -13,22 +15,9 @@
 namespace unitidsim {
 namespace {
 
-std::string Upper(std::string s)
-{
-    for (char& c : s) c = char(std::toupper(static_cast<unsigned char>(c)));
-    return s;
-}
+using softplc::ParseCount;
 
-bool ParseCount(const std::string& text, long min, long max, long& value)
-{
-    if (text.empty()) return false;
-    errno = 0;
-    char* end = nullptr;
-    const long v = std::strtol(text.c_str(), &end, 10);
-    if (errno != 0 || *end != '\0' || v < min || v > max) return false;
-    value = v;
-    return true;
-}
+std::string Upper(std::string s) { return softplc::UpperAscii(std::move(s)); }
 
 int HexDigit(char c)
 {
@@ -213,18 +202,7 @@ void UnitIdTester::WriteReply(std::string reply, std::size_t split, int gapMs)
 
 bool UnitIdTester::WriteAll(const char* data, std::size_t size)
 {
-    std::size_t done = 0;
-    while (done < size && !stop_) {
-        const ssize_t n = ::write(fd_, data + done, size - done);
-        if (n > 0) {
-            done += std::size_t(n);
-            continue;
-        }
-        if (n < 0 && errno != EAGAIN && errno != EINTR) return false;
-        pollfd p{fd_, POLLOUT, 0};
-        poll(&p, 1, 200);
-    }
-    return done == size;
+    return softplc::WriteAllNonBlocking(fd_, data, size, stop_);
 }
 
 std::string UnitIdTester::Execute(const std::string& line)

@@ -1,5 +1,6 @@
 #include "sim/vision/VisionSim.h"
 
+#include "sim/softplc/SimProgram.h"
 #include "sim/unitid/UnitIdTester.h"
 
 #include <algorithm>
@@ -18,22 +19,9 @@ namespace {
 constexpr char SOH = 0x01;
 constexpr char STX = 0x02;
 
-std::string Upper(std::string s)
-{
-    for (char& c : s) c = char(std::toupper(static_cast<unsigned char>(c)));
-    return s;
-}
+using softplc::ParseCount;
 
-bool ParseCount(const std::string& text, long min, long max, long& value)
-{
-    if (text.empty()) return false;
-    errno = 0;
-    char* end = nullptr;
-    const long v = std::strtol(text.c_str(), &end, 10);
-    if (errno != 0 || *end != '\0' || v < min || v > max) return false;
-    value = v;
-    return true;
-}
+std::string Upper(std::string s) { return softplc::UpperAscii(std::move(s)); }
 
 std::string Escape(const std::string& bytes) { return unitidsim::UnitIdTester::Escape(bytes); }
 
@@ -244,18 +232,7 @@ void VisionSim::Reply(std::vector<std::string> frames)
 
 bool VisionSim::WriteAll(const char* data, std::size_t size)
 {
-    std::size_t done = 0;
-    while (done < size && !stop_ && !hungUp_) {
-        const ssize_t n = ::write(fd_, data + done, size - done);
-        if (n > 0) {
-            done += std::size_t(n);
-            continue;
-        }
-        if (n < 0 && errno != EAGAIN && errno != EINTR) return false;
-        pollfd p{fd_, POLLOUT, 0};
-        poll(&p, 1, 200);
-    }
-    return done == size;
+    return !hungUp_ && softplc::WriteAllNonBlocking(fd_, data, size, stop_);
 }
 
 std::string VisionSim::Execute(const std::string& line)

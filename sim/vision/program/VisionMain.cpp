@@ -3,6 +3,7 @@
 // control commands until SIGTERM, SIGINT or QUIT.
 #include "sim/softplc/ControlServer.h"
 #include "sim/softplc/PtyLine.h"
+#include "sim/softplc/SimProgram.h"
 #include "sim/vision/VisionSim.h"
 
 #include <atomic>
@@ -92,21 +93,12 @@ int main(int argc, char** argv)
     int status = 0;
     {
         visionsim::VisionSim sim(line.FarFd(), kind, knobs, [&line] { line.HangUp(); });
-        softplc::ControlServer server(
-            [&sim](const std::string& command) { return sim.Execute(command); });
-        std::string error;
-        if (!server.Start(control, &error)) {
-            std::fprintf(stderr, "vision: %s\n", error.c_str());
-            status = 1;
-        } else {
-            std::printf("vision: ready, %s, device %s, control %s\n",
-                        kind == visionsim::Kind::Vitrox ? "vitrox" : "visdynamic",
-                        line.Device().c_str(), control.c_str());
-            std::fflush(stdout);
-            while (!g_stop && !sim.QuitRequested())
-                std::this_thread::sleep_for(std::chrono::milliseconds(50));
-            server.Stop();
-        }
+        status = softplc::ServeUntilQuit(
+            "vision", control,
+            std::string(kind == visionsim::Kind::Vitrox ? "vitrox" : "visdynamic") + ", device " +
+                line.Device(),
+            [&sim](const std::string& command) { return sim.Execute(command); }, g_stop,
+            [&sim] { return sim.QuitRequested(); });
     }
     return status;
 }

@@ -1,0 +1,66 @@
+#include "sim/softplc/SimProgram.h"
+
+#include <cctype>
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <thread>
+
+#include <poll.h>
+#include <unistd.h>
+
+namespace softplc {
+
+std::string UpperAscii(std::string s)
+{
+    for (char& c : s) c = char(std::toupper(static_cast<unsigned char>(c)));
+    return s;
+}
+
+bool ParseCount(const std::string& text, long min, long max, long& value)
+{
+    if (text.empty()) return false;
+    errno = 0;
+    char* end = nullptr;
+    const long v = std::strtol(text.c_str(), &end, 10);
+    if (errno != 0 || *end != '\0' || v < min || v > max) return false;
+    value = v;
+    return true;
+}
+
+bool WriteAllNonBlocking(int fd, const char* data, std::size_t size,
+                         const std::atomic<bool>& stop)
+{
+    std::size_t done = 0;
+    while (done < size && !stop) {
+        const ssize_t n = ::write(fd, data + done, size - done);
+        if (n > 0) {
+            done += std::size_t(n);
+            continue;
+        }
+        if (n < 0 && errno != EAGAIN && errno != EINTR) return false;
+        pollfd p{fd, POLLOUT, 0};
+        poll(&p, 1, 200);
+    }
+    return done == size;
+}
+
+int ServeUntilQuit(const char* program, const std::string& control, const std::string& ready,
+                   ControlServer::Handler handler, const std::atomic<bool>& stop,
+                   const std::function<bool()>& quit)
+{
+    ControlServer server(std::move(handler));
+    std::string error;
+    if (!server.Start(control, &error)) {
+        std::fprintf(stderr, "%s: %s\n", program, error.c_str());
+        return 1;
+    }
+    std::printf("%s: ready, %s, control %s\n", program, ready.c_str(), control.c_str());
+    std::fflush(stdout);
+    while (!stop && !quit()) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    server.Stop();
+    return 0;
+}
+
+}  // namespace softplc
