@@ -6,7 +6,9 @@
 #include "links/tester/HandOver.h"
 #include "links/tester/StatusIndication.h"
 #include "links/tester/Tester.h"
+#include "links/vision/TestBinSummaryLog.h"
 #include "links/vision/Vision.h"
+#include "links/vision/VisionBinSummaryLog.h"
 #include "plc/PCPLC.h"
 #include "ui/main/ErrorMsg.h"
 #include "ui/main/MainForm.h"
@@ -46,5 +48,18 @@ void BindVisionProgramLinks(TfrmVision& form)
     };
     l.PostProgramError = [](const AnsiString& text) {
         if (frmErrorMsg) frmErrorMsg->PostProgramError(text);
+    };
+
+    // The summary-log menu items close the datalogs so that other programs can open them; a
+    // logger of a station not in use has none open.
+    if (!frmMainForm) return;
+    frmMainForm->MenuLinks.CloseTestBinDataLoggers = [] {
+        for (int n = 1; n <= 6 && frmTestBinSummaryLog; ++n)
+            if (frmTestBinSummaryLog->Logger(n)->Activated())
+                frmTestBinSummaryLog->Logger(n)->CloseFile();
+    };
+    frmMainForm->MenuLinks.CloseVisionBinDataLogger = [] {
+        if (frmVisionBinSummaryLog && frmVisionBinSummaryLog->Logger()->Activated())
+            frmVisionBinSummaryLog->Logger()->CloseFile();
     };
 }
