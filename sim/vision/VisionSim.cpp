@@ -149,7 +149,7 @@ std::vector<std::string> VisionSim::AnswerVitrox(const std::string& frame, std::
     const bool nak = knobs_.nak.count(word) > 0;
     const std::string status = nak ? "NG" : "OK";
     if (word == "LD") {
-        const std::string prefix = f.size() > 3 ? f[3] : "";
+        const std::string prefix = !loadPrefix_.empty() ? loadPrefix_ : f.size() > 3 ? f[3] : "";
         return {"<LDRP," + status + (prefix.empty() ? "" : "," + prefix) + ">"};
     }
     if (word == "NEW" || word == "RUN" || word == "STOP")
@@ -306,6 +306,10 @@ std::string VisionSim::Execute(const std::string& line)
         std::string bytes;
         if (!unitidsim::UnitIdTester::Unescape(rest, bytes)) return "ERR bad escape";
         summary_ = bytes;
+        return "OK";
+    }
+    if (vitrox && verb == "PREFIX" && args.size() <= 1) {
+        loadPrefix_ = args.empty() ? "" : args[0];
         return "OK";
     }
     if (vitrox && verb == "INSPECTION" && args.size() == 1 && (args[0] == "0" || args[0] == "1")) {

@@ -82,6 +82,7 @@ private:
     bool overlong_ = false;
     std::string summary_ = "Lot Summary\r\nInput: 0\r\nPass: 0\r\nFail: 0";
     char barcodeInspection_ = '1';
+    std::string loadPrefix_;  // answered in place of the prefix sent (empty: the one sent)
     unsigned long replies_ = 0;
     std::mutex writeMutex_;
 

@@ -148,6 +148,51 @@ TEST_F(VisionWindow, TheOperatorAndTheBarcodeInspectionGoWithTheNewLot)
     EXPECT_EQ(waits, 3);
 }
 
+TEST_F(VisionWindow, AnEndPrefixMismatchShowsOneBoxAndFails)
+{
+    auto& sim = Sim();
+    ASSERT_EQ(sim.Execute("PREFIX S"), "OK");
+    EXPECT_FALSE(form->StartNewLotWithEndPrefix(1, "LOT7", "R1", "T"));
+    EXPECT_EQ(Boxes(), std::vector<std::string>{"Vision - Load Recipe File: Failed to load file!\n"
+                                                "Mismatch For End Prefix Sent: T, Received: S"});
+    EXPECT_EQ(sim.Log(), std::vector<std::string>{"<LD,R1,0,T>"});
+}
+
+TEST_F(VisionWindow, ASequenceStartedDuringAWaitIsRefused)
+{
+    auto& sim = Sim();
+    bool nested = true;
+    dialogs.onModal("frmStatusIndication", [&](vcl::TForm& f) {
+        nested = form->StartNewLot("LOT8", "R2");
+        form->EndLot("LOT8");
+        kvtest::SpinUntil([&] { return f.ModalResult() != vcl::mrNone; }, 5000ms);
+    });
+    EXPECT_TRUE(form->StartNewLot("LOT7", "R1"));
+    EXPECT_FALSE(nested);
+    EXPECT_EQ(sim.Log(), (std::vector<std::string>{"<LD,R1,0,>", "<NEW,LOT7,0,0>"}));
+}
+
+TEST_F(VisionWindow, AnUnansweredBarcodeInspectionRequestStopsTheNewLot)
+{
+    visionsim::Knobs k;
+    k.drop.insert("LDBARCODE");
+    auto& sim = Sim(k);
+    unitIdActive = true;
+    closeByOperator = false;
+    int wait = 0;
+    dialogs.onModal("frmStatusIndication", [&](vcl::TForm& f) {
+        if (++wait == 1) kvtest::SpinUntil([&] { return f.ModalResult() != vcl::mrNone; }, 5000ms);
+    });
+    EXPECT_FALSE(form->StartNewLot("LOT7", "R1"));
+    EXPECT_EQ(Boxes(), std::vector<std::string>{
+                           "New Lot: Vision  failed to request vision barcode inspection status "
+                           "from Vision!\nPlease fix the problem at Vision before start NEW LOT "
+                           "again"});
+    EXPECT_TRUE(sim.WaitForLog(3, 3000ms));
+    EXPECT_EQ(sim.Log(),
+              (std::vector<std::string>{"<LD,R1,0,>", "<LDBARCODE>", "DROPPED LDBARCODE"}));
+}
+
 TEST_F(VisionWindow, UnsafeTextsAreRefusedBeforeAnythingIsSent)
 {
     auto& sim = Sim();
