@@ -425,18 +425,26 @@ TfrmVision::Wait TfrmVision::WaitFor(const AnsiString& caption, const AnsiString
 bool TfrmVision::FieldsSafe(const AnsiString& lot, const AnsiString& recipe,
                             const AnsiString& caption)
 {
-    const AnsiString op = OperatorID();
+    // A Vitrox frame cannot carry its own frame characters; a Visdynamic frame only breaks on
+    // control bytes (SOH, STX), and it carries no operator.
+    const bool vitrox = Provider() != 0;
+    const auto safe = [vitrox](const AnsiString& text) {
+        if (vitrox) return TVitCommVision::IsSafeField(text);
+        for (const char c : text)
+            if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) return false;
+        return true;
+    };
     const char* what = nullptr;
-    if (!TVitCommVision::IsSafeField(lot))
+    if (!safe(lot))
         what = "lot number";
-    else if (!TVitCommVision::IsSafeField(recipe))
+    else if (!safe(recipe))
         what = "recipe name";
-    else if (!TVitCommVision::IsSafeField(op))
+    else if (vitrox && !safe(OperatorID()))
         what = "operator ID";
     if (!what) return true;
-    Box(AnsiString("The ") + what +
-            " holds a character the vision cannot take (< > , @ or a control character).\n"
-            "Nothing was sent to the vision.",
+    Box(AnsiString("The ") + what + " holds a character the vision cannot take (" +
+            (vitrox ? "< > , @ or a control character" : "a control character") +
+            ").\nNothing was sent to the vision.",
         caption, vcl::MB_ICONERROR);
     return false;
 }

@@ -143,7 +143,8 @@ TEST_F(VDLine, AHungUpLineReportsOneErrorAndEndsTheLotInformation)
     link.OnErrorOccured = [&](vcl::TObject*, long code) { errors.push_back(code); };
     EXPECT_EQ(sim->Execute("HANGUP"), "OK");
     EXPECT_FALSE(link.SendLotInfo("R1LOT7"));
-    kvtest::Spin(std::chrono::milliseconds(50));
+    ASSERT_TRUE(kvtest::SpinUntil([&] { return !errors.empty(); }));
+    EXPECT_FALSE(link.SendLotInfo("R1LOT7"));  // at once again, and no second report
     EXPECT_EQ(errors.size(), 1u);
 }
 

@@ -287,10 +287,12 @@ TEST_F(VisionWindow, TheVisdynamicControllerTakesTheLotInformationAndItsAlarms)
     std::vector<AnsiString> programErrors;
     form->Links.SetStopRequest = [&] { stopped = true; };
     form->Links.PostProgramError = [&](const AnsiString& t) { programErrors.push_back(t); };
-    EXPECT_TRUE(form->StartNewLot("LOT7", "R1"));
+    EXPECT_FALSE(form->StartNewLot("LOT\x02", "R1"));
+    EXPECT_EQ(Boxes().size(), 1u);
+    EXPECT_TRUE(form->StartNewLot("LOT,7", "R1"));  // no frame character for this controller
     ASSERT_EQ(sims.back()->Execute("VT").rfind("OK", 0), 0u);
     ASSERT_TRUE(kvtest::SpinUntil([&] { return sims.back()->Log().size() >= 2; }));
-    EXPECT_EQ(sims.back()->Log(), (std::vector<std::string>{"\\x01QR1LOT7\\x02", "\\x01T\\x02"}));
+    EXPECT_EQ(sims.back()->Log(), (std::vector<std::string>{"\\x01QR1LOT,7\\x02", "\\x01T\\x02"}));
     EXPECT_TRUE(stopped);
     EXPECT_EQ(programErrors, std::vector<AnsiString>{"Top Vision Over Reject"});
 }
