@@ -29,8 +29,7 @@ bool ParseCount(const std::string& text, long min, long max, long& value)
     return true;
 }
 
-bool WriteAllNonBlocking(int fd, const char* data, std::size_t size,
-                         const std::atomic<bool>& stop)
+bool WriteAllNonBlocking(int fd, const char* data, std::size_t size, const std::atomic<bool>& stop)
 {
     std::size_t done = 0;
     while (done < size && !stop) {

@@ -14,8 +14,7 @@ std::string UpperAscii(std::string s);
 bool ParseCount(const std::string& text, long min, long max, long& value);
 // Writes all bytes to a non-blocking descriptor, waiting for room; false on an error or once
 // stop is set.
-bool WriteAllNonBlocking(int fd, const char* data, std::size_t size,
-                         const std::atomic<bool>& stop);
+bool WriteAllNonBlocking(int fd, const char* data, std::size_t size, const std::atomic<bool>& stop);
 // Serves handler on the control socket at control, says "<program>: ready, <ready>, control
 // <path>" on standard output, and returns 0 once stop is set or quit() answers true; 1 (with
 // the reason on standard error) when the socket cannot be had.
