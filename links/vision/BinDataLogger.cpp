@@ -56,7 +56,7 @@ void CBinDataLogger::Start()
     FThread = std::thread([this] { Loop(); });
 }
 
-CBinDataLogger::~CBinDataLogger()
+void CBinDataLogger::Stop()
 {
     *FAlive = false;
     {
@@ -65,6 +65,11 @@ CBinDataLogger::~CBinDataLogger()
     }
     FQueueChanged.notify_all();
     if (FThread.joinable()) FThread.join();
+}
+
+CBinDataLogger::~CBinDataLogger()
+{
+    Stop();
     std::lock_guard<std::mutex> lock(FLock);
     CloseLocked();
     SaveLocked();
@@ -473,7 +478,7 @@ CTestBinDataLogger::CTestBinDataLogger(short testerNo, vcl::TRichEdit* summary)
     Start();
 }
 
-CTestBinDataLogger::~CTestBinDataLogger() = default;
+CTestBinDataLogger::~CTestBinDataLogger() { Stop(); }
 
 bool CTestBinDataLogger::StartLot(const AnsiString& machineId, const AnsiString& lotNumber,
                                   TDateTime startTime, const AnsiString& basePart,
@@ -531,7 +536,11 @@ CVisionBinDataLogger::CVisionBinDataLogger(short visionNo, vcl::TRichEdit* summa
     Start();
 }
 
-CVisionBinDataLogger::~CVisionBinDataLogger() = default;
+CVisionBinDataLogger::~CVisionBinDataLogger()
+{
+    Stop();
+    SaveSettings();  // with the vision's own values, while they exist
+}
 
 void CVisionBinDataLogger::ExtraSettings(bool write, registry::TRegistry& reg)
 {

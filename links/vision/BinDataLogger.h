@@ -102,6 +102,9 @@ protected:
     virtual void ExtraSettings(bool write, registry::TRegistry& reg) { (void)write, (void)reg; }
     // Called by the derived constructor once its members are set.
     void Start();
+    // Writes what is queued and ends the logger's thread; the derived destructor calls it first,
+    // since the thread makes lines from the derived members.
+    void Stop();
     // Stores a setting under the lock and saves the settings when it changed.
     template <class T>
     void StoreAndSave(T& member, const T& value)
