@@ -72,8 +72,8 @@ TEST_F(VisionStartTest, VisionAOpensOnTheSimulatorsLine)
 {
     kvtest::SoftPlcProcess plc;
     apptest::ProgramProcess vision(KAVRON_VISION_EXE,
-                                   {"--kind", "vitrox", "--control", (home_ / "vision.ctl").string(),
-                                    "--link", link_.string()},
+                                   {"--kind", "vitrox", "--control",
+                                    (home_ / "vision.ctl").string(), "--link", link_.string()},
                                    home_, {}, "vision.log");
     softplc::ControlClient control;
     ASSERT_TRUE(control.ConnectWithin((home_ / "vision.ctl").string(), 10s));
@@ -87,9 +87,8 @@ TEST_F(VisionStartTest, VisionAOpensOnTheSimulatorsLine)
 TEST_F(VisionStartTest, WithoutALineTheStartSaysSo)
 {
     kvtest::SoftPlcProcess plc;
-    const std::vector<Box> expected = {
-        {"MessageBox", "Vision No.1 - Com Port", "Cannot open serial port for Vision", "OK", "none",
-         1}};
+    const std::vector<Box> expected = {{"MessageBox", "Vision No.1 - Com Port",
+                                        "Cannot open serial port for Vision", "OK", "none", 1}};
     EXPECT_EQ(VisionBoxes(RunProgram()), expected);
 }
 

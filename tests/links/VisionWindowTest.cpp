@@ -312,3 +312,26 @@ TEST_F(VisionWindow, TheLogKeepsAHundredLinesAndIsCutWhenShown)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(VisionWindow, HandlerLinesNameTheVisionByMachineType)
+{
+    const struct {
+        int machineType;
+        std::string timeoutA;
+    } cases[] = {{1, "Vision A - Communication timeout"}, {0, "Vision - Communication timeout"}};
+    for (const auto& c : cases) {
+        form->Links.MachineType = [&] { return c.machineType; };
+        form->VitVision1CommTimeout(nullptr);
+        const AnsiString top = form->txtREVision->Lines()->Strings(0);
+        EXPECT_EQ(top.substr(top.find("@# : ") + 5), c.timeoutA);
+    }
+    form->VitVision2ReceivedLoadRecipePrefixMismatchStatus(nullptr, "Sent: T, Received: S");
+    const AnsiString top = form->txtREVision->Lines()->Strings(0);
+    EXPECT_EQ(top.substr(top.find("@# : ") + 5),
+              "Vision 2 - Load Recipe File, Status (Sent: T, Received: S).");
+    EXPECT_TRUE(Boxes().empty()) << "vision B's mismatch shows no box";
+}
+
+}  // namespace
