@@ -62,4 +62,40 @@ int ServeUntilQuit(const char* program, const std::string& control, const std::s
     return 0;
 }
 
+void EventLog::Add(std::string entry)
+{
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        entries_.push_back(std::move(entry));
+        while (entries_.size() > max_) entries_.pop_front();
+    }
+    changed_.notify_all();
+}
+
+std::vector<std::string> EventLog::Entries() const
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    return {entries_.begin(), entries_.end()};
+}
+
+bool EventLog::WaitFor(std::size_t count, std::chrono::milliseconds timeout) const
+{
+    std::unique_lock<std::mutex> lock(mutex_);
+    return changed_.wait_for(lock, timeout, [&] { return entries_.size() >= count; });
+}
+
+std::string EventLog::Listing() const
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    std::string out;
+    for (const auto& e : entries_) out += e + "\n";
+    return out + "OK " + std::to_string(entries_.size());
+}
+
+void EventLog::Clear()
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    entries_.clear();
+}
+
 }  // namespace softplc

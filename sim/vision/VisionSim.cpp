@@ -79,23 +79,13 @@ bool VisionSim::SetKnob(Knobs& knobs, const std::string& name, const std::string
     return false;
 }
 
-void VisionSim::AddLogLocked(const std::string& entry)
-{
-    log_.push_back(entry);
-    while (log_.size() > MaxLog) log_.pop_front();
-    logChanged_.notify_all();
-}
+void VisionSim::AddLogLocked(const std::string& entry) { log_.Add(entry); }
 
-std::vector<std::string> VisionSim::Log() const
-{
-    std::lock_guard<std::mutex> lock(mutex_);
-    return {log_.begin(), log_.end()};
-}
+std::vector<std::string> VisionSim::Log() const { return log_.Entries(); }
 
 bool VisionSim::WaitForLog(std::size_t count, std::chrono::milliseconds timeout) const
 {
-    std::unique_lock<std::mutex> lock(mutex_);
-    return logChanged_.wait_for(lock, timeout, [&] { return log_.size() >= count; });
+    return log_.WaitFor(count, timeout);
 }
 
 void VisionSim::Loop()
@@ -103,9 +93,8 @@ void VisionSim::Loop()
     char buf[4096];
     while (!stop_) {
         if (hungUp_) {
-            std::unique_lock<std::mutex> lock(mutex_);
-            logChanged_.wait_for(lock, std::chrono::milliseconds(200),
-                                 [&] { return stop_.load(); });
+            pollfd wake{wakeFd_, POLLIN, 0};
+            poll(&wake, 1, 200);
             continue;
         }
         pollfd fds[2] = {{fd_, POLLIN, 0}, {wakeFd_, POLLIN, 0}};
@@ -292,12 +281,10 @@ std::string VisionSim::Execute(const std::string& line)
     }
     if (verb == "LOG") {
         if (args.empty()) {
-            std::string out;
-            for (const auto& e : log_) out += e + "\n";
-            return out + "OK " + std::to_string(log_.size());
+            return log_.Listing();
         }
         if (args.size() == 1 && Upper(args[0]) == "CLEAR") {
-            log_.clear();
+            log_.Clear();
             return "OK";
         }
         return "ERR LOG takes nothing or CLEAR";

@@ -1,4 +1,6 @@
 #pragma once
+#include "sim/softplc/SimProgram.h"
+
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -75,8 +77,7 @@ private:
     std::atomic<bool> hungUp_{false};
 
     mutable std::mutex mutex_;
-    mutable std::condition_variable logChanged_;
-    std::deque<std::string> log_;
+    softplc::EventLog log_{MaxLog};
     Knobs knobs_;
     std::string pending_;
     bool overlong_ = false;
