@@ -25,6 +25,7 @@
 #include "links/tester/Tester.h"
 #include "links/tester/TesterLotWindows.h"
 #include "links/tester/TesterProgramBindings.h"
+#include "links/vision/VisionProgramBindings.h"
 #include "links/vision/TestBinSummaryLog.h"
 #include "links/vision/Vision.h"
 #include "links/vision/VisionBinSummaryLog.h"
@@ -332,6 +333,8 @@ void Run()
     if (frmTester) BindLotWindows(*frmTester);
     // The tester form's QM-host handlers reach the other windows once they all exist.
     if (frmTester) BindTesterProgramLinks(*frmTester);
+    // The vision window's sequences reach the main window, the tester form and the error window.
+    if (frmVision) BindVisionProgramLinks(*frmVision);
     frmFlash->ProgressBar1->StepBy(5);
     frmMainForm->MasterTimerArmed = true;
     frmMainForm->sysMasterTimer->setEnabled(true);

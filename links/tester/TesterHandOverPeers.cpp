@@ -5,6 +5,8 @@
 #include "links/tester/TestTCPIP.h"
 #include "links/tester/TestTCPIPServer.h"
 #include "links/tester/Tester.h"
+#include "links/vision/TestBinSummaryLog.h"
+#include "links/vision/VisionBinSummaryLog.h"
 #include "model/FlexiBin.h"
 #include "model/QuelmMaster.h"
 #include "platform/rtl/DateTime.h"
@@ -300,4 +302,18 @@ bool TTesterHandOverPeers::TapeStationActivated(int tape)
     const bool on[] = {g.ActivatedTS1, g.ActivatedTS2, g.ActivatedTS3,
                        g.ActivatedTS4, g.ActivatedTS5, g.ActivatedTS6};
     return on[tape - 1];
+}
+
+void TTesterHandOverPeers::AddTestBinRecord(int station, uint32_t unitId, int testBin)
+{
+    if (CTestBinDataLogger* logger =
+            frmTestBinSummaryLog ? frmTestBinSummaryLog->Logger(station) : nullptr)
+        logger->LogUnit(std::int32_t(unitId), std::int16_t(testBin));
+}
+
+void TTesterHandOverPeers::AddVisionBinRecord(int finalResult, int secondResult)
+{
+    if (frmVisionBinSummaryLog)
+        frmVisionBinSummaryLog->Logger()->LogUnit(std::int16_t(finalResult),
+                                                  std::int16_t(secondResult));
 }

@@ -97,6 +97,9 @@ public:
     void SendTapeReelReport(int tape) override;
     void SendDetapeTapeReelReport(int tape) override;
     void SendDetapeAbortReport(int detaper) override;
+    // GUI thread (queued): the summary-log windows' loggers, which only queue the unit.
+    void AddTestBinRecord(int station, uint32_t unitId, int testBin) override;
+    void AddVisionBinRecord(int finalResult, int secondResult) override;
 
 private:
     TTestTCPIP* Link(int link) const;

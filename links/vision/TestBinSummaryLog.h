@@ -1,11 +1,25 @@
 #pragma once
-#include "platform/vcl/Forms.h"
+#include "links/vision/BinDataLogger.h"
+#include "links/vision/BinSummaryLogForm.h"
 
-// The test-bin summary log window. Created once at start-up and kept for the whole run. It is the
-// form itself: its design name and caption, without controls or behaviour.
-class TfrmTestBinSummaryLog : public vcl::TForm {
+#include <array>
+#include <memory>
+
+// The test-bin summary log window, owner of the six test stations' data loggers, which show each
+// unit line here (the newest on top, 51 lines). Created once at start-up and kept for the whole
+// run.
+class TfrmTestBinSummaryLog : public TBinSummaryLogForm {
 public:
     explicit TfrmTestBinSummaryLog(vcl::TComponent* owner);
+    ~TfrmTestBinSummaryLog() override;
+
+    vcl::TRichEdit* const& txtRETestBinSummaryLog = List;
+
+    // Tester numbers 1 to 6; nullptr for any other.
+    CTestBinDataLogger* Logger(int testerNo) const;
+
+private:
+    std::array<std::unique_ptr<CTestBinDataLogger>, 6> FLoggers;
 };
 
 extern TfrmTestBinSummaryLog* frmTestBinSummaryLog;

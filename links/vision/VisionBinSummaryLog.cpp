@@ -1,10 +1,12 @@
 #include "links/vision/VisionBinSummaryLog.h"
 
-#include "platform/vcl/Design.h"
-
 TfrmVisionBinSummaryLog* frmVisionBinSummaryLog = nullptr;
 
-TfrmVisionBinSummaryLog::TfrmVisionBinSummaryLog(vcl::TComponent* owner) : vcl::TForm(owner)
+TfrmVisionBinSummaryLog::TfrmVisionBinSummaryLog(vcl::TComponent* owner)
+    : TBinSummaryLogForm(owner, "frmVisionBinSummaryLog", "Vision Bin Summary Log",
+                         "txtREVisionBinSummaryLog")
 {
-    vcl::Build(*this, vcl::FormRow("frmVisionBinSummaryLog").Caption("Vision Bin Summary Log"));
+    FLogger = std::make_unique<CVisionBinDataLogger>(1, List);
 }
+
+TfrmVisionBinSummaryLog::~TfrmVisionBinSummaryLog() = default;

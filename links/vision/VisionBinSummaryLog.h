@@ -1,11 +1,23 @@
 #pragma once
-#include "platform/vcl/Forms.h"
+#include "links/vision/BinDataLogger.h"
+#include "links/vision/BinSummaryLogForm.h"
 
-// The vision-bin summary log window. Created once at start-up and kept for the whole run. It is the
-// form itself: its design name and caption, without controls or behaviour.
-class TfrmVisionBinSummaryLog : public vcl::TForm {
+#include <memory>
+
+// The vision-bin summary log window, owner of the vision station's data logger, which shows each
+// unit line here (the newest on top, 51 lines). Created once at start-up and kept for the whole
+// run.
+class TfrmVisionBinSummaryLog : public TBinSummaryLogForm {
 public:
     explicit TfrmVisionBinSummaryLog(vcl::TComponent* owner);
+    ~TfrmVisionBinSummaryLog() override;
+
+    vcl::TRichEdit* const& txtREVisionBinSummaryLog = List;
+
+    CVisionBinDataLogger* Logger() const { return FLogger.get(); }
+
+private:
+    std::unique_ptr<CVisionBinDataLogger> FLogger;
 };
 
 extern TfrmVisionBinSummaryLog* frmVisionBinSummaryLog;

@@ -40,6 +40,12 @@ bool PtyLine::Open(const std::string& link, std::string* error)
     return true;
 }
 
+void PtyLine::HangUp()
+{
+    if (far_ >= 0) ::close(far_);
+    far_ = -1;
+}
+
 PtyLine::~PtyLine()
 {
     char target[128] = {};

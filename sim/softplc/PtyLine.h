@@ -20,6 +20,8 @@ public:
     bool Open(const std::string& link, std::string* error);
 
     int FarFd() const { return far_; }
+    // Closes the far end, as a cable pulled at the device: the station's port sees a hang-up.
+    void HangUp();
     const std::string& Device() const { return device_; }
 
 private:

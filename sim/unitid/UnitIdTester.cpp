@@ -1,5 +1,7 @@
 #include "sim/unitid/UnitIdTester.h"
 
+#include "sim/softplc/SimProgram.h"
+
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
@@ -13,22 +15,9 @@
 namespace unitidsim {
 namespace {
 
-std::string Upper(std::string s)
-{
-    for (char& c : s) c = char(std::toupper(static_cast<unsigned char>(c)));
-    return s;
-}
+using softplc::ParseCount;
 
-bool ParseCount(const std::string& text, long min, long max, long& value)
-{
-    if (text.empty()) return false;
-    errno = 0;
-    char* end = nullptr;
-    const long v = std::strtol(text.c_str(), &end, 10);
-    if (errno != 0 || *end != '\0' || v < min || v > max) return false;
-    value = v;
-    return true;
-}
+std::string Upper(std::string s) { return softplc::UpperAscii(std::move(s)); }
 
 int HexDigit(char c)
 {
@@ -115,23 +104,13 @@ std::string UnitIdTester::Escape(const std::string& bytes)
     return out;
 }
 
-void UnitIdTester::AddLogLocked(const std::string& entry)
-{
-    log_.push_back(entry);
-    while (log_.size() > MaxLog) log_.pop_front();
-    logChanged_.notify_all();
-}
+void UnitIdTester::AddLogLocked(const std::string& entry) { log_.Add(entry); }
 
-std::vector<std::string> UnitIdTester::Log() const
-{
-    std::lock_guard<std::mutex> lock(mutex_);
-    return {log_.begin(), log_.end()};
-}
+std::vector<std::string> UnitIdTester::Log() const { return log_.Entries(); }
 
 bool UnitIdTester::WaitForLog(std::size_t count, std::chrono::milliseconds timeout) const
 {
-    std::unique_lock<std::mutex> lock(mutex_);
-    return logChanged_.wait_for(lock, timeout, [&] { return log_.size() >= count; });
+    return log_.WaitFor(count, timeout);
 }
 
 void UnitIdTester::Loop()
@@ -213,18 +192,7 @@ void UnitIdTester::WriteReply(std::string reply, std::size_t split, int gapMs)
 
 bool UnitIdTester::WriteAll(const char* data, std::size_t size)
 {
-    std::size_t done = 0;
-    while (done < size && !stop_) {
-        const ssize_t n = ::write(fd_, data + done, size - done);
-        if (n > 0) {
-            done += std::size_t(n);
-            continue;
-        }
-        if (n < 0 && errno != EAGAIN && errno != EINTR) return false;
-        pollfd p{fd_, POLLOUT, 0};
-        poll(&p, 1, 200);
-    }
-    return done == size;
+    return softplc::WriteAllNonBlocking(fd_, data, size, stop_);
 }
 
 std::string UnitIdTester::Execute(const std::string& line)
@@ -263,12 +231,10 @@ std::string UnitIdTester::ExecuteLocked(const std::string& verb,
     }
     if (verb == "LOG") {
         if (args.empty()) {
-            std::string out;
-            for (const auto& e : log_) out += e + "\n";
-            return out + "OK " + std::to_string(log_.size());
+            return log_.Listing();
         }
         if (args.size() == 1 && Upper(args[0]) == "CLEAR") {
-            log_.clear();
+            log_.Clear();
             return "OK";
         }
         return "ERR LOG takes nothing or CLEAR";

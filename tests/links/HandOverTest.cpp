@@ -10,6 +10,10 @@
 #include "tests/links/HandOverSupport.h"
 #include "tests/plc/SoftPlcFixture.h"
 #include "tests/support/EventLoop.h"
+#include "links/vision/Vision.h"
+#include "platform/serial/ComDevice.h"
+#include "sim/vision/VisionSim.h"
+#include "tests/support/PtyPair.h"
 
 #include <gtest/gtest.h>
 
@@ -695,3 +699,26 @@ TEST_F(HandOverTest, TheThreadHandsOverResultsArmedFromTheGuiThread)
 }
 
 }  // namespace
+
+// The vision's unit-ID message, through the vision window, tells the soft PLC in DB52.DBX156.0.
+TEST_F(HandOverTest, AUnitIDFromTheVisionSetsTheTopVisionBit)
+{
+    kvtest::PtyPair line;
+    serial::SetComDeviceResolver(
+        [&](unsigned n) { return n == 1 ? line.DevicePath() : std::string(); });
+    visionsim::VisionSim vision(line.FarFd(), visionsim::Kind::Vitrox);
+    TfrmVision form(nullptr);
+    std::vector<AnsiString> ids;
+    form.Links.TopVisionUnitIDReceived = [&](const AnsiString& id) {
+        ids.push_back(id);
+        engine_->SignalTopVisionUnitIDReady();
+    };
+    ASSERT_TRUE(form.VitVision1->OpenConnection(1, "19200,N,8,1", CommDeviceRS232::fcKeep));
+    ASSERT_EQ(vision.Execute("BARCODE U42").rfind("OK", 0), 0u);
+    EXPECT_TRUE(kvtest::SpinUntil([&] { return !ids.empty(); }));
+    Step();
+    EXPECT_TRUE(Bit("DB52.DBX156.0"));
+    EXPECT_EQ(ids, std::vector<AnsiString>{"U42"});
+    form.VitVision1->CloseConnection();
+    serial::SetComDeviceResolver({});
+}

@@ -85,6 +85,22 @@ TMainFormDevices ProgramDevices()
         return frmTester && frmTester->CommUnitIDTester1 && frmTester->CommUnitIDTester1->Activated;
     };
     d.OpenUnitIDTesterPort = [] { return frmTester && frmTester->OpenUnitIDTesterPort(); };
+    d.OpenVisionPort = [](int vision) {
+        if (!frmVision) return false;
+        return vision == 1 ? frmVision->OpenVision1Port() : frmVision->OpenVision2Port();
+    };
+    d.SetVision1LogFolder = [](const AnsiString& folder) {
+        if (frmVision) frmVision->SetVisionLogDirectory(folder);
+    };
+    // Tester 1's logger stands for all six: the module setup switches them together.
+    d.TestBinLoggerActivated = [] {
+        CTestBinDataLogger* logger =
+            frmTestBinSummaryLog ? frmTestBinSummaryLog->Logger(1) : nullptr;
+        return logger && logger->Activated();
+    };
+    d.VisionBinLoggerActivated = [] {
+        return frmVisionBinSummaryLog && frmVisionBinSummaryLog->Logger()->Activated();
+    };
     d.ErrorWindowVisible = [] { return frmErrorMsg && frmErrorMsg->Visible(); };
     d.ReassignBinWindowVisible = [] {
         return (frmReassignBin && frmReassignBin->Visible()) ||

@@ -3,6 +3,7 @@
 // SIGINT or QUIT.
 #include "sim/softplc/ControlServer.h"
 #include "sim/softplc/PtyLine.h"
+#include "sim/softplc/SimProgram.h"
 #include "sim/unitid/UnitIdTester.h"
 
 #include <atomic>
@@ -71,21 +72,13 @@ int main(int argc, char** argv)
     int status = 0;
     {
         unitidsim::UnitIdTester tester(line.FarFd());
-        softplc::ControlServer server(
-            [&tester](const std::string& line) { return tester.Execute(line); });
-        std::string error;
         if (!reply.empty() && tester.Execute("REPLY " + reply).rfind("OK", 0) != 0) {
             status = Usage("bad --reply template " + reply);
-        } else if (!server.Start(control, &error)) {
-            std::fprintf(stderr, "unitid-sim: %s\n", error.c_str());
-            status = 1;
         } else {
-            std::printf("unitid-sim: ready, device %s, control %s\n", line.Device().c_str(),
-                        control.c_str());
-            std::fflush(stdout);
-            while (!g_stop && !tester.QuitRequested())
-                std::this_thread::sleep_for(std::chrono::milliseconds(50));
-            server.Stop();
+            status = softplc::ServeUntilQuit(
+                "unitid-sim", control, "device " + line.Device(),
+                [&tester](const std::string& command) { return tester.Execute(command); }, g_stop,
+                [&tester] { return tester.QuitRequested(); });
         }
     }
     return status;

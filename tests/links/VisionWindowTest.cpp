@@ -1,0 +1,337 @@
+// The vision window's lot sequences against the vision simulator: results, boxes, summary files,
+// and the unsolicited messages during and outside a wait.
+#include "links/vision/Vision.h"
+
+#include "core/GlobalVariable.h"
+#include "links/tester/StatusIndication.h"
+#include "platform/rtl/Files.h"
+#include "platform/serial/ComDevice.h"
+#include "platform/vcl/ScriptedDialogs.h"
+#include "sim/vision/VisionSim.h"
+#include "tests/support/EventLoop.h"
+#include "tests/support/PtyPair.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace std::chrono_literals;
+
+// Vision A (COM1) on a pty held by the simulator; the wait dialog's script pumps events until a
+// handler ends the wait, as the modal loop does.
+class VisionWindow : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        serial::SetComDeviceResolver([this](unsigned n) {
+            return n == 1 ? a.DevicePath() : n == 2 ? b.DevicePath() : std::string();
+        });
+        settings.VisionProvider = 1;
+        settings.ActivateVision = true;
+        form = std::make_unique<TfrmVision>(nullptr);
+        form->Links.Settings = [this] { return &settings; };
+        form->Links.StatusDialog = [this]() -> vcl::TForm* { return &status; };
+        form->Links.HostMachineID = [] { return AnsiString("KV01"); };
+        form->Links.CustomerID = [this] { return customer; };
+        form->Links.UnitIDTesterActivated = [this] { return unitIdActive; };
+        form->Links.SetBarcodeInspectionActivated = [this](bool on) { inspection = on; };
+        form->Links.PostErrorWithText = [this](short no, const AnsiString& text, bool stop) {
+            errors.push_back(std::to_string(no) + " " + text + (stop ? " stop" : ""));
+        };
+        form->Links.TopVisionUnitIDReceived = [this](const AnsiString& id) {
+            unitIds.push_back(id);
+        };
+        dialogs.onModal("frmStatusIndication", [this](vcl::TForm& f) {
+            ++waits;
+            if (closeByOperator) return;  // leaves no result: Cancel, as the title bar does
+            kvtest::SpinUntil([&] { return f.ModalResult() != vcl::mrNone; }, 5000ms);
+        });
+    }
+    void TearDown() override
+    {
+        form.reset();
+        sims.clear();
+        serial::SetComDeviceResolver({});
+    }
+    visionsim::VisionSim& Sim(visionsim::Knobs knobs = {}, bool open = true)
+    {
+        sims.push_back(
+            std::make_unique<visionsim::VisionSim>(a.FarFd(), visionsim::Kind::Vitrox, knobs));
+        if (open) {
+            EXPECT_TRUE(form->OpenVision1Port());
+        }
+        return *sims.back();
+    }
+    std::vector<std::string> Boxes() const
+    {
+        std::vector<std::string> out;
+        for (const auto& box : dialogs.boxes())
+            if (box.caption != "frmStatusIndication" && box.text != "frmStatusIndication")
+                out.push_back(box.caption + ": " + box.text);
+        return out;
+    }
+    static visionsim::Knobs Nak(const char* word)
+    {
+        visionsim::Knobs k;
+        k.nak.insert(word);
+        return k;
+    }
+
+    vcl::ScriptedDialogs dialogs;
+    kvtest::PtyPair a, b;
+    TGlobalVariable settings;
+    TfrmStatusIndication status{nullptr};
+    std::unique_ptr<TfrmVision> form;
+    std::vector<std::unique_ptr<visionsim::VisionSim>> sims;
+    int customer = 0;
+    bool unitIdActive = false;
+    bool inspection = false;
+    bool closeByOperator = false;
+    int waits = 0;
+    std::vector<std::string> errors;
+    std::vector<AnsiString> unitIds;
+};
+
+TEST_F(VisionWindow, NewLotEntriesGiveTheirResultAndBox)
+{
+    const std::string loadFailed =
+        "New Lot: Vision failed to load file!\nPlease fix the problem at Vision before start NEW "
+        "LOT again";
+    const std::string newFailed =
+        "New Lot: Vision failed to start new lot!\nPlease fix the problem at Vision before start "
+        "NEW LOT again";
+    const struct {
+        const char* name;
+        visionsim::Knobs knobs;
+        bool closeByOperator;
+        bool result;
+        std::vector<std::string> boxes;
+        std::vector<std::string> sent;
+    } cases[] = {
+        {"accepted", {}, false, true, {}, {"<LD,R1,0,>", "<NEW,LOT7,0,0>"}},
+        {"load refused", Nak("LD"), false, false, {loadFailed}, {"<LD,R1,0,>"}},
+        {"new lot refused",
+         Nak("NEW"),
+         false,
+         false,
+         {newFailed},
+         {"<LD,R1,0,>", "<NEW,LOT7,0,0>"}},
+        {"operator closes the wait", {}, true, false, {loadFailed}, {"<LD,R1,0,>"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        sims.clear();
+        form->VitVision1->CloseConnection();
+        dialogs.clear();
+        closeByOperator = c.closeByOperator;
+        auto& sim = Sim(c.knobs);
+        EXPECT_EQ(form->StartNewLot("LOT7", "R1"), c.result);
+        EXPECT_EQ(Boxes(), c.boxes);
+        sim.WaitForLog(c.sent.size(), 1000ms);
+        EXPECT_EQ(sim.Log(), c.sent);
+    }
+}
+
+TEST_F(VisionWindow, TheOperatorAndTheBarcodeInspectionGoWithTheNewLot)
+{
+    auto& sim = Sim();
+    settings.OperatorID = "OP1";
+    unitIdActive = true;
+    EXPECT_TRUE(form->StartNewLotWithEndPrefix(1, "LOT7", "R1", "T"));
+    EXPECT_EQ(sim.Log(),
+              (std::vector<std::string>{"<LD,R1,0,T>", "<LDBARCODE>", "<NEW,LOT7@OP1,0,0>"}));
+    EXPECT_TRUE(inspection);
+    EXPECT_EQ(waits, 3);
+}
+
+TEST_F(VisionWindow, AnEndPrefixMismatchShowsOneBoxAndFails)
+{
+    auto& sim = Sim();
+    ASSERT_EQ(sim.Execute("PREFIX S"), "OK");
+    EXPECT_FALSE(form->StartNewLotWithEndPrefix(1, "LOT7", "R1", "T"));
+    EXPECT_EQ(Boxes(), std::vector<std::string>{"Vision - Load Recipe File: Failed to load file!\n"
+                                                "Mismatch For End Prefix Sent: T, Received: S"});
+    EXPECT_EQ(sim.Log(), std::vector<std::string>{"<LD,R1,0,T>"});
+}
+
+TEST_F(VisionWindow, ASequenceStartedDuringAWaitIsRefused)
+{
+    auto& sim = Sim();
+    bool nested = true;
+    dialogs.onModal("frmStatusIndication", [&](vcl::TForm& f) {
+        nested = form->StartNewLot("LOT8", "R2");
+        form->EndLot("LOT8");
+        kvtest::SpinUntil([&] { return f.ModalResult() != vcl::mrNone; }, 5000ms);
+    });
+    EXPECT_TRUE(form->StartNewLot("LOT7", "R1"));
+    EXPECT_FALSE(nested);
+    EXPECT_EQ(sim.Log(), (std::vector<std::string>{"<LD,R1,0,>", "<NEW,LOT7,0,0>"}));
+}
+
+TEST_F(VisionWindow, AnUnansweredBarcodeInspectionRequestStopsTheNewLot)
+{
+    visionsim::Knobs k;
+    k.drop.insert("LDBARCODE");
+    auto& sim = Sim(k);
+    unitIdActive = true;
+    closeByOperator = false;
+    int wait = 0;
+    dialogs.onModal("frmStatusIndication", [&](vcl::TForm& f) {
+        if (++wait == 1) kvtest::SpinUntil([&] { return f.ModalResult() != vcl::mrNone; }, 5000ms);
+    });
+    EXPECT_FALSE(form->StartNewLot("LOT7", "R1"));
+    EXPECT_EQ(Boxes(), std::vector<std::string>{
+                           "New Lot: Vision  failed to request vision barcode inspection status "
+                           "from Vision!\nPlease fix the problem at Vision before start NEW LOT "
+                           "again"});
+    EXPECT_TRUE(sim.WaitForLog(3, 3000ms));
+    EXPECT_EQ(sim.Log(),
+              (std::vector<std::string>{"<LD,R1,0,>", "<LDBARCODE>", "DROPPED LDBARCODE"}));
+}
+
+TEST_F(VisionWindow, UnsafeTextsAreRefusedBeforeAnythingIsSent)
+{
+    auto& sim = Sim();
+    for (const char* lot : {"LOT<7", "LOT,7", "LOT@7", "LOT\x01"}) {
+        dialogs.clear();
+        EXPECT_FALSE(form->StartNewLot(lot, "R1")) << lot;
+        ASSERT_EQ(Boxes().size(), 1u) << lot;
+        EXPECT_NE(Boxes()[0].find("lot number"), std::string::npos);
+    }
+    settings.OperatorID = "OP>1";
+    EXPECT_FALSE(form->StartNewLot("LOT7", "R1"));
+    EXPECT_TRUE(sim.Log().empty());
+    EXPECT_EQ(waits, 0);
+}
+
+TEST_F(VisionWindow, EndLotWritesTheSummaryFileOrSaysNoReport)
+{
+    {
+        auto& sim = Sim();
+        ASSERT_EQ(sim.Execute("SUMMARY Lot LOT7\\r\\nInput: 10\\r\\nPass: 9"), "OK");
+        form->EndLot("LOT7");
+        EXPECT_EQ(rtl::ReadWholeFile("Vision\\LOT7.txt"),
+                  "KV01\r\nLot LOT7\r\nInput: 10\r\nPass: 9");
+        EXPECT_TRUE(Boxes().empty());
+    }
+    sims.clear();
+    form->VitVision1->CloseConnection();
+    Sim(Nak("END"));
+    form->EndLot("LOT8");
+    EXPECT_EQ(rtl::ReadWholeFile("Vision\\LOT8.txt"), "KV01\r\nVI report not available");
+    EXPECT_EQ(Boxes(),
+              std::vector<std::string>{
+                  "End Lot: Vision failed to end lot!\nPlease manually end lot at Vision"});
+}
+
+TEST_F(VisionWindow, AMissingSummaryWritesNoReportAndCustomerOneFetchesNone)
+{
+    visionsim::Knobs k;
+    k.drop.insert("SUMMARY");
+    Sim(k);
+    // The end lot is answered; the summary wait is closed by the operator.
+    int wait = 0;
+    dialogs.onModal("frmStatusIndication", [&](vcl::TForm& f) {
+        if (++wait == 1) kvtest::SpinUntil([&] { return f.ModalResult() != vcl::mrNone; }, 5000ms);
+    });
+    form->EndLot("LOT9");
+    EXPECT_EQ(wait, 2);
+    EXPECT_EQ(rtl::ReadWholeFile("Vision\\LOT9.txt"), "KV01\r\nVI report not available");
+    EXPECT_NE(form->txtREVision->Lines()->Strings(0).find("Vision Summary not received"),
+              AnsiString::npos);
+
+    customer = 1;
+    wait = 0;
+    form->EndLot("LOT10");
+    EXPECT_EQ(wait, 1) << "no summary wait";
+}
+
+TEST_F(VisionWindow, UnsolicitedMessagesReachTheirPeers)
+{
+    auto& sim = Sim();
+    ASSERT_EQ(sim.Execute("YL Bin 3 low").rfind("OK", 0), 0u);
+    ASSERT_EQ(sim.Execute("BARCODE U42").rfind("OK", 0), 0u);
+    ASSERT_TRUE(kvtest::SpinUntil([&] { return !errors.empty() && !unitIds.empty(); }));
+    EXPECT_EQ(errors, std::vector<std::string>{"2964 Bin 3 low stop"});
+    EXPECT_EQ(unitIds, std::vector<AnsiString>{"U42"});
+    const AnsiString top = form->txtREVision->Lines()->Strings(0);
+    EXPECT_NE(top.find("@# : UnitID: U42"), AnsiString::npos);
+}
+
+TEST_F(VisionWindow, TagAndProviderChoices)
+{
+    auto& sim = Sim();
+    EXPECT_FALSE(form->StartNewLotByTag("LOT7", "R1", 3));
+    form->EndLotByTag("LOT7", 3);
+    settings.VisionProvider = 2;
+    EXPECT_TRUE(form->StartNewLot("LOT7", "R1"));
+    EXPECT_TRUE(form->StartNewLotBothVisions("L(A)", "R1", "L(B)", "R1"));
+    settings.VisionProvider = 0;
+    form->EndLot("LOT7");
+    EXPECT_FALSE(FileExists("Vision\\LOT7.txt"));
+    EXPECT_TRUE(sim.Log().empty());
+    EXPECT_TRUE(Boxes().empty());
+    EXPECT_EQ(waits, 0);
+}
+
+TEST_F(VisionWindow, TheVisdynamicControllerTakesTheLotInformationAndItsAlarms)
+{
+    settings.VisionProvider = 0;
+    sims.push_back(std::make_unique<visionsim::VisionSim>(a.FarFd(), visionsim::Kind::Visdynamic));
+    ASSERT_TRUE(form->OpenVision1Port());
+    bool stopped = false;
+    std::vector<AnsiString> programErrors;
+    form->Links.SetStopRequest = [&] { stopped = true; };
+    form->Links.PostProgramError = [&](const AnsiString& t) { programErrors.push_back(t); };
+    EXPECT_FALSE(form->StartNewLot("LOT\x02", "R1"));
+    EXPECT_EQ(Boxes().size(), 1u);
+    EXPECT_TRUE(form->StartNewLot("LOT,7", "R1"));  // no frame character for this controller
+    ASSERT_EQ(sims.back()->Execute("VT").rfind("OK", 0), 0u);
+    ASSERT_TRUE(kvtest::SpinUntil([&] { return sims.back()->Log().size() >= 2; }));
+    EXPECT_EQ(sims.back()->Log(), (std::vector<std::string>{"\\x01QR1LOT,7\\x02", "\\x01T\\x02"}));
+    EXPECT_TRUE(stopped);
+    EXPECT_EQ(programErrors, std::vector<AnsiString>{"Top Vision Over Reject"});
+}
+
+TEST_F(VisionWindow, TheLogKeepsAHundredLinesAndIsCutWhenShown)
+{
+    {
+        std::string text;
+        for (int i = 0; i < 150; ++i) text += "line " + std::to_string(i) + "\r\n";
+        rtl::WriteFileAtomic("TEMP_VISION.RTF", text);
+    }
+    form->FormShow(nullptr);
+    EXPECT_EQ(form->txtREVision->Lines()->Count(), 100);
+    form->AddLogLine("newest");
+    EXPECT_EQ(form->txtREVision->Lines()->Count(), 100);
+    EXPECT_EQ(form->txtREVision->Lines()->Strings(0), "newest");
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(VisionWindow, HandlerLinesNameTheVisionByMachineType)
+{
+    const struct {
+        int machineType;
+        std::string timeoutA;
+    } cases[] = {{1, "Vision A - Communication timeout"}, {0, "Vision - Communication timeout"}};
+    for (const auto& c : cases) {
+        form->Links.MachineType = [&] { return c.machineType; };
+        form->VitVision1CommTimeout(nullptr);
+        const AnsiString top = form->txtREVision->Lines()->Strings(0);
+        EXPECT_EQ(top.substr(top.find("@# : ") + 5), c.timeoutA);
+    }
+    form->VitVision2ReceivedLoadRecipePrefixMismatchStatus(nullptr, "Sent: T, Received: S");
+    const AnsiString top = form->txtREVision->Lines()->Strings(0);
+    EXPECT_EQ(top.substr(top.find("@# : ") + 5),
+              "Vision 2 - Load Recipe File, Status (Sent: T, Received: S).");
+    EXPECT_TRUE(Boxes().empty()) << "vision B's mismatch shows no box";
+}
+
+}  // namespace

@@ -1,0 +1,208 @@
+// The Vitrox vision link: its frames on the wire, its parser over every split of a stream, its
+// reply timer and its receive cap.
+#include "links/vision/VitCommVision.h"
+
+#include "platform/rtl/Files.h"
+#include "platform/serial/ComDevice.h"
+#include "tests/support/EventLoop.h"
+#include "tests/support/PtyPair.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace {
+
+// Every event of a link as one line, in order.
+struct Recorder {
+    std::vector<std::string> events;
+    explicit Recorder(TVitCommVision& link)
+    {
+        auto status = [this](const char* name) {
+            return [this, name](vcl::TObject*, bool ok) {
+                events.push_back(std::string(name) + (ok ? " ok" : " ng"));
+            };
+        };
+        auto text = [this](const char* name) {
+            return [this, name](vcl::TObject*, const AnsiString& s) {
+                events.push_back(std::string(name) + " " + s);
+            };
+        };
+        link.OnReceivedLoadFileStatus = status("load");
+        link.OnReceivedRunStatus = status("run");
+        link.OnReceivedStopStatus = status("stop");
+        link.OnReceivedNewLotStatus = status("new");
+        link.OnReceivedEndLotStatus = status("end");
+        link.OnInvalidMsg = text("invalid");
+        link.OnReceivedSummary = text("summary");
+        link.OnReceivedUnitID = text("unit");
+        link.OnReceivedYieldLimit = text("yield");
+        link.OnReceivedBarcodeInspectionStatus = status("inspection");
+        link.OnReceivedLoadRecipePrefixMismatchStatus = text("mismatch");
+        link.OnCommTimeout = [this](vcl::TObject*) { events.push_back("timeout"); };
+    }
+};
+
+struct Case {
+    const char* expectedPrefix;  // "" for a plain load
+    bool summary;                // the link waits for a summary
+    std::string stream;
+    std::vector<std::string> events;
+};
+
+const std::vector<Case>& Cases()
+{
+    static const std::vector<Case> cases = {
+        {"T", false, "<LDRP,OK,T>", {"load ok"}},
+        {"T", false, "<LDRP,OK,S>", {"mismatch Sent: T, Received: S"}},
+        {"T", false, "<LDRP,OK>", {"mismatch Sent: T, Received: Null"}},
+        {"T", false, "<LDRP,NG,T>", {"load ng"}},
+        {"X", false, "<LDRP,OK,X>", {}},  // neither T nor S: only the time-out ends it
+        {"", false, "<LDRP,OK>", {"load ok"}},
+        {"", false, "<NEWRP,OK><ENDRP,NG>", {"new ok", "end ng"}},
+        {"", false, "<RUNRP,OK><STOPRP,NG>", {"run ok", "stop ng"}},
+        {"", false, "ABC>", {"invalid ABC>"}},
+        {"", false, "<ENDRP>", {}},
+        {"", false, "<LYRP,0,A,x><LYRP,2,A,x>", {"yield Vision A"}},
+        {"", false, "<BARCODE,U1,U2>", {"unit U1,U2"}},
+        {"", false, "<YL,Bin 3 low>", {"yield Bin 3 low"}},
+        {"", false, "<LDBARCODERP,1><LDBARCODERP,0>", {"inspection ok", "inspection ng"}},
+        {"", false, "<LDBARCODERP,2>", {"invalid Request Barcode Inspection Invalid Reply."}},
+        {"", true, "\x01Lot 7\r\nPass 9\x02", {"summary Lot 7\r\nPass 9"}},
+        {"", true, "<ENDRP,OK>\x02", {"end ok"}},  // complete only at the STX
+        {"", true, "\x02", {}},
+    };
+    return cases;
+}
+
+void Prime(TVitCommVision& link, const Case& c)
+{
+    link.SetReceiveState(c.expectedPrefix, c.summary);
+}
+
+TEST(VitCommVision, EveryReplyEveryChunkSizeAndGlued)
+{
+    for (const Case& c : Cases()) {
+        SCOPED_TRACE(c.stream);
+        for (std::size_t chunk = 1; chunk <= c.stream.size(); ++chunk) {
+            TVitCommVision link(nullptr);
+            Recorder r(link);
+            Prime(link, c);
+            for (std::size_t at = 0; at < c.stream.size(); at += chunk)
+                link.ReceiveBytes(c.stream.substr(at, chunk));
+            EXPECT_EQ(r.events, c.events) << "chunk " << chunk;
+            EXPECT_EQ(link.ReceiveBuffer(), "");
+        }
+        // The same stream twice in one read gives the events twice.
+        TVitCommVision link(nullptr);
+        Recorder r(link);
+        Prime(link, c);
+        link.ReceiveBytes(c.stream + c.stream);
+        std::vector<std::string> twice = c.events;
+        twice.insert(twice.end(), c.events.begin(), c.events.end());
+        EXPECT_EQ(r.events, twice);
+    }
+}
+
+TEST(VitCommVision, AnOverlongMessageIsOneInvalidMessageAndTheNextFrameIsRead)
+{
+    TVitCommVision link(nullptr);
+    Recorder r(link);
+    const std::string junk(TVitCommVision::MaxReceiveBuffer + 10, 'x');
+    for (std::size_t at = 0; at < junk.size(); at += 1000) link.ReceiveBytes(junk.substr(at, 1000));
+    link.ReceiveBytes("still junk><NEWRP,OK>");
+    ASSERT_EQ(r.events.size(), 2u);
+    EXPECT_EQ(r.events[0].rfind("invalid Receive buffer overflow", 0), 0u);
+    EXPECT_EQ(r.events[1], "new ok");
+    EXPECT_LE(link.ReceiveBuffer().size(), TVitCommVision::MaxReceiveBuffer);
+}
+
+TEST(VitCommVision, UnsafeFieldsAreRecognised)
+{
+    for (const char* bad : {"A<B", "A>B", "A,B", "A@B", "A\x01", "A\x02", "A\r", "\x7f"})
+        EXPECT_FALSE(TVitCommVision::IsSafeField(bad)) << bad;
+    for (const char* good : {"", "LOT7", "R1 (A)", "lot-7_b.x"})
+        EXPECT_TRUE(TVitCommVision::IsSafeField(good)) << good;
+}
+
+// The link on COM3, a pty whose far end the test holds.
+class VitLine : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        serial::SetComDeviceResolver(
+            [this](unsigned n) { return n == 3 ? pty.DevicePath() : std::string(); });
+        ASSERT_TRUE(link.OpenConnection(3, "19200,N,8,1", CommDeviceRS232::fcKeep));
+    }
+    void TearDown() override
+    {
+        link.CloseConnection();
+        serial::SetComDeviceResolver({});
+    }
+    kvtest::PtyPair pty;
+    TVitCommVision link{nullptr};
+};
+
+TEST_F(VitLine, CommandsGoOutAsTheirExactFrames)
+{
+    const struct {
+        std::function<bool()> send;
+        std::string frame;
+    } cases[] = {
+        {[&] { return link.NewLot("LOT7"); }, "<NEW,LOT7,0,0>"},
+        {[&] { return link.NewLotWithOperatorID("LOT7", "OP1"); }, "<NEW,LOT7@OP1,0,0>"},
+        {[&] { return link.EndLot(); }, "<END,,0,>"},
+        {[&] { return link.LoadFileWithEndPrefix("R1", "T"); }, "<LD,R1,0,T>"},
+        {[&] { return link.LoadFile("R1"); }, "<LD,R1,0,>"},
+        {[&] { return link.RequestBarcodeInspection(); }, "<LDBARCODE>"},
+    };
+    for (const auto& c : cases) {
+        ASSERT_TRUE(c.send());
+        EXPECT_EQ(pty.Receive(c.frame.size()), c.frame);
+        EXPECT_FALSE(link.SummaryMode());
+        EXPECT_TRUE(link.ReplyTimerEnabled());
+    }
+    // A plain load after a prefixed one expects no prefix any more.
+    EXPECT_EQ(link.ExpectedEndPrefix(), "");
+    EXPECT_TRUE(link.GetSummary());
+    EXPECT_TRUE(link.SummaryMode());
+    link.CloseConnection();
+    EXPECT_FALSE(link.NewLot("LOT7"));
+    EXPECT_FALSE(link.GetSummary());
+}
+
+TEST_F(VitLine, TheTimeOutComesOnTheHundredTwentyFirstTickWithoutAnAnswer)
+{
+    Recorder r(link);
+    ASSERT_TRUE(link.EndLot());
+    for (int tick = 1; tick <= 120; ++tick) link.timerWaitRespondTimer(nullptr);
+    EXPECT_TRUE(r.events.empty());
+    EXPECT_TRUE(link.ReplyTimerEnabled());
+    link.timerWaitRespondTimer(nullptr);
+    EXPECT_EQ(r.events, std::vector<std::string>{"timeout"});
+    EXPECT_FALSE(link.ReplyTimerEnabled());
+
+    // An NG reply ends the timer: no time-out follows.
+    r.events.clear();
+    ASSERT_TRUE(link.EndLot());
+    pty.Receive(9);
+    ASSERT_TRUE(pty.Send("<ENDRP,NG>"));
+    ASSERT_TRUE(kvtest::SpinUntil([&] { return !r.events.empty(); }));
+    link.timerWaitRespondTimer(nullptr);
+    for (int tick = 0; tick < 130; ++tick) link.timerWaitRespondTimer(nullptr);
+    EXPECT_EQ(r.events, std::vector<std::string>{"end ng"});
+}
+
+TEST(VitCommVision, TheLogDirectoryReadsBackWithComm)
+{
+    TVitCommVision link(nullptr);
+    link.setLogDirectory("MachineLog\\");
+    EXPECT_EQ(link.LogDirectory(), "MachineLog\\Comm\\");
+    link.AppendVisionLog("Sending   : <END,,0,>");
+    const std::string log = rtl::ReadWholeFile("MachineLog\\Comm\\Handler_Vision_Comm.RTF");
+    EXPECT_NE(log.find("@# : Sending   : <END,,0,>\r\n"), std::string::npos);
+}
+
+}  // namespace
