@@ -112,10 +112,7 @@ public:
     std::uint32_t GetDownTimeAssistPerDay() const { return AccumulatedTotalHourlyDownTimeAssist; }
     std::uint32_t GetDownTimeIdlePerDay() const { return AccumulatedTotalHourlyDownTimeIdle; }
     std::uint32_t GetNonProdIdlePerDay() const { return AccumulatedTotalHourlyNonProdIdle; }
-    std::uint32_t GetAssistCountPerDay() const
-    {
-        return AccumulatedTotalHourlyDownTimeAssistCount;
-    }
+    std::uint32_t GetAssistCountPerDay() const { return AccumulatedTotalHourlyDownTimeAssistCount; }
     std::uint32_t GetOperatingTimePerDay() const;
     std::uint32_t GetUPHPerDay();
     std::uint32_t GetCycleTimePerDay();

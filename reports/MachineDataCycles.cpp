@@ -47,7 +47,8 @@ void CMachineData::RebuildHourSlots()
 
 void CMachineData::SetHourSlotPositions(std::uint16_t startHour)
 {
-    for (std::uint16_t p = 0; p < 24; ++p) HourSlotPosition[p] = std::uint16_t((startHour + p) % 24);
+    for (std::uint16_t p = 0; p < 24; ++p)
+        HourSlotPosition[p] = std::uint16_t((startHour + p) % 24);
     Save();
 }
 
@@ -236,10 +237,10 @@ void CMachineData::ClearDailyStatsData()
 
 void CMachineData::ResetDailyTotals()
 {
-    for (Hourly* a : {&TotalInputHourly, &TotalOutputHourly, &TotalGoodOutputHourly,
-                      &TotalTestedHourly, &TotalProductionTimeHourly, &TotalOperatingTimeHourly,
-                      &TotalDownTimeAssistHourly, &TotalDownTimeIdleHourly,
-                      &TotalDownTimeAssistCountHourly, &TotalNonProdIdleHourly})
+    for (Hourly* a :
+         {&TotalInputHourly, &TotalOutputHourly, &TotalGoodOutputHourly, &TotalTestedHourly,
+          &TotalProductionTimeHourly, &TotalOperatingTimeHourly, &TotalDownTimeAssistHourly,
+          &TotalDownTimeIdleHourly, &TotalDownTimeAssistCountHourly, &TotalNonProdIdleHourly})
         a->fill(0);
     DBDataRecorded.fill(false);
     AccumulatedTotalHourlyInput = AccumulatedTotalHourlyOutput = 0;

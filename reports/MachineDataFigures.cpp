@@ -54,8 +54,8 @@ std::uint32_t CMachineData::GetOperatingTime()
     CMachineErrorLog* log = GetErrorLog();
     if (!log) return 0;
     const std::uint32_t planned = std::uint32_t(log->GetPlannedProductionTime());
-    const std::uint64_t down =
-        std::uint64_t(std::uint32_t(log->GetAssistDowntime())) + std::uint32_t(log->GetIdleDowntime());
+    const std::uint64_t down = std::uint64_t(std::uint32_t(log->GetAssistDowntime())) +
+                               std::uint32_t(log->GetIdleDowntime());
     return planned > down ? std::uint32_t(planned - down) : 0;
 }
 
@@ -77,7 +77,10 @@ double CMachineData::GetAvailability()
     return Ratio(GetOperatingTime(), GetPlannedProductionTime());
 }
 
-double CMachineData::GetPerformance() { return Performance(TotalInput, GetOperatingTime(), GetUPH()); }
+double CMachineData::GetPerformance()
+{
+    return Performance(TotalInput, GetOperatingTime(), GetUPH());
+}
 
 double CMachineData::GetQuality()
 {
@@ -152,8 +155,8 @@ double CMachineData::GetPerformancePerDay()
 
 double CMachineData::GetQualityPerDay()
 {
-    const std::uint32_t out =
-        ActivateUseTotalGoodOutputOnly ? AccumulatedTotalHourlyGoodOutput : AccumulatedTotalHourlyOutput;
+    const std::uint32_t out = ActivateUseTotalGoodOutputOnly ? AccumulatedTotalHourlyGoodOutput
+                                                             : AccumulatedTotalHourlyOutput;
     return AccumulatedTotalHourlyInput == 0
                ? 0
                : double(float(out)) / double(AccumulatedTotalHourlyInput);

@@ -12,13 +12,33 @@
 
 namespace {
 
-const char* const kStatsColumns[] = {
-    "UPH",           "CycleTime",          "TestTime",       "TotalInput",     "TotalOutput",
-    "TotalTested",   "PlannedProdTime",    "OperatingTime",  "DownTimeAssist", "DownTimeFailure",
-    "DownTimeIdle",  "DownTimeTotal",      "AssistCount",    "FailureCount",   "IdleCount",
-    "TotalDownTimeCount", "Availability",  "Performance",    "Quality",        "OEE",
-    "MTBA",          "MTBF",               "MTTA",           "MTTR",           "MUBA",
-    "Yield",         "SprintUPH"};
+const char* const kStatsColumns[] = {"UPH",
+                                     "CycleTime",
+                                     "TestTime",
+                                     "TotalInput",
+                                     "TotalOutput",
+                                     "TotalTested",
+                                     "PlannedProdTime",
+                                     "OperatingTime",
+                                     "DownTimeAssist",
+                                     "DownTimeFailure",
+                                     "DownTimeIdle",
+                                     "DownTimeTotal",
+                                     "AssistCount",
+                                     "FailureCount",
+                                     "IdleCount",
+                                     "TotalDownTimeCount",
+                                     "Availability",
+                                     "Performance",
+                                     "Quality",
+                                     "OEE",
+                                     "MTBA",
+                                     "MTBF",
+                                     "MTTA",
+                                     "MTTR",
+                                     "MUBA",
+                                     "Yield",
+                                     "SprintUPH"};
 
 // "ErrorNo" alone is ambiguous in the join of ErrorLog and Error.
 AnsiString QualifyErrorNo(const AnsiString& columns)
@@ -192,10 +212,17 @@ void CMachineDataQuery::AddGroupBy()
 void CMachineDataQuery::AddOrderBy()
 {
     switch (SortOrder) {
-    case 1: Line("ORDER BY StartTime DESC "); break;
-    case 2: Line("ORDER BY Frequency DESC "); break;
-    case 3: Line("ORDER BY Error.Category DESC "); break;
-    default: break;
+        case 1:
+            Line("ORDER BY StartTime DESC ");
+            break;
+        case 2:
+            Line("ORDER BY Frequency DESC ");
+            break;
+        case 3:
+            Line("ORDER BY Error.Category DESC ");
+            break;
+        default:
+            break;
     }
 }
 

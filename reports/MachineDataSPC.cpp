@@ -69,8 +69,7 @@ bool CMachineData::RequestSPCForShift(int shift)
         const unsigned from = DayPosition(HourSlotForSPC[size_t(shift)], DailyShiftResetSchedule);
         const bool last = size_t(shift) + 1 == HourSlotForSPC.size();
         if (h < from) return false;
-        if (!last &&
-            h >= DayPosition(HourSlotForSPC[size_t(shift) + 1], DailyShiftResetSchedule))
+        if (!last && h >= DayPosition(HourSlotForSPC[size_t(shift) + 1], DailyShiftResetSchedule))
             return false;
     }
     IsSPCLotStartedFlags[size_t(shift)] = false;

@@ -125,9 +125,8 @@ std::vector<Value> Values(CMachineData& m, bool saving)
     } else {
         v.insert(v.end(), {assistCount, idle, nonProd, currentHour});
         v.insert(v.end(), day.begin(), day.end());
-        v.insert(v.end(),
-                 {dayIdle, dayNonProd, dayCount, reset, prevDay, prevHour, shiftReport, goodOnly,
-                  shiftCount, purge});
+        v.insert(v.end(), {dayIdle, dayNonProd, dayCount, reset, prevDay, prevHour, shiftReport,
+                           goodOnly, shiftCount, purge});
         for (int h = 0; h < 24; ++h) {
             auto hv = HourValues(m, h, false);
             v.insert(v.end(), hv.begin(), hv.end());
@@ -140,11 +139,21 @@ std::vector<Value> Values(CMachineData& m, bool saving)
 void Write(TRegistry& reg, const Value& v)
 {
     switch (v.kind) {
-    case Kind::Dword: reg.WriteInteger(v.name, *static_cast<std::int32_t*>(v.member)); break;
-    case Kind::Word: reg.WriteInteger(v.name, *static_cast<std::uint16_t*>(v.member)); break;
-    case Kind::Bool: reg.WriteBool(v.name, *static_cast<bool*>(v.member)); break;
-    case Kind::Text: reg.WriteString(v.name, *static_cast<AnsiString*>(v.member)); break;
-    case Kind::Date: reg.WriteDateTime(v.name, *static_cast<TDateTime*>(v.member)); break;
+        case Kind::Dword:
+            reg.WriteInteger(v.name, *static_cast<std::int32_t*>(v.member));
+            break;
+        case Kind::Word:
+            reg.WriteInteger(v.name, *static_cast<std::uint16_t*>(v.member));
+            break;
+        case Kind::Bool:
+            reg.WriteBool(v.name, *static_cast<bool*>(v.member));
+            break;
+        case Kind::Text:
+            reg.WriteString(v.name, *static_cast<AnsiString*>(v.member));
+            break;
+        case Kind::Date:
+            reg.WriteDateTime(v.name, *static_cast<TDateTime*>(v.member));
+            break;
     }
 }
 
@@ -152,18 +161,26 @@ void Write(TRegistry& reg, const Value& v)
 bool Read(TRegistry& reg, const Value& v)
 {
     switch (v.kind) {
-    case Kind::Dword: *static_cast<std::int32_t*>(v.member) = reg.ReadInteger(v.name); break;
-    case Kind::Word: {
-        const std::uint32_t stored = std::uint32_t(reg.ReadInteger(v.name));
-        // A 16-bit member holds the low 16 bits, as it always has; the check looks at those.
-        const std::uint16_t low = std::uint16_t(stored);
-        if (v.usable && !v.usable(low)) return false;
-        *static_cast<std::uint16_t*>(v.member) = low;
-        break;
-    }
-    case Kind::Bool: *static_cast<bool*>(v.member) = reg.ReadBool(v.name); break;
-    case Kind::Text: *static_cast<AnsiString*>(v.member) = reg.ReadString(v.name); break;
-    case Kind::Date: *static_cast<TDateTime*>(v.member) = reg.ReadDateTime(v.name); break;
+        case Kind::Dword:
+            *static_cast<std::int32_t*>(v.member) = reg.ReadInteger(v.name);
+            break;
+        case Kind::Word: {
+            const std::uint32_t stored = std::uint32_t(reg.ReadInteger(v.name));
+            // A 16-bit member holds the low 16 bits, as it always has; the check looks at those.
+            const std::uint16_t low = std::uint16_t(stored);
+            if (v.usable && !v.usable(low)) return false;
+            *static_cast<std::uint16_t*>(v.member) = low;
+            break;
+        }
+        case Kind::Bool:
+            *static_cast<bool*>(v.member) = reg.ReadBool(v.name);
+            break;
+        case Kind::Text:
+            *static_cast<AnsiString*>(v.member) = reg.ReadString(v.name);
+            break;
+        case Kind::Date:
+            *static_cast<TDateTime*>(v.member) = reg.ReadDateTime(v.name);
+            break;
     }
     return true;
 }
@@ -171,9 +188,12 @@ bool Read(TRegistry& reg, const Value& v)
 AnsiString Shown(const Value& v)
 {
     switch (v.kind) {
-    case Kind::Word: return std::to_string(*static_cast<std::uint16_t*>(v.member));
-    case Kind::Dword: return std::to_string(*static_cast<std::int32_t*>(v.member));
-    default: return "";
+        case Kind::Word:
+            return std::to_string(*static_cast<std::uint16_t*>(v.member));
+        case Kind::Dword:
+            return std::to_string(*static_cast<std::int32_t*>(v.member));
+        default:
+            return "";
     }
 }
 
@@ -187,7 +207,8 @@ void CMachineData::Load()
     try {
         if (!reg.OpenKey(MachineDataKey, true)) throw registry::ERegistryException("open");
         for (const Value& v : Values(*this, false)) {
-            if (v.member == &PreviousDateTime) PreviousDateTime = Date() + DailyShiftResetSchedule / 24.0;
+            if (v.member == &PreviousDateTime)
+                PreviousDateTime = Date() + DailyShiftResetSchedule / 24.0;
             if (v.member == &PreviousHourDateTime) {
                 Word hh, mm, ss, ms;
                 DecodeTime(Now(), hh, mm, ss, ms);
@@ -200,8 +221,8 @@ void CMachineData::Load()
             if (!Read(reg, v)) {
                 const std::uint32_t stored = std::uint32_t(reg.ReadInteger(v.name));
                 pendingTrace_.push_back("MachineData -> Stored " + v.name + " " +
-                                        std::to_string(stored) + " is out of range, " +
-                                        Shown(v) + " used instead");
+                                        std::to_string(stored) + " is out of range, " + Shown(v) +
+                                        " used instead");
                 Write(reg, v);
             }
         }

@@ -149,23 +149,31 @@ long double CMachineData::CalculateStatistic(char code, std::uint32_t a, std::ui
     const float hours = float(double(b) / 3600);
     const float minutes = float(double(b) / 60);
     switch (code) {
-    case 'A': return la / lb;
-    case 'C': {
-        const float u = float(la / hours);
-        return u == 0 ? 0 : 3600000.0L / u;
-    }
-    case 'H': return la / hours;
-    case 'M': return la / lb;
-    case 'P': {
-        const float u = float(la / hours);
-        const float x = float(u / 60.0f);
-        return x == 0 ? 0 : (la / minutes) / x;
-    }
-    case 'Q': return la / lb;
-    case 'T': return la / lb;
-    case 'U': return la / lb;
-    case 'Y': return la / lb * 100;
-    default: return 0;
+        case 'A':
+            return la / lb;
+        case 'C': {
+            const float u = float(la / hours);
+            return u == 0 ? 0 : 3600000.0L / u;
+        }
+        case 'H':
+            return la / hours;
+        case 'M':
+            return la / lb;
+        case 'P': {
+            const float u = float(la / hours);
+            const float x = float(u / 60.0f);
+            return x == 0 ? 0 : (la / minutes) / x;
+        }
+        case 'Q':
+            return la / lb;
+        case 'T':
+            return la / lb;
+        case 'U':
+            return la / lb;
+        case 'Y':
+            return la / lb * 100;
+        default:
+            return 0;
     }
 }
 
@@ -214,14 +222,12 @@ Row HourRow(CMachineData& m, std::uint16_t s)
     Row r;
     const auto input = std::uint32_t(m.GetHourlyInput(s));
     const auto output = std::uint32_t(m.ActivateUseTotalGoodOutputOnly ? m.GetHourlyGoodOutput(s)
-                                                                        : m.GetHourlyOutput(s));
+                                                                       : m.GetHourlyOutput(s));
     const auto operating = std::uint32_t(m.GetHourlyOperatingTime(s));
     const auto planned = std::uint32_t(m.GetHourlyProductionTime(s));
     const auto assist = std::uint32_t(m.GetHourlyDownTimeAssist(s));
     const auto count = std::uint32_t(m.GetHourlyAssistCount(s));
-    auto clip = [](long double v) {
-        return std::int64_t(std::trunc(v));
-    };
+    auto clip = [](long double v) { return std::int64_t(std::trunc(v)); };
     r.uph = clip(m.CalculateStatistic('H', input, operating));
     r.cycleTime = clip(m.CalculateStatistic('C', input, operating));
     r.testTime = m.TestTime;
@@ -257,8 +263,8 @@ bool CMachineData::SaveMCStatsReport(bool isNewDay, std::uint16_t hour)
         r.cycleTime = GetCycleTimePerDay();
         r.testTime = TestTime;
         r.input = GetTotalInputPerDay();
-        r.output = ActivateUseTotalGoodOutputOnly ? GetTotalGoodOutputPerDay()
-                                                  : GetTotalOutputPerDay();
+        r.output =
+            ActivateUseTotalGoodOutputOnly ? GetTotalGoodOutputPerDay() : GetTotalOutputPerDay();
         r.tested = GetTotalTestedPerDay();
         r.planned = GetPlannedProductionTimePerDay();
         r.operating = GetOperatingTimePerDay();
@@ -282,8 +288,8 @@ bool CMachineData::SaveMCStatsReport(bool isNewDay, std::uint16_t hour)
     Row r = HourRow(*this, s);
     const TDateTime now = Now();
     r.reportDate = hour == 0 ? AtEndOfHour(std::floor(now) - 1, 23) : AtEndOfHour(now, s);
-    const bool ok = DBDataRecorded[s] ? Run(*this, kRowUpdate, r, true)
-                                      : Run(*this, kRowInsert, r, true);
+    const bool ok =
+        DBDataRecorded[s] ? Run(*this, kRowUpdate, r, true) : Run(*this, kRowInsert, r, true);
     if (ok) {
         DBDataRecorded[s] = true;
         Save();
@@ -298,8 +304,8 @@ bool CMachineData::SaveMCStatsReportForHour(TDateTime time)
     const std::uint16_t s = std::uint16_t(h % 24);
     Row r = HourRow(*this, s);
     r.reportDate = AtEndOfHour(time, s);
-    const bool ok = DBDataRecorded[s] ? Run(*this, kRowUpdate, r, true)
-                                      : Run(*this, kRowInsert, r, true);
+    const bool ok =
+        DBDataRecorded[s] ? Run(*this, kRowUpdate, r, true) : Run(*this, kRowInsert, r, true);
     if (ok) {
         DBDataRecorded[s] = true;
         Save();
@@ -367,14 +373,13 @@ void CMachineData::CreateStatisticsTables()
            "ID");
     // Counts and times are 32-bit: an hour of 10 units has a cycle time of 360000 ms.
     std::vector<std::pair<const char*, db::TFieldType>> stats = {{"ReportDate", ftDateTime}};
-    for (const char* c : {"UPH", "CycleTime", "TestTime", "TotalInput", "TotalOutput",
-                          "TotalTested", "PlannedProdTime", "OperatingTime", "DownTimeAssist",
-                          "DownTimeFailure", "DownTimeIdle", "DownTimeTotal", "AssistCount",
-                          "FailureCount", "IdleCount", "TotalDownTimeCount"})
-        stats.emplace_back(c, ftInteger);
     for (const char* c :
-         {"Availability", "Performance", "Quality", "OEE", "MTBA", "MTBF", "MTTA", "MTTR", "MUBA",
-          "Yield"})
+         {"UPH", "CycleTime", "TestTime", "TotalInput", "TotalOutput", "TotalTested",
+          "PlannedProdTime", "OperatingTime", "DownTimeAssist", "DownTimeFailure", "DownTimeIdle",
+          "DownTimeTotal", "AssistCount", "FailureCount", "IdleCount", "TotalDownTimeCount"})
+        stats.emplace_back(c, ftInteger);
+    for (const char* c : {"Availability", "Performance", "Quality", "OEE", "MTBA", "MTBF", "MTTA",
+                          "MTTR", "MUBA", "Yield"})
         stats.emplace_back(c, ftFloat);
     stats.emplace_back("LotNo", ftString);
     stats.emplace_back("SprintUPH", ftInteger);

@@ -160,8 +160,8 @@ bool CMachineErrorLog::CloseOpenErrors()
 bool CMachineErrorLog::CalcScratchForDays(TDateTime from, TDateTime to)
 {
     const TDateTime bod = velmarke::StartOfDay(from);
-    const TDateTime eod = velmarke::IsNullDateTime(to) ? velmarke::EndOfDay(from)
-                                                       : velmarke::EndOfDay(to);
+    const TDateTime eod =
+        velmarke::IsNullDateTime(to) ? velmarke::EndOfDay(from) : velmarke::EndOfDay(to);
     return RunScratch(bod, eod);
 }
 

@@ -139,7 +139,8 @@ void CMachineErrorLog::OnMachineStopWithAlarmAssist(std::int32_t errorNo, std::u
 void CMachineErrorLog::StartDownTimeAfterAlarmStop(bool machineStopped)
 {
     if (!IsInstance() || !machineStopped || LastErrorKind == 0 || AlarmStopHandled) return;
-    const bool free = LotOpen() && !Running(AssistWatch.get()) && !Running(ProductionIdleWatch.get());
+    const bool free =
+        LotOpen() && !Running(AssistWatch.get()) && !Running(ProductionIdleWatch.get());
     if (LastErrorKind == 1) {
         DebugLog("MachineErrorLog -> Machine idle timer start after machine stop for alarm info");
         if (free) StartWatch(ProductionIdleWatch.get());

@@ -4,12 +4,15 @@
 #include "core/DebugManager.h"
 #include "core/LogStrings.h"
 #include "platform/db/Query.h"
+#include "platform/db/Session.h"
 #include "platform/rtl/Clock.h"
 #include "platform/rtl/DateTime.h"
 #include "platform/rtl/StringList.h"
 #include "reports/MachineData.h"
 #include "reports/MachineErrorLog.h"
 #include "tests/plc/SoftPlcFixture.h"
+
+#include <sqlite3.h>
 
 #include <chrono>
 #include <string>
@@ -64,6 +67,21 @@ protected:
         q.SQL()->Add(sql);
         q.Open();
         return q.Fields(0)->AsFloat();
+    }
+
+    // The table refuses every `op` ("INSERT", "UPDATE", "DELETE") from now on, as a table another
+    // station holds locked does.
+    static void Refuse(const std::string& table, const std::string& op)
+    {
+        const std::string file = db::Session().AliasFolder("ORVO") + "/tables.sqlite";
+        sqlite3* conn = nullptr;
+        ASSERT_EQ(sqlite3_open(file.c_str(), &conn), SQLITE_OK);
+        const std::string sql = "CREATE TRIGGER refuse_" + op + "_" + table + " BEFORE " + op +
+                                " ON \"" + table +
+                                "\" BEGIN SELECT RAISE(ABORT, 'table locked'); END";
+        EXPECT_EQ(sqlite3_exec(conn, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK)
+            << sqlite3_errmsg(conn);
+        sqlite3_close(conn);
     }
 
     rtl::FakeClock clock_;

@@ -85,7 +85,7 @@ TEST_F(TimeWatch, ARunEndsAtItsExpiry)
     EXPECT_TRUE(w->Stop());
     EXPECT_EQ(w->EndTime, expiry);
     EXPECT_EQ(w->AccumulatedSeconds, 60);
-    EXPECT_FALSE(w->Start(-1));                        // expired
+    EXPECT_FALSE(w->Start(-1));                         // expired
     EXPECT_FALSE(w->Start(clock.Now() - 1.0 / 86400));  // an expiry in the past
     EXPECT_FALSE(w->IsRunning());
     EXPECT_TRUE(w->Start(0));  // clears the expiry
