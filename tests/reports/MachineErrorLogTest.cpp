@@ -13,8 +13,8 @@ protected:
     // The open and closed rows of one error number.
     double Column(const std::string& column, int errorNo)
     {
-        return Number("SELECT " + column + " FROM ErrorLog WHERE ErrorNo = " +
-                      std::to_string(errorNo));
+        return Number("SELECT " + column +
+                      " FROM ErrorLog WHERE ErrorNo = " + std::to_string(errorNo));
     }
 };
 
@@ -188,9 +188,9 @@ TEST_F(ErrorLog, FormatWords)
         const char* format;
         const char* value;
         const char* shown;
-    } cases[] = {{"bool", "5", "TRUE"},  {"BOOL", "0", "FALSE"}, {"BOOL", "x", "x"},
-                 {" uc ", "ab", "AB"},   {"S5TIME", "18", "120"}, {"BCD", "18", "12"},
-                 {"", "v", "v"},         {"LC", "AB", "ab"}};
+    } cases[] = {{"bool", "5", "TRUE"}, {"BOOL", "0", "FALSE"},  {"BOOL", "x", "x"},
+                 {" uc ", "ab", "AB"},  {"S5TIME", "18", "120"}, {"BCD", "18", "12"},
+                 {"", "v", "v"},        {"LC", "AB", "ab"}};
     for (const auto& c : cases)
         EXPECT_EQ(Log().FormatValue(c.format, c.value), c.shown) << c.format << " " << c.value;
 }
