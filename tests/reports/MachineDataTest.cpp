@@ -39,8 +39,8 @@ TEST_F(MachineData, AFreshHomeStoresEveryValueWithItsDefault)
     EXPECT_EQ(reg.ReadInteger("RecordPurge"), 90);
     EXPECT_EQ(reg.ReadInteger("ErrorLogDBRecordPurge"), 5);
     EXPECT_EQ(reg.ReadInteger("HourSlotPosition23"), 23);
-    EXPECT_DOUBLE_EQ(md.PreviousDateTime, Day());                     // today at reset hour 0
-    EXPECT_DOUBLE_EQ(md.PreviousHourDateTime, Day() + 10.0 / 24);     // today at the hour
+    EXPECT_DOUBLE_EQ(md.PreviousDateTime, Day());                  // today at reset hour 0
+    EXPECT_DOUBLE_EQ(md.PreviousHourDateTime, Day() + 10.0 / 24);  // today at the hour
     EXPECT_EQ(md.TotalInput, 0u);
     EXPECT_EQ(Db59(6), 0);
 }
@@ -79,10 +79,10 @@ TEST_F(MachineData, TotalsTakeTheGrowthOfTheirCounter)
     CMachineData& md = Data();
     md.OnStartLot("LOT-1");
     const struct {
-        long db59;         // what the soft PLC holds before the refresh
-        unsigned total;    // the lot total after it
-        unsigned day;      // the day accumulation after it
-        long db59After;    // the soft PLC's counter after it
+        long db59;       // what the soft PLC holds before the refresh
+        unsigned total;  // the lot total after it
+        unsigned day;    // the day accumulation after it
+        long db59After;  // the soft PLC's counter after it
     } steps[] = {
         {100, 100, 100, 100},
         {130, 130, 130, 130},
