@@ -28,6 +28,11 @@ public:
                       const AnsiString& tables);
     // Sums of the hourly rows of [from, to).
     CMachineDataQuery(const AnsiString& statName, TDateTime from, TDateTime to);
+    // A quoted name is a statistic's name, not the daily form's flag.
+    CMachineDataQuery(const char* statName, TDateTime from, TDateTime to)
+        : CMachineDataQuery(AnsiString(statName), from, to)
+    {
+    }
     ~CMachineDataQuery();
     CMachineDataQuery(const CMachineDataQuery&) = delete;
     CMachineDataQuery& operator=(const CMachineDataQuery&) = delete;
