@@ -109,9 +109,8 @@ TEST_F(MachineDataQueryTest, DailyAndMachineStatistics)
     CMachineDataQuery today(true, Day(), Day());
     EXPECT_EQ(today.Execute(), nullptr);  // no whole day before today
 
-    CMachineDataQuery range(true,
-                            "SUM(TotalInput) AS Input, SUM(NonProdIdle) AS NonProdIdleTime", "",
-                            0, "MCStatsReport");
+    CMachineDataQuery range(true, "SUM(TotalInput) AS Input, SUM(NonProdIdle) AS NonProdIdleTime",
+                            "", 0, "MCStatsReport");
     range.AddReportDateFilter(true, EncodeDate(2026, 12, 10), 0);
     db::TQuery* r = range.Execute();
     ASSERT_TRUE(r);
