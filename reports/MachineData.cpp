@@ -38,6 +38,12 @@ CMachineData* CMachineData::GetInstance()
     return instance;
 }
 
+CMachineData* CMachineData::Existing()
+{
+    std::lock_guard<std::mutex> guard(CreationMutex());
+    return instance;
+}
+
 void CMachineData::ReleaseInstance()
 {
     std::lock_guard<std::mutex> guard(CreationMutex());
@@ -326,6 +332,19 @@ void CMachineData::SetVisionLeadRejectCount(short side, int count) { SetSide(5, 
 void CMachineData::SetVision3RejectCount(short side, int count) { SetSide(6, side, count); }
 void CMachineData::SetTurretRetestCount(short side, int count) { SetSide(7, side, count); }
 void CMachineData::SetTurnTableRetestCount(short side, int count) { SetSide(8, side, count); }
+
+void CMachineData::SetReportCount(const char* which, int sideOrBin, int total)
+{
+    const AnsiString w = which ? which : "";
+    const short n = short(sideOrBin);
+    if (w == "VisionRejectBin") return SetVisionRejectBinCount(n, total);
+    if (w == "HandlerBin") return SetHandlerBinCount(n, total);
+    const char* const sides[] = {"QABin",           "OSRejectBin",     "ClearBinTurret",
+                                 "ClearBinClamper", "VisionTopReject", "VisionLeadReject",
+                                 "Vision3Reject",   "TurretRetest",    "TurnTableRetest"};
+    for (int k = 0; k < 9; ++k)
+        if (w == sides[k]) return SetSide(k, n, total);
+}
 
 void CMachineData::SetHandlerBinCount(short bin, int total)
 {

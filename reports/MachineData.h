@@ -23,6 +23,8 @@ class CMachineData : public IObserver {
 public:
     static CMachineData* GetInstance();
     static void ReleaseInstance();
+    // The object when it has been made, else null (it is not made here).
+    static CMachineData* Existing();
 
     ~CMachineData() override;
     CMachineData(const CMachineData&) = delete;
@@ -68,6 +70,10 @@ public:
     void SetHandlerBinModuleName(short bin, const AnsiString& name);
     void SetVisionRejectBinName(short bin, const AnsiString& name);
     void SetBinSorter(CBinSorter* sorter) { BinSorter = sorter; }
+    // The worker thread's report counts by name ("VisionRejectBin", "HandlerBin", "QABin",
+    // "OSRejectBin", "ClearBinTurret", "ClearBinClamper", "VisionTopReject", "VisionLeadReject",
+    // "Vision3Reject", "TurretRetest", "TurnTableRetest"), side or bin, and total.
+    void SetReportCount(const char* which, int sideOrBin, int total);
 
     // --- Storage ---
     void Load();

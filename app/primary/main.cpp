@@ -24,6 +24,7 @@
 #include "links/tester/Tester.h"
 #include "links/tester/TesterLotWindows.h"
 #include "links/tester/TesterProgramBindings.h"
+#include "ui/main/MachineDataBinding.h"
 #include "links/vision/TestBinSummaryLog.h"
 #include "links/vision/Vision.h"
 #include "links/vision/VisionBinSummaryLog.h"
@@ -331,6 +332,8 @@ void Run()
     if (frmTester) BindLotWindows(*frmTester);
     // The tester form's QM-host handlers reach the other windows once they all exist.
     if (frmTester) BindTesterProgramLinks(*frmTester);
+    // The machine statistics hear the error window and run on the statistics window's clock.
+    BindMachineData();
     frmFlash->ProgressBar1->StepBy(5);
     frmMainForm->MasterTimerArmed = true;
     frmMainForm->sysMasterTimer->setEnabled(true);

@@ -30,9 +30,8 @@ TEST_F(ShiftSpc, TheCurrentShiftFollowsTheProductionDay)
     const struct {
         std::uint16_t reset, shifts, hour, shift;
     } cases[] = {
-        {0, 3, 7, 1}, {0, 3, 8, 2}, {0, 3, 23, 3}, {0, 3, 0, 1},
-        {7, 2, 7, 1}, {7, 2, 18, 1}, {7, 2, 19, 2},
-        {7, 2, 3, 2},  // the night shift goes on past midnight
+        {0, 3, 7, 1},  {0, 3, 8, 2},  {0, 3, 23, 3}, {0, 3, 0, 1}, {7, 2, 7, 1},
+        {7, 2, 18, 1}, {7, 2, 19, 2}, {7, 2, 3, 2},  // the night shift goes on past midnight
         {7, 2, 6, 2},
     };
     for (const auto& c : cases) {

@@ -1,0 +1,41 @@
+#include "ui/main/MachineDataBinding.h"
+
+#include "core/GlobalVariable.h"
+#include "plc/PCPLC.h"
+#include "platform/vcl/ExtCtrls.h"
+#include "reports/MachineData.h"
+#include "reports/MachineStats.h"
+#include "ui/main/ErrorMsg.h"
+#include "ui/main/MainForm.h"
+
+void BindMachineData()
+{
+    if (frmMainForm) {
+        frmMainForm->Devices.SetMachineIdentity = [](const AnsiString& id, const AnsiString& v) {
+            if (CMachineData* md = CMachineData::Existing()) {
+                md->MachineID = id;
+                md->SoftwareVersion = v;
+            }
+        };
+    }
+    if (frmErrorMsg) {
+        frmErrorMsg->Links.RecordError = [](int number, const AnsiString& type, bool stopped) {
+            CMachineData* md = CMachineData::Existing();
+            if (!md) return false;
+            md->OnPlcError(number, type, stopped);
+            return true;
+        };
+    }
+    if (frmMachineStats) {
+        frmMachineStats->StatsLinks.MachineStopped = [] {
+            return frmMainForm && frmMainForm->PCPLC && frmMainForm->PCPLC->MachineStopped.load();
+        };
+        frmMachineStats->StatsLinks.CopyMachineIdentity = [] {
+            CMachineData* md = CMachineData::Existing();
+            if (!md || !frmMainForm || !frmMainForm->GlobalVar) return;
+            md->MachineID = frmMainForm->GlobalVar->MachineID;
+            md->SoftwareVersion = frmMainForm->GlobalVar->SoftwareVersion;
+        };
+        frmMachineStats->tmrStatistics->setEnabled(true);
+    }
+}
