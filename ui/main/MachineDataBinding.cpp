@@ -1,5 +1,6 @@
 #include "ui/main/MachineDataBinding.h"
 
+#include "core/Exception.h"
 #include "core/GlobalVariable.h"
 #include "plc/PCPLC.h"
 #include "platform/vcl/ExtCtrls.h"
@@ -22,7 +23,12 @@ void BindMachineData()
         frmErrorMsg->Links.RecordError = [](int number, const AnsiString& type, bool stopped) {
             CMachineData* md = CMachineData::Existing();
             if (!md) return false;
-            md->OnPlcError(number, type, stopped);
+            try {
+                md->OnPlcError(number, type, stopped);
+            } catch (const EException&) {
+                // A down-time watch that cannot be saved: its application-log line is written,
+                // and the error is still shown.
+            }
             return true;
         };
     }
