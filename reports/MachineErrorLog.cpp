@@ -94,13 +94,28 @@ void CMachineErrorLog::DebugLog(const AnsiString& line)
 
 // --- Table operations ---
 
+bool CMachineErrorLog::RunTraced(const std::function<void(db::TQuery&)>& build)
+{
+    db::TQuery q;
+    try {
+        q.setDatabaseName(DatabaseName);
+        build(q);
+        q.Prepare();
+        q.ExecSQL();
+        DebugLog("SQL: " + StatementText(q));
+        return true;
+    } catch (const std::exception&) {
+        DebugLog("ERROR: --> " + StatementText(q));
+        q.Close();
+        return false;
+    }
+}
+
 bool CMachineErrorLog::InsertErrorLog(std::uint16_t errorNo, std::uint8_t errorType, bool ignored,
                                       std::uint16_t colletNo)
 {
     const TDateTime now = Now();
-    db::TQuery q;
-    try {
-        q.setDatabaseName(DatabaseName);
+    return RunTraced([&](db::TQuery& q) {
         q.SQL()->Add("INSERT INTO ErrorLog ");
         q.SQL()->Add(
             "(ErrorNo, StartTime, StartTimeTS, EndTime, EndTimeTS, ErrorType, ErrorState, "
@@ -119,23 +134,13 @@ bool CMachineErrorLog::InsertErrorLog(std::uint16_t errorNo, std::uint8_t errorT
         q.ParamByName("Duration")->setAsFloat(0);
         q.ParamByName("ColletNo")->setAsSmallInt(colletNo);
         q.ParamByName("LotNo")->setAsString(LotNo);
-        q.Prepare();
-        q.ExecSQL();
-        DebugLog("SQL: " + StatementText(q));
-        return true;
-    } catch (const std::exception&) {
-        DebugLog("ERROR: --> " + StatementText(q));
-        q.Close();
-        return false;
-    }
+    });
 }
 
 bool CMachineErrorLog::CloseOpenErrors()
 {
     const TDateTime now = Now();
-    db::TQuery q;
-    try {
-        q.setDatabaseName(DatabaseName);
+    return RunTraced([&](db::TQuery& q) {
         q.SQL()->Add("UPDATE ErrorLog SET ");
         q.SQL()->Add("EndTime = :EndTime, ");
         q.SQL()->Add("EndTimeTS = :EndTimeTS, ");
@@ -146,15 +151,7 @@ bool CMachineErrorLog::CloseOpenErrors()
         q.SQL()->Add("WHERE ErrorState = " + Num(1));
         q.ParamByName("EndTime")->setAsDateTime(now);
         q.ParamByName("EndTimeTS")->setAsFloat(now);
-        q.Prepare();
-        q.ExecSQL();
-        DebugLog("SQL: " + StatementText(q));
-        return true;
-    } catch (const std::exception&) {
-        DebugLog("ERROR: --> " + StatementText(q));
-        q.Close();
-        return false;
-    }
+    });
 }
 
 bool CMachineErrorLog::CalcScratchForDays(TDateTime from, TDateTime to)

@@ -4,6 +4,7 @@
 #include "reports/TimeWatch.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -109,6 +110,9 @@ private:
     bool IsInstance() const;
     bool LotOpen() const { return !LotNo.empty(); }
     bool RunScratch(TDateTime bod, TDateTime eod);
+    // Builds one statement on a query of its own, runs it and traces it ("SQL: " or
+    // "ERROR: --> "); false on any failure.
+    bool RunTraced(const std::function<void(db::TQuery&)>& build);
 
     void OnMachineAutoStart();
     void OnMachineAutoStop();
