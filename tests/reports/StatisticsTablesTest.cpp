@@ -148,3 +148,22 @@ TEST_F(StatisticsTables, TheHourAndDayCyclesWriteTheirRows)
     EXPECT_DOUBLE_EQ(md.PreviousDateTime, Day() + 1);
     EXPECT_EQ(md.TotalInput, 40u);  // the lot goes on
 }
+
+TEST_F(StatisticsTables, AClockSetBackAnHourKeepsTheDayTotalExact)
+{
+    At(2, 30);
+    CMachineData& md = Data();
+    md.OnStartLot("LOT-1");
+    Sim("BIN 5 10");
+    md.ClockTick(false);
+    At(1, 30);  // the end of summer time: the hour from 01:00 comes again
+    md.ClockTick(false);
+    Sim("BIN 5 5");
+    md.ClockTick(false);
+    EXPECT_EQ(md.AccumulatedTotalHourlyInput, 15u);
+    EXPECT_EQ(md.TotalInputHourly[1], 15);
+    At(2, 0, 1);
+    md.ClockTick(false);
+    EXPECT_EQ(md.AccumulatedTotalHourlyInput, 15u);
+    EXPECT_EQ(md.TotalInput, 15u);
+}
