@@ -11,7 +11,7 @@ TfrmMachineStats* frmMachineStats = nullptr;
 TfrmMachineStats::TfrmMachineStats(vcl::TComponent* owner) : vcl::TForm(owner)
 {
     vcl::Build(*this, vcl::FormRow("frmMachineStats").Caption("Machine Statistics"));
-    tmrStatistics = std::make_unique<vcl::TTimer>(this);
+    tmrStatistics = std::make_unique<vcl::TTimer>(nullptr);
     tmrStatistics->setEnabled(false);
     tmrStatistics->setInterval(1000);
     tmrStatistics->OnTimer = [this](vcl::TObject* s) { tmrStatisticsTimer(s); };
