@@ -310,6 +310,9 @@ private:
     void SetTotal(std::uint32_t v, std::uint32_t& total, std::uint32_t& day, Hourly& hourly);
     void SetSide(int kind, short side, int count);
     bool FetchDB59();
+    // The stored values in their save order, built once: the names and members never change.
+    struct StoreTable;
+    std::shared_ptr<StoreTable> storeTable_;
     // Lines of the start-up (a value replaced by its default) kept until a log sink is set.
     std::vector<AnsiString> pendingTrace_;
 };

@@ -233,14 +233,19 @@ void CMachineData::Load()
     }
 }
 
+struct CMachineData::StoreTable {
+    std::vector<Value> values;
+};
+
 void CMachineData::Save()
 {
+    if (!storeTable_) storeTable_ = std::make_shared<StoreTable>(StoreTable{Values(*this, true)});
     DebugLog("MachineData -> Saving into registry");
     TRegistry reg(registry::KEY_ALL_ACCESS);
     reg.setRootKey(registry::HKEY_LOCAL_MACHINE);
     try {
         if (!reg.OpenKey(MachineDataKey, true)) throw registry::ERegistryException("open");
-        for (const Value& v : Values(*this, true)) Write(reg, v);
+        for (const Value& v : storeTable_->values) Write(reg, v);
         reg.CloseKey();
     } catch (const std::exception&) {
         reg.CloseKey();
