@@ -280,3 +280,23 @@ TEST_F(MachineData, HourFigures)
     EXPECT_EQ(md.GetHourlyProductionTime(10), 3600);
     EXPECT_EQ(md.GetHourlyProductionTime(7), 3600);
 }
+
+TEST_F(MachineData, TheWorkersReportCountsLandInMemoryOnly)
+{
+    CMachineData& md = Data();
+    md.SetReportCount("TurretRetest", 1, 7);
+    md.SetReportCount("VisionRejectBin", 40, 3);
+    md.SetReportCount("HandlerBin", 82, 9);
+    md.SetReportCount("QABin", 2, 5);  // no side 2
+    md.SetReportCount("NoSuchCount", 0, 5);
+    EXPECT_EQ(md.SideCount[7][1], 7u);
+    EXPECT_EQ(md.VisionRejectBinCount[40], 3u);
+    EXPECT_EQ(md.HandlerBinCount[82], 9);
+    EXPECT_EQ(md.SideCount[0][0], 0u);
+    TRegistry reg;
+    reg.setRootKey(registry::HKEY_LOCAL_MACHINE);
+    ASSERT_TRUE(reg.OpenKey(kKey, false));
+    std::vector<AnsiString> names;
+    reg.GetValueNames(names);
+    EXPECT_EQ(names.size(), 331u);
+}
