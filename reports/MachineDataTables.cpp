@@ -140,6 +140,36 @@ TDateTime AtEndOfHour(TDateTime day, unsigned hour)
     return std::floor(day) + EncodeTime(Word(hour), 59, 59, 0);
 }
 
+// The figures of a row, lot or day alike.
+struct FigureSet {
+    std::uint32_t (CMachineData::*uph)();
+    std::uint32_t (CMachineData::*cycleTime)();
+    double (CMachineData::*availability)();
+    double (CMachineData::*performance)();
+    double (CMachineData::*quality)();
+    double (CMachineData::*oee)();
+    double (CMachineData::*mtba)();
+    double (CMachineData::*mtta)();
+    double (CMachineData::*muba)();
+    double (CMachineData::*yield)();
+};
+
+void FillFigures(Row& r, CMachineData& m, const FigureSet& f)
+{
+    r.uph = (m.*f.uph)();
+    r.cycleTime = (m.*f.cycleTime)();
+    r.availability = (m.*f.availability)();
+    r.performance = (m.*f.performance)();
+    r.quality = (m.*f.quality)();
+    r.oee = (m.*f.oee)();
+    r.mtba = (m.*f.mtba)();
+    r.mtta = (m.*f.mtta)();
+    r.muba = (m.*f.muba)();
+    r.yield = (m.*f.yield)();
+    r.testTime = m.TestTime;
+    r.sprintUph = m.SprintUPH;
+}
+
 }  // namespace
 
 long double CMachineData::CalculateStatistic(char code, std::uint32_t a, std::uint32_t b) const
@@ -190,9 +220,11 @@ bool CMachineData::InsertStatsReport()
     CMachineErrorLog* log = GetErrorLog();
     Row r;
     r.reportDate = LotEndTime;
-    r.uph = GetUPH();
-    r.cycleTime = GetCycleTime();
-    r.testTime = TestTime;
+    FillFigures(r, *this,
+                {&CMachineData::GetUPH, &CMachineData::GetCycleTime, &CMachineData::GetAvailability,
+                 &CMachineData::GetPerformance, &CMachineData::GetQuality, &CMachineData::GetOEE,
+                 &CMachineData::GetMTBA, &CMachineData::GetMTTA, &CMachineData::GetMUBA,
+                 &CMachineData::GetYield});
     r.input = TotalInput;
     r.output = CountedOutput();
     r.tested = TotalTested;
@@ -202,16 +234,7 @@ bool CMachineData::InsertStatsReport()
     r.idle = log ? std::uint32_t(log->GetIdleDowntime()) : 0;
     r.assistCount = log ? std::uint32_t(log->GetAssistCount()) : 0;
     r.idleCount = log ? log->GetIdleCount() : 0;
-    r.availability = GetAvailability();
-    r.performance = GetPerformance();
-    r.quality = GetQuality();
-    r.oee = GetOEE();
-    r.mtba = GetMTBA();
-    r.mtta = GetMTTA();
-    r.muba = GetMUBA();
-    r.yield = GetYield();
     r.lotNo = LotNo;
-    r.sprintUph = SprintUPH;
     return Run(*this, kLotInsert, r, false);
 }
 
@@ -259,9 +282,12 @@ bool CMachineData::SaveMCStatsReport(bool isNewDay, std::uint16_t hour)
     if (isNewDay) {
         Row r;
         r.reportDate = DailyReportDate(PreviousDateTime);
-        r.uph = GetUPHPerDay();
-        r.cycleTime = GetCycleTimePerDay();
-        r.testTime = TestTime;
+        FillFigures(r, *this,
+                    {&CMachineData::GetUPHPerDay, &CMachineData::GetCycleTimePerDay,
+                     &CMachineData::GetAvailabilityPerDay, &CMachineData::GetPerformancePerDay,
+                     &CMachineData::GetQualityPerDay, &CMachineData::GetOEEPerDay,
+                     &CMachineData::GetMTBAPerDay, &CMachineData::GetMTTAPerDay,
+                     &CMachineData::GetMUBAPerDay, &CMachineData::GetYieldPerDay});
         r.input = GetTotalInputPerDay();
         r.output =
             ActivateUseTotalGoodOutputOnly ? GetTotalGoodOutputPerDay() : GetTotalOutputPerDay();
@@ -272,15 +298,6 @@ bool CMachineData::SaveMCStatsReport(bool isNewDay, std::uint16_t hour)
         r.idle = GetDownTimeIdlePerDay();
         r.nonProdIdle = GetNonProdIdlePerDay();
         r.assistCount = GetAssistCountPerDay();
-        r.availability = GetAvailabilityPerDay();
-        r.performance = GetPerformancePerDay();
-        r.quality = GetQualityPerDay();
-        r.oee = GetOEEPerDay();
-        r.mtba = GetMTBAPerDay();
-        r.mtta = GetMTTAPerDay();
-        r.muba = GetMUBAPerDay();
-        r.yield = GetYieldPerDay();
-        r.sprintUph = SprintUPH;
         r.isNewDay = true;
         return Run(*this, kRowInsert, r, true);
     }

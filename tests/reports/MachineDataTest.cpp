@@ -22,6 +22,15 @@ protected:
         reg.WriteInteger(name, value);
     }
     long Db59(int byte) { return Get("DB59.DBD" + std::to_string(byte)); }
+    static size_t StoredValues()
+    {
+        TRegistry reg;
+        reg.setRootKey(registry::HKEY_LOCAL_MACHINE);
+        if (!reg.OpenKey(kKey, false)) return 0;
+        std::vector<AnsiString> names;
+        reg.GetValueNames(names);
+        return names.size();
+    }
 };
 
 }  // namespace
@@ -29,12 +38,10 @@ protected:
 TEST_F(MachineData, AFreshHomeStoresEveryValueWithItsDefault)
 {
     CMachineData& md = Data();
+    EXPECT_EQ(StoredValues(), 331u);
     TRegistry reg;
     reg.setRootKey(registry::HKEY_LOCAL_MACHINE);
     ASSERT_TRUE(reg.OpenKey(kKey, false));
-    std::vector<AnsiString> names;
-    reg.GetValueNames(names);
-    EXPECT_EQ(names.size(), 331u);
     EXPECT_EQ(reg.ReadInteger("ShiftCount"), 2);
     EXPECT_EQ(reg.ReadInteger("RecordPurge"), 90);
     EXPECT_EQ(reg.ReadInteger("ErrorLogDBRecordPurge"), 5);
@@ -293,10 +300,5 @@ TEST_F(MachineData, TheWorkersReportCountsLandInMemoryOnly)
     EXPECT_EQ(md.VisionRejectBinCount[40], 3u);
     EXPECT_EQ(md.HandlerBinCount[82], 9);
     EXPECT_EQ(md.SideCount[0][0], 0u);
-    TRegistry reg;
-    reg.setRootKey(registry::HKEY_LOCAL_MACHINE);
-    ASSERT_TRUE(reg.OpenKey(kKey, false));
-    std::vector<AnsiString> names;
-    reg.GetValueNames(names);
-    EXPECT_EQ(names.size(), 331u);
+    EXPECT_EQ(StoredValues(), 331u);
 }
