@@ -188,9 +188,16 @@ TEST_F(ErrorLog, FormatWords)
         const char* format;
         const char* value;
         const char* shown;
-    } cases[] = {{"bool", "5", "TRUE"}, {"BOOL", "0", "FALSE"},  {"BOOL", "x", "x"},
-                 {" uc ", "ab", "AB"},  {"S5TIME", "18", "120"}, {"BCD", "18", "12"},
-                 {"", "v", "v"},        {"LC", "AB", "ab"}};
+    } cases[] = {{"bool", "5", "TRUE"},
+                 {"BOOL", "0", "FALSE"},
+                 {"BOOL", "x", "x"},
+                 {" uc ", "ab", "AB"},
+                 {"S5TIME", "18", "120"},
+                 {"BCD", "18", "12"},
+                 {"", "v", "v"},
+                 {"LC", "AB", "ab"},
+                 {"DATETIME_yyyy-mm-dd", "16/12/2026 10:05:00", "2026-12-16"},
+                 {"DATETIME_hh:nn", "no date", "no date"}};
     for (const auto& c : cases)
         EXPECT_EQ(Log().FormatValue(c.format, c.value), c.shown) << c.format << " " << c.value;
 }
