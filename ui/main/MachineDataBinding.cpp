@@ -18,6 +18,14 @@ void BindMachineData()
                 md->SoftwareVersion = v;
             }
         };
+        frmMainForm->Devices.PartialReelRemoval = [] {
+            CMachineData* md = CMachineData::Existing();
+            return md && md->ActivatePartialReelRemovalFeature;
+        };
+        // The first showing starts the statistics clock once the PLC link is ready.
+        frmMainForm->Devices.StartStatsTimer = [] {
+            if (frmMachineStats) frmMachineStats->tmrStatistics->setEnabled(true);
+        };
     }
     if (frmErrorMsg) {
         frmErrorMsg->Links.RecordError = [](int number, const AnsiString& type, bool stopped) {
@@ -42,6 +50,5 @@ void BindMachineData()
             md->MachineID = frmMainForm->GlobalVar->MachineID;
             md->SoftwareVersion = frmMainForm->GlobalVar->SoftwareVersion;
         };
-        frmMachineStats->tmrStatistics->setEnabled(true);
     }
 }
