@@ -181,9 +181,14 @@ public:
     void OnNewHour();
     void RefreshHourInterval();
     // One tick of the statistics window's clock: the day or hour cycle, the stop-after-alarm
-    // check and the soft PLC's counters; the SPC checks follow a successful refresh. False when
-    // the tick changed nothing because a day change runs or the refresh failed.
+    // check, the soft PLC's counters and the sprint UPH. False when a day change ran or runs, or
+    // the refresh failed (the SPC checks follow only a true tick).
     bool ClockTick(bool machineStopped);
+    // The highest lot and day UPH, as the statistics refresh keeps them (0 while the UPH is 0).
+    void UpdateSprintUPH();
+    // Raises the SPC requirement of the current shift once its window has begun; true when it
+    // did, which is when the operators are reminded.
+    bool RequestSPCForCurrentShift();
     void OnEndLot();
     void ClearAllData();
     void ClearAllDBData();

@@ -173,11 +173,23 @@ bool CMachineData::ClockTick(bool machineStopped)
         RefreshHourInterval();
     UpdateMachineStopState(machineStopped);
     if (!RefreshFromPLC()) return false;
-    if (ActivateShiftSPCFeature) {
-        const std::uint16_t shift = GetCurrentSPCShift();
-        if (!IsSPCRequired(shift)) RequestSPCForShift(shift);
-    }
+    UpdateSprintUPH();
     return true;
+}
+
+void CMachineData::UpdateSprintUPH()
+{
+    const std::uint32_t uph = GetUPH();
+    if (uph == 0 || uph > SprintUPH) SprintUPH = uph;
+    const std::uint32_t day = GetUPHPerDay();
+    if (day == 0 || day > SprintUPHPerDay) SprintUPHPerDay = day;
+}
+
+bool CMachineData::RequestSPCForCurrentShift()
+{
+    if (!ActivateShiftSPCFeature) return false;
+    const std::uint16_t shift = GetCurrentSPCShift();
+    return !IsSPCRequired(shift) && RequestSPCForShift(shift);
 }
 
 void CMachineData::OnEndLot()

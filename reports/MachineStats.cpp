@@ -26,7 +26,9 @@ void TfrmMachineStats::tmrStatisticsTimer(vcl::TObject*)
     try {
         if (CMachineData::IsNewDay(Now(), md->PreviousDateTime) && StatsLinks.CopyMachineIdentity)
             StatsLinks.CopyMachineIdentity();
-        md->ClockTick(StatsLinks.MachineStopped && StatsLinks.MachineStopped());
+        if (!md->ClockTick(StatsLinks.MachineStopped && StatsLinks.MachineStopped())) return;
+        if (md->RequestSPCForCurrentShift() && StatsLinks.RemindSPC)
+            StatsLinks.RemindSPC(md->GetCurrentSPCShift());
     } catch (const EException&) {
         // A registry failure of the statistics: its application-log line is written and the
         // next tick tries again.

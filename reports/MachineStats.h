@@ -26,6 +26,8 @@ public:
     struct Links {
         std::function<bool()> MachineStopped;
         std::function<void()> CopyMachineIdentity;
+        // The reminder that the current shift owes its SPC lot.
+        std::function<void(int shift)> RemindSPC;
     } StatsLinks;
 };
 

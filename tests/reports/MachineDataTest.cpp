@@ -302,3 +302,21 @@ TEST_F(MachineData, TheWorkersReportCountsLandInMemoryOnly)
     EXPECT_EQ(md.SideCount[0][0], 0u);
     EXPECT_EQ(StoredValues(), 331u);
 }
+
+TEST_F(MachineData, SprintUphKeepsTheHighestAndFallsToZeroWithTheUph)
+{
+    CMachineData& md = Data();
+    CMachineErrorLog& log = Log();
+    log.ProductionWatch->AccumulatedSeconds = 3600;
+    md.AccumulatedTotalHourlyProductionTime = 3600;
+    const struct {
+        unsigned input, sprint;
+    } steps[] = {{100, 100}, {300, 300}, {200, 300}, {0, 0}};
+    for (const auto& s : steps) {
+        md.TotalInput = s.input;
+        md.AccumulatedTotalHourlyInput = s.input;
+        md.UpdateSprintUPH();
+        EXPECT_EQ(md.SprintUPH, s.sprint) << s.input;
+        EXPECT_EQ(md.SprintUPHPerDay, s.sprint) << s.input;
+    }
+}

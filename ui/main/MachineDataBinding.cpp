@@ -50,5 +50,9 @@ void BindMachineData()
             md->MachineID = frmMainForm->GlobalVar->MachineID;
             md->SoftwareVersion = frmMainForm->GlobalVar->SoftwareVersion;
         };
+        frmMachineStats->StatsLinks.RemindSPC = [](int) {
+            if (frmErrorMsg)
+                frmErrorMsg->PostProgramError("Reminder - Please Perform SPC For Current Shift !");
+        };
     }
 }
