@@ -26,6 +26,7 @@
 #include "links/tester/TesterLotWindows.h"
 #include "links/tester/TesterProgramBindings.h"
 #include "links/vision/VisionProgramBindings.h"
+#include "ui/main/MachineDataBinding.h"
 #include "links/vision/TestBinSummaryLog.h"
 #include "links/vision/Vision.h"
 #include "links/vision/VisionBinSummaryLog.h"
@@ -335,6 +336,8 @@ void Run()
     if (frmTester) BindTesterProgramLinks(*frmTester);
     // The vision window's sequences reach the main window, the tester form and the error window.
     if (frmVision) BindVisionProgramLinks(*frmVision);
+    // The machine statistics hear the error window and run on the statistics window's clock.
+    BindMachineData();
     frmFlash->ProgressBar1->StepBy(5);
     frmMainForm->MasterTimerArmed = true;
     frmMainForm->sysMasterTimer->setEnabled(true);

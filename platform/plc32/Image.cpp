@@ -399,6 +399,27 @@ bool Image::WriteMasked(char area, int start, int db, int count, const void* val
     return mask && Transfer(area, start, db, count, nullptr, values, mask);
 }
 
+bool Image::AddDword(int db, int address, uint32_t addend, uint32_t* result)
+{
+    if (db <= 0 || address < 0 || !Answer()) return false;
+    Lock lock(*this);
+    if (!lock.ok()) return false;
+    Entry* e = Find('D', db);
+    if (!e || (e->flags.load(std::memory_order_relaxed) & (kUnreadable | kUnwritable)))
+        return false;
+    int64_t length = e->lengthBytes;
+    int32_t shortBytes = e->shortBytes.load(std::memory_order_relaxed);
+    if (shortBytes >= 0 && shortBytes < length) length = shortBytes;
+    if (int64_t(address) + 4 > length) return false;
+    uint8_t* data = static_cast<uint8_t*>(base_) + e->offset + address;
+    uint32_t v = (uint32_t(data[0]) << 24) | (uint32_t(data[1]) << 16) | (uint32_t(data[2]) << 8) |
+                 uint32_t(data[3]);
+    v += addend;
+    for (int i = 0; i < 4; ++i) data[i] = uint8_t(v >> (24 - 8 * i));
+    if (result) *result = v;
+    return true;
+}
+
 bool Image::ReadDB(int db, void* buffer, int* length)
 {
     if (!length) return false;

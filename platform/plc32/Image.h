@@ -65,6 +65,8 @@ public:
     // `values` where it is 1 (`values` null: clears them). Fails on a block that is unreadable or
     // unwritable, since it does both.
     bool WriteMasked(char area, int start, int db, int count, const void* values, const void* mask);
+    // Under the lock: DBD `address` (S7 byte address) of block `db` += addend.
+    bool AddDword(int db, int address, uint32_t addend, uint32_t* result);
 
     // Holds the image's lock; direct access through Bytes() is valid only while one is held.
     class Lock {

@@ -122,6 +122,13 @@ int ClearBits(char area, int start, int db, int count, const void* mask)
     return WriteMasked(area, start, db, count, nullptr, mask);
 }
 
+int AddDword(int db, int address, unsigned addend, unsigned* result)
+{
+    auto image = Current();
+    const int ok = image && image->AddDword(db, address, addend, result) ? 1 : 0;
+    return AfterCall(ok, Call::Masked, 'D', db);
+}
+
 int ReadDB(int db, void* buffer, int* length, int /*reserved*/)
 {
     auto image = Current();

@@ -29,3 +29,8 @@ int WriteMasked(char area, int start, int db, int count, const void* values, con
 int SetBits(char area, int start, int db, int count, const void* mask);
 // Clears the bits of `mask`.
 int ClearBits(char area, int start, int db, int count, const void* mask);
+// Adds `addend` to the S7 double word DBD `address` of block `db` under the soft PLC's own lock
+// (wrapping at 32 bits), so a count the soft PLC makes at the same moment is kept; `*result`
+// (when not null) receives the new value. Fails, changing nothing, on an unreadable or
+// unwritable block or an address outside it.
+int AddDword(int db, int address, unsigned addend, unsigned* result);

@@ -1,5 +1,7 @@
 #include "sim/softplc/Config.h"
 
+#include "sim/softplc/StatsCounters.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
@@ -47,6 +49,9 @@ Config Config::Defaults()
                        {182, 256}, {183, 1000}, {184, 1000}, {39, 50},  {98, 242}};
     // The unit-ID counter blocks (DBD164 and DBD168 of each).
     c.layout.blocks.insert(c.layout.blocks.end(), {{201, 96}, {211, 96}, {221, 96}});
+    // The statistics counters and the collet word of each alarm (StatsCounters.h).
+    c.layout.blocks.insert(c.layout.blocks.end(),
+                           {{kStatsBlock, kStatsWords}, {kColletBlock, kColletWords}});
     c.layout.inputBytes = 256;
     c.layout.outputBytes = 256;
     c.layout.flagBytes = 1024;

@@ -1,4 +1,5 @@
 #include "sim/softplc/SoftPlc.h"
+#include "sim/softplc/StatsCounters.h"
 
 #include <algorithm>
 #include <cctype>
@@ -671,6 +672,8 @@ std::string SoftPlc::CmdBin(const Words& w)
     add(db12, c, 2, uint32_t(count));
     add(db3, y, 4, uint32_t(count));
     add(db3, kTotalCountByte, 4, uint32_t(count));
+    CountStatistics(image_->Bytes('D', kStatsBlock), int(bin), uint32_t(count),
+                    CycleTimesMs().second);
     PostCounterChange(kSortBinChange);
     return Ok(std::to_string(GetBE(db12, c, 2)));
 }

@@ -477,6 +477,42 @@ TEST_F(StartTest, TheMachineCycleRunsBesideTheSoftPlc)
     EXPECT_EQ(s.Boxes(), std::vector<Box>{});
 }
 
+// The machine statistics run on the statistics window's clock: units the soft PLC counts reach the
+// machine data's stored totals and day accumulation.
+TEST_F(StartTest, TheStatisticsCountTheSoftPlcsUnits)
+{
+    kvtest::SoftPlcProcess plc;
+    softplc::ControlClient control;
+    ASSERT_TRUE(control.ConnectWithin(kvtest::SoftPlcControlPath(), 10s));
+    const Start s = Run("stats", -1);
+    ASSERT_TRUE(s.WaitForTrace("tick "));
+    ASSERT_TRUE(control.Command("BIN 5 6").ok);
+    const fs::path exported = home_ / "machinedata.reg";
+    std::string text;
+    const bool counted = kvtest::WaitFor(
+        [&] {
+            if (apptest::RunToEnd(
+                    KAVRON_REGEDIT_EXE,
+                    {"export",
+                     "HKEY_LOCAL_MACHINE\\Software\\Velmarke\\Kavron\\DownTimeTimers\\"
+                     "MachineData",
+                     exported.string()},
+                    home_, {{"KAVRON_REGISTRY", (home_ / "registry.db").string()}}) != 0)
+                return false;
+            text.clear();
+            for (const std::string& line : apptest::ReadLines(exported))
+                for (char c : line)
+                    if (c != '\0') text += c;
+            return text.find("\"TotalInput\"=dword:00000006") != std::string::npos;
+        },
+        30s);
+    s.process->Signal(SIGTERM);
+    EXPECT_EQ(s.process->Wait(), 0);
+    EXPECT_TRUE(counted);
+    EXPECT_NE(text.find("\"AccumulatedTotalHourlyInput\"=dword:00000006"), std::string::npos);
+    EXPECT_EQ(s.Boxes(), std::vector<Box>{});
+}
+
 // The audit trail is on disk as soon as its lines are added: a killed program loses none, and
 // the next start shows them newest first above the earlier ones.
 TEST_F(StartTest, TheAuditTrailSurvivesAKill)

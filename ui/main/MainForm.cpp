@@ -1,5 +1,8 @@
 #include "ui/main/MainForm.h"
 
+#include "reports/MachineData.h"
+#include "reports/MachineErrorLog.h"
+
 #include "core/Base.h"
 #include "core/DebugManager.h"
 #include "core/Exception.h"
@@ -395,6 +398,13 @@ void TfrmMainForm::BuildOwnedObjects()
     } catch (const EException&) {
         // Registered already (its exception has written the application log): the machine
         // data logs through the first sink, and the rest of the window is still built.
+    }
+    // The machine statistics: their stored totals and down-time watches are picked up, and a day
+    // that ended while the program was off is closed. A store that cannot be read leaves the
+    // statistics out (its application-log line says why); the rest of the window is built.
+    try {
+        CMachineData::GetInstance()->SetDebugger("MACHINEREPORT");
+    } catch (const EException&) {
     }
 
     std::error_code ec;
@@ -799,6 +809,11 @@ void TfrmMainForm::FreeOwnedObjects()
     PLCUnitIDCounter.reset();
     ColletOrClamper.reset();
     Retest.reset();
+    if (built) {
+        if (CMachineData* md = CMachineData::Existing()) md->SetDebugger("");
+        CMachineErrorLog::ReleaseInstance();
+        CMachineData::ReleaseInstance();  // saves every value
+    }
     if (built) CPLCManager::DestroyInstance();
     ReportLogSink.reset();
     ReportLogLines.reset();

@@ -31,6 +31,8 @@
 #include "sequence/MainThreadHost.h"
 #include "ui/main/ErrorMsg.h"
 #include "ui/main/MainForm.h"
+
+#include "reports/MachineData.h"
 // Bin display: the cycle's yield and test-result refreshes.
 #include "ui/bins/DisplayBinsQty.h"
 
@@ -188,6 +190,10 @@ TMainThreadHost TfrmMainForm::MainThreadHost()
     };
     host.ResetErrorIfVisible = [] {
         if (frmErrorMsg) frmErrorMsg->ResetErrorIfVisible();
+    };
+    host.MachineDataCount = [](const char* which, int sideOrBin, int total) {
+        if (CMachineData* md = CMachineData::Existing())
+            md->SetReportCount(which, sideOrBin, total);
     };
     return host;
 }

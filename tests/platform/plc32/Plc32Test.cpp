@@ -162,6 +162,29 @@ TEST_F(Plc32Test, MaskedCallsChangeOnlyTheMaskedBits)
     EXPECT_EQ(s7[1], 0xA1);
 }
 
+TEST_F(Plc32Test, AddDwordAddsToACounterInPlaceAndFailsOnEveryFault)
+{
+    Bytes s7 = GetS7(*image_, 'D', 7);
+    const uint8_t start[4] = {0x00, 0x01, 0xFF, 0xFF};  // DBD6 = 0x0001FFFF
+    std::memcpy(s7.data() + 6, start, 4);
+    PutS7(*image_, 'D', 7, s7);
+    unsigned result = 0;
+    ASSERT_NE(AddDword(7, 6, 1, &result), 0);
+    EXPECT_EQ(result, 0x00020000u);
+    ASSERT_NE(AddDword(7, 6, 0xFFFFFFFFu, nullptr), 0);  // wraps as the counters do
+    const Bytes after = GetS7(*image_, 'D', 7);
+    EXPECT_EQ(Bytes(after.begin() + 6, after.begin() + 10), (Bytes{0x00, 0x01, 0xFF, 0xFF}));
+    for (BlockFault fault :
+         {BlockFault{true, false, -1}, BlockFault{false, true, -1}, BlockFault{false, false, 4}}) {
+        ASSERT_TRUE(image_->SetFault('D', 7, fault));
+        EXPECT_EQ(AddDword(7, 6, 1, nullptr), 0);
+        image_->ClearFaults();
+    }
+    EXPECT_EQ(AddDword(7, 17, 1, nullptr), 0) << "beyond the block";
+    EXPECT_EQ(AddDword(99, 0, 1, nullptr), 0) << "no such block";
+    EXPECT_EQ(GetS7(*image_, 'D', 7), after);
+}
+
 TEST_F(Plc32Test, MaskedCallsFailOnEveryFaultAndChangeNothing)
 {
     const uint16_t mask = 0xFFFF;

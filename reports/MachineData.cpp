@@ -1,0 +1,440 @@
+#include "reports/MachineData.h"
+
+#include "core/DateUtils.h"
+#include "core/DebugManager.h"
+#include "core/Exception.h"
+#include "plc/PLCDataBlock.h"
+#include "platform/plc32/Plc32.h"
+#include "platform/rtl/Clock.h"
+#include "platform/rtl/Files.h"
+#include "platform/rtl/Strings.h"
+#include "reports/MachineErrorLog.h"
+
+#include <mutex>
+
+namespace {
+
+constexpr int kStatsBlock = 59;
+constexpr int kStatsMaxWords = 64;
+// The four counters of DB59 in the order they are read: input, output, tested, good output.
+constexpr int kCounterBytes[] = {6, 10, 14, 18};
+
+CMachineData* instance = nullptr;
+
+std::mutex& CreationMutex()
+{
+    static std::mutex m;
+    return m;
+}
+
+AnsiString Num(long long n) { return std::to_string(n); }
+
+}  // namespace
+
+CMachineData* CMachineData::GetInstance()
+{
+    std::lock_guard<std::mutex> guard(CreationMutex());
+    if (!instance) instance = new CMachineData();
+    return instance;
+}
+
+CMachineData* CMachineData::Existing()
+{
+    std::lock_guard<std::mutex> guard(CreationMutex());
+    return instance;
+}
+
+void CMachineData::ReleaseInstance()
+{
+    std::lock_guard<std::mutex> guard(CreationMutex());
+    delete instance;
+    instance = nullptr;
+}
+
+CMachineData::CMachineData()
+{
+    CreateReportFolders();
+    CreateStatisticsTables();
+    Load();
+    RebuildHourSlots();
+    RestorePLCCounters();
+    CMachineErrorLog* log = GetErrorLog();
+    log->Attach(this);
+    log->LotStartTime = LotStartTime;
+    log->LotEndTime = LotEndTime;
+    log->LotNo = LotNo;
+    log->RecordPurgeDays = ErrorLogDBRecordPurge;
+    log->MtbaWindowMs = std::uint32_t(MaxTimerAllowableUponMTBAError) * 1000u;
+    InitSPCFeature();
+    if (IsNewDay(Now(), PreviousDateTime)) {
+        RunNewDay();
+    } else {
+        FillHourSlotsToNow();
+        SaveMCStatsReportForHour(PreviousHourDateTime);
+        UpdatePreviousHourDateTime();
+    }
+}
+
+CMachineData::~CMachineData()
+{
+    try {
+        Save();
+    } catch (const EException&) {
+        // its application-log line is written; the object goes all the same
+    }
+}
+
+void CMachineData::CreateReportFolders()
+{
+    for (const char* f :
+         {"MachineReport", "MachineReport\\LotReport", "MachineReport\\DailyReport",
+          "MachineReport\\ShiftReport", "MachineReport\\DailyProduction",
+          "MachineReport\\ShiftReport\\FailUpload", "MachineReport\\ShiftReport\\PendingUpload"}) {
+        if (!DirectoryExists(f)) CreateDir(f);
+    }
+}
+
+void CMachineData::SetDebugger(const AnsiString& name)
+{
+    if (Trim(name).empty()) {
+        Debugger = nullptr;
+        return;
+    }
+    Debugger = CDebugManager::GetInstance()->GetDebugger(name);
+    GetErrorLog()->SetDebugger(name);
+    for (const AnsiString& line : pendingTrace_) DebugLog(line);
+    pendingTrace_.clear();
+}
+
+void CMachineData::DebugLog(const AnsiString& line)
+{
+    if (Debugger) Debugger->Log(line);
+}
+
+CMachineErrorLog* CMachineData::GetErrorLog()
+{
+    if (!ErrorLog) ErrorLog = CMachineErrorLog::GetInstance();
+    return ErrorLog;
+}
+
+// --- Events ---
+
+std::int32_t CMachineData::OnPlcError(std::int32_t errorNo, const AnsiString& errorType,
+                                      bool machineStopped)
+{
+    DebugLog("MachineData -> Received PLC Error #" + Num(std::uint32_t(errorNo)));
+    return GetErrorLog()->OnPlcError(errorNo, errorType, machineStopped);
+}
+
+bool CMachineData::OnStartLot(const AnsiString& lotNo)
+{
+    DebugLog("MachineData -> Received Start Lot command");
+    ClearAllData();
+    CMachineErrorLog* log = GetErrorLog();
+    LotNo = lotNo;
+    log->LotNo = LotNo;
+    LotStartTime = Now();
+    log->LotStartTime = LotStartTime;
+    log->LotEndTime = 0;
+    ForceAbortLot = false;
+    Save();
+    return log->OnStartLot() != 0;
+}
+
+bool CMachineData::OnEndLotCommand()
+{
+    DebugLog("MachineData -> Received End Lot command");
+    CMachineErrorLog* log = GetErrorLog();
+    log->OnEndLot();
+    LotEndTime = Now();
+    log->LotEndTime = LotEndTime;
+    OnEndLot();
+    return true;
+}
+
+void CMachineData::Update(IObservable*, const AnsiString&, Variant)
+{
+    // The down-time figures are read from the error log, not taken from its notifications.
+}
+
+void CMachineData::UpdateMachineStopState(bool machineStopped)
+{
+    GetErrorLog()->StartDownTimeAfterAlarmStop(machineStopped);
+}
+
+// --- Intake ---
+
+bool CMachineData::FetchDB59()
+{
+    if (!DB59) DB59 = std::make_unique<CPLCDataBlock>(kStatsBlock, kStatsMaxWords, 0);
+    return true;
+}
+
+bool CMachineData::RefreshFromPLC()
+{
+    FetchDB59();
+    if (!DB59->Read()) return false;
+    try {
+        TestTime = DB59->GetDataWord(4);
+        std::uint32_t values[4];
+        for (int i = 0; i < 4; ++i) values[i] = DB59->GetDataDword(kCounterBytes[i]);
+        std::uint32_t* totals[4] = {&TotalInput, &TotalOutput, &TotalTested, &TotalGoodOutput};
+        for (int i = 0; i < 4; ++i) {
+            // Counters and totals are reset together at lot start, so a counter below its
+            // total means the soft PLC started afresh: its new count goes on top of the total.
+            // The add runs under the soft PLC's own lock, so no unit counted meanwhile is lost.
+            if (values[i] < *totals[i]) {
+                unsigned reseeded = 0;
+                if (AddDword(kStatsBlock, kCounterBytes[i], *totals[i], &reseeded)) {
+                    DebugLog("MachineData -> DB59.DBD" + Num(kCounterBytes[i]) + " fell to " +
+                             Num(values[i]) + " below its total " + Num(*totals[i]) +
+                             ": soft PLC restarted, counter re-seeded to " + Num(reseeded));
+                    values[i] = reseeded;
+                }
+            }
+        }
+        SetTotalInput(values[0]);
+        SetTotalOutput(values[1]);
+        SetTotalTested(values[2]);
+        SetTotalGoodOutput(values[3]);
+        LastReadTime = Now();
+        RefreshFromErrorLog();
+        return true;
+    } catch (const EException&) {
+        TestTime = 0;
+        SetTotalInput(0);
+        SetTotalOutput(0);
+        SetTotalTested(0);
+        SetTotalGoodOutput(0);
+        return false;
+    }
+}
+
+bool CMachineData::RefreshFromErrorLog()
+{
+    CMachineErrorLog* log = GetErrorLog();
+    if (!log) return false;
+    const std::uint32_t planned = std::uint32_t(log->GetPlannedProductionTime());
+    const std::uint32_t assist = std::uint32_t(log->GetAssistDowntime());
+    const std::uint32_t idle = std::uint32_t(log->GetIdleDowntime());
+    SetPlannedProdTime(planned);
+    SetDownTimeAssist(assist);
+    SetDownTimeIdle(idle);
+    SetDownTimeAssistCount(std::uint32_t(log->GetAssistCount()));
+    SetNonProdIdle(std::uint32_t(log->GetNonProductionIdleTime()));
+    const std::uint64_t down = std::uint64_t(assist) + idle;
+    SetOperatingTime(down < planned ? std::uint32_t(planned - down) : 0);
+    return true;
+}
+
+bool CMachineData::ResetPLCCounters()
+{
+    try {
+        FetchDB59();
+        if (!DB59->Read()) return false;
+        for (int at : kCounterBytes) DB59->SetDataDword(at, 0);
+        // Only the counters: the rest of the block is the soft PLC's.
+        return DB59->WriteRange(6, 16);
+    } catch (const EException&) {
+        return false;
+    }
+}
+
+bool CMachineData::RestorePLCCounters()
+{
+    try {
+        FetchDB59();
+        if (!DB59->Read()) return false;
+        const std::uint32_t totals[4] = {TotalInput, TotalOutput, TotalTested, TotalGoodOutput};
+        bool ok = true;
+        for (int i = 0; i < 4; ++i) {
+            const std::uint32_t held = DB59->GetDataDword(kCounterBytes[i]);
+            // A counter at or above its total kept counting while the program was off; one below
+            // it was restarted, and what it counted since goes on top of the total.
+            if (held < totals[i])
+                ok = AddDword(kStatsBlock, kCounterBytes[i], totals[i], nullptr) && ok;
+        }
+        return ok;
+    } catch (const EException&) {
+        return false;
+    }
+}
+
+void CMachineData::SetTotal(std::uint32_t v, std::uint32_t& total, std::uint32_t& day,
+                            Hourly& hourly)
+{
+    if (v > total) {
+        day += v - total;
+        total = v;
+    }
+    hourly[CurrentHour % 24] = std::int32_t(day);
+    Save();
+}
+
+void CMachineData::SetTotalInput(std::uint32_t v)
+{
+    SetTotal(v, TotalInput, AccumulatedTotalHourlyInput, TotalInputHourly);
+}
+void CMachineData::SetTotalOutput(std::uint32_t v)
+{
+    SetTotal(v, TotalOutput, AccumulatedTotalHourlyOutput, TotalOutputHourly);
+}
+void CMachineData::SetTotalGoodOutput(std::uint32_t v)
+{
+    SetTotal(v, TotalGoodOutput, AccumulatedTotalHourlyGoodOutput, TotalGoodOutputHourly);
+}
+void CMachineData::SetTotalTested(std::uint32_t v)
+{
+    SetTotal(v, TotalTested, AccumulatedTotalHourlyTested, TotalTestedHourly);
+}
+void CMachineData::SetPlannedProdTime(std::uint32_t v)
+{
+    SetTotal(v, PlannedProdTime, AccumulatedTotalHourlyProductionTime, TotalProductionTimeHourly);
+}
+void CMachineData::SetOperatingTime(std::uint32_t v)
+{
+    SetTotal(v, OperatingTime, AccumulatedTotalHourlyOperatingTime, TotalOperatingTimeHourly);
+}
+void CMachineData::SetDownTimeAssist(std::uint32_t v)
+{
+    SetTotal(v, DownTimeAssist, AccumulatedTotalHourlyDownTimeAssist, TotalDownTimeAssistHourly);
+}
+void CMachineData::SetDownTimeIdle(std::uint32_t v)
+{
+    SetTotal(v, DownTimeIdle, AccumulatedTotalHourlyDownTimeIdle, TotalDownTimeIdleHourly);
+}
+void CMachineData::SetDownTimeAssistCount(std::uint32_t v)
+{
+    SetTotal(v, DownTimeAssistCount, AccumulatedTotalHourlyDownTimeAssistCount,
+             TotalDownTimeAssistCountHourly);
+}
+void CMachineData::SetNonProdIdle(std::uint32_t v)
+{
+    SetTotal(v, NonProdIdle, AccumulatedTotalHourlyNonProdIdle, TotalNonProdIdleHourly);
+}
+
+void CMachineData::SetVisionRejectBinCount(short bin, int count)
+{
+    if (bin >= 1 && bin <= 40) VisionRejectBinCount[size_t(bin)] = std::uint32_t(count);
+}
+
+void CMachineData::SetSide(int kind, short side, int count)
+{
+    if (side == 0 || side == 1) SideCount[size_t(kind)][size_t(side)] = std::uint32_t(count);
+}
+
+void CMachineData::SetQABinCount(short side, int count) { SetSide(0, side, count); }
+void CMachineData::SetOSRejectBinCount(short side, int count) { SetSide(1, side, count); }
+void CMachineData::SetClearBinTurretCount(short side, int count) { SetSide(2, side, count); }
+void CMachineData::SetClearBinClamperCount(short side, int count) { SetSide(3, side, count); }
+void CMachineData::SetVisionTopRejectCount(short side, int count) { SetSide(4, side, count); }
+void CMachineData::SetVisionLeadRejectCount(short side, int count) { SetSide(5, side, count); }
+void CMachineData::SetVision3RejectCount(short side, int count) { SetSide(6, side, count); }
+void CMachineData::SetTurretRetestCount(short side, int count) { SetSide(7, side, count); }
+void CMachineData::SetTurnTableRetestCount(short side, int count) { SetSide(8, side, count); }
+
+void CMachineData::SetReportCount(const char* which, int sideOrBin, int total)
+{
+    const AnsiString w = which ? which : "";
+    const short n = short(sideOrBin);
+    if (w == "VisionRejectBin") return SetVisionRejectBinCount(n, total);
+    if (w == "HandlerBin") return SetHandlerBinCount(n, total);
+    const char* const sides[] = {"QABin",           "OSRejectBin",     "ClearBinTurret",
+                                 "ClearBinClamper", "VisionTopReject", "VisionLeadReject",
+                                 "Vision3Reject",   "TurretRetest",    "TurnTableRetest"};
+    for (int k = 0; k < 9; ++k)
+        if (w == sides[k]) return SetSide(k, n, total);
+}
+
+void CMachineData::SetHandlerBinCount(short bin, int total)
+{
+    if (bin >= 0 && bin <= 82) HandlerBinCount[size_t(bin)] = total;
+}
+
+void CMachineData::SetHandlerBinModuleName(short bin, const AnsiString& name)
+{
+    if (bin >= 0 && bin <= 82) HandlerBinModuleName[size_t(bin)] = name;
+}
+
+void CMachineData::SetVisionRejectBinName(short bin, const AnsiString& name)
+{
+    if (bin >= 1 && bin <= 40) VisionRejectBinName[size_t(bin)] = name;
+}
+
+// --- Settings ---
+
+void CMachineData::SetDailyShiftResetSchedule(std::uint16_t hour)
+{
+    if (hour > 23 || hour == DailyShiftResetSchedule) return;
+    DailyShiftResetSchedule = hour;
+    UpdatePreviousDateTime(false);
+    Save();
+}
+
+void CMachineData::SetShiftCount(std::uint16_t count)
+{
+    // The day is divided by the shift count; 0 and more shifts than hours are refused.
+    if (count == 0 || count > 24 || count == ShiftCount) return;
+    ShiftCount = count;
+    Save();
+}
+
+void CMachineData::SetRecordPurge(std::uint16_t days)
+{
+    if (days == 0 || days == RecordPurge) return;
+    RecordPurge = days;
+    Save();
+}
+
+void CMachineData::SetErrorLogDBRecordPurge(std::uint16_t days)
+{
+    if (days == 0 || days == ErrorLogDBRecordPurge) return;
+    ErrorLogDBRecordPurge = days;
+    Save();
+}
+
+void CMachineData::SetShiftReportActivated(bool on)
+{
+    if (on == ShiftReportActivated) return;
+    ShiftReportActivated = on;
+    Save();
+}
+
+void CMachineData::SetActivateUseTotalGoodOutputOnly(bool on)
+{
+    if (on == ActivateUseTotalGoodOutputOnly) return;
+    ActivateUseTotalGoodOutputOnly = on;
+    Save();
+}
+
+void CMachineData::SetForceAbortLot(bool on)
+{
+    if (on == ForceAbortLot) return;
+    ForceAbortLot = on;
+    Save();
+}
+
+void CMachineData::SetMaxTimerAllowableUponMTBAError(std::uint16_t seconds)
+{
+    if (seconds == MaxTimerAllowableUponMTBAError) return;
+    MaxTimerAllowableUponMTBAError = seconds;
+    Save();
+}
+
+void CMachineData::SetErrorReportFilter(std::uint8_t errorType, TDateTime from, TDateTime to)
+{
+    if (!ErrorLog) return;
+    ErrorLog->ReportFromDate = from;
+    ErrorLog->ReportToDate = to;
+    ErrorLog->ErrorTypeFilter = errorType;
+}
+
+void CMachineData::SetErrorCategoryFilter(const AnsiString& category)
+{
+    if (ErrorLog) ErrorLog->CategoryFilter = category;
+}
+
+void CMachineData::SetErrorColletFilter(int colletNo)
+{
+    if (ErrorLog) ErrorLog->ColletNoFilter = colletNo;
+}

@@ -1,0 +1,323 @@
+#pragma once
+#include "core/Observer.h"
+#include "platform/rtl/Types.h"
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <vector>
+
+class CBinSorter;
+class CMachineErrorLog;
+class CPLCDataBlock;
+class IDebugger;
+
+// The machine's production statistics: lot totals from the soft PLC's statistics block DB59 and
+// the error log's down-time watches, their growth accumulated per production day and sampled into
+// 24 hour slots, the production figures, the statistics rows of StatsReport (one per lot) and
+// MCStatsReport (one per hour and per production day), and the shift SPC flags. Every stored
+// value lives under HKEY_LOCAL_MACHINE "\Software\Velmarke\Kavron\DownTimeTimers\MachineData"
+// and survives a restart. One process-wide object, used on the GUI thread only.
+class CMachineData : public IObserver {
+public:
+    static CMachineData* GetInstance();
+    static void ReleaseInstance();
+    // The object when it has been made, else null (it is not made here).
+    static CMachineData* Existing();
+
+    ~CMachineData() override;
+    CMachineData(const CMachineData&) = delete;
+    CMachineData& operator=(const CMachineData&) = delete;
+
+    // --- Logging ---
+    void SetDebugger(const AnsiString& name);
+    void DebugLog(const AnsiString& line);
+
+    // --- Events ---
+    std::int32_t OnPlcError(std::int32_t errorNo, const AnsiString& errorType, bool machineStopped);
+    bool OnStartLot(const AnsiString& lotNo);
+    bool OnEndLotCommand();
+    void Update(IObservable* sender, const AnsiString& topic, Variant value) override;
+    void UpdateMachineStopState(bool machineStopped);
+
+    // --- Intake ---
+    bool RefreshFromPLC();
+    bool RefreshFromErrorLog();
+    bool ResetPLCCounters();
+    bool RestorePLCCounters();
+    void SetTotalInput(std::uint32_t v);
+    void SetTotalOutput(std::uint32_t v);
+    void SetTotalGoodOutput(std::uint32_t v);
+    void SetTotalTested(std::uint32_t v);
+    void SetPlannedProdTime(std::uint32_t v);
+    void SetOperatingTime(std::uint32_t v);
+    void SetDownTimeAssist(std::uint32_t v);
+    void SetDownTimeIdle(std::uint32_t v);
+    void SetDownTimeAssistCount(std::uint32_t v);
+    void SetNonProdIdle(std::uint32_t v);
+    void SetVisionRejectBinCount(short bin, int count);
+    void SetQABinCount(short side, int count);
+    void SetOSRejectBinCount(short side, int count);
+    void SetClearBinTurretCount(short side, int count);
+    void SetClearBinClamperCount(short side, int count);
+    void SetVisionTopRejectCount(short side, int count);
+    void SetVisionLeadRejectCount(short side, int count);
+    void SetVision3RejectCount(short side, int count);
+    void SetTurretRetestCount(short side, int count);
+    void SetTurnTableRetestCount(short side, int count);
+    void SetHandlerBinCount(short bin, int total);
+    void SetHandlerBinModuleName(short bin, const AnsiString& name);
+    void SetVisionRejectBinName(short bin, const AnsiString& name);
+    void SetBinSorter(CBinSorter* sorter) { BinSorter = sorter; }
+    // The worker thread's report counts by name ("VisionRejectBin", "HandlerBin", "QABin",
+    // "OSRejectBin", "ClearBinTurret", "ClearBinClamper", "VisionTopReject", "VisionLeadReject",
+    // "Vision3Reject", "TurretRetest", "TurnTableRetest"), side or bin, and total.
+    void SetReportCount(const char* which, int sideOrBin, int total);
+
+    // --- Storage ---
+    void Load();
+    void Save();
+
+    // --- Settings (each saves when the value changes) ---
+    void SetDailyShiftResetSchedule(std::uint16_t hour);
+    void SetShiftCount(std::uint16_t count);
+    void SetRecordPurge(std::uint16_t days);
+    void SetErrorLogDBRecordPurge(std::uint16_t days);
+    void SetShiftReportActivated(bool on);
+    void SetActivateUseTotalGoodOutputOnly(bool on);
+    void SetForceAbortLot(bool on);
+    void SetMaxTimerAllowableUponMTBAError(std::uint16_t seconds);
+    void SetErrorReportFilter(std::uint8_t errorType, TDateTime from, TDateTime to);
+    void SetErrorCategoryFilter(const AnsiString& category);
+    void SetErrorColletFilter(int colletNo);
+
+    // --- Figures ---
+    CMachineErrorLog* GetErrorLog();
+    std::uint32_t GetPlannedProductionTime();
+    std::uint32_t GetOperatingTime();
+    std::uint32_t GetUPH();
+    std::uint32_t GetCycleTime();
+    double GetAvailability();
+    double GetPerformance();
+    double GetQuality();
+    double GetOEE();
+    double GetMTBA();
+    double GetMTTA();
+    double GetMUBA();
+    double GetYield();
+
+    std::uint32_t GetTotalInputPerDay() const { return AccumulatedTotalHourlyInput; }
+    std::uint32_t GetTotalOutputPerDay() const { return AccumulatedTotalHourlyOutput; }
+    std::uint32_t GetTotalGoodOutputPerDay() const { return AccumulatedTotalHourlyGoodOutput; }
+    std::uint32_t GetTotalTestedPerDay() const { return AccumulatedTotalHourlyTested; }
+    std::uint32_t GetPlannedProductionTimePerDay() const
+    {
+        return AccumulatedTotalHourlyProductionTime;
+    }
+    std::uint32_t GetDownTimeAssistPerDay() const { return AccumulatedTotalHourlyDownTimeAssist; }
+    std::uint32_t GetDownTimeIdlePerDay() const { return AccumulatedTotalHourlyDownTimeIdle; }
+    std::uint32_t GetNonProdIdlePerDay() const { return AccumulatedTotalHourlyNonProdIdle; }
+    std::uint32_t GetAssistCountPerDay() const { return AccumulatedTotalHourlyDownTimeAssistCount; }
+    std::uint32_t GetOperatingTimePerDay() const;
+    std::uint32_t GetUPHPerDay();
+    std::uint32_t GetCycleTimePerDay();
+    double GetAvailabilityPerDay();
+    double GetPerformancePerDay();
+    double GetQualityPerDay();
+    double GetOEEPerDay();
+    double GetMTBAPerDay();
+    double GetMTTAPerDay();
+    double GetMUBAPerDay();
+    double GetYieldPerDay();
+
+    std::int32_t GetHourlyInput(std::uint16_t hour) const;
+    std::int32_t GetHourlyOutput(std::uint16_t hour) const;
+    std::int32_t GetHourlyGoodOutput(std::uint16_t hour) const;
+    std::int32_t GetHourlyTested(std::uint16_t hour) const;
+    std::int32_t GetHourlyProductionTime(std::uint16_t hour) const;
+    std::int32_t GetHourlyOperatingTime(std::uint16_t hour) const;
+    std::int32_t GetHourlyDownTimeAssist(std::uint16_t hour) const;
+    std::int32_t GetHourlyDownTimeIdle(std::uint16_t hour) const;
+    std::int32_t GetHourlyNonProdIdle(std::uint16_t hour) const;
+    std::int32_t GetHourlyAssistCount(std::uint16_t hour) const;
+    std::int32_t GetTotalInputHourly(std::uint16_t hour) const;
+    std::int32_t GetTotalOutputHourly(std::uint16_t hour) const;
+    std::int32_t GetTotalGoodOutputHourly(std::uint16_t hour) const;
+    std::int32_t GetTotalTestedHourly(std::uint16_t hour) const;
+    std::int32_t GetTotalProductionTimeHourly(std::uint16_t hour) const;
+    std::int32_t GetTotalOperatingTimeHourly(std::uint16_t hour) const;
+    std::int32_t GetTotalDownTimeAssistHourly(std::uint16_t hour) const;
+    std::int32_t GetTotalDownTimeIdleHourly(std::uint16_t hour) const;
+    std::int32_t GetTotalDownTimeAssistCountHourly(std::uint16_t hour) const;
+
+    std::int32_t GetUnPickQty(int lotSize) const;
+    std::uint32_t GetYieldLossQty() const;
+    std::uint16_t GetYieldLossPercentage(unsigned lotSize) const;
+    std::uint16_t GetTotalYieldLossPercentage(int lotSize) const;
+    bool IsAvailableQtyEnough(int lotSize, unsigned requiredQty);
+    // "[G] Available Qty": the check's quantity rounded up, as the statistics window shows it.
+    std::int64_t GetAvailableQtyShown(int lotSize) const;
+    std::uint32_t CountedOutput() const;
+
+    // --- Statistics tables ---
+    bool InsertStatsReport();
+    bool SaveMCStatsReport(bool isNewDay, std::uint16_t hour);
+    bool SaveMCStatsReportForHour(TDateTime time);
+    void PurgeStatsReport();
+    void PurgeMCStatsReport();
+    long double CalculateStatistic(char code, std::uint32_t a, std::uint32_t b) const;
+    // The report date of the daily row closing the production day that began at `dayStart`.
+    static TDateTime DailyReportDate(TDateTime dayStart);
+    // Creates ErrorLog, StatsReport and MCStatsReport under "ORVO" where they are missing.
+    static void CreateStatisticsTables();
+
+    // --- Day, hour and lot cycles ---
+    static bool IsNewDay(TDateTime now, TDateTime previous);
+    static bool IsNewHour(TDateTime now, TDateTime previous);
+    void RunNewDay();
+    void RunNewHour();
+    void OnNewDay();
+    void OnNewHour();
+    void RefreshHourInterval();
+    // One tick of the statistics window's clock: the day or hour cycle, the stop-after-alarm
+    // check, the soft PLC's counters and the sprint UPH. False when a day change ran or runs, or
+    // the refresh failed (the SPC checks follow only a true tick).
+    bool ClockTick(bool machineStopped);
+    // The highest lot and day UPH, as the statistics refresh keeps them (0 while the UPH is 0).
+    void UpdateSprintUPH();
+    // Raises the SPC requirement of the current shift once its window has begun; true when it
+    // did, which is when the operators are reminded.
+    bool RequestSPCForCurrentShift();
+    void OnEndLot();
+    void ClearAllData();
+    void ClearAllDBData();
+    void ClearDailyStatsData();
+    void ResetDailyTotals();
+    void FillHourSlotsToNow();
+    void FillHourSlotGaps(int position);
+    void UpdatePreviousDateTime(bool afterNewDay);
+    void UpdatePreviousHourDateTime();
+    void SetHourSlotPosition(std::uint16_t position, std::uint16_t hour);
+    void SetHourSlotPositions(std::uint16_t startHour);
+    void RebuildHourSlots();
+
+    // --- SPC ---
+    void InitSPCFeature();
+    void LoadSPCFeatureRegistry();
+    void SaveSPCFeatureRegistry();
+    void SetActivateShiftSPCFeature(bool on);
+    void SetActivateSPCIndicator(bool on);
+    void ResetSPCFlags();
+    std::uint16_t GetCurrentSPCShift() const;
+    bool RequestSPCForShift(int shift);
+    bool IsSPCLotStarted(std::uint16_t shift) const;
+    bool IsSPCLotEnd(std::uint16_t shift) const;
+    bool IsSPCRequired(std::uint16_t shift) const;
+    void SetSPCLotStarted(std::uint16_t shift, bool on);
+    void SetSPCLotEnd(std::uint16_t shift, bool on);
+
+    // --- Members ---
+    const AnsiString MachineDataKey = "\\Software\\Velmarke\\Kavron\\DownTimeTimers\\MachineData";
+    const AnsiString DatabaseName = "ORVO";
+    std::unique_ptr<CPLCDataBlock> DB59;
+    CMachineErrorLog* ErrorLog = nullptr;
+    IDebugger* Debugger = nullptr;
+    AnsiString MachineID = "Velmarke001";
+    AnsiString SoftwareVersion = "5.4.1.01N10.23 ZN";
+
+    TDateTime LastReadTime = 0;
+    TDateTime PreviousDateTime = 0;
+    TDateTime PreviousHourDateTime = 0;
+    std::uint16_t CurrentHour = 0;
+    std::array<std::uint16_t, 24> HourSlotPosition{};
+    std::uint16_t CurrentSlotPosition = 0;
+    std::uint16_t DailyShiftResetSchedule = 0;
+    std::uint16_t ShiftCount = 2;
+    std::uint16_t GoodBinRangeFrom = 5;
+    std::uint16_t RecordPurge = 90;
+    std::uint16_t ErrorLogDBRecordPurge = 5;
+
+    std::uint16_t TestTime = 0;
+    std::uint32_t TotalInput = 0;
+    std::uint32_t TotalOutput = 0;
+    std::uint32_t TotalGoodOutput = 0;
+    std::uint32_t TotalTested = 0;
+    std::uint32_t PlannedProdTime = 0;
+    std::uint32_t OperatingTime = 0;
+    std::uint32_t DownTimeAssist = 0;
+    std::uint32_t DownTimeIdle = 0;
+    std::uint32_t DownTimeAssistCount = 0;
+    std::uint32_t NonProdIdle = 0;
+
+    using Hourly = std::array<std::int32_t, 24>;
+    Hourly TotalInputHourly{};
+    Hourly TotalOutputHourly{};
+    Hourly TotalGoodOutputHourly{};
+    Hourly TotalTestedHourly{};
+    Hourly TotalProductionTimeHourly{};
+    Hourly TotalOperatingTimeHourly{};
+    Hourly TotalDownTimeAssistHourly{};
+    Hourly TotalDownTimeIdleHourly{};
+    Hourly TotalDownTimeAssistCountHourly{};
+    Hourly TotalNonProdIdleHourly{};
+
+    std::uint32_t AccumulatedTotalHourlyInput = 0;
+    std::uint32_t AccumulatedTotalHourlyOutput = 0;
+    std::uint32_t AccumulatedTotalHourlyGoodOutput = 0;
+    std::uint32_t AccumulatedTotalHourlyTested = 0;
+    std::uint32_t AccumulatedTotalHourlyProductionTime = 0;
+    std::uint32_t AccumulatedTotalHourlyOperatingTime = 0;
+    std::uint32_t AccumulatedTotalHourlyDownTimeAssist = 0;
+    std::uint32_t AccumulatedTotalHourlyDownTimeIdle = 0;
+    std::uint32_t AccumulatedTotalHourlyDownTimeAssistCount = 0;
+    std::uint32_t AccumulatedTotalHourlyNonProdIdle = 0;
+
+    TDateTime ReportFromDate = 0;
+    TDateTime ReportToDate = 0;
+    std::array<bool, 24> DBDataRecorded{};
+    bool ShiftReportActivated = false;
+    bool ActivateUseTotalGoodOutputOnly = false;
+    bool NewDayRunning = false;
+
+    std::array<AnsiString, 41> VisionRejectBinName{};
+    std::array<std::uint32_t, 41> VisionRejectBinCount{};
+    // Side counters, [kind][side]: QA, OS reject, clear-bin turret, clear-bin clamper, vision
+    // top, vision lead, third vision, turret retest, turntable retest.
+    std::array<std::array<std::uint32_t, 2>, 9> SideCount{};
+    bool ActivatePartialReelRemovalFeature = false;
+    bool ActivateCheckOnMcRunMode = false;
+    bool ForceAbortLot = false;
+    std::uint16_t UserFactorInYieldLossPercentage = 5;
+    CBinSorter* BinSorter = nullptr;
+    std::uint16_t MaxTimerAllowableUponMTBAError = 0;
+    std::array<AnsiString, 83> HandlerBinModuleName{};
+    std::array<std::int32_t, 83> HandlerBinCount{};
+    std::uint32_t SprintUPH = 0;
+    std::uint32_t SprintUPHPerDay = 0;
+    AnsiString LotNo;
+    TDateTime LotStartTime = 0;
+    TDateTime LotEndTime = 0;
+    AnsiString DayMtbaReportServerPath;
+    AnsiString LotMtbaReportServerPath;
+    AnsiString ShiftMtbaReportServerPath;
+
+    bool ActivateShiftSPCFeature = false;
+    bool ActivateSPCIndicator = false;
+    std::vector<bool> IsSPCLotStartedFlags;
+    std::vector<bool> IsSPCLotEndFlags;
+    std::vector<bool> IsSPCRequireFlags;
+    std::vector<std::uint16_t> HourSlotForSPC;
+
+private:
+    CMachineData();
+    void CreateReportFolders();
+    void SetTotal(std::uint32_t v, std::uint32_t& total, std::uint32_t& day, Hourly& hourly);
+    void SetSide(int kind, short side, int count);
+    bool FetchDB59();
+    // The stored values in their save order, built once: the names and members never change.
+    struct StoreTable;
+    std::shared_ptr<StoreTable> storeTable_;
+    // Lines of the start-up (a value replaced by its default) kept until a log sink is set.
+    std::vector<AnsiString> pendingTrace_;
+};

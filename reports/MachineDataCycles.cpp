@@ -1,0 +1,266 @@
+// The day, hour and lot cycles of the machine data: when rows are written and totals cleared.
+// The lot, day and shift report files of these cycles come with the report engine.
+#include "core/DateUtils.h"
+#include "core/Exception.h"
+#include "platform/rtl/Clock.h"
+#include "platform/rtl/DateTime.h"
+#include "reports/MachineData.h"
+#include "reports/MachineErrorLog.h"
+
+#include <cmath>
+
+namespace {
+
+Word HourOf(TDateTime t)
+{
+    Word h, n, s, ms;
+    DecodeTime(t, h, n, s, ms);
+    return h;
+}
+
+TDateTime AtHour(TDateTime day, unsigned hour) { return std::floor(day) + hour / 24.0; }
+
+}  // namespace
+
+bool CMachineData::IsNewDay(TDateTime now, TDateTime previous)
+{
+    return velmarke::IsDayOrMoreLater(now, previous);
+}
+
+bool CMachineData::IsNewHour(TDateTime now, TDateTime previous)
+{
+    return velmarke::HoursDiffer(now, previous);
+}
+
+void CMachineData::SetHourSlotPosition(std::uint16_t position, std::uint16_t hour)
+{
+    if (position > 23 || hour > 23 || HourSlotPosition[position] == hour) return;
+    HourSlotPosition[position] = hour;
+    Save();
+}
+
+void CMachineData::RebuildHourSlots()
+{
+    for (std::uint16_t i = 0; i < 24; ++i)
+        SetHourSlotPosition(i, std::uint16_t((DailyShiftResetSchedule + i) % 24));
+}
+
+void CMachineData::SetHourSlotPositions(std::uint16_t startHour)
+{
+    for (std::uint16_t p = 0; p < 24; ++p)
+        HourSlotPosition[p] = std::uint16_t((startHour + p) % 24);
+    Save();
+}
+
+void CMachineData::FillHourSlotGaps(int p)
+{
+    Hourly* arrays[] = {&TotalInputHourly,          &TotalOutputHourly,
+                        &TotalGoodOutputHourly,     &TotalTestedHourly,
+                        &TotalProductionTimeHourly, &TotalOperatingTimeHourly,
+                        &TotalDownTimeAssistHourly, &TotalDownTimeAssistCountHourly,
+                        &TotalDownTimeIdleHourly,   &TotalNonProdIdleHourly};
+    const std::uint16_t h = HourSlotPosition[size_t(p)];
+    for (Hourly* a : arrays) {
+        if ((*a)[h] != 0 || h == DailyShiftResetSchedule) continue;
+        for (int q = p - 1; q >= 0; --q) {
+            const std::int32_t v = (*a)[HourSlotPosition[size_t(q)]];
+            if (v == 0) continue;
+            for (int k = q + 1; k <= p; ++k) (*a)[HourSlotPosition[size_t(k)]] = v;
+            break;
+        }
+    }
+}
+
+void CMachineData::FillHourSlotsToNow()
+{
+    const Word now = HourOf(Now());
+    int k = 0;
+    for (int p = 0; p < 24; ++p)
+        if (HourSlotPosition[size_t(p)] == now) k = p;
+    CurrentSlotPosition = std::uint16_t(k);
+    for (int p = 0; p <= k; ++p) FillHourSlotGaps(p);
+}
+
+void CMachineData::UpdatePreviousHourDateTime()
+{
+    const TDateTime now = Now();
+    PreviousHourDateTime = AtHour(now, HourOf(now));
+    Save();
+}
+
+void CMachineData::UpdatePreviousDateTime(bool afterNewDay)
+{
+    const TDateTime now = Now();
+    if (afterNewDay) {
+        const TDateTime day = HourOf(now) >= DailyShiftResetSchedule ? now : now - 1;
+        PreviousDateTime = AtHour(day, DailyShiftResetSchedule);
+    } else {
+        TDateTime t = now;
+        for (int i = 0; i < 24; ++i) {
+            if (HourOf(t) == DailyShiftResetSchedule) {
+                PreviousDateTime = AtHour(t, DailyShiftResetSchedule);
+                break;
+            }
+            t -= 1.0 / 24;
+        }
+    }
+    Save();
+}
+
+void CMachineData::RunNewDay()
+{
+    NewDayRunning = true;
+    try {
+        for (int p = 0; p < 24; ++p) FillHourSlotGaps(p);
+        if (ActivateShiftSPCFeature) ResetSPCFlags();
+        OnNewDay();
+    } catch (...) {
+        // The statistics window skips its ticks while a day change runs: never leave it set.
+        NewDayRunning = false;
+        throw;
+    }
+    NewDayRunning = false;
+}
+
+void CMachineData::OnNewDay()
+{
+    DebugLog("MachineData -> On New Day");
+    DebugLog("MachineData -> Saving daily report data into database");
+    CMachineErrorLog* log = GetErrorLog();
+    log->PauseDownTimeTimers();
+    SaveMCStatsReportForHour(PreviousHourDateTime);
+    SaveMCStatsReport(true, 0);
+    ReportFromDate = PreviousDateTime;
+    ReportToDate = PreviousDateTime + 1;
+    log->ReportFromDate = ReportFromDate;
+    log->ReportToDate = ReportToDate;
+    log->ResumeDownTimeTimers();
+    ClearDailyStatsData();
+    UpdatePreviousDateTime(true);
+    UpdatePreviousHourDateTime();
+}
+
+void CMachineData::RunNewHour() { OnNewHour(); }
+
+void CMachineData::OnNewHour()
+{
+    DebugLog("MachineData -> On New Hour");
+    DebugLog("MachineData -> Saving hourly report data into database");
+    CurrentHour = HourOf(Now());
+    SaveMCStatsReport(false, CurrentHour);
+    UpdatePreviousHourDateTime();
+}
+
+void CMachineData::RefreshHourInterval()
+{
+    DebugLog("MachineData -> Refresh Hour Interval");
+    if (IsNewHour(Now(), PreviousHourDateTime))
+        RunNewHour();
+    else
+        CurrentHour = HourOf(Now());
+}
+
+bool CMachineData::ClockTick(bool machineStopped)
+{
+    if (NewDayRunning) return false;
+    if (IsNewDay(Now(), PreviousDateTime)) {
+        RunNewDay();
+        return false;
+    }
+    if (IsNewHour(Now(), PreviousHourDateTime))
+        RunNewHour();
+    else
+        RefreshHourInterval();
+    UpdateMachineStopState(machineStopped);
+    if (!RefreshFromPLC()) return false;
+    UpdateSprintUPH();
+    return true;
+}
+
+void CMachineData::UpdateSprintUPH()
+{
+    const std::uint32_t uph = GetUPH();
+    if (uph == 0 || uph > SprintUPH) SprintUPH = uph;
+    const std::uint32_t day = GetUPHPerDay();
+    if (day == 0 || day > SprintUPHPerDay) SprintUPHPerDay = day;
+}
+
+bool CMachineData::RequestSPCForCurrentShift()
+{
+    if (!ActivateShiftSPCFeature) return false;
+    const std::uint16_t shift = GetCurrentSPCShift();
+    return !IsSPCRequired(shift) && RequestSPCForShift(shift);
+}
+
+void CMachineData::OnEndLot()
+{
+    DebugLog("MachineData -> On End Lot");
+    DebugLog("MachineData -> Saving report data into database");
+    RefreshFromPLC();
+    InsertStatsReport();
+    ClearAllDBData();
+}
+
+void CMachineData::ClearAllData()
+{
+    DebugLog("MachineData -> Clearing all data");
+    LastReadTime = 0;
+    ResetPLCCounters();
+    TestTime = 0;
+    TotalInput = TotalOutput = TotalGoodOutput = TotalTested = 0;
+    PlannedProdTime = OperatingTime = DownTimeAssist = DownTimeIdle = DownTimeAssistCount = 0;
+    SprintUPH = 0;
+    LotNo.clear();
+    LotStartTime = LotEndTime = 0;
+    DebugLog("MachineData -> Reseting PLC data values");
+    Save();
+}
+
+void CMachineData::ClearAllDBData()
+{
+    ClearAllData();
+    DebugLog("MachineData -> Clearing all db data");
+    // A purge that fails must not stop the clearing: the lot watches would go on holding the
+    // ended lot's times into the next lot.
+    try {
+        PurgeStatsReport();
+        PurgeMCStatsReport();
+    } catch (const std::exception& e) {
+        DebugLog(AnsiString("ERROR: --> statistics purge failed: ") + e.what());
+    }
+    CMachineErrorLog* log = GetErrorLog();
+    log->RecordPurgeDays = ErrorLogDBRecordPurge;
+    try {
+        log->ResetErrorTimers();
+    } catch (const std::exception& e) {
+        DebugLog(AnsiString("ERROR: --> error log purge failed: ") + e.what());
+    }
+}
+
+void CMachineData::ClearDailyStatsData()
+{
+    DebugLog("MachineData -> Clearing daily stats data");
+    ResetDailyTotals();
+    CMachineErrorLog* log = GetErrorLog();
+    log->RecordPurgeDays = ErrorLogDBRecordPurge;
+    log->ResetDailyTimers();
+    Save();
+}
+
+void CMachineData::ResetDailyTotals()
+{
+    for (Hourly* a :
+         {&TotalInputHourly, &TotalOutputHourly, &TotalGoodOutputHourly, &TotalTestedHourly,
+          &TotalProductionTimeHourly, &TotalOperatingTimeHourly, &TotalDownTimeAssistHourly,
+          &TotalDownTimeIdleHourly, &TotalDownTimeAssistCountHourly, &TotalNonProdIdleHourly})
+        a->fill(0);
+    DBDataRecorded.fill(false);
+    AccumulatedTotalHourlyInput = AccumulatedTotalHourlyOutput = 0;
+    AccumulatedTotalHourlyGoodOutput = AccumulatedTotalHourlyTested = 0;
+    AccumulatedTotalHourlyProductionTime = AccumulatedTotalHourlyOperatingTime = 0;
+    AccumulatedTotalHourlyDownTimeAssist = AccumulatedTotalHourlyDownTimeIdle = 0;
+    AccumulatedTotalHourlyDownTimeAssistCount = AccumulatedTotalHourlyNonProdIdle = 0;
+    NonProdIdle = 0;
+    SprintUPHPerDay = 0;
+    Save();
+}

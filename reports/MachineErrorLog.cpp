@@ -1,0 +1,315 @@
+#include "reports/MachineErrorLog.h"
+
+#include "core/DateUtils.h"
+#include "core/DebugManager.h"
+#include "core/Exception.h"
+#include "plc/PLCDataExchange.h"
+#include "platform/db/Query.h"
+#include "platform/plc32/Plc32.h"
+#include "platform/rtl/Clock.h"
+#include "platform/rtl/DateTime.h"
+#include "platform/rtl/Files.h"
+#include "platform/rtl/StringList.h"
+#include "platform/rtl/Strings.h"
+#include "platform/vcl/Dialogs.h"
+#include "platform/vcl/ExtCtrls.h"
+
+#include <mutex>
+
+namespace {
+
+constexpr const char* kWatchRoot = "\\Software\\Velmarke\\Kavron\\DownTimeTimers";
+constexpr int kColletBlock = 169;
+constexpr unsigned kMtbaTickMs = 1000;
+
+CMachineErrorLog* instance = nullptr;
+
+std::mutex& CreationMutex()
+{
+    static std::mutex m;
+    return m;
+}
+
+AnsiString Num(long long n) { return std::to_string(n); }
+
+// One statement's text as the trace shows it: its lines, each ended by a line break.
+AnsiString StatementText(db::TQuery& q)
+{
+    try {
+        return q.Text();
+    } catch (const std::exception&) {
+        return q.SQL()->Text();
+    }
+}
+
+}  // namespace
+
+CMachineErrorLog* CMachineErrorLog::GetInstance()
+{
+    std::lock_guard<std::mutex> guard(CreationMutex());
+    if (!instance) instance = new CMachineErrorLog();
+    return instance;
+}
+
+void CMachineErrorLog::ReleaseInstance()
+{
+    std::lock_guard<std::mutex> guard(CreationMutex());
+    delete instance;
+    instance = nullptr;
+}
+
+CMachineErrorLog::CMachineErrorLog() : StatsFromDate(Now()), StatsToDate(StatsFromDate)
+{
+    CTimeWatch::SetRegistryRoot(kWatchRoot);
+    AssistWatch.reset(CTimeWatch::Create("Assist"));
+    ProductionIdleWatch.reset(CTimeWatch::Create("Production Idle"));
+    ProductionWatch.reset(CTimeWatch::Create("Production"));
+    NonProductionIdleWatch.reset(CTimeWatch::Create("Non-Production Idle"));
+    MtbaTimer = std::make_unique<vcl::TTimer>(nullptr);
+    MtbaTimer->setInterval(kMtbaTickMs);
+    MtbaTimer->setEnabled(false);
+    MtbaTimer->OnTimer = [this](vcl::TObject*) { MtbaTimerTimer(); };
+}
+
+CMachineErrorLog::~CMachineErrorLog()
+{
+    AssistWatch.reset();
+    ProductionIdleWatch.reset();
+    ProductionWatch.reset();
+    NonProductionIdleWatch.reset();
+    MtbaTimer.reset();
+}
+
+bool CMachineErrorLog::IsInstance() const { return this == instance; }
+
+void CMachineErrorLog::SetDebugger(const AnsiString& name)
+{
+    Debugger = Trim(name).empty() ? nullptr : CDebugManager::GetInstance()->GetDebugger(name);
+}
+
+void CMachineErrorLog::DebugLog(const AnsiString& line)
+{
+    if (Debugger) Debugger->Log(line);
+}
+
+// --- Table operations ---
+
+bool CMachineErrorLog::RunTraced(const std::function<void(db::TQuery&)>& build)
+{
+    db::TQuery q;
+    try {
+        q.setDatabaseName(DatabaseName);
+        build(q);
+        q.Prepare();
+        q.ExecSQL();
+        DebugLog("SQL: " + StatementText(q));
+        return true;
+    } catch (const std::exception&) {
+        DebugLog("ERROR: --> " + StatementText(q));
+        q.Close();
+        return false;
+    }
+}
+
+bool CMachineErrorLog::InsertErrorLog(std::uint16_t errorNo, std::uint8_t errorType, bool ignored,
+                                      std::uint16_t colletNo)
+{
+    const TDateTime now = Now();
+    return RunTraced([&](db::TQuery& q) {
+        q.SQL()->Add("INSERT INTO ErrorLog ");
+        q.SQL()->Add(
+            "(ErrorNo, StartTime, StartTimeTS, EndTime, EndTimeTS, ErrorType, ErrorState, "
+            "Ignored, Duration, ColletNo, LotNo) ");
+        q.SQL()->Add(
+            "VALUES (:ErrorNo, :StartTime, :StartTimeTS, :EndTime, :EndTimeTS, :ErrorType, "
+            ":ErrorState, :Ignored, :Duration, :ColletNo, :LotNo)");
+        q.ParamByName("ErrorNo")->setAsSmallInt(errorNo);
+        q.ParamByName("StartTime")->setAsDateTime(now);
+        q.ParamByName("StartTimeTS")->setAsFloat(now);
+        q.ParamByName("EndTime")->setAsDateTime(now);
+        q.ParamByName("EndTimeTS")->setAsFloat(now);
+        q.ParamByName("ErrorType")->setAsSmallInt(errorType);
+        q.ParamByName("ErrorState")->setAsSmallInt(errorType != 0 ? 1 : 2);
+        q.ParamByName("Ignored")->setAsBoolean(ignored);
+        q.ParamByName("Duration")->setAsFloat(0);
+        q.ParamByName("ColletNo")->setAsSmallInt(colletNo);
+        q.ParamByName("LotNo")->setAsString(LotNo);
+    });
+}
+
+bool CMachineErrorLog::CloseOpenErrors()
+{
+    const TDateTime now = Now();
+    return RunTraced([&](db::TQuery& q) {
+        q.SQL()->Add("UPDATE ErrorLog SET ");
+        q.SQL()->Add("EndTime = :EndTime, ");
+        q.SQL()->Add("EndTimeTS = :EndTimeTS, ");
+        q.SQL()->Add("ErrorState = " + Num(2) + ", ");
+        // The new end time is bound, not read back: an engine that evaluates every SET term
+        // from the row as it was would otherwise make every closed alarm last 0.
+        q.SQL()->Add("Duration = (:EndTime - StartTime) ");
+        q.SQL()->Add("WHERE ErrorState = " + Num(1));
+        q.ParamByName("EndTime")->setAsDateTime(now);
+        q.ParamByName("EndTimeTS")->setAsFloat(now);
+    });
+}
+
+bool CMachineErrorLog::CalcScratchForDays(TDateTime from, TDateTime to)
+{
+    const TDateTime bod = velmarke::StartOfDay(from);
+    const TDateTime eod =
+        velmarke::IsNullDateTime(to) ? velmarke::EndOfDay(from) : velmarke::EndOfDay(to);
+    return RunScratch(bod, eod);
+}
+
+bool CMachineErrorLog::CalcScratchForPeriod(TDateTime from, TDateTime to)
+{
+    return RunScratch(from, to);
+}
+
+bool CMachineErrorLog::RunScratch(TDateTime bod, TDateTime eod)
+{
+    struct Step {
+        const char* title;
+        std::vector<const char*> lines;
+        int suffix;  // 0 none, 1 BOD, 2 EOD, 3 both
+    };
+    const Step steps[] = {
+        {"Pre-condition #1: ",
+         {"ScratchStart = NULL, ", "ScratchEnd = NULL, ", "ScratchDuration = NULL"},
+         0},
+        {"Condition #1: ",
+         {"ScratchStart = :BOD ", "WHERE StartTime <= :BOD AND ", "EndTime >= :BOD"},
+         1},
+        {"Condition #2: ",
+         {"ScratchEnd = :EOD ", "WHERE EndTime >= :EOD AND ", "StartTime <= :EOD"},
+         2},
+        {"Condition #3: ", {"ScratchStart = StartTime ", "WHERE StartTime >= :BOD"}, 1},
+        {"Condition #4: ", {"ScratchEnd = EndTime ", "WHERE EndTime <= :EOD"}, 2},
+        {"Calculation #1: ",
+         {"ScratchDuration = (ScratchEnd - ScratchStart) ", "WHERE ScratchStart >= :BOD AND ",
+          "ScratchEnd <= :EOD"},
+         3},
+    };
+    db::TQuery q;
+    try {
+        q.setDatabaseName(DatabaseName);
+        for (const Step& s : steps) {
+            q.Close();
+            q.SQL()->Clear();
+            q.SQL()->Add("UPDATE ErrorLog SET ");
+            for (const char* l : s.lines) q.SQL()->Add(l);
+            q.Prepare();
+            if (q.Params()->FindParam("BOD")) q.ParamByName("BOD")->setAsDateTime(bod);
+            if (q.Params()->FindParam("EOD")) q.ParamByName("EOD")->setAsDateTime(eod);
+            AnsiString suffix;
+            if (s.suffix == 1) suffix = "\r\n\r\nBOD = " + DateTimeToStr(bod);
+            if (s.suffix == 2) suffix = "\r\n\r\nEOD = " + DateTimeToStr(eod);
+            if (s.suffix == 3)
+                suffix = "\r\n\r\nBOD = " + DateTimeToStr(bod) + "\r\nEOD = " + DateTimeToStr(eod);
+            ShowDebugSql(q, s.title, suffix);
+            q.ExecSQL();
+        }
+        return true;
+    } catch (const std::exception&) {
+        DebugLog("ERROR: --> " + StatementText(q));
+        q.Close();
+        return false;
+    }
+}
+
+void CMachineErrorLog::ShowDebugSql(db::TQuery& query, const AnsiString& title,
+                                    const AnsiString& suffix)
+{
+    if (!FileExists("debug.cmd")) return;
+    AnsiString text = title;
+    for (int i = 0; i < query.SQL()->Count(); ++i) text += query.SQL()->Strings(i) + "\r\n";
+    vcl::Dialogs::MessageBox(text + suffix, "Machine ErrorLog", vcl::MB_OK);
+}
+
+void CMachineErrorLog::PurgeErrorLog()
+{
+    db::TQuery q;
+    q.setDatabaseName(DatabaseName);
+    q.SQL()->Add("DELETE FROM ErrorLog WHERE StartTime < :CurrentDateTime");
+    q.ParamByName("CurrentDateTime")->setAsDateTime(Now() - double(RecordPurgeDays));
+    q.Prepare();
+    q.ExecSQL();
+}
+
+TStringList* CMachineErrorLog::GetErrorCategories()
+{
+    db::TQuery q;
+    try {
+        q.setDatabaseName(DatabaseName);
+        q.SQL()->Add("SELECT Category FROM Error GROUP BY Category ORDER BY Category");
+        q.Prepare();
+        q.Open();
+        auto list = std::make_unique<TStringList>();
+        for (q.First(); !q.Eof(); q.Next()) {
+            const AnsiString c = Trim(q.FieldByName("Category")->AsString());
+            if (!c.empty()) list->Add(c);
+        }
+        q.Close();
+        return list.release();
+    } catch (const std::exception&) {
+        q.Close();
+        return nullptr;
+    }
+}
+
+std::uint16_t CMachineErrorLog::GetErrorColletNo(std::int32_t errorNo)
+{
+    if (!IsInstance() || errorNo < 1) return 0;
+    // One word per error number; the PC's word order gives the S7 word's value directly.
+    std::uint16_t word = 0;
+    if (!ReadVals('D', errorNo - 1, kColletBlock, 1, &word)) return 0;
+    return word;
+}
+
+AnsiString CMachineErrorLog::FormatValue(const AnsiString& format, const AnsiString& value) const
+{
+    const AnsiString f = UpperCase(Trim(format));
+    if (f.empty()) return value;
+    if (f.rfind("DATETIME_", 0) == 0) {
+        TDateTime t;
+        if (!TryStrToDateTime(value, t)) return value;
+        return FormatDateTime(f.substr(9), t);
+    }
+    if (f == "UC") return UpperCase(value);
+    if (f == "LC") return LowerCase(value);
+    int n = 0;
+    const bool isNumber = TryStrToInt(Trim(value), n);
+    if (f == "BOOL") return isNumber ? AnsiString(n != 0 ? "TRUE" : "FALSE") : value;
+    if (f == "BCD") return isNumber ? Num(IPLCDataExchange::BCDToDecimal(unsigned(n))) : value;
+    if (f == "S5TIME")
+        return isNumber ? Num(IPLCDataExchange::S5TimeToMilliseconds(unsigned(n))) : value;
+    return value;
+}
+
+// --- Read-outs ---
+
+std::int32_t CMachineErrorLog::GetAssistDowntime() const
+{
+    return AssistWatch ? AssistWatch->GetAccumulatedSeconds() : 0;
+}
+std::int32_t CMachineErrorLog::GetIdleDowntime() const
+{
+    return ProductionIdleWatch ? ProductionIdleWatch->GetAccumulatedSeconds() : 0;
+}
+std::int32_t CMachineErrorLog::GetNonProductionIdleTime() const
+{
+    return NonProductionIdleWatch ? NonProductionIdleWatch->GetAccumulatedSeconds() : 0;
+}
+std::int32_t CMachineErrorLog::GetPlannedProductionTime() const
+{
+    return ProductionWatch ? ProductionWatch->GetAccumulatedSeconds() : 0;
+}
+std::int32_t CMachineErrorLog::GetAssistCount() const
+{
+    return AssistWatch ? AssistWatch->TriggerCount : 0;
+}
+std::int32_t CMachineErrorLog::GetIdleCount() const
+{
+    return ProductionIdleWatch ? ProductionIdleWatch->TriggerCount : 0;
+}
