@@ -65,6 +65,10 @@ public:
     // `values` where it is 1 (`values` null: clears them). Fails on a block that is unreadable or
     // unwritable, since it does both.
     bool WriteMasked(char area, int start, int db, int count, const void* values, const void* mask);
+    // Reads the range into `buffer` and sets it to 0 in one step under the lock (at most
+    // kMaxClearUnits words or bytes). Fails on a block that is unreadable or unwritable.
+    static constexpr int kMaxClearUnits = 64;
+    bool ReadAndClear(char area, int start, int db, int count, void* buffer);
 
     // Holds the image's lock; direct access through Bytes() is valid only while one is held.
     class Lock {

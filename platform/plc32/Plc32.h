@@ -29,3 +29,8 @@ int WriteMasked(char area, int start, int db, int count, const void* values, con
 int SetBits(char area, int start, int db, int count, const void* mask);
 // Clears the bits of `mask`.
 int ClearBits(char area, int start, int db, int count, const void* mask);
+// Reads the range into `buffer` (laid out as ReadVals's) and sets it to 0 in the same step under
+// the soft PLC's lock, so a count the soft PLC adds meanwhile is either read or left in the
+// block, never lost. At most 64 words (bytes for an area). Fails, changing nothing, on a block
+// that is unreadable or unwritable.
+int ReadAndClear(char area, int start, int db, int count, void* buffer);
