@@ -33,7 +33,10 @@ public:
     void Add(const AnsiString& line) { out.push_back(line); }
     // label + "\t:  %-6d\t %2.2f%%" (or the pattern given whole).
     void Counter(const AnsiString& pattern, int count) { Add(Format(pattern, count, Pct(count))); }
-    void Count(const AnsiString& label, int count) { Counter(label + "\t:  %-6d\t %2.2f%%", count); }
+    void Count(const AnsiString& label, int count)
+    {
+        Counter(label + "\t:  %-6d\t %2.2f%%", count);
+    }
 
     std::vector<AnsiString> out;
     const CountSide& s_;
@@ -62,8 +65,8 @@ struct StationLabels {
     const char* boh;
     const char* eoh;
 };
-const StationLabels kPlainStations{"Tape Station %1d \t:  ", "\t\tTS %1d BOH : ",
-                                   "\t\tTS %1d EOH : "};
+const StationLabels kPlainStations{
+    "Tape Station %1d \t:  ", "\t\tTS %1d BOH : ", "\t\tTS %1d EOH : "};
 
 void StationRows(Lines& l, const CountSide& s, const StationLabels& labels, StationSums sums)
 {
@@ -83,8 +86,8 @@ void StationRows(Lines& l, const CountSide& s, const StationLabels& labels, Stat
 
 // Bin rows over positions [from, to) of `bins` (at most the array's 256), four positions a
 // line, `skip1`/`skip2` left out; the bin number is p - numberBase.
-void BinRows(Lines& l, const std::array<int, 256>& bins, long from, long to, long skip1,
-             long skip2, long numberBase, const char* first, const char* later)
+void BinRows(Lines& l, const std::array<int, 256>& bins, long from, long to, long skip1, long skip2,
+             long numberBase, const char* first, const char* later)
 {
     to = std::min<long>(to, long(bins.size()));
     for (long g = from; g < to; g += 4) {
@@ -107,8 +110,9 @@ AnsiString VisionBinName(CVisionRejectBinSorter* sorter, unsigned k)
 void VisionBinLines(Lines& l, const CountSide& s, CVisionRejectBinSorter* sorter, unsigned offset)
 {
     for (unsigned k = 1; k <= 20; ++k)
-        l.Add(VisionBinName(sorter, k + offset) +
-              Format("\t:  %-6d\t %2.2f%%", s.VisionRejectBinQty[k], l.Pct(s.VisionRejectBinQty[k])));
+        l.Add(VisionBinName(sorter, k + offset) + Format("\t:  %-6d\t %2.2f%%",
+                                                         s.VisionRejectBinQty[k],
+                                                         l.Pct(s.VisionRejectBinQty[k])));
 }
 
 // The 29 vision classes in report order: the label's stem, what comes before the "(...)" part
@@ -157,10 +161,7 @@ int ClassCount(const CountSide& s, const VisionClass& c)
     if (c.eight) return (s.*c.eight)[size_t(c.index)];
     return s.OrientationVisionQty;
 }
-AnsiString Plain(const VisionClass& c)
-{
-    return AnsiString(c.station) + " (" + c.kind + ")";
-}
+AnsiString Plain(const VisionClass& c) { return AnsiString(c.station) + " (" + c.kind + ")"; }
 
 // The twin report's class labels keep the letter where the machine's own report put it, which
 // is not everywhere (a few lines carry none on side A).
@@ -187,8 +188,7 @@ void YieldLines(Lines& l, uint32_t input, StationSums sums, int good, int reject
     l.Add("");
     l.Add("Variance");
     l.Add(AnsiString(24, '-'));
-    const int variance =
-        int(input + sums.boh - (uint32_t(good) + uint32_t(reject)));
+    const int variance = int(input + sums.boh - (uint32_t(good) + uint32_t(reject)));
     l.Add("Variance Qty\t:  " + std::to_string(variance));
     const uint32_t divisor = input + sums.boh;
     l.Add("Variance %\t:  " + FormatFloat("##0.00", double(variance) * 100.0 / double(divisor)) +
@@ -255,9 +255,8 @@ void CCFTVarianceCount::PrepareReportTotals()
                                       uint32_t(s.EmptyPocketQty[i]) + uint32_t(s.PrevTSQty[i]));
         uint32_t retests = 0;
         for (unsigned i = 0; i < binCount_; ++i) retests += uint32_t(s.SortBinRetest[i]);
-        retests += uint32_t(s.OSRetest) + uint32_t(s.CBTurretRetest) +
-                   uint32_t(s.CBClamperRetest) + uint32_t(s.QARetest) +
-                   uint32_t(s.OrientationVisionRetest);
+        retests += uint32_t(s.OSRetest) + uint32_t(s.CBTurretRetest) + uint32_t(s.CBClamperRetest) +
+                   uint32_t(s.QARetest) + uint32_t(s.OrientationVisionRetest);
         for (int v : s.VisionRetest) retests += uint32_t(v);
         for (unsigned b = 1; b <= 20; ++b) retests += uint32_t(s.VisionRejectBinRetest[b]);
         for (int v : s.TurretRetest) retests += uint32_t(v);
@@ -354,9 +353,9 @@ void CCFTVarianceCount::GenerateVarianceReport(bool clearStationCounts, bool& pr
     SetStartLotDate(NowText());
     if (!failure.empty()) {
         LogCount("count report of lot " + LastEndLotNo + ": " + failure);
-        vcl::Application->MessageBox("The count report of lot " + LastEndLotNo +
-                                         " could not be written: " + failure,
-                                     "CFT Variance", vcl::MB_OK | vcl::MB_ICONERROR);
+        vcl::Application->MessageBox(
+            "The count report of lot " + LastEndLotNo + " could not be written: " + failure,
+            "CFT Variance", vcl::MB_OK | vcl::MB_ICONERROR);
     }
 }
 
@@ -365,8 +364,8 @@ void CCFTVarianceCount::RunEndOfLotReport(bool clearStationCounts, CVisionReject
     bool printed = true;
     GenerateVarianceReport(clearStationCounts, printed, sorter);
     if (PrintReport && !printed)
-        vcl::Application->MessageBox(CStringTable::LoadStr(1347),
-                                     "CFT Variance - Printer", vcl::MB_OK);
+        vcl::Application->MessageBox(CStringTable::LoadStr(1347), "CFT Variance - Printer",
+                                     vcl::MB_OK);
 }
 
 // ---------------------------------------------------------------- layouts
@@ -506,8 +505,8 @@ std::vector<AnsiString> CCFTVarianceCount::RV71Report(CVisionRejectBinSorter* so
     Lines l(a, input);
     const StationSums sums = Sums(a);
     l.Add("Machine Type:  RV71");
-    l.Add("Machine ID:  " + MachineId + "\t\tSOT DATE:  " + StartLotDate + "\tEOT DATE:  " +
-          EndLotDate);
+    l.Add("Machine ID:  " + MachineId + "\t\tSOT DATE:  " + StartLotDate +
+          "\tEOT DATE:  " + EndLotDate);
     l.Add("CHIP TYPE:  " + ChipType + "\t\tLOT:  " + LastEndLotNo);
     l.Add("");
     l.Add("INPUT");
@@ -580,8 +579,10 @@ void CCFTVarianceCount::WriteRP85DuplicateABReport(bool& printed, CVisionRejectB
 void CCFTVarianceCount::WriteTwinRVReport(bool& printed, CVisionRejectBinSorter* sorter)
 {
     std::vector<Report> reports;
-    if (Side[0].InsertionQty != 0) reports.push_back({ReportEditA, TwinSideReport(0, sorter), "_A"});
-    if (Side[1].InsertionQty != 0) reports.push_back({ReportEditB, TwinSideReport(1, sorter), "_B"});
+    if (Side[0].InsertionQty != 0)
+        reports.push_back({ReportEditA, TwinSideReport(0, sorter), "_A"});
+    if (Side[1].InsertionQty != 0)
+        reports.push_back({ReportEditB, TwinSideReport(1, sorter), "_B"});
     if (!reports.empty()) PrintAndSave(std::move(reports), printed);
 }
 
@@ -625,7 +626,8 @@ void CCFTVarianceCount::PrintReports(
     }
     bool all = true;
     for (const auto& [edit, title] : jobs) {
-        const print::SendResult job = print::RawPrinter::Send(printer, title, edit->Text() + "\r\n\f");
+        const print::SendResult job =
+            print::RawPrinter::Send(printer, title, edit->Text() + "\r\n\f");
         if (!job) {
             all = false;
             LogCount("count report " + title + " not printed on " + printer + ": " + job.error);

@@ -331,7 +331,12 @@ AnsiString TRichEdit::RtfText() const
 
     TFont* font = const_cast<TRichEdit*>(this)->Font();  // Font() has no const form
     const int defaultHalfPoints = std::max(font->Size(), 1) * 2;
-    AnsiString out = "{\\rtf1\\ansi\\ansicpg1252\\deff0{\\fonttbl{\\f0\\fnil\\fcharset0 ";
+    // The font's character set as the control has it (a Chinese report font says GB2312);
+    // the default set is written as the ANSI one it means here.
+    const TFontCharset charset =
+        font->Charset() == DEFAULT_CHARSET ? ANSI_CHARSET : font->Charset();
+    AnsiString out = "{\\rtf1\\ansi\\ansicpg1252\\deff0{\\fonttbl{\\f0\\fnil\\fcharset" +
+                     std::to_string(charset) + " ";
     AppendEscaped(out, font->Name());
     out += ";}}\r\n{\\colortbl ;";
     for (TColor c : colors) {
