@@ -58,13 +58,12 @@ const OtherRow kOtherRows[9] = {
      "Clear Bin Clamper B", "edtClearBinClamperB", "btnClearBinClamperRetestB"},
     {"VisionTopReject", "Top Vision Reject A ", "edtVisionTopRejectA", "btnVisionTopRetestA",
      "Top Vision Reject B", "edtVisionTopRejectB", "btnVisionTopRetestB"},
-    {"VisionLeadReject", "3D/5S Vision Reject A", "edtVisionLeadRejectA",
-     "btnVision3Dor5SRetestA", "3D/5S Vision Reject B", "edtVisionLeadRejectB",
-     "btnVision3Dor5SRetestB"},
+    {"VisionLeadReject", "3D/5S Vision Reject A", "edtVisionLeadRejectA", "btnVision3Dor5SRetestA",
+     "3D/5S Vision Reject B", "edtVisionLeadRejectB", "btnVision3Dor5SRetestB"},
     {"Vision3Reject", "Bottom Vision Reject A", "edtVision3RejectA", "btnVisionBottomRetestA",
      "Bottom Vision Reject B", "edtVision3RejectB", "btnVisionBottomRetestB"},
-    {"TurretRetest", "Turret Retest A", "edtTurretRetestA", "btnTurretRetestA",
-     "Turret Retest B", "edtTurretRetestB", "btnTurretRetestB"},
+    {"TurretRetest", "Turret Retest A", "edtTurretRetestA", "btnTurretRetestA", "Turret Retest B",
+     "edtTurretRetestB", "btnTurretRetestB"},
     {"TurnTableRetest", "TurnTable Retest A", "edtTurnTableRetestA", "btnTurnTableRetestA",
      "TurnTable Retest B", "edtTurnTableRetestB", "btnTurnTableRetestB"},
 };
@@ -110,33 +109,33 @@ void VisionRejectRows(std::vector<Row>& rows, char side, int first, const AnsiSt
         return std::pair(8 + 392 * (k / 5), 18 + 52 * (k % 5));
     };
     const bool hinted = side == 'A' && first == 1;
-    rows.push_back(Over(&F::pnlVisionReject, ("pnlVisionReject" + x + "#").c_str(), first, last,
-                        offset)
-                       .In(group)
-                       .Init([at](vcl::TPanel& p, int n) {
-                           const auto [left, top] = at(n);
-                           p.SetBounds(left, top, 384, 46);
-                       }));
-    rows.push_back(Over(&F::lblVisionReject, ("lblVisionReject" + x + "#").c_str(), first, last,
-                        offset)
-                       .In(("pnlVisionReject" + x + "#").c_str())
-                       .Caption(("Vision Reject Bin " + x + "#").c_str())
-                       .Bounds(6, 14, 170, 16));
-    Row edit = Over(&F::edtVisionRejectBin, ("edtVisionRejectBin" + x + "#").c_str(), first, last,
-                    offset)
-                   .In(("pnlVisionReject" + x + "#").c_str())
-                   .Like(kReadOnly)
-                   .Bounds(180, 12, 110, 21)
-                   .Init([](vcl::TEdit& e) { e.setReadOnly(true); });
+    rows.push_back(
+        Over(&F::pnlVisionReject, ("pnlVisionReject" + x + "#").c_str(), first, last, offset)
+            .In(group)
+            .Init([at](vcl::TPanel& p, int n) {
+                const auto [left, top] = at(n);
+                p.SetBounds(left, top, 384, 46);
+            }));
+    rows.push_back(
+        Over(&F::lblVisionReject, ("lblVisionReject" + x + "#").c_str(), first, last, offset)
+            .In(("pnlVisionReject" + x + "#").c_str())
+            .Caption(("Vision Reject Bin " + x + "#").c_str())
+            .Bounds(6, 14, 170, 16));
+    Row edit =
+        Over(&F::edtVisionRejectBin, ("edtVisionRejectBin" + x + "#").c_str(), first, last, offset)
+            .In(("pnlVisionReject" + x + "#").c_str())
+            .Like(kReadOnly)
+            .Bounds(180, 12, 110, 21)
+            .Init([](vcl::TEdit& e) { e.setReadOnly(true); });
     // Only bins A1 to A10 show their name as a hint.
     if (hinted) edit.OnMouseMove(&F::edtHintMouseMove);
     rows.push_back(std::move(edit));
-    rows.push_back(Over(&F::btnVisionRetest, ("btnVision" + x + "#Retest").c_str(), first, last,
-                        offset)
-                       .In(("pnlVisionReject" + x + "#").c_str())
-                       .Caption("Retest")
-                       .Bounds(298, 10, 75, 24)
-                       .OnClick(&F::btnVisionRetestClick));
+    rows.push_back(
+        Over(&F::btnVisionRetest, ("btnVision" + x + "#Retest").c_str(), first, last, offset)
+            .In(("pnlVisionReject" + x + "#").c_str())
+            .Caption("Retest")
+            .Bounds(298, 10, 75, 24)
+            .OnClick(&F::btnVisionRetestClick));
 }
 
 void TapeRows(std::vector<Row>& rows, int group)
@@ -146,11 +145,11 @@ void TapeRows(std::vector<Row>& rows, int group)
     const char* names[3] = {"lblTapeStationTitle", "lblQtyTitle", "lblEmptyPocketTitle"};
     const int lefts[3] = {16, 110, 250};
     for (int t = 0; t < 3; ++t)
-        rows.push_back(Slot(&F::lblTapeTitles, size_t((group - 1) * 3 + t),
-                            names[t] + std::to_string(group))
-                           .In(grp)
-                           .Caption(titles[t])
-                           .Bounds(lefts[t], 18, 100, 16));
+        rows.push_back(
+            Slot(&F::lblTapeTitles, size_t((group - 1) * 3 + t), names[t] + std::to_string(group))
+                .In(grp)
+                .Caption(titles[t])
+                .Bounds(lefts[t], 18, 100, 16));
     const int first = group == 1 ? 1 : 7;
     auto top = [first](int n) { return 40 + 30 * (n - first); };
     rows.push_back(Over(&F::lblTS, "lblTS#", first, first + 5, 1)
@@ -247,9 +246,8 @@ void TTfrmVarianceCount::Design()
                            .Bounds(4, 0, 796, 296));
         VisionRejectRows(rows, p.side, p.first, p.groupName);
     }
-    rows.push_back(VCL_ROW(tsTapeStation)
-                       .In("PageControl1")
-                       .Caption("Tape Station (Accumulated Quantity)"));
+    rows.push_back(
+        VCL_ROW(tsTapeStation).In("PageControl1").Caption("Tape Station (Accumulated Quantity)"));
     rows.push_back(VCL_ROW(lblTapeStationAccumulatedCount)
                        .In("tsTapeStation")
                        .Caption("Tape Station Accumulated Count")
@@ -294,7 +292,7 @@ void TTfrmVarianceCount::Design()
         for (int col = 0; col < 6; ++col)
             for (int t = 0; t < 3; ++t)
                 rows.push_back(Slot(&F::lblSorterColumns, size_t(page * 18 + col * 3 + t),
-                                    "lbl" + AnsiString(titles[t]) + "Title" +
+                                    "lbl" + AnsiString(titles[t]) + "Column" +
                                         std::to_string(page * 6 + col + 1))
                                    .In(p.groupName)
                                    .Caption(titles[t])

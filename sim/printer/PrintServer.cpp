@@ -106,22 +106,24 @@ void PrintServer::Handle(int fd)
         refuse = refuse_;
     }
     std::string job;
+    char buf[4096];
+    for (;;) {
+        const ssize_t n = ::recv(fd, buf, sizeof buf, 0);
+        if (n > 0) {
+            job.append(buf, size_t(n));
+        } else if (n < 0 && errno == EINTR) {
+            continue;
+        } else {
+            break;
+        }
+    }
     if (refuse) {
-        // Closed at once with a reset: the sender learns the printer took nothing.
+        // The job is thrown away and the connection reset, once the sender has sent it all
+        // and waits for the printer's end: it learns the printer took nothing, never that it
+        // could not connect.
+        job.clear();
         const linger reset{1, 0};
         setsockopt(fd, SOL_SOCKET, SO_LINGER, &reset, sizeof reset);
-    } else {
-        char buf[4096];
-        for (;;) {
-            const ssize_t n = ::recv(fd, buf, sizeof buf, 0);
-            if (n > 0) {
-                job.append(buf, size_t(n));
-            } else if (n < 0 && errno == EINTR) {
-                continue;
-            } else {
-                break;
-            }
-        }
     }
     ::close(fd);
     if (!refuse && !outFile_.empty()) {

@@ -10,8 +10,8 @@ namespace printersim {
 
 // A network printer's raw port on the loopback: each connection is one job, read until the
 // sender ends its side, then the server closes its own (what the station's printer layer takes
-// as the job accepted). Refusing, it resets every connection at once without reading: the
-// printer is there but takes no job.
+// as the job accepted). Refusing, it resets every connection once the job is in: the printer
+// is there but takes no job.
 class PrintServer {
 public:
     struct Options {

@@ -23,12 +23,9 @@ std::string CountingWords::Command(const std::vector<std::string>& w)
         return "OK";
     }
     Address a;
-    if (w.size() < 2 || w.size() > 3 || !Address::Parse(w[1], a) || a.area != 'D' ||
-        a.width != 2)
+    if (w.size() < 2 || w.size() > 3 || !Address::Parse(w[1], a) || a.area != 'D' || a.width != 2)
         return "ERR COUNT takes a data-block word (DBn.DBWm), then a scan count or OFF";
-    auto same = [&](const Word& x) {
-        return x.address.db == a.db && x.address.byte == a.byte;
-    };
+    auto same = [&](const Word& x) { return x.address.db == a.db && x.address.byte == a.byte; };
     words_.erase(std::remove_if(words_.begin(), words_.end(), same), words_.end());
     if (w.size() == 3 && Upper(w[2]) == "OFF") return "OK";
     long every = 1;

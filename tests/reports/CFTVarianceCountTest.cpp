@@ -78,8 +78,7 @@ TEST_F(CountModel, RetestsMoveTheCountToTheirPersistedTotal)
          "VisionRejectRetestBinB7"},
         {"sorter bin B5",
          [](auto& c, int v) { c.UpdateSortBinVariance(1, 4, v + c.GetSortBinRetest(1, 4)); },
-         [](auto& c) { c.RetestSorterBin(1, 4); },
-         [](auto& c) { return c.GetSortBinOutput(1, 4); },
+         [](auto& c) { c.RetestSorterBin(1, 4); }, [](auto& c) { return c.GetSortBinOutput(1, 4); },
          [](auto& c) { return c.GetSortBinRetest(1, 4); }, "\\BinRetest", "BinB5"},
     };
     for (const Case& k : cases) {
@@ -99,6 +98,7 @@ TEST_F(CountModel, RetestsMoveTheCountToTheirPersistedTotal)
         auto restarted = Engine(0);
         EXPECT_EQ(k.total(*restarted), 10) << "read back after a restart";
         restarted->ResetLotCounts();
+        restarted->SaveBinRetests();  // the report run's save of the bins' totals
         EXPECT_EQ(GetHklm(Key(k.key), k.value), 0) << "the lot's reset clears the stored total";
     }
 }

@@ -68,8 +68,8 @@ protected:
 
     std::unique_ptr<CCFTVarianceCount> Engine(int machineType)
     {
-        return std::make_unique<CCFTVarianceCount>(uint8_t(machineType), editA_.get(),
-                                                   editB_.get(), dialog_.get(), &vision_);
+        return std::make_unique<CCFTVarianceCount>(uint8_t(machineType), editA_.get(), editB_.get(),
+                                                   dialog_.get(), &vision_);
     }
 
     // Compares a saved report with its golden file; KAVRON_UPDATE_GOLDEN=1 rewrites the golden.

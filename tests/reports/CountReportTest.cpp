@@ -103,10 +103,10 @@ TEST_F(CountReport, BinRowsFollowTheReportBinCount)
         size_t lines;
         const char* last;  // the last bin line starts with it
     };
-    const Case cases[] = {
-        {0, 20, 5, "Bin  17 :"}, {0, 64, 16, "Bin  61 :"}, {4, 256, 64, "Bin 253 :"},
-        {4, 300, 64, "Bin 253 :"}, {0, 6, 2, "Bin   5 :"}, {3, 1, 1, "Bin   1 :"},
-        {0, 0, 0, nullptr}};
+    const Case cases[] = {{0, 20, 5, "Bin  17 :"},   {0, 64, 16, "Bin  61 :"},
+                          {4, 256, 64, "Bin 253 :"}, {4, 300, 64, "Bin 253 :"},
+                          {0, 6, 2, "Bin   5 :"},    {3, 1, 1, "Bin   1 :"},
+                          {0, 0, 0, nullptr}};
     for (const Case& k : cases) {
         SCOPED_TRACE(std::to_string(k.type) + "/" + std::to_string(k.setting));
         kvcount::PutHklm(Key(), "NoOfBinInR61Report", k.setting);
@@ -119,7 +119,8 @@ TEST_F(CountReport, BinRowsFollowTheReportBinCount)
             if (l.rfind("Bin ", 0) == 0 && l.find("\t:  ") == std::string::npos) bins.push_back(l);
         ASSERT_EQ(bins.size(), k.lines);
         if (!k.lines) continue;
-        EXPECT_EQ(bins.front().substr(0, 28), "Bin   1 : 10    \t1.00%\t|Bin ");
+        EXPECT_EQ(bins.front().substr(0, 23), "Bin   1 : 10    \t1.00%\t");
+        EXPECT_EQ(bins.front().find("|Bin   4 : 40") != std::string::npos, k.setting >= 4);
         EXPECT_EQ(bins.front().find("Bin   2"), std::string::npos);
         EXPECT_EQ(bins.back().rfind(k.last, 0), 0u) << bins.back();
     }

@@ -126,9 +126,20 @@ TEST_F(CountForm, EachMachineTypeHasItsLayout)
         {3,
          {other, "Vision Reject Bin 1-10", "Vision Reject Bin 11-20", "Vision Reject Bin 21-30",
           "Vision Reject Bin 31-40", tape, s1, s2},
-         "65 :", "128 :", "129 :", "33", "0", false},
-        {4, {other, a1, a2, tape, s1, s2, "Sorter Bin 129-192", "Sorter Bin 193-256"}, "65 :",
-         "128 :", "129 :", "33", "0", false},
+         "65 :",
+         "128 :",
+         "129 :",
+         "33",
+         "0",
+         false},
+        {4,
+         {other, a1, a2, tape, s1, s2, "Sorter Bin 129-192", "Sorter Bin 193-256"},
+         "65 :",
+         "128 :",
+         "129 :",
+         "33",
+         "0",
+         false},
         {5, {other, a1, a2, tape, sa, sa, sb, sb}, "65 :", "128 :", "1 :", "33", "0", true},
         {9, {other, a1, a2, tape, s1, s2}, "65 :", "128 :", "129 :", "33", "0", false},
     };
@@ -159,8 +170,8 @@ TEST_F(CountForm, EachMachineTypeHasItsLayout)
     vision_.SetActivated(false);
     state_.machineType = 4;
     TTfrmVarianceCount f(nullptr, std::make_unique<TestPeers>(state_));
-    EXPECT_EQ(ShownTabs(f), (std::vector<AnsiString>{other, tape, "Sorter Bin 129-192",
-                                                     "Sorter Bin 193-256"}));
+    EXPECT_EQ(ShownTabs(f),
+              (std::vector<AnsiString>{other, tape, "Sorter Bin 129-192", "Sorter Bin 193-256"}));
     EXPECT_EQ(f.lblVisionReject[0]->Caption(), "Vision Reject Bin A1");
 }
 
@@ -171,16 +182,17 @@ TEST_F(CountForm, TheDumpedFormIsItsDesign)
     auto f = Form(0);
     const std::string dump = vcl::DumpForm(*f);
     for (const char* row :
-         {"TwButton btnClose in pnlTop", "TButton btnReprint in pnlTop", "TEdit edtQABinA in pnlQABinA",
-          "TButton btnQARestestA in pnlQABinA", "TButton btnOSRejectRestestA",
-          "TButton btnOSRejectRetestB", "TLabel lblClearBinTurretA", "TButton btnVisionB20Retest",
-          "TEdit edtVisionRejectBinB20", "TStaticText lblBin256Qty in GroupBox3",
-          "TButton btnResetBin129 in GroupBox2", "TEdit edtEmptyPocket12 in grpTapeCount2",
-          "TRichEdit vSummary2 in tabSummary", "TTabSheet tsSorterBin193to256 in PageControl1"})
+         {"TwButton btnClose in pnlTop", "TButton btnReprint in pnlTop",
+          "TEdit edtQABinA in pnlQABinA", "TButton btnQARestestA in pnlQABinA",
+          "TButton btnOSRejectRestestA", "TButton btnOSRejectRetestB", "TLabel lblClearBinTurretA",
+          "TButton btnVisionB20Retest", "TEdit edtVisionRejectBinB20",
+          "TStaticText lblBin256Qty in GroupBox3", "TButton btnResetBin129 in GroupBox2",
+          "TEdit edtEmptyPocket12 in grpTapeCount2", "TRichEdit vSummary2 in tabSummary",
+          "TTabSheet tsSorterBin193to256 in PageControl1"})
         EXPECT_NE(dump.find(row), std::string::npos) << row;
-    for (const char* caption : {"\"Clear Bin Turret  A\"", "\"Top Vision Reject A \"",
-                                "\"Vision Reject Bin B20\"", "\"65 :\"", "\"Close Form\"",
-                                "\"Reprint Report\"", "\"Input and Output Count\""})
+    for (const char* caption :
+         {"\"Clear Bin Turret  A\"", "\"Top Vision Reject A \"", "\"Vision Reject Bin B20\"",
+          "\"65 :\"", "\"Close Form\"", "\"Reprint Report\"", "\"Input and Output Count\""})
         EXPECT_NE(dump.find(caption), std::string::npos) << caption;
 }
 
@@ -248,12 +260,20 @@ TEST_F(CountForm, ResettingABinMovesItsOutputToRetest)
         const char* label;
         unsigned side, index;
     };
-    const Case cases[] = {{1, 1, "A1", 0, 0},     {0, 1, "1", 0, 0},      {1, 64, "A64", 0, 63},
-                          {1, 65, "B1", 1, 0},    {1, 128, "B64", 1, 63}, {2, 128, "B64", 0, 127},
-                          {5, 128, "A128", 0, 127}, {0, 128, "128", 0, 127}, {4, 129, "129", 0, 128},
-                          {5, 129, "B1", 0, 128}, {5, 193, "B65", 0, 192}, {5, 256, "B128", 0, 255}};
+    const Case cases[] = {
+        {1, 1, "A1", 0, 0},       {0, 1, "1", 0, 0},       {1, 64, "A64", 0, 63},
+        {1, 65, "B1", 1, 0},      {1, 128, "B64", 1, 63},  {2, 128, "B64", 0, 127},
+        {5, 128, "A128", 0, 127}, {0, 128, "128", 0, 127}, {4, 129, "129", 0, 128},
+        {5, 129, "B1", 0, 128},   {5, 193, "B65", 0, 192}, {5, 256, "B128", 0, 255}};
     for (const Case& k : cases) {
         SCOPED_TRACE(std::to_string(k.type) + "/" + std::to_string(k.bin));
+        {
+            // Each machine starts with its bins and their retest totals empty.
+            TRegistry reg;
+            reg.setRootKey(HKEY_LOCAL_MACHINE);
+            reg.DeleteKey(CCFTVarianceCount::RegistryKey);
+            reg.DeleteKey(CBin::RegistryKey);
+        }
         auto f = Form(k.type);
         bins_->GetBin(unsigned(k.bin))->SetCurrentCounter(12);
         f->VarianceCount->UpdateSortBinVariance(k.side, k.index, 12);

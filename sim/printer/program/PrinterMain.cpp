@@ -1,4 +1,5 @@
-// printer-sim: a network printer's raw port for the station's printer layer (sim/printer/README.md).
+// printer-sim: a network printer's raw port for the station's printer layer
+// (sim/printer/README.md).
 #include "sim/printer/PrintServer.h"
 
 #include <csignal>
@@ -16,7 +17,7 @@ const char kUsage[] =
     "usage: printer-sim [--port N] [--out FILE] [--refuse]\n"
     "  --port N    listen on 127.0.0.1:N (0, the default: any free port)\n"
     "  --out FILE  append every job taken to FILE\n"
-    "  --refuse    reset every connection without taking its job\n"
+    "  --refuse    reset every connection instead of taking its job\n"
     "Prints \"PORT n\" once listening; ends on SIGTERM or SIGINT.\n";
 
 volatile std::sig_atomic_t g_stop = 0;
