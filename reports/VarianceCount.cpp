@@ -12,6 +12,7 @@
 #include "model/VisionRejectBinSorter.h"
 #include "platform/vcl/Dialogs.h"
 #include "plc/PCPLC.h"
+#include "sequence/CycleDisplay.h"
 
 #include <string>
 
@@ -224,6 +225,44 @@ void TTfrmVarianceCount::ShowVisionRejectBinNames()
 {
     CVisionRejectBinSorter* vision = peers_->VisionRejectBinSorter();
     for (unsigned k = 1; k <= 40; ++k) lblVisionReject[k - 1]->setCaption(VisionName(vision, k));
+}
+
+// ---------------------------------------------------------------- counts
+
+namespace {
+
+// The "Other Output" row of each reject place of the cycle's display state, in its order:
+// clear-bin turret A, B, clamper A, B, O/S A, B, QA A, the three vision rejects A, QA B, the
+// three vision rejects B.
+constexpr size_t kRejectPlaceRows[14] = {2, 11, 3, 12, 1, 10, 0, 4, 5, 6, 9, 13, 14, 15};
+// Turret A, B, turntable A, B.
+constexpr size_t kTurretRows[4] = {7, 16, 8, 17};
+
+void ShowText(vcl::TWinControl* edit, const AnsiString& text)
+{
+    if (edit && !text.empty() && edit->Caption() != text) edit->setCaption(text);
+}
+
+}  // namespace
+
+void TTfrmVarianceCount::RefreshCounts()
+{
+    const TCycleDisplay* d = peers_->CycleDisplay();
+    if (!d) return;
+    ShowText(edtInsertionA, d->edtInsertion[0]);
+    ShowText(edtInsertionB, d->edtInsertion[1]);
+    for (size_t i = 0; i < 14; ++i)
+        ShowText(OtherEdits[kRejectPlaceRows[i]], d->RejectPlaceEdit[i]);
+    for (size_t i = 0; i < 4; ++i) ShowText(OtherEdits[kTurretRows[i]], d->TurretRetestEdit[i]);
+    for (size_t i = 0; i < 8; ++i) {
+        ShowText(edtTS[i], d->edtTS[i]);
+        ShowText(edtEmptyPocket[i], d->edtEmptyPocket[i]);
+    }
+    for (size_t i = 0; i < 40; ++i) ShowText(edtVisionRejectBin[i], d->edtVisionRejectBin[i]);
+    for (size_t i = 0; i < 256; ++i) {
+        const AnsiString& text = d->lblBinQty[i];
+        if (!text.empty() && lblBinQty[i]->Caption() != text) lblBinQty[i]->setCaption(text);
+    }
 }
 
 // ---------------------------------------------------------------- window

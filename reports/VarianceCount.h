@@ -13,6 +13,7 @@ class CBinSorter;
 class COtherRejectBinSorter;
 class CTapeStation;
 class TPCPLC;
+struct TCycleDisplay;
 class TwButton;
 
 // What the count form reaches of other windows, each looked up at the call: the main window's
@@ -32,6 +33,8 @@ public:
     virtual CTapeStation* TapeStation(int n) const = 0;
     // The lot-start form's print dialog; null when it has none (the form then uses its own).
     virtual vcl::TPrintDialog* PrintDialog() const = 0;
+    // What the worker cycle last handed to the screens; null before the cycle exists.
+    virtual const TCycleDisplay* CycleDisplay() const { return nullptr; }
 };
 
 // The program's peers: the main window, the tester form and the lot-start form.
@@ -120,6 +123,7 @@ public:
     std::array<vcl::TButton*, 256> btnResetBin{};
     vcl::TRichEdit* vSummary1 = nullptr;
     vcl::TRichEdit* vSummary2 = nullptr;
+    vcl::TTimer* tmrRefresh = nullptr;
 
     // ---- handlers ----
     void FormCreate(vcl::TObject* Sender) override;
@@ -133,6 +137,10 @@ public:
     void btnOtherRetestClick(vcl::TObject* Sender);
     void btnVisionRetestClick(vcl::TObject* Sender);
     void edtHintMouseMove(vcl::TObject* Sender, vcl::TShiftState Shift, int X, int Y);
+
+    // Copies the counts the worker cycle left in its display state into the edits, only the
+    // texts that changed (the refresh timer's 200 ms tick).
+    void RefreshCounts();
 
     void ShowSorterBinPages129To256();
     void LayoutDualDrawer128Bins();

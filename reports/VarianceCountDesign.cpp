@@ -336,6 +336,11 @@ void TTfrmVarianceCount::Design()
     rows.push_back(VCL_ROW(vSummary1).In("tabSummary").Bounds(4, 4, 392, 290).Init(reportFont));
     rows.push_back(VCL_ROW(vSummary2).In("tabSummary").Bounds(402, 4, 392, 290).Init(reportFont));
 
+    rows.push_back(VCL_ROW(tmrRefresh).Init([this](TTimer& t) {
+        t.setInterval(200);
+        t.OnTimer = [this](TObject*) { RefreshCounts(); };
+    }));
+
     Build(*this,
           FormRow("TfrmVarianceCount")
               .Caption("Input and Output Count")

@@ -47,6 +47,10 @@ public:
     {
         return frmTester && n >= 1 && n <= 12 ? frmTester->TapeStations[n - 1] : nullptr;
     }
+    const TCycleDisplay* CycleDisplay() const override
+    {
+        return frmMainForm ? frmMainForm->CycleDisplay.get() : nullptr;
+    }
     // The lot-start form has no print dialog yet.
     vcl::TPrintDialog* PrintDialog() const override { return nullptr; }
 };

@@ -7,6 +7,7 @@
 #include "model/TapeStation.h"
 #include "platform/vcl/FormTable.h"
 #include "plc/PCPLC.h"
+#include "sequence/CycleDisplay.h"
 #include "tests/plc/SoftPlcFixture.h"
 #include "tests/reports/CountFixture.h"
 
@@ -27,6 +28,7 @@ struct PeerState {
     COtherRejectBinSorter* others = nullptr;
     CVisionRejectBinSorter* vision = nullptr;
     std::vector<CTapeStation*> stations;
+    const TCycleDisplay* display = nullptr;
 };
 
 class TestPeers : public IVarianceCountPeers {
@@ -43,6 +45,7 @@ public:
         return n >= 1 && size_t(n) <= s_.stations.size() ? s_.stations[size_t(n - 1)] : nullptr;
     }
     vcl::TPrintDialog* PrintDialog() const override { return nullptr; }
+    const TCycleDisplay* CycleDisplay() const override { return s_.display; }
 
 private:
     const PeerState& s_;
@@ -422,6 +425,31 @@ TEST_F(CountForm, AVisionRejectBinRetestNamesItsBin)
     ASSERT_EQ(dialogs_.count(), 2u);
     EXPECT_EQ(dialogs_.last().text, "Fail to clear V023 !");
     EXPECT_EQ(dialogs_.last().caption, "Clear Bin -V023");
+}
+
+// The refresh shows what the worker cycle left for the count screen, each count in its own edit.
+TEST_F(CountForm, TheRefreshShowsTheCyclesCounts)
+{
+    auto f = Form(1);
+    TCycleDisplay d;
+    state_.display = &d;
+    d.edtInsertion[1] = "500";
+    d.RejectPlaceEdit[10] = "7";  // QA B
+    d.RejectPlaceEdit[0] = "3";   // clear-bin turret A
+    d.TurretRetestEdit[3] = "2";  // turntable B
+    d.edtTS[6] = "44";
+    d.edtVisionRejectBin[39] = "6";
+    d.lblBinQty[255] = "-3";
+    f->RefreshCounts();
+    EXPECT_EQ(f->edtInsertionB->Text(), "500");
+    EXPECT_EQ(f->find<vcl::TEdit>("edtQABinB")->Text(), "7");
+    EXPECT_EQ(f->find<vcl::TEdit>("edtClearBinTurretA")->Text(), "3");
+    EXPECT_EQ(f->find<vcl::TEdit>("edtTurnTableRetestB")->Text(), "2");
+    EXPECT_EQ(f->edtTS[6]->Text(), "44");
+    EXPECT_EQ(f->find<vcl::TEdit>("edtVisionRejectBinB20")->Text(), "6");
+    EXPECT_EQ(f->lblBinQty[255]->Caption(), "-3");
+    EXPECT_EQ(f->edtInsertionA->Text(), "") << "nothing handed over yet";
+    state_.display = nullptr;
 }
 
 // Reprint: printing off, or nothing to reprint, each has its message.
