@@ -4,6 +4,7 @@
 #include "platform/registry/Registry.h"
 #include "platform/rtl/Files.h"
 #include "platform/vcl/ComCtrls.h"
+#include "plc/RegistryValues.h"
 
 #include <functional>
 #include <string>
@@ -23,57 +24,18 @@ const char* const kClassNames[8] = {"AllReject",     "OrientationReject", "MarkR
 AnsiString Key(const char* sub = "") { return AnsiString(CCFTVarianceCount::RegistryKey) + sub; }
 AnsiString N(const char* name, unsigned n) { return AnsiString(name) + std::to_string(n); }
 
-// One registry access: opens `key` under HKLM (created when missing), runs `body`, closes. A
-// registry failure is swallowed and answers false.
+// One registry access: `key` under HKLM, created when missing; a registry failure is swallowed
+// and answers false.
 bool WithKey(const AnsiString& key, const std::function<void(TRegistry&)>& body)
 {
-    try {
-        TRegistry reg(KEY_ALL_ACCESS);
-        reg.setRootKey(HKEY_LOCAL_MACHINE);
-        if (!reg.OpenKey(key, true)) return false;
-        try {
-            body(reg);
-        } catch (...) {
-            reg.CloseKey();
-            throw;
-        }
-        reg.CloseKey();
-        return true;
-    } catch (const ERegistryException&) {
-        return false;
-    }
+    return plcreg::WithKey(HKEY_LOCAL_MACHINE, key, body);
 }
 
-// Read-or-create of one value: an existing value is read into `field`, a missing one is written
-// from it.
-void LoadInt(TRegistry& reg, const AnsiString& name, int& field)
-{
-    if (reg.ValueExists(name))
-        field = reg.ReadInteger(name);
-    else
-        reg.WriteInteger(name, field);
-}
-void LoadBool(TRegistry& reg, const AnsiString& name, bool& field)
-{
-    if (reg.ValueExists(name))
-        field = reg.ReadBool(name);
-    else
-        reg.WriteBool(name, field);
-}
-void LoadText(TRegistry& reg, const AnsiString& name, AnsiString& field)
-{
-    if (reg.ValueExists(name))
-        field = reg.ReadString(name);
-    else
-        reg.WriteString(name, field);
-}
+using plcreg::ReadOrCreate;
 // A vision class value: missing is written as 0 and the field keeps its value.
 void LoadClass(TRegistry& reg, const AnsiString& name, int& field)
 {
-    if (reg.ValueExists(name))
-        field = reg.ReadInteger(name);
-    else
-        reg.WriteInteger(name, 0);
+    plcreg::ReadOrWrite(reg, name, field, 0);
 }
 
 // The retest groups of "\BinRetest" other than the bins, by value name stem; A and B suffixed.
@@ -135,28 +97,29 @@ CCFTVarianceCount::~CCFTVarianceCount() { VisionRejectSorter = nullptr; }
 bool CCFTVarianceCount::LoadSettings()
 {
     bool ok = WithKey(Key(), [&](TRegistry& reg) {
-        LoadBool(reg, "ActivateCFT", ActivateCFT);
-        LoadBool(reg, "PrintReport", PrintReport);
-        LoadInt(reg, "NoOfBinInR61Report", NoOfBinInR61Report);
-        LoadInt(reg, "NoOfBinPerTwinRVSorter", NoOfBinPerTwinRVSorter);
-        LoadInt(reg, "NoOfBinPerR61ABSorter", NoOfBinPerR61ABSorter);
-        LoadInt(reg, "NoOfBinPerRV71Sorter", NoOfBinPerRV71Sorter);
-        LoadText(reg, "LastEndLotNo", LastEndLotNo);
-        LoadText(reg, "StartLotDate", StartLotDate);
+        ReadOrCreate(reg, "ActivateCFT", ActivateCFT);
+        ReadOrCreate(reg, "PrintReport", PrintReport);
+        ReadOrCreate(reg, "NoOfBinInR61Report", NoOfBinInR61Report);
+        ReadOrCreate(reg, "NoOfBinPerTwinRVSorter", NoOfBinPerTwinRVSorter);
+        ReadOrCreate(reg, "NoOfBinPerR61ABSorter", NoOfBinPerR61ABSorter);
+        ReadOrCreate(reg, "NoOfBinPerRV71Sorter", NoOfBinPerRV71Sorter);
+        ReadOrCreate(reg, "LastEndLotNo", LastEndLotNo);
+        ReadOrCreate(reg, "StartLotDate", StartLotDate);
         for (unsigned n = 1; n <= TapeStations; ++n) {
-            LoadInt(reg, N("BOH_A", n), Side[0].BOHQty[n - 1]);
-            LoadInt(reg, N("BOH_B", n), Side[1].BOHQty[n - 1]);
-            LoadInt(reg, N("PrevTS_A", n), Side[0].PrevTSQty[n - 1]);
-            LoadInt(reg, N("PrevTS_B", n), Side[1].PrevTSQty[n - 1]);
+            ReadOrCreate(reg, N("BOH_A", n), Side[0].BOHQty[n - 1]);
+            ReadOrCreate(reg, N("BOH_B", n), Side[1].BOHQty[n - 1]);
+            ReadOrCreate(reg, N("PrevTS_A", n), Side[0].PrevTSQty[n - 1]);
+            ReadOrCreate(reg, N("PrevTS_B", n), Side[1].PrevTSQty[n - 1]);
         }
     });
     ok = ok && WithKey(Key(kBinRetestKey), [&](TRegistry& reg) {
              for (unsigned side = 0; side < Sides; ++side)
                  for (const RetestValue& v : kBinRetestValues)
-                     LoadInt(reg, AnsiString(v.stem) + (side ? "B" : "A"), Field(Side[side], v));
+                     ReadOrCreate(reg, AnsiString(v.stem) + (side ? "B" : "A"),
+                                  Field(Side[side], v));
              for (unsigned n = 1; n <= binCount_; ++n) {
-                 LoadInt(reg, N("BinA", n), Side[0].SortBinRetest[n - 1]);
-                 LoadInt(reg, N("BinB", n), Side[1].SortBinRetest[n - 1]);
+                 ReadOrCreate(reg, N("BinA", n), Side[0].SortBinRetest[n - 1]);
+                 ReadOrCreate(reg, N("BinB", n), Side[1].SortBinRetest[n - 1]);
              }
          });
     auto classes = [&](const char* key, auto member, size_t count) {
@@ -179,8 +142,9 @@ bool CCFTVarianceCount::LoadSettings()
     ok = ok && WithKey(Key(kVisionRejectRetestKey), [&](TRegistry& reg) {
              for (unsigned side = 0; side < Sides; ++side)
                  for (unsigned n = 1; n <= 20; ++n)
-                     LoadInt(reg, N(side ? "VisionRejectRetestBinB" : "VisionRejectRetestBinA", n),
-                             Side[side].VisionRejectBinRetest[n]);
+                     ReadOrCreate(reg,
+                                  N(side ? "VisionRejectRetestBinB" : "VisionRejectRetestBinA", n),
+                                  Side[side].VisionRejectBinRetest[n]);
          });
     return ok;
 }

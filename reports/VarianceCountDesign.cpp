@@ -13,28 +13,8 @@ using F = TTfrmVarianceCount;
 using Row = vcl::design::Row<F>;
 using vcl::design::MakeRow;
 
-// A row whose control lands in slot `index` of an array member.
-template <class K, size_t N>
-Row Slot(std::array<K*, N> F::*member, size_t index, const AnsiString& name)
-{
-    Row row = MakeRow<K, F>(name.c_str());
-    row.Then([member, index](F& form, vcl::TComponent& made, int, const vcl::design::Place&) {
-        (form.*member)[index] = static_cast<K*>(&made);
-    });
-    return row;
-}
-
-// A template over first..last whose control of digit n lands in slot n - offset.
-template <class K, size_t N>
-Row Over(std::array<K*, N> F::*member, const char* pattern, int first, int last, int offset)
-{
-    Row row = MakeRow<K, F>(pattern);
-    row.Over(first, last);
-    row.Then([member, offset](F& form, vcl::TComponent& made, int n, const vcl::design::Place&) {
-        (form.*member)[size_t(n - offset)] = static_cast<K*>(&made);
-    });
-    return row;
-}
+using vcl::design::MakeOffsetRows;
+using vcl::design::MakeSlotRow;
 
 const vcl::Style kReadOnly = vcl::Style().Color(vcl::clBtnFace);
 
@@ -78,18 +58,19 @@ void OtherOutputRows(std::vector<Row>& rows)
             const size_t slot = side * 9 + i;
             const AnsiString panel = "pnl" + AnsiString(r.stem) + letter;
             const int top = 16 + 30 * int(i);
-            rows.push_back(Slot(&F::OtherPanels, slot, panel).In(group).Bounds(8, top, 374, 28));
-            rows.push_back(Slot(&F::OtherLabels, slot, "lbl" + AnsiString(r.stem) + letter)
+            rows.push_back(
+                MakeSlotRow(&F::OtherPanels, slot, panel).In(group).Bounds(8, top, 374, 28));
+            rows.push_back(MakeSlotRow(&F::OtherLabels, slot, "lbl" + AnsiString(r.stem) + letter)
                                .In(panel)
                                .Caption(side ? r.captionB : r.captionA)
                                .Bounds(6, 6, 150, 16));
-            rows.push_back(Slot(&F::OtherEdits, slot, side ? r.editB : r.editA)
+            rows.push_back(MakeSlotRow(&F::OtherEdits, slot, side ? r.editB : r.editA)
                                .In(panel)
                                .Like(kReadOnly)
                                .Bounds(160, 3, 120, 21)
                                .Init([](vcl::TEdit& e) { e.setReadOnly(true); })
                                .OnMouseMove(&F::edtHintMouseMove));
-            rows.push_back(Slot(&F::OtherRetestButtons, slot, side ? r.buttonB : r.buttonA)
+            rows.push_back(MakeSlotRow(&F::OtherRetestButtons, slot, side ? r.buttonB : r.buttonA)
                                .In(panel)
                                .Caption("Retest")
                                .Bounds(290, 2, 75, 24)
@@ -109,33 +90,33 @@ void VisionRejectRows(std::vector<Row>& rows, char side, int first, const AnsiSt
         return std::pair(8 + 392 * (k / 5), 18 + 52 * (k % 5));
     };
     const bool hinted = side == 'A' && first == 1;
-    rows.push_back(
-        Over(&F::pnlVisionReject, ("pnlVisionReject" + x + "#").c_str(), first, last, offset)
-            .In(group)
-            .Init([at](vcl::TPanel& p, int n) {
-                const auto [left, top] = at(n);
-                p.SetBounds(left, top, 384, 46);
-            }));
-    rows.push_back(
-        Over(&F::lblVisionReject, ("lblVisionReject" + x + "#").c_str(), first, last, offset)
-            .In(("pnlVisionReject" + x + "#").c_str())
-            .Caption(("Vision Reject Bin " + x + "#").c_str())
-            .Bounds(6, 14, 170, 16));
-    Row edit =
-        Over(&F::edtVisionRejectBin, ("edtVisionRejectBin" + x + "#").c_str(), first, last, offset)
-            .In(("pnlVisionReject" + x + "#").c_str())
-            .Like(kReadOnly)
-            .Bounds(180, 12, 110, 21)
-            .Init([](vcl::TEdit& e) { e.setReadOnly(true); });
+    rows.push_back(MakeOffsetRows(&F::pnlVisionReject, ("pnlVisionReject" + x + "#").c_str(), first,
+                                  last, offset)
+                       .In(group)
+                       .Init([at](vcl::TPanel& p, int n) {
+                           const auto [left, top] = at(n);
+                           p.SetBounds(left, top, 384, 46);
+                       }));
+    rows.push_back(MakeOffsetRows(&F::lblVisionReject, ("lblVisionReject" + x + "#").c_str(), first,
+                                  last, offset)
+                       .In(("pnlVisionReject" + x + "#").c_str())
+                       .Caption(("Vision Reject Bin " + x + "#").c_str())
+                       .Bounds(6, 14, 170, 16));
+    Row edit = MakeOffsetRows(&F::edtVisionRejectBin, ("edtVisionRejectBin" + x + "#").c_str(),
+                              first, last, offset)
+                   .In(("pnlVisionReject" + x + "#").c_str())
+                   .Like(kReadOnly)
+                   .Bounds(180, 12, 110, 21)
+                   .Init([](vcl::TEdit& e) { e.setReadOnly(true); });
     // Only bins A1 to A10 show their name as a hint.
     if (hinted) edit.OnMouseMove(&F::edtHintMouseMove);
     rows.push_back(std::move(edit));
-    rows.push_back(
-        Over(&F::btnVisionRetest, ("btnVision" + x + "#Retest").c_str(), first, last, offset)
-            .In(("pnlVisionReject" + x + "#").c_str())
-            .Caption("Retest")
-            .Bounds(298, 10, 75, 24)
-            .OnClick(&F::btnVisionRetestClick));
+    rows.push_back(MakeOffsetRows(&F::btnVisionRetest, ("btnVision" + x + "#Retest").c_str(), first,
+                                  last, offset)
+                       .In(("pnlVisionReject" + x + "#").c_str())
+                       .Caption("Retest")
+                       .Bounds(298, 10, 75, 24)
+                       .OnClick(&F::btnVisionRetestClick));
 }
 
 void TapeRows(std::vector<Row>& rows, int group)
@@ -145,27 +126,27 @@ void TapeRows(std::vector<Row>& rows, int group)
     const char* names[3] = {"lblTapeStationTitle", "lblQtyTitle", "lblEmptyPocketTitle"};
     const int lefts[3] = {16, 110, 250};
     for (int t = 0; t < 3; ++t)
-        rows.push_back(
-            Slot(&F::lblTapeTitles, size_t((group - 1) * 3 + t), names[t] + std::to_string(group))
-                .In(grp)
-                .Caption(titles[t])
-                .Bounds(lefts[t], 18, 100, 16));
+        rows.push_back(MakeSlotRow(&F::lblTapeTitles, size_t((group - 1) * 3 + t),
+                                   names[t] + std::to_string(group))
+                           .In(grp)
+                           .Caption(titles[t])
+                           .Bounds(lefts[t], 18, 100, 16));
     const int first = group == 1 ? 1 : 7;
     auto top = [first](int n) { return 40 + 30 * (n - first); };
-    rows.push_back(Over(&F::lblTS, "lblTS#", first, first + 5, 1)
+    rows.push_back(MakeOffsetRows(&F::lblTS, "lblTS#", first, first + 5, 1)
                        .In(grp)
                        .Init([top, first](vcl::TLabel& l, int n) {
                            l.SetBounds(16, top(n) + 3, 60, 16);
                            l.setCaption("TS" + std::to_string(n - first + 1));
                        }));
-    rows.push_back(Over(&F::edtTS, "edtTS#", first, first + 5, 1)
+    rows.push_back(MakeOffsetRows(&F::edtTS, "edtTS#", first, first + 5, 1)
                        .In(grp)
                        .Like(kReadOnly)
                        .Init([top](vcl::TEdit& e, int n) {
                            e.SetBounds(110, top(n), 120, 21);
                            e.setReadOnly(true);
                        }));
-    rows.push_back(Over(&F::edtEmptyPocket, "edtEmptyPocket#", first, first + 5, 1)
+    rows.push_back(MakeOffsetRows(&F::edtEmptyPocket, "edtEmptyPocket#", first, first + 5, 1)
                        .In(grp)
                        .Like(kReadOnly)
                        .Init([top](vcl::TEdit& e, int n) {
@@ -278,8 +259,8 @@ void TTfrmVarianceCount::Design()
         rows.push_back(design::MakeMemberRow<TTabSheet>(p.sheet, p.sheetName)
                            .In("PageControl1")
                            .Caption(p.caption));
-        rows.push_back(Slot(&F::lblSorterHeadings, size_t(page),
-                            "lblSorterBinAccumulatedCount" + std::to_string(page + 1))
+        rows.push_back(MakeSlotRow(&F::lblSorterHeadings, size_t(page),
+                                   "lblSorterBinAccumulatedCount" + std::to_string(page + 1))
                            .In(p.sheetName)
                            .Caption("Sorter Bin Accumulated Count")
                            .FontStyle(fsBold)
@@ -291,9 +272,9 @@ void TTfrmVarianceCount::Design()
         const int dx[3] = {0, 38, 90};
         for (int col = 0; col < 6; ++col)
             for (int t = 0; t < 3; ++t)
-                rows.push_back(Slot(&F::lblSorterColumns, size_t(page * 18 + col * 3 + t),
-                                    "lbl" + AnsiString(titles[t]) + "Column" +
-                                        std::to_string(page * 6 + col + 1))
+                rows.push_back(MakeSlotRow(&F::lblSorterColumns, size_t(page * 18 + col * 3 + t),
+                                           "lbl" + AnsiString(titles[t]) + "Column" +
+                                               std::to_string(page * 6 + col + 1))
                                    .In(p.groupName)
                                    .Caption(titles[t])
                                    .Bounds(8 + 130 * col + dx[t], 14, 36, 14));
@@ -302,14 +283,14 @@ void TTfrmVarianceCount::Design()
             const int k = n - first;
             return std::pair(8 + 130 * (k / 12), 30 + 20 * (k % 12));
         };
-        rows.push_back(Over(&F::lblBin, "lblBin#", first, first + 63, 1)
+        rows.push_back(MakeOffsetRows(&F::lblBin, "lblBin#", first, first + 63, 1)
                            .In(p.groupName)
                            .Init([at](TLabel& l, int n) {
                                const auto [x, y] = at(n);
                                l.SetBounds(x, y + 2, 36, 14);
                                l.setCaption(std::to_string(n) + " :");
                            }));
-        rows.push_back(Over(&F::lblBinQty, "lblBin#Qty", first, first + 63, 1)
+        rows.push_back(MakeOffsetRows(&F::lblBinQty, "lblBin#Qty", first, first + 63, 1)
                            .In(p.groupName)
                            .AutoSize(false)
                            .Init([at](TStaticText& t, int n) {
@@ -317,7 +298,7 @@ void TTfrmVarianceCount::Design()
                                t.SetBounds(x + 38, y, 50, 18);
                                t.setBorderStyle(sbsSingle);
                            }));
-        rows.push_back(Over(&F::btnResetBin, "btnResetBin#", first, first + 63, 1)
+        rows.push_back(MakeOffsetRows(&F::btnResetBin, "btnResetBin#", first, first + 63, 1)
                            .In(p.groupName)
                            .Caption("Reset")
                            .Init([at](TButton& b, int n) {

@@ -2,33 +2,15 @@
 // form, each found through its global pointer at the call.
 #include "core/GlobalVariable.h"
 #include "links/tester/Tester.h"
-#include "platform/registry/Registry.h"
 #include "plc/PCPLC.h"
 #include "reports/VarianceCount.h"
 #include "ui/main/MainForm.h"
 
 namespace {
 
-// The machine type the main window read, or, before the main window exists, the same setting.
-int StoredMachineType()
-{
-    try {
-        TRegistry reg(KEY_READ);
-        reg.setRootKey(HKEY_LOCAL_MACHINE);
-        if (reg.OpenKeyReadOnly("\\Software\\Velmarke\\Kavron\\") && reg.ValueExists("MachineType"))
-            return reg.ReadInteger("MachineType");
-    } catch (const ERegistryException&) {
-        // A machine type that cannot be read is the default machine's.
-    }
-    return 0;
-}
-
 class ProgramPeers : public IVarianceCountPeers {
 public:
-    int MachineType() const override
-    {
-        return frmMainForm ? frmMainForm->MachineType : StoredMachineType();
-    }
+    int MachineType() const override { return frmMainForm ? frmMainForm->MachineType : 0; }
     bool LoggedIn() const override
     {
         return frmMainForm && frmMainForm->GlobalVar && frmMainForm->GlobalVar->PasswordOk;

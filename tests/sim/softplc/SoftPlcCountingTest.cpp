@@ -24,8 +24,8 @@ TEST_F(SoftPlcCounting, WordsCountOnTheirOwn)
     Sim("COUNT OFF");
     Scans(3);
     EXPECT_EQ(Get("DB12.DBW338"), 2);
-    for (const char* bad : {"COUNT", "COUNT DB12.DBX3.0", "COUNT DB12.DBW2 0", "COUNT MW4",
-                            "COUNT DB12.DBW2 x"})
+    for (const char* bad :
+         {"COUNT", "COUNT DB12.DBX3.0", "COUNT DB12.DBW2 0", "COUNT MW4", "COUNT DB12.DBW2 x"})
         EXPECT_EQ(plc_.Execute(bad).rfind("ERR ", 0), 0u) << bad;
 }
 
