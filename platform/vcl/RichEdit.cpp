@@ -583,6 +583,9 @@ private:
 
     void Byte(const State& state, char c)
     {
+        // Control characters other than the tab and the paragraph end are no text (a raw NUL
+        // would cut the line short on its way out).
+        if (static_cast<unsigned char>(c) < 0x20 && c != '\t' && c != '\n') return;
         Open(state);
         bytes_ += c;
     }

@@ -16,7 +16,7 @@
 namespace printersim {
 
 PrintServer::PrintServer(Options options)
-    : refuse_(options.refuse), outFile_(std::move(options.outFile))
+    : refuse_(options.refuse), take_(options.take), outFile_(std::move(options.outFile))
 {
     listen_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (listen_ < 0) throw std::runtime_error(std::string("socket: ") + std::strerror(errno));
@@ -103,7 +103,7 @@ void PrintServer::Handle(int fd)
     bool refuse;
     {
         std::lock_guard<std::mutex> lock(mutex_);
-        refuse = refuse_;
+        refuse = refuse_ || (take_ >= 0 && int(jobs_.size()) >= take_);
     }
     std::string job;
     char buf[4096];

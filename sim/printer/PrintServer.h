@@ -17,6 +17,7 @@ public:
     struct Options {
         int port = 0;  // 0: any free port
         bool refuse = false;
+        int take = -1;        // jobs taken before it refuses every later one; -1: no limit
         std::string outFile;  // every job taken is also appended here; none when empty
     };
     // Listens on 127.0.0.1; throws std::runtime_error when it cannot.
@@ -46,6 +47,7 @@ private:
     mutable std::mutex mutex_;
     mutable std::condition_variable ended_;
     bool refuse_;
+    int take_;
     std::string outFile_;
     std::vector<std::string> jobs_;
     int refused_ = 0;

@@ -103,13 +103,24 @@ TEST_F(CountReport, BinRowsFollowTheReportBinCount)
         size_t lines;
         const char* last;  // the last bin line starts with it
     };
-    const Case cases[] = {{0, 20, 5, "Bin  17 :"},   {0, 64, 16, "Bin  61 :"},
-                          {4, 256, 64, "Bin 253 :"}, {4, 300, 64, "Bin 253 :"},
-                          {0, 6, 2, "Bin   5 :"},    {3, 1, 1, "Bin   1 :"},
-                          {0, 0, 0, nullptr}};
+    const Case cases[] = {{0, 20, 5, "Bin  17 :"},
+                          {0, 64, 16, "Bin  61 :"},
+                          {4, 256, 64, "Bin 253 :"},
+                          {4, 300, 64, "Bin 253 :"},
+                          {0, 6, 2, "Bin   5 :"},
+                          {3, 1, 1, "Bin   1 :"},
+                          {0, 0, 0, nullptr},
+                          // The two-drawer machine's setting covers both drawers: below one drawer
+                          // it lists nothing, above the 256 entries no more than they hold.
+                          {2, 40, 0, nullptr},
+                          {2, 72, 4, "Bin B  5 :"},
+                          {1, 999, 64, "Bin A253 :"}};
     for (const Case& k : cases) {
         SCOPED_TRACE(std::to_string(k.type) + "/" + std::to_string(k.setting));
-        kvcount::PutHklm(Key(), "NoOfBinInR61Report", k.setting);
+        const char* setting = k.type == 2   ? "NoOfBinPerR61ABSorter"
+                              : k.type == 1 ? "NoOfBinPerTwinRVSorter"
+                                            : "NoOfBinInR61Report";
+        kvcount::PutHklm(Key(), setting, k.setting);
         auto c = Lot(k.type);
         Fill(*c, 0, 1);
         bool printed = true;
@@ -119,8 +130,12 @@ TEST_F(CountReport, BinRowsFollowTheReportBinCount)
             if (l.rfind("Bin ", 0) == 0 && l.find("\t:  ") == std::string::npos) bins.push_back(l);
         ASSERT_EQ(bins.size(), k.lines);
         if (!k.lines) continue;
-        EXPECT_EQ(bins.front().substr(0, 23), "Bin   1 : 10    \t1.00%\t");
-        EXPECT_EQ(bins.front().find("|Bin   4 : 40") != std::string::npos, k.setting >= 4);
+        {
+            const std::string x = k.type == 1 || k.type == 2 ? "A" : "";
+            EXPECT_EQ(bins.front().substr(0, 23 + x.size()), "Bin " + x + "  1 : 10    \t1.00%\t");
+            EXPECT_EQ(bins.front().find("|Bin " + x + "  4 : 40") != std::string::npos,
+                      k.setting >= 4);
+        }
         EXPECT_EQ(bins.front().find("Bin   2"), std::string::npos);
         EXPECT_EQ(bins.back().rfind(k.last, 0), 0u) << bins.back();
     }
@@ -221,6 +236,17 @@ TEST_F(CountReport, PrintingReachesThePrinterOrSaysItDidNot)
     EXPECT_EQ(dialogs_.last().caption, "CFT Variance - Printer");
     EXPECT_EQ(printer.Refused(), 1);
     EXPECT_TRUE(FileExists("Variance/LOT2_A.rtf")) << "saved all the same";
+
+    // A printer that takes the probe and then refuses the report has not printed it.
+    printersim::PrintServer probeOnly({0, false, 1, ""});
+    Fill(*c, 0, 1);
+    dialogs_.clear();
+    dialogs_.answerPrinter(probeOnly.PrinterName());
+    c->RunEndOfLotReport(false, &vision_);
+    ASSERT_EQ(dialogs_.count(), 2u);
+    EXPECT_EQ(dialogs_.last().text, "Printer not available now !");
+    EXPECT_EQ(probeOnly.Jobs(), std::vector<std::string>{""});
+    EXPECT_EQ(probeOnly.Refused(), 1);
 
     // A cancelled dialog prints nothing and tells nothing.
     Fill(*c, 0, 1);

@@ -14,10 +14,11 @@
 namespace {
 
 const char kUsage[] =
-    "usage: printer-sim [--port N] [--out FILE] [--refuse]\n"
+    "usage: printer-sim [--port N] [--out FILE] [--refuse] [--take N]\n"
     "  --port N    listen on 127.0.0.1:N (0, the default: any free port)\n"
     "  --out FILE  append every job taken to FILE\n"
     "  --refuse    reset every connection instead of taking its job\n"
+    "  --take N    take N jobs, then refuse every later one\n"
     "Prints \"PORT n\" once listening; ends on SIGTERM or SIGINT.\n";
 
 volatile std::sig_atomic_t g_stop = 0;
@@ -42,7 +43,7 @@ int main(int argc, char** argv)
         }
         if (a == "--refuse") {
             options.refuse = true;
-        } else if (a == "--port" || a == "--out") {
+        } else if (a == "--port" || a == "--out" || a == "--take") {
             if (i + 1 >= argc) return Refuse(a + " needs a value");
             const std::string v = argv[++i];
             if (a == "--out") {
@@ -50,10 +51,10 @@ int main(int argc, char** argv)
                 continue;
             }
             char* end = nullptr;
-            const long port = std::strtol(v.c_str(), &end, 10);
-            if (v.empty() || *end || port < 0 || port > 65535)
-                return Refuse("bad port \"" + v + "\"");
-            options.port = int(port);
+            const long n = std::strtol(v.c_str(), &end, 10);
+            if (v.empty() || *end || n < 0 || n > 65535)
+                return Refuse("bad " + a.substr(2) + " \"" + v + "\"");
+            (a == "--port" ? options.port : options.take) = int(n);
         } else {
             return Refuse("unknown option \"" + a + "\"");
         }
