@@ -509,7 +509,7 @@ private:
             Open(state);
             FlushBytes();
             const long code = value < 0 ? value + 65536 : value;
-            pending_ += QChar(char16_t(code));
+            if (code >= 0x20 || code == '\t') pending_ += QChar(char16_t(code));
             Skip(state.ucSkip);
         } else if (word == "uc") {
             state.ucSkip = int(std::clamp(value, 0L, 10L));
