@@ -653,9 +653,13 @@ bool CCFTVarianceCount::ReprintVarianceReport(bool& printed)
             return false;  // no such report was ever saved
         }
         if (!FileExists(path) || !edit) continue;
+        try {
+            edit->Lines()->LoadFromFile(path);
+        } catch (const ::Exception& e) {
+            LogCount("count report " + path + " cannot be read: " + e.Message());
+            continue;  // as good as missing: the caller says it is not available
+        }
         any = true;
-        edit->Lines()->Clear();
-        edit->Lines()->LoadFromFile(path);
         PrintReports({{edit, LastEndLotNo + suffix}}, printed);
     }
     return any;

@@ -121,12 +121,11 @@ void PrintServer::Handle(int fd)
         // The job is thrown away and the connection reset, once the sender has sent it all
         // and waits for the printer's end: it learns the printer took nothing, never that it
         // could not connect.
-        job.clear();
         const linger reset{1, 0};
         setsockopt(fd, SOL_SOCKET, SO_LINGER, &reset, sizeof reset);
-    }
-    ::close(fd);
-    if (!refuse && !outFile_.empty()) {
+    } else if (!outFile_.empty()) {
+        // Recorded before the printer ends its side: once the sender has its answer, the job is
+        // in the file.
         const int out = ::open(outFile_.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
         if (out >= 0) {
             if (::write(out, job.data(), job.size()) < 0) {
@@ -135,11 +134,14 @@ void PrintServer::Handle(int fd)
             ::close(out);
         }
     }
-    std::lock_guard<std::mutex> lock(mutex_);
+    std::unique_lock<std::mutex> lock(mutex_);
     if (refuse)
         ++refused_;
     else
         jobs_.push_back(std::move(job));
+    lock.unlock();
+    ::close(fd);
+    lock.lock();
     ++connections_;
     ended_.notify_all();
 }
