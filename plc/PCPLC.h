@@ -276,10 +276,18 @@ public:
     bool ReadVarianceCounters(void* buffer);
     bool ReadVisionRetestCounters(void* buffer);
     bool ReadHandlerBinCounters(void* buffer);
-    // Zero one retest counter of DB12: kind 0 to 2, side 0 (A) or 1 (B).
+    // Zero one retest counter of DB12: kind 0 to 3 (3 the QA bin), side 0 (A) or 1 (B).
     bool ClearRetestCounter(uint8_t kind, unsigned side);
     bool ClearVisionStationRetestCounter(uint8_t kind, unsigned side);
     bool ClearTurretRetestCounter(uint8_t kind, unsigned side);
+    // The same clears handing back what the word held: it is read and zeroed in one step under
+    // the soft PLC's lock, so a unit the soft PLC counts meanwhile is either in `taken` or
+    // still in the word, never lost. False, with nothing changed, when the block cannot be
+    // reached or the kind, side or bin is out of range.
+    bool TakeRetestCounter(uint8_t kind, unsigned side, uint16_t& taken);
+    bool TakeVisionStationRetestCounter(uint8_t kind, unsigned side, uint16_t& taken);
+    bool TakeTurretRetestCounter(uint8_t kind, unsigned side, uint16_t& taken);
+    bool TakeVisionRetestCounter(uint32_t bin, uint32_t side, uint16_t& taken);
     // DB14: tape stations 1 to 6 and the tape-motor controller in use.
     bool SendStationActivation();
     // DB11: size, leader, trailer and machine-result bin of tape station 1 to 6.
@@ -308,7 +316,7 @@ private:
     void AbortTapeReel(int station, int option);
     bool PostMailbox(char first, char second, uint8_t high, uint8_t low);
     bool CommandWithBox(const char* letters, int value, const AnsiString& failure);
-    bool ClearCounterWord(int db, int rangeStart, int rangeWords, int word);
+    bool TakeCounterWord(int db, int word, uint16_t& taken);
     bool ReadYield(int words, bool allBins);
     bool LearnErrorBlockLength();
     // The operator messages; the table is read-only, so any thread may use it.

@@ -43,7 +43,9 @@ int CounterWord(const int (*table)[2], int kinds, uint8_t kind, unsigned side)
     return table[kind][side];
 }
 
-constexpr int kRetestWords[3][2] = {{168, 169}, {164, 165}, {166, 167}};
+// O/S reject, clear-bin turret, clear-bin clamper, QA bin (DBW340 and DBW368, the words the
+// count screen's QA counters show).
+constexpr int kRetestWords[4][2] = {{168, 169}, {164, 165}, {166, 167}, {170, 184}};
 constexpr int kVisionRetestWords[3][2] = {{171, 185}, {172, 186}, {173, 187}};
 constexpr int kTurretRetestWords[2][2] = {{406, 407}, {408, 409}};
 
@@ -104,34 +106,46 @@ bool TPCPLC::ReadHandlerBinCounters(void* buffer)
     return ReadVals('D', 0, kHandlerBinDB, HandlerBinCounterWords, buffer) != 0;
 }
 
-// Zeroes the one counter word alone: the neighbours in the range keep the counts the soft PLC
-// adds while the PC is busy with this one.
-bool TPCPLC::ClearCounterWord(int db, int rangeStart, int rangeWords, int word)
+bool TPCPLC::TakeCounterWord(int db, int word, uint16_t& taken)
 {
-    uint16_t range[VisionRetestCounterWords] = {};  // room for the largest range cleared in
-    if (rangeWords > int(std::size(range))) return false;
-    if (!ReadVals('D', rangeStart, db, rangeWords, range)) return false;
     if (word < 0) return false;
-    const uint16_t zero = 0;
-    return WriteVals('D', word, db, 1, &zero) != 0;
+    uint16_t value = 0;
+    if (!ReadAndClear('D', word, db, 1, &value)) return false;
+    taken = value;
+    return true;
+}
+
+bool TPCPLC::TakeRetestCounter(uint8_t kind, unsigned side, uint16_t& taken)
+{
+    return TakeCounterWord(kCounterDB, CounterWord(kRetestWords, 4, kind, side), taken);
+}
+
+bool TPCPLC::TakeVisionStationRetestCounter(uint8_t kind, unsigned side, uint16_t& taken)
+{
+    return TakeCounterWord(kCounterDB, CounterWord(kVisionRetestWords, 3, kind, side), taken);
+}
+
+bool TPCPLC::TakeTurretRetestCounter(uint8_t kind, unsigned side, uint16_t& taken)
+{
+    return TakeCounterWord(kCounterDB, CounterWord(kTurretRetestWords, 2, kind, side), taken);
 }
 
 bool TPCPLC::ClearRetestCounter(uint8_t kind, unsigned side)
 {
-    return ClearCounterWord(kCounterDB, kRetestRangeStart, kRetestRangeWords,
-                            CounterWord(kRetestWords, 3, kind, side));
+    uint16_t taken = 0;
+    return TakeRetestCounter(kind, side, taken);
 }
 
 bool TPCPLC::ClearVisionStationRetestCounter(uint8_t kind, unsigned side)
 {
-    return ClearCounterWord(kCounterDB, kRetestRangeStart, kRetestRangeWords,
-                            CounterWord(kVisionRetestWords, 3, kind, side));
+    uint16_t taken = 0;
+    return TakeVisionStationRetestCounter(kind, side, taken);
 }
 
 bool TPCPLC::ClearTurretRetestCounter(uint8_t kind, unsigned side)
 {
-    return ClearCounterWord(kCounterDB, kTurretRangeStart, kTurretRangeWords,
-                            CounterWord(kTurretRetestWords, 2, kind, side));
+    uint16_t taken = 0;
+    return TakeTurretRetestCounter(kind, side, taken);
 }
 
 bool TPCPLC::SendStationActivation()

@@ -79,10 +79,15 @@ void TPCPLC::AbortTapeReel(int station, int option)
 
 bool TPCPLC::ClearVisionRetestCounter(uint32_t bin, uint32_t side)
 {
+    uint16_t taken = 0;
+    return TakeVisionRetestCounter(bin, side, taken);
+}
+
+bool TPCPLC::TakeVisionRetestCounter(uint32_t bin, uint32_t side, uint16_t& taken)
+{
     const bool valid = side <= 1 && bin >= 1 && bin <= kVisionRetestBins;
     const int word = kVisionRetestFirstWord + int(side * kVisionRetestBins + bin) - 1;
-    return ClearCounterWord(kCounterDB, kVisionRetestFirstWord, VisionRetestCounterWords,
-                            valid ? word : -1);
+    return TakeCounterWord(kCounterDB, valid ? word : -1, taken);
 }
 
 bool TPCPLC::SendClearMultiBinQty(int code)

@@ -2,6 +2,7 @@
 
 #include "platform/plc32/CallGate.h"
 
+#include <array>
 #include <atomic>
 #include <cerrno>
 #include <csignal>
@@ -363,6 +364,11 @@ bool Image::Transfer(char area, int start, int db, int count, void* out, const v
     if (mask) {
         // Buffer index i is S7 byte i XOR 1 for a data block, i itself for an area.
         const size_t swap = unit == 2 ? 1 : 0;
+        // A read-and-change hands back what the range held just before, under the same lock.
+        if (out) {
+            auto* o = static_cast<uint8_t*>(out);
+            for (size_t k = 0; k < size_t(bytes); ++k) o[k ^ swap] = data[k];
+        }
         const auto* m = static_cast<const uint8_t*>(mask);
         const auto* v = static_cast<const uint8_t*>(in);
         for (size_t k = 0; k < size_t(bytes); ++k) {
@@ -418,6 +424,17 @@ bool Image::AddDword(int db, int address, uint32_t addend, uint32_t* result)
     for (int i = 0; i < 4; ++i) data[i] = uint8_t(v >> (24 - 8 * i));
     if (result) *result = v;
     return true;
+}
+
+bool Image::ReadAndClear(char area, int start, int db, int count, void* buffer)
+{
+    if (!buffer || count <= 0 || count > kMaxClearUnits) return false;
+    const std::array<uint8_t, 2 * kMaxClearUnits> all = [] {
+        std::array<uint8_t, 2 * kMaxClearUnits> a{};
+        a.fill(0xFF);
+        return a;
+    }();
+    return Transfer(area, start, db, count, buffer, nullptr, all.data());
 }
 
 bool Image::ReadDB(int db, void* buffer, int* length)

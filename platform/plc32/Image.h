@@ -68,6 +68,11 @@ public:
     // Under the lock: DBD `address` (S7 byte address) of block `db` += addend.
     bool AddDword(int db, int address, uint32_t addend, uint32_t* result);
 
+    // Reads the range into `buffer` and sets it to 0 in one step under the lock (at most
+    // kMaxClearUnits words or bytes). Fails on a block that is unreadable or unwritable.
+    static constexpr int kMaxClearUnits = 64;
+    bool ReadAndClear(char area, int start, int db, int count, void* buffer);
+
     // Holds the image's lock; direct access through Bytes() is valid only while one is held.
     class Lock {
     public:

@@ -112,6 +112,13 @@ int WriteMasked(char area, int start, int db, int count, const void* values, con
     return AfterCall(ok, Call::Masked, area, db);
 }
 
+int ReadAndClear(char area, int start, int db, int count, void* buffer)
+{
+    auto image = Current();
+    const int ok = image && image->ReadAndClear(area, start, db, count, buffer) ? 1 : 0;
+    return AfterCall(ok, Call::Masked, area, db);
+}
+
 int SetBits(char area, int start, int db, int count, const void* mask)
 {
     return WriteMasked(area, start, db, count, mask, mask);

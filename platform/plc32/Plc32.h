@@ -34,3 +34,9 @@ int ClearBits(char area, int start, int db, int count, const void* mask);
 // (when not null) receives the new value. Fails, changing nothing, on an unreadable or
 // unwritable block or an address outside it.
 int AddDword(int db, int address, unsigned addend, unsigned* result);
+
+// Reads the range into `buffer` (laid out as ReadVals's) and sets it to 0 in the same step under
+// the soft PLC's lock, so a count the soft PLC adds meanwhile is either read or left in the
+// block, never lost. At most 64 words (bytes for an area). Fails, changing nothing, on a block
+// that is unreadable or unwritable.
+int ReadAndClear(char area, int start, int db, int count, void* buffer);

@@ -414,6 +414,31 @@ Row<F> MakeArrayRow(std::array<T*, N> F::*member, const char* pattern, int first
     return row;
 }
 
+// Rows of a family a form generates in code (pages of the same shape): the control lands in
+// slot `index` of an array member...
+template <class K, size_t N, class F>
+Row<F> MakeSlotRow(std::array<K*, N> F::*member, size_t index, const AnsiString& name)
+{
+    Row<F> row = MakeRow<K, F>(name.c_str());
+    row.Then([member, index](F& form, TComponent& made, int, const Place&) {
+        (form.*member)[index] = static_cast<K*>(&made);
+    });
+    return row;
+}
+
+// ... or a template over first..last whose control of digit n lands in slot n - offset.
+template <class K, size_t N, class F>
+Row<F> MakeOffsetRows(std::array<K*, N> F::*member, const char* pattern, int first, int last,
+                      int offset)
+{
+    Row<F> row = MakeRow<K, F>(pattern);
+    row.Over(first, last);
+    row.Then([member, offset](F& form, TComponent& made, int n, const Place&) {
+        (form.*member)[size_t(n - offset)] = static_cast<K*>(&made);
+    });
+    return row;
+}
+
 // Applies the form's own row (name first, so that every later message names the form).
 class FormRow : public Settings<FormRow> {
 public:

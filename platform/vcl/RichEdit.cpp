@@ -331,7 +331,12 @@ AnsiString TRichEdit::RtfText() const
 
     TFont* font = const_cast<TRichEdit*>(this)->Font();  // Font() has no const form
     const int defaultHalfPoints = std::max(font->Size(), 1) * 2;
-    AnsiString out = "{\\rtf1\\ansi\\ansicpg1252\\deff0{\\fonttbl{\\f0\\fnil\\fcharset0 ";
+    // The font's character set as the control has it (a Chinese report font says GB2312);
+    // the default set is written as the ANSI one it means here.
+    const TFontCharset charset =
+        font->Charset() == DEFAULT_CHARSET ? ANSI_CHARSET : font->Charset();
+    AnsiString out = "{\\rtf1\\ansi\\ansicpg1252\\deff0{\\fonttbl{\\f0\\fnil\\fcharset" +
+                     std::to_string(charset) + " ";
     AppendEscaped(out, font->Name());
     out += ";}}\r\n{\\colortbl ;";
     for (TColor c : colors) {
@@ -504,7 +509,7 @@ private:
             Open(state);
             FlushBytes();
             const long code = value < 0 ? value + 65536 : value;
-            pending_ += QChar(char16_t(code));
+            if (code >= 0x20 || code == '\t') pending_ += QChar(char16_t(code));
             Skip(state.ucSkip);
         } else if (word == "uc") {
             state.ucSkip = int(std::clamp(value, 0L, 10L));
@@ -578,6 +583,9 @@ private:
 
     void Byte(const State& state, char c)
     {
+        // Control characters other than the tab and the paragraph end are no text (a raw NUL
+        // would cut the line short on its way out).
+        if (static_cast<unsigned char>(c) < 0x20 && c != '\t' && c != '\n') return;
         Open(state);
         bytes_ += c;
     }

@@ -188,6 +188,7 @@ void SoftPlc::ScanLocked()
     ServeErrors(acknowledge);
     handover_.Scan(image_->Bytes('D', kUserSettingsBlock), image_->Bytes('D', kHandshakeBlock));
     ServePulses();
+    counting_.Scan(*image_);
 
     if (stopRequest) {
         stopped_ = true;
@@ -505,6 +506,7 @@ std::string SoftPlc::Command(const Words& w, std::unique_lock<std::mutex>& lock)
     if (cmd == "TIMES") return CmdTimes(w);
     if (cmd == "SIGNAL" || cmd == "ANSWER") return CmdHandOver(w);
     if (cmd == "PULSE") return CmdPulse(w);
+    if (cmd == "COUNT") return counting_.Command(w);
     if (cmd == "FREEZE") return onOff("ON", "OFF", frozen_);
     if (cmd == "MAILBOX") return onOff("BUSY", "FREE", mailboxBusy_);
     if (cmd == "LINK") {

@@ -1,5 +1,6 @@
 #pragma once
 #include "platform/plc32/Image.h"
+#include "sim/softplc/CountingWords.h"
 #include "sim/softplc/Address.h"
 #include "sim/softplc/Config.h"
 #include "sim/softplc/HandOverSim.h"
@@ -120,6 +121,7 @@ private:
     uint16_t activity_ = 0;
     bool frozen_ = false;
     bool mailboxBusy_ = false;
+    CountingWords counting_;  // words the PLC counts on its own (COUNT)
     bool stopped_ = true;
     int cycleLeft_ = 0;  // scans left of a single cycle; 0 while running continuously
     int manualLeft_ = 0;

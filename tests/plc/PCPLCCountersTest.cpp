@@ -142,7 +142,9 @@ TEST_F(Counters, RetestClearsZeroOneWord)
         {&TPCPLC::ClearRetestCounter, 1, 1, 330},
         {&TPCPLC::ClearRetestCounter, 2, 0, 332},
         {&TPCPLC::ClearRetestCounter, 2, 1, 334},
-        {&TPCPLC::ClearRetestCounter, 3, 0, -1},  // the QA retest buttons: no word
+        {&TPCPLC::ClearRetestCounter, 3, 0, 340},
+        {&TPCPLC::ClearRetestCounter, 3, 1, 368},
+        {&TPCPLC::ClearRetestCounter, 4, 0, -1},
         {&TPCPLC::ClearRetestCounter, 0, 2, -1},
         {&TPCPLC::ClearVisionStationRetestCounter, 0, 0, 342},
         {&TPCPLC::ClearVisionStationRetestCounter, 0, 1, 370},

@@ -34,13 +34,25 @@ protected:
     TPCPLC link_;
 };
 
+// A clear takes its word in one exchange with the image: what the soft PLC counts up to that
+// exchange is handed back, in that word and no other, and its neighbours keep their counts.
 TEST_F(Interleaving, ClearingACounterKeepsCountsAddedMeanwhile)
 {
     Set("DB12.DBW336", 40);
     Set("DB12.DBW338", 7);
     bool cleared = false;
-    Between([&] { cleared = link_.ClearRetestCounter(0, 0); }, [&] { Sim("BUMP DB12.DBW338 5"); });
+    uint16_t taken = 0;
+    {
+        plc32::test::CallGate gate(*image_);
+        std::thread worker([&] { cleared = link_.TakeRetestCounter(0, 0, taken); });
+        ASSERT_TRUE(gate.WaitForArrivals(1));
+        Sim("BUMP DB12.DBW336 3");
+        Sim("BUMP DB12.DBW338 5");
+        gate.Open();
+        worker.join();
+    }
     EXPECT_TRUE(cleared);
+    EXPECT_EQ(taken, 43);
     EXPECT_EQ(Get("DB12.DBW336"), 0);
     EXPECT_EQ(Get("DB12.DBW338"), 12) << "the count added during the clear is kept";
 }

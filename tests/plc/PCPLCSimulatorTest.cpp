@@ -197,7 +197,7 @@ TEST_F(AgainstSimulator, CountersOfTheLiveSoftPlc)
     ASSERT_TRUE(link_->ClearRetestCounter(0, 0));
     EXPECT_EQ(Get("DB12.DBW336"), 0);
     EXPECT_EQ(Get("DB12.DBW338"), 4);
-    EXPECT_FALSE(link_->ClearRetestCounter(3, 0));
+    EXPECT_FALSE(link_->ClearRetestCounter(4, 0));
 }
 
 TEST_F(AgainstSimulator, ManagerListAndHoldMode)

@@ -20,28 +20,8 @@ AnsiString Range(int page, const char* joint)
     return std::to_string(first) + joint + std::to_string(first + 31);
 }
 
-// A row whose control lands in slot `index` of an array member.
-template <class K, size_t N>
-Row Slot(std::array<K*, N> F::*member, size_t index, const AnsiString& name)
-{
-    Row row = MakeRow<K, F>(name.c_str());
-    row.Then([member, index](F& form, vcl::TComponent& made, int, const vcl::design::Place&) {
-        (form.*member)[index] = static_cast<K*>(&made);
-    });
-    return row;
-}
-
-// A template over first..last whose control of digit n lands in slot n - offset.
-template <class K, size_t N>
-Row Over(std::array<K*, N> F::*member, const char* pattern, int first, int last, int offset)
-{
-    Row row = MakeRow<K, F>(pattern);
-    row.Over(first, last);
-    row.Then([member, offset](F& form, vcl::TComponent& made, int n, const vcl::design::Place&) {
-        (form.*member)[size_t(n - offset)] = static_cast<K*>(&made);
-    });
-    return row;
-}
+using vcl::design::MakeOffsetRows;
+using vcl::design::MakeSlotRow;
 
 const vcl::Style kValue =
     vcl::Style().AutoSize(false).Alignment(vcl::taCenter).Color(vcl::clInfoBk);
@@ -61,14 +41,14 @@ void YieldLines(std::vector<Row>& rows, const AnsiString& group, int first,
         const int k = n - first;
         return std::pair(16 + 400 * (k / 16), 24 + 24 * (k % 16));
     };
-    rows.push_back(Over(captions, captionName, first, last, 1)
+    rows.push_back(MakeOffsetRows(captions, captionName, first, last, 1)
                        .In(group)
                        .Caption(caption)
                        .Init([cell](vcl::TLabel& l, int n) {
                            const auto [x, y] = cell(n);
                            l.SetBounds(x, y + 2, 120, 18);
                        }));
-    rows.push_back(Over(quantities, quantityName, first, last, 1)
+    rows.push_back(MakeOffsetRows(quantities, quantityName, first, last, 1)
                        .In(group)
                        .Like(kValue)
                        .Caption("0")
@@ -76,7 +56,7 @@ void YieldLines(std::vector<Row>& rows, const AnsiString& group, int first,
                            const auto [x, y] = cell(n);
                            t.SetBounds(x + 130, y, 100, 20);
                        }));
-    rows.push_back(Over(yields, yieldName, first, last, 1)
+    rows.push_back(MakeOffsetRows(yields, yieldName, first, last, 1)
                        .In(group)
                        .Like(kValue)
                        .Caption("NA")
@@ -130,17 +110,18 @@ void TfrmDisplayBinsQty::BuildDesign()
         const int last = first + 19;
         auto at = [first](int n) { return 40 + (n - first) * 30; };
         rows.push_back(
-            Over(&F::meHighYieldBinAssignTestBin, "meHighYieldBinAssignTestBin#", first, last, 1)
+            MakeOffsetRows(&F::meHighYieldBinAssignTestBin, "meHighYieldBinAssignTestBin#", first,
+                           last, 1)
                 .In(page)
                 .Enabled(false)
                 .Init([at](vcl::TMaskEdit& e, int n) { e.SetBounds(16, at(n), 60, 24); }));
         rows.push_back(
-            Over(&F::meHighYieldBinQty, "meHighYieldBinQty#", first, last, 1)
+            MakeOffsetRows(&F::meHighYieldBinQty, "meHighYieldBinQty#", first, last, 1)
                 .In(page)
                 .Enabled(false)
                 .Init([at](vcl::TMaskEdit& e, int n) { e.SetBounds(84, at(n), 70, 24); }));
         rows.push_back(
-            Over(&F::meHighYieldBinYieldPct, "meHighYieldBinYieldPct#", first, last, 1)
+            MakeOffsetRows(&F::meHighYieldBinYieldPct, "meHighYieldBinYieldPct#", first, last, 1)
                 .In(page)
                 .Enabled(false)
                 .Init([at](vcl::TMaskEdit& e, int n) { e.SetBounds(162, at(n), 70, 24); }));
@@ -208,21 +189,23 @@ void TfrmDisplayBinsQty::BuildDesign()
         const AnsiString grp = "grpBinInfo" + suffix;
         const AnsiString pnl = "pnlSinSorterQty" + suffix;
         const int first = int(FirstBin(p)), last = first + 31;
-        rows.push_back(Slot(&F::ctlTabBinsorter, size_t(p), tab)
+        rows.push_back(MakeSlotRow(&F::ctlTabBinsorter, size_t(p), tab)
                            .In("ctlPageControl")
                            .Caption("Binsorter " + Range(p, "-")));
-        rows.push_back(Slot(&F::grpBinInfo, size_t(p), grp)
+        rows.push_back(MakeSlotRow(&F::grpBinInfo, size_t(p), grp)
                            .In(tab)
                            .Caption("Binsorter's Bin Information (Online)")
                            .Bounds(8, 4, 990, 640));
-        rows.push_back(Slot(&F::lblBinDesc, size_t(p),
-                            p == 0 ? AnsiString("lblBinQtyInfo2") : "lblBin" + r + "Desc")
+        rows.push_back(MakeSlotRow(&F::lblBinDesc, size_t(p),
+                                   p == 0 ? AnsiString("lblBinQtyInfo2") : "lblBin" + r + "Desc")
                            .In(grp)
                            .Caption(Range(p, " to ") + " Bin Sorter Containers/ Tubes Quantity ")
                            .FontStyle(fsBold)
                            .Bounds(16, 24, 600, 18));
-        rows.push_back(
-            Slot(&F::pnlSinSorterQty, size_t(p), pnl).In(grp).Caption("").Bounds(16, 48, 640, 300));
+        rows.push_back(MakeSlotRow(&F::pnlSinSorterQty, size_t(p), pnl)
+                           .In(grp)
+                           .Caption("")
+                           .Bounds(16, 48, 640, 300));
         for (int c = 0; c < 4; ++c) {
             const AnsiString column = std::to_string(c + 1) + suffix;
             rows.push_back(MakeRow<TLabel, F>(("lblHeadBin" + column).c_str())
@@ -240,7 +223,7 @@ void TfrmDisplayBinsQty::BuildDesign()
             const int k = n - first;
             return std::pair(156 * (k / 8), 32 + 32 * (k % 8));
         };
-        rows.push_back(Over(&F::lblBinNos, "lblBinNo#", first, last, 1)
+        rows.push_back(MakeOffsetRows(&F::lblBinNos, "lblBinNo#", first, last, 1)
                            .In(pnl)
                            .Caption("# :")
                            .Alignment(taRightJustify)
@@ -249,7 +232,7 @@ void TfrmDisplayBinsQty::BuildDesign()
                                const auto [x, y] = cell(n);
                                l.SetBounds(x, y + 4, 44, 18);
                            }));
-        rows.push_back(Over(&F::txtMEditSortBinQty, "txtMEditSortBin#Qty", first, last, 1)
+        rows.push_back(MakeOffsetRows(&F::txtMEditSortBinQty, "txtMEditSortBin#Qty", first, last, 1)
                            .In(pnl)
                            .Color(clInfoBk)
                            .ShowHint(false)
@@ -305,13 +288,13 @@ void TfrmDisplayBinsQty::BuildDesign()
                                 .Init([](TMaskEdit& e) { e.setReadOnly(true); }),
                         });
         }
-        rows.push_back(Slot(&F::btnUpdateBinNo, size_t(p), "btnUpdateBinNo" + suffix)
+        rows.push_back(MakeSlotRow(&F::btnUpdateBinNo, size_t(p), "btnUpdateBinNo" + suffix)
                            .In(grp)
                            .Like(kButton)
                            .Caption("Update Binsorter Qty")
                            .Bounds(700, 48, 200, 32)
                            .OnClick(&F::btnUpdateBinNoClick));
-        rows.push_back(Slot(&F::cmbBinNo, size_t(p), "cmbBinNo" + suffix)
+        rows.push_back(MakeSlotRow(&F::cmbBinNo, size_t(p), "cmbBinNo" + suffix)
                            .In(grp)
                            .Bounds(700, 100, 200, 24)
                            .Init([first](TComboBox& c) {
@@ -320,7 +303,7 @@ void TfrmDisplayBinsQty::BuildDesign()
                                    c.Items()->Add(std::to_string(n));
                                c.Items()->Add("ALL");
                            }));
-        rows.push_back(Slot(&F::btnClearBinQty, size_t(p), "btnClearBinQty" + suffix)
+        rows.push_back(MakeSlotRow(&F::btnClearBinQty, size_t(p), "btnClearBinQty" + suffix)
                            .In(grp)
                            .Like(kButton)
                            .Caption("Clear Binsorter Qty")
@@ -328,7 +311,7 @@ void TfrmDisplayBinsQty::BuildDesign()
                            .Init([this, p](TButton& b) {
                                b.OnClick = [this, p](TObject*) { ClearBinPage(p); };
                            }));
-        rows.push_back(Slot(&F::btnSetManualScanBin, size_t(p), "btnSetManualScanBin" + r)
+        rows.push_back(MakeSlotRow(&F::btnSetManualScanBin, size_t(p), "btnSetManualScanBin" + r)
                            .In(grp)
                            .Like(kButton)
                            .Caption("Set Manual Scan Bin")
@@ -337,7 +320,7 @@ void TfrmDisplayBinsQty::BuildDesign()
                            .Init([this, p](TButton& b) {
                                b.OnClick = [this, p](TObject*) { SetManualScanBinPage(p); };
                            }));
-        rows.push_back(Slot(&F::btnRetestBin, size_t(p), "btnRetestBin" + r)
+        rows.push_back(MakeSlotRow(&F::btnRetestBin, size_t(p), "btnRetestBin" + r)
                            .In(grp)
                            .Like(kButton)
                            .Caption("Retest")
@@ -354,10 +337,10 @@ void TfrmDisplayBinsQty::BuildDesign()
         const AnsiString tab = "ctlTabYieldInfo" + number;
         const AnsiString grp = "grpYield" + number;
         const int first = int(FirstBin(p));
-        rows.push_back(Slot(&F::ctlTabYieldInfo, size_t(p), tab)
+        rows.push_back(MakeSlotRow(&F::ctlTabYieldInfo, size_t(p), tab)
                            .In("ctlPageControl")
                            .Caption("Yield (" + Range(p, "-") + ")"));
-        rows.push_back(Slot(&F::grpYield, size_t(p), grp)
+        rows.push_back(MakeSlotRow(&F::grpYield, size_t(p), grp)
                            .In(tab)
                            .Caption("Lot Test Yield Information (online)")
                            .Bounds(8, 4, 990, 640));
@@ -418,12 +401,12 @@ void TfrmDisplayBinsQty::BuildDesign()
                                    .In("grpYield")
                                    .Caption("Tape " + n + " Qty")
                                    .Bounds(16, y + 2, 120, 18));
-                rows.push_back(Slot(&F::lblTS, size_t(t), "lblTS" + n)
+                rows.push_back(MakeSlotRow(&F::lblTS, size_t(t), "lblTS" + n)
                                    .In("grpYield")
                                    .Like(kValue)
                                    .Caption("0")
                                    .Bounds(146, y, 100, 20));
-                rows.push_back(Slot(&F::lblpTS, size_t(t), "lblpTS" + n)
+                rows.push_back(MakeSlotRow(&F::lblpTS, size_t(t), "lblpTS" + n)
                                    .In("grpYield")
                                    .Like(kValue)
                                    .Caption("NA")
@@ -432,7 +415,7 @@ void TfrmDisplayBinsQty::BuildDesign()
                                    .In("grpYield")
                                    .Caption("Test " + n + " Result")
                                    .Bounds(416, y + 2, 120, 18));
-                rows.push_back(Slot(&F::lblTestBin, size_t(t), "lblTestBin" + n)
+                rows.push_back(MakeSlotRow(&F::lblTestBin, size_t(t), "lblTestBin" + n)
                                    .In("grpYield")
                                    .Like(kValue)
                                    .Caption("NA")
@@ -469,24 +452,24 @@ void TfrmDisplayBinsQty::BuildDesign()
         const int last = first + 15;
         auto at = [first](int n) { return 16 + (n - first) * 32; };
         rows.push_back(
-            Over(&F::meAssignTestBin, "meAssignTestBin#", first, last, 1)
+            MakeOffsetRows(&F::meAssignTestBin, "meAssignTestBin#", first, last, 1)
                 .In(page)
                 .Visible(visible)
                 .Init([at](vcl::TMaskEdit& e, int n) { e.SetBounds(16, at(n), 60, 24); }));
         rows.push_back(
-            Over(&F::meHYBBinQty, "meHYBBinQty#", first, last, 1)
+            MakeOffsetRows(&F::meHYBBinQty, "meHYBBinQty#", first, last, 1)
                 .In(page)
                 .Visible(visible)
                 .Enabled(false)
                 .Init([at](vcl::TMaskEdit& e, int n) { e.SetBounds(84, at(n), 70, 24); }));
         rows.push_back(
-            Over(&F::meHYBpreRunResultTest, "meHYBpreRunResultTest#", first, last, 1)
+            MakeOffsetRows(&F::meHYBpreRunResultTest, "meHYBpreRunResultTest#", first, last, 1)
                 .In(page)
                 .Visible(visible)
                 .Enabled(false)
                 .Init([at](vcl::TMaskEdit& e, int n) { e.SetBounds(162, at(n), 70, 24); }));
         rows.push_back(
-            Over(&F::meHYBPct, "meHYBPct#", first, last, 1)
+            MakeOffsetRows(&F::meHYBPct, "meHYBPct#", first, last, 1)
                 .In(page)
                 .Visible(visible)
                 .Enabled(false)
@@ -526,10 +509,10 @@ void TfrmDisplayBinsQty::BuildDesign()
         const AnsiString tab = "ctlTabYieldABInfo" + n;
         const AnsiString grp = "grpYieldAB" + n;
         const int first = 1 + 32 * p;
-        rows.push_back(Slot(&F::ctlTabYieldABInfo, size_t(p), tab)
+        rows.push_back(MakeSlotRow(&F::ctlTabYieldABInfo, size_t(p), tab)
                            .In("ctlPageControl")
                            .Caption(p == 0 ? "Yield (AB1-32)" : "Yield (AB33-64)"));
-        rows.push_back(Slot(&F::grpYieldAB, size_t(p), grp)
+        rows.push_back(MakeSlotRow(&F::grpYieldAB, size_t(p), grp)
                            .In(tab)
                            .Caption("Lot Yield Information (online)")
                            .Bounds(8, 4, 990, 640));
@@ -583,10 +566,10 @@ void TfrmDisplayBinsQty::BuildDesign()
             });
             return row;
         };
-        rows.push_back(Slot(&F::ctlTabHandlerMultiBin, size_t(p), tab)
+        rows.push_back(MakeSlotRow(&F::ctlTabHandlerMultiBin, size_t(p), tab)
                            .In("ctlPageControl")
                            .Caption("Handler Multi Bin " + n));
-        rows.push_back(Slot(&F::grpHandlerMultiBin, size_t(p), grp)
+        rows.push_back(MakeSlotRow(&F::grpHandlerMultiBin, size_t(p), grp)
                            .In(tab)
                            .Caption("Binsorter's Bin Information (Online)")
                            .Bounds(8, 4, 990, 640));
