@@ -3,11 +3,14 @@
 #include "platform/serial/ComDevice.h"
 #include "platform/serial/ModeString.h"
 #include "platform/serial/Termios.h"
+#include "platform/vcl/Forms.h"
+#include "platform/vcl/Threads.h"
 
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <string>
+#include <thread>
 
 #include <fcntl.h>
 #include <poll.h>
@@ -129,6 +132,7 @@ bool CCommRS232::Open(int port, const AnsiString& settings, std::uint8_t flowMod
     open_ = true;
     {
         std::lock_guard<std::mutex> lock(stateMutex_);
+        loopDone_ = false;
         thread_ = std::thread([this, fd, wake = wakeFd_] { Loop(fd, wake); });
     }
     return SetResult(0);
@@ -166,6 +170,14 @@ void CCommRS232::StopThread()
         if (thread_.get_id() == std::this_thread::get_id()) return;
         t = std::move(thread_);
     }
+    // The reader may be waiting for the GUI thread (a reaction it hands over): closing on the GUI
+    // thread keeps serving it until the reader has left.
+    if (vcl::IsGuiThread() && vcl::Application) {
+        while (!loopDone_) {
+            vcl::Application->ProcessMessages();
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    }
     t.join();
     if (wakeFd_ >= 0) ::close(wakeFd_);
     wakeFd_ = -1;
@@ -196,6 +208,7 @@ void CCommRS232::Loop(int fd, int wakeFd)
         if ((fds[0].revents & POLLIN) && GetInQueueCount() > 0) OnDataAvailable();
     }
     readerId_ = std::thread::id{};
+    loopDone_ = true;
 }
 
 void CCommRS232::DataProcessed()

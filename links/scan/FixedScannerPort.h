@@ -94,6 +94,7 @@ private:
     int port_ = 0;
     std::thread thread_;
     std::atomic<std::thread::id> readerId_{};
+    std::atomic<bool> loopDone_{true};
     std::function<void(std::size_t)> chunkObserver_;
 };
 
