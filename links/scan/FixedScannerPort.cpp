@@ -205,7 +205,11 @@ void CCommRS232::Loop(int fd, int wakeFd)
             continue;
         }
         failing = false;
-        if ((fds[0].revents & POLLIN) && GetInQueueCount() > 0) OnDataAvailable();
+        try {
+            if ((fds[0].revents & POLLIN) && GetInQueueCount() > 0) OnDataAvailable();
+        } catch (const std::exception&) {
+            // A reaction that failed must not end the reader: the next reply is still read.
+        }
     }
     readerId_ = std::thread::id{};
     loopDone_ = true;
