@@ -1,5 +1,6 @@
 #include "sim/reelscanner/ReelScannerSim.h"
 
+#include "sim/unitid/LineSimSupport.h"
 #include "sim/unitid/UnitIdTester.h"
 
 #include <algorithm>
@@ -15,25 +16,11 @@
 namespace reelscansim {
 namespace {
 
+using unitidsim::ParseCount;
+using unitidsim::Upper;
+
 constexpr char kSyn = 22;
 constexpr char kCr = 13;
-
-std::string Upper(std::string s)
-{
-    for (char& c : s) c = char(std::toupper(static_cast<unsigned char>(c)));
-    return s;
-}
-
-bool ParseCount(const std::string& text, long min, long max, long& value)
-{
-    if (text.empty()) return false;
-    errno = 0;
-    char* end = nullptr;
-    const long v = std::strtol(text.c_str(), &end, 10);
-    if (errno != 0 || *end != '\0' || v < min || v > max) return false;
-    value = v;
-    return true;
-}
 
 std::string Escape(const std::string& bytes) { return unitidsim::UnitIdTester::Escape(bytes); }
 
@@ -197,44 +184,21 @@ void ReelScanner::Reply(std::string reply)
     }
     std::lock_guard<std::mutex> lock(writeMutex_);
     if (delay > 0) std::this_thread::sleep_for(std::chrono::milliseconds(delay));
-    if (split == 0) {
-        WriteAll(reply);
-    } else {
-        for (std::size_t at = 0; at < reply.size() && !stop_; at += split) {
-            if (at > 0) std::this_thread::sleep_for(std::chrono::milliseconds(20));
-            WriteAll(reply.substr(at, split));
-        }
-    }
+    unitidsim::WriteSplit(fd_, reply, split, 20, stop_);
     if (hangUpNow && hangUp_) hangUp_();
 }
 
 bool ReelScanner::WriteAll(const std::string& bytes)
 {
-    std::size_t done = 0;
-    while (done < bytes.size() && !stop_) {
-        const ssize_t n = ::write(fd_, bytes.data() + done, bytes.size() - done);
-        if (n > 0) {
-            done += std::size_t(n);
-            continue;
-        }
-        if (n < 0 && errno != EAGAIN && errno != EINTR) return false;
-        pollfd p{fd_, POLLOUT, 0};
-        poll(&p, 1, 200);
-    }
-    return done == bytes.size();
+    return unitidsim::WriteAll(fd_, bytes.data(), bytes.size(), stop_);
 }
 
 std::string ReelScanner::Execute(const std::string& line)
 {
-    std::istringstream in(line);
-    std::string verb;
-    in >> verb;
-    std::vector<std::string> args;
-    for (std::string a; in >> a;) args.push_back(a);
-    const std::size_t start = line.find_first_not_of(' ');
-    const std::size_t afterVerb = start == std::string::npos ? line.size() : start + verb.size();
-    const std::string rest = afterVerb < line.size() ? line.substr(afterVerb + 1) : "";
-    verb = Upper(verb);
+    const unitidsim::ControlCommand command = unitidsim::SplitCommand(line);
+    const std::string& verb = command.verb;
+    const std::vector<std::string>& args = command.args;
+    const std::string& rest = command.rest;
     if (verb == "SEND") {
         std::string bytes;
         if (rest.empty() || !unitidsim::UnitIdTester::Unescape(rest, bytes))

@@ -1,5 +1,7 @@
 #include "sim/unitid/UnitIdTester.h"
 
+#include "sim/unitid/LineSimSupport.h"
+
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
@@ -12,23 +14,6 @@
 
 namespace unitidsim {
 namespace {
-
-std::string Upper(std::string s)
-{
-    for (char& c : s) c = char(std::toupper(static_cast<unsigned char>(c)));
-    return s;
-}
-
-bool ParseCount(const std::string& text, long min, long max, long& value)
-{
-    if (text.empty()) return false;
-    errno = 0;
-    char* end = nullptr;
-    const long v = std::strtol(text.c_str(), &end, 10);
-    if (errno != 0 || *end != '\0' || v < min || v > max) return false;
-    value = v;
-    return true;
-}
 
 int HexDigit(char c)
 {
@@ -201,44 +186,20 @@ void UnitIdTester::Received(const std::string& id)
 void UnitIdTester::WriteReply(std::string reply, std::size_t split, int gapMs)
 {
     std::lock_guard<std::mutex> lock(writeMutex_);
-    if (split == 0) {
-        WriteAll(reply.data(), reply.size());
-        return;
-    }
-    for (std::size_t at = 0; at < reply.size() && !stop_; at += split) {
-        if (at > 0) std::this_thread::sleep_for(std::chrono::milliseconds(gapMs));
-        WriteAll(reply.data() + at, std::min(split, reply.size() - at));
-    }
+    WriteSplit(fd_, reply, split, gapMs, stop_);
 }
 
 bool UnitIdTester::WriteAll(const char* data, std::size_t size)
 {
-    std::size_t done = 0;
-    while (done < size && !stop_) {
-        const ssize_t n = ::write(fd_, data + done, size - done);
-        if (n > 0) {
-            done += std::size_t(n);
-            continue;
-        }
-        if (n < 0 && errno != EAGAIN && errno != EINTR) return false;
-        pollfd p{fd_, POLLOUT, 0};
-        poll(&p, 1, 200);
-    }
-    return done == size;
+    return unitidsim::WriteAll(fd_, data, size, stop_);
 }
 
 std::string UnitIdTester::Execute(const std::string& line)
 {
-    std::istringstream in(line);
-    std::string verb;
-    in >> verb;
-    std::vector<std::string> args;
-    for (std::string a; in >> a;) args.push_back(a);
-    // The text after the verb and one blank, blanks kept (SEND, REPLY).
-    const std::size_t start = line.find_first_not_of(' ');
-    const std::size_t afterVerb = start == std::string::npos ? line.size() : start + verb.size();
-    const std::string rest = afterVerb < line.size() ? line.substr(afterVerb + 1) : "";
-    verb = Upper(verb);
+    const ControlCommand command = SplitCommand(line);
+    const std::string& verb = command.verb;
+    const std::vector<std::string>& args = command.args;
+    const std::string& rest = command.rest;  // blanks kept (SEND, REPLY)
 
     if (verb == "SEND") {
         std::string bytes;
