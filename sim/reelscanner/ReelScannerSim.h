@@ -1,4 +1,6 @@
 #pragma once
+#include "sim/unitid/LineSimSupport.h"
+
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -56,8 +58,7 @@ private:
     std::atomic<bool> quit_{false};
 
     mutable std::mutex mutex_;
-    mutable std::condition_variable logChanged_;
-    std::deque<std::string> log_;
+    unitidsim::BoundedLog log_{MaxLog};
     std::string pending_;
     std::vector<std::string> labels_{"REEL-LABEL"};
     std::size_t nextLabel_ = 0;

@@ -73,3 +73,43 @@ void WriteSplit(int fd, const std::string& bytes, std::size_t split, int gapMs,
 }
 
 }  // namespace unitidsim
+
+namespace unitidsim {
+
+void BoundedLog::Add(const std::string& entry)
+{
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        entries_.push_back(entry);
+        while (entries_.size() > max_) entries_.pop_front();
+    }
+    changed_.notify_all();
+}
+
+std::vector<std::string> BoundedLog::Entries() const
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    return {entries_.begin(), entries_.end()};
+}
+
+bool BoundedLog::WaitFor(std::size_t count, std::chrono::milliseconds timeout) const
+{
+    std::unique_lock<std::mutex> lock(mutex_);
+    return changed_.wait_for(lock, timeout, [&] { return entries_.size() >= count; });
+}
+
+void BoundedLog::Clear()
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    entries_.clear();
+}
+
+std::string BoundedLog::Listing() const
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    std::string out;
+    for (const auto& e : entries_) out += e + "\n";
+    return out + "OK " + std::to_string(entries_.size());
+}
+
+}  // namespace unitidsim

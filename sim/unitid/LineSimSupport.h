@@ -31,3 +31,30 @@ void WriteSplit(int fd, const std::string& bytes, std::size_t split, int gapMs,
                 const std::atomic<bool>& stop);
 
 }  // namespace unitidsim
+
+#include <chrono>
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+
+namespace unitidsim {
+
+// A simulator's event log: the newest max entries, safe from any thread; tests wait on it.
+class BoundedLog {
+public:
+    explicit BoundedLog(std::size_t max) : max_(max) {}
+    void Add(const std::string& entry);
+    std::vector<std::string> Entries() const;
+    bool WaitFor(std::size_t count, std::chrono::milliseconds timeout) const;
+    void Clear();
+    // The LOG command's answer: the entries one a line, then "OK" and their number.
+    std::string Listing() const;
+
+private:
+    const std::size_t max_;
+    mutable std::mutex mutex_;
+    mutable std::condition_variable changed_;
+    std::deque<std::string> entries_;
+};
+
+}  // namespace unitidsim

@@ -100,23 +100,13 @@ std::string UnitIdTester::Escape(const std::string& bytes)
     return out;
 }
 
-void UnitIdTester::AddLogLocked(const std::string& entry)
-{
-    log_.push_back(entry);
-    while (log_.size() > MaxLog) log_.pop_front();
-    logChanged_.notify_all();
-}
+void UnitIdTester::AddLogLocked(const std::string& entry) { log_.Add(entry); }
 
-std::vector<std::string> UnitIdTester::Log() const
-{
-    std::lock_guard<std::mutex> lock(mutex_);
-    return {log_.begin(), log_.end()};
-}
+std::vector<std::string> UnitIdTester::Log() const { return log_.Entries(); }
 
 bool UnitIdTester::WaitForLog(std::size_t count, std::chrono::milliseconds timeout) const
 {
-    std::unique_lock<std::mutex> lock(mutex_);
-    return logChanged_.wait_for(lock, timeout, [&] { return log_.size() >= count; });
+    return log_.WaitFor(count, timeout);
 }
 
 void UnitIdTester::Loop()
@@ -223,13 +213,9 @@ std::string UnitIdTester::ExecuteLocked(const std::string& verb,
         return "OK";
     }
     if (verb == "LOG") {
-        if (args.empty()) {
-            std::string out;
-            for (const auto& e : log_) out += e + "\n";
-            return out + "OK " + std::to_string(log_.size());
-        }
+        if (args.empty()) return log_.Listing();
         if (args.size() == 1 && Upper(args[0]) == "CLEAR") {
-            log_.clear();
+            log_.Clear();
             return "OK";
         }
         return "ERR LOG takes nothing or CLEAR";

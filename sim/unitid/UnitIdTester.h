@@ -1,4 +1,6 @@
 #pragma once
+#include "sim/unitid/LineSimSupport.h"
+
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -57,8 +59,7 @@ private:
     std::atomic<bool> quit_{false};
 
     mutable std::mutex mutex_;
-    mutable std::condition_variable logChanged_;
-    std::deque<std::string> log_;
+    unitidsim::BoundedLog log_{MaxLog};
     std::string pending_;  // bytes of the identifier under way
     bool overlong_ = false;
     std::string replyTemplate_ = "{id}";
