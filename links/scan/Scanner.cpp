@@ -1,5 +1,6 @@
 #include "links/scan/Scanner.h"
 
+#include "platform/rtl/DateTime.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/Files.h"
 #include "platform/rtl/StringList.h"
@@ -20,6 +21,11 @@ TfrmScanner::TfrmScanner(vcl::TComponent* owner) : vcl::TForm(owner)
     DebugCheckBox->setParent(this);
     DebugCheckBox->setCaption("Debug Check");
     DebugCheckBox->setVisible(false);
+    CommARC1 = new TCommARC(this);
+    CommARC1->OnReceivedNewReelStatus = [this](vcl::TObject* sender, bool ok) {
+        CommARC1ReceivedNewReelStatus(sender, ok);
+    };
+    CommARC1->OnCommTimeout = [this](vcl::TObject* sender) { CommARC1CommTimeout(sender); };
     for (auto& s : stations_) {
         s.Microscan = std::make_unique<CScannerMicroscan>();
         s.SharedQM = std::make_unique<CSharedMicroscanQM>(*s.Microscan);
@@ -108,6 +114,37 @@ bool TfrmScanner::SetupTapeStationScanner(int station, const TapeStationSetup& s
 void TfrmScanner::TriggerTapeStationScan(unsigned station, int)
 {
     if (CBarcodeGUI* p = Processor(int(station))) p->TriggerScan();
+}
+
+bool TfrmScanner::OpenReelChangerPort(const AnsiString& port, int baud, int dataBits, int parity,
+                                      int stopBits)
+{
+    return CommARC1->OpenConnection(unsigned(PortNumber(port)),
+                                    BuildPortSettings(baud, dataBits, parity, stopBits),
+                                    CommDeviceRS232::fcKeep);
+}
+
+void TfrmScanner::ReelChangerEvent(const AnsiString& text, int icon)
+{
+    const AnsiString line =
+        FormatDateTime("dd/mm/yyyy h:nn:ss AM/PM", clock_->Now()) + " @# : " + text;
+    txtREScanner->Lines()->Insert(0, line);
+    AddLogLine(line);
+    vcl::Application->MessageBox(text, "Start Lot - ARC New Reel", vcl::MB_OK | icon);
+}
+
+void TfrmScanner::CommARC1ReceivedNewReelStatus(vcl::TObject*, bool success)
+{
+    if (success)
+        ReelChangerEvent("ARC New Reel Command Acknowledged, ARC received Barcode Data!", 0);
+    else
+        ReelChangerEvent("ARC New Reel Command Not Acknowledged, ARC not receive Barcode Data!",
+                         vcl::MB_ICONERROR);
+}
+
+void TfrmScanner::CommARC1CommTimeout(vcl::TObject*)
+{
+    ReelChangerEvent("ARC New Reel Command Timeout!", vcl::MB_ICONERROR);
 }
 
 CBarcodeGUI* TfrmScanner::Processor(int station) const

@@ -1,5 +1,6 @@
 #pragma once
 #include "links/scan/BarcodeGUI.h"
+#include "links/scan/CommARC.h"
 #include "links/scan/ReelLabelReaders.h"
 #include "links/scan/TapeStationScanners.h"
 #include "platform/vcl/Forms.h"
@@ -41,6 +42,13 @@ public:
     // setup enables it. False when the port does not open (the station then has no processor).
     bool SetupTapeStationScanner(int station, const TapeStationSetup& setup);
     void TriggerTapeStationScan(unsigned station, int tapedCount);
+    // Opens CommARC1 with the reel changer's settings, its flow control as the settings text has
+    // it. A port text that is no "COMn" raises EConvertError.
+    bool OpenReelChangerPort(const AnsiString& port, int baud, int dataBits, int parity,
+                             int stopBits);
+    void CommARC1ReceivedNewReelStatus(vcl::TObject* sender, bool success);
+    void CommARC1CommTimeout(vcl::TObject* sender);
+    void SetClock(rtl::Clock& clock) { clock_ = &clock; }
     void AddLogLine(const AnsiString& line);
     CBarcodeGUI* Processor(int station) const;
 
@@ -62,6 +70,7 @@ public:
 
     vcl::TRichEdit* txtREScanner;
     vcl::TCheckBox* DebugCheckBox;
+    TCommARC* CommARC1;
 
 private:
     struct StationReaders {
@@ -70,7 +79,10 @@ private:
         std::unique_ptr<CScannerHoneyWell> HoneyWell;
         std::unique_ptr<CBarcodeGUI> Process;
     };
+    void ReelChangerEvent(const AnsiString& text, int icon);
+
     std::array<StationReaders, 6> stations_;
+    rtl::Clock* clock_ = &rtl::SystemClock::Instance();
 };
 
 extern TfrmScanner* frmScanner;

@@ -3,6 +3,9 @@
 #include "platform/rtl/Files.h"
 #include "platform/rtl/StringList.h"
 #include "platform/serial/ComDevice.h"
+#include "platform/vcl/ComCtrls.h"
+#include "platform/vcl/ScriptedDialogs.h"
+#include "sim/arc/ArcSim.h"
 #include "sim/reelscanner/ReelScannerSim.h"
 #include "tests/support/PtyPair.h"
 
@@ -102,6 +105,30 @@ TEST(ScannerWindow, TheLogFileTakesNewestLinesFirstUnderASafeName)
     lines.LoadFromFile(path);
     ASSERT_EQ(lines.Count(), 2);
     EXPECT_EQ(lines.Strings(0), "second");
+}
+
+TEST(ScannerWindow, TheReelChangersAnswersAreLoggedAndShown)
+{
+    kvtest::PtyPair pty;
+    arcsim::ArcSim arc(pty.FarFd());
+    const std::string device = pty.DevicePath();
+    serial::SetComDeviceResolver([device](unsigned n) { return n == 15 ? device : std::string(); });
+    vcl::ScriptedDialogs dialogs;
+    TfrmScanner window(nullptr);
+    ASSERT_TRUE(window.OpenReelChangerPort("COM15", 9600, 3, 2, 0));
+    EXPECT_TRUE(window.CommARC1->TriggerNewReel("X17Q500GA2", 5, 5));
+    ASSERT_EQ(arc.Execute("STATUS 01"), "OK");
+    EXPECT_FALSE(window.CommARC1->TriggerNewReel("X17Q500GA2", 5, 5));
+    const auto boxes = dialogs.boxes();
+    ASSERT_EQ(boxes.size(), 2u);
+    EXPECT_EQ(boxes[0].text, "ARC New Reel Command Acknowledged, ARC received Barcode Data!");
+    EXPECT_EQ(boxes[0].caption, "Start Lot - ARC New Reel");
+    EXPECT_EQ(boxes[1].flags, vcl::MB_OK | vcl::MB_ICONERROR);
+    EXPECT_NE(window.txtREScanner->Lines()->Strings(0).find(
+                  " @# : ARC New Reel Command Not Acknowledged, ARC not receive Barcode Data!"),
+              std::string::npos);
+    window.CommARC1->CloseConnection();
+    serial::SetComDeviceResolver({});
 }
 
 }  // namespace

@@ -128,6 +128,12 @@ TMainFormDevices ProgramDevices()
     };
     d.OpenTesterPort = OpenTester;
     d.SetupTapeStationScanner = SetupTapeStationScanner;
+    d.OpenReelChangerPort = [] {
+        if (!frmScanner || !frmMainForm || !frmMainForm->GlobalVar) return false;
+        const ComPortSetting& arc = frmMainForm->GlobalVar->ComPortARC;
+        return frmScanner->OpenReelChangerPort(arc.Port, arc.BaudRate, arc.DataBits, arc.Parity,
+                                               arc.StopBits);
+    };
     d.UnitIDTesterActivated = [] {
         return frmTester && frmTester->CommUnitIDTester1 && frmTester->CommUnitIDTester1->Activated;
     };
