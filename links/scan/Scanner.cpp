@@ -1,10 +1,219 @@
 #include "links/scan/Scanner.h"
 
+#include "platform/rtl/DateTime.h"
+#include "platform/rtl/Exceptions.h"
+#include "platform/rtl/Files.h"
+#include "platform/rtl/StringList.h"
+#include "platform/vcl/ComCtrls.h"
 #include "platform/vcl/Design.h"
+#include "platform/vcl/StdCtrls.h"
+
+#include <string>
 
 TfrmScanner* frmScanner = nullptr;
 
 TfrmScanner::TfrmScanner(vcl::TComponent* owner) : vcl::TForm(owner)
 {
     vcl::Build(*this, vcl::FormRow("frmScanner").Caption("Scanner Diagnostic"));
+    txtREScanner = new vcl::TRichEdit(this);
+    txtREScanner->setParent(this);
+    DebugCheckBox = new vcl::TCheckBox(this);
+    DebugCheckBox->setParent(this);
+    DebugCheckBox->setCaption("Debug Check");
+    DebugCheckBox->setVisible(false);
+    CommARC1 = new TCommARC(this);
+    CommARC1->OnReceivedNewReelStatus = [this](vcl::TObject* sender, bool ok) {
+        CommARC1ReceivedNewReelStatus(sender, ok);
+    };
+    CommARC1->OnCommTimeout = [this](vcl::TObject* sender) { CommARC1CommTimeout(sender); };
+    for (auto& s : stations_) {
+        s.Microscan = std::make_unique<CScannerMicroscan>();
+        s.SharedQM = std::make_unique<CSharedMicroscanQM>(*s.Microscan);
+        s.HoneyWell = std::make_unique<CScannerHoneyWell>();
+    }
+}
+
+TfrmScanner::~TfrmScanner()
+{
+    for (auto& s : stations_) {
+        if (s.Process) s.Process->StopScan();
+        s.Process.reset();
+        s.SharedQM.reset();
+        s.Microscan.reset();
+        s.HoneyWell.reset();
+    }
+}
+
+AnsiString TfrmScanner::BuildPortSettings(int baud, int dataBits, int parity, int stopBits)
+{
+    static const char* const parities[] = {"n", "o", "e", "m", "s"};
+    const char* p = parity >= 0 && parity <= 4 ? parities[parity] : "n";
+    const char* stop = stopBits == 1 ? "1.5" : stopBits == 2 ? "2" : "1";
+    return std::to_string(unsigned(baud)) + "," + p + "," + std::to_string(dataBits + 4) + "," +
+           stop;
+}
+
+int TfrmScanner::PortNumber(const AnsiString& port)
+{
+    const AnsiString digits = port.size() > 3 ? port.substr(3) : AnsiString();
+    std::size_t used = 0;
+    int n = 0;
+    try {
+        n = std::stoi(digits, &used);
+    } catch (const std::exception&) {
+        used = 0;
+    }
+    if (digits.empty() || used != digits.size())
+        throw EConvertError("'" + digits + "' is not a valid integer value");
+    return n;
+}
+
+bool TfrmScanner::SetupTapeStationScanner(int station, const TapeStationSetup& setup)
+{
+    if (station < 1 || station > 6) return false;
+    StationReaders& s = stations_[std::size_t(station - 1)];
+    const bool microscan = setup.TapeScannerType == 0 || setup.TapeScannerType == 1;
+    const AnsiString settings =
+        BuildPortSettings(setup.BaudRate, setup.DataBits, setup.Parity, setup.StopBits);
+    const int port = PortNumber(setup.Port);
+    velmarke::CCommRS232& comm =
+        microscan ? s.Microscan->GetCommPort() : s.HoneyWell->GetCommPort();
+    if (!comm.Open(port, settings, 0)) return false;
+
+    TapeStationLinks links = setup.Links;
+    links.AddLogLine = [this](const AnsiString& line) { AddLogLine(line); };
+    links.DebugChecked = [this] { return DebugCheckBox->Checked(); };
+    links.ShowScannerWindow = [this] {
+        if (WindowState() == vcl::wsMinimized) setWindowState(vcl::wsMaximized);
+    };
+    links.Honeywell = !microscan;
+    IBarcodeScanner* reader = microscan ? static_cast<IBarcodeScanner*>(s.Microscan.get())
+                                        : static_cast<IBarcodeScanner*>(s.HoneyWell.get());
+    // The Honeywell's fixed-position layout is not built yet: its station reads QX labels.
+    s.Process =
+        std::make_unique<CBarcodeGUI>(reader, new CBarcodeLabelQX, setup.Plc, station, setup.Panel,
+                                      setup.Button, txtREScanner, setup.TapedQty, links);
+    CBarcodeGUI& p = *s.Process;
+    if (microscan) p.AddScanningSet(s.SharedQM.get(), new CBarcodeLabelQX2D);
+    const bool timed =
+        setup.ActivateARC ? p.SetScanTiming(0, 0) : p.SetScanTiming(unsigned(setup.ScanRate), 15);
+    if (!timed)
+        AddLogLine("Tape " + std::to_string(station) + " : ScanRate " +
+                   std::to_string(setup.ScanRate) + " refused, scan timing kept");
+    p.ScannerMode = std::uint8_t(microscan ? setup.TapeScannerType : 2);
+    if (!microscan) {
+        p.SetReadTimeout(setup.ReadTimeout);
+        p.SetMaxErrorCountAllowableUponTapeBplError(setup.MaxLabelErrors);
+    }
+    p.LoadScanSettings();
+    p.StopScan();
+    p.SetEnabled(false);
+    return true;
+}
+
+void TfrmScanner::TriggerTapeStationScan(unsigned station, int)
+{
+    if (CBarcodeGUI* p = Processor(int(station))) p->TriggerScan();
+}
+
+bool TfrmScanner::OpenReelChangerPort(const AnsiString& port, int baud, int dataBits, int parity,
+                                      int stopBits)
+{
+    return CommARC1->OpenConnection(unsigned(PortNumber(port)),
+                                    BuildPortSettings(baud, dataBits, parity, stopBits),
+                                    CommDeviceRS232::fcKeep);
+}
+
+void TfrmScanner::ReelChangerEvent(const AnsiString& text, int icon)
+{
+    const AnsiString line =
+        FormatDateTime("dd/mm/yyyy h:nn:ss AM/PM", clock_->Now()) + " @# : " + text;
+    txtREScanner->Lines()->Insert(0, line);
+    AddLogLine(line);
+    vcl::Application->MessageBox(text, "Start Lot - ARC New Reel", vcl::MB_OK | icon);
+}
+
+void TfrmScanner::CommARC1ReceivedNewReelStatus(vcl::TObject*, bool success)
+{
+    if (success)
+        ReelChangerEvent("ARC New Reel Command Acknowledged, ARC received Barcode Data!", 0);
+    else
+        ReelChangerEvent("ARC New Reel Command Not Acknowledged, ARC not receive Barcode Data!",
+                         vcl::MB_ICONERROR);
+}
+
+void TfrmScanner::CommARC1CommTimeout(vcl::TObject*)
+{
+    ReelChangerEvent("ARC New Reel Command Timeout!", vcl::MB_ICONERROR);
+}
+
+CBarcodeGUI* TfrmScanner::Processor(int station) const
+{
+    if (station < 1 || station > 6) return nullptr;
+    return stations_[std::size_t(station - 1)].Process.get();
+}
+
+AnsiString TfrmScanner::ScannerLogFile() const
+{
+    const auto lot = CurrentLot ? CurrentLot() : std::pair<AnsiString, AnsiString>{" ", " "};
+    return "ScannerLog/" + rtl::SafeFileName(lot.first) + "_" + rtl::SafeFileName(lot.second) +
+           ".RTF";
+}
+
+void TfrmScanner::AddLogLine(const AnsiString& line)
+{
+    if (!DirectoryExists("ScannerLog") && !CreateDir("ScannerLog"))
+        vcl::Application->MessageBox("Fail to create ScannerLog directory!!", "ScannerLog Manager",
+                                     vcl::MB_OK);
+    AnsiString path;
+    try {
+        path = ScannerLogFile();
+    } catch (const std::exception&) {
+        return;  // a lot number that is no safe file name gets no log file
+    }
+    TStringList lines;
+    try {
+        if (FileExists(path)) lines.LoadFromFile(path);
+    } catch (const std::exception&) {
+        return;  // an unreadable log is left as it is
+    }
+    lines.Insert(0, line);
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        try {
+            lines.SaveToFile(path);
+            return;
+        } catch (const std::exception&) {
+        }
+    }
+}
+
+bool TfrmScanner::IsReaderPortOpen(int station, bool honeywell) const
+{
+    if (station < 1 || station > 6) return false;
+    const StationReaders& s = stations_[std::size_t(station - 1)];
+    return honeywell ? s.HoneyWell->IsOpen() : s.Microscan->IsOpen();
+}
+
+bool TfrmScanner::HasReelLabelProcess(int station) const { return Processor(station) != nullptr; }
+
+bool TfrmScanner::TriggerManualScan(int station, unsigned tapedQty)
+{
+    CBarcodeGUI* p = Processor(station);
+    return p && p->TriggerManualScan(tapedQty);
+}
+
+bool TfrmScanner::TriggerManualScanWithRequiredQty(int station, unsigned tapedQty, int requiredQty)
+{
+    CBarcodeGUI* p = Processor(station);
+    return p && p->TriggerManualScanWithRequiredQty(tapedQty, requiredQty);
+}
+
+bool TfrmScanner::GetMatchLabelGroup(int station, AnsiString& group) const
+{
+    CBarcodeGUI* p = Processor(station);
+    if (!p) return false;
+    auto* info = dynamic_cast<ILabelInfo*>(p->GetMatchLabel());
+    if (!info) return false;
+    group = info->GetGrouping();
+    return true;
 }

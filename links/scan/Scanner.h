@@ -1,11 +1,88 @@
 #pragma once
+#include "links/scan/BarcodeGUI.h"
+#include "links/scan/CommARC.h"
+#include "links/scan/ReelLabelReaders.h"
+#include "links/scan/TapeStationScanners.h"
 #include "platform/vcl/Forms.h"
 
-// The scanner window. Created once at start-up and kept for the whole run. It is the form itself:
-// its design name and caption, without controls or behaviour.
-class TfrmScanner : public vcl::TForm {
+#include <array>
+#include <functional>
+#include <memory>
+
+namespace vcl {
+class TCheckBox;
+class TRichEdit;
+}  // namespace vcl
+
+// What the set-up of one tape station takes from the settings and the main window.
+struct TapeStationSetup {
+    AnsiString Port;  // "COM3"
+    int BaudRate = 9600, DataBits = 4, Parity = 0, StopBits = 0;
+    int TapeScannerType = 0;  // 0 and 1 Microscan (the mode), others Honeywell
+    bool ActivateARC = false;
+    int ScanRate = 200;
+    std::uint16_t ReadTimeout = 30;
+    std::uint16_t MaxLabelErrors = 3;
+    TPCPLC* Plc = nullptr;
+    vcl::TPanel* Panel = nullptr;
+    vcl::TSpeedButton* Button = nullptr;
+    vcl::TStaticText* TapedQty = nullptr;
+    TapeStationLinks Links;  // AddLogLine and DebugChecked are this window's
+};
+
+// The scanner window, "Scanner Diagnostic". Created once at start-up and kept for the whole run:
+// it owns every tape station's readers and scan processor, shows the scanner log (newest line
+// first) and writes the same lines into the lot's scanner log file.
+class TfrmScanner : public vcl::TForm, public ITapeStationScanners {
 public:
     explicit TfrmScanner(vcl::TComponent* owner);
+    ~TfrmScanner() override;
+
+    // Opens the station's reader and builds its processor, switched off until the tape reel
+    // setup enables it. False when the port does not open (the station then has no processor).
+    bool SetupTapeStationScanner(int station, const TapeStationSetup& setup);
+    void TriggerTapeStationScan(unsigned station, int tapedCount);
+    // Opens CommARC1 with the reel changer's settings, its flow control as the settings text has
+    // it. A port text that is no "COMn" raises EConvertError.
+    bool OpenReelChangerPort(const AnsiString& port, int baud, int dataBits, int parity,
+                             int stopBits);
+    void CommARC1ReceivedNewReelStatus(vcl::TObject* sender, bool success);
+    void CommARC1CommTimeout(vcl::TObject* sender);
+    void SetClock(rtl::Clock& clock) { clock_ = &clock; }
+    void AddLogLine(const AnsiString& line);
+    CBarcodeGUI* Processor(int station) const;
+
+    // "9600,n,8,1" from the settings; the port number from "COMn" (a text that is no number
+    // raises EConvertError).
+    static AnsiString BuildPortSettings(int baud, int dataBits, int parity, int stopBits);
+    static int PortNumber(const AnsiString& port);
+
+    // The lot whose scanner log takes the lines: "StartLotNo" and "TimeStampStartLot".
+    std::function<std::pair<AnsiString, AnsiString>()> CurrentLot;
+    // "ScannerLog/<lot>_<time>.RTF", the lot number made safe as a file name.
+    AnsiString ScannerLogFile() const;
+
+    bool IsReaderPortOpen(int station, bool honeywell) const override;
+    bool HasReelLabelProcess(int station) const override;
+    bool TriggerManualScan(int station, unsigned tapedQty) override;
+    bool TriggerManualScanWithRequiredQty(int station, unsigned tapedQty, int requiredQty) override;
+    bool GetMatchLabelGroup(int station, AnsiString& group) const override;
+
+    vcl::TRichEdit* txtREScanner;
+    vcl::TCheckBox* DebugCheckBox;
+    TCommARC* CommARC1;
+
+private:
+    struct StationReaders {
+        std::unique_ptr<CScannerMicroscan> Microscan;
+        std::unique_ptr<CSharedMicroscanQM> SharedQM;
+        std::unique_ptr<CScannerHoneyWell> HoneyWell;
+        std::unique_ptr<CBarcodeGUI> Process;
+    };
+    void ReelChangerEvent(const AnsiString& text, int icon);
+
+    std::array<StationReaders, 6> stations_;
+    rtl::Clock* clock_ = &rtl::SystemClock::Instance();
 };
 
 extern TfrmScanner* frmScanner;

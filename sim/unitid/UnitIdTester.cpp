@@ -180,14 +180,7 @@ void UnitIdTester::Received(const std::string& id)
 void UnitIdTester::WriteReply(std::string reply, std::size_t split, int gapMs)
 {
     std::lock_guard<std::mutex> lock(writeMutex_);
-    if (split == 0) {
-        WriteAll(reply.data(), reply.size());
-        return;
-    }
-    for (std::size_t at = 0; at < reply.size() && !stop_; at += split) {
-        if (at > 0) std::this_thread::sleep_for(std::chrono::milliseconds(gapMs));
-        WriteAll(reply.data() + at, std::min(split, reply.size() - at));
-    }
+    WriteSplit(fd_, reply, split, gapMs, stop_);
 }
 
 bool UnitIdTester::WriteAll(const char* data, std::size_t size)
@@ -197,16 +190,10 @@ bool UnitIdTester::WriteAll(const char* data, std::size_t size)
 
 std::string UnitIdTester::Execute(const std::string& line)
 {
-    std::istringstream in(line);
-    std::string verb;
-    in >> verb;
-    std::vector<std::string> args;
-    for (std::string a; in >> a;) args.push_back(a);
-    // The text after the verb and one blank, blanks kept (SEND, REPLY).
-    const std::size_t start = line.find_first_not_of(' ');
-    const std::size_t afterVerb = start == std::string::npos ? line.size() : start + verb.size();
-    const std::string rest = afterVerb < line.size() ? line.substr(afterVerb + 1) : "";
-    verb = Upper(verb);
+    const ControlCommand command = SplitCommand(line);
+    const std::string& verb = command.verb;
+    const std::vector<std::string>& args = command.args;
+    const std::string& rest = command.rest;  // blanks kept (SEND, REPLY)
 
     if (verb == "SEND") {
         std::string bytes;

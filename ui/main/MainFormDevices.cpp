@@ -3,6 +3,7 @@
 // ui/main/README.md ("Start-up steps still to come").
 #include "ui/main/MainFormDevices.h"
 
+#include "core/GlobalVariable.h"
 #include "lifespan/LifespanCounter.h"
 #include "links/scan/DetapeForm.h"
 #include "links/scan/Scanner.h"
@@ -11,11 +12,14 @@
 #include "links/vision/TestBinSummaryLog.h"
 #include "links/vision/Vision.h"
 #include "links/vision/VisionBinSummaryLog.h"
+#include "plc/PCPLC.h"
+#include "plc/PLCTape.h"
 #include "model/ReassignBin.h"
 #include "model/ReassignBinR61AB.h"
 #include "ui/bins/DisplayBinsQty.h"
 #include "ui/main/ErrHistory.h"
 #include "ui/main/ErrorMsg.h"
+#include "ui/main/MainForm.h"
 #include "ui/main/SystemLog.h"
 #include "ui/manual/ManualMode.h"
 #include "ui/setup/MachineDataSetup.h"
@@ -65,6 +69,48 @@ bool OpenTester(int tester)
     return (frmTester->*open[tester - 1])();
 }
 
+// A tape station's reader and scan processor, from the settings and the main window's controls.
+bool SetupTapeStationScanner(int station)
+{
+    if (!frmScanner || !frmMainForm || !frmMainForm->GlobalVar || station < 1 || station > 6)
+        return false;
+    const TGlobalVariable& g = *frmMainForm->GlobalVar;
+    const ComPortSetting* ports[6] = {&g.ComPortScannerNo1, &g.ComPortScannerNo2,
+                                      &g.ComPortScannerNo3, &g.ComPortScannerNo4,
+                                      &g.ComPortScannerNo5, &g.ComPortScannerNo6};
+    const ComPortSetting& port = *ports[station - 1];
+    const std::size_t i = std::size_t(station - 1);
+    TapeStationSetup s;
+    s.Port = port.Port;
+    s.BaudRate = port.BaudRate;
+    s.DataBits = port.DataBits;
+    s.Parity = port.Parity;
+    s.StopBits = port.StopBits;
+    s.TapeScannerType = g.TapeScannerType;
+    s.ActivateARC = g.ActivateARC;
+    s.ScanRate = g.ScanRate;
+    s.ReadTimeout = g.TapeScannerReadTimeout;
+    s.MaxLabelErrors = g.MaxErrorCountAllowableUponTapeBplError;
+    s.Plc = frmMainForm->PCPLC.get();
+    s.Panel = frmMainForm->pnlTape[i];
+    s.Button = frmMainForm->btnTape[i];
+    s.TapedQty = frmMainForm->lblTapeQtyTaped[i];
+    s.Links.PostProgramError = [](const AnsiString& text) {
+        if (!frmErrorMsg) throw std::runtime_error("Invalid TfrmErrorMsg!!");
+        frmErrorMsg->PostProgramError(text);
+    };
+    s.Links.AbortMode = frmMainForm->PLCTape ? frmMainForm->PLCTape->TapeAbortScanFail : 0;
+    s.Links.CustomerID = frmMainForm->CustomerID;
+    s.Links.AdvancedLifespanCounter = g.ActivateAdvancedLifespanCounter;
+    frmScanner->CurrentLot = [] {
+        const TGlobalVariable& lot = *frmMainForm->GlobalVar;
+        return std::make_pair(lot.StartLotNo, lot.TimeStampStartLot);
+    };
+    if (!frmScanner->SetupTapeStationScanner(station, s)) return false;
+    frmMainForm->TapeStationScanners = frmScanner;
+    return true;
+}
+
 }  // namespace
 
 TMainFormDevices ProgramDevices()
@@ -81,6 +127,13 @@ TMainFormDevices ProgramDevices()
         form->setWindowState(state);
     };
     d.OpenTesterPort = OpenTester;
+    d.SetupTapeStationScanner = SetupTapeStationScanner;
+    d.OpenReelChangerPort = [] {
+        if (!frmScanner || !frmMainForm || !frmMainForm->GlobalVar) return false;
+        const ComPortSetting& arc = frmMainForm->GlobalVar->ComPortARC;
+        return frmScanner->OpenReelChangerPort(arc.Port, arc.BaudRate, arc.DataBits, arc.Parity,
+                                               arc.StopBits);
+    };
     d.UnitIDTesterActivated = [] {
         return frmTester && frmTester->CommUnitIDTester1 && frmTester->CommUnitIDTester1->Activated;
     };

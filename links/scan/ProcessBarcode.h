@@ -1,0 +1,164 @@
+#pragma once
+#include "core/Observer.h"
+#include "links/scan/BarcodeLabel.h"
+#include "links/scan/ReelLabelReaders.h"
+
+#include <condition_variable>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+// One reader joined with one label layout: a match label (a clone of the layout) and the
+// scanned label. Only the active set passes the reader's notices on to its processor; a label
+// whose grouping is "#" asks for the second set instead ("OnCommandSetActive" with 2).
+class CScanningSet : public IObserver, public IObservable {
+public:
+    CScanningSet(IBarcodeScanner* reader, IBarcodeLabel* label);
+    ~CScanningSet() override;
+    CScanningSet(const CScanningSet&) = delete;
+    CScanningSet& operator=(const CScanningSet&) = delete;
+
+    void Update(IObservable* sender, const AnsiString& topic, Variant value) override;
+    TObserverList& GetObservers() override { return observers_; }
+
+    std::atomic<bool> IsActive{false};
+    IBarcodeScanner* Reader;
+    std::unique_ptr<IBarcodeLabel> MatchLabel;
+    std::unique_ptr<IBarcodeLabel> ScannedLabel;
+    // Held while a label of this set is parsed or compared (reader thread and GUI thread).
+    std::mutex* LabelLock = nullptr;
+
+private:
+    TObserverList observers_;
+};
+
+// One tape station's scan decisions: when its reader is triggered, what a label read means
+// against the label the station expects, and the count of faults on the current reel. Every
+// outcome is one hook, which the derived class implements.
+//
+// The flags, the counter and the labels are kept under one lock per station; hooks and reader
+// commands are called without it, so a hook may wait for the GUI thread while the GUI thread
+// starts or stops a scan of the same station.
+class CProcessBarcode : public IObserver {
+public:
+    CProcessBarcode(IBarcodeScanner* reader, IBarcodeLabel* label);
+    ~CProcessBarcode() override;
+    CProcessBarcode(const CProcessBarcode&) = delete;
+    CProcessBarcode& operator=(const CProcessBarcode&) = delete;
+
+    void Update(IObservable* sender, const AnsiString& topic, Variant value) override;
+
+    void AddScanningSet(IBarcodeScanner* reader, IBarcodeLabel* label);
+    CScanningSet* GetActiveScanningSet() const;
+    void SetActiveScanSet(int id);
+    bool StartScan(bool productionScan);
+    bool StopScan();
+    bool TriggerScan() { return StartScan(true); }
+    bool TriggerManualScan(unsigned tapedQty);
+    bool TriggerManualScanWithRequiredQty(unsigned tapedQty, int requiredQty);
+    bool RegisterManualScan(unsigned tapedQty);
+    void UpdateScanByIndex(unsigned tapedQty);
+    void UpdateScanByTapedAndRequiredQty(unsigned tapedQty, int requiredQty);
+    bool WaitForScanResult(int milliseconds);
+    bool SetScanTiming(unsigned interval, unsigned expire);
+    void SetMatchCode(const AnsiString& productNo, const AnsiString& quantity,
+                      const AnsiString& grouping, const AnsiString& lotID,
+                      const AnsiString& batchNo, const AnsiString& dateCode);
+    void ParseMatchCode(const AnsiString& text);
+    IBarcodeLabel* GetMatchLabel() const;
+    IBarcodeLabel* GetScannedLabel() const;
+    // The match code's text, read under the lock.
+    AnsiString MatchCodeText() const;
+    void SetEnabled(bool on);
+    void AbortReel();
+    void ResetReelFlags();
+    void ResetToFirstScanSet();
+    bool SetReadTimeout(std::uint16_t seconds);
+    void SetMaxErrorCountAllowableUponTapeBplError(std::uint16_t limit);
+    void ClearErrorCount();
+    void CountScanError(bool tapeBplError);
+    void SetScannedLabelData(const AnsiString& text);
+    bool LoadScanSettings();
+    bool SaveScanSettings();
+
+    // Read under the lock.
+    bool IsEnabled() const;
+    bool Scanning() const;
+    bool NewReel() const;
+    bool AbortedReel() const;
+    bool ProductionScan() const;
+    bool CheckSerial() const;
+    bool ManualTrigger() const;
+    std::uint16_t Errors() const;
+    unsigned ScanIntervalQty() const;
+    unsigned ScanExpireQty() const;
+    unsigned LastScan() const;
+    int ActiveSetID() const;
+    AnsiString ScannedData() const;
+    bool AutoSendNoRead() const;
+    void SetAutoSendNOREAD(bool on);
+    void SetAllowDuplicateLabel(bool on);
+    void SetAllowErrorAbortTape(bool on);
+    void SetNewReel(bool on);
+
+    static constexpr unsigned ScanWindowQty = 5;
+    // 0 Microscan, 1 Microscan with a status check before each scan, 2 Honeywell.
+    std::atomic<std::uint8_t> ScannerMode{0};
+    AnsiString RegistryKey;
+    // Pause between the Microscan's set-up commands; tests make it 0.
+    std::chrono::milliseconds CommandPause{100};
+
+protected:
+    virtual void OnSwitchScanningSet(int id) = 0;
+    virtual void OnCommError(unsigned code) = 0;
+    virtual void OnCommTimeout() = 0;
+    virtual void OnScannerTimeout() = 0;
+    virtual void OnScanStarted() = 0;
+    virtual void OnScanStopped() = 0;
+    virtual void OnLabelScanned(bool rearm) = 0;
+    virtual void OnGoodMatch() = 0;
+    virtual void OnLabelStringMismatch() = 0;
+    virtual void OnLabelMismatch() = 0;
+    virtual void OnLabelDuplicate() = 0;
+    virtual void OnInvalidLabel() = 0;
+    virtual void OnDebugText(const AnsiString& trace) = 0;
+    virtual void OnPartNumberData(const AnsiString& text) = 0;
+    virtual void OnReadTimeOutData(const AnsiString& text) = 0;
+    virtual void OnScanningExpired() = 0;
+    virtual void OnMaximumErrorCount() = 0;
+    virtual void OnNewReelLabel() = 0;
+    virtual void OnMaxErrorCountAllowableUponTapeBplError(std::uint16_t limit) = 0;
+
+private:
+    void Append(const AnsiString& text);
+    void Trace();
+    void EvaluateLabel(const AnsiString& text);
+    void SetScanResult();
+
+    mutable std::mutex mutex_;  // every member below
+    std::mutex labelMutex_;     // the sets' labels
+    std::vector<std::unique_ptr<CScanningSet>> ScanningSets;
+    std::condition_variable scanResultChanged_;
+    bool scanResult_ = false;
+    AnsiString DebugString;
+    int ActiveScanSetID = 1;
+    bool Enabled = true;
+    bool AllowDuplicateLabel = false;
+    bool AllowErrorAbortTape = true;
+    bool IsScanning = false;
+    bool IsNewReel = false;
+    bool IsAbortReel = false;
+    bool IsProductionScan = true;
+    bool IsCheckSerial = true;
+    bool IsManualTrigger = false;
+    bool AutoSendNOREAD = true;
+    bool IsTriggerStopped = true;
+    unsigned ScanInterval = 200;
+    unsigned ScanExpire = 15;
+    unsigned LastScanQty = 0;
+    std::uint16_t ErrorCount = 0;
+    std::uint16_t ReadTimeout = 0;
+    std::uint16_t MaxErrorCountAllowableUponTapeBplError = 3;
+    AnsiString ScannedLabelData;
+};

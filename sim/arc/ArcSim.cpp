@@ -1,0 +1,177 @@
+#include "sim/arc/ArcSim.h"
+
+#include "sim/unitid/UnitIdTester.h"
+
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <unistd.h>
+
+namespace arcsim {
+
+using unitidsim::ParseCount;
+using unitidsim::Upper;
+
+ArcSim::ArcSim(int farFd) : fd_(farFd)
+{
+    wakeFd_ = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+    thread_ = std::thread([this] { Loop(); });
+}
+
+ArcSim::~ArcSim()
+{
+    stop_ = true;
+    const std::uint64_t one = 1;
+    if (::write(wakeFd_, &one, sizeof one) < 0) {
+        // The loop also looks at stop_ every 200 ms.
+    }
+    if (thread_.joinable()) thread_.join();
+    ::close(wakeFd_);
+}
+
+void ArcSim::Loop()
+{
+    char buf[4096];
+    while (!stop_) {
+        pollfd fds[2] = {{fd_, POLLIN, 0}, {wakeFd_, POLLIN, 0}};
+        if (poll(fds, 2, 200) <= 0 || !(fds[0].revents & POLLIN)) continue;
+        const ssize_t n = ::read(fd_, buf, sizeof buf);
+        if (n <= 0) continue;
+        std::vector<std::string> frames;
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            for (ssize_t i = 0; i < n; ++i) {
+                const char c = buf[i];
+                if (c == '\x1b') {
+                    pending_.clear();
+                    inFrame_ = true;
+                } else if (inFrame_) {
+                    pending_.push_back(c);
+                    if (pending_.size() >= 2 &&
+                        pending_.compare(pending_.size() - 2, 2, "\r\n") == 0) {
+                        frames.push_back(pending_.substr(0, pending_.size() - 2));
+                        pending_.clear();
+                        inFrame_ = false;
+                    } else if (pending_.size() > MaxFrame) {
+                        log_.Add("OVERLONG " +
+                                 unitidsim::UnitIdTester::Escape(pending_.substr(0, 40)));
+                        pending_.clear();
+                        inFrame_ = false;
+                    }
+                }
+            }
+        }
+        for (const auto& f : frames) Frame(f);
+    }
+}
+
+void ArcSim::Frame(const std::string& payload)
+{
+    std::string reply;
+    std::size_t split;
+    int delay;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        log_.Add("FRAME " + unitidsim::UnitIdTester::Escape(payload));
+        if (payload == "EndReel")
+            reply = "EndReel " + status_;
+        else if (payload.size() > 12 && payload.ends_with(";BarcodeInfo?"))
+            reply = "BarcodeInfo " + payload.substr(0, payload.size() - 13);
+        else if (payload.ends_with(";Summary?"))
+            reply = "Summary " + payload.substr(0, payload.size() - 9);
+        else
+            reply = "NewReel " + status_;
+        if (silentAfter_ > 0 && long(replies_) >= silentAfter_) drop_ = -1;
+        if (drop_ != 0) {
+            if (drop_ > 0) --drop_;
+            log_.Add("DROPPED " + unitidsim::UnitIdTester::Escape(reply));
+            return;
+        }
+        if (garble_)
+            for (std::size_t i = 1; i < reply.size(); i += 2) reply[i] = '?';
+        reply.push_back('\0');
+        ++replies_;
+        log_.Add("REPLY " + unitidsim::UnitIdTester::Escape(reply));
+        if (glue_ && glued_.empty()) {
+            glued_ = reply;
+            return;
+        }
+        reply = glued_ + reply;
+        glued_.clear();
+        split = split_;
+        delay = delayMs_;
+    }
+    std::lock_guard<std::mutex> lock(writeMutex_);
+    if (delay > 0) std::this_thread::sleep_for(std::chrono::milliseconds(delay));
+    unitidsim::WriteSplit(fd_, reply, split, 20, stop_);
+}
+
+std::string ArcSim::Execute(const std::string& line)
+{
+    const unitidsim::ControlCommand c = unitidsim::SplitCommand(line);
+    const auto& args = c.args;
+    long n = 0;
+    if (c.verb == "SEND") {
+        std::string bytes;
+        if (c.rest.empty() || !unitidsim::UnitIdTester::Unescape(c.rest, bytes))
+            return "ERR SEND takes bytes, with \\0 \\r \\n \\t \\\\ \\xHH";
+        std::lock_guard<std::mutex> lock(writeMutex_);
+        return unitidsim::WriteAll(fd_, bytes.data(), bytes.size(), stop_)
+                   ? "OK " + std::to_string(bytes.size())
+                   : "ERR the line did not take the bytes";
+    }
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (c.verb == "PING" && args.empty()) return "OK arc";
+    if (c.verb == "QUIT" && args.empty()) {
+        quit_ = true;
+        return "OK";
+    }
+    if (c.verb == "LOG") {
+        if (args.empty()) return log_.Listing();
+        if (args.size() == 1 && Upper(args[0]) == "CLEAR") {
+            log_.Clear();
+            return "OK";
+        }
+        return "ERR LOG takes nothing or CLEAR";
+    }
+    if (c.verb == "STATUS" && args.size() == 1 && args[0].size() <= 16 &&
+        args[0].find_first_of(std::string("\0", 1)) == std::string::npos) {
+        status_ = args[0];
+        return "OK";
+    }
+    if (c.verb == "DROP" && args.size() == 1) {
+        if (Upper(args[0]) == "ALL")
+            drop_ = -1;
+        else if (Upper(args[0]) == "OFF")
+            drop_ = 0;
+        else if (ParseCount(args[0], 1, 1000000, n))
+            drop_ = n;
+        else
+            return "ERR DROP takes n, ALL or OFF";
+        return "OK";
+    }
+    if ((c.verb == "GARBLE" || c.verb == "GLUE") && args.size() == 1 &&
+        (Upper(args[0]) == "ON" || Upper(args[0]) == "OFF")) {
+        (c.verb == "GARBLE" ? garble_ : glue_) = Upper(args[0]) == "ON";
+        return "OK";
+    }
+    if (c.verb == "SPLIT" && args.size() == 1) {
+        if (Upper(args[0]) == "OFF")
+            split_ = 0;
+        else if (ParseCount(args[0], 1, long(MaxFrame), n))
+            split_ = std::size_t(n);
+        else
+            return "ERR SPLIT takes 1 to 4096 or OFF";
+        return "OK";
+    }
+    if (c.verb == "DELAY" && args.size() == 1 && ParseCount(args[0], 0, 60000, n)) {
+        delayMs_ = int(n);
+        return "OK";
+    }
+    if (c.verb == "HANGUP" && args.size() == 1 && ParseCount(args[0], 0, 1000000, n)) {
+        silentAfter_ = n;
+        return "OK";
+    }
+    return "ERR unknown command";
+}
+
+}  // namespace arcsim

@@ -1,0 +1,292 @@
+#include "sim/reelscanner/ReelScannerSim.h"
+
+#include "sim/unitid/LineSimSupport.h"
+#include "sim/unitid/UnitIdTester.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <cstdlib>
+#include <sstream>
+
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <unistd.h>
+
+namespace reelscansim {
+namespace {
+
+using unitidsim::ParseCount;
+using unitidsim::Upper;
+
+constexpr char kSyn = 22;
+constexpr char kCr = 13;
+
+std::string Escape(const std::string& bytes) { return unitidsim::UnitIdTester::Escape(bytes); }
+
+}  // namespace
+
+ReelScanner::ReelScanner(int farFd, Kind kind, std::function<void()> hangUp)
+    : fd_(farFd), kind_(kind), hangUp_(std::move(hangUp))
+{
+    wakeFd_ = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+    thread_ = std::thread([this] { Loop(); });
+}
+
+ReelScanner::~ReelScanner()
+{
+    stop_ = true;
+    const std::uint64_t one = 1;
+    if (::write(wakeFd_, &one, sizeof one) < 0) {
+        // The loop also looks at stop_ every 200 ms.
+    }
+    if (thread_.joinable()) thread_.join();
+    ::close(wakeFd_);
+}
+
+void ReelScanner::AddLogLocked(const std::string& entry) { log_.Add(entry); }
+
+std::vector<std::string> ReelScanner::Log() const { return log_.Entries(); }
+
+bool ReelScanner::WaitForLog(std::size_t count, std::chrono::milliseconds timeout) const
+{
+    return log_.WaitFor(count, timeout);
+}
+
+void ReelScanner::Loop()
+{
+    char buf[4096];
+    while (!stop_) {
+        pollfd fds[2] = {{fd_, POLLIN, 0}, {wakeFd_, POLLIN, 0}};
+        if (poll(fds, 2, 200) <= 0 || !(fds[0].revents & POLLIN)) continue;
+        const ssize_t n = ::read(fd_, buf, sizeof buf);
+        if (n <= 0) continue;
+        std::vector<std::string> commands;
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            if (hungUp_) continue;
+            for (ssize_t i = 0; i < n; ++i) {
+                const char c = buf[i];
+                if (kind_ == Kind::Microscan) {
+                    // "<...>" commands; bytes outside brackets are noise.
+                    if (c == '<')
+                        pending_ = "<";
+                    else if (!pending_.empty())
+                        pending_.push_back(c);
+                    if (c == '>' && !pending_.empty()) {
+                        commands.push_back(pending_);
+                        pending_.clear();
+                    }
+                } else {
+                    // SYN starts a command; a menu command ends at ".", the others at CR.
+                    if (c == kSyn) pending_.clear();
+                    pending_.push_back(c);
+                    const bool menu = pending_.size() >= 3 && pending_[1] == 'M';
+                    if ((menu && pending_.size() > 3 && c == '.') ||
+                        (!menu && c == kCr && pending_.size() > 2)) {
+                        commands.push_back(pending_);
+                        pending_.clear();
+                    }
+                }
+                if (pending_.size() > MaxLine) {
+                    AddLogLocked("OVERLONG " + Escape(pending_.substr(0, 40)));
+                    pending_.clear();
+                }
+            }
+        }
+        for (const auto& c : commands) Command(c);
+    }
+}
+
+void ReelScanner::Command(const std::string& command)
+{
+    std::string reply;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        AddLogLocked("CMD " + Escape(command));
+        bool trigger = false;
+        if (kind_ == Kind::Microscan) {
+            if (command == "<#>") {
+                reply = "<#a/0000>\r\n";
+            } else if (command == std::string("<\x1d>") || command == "<~>") {
+                trigger = true;
+            }
+        } else if (command.size() >= 3 && command[1] == 'M') {
+            const std::string body = command.substr(3);
+            if (body == "TRGSTO?.") {
+                reply = "TRGSTO" + std::to_string(timeoutMs_) + "\x06.";
+            } else if (body.rfind("TRGSTO", 0) == 0) {
+                long ms = 0;
+                if (ParseCount(body.substr(6, body.size() - 7), 0, 300000, ms)) {
+                    timeoutMs_ = unsigned(ms);
+                    reply = "TRGSTO" + std::to_string(ms) + "\x06.";
+                } else {
+                    reply = "TRGSTO\x15.";
+                }
+            }
+        } else if (command.size() >= 2 && command[1] == 'T') {
+            trigger = true;
+        }
+        if (trigger) {
+            ++triggers_;
+            if (noReads_ > 0) {
+                --noReads_;
+                reply = kind_ == Kind::Microscan ? "NOREAD\r\n" : "NoRead\r\n";
+            } else {
+                reply = labels_[nextLabel_ % labels_.size()] + "\r\n";
+                ++nextLabel_;
+            }
+        }
+        if (reply.empty()) return;
+        if (drop_ != 0) {
+            if (drop_ > 0) --drop_;
+            AddLogLocked("DROPPED " + Escape(reply));
+            return;
+        }
+    }
+    Reply(std::move(reply));
+}
+
+void ReelScanner::Reply(std::string reply)
+{
+    std::size_t split;
+    int delay;
+    bool hangUpNow = false;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (garble_)
+            for (std::size_t i = 1; i + 1 < reply.size(); i += 2) reply[i] = '?';
+        AddLogLocked("REPLY " + Escape(reply));
+        ++replies_;
+        if (glue_ && glued_.empty()) {
+            glued_ = reply;
+            return;
+        }
+        reply = glued_ + reply;
+        glued_.clear();
+        split = split_;
+        delay = delayMs_;
+        if (hangUpAfter_ > 0 && long(replies_) >= hangUpAfter_) {
+            hungUp_ = true;
+            hangUpNow = true;
+            AddLogLocked("HANGUP");
+        }
+    }
+    std::lock_guard<std::mutex> lock(writeMutex_);
+    if (delay > 0) std::this_thread::sleep_for(std::chrono::milliseconds(delay));
+    unitidsim::WriteSplit(fd_, reply, split, 20, stop_);
+    if (hangUpNow && hangUp_) hangUp_();
+}
+
+bool ReelScanner::WriteAll(const std::string& bytes)
+{
+    return unitidsim::WriteAll(fd_, bytes.data(), bytes.size(), stop_);
+}
+
+std::string ReelScanner::Execute(const std::string& line)
+{
+    const unitidsim::ControlCommand command = unitidsim::SplitCommand(line);
+    const std::string& verb = command.verb;
+    const std::vector<std::string>& args = command.args;
+    const std::string& rest = command.rest;
+    if (verb == "SEND") {
+        std::string bytes;
+        if (rest.empty() || !unitidsim::UnitIdTester::Unescape(rest, bytes))
+            return "ERR SEND takes bytes, with \\0 \\r \\n \\t \\\\ \\xHH";
+        std::lock_guard<std::mutex> lock(writeMutex_);
+        return WriteAll(bytes) ? "OK " + std::to_string(bytes.size())
+                               : "ERR the line did not take the bytes";
+    }
+    std::lock_guard<std::mutex> lock(mutex_);
+    return ExecuteLocked(verb, args, rest);
+}
+
+std::string ReelScanner::ExecuteLocked(const std::string& verb,
+                                       const std::vector<std::string>& args,
+                                       const std::string& rest)
+{
+    long n = 0;
+    if (verb == "PING" && args.empty()) return "OK reelscanner";
+    if (verb == "QUIT" && args.empty()) {
+        quit_ = true;
+        return "OK";
+    }
+    if (verb == "LOG") {
+        if (args.empty()) return log_.Listing();
+        if (args.size() == 1 && Upper(args[0]) == "CLEAR") {
+            log_.Clear();
+            return "OK";
+        }
+        return "ERR LOG takes nothing or CLEAR";
+    }
+    if (verb == "LABEL" || verb == "LABELS") {
+        // LABEL text: the one label every trigger gets; LABELS a|b|c: taken in turn.
+        std::string bytes;
+        if (rest.empty() || !unitidsim::UnitIdTester::Unescape(rest, bytes) ||
+            bytes.find_first_of(std::string("\r\n\0", 3)) != std::string::npos)
+            return "ERR " + verb + " takes a text without line ends";
+        labels_.clear();
+        if (verb == "LABEL") {
+            labels_.push_back(bytes);
+        } else {
+            std::size_t at = 0;
+            for (std::size_t bar; (bar = bytes.find('|', at)) != std::string::npos; at = bar + 1)
+                labels_.push_back(bytes.substr(at, bar - at));
+            labels_.push_back(bytes.substr(at));
+        }
+        nextLabel_ = 0;
+        return "OK";
+    }
+    if (verb == "NOREAD" && args.size() == 1 && ParseCount(args[0], 0, 1000000, n)) {
+        noReads_ = n;
+        return "OK";
+    }
+    if (verb == "DROP" && args.size() == 1) {
+        if (Upper(args[0]) == "ALL")
+            drop_ = -1;
+        else if (Upper(args[0]) == "OFF")
+            drop_ = 0;
+        else if (ParseCount(args[0], 1, 1000000, n))
+            drop_ = n;
+        else
+            return "ERR DROP takes n, ALL or OFF";
+        return "OK";
+    }
+    if ((verb == "GARBLE" || verb == "GLUE") && args.size() == 1 &&
+        (Upper(args[0]) == "ON" || Upper(args[0]) == "OFF")) {
+        (verb == "GARBLE" ? garble_ : glue_) = Upper(args[0]) == "ON";
+        return "OK";
+    }
+    if (verb == "SPLIT" && args.size() == 1) {
+        if (Upper(args[0]) == "OFF")
+            split_ = 0;
+        else if (ParseCount(args[0], 1, long(MaxLine), n))
+            split_ = std::size_t(n);
+        else
+            return "ERR SPLIT takes 1 to 4096 or OFF";
+        return "OK";
+    }
+    if (verb == "DELAY" && args.size() == 1 && ParseCount(args[0], 0, 60000, n)) {
+        delayMs_ = int(n);
+        return "OK";
+    }
+    if (verb == "HANGUP" && args.size() == 1 && ParseCount(args[0], 0, 1000000, n)) {
+        hangUpAfter_ = n;
+        return "OK";
+    }
+    if (verb == "STATUS" && args.empty()) {
+        return "OK kind=" + std::string(kind_ == Kind::Microscan ? "microscan" : "honeywell") +
+               " triggers=" + std::to_string(triggers_) + " replies=" + std::to_string(replies_) +
+               " noread=" + std::to_string(noReads_) + " trgsto=" + std::to_string(timeoutMs_);
+    }
+    return "ERR unknown command";
+}
+
+std::string ApplyOptions(ReelScanner& scanner, const std::vector<std::string>& commands)
+{
+    for (const auto& c : commands)
+        if (scanner.Execute(c).rfind("OK", 0) != 0) return c;
+    return "";
+}
+
+}  // namespace reelscansim

@@ -1,0 +1,35 @@
+#pragma once
+#include "sim/softplc/SimProgram.h"
+
+#include <atomic>
+#include <cstddef>
+#include <string>
+#include <vector>
+
+// What the simulators on a pty's far end add to the serial peers' shared helpers: their control
+// commands cut into words, and replies written in pieces.
+namespace unitidsim {
+
+inline std::string Upper(std::string s) { return softplc::UpperAscii(std::move(s)); }
+using softplc::ParseCount;
+using BoundedLog = softplc::EventLog;
+
+// A control line cut into its verb (upper case), its blank-separated words and the text after
+// the verb and one blank, blanks kept.
+struct ControlCommand {
+    std::string verb;
+    std::vector<std::string> args;
+    std::string rest;
+};
+ControlCommand SplitCommand(const std::string& line);
+
+inline bool WriteAll(int fd, const char* data, std::size_t size, const std::atomic<bool>& stop)
+{
+    return softplc::WriteAllNonBlocking(fd, data, size, stop);
+}
+
+// A reply cut into pieces of split bytes (0: whole), gapMs apart.
+void WriteSplit(int fd, const std::string& bytes, std::size_t split, int gapMs,
+                const std::atomic<bool>& stop);
+
+}  // namespace unitidsim

@@ -1,0 +1,45 @@
+// Scanned reel-label texts against every label layout's Parse: never a fault, the label string is
+// the trimmed text, a clone compares equal to its original, and a valid QX label built again from
+// its components compares equal to what was read.
+#include "links/scan/BarcodeLabel.h"
+#include "tests/fuzz/support/FuzzHome.h"
+#include "tests/fuzz/support/FuzzInput.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+namespace {
+
+template <class Label>
+void Check(const std::string& text)
+{
+    Label label;
+    label.Parse(text);
+    kvfuzz::Check(label.GetLabelString() == labeltext::Trim(text),
+                  "the label string is not the "
+                  "trimmed text",
+                  text);
+    std::unique_ptr<ICloneable> copy(label.Clone());
+    auto* same = dynamic_cast<IBarcodeLabel*>(copy.get());
+    kvfuzz::Check(same && label.operator==(*same), "a clone differs from its original", text);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    const std::string text(reinterpret_cast<const char*>(data), size);
+    Check<CBarcodeLabelQX>(text);
+    Check<CBarcodeLabelQX2D>(text);
+    CBarcodeLabelQX read;
+    read.Parse(text);
+    if (read.IsValid()) {
+        CBarcodeLabelQX built;
+        built.Compose(read.GetProductNo(), read.GetQuantity(), read.GetGrouping(), read.GetLotID(),
+                      read.GetBatchNo(), "");
+        kvfuzz::Check(built.operator==(read), "a label built from its fields differs", text);
+    }
+    return 0;
+}

@@ -1,0 +1,134 @@
+#include "links/scan/Scanner.h"
+#include "platform/rtl/Exceptions.h"
+#include "platform/rtl/Files.h"
+#include "platform/rtl/StringList.h"
+#include "platform/serial/ComDevice.h"
+#include "platform/vcl/ComCtrls.h"
+#include "platform/vcl/ScriptedDialogs.h"
+#include "sim/arc/ArcSim.h"
+#include "sim/reelscanner/ReelScannerSim.h"
+#include "tests/support/PtyPair.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(ScannerWindow, PortSettingsTextAndNumber)
+{
+    struct Case {
+        int baud, data, parity, stop;
+        const char* text;
+    };
+    for (const Case& c : {Case{9600, 4, 0, 0, "9600,n,8,1"}, Case{19200, 3, 2, 1, "19200,e,7,1.5"},
+                          Case{9600, 4, 7, 9, "9600,n,8,1"}, Case{4800, 4, 4, 2, "4800,s,8,2"}})
+        EXPECT_EQ(TfrmScanner::BuildPortSettings(c.baud, c.data, c.parity, c.stop), c.text);
+    EXPECT_EQ(TfrmScanner::PortNumber("COM10"), 10);
+    EXPECT_EQ(TfrmScanner::PortNumber("COM3"), 3);
+    EXPECT_THROW(TfrmScanner::PortNumber("COMx"), EConvertError);
+    EXPECT_THROW(TfrmScanner::PortNumber("COM"), EConvertError);
+}
+
+class ScannerWindowSetup : public ::testing::Test {
+protected:
+    ScannerWindowSetup()
+        : microscan_(pty_.FarFd(), reelscansim::ReelScanner::Kind::Microscan),
+          sim_(honeywellPty_.FarFd(), reelscansim::ReelScanner::Kind::Honeywell)
+    {
+        const std::string device = pty_.DevicePath(), honeywell = honeywellPty_.DevicePath();
+        serial::SetComDeviceResolver([device, honeywell](unsigned n) {
+            return n == 4 ? device : n == 6 ? honeywell : std::string();
+        });
+        setup_.Port = "COM4";
+    }
+    ~ScannerWindowSetup() override { serial::SetComDeviceResolver({}); }
+
+    kvtest::PtyPair pty_, honeywellPty_;
+    reelscansim::ReelScanner microscan_, sim_;
+    TapeStationSetup setup_;
+    TfrmScanner window_{nullptr};
+};
+
+TEST_F(ScannerWindowSetup, AMicroscanStationHasTwoSetsAndAHoneywellOne)
+{
+    setup_.TapeScannerType = 1;
+    ASSERT_TRUE(window_.SetupTapeStationScanner(2, setup_));
+    CBarcodeGUI* p = window_.Processor(2);
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(p->ScannerMode, 1);
+    EXPECT_TRUE(window_.IsReaderPortOpen(2, false));
+    EXPECT_FALSE(p->IsEnabled()) << "waits for the tape reel setup";
+    EXPECT_EQ(p->ScanIntervalQty(), 200u);
+    EXPECT_EQ(p->RegistryKey, "\\Software\\Velmarke\\Kavron\\Barcode\\Tape2");
+
+    setup_.TapeScannerType = 3;
+    setup_.Port = "COM6";
+    setup_.ActivateARC = true;
+    setup_.ReadTimeout = 4;
+    ASSERT_TRUE(window_.SetupTapeStationScanner(3, setup_));
+    EXPECT_EQ(window_.Processor(3)->ScannerMode, 2);
+    EXPECT_EQ(window_.Processor(3)->ScanIntervalQty(), 0u) << "the reel changer scans";
+    EXPECT_TRUE(window_.IsReaderPortOpen(3, true));
+    EXPECT_TRUE(sim_.WaitForLog(1));
+    EXPECT_EQ(sim_.Log()[0], "CMD \\x16M\\x0DTRGSTO4000.");
+
+    setup_.Port = "COM5";
+    EXPECT_FALSE(window_.SetupTapeStationScanner(5, setup_)) << "no device";
+    EXPECT_FALSE(window_.HasReelLabelProcess(5));
+    window_.TriggerTapeStationScan(7, 1);  // nothing
+    window_.TriggerTapeStationScan(5, 1);
+}
+
+TEST_F(ScannerWindowSetup, ARefusedScanRateIsLogged)
+{
+    setup_.ScanRate = 50;
+    ASSERT_TRUE(window_.SetupTapeStationScanner(1, setup_));
+    EXPECT_EQ(window_.Processor(1)->ScanIntervalQty(), 200u);
+    TStringList lines;
+    lines.LoadFromFile(window_.ScannerLogFile());
+    ASSERT_EQ(lines.Count(), 1);
+    EXPECT_NE(lines.Strings(0).find("ScanRate 50 refused"), std::string::npos);
+}
+
+TEST(ScannerWindow, TheLogFileTakesNewestLinesFirstUnderASafeName)
+{
+    TfrmScanner window(nullptr);
+    window.CurrentLot = [] { return std::make_pair(AnsiString("../L1"), AnsiString("20261217")); };
+    EXPECT_ANY_THROW(window.ScannerLogFile());
+    window.AddLogLine("refused");
+    EXPECT_FALSE(FileExists("L1_20261217.RTF"));
+    window.CurrentLot = [] { return std::make_pair(AnsiString("L1"), AnsiString("20261217")); };
+    const AnsiString path = window.ScannerLogFile();
+    EXPECT_EQ(path, "ScannerLog/L1_20261217.RTF");
+    window.AddLogLine("first");
+    window.AddLogLine("second");
+    TStringList lines;
+    lines.LoadFromFile(path);
+    ASSERT_EQ(lines.Count(), 2);
+    EXPECT_EQ(lines.Strings(0), "second");
+}
+
+TEST(ScannerWindow, TheReelChangersAnswersAreLoggedAndShown)
+{
+    kvtest::PtyPair pty;
+    arcsim::ArcSim arc(pty.FarFd());
+    const std::string device = pty.DevicePath();
+    serial::SetComDeviceResolver([device](unsigned n) { return n == 15 ? device : std::string(); });
+    vcl::ScriptedDialogs dialogs;
+    TfrmScanner window(nullptr);
+    ASSERT_TRUE(window.OpenReelChangerPort("COM15", 9600, 3, 2, 0));
+    EXPECT_TRUE(window.CommARC1->TriggerNewReel("X17Q500GA2", 5, 5));
+    ASSERT_EQ(arc.Execute("STATUS 01"), "OK");
+    EXPECT_FALSE(window.CommARC1->TriggerNewReel("X17Q500GA2", 5, 5));
+    const auto boxes = dialogs.boxes();
+    ASSERT_EQ(boxes.size(), 2u);
+    EXPECT_EQ(boxes[0].text, "ARC New Reel Command Acknowledged, ARC received Barcode Data!");
+    EXPECT_EQ(boxes[0].caption, "Start Lot - ARC New Reel");
+    EXPECT_EQ(boxes[1].flags, vcl::MB_OK | vcl::MB_ICONERROR);
+    EXPECT_NE(window.txtREScanner->Lines()->Strings(0).find(
+                  " @# : ARC New Reel Command Not Acknowledged, ARC not receive Barcode Data!"),
+              std::string::npos);
+    window.CommARC1->CloseConnection();
+    serial::SetComDeviceResolver({});
+}
+
+}  // namespace
