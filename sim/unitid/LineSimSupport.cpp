@@ -5,7 +5,6 @@
 #include <sstream>
 #include <thread>
 
-
 namespace unitidsim {
 
 ControlCommand SplitCommand(const std::string& line)

@@ -1,6 +1,6 @@
 #include "sim/unitid/UnitIdTester.h"
 
-#include "sim/softplc/SimProgram.h"
+#include "sim/unitid/LineSimSupport.h"
 
 #include <algorithm>
 #include <cctype>
@@ -14,10 +14,6 @@
 
 namespace unitidsim {
 namespace {
-
-using softplc::ParseCount;
-
-std::string Upper(std::string s) { return softplc::UpperAscii(std::move(s)); }
 
 int HexDigit(char c)
 {
