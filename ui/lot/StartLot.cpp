@@ -18,7 +18,11 @@
 #include "platform/vcl/Design.h"
 #include "platform/vcl/Dialogs.h"
 #include "plc/PCPLC.h"
+#include "plc/PLCUserSettings.h"
+#include "reports/MachineData.h"
+#include "links/vision/Vision.h"
 #include "ui/lot/AliasMapping.h"
+#include "ui/main/ErrHistory.h"
 #include "ui/lot/LimitSetting.h"
 #include "ui/main/ErrorMsg.h"
 #include "ui/main/MainForm.h"
@@ -137,11 +141,11 @@ TfrmStartLot::TfrmStartLot(vcl::TComponent* owner) : vcl::TForm(owner)
         VCL_ROW_OF(TLabel, "lblCal").Caption("Calibration:").Bounds(16, 194, 100, 18),
         VCL_ROW(txtEditLotStTesterNo2CalFile).Bounds(120, 190, 300, 24).Init(edit(100)),
         VCL_ROW(btnChangeStation).Caption("Change Station").Bounds(440, 16, 110, 30),
-        VCL_ROW(btnNewLot).Caption("New Lot").Bounds(440, 50, 110, 30),
+        VCL_ROW(btnNewLot).Caption("New Lot").Bounds(440, 50, 110, 30).OnClick(&F::btnNewLotClick),
         VCL_ROW(btnContinueLot).Caption("Continue").Bounds(440, 84, 110, 30),
         VCL_ROW(btnEndLot).Caption("End Lot").Bounds(440, 118, 110, 30).Enabled(false),
         VCL_ROW(btnCancel).Caption("Cancel").Bounds(440, 152, 110, 30).OnClick(&F::btnCancelClick),
-        VCL_ROW(btnOK).Caption("OK").Bounds(440, 186, 110, 30),
+        VCL_ROW(btnOK).Caption("OK").Bounds(440, 186, 110, 30).OnClick(&F::btnOKClick),
         VCL_ROW(btnClose)
             .Caption("Close Form")
             .Bounds(790, 570, 110, 36)
@@ -178,6 +182,10 @@ void TfrmStartLot::RefreshMachineInfo()
     // The forms are made in the program's order, the main window's objects not necessarily first.
     if (frmMainForm && !Plc) Plc = frmMainForm->PCPLC.get();
     if (frmMainForm && !Settings) Settings = frmMainForm->GlobalVar.get();
+    if (frmMainForm && !UserSettings) UserSettings = frmMainForm->PLCUserSettings.get();
+    if (frmTester && !LotManagement) LotManagement = frmTester->LotManagement;
+    if (!HistoryLog && frmErrHistory)
+        HistoryLog = [](const AnsiString& line) { frmErrHistory->AddLine(line); };
     if (Plc) {
         const bool test[] = {Plc->TestStation1Fitted, Plc->TestStation2Fitted,
                              Plc->TestStation3Fitted, Plc->TestStation4Fitted,
@@ -264,7 +272,8 @@ void TfrmStartLot::EnableSelectionButtons()
 
 void TfrmStartLot::SetButtonsByLotState()
 {
-    const CLotManagement* lots = frmTester ? frmTester->LotManagement : nullptr;
+    RefreshMachineInfo();
+    const CLotManagement* lots = LotManagement;
     const bool master = MasterHostActivated();
     if (lots && lots->ActivateLotManagement) {
         btnNewLot->setEnabled(true);
@@ -337,7 +346,7 @@ void TfrmStartLot::FormShow(vcl::TObject*)
     ShowTapeStationStates();
     ResetStations();
     SetButtonsByLotState();
-    const CLotManagement* lots = frmTester ? frmTester->LotManagement : nullptr;
+    const CLotManagement* lots = LotManagement;
     if (lots && lots->ActivateLotManagement && !lots->IsLotRunning) {
         btnContinueLot->setEnabled(false);
         btnEndLot->setEnabled(false);
@@ -541,4 +550,171 @@ bool TfrmStartLot::CheckContinueLotSelection()
             return false;
         }
     return true;
+}
+
+namespace {
+
+void History(const std::function<void(const AnsiString&)>& log, const AnsiString& text)
+{
+    if (log) log(Stamp() + "@# : " + text);
+}
+
+}  // namespace
+
+bool TfrmStartLot::CheckControlFileChange(const AnsiString& codes)
+{
+    const AnsiString last = Settings ? Settings->ControlFile : AnsiString();
+    // Every check starts undecided: an exit request left from an earlier lot start (refused by
+    // the main window's close rules) must not skip this lot's transmission and vision transfer.
+    ExitAfterStart = false;
+    for (const char* command : {"#C1", "#C2"}) {
+        if (!controlfile::Has(codes, command)) continue;
+        if (!controlfile::Has(last, command)) {
+            vcl::Dialogs::MessageBox(
+                "You have make Changes in Control File, Kavron will exit to make change.", "",
+                vcl::MB_OK);
+            ExitAfterStart = true;
+        }
+        break;
+    }
+    if (!ExitAfterStart) return false;
+    ParseControlFile(codes);
+    db::TTable* t = ProductTable();
+    if (!t || !t->Locate("ChipType", txtEditChipType->Text())) {
+        ExitAfterStart = false;
+        return false;
+    }
+    for (int site : {1, 3, 2, 4}) {
+        const db::TField* f = t->FieldByName(kSiteFields[site - 1]);
+        if (!ReadProgramField(site, f->AsString(), !f->IsNull())) {
+            ExitAfterStart = false;
+            return false;
+        }
+    }
+    return true;
+}
+
+void TfrmStartLot::btnNewLotClick(vcl::TObject*)
+{
+    // The preparation of a new lot with a new test program: the operator then picks the chip
+    // type and completes the lot with OK.
+    StartLotMode = 2;
+    RunFlag = true;
+    EnableSelectionButtons();
+    paMessage->setCaption("NEW Lot: Select ChipType and click OK");
+}
+
+bool TfrmStartLot::RunNewLotSteps()
+{
+    RefreshMachineInfo();
+    paMessage->setCaption("NEW Lot: Uploading test program");
+    if (!CheckControlFileChange(txtEditControlFile->Text())) {
+        const bool lotInfo =
+            (LotManagement && LotManagement->ActivateLotManagement) || MachineInfo.customerID == 1;
+        bool sent = false;
+        if (lotInfo) {
+            // The testers of these lots take lot information instead of a program; that
+            // exchange is not part of this station yet, so the lot does not start.
+            sent = false;
+        } else {
+            sent = TransmitTestPrograms();
+            if (!sent)
+                Box(Messages().GetMsgSelectChipTypeWithTapeData(),
+                    "Start Lot - ChipType Selection ");
+        }
+        if (!sent) {
+            History(HistoryLog, "NEW Lot : Uploading test program fail!");
+            paMessage->setCaption("NEW Lot: Uploading test program fail");
+            btnCancelClick(this);
+            return false;
+        }
+        paMessage->setCaption("NEW Lot: Uploading test program completed");
+        if (Settings) Settings->TestProgramVerified = true;
+        if (Plc) Plc->CheckManualModeAllowed();
+        ParseControlFile(txtEditControlFile->Text());
+        if (MachineInfo.customerID == 1) txtPackageType->setText(NewLotBasePart);
+        if (frmVision && Settings && Settings->ActivateVision &&
+            !frmVision->StartNewLot(NewLotNo, txtPackageType->Text())) {
+            Box("Vision new lot failed !", "Start Lot - Vision");
+            History(HistoryLog, "NEW Lot : Vision new lot fail!");
+            btnCancelClick(this);
+            return false;
+        }
+    }
+    SetButtonsByLotState();
+    if (Settings) {
+        TGlobalVariable& g = *Settings;
+        g.MC1TestFile = txtEditLotStTesterNo1TestFile->Text();
+        g.MC2TestFile = txtEditLotStTesterNo2TestFile->Text();
+        g.MC1CalFile = txtEditLotStTesterNo1CalFile->Text();
+        g.MC2CalFile = txtEditLotStTesterNo2CalFile->Text();
+        g.ChipType = txtEditChipType->Text();
+        g.ControlFile = txtEditControlFile->Text();
+        g.TimeStamp = NewLotTimeStamp;
+        g.StartLotNo = NewLotNo;
+        g.StaffID = NewLotStaffID;
+        g.ProgramName = NewLotProgramName;
+        g.BasePart = NewLotBasePart;
+        g.SaveDefaultSettings();
+        g.SaveLastUseData();
+    }
+    const AnsiString lotNo = Settings ? Settings->StartLotNo : NewLotNo;
+    if (LotManagement && LotManagement->ActivateLotManagement) {
+        if (!LotManagement->StartNewLot(lotNo)) {
+            // Told, so a lot running without its summary file is never taken for a started one.
+            Box("Lot management could not start lot " + lotNo + " !", "Start Lot - Lot Management");
+            History(HistoryLog, "NEW Lot : Lot management start lot fail! " + lotNo);
+        }
+        if (Plc) {
+            Plc->SendClearSortBinQty(129);
+            Plc->SendUpdateBinNoCommand();
+        }
+    }
+    if (CMachineData* data = CMachineData::Existing(); data && !data->OnStartLot(lotNo)) {
+        Box("Failed to transmit Start Lot Command to Machine Statistics",
+            "Lot Basis Handler Report");
+        History(HistoryLog,
+                "Lot Basis Handler Report : Failed to transmit Start Lot Command to Machine "
+                "Statistics");
+    }
+    if (ScannerLog && Settings)
+        ScannerLog(FormatDateTime("dd/mm/yyyy h:nn:ss AM/PM", Now()) +
+                   " @# : Device Type: " + Settings->ChipType + " ,Lot Started.");
+    StationCleared.fill(false);
+    if (UserSettings) {
+        if (SideText == "B")
+            UserSettings->SetHandshakeBit(1, 16, true);
+        else
+            UserSettings->SetHandshakeBit(1, 8, true);
+        UserSettings->WriteUserSettings();
+    }
+    return true;
+}
+
+void TfrmStartLot::btnOKClick(vcl::TObject*)
+{
+    if (StartLotMode == 1) {
+        txtEditChipType->setReadOnly(true);
+        TapeClearAllowed = false;
+        SetButtonsByLotState();
+        Box("You have made changes to Tape Station", "Start Lot - Tape Station");
+        if (Settings) {
+            Settings->SaveDefaultSettings();
+            Settings->SaveLastUseData();
+        }
+        StationCleared.fill(false);
+    } else if (StartLotMode == 2) {
+        paMessage->setCaption("NEW Lot: User click OK button");
+        if (!RunNewLotSteps()) return;
+        RunFlag = false;
+        CloseWithoutConfirm = true;
+    }
+    SetButtonsByLotState();
+    if (ExitAfterStart) {
+        if (Plc) {
+            Plc->StopRequest = true;
+            Plc->AlarmRequest = true;
+        }
+        if (frmMainForm) frmMainForm->Close();
+    }
 }

@@ -10,6 +10,8 @@
 
 class TPCPLC;
 class TMC300B;
+class CPLCUserSettings;
+class CLotManagement;
 class TGlobalVariable;
 
 // The lot start form "Start Lot": the selection of the lot being started (chip type, control
@@ -88,6 +90,24 @@ public:
     // two logs the transmission writes to, newest line first.
     std::array<TMC300B*, 4> Testers{};
     std::function<void(const AnsiString&)> OnlineLog, TesterLog;
+
+    // "OK": completes the station change (StartLotMode 1) or the new lot (2).
+    void btnOKClick(vcl::TObject* Sender);
+    void btnNewLotClick(vcl::TObject* Sender);
+    // True when the codes bring "#C1"/"#C2" the last lot did not have: the lot is then saved and
+    // registered untransmitted and the program exits to take the change.
+    bool CheckControlFileChange(const AnsiString& codes);
+    // The new-lot steps after the operator's choice; false when the lot did not start.
+    bool RunNewLotSteps();
+
+    // The soft PLC's DB52 image, the lot bookkeeping and the scanner window's log line (the
+    // scanner window takes the line once it exists); the main window's and tester window's
+    // unless a test set them.
+    CPLCUserSettings* UserSettings = nullptr;
+    CLotManagement* LotManagement = nullptr;
+    std::function<void(const AnsiString&)> ScannerLog, HistoryLog;
+    // The dual-lot side of the lot being started: "A", "B" or empty.
+    AnsiString SideText;
 
     void DisableLotButtons();
     void EnableSelectionButtons();

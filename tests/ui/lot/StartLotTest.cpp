@@ -23,9 +23,9 @@ class StartLotCodes : public SoftPlcFixture {
 protected:
     StartLotCodes()
     {
-        for (auto* f : {&link_.TestStation1Fitted, &link_.TestStation2Fitted,
-                        &link_.TestStation3Fitted, &link_.TestStation4Fitted,
-                        &link_.TestStation5Fitted, &link_.TestStation6Fitted})
+        for (auto* f :
+             {&link_.TestStation1Fitted, &link_.TestStation2Fitted, &link_.TestStation3Fitted,
+              &link_.TestStation4Fitted, &link_.TestStation5Fitted, &link_.TestStation6Fitted})
             *f = true;
         form_->Plc = &link_;
         form_->Settings = &settings_;
