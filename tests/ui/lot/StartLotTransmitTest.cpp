@@ -69,7 +69,8 @@ protected:
             testers_[i] = std::make_unique<TMC300B>(nullptr);
             ASSERT_TRUE(testers_[i]->OpenConnection(i + 1, "9600,n,8,1", CommDeviceRS232::fcKeep));
             form_->Testers[i] = testers_[i].get();
-            std::ofstream("site" + std::to_string(i + 1) + ".prg", std::ios::binary) << "0123456789";
+            std::ofstream("site" + std::to_string(i + 1) + ".prg", std::ios::binary)
+                << "0123456789";
         }
         settings_.ActivateTesterNo1 = settings_.ActivateTesterNo2 = true;
         settings_.ActivateTesterNo3 = settings_.ActivateTesterNo4 = true;
