@@ -10,7 +10,9 @@
 #include "ui/lot/DMChip.h"
 #include "model/CodeTable.h"
 #include "model/FlexiBin.h"
+#include "hostlink/HostFileLink.h"
 #include "model/LotManagement.h"
+#include "model/LotManager.h"
 #include "model/QuelmMaster.h"
 #include "platform/rtl/Clock.h"
 #include "platform/rtl/DateTime.h"
@@ -142,7 +144,10 @@ TfrmStartLot::TfrmStartLot(vcl::TComponent* owner) : vcl::TForm(owner)
         VCL_ROW(txtEditLotStTesterNo2CalFile).Bounds(120, 190, 300, 24).Init(edit(100)),
         VCL_ROW(btnChangeStation).Caption("Change Station").Bounds(440, 16, 110, 30),
         VCL_ROW(btnNewLot).Caption("New Lot").Bounds(440, 50, 110, 30).OnClick(&F::btnNewLotClick),
-        VCL_ROW(btnContinueLot).Caption("Continue").Bounds(440, 84, 110, 30),
+        VCL_ROW(btnContinueLot)
+            .Caption("Continue")
+            .Bounds(440, 84, 110, 30)
+            .OnClick(&F::btnContinueLotClick),
         VCL_ROW(btnEndLot).Caption("End Lot").Bounds(440, 118, 110, 30).Enabled(false),
         VCL_ROW(btnCancel).Caption("Cancel").Bounds(440, 152, 110, 30).OnClick(&F::btnCancelClick),
         VCL_ROW(btnOK).Caption("OK").Bounds(440, 186, 110, 30).OnClick(&F::btnOKClick),
@@ -184,6 +189,8 @@ void TfrmStartLot::RefreshMachineInfo()
     if (frmMainForm && !Settings) Settings = frmMainForm->GlobalVar.get();
     if (frmMainForm && !UserSettings) UserSettings = frmMainForm->PLCUserSettings.get();
     if (frmTester && !LotManagement) LotManagement = frmTester->LotManagement;
+    if (frmTester && !FlexiBin) FlexiBin = frmTester->FlexiBin;
+    if (frmTester && frmTester->LotManager) HostSide = frmTester->LotManager->CurrentSide;
     if (!HistoryLog && frmErrHistory)
         HistoryLog = [](const AnsiString& line) { frmErrHistory->AddLine(line); };
     if (Plc) {
@@ -280,10 +287,10 @@ void TfrmStartLot::SetButtonsByLotState()
         btnContinueLot->setEnabled(lots->AllowMachineToRun);
         btnEndLot->setEnabled(lots->AllowMachineToRun);
     } else {
-        // The host link's side objects are not built yet: without them no side allows a run.
+        const bool run = HostSide && HostSide->AllowMachineToRun;
         btnNewLot->setEnabled(!master);
-        btnContinueLot->setEnabled(false);
-        btnEndLot->setEnabled(false);
+        btnContinueLot->setEnabled(run);
+        btnEndLot->setEnabled(run);
     }
     btnChangeStation->setEnabled(true);
     btnClose->setEnabled(true);
@@ -416,21 +423,25 @@ bool TfrmStartLot::ReadProgramField(int site, const AnsiString& value, bool read
         return true;
     }
     SiteEdit(site)->setText("");
+    if (quiet_) return false;
     Box(Messages().GetMsgTestFileExtractError(std::to_string(site)),
         "Start Lot - Test" + std::to_string(site) + " FileData");
     return false;
 }
 
-bool TfrmStartLot::LookUpChipType()
+bool TfrmStartLot::LookUpChipType() { return LookUp(Prompt::Shown); }
+
+bool TfrmStartLot::LookUp(Prompt prompt)
 {
+    quiet_ = prompt == Prompt::Quiet;
     const AnsiString chip = txtEditChipType->Text();
     if (chip.empty()) {
-        Box(Messages().GetMsgChipTypeNotSelected(), "Start Lot - ChipType Selection");
+        if (!quiet_) Box(Messages().GetMsgChipTypeNotSelected(), "Start Lot - ChipType Selection");
         return false;
     }
     db::TTable* t = ProductTable();
     if (!t || !t->Locate("ChipType", chip)) {
-        Box(Messages().GetMsgChipTypeNotFound(), "Start Lot - Chiptype Finding");
+        if (!quiet_) Box(Messages().GetMsgChipTypeNotFound(), "Start Lot - Chiptype Finding");
         return false;
     }
     // Sites 1, 3, 2, 4: the order the directory's fields have always been read in.
@@ -441,9 +452,9 @@ bool TfrmStartLot::LookUpChipType()
     return true;
 }
 
-bool TfrmStartLot::TransmitTestPrograms()
+void TfrmStartLot::BindLinks()
 {
-    if (!LookUpChipType()) return false;
+    RefreshMachineInfo();
     if (frmTester)
         for (size_t i = 0; i < 4; ++i)
             if (!Testers[i])
@@ -455,11 +466,33 @@ bool TfrmStartLot::TransmitTestPrograms()
         TesterLog = [](const AnsiString& line) {
             frmTester->txtRETester->Lines()->Insert(0, line);
         };
-    RefreshMachineInfo();
+}
+
+bool TfrmStartLot::SendFCBin(int tester)
+{
+    const AnsiString n = std::to_string(tester);
+    const int result = Testers[size_t(tester - 1)]->SendFCBin(FlexiBin->FCBinNo);
+    if (result != 0) {
+        const AnsiString text = "# Start Lot : Tester " + n + " - Send FCBinNo for fail! (" +
+                                std::to_string(result) + ") !";
+        Box(text, "ZU300 No" + n + "-FlexiBin");
+        if (TesterLog) TesterLog(Stamp() + text);
+        return false;
+    }
+    if (TesterLog)
+        TesterLog(Stamp() + " # Start Lot: Tester " + n + " - Send FCBinNo(" +
+                  std::to_string(FlexiBin->FCBinNo) + ")OK!");
+    return true;
+}
+
+bool TfrmStartLot::TransmitTestPrograms()
+{
+    if (!LookUpChipType()) return false;
+    BindLinks();
     const bool active[] = {
         Settings && Settings->ActivateTesterNo1, Settings && Settings->ActivateTesterNo2,
         Settings && Settings->ActivateTesterNo3, Settings && Settings->ActivateTesterNo4};
-    const CFlexiBin* flexi = frmTester ? frmTester->FlexiBin : nullptr;
+    const CFlexiBin* flexi = FlexiBin;
     for (int site = 1; site <= 4; ++site) {
         if (!active[site - 1]) continue;
         const SiteTexts& texts = kSiteTexts[site - 1];
@@ -474,18 +507,63 @@ bool TfrmStartLot::TransmitTestPrograms()
         Box(Messages().GetMsgTransmissionOK(), texts.caption);
         if (OnlineLog) OnlineLog(Stamp() + texts.success);
         if (site > 2 || !flexi || !flexi->Activated) continue;
-        const int result = tester->SendFCBin(flexi->FCBinNo);
+        if (!SendFCBin(site)) return false;
+    }
+    return true;
+}
+
+bool TfrmStartLot::TransmitContinueLotPrograms()
+{
+    if (!CheckContinueLotSelection()) return false;
+    BindLinks();
+    const bool active[] = {
+        Settings && Settings->ActivateTesterNo1, Settings && Settings->ActivateTesterNo2,
+        Settings && Settings->ActivateTesterNo3, Settings && Settings->ActivateTesterNo4};
+    for (int site = 1; site <= 4; ++site) {
+        if (!active[site - 1]) continue;
         const AnsiString n = std::to_string(site);
-        if (result != 0) {
-            const AnsiString text = "# Start Lot : Tester " + n + " - Send FCBinNo for fail! (" +
-                                    std::to_string(result) + ") !";
-            Box(text, "ZU300 No" + n + "-FlexiBin");
-            if (TesterLog) TesterLog(Stamp() + text);
+        const AnsiString caption = kSiteTexts[site - 1].caption;
+        TMC300B* tester = Testers[size_t(site - 1)];
+        if (!tester ||
+            !tester->TestProgramUpload(SiteEdit(site)->Text(), txtEditChipType->Text())) {
+            Box(Messages().GetMsgTransmissionError(), caption);
+            if (OnlineLog)
+                OnlineLog(Stamp() + " # Start Lot : Tester " + n + " - Error in Transmission!");
             return false;
         }
-        if (TesterLog)
-            TesterLog(Stamp() + " # Start Lot: Tester " + n + " - Send FCBinNo(" +
-                      std::to_string(flexi->FCBinNo) + ")OK!");
+        Box(Messages().GetMsgProgramVerifiedOK(), "Test No" + n + " - Program Verification");
+        Box(Messages().GetMsgTransmissionOK(), caption);
+        if (OnlineLog) OnlineLog(Stamp() + " # Start Lot : Tester " + n + " - Transmission OK!");
+        if (!FlexiBin || !FlexiBin->Activated || site > 2) continue;
+        std::vector<int> receivers{site};
+        if (site == 2 && (FlexiBin->ActivateTester1ForTestResultOnly ||
+                          FlexiBin->ActivateTester3ForTestResultOnly)) {
+            receivers.clear();
+            if (FlexiBin->ActivateTester1ForTestResultOnly) receivers.push_back(1);
+            if (FlexiBin->ActivateTester3ForTestResultOnly) receivers.push_back(3);
+        }
+        for (int receiver : receivers)
+            if (!Testers[size_t(receiver - 1)] || !SendFCBin(receiver)) return false;
+    }
+    return true;
+}
+
+bool TfrmStartLot::TransmitTestProgramsQuiet()
+{
+    if (!LookUp(Prompt::Quiet)) return false;
+    BindLinks();
+    const bool active[] = {
+        Settings && Settings->ActivateTesterNo1, Settings && Settings->ActivateTesterNo2,
+        Settings && Settings->ActivateTesterNo3, Settings && Settings->ActivateTesterNo4};
+    for (int site = 1; site <= 4; ++site) {
+        if (!active[site - 1]) continue;
+        TMC300B* tester = Testers[size_t(site - 1)];
+        const bool sent =
+            tester && tester->TestProgramUpload(SiteEdit(site)->Text(), txtEditChipType->Text());
+        if (OnlineLog)
+            OnlineLog(Stamp() +
+                      (sent ? kSiteTexts[site - 1].success : kSiteTexts[site - 1].failure));
+        if (!sent) return false;
     }
     return true;
 }
@@ -681,14 +759,70 @@ bool TfrmStartLot::RunNewLotSteps()
         ScannerLog(FormatDateTime("dd/mm/yyyy h:nn:ss AM/PM", Now()) +
                    " @# : Device Type: " + Settings->ChipType + " ,Lot Started.");
     StationCleared.fill(false);
-    if (UserSettings) {
-        if (SideText == "B")
-            UserSettings->SetHandshakeBit(1, 16, true);
-        else
-            UserSettings->SetHandshakeBit(1, 8, true);
-        UserSettings->WriteUserSettings();
-    }
+    SetSideBit();
     return true;
+}
+
+void TfrmStartLot::SetSideBit()
+{
+    if (!UserSettings) return;
+    if (SideText == "B")
+        UserSettings->SetHandshakeBit(1, 16, true);
+    else
+        UserSettings->SetHandshakeBit(1, 8, true);
+    UserSettings->WriteUserSettings();
+}
+
+void TfrmStartLot::btnContinueLotClick(vcl::TObject*)
+{
+    RefreshMachineInfo();
+    const CStringTable& m = Messages();
+    paMessage->setCaption("CONTINUE Lot");
+    const bool lotManagement = LotManagement && LotManagement->ActivateLotManagement;
+    if (!lotManagement) {
+        if (HostSide) HostSide->LoadSettings(false);
+        if (!HostSide || !HostSide->AllowContinueReel) {
+            Box(m.GetMsgContinueLotDisabled(), "Start Lot - Lot Disabled");
+            return;
+        }
+    }
+    StartLotMode = 3;
+    DisableLotButtons();
+    if (vcl::Dialogs::MessageDlg(m.GetMsgConfirmContinueLotSelection(), vcl::mtConfirmation,
+                                 vcl::TMsgDlgButtons{vcl::mbOK, vcl::mbCancel}, 0) != vcl::mrOk) {
+        paMessage->setCaption("CONTINUE Lot cancel by user");
+        Box(m.GetMsgContinueLotFailed(), "Start Lot");
+        SetButtonsByLotState();
+        return;
+    }
+    if (Settings) {
+        Settings->TimeStampContinueLot = FormatDateTime("YYYYMMDD hh:mm:ss ampm", Now());
+        Settings->TestProgramVerified = false;
+    }
+    paMessage->setCaption("CONTINUE Lot: Uploading test program");
+    const bool ok = lotManagement ? CanContinueLot() : TransmitContinueLotPrograms();
+    if (!ok) {
+        paMessage->setCaption("CONTINUE Lot fail. Uploading test program fail");
+        SetButtonsByLotState();
+        return;
+    }
+    paMessage->setCaption("CONTINUE Lot: Uploading test program successful");
+    if (Settings) Settings->TestProgramVerified = true;
+    if (Plc) {
+        Plc->CheckManualModeAllowed();
+        Plc->SendContinueLotCommand();
+    }
+    ParseControlFile(txtEditControlFile->Text());
+    if (lotManagement) {
+        LotManagement->ContinueLot();
+    } else if (HostSide) {
+        HostSide->AllowMachineToRun = true;
+        HostSide->SaveSettings(false);
+    }
+    paMessage->setCaption("CONTINUE Lot: Completed successfully");
+    SetSideBit();
+    CloseWithoutConfirm = true;
+    SetButtonsByLotState();
 }
 
 void TfrmStartLot::btnOKClick(vcl::TObject*)

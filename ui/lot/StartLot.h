@@ -12,6 +12,8 @@ class TPCPLC;
 class TMC300B;
 class CPLCUserSettings;
 class CLotManagement;
+class CFlexiBin;
+class COrvoNet;
 class TGlobalVariable;
 
 // The lot start form "Start Lot": the selection of the lot being started (chip type, control
@@ -85,6 +87,12 @@ public:
     // A running lot continues only with the chip type, codes and programs it was started with.
     bool CheckContinueLotSelection();
     bool CanContinueLot() { return CheckContinueLotSelection(); }
+    // Continue's transmission: the check, then each activated tester's program confirmed with
+    // two boxes and the FC bin number where the flexible bin assignment wants it.
+    bool TransmitContinueLotPrograms();
+    // The host-ordered transmission: no box, no FC bin number; the online log only.
+    bool TransmitTestProgramsQuiet();
+    void btnContinueLotClick(vcl::TObject* Sender);
 
     // The serial testers of sites 1 to 4 (the tester window's unless a test set them) and the
     // two logs the transmission writes to, newest line first.
@@ -105,6 +113,8 @@ public:
     // unless a test set them.
     CPLCUserSettings* UserSettings = nullptr;
     CLotManagement* LotManagement = nullptr;
+    CFlexiBin* FlexiBin = nullptr;
+    COrvoNet* HostSide = nullptr;  // the current side's host-link object
     std::function<void(const AnsiString&)> ScannerLog, HistoryLog;
     // The dual-lot side of the lot being started: "A", "B" or empty.
     AnsiString SideText;
@@ -120,9 +130,15 @@ private:
     void RefreshMachineInfo();
     vcl::TEdit* SiteEdit(int site) const;
     bool ReadProgramField(int site, const AnsiString& value, bool readable);
+    enum class Prompt { Shown, Quiet };
+    bool LookUp(Prompt prompt);
+    void BindLinks();
+    bool SendFCBin(int tester);
+    void SetSideBit();
     void ResetStations();
     controlfile::Options parsed_;
     bool pusherLogFailed_ = false;
+    bool quiet_ = false;  // the lookup of a host-ordered transmission shows no box
 };
 
 // Sends the decoded options to the PLC link in one step: the worker's next DB1 exchange sees the

@@ -104,8 +104,7 @@ TEST_F(StartLotOk, NewLotIsCopiedVerifiedAndArmsTheBitOfItsSide)
         EXPECT_EQ(Get("DB52.DBX151.3"), c.bitA);
         EXPECT_EQ(Get("DB52.DBX151.4"), c.bitB);
         ASSERT_FALSE(scanner_.empty());
-        EXPECT_NE(scanner_.back().find(" @# : Device Type: CHIP1 ,Lot Started."),
-                  std::string::npos)
+        EXPECT_NE(scanner_.back().find(" @# : Device Type: CHIP1 ,Lot Started."), std::string::npos)
             << scanner_.back();
         EXPECT_FALSE(form_->ExitAfterStart);
     }
@@ -156,6 +155,67 @@ TEST_F(StartLotOk, LotManagementClearsTheSortBinsAndTellsAFailedStart)
     ASSERT_EQ(history_.size(), 1u);
     EXPECT_NE(history_[0].find("@# : NEW Lot : Lot management start lot fail! BAD/LOT"),
               std::string::npos);
+}
+
+class StartLotContinue : public StartLotOk {
+protected:
+    StartLotContinue()
+    {
+        settings_.ChipType = "CHIP1";
+        settings_.ControlFile = "#AL";
+        settings_.MC1TestFile = "CHIP1_ZU300No1TestFile";
+        settings_.MC2TestFile = "CHIP1_ZU300No2TestFile";
+        settings_.MC1CalFile = "CHIP1_ZU300No1CalFile";
+        settings_.MC2CalFile = "CHIP1_ZU300No2CalFile";
+        form_->LoadLastUsedLot();
+        lots_.ActivateLotManagement = true;
+    }
+    std::array<CTapeStation*, 6> stations_{};
+    CLotManagement lots_{0, stations_.data(), nullptr, nullptr, nullptr, nullptr, nullptr, nullptr};
+};
+
+TEST_F(StartLotContinue, MatchingLotContinuesWithLAAndTheSideBit)
+{
+    form_->LotManagement = &lots_;
+    form_->btnContinueLotClick(nullptr);
+    Scans();
+    EXPECT_TRUE(settings_.TestProgramVerified);
+    EXPECT_EQ(LogCount("MAILBOX LA 0"), 1u);
+    EXPECT_EQ(Get("DB52.DBX151.3"), 1);
+    EXPECT_EQ(form_->paMessage->Caption(), "CONTINUE Lot: Completed successfully");
+}
+
+TEST_F(StartLotContinue, RefusalsLeaveTheMachineHeld)
+{
+    struct Case {
+        const char* name;
+        bool lotManagement;
+        int answer;
+        const char* file;  // the form's program of site 1
+        const char* caption;
+        const char* status;
+    } cases[] = {
+        {"no host side allows it", false, vcl::mrOk, "CHIP1_ZU300No1TestFile",
+         "Start Lot - Lot Disabled", "CONTINUE Lot"},
+        {"operator cancels", true, vcl::mrCancel, "CHIP1_ZU300No1TestFile", "Start Lot",
+         "CONTINUE Lot cancel by user"},
+        {"program changed", true, vcl::mrOk, "OTHER", "Start Lot - Test1 Test Program",
+         "CONTINUE Lot fail. Uploading test program fail"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        dialogs_.clear();
+        dialogs_.setDefaultAnswer(c.answer);
+        form_->LotManagement = c.lotManagement ? &lots_ : nullptr;
+        form_->txtEditLotStTesterNo1TestFile->setText(c.file);
+        settings_.TestProgramVerified = false;
+        form_->btnContinueLotClick(nullptr);
+        EXPECT_FALSE(settings_.TestProgramVerified);
+        ASSERT_FALSE(dialogs_.boxes().empty());
+        EXPECT_EQ(dialogs_.boxes().back().caption, c.caption);
+        EXPECT_EQ(form_->paMessage->Caption(), c.status);
+    }
+    EXPECT_EQ(LogCount("MAILBOX LA 0"), 0u);
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // simulator: uploads in site order, a refusal stops the later sites.
 #include "core/GlobalVariable.h"
 #include "links/tester/MC300B.h"
+#include "model/FlexiBin.h"
 #include "platform/rtl/Clock.h"
 #include "platform/serial/ComDevice.h"
 #include "platform/serial/SerialPort.h"
@@ -168,6 +169,73 @@ TEST_F(StartLotTransmit, LookupFailuresStopBeforeAnyUpload)
         EXPECT_EQ(boxes[0].text, c.text);
     }
     for (auto& s : sims_) EXPECT_EQ(s->ReceivedSize(), 0u);
+}
+
+// Continue with tester 2 alone and its results taken by testers 1 and 3: the FC bin number
+// goes to tester 1, then tester 3, never to tester 2.
+TEST_F(StartLotTransmit, ContinueSendsTheFCBinToTheResultTesters)
+{
+    CFlexiBin flexi(256, CFlexiBinLinks{});
+    dialogs_.clear();  // its blocks are not on this machine: only the FC bin number matters
+    flexi.Activated = true;
+    flexi.ActivateTester1ForTestResultOnly = flexi.ActivateTester3ForTestResultOnly = true;
+    flexi.FCBinNo = 7;
+    form_->FlexiBin = &flexi;
+    std::vector<std::string> testerLog;
+    form_->TesterLog = [&](const AnsiString& line) { testerLog.push_back(line); };
+    settings_.ActivateTesterNo1 = settings_.ActivateTesterNo3 = false;
+    settings_.ActivateTesterNo4 = false;
+    settings_.ChipType = "CHIP1";
+    settings_.ControlFile = "#T1";
+    settings_.MC1TestFile = "site1.prg";
+    settings_.MC2TestFile = "site2.prg";
+    settings_.MC1CalFile = "site3.prg";
+    settings_.MC2CalFile = "site4.prg";
+    form_->txtEditControlFile->setText("#T1");
+    for (int site = 1; site <= 4; ++site)
+        std::array{form_->txtEditLotStTesterNo1TestFile, form_->txtEditLotStTesterNo2TestFile,
+                   form_->txtEditLotStTesterNo1CalFile,
+                   form_->txtEditLotStTesterNo2CalFile}[size_t(site - 1)]
+            ->setText("site" + std::to_string(site) + ".prg");
+    {
+        Ticker ticker(clock_, notices_);
+        EXPECT_TRUE(form_->TransmitContinueLotPrograms());
+    }
+    ASSERT_EQ(testerLog.size(), 2u);
+    EXPECT_EQ(Tail(testerLog[0]), " # Start Lot: Tester 1 - Send FCBinNo(7)OK!");
+    EXPECT_EQ(Tail(testerLog[1]), " # Start Lot: Tester 3 - Send FCBinNo(7)OK!");
+    EXPECT_NE(sims_[0]->Received().find("\x1b"
+                                        "C"),
+              std::string::npos);
+    EXPECT_NE(sims_[2]->Received().find("\x1b"
+                                        "C"),
+              std::string::npos);
+    EXPECT_EQ(sims_[1]->Received().find("\x1b"
+                                        "C"),
+              std::string::npos);
+    ASSERT_EQ(online_.size(), 1u);
+    EXPECT_EQ(Tail(online_[0]), " # Start Lot : Tester 2 - Transmission OK!");
+    const auto boxes = dialogs_.boxes();
+    ASSERT_EQ(boxes.size(), 2u);
+    EXPECT_EQ(boxes[0].caption, "Test No2 - Program Verification");
+    EXPECT_EQ(boxes[1].caption, "Test No2 - File Transmisison");
+}
+
+TEST_F(StartLotTransmit, HostOrderedTransmissionShowsNoBox)
+{
+    sims_[1]->SetUploadAnswer(3);
+    {
+        Ticker ticker(clock_, notices_);
+        EXPECT_FALSE(form_->TransmitTestProgramsQuiet());
+    }
+    EXPECT_TRUE(dialogs_.boxes().empty());
+    ASSERT_EQ(online_.size(), 2u);
+    EXPECT_EQ(Tail(online_[1]), " # Start Lot : Tester 2 - Error in Transmission!");
+    form_->txtEditChipType->setText("NOSUCH");
+    online_.clear();
+    EXPECT_FALSE(form_->TransmitTestProgramsQuiet());
+    EXPECT_TRUE(online_.empty());
+    EXPECT_TRUE(dialogs_.boxes().empty());
 }
 
 }  // namespace
