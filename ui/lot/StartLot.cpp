@@ -4,6 +4,7 @@
 #include "core/StringTable.h"
 #include "hostlink/OrvonetOnline.h"
 #include "links/tester/MC300B.h"
+#include "links/tester/StatusIndication.h"
 #include "links/tester/Tester.h"
 #include "platform/db/Field.h"
 #include "platform/db/Table.h"
@@ -236,6 +237,30 @@ void TfrmStartLot::ParseControlFile(const AnsiString& codes)
     SplitTestMarker = o.splitMarker;
     if (frmLimitSetting) frmLimitSetting->AlertActive = o.box[AlertOption];
     if (Plc) PublishControlFileOptions(*Plc, o);
+    if (frmTester && frmTester->LotManager) {
+        const auto link = [](int tester) -> TMC300B* {
+            switch (tester) {
+                case 1:
+                    return frmTester->Tester1;
+                case 2:
+                    return frmTester->Tester2;
+                case 3:
+                    return frmTester->Tester3;
+                case 4:
+                    return frmTester->Tester4;
+                default:
+                    return nullptr;
+            }
+        };
+        if (COrvoNet* side = frmTester->LotManager->SideA) {
+            side->SetTester1(link(o.side1Testers[0]));
+            side->SetTester2(link(o.side1Testers[1]));
+        }
+        if (COrvoNet* side = frmTester->LotManager->SideB; side && MachineInfo.machineType == 1) {
+            side->SetTester1(link(o.side2Testers[0]));
+            side->SetTester2(link(o.side2Testers[1]));
+        }
+    }
     AppendPusherDownLog(o.pusherDownLine);
 }
 
@@ -691,9 +716,7 @@ bool TfrmStartLot::RunNewLotSteps()
             (LotManagement && LotManagement->ActivateLotManagement) || MachineInfo.customerID == 1;
         bool sent = false;
         if (lotInfo) {
-            // The testers of these lots take lot information instead of a program; that
-            // exchange is not part of this station yet, so the lot does not start.
-            sent = false;
+            sent = SendAemulusLotInformation();
         } else {
             sent = TransmitTestPrograms();
             if (!sent)
@@ -747,6 +770,11 @@ bool TfrmStartLot::RunNewLotSteps()
             Plc->SendClearSortBinQty(129);
             Plc->SendUpdateBinNoCommand();
         }
+    } else if (HostSide) {
+        // Without lot management the side's host link holds the open lot.
+        HostSide->LotID = lotNo;
+        HostSide->AllowMachineToRun = true;
+        HostSide->SaveSettings(false);
     }
     if (CMachineData* data = CMachineData::Existing(); data && !data->OnStartLot(lotNo)) {
         Box("Failed to transmit Start Lot Command to Machine Statistics",
@@ -851,4 +879,117 @@ void TfrmStartLot::btnOKClick(vcl::TObject*)
         }
         if (frmMainForm) frmMainForm->Close();
     }
+}
+
+void TfrmStartLot::SendEndLotToTester(int tester)
+{
+    if (tester < 1 || tester > 3) return;
+    BindLinks();
+    const bool active[] = {Settings && Settings->ActivateTesterNo1,
+                           Settings && Settings->ActivateTesterNo2,
+                           Settings && Settings->ActivateTesterNo3};
+    const bool autolink = LotManagement && LotManagement->ActivateMultiTesterIpcAutolink;
+    const char* codes[] = {"#T1", "#T2", "#T3"};
+    if (autolink && !controlfile::Has(txtEditControlFile->Text(), codes[tester - 1])) return;
+    if (active[tester - 1] && Testers[size_t(tester - 1)]) Testers[size_t(tester - 1)]->EndLot();
+}
+
+void TfrmStartLot::SendEndLotToStartedTesters()
+{
+    const bool active[] = {Settings && Settings->ActivateTesterNo1,
+                           Settings && Settings->ActivateTesterNo2,
+                           Settings && Settings->ActivateTesterNo3};
+    for (size_t i = 0; i < 3; ++i)
+        if (LotInfoSentToTester[i] && active[i] && Testers[i]) {
+            Testers[i]->EndLot();
+            LotInfoSentToTester[i] = false;
+        }
+}
+
+bool TfrmStartLot::SendAemulusLotInformation()
+{
+    BindLinks();
+    if (txtEditChipType->Text().empty()) {
+        Box("DeviceName is empty on selection !", "Start Lot - DeviceName Selection");
+        return false;
+    }
+    db::TTable* t = ProductTable();
+    if (!t || !t->Locate("ChipType", txtEditChipType->Text())) {
+        Box("Unable to find DeviceName, please ensure DeviceName is available in TH recipe !",
+            "Start Lot - DeviceName Finding");
+        return false;
+    }
+    quiet_ = false;
+    for (int site : {1, 3, 2, 4}) {
+        const db::TField* f = t->FieldByName(kSiteFields[site - 1]);
+        if (!ReadProgramField(site, f->AsString(), !f->IsNull())) return false;
+    }
+    if (!LotManagement || !LotManagement->ActivateLotManagement) return true;
+
+    LotInfoSentToTester.fill(false);
+    const bool autolink = LotManagement->ActivateMultiTesterIpcAutolink;
+    const int timeoutMs = int(LotManagement->TesterAutolinkTimeOut) * 1000;
+    const bool active[] = {Settings && Settings->ActivateTesterNo1,
+                           Settings && Settings->ActivateTesterNo2,
+                           Settings && Settings->ActivateTesterNo3};
+    if (!AwaitLotAcknowledgement)
+        AwaitLotAcknowledgement = [](int tester, int) {
+            if (!frmStatusIndication) return false;
+            const AnsiString n = std::to_string(tester);
+            frmStatusIndication->setCaption("Tester" + n + " - Aemulus RS232 Communication ");
+            frmStatusIndication->lblMessage->setCaption("Sending lot information to tester " + n +
+                                                        ", wait for tester acknowledgement...");
+            return frmStatusIndication->ShowModal() == vcl::mrOk;
+        };
+    // Every way out of a failed pass withdraws the lot from the testers that already took it,
+    // so no tester is left running a lot the station never started.
+    auto fail = [this](int tester) {
+        if (tester) SendEndLotToTester(tester);
+        SendEndLotToStartedTesters();
+        return false;
+    };
+    const char* codes[] = {"#T1", "#T2", "#T3"};
+    for (int n = 1; n <= 3; ++n) {
+        const AnsiString num = std::to_string(n);
+        const AnsiString caption = "Test No" + num + " - File Transmisison";
+        if (autolink) {
+            if (!controlfile::Has(txtEditControlFile->Text(), codes[n - 1])) continue;
+            if (!active[n - 1]) {
+                vcl::Dialogs::MessageBox("Please check TH Tester" + num +
+                                             " RS232 com port activation and connectivty before "
+                                             "start new lot !",
+                                         caption, vcl::MB_OK | vcl::MB_ICONERROR);
+                return fail(0);
+            }
+        } else if (!active[n - 1]) {
+            continue;
+        }
+        TMC300B* tester = Testers[size_t(n - 1)];
+        if (!tester || tester->TesterType != 4) {
+            Box("Wrong tester type ! Please select tester type as AE !",
+                "Test No" + num + " - Tester Type");
+            return fail(0);
+        }
+        if (!tester->LotInformationUpload(AemulusLotInfo, autolink)) {
+            vcl::Dialogs::MessageBox(
+                "Unable to send lot information to tester via TH RS232 com port !\r\nPlease check "
+                "TH Tester" +
+                    num +
+                    " RS232 com port activation and connectivty before start new "
+                    "lot !",
+                caption, vcl::MB_OK | vcl::MB_ICONERROR);
+            return fail(n);
+        }
+        if (!AwaitLotAcknowledgement(n, timeoutMs)) {
+            vcl::Dialogs::MessageBox(
+                "Error in transmitting data to tester !\r\nPlease ensure TH, Tester com port "
+                "connectivity is workable !\r\nPlease ensure test recipe is available before "
+                "start new lot process !",
+                caption, vcl::MB_OK | vcl::MB_ICONERROR);
+            return fail(n);
+        }
+        LotInfoSentToTester[size_t(n - 1)] = true;
+        if (!autolink) Box(Messages().GetMsgTransmissionOK(), caption);
+    }
+    return true;
 }

@@ -94,6 +94,19 @@ public:
     bool TransmitTestProgramsQuiet();
     void btnContinueLotClick(vcl::TObject* Sender);
 
+    // The lot information of lot management's lots, to the Aemulus testers 1 to 3: the device
+    // name looked up, then (lot management active) the record to each tester and its
+    // acknowledgement awaited. A failed pass withdraws the lot from the failed tester and from
+    // every tester that acknowledged it in this pass.
+    bool SendAemulusLotInformation();
+    void SendEndLotToTester(int tester);
+    void SendEndLotToStartedTesters();
+    AnsiString AemulusLotInfo;
+    std::array<bool, 3> LotInfoSentToTester{};
+    // Waits for tester n's acknowledgement of the lot information (the status dialog unless a
+    // test set it); false when the wait ended with Cancel.
+    std::function<bool(int tester, int timeoutMs)> AwaitLotAcknowledgement;
+
     // The serial testers of sites 1 to 4 (the tester window's unless a test set them) and the
     // two logs the transmission writes to, newest line first.
     std::array<TMC300B*, 4> Testers{};

@@ -3,6 +3,7 @@
 #include "core/GlobalVariable.h"
 #include "links/tester/MC300B.h"
 #include "model/FlexiBin.h"
+#include "model/LotManagement.h"
 #include "platform/rtl/Clock.h"
 #include "platform/serial/ComDevice.h"
 #include "platform/serial/SerialPort.h"
@@ -236,6 +237,78 @@ TEST_F(StartLotTransmit, HostOrderedTransmissionShowsNoBox)
     EXPECT_FALSE(form_->TransmitTestProgramsQuiet());
     EXPECT_TRUE(online_.empty());
     EXPECT_TRUE(dialogs_.boxes().empty());
+}
+
+// Lot management's lot information to Aemulus testers: who takes the lot, and who is told to end
+// it when the pass fails at a tester.
+TEST_F(StartLotTransmit, AemulusPassWithdrawsTheLotFromEveryTesterThatTookIt)
+{
+    const std::string E = "\x1b";
+    std::array<CTapeStation*, 6> stations{};
+    CLotManagement lots(0, stations.data(), nullptr, nullptr, nullptr, nullptr, nullptr, nullptr);
+    lots.ActivateLotManagement = true;
+    form_->LotManagement = &lots;
+    form_->AemulusLotInfo = "LOT1;OP;BP;CHIP1;PRG;100";
+    settings_.ActivateTesterNo4 = false;
+    struct Case {
+        bool autolink;
+        const char* codes;
+        std::array<bool, 3> acknowledges;
+        bool result;
+        std::array<bool, 3> takes, ended;
+    } cases[] = {
+        {true, "#T1#T2#T3", {true, false, true}, false, {true, true, false}, {true, true, false}},
+        {false, "", {true, false, true}, false, {true, true, false}, {true, true, false}},
+        {true, "#T2", {true, true, true}, true, {false, true, false}, {false, false, false}},
+        {false, "", {true, true, true}, true, {true, true, true}, {false, false, false}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.autolink ? "autolink " : "") + c.codes);
+        lots.ActivateMultiTesterIpcAutolink = c.autolink;
+        form_->txtEditControlFile->setText(c.codes);
+        for (unsigned i = 0; i < 4; ++i) {
+            testers_[i]->TesterType = 4;
+            testers_[i]->StationID = int(i) + 11;
+            sims_[i]->ClearReceived();
+        }
+        std::vector<int> asked;
+        form_->AwaitLotAcknowledgement = [&](int tester, int timeoutMs) {
+            EXPECT_EQ(timeoutMs, 60000);
+            asked.push_back(tester);
+            return c.acknowledges[size_t(tester - 1)];
+        };
+        {
+            Ticker ticker(clock_, notices_);
+            EXPECT_EQ(form_->SendAemulusLotInformation(), c.result);
+        }
+        for (unsigned i = 0; i < 3; ++i) {
+            const std::string lot = E + "PLOT1;OP;BP;CHIP1;PRG;100" +
+                                    (c.autolink ? ";" + std::to_string(i + 11) : "") + "\r\n";
+            const std::string expected = (c.takes[i] ? lot : "") + (c.ended[i] ? E + "LE\r\n" : "");
+            sims_[i]->WaitForReceived(expected.size());
+            EXPECT_EQ(testersim::TesterSim::Printable(sims_[i]->Received()),
+                      testersim::TesterSim::Printable(expected))
+                << "tester " << i + 1;
+        }
+        EXPECT_EQ(sims_[3]->ReceivedSize(), 0u);
+    }
+}
+
+TEST_F(StartLotTransmit, AemulusPassRefusesATesterOfAnotherType)
+{
+    std::array<CTapeStation*, 6> stations{};
+    CLotManagement lots(0, stations.data(), nullptr, nullptr, nullptr, nullptr, nullptr, nullptr);
+    lots.ActivateLotManagement = true;
+    form_->LotManagement = &lots;
+    form_->AwaitLotAcknowledgement = [](int, int) { return true; };
+    {
+        Ticker ticker(clock_, notices_);
+        EXPECT_FALSE(form_->SendAemulusLotInformation());
+    }
+    ASSERT_EQ(dialogs_.boxes().size(), 1u);
+    EXPECT_EQ(dialogs_.boxes()[0].text, "Wrong tester type ! Please select tester type as AE !");
+    EXPECT_EQ(dialogs_.boxes()[0].caption, "Test No1 - Tester Type");
+    for (auto& s : sims_) EXPECT_EQ(s->ReceivedSize(), 0u);
 }
 
 }  // namespace
