@@ -477,6 +477,13 @@ bool TfrmStartLot::LookUp(Prompt prompt)
     return true;
 }
 
+std::array<bool, 4> TfrmStartLot::ActiveTesters() const
+{
+    if (!Settings) return {};
+    return {Settings->ActivateTesterNo1, Settings->ActivateTesterNo2, Settings->ActivateTesterNo3,
+            Settings->ActivateTesterNo4};
+}
+
 void TfrmStartLot::BindLinks()
 {
     RefreshMachineInfo();
@@ -514,12 +521,10 @@ bool TfrmStartLot::TransmitTestPrograms()
 {
     if (!LookUpChipType()) return false;
     BindLinks();
-    const bool active[] = {
-        Settings && Settings->ActivateTesterNo1, Settings && Settings->ActivateTesterNo2,
-        Settings && Settings->ActivateTesterNo3, Settings && Settings->ActivateTesterNo4};
+    const std::array<bool, 4> active = ActiveTesters();
     const CFlexiBin* flexi = FlexiBin;
     for (int site = 1; site <= 4; ++site) {
-        if (!active[site - 1]) continue;
+        if (!active[size_t(site - 1)]) continue;
         const SiteTexts& texts = kSiteTexts[site - 1];
         TMC300B* tester = Testers[size_t(site - 1)];
         const bool sent =
@@ -541,11 +546,9 @@ bool TfrmStartLot::TransmitContinueLotPrograms()
 {
     if (!CheckContinueLotSelection()) return false;
     BindLinks();
-    const bool active[] = {
-        Settings && Settings->ActivateTesterNo1, Settings && Settings->ActivateTesterNo2,
-        Settings && Settings->ActivateTesterNo3, Settings && Settings->ActivateTesterNo4};
+    const std::array<bool, 4> active = ActiveTesters();
     for (int site = 1; site <= 4; ++site) {
-        if (!active[site - 1]) continue;
+        if (!active[size_t(site - 1)]) continue;
         const AnsiString n = std::to_string(site);
         const AnsiString caption = kSiteTexts[site - 1].caption;
         TMC300B* tester = Testers[size_t(site - 1)];
@@ -577,11 +580,9 @@ bool TfrmStartLot::TransmitTestProgramsQuiet()
 {
     if (!LookUp(Prompt::Quiet)) return false;
     BindLinks();
-    const bool active[] = {
-        Settings && Settings->ActivateTesterNo1, Settings && Settings->ActivateTesterNo2,
-        Settings && Settings->ActivateTesterNo3, Settings && Settings->ActivateTesterNo4};
+    const std::array<bool, 4> active = ActiveTesters();
     for (int site = 1; site <= 4; ++site) {
-        if (!active[site - 1]) continue;
+        if (!active[size_t(site - 1)]) continue;
         TMC300B* tester = Testers[size_t(site - 1)];
         const bool sent =
             tester && tester->TestProgramUpload(SiteEdit(site)->Text(), txtEditChipType->Text());
@@ -885,20 +886,17 @@ void TfrmStartLot::SendEndLotToTester(int tester)
 {
     if (tester < 1 || tester > 3) return;
     BindLinks();
-    const bool active[] = {Settings && Settings->ActivateTesterNo1,
-                           Settings && Settings->ActivateTesterNo2,
-                           Settings && Settings->ActivateTesterNo3};
+    const std::array<bool, 4> active = ActiveTesters();
     const bool autolink = LotManagement && LotManagement->ActivateMultiTesterIpcAutolink;
     const char* codes[] = {"#T1", "#T2", "#T3"};
     if (autolink && !controlfile::Has(txtEditControlFile->Text(), codes[tester - 1])) return;
-    if (active[tester - 1] && Testers[size_t(tester - 1)]) Testers[size_t(tester - 1)]->EndLot();
+    if (active[size_t(tester - 1)] && Testers[size_t(tester - 1)])
+        Testers[size_t(tester - 1)]->EndLot();
 }
 
 void TfrmStartLot::SendEndLotToStartedTesters()
 {
-    const bool active[] = {Settings && Settings->ActivateTesterNo1,
-                           Settings && Settings->ActivateTesterNo2,
-                           Settings && Settings->ActivateTesterNo3};
+    const std::array<bool, 4> active = ActiveTesters();
     for (size_t i = 0; i < 3; ++i)
         if (LotInfoSentToTester[i] && active[i] && Testers[i]) {
             Testers[i]->EndLot();
@@ -929,9 +927,7 @@ bool TfrmStartLot::SendAemulusLotInformation()
     LotInfoSentToTester.fill(false);
     const bool autolink = LotManagement->ActivateMultiTesterIpcAutolink;
     const int timeoutMs = int(LotManagement->TesterAutolinkTimeOut) * 1000;
-    const bool active[] = {Settings && Settings->ActivateTesterNo1,
-                           Settings && Settings->ActivateTesterNo2,
-                           Settings && Settings->ActivateTesterNo3};
+    const std::array<bool, 4> active = ActiveTesters();
     if (!AwaitLotAcknowledgement)
         AwaitLotAcknowledgement = [](int tester, int) {
             if (!frmStatusIndication) return false;
@@ -954,14 +950,14 @@ bool TfrmStartLot::SendAemulusLotInformation()
         const AnsiString caption = "Test No" + num + " - File Transmisison";
         if (autolink) {
             if (!controlfile::Has(txtEditControlFile->Text(), codes[n - 1])) continue;
-            if (!active[n - 1]) {
+            if (!active[size_t(n - 1)]) {
                 vcl::Dialogs::MessageBox("Please check TH Tester" + num +
                                              " RS232 com port activation and connectivty before "
                                              "start new lot !",
                                          caption, vcl::MB_OK | vcl::MB_ICONERROR);
                 return fail(0);
             }
-        } else if (!active[n - 1]) {
+        } else if (!active[size_t(n - 1)]) {
             continue;
         }
         TMC300B* tester = Testers[size_t(n - 1)];

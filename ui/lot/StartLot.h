@@ -146,6 +146,7 @@ private:
     enum class Prompt { Shown, Quiet };
     bool LookUp(Prompt prompt);
     void BindLinks();
+    std::array<bool, 4> ActiveTesters() const;  // the settings' activations of sites 1 to 4
     bool SendFCBin(int tester);
     void SetSideBit();
     void ResetStations();
