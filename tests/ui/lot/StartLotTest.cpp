@@ -10,7 +10,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <filesystem>
+#include <thread>
 #include <memory>
 #include <string>
 #include <vector>
@@ -73,6 +75,30 @@ TEST_F(StartLotCodes, OptionsBeyondTheBoxesAndTheFormsOwnFields)
     form_->ParseControlFile("#PA");
     EXPECT_EQ(form_->ParallelTestMarker, "+#PA");
     EXPECT_EQ(Db1(18, 3), 1) << "no pitch code: the pitch stays";
+}
+
+// The worker's exchange runs while the operator's lot flows parse: every DB1 it sends holds one
+// parse's options whole, never the pitch of one beside the orientation of the other.
+TEST_F(StartLotCodes, ExchangeDuringParsesSendsWholeOptionSets)
+{
+    form_->ParseControlFile("#P1#RP");
+    std::atomic<bool> stop{false};
+    std::atomic<int> mixed{0}, exchanges{0};
+    std::thread worker([&] {
+        while (!stop) {
+            if (link_.ExchangeHandshake() != 0) continue;
+            const std::vector<uint8_t> db1 = S7Bytes(1);
+            const bool first = (db1[18] & 0x02) && (db1[12] & 0x01);   // "#P1#RP"
+            const bool second = (db1[18] & 0x10) && (db1[21] & 0x04);  // "#P4#OC"
+            if (first == second) ++mixed;
+            ++exchanges;
+        }
+    });
+    for (int i = 0; i < 40 || exchanges < 20; ++i)
+        form_->ParseControlFile(i % 2 ? "#P1#RP" : "#P4#OC");
+    stop = true;
+    worker.join();
+    EXPECT_EQ(mixed, 0) << "of " << exchanges << " exchanges";
 }
 
 TEST_F(StartLotCodes, CommandCodesSetTheTesterActivationsInTheSettings)
