@@ -5,6 +5,7 @@
 #include "core/GlobalVariable.h"
 #include "model/ControlFile.h"
 #include "platform/rtl/Files.h"
+#include "platform/vcl/ScriptedDialogs.h"
 #include "plc/PCPLC.h"
 #include "tests/plc/SoftPlcFixture.h"
 
@@ -12,6 +13,7 @@
 
 #include <atomic>
 #include <filesystem>
+#include <fstream>
 #include <thread>
 #include <memory>
 #include <string>
@@ -127,6 +129,26 @@ TEST_F(StartLotCodes, EveryParseAddsOnePusherDownLine)
     ASSERT_NE(first, std::string::npos) << text;
     ASSERT_NE(second, std::string::npos) << text;
     EXPECT_LT(first, second);
+}
+
+// A log that cannot be written is told once, not at every parse, and told again after it mended.
+TEST_F(StartLotCodes, UnwritablePusherDownLogIsToldOnce)
+{
+    vcl::ScriptedDialogs dialogs;
+    dialogs.setDefaultAnswer(vcl::mrOk);
+    std::filesystem::create_directories("MachineLog");
+    std::ofstream("MachineLog/PusherDownDeg") << "a file where the folder belongs";
+    form_->ParseControlFile("#PD");
+    form_->ParseControlFile("");
+    ASSERT_EQ(dialogs.boxes().size(), 1u);
+    EXPECT_NE(dialogs.boxes()[0].text.find("not written"), std::string::npos);
+    std::filesystem::remove("MachineLog/PusherDownDeg");
+    form_->ParseControlFile("");
+    EXPECT_EQ(dialogs.boxes().size(), 1u);
+    std::filesystem::remove_all("MachineLog/PusherDownDeg");
+    std::ofstream("MachineLog/PusherDownDeg") << "broken again";
+    form_->ParseControlFile("");
+    EXPECT_EQ(dialogs.boxes().size(), 2u);
 }
 
 }  // namespace
