@@ -49,16 +49,11 @@ struct TcpRow {
     unsigned type0, type13, type2;  // connected links, bit n-1 for link n
 };
 constexpr TcpRow kTcpRows[] = {
-    {BS | T1, 3, 0, 0b0001, 0b0101, 0},
-    {BS | T2, 4, 1, 0b0010, 0b1010, 0},
-    {BS | T1 | T2, 0, 2, 0b0011, 0b1111, 0},
-    {BS | T1 | T2 | SC, 2, 2, 0b0011, 0b1111, 0},
-    {BS | T1 | T2 | ST, 1, 2, 0b0011, 0b1111, 0},
-    {BS | T1 | T2 | PA, 5, 3, 0b0011, 0b1111, 0},
-    {T1, 6, 0, 0b0001, 0b0101, 0b0101},
-    {T2, 6, 1, 0b0010, 0b1010, 0},
-    {T1 | T2 | ST, 1, 2, 0b0011, 0b1111, 0},
-    {T1 | T2 | PA, 6, 3, 0b0011, 0b1111, 0},
+    {BS | T1, 3, 0, 0b0001, 0b0101, 0},           {BS | T2, 4, 1, 0b0010, 0b1010, 0},
+    {BS | T1 | T2, 0, 2, 0b0011, 0b1111, 0},      {BS | T1 | T2 | SC, 2, 2, 0b0011, 0b1111, 0},
+    {BS | T1 | T2 | ST, 1, 2, 0b0011, 0b1111, 0}, {BS | T1 | T2 | PA, 5, 3, 0b0011, 0b1111, 0},
+    {T1, 6, 0, 0b0001, 0b0101, 0b0101},           {T2, 6, 1, 0b0010, 0b1010, 0},
+    {T1 | T2 | ST, 1, 2, 0b0011, 0b1111, 0},      {T1 | T2 | PA, 6, 3, 0b0011, 0b1111, 0},
 };
 
 std::optional<TcpSetup> ChooseTcp(const Options& o, int machineType)

@@ -55,8 +55,8 @@ INSTANTIATE_TEST_SUITE_P(
         BoxCase{"#RP", {ReversePolarity}}, BoxCase{"#OC", {Ort1Pos3}}, BoxCase{"#OC#RP", {}},
         // Two test modes at once are none.
         BoxCase{"#PA", {TestModeParallel}}, BoxCase{"#SS#PA", {}}, BoxCase{"#SA#SS", {}},
-        BoxCase{"#ST#SC", {SplitTestFT, SplitTestFC}},
-        BoxCase{"#B0#B7", {B0, B7}}, BoxCase{"+#PA#M1", {TestModeParallel, M1}}));
+        BoxCase{"#ST#SC", {SplitTestFT, SplitTestFC}}, BoxCase{"#B0#B7", {B0, B7}},
+        BoxCase{"+#PA#M1", {TestModeParallel, M1}}));
 
 TEST(ControlFile, EmptyTextClearsTheOptionsAndKeepsWhatNoCodeDrives)
 {
