@@ -111,6 +111,7 @@ double TPCPLC::DecodeBCDTime(uint16_t word)
 
 void TPCPLC::ComposeOptionBytes(uint16_t* db1) const
 {
+    const std::lock_guard lock(OptionsLock);
     for (int b : kOptionBytes) plcwords::SetByte(db1, b, 0);
     // Reading a flag changes nothing, so the table's accessors serve a const link too.
     TPCPLC& self = const_cast<TPCPLC&>(*this);

@@ -152,6 +152,9 @@ public:
 
     // Every option flag with its DB1 bit, in the order of the bits.
     static std::span<const TOptionBit> OptionBits();
+    // Held by a writer that changes several options as one set (the lot start's control codes)
+    // and by the exchange while it composes the option bytes, so DB1 never carries half a set.
+    mutable std::mutex OptionsLock;
 
     // "2460MS", units per hour and the test time, derived from DBW10 and DBW14.
     AnsiString CycleTimeText() const;

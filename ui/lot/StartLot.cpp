@@ -1,10 +1,991 @@
 #include "ui/lot/StartLot.h"
 
+#include "core/GlobalVariable.h"
+#include "core/StringTable.h"
+#include "hostlink/OrvonetOnline.h"
+#include "links/tester/MC300B.h"
+#include "links/tester/StatusIndication.h"
+#include "links/tester/Tester.h"
+#include "platform/db/Field.h"
+#include "platform/db/Table.h"
+#include "ui/lot/DMChip.h"
+#include "model/CodeTable.h"
+#include "model/FlexiBin.h"
+#include "hostlink/HostFileLink.h"
+#include "model/LotManagement.h"
+#include "model/LotManager.h"
+#include "model/QuelmMaster.h"
+#include "platform/rtl/Clock.h"
+#include "platform/rtl/DateTime.h"
+#include "platform/rtl/Files.h"
 #include "platform/vcl/Design.h"
+#include "platform/vcl/Dialogs.h"
+#include "plc/PCPLC.h"
+#include "plc/PLCUserSettings.h"
+#include "reports/MachineData.h"
+#include "links/vision/Vision.h"
+#include "ui/lot/AliasMapping.h"
+#include "ui/main/ErrHistory.h"
+#include "ui/lot/LimitSetting.h"
+#include "ui/main/ErrorMsg.h"
+#include "ui/main/MainForm.h"
+
+#include <string>
 
 TfrmStartLot* frmStartLot = nullptr;
 
+namespace {
+
+std::atomic<bool>* OptionAt(TPCPLC& plc, int byte, int bit)
+{
+    for (const TOptionBit& o : TPCPLC::OptionBits())
+        if (o.Byte == byte && o.Bit == bit) return &o.Flag(plc);
+    return nullptr;
+}
+
+const CStringTable& Messages()
+{
+    static const CStringTable table;
+    return table;
+}
+
+void Box(const AnsiString& text, const AnsiString& caption)
+{
+    vcl::Dialogs::MessageBox(text, caption, vcl::MB_OK);
+}
+
+AnsiString Stamp()
+{
+    const TDateTime now = Now();
+    return DateToStr(now) + " " + TimeToStr(now);
+}
+
+// The per-site texts of the transmission, as operators and the line logs have always read them.
+struct SiteTexts {
+    const char* caption;
+    const char* failure;
+    const char* success;
+};
+constexpr SiteTexts kSiteTexts[] = {
+    {"Test No1 - File Transmisison", " #  Start Lot : Tester 1 - Error in Transmission!",
+     " # Start Lot : Tester 1 - Transmission OK!"},
+    {"Test No2 - File Transmisison", " # Start Lot : Tester 2 - Error in Transmission!",
+     " # Start Lot: Tester 2 - Transmission OK!"},
+    {"Test No3 - File Transmisison", " # Start Lot : Tester 3 - Error in Transmission!",
+     " # Start Lot : Tester 3 - Transmission OK!"},
+    {"Test No4 - File Transmisison", " # Start Lot : Tester 4 - Error in Transmission!",
+     " # Start Lot : Tester 4 - Transmission OK!"},
+};
+// The product directory's program field of each site.
+constexpr const char* kSiteFields[] = {"ZU300No1TestFile", "ZU300No2TestFile", "ZU300No1CalFile",
+                                       "ZU300No2CalFile"};
+
+db::TTable* ProductTable()
+{
+    if (!clsDMChip || !clsDMChip->dboTableTestCfg) return nullptr;
+    db::TTable* t = clsDMChip->dboTableTestCfg.get();
+    if (!t->Active()) t->Open();
+    return t;
+}
+
+bool MasterHostActivated()
+{
+    return frmTester && frmTester->QuelmMaster && frmTester->QuelmMaster->Activated;
+}
+
+}  // namespace
+
+void PublishControlFileOptions(TPCPLC& plc, const controlfile::Options& o)
+{
+    using namespace controlfile;
+    const std::lock_guard lock(plc.OptionsLock);
+    for (const BoxRow& row : Boxes())
+        if (row.db1Byte >= 0 && row.box != BarcodeInspection)
+            if (auto* flag = OptionAt(plc, row.db1Byte, row.db1Bit)) *flag = o.box[row.box];
+    plc.BarcodeScan = o.barcodeScanOption;
+    plc.ControlFileVA = o.visionAlignment;
+    plc.AllVisionStationsInspect = o.allVisionStations;
+    for (size_t i = 0; i < 8; ++i) plc.VisionStationInspects[i] = o.visionStationInspects[i];
+    if (o.tapePitch > 0) {
+        plc.TapePitch1 = o.tapePitch == 1;
+        plc.TapePitch2 = o.tapePitch == 2;
+        plc.TapePitch3 = o.tapePitch == 3;
+        plc.TapePitchX = o.tapePitch == 4;
+    }
+}
+
 TfrmStartLot::TfrmStartLot(vcl::TComponent* owner) : vcl::TForm(owner)
 {
-    vcl::Build(*this, vcl::FormRow("frmStartLot").Caption("Start Lot"));
+    using namespace vcl;
+    using F = TfrmStartLot;
+    auto edit = [](int length) {
+        return [length](TEdit& e) {
+            e.setMaxLength(length);
+            e.setReadOnly(true);
+        };
+    };
+    std::vector<design::Row<F>> rows{
+        VCL_ROW_OF(TLabel, "lblChipType").Caption("Chip Type :").Bounds(16, 20, 100, 18),
+        VCL_ROW(txtEditChipType).Bounds(120, 16, 300, 24).Init(edit(60)),
+        VCL_ROW_OF(TLabel, "lblControlFile").Caption("Control File :").Bounds(16, 50, 100, 18),
+        VCL_ROW(txtEditControlFile)
+            .Bounds(120, 46, 300, 24)
+            .Hint("#AL=Yield Alert, #BS=Barcode scan for Tape1 to STARTLOT, Tape pitch = "
+                  "#P1/#P2/#P3/#P4, etc.")
+            .ShowHint(true)
+            .Init(edit(60)),
+        VCL_ROW_OF(TLabel, "lblTestProgram").Caption("Test Program").Bounds(16, 80, 100, 18),
+        VCL_ROW_OF(TLabel, "lblMC1").Caption("MC No. 1 :").Bounds(16, 104, 100, 18),
+        VCL_ROW(txtEditLotStTesterNo1TestFile).Bounds(120, 100, 300, 24).Init(edit(100)),
+        VCL_ROW_OF(TLabel, "lblMC2").Caption("MC No. 2 :").Bounds(16, 134, 100, 18),
+        VCL_ROW(txtEditLotStTesterNo2TestFile).Bounds(120, 130, 300, 24).Init(edit(100)),
+        VCL_ROW_OF(TLabel, "lblMC3").Caption("MC No. 3 :").Bounds(16, 164, 100, 18),
+        VCL_ROW(txtEditLotStTesterNo1CalFile).Bounds(120, 160, 300, 24).Init(edit(100)),
+        VCL_ROW_OF(TLabel, "lblCal").Caption("Calibration:").Bounds(16, 194, 100, 18),
+        VCL_ROW(txtEditLotStTesterNo2CalFile).Bounds(120, 190, 300, 24).Init(edit(100)),
+        VCL_ROW(btnChangeStation).Caption("Change Station").Bounds(440, 16, 110, 30),
+        VCL_ROW(btnNewLot).Caption("New Lot").Bounds(440, 50, 110, 30).OnClick(&F::btnNewLotClick),
+        VCL_ROW(btnContinueLot)
+            .Caption("Continue")
+            .Bounds(440, 84, 110, 30)
+            .OnClick(&F::btnContinueLotClick),
+        VCL_ROW(btnEndLot).Caption("End Lot").Bounds(440, 118, 110, 30).Enabled(false),
+        VCL_ROW(btnCancel).Caption("Cancel").Bounds(440, 152, 110, 30).OnClick(&F::btnCancelClick),
+        VCL_ROW(btnOK).Caption("OK").Bounds(440, 186, 110, 30).OnClick(&F::btnOKClick),
+        VCL_ROW(btnClose)
+            .Caption("Close Form")
+            .Bounds(790, 570, 110, 36)
+            .OnClick(&F::btnCloseClick),
+        VCL_ROWS(lblTape, "lblTape#", 1, 6).Init([](TLabel& l, int n) {
+            l.setCaption("Tape" + std::to_string(n));
+            l.SetBounds(16 + (n - 1) * 70, 230, 64, 24);
+        }),
+        VCL_ROW_OF(TLabel, "lblPackageType").Caption("Vision PKG:").Bounds(580, 20, 80, 18),
+        VCL_ROW(txtPackageType).Bounds(660, 16, 120, 24).Enabled(false),
+        VCL_ROW(paMessage).Bounds(0, 590, 780, 31).Caption(""),
+    };
+    int k = 0;
+    for (const controlfile::BoxRow& row : controlfile::Boxes()) {
+        const int at = k++;
+        rows.push_back(design::MakeRow<TCheckBox, F>(row.name)
+                           .Caption(row.caption)
+                           .Bounds(580 + (at / 16) * 160, 50 + (at % 16) * 24, 156, 22)
+                           .Enabled(false)
+                           .Init([this, box = row.box](TCheckBox& c) { OptionBoxes[box] = &c; }));
+    }
+    Build(*this,
+          FormRow("frmStartLot")
+              .Caption("Start Lot")
+              .BorderStyle(bsDialog)
+              .FormStyle(fsStayOnTop)
+              .Position(poScreenCenter)
+              .ClientSize(915, 621),
+          rows);
+}
+
+void TfrmStartLot::RefreshMachineInfo()
+{
+    // The forms are made in the program's order, the main window's objects not necessarily first.
+    if (frmMainForm && !Plc) Plc = frmMainForm->PCPLC.get();
+    if (frmMainForm && !Settings) Settings = frmMainForm->GlobalVar.get();
+    if (frmMainForm && !UserSettings) UserSettings = frmMainForm->PLCUserSettings.get();
+    if (frmTester && !LotManagement) LotManagement = frmTester->LotManagement;
+    if (frmTester && !FlexiBin) FlexiBin = frmTester->FlexiBin;
+    if (frmTester && frmTester->LotManager) HostSide = frmTester->LotManager->CurrentSide;
+    if (!HistoryLog && frmErrHistory)
+        HistoryLog = [](const AnsiString& line) { frmErrHistory->AddLine(line); };
+    if (Plc) {
+        const bool test[] = {Plc->TestStation1Fitted, Plc->TestStation2Fitted,
+                             Plc->TestStation3Fitted, Plc->TestStation4Fitted,
+                             Plc->TestStation5Fitted, Plc->TestStation6Fitted};
+        const bool vision[] = {Plc->VisionStation1Fitted, Plc->VisionStation2Fitted,
+                               Plc->VisionStation3Fitted, Plc->VisionStation4Fitted,
+                               Plc->VisionStation5Fitted, Plc->VisionStation6Fitted,
+                               Plc->VisionStation7Fitted, Plc->VisionStation8Fitted};
+        for (size_t i = 0; i < 6; ++i) MachineInfo.testStation[i] = test[i];
+        for (size_t i = 0; i < 8; ++i) MachineInfo.visionStation[i] = vision[i];
+    }
+    if (Settings) MachineInfo.testParallelDisable = Settings->TestParallelDisable;
+    if (frmMainForm) {
+        MachineInfo.machineType = frmMainForm->MachineType;
+        MachineInfo.customerID = frmMainForm->CustomerID;
+    }
+}
+
+void TfrmStartLot::ParseControlFile(const AnsiString& codes)
+{
+    using namespace controlfile;
+    AnsiString expanded = codes;
+    if (frmAliasMapping) frmAliasMapping->ExpandAliases(expanded);
+    if (frmCodeTable) frmCodeTable->ExpandCommandCodes(expanded);
+    RefreshMachineInfo();
+    parsed_ = Decode(expanded, MachineInfo, parsed_);
+    const Options& o = parsed_;
+
+    if (Settings) {
+        if (o.activateTester1) Settings->ActivateTesterNo1 = *o.activateTester1;
+        if (o.activateTester2) Settings->ActivateTesterNo2 = *o.activateTester2;
+    }
+    if (frmTester && frmTester->FlexiBin) {
+        if (o.flexiBin) frmTester->FlexiBin->SetActivated(*o.flexiBin);
+        if (o.flexiBinRS232) frmTester->FlexiBin->SetRS232TestResultActivated(*o.flexiBinRS232);
+    }
+    for (const BoxRow& row : Boxes())
+        if (row.box != BarcodeInspection) OptionBoxes[row.box]->setChecked(o.box[row.box]);
+    txtPackageType->setText(o.package);
+    ParallelTestMarker = o.parallelMarker;
+    SplitTestMarker = o.splitMarker;
+    if (frmLimitSetting) frmLimitSetting->AlertActive = o.box[AlertOption];
+    if (Plc) PublishControlFileOptions(*Plc, o);
+    if (frmTester && frmTester->LotManager) {
+        const auto link = [](int tester) -> TMC300B* {
+            switch (tester) {
+                case 1:
+                    return frmTester->Tester1;
+                case 2:
+                    return frmTester->Tester2;
+                case 3:
+                    return frmTester->Tester3;
+                case 4:
+                    return frmTester->Tester4;
+                default:
+                    return nullptr;
+            }
+        };
+        if (COrvoNet* side = frmTester->LotManager->SideA) {
+            side->SetTester1(link(o.side1Testers[0]));
+            side->SetTester2(link(o.side1Testers[1]));
+        }
+        if (COrvoNet* side = frmTester->LotManager->SideB; side && MachineInfo.machineType == 1) {
+            side->SetTester1(link(o.side2Testers[0]));
+            side->SetTester2(link(o.side2Testers[1]));
+        }
+    }
+    AppendPusherDownLog(o.pusherDownLine);
+}
+
+void TfrmStartLot::AppendPusherDownLog(const AnsiString& text)
+{
+    const AnsiString folder = frmMainForm ? frmMainForm->PusherDownDegLogFolder
+                                          : AnsiString("MachineLog\\PusherDownDeg\\");
+    const TDateTime now = rtl::SystemClock::Instance().Now();
+    const AnsiString path = folder + FormatDateTime("yyyy_mm_dd", now) + ".RTF";
+    const AnsiString line = FormatDateTime("yyyy/mm/dd hh:nn:ss AM/PM", now) + "@# : " + text;
+    try {
+        ForceDirectories(folder);
+        std::string body = FileExists(path) ? rtl::ReadWholeFile(path) : std::string();
+        if (!body.empty() && body.back() != '\n') body += "\r\n";
+        rtl::WriteFileAtomic(path, body + line + "\r\n");
+        pusherLogFailed_ = false;
+    } catch (const std::exception& e) {
+        if (pusherLogFailed_) return;
+        pusherLogFailed_ = true;
+        const AnsiString msg = "Pusher-down log " + path + " not written: " + e.what();
+        if (frmErrorMsg)
+            frmErrorMsg->PostProgramError(msg);
+        else
+            vcl::Dialogs::MessageBox(msg, "Start Lot", vcl::MB_OK);
+    }
+}
+
+void TfrmStartLot::DisableLotButtons()
+{
+    for (vcl::TButton* b :
+         {btnChangeStation, btnContinueLot, btnNewLot, btnEndLot, btnCancel, btnOK, btnClose})
+        b->setEnabled(false);
+}
+
+void TfrmStartLot::EnableSelectionButtons()
+{
+    DisableLotButtons();
+    btnCancel->setEnabled(true);
+    btnOK->setEnabled(true);
+}
+
+void TfrmStartLot::SetButtonsByLotState()
+{
+    RefreshMachineInfo();
+    const CLotManagement* lots = LotManagement;
+    const bool master = MasterHostActivated();
+    if (lots && lots->ActivateLotManagement) {
+        btnNewLot->setEnabled(true);
+        btnContinueLot->setEnabled(lots->AllowMachineToRun);
+        btnEndLot->setEnabled(lots->AllowMachineToRun);
+    } else {
+        const bool run = HostSide && HostSide->AllowMachineToRun;
+        btnNewLot->setEnabled(!master);
+        btnContinueLot->setEnabled(run);
+        btnEndLot->setEnabled(run);
+    }
+    btnChangeStation->setEnabled(true);
+    btnClose->setEnabled(true);
+    btnCancel->setEnabled(false);
+    btnOK->setEnabled(false);
+}
+
+void TfrmStartLot::ShowTapeStationStates()
+{
+    for (size_t i = 0; i < 6; ++i) lblTape[i]->setCaption("Tape" + std::to_string(i + 1));
+}
+
+void TfrmStartLot::ResetStations()
+{
+    for (size_t s = 1; s <= 8; ++s) {
+        StationBauNo[s].clear();
+        StationGroup[s].clear();
+        StationQty[s].clear();
+        StationReelQty[s] = 0;
+        for (size_t slot = 1; slot <= 10; ++slot) StationMCResult[s][slot] = 99;
+    }
+    if (!Settings) return;
+    const int leaders[] = {Settings->Tape1LeaderSet, Settings->Tape2LeaderSet,
+                           Settings->Tape3LeaderSet, Settings->Tape4LeaderSet,
+                           Settings->Tape5LeaderSet, Settings->Tape6LeaderSet};
+    const int trailers[] = {Settings->Tape1TrailerSet, Settings->Tape2TrailerSet,
+                            Settings->Tape3TrailerSet, Settings->Tape4TrailerSet,
+                            Settings->Tape5TrailerSet, Settings->Tape6TrailerSet};
+    for (size_t s = 1; s <= 6; ++s) {
+        StationLeader[s] = leaders[s - 1];
+        StationTrailer[s] = trailers[s - 1];
+    }
+}
+
+void TfrmStartLot::LoadLastUsedLot()
+{
+    if (!Settings) return;
+    txtEditChipType->setText(Settings->ChipType);
+    txtEditControlFile->setText(Settings->ControlFile);
+    txtEditLotStTesterNo1TestFile->setText(Settings->MC1TestFile);
+    txtEditLotStTesterNo2TestFile->setText(Settings->MC2TestFile);
+    txtEditLotStTesterNo1CalFile->setText(Settings->MC1CalFile);
+    txtEditLotStTesterNo2CalFile->setText(Settings->MC2CalFile);
+}
+
+void TfrmStartLot::FormShow(vcl::TObject*)
+{
+    RunFlag = false;
+    RefreshMachineInfo();
+    if (Plc) {
+        Plc->StopRequest = true;
+        Plc->AlarmRequest = true;
+    }
+    btnContinueLot->setEnabled(true);
+    btnNewLot->setEnabled(!MasterHostActivated());
+    btnClose->setEnabled(true);
+    btnCancel->setEnabled(false);
+    btnOK->setEnabled(false);
+    TapeClearAllowed = false;
+    ShowTapeStationStates();
+    ResetStations();
+    SetButtonsByLotState();
+    const CLotManagement* lots = LotManagement;
+    if (lots && lots->ActivateLotManagement && !lots->IsLotRunning) {
+        btnContinueLot->setEnabled(false);
+        btnEndLot->setEnabled(false);
+    }
+    paMessage->setCaption("");
+}
+
+void TfrmStartLot::FormActivate(vcl::TObject*)
+{
+    CloseWithoutConfirm = false;
+    if (RunFlag) return;
+    LoadLastUsedLot();
+    StationCleared.fill(false);
+    ParseControlFile(txtEditControlFile->Text());
+}
+
+void TfrmStartLot::FormClose(vcl::TObject*, vcl::TCloseAction& Action)
+{
+    if (!btnClose->Enabled()) {
+        Action = vcl::caNone;
+        return;
+    }
+    if (!CloseWithoutConfirm &&
+        vcl::Dialogs::MessageDlg("Close Start Lot Form without actions ?", vcl::mtConfirmation,
+                                 vcl::TMsgDlgButtons{vcl::mbYes, vcl::mbNo}, 0) != vcl::mrYes) {
+        Action = vcl::caNone;
+        return;
+    }
+    btnCancel->setEnabled(false);
+    btnOK->setEnabled(false);
+    btnContinueLot->setEnabled(true);
+    btnNewLot->setEnabled(!MasterHostActivated());
+    btnClose->setEnabled(true);
+    setModalResult(vcl::mrYes);
+    Action = vcl::caHide;
+}
+
+void TfrmStartLot::btnCloseClick(vcl::TObject*)
+{
+    RunFlag = false;
+    Close();
+}
+
+void TfrmStartLot::btnCancelClick(vcl::TObject*)
+{
+    RunFlag = false;
+    SetButtonsByLotState();
+    TapeClearAllowed = false;
+    ShowTapeStationStates();
+    LoadLastUsedLot();
+    ParseControlFile(txtEditControlFile->Text());
+    SetButtonsByLotState();
+    paMessage->setCaption("CANCEL Button clicked");
+}
+
+vcl::TEdit* TfrmStartLot::SiteEdit(int site) const
+{
+    vcl::TEdit* edits[] = {txtEditLotStTesterNo1TestFile, txtEditLotStTesterNo2TestFile,
+                           txtEditLotStTesterNo1CalFile, txtEditLotStTesterNo2CalFile};
+    return edits[site - 1];
+}
+
+bool TfrmStartLot::ReadProgramField(int site, const AnsiString& value, bool readable)
+{
+    if (readable) {
+        SiteEdit(site)->setText(value);
+        return true;
+    }
+    SiteEdit(site)->setText("");
+    if (quiet_) return false;
+    Box(Messages().GetMsgTestFileExtractError(std::to_string(site)),
+        "Start Lot - Test" + std::to_string(site) + " FileData");
+    return false;
+}
+
+bool TfrmStartLot::LookUpChipType() { return LookUp(Prompt::Shown); }
+
+bool TfrmStartLot::LookUp(Prompt prompt)
+{
+    quiet_ = prompt == Prompt::Quiet;
+    const AnsiString chip = txtEditChipType->Text();
+    if (chip.empty()) {
+        if (!quiet_) Box(Messages().GetMsgChipTypeNotSelected(), "Start Lot - ChipType Selection");
+        return false;
+    }
+    db::TTable* t = ProductTable();
+    if (!t || !t->Locate("ChipType", chip)) {
+        if (!quiet_) Box(Messages().GetMsgChipTypeNotFound(), "Start Lot - Chiptype Finding");
+        return false;
+    }
+    // Sites 1, 3, 2, 4: the order the directory's fields have always been read in.
+    for (int site : {1, 3, 2, 4}) {
+        const db::TField* f = t->FieldByName(kSiteFields[site - 1]);
+        if (!ReadProgramField(site, f->AsString(), !f->IsNull())) return false;
+    }
+    return true;
+}
+
+std::array<bool, 4> TfrmStartLot::ActiveTesters() const
+{
+    if (!Settings) return {};
+    return {Settings->ActivateTesterNo1, Settings->ActivateTesterNo2, Settings->ActivateTesterNo3,
+            Settings->ActivateTesterNo4};
+}
+
+void TfrmStartLot::BindLinks()
+{
+    RefreshMachineInfo();
+    if (frmTester)
+        for (size_t i = 0; i < 4; ++i)
+            if (!Testers[i])
+                Testers[i] = std::array{frmTester->Tester1, frmTester->Tester2, frmTester->Tester3,
+                                        frmTester->Tester4}[i];
+    if (!OnlineLog && TfrmOrvonetOnline)
+        OnlineLog = [](const AnsiString& line) { TfrmOrvonetOnline->AddLogLine(line); };
+    if (!TesterLog && frmTester)
+        TesterLog = [](const AnsiString& line) {
+            frmTester->txtRETester->Lines()->Insert(0, line);
+        };
+}
+
+bool TfrmStartLot::SendFCBin(int tester)
+{
+    const AnsiString n = std::to_string(tester);
+    const int result = Testers[size_t(tester - 1)]->SendFCBin(FlexiBin->FCBinNo);
+    if (result != 0) {
+        const AnsiString text = "# Start Lot : Tester " + n + " - Send FCBinNo for fail! (" +
+                                std::to_string(result) + ") !";
+        Box(text, "ZU300 No" + n + "-FlexiBin");
+        if (TesterLog) TesterLog(Stamp() + text);
+        return false;
+    }
+    if (TesterLog)
+        TesterLog(Stamp() + " # Start Lot: Tester " + n + " - Send FCBinNo(" +
+                  std::to_string(FlexiBin->FCBinNo) + ")OK!");
+    return true;
+}
+
+bool TfrmStartLot::TransmitTestPrograms()
+{
+    if (!LookUpChipType()) return false;
+    BindLinks();
+    const std::array<bool, 4> active = ActiveTesters();
+    const CFlexiBin* flexi = FlexiBin;
+    for (int site = 1; site <= 4; ++site) {
+        if (!active[size_t(site - 1)]) continue;
+        const SiteTexts& texts = kSiteTexts[site - 1];
+        TMC300B* tester = Testers[size_t(site - 1)];
+        const bool sent =
+            tester && tester->TestProgramUpload(SiteEdit(site)->Text(), txtEditChipType->Text());
+        if (!sent) {
+            Box(Messages().GetMsgTransmissionError(), texts.caption);
+            if (OnlineLog) OnlineLog(Stamp() + texts.failure);
+            return false;
+        }
+        Box(Messages().GetMsgTransmissionOK(), texts.caption);
+        if (OnlineLog) OnlineLog(Stamp() + texts.success);
+        if (site > 2 || !flexi || !flexi->Activated) continue;
+        if (!SendFCBin(site)) return false;
+    }
+    return true;
+}
+
+bool TfrmStartLot::TransmitContinueLotPrograms()
+{
+    if (!CheckContinueLotSelection()) return false;
+    BindLinks();
+    const std::array<bool, 4> active = ActiveTesters();
+    for (int site = 1; site <= 4; ++site) {
+        if (!active[size_t(site - 1)]) continue;
+        const AnsiString n = std::to_string(site);
+        const AnsiString caption = kSiteTexts[site - 1].caption;
+        TMC300B* tester = Testers[size_t(site - 1)];
+        if (!tester ||
+            !tester->TestProgramUpload(SiteEdit(site)->Text(), txtEditChipType->Text())) {
+            Box(Messages().GetMsgTransmissionError(), caption);
+            if (OnlineLog)
+                OnlineLog(Stamp() + " # Start Lot : Tester " + n + " - Error in Transmission!");
+            return false;
+        }
+        Box(Messages().GetMsgProgramVerifiedOK(), "Test No" + n + " - Program Verification");
+        Box(Messages().GetMsgTransmissionOK(), caption);
+        if (OnlineLog) OnlineLog(Stamp() + " # Start Lot : Tester " + n + " - Transmission OK!");
+        if (!FlexiBin || !FlexiBin->Activated || site > 2) continue;
+        std::vector<int> receivers{site};
+        if (site == 2 && (FlexiBin->ActivateTester1ForTestResultOnly ||
+                          FlexiBin->ActivateTester3ForTestResultOnly)) {
+            receivers.clear();
+            if (FlexiBin->ActivateTester1ForTestResultOnly) receivers.push_back(1);
+            if (FlexiBin->ActivateTester3ForTestResultOnly) receivers.push_back(3);
+        }
+        for (int receiver : receivers)
+            if (!Testers[size_t(receiver - 1)] || !SendFCBin(receiver)) return false;
+    }
+    return true;
+}
+
+bool TfrmStartLot::TransmitTestProgramsQuiet()
+{
+    if (!LookUp(Prompt::Quiet)) return false;
+    BindLinks();
+    const std::array<bool, 4> active = ActiveTesters();
+    for (int site = 1; site <= 4; ++site) {
+        if (!active[size_t(site - 1)]) continue;
+        TMC300B* tester = Testers[size_t(site - 1)];
+        const bool sent =
+            tester && tester->TestProgramUpload(SiteEdit(site)->Text(), txtEditChipType->Text());
+        if (OnlineLog)
+            OnlineLog(Stamp() +
+                      (sent ? kSiteTexts[site - 1].success : kSiteTexts[site - 1].failure));
+        if (!sent) return false;
+    }
+    return true;
+}
+
+bool TfrmStartLot::CheckContinueLotSelection()
+{
+    const CStringTable& m = Messages();
+    const AnsiString chip = txtEditChipType->Text();
+    if (chip.empty()) {
+        Box(m.GetMsgChipTypeNotSelected(), "Start Lot - ChipType Selection");
+        return false;
+    }
+    RefreshMachineInfo();
+    if (Settings && chip != Settings->ChipType) {
+        Box(m.GetMsgContinueLotNewChipType(), "Start Lot - ChipType");
+        return false;
+    }
+    if (Settings && txtEditControlFile->Text() != Settings->ControlFile) {
+        Box(m.GetMsgContinueNewControlFile(), "Start Lot - Control File");
+        return false;
+    }
+    const AnsiString lastUsed[] = {
+        Settings ? Settings->MC1TestFile : "", Settings ? Settings->MC2TestFile : "",
+        Settings ? Settings->MC1CalFile : "", Settings ? Settings->MC2CalFile : ""};
+    auto caption = [](int site) {
+        return "Start Lot - Test" + std::to_string(site) + " Test Program";
+    };
+    for (int site = 1; site <= 4; ++site) {
+        const AnsiString text = SiteEdit(site)->Text();
+        if (text.empty()) {
+            Box(m.GetMsgTestProgramNotSelected(std::to_string(site)), caption(site));
+            return false;
+        }
+        if (Settings && text != lastUsed[site - 1]) {
+            Box(m.GetMsgContinueLotNewTestProgram(), caption(site));
+            return false;
+        }
+    }
+    db::TTable* t = ProductTable();
+    if (!t || !t->Locate("ChipType", chip)) {
+        Box(m.GetMsgChipTypeNotFound(), "Start Lot - Locate ChipType");
+        return false;
+    }
+    if (t->FieldByName("ControlFile")->AsString() != txtEditControlFile->Text()) {
+        Box(m.GetMsgContinueNewControlFile(), "Start Lot");
+        return false;
+    }
+    ParseControlFile(txtEditControlFile->Text());
+    AnsiString rowValue[4];
+    for (int site = 1; site <= 4; ++site) {
+        const db::TField* f = t->FieldByName(kSiteFields[site - 1]);
+        if (f->IsNull()) {
+            Box(m.GetMsgTestFileExtractError(std::to_string(site)),
+                "Start Lot - Test" + std::to_string(site) + " FileData");
+            return false;
+        }
+        rowValue[site - 1] = f->AsString();
+    }
+    for (int site = 1; site <= 4; ++site)
+        if (SiteEdit(site)->Text() != rowValue[site - 1]) {
+            Box(m.GetMsgContinueLotNewTestProgram(), caption(site));
+            return false;
+        }
+    return true;
+}
+
+namespace {
+
+void History(const std::function<void(const AnsiString&)>& log, const AnsiString& text)
+{
+    if (log) log(Stamp() + "@# : " + text);
+}
+
+}  // namespace
+
+bool TfrmStartLot::CheckControlFileChange(const AnsiString& codes)
+{
+    const AnsiString last = Settings ? Settings->ControlFile : AnsiString();
+    // Every check starts undecided: an exit request left from an earlier lot start (refused by
+    // the main window's close rules) must not skip this lot's transmission and vision transfer.
+    ExitAfterStart = false;
+    for (const char* command : {"#C1", "#C2"}) {
+        if (!controlfile::Has(codes, command)) continue;
+        if (!controlfile::Has(last, command)) {
+            vcl::Dialogs::MessageBox(
+                "You have make Changes in Control File, Kavron will exit to make change.", "",
+                vcl::MB_OK);
+            ExitAfterStart = true;
+        }
+        break;
+    }
+    if (!ExitAfterStart) return false;
+    ParseControlFile(codes);
+    db::TTable* t = ProductTable();
+    if (!t || !t->Locate("ChipType", txtEditChipType->Text())) {
+        ExitAfterStart = false;
+        return false;
+    }
+    for (int site : {1, 3, 2, 4}) {
+        const db::TField* f = t->FieldByName(kSiteFields[site - 1]);
+        if (!ReadProgramField(site, f->AsString(), !f->IsNull())) {
+            ExitAfterStart = false;
+            return false;
+        }
+    }
+    return true;
+}
+
+void TfrmStartLot::btnNewLotClick(vcl::TObject*)
+{
+    // The preparation of a new lot with a new test program: the operator then picks the chip
+    // type and completes the lot with OK.
+    StartLotMode = 2;
+    RunFlag = true;
+    EnableSelectionButtons();
+    paMessage->setCaption("NEW Lot: Select ChipType and click OK");
+}
+
+bool TfrmStartLot::RunNewLotSteps()
+{
+    RefreshMachineInfo();
+    paMessage->setCaption("NEW Lot: Uploading test program");
+    if (!CheckControlFileChange(txtEditControlFile->Text())) {
+        const bool lotInfo =
+            (LotManagement && LotManagement->ActivateLotManagement) || MachineInfo.customerID == 1;
+        bool sent = false;
+        if (lotInfo) {
+            sent = SendAemulusLotInformation();
+        } else {
+            sent = TransmitTestPrograms();
+            if (!sent)
+                Box(Messages().GetMsgSelectChipTypeWithTapeData(),
+                    "Start Lot - ChipType Selection ");
+        }
+        if (!sent) {
+            History(HistoryLog, "NEW Lot : Uploading test program fail!");
+            paMessage->setCaption("NEW Lot: Uploading test program fail");
+            btnCancelClick(this);
+            return false;
+        }
+        paMessage->setCaption("NEW Lot: Uploading test program completed");
+        if (Settings) Settings->TestProgramVerified = true;
+        if (Plc) Plc->CheckManualModeAllowed();
+        ParseControlFile(txtEditControlFile->Text());
+        if (MachineInfo.customerID == 1) txtPackageType->setText(NewLotBasePart);
+        if (frmVision && Settings && Settings->ActivateVision &&
+            !frmVision->StartNewLot(NewLotNo, txtPackageType->Text())) {
+            Box("Vision new lot failed !", "Start Lot - Vision");
+            History(HistoryLog, "NEW Lot : Vision new lot fail!");
+            btnCancelClick(this);
+            return false;
+        }
+    }
+    SetButtonsByLotState();
+    if (Settings) {
+        TGlobalVariable& g = *Settings;
+        g.MC1TestFile = txtEditLotStTesterNo1TestFile->Text();
+        g.MC2TestFile = txtEditLotStTesterNo2TestFile->Text();
+        g.MC1CalFile = txtEditLotStTesterNo1CalFile->Text();
+        g.MC2CalFile = txtEditLotStTesterNo2CalFile->Text();
+        g.ChipType = txtEditChipType->Text();
+        g.ControlFile = txtEditControlFile->Text();
+        g.TimeStamp = NewLotTimeStamp;
+        g.StartLotNo = NewLotNo;
+        g.StaffID = NewLotStaffID;
+        g.ProgramName = NewLotProgramName;
+        g.BasePart = NewLotBasePart;
+        g.SaveDefaultSettings();
+        g.SaveLastUseData();
+    }
+    const AnsiString lotNo = Settings ? Settings->StartLotNo : NewLotNo;
+    if (LotManagement && LotManagement->ActivateLotManagement) {
+        if (!LotManagement->StartNewLot(lotNo)) {
+            // Told, so a lot running without its summary file is never taken for a started one.
+            Box("Lot management could not start lot " + lotNo + " !", "Start Lot - Lot Management");
+            History(HistoryLog, "NEW Lot : Lot management start lot fail! " + lotNo);
+        }
+        if (Plc) {
+            Plc->SendClearSortBinQty(129);
+            Plc->SendUpdateBinNoCommand();
+        }
+    } else if (HostSide) {
+        // Without lot management the side's host link holds the open lot.
+        HostSide->LotID = lotNo;
+        HostSide->AllowMachineToRun = true;
+        HostSide->SaveSettings(false);
+    }
+    if (CMachineData* data = CMachineData::Existing(); data && !data->OnStartLot(lotNo)) {
+        Box("Failed to transmit Start Lot Command to Machine Statistics",
+            "Lot Basis Handler Report");
+        History(HistoryLog,
+                "Lot Basis Handler Report : Failed to transmit Start Lot Command to Machine "
+                "Statistics");
+    }
+    if (ScannerLog && Settings)
+        ScannerLog(FormatDateTime("dd/mm/yyyy h:nn:ss AM/PM", Now()) +
+                   " @# : Device Type: " + Settings->ChipType + " ,Lot Started.");
+    StationCleared.fill(false);
+    SetSideBit();
+    return true;
+}
+
+void TfrmStartLot::SetSideBit()
+{
+    if (!UserSettings) return;
+    if (SideText == "B")
+        UserSettings->SetHandshakeBit(1, 16, true);
+    else
+        UserSettings->SetHandshakeBit(1, 8, true);
+    UserSettings->WriteUserSettings();
+}
+
+void TfrmStartLot::btnContinueLotClick(vcl::TObject*)
+{
+    RefreshMachineInfo();
+    const CStringTable& m = Messages();
+    paMessage->setCaption("CONTINUE Lot");
+    const bool lotManagement = LotManagement && LotManagement->ActivateLotManagement;
+    if (!lotManagement) {
+        if (HostSide) HostSide->LoadSettings(false);
+        if (!HostSide || !HostSide->AllowContinueReel) {
+            Box(m.GetMsgContinueLotDisabled(), "Start Lot - Lot Disabled");
+            return;
+        }
+    }
+    StartLotMode = 3;
+    DisableLotButtons();
+    if (vcl::Dialogs::MessageDlg(m.GetMsgConfirmContinueLotSelection(), vcl::mtConfirmation,
+                                 vcl::TMsgDlgButtons{vcl::mbOK, vcl::mbCancel}, 0) != vcl::mrOk) {
+        paMessage->setCaption("CONTINUE Lot cancel by user");
+        Box(m.GetMsgContinueLotFailed(), "Start Lot");
+        SetButtonsByLotState();
+        return;
+    }
+    if (Settings) {
+        Settings->TimeStampContinueLot = FormatDateTime("YYYYMMDD hh:mm:ss ampm", Now());
+        Settings->TestProgramVerified = false;
+    }
+    paMessage->setCaption("CONTINUE Lot: Uploading test program");
+    const bool ok = lotManagement ? CanContinueLot() : TransmitContinueLotPrograms();
+    if (!ok) {
+        paMessage->setCaption("CONTINUE Lot fail. Uploading test program fail");
+        SetButtonsByLotState();
+        return;
+    }
+    paMessage->setCaption("CONTINUE Lot: Uploading test program successful");
+    if (Settings) Settings->TestProgramVerified = true;
+    if (Plc) {
+        Plc->CheckManualModeAllowed();
+        Plc->SendContinueLotCommand();
+    }
+    ParseControlFile(txtEditControlFile->Text());
+    if (lotManagement) {
+        LotManagement->ContinueLot();
+    } else if (HostSide) {
+        HostSide->AllowMachineToRun = true;
+        HostSide->SaveSettings(false);
+    }
+    paMessage->setCaption("CONTINUE Lot: Completed successfully");
+    SetSideBit();
+    CloseWithoutConfirm = true;
+    SetButtonsByLotState();
+}
+
+void TfrmStartLot::btnOKClick(vcl::TObject*)
+{
+    if (StartLotMode == 1) {
+        txtEditChipType->setReadOnly(true);
+        TapeClearAllowed = false;
+        SetButtonsByLotState();
+        Box("You have made changes to Tape Station", "Start Lot - Tape Station");
+        if (Settings) {
+            Settings->SaveDefaultSettings();
+            Settings->SaveLastUseData();
+        }
+        StationCleared.fill(false);
+    } else if (StartLotMode == 2) {
+        paMessage->setCaption("NEW Lot: User click OK button");
+        if (!RunNewLotSteps()) return;
+        RunFlag = false;
+        CloseWithoutConfirm = true;
+    }
+    SetButtonsByLotState();
+    if (ExitAfterStart) {
+        if (Plc) {
+            Plc->StopRequest = true;
+            Plc->AlarmRequest = true;
+        }
+        if (frmMainForm) frmMainForm->Close();
+    }
+}
+
+void TfrmStartLot::SendEndLotToTester(int tester)
+{
+    if (tester < 1 || tester > 3) return;
+    BindLinks();
+    const std::array<bool, 4> active = ActiveTesters();
+    const bool autolink = LotManagement && LotManagement->ActivateMultiTesterIpcAutolink;
+    const char* codes[] = {"#T1", "#T2", "#T3"};
+    if (autolink && !controlfile::Has(txtEditControlFile->Text(), codes[tester - 1])) return;
+    if (active[size_t(tester - 1)] && Testers[size_t(tester - 1)])
+        Testers[size_t(tester - 1)]->EndLot();
+}
+
+void TfrmStartLot::SendEndLotToStartedTesters()
+{
+    const std::array<bool, 4> active = ActiveTesters();
+    for (size_t i = 0; i < 3; ++i)
+        if (LotInfoSentToTester[i] && active[i] && Testers[i]) {
+            Testers[i]->EndLot();
+            LotInfoSentToTester[i] = false;
+        }
+}
+
+bool TfrmStartLot::SendAemulusLotInformation()
+{
+    BindLinks();
+    if (txtEditChipType->Text().empty()) {
+        Box("DeviceName is empty on selection !", "Start Lot - DeviceName Selection");
+        return false;
+    }
+    db::TTable* t = ProductTable();
+    if (!t || !t->Locate("ChipType", txtEditChipType->Text())) {
+        Box("Unable to find DeviceName, please ensure DeviceName is available in TH recipe !",
+            "Start Lot - DeviceName Finding");
+        return false;
+    }
+    quiet_ = false;
+    for (int site : {1, 3, 2, 4}) {
+        const db::TField* f = t->FieldByName(kSiteFields[site - 1]);
+        if (!ReadProgramField(site, f->AsString(), !f->IsNull())) return false;
+    }
+    if (!LotManagement || !LotManagement->ActivateLotManagement) return true;
+
+    LotInfoSentToTester.fill(false);
+    const bool autolink = LotManagement->ActivateMultiTesterIpcAutolink;
+    const int timeoutMs = int(LotManagement->TesterAutolinkTimeOut) * 1000;
+    const std::array<bool, 4> active = ActiveTesters();
+    if (!AwaitLotAcknowledgement)
+        AwaitLotAcknowledgement = [](int tester, int) {
+            if (!frmStatusIndication) return false;
+            const AnsiString n = std::to_string(tester);
+            frmStatusIndication->setCaption("Tester" + n + " - Aemulus RS232 Communication ");
+            frmStatusIndication->lblMessage->setCaption("Sending lot information to tester " + n +
+                                                        ", wait for tester acknowledgement...");
+            return frmStatusIndication->ShowModal() == vcl::mrOk;
+        };
+    // Every way out of a failed pass withdraws the lot from the testers that already took it,
+    // so no tester is left running a lot the station never started.
+    auto fail = [this](int tester) {
+        if (tester) SendEndLotToTester(tester);
+        SendEndLotToStartedTesters();
+        return false;
+    };
+    const char* codes[] = {"#T1", "#T2", "#T3"};
+    for (int n = 1; n <= 3; ++n) {
+        const AnsiString num = std::to_string(n);
+        const AnsiString caption = "Test No" + num + " - File Transmisison";
+        if (autolink) {
+            if (!controlfile::Has(txtEditControlFile->Text(), codes[n - 1])) continue;
+            if (!active[size_t(n - 1)]) {
+                vcl::Dialogs::MessageBox("Please check TH Tester" + num +
+                                             " RS232 com port activation and connectivty before "
+                                             "start new lot !",
+                                         caption, vcl::MB_OK | vcl::MB_ICONERROR);
+                return fail(0);
+            }
+        } else if (!active[size_t(n - 1)]) {
+            continue;
+        }
+        TMC300B* tester = Testers[size_t(n - 1)];
+        if (!tester || tester->TesterType != 4) {
+            Box("Wrong tester type ! Please select tester type as AE !",
+                "Test No" + num + " - Tester Type");
+            return fail(0);
+        }
+        if (!tester->LotInformationUpload(AemulusLotInfo, autolink)) {
+            vcl::Dialogs::MessageBox(
+                "Unable to send lot information to tester via TH RS232 com port !\r\nPlease check "
+                "TH Tester" +
+                    num +
+                    " RS232 com port activation and connectivty before start new "
+                    "lot !",
+                caption, vcl::MB_OK | vcl::MB_ICONERROR);
+            return fail(n);
+        }
+        if (!AwaitLotAcknowledgement(n, timeoutMs)) {
+            vcl::Dialogs::MessageBox(
+                "Error in transmitting data to tester !\r\nPlease ensure TH, Tester com port "
+                "connectivity is workable !\r\nPlease ensure test recipe is available before "
+                "start new lot process !",
+                caption, vcl::MB_OK | vcl::MB_ICONERROR);
+            return fail(n);
+        }
+        LotInfoSentToTester[size_t(n - 1)] = true;
+        if (!autolink) Box(Messages().GetMsgTransmissionOK(), caption);
+    }
+    return true;
 }

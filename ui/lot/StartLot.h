@@ -1,11 +1,162 @@
 #pragma once
+#include "model/ControlFile.h"
+#include "platform/vcl/ExtCtrls.h"
 #include "platform/vcl/Forms.h"
+#include "platform/vcl/StdCtrls.h"
 
-// The lot start form. Created once at start-up and kept for the whole run. It is the form itself:
-// its design name and caption, without controls or behaviour.
+#include <array>
+#include <cstdint>
+#include <functional>
+
+class TPCPLC;
+class TMC300B;
+class CPLCUserSettings;
+class CLotManagement;
+class CFlexiBin;
+class COrvoNet;
+class TGlobalVariable;
+
+// The lot start form "Start Lot": the selection of the lot being started (chip type, control
+// codes, test programs), the options its control codes switch on, and the buttons of the lot
+// flows. Created once at start-up and shown modally by the main window; showing it holds the
+// machine until a flow has verified the test programs.
 class TfrmStartLot : public vcl::TForm {
 public:
     explicit TfrmStartLot(vcl::TComponent* owner);
+
+    vcl::TEdit* txtEditChipType;
+    vcl::TEdit* txtEditControlFile;
+    vcl::TEdit* txtEditLotStTesterNo1TestFile;
+    vcl::TEdit* txtEditLotStTesterNo2TestFile;
+    vcl::TEdit* txtEditLotStTesterNo1CalFile;
+    vcl::TEdit* txtEditLotStTesterNo2CalFile;
+    vcl::TButton* btnChangeStation;
+    vcl::TButton* btnNewLot;
+    vcl::TButton* btnContinueLot;
+    vcl::TButton* btnEndLot;
+    vcl::TButton* btnCancel;
+    vcl::TButton* btnOK;
+    vcl::TButton* btnClose;
+    std::array<vcl::TLabel*, 6> lblTape{};
+    // The option boxes, by controlfile::Box; all disabled, they only show the decoded codes.
+    std::array<vcl::TCheckBox*, controlfile::BoxCount> OptionBoxes{};
+    vcl::TEdit* txtPackageType;
+    vcl::TPanel* paMessage;
+
+    // Where the form reaches the machine: the main window's objects unless a test set them.
+    TPCPLC* Plc = nullptr;
+    TGlobalVariable* Settings = nullptr;
+    controlfile::Machine MachineInfo;  // refreshed from the main window before each parse
+
+    int StartLotMode = 0;  // 1 station change, 2 new lot, 3 continue lot
+    bool TapeClearAllowed = false, ExitAfterStart = false, CloseWithoutConfirm = false;
+    bool RunFlag = false;
+
+    // The tape-station setup of the lot being started, stations 1 to 8 (index 0 unused).
+    std::array<AnsiString, 9> StationBauNo{}, StationGroup{}, StationQty{};
+    std::array<std::array<int16_t, 11>, 9> StationMCResult{};
+    std::array<int32_t, 9> StationReelQty{};
+    std::array<int32_t, 7> StationLeader{}, StationTrailer{};
+    std::array<bool, 10> StationCleared{};
+    AnsiString NewLotStaffID, NewLotTimeStamp, NewLotNo, NewLotBasePart, NewLotProgramName,
+        NewLotDeviceName;
+
+    // The last decode of the control codes: the boxes and the flags kept between parses.
+    const controlfile::Options& Parsed() const { return parsed_; }
+    AnsiString ParallelTestMarker, SplitTestMarker;
+
+    void FormShow(vcl::TObject* Sender) override;
+    void FormActivate(vcl::TObject* Sender) override;
+    void FormClose(vcl::TObject* Sender, vcl::TCloseAction& Action) override;
+    void btnCloseClick(vcl::TObject* Sender);
+    void btnCancelClick(vcl::TObject* Sender);
+
+    // Decodes the control codes (expanded by the active aliases and the code table's commands)
+    // into the boxes, the PLC link's options, the settings' tester activations, the flexible bin
+    // switches, the yield alert and the markers. The PLC link gets the options all at once.
+    void ParseControlFile(const AnsiString& codes);
+    // Appends one line to the day's pusher-down log; a failure is told once per run of failures.
+    void AppendPusherDownLog(const AnsiString& text);
+
+    // The product lookup: the chip type's row of the product directory into the four program
+    // edits. False after a box that tells why.
+    bool LookUpChipType();
+    // The lookup, then each activated tester's program, in site order; stops at the first
+    // failure, the earlier testers keep their new programs.
+    bool TransmitTestPrograms();
+    // A running lot continues only with the chip type, codes and programs it was started with.
+    bool CheckContinueLotSelection();
+    bool CanContinueLot() { return CheckContinueLotSelection(); }
+    // Continue's transmission: the check, then each activated tester's program confirmed with
+    // two boxes and the FC bin number where the flexible bin assignment wants it.
+    bool TransmitContinueLotPrograms();
+    // The host-ordered transmission: no box, no FC bin number; the online log only.
+    bool TransmitTestProgramsQuiet();
+    void btnContinueLotClick(vcl::TObject* Sender);
+
+    // The lot information of lot management's lots, to the Aemulus testers 1 to 3: the device
+    // name looked up, then (lot management active) the record to each tester and its
+    // acknowledgement awaited. A failed pass withdraws the lot from the failed tester and from
+    // every tester that acknowledged it in this pass.
+    bool SendAemulusLotInformation();
+    void SendEndLotToTester(int tester);
+    void SendEndLotToStartedTesters();
+    AnsiString AemulusLotInfo;
+    std::array<bool, 3> LotInfoSentToTester{};
+    // Waits for tester n's acknowledgement of the lot information (the status dialog unless a
+    // test set it); false when the wait ended with Cancel.
+    std::function<bool(int tester, int timeoutMs)> AwaitLotAcknowledgement;
+
+    // The serial testers of sites 1 to 4 (the tester window's unless a test set them) and the
+    // two logs the transmission writes to, newest line first.
+    std::array<TMC300B*, 4> Testers{};
+    std::function<void(const AnsiString&)> OnlineLog, TesterLog;
+
+    // "OK": completes the station change (StartLotMode 1) or the new lot (2).
+    void btnOKClick(vcl::TObject* Sender);
+    void btnNewLotClick(vcl::TObject* Sender);
+    // True when the codes bring "#C1"/"#C2" the last lot did not have: the lot is then saved and
+    // registered untransmitted and the program exits to take the change.
+    bool CheckControlFileChange(const AnsiString& codes);
+    // The new-lot steps after the operator's choice; false when the lot did not start.
+    bool RunNewLotSteps();
+
+    // The soft PLC's DB52 image, the lot bookkeeping and the scanner window's log line (the
+    // scanner window takes the line once it exists); the main window's and tester window's
+    // unless a test set them.
+    CPLCUserSettings* UserSettings = nullptr;
+    CLotManagement* LotManagement = nullptr;
+    CFlexiBin* FlexiBin = nullptr;
+    COrvoNet* HostSide = nullptr;  // the current side's host-link object
+    std::function<void(const AnsiString&)> ScannerLog, HistoryLog;
+    // The dual-lot side of the lot being started: "A", "B" or empty.
+    AnsiString SideText;
+
+    void DisableLotButtons();
+    void EnableSelectionButtons();
+    void SetButtonsByLotState();
+    void SetRunFlag(bool on) { RunFlag = on; }
+    void ShowTapeStationStates();
+    void LoadLastUsedLot();
+
+private:
+    void RefreshMachineInfo();
+    vcl::TEdit* SiteEdit(int site) const;
+    bool ReadProgramField(int site, const AnsiString& value, bool readable);
+    enum class Prompt { Shown, Quiet };
+    bool LookUp(Prompt prompt);
+    void BindLinks();
+    std::array<bool, 4> ActiveTesters() const;  // the settings' activations of sites 1 to 4
+    bool SendFCBin(int tester);
+    void SetSideBit();
+    void ResetStations();
+    controlfile::Options parsed_;
+    bool pusherLogFailed_ = false;
+    bool quiet_ = false;  // the lookup of a host-ordered transmission shows no box
 };
+
+// Sends the decoded options to the PLC link in one step: the worker's next DB1 exchange sees the
+// whole new set, never part of the old one beside part of the new.
+void PublishControlFileOptions(TPCPLC& plc, const controlfile::Options& options);
 
 extern TfrmStartLot* frmStartLot;

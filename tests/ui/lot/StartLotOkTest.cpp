@@ -1,0 +1,221 @@
+// "OK" of a new lot against the soft PLC: the lot copied into the settings, the side bit of DB52,
+// the mailbox commands of lot management, the scanner line, and the control-code change that
+// makes the program exit untransmitted.
+#include "core/GlobalVariable.h"
+#include "model/LotManagement.h"
+#include "platform/db/Table.h"
+#include "platform/plc32/TestHooks.h"
+#include "platform/vcl/ScriptedDialogs.h"
+#include "plc/PCPLC.h"
+#include "plc/PLCLinkSettings.h"
+#include "plc/PLCUserSettings.h"
+#include "tests/plc/SoftPlcFixture.h"
+#include "ui/lot/DMChip.h"
+#include "ui/lot/StartLot.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <memory>
+#include <optional>
+
+namespace {
+
+class StartLotOk : public SoftPlcFixture {
+protected:
+    StartLotOk()
+    {
+        clsDMChip = dm_.get();
+        AddProduct("CHIP1", "#AL");
+        AddProduct("CHIPC1", "#C1#AL");
+        settings_.ControlFile = "#AL";
+        link_.SetHost(&host_);
+        form_->Plc = &link_;
+        form_->Settings = &settings_;
+        form_->UserSettings = &db52_;
+        form_->ScannerLog = [this](const AnsiString& line) { scanner_.push_back(line); };
+        form_->HistoryLog = [this](const AnsiString& line) { history_.push_back(line); };
+        // The soft PLC takes each mailbox command as soon as the link has written it.
+        hook_.emplace([this](plc32::test::Call call, char area, int db) {
+            if (call != plc32::test::Call::Read && area == 'D' && db == 9) Scans();
+        });
+        db52_.Activated = true;
+        EXPECT_TRUE(db52_.ReadUserSettings());
+        dialogs_.setDefaultAnswer(vcl::mrOk);
+    }
+    ~StartLotOk() override { clsDMChip = nullptr; }
+
+    static void AddProduct(const char* chip, const char* codes)
+    {
+        db::TTable t;
+        t.setDatabaseName("Orvo");
+        t.setTableName("Chip_Type.DB");
+        t.Open();
+        t.Append();
+        t.FieldByName("ChipType")->setAsString(chip);
+        t.FieldByName("ControlFile")->setAsString(codes);
+        for (const char* f :
+             {"ZU300No1TestFile", "ZU300No2TestFile", "ZU300No1CalFile", "ZU300No2CalFile"})
+            t.FieldByName(f)->setAsString(AnsiString(chip) + "_" + f);
+        t.Post();
+    }
+    // The operator's New Lot and choice of chip type, then OK.
+    void NewLot(const char* chip, const char* codes, const char* lotNo = "LOT42")
+    {
+        form_->btnNewLotClick(nullptr);
+        form_->txtEditChipType->setText(chip);
+        form_->txtEditControlFile->setText(codes);
+        form_->NewLotNo = lotNo;
+        form_->NewLotStaffID = "S7";
+        form_->btnOKClick(nullptr);
+        Scans();
+    }
+
+    vcl::ScriptedDialogs dialogs_;
+    std::unique_ptr<TclsDMChip> dm_ = std::make_unique<TclsDMChip>(nullptr);
+    TGlobalVariable settings_;
+    TPCPLC link_;
+    CPLCUserSettings db52_;
+    CPLCLinkSettings host_{settings_};
+    std::unique_ptr<TfrmStartLot> form_ = std::make_unique<TfrmStartLot>(nullptr);
+    std::vector<std::string> scanner_, history_;
+    std::optional<plc32::test::ScopedCallHook> hook_;
+};
+
+TEST_F(StartLotOk, NewLotIsCopiedVerifiedAndArmsTheBitOfItsSide)
+{
+    struct Case {
+        const char* side;
+        int bitA, bitB;
+    } cases[] = {{"", 1, 0}, {"A", 1, 0}, {"B", 0, 1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.side);
+        Set("DB52.DBX151.3", 0);
+        Set("DB52.DBX151.4", 0);
+        ASSERT_TRUE(db52_.ReadUserSettings());
+        settings_.TestProgramVerified = false;
+        form_->SideText = c.side;
+        NewLot("CHIP1", "#AL");
+        EXPECT_TRUE(settings_.TestProgramVerified);
+        EXPECT_EQ(settings_.StartLotNo, "LOT42");
+        EXPECT_EQ(settings_.StaffID, "S7");
+        EXPECT_EQ(settings_.ChipType, "CHIP1");
+        EXPECT_EQ(settings_.MC2CalFile, "CHIP1_ZU300No2CalFile");
+        EXPECT_EQ(Get("DB52.DBX151.3"), c.bitA);
+        EXPECT_EQ(Get("DB52.DBX151.4"), c.bitB);
+        ASSERT_FALSE(scanner_.empty());
+        EXPECT_NE(scanner_.back().find(" @# : Device Type: CHIP1 ,Lot Started."), std::string::npos)
+            << scanner_.back();
+        EXPECT_FALSE(form_->ExitAfterStart);
+    }
+    for (const auto& b : dialogs_.boxes()) ADD_FAILURE() << b.caption << ": " << b.text;
+}
+
+TEST_F(StartLotOk, NewCommandCodeSavesTheLotUntransmittedAndAsksToExit)
+{
+    settings_.TestProgramVerified = false;
+    NewLot("CHIPC1", "#C1#AL");
+    ASSERT_EQ(dialogs_.boxes().size(), 1u);
+    EXPECT_EQ(dialogs_.boxes()[0].text,
+              "You have make Changes in Control File, Kavron will exit to make change.");
+    EXPECT_TRUE(form_->ExitAfterStart);
+    EXPECT_FALSE(settings_.TestProgramVerified) << "nothing was transmitted";
+    EXPECT_EQ(settings_.ControlFile, "#C1#AL");
+    EXPECT_EQ(form_->txtEditLotStTesterNo2CalFile->Text(), "CHIPC1_ZU300No2CalFile");
+    EXPECT_TRUE(link_.StopRequest);
+}
+
+// An exit request the main window refused must not leak into the next lot: the next OK with the
+// command code already in the last lot's codes transmits as usual.
+TEST_F(StartLotOk, StaleExitRequestDoesNotSkipTheNextTransmission)
+{
+    settings_.ControlFile = "#C1#AL";
+    form_->ExitAfterStart = true;
+    settings_.TestProgramVerified = false;
+    NewLot("CHIPC1", "#C1#AL");
+    EXPECT_FALSE(form_->ExitAfterStart);
+    EXPECT_TRUE(settings_.TestProgramVerified);
+    for (const auto& b : dialogs_.boxes()) ADD_FAILURE() << b.caption << ": " << b.text;
+}
+
+TEST_F(StartLotOk, LotManagementClearsTheSortBinsAndTellsAFailedStart)
+{
+    std::array<CTapeStation*, 6> stations{};
+    CLotManagement lots(0, stations.data(), nullptr, nullptr, nullptr, nullptr, nullptr, nullptr);
+    lots.ActivateLotManagement = true;
+    form_->LotManagement = &lots;
+    // Lot management's lots take lot information, not programs: the exit path registers the
+    // lot without that exchange.
+    NewLot("CHIPC1", "#C1#AL", "BAD/LOT");
+    EXPECT_EQ(LogCount("MAILBOX US 129"), 1u);
+    EXPECT_EQ(LogCount("MAILBOX UB 0"), 1u);
+    const auto boxes = dialogs_.boxes();
+    ASSERT_EQ(boxes.size(), 2u);
+    EXPECT_EQ(boxes[1].caption, "Start Lot - Lot Management");
+    ASSERT_EQ(history_.size(), 1u);
+    EXPECT_NE(history_[0].find("@# : NEW Lot : Lot management start lot fail! BAD/LOT"),
+              std::string::npos);
+}
+
+class StartLotContinue : public StartLotOk {
+protected:
+    StartLotContinue()
+    {
+        settings_.ChipType = "CHIP1";
+        settings_.ControlFile = "#AL";
+        settings_.MC1TestFile = "CHIP1_ZU300No1TestFile";
+        settings_.MC2TestFile = "CHIP1_ZU300No2TestFile";
+        settings_.MC1CalFile = "CHIP1_ZU300No1CalFile";
+        settings_.MC2CalFile = "CHIP1_ZU300No2CalFile";
+        form_->LoadLastUsedLot();
+        lots_.ActivateLotManagement = true;
+    }
+    std::array<CTapeStation*, 6> stations_{};
+    CLotManagement lots_{0, stations_.data(), nullptr, nullptr, nullptr, nullptr, nullptr, nullptr};
+};
+
+TEST_F(StartLotContinue, MatchingLotContinuesWithLAAndTheSideBit)
+{
+    form_->LotManagement = &lots_;
+    form_->btnContinueLotClick(nullptr);
+    Scans();
+    EXPECT_TRUE(settings_.TestProgramVerified);
+    EXPECT_EQ(LogCount("MAILBOX LA 0"), 1u);
+    EXPECT_EQ(Get("DB52.DBX151.3"), 1);
+    EXPECT_EQ(form_->paMessage->Caption(), "CONTINUE Lot: Completed successfully");
+}
+
+TEST_F(StartLotContinue, RefusalsLeaveTheMachineHeld)
+{
+    struct Case {
+        const char* name;
+        bool lotManagement;
+        int answer;
+        const char* file;  // the form's program of site 1
+        const char* caption;
+        const char* status;
+    } cases[] = {
+        {"no host side allows it", false, vcl::mrOk, "CHIP1_ZU300No1TestFile",
+         "Start Lot - Lot Disabled", "CONTINUE Lot"},
+        {"operator cancels", true, vcl::mrCancel, "CHIP1_ZU300No1TestFile", "Start Lot",
+         "CONTINUE Lot cancel by user"},
+        {"program changed", true, vcl::mrOk, "OTHER", "Start Lot - Test1 Test Program",
+         "CONTINUE Lot fail. Uploading test program fail"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        dialogs_.clear();
+        dialogs_.setDefaultAnswer(c.answer);
+        form_->LotManagement = c.lotManagement ? &lots_ : nullptr;
+        form_->txtEditLotStTesterNo1TestFile->setText(c.file);
+        settings_.TestProgramVerified = false;
+        form_->btnContinueLotClick(nullptr);
+        EXPECT_FALSE(settings_.TestProgramVerified);
+        ASSERT_FALSE(dialogs_.boxes().empty());
+        EXPECT_EQ(dialogs_.boxes().back().caption, c.caption);
+        EXPECT_EQ(form_->paMessage->Caption(), c.status);
+    }
+    EXPECT_EQ(LogCount("MAILBOX LA 0"), 0u);
+}
+
+}  // namespace

@@ -1,0 +1,314 @@
+// The lot start's test programs reach the serial testers on ptys, each answered by the tester
+// simulator: uploads in site order, a refusal stops the later sites.
+#include "core/GlobalVariable.h"
+#include "links/tester/MC300B.h"
+#include "model/FlexiBin.h"
+#include "model/LotManagement.h"
+#include "platform/rtl/Clock.h"
+#include "platform/serial/ComDevice.h"
+#include "platform/serial/SerialPort.h"
+#include "sim/tester/TesterSim.h"
+#include "tests/support/NoticeCounter.h"
+#include "tests/support/PtyPair.h"
+#include "tests/ui/lot/MasterDataSupport.h"
+#include "ui/lot/StartLot.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <atomic>
+#include <fstream>
+#include <memory>
+#include <thread>
+
+namespace {
+
+using namespace std::chrono_literals;
+
+// Moves the fake clock while the GUI thread waits for a tester, after each notice a reader
+// posts, or after 20 ms of real time without one: the link's own pauses pass quickly and an
+// answer on its way is still awaited.
+class Ticker {
+public:
+    Ticker(rtl::FakeClock& clock, kvtest::NoticeCounter& notices)
+        : thread_([this, &clock, &notices] {
+              auto shut = std::chrono::steady_clock::now();
+              while (!stop_) {
+                  if (!clock.WaitForSleepers(1, 2ms)) continue;
+                  if (notices.Posts() == seen_ && std::chrono::steady_clock::now() - shut < 20ms) {
+                      std::this_thread::sleep_for(100us);
+                      continue;
+                  }
+                  seen_ = notices.Posts();
+                  shut = std::chrono::steady_clock::now();
+                  clock.Advance(10ms);
+              }
+          })
+    {
+    }
+    ~Ticker()
+    {
+        stop_ = true;
+        thread_.join();
+    }
+
+private:
+    std::atomic<bool> stop_{false};
+    std::size_t seen_ = 0;
+    std::thread thread_;
+};
+
+class StartLotTransmit : public kvtest::MasterDataFixture {
+protected:
+    void SetUp() override
+    {
+        serial::SetComDeviceResolver([this](unsigned n) {
+            return n >= 1 && n <= 4 ? ptys_[n - 1].DevicePath() : std::string();
+        });
+        for (unsigned i = 0; i < 4; ++i) {
+            sims_[i] = std::make_unique<testersim::TesterSim>(ptys_[i].FarFd());
+            ASSERT_TRUE(sims_[i]->SetKnob("upload", 10));
+            testers_[i] = std::make_unique<TMC300B>(nullptr);
+            ASSERT_TRUE(testers_[i]->OpenConnection(i + 1, "9600,n,8,1", CommDeviceRS232::fcKeep));
+            form_->Testers[i] = testers_[i].get();
+            std::ofstream("site" + std::to_string(i + 1) + ".prg", std::ios::binary)
+                << "0123456789";
+        }
+        settings_.ActivateTesterNo1 = settings_.ActivateTesterNo2 = true;
+        settings_.ActivateTesterNo3 = settings_.ActivateTesterNo4 = true;
+        form_->Settings = &settings_;
+        form_->OnlineLog = [this](const AnsiString& line) { online_.push_back(line); };
+        AddProduct("CHIP1");
+        form_->txtEditChipType->setText("CHIP1");
+        dialogs_.setDefaultAnswer(vcl::mrOk);
+    }
+    void TearDown() override
+    {
+        for (auto& t : testers_) t->CloseConnection();
+        for (auto& s : sims_) s.reset();
+        serial::SetComDeviceResolver({});
+    }
+    static void AddProduct(const char* chip, const char* blankField = nullptr)
+    {
+        db::TTable t;
+        t.setDatabaseName("Orvo");
+        t.setTableName("Chip_Type.DB");
+        t.Open();
+        t.Append();
+        t.FieldByName("ChipType")->setAsString(chip);
+        t.FieldByName("ControlFile")->setAsString("#T1");
+        const char* fields[] = {"ZU300No1TestFile", "ZU300No2TestFile", "ZU300No1CalFile",
+                                "ZU300No2CalFile"};
+        for (int i = 0; i < 4; ++i)
+            if (!blankField || std::string(blankField) != fields[i])
+                t.FieldByName(fields[i])->setAsString("site" + std::to_string(i + 1) + ".prg");
+        t.Post();
+    }
+    static std::string Tail(const std::string& line) { return line.substr(line.find(" # ")); }
+
+    rtl::ScopedFakeClock clock_;
+    kvtest::NoticeCounter notices_;
+    std::array<kvtest::PtyPair, 4> ptys_;
+    std::array<std::unique_ptr<testersim::TesterSim>, 4> sims_;
+    std::array<std::unique_ptr<TMC300B>, 4> testers_;
+    TGlobalVariable settings_;
+    std::unique_ptr<TfrmStartLot> form_ = std::make_unique<TfrmStartLot>(nullptr);
+    std::vector<std::string> online_;
+};
+
+TEST_F(StartLotTransmit, RefusalAtTester2LeavesTester1LoadedAnd3And4Untouched)
+{
+    sims_[1]->SetUploadAnswer(3);
+    {
+        Ticker ticker(clock_, notices_);
+        EXPECT_FALSE(form_->TransmitTestPrograms());
+    }
+    ASSERT_EQ(online_.size(), 2u);
+    EXPECT_EQ(Tail(online_[0]), " # Start Lot : Tester 1 - Transmission OK!");
+    EXPECT_EQ(Tail(online_[1]), " # Start Lot : Tester 2 - Error in Transmission!");
+    EXPECT_GT(sims_[0]->ReceivedSize(), 0u);
+    EXPECT_EQ(sims_[2]->ReceivedSize(), 0u);
+    EXPECT_EQ(sims_[3]->ReceivedSize(), 0u);
+    const auto boxes = dialogs_.boxes();
+    ASSERT_EQ(boxes.size(), 2u);
+    EXPECT_EQ(boxes[0].caption, "Test No1 - File Transmisison");
+    EXPECT_EQ(boxes[1].caption, "Test No2 - File Transmisison");
+    EXPECT_EQ(form_->txtEditLotStTesterNo2CalFile->Text(), "site4.prg") << "the lookup ran first";
+}
+
+TEST_F(StartLotTransmit, NoTesterActivatedOnlyLooksUpTheProduct)
+{
+    settings_.ActivateTesterNo1 = settings_.ActivateTesterNo2 = false;
+    settings_.ActivateTesterNo3 = settings_.ActivateTesterNo4 = false;
+    EXPECT_TRUE(form_->TransmitTestPrograms());
+    EXPECT_TRUE(dialogs_.boxes().empty());
+    EXPECT_EQ(form_->txtEditLotStTesterNo1CalFile->Text(), "site3.prg");
+    for (auto& s : sims_) EXPECT_EQ(s->ReceivedSize(), 0u);
+}
+
+TEST_F(StartLotTransmit, LookupFailuresStopBeforeAnyUpload)
+{
+    struct Case {
+        const char* chip;
+        const char* caption;
+        const char* text;
+    } cases[] = {
+        {"", "Start Lot - ChipType Selection", "Chip Type not selected"},
+        {"NOSUCH", "Start Lot - Chiptype Finding", "Cannot find ChipType !"},
+        // A blank program of a tester that is not even activated still fails the lookup.
+        {"BLANK4", "Start Lot - Test4 FileData", "Error in extracting Test No.4 File data !"},
+    };
+    AddProduct("BLANK4", "ZU300No2CalFile");
+    settings_.ActivateTesterNo4 = false;
+    for (const Case& c : cases) {
+        dialogs_.clear();
+        form_->txtEditChipType->setText(c.chip);
+        EXPECT_FALSE(form_->TransmitTestPrograms()) << c.chip;
+        const auto boxes = dialogs_.boxes();
+        ASSERT_EQ(boxes.size(), 1u) << c.chip;
+        EXPECT_EQ(boxes[0].caption, c.caption);
+        EXPECT_EQ(boxes[0].text, c.text);
+    }
+    for (auto& s : sims_) EXPECT_EQ(s->ReceivedSize(), 0u);
+}
+
+// Continue with tester 2 alone and its results taken by testers 1 and 3: the FC bin number
+// goes to tester 1, then tester 3, never to tester 2.
+TEST_F(StartLotTransmit, ContinueSendsTheFCBinToTheResultTesters)
+{
+    CFlexiBin flexi(256, CFlexiBinLinks{});
+    dialogs_.clear();  // its blocks are not on this machine: only the FC bin number matters
+    flexi.Activated = true;
+    flexi.ActivateTester1ForTestResultOnly = flexi.ActivateTester3ForTestResultOnly = true;
+    flexi.FCBinNo = 7;
+    form_->FlexiBin = &flexi;
+    std::vector<std::string> testerLog;
+    form_->TesterLog = [&](const AnsiString& line) { testerLog.push_back(line); };
+    settings_.ActivateTesterNo1 = settings_.ActivateTesterNo3 = false;
+    settings_.ActivateTesterNo4 = false;
+    settings_.ChipType = "CHIP1";
+    settings_.ControlFile = "#T1";
+    settings_.MC1TestFile = "site1.prg";
+    settings_.MC2TestFile = "site2.prg";
+    settings_.MC1CalFile = "site3.prg";
+    settings_.MC2CalFile = "site4.prg";
+    form_->txtEditControlFile->setText("#T1");
+    for (int site = 1; site <= 4; ++site)
+        std::array{form_->txtEditLotStTesterNo1TestFile, form_->txtEditLotStTesterNo2TestFile,
+                   form_->txtEditLotStTesterNo1CalFile,
+                   form_->txtEditLotStTesterNo2CalFile}[size_t(site - 1)]
+            ->setText("site" + std::to_string(site) + ".prg");
+    {
+        Ticker ticker(clock_, notices_);
+        EXPECT_TRUE(form_->TransmitContinueLotPrograms());
+    }
+    ASSERT_EQ(testerLog.size(), 2u);
+    EXPECT_EQ(Tail(testerLog[0]), " # Start Lot: Tester 1 - Send FCBinNo(7)OK!");
+    EXPECT_EQ(Tail(testerLog[1]), " # Start Lot: Tester 3 - Send FCBinNo(7)OK!");
+    EXPECT_NE(sims_[0]->Received().find("\x1b"
+                                        "C"),
+              std::string::npos);
+    EXPECT_NE(sims_[2]->Received().find("\x1b"
+                                        "C"),
+              std::string::npos);
+    EXPECT_EQ(sims_[1]->Received().find("\x1b"
+                                        "C"),
+              std::string::npos);
+    ASSERT_EQ(online_.size(), 1u);
+    EXPECT_EQ(Tail(online_[0]), " # Start Lot : Tester 2 - Transmission OK!");
+    const auto boxes = dialogs_.boxes();
+    ASSERT_EQ(boxes.size(), 2u);
+    EXPECT_EQ(boxes[0].caption, "Test No2 - Program Verification");
+    EXPECT_EQ(boxes[1].caption, "Test No2 - File Transmisison");
+}
+
+TEST_F(StartLotTransmit, HostOrderedTransmissionShowsNoBox)
+{
+    sims_[1]->SetUploadAnswer(3);
+    {
+        Ticker ticker(clock_, notices_);
+        EXPECT_FALSE(form_->TransmitTestProgramsQuiet());
+    }
+    EXPECT_TRUE(dialogs_.boxes().empty());
+    ASSERT_EQ(online_.size(), 2u);
+    EXPECT_EQ(Tail(online_[1]), " # Start Lot : Tester 2 - Error in Transmission!");
+    form_->txtEditChipType->setText("NOSUCH");
+    online_.clear();
+    EXPECT_FALSE(form_->TransmitTestProgramsQuiet());
+    EXPECT_TRUE(online_.empty());
+    EXPECT_TRUE(dialogs_.boxes().empty());
+}
+
+// Lot management's lot information to Aemulus testers: who takes the lot, and who is told to end
+// it when the pass fails at a tester.
+TEST_F(StartLotTransmit, AemulusPassWithdrawsTheLotFromEveryTesterThatTookIt)
+{
+    const std::string E = "\x1b";
+    std::array<CTapeStation*, 6> stations{};
+    CLotManagement lots(0, stations.data(), nullptr, nullptr, nullptr, nullptr, nullptr, nullptr);
+    lots.ActivateLotManagement = true;
+    form_->LotManagement = &lots;
+    form_->AemulusLotInfo = "LOT1;OP;BP;CHIP1;PRG;100";
+    settings_.ActivateTesterNo4 = false;
+    struct Case {
+        bool autolink;
+        const char* codes;
+        std::array<bool, 3> acknowledges;
+        bool result;
+        std::array<bool, 3> takes, ended;
+    } cases[] = {
+        {true, "#T1#T2#T3", {true, false, true}, false, {true, true, false}, {true, true, false}},
+        {false, "", {true, false, true}, false, {true, true, false}, {true, true, false}},
+        {true, "#T2", {true, true, true}, true, {false, true, false}, {false, false, false}},
+        {false, "", {true, true, true}, true, {true, true, true}, {false, false, false}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.autolink ? "autolink " : "") + c.codes);
+        lots.ActivateMultiTesterIpcAutolink = c.autolink;
+        form_->txtEditControlFile->setText(c.codes);
+        for (unsigned i = 0; i < 4; ++i) {
+            testers_[i]->TesterType = 4;
+            testers_[i]->StationID = int(i) + 11;
+            sims_[i]->ClearReceived();
+        }
+        std::vector<int> asked;
+        form_->AwaitLotAcknowledgement = [&](int tester, int timeoutMs) {
+            EXPECT_EQ(timeoutMs, 60000);
+            asked.push_back(tester);
+            return c.acknowledges[size_t(tester - 1)];
+        };
+        {
+            Ticker ticker(clock_, notices_);
+            EXPECT_EQ(form_->SendAemulusLotInformation(), c.result);
+        }
+        for (unsigned i = 0; i < 3; ++i) {
+            const std::string lot = E + "PLOT1;OP;BP;CHIP1;PRG;100" +
+                                    (c.autolink ? ";" + std::to_string(i + 11) : "") + "\r\n";
+            const std::string expected = (c.takes[i] ? lot : "") + (c.ended[i] ? E + "LE\r\n" : "");
+            sims_[i]->WaitForReceived(expected.size());
+            EXPECT_EQ(testersim::TesterSim::Printable(sims_[i]->Received()),
+                      testersim::TesterSim::Printable(expected))
+                << "tester " << i + 1;
+        }
+        EXPECT_EQ(sims_[3]->ReceivedSize(), 0u);
+    }
+}
+
+TEST_F(StartLotTransmit, AemulusPassRefusesATesterOfAnotherType)
+{
+    std::array<CTapeStation*, 6> stations{};
+    CLotManagement lots(0, stations.data(), nullptr, nullptr, nullptr, nullptr, nullptr, nullptr);
+    lots.ActivateLotManagement = true;
+    form_->LotManagement = &lots;
+    form_->AwaitLotAcknowledgement = [](int, int) { return true; };
+    {
+        Ticker ticker(clock_, notices_);
+        EXPECT_FALSE(form_->SendAemulusLotInformation());
+    }
+    ASSERT_EQ(dialogs_.boxes().size(), 1u);
+    EXPECT_EQ(dialogs_.boxes()[0].text, "Wrong tester type ! Please select tester type as AE !");
+    EXPECT_EQ(dialogs_.boxes()[0].caption, "Test No1 - Tester Type");
+    for (auto& s : sims_) EXPECT_EQ(s->ReceivedSize(), 0u);
+}
+
+}  // namespace
