@@ -3,7 +3,6 @@
 #include "sim/unitid/UnitIdTester.h"
 
 #include <poll.h>
-#include <sys/eventfd.h>
 #include <unistd.h>
 
 namespace arcsim {
@@ -13,20 +12,11 @@ using unitidsim::Upper;
 
 ArcSim::ArcSim(int farFd) : fd_(farFd)
 {
-    wakeFd_ = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+    wakeFd_ = softplc::OpenWakeFd();
     thread_ = std::thread([this] { Loop(); });
 }
 
-ArcSim::~ArcSim()
-{
-    stop_ = true;
-    const std::uint64_t one = 1;
-    if (::write(wakeFd_, &one, sizeof one) < 0) {
-        // The loop also looks at stop_ every 200 ms.
-    }
-    if (thread_.joinable()) thread_.join();
-    ::close(wakeFd_);
-}
+ArcSim::~ArcSim() { softplc::StopLineThread(stop_, wakeFd_, thread_); }
 
 void ArcSim::Loop()
 {

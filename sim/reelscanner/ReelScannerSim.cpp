@@ -10,7 +10,6 @@
 #include <sstream>
 
 #include <poll.h>
-#include <sys/eventfd.h>
 #include <unistd.h>
 
 namespace reelscansim {
@@ -29,20 +28,11 @@ std::string Escape(const std::string& bytes) { return unitidsim::UnitIdTester::E
 ReelScanner::ReelScanner(int farFd, Kind kind, std::function<void()> hangUp)
     : fd_(farFd), kind_(kind), hangUp_(std::move(hangUp))
 {
-    wakeFd_ = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+    wakeFd_ = softplc::OpenWakeFd();
     thread_ = std::thread([this] { Loop(); });
 }
 
-ReelScanner::~ReelScanner()
-{
-    stop_ = true;
-    const std::uint64_t one = 1;
-    if (::write(wakeFd_, &one, sizeof one) < 0) {
-        // The loop also looks at stop_ every 200 ms.
-    }
-    if (thread_.joinable()) thread_.join();
-    ::close(wakeFd_);
-}
+ReelScanner::~ReelScanner() { softplc::StopLineThread(stop_, wakeFd_, thread_); }
 
 void ReelScanner::AddLogLocked(const std::string& entry) { log_.Add(entry); }
 

@@ -8,9 +8,23 @@
 #include <thread>
 
 #include <poll.h>
+#include <sys/eventfd.h>
 #include <unistd.h>
 
 namespace softplc {
+
+int OpenWakeFd() { return eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK); }
+
+void StopLineThread(std::atomic<bool>& stop, int wakeFd, std::thread& thread)
+{
+    stop = true;
+    const std::uint64_t one = 1;
+    if (::write(wakeFd, &one, sizeof one) < 0) {
+        // The thread still sees stop at its next 200 ms turn.
+    }
+    if (thread.joinable()) thread.join();
+    ::close(wakeFd);
+}
 
 std::string UpperAscii(std::string s)
 {

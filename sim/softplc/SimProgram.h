@@ -8,6 +8,7 @@
 #include <deque>
 #include <functional>
 #include <mutex>
+#include <thread>
 #include <string>
 #include <vector>
 
@@ -26,6 +27,12 @@ bool WriteAllNonBlocking(int fd, const char* data, std::size_t size, const std::
 int ServeUntilQuit(const char* program, const std::string& control, const std::string& ready,
                    ControlServer::Handler handler, const std::atomic<bool>& stop,
                    const std::function<bool()>& quit);
+
+// The wake-up descriptor of a simulator's line thread: its poll watches it beside the line.
+int OpenWakeFd();
+// Stops a line thread: sets stop, makes wakeFd readable so the thread's poll returns at once
+// (it also looks at stop every 200 ms), joins the thread and closes wakeFd.
+void StopLineThread(std::atomic<bool>& stop, int wakeFd, std::thread& thread);
 
 // A simulator's log of what it saw and did, the newest max entries. Thread-safe.
 class EventLog {

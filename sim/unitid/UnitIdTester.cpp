@@ -9,7 +9,6 @@
 #include <sstream>
 
 #include <poll.h>
-#include <sys/eventfd.h>
 #include <unistd.h>
 
 namespace unitidsim {
@@ -26,20 +25,11 @@ int HexDigit(char c)
 
 UnitIdTester::UnitIdTester(int farFd) : fd_(farFd)
 {
-    wakeFd_ = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+    wakeFd_ = softplc::OpenWakeFd();
     thread_ = std::thread([this] { Loop(); });
 }
 
-UnitIdTester::~UnitIdTester()
-{
-    stop_ = true;
-    const std::uint64_t one = 1;
-    if (::write(wakeFd_, &one, sizeof one) < 0) {
-        // The loop also looks at stop_ every 200 ms.
-    }
-    if (thread_.joinable()) thread_.join();
-    ::close(wakeFd_);
-}
+UnitIdTester::~UnitIdTester() { softplc::StopLineThread(stop_, wakeFd_, thread_); }
 
 bool UnitIdTester::Unescape(const std::string& text, std::string& bytes)
 {

@@ -10,7 +10,6 @@
 #include <sstream>
 
 #include <poll.h>
-#include <sys/eventfd.h>
 #include <unistd.h>
 
 namespace visionsim {
@@ -42,20 +41,11 @@ std::vector<std::string> Fields(const std::string& inner)
 VisionSim::VisionSim(int farFd, Kind kind, Knobs knobs, std::function<void()> hangUp)
     : fd_(farFd), kind_(kind), hangUp_(std::move(hangUp)), knobs_(std::move(knobs))
 {
-    wakeFd_ = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+    wakeFd_ = softplc::OpenWakeFd();
     thread_ = std::thread([this] { Loop(); });
 }
 
-VisionSim::~VisionSim()
-{
-    stop_ = true;
-    const std::uint64_t one = 1;
-    if (::write(wakeFd_, &one, sizeof one) < 0) {
-        // The loop also looks at stop_ every 200 ms.
-    }
-    if (thread_.joinable()) thread_.join();
-    ::close(wakeFd_);
-}
+VisionSim::~VisionSim() { softplc::StopLineThread(stop_, wakeFd_, thread_); }
 
 bool VisionSim::SetKnob(Knobs& knobs, const std::string& name, const std::string& value)
 {
