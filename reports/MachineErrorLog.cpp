@@ -267,26 +267,6 @@ std::uint16_t CMachineErrorLog::GetErrorColletNo(std::int32_t errorNo)
     return word;
 }
 
-AnsiString CMachineErrorLog::FormatValue(const AnsiString& format, const AnsiString& value) const
-{
-    const AnsiString f = UpperCase(Trim(format));
-    if (f.empty()) return value;
-    if (f.rfind("DATETIME_", 0) == 0) {
-        TDateTime t;
-        if (!TryStrToDateTime(value, t)) return value;
-        return FormatDateTime(f.substr(9), t);
-    }
-    if (f == "UC") return UpperCase(value);
-    if (f == "LC") return LowerCase(value);
-    int n = 0;
-    const bool isNumber = TryStrToInt(Trim(value), n);
-    if (f == "BOOL") return isNumber ? AnsiString(n != 0 ? "TRUE" : "FALSE") : value;
-    if (f == "BCD") return isNumber ? Num(IPLCDataExchange::BCDToDecimal(unsigned(n))) : value;
-    if (f == "S5TIME")
-        return isNumber ? Num(IPLCDataExchange::S5TimeToMilliseconds(unsigned(n))) : value;
-    return value;
-}
-
 // --- Read-outs ---
 
 std::int32_t CMachineErrorLog::GetAssistDowntime() const
