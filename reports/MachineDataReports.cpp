@@ -282,8 +282,8 @@ void CMachineData::UploadPendingShiftMtbaReports()
     const std::vector<AnsiString> files = TextFiles(PendingUploadFolder);
     if (IsNetworkPath(ShiftMtbaReportServerPath) && CheckNetworkAlive() != 0) {
         for (const AnsiString& name : files) {
-            const bool moved = CopyReportFile(In(PendingUploadFolder, name),
-                                              In(FailUploadFolder, name));
+            const bool moved =
+                CopyReportFile(In(PendingUploadFolder, name), In(FailUploadFolder, name));
             // Nothing reached the server: the history says so, whatever the local move did.
             AddUploadHistory(name, false);
             if (moved) DeleteFile(In(PendingUploadFolder, name));

@@ -79,8 +79,8 @@ AnsiString CMachineData::GetStatsFormulaValue(db::TDataSet* result, const AnsiSt
         const db::TField* f = result->FieldByName(name);
         const db::TFieldType t = f->DataType();
         const AnsiString word = name.size() > 4 ? name.substr(4) : AnsiString();
-        for (const char* d : {"PLANNEDPRODTIME", "OPERATINGTIME", "DOWNTIMEASSIST",
-                              "DOWNTIMEIDLE", "MTBA", "MTTA"}) {
+        for (const char* d : {"PLANNEDPRODTIME", "OPERATINGTIME", "DOWNTIMEASSIST", "DOWNTIMEIDLE",
+                              "MTBA", "MTTA"}) {
             if (word != d) continue;
             if (IsInteger(t)) return Dhms(f->AsInteger());
             if (IsFloat(t)) return Dhms(std::trunc(f->AsFloat()));
@@ -114,8 +114,7 @@ AnsiString CMachineData::GetMCStatsFormulaValue(db::TDataSet* result, const Ansi
             const float hours = float(op * (1.0 / 3600));
             const float rate = op != 0 && hours != 0 ? float(in / hours) : 0.0f;
             const float perMinute = float(rate * (1.0 / 60));
-            const float p =
-                minutes != 0 && perMinute != 0 ? float(in / minutes / perMinute) : 0.0f;
+            const float p = minutes != 0 && perMinute != 0 ? float(in / minutes / perMinute) : 0.0f;
             return std::pair<float, float>(p, rate);
         };
         if (name == "PLANNEDPRODTIME") return Dhms(plan);

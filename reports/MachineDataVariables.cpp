@@ -141,10 +141,15 @@ AnsiString CMachineData::GetVariableValue(const AnsiString& rawName)
         const CPLCDataBlock* db12 = Manager()->GetDataBlock(12);
         if (!db12) return {};
         const AnsiString rest = name.substr(4);
-        static const char* const sides[] = {
-            "QA_BIN_",          "OS_REJECT_",        "CLEAR_BIN_TURRET_",
-            "CLEAR_BIN_CLAMPER_", "TOP_VISION_REJECT_", "3D_5S_VISION_REJECT_",
-            "BOTTOM_VISION_REJECT_", "TURRET_RETEST_",  "TURNTABLE_RETEST_"};
+        static const char* const sides[] = {"QA_BIN_",
+                                            "OS_REJECT_",
+                                            "CLEAR_BIN_TURRET_",
+                                            "CLEAR_BIN_CLAMPER_",
+                                            "TOP_VISION_REJECT_",
+                                            "3D_5S_VISION_REJECT_",
+                                            "BOTTOM_VISION_REJECT_",
+                                            "TURRET_RETEST_",
+                                            "TURNTABLE_RETEST_"};
         for (int k = 0; k < 9; ++k) {
             const size_t len = std::strlen(sides[k]);
             if (rest.size() == len + 1 && StartsWith(rest, sides[k]) &&
@@ -198,8 +203,8 @@ AnsiString CMachineData::GetVariableValue(const AnsiString& rawName)
         int db;
         int base;  // byte of number n: base + 4n
         bool share;
-    } accus[] = {{"ACCU_BINSTAT", 161, -4, true},     {"ACCU_BIN", 161, -4, false},
-                 {"ACCU_TUBE", 162, -4, false},       {"ACCU_TAPE", 163, -4, false},
+    } accus[] = {{"ACCU_BINSTAT", 161, -4, true},      {"ACCU_BIN", 161, -4, false},
+                 {"ACCU_TUBE", 162, -4, false},        {"ACCU_TAPE", 163, -4, false},
                  {"ACCU_MT1PURGEBIN", 163, 76, false}, {"ACCU_MT2PURGEBIN", 163, 276, false},
                  {"ACCU_MT3PURGEBIN", 163, 476, false}};
     for (const auto& a : accus) {
@@ -280,9 +285,9 @@ AnsiString CMachineData::DayOrShiftTable(bool shift, const AnsiString& item)
     const ShiftSums& s = ShiftTotals;
     const bool good = ActivateUseTotalGoodOutputOnly;
     const std::uint32_t input = shift ? s.input : GetTotalInputPerDay();
-    const std::uint32_t output =
-        shift ? (good ? s.goodOutput : s.output)
-              : (good ? GetTotalGoodOutputPerDay() : GetTotalOutputPerDay());
+    const std::uint32_t output = shift
+                                     ? (good ? s.goodOutput : s.output)
+                                     : (good ? GetTotalGoodOutputPerDay() : GetTotalOutputPerDay());
     const struct {
         const char* label;
         const char* shiftLabel;
@@ -312,7 +317,8 @@ AnsiString CMachineData::DayOrShiftTable(bool shift, const AnsiString& item)
          [&] { return TwoDecimals(shift ? GetYieldPerShift() : GetYieldPerDay()); }},
         {"Availability:", nullptr, "AVAILABILITY",
          [&] {
-             return TwoDecimals((shift ? GetAvailabilityPerShift() : GetAvailabilityPerDay()) * 100);
+             return TwoDecimals((shift ? GetAvailabilityPerShift() : GetAvailabilityPerDay()) *
+                                100);
          }},
         {"Performance:", nullptr, "PERFORMANCE",
          [&] {
@@ -335,7 +341,8 @@ AnsiString CMachineData::DayOrShiftTable(bool shift, const AnsiString& item)
         return {};
     }
     AnsiString out;
-    for (const auto& r : rows) out += Row(shift && r.shiftLabel ? r.shiftLabel : r.label, r.value());
+    for (const auto& r : rows)
+        out += Row(shift && r.shiftLabel ? r.shiftLabel : r.label, r.value());
     return out;
 }
 
@@ -406,8 +413,8 @@ AnsiString CMachineData::DateRangeTable()
     const TDateTime from = velmarke::StartOfDay(log->StatsFromDate);
     const TDateTime to = velmarke::EndOfDay(log->StatsToDate);
     const AnsiString failed = "ERROR RETRIEVING &&MD_DATERANGE_STATS&&\r\n";
-    std::uint32_t in = 0, out = 0, tested = 0, prod = 0, op = 0, assist = 0, count = 0,
-                  idle = 0, nonProd = 0;
+    std::uint32_t in = 0, out = 0, tested = 0, prod = 0, op = 0, assist = 0, count = 0, idle = 0,
+                  nonProd = 0;
     try {
         CMachineDataQuery q(true,
                             "SUM(TotalInput) AS Input, SUM(TotalOutput) AS Output, "

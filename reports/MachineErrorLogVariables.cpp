@@ -52,8 +52,8 @@ const Variable kVariables[] = {
      ""},
     {"MD_ERROR_LIST_LOTNO_ERROR_ASSIST", Window::Lot, Shape::LotList, kAssist, Filter::Lot, false,
      Layout::LotListTotal, ""},
-    {"MD_ERROR_LIST_LOTNO_ERROR_ASSIST_DISTINCT", Window::Lot, Shape::LotList, kAssist,
-     Filter::Lot, true, Layout::LotListTotal, ""},
+    {"MD_ERROR_LIST_LOTNO_ERROR_ASSIST_DISTINCT", Window::Lot, Shape::LotList, kAssist, Filter::Lot,
+     true, Layout::LotListTotal, ""},
     {"MD_ERROR_LIST_LOTNO_ERROR_INFO", Window::Lot, Shape::LotList, kInfo, Filter::Lot, false,
      Layout::LotListTotal, ""},
     {"MD_ERROR_LIST_LOTNO_ERROR_ASSIST_FREQ", Window::Lot, Shape::Alarm, kAssist, Filter::Lot,
@@ -150,8 +150,8 @@ AnsiString Build(db::TQuery& q, const Variable& v)
                   kCrLf + AnsiString(100, '=') + kCrLf;
             break;
         case Layout::PeriodList:
-            out = PadRight("Alarm Code", 15) + PadRight("StartTime", 30) +
-                  PadRight("EndTime", 10) + kCrLf + AnsiString(60, '=') + kCrLf;
+            out = PadRight("Alarm Code", 15) + PadRight("StartTime", 30) + PadRight("EndTime", 10) +
+                  kCrLf + AnsiString(60, '=') + kCrLf;
             break;
         case Layout::Csv:
             out = AnsiString("Frequency,Duration,Alarm Code,Alarm Category,Alarm Description") +
@@ -163,7 +163,7 @@ AnsiString Build(db::TQuery& q, const Variable& v)
     const bool single = q.RecordCount() == 1;
     for (q.First(); !q.Eof(); q.Next()) {
         if (single && LooksEmpty(q, v.layout)) break;
-        const AnsiString what = Field(q, "Category") + ": " + Field(q, "Description") + kCrLf;
+        auto what = [&] { return Field(q, "Category") + ": " + Field(q, "Description") + kCrLf; };
         switch (v.layout) {
             case Layout::Frequency:
             case Layout::Csv:
@@ -173,7 +173,7 @@ AnsiString Build(db::TQuery& q, const Variable& v)
                 seconds += d;
                 if (v.layout == Layout::Frequency)
                     out += PadRight(Num(f), 15) + PadRight(Dhms(d), 30) +
-                           PadRight(Num(Whole(q, "ErrorNo")), 10) + what;
+                           PadRight(Num(Whole(q, "ErrorNo")), 10) + what();
                 else if (v.layout == Layout::ColletTable)
                     out += PadRight(Num(Whole(q, "ColletNo")), 30) + PadRight(Num(f), 15) +
                            PadRight(Dhms(d), 30) + kCrLf;
@@ -192,12 +192,12 @@ AnsiString Build(db::TQuery& q, const Variable& v)
                 ++count;
                 seconds += s;
                 out += When(q, "StartTime") + "\t" + When(q, "EndTime") + "\t" + Dhms(s) + "\t\t" +
-                       Num(Whole(q, "ErrorNo")) + "\t" + what;
+                       Num(Whole(q, "ErrorNo")) + "\t" + what();
                 break;
             }
             case Layout::PeriodList:
                 out += PadRight(Num(Whole(q, "ErrorNo")), 15) + PadRight(When(q, "StartTime"), 30) +
-                       PadRight(When(q, "EndTime"), 30) + what;
+                       PadRight(When(q, "EndTime"), 30) + what();
                 break;
         }
     }
@@ -205,8 +205,8 @@ AnsiString Build(db::TQuery& q, const Variable& v)
     switch (v.layout) {
         case Layout::Frequency:
         case Layout::ColletTable:
-            out += any ? "\r\n\r\nTotal Alarm: " + Num(count) + "\r\nTotal Alarm Duration: " +
-                             Dhms(seconds) + "\r\n\r\n"
+            out += any ? "\r\n\r\nTotal Alarm: " + Num(count) +
+                             "\r\nTotal Alarm Duration: " + Dhms(seconds) + "\r\n\r\n"
                        : AnsiString("\r\n\r\nNo error found.");
             break;
         case Layout::LotList:

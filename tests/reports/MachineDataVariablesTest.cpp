@@ -152,7 +152,8 @@ TEST_F(MachineDataVariables, DayShiftAndHourTables)
     md.AccumulatedTotalHourlyOperatingTime = 3725;
     const AnsiString table = V("MD_DAILY_STATS");
     EXPECT_EQ(table.substr(0, 52), "DateTime(From):     16/12/2026 07:00:00 AM        \r\n");
-    EXPECT_NE(table.find("Total Input:        100                           \r\n"), AnsiString::npos);
+    EXPECT_NE(table.find("Total Input:        100                           \r\n"),
+              AnsiString::npos);
     EXPECT_EQ(V("MD_DAILY_TOTAL_INPUT"), "100");
     md.ShiftTotals.input = 50;
     md.ShiftTotals.assist = 600;

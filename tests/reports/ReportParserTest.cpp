@@ -62,14 +62,14 @@ TEST_F(ReportParser, FillsEachLineAsTheGrammarSays)
     const LineCase cases[] = {
         {"Lot: &&LOT&& done", "Lot: L123 done"},
         {"&&NOBODY&& and &&NOBODY:UC&&", "&&NOBODY&& and &&NOBODY:UC&&"},
-        {"&&&&", "&&&&"},                            // empty name, unanswered
+        {"&&&&", "&&&&"},                                // empty name, unanswered
         {"open &&LOT and more", "open &&LOT and more"},  // no closing mark
         {"ends &&", "ends &&"},
         {"&&&", "&&&"},
         {"&&LOT&& text &&", "L123 text &&"},
-        {"&&LOT:X:Y&&", "L123"},                 // format "X:Y" is not X
-        {"&&LOT:X&&", "[L123]"},                 // the first provider formats its own answer
-        {"&&EMPTY:X&&", "[second]"},             // the second answers, formatted by itself
+        {"&&LOT:X:Y&&", "L123"},      // format "X:Y" is not X
+        {"&&LOT:X&&", "[L123]"},      // the first provider formats its own answer
+        {"&&EMPTY:X&&", "[second]"},  // the second answers, formatted by itself
         {"a & b", "a & b"},
         {"", ""},
     };
@@ -152,10 +152,18 @@ TEST(ReportFormat, AppliesTheSharedFormatWords)
         const char* value;
         const char* out;
     } cases[] = {
-        {"", "abc", "abc"},       {"uc", "abc", "ABC"},      {" LC ", "AbC", "abc"},
-        {"bool", "0", "FALSE"},   {"BOOL", "5", "TRUE"},     {"BOOL", "x", "x"},
-        {"BCD", "1.5", "1.5"}, {"BCD", "582", "246"},    {"S5TIME", "8229", "25000"},
-        {"S5TIME", "x", "x"},     {"XYZ", "v", "v"},         {"UC", "", ""},
+        {"", "abc", "abc"},
+        {"uc", "abc", "ABC"},
+        {" LC ", "AbC", "abc"},
+        {"bool", "0", "FALSE"},
+        {"BOOL", "5", "TRUE"},
+        {"BOOL", "x", "x"},
+        {"BCD", "1.5", "1.5"},
+        {"BCD", "582", "246"},
+        {"S5TIME", "8229", "25000"},
+        {"S5TIME", "x", "x"},
+        {"XYZ", "v", "v"},
+        {"UC", "", ""},
         {"DATETIME_yyyy", "not a date", "not a date"},
     };
     for (const auto& c : cases)

@@ -39,12 +39,18 @@ TEST_F(ReportVariables, AnswersCountersAtTheirBytes)
         const char* address;  // set to a marker value first; null: expect the empty text
         long value;
     } cases[] = {
-        {"BIN1", "DB12.DBW0", 11},          {"bin 21", "DB12.DBW96", 21},
-        {"BIN64", "DB12.DBW182", 64},       {"BIN65", "DB12.DBW200", 65},
-        {"BIN128", "DB12.DBW326", 128},     {"ACCU_BIN12", "DB161.DBD44", 70000},
-        {"ACCU_TUBE3", "DB162.DBD8", 33},   {"ACCU_TAPE20", "DB163.DBD76", 20},
-        {"ACCU_OTHERBIN1", "DB163.DBD80", 101}, {"ACCU_OTHERBIN100", "DB163.DBD476", 200},
-        {"DB12.DBB3", "DB12.DBB3", 7},      {"DB59.DBD6", "DB59.DBD6", 123456},
+        {"BIN1", "DB12.DBW0", 11},
+        {"bin 21", "DB12.DBW96", 21},
+        {"BIN64", "DB12.DBW182", 64},
+        {"BIN65", "DB12.DBW200", 65},
+        {"BIN128", "DB12.DBW326", 128},
+        {"ACCU_BIN12", "DB161.DBD44", 70000},
+        {"ACCU_TUBE3", "DB162.DBD8", 33},
+        {"ACCU_TAPE20", "DB163.DBD76", 20},
+        {"ACCU_OTHERBIN1", "DB163.DBD80", 101},
+        {"ACCU_OTHERBIN100", "DB163.DBD476", 200},
+        {"DB12.DBB3", "DB12.DBB3", 7},
+        {"DB59.DBD6", "DB59.DBD6", 123456},
     };
     for (const auto& c : cases) Set(c.address, c.value);
     for (const auto& c : cases) EXPECT_EQ(V(c.name), std::to_string(c.value)) << c.name;
@@ -55,12 +61,12 @@ TEST_F(ReportVariables, AnswersCountersAtTheirBytes)
 
 TEST_F(ReportVariables, AnswersEmptyForWhatItCannotReadAndNeverRaises)
 {
-    for (const char* name : {"BIN0", "BIN129", "BIN-1", "BINX", "ACCU_OTHERBIN101", "ACCU_TAPE21",
-                             "ACCU_BIN0", "ACCU_BINX", "ACCU_BIN", "TUBE1", "TAPE1", "ERROR_LIST",
-                             "DB12.DBW", "DB12.DBQ4", "DB13.DBW0", "SYS_TIME", "SYSTIMEX",
-                             "TS_NOPE", "WHATEVER",
-                             // beyond the registered block: empty, the rest of the report filled
-                             "ACCU_BIN257", "ACCU_TUBE65", "DB12.DBW2000"})
+    for (const char* name :
+         {"BIN0", "BIN129", "BIN-1", "BINX", "ACCU_OTHERBIN101", "ACCU_TAPE21", "ACCU_BIN0",
+          "ACCU_BINX", "ACCU_BIN", "TUBE1", "TAPE1", "ERROR_LIST", "DB12.DBW", "DB12.DBQ4",
+          "DB13.DBW0", "SYS_TIME", "SYSTIMEX", "TS_NOPE", "WHATEVER",
+          // beyond the registered block: empty, the rest of the report filled
+          "ACCU_BIN257", "ACCU_TUBE65", "DB12.DBW2000"})
         EXPECT_EQ(V(name), "") << name;
 }
 
