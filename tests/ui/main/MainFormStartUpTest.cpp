@@ -52,9 +52,15 @@ TEST_F(MainFormStartUp, CreationRegistersTheReportSinkAndMakesTheLogFolders)
     EXPECT_EQ(ShownBoxes(), Calls{});
     IDebugger* sink = CDebugManager::GetInstance()->GetDebugger("machinereport");
     ASSERT_NE(sink, nullptr);
+    // The machine data was handed its three report templates through the sink.
+    ASSERT_EQ(form->ReportLogLines->Count(), 3);
+    EXPECT_NE(form->ReportLogLines->Text().find("Set daily production report template filename "
+                                                "to Template\\DailyProductionReportTemplate.txt"),
+              AnsiString::npos)
+        << form->ReportLogLines->Text();
     sink->Log("MachineData -> Set report template filename to x");
-    ASSERT_EQ(form->ReportLogLines->Count(), 1);
-    EXPECT_NE(form->ReportLogLines->Strings(0).find("Set report template"), AnsiString::npos);
+    ASSERT_EQ(form->ReportLogLines->Count(), 4);
+    EXPECT_NE(form->ReportLogLines->Strings(3).find("Set report template"), AnsiString::npos);
 
     EXPECT_EQ(form->MachineLogFolder, "MachineLog\\");
     EXPECT_EQ(form->LifespanLogFolder, "MachineLog\\LifespanCounter\\");
