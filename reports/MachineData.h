@@ -140,6 +140,9 @@ public:
     void UploadPendingShiftMtbaReports();
     bool HasShiftMtbaFilesToUpload();
     bool UploadFailedShiftMtbaReports();
+    // The lot start's retry of the failed shift reports: the warning to show ("Shift MTBA
+    // Report"), or empty when nothing was to do or all went.
+    AnsiString RetryShiftReportUploadsAtLotStart();
     void ManualUploadDataFiles(const AnsiString& sourceFolder, const AnsiString& targetFolder);
     void ManualUploadShiftMtbaReports();
 
@@ -413,6 +416,7 @@ private:
     AnsiString HourlyTable(const AnsiString& which);
     AnsiString DateRangeTable();
     void SetReportPeriod(TDateTime from, TDateTime to);
+    void CloseDayRows();
     void CreateReportFolders();
     void SetTotal(std::uint32_t v, std::uint32_t& total, std::uint32_t& day, Hourly& hourly);
     void SetSide(int kind, short side, int count);

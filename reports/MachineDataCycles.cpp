@@ -135,14 +135,22 @@ void CMachineData::RunNewDay()
         Step(*this, "shift report upload", [&] { UploadPendingShiftMtbaReports(); });
 }
 
-void CMachineData::OnNewDay()
+// The rows that close a production day: the hour in progress and the day, with the watches
+// paused so both rows see the same down-times.
+void CMachineData::CloseDayRows()
 {
-    DebugLog("MachineData -> On New Day");
     DebugLog("MachineData -> Saving daily report data into database");
     CMachineErrorLog* log = GetErrorLog();
     Step(*this, "pause timers", [&] { log->PauseDownTimeTimers(); });
     Step(*this, "hour row", [&] { SaveMCStatsReportForHour(PreviousHourDateTime); });
     Step(*this, "daily row", [&] { SaveMCStatsReport(true, 0); });
+}
+
+void CMachineData::OnNewDay()
+{
+    DebugLog("MachineData -> On New Day");
+    CMachineErrorLog* log = GetErrorLog();
+    CloseDayRows();
     SetReportPeriod(PreviousDateTime, PreviousDateTime + 1);
     Step(*this, "daily reports", [&] { WriteDailyReports(); });
     if (ShiftReportActivated) Step(*this, "shift reports", [&] { WriteShiftReports(true); });
@@ -155,11 +163,8 @@ void CMachineData::OnNewDay()
 void CMachineData::OnChangingDailyShiftResetSchedule()
 {
     DebugLog("MachineData -> On Changing Daily Shift Reset Schedule");
-    DebugLog("MachineData -> Saving daily report data into database");
     CMachineErrorLog* log = GetErrorLog();
-    Step(*this, "pause timers", [&] { log->PauseDownTimeTimers(); });
-    Step(*this, "hour row", [&] { SaveMCStatsReportForHour(PreviousHourDateTime); });
-    Step(*this, "daily row", [&] { SaveMCStatsReport(true, 0); });
+    CloseDayRows();
     SetReportPeriod(PreviousDateTime, Now());
     Step(*this, "daily reports", [&] { WriteDailyReports(); });
     if (ShiftReportActivated) Step(*this, "shift reports", [&] { WriteShiftReports(false); });

@@ -59,14 +59,14 @@ TEST_F(ErrorLogVariables, FrequencyColletAndCsvLayouts)
     Row(900, 4, 4 + 1.0 / 3600, 0, false, "LOT-1", 3);
 
     EXPECT_EQ(V("MD_ERROR_LIST_ERROR_ASSIST_FREQ_DISTINCT"),
-              Head("Duration") + PadRight("2", 15) + PadRight("1m 30s", 30) +
-                  PadRight("1201", 10) + "Turret: Collet vacuum\r\n" +
+              Head("Duration") + PadRight("2", 15) + PadRight("1m 30s", 30) + PadRight("1201", 10) +
+                  "Turret: Collet vacuum\r\n" +
                   "\r\n\r\nTotal Alarm: 2\r\nTotal Alarm Duration: 1m 30s\r\n\r\n");
     EXPECT_EQ(V("  md_collet_list_freq "),
               PadRight("Collet/Clamper Number", 30) + PadRight("Frequency", 15) +
                   PadRight("Duration (Error DownTime)", 30) + "\r\n" + AnsiString(75, '=') +
-                  "\r\n" + PadRight("3", 30) + PadRight("3", 15) + PadRight("1m 31s", 30) +
-                  "\r\n" + PadRight("4", 30) + PadRight("1", 15) + PadRight("5s", 30) + "\r\n" +
+                  "\r\n" + PadRight("3", 30) + PadRight("3", 15) + PadRight("1m 31s", 30) + "\r\n" +
+                  PadRight("4", 30) + PadRight("1", 15) + PadRight("5s", 30) + "\r\n" +
                   "\r\n\r\nTotal Alarm: 4\r\nTotal Alarm Duration: 1m 36s\r\n\r\n");
 
     Log().CategoryFilter = "Tape";
@@ -80,11 +80,11 @@ TEST_F(ErrorLogVariables, FrequencyColletAndCsvLayouts)
     EXPECT_EQ(V("MD_ERROR_LIST_FREQ_CATEGORY_TOCSV"),
               "Frequency,Duration,Alarm Code,Alarm Category,Alarm Description\r\n" +
                   AnsiString(100, '=') + "\r\n\r\n\r\nNo error found");
-    EXPECT_EQ(V("MD_ERROR_LIST_FREQ_CATEGORY"), Head("Duration (Error DownTime)") +
-                                                    "\r\n\r\nNo error found.");
-    EXPECT_EQ(V("MD_ERROR_LIST_ERROR_INFO_START_TO_END_TIME").substr(0, 57),
-              PadRight("Alarm Code", 15) + PadRight("StartTime", 30) + PadRight("EndTime", 10) +
-                  "\r\n");
+    EXPECT_EQ(V("MD_ERROR_LIST_FREQ_CATEGORY"),
+              Head("Duration (Error DownTime)") + "\r\n\r\nNo error found.");
+    EXPECT_EQ(
+        V("MD_ERROR_LIST_ERROR_INFO_START_TO_END_TIME").substr(0, 57),
+        PadRight("Alarm Code", 15) + PadRight("StartTime", 30) + PadRight("EndTime", 10) + "\r\n");
     for (const char* name : {"MD_ERROR_LIST", "MD_ERROR_LIST_FREQX", "ERROR_LIST_FREQ"})
         EXPECT_EQ(V(name), "") << name;
 }

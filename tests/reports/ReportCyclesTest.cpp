@@ -62,7 +62,7 @@ TEST_F(ReportCycles, ADayChangeWritesTheDayProductionAndShiftReportsAndUploadsTh
     md.SetShiftMtbaReportServerPath("D:\\Up");
     EXPECT_EQ(md.ShiftMtbaReportServerPath, "D:\\Up\\");
     md.RebuildHourSlots();
-    md.TotalInputHourly[8] = 30;  // in shift 1 (07:00 to 14:59)
+    md.TotalInputHourly[8] = 30;   // in shift 1 (07:00 to 14:59)
     md.TotalInputHourly[16] = 50;  // in shift 2
     md.AccumulatedTotalHourlyInput = 50;
     At(23, 59);
@@ -124,7 +124,8 @@ TEST_F(ReportCycles, AResetHourChangeClosesTheDaySoFarWithoutPendingCopies)
     EXPECT_EQ(Read("MachineReport\\ShiftReport\\ShiftStats_2_202612161520.txt"),
               "Shift 16/12/2026 07:00:00 PM 0\r\n");  // full length, also after now
     EXPECT_TRUE(Files("MachineReport\\ShiftReport\\PendingUpload").empty());
-    EXPECT_TRUE(Traced("MachineData -> Report generated MachineReport\\ShiftReport\\ShiftStats_1_"));
+    EXPECT_TRUE(
+        Traced("MachineData -> Report generated MachineReport\\ShiftReport\\ShiftStats_1_"));
 }
 
 TEST_F(ReportCycles, TheLotReportIsWrittenUploadedAndNamedSafely)
@@ -164,13 +165,16 @@ TEST_F(ReportCycles, TheUploadMatrix)
     EXPECT_TRUE(Files("MachineReport\\ShiftReport\\PendingUpload").empty());
     EXPECT_EQ(History().back(), "Fail to upload (a.txt) file to Server Path !");
     EXPECT_TRUE(md.HasShiftMtbaFilesToUpload());
+    EXPECT_EQ(md.RetryShiftReportUploadsAtLotStart().substr(0, 30),
+              "No Network Connection Detected");
 
     // On a LAN a refused copy keeps the pending file and leaves no part on the server.
     md.NetworkCheck = [] { return win::NetworkKind::Lan; };
     ForceDirectories("\\\\host\\share\\up\\b.txt.part");  // the server refuses b
     PutPending({"b.txt", "c.txt"});
     md.UploadPendingShiftMtbaReports();
-    EXPECT_EQ(Files("MachineReport\\ShiftReport\\PendingUpload"), std::vector<std::string>{"b.txt"});
+    EXPECT_EQ(Files("MachineReport\\ShiftReport\\PendingUpload"),
+              std::vector<std::string>{"b.txt"});
     EXPECT_EQ(Files("\\\\host\\share\\up"), (std::vector<std::string>{"b.txt.part", "c.txt"}));
     EXPECT_EQ(Files("MachineReport\\ShiftReport\\FailUpload"),
               (std::vector<std::string>{"a.txt", "b.txt"}));

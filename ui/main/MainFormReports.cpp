@@ -14,8 +14,7 @@ void TfrmMainForm::BuildReportParser()
     if (CMachineData* md = CMachineData::Existing()) {
         md->SetLotReportTemplateFileName("Template\\LotReportTemplate.txt");
         md->SetDailyReportTemplateFileName("Template\\DailyReportTemplate.txt");
-        md->SetDailyProductionReportTemplateFileName(
-            "Template\\DailyProductionReportTemplate.txt");
+        md->SetDailyProductionReportTemplateFileName("Template\\DailyProductionReportTemplate.txt");
     }
     CReportVariableLists::Sources s;
     s.LotNo = [this] { return txtLotNo ? txtLotNo->Caption() : AnsiString(); };
