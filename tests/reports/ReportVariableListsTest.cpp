@@ -101,6 +101,13 @@ TEST_F(ReportVariables, HoldModeSharesOneReadWithinATemplateAndEndsWithIt)
     parser.ParseTemplate(&lines, &out);
     EXPECT_EQ(out.Strings(0), "9 6");
 
+    // A counter beyond its block stays as written and the rest of the report is filled.
+    lines.Clear();
+    lines.Add("&&ACCU_BIN9999&& &&BIN2&&");
+    lines.Add("&&BIN1&&");
+    parser.ParseTemplate(&lines, &out);
+    EXPECT_EQ(out.Text(), "&&ACCU_BIN9999&& 6\r\n9\r\n");
+
     // Within one template a block asked twice in a row is not read again.
     lines.Clear();
     lines.Add("&&BIN1&&");
