@@ -121,8 +121,10 @@ public:
     AnsiString WriteLotReport(const AnsiString& lotNo);
     // Generates the selected template and saves it under folder\<prefix><time>.txt, written to a
     // temporary name and renamed; the bare name, or empty when nothing was written. With
-    // `pendingCopy` the same whole file is also placed in the pending upload folder.
-    AnsiString WriteReport(const AnsiString& folder, const AnsiString& prefix, bool pendingCopy);
+    // `pendingCopy` the same whole file is also placed in the pending upload folder; the trace
+    // names the file with its folder when `traceFolder`.
+    AnsiString WriteReport(const AnsiString& folder, const AnsiString& prefix, bool pendingCopy,
+                           bool traceFolder);
     void WriteDailyReports();
     void WriteShiftReports(bool pending);
     void OnChangingDailyShiftResetSchedule();

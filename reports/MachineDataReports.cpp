@@ -82,7 +82,7 @@ void CMachineData::SetReportPeriod(TDateTime from, TDateTime to)
 // --- Report files ---
 
 AnsiString CMachineData::WriteReport(const AnsiString& folder, const AnsiString& prefix,
-                                     bool pendingCopy)
+                                     bool pendingCopy, bool traceFolder)
 {
     if (!ReportParser) return {};
     DebugLog("MachineData -> Report Generator found");
@@ -91,7 +91,7 @@ AnsiString CMachineData::WriteReport(const AnsiString& folder, const AnsiString&
     if (!DirectoryExists(folder)) ForceDirectories(folder);
     const AnsiString name = ReportParser->GetReportFileName(prefix, "", "txt", "yyyymmddhhnn");
     const AnsiString path = In(folder, name);
-    DebugLog("MachineData -> Report generated " + (pendingCopy ? name : path));
+    DebugLog("MachineData -> Report generated " + (traceFolder ? path : name));
     // Written to a temporary name and renamed: a report is whole or absent, never half.
     lines->SaveToFile(path);
     // The pending copy is the finished file, so the upload never sends a part of it.
@@ -116,15 +116,15 @@ AnsiString CMachineData::WriteLotReport(const AnsiString& lotNo)
             prefix.clear();
         }
     }
-    return WriteReport(LotReportFolder, prefix + "_", false);
+    return WriteReport(LotReportFolder, prefix + "_", false, false);
 }
 
 void CMachineData::WriteDailyReports()
 {
     SelectReportTemplate(DailyReportTemplate);
-    WriteReport(DailyReportFolder, "DailyStats_", false);
+    WriteReport(DailyReportFolder, "DailyStats_", false, true);
     SelectReportTemplate(DailyProductionReportTemplate);
-    WriteReport(DailyProductionFolder, "DailyProductionReport_", false);
+    WriteReport(DailyProductionFolder, "DailyProductionReport_", false, true);
 }
 
 void CMachineData::WriteShiftReports(bool pending)
@@ -152,7 +152,7 @@ void CMachineData::WriteShiftReports(bool pending)
             s.nonProdIdle += std::uint32_t(GetHourlyNonProdIdle(h));
         }
         SelectReportTemplate(ShiftReportTemplate);
-        WriteReport(ShiftReportFolder, "ShiftStats_" + std::to_string(i) + "_", pending);
+        WriteReport(ShiftReportFolder, "ShiftStats_" + std::to_string(i) + "_", pending, !pending);
         start += length;
     }
 }

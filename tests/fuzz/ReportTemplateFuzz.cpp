@@ -25,8 +25,7 @@
 namespace {
 
 struct World {
-    World()
-        : image(plc32::Image::CreatePrivate(softplc::Config::Defaults().layout)), scoped(image)
+    World() : image(plc32::Image::CreatePrivate(softplc::Config::Defaults().layout)), scoped(image)
     {
         for (int db : {12, 59, 161, 162, 163}) CPLCManager::GetInstance()->AddDataBlock(db);
         // The counters hold every byte value somewhere, so BCD and S5TIME see odd nibbles.

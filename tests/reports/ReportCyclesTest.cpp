@@ -136,6 +136,8 @@ TEST_F(ReportCycles, TheLotReportIsWrittenUploadedAndNamedSafely)
     md.OnEndLotCommand();
     EXPECT_EQ(Read("MachineReport\\LotReport\\L42_202612161000.txt"), "Lot L42 in 0\r\n");
     EXPECT_EQ(Read("D:\\Up\\L42_202612161000.txt"), "Lot L42 in 0\r\n");
+    EXPECT_TRUE(Traced("MachineData -> Report generated L42_202612161000.txt"));
+    EXPECT_EQ(History().back(), "Success to upload (L42_202612161000.txt) file to Server Path !");
 
     Advance(1min);
     EXPECT_EQ(md.WriteLotReport("..\\..\\evil"), "_202612161001.txt");
