@@ -1,7 +1,12 @@
 #include "platform/rtl/Files.h"
+#include "reports/ReportParser.h"
 #include "tests/reports/MachineDataFixture.h"
 
 #include <filesystem>
+
+#include <csignal>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
@@ -236,4 +241,49 @@ TEST_F(ReportCycles, OldReportFilesArePurgedAtTheEndOfALot)
     FileSetDate("MachineReport\\DailyReport\\young.txt", Now() - 90 + 1.0 / 1440);
     md.PurgeReportFiles();
     EXPECT_EQ(Files("MachineReport\\DailyReport"), std::vector<std::string>{"young.txt"});
+}
+
+namespace {
+
+// Answers every variable with a long value, so a report takes a while to write.
+class LongValues : public CReportVarInterface {
+public:
+    AnsiString GetVariableValue(const AnsiString&) override { return AnsiString(4096, 'x'); }
+    AnsiString FormatValue(const AnsiString&, const AnsiString& v) override { return v; }
+};
+
+}  // namespace
+
+TEST(ReportFiles, AWriterKilledAnywhereLeavesOnlyWholeReportsAndWholePendingCopies)
+{
+    ForceDirectories("Reports");
+    ForceDirectories("Pending");
+    TStringList lines;
+    for (int i = 0; i < 400; ++i) lines.Add("line &&V&&");
+    LongValues provider;
+    CReportParser parser(&provider, &lines);
+    const std::string whole = parser.Generate()->Text();
+    int ready[2];
+    ASSERT_EQ(pipe(ready), 0);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        // Writes the report and its pending copy again and again until it is killed.
+        for (bool told = false;; told = true) {
+            parser.Generate()->SaveToFile("Reports\\R.txt");
+            CMachineData::CopyReportFile("Reports\\R.txt", "Pending\\R.txt");
+            if (!told && write(ready[1], "r", 1) != 1) _exit(2);
+        }
+    }
+    char c = 0;
+    ASSERT_EQ(read(ready[0], &c, 1), 1);
+    kill(child, SIGKILL);
+    int status = 0;
+    waitpid(child, &status, 0);
+    close(ready[0]);
+    close(ready[1]);
+    for (const char* folder : {"Reports", "Pending"})
+        for (const auto& e : fs::directory_iterator(rtl::NativePath(folder)))
+            if (e.path().extension() == ".txt")
+                EXPECT_EQ(rtl::ReadWholeFile(e.path().string()), whole) << e.path();
 }
