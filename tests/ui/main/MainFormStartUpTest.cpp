@@ -9,6 +9,7 @@
 #include "platform/rtl/StringList.h"
 #include "platform/vcl/StdCtrls.h"
 #include "plc/PLCUserSettings.h"
+#include "reports/ReportParser.h"
 #include "sequence/ThreadMain.h"
 #include "tests/ui/main/MainWindowFixture.h"
 
@@ -45,6 +46,16 @@ protected:
         return form.PLCUserSettings->GetHandshakeBit(group, static_cast<uint8_t>(mask));
     }
 };
+
+TEST_F(MainFormStartUp, TheEndOfLotSummaryParserReadsTheLotBoxes)
+{
+    auto form = Create();
+    ASSERT_TRUE(form->ReportParser);
+    form->txtLotNo->setCaption("  LOT-9 ");
+    form->txtProduct->setCaption("P1");
+    EXPECT_EQ(form->ReportParser->ParseLine("&&TS_LOT_ID&& &&ts_product_id:LC&& &&TS_NONE&&"),
+              "LOT-9 p1 &&TS_NONE&&");
+}
 
 TEST_F(MainFormStartUp, CreationRegistersTheReportSinkAndMakesTheLogFolders)
 {
