@@ -3,6 +3,8 @@
 #include "platform/rtl/DateTime.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/Files.h"
+#include "platform/rtl/Strings.h"
+#include "plc/PCPLC.h"
 #include "platform/rtl/StringList.h"
 #include "platform/vcl/ComCtrls.h"
 #include "platform/vcl/Design.h"
@@ -37,6 +39,10 @@ TfrmScanner::~TfrmScanner()
 {
     for (auto& s : stations_) {
         if (s.Process) s.Process->StopScan();
+        // The readers first: a reader thread may still wait to hand a reaction of the processor
+        // to this thread, and closing serves it while the processor still exists.
+        s.Microscan->GetCommPort().Close();
+        s.HoneyWell->GetCommPort().Close();
         s.Process.reset();
         s.SharedQM.reset();
         s.Microscan.reset();
@@ -131,6 +137,22 @@ void TfrmScanner::ReelChangerEvent(const AnsiString& text, int icon)
     txtREScanner->Lines()->Insert(0, line);
     AddLogLine(line);
     vcl::Application->MessageBox(text, "Start Lot - ARC New Reel", vcl::MB_OK | icon);
+    ClearArcInfoAvailableBit();
+}
+
+void TfrmScanner::WriteArcInfoAvailableBit(bool on)
+{
+    if (!ArcInfoAvailableOutput || !Plc) return;
+    const auto [byteText, bit] = ArcInfoAvailableOutput();
+    const int address = StrToInt(byteText);
+    constexpr int kOutputs = 2;
+    if (!Plc->ReadIOByte(kOutputs, address)) return;
+    std::uint8_t value = Plc->LastIOByte;
+    if (bit >= 0 && bit <= 7) {
+        const auto mask = std::uint8_t(1u << bit);
+        value = on ? std::uint8_t(value | mask) : std::uint8_t(value & ~mask);
+    }
+    Plc->WriteIOByte(kOutputs, address, value);
 }
 
 void TfrmScanner::CommARC1ReceivedNewReelStatus(vcl::TObject*, bool success)

@@ -49,6 +49,14 @@ public:
     void CommARC1ReceivedNewReelStatus(vcl::TObject* sender, bool success);
     void CommARC1CommTimeout(vcl::TObject* sender);
     void SetClock(rtl::Clock& clock) { clock_ = &clock; }
+    // The reel changer's "Info Available Signal", an output of the soft PLC: raised around the
+    // new-reel frame, dropped by the changer's answer or time-out. The byte text and bit index
+    // come from the module setup's ARC page (unbound: no bit is touched); a byte text that is no
+    // number raises EConvertError, a bit outside 0 to 7 writes the byte back unchanged.
+    void SetArcInfoAvailableBit() { WriteArcInfoAvailableBit(true); }
+    void ClearArcInfoAvailableBit() { WriteArcInfoAvailableBit(false); }
+    std::function<std::pair<AnsiString, int>()> ArcInfoAvailableOutput;
+    TPCPLC* Plc = nullptr;
     void AddLogLine(const AnsiString& line);
     CBarcodeGUI* Processor(int station) const;
 
@@ -80,6 +88,7 @@ private:
         std::unique_ptr<CBarcodeGUI> Process;
     };
     void ReelChangerEvent(const AnsiString& text, int icon);
+    void WriteArcInfoAvailableBit(bool on);
 
     std::array<StationReaders, 6> stations_;
     rtl::Clock* clock_ = &rtl::SystemClock::Instance();

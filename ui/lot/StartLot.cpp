@@ -181,6 +181,7 @@ TfrmStartLot::TfrmStartLot(vcl::TComponent* owner) : vcl::TForm(owner)
               .Position(poScreenCenter)
               .ClientSize(915, 621),
           rows);
+    BindTapeStationControls();
 }
 
 void TfrmStartLot::RefreshMachineInfo()
@@ -321,11 +322,6 @@ void TfrmStartLot::SetButtonsByLotState()
     btnClose->setEnabled(true);
     btnCancel->setEnabled(false);
     btnOK->setEnabled(false);
-}
-
-void TfrmStartLot::ShowTapeStationStates()
-{
-    for (size_t i = 0; i < 6; ++i) lblTape[i]->setCaption("Tape" + std::to_string(i + 1));
 }
 
 void TfrmStartLot::ResetStations()
@@ -711,6 +707,7 @@ void TfrmStartLot::btnNewLotClick(vcl::TObject*)
 bool TfrmStartLot::RunNewLotSteps()
 {
     RefreshMachineInfo();
+    if (!RunReelSetupOfNewLot()) return false;
     paMessage->setCaption("NEW Lot: Uploading test program");
     if (!CheckControlFileChange(txtEditControlFile->Text())) {
         const bool lotInfo =
@@ -757,6 +754,7 @@ bool TfrmStartLot::RunNewLotSteps()
         g.StaffID = NewLotStaffID;
         g.ProgramName = NewLotProgramName;
         g.BasePart = NewLotBasePart;
+        UpdateMainFormTapeLabels();
         g.SaveDefaultSettings();
         g.SaveLastUseData();
     }
@@ -787,6 +785,7 @@ bool TfrmStartLot::RunNewLotSteps()
     if (ScannerLog && Settings)
         ScannerLog(FormatDateTime("dd/mm/yyyy h:nn:ss AM/PM", Now()) +
                    " @# : Device Type: " + Settings->ChipType + " ,Lot Started.");
+    SendClearedTapeSettings(false);
     StationCleared.fill(false);
     SetSideBit();
     return true;
@@ -861,10 +860,12 @@ void TfrmStartLot::btnOKClick(vcl::TObject*)
         TapeClearAllowed = false;
         SetButtonsByLotState();
         Box("You have made changes to Tape Station", "Start Lot - Tape Station");
+        CarryTapedUnitsAndPublish();
         if (Settings) {
             Settings->SaveDefaultSettings();
             Settings->SaveLastUseData();
         }
+        SendClearedTapeSettings(true);
         StationCleared.fill(false);
     } else if (StartLotMode == 2) {
         paMessage->setCaption("NEW Lot: User click OK button");

@@ -131,6 +131,7 @@ TMainFormDevices ProgramDevices()
     d.OpenReelChangerPort = [] {
         if (!frmScanner || !frmMainForm || !frmMainForm->GlobalVar) return false;
         const ComPortSetting& arc = frmMainForm->GlobalVar->ComPortARC;
+        frmScanner->Plc = frmMainForm->PCPLC.get();  // the changer's info-available output
         return frmScanner->OpenReelChangerPort(arc.Port, arc.BaudRate, arc.DataBits, arc.Parity,
                                                arc.StopBits);
     };
