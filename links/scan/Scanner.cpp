@@ -33,6 +33,7 @@ TfrmScanner::TfrmScanner(vcl::TComponent* owner) : vcl::TForm(owner)
         s.SharedQM = std::make_unique<CSharedMicroscanQM>(*s.Microscan);
         s.HoneyWell = std::make_unique<CScannerHoneyWell>();
     }
+    CreateLogFolders();
 }
 
 TfrmScanner::~TfrmScanner()

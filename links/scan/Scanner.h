@@ -8,6 +8,9 @@
 #include <array>
 #include <functional>
 #include <memory>
+#include <vector>
+
+class TGlobalVariable;
 
 namespace vcl {
 class TCheckBox;
@@ -76,6 +79,43 @@ public:
     bool TriggerManualScanWithRequiredQty(int station, unsigned tapedQty, int requiredQty) override;
     bool GetMatchLabelGroup(int station, AnsiString& group) const override;
 
+    // Reel scan info files, the reel-end taped quantities, the uploads and purges
+    // (ReelScanFiles.cpp). Every station's file of a lot is named once, by the lot start:
+    // "ReelScanInfo\TapeStation<n>\<lot>_<YYYYMMDDHHMMSS>.txt", the lot number made safe.
+    TGlobalVariable* Settings = nullptr;
+    static AnsiString ReelScanInfoName(const AnsiString& lotNumber, TDateTime startTime);
+    AnsiString ReelScanInfoFile(int station) const;
+    bool CreateReelScanInfoFile(int station, const AnsiString& lotNumber,
+                                const AnsiString& partNumber, const AnsiString& device,
+                                TDateTime startTime);
+    // The lot start's files: every activated station with an open Honeywell reader, all under
+    // the one name of startTime. The number of files written.
+    int CreateReelScanInfoFiles(const AnsiString& lotNumber, const AnsiString& partNumber,
+                                const AnsiString& device, TDateTime startTime);
+    bool AppendReelScanRecord(int station, const AnsiString& serialNo, const AnsiString& labelText,
+                              TDateTime time);
+    bool WriteReelTapedQuantity(int station);
+    bool CloseReelScanInfoFile(int station);
+    bool UploadReelScanInfoFile(int station);
+    void PurgeReelScanInfoFiles(int station);
+    bool UploadScannerLog();
+    void PurgeScannerLogs();
+    bool HasPendingReelScanInfoUploads() const;
+    bool HasPendingScannerLogUploads() const;
+    bool RetryReelScanInfoUploads();
+    bool RetryScannerLogUploads();
+    bool AddUploadHistory(const AnsiString& folder, const AnsiString& fileName, bool ok);
+    void CreateLogFolders();
+    // Characters 39 to 41 of a 45-character label, else "XXX".
+    static AnsiString ReelLabelSerial(const AnsiString& labelText);
+    // True when an upload to the path must not be tried: a network path without a LAN.
+    std::function<bool(const AnsiString& serverPath)> NoNetworkFor;
+    // The machine data's "RecordPurge" (unbound: 90 days).
+    std::function<int()> RecordPurgeDays;
+    // The taped count of tape station 1 (DB12 byte 46) and its reel total (required quantity plus
+    // the user settings' word 01), each modulo 65536; unbound: no reel end is recorded.
+    std::function<std::uint16_t()> TapedQuantity, ReelTotalQuantity;
+
     vcl::TRichEdit* txtREScanner;
     vcl::TCheckBox* DebugCheckBox;
     TCommARC* CommARC1;
@@ -87,6 +127,24 @@ private:
         std::unique_ptr<CScannerHoneyWell> HoneyWell;
         std::unique_ptr<CBarcodeGUI> Process;
     };
+    struct UploadTexts {
+        const char* failFolder;
+        const char* historyFolder;
+        const char* noNetworkCaption;
+        const char* failure;
+        const char* failureCaption;
+        int failureIcon;
+    };
+    static bool EnsureFolder(const AnsiString& folder);
+    static bool CopyToFile(const AnsiString& from, const AnsiString& to);
+    // Creates the file when missing, adds the lines at its end; false when it cannot be read or
+    // the first write failed (the lines are written once more then).
+    static bool AppendLines(const AnsiString& path, const std::vector<AnsiString>& lines);
+    bool EnsureReelFolders(int station, bool uploadTexts);
+    bool Upload(const AnsiString& source, const AnsiString& file, const AnsiString& serverPath,
+                const UploadTexts& texts);
+    bool Retry(const char* failFolder, const char* historyFolder, const AnsiString& serverPath);
+    void PurgeFolder(const AnsiString& folder);
     void ReelChangerEvent(const AnsiString& text, int icon);
     void WriteArcInfoAvailableBit(bool on);
 

@@ -42,17 +42,17 @@ struct RunningStation {
     bool G::*Activated;
 };
 
-#define KV_STATION(N)                                                                           \
-    RunningStation                                                                              \
-    {                                                                                           \
-        &G::Tape##N##ScanLotNo, &G::Tape##N##ScanGroup, &G::Tape##N##ScanQty,                   \
-            &G::Tape##N##SizeSet, &G::Tape##N##LeaderSet, &G::Tape##N##TrailerSet,              \
-            {&G::MCBinForTape##N##MCResult1, &G::MCBinForTape##N##MCResult2,                    \
-             &G::MCBinForTape##N##MCResult3, &G::MCBinForTape##N##MCResult4,                    \
-             &G::MCBinForTape##N##MCResult5, &G::MCBinForTape##N##MCResult6,                    \
-             &G::MCBinForTape##N##MCResult7, &G::MCBinForTape##N##MCResult8,                    \
-             &G::MCBinForTape##N##MCResult9, &G::MCBinForTape##N##MCResult10},                  \
-            &G::ActivatedTS##N                                                                  \
+#define KV_STATION(N)                                                              \
+    RunningStation                                                                 \
+    {                                                                              \
+        &G::Tape##N##ScanLotNo, &G::Tape##N##ScanGroup, &G::Tape##N##ScanQty,      \
+            &G::Tape##N##SizeSet, &G::Tape##N##LeaderSet, &G::Tape##N##TrailerSet, \
+            {&G::MCBinForTape##N##MCResult1, &G::MCBinForTape##N##MCResult2,       \
+             &G::MCBinForTape##N##MCResult3, &G::MCBinForTape##N##MCResult4,       \
+             &G::MCBinForTape##N##MCResult5, &G::MCBinForTape##N##MCResult6,       \
+             &G::MCBinForTape##N##MCResult7, &G::MCBinForTape##N##MCResult8,       \
+             &G::MCBinForTape##N##MCResult9, &G::MCBinForTape##N##MCResult10},     \
+            &G::ActivatedTS##N                                                     \
     }
 const RunningStation kRunning[6] = {KV_STATION(1), KV_STATION(2), KV_STATION(3),
                                     KV_STATION(4), KV_STATION(5), KV_STATION(6)};
@@ -131,11 +131,9 @@ void TfrmStartLot::UpdateMainFormTapeLabels()
     // The host link keeps no product record of its own yet; lot management does.
     if (LotManagement)
         for (unsigned n = 1; n <= 6; ++n)
-            LotManagement->ChangeTapeStationProduct(SideText, n,
-                                                    main ? main->lblTapeBauNo[n - 1]->Caption()
-                                                         : StationBauNo[n],
-                                                    main ? main->lblTapeGroup[n - 1]->Caption()
-                                                         : StationGroup[n]);
+            LotManagement->ChangeTapeStationProduct(
+                SideText, n, main ? main->lblTapeBauNo[n - 1]->Caption() : StationBauNo[n],
+                main ? main->lblTapeGroup[n - 1]->Caption() : StationGroup[n]);
     if (!Settings) return;
     TGlobalVariable& g = *Settings;
     for (std::size_t n = 1; n <= 6; ++n) {
@@ -177,8 +175,8 @@ int TfrmStartLot::ShowReelSetup(bool loadFromScanner)
     };
     l.LoadFromScanner = [loadFromScanner] { return loadFromScanner; };
     l.DualLotSide = [this] {
-        const bool dual = frmTester && frmTester->LotManager &&
-                          frmTester->LotManager->IsDualLotActive();
+        const bool dual =
+            frmTester && frmTester->LotManager && frmTester->LotManager->IsDualLotActive();
         return dual ? SideText : AnsiString();
     };
     l.ChipType = [this] { return txtEditChipType->Text(); };
@@ -311,8 +309,8 @@ void TfrmStartLot::CarryTapedUnitsAndPublish()
     const bool twin = MachineInfo.machineType == 1;
     for (unsigned n = 1; n <= 6 && frmTester && counts; ++n) {
         const CTapeStation* tape = frmTester->TapeStations[n - 1];
-        if (!tape || (tape->ProductNumber == StationBauNo[n] &&
-                      tape->ProductGroup == StationGroup[n]))
+        if (!tape ||
+            (tape->ProductNumber == StationBauNo[n] && tape->ProductGroup == StationGroup[n]))
             continue;
         unsigned side = 0, index = n - 1;
         if (twin && (n == 3 || n == 4)) {

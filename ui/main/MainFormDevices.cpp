@@ -20,6 +20,7 @@
 #include "ui/main/ErrHistory.h"
 #include "ui/main/ErrorMsg.h"
 #include "ui/main/MainForm.h"
+#include "ui/main/ScannerBinding.h"
 #include "ui/main/SystemLog.h"
 #include "ui/manual/ManualMode.h"
 #include "ui/setup/MachineDataSetup.h"
@@ -106,6 +107,7 @@ bool SetupTapeStationScanner(int station)
         const TGlobalVariable& lot = *frmMainForm->GlobalVar;
         return std::make_pair(lot.StartLotNo, lot.TimeStampStartLot);
     };
+    BindScannerWindow(*frmScanner);
     if (!frmScanner->SetupTapeStationScanner(station, s)) return false;
     frmMainForm->TapeStationScanners = frmScanner;
     return true;
@@ -131,7 +133,7 @@ TMainFormDevices ProgramDevices()
     d.OpenReelChangerPort = [] {
         if (!frmScanner || !frmMainForm || !frmMainForm->GlobalVar) return false;
         const ComPortSetting& arc = frmMainForm->GlobalVar->ComPortARC;
-        frmScanner->Plc = frmMainForm->PCPLC.get();  // the changer's info-available output
+        BindScannerWindow(*frmScanner);
         return frmScanner->OpenReelChangerPort(arc.Port, arc.BaudRate, arc.DataBits, arc.Parity,
                                                arc.StopBits);
     };

@@ -183,9 +183,9 @@ TEST_F(ReelSetup, StationChoiceFollowsActivationAndTheDualLotSide)
         bool refused;
     };
     dialog_.Links.Settings = &settings_;
-    for (const Case& c : {Case{5, "", false}, Case{4, "", false}, Case{3, "", false},
-                          Case{2, "", true}, Case{5, "B", true}, Case{3, "B", false},
-                          Case{3, "A", true}, Case{0, "", true}}) {
+    for (const Case& c :
+         {Case{5, "", false}, Case{4, "", false}, Case{3, "", false}, Case{2, "", true},
+          Case{5, "B", true}, Case{3, "B", false}, Case{3, "A", true}, Case{0, "", true}}) {
         dialog_.Links.DualLotSide = [s = c.side] { return AnsiString(s); };
         dialogs_.clear();
         dialog_.rgTapeSelection->setItemIndex(-1);
