@@ -24,8 +24,9 @@ constexpr const char* kLogRoot = "ScannerLog\\";
 constexpr const char* kLogFail = "ScannerLog\\FailUpload\\";
 constexpr const char* kDummyRoot = "ReelDummyFolder\\";
 constexpr const char* kHistory = "UploadHistory.log";
-constexpr const char* kNoNetwork = "No Network Connection Detected ! Please make sure network "
-                                   "connection is available before upload this report !";
+constexpr const char* kNoNetwork =
+    "No Network Connection Detected ! Please make sure network "
+    "connection is available before upload this report !";
 
 AnsiString StationFolder(const char* root, int station)
 {
@@ -46,7 +47,8 @@ std::vector<AnsiString> PlainFiles(const AnsiString& folder)
     std::error_code ec;
     for (fs::directory_iterator it(rtl::NativePath(folder), ec), end; !ec && it != end;
          it.increment(ec))
-        if (std::error_code e; it->is_regular_file(e)) out.push_back(it->path().filename().string());
+        if (std::error_code e; it->is_regular_file(e))
+            out.push_back(it->path().filename().string());
     std::sort(out.begin(), out.end());
     return out;
 }
@@ -143,18 +145,17 @@ bool TfrmScanner::CreateReelScanInfoFile(int station, const AnsiString& lotNumbe
     }
     if (!EnsureReelFolders(station, false)) return false;
     const AnsiString n = std::to_string(station);
-    return AppendLines(ReelScanInfoFile(station),
-                       {"Machine ID : " + Settings->MachineID, "Lot Number : " + lotNumber,
-                        "Part Number : " + partNumber, "Device : " + device,
-                        "Start Time : " + FormatDateTime("dd/mm/yyyy hh:nn:ss AM/PM", startTime),
-                        "Track " + n + " Grouping : ", "Track " + n + " Quantity : ",
-                        "Track " + n + " Bin No : ", "Track " + n + " Serial No : ",
-                        "Track " + n + " Serial Number List : "});
+    return AppendLines(
+        ReelScanInfoFile(station),
+        {"Machine ID : " + Settings->MachineID, "Lot Number : " + lotNumber,
+         "Part Number : " + partNumber, "Device : " + device,
+         "Start Time : " + FormatDateTime("dd/mm/yyyy hh:nn:ss AM/PM", startTime),
+         "Track " + n + " Grouping : ", "Track " + n + " Quantity : ", "Track " + n + " Bin No : ",
+         "Track " + n + " Serial No : ", "Track " + n + " Serial Number List : "});
 }
 
-int TfrmScanner::CreateReelScanInfoFiles(const AnsiString& lotNumber,
-                                         const AnsiString& partNumber, const AnsiString& device,
-                                         TDateTime startTime)
+int TfrmScanner::CreateReelScanInfoFiles(const AnsiString& lotNumber, const AnsiString& partNumber,
+                                         const AnsiString& device, TDateTime startTime)
 {
     using G = TGlobalVariable;
     static bool G::*const activated[] = {&G::ActivatedTS1, &G::ActivatedTS2, &G::ActivatedTS3,
@@ -171,9 +172,9 @@ bool TfrmScanner::AppendReelScanRecord(int station, const AnsiString& serialNo,
                                        const AnsiString& labelText, TDateTime time)
 {
     if (station < 1 || station > 6 || !EnsureReelFolders(station, false)) return false;
-    return AppendLines(ReelScanInfoFile(station),
-                       {serialNo + "," + labelText + "," +
-                        FormatDateTime("dd/mm/yyyy h:nn:ss AM/PM", time)});
+    return AppendLines(
+        ReelScanInfoFile(station),
+        {serialNo + "," + labelText + "," + FormatDateTime("dd/mm/yyyy h:nn:ss AM/PM", time)});
 }
 
 AnsiString TfrmScanner::ReelLabelSerial(const AnsiString& labelText)
@@ -238,12 +239,16 @@ bool TfrmScanner::UploadReelScanInfoFile(int station)
     if (!Settings || station < 1 || station > 6 || !EnsureReelFolders(station, true)) return false;
     if (!EnsureFolder(kReelFail))
         return Warn("Fail to create Reel Scan Info Fail Upload directory !", "Reel Scan Info");
-    const UploadTexts texts{kReelFail, kReelRoot, "Reel Scan Info",
+    const UploadTexts texts{kReelFail,
+                            kReelRoot,
+                            "Reel Scan Info",
                             "Fail to upload Reel Scan Info Report to Server Path !\r\nPlease check "
                             "network path is accessible or folder is allow to write in before TH "
                             "upload process !",
-                            "Reel Scan Info Report ", vcl::MB_ICONERROR};
-    return Upload(ReelScanInfoFile(station), rtl::SafeFileName(Settings->ReelScanInfoFileName) + ".txt",
+                            "Reel Scan Info Report ",
+                            vcl::MB_ICONERROR};
+    return Upload(ReelScanInfoFile(station),
+                  rtl::SafeFileName(Settings->ReelScanInfoFileName) + ".txt",
                   Settings->ReelScanInfoServerPath, texts);
 }
 
@@ -260,10 +265,13 @@ bool TfrmScanner::UploadScannerLog()
     } catch (const std::exception&) {
         return false;  // a lot number that is no file name has no log to upload
     }
-    const UploadTexts texts{kLogFail, kLogRoot, "Tape Scanner Log",
+    const UploadTexts texts{kLogFail,
+                            kLogRoot,
+                            "Tape Scanner Log",
                             "Fail to upload Tape Scanner Log Report to Server Path !\r\nPlease "
                             "check network path is accessible or folder is allow to write !",
-                            "Tape Scanner Log Report ", vcl::MB_ICONWARNING};
+                            "Tape Scanner Log Report ",
+                            vcl::MB_ICONWARNING};
     return Upload(source, ChangeFileExt(ExtractFileName(source), ".txt"),
                   Settings->TapeScannerLogServerPath, texts);
 }
@@ -309,9 +317,9 @@ bool TfrmScanner::AddUploadHistory(const AnsiString& folder, const AnsiString& f
     if (!EnsureFolder(folder))
         return Warn("Fail to create report directory !", "File Upload History Log");
     const TDateTime now = clock_->Now();
-    return AppendLines(folder + kHistory, {DateToStr(now) + " " + TimeToStr(now) + "@# : " +
-                                           (ok ? "Success" : "Fail") + " to upload (" + fileName +
-                                           ") file to Server Path !"});
+    return AppendLines(folder + kHistory, {DateToStr(now) + " " + TimeToStr(now) +
+                                           "@# : " + (ok ? "Success" : "Fail") + " to upload (" +
+                                           fileName + ") file to Server Path !"});
 }
 
 void TfrmScanner::PurgeFolder(const AnsiString& folder)

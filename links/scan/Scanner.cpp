@@ -1,5 +1,6 @@
 #include "links/scan/Scanner.h"
 
+#include "links/scan/BarcodeLabelFixed.h"
 #include "platform/rtl/DateTime.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/Files.h"
@@ -90,16 +91,21 @@ bool TfrmScanner::SetupTapeStationScanner(int station, const TapeStationSetup& s
     TapeStationLinks links = setup.Links;
     links.AddLogLine = [this](const AnsiString& line) { AddLogLine(line); };
     links.DebugChecked = [this] { return DebugCheckBox->Checked(); };
+    if (!links.AppendReelScanRecord)
+        links.AppendReelScanRecord = [this](int n, const AnsiString& serial,
+                                            const AnsiString& label, TDateTime when) {
+            AppendReelScanRecord(n, serial, label, when);
+        };
     links.ShowScannerWindow = [this] {
         if (WindowState() == vcl::wsMinimized) setWindowState(vcl::wsMaximized);
     };
     links.Honeywell = !microscan;
     IBarcodeScanner* reader = microscan ? static_cast<IBarcodeScanner*>(s.Microscan.get())
                                         : static_cast<IBarcodeScanner*>(s.HoneyWell.get());
-    // The Honeywell's fixed-position layout is not built yet: its station reads QX labels.
-    s.Process =
-        std::make_unique<CBarcodeGUI>(reader, new CBarcodeLabelQX, setup.Plc, station, setup.Panel,
-                                      setup.Button, txtREScanner, setup.TapedQty, links);
+    IBarcodeLabel* layout = microscan ? static_cast<IBarcodeLabel*>(new CBarcodeLabelQX)
+                                      : static_cast<IBarcodeLabel*>(new CBarcodeLabelDO);
+    s.Process = std::make_unique<CBarcodeGUI>(reader, layout, setup.Plc, station, setup.Panel,
+                                              setup.Button, txtREScanner, setup.TapedQty, links);
     CBarcodeGUI& p = *s.Process;
     if (microscan) p.AddScanningSet(s.SharedQM.get(), new CBarcodeLabelQX2D);
     const bool timed =

@@ -114,8 +114,9 @@ TEST_F(ReelScanFiles, UploadsCopyOrKeepThePendingFileAndWriteTheirHistory)
     EXPECT_EQ(dialogs_.last().caption, "Reel Scan Info Report ");
     const auto history = History("ReelScanInfo\\");
     ASSERT_EQ(history.size(), 3u);
-    EXPECT_NE(history[0].find("@# : Success to upload (L1_20261217142233.txt) file to Server Path !"),
-              std::string::npos);
+    EXPECT_NE(
+        history[0].find("@# : Success to upload (L1_20261217142233.txt) file to Server Path !"),
+        std::string::npos);
     EXPECT_NE(history[1].find("@# : Fail to upload ("), std::string::npos);
 
     settings_.StartLotNo = "L1";

@@ -102,6 +102,8 @@ bool SetupTapeStationScanner(int station)
     };
     s.Links.AbortMode = frmMainForm->PLCTape ? frmMainForm->PLCTape->TapeAbortScanFail : 0;
     s.Links.CustomerID = frmMainForm->CustomerID;
+    s.Links.ReelScanInfoActivated = g.ReelScanInfoActivated;
+    s.Links.LogEndReelTime = g.ActivateLogEndReelTime;
     s.Links.AdvancedLifespanCounter = g.ActivateAdvancedLifespanCounter;
     frmScanner->CurrentLot = [] {
         const TGlobalVariable& lot = *frmMainForm->GlobalVar;
