@@ -46,8 +46,8 @@ bool CBarcodeLabelDO::Compare(const IBarcodeLabel& other, bool equal)
 {
     const auto* o = dynamic_cast<const CBarcodeLabelDO*>(&other);
     if (!o) return !equal;
-    static const char* const captions[] = {"ProductNo=", "Grouping=", "Quantity=", "LotID=",
-                                           "DateCode="};
+    static const char* const captions[] = {
+        "ProductNo=", "Grouping=", "Quantity=", "LotID=", "DateCode="};
     const AnsiString left[] = {ProductNo, Grouping, Quantity, LotID, DateCode};
     const AnsiString right[] = {o->ProductNo, o->Grouping, o->Quantity, o->LotID, o->DateCode};
     const bool same = CompareFields(DebugString, equal ? "[QX Operator==]" : "[QX Operator!=]",
@@ -178,7 +178,8 @@ void CBarcodeLabelVSMLK::AppendUpdateLines()
 void CBarcodeLabelVSMLK::Parse(const AnsiString& barcodeString)
 {
     LabelString = barcodeString;
-    DebugString = "[Update Label Data Via Barcode String]\n[Barcode String]\n" + barcodeString + "\n";
+    DebugString =
+        "[Update Label Data Via Barcode String]\n[Barcode String]\n" + barcodeString + "\n";
     if (!barcodeString.empty()) {
         Quantity = WholeQuantity(barcodeString);
         PartNo = Trim(Sub(barcodeString, 1, 18));

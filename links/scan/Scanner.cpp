@@ -3,7 +3,10 @@
 #include "links/scan/BarcodeLabelFixed.h"
 #include "platform/rtl/DateTime.h"
 #include "platform/rtl/Exceptions.h"
+#include "core/StringTable.h"
 #include "platform/rtl/Files.h"
+#include "platform/vcl/Dialogs.h"
+#include "platform/vcl/ExtCtrls.h"
 #include "platform/rtl/Strings.h"
 #include "plc/PCPLC.h"
 #include "platform/rtl/StringList.h"
@@ -11,6 +14,7 @@
 #include "platform/vcl/Design.h"
 #include "platform/vcl/StdCtrls.h"
 
+#include <algorithm>
 #include <string>
 
 TfrmScanner* frmScanner = nullptr;
@@ -18,8 +22,28 @@ TfrmScanner* frmScanner = nullptr;
 TfrmScanner::TfrmScanner(vcl::TComponent* owner) : vcl::TForm(owner)
 {
     vcl::Build(*this, vcl::FormRow("frmScanner").Caption("Scanner Diagnostic"));
+    setTag(5);
+    pnlTop = new vcl::TPanel(this);
+    pnlTop->setParent(this);
+    pnlTop->setAlign(vcl::alTop);
+    pnlTop->setHeight(36);
+    auto button = [this](vcl::TButton*& b, const char* caption, int left, bool visible,
+                         void (TfrmScanner::*click)(vcl::TObject*)) {
+        b = new vcl::TButton(this);
+        b->setParent(pnlTop);
+        b->setCaption(caption);
+        b->SetBounds(left, 4, 90, 28);
+        b->setVisible(visible);
+        b->OnClick = [this, click](vcl::TObject* sender) { (this->*click)(sender); };
+    };
+    button(btnClose, "Close", 8, true, &TfrmScanner::btnCloseClick);
+    button(btnClear, "Clear Data", 104, false, &TfrmScanner::btnClearClick);
+    button(btnSave, "Save", 200, false, &TfrmScanner::btnSaveClick);
     txtREScanner = new vcl::TRichEdit(this);
     txtREScanner->setParent(this);
+    txtREScanner->setAlign(vcl::alClient);
+    txtREScanner->setReadOnly(true);
+    txtREScanner->setPlainText(true);
     DebugCheckBox = new vcl::TCheckBox(this);
     DebugCheckBox->setParent(this);
     DebugCheckBox->setCaption("Debug Check");
@@ -39,6 +63,9 @@ TfrmScanner::TfrmScanner(vcl::TComponent* owner) : vcl::TForm(owner)
 
 TfrmScanner::~TfrmScanner()
 {
+    // Stored whether or not the reel changer was open: the lines of a run without one are kept
+    // just the same.
+    StoreWindow();
     for (auto& s : stations_) {
         if (s.Process) s.Process->StopScan();
         // The readers first: a reader thread may still wait to hand a reaction of the processor
@@ -245,4 +272,65 @@ bool TfrmScanner::GetMatchLabelGroup(int station, AnsiString& group) const
     if (!info) return false;
     group = info->GetGrouping();
     return true;
+}
+
+void TfrmScanner::StoreWindow()
+{
+    try {
+        txtREScanner->Lines()->SaveToFile(RawStoreFile);
+    } catch (const std::exception&) {
+        // The old store stays whole (the save goes through a temporary file).
+    }
+}
+
+void TfrmScanner::FormShow(vcl::TObject*)
+{
+    if (!FileExists(RawStoreFile)) {
+        TStringList().SaveToFile(RawStoreFile);
+        return;
+    }
+    try {
+        txtREScanner->Lines()->LoadFromFile(RawStoreFile);
+    } catch (const std::exception&) {
+        StoreWindow();
+    }
+}
+
+void TfrmScanner::FormClose(vcl::TObject*, vcl::TCloseAction& Action) { Action = vcl::caMinimize; }
+
+void TfrmScanner::FormResize(vcl::TObject*)
+{
+    const int level = AccessLevel ? AccessLevel() : -1;
+    if (level < 8 && WindowState() != vcl::wsMinimized) setWindowState(vcl::wsMinimized);
+}
+
+void TfrmScanner::btnCloseClick(vcl::TObject*) { Close(); }
+
+void TfrmScanner::btnClearClick(vcl::TObject*) { txtREScanner->Lines()->Clear(); }
+
+void TfrmScanner::btnSaveClick(vcl::TObject*)
+{
+    AnsiString date = DateToStr(clock_->Now());
+    date.erase(std::remove(date.begin(), date.end(), '/'), date.end());
+    AnsiString name = "Scanner" + date + ".RTF";
+    static const CStringTable messages;
+    if (!vcl::Dialogs::InputQuery(messages.GetMsgSaveFile(), messages.GetMsgFilename(), name))
+        return;
+    try {
+        txtREScanner->Lines()->SaveToFile(name);
+    } catch (const std::exception& e) {
+        vcl::Dialogs::MessageBox(e.what(), "Scanner Diagnostic", vcl::MB_OK | vcl::MB_ICONERROR);
+        return;
+    }
+    vcl::Dialogs::MessageBox("Saved into file " + name, "Scanner Diagnostic", vcl::MB_OK);
+}
+
+void TfrmScanner::StartLotLog(const AnsiString& chipType)
+{
+    txtREScanner->Lines()->Clear();
+    StoreWindow();
+    const AnsiString line = FormatDateTime("dd/mm/yyyy h:nn:ss AM/PM", clock_->Now()) +
+                            " @# : Device Type: " + chipType + " ,Lot Started.";
+    txtREScanner->Lines()->Insert(0, line);
+    AddLogLine(line);
 }

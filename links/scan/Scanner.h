@@ -13,6 +13,7 @@
 class TGlobalVariable;
 
 namespace vcl {
+class TButton;
 class TCheckBox;
 class TRichEdit;
 }  // namespace vcl
@@ -73,6 +74,22 @@ public:
     // "ScannerLog/<lot>_<time>.RTF", the lot number made safe as a file name.
     AnsiString ScannerLogFile() const;
 
+    // The window's lines between runs: loaded when shown, stored at exit (whether or not the
+    // reel changer port was open) and emptied at each lot start.
+    static constexpr const char* RawStoreFile = "TapeScannerRaw.RTF";
+    void FormShow(vcl::TObject* Sender) override;
+    void FormClose(vcl::TObject* Sender, vcl::TCloseAction& Action) override;
+    void FormResize(vcl::TObject* Sender) override;
+    void btnCloseClick(vcl::TObject* Sender);
+    void btnClearClick(vcl::TObject* Sender);
+    void btnSaveClick(vcl::TObject* Sender);
+    void StoreWindow();
+    // The lot start's part: the window emptied and stored, then the lot's first line.
+    void StartLotLog(const AnsiString& chipType);
+    void LogCopy() {}
+    // The logged-in user's access level, -1 when nobody is logged in (unbound: nobody).
+    std::function<int()> AccessLevel;
+
     bool IsReaderPortOpen(int station, bool honeywell) const override;
     bool HasReelLabelProcess(int station) const override;
     bool TriggerManualScan(int station, unsigned tapedQty) override;
@@ -118,6 +135,10 @@ public:
 
     vcl::TRichEdit* txtREScanner;
     vcl::TCheckBox* DebugCheckBox;
+    vcl::TPanel* pnlTop;
+    vcl::TButton* btnClose;
+    vcl::TButton* btnClear;
+    vcl::TButton* btnSave;
     TCommARC* CommARC1;
 
 private:

@@ -19,6 +19,10 @@ void BindScannerWindow(TfrmScanner& scanner)
         return frmMainForm && TfrmMainForm::StartsWithBackslash(path) &&
                frmMainForm->CheckNetworkAlive() != 0;
     };
+    scanner.AccessLevel = [] {
+        const TGlobalVariable* g = frmMainForm ? frmMainForm->GlobalVar.get() : nullptr;
+        return g && g->PasswordOk ? int(g->AccessLevel) : -1;
+    };
     scanner.RecordPurgeDays = [] {
         const CMachineData* data = CMachineData::Existing();
         return data ? int(data->RecordPurge) : 90;
