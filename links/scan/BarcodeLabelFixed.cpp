@@ -35,13 +35,6 @@ bool CompareFields(AnsiString& trace, const char* header, const char* const (&ca
 
 // ---- DO ----
 
-ICloneable* CBarcodeLabelDO::Clone() const
-{
-    auto* copy = new CBarcodeLabelDO(*this);
-    copy->DebugString.clear();
-    return copy;
-}
-
 bool CBarcodeLabelDO::Compare(const IBarcodeLabel& other, bool equal)
 {
     const auto* o = dynamic_cast<const CBarcodeLabelDO*>(&other);
@@ -99,13 +92,6 @@ void CBarcodeLabelDO::Compose(const AnsiString& productNo, const AnsiString& qua
 
 // ---- VS ----
 
-ICloneable* CBarcodeLabelVS::Clone() const
-{
-    auto* copy = new CBarcodeLabelVS(*this);
-    copy->DebugString.clear();
-    return copy;
-}
-
 bool CBarcodeLabelVS::Compare(const IBarcodeLabel& other, bool equal)
 {
     const auto* o = dynamic_cast<const CBarcodeLabelVS*>(&other);
@@ -148,13 +134,6 @@ void CBarcodeLabelVS::Compose(const AnsiString& productNo, const AnsiString& qua
 }
 
 // ---- VSMLK ----
-
-ICloneable* CBarcodeLabelVSMLK::Clone() const
-{
-    auto* copy = new CBarcodeLabelVSMLK(*this);
-    copy->DebugString.clear();
-    return copy;
-}
 
 bool CBarcodeLabelVSMLK::Compare(const IBarcodeLabel& other, bool equal)
 {

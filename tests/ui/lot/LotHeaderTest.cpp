@@ -53,10 +53,10 @@ TEST(LotHeaderNumber, TheEnterKeyNormalisesScannedNumbers)
         const char* text;
         const char* lot;
     };
-    for (const Case& c : {Case{"  lot1 ", "LOT1"}, Case{"6P1234567", "6P1234567"},
-                          Case{"6P12345678", ""}, Case{"X12345678", "X12345678"},
-                          Case{"X123456789", ""}, Case{"1THABCDEFGH", "1THABCDEFGH"},
-                          Case{"1THABCDEFGHIJ", "HABCDEFGHI"}})
+    for (const Case& c :
+         {Case{"  lot1 ", "LOT1"}, Case{"6P1234567", "6P1234567"}, Case{"6P12345678", ""},
+          Case{"X12345678", "X12345678"}, Case{"X123456789", ""},
+          Case{"1THABCDEFGH", "1THABCDEFGH"}, Case{"1THABCDEFGHIJ", "HABCDEFGHI"}})
         EXPECT_EQ(TfrmLotHeader::NormaliseLotNo(c.text), c.lot) << c.text;
 }
 
