@@ -373,11 +373,10 @@ void TfrmBarcode::ActivateStation(int station, bool honeywell)
         const bool arc = Links.Settings && Links.Settings->ActivateARC;
         const int rate = Links.Settings ? Links.Settings->ScanRate : 0;
         if (!honeywell || !(Links.Settings && Links.Settings->EnableTimerScanInterval)) {
-            // A refused rate keeps the station's timing; the processor's rules decide.
-            if (arc)
-                p->SetScanTiming(0, 0);
-            else
-                p->SetScanTiming(unsigned(rate), 15);
+            // A refused rate keeps the station's timing (the processor's rules decide); the
+            // refusal is logged so the scan interval in use is never a guess.
+            if (!(arc ? p->SetScanTiming(0, 0) : p->SetScanTiming(unsigned(rate), 15)))
+                Links.Scanner->LogRefusedScanRate(station, rate);
         }
         p->SaveScanSettings();
     }

@@ -137,9 +137,7 @@ bool TfrmScanner::SetupTapeStationScanner(int station, const TapeStationSetup& s
     if (microscan) p.AddScanningSet(s.SharedQM.get(), new CBarcodeLabelQX2D);
     const bool timed =
         setup.ActivateARC ? p.SetScanTiming(0, 0) : p.SetScanTiming(unsigned(setup.ScanRate), 15);
-    if (!timed)
-        AddLogLine("Tape " + std::to_string(station) + " : ScanRate " +
-                   std::to_string(setup.ScanRate) + " refused, scan timing kept");
+    if (!timed) LogRefusedScanRate(station, setup.ScanRate);
     p.ScannerMode = std::uint8_t(microscan ? setup.TapeScannerType : 2);
     if (!microscan) {
         p.SetReadTimeout(setup.ReadTimeout);
@@ -333,4 +331,10 @@ void TfrmScanner::StartLotLog(const AnsiString& chipType)
                             " @# : Device Type: " + chipType + " ,Lot Started.";
     txtREScanner->Lines()->Insert(0, line);
     AddLogLine(line);
+}
+
+void TfrmScanner::LogRefusedScanRate(int station, int rate)
+{
+    AddLogLine("Tape " + std::to_string(station) + " : ScanRate " + std::to_string(rate) +
+               " refused, scan timing kept");
 }

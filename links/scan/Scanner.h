@@ -62,6 +62,8 @@ public:
     std::function<std::pair<AnsiString, int>()> ArcInfoAvailableOutput;
     TPCPLC* Plc = nullptr;
     void AddLogLine(const AnsiString& line);
+    // A scan rate the station's processor refused: the log says the old timing stays.
+    void LogRefusedScanRate(int station, int rate);
     CBarcodeGUI* Processor(int station) const;
 
     // "9600,n,8,1" from the settings; the port number from "COMn" (a text that is no number

@@ -4,6 +4,7 @@
 #include "links/scan/Barcode.h"
 #include "links/scan/Scanner.h"
 #include "model/CreateNewLot.h"
+#include "platform/rtl/Files.h"
 #include "platform/serial/ComDevice.h"
 #include "platform/vcl/ComCtrls.h"
 #include "sim/arc/ArcSim.h"
@@ -126,6 +127,17 @@ TEST_F(ReelSetup, WithoutTheReelChangerTheScannedReelSetsUpTheStation)
     EXPECT_EQ(match->GetProductNo(), "P-100");
     EXPECT_EQ(match->GetLotID(), "L42");
     EXPECT_TRUE(arc_.Log().empty()) << "no new-reel frame without the reel changer";
+}
+
+TEST_F(ReelSetup, ARefusedScanRateKeepsTheStationsTimingAndIsLogged)
+{
+    scanner_.CurrentLot = [] { return std::make_pair(AnsiString("L1"), AnsiString("T1")); };
+    settings_.ScanRate = 50;  // below what the processor takes
+    PickAndConfirm(5);
+    EXPECT_EQ(RunSetup(), vcl::mrOk);
+    EXPECT_EQ(scanner_.Processor(1)->ScanIntervalQty(), 200u);
+    const std::string log = rtl::ReadWholeFile(rtl::NativePath(scanner_.ScannerLogFile()));
+    EXPECT_NE(log.find("Tape 1 : ScanRate 50 refused, scan timing kept"), std::string::npos) << log;
 }
 
 TEST_F(ReelSetup, TheReelChangersAnswerDecidesTheSetup)
