@@ -331,7 +331,8 @@ void TfrmStartLot::ResetStations()
         StationGroup[s].clear();
         StationQty[s].clear();
         StationReelQty[s] = 0;
-        for (size_t slot = 1; slot <= 10; ++slot) StationMCResult[s][slot] = 99;
+        for (size_t slot = 1; slot <= 10; ++slot)
+            StationMCResult[s][slot] = int16_t(MCResult9999 && MCResult9999() ? 9999 : 99);
     }
     if (!Settings) return;
     const int leaders[] = {Settings->Tape1LeaderSet, Settings->Tape2LeaderSet,
