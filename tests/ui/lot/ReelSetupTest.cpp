@@ -15,6 +15,7 @@
 #include "tests/ui/lot/MasterDataSupport.h"
 #include "ui/lot/StartLot.h"
 
+#include <algorithm>
 #include <atomic>
 #include <filesystem>
 #include <thread>
@@ -138,6 +139,31 @@ TEST_F(ReelSetup, ARefusedScanRateKeepsTheStationsTimingAndIsLogged)
     EXPECT_EQ(scanner_.Processor(1)->ScanIntervalQty(), 200u);
     const std::string log = rtl::ReadWholeFile(rtl::NativePath(scanner_.ScannerLogFile()));
     EXPECT_NE(log.find("Tape 1 : ScanRate 50 refused, scan timing kept"), std::string::npos) << log;
+}
+
+TEST_F(ReelSetup, LoadingFromTheLabelFillsTheLotOrEndsTheDialog)
+{
+    form_.txtEditChipType->setText("");
+    PickAndConfirm(5);
+    CBarcodeGUI* p = scanner_.Processor(1);
+    p->SetScannedLabelData("");
+    EXPECT_EQ(form_.ShowReelSetup(true), vcl::mrOk);
+    ASSERT_TRUE(kvtest::SpinUntil([p] { return p->ScannedData() == kLabel; }));
+    EXPECT_EQ(form_.txtEditChipType->Text(), "DEV-A");
+    EXPECT_EQ(form_.txtEditControlFile->Text(), "#AL#T1");
+    EXPECT_EQ(form_.txtEditLotStTesterNo1TestFile->Text(), "NA");
+    EXPECT_EQ(form_.StationReelQty[1], 3000);
+
+    const char* other = "XP-999Q3000GG1S001,L42,B7";
+    ASSERT_EQ(reader_.Execute(std::string("LABEL ") + other), "OK");
+    form_.txtEditChipType->setText("");
+    EXPECT_EQ(form_.ShowReelSetup(true), vcl::mrCancel);
+    ASSERT_TRUE(kvtest::SpinUntil([p, other] { return p->ScannedData() == other; }));
+    const auto boxes = dialogs_.boxes();
+    EXPECT_TRUE(std::any_of(boxes.begin(), boxes.end(), [](const vcl::DialogBox& b) {
+        return b.text == "Cannot find ChipType !" && b.caption == "Start Lot - Cant Find ChipType";
+    }));
+    EXPECT_EQ(form_.txtEditChipType->Text(), "");
 }
 
 TEST_F(ReelSetup, TheReelChangersAnswerDecidesTheSetup)
