@@ -323,12 +323,10 @@ void TfrmScanner::btnSaveClick(vcl::TObject*)
     vcl::Dialogs::MessageBox("Saved into file " + name, "Scanner Diagnostic", vcl::MB_OK);
 }
 
-void TfrmScanner::StartLotLog(const AnsiString& chipType)
+void TfrmScanner::StartLotLog(const AnsiString& line)
 {
     txtREScanner->Lines()->Clear();
     StoreWindow();
-    const AnsiString line = FormatDateTime("dd/mm/yyyy h:nn:ss AM/PM", clock_->Now()) +
-                            " @# : Device Type: " + chipType + " ,Lot Started.";
     txtREScanner->Lines()->Insert(0, line);
     AddLogLine(line);
 }

@@ -87,7 +87,7 @@ public:
     void btnSaveClick(vcl::TObject* Sender);
     void StoreWindow();
     // The lot start's part: the window emptied and stored, then the lot's first line.
-    void StartLotLog(const AnsiString& chipType);
+    void StartLotLog(const AnsiString& line);
     void LogCopy() {}
     // The logged-in user's access level, -1 when nobody is logged in (unbound: nobody).
     std::function<int()> AccessLevel;

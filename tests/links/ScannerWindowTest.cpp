@@ -146,7 +146,7 @@ TEST(ScannerWindow, TheWindowIsStoredAtExitAlsoWithTheReelChangerClosed)
     next.FormShow(nullptr);
     ASSERT_EQ(next.txtREScanner->Lines()->Count(), 1);
     EXPECT_EQ(next.txtREScanner->Lines()->Strings(0), "kept line");
-    next.StartLotLog("DEV-A");
+    next.StartLotLog("19/12/2026 3:00:00 PM @# : Device Type: DEV-A ,Lot Started.");
     ASSERT_EQ(next.txtREScanner->Lines()->Count(), 1);
     EXPECT_NE(next.txtREScanner->Lines()->Strings(0).find(" @# : Device Type: DEV-A ,Lot Started."),
               std::string::npos);

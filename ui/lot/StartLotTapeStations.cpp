@@ -78,6 +78,10 @@ bool Blank(const AnsiString& text) { return Trim(text).empty(); }
 
 void TfrmStartLot::BindTapeStationControls()
 {
+    // A new lot empties the scanner window and begins it with the lot's line.
+    ScannerLog = [](const AnsiString& line) {
+        if (frmScanner) frmScanner->StartLotLog(line);
+    };
     btnChangeStation->OnClick = [this](vcl::TObject* sender) { btnChangeStationClick(sender); };
     for (int n = 1; n <= 6; ++n)
         lblTape[std::size_t(n - 1)]->OnDblClick = [this, n](vcl::TObject*) { lblTapeDblClick(n); };
