@@ -1,13 +1,20 @@
 #include "links/scan/Scanner.h"
 
+#include "links/scan/BarcodeLabelFixed.h"
 #include "platform/rtl/DateTime.h"
 #include "platform/rtl/Exceptions.h"
+#include "core/StringTable.h"
 #include "platform/rtl/Files.h"
+#include "platform/vcl/Dialogs.h"
+#include "platform/vcl/ExtCtrls.h"
+#include "platform/rtl/Strings.h"
+#include "plc/PCPLC.h"
 #include "platform/rtl/StringList.h"
 #include "platform/vcl/ComCtrls.h"
 #include "platform/vcl/Design.h"
 #include "platform/vcl/StdCtrls.h"
 
+#include <algorithm>
 #include <string>
 
 TfrmScanner* frmScanner = nullptr;
@@ -15,8 +22,28 @@ TfrmScanner* frmScanner = nullptr;
 TfrmScanner::TfrmScanner(vcl::TComponent* owner) : vcl::TForm(owner)
 {
     vcl::Build(*this, vcl::FormRow("frmScanner").Caption("Scanner Diagnostic"));
+    setTag(5);
+    pnlTop = new vcl::TPanel(this);
+    pnlTop->setParent(this);
+    pnlTop->setAlign(vcl::alTop);
+    pnlTop->setHeight(36);
+    auto button = [this](vcl::TButton*& b, const char* caption, int left, bool visible,
+                         void (TfrmScanner::*click)(vcl::TObject*)) {
+        b = new vcl::TButton(this);
+        b->setParent(pnlTop);
+        b->setCaption(caption);
+        b->SetBounds(left, 4, 90, 28);
+        b->setVisible(visible);
+        b->OnClick = [this, click](vcl::TObject* sender) { (this->*click)(sender); };
+    };
+    button(btnClose, "Close", 8, true, &TfrmScanner::btnCloseClick);
+    button(btnClear, "Clear Data", 104, false, &TfrmScanner::btnClearClick);
+    button(btnSave, "Save", 200, false, &TfrmScanner::btnSaveClick);
     txtREScanner = new vcl::TRichEdit(this);
     txtREScanner->setParent(this);
+    txtREScanner->setAlign(vcl::alClient);
+    txtREScanner->setReadOnly(true);
+    txtREScanner->setPlainText(true);
     DebugCheckBox = new vcl::TCheckBox(this);
     DebugCheckBox->setParent(this);
     DebugCheckBox->setCaption("Debug Check");
@@ -31,12 +58,20 @@ TfrmScanner::TfrmScanner(vcl::TComponent* owner) : vcl::TForm(owner)
         s.SharedQM = std::make_unique<CSharedMicroscanQM>(*s.Microscan);
         s.HoneyWell = std::make_unique<CScannerHoneyWell>();
     }
+    CreateLogFolders();
 }
 
 TfrmScanner::~TfrmScanner()
 {
+    // Stored whether or not the reel changer was open: the lines of a run without one are kept
+    // just the same.
+    StoreWindow();
     for (auto& s : stations_) {
         if (s.Process) s.Process->StopScan();
+        // The readers first: a reader thread may still wait to hand a reaction of the processor
+        // to this thread, and closing serves it while the processor still exists.
+        s.Microscan->GetCommPort().Close();
+        s.HoneyWell->GetCommPort().Close();
         s.Process.reset();
         s.SharedQM.reset();
         s.Microscan.reset();
@@ -83,23 +118,26 @@ bool TfrmScanner::SetupTapeStationScanner(int station, const TapeStationSetup& s
     TapeStationLinks links = setup.Links;
     links.AddLogLine = [this](const AnsiString& line) { AddLogLine(line); };
     links.DebugChecked = [this] { return DebugCheckBox->Checked(); };
+    if (!links.AppendReelScanRecord)
+        links.AppendReelScanRecord = [this](int n, const AnsiString& serial,
+                                            const AnsiString& label, TDateTime when) {
+            AppendReelScanRecord(n, serial, label, when);
+        };
     links.ShowScannerWindow = [this] {
         if (WindowState() == vcl::wsMinimized) setWindowState(vcl::wsMaximized);
     };
     links.Honeywell = !microscan;
     IBarcodeScanner* reader = microscan ? static_cast<IBarcodeScanner*>(s.Microscan.get())
                                         : static_cast<IBarcodeScanner*>(s.HoneyWell.get());
-    // The Honeywell's fixed-position layout is not built yet: its station reads QX labels.
-    s.Process =
-        std::make_unique<CBarcodeGUI>(reader, new CBarcodeLabelQX, setup.Plc, station, setup.Panel,
-                                      setup.Button, txtREScanner, setup.TapedQty, links);
+    IBarcodeLabel* layout = microscan ? static_cast<IBarcodeLabel*>(new CBarcodeLabelQX)
+                                      : static_cast<IBarcodeLabel*>(new CBarcodeLabelDO);
+    s.Process = std::make_unique<CBarcodeGUI>(reader, layout, setup.Plc, station, setup.Panel,
+                                              setup.Button, txtREScanner, setup.TapedQty, links);
     CBarcodeGUI& p = *s.Process;
     if (microscan) p.AddScanningSet(s.SharedQM.get(), new CBarcodeLabelQX2D);
     const bool timed =
         setup.ActivateARC ? p.SetScanTiming(0, 0) : p.SetScanTiming(unsigned(setup.ScanRate), 15);
-    if (!timed)
-        AddLogLine("Tape " + std::to_string(station) + " : ScanRate " +
-                   std::to_string(setup.ScanRate) + " refused, scan timing kept");
+    if (!timed) LogRefusedScanRate(station, setup.ScanRate);
     p.ScannerMode = std::uint8_t(microscan ? setup.TapeScannerType : 2);
     if (!microscan) {
         p.SetReadTimeout(setup.ReadTimeout);
@@ -131,6 +169,22 @@ void TfrmScanner::ReelChangerEvent(const AnsiString& text, int icon)
     txtREScanner->Lines()->Insert(0, line);
     AddLogLine(line);
     vcl::Application->MessageBox(text, "Start Lot - ARC New Reel", vcl::MB_OK | icon);
+    ClearArcInfoAvailableBit();
+}
+
+void TfrmScanner::WriteArcInfoAvailableBit(bool on)
+{
+    if (!ArcInfoAvailableOutput || !Plc) return;
+    const auto [byteText, bit] = ArcInfoAvailableOutput();
+    const int address = StrToInt(byteText);
+    constexpr int kOutputs = 2;
+    if (!Plc->ReadIOByte(kOutputs, address)) return;
+    std::uint8_t value = Plc->LastIOByte;
+    if (bit >= 0 && bit <= 7) {
+        const auto mask = std::uint8_t(1u << bit);
+        value = on ? std::uint8_t(value | mask) : std::uint8_t(value & ~mask);
+    }
+    Plc->WriteIOByte(kOutputs, address, value);
 }
 
 void TfrmScanner::CommARC1ReceivedNewReelStatus(vcl::TObject*, bool success)
@@ -216,4 +270,69 @@ bool TfrmScanner::GetMatchLabelGroup(int station, AnsiString& group) const
     if (!info) return false;
     group = info->GetGrouping();
     return true;
+}
+
+void TfrmScanner::StoreWindow()
+{
+    try {
+        txtREScanner->Lines()->SaveToFile(RawStoreFile);
+    } catch (const std::exception&) {
+        // The old store stays whole (the save goes through a temporary file).
+    }
+}
+
+void TfrmScanner::FormShow(vcl::TObject*)
+{
+    if (!FileExists(RawStoreFile)) {
+        TStringList().SaveToFile(RawStoreFile);
+        return;
+    }
+    try {
+        txtREScanner->Lines()->LoadFromFile(RawStoreFile);
+    } catch (const std::exception&) {
+        StoreWindow();
+    }
+}
+
+void TfrmScanner::FormClose(vcl::TObject*, vcl::TCloseAction& Action) { Action = vcl::caMinimize; }
+
+void TfrmScanner::FormResize(vcl::TObject*)
+{
+    const int level = AccessLevel ? AccessLevel() : -1;
+    if (level < 8 && WindowState() != vcl::wsMinimized) setWindowState(vcl::wsMinimized);
+}
+
+void TfrmScanner::btnCloseClick(vcl::TObject*) { Close(); }
+
+void TfrmScanner::btnClearClick(vcl::TObject*) { txtREScanner->Lines()->Clear(); }
+
+void TfrmScanner::btnSaveClick(vcl::TObject*)
+{
+    AnsiString date = DateToStr(clock_->Now());
+    date.erase(std::remove(date.begin(), date.end(), '/'), date.end());
+    AnsiString name = "Scanner" + date + ".RTF";
+    static const CStringTable messages;
+    if (!vcl::Dialogs::InputQuery(messages.GetMsgSaveFile(), messages.GetMsgFilename(), name))
+        return;
+    try {
+        txtREScanner->Lines()->SaveToFile(name);
+    } catch (const std::exception& e) {
+        vcl::Dialogs::MessageBox(e.what(), "Scanner Diagnostic", vcl::MB_OK | vcl::MB_ICONERROR);
+        return;
+    }
+    vcl::Dialogs::MessageBox("Saved into file " + name, "Scanner Diagnostic", vcl::MB_OK);
+}
+
+void TfrmScanner::StartLotLog(const AnsiString& line)
+{
+    txtREScanner->Lines()->Clear();
+    StoreWindow();
+    txtREScanner->Lines()->Insert(0, line);
+    AddLogLine(line);
+}
+
+void TfrmScanner::LogRefusedScanRate(int station, int rate)
+{
+    AddLogLine("Tape " + std::to_string(station) + " : ScanRate " + std::to_string(rate) +
+               " refused, scan timing kept");
 }

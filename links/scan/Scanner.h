@@ -8,8 +8,12 @@
 #include <array>
 #include <functional>
 #include <memory>
+#include <vector>
+
+class TGlobalVariable;
 
 namespace vcl {
+class TButton;
 class TCheckBox;
 class TRichEdit;
 }  // namespace vcl
@@ -49,7 +53,17 @@ public:
     void CommARC1ReceivedNewReelStatus(vcl::TObject* sender, bool success);
     void CommARC1CommTimeout(vcl::TObject* sender);
     void SetClock(rtl::Clock& clock) { clock_ = &clock; }
+    // The reel changer's "Info Available Signal", an output of the soft PLC: raised around the
+    // new-reel frame, dropped by the changer's answer or time-out. The byte text and bit index
+    // come from the module setup's ARC page (unbound: no bit is touched); a byte text that is no
+    // number raises EConvertError, a bit outside 0 to 7 writes the byte back unchanged.
+    void SetArcInfoAvailableBit() { WriteArcInfoAvailableBit(true); }
+    void ClearArcInfoAvailableBit() { WriteArcInfoAvailableBit(false); }
+    std::function<std::pair<AnsiString, int>()> ArcInfoAvailableOutput;
+    TPCPLC* Plc = nullptr;
     void AddLogLine(const AnsiString& line);
+    // A scan rate the station's processor refused: the log says the old timing stays.
+    void LogRefusedScanRate(int station, int rate);
     CBarcodeGUI* Processor(int station) const;
 
     // "9600,n,8,1" from the settings; the port number from "COMn" (a text that is no number
@@ -62,14 +76,71 @@ public:
     // "ScannerLog/<lot>_<time>.RTF", the lot number made safe as a file name.
     AnsiString ScannerLogFile() const;
 
+    // The window's lines between runs: loaded when shown, stored at exit (whether or not the
+    // reel changer port was open) and emptied at each lot start.
+    static constexpr const char* RawStoreFile = "TapeScannerRaw.RTF";
+    void FormShow(vcl::TObject* Sender) override;
+    void FormClose(vcl::TObject* Sender, vcl::TCloseAction& Action) override;
+    void FormResize(vcl::TObject* Sender) override;
+    void btnCloseClick(vcl::TObject* Sender);
+    void btnClearClick(vcl::TObject* Sender);
+    void btnSaveClick(vcl::TObject* Sender);
+    void StoreWindow();
+    // The lot start's part: the window emptied and stored, then the lot's first line.
+    void StartLotLog(const AnsiString& line);
+    void LogCopy() {}
+    // The logged-in user's access level, -1 when nobody is logged in (unbound: nobody).
+    std::function<int()> AccessLevel;
+
     bool IsReaderPortOpen(int station, bool honeywell) const override;
     bool HasReelLabelProcess(int station) const override;
     bool TriggerManualScan(int station, unsigned tapedQty) override;
     bool TriggerManualScanWithRequiredQty(int station, unsigned tapedQty, int requiredQty) override;
     bool GetMatchLabelGroup(int station, AnsiString& group) const override;
 
+    // Reel scan info files, the reel-end taped quantities, the uploads and purges
+    // (ReelScanFiles.cpp). Every station's file of a lot is named once, by the lot start:
+    // "ReelScanInfo\TapeStation<n>\<lot>_<YYYYMMDDHHMMSS>.txt", the lot number made safe.
+    TGlobalVariable* Settings = nullptr;
+    static AnsiString ReelScanInfoName(const AnsiString& lotNumber, TDateTime startTime);
+    AnsiString ReelScanInfoFile(int station) const;
+    bool CreateReelScanInfoFile(int station, const AnsiString& lotNumber,
+                                const AnsiString& partNumber, const AnsiString& device,
+                                TDateTime startTime);
+    // The lot start's files: every activated station with an open Honeywell reader, all under
+    // the one name of startTime. The number of files written.
+    int CreateReelScanInfoFiles(const AnsiString& lotNumber, const AnsiString& partNumber,
+                                const AnsiString& device, TDateTime startTime);
+    bool AppendReelScanRecord(int station, const AnsiString& serialNo, const AnsiString& labelText,
+                              TDateTime time);
+    bool WriteReelTapedQuantity(int station);
+    bool CloseReelScanInfoFile(int station);
+    bool UploadReelScanInfoFile(int station);
+    void PurgeReelScanInfoFiles(int station);
+    bool UploadScannerLog();
+    void PurgeScannerLogs();
+    bool HasPendingReelScanInfoUploads() const;
+    bool HasPendingScannerLogUploads() const;
+    bool RetryReelScanInfoUploads();
+    bool RetryScannerLogUploads();
+    bool AddUploadHistory(const AnsiString& folder, const AnsiString& fileName, bool ok);
+    void CreateLogFolders();
+    // Characters 39 to 41 of a 45-character label, else "XXX".
+    static AnsiString ReelLabelSerial(const AnsiString& labelText);
+    // True when an upload to the path must not be tried: a network path without a LAN.
+    std::function<bool(const AnsiString& serverPath)> NoNetworkFor;
+    // The machine data's "RecordPurge" (unbound: 90 days).
+    std::function<int()> RecordPurgeDays;
+    // The taped count of tape station 1 (DB12 byte 46) and its reel total (required quantity plus
+    // the user settings' word 01), each modulo 65536; unbound: no reel end is recorded.
+    std::function<std::uint16_t()> TapedQuantity, ReelTotalQuantity;
+
     vcl::TRichEdit* txtREScanner;
     vcl::TCheckBox* DebugCheckBox;
+    vcl::TPanel* pnlTop;
+    vcl::TButton* btnClose;
+    vcl::TButton* btnClear;
+    vcl::TButton* btnSave;
     TCommARC* CommARC1;
 
 private:
@@ -79,7 +150,26 @@ private:
         std::unique_ptr<CScannerHoneyWell> HoneyWell;
         std::unique_ptr<CBarcodeGUI> Process;
     };
+    struct UploadTexts {
+        const char* failFolder;
+        const char* historyFolder;
+        const char* noNetworkCaption;
+        const char* failure;
+        const char* failureCaption;
+        int failureIcon;
+    };
+    static bool EnsureFolder(const AnsiString& folder);
+    static bool CopyToFile(const AnsiString& from, const AnsiString& to);
+    // Creates the file when missing, adds the lines at its end; false when it cannot be read or
+    // the first write failed (the lines are written once more then).
+    static bool AppendLines(const AnsiString& path, const std::vector<AnsiString>& lines);
+    bool EnsureReelFolders(int station, bool uploadTexts);
+    bool Upload(const AnsiString& source, const AnsiString& file, const AnsiString& serverPath,
+                const UploadTexts& texts);
+    bool Retry(const char* failFolder, const char* historyFolder, const AnsiString& serverPath);
+    void PurgeFolder(const AnsiString& folder);
     void ReelChangerEvent(const AnsiString& text, int icon);
+    void WriteArcInfoAvailableBit(bool on);
 
     std::array<StationReaders, 6> stations_;
     rtl::Clock* clock_ = &rtl::SystemClock::Instance();

@@ -1,6 +1,7 @@
 #include "links/tester/TesterHandOverPeers.h"
 
 #include "core/GlobalVariable.h"
+#include "links/scan/Scanner.h"
 #include "links/tester/CommUnitIDTester.h"
 #include "links/tester/TestTCPIP.h"
 #include "links/tester/TestTCPIPServer.h"
@@ -316,4 +317,9 @@ void TTesterHandOverPeers::AddVisionBinRecord(int finalResult, int secondResult)
     if (frmVisionBinSummaryLog)
         frmVisionBinSummaryLog->Logger()->LogUnit(std::int16_t(finalResult),
                                                   std::int16_t(secondResult));
+}
+
+void TTesterHandOverPeers::WriteReelTapedQuantity(int tape)
+{
+    if (frmScanner) frmScanner->WriteReelTapedQuantity(tape);
 }

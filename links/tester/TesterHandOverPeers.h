@@ -47,6 +47,8 @@ public:
     int SETVARType() override;
     // GUI thread (inside the engine's synchronised send): the bin assignment's setting.
     int FCBinNo() override;
+    // GUI thread (posted): the reel-end record of tape station 1 in the scanner window.
+    void WriteReelTapedQuantity(int tape) override;
     // GUI thread (synchronised): the register and the senders take each link's lock.
     void TCPShiftResults(int link) override;
     int TCPGetResultBin(int link, int slot) override;

@@ -1,4 +1,5 @@
 #include "links/scan/BarcodeLabel.h"
+#include "links/scan/BarcodeLabelFixed.h"
 
 #include <gtest/gtest.h>
 
@@ -142,6 +143,108 @@ TEST(ReelLabelQX2D, ParseTable)
     CBarcodeLabelQX2D scanned;
     scanned.Parse("P17;B7;L42;500;A2;001");
     EXPECT_TRUE(scanned == match);
+}
+
+// Product 1-10, lot 11-21, grouping 22-33, quantity 34-38, serial 39-41, date code 42-45.
+constexpr const char* kDO = "P-1 000000L4200000001G1 X        03000001A2B3";
+
+TEST(ReelLabelDO, ParseTable)
+{
+    struct Case {
+        AnsiString text;
+        bool valid;
+        const char *product, *lot, *grouping, *quantity, *serial, *date;
+    };
+    const Case cases[] = {
+        {kDO, true, "P-1 000000", "L4200000001", "G1 X        ", "03000", "001", "A2B3"},
+        {AnsiString("  ") + kDO + "\r\n", true, "P-1 000000", "L4200000001", "G1 X        ",
+         "03000", "001", "A2B3"},
+        {AnsiString(kDO).substr(1), false, "", "", "", "0", "", ""},
+        {AnsiString(kDO) + "9", false, "", "", "", "0", "", ""},
+    };
+    for (const Case& c : cases) {
+        CBarcodeLabelDO l;
+        l.Parse(c.text);
+        EXPECT_EQ(l.IsValid(), c.valid) << c.text;
+        EXPECT_EQ(l.GetProductNo(), c.product) << c.text;
+        EXPECT_EQ(l.GetLotID(), c.lot) << c.text;
+        EXPECT_EQ(l.GetGrouping(), c.grouping) << c.text;
+        EXPECT_EQ(l.GetQuantity(), c.quantity) << c.text;
+        EXPECT_EQ(l.GetSerialNo(), c.serial) << c.text;
+        EXPECT_EQ(l.GetDateCode(), c.date) << c.text;
+    }
+}
+
+TEST(ReelLabelDO, ComposeJoinsTheValuesAndReadsBack)
+{
+    CBarcodeLabelDO match;
+    match.Compose("P-1 000000", "03000", "G1 X        ", "L4200000001");
+    EXPECT_EQ(match.GetLabelString(), "P-1 000000L4200000001G1 X        030000000000");
+    CBarcodeLabelDO read;
+    read.Parse(match.GetLabelString());
+    EXPECT_EQ(read.GetSerialNo(), "000");
+    EXPECT_EQ(read.GetDateCode(), "0000");
+    match.Compose("P-1 000000", "3000", "G1 X        ", "L4200000001", "B", "A2B3");
+    EXPECT_EQ(match.GetLabelString().size(), 44u) << "a short quantity shortens the code";
+    EXPECT_TRUE(match.IsValid());
+    CBarcodeLabelDO scanned;
+    scanned.Parse(kDO);
+    match.Compose("P-1 000000", "03000", "G1 X        ", "L4200000001", "", "A2B3");
+    EXPECT_TRUE(match == scanned) << "the serial number takes no part";
+    EXPECT_EQ(match.GetDebugString().substr(0, 16), "[QX Operator==]\n");
+    CBarcodeLabelQX other;
+    EXPECT_TRUE(match.operator!=(other)) << "another layout is never equal";
+}
+
+TEST(ReelLabelVS, ParseComposeAndCompare)
+{
+    CBarcodeLabelVS one;
+    one.Parse("A");
+    EXPECT_TRUE(one.IsValid());
+    EXPECT_EQ(one.GetProductNo(), "A");
+    EXPECT_EQ(one.GetQuantity(), "");
+    EXPECT_EQ(one.GetSerialNo(), "");
+    CBarcodeLabelVS built;
+    built.Compose("P1", "500", "S1", "LOT");
+    ASSERT_EQ(built.GetLabelString().size(), 325u);
+    CBarcodeLabelVS read;
+    read.Parse(built.GetLabelString());
+    EXPECT_EQ(read.GetProductNo(), "P1");
+    EXPECT_EQ(read.GetGrouping(), "S1");
+    EXPECT_EQ(read.GetQuantity(), "500");
+    EXPECT_EQ(read.GetSerialNo(), "0000000000");
+    EXPECT_EQ(read.Text19To28, "");
+    CBarcodeLabelVS other = read;
+    other.Text19To28 = "DIFFERENT";
+    EXPECT_TRUE(read == other);
+    EXPECT_TRUE(read != other) << "the unequal test also reads 19-28";
+    read.Parse("");
+    EXPECT_FALSE(read.IsValid());
+    EXPECT_EQ(read.GetProductNo(), "P1") << "an empty text keeps the fields";
+}
+
+TEST(ReelLabelVSMLK, ParseComposeAndTheTrace)
+{
+    const AnsiString text =
+        AnsiString(16, ' ') + "P1" + "K7LOT3XYA2" + AnsiString(71, ' ') + "      500.000";
+    CBarcodeLabelVSMLK read;
+    read.Parse(text);
+    EXPECT_TRUE(read.IsValid());
+    EXPECT_EQ(read.GetLotID(), "K7LOT3XY.A2");
+    EXPECT_EQ(read.GetGrouping(), "P1");
+    EXPECT_EQ(read.GetQuantity(), "500");
+    CBarcodeLabelVSMLK built;
+    built.Compose("P1", "500", "IGNORED", "K7LOT3XY.A2");
+    ASSERT_EQ(built.GetLabelString().size(), 324u);
+    EXPECT_EQ(built.GetLabelString().substr(16, 12), "P1K7LOT3XYA2");
+    EXPECT_TRUE(built == read);
+    CBarcodeLabelVSMLK empty;
+    empty.Parse("");
+    EXPECT_FALSE(empty.IsValid());
+    EXPECT_EQ(
+        empty.GetDebugString(),
+        "[Update Label Data Via Barcode String]\n[Barcode String]\n\nUPDATE: PartNo=\n"
+        "DUPLICATE: Grouping=\nUPDATE: LotID=\nUPDATE: Quantity=\nUPDATE: ValidLabel=FALSE\n");
 }
 
 }  // namespace

@@ -7,6 +7,8 @@
 #include "platform/vcl/ScriptedDialogs.h"
 #include "sim/arc/ArcSim.h"
 #include "sim/reelscanner/ReelScannerSim.h"
+#include "plc/PCPLC.h"
+#include "tests/plc/SoftPlcFixture.h"
 #include "tests/support/PtyPair.h"
 
 #include <gtest/gtest.h>
@@ -129,6 +131,59 @@ TEST(ScannerWindow, TheReelChangersAnswersAreLoggedAndShown)
               std::string::npos);
     window.CommARC1->CloseConnection();
     serial::SetComDeviceResolver({});
+}
+
+TEST(ScannerWindow, TheWindowIsStoredAtExitAlsoWithTheReelChangerClosed)
+{
+    vcl::ScriptedDialogs dialogs;
+    {
+        TfrmScanner window(nullptr);
+        window.FormShow(nullptr);
+        EXPECT_TRUE(FileExists(TfrmScanner::RawStoreFile)) << "made empty when missing";
+        window.txtREScanner->Lines()->Insert(0, "kept line");
+    }
+    TfrmScanner next(nullptr);
+    next.FormShow(nullptr);
+    ASSERT_EQ(next.txtREScanner->Lines()->Count(), 1);
+    EXPECT_EQ(next.txtREScanner->Lines()->Strings(0), "kept line");
+    next.StartLotLog("19/12/2026 3:00:00 PM @# : Device Type: DEV-A ,Lot Started.");
+    ASSERT_EQ(next.txtREScanner->Lines()->Count(), 1);
+    EXPECT_NE(next.txtREScanner->Lines()->Strings(0).find(" @# : Device Type: DEV-A ,Lot Started."),
+              std::string::npos);
+    TStringList stored;
+    stored.LoadFromFile(TfrmScanner::RawStoreFile);
+    EXPECT_EQ(stored.Count(), 0) << "emptied at the lot start";
+    vcl::TCloseAction action = vcl::caHide;
+    next.FormClose(nullptr, action);
+    EXPECT_EQ(action, vcl::caMinimize);
+    for (int level : {-1, 7, 8}) {
+        next.setWindowState(vcl::wsNormal);
+        next.AccessLevel = [level] { return level; };
+        next.FormResize(nullptr);
+        EXPECT_EQ(next.WindowState() == vcl::wsMinimized, level < 8) << level;
+    }
+}
+
+class ReelChangerInfoBit : public SoftPlcFixture {};
+
+TEST_F(ReelChangerInfoBit, RaisedAndDroppedOnTheModuleSetupsOutput)
+{
+    TPCPLC link;
+    TfrmScanner window(nullptr);
+    window.SetArcInfoAvailableBit();  // unbound: nothing happens
+    window.Plc = &link;
+    int bit = 2;
+    window.ArcInfoAvailableOutput = [&bit] { return std::make_pair(AnsiString("3"), bit); };
+    Set("AB3", 0x81);
+    window.SetArcInfoAvailableBit();
+    EXPECT_EQ(Get("AB3"), 0x85);
+    window.ClearArcInfoAvailableBit();
+    EXPECT_EQ(Get("AB3"), 0x81);
+    bit = -1;
+    window.SetArcInfoAvailableBit();
+    EXPECT_EQ(Get("AB3"), 0x81) << "no bit chosen: the byte goes back unchanged";
+    window.ArcInfoAvailableOutput = [] { return std::make_pair(AnsiString("x"), 1); };
+    EXPECT_THROW(window.SetArcInfoAvailableBit(), EConvertError);
 }
 
 }  // namespace

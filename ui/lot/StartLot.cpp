@@ -181,6 +181,7 @@ TfrmStartLot::TfrmStartLot(vcl::TComponent* owner) : vcl::TForm(owner)
               .Position(poScreenCenter)
               .ClientSize(915, 621),
           rows);
+    BindTapeStationControls();
 }
 
 void TfrmStartLot::RefreshMachineInfo()
@@ -323,11 +324,6 @@ void TfrmStartLot::SetButtonsByLotState()
     btnOK->setEnabled(false);
 }
 
-void TfrmStartLot::ShowTapeStationStates()
-{
-    for (size_t i = 0; i < 6; ++i) lblTape[i]->setCaption("Tape" + std::to_string(i + 1));
-}
-
 void TfrmStartLot::ResetStations()
 {
     for (size_t s = 1; s <= 8; ++s) {
@@ -335,7 +331,8 @@ void TfrmStartLot::ResetStations()
         StationGroup[s].clear();
         StationQty[s].clear();
         StationReelQty[s] = 0;
-        for (size_t slot = 1; slot <= 10; ++slot) StationMCResult[s][slot] = 99;
+        for (size_t slot = 1; slot <= 10; ++slot)
+            StationMCResult[s][slot] = int16_t(MCResult9999 && MCResult9999() ? 9999 : 99);
     }
     if (!Settings) return;
     const int leaders[] = {Settings->Tape1LeaderSet, Settings->Tape2LeaderSet,
@@ -711,6 +708,7 @@ void TfrmStartLot::btnNewLotClick(vcl::TObject*)
 bool TfrmStartLot::RunNewLotSteps()
 {
     RefreshMachineInfo();
+    if (!RunReelSetupOfNewLot()) return false;
     paMessage->setCaption("NEW Lot: Uploading test program");
     if (!CheckControlFileChange(txtEditControlFile->Text())) {
         const bool lotInfo =
@@ -757,6 +755,7 @@ bool TfrmStartLot::RunNewLotSteps()
         g.StaffID = NewLotStaffID;
         g.ProgramName = NewLotProgramName;
         g.BasePart = NewLotBasePart;
+        UpdateMainFormTapeLabels();
         g.SaveDefaultSettings();
         g.SaveLastUseData();
     }
@@ -790,6 +789,7 @@ bool TfrmStartLot::RunNewLotSteps()
     if (ScannerLog && Settings)
         ScannerLog(FormatDateTime("dd/mm/yyyy h:nn:ss AM/PM", Now()) +
                    " @# : Device Type: " + Settings->ChipType + " ,Lot Started.");
+    SendClearedTapeSettings(false);
     StationCleared.fill(false);
     SetSideBit();
     return true;
@@ -864,10 +864,12 @@ void TfrmStartLot::btnOKClick(vcl::TObject*)
         TapeClearAllowed = false;
         SetButtonsByLotState();
         Box("You have made changes to Tape Station", "Start Lot - Tape Station");
+        CarryTapedUnitsAndPublish();
         if (Settings) {
             Settings->SaveDefaultSettings();
             Settings->SaveLastUseData();
         }
+        SendClearedTapeSettings(true);
         StationCleared.fill(false);
     } else if (StartLotMode == 2) {
         paMessage->setCaption("NEW Lot: User click OK button");

@@ -137,10 +137,33 @@ public:
     void SetButtonsByLotState();
     void SetRunFlag(bool on) { RunFlag = on; }
     void ShowTapeStationStates();
+
+    // The tape stations of the lot being started (StartLotTapeStations.cpp): the sub-type row
+    // last picked for a station, the pending setup's clearing and publishing, the reel setup
+    // dialog's showing, the station change and its label double clicks.
+    AnsiString SelectedBauNo, SelectedGrouping, SelectedReelQtyText;
+    std::array<int16_t, 11> SelectedMCResult{};
+    int32_t SelectedLeader = 0, SelectedTrailer = 0, SelectedReelQty = 0;
+    void ClearTapeStation(unsigned station);
+    void UpdateMainFormTapeLabels();
+    void btnChangeStationClick(vcl::TObject* Sender);
+    void lblTapeDblClick(int station);
+    // The reel setup dialog, bound to this form; its modal result.
+    int ShowReelSetup(bool loadFromScanner);
+    // A new lot with the scan option: the reel setup; false when the operator cancelled it.
+    bool RunReelSetupOfNewLot();
+    // OK of a station change: the units taped under a replaced product carried, then published.
+    void CarryTapedUnitsAndPublish();
+    // The tape settings of every cleared or newly set station to the soft PLC, then the flags
+    // lowered. changeReel picks the tape block's abort mode of a station change.
+    void SendClearedTapeSettings(bool changeReel);
+    // The module setup's "MC Result" choice is "9999" (unbound: 99 marks an empty slot).
+    std::function<bool()> MCResult9999;
     void LoadLastUsedLot();
 
 private:
     void RefreshMachineInfo();
+    void BindTapeStationControls();
     vcl::TEdit* SiteEdit(int site) const;
     bool ReadProgramField(int site, const AnsiString& value, bool readable);
     enum class Prompt { Shown, Quiet };

@@ -20,6 +20,7 @@
 #include "ui/main/ErrHistory.h"
 #include "ui/main/ErrorMsg.h"
 #include "ui/main/MainForm.h"
+#include "ui/main/ScannerBinding.h"
 #include "ui/main/SystemLog.h"
 #include "ui/manual/ManualMode.h"
 #include "ui/setup/MachineDataSetup.h"
@@ -101,11 +102,14 @@ bool SetupTapeStationScanner(int station)
     };
     s.Links.AbortMode = frmMainForm->PLCTape ? frmMainForm->PLCTape->TapeAbortScanFail : 0;
     s.Links.CustomerID = frmMainForm->CustomerID;
+    s.Links.ReelScanInfoActivated = g.ReelScanInfoActivated;
+    s.Links.LogEndReelTime = g.ActivateLogEndReelTime;
     s.Links.AdvancedLifespanCounter = g.ActivateAdvancedLifespanCounter;
     frmScanner->CurrentLot = [] {
         const TGlobalVariable& lot = *frmMainForm->GlobalVar;
         return std::make_pair(lot.StartLotNo, lot.TimeStampStartLot);
     };
+    BindScannerWindow(*frmScanner);
     if (!frmScanner->SetupTapeStationScanner(station, s)) return false;
     frmMainForm->TapeStationScanners = frmScanner;
     return true;
@@ -131,6 +135,7 @@ TMainFormDevices ProgramDevices()
     d.OpenReelChangerPort = [] {
         if (!frmScanner || !frmMainForm || !frmMainForm->GlobalVar) return false;
         const ComPortSetting& arc = frmMainForm->GlobalVar->ComPortARC;
+        BindScannerWindow(*frmScanner);
         return frmScanner->OpenReelChangerPort(arc.Port, arc.BaudRate, arc.DataBits, arc.Parity,
                                                arc.StopBits);
     };
