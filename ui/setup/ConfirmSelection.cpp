@@ -6,5 +6,29 @@ TfrmConfirmSelection* frmConfirmSelection = nullptr;
 
 TfrmConfirmSelection::TfrmConfirmSelection(vcl::TComponent* owner) : vcl::TForm(owner)
 {
-    vcl::Build(*this, vcl::FormRow("frmConfirmSelection").Caption("Confirm Selection"));
+    using namespace vcl;
+    using F = TfrmConfirmSelection;
+    Build(*this,
+          FormRow("frmConfirmSelection")
+              .Caption("Confirm Selection")
+              .BorderStyle(bsDialog)
+              .Position(poScreenCenter)
+              .ClientSize(400, 150)
+              .Font("MS Sans Serif", -11),
+          {
+              VCL_ROW(lblConfirmSelection)
+                  .Caption("")
+                  .AutoSize(false)
+                  .WordWrap(true)
+                  .Bounds(16, 16, 368, 70),
+              VCL_ROW(btnOK).Caption("OK").Bounds(104, 104, 89, 30).OnClick(&F::btnOKClick),
+              VCL_ROW(btnCancel)
+                  .Caption("Cancel")
+                  .Bounds(208, 104, 89, 30)
+                  .OnClick(&F::btnCancelClick),
+          });
 }
+
+void TfrmConfirmSelection::btnOKClick(vcl::TObject*) { setModalResult(vcl::mrOk); }
+
+void TfrmConfirmSelection::btnCancelClick(vcl::TObject*) { setModalResult(vcl::mrCancel); }
