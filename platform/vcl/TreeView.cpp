@@ -100,10 +100,7 @@ TTreeNode* TTreeView::NodeOf(const QTreeWidgetItem* item) const
     return nullptr;
 }
 
-TTreeNode* TTreeView::Selected() const
-{
-    return Tree() ? NodeOf(Tree()->currentItem()) : nullptr;
-}
+TTreeNode* TTreeView::Selected() const { return Tree() ? NodeOf(Tree()->currentItem()) : nullptr; }
 
 void TTreeView::setSelected(TTreeNode* node)
 {

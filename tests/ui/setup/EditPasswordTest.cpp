@@ -32,9 +32,8 @@ protected:
     }
     void Run(std::function<void(TfrmEditPassword&)> script)
     {
-        dialogs.onModal("frmEditPassword", [script](vcl::TForm& f) {
-            script(static_cast<TfrmEditPassword&>(f));
-        });
+        dialogs.onModal("frmEditPassword",
+                        [script](vcl::TForm& f) { script(static_cast<TfrmEditPassword&>(f)); });
         main_->mnuSystemPasswordClick(nullptr);
     }
     // The stored rows as "id|name|level".
@@ -74,8 +73,8 @@ TEST_F(Editor, OKStoresTheCachedRowsWithHashedPasswords)
         EXPECT_EQ(Rows().size(), 2u);
         f.btnOK->Click();
     });
-    EXPECT_EQ(Rows(), (std::vector<std::string>{"517904428|Service|3", "ann|Ann Lee|8",
-                                                "bob|New bob|5"}));
+    EXPECT_EQ(Rows(),
+              (std::vector<std::string>{"517904428|Service|3", "ann|Ann Lee|8", "bob|New bob|5"}));
     const AnsiString stored = StoredPassword("bob");
     EXPECT_TRUE(CPasswordHash::Verify(stored, "s3cret")) << stored;
     EXPECT_EQ(TakeBoxes(), BoxList{});
@@ -122,7 +121,7 @@ TEST_F(Editor, ADuplicateStaffIDIsRefusedAtOKAndTheCacheIsKept)
         f.btnOK->Click();
     });
     EXPECT_EQ(TakeBoxes(), (BoxList{"Edit ID and Password | Must fill data for Staff ID ! If data "
-                              "fill, must be unique"}));
+                                    "fill, must be unique"}));
     EXPECT_EQ(Rows().size(), 4u);
 }
 

@@ -24,9 +24,8 @@ protected:
     // Opens the dialog from the main menu and runs `script` in it.
     void Run(std::function<void(TfrmPassword&)> script)
     {
-        dialogs.onModal("frmPassword", [script](vcl::TForm& f) {
-            script(static_cast<TfrmPassword&>(f));
-        });
+        dialogs.onModal("frmPassword",
+                        [script](vcl::TForm& f) { script(static_cast<TfrmPassword&>(f)); });
         main_->mnuPasswordClick(nullptr);
     }
 };
@@ -47,13 +46,27 @@ TEST_F(Login, EachEntryLeavesItsStateDisplaysBoxesAndStatus)
 {
     const LoginCase cases[] = {
         {"right password", "ann", "pw1", LoginCase::OK, true, 8, "ann", "Ann Lee", {}},
-        {"another letter case", "ANN", "pw1", LoginCase::OK, false, 0, "", "",
+        {"another letter case",
+         "ANN",
+         "pw1",
+         LoginCase::OK,
+         false,
+         0,
+         "",
+         "",
          {"StaffID Entry | Invalid Staff ID", "Password - Empty | Not valid entries !"}},
         {"wrong password", "ann", "pw2", LoginCase::OK, false, 0, "", "Invalid User", {}},
         {"empty password", "ann", "", LoginCase::OK, false, 0, "", "Invalid User", {}},
         {"cancel", "ann", "pw1", LoginCase::Cancel, false, 0, "", "", {}},
         {"title-bar close", "ann", "pw1", LoginCase::Close, false, 0, "", "", {}},
-        {"unknown ID", "zed", "pw1", LoginCase::OK, false, 0, "", "",
+        {"unknown ID",
+         "zed",
+         "pw1",
+         LoginCase::OK,
+         false,
+         0,
+         "",
+         "",
          {"StaffID Entry | Invalid Staff ID", "Password - Empty | Not valid entries !"}},
     };
     for (const LoginCase& c : cases) {
@@ -73,8 +86,8 @@ TEST_F(Login, EachEntryLeavesItsStateDisplaysBoxesAndStatus)
         EXPECT_EQ(main_->txtStaffID->Caption(), c.staffId);
         EXPECT_EQ(main_->lblOperator->Caption(), c.operatorName);
         EXPECT_EQ(TakeBoxes(), c.boxes);
-        EXPECT_EQ(Status(), c.loggedIn ? "Master password is valid ! "
-                                       : "Master password is not valid ! ");
+        EXPECT_EQ(Status(),
+                  c.loggedIn ? "Master password is valid ! " : "Master password is not valid ! ");
         EXPECT_FALSE(clsDMChip->dboTableVarifyPassword->Active()) << "closed with the dialog";
     }
 }
@@ -181,8 +194,12 @@ TEST_F(Login, ChangeChecksTheEntriesAndWritesOnlyAHash)
 {
     const ChangeCase cases[] = {
         {"wrong current", "nope", "", "", {"Incorrect Password | Incorrect password"}, "pw1"},
-        {"mismatch, then cancel", "pw1", "abc", "abd",
-         {"Change Password | New and confirm password entries doesn't match !"}, "pw1"},
+        {"mismatch, then cancel",
+         "pw1",
+         "abc",
+         "abd",
+         {"Change Password | New and confirm password entries doesn't match !"},
+         "pw1"},
         {"two empty entries", "pw1", "", "", {"Password - Empty | Not valid entries !"}, "pw1"},
         {"valid", "pw1", "n3w", "n3w", {"Change Password | New password is valid !"}, "n3w"},
     };
@@ -232,9 +249,10 @@ TEST_F(Login, AReadOnlyTableRefusesTheChangeAndKeepsTheOldHash)
         f.txtEditPassword->setText("pw1");
         f.btnChangePassword->Click();
     });
-    EXPECT_EQ(TakeBoxes(), (BoxList{"Change Password | New password is valid !",
-                              "Password | Table not Active or Read Only!",
-                              "Password - Database Error | Database error. Cannot change password"}));
+    EXPECT_EQ(TakeBoxes(),
+              (BoxList{"Change Password | New password is valid !",
+                       "Password | Table not Active or Read Only!",
+                       "Password - Database Error | Database error. Cannot change password"}));
     EXPECT_EQ(StoredPassword("ann"), before);
     EXPECT_FALSE(main_->GlobalVar->PasswordOk) << "closed without OK";
 }
