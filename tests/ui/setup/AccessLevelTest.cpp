@@ -87,9 +87,9 @@ protected:
 TEST_F(AccessLevels, AFreshRegistryGetsEveryDesignLevel)
 {
     Dialog();
-    std::ifstream in(std::filesystem::path(kvtest::SourceDir()) /
-                         "tests/ui/setup/golden/access-levels.reg",
-                     std::ios::binary);
+    std::ifstream in(
+        std::filesystem::path(kvtest::SourceDir()) / "tests/ui/setup/golden/access-levels.reg",
+        std::ios::binary);
     const std::string want(std::istreambuf_iterator<char>(in), {});
     ASSERT_FALSE(want.empty());
     const std::string got =

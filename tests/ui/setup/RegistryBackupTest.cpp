@@ -47,7 +47,8 @@ protected:
         Clear();
         kvtest::Key machine("\\Software\\Velmarke\\Kavron\\Settings", HKEY_LOCAL_MACHINE);
         machine->WriteInteger("CustomerID", 1);
-        machine->WriteString("DefaultOperatorPassword", "$argon2id$v=19$m=65536,t=2,p=1$c2FsdA$aGFzaA");
+        machine->WriteString("DefaultOperatorPassword",
+                             "$argon2id$v=19$m=65536,t=2,p=1$c2FsdA$aGFzaA");
         kvtest::Key orvo("\\Software\\ORVO\\Test");
         orvo->WriteInteger("ScanRate", 50);
         orvo->WriteString("Path", "c:\\Tester\\\"quoted\"");
@@ -107,8 +108,7 @@ TEST_F(Backup, WritesTheThreeTreesAsRegExportFilesThatImportBack)
         SCOPED_TRACE(name);
         const std::string want = Golden(name);
         ASSERT_FALSE(want.empty());
-        EXPECT_EQ(Lines(ReadFile(Folder() / name)),
-                  Lines(want));
+        EXPECT_EQ(Lines(ReadFile(Folder() / name)), Lines(want));
         EXPECT_TRUE(ReadFile(Folder() / name) == want) << "the bytes differ";
     }
     // Restoring the files gives the same trees back.
