@@ -1,6 +1,7 @@
 #include "ui/setup/ConfirmSelection.h"
 
 #include "platform/vcl/Design.h"
+#include "platform/vcl/Dialogs.h"
 
 TfrmConfirmSelection* frmConfirmSelection = nullptr;
 
@@ -32,3 +33,13 @@ TfrmConfirmSelection::TfrmConfirmSelection(vcl::TComponent* owner) : vcl::TForm(
 void TfrmConfirmSelection::btnOKClick(vcl::TObject*) { setModalResult(vcl::mrOk); }
 
 void TfrmConfirmSelection::btnCancelClick(vcl::TObject*) { setModalResult(vcl::mrCancel); }
+
+bool TfrmConfirmSelection::Confirm(const AnsiString& text)
+{
+    if (!frmConfirmSelection)
+        return vcl::Dialogs::MessageDlg(text, vcl::mtConfirmation,
+                                        vcl::TMsgDlgButtons{vcl::mbOK, vcl::mbCancel},
+                                        0) == vcl::mrOk;
+    frmConfirmSelection->lblConfirmSelection->setCaption(text);
+    return frmConfirmSelection->ShowModal() == vcl::mrOk;
+}

@@ -15,6 +15,10 @@ public:
 
     void btnOKClick(vcl::TObject* Sender);
     void btnCancelClick(vcl::TObject* Sender);
+
+    // Asks `text` in the program's dialog; true only on OK. Before the dialog is made (windows
+    // tested on their own) a confirmation box with OK and Cancel asks instead.
+    static bool Confirm(const AnsiString& text);
 };
 
 extern TfrmConfirmSelection* frmConfirmSelection;

@@ -135,3 +135,24 @@ TEST(ConfirmSelection, OnlyOKConfirms)
 }
 
 }  // namespace
+
+namespace {
+
+TEST(ConfirmSelection, ConfirmShowsTheTextInTheProgramsDialog)
+{
+    vcl::ScriptedDialogs dialogs;
+    TfrmConfirmSelection form(nullptr);
+    frmConfirmSelection = &form;
+    AnsiString shown;
+    dialogs.onModal("frmConfirmSelection", [&](vcl::TForm& f) {
+        shown = static_cast<TfrmConfirmSelection&>(f).lblConfirmSelection->Caption();
+        f.find<vcl::TButton>("btnOK")->Click();
+    });
+    EXPECT_TRUE(TfrmConfirmSelection::Confirm("Go on?"));
+    EXPECT_EQ(shown, "Go on?");
+    dialogs.onModal("frmConfirmSelection", [](vcl::TForm&) {});  // the title bar
+    EXPECT_FALSE(TfrmConfirmSelection::Confirm("Go on?"));
+    frmConfirmSelection = nullptr;
+}
+
+}  // namespace
