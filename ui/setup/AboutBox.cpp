@@ -3,14 +3,9 @@
 #include "core/GlobalVariable.h"
 #include "platform/vcl/Design.h"
 #include "ui/main/MainForm.h"
+#include "ui/setup/SetupLinks.h"
 
 TfrmAboutBox* frmAboutBox = nullptr;
-
-namespace {
-
-TGlobalVariable* Settings() { return frmMainForm ? frmMainForm->GlobalVar.get() : nullptr; }
-
-}  // namespace
 
 TfrmAboutBox::TfrmAboutBox(vcl::TComponent* owner) : vcl::TForm(owner)
 {
@@ -74,12 +69,12 @@ TfrmAboutBox::TfrmAboutBox(vcl::TComponent* owner) : vcl::TForm(owner)
               VCL_ROW(btnOK).Caption("OK").Bounds(135, 290, 89, 30).OnClick(&F::btnOKClick),
           });
     if (frmMainForm) lblSoftwareVersion->setCaption(frmMainForm->VersionText);
-    if (const TGlobalVariable* g = Settings()) editMachineID->setText(g->MachineID);
+    if (const TGlobalVariable* g = setup::Settings()) editMachineID->setText(g->MachineID);
 }
 
 bool TfrmAboutBox::Entitled() const
 {
-    const TGlobalVariable* g = Settings();
+    const TGlobalVariable* g = setup::Settings();
     return g && g->PasswordOk && g->AccessLevel >= editMachineID->Tag();
 }
 
@@ -87,7 +82,7 @@ void TfrmAboutBox::StoreMachineID()
 {
     // The level is asked again: the user may have been logged off since the unlock.
     if (Entitled()) {
-        TGlobalVariable& g = *Settings();
+        TGlobalVariable& g = *setup::Settings();
         g.MachineID = editMachineID->Text();
         g.SaveMachineIdentity();  // tells its own failure
         if (frmMainForm && frmMainForm->Devices.SetMachineIdentity)

@@ -7,6 +7,7 @@
 #include "platform/vcl/Design.h"
 #include "platform/vcl/Dialogs.h"
 #include "ui/main/MainForm.h"
+#include "ui/setup/SetupLinks.h"
 #include "ui/manual/ManualMode.h"
 #include "ui/setup/MachineDataSetup.h"
 #include "ui/setup/ModuleSetupForm.h"
@@ -115,14 +116,6 @@ AnsiString MenuItemName(const vcl::TMenuItem* item)
     const AnsiString name = item->Name();
     const size_t at = name.find("mnu");
     return at == AnsiString::npos ? name : name.substr(0, at) + name.substr(at + 3);
-}
-
-const TGlobalVariable* Settings() { return frmMainForm ? frmMainForm->GlobalVar.get() : nullptr; }
-
-const CStringTable& Messages()
-{
-    static const CStringTable fallback;
-    return frmMainForm && frmMainForm->StringTable ? *frmMainForm->StringTable : fallback;
 }
 
 // Either a page control's pages or a top menu's direct sub items, separators kept.
@@ -432,7 +425,7 @@ void TfrmApplicationAccessLevel::ApplySelectedLevel(int code)
     const int index = SelectedRow - 1;
     if (rows.Separator(index)) return;
     // Nobody may lock themselves (and everybody of their level) out of this dialog.
-    const TGlobalVariable* g = Settings();
+    const TGlobalVariable* g = setup::Settings();
     if (isMenu && rows.menu->Items(index)->Name() == "mnuSystemAccessLevelSetup" &&
         (!g || level > g->AccessLevel)) {
         vcl::Dialogs::MessageBox(
@@ -445,7 +438,7 @@ void TfrmApplicationAccessLevel::ApplySelectedLevel(int code)
     rows.SetTag(index, level);
     if (!SaveLevels(code, isMenu)) {
         // What is in force must be what is stored: the levels are read back.
-        vcl::Dialogs::MessageBox(Messages().GetMsgRegistrySaveFailed(), kCaption,
+        vcl::Dialogs::MessageBox(setup::Messages().GetMsgRegistrySaveFailed(), kCaption,
                                  vcl::MB_OK | vcl::MB_ICONWARNING);
         rows.SetTag(index, before);
         LoadLevels(code, isMenu);

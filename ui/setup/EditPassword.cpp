@@ -8,6 +8,7 @@
 #include "platform/vcl/Dialogs.h"
 #include "ui/lot/DMChip.h"
 #include "ui/main/MainForm.h"
+#include "ui/setup/SetupLinks.h"
 #include "ui/setup/UserRow.h"
 
 TfrmEditPassword* frmEditPassword = nullptr;
@@ -17,12 +18,6 @@ namespace {
 constexpr const char* kSettingKey = "\\Software\\Velmarke\\Kavron\\SystemPassword";
 constexpr const char* kSettingValue = "BuiltInStaffID";
 constexpr const char* kDefaultBuiltIn = "517904428";
-
-const CStringTable& Messages()
-{
-    static const CStringTable fallback;
-    return frmMainForm && frmMainForm->StringTable ? *frmMainForm->StringTable : fallback;
-}
 
 db::TTable* Table() { return clsDMChip ? clsDMChip->dboTableSysPassword.get() : nullptr; }
 
@@ -133,7 +128,7 @@ void TfrmEditPassword::FormActivate(vcl::TObject*)
         // Told below, as a table that did not open.
     }
     if (!table || !table->Active() || table->ReadOnly()) {
-        vcl::Dialogs::MessageBox(Messages().GetMsgPasswordTableNotActive(), "Edit Password",
+        vcl::Dialogs::MessageBox(setup::Messages().GetMsgPasswordTableNotActive(), "Edit Password",
                                  vcl::MB_OK);
         return;
     }
@@ -201,8 +196,8 @@ void TfrmEditPassword::btnOKClick(vcl::TObject*)
         if (Editing(*table)) table->Cancel();
         table->ApplyUpdates();
     } catch (const std::exception&) {
-        vcl::Dialogs::MessageBox(Messages().GetMsgStaffIDRequiredUnique(), "Edit ID and Password",
-                                 vcl::MB_OK);
+        vcl::Dialogs::MessageBox(setup::Messages().GetMsgStaffIDRequiredUnique(),
+                                 "Edit ID and Password", vcl::MB_OK);
         return;
     }
     CloseTable();

@@ -9,20 +9,13 @@
 #include "platform/vcl/Dialogs.h"
 #include "ui/lot/DMChip.h"
 #include "ui/main/MainForm.h"
+#include "ui/setup/SetupLinks.h"
 #include "ui/setup/PasswordDlgChange.h"
 #include "ui/setup/UserRow.h"
 
 TfrmPassword* frmPassword = nullptr;
 
 namespace {
-
-TGlobalVariable* Settings() { return frmMainForm ? frmMainForm->GlobalVar.get() : nullptr; }
-
-const CStringTable& Messages()
-{
-    static const CStringTable fallback;
-    return frmMainForm && frmMainForm->StringTable ? *frmMainForm->StringTable : fallback;
-}
 
 db::TTable* UserTable() { return clsDMChip ? clsDMChip->dboTableVarifyPassword.get() : nullptr; }
 
@@ -45,7 +38,7 @@ void SetLogin(bool loggedIn, std::int16_t level, const AnsiString& staffId, cons
 {
     if (frmMainForm)
         frmMainForm->SetLoginState(loggedIn, level, staffId, name);
-    else if (TGlobalVariable* g = Settings()) {
+    else if (TGlobalVariable* g = setup::Settings()) {
         g->PasswordOk = loggedIn;
         g->AccessLevel = loggedIn ? level : std::int16_t(0);
         g->StaffID = loggedIn ? staffId : AnsiString();
@@ -194,7 +187,7 @@ void TfrmPassword::txtEditStaffIDExit(vcl::TObject*)
         return;
     }
     if (!LookUpStaffID()) {
-        ShowBox(Messages().GetMsgInvalidStaffID(), "StaffID Entry");
+        ShowBox(setup::Messages().GetMsgInvalidStaffID(), "StaffID Entry");
         FoundStaffID.clear();
         FoundName.clear();
         FoundLevel = 0;
@@ -246,7 +239,7 @@ bool TfrmPassword::WritePassword(const AnsiString& password, bool reportFailures
         writable = false;
     }
     if (!writable && reportFailures)
-        ShowBox(Messages().GetMsgTableNotActiveOrReadOnly(), "Password");
+        ShowBox(setup::Messages().GetMsgTableNotActiveOrReadOnly(), "Password");
     if (writable) {
         try {
             table->FieldByName("Password")->setAsString(hash);
@@ -262,14 +255,14 @@ bool TfrmPassword::WritePassword(const AnsiString& password, bool reportFailures
         // Nothing was written; the row keeps its old value either way.
     }
     if (reportFailures)
-        ShowBox(Messages().GetMsgPasswordChangeDatabaseError(), "Password - Database Error");
+        ShowBox(setup::Messages().GetMsgPasswordChangeDatabaseError(), "Password - Database Error");
     return false;
 }
 
 void TfrmPassword::btnPasswordOKClick(vcl::TObject*)
 {
     if (!StoredPassword) {
-        ShowBox(Messages().GetMsgEntriesNotValid(), "Password - Empty");
+        ShowBox(setup::Messages().GetMsgEntriesNotValid(), "Password - Empty");
         return;
     }
     if (CheckPassword())
@@ -289,11 +282,11 @@ void TfrmPassword::btnPasswordCancelClick(vcl::TObject*)
 void TfrmPassword::btnChangePasswordClick(vcl::TObject*)
 {
     if (!StoredPassword) {
-        ShowBox(Messages().GetMsgEntriesNotValid(), "Password - Empty");
+        ShowBox(setup::Messages().GetMsgEntriesNotValid(), "Password - Empty");
         return;
     }
     if (!CheckPassword()) {
-        ShowBox(Messages().GetMsgIncorrectPassword(), "Incorrect Password");
+        ShowBox(setup::Messages().GetMsgIncorrectPassword(), "Incorrect Password");
         SetLogin(false, 0, "", "");
     } else {
         // The check proves the current password; logging in stays OK's.

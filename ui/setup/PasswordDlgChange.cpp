@@ -4,18 +4,9 @@
 #include "platform/vcl/Design.h"
 #include "platform/vcl/Dialogs.h"
 #include "ui/main/MainForm.h"
+#include "ui/setup/SetupLinks.h"
 
 TfrmPasswordDlgChange* frmPasswordDlgChange = nullptr;
-
-namespace {
-
-const CStringTable& Messages()
-{
-    static const CStringTable fallback;
-    return frmMainForm && frmMainForm->StringTable ? *frmMainForm->StringTable : fallback;
-}
-
-}  // namespace
 
 TfrmPasswordDlgChange::TfrmPasswordDlgChange(vcl::TComponent* owner) : vcl::TForm(owner)
 {
@@ -55,17 +46,18 @@ void TfrmPasswordDlgChange::btnOKClick(vcl::TObject*)
 {
     const AnsiString entry = txtEditNewPassword->Text();
     if (entry != txtEditConfirmPassword->Text()) {
-        vcl::Dialogs::MessageBox(Messages().GetMsgPasswordConfirmMismatch(), "Change Password",
-                                 vcl::MB_OK);
+        vcl::Dialogs::MessageBox(setup::Messages().GetMsgPasswordConfirmMismatch(),
+                                 "Change Password", vcl::MB_OK);
         return;
     }
     // Two empty entries are equal, but no login could ever pass with an empty password.
     if (entry.empty()) {
-        vcl::Dialogs::MessageBox(Messages().GetMsgEntriesNotValid(), "Password - Empty",
+        vcl::Dialogs::MessageBox(setup::Messages().GetMsgEntriesNotValid(), "Password - Empty",
                                  vcl::MB_OK);
         return;
     }
-    vcl::Dialogs::MessageBox(Messages().GetMsgNewPasswordValid(), "Change Password", vcl::MB_OK);
+    vcl::Dialogs::MessageBox(setup::Messages().GetMsgNewPasswordValid(), "Change Password",
+                             vcl::MB_OK);
     setModalResult(vcl::mrOk);
 }
 
