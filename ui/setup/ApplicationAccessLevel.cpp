@@ -189,6 +189,12 @@ TfrmApplicationAccessLevel::TfrmApplicationAccessLevel(vcl::TComponent* owner) :
     StringGrid->OnSelectCell = [this](TObject* s, int c, int r, bool& can) {
         StringGridSelectCell(s, c, r, can);
     };
+    StringGrid->OnMouseWheelDown = [this](TObject* s, TShiftState k, const TPoint& p, bool& h) {
+        StringGridMouseWheelDown(s, k, p, h);
+    };
+    StringGrid->OnMouseWheelUp = [this](TObject* s, TShiftState k, const TPoint& p, bool& h) {
+        StringGridMouseWheelUp(s, k, p, h);
+    };
     TTreeNode* setup = tvMenuAccess->AddChild(nullptr, "Setup");
     setup->setData(kNoCode);
     const char* pages[] = {"System Setup", "Module Setup", "Manual Mode", "Machine Data Setup"};
@@ -444,4 +450,16 @@ void TfrmApplicationAccessLevel::ApplySelectedLevel(int code)
         LoadLevels(code, isMenu);
     }
     FillGrid(code, isMenu);
+}
+
+void TfrmApplicationAccessLevel::StringGridMouseWheelDown(vcl::TObject*, vcl::TShiftState,
+                                                          const vcl::TPoint&, bool& Handled)
+{
+    Handled = true;
+}
+
+void TfrmApplicationAccessLevel::StringGridMouseWheelUp(vcl::TObject*, vcl::TShiftState,
+                                                        const vcl::TPoint&, bool& Handled)
+{
+    Handled = true;
 }

@@ -47,6 +47,11 @@ public:
     void StringGridSelectCell(vcl::TObject* Sender, int ACol, int ARow, bool& CanSelect);
     void StringGridDblClick(vcl::TObject* Sender);
     void cmbAccessLevelChange(vcl::TObject* Sender);
+    // The grid does not scroll by the wheel: the drop-down placed over a cell would stay behind.
+    void StringGridMouseWheelDown(vcl::TObject* Sender, vcl::TShiftState Shift,
+                                  const vcl::TPoint& MousePos, bool& Handled);
+    void StringGridMouseWheelUp(vcl::TObject* Sender, vcl::TShiftState Shift,
+                                const vcl::TPoint& MousePos, bool& Handled);
 
     // The level cell armed by a click (0 and 0 when none) and the target shown.
     int SelectedCol = 0, SelectedRow = 0;
