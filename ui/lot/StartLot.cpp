@@ -785,6 +785,9 @@ bool TfrmStartLot::RunNewLotSteps()
                 "Lot Basis Handler Report : Failed to transmit Start Lot Command to Machine "
                 "Statistics");
     }
+    if (CMachineData* data = CMachineData::Existing())
+        if (const AnsiString w = data->RetryShiftReportUploadsAtLotStart(); !w.empty())
+            vcl::Dialogs::MessageBox(w, "Shift MTBA Report", vcl::MB_OK | vcl::MB_ICONWARNING);
     if (ScannerLog && Settings)
         ScannerLog(FormatDateTime("dd/mm/yyyy h:nn:ss AM/PM", Now()) +
                    " @# : Device Type: " + Settings->ChipType + " ,Lot Started.");
