@@ -261,12 +261,15 @@ bool TfrmPassword::WritePassword(const AnsiString& password, bool reportFailures
 
 void TfrmPassword::btnPasswordOKClick(vcl::TObject*)
 {
+    // A staff ID edited since its lookup is looked up first: the password is always checked
+    // against the user the box names.
+    if (StaffIDChanged) txtEditStaffIDExit(txtEditStaffID);
     if (!StoredPassword) {
         ShowBox(setup::Messages().GetMsgEntriesNotValid(), "Password - Empty");
         return;
     }
     if (CheckPassword())
-        SetLogin(true, FoundLevel, txtEditStaffID->Text(), txtEditName->Text());
+        SetLogin(true, FoundLevel, FoundStaffID, FoundName);
     else
         SetLogin(false, 0, "", "Invalid User");
     if (frmMainForm) frmMainForm->ApplyAccessLevel();
@@ -281,6 +284,7 @@ void TfrmPassword::btnPasswordCancelClick(vcl::TObject*)
 
 void TfrmPassword::btnChangePasswordClick(vcl::TObject*)
 {
+    if (StaffIDChanged) txtEditStaffIDExit(txtEditStaffID);
     if (!StoredPassword) {
         ShowBox(setup::Messages().GetMsgEntriesNotValid(), "Password - Empty");
         return;

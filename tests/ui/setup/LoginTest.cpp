@@ -119,6 +119,29 @@ TEST_F(Login, TheLastStaffIDIsLookedUpAtActivationWithoutGrantingItsLevel)
     EXPECT_EQ(TakeBoxes(), BoxList{});
 }
 
+TEST_F(Login, AStaffIDEditedAfterItsLookupIsLookedUpBeforeThePasswordCheck)
+{
+    AddUser("op", "Op", 3, HashOf("pw2"));
+    Run([](TfrmPassword& f) {
+        EnterStaffID(f, "op");
+        // The box now names another user, without leaving it.
+        f.txtEditStaffID->setText("top");
+        f.txtEditPassword->setText("pw2");
+        f.btnPasswordOK->Click();
+    });
+    EXPECT_FALSE(main_->GlobalVar->PasswordOk) << "op's password is not top's";
+    EXPECT_EQ(main_->GlobalVar->AccessLevel, 0);
+    Run([](TfrmPassword& f) {
+        EnterStaffID(f, "op");
+        f.txtEditStaffID->setText("top");
+        f.txtEditPassword->setText("pw1");
+        f.btnPasswordOK->Click();
+    });
+    EXPECT_TRUE(main_->GlobalVar->PasswordOk);
+    EXPECT_EQ(main_->GlobalVar->StaffID, "top");
+    EXPECT_EQ(main_->GlobalVar->AccessLevel, 10);
+}
+
 TEST_F(Login, ChangeIsOfferedByCustomerAndLevel)
 {
     AddUser("bob", "Bob", 7, HashOf("pw1"));
