@@ -140,8 +140,11 @@ bool SplitKeyPath(std::string_view path, std::vector<std::string_view>& names)
         size_t end = path.find('\\', start);
         std::string_view name =
             path.substr(start, end == std::string_view::npos ? end : end - start);
-        if (name.empty() || name.size() > kMaxKeyName || name.find('\0') != name.npos ||
-            names.size() == kMaxKeyDepth) {
+        // Key names are printable, as Windows has them: a control character (a line break
+        // above all) could not be written to a registry file's key line and read back.
+        const bool control = std::any_of(
+            name.begin(), name.end(), [](char c) { return static_cast<unsigned char>(c) < 0x20; });
+        if (name.empty() || name.size() > kMaxKeyName || control || names.size() == kMaxKeyDepth) {
             return false;
         }
         names.push_back(name);

@@ -1,6 +1,7 @@
 #pragma once
 #include "platform/vcl/Controls.h"
 
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -8,6 +9,8 @@ class QLabel;
 class QProgressBar;
 class QStatusBar;
 class QTabWidget;
+class QTreeWidget;
+class QTreeWidgetItem;
 
 namespace vcl {
 
@@ -406,6 +409,60 @@ private:
     TDTDateFormat dateFormat_ = dfShort;
     AnsiString format_;
     bool quiet_ = false;
+};
+
+// A tree of text nodes. Each node carries a number of the program's own (Data). OnClick fires
+// when the operator clicks a node (Selected is that node by then); selecting from code fires
+// nothing.
+class TTreeView;
+
+class TTreeNode {
+public:
+    AnsiString Text() const { return text_; }
+    void setText(const AnsiString& text);
+    std::intptr_t Data() const { return data_; }
+    void setData(std::intptr_t data) { data_ = data; }
+    TTreeNode* Parent() const { return parent_; }
+    int Count() const { return int(children_.size()); }
+    TTreeNode* Item(int index) const;
+    int Level() const { return parent_ ? parent_->Level() + 1 : 0; }
+    bool Selected() const;
+    void setSelected(bool on);
+    void Expand(bool recurse);
+
+private:
+    friend class TTreeView;
+    TTreeView* tree_ = nullptr;
+    TTreeNode* parent_ = nullptr;
+    QTreeWidgetItem* item_ = nullptr;
+    AnsiString text_;
+    std::intptr_t data_ = 0;
+    std::vector<TTreeNode*> children_;
+};
+
+class TTreeView : public TWinControl {
+public:
+    explicit TTreeView(TComponent* owner);
+    ~TTreeView() override;
+
+    // A node at the top (parent nullptr) or under parent, after its last child.
+    TTreeNode* AddChild(TTreeNode* parent, const AnsiString& text);
+    // Every node, parents before their children, in tree order.
+    int Count() const { return int(nodes_.size()); }
+    TTreeNode* Item(int index) const;
+    void Clear();
+    TTreeNode* Selected() const;
+    void setSelected(TTreeNode* node);
+    void FullExpand();
+    // Clicks the node as the operator does: selects it, then OnClick.
+    void ClickNode(TTreeNode* node);
+
+    QTreeWidget* Tree() const;
+
+private:
+    friend class TTreeNode;
+    TTreeNode* NodeOf(const QTreeWidgetItem* item) const;
+    std::vector<std::unique_ptr<TTreeNode>> nodes_;
 };
 
 }  // namespace vcl

@@ -12,6 +12,7 @@
 #include <QEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QWheelEvent>
 
 #include <algorithm>
 #include <cstdlib>
@@ -601,6 +602,19 @@ bool TControl::WidgetEvent(QObject* watched, QEvent* event)
                     Click();
                 }
             }
+            break;
+        }
+        case QEvent::Wheel: {
+            auto* we = static_cast<QWheelEvent*>(event);
+            const int delta = we->angleDelta().y();
+            const TMouseWheelUpDownEvent& handler = delta < 0 ? OnMouseWheelDown : OnMouseWheelUp;
+            if (delta == 0 || !handler) break;
+            QPoint pos = we->position().toPoint();
+            if (watched != widget_) pos = static_cast<QWidget*>(watched)->mapTo(widget_, pos);
+            bool handled = false;
+            handler(this, ShiftStateOf(we->modifiers(), we->buttons()), TPoint{pos.x(), pos.y()},
+                    handled);
+            if (handled) return true;
             break;
         }
         case QEvent::KeyPress:

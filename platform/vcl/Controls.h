@@ -47,6 +47,9 @@ using TKeyPressEvent = std::function<void(TObject* Sender, char& Key)>;
 using TMouseEvent =
     std::function<void(TObject* Sender, TMouseButton Button, TShiftState Shift, int X, int Y)>;
 using TMouseMoveEvent = std::function<void(TObject* Sender, TShiftState Shift, int X, int Y)>;
+// A turn of the mouse wheel; a handler that sets Handled keeps the control from scrolling by it.
+using TMouseWheelUpDownEvent =
+    std::function<void(TObject* Sender, TShiftState Shift, const TPoint& MousePos, bool& Handled)>;
 
 constexpr unsigned short VK_BACK = 0x08;
 constexpr unsigned short VK_TAB = 0x09;
@@ -239,6 +242,8 @@ public:
     TMouseEvent OnMouseDown;
     TMouseEvent OnMouseUp;
     TMouseMoveEvent OnMouseMove;
+    TMouseWheelUpDownEvent OnMouseWheelDown;
+    TMouseWheelUpDownEvent OnMouseWheelUp;
     TKeyEvent OnKeyDown;
     TKeyEvent OnKeyUp;
     TKeyPressEvent OnKeyPress;

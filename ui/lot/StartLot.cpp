@@ -29,6 +29,7 @@
 #include "ui/lot/LimitSetting.h"
 #include "ui/main/ErrorMsg.h"
 #include "ui/main/MainForm.h"
+#include "ui/setup/ConfirmSelection.h"
 
 #include <string>
 
@@ -820,8 +821,7 @@ void TfrmStartLot::btnContinueLotClick(vcl::TObject*)
     }
     StartLotMode = 3;
     DisableLotButtons();
-    if (vcl::Dialogs::MessageDlg(m.GetMsgConfirmContinueLotSelection(), vcl::mtConfirmation,
-                                 vcl::TMsgDlgButtons{vcl::mbOK, vcl::mbCancel}, 0) != vcl::mrOk) {
+    if (!TfrmConfirmSelection::Confirm(m.GetMsgConfirmContinueLotSelection())) {
         paMessage->setCaption("CONTINUE Lot cancel by user");
         Box(m.GetMsgContinueLotFailed(), "Start Lot");
         SetButtonsByLotState();

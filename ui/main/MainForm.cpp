@@ -233,6 +233,7 @@ TfrmMainForm::TfrmMainForm(vcl::TComponent* owner) : vcl::TForm(owner)
                 .Bounds(2, 95, 91, 18),
         });
     BuildRunControls();
+    BuildLoginButtons();
     BindTapePanelEvents();
     CreateMenu();
     BindDevices();

@@ -300,6 +300,14 @@ public:
     bool InsertUserAccount(const AnsiString& staffId, const AnsiString& name, std::int16_t level,
                            const AnsiString& password);
     void LoginAs(const AnsiString& staffId);
+    // The login state in one step: the settings' PasswordOk (logged in), AccessLevel and StaffID,
+    // and the user panel's staff ID and operator name, which every change-audit line quotes.
+    void SetLoginState(bool loggedIn, std::int16_t level, const AnsiString& staffId,
+                       const AnsiString& name);
+    // The login's tool buttons (MainFormLoginButtons.cpp): log in or out, the user-table editor.
+    vcl::TBitBtn* btnPassword;
+    vcl::TBitBtn* btnSysPwdSetup;
+    void BuildLoginButtons();
     void ApplyMenuItemAccessLevels();
     // The default operator's password as stored: a salted hash. A missing setting is created from
     // the built-in default, a value left in the clear is replaced by its hash.

@@ -233,23 +233,34 @@ bool TfrmMainForm::InsertUserAccount(const AnsiString& staffId, const AnsiString
     }
 }
 
+void TfrmMainForm::SetLoginState(bool loggedIn, std::int16_t level, const AnsiString& staffId,
+                                 const AnsiString& name)
+{
+    if (!GlobalVar) return;
+    GlobalVar->PasswordOk = loggedIn;
+    GlobalVar->AccessLevel = loggedIn ? level : std::int16_t(0);
+    GlobalVar->StaffID = loggedIn ? staffId : AnsiString();
+    txtStaffID->setCaption(GlobalVar->StaffID);
+    lblOperator->setCaption(name);
+}
+
 void TfrmMainForm::LoginAs(const AnsiString& staffId)
 {
     if (!GlobalVar) return;
-    TGlobalVariable& g = *GlobalVar;
+    bool found = false;
     try {
         db::TTable table;
         OpenUserTable(table);
         if (table.Locate("Staff ID", db::Variant(staffId))) {
-            g.StaffID = TextOr(table, "Staff ID", "operator");
-            txtStaffID->setCaption(g.StaffID);
-            lblOperator->setCaption(TextOr(table, "Name", "Operator"));
-            g.AccessLevel = LevelOf(table);
+            found = true;
+            SetLoginState(true, LevelOf(table), TextOr(table, "Staff ID", "operator"),
+                          TextOr(table, "Name", "Operator"));
         }
     } catch (const std::exception&) {
-        // No table to read: the level stays what the caller left.
+        found = false;
     }
-    g.PasswordOk = true;
+    // Without its row nobody is logged in: the level the last user had must not stay in force.
+    if (!found) SetLoginState(false, 0, "", "Invalid User");
     ApplyAccessLevel();
 }
 

@@ -187,6 +187,22 @@ TEST_F(RegFileTest, RoundTripOfEveryTypeAndAwkwardNames)
     EXPECT_EQ(names.size(), 12u);
 }
 
+TEST_F(RegFileTest, AKeyNameWithAControlCharacterIsRefusedSoEveryTreeExportsBack)
+{
+    TRegistry r;
+    for (const char* name : {"a\r\nb", "tab\there", "\x1f"}) {
+        SCOPED_TRACE(name);
+        EXPECT_FALSE(r.OpenKey(std::string("\\Software\\KvTest\\") + name, true));
+        EXPECT_FALSE(r.KeyExists(std::string("\\Software\\KvTest\\") + name));
+    }
+    ASSERT_TRUE(r.OpenKey("\\Software\\KvTest\\printable ]\"[", true));
+    r.WriteString("v", "x");
+    const std::string first = registry::ExportRegText("HKEY_CURRENT_USER\\Software\\KvTest");
+    ASSERT_TRUE(r.DeleteKey(kvtest::kTestKey));
+    registry::ImportRegText(first);
+    EXPECT_EQ(registry::ExportRegText("HKEY_CURRENT_USER\\Software\\KvTest"), first);
+}
+
 TEST_F(RegFileTest, Regedit4ImportWithDeletions)
 {
     TRegistry r;

@@ -231,3 +231,42 @@ TEST(DateTimePicker, PickerPatternsInQtTerms)
 }
 
 }  // namespace
+
+namespace {
+
+TEST(TreeView, NodesKeepTreeOrderAndOnlyAClickFiresOnClick)
+{
+    using namespace vcl;
+    TForm form(nullptr);
+    auto* tree = new TTreeView(&form);
+    int clicks = 0;
+    tree->OnClick = [&](TObject*) { ++clicks; };
+    TTreeNode* a = tree->AddChild(nullptr, "A");
+    TTreeNode* b = tree->AddChild(nullptr, "B");
+    TTreeNode* b1 = tree->AddChild(b, "B1");
+    TTreeNode* a1 = tree->AddChild(a, "A1");
+    TTreeNode* a11 = tree->AddChild(a1, "A11");
+    a11->setData(-7);
+    std::vector<std::string> order;
+    for (int i = 0; i < tree->Count(); ++i) order.push_back(tree->Item(i)->Text());
+    EXPECT_EQ(order, (std::vector<std::string>{"A", "A1", "A11", "B", "B1"}));
+    EXPECT_EQ(a11->Level(), 2);
+    EXPECT_EQ(a11->Parent(), a1);
+    EXPECT_EQ(a->Count(), 1);
+    EXPECT_EQ(b->Item(0), b1);
+    EXPECT_EQ(a11->Data(), -7);
+
+    EXPECT_EQ(tree->Selected(), nullptr);
+    b1->setSelected(true);  // from code: no click
+    EXPECT_EQ(tree->Selected(), b1);
+    EXPECT_TRUE(b1->Selected());
+    EXPECT_EQ(clicks, 0);
+    tree->ClickNode(a1);
+    EXPECT_EQ(tree->Selected(), a1);
+    EXPECT_EQ(clicks, 1);
+    tree->Clear();
+    EXPECT_EQ(tree->Count(), 0);
+    EXPECT_EQ(tree->Selected(), nullptr);
+}
+
+}  // namespace

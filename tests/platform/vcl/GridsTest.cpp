@@ -5,6 +5,9 @@
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QTableView>
+#include <QApplication>
+#include <QScrollBar>
+#include <QWheelEvent>
 
 #include <functional>
 #include <set>
@@ -197,6 +200,43 @@ TEST(StringGrid, DrawCellPaintsOverTheDefaultDrawing)
     // Outside a paint the canvas draws nothing and does not fail.
     grd->Canvas()->FillRect(Rect(0, 0, 10, 10));
     grd->Canvas()->TextOut(0, 0, "x");
+}
+
+}  // namespace
+
+namespace {
+
+TEST(StringGridWheel, AHandledTurnDoesNotScrollTheGrid)
+{
+    vcl::TForm form(nullptr);
+    form.SetBounds(0, 0, 300, 200);
+    auto* grid = new vcl::TStringGrid(&form);
+    grid->SetBounds(0, 0, 200, 100);
+    grid->setRowCount(100);
+    form.Show();
+    auto* view = static_cast<QTableView*>(grid->Widget());
+    std::vector<std::string> heard;
+    bool handle = true;
+    grid->OnMouseWheelDown = [&](vcl::TObject*, vcl::TShiftState, const vcl::TPoint&, bool& h) {
+        heard.push_back("down");
+        h = handle;
+    };
+    grid->OnMouseWheelUp = [&](vcl::TObject*, vcl::TShiftState, const vcl::TPoint&, bool& h) {
+        heard.push_back("up");
+        h = handle;
+    };
+    const auto turn = [&](int delta) {
+        QWheelEvent wheel(QPointF(20, 20), view->viewport()->mapToGlobal(QPointF(20, 20)), QPoint(),
+                          QPoint(0, delta), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(view->viewport(), &wheel);
+    };
+    turn(-120);
+    turn(120);
+    EXPECT_EQ(heard, (std::vector<std::string>{"down", "up"}));
+    EXPECT_EQ(view->verticalScrollBar()->value(), 0);
+    handle = false;
+    turn(-120);
+    EXPECT_GT(view->verticalScrollBar()->value(), 0) << "an unhandled turn scrolls";
 }
 
 }  // namespace

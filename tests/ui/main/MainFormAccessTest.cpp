@@ -242,7 +242,7 @@ TEST_F(Access, AnAccountThatCannotBeStoredIsReportedAndTheStartGoesOn)
     EXPECT_EQ(form->GlobalVar->AccountLevel, 5);
 }
 
-TEST_F(Access, LoginTakesTheAccountsLevelAndNameAndAMissingOneLeavesTheLevel)
+TEST_F(Access, LoginTakesTheAccountsLevelAndNameAndAMissingOneLogsOut)
 {
     auto form = WithAllControls();
     ASSERT_TRUE(form->InsertUserAccount("4711", "Ann", 8, "pw"));
@@ -256,10 +256,12 @@ TEST_F(Access, LoginTakesTheAccountsLevelAndNameAndAMissingOneLeavesTheLevel)
     EXPECT_TRUE(form->FindComponent("btnSysSetup") &&
                 IsEnabled(form->FindComponent("btnSysSetup")));
 
-    g.AccessLevel = 0;
     form->LoginAs("nobody");
-    EXPECT_TRUE(g.PasswordOk);
+    EXPECT_FALSE(g.PasswordOk);
     EXPECT_EQ(g.AccessLevel, 0);
+    EXPECT_EQ(g.StaffID, "");
+    EXPECT_EQ(form->txtStaffID->Caption(), "");
+    EXPECT_EQ(form->lblOperator->Caption(), "Invalid User");
     EXPECT_FALSE(IsEnabled(form->FindComponent("btnManualMode")));
 }
 

@@ -1,0 +1,26 @@
+#pragma once
+#include "platform/rtl/Types.h"
+
+#include <vector>
+
+// The registry backup of the system setup's "Backup" page: the three settings trees, each to its
+// file in "D:\KAVRONBackup", written by the store's own exporter in the format of Windows'
+// `reg export` (so the same files import on either kind of machine). Each file is written to a
+// temporary and renamed over the old one, so a tree whose export fails keeps its last backup; a
+// tree that cannot be saved (missing, or its file not writable) is named in a box instead of
+// "Backup Done". An existing backup file is found without regard to case ("Orvo.reg" is the
+// file of "ORVO.reg"). Passwords in the trees are salted hashes and secrets sealed, so the files
+// hold nothing in the clear. Restore: `kavron-regedit import` of the files (README).
+class CRegistryBackup {
+public:
+    struct Tree {
+        const char* key;   // as reg.exe names it: "HKEY_LOCAL_MACHINE\SOFTWARE\Velmarke"
+        const char* file;  // in the folder: "Velmarke.reg"
+    };
+    static const std::vector<Tree>& Trees();
+    static constexpr const char* kFolder = "D:\\KAVRONBackup";
+
+    // The whole action behind the Backup button: the question, the folder, the three exports and
+    // the closing box. GUI thread.
+    static void Run();
+};
