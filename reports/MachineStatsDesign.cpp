@@ -78,16 +78,14 @@ void HourPage(std::vector<Row>& rows, int p)
     rows.push_back(MakeRow<vcl::TTabSheet, F>(page.tab).In("PageControl1").Caption(page.caption));
     for (int half = 0; half < 2; ++half) {
         const AnsiString side = half ? "R" : "L";
-        rows.push_back(
-            MakeRow<vcl::TLabel, F>((AnsiString(page.tab) + "TotalHead" + side).c_str())
-                .In(page.tab)
-                .Caption(page.totalHead)
-                .Bounds(116 + 380 * half, 16, 120, 16));
-        rows.push_back(
-            MakeRow<vcl::TLabel, F>((AnsiString(page.tab) + "HourlyHead" + side).c_str())
-                .In(page.tab)
-                .Caption(page.hourlyHead)
-                .Bounds(246 + 380 * half, 16, 120, 16));
+        rows.push_back(MakeRow<vcl::TLabel, F>((AnsiString(page.tab) + "TotalHead" + side).c_str())
+                           .In(page.tab)
+                           .Caption(page.totalHead)
+                           .Bounds(116 + 380 * half, 16, 120, 16));
+        rows.push_back(MakeRow<vcl::TLabel, F>((AnsiString(page.tab) + "HourlyHead" + side).c_str())
+                           .In(page.tab)
+                           .Caption(page.hourlyHead)
+                           .Bounds(246 + 380 * half, 16, 120, 16));
     }
     rows.push_back(MakeOffsetRows(&F::HourLabel, page.label, 1, 24, offset)
                        .In(page.tab)
@@ -116,8 +114,7 @@ void TfrmMachineStats::BuildDesign()
     using namespace vcl;
     std::vector<Row> rows = {
         VCL_ROW(lblReadTime).Caption("Last Read Time").Bounds(8, 12, 400, 16),
-        VCL_ROW(btnRefresh).Caption("Refresh").Bounds(560, 6, 90, 27).OnClick(
-            &F::btnRefreshClick),
+        VCL_ROW(btnRefresh).Caption("Refresh").Bounds(560, 6, 90, 27).OnClick(&F::btnRefreshClick),
         VCL_ROW(btnClose).Caption("Close").Bounds(660, 6, 90, 27).OnClick(&F::btnCloseClick),
         VCL_ROW(PageControl1).Bounds(8, 40, 776, 600),
         VCL_ROW_OF(TTabSheet, "tabLotMachineStats")

@@ -51,7 +51,8 @@ void BindMachineStatsPeers(TfrmMachineStats& window)
         return *qty[n - 1];
     };
     l.StationTapedQty = [](int n) {
-        if (!frmMainForm || !Valid(n) || !frmMainForm->lblTapeQty[size_t(n - 1)]) return AnsiString();
+        if (!frmMainForm || !Valid(n) || !frmMainForm->lblTapeQty[size_t(n - 1)])
+            return AnsiString();
         return frmMainForm->lblTapeQty[size_t(n - 1)]->Caption();
     };
     l.LabelWord1 = [] {
