@@ -128,7 +128,7 @@ void TfrmMachineStats::BuildDesign()
     PartialReelGroup(rows);
     ValuePage(rows, false);
     for (int p = 0; p < kHourPages; ++p) HourPage(rows, p);
-    rows.push_back(VCL_ROW(StatsTimer).Enabled(false));
+    rows.push_back(VCL_ROW(StatsTimer).Enabled(false).On(&TTimer::OnTimer, &F::StatsTimerTimer));
     Build(*this,
           FormRow("frmMachineStats")
               .Caption("Machine Statistics")

@@ -49,4 +49,3 @@ protected:
                "\r\n" + AnsiString(60, '=') + "\r\n";
     }
 };
-

@@ -388,6 +388,7 @@ TEST_F(StatisticsClock, DesignFollowsItsTables)
     EXPECT_NE(window->find<vcl::TEdit>("txtHourlyDownTimeAssistCount24"), nullptr);
     EXPECT_NE(window->find<vcl::TEdit>("txtTotalHourlyOperatingTime13"), nullptr);
     EXPECT_FALSE(window->StatsTimer->Enabled());
+    EXPECT_TRUE(bool(window->StatsTimer->OnTimer));
     EXPECT_EQ(window->StatsTimer->Interval(), 1000u);
     window->StartStatsTimer();
     EXPECT_TRUE(window->StatsTimer->Enabled());

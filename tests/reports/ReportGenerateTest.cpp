@@ -83,7 +83,8 @@ TEST_F(ReportGenerator, TemplatesOfEachReport)
     EXPECT_EQ(five.title[1], "Report Date: 15/12/2026 07:30:15 TO 16/12/2026 08:00:00");
     EXPECT_EQ(five.body.size(), 16u);
     EXPECT_EQ(five.body.back(), "OEE [Overall]: &&MD_MCSTATS_OEE&& %");
-    EXPECT_EQ(window->Template(1).title[0], "Report Type: Error Frequency for Info & Assist [3]\r\n");
+    EXPECT_EQ(window->Template(1).title[0],
+              "Report Type: Error Frequency for Info & Assist [3]\r\n");
     EXPECT_EQ(window->Template(3).body[0], "&&MD_COLLET_LIST_FREQ&&");
 
     // The daily table has no MUBF column: its not-found text, and the lines after the parse.
@@ -99,7 +100,7 @@ TEST_F(ReportGenerator, CategoryListFilledOnceAndChoicesPrintedAsTheyStand)
     Exec("INSERT INTO Error VALUES (1400, '&&DB12.DBW0&&', 'Odd category')");
     window->FormActivate(nullptr);
     window->FormActivate(nullptr);
-    ASSERT_EQ(window->cbCategory->Items()->Count(), 4);  // each category once
+    ASSERT_EQ(window->cbCategory->Items()->Count(), 4);      // each category once
     EXPECT_EQ(window->cbCategory->Text(), "&&DB12.DBW0&&");  // sorted first
     Pick(2, Day(), Day());
     window->btnGenerateClick(2);
