@@ -171,3 +171,37 @@ TEST_F(ReportGenerator, CancelledAndFailedSaves)
     EXPECT_EQ(dialogs.last().flags, vcl::MB_OK | vcl::MB_ICONWARNING);
     EXPECT_FALSE(std::filesystem::exists(Path("no-such-folder")));
 }
+
+TEST_F(ReportGenerator, DesignAsCreated)
+{
+    TfrmReportGenerate fresh(nullptr);
+    const std::vector<AnsiString> pages = {"Report #1: Error Type",
+                                           "Report #2: Category",
+                                           "Report #3: Collet Group",
+                                           "Report #4: Collet No",
+                                           "Report #5: Statistics",
+                                           "Report #6: Statistics(old)",
+                                           "Result"};
+    ASSERT_EQ(fresh.pageReport->PageCount(), int(pages.size()));
+    for (int i = 0; i < int(pages.size()); ++i)
+        EXPECT_EQ(fresh.pageReport->Pages(i)->Caption(), pages[size_t(i)]);
+    EXPECT_EQ(fresh.pageReport->ActivePage(), fresh.tabReport[4]);
+    EXPECT_EQ(fresh.Caption(), "Report Generator");
+    EXPECT_EQ(fresh.cbErrorType->Items()->Count(), 4);
+    EXPECT_EQ(fresh.cbErrorType->Items()->Strings(3), "Info & Assist [3]");
+    EXPECT_EQ(fresh.txtColletNo->Text(), "0");
+    EXPECT_EQ(fresh.RptDateFrom[5]->Date(), EncodeDate(2012, 6, 28));
+    EXPECT_EQ(fresh.RptTimeTo[2]->Time(), 0.0);
+    EXPECT_EQ(fresh.SaveDialog->Title(), "Save Report As Text");
+    EXPECT_EQ(fresh.SaveDialog->Filter(), "Text File|txt");
+    EXPECT_EQ(fresh.SaveDialog->DefaultExt(), "txt");
+    EXPECT_TRUE(fresh.memoResult->ReadOnly());
+    for (const char* name : {"btnGenerateRpt6", "Rpt3TimeFrom", "btnExportStatisticsToCSV"})
+        EXPECT_NE(fresh.find<vcl::TComponent>(name), nullptr) << name;
+    // The activation: pages 1 to 5 from the first of the month to today, page 6 kept.
+    fresh.FormActivate(nullptr);
+    EXPECT_EQ(fresh.RptDateFrom[0]->Date(), EncodeDate(2026, 12, 1));
+    EXPECT_EQ(fresh.RptDateTo[4]->Date(), Day());
+    EXPECT_EQ(fresh.RptDateFrom[5]->Date(), EncodeDate(2012, 6, 28));
+    EXPECT_EQ(fresh.cbErrorType->ItemIndex(), 3);
+}
