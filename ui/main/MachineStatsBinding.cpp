@@ -3,6 +3,7 @@
 #include "core/GlobalVariable.h"
 #include "hostlink/HostFileLink.h"
 #include "links/tester/Tester.h"
+#include "links/tester/TesterHandOverPeers.h"
 #include "model/LotManagement.h"
 #include "plc/PLCUserSettings.h"
 #include "platform/vcl/StdCtrls.h"
@@ -63,6 +64,10 @@ void BindMachineStatsPeers(TfrmMachineStats& window)
     l.LotManagementActive = [] { return Lots() && Lots()->ActivateLotManagement; };
     l.LotManagementAllowsRun = [] { return Lots() && Lots()->AllowMachineToRun; };
     l.TwinMachine = [] { return frmMainForm && frmMainForm->IsTwinMachine(); };
+    if (frmTester && frmTester->HandOverPeers)
+        frmTester->HandOverPeers->TapeReelEnd = [](int tape) {
+            if (frmMachineStats) frmMachineStats->CheckPartialReelQuantity(std::uint16_t(tape));
+        };
     l.Side1AllowsRun = [] {
         return frmTester && frmTester->OrvoNet1 && frmTester->OrvoNet1->AllowMachineToRun;
     };
