@@ -231,6 +231,8 @@ void TfrmMachineStats::FormCreate(vcl::TObject*)
 
 void TfrmMachineStats::FormActivate(vcl::TObject*)
 {
+    // Taken afresh: the main window releases the machine data at its destruction.
+    MachineData = CMachineData::Existing();
     grpPartialReelRemoval->setVisible(MachineData &&
                                       MachineData->ActivatePartialReelRemovalFeature);
 }

@@ -392,6 +392,11 @@ TEST_F(StatisticsClock, DesignFollowsItsTables)
     EXPECT_EQ(window->StatsTimer->Interval(), 1000u);
     window->StartStatsTimer();
     EXPECT_TRUE(window->StatsTimer->Enabled());
+    window->FormActivate(nullptr);  // the partial-reel group only with its feature on
+    EXPECT_FALSE(window->grpPartialReelRemoval->Visible());
+    Data().ActivatePartialReelRemovalFeature = true;
+    window->FormActivate(nullptr);
+    EXPECT_TRUE(window->grpPartialReelRemoval->Visible());
 }
 
 TEST_F(StatisticsClock, PurgeDeletesOnlyOldReportFiles)
