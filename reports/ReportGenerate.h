@@ -1,11 +1,91 @@
 #pragma once
+#include "platform/rtl/Types.h"
 #include "platform/vcl/Forms.h"
 
-// The report generator window. Created once at start-up and kept for the whole run. It is the form
-// itself: its design name and caption, without controls or behaviour.
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+namespace vcl {
+class TButton;
+class TComboBox;
+class TDateTimePicker;
+class TEdit;
+class TMemo;
+class TPageControl;
+class TSaveDialog;
+class TTabSheet;
+}  // namespace vcl
+class CReportParser;
+
+// The "Report Generator" window: error frequencies by error type, by category, by collet group
+// and for one collet, and the machine statistics of a period, built from short templates that
+// the machine data and the error log fill. A report is shown on the page "Result" and may be
+// saved as text; three of them may be written straight to a file as comma-separated lines.
+// Created once at start-up, minimised, and kept for the whole run; GUI thread only. It has no
+// access check of its own.
 class TfrmReportGenerate : public vcl::TForm {
 public:
     explicit TfrmReportGenerate(vcl::TComponent* owner);
+    ~TfrmReportGenerate() override;
+
+    static constexpr int kReports = 6;
+
+    vcl::TButton* btnClose;
+    vcl::TButton* btnSave;
+    vcl::TPageControl* pageReport;
+    std::array<vcl::TTabSheet*, kReports> tabReport{};  // tabReport1 to tabReport6
+    vcl::TTabSheet* tabReportResult;
+    vcl::TComboBox* cbErrorType;
+    vcl::TComboBox* cbCategory;
+    vcl::TEdit* txtColletNo;
+    std::array<vcl::TDateTimePicker*, kReports> RptDateFrom{}, RptTimeFrom{}, RptDateTo{},
+        RptTimeTo{};
+    std::array<vcl::TButton*, kReports> btnGenerateRpt{};
+    vcl::TButton* btnExportErrorTypeToCSV;
+    vcl::TButton* btnExportErrorCategoryToCSV;
+    vcl::TButton* btnExportStatisticsToCSV;
+    vcl::TMemo* memoResult;
+    vcl::TSaveDialog* SaveDialog;
+
+    void FormActivate(vcl::TObject* Sender) override;
+    void FormClose(vcl::TObject* Sender, vcl::TCloseAction& Action) override;
+    void btnCloseClick(vcl::TObject* Sender);
+    void btnSaveClick(vcl::TObject* Sender);
+    // Report 1 to 6 of its page.
+    void btnGenerateClick(int report);
+    void btnExportErrorTypeToCSVClick(vcl::TObject* Sender);
+    void btnExportErrorCategoryToCSVClick(vcl::TObject* Sender);
+    void btnExportStatisticsToCSVClick(vcl::TObject* Sender);
+
+    bool CheckDateRange(const AnsiString& caption, TDateTime fromDate, TDateTime toDate);
+    // The period of page 1 to 6: its date pickers' days with its time pickers' times of day,
+    // to the second.
+    std::pair<TDateTime, TDateTime> Period(int page) const;
+
+    // A report as it is built: its title lines, which are written as they stand, and the lines
+    // whose variables are filled.
+    struct Report {
+        std::vector<AnsiString> title;
+        std::vector<AnsiString> body;
+    };
+    enum class Export { ErrorType, Category, Statistics };
+    // The report of page 1 to 6, or of an export, with the current choices.
+    Report Template(int report) const;
+    Report ExportTemplate(Export which) const;
+
+private:
+    void BuildDesign();
+    // Sets the filters of the report's period and choices and fills it; null when there is no
+    // machine data.
+    std::vector<AnsiString> Build(const Report& report, std::uint8_t errorType, TDateTime from,
+                                  TDateTime to);
+    void RunExport(Export which);
+    // Writes the text whole under the name (a temporary file renamed over it); false after the
+    // box that names the file.
+    bool WriteWhole(const AnsiString& path, const AnsiString& text, const AnsiString& caption);
+    std::unique_ptr<CReportParser> ReportParser;
 };
 
 extern TfrmReportGenerate* frmReportGenerate;

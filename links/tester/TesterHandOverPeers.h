@@ -2,6 +2,7 @@
 #include "links/tester/HandOverPeers.h"
 
 #include <atomic>
+#include <functional>
 
 class TfrmTester;
 class TTestTCPIP;
@@ -35,6 +36,13 @@ public:
 
     // Hand-over thread: the PLC link's flags are atomics.
     bool MachineStopped() override;
+
+    // The statistics window's partial-reel check at a reel's end (bound by the main window).
+    std::function<void(int tape)> TapeReelEnd;
+    void CheckTapeReelEnd(int tape) override
+    {
+        if (TapeReelEnd) TapeReelEnd(tape);
+    }
 
     // Hand-over thread: the links' flags are atomics; SETVARType is the links' shared atomic.
     bool TCPConnectTester(int link) override;

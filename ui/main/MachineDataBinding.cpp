@@ -8,6 +8,7 @@
 #include "reports/MachineStats.h"
 #include "ui/main/ErrorMsg.h"
 #include "ui/main/MainForm.h"
+#include "ui/main/MachineStatsBinding.h"
 
 void BindMachineData()
 {
@@ -24,7 +25,7 @@ void BindMachineData()
         };
         // The first showing starts the statistics clock once the PLC link is ready.
         frmMainForm->Devices.StartStatsTimer = [] {
-            if (frmMachineStats) frmMachineStats->tmrStatistics->setEnabled(true);
+            if (frmMachineStats) frmMachineStats->StartStatsTimer();
         };
     }
     if (frmErrorMsg) {
@@ -50,9 +51,15 @@ void BindMachineData()
             md->MachineID = frmMainForm->GlobalVar->MachineID;
             md->SoftwareVersion = frmMainForm->GlobalVar->SoftwareVersion;
         };
-        frmMachineStats->StatsLinks.RemindSPC = [](int) {
+        frmMachineStats->StatsLinks.RemindSPC = [](int shift) {
             if (frmErrorMsg)
                 frmErrorMsg->PostProgramError("Reminder - Please Perform SPC For Current Shift !");
+            if (frmMainForm)
+                frmMainForm->WriteRtfLog(
+                    frmMainForm->SpcLogFolder,
+                    TfrmMachineStats::SpcReminderLine(frmMainForm->txtStaffID->Caption(),
+                                                      frmMainForm->lblOperator->Caption(), shift));
         };
+        BindMachineStatsPeers(*frmMachineStats);
     }
 }

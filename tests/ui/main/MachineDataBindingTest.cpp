@@ -2,7 +2,10 @@
 // machine data's error log and move its down-time watches.
 #include "platform/db/Query.h"
 #include "reports/MachineData.h"
+#include "platform/rtl/Files.h"
+#include "platform/vcl/StdCtrls.h"
 #include "reports/MachineErrorLog.h"
+#include "reports/MachineStats.h"
 #include "tests/ui/main/ErrorWindowSupport.h"
 #include "ui/main/MachineDataBinding.h"
 
@@ -48,4 +51,34 @@ TEST_F(MachineDataBinding, ThePlcErrorsTheWindowShowsMoveTheDownTimeWatches)
     EXPECT_FALSE(log.AssistWatch->IsRunning());
     EXPECT_EQ(log.GetAssistCount(), 1);
     EXPECT_EQ(dialogs_.count(), 0u);
+}
+
+TEST_F(MachineDataBinding, TheShiftSpcReminderReachesTheErrorWindowAndTheSpcLogOnce)
+{
+    TfrmMachineStats stats(nullptr);
+    frmMachineStats = &stats;
+    stats.DoCreate();
+    BindMachineData();
+    CMachineData* md = CMachineData::Existing();
+    ASSERT_TRUE(md);
+    md->SetActivateShiftSPCFeature(true);
+    main_->txtStaffID->setCaption("4711");
+    main_->lblOperator->setCaption("Ann\r\nLee");
+    stats.StatsTimerTimer(nullptr);
+    stats.StatsTimerTimer(nullptr);
+    frmMachineStats = nullptr;
+    const std::string log =
+        rtl::ReadWholeFile(rtl::NativePath(main_->SpcLogFolder + "2026_01_01.RTF"));
+    const std::string line =
+        "@# : ID: \"4711\", Name: \"Ann  Lee\", Machine Stats (Shift SPC "
+        "Feature): Shift 2 Reminder: Please Perform SPC For Current Shift "
+        "!\r\n";
+    EXPECT_EQ(log.size() - log.find(line), line.size()) << log;  // the file's one line
+    EXPECT_EQ(log.find(line), log.rfind("@# : "));
+    int reminders = 0;
+    for (int i = 0; i < Memo().Count(); ++i)
+        if (Memo().Strings(i).find("Reminder - Please Perform SPC For Current Shift !") !=
+            std::string::npos)
+            ++reminders;
+    EXPECT_EQ(reminders, 1);
 }
