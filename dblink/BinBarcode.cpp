@@ -198,9 +198,9 @@ bool CBinBarcode::PrintBinBagLabel(bool usePrinter2, const AnsiString& header,
                                    const AnsiString& brightnessGroup, const AnsiString& lotNo,
                                    int phyBin)
 {
-    return Send(usePrinter2, BuildLabel(Layout::BinBag, {header, type, "", binning,
-                                                         IntToStr(quantity), brightnessGroup, "",
-                                                         lotNo, phyBin}));
+    return Send(usePrinter2,
+                BuildLabel(Layout::BinBag, {header, type, "", binning, IntToStr(quantity),
+                                            brightnessGroup, "", lotNo, phyBin}));
 }
 
 bool CBinBarcode::PrintBinLabel(bool usePrinter2, const AnsiString& header, const AnsiString& type,
@@ -208,9 +208,8 @@ bool CBinBarcode::PrintBinLabel(bool usePrinter2, const AnsiString& header, cons
                                 const AnsiString& brightnessGroup, const AnsiString& lotNo,
                                 int phyBin)
 {
-    return Send(usePrinter2, BuildLabel(Layout::Bin, {header, type, "", binning,
-                                                      IntToStr(quantity), brightnessGroup, "",
-                                                      lotNo, phyBin}));
+    return Send(usePrinter2, BuildLabel(Layout::Bin, {header, type, "", binning, IntToStr(quantity),
+                                                      brightnessGroup, "", lotNo, phyBin}));
 }
 
 bool CBinBarcode::PrintBinBagLabelTwoLine(bool usePrinter2, const AnsiString& header,
@@ -220,29 +219,26 @@ bool CBinBarcode::PrintBinBagLabelTwoLine(bool usePrinter2, const AnsiString& he
                                           const AnsiString& brightness2, const AnsiString& lotNo,
                                           int phyBin)
 {
-    return Send(usePrinter2,
-                BuildLabel(Layout::BinBagTwoLine, {header, type1, type2, binning,
-                                                   IntToStr(quantity), brightness1, brightness2,
-                                                   lotNo, phyBin}));
+    return Send(usePrinter2, BuildLabel(Layout::BinBagTwoLine,
+                                        {header, type1, type2, binning, IntToStr(quantity),
+                                         brightness1, brightness2, lotNo, phyBin}));
 }
 
 bool CBinBarcode::PrintBinLabelTwoLine(bool usePrinter2, const AnsiString& header,
                                        const AnsiString& type1, const AnsiString& type2,
                                        const AnsiString& binning, int quantity,
-                                       const AnsiString& brightness1,
-                                       const AnsiString& brightness2, const AnsiString& lotNo,
-                                       int phyBin)
+                                       const AnsiString& brightness1, const AnsiString& brightness2,
+                                       const AnsiString& lotNo, int phyBin)
 {
-    return Send(usePrinter2, BuildLabel(Layout::BinTwoLine,
-                                        {header, type1, type2, binning, IntToStr(quantity),
-                                         brightness1, brightness2, lotNo, phyBin}));
+    return Send(usePrinter2,
+                BuildLabel(Layout::BinTwoLine, {header, type1, type2, binning, IntToStr(quantity),
+                                                brightness1, brightness2, lotNo, phyBin}));
 }
 
 bool CBinBarcode::PrintContainerBagLabel(const AnsiString& binning, const AnsiString& quantity,
-                                         const AnsiString& brightnessGroup,
-                                         const AnsiString& lotNo, int phyBin)
+                                         const AnsiString& brightnessGroup, const AnsiString& lotNo,
+                                         int phyBin)
 {
-    return Send(false, BuildLabel(Layout::ContainerBag,
-                                  {"", "", "", binning, quantity, brightnessGroup, "", lotNo,
-                                   phyBin}));
+    return Send(false, BuildLabel(Layout::ContainerBag, {"", "", "", binning, quantity,
+                                                         brightnessGroup, "", lotNo, phyBin}));
 }

@@ -161,9 +161,10 @@ int RunProgram(int argc, char** argv, const ProgramSpec& spec,
     std::string control = std::string(dir && *dir ? dir : "/tmp") + "/" + spec.controlFile;
     std::string link;
     std::vector<std::string> commands;
-    std::vector<std::pair<std::string, std::string>> valued = {
-        {"--delay-ms", "DELAY"}, {"--drop", "DROP"}, {"--split", "SPLIT"},
-        {"--hangup-after", "HANGUP"}};
+    std::vector<std::pair<std::string, std::string>> valued = {{"--delay-ms", "DELAY"},
+                                                               {"--drop", "DROP"},
+                                                               {"--split", "SPLIT"},
+                                                               {"--hangup-after", "HANGUP"}};
     valued.insert(valued.end(), spec.options.begin(), spec.options.end());
     const std::vector<std::string> args(argv + 1, argv + argc);
     for (std::size_t i = 0; i < args.size(); ++i) {

@@ -36,10 +36,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                                               static_cast<unsigned char>(trimmed.back()) > 32),
                           "a trimmed scan keeps a blank", trimmed);
             const HandheldScan h = ClassifyHandheldScan(trimmed);
-            kvfuzz::Check(h.text.size() <= trimmed.size() &&
-                              trimmed.compare(trimmed.size() - h.text.size(), h.text.size(),
-                                              h.text) == 0,
-                          "an event's text is not the scan's tail", trimmed);
+            kvfuzz::Check(
+                h.text.size() <= trimmed.size() &&
+                    trimmed.compare(trimmed.size() - h.text.size(), h.text.size(), h.text) == 0,
+                "an event's text is not the scan's tail", trimmed);
             ClassifyDetapeReply(trimmed);
         }
     }

@@ -22,20 +22,33 @@ TEST(HandheldScan, EachPrefixHandsItsRestToItsEvent)
         const char* text;
     };
     const Case cases[] = {
-        {"Bin A012", K::Bin, "012"},       {"BinA012", K::Bin, "012"},
-        {"Bin 012", K::Bin, "012"},        {"BIN A001", K::Bin, "001"},
+        {"Bin A012", K::Bin, "012"},
+        {"BinA012", K::Bin, "012"},
+        {"Bin 012", K::Bin, "012"},
+        {"BIN A001", K::Bin, "001"},
         {"bin A001", K::Invalid, "bin A001"},
-        {"Bin R005", K::Bin, "R005"},      {"Bin RA005", K::BinRA, "005"},
-        {"Bin RB1", K::BinRB, "1"},        {"Bin RC1", K::BinRC, "1"},
-        {"Bin RD1", K::BinRD, "1"},        {"Bin B5", K::BinB, "5"},
-        {"Bin C5", K::BinC, "5"},          {"Bin D5", K::BinD, "5"},
-        {"Bin V3", K::BinV, "3"},          {"Bin", K::Bin, ""},
-        {"Bin A", K::Bin, ""},             {"Bin R", K::Bin, "R"},
-        {"Can H07", K::BinH, "07"},        {"Can X", K::Dropped, ""},
-        {"Can", K::Dropped, ""},           {"PBAG12", K::Plastic, "12"},
-        {"TR064A1", K::Trolley64, "A1"},   {"MBinA12-3", K::BinM, "12-3"},
-        {"SBin A12", K::BinS, "12"},       {"SBinA12", K::Invalid, "SBinA12"},
-        {"", K::Invalid, ""},              {"Ca", K::Invalid, "Ca"},
+        {"Bin R005", K::Bin, "R005"},
+        {"Bin RA005", K::BinRA, "005"},
+        {"Bin RB1", K::BinRB, "1"},
+        {"Bin RC1", K::BinRC, "1"},
+        {"Bin RD1", K::BinRD, "1"},
+        {"Bin B5", K::BinB, "5"},
+        {"Bin C5", K::BinC, "5"},
+        {"Bin D5", K::BinD, "5"},
+        {"Bin V3", K::BinV, "3"},
+        {"Bin", K::Bin, ""},
+        {"Bin A", K::Bin, ""},
+        {"Bin R", K::Bin, "R"},
+        {"Can H07", K::BinH, "07"},
+        {"Can X", K::Dropped, ""},
+        {"Can", K::Dropped, ""},
+        {"PBAG12", K::Plastic, "12"},
+        {"TR064A1", K::Trolley64, "A1"},
+        {"MBinA12-3", K::BinM, "12-3"},
+        {"SBin A12", K::BinS, "12"},
+        {"SBinA12", K::Invalid, "SBinA12"},
+        {"", K::Invalid, ""},
+        {"Ca", K::Invalid, "Ca"},
     };
     for (const auto& c : cases) {
         const HandheldScan s = ClassifyHandheldScan(c.scan);
@@ -51,7 +64,9 @@ TEST(ScanLineFramer, AnEndlessScanIsDroppedUpToItsEnd)
     EXPECT_TRUE(framer.Buffer().empty()) << "an endless scan is not kept";
     EXPECT_FALSE(framer.Take("its tail", true)) << "dropped up to its end";
     EXPECT_EQ(framer.Take("Bin A1", true), "Bin A1") << "the next scan is whole";
-    EXPECT_EQ(CScanLineFramer::Trim("\n \x01" "Bin A1 \t"), "Bin A1");
+    EXPECT_EQ(CScanLineFramer::Trim("\n \x01"
+                                    "Bin A1 \t"),
+              "Bin A1");
 }
 
 class HandheldLine : public ::testing::Test {
@@ -86,7 +101,8 @@ protected:
         ASSERT_EQ(sim_.Execute("SCANS " + scans + "|Bin A999").rfind("OK", 0), 0u);
         ASSERT_TRUE(kvtest::SpinUntil([&] {
             return !events_.empty() && events_.back() == "Bin:999";
-        })) << "events so far: " << events_.size();
+        })) << "events so far: "
+            << events_.size();
         events_.pop_back();
     }
 

@@ -62,14 +62,25 @@ int Box(const AnsiString& text, const AnsiString& caption, int icon = 0)
 
 // What one label scan of a sorter bin prints and where.
 struct SortScan {
-    unsigned n = 0;       // the scanned number
-    unsigned bin = 0;     // the physical bin
+    unsigned n = 0;    // the scanned number
+    unsigned bin = 0;  // the physical bin
     bool drawerB = false;
     AnsiString captionPrefix;  // "Bin" or "BinB"
     AnsiString requery;
     AnsiString L, E;
     AnsiString lotNo;
+    AnsiString scanned;  // the text the scanner handed over
 };
+
+// A bin that the barcode does not name is told on the condition line, with the scanned text
+// as printable characters only.
+AnsiString UnknownBin(const AnsiString& scanned)
+{
+    AnsiString shown;
+    for (const char c : scanned)
+        if (static_cast<unsigned char>(c) >= 32 && c != 127) shown.push_back(c);
+    return "Cannot scan: Unknown bin (" + shown + ")";
+}
 
 }  // namespace
 
@@ -123,7 +134,7 @@ public:
     }
 
     void SortBinLabel(SortScan s);
-    void SortBinWhileRunning(unsigned n, unsigned bin, bool drawerB);
+    void SortBinWhileRunning(unsigned n, unsigned bin, bool drawerB, const AnsiString& scanned);
     void RejectBinLabel(bool vision, const AnsiString& text);
     void ContainerLabel(const AnsiString& text);
 
@@ -143,7 +154,7 @@ void Scans::SortBinLabel(SortScan s)
             Box(Messages(&CStringTable::GetMsgManualScanNeedsStop), prefix + "Manual Scan");
             return Condition("Cannot scan: Machine not stopped!");
         }
-        if (!bin) return;
+        if (!bin) return Condition(UnknownBin(s.scanned));
         if (bin->BinName.empty()) {
             Box(Messages(&CStringTable::GetMsgRequeryTesterNeedsStop),
                 prefix + "Bin Definition Missing");
@@ -154,7 +165,7 @@ void Scans::SortBinLabel(SortScan s)
             return Condition("Cannot scan: Machine not stopped, endlot!");
         }
     }
-    if (!bin) return;
+    if (!bin) return Condition(UnknownBin(s.scanned));
     if (bin->BinName.empty()) Call(l_.IssueDadudoCommand, s.requery);
     const AnsiString name = bin->BinName;
     const uint32_t current = bin->CounterCurrent;
@@ -185,13 +196,13 @@ void Scans::SortBinLabel(SortScan s)
             const auto b1 = name.substr(0, 15), b2 = name.size() > 15 ? name.substr(15) : "";
             printed = endLot ? bb_->PrintBinLabelTwoLine(usePrinter2, header, t1, t2, s.L, q, b1,
                                                          b2, s.lotNo, loc)
-                             : bb_->PrintBinBagLabelTwoLine(usePrinter2, header, t1, t2, s.L, q,
-                                                            b1, b2, s.lotNo, loc);
+                             : bb_->PrintBinBagLabelTwoLine(usePrinter2, header, t1, t2, s.L, q, b1,
+                                                            b2, s.lotNo, loc);
         } else {
-            printed = endLot ? bb_->PrintBinLabel(usePrinter2, header, type, s.L, q, name,
-                                                  s.lotNo, loc)
-                             : bb_->PrintBinBagLabel(usePrinter2, header, type, s.L, q, name,
-                                                     s.lotNo, loc);
+            printed =
+                endLot
+                    ? bb_->PrintBinLabel(usePrinter2, header, type, s.L, q, name, s.lotNo, loc)
+                    : bb_->PrintBinBagLabel(usePrinter2, header, type, s.L, q, name, s.lotNo, loc);
         }
         if (!printed) return PrinterProblem(printerCaption, 0);
     }
@@ -206,12 +217,12 @@ void Scans::SortBinLabel(SortScan s)
     Condition("Ready");
 }
 
-void Scans::SortBinWhileRunning(unsigned n, unsigned bin, bool drawerB)
+void Scans::SortBinWhileRunning(unsigned n, unsigned bin, bool drawerB, const AnsiString& scanned)
 {
     Call(l_.ShowSortBinPage, int(bin));
     CBinSorter* sorter = Call(l_.BinSorter);
     CBin* b = sorter ? sorter->GetBin(bin) : nullptr;
-    if (!b) return;
+    if (!b) return Condition(UnknownBin(scanned));
     const int type = f_.MachineType;
     const bool drawers = type == 1 || type == 2 || type == 5;
     const AnsiString L = drawerB ? "B" + IntToStr(n) : drawers ? "A" + IntToStr(n) : IntToStr(n);
@@ -228,10 +239,10 @@ void Scans::RejectBinLabel(bool vision, const AnsiString& text)
     const AnsiString caption = kind + " Scan";
     COtherRejectBinSorter* other = vision ? nullptr : Call(l_.OtherRejectBinSorter);
     CVisionRejectBinSorter* visionSorter = vision ? Call(l_.VisionRejectBinSorter) : nullptr;
-    const bool activated = vision ? visionSorter && visionSorter->Activated
-                                  : other && other->Activated;
-    const bool binScan = vision ? visionSorter && visionSorter->ActivateBinScan
-                                : other && other->ActivateBinScan;
+    const bool activated =
+        vision ? visionSorter && visionSorter->Activated : other && other->Activated;
+    const bool binScan =
+        vision ? visionSorter && visionSorter->ActivateBinScan : other && other->ActivateBinScan;
     if (!bb_->ActivateScanner) {
         Box("Bin Handheld Scanner is not activated !", caption, vcl::MB_ICONWARNING);
         return;
@@ -265,11 +276,11 @@ void Scans::RejectBinLabel(bool vision, const AnsiString& text)
     int total = 0;
     if (vision) {
         CVisionRejectBin* b = visionSorter->GetBin(n);
-        if (!b) return;
+        if (!b) return Condition(UnknownBin(text));
         name = b->BinName, current = b->CounterCurrent, total = b->GetTotal();
     } else {
         COtherRejectBin* b = other->GetBin(n);
-        if (!b) return;
+        if (!b) return Condition(UnknownBin(text));
         name = b->BinName, current = b->CounterCurrent, total = b->GetTotal();
     }
     const int limit = f_.PLCUserSettings ? f_.PLCUserSettings->GetLabelWord(11) : 0;
@@ -359,6 +370,7 @@ void TfrmMainForm::ScanBinLabel(const AnsiString& text)
         scan.L = scan.E = drawers ? "A" + n : n;
     }
     scan.lotNo = Call(BinScanLinks.HostLotID, 1);
+    scan.scanned = text;
     s.SortBinLabel(scan);
 }
 
@@ -373,9 +385,8 @@ void TfrmMainForm::ScanBinLabelDrawerB(const AnsiString& text)
     const AnsiString n = IntToStr(scan.n);
     if (MachineType == 1) {
         // Both routes of the twin machine put drawer B behind its own sorter's bins.
-        const int perSorter = BinScanLinks.NoOfBinPerTwinRVSorter
-                                  ? BinScanLinks.NoOfBinPerTwinRVSorter()
-                                  : 64;
+        const int perSorter =
+            BinScanLinks.NoOfBinPerTwinRVSorter ? BinScanLinks.NoOfBinPerTwinRVSorter() : 64;
         scan.bin = scan.n + unsigned(perSorter);
         scan.requery = "mainform->scannerB";
         scan.lotNo = Call(BinScanLinks.HostLotID, 2);
@@ -390,7 +401,8 @@ void TfrmMainForm::ScanBinLabelDrawerB(const AnsiString& text)
     } else {
         return;
     }
-    if (scan.n == 0) return;  // "Bin B0" names no bin of drawer B
+    scan.scanned = text;
+    if (scan.n == 0) return Call(BinScanLinks.SetCondition, UnknownBin(text));
     CFlexiBin* flexi = Call(BinScanLinks.FlexiBin);
     if (flexi && flexi->SorterActivated && MachineType != 5)
         scan.L = "BP" + IntToStr(flexi->GetLocationBinPgmBinDrawerB(int(scan.n)));
@@ -406,7 +418,7 @@ void TfrmMainForm::ScanBinWhileRunning(const AnsiString& text)
     Scans s(*this);
     if (!s.Barcode() || !s.Barcode()->ActivateScanner) return;
     const unsigned n = ScannedNumber(text);
-    s.SortBinWhileRunning(n, n, false);
+    s.SortBinWhileRunning(n, n, false, text);
 }
 
 void TfrmMainForm::ScanBinWhileRunningDrawerB(const AnsiString& text)
@@ -414,16 +426,15 @@ void TfrmMainForm::ScanBinWhileRunningDrawerB(const AnsiString& text)
     Scans s(*this);
     if (!s.Barcode() || !s.Barcode()->ActivateScanner) return;
     const unsigned n = ScannedNumber(text);
-    if (n == 0) return;
+    if (n == 0) return Call(BinScanLinks.SetCondition, UnknownBin(text));
     if (MachineType == 1) {
-        const int perSorter = BinScanLinks.NoOfBinPerTwinRVSorter
-                                  ? BinScanLinks.NoOfBinPerTwinRVSorter()
-                                  : 64;
-        s.SortBinWhileRunning(n, n + unsigned(perSorter), true);
+        const int perSorter =
+            BinScanLinks.NoOfBinPerTwinRVSorter ? BinScanLinks.NoOfBinPerTwinRVSorter() : 64;
+        s.SortBinWhileRunning(n, n + unsigned(perSorter), true, text);
     } else if (MachineType == 2) {
-        s.SortBinWhileRunning(n, n + 64, true);
+        s.SortBinWhileRunning(n, n + 64, true, text);
     } else if (MachineType == 5) {
-        s.SortBinWhileRunning(n, n + 128, true);
+        s.SortBinWhileRunning(n, n + 128, true, text);
     }
 }
 
@@ -523,12 +534,24 @@ void TfrmMainForm::BindBinScans()
     if (!HandheldScanner) HandheldScanner = std::make_unique<TCommHandheldScanner>(this);
     using namespace std::placeholders;
     TCommHandheldScanner& h = *HandheldScanner;
-    h.OnBinBarcodeRcv = [this](vcl::TObject* s, AnsiString t) { HandheldScannerBinBarcodeRcv(s, t); };
-    h.OnBinBBarcodeRcv = [this](vcl::TObject* s, AnsiString t) { HandheldScannerBinBBarcodeRcv(s, t); };
-    h.OnBinHBarcodeRcv = [this](vcl::TObject* s, AnsiString t) { HandheldScannerBinHBarcodeRcv(s, t); };
-    h.OnBinRABarcodeRcv = [this](vcl::TObject* s, AnsiString t) { HandheldScannerBinRABarcodeRcv(s, t); };
-    h.OnBinVBarcodeRcv = [this](vcl::TObject* s, AnsiString t) { HandheldScannerBinVBarcodeRcv(s, t); };
-    h.OnBinMBarcodeRcv = [this](vcl::TObject* s, AnsiString t) { HandheldScannerBinMBarcodeRcv(s, t); };
+    h.OnBinBarcodeRcv = [this](vcl::TObject* s, AnsiString t) {
+        HandheldScannerBinBarcodeRcv(s, t);
+    };
+    h.OnBinBBarcodeRcv = [this](vcl::TObject* s, AnsiString t) {
+        HandheldScannerBinBBarcodeRcv(s, t);
+    };
+    h.OnBinHBarcodeRcv = [this](vcl::TObject* s, AnsiString t) {
+        HandheldScannerBinHBarcodeRcv(s, t);
+    };
+    h.OnBinRABarcodeRcv = [this](vcl::TObject* s, AnsiString t) {
+        HandheldScannerBinRABarcodeRcv(s, t);
+    };
+    h.OnBinVBarcodeRcv = [this](vcl::TObject* s, AnsiString t) {
+        HandheldScannerBinVBarcodeRcv(s, t);
+    };
+    h.OnBinMBarcodeRcv = [this](vcl::TObject* s, AnsiString t) {
+        HandheldScannerBinMBarcodeRcv(s, t);
+    };
 }
 
 TBinScanLinks ProgramBinScanLinks()
@@ -587,9 +610,12 @@ TBinScanLinks ProgramBinScanLinks()
     };
     l.ShowHighYieldPage = [] {
         if (frmDisplayBinsQty && frmDisplayBinsQty->tsHighYieldBin1to20)
-            frmDisplayBinsQty->ctlPageControl->setActivePage(frmDisplayBinsQty->tsHighYieldBin1to20);
+            frmDisplayBinsQty->ctlPageControl->setActivePage(
+                frmDisplayBinsQty->tsHighYieldBin1to20);
     };
-    l.PendingMemo = []() -> vcl::TMemo* { return TfrmPrintBin ? TfrmPrintBin->MemoBinInfo : nullptr; };
+    l.PendingMemo = []() -> vcl::TMemo* {
+        return TfrmPrintBin ? TfrmPrintBin->MemoBinInfo : nullptr;
+    };
     l.ClosePrintBinDialog = [] {
         if (TfrmPrintBin) TfrmPrintBin->Close();
     };

@@ -30,6 +30,7 @@
 #include "reports/VarianceCount.h"
 #include "sequence/MainThreadHost.h"
 #include "ui/main/ErrorMsg.h"
+#include "links/scan/QAResultForm.h"
 #include "ui/main/MainForm.h"
 
 #include "reports/MachineData.h"
@@ -162,6 +163,9 @@ TMainThreadHost TfrmMainForm::MainThreadHost()
             PLCTape->ClearTapeFlag(byte, mask);
     };
     host.TapeAbortQASampleAutoCut = [this] { return PLCTape && PLCTape->TapeAbortQASampleAutoCut; };
+    host.ShowSamplingReached = [](int station) {
+        if (frmQAResultForm) frmQAResultForm->ShowSamplingReached(unsigned(station));
+    };
     host.TapePanelRed = [this](int station) {
         return pnlTape[size_t(station - 1)]->Color() == vcl::clRed;
     };

@@ -24,8 +24,10 @@ const char* const kUsage =
 
 int main(int argc, char** argv)
 {
-    const scansim::ProgramSpec spec{
-        "handheld-sim", kUsage, "kavron-handheld.ctl", {{"--ending", "ENDING"}, {"--scan", "SCAN"}}};
+    const scansim::ProgramSpec spec{"handheld-sim",
+                                    kUsage,
+                                    "kavron-handheld.ctl",
+                                    {{"--ending", "ENDING"}, {"--scan", "SCAN"}}};
     return scansim::RunProgram(argc, argv, spec, [](int fd) {
         return std::unique_ptr<scansim::Simulator>(new handheldsim::Handheld(fd));
     });
