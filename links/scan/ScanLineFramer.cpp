@@ -89,3 +89,50 @@ DetapeReplyKind ClassifyDetapeReply(const std::string& trimmed)
     if (trimmed.find('|') != std::string::npos) return DetapeReplyKind::Label;
     return DetapeReplyKind::Invalid;
 }
+
+bool DetapeLabelAcceptable(const std::string& label)
+{
+    std::size_t bars = 0;
+    for (const char c : label) {
+        const auto u = static_cast<unsigned char>(c);
+        if (u < 32 || u == 127) return false;
+        if (c == '|') ++bars;
+    }
+    if (bars != 6) return false;
+    std::size_t at = 0;
+    for (int field = 1; field <= 6; ++field) {
+        const std::size_t bar = label.find('|', at);
+        const std::string f = label.substr(at, bar - at);
+        at = bar + 1;
+        if (f.find_first_of(";,") != std::string::npos) return false;
+        if (field >= 5) {
+            if (f.empty() || f.size() > 9) return false;
+            for (const char c : f)
+                if (c < '0' || c > '9') return false;
+        }
+    }
+    return true;
+}
+
+unsigned ScannedBinNumber(const std::string& text)
+{
+    if (text.empty() || text.size() > 9) return 0;
+    unsigned n = 0;
+    for (const char c : text) {
+        if (c < '0' || c > '9') return 0;
+        n = n * 10 + unsigned(c - '0');
+    }
+    return n;
+}
+
+bool ParseMultiBinCode(const std::string& text, unsigned& multiBin, unsigned& bin)
+{
+    const std::size_t dash = text.find('-');
+    if (dash == std::string::npos) return false;
+    const unsigned m = ScannedBinNumber(text.substr(0, dash));
+    const unsigned b = ScannedBinNumber(text.substr(dash + 1));
+    if (m == 0 || b == 0 || m > 9998 || b > 9998) return false;
+    multiBin = m;
+    bin = b;
+    return true;
+}

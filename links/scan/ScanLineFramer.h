@@ -60,3 +60,14 @@ HandheldScan ClassifyHandheldScan(const std::string& scan);
 // The detape readers' replies.
 enum class DetapeReplyKind { Label, NoRead, Invalid };
 DetapeReplyKind ClassifyDetapeReply(const std::string& trimmed);
+
+// A detape reel label the window may take: six fields each ended by "|" (what follows the sixth
+// stays in the label), no control byte anywhere, no ";" or "," in a field (they separate the
+// detape files' fields) and decimal quantities in fields 5 and 6.
+bool DetapeLabelAcceptable(const std::string& label);
+
+// The multi-bin barcode's text after "MBinA" is "<m>-<b>": the multi-bin and its bin, each a
+// decimal number of 1 to 9998; false (and nothing read) for any other text.
+bool ParseMultiBinCode(const std::string& text, unsigned& multiBin, unsigned& bin);
+// A plain decimal number of up to nine digits; 0 for anything else.
+unsigned ScannedBinNumber(const std::string& text);

@@ -41,9 +41,7 @@ protected:
         form_.Links.SetTapedQtyLabel = [this](int station, const AnsiString& text) {
             labels_.push_back(std::to_string(station) + "=" + text);
         };
-        form_.Links.AutoRun = [this](vcl::TObject*) {
-            autoRuns_.push_back(clock_.sleeps.size());
-        };
+        form_.Links.AutoRun = [this](vcl::TObject*) { autoRuns_.push_back(clock_.sleeps.size()); };
     }
 
     bool RequestBit(int station)
@@ -73,10 +71,10 @@ TEST_F(QAResult, EachAnswerMovesItsStationsRequestBit)
         bool bitAfter;
     };
     const Case cases[] = {
-        {1, true, true, true, false},   {3, true, true, false, true},
-        {4, true, true, false, true},   {5, true, true, true, false},
-        {6, false, true, true, false},  {3, false, true, true, false},
-        {2, true, false, true, true},   {2, false, false, false, false},
+        {1, true, true, true, false},  {3, true, true, false, true},
+        {4, true, true, false, true},  {5, true, true, true, false},
+        {6, false, true, true, false}, {3, false, true, true, false},
+        {2, true, false, true, true},  {2, false, false, false, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.station) + (c.ok ? " OK" : " Cancel") +

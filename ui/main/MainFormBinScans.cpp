@@ -10,6 +10,7 @@
 #include "core/GlobalVariable.h"
 #include "core/StringTable.h"
 #include "dblink/BinBarcode.h"
+#include "links/scan/ScanLineFramer.h"
 #include "hostlink/HostFileLink.h"
 #include "links/tester/Tester.h"
 #include "model/BinSorter.h"
@@ -35,17 +36,7 @@ namespace {
 constexpr const char* kNotFull = "Cannot print: Requested bin qty < bin full limit";
 constexpr const char* kCommandRefused = "Send command unsuccessful !";
 
-// The scanned text as a bin number: a plain decimal number, 0 for anything else.
-unsigned ScannedNumber(const AnsiString& text)
-{
-    if (text.empty() || text.size() > 9) return 0;
-    unsigned n = 0;
-    for (const char c : text) {
-        if (c < '0' || c > '9') return 0;
-        n = n * 10 + unsigned(c - '0');
-    }
-    return n;
-}
+unsigned ScannedNumber(const AnsiString& text) { return ScannedBinNumber(text); }
 
 template <class F, class... A>
 auto Call(const F& f, A&&... args) -> decltype(f(std::forward<A>(args)...))
@@ -83,18 +74,6 @@ AnsiString UnknownBin(const AnsiString& scanned)
 }
 
 }  // namespace
-
-bool ParseMultiBinCode(const AnsiString& text, unsigned& multiBin, unsigned& bin)
-{
-    const std::size_t dash = text.find('-');
-    if (dash == std::string::npos) return false;
-    const unsigned m = ScannedNumber(text.substr(0, dash));
-    const unsigned b = ScannedNumber(text.substr(dash + 1));
-    if (m == 0 || b == 0 || m > 9998 || b > 9998) return false;
-    multiBin = m;
-    bin = b;
-    return true;
-}
 
 namespace {
 

@@ -47,7 +47,3 @@ struct TBinScanLinks {
 
 // The running program's windows, each looked up at the call.
 TBinScanLinks ProgramBinScanLinks();
-
-// The multi-bin barcode's text after "MBinA" is "<m>-<b>": the multi-bin and its bin, each a
-// decimal number of 1 to 9998; false (and nothing read) for any other text.
-bool ParseMultiBinCode(const AnsiString& text, unsigned& multiBin, unsigned& bin);

@@ -33,8 +33,7 @@ void OpenHandheldScanner(TfrmMainForm& main, const CBinBarcode& barcode)
         .String("DataBits", dataBits)
         .String("StopBits", stopBits)
         .Load();
-    const AnsiString settings =
-        baud + "," + ParityLetter(parity) + "," + dataBits + "," + stopBits;
+    const AnsiString settings = baud + "," + ParityLetter(parity) + "," + dataBits + "," + stopBits;
     bool open = false;
     try {
         open = main.HandheldScanner->OpenConnection(unsigned(port + 1), settings,

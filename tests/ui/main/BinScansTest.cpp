@@ -64,7 +64,9 @@ protected:
         l.HostLotID = [](int side) { return AnsiString(side == 1 ? "LOT\"A\\1" : "LOTB"); };
         l.NoOfBinPerTwinRVSorter = [this] { return perTwinSorter_; };
         l.SetCondition = [this](const AnsiString& t) { condition_ = t; };
-        l.ShowLastScan = [this](const TLastScan& s) { panel_ = s.BinNo + "|" + s.Group + "|" + s.Qty; };
+        l.ShowLastScan = [this](const TLastScan& s) {
+            panel_ = s.BinNo + "|" + s.Group + "|" + s.Qty;
+        };
         l.IssueDadudoCommand = [this](const AnsiString& s) { requeries_.push_back(s); };
         l.ClosePrintBinDialog = [this] { ++dialogClosed_; };
         form_->BindBinScans();
@@ -83,10 +85,7 @@ protected:
         return std::string{char(box[1] >> 8), char(box[1] & 0xFF)} + " " + std::to_string(box[0]);
     }
 
-    void Scan(const std::string& barcode)
-    {
-        form_->HandheldScanner->HandleScan(barcode);
-    }
+    void Scan(const std::string& barcode) { form_->HandheldScanner->HandleScan(barcode); }
     std::vector<std::string> Jobs()
     {
         printer_->WaitForConnections(int(printer_->Jobs().size()) + printer_->Refused());
@@ -122,8 +121,7 @@ TEST_F(BinScans, SortBinScansByStateGiveTheirLabelClearAndCondition)
     const Case cases[] = {
         {"full", 0, false, false, 100, false, "Bin 7", "binbag_7.prn", "US 7", "Ready"},
         {"drawer A", 2, false, false, 150, false, "Bin A7", "binbag_A7.prn", "US 7", "Ready"},
-        {"program bin", 2, true, false, 100, false, "Bin A7", "binbag_AP3.prn", "US 7",
-         "Ready"},
+        {"program bin", 2, true, false, 100, false, "Bin A7", "binbag_AP3.prn", "US 7", "Ready"},
         {"one below", 0, false, false, 99, false, "Bin 7", "", "",
          "Cannot print: Requested bin qty < bin full limit"},
         {"running full", 0, false, true, 100, false, "Bin 7", "binbag_7.prn", "US 7", "Ready"},
@@ -240,8 +238,8 @@ TEST_F(BinScans, MultiBinCodesThatDoNotReadAreRefused)
     Make(0, false);
     Scan("MBinA12-3");
     EXPECT_EQ(TakeCommand(), "UM 1203");
-    for (const char* bad : {"MBinA", "MBinAx-3", "MBinA0-3", "MBinA12-", "MBinA9999-1",
-                            "MBinA12-3-4"}) {
+    for (const char* bad :
+         {"MBinA", "MBinAx-3", "MBinA0-3", "MBinA12-", "MBinA9999-1", "MBinA12-3-4"}) {
         Scan(bad);
         EXPECT_EQ(TakeCommand(), "") << bad;
         const auto boxes = ShownBoxes();
