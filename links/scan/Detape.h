@@ -46,8 +46,9 @@ public:
     void Clear();
 
     // Each appends one line; false when the file could not be written (what is there stays).
-    bool WriteDetapeInputRecord(int16_t detaper, const AnsiString& lotID, const AnsiString& grouping,
-                                const AnsiString& detapedQty, const AnsiString& totalReelQty);
+    bool WriteDetapeInputRecord(int16_t detaper, const AnsiString& lotID,
+                                const AnsiString& grouping, const AnsiString& detapedQty,
+                                const AnsiString& totalReelQty);
     bool AppendDetapeInputLog(int16_t detaper, uint16_t runningID, const AnsiString& label);
     void RestoreRunningIDTable(int16_t detaper);
     void StoreRunningIDRecord(int16_t detaper, int runningID, const AnsiString& label);

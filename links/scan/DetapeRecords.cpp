@@ -22,10 +22,7 @@ const char* const kDetapeFolder = "Detape";
 
 AnsiString N(int n) { return IntToStr(n); }
 
-bool EnsureFolder()
-{
-    return DirectoryExists(kDetapeFolder) || ForceDirectories(kDetapeFolder);
-}
+bool EnsureFolder() { return DirectoryExists(kDetapeFolder) || ForceDirectories(kDetapeFolder); }
 
 // A lot number that cannot name a file gives no name.
 AnsiString Safe(const AnsiString& part)
@@ -146,13 +143,13 @@ void TfrmDetape::ProcessDetapeInfo(int detapeID, int runningID, int spliceNo, in
                   text(Links.TapeGroup) + "S000";
     }
     const AnsiString lot = LotNumber();
-    const AnsiString output = "Output;" + N(tape) + ";" + lot + ";" + product + ";" + r.LotID +
-                              ";" + N(tapedQty);
+    const AnsiString output =
+        "Output;" + N(tape) + ";" + lot + ";" + product + ";" + r.LotID + ";" + N(tapedQty);
     DetapeTapedRecord[tape - 1] += r.LotID + ";" + N(tapedQty) + "|";
     AppendDetapeTapedRecord(short(tape), DetapeTapedRecord[tape - 1]);
     AddLogLine(N(tape), output);
-    const AnsiString log = DateToStr(Now()) + " " + TimeToStr(Now()) + ", Detape: " +
-                           N(detapeID) + ", Tape: " + N(tape) + ",TapedQty: " + N(tapedQty) +
+    const AnsiString log = DateToStr(Now()) + " " + TimeToStr(Now()) + ", Detape: " + N(detapeID) +
+                           ", Tape: " + N(tape) + ",TapedQty: " + N(tapedQty) +
                            ", RunningID: " + N(runningID) + ", SpliceNo: " + N(spliceNo) +
                            ", LotNumber: " + lot + ", ProductNo: " + product +
                            ", Input LotID: " + r.LotID + ", Input Qty: " + r.TotalReelQty +
@@ -203,8 +200,8 @@ int TfrmDetape::WriteEndLotDetapeSummary()
     uint32_t taping = 0;
     for (int t = 1; t <= 2; ++t) taping += Links.TapeStationTotal ? Links.TapeStationTotal(t) : 0;
     AnsiString text = "LotStartTime;" + objDetape[0]->LotStartTime + "\r\nLotID;" + lot +
-                      "\r\nTotalQuantity;" + N(total) + "\r\nTapingQuantity;" +
-                      IntToStr(taping) + "\r\n\r\n\r\n";
+                      "\r\nTotalQuantity;" + N(total) + "\r\nTapingQuantity;" + IntToStr(taping) +
+                      "\r\n\r\n\r\n";
     for (int d = 1; d <= 3; ++d)
         if (!ReadRecords(CDetape::InputRecordFile(lot, d), text)) return 0;
     text += "\r\n\r\n";

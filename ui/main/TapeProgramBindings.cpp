@@ -2,12 +2,18 @@
 
 #include "core/GlobalVariable.h"
 #include "dblink/BinBarcode.h"
+#include "links/scan/DetapeForm.h"
 #include "links/scan/QAResultForm.h"
+#include "links/tester/HandOver.h"
+#include "links/tester/MC300B.h"
+#include "links/tester/Tester.h"
+#include "model/TapeStation.h"
 #include "model/RegistryRecord.h"
 #include "platform/rtl/Strings.h"
 #include "platform/vcl/Dialogs.h"
 #include "plc/PCPLC.h"
 #include "plc/PLCTape.h"
+#include "plc/PLCUserSettings.h"
 #include "ui/main/MainForm.h"
 #include "ui/main/PrintBin.h"
 #include "ui/setup/SystemSetupForm.h"
@@ -46,6 +52,57 @@ void OpenHandheldScanner(TfrmMainForm& main, const CBinBarcode& barcode)
                                  vcl::MB_OK | vcl::MB_ICONWARNING);
 }
 
+void BindDetape(TfrmDetape& detape, TfrmMainForm& main)
+{
+    TDetapeLinks& l = detape.Links;
+    l.Plc = main.PCPLC.get();
+    l.UserSettings = main.PLCUserSettings.get();
+    l.LotNumber = [] {
+        return frmMainForm && frmMainForm->GlobalVar ? frmMainForm->GlobalVar->StartLotNo
+                                                     : AnsiString(" ");
+    };
+    l.TapeStationActivated = [](int station) {
+        const TGlobalVariable* g = frmMainForm ? frmMainForm->GlobalVar.get() : nullptr;
+        return g && (station == 1 ? g->ActivatedTS1 : station == 2 && g->ActivatedTS2);
+    };
+    const auto label = [](TfrmMainForm::Station TfrmMainForm::*labels) {
+        return [labels](int station) {
+            if (!frmMainForm || station < 1 || station > 6) return AnsiString();
+            auto* control = (frmMainForm->*labels)[size_t(station - 1)];
+            return control ? control->Caption() : AnsiString();
+        };
+    };
+    l.TapeGroup = label(&TfrmMainForm::lblTapeGroup);
+    l.TapeBauNo = label(&TfrmMainForm::lblTapeBauNo);
+    l.TapeQtyTaped = label(&TfrmMainForm::lblTapeQtyTaped);
+    l.TapeStationTotal = [](int station) -> uint32_t {
+        if (!frmTester || station < 1 || station > 12) return 0;
+        CTapeStation* s = frmTester->TapeStations[size_t(station - 1)];
+        return s ? s->GetTotal() : 0;
+    };
+    l.SendToTester1 = [](const std::vector<AnsiString>& pieces) {
+        return frmTester && frmTester->Tester1 && frmTester->Tester1->SendPieces(pieces);
+    };
+    l.StartDetapeAbortReport = [](int detaper) {
+        tManageXmtTestResultWtPLC* h = frmTester ? frmTester->HandOverThread : nullptr;
+        if (!h) return false;
+        return detaper == 1   ? h->StartDetape1AbortReport()
+               : detaper == 2 ? h->StartDetape2AbortReport()
+                              : h->StartDetape3AbortReport();
+    };
+    l.UserAccessLevel = [] {
+        const TGlobalVariable* g = frmMainForm ? frmMainForm->GlobalVar.get() : nullptr;
+        return g && g->PasswordOk ? int(g->AccessLevel) : -1;
+    };
+    l.SetStatusText = [](const AnsiString& text) {
+        if (frmMainForm) frmMainForm->SetCommandStatus(text);
+    };
+    detape.Restore();
+    main.MenuLinks.DetapeActivated = [] {
+        return frmDetape && frmDetape->objDetape[0]->DetapeActivated;
+    };
+}
+
 }  // namespace
 
 void BindTapeProgramLinks()
@@ -80,4 +137,5 @@ void BindTapeProgramLinks()
             };
         if (barcode) OpenHandheldScanner(*frmMainForm, *barcode);
     }
+    if (frmDetape && frmMainForm) BindDetape(*frmDetape, *frmMainForm);
 }
