@@ -150,8 +150,12 @@ TfrmDetape::TfrmDetape(vcl::TComponent* owner) : vcl::TForm(owner)
     // Detaper 1's splice limits are the machine's: a change goes to DB38 at once.
     objDetape[0]->WriteSpliceWord = [this](int word, int16_t value) {
         if (!blockDB38) return;
-        blockDB38->SetDataWord(word, uint16_t(value));
-        blockDB38->Write();
+        try {
+            blockDB38->SetDataWord(word, uint16_t(value));
+            blockDB38->Write();
+        } catch (...) {
+            AddLogLine("DB38", "Unable to write the splice limit to DB38 !");
+        }
     };
     blockDB38 = std::make_unique<CPLCDataBlock>(38, 152, 0);
     blockDB39 = std::make_unique<CPLCDataBlock>(39, 99, 0);
@@ -176,11 +180,14 @@ void TfrmDetape::Restore()
 {
     if (!EnsureFolder()) Box("Fail to create Detape directory!!", "Detape", vcl::MB_OK);
     for (int d = 1; d <= 3; ++d) objDetape[size_t(d - 1)]->RestoreRunningIDTable(int16_t(d));
-    if (!blockDB38->Read()) Box("Unable to read DB38!", "CDetape DB38 - Read", vcl::MB_OK);
+    const bool db38 = blockDB38->Read();
+    if (!db38) Box("Unable to read DB38!", "CDetape DB38 - Read", vcl::MB_OK);
     if (!blockDB39->Read()) Box("Unable to read DB39!", "CDetape DB39 - Read", vcl::MB_OK);
-    blockDB38->SetDataWord(300, uint16_t(objDetape[0]->MinConsecutiveEmptyPocketBetweenSplice));
-    blockDB38->SetDataWord(302, uint16_t(objDetape[0]->MaxConsecutiveEmptyPocketBetweenSplice));
-    blockDB38->Write();
+    if (db38) {
+        blockDB38->SetDataWord(300, uint16_t(objDetape[0]->MinConsecutiveEmptyPocketBetweenSplice));
+        blockDB38->SetDataWord(302, uint16_t(objDetape[0]->MaxConsecutiveEmptyPocketBetweenSplice));
+        blockDB38->Write();
+    }
     for (int d = 1; d <= 3; ++d) ColourGroup(d);
 }
 
@@ -228,12 +235,13 @@ bool TfrmDetape::WriteDetapeReelToPLC(int16_t detaper)
     if (detaper < 1 || detaper > 3) return true;
     const CDetape& d = *objDetape[size_t(detaper - 1)];
     const int base = 100 * (detaper - 1);
-    blockDB38->SetDataWord(base + 2, d.DetapeRunningID);
-    blockDB38->SetDataWord(base + 4, uint16_t(Decimal(d.Current().TotalReelQty)));
-    blockDB38->SetDataWord(base + 6, uint16_t(Decimal(d.Current().TotalPartialReelQty)));
     try {
+        // An image never read (the soft PLC away at creation) refuses its words: no write.
+        blockDB38->SetDataWord(base + 2, d.DetapeRunningID);
+        blockDB38->SetDataWord(base + 4, uint16_t(Decimal(d.Current().TotalReelQty)));
+        blockDB38->SetDataWord(base + 6, uint16_t(Decimal(d.Current().TotalPartialReelQty)));
         return blockDB38->Write();
-    } catch (const std::exception&) {
+    } catch (...) {
         return false;
     }
 }
@@ -242,10 +250,10 @@ bool TfrmDetape::ClearDetapeReelInPLC(int16_t detaper)
 {
     if (detaper < 1 || detaper > 3) return false;
     const int base = 100 * (detaper - 1);
-    for (int w = 0; w < 50; ++w) blockDB38->SetDataWord(base + 2 * w, 0);
     try {
+        for (int w = 0; w < 50; ++w) blockDB38->SetDataWord(base + 2 * w, 0);
         return blockDB38->Write();
-    } catch (const std::exception&) {
+    } catch (...) {
         return false;
     }
 }
