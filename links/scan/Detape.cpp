@@ -1,6 +1,7 @@
 #include "links/scan/Detape.h"
 
 #include "core/LogLine.h"
+#include "links/scan/ScanLineFramer.h"
 #include "model/RegistryRecord.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/Files.h"
@@ -143,15 +144,7 @@ bool CDetape::AppendDetapeInputLog(int16_t detaper, uint16_t runningID, const An
 
 std::array<AnsiString, 6> CDetape::SplitLabel(const AnsiString& label)
 {
-    std::array<AnsiString, 6> fields;
-    std::size_t at = 0;
-    for (AnsiString& f : fields) {
-        const std::size_t bar = label.find('|', at);
-        if (bar == std::string::npos) break;
-        f = label.substr(at, bar - at);
-        at = bar + 1;
-    }
-    return fields;
+    return SplitDetapeLabel(label);
 }
 
 std::array<RunningIDRecord, CDetape::TableSize>* CDetape::Table(int detaper)

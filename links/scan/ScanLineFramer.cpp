@@ -136,3 +136,16 @@ bool ParseMultiBinCode(const std::string& text, unsigned& multiBin, unsigned& bi
     bin = b;
     return true;
 }
+
+std::array<std::string, 6> SplitDetapeLabel(const std::string& label)
+{
+    std::array<std::string, 6> fields;
+    std::size_t at = 0;
+    for (std::string& f : fields) {
+        const std::size_t bar = label.find('|', at);
+        if (bar == std::string::npos) break;
+        f = label.substr(at, bar - at);
+        at = bar + 1;
+    }
+    return fields;
+}

@@ -1,5 +1,6 @@
 #pragma once
 #include <cstddef>
+#include <array>
 #include <optional>
 #include <string>
 
@@ -65,6 +66,9 @@ DetapeReplyKind ClassifyDetapeReply(const std::string& trimmed);
 // stays in the label), no control byte anywhere, no ";" or "," in a field (they separate the
 // detape files' fields) and decimal quantities in fields 5 and 6.
 bool DetapeLabelAcceptable(const std::string& label);
+// The first six fields of a label, each ended by "|"; a field without its bar is empty, and what
+// follows the sixth bar is not split.
+std::array<std::string, 6> SplitDetapeLabel(const std::string& label);
 
 // The multi-bin barcode's text after "MBinA" is "<m>-<b>": the multi-bin and its bin, each a
 // decimal number of 1 to 9998; false (and nothing read) for any other text.

@@ -32,12 +32,10 @@ TEST(DetapeReply, NoReadWinsOverABar)
         const char* reply;
         DetapeReplyKind kind;
     };
-    const Case cases[] = {{"L|D|P|G|1|2|", DetapeReplyKind::Label},
-                          {"A|NoRead", DetapeReplyKind::NoRead},
-                          {"NoRead", DetapeReplyKind::NoRead},
-                          {"noread|x", DetapeReplyKind::Label},
-                          {"noread", DetapeReplyKind::Invalid},
-                          {"", DetapeReplyKind::Invalid}};
+    const Case cases[] = {
+        {"L|D|P|G|1|2|", DetapeReplyKind::Label}, {"A|NoRead", DetapeReplyKind::NoRead},
+        {"NoRead", DetapeReplyKind::NoRead},      {"noread|x", DetapeReplyKind::Label},
+        {"noread", DetapeReplyKind::Invalid},     {"", DetapeReplyKind::Invalid}};
     for (const Case& c : cases) EXPECT_EQ(ClassifyDetapeReply(c.reply), c.kind) << c.reply;
 }
 
@@ -48,11 +46,11 @@ TEST(DetapeLabel, OnlySixCleanFieldsWithNumericQuantitiesAreTaken)
         bool ok;
     };
     const Case cases[] = {
-        {"L1|D1|P1|G1|1000|200|", true},   {"L1|D1|P1|G1|1000|200|tail", true},
-        {"L1|D1|P1|G1|1000|200||", false}, {"L1|D1|P1|G1|1000|", false},
-        {"L1;X|D1|P1|G1|1000|200|", false}, {"L1|D,1|P1|G1|1000|200|", false},
+        {"L1|D1|P1|G1|1000|200|", true},      {"L1|D1|P1|G1|1000|200|tail", true},
+        {"L1|D1|P1|G1|1000|200||", false},    {"L1|D1|P1|G1|1000|", false},
+        {"L1;X|D1|P1|G1|1000|200|", false},   {"L1|D,1|P1|G1|1000|200|", false},
         {"L1|D1|P1|G1\x1b|1000|200|", false}, {"L1|D1|P1|G1|1000\r|200|", false},
-        {"L1|D1|P1|G1|10x0|200|", false},  {"L1|D1|P1|G1|1000||", false},
+        {"L1|D1|P1|G1|10x0|200|", false},     {"L1|D1|P1|G1|1000||", false},
     };
     for (const Case& c : cases) EXPECT_EQ(DetapeLabelAcceptable(c.label), c.ok) << c.label;
 }
@@ -178,12 +176,15 @@ TEST_F(DetapeWindow, ARefusedReelTakesNothing)
     };
     group2_ = "G2";
     const Case cases[] = {
-        {"L1|D1|P1|G1|1000|200||", "Detape1 - Invalid Info | Incorrect barcode label format !!\n"
-                                   "Please check !!"},
-        {"L1|D1|P1|G1|10;0|200|", "Detape1 - Invalid Info | Incorrect barcode label format !!\n"
-                                  "Please check !!"},
-        {kLabel, "Detape1-Invalid Bin Grouping | Detape BinGrouping is not match with Tape2 BPL "
-                 "BinGrouping !!\nPlease scan a valid Detape barcode !!"},
+        {"L1|D1|P1|G1|1000|200||",
+         "Detape1 - Invalid Info | Incorrect barcode label format !!\n"
+         "Please check !!"},
+        {"L1|D1|P1|G1|10;0|200|",
+         "Detape1 - Invalid Info | Incorrect barcode label format !!\n"
+         "Please check !!"},
+        {kLabel,
+         "Detape1-Invalid Bin Grouping | Detape BinGrouping is not match with Tape2 BPL "
+         "BinGrouping !!\nPlease scan a valid Detape barcode !!"},
     };
     form_->objDetape[0]->DetapeRunningID = 5;
     for (const Case& c : cases) {
@@ -288,7 +289,9 @@ protected:
         const std::string device = pty_.DevicePath();
         serial::SetComDeviceResolver(
             [device](unsigned n) { return n == kPort ? device : std::string(); });
-        reader_.OnReceivedData = [this](vcl::TObject*, AnsiString t) { events_.push_back("L:" + t); };
+        reader_.OnReceivedData = [this](vcl::TObject*, AnsiString t) {
+            events_.push_back("L:" + t);
+        };
         reader_.OnReceivedNoReadData = [this](vcl::TObject*, AnsiString t) {
             events_.push_back("N:" + t);
         };
@@ -310,8 +313,8 @@ protected:
 TEST_F(DetapeReaderLine, RepliesSplitAtEveryChunkSizeFireOnceEach)
 {
     ASSERT_EQ(sim_.Execute("LABELS L1|D1|P1|G1|1000|200|;A|NoRead; \\r;noread"), "OK");
-    const std::vector<std::string> expected = {"L:L1|D1|P1|G1|1000|200|", "N:A|NoRead", "I:",
-                                               "I:noread"};
+    const std::vector<std::string> expected = {"L:L1|D1|P1|G1|1000|200|", "N:A|NoRead",
+                                               "I:", "I:noread"};
     for (int split = 0; split <= 24; split += 3) {
         ASSERT_EQ(sim_.Execute(split ? "SPLIT " + std::to_string(split) : "SPLIT OFF"), "OK");
         events_.clear();
@@ -320,9 +323,8 @@ TEST_F(DetapeReaderLine, RepliesSplitAtEveryChunkSizeFireOnceEach)
         EXPECT_EQ(events_, expected) << "split " << split;
     }
     reader_.TriggerAimerOn();
-    ASSERT_TRUE(kvtest::SpinUntil([&] {
-        return sim_.Execute("STATUS").find("aimer=on") != std::string::npos;
-    }));
+    ASSERT_TRUE(kvtest::SpinUntil(
+        [&] { return sim_.Execute("STATUS").find("aimer=on") != std::string::npos; }));
     const auto log = sim_.Log();
     EXPECT_EQ(log[0], "CMD ||>TRIGGER ON");
     reader_.CloseConnection();
