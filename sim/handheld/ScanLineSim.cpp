@@ -58,27 +58,27 @@ void ScanLine::Reply(std::string reply)
             log_.Add("SILENT " + Escape(reply));
             return;
         }
-        if (drop_ != 0) {
-            if (drop_ > 0) --drop_;
+        if (knobs_.drop != 0) {
+            if (knobs_.drop > 0) --knobs_.drop;
             log_.Add("DROPPED " + Escape(reply));
             return;
         }
-        if (garble_)
+        if (knobs_.garble)
             for (std::size_t i = 1; i + 1 < reply.size(); i += 2) reply[i] = '?';
         log_.Add("REPLY " + Escape(reply));
         ++replies_;
-        if (hangUpAfter_ > 0 && long(replies_) >= hangUpAfter_) {
+        if (knobs_.hangUpAfter > 0 && long(replies_) >= knobs_.hangUpAfter) {
             hungUp_ = true;
             log_.Add("HANGUP");
         }
-        if (glue_ && glued_.empty()) {
+        if (knobs_.glue && glued_.empty()) {
             glued_ = reply;
             return;
         }
         reply = glued_ + reply;
         glued_.clear();
-        split = split_;
-        delay = delayMs_;
+        split = knobs_.split;
+        delay = knobs_.delayMs;
     }
     std::lock_guard<std::mutex> lock(writeMutex_);
     if (delay > 0) std::this_thread::sleep_for(std::chrono::milliseconds(delay));
@@ -90,7 +90,6 @@ std::string ScanLine::ExecuteCommon(const std::string& line, const char* name)
     const unitidsim::ControlCommand command = unitidsim::SplitCommand(line);
     const std::string& verb = command.verb;
     const std::vector<std::string>& args = command.args;
-    long n = 0;
     if (verb == "PING" && args.empty()) return std::string("OK ") + name;
     if (verb == "QUIT" && args.empty()) {
         quit_ = true;
@@ -114,40 +113,7 @@ std::string ScanLine::ExecuteCommon(const std::string& line, const char* name)
                    : "ERR the line did not take the bytes";
     }
     std::lock_guard<std::mutex> lock(mutex_);
-    if (verb == "DROP" && args.size() == 1) {
-        if (Upper(args[0]) == "ALL")
-            drop_ = -1;
-        else if (Upper(args[0]) == "OFF")
-            drop_ = 0;
-        else if (ParseCount(args[0], 1, 1000000, n))
-            drop_ = n;
-        else
-            return "ERR DROP takes n, ALL or OFF";
-        return "OK";
-    }
-    if ((verb == "GARBLE" || verb == "GLUE") && args.size() == 1 &&
-        (Upper(args[0]) == "ON" || Upper(args[0]) == "OFF")) {
-        (verb == "GARBLE" ? garble_ : glue_) = Upper(args[0]) == "ON";
-        return "OK";
-    }
-    if (verb == "SPLIT" && args.size() == 1) {
-        if (Upper(args[0]) == "OFF")
-            split_ = 0;
-        else if (ParseCount(args[0], 1, 4096, n))
-            split_ = std::size_t(n);
-        else
-            return "ERR SPLIT takes 1 to 4096 or OFF";
-        return "OK";
-    }
-    if (verb == "DELAY" && args.size() == 1 && ParseCount(args[0], 0, 60000, n)) {
-        delayMs_ = int(n);
-        return "OK";
-    }
-    if (verb == "HANGUP" && args.size() == 1 && ParseCount(args[0], 0, 1000000, n)) {
-        hangUpAfter_ = n;
-        return "OK";
-    }
-    return "";
+    return knobs_.Execute(verb, args, 4096);
 }
 
 int RunProgram(int argc, char** argv, const ProgramSpec& spec,

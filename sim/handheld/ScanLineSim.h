@@ -52,13 +52,8 @@ private:
     unitidsim::BoundedLog log_{MaxLog};
 
     std::mutex mutex_;  // the knobs
-    long drop_ = 0;     // -1 all
-    bool garble_ = false;
-    bool glue_ = false;
+    unitidsim::FaultKnobs knobs_;
     std::string glued_;
-    std::size_t split_ = 0;
-    int delayMs_ = 0;
-    long hangUpAfter_ = 0;
     bool hungUp_ = false;
     unsigned long replies_ = 0;
     std::mutex writeMutex_;

@@ -35,8 +35,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             kvfuzz::Check(std::count(text.begin(), text.end(), '|') == 6, "not six bars", text);
             const auto fields = SplitDetapeLabel(text);
             for (const auto& f : fields) {
-                kvfuzz::Check(f.find_first_of("|;,") == std::string::npos, "a field holds a "
-                                                                          "separator", text);
+                kvfuzz::Check(f.find_first_of("|;,") == std::string::npos,
+                              "a field holds a "
+                              "separator",
+                              text);
                 for (const char c : f)
                     kvfuzz::Check(static_cast<unsigned char>(c) >= 32, "a control byte", text);
             }

@@ -22,7 +22,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                       "a code that does not read back", text);
     }
     const unsigned n = ScannedBinNumber(text);
-    if (n != 0) kvfuzz::Check(text.size() <= 9 && std::to_string(n).size() <= text.size(),
-                              "a number longer than its text", text);
+    if (n != 0)
+        kvfuzz::Check(text.size() <= 9 && std::to_string(n).size() <= text.size(),
+                      "a number longer than its text", text);
     return 0;
 }

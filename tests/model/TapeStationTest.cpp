@@ -13,7 +13,7 @@ TEST(TapeStationCounter, ARestartedCounterIsCarriedIntoTheAccumulatedCount)
         std::uint32_t stored, next, accumulated, current;
     };
     const Case cases[] = {
-        {500, 3, 1500, 3},    // the soft PLC restarted: 500 carried over
+        {500, 3, 1500, 3},      // the soft PLC restarted: 500 carried over
         {500, 500, 1000, 500},  // equal: nothing carried, saved again
         {500, 800, 1000, 800},
         {500, 0, 1500, 0},
