@@ -15,6 +15,7 @@
 #include "tests/plc/SoftPlcFixture.h"
 #include "tests/support/EventLoop.h"
 #include "tests/support/PtyPair.h"
+#include "tests/support/TestHome.h"
 
 #include <gtest/gtest.h>
 
@@ -236,12 +237,11 @@ TEST_F(DetapeWindow, ReportsBecomeOutputRecordsAndTheSummary)
     form_->objDetape[0]->WriteDetapeInputRecord(1, "L9", "G1", "990", "1000");
     form_->objDetape[0]->LotStartTime = "20260101070000";
     ASSERT_EQ(form_->WriteEndLotDetapeSummary(), 1);
-    const std::string summary =
-        "LotStartTime;20260101070000\r\nLotID;LOT1\r\nTotalQuantity;0\r\nTapingQuantity;300\r\n"
-        "\r\n\r\nInput;1;L9;G1;990;1000\r\n\r\n\r\nOutput;1;LOT1;XB7Q12GG1S000;L1;400\r\n"
-        "Output;1;LOT1;XB7Q12GG1S000;L1;50\r\n";
+    const std::string golden =
+        rtl::ReadWholeFile(kvtest::SourceDir() + "/tests/links/golden/detape_summary.txt");
+    const std::string summary = golden.substr(0, golden.size() - 2);  // the file's closing CR LF
     EXPECT_EQ(form_->DetapeLotSummary, summary);
-    EXPECT_EQ(rtl::ReadWholeFile("Detape/20260101070000_Detaper_LOT1.txt"), summary + "\r\n");
+    EXPECT_EQ(rtl::ReadWholeFile("Detape/20260101070000_Detaper_LOT1.txt"), golden);
     ASSERT_EQ(form_->CopyDetapeSummaryToOrvonet(), 1);
     EXPECT_EQ(rtl::ReadWholeFile("Orvonet/20260101070000_Detaper_LOT1.txt"), summary);
 
@@ -254,6 +254,15 @@ TEST_F(DetapeWindow, ReportsBecomeOutputRecordsAndTheSummary)
     EXPECT_NE(form_->txtREDetapeScanner->Lines()->Strings(0).find("Lot ID is NULL value !!"),
               std::string::npos);
     EXPECT_EQ(form_->objDetape[0]->LotStartTime.size(), 14u);
+}
+
+TEST_F(DetapeWindow, ASummaryWithoutRecordsHoldsItsHeaderAndFiveEmptyLines)
+{
+    form_->objDetape[0]->LotStartTime = "20260101070000";
+    ASSERT_EQ(form_->WriteEndLotDetapeSummary(), 1);
+    EXPECT_EQ(rtl::ReadWholeFile("Detape/20260101070000_Detaper_LOT1.txt"),
+              "LotStartTime;20260101070000\r\nLotID;LOT1\r\nTotalQuantity;0\r\n"
+              "TapingQuantity;300\r\n\r\n\r\n\r\n\r\n\r\n");
 }
 
 TEST_F(DetapeWindow, TheQMSummaryGoesInPiecesThroughTester1sSender)
