@@ -278,6 +278,55 @@ TEST_F(DetapeWindow, TheQMSummaryGoesInPiecesThroughTester1sSender)
     EXPECT_FALSE(form_->SendToQMHost("x")) << "no tester 1, no send";
 }
 
+TEST_F(DetapeWindow, TheAbortNeedsAStoppedMachineAndALoadedReel)
+{
+    std::vector<int> reports;
+    form_->Links.StartDetapeAbortReport = [&](int d) {
+        reports.push_back(d);
+        return true;
+    };
+    link_.MachineStopped = false;
+    form_->btnAbortDetape[0]->Click();
+    EXPECT_EQ(Captions(), std::vector<std::string>{"Detape1 Abort | Machine not in STOP mode !"});
+    link_.MachineStopped = true;
+    form_->btnAbortDetape[0]->Click();
+    EXPECT_EQ(Captions(), std::vector<std::string>{"Detape1 Abort | Unable to abort due to no "
+                                                   "detape to abort !!"});
+    form_->ReceivedData(1, kLabel);
+    form_->lblDetapeDetapedQty[0]->setCaption("640");
+    dialogs_.answer(vcl::IDCANCEL);
+    form_->btnAbortDetape[0]->Click();
+    EXPECT_TRUE(reports.empty()) << "Cancel ends it";
+    dialogs_.clear();
+    form_->btnAbortDetape[0]->Click();
+    EXPECT_EQ(reports, std::vector<int>{1});
+    EXPECT_EQ(rtl::ReadWholeFile(CDetape::InputRecordFile("LOT1", 1)),
+              "Input;1;L1;G1;640;1000\r\n");
+    EXPECT_EQ(form_->grpDetape[0]->Color(), vcl::clBtnFace);
+    EXPECT_TRUE(ReelBit(1)) << "the abort report clears the bit";
+}
+
+TEST_F(DetapeWindow, TheLogKeepsItsNewestLinesAndIsSavedOnClose)
+{
+    for (int i = 0; i < TfrmDetape::kLogLines + 1; ++i) form_->AddLogLine("T", IntToStr(i));
+    form_->AddLogLine("T", "last\r\nforged");
+    auto& lines = *form_->txtREDetapeScanner->Lines();
+    EXPECT_EQ(lines.Count(), TfrmDetape::kLogLines + 1);
+    EXPECT_NE(lines.Strings(0).find("@# T : last  forged"), std::string::npos);
+    vcl::TCloseAction action = vcl::caHide;
+    form_->FormClose(nullptr, action);
+    EXPECT_EQ(action, vcl::caMinimize);
+    EXPECT_NE(rtl::ReadWholeFile("Detape/DetapeLog.txt").find("last  forged"), std::string::npos);
+    AnsiString status;
+    form_->Links.SetStatusText = [&](const AnsiString& t) { status = t; };
+    form_->btnClear->Click();
+    EXPECT_EQ(status, "Master password is not valid ! ");
+    EXPECT_EQ(lines.Count(), TfrmDetape::kLogLines + 1);
+    form_->Links.UserAccessLevel = [] { return 5; };
+    form_->btnClear->Click();
+    EXPECT_EQ(lines.Count(), 0);
+}
+
 TEST_F(DetapeWindow, OldFilesArePurged)
 {
     ASSERT_TRUE(ForceDirectories("Detape"));
