@@ -39,7 +39,7 @@ protected:
         form_->MachineType = machineType;
         sorter_ = std::make_unique<CBinSorter>(128);
         sorter_->SetBinQtyLimit(100);
-        others_ = std::make_unique<COtherRejectBinSorter>(5);
+        others_ = std::make_unique<COtherRejectBinSorter>(10);
         printer_ = std::make_unique<printersim::PrintServer>(printersim::PrintServer::Options{});
         barcode_ = std::make_unique<CBinBarcode>(printer_->PrinterName(), "");
         barcode_->ActivateScanner = true;
@@ -214,12 +214,25 @@ TEST_F(BinScans, RejectBinsAndContainers)
     Make(0, false);
     others_->Activated = true;
     others_->ActivateBinScan = true;
-    others_->GetBin(2)->CounterCurrent = 0;  // the full limit is labelled word 11, 0 here
-    Scan("Bin RA2");
-    EXPECT_EQ(TakeCommand(), "UR 2");
+    others_->GetBin(7)->CounterCurrent = 0;  // the full limit is labelled word 11, 0 here
+    Scan("Bin RA7");
+    EXPECT_EQ(TakeCommand(), "UR 7");
     EXPECT_EQ(condition_, "Ready");
     ASSERT_EQ(Jobs().size(), 1u);
-    EXPECT_NE(Jobs()[0].find("\"PBAGRA2\""), std::string::npos);
+    EXPECT_NE(Jobs()[0].find("\"PBAGRA7\""), std::string::npos);
+    // At end lot, with good bins to be scanned first, a reject scan waits for them.
+    barcode_->DisplayBinCategoryInfoAtEndLotBinScan = true;
+    stBinBarcode good;
+    good.BinName = "12";
+    good.Category = 1;
+    barcode_->AddPendingBin(false, good);
+    barcode_->SetEndLotState();
+    Scan("Bin RA7");
+    EXPECT_EQ(TakeCommand(), "");
+    EXPECT_EQ(ShownBoxes(), std::vector<std::string>{"Bin Scan RA | Good Bin exists in list "
+                                                     "!!\r\nPlease finish scan Good Bin first "
+                                                     "before proceed to reject bin scan!!"});
+    barcode_->ResetForNewLot();
     // Containers: the high-yield blocks switched on; number 33 is refused.
     form_->PLCHYBDB->Activated = true;
     Scan("Can H33");
