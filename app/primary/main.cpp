@@ -27,6 +27,7 @@
 #include "links/tester/TesterProgramBindings.h"
 #include "links/vision/VisionProgramBindings.h"
 #include "ui/main/MachineDataBinding.h"
+#include "ui/main/TapeProgramBindings.h"
 #include "links/vision/TestBinSummaryLog.h"
 #include "links/vision/Vision.h"
 #include "links/vision/VisionBinSummaryLog.h"
@@ -338,6 +339,8 @@ void Run()
     if (frmVision) BindVisionProgramLinks(*frmVision);
     // The machine statistics hear the error window and run on the statistics window's clock.
     BindMachineData();
+    // The tape stations' QA dialog, the handheld bin scanner and the detape window.
+    BindTapeProgramLinks();
     frmFlash->ProgressBar1->StepBy(5);
     frmMainForm->MasterTimerArmed = true;
     frmMainForm->sysMasterTimer->setEnabled(true);

@@ -1,26 +1,134 @@
 #pragma once
+#include "links/scan/CommDetapeScanner.h"
+#include "links/scan/Detape.h"
 #include "platform/rtl/Types.h"
+#include "platform/vcl/Buttons.h"
+#include "platform/vcl/ComCtrls.h"
 #include "platform/vcl/Forms.h"
+#include "platform/vcl/StdCtrls.h"
 
-// The detape window. Created once at start-up and kept for the whole run. So far it holds the
-// detape-taped records of tape stations 1 and 2: the detape reels whose units the station's
-// current tape reel holds, reported to the QM host with the tape reel. GUI thread only.
+#include <array>
+#include <functional>
+#include <memory>
+#include <vector>
+
+class CPLCDataBlock;
+class CPLCUserSettings;
+class TPCPLC;
+
+// What the detape window reaches outside itself; bound by the program once every window exists.
+// A missing one makes the window skip what needs it (a missing tape-station switch reads "off").
+struct TDetapeLinks {
+    TPCPLC* Plc = nullptr;                     // machine stopped, the detapers' abort requests
+    CPLCUserSettings* UserSettings = nullptr;  // DB52: the reel-loaded bits DBX154.2 to 154.4
+    std::function<AnsiString()> LotNumber;     // the settings' "StartLotNo"
+    std::function<bool(int station)> TapeStationActivated;  // machine data "Tape Station No n"
+    // The main window's tape panel texts of station 1 or 2.
+    std::function<AnsiString(int station)> TapeGroup, TapeBauNo, TapeQtyTaped;
+    // The product text of a detape report, when the station's reader and the lot's barcode scan
+    // are on: the station's last scanned reel label.
+    std::function<bool(int station)> ScannedLabelInUse;
+    std::function<AnsiString(int station)> ScannedLabel;
+    std::function<uint32_t(int station)> TapeStationTotal;  // CTapeStation::GetTotal
+    // Tester 1's serialised sender: the pieces go out in order with nothing between them.
+    std::function<bool(const std::vector<AnsiString>& pieces)> SendToTester1;
+    std::function<bool(int detaper)> StartDetapeAbortReport;  // the hand-over thread's
+    std::function<int()> UserAccessLevel;                     // -1: nobody logged in
+    std::function<void(const AnsiString& text)> SetStatusText;
+    std::function<AnsiString()> PurgeDaysText;  // the host file link's "Temp Folder Purging"
+};
+
+// "Detape Information": the three detape readers and detapers, DB38 (program to soft PLC) and
+// DB39 (soft PLC to program), the reel scan's checks, the diagnostic log, the detape reports'
+// output records and taped lists, the lot start reset and the lot's detape summary. Created once
+// at start-up and kept for the whole run. GUI thread only.
 class TfrmDetape : public vcl::TForm {
 public:
-    // Reads both records back from their files.
+    static constexpr int kLogLines = 300;
+
     explicit TfrmDetape(vcl::TComponent* owner);
+    ~TfrmDetape() override;
 
-    // Index 0 = tape station 1. Entries: first field of the detape label, ";", a quantity, "|".
+    // ---- controls ----
+    std::array<vcl::TGroupBox*, 3> grpDetape{};
+    std::array<vcl::TSpeedButton*, 3> btnDetapeScanner{};
+    std::array<vcl::TStaticText*, 3> lblDetapeRunningID{}, lblDetapeProductNo{},
+        lblDetapeGrouping{}, lblDetapeDetapedQty{};
+    std::array<vcl::TEdit*, 3> txtDetapeLotID{}, txtDetapeDeviceNo{}, txtDetapeTotalReelQty{},
+        txtDetapeTotalPartialReel{};
+    std::array<vcl::TButton*, 3> btnAbortDetape{}, btnDetapeScannerAimerOn{},
+        btnDetapeScannerAimerOff{};
+    vcl::TButton* btnClose = nullptr;
+    vcl::TButton* btnClear = nullptr;
+    vcl::TPageControl* ctlDetapeScanner = nullptr;
+    vcl::TTabSheet* tsDiagnosticLog = nullptr;
+    vcl::TRichEdit* txtREDetapeScanner = nullptr;
+
+    // ---- state ----
+    std::array<std::unique_ptr<TCommDetapeScanner>, 3> DetapeScanner;
+    std::array<std::unique_ptr<CDetape>, 3> objDetape;
+    std::unique_ptr<CPLCDataBlock> blockDB38;
+    std::unique_ptr<CPLCDataBlock> blockDB39;
+    bool LogChanged = false;
+    AnsiString DetapeLotSummary;
+    // Index 0 = tape station 1. Entries: the input reel's lot ID, ";", a quantity, "|".
     AnsiString DetapeTapedRecord[2];
+    TDetapeLinks Links;
 
-    // Replaces the contents of "Detape\DetapeTaped<station>.txt" by that one line, creating the
-    // folder when missing. A folder or file that cannot be written is told in a box captioned
-    // "Detape" and leaves the file as it was.
+    // ---- what others call ----
+    // The detaper's reader on COM(index + 1) with its own settings text.
+    bool OpenDetapeScannerPort(int detaper);
+    static AnsiString ParityLetter(unsigned parity);
+    void AddLogLine(const AnsiString& tag, const AnsiString& text);
+    void RefreshDetapeDisplay();
+    bool WriteDetapeReelToPLC(int16_t detaper);
+    bool ClearDetapeReelInPLC(int16_t detaper);
+    bool ReelLoaded(int detaper) const;
+    // The creation steps that need the lot number and the soft PLC: the running-ID tables from
+    // the lot's input logs, DB38 and DB39 read, the splice limits into DB38, the group colours.
+    // The program runs it once its links are bound (the constructor restores the taped lists).
+    void Restore();
+
+    void ProcessDetapeInfo(int detapeID, int runningID, int spliceNo, int tapedQty, int tape,
+                           int abortStatus);
     void AppendDetapeTapedRecord(short station, const AnsiString& line);
-    // The station's record emptied in memory and in its file (1 or 2; else nothing).
+    AnsiString LoadDetapeTapedRecord(short station);
     void ClearDetapeTapedRecord(int station);
+    void StartNewLot();
+    int WriteEndLotDetapeSummary();
+    int CopyDetapeSummaryToOrvonet();
+    bool SendToQMHost(const AnsiString& text);
+    void PurgeDetapeFiles();
+    // The pieces SendToQMHost writes: the whole text up to 4095 characters, else 4096 at a time.
+    static std::vector<AnsiString> QMPieces(const AnsiString& text);
 
     static AnsiString DetapeTapedFile(int station);
+    static AnsiString SummaryFile(const AnsiString& lotStartTime, const AnsiString& lot);
+
+    // ---- handlers ----
+    void FormShow(vcl::TObject* Sender) override;
+    void FormClose(vcl::TObject* Sender, vcl::TCloseAction& Action) override;
+    void FormResize(vcl::TObject* Sender) override;
+    void btnCloseClick(vcl::TObject* Sender);
+    void btnClearClick(vcl::TObject* Sender);
+    // Reader d's events (1 to 3).
+    void ReceivedData(int detaper, const AnsiString& text);
+    void ReceivedNoReadData(int detaper, const AnsiString& text);
+    void InvalidMsg(int detaper, const AnsiString& text);
+    void ErrorOccured(int detaper, long code);
+    void CommTimeout(int detaper);
+    void btnDetapeScannerClick(vcl::TObject* Sender);
+    void btnDetapeScannerAimerOnClick(vcl::TObject* Sender);
+    void btnDetapeScannerAimerOffClick(vcl::TObject* Sender);
+    void btnAbortDetapeClick(vcl::TObject* Sender);
+
+private:
+    int DetaperOf(vcl::TObject* sender) const;
+    AnsiString LotNumber() const;
+    void SetReelLoaded(int detaper, bool on);
+    void ColourGroup(int detaper);
+    void AppendOutput(const AnsiString& file, const AnsiString& line, const char* tag);
+    void SaveLog();
 };
 
 extern TfrmDetape* frmDetape;

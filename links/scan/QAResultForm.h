@@ -1,11 +1,66 @@
 #pragma once
+#include "platform/rtl/Clock.h"
+#include "platform/rtl/Types.h"
+#include "platform/vcl/ExtCtrls.h"
 #include "platform/vcl/Forms.h"
+#include "platform/vcl/StdCtrls.h"
 
-// The QA tape sample result dialog. Created once at start-up and kept for the whole run. It is the
-// form itself: its design name and caption, without controls or behaviour.
+#include <deque>
+#include <functional>
+
+class CPLCTape;
+class TGlobalVariable;
+class TPCPLC;
+
+// What the QA tape sample dialog reaches outside itself. The program binds it once every window
+// exists; a missing object makes the answer skip what needs it.
+struct TQAResultLinks {
+    TPCPLC* Plc = nullptr;
+    CPLCTape* Tape = nullptr;             // DB51 and its abort options
+    TGlobalVariable* Settings = nullptr;  // "TS<n>NewReel", the Test group, lifespan switch
+    std::function<bool()> LifespanLimitReached;
+    // The main window's taped-quantity label of station 1 to 6.
+    std::function<void(int station, const AnsiString& text)> SetTapedQtyLabel;
+    // The main window's Auto-run handler, which makes its own checks.
+    std::function<void(vcl::TObject* sender)> AutoRun;
+    rtl::Clock* Clock = nullptr;  // the pause before the restart; the process clock when null
+};
+
+// "QA Tape Sample Result": when a tape station has taped its QA sample, the machine is held and
+// the operator aborts the station's reel (OK) or goes on taping (Cancel); either answer restarts
+// automatic running. Shown without blocking by the worker thread's synchronised call. A station
+// that reaches its sample while the question about another is open waits its turn, so no
+// station's question is lost. GUI thread only.
 class TfrmQAResultForm : public vcl::TForm {
 public:
     explicit TfrmQAResultForm(vcl::TComponent* owner);
+
+    vcl::TBevel* Bevel1 = nullptr;
+    vcl::TLabel* lblResult = nullptr;
+    vcl::TButton* btnOK = nullptr;
+    vcl::TButton* btnCancel = nullptr;
+
+    TQAResultLinks Links;
+
+    // Asks about the station, or queues it while another station's question is shown.
+    void ShowSamplingReached(unsigned station);
+    void btnOKClick(vcl::TObject* Sender);
+    void btnCancelClick(vcl::TObject* Sender);
+    // Waits 500 ms, then the main window's Auto-run handler.
+    void RestartAutoRun(vcl::TObject* Sender);
+
+    int Station() const { return StationNumber; }
+    const std::deque<unsigned>& Waiting() const { return waiting_; }
+
+    static AnsiString Question(unsigned station);
+
+private:
+    void Ask(unsigned station);
+    void ReleaseHold();
+    void Finish();
+
+    int StationNumber = 0;
+    std::deque<unsigned> waiting_;
 };
 
 extern TfrmQAResultForm* frmQAResultForm;

@@ -206,6 +206,14 @@ bool TMC300B::SendCmdESC(const AnsiString& cmd) { return WriteFrame(ESC + cmd, t
 
 bool TMC300B::SendCmdNonESC(const AnsiString& cmd) { return WriteFrame(cmd, true); }
 
+bool TMC300B::SendPieces(const std::vector<AnsiString>& pieces)
+{
+    std::lock_guard<std::recursive_mutex> lock(FWriteLock);
+    for (const AnsiString& piece : pieces)
+        if (!WriteAll(piece)) return false;
+    return !pieces.empty();
+}
+
 bool TMC300B::KeyboardEmulate(bool on)
 {
     if (IsQM()) return true;

@@ -159,6 +159,9 @@ public:
     // ---- commands ----
     bool SendCmdESC(const AnsiString& cmd);
     bool SendCmdNonESC(const AnsiString& cmd);
+    // The pieces one after the other under the write lock, so no frame of another thread goes
+    // between them, and without purging the queues; true when every piece went out whole.
+    bool SendPieces(const std::vector<AnsiString>& pieces);
     bool KeyboardEmulate(bool on);
     bool SendCmdMenue(const AnsiString& cmd);
     bool KeyboardLock(bool lock);

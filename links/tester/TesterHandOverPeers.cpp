@@ -2,6 +2,7 @@
 
 #include "core/GlobalVariable.h"
 #include "links/scan/Scanner.h"
+#include "links/scan/DetapeForm.h"
 #include "links/tester/CommUnitIDTester.h"
 #include "links/tester/TestTCPIP.h"
 #include "links/tester/TestTCPIPServer.h"
@@ -294,6 +295,29 @@ void TTesterHandOverPeers::SendDetapeTapeReelReport(int tape)
 void TTesterHandOverPeers::SendDetapeAbortReport(int detaper)
 {
     form_.SendDetapeAbortReport(detaper);
+}
+
+void TTesterHandOverPeers::ProcessDetapeInfo(int detaper, int runningId, int splice, int quantity,
+                                             int tape, int abortStatus)
+{
+    if (frmDetape)
+        frmDetape->ProcessDetapeInfo(detaper, runningId, splice, quantity, tape, abortStatus);
+}
+
+void TTesterHandOverPeers::WriteDetapeInputRecord(int detaper, const AnsiString& detapedQuantity)
+{
+    if (!frmDetape || detaper < 1 || detaper > 3) return;
+    CDetape& d = *frmDetape->objDetape[size_t(detaper - 1)];
+    const RunningIDRecord& r = d.Current();
+    d.WriteDetapeInputRecord(int16_t(detaper), r.LotID, r.Grouping, detapedQuantity,
+                             r.TotalReelQty);
+}
+
+void TTesterHandOverPeers::RestoreDetapeGroupBox(int detaper)
+{
+    if (!frmDetape || detaper < 1 || detaper > 3) return;
+    frmDetape->grpDetape[size_t(detaper - 1)]->setColor(vcl::clBtnFace);
+    frmDetape->grpDetape[size_t(detaper - 1)]->Repaint();
 }
 
 bool TTesterHandOverPeers::TapeStationActivated(int tape)

@@ -107,6 +107,11 @@ public:
     void SendTapeReelReport(int tape) override;
     void SendDetapeTapeReelReport(int tape) override;
     void SendDetapeAbortReport(int detaper) override;
+    // GUI thread (synchronised): the detape window's records and group boxes.
+    void ProcessDetapeInfo(int detaper, int runningId, int splice, int quantity, int tape,
+                           int abortStatus) override;
+    void WriteDetapeInputRecord(int detaper, const AnsiString& detapedQuantity) override;
+    void RestoreDetapeGroupBox(int detaper) override;
     // GUI thread (queued): the summary-log windows' loggers, which only queue the unit.
     void AddTestBinRecord(int station, uint32_t unitId, int testBin) override;
     void AddVisionBinRecord(int finalResult, int secondResult) override;

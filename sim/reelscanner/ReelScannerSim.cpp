@@ -128,8 +128,8 @@ void ReelScanner::Command(const std::string& command)
             }
         }
         if (reply.empty()) return;
-        if (drop_ != 0) {
-            if (drop_ > 0) --drop_;
+        if (knobs_.drop != 0) {
+            if (knobs_.drop > 0) --knobs_.drop;
             AddLogLocked("DROPPED " + Escape(reply));
             return;
         }
@@ -144,19 +144,19 @@ void ReelScanner::Reply(std::string reply)
     bool hangUpNow = false;
     {
         std::lock_guard<std::mutex> lock(mutex_);
-        if (garble_)
+        if (knobs_.garble)
             for (std::size_t i = 1; i + 1 < reply.size(); i += 2) reply[i] = '?';
         AddLogLocked("REPLY " + Escape(reply));
         ++replies_;
-        if (glue_ && glued_.empty()) {
+        if (knobs_.glue && glued_.empty()) {
             glued_ = reply;
             return;
         }
         reply = glued_ + reply;
         glued_.clear();
-        split = split_;
-        delay = delayMs_;
-        if (hangUpAfter_ > 0 && long(replies_) >= hangUpAfter_) {
+        split = knobs_.split;
+        delay = knobs_.delayMs;
+        if (knobs_.hangUpAfter > 0 && long(replies_) >= knobs_.hangUpAfter) {
             hungUp_ = true;
             hangUpNow = true;
             AddLogLocked("HANGUP");
@@ -231,39 +231,7 @@ std::string ReelScanner::ExecuteLocked(const std::string& verb,
         noReads_ = n;
         return "OK";
     }
-    if (verb == "DROP" && args.size() == 1) {
-        if (Upper(args[0]) == "ALL")
-            drop_ = -1;
-        else if (Upper(args[0]) == "OFF")
-            drop_ = 0;
-        else if (ParseCount(args[0], 1, 1000000, n))
-            drop_ = n;
-        else
-            return "ERR DROP takes n, ALL or OFF";
-        return "OK";
-    }
-    if ((verb == "GARBLE" || verb == "GLUE") && args.size() == 1 &&
-        (Upper(args[0]) == "ON" || Upper(args[0]) == "OFF")) {
-        (verb == "GARBLE" ? garble_ : glue_) = Upper(args[0]) == "ON";
-        return "OK";
-    }
-    if (verb == "SPLIT" && args.size() == 1) {
-        if (Upper(args[0]) == "OFF")
-            split_ = 0;
-        else if (ParseCount(args[0], 1, long(MaxLine), n))
-            split_ = std::size_t(n);
-        else
-            return "ERR SPLIT takes 1 to 4096 or OFF";
-        return "OK";
-    }
-    if (verb == "DELAY" && args.size() == 1 && ParseCount(args[0], 0, 60000, n)) {
-        delayMs_ = int(n);
-        return "OK";
-    }
-    if (verb == "HANGUP" && args.size() == 1 && ParseCount(args[0], 0, 1000000, n)) {
-        hangUpAfter_ = n;
-        return "OK";
-    }
+    if (std::string knob = knobs_.Execute(verb, args, MaxLine); !knob.empty()) return knob;
     if (verb == "STATUS" && args.empty()) {
         return "OK kind=" + std::string(kind_ == Kind::Microscan ? "microscan" : "honeywell") +
                " triggers=" + std::to_string(triggers_) + " replies=" + std::to_string(replies_) +

@@ -63,13 +63,8 @@ private:
     std::vector<std::string> labels_{"REEL-LABEL"};
     std::size_t nextLabel_ = 0;
     long noReads_ = 0;
-    long drop_ = 0;  // -1 all
-    bool garble_ = false;
-    bool glue_ = false;
+    unitidsim::FaultKnobs knobs_;
     std::string glued_;  // a reply held back to go out with the next
-    std::size_t split_ = 0;
-    int delayMs_ = 0;
-    long hangUpAfter_ = 0;  // 0 never
     bool hungUp_ = false;
     unsigned long replies_ = 0;
     unsigned long triggers_ = 0;

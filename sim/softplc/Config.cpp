@@ -46,7 +46,7 @@ Config Config::Defaults()
                        {12, 890},  {14, 12},    {50, 20},    {51, 9},   {52, 268}, {53, 160},
                        {84, 42},   {86, 42},    {87, 42},    {88, 42},  {94, 82},  {107, 202},
                        {117, 202}, {127, 202},  {61, 256},   {108, 80}, {118, 80}, {128, 80},
-                       {182, 256}, {183, 1000}, {184, 1000}, {39, 50},  {98, 242}};
+                       {182, 256}, {183, 1000}, {184, 1000}, {39, 99},  {98, 242}, {38, 152}};
     // The unit-ID counter blocks (DBD164 and DBD168 of each).
     c.layout.blocks.insert(c.layout.blocks.end(), {{201, 96}, {211, 96}, {221, 96}});
     // The accumulated bin, tube and tape/other-reject/purge counts the reports read.

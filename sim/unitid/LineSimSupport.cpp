@@ -20,6 +20,46 @@ ControlCommand SplitCommand(const std::string& line)
     return c;
 }
 
+std::string FaultKnobs::Execute(const std::string& verb, const std::vector<std::string>& args,
+                                std::size_t maxSplit)
+{
+    long n = 0;
+    if (verb == "DROP" && args.size() == 1) {
+        if (Upper(args[0]) == "ALL")
+            drop = -1;
+        else if (Upper(args[0]) == "OFF")
+            drop = 0;
+        else if (ParseCount(args[0], 1, 1000000, n))
+            drop = n;
+        else
+            return "ERR DROP takes n, ALL or OFF";
+        return "OK";
+    }
+    if ((verb == "GARBLE" || verb == "GLUE") && args.size() == 1 &&
+        (Upper(args[0]) == "ON" || Upper(args[0]) == "OFF")) {
+        (verb == "GARBLE" ? garble : glue) = Upper(args[0]) == "ON";
+        return "OK";
+    }
+    if (verb == "SPLIT" && args.size() == 1) {
+        if (Upper(args[0]) == "OFF")
+            split = 0;
+        else if (ParseCount(args[0], 1, long(maxSplit), n))
+            split = std::size_t(n);
+        else
+            return "ERR SPLIT takes 1 to " + std::to_string(maxSplit) + " or OFF";
+        return "OK";
+    }
+    if (verb == "DELAY" && args.size() == 1 && ParseCount(args[0], 0, 60000, n)) {
+        delayMs = int(n);
+        return "OK";
+    }
+    if (verb == "HANGUP" && args.size() == 1 && ParseCount(args[0], 0, 1000000, n)) {
+        hangUpAfter = n;
+        return "OK";
+    }
+    return "";
+}
+
 void WriteSplit(int fd, const std::string& bytes, std::size_t split, int gapMs,
                 const std::atomic<bool>& stop)
 {

@@ -28,6 +28,20 @@ inline bool WriteAll(int fd, const char* data, std::size_t size, const std::atom
     return softplc::WriteAllNonBlocking(fd, data, size, stop);
 }
 
+// The fault knobs of a reader simulator's replies and their control commands.
+struct FaultKnobs {
+    long drop = 0;  // replies still to drop; -1 all
+    bool garble = false;
+    bool glue = false;
+    std::size_t split = 0;  // 0: whole
+    int delayMs = 0;
+    long hangUpAfter = 0;  // 0 never
+    // DROP n|ALL|OFF, GARBLE ON|OFF, GLUE ON|OFF, SPLIT n|OFF (1 to maxSplit), DELAY ms and
+    // HANGUP n; "" when the verb is none of them.
+    std::string Execute(const std::string& verb, const std::vector<std::string>& args,
+                        std::size_t maxSplit);
+};
+
 // A reply cut into pieces of split bytes (0: whole), gapMs apart.
 void WriteSplit(int fd, const std::string& bytes, std::size_t split, int gapMs,
                 const std::atomic<bool>& stop);

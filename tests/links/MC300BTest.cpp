@@ -801,4 +801,38 @@ TEST(MC300BParser, AnOverlongMessageIsCutAtTheInputBufferSize)
     }
 }
 
+// The detape summary to the QM host: its pieces go out whole and in order while another thread's
+// result frames go out on the same link, and nothing is purged on the way.
+TEST_F(MC300BTest, PiecesGoOutTogetherBesideAnotherThreadsFrames)
+{
+    Ticker ticker(clock, 10ms);
+    SetType(5);
+    constexpr int kEach = 20;
+    const std::string summary = E + "D3" + std::string(4094, 's') + std::string(3, 't') + E + "D4";
+    const std::vector<AnsiString> pieces = {summary.substr(0, 4096), summary.substr(4096)};
+    std::thread worker([&] {
+        for (int i = 0; i < kEach; ++i) EXPECT_TRUE(tester.AckRemoteControlCmd("MF", "01"));
+    });
+    for (int i = 0; i < 3; ++i) EXPECT_TRUE(tester.SendPieces(pieces));
+    worker.join();
+    const std::string ack = E + "RMF01\r\n";
+    ASSERT_TRUE(sim->WaitForReceived(kEach * ack.size() + 3 * summary.size()));
+    const std::string got = sim->Received();
+    int summaries = 0, acks = 0;
+    for (std::size_t i = 0; i < got.size();) {
+        if (got.compare(i, ack.size(), ack) == 0) {
+            ++acks;
+            i += ack.size();
+        } else if (got.compare(i, summary.size(), summary) == 0) {
+            ++summaries;
+            i += summary.size();
+        } else {
+            FAIL() << "a cut frame at " << i;
+        }
+    }
+    EXPECT_EQ(summaries, 3);
+    EXPECT_EQ(acks, kEach);
+    EXPECT_FALSE(tester.SendPieces({})) << "nothing to send is no send";
+}
+
 }  // namespace

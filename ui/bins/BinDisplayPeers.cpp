@@ -1,16 +1,18 @@
 // The bin display's peers in the running program.
 //
-// Still answered by the defaults, because what they reach has no class yet: the bin-barcode
-// object (scanner switches and status, manual-scan flags), the bin-slip object and the main
-// window's bin-slip timer.
+// Still answered by the defaults, because what they reach has no class yet: the bin-slip object
+// and the main window's bin-slip timer. The bin-barcode object is the system setup window's; the
+// scanner counts as connected while the main window's handheld scanner port is open.
 #include "ui/bins/BinDisplayPeers.h"
 
+#include "dblink/BinBarcode.h"
 #include "links/tester/Tester.h"
 #include "plc/PCPLC.h"
 #include "ui/lot/LimitSetting.h"
 #include "ui/main/ErrHistory.h"
 #include "ui/main/ErrorMsg.h"
 #include "ui/main/MainForm.h"
+#include "ui/setup/SystemSetupForm.h"
 
 namespace {
 
@@ -39,6 +41,26 @@ public:
     {
         return frmMainForm ? frmMainForm->CycleDisplay.get() : nullptr;
     }
+    bool BinScannerActivated() const override
+    {
+        const CBinBarcode* b = Barcode();
+        return b && b->ActivateScanner;
+    }
+    bool BinScanWhenMachineRunning() const override
+    {
+        const CBinBarcode* b = Barcode();
+        return b && b->EnableBinScanWhenMCRunning;
+    }
+    AnsiString BinScannerStatusText() const override
+    {
+        const bool open = frmMainForm && frmMainForm->HandheldScanner &&
+                          frmMainForm->HandheldScanner->Connected();
+        return open ? "Status:Connected" : "Status:Not Connected";
+    }
+    void SetManualScanBin(unsigned bin, bool on) override
+    {
+        if (CBinBarcode* b = Barcode()) b->SetManualScanBin(bin, on);
+    }
     void AddHistoryLine(const AnsiString& line) override
     {
         if (frmErrHistory) frmErrHistory->AddLine(line);
@@ -60,6 +82,12 @@ public:
             link->AlarmRequest = true;
         }
         if (frmErrorMsg) frmErrorMsg->PostProgramError(alert);
+    }
+
+private:
+    static CBinBarcode* Barcode()
+    {
+        return frmSystemSetupForm ? frmSystemSetupForm->BinBarcode.get() : nullptr;
     }
 };
 

@@ -6,6 +6,8 @@
 #include "platform/vcl/Menus.h"
 #include "platform/vcl/StdCtrls.h"
 
+#include "links/scan/CommHandheldScanner.h"
+#include "ui/main/MainFormBinScans.h"
 #include "ui/main/MainFormDevices.h"
 
 #include <array>
@@ -419,6 +421,24 @@ public:
     void mnuCascadeClick(vcl::TObject* Sender);
     void mnuTileClick(vcl::TObject* Sender);
     void mnuAboutClick(vcl::TObject* Sender);
+
+    // ---- Handheld bin scanner and bin-container labels (MainFormBinScans.cpp) ----
+    std::unique_ptr<TCommHandheldScanner> HandheldScanner;
+    TBinScanLinks BinScanLinks;  // what the scans reach; bound by BindBinScans
+    void BindBinScans();
+    void HandheldScannerBinBarcodeRcv(vcl::TObject* Sender, AnsiString vString);
+    void HandheldScannerBinBBarcodeRcv(vcl::TObject* Sender, AnsiString vString);
+    void HandheldScannerBinHBarcodeRcv(vcl::TObject* Sender, AnsiString vString);
+    void HandheldScannerBinRABarcodeRcv(vcl::TObject* Sender, AnsiString vString);
+    void HandheldScannerBinVBarcodeRcv(vcl::TObject* Sender, AnsiString vString);
+    void HandheldScannerBinMBarcodeRcv(vcl::TObject* Sender, AnsiString vString);
+    void ScanBinLabel(const AnsiString& text);
+    void ScanBinLabelDrawerB(const AnsiString& text);
+    void ScanBinWhileRunning(const AnsiString& text);
+    void ScanBinWhileRunningDrawerB(const AnsiString& text);
+    void ScanOtherRejectBinLabel(const AnsiString& text);
+    void ScanVisionRejectBinLabel(const AnsiString& text);
+    void ScanHighYieldContainerLabel(const AnsiString& text);
 
 private:
     // The run strip's and the upper strip's design rows, and the tape panels' events

@@ -147,6 +147,14 @@ TMainFormDevices ProgramDevices()
         if (!frmVision) return false;
         return vision == 1 ? frmVision->OpenVision1Port() : frmVision->OpenVision2Port();
     };
+    // The detape window: detaper 1 carries the feature switch; its readers open on their ports.
+    d.DetapeActivated = [] { return frmDetape && frmDetape->objDetape[0]->DetapeActivated; };
+    d.DetapeScannerActivated = [](int n) {
+        return frmDetape && n >= 1 && n <= 3 && frmDetape->DetapeScanner[size_t(n - 1)]->Activated;
+    };
+    d.OpenDetapeScannerPort = [](int n) {
+        return frmDetape && frmDetape->OpenDetapeScannerPort(n);
+    };
     d.SetVision1LogFolder = [](const AnsiString& folder) {
         if (frmVision) frmVision->SetVisionLogDirectory(folder);
     };

@@ -30,6 +30,9 @@
 #include "reports/VarianceCount.h"
 #include "sequence/MainThreadHost.h"
 #include "ui/main/ErrorMsg.h"
+#include "links/scan/DetapeForm.h"
+#include "platform/rtl/Strings.h"
+#include "links/scan/QAResultForm.h"
 #include "ui/main/MainForm.h"
 
 #include "reports/MachineData.h"
@@ -162,6 +165,19 @@ TMainThreadHost TfrmMainForm::MainThreadHost()
             PLCTape->ClearTapeFlag(byte, mask);
     };
     host.TapeAbortQASampleAutoCut = [this] { return PLCTape && PLCTape->TapeAbortQASampleAutoCut; };
+    // Detaper 1's switch is the machine's; the worker's detaped counts go to the detapers.
+    host.DetapeActivated = [] { return frmDetape && frmDetape->objDetape[0]->DetapeActivated; };
+    host.DetapeCounter = [](int detaper, uint32_t value) -> uint32_t {
+        if (!frmDetape || detaper < 1 || detaper > 3) return value;
+        CDetape& d = *frmDetape->objDetape[size_t(detaper - 1)];
+        d.SetCurrentCounter(value);
+        frmDetape->lblDetapeDetapedQty[size_t(detaper - 1)]->setCaption(
+            IntToStr(d.DetapeCurrentCounter));
+        return uint32_t(d.DetapeCurrentCounter);
+    };
+    host.ShowSamplingReached = [](int station) {
+        if (frmQAResultForm) frmQAResultForm->ShowSamplingReached(unsigned(station));
+    };
     host.TapePanelRed = [this](int station) {
         return pnlTape[size_t(station - 1)]->Color() == vcl::clRed;
     };

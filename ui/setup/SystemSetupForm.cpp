@@ -1,5 +1,7 @@
 #include "ui/setup/SystemSetupForm.h"
 
+#include "dblink/BinBarcode.h"
+#include "model/RegistryRecord.h"
 #include "platform/vcl/Design.h"
 #include "ui/setup/RegistryBackup.h"
 
@@ -73,6 +75,14 @@ TfrmSystemSetupForm::TfrmSystemSetupForm(vcl::TComponent* owner) : vcl::TForm(ow
               .ClientSize(776, 536)
               .Font("MS Sans Serif", -11),
           rows);
+    AnsiString printer, printer2;
+    CRegistryRecord(CBinBarcode::RegistryKey)
+        .String("PrinterName", printer)
+        .String("PrinterName2", printer2)
+        .Load();
+    BinBarcode = std::make_unique<CBinBarcode>(printer, printer2);
 }
 
 void TfrmSystemSetupForm::btnBackupClick(vcl::TObject*) { CRegistryBackup::Run(); }
+
+TfrmSystemSetupForm::~TfrmSystemSetupForm() = default;

@@ -1,0 +1,112 @@
+#pragma once
+#include "platform/rtl/StringList.h"
+#include "platform/rtl/Types.h"
+
+#include <array>
+#include <cstdint>
+#include <vector>
+
+namespace vcl {
+class TMemo;
+}
+
+// One bin waiting for its barcode scan after the lot ended.
+struct stBinBarcode {
+    AnsiString BinName;  // the scan list's key: the bin as its barcode names it
+    std::int32_t Qty = 0;
+    AnsiString BinInfo;
+    std::uint8_t Flag = 0;
+    std::int16_t Category = 0;  // 0 and 1 are good bins
+};
+using vecBinBarcode = std::vector<stBinBarcode>;
+
+// The state behind the handheld bin scanner and the bin-bag labels: the scanner and label
+// switches (HKEY_LOCAL_MACHINE "\Software\Velmarke\Kavron\BinBarcode"), a manual-scan flag per
+// sorter bin 0 to 256, the end-of-lot scan list with the pending texts the print-bin window shows,
+// and the five EPL2 label jobs. One instance, owned by the system setup window. GUI thread only.
+//
+// Every text put into a label (header, type, binning, group, lot number) comes from a tester, a
+// host or an operator; it is escaped by EPL2's rules (quote and backslash backslashed, control
+// bytes dropped) so it prints as text and cannot end its field or start a command.
+class CBinBarcode {
+public:
+    static constexpr const char* RegistryKey = "\\Software\\Velmarke\\Kavron\\BinBarcode";
+
+    CBinBarcode(const AnsiString& printerName, const AnsiString& printerName2);
+
+    bool LoadSettings();
+    bool SaveSettings();
+    void SetActivateScanner(bool on) { ActivateScanner = on; }
+    void SetPrintAccumulatedQty(bool on) { PrintAccumulatedQty = on; }
+    void SetLastScannedInfoVisible(bool on) { LastScannedInfoVisible = on; }
+    void SetPrintHeaderWithQty(bool on) { PrintHeaderWithQty = on; }
+    void SetEnableBinScanWhenMCRunning(bool on) { EnableBinScanWhenMCRunning = on; }
+
+    void SetEndLotState();
+    void ResetForNewLot();
+
+    // Bins 0 to 256; a larger number is ignored (and reads false).
+    void SetManualScanBin(unsigned bin, bool on);
+    bool IsManualScanBin(unsigned bin) const;
+
+    void AddPendingBin(bool entryGiven, const stBinBarcode& record);
+    void AddPendingEntry(const stBinBarcode& record) { AddPendingBin(true, record); }
+    const TStringList& GetPendingBinList() const { return PendingBinList; }
+    void RemoveScannedBin(const AnsiString& bin, vcl::TMemo* memo, bool entryGiven);
+    void RemoveScannedEntry(const AnsiString& entry, vcl::TMemo* memo)
+    {
+        RemoveScannedBin(entry, memo, true);
+    }
+    void RemoveScannedGroupBin(const AnsiString& bin, vcl::TMemo* memo, bool reject);
+    bool IsScanListEmpty() const { return ScanList.empty(); }
+    int AreGroupBinsScanned(vcl::TMemo* memo) const;
+
+    // Each sends one job to its printer and is true when the whole job went out; phyBin 0 is
+    // plain binning, any other value prints binning + " --> " + phyBin.
+    bool PrintBinBagLabel(bool usePrinter2, const AnsiString& header, const AnsiString& type,
+                          const AnsiString& binning, int quantity,
+                          const AnsiString& brightnessGroup, const AnsiString& lotNo, int phyBin);
+    bool PrintBinLabel(bool usePrinter2, const AnsiString& header, const AnsiString& type,
+                       const AnsiString& binning, int quantity, const AnsiString& brightnessGroup,
+                       const AnsiString& lotNo, int phyBin);
+    bool PrintBinBagLabelTwoLine(bool usePrinter2, const AnsiString& header,
+                                 const AnsiString& type1, const AnsiString& type2,
+                                 const AnsiString& binning, int quantity,
+                                 const AnsiString& brightness1, const AnsiString& brightness2,
+                                 const AnsiString& lotNo, int phyBin);
+    bool PrintBinLabelTwoLine(bool usePrinter2, const AnsiString& header, const AnsiString& type1,
+                              const AnsiString& type2, const AnsiString& binning, int quantity,
+                              const AnsiString& brightness1, const AnsiString& brightness2,
+                              const AnsiString& lotNo, int phyBin);
+    bool PrintContainerBagLabel(const AnsiString& binning, const AnsiString& quantity,
+                                const AnsiString& brightnessGroup, const AnsiString& lotNo,
+                                int phyBin);
+
+    // The jobs' bytes, as the print operations send them.
+    enum class Layout { BinBag, Bin, BinBagTwoLine, BinTwoLine, ContainerBag };
+    struct LabelFields {
+        AnsiString header, type1, type2, binning, quantity, brightness1, brightness2, lotNo;
+        int phyBin = 0;
+    };
+    AnsiString BuildLabel(Layout layout, const LabelFields& f) const;
+    // A value as an EPL2 quoted field holds it.
+    static AnsiString EscapeField(const AnsiString& text);
+
+    bool AllowMachineToRun = false;
+    bool EndLotScan = false;
+    std::array<bool, 257> ManualScanBin{};
+    bool ActivateScanner = false;
+    bool PrintAccumulatedQty = false;
+    bool LastScannedInfoVisible = false;
+    bool PrintHeaderWithQty = true;
+    bool EnableBinScanWhenMCRunning = false;
+    bool DisplayBinCategoryInfoAtEndLotBinScan = false;
+    AnsiString PrinterName;
+    AnsiString PrinterName2;
+    TStringList PendingBinList;
+    vecBinBarcode ScanList;
+
+private:
+    bool Send(bool usePrinter2, const AnsiString& job) const;
+    void RemoveEntry(const AnsiString& bin, const AnsiString& entry, vcl::TMemo* memo);
+};

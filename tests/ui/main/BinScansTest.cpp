@@ -1,0 +1,314 @@
+// The main window's bin-container scans through the handheld scanner's events: the label each
+// scan prints (EPL2, to a print server), the clear it sends the soft PLC and the condition text
+// it leaves on the bin display.
+#include "core/GlobalVariable.h"
+#include "dblink/BinBarcode.h"
+#include "model/BinSorter.h"
+#include "model/FlexiBin.h"
+#include "model/OtherRejectBinSorter.h"
+#include "platform/plc32/Plc32.h"
+#include "platform/rtl/Strings.h"
+#include "plc/PCPLC.h"
+#include "plc/PLCHYBDB.h"
+#include "sim/printer/PrintServer.h"
+#include "tests/support/TestHome.h"
+#include "tests/ui/main/MainWindowFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+std::string LabelGolden(const std::string& name)
+{
+    std::ifstream in(kvtest::SourceDir() + "/tests/ui/main/golden/" + name, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+class BinScans : public kvtest::MainWindowTest {
+protected:
+    void Make(int machineType, bool flexiOn)
+    {
+        form_ = Create();
+        form_->MachineType = machineType;
+        sorter_ = std::make_unique<CBinSorter>(128);
+        sorter_->SetBinQtyLimit(100);
+        others_ = std::make_unique<COtherRejectBinSorter>(10);
+        printer_ = std::make_unique<printersim::PrintServer>(printersim::PrintServer::Options{});
+        barcode_ = std::make_unique<CBinBarcode>(printer_->PrinterName(), "");
+        barcode_->ActivateScanner = true;
+        if (flexiOn) {
+            CFlexiBinLinks links;
+            links.Sorter = sorter_.get();
+            links.MachineType = [machineType] { return machineType; };
+            flexi_ = std::make_unique<CFlexiBin>(128, links);
+            flexi_->SorterActivated = true;
+            flexi_->PrintLocBin = true;
+            flexi_->SetLocationBinPgmBin(7, 3);
+        } else {
+            flexi_.reset();
+        }
+        for (unsigned b : {7u, 69u, 37u}) sorter_->GetBin(b)->SetBinName("G" + IntToStr(b));
+        TBinScanLinks& l = form_->BinScanLinks;
+        l.BinBarcode = [this] { return barcode_.get(); };
+        l.BinSorter = [this] { return sorter_.get(); };
+        l.OtherRejectBinSorter = [this] { return others_.get(); };
+        l.FlexiBin = [this] { return flexi_.get(); };
+        l.MachineID = [] { return AnsiString("KV-01"); };
+        l.HostLotID = [](int side) { return AnsiString(side == 1 ? "LOT\"A\\1" : "LOTB"); };
+        l.NoOfBinPerTwinRVSorter = [this] { return perTwinSorter_; };
+        l.SetCondition = [this](const AnsiString& t) { condition_ = t; };
+        l.ShowLastScan = [this](const TLastScan& s) {
+            panel_ = s.BinNo + "|" + s.Group + "|" + s.Qty;
+        };
+        l.IssueDadudoCommand = [this](const AnsiString& s) { requeries_.push_back(s); };
+        l.ClosePrintBinDialog = [this] { ++dialogClosed_; };
+        form_->BindBinScans();
+        form_->GlobalVar->ChipType = "CHIP-X";
+        form_->PCPLC->MachineStopped = true;
+    }
+
+    // The command the soft PLC's mailbox holds ("US 7"), taken out of it as the soft PLC would.
+    std::string TakeCommand()
+    {
+        uint16_t box[2] = {};
+        ReadVals('D', 6, 9, 2, box);  // DBW12 value, DBW14 letters
+        const uint16_t zero[2] = {};
+        WriteVals('D', 6, 9, 2, zero);
+        if (!box[1]) return "";
+        return std::string{char(box[1] >> 8), char(box[1] & 0xFF)} + " " + std::to_string(box[0]);
+    }
+
+    void Scan(const std::string& barcode) { form_->HandheldScanner->HandleScan(barcode); }
+    std::vector<std::string> Jobs()
+    {
+        printer_->WaitForConnections(int(printer_->Jobs().size()) + printer_->Refused());
+        return printer_->Jobs();
+    }
+
+    std::unique_ptr<TfrmMainForm> form_;
+    std::unique_ptr<CBinSorter> sorter_;
+    std::unique_ptr<COtherRejectBinSorter> others_;
+    std::unique_ptr<CFlexiBin> flexi_;
+    std::unique_ptr<printersim::PrintServer> printer_;
+    std::unique_ptr<CBinBarcode> barcode_;
+    int perTwinSorter_ = 64;
+    AnsiString condition_, panel_;
+    std::vector<AnsiString> requeries_;
+    int dialogClosed_ = 0;
+};
+
+TEST_F(BinScans, SortBinScansByStateGiveTheirLabelClearAndCondition)
+{
+    struct Case {
+        const char* name;
+        int machineType;
+        bool flexi;
+        bool running;
+        unsigned count;  // bin 7's current count; the limit is 100
+        bool endLot;
+        const char* barcode;
+        const char* golden;  // "" for no label
+        const char* command;
+        const char* condition;
+    };
+    const Case cases[] = {
+        {"full", 0, false, false, 100, false, "Bin 7", "binbag_7.prn", "US 7", "Ready"},
+        {"drawer A", 2, false, false, 150, false, "Bin A7", "binbag_A7.prn", "US 7", "Ready"},
+        {"program bin", 2, true, false, 100, false, "Bin A7", "binbag_AP3.prn", "US 7", "Ready"},
+        {"one below", 0, false, false, 99, false, "Bin 7", "", "",
+         "Cannot print: Requested bin qty < bin full limit"},
+        {"running full", 0, false, true, 100, false, "Bin 7", "binbag_7.prn", "US 7", "Ready"},
+        {"running end lot", 0, false, true, 100, true, "Bin 7", "", "",
+         "Cannot scan: Machine not stopped, endlot!"},
+        {"end lot below", 0, false, false, 5, true, "Bin 7", "bin_7.prn", "US 7", "Ready"},
+        {"unknown", 0, false, false, 0, false, "Bin Axy", "", "", "Cannot scan: Unknown bin (xy)"},
+        {"type 0 drawer B", 0, false, false, 100, false, "Bin B5", "", "", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Make(c.machineType, c.flexi);
+        form_->PCPLC->MachineStopped = !c.running;
+        sorter_->GetBin(7)->CounterCurrent = c.count;
+        if (c.endLot) {
+            stBinBarcode r;
+            r.BinName = "7";
+            barcode_->AddPendingBin(false, r);
+            barcode_->SetEndLotState();
+        }
+        condition_.clear();
+        Scan(c.barcode);
+        const std::vector<std::string> jobs = Jobs();
+        if (*c.golden) {
+            ASSERT_EQ(jobs.size(), 1u);
+            EXPECT_EQ(jobs[0], LabelGolden(c.golden));
+        } else {
+            EXPECT_TRUE(jobs.empty());
+        }
+        EXPECT_EQ(TakeCommand(), c.command);
+        EXPECT_EQ(condition_, c.condition);
+        if (c.endLot && !c.running) {
+            EXPECT_TRUE(barcode_->IsScanListEmpty());
+            EXPECT_EQ(dialogClosed_, 1);
+        }
+        dialogs.clear();
+    }
+}
+
+TEST_F(BinScans, DrawerBFindsItsPhysicalBin)
+{
+    // Machine type 2: drawer B's bin 5 is bin 69.
+    Make(2, false);
+    sorter_->GetBin(69)->CounterCurrent = 100;
+    Scan("Bin B5");
+    EXPECT_EQ(TakeCommand(), "US 69");
+    EXPECT_EQ(panel_, "B5|G69|100");
+    // The twin machine puts drawer B behind its own sorter's bins in both routes.
+    for (bool whileRunning : {false, true}) {
+        Make(1, false);
+        perTwinSorter_ = 32;
+        barcode_->EnableBinScanWhenMCRunning = whileRunning;
+        sorter_->GetBin(37)->CounterCurrent = 100;
+        Scan("Bin B5");
+        EXPECT_EQ(TakeCommand(), "US 37") << (whileRunning ? "while running" : "label");
+    }
+}
+
+TEST_F(BinScans, AFailedPrintOrARefusedClearChangesNothing)
+{
+    Make(0, false);
+    sorter_->GetBin(7)->CounterCurrent = 10;
+    barcode_->SetManualScanBin(7, true);
+    printer_->SetRefuse(true);
+    Scan("Bin 7");
+    EXPECT_EQ(condition_, "Printing problem");
+    EXPECT_EQ(TakeCommand(), "");
+    EXPECT_TRUE(barcode_->IsManualScanBin(7));
+    ASSERT_EQ(ShownBoxes(),
+              std::vector<std::string>{"Barcode Printer Connection | Problem with printer "
+                                       "connection ! Please check with the printer's setting "
+                                       "and the printer."});
+    // The printer is back, but the soft PLC has not taken the last command yet: the clear is
+    // refused, so the flag stays and no "Ready" is shown.
+    printer_->SetRefuse(false);
+    ASSERT_TRUE(form_->PCPLC->SendPlcCommand("XX", 1));
+    Scan("Bin 7");
+    EXPECT_EQ(condition_, "Send command unsuccessful !");
+    EXPECT_TRUE(barcode_->IsManualScanBin(7));
+    EXPECT_EQ(TakeCommand(), "XX 1");
+    dialogs.clear();
+    Scan("Bin 7");
+    EXPECT_EQ(condition_, "Ready");
+    EXPECT_FALSE(barcode_->IsManualScanBin(7));
+    EXPECT_EQ(TakeCommand(), "US 7");
+}
+
+TEST_F(BinScans, RejectBinsAndContainers)
+{
+    Make(0, false);
+    others_->Activated = true;
+    others_->ActivateBinScan = true;
+    others_->GetBin(7)->CounterCurrent = 0;  // the full limit is labelled word 11, 0 here
+    Scan("Bin RA7");
+    EXPECT_EQ(TakeCommand(), "UR 7");
+    EXPECT_EQ(condition_, "Ready");
+    ASSERT_EQ(Jobs().size(), 1u);
+    EXPECT_NE(Jobs()[0].find("\"PBAGRA7\""), std::string::npos);
+    // At end lot, with good bins to be scanned first, a reject scan waits for them.
+    barcode_->DisplayBinCategoryInfoAtEndLotBinScan = true;
+    stBinBarcode good;
+    good.BinName = "12";
+    good.Category = 1;
+    barcode_->AddPendingBin(false, good);
+    barcode_->SetEndLotState();
+    Scan("Bin RA7");
+    EXPECT_EQ(TakeCommand(), "");
+    EXPECT_EQ(ShownBoxes(), std::vector<std::string>{"Bin Scan RA | Good Bin exists in list "
+                                                     "!!\r\nPlease finish scan Good Bin first "
+                                                     "before proceed to reject bin scan!!"});
+    barcode_->ResetForNewLot();
+    // Containers: the high-yield blocks switched on; number 33 is refused.
+    form_->PLCHYBDB->Activated = true;
+    Scan("Can H33");
+    EXPECT_EQ(condition_, "HYB Barcode problem (1)");
+    EXPECT_EQ(ShownBoxes(), std::vector<std::string>{"Printer | Problem with container barcode "
+                                                     "(=0 or >32)!\nPlease check container "
+                                                     "barcode."});
+    form_->PCPLC->MachineStopped = false;  // containers are labelled while running too
+    Scan("Can H4");
+    EXPECT_EQ(TakeCommand(), "UH 4");
+    EXPECT_EQ(condition_, "Ready");
+}
+
+TEST_F(BinScans, MultiBinCodesThatDoNotReadAreRefused)
+{
+    Make(0, false);
+    Scan("MBinA12-3");
+    EXPECT_EQ(TakeCommand(), "UM 1203");
+    for (const char* bad :
+         {"MBinA", "MBinAx-3", "MBinA0-3", "MBinA12-", "MBinA9999-1", "MBinA12-3-4"}) {
+        Scan(bad);
+        EXPECT_EQ(TakeCommand(), "") << bad;
+        const auto boxes = ShownBoxes();
+        ASSERT_EQ(boxes.size(), 1u) << bad;
+        EXPECT_EQ(boxes[0].rfind("Bin Barcode Scanner - MultiBin | Invalid multi-bin barcode", 0),
+                  0u);
+    }
+}
+
+TEST(BinBarcode, LabelsEscapeTheirFieldsAndLeaveOutWhatTheSwitchesSay)
+{
+    CBinBarcode b("", "");
+    EXPECT_EQ(CBinBarcode::EscapeField("A\"B\\C\x1b\r\nD"), "A\\\"B\\\\CD");
+    CBinBarcode::LabelFields f{"H", "TYPE", "", "P3", "12", "GRP", "", "L1", 57};
+    b.PrintHeaderWithQty = false;
+    const AnsiString bag = b.BuildLabel(CBinBarcode::Layout::BinBag, f);
+    EXPECT_EQ(bag.find("Quantity"), std::string::npos);
+    EXPECT_NE(bag.find("\"TYPE@P3@12@GRP@L1\""), std::string::npos) << "the payload keeps it";
+    EXPECT_NE(bag.find("\"P3 --> 57\""), std::string::npos);
+    EXPECT_NE(bag.find("\"PBAGP3\""), std::string::npos);
+    f.type2 = "MORE";
+    f.brightness2 = "TWO";
+    const AnsiString two = b.BuildLabel(CBinBarcode::Layout::BinBagTwoLine, f);
+    EXPECT_EQ(two.find("MORE\""), std::string::npos) << "only the first lines";
+    EXPECT_NE(two.find("\"TYPEMORE@P3@12@GRPTWO@L1\""), std::string::npos);
+    const AnsiString container = b.BuildLabel(CBinBarcode::Layout::ContainerBag, f);
+    EXPECT_NE(container.find(",\"@P3@"), std::string::npos) << "an empty first field";
+    // Plain labels end with the symbol line directly followed by the end piece.
+    const AnsiString plain = b.BuildLabel(CBinBarcode::Layout::Bin, f);
+    EXPECT_EQ(plain.substr(plain.size() - 9), "@L1\"\nP1\nN");
+    EXPECT_FALSE(b.PrintBinLabel(false, "H", "T", "1", 1, "G", "L", 0)) << "no printer";
+}
+
+TEST(BinBarcode, ScanListAndManualFlags)
+{
+    CBinBarcode b("", "");
+    stBinBarcode r;
+    r.BinName = "12";
+    b.AddPendingBin(false, r);
+    b.AddPendingBin(false, r);
+    ASSERT_EQ(b.PendingBinList.Count(), 1);
+    EXPECT_EQ(b.PendingBinList.Strings(0), "BIN 12");
+    EXPECT_EQ(b.AreGroupBinsScanned(nullptr), 0) << "category 0 is a good bin";
+    b.RemoveScannedBin("13", nullptr, false);
+    EXPECT_FALSE(b.IsScanListEmpty());
+    b.RemoveScannedBin("12", nullptr, false);
+    EXPECT_TRUE(b.IsScanListEmpty());
+    EXPECT_EQ(b.PendingBinList.Count(), 0);
+    EXPECT_EQ(b.AreGroupBinsScanned(nullptr), 1);
+    b.SetManualScanBin(257, true);
+    EXPECT_FALSE(b.IsManualScanBin(257));
+    b.SetManualScanBin(0, true);
+    EXPECT_TRUE(b.IsManualScanBin(0));
+    b.ResetForNewLot();
+    EXPECT_FALSE(b.IsManualScanBin(0));
+    EXPECT_TRUE(b.AllowMachineToRun);
+}
+
+}  // namespace

@@ -1,0 +1,8 @@
+#pragma once
+
+// Binds what the tape and bin-container rooms reach of the running program once every window
+// exists: the QA tape sample dialog's PLC link, tape block and Auto-run; the main window's
+// handheld bin scanner, its scans and the print-bin dialog's pending list (and opens the scanner's
+// port when the bin-barcode object has it switched on); the detape window's links. Each binding
+// looks its window up at the call.
+void BindTapeProgramLinks();
