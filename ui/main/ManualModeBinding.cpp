@@ -1,0 +1,103 @@
+// The manual-mode window's reach into the program, bound in one place: what the main window asks
+// of it (the IXE port at the first showing, the station refreshers, the menu's port opening, the
+// stepper reference's IXE reference, the PC interlock) and what it reaches of the other windows.
+#include "core/GlobalVariable.h"
+#include "core/StringTable.h"
+#include "links/scan/BarcodeGUI.h"
+#include "links/scan/Scanner.h"
+#include "links/tester/Tester.h"
+#include "model/BinSorter.h"
+#include "model/HandlerBinSorter.h"
+#include "model/HighYieldBinSorter.h"
+#include "model/OtherRejectBinSorter.h"
+#include "model/VisionRejectBinSorter.h"
+#include "plc/PCPLC.h"
+#include "plc/PLCHYBDB.h"
+#include "ui/main/ErrorMsg.h"
+#include "ui/main/MainForm.h"
+#include "ui/main/MainFormDevices.h"
+#include "ui/manual/ManualMode.h"
+#include "ui/manual/Pellax.h"
+#include "ui/setup/ModuleSetupForm.h"
+
+void BindManualModeDevices(TMainFormDevices& d)
+{
+    d.OpenIXEPort = [] { return frmManualMode && frmManualMode->VComIXE->OpenConnection(); };
+    d.SetIXEConnection = [] {
+        if (frmManualMode) frmManualMode->VComIXE->SetConnection();
+    };
+    d.ShowIXEReferenceButton = [](bool visible) {
+        if (frmManualMode) frmManualMode->btnReferenceTS->setVisible(visible);
+    };
+    d.UpdateTestStationControls = [] {
+        if (frmManualMode) frmManualMode->UpdateTestStationControls();
+    };
+    d.UpdateModuleControls = [] {
+        if (frmManualMode) frmManualMode->UpdateModuleControls();
+    };
+    d.UpdateTestClamperStatus = [] {
+        if (frmManualMode) frmManualMode->UpdateTestClamperStatus();
+    };
+}
+
+void BindManualModeWindow()
+{
+    if (!frmManualMode || !frmMainForm) return;
+    TfrmMainForm& main = *frmMainForm;
+    TManualModeLinks l;
+    l.Global = main.GlobalVar.get();
+    l.PCPLC = main.PCPLC.get();
+    l.Messages = main.StringTable.get();
+    l.PLCTape = main.PLCTape.get();
+    l.PLCUserSettings = main.PLCUserSettings.get();
+    l.PLCReadDB53 = main.PLCReadDB53.get();
+    l.PostProgramError = [](const AnsiString& text) {
+        if (frmErrorMsg) frmErrorMsg->PostProgramError(text);
+    };
+    l.ReelProcessor = [](int station) -> CProcessBarcode* {
+        return frmScanner ? frmScanner->Processor(station) : nullptr;
+    };
+    l.AddScannerLogLine = [](const AnsiString& line) {
+        if (!frmScanner) return;
+        frmScanner->txtREScanner->Lines()->Insert(0, line);
+        frmScanner->AddLogLine(line);
+    };
+    l.ShowTapeLength = [](int station, const AnsiString& text) {
+        if (frmMainForm && station >= 1 && station <= 6)
+            frmMainForm->lblTapeLengthTS[size_t(station - 1)]->setCaption(text);
+    };
+    // The module setup keeps its check boxes; one it does not have yet counts as fitted, so the
+    // window's buttons stay usable.
+    l.ModuleFitted = [](const AnsiString& name) {
+        auto* box = frmModuleSetupForm
+                        ? dynamic_cast<vcl::TCheckBox*>(frmModuleSetupForm->FindComponent(name))
+                        : nullptr;
+        return box ? box->Checked() : true;
+    };
+    l.UnfreezeMainSorter = [] {
+        if (frmTester && frmTester->BinSorter) frmTester->BinSorter->SetAllFrozen(false);
+    };
+    l.UnfreezeOtherSorters = [] {
+        if (!frmTester) return;
+        if (frmTester->OtherRejectBinSorter) frmTester->OtherRejectBinSorter->SetAllFrozen(false);
+        if (frmTester->HighYieldBinSorter) frmTester->HighYieldBinSorter->SetAllFrozen(false);
+        if (frmTester->VisionRejectBinSorter)
+            frmTester->VisionRejectBinSorter->SetAllFrozen(false);
+        if (frmTester->HandlerBinSorter) frmTester->HandlerBinSorter->SetAllFrozen(false);
+    };
+    l.IssueDadudoCommand = [](const AnsiString& source) {
+        if (frmTester) frmTester->IssueDadudoCommand(source);
+    };
+    l.UncheckMenuItem = [] {
+        if (frmMainForm && frmMainForm->mnuManualMode->Checked())
+            frmMainForm->mnuManualMode->setChecked(false);
+    };
+    l.SetStatusText = [](const AnsiString& text) {
+        if (frmMainForm) frmMainForm->SetCommandStatus(text);
+    };
+    l.HYBActivated = main.PLCHYBDB && main.PLCHYBDB->Activated;
+    l.VisionPusherActivated = frmTester && frmTester->VisionRejectBinSorter &&
+                              frmTester->VisionRejectBinSorter->ActivatedVisionPusher;
+    frmManualMode->BindLinks(l);
+    main.MenuLinks.OpenIXEPort = [] { return frmManualMode && frmManualMode->OpenIXEPort(); };
+}
