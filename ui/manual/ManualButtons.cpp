@@ -18,18 +18,18 @@ struct TableBuilder {
     std::vector<TManualButton> buttons;
     std::vector<TManualGroup> groups;
 
-    void Group(const AnsiString& name, const AnsiString& sheet, const AnsiString& caption,
-               int left, int top, int width, int height)
+    void Group(const AnsiString& name, const AnsiString& sheet, const AnsiString& caption, int left,
+               int top, int width, int height)
     {
         groups.push_back({name, sheet, caption, {left, top, width, height}});
     }
     // A button in column col, line row of its group.
     TManualButton& Button(const AnsiString& group, const AnsiString& name,
-                          const AnsiString& caption, int message, const AnsiString& box,
-                          Id request, int col, int row)
+                          const AnsiString& caption, int message, const AnsiString& box, Id request,
+                          int col, int row)
     {
-        TManualButton b{name, group, caption, message, "", box, request,
-                        {8 + col * 92, 20 + row * 32, 86, 27}};
+        TManualButton b{name, group, caption, message,
+                        "",   box,   request, {8 + col * 92, 20 + row * 32, 86, 27}};
         buttons.push_back(b);
         return buttons.back();
     }
@@ -47,8 +47,9 @@ void TestStations(TableBuilder& t)
                         Id::RequestTest6TriggerSOT};
     for (int g = 0; g < 7; ++g) {
         const AnsiString group = "grpManualTest" + D(g + 1);
-        t.Group(group, "ctlTabManualTest", g == 0 ? "Open /Short Station" : "Test Station No" + D(g),
-                8 + (g % 4) * 200, 8 + (g / 4) * 120, 192, g == 0 ? 112 : 104);
+        t.Group(group, "ctlTabManualTest",
+                g == 0 ? "Open /Short Station" : "Test Station No" + D(g), 8 + (g % 4) * 200,
+                8 + (g / 4) * 120, 192, g == 0 ? 112 : 104);
         const AnsiString stem = g == 0 ? "btnManualOS" : "btnManualMCNo" + D(g);
         const AnsiString box = g == 0 ? "Manual Mode - Open Short" : "Manual Mode - Test" + D(g);
         t.Button(group, stem + "Activate", "Single Step", kSingleStep, box, steps[g], 0, 0);
@@ -143,8 +144,9 @@ void TapeStations(TableBuilder& t)
         sOn.Argument = D(n);
         sOn.After = After::SealingOn;
         sOn.Station = n;
-        auto& sOff = t.Button(sealing, stem + "Off", "Switch Off", 147,
-                              "Manual Mode - De-Energise Motorise Sealing Tape" + D(n), off[k], 2, 1);
+        auto& sOff =
+            t.Button(sealing, stem + "Off", "Switch Off", 147,
+                     "Manual Mode - De-Energise Motorise Sealing Tape" + D(n), off[k], 2, 1);
         sOff.Argument = D(n);
         sOff.After = After::SealingOff;
         sOff.Station = n;
@@ -162,7 +164,8 @@ void TubeAndDetape(TableBuilder& t)
         const AnsiString group = "grpTubeStation" + D(n);
         t.Group(group, "ctlTabTubeStation", "Tube Station " + D(n), 8 + k * 200, 8, 192, 72);
         const AnsiString box = "Manual Mode - Tube" + D(n) + " Pusher";
-        t.Button(group, "btnManualTubePusher" + D(n) + "Up", "Up", kSingleStep, box, tubeUp[k], 0, 0);
+        t.Button(group, "btnManualTubePusher" + D(n) + "Up", "Up", kSingleStep, box, tubeUp[k], 0,
+                 0);
         t.Button(group, "btnManualTubePusher" + D(n) + "Down", "Down", kSingleStep, box,
                  tubeDown[k], 1, 0);
     }
@@ -175,9 +178,10 @@ void TubeAndDetape(TableBuilder& t)
         const AnsiString group = "grpDetape" + D(n);
         t.Group(group, "ctlTabDetape", "Detape " + D(n), 8 + k * 200, 8, 192, 72);
         const AnsiString box = "Manual Mode - Detape" + D(n) + " Pusher";
-        t.Button(group, "btnManualDetape" + D(n) + "PusherUp", "Up", kSingleStep, box, dUp[k], 0, 0);
-        t.Button(group, "btnManualDetape" + D(n) + "PusherDown", "Down", kSingleStep, box,
-                 dDown[k], 1, 0);
+        t.Button(group, "btnManualDetape" + D(n) + "PusherUp", "Up", kSingleStep, box, dUp[k], 0,
+                 0);
+        t.Button(group, "btnManualDetape" + D(n) + "PusherDown", "Down", kSingleStep, box, dDown[k],
+                 1, 0);
     }
 }
 
@@ -263,8 +267,8 @@ void Transfers(TableBuilder& t)
 void Others(TableBuilder& t)
 {
     t.Group("grpStepperMotors", "ctlTabOthers", "Stepper Motors", 8, 8, 200, 72);
-    auto& on = t.Button("grpStepperMotors", "btnSM24VOn", "DC 24V On", 3020,
-                        "Manual Mode - DC 24v", Id::RequestStepperMotors24VOn, 0, 0);
+    auto& on = t.Button("grpStepperMotors", "btnSM24VOn", "DC 24V On", 3020, "Manual Mode - DC 24v",
+                        Id::RequestStepperMotors24VOn, 0, 0);
     on.After = After::StepperMotorsOn;
     auto& off = t.Button("grpStepperMotors", "btnSM24VOff", "DC 24V Off", 3019,
                          "Manual Mode - DC 24v", Id::RequestStepperMotors24VOff, 1, 0);
@@ -301,8 +305,8 @@ void BinUnit(TableBuilder& t, const AnsiString& kind, const AnsiString& sheet, i
             // The one caption the form gives with a blank after it.
             const AnsiString caption =
                 kind == "HYB" && n == 3 && a == 2 && w == 0 ? box + " " : box;
-            t.Button(group, "btn" + kind + D(n) + actuators[a] + ways[a][w], ways[a][w], kSingleStep,
-                     caption, ids[a * 2 + w], w, a);
+            t.Button(group, "btn" + kind + D(n) + actuators[a] + ways[a][w], ways[a][w],
+                     kSingleStep, caption, ids[a * 2 + w], w, a);
         }
     }
 }
@@ -321,19 +325,18 @@ void HybAndMultiBin(TableBuilder& t)
         {Id::RequestHYB5ClamperOpen, Id::RequestHYB5ClamperClose, Id::RequestHYB5ActuatorLeft,
          Id::RequestHYB5ActuatorRight, Id::RequestHYB5SliderIn, Id::RequestHYB5SliderOut}};
     for (int n = 1; n <= 5; ++n) BinUnit(t, "HYB", "ctlTabHYB", n, hyb[n - 1], false);
-    const Id multi[3][8] = {
-        {Id::RequestMultiBin1ClamperOpen, Id::RequestMultiBin1ClamperClose,
-         Id::RequestMultiBin1ActuatorLeft, Id::RequestMultiBin1ActuatorRight,
-         Id::RequestMultiBin1SliderIn, Id::RequestMultiBin1SliderOut,
-         Id::RequestMultiBin1PusherUp, Id::RequestMultiBin1PusherDown},
-        {Id::RequestMultiBin2ClamperOpen, Id::RequestMultiBin2ClamperClose,
-         Id::RequestMultiBin2ActuatorLeft, Id::RequestMultiBin2ActuatorRight,
-         Id::RequestMultiBin2SliderIn, Id::RequestMultiBin2SliderOut,
-         Id::RequestMultiBin2PusherUp, Id::RequestMultiBin2PusherDown},
-        {Id::RequestMultiBin3ClamperOpen, Id::RequestMultiBin3ClamperClose,
-         Id::RequestMultiBin3ActuatorLeft, Id::RequestMultiBin3ActuatorRight,
-         Id::RequestMultiBin3SliderIn, Id::RequestMultiBin3SliderOut,
-         Id::RequestMultiBin3PusherUp, Id::RequestMultiBin3PusherDown}};
+    const Id multi[3][8] = {{Id::RequestMultiBin1ClamperOpen, Id::RequestMultiBin1ClamperClose,
+                             Id::RequestMultiBin1ActuatorLeft, Id::RequestMultiBin1ActuatorRight,
+                             Id::RequestMultiBin1SliderIn, Id::RequestMultiBin1SliderOut,
+                             Id::RequestMultiBin1PusherUp, Id::RequestMultiBin1PusherDown},
+                            {Id::RequestMultiBin2ClamperOpen, Id::RequestMultiBin2ClamperClose,
+                             Id::RequestMultiBin2ActuatorLeft, Id::RequestMultiBin2ActuatorRight,
+                             Id::RequestMultiBin2SliderIn, Id::RequestMultiBin2SliderOut,
+                             Id::RequestMultiBin2PusherUp, Id::RequestMultiBin2PusherDown},
+                            {Id::RequestMultiBin3ClamperOpen, Id::RequestMultiBin3ClamperClose,
+                             Id::RequestMultiBin3ActuatorLeft, Id::RequestMultiBin3ActuatorRight,
+                             Id::RequestMultiBin3SliderIn, Id::RequestMultiBin3SliderOut,
+                             Id::RequestMultiBin3PusherUp, Id::RequestMultiBin3PusherDown}};
     for (int n = 1; n <= 3; ++n) BinUnit(t, "MultiBin", "ctlTabMultiBin", n, multi[n - 1], true);
 }
 
@@ -371,7 +374,8 @@ void Visions(TableBuilder& t)
                                 "Manual Mode - Vision " + D(n), step[k], 0, 1);
         single.Argument = D(n);
         const AnsiString box = "Manual Mode - Vision " + D(n) + " Pusher";
-        t.Button(pusher, "btnManualVisionPusher" + D(n) + "Up", "Up", kSingleStep, box, up[k], 0, 0);
+        t.Button(pusher, "btnManualVisionPusher" + D(n) + "Up", "Up", kSingleStep, box, up[k], 0,
+                 0);
         t.Button(pusher, "btnManualVisionPusher" + D(n) + "Down", "Down", kSingleStep, box, down[k],
                  1, 0);
     }

@@ -158,7 +158,8 @@ bool TfrmManualMode::PowerOnIXEStation(const AnsiString& enableCommand, int stat
     Wait(50ms);
     if (!SendIXECommand(enableCommand, int(enableCommand.size()) + 2, kShort)) {
         Box("Send IXE axis command unsuccessful.", "Manual Mode");
-        if (!SendIXECommand("QPS", 5, kShort)) Box("Send QPS command unsuccessful !", "Manual Mode");
+        if (!SendIXECommand("QPS", 5, kShort))
+            Box("Send QPS command unsuccessful !", "Manual Mode");
         return false;
     }
     Wait(10ms);
@@ -247,7 +248,8 @@ bool TfrmManualMode::RunIXEReferenceSequence()
     AnsiString pinWheel, pocket;
     for (int n = 1; n <= 6; ++n) {
         if (!StationActivated(n)) continue;
-        if (!(inputs[kStatusOffset[n - 1]] & 0x02)) pinWheel += (pinWheel.empty() ? "" : ", ") + D(n);
+        if (!(inputs[kStatusOffset[n - 1]] & 0x02))
+            pinWheel += (pinWheel.empty() ? "" : ", ") + D(n);
         if (pitch2 && n <= 4 && !(inputs[kStatusOffset[n - 1]] & 0x80))
             pocket += (pocket.empty() ? "" : ", ") + D(n);
     }

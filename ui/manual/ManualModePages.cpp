@@ -49,7 +49,8 @@ void TfrmManualMode::ManualButtonClick(vcl::TObject* Sender)
         Box(Msg(2104), b->BoxCaption);
         return;
     }
-    const AnsiString text = b->Argument.empty() ? Msg(b->Message) : Msg(b->Message) + b->Argument + " ?";
+    const AnsiString text =
+        b->Argument.empty() ? Msg(b->Message) : Msg(b->Message) + b->Argument + " ?";
     if (!Confirm(text, b->BoxCaption)) return;
     const bool sent = Links.PCPLC->SendManualRequest(b->Request);
     // Mode buttons follow what the soft PLC was told: a request that did not go out leaves the
@@ -318,8 +319,7 @@ void TfrmManualMode::btnCommandClick(vcl::TObject*)
     }
     if (!Links.PCPLC) return;
     HourGlass wait;
-    if (!Links.PCPLC->SendPlcCommand(prefix, int(n & 0xFFFF)))
-        Box(Msg(1612), "Manual Mode");
+    if (!Links.PCPLC->SendPlcCommand(prefix, int(n & 0xFFFF))) Box(Msg(1612), "Manual Mode");
 }
 
 void TfrmManualMode::btnManualOnOffLaserClick(vcl::TObject*)
@@ -380,10 +380,9 @@ void TfrmManualMode::AbortReel(int station)
         const int trailer[6] = {g->Tape1TrailerSet, g->Tape2TrailerSet, g->Tape3TrailerSet,
                                 g->Tape4TrailerSet, g->Tape5TrailerSet, g->Tape6TrailerSet};
         // An estimate of tape left: it cannot go below none, nor wrap on a wild setting.
-        const long long left = static_cast<long long>(*length[station - 1]) -
-                               leader[station - 1] - trailer[station - 1];
-        *length[station - 1] =
-            int(std::clamp<long long>(left, 0, std::numeric_limits<int>::max()));
+        const long long left = static_cast<long long>(*length[station - 1]) - leader[station - 1] -
+                               trailer[station - 1];
+        *length[station - 1] = int(std::clamp<long long>(left, 0, std::numeric_limits<int>::max()));
         if (Links.ShowTapeLength)
             Links.ShowTapeLength(station, std::to_string(*length[station - 1]));
     }

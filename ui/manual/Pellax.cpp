@@ -41,7 +41,8 @@ bool TPellax::OpenConnection()
                          std::size_t(OutputQueueSize > 0 ? OutputQueueSize : 8192));
     if (!FPort->OpenDevice(device)) return false;
     serial::COMMTIMEOUTS t;
-    t.WriteTotalTimeoutConstant = std::uint32_t(TimeoutWriteConstant > 0 ? TimeoutWriteConstant : 0);
+    t.WriteTotalTimeoutConstant =
+        std::uint32_t(TimeoutWriteConstant > 0 ? TimeoutWriteConstant : 0);
     FPort->SetCommTimeouts(t);
     if (!SetConnection()) {
         FPort->Close();
@@ -94,7 +95,8 @@ long TPellax::ReadComm(unsigned char* buffer, long maximum)
 {
     if (!FConnected || !buffer || maximum <= 0) return 0;
     const serial::CommStatus status = FPort->QueryStatus();
-    if (status.errors != 0 && OnErrorOccurred) OnErrorOccurred(this, int(status.errors), "Read Error");
+    if (status.errors != 0 && OnErrorOccurred)
+        OnErrorOccurred(this, int(status.errors), "Read Error");
     if (status.inQueue == 0) return 0;
     const serial::ReadResult r = FPort->ReadCounted(std::size_t(maximum));
     std::size_t n = std::min<std::size_t>(r.text.size(), std::size_t(maximum));
@@ -103,6 +105,8 @@ long TPellax::ReadComm(unsigned char* buffer, long maximum)
     if (n < std::size_t(maximum) && r.consumed > n) buffer[n++] = 0;
     return long(n);
 }
+
+long TPellax::QueuedBytes() { return FConnected ? long(FPort->QueryStatus().inQueue) : 0; }
 
 bool TPellax::WriteCommByte(unsigned char value) { return WriteComm(&value, 1); }
 

@@ -73,6 +73,9 @@ public:
     // Writes the bytes in one go; true only when every byte was taken (false for length <= 0).
     bool WriteComm(const unsigned char* data, long length);
 
+    // Bytes received and not read yet; 0 when closed.
+    long QueuedBytes();
+
     // The device the port opens: "COMn" through the station's port map, else the text itself.
     std::string DevicePath() const;
 

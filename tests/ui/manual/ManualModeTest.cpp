@@ -38,7 +38,8 @@ TEST_F(ManualModeFixture, ConfirmationTextsCarryTheirStation)
 {
     const std::pair<const char*, const char*> cases[] = {
         {"btnManualVision3", "Are you sure want to trigger Vision 3 ?"},
-        {"btnManualMotorizedTape2On", "Are you sure want to POWER ON Motorise Sealing for Tape 2 ?"},
+        {"btnManualMotorizedTape2On",
+         "Are you sure want to POWER ON Motorise Sealing for Tape 2 ?"},
         {"btnManualMCNo4SOT", "Are you sure you want to trigger SOT ?"},
         {"btnCyclePrecisor1", "Are you sure want to trigger manual cycle ?"},
     };
@@ -86,9 +87,9 @@ TEST_F(ManualModeFixture, SingleIndexAndAbortReelRefuseWhileTheMachineRuns)
     link_.MachineStopped = false;
     Click("btnManualTape2ISActivate");
     Click("btnTape6NewReel");
-    EXPECT_EQ(Texts(), (std::vector<AnsiString>{
-                           "Manual Mode - Tape2 | =>Machine is not in STOP mode.",
-                           "Manual Mode - Tape6 | =>Machine is not in STOP mode."}));
+    EXPECT_EQ(Texts(),
+              (std::vector<AnsiString>{"Manual Mode - Tape2 | =>Machine is not in STOP mode.",
+                                       "Manual Mode - Tape6 | =>Machine is not in STOP mode."}));
     EXPECT_TRUE(Taken().empty());
 }
 
