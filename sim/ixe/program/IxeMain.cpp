@@ -60,22 +60,30 @@ int main(int argc, char** argv)
             faults.push_back("FAULT GARBLE ON");
             continue;
         }
-        static const char* const valued[] = {"--control", "--link",     "--plc",
-                                             "--nak",     "--silent",   "--split",
+        static const char* const valued[] = {"--control",  "--link",        "--plc",
+                                             "--nak",      "--silent",      "--split",
                                              "--delay-ms", "--hangup-after"};
         bool known = false;
         for (const char* v : valued) known = known || a == v;
         if (!known) return Usage("unknown option " + a);
         if (i + 1 >= args.size() || args[i + 1].empty()) return Usage(a + " needs a value");
         const std::string& value = args[++i];
-        if (a == "--control") control = value;
-        else if (a == "--link") link = value;
-        else if (a == "--plc") plcControl = value;
-        else if (a == "--nak") faults.push_back("FAULT NAK " + value);
-        else if (a == "--silent") faults.push_back("FAULT SILENT " + value);
-        else if (a == "--split") faults.push_back("FAULT SPLIT " + value);
-        else if (a == "--delay-ms") faults.push_back("FAULT DELAY " + value);
-        else faults.push_back("FAULT HANGUP " + value);
+        if (a == "--control")
+            control = value;
+        else if (a == "--link")
+            link = value;
+        else if (a == "--plc")
+            plcControl = value;
+        else if (a == "--nak")
+            faults.push_back("FAULT NAK " + value);
+        else if (a == "--silent")
+            faults.push_back("FAULT SILENT " + value);
+        else if (a == "--split")
+            faults.push_back("FAULT SPLIT " + value);
+        else if (a == "--delay-ms")
+            faults.push_back("FAULT DELAY " + value);
+        else
+            faults.push_back("FAULT HANGUP " + value);
     }
 
     softplc::StopOnSignals(g_stop);
