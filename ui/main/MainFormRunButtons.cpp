@@ -34,6 +34,7 @@
 #include "ui/main/ErrorMsg.h"
 #include "ui/main/MainForm.h"
 #include "ui/manual/ManualMode.h"
+#include "ui/manual/PLCIOCtrl.h"
 
 #include <chrono>
 
@@ -48,8 +49,11 @@ using namespace std::chrono_literals;
 // The lifespan counter object's "Activated" and the lifespan window's AnyLifespanLimitReached.
 bool LifespanCountersActivated() { return false; }
 bool AnyLifespanLimitReached() { return false; }
-// The PLC I/O monitor's sequence reset button object; the monitor holds none yet.
-CPLCSeqResetButton* PLCIOResetButton() { return nullptr; }
+// The PLC I/O monitor's sequence reset button object.
+CPLCSeqResetButton* PLCIOResetButton()
+{
+    return frmPLCIOCtrl ? frmPLCIOCtrl->FResetButton.get() : nullptr;
+}
 // Manual mode's PC interlock: its button btnRefStop disabled.
 bool PCInterlockOn() { return frmManualMode && !frmManualMode->btnRefStop->Enabled(); }
 // The machine data's ActivatePartialReelRemovalFeature and ForceAbortLot, both set.

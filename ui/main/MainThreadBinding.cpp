@@ -31,6 +31,7 @@
 #include "sequence/MainThreadHost.h"
 #include "ui/main/ErrorMsg.h"
 #include "ui/main/MainForm.h"
+#include "ui/manual/PLCIOCtrl.h"
 
 #include "reports/MachineData.h"
 // Bin display: the cycle's yield and test-result refreshes.
@@ -151,6 +152,7 @@ TMainThreadHost TfrmMainForm::MainThreadHost()
     host.PLCHYBDB = PLCHYBDB.get();
     host.PLCReadDB53 = PLCReadDB53.get();
     host.PLCUserSettings = PLCUserSettings.get();
+    if (frmPLCIOCtrl) host.ResetButton = frmPLCIOCtrl->FResetButton.get();
     host.MachineType = [this] { return MachineType; };
     host.DebugMode = [this] { return Base && Base->DebugMode_OnOff; };
     if (TfrmVarianceCount) host.VarianceCount = TfrmVarianceCount->VarianceCount.get();

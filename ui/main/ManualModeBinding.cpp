@@ -17,6 +17,7 @@
 #include "ui/main/MainForm.h"
 #include "ui/main/MainFormDevices.h"
 #include "ui/manual/ManualMode.h"
+#include "ui/manual/PLCIOCtrl.h"
 #include "ui/manual/Pellax.h"
 #include "ui/setup/ModuleSetupForm.h"
 
@@ -42,6 +43,10 @@ void BindManualModeDevices(TMainFormDevices& d)
 
 void BindManualModeWindow()
 {
+    if (frmPLCIOCtrl && frmMainForm) {
+        frmPLCIOCtrl->PCPLC = frmMainForm->PCPLC.get();
+        frmPLCIOCtrl->Global = frmMainForm->GlobalVar.get();
+    }
     if (!frmManualMode || !frmMainForm) return;
     TfrmMainForm& main = *frmMainForm;
     TManualModeLinks l;
@@ -81,8 +86,7 @@ void BindManualModeWindow()
         if (!frmTester) return;
         if (frmTester->OtherRejectBinSorter) frmTester->OtherRejectBinSorter->SetAllFrozen(false);
         if (frmTester->HighYieldBinSorter) frmTester->HighYieldBinSorter->SetAllFrozen(false);
-        if (frmTester->VisionRejectBinSorter)
-            frmTester->VisionRejectBinSorter->SetAllFrozen(false);
+        if (frmTester->VisionRejectBinSorter) frmTester->VisionRejectBinSorter->SetAllFrozen(false);
         if (frmTester->HandlerBinSorter) frmTester->HandlerBinSorter->SetAllFrozen(false);
     };
     l.IssueDadudoCommand = [](const AnsiString& source) {

@@ -69,7 +69,11 @@ TEST(IxeProcess, AnswersSetsReferenceBitsAndTheRemoteRequest)
     cfmakeraw(&t);
     tcsetattr(fd, TCSANOW, &t);
 
-    const std::string frames[] = {"\x02" "2SE\x03", "\x02" "1-20\x03"};
+    const std::string frames[] = {
+        "\x02"
+        "2SE\x03",
+        "\x02"
+        "1-20\x03"};
     ASSERT_EQ(::write(fd, frames[0].data(), frames[0].size()), ssize_t(frames[0].size()));
     EXPECT_EQ(Read(fd, 3), kNak);
     ASSERT_EQ(::write(fd, frames[1].data(), frames[1].size()), ssize_t(frames[1].size()));

@@ -18,7 +18,8 @@ using namespace std::chrono_literals;
 
 TEST(IXEReply, StxAckEtxCountsWhereverThePollsCutIt)
 {
-    const std::string streams[] = {std::string("\x02\x06\x03", 3), std::string("\x02\x15\x03\x02\x06\x03\r", 7),
+    const std::string streams[] = {std::string("\x02\x06\x03", 3),
+                                   std::string("\x02\x15\x03\x02\x06\x03\r", 7),
                                    std::string("noise\x02\x06\x03", 8)};
     for (const std::string& s : streams) {
         for (std::size_t chunk = 1; chunk <= s.size(); ++chunk) {
@@ -47,8 +48,7 @@ TEST(IXEReply, StxAckEtxCountsWhereverThePollsCutIt)
 
 class IXELink : public ManualModeFixture {
 protected:
-    IXELink()
-        : ixe_(pty_.FarFd(), [this](const std::string& line) { return plc_.Execute(line); })
+    IXELink() : ixe_(pty_.FarFd(), [this](const std::string& line) { return plc_.Execute(line); })
     {
         global_.ActivateIXE = true;
         form_->VComIXE->Port = pty_.DevicePath();
@@ -94,8 +94,7 @@ TEST_F(IXELink, SwitchOnPowersReferencesAndAsksForTheMotor)
     form_->btnTapeNewReel[0]->setEnabled(false);
     Click("btnOnTS1");
     StopAdvancing();
-    EXPECT_EQ(Commands(),
-              (std::vector<std::string>{"REMOTE", "1SE", "1-20", "1P18S40", "QPS"}));
+    EXPECT_EQ(Commands(), (std::vector<std::string>{"REMOTE", "1SE", "1-20", "1P18S40", "QPS"}));
     EXPECT_EQ(Taken(), std::vector<std::string>{"REQUEST DBX5.2"});
     EXPECT_TRUE(form_->btnTapeNewReel[0]->Enabled());
     ASSERT_EQ(dialogs_.count(), 1u);  // the confirmation only
@@ -113,10 +112,11 @@ TEST_F(IXELink, ARefusedEnableIsToldAfterItsLimit)
     StopAdvancing();
     EXPECT_GE(clock.Monotonic() - start, 500ms + 2500ms);
     EXPECT_EQ(Commands(), (std::vector<std::string>{"REMOTE", "3SE", "QPS"}));
-    EXPECT_EQ(Texts(), (std::vector<AnsiString>{
-                           "Manual Mode - Tape3 IXE Power | Are you sure want to enable IXE power ?",
-                           "Manual Mode | Send IXE axis command unsuccessful.",
-                           "Manual Mode - Tape3 | Enable IXE power command for TS3 unsuccessful !"}));
+    EXPECT_EQ(Texts(),
+              (std::vector<AnsiString>{
+                  "Manual Mode - Tape3 IXE Power | Are you sure want to enable IXE power ?",
+                  "Manual Mode | Send IXE axis command unsuccessful.",
+                  "Manual Mode - Tape3 | Enable IXE power command for TS3 unsuccessful !"}));
     EXPECT_TRUE(Taken().empty());
 }
 
@@ -130,9 +130,9 @@ TEST_F(IXELink, ReferenceWithPitchTwoGivesPocketsToStationsOneToFourOnly)
     link_.IXEReferencePending = true;
     EXPECT_TRUE(form_->RunIXEReferenceSequence());
     StopAdvancing();
-    EXPECT_EQ(Commands(), (std::vector<std::string>{"REMOTE", "1SE", "5SE", "1-20", "1P18S40",
-                                                    "5-20", "5P18S40", "1+40", "1P18S80", "LP1",
-                                                    "QP01N01A", "QPS"}));
+    EXPECT_EQ(Commands(),
+              (std::vector<std::string>{"REMOTE", "1SE", "5SE", "1-20", "1P18S40", "5-20",
+                                        "5P18S40", "1+40", "1P18S80", "LP1", "QP01N01A", "QPS"}));
     EXPECT_EQ(dialogs_.count(), 0u);
 }
 
@@ -156,10 +156,11 @@ TEST_F(IXELink, AClosedPortFailsAtOnceAndSendsNothing)
     form_->VComIXE->CloseConnection();
     global_.ActivatedTS2 = true;
     Click("btnOffTS2");
-    EXPECT_EQ(Texts(), (std::vector<AnsiString>{
-                           "Manual Mode - Tape2 IXE Power | Are you sure want to disable IXE power ?",
-                           "Manual Mode - IXE Com Port | Com port cannot connect !",
-                           "Manual Mode | Set Remote command unsuccessful !"}));
+    EXPECT_EQ(Texts(),
+              (std::vector<AnsiString>{
+                  "Manual Mode - Tape2 IXE Power | Are you sure want to disable IXE power ?",
+                  "Manual Mode - IXE Com Port | Com port cannot connect !",
+                  "Manual Mode | Set Remote command unsuccessful !"}));
     EXPECT_TRUE(Taken().empty());
     EXPECT_TRUE(Commands().empty());
 }
