@@ -17,7 +17,10 @@
 #include "ui/main/MainForm.h"
 #include "ui/main/MainFormDevices.h"
 #include "ui/manual/ManualMode.h"
+#include "ui/manual/ModuleTimer.h"
+#include "ui/manual/ModuleTimerForm.h"
 #include "ui/manual/PLCIOCtrl.h"
+#include "sequence/CycleDisplay.h"
 #include "ui/manual/Pellax.h"
 #include "ui/setup/ModuleSetupForm.h"
 
@@ -43,6 +46,25 @@ void BindManualModeDevices(TMainFormDevices& d)
 
 void BindManualModeWindow()
 {
+    if (frmModuleTimer && frmMainForm) {
+        // The one module-timer object of the run, never freed: its labels reach the registry
+        // only through the window's Apply.
+        static CModuleTimer* timers = new CModuleTimer();
+        frmModuleTimer->Timers = timers;
+        frmModuleTimer->Global = frmMainForm->GlobalVar.get();
+        // The main window has no test-mode mark yet: the calculator shows the normal machine.
+        frmModuleTimer->Repaint = [](TfrmModuleTimer& form) {
+            const TCycleDisplay* d = frmMainForm ? frmMainForm->CycleDisplay.get() : nullptr;
+            if (!d) return;
+            form.txtOverallModuleTimer->setText(d->txtOverallModuleTimer);
+            for (size_t n = 0; n < form.txtCurrentTimer.size(); ++n) {
+                if (form.txtCurrentTimer[n]->Text() != d->txtCurrentTimer[n])
+                    form.txtCurrentTimer[n]->setText(d->txtCurrentTimer[n]);
+                form.txtCurrentTimer[n]->setColor(d->CurrentTimerColour[n]);
+            }
+        };
+        frmModuleTimer->FormShow(frmModuleTimer);
+    }
     if (frmPLCIOCtrl && frmMainForm) {
         frmPLCIOCtrl->PCPLC = frmMainForm->PCPLC.get();
         frmPLCIOCtrl->Global = frmMainForm->GlobalVar.get();

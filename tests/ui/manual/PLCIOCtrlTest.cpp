@@ -56,8 +56,10 @@ TEST(PLCAddress, ViewerAddresses)
         EXPECT_EQ(a.Type, c.type);
         EXPECT_EQ(a.Byte, c.byte);
         EXPECT_EQ(a.Bit, c.bit);
-        if (c.db) EXPECT_EQ(a.DB, c.number);
-        else EXPECT_EQ(a.Area, c.area);
+        if (c.db)
+            EXPECT_EQ(a.DB, c.number);
+        else
+            EXPECT_EQ(a.Area, c.area);
     }
 }
 
