@@ -11,12 +11,15 @@ namespace {
 const std::vector<AnsiString>& Defaults()
 {
     static const std::vector<AnsiString> labels = [] {
-        std::vector<AnsiString> l = {
-            "Insertion1 Up/Down", "Insertion1 Rotary Turn", "Insertion2 Up/Down",
-            "Insertion2 Rotary Turn", "Open Short1", "Open Short2", "Open Short3",
-            "Polarity Vision1", "Polarity Vision2", "Polarity Vision3", "3D/5S Vision",
-            "Top Vision", "Lens Height Vision", "Transfer In1", "Transfer In2", "Transfer Out1",
-            "Transfer Out2"};
+        std::vector<AnsiString> l = {"Insertion1 Up/Down", "Insertion1 Rotary Turn",
+                                     "Insertion2 Up/Down", "Insertion2 Rotary Turn",
+                                     "Open Short1",        "Open Short2",
+                                     "Open Short3",        "Polarity Vision1",
+                                     "Polarity Vision2",   "Polarity Vision3",
+                                     "3D/5S Vision",       "Top Vision",
+                                     "Lens Height Vision", "Transfer In1",
+                                     "Transfer In2",       "Transfer Out1",
+                                     "Transfer Out2"};
         for (int i = 1; i <= 6; ++i) l.push_back("Test" + std::to_string(i));
         for (int i = 1; i <= 6; ++i) {
             l.push_back("Turner" + std::to_string(i) + " Turn");
