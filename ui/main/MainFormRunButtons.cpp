@@ -52,7 +52,7 @@ bool AnyLifespanLimitReached() { return false; }
 // The PLC I/O monitor's sequence reset button object.
 CPLCSeqResetButton* PLCIOResetButton()
 {
-    return frmPLCIOCtrl ? frmPLCIOCtrl->FResetButton.get() : nullptr;
+    return frmPLCIOCtrl ? frmPLCIOCtrl->FResetButton : nullptr;
 }
 // Manual mode's PC interlock: its button btnRefStop disabled.
 bool PCInterlockOn() { return frmManualMode && !frmManualMode->btnRefStop->Enabled(); }

@@ -152,7 +152,7 @@ TMainThreadHost TfrmMainForm::MainThreadHost()
     host.PLCHYBDB = PLCHYBDB.get();
     host.PLCReadDB53 = PLCReadDB53.get();
     host.PLCUserSettings = PLCUserSettings.get();
-    if (frmPLCIOCtrl) host.ResetButton = frmPLCIOCtrl->FResetButton.get();
+    if (frmPLCIOCtrl) host.ResetButton = frmPLCIOCtrl->FResetButton;
     host.MachineType = [this] { return MachineType; };
     host.DebugMode = [this] { return Base && Base->DebugMode_OnOff; };
     if (TfrmVarianceCount) host.VarianceCount = TfrmVarianceCount->VarianceCount.get();

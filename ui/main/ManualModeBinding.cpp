@@ -47,10 +47,10 @@ void BindManualModeDevices(TMainFormDevices& d)
 void BindManualModeWindow()
 {
     if (frmModuleTimer && frmMainForm) {
-        // The one module-timer object of the run, never freed: its labels reach the registry
-        // only through the window's Apply.
-        static CModuleTimer* timers = new CModuleTimer();
-        frmModuleTimer->Timers = timers;
+        // The one module-timer object of the run; its labels reach the registry only through the
+        // window's Apply (its end saves nothing).
+        static CModuleTimer timers;
+        frmModuleTimer->Timers = &timers;
         frmModuleTimer->Global = frmMainForm->GlobalVar.get();
         // The main window has no test-mode mark yet: the calculator shows the normal machine.
         frmModuleTimer->Repaint = [](TfrmModuleTimer& form) {

@@ -158,8 +158,16 @@ void TfrmPLCIOCtrl::BuildDesign()
     Build(*this, FormRow("frmPLCIOCtrl").Caption("PLC IO Monitor"), rows);
 }
 
+namespace {
+CPLCSeqResetButton& ProcessResetButton()
+{
+    static CPLCSeqResetButton button;
+    return button;
+}
+}  // namespace
+
 TfrmPLCIOCtrl::TfrmPLCIOCtrl(vcl::TComponent* owner)
-    : vcl::TForm(owner), FResetButton(std::make_unique<CPLCSeqResetButton>())
+    : vcl::TForm(owner), FResetButton(&ProcessResetButton())
 {
     BuildDesign();
     setTag(ForceLevel);

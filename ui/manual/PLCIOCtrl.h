@@ -49,7 +49,10 @@ public:
     std::array<int, 8> FGroupByteAddress{};
     std::array<bool, 8> FGroupActive{};
     std::array<int, 8> FGroupValue{};
-    std::unique_ptr<CPLCSeqResetButton> FResetButton;
+    // The error-reset push-button sequence. The worker thread runs it every cycle and may still
+    // do so while the forms are being destroyed, so it lives for the whole process, not with the
+    // window.
+    CPLCSeqResetButton* FResetButton;
 
     void FormCreate(vcl::TObject* Sender);
     void FormClose(vcl::TObject* Sender, vcl::TCloseAction& Action);

@@ -66,7 +66,8 @@ TEST_F(PLCDBListFixture, RegistersInTextOrderAndKeepsTheRegistryValue)
     Add("77");  // no such block in the soft PLC
     for (const char* bad : {"0", "256", "-3", "abc"}) Add(bad);
     ASSERT_EQ(dialogs_.count(), 6u);
-    EXPECT_EQ(dialogs_.boxes()[0].text, "Unable to register PLC DB!!\nCould be invalid or registered DB.");
+    EXPECT_EQ(dialogs_.boxes()[0].text,
+              "Unable to register PLC DB!!\nCould be invalid or registered DB.");
     EXPECT_EQ(dialogs_.boxes()[1].text, dialogs_.boxes()[0].text);
     for (size_t i = 2; i < 6; ++i) EXPECT_EQ(dialogs_.boxes()[i].text, "Invalid DB Number!!");
     EXPECT_EQ(form_.txtDBNumber->Text(), "");
