@@ -3,6 +3,7 @@
 // stepper reference's IXE reference, the PC interlock) and what it reaches of the other windows.
 #include "core/GlobalVariable.h"
 #include "core/StringTable.h"
+#include "lifespan/CounterLifeSpan.h"
 #include "links/scan/BarcodeGUI.h"
 #include "links/scan/Scanner.h"
 #include "links/tester/Tester.h"
@@ -16,6 +17,8 @@
 #include "ui/main/ErrorMsg.h"
 #include "ui/main/MainForm.h"
 #include "ui/main/MainFormDevices.h"
+#include "ui/main/SystemLog.h"
+#include "plc/PLCUnitIDCounter.h"
 #include "ui/manual/ManualMode.h"
 #include "ui/manual/ModuleTimer.h"
 #include "ui/manual/ModuleTimerForm.h"
@@ -120,6 +123,19 @@ void BindManualModeWindow()
     };
     l.SetStatusText = [](const AnsiString& text) {
         if (frmMainForm) frmMainForm->SetCommandStatus(text);
+    };
+    // The lifespan counters' object of the run, until the lifespan window owns one.
+    static CCounterLifeSpan lifeSpan;
+    static const bool lifeSpanLoaded = lifeSpan.LoadSettings();
+    (void)lifeSpanLoaded;
+    l.LifeSpan = &lifeSpan;
+    l.UnitID = main.PLCUnitIDCounter.get();
+    l.AddAuditLine = [](const AnsiString& line) {
+        if (frmSystemLog) frmSystemLog->AddLogLine(line);
+    };
+    l.StaffID = [] { return frmMainForm ? frmMainForm->txtStaffID->Caption() : AnsiString(); };
+    l.OperatorName = [] {
+        return frmMainForm ? frmMainForm->lblOperator->Caption() : AnsiString();
     };
     l.HYBActivated = main.PLCHYBDB && main.PLCHYBDB->Activated;
     l.VisionPusherActivated = frmTester && frmTester->VisionRejectBinSorter &&

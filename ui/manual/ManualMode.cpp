@@ -347,6 +347,7 @@ void TfrmManualMode::BuildDesign()
                        .Caption("")
                        .Bounds(8, 20, 170, 16));
 
+    LifespanRows(rows);
     Build(*this, FormRow("frmManualMode").Caption("Manual mode").ClientSize(1008, 361), rows);
 }
 
@@ -410,6 +411,7 @@ void TfrmManualMode::BindLinks(const TManualModeLinks& links)
         VComIXE->StopBits = TStopBits(g->ComPortIXE.StopBits & 0xFF);
         btParallelDisable->setCaption(g->TestParallelDisable ? "Enable Parallel"
                                                              : "Disable Parallel");
+        if (!g->ActivateAdvancedLifespanCounter) LoadLifeSpanLimitLabels();
     }
 }
 
@@ -444,12 +446,7 @@ void TfrmManualMode::FormResize(vcl::TObject*)
     } else {
         ctlPageCtlManualMode->setLeft((Width() - ctlPageCtlManualMode->Width()) / 2);
     }
-    // The lifespan and unit-ID pages come with their counter objects; until then they stay
-    // shut.
-    for (const char* name : {"ctlTabLifeSpanCounter", "ctlTabLifeSpanCounter2",
-                             "ctlTabLifeSpanCounterLimit", "ctlTabUnitIDCounter"}) {
-        if (auto* s = dynamic_cast<vcl::TTabSheet*>(FindComponent(name))) s->setTabVisible(false);
-    }
+    FillLifeSpanPages();
     btParallelDisable->setEnabled(LoggedInWith(btParallelDisable->Tag()));
     cbSlowMotionIndex->setEnabled(LoggedInWith(cbSlowMotionIndex->Tag()));
 }
@@ -478,6 +475,7 @@ void TfrmManualMode::btnCloseClick(vcl::TObject*)
 {
     if (Links.Global) Links.Global->SaveRetestSettings();
     SaveSettings();
+    if (Links.Global && !Links.Global->ActivateAdvancedLifespanCounter) SaveLifeSpanLimitLabels();
     Close();
 }
 

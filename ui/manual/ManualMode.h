@@ -18,6 +18,12 @@ class CPLCTape;
 class CPLCUserSettings;
 class CPLCReadDB53;
 class CProcessBarcode;
+class CCounterLifeSpan;
+class CPLCUnitIDCounter;
+namespace vcl::design {
+template <class F>
+class Row;
+}
 
 // What the manual-mode window reaches beyond its own controls. Bound once by the program when
 // every window exists (ui/main/MainFormDevices.cpp); tests bind their own. An empty entry is a
@@ -54,6 +60,11 @@ struct TManualModeLinks {
     std::function<void()> UncheckMenuItem;
     // Text in the main window's status bar panel 1.
     std::function<void(const AnsiString&)> SetStatusText;
+    // The lifespan and unit-ID counter objects, the audit trail and the user panel's texts.
+    CCounterLifeSpan* LifeSpan = nullptr;
+    CPLCUnitIDCounter* UnitID = nullptr;
+    std::function<void(const AnsiString&)> AddAuditLine;
+    std::function<AnsiString()> StaffID, OperatorName;
     bool HYBActivated = false;
     bool DetapeActivated = false;
     bool VisionPusherActivated = false;
@@ -148,6 +159,33 @@ public:
     vcl::TButton* btnGRR;
     std::array<vcl::TLabel*, 8> lblVision;
 
+    // Lifespan counter limit and unit-ID counter pages (ManualModeLifespan.cpp).
+    vcl::TCheckBox *chkActivateLifeSpanCounter, *chkLifeSpanActivationStatus;
+    vcl::TEdit *meditSetLimitPasswordLevel, *meditResetErrorPasswordLevel;
+    std::array<vcl::TEdit*, 8> meditTestProbeCounterLimit;
+    std::array<vcl::TEdit*, 4> meditSorterChuteCounterLimit;
+    std::array<vcl::TEdit*, 20> meditOtherLifeSpanCounterLimit;
+    std::array<vcl::TLabel*, 20> meditOtherLifeSpanLimitLabel, meditOtherLifeSpanCounterLabel;
+    vcl::TButton *btnChangeCounterLimit, *btnRefreshReadUnitIDCounter;
+    vcl::TCheckBox* chkActivateUnitIDCounter;
+    std::array<vcl::TEdit*, 6> txtUnitID;  // side A DB201, DB211, DB221, then side B
+    void LoadLifeSpanLimitLabels();
+    void SaveLifeSpanLimitLabels();
+    // The page's values, each limit an unsigned 32-bit number and each level 0 to 10, all checked
+    // before anything is compared; false, with a box naming the first bad box, when one is not.
+    struct TLimitPage {
+        bool Activated = false;
+        int SetLevel = 0, ResetLevel = 0;
+        std::array<uint32_t, 32> Limits{};  // probes 1-8, chutes 1-4, others 1-20
+    };
+    bool ReadLimitPage(TLimitPage& page);
+    // One audit line per item that differs from what the system holds; stores nothing.
+    void AuditLifeSpanLimitChanges(const TLimitPage& page);
+    void FillLifeSpanPages();
+    void btnChangeCounterLimitClick(vcl::TObject* Sender);
+    void chkActivateUnitIDCounterClick(vcl::TObject* Sender);
+    void btnRefreshReadUnitIDCounterClick(vcl::TObject* Sender);
+
     // State kept for the run, not persisted.
     AnsiString RegistryKey = "Software\\KAVRON\\ManualMode";
     AnsiString LifeSpanLabelsKey = "\\Software\\Velmarke\\Kavron\\LifeSpanLabels";
@@ -219,6 +257,8 @@ public:
 
 private:
     void BuildDesign();
+    void LifespanRows(std::vector<vcl::design::Row<TfrmManualMode>>& rows);
+    bool fillingUnitID_ = false;  // a refresh of the box, not the operator's click
     bool LoggedInWith(int level) const;
     int Box(const AnsiString& text, const AnsiString& caption, int flags = 0) const;
     bool Confirm(const AnsiString& text, const AnsiString& caption) const;
