@@ -64,12 +64,16 @@ bool CCounterLifeSpan::LoadSettings()
         reg.setRootKey(HKEY_LOCAL_MACHINE);
         if (!reg.OpenKey(RegistryKey, true)) return false;
         const auto flag = [&](const char* name, bool& v) {
-            if (reg.ValueExists(name)) v = reg.ReadBool(name);
-            else reg.WriteBool(name, v);
+            if (reg.ValueExists(name))
+                v = reg.ReadBool(name);
+            else
+                reg.WriteBool(name, v);
         };
         const auto number = [&](const AnsiString& name, auto& v) {
-            if (reg.ValueExists(name)) v = decltype(v + 0)(uint32_t(reg.ReadInteger(name)));
-            else reg.WriteInteger(name, int(v));
+            if (reg.ValueExists(name))
+                v = decltype(v + 0)(uint32_t(reg.ReadInteger(name)));
+            else
+                reg.WriteInteger(name, int(v));
         };
         flag("Activated", Activated);
         number("SetLimitPasswordLevel", SetLimitPasswordLevel);

@@ -499,23 +499,12 @@ void TfrmManualMode::btParallelDisableClick(vcl::TObject*)
     g->TestProgramVerified = false;
 }
 
-bool TfrmManualMode::CreateRegistryKey()
-{
-    try {
-        TRegistry reg;
-        reg.setRootKey(HKEY_CURRENT_USER);
-        if (!reg.KeyExists(RegistryKey)) {
-            reg.OpenKey(RegistryKey, true);
-            reg.CloseKey();
-        }
-        return true;
-    } catch (const std::exception&) {
-        Box(Msg(141), "Manual Mode - Registry Setup");
-        return false;
-    }
-}
+// The window's own group holds no values: creating, loading and saving it only open the key.
+bool TfrmManualMode::CreateRegistryKey() { return OpenOwnKey(141, "Manual Mode - Registry Setup"); }
+bool TfrmManualMode::LoadSettings() { return OpenOwnKey(704, "Manual Mode - Get Registry"); }
+bool TfrmManualMode::SaveSettings() { return OpenOwnKey(1623, "Manual Mode - Save Registry"); }
 
-bool TfrmManualMode::LoadSettings()
+bool TfrmManualMode::OpenOwnKey(int failure, const AnsiString& caption)
 {
     try {
         TRegistry reg;
@@ -524,21 +513,7 @@ bool TfrmManualMode::LoadSettings()
         reg.CloseKey();
         return true;
     } catch (const std::exception&) {
-        Box(Msg(704), "Manual Mode - Get Registry");
-        return false;
-    }
-}
-
-bool TfrmManualMode::SaveSettings()
-{
-    try {
-        TRegistry reg;
-        reg.setRootKey(HKEY_CURRENT_USER);
-        reg.OpenKey(RegistryKey, true);
-        reg.CloseKey();
-        return true;
-    } catch (const std::exception&) {
-        Box(Msg(1623), "Manual Mode - Save Registry");
+        Box(Msg(failure), caption);
         return false;
     }
 }

@@ -258,6 +258,7 @@ public:
 private:
     void BuildDesign();
     void LifespanRows(std::vector<vcl::design::Row<TfrmManualMode>>& rows);
+    bool OpenOwnKey(int failure, const AnsiString& caption);
     bool fillingUnitID_ = false;  // a refresh of the box, not the operator's click
     bool LoggedInWith(int level) const;
     int Box(const AnsiString& text, const AnsiString& caption, int flags = 0) const;

@@ -72,12 +72,14 @@ void TfrmManualMode::LifespanRows(std::vector<Row>& rows)
                        .In(limitPage)
                        .Caption("Change Limit Password Level")
                        .Bounds(444, 10, 160, 16));
-    rows.push_back(VCL_ROW(meditSetLimitPasswordLevel).In(limitPage).Caption("9").Bounds(608, 6, 24, 22));
+    rows.push_back(
+        VCL_ROW(meditSetLimitPasswordLevel).In(limitPage).Caption("9").Bounds(608, 6, 24, 22));
     rows.push_back(VCL_ROW_OF(TLabel, "lblResetErrorPasswordLevel")
                        .In(limitPage)
                        .Caption("Reset error Password Level")
                        .Bounds(640, 10, 160, 16));
-    rows.push_back(VCL_ROW(meditResetErrorPasswordLevel).In(limitPage).Caption("0").Bounds(804, 6, 24, 22));
+    rows.push_back(
+        VCL_ROW(meditResetErrorPasswordLevel).In(limitPage).Caption("0").Bounds(804, 6, 24, 22));
     rows.push_back(vcl::design::MakeRow<TLabel, F>("lblTestProbe#")
                        .Over(1, 8)
                        .In(limitPage)
@@ -140,10 +142,11 @@ void TfrmManualMode::LifespanRows(std::vector<Row>& rows)
                            .Init([](TEdit& e) { e.setReadOnly(true); }));
     }
     for (int r = 0; r < 3; ++r) {
-        rows.push_back(vcl::design::MakeRow<TLabel, F>(("lblUnitID" + std::string(blocks[r])).c_str())
-                           .In("grpUnitIDCounter")
-                           .Caption(std::string(blocks[r]) + ":")
-                           .Bounds(8, 44 + 28 * r, 60, 16));
+        rows.push_back(
+            vcl::design::MakeRow<TLabel, F>(("lblUnitID" + std::string(blocks[r])).c_str())
+                .In("grpUnitIDCounter")
+                .Caption(std::string(blocks[r]) + ":")
+                .Bounds(8, 44 + 28 * r, 60, 16));
     }
     rows.push_back(VCL_ROW(chkActivateUnitIDCounter)
                        .In("grpUnitIDCounter")
@@ -243,8 +246,9 @@ bool TfrmManualMode::ReadLimitPage(TLimitPage& page)
         return false;
     };
     page.Activated = chkActivateLifeSpanCounter->Checked();
-    const std::pair<vcl::TEdit*, int*> levels[2] = {{meditSetLimitPasswordLevel, &page.SetLevel},
-                                                    {meditResetErrorPasswordLevel, &page.ResetLevel}};
+    const std::pair<vcl::TEdit*, int*> levels[2] = {
+        {meditSetLimitPasswordLevel, &page.SetLevel},
+        {meditResetErrorPasswordLevel, &page.ResetLevel}};
     const char* levelNames[2] = {"Change Limit Password Level", "Reset error Password Level"};
     for (int i = 0; i < 2; ++i) {
         const AnsiString text = Trim(levels[i].first->Text());
@@ -279,9 +283,9 @@ void TfrmManualMode::AuditLifeSpanLimitChanges(const TLimitPage& page)
                           const AnsiString& after) {
         const AnsiString staff = Links.StaffID ? Links.StaffID() : AnsiString();
         const AnsiString name = Links.OperatorName ? Links.OperatorName() : AnsiString();
-        Links.AddAuditLine(OneLine(when + ", " + staff + ", " + name + ", Manual Mode (" +
-                                   section + "): \"" + item + "\", Before: \"" + before +
-                                   "\", After: \"" + after + "\""));
+        Links.AddAuditLine(OneLine(when + ", " + staff + ", " + name + ", Manual Mode (" + section +
+                                   "): \"" + item + "\", Before: \"" + before + "\", After: \"" +
+                                   after + "\""));
     };
     const bool advanced = Links.Global && Links.Global->ActivateAdvancedLifespanCounter;
     if (!advanced && Links.LifeSpan) {
@@ -312,12 +316,12 @@ void TfrmManualMode::AuditLifeSpanLimitChanges(const TLimitPage& page)
         for (size_t i = 0; i < 4; ++i)
             number(kChutes[i], life.SorterChuteCounterLimit[i], page.Limits[8 + i]);
         for (size_t i = 0; i < 20; ++i)
-            number(meditOtherLifeSpanCounterLabel[i]->Caption(),
-                   life.OtherLifeSpanCounterLimit[i], page.Limits[12 + i]);
+            number(meditOtherLifeSpanCounterLabel[i]->Caption(), life.OtherLifeSpanCounterLimit[i],
+                   page.Limits[12 + i]);
     }
     if (Links.UnitID && Links.UnitID->Activated != chkActivateUnitIDCounter->Checked())
-        line("Unit ID Counter", chkActivateUnitIDCounter->Caption(),
-             D(Links.UnitID->Activated), D(chkActivateUnitIDCounter->Checked()));
+        line("Unit ID Counter", chkActivateUnitIDCounter->Caption(), D(Links.UnitID->Activated),
+             D(chkActivateUnitIDCounter->Checked()));
 }
 
 void TfrmManualMode::btnChangeCounterLimitClick(vcl::TObject*)

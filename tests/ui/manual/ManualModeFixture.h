@@ -8,6 +8,7 @@
 #include "plc/PCPLC.h"
 #include "sim/softplc/Config.h"
 #include "sim/softplc/SoftPlc.h"
+#include "tests/ui/manual/InProcessSoftPlc.h"
 #include "ui/manual/ManualMode.h"
 
 #include <gtest/gtest.h>
@@ -17,13 +18,9 @@
 #include <string>
 #include <vector>
 
-class ManualModeFixture : public ::testing::Test {
+class ManualModeFixture : public ::testing::Test, protected InProcessSoftPlc {
 protected:
     ManualModeFixture()
-        : config_(softplc::Config::Defaults()),
-          image_(plc32::Image::CreatePrivate(config_.layout)),
-          scoped_(image_),
-          plc_(image_, config_)
     {
         global_.PasswordOk = true;
         global_.AccessLevel = 5;
@@ -60,11 +57,6 @@ protected:
         return out;
     }
 
-    vcl::ScriptedDialogs dialogs_;
-    softplc::Config config_;
-    std::shared_ptr<plc32::Image> image_;
-    plc32::test::ScopedImage scoped_;
-    softplc::SoftPlc plc_;
     TGlobalVariable global_;
     TPCPLC link_;
     std::vector<AnsiString> posted_;

@@ -9,26 +9,17 @@
 #include "ui/manual/ModuleTimer.h"
 #include "ui/manual/ModuleTimerForm.h"
 
+#include "tests/ui/manual/InProcessSoftPlc.h"
+
 #include <gtest/gtest.h>
 
 #include <memory>
 
 namespace {
 
-class ModuleTimers : public ::testing::Test {
+class ModuleTimers : public ::testing::Test, protected InProcessSoftPlc {
 protected:
-    ModuleTimers()
-        : config_(softplc::Config::Defaults()),
-          image_(plc32::Image::CreatePrivate(config_.layout)),
-          scoped_(image_),
-          plc_(image_, config_)
-    {
-    }
-    vcl::ScriptedDialogs dialogs_;
-    softplc::Config config_;
-    std::shared_ptr<plc32::Image> image_;
-    plc32::test::ScopedImage scoped_;
-    softplc::SoftPlc plc_;
+    ModuleTimers() {}
 };
 
 TEST_F(ModuleTimers, TheLongestComparesUnsigned)

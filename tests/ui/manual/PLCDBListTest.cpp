@@ -9,22 +9,17 @@
 #include "sim/softplc/SoftPlc.h"
 #include "ui/manual/PLCDBList.h"
 
+#include "tests/ui/manual/InProcessSoftPlc.h"
+
 #include <gtest/gtest.h>
 
 #include <memory>
 
 namespace {
 
-class PLCDBListFixture : public ::testing::Test {
+class PLCDBListFixture : public ::testing::Test, protected InProcessSoftPlc {
 protected:
-    PLCDBListFixture()
-        : config_(softplc::Config::Defaults()),
-          image_(plc32::Image::CreatePrivate(config_.layout)),
-          scoped_(image_),
-          plc_(image_, config_)
-    {
-        CPLCManager::DestroyInstance();
-    }
+    PLCDBListFixture() { CPLCManager::DestroyInstance(); }
     ~PLCDBListFixture() override { CPLCManager::DestroyInstance(); }
     void Add(const char* text)
     {
@@ -39,11 +34,6 @@ protected:
         return out;
     }
 
-    vcl::ScriptedDialogs dialogs_;
-    softplc::Config config_;
-    std::shared_ptr<plc32::Image> image_;
-    plc32::test::ScopedImage scoped_;
-    softplc::SoftPlc plc_;
     TfrmPLCDBList form_{nullptr};
 };
 

@@ -11,6 +11,8 @@
 #include "ui/manual/PLCAddress.h"
 #include "ui/manual/PLCIOCtrl.h"
 
+#include "tests/ui/manual/InProcessSoftPlc.h"
+
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -76,13 +78,9 @@ TEST(PLCAddress, GroupAddresses)
     EXPECT_EQ(plcaddress::ToBinaryText(10), std::string(28, '0') + "1010");
 }
 
-class PLCIOCtrlFixture : public ::testing::Test {
+class PLCIOCtrlFixture : public ::testing::Test, protected InProcessSoftPlc {
 protected:
     PLCIOCtrlFixture()
-        : config_(softplc::Config::Defaults()),
-          image_(plc32::Image::CreatePrivate(config_.layout)),
-          scoped_(image_),
-          plc_(image_, config_)
     {
         global_.PasswordOk = true;
         global_.AccessLevel = 8;
@@ -92,11 +90,6 @@ protected:
     }
     std::string Get(const std::string& a) { return plc_.Execute("GET " + a); }
 
-    vcl::ScriptedDialogs dialogs_;
-    softplc::Config config_;
-    std::shared_ptr<plc32::Image> image_;
-    plc32::test::ScopedImage scoped_;
-    softplc::SoftPlc plc_;
     TGlobalVariable global_;
     TPCPLC link_;
     std::unique_ptr<TfrmPLCIOCtrl> form_;
