@@ -74,6 +74,9 @@ void BindManualModeWindow()
     }
     if (!frmManualMode || !frmMainForm) return;
     TfrmMainForm& main = *frmMainForm;
+    // The tape stations in use ("ActivatedTS1" to "ActivatedTS6"): no start-up loader reads them
+    // yet, and the IXE buttons act only for a station in use.
+    if (main.GlobalVar) main.GlobalVar->LoadTapeStationActivation();
     TManualModeLinks l;
     l.Global = main.GlobalVar.get();
     l.PCPLC = main.PCPLC.get();
