@@ -59,8 +59,8 @@ TEST(IXESwitchOn, ARefusedEnableEndsInTheStationsBox)
     ASSERT_TRUE(operatorClient.ConnectWithin(operatorSocket, 120s)) << "no operator socket";
     // The worker's first handshake (its bit DB1.DBX2.2) tells the machine's stop to the program;
     // the IXE port was opened at the first showing before the worker started.
-    ASSERT_TRUE(kvtest::WaitFor(
-        [&] { return plcControl.Command("GET DB1.DBX2.2").text == "1"; }, 60s));
+    ASSERT_TRUE(
+        kvtest::WaitFor([&] { return plcControl.Command("GET DB1.DBX2.2").text == "1"; }, 60s));
     const auto reply = operatorClient.Command("CLICK frmManualMode btnOnTS2");
     EXPECT_TRUE(reply.ok) << reply.text;
 
