@@ -18,6 +18,7 @@
 #include "ui/main/MainForm.h"
 #include "ui/main/MainFormDevices.h"
 #include "ui/main/SystemLog.h"
+#include "platform/registry/Registry.h"
 #include "plc/PLCUnitIDCounter.h"
 #include "ui/manual/ManualMode.h"
 #include "ui/manual/ModuleTimer.h"
@@ -74,10 +75,20 @@ void BindManualModeWindow()
     }
     if (!frmManualMode || !frmMainForm) return;
     TfrmMainForm& main = *frmMainForm;
-    // The tape stations in use ("ActivatedTS1" to "ActivatedTS6"): no start-up loader reads them
-    // yet, and the IXE buttons act only for a station in use.
-    if (main.GlobalVar) main.GlobalVar->LoadTapeStationActivation();
     TManualModeLinks l;
+    // The tape stations in use ("ActivatedTS1" to "ActivatedTS6" of the DEFAULT group): no
+    // start-up loader puts them in the settings object yet, so the window reads the values.
+    l.StationInUse = [](int station) {
+        try {
+            TRegistry reg;
+            reg.setRootKey(HKEY_CURRENT_USER);
+            const AnsiString name = "ActivatedTS" + std::to_string(station);
+            return reg.OpenKeyReadOnly("Software\\Orvo\\DEFAULT") && reg.ValueExists(name) &&
+                   reg.ReadInteger(name) != 0;
+        } catch (const std::exception&) {
+            return false;
+        }
+    };
     l.Global = main.GlobalVar.get();
     l.PCPLC = main.PCPLC.get();
     l.Messages = main.StringTable.get();

@@ -520,6 +520,7 @@ bool TfrmManualMode::OpenOwnKey(int failure, const AnsiString& caption)
 
 bool TfrmManualMode::StationActivated(int station) const
 {
+    if (Links.StationInUse) return Links.StationInUse(station);
     const TGlobalVariable* g = Links.Global;
     if (!g) return false;
     const bool on[6] = {g->ActivatedTS1, g->ActivatedTS2, g->ActivatedTS3,

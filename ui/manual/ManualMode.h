@@ -65,6 +65,8 @@ struct TManualModeLinks {
     CPLCUnitIDCounter* UnitID = nullptr;
     std::function<void(const AnsiString&)> AddAuditLine;
     std::function<AnsiString()> StaffID, OperatorName;
+    // Tape station 1 to 6 in use; without it the settings object's ActivatedTS1 to 6.
+    std::function<bool(int station)> StationInUse;
     bool HYBActivated = false;
     bool DetapeActivated = false;
     bool VisionPusherActivated = false;
