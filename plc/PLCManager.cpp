@@ -147,7 +147,11 @@ bool CPLCManager::AddDataBlock(int dbNumber)
     } catch (const EException&) {
         return false;
     }
-    return SaveList();
+    // A block the registry does not keep would vanish at the next start although the window
+    // told of a failure now: it is not registered at all.
+    if (SaveList()) return true;
+    Blocks[dbNumber].reset();
+    return false;
 }
 
 bool CPLCManager::RemoveDataBlock(int dbNumber)

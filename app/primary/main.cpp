@@ -64,6 +64,7 @@
 #include "ui/main/MainForm.h"
 #include "ui/main/PrintBin.h"
 #include "ui/main/SystemLog.h"
+#include "ui/main/MainFormDevices.h"
 #include "ui/manual/ManualMode.h"
 #include "ui/manual/ModuleTimerForm.h"
 #include "ui/manual/PLCDBList.h"
@@ -337,6 +338,8 @@ void Run()
     if (frmTester) BindTesterProgramLinks(*frmTester);
     // The vision window's sequences reach the main window, the tester form and the error window.
     if (frmVision) BindVisionProgramLinks(*frmVision);
+    // The manual-mode window reaches the main window's blocks and the other windows.
+    BindManualModeWindow();
     // The machine statistics hear the error window and run on the statistics window's clock.
     BindMachineData();
     // The tape stations' QA dialog, the handheld bin scanner and the detape window.

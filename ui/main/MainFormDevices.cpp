@@ -182,5 +182,6 @@ TMainFormDevices ProgramDevices()
     d.AddAuditLine = [](const AnsiString& line) {
         if (frmSystemLog) frmSystemLog->AddLogLine(line);
     };
+    BindManualModeDevices(d);
     return d;
 }

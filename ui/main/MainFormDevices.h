@@ -97,3 +97,8 @@ struct TMainFormDevices {
 
 // The bindings to the program's windows as they stand.
 TMainFormDevices ProgramDevices();
+
+// The manual-mode window's entries of the table (ui/main/ManualModeBinding.cpp), and its own
+// links to the program, bound once every window exists.
+void BindManualModeDevices(TMainFormDevices& d);
+void BindManualModeWindow();

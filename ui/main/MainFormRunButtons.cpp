@@ -33,6 +33,8 @@
 #include "sequence/ThreadMain.h"
 #include "ui/main/ErrorMsg.h"
 #include "ui/main/MainForm.h"
+#include "ui/manual/ManualMode.h"
+#include "ui/manual/PLCIOCtrl.h"
 
 #include <chrono>
 
@@ -47,16 +49,22 @@ using namespace std::chrono_literals;
 // The lifespan counter object's "Activated" and the lifespan window's AnyLifespanLimitReached.
 bool LifespanCountersActivated() { return false; }
 bool AnyLifespanLimitReached() { return false; }
-// The PLC I/O monitor's sequence reset button object; the monitor holds none yet.
-CPLCSeqResetButton* PLCIOResetButton() { return nullptr; }
+// The PLC I/O monitor's sequence reset button object.
+CPLCSeqResetButton* PLCIOResetButton()
+{
+    return frmPLCIOCtrl ? frmPLCIOCtrl->FResetButton : nullptr;
+}
 // Manual mode's PC interlock: its button btnRefStop disabled.
-bool PCInterlockOn() { return false; }
+bool PCInterlockOn() { return frmManualMode && !frmManualMode->btnRefStop->Enabled(); }
 // The machine data's ActivatePartialReelRemovalFeature and ForceAbortLot, both set.
 bool ReelRemovalForcesAbort() { return false; }
 // The detape feature's "DetapeActivated".
 bool DetapeActivated() { return false; }
 // Manual mode's IXE motor reference (TfrmManualMode::btnReferenceTSClick).
-void RunIXEMotorReference(vcl::TObject*) {}
+void RunIXEMotorReference(vcl::TObject* Sender)
+{
+    if (frmManualMode) frmManualMode->btnReferenceTSClick(Sender);
+}
 // The error window's reset, when the window is there.
 void ResetErrorWindow(vcl::TObject* Sender)
 {

@@ -34,6 +34,7 @@
 #include "platform/rtl/Strings.h"
 #include "links/scan/QAResultForm.h"
 #include "ui/main/MainForm.h"
+#include "ui/manual/PLCIOCtrl.h"
 
 #include "reports/MachineData.h"
 // Bin display: the cycle's yield and test-result refreshes.
@@ -154,6 +155,7 @@ TMainThreadHost TfrmMainForm::MainThreadHost()
     host.PLCHYBDB = PLCHYBDB.get();
     host.PLCReadDB53 = PLCReadDB53.get();
     host.PLCUserSettings = PLCUserSettings.get();
+    if (frmPLCIOCtrl) host.ResetButton = frmPLCIOCtrl->FResetButton;
     host.MachineType = [this] { return MachineType; };
     host.DebugMode = [this] { return Base && Base->DebugMode_OnOff; };
     if (TfrmVarianceCount) host.VarianceCount = TfrmVarianceCount->VarianceCount.get();

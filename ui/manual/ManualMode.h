@@ -1,11 +1,281 @@
 #pragma once
+#include "platform/vcl/ComCtrls.h"
+#include "platform/vcl/ExtCtrls.h"
 #include "platform/vcl/Forms.h"
+#include "platform/vcl/Mask.h"
+#include "platform/vcl/StdCtrls.h"
+#include "plc/ManualRequestTable.h"
 
-// The manual-mode window. Created once at start-up and kept for the whole run. It is the form
-// itself: its design name and caption, without controls or behaviour.
+#include <array>
+#include <functional>
+#include <vector>
+
+class CStringTable;
+class TGlobalVariable;
+class TPCPLC;
+class TPellax;
+class CPLCTape;
+class CPLCUserSettings;
+class CPLCReadDB53;
+class CProcessBarcode;
+class CCounterLifeSpan;
+class CPLCUnitIDCounter;
+namespace vcl::design {
+template <class F>
+class Row;
+}
+
+// What the manual-mode window reaches beyond its own controls. Bound once by the program when
+// every window exists (ui/main/MainFormDevices.cpp); tests bind their own. An empty entry is a
+// neighbour that is not there: its step is skipped.
+struct TManualModeLinks {
+    TGlobalVariable* Global = nullptr;
+    TPCPLC* PCPLC = nullptr;
+    const CStringTable* Messages = nullptr;
+    CPLCTape* PLCTape = nullptr;
+    CPLCUserSettings* PLCUserSettings = nullptr;
+    CPLCReadDB53* PLCReadDB53 = nullptr;
+    // The error window's program message (TfrmErrorMsg::PostProgramError).
+    std::function<void(const AnsiString&)> PostProgramError;
+    // The reel-label processor of tape station 1 to 6, null when its scanner was not opened.
+    std::function<CProcessBarcode*(int station)> ReelProcessor;
+    // A line at the top of the scanner window's log and of the lot's scanner log file.
+    std::function<void(const AnsiString&)> AddScannerLogLine;
+    // The machine data setup's QA-sample request of a station: asked, and ended (flag cleared,
+    // its button enabled again).
+    std::function<bool(int station)> SamplingActivated;
+    std::function<void(int station)> EndSampling;
+    // The main window's tape-length label of a station.
+    std::function<void(int station, const AnsiString&)> ShowTapeLength;
+    // The module setup's check box of that name ("cbTest1", "cbTS3"...): the module is fitted.
+    std::function<bool(const AnsiString&)> ModuleFitted;
+    // The module setup's vision descriptions 1 to 8, reloaded.
+    std::function<std::vector<AnsiString>()> VisionDescriptions;
+    // The stepper reference's neighbours: every sorter's bins unfrozen (main sorter, then the
+    // others) and the host file link's line.
+    std::function<void()> UnfreezeMainSorter;
+    std::function<void()> UnfreezeOtherSorters;
+    std::function<void(const AnsiString&)> IssueDadudoCommand;
+    // The main window's "Manual Mode Control" menu item unchecked (FormClose).
+    std::function<void()> UncheckMenuItem;
+    // Text in the main window's status bar panel 1.
+    std::function<void(const AnsiString&)> SetStatusText;
+    // The lifespan and unit-ID counter objects, the audit trail and the user panel's texts.
+    CCounterLifeSpan* LifeSpan = nullptr;
+    CPLCUnitIDCounter* UnitID = nullptr;
+    std::function<void(const AnsiString&)> AddAuditLine;
+    std::function<AnsiString()> StaffID, OperatorName;
+    // Tape station 1 to 6 in use; without it the settings object's ActivatedTS1 to 6.
+    std::function<bool(int station)> StationInUse;
+    bool HYBActivated = false;
+    bool DetapeActivated = false;
+    bool VisionPusherActivated = false;
+};
+
+// One plain button of the window: a confirmation, then one manual request of the PLC link. The
+// ~300 such buttons are one table (ManualButtons.cpp) walked by the design and by one handler.
+struct TManualButton {
+    enum class TAfter {
+        None,
+        ClearOSResult,    // the open/short result box becomes a blank
+        SealingOn,        // the station's four sealing moves enabled
+        SealingOff,       // and disabled
+        LinearStepDown,   // only "Single Step Down" offered next
+        LinearStepUp,     // only "Single Step Up" offered next
+        StepperMotorsOn,  // "DC 24V Off" offered next
+        StepperMotorsOff  // "DC 24V On" offered next
+    };
+    AnsiString Name;
+    AnsiString Parent;  // its group
+    AnsiString Caption;
+    int Message;          // confirmation message number
+    AnsiString Argument;  // put after the message, then " ?" (vision n, sealing n); "" none
+    AnsiString BoxCaption;
+    TManualRequestId Request;
+    std::array<int, 4> Bounds;
+    int Gate = 0;                 // minimum level, refused with message 1004; 0 none
+    AnsiString GateCaption;       // caption of that refusal
+    bool RequireStopped = false;  // refused with message 2104 while the machine runs
+    TAfter After = TAfter::None;
+    int Station = 0;
+};
+
+// A group box of the window's pages: name, sheet, caption, bounds.
+struct TManualGroup {
+    AnsiString Name, Parent, Caption;
+    std::array<int, 4> Bounds;
+};
+
+const std::vector<TManualButton>& ManualButtons();
+const std::vector<TManualGroup>& ManualGroups();
+// The row of a button name; null for a name not in the table.
+const TManualButton* FindManualButton(const AnsiString& name);
+
+// The manual-mode window: drives each station of the handler by hand through the PLC link,
+// references the motors (the IXE tape-motor controller through VComIXE), holds the PC
+// interlock and switches calibration and GRR modes. Created once at start-up, minimised; closing
+// it minimises it again.
 class TfrmManualMode : public vcl::TForm {
 public:
     explicit TfrmManualMode(vcl::TComponent* owner);
+    ~TfrmManualMode() override;
+
+    TManualModeLinks Links;
+    // Takes the links and what the window takes from the settings (the IXE port, the Parallel
+    // button's caption).
+    void BindLinks(const TManualModeLinks& links);
+
+    vcl::TPanel* pnlTop;
+    vcl::TButton* btnClose;
+    vcl::TPageControl* ctlPageCtlManualMode;
+    TPellax* VComIXE;
+
+    // Reference page.
+    vcl::TButton *btnReference, *btnReferenceWithoutTurntable, *btnReferenceTS;
+    vcl::TCheckBox *chkSoftPLC, *chkPLCActivity, *chkMachineStop, *chkErrorUpdated, *chkQtyUpdated,
+        *chkManExe;
+    vcl::TLabel *lblStaticActivity, *lblLastErrCode, *lblCycleTime, *lblCycleTimeInfo;
+    vcl::TButton *btnRefStop, *btnRefReady, *btnClrErrFlag;
+    vcl::TCheckBox* cbSlowMotionIndex;
+    std::array<vcl::TCheckBox*, 6> cbEmptyIndexTest;
+    // Test Stations page.
+    vcl::TEdit* txtOSTestResult;
+    std::array<vcl::TPanel*, 6> PnlManualMCNoClamper;
+    vcl::TButton* btnCalibrate;
+    vcl::TStaticText* stxTesttime;
+    vcl::TButton* btParallelDisable;
+    vcl::TMaskEdit *meditTestGRRQty, *meditTestGRRCycle;
+    vcl::TButton* btnTestGRR;
+    // Turntable and Bin Sorter pages.
+    vcl::TButton *btnInitializePosition, *btnManualBinSorterActivate;
+    vcl::TComboBox *cmbClampNoInit, *cmbBinSorterBinNumber;
+    // Tape pages (stations 1 to 6).
+    std::array<vcl::TButton*, 6> btnTapeNewReel, btnOnTS, btnOffTS, btnStopScan;
+    // Command page.
+    vcl::TEdit *txtStrCommand, *txtIntCommand;
+    vcl::TButton* btnCommand;
+    vcl::TRichEdit* txtRichEditPCPLC;
+    // Others page.
+    vcl::TButton *btnSM24VOn, *btnSM24VOff, *btnManualOnOffLaser;
+    // Vision page.
+    vcl::TButton* btnGRR;
+    std::array<vcl::TLabel*, 8> lblVision;
+
+    // Lifespan counter limit and unit-ID counter pages (ManualModeLifespan.cpp).
+    vcl::TCheckBox *chkActivateLifeSpanCounter, *chkLifeSpanActivationStatus;
+    vcl::TEdit *meditSetLimitPasswordLevel, *meditResetErrorPasswordLevel;
+    std::array<vcl::TEdit*, 8> meditTestProbeCounterLimit;
+    std::array<vcl::TEdit*, 4> meditSorterChuteCounterLimit;
+    std::array<vcl::TEdit*, 20> meditOtherLifeSpanCounterLimit;
+    std::array<vcl::TLabel*, 20> meditOtherLifeSpanLimitLabel, meditOtherLifeSpanCounterLabel;
+    vcl::TButton *btnChangeCounterLimit, *btnRefreshReadUnitIDCounter;
+    vcl::TCheckBox* chkActivateUnitIDCounter;
+    std::array<vcl::TEdit*, 6> txtUnitID;  // side A DB201, DB211, DB221, then side B
+    void LoadLifeSpanLimitLabels();
+    void SaveLifeSpanLimitLabels();
+    // The page's values, each limit an unsigned 32-bit number and each level 0 to 10, all checked
+    // before anything is compared; false, with a box naming the first bad box, when one is not.
+    struct TLimitPage {
+        bool Activated = false;
+        int SetLevel = 0, ResetLevel = 0;
+        std::array<uint32_t, 32> Limits{};  // probes 1-8, chutes 1-4, others 1-20
+    };
+    bool ReadLimitPage(TLimitPage& page);
+    // One audit line per item that differs from what the system holds; stores nothing.
+    void AuditLifeSpanLimitChanges(const TLimitPage& page);
+    void FillLifeSpanPages();
+    void btnChangeCounterLimitClick(vcl::TObject* Sender);
+    void chkActivateUnitIDCounterClick(vcl::TObject* Sender);
+    void btnRefreshReadUnitIDCounterClick(vcl::TObject* Sender);
+
+    // State kept for the run, not persisted.
+    AnsiString RegistryKey = "Software\\KAVRON\\ManualMode";
+    AnsiString LifeSpanLabelsKey = "\\Software\\Velmarke\\Kavron\\LifeSpanLabels";
+    bool CalibrationActive = false;
+    bool VisionGRRActive = false;
+    bool TestGRRActive = false;
+    int BinSorterBinNumber = 1;
+
+    // A control of the window by design name (plain buttons have no member).
+    vcl::TControl* Control(const AnsiString& name) const;
+
+    void FormShow(vcl::TObject* Sender);
+    void FormActivate(vcl::TObject* Sender);
+    void FormResize(vcl::TObject* Sender);
+    void FormClose(vcl::TObject* Sender, vcl::TCloseAction& Action);
+    void FormHide(vcl::TObject* Sender);
+    void FormDestroy(vcl::TObject* Sender);
+    void btnCloseClick(vcl::TObject* Sender);
+    void cbSlowMotionIndexClick(vcl::TObject* Sender);
+    void btParallelDisableClick(vcl::TObject* Sender);
+    bool CreateRegistryKey();
+    bool LoadSettings();
+    bool SaveSettings();
+    // The main window's refreshers (its master timer).
+    void UpdateTestStationControls();
+    void UpdateModuleControls();
+    void UpdateTestClamperStatus();
+
+    // The one handler of every plain button.
+    void ManualButtonClick(vcl::TObject* Sender);
+
+    // Reference, test, turntable, bin sorter and command pages.
+    void btnReferenceClick(vcl::TObject* Sender);
+    void btnReferenceWithoutTurntableClick(vcl::TObject* Sender);
+    void btnReferenceTSClick(vcl::TObject* Sender);
+    void btnRefStopClick(vcl::TObject* Sender);
+    void btnRefReadyClick(vcl::TObject* Sender);
+    void btnClrErrFlagClick(vcl::TObject* Sender);
+    void btnCalibrateClick(vcl::TObject* Sender);
+    void btnGRRClick(vcl::TObject* Sender);
+    void btnTestGRRClick(vcl::TObject* Sender);
+    void btnInitializePositionClick(vcl::TObject* Sender);
+    void cmbBinSorterBinNumberClick(vcl::TObject* Sender);
+    void cmbBinSorterBinNumberExit(vcl::TObject* Sender);
+    void btnManualBinSorterActivateClick(vcl::TObject* Sender);
+    void btnCommandClick(vcl::TObject* Sender);
+    void btnManualOnOffLaserClick(vcl::TObject* Sender);
+
+    // Tape pages: reel abort and scanner reset; the station is the digit in the sender's name.
+    void btnTapeNewReelClick(vcl::TObject* Sender);
+    void btnStopScanClick(vcl::TObject* Sender);
+    void btnOnTSClick(vcl::TObject* Sender);
+    void btnOffTSClick(vcl::TObject* Sender);
+    void AbortReel(int station);
+    void StopScan(int station);
+
+    // The IXE tape-motor controller (ManualModeIXE.cpp).
+    bool OpenIXEPort();
+    void PurgeIXEPort();
+    bool SetIXERemote();
+    bool SendIXECommand(const AnsiString& command, int frameLength, int limit);
+    bool PowerOnIXEStation(const AnsiString& enableCommand, int statusOffset,
+                           const AnsiString& homeCommand, const AnsiString& pitchCommand);
+    bool RunIXEReferenceSequence();
+    void SwitchOnTS(int station);
+    void SwitchOffTS(int station);
+    // Frames written to the IXE controller so far (a test's view of the exchange).
+    unsigned long IXEFramesSent() const { return ixeFrames_; }
+
+private:
+    void BuildDesign();
+    void LifespanRows(std::vector<vcl::design::Row<TfrmManualMode>>& rows);
+    bool OpenOwnKey(int failure, const AnsiString& caption);
+    bool fillingUnitID_ = false;  // a refresh of the box, not the operator's click
+    bool LoggedInWith(int level) const;
+    int Box(const AnsiString& text, const AnsiString& caption, int flags = 0) const;
+    bool Confirm(const AnsiString& text, const AnsiString& caption) const;
+    AnsiString Msg(int n) const;
+    bool StationActivated(int station) const;
+    bool ReadIXEInputs(unsigned char (&inputs)[20]);
+    bool PulseOutput16(int bit, bool on, const AnsiString& readFailure,
+                       const AnsiString& writeFailure);
+    void ApplyStationRule(bool fitted, vcl::TControl* group,
+                          std::initializer_list<vcl::TControl*> controls, bool wholeGroup);
+    void AfterManualButton(const TManualButton& b);
+    void SetEnabled(const AnsiString& name, bool on);
+
+    unsigned long ixeFrames_ = 0;
 };
 
 extern TfrmManualMode* frmManualMode;

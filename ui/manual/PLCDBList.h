@@ -1,11 +1,25 @@
 #pragma once
 #include "platform/vcl/Forms.h"
+#include "platform/vcl/StdCtrls.h"
 
-// The PLC data-block monitor. Created once at start-up and kept for the whole run. It is the form
-// itself: its design name and caption, without controls or behaviour.
+// The data blocks the PLC manager keeps: registered and removed here, listed as "DB n" in text
+// order. Shown modally from the module setup's "Register DB".
 class TfrmPLCDBList : public vcl::TForm {
 public:
     explicit TfrmPLCDBList(vcl::TComponent* owner);
+
+    vcl::TEdit* txtDBNumber;
+    vcl::TListBox* lstDB;
+    vcl::TButton *btnRegister, *btnUnregister, *btnClose;
+
+    void FormActivate(vcl::TObject* Sender);
+    void btnRegisterClick(vcl::TObject* Sender);
+    void btnUnregisterClick(vcl::TObject* Sender);
+    void btnCloseClick(vcl::TObject* Sender);
+
+private:
+    // Puts a line where the list's text order wants it.
+    void AddSorted(const AnsiString& line);
 };
 
 extern TfrmPLCDBList* frmPLCDBList;

@@ -1,0 +1,117 @@
+// The module timers of DB98 and their window: unsigned maximum, a short block, an unreadable one,
+// the labels in the registry and the cycle-time calculator.
+#include "platform/plc32/Image.h"
+#include "platform/plc32/TestHooks.h"
+#include "platform/registry/Registry.h"
+#include "platform/vcl/ScriptedDialogs.h"
+#include "sim/softplc/Config.h"
+#include "sim/softplc/SoftPlc.h"
+#include "ui/manual/ModuleTimer.h"
+#include "ui/manual/ModuleTimerForm.h"
+
+#include "tests/ui/manual/InProcessSoftPlc.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+class ModuleTimers : public ::testing::Test, protected InProcessSoftPlc {
+protected:
+    ModuleTimers() {}
+};
+
+TEST_F(ModuleTimers, TheLongestComparesUnsigned)
+{
+    plc_.Execute("TIMER 1 100");
+    plc_.Execute("TIMER 2 2147483648");
+    plc_.Execute("TIMER 120 4294967295");
+    CModuleTimer timers;
+    EXPECT_EQ(timers.GetMaximumTimerValue(1, 2), 2147483648u);
+    EXPECT_EQ(timers.GetMaximumTimerValue(1, 120), 4294967295u);
+    EXPECT_EQ(timers.GetMaximumTimerValue(5, 4), 0u);
+    EXPECT_EQ(dialogs_.count(), 0u);
+}
+
+TEST_F(ModuleTimers, ATimerPastAShortBlockReadsNothing)
+{
+    plc_.Execute("TIMER 3 77");
+    plc_.Execute("FAULT DB98 SHORT 8");  // 16 bytes: timers 1 to 3
+    plc_.Execute("TIMER 3 77");
+    CModuleTimer timers;
+    EXPECT_EQ(timers.GetTimerValue(3), 77u);
+    EXPECT_EQ(timers.GetTimerValue(4), 0u);
+    EXPECT_EQ(timers.GetMaximumTimerValue(1, 120), 77u);
+}
+
+TEST_F(ModuleTimers, AnUnreadableBlockShowsOneBoxThenAStatus)
+{
+    plc_.Execute("FAULT DB98 UNREADABLE");
+    CModuleTimer timers;
+    for (int i = 0; i < 3; ++i) EXPECT_FALSE(timers.ReadDB98());
+    ASSERT_EQ(dialogs_.count(), 1u);
+    EXPECT_EQ(dialogs_.last().caption, "Module Timer - ReadDB");
+    EXPECT_EQ(timers.Status(), "Unable to read DB98 !");
+    plc_.Execute("FAULT CLEAR");
+    EXPECT_TRUE(timers.ReadDB98());
+    EXPECT_TRUE(timers.Status().empty());
+}
+
+TEST_F(ModuleTimers, LabelsSeedTheRegistryAndKeepWhatItHolds)
+{
+    {
+        TRegistry reg;
+        reg.setRootKey(HKEY_LOCAL_MACHINE);
+        ASSERT_TRUE(reg.OpenKey("\\Software\\Velmarke\\Kavron\\ModuleTimer", true));
+        reg.WriteString("ModuleTimerLabel7", "Mine");
+    }
+    CModuleTimer timers;
+    EXPECT_EQ(timers.TimerLabel[6], "Mine");
+    EXPECT_EQ(timers.TimerLabel[0], "TimerLabel 1");
+    TRegistry reg;
+    reg.setRootKey(HKEY_LOCAL_MACHINE);
+    ASSERT_TRUE(reg.OpenKey("\\Software\\Velmarke\\Kavron\\ModuleTimer", false));
+    EXPECT_EQ(reg.ReadString("ModuleTimerLabel1"), "Insertion1 Up/Down");
+    EXPECT_EQ(reg.ReadString("ModuleTimerLabel96"), "High Yield Bin 10");
+    EXPECT_EQ(reg.ReadString("ModuleTimerLabel114"), "Vision A8/B4");
+    EXPECT_EQ(reg.ReadString("ModuleTimerLabel115"), "TimerLabel 115");
+}
+
+TEST_F(ModuleTimers, CalculatorTable)
+{
+    TfrmModuleTimer form(nullptr);
+    const auto set = [&](const char* name, const char* v) { form.Box(name)->setText(v); };
+    const auto get = [&](const char* name) { return form.Box(name)->Text(); };
+    set("txtTestTime", "80");
+    set("txtMechanicalTime", "60");
+    set("txtIndexTime", "30");
+    set("txtTurretIndexTime", "30");
+    set("txtTestTableIndexTime", "30");
+    form.btnCalculateNormalMCClick(nullptr);
+    EXPECT_EQ(get("txtTestModuleTime"), "140");
+    EXPECT_EQ(get("txtCycleTime"), "170");
+    EXPECT_EQ(get("txtUPH"), "21177");
+    EXPECT_EQ(get("txtTurretCycleTime"), "140");
+    EXPECT_EQ(get("txtTestTableTime"), "170");
+
+    set("txtPATestTime", "400");
+    set("txtPAMechanicalTime", "60");
+    set("txtPATestTableShortCycleTime", "81");
+    set("txtPATestTableIndex1Time", "30");
+    set("txtPATestTableIndex2Time", "30");
+    set("txtPATurretIndexTime", "30");
+    form.btnCalculatePaMCClick(nullptr);
+    EXPECT_EQ(get("txtPATotalCycleTimeFor2Cycle"), "601");
+    EXPECT_EQ(get("txtPACycleTime"), "301");
+    EXPECT_EQ(get("txtPAUph"), "11961");
+    EXPECT_EQ(get("txtPATurretTime"), "601");
+
+    // A box without a number stops the calculation there, with a box.
+    set("txtIndexTime", "x");
+    form.btnCalculateNormalMCClick(nullptr);
+    EXPECT_EQ(dialogs_.count(), 1u);
+    EXPECT_EQ(get("txtCycleTime"), "170");
+}
+
+}  // namespace

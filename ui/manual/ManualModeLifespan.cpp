@@ -1,0 +1,376 @@
+// The manual-mode window's lifespan counter limit page with its change audit, and the unit-ID
+// counter page. The limits are unsigned 32-bit numbers: every box is read and checked before
+// the first audit line, so a bad box is named and nothing is written or stored.
+#include "core/GlobalVariable.h"
+#include "lifespan/CounterLifeSpan.h"
+#include "platform/registry/Registry.h"
+#include "platform/rtl/Clock.h"
+#include "platform/rtl/DateTime.h"
+#include "platform/rtl/Strings.h"
+#include "platform/vcl/Design.h"
+#include "platform/vcl/Dialogs.h"
+#include "plc/PLCUnitIDCounter.h"
+#include "ui/manual/ManualMode.h"
+#include "ui/manual/PLCAddress.h"
+
+#include <cstdio>
+
+namespace {
+
+using F = TfrmManualMode;
+using Row = vcl::design::Row<F>;
+using vcl::design::MakeArrayRow;
+
+AnsiString D(long long n) { return std::to_string(n); }
+
+// Default captions of other counters 1 to 20: the counter page's, then the limit page's.
+AnsiString DefaultLabel(int k, bool limitPage)
+{
+    if (k == 1) return "Collet";
+    if (k <= 7) return "Tp" + D(k - 1) + " Seal Actuator";
+    if (k == 8) return "InsertionA";
+    if (k == 9) return "InsertionB";
+    if (k <= 15) return "Tape " + D(k - 9) + " Cutter";
+    if (k == 16) return "Clamper";
+    return (limitPage ? "Others " : "Other ") + D(k - 16);
+}
+
+const char* const kChutes[4] = {"Sorter Chute A1", "Sorter Chute A2", "Sorter Chute B1",
+                                "Sorter Chute B2"};
+
+AnsiString TenDigits(uint32_t v)
+{
+    char buf[16];
+    std::snprintf(buf, sizeof buf, "%010u", v);
+    return buf;
+}
+
+// Text from the operator into an audit line: its line breaks become blanks.
+AnsiString OneLine(AnsiString s)
+{
+    for (char& c : s)
+        if (c == '\r' || c == '\n') c = ' ';
+    return s;
+}
+
+}  // namespace
+
+void TfrmManualMode::LifespanRows(std::vector<Row>& rows)
+{
+    using namespace vcl;
+    const char* limitPage = "ctlTabLifeSpanCounterLimit";
+    rows.push_back(VCL_ROW(chkActivateLifeSpanCounter)
+                       .In(limitPage)
+                       .Caption("Activate LifeSpan Counter feature")
+                       .Bounds(8, 8, 220, 20));
+    rows.push_back(VCL_ROW(chkLifeSpanActivationStatus)
+                       .In(limitPage)
+                       .Caption("LifeSpan Counter Activated")
+                       .Enabled(false)
+                       .Bounds(236, 8, 200, 20));
+    rows.push_back(VCL_ROW_OF(TLabel, "lblSetLimitPasswordLevel")
+                       .In(limitPage)
+                       .Caption("Change Limit Password Level")
+                       .Bounds(444, 10, 160, 16));
+    rows.push_back(
+        VCL_ROW(meditSetLimitPasswordLevel).In(limitPage).Caption("9").Bounds(608, 6, 24, 22));
+    rows.push_back(VCL_ROW_OF(TLabel, "lblResetErrorPasswordLevel")
+                       .In(limitPage)
+                       .Caption("Reset error Password Level")
+                       .Bounds(640, 10, 160, 16));
+    rows.push_back(
+        VCL_ROW(meditResetErrorPasswordLevel).In(limitPage).Caption("0").Bounds(804, 6, 24, 22));
+    rows.push_back(vcl::design::MakeRow<TLabel, F>("lblTestProbe#")
+                       .Over(1, 8)
+                       .In(limitPage)
+                       .Caption("Test Probe #")
+                       .Init([](TLabel& l, int n) { l.SetBounds(8, 16 + 24 * n, 90, 16); }));
+    rows.push_back(MakeArrayRow(&F::meditTestProbeCounterLimit, "meditTestProbeCounterLimit#", 1, 8)
+                       .In(limitPage)
+                       .Caption("0000000000")
+                       .Init([](TEdit& e, int n) { e.SetBounds(100, 12 + 24 * n, 90, 22); }));
+    for (int n = 1; n <= 4; ++n) {
+        rows.push_back(vcl::design::MakeRow<TLabel, F>(("lblSorterChute" + D(n)).c_str())
+                           .In(limitPage)
+                           .Caption(kChutes[n - 1])
+                           .Bounds(200, 16 + 24 * n, 100, 16));
+    }
+    rows.push_back(
+        MakeArrayRow(&F::meditSorterChuteCounterLimit, "meditSorterChuteCounterLimit#", 1, 4)
+            .In(limitPage)
+            .Caption("0000000000")
+            .Init([](TEdit& e, int n) { e.SetBounds(304, 12 + 24 * n, 90, 22); }));
+    rows.push_back(
+        MakeArrayRow(&F::meditOtherLifeSpanLimitLabel, "meditOtherLifeSpanLimitLabel#", 1, 20)
+            .In(limitPage)
+            .Init([](TLabel& l, int n) {
+                l.setCaption(DefaultLabel(n, true));
+                l.SetBounds(404 + 300 * ((n - 1) / 10), 16 + 24 * ((n - 1) % 10 + 1), 120, 16);
+            }));
+    rows.push_back(
+        MakeArrayRow(&F::meditOtherLifeSpanCounterLimit, "meditOtherLifeSpanCounterLimit#", 1, 20)
+            .In(limitPage)
+            .Caption("0000000000")
+            .Init([](TEdit& e, int n) {
+                e.SetBounds(528 + 300 * ((n - 1) / 10), 12 + 24 * ((n - 1) % 10 + 1), 90, 22);
+            }));
+    rows.push_back(VCL_ROW(btnChangeCounterLimit)
+                       .In(limitPage)
+                       .Caption("Change")
+                       .Bounds(8, 256, 90, 28)
+                       .OnClick(&F::btnChangeCounterLimitClick));
+    rows.push_back(
+        MakeArrayRow(&F::meditOtherLifeSpanCounterLabel, "meditOtherLifeSpanCounterLabel#", 1, 20)
+            .In("ctlTabLifeSpanCounter")
+            .Init([](TLabel& l, int n) {
+                l.setCaption(DefaultLabel(n, false));
+                l.SetBounds(8 + 300 * ((n - 1) / 10), 16 + 24 * ((n - 1) % 10), 160, 16);
+            }));
+
+    rows.push_back(VCL_ROW_OF(TGroupBox, "grpUnitIDCounter")
+                       .In("ctlTabUnitIDCounter")
+                       .Caption("Unit ID Counter")
+                       .Bounds(8, 8, 420, 200));
+    const char* blocks[3] = {"DB201", "DB211", "DB221"};
+    for (int i = 0; i < 6; ++i) {
+        const char* side = i < 3 ? "A" : "B";
+        const AnsiString name = AnsiString("txtUnitIDSide") + side + blocks[i % 3];
+        rows.push_back(vcl::design::MakeSlotRow(&F::txtUnitID, size_t(i), name)
+                           .In("grpUnitIDCounter")
+                           .Caption("0")
+                           .Bounds(80 + 160 * (i / 3), 40 + 28 * (i % 3), 150, 22)
+                           .Init([](TEdit& e) { e.setReadOnly(true); }));
+    }
+    for (int r = 0; r < 3; ++r) {
+        rows.push_back(
+            vcl::design::MakeRow<TLabel, F>(("lblUnitID" + std::string(blocks[r])).c_str())
+                .In("grpUnitIDCounter")
+                .Caption(std::string(blocks[r]) + ":")
+                .Bounds(8, 44 + 28 * r, 60, 16));
+    }
+    rows.push_back(VCL_ROW(chkActivateUnitIDCounter)
+                       .In("grpUnitIDCounter")
+                       .Caption("Activate Unit ID Counter Feature")
+                       .Bounds(8, 132, 220, 20)
+                       .OnClick(&F::chkActivateUnitIDCounterClick));
+    rows.push_back(VCL_ROW(btnRefreshReadUnitIDCounter)
+                       .In("grpUnitIDCounter")
+                       .Caption("Refresh")
+                       .Bounds(240, 128, 90, 28)
+                       .OnClick(&F::btnRefreshReadUnitIDCounterClick));
+}
+
+void TfrmManualMode::LoadLifeSpanLimitLabels()
+{
+    try {
+        TRegistry reg;
+        reg.setRootKey(HKEY_LOCAL_MACHINE);
+        if (!reg.OpenKey(LifeSpanLabelsKey, true)) return;
+        for (int k = 1; k <= 20; ++k) {
+            for (const bool limit : {true, false}) {
+                vcl::TLabel* l = (limit ? meditOtherLifeSpanLimitLabel
+                                        : meditOtherLifeSpanCounterLabel)[size_t(k - 1)];
+                const AnsiString name =
+                    AnsiString(limit ? "OtherLifeSpanLimitLabel" : "OtherLifeSpanCounterLabel") +
+                    D(k);
+                if (reg.ValueExists(name))
+                    l->setCaption(reg.ReadString(name));
+                else
+                    reg.WriteString(name, l->Caption());
+            }
+        }
+        reg.CloseKey();
+    } catch (const std::exception&) {
+        Box(Msg(704), "Manual Mode - Get Registry");
+    }
+}
+
+void TfrmManualMode::SaveLifeSpanLimitLabels()
+{
+    try {
+        TRegistry reg;
+        reg.setRootKey(HKEY_LOCAL_MACHINE);
+        if (!reg.OpenKey(LifeSpanLabelsKey, true)) return;
+        for (int k = 1; k <= 20; ++k) {
+            reg.WriteString("OtherLifeSpanLimitLabel" + D(k),
+                            meditOtherLifeSpanLimitLabel[size_t(k - 1)]->Caption());
+            reg.WriteString("OtherLifeSpanCounterLabel" + D(k),
+                            meditOtherLifeSpanCounterLabel[size_t(k - 1)]->Caption());
+        }
+        reg.CloseKey();
+    } catch (const std::exception&) {
+        Box(Msg(1623), "Manual Mode - Save Registry");
+    }
+}
+
+void TfrmManualMode::FillLifeSpanPages()
+{
+    const bool advanced = Links.Global && Links.Global->ActivateAdvancedLifespanCounter;
+    CCounterLifeSpan* life = Links.LifeSpan;
+    const auto sheet = [this](const char* name) {
+        return dynamic_cast<vcl::TTabSheet*>(FindComponent(name));
+    };
+    if (life && !advanced) {
+        chkActivateLifeSpanCounter->setChecked(life->Activated);
+        chkLifeSpanActivationStatus->setChecked(life->Activated);
+        meditSetLimitPasswordLevel->setText(D(life->SetLimitPasswordLevel));
+        meditResetErrorPasswordLevel->setText(D(life->ResetErrorPasswordLevel));
+        for (size_t i = 0; i < 8; ++i)
+            meditTestProbeCounterLimit[i]->setText(TenDigits(life->TestProbeCounterLimit[i]));
+        for (size_t i = 0; i < 4; ++i)
+            meditSorterChuteCounterLimit[i]->setText(TenDigits(life->SorterChuteCounterLimit[i]));
+        for (size_t i = 0; i < 20; ++i)
+            meditOtherLifeSpanCounterLimit[i]->setText(
+                TenDigits(life->OtherLifeSpanCounterLimit[i]));
+    }
+    const bool shown = life && !advanced;
+    // The counters' own page comes with the lifespan window's counter boxes; the labels it holds
+    // are kept all the same.
+    sheet("ctlTabLifeSpanCounter")->setTabVisible(false);
+    sheet("ctlTabLifeSpanCounter2")->setTabVisible(false);
+    sheet("ctlTabLifeSpanCounterLimit")
+        ->setTabVisible(shown && LoggedInWith(life->SetLimitPasswordLevel));
+    sheet("ctlTabUnitIDCounter")->setTabVisible(Links.UnitID != nullptr);
+    if (Links.UnitID) {
+        fillingUnitID_ = true;
+        chkActivateUnitIDCounter->setChecked(Links.UnitID->Activated);
+        fillingUnitID_ = false;
+    }
+}
+
+bool TfrmManualMode::ReadLimitPage(TLimitPage& page)
+{
+    const auto bad = [this](const AnsiString& item, const AnsiString& text, const char* what) {
+        Box(item + ": '" + text + "' is not " + what + ". Nothing was changed.",
+            "Manual Mode - LifeSpan Counter Limit");
+        return false;
+    };
+    page.Activated = chkActivateLifeSpanCounter->Checked();
+    const std::pair<vcl::TEdit*, int*> levels[2] = {
+        {meditSetLimitPasswordLevel, &page.SetLevel},
+        {meditResetErrorPasswordLevel, &page.ResetLevel}};
+    const char* levelNames[2] = {"Change Limit Password Level", "Reset error Password Level"};
+    for (int i = 0; i < 2; ++i) {
+        const AnsiString text = Trim(levels[i].first->Text());
+        if (!plcaddress::IsUnsignedNumber(text, levels[i].second) || *levels[i].second > 10)
+            return bad(levelNames[i], text, "an access level of 0 to 10");
+    }
+    for (size_t i = 0; i < 32; ++i) {
+        vcl::TEdit* box = i < 8    ? meditTestProbeCounterLimit[i]
+                          : i < 12 ? meditSorterChuteCounterLimit[i - 8]
+                                   : meditOtherLifeSpanCounterLimit[i - 12];
+        const AnsiString item = i < 8    ? "Test Probe " + D(long(i) + 1)
+                                : i < 12 ? AnsiString(kChutes[i - 8])
+                                         : meditOtherLifeSpanCounterLabel[i - 12]->Caption();
+        const AnsiString text = Trim(box->Text());
+        unsigned long long v = 0;
+        bool ok = !text.empty() && text.size() <= 10;
+        for (char c : text) {
+            ok = ok && c >= '0' && c <= '9';
+            v = v * 10 + unsigned(c - '0');
+        }
+        if (!ok || v > 0xFFFFFFFFull) return bad(item, text, "a limit of 0 to 4294967295");
+        page.Limits[i] = uint32_t(v);
+    }
+    return true;
+}
+
+void TfrmManualMode::AuditLifeSpanLimitChanges(const TLimitPage& page)
+{
+    if (!Links.AddAuditLine) return;
+    const AnsiString when = DateToStr(Date()) + ", " + TimeToStr(Time());
+    const auto line = [&](const char* section, const AnsiString& item, const AnsiString& before,
+                          const AnsiString& after) {
+        const AnsiString staff = Links.StaffID ? Links.StaffID() : AnsiString();
+        const AnsiString name = Links.OperatorName ? Links.OperatorName() : AnsiString();
+        Links.AddAuditLine(OneLine(when + ", " + staff + ", " + name + ", Manual Mode (" + section +
+                                   "): \"" + item + "\", Before: \"" + before + "\", After: \"" +
+                                   after + "\""));
+    };
+    const bool advanced = Links.Global && Links.Global->ActivateAdvancedLifespanCounter;
+    if (!advanced && Links.LifeSpan) {
+        const CCounterLifeSpan& life = *Links.LifeSpan;
+        try {
+            TRegistry reg;
+            reg.setRootKey(HKEY_LOCAL_MACHINE);
+            reg.OpenKey(LifeSpanLabelsKey, true);
+            for (int n = 1; n <= 12; ++n) {
+                const AnsiString stored = reg.ReadString("OtherLifeSpanLimitLabel" + D(n));
+                const AnsiString shown = meditOtherLifeSpanLimitLabel[size_t(n - 1)]->Caption();
+                if (stored != shown)
+                    line(n == 1 ? "Life Span Counter Limit" : "LifeSpan Counter Limit",
+                         "LifeSpan Counter Limit Other" + D(n) + ": ", stored, shown);
+            }
+            reg.CloseKey();
+        } catch (const std::exception&) {
+        }
+        const char* section = "LifeSpan Counter Limit";
+        const auto number = [&](const AnsiString& item, long long before, long long after) {
+            if (before != after) line(section, item, D(before), D(after));
+        };
+        number(chkActivateLifeSpanCounter->Caption(), life.Activated, page.Activated);
+        number("Change Limit Password Level", life.SetLimitPasswordLevel, page.SetLevel);
+        number("Reset error Password Level", life.ResetErrorPasswordLevel, page.ResetLevel);
+        for (size_t i = 0; i < 8; ++i)
+            number("Test Probe " + D(long(i) + 1), life.TestProbeCounterLimit[i], page.Limits[i]);
+        for (size_t i = 0; i < 4; ++i)
+            number(kChutes[i], life.SorterChuteCounterLimit[i], page.Limits[8 + i]);
+        for (size_t i = 0; i < 20; ++i)
+            number(meditOtherLifeSpanCounterLabel[i]->Caption(), life.OtherLifeSpanCounterLimit[i],
+                   page.Limits[12 + i]);
+    }
+    if (Links.UnitID && Links.UnitID->Activated != chkActivateUnitIDCounter->Checked())
+        line("Unit ID Counter", chkActivateUnitIDCounter->Caption(), D(Links.UnitID->Activated),
+             D(chkActivateUnitIDCounter->Checked()));
+}
+
+void TfrmManualMode::btnChangeCounterLimitClick(vcl::TObject*)
+{
+    CCounterLifeSpan* life = Links.LifeSpan;
+    if (!life) return;
+    TLimitPage page;
+    if (!ReadLimitPage(page)) return;
+    AuditLifeSpanLimitChanges(page);
+    if (life->Activated && !page.Activated &&
+        Box("RESET activation will reset all counters to 0 once click <Change> button! Proceed?",
+            "LifeSpan Counter", vcl::MB_YESNO) == vcl::IDYES) {
+        // The counters' zeroing belongs to the lifespan window's counter boxes, still to come.
+    }
+    if (!life->Activated && page.Activated) life->Activate();
+    life->Activated = page.Activated;
+    chkLifeSpanActivationStatus->setChecked(life->Activated);
+    life->SetLimitPasswordLevel = page.SetLevel;
+    life->ResetErrorPasswordLevel = page.ResetLevel;
+    for (size_t i = 0; i < 8; ++i) life->TestProbeCounterLimit[i] = page.Limits[i];
+    for (size_t i = 0; i < 4; ++i) life->SorterChuteCounterLimit[i] = page.Limits[8 + i];
+    for (size_t i = 0; i < 20; ++i) life->OtherLifeSpanCounterLimit[i] = page.Limits[12 + i];
+    life->SaveSettings();
+}
+
+void TfrmManualMode::chkActivateUnitIDCounterClick(vcl::TObject*)
+{
+    if (fillingUnitID_ || !Links.UnitID) return;
+    TLimitPage page;
+    // The lifespan items are compared only when the page reads whole; the unit-ID item always.
+    if (Links.LifeSpan && ReadLimitPage(page)) {
+        AuditLifeSpanLimitChanges(page);
+    } else {
+        CCounterLifeSpan* life = Links.LifeSpan;
+        Links.LifeSpan = nullptr;
+        AuditLifeSpanLimitChanges(page);
+        Links.LifeSpan = life;
+    }
+    Links.UnitID->SetActivated(chkActivateUnitIDCounter->Checked());
+}
+
+void TfrmManualMode::btnRefreshReadUnitIDCounterClick(vcl::TObject*)
+{
+    CPLCUnitIDCounter* u = Links.UnitID;
+    if (!u) return;
+    u->ReadDataBlocks();
+    const int values[6] = {u->GetSideACounterDB201(), u->GetSideACounterDB211(),
+                           u->GetSideACounterDB221(), u->GetSideBCounterDB201(),
+                           u->GetSideBCounterDB211(), u->GetSideBCounterDB221()};
+    for (size_t i = 0; i < 6; ++i) txtUnitID[i]->setText(D(uint32_t(values[i])));
+    if (u->Activated) u->RefreshCounters();
+}
