@@ -26,6 +26,8 @@ public:
     void ClearRecipeTables();
 
     recipe::RecipeColumns RecipeColumns;
+    // The recipe mode "SPC/CAL" is chosen.
+    bool SpcCalMode = false;
 
 private:
     bool ImportRows(db::TDatabase& connection, const std::vector<AnsiString>& lines);

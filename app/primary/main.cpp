@@ -26,6 +26,7 @@
 #include "links/tester/TesterLotWindows.h"
 #include "links/tester/TesterProgramBindings.h"
 #include "links/vision/VisionProgramBindings.h"
+#include "ui/lot/EndLot.h"
 #include "ui/main/MachineDataBinding.h"
 #include "links/vision/TestBinSummaryLog.h"
 #include "links/vision/Vision.h"
@@ -336,6 +337,8 @@ void Run()
     if (frmTester) BindTesterProgramLinks(*frmTester);
     // The vision window's sequences reach the main window, the tester form and the error window.
     if (frmVision) BindVisionProgramLinks(*frmVision);
+    // The lot start form's end of lot reaches the QM host, vision, loggers and logs.
+    if (frmStartLot) BindEndLotLinks(*frmStartLot);
     // The machine statistics hear the error window and run on the statistics window's clock.
     BindMachineData();
     frmFlash->ProgressBar1->StepBy(5);

@@ -1,5 +1,6 @@
 #pragma once
 #include "model/ControlFile.h"
+#include "ui/lot/EndLot.h"
 #include "platform/vcl/ExtCtrls.h"
 #include "platform/vcl/Forms.h"
 #include "platform/vcl/StdCtrls.h"
@@ -138,6 +139,22 @@ public:
     void SetRunFlag(bool on) { RunFlag = on; }
     void ShowTapeStationStates();
     void LoadLastUsedLot();
+
+    // ---- End of a lot (EndLot.cpp, EndLotReports.cpp, ShiftSpc.cpp) ----
+    // 1 when the lot was ended; 0 when it was not: declined, stopped by a check, taken by the QM
+    // host as a combined lot, or asked for again while an end lot is still running.
+    int RunEndLotModule(bool noConfirm);
+    void btnEndLotClick(vcl::TObject* Sender);
+    void EndQMPrerun();
+    void PublishVisionRejectBinNames();
+    void WriteGenericLotReports();
+    void WriteEndLotBinLists();
+    void DeleteQueryTempTables();
+    void DeleteDelFiles();
+    void WriteShiftSpcStartLine();
+    void WriteShiftSpcEndLine();
+    TEndLotLinks EndLotLinks;
+    bool EndLotInProgress = false;
 
 private:
     void RefreshMachineInfo();

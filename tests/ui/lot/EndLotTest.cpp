@@ -1,0 +1,198 @@
+// The end of a lot against the soft PLC: the confirmation, the DB52 bits of the lot's side, the
+// generic reports from their templates, the bins the lot left, the clean-up of the working
+// folder, and an end lot asked for again while one runs.
+#include "core/GlobalVariable.h"
+#include "model/BinSorter.h"
+#include "platform/rtl/Clock.h"
+#include "platform/rtl/Files.h"
+#include "platform/vcl/ScriptedDialogs.h"
+#include "plc/PCPLC.h"
+#include "plc/PLCUserSettings.h"
+#include "tests/plc/SoftPlcFixture.h"
+#include "ui/lot/EndLot.h"
+#include "ui/lot/StartLot.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+
+namespace {
+
+class EndLot : public SoftPlcFixture {
+protected:
+    EndLot()
+    {
+        form_->Plc = &link_;
+        form_->Settings = &settings_;
+        form_->UserSettings = &db52_;
+        form_->HistoryLog = [this](const AnsiString& line) { history_.push_back(line); };
+        form_->ScannerLog = [this](const AnsiString& line) { scanner_.push_back(line); };
+        settings_.StartLotNo = "LOT42";
+        settings_.ChipType = "CHIP1";
+        db52_.Activated = true;
+        EXPECT_TRUE(db52_.ReadUserSettings());
+    }
+
+    std::vector<std::string> Captions() const
+    {
+        std::vector<std::string> out;
+        for (const auto& b : dialogs_.boxes()) out.push_back(b.caption);
+        return out;
+    }
+    static std::string Read(const std::string& path) { return rtl::ReadWholeFile(path); }
+
+    rtl::ScopedFakeClock clock_;
+    vcl::ScriptedDialogs dialogs_;
+    TGlobalVariable settings_;
+    TPCPLC link_;
+    CPLCUserSettings db52_;
+    std::unique_ptr<TfrmStartLot> form_ = std::make_unique<TfrmStartLot>(nullptr);
+    std::vector<std::string> history_, scanner_;
+};
+
+TEST_F(EndLot, ConfirmationAndTheLotBitOfItsSide)
+{
+    struct Case {
+        const char* side;
+        bool noConfirm;
+        int answer;  // of the "End Lot?" question
+        int result, bitA, bitB;
+        std::vector<std::string> captions;
+    } cases[] = {
+        {"", true, 0, 1, 0, 1, {"Start Lot"}},
+        {"A", false, vcl::mrYes, 1, 0, 1, {"Confirm", "Start Lot"}},
+        {"B", false, vcl::mrYes, 1, 1, 0, {"Confirm", "Start Lot"}},
+        {"", false, vcl::mrNo, 0, 1, 1, {"Confirm", "Start Lot"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.side) + (c.noConfirm ? " quiet" : " asked"));
+        dialogs_.clear();
+        Set("DB52.DBX151.3", 1);
+        Set("DB52.DBX151.4", 1);
+        Set("DB52.DBX151.5", 1);
+        ASSERT_TRUE(db52_.ReadUserSettings());
+        form_->SideText = c.side;
+        if (c.answer) dialogs_.answer(c.answer);
+        EXPECT_EQ(form_->RunEndLotModule(c.noConfirm), c.result);
+        Scans();
+        EXPECT_EQ(Get("DB52.DBX151.3"), c.bitA);
+        EXPECT_EQ(Get("DB52.DBX151.4"), c.bitB);
+        // Without the QM host the high-yield pre-run ends with every ended lot.
+        EXPECT_EQ(Get("DB52.DBX151.5"), c.result ? 0 : 1);
+        EXPECT_EQ(Captions(), c.captions);
+        EXPECT_EQ(dialogs_.boxes().back().text,
+                  c.result ? "End lot process completed !!" : "End lot process aborted !!");
+    }
+    ASSERT_FALSE(history_.empty());
+    EXPECT_NE(history_.back().find("@# : Lot (LOT42) End !"), std::string::npos) << history_.back();
+    ASSERT_FALSE(scanner_.empty());
+    EXPECT_NE(scanner_.back().find(" @# : Device Type: CHIP1 ,Lot Ended."), std::string::npos);
+    EXPECT_NE(settings_.TimeStampEndLot, " ");
+}
+
+TEST_F(EndLot, ReportsFromTheTemplatesAndTheWorkingFolderCleared)
+{
+    ASSERT_TRUE(ForceDirectories("Template"));
+    std::ofstream("Template/ReportTemplate1.txt", std::ios::binary)
+        << "Lot: &&LOT&&\nChip: CHIP1\r\nUnknown &&NOPE&&\n";
+    std::ofstream("Template/ReportTemplate3.txt", std::ios::binary) << "Third &&LOT&&";
+    for (const char* f : {"_QSQ0001.DB", "_qsq77.db", "Del12.MB", "Keep.DB", "_QSQ.txt"})
+        std::ofstream(f) << "x";
+    form_->EndLotLinks.ReportLotNo = [] { return AnsiString("LOT42"); };
+    form_->EndLotLinks.ParseTemplate = [](const std::vector<AnsiString>& lines) {
+        std::vector<AnsiString> out;
+        for (AnsiString l : lines) {
+            if (const size_t at = l.find("&&LOT&&"); at != AnsiString::npos)
+                l.replace(at, 7, "LOT42");
+            out.push_back(l);
+        }
+        return out;
+    };
+    std::vector<std::string> offered;
+    form_->EndLotLinks.OfferReportPrint = [&](const AnsiString& f) { offered.push_back(f); };
+
+    EXPECT_EQ(form_->RunEndLotModule(true), 1);
+    EXPECT_EQ(Read("Report/202601010000_RPT1_LOT42.txt"),
+              "Lot: LOT42\r\nChip: CHIP1\r\nUnknown &&NOPE&&\r\n");
+    EXPECT_EQ(Read("Report/202601010000_RPT3_LOT42.txt"), "Third LOT42\r\n");
+    EXPECT_FALSE(FileExists("Report/202601010000_RPT2_LOT42.txt"));
+    EXPECT_EQ(offered, (std::vector<std::string>{"Report\\202601010000_RPT1_LOT42.txt",
+                                                 "Report\\202601010000_RPT3_LOT42.txt"}));
+    for (const char* gone : {"_QSQ0001.DB", "_qsq77.db", "Del12.MB"}) EXPECT_FALSE(FileExists(gone));
+    for (const char* kept : {"Keep.DB", "_QSQ.txt"}) EXPECT_TRUE(FileExists(kept));
+    EXPECT_EQ(Captions(), (std::vector<std::string>{"Start Lot"}));
+}
+
+// A lot number that cannot name a file gets a box for its report; the lot still ends.
+TEST_F(EndLot, UnsafeLotNumberWritesNoReportAndTheLotEnds)
+{
+    ASSERT_TRUE(ForceDirectories("Template"));
+    std::ofstream("Template/ReportTemplate1.txt") << "x";
+    form_->EndLotLinks.ReportLotNo = [] { return AnsiString("..\\x"); };
+    EXPECT_EQ(form_->RunEndLotModule(true), 1);
+    EXPECT_EQ(Captions(),
+              (std::vector<std::string>{"Generic Report File Management", "Start Lot"}));
+    EXPECT_TRUE(std::filesystem::is_empty("Report"));
+    EXPECT_FALSE(FileExists("x.txt"));
+}
+
+// A timer or queued call that runs inside the module's boxes finds the lot's end running.
+TEST_F(EndLot, AskedAgainWhileItRunsIsRefused)
+{
+    int nested = -1;
+    form_->EndLotLinks.CloseTcpTestDatalogs = [&] { nested = form_->RunEndLotModule(true); };
+    EXPECT_EQ(form_->RunEndLotModule(true), 1);
+    EXPECT_EQ(nested, 0);
+    EXPECT_EQ(Captions(), (std::vector<std::string>{"Start Lot"})) << "one end, one box";
+    EXPECT_EQ(form_->RunEndLotModule(true), 1) << "the next end lot runs again";
+}
+
+TEST_F(EndLot, BinsTheLotLeftByLabel)
+{
+    struct Case {
+        int machineType;
+        std::vector<std::string> lines;
+    } cases[] = {
+        {0, {"LotID :\tLOT42", "3=5", "65=2"}},
+        {1, {"LotID :\tLOT42", "A3=5", "B1=2"}},
+        {5, {"LotID :\tLOT42", "A3=5", "A65=2"}},
+    };
+    CBinSorter sorter(128);
+    sorter.GetBin(3)->CounterCurrent = 5;
+    sorter.GetBin(65)->CounterCurrent = 2;
+    sorter.GetBin(7)->CounterAccumulated = 9;  // counted before a PLC restart: not left in it
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.machineType);
+        std::vector<std::string> lines;
+        TEndLotLinks& L = form_->EndLotLinks;
+        L.BinSorter = &sorter;
+        L.ClearPrevBinSorter = [&] { lines.clear(); };
+        L.AddPrevBinSorterLine = [&](const AnsiString& l) { lines.push_back(l); };
+        L.AddPrevBinSorterBin = [&](const AnsiString& name, unsigned q, bool) {
+            lines.push_back(name + "=" + std::to_string(q));
+        };
+        form_->MachineInfo.machineType = c.machineType;
+        form_->WriteEndLotBinLists();
+        EXPECT_EQ(lines, c.lines);
+    }
+}
+
+TEST(EndLotHelpers, FileMasksMatchAsTheFileSystemDoes)
+{
+    struct Case {
+        const char* name;
+        const char* mask;
+        bool match;
+    } cases[] = {
+        {"_QSQ12.DB", "_QSQ*.DB", true},  {"_qsq.db", "_QSQ*.DB", true},
+        {"_QSQ12.DBX", "_QSQ*.DB", false}, {"X_QSQ1.DB", "_QSQ*.DB", false},
+        {"Del.MB", "Del*.MB", true},      {"Del1.MB.bak", "Del*.MB", false},
+        {"a.b", "?.b", true},             {"ab.b", "?.b", false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(endlot::MatchesMask(c.name, c.mask), c.match) << c.name << " " << c.mask;
+}
+
+}  // namespace
