@@ -138,9 +138,8 @@ int TfrmStartLot::RunEndLotModule(bool noConfirm)
     const AnsiString lot = g ? g->StartLotNo : AnsiString();
 
     // 1. Confirmation.
-    if (!noConfirm &&
-        vcl::Dialogs::MessageDlg(Msg(521), vcl::mtConfirmation, {vcl::mbYes, vcl::mbNo}, 0) ==
-            vcl::mrNo) {
+    if (!noConfirm && vcl::Dialogs::MessageDlg(Msg(521), vcl::mtConfirmation,
+                                               {vcl::mbYes, vcl::mbNo}, 0) == vcl::mrNo) {
         Box(Msg(3004), "Start Lot");
         SetButtonsByLotState();
         return 0;

@@ -40,7 +40,8 @@ TMC300B* ChooseQMHostTester(bool sideB)
     if (!f) return nullptr;
     const CFlexiBin* flexi = f->FlexiBin;
     if (!sideB) {
-        if (TMC300B* t = QMLink(f->Tester1); t && !(flexi && flexi->ActivateTester1ForTestResultOnly))
+        if (TMC300B* t = QMLink(f->Tester1);
+            t && !(flexi && flexi->ActivateTester1ForTestResultOnly))
             return t;
         return QMLink(f->Tester2);
     }
@@ -66,7 +67,9 @@ void BindEndLotLinks(TfrmStartLot& form)
     }
     if (frmMainForm) {
         L.HighYield = frmMainForm->PLCHYBDB.get();
-        L.ReportLotNo = [] { return frmMainForm ? frmMainForm->txtLotNo->Caption() : AnsiString(); };
+        L.ReportLotNo = [] {
+            return frmMainForm ? frmMainForm->txtLotNo->Caption() : AnsiString();
+        };
         L.StaffID = [] { return frmMainForm ? frmMainForm->txtStaffID->Caption() : AnsiString(); };
         L.OperatorName = [] {
             return frmMainForm ? frmMainForm->lblOperator->Caption() : AnsiString();
@@ -98,9 +101,7 @@ void BindEndLotLinks(TfrmStartLot& form)
         return frmTester && frmTester->LotManager && frmTester->LotManager->IsDualLotActive();
     };
     L.VarianceCount = TfrmVarianceCount ? TfrmVarianceCount->VarianceCount.get() : nullptr;
-    L.RecipeMode = [] {
-        return frmCreateNewLot && frmCreateNewLot->SpcCalMode ? 1 : 0;
-    };
+    L.RecipeMode = [] { return frmCreateNewLot && frmCreateNewLot->SpcCalMode ? 1 : 0; };
     L.VisionEndLot = [](const AnsiString& lot) {
         if (frmVision) frmVision->EndLot(lot);
     };

@@ -51,17 +51,17 @@ void TfrmStartLot::WriteGenericLotReports()
     if (!DirectoryExists("Template") && !ForceDirectories("Template"))
         Box("Fail to create TEMPLATE directory!!", "Report Manager");
 
-    const AnsiString lot = L.ReportLotNo       ? L.ReportLotNo()
-                           : Settings          ? Settings->StartLotNo
-                                               : AnsiString();
+    const AnsiString lot = L.ReportLotNo ? L.ReportLotNo()
+                           : Settings    ? Settings->StartLotNo
+                                         : AnsiString();
     for (int n = 1; n <= 3; ++n) {
         const AnsiString templ = "Template\\ReportTemplate" + IntToStr(n) + ".txt";
         if (!FileExists(templ)) continue;
         AnsiString file;
         try {
             // The lot number names a file: one that cannot is refused, never written elsewhere.
-            file = "Report\\" + FormatDateTime("yyyymmddhhnn", Now()) + "_RPT" + IntToStr(n) +
-                   "_" + rtl::SafeFileName(lot) + ".txt";
+            file = "Report\\" + FormatDateTime("yyyymmddhhnn", Now()) + "_RPT" + IntToStr(n) + "_" +
+                   rtl::SafeFileName(lot) + ".txt";
             const std::vector<AnsiString> lines = ReadLines(templ);
             const std::vector<AnsiString> parsed = L.ParseTemplate ? L.ParseTemplate(lines) : lines;
             std::string body;

@@ -25,9 +25,8 @@ AnsiString SpcLine(const TfrmStartLot& form, const char* what, std::uint16_t shi
     const TEndLotLinks& L = form.EndLotLinks;
     const AnsiString id = L.StaffID ? L.StaffID() : AnsiString();
     const AnsiString name = L.OperatorName ? L.OperatorName() : AnsiString();
-    return "ID: \"" + id + "\", Name: \"" + name +
-           "\", Start Lot (Shift SPC Feature): Shift " + IntToStr(shift) + ", " + what +
-           " Lot Status: \"" + (status ? "1" : "0") + "\"";
+    return "ID: \"" + id + "\", Name: \"" + name + "\", Start Lot (Shift SPC Feature): Shift " +
+           IntToStr(shift) + ", " + what + " Lot Status: \"" + (status ? "1" : "0") + "\"";
 }
 
 }  // namespace

@@ -2,6 +2,12 @@
 // generic reports from their templates, the bins the lot left, the clean-up of the working
 // folder, and an end lot asked for again while one runs.
 #include "core/GlobalVariable.h"
+#include "links/tester/MC300B.h"
+#include "model/QuelmMaster.h"
+#include "platform/serial/ComDevice.h"
+#include "platform/serial/SerialPort.h"
+#include "sim/tester/TesterSim.h"
+#include "tests/support/PtyPair.h"
 #include "model/BinSorter.h"
 #include "platform/rtl/Clock.h"
 #include "platform/rtl/Files.h"
@@ -14,7 +20,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <filesystem>
+#include <thread>
 #include <fstream>
 #include <memory>
 
@@ -120,7 +128,8 @@ TEST_F(EndLot, ReportsFromTheTemplatesAndTheWorkingFolderCleared)
     EXPECT_FALSE(FileExists("Report/202601010000_RPT2_LOT42.txt"));
     EXPECT_EQ(offered, (std::vector<std::string>{"Report\\202601010000_RPT1_LOT42.txt",
                                                  "Report\\202601010000_RPT3_LOT42.txt"}));
-    for (const char* gone : {"_QSQ0001.DB", "_qsq77.db", "Del12.MB"}) EXPECT_FALSE(FileExists(gone));
+    for (const char* gone : {"_QSQ0001.DB", "_qsq77.db", "Del12.MB"})
+        EXPECT_FALSE(FileExists(gone));
     for (const char* kept : {"Keep.DB", "_QSQ.txt"}) EXPECT_TRUE(FileExists(kept));
     EXPECT_EQ(Captions(), (std::vector<std::string>{"Start Lot"}));
 }
@@ -186,13 +195,110 @@ TEST(EndLotHelpers, FileMasksMatchAsTheFileSystemDoes)
         const char* mask;
         bool match;
     } cases[] = {
-        {"_QSQ12.DB", "_QSQ*.DB", true},  {"_qsq.db", "_QSQ*.DB", true},
-        {"_QSQ12.DBX", "_QSQ*.DB", false}, {"X_QSQ1.DB", "_QSQ*.DB", false},
-        {"Del.MB", "Del*.MB", true},      {"Del1.MB.bak", "Del*.MB", false},
-        {"a.b", "?.b", true},             {"ab.b", "?.b", false},
+        {"_QSQ12.DB", "_QSQ*.DB", true},
+        {"_qsq.db", "_QSQ*.DB", true},
+        {"_QSQ12.DBX", "_QSQ*.DB", false},
+        {"X_QSQ1.DB", "_QSQ*.DB", false},
+        {"Del.MB", "Del*.MB", true},
+        {"Del1.MB.bak", "Del*.MB", false},
+        {"a.b", "?.b", true},
+        {"ab.b", "?.b", false},
     };
     for (const Case& c : cases)
         EXPECT_EQ(endlot::MatchesMask(c.name, c.mask), c.match) << c.name << " " << c.mask;
+}
+
+}  // namespace
+
+namespace {
+
+// The QM host behind tester link 1 (tester type 5) is the tester simulator on a pty.
+class EndLotQM : public EndLot {
+protected:
+    void SetUp() override
+    {
+        serial::SetComDeviceResolver(
+            [this](unsigned n) { return n == 1 ? pty_.DevicePath() : std::string(); });
+        sim_ = std::make_unique<testersim::TesterSim>(pty_.FarFd(), 5);
+        qm_.TesterType = 5;
+        ASSERT_TRUE(qm_.OpenConnection(1, "9600,n,8,1", CommDeviceRS232::fcKeep));
+        master_.SetActivated(true);
+        TEndLotLinks& L = form_->EndLotLinks;
+        L.QuelmMaster = &master_;
+        L.ShowLotCombine = [this](bool& combine) {
+            combine = combine_;
+            return confirmed_;
+        };
+        L.ChooseQMHostLink = [this](bool) -> IQMHostLink* { return link_ ? &qm_ : nullptr; };
+        L.MasterHostEndLotSummary = [] { return true; };
+        L.PostProgramError = [this](const AnsiString& t) { posted_.push_back(t); };
+        L.Pause = [](int) {};
+    }
+    void TearDown() override
+    {
+        stop_ = true;
+        ticker_.join();
+        qm_.CloseConnection();
+        sim_.reset();
+        serial::SetComDeviceResolver({});
+    }
+
+    kvtest::PtyPair pty_;
+    // The link's pauses between frames pass on the fake clock as soon as it sleeps in them.
+    std::atomic<bool> stop_{false};
+    std::thread ticker_{[this] {
+        while (!stop_)
+            if (clock_.WaitForSleepers(1, std::chrono::milliseconds(2)))
+                clock_.Advance(std::chrono::milliseconds(10));
+    }};
+    std::unique_ptr<testersim::TesterSim> sim_;
+    TMC300B qm_{nullptr};
+    CQuelmMaster master_;
+    bool combine_ = false, confirmed_ = true, link_ = true;
+    std::vector<std::string> posted_;
+};
+
+TEST_F(EndLotQM, EndAndCombineFramesAndTheirRefusals)
+{
+    struct Case {
+        const char* name;
+        bool confirmed, link, combine;
+        int result;
+        const char* frame;  // what the host receives, "" for nothing
+        std::vector<std::string> captions;
+    } cases[] = {
+        {"end", true, true, false, 1, "<ESC>LE<CR><LF>", {"Start Lot"}},
+        {"combine", true, true, true, 0, "<ESC>LM<CR><LF>", {"QM - Combine Lot"}},
+        {"dialog closed", false, true, false, 0, "", {"End Lot Module - Process Abort"}},
+        {"no link", true, false, false, 0, "", {"EndLot Module - No Active Link"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        dialogs_.clear();
+        sim_->ClearReceived();
+        posted_.clear();
+        Set("DB52.DBX151.3", 1);
+        Set("DB52.DBX151.5", 1);
+        ASSERT_TRUE(db52_.ReadUserSettings());
+        confirmed_ = c.confirmed;
+        link_ = c.link;
+        combine_ = c.combine;
+        // The stored state of an earlier combine decides nothing: the dialog's choice does.
+        master_.CombinedLot = !c.combine;
+        EXPECT_EQ(form_->RunEndLotModule(true), c.result);
+        if (*c.frame) {
+            ASSERT_TRUE(sim_->WaitForReceived(5));
+            EXPECT_EQ(sim_->Log(), (std::vector<std::string>{c.frame}));
+        } else {
+            EXPECT_EQ(sim_->ReceivedSize(), 0u);
+        }
+        EXPECT_EQ(Captions(), c.captions);
+        Scans();
+        // A combined or refused lot stays open; the QM host's lot never touches DBX151.5.
+        EXPECT_EQ(Get("DB52.DBX151.3"), c.result ? 0 : 1);
+        EXPECT_EQ(Get("DB52.DBX151.5"), 1);
+        if (c.confirmed && c.link) EXPECT_EQ(master_.CombinedLot, c.combine);
+    }
 }
 
 }  // namespace
