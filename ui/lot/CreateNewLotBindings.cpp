@@ -54,7 +54,7 @@ void BindCreateNewLotLinks(TfrmCreateNewLot& form)
     L.HistoryLine = [](const AnsiString& line) {
         if (frmErrHistory) frmErrHistory->AddLine(line);
     };
-    L.NewLotPending = [] { return frmStartLot && frmStartLot->StartLotMode == 2; };
+    L.NewLotPending = [] { return frmStartLot && frmStartLot->NewLotPending; };
     // The chip-type table of the lot start is filtered by a pattern matched in code: what the
     // operator or the device name brings is never written into a filter text.
     const auto pattern = std::make_shared<AnsiString>();

@@ -702,16 +702,6 @@ bool TfrmStartLot::CheckControlFileChange(const AnsiString& codes)
     return true;
 }
 
-void TfrmStartLot::btnNewLotClick(vcl::TObject*)
-{
-    // The preparation of a new lot with a new test program: the operator then picks the chip
-    // type and completes the lot with OK.
-    StartLotMode = 2;
-    RunFlag = true;
-    EnableSelectionButtons();
-    paMessage->setCaption("NEW Lot: Select ChipType and click OK");
-}
-
 bool TfrmStartLot::RunNewLotSteps()
 {
     RefreshMachineInfo();

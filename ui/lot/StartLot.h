@@ -156,6 +156,16 @@ public:
     TEndLotLinks EndLotLinks;
     bool EndLotInProgress = false;
 
+    // ---- New lot (StartLotNewLot.cpp) ----
+    void RollBackNewLot();
+    void NewLotNewTestProgram(bool scannerLoad);
+    void NewLotContinueTestProgram();
+    void NewLotWithChipType();
+    void PrepareNewTestProgram(const AnsiString& onlineText);
+    bool NewLotPending = false;
+    // The lot start from a scanned reel label; false when it did not start.
+    std::function<bool()> ScannerLoadLotStart;
+
 private:
     void RefreshMachineInfo();
     vcl::TEdit* SiteEdit(int site) const;

@@ -109,10 +109,14 @@ TEST_F(CreateNewLot, LotNumberRefusals)
         std::vector<std::string> texts;
         vcl::TModalResult result;
     } cases[] = {
-        {"AB_1", false, {"LotID contain invalid character : _ !\r\nPlease key in valid LotID !"},
+        {"AB_1",
+         false,
+         {"LotID contain invalid character : _ !\r\nPlease key in valid LotID !"},
          vcl::mrNone},
         {"HT00000001", true, {}, vcl::mrOk},
-        {"HT000000012", true, {"Please ensure that Lot No's number of characters should be <= 10"},
+        {"HT000000012",
+         true,
+         {"Please ensure that Lot No's number of characters should be <= 10"},
          vcl::mrNone},
         {"AB00000001", true, {"Please ensure that Lot No should begin with 'HT'"}, vcl::mrNone},
         {"HT1.2", true, {"Please ensure that Lot No does not contain '.'"}, vcl::mrNone},
@@ -137,7 +141,8 @@ TEST_F(CreateNewLot, TheRegisterKeepsOnlyMadeLots)
     ASSERT_TRUE(CLotID().Create("OLD1"));
     Open("OLD1");
     Ok();
-    EXPECT_EQ(Texts(), (std::vector<std::string>{"LotID not availableUnable to register Lot No !"}));
+    EXPECT_EQ(Texts(),
+              (std::vector<std::string>{"LotID not availableUnable to register Lot No !"}));
     EXPECT_EQ(dlg_->ModalResult(), vcl::mrNone);
     EXPECT_TRUE(FileExists("LotID.DB/OLD1.dat")) << "the earlier lot keeps its number";
 
@@ -227,8 +232,8 @@ TEST_F(CreateNewLotCustomer, DeviceNameAndLotRecord)
 TEST_F(CreateNewLot, TapeLabelAgainstTravellerAndLot)
 {
     // Product number 1-10, lot number 11-21, grouping 22-33, quantity 34-38.
-    const std::string label = "PRODUCT001" + std::string("HL2301ABCDE") + "AB12        " +
-                              " 5000" + "XX";
+    const std::string label =
+        "PRODUCT001" + std::string("HL2301ABCDE") + "AB12        " + " 5000" + "XX";
     ASSERT_EQ(label.size(), 40u);
     struct Case {
         const char* name;
@@ -261,8 +266,10 @@ TEST_F(CreateNewLot, TapeLabelAgainstTravellerAndLot)
         unsigned factor;
         bool covers, withFactor;
     } quantities[] = {
-        {"5000", 0, false, false}, {"5001", 0, true, true},
-        {"5500", 10, true, false}, {"5501", 10, true, true},
+        {"5000", 0, false, false},
+        {"5001", 0, true, true},
+        {"5500", 10, true, false},
+        {"5501", 10, true, true},
     };
     for (const Qty& q : quantities) {
         SCOPED_TRACE(q.lotQty);
@@ -292,8 +299,9 @@ TEST_F(CreateNewLot, ScannerCountDownAndTravellerPrefixes)
     tick();
     tick();  // 2.1 s
     EXPECT_EQ(lot->Text(), "");
-    EXPECT_EQ(Texts(), (std::vector<std::string>{
-                           "Please use Lot Traveler Scanner to scan the barcode info !"}));
+    EXPECT_EQ(
+        Texts(),
+        (std::vector<std::string>{"Please use Lot Traveler Scanner to scan the barcode info !"}));
 
     // 40000 ms are 40 s, not a 16-bit wrap that ends at the first tick.
     dialogs_.clear();
@@ -314,7 +322,9 @@ TEST_F(CreateNewLot, ScannerCountDownAndTravellerPrefixes)
     struct Case {
         const char* typed;
         const char* kept;
-    } cases[] = {{"6P12345678", ""}, {"X123456789", ""}, {"6P1234567", "6P1234567"},
+    } cases[] = {{"6P12345678", ""},
+                 {"X123456789", ""},
+                 {"6P1234567", "6P1234567"},
                  {"1THL2301ABCDE", "HL2301ABCD"}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.typed);

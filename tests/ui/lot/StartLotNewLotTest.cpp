@@ -1,0 +1,129 @@
+// New Lot of the lot start form against the soft PLC, the new-lot dialog answered by a script:
+// each answer's path, what reaches the soft PLC ("LN", "LC"), and a running lot ended first.
+#include "core/GlobalVariable.h"
+#include "model/CreateNewLot.h"
+#include "model/LotManagement.h"
+#include "model/TapeStation.h"
+#include "platform/plc32/TestHooks.h"
+#include "platform/vcl/ScriptedDialogs.h"
+#include "plc/PCPLC.h"
+#include "plc/PLCLinkSettings.h"
+#include "plc/PLCUserSettings.h"
+#include "tests/plc/SoftPlcFixture.h"
+#include "ui/lot/DMChip.h"
+#include "ui/lot/StartLot.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <memory>
+#include <optional>
+
+namespace {
+
+class StartLotNewLot : public SoftPlcFixture {
+protected:
+    StartLotNewLot()
+    {
+        clsDMChip = dm_.get();
+        frmCreateNewLot = dialog_.get();
+        link_.SetHost(&host_);
+        form_->Plc = &link_;
+        form_->Settings = &settings_;
+        form_->UserSettings = &db52_;
+        form_->LotManagement = &lots_;
+        form_->HistoryLog = [this](const AnsiString& line) { history_.push_back(line); };
+        hook_.emplace([this](plc32::test::Call call, char area, int db) {
+            if (call != plc32::test::Call::Read && area == 'D' && db == 9) Scans();
+        });
+        db52_.Activated = true;
+        EXPECT_TRUE(db52_.ReadUserSettings());
+        lots_.AllowMachineToRun = false;
+        dialog_->Links.Settings = &settings_;
+        settings_.StaffID = "S7";
+        settings_.ChipType = "OLDCHIP";
+    }
+    ~StartLotNewLot() override
+    {
+        frmCreateNewLot = nullptr;
+        clsDMChip = nullptr;
+    }
+    // The operator's answer in the new-lot dialog: the test program choice and OK, or Cancel.
+    void Answer(int program)
+    {
+        dialogs_.onModal("frmCreateNewLot", [program](vcl::TForm& f) {
+            auto& d = static_cast<TfrmCreateNewLot&>(f);
+            if (program < 0) {
+                d.btnCancelClick(nullptr);
+                return;
+            }
+            d.txtLotInputQty->setText("100");
+            d.txtOperatorID->setText("OP1");
+            d.txtEditLotStHeaderLotNo->setText("NEWLOT1");
+            d.rgTestProgram->setItemIndex(program);
+            d.btnOKClick(nullptr);
+        });
+    }
+
+    vcl::ScriptedDialogs dialogs_;
+    std::unique_ptr<TclsDMChip> dm_ = std::make_unique<TclsDMChip>(nullptr);
+    std::unique_ptr<TfrmCreateNewLot> dialog_ = std::make_unique<TfrmCreateNewLot>(nullptr);
+    TGlobalVariable settings_;
+    TPCPLC link_;
+    CPLCUserSettings db52_;
+    CPLCLinkSettings host_{settings_};
+    std::array<CTapeStation*, 6> stations_{};
+    CLotManagement lots_{0, stations_.data(), nullptr, nullptr, nullptr, nullptr, nullptr, nullptr};
+    std::unique_ptr<TfrmStartLot> form_ = std::make_unique<TfrmStartLot>(nullptr);
+    std::vector<std::string> history_;
+    std::optional<plc32::test::ScopedCallHook> hook_;
+};
+
+TEST_F(StartLotNewLot, EachAnswerTakesItsPath)
+{
+    struct Case {
+        const char* name;
+        int program;  // -1 Cancel
+        const char* status;
+        size_t ln, lc;
+        bool okEnabled;
+    } cases[] = {
+        {"cancel", -1, "NEW Lot: User cancel", 0, 0, false},
+        {"new program", 1, "NEW Lot: Select ChipType and click OK", 1, 0, true},
+        // Without a host-link side nothing allows a continued reel: refused before "LC".
+        {"continue", 0, "NEW Lot(CT): Fail. Use New Test Program to proceed", 0, 0, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const size_t ln = LogCount("MAILBOX LN 0"), lc = LogCount("MAILBOX LC 0");
+        Answer(c.program);
+        form_->btnNewLotClick(nullptr);
+        Scans();
+        EXPECT_EQ(form_->paMessage->Caption(), c.status);
+        EXPECT_EQ(LogCount("MAILBOX LN 0") - ln, c.ln);
+        EXPECT_EQ(LogCount("MAILBOX LC 0") - lc, c.lc);
+        EXPECT_EQ(form_->btnOK->Enabled(), c.okEnabled);
+        EXPECT_EQ(form_->NewLotPending, c.program >= 0) << "a made or waiting new lot keeps it";
+        if (c.program >= 0) EXPECT_EQ(form_->NewLotNo, "NEWLOT1");
+        // Only a made lot keeps its number.
+        CLotID().Delete("NEWLOT1");
+    }
+    EXPECT_EQ(form_->txtEditChipType->Text(), "OLDCHIP") << "the cancelled lot rolled back";
+}
+
+// A running lot is ended first; declining its end abandons the new lot before the dialog.
+TEST_F(StartLotNewLot, ARunningLotIsEndedFirst)
+{
+    lots_.ActivateLotManagement = true;
+    lots_.AllowMachineToRun = true;
+    dialogs_.answer(vcl::mrNo);
+    form_->btnNewLotClick(nullptr);
+    const auto boxes = dialogs_.boxes();
+    ASSERT_EQ(boxes.size(), 2u);
+    EXPECT_EQ(boxes[0].text, "End Lot?");
+    EXPECT_EQ(boxes[1].text, "End lot process aborted !!");
+    EXPECT_EQ(LogCount("MAILBOX LN 0"), 0u);
+    EXPECT_EQ(form_->StartLotMode, 0);
+}
+
+}  // namespace
