@@ -339,6 +339,7 @@ void Run()
     if (frmVision) BindVisionProgramLinks(*frmVision);
     // The lot start form's end of lot reaches the QM host, vision, loggers and logs.
     if (frmStartLot) BindEndLotLinks(*frmStartLot);
+    if (frmTester) BindStartLotHostLinks(*frmTester);
     if (frmCreateNewLot) BindCreateNewLotLinks(*frmCreateNewLot);
     // The machine statistics hear the error window and run on the statistics window's clock.
     BindMachineData();

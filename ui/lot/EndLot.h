@@ -102,6 +102,10 @@ class TfrmStartLot;
 // The program's parts of the end lot, looked up at each call (a form that is gone answers no).
 void BindEndLotLinks(TfrmStartLot& form);
 
+// The tester form's answers to the QM host's "NP", "RR" and "PB" reach the lot start form.
+class TfrmTester;
+void BindStartLotHostLinks(TfrmTester& tester);
+
 namespace endlot {
 
 // The sorter label of bin n in the end-lot lists: "A"/"B" + number on the two-drawer machines,

@@ -166,6 +166,16 @@ public:
     // The lot start from a scanned reel label; false when it did not start.
     std::function<bool()> ScannerLoadLotStart;
 
+    // ---- Lots the QM host starts (StartLotRemote.cpp): 0 or the refusal code ----
+    int RemoteNewLot(const AnsiString& chipType, const AnsiString& lotId, const AnsiString& side);
+    int RemoteReRegisterChipType(const AnsiString& chipType, const AnsiString& side);
+    int RemotePreRunBeginLot(const AnsiString& chipType);
+    int RegisterRemoteLotId(const AnsiString& lotId);
+    bool RemoteSideRunning() const;
+    void RemoteSelectSide(const AnsiString& side);
+    bool RemoteChipType(const AnsiString& chipType);
+    void RemoteFinish(const AnsiString& lotText);
+
 private:
     void RefreshMachineInfo();
     vcl::TEdit* SiteEdit(int site) const;

@@ -68,8 +68,8 @@ void TfrmStartLot::btnNewLotClick(vcl::TObject*)
     RefreshMachineInfo();
     paMessage->setCaption("NEW Lot");
     const bool lotMgmt = LotManagement && LotManagement->ActivateLotManagement;
-    const bool running = lotMgmt ? LotManagement->AllowMachineToRun
-                                 : HostSide && HostSide->AllowMachineToRun;
+    const bool running =
+        lotMgmt ? LotManagement->AllowMachineToRun : HostSide && HostSide->AllowMachineToRun;
     if (running && RunEndLotModule(false) == 0) return;
 
     StartLotMode = 2;
@@ -79,7 +79,8 @@ void TfrmStartLot::btnNewLotClick(vcl::TObject*)
         // A yield read that fails leaves nothing half prepared: the new lot is rolled back.
         bool read = false;
         try {
-            read = (MachineInfo.machineType == 4 ? Plc->ReadYieldData256() : Plc->ReadYieldData()) != 0;
+            read = (MachineInfo.machineType == 4 ? Plc->ReadYieldData256()
+                                                 : Plc->ReadYieldData()) != 0;
         } catch (const std::exception&) {
             Box(CStringTable::LoadStr(1302), "Start Lot - PC<>PLC Link");
         }
@@ -91,10 +92,10 @@ void TfrmStartLot::btnNewLotClick(vcl::TObject*)
     if (MachineInfo.customerID == 1) {
         if (Settings && Settings->ActivateCheckNetworkPresentAtNewOrEndLot && frmMainForm &&
             frmMainForm->CheckNetworkAlive() != 0) {
-            vcl::Dialogs::MessageBox("No Network Connection Detected ! Please make sure network "
-                                     "connection is available before start new lot !",
-                                     "Start New Lot - Network Connection",
-                                     vcl::MB_OK | vcl::MB_ICONWARNING);
+            vcl::Dialogs::MessageBox(
+                "No Network Connection Detected ! Please make sure network "
+                "connection is available before start new lot !",
+                "Start New Lot - Network Connection", vcl::MB_OK | vcl::MB_ICONWARNING);
             RollBackNewLot();
             return;
         }
@@ -152,9 +153,9 @@ void TfrmStartLot::PrepareNewTestProgram(const AnsiString& onlineText)
 {
     if (OnlineLog) OnlineLog(Stamp() + onlineText);
     txtEditChipType->setReadOnly(false);
-    for (vcl::TEdit* e : {txtEditControlFile, txtEditLotStTesterNo1TestFile,
-                          txtEditLotStTesterNo2TestFile, txtEditLotStTesterNo1CalFile,
-                          txtEditLotStTesterNo2CalFile})
+    for (vcl::TEdit* e :
+         {txtEditControlFile, txtEditLotStTesterNo1TestFile, txtEditLotStTesterNo2TestFile,
+          txtEditLotStTesterNo1CalFile, txtEditLotStTesterNo2CalFile})
         e->setReadOnly(true);
     if (Settings) {
         Settings->SaveDefaultSettings();
@@ -261,8 +262,9 @@ void TfrmStartLot::NewLotContinueTestProgram()
     if (CMachineData* data = CMachineData::Existing(); data && !data->OnStartLot(NewLotNo)) {
         Box("Failed to transmit Start Lot Command to Machine Statistics",
             "Lot Basis Handler Report");
-        history("Lot Basis Handler Report : Failed to transmit Start Lot Command to Machine "
-                "Statistics");
+        history(
+            "Lot Basis Handler Report : Failed to transmit Start Lot Command to Machine "
+            "Statistics");
     }
     if (ScannerLog && Settings)
         ScannerLog(FormatDateTime("dd/mm/yyyy h:nn:ss AM/PM", Now()) +

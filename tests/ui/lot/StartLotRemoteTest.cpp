@@ -1,0 +1,138 @@
+// Lots the QM host starts, against the soft PLC: the codes of "NP", "RR" and "PB", decided before
+// anything changes, and what a started lot leaves (its number registered, "LN"/"LC", the side bit).
+#include "core/GlobalVariable.h"
+#include "model/LotID.h"
+#include "model/LotManagement.h"
+#include "model/TapeStation.h"
+#include "platform/plc32/TestHooks.h"
+#include "platform/rtl/Files.h"
+#include "platform/vcl/ScriptedDialogs.h"
+#include "plc/PCPLC.h"
+#include "plc/PLCLinkSettings.h"
+#include "plc/PLCUserSettings.h"
+#include "tests/plc/SoftPlcFixture.h"
+#include "ui/lot/DMChip.h"
+#include "ui/lot/StartLot.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <memory>
+#include <optional>
+
+namespace {
+
+class StartLotRemote : public SoftPlcFixture {
+protected:
+    StartLotRemote()
+    {
+        clsDMChip = dm_.get();
+        AddProduct("CHIP1", true);
+        AddProduct("CHIP2", false);
+        link_.SetHost(&host_);
+        form_->Plc = &link_;
+        form_->Settings = &settings_;
+        form_->UserSettings = &db52_;
+        form_->LotManagement = &lots_;
+        hook_.emplace([this](plc32::test::Call call, char area, int db) {
+            if (call != plc32::test::Call::Read && area == 'D' && db == 9) Scans();
+        });
+        db52_.Activated = true;
+        EXPECT_TRUE(db52_.ReadUserSettings());
+        lots_.AllowMachineToRun = false;
+        settings_.StartLotNo = "RUNNING";
+    }
+    ~StartLotRemote() override { clsDMChip = nullptr; }
+
+    static void AddProduct(const char* chip, bool allFields)
+    {
+        db::TTable t;
+        t.setDatabaseName("Orvo");
+        t.setTableName("Chip_Type.DB");
+        t.Open();
+        t.Append();
+        t.FieldByName("ChipType")->setAsString(chip);
+        t.FieldByName("ControlFile")->setAsString("#AL");
+        for (const char* f : {"ZU300No1TestFile", "ZU300No2TestFile", "ZU300No1CalFile",
+                              "ZU300No2CalFile"})
+            if (allFields || std::string(f) != "ZU300No2TestFile")
+                t.FieldByName(f)->setAsString(AnsiString(chip) + "_" + f);
+        t.Post();
+    }
+
+    vcl::ScriptedDialogs dialogs_;
+    std::unique_ptr<TclsDMChip> dm_ = std::make_unique<TclsDMChip>(nullptr);
+    TGlobalVariable settings_;
+    TPCPLC link_;
+    CPLCUserSettings db52_;
+    CPLCLinkSettings host_{settings_};
+    std::array<CTapeStation*, 6> stations_{};
+    CLotManagement lots_{0, stations_.data(), nullptr, nullptr, nullptr, nullptr, nullptr, nullptr};
+    std::unique_ptr<TfrmStartLot> form_ = std::make_unique<TfrmStartLot>(nullptr);
+    std::optional<plc32::test::ScopedCallHook> hook_;
+};
+
+TEST_F(StartLotRemote, NewLotCodesAreDecidedBeforeAnythingChanges)
+{
+    ASSERT_TRUE(CLotID().Create("USED1"));
+    struct Case {
+        const char* chip;
+        const char* lot;
+        bool running;
+        int code;
+    } cases[] = {
+        {"CHIP1", "LOT9", true, 2},  {"NOCHIP", "LOT9", false, 4}, {"CHIP1", "", false, 11},
+        {"CHIP1", "USED1", false, 12}, {"CHIP1", "..\\x", false, 14}, {"CHIP1", "A_B", false, 14},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.chip) + " " + c.lot);
+        lots_.ActivateLotManagement = c.running;
+        lots_.AllowMachineToRun = c.running;
+        link_.StopRequest = false;
+        EXPECT_EQ(form_->RemoteNewLot(c.chip, c.lot, ""), c.code);
+        EXPECT_FALSE(link_.StopRequest) << "a refused lot holds nothing";
+        EXPECT_EQ(settings_.StartLotNo, "RUNNING");
+        EXPECT_FALSE(FileExists("LotID.DB/LOT9.dat"));
+    }
+    lots_.ActivateLotManagement = false;
+    EXPECT_EQ(LogCount("MAILBOX LN 0"), 0u);
+    EXPECT_TRUE(dialogs_.boxes().empty());
+}
+
+TEST_F(StartLotRemote, NewLotStartsOnItsSide)
+{
+    Set("DB52.DBX151.3", 0);
+    ASSERT_TRUE(db52_.ReadUserSettings());
+    EXPECT_EQ(form_->RemoteNewLot("CHIP1", "LOT9", ""), 0);
+    Scans();
+    EXPECT_EQ(settings_.StartLotNo, "LOT9");
+    EXPECT_EQ(settings_.ChipType, "CHIP1");
+    EXPECT_TRUE(settings_.TestProgramVerified);
+    EXPECT_TRUE(FileExists("LotID.DB/LOT9.dat"));
+    EXPECT_EQ(LogCount("MAILBOX LN 0"), 1u);
+    EXPECT_EQ(Get("DB52.DBX151.3"), 1);
+    EXPECT_TRUE(dialogs_.boxes().empty());
+}
+
+TEST_F(StartLotRemote, ReRegisterAndPreRun)
+{
+    EXPECT_EQ(form_->RemoteReRegisterChipType("NOCHIP", ""), 4);
+    EXPECT_EQ(LogCount("MAILBOX LC 0"), 0u);
+    EXPECT_EQ(form_->RemoteReRegisterChipType("CHIP1", ""), 0);
+    EXPECT_EQ(LogCount("MAILBOX LC 0"), 1u);
+    EXPECT_EQ(settings_.StartLotNo, "RUNNING") << "a new chip type keeps the lot";
+    EXPECT_EQ(settings_.ChipType, "CHIP1");
+
+    EXPECT_EQ(form_->RemotePreRunBeginLot("NOCHIP"), 4);
+    EXPECT_EQ(LogCount("MAILBOX LN 0"), 0u);
+    EXPECT_EQ(form_->RemotePreRunBeginLot("CHIP2"), 0);
+    EXPECT_EQ(LogCount("MAILBOX LN 0"), 1u);
+    EXPECT_EQ(settings_.StartLotNo, "PreRun");
+    EXPECT_EQ(form_->txtEditLotStTesterNo2TestFile->Text(), "");
+    EXPECT_EQ(form_->txtEditLotStTesterNo1CalFile->Text(), "CHIP2_ZU300No1CalFile");
+    ASSERT_EQ(dialogs_.boxes().size(), 1u);
+    EXPECT_EQ(dialogs_.boxes()[0].caption, "Start Lot - Test 2");
+    EXPECT_EQ(dialogs_.boxes()[0].text, "Error in extracting Test No.2 File data !");
+}
+
+}  // namespace
