@@ -14,6 +14,8 @@
 #include "platform/vcl/ScriptedDialogs.h"
 #include "plc/PCPLC.h"
 #include "plc/PLCUserSettings.h"
+#include "reports/MachineData.h"
+#include "tests/support/TestHome.h"
 #include "tests/plc/SoftPlcFixture.h"
 #include "ui/lot/EndLot.h"
 #include "ui/lot/StartLot.h"
@@ -24,6 +26,7 @@
 #include <filesystem>
 #include <thread>
 #include <fstream>
+#include <sstream>
 #include <memory>
 
 namespace {
@@ -299,6 +302,55 @@ TEST_F(EndLotQM, EndAndCombineFramesAndTheirRefusals)
         EXPECT_EQ(Get("DB52.DBX151.5"), 1);
         if (c.confirmed && c.link) EXPECT_EQ(master_.CombinedLot, c.combine);
     }
+}
+
+}  // namespace
+
+namespace {
+
+// The shift SPC lines: written for customer 1's SPC/CAL lots of a shift that requires one, the
+// start line once a shift, the end line at every end after that start.
+TEST(ShiftSpcLines, StartOnceEndAfterEachSpcLot)
+{
+    CMachineData& md = *CMachineData::GetInstance();
+    md.InitSPCFeature();
+    md.SetActivateShiftSPCFeature(true);
+    md.CurrentHour = md.HourSlotForSPC.size() > 2 ? md.HourSlotForSPC[2] : 0;
+    ASSERT_TRUE(md.RequestSPCForShift(2));
+
+    TfrmStartLot form(nullptr);
+    std::string lines;
+    int mode = 1;
+    bool spcActive = false;
+    TEndLotLinks& L = form.EndLotLinks;
+    L.RecipeMode = [&] { return mode; };
+    L.SpcLog = [&](const AnsiString& text) { lines += text + "\n"; };
+    L.StaffID = [] { return AnsiString("S7"); };
+    L.OperatorName = [] { return AnsiString("ANN"); };
+    L.SetSpcLotActive = [&](bool on) { spcActive = on; };
+
+    form.MachineInfo.customerID = 0;
+    form.WriteShiftSpcStartLine();  // not the customer's flow
+    form.MachineInfo.customerID = 1;
+    mode = 0;
+    form.WriteShiftSpcStartLine();  // a production lot
+    form.WriteShiftSpcEndLine();
+    EXPECT_EQ(lines, "");
+    EXPECT_FALSE(md.IsSPCLotStarted(2));
+
+    mode = 1;
+    form.WriteShiftSpcStartLine();
+    EXPECT_TRUE(spcActive);
+    form.WriteShiftSpcStartLine();  // once a shift
+    form.WriteShiftSpcEndLine();
+    EXPECT_FALSE(spcActive);
+    form.WriteShiftSpcEndLine();  // every later end of an SPC lot in the shift
+    EXPECT_TRUE(md.IsSPCLotEnd(2));
+    std::ifstream golden(kvtest::SourceDir() + "/tests/ui/lot/golden/ShiftSpcLines.txt");
+    std::stringstream want;
+    want << golden.rdbuf();
+    EXPECT_EQ(lines, want.str());
+    CMachineData::ReleaseInstance();
 }
 
 }  // namespace

@@ -53,8 +53,8 @@ protected:
         t.Append();
         t.FieldByName("ChipType")->setAsString(chip);
         t.FieldByName("ControlFile")->setAsString("#AL");
-        for (const char* f : {"ZU300No1TestFile", "ZU300No2TestFile", "ZU300No1CalFile",
-                              "ZU300No2CalFile"})
+        for (const char* f :
+             {"ZU300No1TestFile", "ZU300No2TestFile", "ZU300No1CalFile", "ZU300No2CalFile"})
             if (allFields || std::string(f) != "ZU300No2TestFile")
                 t.FieldByName(f)->setAsString(AnsiString(chip) + "_" + f);
         t.Post();
@@ -81,7 +81,7 @@ TEST_F(StartLotRemote, NewLotCodesAreDecidedBeforeAnythingChanges)
         bool running;
         int code;
     } cases[] = {
-        {"CHIP1", "LOT9", true, 2},  {"NOCHIP", "LOT9", false, 4}, {"CHIP1", "", false, 11},
+        {"CHIP1", "LOT9", true, 2},    {"NOCHIP", "LOT9", false, 4},  {"CHIP1", "", false, 11},
         {"CHIP1", "USED1", false, 12}, {"CHIP1", "..\\x", false, 14}, {"CHIP1", "A_B", false, 14},
     };
     for (const Case& c : cases) {
