@@ -79,8 +79,8 @@ bool TfrmCreateNewLot::LotNumberSteps(const AnsiString& lot)
 {
     const CStringTable& m = Messages();
     if (!HasOnlyValidLotIdChars(lot)) {
-        Warn(AnsiString("LotID contain invalid character : ") + InvalidLotIdChar + " !" +
-                 "\r\n" + "Please key in valid LotID !",
+        Warn(AnsiString("LotID contain invalid character : ") + InvalidLotIdChar + " !" + "\r\n" +
+                 "Please key in valid LotID !",
              "Create New Lot - LotID");
         txtEditLotStHeaderLotNo->setText("");
         txtEditLotStHeaderLotNo->SetFocus();
@@ -209,8 +209,9 @@ bool TfrmCreateNewLot::DownloadServerRecipeDatabase()
             "Local DB file not found, please counter check local DB file availability before new "
             "lot !");
     if (!lots->CopyServerDBToLocal(path, "DB\\"))
-        return fail("Fail to copy server DB file to local, please counter check LAN connection in "
-                    "TH PC !");
+        return fail(
+            "Fail to copy server DB file to local, please counter check LAN connection in "
+            "TH PC !");
     if (Links.ReopenMasterTables) Links.ReopenMasterTables();
     vcl::Dialogs::MessageBox("Latest DB file download complete ! Proceed to New Lot !",
                              "Lot Management", vcl::MB_OK | vcl::MB_ICONINFORMATION);
@@ -236,9 +237,10 @@ bool TfrmCreateNewLot::DeviceRecipe()
     }
     // The SQL Server recipe link is not part of this program yet: without the server copy there
     // is no recipe configuration.
-    Warn("No TH recipe configuration found ! Please check the setting before start to use this "
-         "lot management system !",
-         "Create New Lot - Lot Management TH Recipe Setup");
+    Warn(
+        "No TH recipe configuration found ! Please check the setting before start to use this "
+        "lot management system !",
+        "Create New Lot - Lot Management TH Recipe Setup");
     return false;
 }
 

@@ -2,6 +2,7 @@
 // quantity. The label line is read by character position: 1-10 product number, 11-21 lot number,
 // 22-33 grouping, 34-38 quantity.
 #include "model/CreateNewLot.h"
+#include "model/TapeLabel.h"
 
 #include "platform/rtl/Strings.h"
 
@@ -9,13 +10,8 @@
 
 namespace {
 
-constexpr size_t kMinLine = 40;
+constexpr size_t kMinLine = tapelabel::MinLength;
 constexpr const char* kFormat = "Create New Lot - Tape Label Format";
-
-AnsiString Part(const AnsiString& line, size_t first, size_t length)
-{
-    return first - 1 < line.size() ? line.substr(first - 1, length) : AnsiString();
-}
 
 void Rescan(vcl::TEdit* e)
 {
@@ -30,9 +26,10 @@ bool TfrmCreateNewLot::CheckTapeLabelLength()
 {
     TravellerGrouping.clear();
     if (txtedtTapeLabelProductNoLine->Text().size() >= kMinLine) return true;
-    Warn("Invalid tape label format due to barcode characters is less than 40 !\r\nPlease check "
-         "for tape label format validity before start new lot !",
-         kFormat);
+    Warn(
+        "Invalid tape label format due to barcode characters is less than 40 !\r\nPlease check "
+        "for tape label format validity before start new lot !",
+        kFormat);
     Rescan(txtedtTapeLabelProductNoLine);
     return false;
 }
@@ -42,15 +39,15 @@ bool TfrmCreateNewLot::CheckTapeLabelGrouping()
     TravellerGrouping.clear();
     const AnsiString line = txtedtTapeLabelProductNoLine->Text();
     if (line.size() < kMinLine) {
-        Warn("Invalid tape label format due to barcode character is less than 40 !\r\nPlease use "
-             "the correct tape label before start new lot !",
-             kFormat);
+        Warn(
+            "Invalid tape label format due to barcode character is less than 40 !\r\nPlease use "
+            "the correct tape label before start new lot !",
+            kFormat);
         Rescan(txtedtTapeLabelProductNoLine);
         return false;
     }
-    const AnsiString label = Trim(Part(line, 22, 12));
-    const AnsiString traveller = txtedtLotTravellerGrouping->Text();
-    if (traveller.rfind("G.", 0) == 0) TravellerGrouping = traveller.substr(2);
+    const AnsiString label = tapelabel::Read(line).Grouping;
+    TravellerGrouping = tapelabel::TravellerGrouping(txtedtLotTravellerGrouping->Text());
     if (TravellerGrouping == label) return true;
     Warn("Tape label Grouping info is Not Match with Lot Traveler Grouping info !", kFormat);
     txtedtLotTravellerGrouping->setEnabled(true);
@@ -62,7 +59,8 @@ bool TfrmCreateNewLot::CheckTapeLabelGrouping()
 
 bool TfrmCreateNewLot::CheckLotNoAgainstTapeLabel()
 {
-    if (Part(txtedtTapeLabelProductNoLine->Text(), 11, 11) == txtEditLotStHeaderLotNo->Text())
+    if (tapelabel::Read(txtedtTapeLabelProductNoLine->Text()).LotNo ==
+        txtEditLotStHeaderLotNo->Text())
         return true;
     Warn("LotNo data is Not Match between Lot Traveler and Tape BPL !",
          "Create New Lot - LotNo Comparison");
@@ -83,9 +81,9 @@ struct Quantities {
 
 Quantities Read(const vcl::TEdit* tapeLine, const vcl::TEdit* lotQty, unsigned word1)
 {
-    const int label = StrToIntDef(Trim(Part(tapeLine->Text(), 34, 5)), 0);
+    const std::uint32_t label = tapelabel::Read(tapeLine->Text()).Quantity;
     const int lot = StrToIntDef(Trim(lotQty->Text()), 0);
-    return {uint64_t(uint32_t(label)) + word1, uint64_t(uint32_t(lot))};
+    return {uint64_t(label) + word1, uint64_t(uint32_t(lot))};
 }
 
 }  // namespace
@@ -101,22 +99,21 @@ bool TfrmCreateNewLot::LotInputQtyCoversTapeQtyWithFactor()
 {
     const Quantities q = Read(txtedtTapeLabelProductNoLine, txtLotInputQty,
                               Links.LabelWord1 ? Links.LabelWord1() : 0);
-    // In whole numbers: base + base x F / 100, rounded up (5000 at 10 % is 5500; in floating
-    // point 5000 x 1.1 rounds up to 5501).
-    const uint64_t factor = Links.UserFactorPercent ? (Links.UserFactorPercent() & 0xFFFFu) : 0;
-    const uint64_t limit = q.base + (q.base * factor + 99) / 100;
-    return q.lot > limit;
+    const unsigned factor = Links.UserFactorPercent ? Links.UserFactorPercent() : 0;
+    return q.lot > tapelabel::FactorLimit(q.base, std::uint16_t(factor & 0xFFFFu));
 }
 
 bool TfrmCreateNewLot::CheckTapeLabelQuantities()
 {
     const char* text = nullptr;
     if (!LotInputQtyCoversTapeQty())
-        text = "Lot Input Qty less than Tape Label Qty ! Please key in the correct Lot Input Qty "
-               "before continue !";
+        text =
+            "Lot Input Qty less than Tape Label Qty ! Please key in the correct Lot Input Qty "
+            "before continue !";
     else if (!LotInputQtyCoversTapeQtyWithFactor())
-        text = "Lot Input Qty less than Tape Label Qty with user factor in percentage ! Please "
-               "key in the correct Lot Input Qty before continue !";
+        text =
+            "Lot Input Qty less than Tape Label Qty with user factor in percentage ! Please "
+            "key in the correct Lot Input Qty before continue !";
     if (!text) return true;
     Rescan(txtLotInputQty);
     Warn(text, "Create New Lot - Lot Input Qty");
