@@ -74,6 +74,20 @@ int CheckRemoteLotId(const AnsiString& lotId)
     return Register().IsFree(id) ? 0 : 2;
 }
 
+// Holds the machine and reads the yield data without a box (no operator answers one); false when
+// the read failed.
+bool HoldAndReadYield(TPCPLC* plc, int machineType)
+{
+    if (!plc) return true;
+    plc->StopRequest = true;
+    plc->AlarmRequest = true;
+    try {
+        return machineType == 4 ? plc->ReadYieldData256Quiet() : plc->ReadYieldDataQuiet();
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
 }  // namespace
 
 int TfrmStartLot::RegisterRemoteLotId(const AnsiString& lotId)
@@ -154,17 +168,7 @@ int TfrmStartLot::RemoteNewLot(const AnsiString& chipType, const AnsiString& lot
     if (!ChipRow(chipType)) return 4;
     if (const int code = CheckRemoteLotId(lotId)) return 10 + code;
 
-    if (Plc) {
-        Plc->StopRequest = true;
-        Plc->AlarmRequest = true;
-        try {
-            if (!(MachineInfo.machineType == 4 ? Plc->ReadYieldData256Quiet()
-                                               : Plc->ReadYieldDataQuiet()))
-                return 3;
-        } catch (const std::exception&) {
-            return 3;
-        }
-    }
+    if (!HoldAndReadYield(Plc, MachineInfo.machineType)) return 3;
     ResetStations();
     if (const int code = RegisterRemoteLotId(lotId)) return 10 + code;
     const AnsiString lot = Trim(lotId);
@@ -190,7 +194,8 @@ int TfrmStartLot::RemoteNewLot(const AnsiString& chipType, const AnsiString& lot
         const bool v1 = Settings->ActivateVision, v2 = Settings->ActivateVision2;
         if (MachineInfo.machineType == 1) {
             if (v1 && v2 &&
-                !frmVision->StartNewLotBothVisionsRemote(lot + "(A)", package, lot + "(B)", package))
+                !frmVision->StartNewLotBothVisionsRemote(lot + "(A)", package, lot + "(B)",
+                                                         package))
                 return release(5);
             if (v1 != v2 && !frmVision->StartNewLotRemote(lot, package)) return release(6);
         } else {
@@ -265,18 +270,8 @@ int TfrmStartLot::RemotePreRunBeginLot(const AnsiString& chipType)
     if (RemoteSideRunning()) return 2;
     db::TTable* row = ChipRow(chipType);
     if (!row) return 4;
-    if (Plc) {
-        Plc->StopRequest = true;
-        Plc->AlarmRequest = true;
-        try {
-            if (!(MachineInfo.machineType == 4 ? Plc->ReadYieldData256Quiet()
-                                               : Plc->ReadYieldDataQuiet()))
-                return 3;
-        } catch (const std::exception&) {
-            return 3;
-        }
-        Plc->SendNewLotCommand();
-    }
+    if (!HoldAndReadYield(Plc, MachineInfo.machineType)) return 3;
+    if (Plc) Plc->SendNewLotCommand();
     if (Settings) Settings->TestProgramVerified = false;
     EnableSelectionButtons();
     RemoteChipType(chipType);
@@ -297,9 +292,9 @@ int TfrmStartLot::RemotePreRunBeginLot(const AnsiString& chipType)
             continue;
         }
         s.edit->setText("");
-        vcl::Dialogs::MessageBox(CStringTable::LoadStr(509) + IntToStr(s.k) +
-                                     CStringTable::LoadStr(510),
-                                 "Start Lot - Test " + IntToStr(s.k), vcl::MB_OK);
+        vcl::Dialogs::MessageBox(
+            CStringTable::LoadStr(509) + IntToStr(s.k) + CStringTable::LoadStr(510),
+            "Start Lot - Test " + IntToStr(s.k), vcl::MB_OK);
     }
     if (Settings) Settings->TestProgramVerified = true;
     if (Plc) Plc->CheckManualModeAllowed();

@@ -1,53 +1,23 @@
 // New Lot of the lot start form against the soft PLC, the new-lot dialog answered by a script:
 // each answer's path, what reaches the soft PLC ("LN", "LC"), and a running lot ended first.
-#include "core/GlobalVariable.h"
 #include "model/CreateNewLot.h"
-#include "model/LotManagement.h"
-#include "model/TapeStation.h"
-#include "platform/plc32/TestHooks.h"
-#include "platform/vcl/ScriptedDialogs.h"
-#include "plc/PCPLC.h"
-#include "plc/PLCLinkSettings.h"
-#include "plc/PLCUserSettings.h"
-#include "tests/plc/SoftPlcFixture.h"
-#include "ui/lot/DMChip.h"
-#include "ui/lot/StartLot.h"
+#include "tests/ui/lot/LotStartFixture.h"
 
 #include <gtest/gtest.h>
 
-#include <array>
-#include <memory>
-#include <optional>
-
 namespace {
 
-class StartLotNewLot : public SoftPlcFixture {
+class StartLotNewLot : public kvtest::LotStartFixture {
 protected:
     StartLotNewLot()
     {
-        clsDMChip = dm_.get();
         frmCreateNewLot = dialog_.get();
-        link_.SetHost(&host_);
-        form_->Plc = &link_;
-        form_->Settings = &settings_;
-        form_->UserSettings = &db52_;
-        form_->LotManagement = &lots_;
         form_->HistoryLog = [this](const AnsiString& line) { history_.push_back(line); };
-        hook_.emplace([this](plc32::test::Call call, char area, int db) {
-            if (call != plc32::test::Call::Read && area == 'D' && db == 9) Scans();
-        });
-        db52_.Activated = true;
-        EXPECT_TRUE(db52_.ReadUserSettings());
-        lots_.AllowMachineToRun = false;
         dialog_->Links.Settings = &settings_;
         settings_.StaffID = "S7";
         settings_.ChipType = "OLDCHIP";
     }
-    ~StartLotNewLot() override
-    {
-        frmCreateNewLot = nullptr;
-        clsDMChip = nullptr;
-    }
+    ~StartLotNewLot() override { frmCreateNewLot = nullptr; }
     // The operator's answer in the new-lot dialog: the test program choice and OK, or Cancel.
     void Answer(int program)
     {
@@ -65,18 +35,8 @@ protected:
         });
     }
 
-    vcl::ScriptedDialogs dialogs_;
-    std::unique_ptr<TclsDMChip> dm_ = std::make_unique<TclsDMChip>(nullptr);
     std::unique_ptr<TfrmCreateNewLot> dialog_ = std::make_unique<TfrmCreateNewLot>(nullptr);
-    TGlobalVariable settings_;
-    TPCPLC link_;
-    CPLCUserSettings db52_;
-    CPLCLinkSettings host_{settings_};
-    std::array<CTapeStation*, 6> stations_{};
-    CLotManagement lots_{0, stations_.data(), nullptr, nullptr, nullptr, nullptr, nullptr, nullptr};
-    std::unique_ptr<TfrmStartLot> form_ = std::make_unique<TfrmStartLot>(nullptr);
     std::vector<std::string> history_;
-    std::optional<plc32::test::ScopedCallHook> hook_;
 };
 
 TEST_F(StartLotNewLot, EachAnswerTakesItsPath)

@@ -1,48 +1,21 @@
 // Lots the QM host starts, against the soft PLC: the codes of "NP", "RR" and "PB", decided before
 // anything changes, and what a started lot leaves (its number registered, "LN"/"LC", the side bit).
-#include "core/GlobalVariable.h"
 #include "model/LotID.h"
-#include "model/LotManagement.h"
-#include "model/TapeStation.h"
-#include "platform/plc32/TestHooks.h"
 #include "platform/rtl/Files.h"
-#include "platform/vcl/ScriptedDialogs.h"
-#include "plc/PCPLC.h"
-#include "plc/PLCLinkSettings.h"
-#include "plc/PLCUserSettings.h"
-#include "tests/plc/SoftPlcFixture.h"
-#include "ui/lot/DMChip.h"
-#include "ui/lot/StartLot.h"
+#include "tests/ui/lot/LotStartFixture.h"
 
 #include <gtest/gtest.h>
 
-#include <array>
-#include <memory>
-#include <optional>
-
 namespace {
 
-class StartLotRemote : public SoftPlcFixture {
+class StartLotRemote : public kvtest::LotStartFixture {
 protected:
     StartLotRemote()
     {
-        clsDMChip = dm_.get();
         AddProduct("CHIP1", true);
         AddProduct("CHIP2", false);
-        link_.SetHost(&host_);
-        form_->Plc = &link_;
-        form_->Settings = &settings_;
-        form_->UserSettings = &db52_;
-        form_->LotManagement = &lots_;
-        hook_.emplace([this](plc32::test::Call call, char area, int db) {
-            if (call != plc32::test::Call::Read && area == 'D' && db == 9) Scans();
-        });
-        db52_.Activated = true;
-        EXPECT_TRUE(db52_.ReadUserSettings());
-        lots_.AllowMachineToRun = false;
         settings_.StartLotNo = "RUNNING";
     }
-    ~StartLotRemote() override { clsDMChip = nullptr; }
 
     static void AddProduct(const char* chip, bool allFields)
     {
@@ -59,17 +32,6 @@ protected:
                 t.FieldByName(f)->setAsString(AnsiString(chip) + "_" + f);
         t.Post();
     }
-
-    vcl::ScriptedDialogs dialogs_;
-    std::unique_ptr<TclsDMChip> dm_ = std::make_unique<TclsDMChip>(nullptr);
-    TGlobalVariable settings_;
-    TPCPLC link_;
-    CPLCUserSettings db52_;
-    CPLCLinkSettings host_{settings_};
-    std::array<CTapeStation*, 6> stations_{};
-    CLotManagement lots_{0, stations_.data(), nullptr, nullptr, nullptr, nullptr, nullptr, nullptr};
-    std::unique_ptr<TfrmStartLot> form_ = std::make_unique<TfrmStartLot>(nullptr);
-    std::optional<plc32::test::ScopedCallHook> hook_;
 };
 
 TEST_F(StartLotRemote, NewLotCodesAreDecidedBeforeAnythingChanges)
