@@ -1,5 +1,6 @@
 // The end-lot reports from the report templates, and the list of what the lot left in its bins.
 #include "core/GlobalVariable.h"
+#include "model/DeviceRecipe.h"
 #include "model/BinSorter.h"
 #include "model/HighYieldBinSorter.h"
 #include "model/OtherRejectBinSorter.h"
@@ -24,21 +25,11 @@ void Box(const AnsiString& text, const AnsiString& caption)
     vcl::Dialogs::MessageBox(text, caption, vcl::MB_OK);
 }
 
-// The template's lines as the file holds them, line ends of either kind.
+// The template's lines as the file holds them, line ends of either kind (split as the device
+// recipe file is).
 std::vector<AnsiString> ReadLines(const AnsiString& path)
 {
-    const std::string body = rtl::ReadWholeFile(path);
-    std::vector<AnsiString> lines;
-    size_t at = 0;
-    while (at < body.size()) {
-        size_t end = body.find('\n', at);
-        if (end == std::string::npos) end = body.size();
-        AnsiString line = body.substr(at, end - at);
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        lines.push_back(std::move(line));
-        at = end + 1;
-    }
-    return lines;
+    return recipe::RecipeLines(rtl::ReadWholeFile(path));
 }
 
 }  // namespace
