@@ -16,7 +16,10 @@
 #include "model/LotCombine.h"
 #include "model/LotManager.h"
 #include "model/QuelmMaster.h"
+#include "platform/print/RawPrinter.h"
 #include "platform/rtl/Clock.h"
+#include "platform/rtl/Files.h"
+#include "platform/vcl/Dialogs.h"
 #include "plc/PCPLC.h"
 #include "reports/CFTVarianceCount.h"
 #include "reports/VarianceCount.h"
@@ -169,6 +172,25 @@ void BindEndLotLinks(TfrmStartLot& form)
             vcl::Dialogs::MessageBox(AnsiString("Previous sorter list not saved: ") + e.what(),
                                      "End Lot - Previous Sorter Info", vcl::MB_OK);
         }
+    };
+    // Each generic report is offered in the print dialog; a confirmed one goes to the chosen
+    // printer with its file name as the job's title.
+    L.OfferReportPrint = [](const AnsiString& file) {
+        vcl::TPrintDialog dialog(frmStartLot);
+        if (!dialog.Execute()) return;
+        std::string text;
+        try {
+            text = rtl::ReadWholeFile(file);
+        } catch (const std::exception&) {
+            vcl::Dialogs::MessageBox("Unable to open Generic Report for this Lot!!",
+                                     "Generic Report File Management", vcl::MB_OK);
+            return;
+        }
+        const print::SendResult sent =
+            print::RawPrinter::Send(dialog.PrinterName(), file, text + "\f");
+        if (!sent)
+            vcl::Dialogs::MessageBox("Generic report " + file + " not printed: " + sent.error,
+                                     "Generic Report File Management", vcl::MB_OK);
     };
     L.TwinSplit = [] {
         const CCFTVarianceCount* count =

@@ -87,3 +87,20 @@ TEST_F(StartLotNewLot, ARunningLotIsEndedFirst)
 }
 
 }  // namespace
+
+namespace {
+
+// The yield data cannot be read: the PLC link's box, and the new lot rolled back before the
+// dialog, nothing sent.
+TEST_F(StartLotNewLot, AFailedYieldReadRollsBack)
+{
+    Sim("FAULT DB3 UNREADABLE");
+    form_->btnNewLotClick(nullptr);
+    EXPECT_FALSE(form_->NewLotPending);
+    EXPECT_EQ(LogCount("MAILBOX LN 0"), 0u);
+    for (const auto& b : dialogs_.boxes()) EXPECT_NE(b.text, "frmCreateNewLot") << "no dialog";
+    EXPECT_TRUE(form_->btnNewLot->Enabled()) << "the buttons are back by lot state";
+    Sim("FAULT CLEAR");
+}
+
+}  // namespace
