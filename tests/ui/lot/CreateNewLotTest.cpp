@@ -338,3 +338,71 @@ TEST_F(CreateNewLot, ScannerCountDownAndTravellerPrefixes)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(CreateNewLotCustomer, OpeningShowsWhatTheCustomerCapabilityAndShiftWant)
+{
+    settings_.TapeScannerType = 2;
+    settings_.ActivateScanner1 = true;
+    struct Case {
+        const char* name;
+        int customer, capability, answer;
+        bool spcDue;
+        const char* chipLabel;
+        bool program, traveller, tapeLabel;
+        int mode;
+    } cases[] = {
+        {"factory", 0, 1, 0, false, "1. Chip Type", true, false, false, 0},
+        {"taper", 1, 1, 0, false, "1. Device Name", false, true, true, 0},
+        {"taper, SPC due", 1, 1, 0, true, "1. Device Name", false, false, true, 1},
+        {"sort and tape: sort", 1, 2, vcl::mrYes, false, "1. Device Name", false, false, false, 0},
+        {"sort and tape: tape, SPC due", 1, 2, vcl::mrNo, true, "1. Device Name", false, true, true,
+         1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        customer_ = c.customer;
+        capability_ = c.capability;
+        dlg_->Links.MachineModeAnswer = [&c] { return c.answer; };
+        dlg_->Links.SpcLotDue = [&c] { return c.spcDue; };
+        dlg_->FormShow(nullptr);
+        EXPECT_EQ(dlg_->lblChipType->Caption(), c.chipLabel);
+        EXPECT_EQ(dlg_->rgTestProgram->Visible(), c.program);
+        EXPECT_EQ(dlg_->GrpLotTraveller->Visible(), c.traveller);
+        EXPECT_EQ(dlg_->GrpTapeLabel->Visible(), c.tapeLabel);
+        EXPECT_EQ(dlg_->rgRecipeMode->ItemIndex(), c.mode);
+        EXPECT_EQ(dlg_->SpcCalMode, c.mode == 1);
+        // While an SPC lot is due the operator cannot choose Production.
+        dlg_->rgRecipeMode->setItemIndex(0);
+        EXPECT_EQ(dlg_->rgRecipeMode->ItemIndex(), c.spcDue ? 1 : 0);
+    }
+}
+
+TEST_F(CreateNewLotCustomer, RetapeBoxTogglesWithAHistoryLine)
+{
+    std::vector<std::string> history;
+    dlg_->Links.HistoryLine = [&](const AnsiString& l) { history.push_back(l); };
+    dlg_->FormShow(nullptr);
+    const auto press = [this] {
+        dlg_->cbRetapeOptionMouseDown(dlg_->cbRetapeOption, vcl::mbLeft, {}, 0, 0);
+    };
+    press();
+    EXPECT_TRUE(dlg_->cbRetapeOption->Checked());
+    EXPECT_TRUE(dlg_->GrpLotTraveller->Visible());
+    EXPECT_EQ(Texts(), (std::vector<std::string>{
+                           "Please confirm this selection only use for Retaping process !"}));
+    dlg_->txtedtLotTravellerGrouping->setText("G.X");
+    press();
+    EXPECT_FALSE(dlg_->cbRetapeOption->Checked());
+    EXPECT_EQ(dlg_->txtedtLotTravellerGrouping->Text(), "");
+    ASSERT_EQ(history.size(), 2u);
+    EXPECT_NE(history[0].find("@# : 1676 : Kavron : User clicked Retaping process checkbox "
+                              "activation in New Lot action !"),
+              std::string::npos);
+    EXPECT_NE(history[1].find("@# : 1676 : Kavron : User un-tick Retaping process checkbox "
+                              "activation in New Lot action !"),
+              std::string::npos);
+}
+
+}  // namespace
