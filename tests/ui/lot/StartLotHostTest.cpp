@@ -61,7 +61,8 @@ protected:
     {
         sim2_->ClearReceived();
         EXPECT_TRUE(sim2_->Send(frame));
-        EXPECT_TRUE(kvtest::SpinUntil([&] { return sim2_->Received().find(CRLF) != std::string::npos; }));
+        EXPECT_TRUE(
+            kvtest::SpinUntil([&] { return sim2_->Received().find(CRLF) != std::string::npos; }));
         return testersim::TesterSim::Printable(sim2_->Received());
     }
 
@@ -85,8 +86,7 @@ TEST_F(StartLotHost, TheHostReadsEachCodeInItsReply)
         {"started", E + "LNP,LOT1,CHIP1,A" + Z, "<ESC>LNP,LOT1,CHIP1,A<CR><LF>"},
         {"a lot runs", E + "LNP,LOT2,CHIP1,A" + Z, "<ESC>LNP2<CR><LF>"},
         {"new chip type", E + "LRR,LOT1,CHIP1,A" + Z, "<ESC>LRR,LOT1,CHIP1,A<CR><LF>"},
-        {"re-registration of an unknown chip", E + "LRR,LOT1,NOCHIP,A" + Z,
-         "<ESC>LRR4<CR><LF>"},
+        {"re-registration of an unknown chip", E + "LRR,LOT1,NOCHIP,A" + Z, "<ESC>LRR4<CR><LF>"},
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.name);

@@ -1,5 +1,6 @@
 // New Lot of the lot start form against the soft PLC, the new-lot dialog answered by a script:
 // each answer's path, what reaches the soft PLC ("LN", "LC"), and a running lot ended first.
+#include "hostlink/HostFileLink.h"
 #include "model/CreateNewLot.h"
 #include "tests/ui/lot/LotStartFixture.h"
 
@@ -101,6 +102,54 @@ TEST_F(StartLotNewLot, AFailedYieldReadRollsBack)
     for (const auto& b : dialogs_.boxes()) EXPECT_NE(b.text, "frmCreateNewLot") << "no dialog";
     EXPECT_TRUE(form_->btnNewLot->Enabled()) << "the buttons are back by lot state";
     Sim("FAULT CLEAR");
+}
+
+}  // namespace
+
+namespace {
+
+// The running program kept: programs re-sent (none activated here), "LC" to the soft PLC, the
+// new lot's identity in the settings and on the host-link side, the side bit.
+TEST_F(StartLotNewLot, ContinueTheProgramSendsLC)
+{
+    db::TTable t;
+    t.setDatabaseName("Orvo");
+    t.setTableName("Chip_Type.DB");
+    t.Open();
+    t.Append();
+    t.FieldByName("ChipType")->setAsString("OLDCHIP");
+    t.FieldByName("ControlFile")->setAsString("#AL");
+    for (const char* f :
+         {"ZU300No1TestFile", "ZU300No2TestFile", "ZU300No1CalFile", "ZU300No2CalFile"})
+        t.FieldByName(f)->setAsString(f);
+    t.Post();
+    settings_.ControlFile = "#AL";
+    settings_.MC1TestFile = "ZU300No1TestFile";
+    settings_.MC2TestFile = "ZU300No2TestFile";
+    settings_.MC1CalFile = "ZU300No1CalFile";
+    settings_.MC2CalFile = "ZU300No2CalFile";
+    form_->LoadLastUsedLot();
+    COrvoNet side("A", "\\Software\\Velmarke\\Kavron\\OrvoNet1", 0, nullptr, nullptr, nullptr,
+                  nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr);
+    side.AllowMachineToRun = false;
+    side.AllowContinueReel = true;
+    side.SaveSettings(false);
+    form_->HostSide = &side;
+    Set("DB52.DBX151.3", 0);
+    ASSERT_TRUE(db52_.ReadUserSettings());
+
+    Answer(0);
+    form_->btnNewLotClick(nullptr);
+    Scans();
+    EXPECT_EQ(form_->paMessage->Caption(), "NEW Lot(CT): Successful");
+    EXPECT_EQ(LogCount("MAILBOX LC 0"), 1u);
+    EXPECT_EQ(LogCount("MAILBOX LN 0"), 0u) << "the path never sends LN";
+    EXPECT_EQ(settings_.StartLotNo, "NEWLOT1");
+    EXPECT_EQ(side.LotID, "NEWLOT1");
+    EXPECT_TRUE(side.AllowMachineToRun);
+    EXPECT_TRUE(settings_.TestProgramVerified);
+    EXPECT_EQ(Get("DB52.DBX151.3"), 1);
+    form_->HostSide = nullptr;
 }
 
 }  // namespace
