@@ -290,7 +290,8 @@ void TfrmStartLot::NewLotWithChipType()
     EnableSelectionButtons();
     db::TTable* t = clsDMChip ? clsDMChip->dboTableTestCfg.get() : nullptr;
     try {
-        if (!t || !t->Active() || t->IsEmpty()) throw std::runtime_error("no chip type");
+        if (t && !t->Active()) t->Open();
+        if (!t || t->IsEmpty()) throw std::runtime_error("no chip type");
         txtEditChipType->setText(t->FieldByName("ChipType")->AsString());
     } catch (const std::exception&) {
         txtEditChipType->setText(" ");

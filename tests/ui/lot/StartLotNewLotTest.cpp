@@ -153,3 +153,44 @@ TEST_F(StartLotNewLot, ContinueTheProgramSendsLC)
 }
 
 }  // namespace
+
+namespace {
+
+// The dialog fixed the chip type: prepared with "LN", then started at once from the chip-type
+// table's row, without waiting for the operator's OK.
+TEST_F(StartLotNewLot, AChipTypeFixedInTheDialogStartsAtOnce)
+{
+    db::TTable t;
+    t.setDatabaseName("Orvo");
+    t.setTableName("Chip_Type.DB");
+    t.Open();
+    t.Append();
+    t.FieldByName("ChipType")->setAsString("CHIP7");
+    t.FieldByName("ControlFile")->setAsString("#AL");
+    for (const char* f :
+         {"ZU300No1TestFile", "ZU300No2TestFile", "ZU300No1CalFile", "ZU300No2CalFile"})
+        t.FieldByName(f)->setAsString(AnsiString("CHIP7_") + f);
+    t.Post();
+    dialogs_.onModal("frmCreateNewLot", [](vcl::TForm& f) {
+        auto& d = static_cast<TfrmCreateNewLot&>(f);
+        d.txtLotInputQty->setText("100");
+        d.txtOperatorID->setText("OP1");
+        d.txtEditLotStHeaderLotNo->setText("NEWLOT7");
+        d.rgTestProgram->setItemIndex(1);
+        d.editChiptypeFilter->setText("CHIP7");
+        d.btnOKClick(nullptr);
+    });
+    form_->btnNewLotClick(nullptr);
+    Scans();
+    for (const auto& b : dialogs_.boxes())
+        if (b.text != "frmCreateNewLot") ADD_FAILURE() << b.caption << ": " << b.text;
+    EXPECT_EQ(LogCount("MAILBOX LN 0"), 1u);
+    EXPECT_EQ(settings_.StartLotNo, "NEWLOT7");
+    EXPECT_EQ(settings_.ChipType, "CHIP7");
+    EXPECT_EQ(settings_.MC2CalFile, "CHIP7_ZU300No2CalFile");
+    EXPECT_TRUE(settings_.TestProgramVerified);
+    EXPECT_FALSE(form_->NewLotPending);
+    EXPECT_TRUE(form_->CloseWithoutConfirm);
+}
+
+}  // namespace
