@@ -3,6 +3,7 @@
 // drive it: the master data, the settings, the PLC link with DB52, lot management without a lot,
 // and every mailbox command taken by the soft PLC as soon as the link writes it.
 #include "core/GlobalVariable.h"
+#include "platform/db/Table.h"
 #include "model/LotManagement.h"
 #include "model/TapeStation.h"
 #include "platform/plc32/TestHooks.h"
@@ -17,8 +18,28 @@
 #include <array>
 #include <memory>
 #include <optional>
+#include <string>
 
 namespace kvtest {
+
+// A product directory row: the chip type, its control codes, and each site's program named
+// chip + "_" + field, but for the one field left empty.
+inline void AddProduct(const char* chip, const char* codes = "#AL",
+                       const char* emptyField = nullptr)
+{
+    db::TTable t;
+    t.setDatabaseName("Orvo");
+    t.setTableName("Chip_Type.DB");
+    t.Open();
+    t.Append();
+    t.FieldByName("ChipType")->setAsString(chip);
+    t.FieldByName("ControlFile")->setAsString(codes);
+    for (const char* f :
+         {"ZU300No1TestFile", "ZU300No2TestFile", "ZU300No1CalFile", "ZU300No2CalFile"})
+        if (!emptyField || std::string(f) != emptyField)
+            t.FieldByName(f)->setAsString(AnsiString(chip) + "_" + f);
+    t.Post();
+}
 
 class LotStartFixture : public SoftPlcFixture {
 protected:

@@ -8,6 +8,7 @@
 #include "platform/vcl/ScriptedDialogs.h"
 #include "plc/PCPLC.h"
 #include "tests/links/QMHostLinksFixture.h"
+#include "tests/ui/lot/LotStartFixture.h"
 #include "tests/support/EventLoop.h"
 #include "platform/rtl/Files.h"
 #include "ui/lot/DMChip.h"
@@ -30,17 +31,7 @@ protected:
     StartLotHost()
     {
         clsDMChip = dm_.get();
-        db::TTable t;
-        t.setDatabaseName("Orvo");
-        t.setTableName("Chip_Type.DB");
-        t.Open();
-        t.Append();
-        t.FieldByName("ChipType")->setAsString("CHIP1");
-        t.FieldByName("ControlFile")->setAsString("#AL");
-        for (const char* f :
-             {"ZU300No1TestFile", "ZU300No2TestFile", "ZU300No1CalFile", "ZU300No2CalFile"})
-            t.FieldByName(f)->setAsString(f);
-        t.Post();
+        kvtest::AddProduct("CHIP1");
         OpenQMLinks();
         frmTester = form_.get();
         form_->OrvoNet1->AllowMachineToRun = false;  // no lot runs yet

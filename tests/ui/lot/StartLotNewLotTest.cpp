@@ -112,22 +112,12 @@ namespace {
 // new lot's identity in the settings and on the host-link side, the side bit.
 TEST_F(StartLotNewLot, ContinueTheProgramSendsLC)
 {
-    db::TTable t;
-    t.setDatabaseName("Orvo");
-    t.setTableName("Chip_Type.DB");
-    t.Open();
-    t.Append();
-    t.FieldByName("ChipType")->setAsString("OLDCHIP");
-    t.FieldByName("ControlFile")->setAsString("#AL");
-    for (const char* f :
-         {"ZU300No1TestFile", "ZU300No2TestFile", "ZU300No1CalFile", "ZU300No2CalFile"})
-        t.FieldByName(f)->setAsString(f);
-    t.Post();
+    kvtest::AddProduct("OLDCHIP");
     settings_.ControlFile = "#AL";
-    settings_.MC1TestFile = "ZU300No1TestFile";
-    settings_.MC2TestFile = "ZU300No2TestFile";
-    settings_.MC1CalFile = "ZU300No1CalFile";
-    settings_.MC2CalFile = "ZU300No2CalFile";
+    settings_.MC1TestFile = "OLDCHIP_ZU300No1TestFile";
+    settings_.MC2TestFile = "OLDCHIP_ZU300No2TestFile";
+    settings_.MC1CalFile = "OLDCHIP_ZU300No1CalFile";
+    settings_.MC2CalFile = "OLDCHIP_ZU300No2CalFile";
     form_->LoadLastUsedLot();
     COrvoNet side("A", "\\Software\\Velmarke\\Kavron\\OrvoNet1", 0, nullptr, nullptr, nullptr,
                   nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr);
@@ -160,17 +150,7 @@ namespace {
 // table's row, without waiting for the operator's OK.
 TEST_F(StartLotNewLot, AChipTypeFixedInTheDialogStartsAtOnce)
 {
-    db::TTable t;
-    t.setDatabaseName("Orvo");
-    t.setTableName("Chip_Type.DB");
-    t.Open();
-    t.Append();
-    t.FieldByName("ChipType")->setAsString("CHIP7");
-    t.FieldByName("ControlFile")->setAsString("#AL");
-    for (const char* f :
-         {"ZU300No1TestFile", "ZU300No2TestFile", "ZU300No1CalFile", "ZU300No2CalFile"})
-        t.FieldByName(f)->setAsString(AnsiString("CHIP7_") + f);
-    t.Post();
+    kvtest::AddProduct("CHIP7");
     dialogs_.onModal("frmCreateNewLot", [](vcl::TForm& f) {
         auto& d = static_cast<TfrmCreateNewLot&>(f);
         d.txtLotInputQty->setText("100");

@@ -12,25 +12,9 @@ class StartLotRemote : public kvtest::LotStartFixture {
 protected:
     StartLotRemote()
     {
-        AddProduct("CHIP1", true);
-        AddProduct("CHIP2", false);
+        kvtest::AddProduct("CHIP1");
+        kvtest::AddProduct("CHIP2", "#AL", "ZU300No2TestFile");
         settings_.StartLotNo = "RUNNING";
-    }
-
-    static void AddProduct(const char* chip, bool allFields)
-    {
-        db::TTable t;
-        t.setDatabaseName("Orvo");
-        t.setTableName("Chip_Type.DB");
-        t.Open();
-        t.Append();
-        t.FieldByName("ChipType")->setAsString(chip);
-        t.FieldByName("ControlFile")->setAsString("#AL");
-        for (const char* f :
-             {"ZU300No1TestFile", "ZU300No2TestFile", "ZU300No1CalFile", "ZU300No2CalFile"})
-            if (allFields || std::string(f) != "ZU300No2TestFile")
-                t.FieldByName(f)->setAsString(AnsiString(chip) + "_" + f);
-        t.Post();
     }
 };
 
