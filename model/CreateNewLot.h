@@ -1,21 +1,137 @@
 #pragma once
 #include "model/DeviceRecipe.h"
+#include "model/LotID.h"
+#include "platform/vcl/ExtCtrls.h"
 #include "platform/vcl/Forms.h"
+#include "platform/vcl/StdCtrls.h"
+
+#include <functional>
 
 namespace db {
 class TDatabase;
 }
+class CLotManagement;
+class TGlobalVariable;
 
-// The new-lot options form. Created once at start-up and kept for the whole run. So far it holds
-// the device-recipe import (CreateNewLotRecipe.cpp); its controls and the rest of its behaviour
-// are to come.
+// The host file link's lot-ID rules, as the dialog checks a lot number against them.
+struct THostLotIdRules {
+    bool Activate = false;
+    AnsiString Header;     // "Letters as Lot Header"
+    AnsiString MaxLength;  // "Lot ID Maximum Length", a number as text
+    bool AllowDot = false, AllowDash = false;
+};
+
+// What the new-lot dialog reaches beyond itself; bound by the program once every form exists
+// (BindCreateNewLotLinks), by a test with what it watches. Unbound: customer 0, no capability,
+// no SPC lot due, no partial-reel removal, no host rules, no history, no chip-type filter.
+struct TCreateNewLotLinks {
+    TGlobalVariable* Settings = nullptr;
+    CLotManagement* LotManagement = nullptr;
+    std::function<int()> CustomerID;
+    std::function<int()> ScannerTimeOutMs;   // the main window's LotTravelerScannerTimeOut
+    std::function<int()> MachineCapability;  // 0 FT, 1 FC, 2 FTFC; -1 none
+    std::function<int()> MachineModeAnswer;  // the machine-mode dialog's mrYes Sort, mrNo Tape
+    std::function<bool()> SpcLotDue;
+    // The reel-scan-info feature or test station 1's bin data logger wants the program name.
+    std::function<bool()> ProgramNameFeature;
+    std::function<bool()> PartialReelRemoval;     // machine data
+    std::function<unsigned()> UserFactorPercent;  // machine data, 16 bits
+    std::function<unsigned()> LabelWord1;         // PLC user word 1
+    std::function<THostLotIdRules()> HostLotIdRules;
+    // The dual lot runs a lot on a side: every new lot keeps the running test program.
+    std::function<bool()> DualLotRunning;
+    std::function<void(const AnsiString&)> HistoryLine;
+    // Filters the lot start's chip-type table to a chip type or device name (no case; a
+    // trailing "*" for any ending); an empty text removes the filter.
+    std::function<void(const AnsiString&)> FilterChipTypes;
+    // The new-lot marker the lot start sets before it shows the dialog for a new lot.
+    std::function<bool()> NewLotPending;
+    // The device recipe from the SQL Server link; unbound, the link is not there yet.
+    std::function<bool()> SqlServerRecipeActivated;
+    std::function<void()> ReopenMasterTables;
+};
+
+// The new-lot options form "Create New Lot Options": lot number, operator, shift, input quantity
+// and the test-program choice; for customer 1 the device name, base part, program name, recipe
+// mode, lot traveller and tape label, every scanned field from a scanner within the time-out.
+// OK (ConfirmNewLot) checks, registers the lot number and sets the modal result the lot start
+// reads: Cancel, Ignore (continue program), OK (new program), Yes (load from scanner). Created
+// once at start-up and kept for the whole run; GUI thread only.
 class TfrmCreateNewLot : public vcl::TForm {
 public:
     explicit TfrmCreateNewLot(vcl::TComponent* owner);
 
+    vcl::TEdit* txtEditLotStStaffID;
+    vcl::TEdit* txtEditLotStTimeStamp;
+    vcl::TRadioGroup* rgTestProgram;
+    vcl::TLabel* Label1;
+    vcl::TRadioGroup* rgRecipeMode;
+    vcl::TLabel* lblRecipeMode;
+    vcl::TEdit* editChiptypeFilter;
+    vcl::TLabel* lblChipType;
+    vcl::TEdit* txtShiftID;
+    vcl::TEdit* txtLotInputQty;
+    vcl::TLabel* lblLotInputQty;
+    vcl::TEdit* txtOperatorID;
+    vcl::TLabel* lblOperatorID;
+    vcl::TEdit* txtEditLotStHeaderLotNo;
+    vcl::TEdit* txtEditBasePart;
+    vcl::TLabel* lblBasePart;
+    vcl::TEdit* txtEditProgramName;
+    vcl::TLabel* lblProgramName;
+    vcl::TCheckBox* cbRetapeOption;
+    vcl::TGroupBox* GrpLotTraveller;
+    vcl::TEdit* txtedtLotTravellerGrouping;
+    vcl::TGroupBox* GrpTapeLabel;
+    vcl::TEdit* txtedtTapeLabelProductNoLine;
+    vcl::TButton* btnOK;
+    vcl::TButton* btnCancel;
+    vcl::TTimer* CountDownTimer;
+
+    TCreateNewLotLinks Links;
+
     // The device recipe file the database link writes, relative to the working folder.
     static constexpr const char* DeviceRecipeFile = "DB\\_DeviceRecipe.txt";
 
+    // ---- Opening, choices, scanner count-down ----
+    void FormShow(vcl::TObject* Sender) override;
+    void btnOKClick(vcl::TObject* Sender);
+    void btnCancelClick(vcl::TObject* Sender);
+    void rgTestProgramClick(vcl::TObject* Sender);
+    void rgRecipeModeClick(vcl::TObject* Sender);
+    void cbRetapeOptionMouseDown(vcl::TObject* Sender, vcl::TMouseButton Button,
+                                 vcl::TShiftState Shift, int X, int Y);
+    void CountDownTimerTimer(vcl::TObject* Sender);
+    // One key-down and one key-press handler for every input edit: the edit is the Sender.
+    void EditKeyDown(vcl::TObject* Sender, unsigned short& Key, vcl::TShiftState Shift);
+    void EditKeyPress(vcl::TObject* Sender, char& Key);
+
+    void EnableInputFields();
+    void ClearInputFields();
+    void PrepareScanCountdown(vcl::TEdit* edit, int milliseconds);
+    void StartScanCountdown();
+    void StopScanCountdown(bool keepText, bool warn);
+    bool IsScanCountdownRunning() const { return ScanCountdownRunning; }
+    bool IsScannedEdit(const vcl::TEdit* edit) const;
+
+    // ---- OK ----
+    void ConfirmNewLot(short customerID);
+    bool HasOnlyValidLotIdChars(const AnsiString& text);
+    bool CheckLotNoAgainstHostRules(const AnsiString& text);
+    bool DownloadServerRecipeDatabase();
+    // The device name of customer 1's lot management (recipe mode, capability, options).
+    AnsiString ComposeDeviceName() const;
+
+    // ---- Tape label and lot traveller ----
+    bool CheckTapeLabelLength();
+    bool CheckTapeLabelGrouping();
+    bool CheckLotNoAgainstTapeLabel();
+    bool LotInputQtyCoversTapeQty();
+    bool LotInputQtyCoversTapeQtyWithFactor();
+    // Both quantity checks with their boxes; false after the first that fails.
+    bool CheckTapeLabelQuantities();
+
+    // ---- Device recipe (CreateNewLotRecipe.cpp) ----
     // Replaces the chip types, sub-types and reel types of the master data with the recipe
     // file's rows, in one transaction: a refused row or header leaves the old master data as it
     // was. True when every row was imported.
@@ -27,8 +143,43 @@ public:
 
     recipe::RecipeColumns RecipeColumns;
 
+    TDateTime CreationTime = 0;
+    AnsiString CreationStamp;
+    char InvalidLotIdChar = ' ';
+    vcl::TEdit* ScanEdit = nullptr;
+    bool ScanCountdownRunning = false;
+    // Whole milliseconds: a 40000 ms time-out is 40 s, not a 16-bit wrap.
+    int ScanTimeLeftMs = 0;
+    AnsiString TravellerGrouping, TapeProductNo, LotRecord;
+    // The recipe mode "SPC/CAL" is chosen.
+    bool SpcCalMode = false;
+    bool TravellerShown = false;
+    CLotID LotIdRegister;
+    bool LoadFromScanner = false, DeviceFilterApplied = false;
+
+    // What the lot start takes over after a confirmed lot.
+    AnsiString NewLotStaffID, NewLotTimeStamp, NewLotNo, NewLotBasePart, NewLotProgramName,
+        NewLotRecord;
+
 private:
     bool ImportRows(db::TDatabase& connection, const std::vector<AnsiString>& lines);
+    int Customer() const;
+    bool Usable(const vcl::TControl* c) const;
+    void Warn(const AnsiString& text, const AnsiString& caption);
+    void MoveFocusAfter(vcl::TEdit* edit);
+    void AcceptScan(vcl::TEdit* edit);
+    bool LotNumberSteps(const AnsiString& lot);
+    bool CheckLotRecordFields();
+    bool DeviceRecipe();
+    void FinishConfirmation();
+    void CloseCancelled();
+    void Retape(bool tick);
+    // The lot number this showing registered, released when the dialog ends cancelled.
+    AnsiString registered_;
 };
+
+// The program's parts of the dialog (main window, module setup, machine data, host link, master
+// data), looked up at each call.
+void BindCreateNewLotLinks(TfrmCreateNewLot& form);
 
 extern TfrmCreateNewLot* frmCreateNewLot;

@@ -26,6 +26,7 @@
 #include "links/tester/TesterLotWindows.h"
 #include "links/tester/TesterProgramBindings.h"
 #include "links/vision/VisionProgramBindings.h"
+#include "ui/lot/EndLot.h"
 #include "ui/main/MachineDataBinding.h"
 #include "ui/main/TapeProgramBindings.h"
 #include "links/vision/TestBinSummaryLog.h"
@@ -340,6 +341,10 @@ void Run()
     if (frmVision) BindVisionProgramLinks(*frmVision);
     // The manual-mode window reaches the main window's blocks and the other windows.
     BindManualModeWindow();
+    // The lot start form's end of lot reaches the QM host, vision, loggers and logs.
+    if (frmStartLot) BindEndLotLinks(*frmStartLot);
+    if (frmTester) BindStartLotHostLinks(*frmTester);
+    if (frmCreateNewLot) BindCreateNewLotLinks(*frmCreateNewLot);
     // The machine statistics hear the error window and run on the statistics window's clock.
     BindMachineData();
     // The tape stations' QA dialog, the handheld bin scanner and the detape window.

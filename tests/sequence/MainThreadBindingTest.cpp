@@ -2,6 +2,8 @@
 // start makes them, the soft PLC in this process, the QM host's tester link on a pty with the
 // tester simulator at its far end. The test runs one cycle's body at a time on the GUI thread, so
 // every synchronised call runs at once.
+#include "platform/vcl/ScriptedDialogs.h"
+#include "ui/lot/StartLot.h"
 #include "core/GlobalVariable.h"
 #include "hostlink/HostFileLink.h"
 #include "links/tester/MC300B.h"
@@ -346,4 +348,21 @@ TEST_F(MainThreadBinding, UnitIdCountersAreSavedAfterARun)
     reg.setRootKey(HKEY_LOCAL_MACHINE);
     ASSERT_TRUE(reg.OpenKeyReadOnly(CPLCUnitIDCounter::RegistryKey));
     EXPECT_EQ(reg.ReadInteger("UnitIDSideACounterDB201"), 77);
+}
+
+// The watcher's end of lot is posted, not waited for: the cycle's synchronised call returns at
+// once and the end lot (with its boxes) runs when the GUI thread takes its posted calls.
+TEST_F(MainThreadBinding, TheWatchersEndLotIsQueuedNotWaitedFor)
+{
+    vcl::ScriptedDialogs dialogs;
+    TfrmStartLot startLot(nullptr);
+    frmStartLot = &startLot;
+    TMainThreadHost host = main_.MainThreadHost();
+    ASSERT_TRUE(host.RunEndLotModule);
+    host.RunEndLotModule();
+    EXPECT_EQ(dialogs.count(), 0u) << "nothing ran inside the cycle's call";
+    vcl::Application->ProcessMessages();
+    ASSERT_GE(dialogs.count(), 1u);
+    EXPECT_EQ(dialogs.last().text, "End lot process completed !!");
+    frmStartLot = nullptr;
 }

@@ -150,7 +150,11 @@ TfrmStartLot::TfrmStartLot(vcl::TComponent* owner) : vcl::TForm(owner)
             .Caption("Continue")
             .Bounds(440, 84, 110, 30)
             .OnClick(&F::btnContinueLotClick),
-        VCL_ROW(btnEndLot).Caption("End Lot").Bounds(440, 118, 110, 30).Enabled(false),
+        VCL_ROW(btnEndLot)
+            .Caption("End Lot")
+            .Bounds(440, 118, 110, 30)
+            .Enabled(false)
+            .OnClick(&F::btnEndLotClick),
         VCL_ROW(btnCancel).Caption("Cancel").Bounds(440, 152, 110, 30).OnClick(&F::btnCancelClick),
         VCL_ROW(btnOK).Caption("OK").Bounds(440, 186, 110, 30).OnClick(&F::btnOKClick),
         VCL_ROW(btnClose)
@@ -694,16 +698,6 @@ bool TfrmStartLot::CheckControlFileChange(const AnsiString& codes)
         }
     }
     return true;
-}
-
-void TfrmStartLot::btnNewLotClick(vcl::TObject*)
-{
-    // The preparation of a new lot with a new test program: the operator then picks the chip
-    // type and completes the lot with OK.
-    StartLotMode = 2;
-    RunFlag = true;
-    EnableSelectionButtons();
-    paMessage->setCaption("NEW Lot: Select ChipType and click OK");
 }
 
 bool TfrmStartLot::RunNewLotSteps()

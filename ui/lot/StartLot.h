@@ -1,5 +1,6 @@
 #pragma once
 #include "model/ControlFile.h"
+#include "ui/lot/EndLot.h"
 #include "platform/vcl/ExtCtrls.h"
 #include "platform/vcl/Forms.h"
 #include "platform/vcl/StdCtrls.h"
@@ -160,6 +161,42 @@ public:
     // The module setup's "MC Result" choice is "9999" (unbound: 99 marks an empty slot).
     std::function<bool()> MCResult9999;
     void LoadLastUsedLot();
+
+    // ---- End of a lot (EndLot.cpp, EndLotReports.cpp, ShiftSpc.cpp) ----
+    // 1 when the lot was ended; 0 when it was not: declined, stopped by a check, taken by the QM
+    // host as a combined lot, or asked for again while an end lot is still running.
+    int RunEndLotModule(bool noConfirm);
+    void btnEndLotClick(vcl::TObject* Sender);
+    void EndQMPrerun();
+    void PublishVisionRejectBinNames();
+    void WriteGenericLotReports();
+    void WriteEndLotBinLists();
+    void DeleteQueryTempTables();
+    void DeleteDelFiles();
+    void WriteShiftSpcStartLine();
+    void WriteShiftSpcEndLine();
+    TEndLotLinks EndLotLinks;
+    bool EndLotInProgress = false;
+
+    // ---- New lot (StartLotNewLot.cpp) ----
+    void RollBackNewLot();
+    void NewLotNewTestProgram(bool scannerLoad);
+    void NewLotContinueTestProgram();
+    void NewLotWithChipType();
+    void PrepareNewTestProgram(const AnsiString& onlineText);
+    bool NewLotPending = false;
+    // The lot start from a scanned reel label; false when it did not start.
+    std::function<bool()> ScannerLoadLotStart;
+
+    // ---- Lots the QM host starts (StartLotRemote.cpp): 0 or the refusal code ----
+    int RemoteNewLot(const AnsiString& chipType, const AnsiString& lotId, const AnsiString& side);
+    int RemoteReRegisterChipType(const AnsiString& chipType, const AnsiString& side);
+    int RemotePreRunBeginLot(const AnsiString& chipType);
+    int RegisterRemoteLotId(const AnsiString& lotId);
+    bool RemoteSideRunning() const;
+    void RemoteSelectSide(const AnsiString& side);
+    bool RemoteChipType(const AnsiString& chipType);
+    void RemoteFinish(const AnsiString& lotText);
 
 private:
     void RefreshMachineInfo();

@@ -11,7 +11,7 @@
 // answers "no" and does nothing, as an empty callback would.
 //
 // Still bound to nothing, because what they call has no class yet: the lot actions of the
-// pre-run watcher (StartLot, RunEndLotModule, EndLotButton) and the stepper reference, the PLC
+// pre-run watcher (StartLot) and the stepper reference, the PLC
 // I/O monitor's reset push-button, side 1's LotPrerunActive, the bin display's refreshes, the
 // scanner form's tape scans, the QA result form and the sampling buttons, the detapers and the
 // machine data.
@@ -35,6 +35,8 @@
 #include "links/scan/QAResultForm.h"
 #include "ui/main/MainForm.h"
 #include "ui/manual/PLCIOCtrl.h"
+#include "platform/vcl/Threads.h"
+#include "ui/lot/StartLot.h"
 
 #include "reports/MachineData.h"
 // Bin display: the cycle's yield and test-result refreshes.
@@ -99,6 +101,19 @@ void BindTesterModel(TMainThreadHost& host)
     // The deferred "PE" answer of the QM reference sequence goes out on the link that took it.
     host.AckLotFunction = [](const AnsiString& command, const AnsiString& data) {
         return frmTester && frmTester->AckDeferredLotFunction(command, data);
+    };
+    // The watcher's end of lot is posted to the GUI thread, not waited for: the end lot's boxes
+    // and pauses hold the GUI, and the cycle must run on meanwhile (the end lot refuses a second
+    // request while it runs).
+    host.RunEndLotModule = [] {
+        vcl::Queue([] {
+            if (frmStartLot) frmStartLot->RunEndLotModule(true);
+        });
+    };
+    host.EndLotButton = [] {
+        vcl::Queue([] {
+            if (frmStartLot) frmStartLot->btnEndLotClick(nullptr);
+        });
     };
 
     // The bin-full threshold alarm.

@@ -143,6 +143,7 @@ TEST_F(StartLotOk, LotManagementClearsTheSortBinsAndTellsAFailedStart)
     std::array<CTapeStation*, 6> stations{};
     CLotManagement lots(0, stations.data(), nullptr, nullptr, nullptr, nullptr, nullptr, nullptr);
     lots.ActivateLotManagement = true;
+    lots.AllowMachineToRun = false;  // no lot runs: New Lot has none to end first
     form_->LotManagement = &lots;
     // Lot management's lots take lot information, not programs: the exit path registers the
     // lot without that exchange.

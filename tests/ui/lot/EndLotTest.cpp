@@ -1,0 +1,356 @@
+// The end of a lot against the soft PLC: the confirmation, the DB52 bits of the lot's side, the
+// generic reports from their templates, the bins the lot left, the clean-up of the working
+// folder, and an end lot asked for again while one runs.
+#include "core/GlobalVariable.h"
+#include "links/tester/MC300B.h"
+#include "model/QuelmMaster.h"
+#include "platform/serial/ComDevice.h"
+#include "platform/serial/SerialPort.h"
+#include "sim/tester/TesterSim.h"
+#include "tests/support/PtyPair.h"
+#include "model/BinSorter.h"
+#include "platform/rtl/Clock.h"
+#include "platform/rtl/Files.h"
+#include "platform/vcl/ScriptedDialogs.h"
+#include "plc/PCPLC.h"
+#include "plc/PLCUserSettings.h"
+#include "reports/MachineData.h"
+#include "tests/support/TestHome.h"
+#include "tests/plc/SoftPlcFixture.h"
+#include "ui/lot/EndLot.h"
+#include "ui/lot/StartLot.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <filesystem>
+#include <thread>
+#include <fstream>
+#include <sstream>
+#include <memory>
+
+namespace {
+
+class EndLot : public SoftPlcFixture {
+protected:
+    EndLot()
+    {
+        form_->Plc = &link_;
+        form_->Settings = &settings_;
+        form_->UserSettings = &db52_;
+        form_->HistoryLog = [this](const AnsiString& line) { history_.push_back(line); };
+        form_->ScannerLog = [this](const AnsiString& line) { scanner_.push_back(line); };
+        settings_.StartLotNo = "LOT42";
+        settings_.ChipType = "CHIP1";
+        db52_.Activated = true;
+        EXPECT_TRUE(db52_.ReadUserSettings());
+    }
+
+    std::vector<std::string> Captions() const
+    {
+        std::vector<std::string> out;
+        for (const auto& b : dialogs_.boxes()) out.push_back(b.caption);
+        return out;
+    }
+    static std::string Read(const std::string& path) { return rtl::ReadWholeFile(path); }
+
+    rtl::ScopedFakeClock clock_;
+    vcl::ScriptedDialogs dialogs_;
+    TGlobalVariable settings_;
+    TPCPLC link_;
+    CPLCUserSettings db52_;
+    std::unique_ptr<TfrmStartLot> form_ = std::make_unique<TfrmStartLot>(nullptr);
+    std::vector<std::string> history_, scanner_;
+};
+
+TEST_F(EndLot, ConfirmationAndTheLotBitOfItsSide)
+{
+    struct Case {
+        const char* side;
+        bool noConfirm;
+        int answer;  // of the "End Lot?" question
+        int result, bitA, bitB;
+        std::vector<std::string> captions;
+    } cases[] = {
+        {"", true, 0, 1, 0, 1, {"Start Lot"}},
+        {"A", false, vcl::mrYes, 1, 0, 1, {"Confirm", "Start Lot"}},
+        {"B", false, vcl::mrYes, 1, 1, 0, {"Confirm", "Start Lot"}},
+        {"", false, vcl::mrNo, 0, 1, 1, {"Confirm", "Start Lot"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.side) + (c.noConfirm ? " quiet" : " asked"));
+        dialogs_.clear();
+        Set("DB52.DBX151.3", 1);
+        Set("DB52.DBX151.4", 1);
+        Set("DB52.DBX151.5", 1);
+        ASSERT_TRUE(db52_.ReadUserSettings());
+        form_->SideText = c.side;
+        if (c.answer) dialogs_.answer(c.answer);
+        EXPECT_EQ(form_->RunEndLotModule(c.noConfirm), c.result);
+        Scans();
+        EXPECT_EQ(Get("DB52.DBX151.3"), c.bitA);
+        EXPECT_EQ(Get("DB52.DBX151.4"), c.bitB);
+        // Without the QM host the high-yield pre-run ends with every ended lot.
+        EXPECT_EQ(Get("DB52.DBX151.5"), c.result ? 0 : 1);
+        EXPECT_EQ(Captions(), c.captions);
+        EXPECT_EQ(dialogs_.boxes().back().text,
+                  c.result ? "End lot process completed !!" : "End lot process aborted !!");
+    }
+    ASSERT_FALSE(history_.empty());
+    EXPECT_NE(history_.back().find("@# : Lot (LOT42) End !"), std::string::npos) << history_.back();
+    ASSERT_FALSE(scanner_.empty());
+    EXPECT_NE(scanner_.back().find(" @# : Device Type: CHIP1 ,Lot Ended."), std::string::npos);
+    EXPECT_NE(settings_.TimeStampEndLot, " ");
+}
+
+TEST_F(EndLot, ReportsFromTheTemplatesAndTheWorkingFolderCleared)
+{
+    ASSERT_TRUE(ForceDirectories("Template"));
+    std::ofstream("Template/ReportTemplate1.txt", std::ios::binary)
+        << "Lot: &&LOT&&\nChip: CHIP1\r\nUnknown &&NOPE&&\n";
+    std::ofstream("Template/ReportTemplate3.txt", std::ios::binary) << "Third &&LOT&&";
+    for (const char* f : {"_QSQ0001.DB", "_qsq77.db", "Del12.MB", "Keep.DB", "_QSQ.txt"})
+        std::ofstream(f) << "x";
+    form_->EndLotLinks.ReportLotNo = [] { return AnsiString("LOT42"); };
+    form_->EndLotLinks.ParseTemplate = [](const std::vector<AnsiString>& lines) {
+        std::vector<AnsiString> out;
+        for (AnsiString l : lines) {
+            if (const size_t at = l.find("&&LOT&&"); at != AnsiString::npos)
+                l.replace(at, 7, "LOT42");
+            out.push_back(l);
+        }
+        return out;
+    };
+    std::vector<std::string> offered;
+    form_->EndLotLinks.OfferReportPrint = [&](const AnsiString& f) { offered.push_back(f); };
+
+    EXPECT_EQ(form_->RunEndLotModule(true), 1);
+    EXPECT_EQ(Read("Report/202601010000_RPT1_LOT42.txt"),
+              "Lot: LOT42\r\nChip: CHIP1\r\nUnknown &&NOPE&&\r\n");
+    EXPECT_EQ(Read("Report/202601010000_RPT3_LOT42.txt"), "Third LOT42\r\n");
+    EXPECT_FALSE(FileExists("Report/202601010000_RPT2_LOT42.txt"));
+    EXPECT_EQ(offered, (std::vector<std::string>{"Report\\202601010000_RPT1_LOT42.txt",
+                                                 "Report\\202601010000_RPT3_LOT42.txt"}));
+    for (const char* gone : {"_QSQ0001.DB", "_qsq77.db", "Del12.MB"})
+        EXPECT_FALSE(FileExists(gone));
+    for (const char* kept : {"Keep.DB", "_QSQ.txt"}) EXPECT_TRUE(FileExists(kept));
+    EXPECT_EQ(Captions(), (std::vector<std::string>{"Start Lot"}));
+}
+
+// A lot number that cannot name a file gets a box for its report; the lot still ends.
+TEST_F(EndLot, UnsafeLotNumberWritesNoReportAndTheLotEnds)
+{
+    ASSERT_TRUE(ForceDirectories("Template"));
+    std::ofstream("Template/ReportTemplate1.txt") << "x";
+    form_->EndLotLinks.ReportLotNo = [] { return AnsiString("..\\x"); };
+    EXPECT_EQ(form_->RunEndLotModule(true), 1);
+    EXPECT_EQ(Captions(),
+              (std::vector<std::string>{"Generic Report File Management", "Start Lot"}));
+    EXPECT_TRUE(std::filesystem::is_empty("Report"));
+    EXPECT_FALSE(FileExists("x.txt"));
+}
+
+// A timer or queued call that runs inside the module's boxes finds the lot's end running.
+TEST_F(EndLot, AskedAgainWhileItRunsIsRefused)
+{
+    int nested = -1;
+    form_->EndLotLinks.CloseTcpTestDatalogs = [&] { nested = form_->RunEndLotModule(true); };
+    EXPECT_EQ(form_->RunEndLotModule(true), 1);
+    EXPECT_EQ(nested, 0);
+    EXPECT_EQ(Captions(), (std::vector<std::string>{"Start Lot"})) << "one end, one box";
+    EXPECT_EQ(form_->RunEndLotModule(true), 1) << "the next end lot runs again";
+}
+
+TEST_F(EndLot, BinsTheLotLeftByLabel)
+{
+    struct Case {
+        int machineType;
+        std::vector<std::string> lines;
+    } cases[] = {
+        {0, {"LotID :\tLOT42", "3=5", "65=2"}},
+        {1, {"LotID :\tLOT42", "A3=5", "B1=2"}},
+        {5, {"LotID :\tLOT42", "A3=5", "A65=2"}},
+    };
+    CBinSorter sorter(128);
+    sorter.GetBin(3)->CounterCurrent = 5;
+    sorter.GetBin(65)->CounterCurrent = 2;
+    sorter.GetBin(7)->CounterAccumulated = 9;  // counted before a PLC restart: not left in it
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.machineType);
+        std::vector<std::string> lines;
+        TEndLotLinks& L = form_->EndLotLinks;
+        L.BinSorter = &sorter;
+        L.ClearPrevBinSorter = [&] { lines.clear(); };
+        L.AddPrevBinSorterLine = [&](const AnsiString& l) { lines.push_back(l); };
+        L.AddPrevBinSorterBin = [&](const AnsiString& name, unsigned q, bool) {
+            lines.push_back(name + "=" + std::to_string(q));
+        };
+        form_->MachineInfo.machineType = c.machineType;
+        form_->WriteEndLotBinLists();
+        EXPECT_EQ(lines, c.lines);
+    }
+}
+
+TEST(EndLotHelpers, FileMasksMatchAsTheFileSystemDoes)
+{
+    struct Case {
+        const char* name;
+        const char* mask;
+        bool match;
+    } cases[] = {
+        {"_QSQ12.DB", "_QSQ*.DB", true},
+        {"_qsq.db", "_QSQ*.DB", true},
+        {"_QSQ12.DBX", "_QSQ*.DB", false},
+        {"X_QSQ1.DB", "_QSQ*.DB", false},
+        {"Del.MB", "Del*.MB", true},
+        {"Del1.MB.bak", "Del*.MB", false},
+        {"a.b", "?.b", true},
+        {"ab.b", "?.b", false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(endlot::MatchesMask(c.name, c.mask), c.match) << c.name << " " << c.mask;
+}
+
+}  // namespace
+
+namespace {
+
+// The QM host behind tester link 1 (tester type 5) is the tester simulator on a pty.
+class EndLotQM : public EndLot {
+protected:
+    void SetUp() override
+    {
+        serial::SetComDeviceResolver(
+            [this](unsigned n) { return n == 1 ? pty_.DevicePath() : std::string(); });
+        sim_ = std::make_unique<testersim::TesterSim>(pty_.FarFd(), 5);
+        qm_.TesterType = 5;
+        ASSERT_TRUE(qm_.OpenConnection(1, "9600,n,8,1", CommDeviceRS232::fcKeep));
+        master_.SetActivated(true);
+        TEndLotLinks& L = form_->EndLotLinks;
+        L.QuelmMaster = &master_;
+        L.ShowLotCombine = [this](bool& combine) {
+            combine = combine_;
+            return confirmed_;
+        };
+        L.ChooseQMHostLink = [this](bool) -> IQMHostLink* { return link_ ? &qm_ : nullptr; };
+        L.MasterHostEndLotSummary = [] { return true; };
+        L.PostProgramError = [this](const AnsiString& t) { posted_.push_back(t); };
+        L.Pause = [](int) {};
+    }
+    void TearDown() override
+    {
+        stop_ = true;
+        ticker_.join();
+        qm_.CloseConnection();
+        sim_.reset();
+        serial::SetComDeviceResolver({});
+    }
+
+    kvtest::PtyPair pty_;
+    // The link's pauses between frames pass on the fake clock as soon as it sleeps in them.
+    std::atomic<bool> stop_{false};
+    std::thread ticker_{[this] {
+        while (!stop_)
+            if (clock_.WaitForSleepers(1, std::chrono::milliseconds(2)))
+                clock_.Advance(std::chrono::milliseconds(10));
+    }};
+    std::unique_ptr<testersim::TesterSim> sim_;
+    TMC300B qm_{nullptr};
+    CQuelmMaster master_;
+    bool combine_ = false, confirmed_ = true, link_ = true;
+    std::vector<std::string> posted_;
+};
+
+TEST_F(EndLotQM, EndAndCombineFramesAndTheirRefusals)
+{
+    struct Case {
+        const char* name;
+        bool confirmed, link, combine;
+        int result;
+        const char* frame;  // what the host receives, "" for nothing
+        std::vector<std::string> captions;
+    } cases[] = {
+        {"end", true, true, false, 1, "<ESC>LE<CR><LF>", {"Start Lot"}},
+        {"combine", true, true, true, 0, "<ESC>LM<CR><LF>", {"QM - Combine Lot"}},
+        {"dialog closed", false, true, false, 0, "", {"End Lot Module - Process Abort"}},
+        {"no link", true, false, false, 0, "", {"EndLot Module - No Active Link"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        dialogs_.clear();
+        sim_->ClearReceived();
+        posted_.clear();
+        Set("DB52.DBX151.3", 1);
+        Set("DB52.DBX151.5", 1);
+        ASSERT_TRUE(db52_.ReadUserSettings());
+        confirmed_ = c.confirmed;
+        link_ = c.link;
+        combine_ = c.combine;
+        // The stored state of an earlier combine decides nothing: the dialog's choice does.
+        master_.CombinedLot = !c.combine;
+        EXPECT_EQ(form_->RunEndLotModule(true), c.result);
+        if (*c.frame) {
+            ASSERT_TRUE(sim_->WaitForReceived(5));
+            EXPECT_EQ(sim_->Log(), (std::vector<std::string>{c.frame}));
+        } else {
+            EXPECT_EQ(sim_->ReceivedSize(), 0u);
+        }
+        EXPECT_EQ(Captions(), c.captions);
+        Scans();
+        // A combined or refused lot stays open; the QM host's lot never touches DBX151.5.
+        EXPECT_EQ(Get("DB52.DBX151.3"), c.result ? 0 : 1);
+        EXPECT_EQ(Get("DB52.DBX151.5"), 1);
+        if (c.confirmed && c.link) EXPECT_EQ(master_.CombinedLot, c.combine);
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// The shift SPC lines: written for customer 1's SPC/CAL lots of a shift that requires one, the
+// start line once a shift, the end line at every end after that start.
+TEST(ShiftSpcLines, StartOnceEndAfterEachSpcLot)
+{
+    CMachineData& md = *CMachineData::GetInstance();
+    md.InitSPCFeature();
+    md.SetActivateShiftSPCFeature(true);
+    md.CurrentHour = md.HourSlotForSPC.size() > 2 ? md.HourSlotForSPC[2] : 0;
+    ASSERT_TRUE(md.RequestSPCForShift(2));
+
+    TfrmStartLot form(nullptr);
+    std::string lines;
+    int mode = 1;
+    bool spcActive = false;
+    TEndLotLinks& L = form.EndLotLinks;
+    L.RecipeMode = [&] { return mode; };
+    L.SpcLog = [&](const AnsiString& text) { lines += text + "\n"; };
+    L.StaffID = [] { return AnsiString("S7"); };
+    L.OperatorName = [] { return AnsiString("ANN"); };
+    L.SetSpcLotActive = [&](bool on) { spcActive = on; };
+
+    form.MachineInfo.customerID = 0;
+    form.WriteShiftSpcStartLine();  // not the customer's flow
+    form.MachineInfo.customerID = 1;
+    mode = 0;
+    form.WriteShiftSpcStartLine();  // a production lot
+    form.WriteShiftSpcEndLine();
+    EXPECT_EQ(lines, "");
+    EXPECT_FALSE(md.IsSPCLotStarted(2));
+
+    mode = 1;
+    form.WriteShiftSpcStartLine();
+    EXPECT_TRUE(spcActive);
+    form.WriteShiftSpcStartLine();  // once a shift
+    form.WriteShiftSpcEndLine();
+    EXPECT_FALSE(spcActive);
+    form.WriteShiftSpcEndLine();  // every later end of an SPC lot in the shift
+    EXPECT_TRUE(md.IsSPCLotEnd(2));
+    std::ifstream golden(kvtest::SourceDir() + "/tests/ui/lot/golden/ShiftSpcLines.txt");
+    std::stringstream want;
+    want << golden.rdbuf();
+    EXPECT_EQ(lines, want.str());
+    CMachineData::ReleaseInstance();
+}
+
+}  // namespace

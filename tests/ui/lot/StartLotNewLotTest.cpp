@@ -1,0 +1,176 @@
+// New Lot of the lot start form against the soft PLC, the new-lot dialog answered by a script:
+// each answer's path, what reaches the soft PLC ("LN", "LC"), and a running lot ended first.
+#include "hostlink/HostFileLink.h"
+#include "model/CreateNewLot.h"
+#include "tests/ui/lot/LotStartFixture.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class StartLotNewLot : public kvtest::LotStartFixture {
+protected:
+    StartLotNewLot()
+    {
+        frmCreateNewLot = dialog_.get();
+        form_->HistoryLog = [this](const AnsiString& line) { history_.push_back(line); };
+        dialog_->Links.Settings = &settings_;
+        settings_.StaffID = "S7";
+        settings_.ChipType = "OLDCHIP";
+    }
+    ~StartLotNewLot() override { frmCreateNewLot = nullptr; }
+    // The operator's answer in the new-lot dialog: the test program choice and OK, or Cancel.
+    void Answer(int program)
+    {
+        dialogs_.onModal("frmCreateNewLot", [program](vcl::TForm& f) {
+            auto& d = static_cast<TfrmCreateNewLot&>(f);
+            if (program < 0) {
+                d.btnCancelClick(nullptr);
+                return;
+            }
+            d.txtLotInputQty->setText("100");
+            d.txtOperatorID->setText("OP1");
+            d.txtEditLotStHeaderLotNo->setText("NEWLOT1");
+            d.rgTestProgram->setItemIndex(program);
+            d.btnOKClick(nullptr);
+        });
+    }
+
+    std::unique_ptr<TfrmCreateNewLot> dialog_ = std::make_unique<TfrmCreateNewLot>(nullptr);
+    std::vector<std::string> history_;
+};
+
+TEST_F(StartLotNewLot, EachAnswerTakesItsPath)
+{
+    struct Case {
+        const char* name;
+        int program;  // -1 Cancel
+        const char* status;
+        size_t ln, lc;
+        bool okEnabled;
+    } cases[] = {
+        {"cancel", -1, "NEW Lot: User cancel", 0, 0, false},
+        {"new program", 1, "NEW Lot: Select ChipType and click OK", 1, 0, true},
+        // Without a host-link side nothing allows a continued reel: refused before "LC".
+        {"continue", 0, "NEW Lot(CT): Fail. Use New Test Program to proceed", 0, 0, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const size_t ln = LogCount("MAILBOX LN 0"), lc = LogCount("MAILBOX LC 0");
+        Answer(c.program);
+        form_->btnNewLotClick(nullptr);
+        Scans();
+        EXPECT_EQ(form_->paMessage->Caption(), c.status);
+        EXPECT_EQ(LogCount("MAILBOX LN 0") - ln, c.ln);
+        EXPECT_EQ(LogCount("MAILBOX LC 0") - lc, c.lc);
+        EXPECT_EQ(form_->btnOK->Enabled(), c.okEnabled);
+        EXPECT_EQ(form_->NewLotPending, c.program >= 0) << "a made or waiting new lot keeps it";
+        if (c.program >= 0) EXPECT_EQ(form_->NewLotNo, "NEWLOT1");
+        // Only a made lot keeps its number.
+        CLotID().Delete("NEWLOT1");
+    }
+    EXPECT_EQ(form_->txtEditChipType->Text(), "OLDCHIP") << "the cancelled lot rolled back";
+}
+
+// A running lot is ended first; declining its end abandons the new lot before the dialog.
+TEST_F(StartLotNewLot, ARunningLotIsEndedFirst)
+{
+    lots_.ActivateLotManagement = true;
+    lots_.AllowMachineToRun = true;
+    dialogs_.answer(vcl::mrNo);
+    form_->btnNewLotClick(nullptr);
+    const auto boxes = dialogs_.boxes();
+    ASSERT_EQ(boxes.size(), 2u);
+    EXPECT_EQ(boxes[0].text, "End Lot?");
+    EXPECT_EQ(boxes[1].text, "End lot process aborted !!");
+    EXPECT_EQ(LogCount("MAILBOX LN 0"), 0u);
+    EXPECT_EQ(form_->StartLotMode, 0);
+}
+
+}  // namespace
+
+namespace {
+
+// The yield data cannot be read: the PLC link's box, and the new lot rolled back before the
+// dialog, nothing sent.
+TEST_F(StartLotNewLot, AFailedYieldReadRollsBack)
+{
+    Sim("FAULT DB3 UNREADABLE");
+    form_->btnNewLotClick(nullptr);
+    EXPECT_FALSE(form_->NewLotPending);
+    EXPECT_EQ(LogCount("MAILBOX LN 0"), 0u);
+    for (const auto& b : dialogs_.boxes()) EXPECT_NE(b.text, "frmCreateNewLot") << "no dialog";
+    EXPECT_TRUE(form_->btnNewLot->Enabled()) << "the buttons are back by lot state";
+    Sim("FAULT CLEAR");
+}
+
+}  // namespace
+
+namespace {
+
+// The running program kept: programs re-sent (none activated here), "LC" to the soft PLC, the
+// new lot's identity in the settings and on the host-link side, the side bit.
+TEST_F(StartLotNewLot, ContinueTheProgramSendsLC)
+{
+    kvtest::AddProduct("OLDCHIP");
+    settings_.ControlFile = "#AL";
+    settings_.MC1TestFile = "OLDCHIP_ZU300No1TestFile";
+    settings_.MC2TestFile = "OLDCHIP_ZU300No2TestFile";
+    settings_.MC1CalFile = "OLDCHIP_ZU300No1CalFile";
+    settings_.MC2CalFile = "OLDCHIP_ZU300No2CalFile";
+    form_->LoadLastUsedLot();
+    COrvoNet side("A", "\\Software\\Velmarke\\Kavron\\OrvoNet1", 0, nullptr, nullptr, nullptr,
+                  nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr);
+    side.AllowMachineToRun = false;
+    side.AllowContinueReel = true;
+    side.SaveSettings(false);
+    form_->HostSide = &side;
+    Set("DB52.DBX151.3", 0);
+    ASSERT_TRUE(db52_.ReadUserSettings());
+
+    Answer(0);
+    form_->btnNewLotClick(nullptr);
+    Scans();
+    EXPECT_EQ(form_->paMessage->Caption(), "NEW Lot(CT): Successful");
+    EXPECT_EQ(LogCount("MAILBOX LC 0"), 1u);
+    EXPECT_EQ(LogCount("MAILBOX LN 0"), 0u) << "the path never sends LN";
+    EXPECT_EQ(settings_.StartLotNo, "NEWLOT1");
+    EXPECT_EQ(side.LotID, "NEWLOT1");
+    EXPECT_TRUE(side.AllowMachineToRun);
+    EXPECT_TRUE(settings_.TestProgramVerified);
+    EXPECT_EQ(Get("DB52.DBX151.3"), 1);
+    form_->HostSide = nullptr;
+}
+
+}  // namespace
+
+namespace {
+
+// The dialog fixed the chip type: prepared with "LN", then started at once from the chip-type
+// table's row, without waiting for the operator's OK.
+TEST_F(StartLotNewLot, AChipTypeFixedInTheDialogStartsAtOnce)
+{
+    kvtest::AddProduct("CHIP7");
+    dialogs_.onModal("frmCreateNewLot", [](vcl::TForm& f) {
+        auto& d = static_cast<TfrmCreateNewLot&>(f);
+        d.txtLotInputQty->setText("100");
+        d.txtOperatorID->setText("OP1");
+        d.txtEditLotStHeaderLotNo->setText("NEWLOT7");
+        d.rgTestProgram->setItemIndex(1);
+        d.editChiptypeFilter->setText("CHIP7");
+        d.btnOKClick(nullptr);
+    });
+    form_->btnNewLotClick(nullptr);
+    Scans();
+    for (const auto& b : dialogs_.boxes())
+        if (b.text != "frmCreateNewLot") ADD_FAILURE() << b.caption << ": " << b.text;
+    EXPECT_EQ(LogCount("MAILBOX LN 0"), 1u);
+    EXPECT_EQ(settings_.StartLotNo, "NEWLOT7");
+    EXPECT_EQ(settings_.ChipType, "CHIP7");
+    EXPECT_EQ(settings_.MC2CalFile, "CHIP7_ZU300No2CalFile");
+    EXPECT_TRUE(settings_.TestProgramVerified);
+    EXPECT_FALSE(form_->NewLotPending);
+    EXPECT_TRUE(form_->CloseWithoutConfirm);
+}
+
+}  // namespace

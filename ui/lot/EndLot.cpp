@@ -1,0 +1,385 @@
+// The end of a lot: the operator's End Lot, the QM host's end or combine, the lot's notices to
+// testers, host link, lot management, vision, loggers and soft PLC, its reports and its clean-up.
+#include "ui/lot/EndLot.h"
+
+#include "core/GlobalVariable.h"
+#include "core/StringTable.h"
+#include "hostlink/HostFileLink.h"
+#include "model/FlexiBin.h"
+#include "model/LotManagement.h"
+#include "model/QMHostLink.h"
+#include "model/QuelmMaster.h"
+#include "platform/rtl/Clock.h"
+#include "platform/rtl/DateTime.h"
+#include "platform/rtl/Strings.h"
+#include "platform/rtl/Format.h"
+#include "platform/vcl/Dialogs.h"
+#include "plc/PCPLC.h"
+#include "plc/PLCHYBDB.h"
+#include "plc/PLCUserSettings.h"
+#include "model/VisionRejectBinSorter.h"
+#include "reports/CFTVarianceCount.h"
+#include "reports/MachineData.h"
+#include "ui/lot/StartLot.h"
+#include "ui/main/MainForm.h"
+
+#include <cctype>
+#include <filesystem>
+#include <system_error>
+
+namespace {
+
+void Box(const AnsiString& text, const AnsiString& caption, int flags = vcl::MB_OK)
+{
+    vcl::Dialogs::MessageBox(text, caption, flags);
+}
+
+AnsiString Msg(int n) { return CStringTable::LoadStr(n); }
+
+AnsiString Stamp()
+{
+    const TDateTime now = Now();
+    return DateToStr(now) + " " + TimeToStr(now);
+}
+
+template <class F, class... A>
+bool Call(const F& f, A&&... a)
+{
+    if (!f) return false;
+    f(std::forward<A>(a)...);
+    return true;
+}
+
+template <class F>
+bool Ask(const F& f)
+{
+    return f && f();
+}
+
+}  // namespace
+
+namespace endlot {
+
+AnsiString BinLabel(int machineType, int n, int twinSplit)
+{
+    int split = 0;
+    if (machineType == 1)
+        split = twinSplit;
+    else if (machineType == 2)
+        split = 64;
+    else if (machineType == 5)
+        split = 128;
+    if (split <= 0) return IntToStr(n);
+    return n <= split ? "A" + IntToStr(n) : "B" + IntToStr(n - split);
+}
+
+bool MatchesMask(const AnsiString& name, const AnsiString& mask)
+{
+    // Iterative "*"/"?" match with one back-track point, as the file system's own masks.
+    size_t n = 0, m = 0, star = AnsiString::npos, mark = 0;
+    const auto same = [](char a, char b) {
+        return std::toupper(static_cast<unsigned char>(a)) ==
+               std::toupper(static_cast<unsigned char>(b));
+    };
+    while (n < name.size()) {
+        if (m < mask.size() && (mask[m] == '?' || same(mask[m], name[n]))) {
+            ++n;
+            ++m;
+        } else if (m < mask.size() && mask[m] == '*') {
+            star = m++;
+            mark = n;
+        } else if (star != AnsiString::npos) {
+            m = star + 1;
+            n = ++mark;
+        } else {
+            return false;
+        }
+    }
+    while (m < mask.size() && mask[m] == '*') ++m;
+    return m == mask.size();
+}
+
+std::vector<AnsiString> DeleteWorkingFiles(const AnsiString& mask)
+{
+    namespace fs = std::filesystem;
+    std::vector<AnsiString> deleted;
+    std::error_code ec;
+    for (fs::directory_iterator it(".", ec), end; !ec && it != end; it.increment(ec)) {
+        const AnsiString name = it->path().filename().string();
+        // Hidden files stay, as the folder search of the system skips them.
+        if (name.empty() || name[0] == '.') continue;
+        std::error_code kind;
+        if (!it->is_regular_file(kind) || !MatchesMask(name, mask)) continue;
+        std::error_code gone;
+        if (fs::remove(it->path(), gone)) deleted.push_back(name);
+    }
+    return deleted;
+}
+
+}  // namespace endlot
+
+// ---- The module ----
+
+int TfrmStartLot::RunEndLotModule(bool noConfirm)
+{
+    // The module's boxes and pauses run the message loop: a timer or a queued call may ask for
+    // the end of the lot again meanwhile. The lot being ended is not ended twice.
+    if (EndLotInProgress) return 0;
+    EndLotInProgress = true;
+    struct Done {
+        bool& flag;
+        ~Done() { flag = false; }
+    } done{EndLotInProgress};
+
+    RefreshMachineInfo();
+    TEndLotLinks& L = EndLotLinks;
+    TGlobalVariable* g = Settings;
+    const int machineType = MachineInfo.machineType;
+    const AnsiString lot = g ? g->StartLotNo : AnsiString();
+
+    // 1. Confirmation.
+    if (!noConfirm && vcl::Dialogs::MessageDlg(Msg(521), vcl::mtConfirmation,
+                                               {vcl::mbYes, vcl::mbNo}, 0) == vcl::mrNo) {
+        Box(Msg(3004), "Start Lot");
+        SetButtonsByLotState();
+        return 0;
+    }
+    // 2. The worker's pre-run and automatic end-of-lot watcher.
+    if (frmMainForm) frmMainForm->CancelPrerun();
+
+    CQuelmMaster* master = L.QuelmMaster;
+    if (master && master->Activated) {
+        // 3.1 The QM lot dialog: end or combine, as the operator confirmed there.
+        bool combine = false;
+        if (!L.ShowLotCombine || !L.ShowLotCombine(combine)) {
+            Box(Msg(1217), "End Lot Module - Process Abort");
+            return 0;
+        }
+        // 3.2 The link to the QM host of the lot's side.
+        const bool dual = Ask(L.DualLotActive);
+        const bool sideB = dual && SideText != "A" && !SideText.empty();
+        IQMHostLink* link = L.ChooseQMHostLink ? L.ChooseQMHostLink(sideB) : nullptr;
+        if (!link) {
+            Box(Msg(524), "EndLot Module - No Active Link");
+            return 0;
+        }
+        master->SetLink(link);
+        // 3.3 A QM pre-run still marked on side 1 ends with the lot.
+        if (L.HostSide1 && L.HostSide1->LotPrerunActive) {
+            if (UserSettings) {
+                UserSettings->SetHandshakeBit(0, 0x01, false);
+                UserSettings->WriteUserSettings();
+            }
+            L.HostSide1->ResetTesterCounters();
+        }
+        const auto pause = [&] { Call(L.Pause, 1000); };
+        if (!combine) {
+            // 3.4 End of lot with the QM host.
+            if (!Ask(L.MasterHostEndLotSummary)) Box(Msg(354), "QM - Communication Error");
+            pause();
+            if (Ask(L.DetapeActivated)) {
+                if (L.WriteEndLotDetapeSummary && !L.WriteEndLotDetapeSummary())
+                    Box("Fail to compile current Detape Lot Summary !!",
+                        "KAVRON - Current Detape Lot Summary");
+                if (L.CopyDetapeSummaryToHost && !L.CopyDetapeSummaryToHost())
+                    Box("Fail to compile Detape Lot Summary !!", "KAVRON - Detape Lot Summary");
+                if (L.SendDetapeSummaryToQMHost && !L.SendDetapeSummaryToQMHost())
+                    Box("Fail to send current Detape Lot Summary to QM !!\nDetape Summary will be "
+                        "transmit by File Transfer method via TH Protocol Folder !!",
+                        "QM - Detape Lot Summary");
+                pause();
+            }
+            if (!master->EndLot()) Box(Msg(619), "QM EndLot - Communication");
+            if (!master->TakeCommandAcknowledged()) {
+                Box(Msg(1218), "End Lot Module - Process Failed");
+                return 0;
+            }
+        } else {
+            // 3.5 The QM host takes the lot as a combined lot: the local lot stays open.
+            if (!Ask(L.MasterHostEndLotSummary)) {
+                Box(Msg(354), "QM - Communication");
+                return 0;
+            }
+            Box(Msg(353), "QM - Combine Lot");
+            pause();
+            if (!master->CombineLot()) {
+                Box(Msg(619), "QM Combine Lot - Communication");
+                return 0;
+            }
+            if (master->TakeCommandAcknowledged())
+                Call(L.PostProgramError,
+                     "Combined Lot Success!! Machine ready to run!! Please register lot at QM.");
+            else
+                Box(Msg(1218), "Combine Lot Module - Process Failed");
+            return 0;
+        }
+    } else {
+        // 4. Without the QM host the testers are told, and the high-yield pre-run ends.
+        for (int t = 1; t <= 3; ++t) SendEndLotToTester(t);
+        if (L.HighYield) L.HighYield->PreRunActive = false;
+        if (UserSettings) {
+            UserSettings->SetHandshakeBit(1, 0x20, false);
+            UserSettings->WriteUserSettings();
+        }
+    }
+
+    // 5. No FC bin outlives the lot.
+    if (FlexiBin) FlexiBin->SetFCBinNo(0);
+    // 6. Generic lot reports.
+    WriteGenericLotReports();
+    // 7. The input/output counts learn the lot's identity.
+    if (L.VarianceCount && L.VarianceCount->ActivateCFT && g)
+        L.VarianceCount->SetEndLotInfo(L.HostSide1 ? L.HostSide1->MachineID : AnsiString(),
+                                       g->ChipType, g->StartLotNo);
+    // 8. Lot summary: lot management's, else the host file link's side is closed.
+    if (LotManagement && LotManagement->ActivateLotManagement) {
+        LotManagement->EndLotForMachineType();
+        LotManagement->UploadLotSummaries();
+    } else if (HostSide) {
+        HostSide->AllowMachineToRun = false;
+        HostSide->SaveSettings(false);
+    }
+    // 9. Vision end of lot.
+    if (g) {
+        if (machineType == 1) {
+            if (g->ActivateVision && g->ActivateVision2)
+                Call(L.VisionEndLotBoth, lot + "(A)", lot + "(B)");
+            else if (g->ActivateVision || g->ActivateVision2)
+                Call(L.VisionEndLot, lot);
+        } else {
+            const int mode = L.RecipeMode ? L.RecipeMode() : 0;
+            const bool lotMgmt = LotManagement && LotManagement->ActivateLotManagement;
+            const bool tell =
+                MachineInfo.customerID != 1 || mode == 0 ||
+                (mode == 1 && lotMgmt && LotManagement->ActivateTestNTapeUsingSorterLotTraveler);
+            if (tell && g->ActivateVision) Call(L.VisionEndLot, lot);
+            if (tell && g->ActivateVision2) Call(L.Vision2EndLot, lot);
+        }
+    }
+    // 10. The unit-ID tester's vision barcode inspection ends with the lot.
+    if (Ask(L.UnitIDTesterActivated)) {
+        Call(L.SwitchOffBarcodeInspection);
+        if (Plc) Plc->BarcodeInspectionActivated = false;
+        Call(L.VisionLog,
+             Stamp() + "@# : " + "Lot : " + lot + " ended .Vision barcode inspection turn off.");
+    }
+    // 11. The daily error log.
+    if (g && g->AutoSaveErrorHistoryByDaily)
+        Call(L.SaveDailyErrorLine, Stamp() + "@# : Lot : " + lot + " End !");
+    // 12. What the lot left in its bins.
+    WriteEndLotBinLists();
+    // 13. The vision-reject bin names for the machine data.
+    PublishVisionRejectBinNames();
+    // 15. Machine identity of the reports.
+    CMachineData* data = CMachineData::Existing();
+    if (data && g) {
+        data->MachineID = g->MachineID;
+        data->SoftwareVersion = g->SoftwareVersion;
+    }
+    // 16-18. Time stamp, scanner and history lines.
+    if (g) g->TimeStampEndLot = FormatDateTime("YYYYMMDD hh:mm:ss ampm", Now());
+    if (ScannerLog && g)
+        ScannerLog(FormatDateTime("dd/mm/yyyy h:nn:ss AM/PM", Now()) +
+                   " @# : Device Type: " + g->ChipType + " ,Lot Ended.");
+    if (HistoryLog) HistoryLog(Stamp() + "@# : Lot (" + lot + ") End !");
+    // 19. TCP testers' datalogs.
+    Call(L.CloseTcpTestDatalogs);
+    // 20. Reel-scan files, data loggers, the shift SPC end line.
+    Call(L.EndReelScanInfoFiles);
+    if (MachineInfo.customerID == 1) {
+        Call(L.EndTestBinDataLoggers);
+        Call(L.EndVisionBinDataLogger);
+    }
+    WriteShiftSpcEndLine();
+    // 21. The tape scanner log upload.
+    if (g && g->ActivateTapeScannerLogUpload) {
+        if (g->TapeScannerLogServerPath.empty())
+            Box("No upload server path found ! Please set the server path before using this "
+                "feature !",
+                "Tape Scanner Log Server Directory", vcl::MB_OK | vcl::MB_ICONWARNING);
+        else
+            Call(L.UploadScannerLog, g->TapeScannerLogServerPath);
+    }
+    // 22. The machine statistics close the lot.
+    if (data) data->OnEndLotCommand();
+    // 23-24.
+    Box(Msg(3003), "Start Lot");
+    SetButtonsByLotState();
+    // 25. The lot-running bit of the lot's side.
+    if (UserSettings) {
+        if (SideText == "B")
+            UserSettings->SetHandshakeBit(1, 0x10, false);
+        else
+            UserSettings->SetHandshakeBit(1, 0x08, false);
+        UserSettings->WriteUserSettings();
+    }
+    // 26-27. Old files.
+    Call(L.PurgeOldFiles);
+    // 28. The database engine's leftovers.
+    DeleteQueryTempTables();
+    DeleteDelFiles();
+    return 1;
+}
+
+void TfrmStartLot::btnEndLotClick(vcl::TObject*)
+{
+    RefreshMachineInfo();
+    TEndLotLinks& L = EndLotLinks;
+    if (Ask(L.DetapeActivated) && UserSettings) {
+        for (int d = 1; d <= 3; ++d) {
+            if (!UserSettings->GetHandshakeBit(4, uint8_t(1u << (d + 1)))) continue;
+            const AnsiString name = "Detape" + IntToStr(d);
+            Box(name + " must manual abort first before proceed to end lot !!", name + " Abort");
+            return;
+        }
+    }
+    if (L.QuelmMaster && L.QuelmMaster->Activated) {
+        const bool prerun = (L.HostSide1 && L.HostSide1->LotPrerunActive) ||
+                            (L.HostSide2 && L.HostSide2->LotPrerunActive);
+        if (prerun)
+            EndQMPrerun();
+        else
+            RunEndLotModule(false);
+        return;
+    }
+    if (MachineInfo.customerID == 1 && Settings &&
+        Settings->ActivateCheckNetworkPresentAtNewOrEndLot && frmMainForm &&
+        frmMainForm->CheckNetworkAlive() != 0) {
+        Box("No Network Connection Detected ! Please make sure network connection is available "
+            "before can end lot !",
+            "End Lot - Network Connection", vcl::MB_OK | vcl::MB_ICONWARNING);
+        return;
+    }
+    RunEndLotModule(false);
+}
+
+void TfrmStartLot::EndQMPrerun()
+{
+    TEndLotLinks& L = EndLotLinks;
+    if (L.HostSide1 && L.HostSide1->LotPrerunActive) {
+        Call(L.SendQMPrerunEndLot, false);
+        L.HostSide1->ResetTesterCounters();
+    }
+    if (L.HostSide2 && L.HostSide2->LotPrerunActive) {
+        Call(L.SendQMPrerunEndLot, true);
+        L.HostSide2->ResetTesterCounters();
+    }
+    if (UserSettings) {
+        UserSettings->SetHandshakeBit(0, 0x01, false);
+        UserSettings->WriteUserSettings();
+    }
+    btnEndLot->setEnabled(false);
+}
+
+void TfrmStartLot::PublishVisionRejectBinNames()
+{
+    CMachineData* data = CMachineData::Existing();
+    if (!data || !EndLotLinks.VisionRejectSorter) return;
+    for (short n = 1; n <= 40; ++n)
+        if (const auto* bin = EndLotLinks.VisionRejectSorter->GetBin(unsigned(n)))
+            data->SetVisionRejectBinName(n, bin->BinName);
+}
+
+void TfrmStartLot::DeleteQueryTempTables() { endlot::DeleteWorkingFiles("_QSQ*.DB"); }
+
+void TfrmStartLot::DeleteDelFiles() { endlot::DeleteWorkingFiles("Del*.MB"); }

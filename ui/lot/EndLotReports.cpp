@@ -1,0 +1,117 @@
+// The end-lot reports from the report templates, and the list of what the lot left in its bins.
+#include "core/GlobalVariable.h"
+#include "model/DeviceRecipe.h"
+#include "model/BinSorter.h"
+#include "model/HighYieldBinSorter.h"
+#include "model/OtherRejectBinSorter.h"
+#include "model/VisionRejectBinSorter.h"
+#include "platform/rtl/Clock.h"
+#include "platform/rtl/DateTime.h"
+#include "platform/rtl/Strings.h"
+#include "platform/rtl/Files.h"
+#include "platform/rtl/Format.h"
+#include "platform/rtl/StringList.h"
+#include "platform/vcl/Dialogs.h"
+#include "plc/PLCHYBDB.h"
+#include "ui/lot/EndLot.h"
+#include "ui/lot/StartLot.h"
+
+#include <exception>
+
+namespace {
+
+void Box(const AnsiString& text, const AnsiString& caption)
+{
+    vcl::Dialogs::MessageBox(text, caption, vcl::MB_OK);
+}
+
+// The template's lines as the file holds them, line ends of either kind (split as the device
+// recipe file is).
+std::vector<AnsiString> ReadLines(const AnsiString& path)
+{
+    return recipe::RecipeLines(rtl::ReadWholeFile(path));
+}
+
+}  // namespace
+
+void TfrmStartLot::WriteGenericLotReports()
+{
+    const TEndLotLinks& L = EndLotLinks;
+    if (!DirectoryExists("Report") && !ForceDirectories("Report"))
+        Box("Fail to create REPORT directory!!", "Report Manager");
+    if (!DirectoryExists("Template") && !ForceDirectories("Template"))
+        Box("Fail to create TEMPLATE directory!!", "Report Manager");
+
+    const AnsiString lot = L.ReportLotNo ? L.ReportLotNo()
+                           : Settings    ? Settings->StartLotNo
+                                         : AnsiString();
+    for (int n = 1; n <= 3; ++n) {
+        const AnsiString templ = "Template\\ReportTemplate" + IntToStr(n) + ".txt";
+        if (!FileExists(templ)) continue;
+        AnsiString file;
+        try {
+            // The lot number names a file: one that cannot is refused, never written elsewhere.
+            file = "Report\\" + FormatDateTime("yyyymmddhhnn", Now()) + "_RPT" + IntToStr(n) + "_" +
+                   rtl::SafeFileName(lot) + ".txt";
+            const std::vector<AnsiString> lines = ReadLines(templ);
+            const std::vector<AnsiString> parsed = L.ParseTemplate ? L.ParseTemplate(lines) : lines;
+            std::string body;
+            for (const AnsiString& line : parsed) body += line + "\r\n";
+            rtl::WriteFileAtomic(file, body);
+        } catch (const std::exception& e) {
+            // A report that cannot be made is told; the lot still ends.
+            Box("Generic lot report " + IntToStr(n) + " not written: " + e.what(),
+                "Generic Report File Management");
+            continue;
+        }
+        if (L.OfferReportPrint) L.OfferReportPrint(file);
+    }
+}
+
+void TfrmStartLot::WriteEndLotBinLists()
+{
+    const TEndLotLinks& L = EndLotLinks;
+    if (!L.AddPrevBinSorterBin) return;
+    const bool debug = L.DebugMode && L.DebugMode();
+    const auto forced = [debug](std::initializer_list<unsigned> bins, unsigned n) -> bool {
+        if (!debug) return false;
+        for (unsigned b : bins)
+            if (b == n) return true;
+        return false;
+    };
+    const auto quantity = [&](unsigned current, std::initializer_list<unsigned> debugBins,
+                              unsigned n) { return forced(debugBins, n) ? n : current; };
+
+    if (L.ClearPrevBinSorter) L.ClearPrevBinSorter();
+    if (L.AddPrevBinSorterLine)
+        L.AddPrevBinSorterLine("LotID :\t" + (Settings ? Settings->StartLotNo : AnsiString()));
+    const int type = MachineInfo.machineType;
+    const int split = L.TwinSplit ? L.TwinSplit() : 64;
+    if (CBinSorter* s = L.BinSorter)
+        for (unsigned n = 1; n <= s->GetBinCount(); ++n) {
+            const unsigned q = quantity(s->GetBin(n)->CounterCurrent, {1, 10}, n);
+            if (q > 0) L.AddPrevBinSorterBin(endlot::BinLabel(type, int(n), split), q, false);
+        }
+    if (L.HighYield && L.HighYield->Activated && L.HighYieldSorter)
+        for (unsigned n = 1; n <= 40; ++n)
+            if (const auto* bin = L.HighYieldSorter->GetBin(n)) {
+                const unsigned q = quantity(bin->CounterCurrent, {1}, n);
+                if (q > 0) L.AddPrevBinSorterBin("Can H" + IntToStr(int(n)), q, true);
+            }
+    const bool binSlip = L.BinSlipActivated && L.BinSlipActivated();
+    if (COtherRejectBinSorter* s = L.OtherRejectSorter;
+        s && binSlip && s->Activated && s->ActivateBinScan && L.AddPrevBinSorterNamed)
+        for (unsigned n = 1; n <= 400; ++n)
+            if (const auto* bin = s->GetBin(n)) {
+                const unsigned q = quantity(bin->CounterCurrent, {99, 100}, n);
+                if (q > 0) L.AddPrevBinSorterNamed(bin->BinCaption, q);
+            }
+    if (CVisionRejectBinSorter* s = L.VisionRejectSorter;
+        s && binSlip && s->Activated && s->ActivateBinScan)
+        for (unsigned n = 1; n <= 40; ++n)
+            if (const auto* bin = s->GetBin(n)) {
+                const unsigned q = quantity(bin->CounterCurrent, {1, 2}, n);
+                if (q > 0) L.AddPrevBinSorterBin("V" + IntToStr(int(n)), q, false);
+            }
+    if (Settings && Settings->ActivateBucketDrawer && L.SavePrevBinSorter) L.SavePrevBinSorter();
+}

@@ -1,0 +1,331 @@
+// New Lot of the lot start form: the running lot ended first, the new-lot dialog asked, then one
+// of its paths: the running test program kept, a new test program (the operator picks the chip
+// type, or the dialog fixed it), or a reel label scanned.
+#include "core/GlobalVariable.h"
+#include "core/MachineModeSelection.h"
+#include "core/StringTable.h"
+#include "hostlink/HostFileLink.h"
+#include "links/tester/TestTCPIP.h"
+#include "links/tester/Tester.h"
+#include "links/vision/Vision.h"
+#include "model/CreateNewLot.h"
+#include "model/LotManagement.h"
+#include "model/TapeStation.h"
+#include "platform/db/Field.h"
+#include "platform/db/Table.h"
+#include "platform/rtl/Clock.h"
+#include "platform/rtl/DateTime.h"
+#include "platform/rtl/Strings.h"
+#include "platform/vcl/Dialogs.h"
+#include "plc/PCPLC.h"
+#include "reports/CFTVarianceCount.h"
+#include "reports/MachineData.h"
+#include "reports/VarianceCount.h"
+#include "ui/lot/DMChip.h"
+#include "ui/lot/LimitSetting.h"
+#include "ui/lot/StartLot.h"
+#include "ui/main/MainForm.h"
+
+#include <exception>
+
+namespace {
+
+void Box(const AnsiString& text, const AnsiString& caption)
+{
+    vcl::Dialogs::MessageBox(text, caption, vcl::MB_OK);
+}
+
+AnsiString Stamp()
+{
+    const TDateTime now = Now();
+    return DateToStr(now) + " " + TimeToStr(now);
+}
+
+CCFTVarianceCount* CountEngine()
+{
+    return TfrmVarianceCount ? TfrmVarianceCount->VarianceCount.get() : nullptr;
+}
+
+CVisionRejectBinSorter* VisionRejectSorter()
+{
+    return frmTester ? frmTester->VisionRejectBinSorter : nullptr;
+}
+
+}  // namespace
+
+void TfrmStartLot::RollBackNewLot()
+{
+    NewLotPending = false;
+    LoadLastUsedLot();
+    ParseControlFile(txtEditControlFile->Text());
+    if (frmCreateNewLot && frmCreateNewLot->Links.FilterChipTypes)
+        frmCreateNewLot->Links.FilterChipTypes("");
+    SetButtonsByLotState();
+}
+
+void TfrmStartLot::btnNewLotClick(vcl::TObject*)
+{
+    RefreshMachineInfo();
+    paMessage->setCaption("NEW Lot");
+    const bool lotMgmt = LotManagement && LotManagement->ActivateLotManagement;
+    const bool running =
+        lotMgmt ? LotManagement->AllowMachineToRun : HostSide && HostSide->AllowMachineToRun;
+    if (running && RunEndLotModule(false) == 0) return;
+
+    StartLotMode = 2;
+    NewLotPending = true;
+    DisableLotButtons();
+    if (Plc) {
+        // A yield read that fails leaves nothing half prepared: the new lot is rolled back.
+        bool read = false;
+        try {
+            read = (MachineInfo.machineType == 4 ? Plc->ReadYieldData256()
+                                                 : Plc->ReadYieldData()) != 0;
+        } catch (const std::exception&) {
+            Box(CStringTable::LoadStr(1302), "Start Lot - PC<>PLC Link");
+        }
+        if (!read) {
+            RollBackNewLot();
+            return;
+        }
+    }
+    if (MachineInfo.customerID == 1) {
+        if (Settings && Settings->ActivateCheckNetworkPresentAtNewOrEndLot && frmMainForm &&
+            frmMainForm->CheckNetworkAlive() != 0) {
+            vcl::Dialogs::MessageBox(
+                "No Network Connection Detected ! Please make sure network "
+                "connection is available before start new lot !",
+                "Start New Lot - Network Connection", vcl::MB_OK | vcl::MB_ICONWARNING);
+            RollBackNewLot();
+            return;
+        }
+        if (frmCreateNewLot && frmCreateNewLot->Links.MachineCapability &&
+            frmCreateNewLot->Links.MachineCapability() == 2 && frmMachineModeSelection &&
+            frmMachineModeSelection->ShowModal() == vcl::mrCancel) {
+            RollBackNewLot();
+            return;
+        }
+    }
+
+    TfrmCreateNewLot* dialog = frmCreateNewLot;
+    if (!dialog) {
+        // Without the dialog (a form made alone) the new lot takes a new test program.
+        paMessage->setCaption("NEW Lot: New test program");
+        NewLotNewTestProgram(false);
+        return;
+    }
+    const vcl::TModalResult result = dialog->ShowModal();
+    if (result == vcl::mrOk || result == vcl::mrIgnore || result == vcl::mrYes) {
+        NewLotStaffID = dialog->NewLotStaffID;
+        NewLotTimeStamp = dialog->NewLotTimeStamp;
+        NewLotNo = dialog->NewLotNo;
+        if (MachineInfo.customerID == 1) {
+            NewLotBasePart = dialog->NewLotBasePart;
+            NewLotProgramName = dialog->NewLotProgramName;
+            NewLotDeviceName = dialog->NewLotRecord;
+        }
+        RunFlag = true;
+    }
+    switch (result) {
+        case vcl::mrIgnore:
+            paMessage->setCaption("NEW Lot(CT): Continue test program");
+            NewLotContinueTestProgram();
+            break;
+        case vcl::mrOk:
+            paMessage->setCaption("NEW Lot: New test program");
+            if (dialog->DeviceFilterApplied)
+                NewLotWithChipType();
+            else
+                NewLotNewTestProgram(false);
+            break;
+        case vcl::mrYes:
+            paMessage->setCaption("NEW Lot: Scanner load");
+            NewLotNewTestProgram(true);
+            dialog->LoadFromScanner = false;
+            break;
+        default:
+            paMessage->setCaption("NEW Lot: User cancel");
+            RollBackNewLot();
+    }
+}
+
+void TfrmStartLot::PrepareNewTestProgram(const AnsiString& onlineText)
+{
+    if (OnlineLog) OnlineLog(Stamp() + onlineText);
+    txtEditChipType->setReadOnly(false);
+    for (vcl::TEdit* e :
+         {txtEditControlFile, txtEditLotStTesterNo1TestFile, txtEditLotStTesterNo2TestFile,
+          txtEditLotStTesterNo1CalFile, txtEditLotStTesterNo2CalFile})
+        e->setReadOnly(true);
+    if (Settings) {
+        Settings->SaveDefaultSettings();
+        Settings->SaveLastUseData();
+    }
+    if (CCFTVarianceCount* count = CountEngine(); count && count->ActivateCFT)
+        count->RunEndOfLotReport(true, VisionRejectSorter());
+    if (Plc) {
+        Plc->SendNewLotCommand();
+        Plc->StopRequest = true;
+    }
+    if (Settings) Settings->TestProgramVerified = false;
+    if (frmLimitSetting) frmLimitSetting->ResetAlertBaselines();
+}
+
+void TfrmStartLot::NewLotNewTestProgram(bool scannerLoad)
+{
+    PrepareNewTestProgram(" # Start Lot : Selected New lot-New test program option.");
+    if (!scannerLoad) {
+        EnableSelectionButtons();
+        paMessage->setCaption("NEW Lot: Select ChipType and click OK");
+        return;
+    }
+    // The scanned reel label starts the lot through the reel setup dialog; without it the
+    // scanner load cannot go on.
+    if (!ScannerLoadLotStart || !ScannerLoadLotStart()) {
+        RollBackNewLot();
+        const AnsiString text = "NEW Lot: User cancel scanner load OR Uploading test program fail";
+        paMessage->setCaption(text);
+        if (HistoryLog) HistoryLog(Stamp() + "@# : " + text);
+        return;
+    }
+    CloseWithoutConfirm = true;
+    btnCloseClick(this);
+}
+
+void TfrmStartLot::NewLotContinueTestProgram()
+{
+    const auto history = [this](const AnsiString& text) {
+        if (HistoryLog) HistoryLog(Stamp() + "@# : " + text);
+    };
+    if (OnlineLog)
+        OnlineLog(Stamp() + " # Start Lot : Selected New lot-Continue test program option.");
+    if (Plc) Plc->StopRequest = true;
+    if (Settings) Settings->TestProgramVerified = false;
+    if (HostSide) HostSide->LoadSettings(false);
+    if (!HostSide || !HostSide->AllowContinueReel) {
+        Box(CStringTable::LoadStr(352), "Start Lot - New Lot");
+        history("NEW Lot(CT) : Fail. Use New Test Program to proceed");
+        paMessage->setCaption("NEW Lot(CT): Fail. Use New Test Program to proceed");
+        SetButtonsByLotState();
+        return;
+    }
+    if (frmLimitSetting) frmLimitSetting->ResetAlertBaselines();
+    paMessage->setCaption("NEW Lot(CT): Uploading existing test program");
+    if (!TransmitContinueLotPrograms()) {
+        paMessage->setCaption("NEW Lot(CT): Uploading test program fail");
+        history("NEW Lot(CT) : Uploading test program fail");
+        Box(CStringTable::LoadStr(604), "Start Lot - Lot Creation Error");
+        SetButtonsByLotState();
+        return;
+    }
+    paMessage->setCaption("NEW Lot(CT): Uploading existing test program successful");
+    if (Settings) Settings->TestProgramVerified = true;
+    if (Plc) Plc->CheckManualModeAllowed();
+    if (frmVision && Settings && Settings->ActivateVision &&
+        !frmVision->StartNewLot(NewLotNo, txtPackageType->Text())) {
+        paMessage->setCaption("NEW Lot(CT): Vision new lot fail");
+        history("NEW Lot(CT) : Vision new lot fail");
+        if (frmCreateNewLot) frmCreateNewLot->LotIdRegister.Delete(NewLotNo);
+        SetButtonsByLotState();
+        return;
+    }
+    // Reels not yet full carry their taped units into the new lot's counts.
+    if (CCFTVarianceCount* count = CountEngine(); count && count->ActivateCFT) {
+        const bool twin = MachineInfo.machineType == 1;
+        int carried[7] = {};
+        for (int n = 1; n <= 6; ++n) {
+            const CTapeStation* station = frmTester ? frmTester->TapeStations[n - 1] : nullptr;
+            const vcl::TStaticText* label =
+                frmMainForm ? frmMainForm->lblTapeQty[size_t(n - 1)] : nullptr;
+            const int required = label ? StrToIntDef(Trim(label->Caption()), 0) : 0;
+            const int current = station ? int(station->CounterCurrent) : 0;
+            carried[n] = required > current ? current : 0;
+        }
+        count->RunEndOfLotReport(false, VisionRejectSorter());
+        for (int n = 1; n <= 6; ++n) {
+            const bool sideB = twin && (n == 3 || n == 4);
+            const unsigned station = sideB ? unsigned(n - 3) : unsigned(n - 1);
+            count->SetTapeStationQty(sideB ? 1 : 0, station, carried[n]);
+        }
+    }
+    if (Plc) Plc->SendNewLotClearCommand();
+    if (Settings) {
+        Settings->TimeStamp = NewLotTimeStamp;
+        Settings->StartLotNo = NewLotNo;
+        Settings->StaffID = NewLotStaffID;
+    }
+    if (HostSide) {
+        HostSide->LotID = NewLotNo;
+        HostSide->AllowMachineToRun = true;
+        HostSide->SaveSettings(false);
+    }
+    if (CMachineData* data = CMachineData::Existing(); data && !data->OnStartLot(NewLotNo)) {
+        Box("Failed to transmit Start Lot Command to Machine Statistics",
+            "Lot Basis Handler Report");
+        history(
+            "Lot Basis Handler Report : Failed to transmit Start Lot Command to Machine "
+            "Statistics");
+    }
+    if (ScannerLog && Settings)
+        ScannerLog(FormatDateTime("dd/mm/yyyy h:nn:ss AM/PM", Now()) +
+                   " @# : Device Type: " + Settings->ChipType + " ,Lot Continued.");
+    if (frmTester && Settings)
+        for (TTestTCPIP* t : {frmTester->TCPTester1, frmTester->TCPTester2, frmTester->TCPTester3,
+                              frmTester->TCPTester4})
+            if (t && t->ConnectTester && t->ActivateTestDatalogLogOption)
+                t->StartTestDatalog(short(t == frmTester->TCPTester1   ? 1
+                                          : t == frmTester->TCPTester2 ? 2
+                                          : t == frmTester->TCPTester3 ? 3
+                                                                       : 4),
+                                    Settings->TimeStampStartLot + "_" + Settings->StartLotNo);
+    SetSideBit();
+    paMessage->setCaption("NEW Lot(CT): Successful");
+    SetButtonsByLotState();
+}
+
+void TfrmStartLot::NewLotWithChipType()
+{
+    PrepareNewTestProgram(
+        " # Start Lot : Selected New lot-New test program option with ChipType Info Available.");
+    EnableSelectionButtons();
+    db::TTable* t = clsDMChip ? clsDMChip->dboTableTestCfg.get() : nullptr;
+    try {
+        if (t && !t->Active()) t->Open();
+        if (!t || t->IsEmpty()) throw std::runtime_error("no chip type");
+        txtEditChipType->setText(t->FieldByName("ChipType")->AsString());
+    } catch (const std::exception&) {
+        txtEditChipType->setText(" ");
+        Box("ChipType or Device Name is Invalid !", "Start Lot - ChipType Validation");
+        btnCancelClick(this);
+        return;
+    }
+    try {
+        txtEditControlFile->setText(t->FieldByName("ControlFile")->AsString());
+    } catch (const std::exception&) {
+        txtEditControlFile->setText("");
+        Box("Error in extracting ControlFile data !", "Start Lot - Control File Validation");
+        return;
+    }
+    ParseControlFile(txtEditControlFile->Text());
+    for (vcl::TEdit* e : {txtEditLotStTesterNo1TestFile, txtEditLotStTesterNo2TestFile,
+                          txtEditLotStTesterNo1CalFile, txtEditLotStTesterNo2CalFile})
+        e->setText("");
+    StartLotMode = 2;
+    paMessage->setCaption("NEW Lot: User click OK button");
+    if (!RunNewLotSteps()) return;
+    NewLotPending = false;
+    for (vcl::TEdit* e : {txtEditChipType, txtEditControlFile, txtEditLotStTesterNo1TestFile,
+                          txtEditLotStTesterNo2TestFile, txtEditLotStTesterNo1CalFile,
+                          txtEditLotStTesterNo2CalFile})
+        e->setReadOnly(true);
+    WriteShiftSpcStartLine();
+    CloseWithoutConfirm = true;
+    btnCloseClick(this);
+    if (ExitAfterStart) {
+        if (Plc) {
+            Plc->StopRequest = true;
+            Plc->AlarmRequest = true;
+        }
+        if (frmMainForm) frmMainForm->Close();
+    }
+}

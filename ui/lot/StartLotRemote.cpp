@@ -1,0 +1,321 @@
+// Lots the QM host starts through a tester link: "NP" a new lot, "RR" a new chip type, "PB" a
+// pre-run. No box waits for an operator; every refusal is a code the tester form sends back.
+// What refuses the command (a lot running, an unknown chip type, a lot number that cannot be
+// registered) is decided before anything changes: a refused "NP" leaves a running lot running.
+#include "core/GlobalVariable.h"
+#include "core/StringTable.h"
+#include "hostlink/HostFileLink.h"
+#include "links/tester/Tester.h"
+#include "links/tester/TesterQMBindings.h"
+#include "links/vision/Vision.h"
+#include "links/vision/VitCommVision.h"
+#include "model/CreateNewLot.h"
+#include "model/LotManagement.h"
+#include "model/LotManager.h"
+#include "model/QuelmMaster.h"
+#include "platform/db/Field.h"
+#include "platform/db/Table.h"
+#include "platform/rtl/Clock.h"
+#include "platform/rtl/DateTime.h"
+#include "platform/rtl/Files.h"
+#include "platform/rtl/Strings.h"
+#include "platform/vcl/Dialogs.h"
+#include "plc/PCPLC.h"
+#include "plc/PLCUserSettings.h"
+#include "reports/MachineData.h"
+#include "ui/lot/DMChip.h"
+#include "ui/lot/StartLot.h"
+#include "ui/main/ErrorMsg.h"
+#include "ui/main/MainForm.h"
+
+#include <exception>
+
+namespace {
+
+void Post(const AnsiString& text)
+{
+    if (frmErrorMsg) frmErrorMsg->PostProgramError(text);
+}
+
+// The product directory unfiltered, on the row of the chip type; null when it has none.
+db::TTable* ChipRow(const AnsiString& chipType)
+{
+    db::TTable* t = clsDMChip ? clsDMChip->dboTableTestCfg.get() : nullptr;
+    if (!t) return nullptr;
+    try {
+        if (!t->Active()) t->Open();
+        if (t->Filtered()) t->setFiltered(false);
+        return t->Locate("ChipType", chipType) ? t : nullptr;
+    } catch (const std::exception&) {
+        return nullptr;
+    }
+}
+
+// The folder is the register: a register object made here sees the dialog's numbers, and makes
+// the folder when it is missing.
+CLotID Register() { return CLotID(); }
+
+// The register's answer for a host's lot number without registering it: 0 free, else the code.
+int CheckRemoteLotId(const AnsiString& lotId)
+{
+    if (lotId.empty()) return 1;
+    const AnsiString id = Trim(lotId);
+    if (id.empty()) return 2;
+    // The number names "LotID.DB\" and "Report\" files: only a safe name is taken.
+    bool safe = true;
+    for (char c : UpperCase(id))
+        safe = safe && ((c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || c == '.' || c == '-');
+    try {
+        rtl::SafeFileName(id);
+    } catch (const std::exception&) {
+        safe = false;
+    }
+    if (!safe) return 4;
+    return Register().IsFree(id) ? 0 : 2;
+}
+
+// Holds the machine and reads the yield data without a box (no operator answers one); false when
+// the read failed.
+bool HoldAndReadYield(TPCPLC* plc, int machineType)
+{
+    if (!plc) return true;
+    plc->StopRequest = true;
+    plc->AlarmRequest = true;
+    try {
+        return machineType == 4 ? plc->ReadYieldData256Quiet() : plc->ReadYieldDataQuiet();
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
+}  // namespace
+
+int TfrmStartLot::RegisterRemoteLotId(const AnsiString& lotId)
+{
+    if (const int code = CheckRemoteLotId(lotId)) return code;
+    try {
+        return Register().Create(Trim(lotId)) ? 0 : 3;
+    } catch (const CLotID::EInvalidLotID&) {
+        return 4;
+    } catch (const CLotID::ELotIDNotAvailable&) {
+        return 5;
+    } catch (const CLotID::ESystemResourcesError&) {
+        return 6;
+    }
+}
+
+bool TfrmStartLot::RemoteSideRunning() const
+{
+    if (LotManagement && LotManagement->ActivateLotManagement)
+        return LotManagement->AllowMachineToRun;
+    return HostSide && HostSide->AllowMachineToRun;
+}
+
+void TfrmStartLot::RemoteSelectSide(const AnsiString& side)
+{
+    CLotManager* manager = frmTester ? frmTester->LotManager : nullptr;
+    if (!manager || !manager->IsDualLotActive()) return;
+    setCaption("Start Lot - Side " + side);
+    SideText = side == "A" ? "A" : "B";
+    manager->SelectSide(SideText);
+    HostSide = manager->CurrentSide;
+}
+
+bool TfrmStartLot::RemoteChipType(const AnsiString& chipType)
+{
+    db::TTable* t = ChipRow(chipType);
+    if (!t) return false;
+    txtEditChipType->setText(chipType);
+    const db::TField* f = t->FieldByName("ControlFile");
+    txtEditControlFile->setText(f && !f->IsNull() ? f->AsString() : AnsiString());
+    ParseControlFile(txtEditControlFile->Text());
+    return true;
+}
+
+void TfrmStartLot::RemoteFinish(const AnsiString& lotText)
+{
+    for (vcl::TEdit* e : {txtEditChipType, txtEditControlFile, txtEditLotStTesterNo1TestFile,
+                          txtEditLotStTesterNo2TestFile, txtEditLotStTesterNo1CalFile,
+                          txtEditLotStTesterNo2CalFile})
+        e->setReadOnly(true);
+    if (Settings) {
+        TGlobalVariable& g = *Settings;
+        g.MC1TestFile = txtEditLotStTesterNo1TestFile->Text();
+        g.MC2TestFile = txtEditLotStTesterNo2TestFile->Text();
+        g.MC1CalFile = txtEditLotStTesterNo1CalFile->Text();
+        g.MC2CalFile = txtEditLotStTesterNo2CalFile->Text();
+        g.ChipType = txtEditChipType->Text();
+        g.ControlFile = txtEditControlFile->Text();
+        g.TimeStamp = FormatDateTime("mm/d/yyyy h:mm:ss ampm", Now());
+        g.TimeStampContinueLot.clear();
+        g.TimeStampEndLot.clear();
+        if (!lotText.empty()) g.StartLotNo = lotText;
+        g.SaveDefaultSettings();
+        g.SaveLastUseData();
+    }
+    if (frmTester && frmTester->OrvoNet1 && frmTester->OrvoNet1->LotPrerunActive &&
+        frmTester->QuelmMaster && frmTester->QuelmMaster->Activated)
+        Post("QM: Prerun in Active!!");
+}
+
+int TfrmStartLot::RemoteNewLot(const AnsiString& chipType, const AnsiString& lotId,
+                               const AnsiString& side)
+{
+    Post("QM: Remote creating New Lot!!");
+    RefreshMachineInfo();
+    RemoteSelectSide(side);
+    if (RemoteSideRunning()) return 2;
+    if (!ChipRow(chipType)) return 4;
+    if (const int code = CheckRemoteLotId(lotId)) return 10 + code;
+
+    if (!HoldAndReadYield(Plc, MachineInfo.machineType)) return 3;
+    ResetStations();
+    if (const int code = RegisterRemoteLotId(lotId)) return 10 + code;
+    const AnsiString lot = Trim(lotId);
+    const auto release = [&](int code) {
+        Register().Delete(lot);
+        return code;
+    };
+    NewLotNewTestProgram(false);
+    if (!RemoteChipType(chipType)) return release(4);
+    for (vcl::TEdit* e : {txtEditLotStTesterNo1TestFile, txtEditLotStTesterNo2TestFile,
+                          txtEditLotStTesterNo1CalFile, txtEditLotStTesterNo2CalFile})
+        e->setText("");
+    StartLotMode = 2;
+    if (!TransmitTestProgramsQuiet()) return release(8);
+    if (Settings) Settings->TestProgramVerified = true;
+    if (Plc) Plc->CheckManualModeAllowed();
+    ParseControlFile(txtEditControlFile->Text());
+    NewLotNo = lot;
+
+    // The vision recipe: the package of the control codes.
+    const AnsiString package = txtPackageType->Text();
+    if (frmVision && Settings && !package.empty()) {
+        const bool v1 = Settings->ActivateVision, v2 = Settings->ActivateVision2;
+        if (MachineInfo.machineType == 1) {
+            if (v1 && v2 &&
+                !frmVision->StartNewLotBothVisionsRemote(lot + "(A)", package, lot + "(B)",
+                                                         package))
+                return release(5);
+            if (v1 != v2 && !frmVision->StartNewLotRemote(lot, package)) return release(6);
+        } else {
+            if (v1 && !frmVision->StartNewLotRemote(lot, package)) return release(7);
+            if (v2 && frmVision->VitVision2 &&
+                !frmVision->StartNewLotByTagRemote(lot, package, frmVision->VitVision2->Tag()))
+                return release(9);
+        }
+    }
+    RemoteFinish(lot);
+    if (LotManagement && LotManagement->ActivateLotManagement) {
+        LotManagement->StartNewLot(lot);
+    } else if (HostSide) {
+        HostSide->LotID = lot;
+        HostSide->AllowMachineToRun = true;
+        HostSide->SaveSettings(false);
+    }
+    if (CMachineData* data = CMachineData::Existing(); data && !data->OnStartLot(lot)) {
+        vcl::Dialogs::MessageBox("Failed to transmit Start Lot Command to Machine Statistics",
+                                 "Lot Basis Handler Report", vcl::MB_OK);
+        if (HistoryLog) {
+            const TDateTime now = Now();
+            HistoryLog(DateToStr(now) + " " + TimeToStr(now) +
+                       "@# : Lot Basis Handler Report : Failed to transmit Start Lot Command to "
+                       "Machine Statistics");
+        }
+    }
+    if (ScannerLog && Settings)
+        ScannerLog(FormatDateTime("dd/mm/yyyy h:nn:ss AM/PM", Now()) +
+                   " @# : Device Type: " + Settings->ChipType + " ,Lot Started.");
+    StationCleared.fill(false);
+    NewLotPending = false;
+    btnChangeStation->setEnabled(true);
+    SetSideBit();
+    return 0;
+}
+
+int TfrmStartLot::RemoteReRegisterChipType(const AnsiString& chipType, const AnsiString& side)
+{
+    Post("QM: Remote re-registering new ChipType!!");
+    RefreshMachineInfo();
+    RemoteSelectSide(side);
+    if (!ChipRow(chipType)) return 4;
+    if (Plc) {
+        Plc->StopRequest = true;
+        Plc->AlarmRequest = true;
+        Plc->SendNewLotClearCommand();
+    }
+    ResetStations();
+    RemoteChipType(chipType);
+    for (vcl::TEdit* e : {txtEditLotStTesterNo1TestFile, txtEditLotStTesterNo2TestFile,
+                          txtEditLotStTesterNo1CalFile, txtEditLotStTesterNo2CalFile})
+        e->setText("");
+    StartLotMode = 2;
+    if (!TransmitTestProgramsQuiet()) return 8;
+    if (Settings) Settings->TestProgramVerified = true;
+    if (Plc) Plc->CheckManualModeAllowed();
+    ParseControlFile(txtEditControlFile->Text());
+    RemoteFinish("");
+    if (ScannerLog && Settings)
+        ScannerLog(FormatDateTime("dd/mm/yyyy h:nn:ss AM/PM", Now()) +
+                   " @# : Device Type: " + Settings->ChipType + " ,Lot Re-registered.");
+    StationCleared.fill(false);
+    return 0;
+}
+
+int TfrmStartLot::RemotePreRunBeginLot(const AnsiString& chipType)
+{
+    Post("QM: Remote creating PreRun Begin Lot!!");
+    RefreshMachineInfo();
+    RemoteSelectSide("A");
+    if (RemoteSideRunning()) return 2;
+    db::TTable* row = ChipRow(chipType);
+    if (!row) return 4;
+    if (!HoldAndReadYield(Plc, MachineInfo.machineType)) return 3;
+    if (Plc) Plc->SendNewLotCommand();
+    if (Settings) Settings->TestProgramVerified = false;
+    EnableSelectionButtons();
+    RemoteChipType(chipType);
+    row = ChipRow(chipType);
+    // Fields in the order the sites read them; k is the number the box names.
+    const struct {
+        const char* field;
+        vcl::TEdit* edit;
+        int k;
+    } sites[] = {{"ZU300No1TestFile", txtEditLotStTesterNo1TestFile, 1},
+                 {"ZU300No1CalFile", txtEditLotStTesterNo1CalFile, 3},
+                 {"ZU300No2TestFile", txtEditLotStTesterNo2TestFile, 2},
+                 {"ZU300No2CalFile", txtEditLotStTesterNo2CalFile, 4}};
+    for (const auto& s : sites) {
+        const db::TField* f = row ? row->FieldByName(s.field) : nullptr;
+        if (f && !f->IsNull()) {
+            s.edit->setText(f->AsString());
+            continue;
+        }
+        s.edit->setText("");
+        vcl::Dialogs::MessageBox(
+            CStringTable::LoadStr(509) + IntToStr(s.k) + CStringTable::LoadStr(510),
+            "Start Lot - Test " + IntToStr(s.k), vcl::MB_OK);
+    }
+    if (Settings) Settings->TestProgramVerified = true;
+    if (Plc) Plc->CheckManualModeAllowed();
+    ParseControlFile(txtEditControlFile->Text());
+    RemoteFinish("PreRun");
+    return 0;
+}
+
+void BindStartLotHostLinks(TfrmTester& tester)
+{
+    TTesterQMBindings& b = tester.QMBindings;
+    b.RemoteNewLot = [](const AnsiString& chip, const AnsiString& lot, const AnsiString& side) {
+        return frmStartLot ? frmStartLot->RemoteNewLot(chip, lot, side)
+                           : TTesterQMBindings::kNoLotStart;
+    };
+    b.RemoteReRegisterChipType = [](const AnsiString& chip, const AnsiString& side) {
+        return frmStartLot ? frmStartLot->RemoteReRegisterChipType(chip, side)
+                           : TTesterQMBindings::kNoLotStart;
+    };
+    b.RemotePreRunBeginLot = [](const AnsiString& chip) {
+        return frmStartLot ? frmStartLot->RemotePreRunBeginLot(chip)
+                           : TTesterQMBindings::kNoLotStart;
+    };
+}
