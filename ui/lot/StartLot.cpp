@@ -5,6 +5,7 @@
 #include "hostlink/OrvonetOnline.h"
 #include "links/tester/MC300B.h"
 #include "links/tester/StatusIndication.h"
+#include "links/tester/TestTCPIP.h"
 #include "links/tester/Tester.h"
 #include "platform/db/Field.h"
 #include "platform/db/Table.h"
@@ -206,6 +207,7 @@ void TfrmStartLot::RefreshMachineInfo()
         for (size_t i = 0; i < 8; ++i) MachineInfo.visionStation[i] = vision[i];
     }
     if (Settings) MachineInfo.testParallelDisable = Settings->TestParallelDisable;
+    MachineInfo.ioeot = TTestTCPIP::IOEOT;
     if (frmMainForm) {
         MachineInfo.machineType = frmMainForm->MachineType;
         MachineInfo.customerID = frmMainForm->CustomerID;
@@ -262,6 +264,7 @@ void TfrmStartLot::ParseControlFile(const AnsiString& codes)
         }
     }
     AppendPusherDownLog(o.pusherDownLine);
+    ApplyTcpTesterSetup();
 }
 
 void TfrmStartLot::AppendPusherDownLog(const AnsiString& text)
@@ -562,16 +565,18 @@ bool TfrmStartLot::TransmitContinueLotPrograms()
         Box(Messages().GetMsgProgramVerifiedOK(), "Test No" + n + " - Program Verification");
         Box(Messages().GetMsgTransmissionOK(), caption);
         if (OnlineLog) OnlineLog(Stamp() + " # Start Lot : Tester " + n + " - Transmission OK!");
-        if (!FlexiBin || !FlexiBin->Activated || site > 2) continue;
-        std::vector<int> receivers{site};
-        if (site == 2 && (FlexiBin->ActivateTester1ForTestResultOnly ||
-                          FlexiBin->ActivateTester3ForTestResultOnly)) {
-            receivers.clear();
-            if (FlexiBin->ActivateTester1ForTestResultOnly) receivers.push_back(1);
-            if (FlexiBin->ActivateTester3ForTestResultOnly) receivers.push_back(3);
+        if (FlexiBin && FlexiBin->Activated && site <= 2) {
+            std::vector<int> receivers{site};
+            if (site == 2 && (FlexiBin->ActivateTester1ForTestResultOnly ||
+                              FlexiBin->ActivateTester3ForTestResultOnly)) {
+                receivers.clear();
+                if (FlexiBin->ActivateTester1ForTestResultOnly) receivers.push_back(1);
+                if (FlexiBin->ActivateTester3ForTestResultOnly) receivers.push_back(3);
+            }
+            for (int receiver : receivers)
+                if (!Testers[size_t(receiver - 1)] || !SendFCBin(receiver)) return false;
         }
-        for (int receiver : receivers)
-            if (!Testers[size_t(receiver - 1)] || !SendFCBin(receiver)) return false;
+        if (site == 2) RequestFlexiMapIfWanted();
     }
     return true;
 }
@@ -734,14 +739,7 @@ bool TfrmStartLot::RunNewLotSteps()
         if (Settings) Settings->TestProgramVerified = true;
         if (Plc) Plc->CheckManualModeAllowed();
         ParseControlFile(txtEditControlFile->Text());
-        if (MachineInfo.customerID == 1) txtPackageType->setText(NewLotBasePart);
-        if (frmVision && Settings && Settings->ActivateVision &&
-            !frmVision->StartNewLot(NewLotNo, txtPackageType->Text())) {
-            Box("Vision new lot failed !", "Start Lot - Vision");
-            History(HistoryLog, "NEW Lot : Vision new lot fail!");
-            btnCancelClick(this);
-            return false;
-        }
+        if (!TransferVisionRecipe(VisionTransfer::Standard)) return false;
     }
     SetButtonsByLotState();
     if (Settings) {
@@ -757,9 +755,22 @@ bool TfrmStartLot::RunNewLotSteps()
         g.StaffID = NewLotStaffID;
         g.ProgramName = NewLotProgramName;
         g.BasePart = NewLotBasePart;
+        if (Steps.UpdateMainFormTapeLabels) Steps.UpdateMainFormTapeLabels();
+        if (Steps.ShowTapeSettings) Steps.ShowTapeSettings();
         g.SaveDefaultSettings();
         g.SaveLastUseData();
     }
+    RegisterNewLot();
+    RunNewLotTapeSteps();
+    LogLotStartedToScanner();
+    RunNewLotFinishingSteps();
+    SetSideBit();
+    if (Steps.StartBinSlipLot) Steps.StartBinSlipLot();
+    return true;
+}
+
+void TfrmStartLot::RegisterNewLot()
+{
     const AnsiString lotNo = Settings ? Settings->StartLotNo : NewLotNo;
     if (LotManagement && LotManagement->ActivateLotManagement) {
         if (!LotManagement->StartNewLot(lotNo)) {
@@ -771,11 +782,14 @@ bool TfrmStartLot::RunNewLotSteps()
             Plc->SendClearSortBinQty(129);
             Plc->SendUpdateBinNoCommand();
         }
+        for (unsigned n = 1; n <= 6; ++n)
+            LotManagement->ChangeTapeStationProduct(SideText, n, StationBauNo[n], StationGroup[n]);
     } else if (HostSide) {
         // Without lot management the side's host link holds the open lot.
         HostSide->LotID = lotNo;
         HostSide->AllowMachineToRun = true;
         HostSide->SaveSettings(false);
+        if (Steps.ReissueRecordOn) Steps.ReissueRecordOn();
     }
     if (CMachineData* data = CMachineData::Existing(); data && !data->OnStartLot(lotNo)) {
         Box("Failed to transmit Start Lot Command to Machine Statistics",
@@ -784,12 +798,6 @@ bool TfrmStartLot::RunNewLotSteps()
                 "Lot Basis Handler Report : Failed to transmit Start Lot Command to Machine "
                 "Statistics");
     }
-    if (ScannerLog && Settings)
-        ScannerLog(FormatDateTime("dd/mm/yyyy h:nn:ss AM/PM", Now()) +
-                   " @# : Device Type: " + Settings->ChipType + " ,Lot Started.");
-    StationCleared.fill(false);
-    SetSideBit();
-    return true;
 }
 
 void TfrmStartLot::SetSideBit()
@@ -829,6 +837,7 @@ void TfrmStartLot::btnContinueLotClick(vcl::TObject*)
         Settings->TestProgramVerified = false;
     }
     paMessage->setCaption("CONTINUE Lot: Uploading test program");
+    RequestContinueBarcodeInspection();
     const bool ok = lotManagement ? CanContinueLot() : TransmitContinueLotPrograms();
     if (!ok) {
         paMessage->setCaption("CONTINUE Lot fail. Uploading test program fail");
@@ -856,6 +865,7 @@ void TfrmStartLot::btnContinueLotClick(vcl::TObject*)
 
 void TfrmStartLot::btnOKClick(vcl::TObject*)
 {
+    if (Steps.ReloadBinSlipGrouping) Steps.ReloadBinSlipGrouping();
     if (StartLotMode == 1) {
         txtEditChipType->setReadOnly(true);
         TapeClearAllowed = false;
@@ -868,18 +878,22 @@ void TfrmStartLot::btnOKClick(vcl::TObject*)
         StationCleared.fill(false);
     } else if (StartLotMode == 2) {
         paMessage->setCaption("NEW Lot: User click OK button");
-        if (!RunNewLotSteps()) return;
+        if (!RunNewLotPreparation() || !RunNewLotSteps()) return;
         RunFlag = false;
         CloseWithoutConfirm = true;
     }
     SetButtonsByLotState();
-    if (ExitAfterStart) {
-        if (Plc) {
-            Plc->StopRequest = true;
-            Plc->AlarmRequest = true;
-        }
-        if (frmMainForm) frmMainForm->Close();
+    CloseProgramIfRequested();
+}
+
+void TfrmStartLot::CloseProgramIfRequested()
+{
+    if (!ExitAfterStart) return;
+    if (Plc) {
+        Plc->StopRequest = true;
+        Plc->AlarmRequest = true;
     }
+    if (frmMainForm) frmMainForm->Close();
 }
 
 void TfrmStartLot::SendEndLotToTester(int tester)

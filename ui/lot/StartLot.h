@@ -1,5 +1,6 @@
 #pragma once
 #include "model/ControlFile.h"
+#include "ui/lot/StartLotLinks.h"
 #include "platform/vcl/ExtCtrls.h"
 #include "platform/vcl/Forms.h"
 #include "platform/vcl/StdCtrls.h"
@@ -15,6 +16,9 @@ class CLotManagement;
 class CFlexiBin;
 class COrvoNet;
 class TGlobalVariable;
+class TfrmVision;
+class TTestTCPIP;
+class TTestTCPIPServer;
 
 // The lot start form "Start Lot": the selection of the lot being started (chip type, control
 // codes, test programs), the options its control codes switch on, and the buttons of the lot
@@ -139,6 +143,44 @@ public:
     void ShowTapeStationStates();
     void LoadLastUsedLot();
 
+    // The new lot and its recipe to the vision systems (StartLotVision.cpp), in the flavour of
+    // the flow that asks: OK, the scanner-loaded lot, the kept test program, the chip type chosen
+    // in the create-new-lot dialog. False after the flow's failure handling has run (the lot
+    // number is then released).
+    enum class VisionTransfer { Standard, ScannerLoad, Continue, ChipType };
+    bool TransferVisionRecipe(VisionTransfer variant);
+    TfrmVision* Vision = nullptr;  // the vision window's unless a test set it
+    // The create-new-lot dialog's choices the chip-type flavour reads: "SPC/CAL" as recipe mode,
+    // and the Sort (mrYes) or Tape (mrNo) answer of the machine mode question.
+    bool RecipeModeSpcCal = false;
+    int MachineModeAnswer = 0;
+
+    // Reports that failed to upload earlier, retried at a new lot, and the lot's own files opened
+    // once it is registered (StartLotUploads.cpp); each decides by its switches.
+    TStartLotReports Reports;
+    void UploadPendingReelScanInfo();
+    void UploadPendingTapeScannerLogs();
+    void UploadPendingShiftMtbaReports();
+    void StartReelScanInfoFiles();
+    void StartTestBinDataLoggers();
+    void StartVisionBinDataLogger();
+
+    // The lot start after a scanned reel label filled the selection (StartLotScannerLoad.cpp):
+    // true when the lot started; false after the lot start was cancelled.
+    bool StartScannerLoadedLot();
+    bool LoadFromScanner = false;  // the create-new-lot dialog's load-from-scanner flag
+
+    // OK's and Continue's steps into the rest of the machine (StartLotSteps.cpp).
+    TStartLotSteps Steps;
+    std::array<TTestTCPIP*, 4> TcpTesters{};  // the tester window's unless a test set them
+    TTestTCPIPServer* QMServer = nullptr;
+    bool RunNewLotPreparation();     // pending uploads, the reel setup of the scan option
+    void RunNewLotTapeSteps();       // bin barcodes, count totals, cleared stations' settings
+    void RunNewLotFinishingSteps();  // lot files, flexible bins, high yield, detape, TCP datalogs
+    void ApplyTcpTesterSetup();      // the TCP testers' mode, datalog option and links
+    void RequestContinueBarcodeInspection();
+    void RequestFlexiMapIfWanted();
+
 private:
     void RefreshMachineInfo();
     vcl::TEdit* SiteEdit(int site) const;
@@ -149,6 +191,15 @@ private:
     std::array<bool, 4> ActiveTesters() const;  // the settings' activations of sites 1 to 4
     bool SendFCBin(int tester);
     void SetSideBit();
+    void ReleaseNewLotNumber();  // back to the create-new-lot dialog's register
+    void BindReports();
+    void BindSteps();
+    void RegisterNewLot();  // lot management or the side's host link, then machine statistics
+    void LogLotStartedToScanner();
+    void CloseProgramIfRequested();
+    void RetryUpload(bool runs, const std::function<bool()>& hasPending,
+                     const std::function<bool()>& reupload, const AnsiString& caption,
+                     const AnsiString& failure);
     void ResetStations();
     controlfile::Options parsed_;
     bool pusherLogFailed_ = false;
