@@ -5,6 +5,7 @@
 // control codes choose; Continue's barcode-inspection request; the flexible-bin map request.
 #include "core/GlobalVariable.h"
 #include "hostlink/HostFileLink.h"
+#include "links/scan/Scanner.h"
 #include "links/tester/MC300B.h"
 #include "links/tester/TestTCPIP.h"
 #include "links/tester/TestTCPIPServer.h"
@@ -17,6 +18,7 @@
 #include "plc/PCPLC.h"
 #include "reports/CFTVarianceCount.h"
 #include "reports/VarianceCount.h"
+#include "platform/vcl/ComCtrls.h"
 #include "ui/lot/StartLot.h"
 #include "ui/main/MainForm.h"
 
@@ -30,6 +32,20 @@ void TfrmStartLot::BindSteps()
         if (!QMServer) QMServer = frmTester->QMServer;
         if (!Steps.ReissueRecordOn) Steps.ReissueRecordOn = [] { frmTester->ReissueRecordOn(); };
     }
+    if (!ScannerLog && frmScanner)
+        ScannerLog = [](const AnsiString& line) {
+            frmScanner->txtREScanner->Lines()->Insert(0, line);
+            frmScanner->AddLogLine(line);
+        };
+    if (!Steps.ClearScannerLog && frmScanner)
+        Steps.ClearScannerLog = [] {
+            frmScanner->txtREScanner->Lines()->Clear();
+            try {
+                frmScanner->txtREScanner->Lines()->SaveToFile("TapeScannerRaw.RTF");
+            } catch (const std::exception&) {
+                // the raw log is a diagnostic copy: a lot start never stops for it
+            }
+        };
     if (!Steps.ShowTapeStationTotals)
         Steps.ShowTapeStationTotals = [this] {
             TTfrmVarianceCount* form = TfrmVarianceCount;

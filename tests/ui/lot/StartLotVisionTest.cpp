@@ -7,6 +7,7 @@
 #include "platform/db/Table.h"
 #include "platform/serial/ComDevice.h"
 #include "platform/vcl/ScriptedDialogs.h"
+#include "plc/PCPLC.h"
 #include "sim/vision/VisionSim.h"
 #include "tests/support/EventLoop.h"
 #include "tests/support/PtyPair.h"
@@ -358,6 +359,29 @@ TEST_F(StartLotVision, ARefusedRecipeLeavesTheLastLotInTheSettings)
     EXPECT_EQ(settings_.StartLotNo, "OLD1");
     EXPECT_EQ(form_->txtEditChipType->Text(), "CHIP1") << "Cancel refilled the last lot";
     EXPECT_EQ(TransferBoxes().size(), 1u);
+}
+
+TEST_F(StartLotVision, ContinueAsksCustomerOnesVisionForItsBarcodeInspection)
+{
+    settings_.VisionProvider = 1;
+    settings_.ActivateVision = true;
+    TPCPLC plc;
+    form_->Plc = &plc;
+    VisionRig rig(settings_, machineType_, visionsim::Kind::Vitrox, {}, {});
+    bool inspection = false;
+    rig.form.Links.UnitIDTesterActivated = [] { return true; };
+    rig.form.Links.BarcodeInspectionActivated = [&] { return inspection; };
+    rig.form.Links.SetBarcodeInspectionActivated = [&](bool on) { inspection = on; };
+    form_->Vision = &rig.form;
+    ASSERT_EQ(rig.simA->Execute("INSPECTION 1").rfind("OK", 0), 0u);
+    form_->RequestContinueBarcodeInspection();
+    EXPECT_TRUE(rig.simA->Log().empty()) << "customer 0 is never asked";
+
+    form_->MachineInfo.customerID = 1;
+    form_->RequestContinueBarcodeInspection();
+    EXPECT_EQ(Sent(*rig.simA, 1), Frames{"<LDBARCODE>"});
+    EXPECT_TRUE(form_->OptionBoxes[controlfile::BarcodeInspection]->Checked());
+    EXPECT_TRUE(plc.BarcodeInspectionActivated);
 }
 
 }  // namespace
