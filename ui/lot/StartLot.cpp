@@ -21,6 +21,7 @@
 #include "platform/rtl/Files.h"
 #include "platform/vcl/Design.h"
 #include "platform/vcl/Dialogs.h"
+#include "platform/vcl/db/DBGrids.h"
 #include "plc/PCPLC.h"
 #include "plc/PLCUserSettings.h"
 #include "reports/MachineData.h"
@@ -164,6 +165,11 @@ TfrmStartLot::TfrmStartLot(vcl::TComponent* owner) : vcl::TForm(owner)
         VCL_ROW_OF(TLabel, "lblPackageType").Caption("Vision PKG:").Bounds(580, 20, 80, 18),
         VCL_ROW(txtPackageType).Bounds(660, 16, 120, 24).Enabled(false),
         VCL_ROW(paMessage).Bounds(0, 590, 780, 31).Caption(""),
+        VCL_ROW(grdDBGridChipType)
+            .Bounds(16, 262, 550, 150)
+            .Enabled(false)
+            .OnDblClick(&F::grdDBGridChipTypeDblClick),
+        VCL_ROW(grdDBGridSubType).Bounds(16, 418, 550, 166).Enabled(false),
     };
     int k = 0;
     for (const controlfile::BoxRow& row : controlfile::Boxes()) {
@@ -378,6 +384,7 @@ void TfrmStartLot::FormShow(vcl::TObject*)
     btnCancel->setEnabled(false);
     btnOK->setEnabled(false);
     TapeClearAllowed = false;
+    LockSelection();
     ShowTapeStationStates();
     ResetStations();
     SetButtonsByLotState();
@@ -392,8 +399,11 @@ void TfrmStartLot::FormShow(vcl::TObject*)
 void TfrmStartLot::FormActivate(vcl::TObject*)
 {
     CloseWithoutConfirm = false;
+    RefreshMachineInfo();
+    ShowGridTitles();
     if (RunFlag) return;
     LoadLastUsedLot();
+    QuerySubTypes();
     StationCleared.fill(false);
     ParseControlFile(txtEditControlFile->Text());
 }
@@ -410,6 +420,7 @@ void TfrmStartLot::FormClose(vcl::TObject*, vcl::TCloseAction& Action)
         Action = vcl::caNone;
         return;
     }
+    LockSelection();
     btnCancel->setEnabled(false);
     btnOK->setEnabled(false);
     btnContinueLot->setEnabled(true);
@@ -428,6 +439,7 @@ void TfrmStartLot::btnCloseClick(vcl::TObject*)
 void TfrmStartLot::btnCancelClick(vcl::TObject*)
 {
     RunFlag = false;
+    LockSelection();
     SetButtonsByLotState();
     TapeClearAllowed = false;
     ShowTapeStationStates();
@@ -710,6 +722,8 @@ void TfrmStartLot::btnNewLotClick(vcl::TObject*)
     StartLotMode = 2;
     RunFlag = true;
     EnableSelectionButtons();
+    txtEditChipType->setReadOnly(false);
+    grdDBGridChipType->setEnabled(true);
     paMessage->setCaption("NEW Lot: Select ChipType and click OK");
 }
 
@@ -741,6 +755,7 @@ bool TfrmStartLot::RunNewLotSteps()
         ParseControlFile(txtEditControlFile->Text());
         if (!TransferVisionRecipe(VisionTransfer::Standard)) return false;
     }
+    if (!LoadFromScanner) LockSelection();
     SetButtonsByLotState();
     if (Settings) {
         TGlobalVariable& g = *Settings;
@@ -867,7 +882,7 @@ void TfrmStartLot::btnOKClick(vcl::TObject*)
 {
     if (Steps.ReloadBinSlipGrouping) Steps.ReloadBinSlipGrouping();
     if (StartLotMode == 1) {
-        txtEditChipType->setReadOnly(true);
+        LockSelection();
         TapeClearAllowed = false;
         SetButtonsByLotState();
         Box("You have made changes to Tape Station", "Start Lot - Tape Station");

@@ -17,6 +17,9 @@ class CFlexiBin;
 class COrvoNet;
 class TGlobalVariable;
 class TfrmVision;
+namespace vcl {
+class TDBGrid;
+}
 class TTestTCPIP;
 class TTestTCPIPServer;
 
@@ -46,6 +49,13 @@ public:
     std::array<vcl::TCheckBox*, controlfile::BoxCount> OptionBoxes{};
     vcl::TEdit* txtPackageType;
     vcl::TPanel* paMessage;
+    // The product directory's chip types and the chosen chip type's sub-types (StartLotGrids.cpp).
+    vcl::TDBGrid* grdDBGridChipType;
+    vcl::TDBGrid* grdDBGridSubType;
+    void grdDBGridChipTypeDblClick(vcl::TObject* Sender);
+    void QuerySubTypes();
+    void ShowGridTitles();  // the customer's column titles
+    void LockSelection();   // edits read-only, both grids disabled
 
     // Where the form reaches the machine: the main window's objects unless a test set them.
     TPCPLC* Plc = nullptr;
@@ -194,6 +204,7 @@ private:
     void ReleaseNewLotNumber();  // back to the create-new-lot dialog's register
     void BindReports();
     void BindSteps();
+    void BindGrids();
     void RegisterNewLot();  // lot management or the side's host link, then machine statistics
     void LogLotStartedToScanner();
     void CloseProgramIfRequested();

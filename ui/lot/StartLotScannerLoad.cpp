@@ -29,10 +29,7 @@ bool TfrmStartLot::StartScannerLoadedLot()
         ParseControlFile(txtEditControlFile->Text());
         if (!TransferVisionRecipe(VisionTransfer::ScannerLoad)) return false;
     }
-    for (vcl::TEdit* e : {txtEditChipType, txtEditControlFile, txtEditLotStTesterNo1TestFile,
-                          txtEditLotStTesterNo2TestFile, txtEditLotStTesterNo1CalFile,
-                          txtEditLotStTesterNo2CalFile})
-        e->setReadOnly(true);
+    LockSelection();
     SetButtonsByLotState();
     if (Settings) {
         TGlobalVariable& g = *Settings;
