@@ -378,6 +378,7 @@ void TfrmStartLot::FormShow(vcl::TObject*)
         Plc->StopRequest = true;
         Plc->AlarmRequest = true;
     }
+    OpenProductTables();
     btnContinueLot->setEnabled(true);
     btnNewLot->setEnabled(!MasterHostActivated());
     btnClose->setEnabled(true);
@@ -420,6 +421,7 @@ void TfrmStartLot::FormClose(vcl::TObject*, vcl::TCloseAction& Action)
         Action = vcl::caNone;
         return;
     }
+    CloseProductTables();
     LockSelection();
     btnCancel->setEnabled(false);
     btnOK->setEnabled(false);

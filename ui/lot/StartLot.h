@@ -56,6 +56,8 @@ public:
     void QuerySubTypes();
     void ShowGridTitles();  // the customer's column titles
     void LockSelection();   // edits read-only, both grids disabled
+    void OpenProductTables();
+    void CloseProductTables();
 
     // Where the form reaches the machine: the main window's objects unless a test set them.
     TPCPLC* Plc = nullptr;

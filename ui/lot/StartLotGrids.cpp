@@ -137,3 +137,23 @@ void TfrmStartLot::grdDBGridChipTypeDblClick(vcl::TObject*)
         e->setText("");
     QuerySubTypes();
 }
+
+void TfrmStartLot::OpenProductTables()
+{
+    BindGrids();
+    if (!clsDMChip) return;
+    try {
+        for (db::TTable* t : {clsDMChip->dboTableTestCfg.get(), clsDMChip->dboTableSubType.get()})
+            if (t && !t->Active()) t->Open();
+    } catch (const std::exception& e) {
+        vcl::Dialogs::MessageBox(AnsiString("The product directory cannot be opened: ") + e.what(),
+                                 "Start Lot", vcl::MB_OK | vcl::MB_ICONERROR);
+    }
+}
+
+void TfrmStartLot::CloseProductTables()
+{
+    if (!clsDMChip) return;
+    for (db::TTable* t : {clsDMChip->dboTableTestCfg.get(), clsDMChip->dboTableSubType.get()})
+        if (t && t->Active()) t->Close();
+}
