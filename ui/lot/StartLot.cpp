@@ -751,32 +751,11 @@ bool TfrmStartLot::RunNewLotSteps()
             btnCancelClick(this);
             return false;
         }
-        paMessage->setCaption("NEW Lot: Uploading test program completed");
-        if (Settings) Settings->TestProgramVerified = true;
-        if (Plc) Plc->CheckManualModeAllowed();
-        ParseControlFile(txtEditControlFile->Text());
-        if (!TransferVisionRecipe(VisionTransfer::Standard)) return false;
+        if (!TakeVerifiedLot(VisionTransfer::Standard)) return false;
     }
     if (!LoadFromScanner) LockSelection();
     SetButtonsByLotState();
-    if (Settings) {
-        TGlobalVariable& g = *Settings;
-        g.MC1TestFile = txtEditLotStTesterNo1TestFile->Text();
-        g.MC2TestFile = txtEditLotStTesterNo2TestFile->Text();
-        g.MC1CalFile = txtEditLotStTesterNo1CalFile->Text();
-        g.MC2CalFile = txtEditLotStTesterNo2CalFile->Text();
-        g.ChipType = txtEditChipType->Text();
-        g.ControlFile = txtEditControlFile->Text();
-        g.TimeStamp = NewLotTimeStamp;
-        g.StartLotNo = NewLotNo;
-        g.StaffID = NewLotStaffID;
-        g.ProgramName = NewLotProgramName;
-        g.BasePart = NewLotBasePart;
-        if (Steps.UpdateMainFormTapeLabels) Steps.UpdateMainFormTapeLabels();
-        if (Steps.ShowTapeSettings) Steps.ShowTapeSettings();
-        g.SaveDefaultSettings();
-        g.SaveLastUseData();
-    }
+    SaveNewLot(true);
     RegisterNewLot();
     RunNewLotTapeSteps();
     LogLotStartedToScanner();

@@ -210,6 +210,11 @@ private:
     void RegisterNewLot();  // lot management or the side's host link, then machine statistics
     void LogLotStartedToScanner();
     void CloseProgramIfRequested();
+    // The new lot into the settings with the tape-station setup, then both savers.
+    void SaveNewLot(bool withProgramAndBasePart);
+    // The programs are on the testers: the machine may run, the codes apply, the visions learn
+    // the lot. False when a vision refused (the flow is then cancelled).
+    bool TakeVerifiedLot(VisionTransfer variant);
     void RetryUpload(bool runs, const std::function<bool()>& hasPending,
                      const std::function<bool()>& reupload, const AnsiString& caption,
                      const AnsiString& failure);

@@ -23,31 +23,12 @@ bool TfrmStartLot::StartScannerLoadedLot()
             btnCancelClick(this);
             return false;
         }
-        paMessage->setCaption("NEW Lot: Uploading test program completed");
-        if (Settings) Settings->TestProgramVerified = true;
-        if (Plc) Plc->CheckManualModeAllowed();
-        ParseControlFile(txtEditControlFile->Text());
-        if (!TransferVisionRecipe(VisionTransfer::ScannerLoad)) return false;
+        if (!TakeVerifiedLot(VisionTransfer::ScannerLoad)) return false;
     }
     LockSelection();
     SetButtonsByLotState();
-    if (Settings) {
-        TGlobalVariable& g = *Settings;
-        // The create-new-lot dialog's program name and base part stay those of the last lot.
-        g.MC1TestFile = txtEditLotStTesterNo1TestFile->Text();
-        g.MC2TestFile = txtEditLotStTesterNo2TestFile->Text();
-        g.MC1CalFile = txtEditLotStTesterNo1CalFile->Text();
-        g.MC2CalFile = txtEditLotStTesterNo2CalFile->Text();
-        g.ChipType = txtEditChipType->Text();
-        g.ControlFile = txtEditControlFile->Text();
-        g.TimeStamp = NewLotTimeStamp;
-        g.StartLotNo = NewLotNo;
-        g.StaffID = NewLotStaffID;
-        if (Steps.UpdateMainFormTapeLabels) Steps.UpdateMainFormTapeLabels();
-        if (Steps.ShowTapeSettings) Steps.ShowTapeSettings();
-        g.SaveDefaultSettings();
-        g.SaveLastUseData();
-    }
+    // The create-new-lot dialog's program name and base part stay those of the last lot.
+    SaveNewLot(false);
     // With lot management on, the scanned lot is registered there as OK registers its lots: a
     // lot started past lot management would run without its summary and sort-bin clear.
     RegisterNewLot();
@@ -66,4 +47,36 @@ void TfrmStartLot::LogLotStartedToScanner()
     if (ScannerLog && Settings)
         ScannerLog(FormatDateTime("dd/mm/yyyy h:nn:ss AM/PM", Now()) +
                    " @# : Device Type: " + Settings->ChipType + " ,Lot Started.");
+}
+
+void TfrmStartLot::SaveNewLot(bool withProgramAndBasePart)
+{
+    if (!Settings) return;
+    TGlobalVariable& g = *Settings;
+    g.MC1TestFile = txtEditLotStTesterNo1TestFile->Text();
+    g.MC2TestFile = txtEditLotStTesterNo2TestFile->Text();
+    g.MC1CalFile = txtEditLotStTesterNo1CalFile->Text();
+    g.MC2CalFile = txtEditLotStTesterNo2CalFile->Text();
+    g.ChipType = txtEditChipType->Text();
+    g.ControlFile = txtEditControlFile->Text();
+    g.TimeStamp = NewLotTimeStamp;
+    g.StartLotNo = NewLotNo;
+    g.StaffID = NewLotStaffID;
+    if (withProgramAndBasePart) {
+        g.ProgramName = NewLotProgramName;
+        g.BasePart = NewLotBasePart;
+    }
+    if (Steps.UpdateMainFormTapeLabels) Steps.UpdateMainFormTapeLabels();
+    if (Steps.ShowTapeSettings) Steps.ShowTapeSettings();
+    g.SaveDefaultSettings();
+    g.SaveLastUseData();
+}
+
+bool TfrmStartLot::TakeVerifiedLot(VisionTransfer variant)
+{
+    paMessage->setCaption("NEW Lot: Uploading test program completed");
+    if (Settings) Settings->TestProgramVerified = true;
+    if (Plc) Plc->CheckManualModeAllowed();
+    ParseControlFile(txtEditControlFile->Text());
+    return TransferVisionRecipe(variant);
 }
