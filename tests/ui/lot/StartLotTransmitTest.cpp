@@ -181,6 +181,7 @@ TEST_F(StartLotTransmit, ContinueSendsTheFCBinToTheResultTesters)
     flexi.Activated = true;
     flexi.ActivateTester1ForTestResultOnly = flexi.ActivateTester3ForTestResultOnly = true;
     flexi.FCBinNo = 7;
+    flexi.SorterActivated = true;  // and no location map yet: tester 2 is asked for it
     form_->FlexiBin = &flexi;
     std::vector<std::string> testerLog;
     form_->TesterLog = [&](const AnsiString& line) { testerLog.push_back(line); };
@@ -214,6 +215,9 @@ TEST_F(StartLotTransmit, ContinueSendsTheFCBinToTheResultTesters)
     EXPECT_EQ(sims_[1]->Received().find("\x1b"
                                         "C"),
               std::string::npos);
+    EXPECT_NE(sims_[1]->Received().find("REQ"), std::string::npos)
+        << testersim::TesterSim::Printable(sims_[1]->Received());
+    EXPECT_NE(sims_[1]->Received().find("RMF"), std::string::npos);
     ASSERT_EQ(online_.size(), 1u);
     EXPECT_EQ(Tail(online_[0]), " # Start Lot : Tester 2 - Transmission OK!");
     const auto boxes = dialogs_.boxes();
