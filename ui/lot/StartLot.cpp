@@ -849,6 +849,7 @@ void TfrmStartLot::btnContinueLotClick(vcl::TObject*)
     ParseControlFile(txtEditControlFile->Text());
     if (lotManagement) {
         LotManagement->ContinueLot();
+        ContinueTapeStationProducts();
     } else if (HostSide) {
         HostSide->AllowMachineToRun = true;
         HostSide->SaveSettings(false);

@@ -192,6 +192,8 @@ public:
     void ApplyTcpTesterSetup();      // the TCP testers' mode, datalog option and links
     void RequestContinueBarcodeInspection();
     void RequestFlexiMapIfWanted();
+    // Lot management takes again the products the main window's tape panels show.
+    void ContinueTapeStationProducts();
 
 private:
     void RefreshMachineInfo();

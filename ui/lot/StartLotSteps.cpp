@@ -169,3 +169,14 @@ void TfrmStartLot::RequestFlexiMapIfWanted()
     if (!FlexiBin || !FlexiBin->SorterActivated || (side1 && side1->LotPrerunActive)) return;
     if (Steps.RequestFlexiMap) Steps.RequestFlexiMap();
 }
+
+void TfrmStartLot::ContinueTapeStationProducts()
+{
+    if (!LotManagement || !frmMainForm) return;
+    for (unsigned n = 1; n <= 6; ++n) {
+        const vcl::TStaticText* bau = frmMainForm->lblTapeBauNo[n - 1];
+        const vcl::TStaticText* group = frmMainForm->lblTapeGroup[n - 1];
+        if (bau && group)
+            LotManagement->ChangeTapeStationProduct(SideText, n, bau->Caption(), group->Caption());
+    }
+}
