@@ -157,6 +157,34 @@ TEST_F(StartLotOk, LotManagementClearsTheSortBinsAndTellsAFailedStart)
               std::string::npos);
 }
 
+// With "#BS" OK first has the operator set up the reels; cancelling that leaves the form waiting
+// for OK with nothing started.
+TEST_F(StartLotOk, CancelledReelSetupLeavesTheFormWaitingForOk)
+{
+    AddProduct("CHIPBS", "#BS");
+    int setups = 0;
+    form_->Steps.ShowReelSetup = [&] { return ++setups > 1; };
+    settings_.StartLotNo = "OLD1";
+    form_->btnNewLotClick(nullptr);
+    form_->txtEditChipType->setText("CHIPBS");
+    form_->txtEditControlFile->setText("#BS");
+    form_->ParseControlFile("#BS");
+    form_->NewLotNo = "LOT42";
+    form_->btnOKClick(nullptr);
+    ASSERT_EQ(dialogs_.boxes().size(), 1u);
+    EXPECT_EQ(dialogs_.boxes()[0].caption, "Barcode - ChipType Selection");
+    EXPECT_EQ(dialogs_.boxes()[0].text,
+              "Please select ChipType with valid tape data or cancel operation !");
+    EXPECT_EQ(settings_.StartLotNo, "OLD1");
+    EXPECT_TRUE(form_->btnOK->Enabled());
+    EXPECT_TRUE(form_->btnCancel->Enabled());
+
+    form_->btnOKClick(nullptr);
+    Scans();
+    EXPECT_EQ(setups, 2);
+    EXPECT_EQ(settings_.StartLotNo, "LOT42");
+}
+
 class StartLotContinue : public StartLotOk {
 protected:
     StartLotContinue()
