@@ -1,6 +1,8 @@
 #pragma once
 #include "core/Observer.h"
 #include "platform/rtl/Types.h"
+#include "platform/win/Network.h"
+#include "reports/ReportParser.h"
 
 #include <array>
 #include <cstdint>
@@ -11,6 +13,10 @@
 class CBinSorter;
 class CMachineErrorLog;
 class CPLCDataBlock;
+class CReportParser;
+namespace db {
+class TDataSet;
+}
 class IDebugger;
 
 // The machine's production statistics: lot totals from the soft PLC's statistics block DB59 and
@@ -19,7 +25,7 @@ class IDebugger;
 // MCStatsReport (one per hour and per production day), and the shift SPC flags. Every stored
 // value lives under HKEY_LOCAL_MACHINE "\Software\Velmarke\Kavron\DownTimeTimers\MachineData"
 // and survives a restart. One process-wide object, used on the GUI thread only.
-class CMachineData : public IObserver {
+class CMachineData : public IObserver, public CReportVarInterface {
 public:
     static CMachineData* GetInstance();
     static void ReleaseInstance();
@@ -74,6 +80,73 @@ public:
     // "OSRejectBin", "ClearBinTurret", "ClearBinClamper", "VisionTopReject", "VisionLeadReject",
     // "Vision3Reject", "TurretRetest", "TurnTableRetest"), side or bin, and total.
     void SetReportCount(const char* which, int sideOrBin, int total);
+
+    // --- Report variables (MachineDataVariables.cpp, MachineDataStatsVariables.cpp) ---
+    AnsiString GetVariableValue(const AnsiString& name) override;
+    AnsiString FormatValue(const AnsiString& format, const AnsiString& value) override;
+    AnsiString GetStatsFormulaValue(db::TDataSet* result, const AnsiString& name);
+    AnsiString GetMCStatsFormulaValue(db::TDataSet* result, const AnsiString& name);
+    int GetQABinCount(short side) const { return SideValue(0, side); }
+    int GetOSRejectBinCount(short side) const { return SideValue(1, side); }
+    int GetClearBinTurretCount(short side) const { return SideValue(2, side); }
+    int GetClearBinClamperCount(short side) const { return SideValue(3, side); }
+    int GetVisionTopRejectCount(short side) const { return SideValue(4, side); }
+    int GetVisionLeadRejectCount(short side) const { return SideValue(5, side); }
+    int GetVision3RejectCount(short side) const { return SideValue(6, side); }
+    int GetTurretRetestCount(short side) const { return SideValue(7, side); }
+    int GetTurnTableRetestCount(short side) const { return SideValue(8, side); }
+    int GetVisionRejectBinCount(short bin) const;
+    AnsiString GetHandlerBinName(int index) const;
+    int GetHandlerBinCount(short index) const;
+    int GetLongestModuleNameLength() const;
+    // Figures of the shift being reported, from ShiftTotals.
+    std::uint32_t GetUPHPerShift() const;
+    double GetAvailabilityPerShift() const;
+    double GetPerformancePerShift() const;
+    double GetQualityPerShift() const;
+    double GetOEEPerShift() const;
+    double GetMTBAPerShift() const;
+    double GetMTTAPerShift() const;
+    double GetMUBAPerShift() const;
+    double GetYieldPerShift() const;
+
+    // --- Report files and uploads (MachineDataReports.cpp) ---
+    void SetLotReportTemplateFileName(const AnsiString& name);
+    void SetDailyReportTemplateFileName(const AnsiString& name);
+    void SetDailyProductionReportTemplateFileName(const AnsiString& name);
+    void SelectReportTemplate(const AnsiString& fileName);
+    // The ended lot's report from the lot template into the lot report folder, named
+    // "<lotNo>_<yyyymmddhhnn>.txt"; the bare file name, or empty when none was written (no
+    // template, or a lot number that is no safe file name, traced).
+    AnsiString WriteLotReport(const AnsiString& lotNo);
+    // Generates the selected template and saves it under folder\<prefix><time>.txt, written to a
+    // temporary name and renamed; the bare name, or empty when nothing was written. With
+    // `pendingCopy` the same whole file is also placed in the pending upload folder; the trace
+    // names the file with its folder when `traceFolder`.
+    AnsiString WriteReport(const AnsiString& folder, const AnsiString& prefix, bool pendingCopy,
+                           bool traceFolder);
+    void WriteDailyReports();
+    void WriteShiftReports(bool pending);
+    void OnChangingDailyShiftResetSchedule();
+    void PurgeReportFiles();
+    bool IsAtOrAfterResetHour(TDateTime t) const;
+    void SetDayMtbaReportServerPath(const AnsiString& path);
+    void SetLotMtbaReportServerPath(const AnsiString& path);
+    void SetShiftMtbaReportServerPath(const AnsiString& path);
+    static AnsiString NormaliseServerPath(const AnsiString& path);
+    bool UploadReportFile(const AnsiString& source, const AnsiString& target);
+    static bool CopyReportFile(const AnsiString& source, const AnsiString& target);
+    void AddUploadHistory(const AnsiString& fileName, bool ok);
+    std::int16_t CheckNetworkAlive() const;
+    static bool IsNetworkPath(const AnsiString& path);
+    void UploadPendingShiftMtbaReports();
+    bool HasShiftMtbaFilesToUpload();
+    bool UploadFailedShiftMtbaReports();
+    // The lot start's retry of the failed shift reports: the warning to show ("Shift MTBA
+    // Report"), or empty when nothing was to do or all went.
+    AnsiString RetryShiftReportUploadsAtLotStart();
+    void ManualUploadDataFiles(const AnsiString& sourceFolder, const AnsiString& targetFolder);
+    void ManualUploadShiftMtbaReports();
 
     // --- Storage ---
     void Load();
@@ -309,8 +382,43 @@ public:
     std::vector<bool> IsSPCRequireFlags;
     std::vector<std::uint16_t> HourSlotForSPC;
 
+    // Report folders and templates (relative to the working directory).
+    AnsiString ReportRootFolder = "MachineReport";
+    AnsiString LotReportFolder = "MachineReport\\LotReport";
+    AnsiString DailyReportFolder = "MachineReport\\DailyReport";
+    AnsiString ShiftReportFolder = "MachineReport\\ShiftReport";
+    AnsiString DailyProductionFolder = "MachineReport\\DailyProduction";
+    AnsiString FailUploadFolder = "MachineReport\\ShiftReport\\FailUpload";
+    AnsiString PendingUploadFolder = "MachineReport\\ShiftReport\\PendingUpload";
+    AnsiString LotReportTemplate = "Template\\LotReportTemplate.txt";
+    AnsiString DailyReportTemplate = "Template\\DailyReportTemplate.txt";
+    AnsiString DailyProductionReportTemplate = "Template\\DailyProductionReportTemplate.txt";
+    AnsiString ShiftReportTemplate = "Template\\ShiftReportTemplate.txt";
+    std::unique_ptr<CReportParser> ReportParser;
+    int HandlerBinNameWidth = 0;
+    // The sums of the shift being reported: input, output, good output, tested, production
+    // time, operating time, assist down-time, idle down-time, assist count, non-production idle.
+    struct ShiftSums {
+        std::uint32_t input = 0, output = 0, goodOutput = 0, tested = 0, production = 0,
+                      operating = 0, assist = 0, idle = 0, assistCount = 0, nonProdIdle = 0;
+    } ShiftTotals;
+    // The network check; tests answer none, LAN or WAN through it.
+    std::function<win::NetworkKind()> NetworkCheck = win::IsNetworkAlive;
+
 private:
     CMachineData();
+    int SideValue(int kind, short side) const
+    {
+        return side == 0 || side == 1 ? int(SideCount[size_t(kind)][size_t(side)]) : 0;
+    }
+    AnsiString StatsVariable(const AnsiString& name);
+    AnsiString MCStatsVariable(const AnsiString& name);
+    AnsiString MDVariable(const AnsiString& rest);
+    AnsiString DayOrShiftTable(bool shift, const AnsiString& item);
+    AnsiString HourlyTable(const AnsiString& which);
+    AnsiString DateRangeTable();
+    void SetReportPeriod(TDateTime from, TDateTime to);
+    void CloseDayRows();
     void CreateReportFolders();
     void SetTotal(std::uint32_t v, std::uint32_t& total, std::uint32_t& day, Hourly& hourly);
     void SetSide(int kind, short side, int count);

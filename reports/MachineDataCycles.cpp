@@ -1,5 +1,5 @@
-// The day, hour and lot cycles of the machine data: when rows are written and totals cleared.
-// The lot, day and shift report files of these cycles come with the report engine.
+// The day, hour and lot cycles of the machine data: when rows are written, reports made and
+// totals cleared.
 #include "core/DateUtils.h"
 #include "core/Exception.h"
 #include "platform/rtl/Clock.h"
@@ -19,6 +19,20 @@ Word HourOf(TDateTime t)
 }
 
 TDateTime AtHour(TDateTime day, unsigned hour) { return std::floor(day) + hour / 24.0; }
+
+// Runs one step of a cycle; a failing step is traced and the cycle goes on, so one unwritable
+// report or a locked table never leaves the day's totals uncleared or its dates unmoved.
+template <typename F>
+void Step(CMachineData& md, const char* what, F&& f)
+{
+    try {
+        f();
+    } catch (const std::exception& e) {
+        md.DebugLog(AnsiString("MachineData -> ERROR: --> ") + what + ": " + e.what());
+    } catch (const EException& e) {
+        md.DebugLog(AnsiString("MachineData -> ERROR: --> ") + what + ": " + e.Message());
+    }
+}
 
 }  // namespace
 
@@ -110,34 +124,53 @@ void CMachineData::UpdatePreviousDateTime(bool afterNewDay)
 void CMachineData::RunNewDay()
 {
     NewDayRunning = true;
-    try {
+    // The statistics window skips its ticks while a day change runs: the flag always clears.
+    Step(*this, "hour-slot gaps", [&] {
         for (int p = 0; p < 24; ++p) FillHourSlotGaps(p);
-        if (ActivateShiftSPCFeature) ResetSPCFlags();
-        OnNewDay();
-    } catch (...) {
-        // The statistics window skips its ticks while a day change runs: never leave it set.
-        NewDayRunning = false;
-        throw;
-    }
+    });
+    if (ActivateShiftSPCFeature) Step(*this, "SPC flags", [&] { ResetSPCFlags(); });
+    Step(*this, "new day", [&] { OnNewDay(); });
     NewDayRunning = false;
+    if (ShiftReportActivated)
+        Step(*this, "shift report upload", [&] { UploadPendingShiftMtbaReports(); });
+}
+
+// The rows that close a production day: the hour in progress and the day, with the watches
+// paused so both rows see the same down-times.
+void CMachineData::CloseDayRows()
+{
+    DebugLog("MachineData -> Saving daily report data into database");
+    CMachineErrorLog* log = GetErrorLog();
+    Step(*this, "pause timers", [&] { log->PauseDownTimeTimers(); });
+    Step(*this, "hour row", [&] { SaveMCStatsReportForHour(PreviousHourDateTime); });
+    Step(*this, "daily row", [&] { SaveMCStatsReport(true, 0); });
 }
 
 void CMachineData::OnNewDay()
 {
     DebugLog("MachineData -> On New Day");
-    DebugLog("MachineData -> Saving daily report data into database");
     CMachineErrorLog* log = GetErrorLog();
-    log->PauseDownTimeTimers();
-    SaveMCStatsReportForHour(PreviousHourDateTime);
-    SaveMCStatsReport(true, 0);
-    ReportFromDate = PreviousDateTime;
-    ReportToDate = PreviousDateTime + 1;
-    log->ReportFromDate = ReportFromDate;
-    log->ReportToDate = ReportToDate;
-    log->ResumeDownTimeTimers();
-    ClearDailyStatsData();
-    UpdatePreviousDateTime(true);
-    UpdatePreviousHourDateTime();
+    CloseDayRows();
+    SetReportPeriod(PreviousDateTime, PreviousDateTime + 1);
+    Step(*this, "daily reports", [&] { WriteDailyReports(); });
+    if (ShiftReportActivated) Step(*this, "shift reports", [&] { WriteShiftReports(true); });
+    Step(*this, "resume timers", [&] { log->ResumeDownTimeTimers(); });
+    Step(*this, "clear day", [&] { ClearDailyStatsData(); });
+    Step(*this, "day start", [&] { UpdatePreviousDateTime(true); });
+    Step(*this, "hour start", [&] { UpdatePreviousHourDateTime(); });
+}
+
+void CMachineData::OnChangingDailyShiftResetSchedule()
+{
+    DebugLog("MachineData -> On Changing Daily Shift Reset Schedule");
+    CMachineErrorLog* log = GetErrorLog();
+    CloseDayRows();
+    SetReportPeriod(PreviousDateTime, Now());
+    Step(*this, "daily reports", [&] { WriteDailyReports(); });
+    if (ShiftReportActivated) Step(*this, "shift reports", [&] { WriteShiftReports(false); });
+    Step(*this, "resume timers", [&] { log->ResumeDownTimeTimers(); });
+    Step(*this, "clear day", [&] { ClearDailyStatsData(); });
+    Step(*this, "hour start", [&] { UpdatePreviousHourDateTime(); });
 }
 
 void CMachineData::RunNewHour() { OnNewHour(); }
@@ -147,6 +180,9 @@ void CMachineData::OnNewHour()
     DebugLog("MachineData -> On New Hour");
     DebugLog("MachineData -> Saving hourly report data into database");
     CurrentHour = HourOf(Now());
+    // An hour in which nothing refreshed would leave its slot 0, and the next row would take
+    // the whole day's total as its own hour: the gaps take the last total first.
+    FillHourSlotsToNow();
     SaveMCStatsReport(false, CurrentHour);
     UpdatePreviousHourDateTime();
 }
@@ -198,7 +234,14 @@ void CMachineData::OnEndLot()
     DebugLog("MachineData -> Saving report data into database");
     RefreshFromPLC();
     InsertStatsReport();
+    AnsiString name;
+    Step(*this, "lot report", [&] { name = WriteLotReport(LotNo); });
     ClearAllDBData();
+    if (LotMtbaReportServerPath.empty()) return;
+    // No report, no copy: the history records the failed upload.
+    const bool ok = !name.empty() &&
+                    UploadReportFile(LotReportFolder + "\\" + name, LotMtbaReportServerPath + name);
+    AddUploadHistory(name, ok);
 }
 
 void CMachineData::ClearAllData()
@@ -235,6 +278,7 @@ void CMachineData::ClearAllDBData()
     } catch (const std::exception& e) {
         DebugLog(AnsiString("ERROR: --> error log purge failed: ") + e.what());
     }
+    Step(*this, "report purge", [&] { PurgeReportFiles(); });
 }
 
 void CMachineData::ClearDailyStatsData()

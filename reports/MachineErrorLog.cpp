@@ -4,6 +4,7 @@
 #include "core/DebugManager.h"
 #include "core/Exception.h"
 #include "plc/PLCDataExchange.h"
+#include "platform/db/Database.h"
 #include "platform/db/Query.h"
 #include "platform/plc32/Plc32.h"
 #include "platform/rtl/Clock.h"
@@ -31,6 +32,8 @@ std::mutex& CreationMutex()
 }
 
 AnsiString Num(long long n) { return std::to_string(n); }
+
+constexpr const char* kScratchConnection = "KavronErrorLogScratch";
 
 // One statement's text as the trace shows it: its lines, each ended by a line break.
 AnsiString StatementText(db::TQuery& q)
@@ -191,9 +194,17 @@ bool CMachineErrorLog::RunScratch(TDateTime bod, TDateTime eod)
           "ScratchEnd <= :EOD"},
          3},
     };
+    // The six statements are one transaction: a report never reads half-prepared columns, a
+    // failure leaves them as they were, and the table is synced once, not six times.
+    db::TDatabase connection;
     db::TQuery q;
     try {
-        q.setDatabaseName(DatabaseName);
+        connection.setDatabaseName(kScratchConnection);
+        connection.setAliasName(DatabaseName);
+        connection.setLoginPrompt(false);
+        connection.Open();
+        connection.StartTransaction();
+        q.setDatabaseName(kScratchConnection);
         for (const Step& s : steps) {
             q.Close();
             q.SQL()->Clear();
@@ -210,10 +221,13 @@ bool CMachineErrorLog::RunScratch(TDateTime bod, TDateTime eod)
             ShowDebugSql(q, s.title, suffix);
             q.ExecSQL();
         }
+        q.Close();
+        connection.Commit();
         return true;
     } catch (const std::exception&) {
         DebugLog("ERROR: --> " + StatementText(q));
         q.Close();
+        if (connection.InTransaction()) connection.Rollback();
         return false;
     }
 }
@@ -265,26 +279,6 @@ std::uint16_t CMachineErrorLog::GetErrorColletNo(std::int32_t errorNo)
     std::uint16_t word = 0;
     if (!ReadVals('D', errorNo - 1, kColletBlock, 1, &word)) return 0;
     return word;
-}
-
-AnsiString CMachineErrorLog::FormatValue(const AnsiString& format, const AnsiString& value) const
-{
-    const AnsiString f = UpperCase(Trim(format));
-    if (f.empty()) return value;
-    if (f.rfind("DATETIME_", 0) == 0) {
-        TDateTime t;
-        if (!TryStrToDateTime(value, t)) return value;
-        return FormatDateTime(f.substr(9), t);
-    }
-    if (f == "UC") return UpperCase(value);
-    if (f == "LC") return LowerCase(value);
-    int n = 0;
-    const bool isNumber = TryStrToInt(Trim(value), n);
-    if (f == "BOOL") return isNumber ? AnsiString(n != 0 ? "TRUE" : "FALSE") : value;
-    if (f == "BCD") return isNumber ? Num(IPLCDataExchange::BCDToDecimal(unsigned(n))) : value;
-    if (f == "S5TIME")
-        return isNumber ? Num(IPLCDataExchange::S5TimeToMilliseconds(unsigned(n))) : value;
-    return value;
 }
 
 // --- Read-outs ---

@@ -1,6 +1,7 @@
 #pragma once
 #include "core/Observer.h"
 #include "platform/rtl/Types.h"
+#include "reports/ReportParser.h"
 #include "reports/TimeWatch.h"
 
 #include <cstdint>
@@ -21,7 +22,7 @@ class TQuery;
 // automatic start and stop, lot start and lot end, and the four down-time watches that turn those
 // events into planned production time, assist and idle down-time and the time without a lot.
 // One process-wide object, reached through the machine data, used on the GUI thread only.
-class CMachineErrorLog : public IObservable {
+class CMachineErrorLog : public IObservable, public CReportVarInterface {
 public:
     // Created on the first call; EException code 1 "CMachineErrorLog.GetInstanceFailed" when
     // its creation cannot be serialised; a watch's load failure (code 12) passes out.
@@ -51,7 +52,10 @@ public:
     // The collet word of the alarm in DB169 (DBW 2 × (errorNo − 1)); 0 on every failure.
     std::uint16_t GetErrorColletNo(std::int32_t errorNo);
 
-    AnsiString FormatValue(const AnsiString& format, const AnsiString& value) const;
+    // The 21 error-frequency and error-list variables ("MD_ERROR_LIST_FREQ"...), each a finished
+    // block of report text; the empty text for any other name.
+    AnsiString GetVariableValue(const AnsiString& name) override;
+    AnsiString FormatValue(const AnsiString& format, const AnsiString& value) override;
 
     std::int32_t GetAssistDowntime() const;
     std::int32_t GetIdleDowntime() const;

@@ -26,7 +26,6 @@ namespace {
 
 constexpr const char* kReelScanInfoFailFolder = "ReelScanInfo\\FailUpload\\";
 constexpr const char* kScannerLogFailFolder = "ScannerLog\\FailUpload\\";
-constexpr const char* kShiftMtbaFailFolder = "MachineReport\\ShiftReport\\FailUpload\\";
 
 AnsiString WithBackslash(const AnsiString& path)
 {
@@ -121,11 +120,16 @@ void TfrmStartLot::BindReports()
             const CMachineData* data = CMachineData::Existing();
             return data ? data->ShiftMtbaReportServerPath : AnsiString();
         };
-    if (!r.HasPendingShiftMtbaUploads) r.HasPendingShiftMtbaUploads = pending(kShiftMtbaFailFolder);
+    // The machine data owns its shift reports' fail folder and their upload history.
+    if (!r.HasPendingShiftMtbaUploads)
+        r.HasPendingShiftMtbaUploads = [] {
+            CMachineData* data = CMachineData::Existing();
+            return data && data->HasShiftMtbaFilesToUpload();
+        };
     if (!r.ReuploadShiftMtbaReports)
-        r.ReuploadShiftMtbaReports = [this] {
-            return startlot::ReuploadWaitingReports(kShiftMtbaFailFolder,
-                                                    Reports.ShiftMtbaUploadPath());
+        r.ReuploadShiftMtbaReports = [] {
+            CMachineData* data = CMachineData::Existing();
+            return data && data->UploadFailedShiftMtbaReports();
         };
     if (!r.HoneywellPortOpen)
         r.HoneywellPortOpen = [](int station) {

@@ -2,6 +2,8 @@
 
 #include "reports/MachineData.h"
 #include "reports/MachineErrorLog.h"
+#include "reports/ReportParser.h"
+#include "reports/ReportVariableLists.h"
 
 #include "core/Base.h"
 #include "core/DebugManager.h"
@@ -406,6 +408,7 @@ void TfrmMainForm::BuildOwnedObjects()
         CMachineData::GetInstance()->SetDebugger("MACHINEREPORT");
     } catch (const EException&) {
     }
+    BuildReportParser();
 
     std::error_code ec;
     StartDirectory = std::filesystem::current_path(ec).string();
@@ -809,6 +812,8 @@ void TfrmMainForm::FreeOwnedObjects()
     PLCUnitIDCounter.reset();
     ColletOrClamper.reset();
     Retest.reset();
+    ReportParser.reset();
+    ReportVariables.reset();
     if (built) {
         if (CMachineData* md = CMachineData::Existing()) md->SetDebugger("");
         CMachineErrorLog::ReleaseInstance();

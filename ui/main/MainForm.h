@@ -26,6 +26,8 @@ class CPLCUserSettings;
 class CPLCUnitIDCounter;
 class CPLCUserTimers;
 class CQuelmMaster;
+class CReportParser;
+class CReportVariableLists;
 class CRetest;
 class CStringTable;
 class ITapeStationScanners;
@@ -276,6 +278,9 @@ public:
     // The report log sink "MACHINEREPORT" and its lines (newest first, kept in memory only).
     std::unique_ptr<TStringList> ReportLogLines;
     std::unique_ptr<CLogStrings> ReportLogSink;
+    // The end-of-lot summary templates' variables and their parser (MainFormReports.cpp).
+    std::unique_ptr<CReportVariableLists> ReportVariables;
+    std::unique_ptr<CReportParser> ReportParser;
     std::unique_ptr<CBase> Base;  // the utility helper
 
     // The status bars: program messages, rates and mode; the TCP and QM-host links.
@@ -434,6 +439,7 @@ private:
     void RegisterFixedDataBlocks();
     void ShowLastLot();
     void BuildOwnedObjects();
+    void BuildReportParser();
     void FreeOwnedObjects();
 };
 

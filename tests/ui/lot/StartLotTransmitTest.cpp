@@ -8,6 +8,7 @@
 #include "platform/serial/ComDevice.h"
 #include "platform/serial/SerialPort.h"
 #include "sim/tester/TesterSim.h"
+#include "tests/support/EventLoop.h"
 #include "tests/support/NoticeCounter.h"
 #include "tests/support/PtyPair.h"
 #include "tests/ui/lot/MasterDataSupport.h"
@@ -215,9 +216,11 @@ TEST_F(StartLotTransmit, ContinueSendsTheFCBinToTheResultTesters)
     EXPECT_EQ(sims_[1]->Received().find("\x1b"
                                         "C"),
               std::string::npos);
-    EXPECT_NE(sims_[1]->Received().find("REQ"), std::string::npos)
-        << testersim::TesterSim::Printable(sims_[1]->Received());
-    EXPECT_NE(sims_[1]->Received().find("RMF"), std::string::npos);
+    // The map request is the last frame to tester 2: it may still be on the line.
+    EXPECT_TRUE(kvtest::SpinUntil([&] {
+        const std::string got = sims_[1]->Received();
+        return got.find("REQ") != std::string::npos && got.find("RMF") != std::string::npos;
+    })) << testersim::TesterSim::Printable(sims_[1]->Received());
     ASSERT_EQ(online_.size(), 1u);
     EXPECT_EQ(Tail(online_[0]), " # Start Lot : Tester 2 - Transmission OK!");
     const auto boxes = dialogs_.boxes();

@@ -9,6 +9,7 @@
 #include "platform/rtl/StringList.h"
 #include "platform/vcl/StdCtrls.h"
 #include "plc/PLCUserSettings.h"
+#include "reports/ReportParser.h"
 #include "sequence/ThreadMain.h"
 #include "tests/ui/main/MainWindowFixture.h"
 
@@ -46,15 +47,31 @@ protected:
     }
 };
 
+TEST_F(MainFormStartUp, TheEndOfLotSummaryParserReadsTheLotBoxes)
+{
+    auto form = Create();
+    ASSERT_TRUE(form->ReportParser);
+    form->txtLotNo->setCaption("  LOT-9 ");
+    form->txtProduct->setCaption("P1");
+    EXPECT_EQ(form->ReportParser->ParseLine("&&TS_LOT_ID&& &&ts_product_id:LC&& &&TS_NONE&&"),
+              "LOT-9 p1 &&TS_NONE&&");
+}
+
 TEST_F(MainFormStartUp, CreationRegistersTheReportSinkAndMakesTheLogFolders)
 {
     auto form = Create();
     EXPECT_EQ(ShownBoxes(), Calls{});
     IDebugger* sink = CDebugManager::GetInstance()->GetDebugger("machinereport");
     ASSERT_NE(sink, nullptr);
+    // The machine data was handed its three report templates through the sink.
+    ASSERT_EQ(form->ReportLogLines->Count(), 3);
+    EXPECT_NE(form->ReportLogLines->Text().find("Set daily production report template filename "
+                                                "to Template\\DailyProductionReportTemplate.txt"),
+              AnsiString::npos)
+        << form->ReportLogLines->Text();
     sink->Log("MachineData -> Set report template filename to x");
-    ASSERT_EQ(form->ReportLogLines->Count(), 1);
-    EXPECT_NE(form->ReportLogLines->Strings(0).find("Set report template"), AnsiString::npos);
+    ASSERT_EQ(form->ReportLogLines->Count(), 4);
+    EXPECT_NE(form->ReportLogLines->Strings(3).find("Set report template"), AnsiString::npos);
 
     EXPECT_EQ(form->MachineLogFolder, "MachineLog\\");
     EXPECT_EQ(form->LifespanLogFolder, "MachineLog\\LifespanCounter\\");
