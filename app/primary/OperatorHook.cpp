@@ -86,6 +86,11 @@ std::string OperatorCommand(const std::string& line)
         control->Click();
         return "OK";
     }
+    if (cmd == "DBLCLICK" && w.size() == 3) {
+        if (!control->Enabled()) return "ERR " + w[2] + " is disabled";
+        if (control->OnDblClick) control->OnDblClick(control);
+        return "OK";
+    }
     if (cmd == "CHECK" && w.size() == 4 && (w[3] == "0" || w[3] == "1")) {
         auto* box = dynamic_cast<vcl::TCheckBox*>(control);
         if (!box) return "ERR " + w[2] + " is no check box";

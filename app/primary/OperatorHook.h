@@ -9,6 +9,7 @@
 //
 //   PING                                 OK
 //   CLICK <form> <control>               the control's click (a button's press)
+//   DBLCLICK <form> <control>            the control's double click (a grid's current row)
 //   CHECK <form> <control> 0|1           a check box set, firing its OnClick when it changes
 //   TEXT <form> <control>                OK <the control's text>
 //   LINES <form> <control>               the lines of a memo or rich edit, then OK <count>

@@ -2,6 +2,8 @@
 
 #include "platform/vcl/FormTable.h"
 #include "platform/vcl/ScriptedDialogs.h"
+#include "platform/vcl/Forms.h"
+#include "platform/vcl/StdCtrls.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -98,7 +100,37 @@ AnsiString DialogLine(const vcl::DialogBox& box)
 // Answers every box at once, as the scripted backend of the tests does, and writes it down.
 class RecordingDialogs : public vcl::ScriptedDialogs {
 public:
-    explicit RecordingDialogs(const char* file) : file_(file) {}
+    explicit RecordingDialogs(const char* file) : file_(file)
+    {
+        if (const char* script = Env("KAVRON_TEST_MODAL")) ScriptModalForm(script);
+    }
+
+    // "form|edit=text|...|button": each showing of the form fills the named edits, then clicks
+    // the button, as an operator would; the form's own handler decides how it closes.
+    void ScriptModalForm(const std::string& script)
+    {
+        std::vector<std::string> steps;
+        for (size_t at = 0;;) {
+            const size_t bar = script.find('|', at);
+            steps.push_back(script.substr(at, bar - at));
+            if (bar == std::string::npos) break;
+            at = bar + 1;
+        }
+        const AnsiString form = steps.front();
+        steps.erase(steps.begin());
+        onModal(form, [steps](vcl::TForm& f) {
+            for (const std::string& step : steps) {
+                const size_t eq = step.find('=');
+                vcl::TComponent* c = f.FindComponent(step.substr(0, eq));
+                if (eq != std::string::npos) {
+                    if (auto* edit = dynamic_cast<vcl::TCustomEdit*>(c))
+                        edit->setText(step.substr(eq + 1));
+                } else if (auto* control = dynamic_cast<vcl::TControl*>(c)) {
+                    control->Click();
+                }
+            }
+        });
+    }
 
     int ShowBox(vcl::DialogBox& box) override
     {

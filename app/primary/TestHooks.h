@@ -15,6 +15,8 @@ class TForm;
 // - KAVRON_TEST_DIALOGS=FILE: no box is shown; each one answers at once with its default button
 //   (a modal form, a file or printer dialog with Cancel) and is appended to FILE as one line of
 //   tab-separated fields: kind, caption, text, buttons, icon, answer (see DialogLine).
+//   With KAVRON_TEST_MODAL="form|edit=text|...|button" that form, when shown modally, has the
+//   named edits filled and the button clicked, and closes as its own handler decides.
 // - KAVRON_TEST_TRACE=FILE: the start appends what it does to FILE, one event a line
 //   ("created <n> <class> <global pointer>", "run", "tick ...", "end").
 // - KAVRON_TEST_FAIL_CREATION=N: creating form N raises an exception, as a failing constructor

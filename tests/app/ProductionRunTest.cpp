@@ -5,6 +5,9 @@
 #include "platform/plc32/Image.h"
 #include "sim/softplc/ControlClient.h"
 #include "tests/app/ProgramProcess.h"
+#include "tests/support/ParadoxWriter.h"
+
+#include <paradox.h>
 
 #include <gtest/gtest.h>
 
@@ -75,11 +78,13 @@ protected:
         tester_.reset();
     }
 
-    void StartPlc()
+    // follow: units run only while the machine runs, as on the machine; otherwise on a standing
+    // machine too.
+    void StartPlc(bool follow = false)
     {
-        plc_ = std::make_unique<kvtest::SoftPlcProcess>(
-            std::vector<std::string>{"--scan-ms", "5", "--tester", testerControl_, "--unit-ms", "0",
-                                     "--unit-follow", "0", "--unit-bins", "1,2,3,12"});
+        plc_ = std::make_unique<kvtest::SoftPlcProcess>(std::vector<std::string>{
+            "--scan-ms", "5", "--tester", testerControl_, "--unit-ms", "0", "--unit-follow",
+            follow ? "1" : "0", "--unit-bins", "1,2,3,12"});
         ASSERT_TRUE(plcControl_.ConnectWithin(kvtest::SoftPlcControlPath(), 20s));
     }
 
@@ -122,10 +127,26 @@ protected:
                                     {"import", kvtest::SourceDir() + "/scripts/demo-settings.reg"},
                                     home_, Env()),
                   0);
+        // The product directory holds the demo's chip type, with a program for each site.
+        kvtest::WriteParadox(
+            home_ / "DB" / "Chip_Type.DB",
+            {{"ChipType", pxfAlpha, 100},
+             {"ControlFile", pxfAlpha, 50},
+             {"ZU300No1TestFile", pxfAlpha, 100},
+             {"ZU300No2TestFile", pxfAlpha, 100},
+             {"ZU300No1CalFile", pxfAlpha, 100},
+             {"ZU300No2CalFile", pxfAlpha, 100}},
+            1,
+            {{std::string("DEMO-SOT23"), std::string(""), std::string("SOT23A.PRG"),
+              std::string("SOT23B.PRG"), std::string("SOT23C.PRG"), std::string("SOT23.CAL")}});
+        std::ofstream(home_ / "SOT23A.PRG") << "DEMO SOT23 TEST PROGRAM\r\n";
         apptest::Environment env = Env();
         env["KAVRON_SERIAL_MAP"] = "COM2=" + pty_;
         env["KAVRON_TEST_OPERATOR"] = operatorSocket_;
         env["KAVRON_TEST_DIALOGS"] = dialogs_.string();
+        env["KAVRON_TEST_MODAL"] =
+            "frmCreateNewLot|txtEditLotStStaffID=954|txtOperatorID=OP1|txtLotInputQty=1000|"
+            "txtEditLotStHeaderLotNo=DEMO1|btnOK";
         program_ = std::make_unique<apptest::ProgramProcess>(
             KAVRON_HALBRECK_EXE, std::vector<std::string>{}, home_, env, "halbreck.log");
         ASSERT_TRUE(operator_.ConnectWithin(operatorSocket_, 120s)) << "no operator socket";
@@ -138,6 +159,32 @@ protected:
     softplc::ControlClient::Reply Operate(const std::string& line)
     {
         return operator_.Command(line);
+    }
+
+    // The operator starts a new lot with the demo's chip type in the start-lot window and presses
+    // Auto Run: tester 1 takes its program, the machine runs.
+    void StartLotAndRun()
+    {
+        for (const char* step :
+             {"SHOW frmStartLot", "CLICK frmStartLot btnNewLot",
+              "DBLCLICK frmStartLot grdDBGridChipType", "CLICK frmStartLot btnOK",
+              "CLICK frmStartLot btnClose", "CLICK frmMainForm btnAutoRun"}) {
+            const auto reply = Operate(step);
+            ASSERT_TRUE(reply.ok) << step << ": " << reply.text;
+        }
+        std::string boxes;
+        for (const Box& b : Boxes()) boxes += b.caption + ": " + b.text + "\n";
+        ASSERT_EQ(Operate("TEXT frmStartLot paMessage").text,
+                  "NEW Lot: Uploading test program completed")
+            << boxes;
+        ASSERT_TRUE(kvtest::WaitFor([&] { return PlcStanding() == 0; }, 20s))
+            << "the machine does not run";
+    }
+
+    long PlcStanding()
+    {
+        const auto reply = plcControl_.Command("GET DB1.DBX0.0");
+        return reply.ok ? std::stol(reply.text) : -1;
     }
 
     std::vector<std::string> TesterLog() { return Operate("LINES frmTester txtRETester").lines; }
@@ -250,8 +297,9 @@ std::map<int, long> Sum(std::map<int, long> a, const std::map<int, long>& b)
 TEST_F(ProductionRunTest, AThousandUnitsAtFullRateAreEachCountedOnceInTheirBins)
 {
     ASSERT_NO_FATAL_FAILURE(StartTester());
-    ASSERT_NO_FATAL_FAILURE(StartPlc());
+    ASSERT_NO_FATAL_FAILURE(StartPlc(true));
     ASSERT_NO_FATAL_FAILURE(StartProgram());
+    ASSERT_NO_FATAL_FAILURE(StartLotAndRun());
 
     // The main road: every unit's result reaches DB52 on channel 1, the soft PLC sorts it, the
     // bin display follows the soft PLC's counters and the tester log shows the hand-overs.
@@ -297,7 +345,14 @@ TEST_F(ProductionRunTest, AThousandUnitsAtFullRateAreEachCountedOnceInTheirBins)
     bins.push_back(kChecksumErrorBin);
     ExpectDisplayEqualsPlc(bins);
     ExpectTotals(all);
-    EXPECT_EQ(Boxes(), std::vector<Box>{});
+    // A fresh machine counts as running a lot, so New Lot first ends it; the new-lot dialog filled
+    // in and confirmed; then the lot start's one box: tester 1 took its program.
+    std::vector<std::string> boxes;
+    for (const Box& b : Boxes()) boxes.push_back(b.caption + ": " + b.text);
+    EXPECT_EQ(boxes, (std::vector<std::string>{"Confirm: End Lot?",
+                                               "Start Lot: End lot process completed !!",
+                                               "Create New Lot Options: frmCreateNewLot",
+                                               "Test No1 - File Transmisison: Transmission OK"}));
     // It ends normally (a sanitizer's report would end it otherwise).
     program_->Signal(SIGTERM);
     EXPECT_EQ(program_->Wait(), 0);

@@ -5,6 +5,7 @@
 #include "hostlink/OrvonetOnline.h"
 #include "links/tester/MC300B.h"
 #include "links/tester/StatusIndication.h"
+#include "links/tester/TestTCPIP.h"
 #include "links/tester/Tester.h"
 #include "platform/db/Field.h"
 #include "platform/db/Table.h"
@@ -20,6 +21,7 @@
 #include "platform/rtl/Files.h"
 #include "platform/vcl/Design.h"
 #include "platform/vcl/Dialogs.h"
+#include "platform/vcl/db/DBGrids.h"
 #include "plc/PCPLC.h"
 #include "plc/PLCUserSettings.h"
 #include "reports/MachineData.h"
@@ -168,6 +170,11 @@ TfrmStartLot::TfrmStartLot(vcl::TComponent* owner) : vcl::TForm(owner)
         VCL_ROW_OF(TLabel, "lblPackageType").Caption("Vision PKG:").Bounds(580, 20, 80, 18),
         VCL_ROW(txtPackageType).Bounds(660, 16, 120, 24).Enabled(false),
         VCL_ROW(paMessage).Bounds(0, 590, 780, 31).Caption(""),
+        VCL_ROW(grdDBGridChipType)
+            .Bounds(16, 262, 550, 150)
+            .Enabled(false)
+            .OnDblClick(&F::grdDBGridChipTypeDblClick),
+        VCL_ROW(grdDBGridSubType).Bounds(16, 418, 550, 166).Enabled(false),
     };
     int k = 0;
     for (const controlfile::BoxRow& row : controlfile::Boxes()) {
@@ -212,6 +219,7 @@ void TfrmStartLot::RefreshMachineInfo()
         for (size_t i = 0; i < 8; ++i) MachineInfo.visionStation[i] = vision[i];
     }
     if (Settings) MachineInfo.testParallelDisable = Settings->TestParallelDisable;
+    MachineInfo.ioeot = TTestTCPIP::IOEOT;
     if (frmMainForm) {
         MachineInfo.machineType = frmMainForm->MachineType;
         MachineInfo.customerID = frmMainForm->CustomerID;
@@ -268,6 +276,7 @@ void TfrmStartLot::ParseControlFile(const AnsiString& codes)
         }
     }
     AppendPusherDownLog(o.pusherDownLine);
+    ApplyTcpTesterSetup();
 }
 
 void TfrmStartLot::AppendPusherDownLog(const AnsiString& text)
@@ -371,12 +380,14 @@ void TfrmStartLot::FormShow(vcl::TObject*)
         Plc->StopRequest = true;
         Plc->AlarmRequest = true;
     }
+    OpenProductTables();
     btnContinueLot->setEnabled(true);
     btnNewLot->setEnabled(!MasterHostActivated());
     btnClose->setEnabled(true);
     btnCancel->setEnabled(false);
     btnOK->setEnabled(false);
     TapeClearAllowed = false;
+    LockSelection();
     ShowTapeStationStates();
     ResetStations();
     SetButtonsByLotState();
@@ -391,8 +402,11 @@ void TfrmStartLot::FormShow(vcl::TObject*)
 void TfrmStartLot::FormActivate(vcl::TObject*)
 {
     CloseWithoutConfirm = false;
+    RefreshMachineInfo();
+    ShowGridTitles();
     if (RunFlag) return;
     LoadLastUsedLot();
+    QuerySubTypes();
     StationCleared.fill(false);
     ParseControlFile(txtEditControlFile->Text());
 }
@@ -409,6 +423,8 @@ void TfrmStartLot::FormClose(vcl::TObject*, vcl::TCloseAction& Action)
         Action = vcl::caNone;
         return;
     }
+    CloseProductTables();
+    LockSelection();
     btnCancel->setEnabled(false);
     btnOK->setEnabled(false);
     btnContinueLot->setEnabled(true);
@@ -427,6 +443,7 @@ void TfrmStartLot::btnCloseClick(vcl::TObject*)
 void TfrmStartLot::btnCancelClick(vcl::TObject*)
 {
     RunFlag = false;
+    LockSelection();
     SetButtonsByLotState();
     TapeClearAllowed = false;
     ShowTapeStationStates();
@@ -564,16 +581,18 @@ bool TfrmStartLot::TransmitContinueLotPrograms()
         Box(Messages().GetMsgProgramVerifiedOK(), "Test No" + n + " - Program Verification");
         Box(Messages().GetMsgTransmissionOK(), caption);
         if (OnlineLog) OnlineLog(Stamp() + " # Start Lot : Tester " + n + " - Transmission OK!");
-        if (!FlexiBin || !FlexiBin->Activated || site > 2) continue;
-        std::vector<int> receivers{site};
-        if (site == 2 && (FlexiBin->ActivateTester1ForTestResultOnly ||
-                          FlexiBin->ActivateTester3ForTestResultOnly)) {
-            receivers.clear();
-            if (FlexiBin->ActivateTester1ForTestResultOnly) receivers.push_back(1);
-            if (FlexiBin->ActivateTester3ForTestResultOnly) receivers.push_back(3);
+        if (FlexiBin && FlexiBin->Activated && site <= 2) {
+            std::vector<int> receivers{site};
+            if (site == 2 && (FlexiBin->ActivateTester1ForTestResultOnly ||
+                              FlexiBin->ActivateTester3ForTestResultOnly)) {
+                receivers.clear();
+                if (FlexiBin->ActivateTester1ForTestResultOnly) receivers.push_back(1);
+                if (FlexiBin->ActivateTester3ForTestResultOnly) receivers.push_back(3);
+            }
+            for (int receiver : receivers)
+                if (!Testers[size_t(receiver - 1)] || !SendFCBin(receiver)) return false;
         }
-        for (int receiver : receivers)
-            if (!Testers[size_t(receiver - 1)] || !SendFCBin(receiver)) return false;
+        if (site == 2) RequestFlexiMapIfWanted();
     }
     return true;
 }
@@ -703,7 +722,6 @@ bool TfrmStartLot::CheckControlFileChange(const AnsiString& codes)
 bool TfrmStartLot::RunNewLotSteps()
 {
     RefreshMachineInfo();
-    if (!RunReelSetupOfNewLot()) return false;
     paMessage->setCaption("NEW Lot: Uploading test program");
     if (!CheckControlFileChange(txtEditControlFile->Text())) {
         const bool lotInfo =
@@ -723,37 +741,22 @@ bool TfrmStartLot::RunNewLotSteps()
             btnCancelClick(this);
             return false;
         }
-        paMessage->setCaption("NEW Lot: Uploading test program completed");
-        if (Settings) Settings->TestProgramVerified = true;
-        if (Plc) Plc->CheckManualModeAllowed();
-        ParseControlFile(txtEditControlFile->Text());
-        if (MachineInfo.customerID == 1) txtPackageType->setText(NewLotBasePart);
-        if (frmVision && Settings && Settings->ActivateVision &&
-            !frmVision->StartNewLot(NewLotNo, txtPackageType->Text())) {
-            Box("Vision new lot failed !", "Start Lot - Vision");
-            History(HistoryLog, "NEW Lot : Vision new lot fail!");
-            btnCancelClick(this);
-            return false;
-        }
+        if (!TakeVerifiedLot(VisionTransfer::Standard)) return false;
     }
+    if (!LoadFromScanner) LockSelection();
     SetButtonsByLotState();
-    if (Settings) {
-        TGlobalVariable& g = *Settings;
-        g.MC1TestFile = txtEditLotStTesterNo1TestFile->Text();
-        g.MC2TestFile = txtEditLotStTesterNo2TestFile->Text();
-        g.MC1CalFile = txtEditLotStTesterNo1CalFile->Text();
-        g.MC2CalFile = txtEditLotStTesterNo2CalFile->Text();
-        g.ChipType = txtEditChipType->Text();
-        g.ControlFile = txtEditControlFile->Text();
-        g.TimeStamp = NewLotTimeStamp;
-        g.StartLotNo = NewLotNo;
-        g.StaffID = NewLotStaffID;
-        g.ProgramName = NewLotProgramName;
-        g.BasePart = NewLotBasePart;
-        UpdateMainFormTapeLabels();
-        g.SaveDefaultSettings();
-        g.SaveLastUseData();
-    }
+    SaveNewLot(true);
+    RegisterNewLot();
+    RunNewLotTapeSteps();
+    LogLotStartedToScanner();
+    RunNewLotFinishingSteps();
+    SetSideBit();
+    if (Steps.StartBinSlipLot) Steps.StartBinSlipLot();
+    return true;
+}
+
+void TfrmStartLot::RegisterNewLot()
+{
     const AnsiString lotNo = Settings ? Settings->StartLotNo : NewLotNo;
     if (LotManagement && LotManagement->ActivateLotManagement) {
         if (!LotManagement->StartNewLot(lotNo)) {
@@ -765,11 +768,14 @@ bool TfrmStartLot::RunNewLotSteps()
             Plc->SendClearSortBinQty(129);
             Plc->SendUpdateBinNoCommand();
         }
+        for (unsigned n = 1; n <= 6; ++n)
+            LotManagement->ChangeTapeStationProduct(SideText, n, StationBauNo[n], StationGroup[n]);
     } else if (HostSide) {
         // Without lot management the side's host link holds the open lot.
         HostSide->LotID = lotNo;
         HostSide->AllowMachineToRun = true;
         HostSide->SaveSettings(false);
+        if (Steps.ReissueRecordOn) Steps.ReissueRecordOn();
     }
     if (CMachineData* data = CMachineData::Existing(); data && !data->OnStartLot(lotNo)) {
         Box("Failed to transmit Start Lot Command to Machine Statistics",
@@ -778,16 +784,6 @@ bool TfrmStartLot::RunNewLotSteps()
                 "Lot Basis Handler Report : Failed to transmit Start Lot Command to Machine "
                 "Statistics");
     }
-    if (CMachineData* data = CMachineData::Existing())
-        if (const AnsiString w = data->RetryShiftReportUploadsAtLotStart(); !w.empty())
-            vcl::Dialogs::MessageBox(w, "Shift MTBA Report", vcl::MB_OK | vcl::MB_ICONWARNING);
-    if (ScannerLog && Settings)
-        ScannerLog(FormatDateTime("dd/mm/yyyy h:nn:ss AM/PM", Now()) +
-                   " @# : Device Type: " + Settings->ChipType + " ,Lot Started.");
-    SendClearedTapeSettings(false);
-    StationCleared.fill(false);
-    SetSideBit();
-    return true;
 }
 
 void TfrmStartLot::SetSideBit()
@@ -826,6 +822,7 @@ void TfrmStartLot::btnContinueLotClick(vcl::TObject*)
         Settings->TestProgramVerified = false;
     }
     paMessage->setCaption("CONTINUE Lot: Uploading test program");
+    RequestContinueBarcodeInspection();
     const bool ok = lotManagement ? CanContinueLot() : TransmitContinueLotPrograms();
     if (!ok) {
         paMessage->setCaption("CONTINUE Lot fail. Uploading test program fail");
@@ -841,6 +838,7 @@ void TfrmStartLot::btnContinueLotClick(vcl::TObject*)
     ParseControlFile(txtEditControlFile->Text());
     if (lotManagement) {
         LotManagement->ContinueLot();
+        ContinueTapeStationProducts();
     } else if (HostSide) {
         HostSide->AllowMachineToRun = true;
         HostSide->SaveSettings(false);
@@ -853,8 +851,9 @@ void TfrmStartLot::btnContinueLotClick(vcl::TObject*)
 
 void TfrmStartLot::btnOKClick(vcl::TObject*)
 {
+    if (Steps.ReloadBinSlipGrouping) Steps.ReloadBinSlipGrouping();
     if (StartLotMode == 1) {
-        txtEditChipType->setReadOnly(true);
+        LockSelection();
         TapeClearAllowed = false;
         SetButtonsByLotState();
         Box("You have made changes to Tape Station", "Start Lot - Tape Station");
@@ -867,18 +866,22 @@ void TfrmStartLot::btnOKClick(vcl::TObject*)
         StationCleared.fill(false);
     } else if (StartLotMode == 2) {
         paMessage->setCaption("NEW Lot: User click OK button");
-        if (!RunNewLotSteps()) return;
+        if (!RunNewLotPreparation() || !RunNewLotSteps()) return;
         RunFlag = false;
         CloseWithoutConfirm = true;
     }
     SetButtonsByLotState();
-    if (ExitAfterStart) {
-        if (Plc) {
-            Plc->StopRequest = true;
-            Plc->AlarmRequest = true;
-        }
-        if (frmMainForm) frmMainForm->Close();
+    CloseProgramIfRequested();
+}
+
+void TfrmStartLot::CloseProgramIfRequested()
+{
+    if (!ExitAfterStart) return;
+    if (Plc) {
+        Plc->StopRequest = true;
+        Plc->AlarmRequest = true;
     }
+    if (frmMainForm) frmMainForm->Close();
 }
 
 void TfrmStartLot::SendEndLotToTester(int tester)

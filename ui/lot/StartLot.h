@@ -1,6 +1,7 @@
 #pragma once
 #include "model/ControlFile.h"
 #include "ui/lot/EndLot.h"
+#include "ui/lot/StartLotLinks.h"
 #include "platform/vcl/ExtCtrls.h"
 #include "platform/vcl/Forms.h"
 #include "platform/vcl/StdCtrls.h"
@@ -16,6 +17,12 @@ class CLotManagement;
 class CFlexiBin;
 class COrvoNet;
 class TGlobalVariable;
+class TfrmVision;
+namespace vcl {
+class TDBGrid;
+}
+class TTestTCPIP;
+class TTestTCPIPServer;
 
 // The lot start form "Start Lot": the selection of the lot being started (chip type, control
 // codes, test programs), the options its control codes switch on, and the buttons of the lot
@@ -43,6 +50,15 @@ public:
     std::array<vcl::TCheckBox*, controlfile::BoxCount> OptionBoxes{};
     vcl::TEdit* txtPackageType;
     vcl::TPanel* paMessage;
+    // The product directory's chip types and the chosen chip type's sub-types (StartLotGrids.cpp).
+    vcl::TDBGrid* grdDBGridChipType;
+    vcl::TDBGrid* grdDBGridSubType;
+    void grdDBGridChipTypeDblClick(vcl::TObject* Sender);
+    void QuerySubTypes();
+    void ShowGridTitles();  // the customer's column titles
+    void LockSelection();   // edits read-only, both grids disabled
+    void OpenProductTables();
+    void CloseProductTables();
 
     // Where the form reaches the machine: the main window's objects unless a test set them.
     TPCPLC* Plc = nullptr;
@@ -151,8 +167,6 @@ public:
     void lblTapeDblClick(int station);
     // The reel setup dialog, bound to this form; its modal result.
     int ShowReelSetup(bool loadFromScanner);
-    // A new lot with the scan option: the reel setup; false when the operator cancelled it.
-    bool RunReelSetupOfNewLot();
     // OK of a station change: the units taped under a replaced product carried, then published.
     void CarryTapedUnitsAndPublish();
     // The tape settings of every cleared or newly set station to the soft PLC, then the flags
@@ -198,6 +212,46 @@ public:
     bool RemoteChipType(const AnsiString& chipType);
     void RemoteFinish(const AnsiString& lotText);
 
+    // The new lot and its recipe to the vision systems (StartLotVision.cpp), in the flavour of
+    // the flow that asks: OK, the scanner-loaded lot, the kept test program, the chip type chosen
+    // in the create-new-lot dialog. False after the flow's failure handling has run (the lot
+    // number is then released).
+    enum class VisionTransfer { Standard, ScannerLoad, Continue, ChipType };
+    bool TransferVisionRecipe(VisionTransfer variant);
+    TfrmVision* Vision = nullptr;  // the vision window's unless a test set it
+    // The create-new-lot dialog's choices the chip-type flavour reads: "SPC/CAL" as recipe mode,
+    // and the Sort (mrYes) or Tape (mrNo) answer of the machine mode question.
+    bool RecipeModeSpcCal = false;
+    int MachineModeAnswer = 0;
+
+    // Reports that failed to upload earlier, retried at a new lot, and the lot's own files opened
+    // once it is registered (StartLotUploads.cpp); each decides by its switches.
+    TStartLotReports Reports;
+    void UploadPendingReelScanInfo();
+    void UploadPendingTapeScannerLogs();
+    void UploadPendingShiftMtbaReports();
+    void StartReelScanInfoFiles();
+    void StartTestBinDataLoggers();
+    void StartVisionBinDataLogger();
+
+    // The lot start after a scanned reel label filled the selection (StartLotScannerLoad.cpp):
+    // true when the lot started; false after the lot start was cancelled.
+    bool StartScannerLoadedLot();
+    bool LoadFromScanner = false;  // the create-new-lot dialog's load-from-scanner flag
+
+    // OK's and Continue's steps into the rest of the machine (StartLotSteps.cpp).
+    TStartLotSteps Steps;
+    std::array<TTestTCPIP*, 4> TcpTesters{};  // the tester window's unless a test set them
+    TTestTCPIPServer* QMServer = nullptr;
+    bool RunNewLotPreparation();     // pending uploads, the reel setup of the scan option
+    void RunNewLotTapeSteps();       // bin barcodes, count totals, cleared stations' settings
+    void RunNewLotFinishingSteps();  // lot files, flexible bins, high yield, detape, TCP datalogs
+    void ApplyTcpTesterSetup();      // the TCP testers' mode, datalog option and links
+    void RequestContinueBarcodeInspection();
+    void RequestFlexiMapIfWanted();
+    // Lot management takes again the products the main window's tape panels show.
+    void ContinueTapeStationProducts();
+
 private:
     void RefreshMachineInfo();
     void BindTapeStationControls();
@@ -209,6 +263,21 @@ private:
     std::array<bool, 4> ActiveTesters() const;  // the settings' activations of sites 1 to 4
     bool SendFCBin(int tester);
     void SetSideBit();
+    void ReleaseNewLotNumber();  // back to the create-new-lot dialog's register
+    void BindReports();
+    void BindSteps();
+    void BindGrids();
+    void RegisterNewLot();  // lot management or the side's host link, then machine statistics
+    void LogLotStartedToScanner();
+    void CloseProgramIfRequested();
+    // The new lot into the settings with the tape-station setup, then both savers.
+    void SaveNewLot(bool withProgramAndBasePart);
+    // The programs are on the testers: the machine may run, the codes apply, the visions learn
+    // the lot. False when a vision refused (the flow is then cancelled).
+    bool TakeVerifiedLot(VisionTransfer variant);
+    void RetryUpload(bool runs, const std::function<bool()>& hasPending,
+                     const std::function<bool()>& reupload, const AnsiString& caption,
+                     const AnsiString& failure);
     void ResetStations();
     controlfile::Options parsed_;
     bool pusherLogFailed_ = false;

@@ -13,9 +13,11 @@
 #include "model/TapeStation.h"
 #include "platform/db/Field.h"
 #include "platform/db/Table.h"
+#include "platform/vcl/db/DBGrids.h"
 #include "platform/rtl/Clock.h"
 #include "platform/rtl/DateTime.h"
 #include "platform/rtl/Strings.h"
+#include "platform/vcl/db/DBGrids.h"
 #include "platform/vcl/Dialogs.h"
 #include "plc/PCPLC.h"
 #include "reports/CFTVarianceCount.h"
@@ -153,6 +155,7 @@ void TfrmStartLot::PrepareNewTestProgram(const AnsiString& onlineText)
 {
     if (OnlineLog) OnlineLog(Stamp() + onlineText);
     txtEditChipType->setReadOnly(false);
+    grdDBGridChipType->setEnabled(true);
     for (vcl::TEdit* e :
          {txtEditControlFile, txtEditLotStTesterNo1TestFile, txtEditLotStTesterNo2TestFile,
           txtEditLotStTesterNo1CalFile, txtEditLotStTesterNo2CalFile})

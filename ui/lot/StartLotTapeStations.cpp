@@ -224,17 +224,6 @@ int TfrmStartLot::ShowReelSetup(bool loadFromScanner)
     return frmBarcode->ShowModal();
 }
 
-bool TfrmStartLot::RunReelSetupOfNewLot()
-{
-    if (!OptionBoxes[controlfile::ScanOption]->Checked()) return true;
-    paMessage->setCaption("NEW Lot: Scan option checked");
-    if (ShowReelSetup(false) == vcl::mrOk) return true;
-    vcl::Screen->setCursor(vcl::crDefault);
-    vcl::Dialogs::MessageBox(Messages().GetMsgSelectChipTypeWithTapeData(),
-                             "Barcode - ChipType Selection", vcl::MB_OK);
-    return false;
-}
-
 void TfrmStartLot::btnChangeStationClick(vcl::TObject*)
 {
     RefreshMachineInfo();

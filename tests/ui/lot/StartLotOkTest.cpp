@@ -158,6 +158,34 @@ TEST_F(StartLotOk, LotManagementClearsTheSortBinsAndTellsAFailedStart)
               std::string::npos);
 }
 
+// With "#BS" OK first has the operator set up the reels; cancelling that leaves the form waiting
+// for OK with nothing started.
+TEST_F(StartLotOk, CancelledReelSetupLeavesTheFormWaitingForOk)
+{
+    AddProduct("CHIPBS", "#BS");
+    int setups = 0;
+    form_->Steps.ShowReelSetup = [&] { return ++setups > 1; };
+    settings_.StartLotNo = "OLD1";
+    form_->btnNewLotClick(nullptr);
+    form_->txtEditChipType->setText("CHIPBS");
+    form_->txtEditControlFile->setText("#BS");
+    form_->ParseControlFile("#BS");
+    form_->NewLotNo = "LOT42";
+    form_->btnOKClick(nullptr);
+    ASSERT_EQ(dialogs_.boxes().size(), 1u);
+    EXPECT_EQ(dialogs_.boxes()[0].caption, "Barcode - ChipType Selection");
+    EXPECT_EQ(dialogs_.boxes()[0].text,
+              "Please select ChipType with valid tape data or cancel operation !");
+    EXPECT_EQ(settings_.StartLotNo, "OLD1");
+    EXPECT_TRUE(form_->btnOK->Enabled());
+    EXPECT_TRUE(form_->btnCancel->Enabled());
+
+    form_->btnOKClick(nullptr);
+    Scans();
+    EXPECT_EQ(setups, 2);
+    EXPECT_EQ(settings_.StartLotNo, "LOT42");
+}
+
 class StartLotContinue : public StartLotOk {
 protected:
     StartLotContinue()
@@ -217,6 +245,59 @@ TEST_F(StartLotContinue, RefusalsLeaveTheMachineHeld)
         EXPECT_EQ(form_->paMessage->Caption(), c.status);
     }
     EXPECT_EQ(LogCount("MAILBOX LA 0"), 0u);
+}
+
+// A lot started from a scanned reel label: registered with lot management when it is on (as OK
+// registers), the dialog's program name and base part not stored, and only the stations marked
+// at that moment get their tape settings sent.
+TEST_F(StartLotOk, ScannerLoadedLotRegistersWithLotManagementAsOkDoes)
+{
+    std::array<CTapeStation*, 6> stations{};
+    CLotManagement lots(0, stations.data(), nullptr, nullptr, nullptr, nullptr, nullptr, nullptr);
+    lots.ActivateLotManagement = true;
+    form_->LotManagement = &lots;
+    std::vector<int> sent;
+    form_->Steps.SendClearedTapeSettings = [&](int station) { sent.push_back(station); };
+    settings_.ProgramName = "OLDPRG";
+    settings_.BasePart = "OLDBASE";
+    settings_.TestProgramVerified = false;
+    form_->txtEditChipType->setText("CHIP1");
+    form_->txtEditControlFile->setText("#AL");
+    form_->NewLotNo = "SCAN1";
+    form_->NewLotProgramName = "NEWPRG";
+    form_->NewLotBasePart = "NEWBASE";
+    form_->StationCleared[2] = form_->StationCleared[5] = form_->StationCleared[8] = true;
+    EXPECT_TRUE(form_->StartScannerLoadedLot());
+    Scans();
+    EXPECT_TRUE(settings_.TestProgramVerified);
+    EXPECT_EQ(settings_.StartLotNo, "SCAN1");
+    EXPECT_EQ(settings_.ProgramName, "OLDPRG");
+    EXPECT_EQ(settings_.BasePart, "OLDBASE");
+    EXPECT_TRUE(lots.IsLotRunning);
+    EXPECT_EQ(lots.LotID, "SCAN1");
+    EXPECT_EQ(LogCount("MAILBOX US 129"), 1u);
+    EXPECT_EQ(sent, (std::vector<int>{2, 5}));
+    for (bool cleared : form_->StationCleared) EXPECT_FALSE(cleared);
+    EXPECT_EQ(Get("DB52.DBX151.3"), 1);
+    ASSERT_FALSE(scanner_.empty());
+    EXPECT_NE(scanner_.back().find(" ,Lot Started."), std::string::npos);
+    for (const auto& b : dialogs_.boxes()) ADD_FAILURE() << b.caption << ": " << b.text;
+}
+
+TEST_F(StartLotOk, ScannerLoadedLotThatCannotBeTransmittedIsCancelled)
+{
+    settings_.StartLotNo = "OLD1";
+    form_->txtEditChipType->setText("NOSUCHCHIP");
+    form_->txtEditControlFile->setText("#AL");
+    form_->NewLotNo = "SCAN2";
+    EXPECT_FALSE(form_->StartScannerLoadedLot());
+    EXPECT_EQ(settings_.StartLotNo, "OLD1");
+    ASSERT_FALSE(dialogs_.boxes().empty());
+    EXPECT_EQ(dialogs_.boxes().back().caption, "Start Lot - ChipType Selection ");
+    EXPECT_EQ(dialogs_.boxes().back().text,
+              "Please select ChipType with valid tape data or cancel operation !");
+    EXPECT_EQ(form_->paMessage->Caption(), "CANCEL Button clicked");
+    EXPECT_EQ(Get("DB52.DBX151.3"), 0);
 }
 
 }  // namespace

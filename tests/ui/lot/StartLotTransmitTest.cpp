@@ -8,6 +8,7 @@
 #include "platform/serial/ComDevice.h"
 #include "platform/serial/SerialPort.h"
 #include "sim/tester/TesterSim.h"
+#include "tests/support/EventLoop.h"
 #include "tests/support/NoticeCounter.h"
 #include "tests/support/PtyPair.h"
 #include "tests/ui/lot/MasterDataSupport.h"
@@ -181,6 +182,7 @@ TEST_F(StartLotTransmit, ContinueSendsTheFCBinToTheResultTesters)
     flexi.Activated = true;
     flexi.ActivateTester1ForTestResultOnly = flexi.ActivateTester3ForTestResultOnly = true;
     flexi.FCBinNo = 7;
+    flexi.SorterActivated = true;  // and no location map yet: tester 2 is asked for it
     form_->FlexiBin = &flexi;
     std::vector<std::string> testerLog;
     form_->TesterLog = [&](const AnsiString& line) { testerLog.push_back(line); };
@@ -214,6 +216,11 @@ TEST_F(StartLotTransmit, ContinueSendsTheFCBinToTheResultTesters)
     EXPECT_EQ(sims_[1]->Received().find("\x1b"
                                         "C"),
               std::string::npos);
+    // The map request is the last frame to tester 2: it may still be on the line.
+    EXPECT_TRUE(kvtest::SpinUntil([&] {
+        const std::string got = sims_[1]->Received();
+        return got.find("REQ") != std::string::npos && got.find("RMF") != std::string::npos;
+    })) << testersim::TesterSim::Printable(sims_[1]->Received());
     ASSERT_EQ(online_.size(), 1u);
     EXPECT_EQ(Tail(online_[0]), " # Start Lot : Tester 2 - Transmission OK!");
     const auto boxes = dialogs_.boxes();

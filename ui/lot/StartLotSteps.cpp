@@ -1,0 +1,189 @@
+// The steps of a new lot and of Continue that reach into other windows: the pending uploads and
+// the reel setup before the transmission, and after the lot is registered the bin barcodes, the
+// count screen's tape totals, the cleared stations' tape settings, the lot files, the flexible
+// bin and high-yield resets, detape and the TCP testers' datalogs; the TCP testers' setup the
+// control codes choose; Continue's barcode-inspection request; the flexible-bin map request.
+#include "core/GlobalVariable.h"
+#include "hostlink/HostFileLink.h"
+#include "links/scan/Scanner.h"
+#include "links/tester/MC300B.h"
+#include "links/tester/TestTCPIP.h"
+#include "links/tester/TestTCPIPServer.h"
+#include "links/tester/Tester.h"
+#include "links/vision/Vision.h"
+#include "model/FlexiBin.h"
+#include "model/LotManagement.h"
+#include "model/LotManager.h"
+#include "platform/vcl/Dialogs.h"
+#include "plc/PCPLC.h"
+#include "reports/CFTVarianceCount.h"
+#include "reports/VarianceCount.h"
+#include "platform/vcl/ComCtrls.h"
+#include "ui/lot/StartLot.h"
+#include "ui/main/MainForm.h"
+
+void TfrmStartLot::BindSteps()
+{
+    if (frmTester) {
+        const std::array<TTestTCPIP*, 4> links{frmTester->TCPTester1, frmTester->TCPTester2,
+                                               frmTester->TCPTester3, frmTester->TCPTester4};
+        for (size_t i = 0; i < 4; ++i)
+            if (!TcpTesters[i]) TcpTesters[i] = links[i];
+        if (!QMServer) QMServer = frmTester->QMServer;
+        if (!Steps.ReissueRecordOn) Steps.ReissueRecordOn = [] { frmTester->ReissueRecordOn(); };
+    }
+    if (!ScannerLog && frmScanner)
+        ScannerLog = [](const AnsiString& line) {
+            frmScanner->txtREScanner->Lines()->Insert(0, line);
+            frmScanner->AddLogLine(line);
+        };
+    if (!Steps.ShowReelSetup)
+        Steps.ShowReelSetup = [this] { return ShowReelSetup(false) == vcl::mrOk; };
+    if (!Steps.UpdateMainFormTapeLabels)
+        Steps.UpdateMainFormTapeLabels = [this] { UpdateMainFormTapeLabels(); };
+    if (!Steps.ClearScannerLog && frmScanner)
+        Steps.ClearScannerLog = [] {
+            frmScanner->txtREScanner->Lines()->Clear();
+            try {
+                frmScanner->txtREScanner->Lines()->SaveToFile("TapeScannerRaw.RTF");
+            } catch (const std::exception&) {
+                // the raw log is a diagnostic copy: a lot start never stops for it
+            }
+        };
+    if (!Steps.ShowTapeStationTotals)
+        Steps.ShowTapeStationTotals = [this] {
+            TTfrmVarianceCount* form = TfrmVarianceCount;
+            if (!form || !form->VarianceCount) return;
+            const CCFTVarianceCount& count = *form->VarianceCount;
+            const auto total = [&count](unsigned side, unsigned station) -> AnsiString {
+                return std::to_string(count.GetTapeStationTotal(side, station));
+            };
+            const bool twin = MachineInfo.machineType == 1;
+            auto& e = form->edtTS;
+            e[0]->setText(total(0, 0));
+            e[1]->setText(total(0, 1));
+            // The twin machine's stations 3 and 4 tape side B, shown in edtTS7 and edtTS8.
+            e[twin ? 6 : 2]->setText(total(twin ? 1 : 0, twin ? 0 : 2));
+            e[twin ? 7 : 3]->setText(total(twin ? 1 : 0, twin ? 1 : 3));
+            e[twin ? 2 : 6]->setText("0");
+            e[twin ? 3 : 7]->setText("0");
+            e[4]->setText(total(0, 4));
+            e[5]->setText(total(0, 5));
+        };
+    if (!Steps.ResetFlexiBinForNewLot)
+        Steps.ResetFlexiBinForNewLot = [this] {
+            if (!FlexiBin) return;
+            if (FlexiBin->SorterActivated) FlexiBin->ClearLocationMap();
+            if (FlexiBin->SmartBinActivated) FlexiBin->ClearSendBinFullReachCommands();
+        };
+    if (!Steps.StartTcpTestDatalogs)
+        Steps.StartTcpTestDatalogs = [this] {
+            if (!Settings) return;
+            const AnsiString text = Settings->TimeStampStartLot + "_" + Settings->StartLotNo;
+            for (size_t i = 0; i < 4; ++i)
+                if (TTestTCPIP* link = TcpTesters[i];
+                    link && link->ConnectTester && link->ActivateTestDatalogLogOption)
+                    link->StartTestDatalog(short(i + 1), text);
+        };
+    if (!Steps.RequestFlexiMap)
+        Steps.RequestFlexiMap = [this] {
+            if (FlexiBin && !FlexiBin->HasLocationMap() && Testers[1])
+                Testers[1]->AckRemoteControlCmd("EQ", "RMF");
+        };
+}
+
+bool TfrmStartLot::RunNewLotPreparation()
+{
+    BindSteps();
+    UploadPendingReelScanInfo();
+    UploadPendingTapeScannerLogs();
+    UploadPendingShiftMtbaReports();
+    if (Steps.ReuploadBinSlipRecords) Steps.ReuploadBinSlipRecords();
+    if (LoadFromScanner || !OptionBoxes[controlfile::ScanOption]->Checked()) return true;
+    paMessage->setCaption("NEW Lot: Scan option checked");
+    if (!Steps.ShowReelSetup || Steps.ShowReelSetup()) return true;
+    vcl::Dialogs::MessageBox("Please select ChipType with valid tape data or cancel operation !",
+                             "Barcode - ChipType Selection", vcl::MB_OK);
+    return false;
+}
+
+void TfrmStartLot::RunNewLotTapeSteps()
+{
+    BindSteps();
+    if (Steps.ResetBinBarcodes) Steps.ResetBinBarcodes();
+    if (Steps.ShowTapeStationTotals) Steps.ShowTapeStationTotals();
+    if (Steps.SendClearedTapeSettings) {
+        for (int n = 1; n <= 6; ++n)
+            if (StationCleared[size_t(n)]) Steps.SendClearedTapeSettings(n);
+    } else {
+        SendClearedTapeSettings(false);
+    }
+    StationCleared.fill(false);
+}
+
+void TfrmStartLot::RunNewLotFinishingSteps()
+{
+    BindSteps();
+    StartReelScanInfoFiles();
+    StartTestBinDataLoggers();
+    StartVisionBinDataLogger();
+    if (Steps.ResetFlexiBinForNewLot) Steps.ResetFlexiBinForNewLot();
+    if (Steps.ResetHighYieldMap) Steps.ResetHighYieldMap();
+    if (Steps.StartDetapeLot) Steps.StartDetapeLot();
+    if (Steps.StartTcpTestDatalogs) Steps.StartTcpTestDatalogs();
+}
+
+void TfrmStartLot::ApplyTcpTesterSetup()
+{
+    if (!parsed_.tcp) return;
+    BindSteps();
+    const controlfile::TcpSetup& setup = *parsed_.tcp;
+    for (TTestTCPIP* link : TcpTesters)
+        if (link) link->SetSETVARType(setup.transmissionMode);
+    if (QMServer) QMServer->SetDATALogType(setup.datalogOption);
+    if (!setup.links) return;
+    for (size_t i = 0; i < 4; ++i) {
+        TTestTCPIP* link = TcpTesters[i];
+        if (!link) continue;
+        if ((*setup.links)[i])
+            link->Connect();
+        else
+            link->DisableLink();
+    }
+}
+
+void TfrmStartLot::RequestContinueBarcodeInspection()
+{
+    RefreshMachineInfo();
+    TfrmVision* vision = Vision ? Vision : frmVision;
+    if (MachineInfo.customerID != 1 || !vision || !Settings || !Settings->ActivateVision) return;
+    const bool traveler = LotManagement && LotManagement->ActivateLotManagement &&
+                          LotManagement->ActivateTestNTapeUsingSorterLotTraveler;
+    if (RecipeModeSpcCal && !traveler) return;
+    const TVisionLinks& links = vision->Links;
+    if (!links.UnitIDTesterActivated || !links.UnitIDTesterActivated()) return;
+    if (!vision->RequestBarcodeInspectionStatus()) return;
+    const bool on = links.BarcodeInspectionActivated && links.BarcodeInspectionActivated();
+    OptionBoxes[controlfile::BarcodeInspection]->setChecked(on);
+    if (Plc) Plc->BarcodeInspectionActivated = on;
+}
+
+void TfrmStartLot::RequestFlexiMapIfWanted()
+{
+    BindSteps();
+    const COrvoNet* side1 =
+        frmTester && frmTester->LotManager ? frmTester->LotManager->SideA : HostSide;
+    if (!FlexiBin || !FlexiBin->SorterActivated || (side1 && side1->LotPrerunActive)) return;
+    if (Steps.RequestFlexiMap) Steps.RequestFlexiMap();
+}
+
+void TfrmStartLot::ContinueTapeStationProducts()
+{
+    if (!LotManagement || !frmMainForm) return;
+    for (unsigned n = 1; n <= 6; ++n) {
+        const vcl::TStaticText* bau = frmMainForm->lblTapeBauNo[n - 1];
+        const vcl::TStaticText* group = frmMainForm->lblTapeGroup[n - 1];
+        if (bau && group)
+            LotManagement->ChangeTapeStationProduct(SideText, n, bau->Caption(), group->Caption());
+    }
+}
