@@ -84,7 +84,10 @@ protected:
     {
         plc_ = std::make_unique<kvtest::SoftPlcProcess>(std::vector<std::string>{
             "--scan-ms", "5", "--tester", testerControl_, "--unit-ms", "0", "--unit-follow",
-            follow ? "1" : "0", "--unit-bins", "1,2,3,12"});
+            follow ? "1" : "0", "--unit-bins", "1,2,3,12",
+            // A loaded machine (a thread-checked tree beside other builds) may take seconds for
+            // one hand-over; a unit re-tested meanwhile would take the late answer as its own.
+            "--unit-wait-ms", "15000"});
         ASSERT_TRUE(plcControl_.ConnectWithin(kvtest::SoftPlcControlPath(), 20s));
     }
 

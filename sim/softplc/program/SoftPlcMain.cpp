@@ -28,7 +28,9 @@ const char kRunUsage[] =
     "  --unit-ms N         one unit every N ms, 0 as fast as the hand-over goes (default 200)\n"
     "  --unit-bins LIST    the units' program bins in turn, e.g. 1,2,3,12 (the default)\n"
     "  --unit-follow 0|1   1: units run only while the machine runs (the default)\n"
-    "  --unit-tape BIN     units sorted into BIN are also taped at tape station 1\n";
+    "  --unit-tape BIN     units sorted into BIN are also taped at tape station 1\n"
+    "  --unit-wait-ms N    how long a unit waits for its index and its result before it is\n"
+    "                      tested again (default 3000)\n";
 
 struct RunOptions {
     std::string tester;
@@ -43,7 +45,7 @@ bool TakeRunOptions(std::vector<std::string>& args, RunOptions& run, std::string
     for (size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
         if (a != "--tester" && a != "--units" && a != "--unit-ms" && a != "--unit-bins" &&
-            a != "--unit-follow" && a != "--unit-tape") {
+            a != "--unit-follow" && a != "--unit-tape" && a != "--unit-wait-ms") {
             rest.push_back(a);
             continue;
         }
@@ -61,6 +63,8 @@ bool TakeRunOptions(std::vector<std::string>& args, RunOptions& run, std::string
             run.units = n;
         } else if (a == "--unit-ms" && number && n <= 60000) {
             run.runner.periodMs = int(n);
+        } else if (a == "--unit-wait-ms" && number && n >= 1 && n <= 600000) {
+            run.runner.indexTimeoutMs = run.runner.resultTimeoutMs = int(n);
         } else if (a == "--unit-tape" && number && n <= 9999) {
             run.runner.tapeBin = int(n);
         } else if (a == "--unit-follow" && (v == "0" || v == "1")) {
