@@ -1,6 +1,10 @@
 // The end lot's reach into the program's windows, bound once every form exists. Each call looks
 // its window up again, so a window that is gone answers no and does nothing.
 #include "core/GlobalVariable.h"
+#include "dblink/BinBarcode.h"
+#include "links/scan/DetapeForm.h"
+#include "links/scan/Detape.h"
+#include "links/scan/Scanner.h"
 #include "hostlink/HostFileLink.h"
 #include "links/tester/CommUnitIDTester.h"
 #include "links/tester/MC300B.h"
@@ -29,6 +33,8 @@
 #include "ui/main/ErrHistory.h"
 #include "ui/main/ErrorMsg.h"
 #include "ui/main/MainForm.h"
+#include "ui/main/PrintBin.h"
+#include "ui/setup/SystemSetupForm.h"
 
 #include <chrono>
 
@@ -67,7 +73,12 @@ void BindEndLotLinks(TfrmStartLot& form)
         L.HighYieldSorter = tester->HighYieldBinSorter;
         L.OtherRejectSorter = tester->OtherRejectBinSorter;
         L.VisionRejectSorter = tester->VisionRejectBinSorter;
+        L.HandlerSorter = tester->HandlerBinSorter;
     }
+    if (frmSystemSetupForm) L.BinBarcode = frmSystemSetupForm->BinBarcode.get();
+    L.ShowBinScanList = [] {
+        if (TfrmPrintBin) TfrmPrintBin->ShowModal();
+    };
     if (frmMainForm) {
         L.HighYield = frmMainForm->PLCHYBDB.get();
         L.ReportLotNo = [] {
@@ -191,6 +202,27 @@ void BindEndLotLinks(TfrmStartLot& form)
         if (!sent)
             vcl::Dialogs::MessageBox("Generic report " + file + " not printed: " + sent.error,
                                      "Generic Report File Management", vcl::MB_OK);
+    };
+    // Detape station 1 carries the feature's switch for all three.
+    L.DetapeActivated = [] {
+        return frmDetape && frmDetape->objDetape[0] && frmDetape->objDetape[0]->DetapeActivated;
+    };
+    L.WriteEndLotDetapeSummary = [] { return frmDetape && frmDetape->WriteEndLotDetapeSummary(); };
+    L.CopyDetapeSummaryToHost = [] { return frmDetape && frmDetape->CopyDetapeSummaryToOrvonet(); };
+    L.SendDetapeSummaryToQMHost = [] {
+        return frmDetape && frmDetape->SendToQMHost(frmDetape->DetapeLotSummary);
+    };
+    L.EndReelScanInfoFiles = [&form] {
+        if (frmScanner && form.Settings && form.Settings->ReelScanInfoActivated &&
+            form.MachineInfo.customerID == 1)
+            frmScanner->EndReelScanInfoFiles();
+    };
+    // The scanner window uploads to the server path of its own settings.
+    L.UploadScannerLog = [](const AnsiString&) {
+        if (frmScanner) frmScanner->UploadScannerLog();
+    };
+    L.PurgeOldFiles = [] {
+        if (frmScanner) frmScanner->PurgeScannerLogs();
     };
     L.TwinSplit = [] {
         const CCFTVarianceCount* count =
