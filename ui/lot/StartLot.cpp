@@ -1,4 +1,5 @@
 #include "ui/lot/StartLot.h"
+#include "ui/lot/StartLotScanFiles.h"
 
 #include "core/GlobalVariable.h"
 #include "core/StringTable.h"
@@ -784,6 +785,7 @@ bool TfrmStartLot::RunNewLotSteps()
     if (ScannerLog && Settings)
         ScannerLog(FormatDateTime("dd/mm/yyyy h:nn:ss AM/PM", Now()) +
                    " @# : Device Type: " + Settings->ChipType + " ,Lot Started.");
+    lotstart::StartLotScanFiles(*this);
     SendClearedTapeSettings(false);
     StationCleared.fill(false);
     SetSideBit();
