@@ -46,9 +46,10 @@ void RetryScanUploads(const TGlobalVariable& g, TfrmScanner& scanner, const Netw
     for (const Retry& r : retries) {
         if (!r.on || r.path.empty() || !(scanner.*r.pending)()) continue;
         if (!network || network() != 0) {
-            Warn("No Network Connection Detected ! Please make sure network connection is "
-                 "available before upload this report !",
-                 r.caption);
+            Warn(
+                "No Network Connection Detected ! Please make sure network connection is "
+                "available before upload this report !",
+                r.caption);
             continue;
         }
         if (!(scanner.*r.upload)()) Warn(r.failure, r.caption);

@@ -55,9 +55,19 @@ TEST_F(StartLotScanFiles, WaitingUploadsGoOnlyOverALanAndOnlyForFeaturesThatAreO
         {false, false, "server/", 0, false, false, {}},
         {true, true, "", 0, false, false, {}},  // no server path
         {true, false, "server/", 0, true, false, {}},
-        {true, true, "server/", 1, false, false,
+        {true,
+         true,
+         "server/",
+         1,
+         false,
+         false,
          {"Reel Scan Info Report", "Tape Scanner Log Report"}},  // WAN only
-        {true, true, "missing/", 0, false, false,
+        {true,
+         true,
+         "missing/",
+         0,
+         false,
+         false,
          {"Reel Scan Info Report", "Tape Scanner Log Report"}},  // the server refuses
         {true, true, "server/", 0, true, true, {}},
     };
