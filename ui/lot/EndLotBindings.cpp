@@ -3,7 +3,6 @@
 #include "core/GlobalVariable.h"
 #include "dblink/BinBarcode.h"
 #include "links/scan/DetapeForm.h"
-#include "links/scan/Detape.h"
 #include "links/scan/Scanner.h"
 #include "hostlink/HostFileLink.h"
 #include "links/tester/CommUnitIDTester.h"
@@ -30,6 +29,7 @@
 #include "ui/bins/DisplayBinsQty.h"
 #include "ui/lot/EndLot.h"
 #include "ui/lot/StartLot.h"
+#include "ui/lot/StartLotScanFiles.h"
 #include "ui/main/ErrHistory.h"
 #include "ui/main/ErrorMsg.h"
 #include "ui/main/MainForm.h"
@@ -203,10 +203,7 @@ void BindEndLotLinks(TfrmStartLot& form)
             vcl::Dialogs::MessageBox("Generic report " + file + " not printed: " + sent.error,
                                      "Generic Report File Management", vcl::MB_OK);
     };
-    // Detape station 1 carries the feature's switch for all three.
-    L.DetapeActivated = [] {
-        return frmDetape && frmDetape->objDetape[0] && frmDetape->objDetape[0]->DetapeActivated;
-    };
+    L.DetapeActivated = [] { return lotstart::DetapeActivated(); };
     L.WriteEndLotDetapeSummary = [] { return frmDetape && frmDetape->WriteEndLotDetapeSummary(); };
     L.CopyDetapeSummaryToHost = [] { return frmDetape && frmDetape->CopyDetapeSummaryToOrvonet(); };
     L.SendDetapeSummaryToQMHost = [] {

@@ -63,6 +63,16 @@ int StartReelScanInfoFiles(const TGlobalVariable& g, int customerID, TfrmScanner
     return scanner.CreateReelScanInfoFiles(g.StartLotNo, g.ProgramName, g.BasePart, startTime);
 }
 
+bool DetapeActivated()
+{
+    return frmDetape && frmDetape->objDetape[0] && frmDetape->objDetape[0]->DetapeActivated;
+}
+
+void StartDetapeLot()
+{
+    if (DetapeActivated()) frmDetape->StartNewLot();
+}
+
 void StartLotScanFiles(TfrmStartLot& form)
 {
     if (form.Settings && frmScanner) {
@@ -71,9 +81,7 @@ void StartLotScanFiles(TfrmStartLot& form)
         });
         StartReelScanInfoFiles(*form.Settings, form.MachineInfo.customerID, *frmScanner, Now());
     }
-    // Detape station 1 carries the feature's switch for all three.
-    if (frmDetape && frmDetape->objDetape[0] && frmDetape->objDetape[0]->DetapeActivated)
-        frmDetape->StartNewLot();
+    StartDetapeLot();
 }
 
 }  // namespace lotstart

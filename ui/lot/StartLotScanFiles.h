@@ -26,6 +26,12 @@ void RetryScanUploads(const TGlobalVariable& g, TfrmScanner& scanner, const Netw
 int StartReelScanInfoFiles(const TGlobalVariable& g, int customerID, TfrmScanner& scanner,
                            TDateTime startTime);
 
+// The detape feature is on: detape station 1 carries the switch for all three.
+bool DetapeActivated();
+
+// The detapers reset for a new lot when the detape feature is on.
+void StartDetapeLot();
+
 // All of it for the form's lot, through the program's windows (a window that is gone is skipped).
 void StartLotScanFiles(TfrmStartLot& form);
 
