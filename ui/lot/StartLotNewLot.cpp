@@ -270,7 +270,7 @@ void TfrmStartLot::NewLotContinueTestProgram()
     if (ScannerLog && Settings)
         ScannerLog(FormatDateTime("dd/mm/yyyy h:nn:ss AM/PM", Now()) +
                    " @# : Device Type: " + Settings->ChipType + " ,Lot Continued.");
-    lotstart::StartDetapeLot();
+    lotstart::ResetScansForNewLot();
     if (frmTester && Settings)
         for (TTestTCPIP* t : {frmTester->TCPTester1, frmTester->TCPTester2, frmTester->TCPTester3,
                               frmTester->TCPTester4})

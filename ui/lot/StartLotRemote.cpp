@@ -157,7 +157,7 @@ void TfrmStartLot::RemoteFinish(const AnsiString& lotText)
     if (frmTester && frmTester->OrvoNet1 && frmTester->OrvoNet1->LotPrerunActive &&
         frmTester->QuelmMaster && frmTester->QuelmMaster->Activated)
         Post("QM: Prerun in Active!!");
-    lotstart::StartDetapeLot();
+    lotstart::ResetScansForNewLot();
 }
 
 int TfrmStartLot::RemoteNewLot(const AnsiString& chipType, const AnsiString& lotId,

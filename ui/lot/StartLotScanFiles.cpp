@@ -2,6 +2,7 @@
 #include "ui/lot/StartLotScanFiles.h"
 
 #include "core/GlobalVariable.h"
+#include "dblink/BinBarcode.h"
 #include "links/scan/Detape.h"
 #include "links/scan/DetapeForm.h"
 #include "links/scan/Scanner.h"
@@ -9,6 +10,7 @@
 #include "platform/vcl/Dialogs.h"
 #include "ui/lot/StartLot.h"
 #include "ui/main/MainForm.h"
+#include "ui/setup/SystemSetupForm.h"
 
 namespace lotstart {
 
@@ -68,8 +70,11 @@ bool DetapeActivated()
     return frmDetape && frmDetape->objDetape[0] && frmDetape->objDetape[0]->DetapeActivated;
 }
 
-void StartDetapeLot()
+void ResetScansForNewLot()
 {
+    if (frmSystemSetupForm && frmSystemSetupForm->BinBarcode &&
+        frmSystemSetupForm->BinBarcode->ActivateScanner)
+        frmSystemSetupForm->BinBarcode->ResetForNewLot();
     if (DetapeActivated()) frmDetape->StartNewLot();
 }
 
@@ -81,7 +86,7 @@ void StartLotScanFiles(TfrmStartLot& form)
         });
         StartReelScanInfoFiles(*form.Settings, form.MachineInfo.customerID, *frmScanner, Now());
     }
-    StartDetapeLot();
+    ResetScansForNewLot();
 }
 
 }  // namespace lotstart

@@ -11,7 +11,7 @@ class TGlobalVariable;
 
 // The scanner and detape windows' part of a new lot's OK: the failed reel scan info and tape
 // scanner log uploads tried again, each activated station's reel scan info file opened, the
-// detapers reset.
+// bin scans and detapers reset.
 namespace lotstart {
 
 // The main window's network check: 0 a LAN, else none (-1), WAN only (1) or other (2).
@@ -29,8 +29,10 @@ int StartReelScanInfoFiles(const TGlobalVariable& g, int customerID, TfrmScanner
 // The detape feature is on: detape station 1 carries the switch for all three.
 bool DetapeActivated();
 
-// The detapers reset for a new lot when the detape feature is on.
-void StartDetapeLot();
+// What every lot start resets: the bin barcode object's scan list and manual-scan flags when
+// the bin scanner is activated (else the last lot's list would hold back the next one's), and
+// the detapers when the detape feature is on.
+void ResetScansForNewLot();
 
 // All of it for the form's lot, through the program's windows (a window that is gone is skipped).
 void StartLotScanFiles(TfrmStartLot& form);
