@@ -41,6 +41,18 @@ vcl::TForm* FindForm(const std::string& name)
     return nullptr;
 }
 
+// What follows the first n words and the one blank after them: SET's text, blanks kept.
+std::string RestAfter(const std::string& line, int n)
+{
+    size_t at = 0;
+    for (int i = 0; i < n; ++i) {
+        at = line.find_first_not_of(" \t", at);
+        at = at == std::string::npos ? line.size() : line.find_first_of(" \t", at);
+        if (at == std::string::npos) return {};
+    }
+    return at < line.size() ? line.substr(at + 1) : std::string();
+}
+
 // A reply's text on one line.
 std::string OneLine(std::string text)
 {
@@ -89,6 +101,25 @@ std::string OperatorCommand(const std::string& line)
     if (cmd == "DBLCLICK" && w.size() == 3) {
         if (!control->Enabled()) return "ERR " + w[2] + " is disabled";
         if (control->OnDblClick) control->OnDblClick(control);
+        return "OK";
+    }
+    if (cmd == "POST" && w.size() == 3) {
+        if (!control->Enabled()) return "ERR " + w[2] + " is disabled";
+        // Looked up again when it runs: the form may be gone by then.
+        vcl::Queue([formName = w[1], name = w[2]] {
+            vcl::TForm* f = FindForm(formName);
+            auto* c = f ? dynamic_cast<vcl::TControl*>(f->FindComponent(name)) : nullptr;
+            if (c && c->Enabled()) c->Click();
+        });
+        return "OK";
+    }
+    if (cmd == "SET") {
+        const bool edit = dynamic_cast<vcl::TCustomEdit*>(control) != nullptr;
+        if (!edit && !dynamic_cast<vcl::TComboBox*>(control)) return "ERR " + w[2] + " is no edit";
+        if (!control->Enabled()) return "ERR " + w[2] + " is disabled";
+        if (auto* e = dynamic_cast<vcl::TCustomEdit*>(control); e && e->ReadOnly())
+            return "ERR " + w[2] + " is read-only";
+        control->setText(RestAfter(line, 3));
         return "OK";
     }
     if (cmd == "CHECK" && w.size() == 4 && (w[3] == "0" || w[3] == "1")) {

@@ -10,6 +10,11 @@
 //   PING                                 OK
 //   CLICK <form> <control>               the control's click (a button's press)
 //   DBLCLICK <form> <control>            the control's double click (a grid's current row)
+//   POST <form> <control>                the click queued and OK at once, so a click that opens
+//                                        a modal dialog does not hold the socket; the dialog's
+//                                        controls are then driven by the next commands
+//   SET <form> <control> <text>          an edit's or combo box's text, as typed (its OnChange);
+//                                        the text is the rest of the line, blanks kept
 //   CHECK <form> <control> 0|1           a check box set, firing its OnClick when it changes
 //   TEXT <form> <control>                OK <the control's text>
 //   LINES <form> <control>               the lines of a memo or rich edit, then OK <count>

@@ -154,17 +154,23 @@ bool TfrmScanner::CreateReelScanInfoFile(int station, const AnsiString& lotNumbe
          "Track " + n + " Serial No : ", "Track " + n + " Serial Number List : "});
 }
 
-int TfrmScanner::CreateReelScanInfoFiles(const AnsiString& lotNumber, const AnsiString& partNumber,
-                                         const AnsiString& device, TDateTime startTime)
+std::vector<int> TfrmScanner::ReelScanStations() const
 {
     using G = TGlobalVariable;
     static bool G::*const activated[] = {&G::ActivatedTS1, &G::ActivatedTS2, &G::ActivatedTS3,
                                          &G::ActivatedTS4, &G::ActivatedTS5, &G::ActivatedTS6};
-    int made = 0;
+    std::vector<int> out;
     for (int n = 1; n <= 6 && Settings; ++n)
-        if (Settings->*activated[n - 1] && IsReaderPortOpen(n, true) &&
-            CreateReelScanInfoFile(n, lotNumber, partNumber, device, startTime))
-            ++made;
+        if (Settings->*activated[n - 1] && IsReaderPortOpen(n, true)) out.push_back(n);
+    return out;
+}
+
+int TfrmScanner::CreateReelScanInfoFiles(const AnsiString& lotNumber, const AnsiString& partNumber,
+                                         const AnsiString& device, TDateTime startTime)
+{
+    int made = 0;
+    for (int n : ReelScanStations())
+        if (CreateReelScanInfoFile(n, lotNumber, partNumber, device, startTime)) ++made;
     return made;
 }
 
@@ -212,6 +218,23 @@ bool TfrmScanner::CloseReelScanInfoFile(int station)
 {
     if (station < 1 || station > 6 || !EnsureReelFolders(station, false)) return false;
     return AppendLines(ReelScanInfoFile(station), {"*END*", "\r\n"});
+}
+
+bool TfrmScanner::EndReelScanInfoFile(int station)
+{
+    bool ok = CloseReelScanInfoFile(station);
+    if (ok && Settings && !Settings->ReelScanInfoServerPath.empty())
+        ok = UploadReelScanInfoFile(station);
+    PurgeReelScanInfoFiles(station);
+    return ok;
+}
+
+int TfrmScanner::EndReelScanInfoFiles()
+{
+    int ended = 0;
+    for (int n : ReelScanStations())
+        if (EndReelScanInfoFile(n)) ++ended;
+    return ended;
 }
 
 bool TfrmScanner::Upload(const AnsiString& source, const AnsiString& file,

@@ -117,6 +117,11 @@ public:
     bool CloseReelScanInfoFile(int station);
     bool UploadReelScanInfoFile(int station);
     void PurgeReelScanInfoFiles(int station);
+    // The lot end of one station's file: closed, uploaded when a server path is set, its old
+    // files purged; false when the close or the upload failed.
+    bool EndReelScanInfoFile(int station);
+    // The lot end of every station the lot start wrote a file for; the number ended cleanly.
+    int EndReelScanInfoFiles();
     bool UploadScannerLog();
     void PurgeScannerLogs();
     bool HasPendingReelScanInfoUploads() const;
@@ -164,6 +169,8 @@ private:
     // the first write failed (the lines are written once more then).
     static bool AppendLines(const AnsiString& path, const std::vector<AnsiString>& lines);
     bool EnsureReelFolders(int station, bool uploadTexts);
+    // The stations that keep a reel scan info file: activated, with an open Honeywell reader.
+    std::vector<int> ReelScanStations() const;
     bool Upload(const AnsiString& source, const AnsiString& file, const AnsiString& serverPath,
                 const UploadTexts& texts);
     bool Retry(const char* failFolder, const char* historyFolder, const AnsiString& serverPath);

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 
 namespace {
@@ -23,6 +24,11 @@ std::vector<AnsiString> Lines(const AnsiString& path)
     std::vector<AnsiString> out;
     for (int i = 0; i < l.Count(); ++i) out.push_back(l.Strings(i));
     return out;
+}
+
+bool Ended(const std::vector<AnsiString>& lines)
+{
+    return std::find(lines.begin(), lines.end(), "*END*") != lines.end();
 }
 
 void Put(const AnsiString& path, const char* text = "x")
@@ -127,6 +133,35 @@ TEST_F(ReelScanFiles, UploadsCopyOrKeepThePendingFileAndWriteTheirHistory)
     EXPECT_TRUE(window_.UploadScannerLog());
     EXPECT_EQ(Lines("server/L1_20261217.txt"), std::vector<AnsiString>{"a line"});
     EXPECT_EQ(History("ScannerLog\\").size(), 1u);
+}
+
+TEST_F(ReelScanFiles, TheLotEndClosesUploadsWhenAPathIsSetAndPurges)
+{
+    ASSERT_TRUE(window_.CreateReelScanInfoFile(1, "L1", "PN7", "DEV", kStart));
+    ASSERT_TRUE(window_.CreateReelScanInfoFile(2, "L1", "PN7", "DEV", kStart));
+    ForceDirectories("ReelScanInfo\\TapeStation2");
+    const AnsiString old = "ReelScanInfo\\TapeStation2\\old.txt";
+    Put(old);
+    ASSERT_TRUE(FileSetDate(old, Now() - 91.0));
+
+    // Without a server path the file is only closed, and still purged of old files.
+    EXPECT_TRUE(window_.EndReelScanInfoFile(2));
+    EXPECT_FALSE(FileExists(old));
+    EXPECT_TRUE(Ended(Lines(window_.ReelScanInfoFile(2))));
+    EXPECT_TRUE(History("ReelScanInfo\\").empty());
+
+    settings_.ReelScanInfoServerPath = "server/";
+    EXPECT_TRUE(window_.EndReelScanInfoFile(1));
+    const auto sent = Lines("server/L1_20261217142233.txt");
+    ASSERT_FALSE(sent.empty());
+    EXPECT_EQ(sent.front(), "Machine ID : KV01");
+    EXPECT_TRUE(Ended(sent));
+    // A server that refuses the copy is told, and the file waits for the retry.
+    settings_.ReelScanInfoServerPath = "missing/";
+    EXPECT_FALSE(window_.EndReelScanInfoFile(1));
+    EXPECT_TRUE(window_.HasPendingReelScanInfoUploads());
+    // No reader is open here, so no station's file is ended.
+    EXPECT_EQ(window_.EndReelScanInfoFiles(), 0);
 }
 
 TEST_F(ReelScanFiles, ARetryStopsAtTheFirstFailedCopy)

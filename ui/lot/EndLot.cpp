@@ -268,8 +268,10 @@ int TfrmStartLot::RunEndLotModule(bool noConfirm)
         Call(L.SaveDailyErrorLine, Stamp() + "@# : Lot : " + lot + " End !");
     // 12. What the lot left in its bins.
     WriteEndLotBinLists();
-    // 13. The vision-reject bin names for the machine data.
+    endlot::ListPendingBinScans(L, MachineInfo.machineType);
+    // 13-14. The vision-reject bin and handler-bin module names for the machine data.
     PublishVisionRejectBinNames();
+    endlot::PublishHandlerBinModuleNames(L);
     // 15. Machine identity of the reports.
     CMachineData* data = CMachineData::Existing();
     if (data && g) {

@@ -4,7 +4,9 @@
 #include <functional>
 #include <vector>
 
+class CBinBarcode;
 class CBinSorter;
+class CHandlerBinSorter;
 class CCFTVarianceCount;
 class CHighYieldBinSorter;
 class COrvoNet;
@@ -55,6 +57,12 @@ struct TEndLotLinks {
     CVisionRejectBinSorter* VisionRejectSorter = nullptr;
     CCFTVarianceCount* VarianceCount = nullptr;
     std::function<bool()> BinSlipActivated;
+    // The bin barcode object of the system setup window: the bins still to be scanned after
+    // the lot, and the "Bin Required Scanning" dialog shown modally while any is listed.
+    CBinBarcode* BinBarcode = nullptr;
+    std::function<void()> ShowBinScanList;
+    // The handler bins, whose module names the machine data's lot end reports.
+    CHandlerBinSorter* HandlerSorter = nullptr;
     std::function<bool()> DebugMode;  // CBase "DebugMode_OnOff"
     std::function<int()> TwinSplit;   // bins per sorter of the twin machine (count engine)
 
@@ -114,6 +122,15 @@ AnsiString BinLabel(int machineType, int n, int twinSplit);
 
 // Whether name matches a Windows file mask of "*" and "?", without regard to case.
 bool MatchesMask(const AnsiString& name, const AnsiString& mask);
+
+// With the bin barcode scanner activated: every bin still holding units joins the bin barcode
+// object's scan list, the machine may not run until they are scanned, and a non-empty list is
+// shown. Nothing without the scanner or without the object.
+void ListPendingBinScans(const TEndLotLinks& links, int machineType);
+
+// The module names of the handler bins 1 to 82 to the machine data, when the handler-bin
+// sorter is activated.
+void PublishHandlerBinModuleNames(const TEndLotLinks& links);
 
 // Deletes the plain files of the working folder that match mask; the names deleted.
 std::vector<AnsiString> DeleteWorkingFiles(const AnsiString& mask);

@@ -1,6 +1,9 @@
 // The end lot's reach into the program's windows, bound once every form exists. Each call looks
 // its window up again, so a window that is gone answers no and does nothing.
 #include "core/GlobalVariable.h"
+#include "dblink/BinBarcode.h"
+#include "links/scan/DetapeForm.h"
+#include "links/scan/Scanner.h"
 #include "hostlink/HostFileLink.h"
 #include "links/tester/CommUnitIDTester.h"
 #include "links/tester/MC300B.h"
@@ -26,9 +29,12 @@
 #include "ui/bins/DisplayBinsQty.h"
 #include "ui/lot/EndLot.h"
 #include "ui/lot/StartLot.h"
+#include "ui/lot/StartLotScanFiles.h"
 #include "ui/main/ErrHistory.h"
 #include "ui/main/ErrorMsg.h"
 #include "ui/main/MainForm.h"
+#include "ui/main/PrintBin.h"
+#include "ui/setup/SystemSetupForm.h"
 
 #include <chrono>
 
@@ -67,7 +73,12 @@ void BindEndLotLinks(TfrmStartLot& form)
         L.HighYieldSorter = tester->HighYieldBinSorter;
         L.OtherRejectSorter = tester->OtherRejectBinSorter;
         L.VisionRejectSorter = tester->VisionRejectBinSorter;
+        L.HandlerSorter = tester->HandlerBinSorter;
     }
+    if (frmSystemSetupForm) L.BinBarcode = frmSystemSetupForm->BinBarcode.get();
+    L.ShowBinScanList = [] {
+        if (TfrmPrintBin) TfrmPrintBin->ShowModal();
+    };
     if (frmMainForm) {
         L.HighYield = frmMainForm->PLCHYBDB.get();
         L.ReportLotNo = [] {
@@ -191,6 +202,24 @@ void BindEndLotLinks(TfrmStartLot& form)
         if (!sent)
             vcl::Dialogs::MessageBox("Generic report " + file + " not printed: " + sent.error,
                                      "Generic Report File Management", vcl::MB_OK);
+    };
+    L.DetapeActivated = [] { return lotstart::DetapeActivated(); };
+    L.WriteEndLotDetapeSummary = [] { return frmDetape && frmDetape->WriteEndLotDetapeSummary(); };
+    L.CopyDetapeSummaryToHost = [] { return frmDetape && frmDetape->CopyDetapeSummaryToOrvonet(); };
+    L.SendDetapeSummaryToQMHost = [] {
+        return frmDetape && frmDetape->SendToQMHost(frmDetape->DetapeLotSummary);
+    };
+    L.EndReelScanInfoFiles = [&form] {
+        if (frmScanner && form.Settings && form.Settings->ReelScanInfoActivated &&
+            form.MachineInfo.customerID == 1)
+            frmScanner->EndReelScanInfoFiles();
+    };
+    // The scanner window uploads to the server path of its own settings.
+    L.UploadScannerLog = [](const AnsiString&) {
+        if (frmScanner) frmScanner->UploadScannerLog();
+    };
+    L.PurgeOldFiles = [] {
+        if (frmScanner) frmScanner->PurgeScannerLogs();
     };
     L.TwinSplit = [] {
         const CCFTVarianceCount* count =

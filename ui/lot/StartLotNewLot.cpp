@@ -26,6 +26,7 @@
 #include "ui/lot/DMChip.h"
 #include "ui/lot/LimitSetting.h"
 #include "ui/lot/StartLot.h"
+#include "ui/lot/StartLotScanFiles.h"
 #include "ui/main/MainForm.h"
 
 #include <exception>
@@ -272,6 +273,7 @@ void TfrmStartLot::NewLotContinueTestProgram()
     if (ScannerLog && Settings)
         ScannerLog(FormatDateTime("dd/mm/yyyy h:nn:ss AM/PM", Now()) +
                    " @# : Device Type: " + Settings->ChipType + " ,Lot Continued.");
+    lotstart::ResetScansForNewLot();
     if (frmTester && Settings)
         for (TTestTCPIP* t : {frmTester->TCPTester1, frmTester->TCPTester2, frmTester->TCPTester3,
                               frmTester->TCPTester4})

@@ -25,6 +25,7 @@
 #include "reports/MachineData.h"
 #include "ui/lot/DMChip.h"
 #include "ui/lot/StartLot.h"
+#include "ui/lot/StartLotScanFiles.h"
 #include "ui/main/ErrorMsg.h"
 #include "ui/main/MainForm.h"
 
@@ -156,6 +157,7 @@ void TfrmStartLot::RemoteFinish(const AnsiString& lotText)
     if (frmTester && frmTester->OrvoNet1 && frmTester->OrvoNet1->LotPrerunActive &&
         frmTester->QuelmMaster && frmTester->QuelmMaster->Activated)
         Post("QM: Prerun in Active!!");
+    lotstart::ResetScansForNewLot();
 }
 
 int TfrmStartLot::RemoteNewLot(const AnsiString& chipType, const AnsiString& lotId,

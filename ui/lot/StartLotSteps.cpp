@@ -20,6 +20,7 @@
 #include "reports/VarianceCount.h"
 #include "platform/vcl/ComCtrls.h"
 #include "ui/lot/StartLot.h"
+#include "ui/lot/StartLotScanFiles.h"
 #include "ui/main/MainForm.h"
 
 void TfrmStartLot::BindSteps()
@@ -37,6 +38,9 @@ void TfrmStartLot::BindSteps()
             frmScanner->txtREScanner->Lines()->Insert(0, line);
             frmScanner->AddLogLine(line);
         };
+    // The bin scans' list and the detapers start afresh with every lot (StartLotScanFiles.cpp).
+    if (!Steps.ResetBinBarcodes) Steps.ResetBinBarcodes = [] { lotstart::ResetBinScans(); };
+    if (!Steps.StartDetapeLot) Steps.StartDetapeLot = [] { lotstart::StartDetapeLot(); };
     if (!Steps.ShowReelSetup)
         Steps.ShowReelSetup = [this] { return ShowReelSetup(false) == vcl::mrOk; };
     if (!Steps.UpdateMainFormTapeLabels)

@@ -9,6 +9,8 @@
 #include "sim/tester/TesterSim.h"
 #include "tests/support/PtyPair.h"
 #include "model/BinSorter.h"
+#include "dblink/BinBarcode.h"
+#include "model/HandlerBinSorter.h"
 #include "platform/rtl/Clock.h"
 #include "platform/rtl/Files.h"
 #include "platform/vcl/ScriptedDialogs.h"
@@ -189,6 +191,77 @@ TEST_F(EndLot, BinsTheLotLeftByLabel)
         form_->WriteEndLotBinLists();
         EXPECT_EQ(lines, c.lines);
     }
+}
+
+TEST_F(EndLot, BinsLeftWaitForTheirScanAndTheListIsShown)
+{
+    struct Case {
+        bool scanner, accumulated, debug;
+        std::vector<std::string> pending;
+        int shown;
+    } cases[] = {
+        {false, false, false, {}, 0},
+        {true, false, false, {"BIN 3"}, 1},
+        // The total counts: a bin emptied by a PLC restart still holds units.
+        {true, true, false, {"BIN 3", "BIN 7"}, 1},
+        {true, false, true, {"BIN 1", "BIN 10", "BIN 3"}, 1},  // the list is sorted
+    };
+    CBinSorter sorter(128);
+    sorter.GetBin(3)->CounterCurrent = 5;
+    sorter.GetBin(7)->CounterAccumulated = 9;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.pending.size());
+        CBinBarcode barcode("", "");
+        barcode.AllowMachineToRun = true;
+        barcode.ActivateScanner = c.scanner;
+        barcode.PrintAccumulatedQty = c.accumulated;
+        int shown = 0;
+        TEndLotLinks& L = form_->EndLotLinks;
+        L.BinSorter = &sorter;
+        L.BinBarcode = &barcode;
+        L.DebugMode = [&] { return c.debug; };
+        L.ShowBinScanList = [&] { ++shown; };
+        endlot::ListPendingBinScans(L, 0);
+        std::vector<std::string> pending;
+        for (int i = 0; i < barcode.PendingBinList.Count(); ++i)
+            pending.push_back(barcode.PendingBinList.Strings(i));
+        EXPECT_EQ(pending, c.pending);
+        EXPECT_EQ(shown, c.shown);
+        EXPECT_EQ(barcode.AllowMachineToRun, !c.scanner);
+        for (const stBinBarcode& r : barcode.ScanList)
+            EXPECT_NE(r.Category, 0) << "no end-lot bin is taken for a grouping bin";
+        EXPECT_EQ(barcode.AreGroupBinsScanned(nullptr), 1);
+    }
+    // An empty lot still holds the machine until the operator goes on, without the dialog.
+    CBinSorter empty(128);
+    CBinBarcode barcode("", "");
+    barcode.ActivateScanner = barcode.AllowMachineToRun = true;
+    int shown = 0;
+    form_->EndLotLinks = {};
+    form_->EndLotLinks.BinSorter = &empty;
+    form_->EndLotLinks.BinBarcode = &barcode;
+    form_->EndLotLinks.ShowBinScanList = [&] { ++shown; };
+    EXPECT_EQ(form_->RunEndLotModule(true), 1);
+    EXPECT_FALSE(barcode.AllowMachineToRun);
+    EXPECT_TRUE(barcode.EndLotScan);
+    EXPECT_EQ(shown, 0);
+}
+
+TEST_F(EndLot, TheMachineDataGetsTheHandlerBinNamesBeforeItsLotEnd)
+{
+    CMachineData* data = CMachineData::GetInstance();
+    ASSERT_NE(data, nullptr);
+    CHandlerBinSorter handler(82);
+    handler.GetBin(82)->SetBinModuleName("M-LAST");
+    form_->EndLotLinks.HandlerSorter = &handler;
+    EXPECT_EQ(form_->RunEndLotModule(true), 1);
+    EXPECT_TRUE(data->HandlerBinModuleName[82].empty()) << "the sorter is not activated";
+
+    handler.Activated = true;
+    EXPECT_EQ(form_->RunEndLotModule(true), 1);
+    EXPECT_EQ(data->HandlerBinModuleName[1], handler.GetBin(1)->BinModuleName);
+    EXPECT_EQ(data->HandlerBinModuleName[82], "M-LAST");
+    CMachineData::ReleaseInstance();
 }
 
 TEST(EndLotHelpers, FileMasksMatchAsTheFileSystemDoes)

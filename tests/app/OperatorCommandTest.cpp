@@ -1,0 +1,93 @@
+// The scripted operator's commands on a form of the test's own, on the GUI thread as the socket
+// runs them.
+#include "app/primary/OperatorHook.h"
+#include "platform/vcl/Forms.h"
+#include "platform/vcl/StdCtrls.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+class OperatorCommands : public ::testing::Test {
+protected:
+    OperatorCommands()
+    {
+        form_->setName("frmProbe");
+        for (auto* c : std::initializer_list<vcl::TControl*>{button_, edit_, combo_, label_})
+            c->setParent(form_.get());
+        button_->setName("btnOpen");
+        edit_->setName("edtPassword");
+        combo_->setName("cbUser");
+        label_->setName("lblNote");
+        button_->OnClick = [this](vcl::TObject*) { ++clicks_; };
+        edit_->OnChange = [this](vcl::TObject*) { ++changes_; };
+    }
+    ~OperatorCommands() override { form_.reset(); }
+
+    std::unique_ptr<vcl::TForm> form_ = std::make_unique<vcl::TForm>(nullptr);
+    vcl::TButton* button_ = new vcl::TButton(form_.get());
+    vcl::TEdit* edit_ = new vcl::TEdit(form_.get());
+    vcl::TComboBox* combo_ = new vcl::TComboBox(form_.get());
+    vcl::TLabel* label_ = new vcl::TLabel(form_.get());
+    int clicks_ = 0, changes_ = 0;
+};
+
+TEST_F(OperatorCommands, APostedClickAnswersBeforeItRuns)
+{
+    EXPECT_EQ(starttest::OperatorCommand("POST frmProbe btnOpen"), "OK");
+    EXPECT_EQ(clicks_, 0) << "queued, not run while the command answers";
+    vcl::Application->ProcessMessages();
+    EXPECT_EQ(clicks_, 1);
+
+    button_->setEnabled(false);
+    EXPECT_EQ(starttest::OperatorCommand("POST frmProbe btnOpen"), "ERR btnOpen is disabled");
+    // Disabled between the post and its turn: an operator could not press it either.
+    button_->setEnabled(true);
+    EXPECT_EQ(starttest::OperatorCommand("POST frmProbe btnOpen"), "OK");
+    button_->setEnabled(false);
+    vcl::Application->ProcessMessages();
+    EXPECT_EQ(clicks_, 1);
+    // A form gone before its turn takes the click nowhere.
+    button_->setEnabled(true);
+    EXPECT_EQ(starttest::OperatorCommand("POST frmProbe btnOpen"), "OK");
+    form_.reset();
+    vcl::Application->ProcessMessages();
+    EXPECT_EQ(clicks_, 1);
+}
+
+TEST_F(OperatorCommands, SetTypesTheRestOfTheLineIntoAnEdit)
+{
+    struct Case {
+        const char* command;
+        const char* reply;
+        const char* text;
+    } cases[] = {
+        {"SET frmProbe edtPassword secret", "OK", "secret"},
+        {"SET frmProbe edtPassword two  words ", "OK", "two  words "},
+        {"SET  frmProbe\tedtPassword x", "OK", "x"},
+        {"SET frmProbe edtPassword", "OK", ""},
+        {"SET frmProbe lblNote x", "ERR lblNote is no edit", ""},
+        {"SET frmProbe edtMissing x", "ERR no control edtMissing on frmProbe", ""},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(starttest::OperatorCommand(c.command), c.reply) << c.command;
+        EXPECT_EQ(edit_->Text(), c.text) << c.command;
+    }
+    EXPECT_EQ(starttest::OperatorCommand("TEXT frmProbe edtPassword"), "OK ");
+    EXPECT_GE(changes_, 3) << "typed text fires OnChange";
+
+    EXPECT_EQ(starttest::OperatorCommand("SET frmProbe cbUser ENG1"), "OK");
+    EXPECT_EQ(combo_->Text(), "ENG1");
+    edit_->setReadOnly(true);
+    EXPECT_EQ(starttest::OperatorCommand("SET frmProbe edtPassword y"),
+              "ERR edtPassword is read-only");
+    edit_->setReadOnly(false);
+    edit_->setEnabled(false);
+    EXPECT_EQ(starttest::OperatorCommand("SET frmProbe edtPassword y"),
+              "ERR edtPassword is disabled");
+    EXPECT_EQ(edit_->Text(), "");
+}
+
+}  // namespace
