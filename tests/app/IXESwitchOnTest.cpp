@@ -51,6 +51,9 @@ TEST(IXESwitchOn, ARefusedEnableEndsInTheStationsBox)
                           "\"ActivateIXE\"=dword:00000001\r\n";
     ASSERT_EQ(apptest::RunToEnd(KAVRON_REGEDIT_EXE, {"import", reg.string()}, home, env), 0);
 
+    // The first start's worker may have set its handshake bit already: cleared, so that the wait
+    // below sees this program's own first handshake.
+    ASSERT_TRUE(plcControl.Command("SET DB1.DBX2.2 0").ok);
     env["KAVRON_SERIAL_MAP"] = "COM14=" + ixeLine;
     env["KAVRON_TEST_OPERATOR"] = operatorSocket;
     env["KAVRON_TEST_DIALOGS"] = dialogs.string();
