@@ -22,8 +22,14 @@ AnsiString OneLine(AnsiString text)
 
 Item Number(int order, const char* pattern, AnsiString item, long long before, long long after)
 {
-    return {order,         pattern, std::move(item),      AnsiString(std::to_string(before)),
-            AnsiString(std::to_string(after)), Compare::Value, before, after};
+    return {order,
+            pattern,
+            std::move(item),
+            AnsiString(std::to_string(before)),
+            AnsiString(std::to_string(after)),
+            Compare::Value,
+            before,
+            after};
 }
 
 Item Switch(int order, const char* pattern, AnsiString item, bool before, bool after)
@@ -66,16 +72,33 @@ AnsiString Fill(const char* pattern, const std::vector<AnsiString>& values)
     return out;
 }
 
-std::vector<AnsiString> Lines(std::vector<Item> items, const AnsiString& stamp,
-                              const AnsiString& staff, const AnsiString& op)
+std::vector<Item> Sorted(std::vector<Item> items)
 {
     std::stable_sort(items.begin(), items.end(),
                      [](const Item& a, const Item& b) { return a.order < b.order; });
+    return items;
+}
+
+AnsiString Line(const Item& i, const AnsiString& stamp, const AnsiString& staff,
+                const AnsiString& op)
+{
+    return Fill(i.pattern, {stamp, OneLine(staff), OneLine(op), OneLine(i.item), OneLine(i.before),
+                            OneLine(i.after)});
+}
+
+AnsiString SideLine(const Item& i, const AnsiString& staff, const AnsiString& op)
+{
+    if (!i.sidePattern) return {};
+    return Fill(i.sidePattern, {OneLine(staff), OneLine(op), OneLine(i.item), OneLine(i.before),
+                                OneLine(i.after)});
+}
+
+std::vector<AnsiString> Lines(std::vector<Item> items, const AnsiString& stamp,
+                              const AnsiString& staff, const AnsiString& op)
+{
     std::vector<AnsiString> lines;
-    for (const Item& i : items)
-        if (Differs(i))
-            lines.push_back(Fill(i.pattern, {stamp, OneLine(staff), OneLine(op), OneLine(i.item),
-                                             OneLine(i.before), OneLine(i.after)}));
+    for (const Item& i : Sorted(std::move(items)))
+        if (Differs(i)) lines.push_back(Line(i, stamp, staff, op));
     return lines;
 }
 

@@ -19,6 +19,9 @@ struct Item {
     AnsiString before, after;  // as written into the line
     Compare compare = Compare::Value;
     long long beforeValue = 0, afterValue = 0;  // compared when compare is Value
+    // A second line for a feature's own log, without stamp: staff, operator, item, before,
+    // after; nullptr when the item has none.
+    const char* sidePattern = nullptr;
 };
 
 // A number item, a switch item (written 0 or 1) and a text item.
@@ -32,6 +35,14 @@ bool Differs(const Item& item);
 // slots' places are taken from the pattern, never a conversion, so the texts cannot change
 // what is formatted.
 AnsiString Fill(const char* pattern, const std::vector<AnsiString>& values);
+
+// The items in their walk order (a stable sort: items of one order stay as given).
+std::vector<Item> Sorted(std::vector<Item> items);
+
+// One item's audit line and its side line.
+AnsiString Line(const Item& item, const AnsiString& stamp, const AnsiString& staff,
+                const AnsiString& op);
+AnsiString SideLine(const Item& item, const AnsiString& staff, const AnsiString& op);
 
 // The lines of the changed items in their order (a stable sort: items of one order stay as
 // given), each led by the stamp, staff ID and operator name.

@@ -11,6 +11,7 @@
 #include "ui/main/MainForm.h"
 #include "ui/main/SystemLog.h"
 #include "ui/setup/RegistryBackup.h"
+#include "ui/setup/SystemSetupPages.h"
 
 #include <cstdio>
 #include <exception>
@@ -25,8 +26,8 @@ constexpr const char* kCaption = "System Setup";
 constexpr const char* kLevelKey =
     "\\Software\\Velmarke\\Kavron\\AccessLevel\\PageControlAccessLevel\\SystemSetup";
 
-// The pages in their design order: design name and caption. Software Control and Backup have
-// members of their own and are placed by their rows.
+// The pages in their design order: design name and caption. The pages without a name here have
+// members of their own.
 const std::pair<const char*, const char*> kPages[] = {
     {"ctlTabSystemDir", "System Dir"},
     {"ctlTabComTester", "PC-Tester (RS)"},
@@ -42,7 +43,7 @@ const std::pair<const char*, const char*> kPages[] = {
     {"ctlTabApp2", "IPCOMM"},
     {"ctlTabApp3", "Q Drive"},
     {nullptr, "Software Control"},
-    {"ctlTabSoftwareMachineStatistics", "Software - Machine Statistics"},
+    {nullptr, "Software - Machine Statistics"},
     {"ctlTabTapeLenCtrl", "Tape Length Control"},
     {"ctlTabIXE", "IXE"},
     {"ctlHandheldScanner", "Handheld Scanner"},
@@ -76,13 +77,6 @@ constexpr const char* kS4 =
 
 TGlobalVariable* Settings() { return frmMainForm ? frmMainForm->GlobalVar.get() : nullptr; }
 
-AnsiString Hour(int h)
-{
-    char buf[8];
-    std::snprintf(buf, sizeof buf, "%02d:00", h);
-    return buf;
-}
-
 // The hour index of the settings object's schedule i (0 to 2).
 int& SchHour(TGlobalVariable& g, int i)
 {
@@ -96,6 +90,13 @@ bool& SchActive(TGlobalVariable& g, int i)
 }
 
 }  // namespace
+
+AnsiString systemsetup::Hour(int h)
+{
+    char buf[8];
+    std::snprintf(buf, sizeof buf, "%02d:00", h);
+    return buf;
+}
 
 TfrmSystemSetupForm::TfrmSystemSetupForm(vcl::TComponent* owner) : vcl::TForm(owner)
 {
@@ -117,8 +118,11 @@ TfrmSystemSetupForm::TfrmSystemSetupForm(vcl::TComponent* owner) : vcl::TForm(ow
     for (const auto& [name, caption] : kPages) {
         if (name)
             rows.push_back(VCL_ROW_OF(TTabSheet, name).In("ctlTabSystemSetup").Caption(caption));
-        else
+        else if (AnsiString(caption) == "Software Control")
             rows.push_back(VCL_ROW(ctlTabSoftware).In("ctlTabSystemSetup").Caption(caption));
+        else
+            rows.push_back(
+                VCL_ROW(ctlTabSoftwareMachineStatistics).In("ctlTabSystemSetup").Caption(caption));
     }
     rows.push_back(VCL_ROW(ctlTabKAVRONBackup).In("ctlTabSystemSetup").Caption("Backup"));
 
@@ -157,7 +161,7 @@ TfrmSystemSetupForm::TfrmSystemSetupForm(vcl::TComponent* owner) : vcl::TForm(ow
         VCL_ROW(Label13).In("grpAutoErrorHistory").Caption("Schedule C").Bounds(12, 86, 70, 18));
     auto hours = [](TComboBox& c) {
         c.setStyle(csDropDownList);
-        for (int h = 0; h < 24; ++h) c.Items()->Add(Hour(h));
+        for (int h = 0; h < 24; ++h) c.Items()->Add(systemsetup::Hour(h));
     };
     rows.push_back(VCL_ROW(cbAutoErrorHistorySaveSchA)
                        .In("grpAutoErrorHistory")
@@ -199,6 +203,8 @@ TfrmSystemSetupForm::TfrmSystemSetupForm(vcl::TComponent* owner) : vcl::TForm(ow
                        .In("grpLifespanCounter")
                        .Caption("Activate Advanced Lifespan Counter")
                        .Bounds(12, 22, 260, 22));
+
+    AddStatisticsRows(rows);
 
     // Backup.
     const Style info = Style().AutoSize(false).WordWrap(true);
@@ -251,6 +257,7 @@ void TfrmSystemSetupForm::FormShow(vcl::TObject*)
         filling_ = true;
         FillSoftware(*g);
         FillSchedules(*g);
+        FillStatistics();
         filling_ = false;
     }
     ApplyPageAccessLevels();
@@ -391,15 +398,26 @@ std::vector<setupaudit::Item> TfrmSystemSetupForm::AuditItems() const
     return items;
 }
 
-int TfrmSystemSetupForm::AuditChanges()
+int TfrmSystemSetupForm::AuditChanges(const std::vector<setupaudit::Item>& items)
 {
-    const std::vector<setupaudit::Item> items = AuditItems();
     const AnsiString staff = frmMainForm ? frmMainForm->txtStaffID->Caption() : AnsiString();
     const AnsiString op = frmMainForm ? frmMainForm->lblOperator->Caption() : AnsiString();
-    const auto lines = setupaudit::Lines(items, setupaudit::Stamp(), staff, op);
-    for (const AnsiString& line : lines)
-        if (frmSystemLog) frmSystemLog->AddLogLine(line);
-    return int(lines.size());
+    const AnsiString stamp = setupaudit::Stamp();
+    int written = 0;
+    for (const setupaudit::Item& item : setupaudit::Sorted(items)) {
+        if (!setupaudit::Differs(item)) continue;
+        if (frmSystemLog) frmSystemLog->AddLogLine(setupaudit::Line(item, stamp, staff, op));
+        ++written;
+        if (item.sidePattern && frmMainForm)
+            frmMainForm->WriteRtfLog("MachineLog\\SPCFeature\\",
+                                     setupaudit::SideLine(item, staff, op));
+    }
+    return written;
+}
+
+bool TfrmSystemSetupForm::MachineRunning() const
+{
+    return !frmMainForm || !frmMainForm->PCPLC || !frmMainForm->PCPLC->MachineStopped.load();
 }
 
 // ---- OK, Cancel, Close ----
@@ -436,21 +454,22 @@ void TfrmSystemSetupForm::btnOKClick(vcl::TObject*)
 {
     TGlobalVariable* g = Settings();
     if (!g) return;
-    if (!frmMainForm->PCPLC || !frmMainForm->PCPLC->MachineStopped.load()) {
+    if (MachineRunning()) {
         vcl::Dialogs::MessageBox("Not allow to clik OK while machine is running !!", kCaption,
                                  vcl::MB_OK | vcl::MB_ICONWARNING);
         return;
     }
     SoftwareValues v{};
+    std::vector<setupaudit::Item> items;
     try {
         // Every field is converted before the first line or value is written.
         v = ReadSoftware();
-        AuditItems();
+        items = AuditItems();
     } catch (const std::exception& e) {
         vcl::Dialogs::MessageBox(e.what(), kCaption, vcl::MB_OK | vcl::MB_ICONERROR);
         return;
     }
-    AuditChanges();
+    AuditChanges(items);
     StoreSoftware(*g, v);
     if (!SaveGroups(*g)) return;
     SettingsSaved = true;

@@ -1,7 +1,9 @@
 #pragma once
 #include "platform/vcl/ComCtrls.h"
+#include "platform/vcl/Design.h"
 #include "platform/vcl/ExtCtrls.h"
 #include "platform/vcl/Forms.h"
+#include "platform/vcl/Mask.h"
 #include "platform/vcl/StdCtrls.h"
 #include "ui/setup/SetupAudit.h"
 
@@ -54,6 +56,26 @@ public:
     vcl::TGroupBox* grpLifespanCounter;
     vcl::TCheckBox* cbActivateAdvancedLifespanCounter;
 
+    // Software - Machine Statistics.
+    vcl::TTabSheet* ctlTabSoftwareMachineStatistics;
+    vcl::TLabel* lblHourlyStatisticDailyResetSchedule;
+    vcl::TComboBox* cbDailyStatisticResetSchedule;
+    vcl::TCheckBox* chShiftReportActivated;
+    vcl::TLabel* lblShiftCount;
+    vcl::TComboBox* cbShiftCount;
+    vcl::TCheckBox* cbActivateUseTotalGoodOutputOnly;
+    vcl::TLabel* lblRecordPurgeAfterNDays;
+    vcl::TEdit* editRecordPurge;
+    vcl::TLabel* lblDays;
+    vcl::TLabel* lblShiftMtbaReportUploadPath;
+    vcl::TEdit* editShiftMtbaReportUploadPath;
+    vcl::TButton* btnClearShiftMtbaReportUploadPath;
+    vcl::TLabel* lblMaxTimerAllowableUponMtbaError;
+    vcl::TMaskEdit* meditMaxTimerAllowableUponMTBAError;
+    vcl::TCheckBox* cbActivateShiftSPCFeature;
+    vcl::TCheckBox* cbActivateSPCIndicator;
+    vcl::TButton* btnSaveDailyStatisticSchedule;
+
     // Backup.
     vcl::TTabSheet* ctlTabKAVRONBackup;
     vcl::TLabel* lblBackupRestoreInformation;
@@ -70,14 +92,22 @@ public:
     void cbAutoErrorHistorySaveSchBClick(vcl::TObject* Sender);
     void cbAutoErrorHistorySaveSchCClick(vcl::TObject* Sender);
     void cbAutoErrHistSavingByDailyClick(vcl::TObject* Sender);
+    void chShiftReportActivatedClick(vcl::TObject* Sender);
+    void btnClearShiftMtbaReportUploadPathClick(vcl::TObject* Sender);
+    void cbActivateShiftSPCFeatureClick(vcl::TObject* Sender);
+    void cbActivateSPCIndicatorClick(vcl::TObject* Sender);
+    void btnSaveDailyStatisticScheduleClick(vcl::TObject* Sender);
 
     // Hides the tabs whose stored level is above the user's (customer ID not 0).
     void ApplyPageAccessLevels();
-    // Every audited item from the controls and the values in force; raises on a field that does
-    // not convert, before any line is written.
+    // Every audited item of the pages OK stores (or of the statistics page, which only "Save"
+    // stores) from the controls and the values in force; raises on a field that does not
+    // convert, before any line is written.
     std::vector<setupaudit::Item> AuditItems() const;
-    // Writes the lines of the changed items to the audit trail; returns how many.
-    int AuditChanges();
+    std::vector<setupaudit::Item> StatisticsAuditItems() const;
+    // Writes the lines of the changed items to the audit trail (and their side lines to the SPC
+    // feature's log); returns how many audit lines.
+    int AuditChanges(const std::vector<setupaudit::Item>& items);
 
     // Serial-port combo mappings: a combo index (and the value in force, kept for no selection)
     // to the stored value, and a stored value to the combo item.
@@ -107,6 +137,8 @@ public:
     // The working hour index of each error-history schedule and the text each combo showed.
     int SchIndex[3] = {};
     AnsiString SchText[3];
+    // The text the day-schedule combo showed.
+    AnsiString DayScheduleText;
 
 private:
     // What OK copies into the settings object, converted before anything is written.
@@ -120,6 +152,9 @@ private:
     void StoreSoftware(TGlobalVariable& g, const SoftwareValues& v);
     bool SaveGroups(TGlobalVariable& g);
     void SchClick(int i, vcl::TComboBox* combo);
+    void FillStatistics();
+    void AddStatisticsRows(std::vector<vcl::design::Row<TfrmSystemSetupForm>>& rows);
+    bool MachineRunning() const;
     std::vector<vcl::TComboBox*> Schedules() const;
     bool filling_ = false;
 };

@@ -2,6 +2,8 @@
 // the first audit line, the audit lines of the Software Control page, the settings stored and
 // the program ended through the exit hook; Cancel; page levels; the serial combo mappings.
 #include "core/GlobalVariable.h"
+#include "platform/rtl/Files.h"
+#include "reports/MachineData.h"
 #include "platform/registry/Registry.h"
 #include "tests/support/TestHome.h"
 #include "tests/ui/main/ErrorWindowSupport.h"
@@ -306,6 +308,111 @@ TEST(SystemSetupAudit, FillTakesOnlySlotPlaces)
 {
     EXPECT_EQ(setupaudit::Fill("a %s b %d c %% %x", {"%d", "7"}), "a %d b 7 c % %x");
     EXPECT_EQ(setupaudit::Fill("%s %s %s", {"x"}), "x  ");
+}
+
+}  // namespace
+
+namespace {
+
+// The statistics page against the machine data the program makes, stored only by its "Save".
+class SystemSetupStatistics : public SystemSetup {
+protected:
+    SystemSetupStatistics() : data_(CMachineData::GetInstance()) {}
+    ~SystemSetupStatistics() override { CMachineData::ReleaseInstance(); }
+    void Save(int answer = vcl::IDYES)
+    {
+        dialogs_.clear();
+        dialogs_.setDefaultAnswer(answer);
+        Form().btnSaveDailyStatisticScheduleClick(nullptr);
+    }
+    CMachineData* data_;
+};
+
+TEST_F(SystemSetupStatistics, RecordPurgeRangeAndConversion)
+{
+    struct Case {
+        const char* typed;
+        int stored;
+        bool warned;
+    };
+    for (const Case c : {Case{"0", 90, true}, Case{"366", 90, true}, Case{"-5", 90, true},
+                         Case{"365", 365, false}, Case{"1", 1, false}}) {
+        SCOPED_TRACE(c.typed);
+        data_->SetRecordPurge(30);
+        Show();
+        Form().editRecordPurge->setText(c.typed);
+        Save();
+        EXPECT_EQ(data_->RecordPurge, c.stored);
+        bool warned = false;
+        for (const std::string& t : BoxTexts())
+            warned |= t.rfind("Record Purge should set more than 0 day", 0) == 0;
+        EXPECT_EQ(warned, c.warned);
+        EXPECT_TRUE(Form().SettingsSaved);
+    }
+    EXPECT_EQ(exits_, 5);
+}
+
+// Refused while the machine runs, for a text that is no number, and on No: nothing audited or
+// stored in each case.
+TEST_F(SystemSetupStatistics, RefusalsStoreNothing)
+{
+    data_->SetRecordPurge(30);
+    Show();
+    Form().editRecordPurge->setText("45");
+    Form().chShiftReportActivated->setChecked(!data_->ShiftReportActivated);
+    Plc().MachineStopped = false;
+    Save();
+    EXPECT_EQ(BoxTexts(),
+              std::vector<std::string>{"Not allow to clik OK while machine is running !!"});
+    Plc().MachineStopped = true;
+    Save(vcl::IDNO);
+    Form().editRecordPurge->setText("4 5");
+    Save();
+    EXPECT_EQ(BoxTexts().back(), "'4 5' is not a valid integer value ( Record Purge After)");
+    EXPECT_TRUE(AuditLines().empty());
+    EXPECT_EQ(data_->RecordPurge, 30);
+    EXPECT_EQ(exits_, 0);
+}
+
+// A new day schedule moves the hour slots; the SPC switch writes its audit line and its SPC log
+// line; OK leaves this page alone and "Save" the other pages; the hidden day and lot upload
+// paths keep what is stored.
+TEST_F(SystemSetupStatistics, SaveStoresOnlyThisPage)
+{
+    data_->SetDailyShiftResetSchedule(6);
+    data_->SetDayMtbaReportServerPath("\\\\srv\\day\\");
+    G().ScanRate = 150;
+    Show();
+    Form().cbDailyStatisticResetSchedule->setItemIndex(8);
+    Form().cbActivateShiftSPCFeature->setChecked(!data_->ActivateShiftSPCFeature);
+    Form().txtScanRate->setText("300");
+    Save();
+    EXPECT_EQ(data_->DailyShiftResetSchedule, 8);
+    for (int i = 0; i < 24; ++i) EXPECT_EQ(data_->HourSlotPosition[size_t(i)], (8 + i) % 24);
+    EXPECT_EQ(data_->DayMtbaReportServerPath, "\\\\srv\\day\\");
+    EXPECT_EQ(G().ScanRate, 150);
+    const auto lines = AuditLines();
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_NE(lines[0].find("System Setup (Software Control :Daily Statistic Reset Schedule): "
+                            "\"Day Schedule: \", Before: \"06:00\", After: \"08:00\""),
+              std::string::npos)
+        << lines[0];
+    EXPECT_NE(lines[1].find("System Setup (Shift SPC Feature): \"Activate Shift SPC Feature \""),
+              std::string::npos);
+    const std::string spc =
+        rtl::ReadWholeFile(rtl::NativePath(main_->SpcLogFolder + "2026_01_01.RTF"));
+    EXPECT_NE(spc.find("ID: \"S123\", Name: \"Ann Lee\", System Setup (Shift SPC Feature): "
+                       "\"Activate Shift SPC Feature\", Before: \"0\", After: \"1\""),
+              std::string::npos)
+        << spc;
+
+    // OK after it: the statistics changes are not its business.
+    Show();
+    Form().cbDailyStatisticResetSchedule->setItemIndex(2);
+    log_->txtRESystemLog->Lines()->Clear();
+    Form().btnOKClick(nullptr);
+    EXPECT_TRUE(AuditLines().empty());
+    EXPECT_EQ(data_->DailyShiftResetSchedule, 8);
 }
 
 }  // namespace
