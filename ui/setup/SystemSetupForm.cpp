@@ -29,7 +29,7 @@ constexpr const char* kLevelKey =
 // The pages in their design order: design name and caption. The pages without a name here have
 // members of their own.
 const std::pair<const char*, const char*> kPages[] = {
-    {"ctlTabSystemDir", "System Dir"},
+    {nullptr, "System Dir"},
     {"ctlTabComTester", "PC-Tester (RS)"},
     {"ctlTabComTester2", "PC-Tester2 (RS)"},
     {"ctlTabTcpTester", "PC-Tester (TCP Client)"},
@@ -39,15 +39,15 @@ const std::pair<const char*, const char*> kPages[] = {
     {"ctlTabComARC", "PC-Automated Reel Changer"},
     {"ctlTabComDetapeScanner", "PC-Scanner (Detape)"},
     {"ctlTabVision", "PC-Vision"},
-    {"ctlTabApp1", "MES"},
-    {"ctlTabApp2", "IPCOMM"},
-    {"ctlTabApp3", "Q Drive"},
+    {nullptr, "MES"},
+    {nullptr, "IPCOMM"},
+    {nullptr, "Q Drive"},
     {nullptr, "Software Control"},
     {nullptr, "Software - Machine Statistics"},
     {"ctlTabTapeLenCtrl", "Tape Length Control"},
     {"ctlTabIXE", "IXE"},
     {"ctlHandheldScanner", "Handheld Scanner"},
-    {"ctlTabCFT", "CFT"},
+    {nullptr, "CFT"},
 };
 
 const int kBaudRates[] = {110,   300,   600,   1200,  2400,   4800,   9600,  14400,
@@ -103,6 +103,15 @@ TfrmSystemSetupForm::TfrmSystemSetupForm(vcl::TComponent* owner) : vcl::TForm(ow
     using namespace vcl;
     using F = TfrmSystemSetupForm;
     std::vector<design::Row<F>> rows;
+    auto OwnPage = [this](const AnsiString& caption) {
+        if (caption == "System Dir") return VCL_ROW(ctlTabSystemDir);
+        if (caption == "MES") return VCL_ROW(ctlTabApp1);
+        if (caption == "IPCOMM") return VCL_ROW(ctlTabApp2);
+        if (caption == "Q Drive") return VCL_ROW(ctlTabApp3);
+        if (caption == "CFT") return VCL_ROW(ctlTabCFT);
+        if (caption == "Software Control") return VCL_ROW(ctlTabSoftware);
+        return VCL_ROW(ctlTabSoftwareMachineStatistics);
+    };
     rows.push_back(VCL_ROW(pnlBottom).Align(alBottom).Bounds(0, 536, 776, 48));
     rows.push_back(VCL_ROW(btnOK)
                        .In("pnlBottom")
@@ -118,11 +127,8 @@ TfrmSystemSetupForm::TfrmSystemSetupForm(vcl::TComponent* owner) : vcl::TForm(ow
     for (const auto& [name, caption] : kPages) {
         if (name)
             rows.push_back(VCL_ROW_OF(TTabSheet, name).In("ctlTabSystemSetup").Caption(caption));
-        else if (AnsiString(caption) == "Software Control")
-            rows.push_back(VCL_ROW(ctlTabSoftware).In("ctlTabSystemSetup").Caption(caption));
         else
-            rows.push_back(
-                VCL_ROW(ctlTabSoftwareMachineStatistics).In("ctlTabSystemSetup").Caption(caption));
+            rows.push_back(OwnPage(caption).In("ctlTabSystemSetup").Caption(caption));
     }
     rows.push_back(VCL_ROW(ctlTabKAVRONBackup).In("ctlTabSystemSetup").Caption("Backup"));
 
@@ -205,6 +211,7 @@ TfrmSystemSetupForm::TfrmSystemSetupForm(vcl::TComponent* owner) : vcl::TForm(ow
                        .Bounds(12, 22, 260, 22));
 
     AddStatisticsRows(rows);
+    AddDirectoryRows(rows);
 
     // Backup.
     const Style info = Style().AutoSize(false).WordWrap(true);
@@ -256,7 +263,9 @@ void TfrmSystemSetupForm::FormShow(vcl::TObject*)
     if (TGlobalVariable* g = Settings()) {
         filling_ = true;
         FillSoftware(*g);
+        FillDirectories(*g);
         FillSchedules(*g);
+        FillCFT();
         FillStatistics();
         filling_ = false;
     }
@@ -392,6 +401,7 @@ std::vector<setupaudit::Item> TfrmSystemSetupForm::AuditItems() const
         items.push_back(Switch(kErrorHistory, kS4, active[i]->Caption(), SchActive(*g, i),
                                active[i]->Checked()));
 
+    AddCFTItems(items);
     items.push_back(Switch(kAdvancedLifespan, kS2, cbActivateAdvancedLifespanCounter->Caption(),
                            g->ActivateAdvancedLifespanCounter,
                            cbActivateAdvancedLifespanCounter->Checked()));
@@ -470,8 +480,10 @@ void TfrmSystemSetupForm::btnOKClick(vcl::TObject*)
         return;
     }
     AuditChanges(items);
+    StoreDirectories(*g);
     StoreSoftware(*g, v);
     if (!SaveGroups(*g)) return;
+    StoreCFT();
     SettingsSaved = true;
     vcl::Dialogs::MessageBox(
         "Note : Setting Saved!!\nKAVRON will be close for setting to be taken "

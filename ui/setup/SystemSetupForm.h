@@ -1,5 +1,6 @@
 #pragma once
 #include "platform/vcl/ComCtrls.h"
+#include "platform/vcl/Dialogs.h"
 #include "platform/vcl/Design.h"
 #include "platform/vcl/ExtCtrls.h"
 #include "platform/vcl/Forms.h"
@@ -34,6 +35,35 @@ public:
     vcl::TPanel* pnlBottom;
     vcl::TButton* btnOK;
     vcl::TButton* btnCancel;
+
+    // System Dir.
+    vcl::TTabSheet* ctlTabSystemDir;
+    vcl::TEdit* txtEditSystemTesterNo1Dir;
+    vcl::TEdit* txtEditSystemTesterNo2Dir;
+    vcl::TEdit* txtEditSystemTesterNo1DirCal;
+    vcl::TEdit* txtEditSystemTesterNo2DirCal;
+    vcl::TEdit* txtEditTesterNo1Mask;
+    vcl::TEdit* txtEditTesterNo2Mask;
+    vcl::TEdit* txtEditTesterNo1MaskCal;
+    vcl::TEdit* txtEditTesterNo2MaskCal;
+
+    // MES, IPCOMM and Q Drive: the programs the main window's Run menu starts.
+    vcl::TTabSheet* ctlTabApp1;
+    vcl::TTabSheet* ctlTabApp2;
+    vcl::TTabSheet* ctlTabApp3;
+    vcl::TEdit* txtApp1;
+    vcl::TEdit* txtApp2;
+    vcl::TEdit* txtApp3;
+    vcl::TButton* btnMES;
+    vcl::TButton* btnSearchApp2;
+    vcl::TButton* btnSearchApp3;
+    vcl::TOpenDialog* ctlOpenDialog1;
+
+    // CFT.
+    vcl::TTabSheet* ctlTabCFT;
+    vcl::TCheckBox* cbCFT;
+    vcl::TCheckBox* cbPrintReport;
+    vcl::TRadioGroup* grpNoOfBinForR61;
 
     // Software Control.
     vcl::TTabSheet* ctlTabSoftware;
@@ -92,6 +122,10 @@ public:
     void cbAutoErrorHistorySaveSchBClick(vcl::TObject* Sender);
     void cbAutoErrorHistorySaveSchCClick(vcl::TObject* Sender);
     void cbAutoErrHistSavingByDailyClick(vcl::TObject* Sender);
+    void btnMESClick(vcl::TObject* Sender);
+    void btnSearchApp2Click(vcl::TObject* Sender);
+    void btnSearchApp3Click(vcl::TObject* Sender);
+    void cbCFTClick(vcl::TObject* Sender);
     void chShiftReportActivatedClick(vcl::TObject* Sender);
     void btnClearShiftMtbaReportUploadPathClick(vcl::TObject* Sender);
     void cbActivateShiftSPCFeatureClick(vcl::TObject* Sender);
@@ -153,6 +187,15 @@ private:
     bool SaveGroups(TGlobalVariable& g);
     void SchClick(int i, vcl::TComboBox* combo);
     void FillStatistics();
+    void AddDirectoryRows(std::vector<vcl::design::Row<TfrmSystemSetupForm>>& rows);
+    void FillDirectories(const TGlobalVariable& g);
+    void StoreDirectories(TGlobalVariable& g);
+    void SearchProgram(AnsiString& setting, vcl::TEdit* box);
+    void FillCFT();
+    void StoreCFT();
+    void AddCFTItems(std::vector<setupaudit::Item>& items) const;
+    // The count the bin-count group stands for: its selection while shown, else the engine's.
+    int ReportBinCountShown() const;
     void AddStatisticsRows(std::vector<vcl::design::Row<TfrmSystemSetupForm>>& rows);
     bool MachineRunning() const;
     std::vector<vcl::TComboBox*> Schedules() const;

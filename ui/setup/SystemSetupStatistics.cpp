@@ -19,22 +19,27 @@ constexpr const char* kCaption = "System Setup";
 // the tape scanner's BPL error limit.
 enum Order { kStatistics = 5000, kStatisticsMtba = 8000 };
 
-constexpr const char* kM1 = "%s, %s, %s, System Setup (Software Control :Daily Statistic Reset "
-                            "Schedule): \"%s \", Before: \"%s\", After: \"%s\"";
+constexpr const char* kM1 =
+    "%s, %s, %s, System Setup (Software Control :Daily Statistic Reset "
+    "Schedule): \"%s \", Before: \"%s\", After: \"%s\"";
 constexpr const char* kM2 =
     "%s, %s, %s, System Setup (Software Control): \"%s \", Before: \"%d\", After: \"%d\"";
-constexpr const char* kM3 = "%s, %s, %s, System Setup (Software Control :Daily Statistic Reset "
-                            "Schedule): \"%s \", Before: \"%d\", After: \"%d\"";
+constexpr const char* kM3 =
+    "%s, %s, %s, System Setup (Software Control :Daily Statistic Reset "
+    "Schedule): \"%s \", Before: \"%d\", After: \"%d\"";
 constexpr const char* kM4 =
     "%s, %s, %s, System Setup (Daily Statistics Schedule): \"%s \", Before: \"%d\", After: \"%d\"";
-constexpr const char* kM5 = "%s, %s, %s, System Setup (Software Control : Purge Record): \"%s \", "
-                            "Before: \"%s\", After: \"%s\"";
-constexpr const char* kM6 = "%s, %s, %s, System Setup (Software - Machine Statistics): \"%s \", "
-                            "Before: \"%d\", After: \"%d\"";
+constexpr const char* kM5 =
+    "%s, %s, %s, System Setup (Software Control : Purge Record): \"%s \", "
+    "Before: \"%s\", After: \"%s\"";
+constexpr const char* kM6 =
+    "%s, %s, %s, System Setup (Software - Machine Statistics): \"%s \", "
+    "Before: \"%d\", After: \"%d\"";
 constexpr const char* kM7 =
     "%s, %s, %s, System Setup (Shift SPC Feature): \"%s \", Before: \"%d\", After: \"%d\"";
-constexpr const char* kSpcLog = "ID: \"%s\", Name: \"%s\", System Setup (Shift SPC Feature): "
-                                "\"%s\", Before: \"%d\", After: \"%d\"";
+constexpr const char* kSpcLog =
+    "ID: \"%s\", Name: \"%s\", System Setup (Shift SPC Feature): "
+    "\"%s\", Before: \"%d\", After: \"%d\"";
 
 CMachineData* Data()
 {
@@ -55,7 +60,8 @@ Values Read(const F& f)
     Values v{};
     v.hour = f.cbDailyStatisticResetSchedule->ItemIndex();
     v.shifts = f.cbShiftCount->ItemIndex() + 2;
-    v.purge = setupaudit::ToInt(Trim(f.editRecordPurge->Text()), f.lblRecordPurgeAfterNDays->Caption());
+    v.purge =
+        setupaudit::ToInt(Trim(f.editRecordPurge->Text()), f.lblRecordPurgeAfterNDays->Caption());
     v.mtbaTimer = setupaudit::ToInt(Trim(f.meditMaxTimerAllowableUponMTBAError->Text()),
                                     f.lblMaxTimerAllowableUponMtbaError->Caption());
     return v;
@@ -198,7 +204,7 @@ std::vector<setupaudit::Item> TfrmSystemSetupForm::StatisticsAuditItems() const
     if (!d) return items;
     const Values v = Read(*this);
     Item day = setupaudit::Text(kStatistics, kM1, lblHourlyStatisticDailyResetSchedule->Caption(),
-                    DayScheduleText, cbDailyStatisticResetSchedule->Text());
+                                DayScheduleText, cbDailyStatisticResetSchedule->Text());
     day.compare = Compare::Value;
     day.beforeValue = d->DailyShiftResetSchedule;
     day.afterValue = v.hour;
@@ -207,7 +213,7 @@ std::vector<setupaudit::Item> TfrmSystemSetupForm::StatisticsAuditItems() const
                            d->ShiftReportActivated, chShiftReportActivated->Checked()));
     items.push_back(Number(kStatistics, kM3, lblShiftCount->Caption(), d->ShiftCount, v.shifts));
     Item purge = setupaudit::Text(kStatistics, kM5, lblRecordPurgeAfterNDays->Caption(),
-                      IntToStr(d->RecordPurge), editRecordPurge->Text());
+                                  IntToStr(d->RecordPurge), editRecordPurge->Text());
     purge.compare = Compare::Value;
     purge.beforeValue = d->RecordPurge;
     purge.afterValue = v.purge;
@@ -288,9 +294,10 @@ void TfrmSystemSetupForm::btnSaveDailyStatisticScheduleClick(vcl::TObject*)
     d->SetShiftMtbaReportServerPath(editShiftMtbaReportUploadPath->Text());
     d->SetMaxTimerAllowableUponMTBAError(std::uint16_t(v.mtbaTimer));
     SettingsSaved = true;
-    vcl::Dialogs::MessageBox("Note : Setting Saved!!\nKAVRON will be close for setting to be taken "
-                             "effect.\nAfter re-launch KAVRON, please perform stepper and servo "
-                             "reference",
-                             kCaption, vcl::MB_OK | vcl::MB_ICONWARNING);
+    vcl::Dialogs::MessageBox(
+        "Note : Setting Saved!!\nKAVRON will be close for setting to be taken "
+        "effect.\nAfter re-launch KAVRON, please perform stepper and servo "
+        "reference",
+        kCaption, vcl::MB_OK | vcl::MB_ICONWARNING);
     Close();
 }

@@ -3,7 +3,9 @@
 // the program ended through the exit hook; Cancel; page levels; the serial combo mappings.
 #include "core/GlobalVariable.h"
 #include "platform/rtl/Files.h"
+#include "reports/CFTVarianceCount.h"
 #include "reports/MachineData.h"
+#include "reports/VarianceCount.h"
 #include "platform/registry/Registry.h"
 #include "tests/support/TestHome.h"
 #include "tests/ui/main/ErrorWindowSupport.h"
@@ -413,6 +415,102 @@ TEST_F(SystemSetupStatistics, SaveStoresOnlyThisPage)
     Form().btnOKClick(nullptr);
     EXPECT_TRUE(AuditLines().empty());
     EXPECT_EQ(data_->DailyShiftResetSchedule, 8);
+}
+
+}  // namespace
+
+namespace {
+
+// The directory, program and count pages; the count engine is the variance window's.
+class SystemSetupPages : public SystemSetup {
+protected:
+    SystemSetupPages()
+    {
+        variance_ = std::make_unique<TTfrmVarianceCount>(nullptr);
+        TfrmVarianceCount = variance_.get();
+    }
+    ~SystemSetupPages() override { TfrmVarianceCount = nullptr; }
+    CCFTVarianceCount& Engine() { return *variance_->VarianceCount; }
+    std::unique_ptr<TTfrmVarianceCount> variance_;
+};
+
+TEST_F(SystemSetupPages, SearchStoresAtOnceAndOkSavesTheFolders)
+{
+    G().Application2 = "c:\\old\\ipcomm.exe";
+    Show();
+    dialogs_.answerFile("C:\\Tools\\ipcomm2.exe");
+    Form().btnSearchApp2Click(nullptr);
+    EXPECT_EQ(G().Application2, "C:\\Tools\\ipcomm2.exe");
+    Form().btnCancelClick(nullptr);
+    Show();
+    EXPECT_EQ(Form().txtApp2->Text(), "C:\\Tools\\ipcomm2.exe");
+    Form().btnMESClick(nullptr);  // closed without a choice
+    EXPECT_EQ(Form().txtApp1->Text(), G().Application1);
+    Form().txtEditSystemTesterNo2DirCal->setText("d:\\cal\\two");
+    Form().btnOKClick(nullptr);
+    TRegistry reg;
+    ASSERT_TRUE(reg.OpenKey("Software\\Orvo\\SYSTEMDIR", false));
+    EXPECT_EQ(reg.ReadString("TesterNo2CalDir"), "d:\\cal\\two");
+    ASSERT_TRUE(reg.OpenKey("\\Software\\Orvo\\App", false));
+    EXPECT_EQ(reg.ReadString("Application2"), "C:\\Tools\\ipcomm2.exe");
+    EXPECT_TRUE(AuditLines().empty());  // none of these is audited
+}
+
+// A count outside the list shows as 128 and is stored so, with its line; machine types without
+// the choice keep the stored count whatever the hidden group holds.
+TEST_F(SystemSetupPages, ReportBinCount)
+{
+    struct Case {
+        int machineType, stored, stays;
+        const char* line;
+    };
+    const Case cases[] = {
+        {4, 100, 128,
+         "System Setup (CFT): \"R61 - No of Bins in Report  \", Before: \"100\", After: \"128\""},
+        {1, 64, 64, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.machineType);
+        log_->txtRESystemLog->Lines()->Clear();
+        main_->MachineType = c.machineType;
+        Engine().SetActivateCFT(true);
+        Engine().SetReportBinCount(c.stored);
+        Engine().SaveSettings();
+        Show();
+        EXPECT_EQ(Form().grpNoOfBinForR61->Visible(), c.line != nullptr);
+        EXPECT_TRUE(Form().cbPrintReport->Enabled());
+        Form().btnOKClick(nullptr);
+        EXPECT_EQ(Engine().ReportBinCount, c.stays);
+        const auto lines = AuditLines();
+        if (!c.line) {
+            EXPECT_TRUE(lines.empty());
+            continue;
+        }
+        ASSERT_EQ(lines.size(), 1u);
+        EXPECT_EQ(lines[0].substr(lines[0].find("System Setup")), c.line);
+    }
+}
+
+TEST_F(SystemSetupPages, CftSwitchGovernsPrintReportAndTheGroup)
+{
+    main_->MachineType = 4;
+    Engine().SetActivateCFT(true);
+    Engine().SetPrintReport(true);
+    Engine().SaveSettings();
+    Show();
+    Form().cbCFT->setChecked(false);
+    EXPECT_FALSE(Form().cbPrintReport->Enabled());
+    EXPECT_TRUE(Form().cbPrintReport->Checked());
+    EXPECT_FALSE(Form().grpNoOfBinForR61->Visible());
+    Form().cbCFT->setChecked(true);
+    EXPECT_TRUE(Form().grpNoOfBinForR61->Visible());
+    Form().cbCFT->setChecked(false);
+    Form().btnOKClick(nullptr);
+    EXPECT_FALSE(Engine().ActivateCFT);
+    EXPECT_TRUE(Engine().PrintReport);
+    ASSERT_EQ(AuditLines().size(), 1u);
+    EXPECT_NE(AuditLines()[0].find("\"Activate CFT Variance Count \", Before: \"1\", After: \"0\""),
+              std::string::npos);
 }
 
 }  // namespace
