@@ -36,8 +36,10 @@ void TfrmSystemSetupForm::AddDirectoryRows(std::vector<vcl::design::Row<F>>& row
     using namespace vcl;
     const char* dir = "ctlTabSystemDir";
     auto label = [&rows](const char* name, const char* caption, int left, int top) {
-        rows.push_back(VCL_ROW_OF(TLabel, name).In("ctlTabSystemDir").Caption(caption).Bounds(
-            left, top + 4, 110, 18));
+        rows.push_back(VCL_ROW_OF(TLabel, name)
+                           .In("ctlTabSystemDir")
+                           .Caption(caption)
+                           .Bounds(left, top + 4, 110, 18));
     };
     auto mask = [](TEdit& e) { e.setMaxLength(4); };
     label("lblSysDir1", "Tester No.1 Test", 16, 20);
@@ -73,8 +75,11 @@ void TfrmSystemSetupForm::AddDirectoryRows(std::vector<vcl::design::Row<F>>& row
     rows.push_back(VCL_ROW(txtApp1).In("grpFile").Bounds(76, 24, 500, 24));
     rows.push_back(VCL_ROW(txtApp2).In("grpApp2").Bounds(76, 24, 500, 24));
     rows.push_back(VCL_ROW(txtApp3).In("grpApp3").Bounds(76, 24, 500, 24));
-    rows.push_back(VCL_ROW(btnMES).In("grpFile").Caption("Search").Bounds(590, 22, 90, 28).OnClick(
-        &F::btnMESClick));
+    rows.push_back(VCL_ROW(btnMES)
+                       .In("grpFile")
+                       .Caption("Search")
+                       .Bounds(590, 22, 90, 28)
+                       .OnClick(&F::btnMESClick));
     rows.push_back(VCL_ROW(btnSearchApp2)
                        .In("grpApp2")
                        .Caption("Search")
@@ -191,7 +196,8 @@ void TfrmSystemSetupForm::AddCFTItems(std::vector<setupaudit::Item>& items) cons
 {
     const CCFTVarianceCount* e = Engine();
     if (!e) return;
-    items.push_back(setupaudit::Switch(kCFT, kC1, cbCFT->Caption(), e->ActivateCFT, cbCFT->Checked()));
+    items.push_back(
+        setupaudit::Switch(kCFT, kC1, cbCFT->Caption(), e->ActivateCFT, cbCFT->Checked()));
     items.push_back(setupaudit::Switch(kCFT, kC1, cbPrintReport->Caption(), e->PrintReport,
                                        cbPrintReport->Checked()));
     setupaudit::Item bins =

@@ -425,9 +425,25 @@ int TfrmSystemSetupForm::AuditChanges(const std::vector<setupaudit::Item>& items
     return written;
 }
 
-bool TfrmSystemSetupForm::MachineRunning() const
+bool TfrmSystemSetupForm::RefusedWhileRunning() const
 {
-    return !frmMainForm || !frmMainForm->PCPLC || !frmMainForm->PCPLC->MachineStopped.load();
+    const bool running =
+        !frmMainForm || !frmMainForm->PCPLC || !frmMainForm->PCPLC->MachineStopped.load();
+    if (running)
+        vcl::Dialogs::MessageBox("Not allow to clik OK while machine is running !!", kCaption,
+                                 vcl::MB_OK | vcl::MB_ICONWARNING);
+    return running;
+}
+
+void TfrmSystemSetupForm::EndWithSettingsSaved()
+{
+    SettingsSaved = true;
+    vcl::Dialogs::MessageBox(
+        "Note : Setting Saved!!\nKAVRON will be close for setting to be taken "
+        "effect.\nAfter re-launch KAVRON, please perform stepper and servo "
+        "reference",
+        kCaption, vcl::MB_OK | vcl::MB_ICONWARNING);
+    Close();
 }
 
 // ---- OK, Cancel, Close ----
@@ -464,11 +480,7 @@ void TfrmSystemSetupForm::btnOKClick(vcl::TObject*)
 {
     TGlobalVariable* g = Settings();
     if (!g) return;
-    if (MachineRunning()) {
-        vcl::Dialogs::MessageBox("Not allow to clik OK while machine is running !!", kCaption,
-                                 vcl::MB_OK | vcl::MB_ICONWARNING);
-        return;
-    }
+    if (RefusedWhileRunning()) return;
     SoftwareValues v{};
     std::vector<setupaudit::Item> items;
     try {
@@ -484,13 +496,7 @@ void TfrmSystemSetupForm::btnOKClick(vcl::TObject*)
     StoreSoftware(*g, v);
     if (!SaveGroups(*g)) return;
     StoreCFT();
-    SettingsSaved = true;
-    vcl::Dialogs::MessageBox(
-        "Note : Setting Saved!!\nKAVRON will be close for setting to be taken "
-        "effect.\nAfter re-launch KAVRON, please perform stepper and servo "
-        "reference",
-        kCaption, vcl::MB_OK | vcl::MB_ICONWARNING);
-    Close();
+    EndWithSettingsSaved();
 }
 
 void TfrmSystemSetupForm::btnCancelClick(vcl::TObject*) { Close(); }

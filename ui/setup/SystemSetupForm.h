@@ -197,7 +197,10 @@ private:
     // The count the bin-count group stands for: its selection while shown, else the engine's.
     int ReportBinCountShown() const;
     void AddStatisticsRows(std::vector<vcl::design::Row<TfrmSystemSetupForm>>& rows);
-    bool MachineRunning() const;
+    // The box of a press while the machine runs; true when refused.
+    bool RefusedWhileRunning() const;
+    // Marks the settings saved, says so and closes the form, which ends the program.
+    void EndWithSettingsSaved();
     std::vector<vcl::TComboBox*> Schedules() const;
     bool filling_ = false;
 };

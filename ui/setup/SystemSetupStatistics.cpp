@@ -238,11 +238,7 @@ void TfrmSystemSetupForm::btnSaveDailyStatisticScheduleClick(vcl::TObject*)
     if (!d) return;
     // Closing a statistics day while the machine runs would split the running hour; OK is
     // refused then too.
-    if (MachineRunning()) {
-        vcl::Dialogs::MessageBox("Not allow to clik OK while machine is running !!", kCaption,
-                                 vcl::MB_OK | vcl::MB_ICONWARNING);
-        return;
-    }
+    if (RefusedWhileRunning()) return;
     if (cbDailyStatisticResetSchedule->ItemIndex() < 0) {
         vcl::Dialogs::MessageBox(
             "Please select a correct Schedule before click Save Schedule button !",
@@ -293,11 +289,5 @@ void TfrmSystemSetupForm::btnSaveDailyStatisticScheduleClick(vcl::TObject*)
     // The day and lot paths have no rows on this page: they keep what is stored.
     d->SetShiftMtbaReportServerPath(editShiftMtbaReportUploadPath->Text());
     d->SetMaxTimerAllowableUponMTBAError(std::uint16_t(v.mtbaTimer));
-    SettingsSaved = true;
-    vcl::Dialogs::MessageBox(
-        "Note : Setting Saved!!\nKAVRON will be close for setting to be taken "
-        "effect.\nAfter re-launch KAVRON, please perform stepper and servo "
-        "reference",
-        kCaption, vcl::MB_OK | vcl::MB_ICONWARNING);
-    Close();
+    EndWithSettingsSaved();
 }
