@@ -20,9 +20,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const int n = setupaudit::ToInt(text, "Field");
         kvfuzz::Check(setupaudit::ToInt(std::to_string(n), "Field") == n, "reads otherwise", text);
     } catch (const EConvertError& e) {
-        kvfuzz::Check(std::string(e.what()).find("is not a valid integer value (Field)") !=
-                          std::string::npos,
-                      "a refusal that does not name the field", text);
+        kvfuzz::Check(
+            std::string(e.what()).find("is not a valid integer value (Field)") != std::string::npos,
+            "a refusal that does not name the field", text);
     }
     const AnsiString line = setupaudit::Fill("[%s|%d]", {value, text});
     kvfuzz::Check(line == "[" + value + "|" + text + "]", "a value changed the line", input);
