@@ -44,7 +44,7 @@ const std::pair<const char*, const char*> kPages[] = {
     {nullptr, "Q Drive"},
     {nullptr, "Software Control"},
     {nullptr, "Software - Machine Statistics"},
-    {"ctlTabTapeLenCtrl", "Tape Length Control"},
+    {nullptr, "Tape Length Control"},
     {"ctlTabIXE", "IXE"},
     {"ctlHandheldScanner", "Handheld Scanner"},
     {nullptr, "CFT"},
@@ -109,6 +109,7 @@ TfrmSystemSetupForm::TfrmSystemSetupForm(vcl::TComponent* owner) : vcl::TForm(ow
         if (caption == "IPCOMM") return VCL_ROW(ctlTabApp2);
         if (caption == "Q Drive") return VCL_ROW(ctlTabApp3);
         if (caption == "CFT") return VCL_ROW(ctlTabCFT);
+        if (caption == "Tape Length Control") return VCL_ROW(ctlTabTapeLenCtrl);
         if (caption == "Software Control") return VCL_ROW(ctlTabSoftware);
         return VCL_ROW(ctlTabSoftwareMachineStatistics);
     };
@@ -212,6 +213,7 @@ TfrmSystemSetupForm::TfrmSystemSetupForm(vcl::TComponent* owner) : vcl::TForm(ow
 
     AddStatisticsRows(rows);
     AddDirectoryRows(rows);
+    AddTapeLengthRows(rows);
 
     // Backup.
     const Style info = Style().AutoSize(false).WordWrap(true);
@@ -244,6 +246,7 @@ TfrmSystemSetupForm::TfrmSystemSetupForm(vcl::TComponent* owner) : vcl::TForm(ow
               .ClientSize(776, 584)
               .Font("MS Sans Serif", -11),
           rows);
+    FindTapeLengthControls();
     ctlTabSystemSetup->setActivePageIndex(0);
     AnsiString printer, printer2;
     CRegistryRecord(CBinBarcode::RegistryKey)
@@ -264,6 +267,7 @@ void TfrmSystemSetupForm::FormShow(vcl::TObject*)
         filling_ = true;
         FillSoftware(*g);
         FillDirectories(*g);
+        FillTapeLength(*g);
         FillSchedules(*g);
         FillCFT();
         FillStatistics();
@@ -385,6 +389,7 @@ std::vector<setupaudit::Item> TfrmSystemSetupForm::AuditItems() const
     items.push_back(Switch(kQASample, kS2, cbAutoQASampleEveryReel->Caption(), g->QASampleEveryReel,
                            cbAutoQASampleEveryReel->Checked()));
 
+    AddTapeLengthItems(items);
     const auto combos = Schedules();
     vcl::TLabel* const labels[] = {Label11, Label12, Label13};
     for (int i = 0; i < 3; ++i) {
@@ -494,6 +499,7 @@ void TfrmSystemSetupForm::btnOKClick(vcl::TObject*)
     AuditChanges(items);
     StoreDirectories(*g);
     StoreSoftware(*g, v);
+    StoreTapeLength(*g);
     if (!SaveGroups(*g)) return;
     StoreCFT();
     EndWithSettingsSaved();

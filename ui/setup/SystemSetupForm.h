@@ -65,6 +65,15 @@ public:
     vcl::TCheckBox* cbPrintReport;
     vcl::TRadioGroup* grpNoOfBinForR61;
 
+    // Tape Length Control: carrier-tape limits of TS1 to TS6, cover-tape limits, the factor.
+    vcl::TTabSheet* ctlTabTapeLenCtrl;
+    vcl::TEdit* txtTapeLengthLimitTS[6] = {};
+    vcl::TEdit* txtCTapeLengthLimitTS[6] = {};
+    vcl::TLabel* lblTapeLengthLimit[6] = {};
+    vcl::TLabel* lblCTapeLengthLimit[6] = {};
+    vcl::TEdit* txtCTConversion;
+    vcl::TLabel* lblCTConversion;
+
     // Software Control.
     vcl::TTabSheet* ctlTabSoftware;
     vcl::TGroupBox* grpScanRate;
@@ -191,6 +200,18 @@ private:
     void FillDirectories(const TGlobalVariable& g);
     void StoreDirectories(TGlobalVariable& g);
     void SearchProgram(AnsiString& setting, vcl::TEdit* box);
+    void AddTapeLengthRows(std::vector<vcl::design::Row<TfrmSystemSetupForm>>& rows);
+    void FindTapeLengthControls();
+    void FillTapeLength(TGlobalVariable& g);
+    void AddTapeLengthItems(std::vector<setupaudit::Item>& items) const;
+    void StoreTapeLength(TGlobalVariable& g);
+    // The page's thirteen rows: edit, label, the setting, in audit order.
+    struct TapeLengthRow {
+        vcl::TEdit* edit;
+        AnsiString item;
+        int* setting;
+    };
+    std::vector<TapeLengthRow> TapeLengthRows(TGlobalVariable& g) const;
     void FillCFT();
     void StoreCFT();
     void AddCFTItems(std::vector<setupaudit::Item>& items) const;

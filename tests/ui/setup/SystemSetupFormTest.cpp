@@ -514,3 +514,45 @@ TEST_F(SystemSetupPages, CftSwitchGovernsPrintReportAndTheGroup)
 }
 
 }  // namespace
+
+namespace {
+
+// The carrier-tape lines come before the cover-tape lines of the same station, with the same
+// item; negative and zero values are taken as typed; an empty edit refuses the whole OK.
+TEST_F(SystemSetup, TapeLengthLimits)
+{
+    G().TapeLengthLimitTS2 = 0;
+    G().CTapeLengthLimitTS2 = 10;
+    G().CTConversion = 3;
+    Show();
+    Form().txtCTapeLengthLimitTS[1]->setText("-4");
+    Form().txtTapeLengthLimitTS[1]->setText("500");
+    Form().txtCTConversion->setText("");
+    Form().btnOKClick(nullptr);
+    EXPECT_EQ(BoxTexts(),
+              std::vector<std::string>{"'' is not a valid integer value (Conversion Factor)"});
+    EXPECT_TRUE(AuditLines().empty());
+    EXPECT_EQ(G().TapeLengthLimitTS2, 0);
+
+    dialogs_.clear();
+    Form().txtCTConversion->setText("0");
+    Form().btnOKClick(nullptr);
+    const auto lines = AuditLines();
+    ASSERT_EQ(lines.size(), 3u);
+    const char* want[] = {
+        "System Setup (Tape Length Control): \"Length Limit for TS2 \", Before: \"0\", After: "
+        "\"500\"",
+        "System Setup (Tape Length Control): \"Length Limit for TS2 \", Before: \"10\", After: "
+        "\"-4\"",
+        "System Setup (Tape Length Control): \"Conversion Factor \", Before: \"3\", After: \"0\""};
+    for (size_t i = 0; i < 3; ++i)
+        EXPECT_EQ(lines[i].substr(lines[i].find("System Setup")), want[i]);
+    EXPECT_EQ(G().TapeLengthLimitTS2, 500);
+    EXPECT_EQ(G().CTapeLengthLimitTS2, -4);
+    EXPECT_EQ(G().CTConversion, 0);
+    TRegistry reg;
+    ASSERT_TRUE(reg.OpenKey("Software\\ORVO\\SOFTWARE", false));
+    EXPECT_EQ(reg.ReadInteger("TapeLengthLimitTS2"), 500);
+}
+
+}  // namespace
