@@ -73,8 +73,8 @@ void TfrmSystemSetupForm::FindTapeLengthControls()
     }
 }
 
-std::vector<TfrmSystemSetupForm::TapeLengthRow>
-TfrmSystemSetupForm::TapeLengthRows(TGlobalVariable& g) const
+std::vector<TfrmSystemSetupForm::TapeLengthRow> TfrmSystemSetupForm::TapeLengthRows(
+    TGlobalVariable& g) const
 {
     int* carrier[] = {&g.TapeLengthLimitTS1, &g.TapeLengthLimitTS2, &g.TapeLengthLimitTS3,
                       &g.TapeLengthLimitTS4, &g.TapeLengthLimitTS5, &g.TapeLengthLimitTS6};
