@@ -128,7 +128,8 @@ public:
     // directly, never through a shell.
     AnsiString Application1, Application2, Application3;
     AnsiString TesterNo1TestDir, TesterNo2TestDir, TesterNo1CalDir, TesterNo2CalDir;
-    AnsiString TesterFileMask;  // run-time: shown and changed by the system setup
+    AnsiString TesterFileMask;   // run-time: shown and changed by the system setup
+    AnsiString TesterFileMask2;  // the second tester's, the same
     AnsiString StartLotNo = " ", TimeStamp = " ", StaffID = " ", TimeStampContinueLot = " ",
                TimeStampEndLot = " ", TimeStampStartLot = " ";
     AnsiString ShiftID, OperatorID, LotInputQuantity;

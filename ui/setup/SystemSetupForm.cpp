@@ -1,50 +1,221 @@
 #include "ui/setup/SystemSetupForm.h"
 
+#include "core/GlobalVariable.h"
 #include "dblink/BinBarcode.h"
 #include "model/RegistryRecord.h"
+#include "platform/registry/Registry.h"
 #include "platform/vcl/Design.h"
+#include "platform/vcl/Dialogs.h"
+#include "plc/PCPLC.h"
+#include "plc/PLCTape.h"
+#include "ui/main/MainForm.h"
+#include "ui/main/SystemLog.h"
 #include "ui/setup/RegistryBackup.h"
+#include "ui/setup/SystemSetupPages.h"
 
+#include <cstdio>
+#include <exception>
 #include <utility>
-#include <vector>
 
 TfrmSystemSetupForm* frmSystemSetupForm = nullptr;
+std::function<void()> TfrmSystemSetupForm::ExitHook;
 
 namespace {
 
-// The pages in their design order: design name and caption.
+constexpr const char* kCaption = "System Setup";
+constexpr const char* kLevelKey =
+    "\\Software\\Velmarke\\Kavron\\AccessLevel\\PageControlAccessLevel\\SystemSetup";
+
+// The pages in their design order: design name and caption. The pages without a name here have
+// members of their own.
 const std::pair<const char*, const char*> kPages[] = {
-    {"ctlTabSystemDir", "System Dir"},
-    {"ctlTabPCTester", "PC-Tester (RS)"},
-    {"ctlTabPCTester2", "PC-Tester2 (RS)"},
-    {"ctlTabTCPClient", "PC-Tester (TCP Client)"},
-    {"ctlTabTCPServer", "PC-Tester (TCP Server)"},
-    {"ctlTabUnitIDInfo", "PC-Tester (UnitID Info)"},
-    {"ctlTabPCScanner", "PC-Scanner (TapeReel)"},
-    {"ctlTabARC", "PC-Automated Reel Changer"},
-    {"ctlTabDetape", "PC-Scanner (Detape)"},
-    {"ctlTabPCVision", "PC-Vision"},
-    {"ctlTabMES", "MES"},
-    {"ctlTabIPCOMM", "IPCOMM"},
-    {"ctlTabQDrive", "Q Drive"},
-    {"ctlTabSoftwareControl", "Software Control"},
-    {"ctlTabMachineStatistics", "Software - Machine Statistics"},
-    {"ctlTabTapeLengthControl", "Tape Length Control"},
+    {nullptr, "System Dir"},
+    {"ctlTabComTester", "PC-Tester (RS)"},
+    {"ctlTabComTester2", "PC-Tester2 (RS)"},
+    {"ctlTabTcpTester", "PC-Tester (TCP Client)"},
+    {"ctlTabTcpTester2", "PC-Tester (TCP Server)"},
+    {"ctlTabBarcodeInfo", "PC-Tester (UnitID Info)"},
+    {"ctlTabComTapeScanner", "PC-Scanner (TapeReel)"},
+    {"ctlTabComARC", "PC-Automated Reel Changer"},
+    {"ctlTabComDetapeScanner", "PC-Scanner (Detape)"},
+    {"ctlTabVision", "PC-Vision"},
+    {nullptr, "MES"},
+    {nullptr, "IPCOMM"},
+    {nullptr, "Q Drive"},
+    {nullptr, "Software Control"},
+    {nullptr, "Software - Machine Statistics"},
+    {nullptr, "Tape Length Control"},
     {"ctlTabIXE", "IXE"},
-    {"ctlTabHandheldScanner", "Handheld Scanner"},
-    {"ctlTabCFT", "CFT"},
+    {"ctlHandheldScanner", "Handheld Scanner"},
+    {nullptr, "CFT"},
 };
 
+const int kBaudRates[] = {110,   300,   600,   1200,  2400,   4800,   9600,  14400,
+                          19200, 38400, 56000, 57600, 115200, 128000, 256000};
+
+// The audit walk, page by page; the items of one page keep the order they are given in.
+enum Order {
+    kScanRate = 100,
+    kTapeScanner = 200,
+    kQASample = 300,
+    kErrorHistory = 1000,
+    kAdvancedLifespan = 9000,
+};
+
+// The audit patterns of the Software Control page, literal as the audit trail has always read
+// them ("Sofware" included).
+constexpr const char* kS1 =
+    "%s, %s, %s, System Setup (Sofware Control): \"%s \", Before: \"%d\", After: \"%s\"";
+constexpr const char* kS2 =
+    "%s, %s, %s, System Setup (Software Control): \"%s \", Before: \"%d\", After: \"%d\"";
+constexpr const char* kS3 =
+    "%s, %s, %s, System Setup (Software Control - Auto Error History "
+    "Saving): \"%s \", Before: \"%s\", After: \"%s\"";
+constexpr const char* kS4 =
+    "%s, %s, %s, System Setup (Software Control - Auto Error History "
+    "Saving): \"%s \", Before: \"%d\", After: \"%d\"";
+
+TGlobalVariable* Settings() { return frmMainForm ? frmMainForm->GlobalVar.get() : nullptr; }
+
+// The hour index of the settings object's schedule i (0 to 2).
+int& SchHour(TGlobalVariable& g, int i)
+{
+    return i == 0   ? g.AutoErrorHistorySaveSchA
+           : i == 1 ? g.AutoErrorHistorySaveSchB
+                    : g.AutoErrorHistorySaveSchC;
+}
+bool& SchActive(TGlobalVariable& g, int i)
+{
+    return i == 0 ? g.SchAActivate : i == 1 ? g.SchBActivate : g.SchCActivate;
+}
+
 }  // namespace
+
+AnsiString systemsetup::Hour(int h)
+{
+    char buf[8];
+    std::snprintf(buf, sizeof buf, "%02d:00", h);
+    return buf;
+}
 
 TfrmSystemSetupForm::TfrmSystemSetupForm(vcl::TComponent* owner) : vcl::TForm(owner)
 {
     using namespace vcl;
-    std::vector<design::Row<TfrmSystemSetupForm>> rows;
-    rows.push_back(VCL_ROW(ctlTabSystemSetup).Bounds(8, 8, 760, 520));
-    for (const auto& [name, caption] : kPages)
-        rows.push_back(VCL_ROW_OF(TTabSheet, name).In("ctlTabSystemSetup").Caption(caption));
+    using F = TfrmSystemSetupForm;
+    std::vector<design::Row<F>> rows;
+    auto OwnPage = [this](const AnsiString& caption) {
+        if (caption == "System Dir") return VCL_ROW(ctlTabSystemDir);
+        if (caption == "MES") return VCL_ROW(ctlTabApp1);
+        if (caption == "IPCOMM") return VCL_ROW(ctlTabApp2);
+        if (caption == "Q Drive") return VCL_ROW(ctlTabApp3);
+        if (caption == "CFT") return VCL_ROW(ctlTabCFT);
+        if (caption == "Tape Length Control") return VCL_ROW(ctlTabTapeLenCtrl);
+        if (caption == "Software Control") return VCL_ROW(ctlTabSoftware);
+        return VCL_ROW(ctlTabSoftwareMachineStatistics);
+    };
+    rows.push_back(VCL_ROW(pnlBottom).Align(alBottom).Bounds(0, 536, 776, 48));
+    rows.push_back(VCL_ROW(btnOK)
+                       .In("pnlBottom")
+                       .Caption("OK")
+                       .Bounds(560, 8, 90, 33)
+                       .OnClick(&F::btnOKClick));
+    rows.push_back(VCL_ROW(btnCancel)
+                       .In("pnlBottom")
+                       .Caption("Cancel")
+                       .Bounds(664, 8, 90, 33)
+                       .OnClick(&F::btnCancelClick));
+    rows.push_back(VCL_ROW(ctlTabSystemSetup).Align(alClient));
+    for (const auto& [name, caption] : kPages) {
+        if (name)
+            rows.push_back(VCL_ROW_OF(TTabSheet, name).In("ctlTabSystemSetup").Caption(caption));
+        else
+            rows.push_back(OwnPage(caption).In("ctlTabSystemSetup").Caption(caption));
+    }
     rows.push_back(VCL_ROW(ctlTabKAVRONBackup).In("ctlTabSystemSetup").Caption("Backup"));
+
+    // Software Control.
+    rows.push_back(VCL_ROW(grpScanRate)
+                       .In("ctlTabSoftware")
+                       .Caption("Tape Stations Scanner")
+                       .Bounds(8, 8, 240, 60));
+    rows.push_back(VCL_ROW_OF(TLabel, "lblScanRate")
+                       .In("grpScanRate")
+                       .Caption("Scan Rate")
+                       .Bounds(12, 26, 80, 18));
+    rows.push_back(VCL_ROW(txtScanRate).In("grpScanRate").Bounds(110, 22, 100, 24));
+    rows.push_back(VCL_ROW(grpQASampleValue)
+                       .In("ctlTabSoftware")
+                       .Caption("QA Tape Sample Quantity")
+                       .Bounds(8, 76, 240, 90));
+    rows.push_back(VCL_ROW_OF(TLabel, "lblSampleQty")
+                       .In("grpQASampleValue")
+                       .Caption("Sample Quantity")
+                       .Bounds(12, 26, 90, 18));
+    rows.push_back(VCL_ROW(txtSampleQty).In("grpQASampleValue").Bounds(110, 22, 100, 24));
+    rows.push_back(VCL_ROW(cbAutoQASampleEveryReel)
+                       .In("grpQASampleValue")
+                       .Caption("Auto Activate for Every Reel")
+                       .Bounds(12, 56, 200, 22));
+    rows.push_back(VCL_ROW(grpAutoErrorHistory)
+                       .In("ctlTabSoftware")
+                       .Caption("Auto Error History Saving")
+                       .Bounds(260, 8, 300, 160));
+    rows.push_back(
+        VCL_ROW(Label11).In("grpAutoErrorHistory").Caption("Schedule A").Bounds(12, 26, 70, 18));
+    rows.push_back(
+        VCL_ROW(Label12).In("grpAutoErrorHistory").Caption("Schedule B").Bounds(12, 56, 70, 18));
+    rows.push_back(
+        VCL_ROW(Label13).In("grpAutoErrorHistory").Caption("Schedule C").Bounds(12, 86, 70, 18));
+    auto hours = [](TComboBox& c) {
+        c.setStyle(csDropDownList);
+        for (int h = 0; h < 24; ++h) c.Items()->Add(systemsetup::Hour(h));
+    };
+    rows.push_back(VCL_ROW(cbAutoErrorHistorySaveSchA)
+                       .In("grpAutoErrorHistory")
+                       .Bounds(90, 22, 80, 24)
+                       .Init(hours)
+                       .OnClick(&F::cbAutoErrorHistorySaveSchAClick));
+    rows.push_back(VCL_ROW(cbAutoErrorHistorySaveSchB)
+                       .In("grpAutoErrorHistory")
+                       .Bounds(90, 52, 80, 24)
+                       .Init(hours)
+                       .OnClick(&F::cbAutoErrorHistorySaveSchBClick));
+    rows.push_back(VCL_ROW(cbAutoErrorHistorySaveSchC)
+                       .In("grpAutoErrorHistory")
+                       .Bounds(90, 82, 80, 24)
+                       .Init(hours)
+                       .OnClick(&F::cbAutoErrorHistorySaveSchCClick));
+    rows.push_back(VCL_ROW(chSchAActivate)
+                       .In("grpAutoErrorHistory")
+                       .Caption("Activate")
+                       .Bounds(190, 24, 90, 22));
+    rows.push_back(VCL_ROW(chSchBActivate)
+                       .In("grpAutoErrorHistory")
+                       .Caption("Activate")
+                       .Bounds(190, 54, 90, 22));
+    rows.push_back(VCL_ROW(chSchCActivate)
+                       .In("grpAutoErrorHistory")
+                       .Caption("Activate")
+                       .Bounds(190, 84, 90, 22));
+    rows.push_back(VCL_ROW(cbAutoErrHistSavingByDaily)
+                       .In("grpAutoErrorHistory")
+                       .Caption("Enable Auto Error History Saving (Daily)")
+                       .Bounds(12, 120, 280, 22)
+                       .OnClick(&F::cbAutoErrHistSavingByDailyClick));
+    rows.push_back(VCL_ROW(grpLifespanCounter)
+                       .In("ctlTabSoftware")
+                       .Caption("Lifespan Counter")
+                       .Bounds(8, 176, 300, 56));
+    rows.push_back(VCL_ROW(cbActivateAdvancedLifespanCounter)
+                       .In("grpLifespanCounter")
+                       .Caption("Activate Advanced Lifespan Counter")
+                       .Bounds(12, 22, 260, 22));
+
+    AddStatisticsRows(rows);
+    AddDirectoryRows(rows);
+    AddTapeLengthRows(rows);
+
+    // Backup.
     const Style info = Style().AutoSize(false).WordWrap(true);
     rows.push_back(VCL_ROW(lblBackupRestoreInformation)
                        .In("ctlTabKAVRONBackup")
@@ -67,14 +238,16 @@ TfrmSystemSetupForm::TfrmSystemSetupForm(vcl::TComponent* owner) : vcl::TForm(ow
                        .In("ctlTabKAVRONBackup")
                        .Caption("Backup")
                        .Bounds(24, 116, 120, 33)
-                       .OnClick(&TfrmSystemSetupForm::btnBackupClick));
+                       .OnClick(&F::btnBackupClick));
     Build(*this,
           FormRow("frmSystemSetupForm")
-              .Caption("System Setup")
+              .Caption(kCaption)
               .Position(poScreenCenter)
-              .ClientSize(776, 536)
+              .ClientSize(776, 584)
               .Font("MS Sans Serif", -11),
           rows);
+    FindTapeLengthControls();
+    ctlTabSystemSetup->setActivePageIndex(0);
     AnsiString printer, printer2;
     CRegistryRecord(CBinBarcode::RegistryKey)
         .String("PrinterName", printer)
@@ -83,6 +256,354 @@ TfrmSystemSetupForm::TfrmSystemSetupForm(vcl::TComponent* owner) : vcl::TForm(ow
     BinBarcode = std::make_unique<CBinBarcode>(printer, printer2);
 }
 
+TfrmSystemSetupForm::~TfrmSystemSetupForm() = default;
+
+// ---- Showing ----
+
+void TfrmSystemSetupForm::FormShow(vcl::TObject*)
+{
+    SettingsSaved = false;
+    if (TGlobalVariable* g = Settings()) {
+        filling_ = true;
+        FillSoftware(*g);
+        FillDirectories(*g);
+        FillTapeLength(*g);
+        FillSchedules(*g);
+        FillCFT();
+        FillStatistics();
+        filling_ = false;
+    }
+    ApplyPageAccessLevels();
+}
+
+void TfrmSystemSetupForm::FillSoftware(TGlobalVariable& g)
+{
+    txtScanRate->setText(IntToStr(g.ScanRate));
+    txtSampleQty->setText(IntToStr(g.QASampleValue));
+    // The soft PLC holds the quantity in force; it is sent again so the two agree.
+    if (frmMainForm && frmMainForm->PLCTape && g.QASampleValue >= 0 && g.QASampleValue <= 65535)
+        frmMainForm->PLCTape->SetQASampleQty(std::uint16_t(g.QASampleValue));
+    cbAutoQASampleEveryReel->setChecked(g.QASampleEveryReel);
+    cbActivateAdvancedLifespanCounter->setChecked(g.ActivateAdvancedLifespanCounter);
+}
+
+void TfrmSystemSetupForm::FillSchedules(TGlobalVariable& g)
+{
+    const auto combos = Schedules();
+    vcl::TCheckBox* const active[] = {chSchAActivate, chSchBActivate, chSchCActivate};
+    for (int i = 0; i < 3; ++i) {
+        const int h = SchHour(g, i);
+        SchIndex[i] = h;
+        combos[size_t(i)]->setItemIndex(h >= 0 && h < 24 ? h : -1);
+        SchText[i] = combos[size_t(i)]->Text();
+        active[i]->setChecked(SchActive(g, i));
+    }
+    cbAutoErrHistSavingByDaily->setChecked(g.AutoSaveErrorHistoryByDaily);
+}
+
+std::vector<vcl::TComboBox*> TfrmSystemSetupForm::Schedules() const
+{
+    return {cbAutoErrorHistorySaveSchA, cbAutoErrorHistorySaveSchB, cbAutoErrorHistorySaveSchC};
+}
+
+void TfrmSystemSetupForm::ApplyPageAccessLevels()
+{
+    if (!frmMainForm || frmMainForm->CustomerID == 0) return;
+    const TGlobalVariable* g = Settings();
+    const int level = g ? g->AccessLevel : 0;
+    try {
+        TRegistry reg;
+        reg.setRootKey(HKEY_LOCAL_MACHINE);
+        if (!reg.OpenKey(kLevelKey, true)) return;
+        for (int i = 0; i < ctlTabSystemSetup->PageCount(); ++i) {
+            vcl::TTabSheet* page = ctlTabSystemSetup->Pages(i);
+            const AnsiString name = page->Caption();
+            if (!reg.ValueExists(name)) continue;
+            page->setTag(reg.ReadInteger(name));
+            page->setTabVisible(level >= page->Tag());
+        }
+    } catch (const std::exception&) {
+        // A level that cannot be read leaves the pages not yet visited as they are.
+    }
+}
+
+// ---- Software Control handlers ----
+
+void TfrmSystemSetupForm::SchClick(int i, vcl::TComboBox* combo)
+{
+    SchIndex[i] = combo->ItemIndex() < 0 ? 0 : combo->ItemIndex();
+}
+void TfrmSystemSetupForm::cbAutoErrorHistorySaveSchAClick(vcl::TObject*)
+{
+    SchClick(0, cbAutoErrorHistorySaveSchA);
+}
+void TfrmSystemSetupForm::cbAutoErrorHistorySaveSchBClick(vcl::TObject*)
+{
+    SchClick(1, cbAutoErrorHistorySaveSchB);
+}
+void TfrmSystemSetupForm::cbAutoErrorHistorySaveSchCClick(vcl::TObject*)
+{
+    SchClick(2, cbAutoErrorHistorySaveSchC);
+}
+
+void TfrmSystemSetupForm::cbAutoErrHistSavingByDailyClick(vcl::TObject*)
+{
+    // The daily saving replaces the schedules; filling the box from the settings does not.
+    if (filling_) return;
+    chSchAActivate->setChecked(false);
+    chSchBActivate->setChecked(false);
+    chSchCActivate->setChecked(false);
+}
+
+// ---- Audit ----
+
+TfrmSystemSetupForm::SoftwareValues TfrmSystemSetupForm::ReadSoftware() const
+{
+    SoftwareValues v{};
+    v.scanRate = setupaudit::ToInt(txtScanRate->Text(), "Scan Rate");
+    v.sampleQty = setupaudit::ToInt(txtSampleQty->Text(), grpQASampleValue->Caption());
+    if (v.sampleQty < 0 || v.sampleQty > 65535)
+        throw EConvertError(grpQASampleValue->Caption() + " must be 0 to 65535");
+    return v;
+}
+
+std::vector<setupaudit::Item> TfrmSystemSetupForm::AuditItems() const
+{
+    using namespace setupaudit;
+    std::vector<Item> items;
+    TGlobalVariable* g = Settings();
+    if (!g) return items;
+    const SoftwareValues v = ReadSoftware();
+
+    // The scan rate is compared as typed; what is stored is never below 100.
+    {
+        Item scan =
+            Number(kScanRate, kS1,
+                   v.scanRate < 100 ? "Tape Reel Scan Rate Must > 100" : "Tape Reel Scan Rate",
+                   g->ScanRate, v.scanRate);
+        scan.after = v.scanRate < 100 ? AnsiString("100") : txtScanRate->Text();
+        items.push_back(scan);
+    }
+    items.push_back(
+        Number(kQASample, kS2, grpQASampleValue->Caption(), g->QASampleValue, v.sampleQty));
+    items.push_back(Switch(kQASample, kS2, cbAutoQASampleEveryReel->Caption(), g->QASampleEveryReel,
+                           cbAutoQASampleEveryReel->Checked()));
+
+    AddTapeLengthItems(items);
+    const auto combos = Schedules();
+    vcl::TLabel* const labels[] = {Label11, Label12, Label13};
+    for (int i = 0; i < 3; ++i) {
+        Item sch = setupaudit::Text(kErrorHistory, kS3, labels[i]->Caption(), SchText[i],
+                                    combos[size_t(i)]->Text());
+        // The hour is what counts; the texts only tell the reader.
+        sch.compare = Compare::Value;
+        sch.beforeValue = SchHour(*g, i);
+        sch.afterValue = SchIndex[i];
+        items.push_back(sch);
+    }
+    vcl::TCheckBox* const active[] = {chSchAActivate, chSchBActivate, chSchCActivate};
+    for (int i = 0; i < 3; ++i)
+        items.push_back(Switch(kErrorHistory, kS4, active[i]->Caption(), SchActive(*g, i),
+                               active[i]->Checked()));
+
+    AddCFTItems(items);
+    items.push_back(Switch(kAdvancedLifespan, kS2, cbActivateAdvancedLifespanCounter->Caption(),
+                           g->ActivateAdvancedLifespanCounter,
+                           cbActivateAdvancedLifespanCounter->Checked()));
+    return items;
+}
+
+int TfrmSystemSetupForm::AuditChanges(const std::vector<setupaudit::Item>& items)
+{
+    const AnsiString staff = frmMainForm ? frmMainForm->txtStaffID->Caption() : AnsiString();
+    const AnsiString op = frmMainForm ? frmMainForm->lblOperator->Caption() : AnsiString();
+    const AnsiString stamp = setupaudit::Stamp();
+    int written = 0;
+    for (const setupaudit::Item& item : setupaudit::Sorted(items)) {
+        if (!setupaudit::Differs(item)) continue;
+        if (frmSystemLog) frmSystemLog->AddLogLine(setupaudit::Line(item, stamp, staff, op));
+        ++written;
+        if (item.sidePattern && frmMainForm)
+            frmMainForm->WriteRtfLog("MachineLog\\SPCFeature\\",
+                                     setupaudit::SideLine(item, staff, op));
+    }
+    return written;
+}
+
+bool TfrmSystemSetupForm::RefusedWhileRunning() const
+{
+    const bool running =
+        !frmMainForm || !frmMainForm->PCPLC || !frmMainForm->PCPLC->MachineStopped.load();
+    if (running)
+        vcl::Dialogs::MessageBox("Not allow to clik OK while machine is running !!", kCaption,
+                                 vcl::MB_OK | vcl::MB_ICONWARNING);
+    return running;
+}
+
+void TfrmSystemSetupForm::EndWithSettingsSaved()
+{
+    SettingsSaved = true;
+    vcl::Dialogs::MessageBox(
+        "Note : Setting Saved!!\nKAVRON will be close for setting to be taken "
+        "effect.\nAfter re-launch KAVRON, please perform stepper and servo "
+        "reference",
+        kCaption, vcl::MB_OK | vcl::MB_ICONWARNING);
+    Close();
+}
+
+// ---- OK, Cancel, Close ----
+
+void TfrmSystemSetupForm::StoreSoftware(TGlobalVariable& g, const SoftwareValues& v)
+{
+    if (v.scanRate < 100) txtScanRate->setText("100");
+    g.ScanRate = v.scanRate < 100 ? 100 : v.scanRate;
+    g.QASampleValue = v.sampleQty;
+    if (frmMainForm && frmMainForm->PLCTape)
+        frmMainForm->PLCTape->SetQASampleQty(std::uint16_t(v.sampleQty));
+    g.QASampleEveryReel = cbAutoQASampleEveryReel->Checked();
+    g.ActivateAdvancedLifespanCounter = cbActivateAdvancedLifespanCounter->Checked();
+    vcl::TCheckBox* const active[] = {chSchAActivate, chSchBActivate, chSchCActivate};
+    for (int i = 0; i < 3; ++i) {
+        SchHour(g, i) = SchIndex[i];
+        SchActive(g, i) = active[i]->Checked();
+    }
+    g.AutoSaveErrorHistoryByDaily = cbAutoErrHistSavingByDaily->Checked();
+}
+
+bool TfrmSystemSetupForm::SaveGroups(TGlobalVariable& g)
+{
+    // Each saver shows its own box naming its group; the first that fails stops the OK before
+    // the program ends, so what is not stored is still on the screen.
+    if (!g.SaveSystemDirSettings()) return false;
+    g.SaveActivationSettings();
+    return g.SaveComPortSettings() && g.SaveAppSettings() && g.SaveTestSettings() &&
+           g.SaveVisionSettings() && g.SaveTapeSettings() && g.SaveTapeScannerTimeout() &&
+           g.SaveTapeBplErrorLimit() && g.SaveAdvancedLifespanFeature();
+}
+
+void TfrmSystemSetupForm::btnOKClick(vcl::TObject*)
+{
+    TGlobalVariable* g = Settings();
+    if (!g) return;
+    if (RefusedWhileRunning()) return;
+    SoftwareValues v{};
+    std::vector<setupaudit::Item> items;
+    try {
+        // Every field is converted before the first line or value is written.
+        v = ReadSoftware();
+        items = AuditItems();
+    } catch (const std::exception& e) {
+        vcl::Dialogs::MessageBox(e.what(), kCaption, vcl::MB_OK | vcl::MB_ICONERROR);
+        return;
+    }
+    AuditChanges(items);
+    StoreDirectories(*g);
+    StoreSoftware(*g, v);
+    StoreTapeLength(*g);
+    if (!SaveGroups(*g)) return;
+    StoreCFT();
+    EndWithSettingsSaved();
+}
+
+void TfrmSystemSetupForm::btnCancelClick(vcl::TObject*) { Close(); }
+
+void TfrmSystemSetupForm::FormClose(vcl::TObject*, vcl::TCloseAction&)
+{
+    if (!SettingsSaved) return;
+    if (ExitHook)
+        ExitHook();
+    else if (frmMainForm)
+        frmMainForm->mnuExitClick(nullptr);
+}
+
 void TfrmSystemSetupForm::btnBackupClick(vcl::TObject*) { CRegistryBackup::Run(); }
 
-TfrmSystemSetupForm::~TfrmSystemSetupForm() = default;
+// ---- Mappings ----
+
+int TfrmSystemSetupForm::BaudRateFromIndex(int index, int current)
+{
+    if (index == -1) return current;
+    if (index >= 0 && index < int(std::size(kBaudRates))) return kBaudRates[index];
+    return 9600;
+}
+int TfrmSystemSetupForm::DataBitsFromIndex(int index, int current)
+{
+    return index == -1 ? current : index == 0 ? 3 : 4;
+}
+int TfrmSystemSetupForm::ParityFromIndex(int index, int current)
+{
+    return index == -1 ? current : index >= 1 && index <= 4 ? index : 0;
+}
+int TfrmSystemSetupForm::StopBitsFromIndex(int index, int current)
+{
+    return index == -1 ? current : index == 1 ? 2 : 0;
+}
+int TfrmSystemSetupForm::BaudRateItem(int rate)
+{
+    for (int i = 1; i < int(std::size(kBaudRates)); ++i)
+        if (kBaudRates[i] == rate) return i;
+    return 0;
+}
+int TfrmSystemSetupForm::DataBitsItem(int code) { return code == 4 ? 1 : 0; }
+int TfrmSystemSetupForm::ParityItem(int code) { return code >= 1 && code <= 4 ? code : 0; }
+int TfrmSystemSetupForm::StopBitsItem(int code) { return code == 2 ? 1 : 0; }
+void TfrmSystemSetupForm::SelectBaudRateItem(vcl::TComboBox* c, int rate)
+{
+    c->setItemIndex(BaudRateItem(rate));
+}
+void TfrmSystemSetupForm::SelectDataBitsItem(vcl::TComboBox* c, int code)
+{
+    c->setItemIndex(DataBitsItem(code));
+}
+void TfrmSystemSetupForm::SelectParityItem(vcl::TComboBox* c, int code)
+{
+    c->setItemIndex(ParityItem(code));
+}
+void TfrmSystemSetupForm::SelectStopBitsItem(vcl::TComboBox* c, int code)
+{
+    c->setItemIndex(StopBitsItem(code));
+}
+void TfrmSystemSetupForm::SelectItemByText(vcl::TComboBox* c, const AnsiString& text)
+{
+    c->setItemIndex(0);
+    for (int i = 0; i < c->Items()->Count(); ++i)
+        if (c->Items()->Strings(i) == text) {
+            c->setItemIndex(i);
+            return;
+        }
+}
+AnsiString TfrmSystemSetupForm::ParityLetter(int index)
+{
+    static const char* const letters[] = {"N", "O", "E", "M", "S"};
+    return index >= 0 && index <= 4 ? letters[index] : "N";
+}
+int TfrmSystemSetupForm::ReportBinCountFromIndex(int index)
+{
+    switch (index) {
+        case 0:
+            return 20;
+        case 1:
+            return 32;
+        case 2:
+            return 64;
+        case 4:
+            return 256;
+        default:
+            return 128;
+    }
+}
+int TfrmSystemSetupForm::IndexFromReportBinCount(int count)
+{
+    switch (count) {
+        case 20:
+            return 0;
+        case 32:
+            return 1;
+        case 64:
+            return 2;
+        case 256:
+            return 4;
+        default:
+            return 3;
+    }
+}

@@ -1,32 +1,229 @@
 #pragma once
 #include "platform/vcl/ComCtrls.h"
+#include "platform/vcl/Dialogs.h"
+#include "platform/vcl/Design.h"
+#include "platform/vcl/ExtCtrls.h"
 #include "platform/vcl/Forms.h"
+#include "platform/vcl/Mask.h"
 #include "platform/vcl/StdCtrls.h"
+#include "ui/setup/SetupAudit.h"
 
+#include <functional>
 #include <memory>
+#include <vector>
 
 class CBinBarcode;
+class TGlobalVariable;
 
-// The system setup window. Created once at start-up and kept for the whole run. So far it is its
-// page control with the twenty pages (their captions name the pages' access levels), the
-// "Backup" page, and the bin-barcode object it owns, made from its handheld page's printer names
-// (registry "Software\Velmarke\Kavron\BinBarcode", "PrinterName" and "PrinterName2"); the other
-// pages' settings are still to come.
+// The system setup window. Created once at start-up and kept for the whole run: its page control
+// with the twenty pages (their captions name the pages' access levels), the OK and Cancel frame
+// with the change audit, the "Software Control" page, the "Backup" page, and the bin-barcode
+// object it owns, made from its handheld page's printer names (registry
+// "Software\Velmarke\Kavron\BinBarcode", "PrinterName" and "PrinterName2"). The other pages'
+// settings are still to come.
+//
+// OK checks every field first: a text that is no whole number is refused with a box naming the
+// field, and then nothing is audited or stored. Only then are the lines written (so Before is the
+// value in force) and the settings stored; a saver that fails stops before the program ends, so
+// the form stays open with nothing lost.
 class TfrmSystemSetupForm : public vcl::TForm {
 public:
     explicit TfrmSystemSetupForm(vcl::TComponent* owner);
+    ~TfrmSystemSetupForm() override;
 
     vcl::TPageControl* ctlTabSystemSetup;
+    vcl::TPanel* pnlBottom;
+    vcl::TButton* btnOK;
+    vcl::TButton* btnCancel;
+
+    // System Dir.
+    vcl::TTabSheet* ctlTabSystemDir;
+    vcl::TEdit* txtEditSystemTesterNo1Dir;
+    vcl::TEdit* txtEditSystemTesterNo2Dir;
+    vcl::TEdit* txtEditSystemTesterNo1DirCal;
+    vcl::TEdit* txtEditSystemTesterNo2DirCal;
+    vcl::TEdit* txtEditTesterNo1Mask;
+    vcl::TEdit* txtEditTesterNo2Mask;
+    vcl::TEdit* txtEditTesterNo1MaskCal;
+    vcl::TEdit* txtEditTesterNo2MaskCal;
+
+    // MES, IPCOMM and Q Drive: the programs the main window's Run menu starts.
+    vcl::TTabSheet* ctlTabApp1;
+    vcl::TTabSheet* ctlTabApp2;
+    vcl::TTabSheet* ctlTabApp3;
+    vcl::TEdit* txtApp1;
+    vcl::TEdit* txtApp2;
+    vcl::TEdit* txtApp3;
+    vcl::TButton* btnMES;
+    vcl::TButton* btnSearchApp2;
+    vcl::TButton* btnSearchApp3;
+    vcl::TOpenDialog* ctlOpenDialog1;
+
+    // CFT.
+    vcl::TTabSheet* ctlTabCFT;
+    vcl::TCheckBox* cbCFT;
+    vcl::TCheckBox* cbPrintReport;
+    vcl::TRadioGroup* grpNoOfBinForR61;
+
+    // Tape Length Control: carrier-tape limits of TS1 to TS6, cover-tape limits, the factor.
+    vcl::TTabSheet* ctlTabTapeLenCtrl;
+    vcl::TEdit* txtTapeLengthLimitTS[6] = {};
+    vcl::TEdit* txtCTapeLengthLimitTS[6] = {};
+    vcl::TLabel* lblTapeLengthLimit[6] = {};
+    vcl::TLabel* lblCTapeLengthLimit[6] = {};
+    vcl::TEdit* txtCTConversion;
+    vcl::TLabel* lblCTConversion;
+
+    // Software Control.
+    vcl::TTabSheet* ctlTabSoftware;
+    vcl::TGroupBox* grpScanRate;
+    vcl::TEdit* txtScanRate;
+    vcl::TGroupBox* grpQASampleValue;
+    vcl::TEdit* txtSampleQty;
+    vcl::TCheckBox* cbAutoQASampleEveryReel;
+    vcl::TGroupBox* grpAutoErrorHistory;
+    vcl::TLabel* Label11;
+    vcl::TLabel* Label12;
+    vcl::TLabel* Label13;
+    vcl::TComboBox* cbAutoErrorHistorySaveSchA;
+    vcl::TComboBox* cbAutoErrorHistorySaveSchB;
+    vcl::TComboBox* cbAutoErrorHistorySaveSchC;
+    vcl::TCheckBox* chSchAActivate;
+    vcl::TCheckBox* chSchBActivate;
+    vcl::TCheckBox* chSchCActivate;
+    vcl::TCheckBox* cbAutoErrHistSavingByDaily;
+    vcl::TGroupBox* grpLifespanCounter;
+    vcl::TCheckBox* cbActivateAdvancedLifespanCounter;
+
+    // Software - Machine Statistics.
+    vcl::TTabSheet* ctlTabSoftwareMachineStatistics;
+    vcl::TLabel* lblHourlyStatisticDailyResetSchedule;
+    vcl::TComboBox* cbDailyStatisticResetSchedule;
+    vcl::TCheckBox* chShiftReportActivated;
+    vcl::TLabel* lblShiftCount;
+    vcl::TComboBox* cbShiftCount;
+    vcl::TCheckBox* cbActivateUseTotalGoodOutputOnly;
+    vcl::TLabel* lblRecordPurgeAfterNDays;
+    vcl::TEdit* editRecordPurge;
+    vcl::TLabel* lblDays;
+    vcl::TLabel* lblShiftMtbaReportUploadPath;
+    vcl::TEdit* editShiftMtbaReportUploadPath;
+    vcl::TButton* btnClearShiftMtbaReportUploadPath;
+    vcl::TLabel* lblMaxTimerAllowableUponMtbaError;
+    vcl::TMaskEdit* meditMaxTimerAllowableUponMTBAError;
+    vcl::TCheckBox* cbActivateShiftSPCFeature;
+    vcl::TCheckBox* cbActivateSPCIndicator;
+    vcl::TButton* btnSaveDailyStatisticSchedule;
+
+    // Backup.
     vcl::TTabSheet* ctlTabKAVRONBackup;
     vcl::TLabel* lblBackupRestoreInformation;
     vcl::TLabel* lblBackupRestoreInformation2;
     vcl::TLabel* lblBackupRestoreInformation3;
     vcl::TButton* btnBackup;
 
+    void FormShow(vcl::TObject* Sender) override;
+    void FormClose(vcl::TObject* Sender, vcl::TCloseAction& Action) override;
+    void btnOKClick(vcl::TObject* Sender);
+    void btnCancelClick(vcl::TObject* Sender);
     void btnBackupClick(vcl::TObject* Sender);
-    ~TfrmSystemSetupForm() override;
+    void cbAutoErrorHistorySaveSchAClick(vcl::TObject* Sender);
+    void cbAutoErrorHistorySaveSchBClick(vcl::TObject* Sender);
+    void cbAutoErrorHistorySaveSchCClick(vcl::TObject* Sender);
+    void cbAutoErrHistSavingByDailyClick(vcl::TObject* Sender);
+    void btnMESClick(vcl::TObject* Sender);
+    void btnSearchApp2Click(vcl::TObject* Sender);
+    void btnSearchApp3Click(vcl::TObject* Sender);
+    void cbCFTClick(vcl::TObject* Sender);
+    void chShiftReportActivatedClick(vcl::TObject* Sender);
+    void btnClearShiftMtbaReportUploadPathClick(vcl::TObject* Sender);
+    void cbActivateShiftSPCFeatureClick(vcl::TObject* Sender);
+    void cbActivateSPCIndicatorClick(vcl::TObject* Sender);
+    void btnSaveDailyStatisticScheduleClick(vcl::TObject* Sender);
 
+    // Hides the tabs whose stored level is above the user's (customer ID not 0).
+    void ApplyPageAccessLevels();
+    // Every audited item of the pages OK stores (or of the statistics page, which only "Save"
+    // stores) from the controls and the values in force; raises on a field that does not
+    // convert, before any line is written.
+    std::vector<setupaudit::Item> AuditItems() const;
+    std::vector<setupaudit::Item> StatisticsAuditItems() const;
+    // Writes the lines of the changed items to the audit trail (and their side lines to the SPC
+    // feature's log); returns how many audit lines.
+    int AuditChanges(const std::vector<setupaudit::Item>& items);
+
+    // Serial-port combo mappings: a combo index (and the value in force, kept for no selection)
+    // to the stored value, and a stored value to the combo item.
+    static int BaudRateFromIndex(int index, int current);
+    static int DataBitsFromIndex(int index, int current);
+    static int ParityFromIndex(int index, int current);
+    static int StopBitsFromIndex(int index, int current);
+    static int BaudRateItem(int rate);
+    static int DataBitsItem(int code);
+    static int ParityItem(int code);
+    static int StopBitsItem(int code);
+    static void SelectBaudRateItem(vcl::TComboBox* combo, int rate);
+    static void SelectDataBitsItem(vcl::TComboBox* combo, int code);
+    static void SelectParityItem(vcl::TComboBox* combo, int code);
+    static void SelectStopBitsItem(vcl::TComboBox* combo, int code);
+    static void SelectItemByText(vcl::TComboBox* combo, const AnsiString& text);
+    static AnsiString ParityLetter(int index);
+    static int ReportBinCountFromIndex(int index);
+    static int IndexFromReportBinCount(int count);
+
+    // Runs in place of the main window's Exit once the settings are saved (tests).
+    static std::function<void()> ExitHook;
+
+    bool SettingsSaved = false;
     std::unique_ptr<CBinBarcode> BinBarcode;
+
+    // The working hour index of each error-history schedule and the text each combo showed.
+    int SchIndex[3] = {};
+    AnsiString SchText[3];
+    // The text the day-schedule combo showed.
+    AnsiString DayScheduleText;
+
+private:
+    // What OK copies into the settings object, converted before anything is written.
+    struct SoftwareValues {
+        int scanRate;
+        int sampleQty;
+    };
+    SoftwareValues ReadSoftware() const;
+    void FillSoftware(TGlobalVariable& g);
+    void FillSchedules(TGlobalVariable& g);
+    void StoreSoftware(TGlobalVariable& g, const SoftwareValues& v);
+    bool SaveGroups(TGlobalVariable& g);
+    void SchClick(int i, vcl::TComboBox* combo);
+    void FillStatistics();
+    void AddDirectoryRows(std::vector<vcl::design::Row<TfrmSystemSetupForm>>& rows);
+    void FillDirectories(const TGlobalVariable& g);
+    void StoreDirectories(TGlobalVariable& g);
+    void SearchProgram(AnsiString& setting, vcl::TEdit* box);
+    void AddTapeLengthRows(std::vector<vcl::design::Row<TfrmSystemSetupForm>>& rows);
+    void FindTapeLengthControls();
+    void FillTapeLength(TGlobalVariable& g);
+    void AddTapeLengthItems(std::vector<setupaudit::Item>& items) const;
+    void StoreTapeLength(TGlobalVariable& g);
+    // The page's thirteen rows: edit, label, the setting, in audit order.
+    struct TapeLengthRow {
+        vcl::TEdit* edit;
+        AnsiString item;
+        int* setting;
+    };
+    std::vector<TapeLengthRow> TapeLengthRows(TGlobalVariable& g) const;
+    void FillCFT();
+    void StoreCFT();
+    void AddCFTItems(std::vector<setupaudit::Item>& items) const;
+    // The count the bin-count group stands for: its selection while shown, else the engine's.
+    int ReportBinCountShown() const;
+    void AddStatisticsRows(std::vector<vcl::design::Row<TfrmSystemSetupForm>>& rows);
+    // The box of a press while the machine runs; true when refused.
+    bool RefusedWhileRunning() const;
+    // Marks the settings saved, says so and closes the form, which ends the program.
+    void EndWithSettingsSaved();
+    std::vector<vcl::TComboBox*> Schedules() const;
+    bool filling_ = false;
 };
 
 extern TfrmSystemSetupForm* frmSystemSetupForm;

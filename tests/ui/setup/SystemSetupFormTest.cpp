@@ -1,0 +1,558 @@
+// The system setup window's frame: OK refused while the machine runs, every field checked before
+// the first audit line, the audit lines of the Software Control page, the settings stored and
+// the program ended through the exit hook; Cancel; page levels; the serial combo mappings.
+#include "core/GlobalVariable.h"
+#include "platform/rtl/Files.h"
+#include "reports/CFTVarianceCount.h"
+#include "reports/MachineData.h"
+#include "reports/VarianceCount.h"
+#include "platform/registry/Registry.h"
+#include "tests/support/TestHome.h"
+#include "tests/ui/main/ErrorWindowSupport.h"
+#include "ui/main/SystemLog.h"
+#include "ui/setup/SetupAudit.h"
+#include "ui/setup/SystemSetupForm.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr const char* kLevels =
+    "\\Software\\Velmarke\\Kavron\\AccessLevel\\PageControlAccessLevel\\SystemSetup";
+
+class SystemSetup : public kvtest::ErrorWindowFixture {
+protected:
+    SystemSetup()
+    {
+        log_ = std::make_unique<TfrmSystemLog>(nullptr);
+        frmSystemLog = log_.get();
+        form_ = std::make_unique<TfrmSystemSetupForm>(nullptr);
+        frmSystemSetupForm = form_.get();
+        TfrmSystemSetupForm::ExitHook = [this] { ++exits_; };
+        Plc().MachineStopped = true;
+        main_->txtStaffID->setCaption("S123");
+        main_->lblOperator->setCaption("Ann Lee");
+        dialogs_.clear();
+    }
+    ~SystemSetup() override
+    {
+        TfrmSystemSetupForm::ExitHook = nullptr;
+        frmSystemSetupForm = nullptr;
+        form_.reset();
+        frmSystemLog = nullptr;
+        log_.reset();
+    }
+    TfrmSystemSetupForm& Form() { return *form_; }
+    TGlobalVariable& G() { return *main_->GlobalVar; }
+    void Show()
+    {
+        Form().FormShow(nullptr);
+        dialogs_.clear();
+    }
+    std::vector<std::string> AuditLines() const
+    {
+        std::vector<std::string> out;
+        const auto& lines = *log_->txtRESystemLog->Lines();
+        for (int i = lines.Count() - 1; i >= 0; --i) out.push_back(lines[i]);  // oldest first
+        return out;
+    }
+    std::vector<std::string> BoxTexts() const
+    {
+        std::vector<std::string> out;
+        for (const vcl::DialogBox& b : dialogs_.boxes()) out.push_back(b.text);
+        return out;
+    }
+    int StoredScanRate()
+    {
+        TRegistry reg;
+        reg.OpenKey("Software\\ORVO\\Test", false);
+        return reg.ValueExists("ScanRate") ? reg.ReadInteger("ScanRate") : -1;
+    }
+
+    std::unique_ptr<TfrmSystemLog> log_;
+    std::unique_ptr<TfrmSystemSetupForm> form_;
+    int exits_ = 0;
+};
+
+TEST_F(SystemSetup, OkWhileRunningIsRefusedAndChangesNothing)
+{
+    Show();
+    Form().txtScanRate->setText("250");
+    Plc().MachineStopped = false;
+    Form().btnOKClick(nullptr);
+    ASSERT_EQ(dialogs_.boxes().size(), 1u);
+    EXPECT_EQ(dialogs_.boxes()[0].text, "Not allow to clik OK while machine is running !!");
+    EXPECT_EQ(dialogs_.boxes()[0].caption, "System Setup");
+    EXPECT_TRUE(AuditLines().empty());
+    EXPECT_NE(G().ScanRate, 250);
+    EXPECT_EQ(Form().txtScanRate->Text(), "250");  // the edit stays
+    EXPECT_FALSE(Form().SettingsSaved);
+    EXPECT_EQ(exits_, 0);
+}
+
+TEST_F(SystemSetup, OkWithNothingChangedWritesNoLineSavesAndExits)
+{
+    G().ScanRate = 150;
+    Show();
+    Form().btnOKClick(nullptr);
+    EXPECT_TRUE(AuditLines().empty());
+    ASSERT_EQ(dialogs_.boxes().size(), 1u);
+    EXPECT_EQ(dialogs_.boxes()[0].text,
+              "Note : Setting Saved!!\nKAVRON will be close for setting to be taken effect.\nAfter "
+              "re-launch KAVRON, please perform stepper and servo reference");
+    EXPECT_TRUE(Form().SettingsSaved);
+    EXPECT_EQ(exits_, 1);
+    EXPECT_EQ(StoredScanRate(), 150);
+}
+
+// The default scan rate 50 is below the floor: no line, as the typed value equals the stored
+// one, but 100 is what is stored.
+TEST_F(SystemSetup, ScanRateFloorAndItsLines)
+{
+    struct Case {
+        int stored;
+        const char* typed;
+        int kept;
+        const char* line;  // after the stamp, staff and operator; nullptr: no line
+    };
+    const Case cases[] = {
+        {50, "50", 100, nullptr},
+        {150, "80", 100,
+         "System Setup (Sofware Control): \"Tape Reel Scan Rate Must > 100 \", Before: \"150\", "
+         "After: \"100\""},
+        {150, "100", 100,
+         "System Setup (Sofware Control): \"Tape Reel Scan Rate \", Before: \"150\", After: "
+         "\"100\""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        log_->txtRESystemLog->Lines()->Clear();
+        G().ScanRate = c.stored;
+        Show();
+        Form().txtScanRate->setText(c.typed);
+        Form().btnOKClick(nullptr);
+        EXPECT_EQ(G().ScanRate, c.kept);
+        EXPECT_EQ(StoredScanRate(), c.kept);
+        const auto lines = AuditLines();
+        if (!c.line) {
+            EXPECT_TRUE(lines.empty());
+            continue;
+        }
+        ASSERT_EQ(lines.size(), 1u);
+        EXPECT_NE(lines[0].find(", S123, Ann Lee, "), std::string::npos) << lines[0];
+        EXPECT_EQ(lines[0].substr(lines[0].find("System Setup")), c.line);
+    }
+}
+
+// A field that is no whole number (or a sample quantity outside a PLC word) is refused before
+// the first line: the box names it, and nothing is stored, the earlier fields included.
+TEST_F(SystemSetup, BadFieldRefusedBeforeAnyLineOrStore)
+{
+    struct Case {
+        const char* scan;
+        const char* sample;
+        const char* box;
+    };
+    const Case cases[] = {
+        {"abc", "70", "'abc' is not a valid integer value (Scan Rate)"},
+        {"200", "7x", "'7x' is not a valid integer value (QA Tape Sample Quantity)"},
+        {"200", "65536", "QA Tape Sample Quantity must be 0 to 65535"},
+        {"200", "-1", "QA Tape Sample Quantity must be 0 to 65535"},
+    };
+    G().ScanRate = 150;
+    G().QASampleValue = 70;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.box);
+        Show();
+        Form().txtScanRate->setText(c.scan);
+        Form().txtSampleQty->setText(c.sample);
+        Form().cbAutoQASampleEveryReel->setChecked(!G().QASampleEveryReel);
+        Form().btnOKClick(nullptr);
+        EXPECT_EQ(BoxTexts(), std::vector<std::string>{c.box});
+        EXPECT_TRUE(AuditLines().empty());
+        EXPECT_EQ(G().ScanRate, 150);
+        EXPECT_EQ(G().QASampleValue, 70);
+        EXPECT_FALSE(Form().SettingsSaved);
+        EXPECT_EQ(exits_, 0);
+    }
+}
+
+// One changed item per pattern of the page, in the audit's order; the QA sample goes to the
+// soft PLC's DB51.DBW14.
+TEST_F(SystemSetup, SoftwareControlAuditGolden)
+{
+    G().ScanRate = 150;
+    G().QASampleValue = 70;
+    G().AutoErrorHistorySaveSchB = 3;
+    Show();
+    EXPECT_EQ(Get("DB51.DBW14"), 70);
+    Form().txtScanRate->setText("80");
+    Form().txtSampleQty->setText("25");
+    Form().cbAutoQASampleEveryReel->setChecked(true);
+    Form().cbAutoErrorHistorySaveSchB->setItemIndex(14);
+    Form().cbAutoErrorHistorySaveSchBClick(nullptr);
+    Form().chSchCActivate->setChecked(true);
+    Form().cbActivateAdvancedLifespanCounter->setChecked(true);
+    Form().btnOKClick(nullptr);
+    std::ostringstream got;
+    for (const std::string& line : AuditLines()) got << line.substr(line.find(", S123")) << "\n";
+    std::ifstream in(kvtest::SourceDir() + "/tests/ui/setup/golden/software-audit.txt");
+    std::stringstream want;
+    want << in.rdbuf();
+    EXPECT_EQ(got.str(), want.str());
+    EXPECT_EQ(Get("DB51.DBW14"), 25);
+    EXPECT_EQ(G().AutoErrorHistorySaveSchB, 14);
+    EXPECT_TRUE(G().SchCActivate);
+    EXPECT_TRUE(G().ActivateAdvancedLifespanCounter);
+}
+
+TEST_F(SystemSetup, ChangedBackAndCancelledEditsWriteNothing)
+{
+    G().ScanRate = 150;
+    Show();
+    Form().txtScanRate->setText("300");
+    Form().btnCancelClick(nullptr);
+    EXPECT_EQ(G().ScanRate, 150);
+    Show();  // refilled from the settings, not the cancelled edit
+    EXPECT_EQ(Form().txtScanRate->Text(), "150");
+    Form().chSchAActivate->setChecked(!G().SchAActivate);
+    Form().chSchAActivate->setChecked(G().SchAActivate);
+    Form().btnOKClick(nullptr);
+    EXPECT_TRUE(AuditLines().empty());
+    EXPECT_EQ(exits_, 1);
+}
+
+TEST_F(SystemSetup, DailySavingClickClearsSchedulesButFillingDoesNot)
+{
+    G().SchAActivate = G().SchBActivate = true;
+    G().AutoSaveErrorHistoryByDaily = true;
+    Show();
+    EXPECT_TRUE(Form().chSchAActivate->Checked());
+    Form().cbAutoErrHistSavingByDaily->setChecked(false);
+    EXPECT_FALSE(Form().chSchAActivate->Checked());
+    EXPECT_FALSE(Form().chSchBActivate->Checked());
+}
+
+// Customer ID 0 shows every page whatever is stored; otherwise a stored level above the
+// user's hides the page, and a page with no value keeps its visibility.
+TEST_F(SystemSetup, PageLevels)
+{
+    {
+        TRegistry reg;
+        reg.setRootKey(HKEY_LOCAL_MACHINE);
+        ASSERT_TRUE(reg.OpenKey(kLevels, true));
+        reg.WriteInteger("CFT", 8);
+        reg.WriteInteger("IXE", 3);
+    }
+    auto page = [this](const char* caption) {
+        for (int i = 0; i < Form().ctlTabSystemSetup->PageCount(); ++i)
+            if (Form().ctlTabSystemSetup->Pages(i)->Caption() == caption)
+                return Form().ctlTabSystemSetup->Pages(i);
+        return static_cast<vcl::TTabSheet*>(nullptr);
+    };
+    struct Case {
+        int customer, level;
+        bool cft, ixe;
+    };
+    for (const Case c : {Case{0, 0, true, true}, Case{1, 5, false, true}, Case{1, 8, true, true},
+                         Case{1, 2, false, false}}) {
+        SCOPED_TRACE(testing::Message() << c.customer << " " << c.level);
+        main_->CustomerID = c.customer;
+        G().AccessLevel = std::int16_t(c.level);
+        Show();
+        EXPECT_EQ(page("CFT")->TabVisible(), c.cft);
+        EXPECT_EQ(page("IXE")->TabVisible(), c.ixe);
+        EXPECT_TRUE(page("MES")->TabVisible());
+    }
+    EXPECT_EQ(page("CFT")->Tag(), 8);
+}
+
+TEST(SystemSetupMappings, SerialCombos)
+{
+    using F = TfrmSystemSetupForm;
+    EXPECT_EQ(F::BaudRateItem(110), 0);
+    EXPECT_EQ(F::BaudRateItem(4000), 0);
+    EXPECT_EQ(F::BaudRateItem(300), 1);
+    EXPECT_EQ(F::BaudRateItem(256000), 14);
+    EXPECT_EQ(F::BaudRateFromIndex(6, 1200), 9600);
+    EXPECT_EQ(F::BaudRateFromIndex(0, 1200), 110);
+    EXPECT_EQ(F::BaudRateFromIndex(-1, 1200), 1200);
+    EXPECT_EQ(F::BaudRateFromIndex(15, 1200), 9600);
+    EXPECT_EQ(F::DataBitsFromIndex(0, 4), 3);
+    EXPECT_EQ(F::DataBitsFromIndex(1, 3), 4);
+    EXPECT_EQ(F::DataBitsFromIndex(-1, 3), 3);
+    EXPECT_EQ(F::DataBitsItem(4), 1);
+    EXPECT_EQ(F::DataBitsItem(3), 0);
+    EXPECT_EQ(F::ParityFromIndex(4, 0), 4);
+    EXPECT_EQ(F::ParityFromIndex(7, 2), 0);
+    EXPECT_EQ(F::ParityFromIndex(-1, 2), 2);
+    EXPECT_EQ(F::ParityItem(5), 0);
+    EXPECT_EQ(F::StopBitsFromIndex(1, 0), 2);
+    EXPECT_EQ(F::StopBitsFromIndex(0, 2), 0);
+    EXPECT_EQ(F::StopBitsFromIndex(-1, 2), 2);
+    EXPECT_EQ(F::StopBitsItem(2), 1);
+    EXPECT_EQ(F::StopBitsItem(1), 0);
+    EXPECT_EQ(F::ParityLetter(2), "E");
+    EXPECT_EQ(F::ParityLetter(9), "N");
+    EXPECT_EQ(F::ReportBinCountFromIndex(4), 256);
+    EXPECT_EQ(F::ReportBinCountFromIndex(3), 128);
+    EXPECT_EQ(F::IndexFromReportBinCount(64), 2);
+    EXPECT_EQ(F::IndexFromReportBinCount(100), 3);
+}
+
+TEST(SystemSetupAudit, FillTakesOnlySlotPlaces)
+{
+    EXPECT_EQ(setupaudit::Fill("a %s b %d c %% %x", {"%d", "7"}), "a %d b 7 c % %x");
+    EXPECT_EQ(setupaudit::Fill("%s %s %s", {"x"}), "x  ");
+}
+
+}  // namespace
+
+namespace {
+
+// The statistics page against the machine data the program makes, stored only by its "Save".
+class SystemSetupStatistics : public SystemSetup {
+protected:
+    SystemSetupStatistics() : data_(CMachineData::GetInstance()) {}
+    ~SystemSetupStatistics() override { CMachineData::ReleaseInstance(); }
+    void Save(int answer = vcl::IDYES)
+    {
+        dialogs_.clear();
+        dialogs_.setDefaultAnswer(answer);
+        Form().btnSaveDailyStatisticScheduleClick(nullptr);
+    }
+    CMachineData* data_;
+};
+
+TEST_F(SystemSetupStatistics, RecordPurgeRangeAndConversion)
+{
+    struct Case {
+        const char* typed;
+        int stored;
+        bool warned;
+    };
+    for (const Case c : {Case{"0", 90, true}, Case{"366", 90, true}, Case{"-5", 90, true},
+                         Case{"365", 365, false}, Case{"1", 1, false}}) {
+        SCOPED_TRACE(c.typed);
+        data_->SetRecordPurge(30);
+        Show();
+        Form().editRecordPurge->setText(c.typed);
+        Save();
+        EXPECT_EQ(data_->RecordPurge, c.stored);
+        bool warned = false;
+        for (const std::string& t : BoxTexts())
+            warned |= t.rfind("Record Purge should set more than 0 day", 0) == 0;
+        EXPECT_EQ(warned, c.warned);
+        EXPECT_TRUE(Form().SettingsSaved);
+    }
+    EXPECT_EQ(exits_, 5);
+}
+
+// Refused while the machine runs, for a text that is no number, and on No: nothing audited or
+// stored in each case.
+TEST_F(SystemSetupStatistics, RefusalsStoreNothing)
+{
+    data_->SetRecordPurge(30);
+    Show();
+    Form().editRecordPurge->setText("45");
+    Form().chShiftReportActivated->setChecked(!data_->ShiftReportActivated);
+    Plc().MachineStopped = false;
+    Save();
+    EXPECT_EQ(BoxTexts(),
+              std::vector<std::string>{"Not allow to clik OK while machine is running !!"});
+    Plc().MachineStopped = true;
+    Save(vcl::IDNO);
+    Form().editRecordPurge->setText("4 5");
+    Save();
+    EXPECT_EQ(BoxTexts().back(), "'4 5' is not a valid integer value ( Record Purge After)");
+    EXPECT_TRUE(AuditLines().empty());
+    EXPECT_EQ(data_->RecordPurge, 30);
+    EXPECT_EQ(exits_, 0);
+}
+
+// A new day schedule moves the hour slots; the SPC switch writes its audit line and its SPC log
+// line; OK leaves this page alone and "Save" the other pages; the hidden day and lot upload
+// paths keep what is stored.
+TEST_F(SystemSetupStatistics, SaveStoresOnlyThisPage)
+{
+    data_->SetDailyShiftResetSchedule(6);
+    data_->SetDayMtbaReportServerPath("\\\\srv\\day\\");
+    G().ScanRate = 150;
+    Show();
+    Form().cbDailyStatisticResetSchedule->setItemIndex(8);
+    Form().cbActivateShiftSPCFeature->setChecked(!data_->ActivateShiftSPCFeature);
+    Form().txtScanRate->setText("300");
+    Save();
+    EXPECT_EQ(data_->DailyShiftResetSchedule, 8);
+    for (int i = 0; i < 24; ++i) EXPECT_EQ(data_->HourSlotPosition[size_t(i)], (8 + i) % 24);
+    EXPECT_EQ(data_->DayMtbaReportServerPath, "\\\\srv\\day\\");
+    EXPECT_EQ(G().ScanRate, 150);
+    const auto lines = AuditLines();
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_NE(lines[0].find("System Setup (Software Control :Daily Statistic Reset Schedule): "
+                            "\"Day Schedule: \", Before: \"06:00\", After: \"08:00\""),
+              std::string::npos)
+        << lines[0];
+    EXPECT_NE(lines[1].find("System Setup (Shift SPC Feature): \"Activate Shift SPC Feature \""),
+              std::string::npos);
+    const std::string spc =
+        rtl::ReadWholeFile(rtl::NativePath(main_->SpcLogFolder + "2026_01_01.RTF"));
+    EXPECT_NE(spc.find("ID: \"S123\", Name: \"Ann Lee\", System Setup (Shift SPC Feature): "
+                       "\"Activate Shift SPC Feature\", Before: \"0\", After: \"1\""),
+              std::string::npos)
+        << spc;
+
+    // OK after it: the statistics changes are not its business.
+    Show();
+    Form().cbDailyStatisticResetSchedule->setItemIndex(2);
+    log_->txtRESystemLog->Lines()->Clear();
+    Form().btnOKClick(nullptr);
+    EXPECT_TRUE(AuditLines().empty());
+    EXPECT_EQ(data_->DailyShiftResetSchedule, 8);
+}
+
+}  // namespace
+
+namespace {
+
+// The directory, program and count pages; the count engine is the variance window's.
+class SystemSetupPages : public SystemSetup {
+protected:
+    SystemSetupPages()
+    {
+        variance_ = std::make_unique<TTfrmVarianceCount>(nullptr);
+        TfrmVarianceCount = variance_.get();
+    }
+    ~SystemSetupPages() override { TfrmVarianceCount = nullptr; }
+    CCFTVarianceCount& Engine() { return *variance_->VarianceCount; }
+    std::unique_ptr<TTfrmVarianceCount> variance_;
+};
+
+TEST_F(SystemSetupPages, SearchStoresAtOnceAndOkSavesTheFolders)
+{
+    G().Application2 = "c:\\old\\ipcomm.exe";
+    Show();
+    dialogs_.answerFile("C:\\Tools\\ipcomm2.exe");
+    Form().btnSearchApp2Click(nullptr);
+    EXPECT_EQ(G().Application2, "C:\\Tools\\ipcomm2.exe");
+    Form().btnCancelClick(nullptr);
+    Show();
+    EXPECT_EQ(Form().txtApp2->Text(), "C:\\Tools\\ipcomm2.exe");
+    Form().btnMESClick(nullptr);  // closed without a choice
+    EXPECT_EQ(Form().txtApp1->Text(), G().Application1);
+    Form().txtEditSystemTesterNo2DirCal->setText("d:\\cal\\two");
+    Form().btnOKClick(nullptr);
+    TRegistry reg;
+    ASSERT_TRUE(reg.OpenKey("Software\\Orvo\\SYSTEMDIR", false));
+    EXPECT_EQ(reg.ReadString("TesterNo2CalDir"), "d:\\cal\\two");
+    ASSERT_TRUE(reg.OpenKey("\\Software\\Orvo\\App", false));
+    EXPECT_EQ(reg.ReadString("Application2"), "C:\\Tools\\ipcomm2.exe");
+    EXPECT_TRUE(AuditLines().empty());  // none of these is audited
+}
+
+// A count outside the list shows as 128 and is stored so, with its line; machine types without
+// the choice keep the stored count whatever the hidden group holds.
+TEST_F(SystemSetupPages, ReportBinCount)
+{
+    struct Case {
+        int machineType, stored, stays;
+        const char* line;
+    };
+    const Case cases[] = {
+        {4, 100, 128,
+         "System Setup (CFT): \"R61 - No of Bins in Report  \", Before: \"100\", After: \"128\""},
+        {1, 64, 64, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.machineType);
+        log_->txtRESystemLog->Lines()->Clear();
+        main_->MachineType = c.machineType;
+        Engine().SetActivateCFT(true);
+        Engine().SetReportBinCount(c.stored);
+        Engine().SaveSettings();
+        Show();
+        EXPECT_EQ(Form().grpNoOfBinForR61->Visible(), c.line != nullptr);
+        EXPECT_TRUE(Form().cbPrintReport->Enabled());
+        Form().btnOKClick(nullptr);
+        EXPECT_EQ(Engine().ReportBinCount, c.stays);
+        const auto lines = AuditLines();
+        if (!c.line) {
+            EXPECT_TRUE(lines.empty());
+            continue;
+        }
+        ASSERT_EQ(lines.size(), 1u);
+        EXPECT_EQ(lines[0].substr(lines[0].find("System Setup")), c.line);
+    }
+}
+
+TEST_F(SystemSetupPages, CftSwitchGovernsPrintReportAndTheGroup)
+{
+    main_->MachineType = 4;
+    Engine().SetActivateCFT(true);
+    Engine().SetPrintReport(true);
+    Engine().SaveSettings();
+    Show();
+    Form().cbCFT->setChecked(false);
+    EXPECT_FALSE(Form().cbPrintReport->Enabled());
+    EXPECT_TRUE(Form().cbPrintReport->Checked());
+    EXPECT_FALSE(Form().grpNoOfBinForR61->Visible());
+    Form().cbCFT->setChecked(true);
+    EXPECT_TRUE(Form().grpNoOfBinForR61->Visible());
+    Form().cbCFT->setChecked(false);
+    Form().btnOKClick(nullptr);
+    EXPECT_FALSE(Engine().ActivateCFT);
+    EXPECT_TRUE(Engine().PrintReport);
+    ASSERT_EQ(AuditLines().size(), 1u);
+    EXPECT_NE(AuditLines()[0].find("\"Activate CFT Variance Count \", Before: \"1\", After: \"0\""),
+              std::string::npos);
+}
+
+}  // namespace
+
+namespace {
+
+// The carrier-tape lines come before the cover-tape lines of the same station, with the same
+// item; negative and zero values are taken as typed; an empty edit refuses the whole OK.
+TEST_F(SystemSetup, TapeLengthLimits)
+{
+    G().TapeLengthLimitTS2 = 0;
+    G().CTapeLengthLimitTS2 = 10;
+    G().CTConversion = 3;
+    Show();
+    Form().txtCTapeLengthLimitTS[1]->setText("-4");
+    Form().txtTapeLengthLimitTS[1]->setText("500");
+    Form().txtCTConversion->setText("");
+    Form().btnOKClick(nullptr);
+    EXPECT_EQ(BoxTexts(),
+              std::vector<std::string>{"'' is not a valid integer value (Conversion Factor)"});
+    EXPECT_TRUE(AuditLines().empty());
+    EXPECT_EQ(G().TapeLengthLimitTS2, 0);
+
+    dialogs_.clear();
+    Form().txtCTConversion->setText("0");
+    Form().btnOKClick(nullptr);
+    const auto lines = AuditLines();
+    ASSERT_EQ(lines.size(), 3u);
+    const char* want[] = {
+        "System Setup (Tape Length Control): \"Length Limit for TS2 \", Before: \"0\", After: "
+        "\"500\"",
+        "System Setup (Tape Length Control): \"Length Limit for TS2 \", Before: \"10\", After: "
+        "\"-4\"",
+        "System Setup (Tape Length Control): \"Conversion Factor \", Before: \"3\", After: \"0\""};
+    for (size_t i = 0; i < 3; ++i)
+        EXPECT_EQ(lines[i].substr(lines[i].find("System Setup")), want[i]);
+    EXPECT_EQ(G().TapeLengthLimitTS2, 500);
+    EXPECT_EQ(G().CTapeLengthLimitTS2, -4);
+    EXPECT_EQ(G().CTConversion, 0);
+    TRegistry reg;
+    ASSERT_TRUE(reg.OpenKey("Software\\ORVO\\SOFTWARE", false));
+    EXPECT_EQ(reg.ReadInteger("TapeLengthLimitTS2"), 500);
+}
+
+}  // namespace

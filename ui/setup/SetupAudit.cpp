@@ -1,0 +1,119 @@
+#include "ui/setup/SetupAudit.h"
+
+#include "platform/rtl/Clock.h"
+#include "platform/rtl/DateTime.h"
+#include "platform/rtl/Exceptions.h"
+
+#include <algorithm>
+
+namespace setupaudit {
+
+namespace {
+
+// Text from operators and captions goes into one audit line.
+AnsiString OneLine(AnsiString text)
+{
+    for (char& c : text)
+        if (c == '\r' || c == '\n') c = ' ';
+    return text;
+}
+
+}  // namespace
+
+Item Number(int order, const char* pattern, AnsiString item, long long before, long long after)
+{
+    return {order,
+            pattern,
+            std::move(item),
+            AnsiString(std::to_string(before)),
+            AnsiString(std::to_string(after)),
+            Compare::Value,
+            before,
+            after};
+}
+
+Item Switch(int order, const char* pattern, AnsiString item, bool before, bool after)
+{
+    return Number(order, pattern, std::move(item), before ? 1 : 0, after ? 1 : 0);
+}
+
+Item Text(int order, const char* pattern, AnsiString item, AnsiString before, AnsiString after)
+{
+    return {order, pattern, std::move(item), std::move(before), std::move(after), Compare::Text};
+}
+
+bool Differs(const Item& item)
+{
+    return item.compare == Compare::Text ? item.before != item.after
+                                         : item.beforeValue != item.afterValue;
+}
+
+AnsiString Fill(const char* pattern, const std::vector<AnsiString>& values)
+{
+    AnsiString out;
+    size_t next = 0;
+    for (const char* p = pattern; *p; ++p) {
+        if (*p != '%') {
+            out += *p;
+            continue;
+        }
+        const char kind = p[1];
+        if (kind == '%') {
+            out += '%';
+            ++p;
+        } else if (kind == 's' || kind == 'd') {
+            if (next < values.size()) out += values[next];
+            ++next;
+            ++p;
+        } else {
+            out += '%';
+        }
+    }
+    return out;
+}
+
+std::vector<Item> Sorted(std::vector<Item> items)
+{
+    std::stable_sort(items.begin(), items.end(),
+                     [](const Item& a, const Item& b) { return a.order < b.order; });
+    return items;
+}
+
+AnsiString Line(const Item& i, const AnsiString& stamp, const AnsiString& staff,
+                const AnsiString& op)
+{
+    return Fill(i.pattern, {stamp, OneLine(staff), OneLine(op), OneLine(i.item), OneLine(i.before),
+                            OneLine(i.after)});
+}
+
+AnsiString SideLine(const Item& i, const AnsiString& staff, const AnsiString& op)
+{
+    if (!i.sidePattern) return {};
+    return Fill(i.sidePattern, {OneLine(staff), OneLine(op), OneLine(i.item), OneLine(i.before),
+                                OneLine(i.after)});
+}
+
+std::vector<AnsiString> Lines(std::vector<Item> items, const AnsiString& stamp,
+                              const AnsiString& staff, const AnsiString& op)
+{
+    std::vector<AnsiString> lines;
+    for (const Item& i : Sorted(std::move(items)))
+        if (Differs(i)) lines.push_back(Line(i, stamp, staff, op));
+    return lines;
+}
+
+AnsiString Stamp()
+{
+    const TDateTime now = Now();
+    return DateToStr(now) + ", " + TimeToStr(now);
+}
+
+int ToInt(const AnsiString& text, const AnsiString& field)
+{
+    int value = 0;
+    if (!TryStrToInt(text, value))
+        throw EConvertError("'" + text + "' is not a valid integer value (" + field + ")");
+    return value;
+}
+
+}  // namespace setupaudit

@@ -1,0 +1,59 @@
+#pragma once
+#include "platform/rtl/Strings.h"
+
+#include <vector>
+
+// The change audit of the setup windows as data: each audited item is one descriptor, built from
+// the controls and the value in force before anything is stored, so a field that does not
+// convert stops the OK before the first line. The lines are then written in the items' order.
+namespace setupaudit {
+
+// How Before and After are compared: the numbers behind them (numbers, switches as 0 or 1,
+// indices), or the texts exactly (case counts).
+enum class Compare { Value, Text };
+
+struct Item {
+    int order;                 // place in the whole audit walk
+    const char* pattern;       // six %s or %d slots: stamp, staff, operator, item, before, after
+    AnsiString item;           // read from a caption at run time
+    AnsiString before, after;  // as written into the line
+    Compare compare = Compare::Value;
+    long long beforeValue = 0, afterValue = 0;  // compared when compare is Value
+    // A second line for a feature's own log, without stamp: staff, operator, item, before,
+    // after; nullptr when the item has none.
+    const char* sidePattern = nullptr;
+};
+
+// A number item, a switch item (written 0 or 1) and a text item.
+Item Number(int order, const char* pattern, AnsiString item, long long before, long long after);
+Item Switch(int order, const char* pattern, AnsiString item, bool before, bool after);
+Item Text(int order, const char* pattern, AnsiString item, AnsiString before, AnsiString after);
+
+bool Differs(const Item& item);
+
+// The pattern with its slots filled in turn by values; "%%" is one percent sign. Only the
+// slots' places are taken from the pattern, never a conversion, so the texts cannot change
+// what is formatted.
+AnsiString Fill(const char* pattern, const std::vector<AnsiString>& values);
+
+// The items in their walk order (a stable sort: items of one order stay as given).
+std::vector<Item> Sorted(std::vector<Item> items);
+
+// One item's audit line and its side line.
+AnsiString Line(const Item& item, const AnsiString& stamp, const AnsiString& staff,
+                const AnsiString& op);
+AnsiString SideLine(const Item& item, const AnsiString& staff, const AnsiString& op);
+
+// The lines of the changed items in their order (a stable sort: items of one order stay as
+// given), each led by the stamp, staff ID and operator name.
+std::vector<AnsiString> Lines(std::vector<Item> items, const AnsiString& stamp,
+                              const AnsiString& staff, const AnsiString& op);
+
+// The stamp of one run: short date, ", ", long time.
+AnsiString Stamp();
+
+// A whole number from an edit's text; a text that is not one raises the standard conversion
+// error, with the field's name after it, so the box names what stopped the OK.
+int ToInt(const AnsiString& text, const AnsiString& field);
+
+}  // namespace setupaudit

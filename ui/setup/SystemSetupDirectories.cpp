@@ -1,0 +1,218 @@
+// The system setup window's System Dir page, the three program pages (MES, IPCOMM, Q Drive) and
+// the CFT page of the input/output count engine.
+#include "core/GlobalVariable.h"
+#include "reports/CFTVarianceCount.h"
+#include "reports/VarianceCount.h"
+#include "ui/main/MainForm.h"
+#include "ui/setup/SystemSetupForm.h"
+
+namespace {
+
+using F = TfrmSystemSetupForm;
+
+// After the handheld scanner page's items, before the vision page's.
+constexpr int kCFT = 7000;
+constexpr const char* kC1 =
+    "%s, %s, %s, System Setup (CFT): \"%s \", Before: \"%d\", After: \"%d\"";
+constexpr const char* kC2 =
+    "%s, %s, %s, System Setup (CFT): \"%s \", Before: \"%s\", After: \"%s\"";
+
+CCFTVarianceCount* Engine()
+{
+    return TfrmVarianceCount ? TfrmVarianceCount->VarianceCount.get() : nullptr;
+}
+
+// The layouts whose count report lists a chosen number of bins.
+bool HasBinCountChoice()
+{
+    const int type = frmMainForm ? frmMainForm->MachineType : 0;
+    return type == 0 || type == 2 || type == 3 || type == 4;
+}
+
+}  // namespace
+
+void TfrmSystemSetupForm::AddDirectoryRows(std::vector<vcl::design::Row<F>>& rows)
+{
+    using namespace vcl;
+    const char* dir = "ctlTabSystemDir";
+    auto label = [&rows](const char* name, const char* caption, int left, int top) {
+        rows.push_back(VCL_ROW_OF(TLabel, name)
+                           .In("ctlTabSystemDir")
+                           .Caption(caption)
+                           .Bounds(left, top + 4, 110, 18));
+    };
+    auto mask = [](TEdit& e) { e.setMaxLength(4); };
+    label("lblSysDir1", "Tester No.1 Test", 16, 20);
+    rows.push_back(VCL_ROW(txtEditSystemTesterNo1Dir).In(dir).Bounds(130, 20, 230, 24));
+    label("lblSysDir2", "Tester No.2 Test", 16, 52);
+    rows.push_back(VCL_ROW(txtEditSystemTesterNo2Dir).In(dir).Bounds(130, 52, 230, 24));
+    label("lblSysDir3", "Tester 1st Mask :", 16, 84);
+    rows.push_back(VCL_ROW(txtEditTesterNo1Mask).In(dir).Bounds(130, 84, 60, 24).Init(mask));
+    label("lblSysDir4", "Tester 2nd Mask :", 16, 116);
+    rows.push_back(VCL_ROW(txtEditTesterNo2Mask).In(dir).Bounds(130, 116, 60, 24).Init(mask));
+    label("Label1", "Tester No.1 Cal.", 380, 20);
+    rows.push_back(VCL_ROW(txtEditSystemTesterNo1DirCal).In(dir).Bounds(494, 20, 230, 24));
+    label("Label2", "Tester No.2 Cal.", 380, 52);
+    rows.push_back(VCL_ROW(txtEditSystemTesterNo2DirCal).In(dir).Bounds(494, 52, 230, 24));
+    label("Label3", "Tester 1st Mask :", 380, 84);
+    rows.push_back(VCL_ROW(txtEditTesterNo1MaskCal).In(dir).Bounds(494, 84, 60, 24).Init(mask));
+    label("Label4", "Tester 2nd Mask :", 380, 116);
+    rows.push_back(VCL_ROW(txtEditTesterNo2MaskCal).In(dir).Bounds(494, 116, 60, 24).Init(mask));
+
+    // The program pages: group "File", "Target :", the box and "Search".
+    struct App {
+        const char *page, *group, *label;
+    };
+    const App apps[] = {{"ctlTabApp1", "grpFile", "lblTarget"},
+                        {"ctlTabApp2", "grpApp2", "lblApp2"},
+                        {"ctlTabApp3", "grpApp3", "lblApp3"}};
+    for (const App& a : apps) {
+        rows.push_back(
+            VCL_ROW_OF(TGroupBox, a.group).In(a.page).Caption("File").Bounds(16, 16, 700, 64));
+        rows.push_back(
+            VCL_ROW_OF(TLabel, a.label).In(a.group).Caption("Target :").Bounds(12, 28, 60, 18));
+    }
+    rows.push_back(VCL_ROW(txtApp1).In("grpFile").Bounds(76, 24, 500, 24));
+    rows.push_back(VCL_ROW(txtApp2).In("grpApp2").Bounds(76, 24, 500, 24));
+    rows.push_back(VCL_ROW(txtApp3).In("grpApp3").Bounds(76, 24, 500, 24));
+    rows.push_back(VCL_ROW(btnMES)
+                       .In("grpFile")
+                       .Caption("Search")
+                       .Bounds(590, 22, 90, 28)
+                       .OnClick(&F::btnMESClick));
+    rows.push_back(VCL_ROW(btnSearchApp2)
+                       .In("grpApp2")
+                       .Caption("Search")
+                       .Bounds(590, 22, 90, 28)
+                       .OnClick(&F::btnSearchApp2Click));
+    rows.push_back(VCL_ROW(btnSearchApp3)
+                       .In("grpApp3")
+                       .Caption("Search")
+                       .Bounds(590, 22, 90, 28)
+                       .OnClick(&F::btnSearchApp3Click));
+    rows.push_back(VCL_ROW(ctlOpenDialog1));
+
+    rows.push_back(VCL_ROW(cbCFT)
+                       .In("ctlTabCFT")
+                       .Caption("Activate CFT Variance Count")
+                       .Bounds(16, 16, 240, 22)
+                       .OnClick(&F::cbCFTClick));
+    rows.push_back(VCL_ROW(cbPrintReport)
+                       .In("ctlTabCFT")
+                       .Caption("Print Report at End Lot")
+                       .Bounds(32, 44, 240, 22));
+    rows.push_back(VCL_ROW(grpNoOfBinForR61)
+                       .In("ctlTabCFT")
+                       .Caption("R61 - No of Bins in Report ")
+                       .Bounds(16, 76, 240, 140)
+                       .Visible(false)
+                       .Init([](TRadioGroup& g) {
+                           for (const char* n : {"20", "32", "64", "128", "256"}) g.Items()->Add(n);
+                           g.setItemIndex(3);
+                       }));
+}
+
+void TfrmSystemSetupForm::FillDirectories(const TGlobalVariable& g)
+{
+    txtEditSystemTesterNo1Dir->setText(g.TesterNo1TestDir);
+    txtEditSystemTesterNo2Dir->setText(g.TesterNo2TestDir);
+    txtEditSystemTesterNo1DirCal->setText(g.TesterNo1CalDir);
+    txtEditSystemTesterNo2DirCal->setText(g.TesterNo2CalDir);
+    txtEditTesterNo1Mask->setText(g.TesterFileMask);
+    txtEditTesterNo2Mask->setText(g.TesterFileMask2);
+    txtEditTesterNo1MaskCal->setText(g.TesterFileMask);
+    txtEditTesterNo2MaskCal->setText(g.TesterFileMask2);
+    txtApp1->setText(g.Application1);
+    txtApp2->setText(g.Application2);
+    txtApp3->setText(g.Application3);
+}
+
+void TfrmSystemSetupForm::StoreDirectories(TGlobalVariable& g)
+{
+    g.TesterNo1TestDir = txtEditSystemTesterNo1Dir->Text();
+    g.TesterNo2TestDir = txtEditSystemTesterNo2Dir->Text();
+    g.TesterNo1CalDir = txtEditSystemTesterNo1DirCal->Text();
+    g.TesterNo2CalDir = txtEditSystemTesterNo2DirCal->Text();
+    g.TesterFileMask = txtEditTesterNo1Mask->Text();
+    g.TesterFileMask2 = txtEditTesterNo2Mask->Text();
+    g.Application1 = txtApp1->Text();
+    g.Application2 = txtApp2->Text();
+    g.Application3 = txtApp3->Text();
+}
+
+// The chosen program is in force at once (the Run menu starts it); the registry gets it with
+// the next OK.
+void TfrmSystemSetupForm::SearchProgram(AnsiString& setting, vcl::TEdit* box)
+{
+    ctlOpenDialog1->setFileName("*.exe");
+    if (!ctlOpenDialog1->Execute()) return;
+    setting = ctlOpenDialog1->FileName();
+    box->setText(setting);
+}
+
+void TfrmSystemSetupForm::btnMESClick(vcl::TObject*)
+{
+    if (frmMainForm) SearchProgram(frmMainForm->GlobalVar->Application1, txtApp1);
+}
+void TfrmSystemSetupForm::btnSearchApp2Click(vcl::TObject*)
+{
+    if (frmMainForm) SearchProgram(frmMainForm->GlobalVar->Application2, txtApp2);
+}
+void TfrmSystemSetupForm::btnSearchApp3Click(vcl::TObject*)
+{
+    if (frmMainForm) SearchProgram(frmMainForm->GlobalVar->Application3, txtApp3);
+}
+
+void TfrmSystemSetupForm::FillCFT()
+{
+    CCFTVarianceCount* e = Engine();
+    if (!e) return;
+    e->LoadSettings();
+    cbCFT->setChecked(e->ActivateCFT);
+    cbPrintReport->setChecked(e->PrintReport);
+    cbCFTClick(nullptr);
+}
+
+void TfrmSystemSetupForm::cbCFTClick(vcl::TObject*)
+{
+    const bool on = cbCFT->Checked();
+    cbPrintReport->setEnabled(on);
+    const bool show = on && HasBinCountChoice();
+    if (show)
+        if (const CCFTVarianceCount* e = Engine())
+            grpNoOfBinForR61->setItemIndex(IndexFromReportBinCount(e->ReportBinCount));
+    grpNoOfBinForR61->setVisible(show);
+}
+
+int TfrmSystemSetupForm::ReportBinCountShown() const
+{
+    const CCFTVarianceCount* e = Engine();
+    // A hidden group was never set from the engine: what it holds is no choice of the user's.
+    if (!grpNoOfBinForR61->Visible() && e) return e->ReportBinCount;
+    return ReportBinCountFromIndex(grpNoOfBinForR61->ItemIndex());
+}
+
+void TfrmSystemSetupForm::AddCFTItems(std::vector<setupaudit::Item>& items) const
+{
+    const CCFTVarianceCount* e = Engine();
+    if (!e) return;
+    items.push_back(
+        setupaudit::Switch(kCFT, kC1, cbCFT->Caption(), e->ActivateCFT, cbCFT->Checked()));
+    items.push_back(setupaudit::Switch(kCFT, kC1, cbPrintReport->Caption(), e->PrintReport,
+                                       cbPrintReport->Checked()));
+    setupaudit::Item bins =
+        setupaudit::Text(kCFT, kC2, grpNoOfBinForR61->Caption(), IntToStr(e->ReportBinCount),
+                         IntToStr(ReportBinCountShown()));
+    items.push_back(bins);
+}
+
+void TfrmSystemSetupForm::StoreCFT()
+{
+    CCFTVarianceCount* e = Engine();
+    if (!e) return;
+    const int count = ReportBinCountShown();
+    e->SetActivateCFT(cbCFT->Checked());
+    e->SetPrintReport(cbPrintReport->Checked());
+    e->SetReportBinCount(count);
+    e->SaveSettings();
+}
