@@ -364,6 +364,8 @@ TfrmManualMode::TfrmManualMode(vcl::TComponent* owner) : vcl::TForm(owner)
     OnClose = vcl::Bind(this, &F::FormClose);
     OnHide = vcl::Bind(this, &F::FormHide);
     OnDestroy = vcl::Bind(this, &F::FormDestroy);
+    if (auto* page = dynamic_cast<vcl::TTabSheet*>(FindComponent("ctlTabLifeSpanCounter")))
+        page->OnEnter = vcl::Bind(this, &F::ctlTabLifeSpanCounterEnter);
     CreateRegistryKey();
     LoadSettings();
 }

@@ -188,6 +188,20 @@ public:
     void chkActivateUnitIDCounterClick(vcl::TObject* Sender);
     void btnRefreshReadUnitIDCounterClick(vcl::TObject* Sender);
 
+    // Lifespan counter pages: the current and accumulated box of every counter.
+    std::array<vcl::TEdit*, 8> txtTestProbe, txtActualTestProbeCounter;
+    std::array<vcl::TEdit*, 4> txtSorter, txtActualSorterChuteCounter;  // A1, A2, B1, B2
+    std::array<vcl::TEdit*, 20> txtOtherLifeSpanCounter, txtActualOtherLifeSpanCounter;
+    vcl::TButton *btnRefreshReadCounter, *Button1;
+    void btnRefreshReadCounterClick(vcl::TObject* Sender);
+    void Button1Click(vcl::TObject* Sender);
+    void ctlTabLifeSpanCounterEnter(vcl::TObject* Sender);
+    // The double click on any current box: resets that one counter after a confirmation.
+    void txtLifeSpanCounterDblClick(vcl::TObject* Sender);
+    // The 32 current boxes in the order the zeroing walks them: probes, chutes, others.
+    vcl::TEdit* CurrentCounterBox(size_t i) const;
+    void ZeroCounter(size_t i);
+
     // State kept for the run, not persisted.
     AnsiString RegistryKey = "Software\\KAVRON\\ManualMode";
     AnsiString LifeSpanLabelsKey = "\\Software\\Velmarke\\Kavron\\LifeSpanLabels";

@@ -53,6 +53,105 @@ AnsiString OneLine(AnsiString s)
     return s;
 }
 
+// The two counter pages: per counter a caption, its current box and its accumulated box. Probes
+// and chutes fill the first column of "LifeSpan Counter", other counters 1 to 12 its second;
+// other counters 13 to 20 the first column of "LifeSpan Counter 2".
+void CounterPageRows(std::vector<Row>& rows)
+{
+    using namespace vcl;
+    const char* hint = "Double click to reset limit counter with correct password level";
+    const auto place = [](int slot) {
+        return std::pair<int, int>(8 + 320 * (slot / 12), 32 + 24 * (slot % 12));
+    };
+    const auto counter = [&](const char* page, int slot, const AnsiString& caption,
+                             const AnsiString& labelName, auto box, size_t boxIndex, auto actual,
+                             size_t actualIndex, const AnsiString& boxName,
+                             const AnsiString& actualName) {
+        const auto [x, y] = place(slot);
+        if (!labelName.empty())
+            rows.push_back(vcl::design::MakeRow<TLabel, F>(labelName.c_str())
+                               .In(page)
+                               .Caption(caption)
+                               .Bounds(x, y + 4, 116, 16));
+        rows.push_back(vcl::design::MakeSlotRow(box, boxIndex, boxName)
+                           .In(page)
+                           .Caption("0")
+                           .Bounds(x + 120, y, 90, 22)
+                           .OnDblClick(&F::txtLifeSpanCounterDblClick)
+                           .Init([hint](TEdit& e) {
+                               e.setReadOnly(true);
+                               e.setHint(hint);
+                           }));
+        rows.push_back(vcl::design::MakeSlotRow(actual, actualIndex, actualName)
+                           .In(page)
+                           .Caption("0")
+                           .Bounds(x + 214, y, 90, 22)
+                           .Init([hint](TEdit& e) {
+                               e.setReadOnly(true);
+                               e.setHint(hint);
+                           }));
+    };
+    const char* page1 = "ctlTabLifeSpanCounter";
+    const char* page2 = "ctlTabLifeSpanCounter2";
+    for (int n = 1; n <= 8; ++n)
+        counter(page1, n - 1, "Test Probe " + D(n), "lblLifeSpanTestProbe" + D(n), &F::txtTestProbe,
+                size_t(n - 1), &F::txtActualTestProbeCounter, size_t(n - 1), "txtTestProbe" + D(n),
+                "txtActualTestProbeCounter" + D(n));
+    const char* chuteNames[4] = {"A1", "A2", "B1", "B2"};
+    for (int n = 1; n <= 4; ++n)
+        counter(page1, n + 7, kChutes[n - 1], "lblLifeSpanSorter" + D(n), &F::txtSorter,
+                size_t(n - 1), &F::txtActualSorterChuteCounter, size_t(n - 1),
+                AnsiString("txtSorter") + chuteNames[n - 1], "txtActualSorterChuteCounter" + D(n));
+    for (int n = 1; n <= 20; ++n) {
+        const int slot = n <= 12 ? 11 + n : n - 13;
+        const char* page = n <= 12 ? page1 : page2;
+        const auto [x, y] = place(slot);
+        rows.push_back(vcl::design::MakeSlotRow(&F::meditOtherLifeSpanCounterLabel, size_t(n - 1),
+                                                "meditOtherLifeSpanCounterLabel" + D(n))
+                           .In(page)
+                           .Caption(DefaultLabel(n, false))
+                           .Bounds(x, y + 4, 116, 16));
+        counter(page, slot, "", "", &F::txtOtherLifeSpanCounter, size_t(n - 1),
+                &F::txtActualOtherLifeSpanCounter, size_t(n - 1), "txtOtherLifeSpanCounter" + D(n),
+                "txtActualOtherLifeSpanCounter" + D(n));
+    }
+    for (const char* page : {page1, page2}) {
+        for (int col = 0; col < (page == page1 ? 2 : 1); ++col) {
+            const AnsiString tag = AnsiString(page == page1 ? "1" : "2") + D(col);
+            rows.push_back(vcl::design::MakeRow<TLabel, F>(("lblCurrentCounter" + tag).c_str())
+                               .In(page)
+                               .Caption("Current Counter")
+                               .Bounds(128 + 320 * col, 8, 90, 16));
+            rows.push_back(vcl::design::MakeRow<TLabel, F>(("lblAccumulatedCounter" + tag).c_str())
+                               .In(page)
+                               .Caption("Accumulated Counter")
+                               .Bounds(222 + 320 * col, 8, 110, 16));
+        }
+    }
+    rows.push_back(
+        vcl::design::MakeMemberRow<TButton>(&F::btnRefreshReadCounter, "btnRefreshReadCounter")
+            .In(page1)
+            .Caption("Refresh")
+            .Bounds(680, 32, 90, 28)
+            .OnClick(&F::btnRefreshReadCounterClick));
+    rows.push_back(vcl::design::MakeMemberRow<TCheckBox>(&F::chkLifeSpanActivationStatus,
+                                                         "chkLifeSpanActivationStatus")
+                       .In(page1)
+                       .Caption("Activation status")
+                       .Enabled(false)
+                       .Bounds(680, 72, 160, 20)
+                       .Init([](TCheckBox& c) {
+                           c.setColor(clInactiveCaption);
+                           c.setHint(
+                               "To activate, goto \"Limit\" page using correct level password");
+                       }));
+    rows.push_back(vcl::design::MakeMemberRow<TButton>(&F::Button1, "Button1")
+                       .In(page2)
+                       .Caption("Refresh")
+                       .Bounds(360, 32, 90, 28)
+                       .OnClick(&F::Button1Click));
+}
+
 }  // namespace
 
 void TfrmManualMode::LifespanRows(std::vector<Row>& rows)
@@ -63,11 +162,6 @@ void TfrmManualMode::LifespanRows(std::vector<Row>& rows)
                        .In(limitPage)
                        .Caption("Activate LifeSpan Counter feature")
                        .Bounds(8, 8, 220, 20));
-    rows.push_back(VCL_ROW(chkLifeSpanActivationStatus)
-                       .In(limitPage)
-                       .Caption("LifeSpan Counter Activated")
-                       .Enabled(false)
-                       .Bounds(236, 8, 200, 20));
     rows.push_back(VCL_ROW_OF(TLabel, "lblSetLimitPasswordLevel")
                        .In(limitPage)
                        .Caption("Change Limit Password Level")
@@ -119,13 +213,7 @@ void TfrmManualMode::LifespanRows(std::vector<Row>& rows)
                        .Caption("Change")
                        .Bounds(8, 256, 90, 28)
                        .OnClick(&F::btnChangeCounterLimitClick));
-    rows.push_back(
-        MakeArrayRow(&F::meditOtherLifeSpanCounterLabel, "meditOtherLifeSpanCounterLabel#", 1, 20)
-            .In("ctlTabLifeSpanCounter")
-            .Init([](TLabel& l, int n) {
-                l.setCaption(DefaultLabel(n, false));
-                l.SetBounds(8 + 300 * ((n - 1) / 10), 16 + 24 * ((n - 1) % 10), 160, 16);
-            }));
+    CounterPageRows(rows);
 
     rows.push_back(VCL_ROW_OF(TGroupBox, "grpUnitIDCounter")
                        .In("ctlTabUnitIDCounter")
@@ -224,12 +312,15 @@ void TfrmManualMode::FillLifeSpanPages()
                 TenDigits(life->OtherLifeSpanCounterLimit[i]));
     }
     const bool shown = life && !advanced;
-    // The counters' own page comes with the lifespan window's counter boxes; the labels it holds
-    // are kept all the same.
-    sheet("ctlTabLifeSpanCounter")->setTabVisible(false);
-    sheet("ctlTabLifeSpanCounter2")->setTabVisible(false);
-    sheet("ctlTabLifeSpanCounterLimit")
-        ->setTabVisible(shown && LoggedInWith(life->SetLimitPasswordLevel));
+    const auto show = [&](const char* name, bool on) {
+        vcl::TTabSheet* page = sheet(name);
+        page->setTabVisible(on);
+        page->setEnabled(on);
+        page->setVisible(on);
+    };
+    show("ctlTabLifeSpanCounter", shown);
+    show("ctlTabLifeSpanCounter2", shown);
+    show("ctlTabLifeSpanCounterLimit", shown && LoggedInWith(life->SetLimitPasswordLevel));
     sheet("ctlTabUnitIDCounter")->setTabVisible(Links.UnitID != nullptr);
     if (Links.UnitID) {
         fillingUnitID_ = true;
@@ -334,7 +425,11 @@ void TfrmManualMode::btnChangeCounterLimitClick(vcl::TObject*)
     if (life->Activated && !page.Activated &&
         Box("RESET activation will reset all counters to 0 once click <Change> button! Proceed?",
             "LifeSpan Counter", vcl::MB_YESNO) == vcl::IDYES) {
-        // The counters' zeroing belongs to the lifespan window's counter boxes, still to come.
+        // Still Activated here, so the setters act; accumulated counters stay.
+        for (size_t i = 0; i < 32; ++i) {
+            CurrentCounterBox(i)->setText("0");
+            ZeroCounter(i);
+        }
     }
     if (!life->Activated && page.Activated) life->Activate();
     life->Activated = page.Activated;
@@ -373,4 +468,73 @@ void TfrmManualMode::btnRefreshReadUnitIDCounterClick(vcl::TObject*)
                            u->GetSideBCounterDB211(), u->GetSideBCounterDB221()};
     for (size_t i = 0; i < 6; ++i) txtUnitID[i]->setText(D(uint32_t(values[i])));
     if (u->Activated) u->RefreshCounters();
+}
+
+vcl::TEdit* TfrmManualMode::CurrentCounterBox(size_t i) const
+{
+    return i < 8 ? txtTestProbe[i] : i < 12 ? txtSorter[i - 8] : txtOtherLifeSpanCounter[i - 12];
+}
+
+void TfrmManualMode::ZeroCounter(size_t i)
+{
+    CCounterLifeSpan* life = Links.LifeSpan;
+    if (!life) return;
+    if (i < 8)
+        life->SetTestProbeCounter(int(i) + 1, 0);
+    else if (i < 12)
+        life->SetSorterChuteCounter(int(i) - 7, 0);
+    else
+        life->SetOtherCounter(unsigned(i) - 11, 0);
+}
+
+void TfrmManualMode::btnRefreshReadCounterClick(vcl::TObject*)
+{
+    CCounterLifeSpan* life = Links.LifeSpan;
+    if (!life) return;
+    life->ReadCounters();
+    const auto show = [](vcl::TEdit* box, uint32_t v) { box->setText(D(v)); };
+    for (int n = 1; n <= 8; ++n) show(txtTestProbe[size_t(n - 1)], life->GetTestProbeCounter(n));
+    for (int n = 1; n <= 4; ++n) show(txtSorter[size_t(n - 1)], life->GetSorterChuteCounter(n));
+    for (int n = 1; n <= 12; ++n) {
+        show(n <= 8 ? txtActualTestProbeCounter[size_t(n - 1)]
+                    : txtActualSorterChuteCounter[size_t(n - 9)],
+             life->GetActualCounter(n));
+    }
+    for (unsigned n = 1; n <= 20; ++n)
+        show(txtOtherLifeSpanCounter[n - 1], life->GetOtherCounter(n));
+    for (unsigned n = 1; n <= 20; ++n)
+        show(txtActualOtherLifeSpanCounter[n - 1], life->GetActualOtherCounter(n));
+    if (life->Activated) life->SaveSettings();
+}
+
+void TfrmManualMode::Button1Click(vcl::TObject*) { btnRefreshReadCounterClick(this); }
+
+void TfrmManualMode::ctlTabLifeSpanCounterEnter(vcl::TObject*)
+{
+    if (btnRefreshReadCounter->OnClick) btnRefreshReadCounter->OnClick(btnRefreshReadCounter);
+}
+
+void TfrmManualMode::txtLifeSpanCounterDblClick(vcl::TObject* Sender)
+{
+    CCounterLifeSpan* life = Links.LifeSpan;
+    if (!life || !LoggedInWith(life->ResetErrorPasswordLevel)) return;
+    size_t i = 0;
+    while (i < 32 && CurrentCounterBox(i) != Sender) ++i;
+    if (i == 32) return;
+    const char* chutes[4] = {"A1", "A2", "B1", "B2"};
+    AnsiString text, caption;
+    if (i < 8) {
+        text = "RESET Testprobe lifespan counter " + D(long(i) + 1) + "?";
+        caption = "LifeSpan Counter Testprobe" + D(long(i) + 1);
+    } else if (i < 12) {
+        text = AnsiString("RESET SorterChute lifespan counter ") + chutes[i - 8] + "?";
+        caption = AnsiString("LifeSpan Counter SorterChute") + chutes[i - 8];
+    } else {
+        text = "RESET " + meditOtherLifeSpanCounterLabel[i - 12]->Caption() + " lifespan counter?";
+        caption = "LifeSpan Counter";
+    }
+    if (Box(text, caption, vcl::MB_YESNO) != vcl::IDYES) return;
+    ZeroCounter(i);
+    CurrentCounterBox(i)->setText("0");
+    CurrentCounterBox(i)->setColor(vcl::clWindow);
 }
