@@ -46,6 +46,16 @@ void BindManualModeDevices(TMainFormDevices& d)
     d.UpdateTestClamperStatus = [] {
         if (frmManualMode) frmManualMode->UpdateTestClamperStatus();
     };
+    d.LifespanActivated = [] {
+        return frmManualMode && frmManualMode->Links.LifeSpan &&
+               frmManualMode->Links.LifeSpan->Activated;
+    };
+    d.RefreshLifespanCounters = [] {
+        if (frmManualMode) frmManualMode->RefreshLifeSpanCounters();
+    };
+    d.CheckLifespanLimits = [] {
+        if (frmManualMode) frmManualMode->CheckLifeSpanLimits();
+    };
 }
 
 void BindManualModeWindow()

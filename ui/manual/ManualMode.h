@@ -201,6 +201,11 @@ public:
     // The 32 current boxes in the order the zeroing walks them: probes, chutes, others.
     vcl::TEdit* CurrentCounterBox(size_t i) const;
     void ZeroCounter(size_t i);
+    // The master timer's lifespan duties while the feature is on: the pages' boxes refreshed
+    // (the block saved either way), then each counter past its non-zero limit posted once and
+    // its current box turned red.
+    void RefreshLifeSpanCounters();
+    void CheckLifeSpanLimits();
 
     // State kept for the run, not persisted.
     AnsiString RegistryKey = "Software\\KAVRON\\ManualMode";

@@ -538,3 +538,45 @@ void TfrmManualMode::txtLifeSpanCounterDblClick(vcl::TObject* Sender)
     CurrentCounterBox(i)->setText("0");
     CurrentCounterBox(i)->setColor(vcl::clWindow);
 }
+
+void TfrmManualMode::RefreshLifeSpanCounters()
+{
+    CCounterLifeSpan* life = Links.LifeSpan;
+    if (!life) return;
+    if (Links.Global && Links.Global->ActivateAdvancedLifespanCounter) {
+        life->SaveSettings();  // reads the block first
+        return;
+    }
+    btnRefreshReadCounterClick(this);
+}
+
+void TfrmManualMode::CheckLifeSpanLimits()
+{
+    CCounterLifeSpan* life = Links.LifeSpan;
+    if (!life || (Links.Global && Links.Global->ActivateAdvancedLifespanCounter)) return;
+    const char* chutes[4] = {"A1", "A2", "B1", "B2"};
+    for (size_t i = 0; i < 32; ++i) {
+        uint32_t limit = 0, counter = 0;
+        AnsiString text;
+        if (i < 8) {
+            limit = life->TestProbeCounterLimit[i];
+            counter = life->GetTestProbeCounter(int(i) + 1);
+            text =
+                "Testprobe" + D(long(i) + 1) + " reach lifespan limit!! Please CHANGE testprobes!!";
+        } else if (i < 12) {
+            limit = life->SorterChuteCounterLimit[i - 8];
+            counter = life->GetSorterChuteCounter(int(i) - 7);
+            text = AnsiString("SorterChute") + chutes[i - 8] +
+                   " reach lifespan limit!! Please CHANGE sorterchute!!";
+        } else {
+            limit = life->OtherLifeSpanCounterLimit[i - 12];
+            counter = life->GetOtherCounter(unsigned(i) - 11);
+            text = meditOtherLifeSpanCounterLabel[i - 12]->Caption() +
+                   " reach lifespan limit!! Please CHANGE material!!";
+        }
+        vcl::TEdit* box = CurrentCounterBox(i);
+        if (limit == 0 || counter <= limit || box->Color() == vcl::clRed) continue;
+        if (Links.PostProgramError) Links.PostProgramError(text);
+        box->setColor(vcl::clRed);
+    }
+}

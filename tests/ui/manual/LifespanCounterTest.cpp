@@ -97,7 +97,8 @@ TEST_F(LifespanCounter, WhileOffThePagesShowZeroAndNothingIsSavedOrWritten)
     form_->txtLifeSpanCounterDblClick(form_->txtTestProbe[2]);
     EXPECT_EQ(dialogs_.count(), 1u);
     EXPECT_EQ(form_->txtTestProbe[2]->Text(), "0");
-    EXPECT_EQ(Db18(CCounterLifeSpan::TestProbeAddress(3)), 103u) << "a reset while off writes nothing";
+    EXPECT_EQ(Db18(CCounterLifeSpan::TestProbeAddress(3)), 103u)
+        << "a reset while off writes nothing";
 }
 
 TEST_F(LifespanCounter, ADoubleClickResetsJustItsCounterForAUserOfTheResetLevel)
@@ -237,6 +238,36 @@ TEST_F(LifespanCounter, AnUnreadableOrUnwritableBlockIsShownAndTheBoxStillReadsZ
         ASSERT_EQ(plc_.Execute("FAULT DB18 CLEAR"), "OK");
         EXPECT_EQ(Db18(CCounterLifeSpan::TestProbeAddress(1)), 101u);
     }
+}
+
+TEST_F(LifespanCounter, ACounterPastItsLimitIsPostedOnceAndItsBoxTurnsRed)
+{
+    FillDb18();
+    life_.Activated = true;
+    life_.TestProbeCounterLimit[1] = 101;       // probe 2 at 102: past it
+    life_.TestProbeCounterLimit[2] = 103;       // probe 3 at 103: at it, not past
+    life_.SorterChuteCounterLimit[3] = 1;       // chute B2
+    life_.OtherLifeSpanCounterLimit[15] = 300;  // "Clamper" at 316
+    life_.OtherLifeSpanCounterLimit[20] = 1;    // other 21: not on the pages
+    form_->RefreshLifeSpanCounters();
+    form_->CheckLifeSpanLimits();
+    form_->CheckLifeSpanLimits();
+    EXPECT_EQ(posted_, (std::vector<AnsiString>{
+                           "Testprobe2 reach lifespan limit!! Please CHANGE testprobes!!",
+                           "SorterChuteB2 reach lifespan limit!! Please CHANGE sorterchute!!",
+                           "Clamper reach lifespan limit!! Please CHANGE material!!"}));
+    EXPECT_EQ(form_->txtTestProbe[1]->Color(), vcl::clRed);
+    EXPECT_NE(form_->txtTestProbe[2]->Color(), vcl::clRed);
+    EXPECT_EQ(form_->txtOtherLifeSpanCounter[15]->Color(), vcl::clRed);
+
+    // A reset turns the box back, so the next pass may report it again once it passes anew.
+    dialogs_.answer(vcl::IDYES);
+    form_->txtLifeSpanCounterDblClick(form_->txtTestProbe[1]);
+    EXPECT_EQ(form_->txtTestProbe[1]->Color(), vcl::clWindow);
+    posted_.clear();
+    form_->RefreshLifeSpanCounters();
+    form_->CheckLifeSpanLimits();
+    EXPECT_TRUE(posted_.empty());
 }
 
 TEST_F(LifespanCounter, TheAdvancedWindowHidesAllThreePages)
