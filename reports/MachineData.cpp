@@ -82,6 +82,8 @@ CMachineData::~CMachineData()
     } catch (const EException&) {
         // its application-log line is written; the object goes all the same
     }
+    // The error log may outlive this object (or be gone already): it must not notify it again.
+    if (ErrorLog && CMachineErrorLog::Existing() == ErrorLog) ErrorLog->Detach(this);
 }
 
 void CMachineData::CreateReportFolders()

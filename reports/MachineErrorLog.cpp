@@ -54,6 +54,12 @@ CMachineErrorLog* CMachineErrorLog::GetInstance()
     return instance;
 }
 
+CMachineErrorLog* CMachineErrorLog::Existing()
+{
+    std::lock_guard<std::mutex> guard(CreationMutex());
+    return instance;
+}
+
 void CMachineErrorLog::ReleaseInstance()
 {
     std::lock_guard<std::mutex> guard(CreationMutex());

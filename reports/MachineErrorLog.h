@@ -28,6 +28,8 @@ public:
     // its creation cannot be serialised; a watch's load failure (code 12) passes out.
     static CMachineErrorLog* GetInstance();
     static void ReleaseInstance();
+    // The object when it exists; null before the first GetInstance or after ReleaseInstance.
+    static CMachineErrorLog* Existing();
 
     ~CMachineErrorLog() override;
     CMachineErrorLog(const CMachineErrorLog&) = delete;

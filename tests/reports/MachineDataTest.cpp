@@ -320,3 +320,13 @@ TEST_F(MachineData, SprintUphKeepsTheHighestAndFallsToZeroWithTheUph)
         EXPECT_EQ(md.SprintUPHPerDay, s.sprint) << s.input;
     }
 }
+
+// The error log lives on when the machine data is released (a test, or a later start of it): its
+// next event must not reach the released object.
+TEST_F(MachineData, AReleasedMachineDataHearsNoMoreErrorLogEvents)
+{
+    CMachineErrorLog& log = Log();
+    CMachineData::ReleaseInstance();
+    log.OnEndLot();
+    EXPECT_EQ(CMachineErrorLog::Existing(), &log);
+}
