@@ -211,6 +211,7 @@ TfrmSystemSetupForm::TfrmSystemSetupForm(vcl::TComponent* owner) : vcl::TForm(ow
                        .Caption("Activate Advanced Lifespan Counter")
                        .Bounds(12, 22, 260, 22));
 
+    AddTesterPortRows(rows);
     AddStatisticsRows(rows);
     AddDirectoryRows(rows);
     AddTapeLengthRows(rows);
@@ -247,6 +248,7 @@ TfrmSystemSetupForm::TfrmSystemSetupForm(vcl::TComponent* owner) : vcl::TForm(ow
               .Font("MS Sans Serif", -11),
           rows);
     FindTapeLengthControls();
+    FindTesterPortControls();
     ctlTabSystemSetup->setActivePageIndex(0);
     AnsiString printer, printer2;
     CRegistryRecord(CBinBarcode::RegistryKey)
@@ -266,6 +268,7 @@ void TfrmSystemSetupForm::FormShow(vcl::TObject*)
     if (TGlobalVariable* g = Settings()) {
         filling_ = true;
         FillSoftware(*g);
+        FillTesterPorts(*g);
         FillDirectories(*g);
         FillTapeLength(*g);
         FillSchedules(*g);
@@ -389,6 +392,7 @@ std::vector<setupaudit::Item> TfrmSystemSetupForm::AuditItems() const
     items.push_back(Switch(kQASample, kS2, cbAutoQASampleEveryReel->Caption(), g->QASampleEveryReel,
                            cbAutoQASampleEveryReel->Checked()));
 
+    AddTesterPortItems(items);
     AddTapeLengthItems(items);
     const auto combos = Schedules();
     vcl::TLabel* const labels[] = {Label11, Label12, Label13};
@@ -499,6 +503,7 @@ void TfrmSystemSetupForm::btnOKClick(vcl::TObject*)
     AuditChanges(items);
     StoreDirectories(*g);
     StoreSoftware(*g, v);
+    StoreTesterPorts(*g);
     StoreTapeLength(*g);
     if (!SaveGroups(*g)) return;
     StoreCFT();

@@ -1,4 +1,5 @@
 #pragma once
+#include "core/GlobalVariable.h"
 #include "platform/vcl/ComCtrls.h"
 #include "platform/vcl/Dialogs.h"
 #include "platform/vcl/Design.h"
@@ -74,6 +75,24 @@ public:
     vcl::TEdit* txtCTConversion;
     vcl::TLabel* lblCTConversion;
 
+    // PC-Tester (RS) and PC-Tester2 (RS): the serial links of testers 1 to 6 (index 0 to 5).
+    // The result-only boxes exist for testers 1, 3, 5 and 6 only (null for 2 and 4).
+    vcl::TGroupBox* grpTesterStation[6] = {};
+    vcl::TComboBox* cmbComboComPortTester[6] = {};
+    vcl::TComboBox* cmbComboBaudRateTester[6] = {};
+    vcl::TComboBox* cmbComboDataBitsTester[6] = {};
+    vcl::TComboBox* cmbComboParityTester[6] = {};
+    vcl::TComboBox* cmbComboStopBitsTester[6] = {};
+    vcl::TRadioGroup* rgTesterType[6] = {};
+    vcl::TCheckBox* chkActivateTester[6] = {};
+    vcl::TCheckBox* cbActivateTesterForTestResultOnly[6] = {};
+    // Each tester's working serial record (set by FormShow, replaced by a click on a box, stored
+    // by OK), the texts its five boxes showed after FormShow (port, baud, data, parity, stop),
+    // and the caption of the type item FormShow selected.
+    ComPortSetting TesterSerial[6];
+    AnsiString TesterShown[6][5];
+    AnsiString TesterTypeShown[6];
+
     // Software Control.
     vcl::TTabSheet* ctlTabSoftware;
     vcl::TGroupBox* grpScanRate;
@@ -140,6 +159,8 @@ public:
     void cbActivateShiftSPCFeatureClick(vcl::TObject* Sender);
     void cbActivateSPCIndicatorClick(vcl::TObject* Sender);
     void btnSaveDailyStatisticScheduleClick(vcl::TObject* Sender);
+    // A click on any of the thirty serial boxes of the tester pages: only its working value.
+    void TesterSerialBoxClick(vcl::TObject* Sender);
 
     // Hides the tabs whose stored level is above the user's (customer ID not 0).
     void ApplyPageAccessLevels();
@@ -200,6 +221,13 @@ private:
     void FillDirectories(const TGlobalVariable& g);
     void StoreDirectories(TGlobalVariable& g);
     void SearchProgram(AnsiString& setting, vcl::TEdit* box);
+    void AddTesterPortRows(std::vector<vcl::design::Row<TfrmSystemSetupForm>>& rows);
+    void FindTesterPortControls();
+    void FillTesterPorts(const TGlobalVariable& g);
+    // Raises, naming both, when two activated serial devices would open one port.
+    void CheckTesterPorts(const TGlobalVariable& g) const;
+    void AddTesterPortItems(std::vector<setupaudit::Item>& items) const;
+    void StoreTesterPorts(TGlobalVariable& g);
     void AddTapeLengthRows(std::vector<vcl::design::Row<TfrmSystemSetupForm>>& rows);
     void FindTapeLengthControls();
     void FillTapeLength(TGlobalVariable& g);

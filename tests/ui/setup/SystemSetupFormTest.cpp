@@ -2,6 +2,8 @@
 // the first audit line, the audit lines of the Software Control page, the settings stored and
 // the program ended through the exit hook; Cancel; page levels; the serial combo mappings.
 #include "core/GlobalVariable.h"
+#include "links/tester/Tester.h"
+#include "model/FlexiBin.h"
 #include "platform/rtl/Files.h"
 #include "reports/CFTVarianceCount.h"
 #include "reports/MachineData.h"
@@ -15,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <memory>
 #include <sstream>
@@ -553,6 +556,150 @@ TEST_F(SystemSetup, TapeLengthLimits)
     TRegistry reg;
     ASSERT_TRUE(reg.OpenKey("Software\\ORVO\\SOFTWARE", false));
     EXPECT_EQ(reg.ReadInteger("TapeLengthLimitTS2"), 500);
+}
+
+}  // namespace
+
+namespace {
+
+// The tester pages act on the tester form's links and its flexible bin assignment.
+class SystemSetupTesters : public SystemSetup {
+protected:
+    SystemSetupTesters()
+    {
+        tester_ = std::make_unique<TfrmTester>(nullptr);
+        frmTester = tester_.get();
+        dialogs_.clear();
+    }
+    ~SystemSetupTesters() override
+    {
+        frmTester = nullptr;
+        tester_.reset();
+    }
+    void Pick(vcl::TComboBox* box, int index)
+    {
+        box->setItemIndex(index);
+        Form().TesterSerialBoxClick(box);
+    }
+    std::vector<std::string> Lines() const
+    {
+        std::vector<std::string> out;
+        for (const std::string& l : AuditLines()) out.push_back(l.substr(l.find("System Setup")));
+        return out;
+    }
+    std::unique_ptr<TfrmTester> tester_;
+};
+
+// A stored value that is no item is kept until the user picks one; a box is logged with the
+// text it showed, even when the pick shows the same text.
+TEST_F(SystemSetupTesters, UnlistedStoredValuesAreKeptAndLoggedByTheirTexts)
+{
+    G().ComPortTesterNo1 = {"COM25", 4000, 4, 0, 0};
+    G().ComPortTesterNo2.Port = "COM2";
+    Show();
+    EXPECT_EQ(Form().cmbComboComPortTester[0]->Text(), "COM1");
+    EXPECT_EQ(Form().cmbComboBaudRateTester[0]->Text(), "110");
+    Form().btnOKClick(nullptr);
+    EXPECT_TRUE(AuditLines().empty());
+    EXPECT_EQ(G().ComPortTesterNo1.Port, "COM25");
+    EXPECT_EQ(G().ComPortTesterNo1.BaudRate, 4000);
+    EXPECT_EQ(exits_, 1);
+
+    Show();
+    Pick(Form().cmbComboComPortTester[0], 0);
+    Pick(Form().cmbComboBaudRateTester[0], 6);
+    Pick(Form().cmbComboComPortTester[1], -1);  // no selection: the fourth item's port
+    Form().btnOKClick(nullptr);
+    const std::vector<std::string> want = {
+        "System Setup (PC-Tester(RS - Test Station No.1)): \"Com Port for Tester Station No.1 \", "
+        "Before: \"COM1\", After: \"COM1\"",
+        "System Setup (PC-Tester(RS - Test Station No.1)): \"Baud Rate for Tester Station No.1 "
+        "\", Before: \"110\", After: \"9600\"",
+        "System Setup (PC-Tester(RS - Test Station No.2)): \"Com Port for Tester Station No.2 \", "
+        "Before: \"COM2\", After: \"\""};
+    EXPECT_EQ(Lines(), want);
+    EXPECT_EQ(G().ComPortTesterNo1.Port, "COM1");
+    EXPECT_EQ(G().ComPortTesterNo1.BaudRate, 9600);
+    EXPECT_EQ(G().ComPortTesterNo2.Port, "COM4");
+}
+
+// Tester 4's stop bits carry the page's name; a type acts on the link at once and is saved.
+TEST_F(SystemSetupTesters, StopBitsVariantAndTesterType)
+{
+    Show();
+    Pick(Form().cmbComboStopBitsTester[3], 1);
+    Form().rgTesterType[1]->setItemIndex(1);
+    Form().btnOKClick(nullptr);
+    const std::vector<std::string> want = {
+        "System Setup (PC-Tester(RS - Test Station No.2)): \"Tester Type \", Before: \"Def\", "
+        "After: \"MC\"",
+        "System Setup (PC-Tester(RS - Test Station No.4)): \"Stop Bits for Tester Station "
+        "No.4(PC-Tester(RS)) \", Before: \"1\", After: \"2\""};
+    auto got = Lines();
+    std::sort(got.begin(), got.end());
+    EXPECT_EQ(got, want);
+    EXPECT_EQ(tester_->Tester2->TesterType.load(), 1);
+    EXPECT_EQ(G().ComPortTesterNo4.StopBits, 2);
+    TRegistry reg;
+    ASSERT_TRUE(reg.OpenKey("Software\\ORVO\\COMPORT", false));
+    EXPECT_EQ(reg.ReadInteger("TesterNo2Type"), 1);
+}
+
+// An activated tester never stays for results only, and no line claims it does.
+TEST_F(SystemSetupTesters, ActivationTurnsResultOnlyOff)
+{
+    G().ActivateTesterNo5 = true;
+    Show();
+    Form().chkActivateTester[0]->setChecked(true);
+    Form().cbActivateTesterForTestResultOnly[0]->setChecked(true);
+    Form().cbActivateTesterForTestResultOnly[4]->setChecked(true);
+    Form().btnOKClick(nullptr);
+    EXPECT_EQ(Lines(), std::vector<std::string>{
+                           "System Setup (PC-Tester(RS - Test Station No.1)): \"Activate Tester "
+                           "No.1 \", Before: \"0\", After: \"1\""});
+    EXPECT_TRUE(G().ActivateTesterNo1);
+    EXPECT_FALSE(tester_->FlexiBin->ActivateTester1ForTestResultOnly);
+    EXPECT_FALSE(tester_->FlexiBin->ActivateTester5ForTestResultOnly);
+    EXPECT_FALSE(Form().cbActivateTesterForTestResultOnly[0]->Checked());
+}
+
+// Two devices that would open one port at the next start refuse the OK, naming both.
+TEST_F(SystemSetupTesters, PortClash)
+{
+    struct Case {
+        bool active3, resultOnly3, scanner1;
+        const char* box;  // nullptr when the OK goes through
+    };
+    const Case cases[] = {
+        {true, false, false, "Tester Station No.1 and Tester Station No.3 are both set to COM3"},
+        {false, true, false, "Tester Station No.1 and Tester Station No.3 are both set to COM3"},
+        {false, false, true, "Tester Station No.1 and Tape Reel Scanner No.1 are both set to COM3"},
+        {false, false, false, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.box ? c.box : "no clash");
+        G().ComPortTesterNo1.Port = "COM1";
+        G().ComPortTesterNo3.Port = "COM3";
+        G().ComPortScannerNo1.Port = "com3";
+        G().ActivateScanner1 = c.scanner1;
+        Show();
+        exits_ = 0;
+        Pick(Form().cmbComboComPortTester[0], 2);
+        Form().chkActivateTester[0]->setChecked(true);
+        Form().chkActivateTester[2]->setChecked(c.active3);
+        Form().cbActivateTesterForTestResultOnly[2]->setChecked(c.resultOnly3);
+        Form().btnOKClick(nullptr);
+        if (c.box) {
+            EXPECT_EQ(BoxTexts(), std::vector<std::string>{c.box});
+            EXPECT_TRUE(AuditLines().empty());
+            EXPECT_EQ(G().ComPortTesterNo1.Port, "COM1");
+            EXPECT_FALSE(G().ActivateTesterNo1);
+            EXPECT_EQ(exits_, 0);
+        } else {
+            EXPECT_EQ(G().ComPortTesterNo1.Port, "COM3");
+            EXPECT_EQ(exits_, 1);
+        }
+    }
 }
 
 }  // namespace
