@@ -212,6 +212,7 @@ TfrmSystemSetupForm::TfrmSystemSetupForm(vcl::TComponent* owner) : vcl::TForm(ow
                        .Bounds(12, 22, 260, 22));
 
     AddTesterPortRows(rows);
+    AddTcpClientRows(rows);
     AddStatisticsRows(rows);
     AddDirectoryRows(rows);
     AddTapeLengthRows(rows);
@@ -249,6 +250,7 @@ TfrmSystemSetupForm::TfrmSystemSetupForm(vcl::TComponent* owner) : vcl::TForm(ow
           rows);
     FindTapeLengthControls();
     FindTesterPortControls();
+    FindTcpClientControls();
     ctlTabSystemSetup->setActivePageIndex(0);
     AnsiString printer, printer2;
     CRegistryRecord(CBinBarcode::RegistryKey)
@@ -268,6 +270,7 @@ void TfrmSystemSetupForm::FormShow(vcl::TObject*)
     if (TGlobalVariable* g = Settings()) {
         filling_ = true;
         FillSoftware(*g);
+        FillTcpClients();  // before the result-only boxes, which win a clash
         FillTesterPorts(*g);
         FillDirectories(*g);
         FillTapeLength(*g);
@@ -394,6 +397,7 @@ std::vector<setupaudit::Item> TfrmSystemSetupForm::AuditItems() const
 
     AddTesterPortItems(items);
     AddTapeLengthItems(items);
+    AddTcpClientItems(items);
     const auto combos = Schedules();
     vcl::TLabel* const labels[] = {Label11, Label12, Label13};
     for (int i = 0; i < 3; ++i) {
@@ -505,6 +509,7 @@ void TfrmSystemSetupForm::btnOKClick(vcl::TObject*)
     StoreSoftware(*g, v);
     StoreTesterPorts(*g);
     StoreTapeLength(*g);
+    StoreTcpClients();
     if (!SaveGroups(*g)) return;
     StoreCFT();
     EndWithSettingsSaved();

@@ -93,6 +93,16 @@ public:
     AnsiString TesterShown[6][5];
     AnsiString TesterTypeShown[6];
 
+    // PC-Tester (TCP Client): the four TCP tester links (station 1 to 4, index 0 to 3).
+    vcl::TEdit* txtEditTesterIPAddress[4][4] = {};
+    vcl::TEdit* txtEditTesterIPPort[4] = {};
+    vcl::TEdit* txtEditTesterPosition[4] = {};
+    vcl::TEdit* txtEditTesterDeviceID[4] = {};
+    vcl::TEdit* txtEditTesterDeviceName[4] = {};
+    vcl::TCheckBox* cbActivateTCPResult[4] = {};
+    vcl::TButton* btnTesterConnect[4] = {};
+    vcl::TButton* btnTesterDisconnect[4] = {};
+
     // Software Control.
     vcl::TTabSheet* ctlTabSoftware;
     vcl::TGroupBox* grpScanRate;
@@ -161,6 +171,14 @@ public:
     void btnSaveDailyStatisticScheduleClick(vcl::TObject* Sender);
     // A click on any of the thirty serial boxes of the tester pages: only its working value.
     void TesterSerialBoxClick(vcl::TObject* Sender);
+    // The result-only boxes of testers 1 and 3 and the TCP switches of stations 1 and 3 exclude
+    // each other: turning one on turns its partner off.
+    void TesterResultOnlyClick(vcl::TObject* Sender);
+    void cbActivateTCPResultClick(vcl::TObject* Sender);
+    // Leaving an address part or a port edit of the TCP client page.
+    void TcpAddressExit(vcl::TObject* Sender);
+    void btnTesterConnectClick(vcl::TObject* Sender);
+    void btnTesterDisconnectClick(vcl::TObject* Sender);
 
     // Hides the tabs whose stored level is above the user's (customer ID not 0).
     void ApplyPageAccessLevels();
@@ -228,6 +246,13 @@ private:
     void CheckTesterPorts(const TGlobalVariable& g) const;
     void AddTesterPortItems(std::vector<setupaudit::Item>& items) const;
     void StoreTesterPorts(TGlobalVariable& g);
+    void AddTcpClientRows(std::vector<vcl::design::Row<TfrmSystemSetupForm>>& rows);
+    void FindTcpClientControls();
+    void FillTcpClients();
+    // Raises, naming the field, on a part, port or test site the links would not take.
+    void CheckTcpClients() const;
+    void AddTcpClientItems(std::vector<setupaudit::Item>& items) const;
+    void StoreTcpClients();
     void AddTapeLengthRows(std::vector<vcl::design::Row<TfrmSystemSetupForm>>& rows);
     void FindTapeLengthControls();
     void FillTapeLength(TGlobalVariable& g);

@@ -53,8 +53,8 @@ constexpr const char* kT =
     "Before: \"%s\", After: \"%s\"";
 
 constexpr const char* kTypes[] = {"Def", "MC", "ZT", "IS", "Ae", "QM"};
-constexpr const char* kBauds[] = {"110",   "300",   "600",   "1200",   "2400",
-                                  "4800",  "9600",  "14400", "19200",  "38400",
+constexpr const char* kBauds[] = {"110",   "300",   "600",    "1200",   "2400",
+                                  "4800",  "9600",  "14400",  "19200",  "38400",
                                   "56000", "57600", "115200", "128000", "256000"};
 constexpr const char* kParities[] = {"No Parity", "Odd Parity", "Even Parity", "Mark Parity",
                                      "Space Parity"};
@@ -129,11 +129,11 @@ void TfrmSystemSetupForm::AddTesterPortRows(std::vector<vcl::design::Row<F>>& ro
 {
     using namespace vcl;
     // The group names are the ones the pages have always had (tester 3's is GroupBox1).
-    const char* const groups[] = {"grpTesterStationNo1", "grpTesterStationNo2", "GroupBox1",
-                                  "grpTesterStationNo4", "grpTesterStationNo5",
-                                  "grpTesterStationNo6"};
-    const char* const labels[] = {"Com Port :", "Baud Rate :", "Data Bits :", "Parity :",
-                                  "Stop Bits :"};
+    const char* const groups[] = {"grpTesterStationNo1", "grpTesterStationNo2",
+                                  "GroupBox1",           "grpTesterStationNo4",
+                                  "grpTesterStationNo5", "grpTesterStationNo6"};
+    const char* const labels[] = {
+        "Com Port :", "Baud Rate :", "Data Bits :", "Parity :", "Stop Bits :"};
     const char* const boxes[] = {"cmbComboComPortTesterNo", "cmbComboBaudRateTesterNo",
                                  "cmbComboDataBitsTesterNo", "cmbComboParityTesterNo",
                                  "cmbComboStopBitsTesterNo"};
@@ -192,15 +192,16 @@ void TfrmSystemSetupForm::AddTesterPortRows(std::vector<vcl::design::Row<F>>& ro
                 VCL_ROW_OF(TCheckBox, ("cbActivateTester" + n + "ForTestResultOnly").c_str())
                     .In(page)
                     .Caption("Activate Tester No." + n + " for Test Result only")
-                    .Bounds(left, 344, 182, 36));
+                    .Bounds(left, 344, 182, 36)
+                    .OnClick(&F::TesterResultOnlyClick));
     }
 }
 
 void TfrmSystemSetupForm::FindTesterPortControls()
 {
-    const char* const groups[] = {"grpTesterStationNo1", "grpTesterStationNo2", "GroupBox1",
-                                  "grpTesterStationNo4", "grpTesterStationNo5",
-                                  "grpTesterStationNo6"};
+    const char* const groups[] = {"grpTesterStationNo1", "grpTesterStationNo2",
+                                  "GroupBox1",           "grpTesterStationNo4",
+                                  "grpTesterStationNo5", "grpTesterStationNo6"};
     auto combo = [this](const char* stem, const std::string& n) {
         return static_cast<vcl::TComboBox*>(FindComponent((stem + n).c_str()));
     };
@@ -253,7 +254,8 @@ void TfrmSystemSetupForm::TesterSerialBoxClick(vcl::TObject* Sender)
         ComPortSetting& w = TesterSerial[i];
         if (Sender == cmbComboComPortTester[i]) {
             const int index = cmbComboComPortTester[i]->ItemIndex();
-            w.Port = index < 0 ? AnsiString("COM4") : cmbComboComPortTester[i]->Items()->Strings(index);
+            w.Port =
+                index < 0 ? AnsiString("COM4") : cmbComboComPortTester[i]->Items()->Strings(index);
         } else if (Sender == cmbComboBaudRateTester[i]) {
             w.BaudRate = BaudRateFromIndex(cmbComboBaudRateTester[i]->ItemIndex(), w.BaudRate);
         } else if (Sender == cmbComboDataBitsTester[i]) {
@@ -280,14 +282,22 @@ void TfrmSystemSetupForm::CheckTesterPorts(const TGlobalVariable& g) const
         if (opens) open.push_back({Station(i), TesterSerial[i].Port});
     }
     const std::pair<const ComPortSetting*, bool> others[] = {
-        {&g.ComPortScannerNo1, g.ActivateScanner1}, {&g.ComPortScannerNo2, g.ActivateScanner2},
-        {&g.ComPortScannerNo3, g.ActivateScanner3}, {&g.ComPortScannerNo4, g.ActivateScanner4},
-        {&g.ComPortScannerNo5, g.ActivateScanner5}, {&g.ComPortScannerNo6, g.ActivateScanner6},
-        {&g.ComPortIXE, g.ActivateIXE},             {&g.ComPortARC, g.ActivateARC}};
-    const char* const names[] = {"Tape Reel Scanner No.1", "Tape Reel Scanner No.2",
-                                 "Tape Reel Scanner No.3", "Tape Reel Scanner No.4",
-                                 "Tape Reel Scanner No.5", "Tape Reel Scanner No.6",
-                                 "IXE",                    "Automated Reel Changer"};
+        {&g.ComPortScannerNo1, g.ActivateScanner1},
+        {&g.ComPortScannerNo2, g.ActivateScanner2},
+        {&g.ComPortScannerNo3, g.ActivateScanner3},
+        {&g.ComPortScannerNo4, g.ActivateScanner4},
+        {&g.ComPortScannerNo5, g.ActivateScanner5},
+        {&g.ComPortScannerNo6, g.ActivateScanner6},
+        {&g.ComPortIXE, g.ActivateIXE},
+        {&g.ComPortARC, g.ActivateARC}};
+    const char* const names[] = {"Tape Reel Scanner No.1",
+                                 "Tape Reel Scanner No.2",
+                                 "Tape Reel Scanner No.3",
+                                 "Tape Reel Scanner No.4",
+                                 "Tape Reel Scanner No.5",
+                                 "Tape Reel Scanner No.6",
+                                 "IXE",
+                                 "Automated Reel Changer"};
     for (size_t k = 0; k < std::size(others); ++k)
         if (others[k].second) open.push_back({names[k], others[k].first->Port});
     for (size_t a = 0; a < open.size(); ++a) {
@@ -312,8 +322,9 @@ void TfrmSystemSetupForm::AddTesterPortItems(std::vector<setupaudit::Item>& item
         // A box is compared through its working value and written with the texts it showed.
         auto box = [&](int k, const char* what, vcl::TComboBox* combo, const char* pattern,
                        bool differs) {
-            Item item = setupaudit::Text(kTesterPorts, pattern, what + (" for Tester Station No." + n),
-                             TesterShown[i][k], combo->Text());
+            Item item =
+                setupaudit::Text(kTesterPorts, pattern, what + (" for Tester Station No." + n),
+                                 TesterShown[i][k], combo->Text());
             item.compare = Compare::Value;
             item.beforeValue = 0;
             item.afterValue = differs ? 1 : 0;
@@ -337,8 +348,8 @@ void TfrmSystemSetupForm::AddTesterPortItems(std::vector<setupaudit::Item>& item
         const int type = LinkType(i);
         const int chosen = rgTesterType[i]->ItemIndex();
         if (type >= 0 && chosen >= 0) {
-            Item t = setupaudit::Text(kTesterPorts, kS[i], rgTesterType[i]->Caption(), TesterTypeShown[i],
-                          kTypes[chosen]);
+            Item t = setupaudit::Text(kTesterPorts, kS[i], rgTesterType[i]->Caption(),
+                                      TesterTypeShown[i], kTypes[chosen]);
             t.compare = Compare::Value;
             t.beforeValue = type;
             t.afterValue = chosen;

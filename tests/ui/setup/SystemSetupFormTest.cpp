@@ -2,6 +2,7 @@
 // the first audit line, the audit lines of the Software Control page, the settings stored and
 // the program ended through the exit hook; Cancel; page levels; the serial combo mappings.
 #include "core/GlobalVariable.h"
+#include "links/tester/TestTCPIP.h"
 #include "links/tester/Tester.h"
 #include "model/FlexiBin.h"
 #include "platform/rtl/Files.h"
@@ -700,6 +701,113 @@ TEST_F(SystemSetupTesters, PortClash)
             EXPECT_EQ(exits_, 1);
         }
     }
+}
+
+}  // namespace
+
+namespace {
+
+// Leaving an address part or a port edit: a wrong text gets its box and the part's default.
+TEST_F(SystemSetupTesters, TcpAddressAndPortExitChecks)
+{
+    struct Case {
+        int part;  // 0 to 3, or 4 for the port
+        const char* text;
+        const char* after;
+    };
+    const Case cases[] = {{0, "256", "127"},    {1, "-1", "0"}, {2, "1a", "0"},
+                          {3, "", "1"},         {0, "0", "0"},  {3, "255", "255"},
+                          {4, "70000", "8890"}, {4, "0", "0"},  {4, "65535", "65535"}};
+    Show();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.part) + " " + c.text);
+        dialogs_.clear();
+        vcl::TEdit* e =
+            c.part < 4 ? Form().txtEditTesterIPAddress[1][c.part] : Form().txtEditTesterIPPort[1];
+        e->setText(c.text);
+        Form().TcpAddressExit(e);
+        EXPECT_EQ(e->Text(), c.after);
+        const bool wrong = std::string(c.text) != c.after;
+        ASSERT_EQ(dialogs_.boxes().size(), wrong ? 1u : 0u);
+        if (wrong)
+            EXPECT_EQ(dialogs_.boxes()[0].caption, c.part < 4 ? "Invalid IP" : "Invalid Port");
+    }
+    EXPECT_EQ(Form().txtEditTesterIPPort[2]->Text(), "8890");  // other stations untouched
+}
+
+TEST_F(SystemSetupTesters, TcpButtonsNeedTheSwitchOnTheScreen)
+{
+    Show();
+    Form().cbActivateTCPResult[1]->setChecked(false);
+    for (vcl::TButton* b : {Form().btnTesterConnect[1], Form().btnTesterDisconnect[1]}) {
+        dialogs_.clear();
+        b->Click();
+        ASSERT_EQ(dialogs_.boxes().size(), 1u);
+        EXPECT_EQ(dialogs_.boxes()[0].text, "Please activate Tester 2 TCP");
+        EXPECT_EQ(dialogs_.boxes()[0].caption, "Invalid operation");
+    }
+    EXPECT_FALSE(tester_->TCPTester2->ConnectTester.load());
+}
+
+// The TCP switches of stations 1 and 3 and the result-only boxes of testers 1 and 3 exclude
+// each other; stations 2 and 4 have no partner. Both stored on: the result-only box wins.
+TEST_F(SystemSetupTesters, TcpSwitchPairing)
+{
+    tester_->TCPTester1->ConnectTester = true;
+    tester_->FlexiBin->ActivateTester1ForTestResultOnly = true;
+    Show();
+    EXPECT_TRUE(Form().cbActivateTesterForTestResultOnly[0]->Checked());
+    EXPECT_FALSE(Form().cbActivateTCPResult[0]->Checked());
+
+    Form().cbActivateTCPResult[0]->setChecked(true);
+    EXPECT_FALSE(Form().cbActivateTesterForTestResultOnly[0]->Checked());
+    Form().cbActivateTesterForTestResultOnly[2]->setChecked(true);
+    Form().cbActivateTCPResult[2]->setChecked(true);
+    Form().cbActivateTCPResult[2]->setChecked(false);
+    EXPECT_FALSE(Form().cbActivateTesterForTestResultOnly[2]->Checked());
+    Form().cbActivateTCPResult[1]->setChecked(true);
+    Form().cbActivateTCPResult[1]->setChecked(false);
+    EXPECT_TRUE(Form().cbActivateTCPResult[0]->Checked());
+    EXPECT_FALSE(Form().cbActivateTesterForTestResultOnly[0]->Checked());
+}
+
+// Every field is checked before the first line: an empty part, a port the link would refuse
+// and a test site that is no number each stop the OK with nothing written or stored.
+TEST_F(SystemSetupTesters, TcpOkChecksThenAuditsAndStores)
+{
+    Show();
+    const AnsiString before = tester_->TCPTester1->GetIPAddress();
+    auto refused = [&](const char* box) {
+        dialogs_.clear();
+        Form().btnOKClick(nullptr);
+        EXPECT_EQ(BoxTexts(), std::vector<std::string>{box});
+        EXPECT_TRUE(AuditLines().empty());
+        EXPECT_EQ(tester_->TCPTester1->GetIPAddress(), before);
+        EXPECT_EQ(exits_, 0);
+    };
+    Form().txtEditTesterIPAddress[0][0]->setText("10");
+    Form().txtEditTesterIPAddress[0][1]->setText("");
+    refused("IP: part 2 must be 0 to 255 (Tester Station No.1)");
+    Form().txtEditTesterIPAddress[0][1]->setText("0");
+    Form().txtEditTesterIPPort[1]->setText("0");
+    refused("Port: must be 1 to 65535 (Tester Station No.2)");
+    Form().txtEditTesterIPPort[1]->setText("8890");
+    Form().txtEditTesterPosition[3]->setText("abc");
+    refused("'abc' is not a valid integer value (Test Site: (Tester Station No.4))");
+    Form().txtEditTesterPosition[3]->setText("0");
+
+    Form().txtEditTesterDeviceID[2]->setText("QM0009");
+    dialogs_.clear();
+    Form().btnOKClick(nullptr);
+    const std::vector<std::string> want = {
+        "System Setup(PC-Tester(TCP Client - Test Station1)): \"IP: \", Before: \"" +
+            std::string(before) + "\", After: \"10.0.0.1\"",
+        "System Setup (PC-Tester(TCP Client - Test Station3)): \"Device ID: \", Before: "
+        "\"QM0001\", After: \"QM0009\""};
+    EXPECT_EQ(Lines(), want);
+    EXPECT_EQ(tester_->TCPTester1->GetIPAddress(), "10.0.0.1");
+    EXPECT_EQ(tester_->TCPTester3->GetDeviceID(), "QM0009");
+    EXPECT_EQ(exits_, 1);
 }
 
 }  // namespace
