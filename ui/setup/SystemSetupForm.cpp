@@ -213,6 +213,7 @@ TfrmSystemSetupForm::TfrmSystemSetupForm(vcl::TComponent* owner) : vcl::TForm(ow
 
     AddTesterPortRows(rows);
     AddTcpClientRows(rows);
+    AddTcpServerRows(rows);
     AddStatisticsRows(rows);
     AddDirectoryRows(rows);
     AddTapeLengthRows(rows);
@@ -270,6 +271,7 @@ void TfrmSystemSetupForm::FormShow(vcl::TObject*)
     if (TGlobalVariable* g = Settings()) {
         filling_ = true;
         FillSoftware(*g);
+        FillTcpServer();
         FillTcpClients();  // before the result-only boxes, which win a clash
         FillTesterPorts(*g);
         FillDirectories(*g);
@@ -398,6 +400,7 @@ std::vector<setupaudit::Item> TfrmSystemSetupForm::AuditItems() const
     AddTesterPortItems(items);
     AddTapeLengthItems(items);
     AddTcpClientItems(items);
+    AddTcpServerItems(items);
     const auto combos = Schedules();
     vcl::TLabel* const labels[] = {Label11, Label12, Label13};
     for (int i = 0; i < 3; ++i) {
@@ -510,6 +513,7 @@ void TfrmSystemSetupForm::btnOKClick(vcl::TObject*)
     StoreTesterPorts(*g);
     StoreTapeLength(*g);
     StoreTcpClients();
+    StoreTcpServer();
     if (!SaveGroups(*g)) return;
     StoreCFT();
     EndWithSettingsSaved();

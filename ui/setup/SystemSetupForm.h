@@ -103,6 +103,22 @@ public:
     vcl::TButton* btnTesterConnect[4] = {};
     vcl::TButton* btnTesterDisconnect[4] = {};
 
+    // PC-Tester (TCP Server): the values the TCP links share, three each link holds (edited for
+    // all four at once) and the QM host server's.
+    vcl::TEdit* txtEditNumRetry;
+    vcl::TEdit* txtEditTCPMessageTimeout;
+    vcl::TRadioGroup* rgSETVARType;
+    vcl::TGroupBox* grpServerSetting;
+    vcl::TEdit* txtEditServerIPPort;
+    vcl::TEdit* txtEditServerMessageTimeout;
+    vcl::TCheckBox* cbActivateTCPServer;
+    vcl::TRadioGroup* rgQMHostDATALogType;
+    vcl::TEdit* txtEditFTBinName;
+    vcl::TEdit* txtEditSplitTestBinName;
+    vcl::TCheckBox* cbActivateTestDatalogLogOption;
+    // The item captions the two groups showed after FormShow.
+    AnsiString SETVARTypeShown, DATALogTypeShown;
+
     // Software Control.
     vcl::TTabSheet* ctlTabSoftware;
     vcl::TGroupBox* grpScanRate;
@@ -178,6 +194,10 @@ public:
     // Leaving an address part or a port edit of the TCP client page.
     void TcpAddressExit(vcl::TObject* Sender);
     void btnTesterConnectClick(vcl::TObject* Sender);
+    void txtEditNumRetryExit(vcl::TObject* Sender);
+    void txtEditTCPMessageTimeoutExit(vcl::TObject* Sender);
+    void txtEditServerMessageTimeoutExit(vcl::TObject* Sender);
+    void txtEditServerIPPortExit(vcl::TObject* Sender);
     void btnTesterDisconnectClick(vcl::TObject* Sender);
 
     // Hides the tabs whose stored level is above the user's (customer ID not 0).
@@ -253,6 +273,11 @@ private:
     void CheckTcpClients() const;
     void AddTcpClientItems(std::vector<setupaudit::Item>& items) const;
     void StoreTcpClients();
+    void AddTcpServerRows(std::vector<vcl::design::Row<TfrmSystemSetupForm>>& rows);
+    void FillTcpServer();
+    void CheckTcpServer() const;
+    void AddTcpServerItems(std::vector<setupaudit::Item>& items) const;
+    void StoreTcpServer();
     void AddTapeLengthRows(std::vector<vcl::design::Row<TfrmSystemSetupForm>>& rows);
     void FindTapeLengthControls();
     void FillTapeLength(TGlobalVariable& g);

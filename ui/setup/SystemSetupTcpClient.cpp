@@ -89,7 +89,8 @@ void TfrmSystemSetupForm::AddTcpClientRows(std::vector<vcl::design::Row<F>>& row
                                .Bounds(8, top + 4, 70, 18));
         };
         auto edit = [&](const std::string& name, int left2, int top, int width, int max) {
-            auto row = VCL_ROW_OF(TEdit, name.c_str()).In(group.c_str()).Bounds(left2, top, width, 24);
+            auto row =
+                VCL_ROW_OF(TEdit, name.c_str()).In(group.c_str()).Bounds(left2, top, width, 24);
             if (max) row.Init([max](TEdit& e) { e.setMaxLength(max); });
             return row;
         };
@@ -99,10 +100,11 @@ void TfrmSystemSetupForm::AddTcpClientRows(std::vector<vcl::design::Row<F>>& row
             rows.push_back(edit(stem + "IPAddress" + std::to_string(k + 1), 60 + k * 29, 24, 26, 3)
                                .OnExit(&F::TcpAddressExit));
             if (k < 3)
-                rows.push_back(VCL_ROW_OF(TLabel, ("lblTester" + n + "Dot" + std::to_string(k + 1)).c_str())
-                                   .In(group.c_str())
-                                   .Caption(".")
-                                   .Bounds(86 + k * 29, 28, 3, 18));
+                rows.push_back(
+                    VCL_ROW_OF(TLabel, ("lblTester" + n + "Dot" + std::to_string(k + 1)).c_str())
+                        .In(group.c_str())
+                        .Caption(".")
+                        .Bounds(86 + k * 29, 28, 3, 18));
         }
         label("lblTester" + n + "IPPort", "Port:", 56);
         rows.push_back(edit(stem + "IPPort", 60, 56, 110, 5).OnExit(&F::TcpAddressExit));
@@ -144,8 +146,8 @@ void TfrmSystemSetupForm::FindTcpClientControls()
         txtEditTesterPosition[i] = edit(stem + "Position");
         txtEditTesterDeviceID[i] = edit(stem + "DeviceID");
         txtEditTesterDeviceName[i] = edit(stem + "DeviceName");
-        cbActivateTCPResult[i] = static_cast<vcl::TCheckBox*>(
-            FindComponent(("cbActivateTCP" + n + "Result").c_str()));
+        cbActivateTCPResult[i] =
+            static_cast<vcl::TCheckBox*>(FindComponent(("cbActivateTCP" + n + "Result").c_str()));
         btnTesterConnect[i] =
             static_cast<vcl::TButton*>(FindComponent(("btnTesterNo" + n + "Connect").c_str()));
         btnTesterDisconnect[i] =
@@ -168,12 +170,13 @@ void TfrmSystemSetupForm::FillTcpClients()
                 continue;
             }
             const size_t dot = address.find('.', at);
-            pieces.push_back(address.substr(at, dot == AnsiString::npos ? AnsiString::npos : dot - at));
+            pieces.push_back(
+                address.substr(at, dot == AnsiString::npos ? AnsiString::npos : dot - at));
             at = dot == AnsiString::npos ? address.size() : dot;
         }
         for (int k = 0; k < 4; ++k)
             txtEditTesterIPAddress[i][k]->setText(k < int(pieces.size()) ? pieces[size_t(k)]
-                                                                          : AnsiString());
+                                                                         : AnsiString());
         txtEditTesterIPPort[i]->setText(IntToStr(link->IPPort));
         cbActivateTCPResult[i]->setChecked(link->ConnectTester.load());
         txtEditTesterPosition[i]->setText(IntToStr(link->PositionTester.load()));
@@ -280,10 +283,11 @@ void TfrmSystemSetupForm::AddTcpClientItems(std::vector<setupaudit::Item>& items
             return l ? l->Caption() : AnsiString();
         };
         AnsiString address;
-        for (int k = 0; k < 4; ++k) address += (k ? "." : "") + txtEditTesterIPAddress[i][k]->Text();
+        for (int k = 0; k < 4; ++k)
+            address += (k ? "." : "") + txtEditTesterIPAddress[i][k]->Text();
         items.push_back(setupaudit::Text(kTcpClient, i == 0 ? kAddress1 : kText[i],
-                             caption("lblTester" + n + "IPAddress"), link->GetIPAddress(),
-                             address));
+                                         caption("lblTester" + n + "IPAddress"),
+                                         link->GetIPAddress(), address));
         items.push_back(Number(kTcpClient, kNumber[i], caption("lblTester" + n + "IPPort"),
                                link->IPPort, StrToInt(txtEditTesterIPPort[i]->Text())));
         items.push_back(Switch(kTcpClient, i == 1 ? kSwitch2 : kNumber[i],
@@ -292,9 +296,11 @@ void TfrmSystemSetupForm::AddTcpClientItems(std::vector<setupaudit::Item>& items
         items.push_back(Number(kTcpClient, kNumber[i], caption("lblTester" + n + "Position"),
                                link->PositionTester.load(),
                                StrToInt(txtEditTesterPosition[i]->Text())));
-        items.push_back(setupaudit::Text(kTcpClient, kText[i], caption("lblTesterNo" + n + "DeviceID"),
-                             link->GetDeviceID(), txtEditTesterDeviceID[i]->Text()));
-        items.push_back(setupaudit::Text(kTcpClient, kText[i], caption("lblTesterNo" + n + "DeviceName"),
+        items.push_back(setupaudit::Text(kTcpClient, kText[i],
+                                         caption("lblTesterNo" + n + "DeviceID"),
+                                         link->GetDeviceID(), txtEditTesterDeviceID[i]->Text()));
+        items.push_back(
+            setupaudit::Text(kTcpClient, kText[i], caption("lblTesterNo" + n + "DeviceName"),
                              link->GetDeviceName(), txtEditTesterDeviceName[i]->Text()));
     }
 }
@@ -306,7 +312,8 @@ void TfrmSystemSetupForm::StoreTcpClients()
         TTestTCPIP* link = Link(i);
         if (!link) continue;
         AnsiString address;
-        for (int k = 0; k < 4; ++k) address += (k ? "." : "") + txtEditTesterIPAddress[i][k]->Text();
+        for (int k = 0; k < 4; ++k)
+            address += (k ? "." : "") + txtEditTesterIPAddress[i][k]->Text();
         link->SetIPAddress(address);
         link->SetIPPort(StrToInt(txtEditTesterIPPort[i]->Text()));
         link->SetConnectTester(cbActivateTCPResult[i]->Checked());

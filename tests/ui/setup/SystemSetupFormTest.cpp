@@ -3,6 +3,8 @@
 // the program ended through the exit hook; Cancel; page levels; the serial combo mappings.
 #include "core/GlobalVariable.h"
 #include "links/tester/TestTCPIP.h"
+#include "links/tester/TestTCPIPServer.h"
+#include "platform/net/ScktComp.h"
 #include "links/tester/Tester.h"
 #include "model/FlexiBin.h"
 #include "platform/rtl/Files.h"
@@ -808,6 +810,78 @@ TEST_F(SystemSetupTesters, TcpOkChecksThenAuditsAndStores)
     EXPECT_EQ(tester_->TCPTester1->GetIPAddress(), "10.0.0.1");
     EXPECT_EQ(tester_->TCPTester3->GetDeviceID(), "QM0009");
     EXPECT_EQ(exits_, 1);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(SystemSetupTesters, TcpServerExitChecks)
+{
+    struct Case {
+        vcl::TEdit* TfrmSystemSetupForm::*edit;
+        void (TfrmSystemSetupForm::*exit)(vcl::TObject*);
+        const char* text;
+        const char* after;
+        const char* caption;  // nullptr when the text stays
+    };
+    using F = TfrmSystemSetupForm;
+    const Case cases[] = {
+        {&F::txtEditNumRetry, &F::txtEditNumRetryExit, "0", "10", "Invalid Retry Number"},
+        {&F::txtEditNumRetry, &F::txtEditNumRetryExit, "3", "3", nullptr},
+        {&F::txtEditTCPMessageTimeout, &F::txtEditTCPMessageTimeoutExit, "0", "5",
+         "Invalid TCP Message Timeout value"},
+        {&F::txtEditServerMessageTimeout, &F::txtEditServerMessageTimeoutExit, "x", "30",
+         "Invalid Message Timeout value"},
+        {&F::txtEditServerIPPort, &F::txtEditServerIPPortExit, "0", "0", nullptr},
+        {&F::txtEditServerIPPort, &F::txtEditServerIPPortExit, "65535", "65535", nullptr},
+        {&F::txtEditServerIPPort, &F::txtEditServerIPPortExit, "65536", "8910", "Invalid Port"},
+        {&F::txtEditServerIPPort, &F::txtEditServerIPPortExit, "-1", "8910", "Invalid Port"},
+        {&F::txtEditServerIPPort, &F::txtEditServerIPPortExit, "", "8910", "Invalid Port"},
+    };
+    Show();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        dialogs_.clear();
+        vcl::TEdit* e = Form().*c.edit;
+        e->setText(c.text);
+        (Form().*c.exit)(e);
+        EXPECT_EQ(e->Text(), c.after);
+        ASSERT_EQ(dialogs_.boxes().size(), c.caption ? 1u : 0u);
+        if (c.caption) EXPECT_EQ(dialogs_.boxes()[0].caption, c.caption);
+    }
+}
+
+// A new port while the server listens is kept for the next start: the QM host keeps its
+// connection and the OK completes. Names differing per link give one line each.
+TEST_F(SystemSetupTesters, TcpServerPortAndSharedNames)
+{
+    TTestTCPIPServer& server = *tester_->QMServer;
+    server.ServerPort = 0;  // an ephemeral port, so tests run side by side
+    ASSERT_EQ(server.Open(), 0);
+    const int listening = server.ServerSocket->ListeningPort();
+    tester_->TCPTester3->SetFTBinName("FT_X");
+    Show();
+    EXPECT_EQ(Form().txtEditFTBinName->Text(), tester_->TCPTester1->GetFTBinName());
+    Form().txtEditServerIPPort->setText("18911");
+    Form().rgSETVARType->setItemIndex(6);
+    Form().btnOKClick(nullptr);
+    const std::vector<std::string> want = {
+        "System Setup (PC-Tester(TCP Server)): \"FT / Split Bin Info Transmission Mode  \", "
+        "Before: \"Test 1 > Test 2 (FTFC)\", After: \"None\"",
+        "System Setup (PC-Tester(TCP Server - QM)): \"Port: \", Before: \"0\", After: \"18911\"",
+        "System Setup (PC-Tester(TCP Server)): \"FTBin Variable Name (FTFC / FC) \", Before: "
+        "\"FT_X\", After: \"" +
+            std::string(tester_->TCPTester1->GetFTBinName()) + "\""};
+    EXPECT_EQ(Lines(), want);
+    EXPECT_EQ(exits_, 1);
+    EXPECT_EQ(server.ServerPort, 18911);
+    EXPECT_TRUE(server.ServerSocket->Active());
+    EXPECT_EQ(server.ServerSocket->ListeningPort(), listening);
+    EXPECT_EQ(tester_->TCPTester3->GetFTBinName(), tester_->TCPTester1->GetFTBinName());
+    EXPECT_EQ(TTestTCPIP::SETVARType.load(), 6);
+    TTestTCPIP::SETVARType = 0;  // shared by every link of the process
+    server.Close();
 }
 
 }  // namespace
