@@ -214,6 +214,7 @@ TfrmSystemSetupForm::TfrmSystemSetupForm(vcl::TComponent* owner) : vcl::TForm(ow
     AddTesterPortRows(rows);
     AddTcpClientRows(rows);
     AddTcpServerRows(rows);
+    AddUnitIDRows(rows);
     AddStatisticsRows(rows);
     AddDirectoryRows(rows);
     AddTapeLengthRows(rows);
@@ -278,6 +279,7 @@ void TfrmSystemSetupForm::FormShow(vcl::TObject*)
         FillTapeLength(*g);
         FillSchedules(*g);
         FillCFT();
+        FillUnitID();
         FillStatistics();
         filling_ = false;
     }
@@ -418,6 +420,7 @@ std::vector<setupaudit::Item> TfrmSystemSetupForm::AuditItems() const
                                active[i]->Checked()));
 
     AddCFTItems(items);
+    AddUnitIDItems(items);
     items.push_back(Switch(kAdvancedLifespan, kS2, cbActivateAdvancedLifespanCounter->Caption(),
                            g->ActivateAdvancedLifespanCounter,
                            cbActivateAdvancedLifespanCounter->Checked()));
@@ -516,6 +519,7 @@ void TfrmSystemSetupForm::btnOKClick(vcl::TObject*)
     StoreTcpServer();
     if (!SaveGroups(*g)) return;
     StoreCFT();
+    StoreUnitID();
     EndWithSettingsSaved();
 }
 

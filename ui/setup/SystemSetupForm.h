@@ -119,6 +119,20 @@ public:
     // The item captions the two groups showed after FormShow.
     AnsiString SETVARTypeShown, DATALogTypeShown;
 
+    // PC-Tester (UnitID Info): the unit-ID tester link's port, activation and register positions.
+    vcl::TGroupBox* grpUnitIDRsComm1;
+    vcl::TComboBox* cmbUnitIDTesterComPort1;
+    vcl::TComboBox* cmbUnitIDTesterBaudRate1;
+    vcl::TComboBox* cmbUnitIDTesterDataBits1;
+    vcl::TComboBox* cmbUnitIDTesterParity1;
+    vcl::TComboBox* cmbUnitIDTesterStopBits1;
+    vcl::TCheckBox* chkActivateUnitIDTester1;
+    vcl::TEdit* txtEditTopVisionPosition;
+    vcl::TEdit* txtEditTestSitePosition;
+    vcl::TEdit* txtEditLastPositionTableDrive;
+    // The texts the port and parity boxes showed after FormShow.
+    AnsiString UnitIDPortShown, UnitIDParityShown;
+
     // Software Control.
     vcl::TTabSheet* ctlTabSoftware;
     vcl::TGroupBox* grpScanRate;
@@ -278,6 +292,15 @@ private:
     void CheckTcpServer() const;
     void AddTcpServerItems(std::vector<setupaudit::Item>& items) const;
     void StoreTcpServer();
+    void AddUnitIDRows(std::vector<vcl::design::Row<TfrmSystemSetupForm>>& rows);
+    void FillUnitID();
+    // The three positions, each checked to lie in the register (0 to 40).
+    struct UnitIDPositions {
+        int top, test, last;
+    };
+    UnitIDPositions ReadUnitIDPositions() const;
+    void AddUnitIDItems(std::vector<setupaudit::Item>& items) const;
+    void StoreUnitID();
     void AddTapeLengthRows(std::vector<vcl::design::Row<TfrmSystemSetupForm>>& rows);
     void FindTapeLengthControls();
     void FillTapeLength(TGlobalVariable& g);

@@ -22,10 +22,12 @@ constexpr const char* kA =
     "%s, %s, %s, System Setup (PC-Tester(TCP Server)): \"%s \", Before: \"%d\", After: \"%d\"";
 constexpr const char* kB =
     "%s, %s, %s, System Setup (PC-Tester(TCP Server)): \"%s \", Before: \"%s\", After: \"%s\"";
-constexpr const char* kC = "%s, %s, %s, System Setup (PC-Tester(TCP Server - QM)): \"%s \", "
-                           "Before: \"%d\", After: \"%d\"";
-constexpr const char* kD = "%s, %s, %s, System Setup (PC-Tester(TCP Server - QM)): \"%s \", "
-                           "Before: \"%s\", After: \"%s\"";
+constexpr const char* kC =
+    "%s, %s, %s, System Setup (PC-Tester(TCP Server - QM)): \"%s \", "
+    "Before: \"%d\", After: \"%d\"";
+constexpr const char* kD =
+    "%s, %s, %s, System Setup (PC-Tester(TCP Server - QM)): \"%s \", "
+    "Before: \"%s\", After: \"%s\"";
 constexpr const char* kE[4] = {
     "%s, %s, %s, System Setup (PC-Tester(TCP Client1 Settings)): \"%s \", Before: \"%d\", "
     "After: \"%d\"",
@@ -36,9 +38,12 @@ constexpr const char* kE[4] = {
     "%s, %s, %s, System Setup (PC-Tester(TCP Client4 Settings)): \"%s \", Before: \"%d\", "
     "After: \"%d\""};
 
-const char* const kModes[] = {"Test 1 > Test 2 (FTFC)",   "Test 1 > Test 2 (Split FT)",
-                              "Test 1 > Test 2 (Split FC)", "Test 1 (FC)",
-                              "Test 2 (FC)",              "Test 1 + 2 (FC)",
+const char* const kModes[] = {"Test 1 > Test 2 (FTFC)",
+                              "Test 1 > Test 2 (Split FT)",
+                              "Test 1 > Test 2 (Split FC)",
+                              "Test 1 (FC)",
+                              "Test 2 (FC)",
+                              "Test 1 + 2 (FC)",
                               "None"};
 const char* const kDatalogs[] = {"Test 1", "Test 2", "Test 1 + 2 (Combine)",
                                  "Test 1 + 2 (Individual)", "None"};
@@ -71,14 +76,11 @@ void TfrmSystemSetupForm::AddTcpServerRows(std::vector<vcl::design::Row<F>>& row
     using namespace vcl;
     const char* page = "ctlTabTcpTester2";
     auto label = [&rows](const char* name, const char* in, const char* caption, int l, int t) {
-        rows.push_back(
-            VCL_ROW_OF(TLabel, name).In(in).Caption(caption).Bounds(l, t + 4, 300, 18));
+        rows.push_back(VCL_ROW_OF(TLabel, name).In(in).Caption(caption).Bounds(l, t + 4, 300, 18));
     };
     label("lblRetry", page, "Number of Reconnection", 16, 16);
-    rows.push_back(VCL_ROW(txtEditNumRetry)
-                       .In(page)
-                       .Bounds(320, 16, 80, 24)
-                       .OnExit(&F::txtEditNumRetryExit));
+    rows.push_back(
+        VCL_ROW(txtEditNumRetry).In(page).Bounds(320, 16, 80, 24).OnExit(&F::txtEditNumRetryExit));
     label("lblTCPMessageTimeout", page, "TCP Message timeout (ms)", 16, 46);
     rows.push_back(VCL_ROW(txtEditTCPMessageTimeout)
                        .In(page)
@@ -226,8 +228,8 @@ void TfrmSystemSetupForm::AddTcpServerItems(std::vector<setupaudit::Item>& items
     group(kB, rgSETVARType, SETVARTypeShown, TTestTCPIP::SETVARType.load());
     items.push_back(Number(kTcpServer, kC, label("lblServerIPPort"), server->ServerPort,
                            StrToInt(txtEditServerIPPort->Text())));
-    items.push_back(Number(kTcpServer, kC, label("lblQMHostMessageTimeout"),
-                           server->QMReplyTimeout, StrToInt(txtEditServerMessageTimeout->Text())));
+    items.push_back(Number(kTcpServer, kC, label("lblQMHostMessageTimeout"), server->QMReplyTimeout,
+                           StrToInt(txtEditServerMessageTimeout->Text())));
     items.push_back(Switch(kTcpServer, kC, cbActivateTCPServer->Caption(),
                            server->ConnectServer.load(), cbActivateTCPServer->Checked()));
     group(kD, rgQMHostDATALogType, DATALogTypeShown, server->DATALogType.load());

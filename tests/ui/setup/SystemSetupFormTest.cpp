@@ -2,6 +2,7 @@
 // the first audit line, the audit lines of the Software Control page, the settings stored and
 // the program ended through the exit hook; Cancel; page levels; the serial combo mappings.
 #include "core/GlobalVariable.h"
+#include "links/tester/CommUnitIDTester.h"
 #include "links/tester/TestTCPIP.h"
 #include "links/tester/TestTCPIPServer.h"
 #include "platform/net/ScktComp.h"
@@ -882,6 +883,77 @@ TEST_F(SystemSetupTesters, TcpServerPortAndSharedNames)
     EXPECT_EQ(TTestTCPIP::SETVARType.load(), 6);
     TTestTCPIP::SETVARType = 0;  // shared by every link of the process
     server.Close();
+}
+
+}  // namespace
+
+namespace {
+
+// The positions index a register of 41 places: any other is refused, by name, before a line.
+TEST_F(SystemSetupTesters, UnitIDPositionRange)
+{
+    struct Case {
+        const char* text;
+        const char* box;  // nullptr when the OK goes through
+    };
+    const Case cases[] = {{"41", "Test Site Position: must be 0 to 40"},
+                          {"-1", "Test Site Position: must be 0 to 40"},
+                          {"x", "'x' is not a valid integer value (Test Site Position:)"},
+                          {"0", nullptr},
+                          {"40", nullptr}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        Show();
+        exits_ = 0;
+        Form().txtEditTestSitePosition->setText(c.text);
+        Form().cmbUnitIDTesterDataBits1->setText("7");
+        Form().btnOKClick(nullptr);
+        if (c.box) {
+            EXPECT_EQ(BoxTexts(), std::vector<std::string>{c.box});
+            EXPECT_TRUE(AuditLines().empty());
+            EXPECT_EQ(tester_->CommUnitIDTester1->DataBits, "8");
+            EXPECT_EQ(exits_, 0);
+        } else {
+            EXPECT_EQ(tester_->CommUnitIDTester1->TestPosition.load(), std::stoi(c.text));
+            EXPECT_EQ(exits_, 1);
+        }
+    }
+}
+
+TEST_F(SystemSetupTesters, UnitIDAuditAndStore)
+{
+    Show();
+    EXPECT_EQ(Form().cmbUnitIDTesterComPort1->Text(), "7");
+    Form().cmbUnitIDTesterComPort1->setItemIndex(0);
+    Form().cmbUnitIDTesterDataBits1->setText("7");
+    Form().cmbUnitIDTesterParity1->setItemIndex(2);
+    Form().cmbUnitIDTesterBaudRate1->setText("250000");  // typed, kept as typed
+    Form().btnOKClick(nullptr);
+    const std::vector<std::string> want = {
+        "System Setup (PC-Tester (UnitID Info)): \"Com Port for UnitID Tester No.1 \", Before: "
+        "\"7\", After: \"1\"",
+        "System Setup (PC-Tester (UnitID Info)): \"Baud Rate for UnitID Tester No.1 \", Before: "
+        "\"38400\", After: \"250000\"",
+        "System Setup (PC-Tester (UnitID Info)): \"Data Bits for UnitID Tester No.1 \", Before: "
+        "\"8\", After: \"7\"",
+        "System Setup (PC-Tester (UnitID Info)): \"Parity for UnitID Tester No.1 \", Before: \"No "
+        "Parity\", After: \"Even Parity\""};
+    EXPECT_EQ(Lines(), want);
+    const TCommUnitIDTester& link = *tester_->CommUnitIDTester1;
+    EXPECT_EQ(link.ComPort, 0u);
+    EXPECT_EQ(link.BaudRate, "250000");
+    EXPECT_EQ(link.Parity, 2u);
+
+    // No selection keeps the stored index; an unchanged page writes no line.
+    Show();
+    Form().cmbUnitIDTesterComPort1->setItemIndex(-1);
+    Form().btnOKClick(nullptr);
+    EXPECT_EQ(AuditLines().size(), want.size());
+    EXPECT_EQ(link.ComPort, 0u);
+    TRegistry reg;
+    reg.setRootKey(HKEY_LOCAL_MACHINE);
+    ASSERT_TRUE(reg.OpenKey("\\Software\\Velmarke\\Kavron\\UnitIDTesterRsComm", false));
+    EXPECT_EQ(reg.ReadString("DataBits"), "7");
 }
 
 }  // namespace
