@@ -160,23 +160,8 @@ void TfrmSystemSetupForm::FillTcpClients()
     for (int i = 0; i < 4; ++i) {
         TTestTCPIP* link = Link(i);
         if (!link) continue;
-        // Leading dots are skipped and a run of dots is one cut; a missing piece is empty.
-        const AnsiString address = link->GetIPAddress();
-        std::vector<AnsiString> pieces;
-        size_t at = 0;
-        while (at < address.size() && pieces.size() < 4) {
-            if (address[at] == '.') {
-                ++at;
-                continue;
-            }
-            const size_t dot = address.find('.', at);
-            pieces.push_back(
-                address.substr(at, dot == AnsiString::npos ? AnsiString::npos : dot - at));
-            at = dot == AnsiString::npos ? address.size() : dot;
-        }
-        for (int k = 0; k < 4; ++k)
-            txtEditTesterIPAddress[i][k]->setText(k < int(pieces.size()) ? pieces[size_t(k)]
-                                                                         : AnsiString());
+        const std::vector<AnsiString> parts = setupaudit::AddressParts(link->GetIPAddress());
+        for (int k = 0; k < 4; ++k) txtEditTesterIPAddress[i][k]->setText(parts[size_t(k)]);
         txtEditTesterIPPort[i]->setText(IntToStr(link->IPPort));
         cbActivateTCPResult[i]->setChecked(link->ConnectTester.load());
         txtEditTesterPosition[i]->setText(IntToStr(link->PositionTester.load()));

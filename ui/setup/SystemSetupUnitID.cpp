@@ -17,12 +17,15 @@ using F = TfrmSystemSetupForm;
 constexpr int kUnitID = 7800;
 
 // Literal as the audit trail has always read them: C has no blank before "(UnitID Info)".
-constexpr const char* kA = "%s, %s, %s, System Setup (PC-Tester (UnitID Info)): \"%s \", "
-                           "Before: \"%s\", After: \"%s\"";
-constexpr const char* kB = "%s, %s, %s, System Setup (PC-Tester (UnitID Info)): \"%s \", "
-                           "Before: \"%d\", After: \"%d\"";
-constexpr const char* kC = "%s, %s, %s, System Setup (PC-Tester(UnitID Info)): \"%s \", "
-                           "Before: \"%d\", After: \"%d\"";
+constexpr const char* kA =
+    "%s, %s, %s, System Setup (PC-Tester (UnitID Info)): \"%s \", "
+    "Before: \"%s\", After: \"%s\"";
+constexpr const char* kB =
+    "%s, %s, %s, System Setup (PC-Tester (UnitID Info)): \"%s \", "
+    "Before: \"%d\", After: \"%d\"";
+constexpr const char* kC =
+    "%s, %s, %s, System Setup (PC-Tester(UnitID Info)): \"%s \", "
+    "Before: \"%d\", After: \"%d\"";
 
 // The register's positions.
 constexpr int kLastPosition = 40;
@@ -35,10 +38,9 @@ void TfrmSystemSetupForm::AddUnitIDRows(std::vector<vcl::design::Row<F>>& rows)
 {
     using namespace vcl;
     const char* page = "ctlTabBarcodeInfo";
-    rows.push_back(
-        VCL_ROW(grpUnitIDRsComm1).In(page).Caption("No.1 :  ").Bounds(16, 16, 220, 200));
-    const char* const labels[] = {"Com Port :", "Baud Rate :", "Data Bits :", "Parity :",
-                                  "Stop Bits :"};
+    rows.push_back(VCL_ROW(grpUnitIDRsComm1).In(page).Caption("No.1 :  ").Bounds(16, 16, 220, 200));
+    const char* const labels[] = {
+        "Com Port :", "Baud Rate :", "Data Bits :", "Parity :", "Stop Bits :"};
     for (int k = 0; k < 5; ++k)
         rows.push_back(VCL_ROW_OF(TLabel, ("Label" + std::to_string(36 + k)).c_str())
                            .In("grpUnitIDRsComm1")
@@ -73,10 +75,8 @@ void TfrmSystemSetupForm::AddUnitIDRows(std::vector<vcl::design::Row<F>>& rows)
                        .In("grpUnitIDRsComm1")
                        .Bounds(100, 144, 100, 24)
                        .Init(items({"1", "2"})));
-    rows.push_back(VCL_ROW(chkActivateUnitIDTester1)
-                       .In(page)
-                       .Caption("Activate")
-                       .Bounds(16, 224, 120, 22));
+    rows.push_back(
+        VCL_ROW(chkActivateUnitIDTester1).In(page).Caption("Activate").Bounds(16, 224, 120, 22));
     struct Pos {
         const char* label;
         const char* caption;
@@ -155,14 +155,14 @@ void TfrmSystemSetupForm::AddUnitIDItems(std::vector<setupaudit::Item>& items) c
             link->Parity);
     items.push_back(setupaudit::Text(kUnitID, kA, "Stop Bits for UnitID Tester No.1",
                                      link->StopBits, cmbUnitIDTesterStopBits1->Text()));
-    items.push_back(Switch(kUnitID, kB, chkActivateUnitIDTester1->Caption(),
-                           link->Activated.load(), chkActivateUnitIDTester1->Checked()));
+    items.push_back(Switch(kUnitID, kB, chkActivateUnitIDTester1->Caption(), link->Activated.load(),
+                           chkActivateUnitIDTester1->Checked()));
     auto label = [this](const char* name) {
         auto* l = static_cast<vcl::TLabel*>(FindComponent(name));
         return l ? l->Caption() : AnsiString();
     };
-    items.push_back(Number(kUnitID, kC, label("lblTopVisionPosition"),
-                           link->TopVisionPosition.load(), p.top));
+    items.push_back(
+        Number(kUnitID, kC, label("lblTopVisionPosition"), link->TopVisionPosition.load(), p.top));
     items.push_back(
         Number(kUnitID, kC, label("lblTestSitePosition"), link->TestPosition.load(), p.test));
     items.push_back(Number(kUnitID, kC, label("lblLastPositionTableDrive"),
