@@ -116,4 +116,21 @@ int ToInt(const AnsiString& text, const AnsiString& field)
     return value;
 }
 
+std::vector<AnsiString> AddressParts(const AnsiString& address)
+{
+    std::vector<AnsiString> parts;
+    size_t at = 0;
+    while (at < address.size() && parts.size() < 4) {
+        if (address[at] == '.') {
+            ++at;
+            continue;
+        }
+        const size_t dot = address.find('.', at);
+        parts.push_back(address.substr(at, dot == AnsiString::npos ? AnsiString::npos : dot - at));
+        at = dot == AnsiString::npos ? address.size() : dot;
+    }
+    parts.resize(4);
+    return parts;
+}
+
 }  // namespace setupaudit

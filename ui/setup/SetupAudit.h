@@ -56,4 +56,8 @@ AnsiString Stamp();
 // error, with the field's name after it, so the box names what stopped the OK.
 int ToInt(const AnsiString& text, const AnsiString& field);
 
+// An address text (a link's parts joined with ".") cut for four part edits: leading dots are
+// skipped, a run of dots is one cut, a missing piece is empty and a fifth piece is dropped.
+std::vector<AnsiString> AddressParts(const AnsiString& address);
+
 }  // namespace setupaudit

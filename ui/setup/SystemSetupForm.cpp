@@ -211,6 +211,10 @@ TfrmSystemSetupForm::TfrmSystemSetupForm(vcl::TComponent* owner) : vcl::TForm(ow
                        .Caption("Activate Advanced Lifespan Counter")
                        .Bounds(12, 22, 260, 22));
 
+    AddTesterPortRows(rows);
+    AddTcpClientRows(rows);
+    AddTcpServerRows(rows);
+    AddUnitIDRows(rows);
     AddStatisticsRows(rows);
     AddDirectoryRows(rows);
     AddTapeLengthRows(rows);
@@ -247,6 +251,8 @@ TfrmSystemSetupForm::TfrmSystemSetupForm(vcl::TComponent* owner) : vcl::TForm(ow
               .Font("MS Sans Serif", -11),
           rows);
     FindTapeLengthControls();
+    FindTesterPortControls();
+    FindTcpClientControls();
     ctlTabSystemSetup->setActivePageIndex(0);
     AnsiString printer, printer2;
     CRegistryRecord(CBinBarcode::RegistryKey)
@@ -266,10 +272,14 @@ void TfrmSystemSetupForm::FormShow(vcl::TObject*)
     if (TGlobalVariable* g = Settings()) {
         filling_ = true;
         FillSoftware(*g);
+        FillTcpServer();
+        FillTcpClients();  // before the result-only boxes, which win a clash
+        FillTesterPorts(*g);
         FillDirectories(*g);
         FillTapeLength(*g);
         FillSchedules(*g);
         FillCFT();
+        FillUnitID();
         FillStatistics();
         filling_ = false;
     }
@@ -389,7 +399,10 @@ std::vector<setupaudit::Item> TfrmSystemSetupForm::AuditItems() const
     items.push_back(Switch(kQASample, kS2, cbAutoQASampleEveryReel->Caption(), g->QASampleEveryReel,
                            cbAutoQASampleEveryReel->Checked()));
 
+    AddTesterPortItems(items);
     AddTapeLengthItems(items);
+    AddTcpClientItems(items);
+    AddTcpServerItems(items);
     const auto combos = Schedules();
     vcl::TLabel* const labels[] = {Label11, Label12, Label13};
     for (int i = 0; i < 3; ++i) {
@@ -407,6 +420,7 @@ std::vector<setupaudit::Item> TfrmSystemSetupForm::AuditItems() const
                                active[i]->Checked()));
 
     AddCFTItems(items);
+    AddUnitIDItems(items);
     items.push_back(Switch(kAdvancedLifespan, kS2, cbActivateAdvancedLifespanCounter->Caption(),
                            g->ActivateAdvancedLifespanCounter,
                            cbActivateAdvancedLifespanCounter->Checked()));
@@ -499,9 +513,13 @@ void TfrmSystemSetupForm::btnOKClick(vcl::TObject*)
     AuditChanges(items);
     StoreDirectories(*g);
     StoreSoftware(*g, v);
+    StoreTesterPorts(*g);
     StoreTapeLength(*g);
+    StoreTcpClients();
+    StoreTcpServer();
     if (!SaveGroups(*g)) return;
     StoreCFT();
+    StoreUnitID();
     EndWithSettingsSaved();
 }
 

@@ -1,4 +1,5 @@
 #pragma once
+#include "core/GlobalVariable.h"
 #include "platform/vcl/ComCtrls.h"
 #include "platform/vcl/Dialogs.h"
 #include "platform/vcl/Design.h"
@@ -74,6 +75,64 @@ public:
     vcl::TEdit* txtCTConversion;
     vcl::TLabel* lblCTConversion;
 
+    // PC-Tester (RS) and PC-Tester2 (RS): the serial links of testers 1 to 6 (index 0 to 5).
+    // The result-only boxes exist for testers 1, 3, 5 and 6 only (null for 2 and 4).
+    vcl::TGroupBox* grpTesterStation[6] = {};
+    vcl::TComboBox* cmbComboComPortTester[6] = {};
+    vcl::TComboBox* cmbComboBaudRateTester[6] = {};
+    vcl::TComboBox* cmbComboDataBitsTester[6] = {};
+    vcl::TComboBox* cmbComboParityTester[6] = {};
+    vcl::TComboBox* cmbComboStopBitsTester[6] = {};
+    vcl::TRadioGroup* rgTesterType[6] = {};
+    vcl::TCheckBox* chkActivateTester[6] = {};
+    vcl::TCheckBox* cbActivateTesterForTestResultOnly[6] = {};
+    // Each tester's working serial record (set by FormShow, replaced by a click on a box, stored
+    // by OK), the texts its five boxes showed after FormShow (port, baud, data, parity, stop),
+    // and the caption of the type item FormShow selected.
+    ComPortSetting TesterSerial[6];
+    AnsiString TesterShown[6][5];
+    AnsiString TesterTypeShown[6];
+
+    // PC-Tester (TCP Client): the four TCP tester links (station 1 to 4, index 0 to 3).
+    vcl::TEdit* txtEditTesterIPAddress[4][4] = {};
+    vcl::TEdit* txtEditTesterIPPort[4] = {};
+    vcl::TEdit* txtEditTesterPosition[4] = {};
+    vcl::TEdit* txtEditTesterDeviceID[4] = {};
+    vcl::TEdit* txtEditTesterDeviceName[4] = {};
+    vcl::TCheckBox* cbActivateTCPResult[4] = {};
+    vcl::TButton* btnTesterConnect[4] = {};
+    vcl::TButton* btnTesterDisconnect[4] = {};
+
+    // PC-Tester (TCP Server): the values the TCP links share, three each link holds (edited for
+    // all four at once) and the QM host server's.
+    vcl::TEdit* txtEditNumRetry;
+    vcl::TEdit* txtEditTCPMessageTimeout;
+    vcl::TRadioGroup* rgSETVARType;
+    vcl::TGroupBox* grpServerSetting;
+    vcl::TEdit* txtEditServerIPPort;
+    vcl::TEdit* txtEditServerMessageTimeout;
+    vcl::TCheckBox* cbActivateTCPServer;
+    vcl::TRadioGroup* rgQMHostDATALogType;
+    vcl::TEdit* txtEditFTBinName;
+    vcl::TEdit* txtEditSplitTestBinName;
+    vcl::TCheckBox* cbActivateTestDatalogLogOption;
+    // The item captions the two groups showed after FormShow.
+    AnsiString SETVARTypeShown, DATALogTypeShown;
+
+    // PC-Tester (UnitID Info): the unit-ID tester link's port, activation and register positions.
+    vcl::TGroupBox* grpUnitIDRsComm1;
+    vcl::TComboBox* cmbUnitIDTesterComPort1;
+    vcl::TComboBox* cmbUnitIDTesterBaudRate1;
+    vcl::TComboBox* cmbUnitIDTesterDataBits1;
+    vcl::TComboBox* cmbUnitIDTesterParity1;
+    vcl::TComboBox* cmbUnitIDTesterStopBits1;
+    vcl::TCheckBox* chkActivateUnitIDTester1;
+    vcl::TEdit* txtEditTopVisionPosition;
+    vcl::TEdit* txtEditTestSitePosition;
+    vcl::TEdit* txtEditLastPositionTableDrive;
+    // The texts the port and parity boxes showed after FormShow.
+    AnsiString UnitIDPortShown, UnitIDParityShown;
+
     // Software Control.
     vcl::TTabSheet* ctlTabSoftware;
     vcl::TGroupBox* grpScanRate;
@@ -140,6 +199,20 @@ public:
     void cbActivateShiftSPCFeatureClick(vcl::TObject* Sender);
     void cbActivateSPCIndicatorClick(vcl::TObject* Sender);
     void btnSaveDailyStatisticScheduleClick(vcl::TObject* Sender);
+    // A click on any of the thirty serial boxes of the tester pages: only its working value.
+    void TesterSerialBoxClick(vcl::TObject* Sender);
+    // The result-only boxes of testers 1 and 3 and the TCP switches of stations 1 and 3 exclude
+    // each other: turning one on turns its partner off.
+    void TesterResultOnlyClick(vcl::TObject* Sender);
+    void cbActivateTCPResultClick(vcl::TObject* Sender);
+    // Leaving an address part or a port edit of the TCP client page.
+    void TcpAddressExit(vcl::TObject* Sender);
+    void btnTesterConnectClick(vcl::TObject* Sender);
+    void txtEditNumRetryExit(vcl::TObject* Sender);
+    void txtEditTCPMessageTimeoutExit(vcl::TObject* Sender);
+    void txtEditServerMessageTimeoutExit(vcl::TObject* Sender);
+    void txtEditServerIPPortExit(vcl::TObject* Sender);
+    void btnTesterDisconnectClick(vcl::TObject* Sender);
 
     // Hides the tabs whose stored level is above the user's (customer ID not 0).
     void ApplyPageAccessLevels();
@@ -200,6 +273,34 @@ private:
     void FillDirectories(const TGlobalVariable& g);
     void StoreDirectories(TGlobalVariable& g);
     void SearchProgram(AnsiString& setting, vcl::TEdit* box);
+    void AddTesterPortRows(std::vector<vcl::design::Row<TfrmSystemSetupForm>>& rows);
+    void FindTesterPortControls();
+    void FillTesterPorts(const TGlobalVariable& g);
+    // Raises, naming both, when two activated serial devices would open one port.
+    void CheckTesterPorts(const TGlobalVariable& g) const;
+    void AddTesterPortItems(std::vector<setupaudit::Item>& items) const;
+    void StoreTesterPorts(TGlobalVariable& g);
+    void AddTcpClientRows(std::vector<vcl::design::Row<TfrmSystemSetupForm>>& rows);
+    void FindTcpClientControls();
+    void FillTcpClients();
+    // Raises, naming the field, on a part, port or test site the links would not take.
+    void CheckTcpClients() const;
+    void AddTcpClientItems(std::vector<setupaudit::Item>& items) const;
+    void StoreTcpClients();
+    void AddTcpServerRows(std::vector<vcl::design::Row<TfrmSystemSetupForm>>& rows);
+    void FillTcpServer();
+    void CheckTcpServer() const;
+    void AddTcpServerItems(std::vector<setupaudit::Item>& items) const;
+    void StoreTcpServer();
+    void AddUnitIDRows(std::vector<vcl::design::Row<TfrmSystemSetupForm>>& rows);
+    void FillUnitID();
+    // The three positions, each checked to lie in the register (0 to 40).
+    struct UnitIDPositions {
+        int top, test, last;
+    };
+    UnitIDPositions ReadUnitIDPositions() const;
+    void AddUnitIDItems(std::vector<setupaudit::Item>& items) const;
+    void StoreUnitID();
     void AddTapeLengthRows(std::vector<vcl::design::Row<TfrmSystemSetupForm>>& rows);
     void FindTapeLengthControls();
     void FillTapeLength(TGlobalVariable& g);

@@ -2,6 +2,12 @@
 // the first audit line, the audit lines of the Software Control page, the settings stored and
 // the program ended through the exit hook; Cancel; page levels; the serial combo mappings.
 #include "core/GlobalVariable.h"
+#include "links/tester/CommUnitIDTester.h"
+#include "links/tester/TestTCPIP.h"
+#include "links/tester/TestTCPIPServer.h"
+#include "platform/net/ScktComp.h"
+#include "links/tester/Tester.h"
+#include "model/FlexiBin.h"
 #include "platform/rtl/Files.h"
 #include "reports/CFTVarianceCount.h"
 #include "reports/MachineData.h"
@@ -15,6 +21,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <memory>
 #include <sstream>
@@ -553,6 +560,400 @@ TEST_F(SystemSetup, TapeLengthLimits)
     TRegistry reg;
     ASSERT_TRUE(reg.OpenKey("Software\\ORVO\\SOFTWARE", false));
     EXPECT_EQ(reg.ReadInteger("TapeLengthLimitTS2"), 500);
+}
+
+}  // namespace
+
+namespace {
+
+// The tester pages act on the tester form's links and its flexible bin assignment.
+class SystemSetupTesters : public SystemSetup {
+protected:
+    SystemSetupTesters()
+    {
+        tester_ = std::make_unique<TfrmTester>(nullptr);
+        frmTester = tester_.get();
+        dialogs_.clear();
+    }
+    ~SystemSetupTesters() override
+    {
+        frmTester = nullptr;
+        tester_.reset();
+    }
+    void Pick(vcl::TComboBox* box, int index)
+    {
+        box->setItemIndex(index);
+        Form().TesterSerialBoxClick(box);
+    }
+    std::vector<std::string> Lines() const
+    {
+        std::vector<std::string> out;
+        for (const std::string& l : AuditLines()) out.push_back(l.substr(l.find("System Setup")));
+        return out;
+    }
+    std::unique_ptr<TfrmTester> tester_;
+};
+
+// A stored value that is no item is kept until the user picks one; a box is logged with the
+// text it showed, even when the pick shows the same text.
+TEST_F(SystemSetupTesters, UnlistedStoredValuesAreKeptAndLoggedByTheirTexts)
+{
+    G().ComPortTesterNo1 = {"COM25", 4000, 4, 0, 0};
+    G().ComPortTesterNo2.Port = "COM2";
+    Show();
+    EXPECT_EQ(Form().cmbComboComPortTester[0]->Text(), "COM1");
+    EXPECT_EQ(Form().cmbComboBaudRateTester[0]->Text(), "110");
+    Form().btnOKClick(nullptr);
+    EXPECT_TRUE(AuditLines().empty());
+    EXPECT_EQ(G().ComPortTesterNo1.Port, "COM25");
+    EXPECT_EQ(G().ComPortTesterNo1.BaudRate, 4000);
+    EXPECT_EQ(exits_, 1);
+
+    Show();
+    Pick(Form().cmbComboComPortTester[0], 0);
+    Pick(Form().cmbComboBaudRateTester[0], 6);
+    Pick(Form().cmbComboComPortTester[1], -1);  // no selection: the fourth item's port
+    Form().btnOKClick(nullptr);
+    const std::vector<std::string> want = {
+        "System Setup (PC-Tester(RS - Test Station No.1)): \"Com Port for Tester Station No.1 \", "
+        "Before: \"COM1\", After: \"COM1\"",
+        "System Setup (PC-Tester(RS - Test Station No.1)): \"Baud Rate for Tester Station No.1 "
+        "\", Before: \"110\", After: \"9600\"",
+        "System Setup (PC-Tester(RS - Test Station No.2)): \"Com Port for Tester Station No.2 \", "
+        "Before: \"COM2\", After: \"\""};
+    EXPECT_EQ(Lines(), want);
+    EXPECT_EQ(G().ComPortTesterNo1.Port, "COM1");
+    EXPECT_EQ(G().ComPortTesterNo1.BaudRate, 9600);
+    EXPECT_EQ(G().ComPortTesterNo2.Port, "COM4");
+}
+
+// Tester 4's stop bits carry the page's name; a type acts on the link at once and is saved.
+TEST_F(SystemSetupTesters, StopBitsVariantAndTesterType)
+{
+    Show();
+    Pick(Form().cmbComboStopBitsTester[3], 1);
+    Form().rgTesterType[1]->setItemIndex(1);
+    Form().btnOKClick(nullptr);
+    const std::vector<std::string> want = {
+        "System Setup (PC-Tester(RS - Test Station No.2)): \"Tester Type \", Before: \"Def\", "
+        "After: \"MC\"",
+        "System Setup (PC-Tester(RS - Test Station No.4)): \"Stop Bits for Tester Station "
+        "No.4(PC-Tester(RS)) \", Before: \"1\", After: \"2\""};
+    auto got = Lines();
+    std::sort(got.begin(), got.end());
+    EXPECT_EQ(got, want);
+    EXPECT_EQ(tester_->Tester2->TesterType.load(), 1);
+    EXPECT_EQ(G().ComPortTesterNo4.StopBits, 2);
+    TRegistry reg;
+    ASSERT_TRUE(reg.OpenKey("Software\\ORVO\\COMPORT", false));
+    EXPECT_EQ(reg.ReadInteger("TesterNo2Type"), 1);
+}
+
+// An activated tester never stays for results only, and no line claims it does.
+TEST_F(SystemSetupTesters, ActivationTurnsResultOnlyOff)
+{
+    G().ActivateTesterNo5 = true;
+    Show();
+    Form().chkActivateTester[0]->setChecked(true);
+    Form().cbActivateTesterForTestResultOnly[0]->setChecked(true);
+    Form().cbActivateTesterForTestResultOnly[4]->setChecked(true);
+    Form().btnOKClick(nullptr);
+    EXPECT_EQ(Lines(), std::vector<std::string>{
+                           "System Setup (PC-Tester(RS - Test Station No.1)): \"Activate Tester "
+                           "No.1 \", Before: \"0\", After: \"1\""});
+    EXPECT_TRUE(G().ActivateTesterNo1);
+    EXPECT_FALSE(tester_->FlexiBin->ActivateTester1ForTestResultOnly);
+    EXPECT_FALSE(tester_->FlexiBin->ActivateTester5ForTestResultOnly);
+    EXPECT_FALSE(Form().cbActivateTesterForTestResultOnly[0]->Checked());
+}
+
+// Two devices that would open one port at the next start refuse the OK, naming both.
+TEST_F(SystemSetupTesters, PortClash)
+{
+    struct Case {
+        bool active3, resultOnly3, scanner1;
+        const char* box;  // nullptr when the OK goes through
+    };
+    const Case cases[] = {
+        {true, false, false, "Tester Station No.1 and Tester Station No.3 are both set to COM3"},
+        {false, true, false, "Tester Station No.1 and Tester Station No.3 are both set to COM3"},
+        {false, false, true, "Tester Station No.1 and Tape Reel Scanner No.1 are both set to COM3"},
+        {false, false, false, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.box ? c.box : "no clash");
+        G().ComPortTesterNo1.Port = "COM1";
+        G().ComPortTesterNo3.Port = "COM3";
+        G().ComPortScannerNo1.Port = "com3";
+        G().ActivateScanner1 = c.scanner1;
+        Show();
+        exits_ = 0;
+        Pick(Form().cmbComboComPortTester[0], 2);
+        Form().chkActivateTester[0]->setChecked(true);
+        Form().chkActivateTester[2]->setChecked(c.active3);
+        Form().cbActivateTesterForTestResultOnly[2]->setChecked(c.resultOnly3);
+        Form().btnOKClick(nullptr);
+        if (c.box) {
+            EXPECT_EQ(BoxTexts(), std::vector<std::string>{c.box});
+            EXPECT_TRUE(AuditLines().empty());
+            EXPECT_EQ(G().ComPortTesterNo1.Port, "COM1");
+            EXPECT_FALSE(G().ActivateTesterNo1);
+            EXPECT_EQ(exits_, 0);
+        } else {
+            EXPECT_EQ(G().ComPortTesterNo1.Port, "COM3");
+            EXPECT_EQ(exits_, 1);
+        }
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// Leaving an address part or a port edit: a wrong text gets its box and the part's default.
+TEST_F(SystemSetupTesters, TcpAddressAndPortExitChecks)
+{
+    struct Case {
+        int part;  // 0 to 3, or 4 for the port
+        const char* text;
+        const char* after;
+    };
+    const Case cases[] = {{0, "256", "127"},    {1, "-1", "0"}, {2, "1a", "0"},
+                          {3, "", "1"},         {0, "0", "0"},  {3, "255", "255"},
+                          {4, "70000", "8890"}, {4, "0", "0"},  {4, "65535", "65535"}};
+    Show();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.part) + " " + c.text);
+        dialogs_.clear();
+        vcl::TEdit* e =
+            c.part < 4 ? Form().txtEditTesterIPAddress[1][c.part] : Form().txtEditTesterIPPort[1];
+        e->setText(c.text);
+        Form().TcpAddressExit(e);
+        EXPECT_EQ(e->Text(), c.after);
+        const bool wrong = std::string(c.text) != c.after;
+        ASSERT_EQ(dialogs_.boxes().size(), wrong ? 1u : 0u);
+        if (wrong)
+            EXPECT_EQ(dialogs_.boxes()[0].caption, c.part < 4 ? "Invalid IP" : "Invalid Port");
+    }
+    EXPECT_EQ(Form().txtEditTesterIPPort[2]->Text(), "8890");  // other stations untouched
+}
+
+TEST_F(SystemSetupTesters, TcpButtonsNeedTheSwitchOnTheScreen)
+{
+    Show();
+    Form().cbActivateTCPResult[1]->setChecked(false);
+    for (vcl::TButton* b : {Form().btnTesterConnect[1], Form().btnTesterDisconnect[1]}) {
+        dialogs_.clear();
+        b->Click();
+        ASSERT_EQ(dialogs_.boxes().size(), 1u);
+        EXPECT_EQ(dialogs_.boxes()[0].text, "Please activate Tester 2 TCP");
+        EXPECT_EQ(dialogs_.boxes()[0].caption, "Invalid operation");
+    }
+    EXPECT_FALSE(tester_->TCPTester2->ConnectTester.load());
+}
+
+// The TCP switches of stations 1 and 3 and the result-only boxes of testers 1 and 3 exclude
+// each other; stations 2 and 4 have no partner. Both stored on: the result-only box wins.
+TEST_F(SystemSetupTesters, TcpSwitchPairing)
+{
+    tester_->TCPTester1->ConnectTester = true;
+    tester_->FlexiBin->ActivateTester1ForTestResultOnly = true;
+    Show();
+    EXPECT_TRUE(Form().cbActivateTesterForTestResultOnly[0]->Checked());
+    EXPECT_FALSE(Form().cbActivateTCPResult[0]->Checked());
+
+    Form().cbActivateTCPResult[0]->setChecked(true);
+    EXPECT_FALSE(Form().cbActivateTesterForTestResultOnly[0]->Checked());
+    Form().cbActivateTesterForTestResultOnly[2]->setChecked(true);
+    Form().cbActivateTCPResult[2]->setChecked(true);
+    Form().cbActivateTCPResult[2]->setChecked(false);
+    EXPECT_FALSE(Form().cbActivateTesterForTestResultOnly[2]->Checked());
+    Form().cbActivateTCPResult[1]->setChecked(true);
+    Form().cbActivateTCPResult[1]->setChecked(false);
+    EXPECT_TRUE(Form().cbActivateTCPResult[0]->Checked());
+    EXPECT_FALSE(Form().cbActivateTesterForTestResultOnly[0]->Checked());
+}
+
+// Every field is checked before the first line: an empty part, a port the link would refuse
+// and a test site that is no number each stop the OK with nothing written or stored.
+TEST_F(SystemSetupTesters, TcpOkChecksThenAuditsAndStores)
+{
+    Show();
+    const AnsiString before = tester_->TCPTester1->GetIPAddress();
+    auto refused = [&](const char* box) {
+        dialogs_.clear();
+        Form().btnOKClick(nullptr);
+        EXPECT_EQ(BoxTexts(), std::vector<std::string>{box});
+        EXPECT_TRUE(AuditLines().empty());
+        EXPECT_EQ(tester_->TCPTester1->GetIPAddress(), before);
+        EXPECT_EQ(exits_, 0);
+    };
+    Form().txtEditTesterIPAddress[0][0]->setText("10");
+    Form().txtEditTesterIPAddress[0][1]->setText("");
+    refused("IP: part 2 must be 0 to 255 (Tester Station No.1)");
+    Form().txtEditTesterIPAddress[0][1]->setText("0");
+    Form().txtEditTesterIPPort[1]->setText("0");
+    refused("Port: must be 1 to 65535 (Tester Station No.2)");
+    Form().txtEditTesterIPPort[1]->setText("8890");
+    Form().txtEditTesterPosition[3]->setText("abc");
+    refused("'abc' is not a valid integer value (Test Site: (Tester Station No.4))");
+    Form().txtEditTesterPosition[3]->setText("0");
+
+    Form().txtEditTesterDeviceID[2]->setText("QM0009");
+    dialogs_.clear();
+    Form().btnOKClick(nullptr);
+    const std::vector<std::string> want = {
+        "System Setup(PC-Tester(TCP Client - Test Station1)): \"IP: \", Before: \"" +
+            std::string(before) + "\", After: \"10.0.0.1\"",
+        "System Setup (PC-Tester(TCP Client - Test Station3)): \"Device ID: \", Before: "
+        "\"QM0001\", After: \"QM0009\""};
+    EXPECT_EQ(Lines(), want);
+    EXPECT_EQ(tester_->TCPTester1->GetIPAddress(), "10.0.0.1");
+    EXPECT_EQ(tester_->TCPTester3->GetDeviceID(), "QM0009");
+    EXPECT_EQ(exits_, 1);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(SystemSetupTesters, TcpServerExitChecks)
+{
+    struct Case {
+        vcl::TEdit* TfrmSystemSetupForm::*edit;
+        void (TfrmSystemSetupForm::*exit)(vcl::TObject*);
+        const char* text;
+        const char* after;
+        const char* caption;  // nullptr when the text stays
+    };
+    using F = TfrmSystemSetupForm;
+    const Case cases[] = {
+        {&F::txtEditNumRetry, &F::txtEditNumRetryExit, "0", "10", "Invalid Retry Number"},
+        {&F::txtEditNumRetry, &F::txtEditNumRetryExit, "3", "3", nullptr},
+        {&F::txtEditTCPMessageTimeout, &F::txtEditTCPMessageTimeoutExit, "0", "5",
+         "Invalid TCP Message Timeout value"},
+        {&F::txtEditServerMessageTimeout, &F::txtEditServerMessageTimeoutExit, "x", "30",
+         "Invalid Message Timeout value"},
+        {&F::txtEditServerIPPort, &F::txtEditServerIPPortExit, "0", "0", nullptr},
+        {&F::txtEditServerIPPort, &F::txtEditServerIPPortExit, "65535", "65535", nullptr},
+        {&F::txtEditServerIPPort, &F::txtEditServerIPPortExit, "65536", "8910", "Invalid Port"},
+        {&F::txtEditServerIPPort, &F::txtEditServerIPPortExit, "-1", "8910", "Invalid Port"},
+        {&F::txtEditServerIPPort, &F::txtEditServerIPPortExit, "", "8910", "Invalid Port"},
+    };
+    Show();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        dialogs_.clear();
+        vcl::TEdit* e = Form().*c.edit;
+        e->setText(c.text);
+        (Form().*c.exit)(e);
+        EXPECT_EQ(e->Text(), c.after);
+        ASSERT_EQ(dialogs_.boxes().size(), c.caption ? 1u : 0u);
+        if (c.caption) EXPECT_EQ(dialogs_.boxes()[0].caption, c.caption);
+    }
+}
+
+// A new port while the server listens is kept for the next start: the QM host keeps its
+// connection and the OK completes. Names differing per link give one line each.
+TEST_F(SystemSetupTesters, TcpServerPortAndSharedNames)
+{
+    TTestTCPIPServer& server = *tester_->QMServer;
+    server.ServerPort = 0;  // an ephemeral port, so tests run side by side
+    ASSERT_EQ(server.Open(), 0);
+    const int listening = server.ServerSocket->ListeningPort();
+    tester_->TCPTester3->SetFTBinName("FT_X");
+    Show();
+    EXPECT_EQ(Form().txtEditFTBinName->Text(), tester_->TCPTester1->GetFTBinName());
+    Form().txtEditServerIPPort->setText("18911");
+    Form().rgSETVARType->setItemIndex(6);
+    Form().btnOKClick(nullptr);
+    const std::vector<std::string> want = {
+        "System Setup (PC-Tester(TCP Server)): \"FT / Split Bin Info Transmission Mode  \", "
+        "Before: \"Test 1 > Test 2 (FTFC)\", After: \"None\"",
+        "System Setup (PC-Tester(TCP Server - QM)): \"Port: \", Before: \"0\", After: \"18911\"",
+        "System Setup (PC-Tester(TCP Server)): \"FTBin Variable Name (FTFC / FC) \", Before: "
+        "\"FT_X\", After: \"" +
+            std::string(tester_->TCPTester1->GetFTBinName()) + "\""};
+    EXPECT_EQ(Lines(), want);
+    EXPECT_EQ(exits_, 1);
+    EXPECT_EQ(server.ServerPort, 18911);
+    EXPECT_TRUE(server.ServerSocket->Active());
+    EXPECT_EQ(server.ServerSocket->ListeningPort(), listening);
+    EXPECT_EQ(tester_->TCPTester3->GetFTBinName(), tester_->TCPTester1->GetFTBinName());
+    EXPECT_EQ(TTestTCPIP::SETVARType.load(), 6);
+    TTestTCPIP::SETVARType = 0;  // shared by every link of the process
+    server.Close();
+}
+
+}  // namespace
+
+namespace {
+
+// The positions index a register of 41 places: any other is refused, by name, before a line.
+TEST_F(SystemSetupTesters, UnitIDPositionRange)
+{
+    struct Case {
+        const char* text;
+        const char* box;  // nullptr when the OK goes through
+    };
+    const Case cases[] = {{"41", "Test Site Position: must be 0 to 40"},
+                          {"-1", "Test Site Position: must be 0 to 40"},
+                          {"x", "'x' is not a valid integer value (Test Site Position:)"},
+                          {"0", nullptr},
+                          {"40", nullptr}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        Show();
+        exits_ = 0;
+        Form().txtEditTestSitePosition->setText(c.text);
+        Form().cmbUnitIDTesterDataBits1->setText("7");
+        Form().btnOKClick(nullptr);
+        if (c.box) {
+            EXPECT_EQ(BoxTexts(), std::vector<std::string>{c.box});
+            EXPECT_TRUE(AuditLines().empty());
+            EXPECT_EQ(tester_->CommUnitIDTester1->DataBits, "8");
+            EXPECT_EQ(exits_, 0);
+        } else {
+            EXPECT_EQ(tester_->CommUnitIDTester1->TestPosition.load(), std::stoi(c.text));
+            EXPECT_EQ(exits_, 1);
+        }
+    }
+}
+
+TEST_F(SystemSetupTesters, UnitIDAuditAndStore)
+{
+    Show();
+    EXPECT_EQ(Form().cmbUnitIDTesterComPort1->Text(), "7");
+    Form().cmbUnitIDTesterComPort1->setItemIndex(0);
+    Form().cmbUnitIDTesterDataBits1->setText("7");
+    Form().cmbUnitIDTesterParity1->setItemIndex(2);
+    Form().cmbUnitIDTesterBaudRate1->setText("250000");  // typed, kept as typed
+    Form().btnOKClick(nullptr);
+    const std::vector<std::string> want = {
+        "System Setup (PC-Tester (UnitID Info)): \"Com Port for UnitID Tester No.1 \", Before: "
+        "\"7\", After: \"1\"",
+        "System Setup (PC-Tester (UnitID Info)): \"Baud Rate for UnitID Tester No.1 \", Before: "
+        "\"38400\", After: \"250000\"",
+        "System Setup (PC-Tester (UnitID Info)): \"Data Bits for UnitID Tester No.1 \", Before: "
+        "\"8\", After: \"7\"",
+        "System Setup (PC-Tester (UnitID Info)): \"Parity for UnitID Tester No.1 \", Before: \"No "
+        "Parity\", After: \"Even Parity\""};
+    EXPECT_EQ(Lines(), want);
+    const TCommUnitIDTester& link = *tester_->CommUnitIDTester1;
+    EXPECT_EQ(link.ComPort, 0u);
+    EXPECT_EQ(link.BaudRate, "250000");
+    EXPECT_EQ(link.Parity, 2u);
+
+    // No selection keeps the stored index; an unchanged page writes no line.
+    Show();
+    Form().cmbUnitIDTesterComPort1->setItemIndex(-1);
+    Form().btnOKClick(nullptr);
+    EXPECT_EQ(AuditLines().size(), want.size());
+    EXPECT_EQ(link.ComPort, 0u);
+    TRegistry reg;
+    reg.setRootKey(HKEY_LOCAL_MACHINE);
+    ASSERT_TRUE(reg.OpenKey("\\Software\\Velmarke\\Kavron\\UnitIDTesterRsComm", false));
+    EXPECT_EQ(reg.ReadString("DataBits"), "7");
 }
 
 }  // namespace
