@@ -389,6 +389,8 @@ TEST_F(ProductionRunTest, ASoftPlcRestartIsSurvivedAndCountsNothingTwice)
         {"CPLCUserSettings - WriteCounter", "Unable to write user PLC settings DB52!!"},
         {"Main Thread", "Error in extracting bins counters! Pls exit program."},
         {"PLC - Yield Data", "Not able to retrieve yield data !"},
+        // The statistics window's tick, when one falls while the soft PLC is away.
+        {"Machine Statistic", "Error in reading from PLC"},
     };
     bool db53 = false;
     for (const Box& b : Boxes()) {
