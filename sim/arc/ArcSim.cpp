@@ -101,28 +101,14 @@ std::string ArcSim::Execute(const std::string& line)
     const auto& args = c.args;
     long n = 0;
     if (c.verb == "SEND") {
-        std::string bytes;
-        if (c.rest.empty() || !unitidsim::UnitIdTester::Unescape(c.rest, bytes))
-            return "ERR SEND takes bytes, with \\0 \\r \\n \\t \\\\ \\xHH";
         std::lock_guard<std::mutex> lock(writeMutex_);
-        return unitidsim::WriteAll(fd_, bytes.data(), bytes.size(), stop_)
-                   ? "OK " + std::to_string(bytes.size())
-                   : "ERR the line did not take the bytes";
+        return unitidsim::SendBytes(c.rest, [this](const std::string& bytes) {
+            return unitidsim::WriteAll(fd_, bytes.data(), bytes.size(), stop_);
+        });
     }
     std::lock_guard<std::mutex> lock(mutex_);
-    if (c.verb == "PING" && args.empty()) return "OK arc";
-    if (c.verb == "QUIT" && args.empty()) {
-        quit_ = true;
-        return "OK";
-    }
-    if (c.verb == "LOG") {
-        if (args.empty()) return log_.Listing();
-        if (args.size() == 1 && Upper(args[0]) == "CLEAR") {
-            log_.Clear();
-            return "OK";
-        }
-        return "ERR LOG takes nothing or CLEAR";
-    }
+    const std::string common = unitidsim::ExecuteHousekeeping(c, "arc", quit_, log_);
+    if (!common.empty()) return common;
     if (c.verb == "STATUS" && args.size() == 1 && args[0].size() <= 16 &&
         args[0].find_first_of(std::string("\0", 1)) == std::string::npos) {
         status_ = args[0];

@@ -182,14 +182,14 @@ std::string UnitIdTester::Execute(const std::string& line)
     const std::string& rest = command.rest;  // blanks kept (SEND, REPLY)
 
     if (verb == "SEND") {
-        std::string bytes;
-        if (rest.empty() || !Unescape(rest, bytes))
-            return "ERR SEND takes bytes, with \\0 \\r \\n \\t \\\\ \\xHH";
         std::lock_guard<std::mutex> lock(writeMutex_);
-        return WriteAll(bytes.data(), bytes.size()) ? "OK " + std::to_string(bytes.size())
-                                                    : "ERR the line did not take the bytes";
+        return SendBytes(rest, [this](const std::string& bytes) {
+            return WriteAll(bytes.data(), bytes.size());
+        });
     }
     std::lock_guard<std::mutex> lock(mutex_);
+    const std::string common = ExecuteHousekeeping(command, "unitid", quit_, log_);
+    if (!common.empty()) return common;
     return ExecuteLocked(verb, args, rest);
 }
 
@@ -197,21 +197,6 @@ std::string UnitIdTester::ExecuteLocked(const std::string& verb,
                                         const std::vector<std::string>& args,
                                         const std::string& rest)
 {
-    if (verb == "PING" && args.empty()) return "OK unitid";
-    if (verb == "QUIT" && args.empty()) {
-        quit_ = true;
-        return "OK";
-    }
-    if (verb == "LOG") {
-        if (args.empty()) {
-            return log_.Listing();
-        }
-        if (args.size() == 1 && Upper(args[0]) == "CLEAR") {
-            log_.Clear();
-            return "OK";
-        }
-        return "ERR LOG takes nothing or CLEAR";
-    }
     if (verb == "REPLY") {
         std::string bytes;
         if (rest.empty() || !Unescape(rest, bytes)) return "ERR REPLY takes a template";
