@@ -30,17 +30,14 @@ ScanLine::~ScanLine() { softplc::StopLineThread(stop_, wakeFd_, thread_); }
 
 void ScanLine::Loop()
 {
-    char buf[4096];
     while (!stop_) {
-        pollfd fds[2] = {{fd_, POLLIN, 0}, {wakeFd_, POLLIN, 0}};
-        if (poll(fds, 2, 200) <= 0 || !(fds[0].revents & POLLIN)) continue;
-        const ssize_t n = ::read(fd_, buf, sizeof buf);
-        if (n <= 0) continue;
+        const std::string bytes = softplc::ReadLineBytes(fd_, wakeFd_);
+        if (bytes.empty()) continue;
         {
             std::lock_guard<std::mutex> lock(mutex_);
             if (hungUp_) continue;
         }
-        if (onBytes_) onBytes_(std::string(buf, std::size_t(n)));
+        if (onBytes_) onBytes_(bytes);
     }
 }
 

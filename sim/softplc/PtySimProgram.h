@@ -56,10 +56,10 @@ struct SimSpec {
 };
 
 struct SimArgs {
-    std::string control;                                     // the control socket
-    std::string link;                                        // "" none
-    std::vector<std::string> commands;                       // in the order given
-    std::vector<std::pair<std::string, std::string>> own;    // the program's own options
+    std::string control;                                   // the control socket
+    std::string link;                                      // "" none
+    std::vector<std::string> commands;                     // in the order given
+    std::vector<std::pair<std::string, std::string>> own;  // the program's own options
     // The last value of the program's own option, or fallback.
     std::string Own(const std::string& option, const std::string& fallback = {}) const;
 };
@@ -74,8 +74,8 @@ int ParseSimArgs(int argc, char** argv, const SimSpec& spec, SimArgs& args);
 
 // Makes the simulator on the open line. Null refuses (a bad option value), with the reason in
 // note; otherwise note may hold what the ready line says before the device ("vitrox").
-using SimFactory =
-    std::function<std::unique_ptr<Simulator>(PtyLine& line, const SimArgs& args, std::string& note)>;
+using SimFactory = std::function<std::unique_ptr<Simulator>(PtyLine& line, const SimArgs& args,
+                                                            std::string& note)>;
 
 // The whole program: reads the command line, opens the pty, makes the simulator, applies the
 // options' commands (one refused exits 2) and serves the control socket until SIGTERM, SIGINT

@@ -101,17 +101,13 @@ bool UnitIdTester::WaitForLog(std::size_t count, std::chrono::milliseconds timeo
 
 void UnitIdTester::Loop()
 {
-    char buf[4096];
     while (!stop_) {
-        pollfd fds[2] = {{fd_, POLLIN, 0}, {wakeFd_, POLLIN, 0}};
-        if (poll(fds, 2, 200) <= 0 || !(fds[0].revents & POLLIN)) continue;
-        const ssize_t n = ::read(fd_, buf, sizeof buf);
-        if (n <= 0) continue;
+        const std::string bytes = softplc::ReadLineBytes(fd_, wakeFd_);
+        if (bytes.empty()) continue;
         std::vector<std::string> ids;
         {
             std::lock_guard<std::mutex> lock(mutex_);
-            for (ssize_t i = 0; i < n; ++i) {
-                const char c = buf[i];
+            for (const char c : bytes) {
                 if (c == '\r') {
                     if (!overlong_) ids.push_back(pending_);
                     pending_.clear();

@@ -84,22 +84,18 @@ bool VisionSim::WaitForLog(std::size_t count, std::chrono::milliseconds timeout)
 
 void VisionSim::Loop()
 {
-    char buf[4096];
     while (!stop_) {
         if (hungUp_) {
             pollfd wake{wakeFd_, POLLIN, 0};
             poll(&wake, 1, 200);
             continue;
         }
-        pollfd fds[2] = {{fd_, POLLIN, 0}, {wakeFd_, POLLIN, 0}};
-        if (poll(fds, 2, 200) <= 0 || !(fds[0].revents & POLLIN)) continue;
-        const ssize_t n = ::read(fd_, buf, sizeof buf);
-        if (n <= 0) continue;
+        const std::string bytes = softplc::ReadLineBytes(fd_, wakeFd_);
+        if (bytes.empty()) continue;
         std::vector<std::string> frames;
         {
             std::lock_guard<std::mutex> lock(mutex_);
-            for (ssize_t i = 0; i < n; ++i) {
-                const char c = buf[i];
+            for (const char c : bytes) {
                 const bool start = kind_ == Kind::Vitrox ? c == '<' : c == SOH;
                 const bool end = kind_ == Kind::Vitrox ? c == '>' : c == STX;
                 if (start) {
