@@ -30,8 +30,7 @@ AnsiString WordPattern(int n)
     const AnsiString nn = number;
     return "%s, %s, %s, User PLC Settings (WORD Setup): \"%s \", Label" +
            AnsiString(n == 0 ? " " : "") + nn + " Before: \"%s\", Label" + nn +
-           " After: \"%s\", Label" + nn + " Qty Before: \"%d\", Label" + nn +
-           " Qty After: \"%d\"";
+           " After: \"%s\", Label" + nn + " Qty Before: \"%d\", Label" + nn + " Qty After: \"%d\"";
 }
 
 AnsiString BoolPattern(int n)
@@ -96,7 +95,8 @@ std::vector<setupaudit::Item> TfrmPLCUserSettings::AuditItems()
     }
     for (int n = 0; n < UserRows; ++n) {
         const AnsiString N = std::to_string(n);
-        const AnsiString bit = "DBX[ref+" + std::to_string(n / 8) + "][" + std::to_string(n % 8) + "]";
+        const AnsiString bit =
+            "DBX[ref+" + std::to_string(n / 8) + "][" + std::to_string(n % 8) + "]";
         items.push_back(Labelled(28 + n, Pattern(false, n), ItemText(n),
                                  reg.ReadString("LabelBool" + N), edtLabelBool[n]->Text(),
                                  reg.ReadInteger(bit), chkDBX[n]->Checked() ? 1 : 0));

@@ -145,27 +145,27 @@ void TfrmPLCUserSettings::StringGridOfSpecialFeatureBoolDblClick(vcl::TObject*)
     vcl::TStringGrid* g = StringGridOfSpecialFeatureBool;
     if (!OpenSpecialFeatureCell(g)) return;
     switch (SelectedCol) {
-    case colByteNo:
-    case colBitNo:
-        SetGridEditing(g, false);
-        break;
-    case colBoolLabel:
-        SetGridEditing(g, true);
-        break;
-    case colActivate: {
-        SetGridEditing(g, true);
-        const vcl::TRect cell = g->CellRect(SelectedCol, SelectedRow);
-        cmbActivation->SetBounds(g->Left() + cell.Left + 1, g->Top() + cell.Top + 1,
-                                 cell.Right - cell.Left + 1, cell.Bottom - cell.Top + 1);
-        comboArming_ = true;  // no item selected, so that any choice counts
-        cmbActivation->setItemIndex(-1);
-        comboArming_ = false;
-        cmbActivation->setVisible(true);
-        cmbActivation->SetFocus();
-        break;
-    }
-    default:
-        break;
+        case colByteNo:
+        case colBitNo:
+            SetGridEditing(g, false);
+            break;
+        case colBoolLabel:
+            SetGridEditing(g, true);
+            break;
+        case colActivate: {
+            SetGridEditing(g, true);
+            const vcl::TRect cell = g->CellRect(SelectedCol, SelectedRow);
+            cmbActivation->SetBounds(g->Left() + cell.Left + 1, g->Top() + cell.Top + 1,
+                                     cell.Right - cell.Left + 1, cell.Bottom - cell.Top + 1);
+            comboArming_ = true;  // no item selected, so that any choice counts
+            cmbActivation->setItemIndex(-1);
+            comboArming_ = false;
+            cmbActivation->setVisible(true);
+            cmbActivation->SetFocus();
+            break;
+        }
+        default:
+            break;
     }
 }
 
@@ -180,8 +180,8 @@ void TfrmPLCUserSettings::StringGridOfSpecialFeatureWordDblClick(vcl::TObject*)
 
 // The item names the row by the header of column "No" as the grid holds it; the activation
 // item alone has a blank before the parenthesis and ends in the header of its column.
-AnsiString TfrmPLCUserSettings::FeatureItem(const vcl::TStringGrid* grid, int row,
-                                            const char* tail, bool activation) const
+AnsiString TfrmPLCUserSettings::FeatureItem(const vcl::TStringGrid* grid, int row, const char* tail,
+                                            bool activation) const
 {
     AnsiString item =
         kItemHead + grid->Cells(colNo, 0) + (activation ? " (" : "(") + D(row) + ") " + tail;
