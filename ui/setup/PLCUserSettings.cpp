@@ -375,18 +375,29 @@ void TfrmPLCUserSettings::FormShow(vcl::TObject*)
                                  kChangeCaption, vcl::MB_OK | vcl::MB_ICONERROR);
         return;
     }
+    try {
+        Fill(*us, *db53, *hyb);
+    } catch (...) {
+        filling_ = false;
+        vcl::Dialogs::MessageBox("Fail to load PLC User settings! Pls get vendor support.",
+                                 kChangeCaption, vcl::MB_OK | vcl::MB_ICONERROR);
+    }
+}
+
+void TfrmPLCUserSettings::Fill(CPLCUserSettings& us, CPLCReadDB53& db53, CPLCHYBDB& hyb)
+{
     ShowPage(tabWord);
-    chkActivatePLCUserSettings->setChecked(us->Activated);
-    chkActivateReadPLCDB53->setChecked(db53->Activated);
-    chkActivatePLCHYBDB->setChecked(hyb->Activated);
-    meditSetLimitPasswordLevel->setText(D(us->SetLimitPasswordLevel));
-    meditConfiguratorPasswordLevel->setText(D(us->ConfiguratorPasswordLevel));
+    chkActivatePLCUserSettings->setChecked(us.Activated);
+    chkActivateReadPLCDB53->setChecked(db53.Activated);
+    chkActivatePLCHYBDB->setChecked(hyb.Activated);
+    meditSetLimitPasswordLevel->setText(D(us.SetLimitPasswordLevel));
+    meditConfiguratorPasswordLevel->setText(D(us.ConfiguratorPasswordLevel));
     filling_ = true;
     for (int n = 0; n < UserRows; ++n) {
-        edtLabelWord[n]->setText(us->UserWordLabels[n]);
-        meditDBWValue[n]->setText(Five(us->GetLabelWord(n) & 0xFFFF));
-        edtLabelBool[n]->setText(us->UserBoolLabels[n]);
-        chkDBX[n]->setChecked(us->GetLabelBool(n / 8, std::uint8_t(1u << (n % 8))));
+        edtLabelWord[n]->setText(us.UserWordLabels[n]);
+        meditDBWValue[n]->setText(Five(us.GetLabelWord(n) & 0xFFFF));
+        edtLabelBool[n]->setText(us.UserBoolLabels[n]);
+        chkDBX[n]->setChecked(us.GetLabelBool(n / 8, std::uint8_t(1u << (n % 8))));
     }
     filling_ = false;
 }

@@ -138,6 +138,7 @@ private:
     CPLCHYBDB* HYBDB() const;
     int AccessLevel() const;
     bool MachineStopped() const;
+    void Fill(CPLCUserSettings& us, CPLCReadDB53& db53, CPLCHYBDB& hyb);
     void WriteAuditLines(const std::vector<setupaudit::Item>& items);
     // The whole of a Change once it is confirmed and its values checked.
     void ApplyChange(const std::array<int, UserRows>& words, int limitLevel, int configuratorLevel);

@@ -179,7 +179,7 @@ TEST_F(PLCUserSettingsForm, ConfiguratorPassword)
               "No configurator password is set on this machine. It is set by the installation.");
 
     Store("ConfiguratorPassword", "abc123456789");  // as an installation leaves it
-    Block().Activate();                              // reloads the group
+    Block().Activate();                             // reloads the group
     const AnsiString stored = [] {
         TRegistry reg;
         reg.setRootKey(HKEY_LOCAL_MACHINE);
@@ -350,9 +350,14 @@ TEST_F(PLCUserSettingsForm, ReadOnlyPagesReadACopyAndNeverWrite)
     EXPECT_EQ(Get("DB52.DBW112"), 5);
     EXPECT_TRUE(dialogs_.boxes().empty());
 
-    // The pending bit was kept in the image and goes with the next write.
+    // The pending bit was kept in the image and goes with the next write. The refresh that
+    // then turns the first box on (its click handler runs) writes nothing either.
     Block().WriteUserSettings();
     EXPECT_EQ(Get("DB52.DBX150.0"), 1);
+    Set("DB52.DBW112", 5);
+    Form().ShowPage(Form().tabKavronBool);
+    EXPECT_TRUE(Form().chkKavronDBX[0]->Checked());
+    EXPECT_EQ(Get("DB52.DBW112"), 5);
 }
 
 class SpecialFeatures : public PLCUserSettingsForm {
@@ -427,8 +432,9 @@ TEST_F(SpecialFeatures, RowTwelveActivationSetsDBX401Bit3)
     Form().cmbActivation->setItemIndex(1);
     EXPECT_FALSE(Form().cmbActivation->Visible());
     ASSERT_EQ(Items().size(), 1u);
-    EXPECT_EQ(Items()[0],
-              "PLCUserSetting (Special Feature) No (12) Bool Activate, Before: \"0\", After: \"1\"");
+    EXPECT_EQ(
+        Items()[0],
+        "PLCUserSetting (Special Feature) No (12) Bool Activate, Before: \"0\", After: \"1\"");
     EXPECT_EQ(Bools().Cells(4, 12), "Yes");
     EXPECT_EQ(Stored(kFeatureKey, "DBX[ref+1][3]"), 1);
     Block().WriteUserSettings();  // as the hand-over's next pass does
@@ -458,8 +464,9 @@ TEST_F(SpecialFeatures, ChangesNotTakenWriteNoLine)
     Bools().setCells(3, 2, "Vacuum check");
     Enter(Bools());
     ASSERT_EQ(Items().size(), 1u);
-    EXPECT_EQ(Items()[0], "PLCUserSetting (Special Feature) No(2) Bool Label, Before: "
-                          "\"LabelBool_1\", After: \"Vacuum check\"");
+    EXPECT_EQ(Items()[0],
+              "PLCUserSetting (Special Feature) No(2) Bool Label, Before: "
+              "\"LabelBool_1\", After: \"Vacuum check\"");
     EXPECT_EQ(Block().GetSpecialFeatureBoolLabel(1), "Vacuum check");
 }
 
@@ -497,11 +504,11 @@ TEST(PLCUserSettingsValues, WordNumbers)
         bool ok;
         int value;
     };
-    for (const Case c : {Case{"00000", true, 0}, Case{"00150", true, 150},
-                         Case{" 65535 ", true, 65535}, Case{"65536", false, 0},
-                         Case{"99999", false, 0}, Case{"", false, 0}, Case{"  ", false, 0},
-                         Case{"-1", false, 0}, Case{"+1", false, 0}, Case{"1 2", false, 0},
-                         Case{"12a", false, 0}, Case{"00000000000000000007", true, 7}}) {
+    for (const Case c :
+         {Case{"00000", true, 0}, Case{"00150", true, 150}, Case{" 65535 ", true, 65535},
+          Case{"65536", false, 0}, Case{"99999", false, 0}, Case{"", false, 0},
+          Case{"  ", false, 0}, Case{"-1", false, 0}, Case{"+1", false, 0}, Case{"1 2", false, 0},
+          Case{"12a", false, 0}, Case{"00000000000000000007", true, 7}}) {
         int value = -5;
         EXPECT_EQ(plcuser::ParseWord(c.text, value), c.ok) << c.text;
         if (c.ok) {
