@@ -14,6 +14,7 @@
 #include "ui/setup/PLCUserSettingsValues.h"
 
 #include <cstdio>
+#include <functional>
 
 TfrmPLCUserSettings* frmPLCUserSettings = nullptr;
 
@@ -49,6 +50,40 @@ constexpr const char* kRefreshHint =
 // Rows of 24 (or 20) controls set out in two columns of twelve.
 int RowLeft(int n, int x) { return x + (n / 12) * 360; }
 int RowTop(int n) { return 8 + (n % 12) * 28; }
+
+// One byte's rows of a read-only bit page: the address edits and the disabled boxes
+// ("edt<prefix>DBXAddress<g>bit<b>", "chk<prefix>DBX<g>bit<b>"); the page's first box tells how
+// the page is refreshed.
+void ReadOnlyBitRows(std::vector<Row>& rows,
+                     std::array<vcl::TEdit*, TfrmPLCUserSettings::BitRows> F::*addresses,
+                     std::array<vcl::TCheckBox*, TfrmPLCUserSettings::BitRows> F::*boxes,
+                     const AnsiString& prefix, const AnsiString& page, int base, int g)
+{
+    using namespace vcl;
+    const AnsiString tail = D(g) + "bit#";
+    rows.push_back(design::MakeOffsetRows(addresses, ("edt" + prefix + "DBXAddress" + tail).c_str(),
+                                          0, 7, -8 * g)
+                       .In(page)
+                       .Enabled(false)
+                       .Init([g, base](TEdit& e, int b) {
+                           const int n = 8 * g + b;
+                           e.setText("DBX" + D(base + g) + "." + D(b));
+                           e.SetBounds(RowLeft(n, 8), RowTop(n), 120, 22);
+                       }));
+    rows.push_back(
+        design::MakeOffsetRows(boxes, ("chk" + prefix + "DBX" + tail).c_str(), 0, 7, -8 * g)
+            .In(page)
+            .Caption("")
+            .Enabled(false)
+            .Init([g](TCheckBox& c, int b) {
+                const int n = 8 * g + b;
+                c.SetBounds(RowLeft(n, 136), RowTop(n) + 2, 20, 20);
+                if (n == 0) {
+                    c.setHint(kRefreshHint);
+                    c.setShowHint(true);
+                }
+            }));
+}
 
 }  // namespace
 
@@ -237,50 +272,10 @@ TfrmPLCUserSettings::TfrmPLCUserSettings(vcl::TComponent* owner) : vcl::TForm(ow
                                const int n = 8 * g + b;
                                c.SetBounds(RowLeft(n, 268), RowTop(n) + 2, 20, 20);
                            }));
-        rows.push_back(MakeOffsetRows(&F::edtKavronDBXAddress,
-                                      ("edtKavronDBXAddress" + G + "bit#").c_str(), 0, 7, -8 * g)
-                           .In("tabKavronBool")
-                           .Enabled(false)
-                           .Init([g](TEdit& e, int b) {
-                               const int n = 8 * g + b;
-                               e.setText("DBX" + D(plcuser::HandshakeBitBase + g) + "." + D(b));
-                               e.SetBounds(RowLeft(n, 8), RowTop(n), 120, 22);
-                           }));
-        rows.push_back(
-            MakeOffsetRows(&F::chkKavronDBX, ("chkKavronDBX" + G + "bit#").c_str(), 0, 7, -8 * g)
-                .In("tabKavronBool")
-                .Caption("")
-                .Enabled(false)
-                .Init([g](TCheckBox& c, int b) {
-                    const int n = 8 * g + b;
-                    c.SetBounds(RowLeft(n, 136), RowTop(n) + 2, 20, 20);
-                    if (n == 0) {
-                        c.setHint(kRefreshHint);
-                        c.setShowHint(true);
-                    }
-                }));
-        rows.push_back(MakeOffsetRows(&F::edtDB53DBXAddress,
-                                      ("edtDB53DBXAddress" + G + "bit#").c_str(), 0, 7, -8 * g)
-                           .In("tabReadDB53Bool")
-                           .Enabled(false)
-                           .Init([g](TEdit& e, int b) {
-                               const int n = 8 * g + b;
-                               e.setText("DBX" + D(plcuser::AcknowledgeBitBase + g) + "." + D(b));
-                               e.SetBounds(RowLeft(n, 8), RowTop(n), 120, 22);
-                           }));
-        rows.push_back(
-            MakeOffsetRows(&F::chkDB53DBX, ("chkDB53DBX" + G + "bit#").c_str(), 0, 7, -8 * g)
-                .In("tabReadDB53Bool")
-                .Caption("")
-                .Enabled(false)
-                .Init([g](TCheckBox& c, int b) {
-                    const int n = 8 * g + b;
-                    c.SetBounds(RowLeft(n, 136), RowTop(n) + 2, 20, 20);
-                    if (n == 0) {
-                        c.setHint(kRefreshHint);
-                        c.setShowHint(true);
-                    }
-                }));
+        ReadOnlyBitRows(rows, &F::edtKavronDBXAddress, &F::chkKavronDBX, "Kavron", "tabKavronBool",
+                        plcuser::HandshakeBitBase, g);
+        ReadOnlyBitRows(rows, &F::edtDB53DBXAddress, &F::chkDB53DBX, "DB53", "tabReadDB53Bool",
+                        plcuser::AcknowledgeBitBase, g);
     }
     vcl::Build(*this,
                vcl::FormRow("frmPLCUserSettings")
@@ -443,42 +438,41 @@ void TfrmPLCUserSettings::tabKavronWordShow(vcl::TObject*)
         meditKavronDBWValue[n]->setText(Five(words[n] & 0xFFFF));
 }
 
+void TfrmPLCUserSettings::ShowBits(bool activated, CPLCDataBlock& block, int base, const char* text,
+                                   const char* caption,
+                                   const std::function<bool(int, std::uint8_t)>& copy,
+                                   std::array<vcl::TCheckBox*, BitRows>& boxes)
+{
+    std::vector<std::uint8_t> bytes;
+    bool complete = false;
+    std::array<bool, BitRows> bits{};
+    if (activated && ReadDisplayBlock(block, bytes, text, caption))
+        bits = plcuser::DecodeBits(bytes, base, complete);
+    if (!complete)
+        for (int n = 0; n < BitRows; ++n) bits[n] = copy(n / 8, std::uint8_t(1u << (n % 8)));
+    filling_ = true;
+    for (int n = 0; n < BitRows; ++n) boxes[n]->setChecked(bits[n]);
+    filling_ = false;
+}
+
 void TfrmPLCUserSettings::tabKavronBoolShow(vcl::TObject*)
 {
     CPLCUserSettings* us = UserSettings();
     if (!us) return;
-    std::vector<std::uint8_t> bytes;
-    bool complete = false;
-    std::array<bool, BitRows> bits{};
-    if (us->Activated &&
-        ReadDisplayBlock(*displayDB52_, bytes, "Unable to read user PLC settings DB52!!",
-                         "CPLCUserSettings - ReadCounter"))
-        bits = plcuser::DecodeBits(bytes, plcuser::HandshakeBitBase, complete);
-    if (!complete)
-        for (int n = 0; n < BitRows; ++n)
-            bits[n] = us->GetHandshakeBit(n / 8, std::uint8_t(1u << (n % 8)));
-    filling_ = true;
-    for (int n = 0; n < BitRows; ++n) chkKavronDBX[n]->setChecked(bits[n]);
-    filling_ = false;
+    ShowBits(
+        us->Activated, *displayDB52_, plcuser::HandshakeBitBase,
+        "Unable to read user PLC settings DB52!!", "CPLCUserSettings - ReadCounter",
+        [us](int g, std::uint8_t m) { return us->GetHandshakeBit(g, m); }, chkKavronDBX);
 }
 
 void TfrmPLCUserSettings::tabReadDB53BoolShow(vcl::TObject*)
 {
     CPLCReadDB53* db53 = ReadDB53();
     if (!db53) return;
-    std::vector<std::uint8_t> bytes;
-    bool complete = false;
-    std::array<bool, BitRows> bits{};
-    if (db53->Activated &&
-        ReadDisplayBlock(*displayDB53_, bytes, "Unable to read user timers DB53!!",
-                         "CPLCReadDB53 - ReadCounter"))
-        bits = plcuser::DecodeBits(bytes, plcuser::AcknowledgeBitBase, complete);
-    if (!complete)
-        for (int n = 0; n < BitRows; ++n)
-            bits[n] = db53->GetHandshakeBit(n / 8, std::uint8_t(1u << (n % 8)));
-    filling_ = true;
-    for (int n = 0; n < BitRows; ++n) chkDB53DBX[n]->setChecked(bits[n]);
-    filling_ = false;
+    ShowBits(
+        db53->Activated, *displayDB53_, plcuser::AcknowledgeBitBase,
+        "Unable to read user timers DB53!!", "CPLCReadDB53 - ReadCounter",
+        [db53](int g, std::uint8_t m) { return db53->GetHandshakeBit(g, m); }, chkDB53DBX);
 }
 
 // The box is disabled, so only a refresh would change it, and a refresh must not send DB52:

@@ -8,6 +8,7 @@
 #include "ui/setup/SetupAudit.h"
 
 #include <array>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -147,6 +148,11 @@ private:
     // object's box) when the soft PLC does not give it.
     bool ReadDisplayBlock(CPLCDataBlock& block, std::vector<std::uint8_t>& bytes, const char* text,
                           const char* caption);
+    // A read-only bit page from the block as read, or from the object's copies when it is off
+    // or the read fails; the boxes' click handlers stand aside meanwhile.
+    void ShowBits(bool activated, CPLCDataBlock& block, int base, const char* text,
+                  const char* caption, const std::function<bool(int, std::uint8_t)>& copy,
+                  std::array<vcl::TCheckBox*, BitRows>& boxes);
     bool OpenSpecialFeatureCell(vcl::TStringGrid* grid);
     void Recommit(vcl::TStringGrid* grid, bool boolGrid);
     AnsiString FeatureItem(const vcl::TStringGrid* grid, int row, const char* tail,
