@@ -360,6 +360,31 @@ TEST_F(PLCUserSettingsForm, ReadOnlyPagesReadACopyAndNeverWrite)
     EXPECT_EQ(Get("DB52.DBW112"), 5);
 }
 
+// A block the soft PLC does not give: the object's box, the page from the object's copies.
+TEST_F(PLCUserSettingsForm, AnUnreadableBlockShowsItsBoxAndTheCopies)
+{
+    Block().Activate();
+    main_->PLCReadDB53->Activated = true;
+    Block().SetHandshakeBit(2, 0x40, true);
+    Set("DB52.DBW112", 777);
+    Show();
+    Sim("FAULT DB52 UNREADABLE");
+    Sim("FAULT DB53 UNREADABLE");
+    Form().ShowPage(Form().tabKavronWord);
+    Form().ShowPage(Form().tabKavronBool);
+    Form().ShowPage(Form().tabReadDB53Bool);
+    Sim("FAULT CLEAR");
+    std::vector<std::string> captions;
+    for (const vcl::DialogBox& b : dialogs_.boxes()) captions.push_back(b.caption + ": " + b.text);
+    EXPECT_EQ(captions,
+              (std::vector<std::string>{
+                  "CPLCUserSettings - ReadCounter: Unable to read user PLC settings DB52!!",
+                  "CPLCUserSettings - ReadCounter: Unable to read user PLC settings DB52!!",
+                  "CPLCReadDB53 - ReadCounter: Unable to read user timers DB53!!"}));
+    EXPECT_EQ(Form().meditKavronDBWValue[1]->Text(), "00000");  // the image as last read
+    EXPECT_TRUE(Form().chkKavronDBX[22]->Checked());            // the pending bit of the image
+}
+
 class SpecialFeatures : public PLCUserSettingsForm {
 protected:
     SpecialFeatures()
