@@ -6,6 +6,7 @@
 #include "plc/PLCHYBDB.h"
 #include "plc/PLCReadDB53.h"
 #include "plc/PLCUserSettings.h"
+#include "reports/MachineData.h"
 #include "tests/support/TestHome.h"
 #include "tests/ui/main/ErrorWindowSupport.h"
 #include "ui/main/SystemLog.h"
@@ -247,6 +248,8 @@ TEST_F(PLCUserSettingsForm, AuditGolden)
     EXPECT_EQ(Stored(kKey, "DBW[ref+8]"), 108);
     EXPECT_EQ(Stored(kKey, "DBX[ref+1][1]"), 1);
     EXPECT_EQ(Stored(kKey, "DBW[ref+24]"), 0);  // words past the page stay as they were
+    ASSERT_NE(CMachineData::Existing(), nullptr);
+    EXPECT_EQ(CMachineData::Existing()->GoodBinRangeFrom, 108);  // user word 8
 }
 
 // A number bound for a PLC word outside 0-65535 is refused before the audit: a box, no line,
