@@ -1,7 +1,10 @@
 #pragma once
-// The settings object's per-station, per-clamp and per-bin members that the machine data setup
-// window edits, by number, so its pages are walked as tables. Used by the window's own files.
+// What the machine data setup window's files share: the settings object's per-station,
+// per-clamp and per-bin members it edits, by number, so its pages are walked as tables, and the
+// message table its boxes read.
 #include "core/GlobalVariable.h"
+#include "core/StringTable.h"
+#include "ui/main/MainForm.h"
 
 #include <array>
 
@@ -22,9 +25,8 @@ inline constexpr std::array<bool G::*, 20> kHolder = {
 inline constexpr std::array<bool G::*, 6> kActivated = {&G::ActivatedTS1, &G::ActivatedTS2,
                                                         &G::ActivatedTS3, &G::ActivatedTS4,
                                                         &G::ActivatedTS5, &G::ActivatedTS6};
-inline constexpr std::array<bool G::*, 6> kNewReel = {&G::TS1NewReel, &G::TS2NewReel,
-                                                      &G::TS3NewReel, &G::TS4NewReel,
-                                                      &G::TS5NewReel, &G::TS6NewReel};
+inline constexpr std::array<bool G::*, 6> kNewReel = {
+    &G::TS1NewReel, &G::TS2NewReel, &G::TS3NewReel, &G::TS4NewReel, &G::TS5NewReel, &G::TS6NewReel};
 inline constexpr std::array<int G::*, 6> kSize = {&G::Tape1SizeSet, &G::Tape2SizeSet,
                                                   &G::Tape3SizeSet, &G::Tape4SizeSet,
                                                   &G::Tape5SizeSet, &G::Tape6SizeSet};
@@ -35,17 +37,24 @@ inline constexpr std::array<int G::*, 6> kTrailer = {&G::Tape1TrailerSet, &G::Ta
                                                      &G::Tape3TrailerSet, &G::Tape4TrailerSet,
                                                      &G::Tape5TrailerSet, &G::Tape6TrailerSet};
 
-#define KV_MC(n)                                                                          \
-    std::array<int G::*, 10>                                                              \
-    {                                                                                     \
-        &G::MCBinForTape##n##MCResult1, &G::MCBinForTape##n##MCResult2,                   \
-            &G::MCBinForTape##n##MCResult3, &G::MCBinForTape##n##MCResult4,               \
-            &G::MCBinForTape##n##MCResult5, &G::MCBinForTape##n##MCResult6,               \
-            &G::MCBinForTape##n##MCResult7, &G::MCBinForTape##n##MCResult8,               \
-            &G::MCBinForTape##n##MCResult9, &G::MCBinForTape##n##MCResult10               \
+#define KV_MC(n)                                                            \
+    std::array<int G::*, 10>                                                \
+    {                                                                       \
+        &G::MCBinForTape##n##MCResult1, &G::MCBinForTape##n##MCResult2,     \
+            &G::MCBinForTape##n##MCResult3, &G::MCBinForTape##n##MCResult4, \
+            &G::MCBinForTape##n##MCResult5, &G::MCBinForTape##n##MCResult6, \
+            &G::MCBinForTape##n##MCResult7, &G::MCBinForTape##n##MCResult8, \
+            &G::MCBinForTape##n##MCResult9, &G::MCBinForTape##n##MCResult10 \
     }
-inline constexpr std::array<std::array<int G::*, 10>, 6> kMCResult = {
-    KV_MC(1), KV_MC(2), KV_MC(3), KV_MC(4), KV_MC(5), KV_MC(6)};
+inline constexpr std::array<std::array<int G::*, 10>, 6> kMCResult = {KV_MC(1), KV_MC(2), KV_MC(3),
+                                                                      KV_MC(4), KV_MC(5), KV_MC(6)};
 #undef KV_MC
+
+// The main window's message table, or one of its own before the main window has one.
+inline const CStringTable& Messages()
+{
+    static const CStringTable own;
+    return frmMainForm && frmMainForm->StringTable ? *frmMainForm->StringTable : own;
+}
 
 }  // namespace mdsettings

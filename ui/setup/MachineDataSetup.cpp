@@ -31,11 +31,7 @@ namespace {
 
 constexpr const char* kCaption = "Machine Data Setup";
 
-const CStringTable& Messages()
-{
-    static const CStringTable own;
-    return frmMainForm && frmMainForm->StringTable ? *frmMainForm->StringTable : own;
-}
+using mdsettings::Messages;
 
 AnsiString Pad(int value, int width)
 {

@@ -15,18 +15,15 @@
 
 namespace {
 
-const CStringTable& Messages()
-{
-    static const CStringTable own;
-    return frmMainForm && frmMainForm->StringTable ? *frmMainForm->StringTable : own;
-}
+using mdsettings::Messages;
 
 constexpr int kWordMax = 65535;
 
 constexpr const char* kFeeder =
     "%s, %s, %s, Machine Data Setup (Feeder): \"%s \", Before: \"%d\", After: \"%d\"";
-constexpr const char* kActivate = "%s, %s, %s, Machine Data Setup (Activate Tape Stations): "
-                                  "\"%s \", Before: \"%d\", After: \"%d\"";
+constexpr const char* kActivate =
+    "%s, %s, %s, Machine Data Setup (Activate Tape Stations): "
+    "\"%s \", Before: \"%d\", After: \"%d\"";
 constexpr const char* kBinSorter =
     "%s, %s, %s, Machine Data Setup (Bin Sorter): \"%s \", Before: \"%d\", After: \"%d\"";
 constexpr const char* kTubeLimitLine =
@@ -80,8 +77,8 @@ bool TfrmMachineDataSetup::CheckFields()
     for (vcl::TMaskEdit* e : meTubeBinNo)
         if (!CheckField(e->EditText(), 0, kWordMax, general, e)) return false;
     for (size_t s = 0; s < kStations; ++s) {
-        for (vcl::TMaskEdit* e : {txtMEditTapeSizeSet[s], txtMEditTapeLeaderSet[s],
-                                  txtMEditTapeTrailerSet[s]})
+        for (vcl::TMaskEdit* e :
+             {txtMEditTapeSizeSet[s], txtMEditTapeLeaderSet[s], txtMEditTapeTrailerSet[s]})
             if (!CheckField(e->Text(), 0, kWordMax, general)) return false;
         for (vcl::TMaskEdit* e : txtMETapeMCResult[s])
             if (!CheckField(e->Text(), 0, kWordMax, general)) return false;
@@ -135,10 +132,9 @@ std::vector<TfrmMachineDataSetup::AuditEntry> TfrmMachineDataSetup::AuditItems()
     add(AuditTubeLimit, Number(++order, kTubeLimitLine, lblTubeLimit->Caption(),
                                stored("TubeLimit"), number(meTubeLimit->EditText())));
     for (size_t t = 0; t < kTubes; ++t)
-        add(AuditTubeBins,
-            Number(++order, kTubeBin, lblTube[t]->Caption(),
-                   stored("Tube" + IntToStr(int(t) + 1) + "BinNo"),
-                   number(meTubeBinNo[t]->EditText())));
+        add(AuditTubeBins, Number(++order, kTubeBin, lblTube[t]->Caption(),
+                                  stored("Tube" + IntToStr(int(t) + 1) + "BinNo"),
+                                  number(meTubeBinNo[t]->EditText())));
     reg.CloseKey();
     return out;
 }

@@ -16,11 +16,7 @@
 
 namespace {
 
-const CStringTable& Messages()
-{
-    static const CStringTable own;
-    return frmMainForm && frmMainForm->StringTable ? *frmMainForm->StringTable : own;
-}
+using mdsettings::Messages;
 
 // The QA-sample request bits of DB51 for stations 1 .. 6.
 constexpr int kSampleByte[6] = {12, 12, 12, 12, 16, 16};
@@ -50,7 +46,8 @@ void TfrmMachineDataSetup::chkActivateRetestClick(vcl::TObject*)
 
 void TfrmMachineDataSetup::btnRetestClick(vcl::TObject*)
 {
-    for (vcl::TStaticText* t : {lbl1stBinNo, lbl2ndBinNo, lblTotal, lbl1stBinNoRate, lbl2ndBinNoRate})
+    for (vcl::TStaticText* t :
+         {lbl1stBinNo, lbl2ndBinNo, lblTotal, lbl1stBinNoRate, lbl2ndBinNoRate})
         t->setCaption("0");
     TGlobalVariable* g = Settings();
     TPCPLC* plc = Plc();
@@ -90,7 +87,8 @@ bool TfrmMachineDataSetup::ShowRetestMonitor()
         lbl1stBinNoRate->setCaption("NA");
         lbl2ndBinNoRate->setCaption("NA");
     } else if (g->TotalUnitTested >= kMonitorLimit) {
-        if (frmErrorMsg) frmErrorMsg->PostProgramError("DUT has exceeded 60,000, reset the setting");
+        if (frmErrorMsg)
+            frmErrorMsg->PostProgramError("DUT has exceeded 60,000, reset the setting");
         return true;
     } else {
         const double total = g->TotalUnitTested;

@@ -20,11 +20,7 @@ constexpr const char* kCaption = "Machine Data Setup";
 constexpr int kParameterDB = 11;
 constexpr int kTubeLimitWord = 72;  // DBW144
 
-const CStringTable& Messages()
-{
-    static const CStringTable own;
-    return frmMainForm && frmMainForm->StringTable ? *frmMainForm->StringTable : own;
-}
+using mdsettings::Messages;
 
 }  // namespace
 
@@ -119,8 +115,8 @@ bool TfrmMachineDataSetup::SendTapeSettings(int station, int abortMode)
         }
     } else if (abortMode == 0) {
         void (TPCPLC::*aborts[kStations])(int) = {&TPCPLC::AbortTape1Reel, &TPCPLC::AbortTape2Reel,
-                                                   &TPCPLC::AbortTape3Reel, &TPCPLC::AbortTape4Reel,
-                                                   &TPCPLC::AbortTape5Reel, &TPCPLC::AbortTape6Reel};
+                                                  &TPCPLC::AbortTape3Reel, &TPCPLC::AbortTape4Reel,
+                                                  &TPCPLC::AbortTape5Reel, &TPCPLC::AbortTape6Reel};
         (plc->*aborts[s])(0);
     }
     return ok;
