@@ -3,6 +3,8 @@
 // transfers of each page (DB11 words, DB14 bytes, the mailbox), the change audit, the access
 // rules, and the retest, QA and tape-sample pages.
 #include "core/GlobalVariable.h"
+#include "links/tester/Tester.h"
+#include "model/HighYieldBinSorter.h"
 #include "platform/plc32/TestHooks.h"
 #include "platform/registry/Registry.h"
 #include "plc/PLCTape.h"
@@ -143,8 +145,10 @@ TEST_F(MachineDataSetup, ARefusedFieldWritesNoLineSendsAndStoresNothing)
     } cases[] = {
         {"meTubeLimit", "0", "Machine Data Setup: The Value must be greater than zero"},
         {"meTubeLimit", "", "Machine Data Setup: The Value must be greater than zero"},
-        {"meTubeLimit", "2001", "Machine Data Setup - KeyIn Value: The Value must not more than 2000"},
-        {"meBinLimit", "0", "Machine Data Setup - Sorter Bin Limit: The Value must be greater than zero"},
+        {"meTubeLimit", "2001",
+         "Machine Data Setup - KeyIn Value: The Value must not more than 2000"},
+        {"meBinLimit", "0",
+         "Machine Data Setup - Sorter Bin Limit: The Value must be greater than zero"},
         {"meBinLimit", "32001",
          "Machine Data Setup - Sorter Bin Limit: The Value must not more than 32000"},
         {"txtMEDefaultLeader", "", "Machine Data Setup: The Value must be greater than zero"},
@@ -184,7 +188,7 @@ TEST_F(MachineDataSetup, TheLimitsAtTheirTopAreTaken)
     EXPECT_EQ(Stored("BinLimit"), 32000);
     EXPECT_EQ(Mailbox(), std::vector<std::string>{"MAILBOX BL 32000"});
     EXPECT_EQ(Boxes(), (std::vector<std::string>{"Machine Data Setup: Sending Done",
-                                                  "Machine Data Setup: Sending Done"}));
+                                                 "Machine Data Setup: Sending Done"}));
 }
 
 // The tube page writes its own words of DB11: a word of the same stretch that the soft PLC
@@ -223,7 +227,7 @@ TEST_F(MachineDataSetup, TapePageSendsItsStationAndTheCommandsOnlyWhenActivated)
     EXPECT_EQ(Get("DB11.DBW46"), 3000);
     EXPECT_EQ(Get("DB11.DBW48"), 40);
     EXPECT_EQ(Mailbox(), (std::vector<std::string>{"MAILBOX D1 3000",
-                                                    "MAILBOX MO " + std::to_string(0x3031)}));
+                                                   "MAILBOX MO " + std::to_string(0x3031)}));
     Sim("LOG CLEAR");
     EXPECT_TRUE(Form().SendTape3Settings(1));
     EXPECT_EQ(Get("DB11.DBW62"), 2500);
@@ -316,8 +320,9 @@ TEST_F(MachineDataSetup, TubePageLevels)
     EXPECT_EQ(Form().ctlMachineSetup->ActivePage(), Form().ctlTabTube);
     EXPECT_TRUE(Form().meTubeBinNo[0]->ReadOnly());
     Form().meTubeBinNoEnter(Form().meTubeBinNo[0]);
-    EXPECT_EQ(Boxes(), std::vector<std::string>{
-                           "Machine Data Setup - TubeBin: To change or edit, use > Level 8 password!"});
+    EXPECT_EQ(Boxes(),
+              std::vector<std::string>{
+                  "Machine Data Setup - TubeBin: To change or edit, use > Level 8 password!"});
     LogIn(8);
     Form().FormResize(nullptr);
     EXPECT_FALSE(Form().meTubeBinNo[0]->ReadOnly());
@@ -353,9 +358,9 @@ TEST_F(MachineDataSetup, RetestDownloadSendsTheSwitchAndBins)
         G().TotalUnitTested = 50;
         Form().btnRetestClick(nullptr);
         EXPECT_EQ(G().TotalUnitTested, 0);
-        EXPECT_EQ(Mailbox(), (std::vector<std::string>{
-                                 "MAILBOX RT " + std::to_string(on ? 0x3031 : 0x3030),
-                                 "MAILBOX RA 3", "MAILBOX RB 4"}));
+        EXPECT_EQ(Mailbox(),
+                  (std::vector<std::string>{"MAILBOX RT " + std::to_string(on ? 0x3031 : 0x3030),
+                                            "MAILBOX RA 3", "MAILBOX RB 4"}));
     }
 }
 
@@ -425,6 +430,33 @@ TEST_F(MachineDataSetup, TapeSampleRequestSetsItsDB51BitOnlyWithAutoCut)
         EXPECT_FALSE(Form().TapeSampleRequest[4]);
         EXPECT_TRUE(Form().btnTSSampling[4]->Enabled());
     }
+}
+
+// With high-yield bins on, the container limit is checked with the others and an empty edit is
+// refused rather than sent as "HL" 0.
+TEST_F(MachineDataSetup, HighYieldLimitIsCheckedAndSentWithTheBinLimit)
+{
+    auto tester = std::make_unique<TfrmTester>(nullptr);
+    frmTester = tester.get();
+    tester->HighYieldBinSorter->Activated = true;
+    Create();
+    EXPECT_TRUE(Form().grpHighYieldBinLimit->Visible());
+    Show(Form().ctlTabBinSorter);
+    Form().meHighYieldBinLimit->setText("");
+    Form().btnSaveAndSendClick(nullptr);
+    EXPECT_EQ(Boxes(), std::vector<std::string>{"Machine Data Setup - High Yield Bin  Sorter "
+                                                "Limit: The Value must be greater than zero"});
+    EXPECT_FALSE(Form().SendHighYieldBinLimit());
+    EXPECT_TRUE(Mailbox().empty());
+    dialogs_.clear();
+    Form().meHighYieldBinLimit->setText("01500");
+    Form().btnSaveAndSendClick(nullptr);
+    EXPECT_EQ(Mailbox(), (std::vector<std::string>{"MAILBOX BL 2000", "MAILBOX HL 1500"}));
+    EXPECT_EQ(tester->HighYieldBinSorter->BinQtyLimit, 1500);
+    EXPECT_EQ(Boxes(), std::vector<std::string>{"Machine Data Setup: Sending Done"});
+    frmMachineDataSetup = nullptr;
+    form_.reset();
+    frmTester = nullptr;
 }
 
 TEST(MachineDataFields, NumbersAreReadWholeOrNotAtAll)
