@@ -193,6 +193,10 @@ TMainThreadHost TfrmMainForm::MainThreadHost()
             IntToStr(d.DetapeCurrentCounter));
         return uint32_t(d.DetapeCurrentCounter);
     };
+    host.TapeSampleRequested = [](int station) {
+        return frmMachineDataSetup && station >= 1 && station <= 6 &&
+               frmMachineDataSetup->TapeSampleRequest[size_t(station - 1)];
+    };
     host.EnableSamplingButton = [](int station) {
         if (frmMachineDataSetup) frmMachineDataSetup->EndTapeSampleRequest(station);
     };
