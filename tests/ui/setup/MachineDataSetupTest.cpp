@@ -13,6 +13,7 @@
 #include "ui/main/SystemLog.h"
 #include "ui/setup/MachineDataFields.h"
 #include "ui/setup/MachineDataSetup.h"
+#include "ui/setup/ModuleSetupForm.h"
 
 #include <gtest/gtest.h>
 
@@ -265,6 +266,46 @@ TEST_F(MachineDataSetup, ActivationPageSendsTheStationBytesOfDB14)
     EXPECT_TRUE(G().ActivatedTS2);
     EXPECT_TRUE(Form().ctlTabTapeNo[1]->TabVisible());
     EXPECT_EQ(AuditLines().size(), 1u);
+}
+
+TEST_F(MachineDataSetup, FeederPageSendsNothingAndStoresThePages)
+{
+    Create();
+    Show(Form().ctlTabFeeder);
+    const bool trigger = G().LotEndTriggerSLEndLot;
+    Form().chkLotEndTriggerSLEndLot->setChecked(!trigger);
+    Form().ChkBoxClamp[2]->setChecked(true);
+    Form().btnSaveAndSendClick(nullptr);
+    EXPECT_TRUE(Mailbox().empty());
+    EXPECT_EQ(G().LotEndTriggerSLEndLot, !trigger);
+    EXPECT_TRUE(G().ClampNo3);
+    EXPECT_TRUE(G().HolderNo3);
+    EXPECT_EQ(AuditLines().size(), 1u);  // the clamp is no audited item
+    EXPECT_EQ(Boxes(), std::vector<std::string>{"Machine Data Setup: Sending Done"});
+}
+
+// A tape station whose module the module setup does not have cannot be switched on: showing the
+// activation page disables its box and unchecks it.
+TEST_F(MachineDataSetup, AStationWithoutItsModuleIsUncheckedOnTheActivationPage)
+{
+    auto module = std::make_unique<TfrmModuleSetupForm>(nullptr);
+    frmModuleSetupForm = module.get();
+    auto* box = module->find<vcl::TCheckBox>("cbTS1");
+    if (!box) {
+        box = new vcl::TCheckBox(module.get());
+        box->setName("cbTS1");
+    }
+    box->setChecked(false);
+    Create();
+    Form().chkTS[0]->setChecked(true);
+    Show(Form().ctlTabActivate);
+    EXPECT_FALSE(Form().chkTS[0]->Checked());
+    EXPECT_FALSE(Form().chkTS[0]->Enabled());
+    EXPECT_FALSE(main_->pnlTape[0]->Visible());
+    box->setChecked(true);
+    Show(Form().ctlTabActivate);
+    EXPECT_TRUE(Form().chkTS[0]->Enabled());
+    frmModuleSetupForm = nullptr;
 }
 
 TEST_F(MachineDataSetup, AuditLinesOfEveryItemMatchTheGoldenFile)
