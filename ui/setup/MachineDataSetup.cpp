@@ -842,7 +842,7 @@ void TfrmMachineDataSetup::btnSaveAndSendClick(vcl::TObject*)
             }
     }
     if (stopped) {
-        WriteAuditLines(audit, binLimitStored, false, false);
+        WriteAuditLines(audit, false, binLimitStored, false, false);
         // The bin limit is stored; the pages wait for a Save & Send the soft PLC takes whole.
         return;
     }
@@ -851,6 +851,6 @@ void TfrmMachineDataSetup::btnSaveAndSendClick(vcl::TObject*)
         g->UseTapeConsecutiveEmptyPocket = chkTapeConEmptyPocket->Checked();
     ApplyPagesToSettings();
     SaveRetestObject(*this);
-    WriteAuditLines(audit, binLimitStored, tubeLimitStored, tubeBinsStored);
+    WriteAuditLines(audit, true, binLimitStored, tubeLimitStored, tubeBinsStored);
     Box(result ? Messages().GetMsgSendingDone() : Messages().GetMsgSendFailed(), kCaption);
 }

@@ -148,8 +148,9 @@ public:
         setupaudit::Item item;
     };
     std::vector<AuditEntry> AuditItems() const;
-    void WriteAuditLines(const std::vector<AuditEntry>& entries, bool binLimit, bool tubeLimit,
-                         bool tubeBins) const;
+    // Writes the lines of the groups stored: `pages` the items every Save & Send stores.
+    void WriteAuditLines(const std::vector<AuditEntry>& entries, bool pages, bool binLimit,
+                         bool tubeLimit, bool tubeBins) const;
 
     // ---- Transfers to the soft PLC ----
     bool ShowTapeSettings();

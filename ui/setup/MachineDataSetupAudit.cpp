@@ -139,17 +139,17 @@ std::vector<TfrmMachineDataSetup::AuditEntry> TfrmMachineDataSetup::AuditItems()
     return out;
 }
 
-void TfrmMachineDataSetup::WriteAuditLines(const std::vector<AuditEntry>& entries, bool binLimit,
-                                           bool tubeLimit, bool tubeBins) const
+void TfrmMachineDataSetup::WriteAuditLines(const std::vector<AuditEntry>& entries, bool pages,
+                                           bool binLimit, bool tubeLimit, bool tubeBins) const
 {
     if (!frmSystemLog) return;
     const AnsiString staff = frmMainForm ? frmMainForm->txtStaffID->Caption() : AnsiString();
     const AnsiString op = frmMainForm ? frmMainForm->lblOperator->Caption() : AnsiString();
     const AnsiString stamp = setupaudit::Stamp();
     for (const AuditEntry& e : entries) {
-        const bool stored = e.group == AuditAlways || (e.group == AuditBinLimit && binLimit) ||
-                            (e.group == AuditTubeLimit && tubeLimit) ||
-                            (e.group == AuditTubeBins && tubeBins);
+        const bool stored =
+            (e.group == AuditAlways && pages) || (e.group == AuditBinLimit && binLimit) ||
+            (e.group == AuditTubeLimit && tubeLimit) || (e.group == AuditTubeBins && tubeBins);
         if (stored && setupaudit::Differs(e.item))
             frmSystemLog->AddLogLine(setupaudit::Line(e.item, stamp, staff, op));
     }
@@ -160,5 +160,5 @@ void TfrmMachineDataSetup::LogSettingChanges()
     if (!CheckFields()) return;
     const vcl::TTabSheet* shown = ctlMachineSetup->ActivePage();
     const bool tube = shown == ctlTabTube;
-    WriteAuditLines(AuditItems(), shown == ctlTabBinSorter, tube, tube);
+    WriteAuditLines(AuditItems(), true, shown == ctlTabBinSorter, tube, tube);
 }

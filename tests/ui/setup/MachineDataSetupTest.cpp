@@ -35,7 +35,10 @@ protected:
     {
         // The soft PLC takes each mailbox command before the next one is offered.
         hook_.emplace([this](plc32::test::Call call, char area, int db) {
-            if (call != plc32::test::Call::Read && area == 'D' && db == 9) Scans();
+            if (call != plc32::test::Call::Read && area == 'D' && db == 9) {
+                Scans();
+                if (onDB9Write_) onDB9Write_();
+            }
             if (call == plc32::test::Call::Read && area == 'D' && db == 11 && onDB11Read_)
                 onDB11Read_();
         });
@@ -96,7 +99,7 @@ protected:
     }
 
     std::optional<plc32::test::ScopedCallHook> hook_;
-    std::function<void()> onDB11Read_;
+    std::function<void()> onDB11Read_, onDB9Write_;
     std::unique_ptr<TfrmSystemLog> log_;
     std::unique_ptr<TfrmMachineDataSetup> form_;
 };
@@ -495,6 +498,31 @@ TEST_F(MachineDataSetup, HighYieldLimitIsCheckedAndSentWithTheBinLimit)
     EXPECT_EQ(Mailbox(), (std::vector<std::string>{"MAILBOX BL 2000", "MAILBOX HL 1500"}));
     EXPECT_EQ(tester->HighYieldBinSorter->BinQtyLimit, 1500);
     EXPECT_EQ(Boxes(), std::vector<std::string>{"Machine Data Setup: Sending Done"});
+
+    // "HL" refused: the bin limit is sent and stored and has its line; the pages are not
+    // stored, so a station switched on in the same press has none.
+    dialogs_.clear();
+    Sim("LOG CLEAR");
+    Form().meBinLimit->setText("03000");
+    Form().chkTS[2]->setChecked(true);
+    onDB9Write_ = [this] {
+        Sim("MAILBOX BUSY");
+        Set("DB9.DBW14", 0x4142);  // a command the soft PLC does not take
+    };
+    Form().btnSaveAndSendClick(nullptr);
+    onDB9Write_ = nullptr;
+    EXPECT_EQ(Mailbox(), std::vector<std::string>{"MAILBOX BL 3000"});
+    EXPECT_EQ(Boxes(),
+              (std::vector<std::string>{
+                  "Machine Data - High Yield Bin Setup: Fail to send High Yield Bin Limit to PLC",
+                  "Machine Data Setup - High Yield Bin Limit: Unable to send HL command to PLC "
+                  "for High Yield Bin Limit"}));
+    EXPECT_EQ(Stored("BinLimit"), 3000);
+    EXPECT_FALSE(G().ActivatedTS3);
+    ASSERT_EQ(AuditLines().size(), 1u);
+    EXPECT_NE(AuditLines()[0].find("(Bin Sorter): \"Bin Sorter Limit \", Before: \"2000\", "
+                                   "After: \"3000\""),
+              std::string::npos);
     frmMachineDataSetup = nullptr;
     form_.reset();
     frmTester = nullptr;
