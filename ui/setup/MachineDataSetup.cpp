@@ -443,6 +443,7 @@ TfrmMachineDataSetup::TfrmMachineDataSetup(vcl::TComponent* owner) : vcl::TForm(
     }
     for (int t = 0; t < kTubes; ++t) lblTube[size_t(t)] = find<TLabel>(kTubeLabels[t]);
     for (int t = 0; t < kTubes; ++t) TubeBinNo[size_t(t)] = t + 1;
+    ctlTabTape8->setTabVisible(false);  // kept for its place among the pages
     ctlMachineSetup->setActivePage(ctlTabClampsActive);
 }
 

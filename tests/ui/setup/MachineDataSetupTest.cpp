@@ -120,6 +120,8 @@ TEST_F(MachineDataSetup, AFreshMachineGetsTheKeyShowsItsDefaultsAndSendsThem)
     EXPECT_EQ(Get("DB11.DBW144"), 200);
     EXPECT_EQ(Get("DB11.DBW106"), 1);   // tube 1
     EXPECT_EQ(Get("DB11.DBW204"), 24);  // tube 24
+    EXPECT_FALSE(Form().ctlTabTape8->TabVisible());
+    EXPECT_FALSE(Form().ctlTabTapeNo[0]->TabVisible());  // no station activated
 }
 
 TEST_F(MachineDataSetup, MissingValuesOfAnExistingKeyGetTheirDefaults)
