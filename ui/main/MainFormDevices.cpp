@@ -179,6 +179,14 @@ TMainFormDevices ProgramDevices()
         if (frmErrHistory) frmErrHistory->AutoSaveForShift(shift);
     };
     // Every change audit goes to the audit-trail window, which writes it to disk as it comes.
+    // The machine data setup's sends of the delayed PLC initialisation.
+    d.SendAllTapeSettings = [] {
+        return frmMachineDataSetup && frmMachineDataSetup->SendAllTapeSettings();
+    };
+    d.SendBinLimit = [] { return frmMachineDataSetup && frmMachineDataSetup->SendBinLimit(); };
+    d.SendTubeBinNumbers = [] {
+        return frmMachineDataSetup && frmMachineDataSetup->SendTubeBinNumbers();
+    };
     d.AddAuditLine = [](const AnsiString& line) {
         if (frmSystemLog) frmSystemLog->AddLogLine(line);
     };
