@@ -1,10 +1,278 @@
 #include "ui/setup/ModuleSetupForm.h"
 
-#include "platform/vcl/Design.h"
+#include "core/GlobalVariable.h"
+#include "platform/registry/Registry.h"
+#include "platform/rtl/Exceptions.h"
+#include "platform/vcl/Dialogs.h"
+#include "plc/PCPLC.h"
+#include "ui/main/MainForm.h"
+#include "ui/main/SystemLog.h"
+#include "ui/manual/PLCDBList.h"
+
+#include <exception>
+#include <utility>
 
 TfrmModuleSetupForm* frmModuleSetupForm = nullptr;
+std::function<void()> TfrmModuleSetupForm::ExitHook;
+
+namespace {
+
+constexpr const char* kCaption = "Module Setup";
+constexpr const char* kLevelKey =
+    "\\Software\\Velmarke\\Kavron\\AccessLevel\\PageControlAccessLevel\\ModuleSetup";
+
+TGlobalVariable* Settings() { return frmMainForm ? frmMainForm->GlobalVar.get() : nullptr; }
+
+}  // namespace
+
+TPCPLC* TfrmModuleSetupForm::Link() { return frmMainForm ? frmMainForm->PCPLC.get() : nullptr; }
 
 TfrmModuleSetupForm::TfrmModuleSetupForm(vcl::TComponent* owner) : vcl::TForm(owner)
 {
-    vcl::Build(*this, vcl::FormRow("frmModuleSetupForm").Caption("Module Setup"));
+    using namespace vcl;
+    using F = TfrmModuleSetupForm;
+    CreatePages();
+    std::vector<design::Row<F>> rows;
+    rows.push_back(VCL_ROW(pnlBottom).Align(alBottom).Bounds(0, 536, 776, 48));
+    rows.push_back(VCL_ROW(btnOK)
+                       .In("pnlBottom")
+                       .Caption("OK")
+                       .Bounds(560, 8, 90, 33)
+                       .OnClick(&F::btnOKClick));
+    rows.push_back(VCL_ROW(btnCancel)
+                       .In("pnlBottom")
+                       .Caption("Cancel")
+                       .Bounds(664, 8, 90, 33)
+                       .OnClick(&F::btnCancelClick));
+    rows.push_back(VCL_ROW(ctlPageCtrlModuleSetup).Align(alClient));
+    // The sheets in tab order; the maintenance sheets are for level 10.
+    auto sheet = [&](TTabSheet* F::*member, const char* name, const char* caption, int tag) {
+        rows.push_back(design::MakeMemberRow<TTabSheet>(member, name)
+                           .In("ctlPageCtrlModuleSetup")
+                           .Caption(caption)
+                           .Tag(tag));
+    };
+    sheet(&F::ctlTabTapeStations, "ctlTabTapeStations", "Tape Stations", 8);
+    sheet(&F::ctlTabPrecisors, "ctlTabPrecisors", "Precisors", 8);
+    sheet(&F::ctlTabTurners, "ctlTabTurners", "Turners/Orientators", 8);
+    sheet(&F::ctlTabMultiBin, "ctlTabMultiBin", "MultiBin", 8);
+    sheet(&F::ctlTabTestStations, "ctlTabTestStations", "Test Stations", 8);
+    sheet(&F::ctlTabVision, "ctlTabVision", "Vision", 8);
+    sheet(&F::ctlTabOthers, "ctlTabOthers", "Others", 8);
+    sheet(&F::ctlTabMachineType, "ctlTabMachineType", "Machine Type", 8);
+    sheet(&F::ctlTabModuleARC, "ctlTabModuleARC", "Module-ARC", 8);
+    sheet(&F::ctlTabSoftware, "ctlTabSoftware", "Software", 8);
+    sheet(&F::ctlTabSoftware2, "ctlTabSoftware2", "Software 2", 8);
+    sheet(&F::ctlTabLotManagement, "ctlTabLotManagement", "Software - Lot Management", 8);
+    sheet(&F::ctlTabBinSlip, "ctlTabBinSlip", "Software - Bin Slip", 8);
+    sheet(&F::ctlTabPLC, "ctlTabPLC", "PLC", 8);
+    sheet(&F::ctlTabTimers, "ctlTabTimers", "Timers", 8);
+    sheet(&F::ctlTabUserPLCTimers, "ctlTabUserPLCTimers", "User PLC Timers", 8);
+    sheet(&F::ctlTabMaintenance1, "ctlTabMaintenance1", "Maintenance 1 (Optional)", 10);
+    sheet(&F::ctlTabMaintenance2, "ctlTabMaintenance2", "Maintenance 2 (Optional)", 10);
+    sheet(&F::ctlTabMaintenance3, "ctlTabMaintenance3", "Maintenance 3 (Optional)", 10);
+    sheet(&F::ctlTabMaintenance4, "ctlTabMaintenance4", "Maintenance 4 (Optional)", 10);
+    AddModuleRows(rows);
+    AddSoftwareRows(rows);
+    for (const auto& page : pages_) page->AddRows(rows);
+    Build(*this, FormRow("frmModuleSetupForm").Caption(kCaption).Bounds(200, 100, 784, 612).Tag(8),
+          rows);
+    building_ = false;
+    for (const auto& page : pages_) page->Created();
+
+    chkboxErrorResetActivate->setChecked(false);
+    edtErrorResetByte->setText("4");
+    cbErrorResetBit->setItemIndex(3);
+    edtARCInfoAvailableByte->setText("11");
+    cbARCInfoAvailableBit->setItemIndex(7);
+    CreateDefaultModuleRegistry();
+    LoadModuleRegistry();
+    if (TGlobalVariable* g = Settings()) g->LoadBucketDrawerSetting();
+    LoadVisionDescriptions();
+    const bool twin = frmMainForm && frmMainForm->MachineType == 1;
+    grpTurretMaintenance->setVisible(twin);
+    lblTurretNote1->setVisible(twin);
+    lblTurretNote2->setVisible(twin);
+}
+
+TfrmModuleSetupForm::~TfrmModuleSetupForm() = default;
+
+// The pages built in files of their own, in the order they are driven.
+void TfrmModuleSetupForm::CreatePages() {}
+
+void TfrmModuleSetupForm::RegisterPage(std::unique_ptr<TModuleSetupPage> page)
+{
+    if (!building_) throw Exception("Module setup pages are registered while the form is made");
+    if (page) pages_.push_back(std::move(page));
+}
+
+// ---- Show ----
+
+void TfrmModuleSetupForm::FormShow(vcl::TObject*)
+{
+    SettingsSaved = false;
+    LoadModuleRegistry();
+    if (frmMainForm) {
+        frmMainForm->ReadMachineRegistry();
+        grpMachineType->setItemIndex(frmMainForm->MachineType);
+    }
+    MachineTypeShown = grpMachineType->ItemIndex() >= 0
+                           ? grpMachineType->Items()->Strings(grpMachineType->ItemIndex())
+                           : AnsiString();
+    FillSoftware();
+    for (const auto& page : pages_) page->Fill();
+    ShowCustomerOptions(grpCustomerID->ItemIndex());
+    ApplyPageAccessLevels();
+}
+
+// ---- OK, Cancel, Close ----
+
+bool TfrmModuleSetupForm::RefusedWhileRunning() const
+{
+    const TPCPLC* link = Link();
+    const bool running = !link || !link->MachineStopped.load();
+    if (running)
+        vcl::Dialogs::MessageBox("Not allow to click OK while machine is running !!", kCaption,
+                                 vcl::MB_OK | vcl::MB_ICONWARNING);
+    return running;
+}
+
+int TfrmModuleSetupForm::WriteAuditLines(const std::vector<setupaudit::Item>& items)
+{
+    const AnsiString staff = frmMainForm ? frmMainForm->txtStaffID->Caption() : AnsiString();
+    const AnsiString op = frmMainForm ? frmMainForm->lblOperator->Caption() : AnsiString();
+    const AnsiString stamp = setupaudit::Stamp();
+    int written = 0;
+    for (const setupaudit::Item& item : setupaudit::Sorted(items)) {
+        if (!setupaudit::Differs(item)) continue;
+        if (frmSystemLog) frmSystemLog->AddLogLine(setupaudit::Line(item, stamp, staff, op));
+        ++written;
+    }
+    return written;
+}
+
+void TfrmModuleSetupForm::btnOKClick(vcl::TObject*)
+{
+    if (RefusedWhileRunning()) return;
+    std::vector<setupaudit::Item> items;
+    AnsiString box;
+    vcl::TTabSheet* page = nullptr;
+    vcl::TWinControl* focus = nullptr;
+    try {
+        // Every field is checked and every item read before the first line or value is written.
+        if (!CheckFields(box, page, focus)) {
+            if (page && page->TabVisible()) ctlPageCtrlModuleSetup->setActivePage(page);
+            if (focus) focus->SetFocus();
+            vcl::Dialogs::MessageBox(box, page == ctlTabModuleARC ? "Module (ARC)" : "PLC",
+                                     vcl::MB_OK | vcl::MB_ICONWARNING);
+            return;
+        }
+        for (const auto& p : pages_)
+            if (!p->Check(box)) {
+                vcl::Dialogs::MessageBox(box, kCaption, vcl::MB_OK | vcl::MB_ICONWARNING);
+                return;
+            }
+        items = AuditItems();
+        for (const auto& p : pages_) p->Audit(items);
+    } catch (const std::exception& e) {
+        vcl::Dialogs::MessageBox(e.what(), kCaption, vcl::MB_OK | vcl::MB_ICONERROR);
+        return;
+    }
+    WriteAuditLines(items);
+    if (!ApplyAll()) return;
+    for (const auto& p : pages_)
+        if (!p->Apply()) return;
+    SettingsSaved = true;
+    vcl::Dialogs::MessageBox(
+        "Note : Setting Saved!!\nKAVRON will be close for setting to be taken "
+        "effect.\nAfter re-launch KAVRON, please perform stepper and servo "
+        "reference",
+        kCaption, vcl::MB_OK | vcl::MB_ICONWARNING);
+    Close();
+}
+
+void TfrmModuleSetupForm::btnCancelClick(vcl::TObject*)
+{
+    LoadModuleRegistry();
+    for (const auto& page : pages_) page->Cancel();
+    Close();
+}
+
+void TfrmModuleSetupForm::FormClose(vcl::TObject*, vcl::TCloseAction&)
+{
+    ResetFromOwners();
+    for (const auto& page : pages_) page->Closed();
+    if (!SettingsSaved) return;
+    if (ExitHook)
+        ExitHook();
+    else if (frmMainForm)
+        frmMainForm->mnuExitClick(nullptr);
+}
+
+void TfrmModuleSetupForm::btnRegisterDBClick(vcl::TObject*)
+{
+    if (frmPLCDBList) frmPLCDBList->ShowModal();
+}
+
+// ---- Visibility ----
+
+void TfrmModuleSetupForm::ShowCustomerOptions(int customer)
+{
+    const bool shown = customer == 1;
+    ctlTabLotManagement->setTabVisible(shown);
+    vcl::TControl* const controls[] = {
+        cbActivateReelScanInfoReport,
+        lblReelScanReportServerPath,
+        editReelScanInfoUploadPath,
+        btnBrowseReelScanInfoUploadPath,
+        btnClearReelScanInfoUploadPath,
+        cbActivateLogEndReelTime,
+        cbActivatePartialReelRemovalFeature,
+        lblYieldLossFactor,
+        meditYieldLossFactorInPercentage,
+        cbActivateTestBinDataLogger,
+        lblLogSampleSize,
+        meditTestBinDataLogSampleSize,
+        rgMCTestBitsDisplay,
+        cbActivateTapeScannerLogUpload,
+        lblTapeScannerLogUploadPath,
+        editTapeScannerLogUploadPath,
+        btnBrowseTapeScannerLogUploadPath,
+        btnClearTapeScannerLogUploadPath,
+        cbActivateAutoLogOffOptionForHigherLevel,
+        lblTimeOut,
+        meditAutoLogOffTimeOutInSecond,
+        cbActivateCheckNetworkPresentAtNewOrEndLot,
+        cbActivateVisionBinDataLogger,
+        lblVisionLogSampleSize,
+        meditVisionBinDataLogSampleSize,
+        cbActivateProcessorCoreAssignmentForSoftPLC,
+        lblProcessorCoreAssignment,
+        meditProcessorCoreAssignment,
+        lblTotalProcessorCore,
+    };
+    for (vcl::TControl* c : controls) c->setVisible(shown);
+    // Never shown by any code; hidden once more with the others.
+    if (!shown) cbActivateCheckOnMcRunMode->setVisible(false);
+}
+
+void TfrmModuleSetupForm::ApplyPageAccessLevels()
+{
+    if (!frmMainForm || frmMainForm->CustomerID == 0) return;
+    const TGlobalVariable* g = Settings();
+    const int level = g ? g->AccessLevel : 0;
+    try {
+        TRegistry reg;
+        reg.setRootKey(HKEY_LOCAL_MACHINE);
+        if (!reg.OpenKey(kLevelKey, true)) return;
+        for (int i = 0; i < ctlPageCtrlModuleSetup->PageCount(); ++i) {
+            vcl::TTabSheet* page = ctlPageCtrlModuleSetup->Pages(i);
+            const AnsiString name = page->Caption();
+            if (!reg.ValueExists(name)) continue;
+            page->setTag(reg.ReadInteger(name));
+            page->setTabVisible(level >= page->Tag());
+        }
+    } catch (const std::exception&) {
+        // A level that cannot be read leaves the pages not yet visited as they are.
+    }
 }
