@@ -167,8 +167,9 @@ std::vector<Item> TfrmModuleSetupForm::AuditItems() const
         items.push_back(i);
     }
     const std::pair<vcl::TCheckBox*, const char*> others[] = {
-        {cbTransferSt, "TransferSt"}, {cbLinearMotor, "LinearMotor"}, {cbLaser, "Laser"},
-        {cbBinSortA, "BinSortA"},     {cbBinSortB, "BinSortB"},       {cbClearBinMT1, "ClearBinMT1"},
+        {cbTransferSt, "TransferSt"}, {cbLinearMotor, "LinearMotor"},
+        {cbLaser, "Laser"},           {cbBinSortA, "BinSortA"},
+        {cbBinSortB, "BinSortB"},     {cbClearBinMT1, "ClearBinMT1"},
     };
     for (const auto& [c, value] : others) box("Others", "%s ", c, value);
     box("PLC", "%s ", chkboxActivateContinueLot, "ContinueLotCommand");
@@ -180,10 +181,9 @@ std::vector<Item> TfrmModuleSetupForm::AuditItems() const
     choice("Machine Type", frmMainForm ? frmMainForm->MachineType : 0, MachineTypeShown,
            grpMachineType);
     const CPLCSeqResetButton* button = ResetButton();
-    items.push_back(setupaudit::Switch(++order, Keep(Pattern("PLC")),
-                                       ItemText("%s ", "Error Reset Activation"),
-                                       button && button->IsActivated(),
-                                       chkboxErrorResetActivate->Checked()));
+    items.push_back(
+        setupaudit::Switch(++order, Keep(Pattern("PLC")), ItemText("%s ", "Error Reset Activation"),
+                           button && button->IsActivated(), chkboxErrorResetActivate->Checked()));
     int typed = 0;
     ++order;
     if (button && ReadInt(edtErrorResetByte->Text(), typed)) {
@@ -237,7 +237,8 @@ bool TfrmModuleSetupForm::ApplyAll()
     if (g && !g->SaveTapeStationActivation()) return false;
     if (!SaveModuleRegistry()) return false;
     if (frmMainForm) {
-        if (grpMachineType->ItemIndex() >= 0) frmMainForm->MachineType = grpMachineType->ItemIndex();
+        if (grpMachineType->ItemIndex() >= 0)
+            frmMainForm->MachineType = grpMachineType->ItemIndex();
         if (!frmMainForm->WriteMachineRegistry()) return false;
     }
     int sealing = 0;

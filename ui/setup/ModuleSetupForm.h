@@ -260,6 +260,8 @@ public:
     // The lines of the changed items into the audit trail, newest on top; returns how many.
     int WriteAuditLines(const std::vector<setupaudit::Item>& items);
     void ShowCustomerOptions(int customer);
+    // Sets a box without running its rules (the fill, and a rule's own changes).
+    void Quietly(vcl::TCheckBox* box, bool checked);
     void ApplyPageAccessLevels();
     static AnsiString NormaliseFolderPath(const AnsiString& folder);
 
@@ -298,8 +300,6 @@ private:
     bool RefusedWhileRunning() const;
     bool CheckFields(AnsiString& box, vcl::TTabSheet*& page, vcl::TWinControl*& focus) const;
     void BrowseFolder(const AnsiString& title, vcl::TEdit* edit);
-    // Sets a box without running its rules (the fill, and a rule's own changes).
-    void Quietly(vcl::TCheckBox* box, bool checked);
     std::vector<std::unique_ptr<TModuleSetupPage>> pages_;
     bool building_ = true;
     int quiet_ = 0;

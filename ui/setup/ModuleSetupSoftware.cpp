@@ -91,9 +91,8 @@ const BoxRow kBoxes[] = {
      "ctlTabSoftware2", "Activate Check Network Present At New Or EndLot (*Optional)"},
     {&F::cbActivateVisionBinDataLogger, "cbActivateVisionBinDataLogger", "ctlTabSoftware2",
      "Activate Vision Bin Data Logger via EOT Signal (* Optional *)"},
-    {&F::cbActivateProcessorCoreAssignmentForSoftPLC,
-     "cbActivateProcessorCoreAssignmentForSoftPLC", "ctlTabSoftware2",
-     "Activate Processor Core Assignment for SoftPLC (* Optional *)"},
+    {&F::cbActivateProcessorCoreAssignmentForSoftPLC, "cbActivateProcessorCoreAssignmentForSoftPLC",
+     "ctlTabSoftware2", "Activate Processor Core Assignment for SoftPLC (* Optional *)"},
     {&F::cbActivateHandlerBinMultiBin, "cbActivateHandlerBinMultiBin", "ctlTabSoftware2",
      "Activate Handler Bin Multi Bin"},
     {&F::cbActivateMergeMultipleBinResult, "cbActivateMergeMultipleBinResult", "ctlTabSoftware2",
@@ -162,7 +161,7 @@ const NeedsRule kNeeds[] = {
 // A box whose unchecking unchecks its options.
 struct ClearsRule {
     vcl::TCheckBox* F::*box;
-    std::vector<vcl::TCheckBox* F::*> options;
+    std::vector<vcl::TCheckBox * F::*> options;
 };
 const ClearsRule kClears[] = {
     {&F::cbActivateHYBFeature,
@@ -226,8 +225,8 @@ void TfrmModuleSetupForm::AddSoftwareRows(std::vector<vcl::design::Row<F>>& rows
                        .In(b.sheet)
                        .Caption(b.caption)
                        .Visible(b.visible)
-                       .Bounds(i == 0 && y[0] > 470 ? 390 : 8, i == 0 && y[0] > 470 ? y[i] - 470 : y[i],
-                               i == 2 ? 740 : 370, 20);
+                       .Bounds(i == 0 && y[0] > 470 ? 390 : 8,
+                               i == 0 && y[0] > 470 ? y[i] - 470 : y[i], i == 2 ? 740 : 370, 20);
         if (b.hint) row.Hint(b.hint).ShowHint(true);
         if (b.member == &F::cbSoftwareOrvonet)
             row.OnClick(&F::cbSoftwareOrvonetClick);
@@ -253,13 +252,11 @@ void TfrmModuleSetupForm::AddSoftwareRows(std::vector<vcl::design::Row<F>>& rows
                            .Bounds(x, top, 60, 22)
                            .Init([mask](TMaskEdit& e) { e.setEditMask(mask); }));
     };
-    auto edit = [&](TEdit* F::*member, const char* name, const char* sheet, int x, int top,
-                    int w) {
-        rows.push_back(
-            design::MakeMemberRow<TEdit>(member, name).In(sheet).Bounds(x, top, w, 22));
+    auto edit = [&](TEdit* F::*member, const char* name, const char* sheet, int x, int top, int w) {
+        rows.push_back(design::MakeMemberRow<TEdit>(member, name).In(sheet).Bounds(x, top, w, 22));
     };
-    auto button = [&](TButton* F::*member, const char* name, const char* sheet,
-                      const char* caption, int x, int top, void (F::*click)(TObject*)) {
+    auto button = [&](TButton* F::*member, const char* name, const char* sheet, const char* caption,
+                      int x, int top, void (F::*click)(TObject*)) {
         rows.push_back(design::MakeMemberRow<TButton>(member, name)
                            .In(sheet)
                            .Caption(caption)
@@ -273,8 +270,7 @@ void TfrmModuleSetupForm::AddSoftwareRows(std::vector<vcl::design::Row<F>>& rows
                        .In(s1)
                        .Caption("Bin Full Reach Threshold :")
                        .Bounds(390, 200, 180, 18));
-    masked(&F::meditBinFullReachThreshold, "meditBinFullReachThreshold", s1, "99999;1;0", 580,
-           196);
+    masked(&F::meditBinFullReachThreshold, "meditBinFullReachThreshold", s1, "99999;1;0", 580, 196);
     rows.push_back(VCL_ROW_OF(TLabel, "lblMaxConsecutiveEmptyPocket")
                        .In(s1)
                        .Caption("Max Consecutive Empty Pocket Between Splice")
@@ -304,8 +300,8 @@ void TfrmModuleSetupForm::AddSoftwareRows(std::vector<vcl::design::Row<F>>& rows
     // Software 2.
     const char* s2 = "ctlTabSoftware2";
     label(&F::lblTimeOut, "lblTimeOut", s2, "TimeOut in Seconds : ", 390, 8);
-    masked(&F::meditAutoLogOffTimeOutInSecond, "meditAutoLogOffTimeOutInSecond", s2, "999;1;0",
-           580, 4);
+    masked(&F::meditAutoLogOffTimeOutInSecond, "meditAutoLogOffTimeOutInSecond", s2, "999;1;0", 580,
+           4);
     label(&F::lblLogSampleSize, "lblLogSampleSize", s2, "Sample Size :", 390, 34);
     masked(&F::meditTestBinDataLogSampleSize, "meditTestBinDataLogSampleSize", s2, "9999;1;0", 580,
            30);
@@ -321,8 +317,8 @@ void TfrmModuleSetupForm::AddSoftwareRows(std::vector<vcl::design::Row<F>>& rows
     label(&F::lblTapeScannerLogUploadPath, "lblTapeScannerLogUploadPath", s2,
           "Tape Scanner Log Upload Path :", 390, 110);
     edit(&F::editTapeScannerLogUploadPath, "editTapeScannerLogUploadPath", s2, 390, 130, 240);
-    button(&F::btnBrowseTapeScannerLogUploadPath, "btnBrowseTapeScannerLogUploadPath", s2,
-           "Browse", 636, 130, &F::btnBrowseTapeScannerLogUploadPathClick);
+    button(&F::btnBrowseTapeScannerLogUploadPath, "btnBrowseTapeScannerLogUploadPath", s2, "Browse",
+           636, 130, &F::btnBrowseTapeScannerLogUploadPathClick);
     button(&F::btnClearTapeScannerLogUploadPath, "btnClearTapeScannerLogUploadPath", s2, "Clear",
            700, 130, &F::btnClearTapeScannerLogUploadPathClick);
     label(&F::lblVisionLogSampleSize, "lblVisionLogSampleSize", s2, "Sample Size :", 390, 162);
@@ -354,18 +350,16 @@ void TfrmModuleSetupForm::AddSoftwareRows(std::vector<vcl::design::Row<F>>& rows
     };
     int top = 160;
     for (const Labelled& e : edits) {
-        rows.push_back(design::MakeRow<TLabel, F>(e.label)
-                           .In(lm)
-                           .Caption(e.caption)
-                           .Bounds(8, top + 4, 220, 18));
+        rows.push_back(design::MakeRow<TLabel, F>(e.label).In(lm).Caption(e.caption).Bounds(
+            8, top + 4, 220, 18));
         edit(e.member, e.name, lm, 236, top, 300);
         top += 28;
     }
     rows.back().Init([](TEdit& e) { e.setReadOnly(true); });
     button(&F::btnBrowseProductInfoDownloadPath, "btnBrowseProductInfoDownloadPath", lm, "Browse",
            544, 188, &F::btnBrowseProductInfoDownloadPathClick);
-    button(&F::btnClearProductInfoDownloadPath, "btnClearProductInfoDownloadPath", lm, "Clear",
-           608, 188, &F::btnClearProductInfoDownloadPathClick);
+    button(&F::btnClearProductInfoDownloadPath, "btnClearProductInfoDownloadPath", lm, "Clear", 608,
+           188, &F::btnClearProductInfoDownloadPathClick);
 }
 
 // ---- Interlocks ----
@@ -445,8 +439,8 @@ void TfrmModuleSetupForm::FeatureBoxClick(vcl::TObject* sender)
         return;
     }
     if (box == cbLotManagement && cbSoftwareOrvonet->Checked()) {
-        Box("Lot Management Feature", "Please deactivate OrvoNet Module first before activate this !",
-            true);
+        Box("Lot Management Feature",
+            "Please deactivate OrvoNet Module first before activate this !", true);
         Quietly(cbSoftwareOrvonet, false);
         Quietly(cbSoftwareOrvonetDebug, false);
         Quietly(cbLotManagement, false);
@@ -508,9 +502,10 @@ void TfrmModuleSetupForm::grpCustomerIDClick(vcl::TObject*)
 AnsiString TfrmModuleSetupForm::NormaliseFolderPath(const AnsiString& folder)
 {
     // The path layer's one rule for stored folders: trimmed, the directory part, expanded, one
-    // final delimiter.
-    AnsiString text = Trim(folder + "\\");
-    if (text.empty()) return {};
+    // final delimiter. Trimmed before the delimiter is added, so a blank text stays empty.
+    const AnsiString trimmed = Trim(folder);
+    if (trimmed.empty()) return {};
+    const AnsiString text = trimmed + "\\";
     const size_t cut = text.find_last_of("\\:");
     AnsiString dir = text.substr(0, cut + 1);
     if (dir.size() > 1 && dir.back() == '\\' && dir[dir.size() - 2] != ':' &&

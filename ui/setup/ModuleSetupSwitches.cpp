@@ -68,9 +68,9 @@ const std::vector<ModuleValue>& ModuleValues()
         for (int i = 1; i <= 6; ++i)
             add("Test" + std::to_string(i), "cbTest" + std::to_string(i), B,
                 i <= 4 ? Fails : Written, true);
-        for (const char* name : {"TestOS", "Calibration", "TestInputActiveHigh",
-                                 "TestOutputActiveHigh", "TestEOTActiveHigh", "TestResultParallel",
-                                 "TestParity", "TestResultMatching"})
+        for (const char* name :
+             {"TestOS", "Calibration", "TestInputActiveHigh", "TestOutputActiveHigh",
+              "TestEOTActiveHigh", "TestResultParallel", "TestParity", "TestResultMatching"})
             add(name, std::string("cb") + name, B, Fails, true);
         add("DualPolarity", "cbDualPolarity", B, Written, true);
         add("EnableRetest", "cbEnableRetest", B, Written, true);
@@ -191,17 +191,17 @@ std::atomic<bool>* Flag(TPCPLC& link, const char* name)
 void TfrmModuleSetupForm::AddModuleRows(std::vector<vcl::design::Row<F>>& rows)
 {
     using namespace vcl;
-    auto box = [&](TCheckBox* F::*member, const char* name, const char* parent,
-                   const char* caption, int x, int y) {
+    auto box = [&](TCheckBox* F::*member, const char* name, const char* parent, const char* caption,
+                   int x, int y) {
         rows.push_back(design::MakeMemberRow<TCheckBox>(member, name)
                            .In(parent)
                            .Caption(caption)
                            .Bounds(x, y, 300, 22));
     };
-    auto group = [&](const char* name, const char* parent, const char* caption, int x, int y,
-                     int w, int h) {
-        rows.push_back(design::MakeRow<TGroupBox, F>(name).In(parent).Caption(caption).Bounds(
-            x, y, w, h));
+    auto group = [&](const char* name, const char* parent, const char* caption, int x, int y, int w,
+                     int h) {
+        rows.push_back(
+            design::MakeRow<TGroupBox, F>(name).In(parent).Caption(caption).Bounds(x, y, w, h));
     };
     auto radio = [&](TRadioGroup* F::*member, const char* name, const char* parent,
                      const char* caption, std::vector<const char*> items, int x, int y, int w,
@@ -222,9 +222,10 @@ void TfrmModuleSetupForm::AddModuleRows(std::vector<vcl::design::Row<F>>& rows)
     // Tape Stations.
     group("grpTapeStationsModule", "ctlTabTapeStations", "Tape Stations Module in Use", 8, 8, 200,
           190);
-    rows.push_back(
-        VCL_ROWS(cbTS, "cbTS#", 1, 6).In("grpTapeStationsModule").Caption("Station No #").Init(
-            [](TCheckBox& c, int n) { c.SetBounds(12, 4 + 26 * n, 150, 22); }));
+    rows.push_back(VCL_ROWS(cbTS, "cbTS#", 1, 6)
+                       .In("grpTapeStationsModule")
+                       .Caption("Station No #")
+                       .Init([](TCheckBox& c, int n) { c.SetBounds(12, 4 + 26 * n, 150, 22); }));
     group("grpMotoriseTapeSealing", "ctlTabTapeStations", "Motorise TapeSealing", 8, 206, 200, 56);
     box(&F::cbTapeMotoriseSealing, "cbTapeMotoriseSealing", "grpMotoriseTapeSealing",
         "Activate Motorise Sealing", 12, 24);
@@ -251,9 +252,10 @@ void TfrmModuleSetupForm::AddModuleRows(std::vector<vcl::design::Row<F>>& rows)
                        .In("ctlTabMultiBin")
                        .Caption("Station No #")
                        .Init([](TCheckBox& c, int n) { c.SetBounds(12, 26 * n, 150, 22); }));
-    rows.push_back(VCL_ROWS(edtMultiBin, "edtMultiBin#", 1, 4)
-                       .In("ctlTabMultiBin")
-                       .Init([](TEdit& e, int n) { e.SetBounds(170, 26 * n, 200, 22); }));
+    rows.push_back(
+        VCL_ROWS(edtMultiBin, "edtMultiBin#", 1, 4).In("ctlTabMultiBin").Init([](TEdit& e, int n) {
+            e.SetBounds(170, 26 * n, 200, 22);
+        }));
 
     // Test stations and their interface.
     rows.push_back(VCL_ROWS(cbTest, "cbTest#", 1, 6)
@@ -264,7 +266,7 @@ void TfrmModuleSetupForm::AddModuleRows(std::vector<vcl::design::Row<F>>& rows)
     box(&F::cbCalibration, "cbCalibration", "ctlTabTestStations", "Calibration", 12, 216);
     group("grpTestersInterfaceSetup", "ctlTabTestStations", "Testers Interface Setup", 330, 8, 260,
           250);
-    const std::pair<TCheckBox* F::*, const char*> interfaceBoxes[] = {
+    const std::pair<TCheckBox * F::*, const char*> interfaceBoxes[] = {
         {&F::cbTestInputActiveHigh, "Input Active High"},
         {&F::cbTestOutputActiveHigh, "Output Active High"},
         {&F::cbTestEOTActiveHigh, "EOT Active High"},
@@ -289,9 +291,10 @@ void TfrmModuleSetupForm::AddModuleRows(std::vector<vcl::design::Row<F>>& rows)
                        .In("grpVisionInUse")
                        .Caption("Station No #")
                        .Init([](TCheckBox& c, int n) { c.SetBounds(12, 26 * n - 4, 130, 22); }));
-    rows.push_back(VCL_ROWS(edtVision, "edtVision#", 1, 8)
-                       .In("grpVisionInUse")
-                       .Init([](TEdit& e, int n) { e.SetBounds(150, 26 * n - 4, 250, 22); }));
+    rows.push_back(
+        VCL_ROWS(edtVision, "edtVision#", 1, 8).In("grpVisionInUse").Init([](TEdit& e, int n) {
+            e.SetBounds(150, 26 * n - 4, 250, 22);
+        }));
     box(&F::cbVisionOrientation, "cbVisionOrientation", "ctlTabVision", "Orientation", 12, 290);
 
     // Others.
@@ -318,8 +321,7 @@ void TfrmModuleSetupForm::AddModuleRows(std::vector<vcl::design::Row<F>>& rows)
 
     // Module-ARC.
     box(&F::cbArcModule, "cbArcModule", "ctlTabModuleARC", "Activate ARC Module", 12, 16);
-    group("grpARCInfoAvailableSignal", "ctlTabModuleARC", "Info Available Signal", 8, 48, 250,
-          60);
+    group("grpARCInfoAvailableSignal", "ctlTabModuleARC", "Info Available Signal", 8, 48, 250, 60);
     rows.push_back(VCL_ROW_OF(TLabel, "lblARCInfoAvailableQ")
                        .In("grpARCInfoAvailableSignal")
                        .Caption("Q")
@@ -423,8 +425,8 @@ bool TfrmModuleSetupForm::LoadModuleRegistry()
                         reg.WriteBool(v.value, false);
                         break;
                     case Kind::Int:
-                        reg.WriteInteger(v.value,
-                                         v.missingDefault == kCurrent ? IndexOf(c) : v.missingDefault);
+                        reg.WriteInteger(
+                            v.value, v.missingDefault == kCurrent ? IndexOf(c) : v.missingDefault);
                         break;
                     case Kind::Text:
                         reg.WriteString(v.value, dynamic_cast<vcl::TEdit*>(c)->Text());
