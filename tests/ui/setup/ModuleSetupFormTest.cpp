@@ -1,7 +1,15 @@
 // The module setup window: its registry key (fresh key, missing values), the option flags its
 // switches give DB1 through the soft PLC, OK's refusals and its success, the change audit, the
 // feature interlocks, the machine type's capability, the customer options and the folders.
+#include "core/Base.h"
 #include "core/GlobalVariable.h"
+#include "hostlink/HostFileLink.h"
+#include "links/scan/Detape.h"
+#include "links/scan/DetapeForm.h"
+#include "links/tester/Tester.h"
+#include "links/vision/BinDataLogger.h"
+#include "links/vision/TestBinSummaryLog.h"
+#include "model/LotManagement.h"
 #include "platform/registry/Registry.h"
 #include "plc/PLCSeqResetButton.h"
 #include "plc/PLCTimersDB.h"
@@ -660,6 +668,105 @@ TEST_F(ModuleSetup, PageLevelsApplyForCustomerOneOnly)
     EXPECT_FALSE(Form().ctlTabOthers->TabVisible());
     EXPECT_EQ(Form().ctlTabOthers->Tag(), 11);
     EXPECT_TRUE(Form().ctlTabVision->TabVisible());  // no value: as it was
+}
+
+// ---- Software pages against their owners ----
+
+class ModuleSetupSoftware : public ModuleSetup {
+protected:
+    ModuleSetupSoftware()
+    {
+        tester_ = std::make_unique<TfrmTester>(nullptr);
+        frmTester = tester_.get();
+        detape_ = std::make_unique<TfrmDetape>(nullptr);
+        frmDetape = detape_.get();
+        loggers_ = std::make_unique<TfrmTestBinSummaryLog>(nullptr);
+        frmTestBinSummaryLog = loggers_.get();
+        dialogs_.clear();
+    }
+    ~ModuleSetupSoftware() override
+    {
+        frmTestBinSummaryLog = nullptr;
+        loggers_.reset();
+        frmDetape = nullptr;
+        detape_.reset();
+        frmTester = nullptr;
+        tester_.reset();
+    }
+    // The lines from the module setup's page text on.
+    std::vector<std::string> Lines() const
+    {
+        std::vector<std::string> out;
+        for (const std::string& l : AuditLines()) out.push_back(l.substr(l.find("Module Setup")));
+        return out;
+    }
+    std::unique_ptr<TfrmTester> tester_;
+    std::unique_ptr<TfrmDetape> detape_;
+    std::unique_ptr<TfrmTestBinSummaryLog> loggers_;
+};
+
+TEST_F(ModuleSetupSoftware, AnUntouchedFormWritesNoLine)
+{
+    Show();
+    Form().btnOKClick(nullptr);
+    EXPECT_TRUE(AuditLines().empty());
+    EXPECT_EQ(exits_, 1);
+}
+
+TEST_F(ModuleSetupSoftware, AuditLinesOfTheSoftwarePages)
+{
+    tester_->OrvoNet1->SetActivated(true);
+    tester_->OrvoNet2->SetActivated(false);
+    for (int n = 1; n <= 6; ++n) loggers_->Logger(n)->SetActivated(n != 2 && n != 5);
+    for (int n = 1; n <= 6; ++n) loggers_->Logger(n)->SetSampleSize(100);
+    Show();
+    EXPECT_FALSE(Form().cbSoftwareOrvonet->Checked());  // only side 1 is on
+    Form().cbSoftwareOrvonet->setChecked(true);
+    Form().cbActivateBucketDrawer->setChecked(true);
+    Form().grpCustomerID->setItemIndex(1);
+    Form().cbActivateTestBinDataLogger->setChecked(true);
+    Form().meditTestBinDataLogSampleSize->setEditText("0100");  // as in force: no line
+    Form().edtTesterAutolinkTimeOut->setText("soon");           // counts as 60: no line
+    Form().meditMinConsecutiveEmptyPocketBetweenSplice->setEditText("012");
+    Form().cbDebugMode->setChecked(true);
+    Form().btnOKClick(nullptr);
+    ASSERT_EQ(exits_, 1);
+    const std::vector<std::string> want = {
+        "Module Setup (Software): \"Orvonet Module \", Before: \"0\", After: \"1\"",
+        "Module Setup (Software - Detape - Minimum Consecutive Empty Pocket Between Splice): "
+        "\"Minimum Consecutive Empty Pocket Between Splice \", Before: \"10\", After: \"12\"",
+        "Module Setup (Customer ID Setup): \" Customer ID Selection  \", Before: \"0 (Default: "
+        "Factory)\", After: \"1\"",
+        "Module Setup (Software - Bucket Drawer Feature): \"Activate Bucket Drawer Feature (for "
+        "Sorter) \", Before: \"0\", After: \"1\"",
+        "Module Setup (Software - Test2 Bin Data Logger via EOT Signal Activation): \"Activate "
+        "Test Bin Data Logger via EOT Signal (* Optional *) \", Before: \"0\", After: \"1\"",
+        "Module Setup (Software - Test5 Bin Data Logger via EOT Signal Activation): \"Activate "
+        "Test Bin Data Logger via EOT Signal (* Optional *) \", Before: \"0\", After: \"1\"",
+        "Module Setup - Debug Mode: \"Debug Mode\", Before: \"0\", After: \"1\"",
+    };
+    EXPECT_EQ(Lines(), want);
+    EXPECT_TRUE(tester_->OrvoNet2->ActivateOrvoNet);
+    EXPECT_EQ(detape_->objDetape[0]->MinConsecutiveEmptyPocketBetweenSplice, 12);
+    EXPECT_TRUE(main_->Base->DebugMode_OnOff);
+}
+
+TEST_F(ModuleSetupSoftware, CustomerZeroSwitchesTheLotManagementFeaturesOff)
+{
+    CLotManagement& lm = *tester_->LotManagement;
+    lm.SetActivateLotManagement(true);
+    lm.SetActivateTHServerRecipeManagement(true);
+    lm.SetProtocolDummyValue("123456");
+    Show();
+    Form().grpCustomerID->setItemIndex(0);
+    Form().Quietly(Form().cbLotManagement, true);
+    Form().Quietly(Form().cbTHServerRecipeManagement, true);
+    Form().edtProtocolDummyValue->setText("654321");
+    Form().btnOKClick(nullptr);
+    ASSERT_EQ(exits_, 1);
+    EXPECT_FALSE(lm.ActivateLotManagement);
+    EXPECT_FALSE(lm.ActivateTHServerRecipeManagement);
+    EXPECT_EQ(lm.ProtocolDummyValue, "123456");  // texts stay as they are
 }
 
 TEST(ModuleSetupFolders, StoredFormOfAFolder)
