@@ -189,7 +189,10 @@ TMainFormDevices ProgramDevices()
         if (frmModuleSetupForm) frmModuleSetupForm->ApplyTestStationFlags();
     };
     d.ApplyModuleFlags = [] {
-        if (frmModuleSetupForm) frmModuleSetupForm->ApplyModuleFlags();
+        if (!frmModuleSetupForm) return;
+        frmModuleSetupForm->ApplyModuleFlags();
+        // A collet take-over the last OK could not send goes now.
+        frmModuleSetupForm->SendPendingColletUpdate();
     };
     return d;
 }

@@ -1,6 +1,7 @@
 #include "ui/setup/ModuleSetupForm.h"
 
 #include "core/GlobalVariable.h"
+#include "platform/plc32/Plc32.h"
 #include "platform/registry/Registry.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/vcl/Dialogs.h"
@@ -134,7 +135,15 @@ bool TfrmModuleSetupForm::RefusedWhileRunning() const
     if (running)
         vcl::Dialogs::MessageBox("Not allow to click OK while machine is running !!", kCaption,
                                  vcl::MB_OK | vcl::MB_ICONWARNING);
-    return running;
+    if (running) return true;
+    // Without the soft PLC every block the owners write would fail with a box of its own, while
+    // their registry groups took the values: refused once here instead, with nothing written.
+    std::uint16_t word = 0;
+    if (ReadVals('D', 0, 1, 1, &word) != 0) return false;
+    vcl::Dialogs::MessageBox(
+        "Soft PLC link is down !\nSetting not saved, please check softPLC and try again.", kCaption,
+        vcl::MB_OK | vcl::MB_ICONWARNING);
+    return true;
 }
 
 int TfrmModuleSetupForm::WriteAuditLines(const std::vector<setupaudit::Item>& items)
@@ -182,6 +191,9 @@ void TfrmModuleSetupForm::btnOKClick(vcl::TObject*)
     if (!ApplyAll()) return;
     for (const auto& p : pages_)
         if (!p->Apply()) return;
+    // The flags are applied and stored; without the soft PLC's take-over the form stays open, and
+    // the next OK (or start) asks again.
+    if (!SendPendingColletUpdate()) return;
     SettingsSaved = true;
     vcl::Dialogs::MessageBox(
         "Note : Setting Saved!!\nKAVRON will be close for setting to be taken "
@@ -212,6 +224,52 @@ void TfrmModuleSetupForm::FormClose(vcl::TObject*, vcl::TCloseAction&)
 void TfrmModuleSetupForm::btnRegisterDBClick(vcl::TObject*)
 {
     if (frmPLCDBList) frmPLCDBList->ShowModal();
+}
+
+// ---- Collet and clamper take-over ----
+
+namespace {
+constexpr const char* kColletPending = "ColletOrClamperUpdatePending";
+}
+
+void TfrmModuleSetupForm::MarkColletUpdatePending()
+{
+    try {
+        TRegistry reg;
+        if (reg.OpenKey(kModulesKey, true)) reg.WriteBool(kColletPending, true);
+    } catch (const std::exception&) {
+        // Still sent by this OK; only a restart before it would forget it.
+    }
+    colletPending_ = true;
+}
+
+bool TfrmModuleSetupForm::ColletUpdatePending() const
+{
+    if (colletPending_) return true;
+    try {
+        TRegistry reg;
+        return reg.OpenKey(kModulesKey, false) && reg.ValueExists(kColletPending) &&
+               reg.ReadBool(kColletPending);
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
+bool TfrmModuleSetupForm::SendPendingColletUpdate()
+{
+    if (!ColletUpdatePending()) return true;
+    TPCPLC* link = Link();
+    // The link names the request in its own box when it cannot send it.
+    if (!link || !link->RequestColletOrClamperDeactivation()) return false;
+    colletPending_ = false;
+    try {
+        TRegistry reg;
+        if (reg.OpenKey(kModulesKey, false) && reg.ValueExists(kColletPending))
+            reg.DeleteValue(kColletPending);
+    } catch (const std::exception&) {
+        // Sent; a stale mark only sends it once more.
+    }
+    return true;
 }
 
 // ---- Visibility ----

@@ -32,7 +32,9 @@ class TPCPLC;
 //   FormClose    Closed    the page's boxes reset from their owners (optional)
 //
 // Pages with a Change button of their own write their audit lines through
-// TfrmModuleSetupForm::WriteAuditLines, as OK does.
+// TfrmModuleSetupForm::WriteAuditLines, as OK does. A page whose Apply changed the collet or
+// clamper flags calls MarkColletUpdatePending; OK then asks the soft PLC to take them over ("QV")
+// after every page has applied.
 class TModuleSetupPage {
 public:
     virtual ~TModuleSetupPage() = default;
@@ -265,6 +267,14 @@ public:
     void ApplyPageAccessLevels();
     static AnsiString NormaliseFolderPath(const AnsiString& folder);
 
+    // ---- The soft PLC's take-over of the collet and clamper flags ("QV") ----
+    // A request that could not be sent stays pending, stored, until an OK or the next start
+    // sends it.
+    void MarkColletUpdatePending();
+    bool ColletUpdatePending() const;
+    // Sends a pending request; true when nothing is pending any more. A failure shows one box.
+    bool SendPendingColletUpdate();
+
     // ---- Pages in files of their own ----
     // Takes the page over; only while the form is being made (CreatePages).
     void RegisterPage(std::unique_ptr<TModuleSetupPage> page);
@@ -303,6 +313,7 @@ private:
     std::vector<std::unique_ptr<TModuleSetupPage>> pages_;
     bool building_ = true;
     int quiet_ = 0;
+    bool colletPending_ = false;
 };
 
 extern TfrmModuleSetupForm* frmModuleSetupForm;

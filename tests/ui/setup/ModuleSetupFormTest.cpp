@@ -449,6 +449,43 @@ TEST_F(ModuleSetup, OkWithNothingChangedWritesNoLine)
     EXPECT_EQ(exits_, 1);
 }
 
+// ---- Collet and clamper take-over ----
+
+TEST_F(ModuleSetup, ARefusedTakeOverShowsOneBoxStaysStoredAndTheNextOkSendsIt)
+{
+    const std::pair<const char*, const char*> faults[] = {
+        {"FAULT DB9 UNWRITABLE", "Fail to send QV code! Exit program and check softPLC setting."},
+        {"LINK DOWN",
+         "Soft PLC link is down !\nSetting not saved, please check softPLC and try again."},
+    };
+    for (const auto& [fault, box] : faults) {
+        Show();
+        Form().MarkColletUpdatePending();
+        Form().cbTS[4]->setChecked(true);
+        Sim(fault);
+        Form().btnOKClick(nullptr);
+        EXPECT_EQ(BoxTexts(), std::vector<std::string>{box}) << fault;
+        EXPECT_EQ(exits_, 0) << fault;
+        // Down: nothing is written; refused by the soft PLC: the rest is stored.
+        EXPECT_EQ(StoredBool("TS5Module"), std::string(fault) != "LINK DOWN") << fault;
+        Sim("FAULT CLEAR");
+        Scans();
+        // Stored: a window made afresh (the next start) still has it to send.
+        TfrmModuleSetupForm again(nullptr);
+        EXPECT_TRUE(again.ColletUpdatePending()) << fault;
+        dialogs_.clear();
+        const size_t before = LogCount("REQUEST DBX35.6");
+        Form().btnOKClick(nullptr);  // no box changed
+        Scans();
+        EXPECT_EQ(LogCount("REQUEST DBX35.6"), before + 1) << fault;
+        EXPECT_EQ(exits_, 1) << fault;
+        EXPECT_FALSE(again.ColletUpdatePending()) << fault;
+        exits_ = 0;
+        Form().cbTS[4]->setChecked(false);
+        Form().SaveModuleRegistry();
+    }
+}
+
 // ---- Interlocks ----
 
 TEST_F(ModuleSetup, FeatureInterlocks)
