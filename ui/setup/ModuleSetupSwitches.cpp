@@ -8,6 +8,7 @@
 #include "platform/vcl/Dialogs.h"
 #include "plc/PCPLC.h"
 #include "ui/main/MainForm.h"
+#include "ui/setup/ModuleKey.h"
 #include "ui/setup/ModuleSetupForm.h"
 
 #include <cstring>
@@ -19,81 +20,7 @@ namespace {
 
 using F = TfrmModuleSetupForm;
 
-enum class Kind { Bool, Int, Text };
-
-// What the loader does with a missing value: raise (the load stops with its box), or write a
-// default and leave the control as it is.
-enum class Missing { Fails, Written };
-
-// kCurrent as a missing default: the control's current index or text is written.
-constexpr int kCurrent = -100;
-
-struct ModuleValue {
-    std::string value;    // registry value name
-    std::string control;  // design name of its control
-    Kind kind;
-    Missing missing;
-    bool fresh;              // written by CreateDefaultModuleRegistry
-    int missingDefault = 0;  // Int values only; kCurrent: the control's index
-};
-
-// In the order the saver writes them and the loader reads them.
-const std::vector<ModuleValue>& ModuleValues()
-{
-    static const std::vector<ModuleValue> values = [] {
-        std::vector<ModuleValue> v;
-        auto add = [&](std::string value, std::string control, Kind kind, Missing missing,
-                       bool fresh, int def = 0) {
-            v.push_back({std::move(value), std::move(control), kind, missing, fresh, def});
-        };
-        const auto B = Kind::Bool;
-        const auto Fails = Missing::Fails, Written = Missing::Written;
-        for (int i = 1; i <= 6; ++i)
-            add("TS" + std::to_string(i) + "Module", "cbTS" + std::to_string(i), B, Fails, true);
-        add("MotoriseTapeSealing", "cbTapeMotoriseSealing", B, Written, true);
-        add("TapePitchType", "rgTapePitchType", Kind::Int, Fails, true);
-        add("TapePlacementType", "rgTapePlacementType", Kind::Int, Fails, true);
-        for (int i = 1; i <= 6; ++i)
-            add("Precisor" + std::to_string(i), "cbPrecisor" + std::to_string(i), B,
-                i <= 3 ? Fails : Written, true);
-        for (int i = 1; i <= 4; ++i)
-            add("Turner" + std::to_string(i), "cbTurner" + std::to_string(i), B,
-                i <= 3 ? Fails : Written, true);
-        for (int i = 1; i <= 4; ++i)
-            add("MultiBin" + std::to_string(i), "cbMultiBin" + std::to_string(i), B, Written,
-                false);
-        for (int i = 1; i <= 4; ++i)
-            add("MultiBin" + std::to_string(i) + "Desc", "edtMultiBin" + std::to_string(i),
-                Kind::Text, Written, false);
-        for (int i = 1; i <= 6; ++i)
-            add("Test" + std::to_string(i), "cbTest" + std::to_string(i), B,
-                i <= 4 ? Fails : Written, true);
-        for (const char* name :
-             {"TestOS", "Calibration", "TestInputActiveHigh", "TestOutputActiveHigh",
-              "TestEOTActiveHigh", "TestResultParallel", "TestParity", "TestResultMatching"})
-            add(name, std::string("cb") + name, B, Fails, true);
-        add("DualPolarity", "cbDualPolarity", B, Written, true);
-        add("EnableRetest", "cbEnableRetest", B, Written, true);
-        for (int i = 1; i <= 8; ++i)
-            add("Vision" + std::to_string(i), "cbVision" + std::to_string(i), B, Written, true);
-        add("VisionPolarity", "cbVisionOrientation", B, Written, true);
-        for (const char* name :
-             {"TransferSt", "LinearMotor", "Laser", "BinSortA", "BinSortB", "ClearBinMT1"})
-            add(name, std::string("cb") + name, B, Fails, true);
-        add("ARC", "cbArcModule", B, Written, false);
-        add("ARCInfoAvailableSignalByte", "edtARCInfoAvailableByte", Kind::Text, Written, false);
-        add("ARCInfoAvailableSignalBit", "cbARCInfoAvailableBit", Kind::Int, Written, false,
-            kCurrent);
-        add("ContinueLotCommand", "chkboxActivateContinueLot", B, Written, true);
-        add("MCResult", "rgMCResult", Kind::Int, Written, true, 0);
-        // A fresh key says 0; a key that lost the value gets "taper only".
-        add("MachineMode", "grpMachineMode", Kind::Int, Written, true, 1);
-        add("DisableTurretA", "cbDisableTurretA", B, Written, false);
-        add("DisableTurretB", "cbDisableTurretB", B, Written, false);
-        return v;
-    }();
-    return values;
-}
+using modulekey::Kind;
 
 // A control's index: a radio group's or a combo box's.
 int IndexOf(vcl::TComponent* c)
@@ -116,6 +43,34 @@ AnsiString ItemText(vcl::TComponent* c)
     if (auto* cb = dynamic_cast<vcl::TComboBox*>(c)) return cb->Text();
     return {};
 }
+
+// The form's controls behind the key's values, found by their design names.
+class FormControls : public modulekey::Controls {
+public:
+    explicit FormControls(const F& form) : form_(form) {}
+    vcl::TComponent* C(const modulekey::Value& v) const { return form_.FindComponent(v.control); }
+    bool Checked(const modulekey::Value& v) const override
+    {
+        return dynamic_cast<vcl::TCheckBox*>(C(v))->Checked();
+    }
+    void SetChecked(const modulekey::Value& v, bool on) override
+    {
+        dynamic_cast<vcl::TCheckBox*>(C(v))->setChecked(on);
+    }
+    int Index(const modulekey::Value& v) const override { return IndexOf(C(v)); }
+    void SetIndex(const modulekey::Value& v, int index) override { ::SetIndex(C(v), index); }
+    AnsiString Text(const modulekey::Value& v) const override
+    {
+        return dynamic_cast<vcl::TEdit*>(C(v))->Text();
+    }
+    void SetText(const modulekey::Value& v, const AnsiString& text) override
+    {
+        dynamic_cast<vcl::TEdit*>(C(v))->setText(text);
+    }
+
+private:
+    const F& form_;
+};
 
 // The option flag each box sets, by the PLC link's member name (plc/OptionBits.def).
 struct FlagRow {
@@ -398,11 +353,7 @@ bool TfrmModuleSetupForm::CreateDefaultModuleRegistry()
         TRegistry reg;
         if (reg.KeyExists(kModulesKey)) return true;
         if (!reg.OpenKey(kModulesKey, true)) throw ERegistryException("cannot create the key");
-        for (const ModuleValue& v : ModuleValues()) {
-            if (!v.fresh) continue;
-            if (v.kind == Kind::Bool) reg.WriteBool(v.value, false);
-            if (v.kind == Kind::Int) reg.WriteInteger(v.value, 0);
-        }
+        modulekey::WriteDefaults(reg);
         return true;
     } catch (const std::exception&) {
         vcl::Dialogs::MessageBox("Application's registry not properly set up !",
@@ -413,51 +364,23 @@ bool TfrmModuleSetupForm::CreateDefaultModuleRegistry()
 
 bool TfrmModuleSetupForm::LoadModuleRegistry()
 {
+    bool loaded = true;
     try {
         TRegistry reg;
         if (!reg.OpenKey(kModulesKey, true)) throw ERegistryException("cannot open the key");
-        for (const ModuleValue& v : ModuleValues()) {
-            vcl::TComponent* c = FindComponent(v.control);
-            const bool present = reg.ValueExists(v.value);
-            if (!present && v.missing == Missing::Written) {
-                switch (v.kind) {
-                    case Kind::Bool:
-                        reg.WriteBool(v.value, false);
-                        break;
-                    case Kind::Int:
-                        reg.WriteInteger(
-                            v.value, v.missingDefault == kCurrent ? IndexOf(c) : v.missingDefault);
-                        break;
-                    case Kind::Text:
-                        reg.WriteString(v.value, dynamic_cast<vcl::TEdit*>(c)->Text());
-                        break;
-                }
-            } else {
-                // A value the key must have raises here when it is missing.
-                switch (v.kind) {
-                    case Kind::Bool:
-                        dynamic_cast<vcl::TCheckBox*>(c)->setChecked(reg.ReadBool(v.value));
-                        break;
-                    case Kind::Int:
-                        SetIndex(c, reg.ReadInteger(v.value));
-                        break;
-                    case Kind::Text:
-                        dynamic_cast<vcl::TEdit*>(c)->setText(reg.ReadString(v.value));
-                        break;
-                }
-            }
-            if (c == rgTapePitchType) PitchTypeShown = ItemText(c);
-            if (c == rgTapePlacementType) PlacementTypeShown = ItemText(c);
-            if (c == rgMCResult) MCResultShown = ItemText(c);
-            if (c == grpMachineMode) MachineModeShown = ItemText(c);
-            if (c == cbARCInfoAvailableBit) ARCBitShown = ItemText(c);
-        }
-        return true;
+        FormControls controls(*this);
+        modulekey::Load(reg, controls);
     } catch (const std::exception&) {
         vcl::Dialogs::MessageBox("Get data from registry fail !", "Module Setup - Get Registry",
                                  vcl::MB_OK | vcl::MB_ICONERROR);
-        return false;
+        loaded = false;
     }
+    PitchTypeShown = ItemText(rgTapePitchType);
+    PlacementTypeShown = ItemText(rgTapePlacementType);
+    MCResultShown = ItemText(rgMCResult);
+    MachineModeShown = ItemText(grpMachineMode);
+    ARCBitShown = ItemText(cbARCInfoAvailableBit);
+    return loaded;
 }
 
 bool TfrmModuleSetupForm::SaveModuleRegistry()
@@ -465,20 +388,7 @@ bool TfrmModuleSetupForm::SaveModuleRegistry()
     try {
         TRegistry reg;
         if (!reg.OpenKey(kModulesKey, true)) throw ERegistryException("cannot open the key");
-        for (const ModuleValue& v : ModuleValues()) {
-            vcl::TComponent* c = FindComponent(v.control);
-            switch (v.kind) {
-                case Kind::Bool:
-                    reg.WriteBool(v.value, dynamic_cast<vcl::TCheckBox*>(c)->Checked());
-                    break;
-                case Kind::Int:
-                    reg.WriteInteger(v.value, IndexOf(c));
-                    break;
-                case Kind::Text:
-                    reg.WriteString(v.value, dynamic_cast<vcl::TEdit*>(c)->Text());
-                    break;
-            }
-        }
+        modulekey::Save(reg, FormControls(*this));
         return true;
     } catch (const std::exception&) {
         vcl::Dialogs::MessageBox("Save data to registry fail !", "Module Setup",
