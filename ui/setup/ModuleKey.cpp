@@ -28,9 +28,9 @@ const std::vector<Value>& Values()
             add("MultiBin" + n(i) + "Desc", "edtMultiBin" + n(i), Kind::Text, Written, false);
         for (int i = 1; i <= 6; ++i)
             add("Test" + n(i), "cbTest" + n(i), B, i <= 4 ? Fails : Written, true);
-        for (const char* name : {"TestOS", "Calibration", "TestInputActiveHigh",
-                                 "TestOutputActiveHigh", "TestEOTActiveHigh", "TestResultParallel",
-                                 "TestParity", "TestResultMatching"})
+        for (const char* name :
+             {"TestOS", "Calibration", "TestInputActiveHigh", "TestOutputActiveHigh",
+              "TestEOTActiveHigh", "TestResultParallel", "TestParity", "TestResultMatching"})
             add(name, std::string("cb") + name, B, Fails, true);
         add("DualPolarity", "cbDualPolarity", B, Written, true);
         add("EnableRetest", "cbEnableRetest", B, Written, true);
@@ -72,8 +72,8 @@ void Load(TRegistry& key, Controls& c)
                     key.WriteBool(v.value, false);
                     break;
                 case Kind::Int:
-                    key.WriteInteger(v.value, v.missingDefault == kCurrent ? c.Index(v)
-                                                                           : v.missingDefault);
+                    key.WriteInteger(v.value,
+                                     v.missingDefault == kCurrent ? c.Index(v) : v.missingDefault);
                     break;
                 case Kind::Text:
                     key.WriteString(v.value, c.Text(v));

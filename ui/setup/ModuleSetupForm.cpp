@@ -113,6 +113,18 @@ void TfrmModuleSetupForm::FormShow(vcl::TObject*)
 {
     SettingsSaved = false;
     LoadModuleRegistry();
+    // The pitch the soft PLC was given last wins over the stored one (the audit then reports the
+    // difference).
+    if (const TPCPLC* link = Link()) {
+        const std::atomic<bool>* const pitch[] = {&link->TapePitch1, &link->TapePitch2,
+                                                  &link->TapePitch3, &link->TapePitchX};
+        for (int i = 0; i < 4; ++i)
+            if (pitch[i]->load()) rgTapePitchType->setItemIndex(i);
+    }
+    const TGlobalVariable* g = Settings();
+    const int level = g ? g->AccessLevel : 0;  // 0 while nobody is logged in
+    for (vcl::TTabSheet* sheet : {ctlTabMaintenance2, ctlTabMaintenance3, ctlTabMaintenance4})
+        sheet->setTabVisible(level >= ctlTabMaintenance2->Tag());
     if (frmMainForm) {
         frmMainForm->ReadMachineRegistry();
         grpMachineType->setItemIndex(frmMainForm->MachineType);

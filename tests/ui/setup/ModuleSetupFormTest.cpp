@@ -441,6 +441,27 @@ TEST_F(ModuleSetup, AuditLinesOfTheStationMachineAndPlcPages)
     EXPECT_EQ(text, Golden("module-audit.txt"));
 }
 
+TEST_F(ModuleSetup, TheShowTakesThePitchTheSoftPlcWasGivenAndTheAuditReportsIt)
+{
+    Plc().TapePitch3 = true;
+    Show();
+    EXPECT_EQ(Form().rgTapePitchType->ItemIndex(), 2);
+    Form().btnOKClick(nullptr);
+    const std::vector<std::string> want = {
+        "S123, Ann Lee, Module Setup (TapeStations): \"Pitch Type \", Before: \"1 (4mm)\", "
+        "After: \"3 (12mm)\""};
+    EXPECT_EQ(AuditLines(), want);
+}
+
+TEST_F(ModuleSetup, MaintenancePagesAreForLevelTen)
+{
+    for (const int level : {8, 10}) {
+        main_->GlobalVar->AccessLevel = std::int16_t(level);
+        Show();
+        EXPECT_EQ(Form().ctlTabMaintenance3->TabVisible(), level == 10) << level;
+    }
+}
+
 TEST_F(ModuleSetup, OkWithNothingChangedWritesNoLine)
 {
     Show();
