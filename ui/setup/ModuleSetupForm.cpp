@@ -9,6 +9,7 @@
 #include "ui/main/MainForm.h"
 #include "ui/main/SystemLog.h"
 #include "ui/manual/PLCDBList.h"
+#include "ui/setup/PageLevels.h"
 
 #include <exception>
 #include <utility>
@@ -328,21 +329,5 @@ void TfrmModuleSetupForm::ShowCustomerOptions(int customer)
 
 void TfrmModuleSetupForm::ApplyPageAccessLevels()
 {
-    if (!frmMainForm || frmMainForm->CustomerID == 0) return;
-    const TGlobalVariable* g = Settings();
-    const int level = g ? g->AccessLevel : 0;
-    try {
-        TRegistry reg;
-        reg.setRootKey(HKEY_LOCAL_MACHINE);
-        if (!reg.OpenKey(kLevelKey, true)) return;
-        for (int i = 0; i < ctlPageCtrlModuleSetup->PageCount(); ++i) {
-            vcl::TTabSheet* page = ctlPageCtrlModuleSetup->Pages(i);
-            const AnsiString name = page->Caption();
-            if (!reg.ValueExists(name)) continue;
-            page->setTag(reg.ReadInteger(name));
-            page->setTabVisible(level >= page->Tag());
-        }
-    } catch (const std::exception&) {
-        // A level that cannot be read leaves the pages not yet visited as they are.
-    }
+    setuppages::ApplyPageLevels(*ctlPageCtrlModuleSetup, kLevelKey);
 }
