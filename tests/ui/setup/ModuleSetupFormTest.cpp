@@ -827,6 +827,42 @@ TEST_F(ModuleSetupSoftware, CustomerZeroSwitchesTheLotManagementFeaturesOff)
     EXPECT_EQ(lm.ProtocolDummyValue, "123456");  // texts stay as they are
 }
 
+TEST_F(ModuleSetupSoftware, CancelRestoresTheStationsAndTheCloseTheFlexiBinBoxes)
+{
+    Show();
+    Form().cbTS[2]->setChecked(true);
+    Form().Quietly(Form().cbPrintLocBin, true);
+    Form().cbActivateBucketDrawer->setChecked(true);
+    Form().btnCancelClick(nullptr);
+    EXPECT_FALSE(Form().cbTS[2]->Checked());
+    EXPECT_FALSE(Form().cbPrintLocBin->Checked());
+    EXPECT_TRUE(Form().cbActivateBucketDrawer->Checked());  // until the next show
+    EXPECT_FALSE(main_->GlobalVar->ActivateBucketDrawer);
+    EXPECT_EQ(exits_, 0);
+}
+
+TEST_F(ModuleSetupSoftware, DualLotStaysOffOnAMachineThatIsNotTheTwin)
+{
+    Show();
+    Form().cbSoftwareDualLotMgmt->setChecked(true);
+    Form().btnOKClick(nullptr);
+    ASSERT_EQ(exits_, 1);
+    EXPECT_FALSE(Form().cbSoftwareDualLotMgmt->Checked());
+}
+
+TEST_F(ModuleSetupSoftware, TheProductInfoFolderIsStoredAtOnceAndCancelKeepsIt)
+{
+    Show();
+    dialogs_.answerInput("D:\\Data");
+    Form().btnBrowseProductInfoDownloadPathClick(nullptr);
+    EXPECT_EQ(tester_->LotManagement->ProductDirectoryDownloadPath, "D:\\Data\\");
+    EXPECT_EQ(Form().editProductInfoDownloadPath->Text(), "D:\\Data\\");
+    Form().btnCancelClick(nullptr);
+    EXPECT_EQ(tester_->LotManagement->ProductDirectoryDownloadPath, "D:\\Data\\");
+    Form().btnClearProductInfoDownloadPathClick(nullptr);
+    EXPECT_EQ(tester_->LotManagement->ProductDirectoryDownloadPath, "");
+}
+
 TEST(ModuleSetupFolders, StoredFormOfAFolder)
 {
     const std::pair<const char*, const char*> cases[] = {
