@@ -9,6 +9,7 @@
 #include "ui/main/MainForm.h"
 #include "ui/manual/PLCIOCtrl.h"
 #include "ui/setup/ModuleSetupForm.h"
+#include "ui/setup/ModuleSetupPatterns.h"
 
 #include <string>
 
@@ -17,22 +18,9 @@ namespace {
 using F = TfrmModuleSetupForm;
 using setupaudit::Item;
 
-// ", Module Setup (<page>): \"<item>\", Before: \"..\", After: \"..\"" with the page filled in.
-AnsiString Pattern(const char* page)
-{
-    return AnsiString("%s, %s, %s, Module Setup (") + page +
-           "): \"%s\", Before: \"%s\", After: \"%s\"";
-}
+using modulesetup::KeptPattern;
 
-// The patterns live as long as the program: an item keeps a pointer to its pattern.
-const char* Keep(const AnsiString& text)
-{
-    static std::vector<std::unique_ptr<AnsiString>> kept;
-    for (const auto& k : kept)
-        if (*k == text) return k->c_str();
-    kept.push_back(std::make_unique<AnsiString>(text));
-    return kept.back()->c_str();
-}
+const char* Pattern(const char* page) { return modulesetup::PagePattern(page); }
 
 // The item pattern ("Tape %s ") around the label.
 AnsiString ItemText(const char* itemPattern, const AnsiString& label)
@@ -91,9 +79,8 @@ std::vector<Item> TfrmModuleSetupForm::AuditItems() const
     // A flag read from the key; a missing value raises before any line is written.
     auto flag = [&](const char* page, const char* itemPattern, const AnsiString& label,
                     const AnsiString& value, bool after) {
-        items.push_back(setupaudit::Switch(++order, Keep(Pattern(page)),
-                                           ItemText(itemPattern, label), reg.ReadBool(value),
-                                           after));
+        items.push_back(setupaudit::Switch(++order, Pattern(page), ItemText(itemPattern, label),
+                                           reg.ReadBool(value), after));
     };
     auto box = [&](const char* page, const char* itemPattern, vcl::TCheckBox* c,
                    const AnsiString& value) {
@@ -101,8 +88,8 @@ std::vector<Item> TfrmModuleSetupForm::AuditItems() const
     };
     auto choice = [&](const char* page, int before, const AnsiString& beforeText,
                       vcl::TRadioGroup* g) {
-        Item i = setupaudit::Text(++order, Keep(Pattern(page)), ItemText("%s ", g->Caption()),
-                                  beforeText, ChoiceText(g));
+        Item i = setupaudit::Text(++order, Pattern(page), ItemText("%s ", g->Caption()), beforeText,
+                                  ChoiceText(g));
         i.compare = setupaudit::Compare::Value;
         i.beforeValue = before;
         i.afterValue = g->ItemIndex();
@@ -110,8 +97,9 @@ std::vector<Item> TfrmModuleSetupForm::AuditItems() const
     };
     auto text = [&](const char* pattern, const char* itemPattern, const AnsiString& label,
                     const AnsiString& value, const AnsiString& after) {
-        items.push_back(setupaudit::Text(++order, Keep(pattern), ItemText(itemPattern, label),
-                                         reg.ReadString(value), after));
+        items.push_back(setupaudit::Text(++order, KeptPattern(pattern),
+                                         ItemText(itemPattern, label), reg.ReadString(value),
+                                         after));
     };
     const std::string n[] = {"1", "2", "3", "4", "5", "6", "7", "8"};
 
@@ -129,7 +117,7 @@ std::vector<Item> TfrmModuleSetupForm::AuditItems() const
     for (int i = 0; i < 4; ++i)
         box("Multi Bin", " MultiBin %s ", cbMultiBin[size_t(i)], "MultiBin" + n[i]);
     for (int i = 0; i < 4; ++i)
-        text(Keep(Pattern("Multi Bin")), " MultiBin %s ", "MultiBin " + n[i] + " Description",
+        text(Pattern("Multi Bin"), " MultiBin %s ", "MultiBin " + n[i] + " Description",
              "MultiBin" + n[i] + "Desc", edtMultiBin[size_t(i)]->Text());
     for (int i = 0; i < 6; ++i)
         box("Test Stations", i == 0 ? " Test %s " : "Test %s ", cbTest[size_t(i)], "Test" + n[i]);
@@ -152,13 +140,13 @@ std::vector<Item> TfrmModuleSetupForm::AuditItems() const
     text("%s, %s, %s, Module Setup: \"%s\", Before: \"%s\", After: \"%s\"", "%s (Vision)",
          "Vision1 Description", "VisionDesc1", edtVision[0]->Text());
     for (int i = 1; i < 8; ++i)
-        text(Keep(Pattern("Vision")), "%s ", "Vision" + n[i] + " Description", "VisionDesc" + n[i],
+        text(Pattern("Vision"), "%s ", "Vision" + n[i] + " Description", "VisionDesc" + n[i],
              edtVision[size_t(i)]->Text());
     box("ARC", "%s ", cbArcModule, "ARC");
-    text(Keep(Pattern("ARC")), "%s ", "ARC Info Available Signal Byte",
-         "ARCInfoAvailableSignalByte", edtARCInfoAvailableByte->Text());
+    text(Pattern("ARC"), "%s ", "ARC Info Available Signal Byte", "ARCInfoAvailableSignalByte",
+         edtARCInfoAvailableByte->Text());
     {
-        Item i = setupaudit::Text(++order, Keep(Pattern("ARC")),
+        Item i = setupaudit::Text(++order, Pattern("ARC"),
                                   ItemText("%s ", "ARC Info Available Signal Bit"), ARCBitShown,
                                   cbARCInfoAvailableBit->Text());
         i.compare = setupaudit::Compare::Value;
@@ -182,19 +170,19 @@ std::vector<Item> TfrmModuleSetupForm::AuditItems() const
            grpMachineType);
     const CPLCSeqResetButton* button = ResetButton();
     items.push_back(
-        setupaudit::Switch(++order, Keep(Pattern("PLC")), ItemText("%s ", "Error Reset Activation"),
+        setupaudit::Switch(++order, Pattern("PLC"), ItemText("%s ", "Error Reset Activation"),
                            button && button->IsActivated(), chkboxErrorResetActivate->Checked()));
     int typed = 0;
     ++order;
     if (button && ReadInt(edtErrorResetByte->Text(), typed)) {
-        Item i = setupaudit::Number(order, Keep(Pattern("PLC")), "Error Reset Byte",
+        Item i = setupaudit::Number(order, Pattern("PLC"), "Error Reset Byte",
                                     button->ErrorResetByte.load(), typed);
         i.before += ' ';
         items.push_back(i);
     }
     {
         const int bit = button ? int(button->GetErrorResetBit()) : 0;
-        Item i = setupaudit::Text(++order, Keep(Pattern("PLC")), "Error Reset Bit",
+        Item i = setupaudit::Text(++order, Pattern("PLC"), "Error Reset Bit",
                                   ErrorResetBitShown + " ", cbErrorResetBit->Text());
         i.compare = setupaudit::Compare::Value;
         i.beforeValue = bit;
@@ -204,7 +192,7 @@ std::vector<Item> TfrmModuleSetupForm::AuditItems() const
     int sealing = 0;
     if (!ReadInt(txtTimerSealing->Text(), sealing)) sealing = 0;
     const CPLCTimersDB* timers = frmMainForm ? frmMainForm->PLCTimersDB.get() : nullptr;
-    items.push_back(setupaudit::Number(++order, Keep(Pattern("Timers")),
+    items.push_back(setupaudit::Number(++order, Pattern("Timers"),
                                        ItemText("%s ", "Sealing Time (For Old M/C)"),
                                        timers ? timers->SealingTime : 0, sealing));
     AddSoftwareAuditItems(items, order);
@@ -255,4 +243,21 @@ bool TfrmModuleSetupForm::ApplyAll()
         if (!frmMainForm->WriteMachineRegistry()) return false;
     }
     return ApplySoftware();
+}
+
+// ---- Patterns ----
+
+const char* modulesetup::KeptPattern(const AnsiString& text)
+{
+    static std::vector<std::unique_ptr<AnsiString>> kept;
+    for (const auto& k : kept)
+        if (*k == text) return k->c_str();
+    kept.push_back(std::make_unique<AnsiString>(text));
+    return kept.back()->c_str();
+}
+
+const char* modulesetup::PagePattern(const AnsiString& page, bool blank)
+{
+    return KeptPattern("%s, %s, %s, Module Setup (" + page + "): \"%s" + (blank ? " " : "") +
+                       "\", Before: \"%s\", After: \"%s\"");
 }

@@ -28,6 +28,7 @@
 #include "ui/main/MainForm.h"
 #include "ui/manual/PLCIOCtrl.h"
 #include "ui/setup/ModuleSetupForm.h"
+#include "ui/setup/ModuleSetupPatterns.h"
 
 #include <string>
 
@@ -65,17 +66,8 @@ AnsiString Digits(long long value, int width)
     return text;
 }
 
-// The audit lines of these pages: the page text in the pattern, the label then one blank.
-const char* Page(const AnsiString& page)
-{
-    static std::vector<std::unique_ptr<AnsiString>> kept;
-    const AnsiString pattern =
-        "%s, %s, %s, Module Setup (" + page + "): \"%s \", Before: \"%s\", After: \"%s\"";
-    for (const auto& k : kept)
-        if (*k == pattern) return k->c_str();
-    kept.push_back(std::make_unique<AnsiString>(pattern));
-    return kept.back()->c_str();
-}
+// The audit lines of these pages: the label then one blank.
+const char* Page(const AnsiString& page) { return modulesetup::PagePattern(page, true); }
 
 AnsiString GroupItem(const vcl::TRadioGroup* g, int index)
 {
