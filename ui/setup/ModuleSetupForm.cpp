@@ -7,9 +7,8 @@
 #include "platform/vcl/Dialogs.h"
 #include "plc/PCPLC.h"
 #include "ui/main/MainForm.h"
-#include "ui/main/SystemLog.h"
 #include "ui/manual/PLCDBList.h"
-#include "ui/setup/PageLevels.h"
+#include "ui/setup/SetupWindows.h"
 
 #include <exception>
 #include <utility>
@@ -161,16 +160,7 @@ bool TfrmModuleSetupForm::RefusedWhileRunning() const
 
 int TfrmModuleSetupForm::WriteAuditLines(const std::vector<setupaudit::Item>& items)
 {
-    const AnsiString staff = frmMainForm ? frmMainForm->txtStaffID->Caption() : AnsiString();
-    const AnsiString op = frmMainForm ? frmMainForm->lblOperator->Caption() : AnsiString();
-    const AnsiString stamp = setupaudit::Stamp();
-    int written = 0;
-    for (const setupaudit::Item& item : setupaudit::Sorted(items)) {
-        if (!setupaudit::Differs(item)) continue;
-        if (frmSystemLog) frmSystemLog->AddLogLine(setupaudit::Line(item, stamp, staff, op));
-        ++written;
-    }
-    return written;
+    return setuppages::WriteAuditLines(items);
 }
 
 void TfrmModuleSetupForm::btnOKClick(vcl::TObject*)

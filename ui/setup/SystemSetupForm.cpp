@@ -10,7 +10,7 @@
 #include "plc/PLCTape.h"
 #include "ui/main/MainForm.h"
 #include "ui/main/SystemLog.h"
-#include "ui/setup/PageLevels.h"
+#include "ui/setup/SetupWindows.h"
 #include "ui/setup/RegistryBackup.h"
 #include "ui/setup/SystemSetupPages.h"
 
@@ -414,19 +414,12 @@ std::vector<setupaudit::Item> TfrmSystemSetupForm::AuditItems() const
 
 int TfrmSystemSetupForm::AuditChanges(const std::vector<setupaudit::Item>& items)
 {
-    const AnsiString staff = frmMainForm ? frmMainForm->txtStaffID->Caption() : AnsiString();
-    const AnsiString op = frmMainForm ? frmMainForm->lblOperator->Caption() : AnsiString();
-    const AnsiString stamp = setupaudit::Stamp();
-    int written = 0;
-    for (const setupaudit::Item& item : setupaudit::Sorted(items)) {
-        if (!setupaudit::Differs(item)) continue;
-        if (frmSystemLog) frmSystemLog->AddLogLine(setupaudit::Line(item, stamp, staff, op));
-        ++written;
-        if (item.sidePattern && frmMainForm)
-            frmMainForm->WriteRtfLog("MachineLog\\SPCFeature\\",
-                                     setupaudit::SideLine(item, staff, op));
-    }
-    return written;
+    return setuppages::WriteAuditLines(
+        items, [](const setupaudit::Item& item, const AnsiString& staff, const AnsiString& op) {
+            if (item.sidePattern && frmMainForm)
+                frmMainForm->WriteRtfLog("MachineLog\\SPCFeature\\",
+                                         setupaudit::SideLine(item, staff, op));
+        });
 }
 
 bool TfrmSystemSetupForm::RefusedWhileRunning() const

@@ -1,8 +1,9 @@
-#include "ui/setup/PageLevels.h"
+#include "ui/setup/SetupWindows.h"
 
 #include "core/GlobalVariable.h"
 #include "platform/registry/Registry.h"
 #include "ui/main/MainForm.h"
+#include "ui/main/SystemLog.h"
 
 #include <exception>
 
@@ -25,4 +26,21 @@ void setuppages::ApplyPageLevels(vcl::TPageControl& pages, const char* key)
     } catch (const std::exception&) {
         // The pages not yet visited keep their state.
     }
+}
+
+int setuppages::WriteAuditLines(
+    const std::vector<setupaudit::Item>& items,
+    const std::function<void(const setupaudit::Item&, const AnsiString&, const AnsiString&)>& also)
+{
+    const AnsiString staff = frmMainForm ? frmMainForm->txtStaffID->Caption() : AnsiString();
+    const AnsiString op = frmMainForm ? frmMainForm->lblOperator->Caption() : AnsiString();
+    const AnsiString stamp = setupaudit::Stamp();
+    int written = 0;
+    for (const setupaudit::Item& item : setupaudit::Sorted(items)) {
+        if (!setupaudit::Differs(item)) continue;
+        if (frmSystemLog) frmSystemLog->AddLogLine(setupaudit::Line(item, stamp, staff, op));
+        ++written;
+        if (also) also(item, staff, op);
+    }
+    return written;
 }
