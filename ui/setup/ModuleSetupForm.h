@@ -16,8 +16,10 @@ class TfrmModuleSetupForm;
 class TPCPLC;
 
 // One page (or group of a page) of the module setup window that lives in a file of its own.
-// The form creates every page in one place (TfrmModuleSetupForm::CreatePages) before it builds
-// its controls, and then drives each page through the same steps as its own pages:
+// The form creates every page in one place (TfrmModuleSetupForm::CreatePages, one
+// `RegisterPage(std::make_unique<...>(*this));` line each) before it builds its controls, so a
+// page's constructor must not touch the form's controls yet; the form then drives each page
+// through the same steps as its own pages:
 //
 //   constructor  AddRows   the page's design rows, appended to the form's table; a row's parent
 //                          is one of the form's sheets (names below) or a sheet the page adds
