@@ -24,6 +24,7 @@
 #include "ui/main/SystemLog.h"
 #include "ui/manual/ManualMode.h"
 #include "ui/setup/MachineDataSetup.h"
+#include "ui/setup/ModuleSetupForm.h"
 
 namespace {
 
@@ -191,5 +192,15 @@ TMainFormDevices ProgramDevices()
         if (frmSystemLog) frmSystemLog->AddLogLine(line);
     };
     BindManualModeDevices(d);
+    // The module setup's switches into the PLC link's option flags.
+    d.ApplyTestStationFlags = [] {
+        if (frmModuleSetupForm) frmModuleSetupForm->ApplyTestStationFlags();
+    };
+    d.ApplyModuleFlags = [] {
+        if (!frmModuleSetupForm) return;
+        frmModuleSetupForm->ApplyModuleFlags();
+        // A collet take-over the last OK could not send goes now.
+        frmModuleSetupForm->SendPendingColletUpdate();
+    };
     return d;
 }
