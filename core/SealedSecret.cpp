@@ -38,10 +38,9 @@ bool MachineKey(unsigned char (&key)[crypto_secretbox_KEYBYTES])
         ForceDirectories(ExtractFileDir(KeyFile));
         rtl::WriteFileAtomic(KeyFile, std::string(reinterpret_cast<const char*>(key), sizeof key));
         std::error_code ec;
-        std::filesystem::permissions(path,
-                                     std::filesystem::perms::owner_read |
-                                         std::filesystem::perms::owner_write,
-                                     std::filesystem::perm_options::replace, ec);
+        std::filesystem::permissions(
+            path, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write,
+            std::filesystem::perm_options::replace, ec);
     } catch (const std::exception&) {
         sodium_memzero(key, sizeof key);
         return false;
@@ -85,8 +84,8 @@ bool Unseal(const AnsiString& text, AnsiString& clear)
     const std::string b64 = text.substr(std::strlen(Prefix));
     std::vector<unsigned char> box(b64.size());
     size_t length = 0;
-    if (sodium_base642bin(box.data(), box.size(), b64.data(), b64.size(), nullptr, &length,
-                          nullptr, sodium_base64_VARIANT_ORIGINAL) != 0)
+    if (sodium_base642bin(box.data(), box.size(), b64.data(), b64.size(), nullptr, &length, nullptr,
+                          sodium_base64_VARIANT_ORIGINAL) != 0)
         return false;
     if (length < crypto_secretbox_NONCEBYTES + crypto_secretbox_MACBYTES) return false;
     unsigned char key[crypto_secretbox_KEYBYTES];

@@ -17,8 +17,8 @@
 namespace {
 
 constexpr const char* DefaultPlaceholders[CBinSlip::Placeholders] = {
-    "<LOTNO>",  "<DEVICE>",  "<PACKAGE>",  "<BINNO>",  "<BINNAME>", "<QTY>",
-    "<GROUP>",  "<SLIPNO>",  "<MACHINE>",  "<OPERATOR>", "<BARCODE>", "<DATETIME>"};
+    "<LOTNO>", "<DEVICE>", "<PACKAGE>", "<BINNO>",    "<BINNAME>", "<QTY>",
+    "<GROUP>", "<SLIPNO>", "<MACHINE>", "<OPERATOR>", "<BARCODE>", "<DATETIME>"};
 
 // Opens key under HKEY_LOCAL_MACHINE (created when missing) and runs body; false on an error.
 bool WithKey(const char* key, const std::function<void(TRegistry&)>& body)
@@ -203,7 +203,7 @@ int CBinSlip::TestPrintBinSlip()
 {
     const AnsiString created = FormatDateTime("yyyy-mm-dd hh:nn", Now());
     const AnsiString samples[Placeholders] = {
-        "TESTLOT0001", "TEST-DEVICE", "TEST-PKG", "1",        "BIN1", "1000",
+        "TESTLOT0001", "TEST-DEVICE", "TEST-PKG", "1",        "BIN1",          "1000",
         "TEST",        "0001",        "KAVRON",   "OPERATOR", "TESTLOT0001-1", created};
     std::string body;
     std::string copy;
@@ -219,25 +219,28 @@ int CBinSlip::TestPrintBinSlip()
     } catch (const std::exception&) {
     }
     if (!copied) {
-        vcl::Dialogs::MessageBox("Unable to copy the bin slip summary template !\nPlease check the "
-                                 "file read-write permission in the related folder !",
-                                 "Bin Slip Feature - Copy File", vcl::MB_OK | vcl::MB_ICONERROR);
+        vcl::Dialogs::MessageBox(
+            "Unable to copy the bin slip summary template !\nPlease check the "
+            "file read-write permission in the related folder !",
+            "Bin Slip Feature - Copy File", vcl::MB_OK | vcl::MB_ICONERROR);
         return 0;
     }
     SaveSettings(true);
     for (int i = 0; i < Placeholders; ++i)
-        body = StringReplace(body, PrnTemplate[size_t(i)], samples[i], TReplaceFlags() << rfReplaceAll);
+        body = StringReplace(body, PrnTemplate[size_t(i)], samples[i],
+                             TReplaceFlags() << rfReplaceAll);
     bool printed = false;
     try {
         rtl::WriteFileAtomic(copy, body);
-        printed = bool(print::RawPrinter::Send(BinSlipBarcodePrinterName, "TestPrintBinSlip", body));
+        printed =
+            bool(print::RawPrinter::Send(BinSlipBarcodePrinterName, "TestPrintBinSlip", body));
     } catch (const std::exception&) {
     }
     if (!printed) {
-        vcl::Dialogs::MessageBox("Unable to print bin slip summary !\nPlease make sure the printer "
-                                 "is online and ready before start to print !",
-                                 "Bin Slip Feature - Print Bin Slip Summary",
-                                 vcl::MB_OK | vcl::MB_ICONERROR);
+        vcl::Dialogs::MessageBox(
+            "Unable to print bin slip summary !\nPlease make sure the printer "
+            "is online and ready before start to print !",
+            "Bin Slip Feature - Print Bin Slip Summary", vcl::MB_OK | vcl::MB_ICONERROR);
         return 0;
     }
     return 1;

@@ -430,7 +430,7 @@ void TfrmMainForm::BuildOwnedObjects()
     ColletOrClamper = std::make_unique<CColletOrClamperActivation>();
     Retest = std::make_unique<CRetest>();
     Retest->LoadFromRegistry();
-    BinSlip = std::make_unique<CBinSlip>();
+    BinSlipFeature = std::make_unique<CBinSlip>();
 
     lblAutoLogOffRemainingSecond->setVisible(GlobalVar->ActivateUiAutoLogOffForHigherLevel);
 
@@ -815,7 +815,7 @@ void TfrmMainForm::FreeOwnedObjects()
     PLCUnitIDCounter.reset();
     ColletOrClamper.reset();
     Retest.reset();
-    BinSlip.reset();
+    BinSlipFeature.reset();
     ReportParser.reset();
     ReportVariables.reset();
     if (built) {

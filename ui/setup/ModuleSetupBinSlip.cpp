@@ -49,8 +49,8 @@ TBinSlipPage::TBinSlipPage(vcl::TComponent* owner, vcl::TWinControl* page, TModu
     : Links(std::move(links))
 {
     using namespace vcl;
-    cbActivatePrintBinSlip = MakeControl<TCheckBox>(owner, page, "cbActivatePrintBinSlip",
-                                                    "Activate Print Bin Slip Feature", 8, 8, 260, 22);
+    cbActivatePrintBinSlip = MakeControl<TCheckBox>(
+        owner, page, "cbActivatePrintBinSlip", "Activate Print Bin Slip Feature", 8, 8, 260, 22);
     cbActivateBinSlipSAMBAServer = MakeControl<TCheckBox>(
         owner, page, "cbActivateBinSlipSAMBAServer", "Activate SAMBA Server", 24, 34, 240, 22);
     cbActivateBinSlipSqlServer = MakeControl<TCheckBox>(
@@ -61,23 +61,34 @@ TBinSlipPage::TBinSlipPage(vcl::TComponent* owner, vcl::TWinControl* page, TModu
     cbActivateEndLotAutoPrintAll->setVisible(false);
     cbActivateEndLotAutoPrintAll->setEnabled(false);
     cbActivatePrintBinSlip->OnClick = [this](TObject* s) { cbActivatePrintBinSlipClick(s); };
-    cbActivateBinSlipSAMBAServer->OnClick = [this](TObject* s) { cbActivateBinSlipSAMBAServerClick(s); };
-    cbActivateBinSlipSqlServer->OnClick = [this](TObject* s) { cbActivateBinSlipSqlServerClick(s); };
-    cbActivateEndLotAutoPrintAll->OnClick = [this](TObject* s) { cbActivateEndLotAutoPrintAllClick(s); };
+    cbActivateBinSlipSAMBAServer->OnClick = [this](TObject* s) {
+        cbActivateBinSlipSAMBAServerClick(s);
+    };
+    cbActivateBinSlipSqlServer->OnClick = [this](TObject* s) {
+        cbActivateBinSlipSqlServerClick(s);
+    };
+    cbActivateEndLotAutoPrintAll->OnClick = [this](TObject* s) {
+        cbActivateEndLotAutoPrintAllClick(s);
+    };
 
     for (int i = 0; i < 3; ++i) {
         const Folder& f = kFolders[i];
         const int top = 116 + i * 30;
         MakeControl<TLabel>(owner, page, ("lblBinSlipFolder" + std::to_string(i + 1)).c_str(),
                             f.caption, 8, top + 4, 160, 18);
-        editGroupingPath[size_t(i)] = MakeControl<TEdit>(owner, page, f.edit, "", 170, top, 340, 24);
-        btnBrowse[size_t(i)] = MakeControl<TButton>(owner, page, f.browse, "Browse", 516, top, 70, 24);
+        editGroupingPath[size_t(i)] =
+            MakeControl<TEdit>(owner, page, f.edit, "", 170, top, 340, 24);
+        btnBrowse[size_t(i)] =
+            MakeControl<TButton>(owner, page, f.browse, "Browse", 516, top, 70, 24);
         btnClear[size_t(i)] = MakeControl<TButton>(owner, page, f.clear, "Clear", 590, top, 60, 24);
         btnBrowse[size_t(i)]->OnClick = [this, i](TObject*) {
             AnsiString folder = editGroupingPath[size_t(i)]->Text();
-            if (Links.Browse(kFolders[i].title, folder)) editGroupingPath[size_t(i)]->setText(folder);
+            if (Links.Browse(kFolders[i].title, folder))
+                editGroupingPath[size_t(i)]->setText(folder);
         };
-        btnClear[size_t(i)]->OnClick = [this, i](TObject*) { editGroupingPath[size_t(i)]->Clear(); };
+        btnClear[size_t(i)]->OnClick = [this, i](TObject*) {
+            editGroupingPath[size_t(i)]->Clear();
+        };
     }
     MakeControl<TLabel>(owner, page, "lblBinSlipBarcodePrinterName", "Barcode Printer Name", 8, 210,
                         160, 18);
@@ -107,17 +118,20 @@ TBinSlipPage::TBinSlipPage(vcl::TComponent* owner, vcl::TWinControl* page, TModu
     };
     for (int i = 0; i < 5; ++i) {
         const int top = 246 + i * 28;
-        *logins[i].label =
-            MakeControl<TLabel>(owner, page, logins[i].labelName, logins[i].caption, 8, top + 4, 160, 18);
-        *logins[i].edit = MakeControl<TEdit>(owner, page, logins[i].editName, "", 170, top, 340, 24);
+        *logins[i].label = MakeControl<TLabel>(owner, page, logins[i].labelName, logins[i].caption,
+                                               8, top + 4, 160, 18);
+        *logins[i].edit =
+            MakeControl<TEdit>(owner, page, logins[i].editName, "", 170, top, 340, 24);
     }
     editBinSlipSqlServerPassword->setPasswordChar('*');
 
     MakeControl<TLabel>(owner, page, "lblBinSlipUnitCount", "Unit Count", 530, 250, 80, 18);
-    meditBinSlipUnitCount = MakeControl<TMaskEdit>(owner, page, "meditBinSlipUnitCount", "", 640, 246, 50, 24);
+    meditBinSlipUnitCount =
+        MakeControl<TMaskEdit>(owner, page, "meditBinSlipUnitCount", "", 640, 246, 50, 24);
     meditBinSlipUnitCount->setEditMask("999;1;0");
     MakeControl<TLabel>(owner, page, "lblBinSlipWaitTime", "Wait Time", 530, 278, 80, 18);
-    meditBinSlipWaitTime = MakeControl<TMaskEdit>(owner, page, "meditBinSlipWaitTime", "", 640, 274, 30, 24);
+    meditBinSlipWaitTime =
+        MakeControl<TMaskEdit>(owner, page, "meditBinSlipWaitTime", "", 640, 274, 30, 24);
     meditBinSlipWaitTime->setEditMask("9;1;0");
     MakeControl<TLabel>(owner, page, "lblBinSlipWaitTimeUnit", "minutes", 676, 278, 60, 18);
     MakeControl<TLabel>(owner, page, "lblBinSlipRecordAutoPurge", "Records Auto Purge After ", 530,
@@ -127,8 +141,10 @@ TBinSlipPage::TBinSlipPage(vcl::TComponent* owner, vcl::TWinControl* page, TModu
     meditBinSlipRecordAutoPurge->setEditMask("99;1;0");
     MakeControl<TLabel>(owner, page, "lblBinSlipRecordAutoPurgeUnit", "Days", 686, 306, 40, 18);
 
-    btnBinMapping = MakeControl<TButton>(owner, page, "btnBinMapping", "Bin Mapping", 8, 400, 110, 30);
-    btnTestPrint = MakeControl<TButton>(owner, page, "btnTestPrint", "Test Print", 126, 400, 110, 30);
+    btnBinMapping =
+        MakeControl<TButton>(owner, page, "btnBinMapping", "Bin Mapping", 8, 400, 110, 30);
+    btnTestPrint =
+        MakeControl<TButton>(owner, page, "btnTestPrint", "Test Print", 126, 400, 110, 30);
     btnReprint = MakeControl<TButton>(owner, page, "btnReprint", "Reprint", 244, 400, 110, 30);
     btnBinMapping->OnClick = [this](TObject* s) { btnBinMappingClick(s); };
     btnTestPrint->OnClick = [this](TObject* s) { btnTestPrintClick(s); };
@@ -176,10 +192,11 @@ std::vector<setupaudit::Item> TBinSlipPage::AuditItems() const
     items.push_back(setupaudit::Text(161, kLine, lblBinSlipSqlServerName->Caption(),
                                      b->GetSqlServerName(), editBinSlipSqlServerName->Text()));
     items.push_back(setupaudit::Text(162, kLine, lblBinSlipSqlServerUsername->Caption(),
-                                     b->GetSqlServerUserName(), editBinSlipSqlServerUsername->Text()));
+                                     b->GetSqlServerUserName(),
+                                     editBinSlipSqlServerUsername->Text()));
     // Neither password is written: the line only says it changed.
-    Item password =
-        setupaudit::Text(163, kLine, lblBinSlipSqlServerPassword->Caption(), sealed::Mask, sealed::Mask);
+    Item password = setupaudit::Text(163, kLine, lblBinSlipSqlServerPassword->Caption(),
+                                     sealed::Mask, sealed::Mask);
     password.compare = Compare::Value;
     password.afterValue = b->GetSqlServerPassword() != editBinSlipSqlServerPassword->Text() ? 1 : 0;
     items.push_back(password);
@@ -301,7 +318,8 @@ void TBinSlipPage::btnTestPrintClick(vcl::TObject*)
     CBinSlip* b = Links.Slip();
     if (!b) return;
     if (b->BinSlipBarcodePrinterName.empty()) {
-        Box("Must fill in the Printer Name to use this feature !!", "Bin Slip Feature - Test Print");
+        Box("Must fill in the Printer Name to use this feature !!",
+            "Bin Slip Feature - Test Print");
         return;
     }
     b->TestPrintBinSlip();

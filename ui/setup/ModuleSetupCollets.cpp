@@ -24,9 +24,12 @@ constexpr const char* kSecondNote[] = {
 bool Stored(const CColletOrClamperActivation& c, int turner, int p)
 {
     switch (turner) {
-    case 0: return c.GetMT1Deactivation(p);
-    case 1: return c.GetMT2Deactivation(p);
-    default: return c.GetMT3Deactivation(p);
+        case 0:
+            return c.GetMT1Deactivation(p);
+        case 1:
+            return c.GetMT2Deactivation(p);
+        default:
+            return c.GetMT3Deactivation(p);
     }
 }
 
@@ -52,8 +55,8 @@ TColletOrClamperPages::TColletOrClamperPages(vcl::TComponent* owner,
             note->Font()->setColor(clRed);
             note->Font()->setStyle(fsBold);
         }
-        TPanel* panel = MakeControl<TPanel>(owner, page, ("pnlColletOrClamper" + mt).c_str(), "",
-                                            8, 52, 780, 250);
+        TPanel* panel = MakeControl<TPanel>(owner, page, ("pnlColletOrClamper" + mt).c_str(), "", 8,
+                                            52, 780, 250);
         pnlColletOrClamper[size_t(t)] = panel;
         MakeControl<TLabel>(owner, panel, ("lblColletOrClamperTitle" + mt).c_str(),
                             "Maintenance (Collet Or Clamper) : To disable collet or clamper at "
@@ -69,8 +72,8 @@ TColletOrClamperPages::TColletOrClamperPages(vcl::TComponent* owner,
             const std::string c = std::to_string(col + 1);
             MakeControl<TLabel>(owner, panel, ("lblPos" + c + mt).c_str(), "Pos. ", left, 56, 50,
                                 18);
-            MakeControl<TLabel>(owner, panel, ("lblDisable" + c + mt).c_str(), "Disable",
-                                left + 50, 56, 44, 18);
+            MakeControl<TLabel>(owner, panel, ("lblDisable" + c + mt).c_str(), "Disable", left + 50,
+                                56, 44, 18);
             for (int r = 0; r < 5; ++r) {
                 const int p = col * 5 + r + 1;
                 const int top = 80 + r * 30;
@@ -120,8 +123,8 @@ std::vector<AnsiString> TColletOrClamperPages::AuditLines(int turner, const Ansi
         if (before == after) continue;
         const AnsiString item =
             "Clamp Or Collet MT" + std::to_string(turner + 1) + " No: " + std::to_string(p);
-        lines.push_back(setupaudit::Fill(kPattern[turner],
-                                         {stamp, staff, op, item, before ? "1" : "0", after ? "1" : "0"}));
+        lines.push_back(setupaudit::Fill(
+            kPattern[turner], {stamp, staff, op, item, before ? "1" : "0", after ? "1" : "0"}));
     }
     return lines;
 }
@@ -157,10 +160,10 @@ bool TColletOrClamperPages::SaveColletOrClamperPages()
         return true;
     }
     RequestPending = true;
-    vcl::Dialogs::MessageBox("Fail to send \"QV\" manual mode command to PLC for Collet Or "
-                             "Clamper Deactivation !\nPlease contact for vendor support !",
-                             "Module Setup - Collet Or Clamper Deactivation",
-                             vcl::MB_OK | vcl::MB_ICONERROR);
+    vcl::Dialogs::MessageBox(
+        "Fail to send \"QV\" manual mode command to PLC for Collet Or "
+        "Clamper Deactivation !\nPlease contact for vendor support !",
+        "Module Setup - Collet Or Clamper Deactivation", vcl::MB_OK | vcl::MB_ICONERROR);
     return false;
 }
 

@@ -33,7 +33,7 @@ CColletOrClamperActivation* TModulePageLinks::Collets() const
 CBinSlip* TModulePageLinks::Slip() const
 {
     if (BinSlip) return BinSlip();
-    return frmMainForm ? frmMainForm->BinSlip.get() : nullptr;
+    return frmMainForm ? frmMainForm->BinSlipFeature.get() : nullptr;
 }
 
 AnsiString TModulePageLinks::Staff() const

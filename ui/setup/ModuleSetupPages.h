@@ -80,8 +80,7 @@ public:
     static constexpr int Rows = 20;
     static constexpr const char* Caption = "frmModuleSetup->User PLC Timers";
 
-    TUserPLCTimersPage(vcl::TComponent* owner, vcl::TWinControl* page,
-                       TModulePageLinks links = {});
+    TUserPLCTimersPage(vcl::TComponent* owner, vcl::TWinControl* page, TModulePageLinks links = {});
 
     void Fill();
     AnsiString Check() const;

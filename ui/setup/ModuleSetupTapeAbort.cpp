@@ -78,8 +78,8 @@ TTapeAbortPage::TTapeAbortPage(vcl::TComponent* owner, vcl::TWinControl* page,
                             p == 0 ? "XX01" : "XX02", 12, top + 4, 60, 18);
         for (int c = 0; c < 3; ++c) {
             TMaskEdit* e = MakeControl<TMaskEdit>(
-                owner, g, (std::string(names[c]) + std::to_string(p + 1)).c_str(), "",
-                80 + c * 90, top, 60, 24);
+                owner, g, (std::string(names[c]) + std::to_string(p + 1)).c_str(), "", 80 + c * 90,
+                top, 60, 24);
             e->setEditMask("999;1;0");
             e->setHint(kHints[c][p]);
             e->setShowHint(true);
@@ -92,14 +92,15 @@ TTapeAbortPage::TTapeAbortPage(vcl::TComponent* owner, vcl::TWinControl* page,
                                                 "Activate PLC Tape Settings", 12, 136, 220, 22);
     MakeControl<TLabel>(owner, g, "lblPLCTapeSetLimitPasswordLevel", "Change Limit Password Level",
                         12, 166, 180, 18);
-    meditPLCTapeSetLimitPasswordLevel = MakeControl<TMaskEdit>(
-        owner, g, "meditPLCTapeSetLimitPasswordLevel", "", 200, 162, 30, 24);
+    meditPLCTapeSetLimitPasswordLevel =
+        MakeControl<TMaskEdit>(owner, g, "meditPLCTapeSetLimitPasswordLevel", "", 200, 162, 30, 24);
     meditPLCTapeSetLimitPasswordLevel->setEditMask("0;1;0");
-    btnChangePLCTape = MakeControl<TButton>(owner, g, "btnChangePLCTape", "Change", 12, 290, 100, 30);
+    btnChangePLCTape =
+        MakeControl<TButton>(owner, g, "btnChangePLCTape", "Change", 12, 290, 100, 30);
     btnChangePLCTape->OnClick = [this](TObject* s) { btnChangePLCTapeClick(s); };
 
-    grpTriggerOptions =
-        MakeControl<TGroupBox>(owner, g, "grpTriggerOptions", "Trigger Options", 290, 100, 260, 220);
+    grpTriggerOptions = MakeControl<TGroupBox>(owner, g, "grpTriggerOptions", "Trigger Options",
+                                               290, 100, 260, 220);
     for (int i = 0; i < Triggers; ++i) {
         const Trigger& t = kTriggers[i];
         const int top = 22 + i * 28;
@@ -149,15 +150,15 @@ AnsiString TTapeAbortPage::Check() const
     AnsiString refusal;
     for (int p = 0; p < 2; ++p) {
         const std::string n = std::to_string(p + 1);
-        fields::Whole(meditTapeAbortLeaderQty[size_t(p)]->EditText(), 0, 999, "Abort Leader Qty" + n,
-                      refusal);
+        fields::Whole(meditTapeAbortLeaderQty[size_t(p)]->EditText(), 0, 999,
+                      "Abort Leader Qty" + n, refusal);
         fields::Whole(meditTapeAbortTrailerQty[size_t(p)]->EditText(), 0, 999,
                       "Abort Trailer Qty" + n, refusal);
         fields::Whole(meditTapeAbortPreLeaderQty[size_t(p)]->EditText(), 0, 999,
                       "Abort PreLeader Qty" + n, refusal);
     }
-    fields::Whole(meditPLCTapeSetLimitPasswordLevel->EditText(), 0, 9, "Change Limit Password Level",
-                  refusal);
+    fields::Whole(meditPLCTapeSetLimitPasswordLevel->EditText(), 0, 9,
+                  "Change Limit Password Level", refusal);
     return refusal;
 }
 
@@ -169,10 +170,13 @@ std::vector<setupaudit::Item> TTapeAbortPage::AuditItems() const
     if (!t) return items;
     fields::StoredGroup stored(HKEY_CURRENT_USER, CPLCTape::RegistryKey);
     auto qty = [&](const char* name, const char* item, int fallback, vcl::TMaskEdit* e) {
-        items.push_back(Number(0, kA, item, stored.Int(name, fallback), fields::Number(e->EditText())));
+        items.push_back(
+            Number(0, kA, item, stored.Int(name, fallback), fields::Number(e->EditText())));
     };
-    qty("TapeAbortLeaderQty1", "Abort Leader Qty1", t->TapeAbortLeaderQty[1], meditTapeAbortLeaderQty[0]);
-    qty("TapeAbortLeaderQty2", "Abort Leader Qty2", t->TapeAbortLeaderQty[2], meditTapeAbortLeaderQty[1]);
+    qty("TapeAbortLeaderQty1", "Abort Leader Qty1", t->TapeAbortLeaderQty[1],
+        meditTapeAbortLeaderQty[0]);
+    qty("TapeAbortLeaderQty2", "Abort Leader Qty2", t->TapeAbortLeaderQty[2],
+        meditTapeAbortLeaderQty[1]);
     qty("TapeAbortTrailerQty1", "Abort Trailer Qty1", t->TapeAbortTrailerQty[1],
         meditTapeAbortTrailerQty[0]);
     qty("TapeAbortTrailerQty2", "Abort Trailer Qty2", t->TapeAbortTrailerQty[2],
@@ -218,7 +222,8 @@ bool TTapeAbortPage::Apply()
     page.TapeAbortQASampleAutoCut = chkTapeAbortQASampleAutoCut->Checked();
     page.CutterActivateOption = chkCutterActivateOption->Checked();
     for (int p = 1; p <= 2; ++p) {
-        page.LeaderQty[size_t(p)] = uint16_t(fields::Number(meditTapeAbortLeaderQty[size_t(p - 1)]->EditText()));
+        page.LeaderQty[size_t(p)] =
+            uint16_t(fields::Number(meditTapeAbortLeaderQty[size_t(p - 1)]->EditText()));
         page.TrailerQty[size_t(p)] =
             uint16_t(fields::Number(meditTapeAbortTrailerQty[size_t(p - 1)]->EditText()));
         page.PreLeaderQty[size_t(p)] =
@@ -245,7 +250,8 @@ void TTapeAbortPage::btnChangePLCTapeClick(vcl::TObject*)
         return;
     }
     const AnsiString stamp = setupaudit::Stamp();
-    for (const AnsiString& line : setupaudit::Lines(AuditItems(), stamp, Links.Staff(), Links.Operator()))
+    for (const AnsiString& line :
+         setupaudit::Lines(AuditItems(), stamp, Links.Staff(), Links.Operator()))
         Links.Log(line);
     Apply();
 }

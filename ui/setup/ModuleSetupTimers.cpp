@@ -26,8 +26,8 @@ AnsiString TimerPattern(int n)
 {
     const std::string t = std::to_string(n);
     return "%s, %s, %s, Module Setup (User PLC Timers): \"%s \", TimeLabel" + t +
-           " Before: \"%s\", After: \"%s\", TimeSet" + t + " Before: \"%d\", After: \"%d\", TimeBase" +
-           t + " Before: \"%s\", After: \"%s\"";
+           " Before: \"%s\", After: \"%s\", TimeSet" + t +
+           " Before: \"%d\", After: \"%d\", TimeBase" + t + " Before: \"%s\", After: \"%s\"";
 }
 
 int ItemOfCode(uint16_t code)
@@ -60,8 +60,8 @@ TUserPLCTimersPage::TUserPLCTimersPage(vcl::TComponent* owner, vcl::TWinControl*
         const int top = 12 + (i % 10) * 28;
         char row[4];
         std::snprintf(row, sizeof row, "%02d", i + 1);
-        lblRow[size_t(i)] = MakeControl<TLabel>(owner, page, ("lblTimerRow" + n).c_str(), row,
-                                                left, top + 4, 20, 18);
+        lblRow[size_t(i)] = MakeControl<TLabel>(owner, page, ("lblTimerRow" + n).c_str(), row, left,
+                                                top + 4, 20, 18);
         TEdit* label = MakeControl<TEdit>(owner, page, ("edtTimerLabel" + n).c_str(),
                                           "Timer Label1:", left + 24, top, 170, 24);
         label->setMaxLength(20);
@@ -85,11 +85,10 @@ TUserPLCTimersPage::TUserPLCTimersPage(vcl::TComponent* owner, vcl::TWinControl*
     }
     chkActivateUserPLCTimers = MakeControl<TCheckBox>(owner, page, "chkActivateUserPLCTimers",
                                                       "Activate User PLC timers", 8, 300, 220, 22);
-    lblSetLimitPasswordLevel =
-        MakeControl<TLabel>(owner, page, "lblSetLimitPasswordLevel", "Change Limit Password Level",
-                            240, 304, 180, 18);
-    meditSetLimitPasswordLevel = MakeControl<TMaskEdit>(
-        owner, page, "meditSetLimitPasswordLevel", "", 424, 300, 30, 24);
+    lblSetLimitPasswordLevel = MakeControl<TLabel>(
+        owner, page, "lblSetLimitPasswordLevel", "Change Limit Password Level", 240, 304, 180, 18);
+    meditSetLimitPasswordLevel =
+        MakeControl<TMaskEdit>(owner, page, "meditSetLimitPasswordLevel", "", 424, 300, 30, 24);
     meditSetLimitPasswordLevel->setEditMask("0;1;0");
     chkAllowChangeTimerLabels = MakeControl<TCheckBox>(owner, page, "chkAllowChangeTimerLabels",
                                                        "Change timer labels", 8, 328, 220, 22);
@@ -125,8 +124,8 @@ AnsiString TUserPLCTimersPage::Check() const
         fields::Whole(meditTimerSet[size_t(i)]->EditText(), 0, 999,
                       "Timer " + std::to_string(i + 1) + " value", refusal);
     if (refusal.empty())
-        fields::Whole(meditSetLimitPasswordLevel->EditText(), 0, 9, lblSetLimitPasswordLevel->Caption(),
-                      refusal);
+        fields::Whole(meditSetLimitPasswordLevel->EditText(), 0, 9,
+                      lblSetLimitPasswordLevel->Caption(), refusal);
     return refusal;
 }
 
@@ -141,9 +140,9 @@ std::vector<AnsiString> TUserPLCTimersPage::AuditLines(const AnsiString& stamp) 
     const bool wasOn = stored.Bool("Activated", t->Activated);
     const bool on = chkActivateUserPLCTimers->Checked();
     if (wasOn != on)
-        lines.push_back(setupaudit::Fill(kSwitchPattern, {stamp, staff, op,
-                                                          chkActivateUserPLCTimers->Caption(),
-                                                          wasOn ? "1" : "0", on ? "1" : "0"}));
+        lines.push_back(
+            setupaudit::Fill(kSwitchPattern, {stamp, staff, op, chkActivateUserPLCTimers->Caption(),
+                                              wasOn ? "1" : "0", on ? "1" : "0"}));
     for (int i = 0; i < Rows; ++i) {
         const int n = i + 1;
         const std::string s = std::to_string(n);
@@ -156,12 +155,12 @@ std::vector<AnsiString> TUserPLCTimersPage::AuditLines(const AnsiString& stamp) 
         const AnsiString storedKey = label + ", " + IntToStr(set) + ", " + CodeDigit(code);
         const AnsiString pageKey = pageLabel + ", " + IntToStr(pageSet) + ", " + IntToStr(item);
         if (storedKey == pageKey) continue;
-        lines.push_back(setupaudit::Fill(
-            TimerPattern(n).c_str(),
-            {stamp, staff, op, "TimerLabel" + s + ": ", fields::OneLine(label),
-             fields::OneLine(pageLabel), IntToStr(set), IntToStr(pageSet),
-             fields::OneLine(TimeBaseTextBefore[size_t(i)]),
-             fields::OneLine(cmbTimeBase[size_t(i)]->Text())}));
+        lines.push_back(
+            setupaudit::Fill(TimerPattern(n).c_str(),
+                             {stamp, staff, op, "TimerLabel" + s + ": ", fields::OneLine(label),
+                              fields::OneLine(pageLabel), IntToStr(set), IntToStr(pageSet),
+                              fields::OneLine(TimeBaseTextBefore[size_t(i)]),
+                              fields::OneLine(cmbTimeBase[size_t(i)]->Text())}));
     }
     return lines;
 }
