@@ -9,12 +9,14 @@
 #include "platform/rtl/Types.h"
 #include "platform/vcl/ComCtrls.h"
 #include "platform/vcl/ExtCtrls.h"
+#include "platform/vcl/Forms.h"
 #include "platform/vcl/Mask.h"
 #include "platform/vcl/StdCtrls.h"
 #include "ui/setup/SetupAudit.h"
 
 #include <array>
 #include <functional>
+#include <memory>
 #include <vector>
 
 class CBinSlip;
@@ -207,6 +209,28 @@ public:
 
 private:
     bool filling_ = false;  // Fill sets the boxes: no interlock runs meanwhile
+};
+
+// All of the above on the module setup window: each on its page of the window's page control
+// "ctlPageCtrlModuleSetup", found by design name or caption, made when the window has none yet.
+class TModuleSetupPages {
+public:
+    explicit TModuleSetupPages(vcl::TForm& form, TModulePageLinks links = {});
+
+    // The window's showing: fills every page, shows the tape stations page by its level and the
+    // collet pages from level 10.
+    void FormShow();
+    void FormClose();
+    // The window's OK, after its own checks: the collet and clamper step (false stops the OK).
+    bool SaveColletOrClamperPages() { return Collets->SaveColletOrClamperPages(); }
+
+    vcl::TPageControl* PageControl;
+    vcl::TTabSheet *TimersSheet, *TapeSheet, *BinSlipSheet;
+    std::array<vcl::TTabSheet*, 3> ColletSheets{};
+    std::unique_ptr<TUserPLCTimersPage> Timers;
+    std::unique_ptr<TTapeAbortPage> Tape;
+    std::unique_ptr<TColletOrClamperPages> Collets;
+    std::unique_ptr<TBinSlipPage> BinSlip;
 };
 
 }  // namespace modulesetup

@@ -88,7 +88,9 @@ TEST_F(TimersPage, ChangeSendsS5TimeWords)
         int base;  // item index; -1: a typed text that selects none
         long word;
     };
-    const Case cases[] = {{0, "999", 3, 0x3999}, {1, "005", 1, 0x1005}, {2, "007", -1, 0x0007},
+    const Case cases[] = {{0, "999", 3, 0x3999},
+                          {1, "005", 1, 0x1005},
+                          {2, "007", -1, 0x0007},
                           {19, "120", 2, 0x2120}};
     page_->chkActivateUserPLCTimers->setChecked(true);
     for (const Case& c : cases) {
@@ -117,11 +119,12 @@ TEST_F(TimersPage, AuditLines)
     EXPECT_TRUE(page_->AuditLines("ST").empty()) << "leading zeros are the same number";
 
     page_->meditTimerSet[6]->setText("250");
-    EXPECT_EQ(page_->AuditLines("ST"),
-              std::vector<AnsiString>{
-                  "ST, S1, Ann, Module Setup (User PLC Timers): \"TimerLabel7:  \", TimeLabel7 "
-                  "Before: \"Timer Label6\", After: \"Timer Label6\", TimeSet7 Before: \"10\", After: "
-                  "\"250\", TimeBase7 Before: \"10ms\", After: \"10ms\""});
+    EXPECT_EQ(
+        page_->AuditLines("ST"),
+        std::vector<AnsiString>{
+            "ST, S1, Ann, Module Setup (User PLC Timers): \"TimerLabel7:  \", TimeLabel7 "
+            "Before: \"Timer Label6\", After: \"Timer Label6\", TimeSet7 Before: \"10\", After: "
+            "\"250\", TimeBase7 Before: \"10ms\", After: \"10ms\""});
 
     page_->meditTimerSet[6]->setText("010");
     page_->edtTimerLabel[1]->setText("timer Label1");  // only a letter's case
@@ -311,16 +314,18 @@ TEST_F(ColletPages, ChangedPositionsAreAuditedStoredAndRequested)
     pages_->ChkBox[0][5]->setChecked(true);
     pages_->ChkBox[0][12]->setChecked(true);
     pages_->ChkBox[2][3]->setChecked(true);
-    EXPECT_EQ(pages_->AuditLines(0, "ST"),
-              (std::vector<AnsiString>{
-                  "ST, S1, Ann, Machine Data Setup (Clamp Or Collet MT1): \"Clamp Or Collet MT1 No: "
-                  "5 \", Before: \"0\", After: \"1\"",
-                  "ST, S1, Ann, Machine Data Setup (Clamp Or Collet MT1): \"Clamp Or Collet MT1 No: "
-                  "12 \", Before: \"0\", After: \"1\""}));
+    EXPECT_EQ(
+        pages_->AuditLines(0, "ST"),
+        (std::vector<AnsiString>{
+            "ST, S1, Ann, Machine Data Setup (Clamp Or Collet MT1): \"Clamp Or Collet MT1 No: "
+            "5 \", Before: \"0\", After: \"1\"",
+            "ST, S1, Ann, Machine Data Setup (Clamp Or Collet MT1): \"Clamp Or Collet MT1 No: "
+            "12 \", Before: \"0\", After: \"1\""}));
     EXPECT_TRUE(pages_->AuditLines(1, "ST").empty());
-    EXPECT_EQ(pages_->AuditLines(2, "ST"),
-              std::vector<AnsiString>{"ST, S1, Ann, Machine Data Setup (Clamp Or Collet MT3): "
-                                      "\"Clamp Or Collet MT3 No: 3 \", Before: \"0\", After: \"1\""});
+    EXPECT_EQ(
+        pages_->AuditLines(2, "ST"),
+        std::vector<AnsiString>{"ST, S1, Ann, Machine Data Setup (Clamp Or Collet MT3): "
+                                "\"Clamp Or Collet MT3 No: 3 \", Before: \"0\", After: \"1\""});
 
     ASSERT_TRUE(pages_->SaveColletOrClamperPages());
     ASSERT_EQ(lines_.size(), 3u);
@@ -350,11 +355,13 @@ TEST_F(ColletPages, SoftPlcAwayCostsOneBoxAndTheNextOkSendsWhatWaits)
     Sim("LINK DOWN");
     EXPECT_FALSE(pages_->SaveColletOrClamperPages());
     EXPECT_EQ(dialogs_.count(), 1u);
-    EXPECT_EQ(dialogs_.last().text, "Unable to write Collet Or Clamper Deactivation Status to DB107 !");
+    EXPECT_EQ(dialogs_.last().text,
+              "Unable to write Collet Or Clamper Deactivation Status to DB107 !");
     EXPECT_EQ(lines_.size(), 1u);
     Sim("LINK UP");
     dialogs_.clear();
-    EXPECT_TRUE(pages_->SaveColletOrClamperPages()) << "nothing changed, but the flags and request wait";
+    EXPECT_TRUE(pages_->SaveColletOrClamperPages())
+        << "nothing changed, but the flags and request wait";
     EXPECT_EQ(lines_.size(), 1u) << "no second line";
     EXPECT_EQ(Get("DB117.DBW324"), 1);
     Scans();
@@ -412,9 +419,9 @@ TEST_F(BinSlipPage, BinMappingRefusals)
         const char* name;
         bool loggedIn;
         int level;
-        bool stored;         // the feature as OK stored it
-        const char* other;   // the stored other grouping folder
-        const char* box;     // nullptr: none
+        bool stored;        // the feature as OK stored it
+        const char* other;  // the stored other grouping folder
+        const char* box;    // nullptr: none
         int opened;
     };
     const Case cases[] = {
@@ -575,6 +582,36 @@ TEST_F(BinSlipPage, OtherCustomersSwitchTheFeatureOff)
     page_->Apply(1);
     EXPECT_EQ(Str(HKEY_LOCAL_MACHINE, CBinSlip::RegistryKey, "RejectServerFilePath"),
               "\\\\srv\\new\\");
+}
+
+TEST_F(ModulePages, TheWindowHostsThePagesOnItsPageControl)
+{
+    CPLCUserTimers timers;
+    CPLCTape tape;
+    CColletOrClamperActivation collets;
+    CBinSlip slip;
+    int level = 9;
+    links_.UserTimers = [&] { return &timers; };
+    links_.Tape = [&] { return &tape; };
+    links_.ColletOrClamper = [&] { return &collets; };
+    links_.BinSlip = [&] { return &slip; };
+    links_.LoggedIn = [] { return true; };
+    links_.AccessLevel = [&] { return level; };
+    vcl::TForm window(nullptr);
+    window.setName("frmModuleSetupForm");
+    TModuleSetupPages pages(window, links_);
+    ASSERT_EQ(pages.PageControl->PageCount(), 6);
+    EXPECT_EQ(pages.ColletSheets[2]->Name(), "ctlTabColletOrClamperMT3Inactive");
+    timers.TimerSet[4] = 125;
+    collets.SetMT2Deactivation(7, true);
+    pages.FormShow();
+    EXPECT_EQ(pages.Timers->meditTimerSet[3]->Text(), "125");
+    EXPECT_TRUE(pages.Collets->ChkBox[1][7]->Checked());
+    EXPECT_TRUE(pages.TapeSheet->TabVisible());
+    EXPECT_FALSE(pages.ColletSheets[0]->TabVisible()) << "level 10 only";
+    level = 8;
+    pages.FormShow();
+    EXPECT_FALSE(pages.TapeSheet->TabVisible()) << "below the tape settings' level";
 }
 
 TEST(SealedSecret, RoundTripAndDamage)
