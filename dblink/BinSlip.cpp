@@ -1,6 +1,7 @@
 #include "dblink/BinSlip.h"
 
 #include "core/SealedSecret.h"
+#include "plc/RegistryValues.h"
 #include "platform/print/RawPrinter.h"
 #include "platform/registry/Registry.h"
 #include "platform/rtl/Clock.h"
@@ -11,7 +12,6 @@
 
 #include <exception>
 #include <functional>
-#include <stdexcept>
 #include <string>
 
 namespace {
@@ -20,43 +20,11 @@ constexpr const char* DefaultPlaceholders[CBinSlip::Placeholders] = {
     "<LOTNO>", "<DEVICE>", "<PACKAGE>", "<BINNO>",    "<BINNAME>", "<QTY>",
     "<GROUP>", "<SLIPNO>", "<MACHINE>", "<OPERATOR>", "<BARCODE>", "<DATETIME>"};
 
-// Opens key under HKEY_LOCAL_MACHINE (created when missing) and runs body; false on an error.
+using plcreg::ReadOrCreate;
+
 bool WithKey(const char* key, const std::function<void(TRegistry&)>& body)
 {
-    try {
-        TRegistry reg;
-        reg.setRootKey(HKEY_LOCAL_MACHINE);
-        if (!reg.OpenKey(key, true)) return false;
-        body(reg);
-        reg.CloseKey();
-        return true;
-    } catch (const std::exception&) {
-        return false;
-    }
-}
-
-void ReadOrCreate(TRegistry& reg, const char* name, bool& value)
-{
-    if (reg.ValueExists(name))
-        value = reg.ReadBool(name);
-    else
-        reg.WriteBool(name, value);
-}
-
-void ReadOrCreate(TRegistry& reg, const char* name, int& value)
-{
-    if (reg.ValueExists(name))
-        value = reg.ReadInteger(name);
-    else
-        reg.WriteInteger(name, value);
-}
-
-void ReadOrCreate(TRegistry& reg, const AnsiString& name, AnsiString& value)
-{
-    if (reg.ValueExists(name))
-        value = reg.ReadString(name);
-    else
-        reg.WriteString(name, value);
+    return plcreg::WithKey(HKEY_LOCAL_MACHINE, key, body);
 }
 
 template <class T>
@@ -140,10 +108,10 @@ bool CBinSlip::SaveSettings(bool all)
         reg.WriteString("SqlServerUserName", SqlServerUserName);
         reg.WriteString("SqlServerDatabaseName", SqlServerDatabaseName);
         reg.WriteString("OdbcConnectionString", OdbcConnectionString);
+        // Without the machine's key the stored value stays as it was: never the clear password.
         AnsiString text = unreadablePassword_;
-        if (text.empty() && !sealed::Seal(SqlServerPassword, text))
-            throw std::runtime_error("no machine key");  // never the password in the clear
-        reg.WriteString("SqlServerPassword", text);
+        if (!text.empty() || sealed::Seal(SqlServerPassword, text))
+            reg.WriteString("SqlServerPassword", text);
     });
     return main && sql;
 }
