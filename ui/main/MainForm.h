@@ -153,8 +153,9 @@ public:
     std::unique_ptr<CPLCHYBDB> PLCHYBDB;                  // DB84 to DB88
     std::unique_ptr<CPLCUnitIDCounter> PLCUnitIDCounter;  // DB201, DB211, DB221
     std::unique_ptr<CColletOrClamperActivation> ColletOrClamper;  // DB107, DB117, DB127
-    std::unique_ptr<CRetest> Retest;           // the machine-wide retest switches
-    std::unique_ptr<CBinSlip> BinSlipFeature;  // the bin-slip settings and test print
+    std::unique_ptr<CRetest> Retest;  // the machine-wide retest switches
+    // The bin-slip settings and test print.
+    std::unique_ptr<CBinSlip> BinSlipFeature;
 
     // The machine cycle and what it shows; made at the first showing.
     std::unique_ptr<TCycleDisplay> CycleDisplay;
