@@ -255,33 +255,28 @@ void TBinSlipPage::cbActivateEndLotAutoPrintAllClick(vcl::TObject*)
     Box(kMustActivate, "Bin Slip Feature - Activate End Lot Auto Print All");
 }
 
-void TBinSlipPage::cbActivateBinSlipSAMBAServerClick(vcl::TObject*)
+void TBinSlipPage::ServerInterlock(vcl::TCheckBox* server, const char* caption,
+                                   const char* required)
 {
     if (filling_) return;
-    const bool on = cbActivateBinSlipSAMBAServer->Checked();
+    const bool on = server->Checked();
     const bool feature = cbActivatePrintBinSlip->Checked();
-    if (on && !feature) {
-        cbActivateBinSlipSAMBAServer->setChecked(false);
-        Box(kMustActivate, kSambaCaption);
-    } else if (!on && feature) {
-        cbActivateBinSlipSAMBAServer->setChecked(true);
-        Box("Bin slip SAMBA server is required when activate print bin slip feature !!",
-            kSambaCaption);
-    }
+    if (on == feature) return;
+    // While bin slips are on, the server stays on; while they are off, it cannot come on.
+    server->setChecked(feature);
+    Box(on ? kMustActivate : required, caption);
+}
+
+void TBinSlipPage::cbActivateBinSlipSAMBAServerClick(vcl::TObject*)
+{
+    ServerInterlock(cbActivateBinSlipSAMBAServer, kSambaCaption,
+                    "Bin slip SAMBA server is required when activate print bin slip feature !!");
 }
 
 void TBinSlipPage::cbActivateBinSlipSqlServerClick(vcl::TObject*)
 {
-    if (filling_) return;
-    const bool on = cbActivateBinSlipSqlServer->Checked();
-    const bool feature = cbActivatePrintBinSlip->Checked();
-    if (on && !feature) {
-        cbActivateBinSlipSqlServer->setChecked(false);
-        Box(kMustActivate, kSqlCaption);
-    } else if (!on && feature) {
-        cbActivateBinSlipSqlServer->setChecked(true);
-        Box("Bin slip sql server is required when activate print bin slip feature !!", kSqlCaption);
-    }
+    ServerInterlock(cbActivateBinSlipSqlServer, kSqlCaption,
+                    "Bin slip sql server is required when activate print bin slip feature !!");
 }
 
 void TBinSlipPage::btnBinMappingClick(vcl::TObject*)

@@ -4,7 +4,12 @@
 #include "platform/registry/Registry.h"
 #include "platform/rtl/Types.h"
 
+#include "platform/vcl/Dialogs.h"
+
+#include <exception>
+#include <functional>
 #include <memory>
+#include <vector>
 
 namespace modulesetup::fields {
 
@@ -30,5 +35,27 @@ private:
     std::unique_ptr<TRegistry> reg_;
     bool open_ = false;
 };
+
+// The "Change" both parameter-block pages share: the question (No ends it), every field checked
+// (a refusal shows its box and writes nothing), the audit lines through log, then apply.
+void ChangeSequence(const AnsiString& question, const AnsiString& caption,
+                    const std::function<AnsiString()>& check,
+                    const std::function<std::vector<AnsiString>()>& lines,
+                    const std::function<void(const AnsiString&)>& log,
+                    const std::function<void()>& apply);
+
+// Stores a page in its block; an error on the way shows the page's box, and the block's settings
+// are saved all the same.
+template <class Block, class Page>
+bool ApplyGuarded(Block& block, const Page& page, const char* failure, const char* caption)
+{
+    try {
+        return block.ApplyPage(page);
+    } catch (const std::exception&) {
+        vcl::Dialogs::MessageBox(failure, caption, vcl::MB_OK | vcl::MB_ICONERROR);
+        block.SaveSettings();
+        return false;
+    }
+}
 
 }  // namespace modulesetup::fields

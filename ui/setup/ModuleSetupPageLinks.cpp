@@ -137,6 +137,24 @@ bool Whole(const AnsiString& text, int lo, int hi, const AnsiString& field, Ansi
 
 int Number(const AnsiString& text) { return StrToIntDef(Trim(text), 0); }
 
+void ChangeSequence(const AnsiString& question, const AnsiString& caption,
+                    const std::function<AnsiString()>& check,
+                    const std::function<std::vector<AnsiString>()>& lines,
+                    const std::function<void(const AnsiString&)>& log,
+                    const std::function<void()>& apply)
+{
+    if (vcl::Dialogs::MessageBox(question, caption, vcl::MB_YESNO | vcl::MB_ICONQUESTION) !=
+        vcl::IDYES)
+        return;
+    const AnsiString refusal = check();
+    if (!refusal.empty()) {
+        vcl::Dialogs::MessageBox(refusal, caption, vcl::MB_OK | vcl::MB_ICONERROR);
+        return;
+    }
+    for (const AnsiString& line : lines()) log(line);
+    apply();
+}
+
 AnsiString OneLine(const AnsiString& text)
 {
     AnsiString out = text;

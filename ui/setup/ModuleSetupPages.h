@@ -208,6 +208,7 @@ public:
     TModulePageLinks Links;
 
 private:
+    void ServerInterlock(vcl::TCheckBox* server, const char* caption, const char* required);
     bool filling_ = false;  // Fill sets the boxes: no interlock runs meanwhile
 };
 

@@ -229,31 +229,19 @@ bool TTapeAbortPage::Apply()
         page.PreLeaderQty[size_t(p)] =
             uint16_t(fields::Number(meditTapeAbortPreLeaderQty[size_t(p - 1)]->EditText()));
     }
-    try {
-        return t->ApplyPage(page);
-    } catch (const std::exception&) {
-        vcl::Dialogs::MessageBox("Fail to change PLC Tape settings! Pls get vendor support.",
-                                 kFailCaption, vcl::MB_OK | vcl::MB_ICONERROR);
-        t->SaveSettings();
-        return false;
-    }
+    return fields::ApplyGuarded(
+        *t, page, "Fail to change PLC Tape settings! Pls get vendor support.", kFailCaption);
 }
 
 void TTapeAbortPage::btnChangePLCTapeClick(vcl::TObject*)
 {
-    if (vcl::Dialogs::MessageBox("Proceed to do changes on PLC Tape settings?", kCaption,
-                                 vcl::MB_YESNO | vcl::MB_ICONQUESTION) != vcl::IDYES)
-        return;
-    const AnsiString refusal = Check();
-    if (!refusal.empty()) {
-        vcl::Dialogs::MessageBox(refusal, kCaption, vcl::MB_OK | vcl::MB_ICONERROR);
-        return;
-    }
-    const AnsiString stamp = setupaudit::Stamp();
-    for (const AnsiString& line :
-         setupaudit::Lines(AuditItems(), stamp, Links.Staff(), Links.Operator()))
-        Links.Log(line);
-    Apply();
+    fields::ChangeSequence(
+        "Proceed to do changes on PLC Tape settings?", kCaption, [this] { return Check(); },
+        [this] {
+            return setupaudit::Lines(AuditItems(), setupaudit::Stamp(), Links.Staff(),
+                                     Links.Operator());
+        },
+        [this](const AnsiString& line) { Links.Log(line); }, [this] { Apply(); });
 }
 
 }  // namespace modulesetup

@@ -180,28 +180,16 @@ bool TUserPLCTimersPage::Apply()
         page.TimerSet[n] = fields::Number(meditTimerSet[size_t(i)]->EditText());
         page.TimerLabel[n] = edtTimerLabel[size_t(i)]->Text();
     }
-    try {
-        return t->ApplyPage(page);
-    } catch (const std::exception&) {
-        vcl::Dialogs::MessageBox("Fail to change user PLC timers! Pls get vendor support.", Caption,
-                                 vcl::MB_OK | vcl::MB_ICONERROR);
-        t->SaveSettings();
-        return false;
-    }
+    return fields::ApplyGuarded(*t, page, "Fail to change user PLC timers! Pls get vendor support.",
+                                Caption);
 }
 
 void TUserPLCTimersPage::btnChangeUserPLCTimersClick(vcl::TObject*)
 {
-    if (vcl::Dialogs::MessageBox("Proceed to do changes on user PLC timers setting?", Caption,
-                                 vcl::MB_YESNO | vcl::MB_ICONQUESTION) != vcl::IDYES)
-        return;
-    const AnsiString refusal = Check();
-    if (!refusal.empty()) {
-        vcl::Dialogs::MessageBox(refusal, Caption, vcl::MB_OK | vcl::MB_ICONERROR);
-        return;
-    }
-    for (const AnsiString& line : AuditLines(setupaudit::Stamp())) Links.Log(line);
-    Apply();
+    fields::ChangeSequence(
+        "Proceed to do changes on user PLC timers setting?", Caption, [this] { return Check(); },
+        [this] { return AuditLines(setupaudit::Stamp()); },
+        [this](const AnsiString& line) { Links.Log(line); }, [this] { Apply(); });
 }
 
 }  // namespace modulesetup
