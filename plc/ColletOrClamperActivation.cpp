@@ -45,6 +45,27 @@ bool CColletOrClamperActivation::Set(Module m, int position, bool disabled)
     return Write(m);
 }
 
+bool CColletOrClamperActivation::SetAllDeactivations(const TFlags& flags)
+{
+    int failed = 0;  // the first block that could not be written
+    for (int m = MT1; m < Modules; ++m) {
+        disabled_[m] = flags[size_t(m)];
+        disabled_[m][0] = false;
+        read_[m] = blocks_[m]->Read() || read_[m];
+        for (int p = 1; p <= Positions; ++p)
+            blocks_[m]->SetDataWord(PositionAddress(p), disabled_[m][p] ? 1 : 0);
+        // Only the flags' words: a block never read is not sent over the soft PLC's.
+        const bool ok = read_[m] && blocks_[m]->WriteRange(PositionAddress(1), 2 * Positions);
+        if (!ok && failed == 0) failed = BlockNumbers[m];
+    }
+    if (failed != 0)
+        plcmsg::ShowFailure("Unable to write Collet Or Clamper Deactivation Status to DB" +
+                                std::to_string(failed) + " !",
+                            "Collet Or Clamper Deactivation Status - Write Counter",
+                            vcl::MB_ICONERROR);
+    return failed == 0;
+}
+
 bool CColletOrClamperActivation::Write(Module m)
 {
     // A block never read holds zeros outside the flags; it is not sent over the soft PLC's.

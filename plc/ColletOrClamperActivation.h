@@ -28,6 +28,13 @@ public:
     bool SaveSettings();
 
     static constexpr int Positions = 40;
+    // The flags of MT1, MT2 and MT3 by position 1 to 40 (entry 0 is not used).
+    using TFlags = std::array<std::array<bool, Positions + 1>, 3>;
+    TFlags Flags() const { return disabled_; }
+    // Sets every flag of the three modules and sends each module's 40 words in one write, so a
+    // soft PLC that is away costs one box, not one per position; the flags in memory change
+    // either way. The registry is not touched. False when a block could not be written.
+    bool SetAllDeactivations(const TFlags& flags);
     static constexpr int PositionAddress(int position) { return 322 + 2 * position; }
     static constexpr const char* RegistryKey = "\\Software\\Velmarke\\Kavron\\ColletOrClamper";
 

@@ -50,3 +50,12 @@ unsigned IPLCDataExchange::S5TimeToMilliseconds(uint16_t s5time)
     static const unsigned base[] = {10, 100, 1000, 10000};
     return BCDToDecimal(s5time & 0x0FFF) * base[(s5time >> 12) & 3];
 }
+
+bool IPLCDataExchange::DecodeS5Time(uint16_t s5time, unsigned& count, uint16_t& timeBase)
+{
+    for (int shift = 0; shift < 12; shift += 4)
+        if (((s5time >> shift) & 0xF) > 9) return false;
+    count = BCDToDecimal(s5time & 0x0FFF);
+    timeBase = uint16_t(s5time & 0x3000);
+    return true;
+}

@@ -43,4 +43,7 @@ public:
     // 0x1000 100 ms, 0x2000 1 s, 0x3000 10 s).
     static uint16_t MakeS5Time(unsigned count, uint16_t timeBase);
     static unsigned S5TimeToMilliseconds(uint16_t s5time);
+    // The count and time-base code of an S5TIME word; false, with both unchanged, when one of
+    // its three digits is no decimal digit (bits 14 and 15 are not part of the value).
+    static bool DecodeS5Time(uint16_t s5time, unsigned& count, uint16_t& timeBase);
 };

@@ -2,6 +2,7 @@
 
 #include "plc/BlockMessage.h"
 #include "plc/RegistryValues.h"
+#include "platform/plc32/Plc32.h"
 
 namespace {
 
@@ -120,11 +121,67 @@ bool CPLCTape::Activate()
     return WriteDB51();
 }
 
+CPLCTape::BitResult CPLCTape::PutBit(int byte, uint8_t mask, bool value)
+{
+    if (!DB51->Read()) return BitResult::Unreadable;
+    if (byte < 0 || byte > DB51->MaxByteIndex) return BitResult::Short;
+    // One word crosses; S7 byte n of it lies at buffer index n XOR 1 (plc32's word order).
+    uint8_t bits[2] = {};
+    bits[(byte & 1) ^ 1] = mask;
+    const int word = byte / 2;
+    const bool ok = value ? SetBits('D', word, DB51->DBNumber, 1, bits) != 0
+                          : ClearBits('D', word, DB51->DBNumber, 1, bits) != 0;
+    if (!ok) return BitResult::Unwritable;
+    DB51->SetDataBit(byte, EnumPLCBit(mask), value);
+    return BitResult::Done;
+}
+
 bool CPLCTape::ChangeBit(int byte, uint8_t mask, bool value)
 {
-    if (byte < 0 || !ReadHolding(byte)) return false;
-    DB51->SetDataBit(byte, EnumPLCBit(mask), value);
-    return WriteDB51();
+    switch (PutBit(byte, mask, value)) {
+        case BitResult::Done:
+            return true;
+        case BitResult::Unreadable:
+            plcmsg::ShowFailure("Unable to read user timers DB51!!", "CPLCTape - ReadCounter");
+            return false;
+        case BitResult::Short:
+        case BitResult::Unwritable:
+            plcmsg::ShowFailure("Unable to write user timers DB51!!", "CPLCTape - WriteCounter");
+            return false;
+    }
+    return false;
+}
+
+std::array<int*, 6> CPLCTape::TriggerOptions()
+{
+    return {&TapeAbortManual, &TapeAbortQASample,   &TapeAbortSaveNSend,
+            &TapeAbortNewLot, &TapeAbortChangeReel, &TapeAbortScanFail};
+}
+
+bool CPLCTape::ApplyPage(const TPage& page)
+{
+    if (!Activated && page.Activated) LoadSettings();
+    Activated = page.Activated;
+    SetLimitPasswordLevel = page.SetLimitPasswordLevel;
+    const auto options = TriggerOptions();
+    for (size_t i = 0; i < options.size(); ++i) *options[i] = page.Triggers[i];
+    TapeAbortQASampleAutoCut = page.TapeAbortQASampleAutoCut;
+    CutterActivateOption = page.CutterActivateOption;
+    for (int p = 1; p <= 2; ++p) {
+        TapeAbortLeaderQty[p] = page.LeaderQty[p];
+        TapeAbortTrailerQty[p] = page.TrailerQty[p];
+        TapeAbortPreLeaderQty[p] = page.PreLeaderQty[p];
+    }
+    bool ok = PutBit(CutterByte, CutterMask, CutterActivateOption) == BitResult::Done;
+    if (ok && Activated) {
+        // The profiles' six words only: DBB12 on holds bits the QA requests share.
+        FillImage();
+        ok = PreLeaderAddress(2) <= DB51->MaxWordIndex &&
+             DB51->WriteRange(0, PreLeaderAddress(2) + 2);
+    }
+    if (!ok) plcmsg::ShowFailure("Unable to write user timers DB51!!", "CPLCTape - WriteCounter");
+    SaveSettings();
+    return ok;
 }
 
 bool CPLCTape::SetTapeFlag(int byte, uint8_t mask) { return ChangeBit(byte, mask, true); }

@@ -43,6 +43,25 @@ public:
     // Saves the group, then sends DBX12.5.
     bool SetCutterActivateOption(bool on);
 
+    // What the module setup page holds: the switches, the six trigger options in the order of
+    // the Options table below and the quantities by profile 1 and 2 (entry 0 is not used).
+    struct TPage {
+        bool Activated = false;
+        int SetLimitPasswordLevel = 9;
+        std::array<int, 6> Triggers{};
+        bool TapeAbortQASampleAutoCut = false;
+        bool CutterActivateOption = false;
+        std::array<uint16_t, 3> LeaderQty{}, TrailerQty{}, PreLeaderQty{};
+    };
+    // Takes the whole page: switching the block on first reloads the stored group, as Activate
+    // does; the cutter bit goes out whatever the switch, the quantities while Activated, in one
+    // write of their words. A failure is told in one box; the group is saved whatever the
+    // writes did. False when a write failed.
+    bool ApplyPage(const TPage& page);
+    // The six trigger options, in the page's order (manual, QA sample, save and send, new lot,
+    // change reel, scan fail).
+    std::array<int*, 6> TriggerOptions();
+
     static constexpr int LeaderAddress(int profile) { return 6 * profile - 6; }
     static constexpr int TrailerAddress(int profile) { return 6 * profile - 4; }
     static constexpr int PreLeaderAddress(int profile) { return 6 * profile - 2; }
@@ -73,6 +92,10 @@ private:
     bool ReadHolding(int lastByte);
     void SetQuantity(std::array<uint16_t, 3>& member, int profile, int address, uint16_t quantity);
     bool ChangeBit(int byte, uint8_t mask, bool value);
+    enum class BitResult { Done, Unreadable, Short, Unwritable };
+    // Sets or clears one bit through the soft PLC's own read-modify-write, so what it or the QA
+    // requests change in the same byte meanwhile is kept; no box.
+    BitResult PutBit(int byte, uint8_t mask, bool value);
     // The six quantities into the image, when it holds them; nothing is sent.
     void FillImage();
 

@@ -118,3 +118,29 @@ void CPLCUserTimers::WriteValues(TRegistry& reg) const
     for (int n = 1; n <= Timers; ++n) reg.WriteInteger("TimeBase" + N(n), TimeBase[n]);
     for (int n = 1; n <= Timers; ++n) reg.WriteInteger("TimerSet" + N(n), TimerSet[n]);
 }
+
+bool CPLCUserTimers::SendTimers()
+{
+    if (!imageRead_) imageRead_ = DB50->Read();
+    if (imageRead_) {
+        FillImage();
+        if (DB50->Write()) return true;
+    }
+    plcmsg::ShowFailure("Unable to write user timers DB50!!", "CPLCUserTimers - WriteCounter");
+    return false;
+}
+
+bool CPLCUserTimers::ApplyPage(const TPage& page)
+{
+    if (!Activated && page.Activated) LoadSettings();
+    Activated = page.Activated;
+    SetLimitPasswordLevel = page.SetLimitPasswordLevel;
+    for (int n = 1; n <= Timers; ++n) {
+        TimeBase[n] = ValidTimeBase(page.TimeBase[n]) ? page.TimeBase[n] : uint16_t(0);
+        TimerSet[n] = page.TimerSet[n];
+        TimerLabel[n] = page.TimerLabel[n];
+    }
+    const bool sent = !Activated || SendTimers();
+    SaveSettings();
+    return sent;
+}

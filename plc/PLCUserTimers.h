@@ -34,6 +34,20 @@ public:
     static constexpr int TimerAddress(int timer) { return 2 * (timer - 1); }
     static constexpr const char* RegistryKey = "\\Software\\Velmarke\\Kavron\\PLC\\UserTimers";
 
+    // What the module setup page holds, indexed by timer 1 to 20 (entry 0 is not used).
+    struct TPage {
+        bool Activated = false;
+        int SetLimitPasswordLevel = 9;
+        std::array<int, Timers + 1> TimerSet{};
+        std::array<uint16_t, Timers + 1> TimeBase{};
+        std::array<AnsiString, Timers + 1> TimerLabel;
+    };
+    // Takes the whole page: switching the block on first reloads the stored group, as Activate
+    // does; then, while Activated, the twenty timers go out in one write, so a soft PLC that is
+    // away costs one box, not one per timer. The group is saved whatever the write did. False
+    // when the write failed.
+    bool ApplyPage(const TPage& page);
+
     bool Activated = false;
     // Indexed by timer 1 to 20; entry 0 is not used.
     std::array<int, Timers + 1> TimerSet{};
@@ -47,6 +61,8 @@ private:
     void WriteValues(registry::TRegistry& reg) const;
     // Puts the twenty timers into the image, when it holds them; nothing is sent.
     void FillImage();
+    // One write of the twenty timers, reading the block first when it never was.
+    bool SendTimers();
 
     std::unique_ptr<CPLCDataBlock> DB50;
     bool imageRead_ = false;  // DB50 has been read at least once

@@ -190,3 +190,25 @@ TEST_F(Timers, AFailedWriteIsReported)
 }
 
 }  // namespace
+
+TEST(S5TimeWords, DecodeTakesDecimalDigitsOnly)
+{
+    struct Case {
+        uint16_t word;
+        bool ok;
+        unsigned count;
+        uint16_t base;
+    };
+    const Case cases[] = {{0x3999, true, 999, 0x3000}, {0x1005, true, 5, 0x1000},
+                          {0x0010, true, 10, 0x0000},  {0xC250, true, 250, 0x0000},
+                          {0x001A, false, 7, 0x2000},  {0x2A00, false, 7, 0x2000},
+                          {0x0F99, false, 7, 0x2000}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.word);
+        unsigned count = 7;  // the stored timer
+        uint16_t base = 0x2000;
+        EXPECT_EQ(IPLCDataExchange::DecodeS5Time(c.word, count, base), c.ok);
+        EXPECT_EQ(count, c.count);
+        EXPECT_EQ(base, c.base);
+    }
+}

@@ -21,6 +21,7 @@
 #include "links/tester/HandOver.h"
 #include "links/tester/Tester.h"
 #include "plc/ColletOrClamperActivation.h"
+#include "dblink/BinSlip.h"
 #include "model/FlexiBin.h"
 #include "model/HandlerBin.h"
 #include "model/QuelmMaster.h"
@@ -429,6 +430,7 @@ void TfrmMainForm::BuildOwnedObjects()
     ColletOrClamper = std::make_unique<CColletOrClamperActivation>();
     Retest = std::make_unique<CRetest>();
     Retest->LoadFromRegistry();
+    BinSlipFeature = std::make_unique<CBinSlip>();
 
     lblAutoLogOffRemainingSecond->setVisible(GlobalVar->ActivateUiAutoLogOffForHigherLevel);
 
@@ -813,6 +815,7 @@ void TfrmMainForm::FreeOwnedObjects()
     PLCUnitIDCounter.reset();
     ColletOrClamper.reset();
     Retest.reset();
+    BinSlipFeature.reset();
     ReportParser.reset();
     ReportVariables.reset();
     if (built) {

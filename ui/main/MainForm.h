@@ -17,6 +17,7 @@
 #include <vector>
 
 class CBase;
+class CBinSlip;
 class CColletOrClamperActivation;
 class CLogStrings;
 class CPLCHYBDB;
@@ -153,6 +154,8 @@ public:
     std::unique_ptr<CPLCUnitIDCounter> PLCUnitIDCounter;  // DB201, DB211, DB221
     std::unique_ptr<CColletOrClamperActivation> ColletOrClamper;  // DB107, DB117, DB127
     std::unique_ptr<CRetest> Retest;  // the machine-wide retest switches
+    // The bin-slip settings and test print.
+    std::unique_ptr<CBinSlip> BinSlipFeature;
 
     // The machine cycle and what it shows; made at the first showing.
     std::unique_ptr<TCycleDisplay> CycleDisplay;

@@ -99,8 +99,6 @@ TfrmModuleSetupForm::TfrmModuleSetupForm(vcl::TComponent* owner) : vcl::TForm(ow
 TfrmModuleSetupForm::~TfrmModuleSetupForm() = default;
 
 // The pages built in files of their own, in the order they are driven.
-void TfrmModuleSetupForm::CreatePages() {}
-
 void TfrmModuleSetupForm::RegisterPage(std::unique_ptr<TModuleSetupPage> page)
 {
     if (!building_) throw Exception("Module setup pages are registered while the form is made");
@@ -133,9 +131,10 @@ void TfrmModuleSetupForm::FormShow(vcl::TObject*)
                            ? grpMachineType->Items()->Strings(grpMachineType->ItemIndex())
                            : AnsiString();
     FillSoftware();
-    for (const auto& page : pages_) page->Fill();
     ShowCustomerOptions(grpCustomerID->ItemIndex());
     ApplyPageAccessLevels();
+    // Last: a page may show or hide its own sheet by a level of its own.
+    for (const auto& page : pages_) page->Fill();
 }
 
 // ---- OK, Cancel, Close ----

@@ -11,6 +11,7 @@
 #include "links/vision/TestBinSummaryLog.h"
 #include "model/LotManagement.h"
 #include "platform/registry/Registry.h"
+#include "plc/ColletOrClamperActivation.h"
 #include "plc/PLCSeqResetButton.h"
 #include "plc/PLCTimersDB.h"
 #include "tests/support/TestHome.h"
@@ -370,7 +371,9 @@ TEST_F(ModuleSetup, RefusedOkShowsItsBoxWritesNoLineAndAppliesNothing)
         Plc().MachineStopped = !c.running;
         Form().btnOKClick(nullptr);
         EXPECT_EQ(BoxTexts(), std::vector<std::string>{c.box}) << c.name;
-        if (!dialogs_.boxes().empty()) EXPECT_EQ(dialogs_.boxes()[0].caption, c.caption);
+        if (!dialogs_.boxes().empty()) {
+            EXPECT_EQ(dialogs_.boxes()[0].caption, c.caption);
+        }
         EXPECT_TRUE(AuditLines().empty()) << c.name;
         EXPECT_FALSE(StoredBool("TS1Module")) << c.name;
         EXPECT_FALSE(io_->FResetButton->IsActivated()) << c.name;
@@ -458,6 +461,7 @@ TEST_F(ModuleSetup, TheShowTakesThePitchTheSoftPlcWasGivenAndTheAuditReportsIt)
 
 TEST_F(ModuleSetup, MaintenancePagesAreForLevelTen)
 {
+    main_->GlobalVar->PasswordOk = true;
     for (const int level : {8, 10}) {
         main_->GlobalVar->AccessLevel = std::int16_t(level);
         Show();
@@ -508,6 +512,29 @@ TEST_F(ModuleSetup, ARefusedTakeOverShowsOneBoxStaysStoredAndTheNextOkSendsIt)
         Form().cbTS[4]->setChecked(false);
         Form().SaveModuleRegistry();
     }
+}
+
+TEST_F(ModuleSetup, TheWindowsOkCarriesTheHostedPages)
+{
+    // The collet pages are the window's, shown from level 10; a changed box is audited after the
+    // window's own items, stored, and taken over through the window's one "QV".
+    main_->GlobalVar->PasswordOk = true;
+    main_->GlobalVar->AccessLevel = 10;
+    Show();
+    ASSERT_NE(Form().FindComponent("grpAbortSettings"), nullptr);
+    auto* box =
+        dynamic_cast<vcl::TCheckBox*>(Form().FindComponent("ChkBoxColletOrClamper5MT1Inactive"));
+    ASSERT_NE(box, nullptr);
+    box->setChecked(true);
+    const size_t before = LogCount("REQUEST DBX35.6");
+    Form().btnOKClick(nullptr);
+    Scans();
+    EXPECT_EQ(LogCount("REQUEST DBX35.6"), before + 1);
+    EXPECT_EQ(exits_, 1);
+    EXPECT_TRUE(main_->ColletOrClamper->GetMT1Deactivation(5));
+    const std::vector<std::string> lines = AuditLines();
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_NE(lines[0].find("MT1"), std::string::npos) << lines[0];
 }
 
 // ---- Interlocks ----

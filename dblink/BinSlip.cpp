@@ -1,0 +1,215 @@
+#include "dblink/BinSlip.h"
+
+#include "core/SealedSecret.h"
+#include "plc/RegistryValues.h"
+#include "platform/print/RawPrinter.h"
+#include "platform/registry/Registry.h"
+#include "platform/rtl/Clock.h"
+#include "platform/rtl/DateTime.h"
+#include "platform/rtl/Files.h"
+#include "platform/rtl/Strings.h"
+#include "platform/vcl/Dialogs.h"
+
+#include <exception>
+#include <functional>
+#include <string>
+
+namespace {
+
+constexpr const char* DefaultPlaceholders[CBinSlip::Placeholders] = {
+    "<LOTNO>", "<DEVICE>", "<PACKAGE>", "<BINNO>",    "<BINNAME>", "<QTY>",
+    "<GROUP>", "<SLIPNO>", "<MACHINE>", "<OPERATOR>", "<BARCODE>", "<DATETIME>"};
+
+using plcreg::ReadOrCreate;
+
+bool WithKey(const char* key, const std::function<void(TRegistry&)>& body)
+{
+    return plcreg::WithKey(HKEY_LOCAL_MACHINE, key, body);
+}
+
+template <class T>
+void Change(CBinSlip& slip, T& member, const T& value)
+{
+    if (member == value) return;
+    member = value;
+    slip.SaveSettings(true);
+}
+
+}  // namespace
+
+CBinSlip::CBinSlip()
+{
+    for (int i = 0; i < Placeholders; ++i) PrnTemplate[size_t(i)] = DefaultPlaceholders[i];
+    LoadSettings();
+}
+
+bool CBinSlip::LoadSettings()
+{
+    const bool main = WithKey(RegistryKey, [this](TRegistry& reg) {
+        ReadOrCreate(reg, "ActivateBinSlip", ActivateBinSlip);
+        ReadOrCreate(reg, "ActivateSAMBAServer", ActivateSAMBAServer);
+        ReadOrCreate(reg, "ActivateBinSlipSqlServer", ActivateBinSlipSqlServer);
+        ReadOrCreate(reg, "ActivateEndLotAutoPrintAll", ActivateEndLotAutoPrintAll);
+        ReadOrCreate(reg, "RejectServerFilePath", RejectServerFilePath);
+        ReadOrCreate(reg, "OtherServerFilePath", OtherServerFilePath);
+        ReadOrCreate(reg, "TestServerFilePath", TestServerFilePath);
+        ReadOrCreate(reg, "BinSlipBarcodePrinterName", BinSlipBarcodePrinterName);
+        ReadOrCreate(reg, "UnitCount", UnitCount);
+        ReadOrCreate(reg, "WaitTime", WaitTime);
+        WaitTimeSec = WaitTime * 60;
+        ReadOrCreate(reg, "RecordsPurgeDay", RecordsPurgeDay);
+        ReadOrCreate(reg, "BinSlipSummaryTemplate", BinSlipSummaryTemplate);
+        ReadOrCreate(reg, "TestPrintPrnPath", TestPrintPrnPath);
+        for (int i = 0; i < Placeholders; ++i)
+            ReadOrCreate(reg, "PrnTemplate" + std::to_string(i + 1), PrnTemplate[size_t(i)]);
+    });
+    const bool sql = WithKey(SqlKey, [this](TRegistry& reg) {
+        ReadOrCreate(reg, "SqlServerName", SqlServerName);
+        ReadOrCreate(reg, "SqlServerUserName", SqlServerUserName);
+        ReadOrCreate(reg, "SqlServerDatabaseName", SqlServerDatabaseName);
+        ReadOrCreate(reg, "OdbcConnectionString", OdbcConnectionString);
+        AnsiString stored;
+        if (reg.ValueExists("SqlServerPassword")) stored = reg.ReadString("SqlServerPassword");
+        unreadablePassword_.clear();
+        if (!sealed::Unseal(stored, SqlServerPassword)) unreadablePassword_ = stored;
+        // An older installation's clear password is sealed at once.
+        if (!sealed::IsSealed(stored) || !reg.ValueExists("SqlServerPassword")) {
+            AnsiString text;
+            if (sealed::Seal(SqlServerPassword, text)) reg.WriteString("SqlServerPassword", text);
+        }
+    });
+    return main && sql;
+}
+
+bool CBinSlip::SaveSettings(bool all)
+{
+    const bool main = WithKey(RegistryKey, [this, all](TRegistry& reg) {
+        if (all) {
+            reg.WriteBool("ActivateBinSlip", ActivateBinSlip);
+            reg.WriteBool("ActivateSAMBAServer", ActivateSAMBAServer);
+            reg.WriteBool("ActivateBinSlipSqlServer", ActivateBinSlipSqlServer);
+            reg.WriteBool("ActivateEndLotAutoPrintAll", ActivateEndLotAutoPrintAll);
+            reg.WriteString("RejectServerFilePath", RejectServerFilePath);
+            reg.WriteString("OtherServerFilePath", OtherServerFilePath);
+            reg.WriteString("TestServerFilePath", TestServerFilePath);
+            reg.WriteString("BinSlipBarcodePrinterName", BinSlipBarcodePrinterName);
+            reg.WriteInteger("UnitCount", UnitCount);
+            reg.WriteInteger("WaitTime", WaitTime);
+            reg.WriteInteger("RecordsPurgeDay", RecordsPurgeDay);
+            reg.WriteString("BinSlipSummaryTemplate", BinSlipSummaryTemplate);
+            reg.WriteString("TestPrintPrnPath", TestPrintPrnPath);
+        }
+        for (int i = 0; i < Placeholders; ++i)
+            reg.WriteString("PrnTemplate" + std::to_string(i + 1), PrnTemplate[size_t(i)]);
+    });
+    if (!all) return main;
+    const bool sql = WithKey(SqlKey, [this](TRegistry& reg) {
+        reg.WriteString("SqlServerName", SqlServerName);
+        reg.WriteString("SqlServerUserName", SqlServerUserName);
+        reg.WriteString("SqlServerDatabaseName", SqlServerDatabaseName);
+        reg.WriteString("OdbcConnectionString", OdbcConnectionString);
+        // Without the machine's key the stored value stays as it was: never the clear password.
+        AnsiString text = unreadablePassword_;
+        if (!text.empty() || sealed::Seal(SqlServerPassword, text))
+            reg.WriteString("SqlServerPassword", text);
+    });
+    return main && sql;
+}
+
+void CBinSlip::SetActivated(bool on) { Change(*this, ActivateBinSlip, on); }
+void CBinSlip::SetSAMBAServerActivated(bool on) { Change(*this, ActivateSAMBAServer, on); }
+void CBinSlip::SetSqlServerActivated(bool on) { Change(*this, ActivateBinSlipSqlServer, on); }
+void CBinSlip::SetEndLotAutoPrintAll(bool on) { Change(*this, ActivateEndLotAutoPrintAll, on); }
+void CBinSlip::SetBarcodePrinterName(const AnsiString& name)
+{
+    Change(*this, BinSlipBarcodePrinterName, name);
+}
+void CBinSlip::SetRejectServerFilePath(const AnsiString& path)
+{
+    Change(*this, RejectServerFilePath, path);
+}
+void CBinSlip::SetOtherServerFilePath(const AnsiString& path)
+{
+    Change(*this, OtherServerFilePath, path);
+}
+void CBinSlip::SetTestServerFilePath(const AnsiString& path)
+{
+    Change(*this, TestServerFilePath, path);
+}
+void CBinSlip::SetSqlServerName(const AnsiString& text) { Change(*this, SqlServerName, text); }
+void CBinSlip::SetSqlServerUserName(const AnsiString& text)
+{
+    Change(*this, SqlServerUserName, text);
+}
+void CBinSlip::SetSqlServerPassword(const AnsiString& text)
+{
+    if (text == SqlServerPassword && unreadablePassword_.empty()) return;
+    unreadablePassword_.clear();
+    SqlServerPassword = text;
+    SaveSettings(true);
+}
+void CBinSlip::SetSqlServerDatabaseName(const AnsiString& text)
+{
+    Change(*this, SqlServerDatabaseName, text);
+}
+void CBinSlip::SetOdbcConnectionString(const AnsiString& text)
+{
+    Change(*this, OdbcConnectionString, text);
+}
+
+void CBinSlip::SetUnitCount(int count) { Change(*this, UnitCount, count); }
+void CBinSlip::SetRecordsPurgeDay(int days) { Change(*this, RecordsPurgeDay, days); }
+void CBinSlip::SetWaitTime(int minutes)
+{
+    if (minutes == WaitTime) return;
+    WaitTime = minutes;
+    WaitTimeSec = minutes * 60;
+    SaveSettings(true);
+}
+
+int CBinSlip::TestPrintBinSlip()
+{
+    const AnsiString created = FormatDateTime("yyyy-mm-dd hh:nn", Now());
+    const AnsiString samples[Placeholders] = {
+        "TESTLOT0001", "TEST-DEVICE", "TEST-PKG", "1",        "BIN1",          "1000",
+        "TEST",        "0001",        "KAVRON",   "OPERATOR", "TESTLOT0001-1", created};
+    std::string body;
+    std::string copy;
+    bool copied = false;
+    try {
+        body = rtl::ReadWholeFile(BinSlipSummaryTemplate);
+        copy = TestPrintPrnPath;
+        if (!copy.empty() && copy.back() != '\\' && copy.back() != '/') copy += '\\';
+        copy += "TestPrintBinSlip.prn";
+        ForceDirectories(ExtractFileDir(copy));
+        rtl::WriteFileAtomic(copy, body);
+        copied = true;
+    } catch (const std::exception&) {
+    }
+    if (!copied) {
+        vcl::Dialogs::MessageBox(
+            "Unable to copy the bin slip summary template !\nPlease check the "
+            "file read-write permission in the related folder !",
+            "Bin Slip Feature - Copy File", vcl::MB_OK | vcl::MB_ICONERROR);
+        return 0;
+    }
+    SaveSettings(true);
+    for (int i = 0; i < Placeholders; ++i)
+        body = StringReplace(body, PrnTemplate[size_t(i)], samples[i],
+                             TReplaceFlags() << rfReplaceAll);
+    bool printed = false;
+    try {
+        rtl::WriteFileAtomic(copy, body);
+        printed =
+            bool(print::RawPrinter::Send(BinSlipBarcodePrinterName, "TestPrintBinSlip", body));
+    } catch (const std::exception&) {
+    }
+    if (!printed) {
+        vcl::Dialogs::MessageBox(
+            "Unable to print bin slip summary !\nPlease make sure the printer "
+            "is online and ready before start to print !",
+            "Bin Slip Feature - Print Bin Slip Summary", vcl::MB_OK | vcl::MB_ICONERROR);
+        return 0;
+    }
+    return 1;
+}

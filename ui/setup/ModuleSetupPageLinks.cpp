@@ -1,0 +1,203 @@
+// What the module setup pages reach of the program when a test has not set it.
+#include "core/Base.h"
+#include "core/GlobalVariable.h"
+#include "dblink/BinSlip.h"
+#include "dblink/BinSlipBinMapping.h"
+#include "dblink/ReprintBinSlipLabel.h"
+#include "plc/PCPLC.h"
+#include "ui/main/MainForm.h"
+#include "ui/main/SystemLog.h"
+#include "ui/setup/ModuleSetupPageFields.h"
+#include "ui/setup/ModuleSetupPages.h"
+
+namespace modulesetup {
+
+CPLCUserTimers* TModulePageLinks::Timers() const
+{
+    if (UserTimers) return UserTimers();
+    return frmMainForm ? frmMainForm->PLCUserTimers.get() : nullptr;
+}
+
+CPLCTape* TModulePageLinks::TapeSettings() const
+{
+    if (Tape) return Tape();
+    return frmMainForm ? frmMainForm->PLCTape.get() : nullptr;
+}
+
+CColletOrClamperActivation* TModulePageLinks::Collets() const
+{
+    if (ColletOrClamper) return ColletOrClamper();
+    return frmMainForm ? frmMainForm->ColletOrClamper.get() : nullptr;
+}
+
+CBinSlip* TModulePageLinks::Slip() const
+{
+    if (BinSlip) return BinSlip();
+    return frmMainForm ? frmMainForm->BinSlipFeature.get() : nullptr;
+}
+
+AnsiString TModulePageLinks::Staff() const
+{
+    if (StaffID) return StaffID();
+    return frmMainForm ? frmMainForm->txtStaffID->Caption() : AnsiString();
+}
+
+AnsiString TModulePageLinks::Operator() const
+{
+    if (OperatorName) return OperatorName();
+    return frmMainForm ? frmMainForm->lblOperator->Caption() : AnsiString();
+}
+
+void TModulePageLinks::Log(const AnsiString& line) const
+{
+    if (AddLogLine)
+        AddLogLine(line);
+    else if (frmSystemLog)
+        frmSystemLog->AddLogLine(line);
+}
+
+void TModulePageLinks::Status(const AnsiString& text) const
+{
+    if (StatusText)
+        StatusText(text);
+    else if (frmMainForm)
+        frmMainForm->SetCommandStatus(text);
+}
+
+bool TModulePageLinks::UserLoggedIn() const
+{
+    if (LoggedIn) return LoggedIn();
+    return frmMainForm && frmMainForm->GlobalVar && frmMainForm->GlobalVar->PasswordOk;
+}
+
+int TModulePageLinks::Level() const
+{
+    if (AccessLevel) return AccessLevel();
+    return frmMainForm && frmMainForm->GlobalVar ? int(frmMainForm->GlobalVar->AccessLevel) : 0;
+}
+
+bool TModulePageLinks::SendQV() const
+{
+    if (RequestColletOrClamperDeactivation) return RequestColletOrClamperDeactivation();
+    return frmMainForm && frmMainForm->PCPLC &&
+           frmMainForm->PCPLC->RequestColletOrClamperDeactivation();
+}
+
+bool TModulePageLinks::Browse(const AnsiString& title, AnsiString& folder) const
+{
+    if (BrowseForDirectory) return BrowseForDirectory(title, folder);
+    return frmMainForm && frmMainForm->Base && frmMainForm->Base->BrowseForDirectory(title, folder);
+}
+
+namespace {
+template <class Form>
+void ShowNormal(Form* form)
+{
+    if (!form) return;
+    if (form->WindowState() != vcl::wsNormal) form->setWindowState(vcl::wsNormal);
+    form->ShowModal();
+}
+}  // namespace
+
+void TModulePageLinks::OpenBinMapping() const
+{
+    if (ShowBinMapping)
+        ShowBinMapping();
+    else
+        ShowNormal(frmBinSlipBinMapping);
+}
+
+void TModulePageLinks::OpenReprint() const
+{
+    if (ShowReprint)
+        ShowReprint();
+    else
+        ShowNormal(frmReprintBinSlipLabel);
+}
+
+int TModulePageLinks::BinMappingLevel() const
+{
+    if (BinMappingTag) return BinMappingTag();
+    return frmBinSlipBinMapping ? frmBinSlipBinMapping->Tag() : 7;
+}
+
+}  // namespace modulesetup
+
+namespace modulesetup::fields {
+
+bool Whole(const AnsiString& text, int lo, int hi, const AnsiString& field, AnsiString& refusal)
+{
+    int value = 0;
+    if (TryStrToInt(Trim(text), value) && value >= lo && value <= hi) return true;
+    if (refusal.empty())
+        refusal = "'" + OneLine(text) + "' is not a whole number from " + IntToStr(lo) + " to " +
+                  IntToStr(hi) + " (" + field + ")";
+    return false;
+}
+
+int Number(const AnsiString& text) { return StrToIntDef(Trim(text), 0); }
+
+void ChangeSequence(const AnsiString& question, const AnsiString& caption,
+                    const std::function<AnsiString()>& check,
+                    const std::function<std::vector<AnsiString>()>& lines,
+                    const std::function<void(const AnsiString&)>& log,
+                    const std::function<void()>& apply)
+{
+    if (vcl::Dialogs::MessageBox(question, caption, vcl::MB_YESNO | vcl::MB_ICONQUESTION) !=
+        vcl::IDYES)
+        return;
+    const AnsiString refusal = check();
+    if (!refusal.empty()) {
+        vcl::Dialogs::MessageBox(refusal, caption, vcl::MB_OK | vcl::MB_ICONERROR);
+        return;
+    }
+    for (const AnsiString& line : lines()) log(line);
+    apply();
+}
+
+AnsiString OneLine(const AnsiString& text)
+{
+    AnsiString out = text;
+    for (char& c : out)
+        if (c == '\r' || c == '\n') c = ' ';
+    return out;
+}
+
+StoredGroup::StoredGroup(HKEY root, const char* key) : reg_(std::make_unique<TRegistry>())
+{
+    try {
+        reg_->setRootKey(root);
+        open_ = reg_->OpenKey(key, true);
+    } catch (const std::exception&) {
+        open_ = false;
+    }
+}
+
+bool StoredGroup::Bool(const AnsiString& name, bool fallback) const
+{
+    try {
+        return open_ && reg_->ValueExists(name) ? reg_->ReadBool(name) : fallback;
+    } catch (const std::exception&) {
+        return fallback;
+    }
+}
+
+int StoredGroup::Int(const AnsiString& name, int fallback) const
+{
+    try {
+        return open_ && reg_->ValueExists(name) ? reg_->ReadInteger(name) : fallback;
+    } catch (const std::exception&) {
+        return fallback;
+    }
+}
+
+AnsiString StoredGroup::Str(const AnsiString& name, const AnsiString& fallback) const
+{
+    try {
+        return open_ && reg_->ValueExists(name) ? reg_->ReadString(name) : fallback;
+    } catch (const std::exception&) {
+        return fallback;
+    }
+}
+
+}  // namespace modulesetup::fields
