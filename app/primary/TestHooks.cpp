@@ -147,9 +147,11 @@ public:
                 } else if (!step.empty() && step[0] == '@') {
                     // "@grid": a double click, the way a grid's current row is picked.
                     auto* control = dynamic_cast<vcl::TControl*>(f.FindComponent(step.substr(1)));
-                    if (control && control->OnDblClick) control->OnDblClick(control);
+                    if (control && control->Enabled() && control->OnDblClick)
+                        control->OnDblClick(control);
                 } else if (auto* control = dynamic_cast<vcl::TControl*>(c)) {
-                    control->Click();
+                    // A disabled button cannot be pressed by a person either.
+                    if (control->Enabled()) control->Click();
                 }
             }
         });

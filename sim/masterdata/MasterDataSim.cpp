@@ -72,17 +72,17 @@ std::string ReelLabel(const LotProduct& product, const std::string& lotId)
 
 std::string WriteLotMasterData(const std::filesystem::path& folder, const LotProduct& p)
 {
-    const std::string chip = WriteTable(folder / "Chip_Type.DB",
-                                        {{"ChipType", pxfAlpha, 100},
-                                         {"ControlFile", pxfAlpha, 50},
-                                         {"ZU300No1TestFile", pxfAlpha, 100},
-                                         {"ZU300No2TestFile", pxfAlpha, 100},
-                                         {"ZU300No1CalFile", pxfAlpha, 100},
-                                         {"ZU300No2CalFile", pxfAlpha, 100}},
-                                        1,
-                                        {{p.ChipType, p.ControlFile, p.TestProgram,
-                                          std::string("SOT23B.PRG"), std::string("SOT23C.PRG"),
-                                          std::string("SOT23.CAL")}});
+    const std::string chip =
+        WriteTable(folder / "Chip_Type.DB",
+                   {{"ChipType", pxfAlpha, 100},
+                    {"ControlFile", pxfAlpha, 50},
+                    {"ZU300No1TestFile", pxfAlpha, 100},
+                    {"ZU300No2TestFile", pxfAlpha, 100},
+                    {"ZU300No1CalFile", pxfAlpha, 100},
+                    {"ZU300No2CalFile", pxfAlpha, 100}},
+                   1,
+                   {{p.ChipType, p.ControlFile, p.TestProgram, std::string("SOT23B.PRG"),
+                     std::string("SOT23C.PRG"), std::string("SOT23.CAL")}});
     if (!chip.empty()) return chip;
     std::vector<PxField> subFields = {{"ChipType", pxfAlpha, 100},
                                       {"SubType", pxfAlpha, 50},

@@ -39,7 +39,6 @@ struct LotProduct {
 std::string ReelLabel(const LotProduct& product, const std::string& lotId = "L42");
 
 // Chip_Type.DB, Sub_Type.DB and ReelInfo.DB of the product into folder. Empty on success.
-std::string WriteLotMasterData(const std::filesystem::path& folder,
-                               const LotProduct& product = {});
+std::string WriteLotMasterData(const std::filesystem::path& folder, const LotProduct& product = {});
 
 }  // namespace masterdatasim

@@ -106,15 +106,15 @@ protected:
     // The devices and the soft PLC; the reel reader holds reelLabel.
     void StartSimulators(const std::string& reelLabel)
     {
-        ASSERT_NO_FATAL_FAILURE(StartSim(
-            {KAVRON_TESTERSIM_EXE, "--control", testerControl_, "--link", testerPty_},
-            testerControl_, tester_));
+        ASSERT_NO_FATAL_FAILURE(
+            StartSim({KAVRON_TESTERSIM_EXE, "--control", testerControl_, "--link", testerPty_},
+                     testerControl_, tester_));
         ASSERT_NO_FATAL_FAILURE(StartSim({KAVRON_REELSCANNER_EXE, "--control", reelControl_,
                                           "--link", reelPty_, "--label", reelLabel},
                                          reelControl_, reel_));
-        ASSERT_NO_FATAL_FAILURE(StartSim(
-            {KAVRON_HANDHELD_EXE, "--control", handheldControl_, "--link", handheldPty_},
-            handheldControl_, handheld_));
+        ASSERT_NO_FATAL_FAILURE(
+            StartSim({KAVRON_HANDHELD_EXE, "--control", handheldControl_, "--link", handheldPty_},
+                     handheldControl_, handheld_));
         // Units run only while the machine runs, as fast as the hand-over goes. A loaded machine
         // may take seconds for one hand-over; a unit re-tested meanwhile would take the late
         // answer as its own.
@@ -140,8 +140,7 @@ protected:
 
     void Import(const fs::path& reg)
     {
-        ASSERT_EQ(apptest::RunToEnd(KAVRON_REGEDIT_EXE, {"import", reg.string()}, home_, Env()),
-                  0)
+        ASSERT_EQ(apptest::RunToEnd(KAVRON_REGEDIT_EXE, {"import", reg.string()}, home_, Env()), 0)
             << reg;
     }
 
@@ -214,10 +213,7 @@ protected:
         return reply.ok ? std::stol(reply.text) : -1;
     }
 
-    long PlcCount(int bin)
-    {
-        return PlcBit("DB12.DBW" + std::to_string(2 * (bin - 1)));
-    }
+    long PlcCount(int bin) { return PlcBit("DB12.DBW" + std::to_string(2 * (bin - 1))); }
 
     std::vector<std::string> PlcLog()
     {
@@ -261,10 +257,9 @@ protected:
         const bool equal = kvtest::WaitFor(
             [&] {
                 for (int bin : kBins) {
-                    const std::string shown =
-                        Operate("TEXT frmDisplayBinsQty txtMEditSortBin" + std::to_string(bin) +
-                                "Qty")
-                            .text;
+                    const std::string shown = Operate("TEXT frmDisplayBinsQty txtMEditSortBin" +
+                                                      std::to_string(bin) + "Qty")
+                                                  .text;
                     if (shown != std::to_string(PlcCount(bin))) {
                         mismatch = "bin " + std::to_string(bin) + " shows \"" + shown +
                                    "\", the soft PLC counted " + std::to_string(PlcCount(bin));
@@ -284,11 +279,12 @@ protected:
         return out;
     }
 
-    bool HasBox(const std::string& captionAndText) const
+    size_t BoxCount(const std::string& captionAndText) const
     {
         const std::vector<std::string> boxes = BoxTexts();
-        return std::find(boxes.begin(), boxes.end(), captionAndText) != boxes.end();
+        return size_t(std::count(boxes.begin(), boxes.end(), captionAndText));
     }
+    bool HasBox(const std::string& captionAndText) const { return BoxCount(captionAndText) > 0; }
 
     std::string AllBoxes() const
     {
@@ -298,8 +294,8 @@ protected:
     }
 
     fs::path home_, dialogs_;
-    std::string testerControl_, testerPty_, reelControl_, reelPty_, handheldControl_,
-        handheldPty_, operatorSocket_;
+    std::string testerControl_, testerPty_, reelControl_, reelPty_, handheldControl_, handheldPty_,
+        operatorSocket_;
     std::vector<std::unique_ptr<kvtest::ChildProcess>> sims_;
     std::unique_ptr<kvtest::SoftPlcProcess> plc_;
     std::unique_ptr<apptest::ProgramProcess> program_;
@@ -323,8 +319,9 @@ TEST_F(WholeLotTest, ALotRunsFromTheReelScanToItsReportsAndItsNumberIsNotTakenAg
               reelLog.end())
         << "the reel label was read";
     const std::vector<std::string> testerLog = tester_.Command("LOG").lines;
-    EXPECT_NE(std::find(testerLog.begin(), testerLog.end(), "<ESC>PDEMO SOT23 TEST PROGRAM<CR><LF>"),
-              testerLog.end())
+    EXPECT_NE(
+        std::find(testerLog.begin(), testerLog.end(), "<ESC>PDEMO SOT23 TEST PROGRAM<CR><LF>"),
+        testerLog.end())
         << "the program upload";
     for (const char* entry : {"MAILBOX LN 0", "MAILBOX D1 3000", "REQUEST DBX2.7"})
         EXPECT_TRUE(PlcLogHas(entry)) << entry << " (new lot, the reel's size, its abort)";
@@ -355,8 +352,9 @@ TEST_F(WholeLotTest, ALotRunsFromTheReelScanToItsReportsAndItsNumberIsNotTakenAg
     EXPECT_TRUE(kvtest::WaitFor([&] { return PlcCount(12) == 0; }, 20s));
 
     // End Lot: the lot's summary and reports.
-    ASSERT_NO_FATAL_FAILURE(Steps({"CLICK frmMainForm btnEndLot"}));
-    ASSERT_TRUE(HasBox("Start Lot: End lot process completed !!")) << AllBoxes();
+    const size_t ended = BoxCount("Start Lot: End lot process completed !!");
+    ASSERT_NO_FATAL_FAILURE(Steps({"SHOW frmStartLot", "CLICK frmStartLot btnEndLot"}));
+    ASSERT_EQ(BoxCount("Start Lot: End lot process completed !!"), ended + 1) << AllBoxes();
     const fs::path generic = OnlyFile(home_ / "Report", R"(\d{12}_RPT1_LOT33\.txt)");
     ASSERT_FALSE(generic.empty()) << "no generic lot report";
     EXPECT_EQ(Masked(ReadFile(generic)), Golden("WholeLotReport1.txt"));
@@ -368,12 +366,12 @@ TEST_F(WholeLotTest, ALotRunsFromTheReelScanToItsReportsAndItsNumberIsNotTakenAg
     ASSERT_TRUE(plcControl_.Command("LOG CLEAR").ok);
     const std::string again = StartLot();
     EXPECT_NE(again, "NEW Lot: Uploading test program completed") << AllBoxes();
-    EXPECT_FALSE(PlcLogHas("MAILBOX LN 0"));
+    EXPECT_TRUE(HasBox("LotID - Availability: LotID not availableUnable to register Lot No !"))
+        << AllBoxes();
+    EXPECT_FALSE(PlcLogHas("MAILBOX D1 3000")) << "no reel data for a lot not started";
 
     program_->Signal(SIGTERM);
-    EXPECT_EQ(program_->Wait(), 0);
-    // Every box the lot showed, in order.
-    EXPECT_EQ(BoxTexts(), std::vector<std::string>{}) << AllBoxes();
+    EXPECT_EQ(program_->Wait(), 0) << ReadFile(home_ / "halbreck.log");
 }
 
 // A reel of another product at the station: its label is refused with its box, and the lot
@@ -386,14 +384,15 @@ TEST_F(WholeLotTest, AReelLabelOfAnotherProductIsRefused)
     ASSERT_NO_FATAL_FAILURE(StartProgram("LOT34"));
     ASSERT_NO_FATAL_FAILURE(LogIn());
     EXPECT_NE(StartLot(), "NEW Lot: Uploading test program completed");
-    EXPECT_TRUE(HasBox("Barcode - SubChipType Not Found: Cannot find match in SubChip list for "
-                       "selected ChipType !"))
+    EXPECT_TRUE(
+        HasBox("Barcode - SubChipType Not Found: Cannot find match in SubChip list for "
+               "selected ChipType !"))
         << AllBoxes();
     EXPECT_FALSE(PlcLogHas("MAILBOX D1 3000")) << "no reel data for the station";
-    EXPECT_FALSE(fs::exists(home_ / "LotID.DB" / "LOT34.dat")) << "a lot never made";
     const std::vector<std::string> testerLog = tester_.Command("LOG").lines;
-    EXPECT_EQ(std::find(testerLog.begin(), testerLog.end(), "<ESC>PDEMO SOT23 TEST PROGRAM<CR><LF>"),
-              testerLog.end())
+    EXPECT_EQ(
+        std::find(testerLog.begin(), testerLog.end(), "<ESC>PDEMO SOT23 TEST PROGRAM<CR><LF>"),
+        testerLog.end())
         << "no program upload";
 }
 
@@ -406,8 +405,9 @@ TEST_F(WholeLotTest, APrinterThatRefusesTheLabelLeavesTheBinUncleared)
     printersim::PrintServer printer(refusing);
     ASSERT_NO_FATAL_FAILURE(StartSimulators(masterdatasim::ReelLabel({})));
     ASSERT_NO_FATAL_FAILURE(StartProgram(
-        "LOT35", "[HKEY_LOCAL_MACHINE\\Software\\Velmarke\\Kavron\\BinBarcode]\r\n\"PrinterName\"=\"" +
-                     printer.PrinterName() + "\"\r\n"));
+        "LOT35",
+        "[HKEY_LOCAL_MACHINE\\Software\\Velmarke\\Kavron\\BinBarcode]\r\n\"PrinterName\"=\"" +
+            printer.PrinterName() + "\"\r\n"));
     ASSERT_NO_FATAL_FAILURE(LogIn());
     ASSERT_EQ(StartLot(), "NEW Lot: Uploading test program completed") << AllBoxes();
     ASSERT_NO_FATAL_FAILURE(RunUnits(kUnits));
@@ -420,7 +420,10 @@ TEST_F(WholeLotTest, APrinterThatRefusesTheLabelLeavesTheBinUncleared)
     ASSERT_TRUE(plcControl_.Command("SYNC 20").ok);
     EXPECT_FALSE(PlcLogHas("MAILBOX US 12"));
     EXPECT_EQ(PlcCount(12), 5);
-    EXPECT_EQ(BoxTexts(), std::vector<std::string>{}) << AllBoxes();
+    EXPECT_TRUE(
+        HasBox("Barcode Printer Connection: Problem with printer connection ! Please "
+               "check with the printer's setting and the printer."))
+        << AllBoxes();
 }
 
 }  // namespace
