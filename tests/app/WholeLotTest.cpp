@@ -64,13 +64,6 @@ std::string Golden(const std::string& name)
     return ReadFile(kvtest::SourceDir() + "/tests/app/golden/" + name);
 }
 
-long Field(const std::string& status, const std::string& name)
-{
-    const std::string spaced = " " + status;
-    const size_t at = spaced.find(" " + name + "=");
-    return at == std::string::npos ? -1 : std::stol(spaced.substr(at + name.size() + 2));
-}
-
 class WholeLotTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -124,19 +117,7 @@ protected:
         ASSERT_TRUE(plcControl_.ConnectWithin(kvtest::SoftPlcControlPath(), 20s));
     }
 
-    apptest::Environment Env() const
-    {
-        apptest::Environment env = {
-            {"KAVRON_REGISTRY", (home_ / "registry.db").string()},
-            {"KAVRON_LOCK_DIR", (home_ / "locks").string()},
-            {"KAVRON_DRIVE_ROOT", (home_ / "drives").string()},
-            {"QT_QPA_PLATFORM", "offscreen"},
-        };
-        if (!std::getenv("LSAN_OPTIONS"))
-            env["LSAN_OPTIONS"] =
-                "suppressions=" + kvtest::SourceDir() + "/tests/support/lsan.supp";
-        return env;
-    }
+    apptest::Environment Env() const { return apptest::ProgramEnvironment(home_); }
 
     void Import(const fs::path& reg)
     {
@@ -241,7 +222,8 @@ protected:
         ASSERT_TRUE(kvtest::WaitFor(
             [&] {
                 const std::string s = plcControl_.Command("UNITS").text;
-                return Field(s, "left") == 0 && Field(s, "done") + Field(s, "lost") >= n;
+                return apptest::StatusField(s, "left") == 0 &&
+                       apptest::StatusField(s, "done") + apptest::StatusField(s, "lost") >= n;
             },
             240s))
             << plcControl_.Command("UNITS").text;
