@@ -393,9 +393,12 @@ TEST_F(WholeLotTest, APrinterThatRefusesTheLabelLeavesTheBinUncleared)
     ASSERT_NO_FATAL_FAILURE(LogIn());
     ASSERT_EQ(StartLot(), "NEW Lot: Uploading test program completed") << AllBoxes();
     ASSERT_NO_FATAL_FAILURE(RunUnits(kUnits));
+    // The scan is judged against the program's own count of the bin: it must have caught up.
+    ExpectDisplayEqualsPlc();
     ASSERT_TRUE(plcControl_.Command("LOG CLEAR").ok);
     ASSERT_TRUE(handheld_.Command("SCAN Bin 12").ok);
-    ASSERT_TRUE(printer.WaitForConnections(1, 30000)) << "the label never reached the printer";
+    ASSERT_TRUE(printer.WaitForConnections(1, 30000)) << "the label never reached the printer\n"
+                                                      << AllBoxes();
     EXPECT_EQ(printer.Refused(), 1);
     // The scan is handled on the GUI thread: once the operator socket answers again, it is done.
     ASSERT_TRUE(Operate("PING").ok);
