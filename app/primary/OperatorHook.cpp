@@ -2,6 +2,7 @@
 
 #include "platform/vcl/ComCtrls.h"
 #include "platform/vcl/Forms.h"
+#include "platform/vcl/Menus.h"
 #include "platform/vcl/Screenshot.h"
 #include "platform/vcl/StdCtrls.h"
 #include "platform/vcl/Threads.h"
@@ -91,6 +92,13 @@ std::string OperatorCommand(const std::string& line)
     if (cmd == "SHOT" && w.size() == 3)
         return vcl::SaveScreenshot(*form, w[2]) ? "OK" : "ERR cannot write " + w[2];
     if (w.size() < 3) return "ERR " + cmd + " takes a form and a control";
+    if (cmd == "MENU" && w.size() == 3) {
+        auto* item = dynamic_cast<vcl::TMenuItem*>(form->FindComponent(w[2]));
+        if (!item) return "ERR no menu item " + w[2] + " on " + w[1];
+        if (!item->Enabled()) return "ERR " + w[2] + " is disabled";
+        item->Click();
+        return "OK";
+    }
     auto* control = dynamic_cast<vcl::TControl*>(form->FindComponent(w[2]));
     if (!control) return "ERR no control " + w[2] + " on " + w[1];
     if (cmd == "CLICK" && w.size() == 3) {

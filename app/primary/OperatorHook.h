@@ -18,6 +18,7 @@
 //   CHECK <form> <control> 0|1           a check box set, firing its OnClick when it changes
 //   TEXT <form> <control>                OK <the control's text>
 //   LINES <form> <control>               the lines of a memo or rich edit, then OK <count>
+//   MENU <form> <item>                   the menu item chosen (its OnClick, when enabled)
 //   SHOW <form>                          the form shown (not modal)
 //   SHOT <form> <file>                   the form rendered into a PNG file
 //

@@ -3,6 +3,7 @@
 #include "platform/vcl/FormTable.h"
 #include "platform/vcl/ScriptedDialogs.h"
 #include "platform/vcl/Forms.h"
+#include "platform/vcl/ExtCtrls.h"
 #include "platform/vcl/StdCtrls.h"
 
 #include <cstdio>
@@ -102,11 +103,23 @@ class RecordingDialogs : public vcl::ScriptedDialogs {
 public:
     explicit RecordingDialogs(const char* file) : file_(file)
     {
-        if (const char* script = Env("KAVRON_TEST_MODAL")) ScriptModalForm(script);
+        // One script a line, each for its own form: a lot start fills the new-lot dialog and
+        // then the reel setup dialog.
+        if (const char* scripts = Env("KAVRON_TEST_MODAL")) {
+            const std::string all = scripts;
+            for (size_t at = 0; at < all.size();) {
+                size_t end = all.find('\n', at);
+                if (end == std::string::npos) end = all.size();
+                if (end > at) ScriptModalForm(all.substr(at, end - at));
+                at = end + 1;
+            }
+        }
     }
 
-    // "form|edit=text|...|button": each showing of the form fills the named edits, then clicks
-    // the button, as an operator would; the form's own handler decides how it closes.
+    // "form|edit=text|...|button": each showing of the form fills the named edits (a radio
+    // group takes its item's index) and clicks the named buttons ("@name" double-clicks, as a
+    // grid's row is picked), in order, as an operator would; the form's own handlers decide how
+    // it closes.
     void ScriptModalForm(const std::string& script)
     {
         std::vector<std::string> steps;
@@ -119,14 +132,26 @@ public:
         const AnsiString form = steps.front();
         steps.erase(steps.begin());
         onModal(form, [steps](vcl::TForm& f) {
+            // The window system's own events of the showing (its activation) come first, as
+            // they do before a person can type: a form that resets its boxes when activated
+            // must not do so after the script has filled them.
+            vcl::Application->ProcessMessages();
             for (const std::string& step : steps) {
                 const size_t eq = step.find('=');
                 vcl::TComponent* c = f.FindComponent(step.substr(0, eq));
                 if (eq != std::string::npos) {
-                    if (auto* edit = dynamic_cast<vcl::TCustomEdit*>(c))
-                        edit->setText(step.substr(eq + 1));
+                    const std::string value = step.substr(eq + 1);
+                    if (auto* edit = dynamic_cast<vcl::TCustomEdit*>(c)) edit->setText(value);
+                    if (auto* group = dynamic_cast<vcl::TRadioGroup*>(c))
+                        group->setItemIndex(std::atoi(value.c_str()));
+                } else if (!step.empty() && step[0] == '@') {
+                    // "@grid": a double click, the way a grid's current row is picked.
+                    auto* control = dynamic_cast<vcl::TControl*>(f.FindComponent(step.substr(1)));
+                    if (control && control->Enabled() && control->OnDblClick)
+                        control->OnDblClick(control);
                 } else if (auto* control = dynamic_cast<vcl::TControl*>(c)) {
-                    control->Click();
+                    // A disabled button cannot be pressed by a person either.
+                    if (control->Enabled()) control->Click();
                 }
             }
         });

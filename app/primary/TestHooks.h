@@ -16,7 +16,8 @@ class TForm;
 //   (a modal form, a file or printer dialog with Cancel) and is appended to FILE as one line of
 //   tab-separated fields: kind, caption, text, buttons, icon, answer (see DialogLine).
 //   With KAVRON_TEST_MODAL="form|edit=text|...|button" that form, when shown modally, has the
-//   named edits filled and the button clicked, and closes as its own handler decides.
+//   named edits filled (a radio group: its item index) and the buttons clicked in order ("@name"
+//   double-clicks), and closes as its own handlers decide; several forms' scripts go one a line.
 // - KAVRON_TEST_TRACE=FILE: the start appends what it does to FILE, one event a line
 //   ("created <n> <class> <global pointer>", "run", "tick ...", "end").
 // - KAVRON_TEST_FAIL_CREATION=N: creating form N raises an exception, as a failing constructor

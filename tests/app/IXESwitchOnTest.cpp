@@ -33,14 +33,7 @@ TEST(IXESwitchOn, ARefusedEnableEndsInTheStationsBox)
     softplc::ControlClient ixeClient;
     ASSERT_TRUE(ixeClient.ConnectWithin(ixeControl, 20s));
 
-    apptest::Environment env = {
-        {"KAVRON_REGISTRY", (home / "registry.db").string()},
-        {"KAVRON_LOCK_DIR", (home / "locks").string()},
-        {"KAVRON_DRIVE_ROOT", (home / "drives").string()},
-        {"QT_QPA_PLATFORM", "offscreen"},
-    };
-    if (!std::getenv("LSAN_OPTIONS"))
-        env["LSAN_OPTIONS"] = "suppressions=" + kvtest::SourceDir() + "/tests/support/lsan.supp";
+    apptest::Environment env = apptest::ProgramEnvironment(home);
     apptest::Environment first = env;
     first["KAVRON_RUN_SECONDS"] = "0";
     ASSERT_EQ(apptest::RunToEnd(KAVRON_HALBRECK_EXE, {}, home, first), 0);

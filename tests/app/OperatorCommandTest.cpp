@@ -2,6 +2,7 @@
 // runs them.
 #include "app/primary/OperatorHook.h"
 #include "platform/vcl/Forms.h"
+#include "platform/vcl/Menus.h"
 #include "platform/vcl/StdCtrls.h"
 
 #include <gtest/gtest.h>
@@ -91,3 +92,28 @@ TEST_F(OperatorCommands, SetTypesTheRestOfTheLineIntoAnEdit)
 }
 
 }  // namespace
+
+TEST_F(OperatorCommands, MenuChoosesAnEnabledItemOnly)
+{
+    auto* item = new vcl::TMenuItem(form_.get());
+    item->setName("mnuStartLot");
+    int chosen = 0;
+    item->OnClick = [&chosen](vcl::TObject*) { ++chosen; };
+    const struct Case {
+        bool enabled;
+        const char* command;
+        const char* reply;
+        int chosen;
+    } cases[] = {
+        {true, "MENU frmProbe mnuStartLot", "OK", 1},
+        {false, "MENU frmProbe mnuStartLot", "ERR mnuStartLot is disabled", 1},
+        {true, "MENU frmProbe mnuMissing", "ERR no menu item mnuMissing on frmProbe", 1},
+        {true, "MENU frmProbe btnOpen", "ERR no menu item btnOpen on frmProbe", 1},
+    };
+    for (const Case& c : cases) {
+        item->setEnabled(c.enabled);
+        EXPECT_EQ(starttest::OperatorCommand(c.command), c.reply) << c.command;
+        EXPECT_EQ(chosen, c.chosen) << c.command;
+    }
+    EXPECT_EQ(clicks_, 0);
+}

@@ -3,11 +3,9 @@
 // units through it at full rate, while a scripted operator watches the bin display and the tester
 // log through the program's operator socket.
 #include "platform/plc32/Image.h"
+#include "sim/masterdata/MasterDataSim.h"
 #include "sim/softplc/ControlClient.h"
 #include "tests/app/ProgramProcess.h"
-#include "tests/support/ParadoxWriter.h"
-
-#include <paradox.h>
 
 #include <gtest/gtest.h>
 
@@ -50,13 +48,6 @@ std::map<int, long> ParseCounts(const std::string& status)
         p = comma + 1;
     }
     return counts;
-}
-
-long Field(const std::string& status, const std::string& name)
-{
-    const std::string spaced = " " + status;
-    const size_t at = spaced.find(" " + name + "=");
-    return at == std::string::npos ? -1 : std::stol(spaced.substr(at + name.size() + 2));
 }
 
 class ProductionRunTest : public ::testing::Test {
@@ -105,19 +96,7 @@ protected:
         ASSERT_TRUE(testerClient_.ConnectWithin(testerControl_, 20s));
     }
 
-    apptest::Environment Env() const
-    {
-        apptest::Environment env = {
-            {"KAVRON_REGISTRY", (home_ / "registry.db").string()},
-            {"KAVRON_LOCK_DIR", (home_ / "locks").string()},
-            {"KAVRON_DRIVE_ROOT", (home_ / "drives").string()},
-            {"QT_QPA_PLATFORM", "offscreen"},
-        };
-        if (!std::getenv("LSAN_OPTIONS"))
-            env["LSAN_OPTIONS"] =
-                "suppressions=" + kvtest::SourceDir() + "/tests/support/lsan.supp";
-        return env;
-    }
+    apptest::Environment Env() const { return apptest::ProgramEnvironment(home_); }
 
     // The first start lays out the settings, the demo's go over them, then the program runs with
     // tester 1's port on the simulator's pty, until the test ends.
@@ -130,18 +109,11 @@ protected:
                                     {"import", kvtest::SourceDir() + "/scripts/demo-settings.reg"},
                                     home_, Env()),
                   0);
-        // The product directory holds the demo's chip type, with a program for each site.
-        kvtest::WriteParadox(
-            home_ / "DB" / "Chip_Type.DB",
-            {{"ChipType", pxfAlpha, 100},
-             {"ControlFile", pxfAlpha, 50},
-             {"ZU300No1TestFile", pxfAlpha, 100},
-             {"ZU300No2TestFile", pxfAlpha, 100},
-             {"ZU300No1CalFile", pxfAlpha, 100},
-             {"ZU300No2CalFile", pxfAlpha, 100}},
-            1,
-            {{std::string("DEMO-SOT23"), std::string(""), std::string("SOT23A.PRG"),
-              std::string("SOT23B.PRG"), std::string("SOT23C.PRG"), std::string("SOT23.CAL")}});
+        // The host's master data: the demo's chip type with a program for each site, without
+        // the reel scan option (no reel reader stands beside this run).
+        masterdatasim::LotProduct product;
+        product.ControlFile = "";
+        ASSERT_EQ(masterdatasim::WriteLotMasterData(home_ / "DB", product), "");
         std::ofstream(home_ / "SOT23A.PRG") << "DEMO SOT23 TEST PROGRAM\r\n";
         apptest::Environment env = Env();
         env["KAVRON_SERIAL_MAP"] = "COM2=" + pty_;
@@ -205,13 +177,16 @@ protected:
     void RunUnits(long n, std::chrono::milliseconds timeout = 240s)
     {
         const std::string status = RunnerStatus();
-        const long before = Field(status, "done") + Field(status, "lost");
+        const long before =
+            apptest::StatusField(status, "done") + apptest::StatusField(status, "lost");
         ASSERT_GE(before, 0) << status;
         ASSERT_TRUE(plcControl_.Command("UNITS RUN " + std::to_string(n)).ok);
         ASSERT_TRUE(kvtest::WaitFor(
             [&] {
                 const std::string s = RunnerStatus();
-                return Field(s, "left") == 0 && Field(s, "done") + Field(s, "lost") >= before + n;
+                return apptest::StatusField(s, "left") == 0 &&
+                       apptest::StatusField(s, "done") + apptest::StatusField(s, "lost") >=
+                           before + n;
             },
             timeout))
             << RunnerStatus();
@@ -308,8 +283,8 @@ TEST_F(ProductionRunTest, AThousandUnitsAtFullRateAreEachCountedOnceInTheirBins)
     // bin display follows the soft PLC's counters and the tester log shows the hand-overs.
     ASSERT_NO_FATAL_FAILURE(RunUnits(400));
     std::string status = RunnerStatus();
-    EXPECT_EQ(Field(status, "done"), 400) << status;
-    EXPECT_EQ(Field(status, "retests"), 0) << status;
+    EXPECT_EQ(apptest::StatusField(status, "done"), 400) << status;
+    EXPECT_EQ(apptest::StatusField(status, "retests"), 0) << status;
     const std::map<int, long> beforeReset = ParseCounts(status);
     EXPECT_EQ(beforeReset, (std::map<int, long>{{1, 100}, {2, 100}, {3, 100}, {12, 100}}));
     ExpectDisplayEqualsPlc(kBins);
@@ -335,9 +310,9 @@ TEST_F(ProductionRunTest, AThousandUnitsAtFullRateAreEachCountedOnceInTheirBins)
     ASSERT_NO_FATAL_FAILURE(RunUnits(150));
 
     status = RunnerStatus();
-    EXPECT_EQ(Field(status, "done"), 1000) << status;
-    EXPECT_EQ(Field(status, "lost"), 0) << status;
-    EXPECT_EQ(Field(status, "retests"), 1) << status;
+    EXPECT_EQ(apptest::StatusField(status, "done"), 1000) << status;
+    EXPECT_EQ(apptest::StatusField(status, "lost"), 0) << status;
+    EXPECT_EQ(apptest::StatusField(status, "retests"), 1) << status;
     const std::map<int, long> all = ParseCounts(status);
     EXPECT_EQ(all.at(kChecksumErrorBin), 1);
     long units = 0;

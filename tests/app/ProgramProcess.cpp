@@ -135,6 +135,26 @@ std::vector<Box> ReadBoxes(const std::filesystem::path& file)
     return boxes;
 }
 
+Environment ProgramEnvironment(const std::filesystem::path& home)
+{
+    Environment env = {
+        {"KAVRON_REGISTRY", (home / "registry.db").string()},
+        {"KAVRON_LOCK_DIR", (home / "locks").string()},
+        {"KAVRON_DRIVE_ROOT", (home / "drives").string()},
+        {"QT_QPA_PLATFORM", "offscreen"},
+    };
+    if (!std::getenv("LSAN_OPTIONS"))
+        env["LSAN_OPTIONS"] = "suppressions=" + kvtest::SourceDir() + "/tests/support/lsan.supp";
+    return env;
+}
+
+long StatusField(const std::string& status, const std::string& name)
+{
+    const std::string spaced = " " + status;
+    const size_t at = spaced.find(" " + name + "=");
+    return at == std::string::npos ? -1 : std::stol(spaced.substr(at + name.size() + 2));
+}
+
 int RunToEnd(const std::string& program, const std::vector<std::string>& args,
              const std::filesystem::path& home, const Environment& env)
 {

@@ -56,6 +56,13 @@ std::vector<Box> ReadBoxes(const std::filesystem::path& file);
 // the soft PLC from now on.
 std::filesystem::path FreshProgramHome();
 
+// What a program started in home needs of its environment: its settings store, lock folder and
+// drive root in home, the offscreen platform and the leak checker's suppressions.
+Environment ProgramEnvironment(const std::filesystem::path& home);
+
+// The number after " name=" in a simulator's status line ("done=12 lost=0"); -1 without it.
+long StatusField(const std::string& status, const std::string& name);
+
 // Runs a program to its end; its exit status, or -1 on a time-out (it is then killed).
 int RunToEnd(const std::string& program, const std::vector<std::string>& args,
              const std::filesystem::path& home, const Environment& env = {});

@@ -1,6 +1,7 @@
 #pragma once
 // Paradox tables written with pxlib, the way the host and the server folders hand them over.
 #include "platform/rtl/DateTime.h"
+#include "sim/masterdata/MasterDataSim.h"
 
 #include <filesystem>
 #include <string>
@@ -9,13 +10,9 @@
 
 namespace kvtest {
 
-struct PxField {
-    std::string name;
-    char type;  // pxlib's field type (pxfAlpha, pxfShort, ...)
-    int len;
-};
-// Null, text, integer-like (short, long, logical, date, time, autoinc) or double-like.
-using PxValue = std::variant<std::monostate, std::string, long, double>;
+// The host simulator's writer (sim/masterdata), so tests and the demo write tables alike.
+using PxField = masterdatasim::PxField;
+using PxValue = masterdatasim::PxValue;
 
 // Paradox day numbers count from 0001-01-01; times are milliseconds of the day.
 long PxDate(TDateTime d);

@@ -24,7 +24,9 @@
 #include "platform/rtl/Files.h"
 #include "platform/vcl/Dialogs.h"
 #include "plc/PCPLC.h"
+#include "platform/rtl/StringList.h"
 #include "reports/CFTVarianceCount.h"
+#include "reports/ReportParser.h"
 #include "reports/VarianceCount.h"
 #include "ui/bins/DisplayBinsQty.h"
 #include "ui/lot/EndLot.h"
@@ -83,6 +85,18 @@ void BindEndLotLinks(TfrmStartLot& form)
         L.HighYield = frmMainForm->PLCHYBDB.get();
         L.ReportLotNo = [] {
             return frmMainForm ? frmMainForm->txtLotNo->Caption() : AnsiString();
+        };
+        // The generic lot reports are filled by the main window's report parser: without it
+        // they were written with their "&&name&&" marks as the template has them.
+        L.ParseTemplate = [](const std::vector<AnsiString>& lines) {
+            CReportParser* parser = frmMainForm ? frmMainForm->ReportParser.get() : nullptr;
+            if (!parser) return lines;
+            TStringList in, out;
+            for (const AnsiString& line : lines) in.Add(line);
+            parser->ParseTemplate(&in, &out);
+            std::vector<AnsiString> parsed;
+            for (int i = 0; i < out.Count(); ++i) parsed.push_back(out.Strings(i));
+            return parsed;
         };
         L.StaffID = [] { return frmMainForm ? frmMainForm->txtStaffID->Caption() : AnsiString(); };
         L.OperatorName = [] {

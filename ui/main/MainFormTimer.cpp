@@ -50,6 +50,9 @@ bool Ask(const std::function<bool()>& f) { return f && f(); }
 void TfrmMainForm::sysMasterTimerTimer(vcl::TObject*)
 {
     if (!MasterTimerArmed || !GlobalVar || !PCPLC) return;
+    // Once the program ends the windows are freed one by one, and a destructor that serves the
+    // event loop lets this timer fire: it must not reach a window that is gone.
+    if (vcl::Application && vcl::Application->Terminated()) return;
     TickStatusBar();
     TickPlcInit();
     TickChildWindows();
