@@ -29,7 +29,6 @@
 #include "ui/lot/EndLot.h"
 #include "ui/main/MachineDataBinding.h"
 #include "ui/main/TapeProgramBindings.h"
-#include "ui/lot/LotProgramBindings.h"
 #include "links/vision/TestBinSummaryLog.h"
 #include "links/vision/Vision.h"
 #include "links/vision/VisionBinSummaryLog.h"
@@ -350,8 +349,6 @@ void Run()
     BindMachineData();
     // The tape stations' QA dialog, the handheld bin scanner and the detape window.
     BindTapeProgramLinks();
-    // The tape stations a lot may use.
-    BindLotProgramLinks();
     frmFlash->ProgressBar1->StepBy(5);
     frmMainForm->MasterTimerArmed = true;
     frmMainForm->sysMasterTimer->setEnabled(true);
