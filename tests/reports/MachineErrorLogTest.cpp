@@ -4,6 +4,7 @@
 #include "platform/rtl/StringList.h"
 #include "platform/vcl/ScriptedDialogs.h"
 
+#include <cstdio>
 #include <fstream>
 #include <functional>
 
@@ -169,7 +170,12 @@ TEST_F(ErrorLog, WorkingColumnsFollowEveryWriteBetweenTwoPreparationsOfOneDay)
         q.SQL()->Add(sql);
         q.ExecSQL();
     };
-    const std::string later = std::to_string(Day() + 1 + 3.0 / 24);
+    auto literal = [](double v) {
+        char text[32];
+        std::snprintf(text, sizeof text, "%.17g", v);
+        return std::string(text);
+    };
+    const std::string later = literal(Day() + 1 + 3.0 / 24);
     struct Case {
         const char* writer;
         std::function<void(CMachineErrorLog&)> write;
@@ -194,7 +200,7 @@ TEST_F(ErrorLog, WorkingColumnsFollowEveryWriteBetweenTwoPreparationsOfOneDay)
          [&](CMachineErrorLog&) {
              query("DELETE FROM ErrorLog WHERE ErrorNo = 1701");
              query("INSERT INTO ErrorLog (ErrorNo, StartTime, EndTime) VALUES (1701, " +
-                   std::to_string(Day() + 1 + 1.0 / 24) + ", " + later + ")");
+                   literal(Day() + 1 + 1.0 / 24) + ", " + later + ")");
          },
          1701, 2},
         {"another program",
