@@ -15,6 +15,7 @@
 #include "platform/vcl/Dialogs.h"
 #include "platform/vcl/ExtCtrls.h"
 
+#include <algorithm>
 #include <mutex>
 
 namespace {
@@ -204,12 +205,25 @@ bool CMachineErrorLog::RunScratch(TDateTime bod, TDateTime eod)
     // failure leaves them as they were, and the table is synced once, not six times.
     db::TDatabase connection;
     db::TQuery q;
+    // A report pass names the same window several times over (a day's report and the shift
+    // inside it): while nothing has written the error log since the columns were worked out for
+    // this window, they hold what the statements would write again. With the debug display on,
+    // every statement runs and shows, as it always did.
+    const bool showing = FileExists("debug.cmd");
+    const ScratchMemo memo = scratchMemo_;
+    scratchMemo_.valid = false;
     try {
         connection.setDatabaseName(kScratchConnection);
         connection.setAliasName(DatabaseName);
         connection.setLoginPrompt(false);
         connection.Open();
+        const db::TTableStamp before = connection.TableStamp("ErrorLog");
+        if (!showing && memo.valid && memo.bod == bod && memo.eod == eod && memo.stamp == before) {
+            scratchMemo_ = memo;
+            return true;
+        }
         connection.StartTransaction();
+        std::uint64_t written = 0;
         q.setDatabaseName(kScratchConnection);
         for (const Step& s : steps) {
             q.Close();
@@ -226,9 +240,16 @@ bool CMachineErrorLog::RunScratch(TDateTime bod, TDateTime eod)
                 suffix = "\r\n\r\nBOD = " + DateTimeToStr(bod) + "\r\nEOD = " + DateTimeToStr(eod);
             ShowDebugSql(q, s.title, suffix);
             q.ExecSQL();
+            written += std::uint64_t(std::max(q.RowsAffected(), 0));
         }
         q.Close();
+        const db::TTableStamp inside = connection.TableStamp("ErrorLog");
         connection.Commit();
+        // Kept only when every row written meanwhile was one of these statements' own: a
+        // write from elsewhere inside the transaction may have come between two of them.
+        db::TTableStamp expected = before;
+        expected.writes += written;
+        if (inside == expected) scratchMemo_ = {true, bod, eod, inside};
         return true;
     } catch (const std::exception&) {
         DebugLog("ERROR: --> " + StatementText(q));

@@ -1,5 +1,6 @@
 #pragma once
 #include "core/Observer.h"
+#include "platform/db/DbTypes.h"
 #include "platform/rtl/Types.h"
 #include "reports/ReportParser.h"
 #include "reports/TimeWatch.h"
@@ -116,6 +117,15 @@ private:
     bool IsInstance() const;
     bool LotOpen() const { return !LotNo.empty(); }
     bool RunScratch(TDateTime bod, TDateTime eod);
+    // The window the working columns were last worked out for, with the table's stamp right
+    // after: while neither has moved, running the six statements again gives the same rows.
+    struct ScratchMemo {
+        bool valid = false;
+        TDateTime bod = 0;
+        TDateTime eod = 0;
+        db::TTableStamp stamp;
+    };
+    ScratchMemo scratchMemo_;
     // Builds one statement on a query of its own, runs it and traces it ("SQL: " or
     // "ERROR: --> "); false on any failure.
     bool RunTraced(const std::function<void(db::TQuery&)>& build);

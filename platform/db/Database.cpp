@@ -93,6 +93,8 @@ void TDatabase::Rollback() { store().RollbackWork(); }
 
 bool TDatabase::InTransaction() const { return store_ && store_->InTransaction(); }
 
+TTableStamp TDatabase::TableStamp(const AnsiString& table) { return store().Stamp(table); }
+
 void TDatabase::ApplyUpdates(const std::vector<TDBDataSet*>& dataSets)
 {
     std::vector<TTable*> tables;

@@ -44,6 +44,12 @@ public:
     void Commit();
     void Rollback();
     bool InTransaction() const;
+    // A stamp of what `table` holds: it moves with every row written to the table (through
+    // any database object of this program), with any commit of another connection to the same
+    // file, and with any change of the tables' layout. Two equal stamps taken apart mean the
+    // table was not written in between, so what was worked out from its rows still holds. It
+    // may move without a change (a write rolled back), never the other way.
+    TTableStamp TableStamp(const AnsiString& table);
 
     // Writes the cached updates of all the tables in one transaction; on failure none is
     // written and every table keeps its cached changes.

@@ -72,6 +72,14 @@ using TIndexOptions = TSet<TIndexOption>;
 enum class TTransIsolation { tiDirtyRead, tiReadCommitted, tiRepeatableRead };
 using enum TTransIsolation;
 
+// See TDatabase::TableStamp.
+struct TTableStamp {
+    std::uint64_t writes = 0;     // rows written to the table through this program's connection
+    long long dataVersion = 0;    // moves when another connection commits to the file
+    long long schemaVersion = 0;  // moves when any table, index or column is made or removed
+    bool operator==(const TTableStamp&) const = default;
+};
+
 // A field value, a parameter value or a search value: null, integer, float, logical or text.
 // A TDateTime travels as a float.
 class Variant {

@@ -299,6 +299,53 @@ std::shared_ptr<Store> Store::Open(const std::string& folder)
 Store::Store(std::string folder, std::string path, sqlite3* db)
     : folder_(std::move(folder)), path_(std::move(path)), db_(db)
 {
+    sqlite3_update_hook(db_, &Store::OnRowWritten, this);
+}
+
+namespace {
+
+std::string LowerAscii(std::string name)
+{
+    for (char& c : name)
+        if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
+    return name;
+}
+
+}  // namespace
+
+void Store::OnRowWritten(void* self, int, const char*, const char* table, long long)
+{
+    // Called for every row an INSERT, UPDATE or DELETE writes, inside the engine's lock. The
+    // engine skips it only for a DELETE of every row at once, which leaves nothing a stamp's
+    // reader could have prepared, and for a table's removal or renaming, which the schema
+    // version in the stamp catches.
+    auto* store = static_cast<Store*>(self);
+    const char* name = table ? table : "";
+    std::lock_guard<std::mutex> guard(store->writesMutex_);
+    if (!store->lastCount_ || store->lastTable_ != name) {
+        store->lastTable_ = name;
+        store->lastCount_ = &store->writes_[LowerAscii(name)];
+    }
+    ++*store->lastCount_;
+}
+
+long long Store::PragmaValue(const char* pragma)
+{
+    Statement st(db_, std::string("PRAGMA ") + pragma);
+    return st.Step() ? sqlite3_column_int64(st.handle(), 0) : -1;
+}
+
+TTableStamp Store::Stamp(const AnsiString& table)
+{
+    TTableStamp stamp;
+    {
+        std::lock_guard<std::mutex> guard(writesMutex_);
+        const auto it = writes_.find(LowerAscii(rtl::Cp1252ToUtf8(TableBaseName(table))));
+        stamp.writes = it == writes_.end() ? 0 : it->second;
+    }
+    stamp.dataVersion = PragmaValue("data_version");
+    stamp.schemaVersion = PragmaValue("schema_version");
+    return stamp;
 }
 
 Store::~Store() { sqlite3_close_v2(db_); }

@@ -1,7 +1,10 @@
 #pragma once
 #include "platform/db/DbTypes.h"
 
+#include <cstdint>
+#include <map>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
@@ -108,13 +111,26 @@ public:
     void RollbackWork();
     bool InTransaction() const;
 
+    // See TDatabase::TableStamp.
+    TTableStamp Stamp(const AnsiString& table);
+
 private:
     Store(std::string folder, std::string path, sqlite3* db);
+    static void OnRowWritten(void* self, int op, const char* database, const char* table,
+                             long long rowid);
+    long long PragmaValue(const char* pragma);
 
     std::string folder_;
     std::string path_;
     sqlite3* db_;
     int savepoints_ = 0;
+    // Rows written per table through this connection, by lower-case name.
+    std::mutex writesMutex_;
+    std::map<std::string, std::uint64_t> writes_;
+    // The last table written, as the engine spells it, and its count: a statement writes its
+    // rows one after the other, so most rows find their count here.
+    std::string lastTable_;
+    std::uint64_t* lastCount_ = nullptr;
 };
 
 // Raises the engine error of a failed call, with the storage engine's message made readable

@@ -4,13 +4,17 @@
 #include "platform/vcl/Internal.h"
 
 #include <QAbstractTableModel>
+#include <QCoreApplication>
 #include <QHeaderView>
 #include <QItemSelectionModel>
+#include <QKeyEvent>
 #include <QPainter>
+#include <QPointer>
 #include <QStyledItemDelegate>
 #include <QTableView>
 
 #include <algorithm>
+#include <cctype>
 #include <string>
 
 namespace vcl {
@@ -111,8 +115,32 @@ public:
         painter->restore();
     }
 
+    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option,
+                          const QModelIndex& index) const override
+    {
+        QWidget* editor = QStyledItemDelegate::createEditor(parent, option, index);
+        open_ = editor;
+        return editor;
+    }
+
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        auto* editor = qobject_cast<QWidget*>(watched);
+        if (editor && event->type() == QEvent::KeyPress && !forwarding_ &&
+            grid_->EditorKeyPress(editor, static_cast<QKeyEvent*>(event)))
+            return true;
+        return QStyledItemDelegate::eventFilter(watched, event);
+    }
+
+    void Commit(QWidget* editor) { emit commitData(editor); }
+    void Close(QWidget* editor) { emit closeEditor(editor, QAbstractItemDelegate::NoHint); }
+    QWidget* Open() const { return open_; }
+    // Set while a key the handler changed goes on to the editor.
+    bool forwarding_ = false;
+
 private:
     TStringGrid* grid_;
+    mutable QPointer<QWidget> open_;
 };
 
 TStringGrid::TStringGrid(TComponent* owner) : TWinControl(owner, new QTableView, clWindow)
@@ -120,7 +148,8 @@ TStringGrid::TStringGrid(TComponent* owner) : TWinControl(owner, new QTableView,
     model_ = new GridModel(this);
     model_->setParent(Widget());
     View()->setModel(model_);
-    View()->setItemDelegate(new GridDelegate(this, Widget()));
+    delegate_ = new GridDelegate(this, Widget());
+    View()->setItemDelegate(delegate_);
     View()->horizontalHeader()->hide();
     View()->verticalHeader()->hide();
     View()->horizontalHeader()->setMinimumSectionSize(0);
@@ -273,8 +302,43 @@ void TStringGrid::ApplyOptions()
     View()->horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     View()->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     View()->setTabKeyNavigation(options_ & goTabs);
-    if (!(options_ & goEditing)) View()->closePersistentEditor(View()->currentIndex());
+    if (!(options_ & goEditing)) {
+        View()->closePersistentEditor(View()->currentIndex());
+        CloseEditor();
+    }
     Repaint();
+}
+
+void TStringGrid::CloseEditor()
+{
+    if (QWidget* editor = delegate_->Open(); editor && editor->isVisible())
+        delegate_->Close(editor);
+}
+
+bool TStringGrid::EditorKeyPress(QWidget* editor, QKeyEvent* event)
+{
+    if (!OnKeyPress || Destroying() || event->text().isEmpty()) return false;
+    const AnsiString text = FromQ(event->text());
+    char key = text.empty() ? '\0' : text[0];
+    if (key == '\0') return false;
+    const char typed = key;
+    if (key == '\r') delegate_->Commit(editor);
+    QPointer<QWidget> alive(editor);
+    OnKeyPress(this, key);
+    if (key == '\0' || Destroying() || !alive) return true;
+    if (key == '\r') {
+        if (typed != '\r') delegate_->Commit(editor);
+        if (!(options_ & goAlwaysShowEditor)) CloseEditor();
+        return true;
+    }
+    if (key == typed) return false;
+    // The handler put another character in its place: the editor gets that one instead.
+    const int code = std::toupper(static_cast<unsigned char>(key));
+    QKeyEvent changed(QEvent::KeyPress, code, event->modifiers(), ToQ(AnsiString(1, key)));
+    delegate_->forwarding_ = true;
+    QCoreApplication::sendEvent(editor, &changed);
+    delegate_->forwarding_ = false;
+    return true;
 }
 
 void TStringGrid::setDefaultDrawing(bool on)

@@ -120,7 +120,14 @@ private:
     void CurrentChanged(int col, int row);
     void ApplyOptions();
 
+    // The in-cell editor hands its key presses to OnKeyPress first, with the grid as Sender, as
+    // the class library's editor does; Enter stores the edited text in the cell before the
+    // handler sees it and then closes the editor (unless the handler cleared the key).
+    bool EditorKeyPress(QWidget* editor, class QKeyEvent* event);
+    void CloseEditor();
+
     class GridModel* model_;
+    class GridDelegate* delegate_;
     std::vector<std::vector<AnsiString>> cells_;  // [row][col]
     std::vector<int> colWidths_;
     std::vector<int> rowHeights_;

@@ -5,6 +5,7 @@
 #include "platform/vcl/Internal.h"
 
 #include <QCheckBox>
+#include <QAbstractItemView>
 #include <QComboBox>
 #include <QGroupBox>
 #include <QLabel>
@@ -555,6 +556,21 @@ int TComboBox::MaxLength() const { return MaxLengthOf(Combo() ? Combo()->lineEdi
 void TComboBox::setMaxLength(int length)
 {
     SetMaxLength(Combo() ? Combo()->lineEdit() : nullptr, length);
+}
+
+bool TComboBox::DroppedDown() const
+{
+    return Combo() && Combo()->view() && Combo()->view()->isVisible();
+}
+
+void TComboBox::setDroppedDown(bool down)
+{
+    if (!Combo() || down == DroppedDown()) return;
+    if (down) {
+        Combo()->showPopup();
+    } else {
+        Combo()->hidePopup();
+    }
 }
 
 void TComboBox::Clear()

@@ -204,6 +204,10 @@ public:
     void setDropDownCount(int count);
     int MaxLength() const;
     void setMaxLength(int length);
+    // Whether the list is shown; setting it shows or hides the list. A combo box without items
+    // shows none and stays not dropped down.
+    bool DroppedDown() const;
+    void setDroppedDown(bool down);
     void Clear();
 
     TNotifyEvent OnChange;

@@ -1,8 +1,16 @@
 #include "tests/reports/MachineDataFixture.h"
 
+#include "platform/db/Session.h"
 #include "platform/rtl/StringList.h"
+#include "platform/vcl/ScriptedDialogs.h"
+
+#include <cstdio>
+#include <fstream>
+#include <functional>
 
 #include <memory>
+#include <string>
+#include <vector>
 
 using namespace std::chrono_literals;
 
@@ -149,6 +157,88 @@ TEST_F(ErrorLog, WorkingColumnsClipARowToTheReportDay)
     EXPECT_NEAR(Column("ScratchDuration", 1701) * 24, 2, 1e-6);
     ASSERT_TRUE(log.CalcScratchForDays(Day() + 2, 0));  // ends before the day
     EXPECT_EQ(Number("SELECT COUNT(*) FROM ErrorLog WHERE ScratchDuration IS NULL"), 1);
+}
+
+// The columns are worked out again for the same day whenever the log was written in between,
+// by whichever path; with the debug display on, every preparation shows its six statements.
+TEST_F(ErrorLog, WorkingColumnsFollowEveryWriteBetweenTwoPreparationsOfOneDay)
+{
+    const std::string file = db::Session().AliasFolder("ORVO") + "/tables.sqlite";
+    auto query = [](const std::string& sql) {
+        db::TQuery q;
+        q.setDatabaseName("ORVO");
+        q.SQL()->Add(sql);
+        q.ExecSQL();
+    };
+    auto literal = [](double v) {
+        char text[32];
+        std::snprintf(text, sizeof text, "%.17g", v);
+        return std::string(text);
+    };
+    const std::string later = literal(Day() + 1 + 3.0 / 24);
+    struct Case {
+        const char* writer;
+        std::function<void(CMachineErrorLog&)> write;
+        int errorNo;
+        double hours;  // the row's part of the day afterwards
+    };
+    const std::vector<Case> cases = {
+        {"the log itself",
+         [&](CMachineErrorLog& log) {
+             clock_.SetNow(Day() + 1 + EncodeTime(4, 0, 0, 0));
+             log.InsertErrorLog(1702, 1, false, 0);
+             clock_.SetNow(Day() + 1 + EncodeTime(5, 30, 0, 0));
+             log.CloseOpenErrors();
+         },
+         1702, 1.5},
+        {"a query",
+         [&](CMachineErrorLog&) {
+             query("UPDATE ErrorLog SET EndTime = " + later + " WHERE ErrorNo = 1701");
+         },
+         1701, 3},
+        {"a deletion",
+         [&](CMachineErrorLog&) {
+             query("DELETE FROM ErrorLog WHERE ErrorNo = 1701");
+             query("INSERT INTO ErrorLog (ErrorNo, StartTime, EndTime) VALUES (1701, " +
+                   literal(Day() + 1 + 1.0 / 24) + ", " + later + ")");
+         },
+         1701, 2},
+        {"another program",
+         [&](CMachineErrorLog&) {
+             sqlite3* conn = nullptr;
+             ASSERT_EQ(sqlite3_open(file.c_str(), &conn), SQLITE_OK);
+             const std::string sql =
+                 "UPDATE ErrorLog SET EndTime = " + later + " WHERE ErrorNo = 1701";
+             EXPECT_EQ(sqlite3_exec(conn, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK);
+             sqlite3_close(conn);
+         },
+         1701, 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.writer);
+        CMachineErrorLog& log = Log();
+        query("DELETE FROM ErrorLog");
+        At(22);
+        log.InsertErrorLog(1701, 1, false, 0);
+        clock_.SetNow(Day() + 1 + EncodeTime(2, 0, 0, 0));
+        log.CloseOpenErrors();
+        ASSERT_TRUE(log.CalcScratchForDays(Day() + 1, 0));
+        ASSERT_TRUE(log.CalcScratchForDays(Day() + 1, 0));  // nothing written: the same rows
+        EXPECT_NEAR(Column("ScratchDuration", 1701) * 24, 2, 1e-6);
+        c.write(log);
+        ASSERT_TRUE(log.CalcScratchForDays(Day() + 1, 0));
+        EXPECT_NEAR(Column("ScratchDuration", c.errorNo) * 24, c.hours, 1e-6);
+        EXPECT_EQ(Number("SELECT COUNT(*) FROM ErrorLog WHERE ScratchDuration IS NULL"), 0);
+    }
+
+    vcl::ScriptedDialogs dialogs;
+    std::ofstream("debug.cmd") << "";
+    ASSERT_TRUE(Log().CalcScratchForDays(Day() + 1, 0));
+    ASSERT_TRUE(Log().CalcScratchForDays(Day() + 1, 0));
+    const auto boxes = dialogs.boxes();
+    ASSERT_EQ(boxes.size(), 12u);
+    EXPECT_EQ(boxes[6].text.rfind("Pre-condition #1: UPDATE ErrorLog SET ", 0), 0u);
+    EXPECT_EQ(boxes[11].text.rfind("Calculation #1: UPDATE ErrorLog SET ", 0), 0u);
 }
 
 TEST_F(ErrorLog, ALockedTableIsTracedAndTheEventGoesOn)

@@ -6,6 +6,7 @@
 #include "platform/vcl/StdCtrls.h"
 #include "tests/platform/vcl/Pump.h"
 
+#include <QAbstractItemView>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QEvent>
@@ -108,6 +109,30 @@ TEST(Controls, EditableComboBoxTypedTextIsNoSelection)
     cmb->setText("COM9");
     EXPECT_EQ(cmb->ItemIndex(), -1);
     EXPECT_EQ(cmb->Text(), "COM9");
+}
+
+TEST(Controls, ComboBoxDroppedDownShowsAndHidesItsList)
+{
+    TForm form(nullptr);
+    form.Show();
+    auto* cmb = new TComboBox(&form);
+    cmb->setStyle(csDropDownList);
+    EXPECT_FALSE(cmb->DroppedDown());
+    cmb->setDroppedDown(true);  // no items: no list to show
+    EXPECT_FALSE(cmb->DroppedDown());
+    cmb->Items()->Assign({"No", "Yes"});
+    cmb->setDroppedDown(true);
+    EXPECT_TRUE(cmb->DroppedDown());
+    EXPECT_TRUE(cmb->Combo()->view()->isVisible());
+    cmb->setDroppedDown(true);  // already shown: stays so
+    EXPECT_TRUE(cmb->DroppedDown());
+    cmb->setDroppedDown(false);
+    EXPECT_FALSE(cmb->DroppedDown());
+    EXPECT_FALSE(cmb->Combo()->view()->isVisible());
+    cmb->Combo()->showPopup();  // the operator opens it
+    EXPECT_TRUE(cmb->DroppedDown());
+    cmb->Combo()->hidePopup();
+    EXPECT_FALSE(cmb->DroppedDown());
 }
 
 TEST(Controls, EditFiresOnChangeForTextFromCode)

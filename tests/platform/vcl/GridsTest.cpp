@@ -3,6 +3,8 @@
 
 #include <QAbstractItemModel>
 #include <QHeaderView>
+#include <QKeyEvent>
+#include <QLineEdit>
 #include <QItemSelectionModel>
 #include <QTableView>
 #include <QApplication>
@@ -162,6 +164,59 @@ TEST(StringGrid, EditedCellsReachCellsAndOnSetEditText)
     EXPECT_EQ(edits, std::vector<std::string>{"1,2=12.5"});
     grd->setCells(1, 2, "13");  // from code: no event
     EXPECT_EQ(edits.size(), 1u);
+}
+
+// The operator typing into the in-cell editor: each key reaches OnKeyPress first, with the
+// grid as Sender; one Enter stores the text in the cell before the handler sees it and closes
+// the editor. A key the handler clears or changes reaches the editor so.
+TEST(StringGrid, EditorKeysReachOnKeyPressAndOneEnterCommits)
+{
+    TForm form(nullptr);
+    form.SetBounds(0, 0, 400, 200);
+    auto* grd = new TStringGrid(&form);
+    grd->setOptions(grd->Options() | goEditing);
+    grd->setCells(1, 1, "7");
+    form.Show();
+    QTableView* view = grd->View();
+    const QModelIndex cell = view->model()->index(1, 1);
+    std::vector<std::string> heard;
+    std::vector<std::string> edits;
+    grd->OnSetEditText = [&](TObject*, int, int, const AnsiString& v) { edits.push_back(v); };
+    bool keepOpen = false;
+    grd->OnKeyPress = [&](TObject* sender, char& key) {
+        EXPECT_EQ(sender, grd);
+        heard.push_back(key == '\r' ? "Enter(" + grd->Cells(1, 1) + ")" : std::string(1, key));
+        if (key == 'x') key = '\0';
+        if (key == 'a') key = 'A';
+        if (key == '\r' && keepOpen) key = '\0';
+    };
+    const auto editor = [&] { return qobject_cast<QLineEdit*>(view->indexWidget(cell)); };
+    const auto type = [&](int code, const char* text) {
+        QKeyEvent press(QEvent::KeyPress, code, Qt::NoModifier, QString::fromLatin1(text));
+        QApplication::sendEvent(editor(), &press);
+    };
+
+    view->edit(cell);
+    ASSERT_NE(editor(), nullptr);
+    editor()->clear();
+    type(Qt::Key_4, "4");
+    type(Qt::Key_X, "x");
+    type(Qt::Key_A, "a");
+    EXPECT_EQ(editor()->text(), "4A");
+    type(Qt::Key_Return, "\r");
+    EXPECT_EQ(heard, (std::vector<std::string>{"4", "x", "a", "Enter(4A)"}));
+    EXPECT_EQ(edits, std::vector<std::string>{"4A"});
+    EXPECT_EQ(grd->Cells(1, 1), "4A");
+    QApplication::processEvents();
+    EXPECT_EQ(editor(), nullptr) << "one Enter closes the editor";
+
+    keepOpen = true;
+    view->edit(cell);
+    ASSERT_NE(editor(), nullptr);
+    editor()->setText("5");
+    type(Qt::Key_Return, "\r");
+    EXPECT_EQ(grd->Cells(1, 1), "5");
+    EXPECT_NE(editor(), nullptr) << "a cleared Enter leaves the editor open";
 }
 
 TEST(StringGrid, DrawCellPaintsOverTheDefaultDrawing)

@@ -13,6 +13,11 @@
 #include "ui/setup/PLCUserSettings.h"
 #include "ui/setup/PLCUserSettingsValues.h"
 
+#include <QApplication>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QTableView>
+
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -496,6 +501,31 @@ TEST_F(SpecialFeatures, ChangesNotTakenWriteNoLine)
               "PLCUserSetting (Special Feature) No(2) Bool Label, Before: "
               "\"LabelBool_1\", After: \"Vacuum check\"");
     EXPECT_EQ(Block().GetSpecialFeatureBoolLabel(1), "Vacuum check");
+}
+
+// The operator's own path: a double click opens the label cell, the text is typed into the
+// cell's editor and one Enter takes it.
+TEST_F(SpecialFeatures, ALabelTypedInTheCellIsTakenWithOneEnter)
+{
+    Pick(Bools(), 3, 2);
+    Form().StringGridOfSpecialFeatureBoolDblClick(nullptr);
+    ASSERT_TRUE(Bools().Options() & vcl::goEditing);
+    QTableView* view = Bools().View();
+    const QModelIndex cell = view->model()->index(2, 3);
+    view->edit(cell);
+    auto* editor = qobject_cast<QLineEdit*>(view->indexWidget(cell));
+    ASSERT_NE(editor, nullptr);
+    editor->setText("Vacuum check");
+    QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, "\r");
+    QApplication::sendEvent(editor, &enter);
+    ASSERT_EQ(Items().size(), 1u);
+    EXPECT_EQ(Items()[0],
+              "PLCUserSetting (Special Feature) No(2) Bool Label, Before: "
+              "\"LabelBool_1\", After: \"Vacuum check\"");
+    EXPECT_EQ(Block().GetSpecialFeatureBoolLabel(1), "Vacuum check");
+    EXPECT_FALSE(Bools().Options() & vcl::goEditing);
+    QApplication::processEvents();
+    EXPECT_EQ(view->indexWidget(cell), nullptr);
 }
 
 // A word value is a PLC word: anything else is refused with a box and no line; a good one is
