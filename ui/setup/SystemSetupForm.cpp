@@ -218,6 +218,7 @@ TfrmSystemSetupForm::TfrmSystemSetupForm(vcl::TComponent* owner) : vcl::TForm(ow
     AddStatisticsRows(rows);
     AddDirectoryRows(rows);
     AddTapeLengthRows(rows);
+    AddTapeScannerRows(rows);
 
     // Backup.
     const Style info = Style().AutoSize(false).WordWrap(true);
@@ -253,6 +254,7 @@ TfrmSystemSetupForm::TfrmSystemSetupForm(vcl::TComponent* owner) : vcl::TForm(ow
     FindTapeLengthControls();
     FindTesterPortControls();
     FindTcpClientControls();
+    FindTapeScannerControls();
     ctlTabSystemSetup->setActivePageIndex(0);
     AnsiString printer, printer2;
     CRegistryRecord(CBinBarcode::RegistryKey)
@@ -275,11 +277,14 @@ void TfrmSystemSetupForm::FormShow(vcl::TObject*)
         FillTcpServer();
         FillTcpClients();  // before the result-only boxes, which win a clash
         FillTesterPorts(*g);
+        FillTapeScannerPorts(*g);
         FillDirectories(*g);
         FillTapeLength(*g);
         FillSchedules(*g);
         FillCFT();
+        FillTapeScannerModel(*g);
         FillUnitID();
+        FillTapeScannerErrorLimit(*g);
         FillStatistics();
         filling_ = false;
     }
@@ -400,6 +405,7 @@ std::vector<setupaudit::Item> TfrmSystemSetupForm::AuditItems() const
                            cbAutoQASampleEveryReel->Checked()));
 
     AddTesterPortItems(items);
+    AddTapeScannerItems(items);
     AddTapeLengthItems(items);
     AddTcpClientItems(items);
     AddTcpServerItems(items);
@@ -490,9 +496,7 @@ bool TfrmSystemSetupForm::SaveGroups(TGlobalVariable& g)
     // the program ends, so what is not stored is still on the screen.
     if (!g.SaveSystemDirSettings()) return false;
     g.SaveActivationSettings();
-    return g.SaveComPortSettings() && g.SaveAppSettings() && g.SaveTestSettings() &&
-           g.SaveVisionSettings() && g.SaveTapeSettings() && g.SaveTapeScannerTimeout() &&
-           g.SaveTapeBplErrorLimit() && g.SaveAdvancedLifespanFeature();
+    return g.SaveComPortSettings() && g.SaveAppSettings() && g.SaveTestSettings();
 }
 
 void TfrmSystemSetupForm::btnOKClick(vcl::TObject*)
@@ -501,10 +505,12 @@ void TfrmSystemSetupForm::btnOKClick(vcl::TObject*)
     if (!g) return;
     if (RefusedWhileRunning()) return;
     SoftwareValues v{};
+    TapeScannerLimits tape{};
     std::vector<setupaudit::Item> items;
     try {
         // Every field is converted before the first line or value is written.
         v = ReadSoftware();
+        tape = ReadTapeScannerLimits();
         items = AuditItems();
     } catch (const std::exception& e) {
         vcl::Dialogs::MessageBox(e.what(), kCaption, vcl::MB_OK | vcl::MB_ICONERROR);
@@ -513,13 +519,21 @@ void TfrmSystemSetupForm::btnOKClick(vcl::TObject*)
     AuditChanges(items);
     StoreDirectories(*g);
     StoreSoftware(*g, v);
+    StoreAutoSendNoRead();
     StoreTesterPorts(*g);
+    StoreTapeScannerPorts(*g);
     StoreTapeLength(*g);
     StoreTcpClients();
     StoreTcpServer();
     if (!SaveGroups(*g)) return;
     StoreCFT();
+    if (!g->SaveVisionSettings()) return;
+    if (grpScannerModel->ItemIndex() >= 0) g->TapeScannerType = grpScannerModel->ItemIndex();
+    g->TapeScannerReadTimeout = std::uint16_t(tape.timeout);
+    if (!g->SaveTapeSettings() || !g->SaveTapeScannerTimeout()) return;
     StoreUnitID();
+    g->MaxErrorCountAllowableUponTapeBplError = std::uint16_t(tape.errorLimit);
+    if (!g->SaveTapeBplErrorLimit() || !g->SaveAdvancedLifespanFeature()) return;
     EndWithSettingsSaved();
 }
 

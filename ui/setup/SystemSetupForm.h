@@ -133,6 +133,29 @@ public:
     // The texts the port and parity boxes showed after FormShow.
     AnsiString UnitIDPortShown, UnitIDParityShown;
 
+    // PC-Scanner (TapeReel): the label scanners of tape stations 1 to 6 (index 0 to 5), whether
+    // they send NOREAD themselves, their model and the Honeywell model's two limits.
+    vcl::TGroupBox* grpScanner[6] = {};
+    vcl::TComboBox* cmbComboComPortScanner[6] = {};
+    vcl::TComboBox* cmbComboBaudRateScanner[6] = {};
+    vcl::TComboBox* cmbComboDataBitsScanner[6] = {};
+    vcl::TComboBox* cmbComboParityScanner[6] = {};
+    vcl::TComboBox* cmbComboStopBitsScanner[6] = {};
+    vcl::TCheckBox* chkScanner[6] = {};
+    vcl::TRadioGroup* grpAutoSendNoRead;
+    vcl::TRadioGroup* grpScannerModel;
+    vcl::TGroupBox* grpScannerReadTimeout;
+    vcl::TLabel* lblScannerReadTimeout;
+    vcl::TMaskEdit* meTapeScannerReadTimeout;
+    vcl::TLabel* lblMaxErrorCountAllowableUponTapeBplError;
+    vcl::TMaskEdit* meMaxErrorCountAllowableUponTapeBplError;
+    // Each scanner's working serial record and the texts its five boxes showed after FormShow.
+    ComPortSetting ScannerSerial[6];
+    AnsiString ScannerShown[6][5];
+    // Software Control's scan-expire labels of the six stations.
+    vcl::TGroupBox* gpScannerIntervalExpire;
+    vcl::TLabel* lblScanner[6] = {};
+
     // Software Control.
     vcl::TTabSheet* ctlTabSoftware;
     vcl::TGroupBox* grpScanRate;
@@ -213,6 +236,13 @@ public:
     void txtEditServerMessageTimeoutExit(vcl::TObject* Sender);
     void txtEditServerIPPortExit(vcl::TObject* Sender);
     void btnTesterDisconnectClick(vcl::TObject* Sender);
+    // A choice from one of the thirty serial boxes of the tape-reel scanner page.
+    void TapeScannerSerialBoxClick(vcl::TObject* Sender);
+    void grpScannerModelClick(vcl::TObject* Sender);
+    void meTapeScannerReadTimeoutKeyUp(vcl::TObject* Sender, unsigned short& Key,
+                                       vcl::TShiftState Shift);
+    void meMaxErrorCountAllowableUponTapeBplErrorKeyUp(vcl::TObject* Sender, unsigned short& Key,
+                                                       vcl::TShiftState Shift);
 
     // Hides the tabs whose stored level is above the user's (customer ID not 0).
     void ApplyPageAccessLevels();
@@ -313,6 +343,21 @@ private:
         int* setting;
     };
     std::vector<TapeLengthRow> TapeLengthRows(TGlobalVariable& g) const;
+    void AddTapeScannerRows(std::vector<vcl::design::Row<TfrmSystemSetupForm>>& rows);
+    void FindTapeScannerControls();
+    void FillTapeScannerPorts(const TGlobalVariable& g);
+    // The model, the time-out, the NOREAD choice and Software Control's scan-expire labels.
+    void FillTapeScannerModel(const TGlobalVariable& g);
+    void FillTapeScannerErrorLimit(const TGlobalVariable& g);
+    // The time-out and the error limit, converted before anything is audited or stored.
+    struct TapeScannerLimits {
+        int timeout, errorLimit;
+    };
+    TapeScannerLimits ReadTapeScannerLimits() const;
+    void AddTapeScannerItems(std::vector<setupaudit::Item>& items) const;
+    // The NOREAD choice into every running processor.
+    void StoreAutoSendNoRead();
+    void StoreTapeScannerPorts(TGlobalVariable& g);
     void FillCFT();
     void StoreCFT();
     void AddCFTItems(std::vector<setupaudit::Item>& items) const;

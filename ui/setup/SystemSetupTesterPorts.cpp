@@ -282,12 +282,12 @@ void TfrmSystemSetupForm::CheckTesterPorts(const TGlobalVariable& g) const
         if (opens) open.push_back({Station(i), TesterSerial[i].Port});
     }
     const std::pair<const ComPortSetting*, bool> others[] = {
-        {&g.ComPortScannerNo1, g.ActivateScanner1},
-        {&g.ComPortScannerNo2, g.ActivateScanner2},
-        {&g.ComPortScannerNo3, g.ActivateScanner3},
-        {&g.ComPortScannerNo4, g.ActivateScanner4},
-        {&g.ComPortScannerNo5, g.ActivateScanner5},
-        {&g.ComPortScannerNo6, g.ActivateScanner6},
+        {&ScannerSerial[0], chkScanner[0]->Checked()},
+        {&ScannerSerial[1], chkScanner[1]->Checked()},
+        {&ScannerSerial[2], chkScanner[2]->Checked()},
+        {&ScannerSerial[3], chkScanner[3]->Checked()},
+        {&ScannerSerial[4], chkScanner[4]->Checked()},
+        {&ScannerSerial[5], chkScanner[5]->Checked()},
         {&g.ComPortIXE, g.ActivateIXE},
         {&g.ComPortARC, g.ActivateARC}};
     const char* const names[] = {"Tape Reel Scanner No.1",

@@ -2,6 +2,8 @@
 // the first audit line, the audit lines of the Software Control page, the settings stored and
 // the program ended through the exit hook; Cancel; page levels; the serial combo mappings.
 #include "core/GlobalVariable.h"
+#include "links/scan/BarcodeGUI.h"
+#include "links/scan/Scanner.h"
 #include "links/tester/CommUnitIDTester.h"
 #include "links/tester/TestTCPIP.h"
 #include "links/tester/TestTCPIPServer.h"
@@ -13,6 +15,9 @@
 #include "reports/MachineData.h"
 #include "reports/VarianceCount.h"
 #include "platform/registry/Registry.h"
+#include "platform/serial/ComDevice.h"
+#include "sim/reelscanner/ReelScannerSim.h"
+#include "tests/support/PtyPair.h"
 #include "tests/support/TestHome.h"
 #include "tests/ui/main/ErrorWindowSupport.h"
 #include "ui/main/SystemLog.h"
@@ -954,6 +959,182 @@ TEST_F(SystemSetupTesters, UnitIDAuditAndStore)
     reg.setRootKey(HKEY_LOCAL_MACHINE);
     ASSERT_TRUE(reg.OpenKey("\\Software\\Velmarke\\Kavron\\UnitIDTesterRsComm", false));
     EXPECT_EQ(reg.ReadString("DataBits"), "7");
+}
+
+}  // namespace
+
+namespace {
+
+// The tape-reel scanner page over the scanner window, with running processors for stations 1
+// and 3 whose readers are the reel scanner simulator on ptys.
+class SystemSetupTapeScanners : public SystemSetup {
+protected:
+    SystemSetupTapeScanners()
+        : reader1_(pty1_.FarFd(), reelscansim::ReelScanner::Kind::Microscan),
+          reader3_(pty3_.FarFd(), reelscansim::ReelScanner::Kind::Microscan)
+    {
+        const std::string one = pty1_.DevicePath(), three = pty3_.DevicePath();
+        serial::SetComDeviceResolver([one, three](unsigned n) {
+            return n == 4 ? one : n == 5 ? three : std::string();
+        });
+        scanner_ = std::make_unique<TfrmScanner>(nullptr);
+        frmScanner = scanner_.get();
+        TapeStationSetup setup;
+        setup.Port = "COM4";
+        EXPECT_TRUE(scanner_->SetupTapeStationScanner(1, setup));
+        setup.Port = "COM5";
+        EXPECT_TRUE(scanner_->SetupTapeStationScanner(3, setup));
+        G().ActivateScanner1 = G().ActivateScanner3 = true;
+        dialogs_.clear();
+    }
+    ~SystemSetupTapeScanners() override
+    {
+        frmScanner = nullptr;
+        scanner_.reset();
+        serial::SetComDeviceResolver({});
+    }
+    CBarcodeGUI& Processor(int station) { return *scanner_->Processor(station); }
+    void Pick(vcl::TComboBox* box, int index)
+    {
+        box->setItemIndex(index);
+        Form().TapeScannerSerialBoxClick(box);
+    }
+    std::vector<std::string> Lines() const
+    {
+        std::vector<std::string> out;
+        for (const std::string& l : AuditLines()) out.push_back(l.substr(l.find("System Setup")));
+        return out;
+    }
+    bool StoredNoRead(int station)
+    {
+        TRegistry reg;
+        reg.setRootKey(HKEY_LOCAL_MACHINE);
+        reg.OpenKey("\\Software\\Velmarke\\Kavron\\Barcode\\Tape" + std::to_string(station), false);
+        return reg.ReadBool("AutoSendNOREAD");
+    }
+
+    kvtest::PtyPair pty1_, pty3_;
+    reelscansim::ReelScanner reader1_, reader3_;
+    std::unique_ptr<TfrmScanner> scanner_;
+};
+
+// The group shows the last activated station's setting; OK hands the choice to every processor,
+// and each that had the other setting writes a line.
+TEST_F(SystemSetupTapeScanners, NoReadChoiceReachesEveryProcessor)
+{
+    Processor(1).SetAutoSendNOREAD(false);
+    Processor(3).SetAutoSendNOREAD(true);
+    Show();
+    EXPECT_EQ(Form().grpAutoSendNoRead->ItemIndex(), 1);
+    EXPECT_EQ(Form().lblScanner[0]->Caption(),
+              "Scanner 1: " + std::to_string(Processor(1).ScanExpireQty()));
+    EXPECT_EQ(Form().lblScanner[1]->Caption(), "Scanner 2:");
+    Form().grpAutoSendNoRead->setItemIndex(0);
+    Form().btnOKClick(nullptr);
+    EXPECT_EQ(Lines(), std::vector<std::string>{
+                           "System Setup (PC-Scanner - TapeReel3): \"Barcode Scanner Type \", "
+                           "Before: \"1\", After: \"0\""});
+    EXPECT_FALSE(Processor(1).AutoSendNoRead());
+    EXPECT_FALSE(Processor(3).AutoSendNoRead());
+    EXPECT_FALSE(StoredNoRead(3));
+    EXPECT_EQ(exits_, 1);
+
+    // Agreeing processors and no change: no line.
+    log_->txtRESystemLog->Lines()->Clear();
+    Show();
+    Form().btnOKClick(nullptr);
+    EXPECT_TRUE(AuditLines().empty());
+}
+
+TEST_F(SystemSetupTapeScanners, StationModelAndLimitLinesAndStores)
+{
+    G().ComPortScannerNo2 = {"COM9", 9600, 3, 2, 0};
+    G().TapeScannerType = 0;
+    G().TapeScannerReadTimeout = 30;
+    G().MaxErrorCountAllowableUponTapeBplError = 3;
+    Show();
+    EXPECT_EQ(Form().meTapeScannerReadTimeout->Text(), "0030");
+    EXPECT_FALSE(Form().grpScannerReadTimeout->Visible());
+    Pick(Form().cmbComboBaudRateScanner[1], 8);
+    Pick(Form().cmbComboParityScanner[1], 0);
+    Pick(Form().cmbComboParityScanner[0], 2);  // the stored one: no line
+    Form().chkScanner[1]->setChecked(true);
+    Form().grpScannerModel->setItemIndex(2);
+    EXPECT_TRUE(Form().grpScannerReadTimeout->Visible());
+    Form().meTapeScannerReadTimeout->setText("0045");
+    Form().meMaxErrorCountAllowableUponTapeBplError->setText("5");
+    Form().btnOKClick(nullptr);
+    const std::vector<std::string> want = {
+        "System Setup (PC-Scanner - TapeReel): \"Scanner Timeout (sec) : \", Before: \"30\", "
+        "After: \"45\"",
+        "System Setup (PC-Scanner - Tape Scanner Selection): \" Scanner Model  \", Before: "
+        "\"0\", After: \"2\"",
+        "System Setup (PC-Scanner(TapeReel - TapeStation2)): \"Baud Rate for Tape Reel No.2 \", "
+        "Before: \"9600\", After: \"19200\"",
+        "System Setup (PC-Scanner(TapeReel - TapeStation2)): \"Parity for Tape Reel "
+        "No.2(PC-Scanner(TapeReel)) \", Before: \"Even Parity\", After: \"No Parity\"",
+        "System Setup (PC-Scanner(TapeReel - TapeStation2)): \"Activate \", Before: \"0\", "
+        "After: \"1\"",
+        "System Setup (PC-Scanner - TapeReel): \"Max error count allowable for tape bpl error \", "
+        "Before: \"3\", After: \"5\"",
+    };
+    EXPECT_EQ(Lines(), want);
+    EXPECT_EQ(G().ComPortScannerNo2.BaudRate, 19200);
+    EXPECT_EQ(G().ComPortScannerNo2.Parity, 0);
+    EXPECT_EQ(G().ComPortScannerNo2.Port, "COM9");
+    EXPECT_TRUE(G().ActivateScanner2);
+    EXPECT_EQ(G().TapeScannerType, 2);
+    EXPECT_EQ(G().TapeScannerReadTimeout, 45);
+    EXPECT_EQ(G().MaxErrorCountAllowableUponTapeBplError, 5);
+    TGlobalVariable reloaded;
+    reloaded.LoadComPortSettings();
+    reloaded.LoadActivationSettings();
+    reloaded.LoadTapeSettings();
+    reloaded.LoadTapeScannerTimeout();
+    reloaded.LoadTapeBplErrorLimit();
+    EXPECT_EQ(reloaded.ComPortScannerNo2.BaudRate, 19200);
+    EXPECT_TRUE(reloaded.ActivateScanner2);
+    EXPECT_EQ(reloaded.TapeScannerType, 2);
+    EXPECT_EQ(reloaded.TapeScannerReadTimeout, 45);
+    EXPECT_EQ(reloaded.MaxErrorCountAllowableUponTapeBplError, 5);
+}
+
+// The key-up checks only warn; a port picked on this page that a tester has refuses the OK.
+TEST_F(SystemSetupTapeScanners, KeyUpWarningsAndPortClash)
+{
+    struct Case {
+        vcl::TMaskEdit* TfrmSystemSetupForm::*edit;
+        const char* text;
+        const char* box;  // nullptr: none
+    };
+    const Case cases[] = {
+        {&TfrmSystemSetupForm::meTapeScannerReadTimeout, "0000",
+         "Please enter time value greater than 0 seconds"},
+        {&TfrmSystemSetupForm::meTapeScannerReadTimeout, "0012", nullptr},
+        {&TfrmSystemSetupForm::meMaxErrorCountAllowableUponTapeBplError, "0",
+         "Please enter the value greater than 0 !"},
+        {&TfrmSystemSetupForm::meMaxErrorCountAllowableUponTapeBplError, "4", nullptr},
+    };
+    Show();
+    for (const Case& c : cases) {
+        dialogs_.clear();
+        vcl::TMaskEdit* edit = Form().*(c.edit);
+        edit->setText(c.text);
+        unsigned short key = '0';
+        edit->OnKeyUp(edit, key, 0);
+        EXPECT_EQ(BoxTexts(), c.box ? std::vector<std::string>{c.box} : std::vector<std::string>{})
+            << c.text;
+    }
+    dialogs_.clear();
+    G().ComPortTesterNo1.Port = "COM7";
+    G().ActivateTesterNo1 = true;
+    Show();
+    Pick(Form().cmbComboComPortScanner[2], 6);
+    Form().btnOKClick(nullptr);
+    EXPECT_EQ(BoxTexts(),
+              std::vector<std::string>{
+                  "Tester Station No.1 and Tape Reel Scanner No.3 are both set to COM7"});
+    EXPECT_EQ(exits_, 0);
 }
 
 }  // namespace
