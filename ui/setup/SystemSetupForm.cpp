@@ -219,6 +219,10 @@ TfrmSystemSetupForm::TfrmSystemSetupForm(vcl::TComponent* owner) : vcl::TForm(ow
     AddDirectoryRows(rows);
     AddTapeLengthRows(rows);
     AddTapeScannerRows(rows);
+    AddReelChangerRows(rows);
+    AddDetapeRows(rows);
+    AddVisionRows(rows);
+    AddHandheldRows(rows);
 
     // Backup.
     const Style info = Style().AutoSize(false).WordWrap(true);
@@ -255,13 +259,14 @@ TfrmSystemSetupForm::TfrmSystemSetupForm(vcl::TComponent* owner) : vcl::TForm(ow
     FindTesterPortControls();
     FindTcpClientControls();
     FindTapeScannerControls();
+    FindDetapeControls();
     ctlTabSystemSetup->setActivePageIndex(0);
-    AnsiString printer, printer2;
-    CRegistryRecord(CBinBarcode::RegistryKey)
-        .String("PrinterName", printer)
-        .String("PrinterName2", printer2)
-        .Load();
-    BinBarcode = std::make_unique<CBinBarcode>(printer, printer2);
+    CreateHandheld();
+    // The links take addresses of three-digit parts and five-digit ports.
+    for (auto& parts : txtEditTesterIPAddress)
+        for (vcl::TEdit* part : parts) part->setMaxLength(3);
+    for (vcl::TEdit* port : txtEditTesterIPPort) port->setMaxLength(5);
+    txtEditServerIPPort->setMaxLength(5);
 }
 
 TfrmSystemSetupForm::~TfrmSystemSetupForm() = default;
@@ -278,11 +283,15 @@ void TfrmSystemSetupForm::FormShow(vcl::TObject*)
         FillTcpClients();  // before the result-only boxes, which win a clash
         FillTesterPorts(*g);
         FillTapeScannerPorts(*g);
+        FillReelChangerAndIXE(*g);
         FillDirectories(*g);
         FillTapeLength(*g);
         FillSchedules(*g);
+        FillHandheld();
         FillCFT();
+        FillVision(*g);
         FillTapeScannerModel(*g);
+        FillDetape();
         FillUnitID();
         FillTapeScannerErrorLimit(*g);
         FillStatistics();
@@ -406,6 +415,7 @@ std::vector<setupaudit::Item> TfrmSystemSetupForm::AuditItems() const
 
     AddTesterPortItems(items);
     AddTapeScannerItems(items);
+    AddReelChangerItems(items);
     AddTapeLengthItems(items);
     AddTcpClientItems(items);
     AddTcpServerItems(items);
@@ -425,7 +435,10 @@ std::vector<setupaudit::Item> TfrmSystemSetupForm::AuditItems() const
         items.push_back(Switch(kErrorHistory, kS4, active[i]->Caption(), SchActive(*g, i),
                                active[i]->Checked()));
 
+    AddHandheldItems(items);
     AddCFTItems(items);
+    AddVisionItems(items);
+    AddDetapeItems(items);
     AddUnitIDItems(items);
     items.push_back(Switch(kAdvancedLifespan, kS2, cbActivateAdvancedLifespanCounter->Caption(),
                            g->ActivateAdvancedLifespanCounter,
@@ -522,12 +535,16 @@ void TfrmSystemSetupForm::btnOKClick(vcl::TObject*)
     StoreAutoSendNoRead();
     StoreTesterPorts(*g);
     StoreTapeScannerPorts(*g);
+    StoreReelChangerAndIXE(*g);
     StoreTapeLength(*g);
     StoreTcpClients();
     StoreTcpServer();
     if (!SaveGroups(*g)) return;
+    StoreHandheld();
     StoreCFT();
+    StoreVision(*g);
     if (!g->SaveVisionSettings()) return;
+    StoreDetape();
     if (grpScannerModel->ItemIndex() >= 0) g->TapeScannerType = grpScannerModel->ItemIndex();
     g->TapeScannerReadTimeout = std::uint16_t(tape.timeout);
     if (!g->SaveTapeSettings() || !g->SaveTapeScannerTimeout()) return;

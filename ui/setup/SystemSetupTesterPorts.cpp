@@ -268,10 +268,11 @@ void TfrmSystemSetupForm::TesterSerialBoxClick(vcl::TObject* Sender)
     }
 }
 
-void TfrmSystemSetupForm::CheckTesterPorts(const TGlobalVariable& g) const
+void TfrmSystemSetupForm::CheckTesterPorts(const TGlobalVariable&) const
 {
     // What OK would leave opened at the next start: each tester's working port when the tester
-    // is activated or kept for results only, and the other pages' activated devices as stored.
+    // is activated or kept for results only, and every other page's activated device as its
+    // boxes now stand.
     struct Device {
         AnsiString name, port;
     };
@@ -288,8 +289,8 @@ void TfrmSystemSetupForm::CheckTesterPorts(const TGlobalVariable& g) const
         {&ScannerSerial[3], chkScanner[3]->Checked()},
         {&ScannerSerial[4], chkScanner[4]->Checked()},
         {&ScannerSerial[5], chkScanner[5]->Checked()},
-        {&g.ComPortIXE, g.ActivateIXE},
-        {&g.ComPortARC, g.ActivateARC}};
+        {&IXESerial, chkActivateIXE->Checked()},
+        {&ARCSerial, chkARC->Checked()}};
     const char* const names[] = {"Tape Reel Scanner No.1",
                                  "Tape Reel Scanner No.2",
                                  "Tape Reel Scanner No.3",
@@ -300,6 +301,7 @@ void TfrmSystemSetupForm::CheckTesterPorts(const TGlobalVariable& g) const
                                  "Automated Reel Changer"};
     for (size_t k = 0; k < std::size(others); ++k)
         if (others[k].second) open.push_back({names[k], others[k].first->Port});
+    for (const auto& [name, port] : OtherPagesPorts()) open.push_back({name, port});
     for (size_t a = 0; a < open.size(); ++a) {
         if (Trim(open[a].port).empty()) continue;
         for (size_t b = a + 1; b < open.size(); ++b)
@@ -307,6 +309,24 @@ void TfrmSystemSetupForm::CheckTesterPorts(const TGlobalVariable& g) const
                 throw Exception(std::string(open[a].name + " and " + open[b].name +
                                             " are both set to " + Trim(open[a].port)));
     }
+}
+
+std::vector<std::pair<AnsiString, AnsiString>> TfrmSystemSetupForm::OtherPagesPorts() const
+{
+    // These devices keep their port as a list position: the port opened is position + 1.
+    std::vector<std::pair<AnsiString, AnsiString>> out;
+    auto add = [&out](const AnsiString& name, bool active, int position) {
+        if (active && position >= 0) out.emplace_back(name, "COM" + std::to_string(position + 1));
+    };
+    add("Vision No.1", chkActivateVision1->Checked(), cmbVisionComPort1->ItemIndex());
+    add("Vision No.2", chkActivateVision2->Checked(), cmbVisionComPort2->ItemIndex());
+    for (int i = 0; i < 3; ++i)
+        add("Detape Scanner No." + std::to_string(i + 1), chkActivateDetapeScanner[i]->Checked(),
+            cmbDetapeScannerComPort[i]->ItemIndex());
+    add("UnitID Tester No.1", chkActivateUnitIDTester1->Checked(),
+        cmbUnitIDTesterComPort1->ItemIndex());
+    add("Handheld Scanner", chkHandheld->Checked(), cmbComPort->ItemIndex());
+    return out;
 }
 
 void TfrmSystemSetupForm::AddTesterPortItems(std::vector<setupaudit::Item>& items) const
