@@ -2,7 +2,11 @@
 // the first audit line, the audit lines of the Software Control page, the settings stored and
 // the program ended through the exit hook; Cancel; page levels; the serial combo mappings.
 #include "core/GlobalVariable.h"
+#include "dblink/BinBarcode.h"
 #include "links/scan/BarcodeGUI.h"
+#include "links/scan/CommDetapeScanner.h"
+#include "links/scan/CommHandheldScanner.h"
+#include "links/scan/DetapeForm.h"
 #include "links/scan/Scanner.h"
 #include "links/tester/CommUnitIDTester.h"
 #include "links/tester/TestTCPIP.h"
@@ -16,6 +20,7 @@
 #include "reports/VarianceCount.h"
 #include "platform/registry/Registry.h"
 #include "platform/serial/ComDevice.h"
+#include "sim/handheld/HandheldSim.h"
 #include "sim/reelscanner/ReelScannerSim.h"
 #include "tests/support/PtyPair.h"
 #include "tests/support/TestHome.h"
@@ -28,6 +33,7 @@
 
 #include <algorithm>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -1135,6 +1141,284 @@ TEST_F(SystemSetupTapeScanners, KeyUpWarningsAndPortClash)
               std::vector<std::string>{
                   "Tester Station No.1 and Tape Reel Scanner No.3 are both set to COM7"});
     EXPECT_EQ(exits_, 0);
+}
+
+}  // namespace
+
+namespace {
+
+// The pages that write their own lines in one walk: reel changer, IXE, detape, vision, handheld.
+class SystemSetupDevices : public SystemSetup {
+protected:
+    SystemSetupDevices()
+    {
+        detape_ = std::make_unique<TfrmDetape>(nullptr);
+        frmDetape = detape_.get();
+        dialogs_.clear();
+    }
+    ~SystemSetupDevices() override
+    {
+        frmDetape = nullptr;
+        detape_.reset();
+    }
+    void Pick(vcl::TComboBox* box, int index)
+    {
+        box->setItemIndex(index);
+        Form().SerialDeviceBoxClick(box);
+    }
+    std::vector<std::string> Lines() const
+    {
+        std::vector<std::string> out;
+        for (const std::string& l : AuditLines()) out.push_back(l.substr(l.find("System Setup")));
+        return out;
+    }
+    TCommDetapeScanner& Reader(int n) { return *detape_->DetapeScanner[size_t(n - 1)]; }
+    std::unique_ptr<TfrmDetape> detape_;
+};
+
+TEST_F(SystemSetupDevices, ReelChangerAndIxeKeepWorkingRecords)
+{
+    G().ComPortARC = {"COM15", 9600, 3, 2, 0};
+    G().ComPortIXE = {"COM14", 9600, 3, 2, 2};
+    G().ActivateARC = G().ActivateIXE = false;
+    Show();
+    EXPECT_EQ(Form().cmbComboComPortARC->Text(), "COM15");
+    EXPECT_EQ(Form().cmbComboStopBitsIXE->Text(), "2");
+    Pick(Form().cmbComboParityIXE, 0);
+    Pick(Form().cmbComboParityARC, 0);
+    Pick(Form().cmbComboComPortARC, -1);  // no item chosen: the third item
+    Pick(Form().cmbComboComPortIXE, -1);  // and for the IXE the fourth
+    Pick(Form().cmbComboBaudRateIXE, 3);
+    Pick(Form().cmbComboBaudRateIXE, 6);  // and back: no line
+    Form().chkARC->setChecked(true);
+    Form().btnOKClick(nullptr);
+    const std::vector<std::string> want = {
+        "System Setup (PC-Automated Reel Changer): \"Com Port for ARC \", Before: \"COM15\", "
+        "After: \"\"",
+        "System Setup (PC-Automated Reel Changer): \"Parity for ARC \", Before: \"Even Parity\", "
+        "After: \"No Parity\"",
+        "System Setup (PC-Automated Reel Changer): \"Activate ARC \", Before: \"0\", After: \"1\"",
+        "System Setup (IXE): \"Com Port for IXE \", Before: \"COM14\", After: \"\"",
+        "System Setup (IXE): \"Parity for IXE(IXE) \", Before: \"Even Parity\", After: \"No "
+        "Parity\"",
+    };
+    EXPECT_EQ(Lines(), want);
+    EXPECT_EQ(G().ComPortARC.Port, "COM3");
+    EXPECT_EQ(G().ComPortIXE.Port, "COM4");
+    EXPECT_EQ(G().ComPortIXE.Parity, 0);
+    EXPECT_EQ(G().ComPortIXE.BaudRate, 9600);
+    EXPECT_TRUE(G().ActivateARC);
+    TGlobalVariable reloaded;
+    reloaded.LoadComPortSettings();
+    reloaded.LoadActivationSettings();
+    EXPECT_EQ(reloaded.ComPortIXE.Port, "COM4");
+    EXPECT_TRUE(reloaded.ActivateARC);
+}
+
+TEST_F(SystemSetupDevices, DetapeReadersTakeWhatTheBoxesHold)
+{
+    Reader(1).ComPort = 20;  // outside the list
+    Reader(2).BaudRate = "19200";
+    Show();
+    EXPECT_EQ(Form().cmbDetapeScannerComPort[0]->ItemIndex(), -1);
+    EXPECT_EQ(Form().cmbDetapeScannerComPort[0]->Text(), "");
+    Form().cmbDetapeScannerBaudRate[1]->setText("9600");
+    Form().cmbDetapeScannerStopBits[2]->setText("1.5");  // typed: stored as typed
+    Form().chkActivateDetapeScanner[2]->setChecked(true);
+    Form().btnOKClick(nullptr);
+    const std::vector<std::string> want = {
+        "System Setup (PC-Detape Scanner): \"Com Port for Detape Scanner No.1 \", Before: \"\", "
+        "After: \"\"",
+        "System Setup (PC-Detape Scanner): \"Baud Rate for Detape Scanner No.2 \", Before: "
+        "\"19200\", After: \"9600\"",
+        "System Setup (PC-Detape Scanner): \"Stop Bits for Detape Scanner No.3 \", Before: "
+        "\"1\", After: \"1.5\"",
+        "System Setup (PC-Detape Scanner): \"Activate \", Before: \"0\", After: \"1\"",
+    };
+    EXPECT_EQ(Lines(), want);
+    EXPECT_EQ(Reader(1).ComPort, -1);
+    EXPECT_EQ(Reader(2).BaudRate, "9600");
+    EXPECT_TRUE(Reader(3).Activated);
+    TCommDetapeScanner reloaded(nullptr);
+    reloaded.DetapeScannerID = 3;
+    reloaded.LoadFromRegistry();
+    EXPECT_EQ(reloaded.StopBits, "1.5");
+    EXPECT_TRUE(reloaded.Activated);
+
+    // The index already -1 writes no line again.
+    log_->txtRESystemLog->Lines()->Clear();
+    Show();
+    Form().btnOKClick(nullptr);
+    EXPECT_TRUE(AuditLines().empty());
+}
+
+TEST_F(SystemSetupDevices, VisionPageOnTheTwinMachine)
+{
+    main_->MachineType = 0;
+    Show();
+    EXPECT_EQ(Form().grpVision1->Caption(), "Vision");
+    EXPECT_FALSE(Form().grpVision2->Visible());
+    main_->MachineType = 1;
+    G().VisionUploadPath = "\\\\srv\\vision\\";
+    Show();
+    EXPECT_EQ(Form().grpVision1->Caption(), "Vision A");
+    EXPECT_TRUE(Form().grpVision2->Visible());
+    EXPECT_EQ(Form().cmbVisionComPort2->Text(), "2");
+    Form().cmbVisionBaudRate1->setText("9600");
+    Form().cmbVisionBaudRate2->setText("9600");
+    Form().cmbVisionComPort2->setItemIndex(12);  // the empty item: COM13
+    Form().rdVisionProvider->setItemIndex(1);
+    Form().btnClearClick(nullptr);
+    Form().btnOKClick(nullptr);
+    const std::vector<std::string> want = {
+        "System Setup (PC-Vision): \"Baud Rate for Vision No.1 \", Before: \"19200\", After: "
+        "\"9600\"",
+        "System Setup (PC-Vision): \"Com Port for Vision No.2 \", Before: \"2\", After: \"\"",
+        "System Setup (PC-Vision): \"Baud Rate for Vision No.2 (PC-Vision) \", Before: \"19200\", "
+        "After: \"9600\"",
+        "System Setup (PC-Vision): \"Vision Provider \", Before: \"Vis\", After: \"Vit / TTV\"",
+        "System Setup (PC-Vision): \"Server Path \", Before: \"\\\\srv\\vision\\\", After: \"\"",
+    };
+    EXPECT_EQ(Lines(), want);
+    TGlobalVariable reloaded;
+    reloaded.LoadVisionSettings();
+    EXPECT_EQ(reloaded.VisionComPort2, 12);
+    EXPECT_EQ(reloaded.VisionBaudRate2, "9600");
+    EXPECT_EQ(reloaded.VisionProvider, 1);
+    EXPECT_EQ(reloaded.VisionUploadPath, "");
+}
+
+// Browse stores the folder with one final "\", also a drive's root; Cancel keeps the path.
+TEST_F(SystemSetupDevices, VisionBrowse)
+{
+    G().VisionUploadPath = "D:\\Old\\";
+    Show();
+    dialogs_.answer(vcl::mrCancel);
+    Form().btnBrowseClick(nullptr);
+    EXPECT_EQ(Form().edtServerPath->Text(), "D:\\Old\\");
+    for (const auto& [picked, shown] :
+         {std::pair{"D:\\", "D:\\"}, std::pair{"D:\\Vision\\Up", "D:\\Vision\\Up\\"}}) {
+        dialogs_.answerFile(rtl::NativePath(picked));
+        Form().btnBrowseClick(nullptr);
+        EXPECT_EQ(Form().edtServerPath->Text(), shown);
+    }
+    EXPECT_EQ(dialogs_.last().kind, vcl::DialogBox::kFolderDialog);
+    EXPECT_EQ(dialogs_.last().caption, "Select a folder");
+}
+
+// The constructor made the key with its defaults; the page shows them and of the switches only
+// the header label is ticked.
+TEST_F(SystemSetupDevices, HandheldDefaultsAuditAndStore)
+{
+    main_->MachineType = 0;
+    Show();
+    EXPECT_EQ(Form().cmbComPort->Text(), "1");
+    EXPECT_EQ(Form().cmbBaudRate->Text(), "19200");
+    EXPECT_EQ(Form().cmbParity->Text(), "No Parity");
+    EXPECT_EQ(Form().cmbDataBits->Text(), "8");
+    EXPECT_EQ(Form().cmbStopBits->Text(), "1");
+    EXPECT_EQ(Form().txtPrinterName->Text(), "");
+    EXPECT_FALSE(Form().chkHandheld->Checked());
+    EXPECT_TRUE(Form().chkPrintHeaderWithQty->Checked());
+    EXPECT_FALSE(Form().txtPrinterName2->Visible());
+    EXPECT_EQ(Form().lblStatus->Caption(), "Status:Not Connected");
+    EXPECT_EQ(Form().txtEditTesterIPAddress[3][3]->MaxLength(), 3);
+    EXPECT_EQ(Form().txtEditServerIPPort->MaxLength(), 5);
+
+    Form().BinBarcode->EnableBinScanWhenMCRunning = true;
+    Form().cbEnableBinScanWhenMCRunning->setChecked(false);
+    Form().txtPrinterName2->setText("file:bins-b.txt");  // hidden, still compared and saved
+    Form().cmbParity->setItemIndex(2);
+    Form().chkAccumulatedQty->setChecked(true);
+    Form().btnOKClick(nullptr);
+    const std::vector<std::string> want = {
+        "System Setup (Handheld Scanner): \"Parity : \", Before: \"No Parity\", After: \"Even "
+        "Parity\"",
+        "System Setup (Handheld Scanner): \"Barcode Printer Name (B) : \", Before: \"\", After: "
+        "\"file:bins-b.txt\"",
+        "System Setup (Handheld Scanner): \"Print accumulated qty at end lot \", Before: \"0\", "
+        "After: \"1\"",
+        "System Setup (Handheld Scanner): \"Enable Bin scanning when machine running\", Before: "
+        "\"1\", After:\"0\"",
+    };
+    EXPECT_EQ(Lines(), want);
+    EXPECT_NE(AuditLines().back().find(" ,S123 ,Ann Lee, System Setup"), std::string::npos);
+    CBinBarcode reloaded("", "");
+    EXPECT_TRUE(reloaded.PrintAccumulatedQty);
+    EXPECT_FALSE(reloaded.EnableBinScanWhenMCRunning);
+    TRegistry reg;
+    reg.setRootKey(HKEY_LOCAL_MACHINE);
+    ASSERT_TRUE(reg.OpenKey("\\Software\\Velmarke\\Kavron\\BinBarcode", false));
+    EXPECT_EQ(reg.ReadInteger("Parity"), 2);
+    EXPECT_EQ(reg.ReadString("PrinterName2"), "file:bins-b.txt");
+
+    // Showing again reads the switches back from the key, replacing what memory held.
+    Form().BinBarcode->AllowMachineToRun = true;
+    Show();
+    EXPECT_FALSE(Form().BinBarcode->AllowMachineToRun);
+}
+
+// The one opening of the port: on the simulator's line the status says connected; on a port
+// that is not there, one box and "Not Connected".
+TEST_F(SystemSetupDevices, HandheldConnect)
+{
+    kvtest::PtyPair pty;
+    handheldsim::Handheld reader(pty.FarFd());
+    const std::string device = pty.DevicePath();
+    serial::SetComDeviceResolver([device](unsigned n) { return n == 3 ? device : std::string(); });
+    main_->HandheldScanner = std::make_unique<TCommHandheldScanner>(main_.get());
+    Show();
+    Form().cmbComPort->setItemIndex(2);
+    EXPECT_TRUE(Form().ConnectHandheldScanner());
+    EXPECT_EQ(Form().lblStatus->Caption(), "Status:Connected");
+    EXPECT_TRUE(BoxTexts().empty());
+    main_->HandheldScanner->CloseConnection();
+
+    Form().cmbComPort->setItemIndex(6);
+    EXPECT_FALSE(Form().ConnectHandheldScanner());
+    EXPECT_EQ(Form().lblStatus->Caption(), "Status:Not Connected");
+    EXPECT_EQ(BoxTexts(), std::vector<std::string>{"Cannot connect to Bin Handheld Scanner !"});
+    serial::SetComDeviceResolver({});
+}
+
+// Every page's activated device joins the clash check with the port it will open.
+TEST_F(SystemSetupDevices, PortClashAcrossPages)
+{
+    G().ComPortTesterNo1.Port = "COM3";
+    G().ActivateTesterNo1 = true;
+    struct Case {
+        std::function<void(TfrmSystemSetupForm&)> set;
+        const char* box;
+    };
+    const Case cases[] = {
+        {[](TfrmSystemSetupForm& f) {
+             f.cmbVisionComPort1->setItemIndex(2);
+             f.chkActivateVision1->setChecked(true);
+         },
+         "Tester Station No.1 and Vision No.1 are both set to COM3"},
+        {[](TfrmSystemSetupForm& f) {
+             f.cmbDetapeScannerComPort[1]->setItemIndex(2);
+             f.chkActivateDetapeScanner[1]->setChecked(true);
+         },
+         "Tester Station No.1 and Detape Scanner No.2 are both set to COM3"},
+        {[](TfrmSystemSetupForm& f) {
+             f.cmbComPort->setItemIndex(2);
+             f.chkHandheld->setChecked(true);
+         },
+         "Tester Station No.1 and Handheld Scanner are both set to COM3"},
+        {[](TfrmSystemSetupForm& f) {
+             f.cmbUnitIDTesterComPort1->setItemIndex(2);
+             f.chkActivateUnitIDTester1->setChecked(true);
+         },
+         "Tester Station No.1 and UnitID Tester No.1 are both set to COM3"},
+    };
+    for (const Case& c : cases) {
+        Show();
+        c.set(Form());
+        Form().btnOKClick(nullptr);
+        EXPECT_EQ(BoxTexts(), std::vector<std::string>{c.box});
+        EXPECT_EQ(exits_, 0);
+    }
 }
 
 }  // namespace
