@@ -272,6 +272,18 @@ public:
     vcl::TLabel* lblShiftMtbaReportUploadPath;
     vcl::TEdit* editShiftMtbaReportUploadPath;
     vcl::TButton* btnClearShiftMtbaReportUploadPath;
+    vcl::TButton* btnBrowseShiftMtbaReportUploadPath;
+    // The day and lot upload rows and the manual upload are hidden by design; the rows still
+    // carry the stored paths, so that "Save" keeps them.
+    vcl::TLabel* lblDayMtbaReportUploadPath;
+    vcl::TEdit* editDayMtbaReportUploadPath;
+    vcl::TButton* btnBrowseDayMtbaReportUploadPath;
+    vcl::TButton* btnClearDayMtbaReportUploadPath;
+    vcl::TLabel* lblLotMtbaReportUploadPath;
+    vcl::TEdit* editLotMtbaReportUploadPath;
+    vcl::TButton* btnBrowseLotMtbaReportUploadPath;
+    vcl::TButton* btnClearLotMtbaReportUploadPath;
+    vcl::TButton* btnManualUploadShiftMtbaReport;
     vcl::TLabel* lblMaxTimerAllowableUponMtbaError;
     vcl::TMaskEdit* meditMaxTimerAllowableUponMTBAError;
     vcl::TCheckBox* cbActivateShiftSPCFeature;
@@ -300,6 +312,12 @@ public:
     void cbCFTClick(vcl::TObject* Sender);
     void chShiftReportActivatedClick(vcl::TObject* Sender);
     void btnClearShiftMtbaReportUploadPathClick(vcl::TObject* Sender);
+    void btnBrowseShiftMtbaReportUploadPathClick(vcl::TObject* Sender);
+    void btnBrowseDayMtbaReportUploadPathClick(vcl::TObject* Sender);
+    void btnBrowseLotMtbaReportUploadPathClick(vcl::TObject* Sender);
+    void btnClearDayMtbaReportUploadPathClick(vcl::TObject* Sender);
+    void btnClearLotMtbaReportUploadPathClick(vcl::TObject* Sender);
+    void btnManualUploadShiftMtbaReportClick(vcl::TObject* Sender);
     void cbActivateShiftSPCFeatureClick(vcl::TObject* Sender);
     void cbActivateSPCIndicatorClick(vcl::TObject* Sender);
     void btnSaveDailyStatisticScheduleClick(vcl::TObject* Sender);

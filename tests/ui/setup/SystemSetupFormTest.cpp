@@ -32,6 +32,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <memory>
@@ -433,6 +434,61 @@ TEST_F(SystemSetupStatistics, SaveStoresOnlyThisPage)
     Form().btnOKClick(nullptr);
     EXPECT_TRUE(AuditLines().empty());
     EXPECT_EQ(data_->DailyShiftResetSchedule, 8);
+}
+
+// Browse puts the stored form of the folder into its row (a mapped drive under its network
+// path); Cancel keeps the row; "Save" stores the three rows.
+TEST_F(SystemSetupStatistics, BrowseRowsAndSave)
+{
+    const std::string root = rtl::DriveRoot();
+    ForceDirectories("\\\\srv\\up\\shift");
+    std::filesystem::create_directory_symlink("unc/srv/up", root + "/M");
+    data_->SetLotMtbaReportServerPath("D:\\Lot\\");
+    Show();
+    Form().chShiftReportActivated->setChecked(true);
+    EXPECT_TRUE(Form().btnBrowseShiftMtbaReportUploadPath->Visible());
+    EXPECT_FALSE(Form().editDayMtbaReportUploadPath->Visible());
+    EXPECT_FALSE(Form().btnManualUploadShiftMtbaReport->Visible());
+    EXPECT_EQ(Form().editLotMtbaReportUploadPath->Text(), "D:\\Lot\\");
+    dialogs_.answerFile(rtl::NativePath("M:\\shift"));
+    Form().btnBrowseShiftMtbaReportUploadPathClick(nullptr);
+    EXPECT_EQ(Form().editShiftMtbaReportUploadPath->Text(), "\\\\srv\\up\\shift\\");
+    EXPECT_EQ(dialogs_.last().caption, "Select Shift MTBA Report Upload Path");
+    dialogs_.answerFile(rtl::NativePath("D:\\Day"));
+    Form().btnBrowseDayMtbaReportUploadPathClick(nullptr);
+    EXPECT_EQ(Form().editDayMtbaReportUploadPath->Text(), "D:\\Day\\");
+    dialogs_.answer(vcl::mrCancel);
+    Form().btnBrowseLotMtbaReportUploadPathClick(nullptr);
+    EXPECT_EQ(dialogs_.last().caption, "Select Lot MTBA Report Upload Path");
+    Save();
+    EXPECT_EQ(data_->ShiftMtbaReportServerPath, "\\\\srv\\up\\shift\\");
+    EXPECT_EQ(data_->DayMtbaReportServerPath, "D:\\Day\\");
+    EXPECT_EQ(data_->LotMtbaReportServerPath, "D:\\Lot\\");
+}
+
+TEST_F(SystemSetupStatistics, ManualUploadAsksFirst)
+{
+    Show();
+    Form().editShiftMtbaReportUploadPath->setText("");
+    Form().btnManualUploadShiftMtbaReportClick(nullptr);
+    EXPECT_EQ(BoxTexts(), std::vector<std::string>{"Shift MTBA report upload path is EMPTY ! "
+                                                   "Please setup the upload server path before "
+                                                   "continue this !"});
+
+    ForceDirectories("D:\\Up");
+    ForceDirectories(data_->ShiftReportFolder);
+    rtl::WriteFileAtomic(data_->ShiftReportFolder + "\\S1.TXT", "shift");
+    data_->SetShiftMtbaReportServerPath("D:\\Up");
+    for (int answer : {vcl::IDNO, vcl::IDYES}) {
+        dialogs_.clear();
+        dialogs_.setDefaultAnswer(answer);
+        Form().editShiftMtbaReportUploadPath->setText("D:\\Up\\");
+        Form().btnManualUploadShiftMtbaReportClick(nullptr);
+        EXPECT_EQ(BoxTexts(),
+                  std::vector<std::string>{"Are you sure to perform manual upload on Shift MTBA "
+                                           "report ?"});
+        EXPECT_EQ(FileExists("D:\\Up\\S1.TXT"), answer == vcl::IDYES);
+    }
 }
 
 }  // namespace
