@@ -37,6 +37,12 @@ TCommDetapeScanner* Reader(int i)
 // An index as a box shows it: none when it is outside the list.
 int ItemOf(long long index, int count) { return index >= 0 && index < count ? int(index) : -1; }
 
+// What a box stands for: its selection, or with none the stored index.
+int Chosen(const vcl::TComboBox* box, int stored)
+{
+    return box->ItemIndex() < 0 ? stored : box->ItemIndex();
+}
+
 }  // namespace
 
 void TfrmSystemSetupForm::AddDetapeRows(std::vector<vcl::design::Row<F>>& rows)
@@ -136,7 +142,7 @@ void TfrmSystemSetupForm::AddDetapeItems(std::vector<setupaudit::Item>& items) c
                                      cmbDetapeScannerComPort[i]->Text());
         port.compare = Compare::Value;
         port.beforeValue = r->ComPort;
-        port.afterValue = cmbDetapeScannerComPort[i]->ItemIndex();
+        port.afterValue = Chosen(cmbDetapeScannerComPort[i], r->ComPort);
         items.push_back(port);
         items.push_back(setupaudit::Text(kDetape, kText, "Baud Rate" + n, r->BaudRate,
                                          cmbDetapeScannerBaudRate[i]->Text()));
@@ -146,7 +152,7 @@ void TfrmSystemSetupForm::AddDetapeItems(std::vector<setupaudit::Item>& items) c
                                        cmbDetapeScannerParity[i]->Text());
         parity.compare = Compare::Value;
         parity.beforeValue = int(r->Parity);
-        parity.afterValue = cmbDetapeScannerParity[i]->ItemIndex();
+        parity.afterValue = Chosen(cmbDetapeScannerParity[i], int(r->Parity));
         items.push_back(parity);
         items.push_back(setupaudit::Text(kDetape, kText, "Stop Bits" + n, r->StopBits,
                                          cmbDetapeScannerStopBits[i]->Text()));
@@ -160,10 +166,10 @@ void TfrmSystemSetupForm::StoreDetape()
     for (int i = 0; i < 3; ++i) {
         TCommDetapeScanner* r = Reader(i);
         if (!r) continue;
-        // As the boxes hold them: no selection stays -1, which no port opens.
-        r->SetDetapeScannerComPort(unsigned(cmbDetapeScannerComPort[i]->ItemIndex()));
+        // A box with no selection keeps the stored index: -1 would name no port.
+        r->SetDetapeScannerComPort(unsigned(Chosen(cmbDetapeScannerComPort[i], r->ComPort)));
         r->SetDetapeScannerBaudRate(cmbDetapeScannerBaudRate[i]->Text());
-        r->SetDetapeScannerParity(unsigned(cmbDetapeScannerParity[i]->ItemIndex()));
+        r->SetDetapeScannerParity(unsigned(Chosen(cmbDetapeScannerParity[i], int(r->Parity))));
         r->SetDetapeScannerDataBits(cmbDetapeScannerDataBits[i]->Text());
         r->SetDetapeScannerStopBits(cmbDetapeScannerStopBits[i]->Text());
         r->SetActivated(chkActivateDetapeScanner[i]->Checked());

@@ -157,9 +157,10 @@ bool TfrmSystemSetupForm::SaveHandheldScannerSettings()
         reg.setRootKey(HKEY_LOCAL_MACHINE);
         if (!reg.OpenKey(HandheldKey, true))
             throw ERegistryException("Failed to open key " + HandheldKey);
-        reg.WriteInteger("ComPort", cmbComPort->ItemIndex());
+        // A box with no selection keeps the stored index: -1 would name no port.
+        if (cmbComPort->ItemIndex() >= 0) reg.WriteInteger("ComPort", cmbComPort->ItemIndex());
         reg.WriteString("BaudRate", cmbBaudRate->Text());
-        reg.WriteInteger("Parity", cmbParity->ItemIndex());
+        if (cmbParity->ItemIndex() >= 0) reg.WriteInteger("Parity", cmbParity->ItemIndex());
         reg.WriteString("DataBits", cmbDataBits->Text());
         reg.WriteString("StopBits", cmbStopBits->Text());
         reg.WriteString("PrinterName", txtPrinterName->Text());
@@ -247,13 +248,13 @@ void TfrmSystemSetupForm::AddHandheldItems(std::vector<setupaudit::Item>& items)
                               cmbComPort->Text());
     p.compare = Compare::Value;
     p.beforeValue = port;
-    p.afterValue = cmbComPort->ItemIndex();
+    p.afterValue = cmbComPort->ItemIndex() < 0 ? port : cmbComPort->ItemIndex();
     items.push_back(p);
     Item q = setupaudit::Text(kHandheld, kText, lblParity->Caption(), HandheldParityShown,
                               cmbParity->Text());
     q.compare = Compare::Value;
     q.beforeValue = parity;
-    q.afterValue = cmbParity->ItemIndex();
+    q.afterValue = cmbParity->ItemIndex() < 0 ? parity : cmbParity->ItemIndex();
     items.push_back(q);
     const std::pair<vcl::TLabel*, AnsiString> now[] = {
         {lblBaudRate, cmbBaudRate->Text()},         {lblDataBits, cmbDataBits->Text()},

@@ -34,6 +34,9 @@ TGlobalVariable* Settings() { return frmMainForm ? frmMainForm->GlobalVar.get() 
 
 int ItemOf(int index, int count) { return index >= 0 && index < count ? index : -1; }
 
+// What a box or group stands for: its selection, or with none the stored position.
+int Chosen(int selected, int stored) { return selected < 0 ? stored : selected; }
+
 // One vision link's values in the settings object.
 struct Link {
     int& port;
@@ -195,7 +198,7 @@ void TfrmSystemSetupForm::AddVisionItems(std::vector<setupaudit::Item>& items) c
         Item it = setupaudit::Text(kVision, kA, item, shown, box->Text());
         it.compare = Compare::Value;
         it.beforeValue = stored;
-        it.afterValue = box->ItemIndex();
+        it.afterValue = Chosen(box->ItemIndex(), stored);
         items.push_back(it);
     };
     for (int i = 0; i < 2; ++i) {
@@ -221,7 +224,7 @@ void TfrmSystemSetupForm::AddVisionItems(std::vector<setupaudit::Item>& items) c
         provider < 0 ? AnsiString() : rdVisionProvider->Items()->Strings(provider));
     p.compare = Compare::Value;
     p.beforeValue = g->VisionProvider;
-    p.afterValue = provider;
+    p.afterValue = Chosen(provider, g->VisionProvider);
     items.push_back(p);
     items.push_back(setupaudit::Text(kVision, kA, grpServerPath->Caption(), g->VisionUploadPath,
                                      edtServerPath->Text()));
@@ -238,15 +241,16 @@ void TfrmSystemSetupForm::StoreVision(TGlobalVariable& g)
                                           cmbVisionParity2, cmbVisionStopBits2}};
     for (int i = 0; i < 2; ++i) {
         const Link v = Vision(g, i);
-        v.port = boxes[i][0]->ItemIndex();
+        // A box with no selection keeps the stored position: -1 would name no port.
+        v.port = Chosen(boxes[i][0]->ItemIndex(), v.port);
         v.baud = boxes[i][1]->Text();
-        v.parity = boxes[i][3]->ItemIndex();
+        v.parity = Chosen(boxes[i][3]->ItemIndex(), v.parity);
         v.dataBits = boxes[i][2]->Text();
         v.stopBits = boxes[i][4]->Text();
         v.active = (i == 0 ? chkActivateVision1 : chkActivateVision2)->Checked();
         if (i == 0) g.ActivateBottomVision = chkActivateBottomVision->Checked();
     }
-    g.VisionProvider = rdVisionProvider->ItemIndex();
+    g.VisionProvider = Chosen(rdVisionProvider->ItemIndex(), g.VisionProvider);
     g.VisionUploadPath = edtServerPath->Text();
     g.ActivateToSendSortOrTapeModePrefixToVision =
         chkActivateToSendSortOrTapeModePrefixToVision->Checked();

@@ -1282,9 +1282,8 @@ TEST_F(SystemSetupDevices, DetapeReadersTakeWhatTheBoxesHold)
     Form().cmbDetapeScannerStopBits[2]->setText("1.5");  // typed: stored as typed
     Form().chkActivateDetapeScanner[2]->setChecked(true);
     Form().btnOKClick(nullptr);
+    // The port box without a selection keeps the stored index and writes no line.
     const std::vector<std::string> want = {
-        "System Setup (PC-Detape Scanner): \"Com Port for Detape Scanner No.1 \", Before: \"\", "
-        "After: \"\"",
         "System Setup (PC-Detape Scanner): \"Baud Rate for Detape Scanner No.2 \", Before: "
         "\"19200\", After: \"9600\"",
         "System Setup (PC-Detape Scanner): \"Stop Bits for Detape Scanner No.3 \", Before: "
@@ -1292,7 +1291,7 @@ TEST_F(SystemSetupDevices, DetapeReadersTakeWhatTheBoxesHold)
         "System Setup (PC-Detape Scanner): \"Activate \", Before: \"0\", After: \"1\"",
     };
     EXPECT_EQ(Lines(), want);
-    EXPECT_EQ(Reader(1).ComPort, -1);
+    EXPECT_EQ(Reader(1).ComPort, 20);
     EXPECT_EQ(Reader(2).BaudRate, "9600");
     EXPECT_TRUE(Reader(3).Activated);
     TCommDetapeScanner reloaded(nullptr);
@@ -1301,7 +1300,6 @@ TEST_F(SystemSetupDevices, DetapeReadersTakeWhatTheBoxesHold)
     EXPECT_EQ(reloaded.StopBits, "1.5");
     EXPECT_TRUE(reloaded.Activated);
 
-    // The index already -1 writes no line again.
     log_->txtRESystemLog->Lines()->Clear();
     Show();
     Form().btnOKClick(nullptr);
@@ -1434,6 +1432,14 @@ TEST_F(SystemSetupDevices, HandheldConnect)
     EXPECT_FALSE(Form().ConnectHandheldScanner());
     EXPECT_EQ(Form().lblStatus->Caption(), "Status:Not Connected");
     EXPECT_EQ(BoxTexts(), std::vector<std::string>{"Cannot connect to Bin Handheld Scanner !"});
+
+    // A form made with the scanner switched on opens the stored port once, as the start does.
+    Form().chkHandheld->setChecked(true);
+    Form().btnOKClick(nullptr);
+    dialogs_.clear();
+    TfrmSystemSetupForm again(nullptr);
+    EXPECT_EQ(BoxTexts(), std::vector<std::string>{"Cannot connect to Bin Handheld Scanner !"});
+    EXPECT_EQ(again.lblStatus->Caption(), "Status:Not Connected");
     serial::SetComDeviceResolver({});
 }
 
