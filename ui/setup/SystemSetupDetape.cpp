@@ -4,6 +4,7 @@
 #include "links/scan/CommDetapeScanner.h"
 #include "links/scan/DetapeForm.h"
 #include "ui/setup/SystemSetupForm.h"
+#include "ui/setup/SystemSetupPages.h"
 
 #include <string>
 
@@ -21,10 +22,6 @@ constexpr const char* kSwitch =
     "%s, %s, %s, System Setup (PC-Detape Scanner): \"%s \", Before: "
     "\"%d\", After: \"%d\"";
 
-constexpr const char* kBauds[] = {"110",   "300",   "600",   "1200",  "2400",  "4800",  "9600",
-                                  "14400", "19200", "38400", "56000", "57600", "115200"};
-constexpr const char* kParities[] = {"No Parity", "Odd Parity", "Even Parity", "Mark Parity",
-                                     "Space Parity"};
 constexpr const char* kStems[] = {"cmbDetapeScannerComPort", "cmbDetapeScannerBaudRate",
                                   "cmbDetapeScannerDataBits", "cmbDetapeScannerParity",
                                   "cmbDetapeScannerStopBits"};
@@ -51,20 +48,6 @@ void TfrmSystemSetupForm::AddDetapeRows(std::vector<vcl::design::Row<F>>& rows)
     const char* page = "ctlTabComDetapeScanner";
     const char* const labels[] = {
         "Com Port :", "Baud Rate :", "Data Bits :", "Parity :", "Stop Bits :"};
-    auto fill = [](int kind) {
-        return [kind](TComboBox& c) {
-            if (kind == 0)
-                for (int p = 1; p <= 14; ++p) c.Items()->Add(std::to_string(p));
-            if (kind == 1)
-                for (const char* b : kBauds) c.Items()->Add(b);
-            if (kind == 2 || kind == 4) {
-                c.Items()->Add(kind == 2 ? "7" : "1");
-                c.Items()->Add(kind == 2 ? "8" : "2");
-            }
-            if (kind == 3)
-                for (const char* p : kParities) c.Items()->Add(p);
-        };
-    };
     for (int i = 0; i < 3; ++i) {
         const std::string n = std::to_string(i + 1);
         const std::string group = "grpDetapeScanner" + n;
@@ -87,7 +70,7 @@ void TfrmSystemSetupForm::AddDetapeRows(std::vector<vcl::design::Row<F>>& rows)
             rows.push_back(VCL_ROW_OF(TComboBox, (kStems[k] + n).c_str())
                                .In(group.c_str())
                                .Bounds(boxLeft, top, 96, 24)
-                               .Init(fill(k)));
+                               .Init(systemsetup::FillSerialBox(k, {"", 14, 13})));
         }
         rows.push_back(VCL_ROW_OF(TCheckBox, ("chkActivateDetapeScanner" + n).c_str())
                            .In(page)

@@ -152,6 +152,7 @@ public:
     // Each scanner's working serial record and the texts its five boxes showed after FormShow.
     ComPortSetting ScannerSerial[6];
     AnsiString ScannerShown[6][5];
+    vcl::TComboBox* ScannerBox[6][5] = {};  // the five boxes of each, in their rows' order
     // Software Control's scan-expire labels of the six stations.
     vcl::TGroupBox* gpScannerIntervalExpire;
     vcl::TLabel* lblScanner[6] = {};

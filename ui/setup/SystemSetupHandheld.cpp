@@ -8,6 +8,7 @@
 #include "platform/vcl/Dialogs.h"
 #include "ui/main/MainForm.h"
 #include "ui/setup/SystemSetupForm.h"
+#include "ui/setup/SystemSetupPages.h"
 
 #include <exception>
 #include <string>
@@ -29,12 +30,6 @@ constexpr const char* kRunningScan =
 
 constexpr const char* kPageCaption = "PC - Handheld Scanner";
 
-constexpr const char* kBauds[] = {"110",   "300",   "600",    "1200",   "2400",
-                                  "4800",  "9600",  "14400",  "19200",  "38400",
-                                  "56000", "57600", "115200", "128000", "256000"};
-constexpr const char* kParities[] = {"No Parity", "Odd Parity", "Even Parity", "Mark Parity",
-                                     "Space Parity"};
-
 int ItemOf(int index, int count) { return index >= 0 && index < count ? index : -1; }
 
 }  // namespace
@@ -42,40 +37,39 @@ int ItemOf(int index, int count) { return index >= 0 && index < count ? index : 
 void TfrmSystemSetupForm::AddHandheldRows(std::vector<vcl::design::Row<F>>& rows)
 {
     using namespace vcl;
+    using namespace systemsetup;
     const char* page = "ctlHandheldScanner";
     rows.push_back(
         VCL_ROW(grpHandheld).In(page).Caption("Handheld Scanner").Bounds(8, 8, 200, 180));
-    auto items = [](std::initializer_list<const char*> texts) {
-        std::vector<AnsiString> list(texts.begin(), texts.end());
-        return [list](TComboBox& c) {
-            for (const AnsiString& t : list) c.Items()->Add(t);
-        };
-    };
     rows.push_back(
         VCL_ROW(lblComPort).In("grpHandheld").Caption("Com Port :").Bounds(8, 28, 70, 18));
-    rows.push_back(
-        VCL_ROW(cmbComPort).In("grpHandheld").Bounds(88, 24, 100, 24).Init([](TComboBox& c) {
-            for (int p = 1; p <= 15; ++p) c.Items()->Add(std::to_string(p));
-        }));
+    rows.push_back(VCL_ROW(cmbComPort)
+                       .In("grpHandheld")
+                       .Bounds(88, 24, 100, 24)
+                       .Init(FillSerialBox(kPortBox, {"", 15})));
     rows.push_back(
         VCL_ROW(lblBaudRate).In("grpHandheld").Caption("Baud Rate :").Bounds(8, 58, 70, 18));
-    rows.push_back(
-        VCL_ROW(cmbBaudRate).In("grpHandheld").Bounds(88, 54, 100, 24).Init([](TComboBox& c) {
-            for (const char* b : kBauds) c.Items()->Add(b);
-        }));
+    rows.push_back(VCL_ROW(cmbBaudRate)
+                       .In("grpHandheld")
+                       .Bounds(88, 54, 100, 24)
+                       .Init(FillSerialBox(kBaudBox)));
     rows.push_back(
         VCL_ROW(lblDataBits).In("grpHandheld").Caption("Data Bits :").Bounds(8, 88, 70, 18));
-    rows.push_back(
-        VCL_ROW(cmbDataBits).In("grpHandheld").Bounds(88, 84, 100, 24).Init(items({"7", "8"})));
+    rows.push_back(VCL_ROW(cmbDataBits)
+                       .In("grpHandheld")
+                       .Bounds(88, 84, 100, 24)
+                       .Init(FillSerialBox(kDataBitsBox)));
     rows.push_back(VCL_ROW(lblParity).In("grpHandheld").Caption("Parity :").Bounds(8, 118, 70, 18));
-    rows.push_back(
-        VCL_ROW(cmbParity).In("grpHandheld").Bounds(88, 114, 100, 24).Init([](TComboBox& c) {
-            for (const char* p : kParities) c.Items()->Add(p);
-        }));
+    rows.push_back(VCL_ROW(cmbParity)
+                       .In("grpHandheld")
+                       .Bounds(88, 114, 100, 24)
+                       .Init(FillSerialBox(kParityBox)));
     rows.push_back(
         VCL_ROW(lblStopBits).In("grpHandheld").Caption("Stop Bits :").Bounds(8, 148, 70, 18));
-    rows.push_back(
-        VCL_ROW(cmbStopBits).In("grpHandheld").Bounds(88, 144, 100, 24).Init(items({"1", "2"})));
+    rows.push_back(VCL_ROW(cmbStopBits)
+                       .In("grpHandheld")
+                       .Bounds(88, 144, 100, 24)
+                       .Init(FillSerialBox(kStopBitsBox)));
     rows.push_back(VCL_ROW(chkHandheld).In(page).Caption("Activate").Bounds(12, 196, 120, 22));
     rows.push_back(
         VCL_ROW(lblStatus).In(page).Caption("Status:Not Connected").Bounds(12, 224, 190, 18));

@@ -5,6 +5,7 @@
 #include "core/GlobalVariable.h"
 #include "ui/main/MainForm.h"
 #include "ui/setup/SystemSetupForm.h"
+#include "ui/setup/SystemSetupPages.h"
 
 #include <string>
 
@@ -29,52 +30,12 @@ constexpr const char* kIxeParity =
 constexpr const char* kIxeSwitch =
     "%s, %s, %s, System Setup (IXE): \"%s \", Before: \"%d\", After: \"%d\"";
 
-constexpr const char* kBauds[] = {"110",   "300",   "600",    "1200",   "2400",
-                                  "4800",  "9600",  "14400",  "19200",  "38400",
-                                  "56000", "57600", "115200", "128000", "256000"};
-constexpr const char* kParities[] = {"No Parity", "Odd Parity", "Even Parity", "Mark Parity",
-                                     "Space Parity"};
-
 TGlobalVariable* Settings() { return frmMainForm ? frmMainForm->GlobalVar.get() : nullptr; }
 
 // One device's five boxes, in the order port, baud rate, data bits, parity, stop bits.
 struct Boxes {
     vcl::TComboBox* box[5];
 };
-
-void FillDevice(const ComPortSetting& stored, const Boxes& b, ComPortSetting& working,
-                AnsiString (&shown)[5])
-{
-    working = stored;
-    F::SelectDataBitsItem(b.box[2], stored.DataBits);
-    F::SelectParityItem(b.box[3], stored.Parity);
-    F::SelectStopBitsItem(b.box[4], stored.StopBits);
-    F::SelectBaudRateItem(b.box[1], stored.BaudRate);
-    F::SelectItemByText(b.box[0], stored.Port);
-    for (int k = 0; k < 5; ++k) shown[k] = b.box[k]->Text();
-}
-
-// A choice in one of the boxes: its working value; no item chosen gives the stored value, or,
-// for the port, the item at `defaultPort`.
-bool ClickDevice(vcl::TObject* sender, const Boxes& b, const ComPortSetting& stored,
-                 ComPortSetting& w, int defaultPort)
-{
-    if (sender == b.box[0]) {
-        const int index = b.box[0]->ItemIndex();
-        w.Port = b.box[0]->Items()->Strings(index < 0 ? defaultPort : index);
-    } else if (sender == b.box[1]) {
-        w.BaudRate = F::BaudRateFromIndex(b.box[1]->ItemIndex(), stored.BaudRate);
-    } else if (sender == b.box[2]) {
-        w.DataBits = F::DataBitsFromIndex(b.box[2]->ItemIndex(), stored.DataBits);
-    } else if (sender == b.box[3]) {
-        w.Parity = F::ParityFromIndex(b.box[3]->ItemIndex(), stored.Parity);
-    } else if (sender == b.box[4]) {
-        w.StopBits = F::StopBitsFromIndex(b.box[4]->ItemIndex(), stored.StopBits);
-    } else {
-        return false;
-    }
-    return true;
-}
 
 void AddDeviceItems(std::vector<setupaudit::Item>& items, int order, const char* device,
                     const Boxes& b, const ComPortSetting& stored, const ComPortSetting& w,
@@ -101,20 +62,6 @@ void AddDeviceItems(std::vector<setupaudit::Item>& items, int order, const char*
 void TfrmSystemSetupForm::AddReelChangerRows(std::vector<vcl::design::Row<F>>& rows)
 {
     using namespace vcl;
-    auto fill = [](int kind) {
-        return [kind](TComboBox& c) {
-            if (kind == 0)
-                for (int p = 1; p <= 20; ++p) c.Items()->Add("COM" + std::to_string(p));
-            if (kind == 1)
-                for (const char* b : kBauds) c.Items()->Add(b);
-            if (kind == 2 || kind == 4) {
-                c.Items()->Add(kind == 2 ? "7" : "1");
-                c.Items()->Add(kind == 2 ? "8" : "2");
-            }
-            if (kind == 3)
-                for (const char* p : kParities) c.Items()->Add(p);
-        };
-    };
     const char* const labels[] = {
         "Com Port :", "Baud Rate :", "Data Bits :", "Parity :", "Stop Bits :"};
     // The reel changer's group has always carried the caption "Scanner No.1".
@@ -157,7 +104,7 @@ void TfrmSystemSetupForm::AddReelChangerRows(std::vector<vcl::design::Row<F>>& r
             rows.push_back(p.boxes[k]
                                .In(group)
                                .Bounds(80, top, 94, 24)
-                               .Init(fill(k))
+                               .Init(systemsetup::FillSerialBox(k))
                                .OnClick(&F::SerialDeviceBoxClick));
         }
         rows.push_back(p.check.In(p.page).Caption(p.checkCaption).Bounds(12, 196, 170, 22));
@@ -166,15 +113,17 @@ void TfrmSystemSetupForm::AddReelChangerRows(std::vector<vcl::design::Row<F>>& r
 
 void TfrmSystemSetupForm::FillReelChangerAndIXE(const TGlobalVariable& g)
 {
-    FillDevice(g.ComPortARC,
-               {{cmbComboComPortARC, cmbComboBaudRateARC, cmbComboDataBitsARC, cmbComboParityARC,
-                 cmbComboStopBitsARC}},
-               ARCSerial, ARCShown);
+    ARCSerial = g.ComPortARC;
+    systemsetup::FillSerialBoxes(g.ComPortARC,
+                                 {cmbComboComPortARC, cmbComboBaudRateARC, cmbComboDataBitsARC,
+                                  cmbComboParityARC, cmbComboStopBitsARC},
+                                 ARCShown);
     chkARC->setChecked(g.ActivateARC);
-    FillDevice(g.ComPortIXE,
-               {{cmbComboComPortIXE, cmbComboBaudRateIXE, cmbComboDataBitsIXE, cmbComboParityIXE,
-                 cmbComboStopBitsIXE}},
-               IXESerial, IXEShown);
+    IXESerial = g.ComPortIXE;
+    systemsetup::FillSerialBoxes(g.ComPortIXE,
+                                 {cmbComboComPortIXE, cmbComboBaudRateIXE, cmbComboDataBitsIXE,
+                                  cmbComboParityIXE, cmbComboStopBitsIXE},
+                                 IXEShown);
     chkActivateIXE->setChecked(g.ActivateIXE);
 }
 
@@ -187,8 +136,8 @@ void TfrmSystemSetupForm::SerialDeviceBoxClick(vcl::TObject* Sender)
     const Boxes ixe{{cmbComboComPortIXE, cmbComboBaudRateIXE, cmbComboDataBitsIXE,
                      cmbComboParityIXE, cmbComboStopBitsIXE}};
     // With no item chosen the reel changer takes "COM3", the IXE "COM4".
-    if (!ClickDevice(Sender, arc, g->ComPortARC, ARCSerial, 2))
-        ClickDevice(Sender, ixe, g->ComPortIXE, IXESerial, 3);
+    if (!systemsetup::ClickSerialBox(Sender, arc.box, g->ComPortARC, ARCSerial, 2))
+        systemsetup::ClickSerialBox(Sender, ixe.box, g->ComPortIXE, IXESerial, 3);
 }
 
 void TfrmSystemSetupForm::AddReelChangerItems(std::vector<setupaudit::Item>& items) const

@@ -8,6 +8,7 @@
 #include "platform/vcl/Dialogs.h"
 #include "ui/main/MainForm.h"
 #include "ui/setup/SystemSetupForm.h"
+#include "ui/setup/SystemSetupPages.h"
 
 #include <cstdio>
 #include <string>
@@ -78,11 +79,6 @@ constexpr const char* kF[6] = {
     "After: \"%d\"",
 };
 
-constexpr const char* kBauds[] = {"110",   "300",   "600",    "1200",   "2400",
-                                  "4800",  "9600",  "14400",  "19200",  "38400",
-                                  "56000", "57600", "115200", "128000", "256000"};
-constexpr const char* kParities[] = {"No Parity", "Odd Parity", "Even Parity", "Mark Parity",
-                                     "Space Parity"};
 constexpr const char* kStems[] = {"cmbComboComPortScannerNo", "cmbComboBaudRateScannerNo",
                                   "cmbComboDataBitsScannerNo", "cmbComboParityScannerNo",
                                   "cmbComboStopBitsScannerNo"};
@@ -120,20 +116,6 @@ void TfrmSystemSetupForm::AddTapeScannerRows(std::vector<vcl::design::Row<F>>& r
     const char* page = "ctlTabComTapeScanner";
     const char* const labels[] = {
         "Com Port :", "Baud Rate :", "Data Bits :", "Parity :", "Stop Bits :"};
-    auto fill = [](int kind) {
-        return [kind](TComboBox& c) {
-            if (kind == 0)
-                for (int p = 1; p <= 20; ++p) c.Items()->Add("COM" + std::to_string(p));
-            if (kind == 1)
-                for (const char* b : kBauds) c.Items()->Add(b);
-            if (kind == 2 || kind == 4) {
-                c.Items()->Add(kind == 2 ? "7" : "1");
-                c.Items()->Add(kind == 2 ? "8" : "2");
-            }
-            if (kind == 3)
-                for (const char* p : kParities) c.Items()->Add(p);
-        };
-    };
     for (int i = 0; i < 6; ++i) {
         const std::string n = std::to_string(i + 1);
         const std::string group = "grpScannerNo" + n;
@@ -155,7 +137,7 @@ void TfrmSystemSetupForm::AddTapeScannerRows(std::vector<vcl::design::Row<F>>& r
             rows.push_back(VCL_ROW_OF(TComboBox, (kStems[k] + n).c_str())
                                .In(group.c_str())
                                .Bounds(boxLeft, top, 78, 24)
-                               .Init(fill(k))
+                               .Init(systemsetup::FillSerialBox(k))
                                .OnClick(&F::TapeScannerSerialBoxClick));
         }
         rows.push_back(VCL_ROW_OF(TCheckBox, ("chkScanner" + n).c_str())
@@ -239,6 +221,7 @@ void TfrmSystemSetupForm::FindTapeScannerControls()
         cmbComboParityScanner[i] = combo(kStems[3], n);
         cmbComboStopBitsScanner[i] = combo(kStems[4], n);
         chkScanner[i] = static_cast<vcl::TCheckBox*>(FindComponent(("chkScanner" + n).c_str()));
+        for (int k = 0; k < 5; ++k) ScannerBox[i][k] = combo(kStems[k], n);
         lblScanner[i] = static_cast<vcl::TLabel*>(FindComponent(("lblScanner" + n).c_str()));
     }
 }
@@ -247,17 +230,8 @@ void TfrmSystemSetupForm::FillTapeScannerPorts(const TGlobalVariable& g)
 {
     TGlobalVariable& s = const_cast<TGlobalVariable&>(g);
     for (int i = 0; i < 6; ++i) {
-        const ComPortSetting& stored = Serial(s, i);
-        ScannerSerial[i] = stored;
-        SelectDataBitsItem(cmbComboDataBitsScanner[i], stored.DataBits);
-        SelectParityItem(cmbComboParityScanner[i], stored.Parity);
-        SelectStopBitsItem(cmbComboStopBitsScanner[i], stored.StopBits);
-        SelectBaudRateItem(cmbComboBaudRateScanner[i], stored.BaudRate);
-        SelectItemByText(cmbComboComPortScanner[i], stored.Port);
-        vcl::TComboBox* const boxes[] = {cmbComboComPortScanner[i], cmbComboBaudRateScanner[i],
-                                         cmbComboDataBitsScanner[i], cmbComboParityScanner[i],
-                                         cmbComboStopBitsScanner[i]};
-        for (int k = 0; k < 5; ++k) ScannerShown[i][k] = boxes[k]->Text();
+        ScannerSerial[i] = Serial(s, i);
+        systemsetup::FillSerialBoxes(Serial(s, i), ScannerBox[i], ScannerShown[i]);
         chkScanner[i]->setChecked(ScannerActive(s, i));
     }
 }
@@ -293,27 +267,10 @@ void TfrmSystemSetupForm::TapeScannerSerialBoxClick(vcl::TObject* Sender)
 {
     TGlobalVariable* g = Settings();
     if (!g || filling_) return;
-    // No item chosen takes the stored value, not the working one.
-    for (int i = 0; i < 6; ++i) {
-        const ComPortSetting& stored = Serial(*g, i);
-        ComPortSetting& w = ScannerSerial[i];
-        if (Sender == cmbComboComPortScanner[i]) {
-            const int index = cmbComboComPortScanner[i]->ItemIndex();
-            w.Port =
-                index < 0 ? AnsiString("COM3") : cmbComboComPortScanner[i]->Items()->Strings(index);
-        } else if (Sender == cmbComboBaudRateScanner[i]) {
-            w.BaudRate =
-                BaudRateFromIndex(cmbComboBaudRateScanner[i]->ItemIndex(), stored.BaudRate);
-        } else if (Sender == cmbComboDataBitsScanner[i]) {
-            w.DataBits =
-                DataBitsFromIndex(cmbComboDataBitsScanner[i]->ItemIndex(), stored.DataBits);
-        } else if (Sender == cmbComboParityScanner[i]) {
-            w.Parity = ParityFromIndex(cmbComboParityScanner[i]->ItemIndex(), stored.Parity);
-        } else if (Sender == cmbComboStopBitsScanner[i]) {
-            w.StopBits =
-                StopBitsFromIndex(cmbComboStopBitsScanner[i]->ItemIndex(), stored.StopBits);
-        }
-    }
+    // No item chosen takes the stored value, not the working one; the port, "COM3".
+    for (int i = 0; i < 6; ++i)
+        if (systemsetup::ClickSerialBox(Sender, ScannerBox[i], Serial(*g, i), ScannerSerial[i], 2))
+            return;
 }
 
 void TfrmSystemSetupForm::grpScannerModelClick(vcl::TObject*)

@@ -8,6 +8,7 @@
 #include "platform/rtl/Exceptions.h"
 #include "ui/main/MainForm.h"
 #include "ui/setup/SystemSetupForm.h"
+#include "ui/setup/SystemSetupPages.h"
 
 #include <string>
 
@@ -53,11 +54,6 @@ constexpr const char* kT =
     "Before: \"%s\", After: \"%s\"";
 
 constexpr const char* kTypes[] = {"Def", "MC", "ZT", "IS", "Ae", "QM"};
-constexpr const char* kBauds[] = {"110",   "300",   "600",    "1200",   "2400",
-                                  "4800",  "9600",  "14400",  "19200",  "38400",
-                                  "56000", "57600", "115200", "128000", "256000"};
-constexpr const char* kParities[] = {"No Parity", "Odd Parity", "Even Parity", "Mark Parity",
-                                     "Space Parity"};
 
 bool HasResultOnly(int i) { return i == 0 || i == 2 || i == 4 || i == 5; }
 
@@ -137,20 +133,6 @@ void TfrmSystemSetupForm::AddTesterPortRows(std::vector<vcl::design::Row<F>>& ro
     const char* const boxes[] = {"cmbComboComPortTesterNo", "cmbComboBaudRateTesterNo",
                                  "cmbComboDataBitsTesterNo", "cmbComboParityTesterNo",
                                  "cmbComboStopBitsTesterNo"};
-    auto fill = [](int kind) {
-        return [kind](TComboBox& c) {
-            if (kind == 0)
-                for (int p = 1; p <= 20; ++p) c.Items()->Add("COM" + std::to_string(p));
-            if (kind == 1)
-                for (const char* b : kBauds) c.Items()->Add(b);
-            if (kind == 2 || kind == 4) {
-                c.Items()->Add(kind == 2 ? "7" : "1");
-                c.Items()->Add(kind == 2 ? "8" : "2");
-            }
-            if (kind == 3)
-                for (const char* p : kParities) c.Items()->Add(p);
-        };
-    };
     for (int i = 0; i < 6; ++i) {
         const std::string n = std::to_string(i + 1);
         const char* page = i < 4 ? "ctlTabComTester" : "ctlTabComTester2";
@@ -171,7 +153,7 @@ void TfrmSystemSetupForm::AddTesterPortRows(std::vector<vcl::design::Row<F>>& ro
             rows.push_back(VCL_ROW_OF(TComboBox, (boxes[k] + n).c_str())
                                .In(groups[i])
                                .Bounds(80, top, 94, 24)
-                               .Init(fill(k))
+                               .Init(systemsetup::FillSerialBox(k))
                                .OnClick(&F::TesterSerialBoxClick));
         }
         rows.push_back(VCL_ROW_OF(TRadioGroup, ("rgTester" + n + "Type").c_str())

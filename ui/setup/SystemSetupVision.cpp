@@ -6,6 +6,7 @@
 #include "platform/vcl/Dialogs.h"
 #include "ui/main/MainForm.h"
 #include "ui/setup/SystemSetupForm.h"
+#include "ui/setup/SystemSetupPages.h"
 
 #include <string>
 
@@ -23,11 +24,6 @@ constexpr const char* kB =
 constexpr const char* kC =
     "%s, %s, %s, System Setup (PC-Vision): \"%s (PC-Vision) \", Before: \"%s\", After: \"%s\"";
 
-constexpr const char* kBauds[] = {"110",   "300",   "600",    "1200",   "2400",
-                                  "4800",  "9600",  "14400",  "19200",  "38400",
-                                  "56000", "57600", "115200", "128000", "256000"};
-constexpr const char* kParities[] = {"No Parity", "Odd Parity", "Even Parity", "Mark Parity",
-                                     "Space Parity"};
 constexpr const char* kProviders[] = {"Vis", "Vit / TTV"};
 
 TGlobalVariable* Settings() { return frmMainForm ? frmMainForm->GlobalVar.get() : nullptr; }
@@ -63,22 +59,6 @@ void TfrmSystemSetupForm::AddVisionRows(std::vector<vcl::design::Row<F>>& rows)
     const char* page = "ctlTabVision";
     const char* const labels[] = {
         "Com Port :", "Baud Rate :", "Data Bits :", "Parity :", "Stop Bits :"};
-    auto fill = [](int kind) {
-        return [kind](TComboBox& c) {
-            if (kind == 0) {
-                for (int p = 1; p <= 12; ++p) c.Items()->Add(std::to_string(p));
-                c.Items()->Add("");
-            }
-            if (kind == 1)
-                for (const char* b : kBauds) c.Items()->Add(b);
-            if (kind == 2 || kind == 4) {
-                c.Items()->Add(kind == 2 ? "7" : "1");
-                c.Items()->Add(kind == 2 ? "8" : "2");
-            }
-            if (kind == 3)
-                for (const char* p : kParities) c.Items()->Add(p);
-        };
-    };
     const char* const labelNames[2][5] = {
         {"lblVisionComPort1", "lblVisionBaudRate1", "lblDataBits1", "lblParity1", "lblStopBits1"},
         {"lblVisionComPort2", "lblVisionBaudRate2", "lblDataBits2", "lblParity2", "lblStopBits2"}};
@@ -97,7 +77,10 @@ void TfrmSystemSetupForm::AddVisionRows(std::vector<vcl::design::Row<F>>& rows)
                                .In(group)
                                .Caption(labels[k])
                                .Bounds(8, top + 4, 70, 18));
-            rows.push_back(boxes[i][k].In(group).Bounds(80, top, 96, 24).Init(fill(k)));
+            rows.push_back(boxes[i][k]
+                               .In(group)
+                               .Bounds(80, top, 96, 24)
+                               .Init(systemsetup::FillSerialBox(k, {"", 12, 15, true})));
         }
     }
     rows.push_back(
