@@ -101,19 +101,26 @@ void TfrmSystemSetupForm::AddHandheldRows(std::vector<vcl::design::Row<F>>& rows
 
 void TfrmSystemSetupForm::CreateHandheldScannerSettings()
 {
+    // A key that the bin-barcode object made for its switches alone lacks the port values:
+    // each missing value gets its default, so the page never starts with a read failure.
     try {
         TRegistry reg;
         reg.setRootKey(HKEY_LOCAL_MACHINE);
-        if (reg.KeyExists(HandheldKey)) return;
         if (!reg.OpenKey(HandheldKey, true))
             throw ERegistryException("Failed to create key " + HandheldKey);
-        reg.WriteInteger("ComPort", 0);
-        reg.WriteString("BaudRate", "19200");
-        reg.WriteInteger("Parity", 0);
-        reg.WriteString("DataBits", "8");
-        reg.WriteString("StopBits", "1");
-        reg.WriteString("PrinterName", "");
-        reg.WriteString("PrinterName2", "");
+        auto integer = [&reg](const char* name, int value) {
+            if (!reg.ValueExists(name)) reg.WriteInteger(name, value);
+        };
+        auto text = [&reg](const char* name, const char* value) {
+            if (!reg.ValueExists(name)) reg.WriteString(name, value);
+        };
+        integer("ComPort", 0);
+        text("BaudRate", "19200");
+        integer("Parity", 0);
+        text("DataBits", "8");
+        text("StopBits", "1");
+        text("PrinterName", "");
+        text("PrinterName2", "");
         reg.CloseKey();
     } catch (const std::exception&) {
         vcl::Dialogs::MessageBox("Application's registry not properly set up !", kPageCaption,

@@ -1412,6 +1412,24 @@ TEST_F(SystemSetupDevices, HandheldDefaultsAuditAndStore)
     EXPECT_FALSE(Form().BinBarcode->AllowMachineToRun);
 }
 
+// A key the bin-barcode object made for its switches alone gets the missing port values.
+TEST_F(SystemSetupDevices, HandheldKeyWithoutPortValues)
+{
+    TRegistry reg;
+    reg.setRootKey(HKEY_LOCAL_MACHINE);
+    reg.DeleteKey("\\Software\\Velmarke\\Kavron\\BinBarcode");
+    ASSERT_TRUE(reg.OpenKey("\\Software\\Velmarke\\Kavron\\BinBarcode", true));
+    reg.WriteBool("PrintAccumulatedQty", true);
+    reg.WriteString("BaudRate", "9600");
+    reg.CloseKey();
+    dialogs_.clear();
+    TfrmSystemSetupForm form(nullptr);
+    EXPECT_TRUE(BoxTexts().empty());
+    EXPECT_EQ(form.cmbComPort->Text(), "1");
+    EXPECT_EQ(form.cmbBaudRate->Text(), "9600");
+    EXPECT_TRUE(form.chkAccumulatedQty->Checked());
+}
+
 // The one opening of the port: on the simulator's line the status says connected; on a port
 // that is not there, one box and "Not Connected".
 TEST_F(SystemSetupDevices, HandheldConnect)
