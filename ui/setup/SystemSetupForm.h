@@ -20,8 +20,8 @@ class TGlobalVariable;
 // with the twenty pages (their captions name the pages' access levels), the OK and Cancel frame
 // with the change audit, the "Software Control" page, the "Backup" page, and the bin-barcode
 // object it owns, made from its handheld page's printer names (registry
-// "Software\Velmarke\Kavron\BinBarcode", "PrinterName" and "PrinterName2"). The other pages'
-// settings are still to come.
+// "Software\Velmarke\Kavron\BinBarcode", "PrinterName" and "PrinterName2"). Each page's fill,
+// audit items and store live in a SystemSetup<Page>.cpp of their own.
 //
 // OK checks every field first: a text that is no whole number is refused with a box naming the
 // field, and then nothing is audited or stored. Only then are the lines written (so Before is the
