@@ -1412,6 +1412,47 @@ TEST_F(SystemSetupDevices, HandheldDefaultsAuditAndStore)
     EXPECT_FALSE(Form().BinBarcode->AllowMachineToRun);
 }
 
+// One changed item per pattern of the device pages, in the order of the whole audit walk.
+TEST_F(SystemSetupDevices, DevicePagesAuditGolden)
+{
+    main_->MachineType = 1;
+    G().ComPortScannerNo3 = {"COM10", 9600, 3, 2, 0};
+    G().ComPortIXE = {"COM14", 9600, 3, 2, 2};
+    Show();
+    Form().meTapeScannerReadTimeout->setText("0060");
+    Form().grpScannerModel->setItemIndex(1);
+    auto pick = [this](vcl::TComboBox* box, int index,
+                       void (TfrmSystemSetupForm::*click)(vcl::TObject*)) {
+        box->setItemIndex(index);
+        (Form().*click)(box);
+    };
+    pick(Form().cmbComboStopBitsScanner[0], 1, &TfrmSystemSetupForm::TapeScannerSerialBoxClick);
+    pick(Form().cmbComboParityScanner[2], 1, &TfrmSystemSetupForm::TapeScannerSerialBoxClick);
+    Form().chkScanner[5]->setChecked(true);
+    pick(Form().cmbComboDataBitsARC, 1, &TfrmSystemSetupForm::SerialDeviceBoxClick);
+    Form().chkARC->setChecked(true);
+    pick(Form().cmbComboBaudRateIXE, 8, &TfrmSystemSetupForm::SerialDeviceBoxClick);
+    pick(Form().cmbComboParityIXE, 3, &TfrmSystemSetupForm::SerialDeviceBoxClick);
+    Form().chkActivateIXE->setChecked(true);
+    Form().txtPrinterName->setText("file:bins.txt");
+    Form().chkLastScanInfoVisible->setChecked(true);
+    Form().cbEnableBinScanWhenMCRunning->setChecked(true);
+    Form().cmbVisionStopBits1->setText("2");
+    Form().chkActivateBottomVision->setChecked(true);
+    Form().cmbVisionBaudRate2->setText("38400");
+    Form().cmbDetapeScannerDataBits[0]->setText("7");
+    Form().chkActivateDetapeScanner[1]->setChecked(true);
+    Form().meMaxErrorCountAllowableUponTapeBplError->setText("7");
+    Form().btnOKClick(nullptr);
+    ASSERT_EQ(exits_, 1) << (BoxTexts().empty() ? "" : BoxTexts()[0]);
+    std::ostringstream got;
+    for (const std::string& line : AuditLines()) got << line.substr(line.find("S123")) << "\n";
+    std::ifstream in(kvtest::SourceDir() + "/tests/ui/setup/golden/device-audit.txt");
+    std::stringstream want;
+    want << in.rdbuf();
+    EXPECT_EQ(got.str(), want.str());
+}
+
 // A key the bin-barcode object made for its switches alone gets the missing port values.
 TEST_F(SystemSetupDevices, HandheldKeyWithoutPortValues)
 {
