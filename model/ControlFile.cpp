@@ -58,9 +58,10 @@ constexpr TcpRow kTcpRows[] = {
 
 std::optional<TcpSetup> ChooseTcp(const Options& o, int machineType)
 {
-    const unsigned flags = (o.parsedBarcodeScan ? BS : 0) | (o.parsedTest1 ? T1 : 0) |
-                           (o.parsedTest2 ? T2 : 0) | (o.parsedSplitTestFT ? ST : 0) |
-                           (o.parsedSplitTestFC ? SC : 0) | (o.parsedParallel ? PA : 0);
+    const auto bit = [](bool set, Flag flag) { return set ? unsigned(flag) : 0u; };
+    const unsigned flags = bit(o.parsedBarcodeScan, BS) | bit(o.parsedTest1, T1) |
+                           bit(o.parsedTest2, T2) | bit(o.parsedSplitTestFT, ST) |
+                           bit(o.parsedSplitTestFC, SC) | bit(o.parsedParallel, PA);
     for (const TcpRow& row : kTcpRows) {
         if (row.flags != flags) continue;
         TcpSetup setup{row.mode, row.datalog, std::nullopt};

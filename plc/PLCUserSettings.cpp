@@ -8,11 +8,6 @@
 
 namespace {
 
-// The hash of the delivered default "qrt518704932" (Argon2id, interactive cost).
-constexpr const char* DeliveredPasswordHash =
-    "$argon2id$v=19$m=65536,t=2,p=1$VjGbpO2i7D15eafBsKXv+A$"
-    "bN6bD/mLUh9iclLrzNWqXEi54Twr1xeVTxrs1Mx413A";
-
 bool SingleBit(uint8_t mask) { return mask != 0 && (mask & (mask - 1)) == 0; }
 
 AnsiString N(int n) { return std::to_string(n); }
@@ -22,9 +17,7 @@ AnsiString BitValueName(int group, int bit) { return "DBX[ref+" + N(group) + "][
 
 }  // namespace
 
-const char* const CPLCUserSettings::DefaultConfiguratorPasswordHash = DeliveredPasswordHash;
-
-CPLCUserSettings::CPLCUserSettings() : ConfiguratorPassword(DefaultConfiguratorPasswordHash)
+CPLCUserSettings::CPLCUserSettings()
 {
     for (int n = 0; n < UserLabels; ++n) {
         UserWordLabels[n] = "Label Word" + N(n);
@@ -268,7 +261,7 @@ void CPLCUserSettings::SetSpecialFeatureBoolLabel(int16_t index, const AnsiStrin
 
 bool CPLCUserSettings::CheckConfiguratorPassword(const AnsiString& text) const
 {
-    return CPasswordHash::Verify(ConfiguratorPassword, text);
+    return HasConfiguratorPassword() && CPasswordHash::Verify(ConfiguratorPassword, text);
 }
 
 bool CPLCUserSettings::SetConfiguratorPassword(const AnsiString& text)
@@ -300,20 +293,22 @@ bool CPLCUserSettings::LoadSettings()
         Activated = activated;
         plcreg::ReadOrCreate(reg, "SetLimitPasswordLevel", SetLimitPasswordLevel);
         plcreg::ReadOrCreate(reg, "ConfiguratorPasswordLevel", ConfiguratorPasswordLevel);
-        if (!reg.ValueExists("ConfiguratorPassword")) {
-            reg.WriteString("ConfiguratorPassword", ConfiguratorPassword);
-        } else {
+        // The installation sets the password; the program has none of its own, so a missing
+        // or empty value leaves the configurator page locked instead of being filled in.
+        if (reg.ValueExists("ConfiguratorPassword")) {
             const AnsiString stored = reg.ReadString("ConfiguratorPassword");
             AnsiString hash;
-            if (CPasswordHash::IsHash(stored)) {
+            if (stored.empty()) {
+                ConfiguratorPassword.clear();
+            } else if (CPasswordHash::IsHash(stored)) {
                 ConfiguratorPassword = stored;
             } else if (CPasswordHash::Hash(stored, hash)) {
                 // Left in the clear by an earlier installation: taken once, kept as its hash.
                 ConfiguratorPassword = hash;
                 reg.WriteString("ConfiguratorPassword", hash);
             } else {
-                // Neither the stored password nor the default may unlock; the stored text
-                // stays for the next start to convert.
+                // Nothing unlocks until it is converted; the stored text stays for the
+                // next start to convert.
                 ConfiguratorPassword.clear();
             }
         }
@@ -342,7 +337,7 @@ bool CPLCUserSettings::SaveSettings()
         reg.WriteBool("Activated", Activated);
         reg.WriteInteger("SetLimitPasswordLevel", SetLimitPasswordLevel);
         reg.WriteInteger("ConfiguratorPasswordLevel", ConfiguratorPasswordLevel);
-        // Empty only when a stored password could not be hashed: it stays as it is.
+        // Empty while none is set or a stored one could not be hashed: the stored value stays.
         if (!ConfiguratorPassword.empty())
             reg.WriteString("ConfiguratorPassword", ConfiguratorPassword);
         for (int n = 0; n < UserLabels; ++n) {

@@ -61,8 +61,10 @@ public:
     void SetSpecialFeatureBoolLabel(int16_t index, const AnsiString& text);
     bool SaveSpecialFeatures();
 
-    // The configurator page's check: the typed text against the stored hash.
+    // The configurator page's check: the typed text against the stored hash; false whatever
+    // is typed while the installation has set no password.
     bool CheckConfiguratorPassword(const AnsiString& text) const;
+    bool HasConfiguratorPassword() const { return !ConfiguratorPassword.empty(); }
     // A new configurator password, kept as its hash; false when the hash cannot be made.
     bool SetConfiguratorPassword(const AnsiString& text);
 
@@ -85,15 +87,12 @@ public:
     static constexpr const char* RegistryKey = "\\Software\\Velmarke\\Kavron\\PLC\\UserSettings";
     static constexpr const char* SpecialFeatureKey =
         "\\Software\\Velmarke\\Kavron\\PLC\\UserSettings\\SpecialFeature";
-    // The installation's default configurator password, as its hash: what "ConfiguratorPassword"
-    // holds until the configurator sets another.
-    static const char* const DefaultConfiguratorPasswordHash;
-
     std::atomic<bool> Activated{false};
     int SetLimitPasswordLevel = 9;
     int ConfiguratorPasswordLevel = 9;
-    // The salted hash of the configurator password, never the password itself. A text assigned
-    // here that is no hash is hashed by SaveSettings before it is stored.
+    // The salted hash of the configurator password, never the password itself; empty until the
+    // installation has set one. A text assigned here that is no hash is hashed by SaveSettings
+    // before it is stored.
     AnsiString ConfiguratorPassword;
     std::array<AnsiString, UserLabels> UserWordLabels;
     std::array<AnsiString, UserLabels> UserBoolLabels;

@@ -373,6 +373,13 @@ void CMachineData::SetDailyShiftResetSchedule(std::uint16_t hour)
     Save();
 }
 
+void CMachineData::SetGoodBinRangeFrom(std::uint16_t bin)
+{
+    if (bin == GoodBinRangeFrom) return;
+    GoodBinRangeFrom = bin;
+    Save();
+}
+
 void CMachineData::SetShiftCount(std::uint16_t count)
 {
     // The day is divided by the shift count; 0 and more shifts than hours are refused.

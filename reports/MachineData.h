@@ -161,6 +161,8 @@ public:
     void SetActivateUseTotalGoodOutputOnly(bool on);
     void SetForceAbortLot(bool on);
     void SetMaxTimerAllowableUponMTBAError(std::uint16_t seconds);
+    // The first bin of the good-bin range: user word 8 of the PLC user settings.
+    void SetGoodBinRangeFrom(std::uint16_t bin);
     void SetErrorReportFilter(std::uint8_t errorType, TDateTime from, TDateTime to);
     void SetErrorCategoryFilter(const AnsiString& category);
     void SetErrorColletFilter(int colletNo);

@@ -100,6 +100,8 @@ struct TMainThreadHost {
     std::function<void(int byte, uint8_t mask, bool on)> SetTapeFlag;  // DB51
     std::function<void(int station)> ShowSamplingReached;              // TfrmQAResultForm
     std::function<void(int station)> EnableSamplingButton;             // btnTS<n>Sampling
+    // The machine data setup's QA tape-sample request of station n, raised by its button.
+    std::function<bool(int station)> TapeSampleRequested;
     // Each tape panel's colour is red (a reel-label mismatch).
     std::function<bool(int station)> TapePanelRed;
 

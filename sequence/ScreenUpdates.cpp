@@ -310,6 +310,7 @@ void TThreadMain::UpdateTapeStation(int station)
         display_.StatusBarPanel1 = scannerText;
     } else {
         bool& flag = qaSampleRequest_[i];
+        if (!flag && host_.TapeSampleRequested && host_.TapeSampleRequested(station)) flag = true;
         const bool autoCut = Flag(host_.TapeAbortQASampleAutoCut);
         const uint32_t qa = uint32_t(g->QASampleValue);
         if (g->QASampleEveryReel && v > qa + 10) {

@@ -20,17 +20,13 @@ ArcSim::~ArcSim() { softplc::StopLineThread(stop_, wakeFd_, thread_); }
 
 void ArcSim::Loop()
 {
-    char buf[4096];
     while (!stop_) {
-        pollfd fds[2] = {{fd_, POLLIN, 0}, {wakeFd_, POLLIN, 0}};
-        if (poll(fds, 2, 200) <= 0 || !(fds[0].revents & POLLIN)) continue;
-        const ssize_t n = ::read(fd_, buf, sizeof buf);
-        if (n <= 0) continue;
+        const std::string bytes = softplc::ReadLineBytes(fd_, wakeFd_);
+        if (bytes.empty()) continue;
         std::vector<std::string> frames;
         {
             std::lock_guard<std::mutex> lock(mutex_);
-            for (ssize_t i = 0; i < n; ++i) {
-                const char c = buf[i];
+            for (const char c : bytes) {
                 if (c == '\x1b') {
                     pending_.clear();
                     inFrame_ = true;
@@ -101,28 +97,14 @@ std::string ArcSim::Execute(const std::string& line)
     const auto& args = c.args;
     long n = 0;
     if (c.verb == "SEND") {
-        std::string bytes;
-        if (c.rest.empty() || !unitidsim::UnitIdTester::Unescape(c.rest, bytes))
-            return "ERR SEND takes bytes, with \\0 \\r \\n \\t \\\\ \\xHH";
         std::lock_guard<std::mutex> lock(writeMutex_);
-        return unitidsim::WriteAll(fd_, bytes.data(), bytes.size(), stop_)
-                   ? "OK " + std::to_string(bytes.size())
-                   : "ERR the line did not take the bytes";
+        return unitidsim::SendBytes(c.rest, [this](const std::string& bytes) {
+            return unitidsim::WriteAll(fd_, bytes.data(), bytes.size(), stop_);
+        });
     }
     std::lock_guard<std::mutex> lock(mutex_);
-    if (c.verb == "PING" && args.empty()) return "OK arc";
-    if (c.verb == "QUIT" && args.empty()) {
-        quit_ = true;
-        return "OK";
-    }
-    if (c.verb == "LOG") {
-        if (args.empty()) return log_.Listing();
-        if (args.size() == 1 && Upper(args[0]) == "CLEAR") {
-            log_.Clear();
-            return "OK";
-        }
-        return "ERR LOG takes nothing or CLEAR";
-    }
+    const std::string common = unitidsim::ExecuteHousekeeping(c, "arc", quit_, log_);
+    if (!common.empty()) return common;
     if (c.verb == "STATUS" && args.size() == 1 && args[0].size() <= 16 &&
         args[0].find_first_of(std::string("\0", 1)) == std::string::npos) {
         status_ = args[0];

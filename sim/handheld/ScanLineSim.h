@@ -1,4 +1,5 @@
 #pragma once
+#include "sim/softplc/PtySimProgram.h"
 #include "sim/unitid/LineSimSupport.h"
 
 #include <atomic>
@@ -60,29 +61,7 @@ private:
     std::thread thread_;
 };
 
-// What a simulator program serves on its control socket.
-class Simulator {
-public:
-    virtual ~Simulator() = default;
-    // One control command; the reply's last line starts with "OK" or "ERR". Any thread.
-    virtual std::string Execute(const std::string& line) = 0;
-    virtual bool QuitRequested() const = 0;
-};
-
-// A simulator program: its name, help text, default control socket name and the valued options
-// it adds to the common ones, each turned into a control command ("--label" -> "LABEL").
-struct ProgramSpec {
-    const char* name;
-    const char* usage;
-    const char* controlFile;
-    std::vector<std::pair<std::string, std::string>> options;
-};
-
-// Parses the common options (--control, --link, --delay-ms, --drop, --garble, --split, --glue,
-// --hangup-after, --help) and the program's own, opens the pty, makes the simulator on its far
-// end and serves the control socket until a signal or QUIT. Unknown options and missing or
-// refused values exit 2.
-int RunProgram(int argc, char** argv, const ProgramSpec& spec,
-               const std::function<std::unique_ptr<Simulator>(int farFd)>& make);
+// The readers are served by the shared pty program (sim/softplc/PtySimProgram.h).
+using Simulator = softplc::Simulator;
 
 }  // namespace scansim

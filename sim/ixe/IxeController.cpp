@@ -184,16 +184,8 @@ std::string IxeController::Execute(const std::string& line)
     const unitidsim::ControlCommand command = unitidsim::SplitCommand(line);
     const std::string& verb = command.verb;
     const std::vector<std::string>& args = command.args;
-    if (verb == "PING" && args.empty()) return "OK ixe";
-    if (verb == "LOG" && args.empty()) return log_.Listing();
-    if (verb == "LOG" && args.size() == 1 && unitidsim::Upper(args[0]) == "CLEAR") {
-        log_.Clear();
-        return "OK";
-    }
-    if (verb == "QUIT" && args.empty()) {
-        quit_ = true;
-        return "OK";
-    }
+    const std::string common = unitidsim::ExecuteHousekeeping(command, "ixe", quit_, log_);
+    if (!common.empty()) return common;
     if (verb == "SETTLE" && args.empty()) {
         // Answers once the line thread has taken every byte sent before and looked at Q16.6
         // once more, so a test on a fake clock knows the controller has had its say.

@@ -45,18 +45,14 @@ bool ReelScanner::WaitForLog(std::size_t count, std::chrono::milliseconds timeou
 
 void ReelScanner::Loop()
 {
-    char buf[4096];
     while (!stop_) {
-        pollfd fds[2] = {{fd_, POLLIN, 0}, {wakeFd_, POLLIN, 0}};
-        if (poll(fds, 2, 200) <= 0 || !(fds[0].revents & POLLIN)) continue;
-        const ssize_t n = ::read(fd_, buf, sizeof buf);
-        if (n <= 0) continue;
+        const std::string bytes = softplc::ReadLineBytes(fd_, wakeFd_);
+        if (bytes.empty()) continue;
         std::vector<std::string> commands;
         {
             std::lock_guard<std::mutex> lock(mutex_);
             if (hungUp_) continue;
-            for (ssize_t i = 0; i < n; ++i) {
-                const char c = buf[i];
+            for (const char c : bytes) {
                 if (kind_ == Kind::Microscan) {
                     // "<...>" commands; bytes outside brackets are noise.
                     if (c == '<')
@@ -180,14 +176,13 @@ std::string ReelScanner::Execute(const std::string& line)
     const std::vector<std::string>& args = command.args;
     const std::string& rest = command.rest;
     if (verb == "SEND") {
-        std::string bytes;
-        if (rest.empty() || !unitidsim::UnitIdTester::Unescape(rest, bytes))
-            return "ERR SEND takes bytes, with \\0 \\r \\n \\t \\\\ \\xHH";
         std::lock_guard<std::mutex> lock(writeMutex_);
-        return WriteAll(bytes) ? "OK " + std::to_string(bytes.size())
-                               : "ERR the line did not take the bytes";
+        return unitidsim::SendBytes(rest,
+                                    [this](const std::string& bytes) { return WriteAll(bytes); });
     }
     std::lock_guard<std::mutex> lock(mutex_);
+    const std::string common = unitidsim::ExecuteHousekeeping(command, "reelscanner", quit_, log_);
+    if (!common.empty()) return common;
     return ExecuteLocked(verb, args, rest);
 }
 
@@ -196,19 +191,6 @@ std::string ReelScanner::ExecuteLocked(const std::string& verb,
                                        const std::string& rest)
 {
     long n = 0;
-    if (verb == "PING" && args.empty()) return "OK reelscanner";
-    if (verb == "QUIT" && args.empty()) {
-        quit_ = true;
-        return "OK";
-    }
-    if (verb == "LOG") {
-        if (args.empty()) return log_.Listing();
-        if (args.size() == 1 && Upper(args[0]) == "CLEAR") {
-            log_.Clear();
-            return "OK";
-        }
-        return "ERR LOG takes nothing or CLEAR";
-    }
     if (verb == "LABEL" || verb == "LABELS") {
         // LABEL text: the one label every trigger gets; LABELS a|b|c: taken in turn.
         std::string bytes;

@@ -15,6 +15,15 @@ namespace softplc {
 
 int OpenWakeFd() { return eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK); }
 
+std::string ReadLineBytes(int fd, int wakeFd)
+{
+    pollfd fds[2] = {{fd, POLLIN, 0}, {wakeFd, POLLIN, 0}};
+    if (poll(fds, 2, 200) <= 0 || !(fds[0].revents & POLLIN)) return {};
+    char buf[4096];
+    const ssize_t n = ::read(fd, buf, sizeof buf);
+    return n > 0 ? std::string(buf, std::size_t(n)) : std::string();
+}
+
 void StopLineThread(std::atomic<bool>& stop, int wakeFd, std::thread& thread)
 {
     stop = true;

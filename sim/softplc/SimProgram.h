@@ -30,6 +30,9 @@ int ServeUntilQuit(const char* program, const std::string& control, const std::s
 
 // The wake-up descriptor of a simulator's line thread: its poll watches it beside the line.
 int OpenWakeFd();
+// The next bytes on a simulator's line: waits up to 200 ms (less when wakeFd wakes it) for fd to
+// be readable and reads what is there; empty when nothing came.
+std::string ReadLineBytes(int fd, int wakeFd);
 // Stops a line thread: sets stop, makes wakeFd readable so the thread's poll returns at once
 // (it also looks at stop every 200 ms), joins the thread and closes wakeFd.
 void StopLineThread(std::atomic<bool>& stop, int wakeFd, std::thread& thread);

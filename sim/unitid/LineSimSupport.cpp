@@ -1,5 +1,7 @@
 #include "sim/unitid/LineSimSupport.h"
 
+#include "sim/unitid/UnitIdTester.h"
+
 #include <algorithm>
 #include <chrono>
 #include <sstream>
@@ -71,6 +73,35 @@ void WriteSplit(int fd, const std::string& bytes, std::size_t split, int gapMs,
         if (at > 0) std::this_thread::sleep_for(std::chrono::milliseconds(gapMs));
         WriteAll(fd, bytes.data() + at, std::min(split, bytes.size() - at), stop);
     }
+}
+
+std::string ExecuteHousekeeping(const ControlCommand& command, const std::string& name,
+                                std::atomic<bool>& quit, BoundedLog& log)
+{
+    const auto& args = command.args;
+    if (command.verb == "PING" && args.empty()) return "OK " + name;
+    if (command.verb == "QUIT" && args.empty()) {
+        quit = true;
+        return "OK";
+    }
+    if (command.verb == "LOG") {
+        if (args.empty()) return log.Listing();
+        if (args.size() == 1 && Upper(args[0]) == "CLEAR") {
+            log.Clear();
+            return "OK";
+        }
+        return "ERR LOG takes nothing or CLEAR";
+    }
+    return "";
+}
+
+std::string SendBytes(const std::string& rest, const std::function<bool(const std::string&)>& write)
+{
+    std::string bytes;
+    if (rest.empty() || !UnitIdTester::Unescape(rest, bytes))
+        return "ERR SEND takes bytes, with \\0 \\r \\n \\t \\\\ \\xHH";
+    return write(bytes) ? "OK " + std::to_string(bytes.size())
+                        : "ERR the line did not take the bytes";
 }
 
 }  // namespace unitidsim

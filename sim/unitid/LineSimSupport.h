@@ -3,6 +3,7 @@
 
 #include <atomic>
 #include <cstddef>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -22,6 +23,16 @@ struct ControlCommand {
     std::string rest;
 };
 ControlCommand SplitCommand(const std::string& line);
+
+// PING (answered "OK <name>"), QUIT (sets quit) and LOG [CLEAR]: what every line simulator's
+// control socket answers alike. "" when the verb is none of them.
+std::string ExecuteHousekeeping(const ControlCommand& command, const std::string& name,
+                                std::atomic<bool>& quit, BoundedLog& log);
+
+// SEND's bytes (with the escapes \0 \r \n \t \\ \xHH) handed to write: "OK <count>", or why
+// not.
+std::string SendBytes(const std::string& rest,
+                      const std::function<bool(const std::string&)>& write);
 
 inline bool WriteAll(int fd, const char* data, std::size_t size, const std::atomic<bool>& stop)
 {

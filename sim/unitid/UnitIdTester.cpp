@@ -101,17 +101,13 @@ bool UnitIdTester::WaitForLog(std::size_t count, std::chrono::milliseconds timeo
 
 void UnitIdTester::Loop()
 {
-    char buf[4096];
     while (!stop_) {
-        pollfd fds[2] = {{fd_, POLLIN, 0}, {wakeFd_, POLLIN, 0}};
-        if (poll(fds, 2, 200) <= 0 || !(fds[0].revents & POLLIN)) continue;
-        const ssize_t n = ::read(fd_, buf, sizeof buf);
-        if (n <= 0) continue;
+        const std::string bytes = softplc::ReadLineBytes(fd_, wakeFd_);
+        if (bytes.empty()) continue;
         std::vector<std::string> ids;
         {
             std::lock_guard<std::mutex> lock(mutex_);
-            for (ssize_t i = 0; i < n; ++i) {
-                const char c = buf[i];
+            for (const char c : bytes) {
                 if (c == '\r') {
                     if (!overlong_) ids.push_back(pending_);
                     pending_.clear();
@@ -182,14 +178,14 @@ std::string UnitIdTester::Execute(const std::string& line)
     const std::string& rest = command.rest;  // blanks kept (SEND, REPLY)
 
     if (verb == "SEND") {
-        std::string bytes;
-        if (rest.empty() || !Unescape(rest, bytes))
-            return "ERR SEND takes bytes, with \\0 \\r \\n \\t \\\\ \\xHH";
         std::lock_guard<std::mutex> lock(writeMutex_);
-        return WriteAll(bytes.data(), bytes.size()) ? "OK " + std::to_string(bytes.size())
-                                                    : "ERR the line did not take the bytes";
+        return SendBytes(rest, [this](const std::string& bytes) {
+            return WriteAll(bytes.data(), bytes.size());
+        });
     }
     std::lock_guard<std::mutex> lock(mutex_);
+    const std::string common = ExecuteHousekeeping(command, "unitid", quit_, log_);
+    if (!common.empty()) return common;
     return ExecuteLocked(verb, args, rest);
 }
 
@@ -197,21 +193,6 @@ std::string UnitIdTester::ExecuteLocked(const std::string& verb,
                                         const std::vector<std::string>& args,
                                         const std::string& rest)
 {
-    if (verb == "PING" && args.empty()) return "OK unitid";
-    if (verb == "QUIT" && args.empty()) {
-        quit_ = true;
-        return "OK";
-    }
-    if (verb == "LOG") {
-        if (args.empty()) {
-            return log_.Listing();
-        }
-        if (args.size() == 1 && Upper(args[0]) == "CLEAR") {
-            log_.Clear();
-            return "OK";
-        }
-        return "ERR LOG takes nothing or CLEAR";
-    }
     if (verb == "REPLY") {
         std::string bytes;
         if (rest.empty() || !Unescape(rest, bytes)) return "ERR REPLY takes a template";

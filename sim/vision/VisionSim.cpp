@@ -1,13 +1,13 @@
 #include "sim/vision/VisionSim.h"
 
 #include "sim/softplc/SimProgram.h"
+#include "sim/unitid/LineSimSupport.h"
 #include "sim/unitid/UnitIdTester.h"
 
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <cstdlib>
-#include <sstream>
 
 #include <poll.h>
 #include <unistd.h>
@@ -66,6 +66,10 @@ bool VisionSim::SetKnob(Knobs& knobs, const std::string& name, const std::string
         (name == "drop" ? knobs.drop : knobs.nak).insert(Upper(value));
         return true;
     }
+    if ((name == "garble" || name == "glue") && (value == "on" || value == "off")) {
+        (name == "garble" ? knobs.garble : knobs.glue) = value == "on";
+        return true;
+    }
     return false;
 }
 
@@ -80,22 +84,18 @@ bool VisionSim::WaitForLog(std::size_t count, std::chrono::milliseconds timeout)
 
 void VisionSim::Loop()
 {
-    char buf[4096];
     while (!stop_) {
         if (hungUp_) {
             pollfd wake{wakeFd_, POLLIN, 0};
             poll(&wake, 1, 200);
             continue;
         }
-        pollfd fds[2] = {{fd_, POLLIN, 0}, {wakeFd_, POLLIN, 0}};
-        if (poll(fds, 2, 200) <= 0 || !(fds[0].revents & POLLIN)) continue;
-        const ssize_t n = ::read(fd_, buf, sizeof buf);
-        if (n <= 0) continue;
+        const std::string bytes = softplc::ReadLineBytes(fd_, wakeFd_);
+        if (bytes.empty()) continue;
         std::vector<std::string> frames;
         {
             std::lock_guard<std::mutex> lock(mutex_);
-            for (ssize_t i = 0; i < n; ++i) {
-                const char c = buf[i];
+            for (const char c : bytes) {
                 const bool start = kind_ == Kind::Vitrox ? c == '<' : c == SOH;
                 const bool end = kind_ == Kind::Vitrox ? c == '>' : c == STX;
                 if (start) {
@@ -216,15 +216,10 @@ bool VisionSim::WriteAll(const char* data, std::size_t size)
 
 std::string VisionSim::Execute(const std::string& line)
 {
-    std::istringstream in(line);
-    std::string verb;
-    in >> verb;
-    std::vector<std::string> args;
-    for (std::string a; in >> a;) args.push_back(a);
-    const std::size_t start = line.find_first_not_of(' ');
-    const std::size_t afterVerb = start == std::string::npos ? line.size() : start + verb.size();
-    const std::string rest = afterVerb < line.size() ? line.substr(afterVerb + 1) : "";
-    verb = Upper(verb);
+    const unitidsim::ControlCommand command = unitidsim::SplitCommand(line);
+    const std::string& verb = command.verb;
+    const std::vector<std::string>& args = command.args;
+    const std::string& rest = command.rest;
     const bool vitrox = kind_ == Kind::Vitrox;
     const auto frame = [](const std::string& body) {
         return std::string(1, SOH) + body + std::string(1, STX);
@@ -233,8 +228,11 @@ std::string VisionSim::Execute(const std::string& line)
     // Messages the vision sends by itself.
     std::string unsolicited;
     if (verb == "SEND") {
-        if (rest.empty() || !unitidsim::UnitIdTester::Unescape(rest, unsolicited))
-            return "ERR SEND takes bytes, with \\0 \\r \\n \\t \\\\ \\xHH";
+        const std::string refused = unitidsim::SendBytes(rest, [&](const std::string& bytes) {
+            unsolicited = bytes;
+            return true;
+        });
+        if (unsolicited.empty()) return refused;
     } else if (vitrox && verb == "BARCODE" && args.size() == 1) {
         unsolicited = "<BARCODE," + args[0] + ">";
     } else if (vitrox && verb == "YL" && !rest.empty()) {
@@ -264,21 +262,9 @@ std::string VisionSim::Execute(const std::string& line)
     }
 
     std::lock_guard<std::mutex> lock(mutex_);
-    if (verb == "PING" && args.empty()) return vitrox ? "OK vitrox" : "OK visdynamic";
-    if (verb == "QUIT" && args.empty()) {
-        quit_ = true;
-        return "OK";
-    }
-    if (verb == "LOG") {
-        if (args.empty()) {
-            return log_.Listing();
-        }
-        if (args.size() == 1 && Upper(args[0]) == "CLEAR") {
-            log_.Clear();
-            return "OK";
-        }
-        return "ERR LOG takes nothing or CLEAR";
-    }
+    const std::string common =
+        unitidsim::ExecuteHousekeeping(command, vitrox ? "vitrox" : "visdynamic", quit_, log_);
+    if (!common.empty()) return common;
     if (verb == "SUMMARY" && !rest.empty()) {
         std::string bytes;
         if (!unitidsim::UnitIdTester::Unescape(rest, bytes)) return "ERR bad escape";

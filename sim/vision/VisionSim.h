@@ -56,7 +56,8 @@ public:
                     std::chrono::milliseconds timeout = std::chrono::seconds(10)) const;
     bool QuitRequested() const { return quit_; }
 
-    // Parses a knob option's value; false for a bad one.
+    // Parses a knob option (its name without the dashes: "delay-ms", "drop", "nak", "split",
+    // "hangup-after"; "garble" and "glue" take "on" or "off"); false for a bad value.
     static bool SetKnob(Knobs& knobs, const std::string& name, const std::string& value);
 
 private:

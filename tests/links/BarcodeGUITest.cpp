@@ -130,7 +130,9 @@ TEST_F(TapeStationScan, ThreeNoReadsAbortTheReelAfterTheOperatorsOK)
                    }) == i;
         })) << i;
         EXPECT_TRUE(link_.StopRequest);
-        if (i < 3) EXPECT_EQ(panel_.Color(), vcl::clRed);
+        if (i < 3) {
+            EXPECT_EQ(panel_.Color(), vcl::clRed);
+        }
     }
     ASSERT_TRUE(SpinUntil([&] { return tapedQty_.Caption() == "0"; })) << "the display reset";
     EXPECT_TRUE(Has("Scanner 2 : Auto abort due to invalid scan > 3 times !! "));

@@ -126,7 +126,9 @@ TEST(ProcessBarcode, QuantityPointsStartAndExpireScans)
         for (unsigned q = 1; q <= 400; ++q) {
             const bool was = s.processor.Scanning();
             s.processor.UpdateScanByIndex(q);
-            if (q == 1) EXPECT_TRUE(s.processor.NewReel()) << "a new reel from the first unit";
+            if (q == 1) {
+                EXPECT_TRUE(s.processor.NewReel()) << "a new reel from the first unit";
+            }
             if (!was && s.processor.Scanning()) events.push_back("start " + std::to_string(q));
             if (was && !s.processor.Scanning()) events.push_back("expire " + std::to_string(q));
         }

@@ -264,15 +264,15 @@ TEST_F(UserSettings, ALabelChangeWhileOffKeepsTheStoredFeatureValues)
     EXPECT_EQ(Int(HKEY_LOCAL_MACHINE, FeatureKey, "DBW[ref+5]"), 99);
 }
 
-TEST_F(UserSettings, DefaultPasswordIsAcceptedAndNeverStoredInTheClear)
+// The program has no password of its own: until the installation sets one nothing unlocks, and
+// what the configurator sets is kept as its hash.
+TEST_F(UserSettings, NoPasswordUntilTheInstallationSetsOneAndNeverInTheClear)
 {
     auto block = Make(false);
-    EXPECT_TRUE(block->CheckConfiguratorPassword("qrt518704932"));
-    EXPECT_FALSE(block->CheckConfiguratorPassword("qrt518704933"));
-    EXPECT_FALSE(block->CheckConfiguratorPassword(""));
-    const std::string stored = Str(HKEY_LOCAL_MACHINE, Key, "ConfiguratorPassword");
-    EXPECT_TRUE(CPasswordHash::IsHash(stored));
-    EXPECT_EQ(stored.find("qrt518704932"), std::string::npos);
+    EXPECT_FALSE(block->HasConfiguratorPassword());
+    EXPECT_FALSE(Exists(HKEY_LOCAL_MACHINE, Key, "ConfiguratorPassword"));
+    for (const char* typed : {"", "qrt518704932", "abc987654321"})
+        EXPECT_FALSE(block->CheckConfiguratorPassword(typed)) << typed;
 
     ASSERT_TRUE(block->SetConfiguratorPassword("abc987654321"));
     ASSERT_TRUE(block->SaveSettings());
@@ -281,7 +281,18 @@ TEST_F(UserSettings, DefaultPasswordIsAcceptedAndNeverStoredInTheClear)
     EXPECT_EQ(changed.find("abc987654321"), std::string::npos);
     CPLCUserSettings again;
     EXPECT_TRUE(again.CheckConfiguratorPassword("abc987654321"));
-    EXPECT_FALSE(again.CheckConfiguratorPassword("qrt518704932"));
+    EXPECT_FALSE(again.CheckConfiguratorPassword("abc98765432"));
+    EXPECT_FALSE(again.CheckConfiguratorPassword(""));
+}
+
+// An empty stored value is no password: it is neither hashed nor matched by an empty entry.
+TEST_F(UserSettings, AnEmptyStoredPasswordUnlocksNothing)
+{
+    PutStr(HKEY_LOCAL_MACHINE, Key, "ConfiguratorPassword", "");
+    auto block = Make(false);
+    EXPECT_FALSE(block->HasConfiguratorPassword());
+    EXPECT_FALSE(block->CheckConfiguratorPassword(""));
+    EXPECT_EQ(Str(HKEY_LOCAL_MACHINE, Key, "ConfiguratorPassword"), "");
 }
 
 TEST_F(UserSettings, APlainTextPasswordIsTakenOnceAndReplacedByItsHash)
@@ -357,11 +368,3 @@ TEST_F(UserSettings, AFailureOnAWorkerThreadQueuesOneBoxAndDoesNotWait)
 }
 
 }  // namespace
-
-TEST(ConfiguratorPassword, TheDeliveredDefaultIsKeptAsItsHash)
-{
-    const AnsiString hash = CPLCUserSettings::DefaultConfiguratorPasswordHash;
-    EXPECT_TRUE(CPasswordHash::IsHash(hash));
-    EXPECT_TRUE(CPasswordHash::Verify(hash, "qrt518704932"));
-    EXPECT_FALSE(CPasswordHash::Verify(hash, "qrt51870493"));
-}

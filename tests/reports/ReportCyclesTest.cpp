@@ -284,6 +284,7 @@ TEST(ReportFiles, AWriterKilledAnywhereLeavesOnlyWholeReportsAndWholePendingCopi
     close(ready[1]);
     for (const char* folder : {"Reports", "Pending"})
         for (const auto& e : fs::directory_iterator(rtl::NativePath(folder)))
-            if (e.path().extension() == ".txt")
+            if (e.path().extension() == ".txt") {
                 EXPECT_EQ(rtl::ReadWholeFile(e.path().string()), whole) << e.path();
+            }
 }

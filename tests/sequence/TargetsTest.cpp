@@ -289,6 +289,28 @@ TEST_F(Targets, QASampleArmsAboveAndFiresInItsWindow)
     EXPECT_TRUE(link_->StopRequest);
 }
 
+// A request the operator raised on the machine data setup's QA tape-sample page is ended in the
+// same window and re-enables that station's button.
+TEST_F(Targets, AnOperatorsTapeSampleRequestEndsInItsWindow)
+{
+    settings_->QASampleValue = 70;
+    bool requested = true;
+    std::vector<int> enabled;
+    TMainThreadHost host = Host();
+    host.TapeScannerReady = [](int) { return true; };
+    host.TapeSampleRequested = [&](int station) { return station == 2 && requested; };
+    host.EnableSamplingButton = [&](int station) {
+        enabled.push_back(station);
+        requested = false;
+    };
+    TThreadMain thread(host, display_);
+    for (uint32_t v : {40u, 69u, 72u, 75u}) {
+        thread.HandedValue = v;
+        thread.UpdateTapeStation(2);
+    }
+    EXPECT_EQ(enabled, std::vector<int>{2});
+}
+
 TEST_F(Targets, UnitIdCountersAreSavedOnceAfterARun)
 {
     int saves = 0;

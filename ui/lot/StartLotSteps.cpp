@@ -22,6 +22,7 @@
 #include "ui/lot/StartLot.h"
 #include "ui/lot/StartLotScanFiles.h"
 #include "ui/main/MainForm.h"
+#include "ui/setup/MachineDataSetup.h"
 
 void TfrmStartLot::BindSteps()
 {
@@ -54,6 +55,8 @@ void TfrmStartLot::BindSteps()
                 // the raw log is a diagnostic copy: a lot start never stops for it
             }
         };
+    if (!Steps.ShowTapeSettings && frmMachineDataSetup)
+        Steps.ShowTapeSettings = [] { frmMachineDataSetup->ShowTapeSettings(); };
     if (!Steps.ShowTapeStationTotals)
         Steps.ShowTapeStationTotals = [this] {
             TTfrmVarianceCount* form = TfrmVarianceCount;

@@ -24,6 +24,7 @@
 #include "ui/main/SystemLog.h"
 #include "ui/manual/ManualMode.h"
 #include "ui/setup/MachineDataSetup.h"
+#include "ui/setup/ModuleSetupForm.h"
 
 namespace {
 
@@ -179,9 +180,27 @@ TMainFormDevices ProgramDevices()
         if (frmErrHistory) frmErrHistory->AutoSaveForShift(shift);
     };
     // Every change audit goes to the audit-trail window, which writes it to disk as it comes.
+    // The machine data setup's sends of the delayed PLC initialisation.
+    d.SendAllTapeSettings = [] {
+        return frmMachineDataSetup && frmMachineDataSetup->SendAllTapeSettings();
+    };
+    d.SendBinLimit = [] { return frmMachineDataSetup && frmMachineDataSetup->SendBinLimit(); };
+    d.SendTubeBinNumbers = [] {
+        return frmMachineDataSetup && frmMachineDataSetup->SendTubeBinNumbers();
+    };
     d.AddAuditLine = [](const AnsiString& line) {
         if (frmSystemLog) frmSystemLog->AddLogLine(line);
     };
     BindManualModeDevices(d);
+    // The module setup's switches into the PLC link's option flags.
+    d.ApplyTestStationFlags = [] {
+        if (frmModuleSetupForm) frmModuleSetupForm->ApplyTestStationFlags();
+    };
+    d.ApplyModuleFlags = [] {
+        if (!frmModuleSetupForm) return;
+        frmModuleSetupForm->ApplyModuleFlags();
+        // A collet take-over the last OK could not send goes now.
+        frmModuleSetupForm->SendPendingColletUpdate();
+    };
     return d;
 }

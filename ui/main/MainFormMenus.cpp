@@ -508,7 +508,7 @@ void TfrmMainForm::mnuUserPLCSettingsClick(TObject*)
         // of the configurator's level.
         for (const char* name :
              {"meditConfiguratorPasswordLevel", "chkAllowChangeDescriptionLabels",
-              "chkActivatePLCUserSettings", "chkActivateReadPLCDB53"})
+              "chkActivatePLCUserSettings", "chkActivateReadPLCDB53", "chkActivatePLCHYBDB"})
             if (auto* control =
                     dynamic_cast<vcl::TControl*>(frmPLCUserSettings->FindComponent(name)))
                 control->setEnabled(false);

@@ -34,6 +34,7 @@
 #include "platform/rtl/Strings.h"
 #include "links/scan/QAResultForm.h"
 #include "ui/main/MainForm.h"
+#include "ui/setup/MachineDataSetup.h"
 #include "ui/manual/PLCIOCtrl.h"
 #include "platform/vcl/Threads.h"
 #include "ui/lot/StartLot.h"
@@ -191,6 +192,13 @@ TMainThreadHost TfrmMainForm::MainThreadHost()
         frmDetape->lblDetapeDetapedQty[size_t(detaper - 1)]->setCaption(
             IntToStr(d.DetapeCurrentCounter));
         return uint32_t(d.DetapeCurrentCounter);
+    };
+    host.TapeSampleRequested = [](int station) {
+        return frmMachineDataSetup && station >= 1 && station <= 6 &&
+               frmMachineDataSetup->TapeSampleRequest[size_t(station - 1)];
+    };
+    host.EnableSamplingButton = [](int station) {
+        if (frmMachineDataSetup) frmMachineDataSetup->EndTapeSampleRequest(station);
     };
     host.ShowSamplingReached = [](int station) {
         if (frmQAResultForm) frmQAResultForm->ShowSamplingReached(unsigned(station));

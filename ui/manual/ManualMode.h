@@ -94,7 +94,7 @@ struct TManualButton {
     TManualRequestId Request;
     std::array<int, 4> Bounds;
     int Gate = 0;                 // minimum level, refused with message 1004; 0 none
-    AnsiString GateCaption;       // caption of that refusal
+    AnsiString GateCaption{};     // caption of that refusal
     bool RequireStopped = false;  // refused with message 2104 while the machine runs
     TAfter After = TAfter::None;
     int Station = 0;

@@ -42,8 +42,19 @@ Item Text(int order, const char* pattern, AnsiString item, AnsiString before, An
     return {order, pattern, std::move(item), std::move(before), std::move(after), Compare::Text};
 }
 
+Item Labelled(int order, const char* pattern, AnsiString item, AnsiString beforeLabel,
+              AnsiString afterLabel, long long before, long long after)
+{
+    Item i = Number(order, pattern, std::move(item), before, after);
+    i.labelled = true;
+    i.beforeLabel = std::move(beforeLabel);
+    i.afterLabel = std::move(afterLabel);
+    return i;
+}
+
 bool Differs(const Item& item)
 {
+    if (item.labelled && item.beforeLabel != item.afterLabel) return true;
     return item.compare == Compare::Text ? item.before != item.after
                                          : item.beforeValue != item.afterValue;
 }
@@ -82,6 +93,9 @@ std::vector<Item> Sorted(std::vector<Item> items)
 AnsiString Line(const Item& i, const AnsiString& stamp, const AnsiString& staff,
                 const AnsiString& op)
 {
+    if (i.labelled)
+        return Fill(i.pattern, {stamp, OneLine(staff), OneLine(op), OneLine(i.item),
+                                OneLine(i.beforeLabel), OneLine(i.afterLabel), i.before, i.after});
     return Fill(i.pattern, {stamp, OneLine(staff), OneLine(op), OneLine(i.item), OneLine(i.before),
                             OneLine(i.after)});
 }

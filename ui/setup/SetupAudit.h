@@ -22,12 +22,18 @@ struct Item {
     // A second line for a feature's own log, without stamp: staff, operator, item, before,
     // after; nullptr when the item has none.
     const char* sidePattern = nullptr;
+    // A labelled item (a user word or bit) fills eight slots: stamp, staff, operator, item,
+    // label before, label after, before, after; it differs when its label or its value does.
+    bool labelled = false;
+    AnsiString beforeLabel{}, afterLabel{};
 };
 
 // A number item, a switch item (written 0 or 1) and a text item.
 Item Number(int order, const char* pattern, AnsiString item, long long before, long long after);
 Item Switch(int order, const char* pattern, AnsiString item, bool before, bool after);
 Item Text(int order, const char* pattern, AnsiString item, AnsiString before, AnsiString after);
+Item Labelled(int order, const char* pattern, AnsiString item, AnsiString beforeLabel,
+              AnsiString afterLabel, long long before, long long after);
 
 bool Differs(const Item& item);
 

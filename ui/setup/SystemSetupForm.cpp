@@ -10,6 +10,7 @@
 #include "plc/PLCTape.h"
 #include "ui/main/MainForm.h"
 #include "ui/main/SystemLog.h"
+#include "ui/setup/SetupWindows.h"
 #include "ui/setup/RegistryBackup.h"
 #include "ui/setup/SystemSetupPages.h"
 
@@ -332,23 +333,7 @@ std::vector<vcl::TComboBox*> TfrmSystemSetupForm::Schedules() const
 
 void TfrmSystemSetupForm::ApplyPageAccessLevels()
 {
-    if (!frmMainForm || frmMainForm->CustomerID == 0) return;
-    const TGlobalVariable* g = Settings();
-    const int level = g ? g->AccessLevel : 0;
-    try {
-        TRegistry reg;
-        reg.setRootKey(HKEY_LOCAL_MACHINE);
-        if (!reg.OpenKey(kLevelKey, true)) return;
-        for (int i = 0; i < ctlTabSystemSetup->PageCount(); ++i) {
-            vcl::TTabSheet* page = ctlTabSystemSetup->Pages(i);
-            const AnsiString name = page->Caption();
-            if (!reg.ValueExists(name)) continue;
-            page->setTag(reg.ReadInteger(name));
-            page->setTabVisible(level >= page->Tag());
-        }
-    } catch (const std::exception&) {
-        // A level that cannot be read leaves the pages not yet visited as they are.
-    }
+    setuppages::ApplyPageLevels(*ctlTabSystemSetup, kLevelKey);
 }
 
 // ---- Software Control handlers ----
@@ -448,19 +433,12 @@ std::vector<setupaudit::Item> TfrmSystemSetupForm::AuditItems() const
 
 int TfrmSystemSetupForm::AuditChanges(const std::vector<setupaudit::Item>& items)
 {
-    const AnsiString staff = frmMainForm ? frmMainForm->txtStaffID->Caption() : AnsiString();
-    const AnsiString op = frmMainForm ? frmMainForm->lblOperator->Caption() : AnsiString();
-    const AnsiString stamp = setupaudit::Stamp();
-    int written = 0;
-    for (const setupaudit::Item& item : setupaudit::Sorted(items)) {
-        if (!setupaudit::Differs(item)) continue;
-        if (frmSystemLog) frmSystemLog->AddLogLine(setupaudit::Line(item, stamp, staff, op));
-        ++written;
-        if (item.sidePattern && frmMainForm)
-            frmMainForm->WriteRtfLog("MachineLog\\SPCFeature\\",
-                                     setupaudit::SideLine(item, staff, op));
-    }
-    return written;
+    return setuppages::WriteAuditLines(
+        items, [](const setupaudit::Item& item, const AnsiString& staff, const AnsiString& op) {
+            if (item.sidePattern && frmMainForm)
+                frmMainForm->WriteRtfLog("MachineLog\\SPCFeature\\",
+                                         setupaudit::SideLine(item, staff, op));
+        });
 }
 
 bool TfrmSystemSetupForm::RefusedWhileRunning() const

@@ -24,11 +24,11 @@ const char* const kUsage =
 
 int main(int argc, char** argv)
 {
-    const scansim::ProgramSpec spec{"detapescanner-sim",
-                                    kUsage,
-                                    "kavron-detapescanner.ctl",
-                                    {{"--label", "LABEL"}, {"--noread", "NOREAD"}}};
-    return scansim::RunProgram(argc, argv, spec, [](int fd) {
-        return std::unique_ptr<scansim::Simulator>(new detapesim::DetapeScanner(fd));
-    });
+    std::vector<softplc::SimOption> options = softplc::CommonKnobOptions();
+    options.insert(options.end(), {{"--label", "LABEL"}, {"--noread", "NOREAD"}});
+    const softplc::SimSpec spec{"detapescanner-sim", kUsage, "kavron-detapescanner.ctl", options};
+    return softplc::RunPtySimProgram(
+        argc, argv, spec, [](softplc::PtyLine& line, const softplc::SimArgs&, std::string&) {
+            return std::unique_ptr<softplc::Simulator>(new detapesim::DetapeScanner(line.FarFd()));
+        });
 }

@@ -24,11 +24,11 @@ const char* const kUsage =
 
 int main(int argc, char** argv)
 {
-    const scansim::ProgramSpec spec{"handheld-sim",
-                                    kUsage,
-                                    "kavron-handheld.ctl",
-                                    {{"--ending", "ENDING"}, {"--scan", "SCAN"}}};
-    return scansim::RunProgram(argc, argv, spec, [](int fd) {
-        return std::unique_ptr<scansim::Simulator>(new handheldsim::Handheld(fd));
-    });
+    std::vector<softplc::SimOption> options = softplc::CommonKnobOptions();
+    options.insert(options.end(), {{"--ending", "ENDING"}, {"--scan", "SCAN"}});
+    const softplc::SimSpec spec{"handheld-sim", kUsage, "kavron-handheld.ctl", options};
+    return softplc::RunPtySimProgram(
+        argc, argv, spec, [](softplc::PtyLine& line, const softplc::SimArgs&, std::string&) {
+            return std::unique_ptr<softplc::Simulator>(new handheldsim::Handheld(line.FarFd()));
+        });
 }

@@ -4,20 +4,15 @@
 // control commands until SIGTERM, SIGINT or QUIT.
 #include "sim/ixe/IxeController.h"
 #include "sim/softplc/ControlClient.h"
-#include "sim/softplc/ControlServer.h"
-#include "sim/softplc/PtyLine.h"
-#include "sim/softplc/SimProgram.h"
+#include "sim/softplc/PtySimProgram.h"
 
-#include <atomic>
-#include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <mutex>
 #include <string>
-#include <vector>
+#include <utility>
 
 namespace {
-
-std::atomic<bool> g_stop{false};
 
 const char* const kUsage =
     "usage: ixe-sim [options]\n"
@@ -33,89 +28,55 @@ const char* const kUsage =
     "  --hangup-after N   pull the line after the Nth command\n"
     "  --help             this text\n";
 
-int Usage(const std::string& error)
-{
-    std::fprintf(stderr, "ixe-sim: %s\n%s", error.c_str(), kUsage);
-    return 2;
-}
+// The controller with its one connection to the soft PLC, made again when it was lost (the soft
+// PLC restarted).
+class IxeWithPlc : public softplc::Simulator {
+public:
+    IxeWithPlc(softplc::PtyLine& line, std::string plcControl)
+        : plcControl_(std::move(plcControl)),
+          ixe_(
+              line.FarFd(), [this](const std::string& command) { return PlcCommand(command); },
+              [&line] { line.HangUp(); })
+    {
+    }
+    std::string Execute(const std::string& line) override { return ixe_.Execute(line); }
+    bool QuitRequested() const override { return ixe_.QuitRequested(); }
+
+private:
+    std::string PlcCommand(const std::string& command)
+    {
+        std::lock_guard<std::mutex> lock(plcMutex_);
+        if (!plc_.Connected() && !plc_.Connect(plcControl_)) return "ERR no soft PLC";
+        auto reply = plc_.Command(command);
+        if (!reply.ok && reply.text == "connection lost") plc_.Close();
+        return (reply.ok ? "OK" : "ERR") + (reply.text.empty() ? "" : " " + reply.text);
+    }
+
+    const std::string plcControl_;
+    softplc::ControlClient plc_;
+    std::mutex plcMutex_;
+    ixesim::IxeController ixe_;  // last: its thread may call PlcCommand until it is gone
+};
 
 }  // namespace
 
 int main(int argc, char** argv)
 {
-    const char* dir = std::getenv("XDG_RUNTIME_DIR");
-    const std::string base = dir && *dir ? dir : "/tmp";
-    std::string control = base + "/kavron-ixe.ctl";
-    std::string plcControl = base + "/kavron-softplc.ctl";
-    std::string link;
-    std::vector<std::string> faults;
-    const std::vector<std::string> args(argv + 1, argv + argc);
-    for (std::size_t i = 0; i < args.size(); ++i) {
-        const std::string& a = args[i];
-        if (a == "--help") {
-            std::fputs(kUsage, stdout);
-            return 0;
-        }
-        if (a == "--garble") {
-            faults.push_back("FAULT GARBLE ON");
-            continue;
-        }
-        static const char* const valued[] = {"--control",  "--link",        "--plc",
-                                             "--nak",      "--silent",      "--split",
-                                             "--delay-ms", "--hangup-after"};
-        bool known = false;
-        for (const char* v : valued) known = known || a == v;
-        if (!known) return Usage("unknown option " + a);
-        if (i + 1 >= args.size() || args[i + 1].empty()) return Usage(a + " needs a value");
-        const std::string& value = args[++i];
-        if (a == "--control")
-            control = value;
-        else if (a == "--link")
-            link = value;
-        else if (a == "--plc")
-            plcControl = value;
-        else if (a == "--nak")
-            faults.push_back("FAULT NAK " + value);
-        else if (a == "--silent")
-            faults.push_back("FAULT SILENT " + value);
-        else if (a == "--split")
-            faults.push_back("FAULT SPLIT " + value);
-        else if (a == "--delay-ms")
-            faults.push_back("FAULT DELAY " + value);
-        else
-            faults.push_back("FAULT HANGUP " + value);
-    }
-
-    softplc::StopOnSignals(g_stop);
-
-    softplc::PtyLine line;
-    std::string lineError;
-    if (!line.Open(link, &lineError)) {
-        std::fprintf(stderr, "ixe-sim: %s\n", lineError.c_str());
-        return 1;
-    }
-
-    // One connection to the soft PLC, made again when it was lost (the soft PLC restarted).
-    softplc::ControlClient plc;
-    std::mutex plcMutex;
-    auto plcCommand = [&](const std::string& command) -> std::string {
-        std::lock_guard<std::mutex> lock(plcMutex);
-        if (!plc.Connected() && !plc.Connect(plcControl)) return "ERR no soft PLC";
-        auto reply = plc.Command(command);
-        if (!reply.ok && reply.text == "connection lost") plc.Close();
-        return (reply.ok ? "OK" : "ERR") + (reply.text.empty() ? "" : " " + reply.text);
-    };
-
-    int status = 0;
-    {
-        ixesim::IxeController ixe(line.FarFd(), plcCommand, [&line] { line.HangUp(); });
-        for (const auto& f : faults) {
-            if (ixe.Execute(f).rfind("OK", 0) != 0) return Usage("bad option value: " + f);
-        }
-        status = softplc::ServeUntilQuit(
-            "ixe-sim", control, "device " + line.Device(),
-            [&ixe](const std::string& command) { return ixe.Execute(command); }, g_stop,
-            [&ixe] { return ixe.QuitRequested(); });
-    }
-    return status;
+    const softplc::SimSpec spec{"ixe-sim",
+                                kUsage,
+                                "kavron-ixe.ctl",
+                                {{"--plc", ""},
+                                 {"--nak", "FAULT NAK"},
+                                 {"--silent", "FAULT SILENT"},
+                                 {"--split", "FAULT SPLIT"},
+                                 {"--delay-ms", "FAULT DELAY"},
+                                 {"--hangup-after", "FAULT HANGUP"},
+                                 {"--garble", "FAULT GARBLE ON", true}}};
+    return softplc::RunPtySimProgram(
+        argc, argv, spec, [](softplc::PtyLine& line, const softplc::SimArgs& args, std::string&) {
+            const char* dir = std::getenv("XDG_RUNTIME_DIR");
+            const std::string plcControl =
+                args.Own("--plc", std::string(dir && *dir ? dir : "/tmp") + "/kavron-softplc.ctl");
+            return std::unique_ptr<softplc::Simulator>(new IxeWithPlc(line, plcControl));
+        });
 }

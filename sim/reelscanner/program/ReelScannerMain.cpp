@@ -2,21 +2,13 @@
 // station opens as a tape station's reader port, answers it and takes control commands until
 // SIGTERM, SIGINT or QUIT.
 #include "sim/reelscanner/ReelScannerSim.h"
-#include "sim/softplc/ControlServer.h"
-#include "sim/softplc/PtyLine.h"
+#include "sim/softplc/PtySimProgram.h"
 
-#include <algorithm>
-#include <atomic>
-#include <chrono>
-#include <cstdio>
-#include <cstdlib>
+#include <memory>
 #include <string>
-#include <thread>
 #include <vector>
 
 namespace {
-
-std::atomic<bool> g_stop{false};
 
 const char* const kUsage =
     "usage: reelscanner-sim [options]\n"
@@ -34,83 +26,25 @@ const char* const kUsage =
     "  --hangup-after N   go silent after N replies\n"
     "  --help             this text\n";
 
-int Usage(const std::string& error)
-{
-    std::fprintf(stderr, "reelscanner-sim: %s\n%s", error.c_str(), kUsage);
-    return 2;
-}
-
 }  // namespace
 
 int main(int argc, char** argv)
 {
-    const char* dir = std::getenv("XDG_RUNTIME_DIR");
-    std::string control = std::string(dir && *dir ? dir : "/tmp") + "/kavron-reelscanner.ctl";
-    std::string link;
-    std::string kind = "microscan";
-    std::vector<std::string> commands;
-    const std::vector<std::string> args(argv + 1, argv + argc);
-    for (std::size_t i = 0; i < args.size(); ++i) {
-        const std::string& a = args[i];
-        if (a == "--help") {
-            std::fputs(kUsage, stdout);
-            return 0;
-        }
-        if (a == "--garble" || a == "--glue") {
-            commands.push_back(a.substr(2) + " on");
-            continue;
-        }
-        static const std::vector<std::pair<std::string, std::string>> valued = {
-            {"--label", "LABEL"}, {"--noread", "NOREAD"}, {"--delay-ms", "DELAY"},
-            {"--drop", "DROP"},   {"--split", "SPLIT"},   {"--hangup-after", "HANGUP"}};
-        const bool known =
-            a == "--control" || a == "--link" || a == "--kind" ||
-            std::any_of(valued.begin(), valued.end(), [&](const auto& v) { return v.first == a; });
-        if (!known) return Usage("unknown option " + a);
-        if (i + 1 >= args.size() || args[i + 1].empty()) return Usage(a + " needs a value");
-        const std::string value = args[++i];
-        if (a == "--control")
-            control = value;
-        else if (a == "--link")
-            link = value;
-        else if (a == "--kind")
-            kind = value;
-        else
-            for (const auto& v : valued)
-                if (v.first == a) commands.push_back(v.second + " " + value);
-    }
-    if (kind != "microscan" && kind != "honeywell")
-        return Usage("--kind is microscan or honeywell");
-
-    softplc::StopOnSignals(g_stop);
-    softplc::PtyLine line;
-    std::string lineError;
-    if (!line.Open(link, &lineError)) {
-        std::fprintf(stderr, "reelscanner-sim: %s\n", lineError.c_str());
-        return 1;
-    }
-    int status = 0;
-    {
-        reelscansim::ReelScanner scanner(
-            line.FarFd(), kind == "microscan" ? reelscansim::ReelScanner::Kind::Microscan
-                                              : reelscansim::ReelScanner::Kind::Honeywell);
-        softplc::ControlServer server(
-            [&scanner](const std::string& command) { return scanner.Execute(command); });
-        std::string error;
-        const std::string refused = reelscansim::ApplyOptions(scanner, commands);
-        if (!refused.empty()) {
-            status = Usage("bad value: " + refused);
-        } else if (!server.Start(control, &error)) {
-            std::fprintf(stderr, "reelscanner-sim: %s\n", error.c_str());
-            status = 1;
-        } else {
-            std::printf("reelscanner-sim: ready, %s, device %s, control %s\n", kind.c_str(),
-                        line.Device().c_str(), control.c_str());
-            std::fflush(stdout);
-            while (!g_stop && !scanner.QuitRequested())
-                std::this_thread::sleep_for(std::chrono::milliseconds(50));
-            server.Stop();
-        }
-    }
-    return status;
+    std::vector<softplc::SimOption> options = softplc::CommonKnobOptions();
+    options.insert(options.end(), {{"--label", "LABEL"}, {"--noread", "NOREAD"}, {"--kind", ""}});
+    const softplc::SimSpec spec{"reelscanner-sim", kUsage, "kavron-reelscanner.ctl", options};
+    return softplc::RunPtySimProgram(
+        argc, argv, spec,
+        [](softplc::PtyLine& line, const softplc::SimArgs& args,
+           std::string& note) -> std::unique_ptr<softplc::Simulator> {
+            using reelscansim::ReelScanner;
+            note = args.Own("--kind", "microscan");
+            if (note != "microscan" && note != "honeywell") {
+                note = "--kind is microscan or honeywell";
+                return nullptr;
+            }
+            return std::unique_ptr<softplc::Simulator>(new softplc::SimulatorOf<ReelScanner>(
+                line.FarFd(),
+                note == "microscan" ? ReelScanner::Kind::Microscan : ReelScanner::Kind::Honeywell));
+        });
 }

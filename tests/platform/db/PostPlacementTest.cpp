@@ -77,7 +77,9 @@ void Edit(TTable& t, const std::string& code, const char* field, const Variant& 
     t.FieldByName(field)->setValue(value);
     t.Post();
     // The posted row stays current while it still shows.
-    if (t.BookmarkValid(posted)) EXPECT_EQ(t.GetBookmark().id, posted.id) << code;
+    if (t.BookmarkValid(posted)) {
+        EXPECT_EQ(t.GetBookmark().id, posted.id) << code;
+    }
 }
 
 // Runs edits, appends and deletes on a table opened with `setup`, comparing its rows after each

@@ -18,10 +18,6 @@ from reg_golden import dword, sz, write  # noqa: E402
 R = lambda a, b: range(a, b + 1)
 
 
-# The hash of the delivered default configurator password, as the installation ships it.
-DEFAULT_PASSWORD_HASH = ("$argon2id$v=19$m=65536,t=2,p=1$VjGbpO2i7D15eafBsKXv+A$"
-                         "bN6bD/mLUh9iclLrzNWqXEi54Twr1xeVTxrs1Mx413A")
-
 timers = [("SealingTime", dword(150))]
 
 user_timers = [("Activated", dword(0)), ("SetLimitPasswordLevel", dword(9))]
@@ -30,8 +26,8 @@ user_timers += [(f"TimeBase{n}", dword(0)) for n in R(1, 20)]
 user_timers += [(f"TimerSet{n}", dword(10)) for n in R(1, 20)]
 
 user_settings = [("Activated", dword(0)), ("SetLimitPasswordLevel", dword(9)),
-                 ("ConfiguratorPasswordLevel", dword(9)),
-                 ("ConfiguratorPassword", sz(DEFAULT_PASSWORD_HASH))]
+                 ("ConfiguratorPasswordLevel", dword(9))]
+# No "ConfiguratorPassword": the installation sets it, the program has none of its own.
 for n in R(0, 29):
     user_settings += [(f"LabelWord{n}", sz(f"Label Word{n}")), (f"DBW[ref+{n}]", dword(0)),
                       (f"LabelBool{n}", sz(f"Label Bool{n}")),

@@ -31,7 +31,9 @@ TEST_F(SoftPlcCounters, CommandsMoveTheirCountersAndChangeBits)
         Set("DB1.DBB7", 0);
         Sim(c.command);
         EXPECT_EQ(Get(c.address), c.value) << c.command;
-        if (c.changeBit) EXPECT_EQ(Get(c.changeBit), 1) << c.command;
+        if (c.changeBit) {
+            EXPECT_EQ(Get(c.changeBit), 1) << c.command;
+        }
         const int bitsSet = __builtin_popcountl(Get("DB1.DBB4")) +
                             __builtin_popcountl(Get("DB1.DBB6")) +
                             __builtin_popcountl(Get("DB1.DBB7"));

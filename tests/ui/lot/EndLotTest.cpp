@@ -373,7 +373,9 @@ TEST_F(EndLotQM, EndAndCombineFramesAndTheirRefusals)
         // A combined or refused lot stays open; the QM host's lot never touches DBX151.5.
         EXPECT_EQ(Get("DB52.DBX151.3"), c.result ? 0 : 1);
         EXPECT_EQ(Get("DB52.DBX151.5"), 1);
-        if (c.confirmed && c.link) EXPECT_EQ(master_.CombinedLot, c.combine);
+        if (c.confirmed && c.link) {
+            EXPECT_EQ(master_.CombinedLot, c.combine);
+        }
     }
 }
 

@@ -65,7 +65,9 @@ TEST_F(StartLotNewLot, EachAnswerTakesItsPath)
         EXPECT_EQ(LogCount("MAILBOX LC 0") - lc, c.lc);
         EXPECT_EQ(form_->btnOK->Enabled(), c.okEnabled);
         EXPECT_EQ(form_->NewLotPending, c.program >= 0) << "a made or waiting new lot keeps it";
-        if (c.program >= 0) EXPECT_EQ(form_->NewLotNo, "NEWLOT1");
+        if (c.program >= 0) {
+            EXPECT_EQ(form_->NewLotNo, "NEWLOT1");
+        }
         // Only a made lot keeps its number.
         CLotID().Delete("NEWLOT1");
     }

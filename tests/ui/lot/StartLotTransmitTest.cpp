@@ -55,7 +55,7 @@ public:
 
 private:
     std::atomic<bool> stop_{false};
-    std::size_t seen_ = 0;
+    int seen_ = 0;
     std::thread thread_;
 };
 

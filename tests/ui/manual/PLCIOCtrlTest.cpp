@@ -26,9 +26,10 @@ TEST(PLCAddress, ViewerAddresses)
     struct Case {
         const char* text;
         bool ok;
-        bool db;
-        char area, type;
-        int number, byte, bit;
+        // What a refused text leaves unset.
+        bool db = false;
+        char area = 0, type = 0;
+        int number = 0, byte = 0, bit = 0;
     };
     const Case cases[] = {
         {"MD10", true, false, 'M', 'D', 0, 10, 0},

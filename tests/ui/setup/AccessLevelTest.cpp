@@ -118,14 +118,10 @@ TEST_F(AccessLevels, AWindowsOwnPageControlIsGovernedOnceItHasOne)
 {
     auto machine = std::make_unique<TfrmMachineDataSetup>(nullptr);
     frmMachineDataSetup = machine.get();
-    auto* pages = new vcl::TPageControl(machine.get());
-    pages->setName("ctlMachineSetup");
-    auto* page = new vcl::TTabSheet(machine.get());
-    page->setPageControl(pages);
-    page->setCaption("Clamps");
+    vcl::TPageControl* pages = machine->ctlMachineSetup;
     Store("PageControlAccessLevel\\MachineDataSetup", "Clamps", 6);
     EXPECT_EQ(Dialog().PageControlOf(3), pages);
-    EXPECT_EQ(page->Tag(), 6);
+    EXPECT_EQ(machine->ctlTabClampsActive->Tag(), 6);
     frmMachineDataSetup = nullptr;
 }
 

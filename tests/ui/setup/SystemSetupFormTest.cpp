@@ -799,8 +799,9 @@ TEST_F(SystemSetupTesters, TcpAddressAndPortExitChecks)
         EXPECT_EQ(e->Text(), c.after);
         const bool wrong = std::string(c.text) != c.after;
         ASSERT_EQ(dialogs_.boxes().size(), wrong ? 1u : 0u);
-        if (wrong)
+        if (wrong) {
             EXPECT_EQ(dialogs_.boxes()[0].caption, c.part < 4 ? "Invalid IP" : "Invalid Port");
+        }
     }
     EXPECT_EQ(Form().txtEditTesterIPPort[2]->Text(), "8890");  // other stations untouched
 }
@@ -916,7 +917,9 @@ TEST_F(SystemSetupTesters, TcpServerExitChecks)
         (Form().*c.exit)(e);
         EXPECT_EQ(e->Text(), c.after);
         ASSERT_EQ(dialogs_.boxes().size(), c.caption ? 1u : 0u);
-        if (c.caption) EXPECT_EQ(dialogs_.boxes()[0].caption, c.caption);
+        if (c.caption) {
+            EXPECT_EQ(dialogs_.boxes()[0].caption, c.caption);
+        }
     }
 }
 

@@ -1,0 +1,83 @@
+// The module switches' key as any registry file may leave it (a backup restored, a hand-edited
+// export): the loader either reads every value or stops with the registry error at a value the
+// key must have, never with anything else; after a full load every value is in the key; what
+// the controls then hold saves and loads back unchanged. Input: a registry file's text.
+#include "platform/registry/RegFile.h"
+#include "platform/registry/Registry.h"
+#include "tests/fuzz/support/FuzzHome.h"
+#include "ui/setup/ModuleKey.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <exception>
+#include <map>
+#include <string>
+
+namespace {
+
+constexpr const char* kKey = "Software\\KAVRON\\Modules";
+
+// Controls that keep what they are given.
+class Controls : public modulekey::Controls {
+public:
+    bool Checked(const modulekey::Value& v) const override { return Get(checked_, v); }
+    void SetChecked(const modulekey::Value& v, bool on) override { checked_[v.value] = on; }
+    int Index(const modulekey::Value& v) const override { return Get(index_, v); }
+    void SetIndex(const modulekey::Value& v, int index) override { index_[v.value] = index; }
+    AnsiString Text(const modulekey::Value& v) const override { return Get(text_, v); }
+    void SetText(const modulekey::Value& v, const AnsiString& t) override { text_[v.value] = t; }
+    // What each value's control shows (one never set shows its empty state).
+    bool SameAs(const Controls& o) const
+    {
+        for (const modulekey::Value& v : modulekey::Values())
+            if (Checked(v) != o.Checked(v) || Index(v) != o.Index(v) || Text(v) != o.Text(v))
+                return false;
+        return true;
+    }
+
+private:
+    template <class M>
+    static typename M::mapped_type Get(const M& m, const modulekey::Value& v)
+    {
+        const auto it = m.find(v.value);
+        return it == m.end() ? typename M::mapped_type{} : it->second;
+    }
+    std::map<std::string, bool> checked_;
+    std::map<std::string, int> index_;
+    std::map<std::string, AnsiString> text_;
+};
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    kvfuzz::EnterHome();
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    kvfuzz::ClearRegistry();
+    try {
+        registry::ImportRegText(kvfuzz::Text(data, size));
+    } catch (const ERegistryException&) {
+        return 0;
+    }
+    TRegistry reg;
+    if (!reg.OpenKey(kKey, true)) kvfuzz::Fail("the key cannot be opened");
+    Controls controls;
+    try {
+        modulekey::Load(reg, controls);
+    } catch (const ERegistryException&) {
+        return 0;  // a value the key must have is missing or of another type
+    } catch (const std::exception& e) {
+        kvfuzz::Fail("the load failed otherwise", e.what());
+    }
+    for (const modulekey::Value& v : modulekey::Values())
+        kvfuzz::Check(reg.ValueExists(v.value), "a value missing after a full load", v.value);
+    modulekey::Save(reg, controls);
+    Controls again;
+    modulekey::Load(reg, again);
+    kvfuzz::Check(again.SameAs(controls), "saved controls load back otherwise");
+    return 0;
+}
