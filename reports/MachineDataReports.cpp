@@ -182,20 +182,7 @@ void CMachineData::PurgeReportFiles()
 
 AnsiString CMachineData::NormaliseServerPath(const AnsiString& path)
 {
-    AnsiString p = Trim(path);
-    if (p.empty()) return {};
-    for (char& c : p)
-        if (c == '/') c = '\\';
-    const bool absolute = p[0] == '\\' || (p.size() >= 2 && p[1] == ':');
-    if (!absolute) {
-        std::error_code ec;
-        AnsiString cwd = rtl::SystemPath(fs::current_path(ec).string());
-        for (char& c : cwd)
-            if (c == '/') c = '\\';
-        p = cwd + (cwd.empty() || cwd.back() == '\\' ? "" : "\\") + p;
-    }
-    if (p.back() != '\\') p += '\\';
-    return p;
+    return rtl::NormaliseFolder(path);
 }
 
 void CMachineData::SetDayMtbaReportServerPath(const AnsiString& path)

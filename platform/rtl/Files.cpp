@@ -1,15 +1,18 @@
 #include "platform/rtl/DateTime.h"
 #include "platform/rtl/Files.h"
+#include "platform/rtl/Strings.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
+#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <vector>
 
 namespace {
 
@@ -154,6 +157,130 @@ std::string ReadWholeFile(std::string_view path)
     }
     ::close(fd);
     return out;
+}
+
+namespace {
+
+bool IsDelimiter(char c) { return c == '\\' || c == '/'; }
+
+bool IsDriveLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+
+// The non-empty parts of `rest` between delimiters, "." dropped and ".." taking back the part
+// before it (never above the root).
+std::vector<std::string> FolderParts(std::string_view rest, std::vector<std::string> parts = {})
+{
+    size_t i = 0;
+    while (i < rest.size()) {
+        size_t end = i;
+        while (end < rest.size() && !IsDelimiter(rest[end])) ++end;
+        const std::string_view part = rest.substr(i, end - i);
+        if (part == "..") {
+            if (!parts.empty()) parts.pop_back();
+        } else if (!part.empty() && part != ".") {
+            parts.emplace_back(part);
+        }
+        i = end + 1;
+    }
+    return parts;
+}
+
+std::string Joined(const std::string& root, const std::vector<std::string>& parts, char delimiter)
+{
+    std::string out = root;
+    for (const std::string& part : parts) {
+        if (out.empty() || !IsDelimiter(out.back())) out += delimiter;
+        out += part;
+    }
+    return out;
+}
+
+// A full path of the system's form without its final delimiter: "C:\a\b", "\\host\share\a", or,
+// for a folder outside the drive root, the native "/tmp/a".
+std::string ExpandFolder(const std::string& dir)
+{
+    namespace fs = std::filesystem;
+    if (dir.size() >= 2 && dir[0] == '\\' && dir[1] == '\\') {
+        // Host and share are the root, taken as written: ".." does not climb above them.
+        std::string_view rest = std::string_view(dir).substr(2);
+        std::string root = "\\\\";
+        for (int i = 0; i < 2; ++i) {
+            while (!rest.empty() && IsDelimiter(rest.front())) rest.remove_prefix(1);
+            size_t end = 0;
+            while (end < rest.size() && !IsDelimiter(rest[end])) ++end;
+            if (end == 0) break;
+            root += (i ? "\\" : "") + std::string(rest.substr(0, end));
+            rest.remove_prefix(end);
+        }
+        return Joined(root, FolderParts(rest), '\\');
+    }
+    if (dir.size() >= 2 && IsDriveLetter(dir[0]) && dir[1] == ':') {
+        // "D:x" is relative to drive D's current folder, which is its root here.
+        return Joined(dir.substr(0, 2), FolderParts(std::string_view(dir).substr(2)), '\\');
+    }
+    if (!dir.empty() && dir[0] == '\\') {
+        // Rooted on the current drive; the system runs from drive C.
+        return Joined("C:", FolderParts(dir), '\\');
+    }
+    std::string native = dir;
+    if (native.empty() || native[0] != '/') {
+        std::error_code ec;
+        const std::string cwd = fs::current_path(ec).string();
+        native = cwd + "/" + dir;
+    }
+    const std::string normal = Joined("/", FolderParts(native), '/');
+    const std::string system = rtl::SystemPath(normal);
+    if (system != normal) return ExpandFolder(system);
+    return normal;
+}
+
+}  // namespace
+
+std::string MappedDriveShare(char drive)
+{
+    namespace fs = std::filesystem;
+    if (!IsDriveLetter(drive)) return {};
+    std::error_code ec;
+    const fs::path root = fs::absolute(DriveRoot(), ec);
+    if (ec) return {};
+    const fs::path letter = root / std::string(1, char(std::toupper((unsigned char)drive)));
+    if (!fs::is_symlink(letter, ec)) return {};
+    fs::path target = fs::read_symlink(letter, ec);
+    if (ec) return {};
+    if (target.is_relative()) target = root / target;
+    // Resolved as far as it exists: a share that is away still names its network path.
+    target = fs::weakly_canonical(target, ec);
+    if (ec) return {};
+    const fs::path unc = fs::weakly_canonical(root / "unc", ec);
+    if (ec) return {};
+    auto t = target.begin();
+    for (auto u = unc.begin(); u != unc.end(); ++u) {
+        if (u->empty()) continue;
+        if (t == target.end() || *t != *u) return {};
+        ++t;
+    }
+    std::vector<std::string> parts;
+    for (; t != target.end(); ++t) {
+        if (!t->empty()) parts.push_back(t->string());
+    }
+    if (parts.size() < 2) return {};
+    std::string share = "\\";
+    for (const std::string& part : parts) share += "\\" + part;
+    return share;
+}
+
+AnsiString NormaliseFolder(std::string_view folder)
+{
+    // Trimmed before the "\" is appended, so a blank folder stays empty rather than naming the
+    // root of the current drive.
+    const AnsiString trimmed = Trim(folder);
+    if (trimmed.empty()) return {};
+    std::string full = ExpandFolder(ExtractFileDir(trimmed + "\\"));
+    if (full.size() >= 2 && IsDriveLetter(full[0]) && full[1] == ':') {
+        const std::string share = MappedDriveShare(full[0]);
+        if (!share.empty()) full = share + full.substr(2);
+    }
+    if (full.empty() || full.back() != '\\') full += '\\';
+    return full;
 }
 
 void WriteFileAtomic(std::string_view path, std::string_view bytes)

@@ -35,6 +35,20 @@ std::string SystemPath(std::string_view native);
 // given, so the result also names a file about to be created.
 std::string FindFileNoCase(std::string_view path);
 
+// A mapped network drive: "<drive root>/X" being a symbolic link to a folder under
+// "<drive root>/unc/host/share" stands for drive X: mapped to "\\host\share" (with any folder
+// below the share the link points into). Returns that network path without a final "\", or ""
+// when the drive is not such a link.
+std::string MappedDriveShare(char drive);
+
+// The stored form of a folder, as the setup pages, the Browse buttons and the report upload
+// paths keep it: a "\" appended and blanks trimmed; when the result is not empty, its directory
+// part expanded to a full, normalised path (relative to the working directory, ".." and "."
+// resolved, repeated delimiters collapsed), a mapped network drive letter replaced by the network
+// path it stands for, and exactly one final "\". An empty or blank folder stays empty. So "D:\Up"
+// and "D:\Up\" both give "D:\Up\".
+AnsiString NormaliseFolder(std::string_view folder);
+
 // Returns `part` unchanged when it is safe as one file or folder name; raises EUnsafePath for an
 // empty name, "." or "..", a "/" or "\" separator, a drive colon or a control character.
 AnsiString SafeFileName(std::string_view part);

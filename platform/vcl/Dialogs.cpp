@@ -163,6 +163,22 @@ bool RealFileDialog(DialogBox& box)
     return true;
 }
 
+bool RealFolderDialog(DialogBox& box)
+{
+    QFileDialog dlg(QApplication::activeWindow(), ToQ(box.caption));
+    dlg.setOption(QFileDialog::DontUseNativeDialog);
+    dlg.setFileMode(QFileDialog::Directory);
+    dlg.setOption(QFileDialog::ShowDirsOnly);
+    int r;
+    {
+        OpenBox open(&dlg);
+        r = dlg.exec();
+    }
+    if (r != QDialog::Accepted || dlg.selectedFiles().isEmpty()) return false;
+    box.files = {FromQ(dlg.selectedFiles().front())};
+    return true;
+}
+
 bool RealPrinterDialog(DialogBox& box)
 {
     QStringList names;
@@ -261,6 +277,7 @@ public:
     bool ExecuteDialog(DialogBox& box) override
     {
         const bool files = box.kind == DialogBox::kOpenDialog || box.kind == DialogBox::kSaveDialog;
+        if (box.kind == DialogBox::kFolderDialog) return RealFolderDialog(box);
         return files ? RealFileDialog(box) : RealPrinterDialog(box);
     }
 };
@@ -479,6 +496,11 @@ bool Dialogs::SettleChoice(DialogBox& box, bool answered)
         }
         ok = !box.files.empty();
         if (ok) box.answer = box.files.front();
+    } else if (ok && box.kind == DialogBox::kFolderDialog) {
+        const AnsiString given = !box.files.empty() ? box.files.front() : box.answer;
+        box.files.clear();
+        box.answer = Trim(given).empty() ? AnsiString() : rtl::SystemPath(rtl::NativePath(given));
+        ok = !box.answer.empty();
     } else if (ok) {
         box.answer = Trim(box.answer.empty() ? box.value : box.answer);
         ok = !box.answer.empty();
@@ -503,6 +525,16 @@ bool Dialogs::ExecuteDialog(DialogBox& box)
         return false;
     }
     box = asked;
+    return true;
+}
+
+bool Dialogs::SelectDirectory(const AnsiString& caption, AnsiString& folder)
+{
+    DialogBox box;
+    box.kind = DialogBox::kFolderDialog;
+    box.caption = caption;
+    if (!ExecuteDialog(box)) return false;
+    folder = box.answer;
     return true;
 }
 

@@ -26,7 +26,8 @@ struct DialogBox {
         kOpenDialog,
         kSaveDialog,
         kPrintDialog,
-        kPrinterSetupDialog
+        kPrinterSetupDialog,
+        kFolderDialog
     };
     Kind kind = kMessageBox;
     AnsiString caption;
@@ -94,6 +95,11 @@ public:
     // InitialDir. The working directory never changes (ofNoChangeDir or not): the program's
     // relative paths depend on it. False (box unchanged but for result) when cancelled.
     static bool ExecuteDialog(DialogBox& box);
+    // The shell's folder selection: a folder dialog titled caption (recorded as a kFolderDialog
+    // box; scripts answer it with answerFile). On OK folder receives the chosen folder, as the
+    // system's path when it lies in the drive root ("D:\\Reports"), as the native path otherwise,
+    // and the result is true; on Cancel folder is unchanged and the result false.
+    static bool SelectDirectory(const AnsiString& caption, AnsiString& folder);
     // Turns a backend's answer to a file or printer dialog into the choice ExecuteDialog gives
     // (the same again for a settled box); false when nothing was chosen. Backends that record
     // boxes settle them first.

@@ -123,7 +123,8 @@ bool ScriptedDialogs::ExecuteDialog(DialogBox& box)
     }
     const bool answered = a && a->result == mrOk;
     if (answered) {
-        if (Dialogs::IsFileDialog(box.kind)) box.files = a->files;
+        if (Dialogs::IsFileDialog(box.kind) || box.kind == DialogBox::kFolderDialog)
+            box.files = a->files;
         box.answer = a->text.value_or(AnsiString());
     }
     const bool ok = Dialogs::SettleChoice(box, answered);

@@ -8,7 +8,6 @@
 #include "links/tester/MC300B.h"
 #include "links/tester/Tester.h"
 #include "model/TapeStation.h"
-#include "model/RegistryRecord.h"
 #include "platform/rtl/Strings.h"
 #include "platform/vcl/Dialogs.h"
 #include "plc/PCPLC.h"
@@ -20,36 +19,12 @@
 
 namespace {
 
-const char* ParityLetter(int parity)
-{
-    static const char* const letters[5] = {"N", "O", "E", "M", "S"};
-    return parity >= 0 && parity < 5 ? letters[parity] : "N";
-}
-
-// The handheld page's port settings, opened when the scanner is switched on.
+// The handheld page's port, opened once the main window's scanner component has its handlers;
+// the page's status label then tells the bin display whether it is open.
 void OpenHandheldScanner(TfrmMainForm& main, const CBinBarcode& barcode)
 {
-    if (!barcode.ActivateScanner || !main.HandheldScanner) return;
-    int port = 0, parity = 0;
-    AnsiString baud = "19200", dataBits = "8", stopBits = "1";
-    CRegistryRecord(CBinBarcode::RegistryKey)
-        .Integer("ComPort", port)
-        .String("BaudRate", baud)
-        .Integer("Parity", parity)
-        .String("DataBits", dataBits)
-        .String("StopBits", stopBits)
-        .Load();
-    const AnsiString settings = baud + "," + ParityLetter(parity) + "," + dataBits + "," + stopBits;
-    bool open = false;
-    try {
-        open = main.HandheldScanner->OpenConnection(unsigned(port + 1), settings,
-                                                    CommDeviceRS232::fcKeep);
-    } catch (const std::exception&) {
-        open = false;
-    }
-    if (!open)
-        vcl::Dialogs::MessageBox("Cannot connect to Bin Handheld Scanner !", "Handheld Scanner",
-                                 vcl::MB_OK | vcl::MB_ICONWARNING);
+    if (!barcode.ActivateScanner || !main.HandheldScanner || !frmSystemSetupForm) return;
+    frmSystemSetupForm->ConnectHandheldScanner();
 }
 
 void BindDetape(TfrmDetape& detape, TfrmMainForm& main)

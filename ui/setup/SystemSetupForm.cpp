@@ -219,6 +219,11 @@ TfrmSystemSetupForm::TfrmSystemSetupForm(vcl::TComponent* owner) : vcl::TForm(ow
     AddStatisticsRows(rows);
     AddDirectoryRows(rows);
     AddTapeLengthRows(rows);
+    AddTapeScannerRows(rows);
+    AddReelChangerRows(rows);
+    AddDetapeRows(rows);
+    AddVisionRows(rows);
+    AddHandheldRows(rows);
 
     // Backup.
     const Style info = Style().AutoSize(false).WordWrap(true);
@@ -254,13 +259,15 @@ TfrmSystemSetupForm::TfrmSystemSetupForm(vcl::TComponent* owner) : vcl::TForm(ow
     FindTapeLengthControls();
     FindTesterPortControls();
     FindTcpClientControls();
+    FindTapeScannerControls();
+    FindDetapeControls();
     ctlTabSystemSetup->setActivePageIndex(0);
-    AnsiString printer, printer2;
-    CRegistryRecord(CBinBarcode::RegistryKey)
-        .String("PrinterName", printer)
-        .String("PrinterName2", printer2)
-        .Load();
-    BinBarcode = std::make_unique<CBinBarcode>(printer, printer2);
+    CreateHandheld();
+    // The links take addresses of three-digit parts and five-digit ports.
+    for (auto& parts : txtEditTesterIPAddress)
+        for (vcl::TEdit* part : parts) part->setMaxLength(3);
+    for (vcl::TEdit* port : txtEditTesterIPPort) port->setMaxLength(5);
+    txtEditServerIPPort->setMaxLength(5);
 }
 
 TfrmSystemSetupForm::~TfrmSystemSetupForm() = default;
@@ -276,11 +283,18 @@ void TfrmSystemSetupForm::FormShow(vcl::TObject*)
         FillTcpServer();
         FillTcpClients();  // before the result-only boxes, which win a clash
         FillTesterPorts(*g);
+        FillTapeScannerPorts(*g);
+        FillReelChangerAndIXE(*g);
         FillDirectories(*g);
         FillTapeLength(*g);
         FillSchedules(*g);
+        FillHandheld();
         FillCFT();
+        FillVision(*g);
+        FillTapeScannerModel(*g);
+        FillDetape();
         FillUnitID();
+        FillTapeScannerErrorLimit(*g);
         FillStatistics();
         filling_ = false;
     }
@@ -385,6 +399,8 @@ std::vector<setupaudit::Item> TfrmSystemSetupForm::AuditItems() const
                            cbAutoQASampleEveryReel->Checked()));
 
     AddTesterPortItems(items);
+    AddTapeScannerItems(items);
+    AddReelChangerItems(items);
     AddTapeLengthItems(items);
     AddTcpClientItems(items);
     AddTcpServerItems(items);
@@ -404,7 +420,10 @@ std::vector<setupaudit::Item> TfrmSystemSetupForm::AuditItems() const
         items.push_back(Switch(kErrorHistory, kS4, active[i]->Caption(), SchActive(*g, i),
                                active[i]->Checked()));
 
+    AddHandheldItems(items);
     AddCFTItems(items);
+    AddVisionItems(items);
+    AddDetapeItems(items);
     AddUnitIDItems(items);
     items.push_back(Switch(kAdvancedLifespan, kS2, cbActivateAdvancedLifespanCounter->Caption(),
                            g->ActivateAdvancedLifespanCounter,
@@ -468,9 +487,7 @@ bool TfrmSystemSetupForm::SaveGroups(TGlobalVariable& g)
     // the program ends, so what is not stored is still on the screen.
     if (!g.SaveSystemDirSettings()) return false;
     g.SaveActivationSettings();
-    return g.SaveComPortSettings() && g.SaveAppSettings() && g.SaveTestSettings() &&
-           g.SaveVisionSettings() && g.SaveTapeSettings() && g.SaveTapeScannerTimeout() &&
-           g.SaveTapeBplErrorLimit() && g.SaveAdvancedLifespanFeature();
+    return g.SaveComPortSettings() && g.SaveAppSettings() && g.SaveTestSettings();
 }
 
 void TfrmSystemSetupForm::btnOKClick(vcl::TObject*)
@@ -479,10 +496,12 @@ void TfrmSystemSetupForm::btnOKClick(vcl::TObject*)
     if (!g) return;
     if (RefusedWhileRunning()) return;
     SoftwareValues v{};
+    TapeScannerLimits tape{};
     std::vector<setupaudit::Item> items;
     try {
         // Every field is converted before the first line or value is written.
         v = ReadSoftware();
+        tape = ReadTapeScannerLimits();
         items = AuditItems();
     } catch (const std::exception& e) {
         vcl::Dialogs::MessageBox(e.what(), kCaption, vcl::MB_OK | vcl::MB_ICONERROR);
@@ -491,13 +510,25 @@ void TfrmSystemSetupForm::btnOKClick(vcl::TObject*)
     AuditChanges(items);
     StoreDirectories(*g);
     StoreSoftware(*g, v);
+    StoreAutoSendNoRead();
     StoreTesterPorts(*g);
+    StoreTapeScannerPorts(*g);
+    StoreReelChangerAndIXE(*g);
     StoreTapeLength(*g);
     StoreTcpClients();
     StoreTcpServer();
     if (!SaveGroups(*g)) return;
+    StoreHandheld();
     StoreCFT();
+    StoreVision(*g);
+    if (!g->SaveVisionSettings()) return;
+    StoreDetape();
+    if (grpScannerModel->ItemIndex() >= 0) g->TapeScannerType = grpScannerModel->ItemIndex();
+    g->TapeScannerReadTimeout = std::uint16_t(tape.timeout);
+    if (!g->SaveTapeSettings() || !g->SaveTapeScannerTimeout()) return;
     StoreUnitID();
+    g->MaxErrorCountAllowableUponTapeBplError = std::uint16_t(tape.errorLimit);
+    if (!g->SaveTapeBplErrorLimit() || !g->SaveAdvancedLifespanFeature()) return;
     EndWithSettingsSaved();
 }
 

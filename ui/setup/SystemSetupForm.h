@@ -20,8 +20,8 @@ class TGlobalVariable;
 // with the twenty pages (their captions name the pages' access levels), the OK and Cancel frame
 // with the change audit, the "Software Control" page, the "Backup" page, and the bin-barcode
 // object it owns, made from its handheld page's printer names (registry
-// "Software\Velmarke\Kavron\BinBarcode", "PrinterName" and "PrinterName2"). The other pages'
-// settings are still to come.
+// "Software\Velmarke\Kavron\BinBarcode", "PrinterName" and "PrinterName2"). Each page's fill,
+// audit items and store live in a SystemSetup<Page>.cpp of their own.
 //
 // OK checks every field first: a text that is no whole number is refused with a box naming the
 // field, and then nothing is audited or stored. Only then are the lines written (so Before is the
@@ -133,6 +133,111 @@ public:
     // The texts the port and parity boxes showed after FormShow.
     AnsiString UnitIDPortShown, UnitIDParityShown;
 
+    // PC-Scanner (TapeReel): the label scanners of tape stations 1 to 6 (index 0 to 5), whether
+    // they send NOREAD themselves, their model and the Honeywell model's two limits.
+    vcl::TGroupBox* grpScanner[6] = {};
+    vcl::TComboBox* cmbComboComPortScanner[6] = {};
+    vcl::TComboBox* cmbComboBaudRateScanner[6] = {};
+    vcl::TComboBox* cmbComboDataBitsScanner[6] = {};
+    vcl::TComboBox* cmbComboParityScanner[6] = {};
+    vcl::TComboBox* cmbComboStopBitsScanner[6] = {};
+    vcl::TCheckBox* chkScanner[6] = {};
+    vcl::TRadioGroup* grpAutoSendNoRead;
+    vcl::TRadioGroup* grpScannerModel;
+    vcl::TGroupBox* grpScannerReadTimeout;
+    vcl::TLabel* lblScannerReadTimeout;
+    vcl::TMaskEdit* meTapeScannerReadTimeout;
+    vcl::TLabel* lblMaxErrorCountAllowableUponTapeBplError;
+    vcl::TMaskEdit* meMaxErrorCountAllowableUponTapeBplError;
+    // Each scanner's working serial record and the texts its five boxes showed after FormShow.
+    ComPortSetting ScannerSerial[6];
+    AnsiString ScannerShown[6][5];
+    vcl::TComboBox* ScannerBox[6][5] = {};  // the five boxes of each, in their rows' order
+    // Software Control's scan-expire labels of the six stations.
+    vcl::TGroupBox* gpScannerIntervalExpire;
+    vcl::TLabel* lblScanner[6] = {};
+
+    // PC-Automated Reel Changer and IXE: one serial device each, with working records as the
+    // tester pages have them and the texts their boxes showed after FormShow.
+    vcl::TGroupBox* grpARC;
+    vcl::TComboBox* cmbComboComPortARC;
+    vcl::TComboBox* cmbComboBaudRateARC;
+    vcl::TComboBox* cmbComboDataBitsARC;
+    vcl::TComboBox* cmbComboParityARC;
+    vcl::TComboBox* cmbComboStopBitsARC;
+    vcl::TCheckBox* chkARC;
+    vcl::TGroupBox* grpIXE;
+    vcl::TComboBox* cmbComboComPortIXE;
+    vcl::TComboBox* cmbComboBaudRateIXE;
+    vcl::TComboBox* cmbComboDataBitsIXE;
+    vcl::TComboBox* cmbComboParityIXE;
+    vcl::TComboBox* cmbComboStopBitsIXE;
+    vcl::TCheckBox* chkActivateIXE;
+    ComPortSetting ARCSerial, IXESerial;
+    AnsiString ARCShown[5], IXEShown[5];
+
+    // PC-Scanner (Detape): the detape window's three readers (index 0 to 2), edited as their
+    // boxes show them; the port and parity texts shown after FormShow.
+    vcl::TGroupBox* grpDetapeScanner[3] = {};
+    vcl::TComboBox* cmbDetapeScannerComPort[3] = {};
+    vcl::TComboBox* cmbDetapeScannerBaudRate[3] = {};
+    vcl::TComboBox* cmbDetapeScannerDataBits[3] = {};
+    vcl::TComboBox* cmbDetapeScannerParity[3] = {};
+    vcl::TComboBox* cmbDetapeScannerStopBits[3] = {};
+    vcl::TCheckBox* chkActivateDetapeScanner[3] = {};
+    AnsiString DetapePortShown[3], DetapeParityShown[3];
+
+    // PC-Vision: the two vision links' ports and switches, the provider, the server path.
+    vcl::TGroupBox* grpVision1;
+    vcl::TComboBox* cmbVisionComPort1;
+    vcl::TComboBox* cmbVisionBaudRate1;
+    vcl::TComboBox* cmbVisionDataBits1;
+    vcl::TComboBox* cmbVisionParity1;
+    vcl::TComboBox* cmbVisionStopBits1;
+    vcl::TCheckBox* chkActivateVision1;
+    vcl::TCheckBox* chkActivateBottomVision;
+    vcl::TGroupBox* grpVision2;
+    vcl::TComboBox* cmbVisionComPort2;
+    vcl::TComboBox* cmbVisionBaudRate2;
+    vcl::TComboBox* cmbVisionDataBits2;
+    vcl::TComboBox* cmbVisionParity2;
+    vcl::TComboBox* cmbVisionStopBits2;
+    vcl::TCheckBox* chkActivateVision2;
+    vcl::TGroupBox* grpServerPath;
+    vcl::TEdit* edtServerPath;
+    vcl::TButton* btnClear;
+    vcl::TButton* btnBrowse;
+    vcl::TRadioGroup* rdVisionProvider;
+    vcl::TCheckBox* chkActivateToSendSortOrTapeModePrefixToVision;
+    AnsiString VisionPortShown[2], VisionParityShown[2], VisionProviderShown;
+
+    // Handheld Scanner: the bin scanner's port and the bin-label printers (registry "BinBarcode",
+    // read and written by the form) and five of the bin-barcode object's switches.
+    vcl::TGroupBox* grpHandheld;
+    vcl::TLabel* lblComPort;
+    vcl::TComboBox* cmbComPort;
+    vcl::TLabel* lblBaudRate;
+    vcl::TComboBox* cmbBaudRate;
+    vcl::TLabel* lblDataBits;
+    vcl::TComboBox* cmbDataBits;
+    vcl::TLabel* lblParity;
+    vcl::TComboBox* cmbParity;
+    vcl::TLabel* lblStopBits;
+    vcl::TComboBox* cmbStopBits;
+    vcl::TCheckBox* chkHandheld;
+    vcl::TLabel* lblStatus;
+    vcl::TLabel* lblPrinterName;
+    vcl::TEdit* txtPrinterName;
+    vcl::TCheckBox* chkAccumulatedQty;
+    vcl::TCheckBox* chkLastScanInfoVisible;
+    vcl::TCheckBox* chkPrintHeaderWithQty;
+    vcl::TLabel* lblPrinterName2;
+    vcl::TEdit* txtPrinterName2;
+    vcl::TCheckBox* cbEnableBinScanWhenMCRunning;
+    AnsiString HandheldPortShown, HandheldParityShown;
+    // "Software\Velmarke\Kavron\BinBarcode" under HKEY_LOCAL_MACHINE.
+    AnsiString HandheldKey;
+
     // Software Control.
     vcl::TTabSheet* ctlTabSoftware;
     vcl::TGroupBox* grpScanRate;
@@ -168,6 +273,18 @@ public:
     vcl::TLabel* lblShiftMtbaReportUploadPath;
     vcl::TEdit* editShiftMtbaReportUploadPath;
     vcl::TButton* btnClearShiftMtbaReportUploadPath;
+    vcl::TButton* btnBrowseShiftMtbaReportUploadPath;
+    // The day and lot upload rows and the manual upload are hidden by design; the rows still
+    // carry the stored paths, so that "Save" keeps them.
+    vcl::TLabel* lblDayMtbaReportUploadPath;
+    vcl::TEdit* editDayMtbaReportUploadPath;
+    vcl::TButton* btnBrowseDayMtbaReportUploadPath;
+    vcl::TButton* btnClearDayMtbaReportUploadPath;
+    vcl::TLabel* lblLotMtbaReportUploadPath;
+    vcl::TEdit* editLotMtbaReportUploadPath;
+    vcl::TButton* btnBrowseLotMtbaReportUploadPath;
+    vcl::TButton* btnClearLotMtbaReportUploadPath;
+    vcl::TButton* btnManualUploadShiftMtbaReport;
     vcl::TLabel* lblMaxTimerAllowableUponMtbaError;
     vcl::TMaskEdit* meditMaxTimerAllowableUponMTBAError;
     vcl::TCheckBox* cbActivateShiftSPCFeature;
@@ -196,6 +313,12 @@ public:
     void cbCFTClick(vcl::TObject* Sender);
     void chShiftReportActivatedClick(vcl::TObject* Sender);
     void btnClearShiftMtbaReportUploadPathClick(vcl::TObject* Sender);
+    void btnBrowseShiftMtbaReportUploadPathClick(vcl::TObject* Sender);
+    void btnBrowseDayMtbaReportUploadPathClick(vcl::TObject* Sender);
+    void btnBrowseLotMtbaReportUploadPathClick(vcl::TObject* Sender);
+    void btnClearDayMtbaReportUploadPathClick(vcl::TObject* Sender);
+    void btnClearLotMtbaReportUploadPathClick(vcl::TObject* Sender);
+    void btnManualUploadShiftMtbaReportClick(vcl::TObject* Sender);
     void cbActivateShiftSPCFeatureClick(vcl::TObject* Sender);
     void cbActivateSPCIndicatorClick(vcl::TObject* Sender);
     void btnSaveDailyStatisticScheduleClick(vcl::TObject* Sender);
@@ -213,6 +336,23 @@ public:
     void txtEditServerMessageTimeoutExit(vcl::TObject* Sender);
     void txtEditServerIPPortExit(vcl::TObject* Sender);
     void btnTesterDisconnectClick(vcl::TObject* Sender);
+    // A choice from one of the reel changer's or the IXE's serial boxes.
+    void SerialDeviceBoxClick(vcl::TObject* Sender);
+    void btnClearClick(vcl::TObject* Sender);
+    void btnBrowseClick(vcl::TObject* Sender);
+    // The handheld scanner's settings key: made with its defaults when missing, read into the
+    // page, written from it; and the one opening of the scanner's port.
+    void CreateHandheldScannerSettings();
+    bool LoadHandheldScannerSettings();
+    bool SaveHandheldScannerSettings();
+    bool ConnectHandheldScanner();
+    // A choice from one of the thirty serial boxes of the tape-reel scanner page.
+    void TapeScannerSerialBoxClick(vcl::TObject* Sender);
+    void grpScannerModelClick(vcl::TObject* Sender);
+    void meTapeScannerReadTimeoutKeyUp(vcl::TObject* Sender, unsigned short& Key,
+                                       vcl::TShiftState Shift);
+    void meMaxErrorCountAllowableUponTapeBplErrorKeyUp(vcl::TObject* Sender, unsigned short& Key,
+                                                       vcl::TShiftState Shift);
 
     // Hides the tabs whose stored level is above the user's (customer ID not 0).
     void ApplyPageAccessLevels();
@@ -313,6 +453,42 @@ private:
         int* setting;
     };
     std::vector<TapeLengthRow> TapeLengthRows(TGlobalVariable& g) const;
+    void AddReelChangerRows(std::vector<vcl::design::Row<TfrmSystemSetupForm>>& rows);
+    void FillReelChangerAndIXE(const TGlobalVariable& g);
+    void AddReelChangerItems(std::vector<setupaudit::Item>& items) const;
+    void StoreReelChangerAndIXE(TGlobalVariable& g);
+    void AddDetapeRows(std::vector<vcl::design::Row<TfrmSystemSetupForm>>& rows);
+    void FindDetapeControls();
+    void FillDetape();
+    void AddDetapeItems(std::vector<setupaudit::Item>& items) const;
+    void StoreDetape();
+    void AddVisionRows(std::vector<vcl::design::Row<TfrmSystemSetupForm>>& rows);
+    void FillVision(const TGlobalVariable& g);
+    void AddVisionItems(std::vector<setupaudit::Item>& items) const;
+    void StoreVision(TGlobalVariable& g);
+    void AddHandheldRows(std::vector<vcl::design::Row<TfrmSystemSetupForm>>& rows);
+    // The constructor's part: the key, the page, the bin-barcode object, the port.
+    void CreateHandheld();
+    void FillHandheld();
+    void AddHandheldItems(std::vector<setupaudit::Item>& items) const;
+    void StoreHandheld();
+    // The serial devices of the other pages that the next start opens, as (name, "COMn").
+    std::vector<std::pair<AnsiString, AnsiString>> OtherPagesPorts() const;
+    void AddTapeScannerRows(std::vector<vcl::design::Row<TfrmSystemSetupForm>>& rows);
+    void FindTapeScannerControls();
+    void FillTapeScannerPorts(const TGlobalVariable& g);
+    // The model, the time-out, the NOREAD choice and Software Control's scan-expire labels.
+    void FillTapeScannerModel(const TGlobalVariable& g);
+    void FillTapeScannerErrorLimit(const TGlobalVariable& g);
+    // The time-out and the error limit, converted before anything is audited or stored.
+    struct TapeScannerLimits {
+        int timeout, errorLimit;
+    };
+    TapeScannerLimits ReadTapeScannerLimits() const;
+    void AddTapeScannerItems(std::vector<setupaudit::Item>& items) const;
+    // The NOREAD choice into every running processor.
+    void StoreAutoSendNoRead();
+    void StoreTapeScannerPorts(TGlobalVariable& g);
     void FillCFT();
     void StoreCFT();
     void AddCFTItems(std::vector<setupaudit::Item>& items) const;

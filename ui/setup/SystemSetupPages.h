@@ -1,10 +1,38 @@
 #pragma once
 // What the system setup window's page files share.
+#include "core/GlobalVariable.h"
 #include "platform/rtl/Strings.h"
+#include "platform/vcl/StdCtrls.h"
+
+#include <functional>
 
 namespace systemsetup {
 
 // "00:00" to "23:00".
 AnsiString Hour(int h);
+
+// The five serial boxes of a device, in their rows' order.
+enum SerialBox { kPortBox, kBaudBox, kDataBitsBox, kParityBox, kStopBitsBox };
+
+// What makes a box's items: ports `portPrefix` + "1" to `ports` (an empty last item when
+// `emptyPort`), the first `bauds` of "110" to "256000", data bits "7" and "8", the five
+// parities, stop bits "1" and "2".
+struct SerialItems {
+    const char* portPrefix = "COM";
+    int ports = 20;
+    int bauds = 15;
+    bool emptyPort = false;
+};
+std::function<void(vcl::TComboBox&)> FillSerialBox(int box, SerialItems items = {});
+
+// A device's five boxes (in SerialBox order) set from its stored record by the form's Select
+// functions, data bits first and the port last; `shown` takes the texts they then show.
+void FillSerialBoxes(const ComPortSetting& stored, vcl::TComboBox* const (&boxes)[5],
+                     AnsiString (&shown)[5]);
+
+// A choice in one of the boxes into the working record: no item chosen gives the stored value,
+// or, for the port, the item at `defaultPort`. False when `sender` is none of the boxes.
+bool ClickSerialBox(const void* sender, vcl::TComboBox* const (&boxes)[5],
+                    const ComPortSetting& stored, ComPortSetting& working, int defaultPort);
 
 }  // namespace systemsetup

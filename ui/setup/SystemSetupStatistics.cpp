@@ -1,6 +1,7 @@
 // The "Software - Machine Statistics" page of the system setup window: the machine data's
 // statistics settings, stored by the page's own "Save" and not by OK.
 #include "core/GlobalVariable.h"
+#include "platform/rtl/Files.h"
 #include "platform/vcl/Dialogs.h"
 #include "reports/MachineData.h"
 #include "reports/MachineStats.h"
@@ -108,6 +109,56 @@ void TfrmSystemSetupForm::AddStatisticsRows(std::vector<vcl::design::Row<F>>& ro
                        .Bounds(440, 128, 70, 28)
                        .Visible(false)
                        .OnClick(&F::btnClearShiftMtbaReportUploadPathClick));
+    rows.push_back(VCL_ROW(btnBrowseShiftMtbaReportUploadPath)
+                       .In(page)
+                       .Caption("Browse")
+                       .Bounds(516, 128, 70, 28)
+                       .Visible(false)
+                       .OnClick(&F::btnBrowseShiftMtbaReportUploadPathClick));
+    rows.push_back(VCL_ROW(btnManualUploadShiftMtbaReport)
+                       .In(page)
+                       .Caption("Manual Upload")
+                       .Bounds(592, 128, 100, 28)
+                       .Visible(false)
+                       .OnClick(&F::btnManualUploadShiftMtbaReportClick));
+    rows.push_back(VCL_ROW(lblDayMtbaReportUploadPath)
+                       .In(page)
+                       .Caption("Day MTBA Report Upload Path [*Optional] ")
+                       .Bounds(340, 200, 260, 18)
+                       .Visible(false));
+    rows.push_back(
+        VCL_ROW(editDayMtbaReportUploadPath).In(page).Bounds(340, 220, 260, 24).Visible(false));
+    rows.push_back(VCL_ROW(btnBrowseDayMtbaReportUploadPath)
+                       .In(page)
+                       .Caption("Browse")
+                       .Bounds(606, 218, 70, 28)
+                       .Visible(false)
+                       .OnClick(&F::btnBrowseDayMtbaReportUploadPathClick));
+    rows.push_back(VCL_ROW(btnClearDayMtbaReportUploadPath)
+                       .In(page)
+                       .Caption("Clear")
+                       .Bounds(682, 218, 70, 28)
+                       .Visible(false)
+                       .OnClick(&F::btnClearDayMtbaReportUploadPathClick));
+    rows.push_back(VCL_ROW(lblLotMtbaReportUploadPath)
+                       .In(page)
+                       .Caption("Lot MTBA Report Upload Path [*Optional] ")
+                       .Bounds(340, 256, 260, 18)
+                       .Visible(false));
+    rows.push_back(
+        VCL_ROW(editLotMtbaReportUploadPath).In(page).Bounds(340, 276, 260, 24).Visible(false));
+    rows.push_back(VCL_ROW(btnBrowseLotMtbaReportUploadPath)
+                       .In(page)
+                       .Caption("Browse")
+                       .Bounds(606, 274, 70, 28)
+                       .Visible(false)
+                       .OnClick(&F::btnBrowseLotMtbaReportUploadPathClick));
+    rows.push_back(VCL_ROW(btnClearLotMtbaReportUploadPath)
+                       .In(page)
+                       .Caption("Clear")
+                       .Bounds(682, 274, 70, 28)
+                       .Visible(false)
+                       .OnClick(&F::btnClearLotMtbaReportUploadPathClick));
     rows.push_back(VCL_ROW(cbActivateUseTotalGoodOutputOnly)
                        .In(page)
                        .Caption("Activate use Total Good Output Only")
@@ -157,6 +208,8 @@ void TfrmSystemSetupForm::FillStatistics()
     cbActivateUseTotalGoodOutputOnly->setChecked(d->ActivateUseTotalGoodOutputOnly);
     editRecordPurge->setText(IntToStr(d->RecordPurge));
     editShiftMtbaReportUploadPath->setText(d->ShiftMtbaReportServerPath);
+    editDayMtbaReportUploadPath->setText(d->DayMtbaReportServerPath);
+    editLotMtbaReportUploadPath->setText(d->LotMtbaReportServerPath);
     meditMaxTimerAllowableUponMTBAError->setText(IntToStr(d->MaxTimerAllowableUponMTBAError));
     cbActivateShiftSPCFeature->setChecked(d->ActivateShiftSPCFeature);
     cbActivateSPCIndicator->setChecked(d->ActivateSPCIndicator);
@@ -171,6 +224,58 @@ void TfrmSystemSetupForm::chShiftReportActivatedClick(vcl::TObject*)
     lblShiftMtbaReportUploadPath->setVisible(on);
     editShiftMtbaReportUploadPath->setVisible(on);
     btnClearShiftMtbaReportUploadPath->setVisible(on);
+    btnBrowseShiftMtbaReportUploadPath->setVisible(on);
+}
+
+namespace {
+
+void BrowseFolder(const AnsiString& title, vcl::TEdit* edit)
+{
+    AnsiString folder;
+    if (vcl::Dialogs::SelectDirectory(title, folder)) edit->setText(rtl::NormaliseFolder(folder));
+}
+
+}  // namespace
+
+void TfrmSystemSetupForm::btnBrowseShiftMtbaReportUploadPathClick(vcl::TObject*)
+{
+    BrowseFolder("Select Shift MTBA Report Upload Path", editShiftMtbaReportUploadPath);
+}
+
+void TfrmSystemSetupForm::btnBrowseDayMtbaReportUploadPathClick(vcl::TObject*)
+{
+    BrowseFolder("Select Day MTBA Report Upload Path", editDayMtbaReportUploadPath);
+}
+
+void TfrmSystemSetupForm::btnBrowseLotMtbaReportUploadPathClick(vcl::TObject*)
+{
+    BrowseFolder("Select Lot MTBA Report Upload Path", editLotMtbaReportUploadPath);
+}
+
+void TfrmSystemSetupForm::btnClearDayMtbaReportUploadPathClick(vcl::TObject*)
+{
+    editDayMtbaReportUploadPath->setText("");
+}
+
+void TfrmSystemSetupForm::btnClearLotMtbaReportUploadPathClick(vcl::TObject*)
+{
+    editLotMtbaReportUploadPath->setText("");
+}
+
+void TfrmSystemSetupForm::btnManualUploadShiftMtbaReportClick(vcl::TObject*)
+{
+    constexpr const char* caption = "Shift MTBA Report - Manual Upload";
+    if (editShiftMtbaReportUploadPath->Text().empty()) {
+        vcl::Dialogs::MessageBox(
+            "Shift MTBA report upload path is EMPTY ! Please setup the upload "
+            "server path before continue this !",
+            caption, vcl::MB_OK | vcl::MB_ICONWARNING);
+        return;
+    }
+    if (vcl::Dialogs::MessageBox("Are you sure to perform manual upload on Shift MTBA report ?",
+                                 caption, vcl::MB_YESNO | vcl::MB_ICONWARNING) != vcl::IDYES)
+        return;
+    if (CMachineData* d = Data()) d->ManualUploadShiftMtbaReports();
 }
 
 void TfrmSystemSetupForm::btnClearShiftMtbaReportUploadPathClick(vcl::TObject*)
@@ -286,8 +391,10 @@ void TfrmSystemSetupForm::btnSaveDailyStatisticScheduleClick(vcl::TObject*)
     } else {
         d->SetRecordPurge(std::uint16_t(v.purge));
     }
-    // The day and lot paths have no rows on this page: they keep what is stored.
+    // The hidden day and lot rows were filled with the stored paths, so they are kept.
     d->SetShiftMtbaReportServerPath(editShiftMtbaReportUploadPath->Text());
+    d->SetDayMtbaReportServerPath(editDayMtbaReportUploadPath->Text());
+    d->SetLotMtbaReportServerPath(editLotMtbaReportUploadPath->Text());
     d->SetMaxTimerAllowableUponMTBAError(std::uint16_t(v.mtbaTimer));
     EndWithSettingsSaved();
 }

@@ -8,6 +8,7 @@
 #include "platform/rtl/Exceptions.h"
 #include "ui/main/MainForm.h"
 #include "ui/setup/SystemSetupForm.h"
+#include "ui/setup/SystemSetupPages.h"
 
 #include <string>
 
@@ -53,11 +54,6 @@ constexpr const char* kT =
     "Before: \"%s\", After: \"%s\"";
 
 constexpr const char* kTypes[] = {"Def", "MC", "ZT", "IS", "Ae", "QM"};
-constexpr const char* kBauds[] = {"110",   "300",   "600",    "1200",   "2400",
-                                  "4800",  "9600",  "14400",  "19200",  "38400",
-                                  "56000", "57600", "115200", "128000", "256000"};
-constexpr const char* kParities[] = {"No Parity", "Odd Parity", "Even Parity", "Mark Parity",
-                                     "Space Parity"};
 
 bool HasResultOnly(int i) { return i == 0 || i == 2 || i == 4 || i == 5; }
 
@@ -137,20 +133,6 @@ void TfrmSystemSetupForm::AddTesterPortRows(std::vector<vcl::design::Row<F>>& ro
     const char* const boxes[] = {"cmbComboComPortTesterNo", "cmbComboBaudRateTesterNo",
                                  "cmbComboDataBitsTesterNo", "cmbComboParityTesterNo",
                                  "cmbComboStopBitsTesterNo"};
-    auto fill = [](int kind) {
-        return [kind](TComboBox& c) {
-            if (kind == 0)
-                for (int p = 1; p <= 20; ++p) c.Items()->Add("COM" + std::to_string(p));
-            if (kind == 1)
-                for (const char* b : kBauds) c.Items()->Add(b);
-            if (kind == 2 || kind == 4) {
-                c.Items()->Add(kind == 2 ? "7" : "1");
-                c.Items()->Add(kind == 2 ? "8" : "2");
-            }
-            if (kind == 3)
-                for (const char* p : kParities) c.Items()->Add(p);
-        };
-    };
     for (int i = 0; i < 6; ++i) {
         const std::string n = std::to_string(i + 1);
         const char* page = i < 4 ? "ctlTabComTester" : "ctlTabComTester2";
@@ -171,7 +153,7 @@ void TfrmSystemSetupForm::AddTesterPortRows(std::vector<vcl::design::Row<F>>& ro
             rows.push_back(VCL_ROW_OF(TComboBox, (boxes[k] + n).c_str())
                                .In(groups[i])
                                .Bounds(80, top, 94, 24)
-                               .Init(fill(k))
+                               .Init(systemsetup::FillSerialBox(k))
                                .OnClick(&F::TesterSerialBoxClick));
         }
         rows.push_back(VCL_ROW_OF(TRadioGroup, ("rgTester" + n + "Type").c_str())
@@ -268,10 +250,11 @@ void TfrmSystemSetupForm::TesterSerialBoxClick(vcl::TObject* Sender)
     }
 }
 
-void TfrmSystemSetupForm::CheckTesterPorts(const TGlobalVariable& g) const
+void TfrmSystemSetupForm::CheckTesterPorts(const TGlobalVariable&) const
 {
     // What OK would leave opened at the next start: each tester's working port when the tester
-    // is activated or kept for results only, and the other pages' activated devices as stored.
+    // is activated or kept for results only, and every other page's activated device as its
+    // boxes now stand.
     struct Device {
         AnsiString name, port;
     };
@@ -282,14 +265,14 @@ void TfrmSystemSetupForm::CheckTesterPorts(const TGlobalVariable& g) const
         if (opens) open.push_back({Station(i), TesterSerial[i].Port});
     }
     const std::pair<const ComPortSetting*, bool> others[] = {
-        {&g.ComPortScannerNo1, g.ActivateScanner1},
-        {&g.ComPortScannerNo2, g.ActivateScanner2},
-        {&g.ComPortScannerNo3, g.ActivateScanner3},
-        {&g.ComPortScannerNo4, g.ActivateScanner4},
-        {&g.ComPortScannerNo5, g.ActivateScanner5},
-        {&g.ComPortScannerNo6, g.ActivateScanner6},
-        {&g.ComPortIXE, g.ActivateIXE},
-        {&g.ComPortARC, g.ActivateARC}};
+        {&ScannerSerial[0], chkScanner[0]->Checked()},
+        {&ScannerSerial[1], chkScanner[1]->Checked()},
+        {&ScannerSerial[2], chkScanner[2]->Checked()},
+        {&ScannerSerial[3], chkScanner[3]->Checked()},
+        {&ScannerSerial[4], chkScanner[4]->Checked()},
+        {&ScannerSerial[5], chkScanner[5]->Checked()},
+        {&IXESerial, chkActivateIXE->Checked()},
+        {&ARCSerial, chkARC->Checked()}};
     const char* const names[] = {"Tape Reel Scanner No.1",
                                  "Tape Reel Scanner No.2",
                                  "Tape Reel Scanner No.3",
@@ -300,6 +283,7 @@ void TfrmSystemSetupForm::CheckTesterPorts(const TGlobalVariable& g) const
                                  "Automated Reel Changer"};
     for (size_t k = 0; k < std::size(others); ++k)
         if (others[k].second) open.push_back({names[k], others[k].first->Port});
+    for (const auto& [name, port] : OtherPagesPorts()) open.push_back({name, port});
     for (size_t a = 0; a < open.size(); ++a) {
         if (Trim(open[a].port).empty()) continue;
         for (size_t b = a + 1; b < open.size(); ++b)
@@ -307,6 +291,24 @@ void TfrmSystemSetupForm::CheckTesterPorts(const TGlobalVariable& g) const
                 throw Exception(std::string(open[a].name + " and " + open[b].name +
                                             " are both set to " + Trim(open[a].port)));
     }
+}
+
+std::vector<std::pair<AnsiString, AnsiString>> TfrmSystemSetupForm::OtherPagesPorts() const
+{
+    // These devices keep their port as a list position: the port opened is position + 1.
+    std::vector<std::pair<AnsiString, AnsiString>> out;
+    auto add = [&out](const AnsiString& name, bool active, int position) {
+        if (active && position >= 0) out.emplace_back(name, "COM" + std::to_string(position + 1));
+    };
+    add("Vision No.1", chkActivateVision1->Checked(), cmbVisionComPort1->ItemIndex());
+    add("Vision No.2", chkActivateVision2->Checked(), cmbVisionComPort2->ItemIndex());
+    for (int i = 0; i < 3; ++i)
+        add("Detape Scanner No." + std::to_string(i + 1), chkActivateDetapeScanner[i]->Checked(),
+            cmbDetapeScannerComPort[i]->ItemIndex());
+    add("UnitID Tester No.1", chkActivateUnitIDTester1->Checked(),
+        cmbUnitIDTesterComPort1->ItemIndex());
+    add("Handheld Scanner", chkHandheld->Checked(), cmbComPort->ItemIndex());
+    return out;
 }
 
 void TfrmSystemSetupForm::AddTesterPortItems(std::vector<setupaudit::Item>& items) const

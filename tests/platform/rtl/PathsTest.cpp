@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 
 TEST(NativePath, MapsTheSystemsPaths)
@@ -113,4 +114,56 @@ TEST(FileNames, ExtractAndChange)
     EXPECT_EQ(ChangeFileExt("x\\a.log", ".bak"), "x\\a.bak");
     EXPECT_EQ(ChangeFileExt("x.d\\a", ".bak"), "x.d\\a.bak");
     EXPECT_EQ(ChangeFileExt("a.log", ""), "a");
+}
+
+TEST(NormaliseFolder, GivesOneFullFolderWithOneFinalDelimiter)
+{
+    const std::string home = kvtest::Home();
+    ForceDirectories(home + "/drives/C/Data");
+    struct Case {
+        const char* folder;
+        std::string stored;
+    };
+    const Case cases[] = {
+        {"D:\\Reports", "D:\\Reports\\"},
+        {"D:\\Reports\\", "D:\\Reports\\"},
+        {"  D:\\Reports\\\\\t", "D:\\Reports\\"},
+        {"D:/Reports/Day", "D:\\Reports\\Day\\"},
+        {"D:\\a\\.\\b\\..\\c", "D:\\a\\c\\"},
+        {"D:\\..\\..", "D:\\"},
+        {"D:", "D:\\"},
+        {"D:x", "D:\\x\\"},
+        {"\\Data", "C:\\Data\\"},
+        {"\\\\srv\\day", "\\\\srv\\day\\"},
+        {"\\\\srv\\day\\..\\..\\up\\", "\\\\srv\\day\\up\\"},
+        {"drives\\C\\Data", "C:\\Data\\"},
+        {"Reports", home + "/Reports\\"},
+        {"", ""},
+        {" \t ", ""},
+    };
+    for (const Case& c : cases) EXPECT_EQ(rtl::NormaliseFolder(c.folder), c.stored) << c.folder;
+}
+
+TEST(NormaliseFolder, AMappedDriveIsStoredUnderItsNetworkPath)
+{
+    const std::string root = rtl::DriveRoot();
+    ForceDirectories("\\\\srv\\share\\sub");
+    ForceDirectories(root + "/E");
+    std::filesystem::create_directory_symlink("unc/srv/share", root + "/M");
+    std::filesystem::create_directory_symlink(root + "/unc/srv/share/sub", root + "/S");
+    // A share that is away still names its network path; a link elsewhere is no mapping.
+    std::filesystem::create_directory_symlink("unc/gone/away", root + "/G");
+    std::filesystem::create_directory_symlink("E", root + "/L");
+
+    EXPECT_EQ(rtl::MappedDriveShare('m'), "\\\\srv\\share");
+    EXPECT_EQ(rtl::MappedDriveShare('S'), "\\\\srv\\share\\sub");
+    EXPECT_EQ(rtl::MappedDriveShare('G'), "\\\\gone\\away");
+    for (char drive : {'E', 'L', 'Q', '1'}) EXPECT_EQ(rtl::MappedDriveShare(drive), "") << drive;
+
+    EXPECT_EQ(rtl::NormaliseFolder("M:\\Reports"), "\\\\srv\\share\\Reports\\");
+    EXPECT_EQ(rtl::NormaliseFolder("m:"), "\\\\srv\\share\\");
+    EXPECT_EQ(rtl::NormaliseFolder("S:\\..\\x"), "\\\\srv\\share\\sub\\x\\");
+    EXPECT_EQ(rtl::NormaliseFolder("E:\\Reports"), "E:\\Reports\\");
+    // The same folder picked through a dialog, as its native path.
+    EXPECT_EQ(rtl::NormaliseFolder(root + "/M/Up"), "\\\\srv\\share\\Up\\");
 }

@@ -171,3 +171,25 @@ TEST(FileDialogs, ABackendWithoutFileDialogsCancelsThem)
 }
 
 }  // namespace
+
+namespace {
+
+TEST(FileDialogs, FolderDialogGivesTheSystemsPathOrLeavesTheFolder)
+{
+    vcl::ScriptedDialogs dialogs;
+    AnsiString folder = "kept";
+    dialogs.answer(vcl::mrCancel);
+    EXPECT_FALSE(vcl::Dialogs::SelectDirectory("Select a folder", folder));
+    EXPECT_EQ(folder, "kept");
+    dialogs.answerFile(rtl::NativePath("D:\\Reports"));
+    ASSERT_TRUE(vcl::Dialogs::SelectDirectory("Select a folder", folder));
+    EXPECT_EQ(folder, "D:\\Reports");
+    dialogs.answerFile("/srv/outside");
+    ASSERT_TRUE(vcl::Dialogs::SelectDirectory("Select a folder", folder));
+    EXPECT_EQ(folder, "/srv/outside");
+    const vcl::DialogBox box = dialogs.last();
+    EXPECT_EQ(box.kind, vcl::DialogBox::kFolderDialog);
+    EXPECT_EQ(box.caption, "Select a folder");
+}
+
+}  // namespace

@@ -2,6 +2,12 @@
 // the first audit line, the audit lines of the Software Control page, the settings stored and
 // the program ended through the exit hook; Cancel; page levels; the serial combo mappings.
 #include "core/GlobalVariable.h"
+#include "dblink/BinBarcode.h"
+#include "links/scan/BarcodeGUI.h"
+#include "links/scan/CommDetapeScanner.h"
+#include "links/scan/CommHandheldScanner.h"
+#include "links/scan/DetapeForm.h"
+#include "links/scan/Scanner.h"
 #include "links/tester/CommUnitIDTester.h"
 #include "links/tester/TestTCPIP.h"
 #include "links/tester/TestTCPIPServer.h"
@@ -13,6 +19,10 @@
 #include "reports/MachineData.h"
 #include "reports/VarianceCount.h"
 #include "platform/registry/Registry.h"
+#include "platform/serial/ComDevice.h"
+#include "sim/handheld/HandheldSim.h"
+#include "sim/reelscanner/ReelScannerSim.h"
+#include "tests/support/PtyPair.h"
 #include "tests/support/TestHome.h"
 #include "tests/ui/main/ErrorWindowSupport.h"
 #include "ui/main/SystemLog.h"
@@ -22,7 +32,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -422,6 +434,61 @@ TEST_F(SystemSetupStatistics, SaveStoresOnlyThisPage)
     Form().btnOKClick(nullptr);
     EXPECT_TRUE(AuditLines().empty());
     EXPECT_EQ(data_->DailyShiftResetSchedule, 8);
+}
+
+// Browse puts the stored form of the folder into its row (a mapped drive under its network
+// path); Cancel keeps the row; "Save" stores the three rows.
+TEST_F(SystemSetupStatistics, BrowseRowsAndSave)
+{
+    const std::string root = rtl::DriveRoot();
+    ForceDirectories("\\\\srv\\up\\shift");
+    std::filesystem::create_directory_symlink("unc/srv/up", root + "/M");
+    data_->SetLotMtbaReportServerPath("D:\\Lot\\");
+    Show();
+    Form().chShiftReportActivated->setChecked(true);
+    EXPECT_TRUE(Form().btnBrowseShiftMtbaReportUploadPath->Visible());
+    EXPECT_FALSE(Form().editDayMtbaReportUploadPath->Visible());
+    EXPECT_FALSE(Form().btnManualUploadShiftMtbaReport->Visible());
+    EXPECT_EQ(Form().editLotMtbaReportUploadPath->Text(), "D:\\Lot\\");
+    dialogs_.answerFile(rtl::NativePath("M:\\shift"));
+    Form().btnBrowseShiftMtbaReportUploadPathClick(nullptr);
+    EXPECT_EQ(Form().editShiftMtbaReportUploadPath->Text(), "\\\\srv\\up\\shift\\");
+    EXPECT_EQ(dialogs_.last().caption, "Select Shift MTBA Report Upload Path");
+    dialogs_.answerFile(rtl::NativePath("D:\\Day"));
+    Form().btnBrowseDayMtbaReportUploadPathClick(nullptr);
+    EXPECT_EQ(Form().editDayMtbaReportUploadPath->Text(), "D:\\Day\\");
+    dialogs_.answer(vcl::mrCancel);
+    Form().btnBrowseLotMtbaReportUploadPathClick(nullptr);
+    EXPECT_EQ(dialogs_.last().caption, "Select Lot MTBA Report Upload Path");
+    Save();
+    EXPECT_EQ(data_->ShiftMtbaReportServerPath, "\\\\srv\\up\\shift\\");
+    EXPECT_EQ(data_->DayMtbaReportServerPath, "D:\\Day\\");
+    EXPECT_EQ(data_->LotMtbaReportServerPath, "D:\\Lot\\");
+}
+
+TEST_F(SystemSetupStatistics, ManualUploadAsksFirst)
+{
+    Show();
+    Form().editShiftMtbaReportUploadPath->setText("");
+    Form().btnManualUploadShiftMtbaReportClick(nullptr);
+    EXPECT_EQ(BoxTexts(), std::vector<std::string>{"Shift MTBA report upload path is EMPTY ! "
+                                                   "Please setup the upload server path before "
+                                                   "continue this !"});
+
+    ForceDirectories("D:\\Up");
+    ForceDirectories(data_->ShiftReportFolder);
+    rtl::WriteFileAtomic(data_->ShiftReportFolder + "\\S1.TXT", "shift");
+    data_->SetShiftMtbaReportServerPath("D:\\Up");
+    for (int answer : {vcl::IDNO, vcl::IDYES}) {
+        dialogs_.clear();
+        dialogs_.setDefaultAnswer(answer);
+        Form().editShiftMtbaReportUploadPath->setText("D:\\Up\\");
+        Form().btnManualUploadShiftMtbaReportClick(nullptr);
+        EXPECT_EQ(BoxTexts(),
+                  std::vector<std::string>{"Are you sure to perform manual upload on Shift MTBA "
+                                           "report ?"});
+        EXPECT_EQ(FileExists("D:\\Up\\S1.TXT"), answer == vcl::IDYES);
+    }
 }
 
 }  // namespace
@@ -957,6 +1024,525 @@ TEST_F(SystemSetupTesters, UnitIDAuditAndStore)
     reg.setRootKey(HKEY_LOCAL_MACHINE);
     ASSERT_TRUE(reg.OpenKey("\\Software\\Velmarke\\Kavron\\UnitIDTesterRsComm", false));
     EXPECT_EQ(reg.ReadString("DataBits"), "7");
+}
+
+}  // namespace
+
+namespace {
+
+// The tape-reel scanner page over the scanner window, with running processors for stations 1
+// and 3 whose readers are the reel scanner simulator on ptys.
+class SystemSetupTapeScanners : public SystemSetup {
+protected:
+    SystemSetupTapeScanners()
+        : reader1_(pty1_.FarFd(), reelscansim::ReelScanner::Kind::Microscan),
+          reader3_(pty3_.FarFd(), reelscansim::ReelScanner::Kind::Microscan)
+    {
+        const std::string one = pty1_.DevicePath(), three = pty3_.DevicePath();
+        serial::SetComDeviceResolver([one, three](unsigned n) {
+            return n == 4 ? one : n == 5 ? three : std::string();
+        });
+        scanner_ = std::make_unique<TfrmScanner>(nullptr);
+        frmScanner = scanner_.get();
+        TapeStationSetup setup;
+        setup.Port = "COM4";
+        EXPECT_TRUE(scanner_->SetupTapeStationScanner(1, setup));
+        setup.Port = "COM5";
+        EXPECT_TRUE(scanner_->SetupTapeStationScanner(3, setup));
+        G().ActivateScanner1 = G().ActivateScanner3 = true;
+        dialogs_.clear();
+    }
+    ~SystemSetupTapeScanners() override
+    {
+        frmScanner = nullptr;
+        scanner_.reset();
+        serial::SetComDeviceResolver({});
+    }
+    CBarcodeGUI& Processor(int station) { return *scanner_->Processor(station); }
+    void Pick(vcl::TComboBox* box, int index)
+    {
+        box->setItemIndex(index);
+        Form().TapeScannerSerialBoxClick(box);
+    }
+    std::vector<std::string> Lines() const
+    {
+        std::vector<std::string> out;
+        for (const std::string& l : AuditLines()) out.push_back(l.substr(l.find("System Setup")));
+        return out;
+    }
+    bool StoredNoRead(int station)
+    {
+        TRegistry reg;
+        reg.setRootKey(HKEY_LOCAL_MACHINE);
+        reg.OpenKey("\\Software\\Velmarke\\Kavron\\Barcode\\Tape" + std::to_string(station), false);
+        return reg.ReadBool("AutoSendNOREAD");
+    }
+
+    kvtest::PtyPair pty1_, pty3_;
+    reelscansim::ReelScanner reader1_, reader3_;
+    std::unique_ptr<TfrmScanner> scanner_;
+};
+
+// The group shows the last activated station's setting; OK hands the choice to every processor,
+// and each that had the other setting writes a line.
+TEST_F(SystemSetupTapeScanners, NoReadChoiceReachesEveryProcessor)
+{
+    Processor(1).SetAutoSendNOREAD(false);
+    Processor(3).SetAutoSendNOREAD(true);
+    Show();
+    EXPECT_EQ(Form().grpAutoSendNoRead->ItemIndex(), 1);
+    EXPECT_EQ(Form().lblScanner[0]->Caption(),
+              "Scanner 1: " + std::to_string(Processor(1).ScanExpireQty()));
+    EXPECT_EQ(Form().lblScanner[1]->Caption(), "Scanner 2:");
+    Form().grpAutoSendNoRead->setItemIndex(0);
+    Form().btnOKClick(nullptr);
+    EXPECT_EQ(Lines(), std::vector<std::string>{
+                           "System Setup (PC-Scanner - TapeReel3): \"Barcode Scanner Type \", "
+                           "Before: \"1\", After: \"0\""});
+    EXPECT_FALSE(Processor(1).AutoSendNoRead());
+    EXPECT_FALSE(Processor(3).AutoSendNoRead());
+    EXPECT_FALSE(StoredNoRead(3));
+    EXPECT_EQ(exits_, 1);
+
+    // Agreeing processors and no change: no line.
+    log_->txtRESystemLog->Lines()->Clear();
+    Show();
+    Form().btnOKClick(nullptr);
+    EXPECT_TRUE(AuditLines().empty());
+}
+
+TEST_F(SystemSetupTapeScanners, StationModelAndLimitLinesAndStores)
+{
+    G().ComPortScannerNo2 = {"COM9", 9600, 3, 2, 0};
+    G().TapeScannerType = 0;
+    G().TapeScannerReadTimeout = 30;
+    G().MaxErrorCountAllowableUponTapeBplError = 3;
+    Show();
+    EXPECT_EQ(Form().meTapeScannerReadTimeout->Text(), "0030");
+    EXPECT_FALSE(Form().grpScannerReadTimeout->Visible());
+    Pick(Form().cmbComboBaudRateScanner[1], 8);
+    Pick(Form().cmbComboParityScanner[1], 0);
+    Pick(Form().cmbComboParityScanner[0], 2);  // the stored one: no line
+    Form().chkScanner[1]->setChecked(true);
+    Form().grpScannerModel->setItemIndex(2);
+    EXPECT_TRUE(Form().grpScannerReadTimeout->Visible());
+    Form().meTapeScannerReadTimeout->setText("0045");
+    Form().meMaxErrorCountAllowableUponTapeBplError->setText("5");
+    Form().btnOKClick(nullptr);
+    const std::vector<std::string> want = {
+        "System Setup (PC-Scanner - TapeReel): \"Scanner Timeout (sec) : \", Before: \"30\", "
+        "After: \"45\"",
+        "System Setup (PC-Scanner - Tape Scanner Selection): \" Scanner Model  \", Before: "
+        "\"0\", After: \"2\"",
+        "System Setup (PC-Scanner(TapeReel - TapeStation2)): \"Baud Rate for Tape Reel No.2 \", "
+        "Before: \"9600\", After: \"19200\"",
+        "System Setup (PC-Scanner(TapeReel - TapeStation2)): \"Parity for Tape Reel "
+        "No.2(PC-Scanner(TapeReel)) \", Before: \"Even Parity\", After: \"No Parity\"",
+        "System Setup (PC-Scanner(TapeReel - TapeStation2)): \"Activate \", Before: \"0\", "
+        "After: \"1\"",
+        "System Setup (PC-Scanner - TapeReel): \"Max error count allowable for tape bpl error \", "
+        "Before: \"3\", After: \"5\"",
+    };
+    EXPECT_EQ(Lines(), want);
+    EXPECT_EQ(G().ComPortScannerNo2.BaudRate, 19200);
+    EXPECT_EQ(G().ComPortScannerNo2.Parity, 0);
+    EXPECT_EQ(G().ComPortScannerNo2.Port, "COM9");
+    EXPECT_TRUE(G().ActivateScanner2);
+    EXPECT_EQ(G().TapeScannerType, 2);
+    EXPECT_EQ(G().TapeScannerReadTimeout, 45);
+    EXPECT_EQ(G().MaxErrorCountAllowableUponTapeBplError, 5);
+    TGlobalVariable reloaded;
+    reloaded.LoadComPortSettings();
+    reloaded.LoadActivationSettings();
+    reloaded.LoadTapeSettings();
+    reloaded.LoadTapeScannerTimeout();
+    reloaded.LoadTapeBplErrorLimit();
+    EXPECT_EQ(reloaded.ComPortScannerNo2.BaudRate, 19200);
+    EXPECT_TRUE(reloaded.ActivateScanner2);
+    EXPECT_EQ(reloaded.TapeScannerType, 2);
+    EXPECT_EQ(reloaded.TapeScannerReadTimeout, 45);
+    EXPECT_EQ(reloaded.MaxErrorCountAllowableUponTapeBplError, 5);
+}
+
+// The key-up checks only warn; a port picked on this page that a tester has refuses the OK.
+TEST_F(SystemSetupTapeScanners, KeyUpWarningsAndPortClash)
+{
+    struct Case {
+        vcl::TMaskEdit* TfrmSystemSetupForm::*edit;
+        const char* text;
+        const char* box;  // nullptr: none
+    };
+    const Case cases[] = {
+        {&TfrmSystemSetupForm::meTapeScannerReadTimeout, "0000",
+         "Please enter time value greater than 0 seconds"},
+        {&TfrmSystemSetupForm::meTapeScannerReadTimeout, "0012", nullptr},
+        {&TfrmSystemSetupForm::meMaxErrorCountAllowableUponTapeBplError, "0",
+         "Please enter the value greater than 0 !"},
+        {&TfrmSystemSetupForm::meMaxErrorCountAllowableUponTapeBplError, "4", nullptr},
+    };
+    Show();
+    for (const Case& c : cases) {
+        dialogs_.clear();
+        vcl::TMaskEdit* edit = Form().*(c.edit);
+        edit->setText(c.text);
+        unsigned short key = '0';
+        edit->OnKeyUp(edit, key, 0);
+        EXPECT_EQ(BoxTexts(), c.box ? std::vector<std::string>{c.box} : std::vector<std::string>{})
+            << c.text;
+    }
+    dialogs_.clear();
+    G().ComPortTesterNo1.Port = "COM7";
+    G().ActivateTesterNo1 = true;
+    Show();
+    Pick(Form().cmbComboComPortScanner[2], 6);
+    Form().btnOKClick(nullptr);
+    EXPECT_EQ(BoxTexts(),
+              std::vector<std::string>{
+                  "Tester Station No.1 and Tape Reel Scanner No.3 are both set to COM7"});
+    EXPECT_EQ(exits_, 0);
+}
+
+}  // namespace
+
+namespace {
+
+// The pages that write their own lines in one walk: reel changer, IXE, detape, vision, handheld.
+class SystemSetupDevices : public SystemSetup {
+protected:
+    SystemSetupDevices()
+    {
+        detape_ = std::make_unique<TfrmDetape>(nullptr);
+        frmDetape = detape_.get();
+        dialogs_.clear();
+    }
+    ~SystemSetupDevices() override
+    {
+        frmDetape = nullptr;
+        detape_.reset();
+    }
+    void Pick(vcl::TComboBox* box, int index)
+    {
+        box->setItemIndex(index);
+        Form().SerialDeviceBoxClick(box);
+    }
+    std::vector<std::string> Lines() const
+    {
+        std::vector<std::string> out;
+        for (const std::string& l : AuditLines()) out.push_back(l.substr(l.find("System Setup")));
+        return out;
+    }
+    TCommDetapeScanner& Reader(int n) { return *detape_->DetapeScanner[size_t(n - 1)]; }
+    std::unique_ptr<TfrmDetape> detape_;
+};
+
+TEST_F(SystemSetupDevices, ReelChangerAndIxeKeepWorkingRecords)
+{
+    G().ComPortARC = {"COM15", 9600, 3, 2, 0};
+    G().ComPortIXE = {"COM14", 9600, 3, 2, 2};
+    G().ActivateARC = G().ActivateIXE = false;
+    Show();
+    EXPECT_EQ(Form().cmbComboComPortARC->Text(), "COM15");
+    EXPECT_EQ(Form().cmbComboStopBitsIXE->Text(), "2");
+    Pick(Form().cmbComboParityIXE, 0);
+    Pick(Form().cmbComboParityARC, 0);
+    Pick(Form().cmbComboComPortARC, -1);  // no item chosen: the third item
+    Pick(Form().cmbComboComPortIXE, -1);  // and for the IXE the fourth
+    Pick(Form().cmbComboBaudRateIXE, 3);
+    Pick(Form().cmbComboBaudRateIXE, 6);  // and back: no line
+    Form().chkARC->setChecked(true);
+    Form().btnOKClick(nullptr);
+    const std::vector<std::string> want = {
+        "System Setup (PC-Automated Reel Changer): \"Com Port for ARC \", Before: \"COM15\", "
+        "After: \"\"",
+        "System Setup (PC-Automated Reel Changer): \"Parity for ARC \", Before: \"Even Parity\", "
+        "After: \"No Parity\"",
+        "System Setup (PC-Automated Reel Changer): \"Activate ARC \", Before: \"0\", After: \"1\"",
+        "System Setup (IXE): \"Com Port for IXE \", Before: \"COM14\", After: \"\"",
+        "System Setup (IXE): \"Parity for IXE(IXE) \", Before: \"Even Parity\", After: \"No "
+        "Parity\"",
+    };
+    EXPECT_EQ(Lines(), want);
+    EXPECT_EQ(G().ComPortARC.Port, "COM3");
+    EXPECT_EQ(G().ComPortIXE.Port, "COM4");
+    EXPECT_EQ(G().ComPortIXE.Parity, 0);
+    EXPECT_EQ(G().ComPortIXE.BaudRate, 9600);
+    EXPECT_TRUE(G().ActivateARC);
+    TGlobalVariable reloaded;
+    reloaded.LoadComPortSettings();
+    reloaded.LoadActivationSettings();
+    EXPECT_EQ(reloaded.ComPortIXE.Port, "COM4");
+    EXPECT_TRUE(reloaded.ActivateARC);
+}
+
+TEST_F(SystemSetupDevices, DetapeReadersTakeWhatTheBoxesHold)
+{
+    Reader(1).ComPort = 20;  // outside the list
+    Reader(2).BaudRate = "19200";
+    Show();
+    EXPECT_EQ(Form().cmbDetapeScannerComPort[0]->ItemIndex(), -1);
+    EXPECT_EQ(Form().cmbDetapeScannerComPort[0]->Text(), "");
+    Form().cmbDetapeScannerBaudRate[1]->setText("9600");
+    Form().cmbDetapeScannerStopBits[2]->setText("1.5");  // typed: stored as typed
+    Form().chkActivateDetapeScanner[2]->setChecked(true);
+    Form().btnOKClick(nullptr);
+    // The port box without a selection keeps the stored index and writes no line.
+    const std::vector<std::string> want = {
+        "System Setup (PC-Detape Scanner): \"Baud Rate for Detape Scanner No.2 \", Before: "
+        "\"19200\", After: \"9600\"",
+        "System Setup (PC-Detape Scanner): \"Stop Bits for Detape Scanner No.3 \", Before: "
+        "\"1\", After: \"1.5\"",
+        "System Setup (PC-Detape Scanner): \"Activate \", Before: \"0\", After: \"1\"",
+    };
+    EXPECT_EQ(Lines(), want);
+    EXPECT_EQ(Reader(1).ComPort, 20);
+    EXPECT_EQ(Reader(2).BaudRate, "9600");
+    EXPECT_TRUE(Reader(3).Activated);
+    TCommDetapeScanner reloaded(nullptr);
+    reloaded.DetapeScannerID = 3;
+    reloaded.LoadFromRegistry();
+    EXPECT_EQ(reloaded.StopBits, "1.5");
+    EXPECT_TRUE(reloaded.Activated);
+
+    log_->txtRESystemLog->Lines()->Clear();
+    Show();
+    Form().btnOKClick(nullptr);
+    EXPECT_TRUE(AuditLines().empty());
+}
+
+TEST_F(SystemSetupDevices, VisionPageOnTheTwinMachine)
+{
+    main_->MachineType = 0;
+    Show();
+    EXPECT_EQ(Form().grpVision1->Caption(), "Vision");
+    EXPECT_FALSE(Form().grpVision2->Visible());
+    main_->MachineType = 1;
+    G().VisionUploadPath = "\\\\srv\\vision\\";
+    Show();
+    EXPECT_EQ(Form().grpVision1->Caption(), "Vision A");
+    EXPECT_TRUE(Form().grpVision2->Visible());
+    EXPECT_EQ(Form().cmbVisionComPort2->Text(), "2");
+    Form().cmbVisionBaudRate1->setText("9600");
+    Form().cmbVisionBaudRate2->setText("9600");
+    Form().cmbVisionComPort2->setItemIndex(12);  // the empty item: COM13
+    Form().rdVisionProvider->setItemIndex(1);
+    Form().btnClearClick(nullptr);
+    Form().btnOKClick(nullptr);
+    const std::vector<std::string> want = {
+        "System Setup (PC-Vision): \"Baud Rate for Vision No.1 \", Before: \"19200\", After: "
+        "\"9600\"",
+        "System Setup (PC-Vision): \"Com Port for Vision No.2 \", Before: \"2\", After: \"\"",
+        "System Setup (PC-Vision): \"Baud Rate for Vision No.2 (PC-Vision) \", Before: \"19200\", "
+        "After: \"9600\"",
+        "System Setup (PC-Vision): \"Vision Provider \", Before: \"Vis\", After: \"Vit / TTV\"",
+        "System Setup (PC-Vision): \"Server Path \", Before: \"\\\\srv\\vision\\\", After: \"\"",
+    };
+    EXPECT_EQ(Lines(), want);
+    TGlobalVariable reloaded;
+    reloaded.LoadVisionSettings();
+    EXPECT_EQ(reloaded.VisionComPort2, 12);
+    EXPECT_EQ(reloaded.VisionBaudRate2, "9600");
+    EXPECT_EQ(reloaded.VisionProvider, 1);
+    EXPECT_EQ(reloaded.VisionUploadPath, "");
+}
+
+// Browse stores the folder with one final "\", also a drive's root; Cancel keeps the path.
+TEST_F(SystemSetupDevices, VisionBrowse)
+{
+    G().VisionUploadPath = "D:\\Old\\";
+    Show();
+    dialogs_.answer(vcl::mrCancel);
+    Form().btnBrowseClick(nullptr);
+    EXPECT_EQ(Form().edtServerPath->Text(), "D:\\Old\\");
+    for (const auto& [picked, shown] :
+         {std::pair{"D:\\", "D:\\"}, std::pair{"D:\\Vision\\Up", "D:\\Vision\\Up\\"}}) {
+        dialogs_.answerFile(rtl::NativePath(picked));
+        Form().btnBrowseClick(nullptr);
+        EXPECT_EQ(Form().edtServerPath->Text(), shown);
+    }
+    EXPECT_EQ(dialogs_.last().kind, vcl::DialogBox::kFolderDialog);
+    EXPECT_EQ(dialogs_.last().caption, "Select a folder");
+}
+
+// The constructor made the key with its defaults; the page shows them and of the switches only
+// the header label is ticked.
+TEST_F(SystemSetupDevices, HandheldDefaultsAuditAndStore)
+{
+    main_->MachineType = 0;
+    Show();
+    EXPECT_EQ(Form().cmbComPort->Text(), "1");
+    EXPECT_EQ(Form().cmbBaudRate->Text(), "19200");
+    EXPECT_EQ(Form().cmbParity->Text(), "No Parity");
+    EXPECT_EQ(Form().cmbDataBits->Text(), "8");
+    EXPECT_EQ(Form().cmbStopBits->Text(), "1");
+    EXPECT_EQ(Form().txtPrinterName->Text(), "");
+    EXPECT_FALSE(Form().chkHandheld->Checked());
+    EXPECT_TRUE(Form().chkPrintHeaderWithQty->Checked());
+    EXPECT_FALSE(Form().txtPrinterName2->Visible());
+    EXPECT_EQ(Form().lblStatus->Caption(), "Status:Not Connected");
+    EXPECT_EQ(Form().txtEditTesterIPAddress[3][3]->MaxLength(), 3);
+    EXPECT_EQ(Form().txtEditServerIPPort->MaxLength(), 5);
+
+    Form().BinBarcode->EnableBinScanWhenMCRunning = true;
+    Form().cbEnableBinScanWhenMCRunning->setChecked(false);
+    Form().txtPrinterName2->setText("file:bins-b.txt");  // hidden, still compared and saved
+    Form().cmbParity->setItemIndex(2);
+    Form().chkAccumulatedQty->setChecked(true);
+    Form().btnOKClick(nullptr);
+    const std::vector<std::string> want = {
+        "System Setup (Handheld Scanner): \"Parity : \", Before: \"No Parity\", After: \"Even "
+        "Parity\"",
+        "System Setup (Handheld Scanner): \"Barcode Printer Name (B) : \", Before: \"\", After: "
+        "\"file:bins-b.txt\"",
+        "System Setup (Handheld Scanner): \"Print accumulated qty at end lot \", Before: \"0\", "
+        "After: \"1\"",
+        "System Setup (Handheld Scanner): \"Enable Bin scanning when machine running\", Before: "
+        "\"1\", After:\"0\"",
+    };
+    EXPECT_EQ(Lines(), want);
+    EXPECT_NE(AuditLines().back().find(" ,S123 ,Ann Lee, System Setup"), std::string::npos);
+    CBinBarcode reloaded("", "");
+    EXPECT_TRUE(reloaded.PrintAccumulatedQty);
+    EXPECT_FALSE(reloaded.EnableBinScanWhenMCRunning);
+    TRegistry reg;
+    reg.setRootKey(HKEY_LOCAL_MACHINE);
+    ASSERT_TRUE(reg.OpenKey("\\Software\\Velmarke\\Kavron\\BinBarcode", false));
+    EXPECT_EQ(reg.ReadInteger("Parity"), 2);
+    EXPECT_EQ(reg.ReadString("PrinterName2"), "file:bins-b.txt");
+
+    // Showing again reads the switches back from the key, replacing what memory held.
+    Form().BinBarcode->AllowMachineToRun = true;
+    Show();
+    EXPECT_FALSE(Form().BinBarcode->AllowMachineToRun);
+}
+
+// One changed item per pattern of the device pages, in the order of the whole audit walk.
+TEST_F(SystemSetupDevices, DevicePagesAuditGolden)
+{
+    main_->MachineType = 1;
+    G().ComPortScannerNo3 = {"COM10", 9600, 3, 2, 0};
+    G().ComPortIXE = {"COM14", 9600, 3, 2, 2};
+    Show();
+    Form().meTapeScannerReadTimeout->setText("0060");
+    Form().grpScannerModel->setItemIndex(1);
+    auto pick = [this](vcl::TComboBox* box, int index,
+                       void (TfrmSystemSetupForm::*click)(vcl::TObject*)) {
+        box->setItemIndex(index);
+        (Form().*click)(box);
+    };
+    pick(Form().cmbComboStopBitsScanner[0], 1, &TfrmSystemSetupForm::TapeScannerSerialBoxClick);
+    pick(Form().cmbComboParityScanner[2], 1, &TfrmSystemSetupForm::TapeScannerSerialBoxClick);
+    Form().chkScanner[5]->setChecked(true);
+    pick(Form().cmbComboDataBitsARC, 1, &TfrmSystemSetupForm::SerialDeviceBoxClick);
+    Form().chkARC->setChecked(true);
+    pick(Form().cmbComboBaudRateIXE, 8, &TfrmSystemSetupForm::SerialDeviceBoxClick);
+    pick(Form().cmbComboParityIXE, 3, &TfrmSystemSetupForm::SerialDeviceBoxClick);
+    Form().chkActivateIXE->setChecked(true);
+    Form().txtPrinterName->setText("file:bins.txt");
+    Form().chkLastScanInfoVisible->setChecked(true);
+    Form().cbEnableBinScanWhenMCRunning->setChecked(true);
+    Form().cmbVisionStopBits1->setText("2");
+    Form().chkActivateBottomVision->setChecked(true);
+    Form().cmbVisionBaudRate2->setText("38400");
+    Form().cmbDetapeScannerDataBits[0]->setText("7");
+    Form().chkActivateDetapeScanner[1]->setChecked(true);
+    Form().meMaxErrorCountAllowableUponTapeBplError->setText("7");
+    Form().btnOKClick(nullptr);
+    ASSERT_EQ(exits_, 1) << (BoxTexts().empty() ? "" : BoxTexts()[0]);
+    std::ostringstream got;
+    for (const std::string& line : AuditLines()) got << line.substr(line.find("S123")) << "\n";
+    std::ifstream in(kvtest::SourceDir() + "/tests/ui/setup/golden/device-audit.txt");
+    std::stringstream want;
+    want << in.rdbuf();
+    EXPECT_EQ(got.str(), want.str());
+}
+
+// A key the bin-barcode object made for its switches alone gets the missing port values.
+TEST_F(SystemSetupDevices, HandheldKeyWithoutPortValues)
+{
+    TRegistry reg;
+    reg.setRootKey(HKEY_LOCAL_MACHINE);
+    reg.DeleteKey("\\Software\\Velmarke\\Kavron\\BinBarcode");
+    ASSERT_TRUE(reg.OpenKey("\\Software\\Velmarke\\Kavron\\BinBarcode", true));
+    reg.WriteBool("PrintAccumulatedQty", true);
+    reg.WriteString("BaudRate", "9600");
+    reg.CloseKey();
+    dialogs_.clear();
+    TfrmSystemSetupForm form(nullptr);
+    EXPECT_TRUE(BoxTexts().empty());
+    EXPECT_EQ(form.cmbComPort->Text(), "1");
+    EXPECT_EQ(form.cmbBaudRate->Text(), "9600");
+    EXPECT_TRUE(form.chkAccumulatedQty->Checked());
+}
+
+// The one opening of the port: on the simulator's line the status says connected; on a port
+// that is not there, one box and "Not Connected".
+TEST_F(SystemSetupDevices, HandheldConnect)
+{
+    kvtest::PtyPair pty;
+    handheldsim::Handheld reader(pty.FarFd());
+    const std::string device = pty.DevicePath();
+    serial::SetComDeviceResolver([device](unsigned n) { return n == 3 ? device : std::string(); });
+    main_->HandheldScanner = std::make_unique<TCommHandheldScanner>(main_.get());
+    Show();
+    Form().cmbComPort->setItemIndex(2);
+    EXPECT_TRUE(Form().ConnectHandheldScanner());
+    EXPECT_EQ(Form().lblStatus->Caption(), "Status:Connected");
+    EXPECT_TRUE(BoxTexts().empty());
+    main_->HandheldScanner->CloseConnection();
+
+    Form().cmbComPort->setItemIndex(6);
+    EXPECT_FALSE(Form().ConnectHandheldScanner());
+    EXPECT_EQ(Form().lblStatus->Caption(), "Status:Not Connected");
+    EXPECT_EQ(BoxTexts(), std::vector<std::string>{"Cannot connect to Bin Handheld Scanner !"});
+
+    // A form made with the scanner switched on opens the stored port once, as the start does.
+    Form().chkHandheld->setChecked(true);
+    Form().btnOKClick(nullptr);
+    dialogs_.clear();
+    TfrmSystemSetupForm again(nullptr);
+    EXPECT_EQ(BoxTexts(), std::vector<std::string>{"Cannot connect to Bin Handheld Scanner !"});
+    EXPECT_EQ(again.lblStatus->Caption(), "Status:Not Connected");
+    serial::SetComDeviceResolver({});
+}
+
+// Every page's activated device joins the clash check with the port it will open.
+TEST_F(SystemSetupDevices, PortClashAcrossPages)
+{
+    G().ComPortTesterNo1.Port = "COM3";
+    G().ActivateTesterNo1 = true;
+    struct Case {
+        std::function<void(TfrmSystemSetupForm&)> set;
+        const char* box;
+    };
+    const Case cases[] = {
+        {[](TfrmSystemSetupForm& f) {
+             f.cmbVisionComPort1->setItemIndex(2);
+             f.chkActivateVision1->setChecked(true);
+         },
+         "Tester Station No.1 and Vision No.1 are both set to COM3"},
+        {[](TfrmSystemSetupForm& f) {
+             f.cmbDetapeScannerComPort[1]->setItemIndex(2);
+             f.chkActivateDetapeScanner[1]->setChecked(true);
+         },
+         "Tester Station No.1 and Detape Scanner No.2 are both set to COM3"},
+        {[](TfrmSystemSetupForm& f) {
+             f.cmbComPort->setItemIndex(2);
+             f.chkHandheld->setChecked(true);
+         },
+         "Tester Station No.1 and Handheld Scanner are both set to COM3"},
+        {[](TfrmSystemSetupForm& f) {
+             f.cmbUnitIDTesterComPort1->setItemIndex(2);
+             f.chkActivateUnitIDTester1->setChecked(true);
+         },
+         "Tester Station No.1 and UnitID Tester No.1 are both set to COM3"},
+    };
+    for (const Case& c : cases) {
+        Show();
+        c.set(Form());
+        Form().btnOKClick(nullptr);
+        EXPECT_EQ(BoxTexts(), std::vector<std::string>{c.box});
+        EXPECT_EQ(exits_, 0);
+    }
 }
 
 }  // namespace
