@@ -624,7 +624,7 @@ void TfrmModuleSetupForm::btnBrowseProductInfoDownloadPathClick(vcl::TObject*)
 {
     CLotManagement* lm = frmTester ? frmTester->LotManagement : nullptr;
     AnsiString chosen = editProductInfoDownloadPath->Text();
-    if (!vcl::Dialogs::InputQuery("Select Device Info Download Path", "Folder", chosen)) return;
+    if (!vcl::Dialogs::SelectDirectory("Select Device Info Download Path", chosen)) return;
     if (!lm) return;
     lm->SetProductDirectoryDownloadPath(NormaliseFolderPath(chosen));
     editProductInfoDownloadPath->setText(lm->ProductDirectoryDownloadPath);

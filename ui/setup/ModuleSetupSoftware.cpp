@@ -186,29 +186,6 @@ void Box(const AnsiString& caption, const AnsiString& text, bool warning = false
     vcl::Dialogs::MessageBox(text, caption, vcl::MB_OK | (warning ? vcl::MB_ICONWARNING : 0));
 }
 
-// The full form of a folder: "." and ".." parts resolved and doubled delimiters dropped (a
-// leading "\\\\" of a share is kept). The path layer's folder normaliser, which also puts a mapped
-// drive's share name in place of its letter, replaces this once it is in.
-AnsiString ExpandFolder(const AnsiString& dir)
-{
-    const bool share = dir.rfind("\\\\", 0) == 0;
-    std::vector<AnsiString> parts;
-    size_t at = share ? 2 : 0;
-    while (at <= dir.size()) {
-        const size_t next = std::min(dir.find('\\', at), dir.size());
-        const AnsiString part = dir.substr(at, next - at);
-        if (part == "..") {
-            if (parts.size() > (share ? 2u : 1u)) parts.pop_back();
-        } else if (!part.empty() && part != ".") {
-            parts.push_back(part);
-        }
-        at = next + 1;
-    }
-    AnsiString out = share ? "\\\\" : (dir.rfind('\\', 0) == 0 ? "\\" : "");
-    for (size_t i = 0; i < parts.size(); ++i) out += (i ? "\\" : "") + parts[i];
-    return out;
-}
-
 }  // namespace
 
 void TfrmModuleSetupForm::AddSoftwareRows(std::vector<vcl::design::Row<F>>& rows)
@@ -501,25 +478,14 @@ void TfrmModuleSetupForm::grpCustomerIDClick(vcl::TObject*)
 
 AnsiString TfrmModuleSetupForm::NormaliseFolderPath(const AnsiString& folder)
 {
-    // The path layer's one rule for stored folders: trimmed, the directory part, expanded, one
-    // final delimiter. Trimmed before the delimiter is added, so a blank text stays empty.
-    const AnsiString trimmed = Trim(folder);
-    if (trimmed.empty()) return {};
-    const AnsiString text = trimmed + "\\";
-    const size_t cut = text.find_last_of("\\:");
-    AnsiString dir = text.substr(0, cut + 1);
-    if (dir.size() > 1 && dir.back() == '\\' && dir[dir.size() - 2] != ':' &&
-        dir[dir.size() - 2] != '\\')
-        dir.pop_back();
-    dir = ExpandFolder(dir);
-    if (dir.empty() || dir.back() != '\\') dir += '\\';
-    return dir;
+    // The path layer's one rule for stored folders (a mapped drive stored under its share).
+    return rtl::NormaliseFolder(folder);
 }
 
 void TfrmModuleSetupForm::BrowseFolder(const AnsiString& title, vcl::TEdit* edit)
 {
     AnsiString chosen = edit->Text();
-    if (!vcl::Dialogs::InputQuery(title, "Folder", chosen)) return;
+    if (!vcl::Dialogs::SelectDirectory(title, chosen)) return;
     edit->setText(NormaliseFolderPath(chosen));
 }
 

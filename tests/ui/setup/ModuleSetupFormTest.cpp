@@ -11,6 +11,7 @@
 #include "links/vision/TestBinSummaryLog.h"
 #include "model/LotManagement.h"
 #include "platform/registry/Registry.h"
+#include "platform/rtl/Files.h"
 #include "plc/ColletOrClamperActivation.h"
 #include "plc/PLCSeqResetButton.h"
 #include "plc/PLCTimersDB.h"
@@ -883,7 +884,7 @@ TEST_F(ModuleSetupSoftware, DualLotStaysOffOnAMachineThatIsNotTheTwin)
 TEST_F(ModuleSetupSoftware, TheProductInfoFolderIsStoredAtOnceAndCancelKeepsIt)
 {
     Show();
-    dialogs_.answerInput("D:\\Data");
+    dialogs_.answerFile(rtl::NativePath("D:\\Data"));
     Form().btnBrowseProductInfoDownloadPathClick(nullptr);
     EXPECT_EQ(tester_->LotManagement->ProductDirectoryDownloadPath, "D:\\Data\\");
     EXPECT_EQ(Form().editProductInfoDownloadPath->Text(), "D:\\Data\\");
@@ -904,7 +905,11 @@ TEST(ModuleSetupFolders, StoredFormOfAFolder)
         {"D:\\", "D:\\"},
         {"D:\\Data\\.\\Old\\..\\Reports", "D:\\Data\\Reports\\"},
         {"\\\\server\\share\\logs", "\\\\server\\share\\logs\\"},
+        {"M:\\logs", "\\\\server\\share\\logs\\"},
     };
+    // Drive M: is mapped to the share.
+    ForceDirectories("\\\\server\\share\\logs");
+    std::filesystem::create_directory_symlink("unc/server/share", rtl::DriveRoot() + "/M");
     for (const auto& [in, want] : cases)
         EXPECT_EQ(TfrmModuleSetupForm::NormaliseFolderPath(in), want) << in;
 }
