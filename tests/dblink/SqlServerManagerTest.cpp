@@ -10,7 +10,8 @@
 
 namespace {
 
-const std::string RecipeSettings = std::string(CSqlServerManager::RecipeManagementKey) + "\\Settings";
+const std::string RecipeSettings =
+    std::string(CSqlServerManager::RecipeManagementKey) + "\\Settings";
 const std::string SlipSettings = std::string(CSqlServerManager::BinSlipKey) + "\\Settings";
 
 bool Exists(const std::string& key, const char* name)
@@ -83,8 +84,8 @@ TEST(SqlServerManager, TheBinSlipLinkNeverStoresTheRecipeSwitches)
     EXPECT_TRUE(link.ActivateSqlServerRecipeManagement);  // in memory only
     EXPECT_FALSE(Exists(SlipSettings, "ActivateSqlServerRecipeManagement"));
     EXPECT_FALSE(Exists(SlipSettings, "ActivatePrioritySelectionAccordingToMachineID"));
-    EXPECT_FALSE(CSqlServerManager(CSqlServerManager::BinSlipKey, false)
-                     .ActivateSqlServerRecipeManagement);
+    EXPECT_FALSE(
+        CSqlServerManager(CSqlServerManager::BinSlipKey, false).ActivateSqlServerRecipeManagement);
 }
 
 TEST(SqlServerManager, AnOlderClearPasswordIsReadAndSealedAtOnce)
@@ -144,8 +145,8 @@ TEST(SqlServerManager, DeviceTableByMachineKind)
     const struct {
         int kind;
         const char* table;
-    } cases[] = {{0, "Sorter"}, {1, "Taper"}, {2, "Hybrid"}, {3, "Sorter"}, {4, "Sorter"},
-                 {-1, "Sorter"}};
+    } cases[] = {{0, "Sorter"}, {1, "Taper"},  {2, "Hybrid"},
+                 {3, "Sorter"}, {4, "Sorter"}, {-1, "Sorter"}};
     for (const auto& c : cases)
         EXPECT_EQ(CSqlServerManager::DeviceTable(c.kind), c.table) << c.kind;
 }
