@@ -22,56 +22,60 @@ bool CSqlServerManager::LoadSettings()
 {
     using plcreg::ReadOrCreate;
     // The load finishes under the key it opened, even when "RegistryPath" moves later saves.
-    return plcreg::WithKey(HKEY_LOCAL_MACHINE, registryPath_ + "\\Settings", [this](TRegistry& reg) {
-        ReadOrCreate(reg, "SqlServerName", SqlServerName);
-        ReadOrCreate(reg, "SqlServerUserName", SqlServerUserName);
-        const bool stored = reg.ValueExists("SqlServerPassword");
-        const AnsiString text = stored ? reg.ReadString("SqlServerPassword") : AnsiString();
-        unreadablePassword_.clear();
-        if (stored) {
-            AnsiString clear;
-            if (sealed::Unseal(text, clear)) {
-                SqlServerPassword = clear;
-            } else {
-                unreadablePassword_ = text;
-                SqlServerPassword.clear();
+    return plcreg::WithKey(
+        HKEY_LOCAL_MACHINE, registryPath_ + "\\Settings", [this](TRegistry& reg) {
+            ReadOrCreate(reg, "SqlServerName", SqlServerName);
+            ReadOrCreate(reg, "SqlServerUserName", SqlServerUserName);
+            const bool stored = reg.ValueExists("SqlServerPassword");
+            const AnsiString text = stored ? reg.ReadString("SqlServerPassword") : AnsiString();
+            unreadablePassword_.clear();
+            if (stored) {
+                AnsiString clear;
+                if (sealed::Unseal(text, clear)) {
+                    SqlServerPassword = clear;
+                } else {
+                    unreadablePassword_ = text;
+                    SqlServerPassword.clear();
+                }
             }
-        }
-        // A missing value or an older installation's clear one is sealed at once.
-        if (!stored || !sealed::IsSealed(text)) {
-            AnsiString box;
-            if (sealed::Seal(SqlServerPassword, box)) reg.WriteString("SqlServerPassword", box);
-        }
-        ReadOrCreate(reg, "SqlServerDatabaseName", SqlServerDatabaseName);
-        ReadOrCreate(reg, "OdbcConnectionString", OdbcConnectionString);
-        ReadOrCreate(reg, "RegistryPath", registryPath_);
-        if (withRecipeSwitches_) {
-            ReadOrCreate(reg, "ActivateSqlServerRecipeManagement",
-                         ActivateSqlServerRecipeManagement);
-            ReadOrCreate(reg, "ActivatePrioritySelectionAccordingToMachineID",
-                         ActivatePrioritySelectionAccordingToMachineID);
-        }
-    });
+            // A missing value or an older installation's clear one is sealed at once.
+            if (!stored || !sealed::IsSealed(text)) {
+                AnsiString box;
+                if (sealed::Seal(SqlServerPassword, box)) reg.WriteString("SqlServerPassword", box);
+            }
+            ReadOrCreate(reg, "SqlServerDatabaseName", SqlServerDatabaseName);
+            ReadOrCreate(reg, "OdbcConnectionString", OdbcConnectionString);
+            ReadOrCreate(reg, "RegistryPath", registryPath_);
+            if (withRecipeSwitches_) {
+                ReadOrCreate(reg, "ActivateSqlServerRecipeManagement",
+                             ActivateSqlServerRecipeManagement);
+                ReadOrCreate(reg, "ActivatePrioritySelectionAccordingToMachineID",
+                             ActivatePrioritySelectionAccordingToMachineID);
+            }
+        });
 }
 
 bool CSqlServerManager::SaveSettings()
 {
-    return plcreg::WithKey(HKEY_LOCAL_MACHINE, registryPath_ + "\\Settings", [this](TRegistry& reg) {
-        reg.WriteString("SqlServerName", SqlServerName);
-        reg.WriteString("SqlServerUserName", SqlServerUserName);
-        // Without the machine's key the stored value stays as it was: never the clear password.
-        AnsiString text = unreadablePassword_;
-        if (!text.empty() || sealed::Seal(SqlServerPassword, text))
-            reg.WriteString("SqlServerPassword", text);
-        reg.WriteString("SqlServerDatabaseName", SqlServerDatabaseName);
-        reg.WriteString("OdbcConnectionString", OdbcConnectionString);
-        reg.WriteString("RegistryPath", registryPath_);
-        if (withRecipeSwitches_) {
-            reg.WriteBool("ActivateSqlServerRecipeManagement", ActivateSqlServerRecipeManagement);
-            reg.WriteBool("ActivatePrioritySelectionAccordingToMachineID",
-                          ActivatePrioritySelectionAccordingToMachineID);
-        }
-    });
+    return plcreg::WithKey(HKEY_LOCAL_MACHINE, registryPath_ + "\\Settings",
+                           [this](TRegistry& reg) {
+                               reg.WriteString("SqlServerName", SqlServerName);
+                               reg.WriteString("SqlServerUserName", SqlServerUserName);
+                               // Without the machine's key the stored value stays as it was: never
+                               // the clear password.
+                               AnsiString text = unreadablePassword_;
+                               if (!text.empty() || sealed::Seal(SqlServerPassword, text))
+                                   reg.WriteString("SqlServerPassword", text);
+                               reg.WriteString("SqlServerDatabaseName", SqlServerDatabaseName);
+                               reg.WriteString("OdbcConnectionString", OdbcConnectionString);
+                               reg.WriteString("RegistryPath", registryPath_);
+                               if (withRecipeSwitches_) {
+                                   reg.WriteBool("ActivateSqlServerRecipeManagement",
+                                                 ActivateSqlServerRecipeManagement);
+                                   reg.WriteBool("ActivatePrioritySelectionAccordingToMachineID",
+                                                 ActivatePrioritySelectionAccordingToMachineID);
+                               }
+                           });
 }
 
 void CSqlServerManager::SetServerName(const AnsiString& text)
@@ -125,9 +129,12 @@ bool CSqlServerManager::SetActivatePriorityByMachineId(bool on)
 AnsiString CSqlServerManager::DeviceTable(int machineKind)
 {
     switch (machineKind) {
-        case 1: return "Taper";
-        case 2: return "Hybrid";
-        default: return "Sorter";
+        case 1:
+            return "Taper";
+        case 2:
+            return "Hybrid";
+        default:
+            return "Sorter";
     }
 }
 

@@ -1,6 +1,7 @@
 // The database link's login settings in the registry, its sealed password and its answer while
 // the database library is not in the build.
 #include "core/SealedSecret.h"
+#include "dblink/BinSlip.h"
 #include "dblink/SqlServerManager.h"
 #include "platform/registry/Registry.h"
 
@@ -149,6 +150,30 @@ TEST(SqlServerManager, DeviceTableByMachineKind)
                  {3, "Sorter"}, {4, "Sorter"}, {-1, "Sorter"}};
     for (const auto& c : cases)
         EXPECT_EQ(CSqlServerManager::DeviceTable(c.kind), c.table) << c.kind;
+}
+
+TEST(SqlServerManager, TheBinSlipTakesAnEarlierInstallationsLoginOnceIntoItsOwnLink)
+{
+    Put(CBinSlip::LegacySqlKey, "SqlServerName", "OLDSQL");
+    Put(CBinSlip::LegacySqlKey, "SqlServerUserName", "slipper");
+    Put(CBinSlip::LegacySqlKey, "SqlServerPassword", "clearOld");
+    Put(CBinSlip::LegacySqlKey, "OdbcConnectionString", "SQL Server");
+    {
+        CBinSlip slip;
+        EXPECT_EQ(slip.GetSqlServerName(), "OLDSQL");
+        EXPECT_EQ(slip.GetSqlServerUserName(), "slipper");
+        EXPECT_EQ(slip.GetSqlServerPassword(), "clearOld");
+        EXPECT_EQ(slip.GetOdbcConnectionString(), "SQL Server");
+        EXPECT_EQ(slip.GetSqlServerDatabaseName(), "CustM_TestRecipe");  // the link's default
+    }
+    EXPECT_TRUE(sealed::IsSealed(Stored(SlipSettings, "SqlServerPassword")));
+    EXPECT_FALSE(Exists(CBinSlip::LegacySqlKey, "SqlServerPassword"));
+    // Once moved, the link's own values stand.
+    Put(CBinSlip::LegacySqlKey, "SqlServerName", "STALE");
+    CBinSlip later;
+    later.SetSqlServerName("NEWSQL");
+    EXPECT_EQ(CBinSlip().GetSqlServerName(), "NEWSQL");
+    EXPECT_EQ(CBinSlip().GetSqlServerPassword(), "clearOld");
 }
 
 }  // namespace
