@@ -1,6 +1,5 @@
 #include "dblink/BinSlip.h"
 
-#include "core/SealedSecret.h"
 #include "plc/RegistryValues.h"
 #include "platform/print/RawPrinter.h"
 #include "platform/registry/Registry.h"
@@ -63,22 +62,7 @@ bool CBinSlip::LoadSettings()
         for (int i = 0; i < Placeholders; ++i)
             ReadOrCreate(reg, "PrnTemplate" + std::to_string(i + 1), PrnTemplate[size_t(i)]);
     });
-    const bool sql = WithKey(SqlKey, [this](TRegistry& reg) {
-        ReadOrCreate(reg, "SqlServerName", SqlServerName);
-        ReadOrCreate(reg, "SqlServerUserName", SqlServerUserName);
-        ReadOrCreate(reg, "SqlServerDatabaseName", SqlServerDatabaseName);
-        ReadOrCreate(reg, "OdbcConnectionString", OdbcConnectionString);
-        AnsiString stored;
-        if (reg.ValueExists("SqlServerPassword")) stored = reg.ReadString("SqlServerPassword");
-        unreadablePassword_.clear();
-        if (!sealed::Unseal(stored, SqlServerPassword)) unreadablePassword_ = stored;
-        // An older installation's clear password is sealed at once.
-        if (!sealed::IsSealed(stored) || !reg.ValueExists("SqlServerPassword")) {
-            AnsiString text;
-            if (sealed::Seal(SqlServerPassword, text)) reg.WriteString("SqlServerPassword", text);
-        }
-    });
-    return main && sql;
+    return main && sql_.LoadSettings();
 }
 
 bool CBinSlip::SaveSettings(bool all)
@@ -103,17 +87,7 @@ bool CBinSlip::SaveSettings(bool all)
             reg.WriteString("PrnTemplate" + std::to_string(i + 1), PrnTemplate[size_t(i)]);
     });
     if (!all) return main;
-    const bool sql = WithKey(SqlKey, [this](TRegistry& reg) {
-        reg.WriteString("SqlServerName", SqlServerName);
-        reg.WriteString("SqlServerUserName", SqlServerUserName);
-        reg.WriteString("SqlServerDatabaseName", SqlServerDatabaseName);
-        reg.WriteString("OdbcConnectionString", OdbcConnectionString);
-        // Without the machine's key the stored value stays as it was: never the clear password.
-        AnsiString text = unreadablePassword_;
-        if (!text.empty() || sealed::Seal(SqlServerPassword, text))
-            reg.WriteString("SqlServerPassword", text);
-    });
-    return main && sql;
+    return main && sql_.SaveSettings();
 }
 
 void CBinSlip::SetActivated(bool on) { Change(*this, ActivateBinSlip, on); }
@@ -136,25 +110,45 @@ void CBinSlip::SetTestServerFilePath(const AnsiString& path)
 {
     Change(*this, TestServerFilePath, path);
 }
-void CBinSlip::SetSqlServerName(const AnsiString& text) { Change(*this, SqlServerName, text); }
+void CBinSlip::SetSqlServerName(const AnsiString& text)
+{
+    if (text != sql_.GetServerName()) sql_.SetServerName(text);
+}
 void CBinSlip::SetSqlServerUserName(const AnsiString& text)
 {
-    Change(*this, SqlServerUserName, text);
+    if (text != sql_.GetUserName()) sql_.SetUserName(text);
 }
+// A stored password this machine cannot open shows as empty: an empty edit keeps it.
 void CBinSlip::SetSqlServerPassword(const AnsiString& text)
 {
-    if (text == SqlServerPassword && unreadablePassword_.empty()) return;
-    unreadablePassword_.clear();
-    SqlServerPassword = text;
-    SaveSettings(true);
+    if (text != sql_.GetPassword()) sql_.SetPassword(text);
 }
 void CBinSlip::SetSqlServerDatabaseName(const AnsiString& text)
 {
-    Change(*this, SqlServerDatabaseName, text);
+    if (text != sql_.GetDatabaseName()) sql_.SetDatabaseName(text);
 }
 void CBinSlip::SetOdbcConnectionString(const AnsiString& text)
 {
-    Change(*this, OdbcConnectionString, text);
+    if (text != sql_.GetOdbcDriver()) sql_.SetOdbcDriver(text);
+}
+
+bool CBinSlip::MoveLegacyLogin()
+{
+    static const char* const names[] = {"SqlServerName", "SqlServerUserName", "SqlServerPassword",
+                                        "SqlServerDatabaseName", "OdbcConnectionString"};
+    TRegistry link;
+    link.setRootKey(HKEY_LOCAL_MACHINE);
+    if (link.OpenKey(SqlKey, false) && link.ValueExists("SqlServerName")) return false;
+    TRegistry old;
+    old.setRootKey(HKEY_LOCAL_MACHINE);
+    if (!old.OpenKey(LegacySqlKey, false) || !old.ValueExists("SqlServerName")) return false;
+    return WithKey(SqlKey, [&old](TRegistry& reg) {
+        // Copied as stored: the link seals a clear password at its load.
+        for (const char* name : names)
+            if (old.ValueExists(name)) reg.WriteString(name, old.ReadString(name));
+        // No second copy of the secret stays behind.
+        old.DeleteValue("SqlServerPassword");
+    });
 }
 
 void CBinSlip::SetUnitCount(int count) { Change(*this, UnitCount, count); }

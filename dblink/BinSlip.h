@@ -1,17 +1,22 @@
 #pragma once
+#include "dblink/SqlServerManager.h"
 #include "platform/rtl/Types.h"
 
 #include <array>
 
 // The bin-slip feature's settings as the module setup page edits them, and its test print: the
-// switches, the three grouping folders on the SAMBA server, the slip printer and the bin slip's
-// own SQL Server login, kept in HKEY_LOCAL_MACHINE "\Software\Velmarke\Kavron\BinSlip" (the login
-// in its "Settings" sub-key, the password sealed with the machine's key, never in the clear).
-// One instance, owned by the main window. GUI thread only.
+// switches, the three grouping folders on the SAMBA server and the slip printer, kept in
+// HKEY_LOCAL_MACHINE "\Software\Velmarke\Kavron\BinSlip", and the bin slip's own SQL Server
+// login, held by its own database link ("\Software\Velmarke\Kavron\BinSlipSqlServer"; the
+// password sealed with the machine's key, never in the clear). One instance, owned by the main
+// window. GUI thread only.
 class CBinSlip {
 public:
     static constexpr const char* RegistryKey = "\\Software\\Velmarke\\Kavron\\BinSlip";
-    static constexpr const char* SqlKey = "\\Software\\Velmarke\\Kavron\\BinSlip\\Settings";
+    static constexpr const char* SqlKey =
+        "\\Software\\Velmarke\\Kavron\\BinSlipSqlServer\\Settings";
+    // Where earlier installations kept the login; read once into the link's own key.
+    static constexpr const char* LegacySqlKey = "\\Software\\Velmarke\\Kavron\\BinSlip\\Settings";
     static constexpr int Placeholders = 12;
 
     // Loads the settings; a missing value is written with its default.
@@ -22,7 +27,7 @@ public:
     // registry error.
     bool SaveSettings(bool all);
 
-    // Store the value and save the settings when it changed.
+    // Store the value and save the settings when it changed (the login's through its link).
     void SetActivated(bool on);
     void SetSAMBAServerActivated(bool on);
     void SetSqlServerActivated(bool on);
@@ -41,11 +46,12 @@ public:
     // Minutes; the seconds are kept beside them.
     void SetWaitTime(int minutes);
 
-    AnsiString GetSqlServerName() const { return SqlServerName; }
-    AnsiString GetSqlServerUserName() const { return SqlServerUserName; }
-    AnsiString GetSqlServerPassword() const { return SqlServerPassword; }
-    AnsiString GetSqlServerDatabaseName() const { return SqlServerDatabaseName; }
-    AnsiString GetOdbcConnectionString() const { return OdbcConnectionString; }
+    AnsiString GetSqlServerName() const { return sql_.GetServerName(); }
+    AnsiString GetSqlServerUserName() const { return sql_.GetUserName(); }
+    AnsiString GetSqlServerPassword() const { return sql_.GetPassword(); }
+    AnsiString GetSqlServerDatabaseName() const { return sql_.GetDatabaseName(); }
+    AnsiString GetOdbcConnectionString() const { return sql_.GetOdbcDriver(); }
+    CSqlServerManager& SqlServer() { return sql_; }
 
     // One sample slip: the summary template with its placeholders filled by fixed sample values,
     // kept as "TestPrintBinSlip.prn" in the test-print folder and sent raw to the slip printer.
@@ -67,9 +73,8 @@ public:
     std::array<AnsiString, Placeholders> PrnTemplate;
 
 private:
-    AnsiString SqlServerName, SqlServerUserName, SqlServerPassword, SqlServerDatabaseName;
-    AnsiString OdbcConnectionString = "SQL Server";
-    // A stored password that did not open with this machine's key: kept as stored, so a save
-    // does not replace it with an empty one, until someone types a new one.
-    AnsiString unreadablePassword_;
+    // Before the link is made: an earlier installation's login moves into the link's key.
+    static bool MoveLegacyLogin();
+    bool legacyMoved_ = MoveLegacyLogin();
+    CSqlServerManager sql_{CSqlServerManager::BinSlipKey, false};
 };

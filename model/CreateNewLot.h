@@ -46,8 +46,18 @@ struct TCreateNewLotLinks {
     std::function<void(const AnsiString&)> FilterChipTypes;
     // The new-lot marker the lot start sets before it shows the dialog for a new lot.
     std::function<bool()> NewLotPending;
-    // The device recipe from the SQL Server link; unbound, the link is not there yet.
-    std::function<bool()> SqlServerRecipeActivated;
+    // The recipe-management database link, as the device recipe calls it; unbound, no link.
+    struct TRecipeDatabase {
+        std::function<bool()> Activated;            // "ActivateSqlServerRecipeManagement"
+        std::function<bool()> PriorityByMachineId;  // "ActivatePrioritySelectionAccording..."
+        std::function<int()> Connect;               // 0 when connected
+        std::function<void()> Disconnect;
+        std::function<bool()> WriteRecipeFileHeader;
+        // Machine capability, device name, machine ID: below 1 the rows are in the recipe file,
+        // 3 none for this machine ID.
+        std::function<int(int, const AnsiString&, const AnsiString&)> RetrieveDevice;
+        std::function<AnsiString()> StatusText;
+    } RecipeDatabase;
     std::function<void()> ReopenMasterTables;
 };
 

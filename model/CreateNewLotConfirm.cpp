@@ -235,13 +235,60 @@ bool TfrmCreateNewLot::DeviceRecipe()
         }
         return true;
     }
-    // The SQL Server recipe link is not part of this program yet: without the server copy there
-    // is no recipe configuration.
-    Warn(
-        "No TH recipe configuration found ! Please check the setting before start to use this "
-        "lot management system !",
-        "Create New Lot - Lot Management TH Recipe Setup");
-    return false;
+    const TCreateNewLotLinks::TRecipeDatabase& db = Links.RecipeDatabase;
+    if (!db.Activated || !db.Activated() || !db.Connect || !db.WriteRecipeFileHeader ||
+        !db.RetrieveDevice) {
+        Warn(
+            "No TH recipe configuration found ! Please check the setting before start to use "
+            "this lot management system !",
+            "Create New Lot - Lot Management TH Recipe Setup");
+        return false;
+    }
+    const auto status = [&db] { return db.StatusText ? db.StatusText() : AnsiString(); };
+    const auto disconnect = [&db] {
+        if (db.Disconnect) db.Disconnect();
+    };
+    const char* query = "SQL Server Query Connection";
+    const auto cancel = [&](const AnsiString& caption) {
+        disconnect();
+        Warn(status(), caption);
+        CloseCancelled();
+        return false;
+    };
+    if (db.Connect() != 0) {
+        Warn(status(), "SQL Server Connection");
+        CloseCancelled();
+        return false;
+    }
+    if (!db.WriteRecipeFileHeader()) return cancel("SQL Server Connection");
+    const int capability = Links.MachineCapability ? Links.MachineCapability() : -1;
+    const AnsiString device = editChiptypeFilter->Text();
+    int found = 0;
+    if (db.PriorityByMachineId && db.PriorityByMachineId()) {
+        found = db.RetrieveDevice(capability, device,
+                                  Links.Settings ? Links.Settings->MachineID : AnsiString());
+        if (found == 3) {
+            Warn(status() + "\r\n\r\n" +
+                     "No record found with MachineID filter option !\r\nContinue to search "
+                     "recipe record without MachineID !",
+                 query);
+            found = db.RetrieveDevice(capability, device, AnsiString());
+            if (found != 0) return cancel(query);
+        } else if (found > 0) {
+            return cancel(query);
+        }
+    } else if (db.RetrieveDevice(capability, device, AnsiString()) != 0) {
+        return cancel(query);
+    }
+    const bool imported = ImportDeviceRecipe();
+    disconnect();
+    if (!imported) {
+        Warn("Unable to import data into DB !", "Data Import Option");
+        CloseCancelled();
+        return false;
+    }
+    if (Links.ReopenMasterTables) Links.ReopenMasterTables();
+    return true;
 }
 
 void TfrmCreateNewLot::FinishConfirmation()

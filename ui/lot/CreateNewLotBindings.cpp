@@ -3,6 +3,7 @@
 // have no window yet: they stay unbound (no capability, rules not active).
 #include "core/GlobalVariable.h"
 #include "core/MachineModeSelection.h"
+#include "dblink/SqlServerManager.h"
 #include "links/tester/Tester.h"
 #include "model/CreateNewLot.h"
 #include "model/LotManager.h"
@@ -55,6 +56,28 @@ void BindCreateNewLotLinks(TfrmCreateNewLot& form)
         if (frmErrHistory) frmErrHistory->AddLine(line);
     };
     L.NewLotPending = [] { return frmStartLot && frmStartLot->NewLotPending; };
+    // The main window's recipe-management link, looked up at each call: it lives as long as
+    // the main window.
+    const auto link = []() -> CSqlServerManager* {
+        return frmMainForm ? frmMainForm->SqlServerManager.get() : nullptr;
+    };
+    TCreateNewLotLinks::TRecipeDatabase& db = L.RecipeDatabase;
+    db.Activated = [link] { return link() && link()->ActivateSqlServerRecipeManagement; };
+    db.PriorityByMachineId = [link] {
+        return link() && link()->ActivatePrioritySelectionAccordingToMachineID;
+    };
+    db.Connect = [link] {
+        return link() ? link()->ConnectDatabase() : CSqlServerManager::NoDatabaseLibrary;
+    };
+    db.Disconnect = [link] {
+        if (link()) link()->DisconnectDatabase();
+    };
+    db.WriteRecipeFileHeader = [link] { return link() && link()->WriteRecipeFileHeader(); };
+    db.RetrieveDevice = [link](int kind, const AnsiString& device, const AnsiString& id) {
+        return link() ? link()->RetrieveDevice(kind, device, id)
+                      : CSqlServerManager::NoDatabaseLibrary;
+    };
+    db.StatusText = [link] { return link() ? link()->GetStatusText() : AnsiString(); };
     // The chip-type table of the lot start is filtered by a pattern matched in code: what the
     // operator or the device name brings is never written into a filter text.
     const auto pattern = std::make_shared<AnsiString>();

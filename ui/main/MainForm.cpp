@@ -22,6 +22,7 @@
 #include "links/tester/Tester.h"
 #include "plc/ColletOrClamperActivation.h"
 #include "dblink/BinSlip.h"
+#include "dblink/SqlServerManager.h"
 #include "model/FlexiBin.h"
 #include "model/HandlerBin.h"
 #include "model/QuelmMaster.h"
@@ -431,6 +432,8 @@ void TfrmMainForm::BuildOwnedObjects()
     Retest = std::make_unique<CRetest>();
     Retest->LoadFromRegistry();
     BinSlipFeature = std::make_unique<CBinSlip>();
+    SqlServerManager =
+        std::make_unique<CSqlServerManager>(CSqlServerManager::RecipeManagementKey, true);
 
     lblAutoLogOffRemainingSecond->setVisible(GlobalVar->ActivateUiAutoLogOffForHigherLevel);
 
@@ -816,6 +819,7 @@ void TfrmMainForm::FreeOwnedObjects()
     ColletOrClamper.reset();
     Retest.reset();
     BinSlipFeature.reset();
+    SqlServerManager.reset();
     ReportParser.reset();
     ReportVariables.reset();
     if (built) {

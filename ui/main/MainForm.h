@@ -18,6 +18,7 @@
 
 class CBase;
 class CBinSlip;
+class CSqlServerManager;
 class CColletOrClamperActivation;
 class CLogStrings;
 class CPLCHYBDB;
@@ -156,6 +157,8 @@ public:
     std::unique_ptr<CRetest> Retest;  // the machine-wide retest switches
     // The bin-slip settings and test print.
     std::unique_ptr<CBinSlip> BinSlipFeature;
+    // The recipe-management database link (its login and the two recipe switches).
+    std::unique_ptr<CSqlServerManager> SqlServerManager;
 
     // The machine cycle and what it shows; made at the first showing.
     std::unique_ptr<TCycleDisplay> CycleDisplay;

@@ -2,6 +2,8 @@
 // show fills in, what OK checks, audits and hands over, and what a close puts back.
 #include "core/Base.h"
 #include "core/GlobalVariable.h"
+#include "core/SealedSecret.h"
+#include "dblink/SqlServerManager.h"
 #include "hostlink/HostFileLink.h"
 #include "links/scan/Detape.h"
 #include "links/scan/DetapeForm.h"
@@ -33,6 +35,12 @@
 #include <string>
 
 namespace {
+
+// The main window's recipe-management database link.
+CSqlServerManager* RecipeLink()
+{
+    return frmMainForm ? frmMainForm->SqlServerManager.get() : nullptr;
+}
 
 using setupaudit::Item;
 
@@ -134,6 +142,16 @@ void TfrmModuleSetupForm::FillSoftware()
         edtTesterAutolinkTimeOut->setText(IntToStr(lm->TesterAutolinkTimeOut));
         cbTestNTapeUsingSorterLotTravelerOption->setChecked(
             lm->ActivateTestNTapeUsingSorterLotTraveler);
+    }
+    if (const CSqlServerManager* sql = RecipeLink()) {
+        cbSqlServerRecipeManagement->setChecked(sql->ActivateSqlServerRecipeManagement);
+        txtSqlServerName->setText(sql->GetServerName());
+        txtSqlServerUserName->setText(sql->GetUserName());
+        txtSqlServerPassword->setText(sql->GetPassword());
+        txtSqlServerDatabaseName->setText(sql->GetDatabaseName());
+        txtSqlServerConnectionString->setText(sql->GetOdbcDriver());
+        cbActivatePrioritySelectionToMcID->setChecked(
+            sql->ActivatePrioritySelectionAccordingToMachineID);
     }
     if (g) txtMachineIDDisplay->setText(g->MachineID);
     if (CPLCHYBDB* hyb = frmMainForm ? frmMainForm->PLCHYBDB.get() : nullptr) {
@@ -408,6 +426,25 @@ void TfrmModuleSetupForm::AddSoftwareAuditItems(std::vector<Item>& items, int& o
                                            caption("lblTesterAutolinkTimeOut"),
                                            lm->TesterAutolinkTimeOut, timeout));
     }
+    if (const CSqlServerManager* sql = RecipeLink()) {
+        const char* page = "Software - SQL Lot Management [Optional]";
+        box(page, cbSqlServerRecipeManagement, sql->ActivateSqlServerRecipeManagement);
+        text(page, caption("lblSqlServerName"), sql->GetServerName(), txtSqlServerName->Text());
+        text(page, caption("lblSqlServerUserName"), sql->GetUserName(),
+             txtSqlServerUserName->Text());
+        // Neither password is written: the line only says it changed.
+        Item password = setupaudit::Text(++order, Page(page), caption("lblSqlServerPassword"),
+                                         sealed::Mask, sealed::Mask);
+        password.compare = setupaudit::Compare::Value;
+        password.afterValue = sql->GetPassword() != txtSqlServerPassword->Text() ? 1 : 0;
+        items.push_back(password);
+        text(page, caption("lblSqlServerDatabaseName"), sql->GetDatabaseName(),
+             txtSqlServerDatabaseName->Text());
+        text(page, caption("lblSqlServerConnectionString"), sql->GetOdbcDriver(),
+             txtSqlServerConnectionString->Text());
+        box(page, cbActivatePrioritySelectionToMcID,
+            sql->ActivatePrioritySelectionAccordingToMachineID);
+    }
     if (g)
         box("Software - Check Network Present At New Or End Lot (*Optional",
             cbActivateCheckNetworkPresentAtNewOrEndLot,
@@ -525,6 +562,20 @@ bool TfrmModuleSetupForm::ApplySoftware()
             lm->SetActivateTHServerRecipeManagement(false);
             lm->SetActivateMultiTesterIpcAutolink(false);
             lm->SetActivateTestNTapeUsingSorterLotTraveler(false);
+        }
+    }
+    if (CSqlServerManager* sql = RecipeLink()) {
+        if (customer1) {
+            sql->SetActivateRecipeManagement(cbSqlServerRecipeManagement->Checked());
+            sql->SetServerName(txtSqlServerName->Text());
+            sql->SetUserName(txtSqlServerUserName->Text());
+            sql->SetPassword(txtSqlServerPassword->Text());
+            sql->SetDatabaseName(txtSqlServerDatabaseName->Text());
+            sql->SetOdbcDriver(txtSqlServerConnectionString->Text());
+            sql->SetActivatePriorityByMachineId(cbActivatePrioritySelectionToMcID->Checked());
+        } else {
+            sql->SetActivateRecipeManagement(false);
+            sql->SetActivatePriorityByMachineId(false);
         }
     }
     if (customer1 && frmMainForm && frmMainForm->Base)

@@ -221,6 +221,8 @@ public:
     vcl::TCheckBox* cbActivateMultiTesterIpcAutolink;
     vcl::TEdit* edtTesterAutolinkTimeOut;
     vcl::TCheckBox* cbSqlServerRecipeManagement;
+    vcl::TEdit *txtSqlServerName, *txtSqlServerUserName, *txtSqlServerPassword,
+        *txtSqlServerDatabaseName, *txtSqlServerConnectionString;
     vcl::TCheckBox* cbActivatePrioritySelectionToMcID;
     vcl::TEdit* txtMachineIDDisplay;
     vcl::TCheckBox* cbTestNTapeUsingSorterLotTravelerOption;

@@ -315,6 +315,7 @@ void TfrmModuleSetupForm::AddSoftwareRows(std::vector<vcl::design::Row<F>>& rows
         const char* name;
         const char* label;
         const char* caption;
+        bool secret = false;
     };
     const Labelled edits[] = {
         {&F::edtProtocolDummyValue, "edtProtocolDummyValue", "lblProtocolDummyValue",
@@ -323,6 +324,15 @@ void TfrmModuleSetupForm::AddSoftwareRows(std::vector<vcl::design::Row<F>>& rows
          "lblProductInfoDownloadPath", "Product Info Download Path :"},
         {&F::edtTesterAutolinkTimeOut, "edtTesterAutolinkTimeOut", "lblTesterAutolinkTimeOut",
          "Tester Autolink TimeOut In Seconds :"},
+        {&F::txtSqlServerName, "txtSqlServerName", "lblSqlServerName", "SQL Server Name :"},
+        {&F::txtSqlServerUserName, "txtSqlServerUserName", "lblSqlServerUserName",
+         "SQL Server User Name :"},
+        {&F::txtSqlServerPassword, "txtSqlServerPassword", "lblSqlServerPassword",
+         "SQL Server Password :", true},
+        {&F::txtSqlServerDatabaseName, "txtSqlServerDatabaseName", "lblSqlServerDatabaseName",
+         "SQL Server Database Name :"},
+        {&F::txtSqlServerConnectionString, "txtSqlServerConnectionString",
+         "lblSqlServerConnectionString", "SQL Server Conection String : "},
         {&F::txtMachineIDDisplay, "txtMachineIDDisplay", "lblMachineIDDisplay", "Machine ID :"},
     };
     int top = 160;
@@ -330,6 +340,7 @@ void TfrmModuleSetupForm::AddSoftwareRows(std::vector<vcl::design::Row<F>>& rows
         rows.push_back(design::MakeRow<TLabel, F>(e.label).In(lm).Caption(e.caption).Bounds(
             8, top + 4, 220, 18));
         edit(e.member, e.name, lm, 236, top, 300);
+        if (e.secret) rows.back().Init([](TEdit& ed) { ed.setPasswordChar('*'); });
         top += 28;
     }
     rows.back().Init([](TEdit& e) { e.setReadOnly(true); });

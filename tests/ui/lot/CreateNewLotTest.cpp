@@ -2,6 +2,7 @@
 // reads, customer 1's device name and lot record, the tape label against the traveller and the
 // lot, and the scanner count-down.
 #include "core/GlobalVariable.h"
+#include "dblink/SqlServerManager.h"
 #include "model/CreateNewLot.h"
 #include "model/LotManagement.h"
 #include "platform/rtl/Clock.h"
@@ -227,6 +228,36 @@ TEST_F(CreateNewLotCustomer, DeviceNameAndLotRecord)
     Ok();
     EXPECT_EQ(Texts().back(),
               "Operator ID must not hold ';' or a control character ! Please key in again !");
+}
+
+TEST_F(CreateNewLotCustomer, TheSqlServerRecipeLinkWithoutItsLibraryCancelsTheLotWithItsStatus)
+{
+    CSqlServerManager link(CSqlServerManager::RecipeManagementKey, true);
+    link.SetActivateRecipeManagement(true);
+    TCreateNewLotLinks::TRecipeDatabase& db = dlg_->Links.RecipeDatabase;
+    db.Activated = [&link] { return link.ActivateSqlServerRecipeManagement; };
+    db.PriorityByMachineId = [&link] { return link.ActivatePrioritySelectionAccordingToMachineID; };
+    db.Connect = [&link] { return link.ConnectDatabase(); };
+    db.Disconnect = [&link] { link.DisconnectDatabase(); };
+    db.WriteRecipeFileHeader = [&link] { return link.WriteRecipeFileHeader(); };
+    db.RetrieveDevice = [&link](int kind, const AnsiString& device, const AnsiString& id) {
+        return link.RetrieveDevice(kind, device, id);
+    };
+    db.StatusText = [&link] { return link.GetStatusText(); };
+    capability_ = 1;
+    dlg_->FormShow(nullptr);
+    dlg_->rgRecipeMode->setItemIndex(1);
+    dlg_->txtEditLotStHeaderLotNo->setText("L1");
+    dlg_->txtEditProgramName->setText("D");
+    Ok();
+    const std::vector<vcl::DialogBox> boxes = dialogs_.boxes();
+    ASSERT_FALSE(boxes.empty());
+    const vcl::DialogBox& box = boxes.back();
+    EXPECT_EQ(box.caption, "SQL Server Connection");
+    EXPECT_NE(box.text.find("not part of this build"), std::string::npos) << box.text;
+    EXPECT_EQ(box.text.find(link.GetPassword()), std::string::npos);
+    EXPECT_EQ(dlg_->ModalResult(), vcl::mrCancel);
+    EXPECT_FALSE(FileExists("LotID.DB/L1.dat"));
 }
 
 TEST_F(CreateNewLot, TapeLabelAgainstTravellerAndLot)

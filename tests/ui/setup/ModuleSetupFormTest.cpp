@@ -1,6 +1,7 @@
 // The module setup window: its registry key (fresh key, missing values), the option flags its
 // switches give DB1 through the soft PLC, OK's refusals and its success, the change audit, the
 // feature interlocks, the machine type's capability, the customer options and the folders.
+#include "dblink/SqlServerManager.h"
 #include "core/Base.h"
 #include "core/GlobalVariable.h"
 #include "hostlink/HostFileLink.h"
@@ -856,6 +857,69 @@ TEST_F(ModuleSetupSoftware, CustomerZeroSwitchesTheLotManagementFeaturesOff)
     EXPECT_FALSE(lm.ActivateLotManagement);
     EXPECT_FALSE(lm.ActivateTHServerRecipeManagement);
     EXPECT_EQ(lm.ProtocolDummyValue, "123456");  // texts stay as they are
+}
+
+TEST_F(ModuleSetupSoftware, CustomerZeroSwitchesTheSqlServerRecipeLinkOffAndKeepsItsLogin)
+{
+    CSqlServerManager& sql = *main_->SqlServerManager;
+    sql.SetActivateRecipeManagement(true);
+    sql.SetActivatePriorityByMachineId(true);
+    sql.SetServerName("SQL01");
+    Show();
+    Form().grpCustomerID->setItemIndex(0);
+    Form().txtSqlServerName->setText("SQL09");
+    Form().btnOKClick(nullptr);
+    ASSERT_EQ(exits_, 1);
+    EXPECT_FALSE(sql.ActivateSqlServerRecipeManagement);
+    EXPECT_FALSE(sql.ActivatePrioritySelectionAccordingToMachineID);
+    EXPECT_EQ(sql.GetServerName(), "SQL01");
+}
+
+TEST_F(ModuleSetupSoftware, TheSqlServerRecipeLinkIsShownAuditedWithItsPasswordMaskedAndApplied)
+{
+    CSqlServerManager& sql = *main_->SqlServerManager;
+    sql.SetServerName("SQL01");
+    sql.SetPassword("oldS3cret");
+    tester_->LotManagement->SetActivateLotManagement(true);
+    Show();
+    Form().grpCustomerID->setItemIndex(1);
+    EXPECT_EQ(Form().txtSqlServerName->Text(), "SQL01");
+    EXPECT_EQ(Form().txtSqlServerPassword->PasswordChar(), '*');
+    EXPECT_EQ(Form().txtSqlServerUserName->Text(), "TestRecipe");
+    Form().cbSqlServerRecipeManagement->setChecked(true);
+    Form().txtSqlServerName->setText("SQL02\\FLOOR");
+    Form().txtSqlServerPassword->setText("newS3cret");
+    Form().txtSqlServerConnectionString->setText("ODBC Driver 18 for SQL Server");
+    Form().cbActivatePrioritySelectionToMcID->setChecked(true);
+    Form().btnOKClick(nullptr);
+    ASSERT_EQ(exits_, 1);
+    const char* page = "Module Setup (Software - SQL Lot Management [Optional]): ";
+    const std::vector<std::string> want = {
+        std::string(page) +
+            "\"Activate Sql Server Recipe Management (*Optional) \", Before: \"0\", After: \"1\"",
+        std::string(page) + "\"SQL Server Name : \", Before: \"SQL01\", After: \"SQL02\\FLOOR\"",
+        std::string(page) + "\"SQL Server Password : \", Before: \"********\", After: \"********\"",
+        std::string(page) +
+            "\"SQL Server Conection String :  \", Before: \"ODBC Driver 11 for SQL Server\", "
+            "After: \"ODBC Driver 18 for SQL Server\"",
+        std::string(page) +
+            "\"Activate Priority Selection According To Machine ID \", Before: \"0\", After: "
+            "\"1\"",
+    };
+    std::vector<std::string> lines;
+    for (const std::string& l : Lines())
+        if (l.find("SQL Lot") != std::string::npos) lines.push_back(l);
+    EXPECT_EQ(lines, want);
+    for (const std::string& line : AuditLines()) {
+        EXPECT_EQ(line.find("S3cret"), std::string::npos) << line;
+    }
+    EXPECT_TRUE(sql.ActivateSqlServerRecipeManagement);
+    EXPECT_TRUE(sql.ActivatePrioritySelectionAccordingToMachineID);
+    EXPECT_EQ(sql.GetServerName(), "SQL02\\FLOOR");
+    EXPECT_EQ(sql.GetOdbcDriver(), "ODBC Driver 18 for SQL Server");
+    const CSqlServerManager stored(CSqlServerManager::RecipeManagementKey, true);
+    EXPECT_EQ(stored.GetPassword(), "newS3cret");
+    EXPECT_TRUE(stored.ActivateSqlServerRecipeManagement);
 }
 
 TEST_F(ModuleSetupSoftware, CancelRestoresTheStationsAndTheCloseTheFlexiBinBoxes)

@@ -544,7 +544,7 @@ TEST_F(BinSlipPage, PasswordIsSealedMaskedAndKept)
     const auto lines = setupaudit::Lines(page_->AuditItems(), "ST", "S1", "Ann");
     EXPECT_EQ(lines, (std::vector<AnsiString>{
                          "ST, S1, Ann, Module Setup - Bin Slip Feature: \"Server Name\", Before: "
-                         "\"\", After: \"SQL01\"",
+                         "\"(local)\", After: \"SQL01\"",
                          "ST, S1, Ann, Module Setup - Bin Slip Feature: \"Server Password\", "
                          "Before: \"********\", After: \"********\""}));
     EXPECT_EQ(page_->editBinSlipSqlServerPassword->PasswordChar(), '*');
