@@ -34,17 +34,7 @@ TfrmModuleSetupForm::TfrmModuleSetupForm(vcl::TComponent* owner) : vcl::TForm(ow
     using F = TfrmModuleSetupForm;
     CreatePages();
     std::vector<design::Row<F>> rows;
-    rows.push_back(VCL_ROW(pnlBottom).Align(alBottom).Bounds(0, 536, 776, 48));
-    rows.push_back(VCL_ROW(btnOK)
-                       .In("pnlBottom")
-                       .Caption("OK")
-                       .Bounds(560, 8, 90, 33)
-                       .OnClick(&F::btnOKClick));
-    rows.push_back(VCL_ROW(btnCancel)
-                       .In("pnlBottom")
-                       .Caption("Cancel")
-                       .Bounds(664, 8, 90, 33)
-                       .OnClick(&F::btnCancelClick));
+    setuppages::AddOkCancelPanel(rows);
     rows.push_back(VCL_ROW(ctlPageCtrlModuleSetup).Align(alClient));
     // The sheets in tab order; the maintenance sheets are for level 10.
     auto sheet = [&](TTabSheet* F::*member, const char* name, const char* caption, int tag) {

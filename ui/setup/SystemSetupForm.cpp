@@ -114,17 +114,7 @@ TfrmSystemSetupForm::TfrmSystemSetupForm(vcl::TComponent* owner) : vcl::TForm(ow
         if (caption == "Software Control") return VCL_ROW(ctlTabSoftware);
         return VCL_ROW(ctlTabSoftwareMachineStatistics);
     };
-    rows.push_back(VCL_ROW(pnlBottom).Align(alBottom).Bounds(0, 536, 776, 48));
-    rows.push_back(VCL_ROW(btnOK)
-                       .In("pnlBottom")
-                       .Caption("OK")
-                       .Bounds(560, 8, 90, 33)
-                       .OnClick(&F::btnOKClick));
-    rows.push_back(VCL_ROW(btnCancel)
-                       .In("pnlBottom")
-                       .Caption("Cancel")
-                       .Bounds(664, 8, 90, 33)
-                       .OnClick(&F::btnCancelClick));
+    setuppages::AddOkCancelPanel(rows);
     rows.push_back(VCL_ROW(ctlTabSystemSetup).Align(alClient));
     for (const auto& [name, caption] : kPages) {
         if (name)
