@@ -48,7 +48,7 @@ struct SimOption {
 // The valued options most line simulators share, as their knob commands.
 std::vector<SimOption> CommonKnobOptions();
 
-struct SimSpec {
+struct SimProgramInfo {
     const char* name;         // "arc-sim": the prefix of what it says
     const char* usage;        // the --help text
     const char* controlFile;  // the control socket's default name
@@ -65,12 +65,12 @@ struct SimArgs {
 };
 
 // Prints "<name>: <error>" and the usage on standard error; returns 2, the exit status.
-int SimUsageError(const SimSpec& spec, const std::string& error);
+int SimUsageError(const SimProgramInfo& program, const std::string& error);
 
-// Reads the command line: --control, --link and --help beside the spec's options (the control
-// socket defaults to $XDG_RUNTIME_DIR or /tmp with the spec's name). -1 when the program goes
+// Reads the command line: --control, --link and --help beside the program's own options (the
+// control socket defaults to $XDG_RUNTIME_DIR or /tmp with its file name). -1 when the program goes
 // on; else its exit status: 0 after --help, 2 for an unknown option or a missing value.
-int ParseSimArgs(int argc, char** argv, const SimSpec& spec, SimArgs& args);
+int ParseSimArgs(int argc, char** argv, const SimProgramInfo& program, SimArgs& args);
 
 // Makes the simulator on the open line. Null refuses (a bad option value), with the reason in
 // note; otherwise note may hold what the ready line says before the device ("vitrox").
@@ -80,6 +80,6 @@ using SimFactory = std::function<std::unique_ptr<Simulator>(PtyLine& line, const
 // The whole program: reads the command line, opens the pty, makes the simulator, applies the
 // options' commands (one refused exits 2) and serves the control socket until SIGTERM, SIGINT
 // or QUIT. 1 when no pty or control socket can be had.
-int RunPtySimProgram(int argc, char** argv, const SimSpec& spec, const SimFactory& make);
+int RunPtySimProgram(int argc, char** argv, const SimProgramInfo& program, const SimFactory& make);
 
 }  // namespace softplc

@@ -29,9 +29,9 @@ int main(int argc, char** argv)
 {
     std::vector<softplc::SimOption> options = softplc::CommonKnobOptions();
     options.push_back({"--status", "STATUS"});
-    const softplc::SimSpec spec{"arc-sim", kUsage, "kavron-arc.ctl", options};
+    const softplc::SimProgramInfo program{"arc-sim", kUsage, "kavron-arc.ctl", options};
     return softplc::RunPtySimProgram(
-        argc, argv, spec, [](softplc::PtyLine& line, const softplc::SimArgs&, std::string&) {
+        argc, argv, program, [](softplc::PtyLine& line, const softplc::SimArgs&, std::string&) {
             return std::unique_ptr<softplc::Simulator>(
                 new softplc::SimulatorOf<arcsim::ArcSim>(line.FarFd()));
         });

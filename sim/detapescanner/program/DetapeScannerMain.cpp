@@ -26,9 +26,10 @@ int main(int argc, char** argv)
 {
     std::vector<softplc::SimOption> options = softplc::CommonKnobOptions();
     options.insert(options.end(), {{"--label", "LABEL"}, {"--noread", "NOREAD"}});
-    const softplc::SimSpec spec{"detapescanner-sim", kUsage, "kavron-detapescanner.ctl", options};
+    const softplc::SimProgramInfo program{"detapescanner-sim", kUsage, "kavron-detapescanner.ctl",
+                                          options};
     return softplc::RunPtySimProgram(
-        argc, argv, spec, [](softplc::PtyLine& line, const softplc::SimArgs&, std::string&) {
+        argc, argv, program, [](softplc::PtyLine& line, const softplc::SimArgs&, std::string&) {
             return std::unique_ptr<softplc::Simulator>(new detapesim::DetapeScanner(line.FarFd()));
         });
 }

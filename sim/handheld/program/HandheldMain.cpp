@@ -26,9 +26,9 @@ int main(int argc, char** argv)
 {
     std::vector<softplc::SimOption> options = softplc::CommonKnobOptions();
     options.insert(options.end(), {{"--ending", "ENDING"}, {"--scan", "SCAN"}});
-    const softplc::SimSpec spec{"handheld-sim", kUsage, "kavron-handheld.ctl", options};
+    const softplc::SimProgramInfo program{"handheld-sim", kUsage, "kavron-handheld.ctl", options};
     return softplc::RunPtySimProgram(
-        argc, argv, spec, [](softplc::PtyLine& line, const softplc::SimArgs&, std::string&) {
+        argc, argv, program, [](softplc::PtyLine& line, const softplc::SimArgs&, std::string&) {
             return std::unique_ptr<softplc::Simulator>(new handheldsim::Handheld(line.FarFd()));
         });
 }

@@ -62,18 +62,19 @@ private:
 
 int main(int argc, char** argv)
 {
-    const softplc::SimSpec spec{"ixe-sim",
-                                kUsage,
-                                "kavron-ixe.ctl",
-                                {{"--plc", ""},
-                                 {"--nak", "FAULT NAK"},
-                                 {"--silent", "FAULT SILENT"},
-                                 {"--split", "FAULT SPLIT"},
-                                 {"--delay-ms", "FAULT DELAY"},
-                                 {"--hangup-after", "FAULT HANGUP"},
-                                 {"--garble", "FAULT GARBLE ON", true}}};
+    const softplc::SimProgramInfo program{"ixe-sim",
+                                          kUsage,
+                                          "kavron-ixe.ctl",
+                                          {{"--plc", ""},
+                                           {"--nak", "FAULT NAK"},
+                                           {"--silent", "FAULT SILENT"},
+                                           {"--split", "FAULT SPLIT"},
+                                           {"--delay-ms", "FAULT DELAY"},
+                                           {"--hangup-after", "FAULT HANGUP"},
+                                           {"--garble", "FAULT GARBLE ON", true}}};
     return softplc::RunPtySimProgram(
-        argc, argv, spec, [](softplc::PtyLine& line, const softplc::SimArgs& args, std::string&) {
+        argc, argv, program,
+        [](softplc::PtyLine& line, const softplc::SimArgs& args, std::string&) {
             const char* dir = std::getenv("XDG_RUNTIME_DIR");
             const std::string plcControl =
                 args.Own("--plc", std::string(dir && *dir ? dir : "/tmp") + "/kavron-softplc.ctl");

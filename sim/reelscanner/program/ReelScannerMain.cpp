@@ -32,9 +32,10 @@ int main(int argc, char** argv)
 {
     std::vector<softplc::SimOption> options = softplc::CommonKnobOptions();
     options.insert(options.end(), {{"--label", "LABEL"}, {"--noread", "NOREAD"}, {"--kind", ""}});
-    const softplc::SimSpec spec{"reelscanner-sim", kUsage, "kavron-reelscanner.ctl", options};
+    const softplc::SimProgramInfo program{"reelscanner-sim", kUsage, "kavron-reelscanner.ctl",
+                                          options};
     return softplc::RunPtySimProgram(
-        argc, argv, spec,
+        argc, argv, program,
         [](softplc::PtyLine& line, const softplc::SimArgs& args,
            std::string& note) -> std::unique_ptr<softplc::Simulator> {
             using reelscansim::ReelScanner;

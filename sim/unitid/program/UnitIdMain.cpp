@@ -20,9 +20,10 @@ const char* const kUsage =
 
 int main(int argc, char** argv)
 {
-    const softplc::SimSpec spec{"unitid-sim", kUsage, "kavron-unitid.ctl", {{"--reply", "REPLY"}}};
+    const softplc::SimProgramInfo program{
+        "unitid-sim", kUsage, "kavron-unitid.ctl", {{"--reply", "REPLY"}}};
     return softplc::RunPtySimProgram(
-        argc, argv, spec, [](softplc::PtyLine& line, const softplc::SimArgs&, std::string&) {
+        argc, argv, program, [](softplc::PtyLine& line, const softplc::SimArgs&, std::string&) {
             return std::unique_ptr<softplc::Simulator>(
                 new softplc::SimulatorOf<unitidsim::UnitIdTester>(line.FarFd()));
         });

@@ -28,13 +28,13 @@ const char* const kUsage =
 
 int main(int argc, char** argv)
 {
-    softplc::SimSpec spec{"vision", kUsage, "kavron-vision.ctl", {{"--kind", ""}}};
+    softplc::SimProgramInfo program{"vision", kUsage, "kavron-vision.ctl", {{"--kind", ""}}};
     // The knobs are the simulator's construction values, not control commands.
     for (const char* knob : {"--delay-ms", "--drop", "--nak", "--split", "--hangup-after"})
-        spec.options.push_back({knob, ""});
-    for (const char* flag : {"--garble", "--glue"}) spec.options.push_back({flag, "", true});
+        program.options.push_back({knob, ""});
+    for (const char* flag : {"--garble", "--glue"}) program.options.push_back({flag, "", true});
     return softplc::RunPtySimProgram(
-        argc, argv, spec,
+        argc, argv, program,
         [](softplc::PtyLine& line, const softplc::SimArgs& args,
            std::string& note) -> std::unique_ptr<softplc::Simulator> {
             using visionsim::Kind;
