@@ -63,6 +63,10 @@ int InsertDocumentLine(QTextDocument* doc, int index, const QString& line,
 // image as ARGB with every pixel of key's colour (alpha ignored) made fully transparent.
 QImage WithoutColour(const QImage& image, QRgb key);
 
+// The property a mask edit sets on its line edit while a mask governs its length (the edit's
+// MaxLength then leaves Qt's limit to the mask).
+inline constexpr const char* kMaskedEditProperty = "kavronMasked";
+
 // A widget that a control paints itself (shapes, bevels, images).
 class PaintWidget : public QWidget {
 public:

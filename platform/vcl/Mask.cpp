@@ -358,6 +358,7 @@ void TMaskEdit::setEditMask(const AnsiString& mask)
 {
     const AnsiString text = Text();
     mask_ = TEditMask(mask);
+    Edit()->setProperty(detail::kMaskedEditProperty, mask_.IsMasked());
     if (mask_.IsMasked()) {
         Edit()->setMaxLength(mask_.Length());
         mask_.setText(text);

@@ -4,6 +4,8 @@
 #include "platform/vcl/Forms.h"
 #include "platform/vcl/Internal.h"
 
+#include <algorithm>
+
 #include <QCheckBox>
 #include <QAbstractItemView>
 #include <QComboBox>
@@ -21,15 +23,41 @@
 namespace vcl {
 namespace {
 
-// QLineEdit's own "no limit" is 32767; the class library's is 0.
+// An edit's MaxLength limits what the operator types, never what the program puts in (as the
+// class library's edits do): a longer text set by the program is kept whole, and the operator can
+// only shorten it. QLineEdit cuts every text to its own limit, so that limit follows the text while
+// the text is longer than MaxLength, kept in a property of the widget. QLineEdit's own "no limit"
+// is 32767; the class library's is 0.
+constexpr const char* kMaxLength = "kavronMaxLength";
+
 int MaxLengthOf(const QLineEdit* edit)
 {
-    return edit && edit->maxLength() != 32767 ? edit->maxLength() : 0;
+    if (!edit) return 0;
+    const QVariant limit = edit->property(kMaxLength);
+    if (limit.isValid()) return limit.toInt();
+    return edit->maxLength() != 32767 ? edit->maxLength() : 0;
+}
+
+// Qt's limit for the text the edit holds; a mask edit's mask sets its own.
+void FitLimit(QLineEdit* edit, int textLength)
+{
+    const QVariant limit = edit->property(kMaxLength);
+    if (!limit.isValid() || edit->property(detail::kMaskedEditProperty).toBool()) return;
+    edit->setMaxLength(limit.toInt() > 0 ? std::max(limit.toInt(), textLength) : 32767);
 }
 
 void SetMaxLength(QLineEdit* edit, int length)
 {
-    if (edit) edit->setMaxLength(length > 0 ? length : 32767);
+    if (!edit) return;
+    edit->setProperty(kMaxLength, length > 0 ? length : 0);
+    FitLimit(edit, int(edit->text().size()));
+}
+
+// The program's text, whole.
+void SetWholeText(QLineEdit* edit, const QString& text)
+{
+    FitLimit(edit, int(text.size()));
+    edit->setText(text);
 }
 
 // A memo's lines are the document's blocks; the empty block after a final line break is not a
@@ -273,6 +301,9 @@ TCustomEdit::TCustomEdit(TComponent* owner, QLineEdit* edit) : TWinControl(owner
     setClickOnMouseUp(true);
     Widget()->resize(121, 24);
     QObject::connect(edit, &QLineEdit::textChanged, Widget(), [this] { Fire(OnChange); });
+    // What the operator removed from a longer text cannot be typed back beyond MaxLength.
+    QObject::connect(edit, &QLineEdit::textEdited, Widget(),
+                     [edit](const QString& text) { FitLimit(edit, int(text.size())); });
 }
 
 QLineEdit* TCustomEdit::Edit() const { return static_cast<QLineEdit*>(Widget()); }
@@ -282,7 +313,7 @@ AnsiString TCustomEdit::Text() const { return Edit() ? FromQ(Edit()->text()) : A
 void TCustomEdit::setText(const AnsiString& text)
 {
     const QString q = ToQ(text);
-    if (Edit() && Edit()->text() != q) Edit()->setText(q);
+    if (Edit() && Edit()->text() != q) SetWholeText(Edit(), q);
 }
 
 int TCustomEdit::MaxLength() const { return MaxLengthOf(Edit()); }

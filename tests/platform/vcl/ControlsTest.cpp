@@ -8,6 +8,7 @@
 
 #include <QAbstractItemView>
 #include <QComboBox>
+#include <QLineEdit>
 #include <QCoreApplication>
 #include <QEvent>
 #include <QLabel>
@@ -109,6 +110,29 @@ TEST(Controls, EditableComboBoxTypedTextIsNoSelection)
     cmb->setText("COM9");
     EXPECT_EQ(cmb->ItemIndex(), -1);
     EXPECT_EQ(cmb->Text(), "COM9");
+}
+
+// MaxLength limits what the operator types, not what the program sets: a creation time stamp
+// longer than its edit's limit keeps its "PM".
+TEST(Controls, EditMaxLengthLimitsTypingNotTheProgramsText)
+{
+    TForm form(nullptr);
+    auto* edt = new TEdit(&form);
+    edt->setMaxLength(20);
+    edt->setText("19/12/2026 06:43:01 PM");
+    EXPECT_EQ(edt->Text(), "19/12/2026 06:43:01 PM");
+    EXPECT_EQ(edt->MaxLength(), 20);
+    auto* line = static_cast<QLineEdit*>(edt->Widget());
+    line->insert("x");  // as typed: nothing more fits
+    EXPECT_EQ(edt->Text(), "19/12/2026 06:43:01 PM");
+    line->setSelection(0, 5);
+    line->insert("");  // the operator shortens it to 17
+    line->insert("abcdef");
+    EXPECT_EQ(edt->Text().size(), 20u) << "typing stops at the limit";
+    edt->setText("short");
+    line->end(false);
+    line->insert("0123456789abcdefghij");
+    EXPECT_EQ(edt->Text(), "short0123456789abcde");
 }
 
 TEST(Controls, ComboBoxDroppedDownShowsAndHidesItsList)
