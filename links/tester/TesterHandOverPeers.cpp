@@ -13,6 +13,7 @@
 #include "model/QuelmMaster.h"
 #include "platform/rtl/DateTime.h"
 #include "plc/PCPLC.h"
+#include "ui/main/ErrorMsg.h"
 #include "ui/main/MainForm.h"
 
 TTesterHandOverPeers::TTesterHandOverPeers(TfrmTester& form) : form_(form) {}
@@ -58,9 +59,13 @@ void TTesterHandOverPeers::ReportLine(HandOverLine line, const AnsiString& sourc
             form_.AddDatalogDiagnosticLine(source, text);
             return;
         case HandOverLine::ProgramError:
+            if (frmErrorMsg) frmErrorMsg->PostProgramError(source + text);
+            return;
         case HandOverLine::TcpIpError:
+            if (frmErrorMsg) frmErrorMsg->PostTcpIpError(source + text);
+            return;
         case HandOverLine::RS232Error:
-            // The error window does not take these lines yet.
+            if (frmErrorMsg) frmErrorMsg->PostRs232Error(source + text);
             return;
     }
 }
