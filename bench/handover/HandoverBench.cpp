@@ -12,7 +12,8 @@
 // Its floor: the same frame written on a pty, read back by a bare blocking reader, and the bin
 // written to DBW110 with one plc32 call: what any implementation pays to move the byte and
 // touch the PLC. The handshake itself adds to it by design: the words must stand in DB52 for two
-// passes before the strobe rises, then the PLC's scan takes them, about 3 ms in all.
+// passes before the strobe rises, then the PLC's scan (every millisecond here) takes them, about
+// 3 ms in all.
 //
 // KAVRON_BENCH_LOAD=N (or "cores", one per core) runs N busy processes beside the run, the
 // loaded machine on which the hand-over must still keep its windows.
@@ -270,6 +271,9 @@ int main(int argc, char** argv)
     if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
     QApplication app(argc, argv);
     softplc::Config config = softplc::Config::Defaults();
+    // The PLC scans as often as the hand-over passes, so its scan adds at most a millisecond to
+    // the handshake's floor instead of the simulator's default ten.
+    config.scanMs = 1;
     std::string error;
     auto image = plc32::Image::CreateShared(name, config.layout, &error);
     if (!image) {
