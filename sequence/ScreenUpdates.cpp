@@ -16,7 +16,7 @@
 #include "plc/PLCReadDB53.h"
 #include "plc/PLCSeqResetButton.h"
 #include "plc/PLCUserSettings.h"
-#include "reports/CFTVarianceCount.h"
+#include "model/CFTVarianceCount.h"
 #include "sequence/CounterMap.h"
 #include "sequence/ThreadMain.h"
 

@@ -9,7 +9,7 @@
 #include "platform/vcl/Dialogs.h"
 #include "plc/PLCUserSettings.h"
 #include "sequence/ThreadMain.h"
-#include "ui/main/MainForm.h"
+#include "station/Station.h"
 
 #include <functional>
 
@@ -135,7 +135,7 @@ void TfrmTester::LotFunction(int n, TMC300B* link, const AnsiString& cmd, const 
             b.PrerunActive = false;
         }
         LotFunctionTester = link;
-        TThreadMain* worker = frmMainForm ? frmMainForm->ThreadMain.get() : nullptr;
+        TThreadMain* worker = StationMain() ? StationMain()->ThreadMain.get() : nullptr;
         if (QuelmMaster && QuelmMaster->PreRunEndHandlerClear && worker) {
             diagnostic("Initiating Prerun End with handler clear routine!");
             worker->RequestQmReference();

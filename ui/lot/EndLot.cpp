@@ -18,10 +18,10 @@
 #include "plc/PLCHYBDB.h"
 #include "plc/PLCUserSettings.h"
 #include "model/VisionRejectBinSorter.h"
-#include "reports/CFTVarianceCount.h"
+#include "model/CFTVarianceCount.h"
 #include "reports/MachineData.h"
 #include "ui/lot/StartLot.h"
-#include "ui/main/MainForm.h"
+#include "station/Station.h"
 
 #include <cctype>
 #include <filesystem>
@@ -145,7 +145,7 @@ int TfrmStartLot::RunEndLotModule(bool noConfirm)
         return 0;
     }
     // 2. The worker's pre-run and automatic end-of-lot watcher.
-    if (frmMainForm) frmMainForm->CancelPrerun();
+    if (StationMain()) StationMain()->CancelPrerun();
 
     CQuelmMaster* master = L.QuelmMaster;
     if (master && master->Activated) {
@@ -345,8 +345,8 @@ void TfrmStartLot::btnEndLotClick(vcl::TObject*)
         return;
     }
     if (MachineInfo.customerID == 1 && Settings &&
-        Settings->ActivateCheckNetworkPresentAtNewOrEndLot && frmMainForm &&
-        frmMainForm->CheckNetworkAlive() != 0) {
+        Settings->ActivateCheckNetworkPresentAtNewOrEndLot && StationMain() &&
+        StationMain()->CheckNetworkAlive() != 0) {
         Box("No Network Connection Detected ! Please make sure network connection is available "
             "before can end lot !",
             "End Lot - Network Connection", vcl::MB_OK | vcl::MB_ICONWARNING);

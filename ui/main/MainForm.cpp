@@ -51,6 +51,13 @@
 TfrmMainForm* frmMainForm = nullptr;
 
 namespace {
+// Code below the windows reaches the main window through the station, exactly while frmMainForm
+// is set.
+[[maybe_unused]] const bool kStationMainProvided =
+    (StationMain.Provide([]() -> TMainServices* { return frmMainForm; }), true);
+}  // namespace
+
+namespace {
 
 // The caption: the maker's name, then the product and the build's version far to the right.
 constexpr int kCaptionGap = 94;

@@ -7,7 +7,7 @@
 #include "platform/registry/Registry.h"
 #include "platform/vcl/Dialogs.h"
 #include "plc/PCPLC.h"
-#include "ui/main/MainForm.h"
+#include "station/Station.h"
 #include "ui/setup/ModuleKey.h"
 #include "ui/setup/ModuleSetupForm.h"
 
@@ -440,7 +440,7 @@ void TfrmModuleSetupForm::ApplyTestStationFlags()
                 *flag = dynamic_cast<vcl::TCheckBox*>(FindComponent(row.control))->Checked();
     }
     // The serial testers in use take the dual-polarity program; the others keep theirs.
-    TGlobalVariable* g = frmMainForm ? frmMainForm->GlobalVar.get() : nullptr;
+    TGlobalVariable* g = StationMain() ? StationMain()->GlobalVar.get() : nullptr;
     if (!frmTester || !g) return;
     TMC300B* const links[] = {frmTester->Tester1, frmTester->Tester2, frmTester->Tester3};
     const bool inUse[] = {g->ActivateTesterNo1, g->ActivateTesterNo2, g->ActivateTesterNo3};

@@ -7,8 +7,7 @@
 #include "plc/PLCReadDB53.h"
 #include "plc/PLCUserSettings.h"
 #include "reports/MachineData.h"
-#include "ui/main/MainForm.h"
-#include "ui/main/SystemLog.h"
+#include "station/Station.h"
 #include "ui/setup/PLCUserSettings.h"
 #include "ui/setup/PLCUserSettingsValues.h"
 
@@ -110,9 +109,10 @@ void TfrmPLCUserSettings::WriteAuditLines(const std::vector<setupaudit::Item>& i
     const AnsiString stamp = setupaudit::Stamp();
     for (const setupaudit::Item& item : setupaudit::Sorted(items)) {
         if (!setupaudit::Differs(item)) continue;
-        const AnsiString staff = frmMainForm ? frmMainForm->txtStaffID->Caption() : AnsiString();
-        const AnsiString op = frmMainForm ? frmMainForm->lblOperator->Caption() : AnsiString();
-        if (frmSystemLog) frmSystemLog->AddLogLine(setupaudit::Line(item, stamp, staff, op));
+        const AnsiString staff = StationMain() ? StationMain()->StaffIDText() : AnsiString();
+        const AnsiString op = StationMain() ? StationMain()->OperatorText() : AnsiString();
+        if (StationAuditTrail())
+            StationAuditTrail()->AddLogLine(setupaudit::Line(item, stamp, staff, op));
     }
 }
 

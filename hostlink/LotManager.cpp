@@ -1,4 +1,4 @@
-#include "model/LotManager.h"
+#include "hostlink/LotManager.h"
 
 // Only the side objects' fields are read here: the host file link builds on the model, not the
 // other way round, so nothing of it is linked into the model.

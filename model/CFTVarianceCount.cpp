@@ -1,4 +1,4 @@
-#include "reports/CFTVarianceCount.h"
+#include "model/CFTVarianceCount.h"
 
 #include "core/Exception.h"
 #include "platform/registry/Registry.h"
