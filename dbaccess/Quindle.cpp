@@ -203,10 +203,13 @@ RecipeRow FetchRecipeRow()
         const auto number = static_cast<SQLUSMALLINT>(c + 1);
         SQLLEN length = 0;
         if (column.textLimit == 0) {
-            SQLSMALLINT value = 0;
-            if (SQLGetData(s.stmt, number, SQL_C_SHORT, &value, sizeof value, &length) !=
+            // Fetched wide: the drivers cut a value that does not fit 16 bits to its low 16
+            // bits (40000 would read -25536) instead of refusing it; such a value is written
+            // as 0, as a refused one is.
+            SQLINTEGER value = 0;
+            if (SQLGetData(s.stmt, number, SQL_C_SLONG, &value, sizeof value, &length) !=
                     SQL_SUCCESS ||
-                length == SQL_NULL_DATA) {
+                length == SQL_NULL_DATA || value < -32768 || value > 32767) {
                 value = 0;
             }
             row.values[c] = std::to_string(value);
