@@ -2,7 +2,8 @@
 // prepared ODBC statement (the floor: one statement prepared once, its parameters bound once), on
 // a throw-away PostgreSQL server started here. Each benchmark iteration inserts 10 000 rows; every
 // row is its own transaction on both sides (the export's batch commits it, the raw statement runs
-// in autocommit), so the ratio is what the export's statement handling and its batch cost.
+// in autocommit), so the ratio is what the export's statement handling and its batch cost. A
+// second pair holds the export against its own batch text executed directly with raw ODBC.
 #include "bench/support/Pairs.h"
 #include "dbaccess/Quindle.h"
 #include "tests/dbaccess/Admin.h"
@@ -49,7 +50,11 @@ void InsertOurs(benchmark::State& state)
     Disconnect();
 }
 
-void InsertRaw(benchmark::State& state)
+// The raw side's statement: prepared once (the floor), or the library's own batch text executed
+// directly on a statement allocated and freed per row, as the export does.
+enum class RawKind { Prepared, Direct };
+
+void InsertRaw(benchmark::State& state, RawKind kind)
 {
     SQLHENV env;
     SQLHDBC dbc;
@@ -64,33 +69,59 @@ void InsertRaw(benchmark::State& state)
         state.SkipWithError("raw connect failed");
         return;
     }
+    std::string batch =
+        "BEGIN; SET TRANSACTION ISOLATION LEVEL READ UNCOMMITTED; INSERT INTO BinSlipInfo (LotNo, "
+        "MachineID, GroupingNo, RejectUnits, BasePart, TimeCreated, HardBin, Quantity, BagNo) "
+        "VALUES (?, ?, ?, ?, ?, CASE WHEN ? = '' THEN TIMESTAMP '1900-01-01' ELSE to_timestamp(?, "
+        "'DD/MM/YYYY HH24:MI:SS')::timestamp END, ?, ?, ?); COMMIT;";
     SQLAllocHandle(SQL_HANDLE_STMT, dbc, &st);
     std::string sql =
         "INSERT INTO BinSlipInfo (LotNo, MachineID, GroupingNo, RejectUnits, BasePart, "
         "TimeCreated, HardBin, Quantity, BagNo) VALUES (?, ?, ?, ?, ?, to_timestamp(?, "
         "'DD/MM/YYYY HH24:MI:SS')::timestamp, ?, ?, ?)";
-    SQLPrepare(st, reinterpret_cast<SQLCHAR*>(sql.data()), SQL_NTS);
     char lot[32] = {}, machine[] = "MC-01", grouping[] = "G2", base[] = "BP-1",
          time[] = "25/12/2020 10:30:00", bag[] = "B1";
     SQLINTEGER hardBin = 0, quantity = 100;
     SQLLEN lotLength = SQL_NTS, nts = SQL_NTS, null = SQL_NULL_DATA, zero = 0;
-    const auto text_ = [&](SQLUSMALLINT i, char* value, SQLLEN* length) {
-        SQLBindParameter(st, i, SQL_PARAM_INPUT, SQL_C_CHAR, SQL_VARCHAR, 50, 0, value, 0, length);
+    // The values as the export binds them; the direct batch takes the time twice.
+    const auto bind = [&](SQLHSTMT s) {
+        SQLUSMALLINT i = 0;
+        const auto text = [&](char* value, SQLLEN* length) {
+            SQLBindParameter(s, ++i, SQL_PARAM_INPUT, SQL_C_CHAR, SQL_VARCHAR, 50, 0, value, 0,
+                             length);
+        };
+        text(lot, &lotLength);
+        text(machine, &nts);
+        text(grouping, &nts);
+        text(grouping, &null);
+        text(base, &nts);
+        text(time, &nts);
+        if (kind == RawKind::Direct) text(time, &nts);
+        SQLBindParameter(s, ++i, SQL_PARAM_INPUT, SQL_C_SLONG, SQL_INTEGER, 0, 0, &hardBin, 0,
+                         &zero);
+        SQLBindParameter(s, ++i, SQL_PARAM_INPUT, SQL_C_SLONG, SQL_INTEGER, 0, 0, &quantity, 0,
+                         &zero);
+        text(bag, &nts);
     };
-    text_(1, lot, &lotLength);
-    text_(2, machine, &nts);
-    text_(3, grouping, &nts);
-    text_(4, grouping, &null);
-    text_(5, base, &nts);
-    text_(6, time, &nts);
-    SQLBindParameter(st, 7, SQL_PARAM_INPUT, SQL_C_SLONG, SQL_INTEGER, 0, 0, &hardBin, 0, &zero);
-    SQLBindParameter(st, 8, SQL_PARAM_INPUT, SQL_C_SLONG, SQL_INTEGER, 0, 0, &quantity, 0, &zero);
-    text_(9, bag, &nts);
+    if (kind == RawKind::Prepared) {
+        SQLPrepare(st, reinterpret_cast<SQLCHAR*>(sql.data()), SQL_NTS);
+        bind(st);
+    }
     for (auto _ : state) {
         for (int n = 0; n < kRows; ++n) {
             std::snprintf(lot, sizeof lot, "%s", LotNo(n).c_str());
             hardBin = n % 32;
-            if (SQLExecute(st) != SQL_SUCCESS) {
+            SQLRETURN r;
+            if (kind == RawKind::Prepared) {
+                r = SQLExecute(st);
+            } else {
+                SQLHSTMT one = SQL_NULL_HSTMT;
+                SQLAllocHandle(SQL_HANDLE_STMT, dbc, &one);
+                bind(one);
+                r = SQLExecDirect(one, reinterpret_cast<SQLCHAR*>(batch.data()), SQL_NTS);
+                SQLFreeHandle(SQL_HANDLE_STMT, one);
+            }
+            if (r != SQL_SUCCESS) {
                 state.SkipWithError("raw insert failed");
                 break;
             }
@@ -145,8 +176,14 @@ int main(int argc, char** argv)
                         ->ReportAggregatesOnly(true)
                         ->UseRealTime();
                 };
-                kvbench::Pair("BinSlipInsert10000", "raw prepared ODBC", InsertOurs, InsertRaw,
-                              once);
+                kvbench::Pair(
+                    "BinSlipInsert10000", "raw prepared ODBC", InsertOurs,
+                    [](benchmark::State& st) { InsertRaw(st, RawKind::Prepared); }, once);
+                // The same export against the same batch text executed directly: what the
+                // library adds beyond the direct execution itself.
+                kvbench::Pair(
+                    "BinSlipInsertDirect10000", "raw direct ODBC", InsertOurs,
+                    [](benchmark::State& st) { InsertRaw(st, RawKind::Direct); }, once);
                 if (!kvbench::RunSelected(argc, argv)) rc = 1;
             }
         }
