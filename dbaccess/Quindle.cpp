@@ -134,9 +134,12 @@ bool Execute(const Statement& st, std::vector<Value>& values)
             r = SQLBindParameter(s.stmt, static_cast<SQLUSMALLINT>(k + 1), SQL_PARAM_INPUT,
                                  SQL_C_SLONG, SQL_INTEGER, 0, 0, &v.n, 0, &lengths[k]);
         } else {
+            // One declared size for every short text: a size that follows each value's length
+            // makes the driver and the server treat each length as a statement of its own
+            // (psqlodbc spent twice the time per insert, SQL Server caches a plan per length).
             lengths[k] = v.null ? SQL_NULL_DATA : static_cast<SQLLEN>(v.text.size());
             r = SQLBindParameter(s.stmt, static_cast<SQLUSMALLINT>(k + 1), SQL_PARAM_INPUT,
-                                 SQL_C_CHAR, SQL_VARCHAR, std::max<SQLULEN>(v.text.size(), 1), 0,
+                                 SQL_C_CHAR, SQL_VARCHAR, std::max<SQLULEN>(v.text.size(), 255), 0,
                                  v.text.data(), static_cast<SQLLEN>(v.text.size()), &lengths[k]);
         }
         if (r != SQL_SUCCESS) {
