@@ -410,14 +410,20 @@ const char* GetOutputString(void) { return S().output.c_str(); }
 
 unsigned char WriteTextHeaderRecord(const char* prefix)
 {
-    return Guarded<unsigned char>(0, [&]() -> unsigned char {
+    try {
         State& s = S();
         s.recipePath = std::string(prefix) + "_DeviceRecipe.txt";
         std::string message;
         if (StartRecipeFile(s.recipePath, message)) return 1;
         SetCaptionStatus(message, "Device Recipe Text File Action");
         return 0;
-    });
+    } catch (...) {
+        return Guarded<unsigned char>(0, [] {
+            SetCaptionStatus("Error in writing new lot header record in device recipe text file !",
+                             "Device Recipe Text File Action");
+            return static_cast<unsigned char>(0);
+        });
+    }
 }
 
 int RetrieveDeviceData(unsigned char machineIdFlag, const char* deviceName, const char* machineId,
