@@ -8,6 +8,7 @@
 #include <fstream>
 #include <pwd.h>
 #include <sys/prctl.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -97,6 +98,8 @@ bool PgServer::Start(const std::string& folder, std::string& error)
     {
         std::ofstream(folder + "/pw") << AdminPassword << "\n";
     }
+    // Whatever the umask, the server's user must reach its folder.
+    chmod(folder.c_str(), 0755);
     for (const auto& p : {folder, folder + "/s", folder + "/pw"}) {
         if (chown(p.c_str(), account.uid, account.gid) != 0) {
             error = "cannot hand " + p + " to the server's user: " + std::strerror(errno);
