@@ -3,7 +3,7 @@
 #include "model/FlexiBinForm.h"
 
 #include "model/BinSorter.h"
-#include "model/RegistryRecord.h"
+#include "platform/registry/RegistryRecord.h"
 #include "platform/registry/Registry.h"
 #include "platform/rtl/Format.h"
 #include "plc/BlockMessage.h"
