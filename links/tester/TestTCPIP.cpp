@@ -68,7 +68,7 @@ AnsiString SetVarBody(const AnsiString& vars)
 void GiveIOEOTToPlc(bool value)
 {
     if (!frmMainForm || !frmMainForm->PLCUserSettings) return;
-    frmMainForm->PLCUserSettings->SetHandshakeBit(1, 128, value);
+    frmMainForm->PLCUserSettings->SetHandshakeBit(db52::TcpTestResultWithIOEOT, value);
     frmMainForm->PLCUserSettings->WriteUserSettings();
 }
 
