@@ -7,6 +7,7 @@
 #include "platform/rtl/DateTime.h"
 #include "reports/MachineData.h"
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 
@@ -208,6 +209,38 @@ namespace {
 
 AnsiString ShiftName(int n, const char* what) { return "Shift_" + std::to_string(n) + what; }
 
+// A flag of shift n, kept in a vector of flags.
+Value ShiftFlag(int n, const char* what, std::vector<bool>& flags)
+{
+    return Value(ShiftName(n, what),
+                 registry::Access<bool>{[&flags, n] { return bool(flags[size_t(n)]); },
+                                        [&flags, n](const bool& on) { flags[size_t(n)] = on; }},
+                 Missing::WriteMember);
+}
+
+// The SPC group: the two switches, then each shift's flags and SPC hour up to shift `shifts`.
+// Each is read when stored and otherwise created from the member; a stored hour that is not an
+// hour of the day keeps the default hour and stays stored as it is.
+registry::Rows<> SpcValues(CMachineData& m, int shifts)
+{
+    registry::Rows<> v = {V("ActivateShiftSPCFeature", m.ActivateShiftSPCFeature),
+                          V("ActivateSPCIndicator", m.ActivateSPCIndicator)};
+    for (int n = 1; n <= shifts; ++n) {
+        v.push_back(ShiftFlag(n, "IsSPCLotStarted", m.IsSPCLotStartedFlags));
+        v.push_back(ShiftFlag(n, "IsSPCLotEnd", m.IsSPCLotEndFlags));
+        v.push_back(ShiftFlag(n, "IsSPCRequire", m.IsSPCRequireFlags));
+        std::vector<std::uint16_t>& hours = m.HourSlotForSPC;
+        v.push_back(Value(ShiftName(n, "HourSlotForSPC"),
+                          registry::Access<int>{[&hours, n] { return int(hours[size_t(n)]); },
+                                                [&hours, n](const int& stored) {
+                                                    if (stored >= 0 && stored <= 23)
+                                                        hours[size_t(n)] = std::uint16_t(stored);
+                                                }},
+                          Missing::WriteMember));
+    }
+    return v;
+}
+
 }  // namespace
 
 void CMachineData::LoadSPCFeatureRegistry()
@@ -218,32 +251,8 @@ void CMachineData::LoadSPCFeatureRegistry()
     try {
         if (!reg.OpenKey(MachineDataKey + "\\SPC", true))
             throw registry::ERegistryException("open");
-        auto flag = [&](const AnsiString& name, bool& member) {
-            if (reg.ValueExists(name))
-                member = reg.ReadBool(name);
-            else
-                reg.WriteBool(name, member);
-        };
-        flag("ActivateShiftSPCFeature", ActivateShiftSPCFeature);
-        flag("ActivateSPCIndicator", ActivateSPCIndicator);
-        for (int n = 1; n <= int(ShiftCount) && n < int(HourSlotForSPC.size()); ++n) {
-            bool started = IsSPCLotStartedFlags[n], ended = IsSPCLotEndFlags[n],
-                 required = IsSPCRequireFlags[n];
-            flag(ShiftName(n, "IsSPCLotStarted"), started);
-            flag(ShiftName(n, "IsSPCLotEnd"), ended);
-            flag(ShiftName(n, "IsSPCRequire"), required);
-            IsSPCLotStartedFlags[n] = started;
-            IsSPCLotEndFlags[n] = ended;
-            IsSPCRequireFlags[n] = required;
-            const AnsiString hour = ShiftName(n, "HourSlotForSPC");
-            if (reg.ValueExists(hour)) {
-                const int stored = reg.ReadInteger(hour);
-                // An hour of day indexes the windows; anything else keeps the default hour.
-                if (stored >= 0 && stored <= 23) HourSlotForSPC[n] = std::uint16_t(stored);
-            } else {
-                reg.WriteInteger(hour, HourSlotForSPC[n]);
-            }
-        }
+        const int shifts = std::min(int(ShiftCount), int(HourSlotForSPC.size()) - 1);
+        registry::LoadRows(reg, SpcValues(*this, shifts));
         reg.CloseKey();
     } catch (const std::exception&) {
         reg.CloseKey();
@@ -259,14 +268,7 @@ void CMachineData::SaveSPCFeatureRegistry()
     try {
         if (!reg.OpenKey(MachineDataKey + "\\SPC", true))
             throw registry::ERegistryException("open");
-        reg.WriteBool("ActivateShiftSPCFeature", ActivateShiftSPCFeature);
-        reg.WriteBool("ActivateSPCIndicator", ActivateSPCIndicator);
-        for (int n = 1; n < int(HourSlotForSPC.size()); ++n) {
-            reg.WriteBool(ShiftName(n, "IsSPCLotStarted"), IsSPCLotStartedFlags[n]);
-            reg.WriteBool(ShiftName(n, "IsSPCLotEnd"), IsSPCLotEndFlags[n]);
-            reg.WriteBool(ShiftName(n, "IsSPCRequire"), IsSPCRequireFlags[n]);
-            reg.WriteInteger(ShiftName(n, "HourSlotForSPC"), HourSlotForSPC[n]);
-        }
+        registry::SaveRows(reg, SpcValues(*this, int(HourSlotForSPC.size()) - 1));
         reg.CloseKey();
     } catch (const std::exception&) {
         reg.CloseKey();
