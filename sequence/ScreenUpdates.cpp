@@ -264,7 +264,8 @@ void TThreadMain::RefreshHighYieldBinPage()
     if (!hyb || !hyb->Activated) return;
     if (hyb->ActivateHYBManualAssignTestBinNo) {
         if (host_.RefreshHighYieldBinPages) host_.RefreshHighYieldBinPages();
-    } else if (!(host_.PLCUserSettings && host_.PLCUserSettings->GetHandshakeBit(2, 1))) {
+    } else if (!(host_.PLCUserSettings &&
+                 host_.PLCUserSettings->GetHandshakeBit(db52::HighYieldMappingBusy))) {
         if (host_.RefreshHighYieldBinResultMapping) host_.RefreshHighYieldBinResultMapping();
     }
 }

@@ -68,7 +68,7 @@ AnsiString SetVarBody(const AnsiString& vars)
 void GiveIOEOTToPlc(bool value)
 {
     if (!StationMain() || !StationMain()->PLCUserSettings) return;
-    StationMain()->PLCUserSettings->SetHandshakeBit(1, 128, value);
+    StationMain()->PLCUserSettings->SetHandshakeBit(db52::TcpTestResultWithIOEOT, value);
     StationMain()->PLCUserSettings->WriteUserSettings();
 }
 

@@ -74,9 +74,9 @@ void TfrmTester::LotFunction(int n, TMC300B* link, const AnsiString& cmd, const 
     // Pre-run lot active, lot active on side A and on side B.
     const auto prerunBits = [db52](bool on) {
         if (!db52) return;
-        db52->SetHandshakeBit(0, 1, on);
-        db52->SetHandshakeBit(1, 8, on);
-        db52->SetHandshakeBit(1, 16, on);
+        db52->SetHandshakeBit(db52::PreRunLotActive, on);
+        db52->SetHandshakeBit(db52::LotActiveSideA, on);
+        db52->SetHandshakeBit(db52::LotActiveSideB, on);
         db52->WriteUserSettings();
     };
     const auto setPrerun = [&b](bool on) {

@@ -355,7 +355,7 @@ void TfrmTester::SendDetapeAbortReport(int detaper)
     if (TMC300B* link = ChooseQMReelLink()) SendDetapeAbort(*link, detaper, r);
     // The detaper is no longer busy once its report went out, or could not.
     if (CPLCUserSettings* db52 = QMUserSettings()) {
-        db52->SetHandshakeBit(4, static_cast<unsigned char>(4 << i), false);
+        db52->SetHandshakeBit(db52::DetaperReelLoaded(i + 1), false);
         db52->WriteUserSettings();
     }
 }

@@ -788,9 +788,9 @@ void TfrmStartLot::SetSideBit()
 {
     if (!UserSettings) return;
     if (SideText == "B")
-        UserSettings->SetHandshakeBit(1, 16, true);
+        UserSettings->SetHandshakeBit(db52::LotActiveSideB, true);
     else
-        UserSettings->SetHandshakeBit(1, 8, true);
+        UserSettings->SetHandshakeBit(db52::LotActiveSideA, true);
     UserSettings->WriteUserSettings();
 }
 

@@ -617,7 +617,8 @@ bool TfrmModuleSetupForm::ApplySoftware()
         md->Save();
     }
     if (user) {
-        user->SetHandshakeBit(3, 0x01, cbActivatePartialReelRemovalFeature->Checked());
+        user->SetHandshakeBit(db52::PartialReelRemovalFeature,
+                              cbActivatePartialReelRemovalFeature->Checked());
         user->WriteUserSettings();
     }
     for (int n = 1; n <= 6; ++n)
@@ -627,7 +628,7 @@ bool TfrmModuleSetupForm::ApplySoftware()
         if (CTestBinDataLogger* logger = TestLogger(n))
             logger->SetSampleSize(std::uint16_t(NumberOr(meditTestBinDataLogSampleSize, 0)));
     if (user) {
-        user->SetHandshakeBit(8, 0x08, cbActivateTestBinDataLogger->Checked());
+        user->SetHandshakeBit(db52::TestBinLoggerActivated, cbActivateTestBinDataLogger->Checked());
         user->WriteUserSettings();
     }
     for (int n = 1; n <= 6; ++n)

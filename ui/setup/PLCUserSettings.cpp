@@ -482,7 +482,7 @@ void TfrmPLCUserSettings::chkKavronDBX0bit0Click(vcl::TObject*)
     if (filling_) return;
     CPLCUserSettings* us = UserSettings();
     if (!us) return;
-    us->SetHandshakeBit(0, 1, chkKavronDBX[0]->Checked());
+    us->SetHandshakeBit(db52::PreRunLotActive, chkKavronDBX[0]->Checked());
     us->WriteUserSettings();
 }
 

@@ -186,7 +186,7 @@ void TfrmPLCUserSettings::ApplyChange(const std::array<int, UserRows>& words, in
         // High-yield bins off: the pre-run bit and the container map are cleared, the map in
         // one DB88 write and one save.
         hyb.PreRunActive = false;
-        us.SetHandshakeBit(1, 32, false);
+        us.SetHandshakeBit(db52::HighYieldPreRunActive, false);
         us.WriteUserSettings();
         for (int i = 1; i <= 32; ++i) hyb.SetDB88Word(i, 0);
         hyb.WriteDB88();

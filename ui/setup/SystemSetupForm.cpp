@@ -2,7 +2,7 @@
 
 #include "core/GlobalVariable.h"
 #include "dblink/BinBarcode.h"
-#include "model/RegistryRecord.h"
+#include "platform/registry/RegistryRecord.h"
 #include "platform/registry/Registry.h"
 #include "platform/vcl/Design.h"
 #include "platform/vcl/Dialogs.h"
