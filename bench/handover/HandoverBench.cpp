@@ -19,6 +19,7 @@
 // loaded machine on which the hand-over must still keep its windows.
 #include "bench/support/Pairs.h"
 #include "core/HandoverHold.h"
+#include "core/ThreadPriority.h"
 #include "links/tester/HandOver.h"
 #include "links/tester/Tester.h"
 #include "links/tester/TesterHandOverPeers.h"
@@ -29,6 +30,7 @@
 #include "platform/registry/Registry.h"
 #include "platform/registry/Store.h"
 #include "platform/serial/ComDevice.h"
+#include "platform/win/Priority.h"
 #include "plc/PLCManager.h"
 #include "plc/PLCReadDB53.h"
 #include "plc/PLCUserSettings.h"
@@ -291,7 +293,12 @@ int main(int argc, char** argv)
         softplc::SoftPlc plc(image, config);
         g_plc = &plc;
         std::atomic<bool> stop{false};
-        std::thread scan([&] { plc.Run(stop); });
+        std::thread scan([&] {
+            // The soft PLC runs at real-time priority on the station (the core-assignment
+            // setting gives it that); in this process its scan is a thread, raised the same way.
+            win::SetCurrentThreadRealTime(kHandOverRealTimePriority + 10);
+            plc.Run(stop);
+        });
         ran = kvbench::RunSelected(argc, argv);
         stop = true;
         scan.join();
