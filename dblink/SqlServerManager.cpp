@@ -29,12 +29,14 @@ bool CSqlServerManager::LoadSettings()
             const bool stored = reg.ValueExists("SqlServerPassword");
             const AnsiString text = stored ? reg.ReadString("SqlServerPassword") : AnsiString();
             unreadablePassword_.clear();
+            passwordProblem_.clear();
             if (stored) {
                 AnsiString clear;
                 if (sealed::Unseal(text, clear)) {
                     SqlServerPassword = clear;
                 } else {
                     unreadablePassword_ = text;
+                    passwordProblem_ = sealed::LastError();
                     SqlServerPassword.clear();
                 }
             }
@@ -55,27 +57,34 @@ bool CSqlServerManager::LoadSettings()
         });
 }
 
+// False also when the password could not be sealed; the other values are written all the same.
 bool CSqlServerManager::SaveSettings()
 {
-    return plcreg::WithKey(HKEY_LOCAL_MACHINE, registryPath_ + "\\Settings",
-                           [this](TRegistry& reg) {
-                               reg.WriteString("SqlServerName", SqlServerName);
-                               reg.WriteString("SqlServerUserName", SqlServerUserName);
-                               // Without the machine's key the stored value stays as it was: never
-                               // the clear password.
-                               AnsiString text = unreadablePassword_;
-                               if (!text.empty() || sealed::Seal(SqlServerPassword, text))
-                                   reg.WriteString("SqlServerPassword", text);
-                               reg.WriteString("SqlServerDatabaseName", SqlServerDatabaseName);
-                               reg.WriteString("OdbcConnectionString", OdbcConnectionString);
-                               reg.WriteString("RegistryPath", registryPath_);
-                               if (withRecipeSwitches_) {
-                                   reg.WriteBool("ActivateSqlServerRecipeManagement",
-                                                 ActivateSqlServerRecipeManagement);
-                                   reg.WriteBool("ActivatePrioritySelectionAccordingToMachineID",
-                                                 ActivatePrioritySelectionAccordingToMachineID);
-                               }
-                           });
+    bool sealFailed = false;
+    const bool saved = plcreg::WithKey(
+        HKEY_LOCAL_MACHINE, registryPath_ + "\\Settings", [this, &sealFailed](TRegistry& reg) {
+            reg.WriteString("SqlServerName", SqlServerName);
+            reg.WriteString("SqlServerUserName", SqlServerUserName);
+            // Without the machine's key the stored value stays as it was: never
+            // the clear password; the save then reports its failure.
+            AnsiString text = unreadablePassword_;
+            if (!text.empty() || sealed::Seal(SqlServerPassword, text)) {
+                reg.WriteString("SqlServerPassword", text);
+            } else {
+                sealFailed = true;
+                passwordProblem_ = sealed::LastError();
+            }
+            reg.WriteString("SqlServerDatabaseName", SqlServerDatabaseName);
+            reg.WriteString("OdbcConnectionString", OdbcConnectionString);
+            reg.WriteString("RegistryPath", registryPath_);
+            if (withRecipeSwitches_) {
+                reg.WriteBool("ActivateSqlServerRecipeManagement",
+                              ActivateSqlServerRecipeManagement);
+                reg.WriteBool("ActivatePrioritySelectionAccordingToMachineID",
+                              ActivatePrioritySelectionAccordingToMachineID);
+            }
+        });
+    return saved && !sealFailed;
 }
 
 void CSqlServerManager::SetServerName(const AnsiString& text)
@@ -90,16 +99,21 @@ void CSqlServerManager::SetUserName(const AnsiString& text)
     SaveSettings();
 }
 
-void CSqlServerManager::SetPassword(const AnsiString& text)
+bool CSqlServerManager::SetPassword(const AnsiString& text)
 {
     // The unreadable stored value stands until a new password is typed over the empty one.
-    if (!unreadablePassword_.empty() && text.empty()) {
-        SaveSettings();
-        return;
-    }
+    if (!unreadablePassword_.empty() && text.empty()) return SaveSettings();
+    const AnsiString unreadable = unreadablePassword_, before = SqlServerPassword;
     unreadablePassword_.clear();
     SqlServerPassword = text;
-    SaveSettings();
+    if (SaveSettings()) {
+        passwordProblem_.clear();
+        return true;
+    }
+    // Not stored: the value stored before stays, here as at the next start.
+    unreadablePassword_ = unreadable;
+    SqlServerPassword = before;
+    return false;
 }
 
 void CSqlServerManager::SetDatabaseName(const AnsiString& text)
