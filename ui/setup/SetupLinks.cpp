@@ -6,19 +6,19 @@
 #include "platform/registry/Store.h"
 #include "platform/vcl/Dialogs.h"
 #include "platform/vcl/Forms.h"
-#include "ui/main/MainForm.h"
+#include "station/Station.h"
 
 #include <map>
 #include <vector>
 
 namespace setup {
 
-TGlobalVariable* Settings() { return frmMainForm ? frmMainForm->GlobalVar.get() : nullptr; }
+TGlobalVariable* Settings() { return StationMain() ? StationMain()->GlobalVar.get() : nullptr; }
 
 const CStringTable& Messages()
 {
     static const CStringTable fallback;
-    return frmMainForm && frmMainForm->StringTable ? *frmMainForm->StringTable : fallback;
+    return StationMain() && StationMain()->StringTable ? *StationMain()->StringTable : fallback;
 }
 
 AnsiString SealProblem(const AnsiString& typed, const AnsiString& stored)
