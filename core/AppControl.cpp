@@ -12,7 +12,7 @@
 
 namespace {
 
-constexpr const char* kTagVariable = "KAVRON_TEST_PROCESS_TAG";
+std::string processTag;
 
 // Whether the process's environment holds exactly "name=value".
 bool EnvironmentHolds(pid_t pid, const std::string& assignment)
@@ -55,13 +55,13 @@ CAppControl::~CAppControl()
     MutexHandle.reset();
 }
 
+void CAppControl::SetProcessTag(const std::string& assignment) { processTag = assignment; }
+
 bool CAppControl::IsProcessRunning(const AnsiString& exeFileName)
 {
     const std::vector<win::ProcessEntry> found = win::FindProcesses(exeFileName);
-    const char* tag = std::getenv(kTagVariable);
-    if (!tag) return !found.empty();
-    const std::string assignment = std::string(kTagVariable) + "=" + tag;
+    if (processTag.empty()) return !found.empty();
     for (const win::ProcessEntry& e : found)
-        if (EnvironmentHolds(e.pid, assignment)) return true;
+        if (EnvironmentHolds(e.pid, processTag)) return true;
     return false;
 }

@@ -24,10 +24,12 @@ public:
     // True when a running process's executable file name equals exeFileName without regard to
     // case; the whole name must match (neither "plc416" nor "xplc416.exe" is "plc416.exe").
     //
-    // Test hook: when KAVRON_TEST_PROCESS_TAG is set, only processes whose environment carries
-    // the same KAVRON_TEST_PROCESS_TAG value count, so tests running side by side, each with its
-    // own simulator, do not see each other's processes.
+    // With a process tag set, only processes whose environment holds that assignment count, so
+    // tests running side by side, each with its own simulator, do not see each other's
+    // processes. Only the test-hook program and tests set one.
     static bool IsProcessRunning(const AnsiString& exeFileName);
+    // The environment assignment ("NAME=value") a process must carry to count; "" for any.
+    static void SetProcessTag(const std::string& assignment);
 
     std::unique_ptr<win::InstanceGuard> MutexHandle;  // null when the lock could not be made
     AnsiString AppName;

@@ -3,6 +3,7 @@
 #include "platform/registry/RegistryRecord.h"
 #include "platform/print/RawPrinter.h"
 #include "platform/rtl/Strings.h"
+#include "platform/vcl/Dialogs.h"
 #include "platform/vcl/StdCtrls.h"
 
 namespace {
@@ -186,6 +187,37 @@ AnsiString CBinBarcode::BuildLabel(Layout layout, const LabelFields& f) const
     return job;
 }
 
+AnsiString CBinBarcode::PayloadProblem(Layout layout, const LabelFields& f)
+{
+    const bool twoLine = layout == Layout::BinBagTwoLine || layout == Layout::BinTwoLine;
+    const std::pair<const char*, const AnsiString*> fields[] = {
+        {"chip type", layout == Layout::ContainerBag ? nullptr : &f.type1},
+        {"chip type", layout == Layout::ContainerBag || !twoLine ? nullptr : &f.type2},
+        {"bin", &f.binning},
+        {"quantity", &f.quantity},
+        {"bin name", &f.brightness1},
+        {"bin name", twoLine ? &f.brightness2 : nullptr},
+        {"lot id", &f.lotNo},
+    };
+    for (const auto& [name, value] : fields)
+        if (value && value->find('@') != AnsiString::npos)
+            return AnsiString("The label is not printed: the ") + name + " \"" + *value +
+                   "\" holds \"@\", which separates the fields of the label's 2D code.\n"
+                   "Please correct it before scanning again.";
+    return {};
+}
+
+bool CBinBarcode::SendLabel(bool usePrinter2, Layout layout, const LabelFields& f)
+{
+    const AnsiString problem = PayloadProblem(layout, f);
+    labelRefused_ = !problem.empty();
+    if (labelRefused_) {
+        vcl::Dialogs::MessageBox(problem, "Bin Bag Label", vcl::MB_OK | vcl::MB_ICONERROR);
+        return false;
+    }
+    return Send(usePrinter2, BuildLabel(layout, f));
+}
+
 bool CBinBarcode::Send(bool usePrinter2, const AnsiString& job) const
 {
     const AnsiString& printer = usePrinter2 ? PrinterName2 : PrinterName;
@@ -198,9 +230,9 @@ bool CBinBarcode::PrintBinBagLabel(bool usePrinter2, const AnsiString& header,
                                    const AnsiString& brightnessGroup, const AnsiString& lotNo,
                                    int phyBin)
 {
-    return Send(usePrinter2,
-                BuildLabel(Layout::BinBag, {header, type, "", binning, IntToStr(quantity),
-                                            brightnessGroup, "", lotNo, phyBin}));
+    return SendLabel(
+        usePrinter2, Layout::BinBag,
+        {header, type, "", binning, IntToStr(quantity), brightnessGroup, "", lotNo, phyBin});
 }
 
 bool CBinBarcode::PrintBinLabel(bool usePrinter2, const AnsiString& header, const AnsiString& type,
@@ -208,8 +240,9 @@ bool CBinBarcode::PrintBinLabel(bool usePrinter2, const AnsiString& header, cons
                                 const AnsiString& brightnessGroup, const AnsiString& lotNo,
                                 int phyBin)
 {
-    return Send(usePrinter2, BuildLabel(Layout::Bin, {header, type, "", binning, IntToStr(quantity),
-                                                      brightnessGroup, "", lotNo, phyBin}));
+    return SendLabel(
+        usePrinter2, Layout::Bin,
+        {header, type, "", binning, IntToStr(quantity), brightnessGroup, "", lotNo, phyBin});
 }
 
 bool CBinBarcode::PrintBinBagLabelTwoLine(bool usePrinter2, const AnsiString& header,
@@ -219,9 +252,9 @@ bool CBinBarcode::PrintBinBagLabelTwoLine(bool usePrinter2, const AnsiString& he
                                           const AnsiString& brightness2, const AnsiString& lotNo,
                                           int phyBin)
 {
-    return Send(usePrinter2, BuildLabel(Layout::BinBagTwoLine,
-                                        {header, type1, type2, binning, IntToStr(quantity),
-                                         brightness1, brightness2, lotNo, phyBin}));
+    return SendLabel(usePrinter2, Layout::BinBagTwoLine,
+                     {header, type1, type2, binning, IntToStr(quantity), brightness1, brightness2,
+                      lotNo, phyBin});
 }
 
 bool CBinBarcode::PrintBinLabelTwoLine(bool usePrinter2, const AnsiString& header,
@@ -230,15 +263,15 @@ bool CBinBarcode::PrintBinLabelTwoLine(bool usePrinter2, const AnsiString& heade
                                        const AnsiString& brightness1, const AnsiString& brightness2,
                                        const AnsiString& lotNo, int phyBin)
 {
-    return Send(usePrinter2,
-                BuildLabel(Layout::BinTwoLine, {header, type1, type2, binning, IntToStr(quantity),
-                                                brightness1, brightness2, lotNo, phyBin}));
+    return SendLabel(usePrinter2, Layout::BinTwoLine,
+                     {header, type1, type2, binning, IntToStr(quantity), brightness1, brightness2,
+                      lotNo, phyBin});
 }
 
 bool CBinBarcode::PrintContainerBagLabel(const AnsiString& binning, const AnsiString& quantity,
                                          const AnsiString& brightnessGroup, const AnsiString& lotNo,
                                          int phyBin)
 {
-    return Send(false, BuildLabel(Layout::ContainerBag, {"", "", "", binning, quantity,
-                                                         brightnessGroup, "", lotNo, phyBin}));
+    return SendLabel(false, Layout::ContainerBag,
+                     {"", "", "", binning, quantity, brightnessGroup, "", lotNo, phyBin});
 }

@@ -89,6 +89,12 @@ public:
         int phyBin = 0;
     };
     AnsiString BuildLabel(Layout layout, const LabelFields& f) const;
+    // The 2D code's payload joins its fields with "@", so a field holding one would shift the
+    // fields the reader finds: such a label is refused (the print operations show this box text
+    // and send nothing). "" when every field is clean.
+    static AnsiString PayloadProblem(Layout layout, const LabelFields& f);
+    // Whether the last print operation was refused for its fields rather than by its printer.
+    bool LabelRefused() const { return labelRefused_; }
     // A value as an EPL2 quoted field holds it.
     static AnsiString EscapeField(const AnsiString& text);
 
@@ -107,6 +113,8 @@ public:
     vecBinBarcode ScanList;
 
 private:
+    bool labelRefused_ = false;
+    bool SendLabel(bool usePrinter2, Layout layout, const LabelFields& f);
     bool Send(bool usePrinter2, const AnsiString& job) const;
     void RemoveEntry(const AnsiString& bin, const AnsiString& entry, vcl::TMemo* memo);
 };

@@ -59,12 +59,14 @@ void CSqlServerManager::LoadPassword(TRegistry& reg)
     const bool stored = reg.ValueExists("SqlServerPassword");
     const AnsiString text = stored ? reg.ReadString("SqlServerPassword") : AnsiString();
     unreadablePassword_.clear();
+    passwordProblem_.clear();
     if (stored) {
         AnsiString clear;
         if (sealed::Unseal(text, clear)) {
             SqlServerPassword = clear;
         } else {
             unreadablePassword_ = text;
+            passwordProblem_ = sealed::LastError();
             SqlServerPassword.clear();
         }
     }
@@ -75,12 +77,17 @@ void CSqlServerManager::LoadPassword(TRegistry& reg)
     }
 }
 
-void CSqlServerManager::SavePassword(TRegistry& reg) const
+bool CSqlServerManager::SavePassword(TRegistry& reg)
 {
-    // Without the machine's key the stored value stays as it was: never the clear password.
+    // Without the machine's key the stored value stays as it was: never the clear password;
+    // the save then reports its failure.
     AnsiString text = unreadablePassword_;
-    if (!text.empty() || sealed::Seal(SqlServerPassword, text))
+    if (!text.empty() || sealed::Seal(SqlServerPassword, text)) {
         reg.WriteString("SqlServerPassword", text);
+        return true;
+    }
+    passwordProblem_ = sealed::LastError();
+    return false;
 }
 
 bool CSqlServerManager::LoadSettings()
@@ -96,16 +103,18 @@ bool CSqlServerManager::LoadSettings()
                              });
 }
 
+// False also when the password could not be sealed; the other values are written all the same.
 bool CSqlServerManager::SaveSettings()
 {
-    return registry::WithKey(HKEY_LOCAL_MACHINE, registryPath_ + "\\Settings",
-                             [this](TRegistry& reg) {
-                                 registry::SaveRows(reg, *this, Rows::BeforePassword());
-                                 SavePassword(reg);
-                                 registry::SaveRows(reg, *this, Rows::AfterPassword());
-                                 if (withRecipeSwitches_)
-                                     registry::SaveRows(reg, *this, Rows::RecipeSwitches());
-                             });
+    bool passwordSaved = true;
+    const bool saved = registry::WithKey(
+        HKEY_LOCAL_MACHINE, registryPath_ + "\\Settings", [this, &passwordSaved](TRegistry& reg) {
+            registry::SaveRows(reg, *this, Rows::BeforePassword());
+            passwordSaved = SavePassword(reg);
+            registry::SaveRows(reg, *this, Rows::AfterPassword());
+            if (withRecipeSwitches_) registry::SaveRows(reg, *this, Rows::RecipeSwitches());
+        });
+    return saved && passwordSaved;
 }
 
 void CSqlServerManager::SetServerName(const AnsiString& text)
@@ -120,16 +129,21 @@ void CSqlServerManager::SetUserName(const AnsiString& text)
     SaveSettings();
 }
 
-void CSqlServerManager::SetPassword(const AnsiString& text)
+bool CSqlServerManager::SetPassword(const AnsiString& text)
 {
     // The unreadable stored value stands until a new password is typed over the empty one.
-    if (!unreadablePassword_.empty() && text.empty()) {
-        SaveSettings();
-        return;
-    }
+    if (!unreadablePassword_.empty() && text.empty()) return SaveSettings();
+    const AnsiString unreadable = unreadablePassword_, before = SqlServerPassword;
     unreadablePassword_.clear();
     SqlServerPassword = text;
-    SaveSettings();
+    if (SaveSettings()) {
+        passwordProblem_.clear();
+        return true;
+    }
+    // Not stored: the value stored before stays, here as at the next start.
+    unreadablePassword_ = unreadable;
+    SqlServerPassword = before;
+    return false;
 }
 
 void CSqlServerManager::SetDatabaseName(const AnsiString& text)

@@ -35,7 +35,9 @@ public:
     // Each stores its value and saves the whole group, changed or not.
     void SetServerName(const AnsiString& text);
     void SetUserName(const AnsiString& text);
-    void SetPassword(const AnsiString& text);
+    // False when the password could not be sealed (the machine key damaged, unreadable or
+    // readable by others): nothing of it is stored, PasswordProblem says why.
+    bool SetPassword(const AnsiString& text);
     void SetDatabaseName(const AnsiString& text);
     // The value holds the ODBC driver's name, kept as "OdbcConnectionString".
     void SetOdbcDriver(const AnsiString& text);
@@ -59,6 +61,9 @@ public:
     // Below 1: the recipe rows are in the recipe file; 3: no row for this machine ID.
     int RetrieveDevice(int machineKind, const AnsiString& deviceName, const AnsiString& machineId);
     AnsiString GetStatusText() const { return statusText_; }
+    // Why the stored password cannot be opened, or why the last one set could not be stored;
+    // "" when neither.
+    AnsiString PasswordProblem() const { return passwordProblem_; }
     AnsiString GetSqlText() const { return sqlText_; }
     // The device table of a machine kind (the machine-mode choice's index).
     static AnsiString DeviceTable(int machineKind);
@@ -70,7 +75,7 @@ public:
 private:
     struct Rows;  // the registry rows of the group
     void LoadPassword(registry::TRegistry& reg);
-    void SavePassword(registry::TRegistry& reg) const;
+    bool SavePassword(registry::TRegistry& reg);
 
     bool withRecipeSwitches_;
     AnsiString registryPath_;
@@ -82,5 +87,6 @@ private:
     // A stored password that does not open with this machine's key: kept as stored, so a save
     // never replaces it, until a new password is set.
     AnsiString unreadablePassword_;
+    AnsiString passwordProblem_;
     AnsiString statusText_, sqlText_;
 };

@@ -9,6 +9,7 @@
 
 #include <fstream>
 #include <set>
+#include <stdexcept>
 #include <sstream>
 
 namespace {
@@ -46,6 +47,64 @@ struct RecipeInsert {
         return *this;
     }
 };
+
+const char* PartCaption(recipe::RecipeFieldProblem::Part part)
+{
+    switch (part) {
+        case recipe::RecipeFieldProblem::Reel:
+            return "Import Data - ReelType";
+        case recipe::RecipeFieldProblem::Chip:
+            return "KAVRON Device Recipe - Import ChipType Data";
+        default:
+            return "KAVRON Device Recipe - Import SubType Data";
+    }
+}
+
+AnsiString FieldProblemText(const recipe::RecipeFieldProblem& p)
+{
+    if (p.width == 0)
+        return AnsiString("Unable to INSERT TapeDeviceName information as ") + p.field +
+               " is empty !\r\n\r\n";
+    return AnsiString("Unable to INSERT ") + p.field + " information as character length (" +
+           std::to_string(p.length) + ") is > " + std::to_string(p.width) + " !\r\n\r\n";
+}
+
+struct SmallValues {
+    int reelQty = 0, leader = 0, trailer = 0, mcResult1 = 0;
+};
+
+// The row's small integers; false, after the row's box naming the value and the range, when one
+// lies outside the 16-bit range.
+bool ConvertSmallValues(const recipe::RecipeRow& row, int line, SmallValues& out)
+{
+    using P = recipe::RecipeFieldProblem;
+    // Only the values of the parts the row inserts.
+    const bool reel = !row.ReelType.empty();
+    const bool sub =
+        !row.TapeDeviceName.empty() && !row.ProductNo.empty() && !row.TapeGrouping.empty();
+    const struct {
+        const char* field;
+        const AnsiString& text;
+        int& value;
+        P::Part part;
+        bool used;
+    } values[] = {{"ReelQty", row.ReelQty, out.reelQty, P::Reel, reel},
+                  {"Leader", row.Leader, out.leader, P::Reel, reel},
+                  {"Trailer", row.Trailer, out.trailer, P::Reel, reel},
+                  {"MCResult1", row.MCResult1, out.mcResult1, P::Sub, sub}};
+    for (const auto& v : values) {
+        if (!v.used) continue;
+        try {
+            v.value = recipe::RecipeSmallInt(v.text);
+        } catch (const std::out_of_range& e) {
+            RowBox(AnsiString("Unable to INSERT ") + v.field + " information as " + e.what() +
+                       " !\r\n\r\n",
+                   line, PartCaption(v.part));
+            return false;
+        }
+    }
+    return true;
+}
 
 std::string FileText(const std::string& path)
 {
@@ -178,12 +237,20 @@ bool TfrmCreateNewLot::ImportRows(db::TDatabase&, const std::vector<AnsiString>&
             default:
                 break;
         }
+        if (const recipe::RecipeFieldProblem p = recipe::RecipeFieldError(row); p.part) {
+            RowBox(FieldProblemText(p), line, PartCaption(p.part));
+            return false;
+        }
+        // The small integers are converted before any insert, so one out of range is told with
+        // its value and the range instead of as a failed insert.
+        SmallValues small;
+        if (!ConvertSmallValues(row, line, small)) return false;
         if (!row.ReelType.empty() && !reels.count(row.ReelType)) {
             try {
                 reel.Text("ReelType", row.ReelType)
-                    .Small("ReelQty", recipe::RecipeSmallInt(row.ReelQty))
-                    .Small("Leader", recipe::RecipeSmallInt(row.Leader))
-                    .Small("Trailer", recipe::RecipeSmallInt(row.Trailer))
+                    .Small("ReelQty", small.reelQty)
+                    .Small("Leader", small.leader)
+                    .Small("Trailer", small.trailer)
                     .Text("SizeType", row.SizeType)
                     .query.ExecSQL();
             } catch (const std::exception&) {
@@ -211,7 +278,7 @@ bool TfrmCreateNewLot::ImportRows(db::TDatabase&, const std::vector<AnsiString>&
                     .Text("SubType", row.TapeDeviceName)
                     .Text("BauNo", row.ProductNo)
                     .Text("Grouping", row.TapeGrouping)
-                    .Small("MCResult1", recipe::RecipeSmallInt(row.MCResult1))
+                    .Small("MCResult1", small.mcResult1)
                     .Text("ReelType", row.ReelType)
                     .query.ExecSQL();
             } catch (const std::exception&) {

@@ -158,4 +158,20 @@ int RecipeLengthError(const RecipeRow& r)
     return 0;
 }
 
+RecipeFieldProblem RecipeFieldError(const RecipeRow& r)
+{
+    using P = RecipeFieldProblem;
+    // The widths of ReelInfo.SizeType, Chip_Type.ControlFile; Sub_Type needs its chip and reel
+    // type. The other texts are held to their widths by RecipeLengthError.
+    if (!r.ReelType.empty() && r.SizeType.size() > 1)
+        return {P::Reel, "SizeType", r.SizeType.size(), 1};
+    if (!r.DeviceName.empty() && r.ControlFile.size() > 50)
+        return {P::Chip, "ControlFile", r.ControlFile.size(), 50};
+    if (!r.TapeDeviceName.empty() && !r.ProductNo.empty() && !r.TapeGrouping.empty()) {
+        if (r.DeviceName.empty()) return {P::Sub, "DeviceName", 0, 0};
+        if (r.ReelType.empty()) return {P::Sub, "ReelType", 0, 0};
+    }
+    return {};
+}
+
 }  // namespace recipe

@@ -48,4 +48,17 @@ struct RecipeRow {
 RecipeRow ReadRecipeRow(const std::vector<AnsiString>& values, const RecipeColumns& columns);
 int RecipeLengthError(const RecipeRow& row);
 
+// A value that passed RecipeLengthError's cases but that its table cannot hold as it stands: a
+// text longer than its field (the table engine would cut it without a word), or an empty value
+// of a field the table needs. The part of the row it belongs to decides the box's caption.
+struct RecipeFieldProblem {
+    enum Part { None, Reel, Chip, Sub } part = None;
+    const char* field = nullptr;
+    size_t length = 0;
+    int width = 0;  // 0: the value is empty and the field needs one
+};
+// The first problem, in the import's order (reel, chip type, sub-type); part None when none.
+// Lengths are of the values exactly as they stand (nothing is trimmed).
+RecipeFieldProblem RecipeFieldError(const RecipeRow& row);
+
 }  // namespace recipe

@@ -143,10 +143,15 @@ bool CMachineData::OnStartLot(const AnsiString& lotNo)
     return log->OnStartLot() != 0;
 }
 
-bool CMachineData::OnEndLotCommand()
+bool CMachineData::OnEndLotCommand(const AnsiString& endedLot)
 {
     DebugLog("MachineData -> Received End Lot command");
     CMachineErrorLog* log = GetErrorLog();
+    if (LotNo.empty() && !endedLot.empty()) {
+        DebugLog("MachineData -> Lot " + endedLot + " was not started in this run");
+        LotNo = endedLot;
+        log->LotNo = LotNo;
+    }
     log->OnEndLot();
     LotEndTime = Now();
     log->LotEndTime = LotEndTime;

@@ -44,7 +44,9 @@ public:
     // --- Events ---
     std::int32_t OnPlcError(std::int32_t errorNo, const AnsiString& errorType, bool machineStopped);
     bool OnStartLot(const AnsiString& lotNo);
-    bool OnEndLotCommand();
+    // `endedLot`: the lot number the end-lot module ends; it names the lot's report when this
+    // object saw no lot start (a lot left running by an earlier run or set up by hand).
+    bool OnEndLotCommand(const AnsiString& endedLot = AnsiString());
     void Update(IObservable* sender, const AnsiString& topic, Variant value) override;
     void UpdateMachineStopState(bool machineStopped);
 

@@ -116,6 +116,8 @@ AnsiString CMachineData::WriteLotReport(const AnsiString& lotNo)
             prefix.clear();
         }
     }
+    // A report is never named by its time alone: it says it has no usable lot number.
+    if (prefix.empty()) prefix = "NoLotNo";
     return WriteReport(LotReportFolder, prefix + "_", false, false);
 }
 

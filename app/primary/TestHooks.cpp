@@ -1,5 +1,6 @@
 #include "app/primary/TestHooks.h"
 
+#include "core/AppControl.h"
 #include "platform/vcl/FormTable.h"
 #include "platform/vcl/ScriptedDialogs.h"
 #include "platform/vcl/Forms.h"
@@ -187,6 +188,12 @@ private:
 };
 
 }  // namespace
+
+void InstallProcessHooks()
+{
+    if (const char* tag = Env("KAVRON_TEST_PROCESS_TAG"))
+        CAppControl::SetProcessTag(std::string("KAVRON_TEST_PROCESS_TAG=") + tag);
+}
 
 std::unique_ptr<vcl::DialogBackend> MakeDialogRecorder()
 {

@@ -9,8 +9,10 @@ class DialogBackend;
 class TForm;
 }  // namespace vcl
 
-// Hooks through which system tests watch a real start from outside the process. Each is off
-// unless its environment variable is set:
+// Hooks through which system tests watch a real start from outside the process. They are only in
+// the test-hook program `halbreck-testhooks` (TestHooks.cpp, OperatorHook.cpp); the release
+// programs link NoTestHooks.cpp instead, where each is off whatever the environment says. In the
+// test-hook program each is off unless its environment variable is set:
 //
 // - KAVRON_TEST_DIALOGS=FILE: no box is shown; each one answers at once with its default button
 //   (a modal form, a file or printer dialog with Cancel) and is appended to FILE as one line of
@@ -26,7 +28,11 @@ class TForm;
 //   to the audit trail, as a settings form's change audit would add it.
 // - KAVRON_TEST_FORMS=FILE: each form, once created, is appended to FILE as its design table
 //   (vcl::FormTable: one line for the form, one per control), followed by an empty line.
+// - KAVRON_TEST_PROCESS_TAG=TAG: only processes of the same tag count as the soft PLC.
 namespace starttest {
+
+// The hooks that act before anything else (the process tag); called first thing in main.
+void InstallProcessHooks();
 
 // The dialog recorder, installed for its lifetime, when one is asked for; otherwise null. Made
 // before the application object, so that it also records the boxes of the forms' destruction.

@@ -6,8 +6,10 @@
 #include "core/AppControl.h"
 #include "core/Base.h"
 #include "core/ShowException.h"
+#include "dblink/BinSlip.h"
 #include "dblink/BinSlipBinMapping.h"
 #include "dblink/ReprintBinSlipLabel.h"
+#include "dblink/SqlServerManager.h"
 #include "hostlink/Orvonet.h"
 #include "hostlink/OrvonetDebugger.h"
 #include "hostlink/OrvonetOnline.h"
@@ -101,6 +103,7 @@
 #include <cstdlib>
 #include <memory>
 #include <string>
+#include <utility>
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -137,6 +140,25 @@ void ShowSettingsStoreProblem()
                                          "save them !",
                                      kSettingsCaption, vcl::MB_OK | vcl::MB_ICONERROR);
             return;
+    }
+}
+
+// A sealed password that does not open (the machine key deleted, replaced or damaged) is not
+// lost silently: the operator learns which one must be entered again.
+void ShowSealedSecretProblems()
+{
+    if (!frmMainForm) return;
+    const std::pair<const char*, const CSqlServerManager*> links[] = {
+        {"recipe management", frmMainForm->SqlServerManager.get()},
+        {"bin slip",
+         frmMainForm->BinSlipFeature ? &frmMainForm->BinSlipFeature->SqlServer() : nullptr},
+    };
+    for (const auto& [what, link] : links) {
+        if (!link || link->PasswordProblem().empty()) continue;
+        vcl::Dialogs::MessageBox(AnsiString("The SQL Server password of the ") + what +
+                                     " link cannot be read: " + link->PasswordProblem() +
+                                     "\r\nEnter it again in the Module Setup !",
+                                 kSettingsCaption, vcl::MB_OK | vcl::MB_ICONWARNING);
     }
 }
 
@@ -335,6 +357,7 @@ void Run()
     vcl::Application->Initialize();
     vcl::Application->setTitle(kTitle);
     CreateForms();
+    ShowSealedSecretProblems();
     // The lot windows made after the tester form reach its model once both exist.
     if (frmTester) BindLotWindows(*frmTester);
     // The tester form's QM-host handlers reach the other windows once they all exist.
@@ -367,8 +390,12 @@ void Run()
 
 int main(int argc, char** argv)
 {
+    starttest::InstallProcessHooks();
     const std::unique_ptr<vcl::DialogBackend> recorder = starttest::MakeDialogRecorder();
     QApplication app(argc, argv);
+    // The program's own name, whichever build of it runs (the boxes before the title is set
+    // carry it).
+    QCoreApplication::setApplicationName("halbreck");
     const std::unique_ptr<QSocketNotifier> signalNotifier = EndOnSignals();
 
     auto appControl = std::make_unique<CAppControl>(kMutexName);

@@ -11,7 +11,9 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <mutex>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -35,12 +37,41 @@ std::optional<std::string> FindParadoxFile(const std::string& folder, const Ansi
     return std::nullopt;
 }
 
-std::optional<FileStamp> LastImport(Store& store, const AnsiString& table)
+struct ImportRecord {
+    FileStamp stamp;
+    bool ok = true;
+    std::string message;
+};
+
+std::optional<ImportRecord> LastImport(Store& store, const AnsiString& table)
 {
-    Statement st(store.Handle(), "SELECT mtime, size FROM \"__paradox_imports\" WHERE tbl = ?1");
+    Statement st(store.Handle(),
+                 "SELECT mtime, size, ok, message FROM \"__paradox_imports\" WHERE tbl = ?1");
     st.Bind(1, table);
     if (!st.Step()) return std::nullopt;
-    return FileStamp{st.Column(0).AsInt(), st.Column(1).AsInt()};
+    const Variant ok = st.Column(2), message = st.Column(3);
+    const bool failed = (ok.kind() == Variant::Kind::Int && ok.AsInt() == 0) ||
+                        (ok.kind() == Variant::Kind::Bool && !ok.AsBool());
+    return ImportRecord{{st.Column(0).AsInt(), st.Column(1).AsInt()},
+                        !failed,
+                        message.kind() == Variant::Kind::Text ? message.AsText() : AnsiString()};
+}
+
+// A failed import of an unchanged file is told once per run of the program (the first open of
+// the table raises it again), so a restarted station does not work on the old rows silently.
+std::mutex reportedMutex;
+std::set<std::string> reported;
+
+bool FirstFailureReportOfRun(const std::string& folder, const AnsiString& table)
+{
+    std::lock_guard<std::mutex> lock(reportedMutex);
+    return reported.insert(folder + "|" + AnsiUpperCase(table)).second;
+}
+
+EDatabaseError ImportFailure(const std::string& fileName, const std::string& why)
+{
+    return EDatabaseError("Import of the Paradox table '" + fileName + "' failed: " + why +
+                          ". The table keeps its previous rows.");
 }
 
 void RecordImport(Store& store, const AnsiString& table, const FileStamp& stamp, bool ok,
@@ -119,9 +150,13 @@ void ImportParadoxIfNewer(Store& store, const AnsiString& tableName)
     FileStamp stamp{int64_t(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec,
                     int64_t(info.st_size)};
     auto last = LastImport(store, tableName);
-    if (last && last->mtime == stamp.mtime && last->size == stamp.size) return;
-
     std::string fileName = std::filesystem::path(*path).filename().string();
+    if (last && last->stamp.mtime == stamp.mtime && last->stamp.size == stamp.size) {
+        if (!last->ok && FirstFailureReportOfRun(store.Folder(), tableName))
+            throw ImportFailure(fileName, last->message);
+        return;
+    }
+
     std::string why;
     try {
         const ParadoxTable px = ReadParadoxFile(*path);
@@ -141,8 +176,14 @@ void ImportParadoxIfNewer(Store& store, const AnsiString& tableName)
     }
     while (!why.empty() && (why.back() == '.' || why.back() == ' ')) why.pop_back();
     RecordImport(store, tableName, stamp, false, why);
-    throw EDatabaseError("Import of the Paradox table '" + fileName + "' failed: " + why +
-                         ". The table keeps its previous rows.");
+    FirstFailureReportOfRun(store.Folder(), tableName);
+    throw ImportFailure(fileName, why);
+}
+
+void ForgetImportFailureReportsForTests()
+{
+    std::lock_guard<std::mutex> lock(reportedMutex);
+    reported.clear();
 }
 
 }  // namespace db::detail

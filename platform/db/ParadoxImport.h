@@ -12,7 +12,9 @@
 // A file that cannot be read, is damaged (its structure is checked before it is read: see
 // ParadoxFile.h) or whose rows the table refuses (a key twice, a required field blank, a value of
 // the wrong type) changes nothing: the table keeps its rows, the failure is raised as
-// EDatabaseError, and the same file is not tried again (a newer copy is). Text that lost a
+// EDatabaseError, and the same file is not tried again (a newer copy is); until a copy imports,
+// the first open of the table in each run of the program raises the failure again, so no start
+// works on the old rows without a word. Text that lost a
 // character to the program's code page is imported with "?" and reported on standard error
 // with its record and field.
 namespace db::detail {
@@ -20,5 +22,8 @@ namespace db::detail {
 class Store;
 
 void ImportParadoxIfNewer(Store& store, const AnsiString& tableName);
+
+// Test hook: forgets which failures this run has told, as a new run of the program would.
+void ForgetImportFailureReportsForTests();
 
 }  // namespace db::detail

@@ -1,5 +1,8 @@
 #include "platform/rtl/Format.h"
 
+#include "platform/rtl/Decimal.h"
+
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 
@@ -70,6 +73,39 @@ std::string PadText(std::string_view text, int width, int precision, bool left)
         out = left ? out + pad : pad + out;
     }
     return out;
+}
+
+// "%f": the decimal value a person reads (15 significant digits), rounded half away from zero
+// as FormatFloat rounds, so 0.125 shows 0.13 where printf's binary tie to even shows 0.12; then
+// the pattern's sign, zero and width flags as printf applies them. A value that rounds to zero
+// carries no minus sign.
+std::string FixedText(double value, const std::string& flags, int width, int precision)
+{
+    const int decimals = precision < 0 ? 6 : precision;
+    detail::Decimal d = detail::ToDecimal(value);
+    detail::RoundToDecimals(d, decimals);
+    const std::string& g = d.digits;
+    std::string number;
+    if (g.empty() || d.exponent <= 0) {
+        number = "0";
+    } else {
+        for (int k = 0; k < d.exponent; ++k) number += k < int(g.size()) ? g[size_t(k)] : '0';
+    }
+    if (decimals > 0 || flags.find('#') != std::string::npos) number += '.';
+    for (int k = 0; k < decimals; ++k) {
+        const int at = d.exponent + k;
+        number += at >= 0 && at < int(g.size()) ? g[size_t(at)] : '0';
+    }
+    const std::string sign = d.negative && !g.empty()               ? "-"
+                             : flags.find('+') != std::string::npos ? "+"
+                             : flags.find(' ') != std::string::npos ? " "
+                                                                    : "";
+    const size_t length = sign.size() + number.size();
+    if (width <= int(length)) return sign + number;
+    const std::string pad(size_t(width) - length, ' ');
+    if (flags.find('-') != std::string::npos) return sign + number + pad;
+    if (flags.find('0') != std::string::npos) return sign + std::string(pad.size(), '0') + number;
+    return pad + sign + number;
 }
 
 }  // namespace
@@ -162,7 +198,11 @@ AnsiString FormatArgs(std::string_view pattern, const FormatArg* args, std::size
                            : a.kind() == Kind::Signed   ? double(a.asSigned())
                            : a.kind() == Kind::Unsigned ? double(a.asBits())
                                                         : (BadFormat(pattern), 0.0);
-                out += Printf(spec + conv, v);
+                if ((conv == 'f' || conv == 'F') && std::isfinite(v)) {
+                    out += FixedText(v, flags, width, precision);
+                } else {
+                    out += Printf(spec + conv, v);
+                }
                 break;
             }
             case 's':

@@ -203,10 +203,16 @@ bool RealPrinterDialog(DialogBox& box)
     return true;
 }
 
+// Once the program is ending (a stop request, SIGTERM from a service manager, the application
+// closed) no box waits for an operator any more: a box then answers as closed at once, so the
+// start or the shutdown that asked for it goes on to its end instead of waiting for ever.
+bool Ending() { return Application && Application->Terminated(); }
+
 class RealDialogs : public DialogBackend {
 public:
     int ShowBox(DialogBox& box) override
     {
+        if (Ending()) return box.result = 0;
         QMessageBox mb(QApplication::activeWindow());
         mb.setWindowTitle(ToQ(box.caption));
         mb.setTextFormat(Qt::PlainText);
@@ -247,6 +253,10 @@ public:
 
     bool InputQuery(DialogBox& box, AnsiString& value) override
     {
+        if (Ending()) {
+            box.result = mrCancel;
+            return false;
+        }
         QInputDialog dlg(QApplication::activeWindow());
         dlg.setWindowTitle(ToQ(box.caption));
         dlg.setLabelText(ToQ(box.text));
@@ -276,6 +286,10 @@ public:
 
     bool ExecuteDialog(DialogBox& box) override
     {
+        if (Ending()) {
+            box.result = mrCancel;
+            return false;
+        }
         const bool files = box.kind == DialogBox::kOpenDialog || box.kind == DialogBox::kSaveDialog;
         if (box.kind == DialogBox::kFolderDialog) return RealFolderDialog(box);
         return files ? RealFileDialog(box) : RealPrinterDialog(box);

@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 
 namespace {
@@ -55,6 +56,28 @@ TEST_F(RegeditToolTest, ImportedValuesArePutInTheStoreAndExportedAgain)
     const std::string text = Export("HKEY_CURRENT_USER\\Software\\Orvo");
     EXPECT_NE(text.find("\"StartLotNo\"=\"LOT-1\""), std::string::npos) << text;
     EXPECT_NE(text.find("\"TapeLengthTS1\"=dword:000004b0"), std::string::npos) << text;
+}
+
+// A backup restored on a machine without the key that sealed its passwords: the import goes
+// through and names each sealed value this machine cannot open.
+TEST_F(RegeditToolTest, AnImportNamesEachSealedValueThisMachineCannotOpen)
+{
+    const fs::path restored =
+        Write("restored.reg",
+              "REGEDIT4\r\n\r\n[HKEY_LOCAL_"
+              "MACHINE\\Software\\Velmarke\\Kavron\\BinSlipSqlServer\\Settings]"
+              "\r\n\"SqlServerPassword\"=\"sealed1:" +
+                  std::string(80, 'A') +
+                  "\"\r\n"
+                  "\"SqlServerName\"=\"(local)\"\r\n");
+    ASSERT_EQ(Tool({"import", restored.string()}), 0);
+    std::ifstream in(home_ / "run.log");
+    const std::string log((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_NE(log.find("sealed value \\Software\\Velmarke\\Kavron\\BinSlipSqlServer\\Settings\\"
+                       "SqlServerPassword: The machine key"),
+              std::string::npos)
+        << log;
+    EXPECT_EQ(log.find("SqlServerName"), std::string::npos) << log;
 }
 
 TEST_F(RegeditToolTest, ABadFileChangesNothingAndBadUsageIsRefused)

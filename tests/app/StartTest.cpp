@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -144,7 +145,8 @@ protected:
     void SetUp() override { home_ = apptest::FreshProgramHome(); }
 
     // Starts halbreck in the test's home; runSeconds < 0 lets it run until it is stopped.
-    Start Run(const std::string& name, int runSeconds, apptest::Environment extra = {})
+    Start Run(const std::string& name, int runSeconds, apptest::Environment extra = {},
+              const char* program = KAVRON_HALBRECK_EXE)
     {
         Start s;
         s.dialogs = home_ / (name + "-dialogs.txt");
@@ -162,8 +164,8 @@ protected:
                 "suppressions=" + kvtest::SourceDir() + "/tests/support/lsan.supp";
         if (runSeconds >= 0) env["KAVRON_RUN_SECONDS"] = std::to_string(runSeconds);
         for (auto& [k, v] : extra) env[k] = v;
-        s.process = std::make_unique<ProgramProcess>(
-            KAVRON_HALBRECK_EXE, std::vector<std::string>{}, home_, env, name + ".log");
+        s.process = std::make_unique<ProgramProcess>(program, std::vector<std::string>{}, home_,
+                                                     env, name + ".log");
         return s;
     }
 
@@ -529,3 +531,80 @@ TEST_F(StartTest, TheAuditTrailSurvivesAKill)
         if (!line.empty() && line.back() == '\r') line.pop_back();
     EXPECT_EQ(lines, (std::vector<std::string>{"second change", "first change", "earlier change"}));
 }
+
+namespace {
+
+// A stop request (SIGTERM from a service manager) ends the program as closing it does, whatever
+// box is open: here a fresh home's error history asks in boxes nobody answers (no dialog hook),
+// and every box after the request answers at once instead of waiting.
+TEST_F(StartTest, SigtermEndsTheProgramWhileItsBoxesWaitForAnOperator)
+{
+    kvtest::SoftPlcProcess plc;
+    fs::remove(home_ / "TEMP.RTF");
+    const Start s = Run("sigterm", -1, {{"KAVRON_TEST_DIALOGS", ""}});
+    ASSERT_TRUE(s.WaitForTrace("created 27 "));  // the error history, whose boxes ask, is next
+    s.process->Signal(SIGTERM);
+    EXPECT_EQ(s.process->Wait(std::chrono::seconds(60)), 0);
+    EXPECT_TRUE(Has(s.Trace(), "end") || !Has(s.Trace(), "run"));
+}
+
+// A machine key deleted after passwords were sealed under it is reported at the next start, and
+// not made anew by it.
+TEST_F(StartTest, AMissingMachineKeyWithSealedPasswordsIsReportedAtTheStart)
+{
+    kvtest::SoftPlcProcess plc;
+    const fs::path key = home_ / "drives" / "C" / "ProgramData" / "Kavron" / "MachineKey.bin";
+    {
+        const Start first = Run("sealing", 0);
+        ASSERT_EQ(first.process->Wait(), 0);
+        EXPECT_EQ(first.Boxes(), std::vector<Box>{});
+    }
+    ASSERT_TRUE(fs::exists(key));
+    fs::remove(key);
+    const Start s = Run("keyless", 0);
+    ASSERT_EQ(s.process->Wait(), 0);
+    const std::vector<Box> boxes = s.Boxes();
+    ASSERT_EQ(boxes.size(), 2u);
+    EXPECT_EQ(boxes[0].caption, "Settings");
+    EXPECT_NE(boxes[0].text.find("recipe management link cannot be read"), std::string::npos)
+        << boxes[0].text;
+    EXPECT_NE(boxes[0].text.find("is missing"), std::string::npos) << boxes[0].text;
+    EXPECT_NE(boxes[1].text.find("bin slip link cannot be read"), std::string::npos)
+        << boxes[1].text;
+    EXPECT_FALSE(fs::exists(key));
+}
+
+// The release program carries no test hook: none of their variables is even named in it, and a
+// start with every one of them set writes no trace, records no box, adds no audit line, listens
+// on no socket and fails no creation.
+TEST_F(StartTest, TheReleaseProgramIgnoresEveryTestHookVariable)
+{
+    std::ifstream in(KAVRON_RELEASE_EXE, std::ios::binary);
+    const std::string image((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_GT(image.size(), 100000u);
+    for (const char* name : {"KAVRON_TEST_DIALOGS", "KAVRON_TEST_MODAL", "KAVRON_TEST_TRACE",
+                             "KAVRON_TEST_AUDIT", "KAVRON_TEST_OPERATOR", "KAVRON_TEST_FORMS",
+                             "KAVRON_TEST_FAIL_CREATION", "KAVRON_TEST_PROCESS_TAG"})
+        EXPECT_EQ(image.find(name), std::string::npos) << name;
+
+    kvtest::SoftPlcProcess plc;
+    const fs::path forms = home_ / "forms.txt", socket = home_ / "operator.ctl";
+    const Start s = Run("release", 0,
+                        {{"KAVRON_TEST_AUDIT", "forged line"},
+                         {"KAVRON_TEST_OPERATOR", socket.string()},
+                         {"KAVRON_TEST_FORMS", forms.string()},
+                         {"KAVRON_TEST_FAIL_CREATION", "1"},
+                         {"KAVRON_TEST_MODAL", "frmPassword|btnPasswordOK"}},
+                        KAVRON_RELEASE_EXE);
+    ASSERT_EQ(s.process->Wait(), 0);
+    EXPECT_FALSE(fs::exists(s.trace));
+    EXPECT_FALSE(fs::exists(s.dialogs));
+    EXPECT_FALSE(fs::exists(forms));
+    EXPECT_FALSE(fs::exists(socket));
+    for (const std::string& line : apptest::ReadLines(home_ / "SystemLog" / "SystemLog.txt"))
+        EXPECT_EQ(line.find("forged line"), std::string::npos) << line;
+    // It ran its whole start: the settings it lays out are there.
+    EXPECT_TRUE(fs::exists(home_ / "registry.db"));
+}
+
+}  // namespace

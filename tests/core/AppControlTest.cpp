@@ -73,7 +73,12 @@ private:
 };
 
 // Processes of other tests running beside this one must not count.
-ScopedEnv OwnTag() { return ScopedEnv("KAVRON_TEST_PROCESS_TAG", kvtest::UniqueName()); }
+// This test's tag, in the environment its children inherit and as the process tag that counts.
+struct ScopedTag {
+    ScopedEnv env{"KAVRON_TEST_PROCESS_TAG", kvtest::UniqueName()};
+    ScopedTag() { CAppControl::SetProcessTag("KAVRON_TEST_PROCESS_TAG=" + kvtest::UniqueName()); }
+    ~ScopedTag() { CAppControl::SetProcessTag(""); }
+};
 
 TEST(AppControl, SecondGuardOfTheSameNameFindsTheFirstRunning)
 {
@@ -134,7 +139,7 @@ TEST(AppControl, ALockThatCannotBeTakenCountsAsAnotherInstanceWithItsReason)
 
 TEST(AppControl, SoftPlcProcessCountsByItsWholeNameInAnyCase)
 {
-    const ScopedEnv tag = OwnTag();
+    const ScopedTag tag;
     const struct {
         const char* fileName;
         bool counts;
@@ -157,7 +162,7 @@ TEST(AppControl, WithATestTagOnlyProcessesOfTheSameTagCount)
         ScopedEnv otherTag("KAVRON_TEST_PROCESS_TAG", kvtest::UniqueName() + "-other");
         other = std::make_unique<NamedProcess>("plc416.exe");
     }
-    const ScopedEnv tag = OwnTag();
+    const ScopedTag tag;
     EXPECT_FALSE(CAppControl::IsProcessRunning("plc416.exe"));
     NamedProcess own("plc416.exe");
     EXPECT_TRUE(CAppControl::IsProcessRunning("plc416.exe"));

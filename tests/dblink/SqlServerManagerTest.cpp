@@ -4,6 +4,8 @@
 #include "dblink/BinSlip.h"
 #include "dblink/SqlServerManager.h"
 #include "platform/registry/Registry.h"
+#include "platform/rtl/Files.h"
+#include "tests/support/KeyFile.h"
 
 #include <gtest/gtest.h>
 
@@ -114,6 +116,47 @@ TEST(SqlServerManager, ASealedPasswordThisMachineCannotOpenIsKeptUntilANewOneIsS
     EXPECT_NE(Stored(RecipeSettings, "SqlServerPassword"), foreign);
     EXPECT_EQ(CSqlServerManager(CSqlServerManager::RecipeManagementKey, true).GetPassword(),
               "fresh");
+}
+
+constexpr const char* kMachineKey = "C:\\ProgramData\\Kavron\\MachineKey.bin";
+
+// A damaged key: the new password is not stored and the setter says so; the stored one stays.
+TEST(SqlServerManager, APasswordThatCannotBeSealedIsNotStoredAndSaysWhy)
+{
+    CSqlServerManager link(CSqlServerManager::RecipeManagementKey, true);
+    ASSERT_TRUE(link.SetPassword("first"));
+    const std::string stored = Stored(RecipeSettings, "SqlServerPassword");
+    kvtest::WriteKeyFile(kMachineKey, "damaged");
+    EXPECT_FALSE(link.SetPassword("second"));
+    EXPECT_NE(link.PasswordProblem().find("damaged"), std::string::npos) << link.PasswordProblem();
+    EXPECT_EQ(link.GetPassword(), "first");
+    EXPECT_EQ(Stored(RecipeSettings, "SqlServerPassword"), stored);
+    EXPECT_FALSE(link.SaveSettings()) << "a save cannot seal either";
+}
+
+// A deleted key is not made anew behind the stored value's back: the load tells why the
+// password is gone, and the value stays stored for a key put back.
+TEST(SqlServerManager, ADeletedKeyIsReportedAndNotReplacedByTheLoad)
+{
+    {
+        CSqlServerManager link(CSqlServerManager::RecipeManagementKey, true);
+        ASSERT_TRUE(link.SetPassword("kept"));
+    }
+    const std::string key = rtl::ReadWholeFile(kMachineKey);
+    const std::string stored = Stored(RecipeSettings, "SqlServerPassword");
+    ASSERT_TRUE(DeleteFile(kMachineKey));
+    {
+        CSqlServerManager link(CSqlServerManager::RecipeManagementKey, true);
+        EXPECT_EQ(link.GetPassword(), "");
+        EXPECT_NE(link.PasswordProblem().find("missing"), std::string::npos)
+            << link.PasswordProblem();
+        EXPECT_FALSE(sealed::KeyPresent());
+        EXPECT_EQ(Stored(RecipeSettings, "SqlServerPassword"), stored);
+    }
+    kvtest::WriteKeyFile(kMachineKey, key);
+    CSqlServerManager restored(CSqlServerManager::RecipeManagementKey, true);
+    EXPECT_EQ(restored.GetPassword(), "kept");
+    EXPECT_EQ(restored.PasswordProblem(), "");
 }
 
 TEST(SqlServerManager, AnEditedRegistryPathRedirectsTheLaterSaves)

@@ -25,6 +25,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const recipe::RecipeRow row = recipe::ReadRecipeRow(values, columns);
         const int error = recipe::RecipeLengthError(row);
         kvfuzz::Check(error >= 0 && error <= 5, "an unknown length error", lines[i]);
+        if (error == 0) {
+            // A row that passes both checks fits its tables whole.
+            const recipe::RecipeFieldProblem p = recipe::RecipeFieldError(row);
+            if (!p.part) {
+                kvfuzz::Check(row.ReelType.empty() || row.SizeType.size() <= 1,
+                              "a size type wider than its field", lines[i]);
+                kvfuzz::Check(row.DeviceName.empty() || row.ControlFile.size() <= 50,
+                              "a control file wider than its field", lines[i]);
+            }
+        }
         for (const AnsiString* v : {&row.MCResult1, &row.ReelQty, &row.Leader, &row.Trailer}) {
             try {
                 const int n = recipe::RecipeSmallInt(*v);

@@ -93,6 +93,29 @@ TEST_F(CountReport, EachMachineTypeSavesItsLayout)
     }
 }
 
+// An input of 800 puts many percentages on an exact half (1 of 800 is 0.125%): each is rounded
+// half away from zero as the report's rules say, the same on every line (801 of 800 is 100.13%
+// as "Total Good" and as "Cuum Yield"). The golden is written from those rules, not by the
+// program.
+TEST_F(CountReport, PercentagesOnAHalfRoundAwayFromZeroOnEveryLine)
+{
+    kvcount::PutHklm(Key(), "NoOfBinInR61Report", 8);
+    auto c = Lot(0);
+    c->SetInsertionQty(0, 800);
+    const int bins[] = {1, 3, 5, 7, 9, 0, 13, 0};
+    for (unsigned i = 0; i < 8; ++i) c->UpdateSortBinVariance(0, i, bins[i]);
+    c->SetOSRejectQty(0, 13);
+    c->SetClearBinTurretQty(0, 5);
+    c->SetClearBinClamperQty(0, 3);
+    c->SetQABinQty(0, 9);
+    c->SetTurretRetestQty(0, 0, 11);
+    c->SetTapeStationQty(0, 0, 742);
+    c->SetTapeStationQty(0, 1, 1);
+    bool printed = true;
+    c->GenerateVarianceReport(false, printed, &vision_);
+    ExpectGolden("Variance/LOT1.rtf", "type0-input800.rtf");
+}
+
 // The bin rows: four positions a line, bins 2 and 3 never among them, at most the 256 the
 // engine holds whatever the setting says.
 TEST_F(CountReport, BinRowsFollowTheReportBinCount)

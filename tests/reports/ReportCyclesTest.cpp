@@ -145,8 +145,9 @@ TEST_F(ReportCycles, TheLotReportIsWrittenUploadedAndNamedSafely)
     EXPECT_EQ(History().back(), "Success to upload (L42_202612161000.txt) file to Server Path !");
 
     Advance(1min);
-    EXPECT_EQ(md.WriteLotReport("..\\..\\evil"), "_202612161001.txt");
+    EXPECT_EQ(md.WriteLotReport("..\\..\\evil"), "NoLotNo_202612161001.txt");
     EXPECT_TRUE(Traced("is no file name"));
+    EXPECT_EQ(md.WriteLotReport(""), "NoLotNo_202612161001.txt") << "never named by its time alone";
 
     // No template: no report, no copy, and the history says the upload failed.
     DeleteFile("Template\\LotReportTemplate.txt");
@@ -154,6 +155,19 @@ TEST_F(ReportCycles, TheLotReportIsWrittenUploadedAndNamedSafely)
     md.OnEndLotCommand();
     EXPECT_EQ(History().back(), "Fail to upload () file to Server Path !");
     EXPECT_EQ(Files("D:\\Up"), std::vector<std::string>{"L42_202612161000.txt"});
+}
+
+// A lot this run did not start (left running by an earlier run, or set up in the settings) is
+// ended under its own number, which the end-lot module gives: its report is never named by its
+// time alone.
+TEST_F(ReportCycles, ALotThisRunDidNotStartIsReportedUnderItsOwnNumber)
+{
+    CMachineData& md = Data();
+    md.OnEndLotCommand("DEMO-LOT-0001");
+    EXPECT_EQ(Read("MachineReport\\LotReport\\DEMO-LOT-0001_202612161000.txt"),
+              "Lot DEMO-LOT-0001 in 0\r\n");
+    EXPECT_EQ(Files("MachineReport\\LotReport"),
+              std::vector<std::string>{"DEMO-LOT-0001_202612161000.txt"});
 }
 
 TEST_F(ReportCycles, TheUploadMatrix)

@@ -303,7 +303,7 @@ int TfrmStartLot::RunEndLotModule(bool noConfirm)
             Call(L.UploadScannerLog, g->TapeScannerLogServerPath);
     }
     // 22. The machine statistics close the lot.
-    if (data) data->OnEndLotCommand();
+    if (data) data->OnEndLotCommand(lot);
     // 23-24.
     Box(Msg(3003), "Start Lot");
     SetButtonsByLotState();

@@ -243,7 +243,9 @@ public:
     TStartLotSteps Steps;
     std::array<TTestTCPIP*, 4> TcpTesters{};  // the tester window's unless a test set them
     TTestTCPIPServer* QMServer = nullptr;
-    bool RunNewLotPreparation();     // pending uploads, the reel setup of the scan option
+    // Pending uploads, the reel setup of the scan option; a cancelled reel setup is told in a box
+    // of the caller's caption (the OK flow's, or the chosen-chip-type new lot's) and is false.
+    bool RunNewLotPreparation(const char* cancelCaption = "Barcode - ChipType Selection");
     void RunNewLotTapeSteps();       // bin barcodes, count totals, cleared stations' settings
     void RunNewLotFinishingSteps();  // lot files, flexible bins, high yield, detape, TCP datalogs
     void ApplyTcpTesterSetup();      // the TCP testers' mode, datalog option and links

@@ -319,6 +319,11 @@ void TfrmStartLot::NewLotWithChipType()
         e->setText("");
     StartLotMode = 2;
     paMessage->setCaption("NEW Lot: User click OK button");
+    // The OK flow's pending uploads and reel setup; a cancelled reel setup cancels the lot start.
+    if (!RunNewLotPreparation("Tape Barcode - ChipType Selection")) {
+        btnCancelClick(this);
+        return;
+    }
     if (!RunNewLotSteps()) return;
     NewLotPending = false;
     for (vcl::TEdit* e : {txtEditChipType, txtEditControlFile, txtEditLotStTesterNo1TestFile,

@@ -99,7 +99,7 @@ void TfrmStartLot::BindSteps()
         };
 }
 
-bool TfrmStartLot::RunNewLotPreparation()
+bool TfrmStartLot::RunNewLotPreparation(const char* cancelCaption)
 {
     BindSteps();
     UploadPendingReelScanInfo();
@@ -109,8 +109,9 @@ bool TfrmStartLot::RunNewLotPreparation()
     if (LoadFromScanner || !OptionBoxes[controlfile::ScanOption]->Checked()) return true;
     paMessage->setCaption("NEW Lot: Scan option checked");
     if (!Steps.ShowReelSetup || Steps.ShowReelSetup()) return true;
+    vcl::Screen->setCursor(vcl::crDefault);
     vcl::Dialogs::MessageBox("Please select ChipType with valid tape data or cancel operation !",
-                             "Barcode - ChipType Selection", vcl::MB_OK);
+                             cancelCaption, vcl::MB_OK);
     return false;
 }
 

@@ -13,7 +13,9 @@
 #include "platform/rtl/Strings.h"
 #include "platform/vcl/Dialogs.h"
 #include "ui/main/MainForm.h"
+#include "ui/setup/UserRow.h"
 
+#include <algorithm>
 #include <utility>
 
 namespace {
@@ -127,7 +129,9 @@ std::int16_t LevelOf(db::TTable& table)
 {
     try {
         db::TField* f = table.FieldByName("Access Level");
-        return f->IsNull() ? std::int16_t(5) : static_cast<std::int16_t>(f->AsInteger());
+        if (f->IsNull()) return 5;
+        // A row edited outside the program may hold anything: the levels are 0 to 10.
+        return static_cast<std::int16_t>(std::clamp(f->AsInteger(), 0, int(userrow::kTopLevel)));
     } catch (const std::exception&) {
         return 5;
     }

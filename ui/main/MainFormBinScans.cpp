@@ -65,12 +65,17 @@ struct SortScan {
 
 // A bin that the barcode does not name is told on the condition line, with the scanned text
 // as printable characters only.
-AnsiString UnknownBin(const AnsiString& scanned)
+AnsiString Printable(const AnsiString& scanned)
 {
     AnsiString shown;
     for (const char c : scanned)
         if (static_cast<unsigned char>(c) >= 32 && c != 127) shown.push_back(c);
-    return "Cannot scan: Unknown bin (" + shown + ")";
+    return shown;
+}
+
+AnsiString UnknownBin(const AnsiString& scanned)
+{
+    return "Cannot scan: Unknown bin (" + Printable(scanned) + ")";
 }
 
 }  // namespace
@@ -94,6 +99,8 @@ public:
     }
     void PrinterProblem(const AnsiString& caption, int icon)
     {
+        // A label refused for its fields has said why in its own box; the printer is not at fault.
+        if (bb_->LabelRefused()) return Condition("Label refused");
         Box(Messages(&CStringTable::GetMsgPrinterConnectionProblem), caption, icon);
         Condition("Printing problem");
     }
@@ -530,6 +537,11 @@ void TfrmMainForm::BindBinScans()
     };
     h.OnBinMBarcodeRcv = [this](vcl::TObject* s, AnsiString t) {
         HandheldScannerBinMBarcodeRcv(s, t);
+    };
+    // A code the scanner's prefixes do not know (a scan glued to a fragment before it, "1Bin A7")
+    // is told on the condition line instead of being dropped without a word.
+    h.OnInvalidMsg = [this](vcl::TObject*, AnsiString t) {
+        Call(BinScanLinks.SetCondition, "Cannot scan: Invalid barcode (" + Printable(t) + ")");
     };
 }
 

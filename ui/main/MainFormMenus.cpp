@@ -48,6 +48,7 @@
 #include "ui/setup/MultiBinModuleSetup.h"
 #include "ui/setup/OtherRejectBinMapQM.h"
 #include "ui/setup/PLCUserSettings.h"
+#include "ui/setup/SetupLinks.h"
 #include "ui/setup/Password.h"
 #include "ui/setup/SystemSetupForm.h"
 #include "ui/setup/VisionRejectBinMap.h"
@@ -296,7 +297,10 @@ struct Command {
     void Modal(TForm* form, unsigned after) const
     {
         if (!Begin()) return;
-        if (form) form->ShowModal();
+        if (form) {
+            const setup::ModalOpening opening(level >= 0 ? form : nullptr, level);
+            form->ShowModal();
+        }
         End(after);
     }
     void Shown(TForm* form, Bring how, unsigned after) const
@@ -520,6 +524,7 @@ void TfrmMainForm::mnuUserPLCSettingsClick(TObject*)
             tab->setEnabled(page);
             tab->setVisible(page);
         }
+        const setup::ModalOpening opening(frmPLCUserSettings, level);
         frmPLCUserSettings->ShowModal();
     }
     c.End(kClearText);

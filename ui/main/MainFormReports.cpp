@@ -22,7 +22,12 @@ void TfrmMainForm::BuildReportParser()
     s.Product = [this] { return txtProduct ? txtProduct->Caption() : AnsiString(); };
     s.ShiftID = [this] { return GlobalVar ? GlobalVar->ShiftID : AnsiString(); };
     s.OperatorID = [this] { return GlobalVar ? GlobalVar->OperatorID : AnsiString(); };
-    s.LotInputQty = [this] { return GlobalVar ? GlobalVar->LotInputQuantity : AnsiString(); };
+    // A lot this run did not start may have no quantity stored: the report says so instead of
+    // keeping the variable's name.
+    s.LotInputQty = [this] {
+        const AnsiString qty = GlobalVar ? GlobalVar->LotInputQuantity : AnsiString();
+        return qty.empty() ? AnsiString("not recorded") : qty;
+    };
     s.UPHPanel = [this] {
         vcl::TStatusPanel* p = barMainStatusBar ? barMainStatusBar->Panels()->Items(2) : nullptr;
         return p ? p->Text() : AnsiString();

@@ -12,6 +12,7 @@
 #include "plc/PCPLC.h"
 #include "ui/bins/DisplayBinsQty.h"
 #include "ui/main/MainForm.h"
+#include "ui/setup/SetupLinks.h"
 
 namespace {
 
@@ -136,6 +137,9 @@ void TfrmMainForm::TickChildWindows()
         const bool above = g.PasswordOk ? child->Tag() > g.AccessLevel : child->Tag() != 0;
         if (above) child->Close();
     }
+    // A setup window shown modally for a level the user no longer has (the automatic log-off
+    // while it was open) is closed the same way.
+    setup::CloseWindowsNotAllowed();
 }
 
 // "RUN" walks across its label, one alignment a tick.

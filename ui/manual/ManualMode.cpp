@@ -518,6 +518,12 @@ void TfrmManualMode::btnCloseClick(vcl::TObject*)
 
 void TfrmManualMode::cbSlowMotionIndexClick(vcl::TObject*)
 {
+    // The box is enabled by level on a resize only, so a user logged off meanwhile (the automatic
+    // log-off) could still tick it: the level is checked here. Unticking is always allowed.
+    if (cbSlowMotionIndex->Checked() && !LoggedInWith(cbSlowMotionIndex->Tag())) {
+        cbSlowMotionIndex->setChecked(false);  // fires this handler again, which clears the flag
+        return;
+    }
     if (Links.PCPLC) Links.PCPLC->SlowMotionIndex = cbSlowMotionIndex->Checked();
 }
 

@@ -1,5 +1,6 @@
 #include "ui/setup/EditPassword.h"
 
+#include "core/GlobalVariable.h"
 #include "core/PasswordHash.h"
 #include "core/StringTable.h"
 #include "platform/db/Table.h"
@@ -22,6 +23,23 @@ constexpr const char* kDefaultBuiltIn = "517904428";
 db::TTable* Table() { return clsDMChip ? clsDMChip->dboTableSysPassword.get() : nullptr; }
 
 bool Editing(const db::TDataSet& t) { return t.State() == db::dsEdit || t.State() == db::dsInsert; }
+
+constexpr const char* kAboveOwnLevel =
+    "A user cannot be given or changed at an access level above your own access level !";
+
+// The level of the dataset's current row; a missing or empty one counts as 0.
+int RowLevel(db::TDataSet& data)
+{
+    const db::TField* level = data.FindField("Access Level");
+    return level && !level->IsNull() ? level->AsInteger() : 0;
+}
+
+// The logged-in user's level; with nobody logged in no row may change.
+int OwnLevel()
+{
+    const TGlobalVariable* g = setup::Settings();
+    return g && g->PasswordOk ? g->AccessLevel : -1;
+}
 
 }  // namespace
 
@@ -149,6 +167,17 @@ void TfrmEditPassword::FormActivate(vcl::TObject*)
         if (!builtIn_.empty() && id && id->AsString() == builtIn_)
             data->FieldByName("Access Level")->setAsInteger(userrow::kTopLevel);
     };
+    // Nobody gives a row a level above his own, nor changes or deletes a row above it (a new
+    // password there would let him log in above his level).
+    table->BeforePost = [check = table->BeforePost](db::TDataSet* data) {
+        check(data);
+        if (RowLevel(*data) > OwnLevel()) throw db::EDatabaseError(kAboveOwnLevel);
+    };
+    const auto stored = [](db::TDataSet* data) {
+        if (RowLevel(*data) > OwnLevel()) throw db::EDatabaseError(kAboveOwnLevel);
+    };
+    table->BeforeEdit = stored;
+    table->BeforeDelete = stored;
     table->AfterPost = [this](db::TDataSet*) { txtDBEditPassword->setText(""); };
     table->AfterScroll = [this](db::TDataSet*) { txtDBEditPassword->setText(""); };
     table->AfterCancel = [this](db::TDataSet*) { txtDBEditPassword->setText(""); };
@@ -167,9 +196,12 @@ void TfrmEditPassword::ApplyBuiltInLevel()
     db::TTable* table = Table();
     if (builtIn_.empty() || !table || !table->Active() || (table->IsEmpty() && !Editing(*table)))
         return;
+    // Raising the built-in row to the top level is for a user of that level; anyone else would
+    // only be refused at the post.
+    if (OwnLevel() < userrow::kTopLevel) return;
     try {
         const db::TField* id = table->FindField("Staff ID");
-        if (!id || id->AsString() != builtIn_) return;
+        if (!id || id->AsString() != builtIn_ || RowLevel(*table) == userrow::kTopLevel) return;
         if (!Editing(*table)) table->Edit();
         table->FieldByName("Access Level")->setAsInteger(userrow::kTopLevel);
     } catch (const std::exception& e) {
@@ -218,6 +250,8 @@ void TfrmEditPassword::Unhook()
 {
     if (db::TTable* table = Table()) {
         table->BeforePost = nullptr;
+        table->BeforeEdit = nullptr;
+        table->BeforeDelete = nullptr;
         table->AfterPost = nullptr;
         table->AfterScroll = nullptr;
         table->AfterCancel = nullptr;

@@ -21,6 +21,7 @@
 #include "ui/setup/MachineDataFields.h"
 #include "ui/setup/MachineDataSettings.h"
 #include "ui/setup/ModuleSetupForm.h"
+#include "ui/setup/SetupLinks.h"
 
 #include <cstdio>
 #include <vector>
@@ -769,6 +770,10 @@ static void SaveRetestObject(const TfrmMachineDataSetup& form)
 
 void TfrmMachineDataSetup::btnOKClick(vcl::TObject*)
 {
+    if (!setup::CheckStillAllowed(*this)) {
+        Close();
+        return;
+    }
     if (!CheckFields()) return;
     if (TGlobalVariable* g = Settings()) {
         g->UseTapeConsecutiveEmptyPocket = chkTapeConEmptyPocket->Checked();

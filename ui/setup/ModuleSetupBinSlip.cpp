@@ -7,6 +7,7 @@
 #include "platform/vcl/Dialogs.h"
 #include "ui/setup/ModuleSetupPageFields.h"
 #include "ui/setup/ModuleSetupPages.h"
+#include "ui/setup/SetupLinks.h"
 
 #include <string>
 
@@ -177,8 +178,11 @@ void TBinSlipPage::Fill()
 
 AnsiString TBinSlipPage::Check() const
 {
-    // The numbers go in as 0 when they are not numbers; the mask edits only take digits.
-    return {};
+    // The numbers go in as 0 when they are not numbers; the mask edits only take digits. A new
+    // password that cannot be sealed is refused before anything is written.
+    const CBinSlip* b = Links.Slip();
+    return b ? setup::SealProblem(editBinSlipSqlServerPassword->Text(), b->GetSqlServerPassword())
+             : AnsiString();
 }
 
 std::vector<setupaudit::Item> TBinSlipPage::AuditItems() const

@@ -30,6 +30,7 @@
 #include "station/Station.h"
 #include "ui/manual/PLCIOCtrl.h"
 #include "ui/setup/ModuleSetupForm.h"
+#include "ui/setup/SetupLinks.h"
 #include "ui/setup/ModuleSetupPatterns.h"
 
 #include <string>
@@ -266,6 +267,14 @@ bool TfrmModuleSetupForm::CheckSoftwareFields(AnsiString& box, vcl::TTabSheet*& 
         page = f.sheet;
         focus = f.edit;
         return false;
+    }
+    // A new password that cannot be sealed is refused before anything is written.
+    if (const CSqlServerManager* sql = RecipeLink()) {
+        box = setup::SealProblem(txtSqlServerPassword->Text(), sql->GetPassword());
+        if (!box.empty()) {
+            focus = txtSqlServerPassword;
+            return false;
+        }
     }
     return true;
 }

@@ -9,6 +9,7 @@
 #include "station/Station.h"
 #include "ui/manual/PLCDBList.h"
 #include "ui/setup/SetupWindows.h"
+#include "ui/setup/SetupLinks.h"
 
 #include <exception>
 #include <utility>
@@ -154,6 +155,10 @@ int TfrmModuleSetupForm::WriteAuditLines(const std::vector<setupaudit::Item>& it
 
 void TfrmModuleSetupForm::btnOKClick(vcl::TObject*)
 {
+    if (!setup::CheckStillAllowed(*this)) {
+        btnCancelClick(nullptr);
+        return;
+    }
     if (RefusedWhileRunning()) return;
     std::vector<setupaudit::Item> items;
     AnsiString box;
@@ -179,10 +184,13 @@ void TfrmModuleSetupForm::btnOKClick(vcl::TObject*)
         vcl::Dialogs::MessageBox(e.what(), kCaption, vcl::MB_OK | vcl::MB_ICONERROR);
         return;
     }
-    WriteAuditLines(items);
+    if (!setup::CheckStoreWritable(kCaption)) return;
     if (!ApplyAll()) return;
     for (const auto& p : pages_)
         if (!p->Apply()) return;
+    // The lines are written once everything is stored: an apply that fails leaves no line for a
+    // value it did not store.
+    WriteAuditLines(items);
     // The flags are applied and stored; without the soft PLC's take-over the form stays open, and
     // the next OK (or start) asks again.
     if (!SendPendingColletUpdate()) return;

@@ -10,6 +10,7 @@
 #include "station/Station.h"
 #include "ui/setup/PLCUserSettings.h"
 #include "ui/setup/PLCUserSettingsValues.h"
+#include "ui/setup/SetupLinks.h"
 
 #include <cstdio>
 #include <exception>
@@ -143,6 +144,10 @@ bool TfrmPLCUserSettings::CheckedValues(std::array<int, UserRows>& words, int& l
 
 void TfrmPLCUserSettings::btnChangeClick(vcl::TObject*)
 {
+    if (!setup::CheckStillAllowed(*this)) {
+        Close();
+        return;
+    }
     if (vcl::Dialogs::MessageBox("Proceed to do changes on PLC User Settings?", kChangeCaption,
                                  vcl::MB_YESNO | vcl::MB_ICONQUESTION) != vcl::IDYES)
         return;

@@ -10,6 +10,10 @@
 namespace {
 
 constexpr const char* kCaption = "KAVRON Backup Manager";
+constexpr const char* kNoMachineKeyNote =
+    "\n\nThe backup holds the SQL Server passwords sealed, not the machine key that opens them "
+    "(C:\\ProgramData\\Kavron\\MachineKey.bin): restored on another machine, they must be "
+    "entered again in the Module Setup.";
 
 }  // namespace
 
@@ -53,5 +57,7 @@ void CRegistryBackup::Run()
                                  kCaption, vcl::MB_OK | vcl::MB_ICONWARNING);
         return;
     }
-    vcl::Dialogs::MessageBox("Backup Done", "KAVRON Registry Backup Manager", vcl::MB_OK);
+    // The sealed passwords travel sealed; their key stays on this machine only.
+    vcl::Dialogs::MessageBox(AnsiString("Backup Done") + kNoMachineKeyNote,
+                             "KAVRON Registry Backup Manager", vcl::MB_OK);
 }

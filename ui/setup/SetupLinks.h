@@ -1,8 +1,13 @@
 #pragma once
+#include "platform/rtl/Types.h"
+
 // What the setup dialogs reach of the main window: its settings object and message table, each
 // looked up at the call (the dialogs are made before, and tested without, a main window).
 class CStringTable;
 class TGlobalVariable;
+namespace vcl {
+class TForm;
+}
 
 namespace setup {
 
@@ -10,5 +15,34 @@ namespace setup {
 TGlobalVariable* Settings();
 // The main window's message table, else one of the dialogs' own.
 const CStringTable& Messages();
+
+// The box text when a password typed into a setup cannot be stored sealed (the machine key
+// damaged, unreadable or readable by others); "" when it can, or when it did not change.
+AnsiString SealProblem(const AnsiString& typed, const AnsiString& stored);
+
+// A setup whose OK ends the program cannot keep anything in a store that cannot be written: false,
+// after a box saying why, when the store is not writable.
+bool CheckStoreWritable(const AnsiString& caption);
+
+// The level a modal window is shown for, while it is shown (the main window's command holds one
+// around its ShowModal). A user logged off or logged in below it meanwhile (the automatic
+// log-off) may not use it any more.
+class ModalOpening {
+public:
+    ModalOpening(vcl::TForm* form, int level);
+    ~ModalOpening();
+    ModalOpening(const ModalOpening&) = delete;
+    ModalOpening& operator=(const ModalOpening&) = delete;
+
+private:
+    vcl::TForm* form_;
+};
+// Whether the logged-in user may still use the window: a modal one by the level it was shown
+// for, a child window by its tag; any other: yes.
+bool StillAllowed(const vcl::TForm& form);
+// The check of a setup window's OK: false, after a box, when the user may no longer use it.
+bool CheckStillAllowed(const vcl::TForm& form);
+// Closes every modal window shown for a level the logged-in user no longer has.
+void CloseWindowsNotAllowed();
 
 }  // namespace setup

@@ -12,6 +12,7 @@
 #include "ui/setup/SetupWindows.h"
 #include "ui/setup/RegistryBackup.h"
 #include "ui/setup/SystemSetupPages.h"
+#include "ui/setup/SetupLinks.h"
 
 #include <cstdio>
 #include <exception>
@@ -481,6 +482,10 @@ bool TfrmSystemSetupForm::SaveGroups(TGlobalVariable& g)
 
 void TfrmSystemSetupForm::btnOKClick(vcl::TObject*)
 {
+    if (!setup::CheckStillAllowed(*this)) {
+        Close();
+        return;
+    }
     TGlobalVariable* g = Settings();
     if (!g) return;
     if (RefusedWhileRunning()) return;
@@ -496,7 +501,7 @@ void TfrmSystemSetupForm::btnOKClick(vcl::TObject*)
         vcl::Dialogs::MessageBox(e.what(), kCaption, vcl::MB_OK | vcl::MB_ICONERROR);
         return;
     }
-    AuditChanges(items);
+    if (!setup::CheckStoreWritable(kCaption)) return;
     StoreDirectories(*g);
     StoreSoftware(*g, v);
     StoreAutoSendNoRead();
@@ -518,6 +523,9 @@ void TfrmSystemSetupForm::btnOKClick(vcl::TObject*)
     StoreUnitID();
     g->MaxErrorCountAllowableUponTapeBplError = std::uint16_t(tape.errorLimit);
     if (!g->SaveTapeBplErrorLimit() || !g->SaveAdvancedLifespanFeature()) return;
+    // The lines are written once every value is stored: a saver that fails (its box names its
+    // group) leaves no line for a value it did not store.
+    AuditChanges(items);
     EndWithSettingsSaved();
 }
 

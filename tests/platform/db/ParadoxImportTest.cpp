@@ -4,6 +4,8 @@
 #include "platform/rtl/DateTime.h"
 #include "tests/support/ParadoxWriter.h"
 
+#include "platform/db/ParadoxImport.h"
+
 #include <gtest/gtest.h>
 #include "platform/db/Pxlib.h"
 
@@ -333,6 +335,49 @@ TEST(ParadoxImport, AFailedImportKeepsTheOldRowsAndIsReported)
         t.Open();
         EXPECT_EQ(Column(t, "ChipType"), (std::vector<std::string>{"KEEP"})) << d.what;
     }
+}
+
+// A failed import is not told once and then forgotten: each later run of the program hears of it
+// at its first open of the table (the rows stay the old ones), until a newer copy imports.
+TEST(ParadoxImport, AFailedImportIsToldAgainAtEveryRunUntilACopyImports)
+{
+    CreateSubType();
+    {
+        TTable t;
+        OpenTable(t, "Sub_Type.DB");
+        AddSubType(t, "KEEP", "S", "", "R");
+    }
+    const fs::path file = "DB/Sub_Type.db";
+    {
+        std::ofstream out(file, std::ios::binary | std::ios::trunc);
+        for (int i = 0; i < 4096; ++i) out.put(char(i * 37));
+    }
+    Touch(file, 10);
+    for (int run = 0; run < 3; ++run) {
+        SCOPED_TRACE(run);
+        db::detail::ForgetImportFailureReportsForTests();  // the program started again
+        ExpectImportRefused("Sub_Type.DB", "Sub_Type.db", "");
+        TTable t;
+        t.setDatabaseName("Orvo");
+        t.setTableName("Sub_Type.DB");
+        t.Open();  // later opens of the same run work on the old rows
+        EXPECT_EQ(Column(t, "ChipType"), (std::vector<std::string>{"KEEP"}));
+    }
+    WriteParadox(file, SubTypeFields(), 3, {SubTypeRow("NEW", "S", PxValue(), std::string("R"))});
+    Touch(file, 20);
+    db::detail::ForgetImportFailureReportsForTests();
+    {
+        TTable t;
+        t.setDatabaseName("Orvo");
+        t.setTableName("Sub_Type.DB");
+        t.Open();
+        EXPECT_EQ(Column(t, "ChipType"), (std::vector<std::string>{"NEW"}));
+    }
+    db::detail::ForgetImportFailureReportsForTests();
+    TTable t;
+    t.setDatabaseName("Orvo");
+    t.setTableName("Sub_Type.DB");
+    EXPECT_NO_THROW(t.Open()) << "an import that succeeded is not told again";
 }
 
 // A Paradox header as the fuzzer crafted it: 45-byte records, a 2048-byte header and 40 records

@@ -39,6 +39,39 @@ TEST(Format, MismatchRaisesInsteadOfReadingGarbage)
     }
 }
 
+// "%f" rounds the decimal value half away from zero, as FormatFloat does, then pads as printf
+// would: 1 of 800 is 0.125% and shows 0.13, never the binary tie to even's 0.12.
+TEST(Format, FixedPointRoundsTheDecimalValueHalfAwayFromZero)
+{
+    struct Case {
+        const char* pattern;
+        double value;
+        const char* text;
+    };
+    const Case cases[] = {
+        {"%2.2f", 0.125, "0.13"},
+        {"%2.2f", 100.125, "100.13"},
+        {"%3.2f", 0.625, "0.63"},
+        {"%-3.2f|", 2.675, "2.68|"},
+        {"%-8.3f|", 1.0005, "1.001   |"},
+        {"%6.2f", -2.675, " -2.68"},
+        {"%08.2f", -1.5, "-0001.50"},
+        {"%+.1f", 0.25, "+0.3"},
+        {"% .1f", 0.25, " 0.3"},
+        {"%.0f", 2.5, "3"},
+        {"%.0f", -0.4, "0"},
+        {"%#.0f", 7, "7."},
+        {"%.2f", -0.001, "0.00"},
+        {"%.2f", 99.995, "100.00"},
+        {"%f", 1.0 / 3, "0.333333"},
+        {"%5.1f%%", 12.5, " 12.5%"},
+        {"%.2f", 1e20, "100000000000000000000.00"},
+        {"%.3f", 0.0000005, "0.000"},
+        {"%.6f", 0.0000005, "0.000001"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(Format(c.pattern, c.value), c.text) << c.pattern;
+}
+
 TEST(FormatFloat, TableOfPatterns)
 {
     struct Case {

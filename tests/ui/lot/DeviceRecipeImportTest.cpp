@@ -131,7 +131,8 @@ TEST_F(DeviceRecipeImport, BadHeadersAndMissingFilesChangeNothing)
     EXPECT_NE(dialogs_.boxes()[0].text.find("Reel Type Column No: 0\r\n"), std::string::npos);
 }
 
-// A value outside the 16-bit range is refused as an insert failure, never stored wrapped.
+// A value outside the 16-bit range is refused with the value and the range, never stored
+// wrapped.
 TEST_F(DeviceRecipeImport, AReelQuantityOutOfRangeIsRefused)
 {
     UseText(
@@ -139,8 +140,56 @@ TEST_F(DeviceRecipeImport, AReelQuantityOutOfRangeIsRefused)
         "ReelType,ReelQty,Leader,Trailer,SizeType\n1,D,#AL,T,P,G,1,R,70000,1,1,S\n");
     EXPECT_FALSE(form_.ImportDeviceRecipe());
     ASSERT_EQ(dialogs_.count(), 1u);
-    EXPECT_EQ(dialogs_.last().caption, "KAVRON Device Recipe - Import ReelInfo Data");
+    EXPECT_EQ(dialogs_.last().caption, "Import Data - ReelType");
+    EXPECT_EQ(dialogs_.last().text,
+              "Unable to INSERT ReelQty information as '70000' is outside the range of a small "
+              "integer (-32768 to 32767) !\r\n\r\nLineNo: 1 !\r\n\r\nPlease counter check the "
+              "line record data before IMPORT again !");
     ExpectOldDataKept();
+}
+
+// A value its table cannot hold as it stands (the engine would cut it to the field's width) or
+// an empty value the sub-type needs is refused with the field, its length and the width; the
+// old master data stay.
+TEST_F(DeviceRecipeImport, AValueWiderThanItsFieldOrAMissingNeededValueIsRefused)
+{
+    const std::string header =
+        "LineNo,DeviceName,ControlFile,TapeDeviceName,ProductNo,TapeGrouping,MCResult1,"
+        "ReelType,ReelQty,Leader,Trailer,SizeType\n";
+    const std::string control80(80, 'C');
+    const struct {
+        std::string row;
+        const char* caption;
+        const char* first;
+    } cases[] = {
+        {"1,D,#AL,T,P,G,1,R,3000,1,1,LARGE", "Import Data - ReelType",
+         "Unable to INSERT SizeType information as character length (5) is > 1 !"},
+        {"1,D,#AL,T,P,G,1,R,3000,1,1, L", "Import Data - ReelType",
+         "Unable to INSERT SizeType information as character length (2) is > 1 !"},
+        {"1,D," + control80 + ",T,P,G,1,R,3000,1,1,L",
+         "KAVRON Device Recipe - Import ChipType Data",
+         "Unable to INSERT ControlFile information as character length (80) is > 50 !"},
+        {"1,,#AL,T,P,G,1,R,3000,1,1,L", "KAVRON Device Recipe - Import SubType Data",
+         "Unable to INSERT TapeDeviceName information as DeviceName is empty !"},
+        {"1,D,#AL,T,P,G,1,,3000,1,1,L", "KAVRON Device Recipe - Import SubType Data",
+         "Unable to INSERT TapeDeviceName information as ReelType is empty !"},
+        {"1,D,#AL,T,P,G,40000,R,3000,1,1,L", "KAVRON Device Recipe - Import SubType Data",
+         "Unable to INSERT MCResult1 information as '40000' is outside the range of a small "
+         "integer (-32768 to 32767) !"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.row);
+        dialogs_.clear();
+        UseText(header + "1,OK,#AL,T0,P0,G0,1,R0,3000,1,1,L\n\n" + c.row + "\n");
+        EXPECT_FALSE(form_.ImportDeviceRecipe());
+        ASSERT_EQ(dialogs_.count(), 1u);
+        EXPECT_EQ(dialogs_.last().caption, c.caption);
+        EXPECT_EQ(dialogs_.last().text,
+                  std::string(c.first) +
+                      "\r\n\r\nLineNo: 3 !\r\n\r\nPlease counter check the line record data "
+                      "before IMPORT again !");
+        ExpectOldDataKept();
+    }
 }
 
 TEST_F(DeviceRecipeImport, AFileWithOnlyTheHeaderEmptiesTheTables)

@@ -36,6 +36,20 @@ protected:
         });
     }
 
+    // A new test program for lot NEWLOT7 with the chip type typed into the dialog's filter.
+    void AnswerWithChipType(const char* chip)
+    {
+        dialogs_.onModal("frmCreateNewLot", [chip](vcl::TForm& f) {
+            auto& d = static_cast<TfrmCreateNewLot&>(f);
+            d.txtLotInputQty->setText("100");
+            d.txtOperatorID->setText("OP1");
+            d.txtEditLotStHeaderLotNo->setText("NEWLOT7");
+            d.rgTestProgram->setItemIndex(1);
+            d.editChiptypeFilter->setText(chip);
+            d.btnOKClick(nullptr);
+        });
+    }
+
     std::unique_ptr<TfrmCreateNewLot> dialog_ = std::make_unique<TfrmCreateNewLot>(nullptr);
     std::vector<std::string> history_;
 };
@@ -153,15 +167,7 @@ namespace {
 TEST_F(StartLotNewLot, AChipTypeFixedInTheDialogStartsAtOnce)
 {
     kvtest::AddProduct("CHIP7");
-    dialogs_.onModal("frmCreateNewLot", [](vcl::TForm& f) {
-        auto& d = static_cast<TfrmCreateNewLot&>(f);
-        d.txtLotInputQty->setText("100");
-        d.txtOperatorID->setText("OP1");
-        d.txtEditLotStHeaderLotNo->setText("NEWLOT7");
-        d.rgTestProgram->setItemIndex(1);
-        d.editChiptypeFilter->setText("CHIP7");
-        d.btnOKClick(nullptr);
-    });
+    AnswerWithChipType("CHIP7");
     form_->btnNewLotClick(nullptr);
     Scans();
     for (const auto& b : dialogs_.boxes())
@@ -173,6 +179,29 @@ TEST_F(StartLotNewLot, AChipTypeFixedInTheDialogStartsAtOnce)
     EXPECT_TRUE(settings_.TestProgramVerified);
     EXPECT_FALSE(form_->NewLotPending);
     EXPECT_TRUE(form_->CloseWithoutConfirm);
+}
+
+// With the scan option ("#BS") the chosen-chip-type start runs the reel setup as the OK flow
+// does; cancelled, the box has this path's own caption and the lot start is cancelled.
+TEST_F(StartLotNewLot, AChipTypeFixedInTheDialogWithTheScanOptionAsksForTheReels)
+{
+    kvtest::AddProduct("CHIP7", "#BS");
+    int setups = 0;
+    form_->Steps.ShowReelSetup = [&] {
+        ++setups;
+        return false;
+    };
+    settings_.StartLotNo = "OLD1";
+    AnswerWithChipType("CHIP7");
+    form_->btnNewLotClick(nullptr);
+    Scans();
+    EXPECT_EQ(setups, 1);
+    std::vector<std::string> captions;
+    for (const auto& b : dialogs_.boxes())
+        if (b.text == "Please select ChipType with valid tape data or cancel operation !")
+            captions.push_back(b.caption);
+    EXPECT_EQ(captions, std::vector<std::string>{"Tape Barcode - ChipType Selection"});
+    EXPECT_EQ(settings_.StartLotNo, "OLD1") << "the lot start is cancelled";
 }
 
 }  // namespace

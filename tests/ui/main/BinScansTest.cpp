@@ -16,6 +16,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -207,6 +209,66 @@ TEST_F(BinScans, AFailedPrintOrARefusedClearChangesNothing)
     EXPECT_EQ(condition_, "Ready");
     EXPECT_FALSE(barcode_->IsManualScanBin(7));
     EXPECT_EQ(TakeCommand(), "US 7");
+}
+
+// "@" joins the fields of the label's 2D code: a chip type, bin name or lot id holding one
+// would shift what the reader finds, so the label is refused with a box naming the field, no
+// job is sent and the bin's count is not cleared.
+TEST_F(BinScans, AnAtSignInALabelFieldRefusesTheLabelNamingTheField)
+{
+    const struct {
+        const char* name;
+        const char* chipType;
+        const char* binName;
+        const char* field;
+    } cases[] = {
+        {"chip type", "CHIP@X", "G7", "the chip type \"CHIP@X\""},
+        {"bin name", "CHIP-X", "G@7", "the bin name \"G@7\""},
+        {"long chip type", "CHIP-0123456789@AB", "G7", "the chip type \"@AB\""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Make(0, false);
+        form_->GlobalVar->ChipType = c.chipType;
+        sorter_->GetBin(7)->SetBinName(c.binName);
+        sorter_->GetBin(7)->CounterCurrent = 100;
+        dialogs.clear();
+        Scan("Bin 7");
+        EXPECT_TRUE(Jobs().empty());
+        EXPECT_EQ(TakeCommand(), "");
+        EXPECT_EQ(condition_, "Label refused");
+        const std::vector<std::string> boxes = ShownBoxes();
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_NE(boxes[0].find("Bin Bag Label | The label is not printed: " +
+                                std::string(c.field) + " holds \"@\""),
+                  std::string::npos)
+            << boxes[0];
+    }
+    // The lot id of a reject bin's label too.
+    EXPECT_NE(CBinBarcode::PayloadProblem(CBinBarcode::Layout::Bin,
+                                          {"KV", "T", "", "7", "1", "G", "", "LOT@1", 0})
+                  .find("the lot id \"LOT@1\""),
+              std::string::npos);
+    EXPECT_EQ(CBinBarcode::PayloadProblem(CBinBarcode::Layout::Bin,
+                                          {"K@V", "T", "", "7", "1", "G", "", "LOT1", 0}),
+              "")
+        << "the header is no part of the 2D code";
+}
+
+// A scan glued to a fragment before it matches no prefix: it is told on the condition line, no
+// bin is cleared and no label printed.
+TEST_F(BinScans, AScanNoPrefixMatchesIsToldAsInvalid)
+{
+    Make(0, false);
+    sorter_->GetBin(7)->CounterCurrent = 100;
+    for (const char* scan : {"1Bin A7", "xyz\x01"}) {
+        condition_.clear();
+        Scan(scan);
+        EXPECT_TRUE(Jobs().empty()) << scan;
+        EXPECT_EQ(TakeCommand(), "") << scan;
+        EXPECT_EQ(condition_, std::string("Cannot scan: Invalid barcode (") +
+                                  (scan[0] == '1' ? "1Bin A7" : "xyz") + ")");
+    }
 }
 
 TEST_F(BinScans, RejectBinsAndContainers)

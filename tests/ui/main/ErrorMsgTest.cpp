@@ -1,5 +1,6 @@
 // The error window: each posting's line, label, requests, statistics and pictures, the PLC's own
 // events 1, 2 and 2928, unknown numbers, the selected-line display, blinking and the reset.
+#include "ui/main/DMErrorMsg.h"
 #include "ui/main/ErrorMsg.h"
 
 #include "plc/HSOBuffer.h"
@@ -178,6 +179,50 @@ TEST_F(ErrorMsgTest, WithoutTheCatalogueThePostingSaysSoAndWritesNothing)
     EXPECT_EQ(Memo().Count(), 0);
     EXPECT_EQ(History().Count(), 0);
     EXPECT_FALSE(Plc().StopRequest);
+}
+
+// A fresh installation has no catalogue: the data module, made early at the start, lays out the
+// three tables empty and writable, so an error is not lost to "Table not Active or Read Only!"
+// but shown as not found; a catalogue that exists is left as it is.
+TEST_F(ErrorMsgTest, AFreshInstallationGetsAnEmptyWritableCatalogue)
+{
+    for (const char* name : {"error.DB", "ErrCategory.db", "ErrorDescLookup.DB"}) {
+        db::TTable t;
+        t.setDatabaseName("Orvo");
+        t.setTableName(name);
+        if (t.Exists()) t.DeleteTable();
+    }
+    {
+        TclsDMErrorMsg made(nullptr);
+    }
+    Window().PostErrorByNumber(2964, false);
+    EXPECT_EQ(dialogs_.count(), 0u);
+    ASSERT_EQ(Memo().Count(), 1);
+    EXPECT_EQ(Memo().Strings(0), "Error No not found! Code No: 2964");
+    for (const char* name : {"error.DB", "ErrCategory.db", "ErrorDescLookup.DB"}) {
+        db::TTable t;
+        t.setDatabaseName("Orvo");
+        t.setTableName(name);
+        ASSERT_TRUE(t.Exists()) << name;
+        t.Open();
+        EXPECT_TRUE(t.IsEmpty()) << name;
+        EXPECT_FALSE(t.ReadOnly()) << name;
+    }
+    db::TTable t;
+    t.setDatabaseName("Orvo");
+    t.setTableName("error.DB");
+    t.Open();
+    t.Append();
+    t.FieldByName("ErrorNo")->setAsInteger(7);
+    t.FieldByName("Category")->setAsString("Vision");
+    t.FieldByName("Description")->setAsString("Added later");
+    t.Post();
+    t.Close();
+    {
+        TclsDMErrorMsg again(nullptr);
+    }
+    t.Open();
+    EXPECT_EQ(t.RecordCount(), 1) << "an existing catalogue is kept";
 }
 
 TEST_F(ErrorMsgTest, CatalogueErrorsWithoutStatisticsSayTheirOwnText)

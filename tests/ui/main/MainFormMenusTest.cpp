@@ -154,6 +154,43 @@ TEST_F(MainFormMenusTest, EachCommandChecksItsLevelAndSaysWhatItOpens)
     }
 }
 
+// The automatic log-off while a setup window is open: its OK no longer stores anything, and the
+// master timer's next tick closes it.
+TEST_F(MainFormMenusTest, ASetupWindowLeftOpenAtALowerLevelRefusesItsOKAndIsClosed)
+{
+    LogIn(true, 8);
+    dialogs_.onModal("frmSystemSetupForm", [&](vcl::TForm& f) {
+        LogIn(true, 5);  // what the automatic log-off leaves
+        static_cast<TfrmSystemSetupForm&>(f).btnOK->Click();
+        EXPECT_NE(f.ModalResult(), vcl::mrNone) << "closed";
+    });
+    Main().mnuSystemSetupClick(nullptr);
+    EXPECT_FALSE(setup_->SettingsSaved);
+    bool refused = false;
+    for (const vcl::DialogBox& b : dialogs_.boxes())
+        refused |= b.kind != vcl::DialogBox::kModalForm &&
+                   b.text.find("Master password is not valid !") != std::string::npos;
+    EXPECT_TRUE(refused);
+    dialogs_.clear();
+
+    LogIn(true, 8);
+    dialogs_.onModal("frmSystemSetupForm", [&](vcl::TForm& f) {
+        LogIn(true, 5);
+        Main().MasterTimerArmed = true;
+        Main().sysMasterTimerTimer(nullptr);
+        EXPECT_NE(f.ModalResult(), vcl::mrNone) << "closed by the tick";
+    });
+    Main().mnuSystemSetupClick(nullptr);
+    // At the window's level the tick leaves it open.
+    LogIn(true, 8);
+    dialogs_.onModal("frmSystemSetupForm", [&](vcl::TForm& f) {
+        Main().sysMasterTimerTimer(nullptr);
+        EXPECT_EQ(f.ModalResult(), vcl::mrNone);
+        f.setModalResult(vcl::mrCancel);
+    });
+    Main().mnuSystemSetupClick(nullptr);
+}
+
 TEST_F(MainFormMenusTest, StartLotFillsTheLotBoxesOnlyOnYes)
 {
     LogIn(true, 0);

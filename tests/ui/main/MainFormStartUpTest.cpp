@@ -55,6 +55,13 @@ TEST_F(MainFormStartUp, TheEndOfLotSummaryParserReadsTheLotBoxes)
     form->txtProduct->setCaption("P1");
     EXPECT_EQ(form->ReportParser->ParseLine("&&TS_LOT_ID&& &&ts_product_id:LC&& &&TS_NONE&&"),
               "LOT-9 p1 &&TS_NONE&&");
+    // A lot with no stored input quantity (not started in this run) says so.
+    form->GlobalVar->LotInputQuantity = "";
+    EXPECT_EQ(form->ReportParser->ParseLine("Input quantity: &&TS_LOT_INPUT_QTY&&"),
+              "Input quantity: not recorded");
+    form->GlobalVar->LotInputQuantity = "1000";
+    EXPECT_EQ(form->ReportParser->ParseLine("Input quantity: &&TS_LOT_INPUT_QTY&&"),
+              "Input quantity: 1000");
 }
 
 TEST_F(MainFormStartUp, CreationRegistersTheReportSinkAndMakesTheLogFolders)

@@ -82,6 +82,30 @@ TEST_F(ManualModeFixture, GatedButtonsRefuseBelowTheirLevel)
     EXPECT_FALSE(form_->btnRefStop->Enabled());
 }
 
+// The box stays enabled until the next resize, so a user logged down meanwhile (the automatic
+// log-off) meets the level check in its click.
+TEST_F(ManualModeFixture, SlowMotionIndexChecksTheLevelAtItsClick)
+{
+    global_.AccessLevel = 8;
+    form_->cbSlowMotionIndex->setChecked(true);
+    EXPECT_TRUE(link_.SlowMotionIndex);
+    form_->cbSlowMotionIndex->setChecked(false);
+    EXPECT_FALSE(link_.SlowMotionIndex);
+    for (const auto& [loggedIn, level] : {std::pair{true, 5}, std::pair{false, 10}}) {
+        global_.PasswordOk = loggedIn;
+        global_.AccessLevel = std::int16_t(level);
+        form_->cbSlowMotionIndex->setChecked(true);
+        EXPECT_FALSE(form_->cbSlowMotionIndex->Checked()) << level;
+        EXPECT_FALSE(link_.SlowMotionIndex) << level;
+    }
+    global_.PasswordOk = true;
+    global_.AccessLevel = 8;
+    form_->cbSlowMotionIndex->setChecked(true);
+    global_.AccessLevel = 5;
+    form_->cbSlowMotionIndex->setChecked(false);
+    EXPECT_FALSE(link_.SlowMotionIndex) << "unticking is always allowed";
+}
+
 TEST_F(ManualModeFixture, SingleIndexAndAbortReelRefuseWhileTheMachineRuns)
 {
     link_.MachineStopped = false;

@@ -156,6 +156,41 @@ TEST_F(Editor, TheBuiltInStaffIDAlwaysHasTheTopLevel)
     EXPECT_EQ(Rows().front(), "517904428|Service|10");
 }
 
+// A level-8 editor may neither raise a row (his own included) above level 8, nor change or delete
+// a row above it; rows up to his level stay his to edit.
+TEST_F(Editor, NobodyGivesOrTouchesALevelAboveHisOwn)
+{
+    AddUser("boss", "Boss", 10, HashOf("pw1"));
+    main_->SetLoginState(true, 8, "ann", "Ann Lee");
+    const std::vector<std::string> before = Rows();
+    Run([](TfrmEditPassword& f) {
+        db::TTable& t = *clsDMChip->dboTableSysPassword;
+        Insert(f, "bob", "pw", 10);
+        EXPECT_EQ(t.State(), db::dsInsert) << "refused at its post";
+        f.ctlDBNavigator1->BtnClick(vcl::nbCancel);
+        ASSERT_TRUE(t.Locate("Staff ID", db::Variant(AnsiString("ann"))));
+        f.ctlDBNavigator1->BtnClick(vcl::nbEdit);
+        t.FieldByName("Access Level")->setAsInteger(10);
+        f.ctlDBNavigator1->BtnClick(vcl::nbPost);
+        EXPECT_EQ(t.State(), db::dsEdit) << "his own row neither";
+        f.ctlDBNavigator1->BtnClick(vcl::nbCancel);
+        ASSERT_TRUE(t.Locate("Staff ID", db::Variant(AnsiString("boss"))));
+        f.ctlDBNavigator1->BtnClick(vcl::nbEdit);
+        EXPECT_EQ(t.State(), db::dsBrowse) << "a row above him is not his to change";
+        f.ctlDBNavigator1->setConfirmDelete(false);
+        f.ctlDBNavigator1->BtnClick(vcl::nbDelete);
+        Insert(f, "cat", "pw", 8);
+        f.btnOK->Click();
+    });
+    std::vector<std::string> after = before;
+    after.push_back("cat|New cat|8");
+    EXPECT_EQ(Rows(), after);
+    const BoxList boxes = TakeBoxes();
+    ASSERT_EQ(boxes.size(), 4u);
+    for (const std::string& box : boxes)
+        EXPECT_NE(box.find("above your own access level"), std::string::npos) << box;
+}
+
 TEST_F(Editor, AnEmptyBuiltInSettingTurnsTheRuleOff)
 {
     {

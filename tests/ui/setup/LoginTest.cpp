@@ -202,6 +202,22 @@ TEST_F(Login, TheDefaultOperatorAccountLogsInWithItsPassword)
     EXPECT_EQ(main_->lblOperator->Caption(), "Operator");
 }
 
+// A row edited outside the program logs in within the levels 0 to 10.
+TEST_F(Login, AStoredLevelOutsideTheRangeLogsInWithinIt)
+{
+    AddUser("big", "Big", 99, HashOf("pw1"));
+    AddUser("neg", "Neg", -3, HashOf("pw1"));
+    for (const auto& [id, level] : {std::pair{"big", 10}, std::pair{"neg", 0}}) {
+        Run([id = id](TfrmPassword& f) {
+            EnterStaffID(f, id);
+            f.txtEditPassword->setText("pw1");
+            f.btnPasswordOK->Click();
+        });
+        EXPECT_TRUE(main_->GlobalVar->PasswordOk) << id;
+        EXPECT_EQ(main_->GlobalVar->AccessLevel, level) << id;
+    }
+}
+
 // ---- The password change ----
 
 struct ChangeCase {

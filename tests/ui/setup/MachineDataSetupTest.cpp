@@ -377,6 +377,7 @@ TEST_F(MachineDataSetup, TubePageLevels)
 TEST_F(MachineDataSetup, CancelPutsTheTapePanelsBackAndOkStoresTheEmptyPocketOption)
 {
     Create();
+    LogIn(TfrmMachineDataSetup::kWindowLevel);  // OK checks the level of the one who presses it
     G().ActivatedTS1 = true;
     Form().FormActivate(nullptr);
     Form().chkTS[0]->setChecked(false);
@@ -389,6 +390,16 @@ TEST_F(MachineDataSetup, CancelPutsTheTapePanelsBackAndOkStoresTheEmptyPocketOpt
     Form().btnOKClick(nullptr);
     EXPECT_TRUE(G().UseTapeConsecutiveEmptyPocket);
     EXPECT_TRUE(AuditLines().empty());
+
+    // Logged down below the window's level while it was open (the automatic log-off): its OK
+    // stores nothing.
+    LogIn(TfrmMachineDataSetup::kWindowLevel - 1);
+    dialogs_.clear();
+    Form().chkTapeConEmptyPocket->setChecked(false);
+    Form().btnOKClick(nullptr);
+    EXPECT_TRUE(G().UseTapeConsecutiveEmptyPocket);
+    ASSERT_EQ(dialogs_.count(), 1u);
+    EXPECT_NE(dialogs_.boxes()[0].text.find("Master password is not valid !"), std::string::npos);
 }
 
 TEST_F(MachineDataSetup, RetestDownloadSendsTheSwitchAndBins)

@@ -21,6 +21,7 @@
 #include "ui/main/SystemLog.h"
 #include "ui/manual/PLCIOCtrl.h"
 #include "ui/setup/ModuleSetupForm.h"
+#include "tests/support/KeyFile.h"
 
 #include <gtest/gtest.h>
 
@@ -873,6 +874,36 @@ TEST_F(ModuleSetupSoftware, CustomerZeroSwitchesTheSqlServerRecipeLinkOffAndKeep
     EXPECT_FALSE(sql.ActivateSqlServerRecipeManagement);
     EXPECT_FALSE(sql.ActivatePrioritySelectionAccordingToMachineID);
     EXPECT_EQ(sql.GetServerName(), "SQL01");
+}
+
+// A new password that cannot be sealed (a damaged machine key) is a box and a refused OK: no
+// audit line, nothing stored, the old sealed value stays what the next start reads.
+TEST_F(ModuleSetupSoftware, ANewPasswordThatCannotBeSealedRefusesTheOk)
+{
+    CSqlServerManager& sql = *main_->SqlServerManager;
+    ASSERT_TRUE(sql.SetPassword("oldS3cret"));
+    TRegistry reg;
+    reg.setRootKey(HKEY_LOCAL_MACHINE);
+    ASSERT_TRUE(
+        reg.OpenKey(std::string(CSqlServerManager::RecipeManagementKey) + "\\Settings", false));
+    const std::string before = reg.ReadString("SqlServerPassword");
+    kvtest::WriteKeyFile("C:\\ProgramData\\Kavron\\MachineKey.bin", "damaged");
+    tester_->LotManagement->SetActivateLotManagement(true);
+    Show();
+    Form().grpCustomerID->setItemIndex(1);
+    Form().txtSqlServerName->setText("SQL02");
+    Form().txtSqlServerPassword->setText("newS3cret");
+    Form().btnOKClick(nullptr);
+    const std::vector<std::string> boxes = BoxTexts();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_NE(boxes[0].find("The SQL Server password cannot be stored"), std::string::npos)
+        << boxes[0];
+    EXPECT_NE(boxes[0].find("damaged"), std::string::npos) << boxes[0];
+    EXPECT_EQ(exits_, 0);
+    EXPECT_FALSE(Form().SettingsSaved);
+    EXPECT_TRUE(AuditLines().empty());
+    EXPECT_EQ(sql.GetServerName(), "(local)") << "nothing applied";
+    EXPECT_EQ(reg.ReadString("SqlServerPassword"), before);
 }
 
 TEST_F(ModuleSetupSoftware, TheSqlServerRecipeLinkIsShownAuditedWithItsPasswordMaskedAndApplied)

@@ -97,7 +97,9 @@ protected:
 
 const std::vector<std::string> kDone = {
     std::string(kCaption) + " | Are you sure want to proceed with KAVRON backup ? ",
-    "KAVRON Registry Backup Manager | Backup Done"};
+    "KAVRON Registry Backup Manager | Backup Done\n\nThe backup holds the SQL Server passwords "
+    "sealed, not the machine key that opens them (C:\\ProgramData\\Kavron\\MachineKey.bin): "
+    "restored on another machine, they must be entered again in the Module Setup."};
 
 TEST_F(Backup, WritesTheThreeTreesAsRegExportFilesThatImportBack)
 {

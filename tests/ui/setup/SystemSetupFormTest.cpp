@@ -28,6 +28,8 @@
 #include "ui/main/SystemLog.h"
 #include "ui/setup/SetupAudit.h"
 #include "ui/setup/SystemSetupForm.h"
+#include "platform/registry/Store.h"
+#include "tests/support/ReadOnlyPath.h"
 
 #include <gtest/gtest.h>
 
@@ -128,6 +130,30 @@ TEST_F(SystemSetup, OkWithNothingChangedWritesNoLineSavesAndExits)
     EXPECT_TRUE(Form().SettingsSaved);
     EXPECT_EQ(exits_, 1);
     EXPECT_EQ(StoredScanRate(), 150);
+}
+
+// A store that cannot be written would keep the values only until the exit this OK asks for: the
+// OK is refused with a box naming why, before any line or value, and the window stays open.
+TEST_F(SystemSetup, OkOnAStoreThatCannotBeWrittenIsRefusedBeforeAnyLine)
+{
+    G().ScanRate = 150;
+    const std::string store = registry::Store::FileName();
+    registry::Store::Flush();
+    registry::Store::ResetForTests();  // the next use opens the file again, as a start would
+    kvtest::ScopedReadOnly readOnly(store);
+    if (!readOnly.Ok()) GTEST_SKIP() << "cannot make the store read-only here";
+    ASSERT_EQ(registry::Store::CurrentStatus().mode, registry::Store::Mode::ReadOnly);
+    Show();
+    Form().txtScanRate->setText("250");
+    Form().btnOKClick(nullptr);
+    const std::vector<std::string> boxes = BoxTexts();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].rfind("Settings cannot be saved: ", 0), 0u) << boxes[0];
+    EXPECT_EQ(dialogs_.boxes()[0].caption, "System Setup");
+    EXPECT_TRUE(AuditLines().empty());
+    EXPECT_EQ(G().ScanRate, 150);
+    EXPECT_FALSE(Form().SettingsSaved);
+    EXPECT_EQ(exits_, 0);
 }
 
 // The default scan rate 50 is below the floor: no line, as the typed value equals the stored
