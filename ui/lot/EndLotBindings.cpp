@@ -26,6 +26,7 @@
 #include "plc/PCPLC.h"
 #include "platform/rtl/StringList.h"
 #include "reports/CFTVarianceCount.h"
+#include "reports/MachineStats.h"
 #include "reports/ReportParser.h"
 #include "reports/VarianceCount.h"
 #include "ui/bins/DisplayBinsQty.h"
@@ -234,6 +235,7 @@ void BindEndLotLinks(TfrmStartLot& form)
     };
     L.PurgeOldFiles = [] {
         if (frmScanner) frmScanner->PurgeScannerLogs();
+        if (frmMachineStats) frmMachineStats->PurgeOldReports();
     };
     L.TwinSplit = [] {
         const CCFTVarianceCount* count =
