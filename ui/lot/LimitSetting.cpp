@@ -371,7 +371,8 @@ void TfrmLimitSetting::AuditChanges()
         const Side& a = shown[size_t(i)];
         if (keyText(b) == keyText(a)) continue;
         const AnsiString l = Letter(i);
-        add(head + "Bin No." + std::to_string(i + 1) + ": \", Activation Before: " +
+        // The entry label "Bin No.n: " ends in a blank and the line format adds one.
+        add(head + "Bin No." + std::to_string(i + 1) + ":  \", Activation Before: " +
             q(std::to_string(b.active)) + ", Activation After: " + q(std::to_string(a.active)) +
             ", Bin" + l + "No Before: " + q(std::to_string(b.bin)) + ", Bin" + l +
             "No After: " + q(std::to_string(a.bin)) + ", Bin" + l +
