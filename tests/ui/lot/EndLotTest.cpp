@@ -20,6 +20,7 @@
 #include "plc/PLCUserSettings.h"
 #include "reports/MachineData.h"
 #include "reports/MachineStats.h"
+#include "app/bindings/EndLotBindings.h"
 #include "tests/support/TestHome.h"
 #include "tests/plc/SoftPlcFixture.h"
 #include "ui/lot/EndLot.h"

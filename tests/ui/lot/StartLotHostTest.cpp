@@ -3,7 +3,7 @@
 // binds it, and the host reads the codes in the replies.
 #include "core/GlobalVariable.h"
 #include "hostlink/HostFileLink.h"
-#include "links/tester/TesterProgramBindings.h"
+#include "app/bindings/TesterProgramBindings.h"
 #include "model/BinSorter.h"
 #include "model/LotID.h"
 #include "model/LotManagement.h"
@@ -15,7 +15,7 @@
 #include "tests/ui/lot/LotStartFixture.h"
 #include "tests/support/EventLoop.h"
 #include "platform/rtl/Files.h"
-#include "ui/lot/DMChip.h"
+#include "model/DMChip.h"
 #include "ui/lot/EndLot.h"
 #include "ui/lot/StartLot.h"
 

@@ -3,8 +3,8 @@
 #include "hostlink/HostFileLink.h"
 #include "links/tester/Tester.h"
 #include "model/CreateNewLot.h"
-#include "model/DualLotSelection.h"
-#include "model/LotManager.h"
+#include "hostlink/DualLotSelection.h"
+#include "hostlink/LotManager.h"
 #include "platform/vcl/db/DBGrids.h"
 #include "tests/ui/lot/LotStartFixture.h"
 

@@ -13,8 +13,8 @@
 #include "sim/vision/VisionSim.h"
 #include "tests/support/EventLoop.h"
 #include "tests/support/PtyPair.h"
+#include "model/DMChip.h"
 #include "tests/ui/lot/LotStartFixture.h"
-#include "ui/lot/DMChip.h"
 #include "ui/lot/StartLot.h"
 
 #include <gtest/gtest.h>
