@@ -17,6 +17,8 @@
 #include <cerrno>
 #include <fcntl.h>
 #include <filesystem>
+#include <stdexcept>
+#include <string>
 #include <system_error>
 #include <unistd.h>
 
@@ -39,12 +41,14 @@ AnsiString OneLine(AnsiString text)
 const char* OnOff(bool on) { return on ? "Activate" : "Deactivate"; }
 
 // Writes all of `text` at the end of the file, creating it when missing. The file is open only
-// for this call.
+// for this call. A write cut short (a full disk) is taken back, so the file never ends in half a
+// block.
 bool AppendBytes(const AnsiString& path, const AnsiString& text)
 {
     const int fd =
         ::open(rtl::NativePath(path).c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
     if (fd < 0) return false;
+    const off_t start = ::lseek(fd, 0, SEEK_END);
     const char* p = text.data();
     std::size_t left = text.size();
     bool ok = true;
@@ -58,8 +62,15 @@ bool AppendBytes(const AnsiString& path, const AnsiString& text)
         p += n;
         left -= std::size_t(n);
     }
+    if (!ok && start >= 0 && p != text.data()) {
+        const int truncated = ::ftruncate(fd, start);
+        (void)truncated;  // a file that cannot be cut back is still reported as not written
+    }
     return ::close(fd) == 0 && ok;
 }
+
+// The longest name a folder takes for one file.
+constexpr std::size_t kLongestFileName = 255;
 
 // The file names this feature gives its summaries ("20240703140512_L2301.txt") and logs
 // ("L2301_LotManagementLog.txt"): the purge deletes nothing else that shares their folders.
@@ -317,6 +328,10 @@ bool CLotManagement::StartNewLot(const AnsiString& lotID)
     bool created = false;
     try {
         rtl::SafeFileName(newLot);
+        // A lot whose log could not be named would run logging nothing: refused as one whose
+        // summary cannot be named.
+        if (newLot.size() + 1 + std::char_traits<char>::length(LogFileName) > kLongestFileName)
+            throw std::length_error("lot log name too long");
         rtl::WriteFileAtomic(rtl::NativePath(AnsiString(SummaryFolder) + newFile), "");
         created = true;
     } catch (const std::exception&) {
@@ -503,10 +518,10 @@ bool CLotManagement::EndLotLayout(unsigned pairedBins)
                  kLineEnd;
     }
     block += AnsiString(kLineEnd) + kLineEnd + kLineEnd;
-    WriteLotSummary(block);
+    const bool written = WriteLotSummary(block);
 
     WriteLog("--Lot: " + LotID + (dual ? " end (Duplicate Drawer A To B)." : " end."));
-    return true;
+    return written;
 }
 
 bool CLotManagement::ChangeTapeStationProduct(const AnsiString& side, unsigned station,

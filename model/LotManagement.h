@@ -48,12 +48,14 @@ public:
     // Opens a new lot: uploads the previous lot's summary, creates the new summary file, then
     // clears the tape stations and the bin model (frozen until the machine is referenced) and
     // writes the header. False, with the bin model, the stored lot and the flags untouched, when
-    // the lot ID cannot name a file or the summary cannot be created.
+    // the lot ID cannot name a file (its summary or its log) or the summary cannot be created.
     bool StartNewLot(const AnsiString& lotID);
     // Reopens the stored lot; recreates the summary header when the file is gone. Always true.
     bool ContinueLot();
-    // The three lot-end layouts; always true. Machine type 2 uses the 64-bin duplicate drawer,
-    // type 5 the 128-bin one, every other type the single layout (EndLotForMachineType picks).
+    // The three lot-end layouts; the lot ends in every case, false when its block did not reach
+    // the summary (a full disk: nothing of the block is left in the file). Machine type 2 uses the
+    // 64-bin duplicate drawer, type 5 the 128-bin one, every other type the single layout
+    // (EndLotForMachineType picks).
     bool EndLot();
     bool EndLotDuplicateDrawer64();
     bool EndLotDuplicateDrawer128();

@@ -27,6 +27,7 @@
 #include "plc/PCPLC.h"
 #include "platform/rtl/StringList.h"
 #include "model/CFTVarianceCount.h"
+#include "reports/MachineStats.h"
 #include "reports/ReportParser.h"
 #include "reports/VarianceCount.h"
 #include "ui/bins/DisplayBinsQty.h"
@@ -235,6 +236,7 @@ void BindEndLotLinks(TfrmStartLot& form)
     };
     L.PurgeOldFiles = [] {
         if (frmScanner) frmScanner->PurgeScannerLogs();
+        if (frmMachineStats) frmMachineStats->PurgeOldReports();
     };
     L.TwinSplit = [] {
         const CCFTVarianceCount* count =

@@ -48,8 +48,13 @@ unsigned short CheckFullMap(const AnsiString& text, int sorterBins, bool dualDra
             case RecordParse::Ok:
                 break;
         }
-        if (e.lb > sorterBins) return 16;
+        // No sorter bin 0: a location bin outside the sorter, as one beyond it is.
+        if (e.lb > sorterBins || e.lb < 1) return 16;
         if (dualDrawer && e.lb > DrawerBins) return 17;
+        // A location bin named twice would sort two program bins into one physical bin: that
+        // bin is mapped already.
+        for (const Entry& earlier : found)
+            if (earlier.lb == e.lb) return 11;
         found.push_back(e);
     }
     entries = std::move(found);

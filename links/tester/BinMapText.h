@@ -21,8 +21,9 @@ struct Entry {
 
 // A full map for a sorter of sorterBins (dual drawer: every LB within one drawer of 64): 0 with
 // every record in `entries`, or the host's code: 12 length not a multiple of 14, 13 more records
-// than bins, 14 a record without ",PB", 15 without ",LB", 16 LB beyond the sorter, 17 (dual
-// drawer) LB beyond 64. `entries` holds nothing of a refused map.
+// than bins, 14 a record without ",PB", 15 without ",LB", 16 LB beyond the sorter or 0 (no
+// sorter bin 0), 17 (dual drawer) LB beyond 64, 11 an LB that an earlier record of the map has
+// mapped already. `entries` holds nothing of a refused map.
 unsigned short CheckFullMap(const AnsiString& text, int sorterBins, bool dualDrawer,
                             std::vector<Entry>& entries);
 

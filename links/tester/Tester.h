@@ -368,7 +368,8 @@ public:
     unsigned short ApplySmartBinDefinitions();
     unsigned short ApplySmartBinDefinitionsDualDrawer();
     // Tester2's "MF" and "MS" commands: the processing chosen by machine type and SmartBin, the
-    // reply on Tester2 and its lines. A refused "MF" keeps the map in place.
+    // reply on Tester2 and its lines. A refused "MF" clears the location map (a map already in
+    // place included), so the host can send its map again.
     void RemoteFullBinMap(const AnsiString& strData);
     void RemoteSingleBinMap(const AnsiString& strData);
 

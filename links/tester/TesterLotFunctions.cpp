@@ -27,6 +27,9 @@ AnsiString SplitErrorText(int e)
     }
 }
 
+// The lot start's answer to a request while a lot runs on the side.
+constexpr int kLotRunning = 2;
+
 }  // namespace
 
 void TfrmTester::Tester1LotFunction(vcl::TObject*, const AnsiString& strCmd,
@@ -103,12 +106,19 @@ void TfrmTester::LotFunction(int n, TMC300B* link, const AnsiString& cmd, const 
     diagnostic("Lot Function - " + cmd + ";" + data + " (special:" + chipType + ")");
 
     if (cmd == "PB") {
+        const bool wasPrerun = prerunActive();
         setPrerun(true);
         const int rc = b.RemotePreRunBeginLot ? b.RemotePreRunBeginLot(chipType)
                                               : TTesterQMBindings::kNoLotStart;
         if (rc == 0) {
             link->AckLotFunctionCmd("PB", "00," + chipType);
             prerunBits(true);
+        } else if (rc == kLotRunning) {
+            // Refused because a lot runs: its counts, tape stations and lot-running bits are the
+            // running lot's, so only the pre-run mark this request set is taken back.
+            diagnostic("Lot Function - PB02: Failed with error code" + std::to_string(rc));
+            setPrerun(wasPrerun);
+            link->AckLotFunctionCmd("PB", "02");
         } else {
             diagnostic("Lot Function - PB02: Failed with error code" + std::to_string(rc));
             clearLotData();

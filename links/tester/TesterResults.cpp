@@ -249,8 +249,8 @@ unsigned TfrmTester::BinQuantity(int bin) const
     return b ? b->CounterCurrent : 0;
 }
 
-// The whole map is checked before the first record is applied: a refused map leaves the location
-// map as it was, so the host's earlier map stays in force.
+// The whole map is checked before the first record is applied, so a refused map applies none of
+// its records; the caller then clears the location map.
 unsigned short TfrmTester::FullMap(const AnsiString& mapText, bool dualDrawer, bool smartBin)
 {
     if (!FlexiBin) return 11;
@@ -495,8 +495,9 @@ void TfrmTester::RemoteFullBinMap(const AnsiString& strData)
         Tester2->AckRemoteControlCmd("MF", strData);
         return;
     }
-    // Nothing of a refused map was applied, and a map already in place stays: the host clears it
-    // through its lot functions before it sends another.
+    // Nothing of a refused map was applied; a map already in place (11) is dropped too, so the
+    // host's next full map is taken without waiting for a new lot.
+    FlexiBin->ClearLocationMap();
     Tester2->AckRemoteControlCmd("MF", IntToStr(rc));
     if (DiagnosticsMode)
         InsertTrimmedLogLine("Tester2: Remote Control - RMF process error " + IntToStr(rc) + "!");

@@ -420,7 +420,7 @@ TEST_F(TesterQMHostTest, TheHostsFullBinMapIsAnsweredWithItsResult)
     EXPECT_EQ(form_->FlexiBin->GetLocationBinPgmBin(1), 1);
     result = 12;
     EXPECT_EQ(Exchange(*sim2_, E + "RMF,PB0001,LB000" + Z), E + "RMF12" + CRLF);
-    EXPECT_EQ(form_->FlexiBin->GetLocationBinPgmBin(1), 1);  // a refused map keeps the one in place
+    EXPECT_EQ(form_->FlexiBin->GetLocationBinPgmBin(1), 0);  // a refused map clears the map
     EXPECT_EQ(Lines().front(), "Tester2: Remote Control - RMF process error 12!");
     EXPECT_EQ(maps.size(), 2u);
 
@@ -429,6 +429,40 @@ TEST_F(TesterQMHostTest, TheHostsFullBinMapIsAnsweredWithItsResult)
     EXPECT_TRUE(sim2_->WaitForTail(E + "RMF" + CRLF));
     EXPECT_EQ(maps.size(), 2u);
     EXPECT_EQ(Lines().front(), "Tester2: Remote Control - RMF have no data.");
+}
+
+// The form's own map processing behind the wire: a map that would sort two program bins into one
+// physical bin, or into the sorter bin 0 there is not, is refused; any refusal drops the map, so
+// the host's resend of a map after an "11" is taken.
+TEST_F(TesterQMHostTest, FullMapsFromTheWireAreRefusedWholeAndTheRefusalDropsTheMap)
+{
+    form_->FlexiBin->SetSorterActivated(true);
+    const std::string mapped = ",PB0007,LB0003,PB0008,LB0004";
+    struct Row {
+        const char* name;
+        std::string map, reply;
+    } refused[] = {
+        {"one location bin twice", ",PB0007,LB0003,PB0008,LB0003", "11"},
+        {"location bin 0", ",PB0007,LB0003,PB0008,LB0000", "16"},
+        {"location bin beyond the sorter", ",PB0007,LB0129", "16"},
+    };
+    for (const Row& r : refused) {
+        SCOPED_TRACE(r.name);
+        EXPECT_EQ(Exchange(*sim2_, E + "RMF" + r.map + Z), E + "RMF" + r.reply + CRLF);
+        EXPECT_FALSE(form_->FlexiBin->HasLocationMap());
+        EXPECT_EQ(Lines().front(), "Tester2: Remote Control - RMF process error " + r.reply + "!");
+    }
+    EXPECT_EQ(Exchange(*sim2_, E + "RMF" + mapped + Z), E + "RMF" + mapped + CRLF);
+    EXPECT_EQ(form_->FlexiBin->GetLocationBinPgmBin(3), 7);
+    EXPECT_EQ(form_->FlexiBin->GetLocationBinPgmBin(4), 8);
+
+    // A second map while one is in place: 11, and the map is gone, so the resend is taken.
+    const std::string again = ",PB0009,LB0003";
+    EXPECT_EQ(Exchange(*sim2_, E + "RMF" + again + Z), E + "RMF11" + CRLF);
+    EXPECT_FALSE(form_->FlexiBin->HasLocationMap());
+    EXPECT_EQ(Exchange(*sim2_, E + "RMF" + again + Z), E + "RMF" + again + CRLF);
+    EXPECT_EQ(form_->FlexiBin->GetLocationBinPgmBin(3), 9);
+    EXPECT_EQ(form_->FlexiBin->GetLocationBinPgmBin(4), 0);
 }
 
 TEST_F(TesterQMHostTest, BinMapsNeedTheSorterOption)

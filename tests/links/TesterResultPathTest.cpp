@@ -525,8 +525,8 @@ TEST_F(TesterResultPathTest, SmartBinDefinitionsGoToTheMappedBins)
 }
 
 // Tester2's "MF" answered on the line: a refused map is answered with its code and the map in
-// place stays.
-TEST_F(TesterResultPathTest, TheHostsFullMapIsAnsweredOnTester2AndARefusedOneKeepsTheMap)
+// place is dropped, so the host's next map is taken.
+TEST_F(TesterResultPathTest, TheHostsFullMapIsAnsweredOnTester2AndARefusedOneDropsTheMap)
 {
     MakeForm();
     Open(form_->Tester2);
@@ -537,7 +537,7 @@ TEST_F(TesterResultPathTest, TheHostsFullMapIsAnsweredOnTester2AndARefusedOneKee
     form_->RemoteFullBinMap(Record(13, 6));
     ASSERT_TRUE(sim_->WaitForTail("\r\n"));
     EXPECT_EQ(sim_->Received(), E + "RMF11\r\n");
-    EXPECT_EQ(form_->FlexiBin->GetLocationBinPgmBin(5), 12);
+    EXPECT_EQ(form_->FlexiBin->GetLocationBinPgmBin(5), 0);
     EXPECT_EQ(form_->FlexiBin->GetLocationBinPgmBin(6), 0);
     sim_->ClearReceived();
     form_->RemoteFullBinMap("x");

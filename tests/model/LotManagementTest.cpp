@@ -303,7 +303,8 @@ TEST_F(LotManagementTest, AStoredNameOutsideTheSummaryFolderIsNotWritten)
     kvtest::PutString(kSettings, "LotSummaryFileName", "..\\escaped.txt");
     Build(0);
     EXPECT_TRUE(lot_->ContinueLot());
-    EXPECT_TRUE(lot_->EndLot());
+    EXPECT_FALSE(lot_->EndLot()) << "the block reached no summary";
+    EXPECT_FALSE(lot_->IsLotRunning);
     EXPECT_FALSE(fs::exists("escaped.txt"));
     EXPECT_NE(Log("L5").find("--Unable to retrieve Lot Summary File: ..\\escaped.txt"),
               std::string::npos);

@@ -36,6 +36,10 @@ void Box(const AnsiString& text, const AnsiString& caption, int flags = vcl::MB_
 
 AnsiString Msg(int n) { return CStringTable::LoadStr(n); }
 
+constexpr const char* kEndLotNotToldToPlc =
+    "End lot process completed, but the PLC still sees the lot running: its lot bit in DB52 "
+    "could not be cleared !!";
+
 AnsiString Stamp()
 {
     const TDateTime now = Now();
@@ -233,7 +237,13 @@ int TfrmStartLot::RunEndLotModule(bool noConfirm)
                                        g->ChipType, g->StartLotNo);
     // 8. Lot summary: lot management's, else the host file link's side is closed.
     if (LotManagement && LotManagement->ActivateLotManagement) {
-        LotManagement->EndLotForMachineType();
+        // The lot ends all the same; its summary without the counts is told, not passed over.
+        if (!LotManagement->EndLotForMachineType()) {
+            const AnsiString text = "Lot management could not write the end of lot " + lot +
+                                    " to its summary " + LotManagement->LotSummaryFileName + " !";
+            Box(text, "Start Lot - Lot Management", vcl::MB_OK | vcl::MB_ICONWARNING);
+            if (HistoryLog) HistoryLog(Stamp() + "@# : " + text);
+        }
         LotManagement->UploadLotSummaries();
     } else if (HostSide) {
         HostSide->AllowMachineToRun = false;
@@ -304,17 +314,25 @@ int TfrmStartLot::RunEndLotModule(bool noConfirm)
     }
     // 22. The machine statistics close the lot.
     if (data) data->OnEndLotCommand(lot);
-    // 23-24.
-    Box(Msg(3003), "Start Lot");
-    SetButtonsByLotState();
-    // 25. The lot-running bit of the lot's side.
+    // 25 before 23: the lot is told complete only once the PLC no longer sees it running. A
+    // refused write keeps the cleared bit for DB52's next write, and the end lot says so instead;
+    // the lot itself has ended here all the same.
+    bool plcTold = true;
     if (UserSettings) {
         if (SideText == "B")
             UserSettings->SetHandshakeBit(db52::LotActiveSideB, false);
         else
             UserSettings->SetHandshakeBit(db52::LotActiveSideA, false);
-        UserSettings->WriteUserSettings();
+        plcTold = UserSettings->WriteUserSettings();
     }
+    // 23-24.
+    if (plcTold) {
+        Box(Msg(3003), "Start Lot");
+    } else {
+        Box(kEndLotNotToldToPlc, "Start Lot", vcl::MB_OK | vcl::MB_ICONWARNING);
+        if (HistoryLog) HistoryLog(Stamp() + "@# : " + kEndLotNotToldToPlc);
+    }
+    SetButtonsByLotState();
     // 26-27. Old files.
     Call(L.PurgeOldFiles);
     // 28. The database engine's leftovers.

@@ -14,6 +14,7 @@
 #include "model/FlexiBin.h"
 #include "hostlink/HostFileLink.h"
 #include "model/LotManagement.h"
+#include "hostlink/DualLotSelection.h"
 #include "hostlink/LotManager.h"
 #include "model/QuelmMaster.h"
 #include "platform/rtl/Clock.h"
@@ -370,10 +371,35 @@ void TfrmStartLot::LoadLastUsedLot()
     txtEditLotStTesterNo2CalFile->setText(Settings->MC2CalFile);
 }
 
+bool TfrmStartLot::ChooseLotSide()
+{
+    CLotManager* manager = frmTester ? frmTester->LotManager : nullptr;
+    if (!manager || !manager->IsDualLotActive()) {
+        SideText.clear();
+        return true;
+    }
+    TfrmDualLotSelection* dialog = frmDualLotSelection;
+    if (!dialog) return true;
+    dialog->LotManager = manager;
+    dialog->ShowModal();
+    if (dialog->Cancelled || !dialog->Selected) {
+        setCaption("User Cancel Selection");
+        btnClose->setEnabled(true);
+        return false;
+    }
+    // The lot's side decides its tape stations, its host-link side and its DB52 lot bit.
+    SideText = dialog->SelectedSide;
+    setCaption("Start Lot - Side " + SideText);
+    manager->SelectSide(SideText);
+    HostSide = manager->CurrentSide;
+    return true;
+}
+
 void TfrmStartLot::FormShow(vcl::TObject*)
 {
     RunFlag = false;
     RefreshMachineInfo();
+    if (!ChooseLotSide()) return;
     if (Plc) {
         Plc->StopRequest = true;
         Plc->AlarmRequest = true;
@@ -717,7 +743,7 @@ bool TfrmStartLot::CheckControlFileChange(const AnsiString& codes)
     return true;
 }
 
-bool TfrmStartLot::RunNewLotSteps()
+bool TfrmStartLot::RunNewLotSteps(bool chipTypeChosen)
 {
     RefreshMachineInfo();
     paMessage->setCaption("NEW Lot: Uploading test program");
@@ -739,7 +765,8 @@ bool TfrmStartLot::RunNewLotSteps()
             btnCancelClick(this);
             return false;
         }
-        if (!TakeVerifiedLot(VisionTransfer::Standard)) return false;
+        if (!TakeVerifiedLot(chipTypeChosen ? VisionTransfer::ChipType : VisionTransfer::Standard))
+            return false;
     }
     if (!LoadFromScanner) LockSelection();
     SetButtonsByLotState();

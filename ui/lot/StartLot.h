@@ -83,6 +83,10 @@ public:
     AnsiString ParallelTestMarker, SplitTestMarker;
 
     void FormShow(vcl::TObject* Sender) override;
+    // On a twin machine with dual lot: the side the operator picks in the lot selection dialog
+    // becomes the lot's side (SideText, caption, current host-link side); false when the dialog
+    // was closed without a choice. Without dual lot the lot has no side.
+    bool ChooseLotSide();
     void FormActivate(vcl::TObject* Sender) override;
     void FormClose(vcl::TObject* Sender, vcl::TCloseAction& Action) override;
     void btnCloseClick(vcl::TObject* Sender);
@@ -135,8 +139,9 @@ public:
     // True when the codes bring "#C1"/"#C2" the last lot did not have: the lot is then saved and
     // registered untransmitted and the program exits to take the change.
     bool CheckControlFileChange(const AnsiString& codes);
-    // The new-lot steps after the operator's choice; false when the lot did not start.
-    bool RunNewLotSteps();
+    // The new-lot steps after the operator's choice; false when the lot did not start. A chip
+    // type chosen in the new-lot dialog sends the vision recipe by its own rules.
+    bool RunNewLotSteps(bool chipTypeChosen = false);
 
     // The soft PLC's DB52 image, the lot bookkeeping and the scanner window's log line (the
     // scanner window takes the line once it exists); the main window's and tester window's
@@ -197,7 +202,9 @@ public:
     void NewLotNewTestProgram(bool scannerLoad);
     void NewLotContinueTestProgram();
     void NewLotWithChipType();
-    void PrepareNewTestProgram(const AnsiString& onlineText);
+    // The steps New Test Program shares with the chip-type new lot; selection: the operator is
+    // to pick the chip type (not a scanner load).
+    void PrepareNewTestProgram(const AnsiString& onlineText, bool selection);
     bool NewLotPending = false;
     // The lot start from a scanned reel label; false when it did not start.
     std::function<bool()> ScannerLoadLotStart;

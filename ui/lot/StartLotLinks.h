@@ -29,6 +29,9 @@ struct TStartLotReports {
 // The steps of a new lot and of Continue that belong to other windows. Each is called when it is
 // bound; the program binds those whose owners exist (StartLotSteps.cpp).
 struct TStartLotSteps {
+    // The host file link's check for newer test programs or a restart request, before a new
+    // test program without lot management.
+    std::function<void()> CheckHostUpdates;
     std::function<void()> ReloadBinSlipGrouping;
     std::function<void()> ReuploadBinSlipRecords;
     std::function<bool()> ShowReelSetup;  // false: the operator cancelled

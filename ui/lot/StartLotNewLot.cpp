@@ -5,6 +5,8 @@
 #include "core/MachineModeSelection.h"
 #include "core/StringTable.h"
 #include "hostlink/HostFileLink.h"
+#include "links/scan/BarcodeGUI.h"
+#include "links/scan/Scanner.h"
 #include "links/tester/TestTCPIP.h"
 #include "links/tester/Tester.h"
 #include "links/vision/Vision.h"
@@ -152,15 +154,31 @@ void TfrmStartLot::btnNewLotClick(vcl::TObject*)
     }
 }
 
-void TfrmStartLot::PrepareNewTestProgram(const AnsiString& onlineText)
+void TfrmStartLot::PrepareNewTestProgram(const AnsiString& onlineText, bool selection)
 {
+    RefreshMachineInfo();
+    BindSteps();
     if (OnlineLog) OnlineLog(Stamp() + onlineText);
-    txtEditChipType->setReadOnly(false);
-    grdDBGridChipType->setEnabled(true);
-    for (vcl::TEdit* e :
-         {txtEditControlFile, txtEditLotStTesterNo1TestFile, txtEditLotStTesterNo2TestFile,
-          txtEditLotStTesterNo1CalFile, txtEditLotStTesterNo2CalFile})
-        e->setReadOnly(true);
+    if (!(LotManagement && LotManagement->ActivateLotManagement) && Steps.CheckHostUpdates)
+        Steps.CheckHostUpdates();
+    if (selection) {
+        txtEditChipType->setReadOnly(false);
+        grdDBGridChipType->setEnabled(true);
+        grdDBGridSubType->setEnabled(false);
+        for (vcl::TEdit* e :
+             {txtEditControlFile, txtEditLotStTesterNo1TestFile, txtEditLotStTesterNo2TestFile,
+              txtEditLotStTesterNo1CalFile, txtEditLotStTesterNo2CalFile})
+            e->setReadOnly(true);
+    }
+    // The new lot starts with empty tape stations: no reel label is taken for the old lot's
+    // products, the main window and the running lot's setup show none, and the lot's OK sends
+    // every station's settings and reel abort again.
+    if (frmScanner)
+        for (int n = 1; n <= 6; ++n)
+            if (CBarcodeGUI* p = frmScanner->Processor(n)) p->SetEnabled(false);
+    for (unsigned n = 1; n <= 6; ++n) ClearTapeStation(n);
+    if (Steps.UpdateMainFormTapeLabels) Steps.UpdateMainFormTapeLabels();
+    if (Steps.ShowTapeSettings) Steps.ShowTapeSettings();
     if (Settings) {
         Settings->SaveDefaultSettings();
         Settings->SaveLastUseData();
@@ -177,7 +195,7 @@ void TfrmStartLot::PrepareNewTestProgram(const AnsiString& onlineText)
 
 void TfrmStartLot::NewLotNewTestProgram(bool scannerLoad)
 {
-    PrepareNewTestProgram(" # Start Lot : Selected New lot-New test program option.");
+    PrepareNewTestProgram(" # Start Lot : Selected New lot-New test program option.", !scannerLoad);
     if (!scannerLoad) {
         EnableSelectionButtons();
         paMessage->setCaption("NEW Lot: Select ChipType and click OK");
@@ -225,14 +243,8 @@ void TfrmStartLot::NewLotContinueTestProgram()
     paMessage->setCaption("NEW Lot(CT): Uploading existing test program successful");
     if (Settings) Settings->TestProgramVerified = true;
     if (Plc) Plc->CheckManualModeAllowed();
-    if (frmVision && Settings && Settings->ActivateVision &&
-        !frmVision->StartNewLot(NewLotNo, txtPackageType->Text())) {
-        paMessage->setCaption("NEW Lot(CT): Vision new lot fail");
-        history("NEW Lot(CT) : Vision new lot fail");
-        if (frmCreateNewLot) frmCreateNewLot->LotIdRegister.Delete(NewLotNo);
-        SetButtonsByLotState();
-        return;
-    }
+    // Both visions are told, each by its switch; a refusal is told and undone there.
+    if (!TransferVisionRecipe(VisionTransfer::Continue)) return;
     // Reels not yet full carry their taped units into the new lot's counts.
     if (CCFTVarianceCount* count = CountEngine(); count && count->ActivateCFT) {
         const bool twin = MachineInfo.machineType == 1;
@@ -293,7 +305,8 @@ void TfrmStartLot::NewLotContinueTestProgram()
 void TfrmStartLot::NewLotWithChipType()
 {
     PrepareNewTestProgram(
-        " # Start Lot : Selected New lot-New test program option with ChipType Info Available.");
+        " # Start Lot : Selected New lot-New test program option with ChipType Info Available.",
+        true);
     EnableSelectionButtons();
     db::TTable* t = clsDMChip ? clsDMChip->dboTableTestCfg.get() : nullptr;
     try {
@@ -324,7 +337,7 @@ void TfrmStartLot::NewLotWithChipType()
         btnCancelClick(this);
         return;
     }
-    if (!RunNewLotSteps()) return;
+    if (!RunNewLotSteps(true)) return;
     NewLotPending = false;
     for (vcl::TEdit* e : {txtEditChipType, txtEditControlFile, txtEditLotStTesterNo1TestFile,
                           txtEditLotStTesterNo2TestFile, txtEditLotStTesterNo1CalFile,

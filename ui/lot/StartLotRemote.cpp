@@ -106,8 +106,9 @@ int TfrmStartLot::RegisterRemoteLotId(const AnsiString& lotId)
 
 bool TfrmStartLot::RemoteSideRunning() const
 {
-    if (LotManagement && LotManagement->ActivateLotManagement)
-        return LotManagement->AllowMachineToRun;
+    // Lot management's run permission is also set before its first lot: only an open lot
+    // refuses the host.
+    if (LotManagement && LotManagement->ActivateLotManagement) return LotManagement->IsLotRunning;
     return HostSide && HostSide->AllowMachineToRun;
 }
 

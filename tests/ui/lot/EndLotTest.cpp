@@ -11,12 +11,16 @@
 #include "model/BinSorter.h"
 #include "dblink/BinBarcode.h"
 #include "model/HandlerBinSorter.h"
+#include "model/LotManagement.h"
+#include "model/TapeStation.h"
 #include "platform/rtl/Clock.h"
 #include "platform/rtl/Files.h"
 #include "platform/vcl/ScriptedDialogs.h"
 #include "plc/PCPLC.h"
 #include "plc/PLCUserSettings.h"
 #include "reports/MachineData.h"
+#include "reports/MachineStats.h"
+#include "app/bindings/EndLotBindings.h"
 #include "tests/support/TestHome.h"
 #include "tests/plc/SoftPlcFixture.h"
 #include "ui/lot/EndLot.h"
@@ -24,6 +28,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <atomic>
 #include <filesystem>
 #include <thread>
@@ -262,6 +268,69 @@ TEST_F(EndLot, TheMachineDataGetsTheHandlerBinNamesBeforeItsLotEnd)
     EXPECT_EQ(data->HandlerBinModuleName[1], handler.GetBin(1)->BinModuleName);
     EXPECT_EQ(data->HandlerBinModuleName[82], "M-LAST");
     CMachineData::ReleaseInstance();
+}
+
+// The end lot as the program binds it: the machine reports past their purge age go with the
+// scanner logs; and a DB52 the PLC does not take leaves the lot running there, which the end lot
+// tells instead of its completion, the cleared bit kept for DB52's next write.
+TEST_F(EndLot, TheProgramsEndLotPurgesMachineReportsAndTellsAnUnclearedLotBit)
+{
+    namespace fs = std::filesystem;
+    CMachineData& data = *CMachineData::GetInstance();
+    TfrmMachineStats stats(nullptr);
+    frmMachineStats = &stats;
+    BindEndLotLinks(*form_);
+    fs::create_directories("MachineReport/LotReport");
+    std::ofstream("MachineReport/LotReport/old.txt") << "x";
+    data.SetRecordPurge(30);
+    FileSetDate("MachineReport\\LotReport\\old.txt", Now() - 31);
+
+    Set("DB52.DBX151.3", 1);
+    ASSERT_TRUE(db52_.ReadUserSettings());
+    Sim("FAULT DB52 UNWRITABLE");
+    EXPECT_EQ(form_->RunEndLotModule(true), 1);
+    EXPECT_FALSE(fs::exists("MachineReport/LotReport/old.txt"));
+    std::vector<std::string> texts;
+    for (const auto& b : dialogs_.boxes()) texts.push_back(b.caption + ": " + b.text);
+    const std::string told =
+        "Start Lot: End lot process completed, but the PLC still sees the "
+        "lot running: its lot bit in DB52 could not be cleared !!";
+    EXPECT_EQ(std::count(texts.begin(), texts.end(), told), 1);
+    EXPECT_EQ(std::count(texts.begin(), texts.end(), "Start Lot: End lot process completed !!"), 0);
+    ASSERT_FALSE(history_.empty());
+    EXPECT_NE(history_.back().find("could not be cleared"), std::string::npos);
+    EXPECT_EQ(Get("DB52.DBX151.3"), 1);
+
+    Sim("FAULT CLEAR");
+    ASSERT_TRUE(db52_.WriteUserSettings());
+    EXPECT_EQ(Get("DB52.DBX151.3"), 0) << "the next write carries the cleared bit";
+    frmMachineStats = nullptr;
+    CMachineData::ReleaseInstance();
+}
+
+// Lot management's summary on a full disk: the lot ends, and the lost lot-end block is told.
+TEST_F(EndLot, ASummaryTheDiskRefusesIsTold)
+{
+    namespace fs = std::filesystem;
+    std::array<CTapeStation*, 6> stations{};
+    CLotManagement lots(0, stations.data(), nullptr, nullptr, nullptr, nullptr, nullptr, nullptr);
+    lots.ActivateLotManagement = true;
+    ASSERT_TRUE(lots.StartNewLot("LOT42"));
+    const fs::path summary = fs::path("Report") / lots.LotSummaryFileName;
+    fs::remove(summary);
+    fs::create_symlink("/dev/full", summary);
+    form_->LotManagement = &lots;
+    EXPECT_EQ(form_->RunEndLotModule(true), 1);
+    EXPECT_FALSE(lots.IsLotRunning);
+    std::vector<std::string> texts;
+    for (const auto& b : dialogs_.boxes()) texts.push_back(b.caption + ": " + b.text);
+    const std::string told =
+        "Start Lot - Lot Management: Lot management could not write the end "
+        "of lot LOT42 to its summary " +
+        lots.LotSummaryFileName + " !";
+    EXPECT_EQ(std::count(texts.begin(), texts.end(), told), 1) << texts.size();
+    ASSERT_FALSE(history_.empty());
+    form_->LotManagement = nullptr;
 }
 
 TEST(EndLotHelpers, FileMasksMatchAsTheFileSystemDoes)

@@ -1,7 +1,8 @@
 #pragma once
 // The lot start form against the in-process soft PLC, as the new-lot and host-driven lot tests
 // drive it: the master data, the settings, the PLC link with DB52, lot management without a lot,
-// and every mailbox command taken by the soft PLC as soon as the link writes it.
+// and every mailbox command taken by the soft PLC as soon as the link writes it. Lot management
+// is as a machine fresh from installation leaves it: no lot runs, yet the machine may run.
 #include "core/GlobalVariable.h"
 #include "platform/db/Table.h"
 #include "model/LotManagement.h"
@@ -56,7 +57,6 @@ protected:
         });
         db52_.Activated = true;
         EXPECT_TRUE(db52_.ReadUserSettings());
-        lots_.AllowMachineToRun = false;
     }
     ~LotStartFixture() override { clsDMChip = nullptr; }
 

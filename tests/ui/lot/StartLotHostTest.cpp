@@ -3,7 +3,11 @@
 // binds it, and the host reads the codes in the replies.
 #include "core/GlobalVariable.h"
 #include "hostlink/HostFileLink.h"
+#include "app/bindings/TesterProgramBindings.h"
+#include "model/BinSorter.h"
 #include "model/LotID.h"
+#include "model/LotManagement.h"
+#include "model/TapeStation.h"
 #include "platform/db/Table.h"
 #include "platform/vcl/ScriptedDialogs.h"
 #include "plc/PCPLC.h"
@@ -93,6 +97,39 @@ TEST_F(StartLotHost, PreRunBeginAnswersWithTheChipType)
     EXPECT_EQ(Exchange(E + "LPB1CHIP1" + Z), "<ESC>LPB00,CHIP1<CR><LF>");
     EXPECT_EQ(settings_.StartLotNo, "PreRun");
     EXPECT_EQ(Exchange(E + "LPB1NOCHIP" + Z), "<ESC>LPB02<CR><LF>");
+}
+
+// With lot management on, its state says whether a lot runs: the host starts the first lot of a
+// machine fresh from installation, and its later pre-run request, refused while that lot runs,
+// leaves the lot's counts, tape stations and lot-running bit as they were.
+TEST_F(StartLotHost, WithLotManagementTheHostStartsTheFirstLotAndARefusedPreRunKeepsIt)
+{
+    BindTesterProgramLinks(*form_);  // the pre-run mark and lot data on host-link side 1
+    CLotManagement& lots = *form_->LotManagement;
+    lots.SetActivateLotManagement(true);
+    ASSERT_FALSE(lots.IsLotRunning) << "a machine fresh from installation has no lot";
+    Set("DB52.DBX151.3", 0);
+    ASSERT_TRUE(db52_->ReadUserSettings());
+
+    EXPECT_EQ(Exchange(E + "LNP,LOT1,CHIP1,A" + Z), "<ESC>LNP,LOT1,CHIP1,A<CR><LF>");
+    EXPECT_TRUE(lots.IsLotRunning);
+    EXPECT_EQ(lots.LotID, "LOT1");
+    EXPECT_EQ(Get("DB52.DBX151.3"), 1);
+
+    // The lot runs: the machine is referenced and units are counted.
+    form_->BinSorter->SetAllFrozen(false);
+    form_->BinSorter->GetBin(3)->SetCurrentCounter(500);
+    form_->TapeStations[0]->SetCounterCurrent(40);
+    EXPECT_EQ(Exchange(E + "LNP,LOT2,CHIP1,A" + Z), "<ESC>LNP2<CR><LF>");
+    EXPECT_EQ(Exchange(E + "LPB1CHIP1" + Z), "<ESC>LPB02<CR><LF>");
+    EXPECT_EQ(form_->BinSorter->GetBin(3)->GetTotal(), 500);
+    EXPECT_EQ(form_->TapeStations[0]->GetTotal(), 40u);
+    EXPECT_FALSE(form_->OrvoNet1->LotPrerunActive);
+    Scans();
+    EXPECT_EQ(Get("DB52.DBX151.3"), 1) << "the running lot's bit stays";
+    EXPECT_EQ(Get("DB52.DBX150.0"), 0);
+    EXPECT_EQ(settings_.StartLotNo, "LOT1");
+    EXPECT_TRUE(lots.IsLotRunning);
 }
 
 }  // namespace

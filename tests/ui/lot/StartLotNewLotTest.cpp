@@ -1,7 +1,11 @@
 // New Lot of the lot start form against the soft PLC, the new-lot dialog answered by a script:
 // each answer's path, what reaches the soft PLC ("LN", "LC"), and a running lot ended first.
 #include "hostlink/HostFileLink.h"
+#include "links/tester/Tester.h"
 #include "model/CreateNewLot.h"
+#include "hostlink/DualLotSelection.h"
+#include "hostlink/LotManager.h"
+#include "platform/vcl/db/DBGrids.h"
 #include "tests/ui/lot/LotStartFixture.h"
 
 #include <gtest/gtest.h>
@@ -86,6 +90,49 @@ TEST_F(StartLotNewLot, EachAnswerTakesItsPath)
         CLotID().Delete("NEWLOT1");
     }
     EXPECT_EQ(form_->txtEditChipType->Text(), "OLDCHIP") << "the cancelled lot rolled back";
+}
+
+// New Test Program starts the new lot with empty tape stations: the old lot's products leave the
+// running setup at once, and the lot's OK sends every station's tape settings again (with "D1" ..
+// "D6" for the stations in use), whatever the operator picked between.
+TEST_F(StartLotNewLot, ANewTestProgramClearsTheOldLotsTapeStations)
+{
+    kvtest::AddProduct("CHIP1");
+    settings_.ActivatedTS1 = settings_.ActivatedTS4 = true;
+    settings_.DefaultLeader = 11;
+    settings_.DefaultTrailer = 12;
+    settings_.Tape1ScanLotNo = "OLD-BAU1";
+    settings_.Tape1ScanGroup = "G1";
+    settings_.Tape1SizeSet = 3000;
+    settings_.Tape4ScanLotNo = "OLD-BAU4";
+    settings_.Tape4SizeSet = 2000;
+    form_->ShowTapeStationStates();
+    ASSERT_EQ(form_->lblTape[0]->Color(), vcl::clLime);
+
+    Answer(1);
+    form_->btnNewLotClick(nullptr);
+    ASSERT_EQ(form_->paMessage->Caption(), "NEW Lot: Select ChipType and click OK");
+    EXPECT_EQ(settings_.Tape1ScanLotNo, "");
+    EXPECT_EQ(settings_.Tape1ScanGroup, "");
+    EXPECT_EQ(settings_.Tape4ScanLotNo, "");
+    EXPECT_EQ(settings_.Tape1LeaderSet, 11);
+    EXPECT_EQ(settings_.Tape1TrailerSet, 12);
+    EXPECT_EQ(form_->lblTape[0]->Color(), vcl::clSilver);
+    EXPECT_EQ(form_->lblTape[3]->Color(), vcl::clSilver);
+    EXPECT_TRUE(form_->txtEditLotStTesterNo1TestFile->ReadOnly());
+    EXPECT_FALSE(form_->txtEditChipType->ReadOnly());
+    EXPECT_FALSE(form_->grdDBGridSubType->Enabled());
+
+    form_->txtEditChipType->setText("CHIP1");
+    form_->txtEditControlFile->setText("#AL");
+    form_->btnOKClick(nullptr);
+    Scans();
+    EXPECT_EQ(settings_.StartLotNo, "NEWLOT1");
+    EXPECT_EQ(LogCount("MAILBOX D1 0"), 1u);
+    EXPECT_EQ(LogCount("MAILBOX D4 0"), 1u);
+    EXPECT_EQ(LogCount("MAILBOX D2 0"), 0u) << "station 2 is not in use";
+    EXPECT_EQ(Get("DB11.DBW46"), 0) << "station 1's reel size";
+    EXPECT_EQ(Get("DB11.DBW48"), 11) << "station 1's leader";
 }
 
 // A running lot is ended first; declining its end abandons the new lot before the dialog.
@@ -202,6 +249,90 @@ TEST_F(StartLotNewLot, AChipTypeFixedInTheDialogWithTheScanOptionAsksForTheReels
             captions.push_back(b.caption);
     EXPECT_EQ(captions, std::vector<std::string>{"Tape Barcode - ChipType Selection"});
     EXPECT_EQ(settings_.StartLotNo, "OLD1") << "the lot start is cancelled";
+}
+
+}  // namespace
+
+namespace {
+
+// The twin machine with dual lot: the start-lot window asks for the lot's side first, and the
+// side chosen there is the side whose DB52 lot bit the new lot sets and its end clears; side A's
+// lot keeps its bit. Closing the side dialog without a choice goes no further.
+class StartLotDualLot : public StartLotNewLot {
+protected:
+    StartLotDualLot()
+    {
+        frmCreateNewLot = nullptr;  // New Lot takes a new test program at once
+        kvtest::AddProduct("CHIP1");
+        frmTester = tester_.get();
+        frmDualLotSelection = &sides_;
+        singleManager_ = tester_->LotManager;
+        tester_->LotManager = &twin_;
+        twin_.SetActivated(true);
+        tester_->OrvoNet2->AllowMachineToRun = false;  // no lot on side B yet
+    }
+    ~StartLotDualLot() override
+    {
+        tester_->LotManager = singleManager_;
+        frmDualLotSelection = nullptr;
+        frmTester = nullptr;
+    }
+    void ChooseSide(const char* button)
+    {
+        dialogs_.onModal("frmDualLotSelection", [button](vcl::TForm& f) {
+            if (*button) f.find<vcl::TButton>(button)->Click();
+        });
+    }
+
+    std::unique_ptr<TfrmTester> tester_ = std::make_unique<TfrmTester>(nullptr);
+    TfrmDualLotSelection sides_{nullptr};
+    CLotManager twin_{tester_->OrvoNet1, tester_->OrvoNet2, true};
+    CLotManager* singleManager_ = nullptr;
+};
+
+TEST_F(StartLotDualLot, TheSideChosenAtShowIsTheSideOfTheLotsBit)
+{
+    Set("DB52.DBX151.3", 1);  // side A's lot runs
+    Set("DB52.DBX151.4", 0);
+    ASSERT_TRUE(db52_.ReadUserSettings());
+
+    ChooseSide("btnLotSelectB");
+    std::string caption;
+    dialogs_.onModal("frmStartLot", [&](vcl::TForm& f) {
+        auto& form = static_cast<TfrmStartLot&>(f);
+        caption = form.Caption();
+        form.btnNewLotClick(nullptr);
+        form.txtEditChipType->setText("CHIP1");
+        form.txtEditControlFile->setText("#AL");
+        form.NewLotNo = "LOTB1";
+        form.btnOKClick(nullptr);
+    });
+    form_->ShowModal();
+    Scans();
+    EXPECT_EQ(caption, "Start Lot - Side B");
+    EXPECT_EQ(twin_.CurrentSide, tester_->OrvoNet2);
+    EXPECT_EQ(settings_.StartLotNo, "LOTB1");
+    EXPECT_EQ(Get("DB52.DBX151.4"), 1);
+    EXPECT_EQ(Get("DB52.DBX151.3"), 1);
+
+    // Side B's lot ends: only its bit drops.
+    ChooseSide("btnLotSelectB");
+    dialogs_.onModal("frmStartLot",
+                     [](vcl::TForm& f) { static_cast<TfrmStartLot&>(f).RunEndLotModule(true); });
+    form_->ShowModal();
+    Scans();
+    EXPECT_EQ(Get("DB52.DBX151.4"), 0);
+    EXPECT_EQ(Get("DB52.DBX151.3"), 1) << "side A's lot still runs";
+
+    // No side chosen: nothing of the show runs but the way out.
+    ChooseSide("");
+    link_.StopRequest = false;
+    form_->btnClose->setEnabled(false);
+    dialogs_.onModal("frmStartLot", [&](vcl::TForm& f) { caption = f.Caption(); });
+    form_->ShowModal();
+    EXPECT_EQ(caption, "User Cancel Selection");
+    EXPECT_TRUE(form_->btnClose->Enabled());
+    EXPECT_FALSE(link_.StopRequest) << "the machine is not held for a start that was not chosen";
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include "model/LotManagement.h"
 #include "platform/db/Table.h"
 #include "platform/plc32/TestHooks.h"
+#include "platform/rtl/Files.h"
 #include "platform/vcl/ScriptedDialogs.h"
 #include "plc/PCPLC.h"
 #include "plc/PLCLinkSettings.h"
@@ -156,6 +157,33 @@ TEST_F(StartLotOk, LotManagementClearsTheSortBinsAndTellsAFailedStart)
     ASSERT_EQ(history_.size(), 1u);
     EXPECT_NE(history_[0].find("@# : NEW Lot : Lot management start lot fail! BAD/LOT"),
               std::string::npos);
+}
+
+// A lot number that names a summary but would make its lot log's name longer than a folder takes
+// is refused as a longer one is, so no lot runs without its log.
+TEST_F(StartLotOk, LotManagementRefusesALotWhoseLogCannotBeNamed)
+{
+    std::array<CTapeStation*, 6> stations{};
+    CLotManagement lots(0, stations.data(), nullptr, nullptr, nullptr, nullptr, nullptr, nullptr);
+    lots.ActivateLotManagement = true;
+    lots.AllowMachineToRun = false;  // no lot runs: New Lot has none to end first
+    form_->LotManagement = &lots;
+    for (std::size_t length : {235, 236, 300}) {
+        SCOPED_TRACE(length);
+        dialogs_.clear();
+        const std::string lot(length, 'L');
+        NewLot("CHIP1", "#AL", lot.c_str());
+        EXPECT_FALSE(lots.IsLotRunning);
+        ASSERT_FALSE(dialogs_.boxes().empty());
+        EXPECT_EQ(dialogs_.boxes().back().caption, "Start Lot - Lot Management");
+    }
+    // The longest whose log can be named starts and logs.
+    dialogs_.clear();
+    const std::string lot(234, 'L');
+    NewLot("CHIP1", "#AL", lot.c_str());
+    EXPECT_TRUE(lots.IsLotRunning);
+    EXPECT_TRUE(FileExists("LogFiles/" + lot + "_LotManagementLog.txt"));
+    for (const auto& b : dialogs_.boxes()) ADD_FAILURE() << b.caption << ": " << b.text;
 }
 
 // With "#BS" OK first has the operator set up the reels; cancelling that leaves the form waiting

@@ -32,8 +32,8 @@ TEST_F(StartLotRemote, NewLotCodesAreDecidedBeforeAnythingChanges)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.chip) + " " + c.lot);
-        lots_.ActivateLotManagement = c.running;
-        lots_.AllowMachineToRun = c.running;
+        lots_.ActivateLotManagement = true;
+        lots_.IsLotRunning = c.running;
         link_.StopRequest = false;
         EXPECT_EQ(form_->RemoteNewLot(c.chip, c.lot, ""), c.code);
         EXPECT_FALSE(link_.StopRequest) << "a refused lot holds nothing";

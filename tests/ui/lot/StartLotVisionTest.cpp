@@ -1,8 +1,10 @@
 // The lot start's vision recipe transfer against two vision simulators on ptys: who is told which
 // lot name and recipe, in which order, and what each lot flow shows when a vision refuses.
 #include "core/GlobalVariable.h"
+#include "hostlink/HostFileLink.h"
 #include "links/tester/StatusIndication.h"
 #include "links/vision/Vision.h"
+#include "model/CreateNewLot.h"
 #include "model/LotID.h"
 #include "platform/db/Table.h"
 #include "platform/serial/ComDevice.h"
@@ -12,6 +14,7 @@
 #include "tests/support/EventLoop.h"
 #include "tests/support/PtyPair.h"
 #include "model/DMChip.h"
+#include "tests/ui/lot/LotStartFixture.h"
 #include "ui/lot/StartLot.h"
 
 #include <gtest/gtest.h>
@@ -382,6 +385,83 @@ TEST_F(StartLotVision, ContinueAsksCustomerOnesVisionForItsBarcodeInspection)
     EXPECT_EQ(Sent(*rig.simA, 1), Frames{"<LDBARCODE>"});
     EXPECT_TRUE(form_->OptionBoxes[controlfile::BarcodeInspection]->Checked());
     EXPECT_TRUE(plc.BarcodeInspectionActivated);
+}
+
+// The New Lot paths reach the transfer with their own variants: the chip type fixed in the new-lot
+// dialog refuses without the standard variant's box, and a kept test program tells vision B too.
+class StartLotVisionNewLot : public StartLotVision {
+protected:
+    StartLotVisionNewLot()
+    {
+        frmCreateNewLot = dialog_.get();
+        dialog_->Links.Settings = &settings_;
+        settings_.StaffID = "S7";
+        settings_.VisionProvider = 1;
+        settings_.ActivateVision = true;
+        settings_.ActivateVision2 = true;
+    }
+    ~StartLotVisionNewLot() override { frmCreateNewLot = nullptr; }
+    // The operator's new lot LOT9: program 0 continues the test program, 1 takes a new one; a
+    // chip type given is fixed in the dialog's filter.
+    void Answer(int program, const char* chipFilter)
+    {
+        dialogs_.onModal("frmCreateNewLot", [program, chipFilter](vcl::TForm& f) {
+            auto& d = static_cast<TfrmCreateNewLot&>(f);
+            d.txtLotInputQty->setText("100");
+            d.txtOperatorID->setText("OP1");
+            d.txtEditLotStHeaderLotNo->setText("LOT9");
+            d.rgTestProgram->setItemIndex(program);
+            if (*chipFilter) d.editChiptypeFilter->setText(chipFilter);
+            d.btnOKClick(nullptr);
+        });
+    }
+
+    std::unique_ptr<TfrmCreateNewLot> dialog_ = std::make_unique<TfrmCreateNewLot>(nullptr);
+};
+
+TEST_F(StartLotVisionNewLot, AChipTypeFixedInTheDialogRefusesWithoutTheStandardBox)
+{
+    kvtest::AddProduct("CHIP7", "#R1");
+    VisionRig rig(settings_, machineType_, visionsim::Kind::Vitrox, {}, Nak("NEW"));
+    form_->Vision = &rig.form;
+    Answer(1, "CHIP7");
+    form_->btnNewLotClick(nullptr);
+    EXPECT_EQ(Sent(*rig.simB, 2), Vitrox("PKG1", "LOT9@OP1"));
+    EXPECT_EQ(TransferBoxes(), std::vector<std::string>{}) << "the chip-type variant shows none";
+    ASSERT_FALSE(history_.empty());
+    EXPECT_NE(history_.back().find("@# : Vision B Start Lot : Unable to transfer vision recipe to "
+                                   "Vision System!"),
+              std::string::npos)
+        << history_.back();
+    EXPECT_NE(settings_.StartLotNo, "LOT9");
+    EXPECT_TRUE(CLotID().IsFree("LOT9"));
+}
+
+TEST_F(StartLotVisionNewLot, AKeptTestProgramTellsBothVisions)
+{
+    kvtest::AddProduct("CHIP1", "#R1");
+    settings_.ControlFile = "#R1";
+    settings_.MC1TestFile = "CHIP1_ZU300No1TestFile";
+    settings_.MC2TestFile = "CHIP1_ZU300No2TestFile";
+    settings_.MC1CalFile = "CHIP1_ZU300No1CalFile";
+    settings_.MC2CalFile = "CHIP1_ZU300No2CalFile";
+    form_->LoadLastUsedLot();
+    form_->ParseControlFile("#R1");
+    COrvoNet side("A", "\\Software\\Velmarke\\Kavron\\OrvoNet1", 0, nullptr, nullptr, nullptr,
+                  nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr);
+    side.AllowMachineToRun = false;
+    side.AllowContinueReel = true;
+    side.SaveSettings(false);
+    form_->HostSide = &side;
+    VisionRig rig(settings_, machineType_, visionsim::Kind::Vitrox, {}, {});
+    form_->Vision = &rig.form;
+    Answer(0, "");
+    form_->btnNewLotClick(nullptr);
+    EXPECT_EQ(form_->paMessage->Caption(), "NEW Lot(CT): Successful");
+    EXPECT_EQ(Sent(*rig.simA, 2), Vitrox("PKG1", "LOT9@OP1"));
+    EXPECT_EQ(Sent(*rig.simB, 2), Vitrox("PKG1", "LOT9@OP1"));
+    EXPECT_EQ(settings_.StartLotNo, "LOT9");
+    form_->HostSide = nullptr;
 }
 
 }  // namespace
