@@ -11,6 +11,8 @@
 #include "links/tester/Tester.h"
 #include "model/ReassignBin.h"
 #include "links/tester/TesterHandOverPeers.h"
+#include "links/tester/TesterQMBindings.h"
+#include "sequence/MainThreadHost.h"
 #include "links/vision/Vision.h"
 #include "model/CreateNewLot.h"
 #include "reports/MachineStats.h"
@@ -26,7 +28,10 @@
 
 namespace {
 
-void Add(std::vector<HookState>& out, const char* name, bool bound) { out.push_back({name, bound}); }
+void Add(std::vector<HookState>& out, const char* name, bool bound)
+{
+    out.push_back({name, bound});
+}
 
 // A question the tester form's peers answer themselves: &Derived::F names the interface's member
 // when the class does not declare its own.
@@ -90,12 +95,17 @@ void LinksStructs(std::vector<HookState>& out)
     if (frmCreateNewLot) {
         const TCreateNewLotLinks& l = frmCreateNewLot->Links;
         Add(out, "TCreateNewLotLinks::RecipeDatabase.Activated", bool(l.RecipeDatabase.Activated));
-        Add(out, "TCreateNewLotLinks::RecipeDatabase.PriorityByMachineId", bool(l.RecipeDatabase.PriorityByMachineId));
+        Add(out, "TCreateNewLotLinks::RecipeDatabase.PriorityByMachineId",
+            bool(l.RecipeDatabase.PriorityByMachineId));
         Add(out, "TCreateNewLotLinks::RecipeDatabase.Connect", bool(l.RecipeDatabase.Connect));
-        Add(out, "TCreateNewLotLinks::RecipeDatabase.Disconnect", bool(l.RecipeDatabase.Disconnect));
-        Add(out, "TCreateNewLotLinks::RecipeDatabase.WriteRecipeFileHeader", bool(l.RecipeDatabase.WriteRecipeFileHeader));
-        Add(out, "TCreateNewLotLinks::RecipeDatabase.RetrieveDevice", bool(l.RecipeDatabase.RetrieveDevice));
-        Add(out, "TCreateNewLotLinks::RecipeDatabase.StatusText", bool(l.RecipeDatabase.StatusText));
+        Add(out, "TCreateNewLotLinks::RecipeDatabase.Disconnect",
+            bool(l.RecipeDatabase.Disconnect));
+        Add(out, "TCreateNewLotLinks::RecipeDatabase.WriteRecipeFileHeader",
+            bool(l.RecipeDatabase.WriteRecipeFileHeader));
+        Add(out, "TCreateNewLotLinks::RecipeDatabase.RetrieveDevice",
+            bool(l.RecipeDatabase.RetrieveDevice));
+        Add(out, "TCreateNewLotLinks::RecipeDatabase.StatusText",
+            bool(l.RecipeDatabase.StatusText));
         Add(out, "TCreateNewLotLinks::CustomerID", bool(l.CustomerID));
         Add(out, "TCreateNewLotLinks::ScannerTimeOutMs", bool(l.ScannerTimeOutMs));
         Add(out, "TCreateNewLotLinks::MachineCapability", bool(l.MachineCapability));
@@ -178,7 +188,8 @@ void LinksStructs(std::vector<HookState>& out)
         Add(out, "TVisionLinks::StatusDialog", bool(l.StatusDialog));
         Add(out, "TVisionLinks::UnitIDTesterActivated", bool(l.UnitIDTesterActivated));
         Add(out, "TVisionLinks::BarcodeInspectionActivated", bool(l.BarcodeInspectionActivated));
-        Add(out, "TVisionLinks::SetBarcodeInspectionActivated", bool(l.SetBarcodeInspectionActivated));
+        Add(out, "TVisionLinks::SetBarcodeInspectionActivated",
+            bool(l.SetBarcodeInspectionActivated));
         Add(out, "TVisionLinks::TopVisionUnitIDReceived", bool(l.TopVisionUnitIDReceived));
         Add(out, "TVisionLinks::SetStopRequest", bool(l.SetStopRequest));
         Add(out, "TVisionLinks::PostErrorWithText", bool(l.PostErrorWithText));
@@ -237,67 +248,233 @@ void LinksStructs(std::vector<HookState>& out)
         Add(out, "TReassignBinLinks::InsertLogLine", bool(l.InsertLogLine));
         Add(out, "TReassignBinLinks::StartFullBinMapTransfer", bool(l.StartFullBinMapTransfer));
     }
+    if (frmTester) {
+        const TTesterQMBindings& l = frmTester->QMBindings;
+        Add(out, "TTesterQMBindings::MachineType", bool(l.MachineType));
+        Add(out, "TTesterQMBindings::SetLotPrerunActive", bool(l.SetLotPrerunActive));
+        Add(out, "TTesterQMBindings::LotPrerunActive", bool(l.LotPrerunActive));
+        Add(out, "TTesterQMBindings::ClearLotData", bool(l.ClearLotData));
+        Add(out, "TTesterQMBindings::ResetTesterCounters", bool(l.ResetTesterCounters));
+        Add(out, "TTesterQMBindings::SendLotProtocol", bool(l.SendLotProtocol));
+        Add(out, "TTesterQMBindings::RunLotStart", bool(l.RunLotStart));
+        Add(out, "TTesterQMBindings::RemotePreRunBeginLot", bool(l.RemotePreRunBeginLot));
+        Add(out, "TTesterQMBindings::RemoteNewLot", bool(l.RemoteNewLot));
+        Add(out, "TTesterQMBindings::RemoteReRegisterChipType", bool(l.RemoteReRegisterChipType));
+        Add(out, "TTesterQMBindings::OpenReassignment", bool(l.OpenReassignment));
+        Add(out, "TTesterQMBindings::ResetTesterPort", bool(l.ResetTesterPort));
+        Add(out, "TTesterQMBindings::LogDatalogHeader", bool(l.LogDatalogHeader));
+        Add(out, "TTesterQMBindings::LogDatalog", bool(l.LogDatalog));
+        Add(out, "TTesterQMBindings::LogSummary", bool(l.LogSummary));
+        Add(out, "TTesterQMBindings::HasTester1", bool(l.HasTester1));
+        Add(out, "TTesterQMBindings::HasTester2", bool(l.HasTester2));
+        Add(out, "TTesterQMBindings::AddOnlineLogLine", bool(l.AddOnlineLogLine));
+        Add(out, "TTesterQMBindings::TestModeText", bool(l.TestModeText));
+        Add(out, "TTesterQMBindings::SideActivated", bool(l.SideActivated));
+        Add(out, "TTesterQMBindings::QueryBinDefinitions", bool(l.QueryBinDefinitions));
+        Add(out, "TTesterQMBindings::ApplySmartBinDefinitions", bool(l.ApplySmartBinDefinitions));
+        Add(out, "TTesterQMBindings::ApplySmartBinDefinitionsDualDrawer",
+            bool(l.ApplySmartBinDefinitionsDualDrawer));
+        Add(out, "TTesterQMBindings::TapeBauNo", bool(l.TapeBauNo));
+        Add(out, "TTesterQMBindings::TapeRequiredQuantity", bool(l.TapeRequiredQuantity));
+        Add(out, "TTesterQMBindings::TapeScannerActivated", bool(l.TapeScannerActivated));
+        Add(out, "TTesterQMBindings::BarcodeScanOption", bool(l.BarcodeScanOption));
+        Add(out, "TTesterQMBindings::ScannedLabelData", bool(l.ScannedLabelData));
+        Add(out, "TTesterQMBindings::DetapeTapedRecord", bool(l.DetapeTapedRecord));
+        Add(out, "TTesterQMBindings::ClearDetapeTapedRecord", bool(l.ClearDetapeTapedRecord));
+        Add(out, "TTesterQMBindings::DetapeRunningRecord", bool(l.DetapeRunningRecord));
+        Add(out, "TTesterQMBindings::DetapeTotalReelQty", bool(l.DetapeTotalReelQty));
+        Add(out, "TTesterQMBindings::DetapedQty", bool(l.DetapedQty));
+        Add(out, "TTesterQMBindings::PostProgramError", bool(l.PostProgramError));
+    }
+    if (frmMainForm) {
+        const TMainThreadHost l = frmMainForm->MainThreadHost();
+        Add(out, "TMainThreadHost::MachineType", bool(l.MachineType));
+        Add(out, "TMainThreadHost::DebugMode", bool(l.DebugMode));
+        Add(out, "TMainThreadHost::DetapeActivated", bool(l.DetapeActivated));
+        Add(out, "TMainThreadHost::LotPrerunActive", bool(l.LotPrerunActive));
+        Add(out, "TMainThreadHost::PostProgramError", bool(l.PostProgramError));
+        Add(out, "TMainThreadHost::ShowPlcError", bool(l.ShowPlcError));
+        Add(out, "TMainThreadHost::ResetErrorIfVisible", bool(l.ResetErrorIfVisible));
+        Add(out, "TMainThreadHost::LotManagementActive", bool(l.LotManagementActive));
+        Add(out, "TMainThreadHost::LotManagementAllowsRun", bool(l.LotManagementAllowsRun));
+        Add(out, "TMainThreadHost::Side1AllowsRun", bool(l.Side1AllowsRun));
+        Add(out, "TMainThreadHost::Side2AllowsRun", bool(l.Side2AllowsRun));
+        Add(out, "TMainThreadHost::StartLot", bool(l.StartLot));
+        Add(out, "TMainThreadHost::RunEndLotModule", bool(l.RunEndLotModule));
+        Add(out, "TMainThreadHost::EndLotButton", bool(l.EndLotButton));
+        Add(out, "TMainThreadHost::StepperReference", bool(l.StepperReference));
+        Add(out, "TMainThreadHost::AckLotFunction", bool(l.AckLotFunction));
+        Add(out, "TMainThreadHost::SmartBinActivated", bool(l.SmartBinActivated));
+        Add(out, "TMainThreadHost::BinFullReachThreshold", bool(l.BinFullReachThreshold));
+        Add(out, "TMainThreadHost::GetSendBinFullReachCommand", bool(l.GetSendBinFullReachCommand));
+        Add(out, "TMainThreadHost::SetSendBinFullReachCommand", bool(l.SetSendBinFullReachCommand));
+        Add(out, "TMainThreadHost::HasFreeLocationBinDualDrawer",
+            bool(l.HasFreeLocationBinDualDrawer));
+        Add(out, "TMainThreadHost::LocationBinPgmBin", bool(l.LocationBinPgmBin));
+        Add(out, "TMainThreadHost::SendBinFullReach", bool(l.SendBinFullReach));
+        Add(out, "TMainThreadHost::AddTesterLogLine", bool(l.AddTesterLogLine));
+        Add(out, "TMainThreadHost::RefreshYieldPages", bool(l.RefreshYieldPages));
+        Add(out, "TMainThreadHost::RefreshPLCCounterLabels", bool(l.RefreshPLCCounterLabels));
+        Add(out, "TMainThreadHost::RefreshHighYieldBinPages", bool(l.RefreshHighYieldBinPages));
+        Add(out, "TMainThreadHost::RefreshHighYieldBinResultMapping",
+            bool(l.RefreshHighYieldBinResultMapping));
+        Add(out, "TMainThreadHost::PostHighYieldBinMessage", bool(l.PostHighYieldBinMessage));
+        Add(out, "TMainThreadHost::TapeStationCounter", bool(l.TapeStationCounter));
+        Add(out, "TMainThreadHost::TapeScannerReady", bool(l.TapeScannerReady));
+        Add(out, "TMainThreadHost::TriggerTapeStationScan", bool(l.TriggerTapeStationScan));
+        Add(out, "TMainThreadHost::UpdateScanByIndex", bool(l.UpdateScanByIndex));
+        Add(out, "TMainThreadHost::PartialOrFullReelAbortFeature",
+            bool(l.PartialOrFullReelAbortFeature));
+        Add(out, "TMainThreadHost::TapeAbortQASampleAutoCut", bool(l.TapeAbortQASampleAutoCut));
+        Add(out, "TMainThreadHost::SetTapeFlag", bool(l.SetTapeFlag));
+        Add(out, "TMainThreadHost::ShowSamplingReached", bool(l.ShowSamplingReached));
+        Add(out, "TMainThreadHost::EnableSamplingButton", bool(l.EnableSamplingButton));
+        Add(out, "TMainThreadHost::TapeSampleRequested", bool(l.TapeSampleRequested));
+        Add(out, "TMainThreadHost::TapePanelRed", bool(l.TapePanelRed));
+        Add(out, "TMainThreadHost::DetapeCounter", bool(l.DetapeCounter));
+        Add(out, "TMainThreadHost::UnitIdActivated", bool(l.UnitIdActivated));
+        Add(out, "TMainThreadHost::RefreshUnitIdCounters", bool(l.RefreshUnitIdCounters));
+        Add(out, "TMainThreadHost::MachineDataCount", bool(l.MachineDataCount));
+    }
 }
 
 void HandOverPeers(std::vector<HookState>& out)
 {
-    Peer(out, "AddTestBinRecord", Overrides(&TTesterHandOverPeers::AddTestBinRecord, &IHandOverPeers::AddTestBinRecord));
-    Peer(out, "AddVisionBinRecord", Overrides(&TTesterHandOverPeers::AddVisionBinRecord, &IHandOverPeers::AddVisionBinRecord));
-    Peer(out, "CheckTapeReelEnd", Overrides(&TTesterHandOverPeers::CheckTapeReelEnd, &IHandOverPeers::CheckTapeReelEnd));
-    Peer(out, "ClearEndLotConfirmed", Overrides(&TTesterHandOverPeers::ClearEndLotConfirmed, &IHandOverPeers::ClearEndLotConfirmed));
-    Peer(out, "DatalogDiagnosticChecked", Overrides(&TTesterHandOverPeers::DatalogDiagnosticChecked, &IHandOverPeers::DatalogDiagnosticChecked));
-    Peer(out, "DetapeAbortAcknowledged", Overrides(&TTesterHandOverPeers::DetapeAbortAcknowledged, &IHandOverPeers::DetapeAbortAcknowledged));
-    Peer(out, "DetapeTapeReportAcknowledged", Overrides(&TTesterHandOverPeers::DetapeTapeReportAcknowledged, &IHandOverPeers::DetapeTapeReportAcknowledged));
-    Peer(out, "EndLotConfirmed", Overrides(&TTesterHandOverPeers::EndLotConfirmed, &IHandOverPeers::EndLotConfirmed));
+    Peer(out, "AddTestBinRecord",
+         Overrides(&TTesterHandOverPeers::AddTestBinRecord, &IHandOverPeers::AddTestBinRecord));
+    Peer(out, "AddVisionBinRecord",
+         Overrides(&TTesterHandOverPeers::AddVisionBinRecord, &IHandOverPeers::AddVisionBinRecord));
+    Peer(out, "CheckTapeReelEnd",
+         Overrides(&TTesterHandOverPeers::CheckTapeReelEnd, &IHandOverPeers::CheckTapeReelEnd));
+    Peer(out, "ClearEndLotConfirmed",
+         Overrides(&TTesterHandOverPeers::ClearEndLotConfirmed,
+                   &IHandOverPeers::ClearEndLotConfirmed));
+    Peer(out, "DatalogDiagnosticChecked",
+         Overrides(&TTesterHandOverPeers::DatalogDiagnosticChecked,
+                   &IHandOverPeers::DatalogDiagnosticChecked));
+    Peer(out, "DetapeAbortAcknowledged",
+         Overrides(&TTesterHandOverPeers::DetapeAbortAcknowledged,
+                   &IHandOverPeers::DetapeAbortAcknowledged));
+    Peer(out, "DetapeTapeReportAcknowledged",
+         Overrides(&TTesterHandOverPeers::DetapeTapeReportAcknowledged,
+                   &IHandOverPeers::DetapeTapeReportAcknowledged));
+    Peer(out, "EndLotConfirmed",
+         Overrides(&TTesterHandOverPeers::EndLotConfirmed, &IHandOverPeers::EndLotConfirmed));
     Peer(out, "FCBinNo", Overrides(&TTesterHandOverPeers::FCBinNo, &IHandOverPeers::FCBinNo));
-    Peer(out, "MachineStopped", Overrides(&TTesterHandOverPeers::MachineStopped, &IHandOverPeers::MachineStopped));
-    Peer(out, "ProcessDetapeInfo", Overrides(&TTesterHandOverPeers::ProcessDetapeInfo, &IHandOverPeers::ProcessDetapeInfo));
-    Peer(out, "QMAckReceived", Overrides(&TTesterHandOverPeers::QMAckReceived, &IHandOverPeers::QMAckReceived));
-    Peer(out, "QMConnectServer", Overrides(&TTesterHandOverPeers::QMConnectServer, &IHandOverPeers::QMConnectServer));
-    Peer(out, "QMDatalogType", Overrides(&TTesterHandOverPeers::QMDatalogType, &IHandOverPeers::QMDatalogType));
-    Peer(out, "QMLastDatalog", Overrides(&TTesterHandOverPeers::QMLastDatalog, &IHandOverPeers::QMLastDatalog));
-    Peer(out, "QMReelOption", Overrides(&TTesterHandOverPeers::QMReelOption, &IHandOverPeers::QMReelOption));
-    Peer(out, "QMReplyPending", Overrides(&TTesterHandOverPeers::QMReplyPending, &IHandOverPeers::QMReplyPending));
-    Peer(out, "QMSendCombinedDatalog", Overrides(&TTesterHandOverPeers::QMSendCombinedDatalog, &IHandOverPeers::QMSendCombinedDatalog));
-    Peer(out, "QMSendDatalog", Overrides(&TTesterHandOverPeers::QMSendDatalog, &IHandOverPeers::QMSendDatalog));
-    Peer(out, "ReportLine", Overrides(&TTesterHandOverPeers::ReportLine, &IHandOverPeers::ReportLine));
-    Peer(out, "RestoreDetapeGroupBox", Overrides(&TTesterHandOverPeers::RestoreDetapeGroupBox, &IHandOverPeers::RestoreDetapeGroupBox));
-    Peer(out, "SETVARType", Overrides(&TTesterHandOverPeers::SETVARType, &IHandOverPeers::SETVARType));
-    Peer(out, "SendDetapeAbortReport", Overrides(&TTesterHandOverPeers::SendDetapeAbortReport, &IHandOverPeers::SendDetapeAbortReport));
-    Peer(out, "SendDetapeTapeReelReport", Overrides(&TTesterHandOverPeers::SendDetapeTapeReelReport, &IHandOverPeers::SendDetapeTapeReelReport));
-    Peer(out, "SendTapeReelReport", Overrides(&TTesterHandOverPeers::SendTapeReelReport, &IHandOverPeers::SendTapeReelReport));
-    Peer(out, "SetDetapeAbortAcknowledged", Overrides(&TTesterHandOverPeers::SetDetapeAbortAcknowledged, &IHandOverPeers::SetDetapeAbortAcknowledged));
-    Peer(out, "SetDetapeTapeReportAcknowledged", Overrides(&TTesterHandOverPeers::SetDetapeTapeReportAcknowledged, &IHandOverPeers::SetDetapeTapeReportAcknowledged));
-    Peer(out, "SetQMAckReceived", Overrides(&TTesterHandOverPeers::SetQMAckReceived, &IHandOverPeers::SetQMAckReceived));
-    Peer(out, "SetQMReplyPending", Overrides(&TTesterHandOverPeers::SetQMReplyPending, &IHandOverPeers::SetQMReplyPending));
-    Peer(out, "SetTCPSETVARAcknowledged", Overrides(&TTesterHandOverPeers::SetTCPSETVARAcknowledged, &IHandOverPeers::SetTCPSETVARAcknowledged));
-    Peer(out, "SetTCPSETVARSent", Overrides(&TTesterHandOverPeers::SetTCPSETVARSent, &IHandOverPeers::SetTCPSETVARSent));
-    Peer(out, "SetTapeReportAcknowledged", Overrides(&TTesterHandOverPeers::SetTapeReportAcknowledged, &IHandOverPeers::SetTapeReportAcknowledged));
-    Peer(out, "StationActivated", Overrides(&TTesterHandOverPeers::StationActivated, &IHandOverPeers::StationActivated));
-    Peer(out, "TCPConnectTester", Overrides(&TTesterHandOverPeers::TCPConnectTester, &IHandOverPeers::TCPConnectTester));
-    Peer(out, "TCPConnected", Overrides(&TTesterHandOverPeers::TCPConnected, &IHandOverPeers::TCPConnected));
-    Peer(out, "TCPGetResultBin", Overrides(&TTesterHandOverPeers::TCPGetResultBin, &IHandOverPeers::TCPGetResultBin));
-    Peer(out, "TCPIPDiagnosticChecked", Overrides(&TTesterHandOverPeers::TCPIPDiagnosticChecked, &IHandOverPeers::TCPIPDiagnosticChecked));
-    Peer(out, "TCPLastDataRequest", Overrides(&TTesterHandOverPeers::TCPLastDataRequest, &IHandOverPeers::TCPLastDataRequest));
-    Peer(out, "TCPLastSetVar", Overrides(&TTesterHandOverPeers::TCPLastSetVar, &IHandOverPeers::TCPLastSetVar));
-    Peer(out, "TCPPositionTester", Overrides(&TTesterHandOverPeers::TCPPositionTester, &IHandOverPeers::TCPPositionTester));
-    Peer(out, "TCPSETVARAcknowledged", Overrides(&TTesterHandOverPeers::TCPSETVARAcknowledged, &IHandOverPeers::TCPSETVARAcknowledged));
-    Peer(out, "TCPSETVARSent", Overrides(&TTesterHandOverPeers::TCPSETVARSent, &IHandOverPeers::TCPSETVARSent));
-    Peer(out, "TCPSendDataRequest", Overrides(&TTesterHandOverPeers::TCPSendDataRequest, &IHandOverPeers::TCPSendDataRequest));
-    Peer(out, "TCPSendFTBin", Overrides(&TTesterHandOverPeers::TCPSendFTBin, &IHandOverPeers::TCPSendFTBin));
-    Peer(out, "TCPSendSplitTestAndFTBin", Overrides(&TTesterHandOverPeers::TCPSendSplitTestAndFTBin, &IHandOverPeers::TCPSendSplitTestAndFTBin));
-    Peer(out, "TCPSendSplitTestBin", Overrides(&TTesterHandOverPeers::TCPSendSplitTestBin, &IHandOverPeers::TCPSendSplitTestBin));
-    Peer(out, "TCPShiftResults", Overrides(&TTesterHandOverPeers::TCPShiftResults, &IHandOverPeers::TCPShiftResults));
-    Peer(out, "TapeReportAcknowledged", Overrides(&TTesterHandOverPeers::TapeReportAcknowledged, &IHandOverPeers::TapeReportAcknowledged));
-    Peer(out, "TapeStationActivated", Overrides(&TTesterHandOverPeers::TapeStationActivated, &IHandOverPeers::TapeStationActivated));
-    Peer(out, "UnitIDActivated", Overrides(&TTesterHandOverPeers::UnitIDActivated, &IHandOverPeers::UnitIDActivated));
-    Peer(out, "UnitIDAtTestPosition", Overrides(&TTesterHandOverPeers::UnitIDAtTestPosition, &IHandOverPeers::UnitIDAtTestPosition));
-    Peer(out, "UnitIDSend", Overrides(&TTesterHandOverPeers::UnitIDSend, &IHandOverPeers::UnitIDSend));
-    Peer(out, "UnitIDShift", Overrides(&TTesterHandOverPeers::UnitIDShift, &IHandOverPeers::UnitIDShift));
-    Peer(out, "UnitIDVisionBarcodeInspection", Overrides(&TTesterHandOverPeers::UnitIDVisionBarcodeInspection, &IHandOverPeers::UnitIDVisionBarcodeInspection));
-    Peer(out, "WriteDetapeInputRecord", Overrides(&TTesterHandOverPeers::WriteDetapeInputRecord, &IHandOverPeers::WriteDetapeInputRecord));
-    Peer(out, "WriteFullBinMap", Overrides(&TTesterHandOverPeers::WriteFullBinMap, &IHandOverPeers::WriteFullBinMap));
-    Peer(out, "WriteReelTapedQuantity", Overrides(&TTesterHandOverPeers::WriteReelTapedQuantity, &IHandOverPeers::WriteReelTapedQuantity));
+    Peer(out, "MachineStopped",
+         Overrides(&TTesterHandOverPeers::MachineStopped, &IHandOverPeers::MachineStopped));
+    Peer(out, "ProcessDetapeInfo",
+         Overrides(&TTesterHandOverPeers::ProcessDetapeInfo, &IHandOverPeers::ProcessDetapeInfo));
+    Peer(out, "QMAckReceived",
+         Overrides(&TTesterHandOverPeers::QMAckReceived, &IHandOverPeers::QMAckReceived));
+    Peer(out, "QMConnectServer",
+         Overrides(&TTesterHandOverPeers::QMConnectServer, &IHandOverPeers::QMConnectServer));
+    Peer(out, "QMDatalogType",
+         Overrides(&TTesterHandOverPeers::QMDatalogType, &IHandOverPeers::QMDatalogType));
+    Peer(out, "QMLastDatalog",
+         Overrides(&TTesterHandOverPeers::QMLastDatalog, &IHandOverPeers::QMLastDatalog));
+    Peer(out, "QMReelOption",
+         Overrides(&TTesterHandOverPeers::QMReelOption, &IHandOverPeers::QMReelOption));
+    Peer(out, "QMReplyPending",
+         Overrides(&TTesterHandOverPeers::QMReplyPending, &IHandOverPeers::QMReplyPending));
+    Peer(out, "QMSendCombinedDatalog",
+         Overrides(&TTesterHandOverPeers::QMSendCombinedDatalog,
+                   &IHandOverPeers::QMSendCombinedDatalog));
+    Peer(out, "QMSendDatalog",
+         Overrides(&TTesterHandOverPeers::QMSendDatalog, &IHandOverPeers::QMSendDatalog));
+    Peer(out, "ReportLine",
+         Overrides(&TTesterHandOverPeers::ReportLine, &IHandOverPeers::ReportLine));
+    Peer(out, "RestoreDetapeGroupBox",
+         Overrides(&TTesterHandOverPeers::RestoreDetapeGroupBox,
+                   &IHandOverPeers::RestoreDetapeGroupBox));
+    Peer(out, "SETVARType",
+         Overrides(&TTesterHandOverPeers::SETVARType, &IHandOverPeers::SETVARType));
+    Peer(out, "SendDetapeAbortReport",
+         Overrides(&TTesterHandOverPeers::SendDetapeAbortReport,
+                   &IHandOverPeers::SendDetapeAbortReport));
+    Peer(out, "SendDetapeTapeReelReport",
+         Overrides(&TTesterHandOverPeers::SendDetapeTapeReelReport,
+                   &IHandOverPeers::SendDetapeTapeReelReport));
+    Peer(out, "SendTapeReelReport",
+         Overrides(&TTesterHandOverPeers::SendTapeReelReport, &IHandOverPeers::SendTapeReelReport));
+    Peer(out, "SetDetapeAbortAcknowledged",
+         Overrides(&TTesterHandOverPeers::SetDetapeAbortAcknowledged,
+                   &IHandOverPeers::SetDetapeAbortAcknowledged));
+    Peer(out, "SetDetapeTapeReportAcknowledged",
+         Overrides(&TTesterHandOverPeers::SetDetapeTapeReportAcknowledged,
+                   &IHandOverPeers::SetDetapeTapeReportAcknowledged));
+    Peer(out, "SetQMAckReceived",
+         Overrides(&TTesterHandOverPeers::SetQMAckReceived, &IHandOverPeers::SetQMAckReceived));
+    Peer(out, "SetQMReplyPending",
+         Overrides(&TTesterHandOverPeers::SetQMReplyPending, &IHandOverPeers::SetQMReplyPending));
+    Peer(out, "SetTCPSETVARAcknowledged",
+         Overrides(&TTesterHandOverPeers::SetTCPSETVARAcknowledged,
+                   &IHandOverPeers::SetTCPSETVARAcknowledged));
+    Peer(out, "SetTCPSETVARSent",
+         Overrides(&TTesterHandOverPeers::SetTCPSETVARSent, &IHandOverPeers::SetTCPSETVARSent));
+    Peer(out, "SetTapeReportAcknowledged",
+         Overrides(&TTesterHandOverPeers::SetTapeReportAcknowledged,
+                   &IHandOverPeers::SetTapeReportAcknowledged));
+    Peer(out, "StationActivated",
+         Overrides(&TTesterHandOverPeers::StationActivated, &IHandOverPeers::StationActivated));
+    Peer(out, "TCPConnectTester",
+         Overrides(&TTesterHandOverPeers::TCPConnectTester, &IHandOverPeers::TCPConnectTester));
+    Peer(out, "TCPConnected",
+         Overrides(&TTesterHandOverPeers::TCPConnected, &IHandOverPeers::TCPConnected));
+    Peer(out, "TCPGetResultBin",
+         Overrides(&TTesterHandOverPeers::TCPGetResultBin, &IHandOverPeers::TCPGetResultBin));
+    Peer(out, "TCPIPDiagnosticChecked",
+         Overrides(&TTesterHandOverPeers::TCPIPDiagnosticChecked,
+                   &IHandOverPeers::TCPIPDiagnosticChecked));
+    Peer(out, "TCPLastDataRequest",
+         Overrides(&TTesterHandOverPeers::TCPLastDataRequest, &IHandOverPeers::TCPLastDataRequest));
+    Peer(out, "TCPLastSetVar",
+         Overrides(&TTesterHandOverPeers::TCPLastSetVar, &IHandOverPeers::TCPLastSetVar));
+    Peer(out, "TCPPositionTester",
+         Overrides(&TTesterHandOverPeers::TCPPositionTester, &IHandOverPeers::TCPPositionTester));
+    Peer(out, "TCPSETVARAcknowledged",
+         Overrides(&TTesterHandOverPeers::TCPSETVARAcknowledged,
+                   &IHandOverPeers::TCPSETVARAcknowledged));
+    Peer(out, "TCPSETVARSent",
+         Overrides(&TTesterHandOverPeers::TCPSETVARSent, &IHandOverPeers::TCPSETVARSent));
+    Peer(out, "TCPSendDataRequest",
+         Overrides(&TTesterHandOverPeers::TCPSendDataRequest, &IHandOverPeers::TCPSendDataRequest));
+    Peer(out, "TCPSendFTBin",
+         Overrides(&TTesterHandOverPeers::TCPSendFTBin, &IHandOverPeers::TCPSendFTBin));
+    Peer(out, "TCPSendSplitTestAndFTBin",
+         Overrides(&TTesterHandOverPeers::TCPSendSplitTestAndFTBin,
+                   &IHandOverPeers::TCPSendSplitTestAndFTBin));
+    Peer(out, "TCPSendSplitTestBin",
+         Overrides(&TTesterHandOverPeers::TCPSendSplitTestBin,
+                   &IHandOverPeers::TCPSendSplitTestBin));
+    Peer(out, "TCPShiftResults",
+         Overrides(&TTesterHandOverPeers::TCPShiftResults, &IHandOverPeers::TCPShiftResults));
+    Peer(out, "TapeReportAcknowledged",
+         Overrides(&TTesterHandOverPeers::TapeReportAcknowledged,
+                   &IHandOverPeers::TapeReportAcknowledged));
+    Peer(out, "TapeStationActivated",
+         Overrides(&TTesterHandOverPeers::TapeStationActivated,
+                   &IHandOverPeers::TapeStationActivated));
+    Peer(out, "UnitIDActivated",
+         Overrides(&TTesterHandOverPeers::UnitIDActivated, &IHandOverPeers::UnitIDActivated));
+    Peer(out, "UnitIDAtTestPosition",
+         Overrides(&TTesterHandOverPeers::UnitIDAtTestPosition,
+                   &IHandOverPeers::UnitIDAtTestPosition));
+    Peer(out, "UnitIDSend",
+         Overrides(&TTesterHandOverPeers::UnitIDSend, &IHandOverPeers::UnitIDSend));
+    Peer(out, "UnitIDShift",
+         Overrides(&TTesterHandOverPeers::UnitIDShift, &IHandOverPeers::UnitIDShift));
+    Peer(out, "UnitIDVisionBarcodeInspection",
+         Overrides(&TTesterHandOverPeers::UnitIDVisionBarcodeInspection,
+                   &IHandOverPeers::UnitIDVisionBarcodeInspection));
+    Peer(out, "WriteDetapeInputRecord",
+         Overrides(&TTesterHandOverPeers::WriteDetapeInputRecord,
+                   &IHandOverPeers::WriteDetapeInputRecord));
+    Peer(out, "WriteFullBinMap",
+         Overrides(&TTesterHandOverPeers::WriteFullBinMap, &IHandOverPeers::WriteFullBinMap));
+    Peer(out, "WriteReelTapedQuantity",
+         Overrides(&TTesterHandOverPeers::WriteReelTapedQuantity,
+                   &IHandOverPeers::WriteReelTapedQuantity));
 }
 
 }  // namespace
