@@ -30,6 +30,7 @@
 #include "app/bindings/VisionProgramBindings.h"
 #include "app/bindings/CreateNewLotBindings.h"
 #include "app/bindings/EndLotBindings.h"
+#include "app/bindings/HookCensus.h"
 #include "ui/lot/EndLot.h"
 #include "app/bindings/MachineDataBinding.h"
 #include "app/bindings/TapeProgramBindings.h"
@@ -374,6 +375,10 @@ void Run()
     BindMachineData();
     // The tape stations' QA dialog, the handheld bin scanner and the detape window.
     BindTapeProgramLinks();
+    // The system test compares what the wiring left unbound with the list of hooks still to come.
+    if (starttest::Tracing())
+        for (const HookState& hook : HookCensus())
+            if (!hook.bound) starttest::Trace(AnsiString("unbound ") + hook.name.c_str());
     frmFlash->ProgressBar1->StepBy(5);
     frmMainForm->MasterTimerArmed = true;
     frmMainForm->sysMasterTimer->setEnabled(true);

@@ -14,6 +14,7 @@
 #include <fstream>
 #include <iterator>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -237,6 +238,31 @@ TEST_F(StartTest, WithTheSoftPlcEveryFormIsCreatedInOrderAndTheMainWindowRuns)
             if (c != '\0') text += c;
     for (const char* key : {"PLC\\UserSettings]", "PLC\\ReadDB53]", "PLC\\Timers]", "PLC\\HYBDB]"})
         EXPECT_NE(text.find(key), std::string::npos) << key;
+}
+
+// Once the start has bound every links struct and the tester form's hand-over peers, each hook
+// still unbound is one the list of hooks still to come names, with the feature that will bind it;
+// a hook that list names but the start binds is off the list too, so the list is what is unbound.
+TEST_F(StartTest, EveryHookTheStartBindsIsBoundOrListedWithTheFeatureStillToCome)
+{
+    kvtest::SoftPlcProcess plc;
+    const Start s = Run("hooks", 0);
+    ASSERT_EQ(s.process->Wait(), 0);
+
+    std::set<std::string> unbound;
+    for (const std::string& line : s.Trace())
+        if (line.rfind("unbound ", 0) == 0) unbound.insert(line.substr(8));
+    ASSERT_TRUE(Has(s.Trace(), "run")) << "the start did not reach its loop";
+    std::set<std::string> listed;
+#define UNBOUND(hook, feature)                                          \
+    EXPECT_NE(std::string(feature), "") << hook << " names no feature"; \
+    EXPECT_TRUE(listed.insert(hook).second) << hook << " is listed twice";
+#include "app/bindings/Unbound.def"
+#undef UNBOUND
+    for (const std::string& hook : unbound)
+        EXPECT_TRUE(listed.count(hook)) << hook << " is left unbound by the start";
+    for (const std::string& hook : listed)
+        EXPECT_TRUE(unbound.count(hook)) << hook << " is bound: take it off the list";
 }
 
 // Under the forms hook the start writes every form it creates as its design table, in the order

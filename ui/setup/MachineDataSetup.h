@@ -140,7 +140,6 @@ public:
     // The change audit of Save & Send: one line per item whose shown value differs from the
     // stored one, of the items a Save & Send on the page shown stores. Every field has been
     // checked before it runs, so it converts every edit.
-    void LogSettingChanges();
     // The same items, built before anything is stored, and their lines.
     enum AuditGroup { AuditAlways, AuditBinLimit, AuditTubeLimit, AuditTubeBins };
     struct AuditEntry {

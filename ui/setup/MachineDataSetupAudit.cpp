@@ -153,11 +153,3 @@ void TfrmMachineDataSetup::WriteAuditLines(const std::vector<AuditEntry>& entrie
             StationAuditTrail()->AddLogLine(setupaudit::Line(e.item, stamp, staff, op));
     }
 }
-
-void TfrmMachineDataSetup::LogSettingChanges()
-{
-    if (!CheckFields()) return;
-    const vcl::TTabSheet* shown = ctlMachineSetup->ActivePage();
-    const bool tube = shown == ctlTabTube;
-    WriteAuditLines(AuditItems(), true, shown == ctlTabBinSorter, tube, tube);
-}
