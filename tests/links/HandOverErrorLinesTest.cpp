@@ -40,6 +40,9 @@ protected:
         main_ = std::make_unique<TfrmMainForm>(nullptr);
         frmMainForm = main_.get();
         main_->DoCreate();
+        // The master timer's own DB53 status read shows its box on the GUI thread; these tests
+        // count the hand-over thread's boxes alone.
+        main_->sysMasterTimer->setEnabled(false);
         tester_ = std::make_unique<TfrmTester>(nullptr);
         frmTester = tester_.get();
         errors_ = std::make_unique<TfrmErrorMsg>(nullptr);
