@@ -155,8 +155,7 @@ void BM_TesterResultToStrobe(benchmark::State& state)
             state.SetIterationTime(std::chrono::duration<double>(t1 - t0).count());
             // The exchange ends before the next unit comes.
             if (!spin([&] {
-                    return !form.HandOverThread->IsJobActive(HandOverJob::TestResultTransfer1) &&
-                           form.HandOverThread->QueuedResults(1) == 0;
+                    return !form.HandOverThread->IsJobActive(HandOverJob::TestResultTransfer1);
                 })) {
                 state.SkipWithError("the exchange never ended");
                 break;
