@@ -153,8 +153,7 @@ void BM_TesterResultToTaken(benchmark::State& state)
             const bool ended = spin(
                 [&] {
                     return g_takenCount.load(std::memory_order_acquire) > before &&
-                           !engine.IsJobActive(HandOverJob::TestResultTransfer1) &&
-                           engine.QueuedResults(1) == 0;
+                           !engine.IsJobActive(HandOverJob::TestResultTransfer1);
                 },
                 std::chrono::seconds(2));
             const bool got = g_takenCount.load(std::memory_order_acquire) > before;

@@ -92,7 +92,7 @@ public:
     bool SetTriggerMode(bool on) override { return Send(on ? "<KE>" : "<KF>"); }
     bool Trigger(std::uint16_t) override { return TriggerWith(kTriggerChar); }
     bool StopTrigger() override { return true; }
-    bool CheckStatus() override { return Request(status_, "<#>"); }
+    bool CheckStatus() override { return Request(status_, "<#a>"); }
     bool QueryReadTimeout() override { return true; }
     bool SetReadTimeout(std::uint16_t) override { return true; }
 

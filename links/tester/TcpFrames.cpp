@@ -39,6 +39,12 @@ void CTcpReplyBlock::Clear()
     ReadEventCount = 0;
 }
 
+void CTcpReplyBlock::Restart()
+{
+    Clear();
+    bytesSinceBlock_ = 0;
+}
+
 bool CTcpReplyBlock::AbandonAtLimit()
 {
     if (ReadEventCount < MaxReadEvents) return false;
@@ -57,6 +63,7 @@ CTcpReplyBlock::Step CTcpReplyBlock::Take(const char* bytes, int count)
     ++ReadEventCount;
     Chunk.clear();
     if (count < 0) return kReadFailed;
+    bytesSinceBlock_ += count;
     if (ReadEventCount == 1 && (count == 0 || bytes[0] != STX)) {
         Clear();
         return kNoStx;
@@ -76,7 +83,10 @@ CTcpReplyBlock::Step CTcpReplyBlock::Take(const char* bytes, int count)
         if (s != 0 || e == AnsiString::npos) return Unhandled(kUnsplit);
         if (taken == MaxReplies) return Unhandled(kTooManyReplies);
         Replies[size_t(taken++)] = ReceivedText.substr(0, e + 1);
-        if (e + 1 == ReceivedText.size()) return kComplete;
+        if (e + 1 == ReceivedText.size()) {
+            bytesSinceBlock_ = 0;
+            return kComplete;
+        }
         ReceivedText.erase(0, e + 1);
     }
 }

@@ -37,6 +37,9 @@ class CTcpReplyBlock {
 public:
     static constexpr int MaxReadEvents = 4;
     static constexpr int MaxReplies = 4;
+    // The most a block can hold (four reads of at most 4096 bytes): a peer that sends more than
+    // this without completing a block sends frames no reader can take, or a flood.
+    static constexpr int MaxBlockBytes = MaxReadEvents * 4096;
 
     enum Step {
         kReadFailed,      // nothing could be read
@@ -53,6 +56,10 @@ public:
     // The bytes of one read (count -1: the read failed). Chunk holds them with NUL bytes as "2".
     Step Take(const char* bytes, int count);
     void Clear();
+    // More than MaxBlockBytes taken since the last complete block: the peer is to be dropped.
+    bool OverBlockLimit() const { return bytesSinceBlock_ > MaxBlockBytes; }
+    // A new peer (or the old one dropped): the block and the byte count start afresh.
+    void Restart();
 
     AnsiString ReceivedText;
     std::array<AnsiString, MaxReplies> Replies;
@@ -63,6 +70,7 @@ public:
 private:
     // The frames split so far are dropped unhandled.
     Step Unhandled(Step step);
+    long bytesSinceBlock_ = 0;
 };
 
 }  // namespace tcpframe

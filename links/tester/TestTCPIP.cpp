@@ -311,6 +311,7 @@ void TTestTCPIP::SocketRead(vcl::TObject*, net::TCustomWinSocket* Socket)
     char buffer[kReadSize + 1] = {};
     const int n = Socket->ReceiveBuf(buffer, kReadSize);
     const CTcpReplyBlock::Step step = Received.Take(buffer, n);
+    if (Received.OverBlockLimit()) return DropFloodingPeer();
     const AnsiString head =
         " RX: Loop:" + IntToStr(step == CTcpReplyBlock::kNoStx ? 1 : Received.ReadEventCount) +
         " Byte:" + IntToStr(n) + "--";
@@ -407,6 +408,20 @@ void TTestTCPIP::TakeBin(const AnsiString& reply, const std::vector<net::XmlToke
     if (OnBinResult) OnBinResult(bin);
 }
 
+// More bytes than any block holds and still no frame: a peer that floods or sends what no
+// reader can take. The link goes (and is asked back by the reconnection timer) rather than
+// reading it forever.
+void TTestTCPIP::DropFloodingPeer()
+{
+    Received.Restart();
+    const AnsiString text = TesterName + " sent more than " +
+                            IntToStr(tcpframe::CTcpReplyBlock::MaxBlockBytes) +
+                            " bytes without a whole frame: connection dropped";
+    if (OnTcpIpError) OnTcpIpError(text);
+    if (ActivateTestDatalogLogOption) DatalogLine(" Message: " + text);
+    ClientSocket->Close();
+}
+
 void TTestTCPIP::Report(const AnsiString& text)
 {
     if (OnDiagnosticLine) OnDiagnosticLine(TesterName, text);
@@ -423,6 +438,7 @@ void TTestTCPIP::SocketConnecting(vcl::TObject*, net::TCustomWinSocket*)
 
 void TTestTCPIP::SocketConnect(vcl::TObject*, net::TCustomWinSocket*)
 {
+    Received.Restart();
     Connected = true;
     LinkState = 1;
     ReconnectNeeded = false;

@@ -165,6 +165,7 @@ private:
     void HandleReply(int slot, const AnsiString& reply, const AnsiString& head);
     void TakeBin(const AnsiString& reply, const std::vector<net::XmlToken>& tokens);
     void Report(const AnsiString& text);
+    void DropFloodingPeer();
     void DatalogLine(const AnsiString& text);
     AnsiString OwnKey() const;
     static bool SaveSharedValues();

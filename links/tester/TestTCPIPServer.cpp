@@ -82,6 +82,10 @@ TTestTCPIPServer::TTestTCPIPServer()
     LoadSettings();
     ServerSocket = new net::TServerSocket(nullptr);
     ServerSocket->setPort(ServerPort);
+    ServerSocket->setMaxConnections(MaxClients);
+    ServerSocket->OnClientRefused = [this](vcl::TObject* s, net::TCustomWinSocket* k) {
+        ClientRefused(s, k);
+    };
     ServerSocket->OnClientConnect = [this](vcl::TObject* s, net::TCustomWinSocket* k) {
         ClientConnect(s, k);
     };
@@ -346,7 +350,17 @@ void TTestTCPIPServer::ClientRead(vcl::TObject*, net::TCustomWinSocket* Socket)
     }
     char buffer[kReadSize] = {};
     const int n = Socket->ReceiveBuf(buffer, kReadSize);
-    switch (Received.Take(buffer, n)) {
+    const CTcpReplyBlock::Step step = Received.Take(buffer, n);
+    if (Received.OverBlockLimit()) {
+        // A flood, or frames no reader can take: the client goes rather than be read forever.
+        Received.Restart();
+        ConnectionLine("dropped", Socket,
+                       ": more than " + IntToStr(CTcpReplyBlock::MaxBlockBytes) +
+                           " bytes without a whole frame");
+        Socket->Close();
+        return;
+    }
+    switch (step) {
         case CTcpReplyBlock::kPartial:
             return;
         case CTcpReplyBlock::kReadFailed:
@@ -414,27 +428,38 @@ void TTestTCPIPServer::Report(const AnsiString& text)
 
 // ---- Connection events ----
 
+void TTestTCPIPServer::ConnectionLine(const AnsiString& what, net::TCustomWinSocket* Socket,
+                                      const AnsiString& why)
+{
+    if (OnConnectionLine)
+        OnConnectionLine("QM Host " + what + " from " + Socket->RemoteAddress() + ":" +
+                         IntToStr(Socket->RemotePort()) + why);
+}
+
 void TTestTCPIPServer::ClientConnect(vcl::TObject*, net::TCustomWinSocket* Socket)
 {
     ServerState = 1;
     clientCount_ = ServerSocket->Socket()->ActiveConnections();
-    if (OnConnectionLine)
-        OnConnectionLine("QM Host connected from " + Socket->RemoteAddress() + ":" +
-                         IntToStr(Socket->RemotePort()));
+    ConnectionLine("connected", Socket);
 }
 
 void TTestTCPIPServer::ClientDisconnect(vcl::TObject*, net::TCustomWinSocket* Socket)
 {
-    ServerState = 2;
     clientCount_ = ServerSocket->Socket()->ActiveConnections();
-    if (OnConnectionLine)
-        OnConnectionLine("QM Host disconnected from " + Socket->RemoteAddress() + ":" +
-                         IntToStr(Socket->RemotePort()));
+    ConnectionLine("disconnected", Socket);
+    // The protocol names no client: while one stays connected, the QM host is still there.
+    if (clientCount_ > 0) return;
+    ServerState = 2;
     if (OnTcpIpError)
         OnTcpIpError(
             "QM Disconnected ! Please ensure TCP connection in QM are ready before "
             "continue to run machine !");
     if (OnStopRequest) OnStopRequest();
+}
+
+void TTestTCPIPServer::ClientRefused(vcl::TObject*, net::TCustomWinSocket* Socket)
+{
+    ConnectionLine("refused", Socket, ": " + IntToStr(MaxClients) + " clients already connected");
 }
 
 void TTestTCPIPServer::ClientError(vcl::TObject*, net::TCustomWinSocket*, net::TErrorEvent,

@@ -39,6 +39,8 @@ public:
     TTestTCPIPServer& operator=(const TTestTCPIPServer&) = delete;
 
     static constexpr int MaxResends = 4;
+    // Clients connected at once at most; one more is closed as it comes, with a log line.
+    static constexpr int MaxClients = 8;
 
     // ---- Members, in the design's order ----
     net::TServerSocket* ServerSocket = nullptr;
@@ -46,7 +48,10 @@ public:
     AnsiString RegistryKey = "\\Software\\Velmarke\\Kavron\\TCPServer";
     int ServerPort = 8910;
     std::atomic<bool> ConnectServer{false};  // read by the hand-over thread
-    std::atomic<int> ServerState{0};  // 0 stopped, 4 listening, 1 client connected, 2 client gone
+    // 0 stopped, 4 listening, 1 client connected, 2 client gone. It follows the QM host's
+    // connection: a second client that comes and goes (a port scan) changes nothing while
+    // another client stays connected; the last client's going is the host's.
+    std::atomic<int> ServerState{0};
     std::atomic<int> DATALogType{0};  // read by the hand-over thread
     int QMReplyTimeout = 30;
     std::atomic<bool> ReplyPending{false};
@@ -98,6 +103,7 @@ public:
     void ClientRead(vcl::TObject* Sender, net::TCustomWinSocket* Socket);
     void ClientError(vcl::TObject* Sender, net::TCustomWinSocket* Socket, net::TErrorEvent event,
                      int& errorCode);
+    void ClientRefused(vcl::TObject* Sender, net::TCustomWinSocket* Socket);
     void ReplyTimerTick(vcl::TObject* Sender);
 
 private:
@@ -107,6 +113,8 @@ private:
     void WriteToClients(const AnsiString& frame);
     void HandleReply(const AnsiString& reply);
     void Report(const AnsiString& text);
+    void ConnectionLine(const AnsiString& what, net::TCustomWinSocket* Socket,
+                        const AnsiString& why = "");
 
     mutable std::mutex lock_;
     // Under lock_:

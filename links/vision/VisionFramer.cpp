@@ -1,6 +1,6 @@
 #include "links/vision/VisionFramer.h"
 
-CVisionFramer::Result CVisionFramer::Take(const AnsiString& piece, bool found)
+CVisionFramer::Result CVisionFramer::Take(const AnsiString& piece, bool found, char start)
 {
     if (FDiscarding) {
         if (found) FDiscarding = false;
@@ -14,7 +14,21 @@ CVisionFramer::Result CVisionFramer::Take(const AnsiString& piece, bool found)
     }
     FBuffer += piece;
     if (!found) return {};
-    return {Kind::Message, TakeBuffer()};
+    // Cut at the message's end only, so that however the line split the bytes the same message
+    // and the same cut-off come out.
+    Result r{Kind::Message, TakeBuffer(), {}};
+    const std::size_t at = start ? r.text.rfind(start) : AnsiString::npos;
+    if (at != AnsiString::npos && at > 0) {
+        r.cutOff = r.text.substr(0, at);
+        r.text.erase(0, at);
+    }
+    return r;
+}
+
+AnsiString CVisionFramer::Clear()
+{
+    FDiscarding = false;
+    return TakeBuffer();
 }
 
 AnsiString CVisionFramer::TakeBuffer()

@@ -7,19 +7,27 @@
 // The receive buffer both vision links gather their messages in, up to a terminator, capped: a
 // peer that never sends the terminator costs one overflow, after which the rest up to the next
 // terminator is skipped and the framer takes up again behind it.
+//
+// A link whose messages open with a start character passes it: a message then begins at the last
+// start character before its terminator, and what came before it (a message cut off on the
+// line) is handed back apart, so it can never lend its word to the reply behind it.
 class CVisionFramer {
 public:
     enum class Kind { None, Message, Overflow };
     struct Result {
         Kind kind = Kind::None;
-        AnsiString text;  // the message without its terminator, or the overflow's report
+        AnsiString text;    // the message without its terminator, or the overflow's report
+        AnsiString cutOff;  // with a message: what came before its start character
     };
 
     explicit CVisionFramer(std::size_t cap) : FCap(cap) {}
 
-    // One piece read up to the terminator (found: the terminator came).
-    Result Take(const AnsiString& piece, bool found);
+    // One piece read up to the terminator (found: the terminator came); start: the character
+    // a message opens with, '\0' for none.
+    Result Take(const AnsiString& piece, bool found, char start = '\0');
     const AnsiString& Buffer() const { return FBuffer; }
+    // Drops what is gathered (and an overflow's skipping); the text dropped.
+    AnsiString Clear();
     // Hands over what is gathered and empties the buffer.
     AnsiString TakeBuffer();
 

@@ -64,6 +64,10 @@ bool TVitCommVision::SendCommand(const AnsiString& frame)
     ResetAcks();
     if (!Connected()) return false;
     FSummaryMode = false;
+    // Whatever is left of an earlier reply belongs to the earlier command: the reply to this one
+    // must not be read under its word.
+    const AnsiString stale = FFramer.Clear();
+    if (!stale.empty()) AppendVisionLog("Discarded : " + stale);
     WriteComm(frame);
     AppendVisionLog("Sending   : " + frame);
     TimerInitialise();
@@ -170,10 +174,12 @@ void TVitCommVision::ReceiveBytes(const AnsiString& bytes)
 
 void TVitCommVision::TakePiece(const AnsiString& piece, bool found)
 {
-    CVisionFramer::Result r = FFramer.Take(piece, found);
+    // Frames open with '<': a frame cut off on the line ends where the next one opens.
+    CVisionFramer::Result r = FFramer.Take(piece, found, FSummaryMode ? '\0' : '<');
     if (r.kind == CVisionFramer::Kind::Overflow) {
         TriggerEventOnInvalidMsg(r.text);
     } else if (r.kind == CVisionFramer::Kind::Message) {
+        if (!r.cutOff.empty()) AppendVisionLog("Discarded : " + r.cutOff);
         if (!FSummaryMode) r.text.push_back('>');
         HandleMessage(r.text);
     }

@@ -53,6 +53,12 @@ void Later(const std::shared_ptr<bool>& alive, std::function<void()> fn)
 
 }  // namespace
 
+bool IsListenAddress(const AnsiString& address)
+{
+    QHostAddress parsed;
+    return address.empty() || parsed.setAddress(Latin1(address));
+}
+
 // ---- TCustomWinSocket ----
 
 TCustomWinSocket::TCustomWinSocket(QTcpSocket* socket) : socket_(socket) {}
@@ -125,11 +131,12 @@ void TCustomWinSocket::Close() { socket_->abort(); }
 // A read event as the socket library raises it: once per arrival, and again while bytes are left
 // after a handler that read some. A handler that reads nothing gets one more event for what is
 // waiting, then waits for new bytes, so a handler that never reads cannot spin the loop.
+// fire answers false when its handler closed the connection and took the socket with it.
 static void RunReadEvent(TCustomWinSocket& socket, bool& readFlag, bool& repostedFlag,
-                         const std::function<void()>& fire, const std::function<void()>& again)
+                         const std::function<bool()>& fire, const std::function<void()>& again)
 {
     readFlag = false;
-    fire();
+    if (!fire()) return;
     if (socket.ReceiveLength() <= 0) return;
     if (readFlag) {
         again();
@@ -144,6 +151,7 @@ static void RunReadEvent(TCustomWinSocket& socket, bool& readFlag, bool& reposte
 TClientSocket::TClientSocket(vcl::TComponent* owner)
     : vcl::TComponent(owner), qsocket_(new QTcpSocket), socket_(qsocket_)
 {
+    qsocket_->setReadBufferSize(readBufferSize_);
     QObject::connect(qsocket_, &QAbstractSocket::stateChanged,
                      [this](QAbstractSocket::SocketState s) {
                          if (Destroying()) return;
@@ -178,6 +186,13 @@ TClientSocket::~TClientSocket()
 }
 
 bool TClientSocket::Active() const { return active_; }
+
+void TClientSocket::setReadBufferSize(int bytes)
+{
+    if (bytes <= 0) return;
+    readBufferSize_ = bytes;
+    qsocket_->setReadBufferSize(bytes);
+}
 
 void TClientSocket::setActive(bool active)
 {
@@ -214,6 +229,7 @@ void TClientSocket::HandleRead()
         socket_, socket_.readDuringEvent_, socket_.repostedUnread_,
         [this] {
             if (OnRead) OnRead(this, &socket_);
+            return true;
         },
         [this] { Later(alive_, [this] { HandleRead(); }); });
 }
@@ -242,6 +258,13 @@ TServerSocket::~TServerSocket()
 }
 
 bool TServerSocket::Active() const { return server_->isListening(); }
+
+void TServerSocket::setReadBufferSize(int bytes)
+{
+    if (bytes <= 0) return;
+    readBufferSize_ = bytes;
+    for (auto& c : clients_.connections_) c->Handle()->setReadBufferSize(bytes);
+}
 
 int TServerSocket::ListeningPort() const { return Active() ? server_->serverPort() : 0; }
 
@@ -276,6 +299,13 @@ void TServerSocket::Accept()
 {
     while (QTcpSocket* q = server_->nextPendingConnection()) {
         q->setParent(nullptr);
+        q->setReadBufferSize(readBufferSize_);
+        if (maxConnections_ > 0 && int(clients_.connections_.size()) >= maxConnections_) {
+            TCustomWinSocket refused(q);  // closed and released when it goes out of scope
+            refused.RememberPeer();
+            if (!Destroying() && OnClientRefused) OnClientRefused(this, &refused);
+            continue;
+        }
         clients_.connections_.push_back(std::make_unique<TCustomWinSocket>(q));
         TCustomWinSocket* client = clients_.connections_.back().get();
         client->RememberPeer();
@@ -308,12 +338,16 @@ void TServerSocket::ReadClient(TCustomWinSocket* client)
 {
     if (Destroying()) return;
     auto& list = clients_.connections_;
-    if (std::none_of(list.begin(), list.end(), [client](auto& c) { return c.get() == client; }))
-        return;
+    const auto listed = [&list, client] {
+        return std::any_of(list.begin(), list.end(),
+                           [client](auto& c) { return c.get() == client; });
+    };
+    if (!listed()) return;
     RunReadEvent(
         *client, client->readDuringEvent_, client->repostedUnread_,
-        [this, client] {
+        [this, client, listed] {
             if (OnClientRead) OnClientRead(this, client);
+            return listed();
         },
         [this, client] { Later(alive_, [this, client] { ReadClient(client); }); });
 }

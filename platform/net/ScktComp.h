@@ -35,6 +35,11 @@ constexpr int WSAEACCES = 10013;
 constexpr int WSAENOBUFS = 10055;
 constexpr int WSAEGENERIC = 10004;  // any other failure
 
+// What one connection holds of received bytes that its handler has not read yet. Past it the
+// socket stops taking bytes from the system, whose own window then holds the peer back, so a
+// peer that sends faster than its handler reads cannot grow the program's memory.
+constexpr int DefaultReadBufferSize = 64 * 1024;
+
 // One connection: the client socket's own, or one of a server's clients.
 class TCustomWinSocket {
 public:
@@ -88,6 +93,9 @@ public:
     void setAddress(const AnsiString& address) { host_ = address; }
     int Port() const { return port_; }
     void setPort(int port) { port_ = port; }
+    // Bytes received and not yet read that the connection holds at most (above 0).
+    int ReadBufferSize() const { return readBufferSize_; }
+    void setReadBufferSize(int bytes);
 
     // True from Open until Close or the end of the connection (an attempt under way counts).
     bool Active() const;
@@ -112,6 +120,7 @@ private:
     TCustomWinSocket socket_;
     AnsiString host_;
     int port_ = 0;
+    int readBufferSize_ = DefaultReadBufferSize;
     bool active_ = false;
     bool connected_ = false;
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
@@ -133,6 +142,9 @@ private:
 // Active = true) listens. Every client that connects fires OnClientConnect and may be read with
 // OnClientRead; one that goes fires OnClientDisconnect and leaves Socket()->Connections. Close
 // stops listening and drops every client (each firing OnClientDisconnect).
+// With MaxConnections set, a client that comes while that many are connected is closed at once:
+// it fires OnClientRefused (its address is known) and neither OnClientConnect nor
+// OnClientDisconnect, so a flood of connections cannot take every descriptor of the program.
 class TServerSocket : public vcl::TComponent {
 public:
     explicit TServerSocket(vcl::TComponent* owner);
@@ -142,6 +154,12 @@ public:
     void setPort(int port) { port_ = port; }
     const AnsiString& Address() const { return address_; }
     void setAddress(const AnsiString& address) { address_ = address; }
+    // Bytes received and not yet read that each client holds at most (above 0).
+    int ReadBufferSize() const { return readBufferSize_; }
+    void setReadBufferSize(int bytes);
+    // Clients connected at once at most; 0 is no limit.
+    int MaxConnections() const { return maxConnections_; }
+    void setMaxConnections(int count) { maxConnections_ = count < 0 ? 0 : count; }
 
     bool Active() const;
     // Listening that fails (port in use, address not this machine's) leaves the server
@@ -162,6 +180,7 @@ public:
     TSocketNotifyEvent OnClientConnect;
     TSocketNotifyEvent OnClientDisconnect;
     TSocketNotifyEvent OnClientRead;
+    TSocketNotifyEvent OnClientRefused;
     TSocketErrorEvent OnClientError;
 
 private:
@@ -172,9 +191,15 @@ private:
     TServerWinSocket clients_;
     AnsiString address_;
     int port_ = 0;
+    int readBufferSize_ = DefaultReadBufferSize;
+    int maxConnections_ = 0;
     int lastError_ = 0;
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
+
+// Whether a server can be told to listen on the address: "" (every address) or a numeric IPv4
+// or IPv6 address; host names are not looked up.
+bool IsListenAddress(const AnsiString& address);
 
 // The Windows error number of a Qt socket error (for tests of the mapping).
 int WinSockError(int qtSocketError);

@@ -50,6 +50,23 @@ void ArcSim::Loop()
     }
 }
 
+// A new-reel request: the label text, ";", the leader and ";", the trailer, both unsigned
+// decimal numbers without leading zeros.
+bool ArcSim::IsNewReel(const std::string& payload)
+{
+    const auto number = [](const std::string& text) {
+        return !text.empty() && text.size() <= 9 &&
+               text.find_first_not_of("0123456789") == std::string::npos &&
+               (text == "0" || text[0] != '0');
+    };
+    const std::size_t second = payload.rfind(';');
+    if (second == std::string::npos || second == 0) return false;
+    const std::size_t first = payload.rfind(';', second - 1);
+    if (first == std::string::npos || first == 0) return false;
+    return number(payload.substr(first + 1, second - first - 1)) &&
+           number(payload.substr(second + 1));
+}
+
 void ArcSim::Frame(const std::string& payload)
 {
     std::string reply;
@@ -58,14 +75,20 @@ void ArcSim::Frame(const std::string& payload)
     {
         std::lock_guard<std::mutex> lock(mutex_);
         log_.Add("FRAME " + unitidsim::UnitIdTester::Escape(payload));
-        if (payload == "EndReel")
+        if (payload == "EndReel") {
             reply = "EndReel " + status_;
-        else if (payload.size() > 12 && payload.ends_with(";BarcodeInfo?"))
+        } else if (payload.size() > 13 && payload.ends_with(";BarcodeInfo?")) {
             reply = "BarcodeInfo " + payload.substr(0, payload.size() - 13);
-        else if (payload.ends_with(";Summary?"))
+        } else if (payload.size() > 9 && payload.ends_with(";Summary?")) {
             reply = "Summary " + payload.substr(0, payload.size() - 9);
-        else
+        } else if (IsNewReel(payload)) {
             reply = "NewReel " + status_;
+        } else {
+            // Not a request of the changer's: it answers nothing, and the station's wait ends
+            // by its own time-out.
+            log_.Add("REFUSED " + unitidsim::UnitIdTester::Escape(payload));
+            return;
+        }
         if (silentAfter_ > 0 && long(replies_) >= silentAfter_) drop_ = -1;
         if (drop_ != 0) {
             if (drop_ > 0) --drop_;

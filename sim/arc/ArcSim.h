@@ -12,7 +12,8 @@ namespace arcsim {
 
 // The automated reel changer at the far end of a serial line: each frame ESC payload CR LF is
 // logged ("FRAME payload") and answered with "NewReel", "EndReel", "BarcodeInfo" or "Summary",
-// a blank and the status (or text), then a NUL. Knobs set the status, drop, delay, garble, split
+// a blank and the status (or text), then a NUL; a frame that is none of the four requests is
+// logged ("REFUSED payload") and not answered. Knobs set the status, drop, delay, garble, split
 // or glue the replies, or silence the changer after a number of them. README.md lists them.
 class ArcSim {
 public:
@@ -36,6 +37,7 @@ public:
 private:
     void Loop();
     void Frame(const std::string& payload);
+    static bool IsNewReel(const std::string& payload);
 
     const int fd_;
     int wakeFd_ = -1;

@@ -111,17 +111,40 @@ void IxeController::TakeBytes(const char* data, std::size_t n)
     }
 }
 
+// The controller's command set: "QPS", "LP1", "QP01N01A", and an axis digit with "SE" (enable),
+// "SA" (disable), "-20" (home), "P18S40" (full pitch) for axes 1 to 6, "+40" (pocket) and
+// "P18S80" (double pitch) for axes 1 to 4. Anything else is refused, and so is a motion or a
+// parameter for an axis whose power is off. The refusal reason, "" when the command is taken.
+std::string IxeController::Refusal(const std::string& text) const
+{
+    if (text == "QPS" || text == "LP1" || text == "QP01N01A") return "";
+    const int axis = text.empty() ? 0 : text[0] - '0';
+    const std::string rest = text.empty() ? "" : text.substr(1);
+    const bool allAxes = rest == "SE" || rest == "SA" || rest == "-20" || rest == "P18S40";
+    const bool pocketAxes = rest == "+40" || rest == "P18S80";
+    if (!((allAxes && axis >= 1 && axis <= 6) || (pocketAxes && axis >= 1 && axis <= 4)))
+        return "unknown command";
+    if (rest != "SE" && rest != "SA" && !enabled_[std::size_t(axis)])
+        return "axis " + std::to_string(axis) + " not enabled";
+    return "";
+}
+
 void IxeController::Command(const std::string& text)
 {
     log_.Add(Escape(text));
-    // Reference effects: the axis digit and the fixed text.
-    if (text.size() >= 2 && text[0] >= '1' && text[0] <= '6') {
+    const std::string refusal = Refusal(text);
+    if (!refusal.empty()) {
+        log_.Add("REFUSED " + refusal);
+    } else if (text[0] >= '1' && text[0] <= '6') {
+        // Reference effects: the axis digit and the fixed text.
         const int axis = text[0] - '0';
         const std::string byte = "E" + std::to_string(StatusByte(axis));
         const std::string rest = text.substr(1);
+        if (rest == "SE") enabled_[std::size_t(axis)] = true;
         if (rest == "-20") Plc("SET " + byte + ".1 1");
         if (rest == "+40") Plc("SET " + byte + ".7 1");
         if (rest == "SA") {
+            enabled_[std::size_t(axis)] = false;
             Plc("SET " + byte + ".1 0");
             Plc("SET " + byte + ".7 0");
         }
@@ -141,7 +164,7 @@ void IxeController::Command(const std::string& text)
         if (hangUp_) hangUp_();
         return;
     }
-    Reply(text);
+    Reply(text, !refusal.empty());
 }
 
 void IxeController::LookAtRemote()
@@ -161,7 +184,7 @@ void IxeController::LookAtRemote()
     remoteSeen_ = on;
 }
 
-void IxeController::Reply(const std::string& name)
+void IxeController::Reply(const std::string& name, bool refused)
 {
     std::string reply;
     std::size_t split;
@@ -169,7 +192,7 @@ void IxeController::Reply(const std::string& name)
     {
         std::lock_guard<std::mutex> lock(mutex_);
         if (silent_.count(name) || lineGone_) return;
-        reply = {STX, nak_.count(name) ? NAK : ACK, ETX};
+        reply = {STX, refused || nak_.count(name) ? NAK : ACK, ETX};
         if (garble_) reply[1] = '?';
         split = split_;
         delay = delayMs_;

@@ -1,6 +1,7 @@
 #pragma once
 #include "sim/softplc/SimProgram.h"
 
+#include <array>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -15,12 +16,13 @@
 namespace ixesim {
 
 // The IXE tape-motor controller at the far end of a serial line. Each command arrives as STX,
-// ASCII text, ETX; it is logged and answered STX ACK ETX. A rising soft-PLC output Q16.6 (the
-// station's remote request) is answered the same way. A home command "n-20" references the pin
-// wheel of axis n (input bit 1 of the station's status byte), a pocket command "n+40" its pocket
-// (bit 7); a disable "nSA" drops both. The inputs and Q16.6 are reached through the soft PLC's
-// control commands (`plc`), so the simulator works beside the soft-PLC process or in a test.
-// README.md lists the knobs and the control commands.
+// ASCII text, ETX; it is logged and answered STX ACK ETX, or STX NAK ETX when the controller
+// refuses it (a text outside its command set, or a motion of an axis not enabled by "nSE"). A
+// rising soft-PLC output Q16.6 (the station's remote request) is answered the same way. A home
+// command "n-20" references the pin wheel of axis n (input bit 1 of the station's status byte), a
+// pocket command "n+40" its pocket (bit 7); a disable "nSA" drops both. The inputs and Q16.6 are
+// reached through the soft PLC's control commands (`plc`), so the simulator works beside the
+// soft-PLC process or in a test. README.md lists the knobs and the control commands.
 class IxeController {
 public:
     using PlcCommand = std::function<std::string(const std::string& line)>;
@@ -55,7 +57,8 @@ private:
     void TakeBytes(const char* data, std::size_t n);
     void Command(const std::string& text);
     void LookAtRemote();
-    void Reply(const std::string& name);
+    std::string Refusal(const std::string& text) const;
+    void Reply(const std::string& name, bool refused = false);
     std::string Plc(const std::string& line);
 
     const int fd_;
@@ -82,6 +85,7 @@ private:
     bool overlong_ = false;
     std::string frame_;
     bool remoteSeen_ = false;
+    std::array<bool, 7> enabled_{};  // axis 1 to 6: "nSE" taken since the last "nSA"
 
     // SETTLE: the line thread's passes, counted, and the pass a caller waits for.
     std::mutex passMutex_;

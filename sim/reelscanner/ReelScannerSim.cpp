@@ -92,10 +92,20 @@ void ReelScanner::Command(const std::string& command)
         AddLogLocked("CMD " + Escape(command));
         bool trigger = false;
         if (kind_ == Kind::Microscan) {
-            if (command == "<#>") {
+            // A Microscan reads on a serial trigger only while it is enabled ("<H>", off with
+            // "<I>") and in serial-trigger mode ("<KE>", off with "<KF>"); any other trigger is
+            // ignored, as the reader itself would.
+            if (command == "<#a>") {
                 reply = "<#a/0000>\r\n";
+            } else if (command == "<H>" || command == "<I>") {
+                enabled_ = command == "<H>";
+            } else if (command == "<KE>" || command == "<KF>") {
+                serialTrigger_ = command == "<KE>";
             } else if (command == std::string("<\x1d>") || command == "<~>") {
-                trigger = true;
+                trigger = enabled_ && serialTrigger_;
+                if (!trigger)
+                    AddLogLocked(std::string("IGNORED ") +
+                                 (enabled_ ? "no serial trigger" : "disabled"));
             }
         } else if (command.size() >= 3 && command[1] == 'M') {
             const std::string body = command.substr(3);
@@ -217,7 +227,9 @@ std::string ReelScanner::ExecuteLocked(const std::string& verb,
     if (verb == "STATUS" && args.empty()) {
         return "OK kind=" + std::string(kind_ == Kind::Microscan ? "microscan" : "honeywell") +
                " triggers=" + std::to_string(triggers_) + " replies=" + std::to_string(replies_) +
-               " noread=" + std::to_string(noReads_) + " trgsto=" + std::to_string(timeoutMs_);
+               " noread=" + std::to_string(noReads_) + " trgsto=" + std::to_string(timeoutMs_) +
+               " enabled=" + (enabled_ ? "1" : "0") +
+               " serialtrigger=" + (serialTrigger_ ? "1" : "0");
     }
     return "ERR unknown command";
 }

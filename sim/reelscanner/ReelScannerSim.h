@@ -15,7 +15,8 @@
 namespace reelscansim {
 
 // A tape station's fixed reel-label reader at the far end of a serial line: a Microscan or a
-// Honeywell. It answers status and "TRGSTO" menu requests, and each trigger with the next of its
+// Honeywell. It answers status and "TRGSTO" menu requests, and each trigger (a Microscan's only
+// once enabled and in serial-trigger mode) with the next of its
 // scripted labels, with a no-read while no-reads are still asked for, or with silence while
 // replies are dropped. Fault knobs delay, garble, split or glue replies, or hang the line up
 // after a number of them. README.md lists the control commands (Execute).
@@ -69,6 +70,8 @@ private:
     unsigned long replies_ = 0;
     unsigned long triggers_ = 0;
     unsigned timeoutMs_ = 3000;
+    bool enabled_ = false;        // Microscan: "<H>" seen since the last "<I>"
+    bool serialTrigger_ = false;  // Microscan: "<KE>" seen since the last "<KF>"
     std::mutex writeMutex_;
     std::thread thread_;
 };

@@ -121,25 +121,52 @@ void VisionSim::Loop()
     }
 }
 
+// The commands as the vision PC takes them: an upper-case word and, for every word but
+// LDBARCODE, exactly three fields ("0" where the station sends it). A frame that breaks that
+// shape, and an end lot with no lot open, are answered NG; an unknown word is not answered.
 std::vector<std::string> VisionSim::AnswerVitrox(const std::string& frame, std::string& word)
 {
     const std::vector<std::string> f = Fields(frame.substr(1, frame.size() - 2));
-    word = Upper(f[0]);
+    word = f[0];
     const bool nak = knobs_.nak.count(word) > 0;
-    const std::string status = nak ? "NG" : "OK";
+    const bool threeFields = f.size() == 4 && f[2] == "0";
+    const auto refuse = [&](const std::string& reply, const char* why) {
+        AddLogLocked(std::string("REFUSED ") + why);
+        return std::vector<std::string>{reply};
+    };
     if (word == "LD") {
-        const std::string prefix = !loadPrefix_.empty() ? loadPrefix_ : f.size() > 3 ? f[3] : "";
-        return {"<LDRP," + status + (prefix.empty() ? "" : "," + prefix) + ">"};
+        if (!threeFields || f[1].empty()) return refuse("<LDRP,NG>", "LD takes file,0,prefix");
+        const std::string prefix = !loadPrefix_.empty() ? loadPrefix_ : f[3];
+        return {"<LDRP," + std::string(nak ? "NG" : "OK") + (prefix.empty() ? "" : "," + prefix) +
+                ">"};
     }
-    if (word == "NEW" || word == "RUN" || word == "STOP")
-        return {"<" + word + "RP," + status + ">"};
+    if (word == "NEW") {
+        if (!threeFields || f[1].empty() || f[3] != "0")
+            return refuse("<NEWRP,NG>", "NEW takes lot,0,0");
+        if (nak) return {"<NEWRP,NG>"};
+        lot_ = f[1];
+        return {"<NEWRP,OK>"};
+    }
+    if (word == "RUN" || word == "STOP") {
+        const std::string reply = "<" + word + "RP,";
+        if (!threeFields || !f[1].empty() || !f[3].empty())
+            return refuse(reply + "NG>", "RUN and STOP take ,0,");
+        return {reply + (nak ? "NG>" : "OK>")};
+    }
     if (word == "END") {
+        if (!threeFields || !f[1].empty() || !f[3].empty())
+            return refuse("<ENDRP,NG>", "END takes ,0,");
+        if (lot_.empty()) return refuse("<ENDRP,NG>", "END with no lot open");
         if (nak) return {"<ENDRP,NG>"};
+        lot_.clear();
         if (knobs_.drop.count("SUMMARY")) return {"<ENDRP,OK>"};
         return {"<ENDRP,OK>", std::string(1, SOH) + summary_ + std::string(1, STX)};
     }
-    if (word == "LDBARCODE")
+    if (word == "LDBARCODE") {
+        if (f.size() != 1) return refuse("<LDBARCODERP,X>", "LDBARCODE takes no field");
         return {"<LDBARCODERP," + std::string(1, nak ? 'X' : barcodeInspection_) + ">"};
+    }
+    AddLogLocked("UNKNOWN " + Escape(word));
     return {};
 }
 
@@ -273,6 +300,15 @@ std::string VisionSim::Execute(const std::string& line)
     }
     if (vitrox && verb == "PREFIX" && args.size() <= 1) {
         loadPrefix_ = args.empty() ? "" : args[0];
+        return "OK";
+    }
+    if (vitrox && verb == "LOT" && args.empty()) return "OK " + (lot_.empty() ? "none" : lot_);
+    if (vitrox && verb == "LOT" && args.size() == 2 && Upper(args[0]) == "OPEN") {
+        lot_ = args[1];
+        return "OK";
+    }
+    if (vitrox && verb == "LOT" && args.size() == 1 && Upper(args[0]) == "CLOSE") {
+        lot_.clear();
         return "OK";
     }
     if (vitrox && verb == "INSPECTION" && args.size() == 1 && (args[0] == "0" || args[0] == "1")) {

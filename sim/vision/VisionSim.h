@@ -29,7 +29,8 @@ struct Knobs {
 };
 
 // A vision system at the far end of a serial line. Vitrox: answers "<LD,..>", "<NEW,..>",
-// "<END,..>" (then the summary between SOH and STX), "<LDBARCODE>", "<RUN..>" and "<STOP..>";
+// "<END,..>" (then the summary between SOH and STX), "<LDBARCODE>", "<RUN..>" and "<STOP..>",
+// and refuses (NG) a frame of the wrong shape and an end lot with no lot open;
 // sends unit IDs, yield limits and LYRP when told. Visdynamic: answers every "Q" frame with
 // "QS" and "Y" with "YS"; sends the over-reject alarms VT and VS when told and logs the "T" and
 // "S" the station answers. Control commands (Execute) come from the program's control socket or
@@ -85,6 +86,7 @@ private:
     std::string summary_ = "Lot Summary\r\nInput: 0\r\nPass: 0\r\nFail: 0";
     char barcodeInspection_ = '1';
     std::string loadPrefix_;  // answered in place of the prefix sent (empty: the one sent)
+    std::string lot_;         // the lot open at the vision (empty: none)
     unsigned long replies_ = 0;
     std::mutex writeMutex_;
 

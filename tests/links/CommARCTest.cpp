@@ -50,6 +50,25 @@ TEST_F(ReelChangerLine, TheChangersStatusDecidesTheNewReel)
     EXPECT_EQ(timeouts_, 0);
 }
 
+// The changer answers only its four requests; any other frame gets no answer at all, so a
+// station that sent one waits out its time-out.
+TEST_F(ReelChangerLine, TheChangerAnswersOnlyItsRequests)
+{
+    std::vector<std::string> invalid;
+    arc_.OnInvalidMsg = [&](vcl::TObject*, const AnsiString& text) { invalid.push_back(text); };
+    for (const char* payload :
+         {"hello", "", "X;1", "X;01;2", "X;1;-2", ";1;2", ";BarcodeInfo?", ";Summary?", "endreel"})
+        arc_.WriteComm(AnsiString("\x1b") + payload + "\r\n");
+    ASSERT_TRUE(sim_.WaitForLog(18));
+    const auto log = sim_.Log();
+    for (std::size_t i = 0; i < log.size(); i += 2)
+        EXPECT_EQ(log[i + 1], "REFUSED " + log[i].substr(6)) << log[i];
+    EXPECT_TRUE(arc_.TriggerNewReel("X17Q500GA2", 0, 20)) << "its requests are still answered";
+    EXPECT_EQ(sim_.Log()[18], "FRAME X17Q500GA2;0;20");
+    EXPECT_EQ(statuses_, std::vector<bool>{true});
+    EXPECT_TRUE(invalid.empty());
+}
+
 TEST_F(ReelChangerLine, SilenceTimesOutOnTheLinksClock)
 {
     rtl::FakeClock clock;

@@ -242,7 +242,7 @@ TEST_F(ReelReaderLine, AStatusRequestWithoutReplyTimesOutOnTheReadersClock)
     reader.SetClock(clock);
     OpenWithRecorder(reader);
     auto result = std::async(std::launch::async, [&] { return reader.CheckStatus(); });
-    EXPECT_EQ(pty.Receive(3), "<#>");
+    EXPECT_EQ(pty.Receive(4), "<#a>");
     std::chrono::milliseconds advanced{0};
     while (result.wait_for(std::chrono::milliseconds(20)) != std::future_status::ready) {
         ASSERT_LT(advanced, std::chrono::seconds(10));
@@ -310,6 +310,16 @@ TEST_F(ReelReaderLine, TheSimulatedMicroscanAnswersStatusTriggersAndNoReads)
     CSharedMicroscanQM shared(reader);
     OpenWithRecorder(reader);
     EXPECT_TRUE(reader.CheckStatus());
+    // Not enabled, then not in serial-trigger mode: the reader ignores a trigger.
+    EXPECT_TRUE(reader.Trigger(3));
+    EXPECT_TRUE(reader.Enable(true));
+    EXPECT_TRUE(shared.Trigger(3));
+    ASSERT_TRUE(sim.WaitForLog(7));
+    EXPECT_EQ(sim.Log(), (std::vector<std::string>{"CMD <#a>", "REPLY <#a/0000>\\x0D\\x0A",
+                                                   "CMD <\\x1D>", "IGNORED disabled", "CMD <H>",
+                                                   "CMD <~>", "IGNORED no serial trigger"}));
+    EXPECT_TRUE(recorder.Seen().empty());
+    EXPECT_TRUE(reader.SetTriggerMode(true));
     EXPECT_TRUE(reader.Trigger(3));
     EXPECT_TRUE(shared.Trigger(3));
     ASSERT_TRUE(recorder.WaitFor(2));

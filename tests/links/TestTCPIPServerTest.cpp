@@ -234,6 +234,83 @@ TEST_F(QMServerTest, AClientThatGoesStopsTheMachine)
     EXPECT_EQ(server_->ClientCount(), 0);
 }
 
+// The protocol names no client: a second one that comes and goes (a port scan, a stale
+// session) while the QM host stays connected neither stops the machine nor shows the host gone.
+TEST_F(QMServerTest, ASecondClientThatComesAndGoesLeavesTheHostConnected)
+{
+    qmclient::QmClient host;
+    ConnectHost(host);
+    {
+        qmclient::QmClient scan;
+        std::string error;
+        ASSERT_TRUE(scan.Connect("127.0.0.1", server_->ServerSocket->ListeningPort(), &error));
+        ASSERT_TRUE(kvtest::SpinUntil([&] { return server_->ClientCount() == 2; }));
+        scan.Disconnect();
+        ASSERT_TRUE(kvtest::SpinUntil([&] { return server_->ClientCount() == 1; }));
+    }
+    EXPECT_EQ(server_->ServerState, 1);
+    EXPECT_EQ(stops_, 0);
+    EXPECT_TRUE(errors_.empty());
+    ASSERT_EQ(lines_.size(), 3u);
+    EXPECT_EQ(lines_[2].rfind("QM Host disconnected from 127.0.0.1:", 0), 0u) << lines_[2];
+
+    // The host still takes its datalogs; its own going stops the machine.
+    Unit(3, 5);
+    server_->SendDatalog(1);
+    ASSERT_TRUE(Datalogs(host, 1));
+    host.Disconnect();
+    ASSERT_TRUE(kvtest::SpinUntil([&] { return server_->ServerState == 2; }));
+    EXPECT_EQ(stops_, 1);
+    EXPECT_EQ(errors_.size(), 1u);
+}
+
+// A client that sends more than any block holds without a whole frame is dropped with a log
+// line; the bytes it sent are not handled.
+TEST_F(QMServerTest, AFloodingClientIsDropped)
+{
+    qmclient::QmClient host;
+    ConnectHost(host);
+    ASSERT_TRUE(host.SendRaw("\x02" + std::string(40000, 'A')));
+    ASSERT_TRUE(kvtest::SpinUntil([&] { return server_->ClientCount() == 0; }));
+    EXPECT_TRUE(host.Peer().WaitFor([&] { return !host.Connected(); }));
+    ASSERT_GE(lines_.size(), 2u);
+    EXPECT_EQ(lines_[1].rfind("QM Host dropped from 127.0.0.1:", 0), 0u) << lines_[1];
+    EXPECT_NE(lines_[1].find(": more than 16384 bytes without a whole frame"), std::string::npos)
+        << lines_[1];
+    EXPECT_EQ(server_->ServerState, 2);  // it was the only client
+    EXPECT_EQ(server_->Received.ReceivedText, "");
+}
+
+// Clients beyond the cap are closed as they come, each with a log line, and are no client.
+TEST_F(QMServerTest, ClientsBeyondTheCapAreRefused)
+{
+    std::vector<std::unique_ptr<qmclient::QmClient>> hosts;
+    std::string error;
+    for (int i = 0; i <= TTestTCPIPServer::MaxClients; ++i) {
+        hosts.push_back(std::make_unique<qmclient::QmClient>());
+        ASSERT_TRUE(
+            hosts.back()->Connect("127.0.0.1", server_->ServerSocket->ListeningPort(), &error))
+            << error;
+        const size_t want = size_t(i + 1);
+        ASSERT_TRUE(kvtest::SpinUntil([&] { return lines_.size() == want; }));
+    }
+    EXPECT_EQ(server_->ClientCount(), TTestTCPIPServer::MaxClients);
+    EXPECT_EQ(lines_.back().rfind("QM Host refused from 127.0.0.1:", 0), 0u) << lines_.back();
+    EXPECT_NE(lines_.back().find(": 8 clients already connected"), std::string::npos);
+    EXPECT_TRUE(hosts.back()->Peer().WaitFor([&] { return !hosts.back()->Connected(); }));
+    EXPECT_EQ(server_->ServerState, 1);
+    EXPECT_EQ(stops_, 0);
+
+    // Once one goes, the next is taken again.
+    hosts.front()->Disconnect();
+    ASSERT_TRUE(kvtest::SpinUntil(
+        [&] { return server_->ClientCount() == TTestTCPIPServer::MaxClients - 1; }));
+    qmclient::QmClient late;
+    ASSERT_TRUE(late.Connect("127.0.0.1", server_->ServerSocket->ListeningPort(), &error));
+    ASSERT_TRUE(
+        kvtest::SpinUntil([&] { return server_->ClientCount() == TTestTCPIPServer::MaxClients; }));
+}
+
 TEST_F(QMServerTest, APortInUseLeavesTheServerStoppedAndSaysSo)
 {
     TTestTCPIPServer other;

@@ -285,6 +285,36 @@ TEST_F(TcpLinkTest, ALostConnectionStopsTheMachineAndIsReestablished)
     EXPECT_EQ(link_->ConnectAttempts, 0);
 }
 
+// More bytes than any block holds and no frame among them (a flood, or a frame no read can
+// take): the tester is dropped with a line on the error window, and asked back as after a loss.
+TEST_F(TcpLinkTest, AFloodWithoutAWholeFrameDropsTheTester)
+{
+    ASSERT_TRUE(tester_->SendRaw("\x02" + std::string(40000, 'x')));
+    ASSERT_TRUE(kvtest::SpinUntil([&] { return !link_->Connected; }));
+    EXPECT_EQ(record_.errors, std::vector<AnsiString>{"Tester1 sent more than 16384 bytes without "
+                                                      "a whole frame: connection dropped"});
+    EXPECT_EQ(link_->LinkState, 2);
+    EXPECT_EQ(record_.stops, 1);
+    EXPECT_TRUE(link_->ReconnectNeeded);
+    EXPECT_TRUE(tester_->Peer().WaitFor([&] { return !tester_->Peer().HasClient(); }));
+    EXPECT_EQ(link_->Received.ReceivedText, "");
+
+    // Asked back, the link starts afresh: a frame is taken again.
+    link_->ReconnectTimerTick(nullptr);
+    ASSERT_TRUE(kvtest::SpinUntil([&] { return link_->Connected && tester_->Peer().HasClient(); }));
+    Chunk(tester_->Data(4));
+    EXPECT_EQ(record_.bins, std::vector<int>{4});
+}
+
+// Frames that keep completing are never a flood, however many come.
+TEST_F(TcpLinkTest, ManyWholeFramesAreNoFlood)
+{
+    for (int i = 0; i < 40; ++i) Chunk(tester_->Data(1 + i % 9) + tester_->Data(2));
+    EXPECT_EQ(record_.bins.size(), 80u);
+    EXPECT_TRUE(link_->Connected);
+    EXPECT_TRUE(record_.errors.empty());
+}
+
 TEST_F(TcpLinkTest, AnUnreachableTesterIsTriedNumberOfRetryTimesThenGivenUpWithABox)
 {
     vcl::ScriptedDialogs dialogs;

@@ -212,6 +212,7 @@ TEST_F(VisionWindow, EndLotWritesTheSummaryFileOrSaysNoReport)
 {
     {
         auto& sim = Sim();
+        ASSERT_EQ(sim.Execute("LOT OPEN LOT7"), "OK");  // started before
         ASSERT_EQ(sim.Execute("SUMMARY Lot LOT7\\r\\nInput: 10\\r\\nPass: 9"), "OK");
         form->EndLot("LOT7");
         EXPECT_EQ(rtl::ReadWholeFile("Vision\\LOT7.txt"),
@@ -228,11 +229,39 @@ TEST_F(VisionWindow, EndLotWritesTheSummaryFileOrSaysNoReport)
                   "End Lot: Vision failed to end lot!\nPlease manually end lot at Vision"});
 }
 
+// A reply cut off on the line never lends its word to the reply behind it: the vision's NG to the
+// end lot stays an NG, whether the cut-off came before the command or during its wait.
+TEST_F(VisionWindow, ACutOffReplyDoesNotTurnTheEndLotsNgIntoOk)
+{
+    const std::vector<std::string> failed = {
+        "End Lot: Vision failed to end lot!\nPlease manually end lot at Vision"};
+    auto& sim = Sim(Nak("END"));
+    ASSERT_EQ(sim.Execute("LOT OPEN LOT8"), "OK");
+    ASSERT_EQ(sim.Execute("SEND <NEWRP,OK").rfind("OK", 0), 0u);
+    ASSERT_TRUE(
+        kvtest::SpinUntil([&] { return form->VitVision1->ReceiveBuffer() == "<NEWRP,OK"; }));
+    form->EndLot("LOT8");
+    EXPECT_EQ(Boxes(), failed);
+    EXPECT_EQ(form->VitVision1->ReceiveBuffer(), "");
+
+    dialogs.clear();
+    ASSERT_EQ(sim.Execute("FAULT DROP END").rfind("OK", 0), 0u);
+    dialogs.onModal("frmStatusIndication", [&](vcl::TForm& f) {
+        sim.Execute("SEND <NEWRP,OK");
+        sim.Execute("SEND <ENDRP,NG>");
+        kvtest::SpinUntil([&] { return f.ModalResult() != vcl::mrNone; }, 5000ms);
+    });
+    form->EndLot("LOT9");
+    EXPECT_EQ(Boxes(), failed);
+    EXPECT_EQ(rtl::ReadWholeFile("Vision\\LOT9.txt"), "KV01\r\nVI report not available");
+}
+
 TEST_F(VisionWindow, AMissingSummaryWritesNoReportAndCustomerOneFetchesNone)
 {
     visionsim::Knobs k;
     k.drop.insert("SUMMARY");
-    Sim(k);
+    auto& sim = Sim(k);
+    ASSERT_EQ(sim.Execute("LOT OPEN LOT9"), "OK");
     // The end lot is answered; the summary wait is closed by the operator.
     int wait = 0;
     dialogs.onModal("frmStatusIndication", [&](vcl::TForm& f) {
@@ -246,6 +275,7 @@ TEST_F(VisionWindow, AMissingSummaryWritesNoReportAndCustomerOneFetchesNone)
 
     customer = 1;
     wait = 0;
+    ASSERT_EQ(sim.Execute("LOT OPEN LOT10"), "OK");
     form->EndLot("LOT10");
     EXPECT_EQ(wait, 1) << "no summary wait";
 }

@@ -64,6 +64,10 @@ const std::vector<Case>& Cases()
         {"", false, "<NEWRP,OK><ENDRP,NG>", {"new ok", "end ng"}},
         {"", false, "<RUNRP,OK><STOPRP,NG>", {"run ok", "stop ng"}},
         {"", false, "ABC>", {"invalid ABC>"}},
+        // A frame cut off on the line ends where the next opens: it lends that one no word.
+        {"", false, "<NEWRP,OK<ENDRP,NG>", {"end ng"}},
+        {"", false, "AB<<ENDRP,OK>", {"end ok"}},
+        {"", true, "\x01<a<b\x02", {"summary <a<b"}},  // a summary is no frame
         {"", false, "<ENDRP>", {}},
         {"", false, "<LYRP,0,A,x><LYRP,2,A,x>", {"yield Vision A"}},
         {"", false, "<BARCODE,U1,U2>", {"unit U1,U2"}},

@@ -110,6 +110,7 @@ public:
     vcl::TRadioGroup* rgSETVARType;
     vcl::TGroupBox* grpServerSetting;
     vcl::TEdit* txtEditServerIPPort;
+    vcl::TEdit* txtEditServerBindAddress;  // "" listens on every address of the station
     vcl::TEdit* txtEditServerMessageTimeout;
     vcl::TCheckBox* cbActivateTCPServer;
     vcl::TRadioGroup* rgQMHostDATALogType;

@@ -1,6 +1,7 @@
 // The system setup window's "PC-Tester (TCP Server)" page: the values the four TCP tester links
 // share, the FT and split-test bin names and the datalog option each link holds (edited for all
-// four at once), and the QM host server's port, reply time-out, activation and datalog option.
+// four at once), and the QM host server's port, bind address, reply time-out, activation and
+// datalog option.
 #include "links/tester/TestTCPIP.h"
 #include "links/tester/TestTCPIPServer.h"
 #include "links/tester/Tester.h"
@@ -109,26 +110,32 @@ void TfrmSystemSetupForm::AddTcpServerRows(std::vector<vcl::design::Row<F>>& row
     rows.push_back(VCL_ROW(grpServerSetting)
                        .In(page)
                        .Caption("QM Host Server Setting")
-                       .Bounds(420, 16, 330, 260));
+                       .Bounds(420, 16, 330, 292));
     label("lblServerIPPort", "grpServerSetting", "Port:", 12, 24);
     rows.push_back(VCL_ROW(txtEditServerIPPort)
                        .In("grpServerSetting")
                        .Bounds(180, 24, 120, 24)
                        .Init([](TEdit& e) { e.setMaxLength(5); })
                        .OnExit(&F::txtEditServerIPPortExit));
-    label("lblQMHostMessageTimeout", "grpServerSetting", "Message Timeout (ms)", 12, 56);
+    // The QM host protocol has no login: the server listens on loopback unless told otherwise.
+    label("lblServerBindAddress", "grpServerSetting", "Bind Address:", 12, 56);
+    rows.push_back(VCL_ROW(txtEditServerBindAddress)
+                       .In("grpServerSetting")
+                       .Bounds(180, 56, 140, 24)
+                       .Init([](TEdit& e) { e.setMaxLength(45); }));
+    label("lblQMHostMessageTimeout", "grpServerSetting", "Message Timeout (ms)", 12, 88);
     rows.push_back(VCL_ROW(txtEditServerMessageTimeout)
                        .In("grpServerSetting")
-                       .Bounds(180, 56, 120, 24)
+                       .Bounds(180, 88, 120, 24)
                        .OnExit(&F::txtEditServerMessageTimeoutExit));
     rows.push_back(VCL_ROW(cbActivateTCPServer)
                        .In("grpServerSetting")
                        .Caption("Activate QM Host Server")
-                       .Bounds(12, 88, 240, 22));
+                       .Bounds(12, 120, 240, 22));
     rows.push_back(VCL_ROW(rgQMHostDATALogType)
                        .In("grpServerSetting")
                        .Caption(" Datalog Options ")
-                       .Bounds(12, 120, 306, 120)
+                       .Bounds(12, 152, 306, 120)
                        .Init([](TRadioGroup& g) {
                            for (const char* d : kDatalogs) g.Items()->Add(d);
                            g.setColumns(2);
@@ -148,6 +155,7 @@ void TfrmSystemSetupForm::FillTcpServer()
     }
     if (TTestTCPIPServer* s = Server()) {
         txtEditServerIPPort->setText(IntToStr(s->ServerPort));
+        txtEditServerBindAddress->setText(s->BindAddress);
         txtEditServerMessageTimeout->setText(IntToStr(s->QMReplyTimeout));
         cbActivateTCPServer->setChecked(s->ConnectServer.load());
         rgQMHostDATALogType->setItemIndex(s->DATALogType.load());
@@ -197,6 +205,11 @@ void TfrmSystemSetupForm::CheckTcpServer() const
         throw EConvertError("TCP Message timeout (ms) must be above 0" + where);
     const int port = setupaudit::ToInt(txtEditServerIPPort->Text(), "Port:" + where);
     if (port < 1 || port > 65535) throw EConvertError("Port: must be 1 to 65535" + where);
+    if (!net::IsListenAddress(Trim(txtEditServerBindAddress->Text())))
+        throw EConvertError(
+            "Bind Address: must be an IP address of the station, or empty for "
+            "every address" +
+            where);
     if (setupaudit::ToInt(txtEditServerMessageTimeout->Text(), "Message Timeout (ms)") <= 0)
         throw EConvertError("Message Timeout (ms) must be above 0" + where);
 }
@@ -228,6 +241,8 @@ void TfrmSystemSetupForm::AddTcpServerItems(std::vector<setupaudit::Item>& items
     group(kB, rgSETVARType, SETVARTypeShown, TTestTCPIP::SETVARType.load());
     items.push_back(Number(kTcpServer, kC, label("lblServerIPPort"), server->ServerPort,
                            StrToInt(txtEditServerIPPort->Text())));
+    items.push_back(setupaudit::Text(kTcpServer, kD, label("lblServerBindAddress"),
+                                     server->BindAddress, Trim(txtEditServerBindAddress->Text())));
     items.push_back(Number(kTcpServer, kC, label("lblQMHostMessageTimeout"), server->QMReplyTimeout,
                            StrToInt(txtEditServerMessageTimeout->Text())));
     items.push_back(Switch(kTcpServer, kC, cbActivateTCPServer->Caption(),
@@ -272,6 +287,8 @@ void TfrmSystemSetupForm::StoreTcpServer()
             server->SetServerPort(port);
         }
     }
+    // Like the port, the address is for the next start of the server.
+    server->SetBindAddress(Trim(txtEditServerBindAddress->Text()));
     server->SetQMReplyTimeout(StrToInt(txtEditServerMessageTimeout->Text()));
     server->SetConnectServer(cbActivateTCPServer->Checked());
     if (rgQMHostDATALogType->ItemIndex() >= 0)

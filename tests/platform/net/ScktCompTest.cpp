@@ -149,6 +149,71 @@ TEST(ScktComp, BytesLeftAfterAReadEventBringAnother)
     EXPECT_EQ(idle, 2);
 }
 
+// A peer that sends faster than its handler reads is held back by the system's window once the
+// connection holds its read buffer's worth: the program's memory does not grow with the flood.
+TEST(ScktComp, AFloodStopsAtTheReadBuffer)
+{
+    Pair p;
+    EXPECT_EQ(p.server.ReadBufferSize(), DefaultReadBufferSize);
+    p.server.setReadBufferSize(4096);
+    p.server.OnClientRead = [](vcl::TObject*, TCustomWinSocket*) {};  // reads nothing
+    p.Connect();
+    TCustomWinSocket* peer = p.server.Socket()->Connections(0);
+    const AnsiString flood(4 * 1024 * 1024, 'x');
+    ASSERT_EQ(p.client.Socket()->SendText(flood), int(flood.size()));
+    ASSERT_TRUE(kvtest::SpinUntil([&] { return peer->ReceiveLength() >= 4096; }));
+    EXPECT_FALSE(kvtest::SpinUntil([&] { return peer->ReceiveLength() > 4096; },
+                                   std::chrono::milliseconds(300)))
+        << peer->ReceiveLength();
+
+    // Reading makes room: the rest comes through.
+    size_t got = 0;
+    p.server.OnClientRead = [&](vcl::TObject*, TCustomWinSocket* s) {
+        got += s->ReceiveText().size();
+    };
+    got += peer->ReceiveText().size();
+    ASSERT_TRUE(
+        kvtest::SpinUntil([&] { return got == flood.size(); }, std::chrono::milliseconds(20000)))
+        << got;
+}
+
+// Clients beyond the cap are closed as they come: OnClientRefused with their address, no
+// connect or disconnect event, and they are not among the connections.
+TEST(ScktComp, ClientsBeyondTheCapAreRefused)
+{
+    Pair p;
+    p.server.setMaxConnections(1);
+    std::vector<AnsiString> refused;
+    p.server.OnClientRefused = [&](vcl::TObject*, TCustomWinSocket* s) {
+        refused.push_back(s->RemoteAddress());
+    };
+    p.Connect();
+    TClientSocket second(nullptr);
+    second.setHost("127.0.0.1");
+    second.setPort(p.server.ListeningPort());
+    second.Open();
+    ASSERT_TRUE(kvtest::SpinUntil([&] { return !refused.empty() && !second.Active(); }));
+    EXPECT_EQ(refused, std::vector<AnsiString>{"127.0.0.1"});
+    EXPECT_EQ(p.clientConnects, 1);
+    EXPECT_EQ(p.clientDisconnects, 0);
+    EXPECT_EQ(p.server.Socket()->ActiveConnections(), 1);
+}
+
+// A read handler may close the client it reads: the event ends there and the client goes.
+TEST(ScktComp, AReadHandlerMayCloseItsClient)
+{
+    Pair p;
+    p.server.OnClientRead = [](vcl::TObject*, TCustomWinSocket* s) {
+        char buf[2];
+        s->ReceiveBuf(buf, 2);  // bytes are left: the event would come again
+        s->Close();
+    };
+    p.Connect();
+    p.client.Socket()->SendText("0123456789");
+    ASSERT_TRUE(kvtest::SpinUntil([&] { return p.clientDisconnects == 1 && p.disconnects == 1; }));
+    EXPECT_EQ(p.server.Socket()->ActiveConnections(), 0);
+}
+
 TEST(ScktComp, WinSockNumbersOfQtErrors)
 {
     EXPECT_EQ(WinSockError(QAbstractSocket::SocketTimeoutError), WSAETIMEDOUT);

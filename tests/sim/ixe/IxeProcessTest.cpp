@@ -69,21 +69,62 @@ TEST(IxeProcess, AnswersSetsReferenceBitsAndTheRemoteRequest)
     cfmakeraw(&t);
     tcsetattr(fd, TCSANOW, &t);
 
-    const std::string frames[] = {
-        "\x02"
-        "2SE\x03",
-        "\x02"
-        "1-20\x03"};
-    ASSERT_EQ(::write(fd, frames[0].data(), frames[0].size()), ssize_t(frames[0].size()));
+    const auto send = [fd](const std::string& command) {
+        const std::string frame = "\x02" + command + "\x03";
+        return ::write(fd, frame.data(), frame.size()) == ssize_t(frame.size());
+    };
+    ASSERT_TRUE(send("2SE"));
     EXPECT_EQ(Read(fd, 3), kNak);
-    ASSERT_EQ(::write(fd, frames[1].data(), frames[1].size()), ssize_t(frames[1].size()));
+    ASSERT_TRUE(send("1-20"));  // axis 1 is not powered on: no homing
+    EXPECT_EQ(Read(fd, 3), kNak);
+    EXPECT_EQ(plcControl.Command("GET E5.1").text, "0");
+    ASSERT_TRUE(send("1SE"));
+    EXPECT_EQ(Read(fd, 3), kAck);
+    ASSERT_TRUE(send("1-20"));
     EXPECT_EQ(Read(fd, 3), kAck);
     EXPECT_EQ(plcControl.Command("GET E5.1").text, "1");
 
     EXPECT_TRUE(plcControl.Command("SET A16.6 1").ok);
     EXPECT_EQ(Read(fd, 3), kAck);
     const auto log = control.Command("LOG");
-    EXPECT_EQ(log.lines, (std::vector<std::string>{"2SE", "1-20", "REMOTE"}));
+    EXPECT_EQ(log.lines, (std::vector<std::string>{"2SE", "1-20", "REFUSED axis 1 not enabled",
+                                                   "1SE", "1-20", "REMOTE"}));
+    ::close(fd);
+}
+
+// The controller takes only its command set: every other frame is refused, as the controller
+// would, and changes nothing.
+TEST(IxeProcess, WhatIsNoCommandOfTheControllerIsRefused)
+{
+    kvtest::SoftPlcProcess plc;
+    softplc::ControlClient plcControl;
+    ASSERT_TRUE(plcControl.ConnectWithin(kvtest::SoftPlcControlPath(), 10s));
+    IxeProcess sim(
+        {"--control", ControlPath(), "--link", LinkPath(), "--plc", kvtest::SoftPlcControlPath()});
+    softplc::ControlClient control;
+    ASSERT_TRUE(control.ConnectWithin(ControlPath(), 10s));
+    const int fd = ::open(LinkPath().c_str(), O_RDWR | O_NOCTTY);
+    ASSERT_GE(fd, 0);
+    termios t{};
+    tcgetattr(fd, &t);
+    cfmakeraw(&t);
+    tcsetattr(fd, TCSANOW, &t);
+    const struct {
+        const char* command;
+        const std::string& answer;
+    } cases[] = {
+        {"", kNak},     {"hello world", kNak}, {"7SE", kNak},     {"0SE", kNak}, {"5SE", kAck},
+        {"5+40", kNak}, {"5P18S80", kNak},     {"5P18S40", kAck}, {"1se", kNak}, {"QPS", kAck},
+        {"LP1", kAck},  {"QP01N01A", kAck},    {"QP01N01", kNak}, {"4SE", kAck}, {"4+40", kAck},
+        {"4SA", kAck},  {"4P18S80", kNak},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.command);
+        const std::string frame = std::string("\x02") + c.command + "\x03";
+        ASSERT_EQ(::write(fd, frame.data(), frame.size()), ssize_t(frame.size()));
+        EXPECT_EQ(Read(fd, 3), c.answer);
+    }
+    EXPECT_EQ(plcControl.Command("GET E21.7").text, "0") << "4SA dropped the pocket";
     ::close(fd);
 }
 

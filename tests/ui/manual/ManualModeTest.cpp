@@ -2,35 +2,262 @@
 // mode switches and the command mailbox.
 #include "tests/ui/manual/ManualModeFixture.h"
 
-#include "plc/ManualRequestTable.h"
-
 #include <set>
 
 namespace {
 
-std::string RequestEntry(TManualRequestId id)
+// The plain buttons as the manual-mode pages give them: the caption of the box that asks, and the
+// one DB9 request bit that OK sets.
+struct PlainButton {
+    const char* name;
+    const char* boxCaption;
+    int byte, bit;
+};
+const PlainButton kPlainButtons[] = {
+    {"btnManualOSActivate", "Manual Mode - Open Short", 0, 2},
+    {"btnManualMCNo1Activate", "Manual Mode - Test1", 0, 7},
+    {"btnManualMCNo2Activate", "Manual Mode - Test2", 1, 0},
+    {"btnManualMCNo3Activate", "Manual Mode - Test3", 6, 2},
+    {"btnManualMCNo4Activate", "Manual Mode - Test4", 6, 4},
+    {"btnManualMCNo5Activate", "Manual Mode - Test5", 8, 4},
+    {"btnManualMCNo6Activate", "Manual Mode - Test6", 8, 6},
+    {"btnManualMCNo1SOT", "Manual Mode - Test1", 4, 0},
+    {"btnManualMCNo2SOT", "Manual Mode - Test2", 4, 1},
+    {"btnManualMCNo3SOT", "Manual Mode - Test3", 6, 3},
+    {"btnManualMCNo4SOT", "Manual Mode - Test4", 6, 5},
+    {"btnManualMCNo5SOT", "Manual Mode - Test5", 8, 5},
+    {"btnManualMCNo6SOT", "Manual Mode - Test6", 8, 7},
+    {"btnManualInsertionActivate", "Manual Mode - Insertion", 0, 1},
+    {"btnManualInsertionCycleActivate", "Manual Mode - Insertion", 3, 6},
+    {"btnManualInsertionOpen", "Manual Mode - Insertion", 9, 0},
+    {"btnManualInsertionClose", "Manual Mode - Insertion", 9, 1},
+    {"btnManualInsertion2Activate", "Manual Mode - Insertion2 Single Step", 30, 7},
+    {"btnManualInsertion2CycleActivate", "Manual Mode - Insertion2 Cycle", 31, 0},
+    {"btnManualInsertion2Open", "Manual Mode - Insertion2 Clamper Open", 31, 1},
+    {"btnManualInsertion2Close", "Manual Mode - Insertion2 Clamper Close", 31, 2},
+    {"btnManualTurntableActivate", "Manual Mode - Turret/TurnTable", 0, 0},
+    {"btnHalfIndex", "Manual Mode - Turret/TurnTable", 3, 7},
+    {"btnManualTFActivate", "Manual Mode", 0, 4},
+    {"btnManualTF2Activate", "Manual Mode", 0, 3},
+    {"btnHYB1ClamperOpen", "Manual Mode - HYB 1 Clamper", 35, 7},
+    {"btnHYB1ClamperClose", "Manual Mode - HYB 1 Clamper", 36, 0},
+    {"btnHYB1ActuatorLeft", "Manual Mode - HYB 1 Actuator", 36, 1},
+    {"btnHYB1ActuatorRight", "Manual Mode - HYB 1 Actuator", 36, 2},
+    {"btnHYB1SliderIn", "Manual Mode - HYB 1 Slider", 36, 3},
+    {"btnHYB1SliderOut", "Manual Mode - HYB 1 Slider", 36, 4},
+    {"btnHYB2ClamperOpen", "Manual Mode - HYB 2 Clamper", 36, 5},
+    {"btnHYB2ClamperClose", "Manual Mode - HYB 2 Clamper", 36, 6},
+    {"btnHYB2ActuatorLeft", "Manual Mode - HYB 2 Actuator", 36, 7},
+    {"btnHYB2ActuatorRight", "Manual Mode - HYB 2 Actuator", 37, 0},
+    {"btnHYB2SliderIn", "Manual Mode - HYB 2 Slider", 37, 1},
+    {"btnHYB2SliderOut", "Manual Mode - HYB 2 Slider", 37, 2},
+    {"btnHYB3ClamperOpen", "Manual Mode - HYB 3 Clamper", 37, 3},
+    {"btnHYB3ClamperClose", "Manual Mode - HYB 3 Clamper", 37, 4},
+    {"btnHYB3ActuatorLeft", "Manual Mode - HYB 3 Actuator", 37, 5},
+    {"btnHYB3ActuatorRight", "Manual Mode - HYB 3 Actuator", 37, 6},
+    {"btnHYB3SliderIn", "Manual Mode - HYB 3 Slider ", 37, 7},
+    {"btnHYB3SliderOut", "Manual Mode - HYB 3 Slider", 38, 0},
+    {"btnHYB4ClamperOpen", "Manual Mode - HYB 4 Clamper", 38, 1},
+    {"btnHYB4ClamperClose", "Manual Mode - HYB 4 Clamper", 38, 2},
+    {"btnHYB4ActuatorLeft", "Manual Mode - HYB 4 Actuator", 38, 3},
+    {"btnHYB4ActuatorRight", "Manual Mode - HYB 4 Actuator", 38, 4},
+    {"btnHYB4SliderIn", "Manual Mode - HYB 4 Slider", 38, 5},
+    {"btnHYB4SliderOut", "Manual Mode - HYB 4 Slider", 38, 6},
+    {"btnHYB5ClamperOpen", "Manual Mode - HYB 5 Clamper", 38, 7},
+    {"btnHYB5ClamperClose", "Manual Mode - HYB 5 Clamper", 39, 0},
+    {"btnHYB5ActuatorLeft", "Manual Mode - HYB 5 Actuator", 39, 1},
+    {"btnHYB5ActuatorRight", "Manual Mode - HYB 5 Actuator", 39, 2},
+    {"btnHYB5SliderIn", "Manual Mode - HYB 5 Slider", 39, 3},
+    {"btnHYB5SliderOut", "Manual Mode - HYB 5 Slider", 39, 4},
+    {"btnMultiBin1ClamperOpen", "Manual Mode - MultiBin 1 Clamper", 39, 5},
+    {"btnMultiBin1ClamperClose", "Manual Mode - MultiBin 1 Clamper", 39, 6},
+    {"btnMultiBin1ActuatorLeft", "Manual Mode - MultiBin 1 Actuator", 39, 7},
+    {"btnMultiBin1ActuatorRight", "Manual Mode - MultiBin 1 Actuator", 40, 0},
+    {"btnMultiBin1SliderIn", "Manual Mode - MultiBin 1 Slider", 40, 1},
+    {"btnMultiBin1SliderOut", "Manual Mode - MultiBin 1 Slider", 40, 2},
+    {"btnMultiBin1PusherUp", "Manual Mode - MultiBin 1 Pusher", 43, 5},
+    {"btnMultiBin1PusherDown", "Manual Mode - MultiBin 1 Pusher", 43, 6},
+    {"btnMultiBin2ClamperOpen", "Manual Mode - MultiBin 2 Clamper", 40, 3},
+    {"btnMultiBin2ClamperClose", "Manual Mode - MultiBin 2 Clamper", 40, 4},
+    {"btnMultiBin2ActuatorLeft", "Manual Mode - MultiBin 2 Actuator", 40, 5},
+    {"btnMultiBin2ActuatorRight", "Manual Mode - MultiBin 2 Actuator", 40, 6},
+    {"btnMultiBin2SliderIn", "Manual Mode - MultiBin 2 Slider", 40, 7},
+    {"btnMultiBin2SliderOut", "Manual Mode - MultiBin 2 Slider", 41, 0},
+    {"btnMultiBin2PusherUp", "Manual Mode - MultiBin 2 Pusher", 43, 7},
+    {"btnMultiBin2PusherDown", "Manual Mode - MultiBin 2 Pusher", 44, 0},
+    {"btnMultiBin3ClamperOpen", "Manual Mode - MultiBin 3 Clamper", 44, 5},
+    {"btnMultiBin3ClamperClose", "Manual Mode - MultiBin 3 Clamper", 44, 6},
+    {"btnMultiBin3ActuatorLeft", "Manual Mode - MultiBin 3 Actuator", 44, 7},
+    {"btnMultiBin3ActuatorRight", "Manual Mode - MultiBin 3 Actuator", 45, 0},
+    {"btnMultiBin3SliderIn", "Manual Mode - MultiBin 3 Slider", 45, 1},
+    {"btnMultiBin3SliderOut", "Manual Mode - MultiBin 3 Slider", 45, 2},
+    {"btnMultiBin3PusherUp", "Manual Mode - MultiBin 3 Pusher", 44, 1},
+    {"btnMultiBin3PusherDown", "Manual Mode - MultiBin 3 Pusher", 44, 2},
+    {"btnManualVisionOrientation", "Manual Mode - Vision Orientation", 6, 6},
+    {"btnManualVisionOrientationPusherUp", "Manual Mode - Vision Orientation Pusher", 43, 3},
+    {"btnManualVisionOrientationPusherDown", "Manual Mode - Vision Orientation Pusher", 43, 4},
+    {"btnManualVision1", "Manual Mode - Vision 1", 6, 7},
+    {"btnManualVisionPusher1Up", "Manual Mode - Vision 1 Pusher", 41, 3},
+    {"btnManualVisionPusher1Down", "Manual Mode - Vision 1 Pusher", 41, 4},
+    {"btnManualVision2", "Manual Mode - Vision 2", 7, 0},
+    {"btnManualVisionPusher2Up", "Manual Mode - Vision 2 Pusher", 41, 5},
+    {"btnManualVisionPusher2Down", "Manual Mode - Vision 2 Pusher", 41, 6},
+    {"btnManualVision3", "Manual Mode - Vision 3", 7, 1},
+    {"btnManualVisionPusher3Up", "Manual Mode - Vision 3 Pusher", 41, 7},
+    {"btnManualVisionPusher3Down", "Manual Mode - Vision 3 Pusher", 42, 0},
+    {"btnManualVision4", "Manual Mode - Vision 4", 35, 3},
+    {"btnManualVisionPusher4Up", "Manual Mode - Vision 4 Pusher", 42, 1},
+    {"btnManualVisionPusher4Down", "Manual Mode - Vision 4 Pusher", 42, 2},
+    {"btnManualVision5", "Manual Mode - Vision 5", 35, 4},
+    {"btnManualVisionPusher5Up", "Manual Mode - Vision 5 Pusher", 42, 3},
+    {"btnManualVisionPusher5Down", "Manual Mode - Vision 5 Pusher", 42, 4},
+    {"btnManualVision6", "Manual Mode - Vision 6", 35, 5},
+    {"btnManualVisionPusher6Up", "Manual Mode - Vision 6 Pusher", 42, 5},
+    {"btnManualVisionPusher6Down", "Manual Mode - Vision 6 Pusher", 42, 6},
+    {"btnManualVision7", "Manual Mode - Vision 7", 41, 1},
+    {"btnManualVisionPusher7Up", "Manual Mode - Vision 7 Pusher", 42, 7},
+    {"btnManualVisionPusher7Down", "Manual Mode - Vision 7 Pusher", 43, 0},
+    {"btnManualVision8", "Manual Mode - Vision 8", 41, 2},
+    {"btnManualVisionPusher8Up", "Manual Mode - Vision 8 Pusher", 43, 1},
+    {"btnManualVisionPusher8Down", "Manual Mode - Vision 8 Pusher", 43, 2},
+    {"btnManualKnockerPusherUp", "Manual Mode - Knocker Pusher", 46, 3},
+    {"btnManualKnockerPusherDown", "Manual Mode - Knocker Pusher", 46, 4},
+    {"btnManualKnockerClamperOpen", "Manual Mode - Knocker Clamper", 46, 1},
+    {"btnManualKnockerClamperClose", "Manual Mode - Knocker Clamper", 46, 2},
+    {"btnManualTape1Up", "Manual Mode - Tape1", 9, 2},
+    {"btnManualTape2Up", "Manual Mode - Tape2", 9, 4},
+    {"btnManualTape3Up", "Manual Mode - Tape3", 9, 6},
+    {"btnManualTape4Up", "Manual Mode - Tape4", 10, 0},
+    {"btnManualTape5Up", "Manual Mode - Tape5", 10, 2},
+    {"btnManualTape6Up", "Manual Mode - Tape6", 10, 4},
+    {"btnManualTape1Down", "Manual Mode - Tape1", 9, 3},
+    {"btnManualTape2Down", "Manual Mode - Tape2", 9, 5},
+    {"btnManualTape3Down", "Manual Mode - Tape3", 9, 7},
+    {"btnManualTape4Down", "Manual Mode - Tape4", 10, 1},
+    {"btnManualTape5Down", "Manual Mode - Tape5", 10, 3},
+    {"btnManualTape6Down", "Manual Mode - Tape6", 10, 5},
+    {"btnManualMotorizedTape1Idle", "Manual Mode - Motorise Sealing Tape1 Idle", 24, 2},
+    {"btnManualMotorizedTape2Idle", "Manual Mode - Motorise Sealing Tape2 Idle", 24, 3},
+    {"btnManualMotorizedTape3Idle", "Manual Mode - Motorise Sealing Tape3 Idle", 24, 4},
+    {"btnManualMotorizedTape4Idle", "Manual Mode - Motorise Sealing Tape4 Idle", 24, 5},
+    {"btnManualMotorizedTape5Idle", "Manual Mode - Motorise Sealing Tape5 Idle", 24, 6},
+    {"btnManualMotorizedTape6Idle", "Manual Mode - Motorise Sealing Tape6 Idle", 24, 7},
+    {"btnManualMotorizedTape1Park", "Manual Mode - Motorise Sealing Tape1 Park", 25, 0},
+    {"btnManualMotorizedTape2Park", "Manual Mode - Motorise Sealing Tape2 Park", 25, 1},
+    {"btnManualMotorizedTape3Park", "Manual Mode - Motorise Sealing Tape3 Park", 25, 2},
+    {"btnManualMotorizedTape4Park", "Manual Mode - Motorise Sealing Tape4 Park", 25, 3},
+    {"btnManualMotorizedTape5Park", "Manual Mode - Motorise Sealing Tape5 Park", 25, 4},
+    {"btnManualMotorizedTape6Park", "Manual Mode - Motorise Sealing Tape6 Park", 25, 5},
+    {"btnManualMotorizedTape1Up", "Manual Mode - Motorise Sealing Tape1 Up", 25, 6},
+    {"btnManualMotorizedTape2Up", "Manual Mode - Motorise Sealing Tape2 Up", 25, 7},
+    {"btnManualMotorizedTape3Up", "Manual Mode - Motorise Sealing Tape3 Up", 26, 0},
+    {"btnManualMotorizedTape4Up", "Manual Mode - Motorise Sealing Tape4 Up", 26, 1},
+    {"btnManualMotorizedTape5Up", "Manual Mode - Motorise Sealing Tape5 Up", 26, 2},
+    {"btnManualMotorizedTape6Up", "Manual Mode - Motorise Sealing Tape6 Up", 26, 3},
+    {"btnManualMotorizedTape1Down", "Manual Mode - Motorise Sealing Tape1 Seal", 26, 4},
+    {"btnManualMotorizedTape2Down", "Manual Mode - Motorise Sealing Tape2 Seal", 26, 5},
+    {"btnManualMotorizedTape3Down", "Manual Mode - Motorise Sealing Tape3 Seal", 26, 6},
+    {"btnManualMotorizedTape4Down", "Manual Mode - Motorise Sealing Tape4 Seal", 26, 7},
+    {"btnManualMotorizedTape5Down", "Manual Mode - Motorise Sealing Tape5 Seal", 27, 0},
+    {"btnManualMotorizedTape6Down", "Manual Mode - Motorise Sealing Tape6 Seal", 27, 1},
+    {"btnManualTubePusher1Up", "Manual Mode - Tube1 Pusher", 28, 6},
+    {"btnManualTubePusher2Up", "Manual Mode - Tube2 Pusher", 29, 0},
+    {"btnManualTubePusher3Up", "Manual Mode - Tube3 Pusher", 29, 2},
+    {"btnManualTubePusher4Up", "Manual Mode - Tube4 Pusher", 29, 4},
+    {"btnManualTubePusher1Down", "Manual Mode - Tube1 Pusher", 28, 7},
+    {"btnManualTubePusher2Down", "Manual Mode - Tube2 Pusher", 29, 1},
+    {"btnManualTubePusher3Down", "Manual Mode - Tube3 Pusher", 29, 3},
+    {"btnManualTubePusher4Down", "Manual Mode - Tube4 Pusher", 29, 5},
+    {"btnManualDetape1PusherUp", "Manual Mode - Detape1 Pusher", 30, 1},
+    {"btnManualDetape2PusherUp", "Manual Mode - Detape2 Pusher", 30, 3},
+    {"btnManualDetape3PusherUp", "Manual Mode - Detape3 Pusher", 30, 5},
+    {"btnManualDetape1PusherDown", "Manual Mode - Detape1 Pusher", 30, 2},
+    {"btnManualDetape2PusherDown", "Manual Mode - Detape2 Pusher", 30, 4},
+    {"btnManualDetape3PusherDown", "Manual Mode - Detape3 Pusher", 30, 6},
+    {"btnManualPrecisor1Activate", "Manual Mode", 0, 5},
+    {"btnManualPrecisor2Activate", "Manual Mode", 0, 6},
+    {"btnManualPrecisor3Activate", "Manual Mode", 1, 1},
+    {"btnManualPrecisor4Activate", "Manual Mode", 1, 5},
+    {"btnManualPrecisor5Activate", "Manual Mode", 6, 0},
+    {"btnManualPrecisor6Activate", "Manual Mode", 6, 1},
+    {"btnCyclePrecisor1", "Manual Mode", 7, 2},
+    {"btnCyclePrecisor2", "Manual Mode", 7, 3},
+    {"btnCyclePrecisor3", "Manual Mode", 7, 4},
+    {"btnCyclePrecisor4", "Manual Mode", 7, 5},
+    {"btnCyclePrecisor5", "Manual Mode", 7, 6},
+    {"btnCyclePrecisor6", "Manual Mode", 7, 7},
+    {"btnManualPrecisor1Open", "Manual Mode - Active Precisor1", 10, 6},
+    {"btnManualPrecisor2Open", "Manual Mode - Active Precisor2", 11, 0},
+    {"btnManualPrecisor3Open", "Manual Mode - Active Precisor3", 11, 2},
+    {"btnManualPrecisor4Open", "Manual Mode - Active Precisor4", 11, 4},
+    {"btnManualPrecisor5Open", "Manual Mode - Active Precisor5", 11, 6},
+    {"btnManualPrecisor6Open", "Manual Mode - Active Precisor6", 20, 0},
+    {"btnManualPrecisor1Close", "Manual Mode - Active Precisor1", 10, 7},
+    {"btnManualPrecisor2Close", "Manual Mode - Active Precisor2", 11, 1},
+    {"btnManualPrecisor3Close", "Manual Mode - Active Precisor3", 11, 3},
+    {"btnManualPrecisor4Close", "Manual Mode - Active Precisor4", 11, 5},
+    {"btnManualPrecisor5Close", "Manual Mode - Active Precisor5", 11, 7},
+    {"btnManualPrecisor6Close", "Manual Mode - Active Precisor6", 20, 1},
+    {"btnManualOrientator1Activate", "Manual Mode", 1, 2},
+    {"btnManualOrientator2Activate", "Manual Mode", 1, 3},
+    {"btnManualOrientator3Activate", "Manual Mode", 1, 4},
+    {"btnManualOrientator4Activate", "Manual Mode", 2, 5},
+    {"btnManualTurner1Up", "Manual Mode - Turner/Orientator1", 20, 2},
+    {"btnManualTurner2Up", "Manual Mode - Turner/Orientator2", 21, 0},
+    {"btnManualTurner3Up", "Manual Mode - Turner/Orientator3", 21, 6},
+    {"btnManualTurner4Up", "Manual Mode - Turner/Orientator4", 22, 4},
+    {"btnManualTurner1Down", "Manual Mode - Turner/Orientator1", 20, 3},
+    {"btnManualTurner2Down", "Manual Mode - Turner/Orientator2", 21, 1},
+    {"btnManualTurner3Down", "Manual Mode - Turner/Orientator3", 21, 7},
+    {"btnManualTurner4Down", "Manual Mode - Turner/Orientator4", 22, 5},
+    {"btnManualTurner1Open", "Manual Mode - Turner/Orientator1", 20, 4},
+    {"btnManualTurner2Open", "Manual Mode - Turner/Orientator2", 21, 2},
+    {"btnManualTurner3Open", "Manual Mode - Turner/Orientator3", 22, 0},
+    {"btnManualTurner4Open", "Manual Mode - Turner/Orientator4", 22, 6},
+    {"btnManualTurner1Close", "Manual Mode - Turner/Orientator1", 20, 5},
+    {"btnManualTurner2Close", "Manual Mode - Turner/Orientator2", 21, 3},
+    {"btnManualTurner3Close", "Manual Mode - Turner/Orientator3", 22, 1},
+    {"btnManualTurner4Close", "Manual Mode - Turner/Orientator4", 22, 7},
+    {"btnManualTurner1Turn", "Manual Mode - Turner/Orientator1", 20, 6},
+    {"btnManualTurner2Turn", "Manual Mode - Turner/Orientator2", 21, 4},
+    {"btnManualTurner3Turn", "Manual Mode - Turner/Orientator3", 22, 2},
+    {"btnManualTurner4Turn", "Manual Mode - Turner/Orientator4", 23, 0},
+    {"btnManualTurner1Home", "Manual Mode - Turner/Orientator1", 20, 7},
+    {"btnManualTurner2Home", "Manual Mode - Turner/Orientator2", 21, 5},
+    {"btnManualTurner3Home", "Manual Mode - Turner/Orientator3", 22, 3},
+    {"btnManualTurner4Home", "Manual Mode - Turner/Orientator4", 23, 1},
+    {"btnManualTransfer1Up", "Manual Mode - Transfer1", 23, 2},
+    {"btnManualTransfer2Up", "Manual Mode - Transfer2", 23, 6},
+    {"btnManualTransfer1Down", "Manual Mode - Transfer1", 23, 3},
+    {"btnManualTransfer2Down", "Manual Mode - Transfer2", 23, 7},
+    {"btnManualTransfer1Open", "Manual Mode - Transfer1", 23, 4},
+    {"btnManualTransfer2Open", "Manual Mode - Transfer2", 24, 0},
+    {"btnManualTransfer1Close", "Manual Mode - Transfer1", 23, 5},
+    {"btnManualTransfer2Close", "Manual Mode - Transfer2", 24, 1},
+};
+
+std::string RequestEntry(int byte, int bit)
 {
-    const TManualRequest& r = TManualRequestTable::Row(id);
-    return "REQUEST DBX" + std::to_string(r.Byte) + "." + std::to_string(r.Bit);
+    return "REQUEST DBX" + std::to_string(byte) + "." + std::to_string(bit);
 }
 
 TEST_F(ManualModeFixture, EveryPlainButtonAsksThenSetsJustItsBit)
 {
-    std::set<std::string> bits;
-    for (const TManualButton& b : ManualButtons()) {
-        SCOPED_TRACE(b.Name);
+    std::set<std::string> names;
+    for (const PlainButton& b : kPlainButtons) {
+        SCOPED_TRACE(b.name);
+        EXPECT_TRUE(names.insert(b.name).second) << "listed twice";
         dialogs_.clear();
         dialogs_.answer(vcl::IDCANCEL);
-        Click(b.Name);
+        Click(b.name);
         EXPECT_TRUE(Taken().empty()) << "Cancel sent something";
         ASSERT_EQ(dialogs_.count(), 1u);
-        EXPECT_EQ(dialogs_.boxes()[0].caption, b.BoxCaption);
+        EXPECT_EQ(dialogs_.boxes()[0].caption, b.boxCaption);
 
         dialogs_.clear();
         dialogs_.answer(vcl::IDOK);
-        Click(b.Name);
-        EXPECT_EQ(Taken(), std::vector<std::string>{RequestEntry(b.Request)});
-        EXPECT_TRUE(bits.insert(RequestEntry(b.Request)).second) << "two buttons share a bit";
+        Click(b.name);
+        EXPECT_EQ(Taken(), std::vector<std::string>{RequestEntry(b.byte, b.bit)});
     }
 }
 

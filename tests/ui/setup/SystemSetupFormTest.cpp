@@ -981,6 +981,40 @@ TEST_F(SystemSetupTesters, TcpServerPortAndSharedNames)
     server.Close();
 }
 
+// The address the QM host server listens on is edited beside its port: shown, checked, audited
+// and kept for the server's next start.
+TEST_F(SystemSetupTesters, TcpServerBindAddress)
+{
+    TTestTCPIPServer& server = *tester_->QMServer;
+    Show();
+    EXPECT_EQ(Form().txtEditServerBindAddress->Text(), "127.0.0.1");
+    vcl::TLabel* caption = Form().find<vcl::TLabel>("lblServerBindAddress");
+    ASSERT_NE(caption, nullptr);
+    EXPECT_EQ(caption->Caption(), "Bind Address:");
+    EXPECT_EQ(caption->Parent(), Form().grpServerSetting);
+    EXPECT_EQ(Form().txtEditServerBindAddress->Parent(), Form().grpServerSetting);
+
+    Form().txtEditServerBindAddress->setText("qm-host.local");
+    Form().btnOKClick(nullptr);
+    EXPECT_EQ(BoxTexts(), std::vector<std::string>{"Bind Address: must be an IP address of the "
+                                                   "station, or empty for every address "
+                                                   "(PC-Tester (TCP Server))"});
+    EXPECT_EQ(exits_, 0);
+    EXPECT_EQ(server.BindAddress, "127.0.0.1");
+
+    Show();
+    Form().txtEditServerBindAddress->setText(" ");
+    Form().btnOKClick(nullptr);
+    EXPECT_EQ(exits_, 1);
+    EXPECT_EQ(Lines(), std::vector<std::string>{"System Setup (PC-Tester(TCP Server - QM)): "
+                                                "\"Bind Address: \", Before: \"127.0.0.1\", "
+                                                "After: \"\""});
+    EXPECT_EQ(server.BindAddress, "");
+    TTestTCPIPServer again;  // the setting is stored
+    EXPECT_EQ(again.BindAddress, "");
+    server.SetBindAddress("127.0.0.1");
+}
+
 }  // namespace
 
 namespace {
