@@ -12,7 +12,7 @@
 #include "plc/PCPLC.h"
 #include "plc/PLCHYBDB.h"
 #include "plc/PLCSeqResetButton.h"
-#include "reports/CFTVarianceCount.h"
+#include "model/CFTVarianceCount.h"
 #include "sequence/CounterMap.h"
 
 #include <algorithm>

@@ -1,4 +1,5 @@
 #include "links/scan/ProcessBarcode.h"
+#include "links/scan/BarcodeLabelFixed.h"
 
 #include "platform/registry/Registry.h"
 
@@ -46,6 +47,9 @@ AnsiString LayoutName(const IBarcodeLabel* label)
 {
     if (dynamic_cast<const CBarcodeLabelQX*>(label)) return "[Type=QX]";
     if (dynamic_cast<const CBarcodeLabelQX2D*>(label)) return "[Type=QX2D]";
+    if (dynamic_cast<const CBarcodeLabelVS*>(label)) return "[Type=VS]";
+    if (dynamic_cast<const CBarcodeLabelVSMLK*>(label)) return "[Type=VSMLK]";
+    if (dynamic_cast<const CBarcodeLabelDO*>(label)) return "[Type=DO]";
     return "[Type=Unknown]";
 }
 

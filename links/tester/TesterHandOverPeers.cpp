@@ -13,7 +13,7 @@
 #include "model/QuelmMaster.h"
 #include "platform/rtl/DateTime.h"
 #include "plc/PCPLC.h"
-#include "ui/main/MainForm.h"
+#include "station/Station.h"
 
 TTesterHandOverPeers::TTesterHandOverPeers(TfrmTester& form) : form_(form) {}
 
@@ -85,7 +85,7 @@ AnsiString TTesterHandOverPeers::QMLastDatalog()
 bool TTesterHandOverPeers::MachineStopped()
 {
     // The main window and its PLC link outlive the tester form and its hand-over thread.
-    return !frmMainForm || !frmMainForm->PCPLC || frmMainForm->PCPLC->MachineStopped;
+    return !StationMain() || !StationMain()->PCPLC || StationMain()->PCPLC->MachineStopped;
 }
 
 bool TTesterHandOverPeers::TCPConnectTester(int link)
@@ -322,8 +322,8 @@ void TTesterHandOverPeers::RestoreDetapeGroupBox(int detaper)
 
 bool TTesterHandOverPeers::TapeStationActivated(int tape)
 {
-    if (!frmMainForm || !frmMainForm->GlobalVar || tape < 1 || tape > 6) return false;
-    const TGlobalVariable& g = *frmMainForm->GlobalVar;
+    if (!StationMain() || !StationMain()->GlobalVar || tape < 1 || tape > 6) return false;
+    const TGlobalVariable& g = *StationMain()->GlobalVar;
     const bool on[] = {g.ActivatedTS1, g.ActivatedTS2, g.ActivatedTS3,
                        g.ActivatedTS4, g.ActivatedTS5, g.ActivatedTS6};
     return on[tape - 1];

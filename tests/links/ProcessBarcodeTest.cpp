@@ -1,4 +1,5 @@
 #include "links/scan/ProcessBarcode.h"
+#include "links/scan/BarcodeLabelFixed.h"
 #include "platform/registry/Registry.h"
 
 #include <gtest/gtest.h>
@@ -200,6 +201,27 @@ TEST(ProcessBarcode, ANewReelsLabelBecomesTheMatchCode)
     s.Label("X17Q500GA2S001");
     EXPECT_EQ(Outcomes(s.processor.hooks), (std::vector<std::string>{"good", "new-reel"}));
     EXPECT_NE(s.processor.lastTrace.find("[Allow Duplicate Label]"), std::string::npos);
+}
+
+TEST(ProcessBarcode, TheTraceNamesTheScannedLabelsLayout)
+{
+    struct Case {
+        IBarcodeLabel* label;
+        const char* type;
+    };
+    for (const Case& c :
+         {Case{new CBarcodeLabelQX, "[Type=QX]"}, Case{new CBarcodeLabelQX2D, "[Type=QX2D]"},
+          Case{new CBarcodeLabelDO, "[Type=DO]"}, Case{new CBarcodeLabelVS, "[Type=VS]"},
+          Case{new CBarcodeLabelVSMLK, "[Type=VSMLK]"}}) {
+        ScriptedReader reader;
+        TestProcessor processor(&reader, c.label);
+        processor.CommandPause = {};
+        processor.UpdateScanByIndex(1);
+        reader.Notify("OnDataAvailable", Variant(AnsiString("X17Q500GA2S001")));
+        EXPECT_NE(processor.lastTrace.find(std::string("[OnDataAvailable]") + c.type),
+                  std::string::npos)
+            << c.type << ": " << processor.lastTrace;
+    }
 }
 
 TEST(ProcessBarcode, AReadOnlyScanOnlyReads)

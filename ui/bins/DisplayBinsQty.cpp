@@ -308,7 +308,7 @@ void TfrmDisplayBinsQty::btnExecuteClick(vcl::TObject*)
     if (RefreshYieldPages(alert)) peers_.PostYieldAlert(alert);
     if (CPLCReadDB53* db53 = peers_.PLCReadDB53()) {
         db53->RefreshDB53();
-        cbPLCHYBMapReady->setChecked(db53->GetHandshakeBit(1, 0x40));
+        cbPLCHYBMapReady->setChecked(db53->GetHandshakeBit(db53::HighYieldMapReady));
     }
 }
 

@@ -8,8 +8,7 @@
 #include "platform/rtl/Strings.h"
 #include "platform/vcl/Design.h"
 #include "platform/vcl/Dialogs.h"
-#include "ui/main/MainForm.h"
-#include "ui/main/SystemLog.h"
+#include "station/Station.h"
 
 #include <cstdio>
 #include <vector>
@@ -343,12 +342,12 @@ void TfrmLimitSetting::AuditChanges()
     reg.CloseKey();
 
     const TDateTime now = Now();
-    const AnsiString staff = frmMainForm ? frmMainForm->txtStaffID->Caption() : AnsiString();
-    const AnsiString op = frmMainForm ? frmMainForm->lblOperator->Caption() : AnsiString();
+    const AnsiString staff = StationMain() ? StationMain()->StaffIDText() : AnsiString();
+    const AnsiString op = StationMain() ? StationMain()->OperatorText() : AnsiString();
     const AnsiString head = DateToStr(now) + ", " + TimeToStr(now) + ", " + OneLine(staff) + ", " +
                             OneLine(op) + ", Alert Limit: \"";
     auto add = [](const AnsiString& line) {
-        if (frmSystemLog) frmSystemLog->AddLogLine(line);
+        if (StationAuditTrail()) StationAuditTrail()->AddLogLine(line);
     };
     auto q = [](const AnsiString& v) { return "\"" + v + "\""; };
     if (shownMin != storedMin)
@@ -371,7 +370,8 @@ void TfrmLimitSetting::AuditChanges()
         const Side& a = shown[size_t(i)];
         if (keyText(b) == keyText(a)) continue;
         const AnsiString l = Letter(i);
-        add(head + "Bin No." + std::to_string(i + 1) + ": \", Activation Before: " +
+        // The entry label "Bin No.n: " ends in a blank and the line format adds one.
+        add(head + "Bin No." + std::to_string(i + 1) + ":  \", Activation Before: " +
             q(std::to_string(b.active)) + ", Activation After: " + q(std::to_string(a.active)) +
             ", Bin" + l + "No Before: " + q(std::to_string(b.bin)) + ", Bin" + l +
             "No After: " + q(std::to_string(a.bin)) + ", Bin" + l +

@@ -153,11 +153,11 @@ TEST_F(LimitSetting, OKTakesTheFieldsAuditsThemAndStoresThem)
         "01/01/2026, 12:00:00, , , Alert Limit: \"Minimum Qty )\", Before: \"10\", After: \"5\"",
         "01/01/2026, 12:00:00, , , Alert Limit: \"vs Counter (Denominator) )\", Before: \"Tape "
         "Reel\", After: \"Total Tested\"",
-        "01/01/2026, 12:00:00, , , Alert Limit: \"Bin No.2: \", Activation Before: \"0\", "
+        "01/01/2026, 12:00:00, , , Alert Limit: \"Bin No.2:  \", Activation Before: \"0\", "
         "Activation After: \"0\", BinBNo Before: \"2\", BinBNo After: \"70\", BinBDescription "
         "Before: \"Static Test\", BinBDescription After: \"Static Test\", BinBLimit Before: "
         "\"0.00\", BinBLimit After: \"0.00\"",
-        "01/01/2026, 12:00:00, , , Alert Limit: \"Bin No.4: \", Activation Before: \"0\", "
+        "01/01/2026, 12:00:00, , , Alert Limit: \"Bin No.4:  \", Activation Before: \"0\", "
         "Activation After: \"0\", BinDNo Before: \"4\", BinDNo After: \"4\", BinDDescription "
         "Before: \"Bin 4\", BinDDescription After: \"Leak  Test\", BinDLimit Before: \"0.00\", "
         "BinDLimit After: \"0.00\"",

@@ -1,0 +1,105 @@
+#include "app/bindings/TesterProgramBindings.h"
+
+#include "hostlink/HostFileLink.h"
+#include "hostlink/OrvonetOnline.h"
+#include "links/scan/DetapeForm.h"
+#include "links/tester/Tester.h"
+#include "ui/main/ErrorMsg.h"
+#include "ui/main/MainForm.h"
+
+namespace {
+
+// Host file-link side 1 or 2 of the tester form; none for another number or a form gone.
+COrvoNet* Side(TfrmTester* form, int side)
+{
+    if (!form) return nullptr;
+    return side == 1 ? form->OrvoNet1 : side == 2 ? form->OrvoNet2 : nullptr;
+}
+
+// A tape panel label's text of station 1 to 6; empty without the main window.
+AnsiString TapeLabel(std::array<vcl::TStaticText*, 6> TfrmMainForm::*labels, int station)
+{
+    if (!frmMainForm || station < 1 || station > 6) return "";
+    const vcl::TStaticText* label = (frmMainForm->*labels)[std::size_t(station - 1)];
+    return label ? label->Caption() : AnsiString();
+}
+
+}  // namespace
+
+void BindTesterProgramLinks(TfrmTester& form)
+{
+    TTesterQMBindings& b = form.QMBindings;
+    TfrmTester* f = &form;
+
+    b.MachineType = [] { return frmMainForm ? frmMainForm->MachineType : 0; };
+
+    // Side 1 carries the QM host's pre-run lot.
+    b.SetLotPrerunActive = [f](bool on) {
+        COrvoNet* side = Side(f, 1);
+        if (!side) return;
+        if (on) {
+            side->SetLotPrerunActive();
+        } else {
+            side->LotPrerunActive = false;
+            side->SaveSettings(false);
+        }
+    };
+    b.LotPrerunActive = [f] {
+        const COrvoNet* side = Side(f, 1);
+        return side && side->LotPrerunActive;
+    };
+    b.ClearLotData = [f] {
+        if (COrvoNet* side = Side(f, 1)) side->ClearLotData();
+    };
+    b.ResetTesterCounters = [f] {
+        if (COrvoNet* side = Side(f, 1)) side->ResetTesterCounters();
+    };
+    b.SendLotProtocol = [f] {
+        if (COrvoNet* side = Side(f, 1)) side->SendMasterHostProtocolSummary();
+    };
+    b.QueryBinDefinitions = [f] {
+        if (COrvoNet* side = Side(f, 1)) side->QueryBinDefinitions();
+    };
+    b.HasTester1 = [f](int n) {
+        const COrvoNet* side = Side(f, n);
+        return side && side->HasTester1();
+    };
+    b.HasTester2 = [f](int n) {
+        const COrvoNet* side = Side(f, n);
+        return side && side->HasTester2();
+    };
+    b.SideActivated = [f](int n) {
+        const COrvoNet* side = Side(f, n);
+        return side && side->ActivateOrvoNet;
+    };
+
+    // The records' and summaries' lines go to the host file link's online log.
+    b.AddOnlineLogLine = [](const AnsiString& line) {
+        if (TfrmOrvonetOnline) TfrmOrvonetOnline->AddLogLine(line);
+    };
+
+    // The remote control's purges are the tester form's own port resets.
+    b.ResetTesterPort = [f](int tester) {
+        if (tester == 1)
+            f->ResetTester1Port();
+        else if (tester == 3)
+            f->ResetTester3Port();
+    };
+
+    // The reel reports read the main window's tape panels and the detape window's records.
+    b.TapeBauNo = [](int station) { return TapeLabel(&TfrmMainForm::lblTapeBauNo, station); };
+    b.TapeRequiredQuantity = [](int station) {
+        return TapeLabel(&TfrmMainForm::lblTapeQty, station);
+    };
+    b.DetapeTapedRecord = [](int station) {
+        if (!frmDetape || station < 1 || station > 2) return AnsiString();
+        return frmDetape->DetapeTapedRecord[station - 1];
+    };
+    b.ClearDetapeTapedRecord = [](int station) {
+        if (frmDetape) frmDetape->ClearDetapeTapedRecord(station);
+    };
+    // The reel reports' give-up texts stop the machine through the error window.
+    b.PostProgramError = [](const AnsiString& text) {
+        if (frmErrorMsg) frmErrorMsg->PostProgramError(text);
+    };
+}

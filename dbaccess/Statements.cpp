@@ -1,0 +1,138 @@
+#include "dbaccess/Statements.h"
+
+namespace quindle {
+
+namespace {
+
+class Builder {
+public:
+    Builder& Text(std::string_view s)
+    {
+        st_.text += s;
+        return *this;
+    }
+    Builder& Marker(int value)
+    {
+        st_.text += '?';
+        st_.markers.push_back(value);
+        return *this;
+    }
+    Statement Done() { return std::move(st_); }
+
+private:
+    Statement st_;
+};
+
+std::string_view ReadHint(Dialect d) { return d == Dialect::SqlServer ? " WITH (NOLOCK)" : ""; }
+
+// A day/month/year text (a time may follow the date) as a date and time; NULL stays NULL and an
+// empty text gives the server's base date, 1 January 1900, as SQL Server's conversion does.
+void Date(Builder& b, Dialect d, int value)
+{
+    switch (d) {
+        case Dialect::SqlServer:
+            b.Text("CONVERT(datetime, ").Marker(value).Text(", 103)");
+            break;
+        case Dialect::PostgreSQL:
+            b.Text("CASE WHEN ").Marker(value).Text(" = '' THEN TIMESTAMP '1900-01-01' ELSE ");
+            b.Text("to_timestamp(").Marker(value).Text(", 'DD/MM/YYYY HH24:MI:SS')::timestamp END");
+            break;
+        case Dialect::SQLite:
+            // No date type: the text is stored in ISO order, and datetime() gives NULL for a
+            // date that does not exist (a NOT NULL column then refuses it).
+            b.Text("CASE WHEN ").Marker(value).Text(" = '' THEN '1900-01-01 00:00:00' ELSE ");
+            b.Text("datetime(substr(").Marker(value).Text(", 7, 4) || '-' || substr(");
+            b.Marker(value).Text(", 4, 2) || '-' || substr(").Marker(value);
+            b.Text(", 1, 2) || substr(").Marker(value).Text(", 11)) END");
+            break;
+    }
+}
+
+}  // namespace
+
+Dialect DialectOf(std::string_view dbmsName)
+{
+    if (dbmsName == "PostgreSQL") return Dialect::PostgreSQL;
+    if (dbmsName == "SQLite") return Dialect::SQLite;
+    return Dialect::SqlServer;
+}
+
+Statement Select(Dialect d, std::string_view columns, std::string_view table,
+                 std::string_view keyExpression, std::string_view valueExpression)
+{
+    Builder b;
+    b.Text("SELECT ").Text(columns).Text(" FROM ").Text(table).Text(ReadHint(d));
+    b.Text(" WHERE ").Text(keyExpression).Text(" = ");
+    const auto marker = valueExpression.find('?');
+    b.Text(valueExpression.substr(0, marker)).Marker(0).Text(valueExpression.substr(marker + 1));
+    return b.Done();
+}
+
+Statement SelectUser(Dialect d, std::string_view table)
+{
+    return Select(d, "EmpName, Department, Position", table, "REPLACE(UPPER(EmpID), ';', '')",
+                  "UPPER(?)");
+}
+
+Statement SelectRecipe(Dialect, std::string_view table, RecipeForm form)
+{
+    Builder b;
+    b.Text(
+        "SELECT DeviceName, ControlFile, TapeDeviceName, ProductNo, TapeGrouping, MCResult1, "
+        "ReelType, ReelQty, Leader, Trailer, SizeType");
+    if (form == RecipeForm::DeviceAndMachine) b.Text(", MachineID");
+    b.Text(" FROM ").Text(table);
+    if (form == RecipeForm::Device) b.Text(" WHERE DeviceName = ").Marker(0);
+    if (form == RecipeForm::DeviceAndMachine) {
+        b.Text(" WHERE DeviceName = ").Marker(0).Text(" AND MachineID = ").Marker(1);
+    }
+    return b.Done();
+}
+
+Statement DeleteById(Dialect, std::string_view table)
+{
+    Builder b;
+    b.Text("DELETE FROM ").Text(table).Text(" WHERE id = ").Marker(0);
+    return b.Done();
+}
+
+Statement InsertBatch(Dialect d, std::string_view table, const std::vector<Column>& columns)
+{
+    Builder b;
+    if (d == Dialect::SqlServer) {
+        b.Text("BEGIN TRANSACTION; SET TRANSACTION ISOLATION LEVEL READ UNCOMMITTED; ");
+    } else if (d == Dialect::PostgreSQL) {
+        b.Text("BEGIN; SET TRANSACTION ISOLATION LEVEL READ UNCOMMITTED; ");
+    }
+    // SQLite's driver runs one statement per execution; one insert is its own transaction there.
+    b.Text("INSERT INTO ").Text(table).Text(" (");
+    for (std::size_t i = 0; i < columns.size(); ++i) b.Text(i ? ", " : "").Text(columns[i].name);
+    b.Text(") VALUES (");
+    for (std::size_t i = 0; i < columns.size(); ++i) {
+        if (i) b.Text(", ");
+        if (columns[i].sent == Sent::Date) {
+            Date(b, d, static_cast<int>(i));
+        } else {
+            b.Marker(static_cast<int>(i));
+        }
+    }
+    b.Text(")");
+    if (d == Dialect::SqlServer) b.Text("; COMMIT TRANSACTION;");
+    if (d == Dialect::PostgreSQL) b.Text("; COMMIT;");
+    return b.Done();
+}
+
+std::string_view RollbackAfterFailure(Dialect d)
+{
+    switch (d) {
+        case Dialect::SqlServer:
+            return "IF @@TRANCOUNT > 0 ROLLBACK TRANSACTION";
+        case Dialect::PostgreSQL:
+            return "ROLLBACK";
+        case Dialect::SQLite:
+            return "";
+    }
+    return "";
+}
+
+}  // namespace quindle

@@ -1,0 +1,54 @@
+#pragma once
+// The statements of the operations. SQL Server's are the reference; a connection to PostgreSQL or
+// SQLite (the test servers) takes the same operation's statement in that server's words, chosen
+// by the server name the driver reports. Every caller value travels as a parameter: a statement
+// carries markers, each naming the operation's value it takes (a value may stand at several).
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace quindle {
+
+enum class Dialect { SqlServer, PostgreSQL, SQLite };
+
+// The dialect of a server by its SQL_DBMS_NAME; SQL Server for any name it does not know.
+Dialect DialectOf(std::string_view dbmsName);
+
+struct Statement {
+    std::string text;
+    std::vector<int> markers;  // per "?" in the text, in order: the index of the value it takes
+};
+
+// How a value of an insert travels.
+enum class Sent { Text, Date, Number };
+
+struct Column {
+    const char* name;
+    Sent sent;
+};
+
+// "SELECT <columns> FROM <table> [hint] WHERE <key> = ?" (one value, index 0). keyExpression
+// stands in place of the key column (the user query compares a converted column).
+Statement Select(Dialect d, std::string_view columns, std::string_view table,
+                 std::string_view keyExpression, std::string_view valueExpression = "?");
+
+// The user query: the stored EmpID upper-cased with every ";" removed against the key
+// upper-cased.
+Statement SelectUser(Dialect d, std::string_view table);
+
+// The recipe query of the three forms: every row, by device name, by device name and machine ID.
+enum class RecipeForm { All, Device, DeviceAndMachine };
+Statement SelectRecipe(Dialect d, std::string_view table, RecipeForm form);
+
+// "DELETE FROM <table> WHERE id = ?".
+Statement DeleteById(Dialect d, std::string_view table);
+
+// The insert batch: begin a transaction, read-uncommitted isolation, the insert with one value per
+// column (value i for column i; a date converted from day/month/year), commit.
+Statement InsertBatch(Dialect d, std::string_view table, const std::vector<Column>& columns);
+
+// Sent after a failed insert batch, so that no transaction stays open on the connection; empty
+// where the batch is one statement that the server undoes itself.
+std::string_view RollbackAfterFailure(Dialect d);
+
+}  // namespace quindle

@@ -1,0 +1,40 @@
+#include "hostlink/LotManager.h"
+
+// Only the side objects' fields are read here: the host file link builds on the model, not the
+// other way round, so nothing of it is linked into the model.
+#include "hostlink/HostFileLink.h"
+#include "platform/registry/RegistryRecord.h"
+
+CLotManager::CLotManager(COrvoNet* sideA, COrvoNet* sideB, bool twinMachine)
+    : TwinMachine(twinMachine), SideA(sideA), SideB(sideB), CurrentSide(sideA)
+{
+    LoadSettings();
+}
+
+CRegistryRecord CLotManager::Record()
+{
+    CRegistryRecord r(RegistryKey);
+    r.Bool("Activated", Activated);
+    return r;
+}
+
+bool CLotManager::LoadSettings() { return Record().Load(); }
+
+bool CLotManager::SaveSettings() { return Record().Save(); }
+
+void CLotManager::SetActivated(bool on)
+{
+    if (on == Activated) return;
+    Activated = on;
+    SaveSettings();
+}
+
+COrvoNet* CLotManager::SelectSide(const AnsiString& side)
+{
+    CurrentSide = IsDualLotActive() && side == "B" ? SideB : SideA;
+    return CurrentSide;
+}
+
+bool CLotManager::IsSideARunAllowed() const { return SideA && SideA->AllowMachineToRun; }
+
+bool CLotManager::IsSideBRunAllowed() const { return SideB && SideB->AllowMachineToRun; }

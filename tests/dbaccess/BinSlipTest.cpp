@@ -1,0 +1,102 @@
+// The bin-slip table: a slip row stored with its NULLs, numbers and day/month/year time, the
+// row ids of a lot found and deleted one by one, and the failures a real server gives.
+#include "tests/dbaccess/Fixture.h"
+
+#include <gmock/gmock.h>
+
+namespace kvtest {
+namespace {
+
+using ::testing::EndsWith;
+using ::testing::HasSubstr;
+using ::testing::StartsWith;
+
+class BinSlipTest : public DbTest {};
+
+TEST_P(BinSlipTest, InsertStoresTheRecordWithItsNullsAndItsTime)
+{
+    Connect();
+    const BinSlipDllRecord slip{"O'Brien-7",           "M01", "G2", "", "BP-1",
+                                "25/12/2020 10:30:00", -1,    -1,   ""};
+    ASSERT_EQ(InsertBinSlipDataIntoBinSlipInfo("binSlipInfo", &slip), 200) << Status();
+    EXPECT_EQ(Status(), "Data Has Been Successfully Inserted Into binSlipInfo Table.");
+    EXPECT_THAT(Sql(), HasSubstr("INSERT INTO binSlipInfo (LotNo, MachineID, GroupingNo, "
+                                 "RejectUnits, BasePart, TimeCreated, HardBin, Quantity, BagNo)"));
+    EXPECT_THAT(Sql(), ::testing::Not(HasSubstr("O'Brien")));
+    EXPECT_EQ(Output(), "");
+    const Rows rows = Select(
+        "SELECT LotNo, MachineID, GroupingNo, RejectUnits, BasePart, "
+        "TimeCreated, HardBin, Quantity, BagNo FROM BinSlipInfo");
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0], (std::vector<Cell>{"O'Brien-7", "M01", "G2", std::nullopt, "BP-1",
+                                          "2020-12-25 10:30:00", std::nullopt, "-1", ""}));
+
+    const BinSlipDllRecord dateOnly{"L2", "M01", "G2", "3", "BP-1", "01/02/2021", 7, 0, "B9"};
+    ASSERT_EQ(InsertBinSlipDataIntoBinSlipInfo("BinSlipInfo", &dateOnly), 200) << Status();
+    EXPECT_EQ(Select("SELECT RejectUnits, TimeCreated, HardBin, Quantity FROM BinSlipInfo "
+                     "WHERE LotNo = 'L2'")[0],
+              (std::vector<Cell>{"3", "2021-02-01 00:00:00", "7", "0"}));
+}
+
+TEST_P(BinSlipTest, AFailedInsertLeavesNoRowAndNoTransactionOpen)
+{
+    Connect();
+    const BinSlipDllRecord monthDay{"L1", "M01", "G2", "", "BP", "12/25/2020", 1, 1, "B1"};
+    EXPECT_EQ(InsertBinSlipDataIntoBinSlipInfo("BinSlipInfo", &monthDay), 102);
+    EXPECT_THAT(Status(), StartsWith("SQL Error (SQL driver message: "));
+    EXPECT_THAT(Status(),
+                EndsWith(pg() ? ", SQL state message: \n22008)" : ", SQL state message: \nHY000)"));
+    const BinSlipDllRecord good{"L1", "M01", "G2", "", "BP", "24/12/2020", 1, 1, "B1"};
+    ASSERT_EQ(InsertBinSlipDataIntoBinSlipInfo("BinSlipInfo", &good), 200) << Status();
+    Disconnect();
+    // Committed, not held in a transaction the failed batch left open.
+    EXPECT_EQ(Select("SELECT TimeCreated FROM BinSlipInfo"), (Rows{{Cell{"2020-12-24 00:00:00"}}}));
+
+    Connect();
+    EXPECT_EQ(InsertBinSlipDataIntoBinSlipInfo("NoSuchTable", &good), 102);
+    EXPECT_THAT(Status(), HasSubstr(pg() ? "relation \"nosuchtable\" does not exist"
+                                         : "no such table: NoSuchTable"));
+    EXPECT_THAT(Sql(), HasSubstr("INSERT INTO NoSuchTable ("));
+}
+
+TEST_P(BinSlipTest, TheRowsOfALotAreFoundAndDeletedOneByOne)
+{
+    Connect();
+    for (const char* lot : {"L'7", "L8", "L'7", "L'7"}) {
+        const BinSlipDllRecord slip{lot, "M", "G", "", "BP", "01/01/2021", 1, 1, "B"};
+        ASSERT_EQ(InsertBinSlipDataIntoBinSlipInfo("BinSlipInfo", &slip), 200) << Status();
+    }
+    std::vector<std::string> ids;
+    for (const auto& row : Select("SELECT id FROM BinSlipInfo WHERE LotNo = 'L''7' ORDER BY id")) {
+        ids.push_back(*row[0]);
+    }
+    ASSERT_EQ(ids.size(), 3u);
+    ASSERT_EQ(SelectDuplicateLotNoFromBinSlipInfo("BinSlipInfo", "L'7"), 200) << Status();
+    EXPECT_EQ(Status(), "Data Has Been Successfully Retrieved From BinSlipInfo Table.");
+    EXPECT_EQ(Output(), "1," + ids[0] + "\n2," + ids[1] + "\n3," + ids[2] + "\n");
+
+    for (const std::string& id : ids) {
+        EXPECT_EQ(DeleteDuplicateLotNoDataFromBinSlipInfo("BinSlipInfo", std::stoi(id)), 200);
+        EXPECT_EQ(Status(), "Data Has Been Successfully Deleted From BinSlipInfo Table.");
+        EXPECT_EQ(Sql(), "DELETE FROM BinSlipInfo WHERE id = ?");
+        EXPECT_EQ(Output(), "");
+    }
+    EXPECT_EQ(DeleteDuplicateLotNoDataFromBinSlipInfo("BinSlipInfo", std::stoi(ids[0])), 102);
+    EXPECT_EQ(Status(), "");
+
+    EXPECT_EQ(SelectDuplicateLotNoFromBinSlipInfo("BinSlipInfo", "L'7"), 103);
+    EXPECT_EQ(Status(),
+              "No Record Found With This Query (SELECT id FROM BinSlipInfo WHERE "
+              "LotNo = ?)");
+    EXPECT_EQ(Output(), "");
+    EXPECT_EQ(Select("SELECT LotNo FROM BinSlipInfo"), (Rows{{Cell{"L8"}}}));
+
+    EXPECT_EQ(SelectDuplicateLotNoFromBinSlipInfo("NoSuchTable", "L8"), 102);
+    EXPECT_THAT(Status(), StartsWith("SQL Error (SQL driver message: "));
+    EXPECT_THAT(Status(), EndsWith(pg() ? "\n42P01)" : "\nHY000)"));
+}
+
+KV_DB_SERVERS(BinSlipTest);
+
+}  // namespace
+}  // namespace kvtest
