@@ -1,4 +1,5 @@
 #pragma once
+#include "plc/BlockMessage.h"
 #include "plc/HandshakeBits.h"
 #include "plc/PLCDataBlock.h"
 #include "platform/rtl/Types.h"
@@ -56,6 +57,7 @@ public:
     std::array<AnsiString, UserLabels> UserBoolLabels;
 
 private:
+    plcmsg::CFailureStreak readFailures_;
     bool LoadSettings();
 
     std::unique_ptr<CPLCDataBlock> DB53;

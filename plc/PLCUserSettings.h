@@ -1,4 +1,5 @@
 #pragma once
+#include "plc/BlockMessage.h"
 #include "plc/HandshakeBits.h"
 #include "plc/PLCDataBlock.h"
 #include "platform/rtl/Types.h"
@@ -105,6 +106,7 @@ public:
     std::array<AnsiString, UserLabels> UserBoolLabels;
 
 private:
+    plcmsg::CFailureStreak readFailures_, writeFailures_;
     bool LoadSettings();
     bool KeyExists(const AnsiString& key) const;
     bool LoadSpecialFeatures();

@@ -180,6 +180,7 @@ public:
     virtual void PostErrorWithText(short errorNo, const AnsiString& text, bool stopRequest) = 0;
     virtual void PostProgramError(const AnsiString& text) = 0;
     virtual void PostTcpIpError(const AnsiString& text) = 0;
+    virtual void PostRs232Error(const AnsiString& text) = 0;
 
 protected:
     ~IErrorPoster() = default;

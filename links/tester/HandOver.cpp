@@ -1,6 +1,7 @@
 #include "links/tester/HandOver.h"
 
 #include "core/HandoverHold.h"
+#include "core/ThreadPriority.h"
 #include "plc/PLCReadDB53.h"
 #include "plc/PLCUserSettings.h"
 #include "platform/plc32/Plc32.h"
@@ -210,6 +211,7 @@ void tManageXmtTestResultWtPLC::Terminate()
 void tManageXmtTestResultWtPLC::Execute()
 {
     rtl::Clock& clock = *clock_;
+    RealTime = RaiseThreadToRealTime("tManageXmtTestResultWtPLC", kHandOverRealTimePriority, clock);
     rtl::MonoTime next = clock.Monotonic();
     while (!terminated_) {
         Pass();

@@ -58,9 +58,13 @@ void TTesterHandOverPeers::ReportLine(HandOverLine line, const AnsiString& sourc
             form_.AddDatalogDiagnosticLine(source, text);
             return;
         case HandOverLine::ProgramError:
+            if (IErrorPoster* errors = StationErrors()) errors->PostProgramError(source + text);
+            return;
         case HandOverLine::TcpIpError:
+            if (IErrorPoster* errors = StationErrors()) errors->PostTcpIpError(source + text);
+            return;
         case HandOverLine::RS232Error:
-            // The error window does not take these lines yet.
+            if (IErrorPoster* errors = StationErrors()) errors->PostRs232Error(source + text);
             return;
     }
 }

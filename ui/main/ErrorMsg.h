@@ -83,7 +83,7 @@ public:
     // Program messages, without the catalogue.
     void PostProgramError(const AnsiString& text) override;
     void PostTcpIpError(const AnsiString& text) override;
-    void PostRs232Error(const AnsiString& text);
+    void PostRs232Error(const AnsiString& text) override;
     void PostLifespanWarning(const AnsiString& text);
     void PostLifespanLimitStop(const AnsiString& text);
     void PostBinSlipStop(const AnsiString& text);
