@@ -68,72 +68,22 @@ bool CPLCDataBlock::WriteRange(int address, int bytes)
     return LastResult != 0;
 }
 
-void CPLCDataBlock::CheckIndex(int address, int limit, const char* head, const char* width,
-                               const char* function, int mask) const
-{
-    if (address >= 0 && address <= limit) return;
-    AnsiString message = AnsiString(head) + " [DB" + IntToStr(DBNumber) + width + IntToStr(address);
-    if (mask >= 0) message += "," + IntToStr(mask);
-    KV_THROW_EEXCEPTION(kIndexCode, limit, message + "]", function);
-}
+namespace {
+// By width: the letter of the S7 address and the accessor's name.
+const char kWidthLetter[] = {'B', 'W', 'D', 'X'};
+const char* const kWidthName[] = {"Byte", "Word", "Dword", "Bit"};
+}  // namespace
 
-uint8_t CPLCDataBlock::GetDataByte(int address) const
+void CPLCDataBlock::RaiseOutside(int address, int highest, bool set, PLCWidth width,
+                                 EnumPLCBit mask) const
 {
-    CheckIndex(address, MaxByteIndex, "CPLCDataBlock.GetDBB.Index", ".DBB",
-               "CPLCDataBlock::GetDataByte");
-    return Buffer[size_t(address ^ 1)];
-}
-
-void CPLCDataBlock::SetDataByte(int address, uint8_t value)
-{
-    CheckIndex(address, MaxByteIndex, "CPLCDataBlock.SetDBB.Index", ".DBB",
-               "CPLCDataBlock::SetDataByte");
-    Buffer[size_t(address ^ 1)] = value;
-}
-
-uint16_t CPLCDataBlock::GetDataWord(int address) const
-{
-    CheckIndex(address, MaxWordIndex, "CPLCDataBlock.GetDBW.Index", ".DBW",
-               "CPLCDataBlock::GetDataWord");
-    return uint16_t(Buffer[size_t(address ^ 1)] << 8 | Buffer[size_t((address + 1) ^ 1)]);
-}
-
-void CPLCDataBlock::SetDataWord(int address, uint16_t value)
-{
-    CheckIndex(address, MaxWordIndex, "CPLCDataBlock.SetDBW.Index", ".DBW",
-               "CPLCDataBlock::SetDataWord");
-    Buffer[size_t(address ^ 1)] = uint8_t(value >> 8);
-    Buffer[size_t((address + 1) ^ 1)] = uint8_t(value & 0xFF);
-}
-
-uint32_t CPLCDataBlock::GetDataDword(int address) const
-{
-    CheckIndex(address, MaxDwordIndex, "CPLCDataBlock.GetDBD.Index", ".DBD",
-               "CPLCDataBlock::GetDataDword");
-    return uint32_t(GetDataWord(address)) << 16 | GetDataWord(address + 2);
-}
-
-void CPLCDataBlock::SetDataDword(int address, uint32_t value)
-{
-    CheckIndex(address, MaxDwordIndex, "CPLCDataBlock.SetDBD.Index", ".DBD",
-               "CPLCDataBlock::SetDataDword");
-    SetDataWord(address, uint16_t(value >> 16));
-    SetDataWord(address + 2, uint16_t(value & 0xFFFF));
-}
-
-bool CPLCDataBlock::GetDataBit(int address, EnumPLCBit mask) const
-{
-    CheckIndex(address, MaxByteIndex, "CPLCDataBlock.GetDBX.Index", ".DBX",
-               "CPLCDataBlock::GetDataBit", mask);
-    return (Buffer[size_t(address ^ 1)] & mask) != 0;
-}
-
-void CPLCDataBlock::SetDataBit(int address, EnumPLCBit mask, bool value)
-{
-    CheckIndex(address, MaxByteIndex, "CPLCDataBlock.SetDBX.Index", ".DBX",
-               "CPLCDataBlock::SetDataBit", mask);
-    uint8_t& byte = Buffer[size_t(address ^ 1)];
-    byte = value ? uint8_t(byte | mask) : uint8_t(byte & ~mask);
+    const AnsiString get = set ? "Set" : "Get";
+    const char letter = kWidthLetter[int(width)];
+    AnsiString message = "CPLCDataBlock." + get + "DB" + letter + ".Index [DB" +
+                         IntToStr(DBNumber) + ".DB" + letter + IntToStr(address);
+    if (width == PLCWidth::Bit) message += "," + IntToStr(int(mask));
+    KV_THROW_EEXCEPTION(kIndexCode, highest, message + "]",
+                        "CPLCDataBlock::" + get + "Data" + kWidthName[int(width)]);
 }
 
 bool CPLCDataBlock::ParseAddress(const AnsiString& text, char& type, int& dbNumber, uint8_t& mask,

@@ -1,6 +1,6 @@
 #pragma once
 #include "platform/rtl/Types.h"
-#include "plc/PLCDataExchange.h"
+#include "plc/PLCImageAccess.h"
 
 #include <cstdint>
 #include <vector>
@@ -8,7 +8,7 @@
 // An image of one S7 data block. Created with a fixed length, or with fixed words 0 to learn the
 // block's length (up to MaxWords) at its first successful Read. The image is kept in PLC32 word
 // order (S7 byte n at index n XOR 1); the accessors take S7 byte addresses from 0.
-class CPLCDataBlock : public IPLCDataExchange {
+class CPLCDataBlock : public TPLCImageAccess<CPLCDataBlock> {
 public:
     // DB number 0 raises code 101.
     CPLCDataBlock(int dbNumber, int maxWords, unsigned fixedWords);
@@ -16,15 +16,8 @@ public:
     CPLCDataBlock(const CPLCDataBlock&) = delete;
     CPLCDataBlock& operator=(const CPLCDataBlock&) = delete;
 
-    // Outside 0 to the width's limit each raises code 103 with that limit as its value.
-    uint8_t GetDataByte(int address) const override;
-    void SetDataByte(int address, uint8_t value) override;
-    uint16_t GetDataWord(int address) const override;
-    void SetDataWord(int address, uint16_t value) override;
-    uint32_t GetDataDword(int address) const override;
-    void SetDataDword(int address, uint32_t value) override;
-    bool GetDataBit(int address, EnumPLCBit mask) const override;
-    void SetDataBit(int address, EnumPLCBit mask, bool value) override;
+    // The accessors (TPLCImageAccess): outside 0 to the width's limit each raises code 103 with
+    // that limit as its value.
 
     // False on failure, with the image as it was.
     bool Read() override;
@@ -50,7 +43,16 @@ public:
     int MaxDwordIndex = -4;
 
 private:
+    friend class TPLCImageAccess<CPLCDataBlock>;
     void ComputeLimits();
-    void CheckIndex(int address, int limit, const char* head, const char* width,
-                    const char* function, int mask = -1) const;
+    static size_t ByteIndex(int address) { return size_t(address ^ 1); }
+    static int LowestAddress() { return 0; }
+    int HighestAddress(PLCWidth width) const
+    {
+        return width == PLCWidth::Word    ? MaxWordIndex
+               : width == PLCWidth::Dword ? MaxDwordIndex
+                                          : MaxByteIndex;
+    }
+    [[noreturn]] void RaiseOutside(int address, int highest, bool set, PLCWidth width,
+                                   EnumPLCBit mask) const;
 };

@@ -1,5 +1,5 @@
 #pragma once
-#include "plc/PLCDataExchange.h"
+#include "plc/PLCImageAccess.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -7,7 +7,7 @@
 
 // An image of a byte range of the process image: inputs 'E', outputs 'A' or flags 'M', in S7
 // byte order. The accessors take absolute byte addresses of the area, from StartAddress on.
-class CPLCMemoryBlock : public IPLCDataExchange {
+class CPLCMemoryBlock : public TPLCImageAccess<CPLCMemoryBlock> {
 public:
     // Another area raises code 102.
     CPLCMemoryBlock(char area, int startAddress, int lengthBytes);
@@ -15,15 +15,8 @@ public:
     CPLCMemoryBlock(const CPLCMemoryBlock&) = delete;
     CPLCMemoryBlock& operator=(const CPLCMemoryBlock&) = delete;
 
-    // Outside StartAddress to the width's limit each raises code 104 with that limit as value.
-    uint8_t GetDataByte(int address) const override;
-    void SetDataByte(int address, uint8_t value) override;
-    uint16_t GetDataWord(int address) const override;
-    void SetDataWord(int address, uint16_t value) override;
-    uint32_t GetDataDword(int address) const override;
-    void SetDataDword(int address, uint32_t value) override;
-    bool GetDataBit(int address, EnumPLCBit mask) const override;
-    void SetDataBit(int address, EnumPLCBit mask, bool value) override;
+    // The accessors (TPLCImageAccess): outside StartAddress to the width's limit each raises
+    // code 104 with that limit as value.
 
     bool Read() override;
     bool Write() override;
@@ -41,9 +34,15 @@ public:
     const int MaxDwordAddress;
 
 private:
-    void CheckAddress(int address, int limit, const char* head, char width,
-                      const char* function) const;
-    void CheckBitAddress(int address, EnumPLCBit mask, const char* head,
-                         const char* function) const;
-    size_t Index(int address) const { return size_t(address - StartAddress); }
+    friend class TPLCImageAccess<CPLCMemoryBlock>;
+    size_t ByteIndex(int address) const { return size_t(address - StartAddress); }
+    int LowestAddress() const { return StartAddress; }
+    int HighestAddress(PLCWidth width) const
+    {
+        return width == PLCWidth::Word    ? MaxWordAddress
+               : width == PLCWidth::Dword ? MaxDwordAddress
+                                          : MaxByteAddress;
+    }
+    [[noreturn]] void RaiseOutside(int address, int highest, bool set, PLCWidth width,
+                                   EnumPLCBit mask) const;
 };

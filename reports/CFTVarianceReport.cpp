@@ -65,7 +65,7 @@ struct StationLabels {
     const char* boh;
     const char* eoh;
 };
-const StationLabels kPlainStations{
+constexpr StationLabels kPlainStations{
     "Tape Station %1d \t:  ", "\t\tTS %1d BOH : ", "\t\tTS %1d EOH : "};
 
 void StationRows(Lines& l, const CountSide& s, const StationLabels& labels, StationSums sums)
@@ -113,6 +113,140 @@ void VisionBinLines(Lines& l, const CountSide& s, CVisionRejectBinSorter* sorter
         l.Add(VisionBinName(sorter, k + offset) + Format("\t:  %-6d\t %2.2f%%",
                                                          s.VisionRejectBinQty[k],
                                                          l.Pct(s.VisionRejectBinQty[k])));
+}
+
+// The literals of one side's lines in a layout, as StationLabels are for the tape stations: the
+// single-sorter machines' one side, each side of the twin machine's two reports and of the RV71's
+// one report. "" leaves the line out.
+struct SideLabels {
+    const char* insertion;
+    StationLabels stations;
+    const char* clearTurret;
+    const char* clearClamper;
+    const char* qaBin;
+    const char* turretRetest;
+    const char* turntableRetest;
+    const char* binFirst;     // a line's first bin cell
+    const char* binLater;     // the cells after it
+    const char* totalReject;  // the whole pattern
+    const char* osReject;
+    const char* visionTop;
+    const char* visionLead;
+    const char* vision3;
+    const char* bin2;
+    const char* bin3;
+};
+constexpr SideLabels kOneSortedLabels{"Insertion\t:  ",
+                                      kPlainStations,
+                                      "Clear Bin Turret",
+                                      "Clear Bin Clamper",
+                                      "QA Bin\t",
+                                      "Turret Retest",
+                                      "TurnTable Retest",
+                                      "Bin %3d : %-6d\t%-3.2f%%\t",
+                                      "|Bin %3d : %-6d\t%-3.2f%%\t",
+                                      "Total Reject\t:  %-6d\t %3.2f%%",
+                                      "OS Reject Bin",
+                                      "Vision Top",
+                                      "Vision Lead",
+                                      "Vision 3\t",
+                                      "Bin 2 (static)",
+                                      "Bin 3 (optical)"};
+// Side A keeps the machine's own report's missing blanks.
+constexpr SideLabels kTwinLabels[2] = {
+    {"Insertion A\t:  ",
+     {"Tape Station A%1d \t:  ", "\t\tTS A%1d BOH : ", "\t\tTS A%1d EOH : "},
+     "Clear Bin Turret A",
+     "Clear Bin Clamper A",
+     "QA Bin A\t",
+     "Turret RetestA",
+     "TurnTable RetestA",
+     "Bin A%3d : %-6d\t%-3.2f%%\t",
+     "|Bin A%3d : %-6d\t%-3.2f%%\t",
+     "Total Reject\t:  %-6d\t %3.2f%%",
+     "OS Reject Bin A",
+     "Vision Top A",
+     "Vision Lead A",
+     "Vision 3 A\t",
+     "Bin A2 (static)",
+     "Bin A3 (optical)"},
+    {"Insertion B\t:  ",
+     {"Tape Station B%1d \t:  ", "\t\tTS %1d BOH : ", "\t\tTS %1d EOH : "},
+     "Clear Bin Turret B",
+     "Clear Bin Clamper B",
+     "QA Bin B\t",
+     "Turret Retest B",
+     "TurnTable Retest B",
+     "Bin B%3d : %-6d\t%-3.2f%%\t",
+     "\t|Bin B%3d : %-6d\t%-3.2f%%\t",
+     "Total Reject\t:  %-6d\t %3.2f%%",
+     "OS Reject Bin B",
+     "Vision Top B",
+     "Vision Lead B",
+     "Vision 3 B\t",
+     "Bin B2 (static)",
+     "Bin B3 (optical)"},
+};
+// The RV71 reports both sides in one: the input, the stations and the bins are shown once.
+constexpr SideLabels kRV71Labels[2] = {
+    {"Insertion (A+B)\t:  ", kPlainStations, "Clear Bin Turret A", "Clear Bin Clamper A",
+     "QA Bin A\t", "Turret Retest A", "TurnTable Retest A", "Bin %3d : %-6d\t%-3.2f%%\t",
+     "|Bin %3d : %-6d\t%-3.2f%%\t", "Total Reject A\t:  %-6d\t %3.2f%%", "OS Reject Bin A",
+     "Vision Top A", "Vision Lead A", "Vision 3 A\t", "Bin 2 (static)", "Bin 3 (optical)"},
+    {"", kPlainStations, "Clear Bin Turret B", "Clear Bin Clamper B", "QA Bin B\t",
+     "Turret Retest B", "TurnTable Retest B", "", "", "Total Reject B\t:  %-6d\t %3.2f%%",
+     "OS Reject Bin B", "Vision Top B", "Vision Lead B", "Vision 3 B\t", "", ""},
+};
+
+// The output counts after the tape stations, in report order.
+struct OutputCount {
+    const char* SideLabels::*label;
+    int (*count)(const CountSide&);
+};
+constexpr OutputCount kOutputCounts[] = {
+    {&SideLabels::clearTurret, [](const CountSide& s) { return s.ClearBinTurretQty; }},
+    {&SideLabels::clearClamper, [](const CountSide& s) { return s.ClearBinClamperQty; }},
+    {&SideLabels::qaBin, [](const CountSide& s) { return s.QABinQty; }},
+    {&SideLabels::turretRetest, [](const CountSide& s) { return s.TurretRetestQty[0]; }},
+    {&SideLabels::turntableRetest, [](const CountSide& s) { return s.TurretRetestQty[1]; }},
+};
+
+// The head down to the output's rule; `identity` is the machine ID line.
+void Heading(Lines& l, const AnsiString& identity, const AnsiString& chipType,
+             const AnsiString& lot, const SideLabels& t, uint32_t input, const char* output)
+{
+    l.Add(identity);
+    l.Add("CHIP TYPE:  " + chipType + "\t\tLOT:  " + lot);
+    l.Add("");
+    l.Add("INPUT");
+    l.Add(AnsiString(70, '='));
+    l.Add(t.insertion + Dec(input));
+    l.Add("");
+    l.Add(output);
+    l.Add(AnsiString(70, '='));
+}
+
+// Total good, its rule and the tape stations.
+void GoodRows(Lines& l, const CountSide& s, const SideLabels& t, int good)
+{
+    l.Counter("Total Good\t:  %-6d\t %3.2f%%", good);
+    l.Add(AnsiString(48, '-'));
+    StationRows(l, s, t.stations, Sums(s));
+}
+
+// A side's reject rows down to its drawer bins 2 and 3.
+void RejectRows(Lines& l, const CountSide& s, const SideLabels& t, CVisionRejectBinSorter* sorter,
+                unsigned visionBinOffset)
+{
+    l.Counter(t.totalReject, s.TotalRejectQty);
+    l.Add(AnsiString(48, '-'));
+    l.Count(t.osReject, s.OSRejectQty);
+    l.Count(t.visionTop, s.VisionRejectQty[0]);
+    l.Count(t.visionLead, s.VisionRejectQty[1]);
+    l.Count(t.vision3, s.VisionRejectQty[2]);
+    VisionBinLines(l, s, sorter, visionBinOffset);
+    if (*t.bin2) l.Count(t.bin2, s.SortBinQty[1]);
+    if (*t.bin3) l.Count(t.bin3, s.SortBinQty[2]);
 }
 
 // The 29 vision classes in report order: the label's stem, what comes before the "(...)" part
@@ -382,30 +516,20 @@ std::vector<AnsiString> CCFTVarianceCount::OneSortedReport(CVisionRejectBinSorte
     const CountSide& s = Side[0];
     const uint32_t input = uint32_t(s.InsertionQty);
     Lines l(s, input);
-    const StationSums sums = Sums(s);
+    SideLabels t = kOneSortedLabels;
+    if (MachineType == 5) {
+        t.bin2 = "Bin 2 ";
+        t.bin3 = "Bin 3 ";
+    }
     if (MachineType == 4) l.Add("Machine Type:  RP85");
     if (MachineType == 5) l.Add("Machine Type: RP85 Duplicate Drawer AB");
-    l.Add(AnsiString(MachineType == 2 ? "Machine ID(R61AB):  " : "Machine ID:  ") + MachineId +
-          "\t\tSOT DATE:  " + StartLotDate + "\tEOT DATE:  " + EndLotDate);
-    l.Add("CHIP TYPE:  " + ChipType + "\t\tLOT:  " + LastEndLotNo);
+    Heading(l,
+            AnsiString(MachineType == 2 ? "Machine ID(R61AB):  " : "Machine ID:  ") + MachineId +
+                "\t\tSOT DATE:  " + StartLotDate + "\tEOT DATE:  " + EndLotDate,
+            ChipType, LastEndLotNo, t, input, "OUTPUT");
+    GoodRows(l, s, t, s.TotalGoodQty);
+    for (const OutputCount& c : kOutputCounts) l.Count(t.*c.label, c.count(s));
     l.Add("");
-    l.Add("INPUT");
-    l.Add(AnsiString(70, '='));
-    l.Add("Insertion\t:  " + Dec(input));
-    l.Add("");
-    l.Add("OUTPUT");
-    l.Add(AnsiString(70, '='));
-    l.Counter("Total Good\t:  %-6d\t %3.2f%%", s.TotalGoodQty);
-    l.Add(AnsiString(48, '-'));
-    StationRows(l, s, kPlainStations, sums);
-    l.Count("Clear Bin Turret", s.ClearBinTurretQty);
-    l.Count("Clear Bin Clamper", s.ClearBinClamperQty);
-    l.Count("QA Bin\t", s.QABinQty);
-    l.Count("Turret Retest", s.TurretRetestQty[0]);
-    l.Count("TurnTable Retest", s.TurretRetestQty[1]);
-    l.Add("");
-    const char* cell = "Bin %3d : %-6d\t%-3.2f%%\t";
-    const char* more = "|Bin %3d : %-6d\t%-3.2f%%\t";
     if (MachineType == 2 || MachineType == 5) {
         const long drawer = MachineType == 2 ? 64 : 128;
         // The positions are taken as signed: a setting below one drawer lists no drawer A bins
@@ -417,29 +541,16 @@ std::vector<AnsiString> CCFTVarianceCount::OneSortedReport(CVisionRejectBinSorte
         BinRows(l, s.SortBinQty, drawer, n, drawer + 1, drawer + 2, drawer - 1,
                 "Bin B%3d : %-6d\t%-3.2f%%\t", "|Bin B%3d : %-6d\t%-3.2f%%\t");
     } else {
-        BinRows(l, s.SortBinQty, 0, NoOfBinInR61Report, 1, 2, -1, cell, more);
+        BinRows(l, s.SortBinQty, 0, NoOfBinInR61Report, 1, 2, -1, t.binFirst, t.binLater);
     }
     l.Add("");
-    l.Counter("Total Reject\t:  %-6d\t %3.2f%%", s.TotalRejectQty);
-    l.Add(AnsiString(48, '-'));
-    l.Count("OS Reject Bin", s.OSRejectQty);
-    l.Count("Vision Top", s.VisionRejectQty[0]);
-    l.Count("Vision Lead", s.VisionRejectQty[1]);
-    l.Count("Vision 3\t", s.VisionRejectQty[2]);
-    VisionBinLines(l, s, sorter, 0);
-    if (MachineType == 5) {
-        l.Count("Bin 2 ", s.SortBinQty[1]);
-        l.Count("Bin 3 ", s.SortBinQty[2]);
-    } else {
-        l.Count("Bin 2 (static)", s.SortBinQty[1]);
-        l.Count("Bin 3 (optical)", s.SortBinQty[2]);
-    }
+    RejectRows(l, s, t, sorter, 0);
     if (MachineType == 2) {
         l.Count("Bin 66 (static)", s.SortBinQty[65]);
         l.Count("Bin 67 (optical)", s.SortBinQty[66]);
     }
     for (const VisionClass& c : kClasses) l.Count(Plain(c), ClassCount(s, c));
-    YieldLines(l, input, sums, s.TotalGoodQty, s.TotalRejectQty);
+    YieldLines(l, input, Sums(s), s.TotalGoodQty, s.TotalRejectQty);
     return std::move(l.out);
 }
 
@@ -449,51 +560,25 @@ std::vector<AnsiString> CCFTVarianceCount::TwinSideReport(unsigned side,
     const CountSide& s = Side[side];
     const uint32_t input = uint32_t(s.InsertionQty);
     Lines l(s, input);
-    const StationSums sums = Sums(s);
-    const bool b = side == 1;
-    l.Add("Machine ID:  " + MachineId + "\t\tSOT DATE:  " + StartLotDate +
-          "\t\tEOT DATE:  " + EndLotDate);
-    l.Add("CHIP TYPE:  " + ChipType + "\t\tLOT:  " + LastEndLotNo);
-    l.Add("");
-    l.Add("INPUT");
-    l.Add(AnsiString(70, '='));
-    l.Add(AnsiString(b ? "Insertion B\t:  " : "Insertion A\t:  ") + Dec(input));
-    l.Add("");
-    l.Add("OUTPUT");
-    l.Add(AnsiString(70, '='));
-    l.Counter("Total Good\t:  %-6d\t %3.2f%%", s.TotalGoodQty);
-    l.Add(AnsiString(48, '-'));
-    const StationLabels labels =
-        b ? StationLabels{"Tape Station B%1d \t:  ", "\t\tTS %1d BOH : ", "\t\tTS %1d EOH : "}
-          : StationLabels{"Tape Station A%1d \t:  ", "\t\tTS A%1d BOH : ", "\t\tTS A%1d EOH : "};
-    StationRows(l, s, labels, sums);
-    l.Count(b ? "Clear Bin Turret B" : "Clear Bin Turret A", s.ClearBinTurretQty);
-    l.Count(b ? "Clear Bin Clamper B" : "Clear Bin Clamper A", s.ClearBinClamperQty);
-    l.Count(b ? "QA Bin B\t" : "QA Bin A\t", s.QABinQty);
-    l.Count(b ? "Turret Retest B" : "Turret RetestA", s.TurretRetestQty[0]);
-    l.Count(b ? "TurnTable Retest B" : "TurnTable RetestA", s.TurretRetestQty[1]);
+    const SideLabels& t = kTwinLabels[side == 1 ? 1 : 0];
+    Heading(l,
+            "Machine ID:  " + MachineId + "\t\tSOT DATE:  " + StartLotDate +
+                "\t\tEOT DATE:  " + EndLotDate,
+            ChipType, LastEndLotNo, t, input, "OUTPUT");
+    GoodRows(l, s, t, s.TotalGoodQty);
+    for (const OutputCount& c : kOutputCounts) l.Count(t.*c.label, c.count(s));
     l.Add("");
     // Taken as unsigned as the setting is; at most the 256 entries of the array.
     const long n = long(std::min<uint32_t>(uint32_t(NoOfBinPerTwinRVSorter), MaxBins));
-    BinRows(l, s.SortBinQty, 0, n, 1, 2, -1,
-            b ? "Bin B%3d : %-6d\t%-3.2f%%\t" : "Bin A%3d : %-6d\t%-3.2f%%\t",
-            b ? "\t|Bin B%3d : %-6d\t%-3.2f%%\t" : "|Bin A%3d : %-6d\t%-3.2f%%\t");
+    BinRows(l, s.SortBinQty, 0, n, 1, 2, -1, t.binFirst, t.binLater);
     l.Add("");
-    l.Counter("Total Reject\t:  %-6d\t %3.2f%%", s.TotalRejectQty);
-    l.Add(AnsiString(48, '-'));
-    l.Count(b ? "OS Reject Bin B" : "OS Reject Bin A", s.OSRejectQty);
-    l.Count(b ? "Vision Top B" : "Vision Top A", s.VisionRejectQty[0]);
-    l.Count(b ? "Vision Lead B" : "Vision Lead A", s.VisionRejectQty[1]);
-    l.Count(b ? "Vision 3 B\t" : "Vision 3 A\t", s.VisionRejectQty[2]);
-    VisionBinLines(l, s, sorter, b ? 20 : 0);
-    l.Count(b ? "Bin B2 (static)" : "Bin A2 (static)", s.SortBinQty[1]);
-    l.Count(b ? "Bin B3 (optical)" : "Bin A3 (optical)", s.SortBinQty[2]);
+    RejectRows(l, s, t, sorter, side == 1 ? 20 : 0);
     for (const VisionClass& c : kClasses) {
         // Side A lists only the 5S vision's lead rejects.
-        if (!b && AnsiString(c.station) == "5S Vision" && c.index != 4) continue;
+        if (side != 1 && AnsiString(c.station) == "5S Vision" && c.index != 4) continue;
         l.Count(TwinLabel(c, side), ClassCount(s, c));
     }
-    YieldLines(l, input, sums, s.TotalGoodQty, s.TotalRejectQty);
+    YieldLines(l, input, Sums(s), s.TotalGoodQty, s.TotalRejectQty);
     return std::move(l.out);
 }
 
@@ -503,55 +588,30 @@ std::vector<AnsiString> CCFTVarianceCount::RV71Report(CVisionRejectBinSorter* so
     const CountSide& bs = Side[1];
     const uint32_t input = uint32_t(a.InsertionQty) + uint32_t(bs.InsertionQty);
     Lines l(a, input);
-    const StationSums sums = Sums(a);
     l.Add("Machine Type:  RV71");
-    l.Add("Machine ID:  " + MachineId + "\t\tSOT DATE:  " + StartLotDate +
-          "\tEOT DATE:  " + EndLotDate);
-    l.Add("CHIP TYPE:  " + ChipType + "\t\tLOT:  " + LastEndLotNo);
-    l.Add("");
-    l.Add("INPUT");
-    l.Add(AnsiString(70, '='));
-    l.Add("Insertion (A+B)\t:  " + Dec(input));
-    l.Add("");
-    l.Add("OUTPUT (A+B)");
-    l.Add(AnsiString(70, '='));
+    Heading(l,
+            "Machine ID:  " + MachineId + "\t\tSOT DATE:  " + StartLotDate +
+                "\tEOT DATE:  " + EndLotDate,
+            ChipType, LastEndLotNo, kRV71Labels[0], input, "OUTPUT (A+B)");
     const int good = int(uint32_t(a.TotalGoodQty) + uint32_t(bs.TotalGoodQty));
-    l.Counter("Total Good\t:  %-6d\t %3.2f%%", good);
-    l.Add(AnsiString(48, '-'));
-    StationRows(l, a, kPlainStations, sums);
-    l.Count("Clear Bin Turret A", a.ClearBinTurretQty);
-    l.Count("Clear Bin Turret B", bs.ClearBinTurretQty);
-    l.Count("Clear Bin Clamper A", a.ClearBinClamperQty);
-    l.Count("Clear Bin Clamper B", bs.ClearBinClamperQty);
-    l.Count("QA Bin A\t", a.QABinQty);
-    l.Count("QA Bin B\t", bs.QABinQty);
-    l.Count("Turret Retest A", a.TurretRetestQty[0]);
-    l.Count("Turret Retest B", bs.TurretRetestQty[0]);
-    l.Count("TurnTable Retest A", a.TurretRetestQty[1]);
-    l.Count("TurnTable Retest B", bs.TurretRetestQty[1]);
+    GoodRows(l, a, kRV71Labels[0], good);
+    for (const OutputCount& c : kOutputCounts) {
+        for (unsigned side = 0; side < Sides; ++side)
+            l.Count(kRV71Labels[side].*c.label, c.count(Side[side]));
+    }
     l.Add("");
-    BinRows(l, a.SortBinQty, 0, NoOfBinInR61Report, 1, 2, -1, "Bin %3d : %-6d\t%-3.2f%%\t",
-            "|Bin %3d : %-6d\t%-3.2f%%\t");
+    BinRows(l, a.SortBinQty, 0, NoOfBinInR61Report, 1, 2, -1, kRV71Labels[0].binFirst,
+            kRV71Labels[0].binLater);
     l.Add("");
     for (unsigned side = 0; side < Sides; ++side) {
         const CountSide& s = Side[side];
+        RejectRows(l, s, kRV71Labels[side], sorter, side ? 20 : 0);
         const char* x = side ? " B" : " A";
-        l.Counter(AnsiString("Total Reject") + x + "\t:  %-6d\t %3.2f%%", s.TotalRejectQty);
-        l.Add(AnsiString(48, '-'));
-        l.Count(AnsiString("OS Reject Bin") + x, s.OSRejectQty);
-        l.Count(AnsiString("Vision Top") + x, s.VisionRejectQty[0]);
-        l.Count(AnsiString("Vision Lead") + x, s.VisionRejectQty[1]);
-        l.Count(AnsiString("Vision 3") + x + "\t", s.VisionRejectQty[2]);
-        VisionBinLines(l, s, sorter, side ? 20 : 0);
-        if (side == 0) {
-            l.Count("Bin 2 (static)", s.SortBinQty[1]);
-            l.Count("Bin 3 (optical)", s.SortBinQty[2]);
-        }
         for (const VisionClass& c : kClasses) l.Count(Plain(c) + x, ClassCount(s, c));
         if (side == 0) l.Add("");
     }
     const int reject = int(uint32_t(a.TotalRejectQty) + uint32_t(bs.TotalRejectQty));
-    YieldLines(l, input, sums, good, reject);
+    YieldLines(l, input, Sums(a), good, reject);
     return std::move(l.out);
 }
 

@@ -249,15 +249,7 @@ void CMachineData::AddUploadHistory(const AnsiString& fileName, bool ok)
 
 std::int16_t CMachineData::CheckNetworkAlive() const
 {
-    switch (NetworkCheck ? NetworkCheck() : win::NetworkKind::None) {
-        case win::NetworkKind::None:
-            return -1;
-        case win::NetworkKind::Lan:
-            return 0;
-        case win::NetworkKind::Wan:
-            return 1;
-    }
-    return 2;
+    return win::NetworkAliveCode(NetworkCheck ? NetworkCheck() : win::NetworkKind::None);
 }
 
 bool CMachineData::IsNetworkPath(const AnsiString& path)

@@ -81,8 +81,6 @@ using std::to_string;
 
 constexpr auto kPassPeriod = std::chrono::milliseconds(1);
 
-// Labels of the result channels and of the TCP tester links 1 to 4: sites 1, 2, 4 and 5.
-const char* const kChannelLabel[] = {"", "Tester1", "Tester2", "Tester4", "Tester5"};
 // Labels by site, tape station and detaper, so a waiting step builds no text.
 const char* const kSiteLabel[] = {"",        "Tester1", "Tester2", "Tester3",
                                   "Tester4", "Tester5", "Tester6"};
@@ -130,11 +128,37 @@ AnsiString Sequence(const char* prefix, int step, int count)
 {
     return prefix + to_string(step) + " " + to_string(count) + " ms).";
 }
+// The same, built only when the failure is reported: a job waiting for its request times out
+// again and again without a word.
+auto SequenceText(const char* prefix, const stHandoverJob& r, const char* suffix = " ms).")
+{
+    return [prefix, &r, suffix] {
+        return prefix + to_string(r.JobStep) + " " + to_string(r.PassCount) + suffix;
+    };
+}
 AnsiString Took(const char* prefix, int count) { return prefix + to_string(count) + " ms)."; }
 AnsiString Timeout(const char* prefix, int step, const AnsiString& reason, int count)
 {
     return prefix + to_string(step) + ". " + reason + "), Timeout: " + to_string(count) + "ms";
 }
+// A failure with the reason of the step it stopped in (reasons[0] for step 2, "" past the list),
+// built only when reported.
+template <size_t N>
+auto TimeoutText(const char* prefix, const stHandoverJob& r, const char* const (&reasons)[N])
+{
+    return [prefix, &r, &reasons] {
+        const int i = r.JobStep - 2;
+        return Timeout(prefix, r.JobStep, i >= 0 && i < int(N) ? reasons[i] : "", r.PassCount);
+    };
+}
+const char* const kEOVReasons[] = {
+    "Kavron not ready or not receive Vision RS232 result, please perform stepper reference and "
+    "check for Vision RS232 connection status !",
+    "PLC not complete for task exchange with Kavron, please perform stepper reference !"};
+const char* const kSOTReasons[] = {
+    "Kavron not able to perform send UnitID barcode action to Tester !",
+    "Kavron fail to send UnitID to Tester via RS232, please check RS232 connection status !",
+    "PLC not complete for task exchange with Kavron, please perform stepper reference !"};
 
 }  // namespace
 
@@ -417,6 +441,21 @@ bool tManageXmtTestResultWtPLC::Expired(Job job)
     return J(job).PassCount >= JobInfo::Table[int(job)].timeout;
 }
 
+// Quiet in step 1, a job the soft PLC starts only leaves a request that never came; it is armed
+// again with the next pass. A failure after that is the operator's to clear.
+template <typename Text>
+bool tManageXmtTestResultWtPLC::TimedOut(Job job, bool quietInFirstStep, HandOverLine line,
+                                         const char* source, Text&& text,
+                                         std::optional<HandOverLine> error)
+{
+    Finish();
+    if (quietInFirstStep && J(job).JobStep == 1) return false;
+    Report(line, source, text());
+    if (error) Report(*error);
+    if (JobInfo::Table[int(job)].plcInitiated) StoppedAfterFailure[size_t(job)] = true;
+    return true;
+}
+
 bool T::IsJobActive(Job job) const { return Jobs[size_t(job)].JobActive.load(); }
 int T::JobStep(Job job) const { return Jobs[size_t(job)].JobStep; }
 int T::PassCount(Job job) const { return Jobs[size_t(job)].PassCount; }
@@ -504,10 +543,8 @@ void tManageXmtTestResultWtPLC::DoTestResultTransfer(Job job, int channel)
     const char* label = kChannelLabel[channel];
     if (Expired(job)) {
         SetDb52Bit(150, strobeBit, false);
-        Finish();
-        Report(HandOverLine::Status, label,
-               Sequence("Fail to exchange test result with PLC at sequence (", r.JobStep,
-                        r.PassCount));
+        TimedOut(job, false, HandOverLine::Status, label,
+                 SequenceText("Fail to exchange test result with PLC at sequence (", r));
         return;
     }
     switch (r.JobStep) {
@@ -565,11 +602,9 @@ void tManageXmtTestResultWtPLC::DoIndexSignal(Job job, int)
         }
     };
     if (Expired(job)) {
-        Finish();
-        if (r.JobStep == 1) return;
-        Report(HandOverLine::Status, "Index Signal",
-               Sequence("Fail to exchange index signal with PLC at sequence (", r.JobStep,
-                        r.PassCount));
+        if (!TimedOut(job, true, HandOverLine::Status, "Index Signal",
+                      SequenceText("Fail to exchange index signal with PLC at sequence (", r)))
+            return;
         setVarLines();
         const auto missing = [&](int link) {
             return p.TCPConnected(link) && p.TCPSETVARSent(link) && !p.TCPSETVARAcknowledged(link);
@@ -587,7 +622,6 @@ void tManageXmtTestResultWtPLC::DoIndexSignal(Job job, int)
             Report(HandOverLine::TcpIpError);
         }
         ClearSetVarFlags();
-        StoppedAfterFailure[size_t(job)] = true;
         return;
     }
     switch (r.JobStep) {
@@ -720,14 +754,11 @@ void tManageXmtTestResultWtPLC::DoQMDatalog(Job job, int)
     stHandoverJob& r = J(job);
     IHandOverPeers& p = P();
     if (Expired(job)) {
-        Finish();
         p.SetQMReplyPending(false);
         p.SetQMAckReceived(false);
-        if (r.JobStep > 1) {
-            Report(HandOverLine::Status, "QM Host:",
-                   Sequence("Fail to send datalog to QM at sequence (", r.JobStep, r.PassCount));
-            Report(HandOverLine::TcpIpError);
-        }
+        TimedOut(job, true, HandOverLine::Status,
+                 "QM Host:", SequenceText("Fail to send datalog to QM at sequence (", r),
+                 HandOverLine::TcpIpError);
         return;
     }
     switch (r.JobStep) {
@@ -795,12 +826,9 @@ void tManageXmtTestResultWtPLC::DoTesterEOT(Job job, int site)
     const Site& s = kSite[site];
     const char* label = kSiteLabel[site];
     if (Expired(job)) {
-        Finish();
-        if (r.JobStep == 1) return;
-        Report(HandOverLine::Status, label,
-               Sequence("Fail to exchange EOT with PLC at sequence (", r.JobStep, r.PassCount));
-        Report(HandOverLine::ProgramError);
-        StoppedAfterFailure[size_t(job)] = true;
+        TimedOut(job, true, HandOverLine::Status, label,
+                 SequenceText("Fail to exchange EOT with PLC at sequence (", r),
+                 HandOverLine::ProgramError);
         return;
     }
     switch (r.JobStep) {
@@ -841,19 +869,9 @@ void tManageXmtTestResultWtPLC::DoEOVSignal(Job job, int)
 {
     stHandoverJob& r = J(job);
     if (Expired(job)) {
-        Finish();
-        if (r.JobStep == 1) return;
-        const char* reason =
-            r.JobStep == 2 ? "Kavron not ready or not receive Vision RS232 result, please perform "
-                             "stepper reference and check for Vision RS232 connection status !"
-            : r.JobStep == 3
-                ? "PLC not complete for task exchange with Kavron, please perform stepper "
-                  "reference !"
-                : "";
-        Report(HandOverLine::StatusAndStop, "TopVision",
-               Timeout(" Fail to exchange EOV signal with PLC (", r.JobStep, reason, r.PassCount));
-        Report(HandOverLine::RS232Error);
-        StoppedAfterFailure[size_t(job)] = true;
+        TimedOut(job, true, HandOverLine::StatusAndStop, "TopVision",
+                 TimeoutText(" Fail to exchange EOV signal with PLC (", r, kEOVReasons),
+                 HandOverLine::RS232Error);
         return;
     }
     switch (r.JobStep) {
@@ -882,19 +900,9 @@ void tManageXmtTestResultWtPLC::DoSOTSignal(Job job, int)
     stHandoverJob& r = J(job);
     const char* label = "Tester_ExBox1_Or_A1";
     if (Expired(job)) {
-        Finish();
-        if (r.JobStep == 1) return;
-        const char* reason =
-            r.JobStep == 2   ? "Kavron not able to perform send UnitID barcode action to Tester !"
-            : r.JobStep == 3 ? "Kavron fail to send UnitID to Tester via RS232, please check RS232 "
-                               "connection status !"
-            : r.JobStep == 4 ? "PLC not complete for task exchange with Kavron, please perform "
-                               "stepper reference !"
-                             : "";
-        Report(HandOverLine::StatusAndStop, label,
-               Timeout(" Fail to exchange SOT signal with PLC (", r.JobStep, reason, r.PassCount));
-        Report(HandOverLine::RS232Error);
-        StoppedAfterFailure[size_t(job)] = true;
+        TimedOut(job, true, HandOverLine::StatusAndStop, label,
+                 TimeoutText(" Fail to exchange SOT signal with PLC (", r, kSOTReasons),
+                 HandOverLine::RS232Error);
         return;
     }
     switch (r.JobStep) {
@@ -1000,13 +1008,10 @@ void tManageXmtTestResultWtPLC::DoTapeDoneAbort(Job job, int tape)
     const int ansBit = tape;      // DB52.DBX153.1 to 153.6
     const char* label = kTapeLabel[tape];
     if (Expired(job)) {
-        Finish();
-        if (r.JobStep == 1) return;
-        Report(HandOverLine::Status, label,
-               "Fail to exchange with PLC at sequence (" + to_string(r.JobStep) + " " +
-                   to_string(r.PassCount) + " ms), please perform stepper reference.");
-        Report(HandOverLine::ProgramError);
-        StoppedAfterFailure[size_t(job)] = true;
+        TimedOut(job, true, HandOverLine::Status, label,
+                 SequenceText("Fail to exchange with PLC at sequence (", r,
+                              " ms), please perform stepper reference."),
+                 HandOverLine::ProgramError);
         return;
     }
     switch (r.JobStep) {
@@ -1045,16 +1050,13 @@ void tManageXmtTestResultWtPLC::DoTapeQMAck(Job job, int tape)
     const bool detape = tape <= 2 && SwitchDetape;
     const char* label = kTapeAckLabel[tape];
     if (Expired(job)) {
-        Finish();
         if (detape)
             p.SetDetapeTapeReportAcknowledged(tape);
         else
             p.SetTapeReportAcknowledged(tape);
-        if (r.JobStep > 1) {
-            Report(HandOverLine::Status, label,
-                   Sequence("Fail to receive ACK from QM at sequence (", r.JobStep, r.PassCount));
-            Report(HandOverLine::ProgramError);
-        }
+        TimedOut(job, true, HandOverLine::Status, label,
+                 SequenceText("Fail to receive ACK from QM at sequence (", r),
+                 HandOverLine::ProgramError);
         return;
     }
     switch (r.JobStep) {
@@ -1097,20 +1099,22 @@ void tManageXmtTestResultWtPLC::DoEndLotTapeDatalog(Job job, int)
     const char* label = "Tape(EndLot): ";
     const int tape = (r.JobStep + 1) / 2;
     if (Expired(job)) {
-        Finish();
         p.ClearEndLotConfirmed();
-        AnsiString reason;
-        if (r.JobStep >= 1 && r.JobStep <= 12) {
-            reason = r.JobStep % 2 ? "Kavron unable to send Tape" + to_string(tape) +
-                                         " Datalog to QM, please check RS232 communication "
-                                         "settings !"
-                                   : "Kavron unable to receive Tape" + to_string(tape) +
-                                         " TAR acknowledgement from QM !";
-        }
-        Report(HandOverLine::StatusAndStop, label,
-               Timeout(" Fail to receive Tape Datalog ACK from QM at sequence (", r.JobStep, reason,
-                       r.PassCount));
-        Report(HandOverLine::ProgramError);
+        TimedOut(
+            job, false, HandOverLine::StatusAndStop, label,
+            [&] {
+                AnsiString reason;
+                if (r.JobStep >= 1 && r.JobStep <= 12) {
+                    reason = r.JobStep % 2 ? "Kavron unable to send Tape" + to_string(tape) +
+                                                 " Datalog to QM, please check RS232 "
+                                                 "communication settings !"
+                                           : "Kavron unable to receive Tape" + to_string(tape) +
+                                                 " TAR acknowledgement from QM !";
+                }
+                return Timeout(" Fail to receive Tape Datalog ACK from QM at sequence (", r.JobStep,
+                               reason, r.PassCount);
+            },
+            HandOverLine::ProgramError);
         return;
     }
     if (r.JobStep >= 13) {
@@ -1147,14 +1151,11 @@ void tManageXmtTestResultWtPLC::DoTapeDetapeInfo(Job job, int tape)
     const int bit = tape - 1;  // DB53.DBX4.0 / 4.1, DB52.DBX154.0 / 154.1
     const char* label = kTapeLabel[tape];
     if (Expired(job)) {
-        Finish();
-        if (r.JobStep == 1) return;
-        Report(HandOverLine::Status, label,
-               "Fail to exchange with PLC for Detape info ready signal at sequence (" +
-                   to_string(r.JobStep) + " " + to_string(r.PassCount) +
-                   " ms), please perform stepper reference.");
-        Report(HandOverLine::ProgramError);
-        StoppedAfterFailure[size_t(job)] = true;
+        TimedOut(
+            job, true, HandOverLine::Status, label,
+            SequenceText("Fail to exchange with PLC for Detape info ready signal at sequence (", r,
+                         " ms), please perform stepper reference."),
+            HandOverLine::ProgramError);
         return;
     }
     switch (r.JobStep) {
@@ -1202,14 +1203,14 @@ void tManageXmtTestResultWtPLC::DoDetapeAbortReport(Job job, int detaper)
     const char* label = kDetapeLabel[detaper];
     const AnsiString n(1, char('0' + detaper));
     if (Expired(job)) {
-        Finish();
         p.SetDetapeAbortAcknowledged(detaper);
-        if (r.JobStep > 1) {
-            Report(HandOverLine::Status, label,
-                   "Fail to receive Detape" + n + " ACK from QM at sequence (" +
-                       to_string(r.JobStep) + " " + to_string(r.PassCount) + " ms).");
-            Report(HandOverLine::ProgramError);
-        }
+        TimedOut(
+            job, true, HandOverLine::Status, label,
+            [&] {
+                return "Fail to receive Detape" + n + " ACK from QM at sequence (" +
+                       to_string(r.JobStep) + " " + to_string(r.PassCount) + " ms).";
+            },
+            HandOverLine::ProgramError);
         return;
     }
     switch (r.JobStep) {
@@ -1235,14 +1236,14 @@ void tManageXmtTestResultWtPLC::DoDetapeDone(Job job, int detaper)
     const int bit = detaper + 4;  // DB53.DBX4.5 to 4.7, DB52.DBX154.5 to 154.7
     const char* label = kDetapeLabel[detaper];
     if (Expired(job)) {
-        Finish();
-        if (r.JobStep == 1) return;
-        Report(HandOverLine::Status, label,
-               "Fail to receive Detape" + to_string(detaper) + " Done signal at sequence (" +
-                   to_string(r.JobStep) + " " + to_string(r.PassCount) +
-                   " ms), please perform stepper reference.");
-        Report(HandOverLine::ProgramError);
-        StoppedAfterFailure[size_t(job)] = true;
+        TimedOut(
+            job, true, HandOverLine::Status, label,
+            [&] {
+                return "Fail to receive Detape" + to_string(detaper) +
+                       " Done signal at sequence (" + to_string(r.JobStep) + " " +
+                       to_string(r.PassCount) + " ms), please perform stepper reference.";
+            },
+            HandOverLine::ProgramError);
         return;
     }
     switch (r.JobStep) {
@@ -1286,11 +1287,9 @@ void tManageXmtTestResultWtPLC::DoFullBinMapTransfer(Job job, int)
     IHandOverPeers& p = P();
     if (Expired(job)) {
         SetDb52Bit(151, 1, false);
-        Finish();
-        Report(
-            HandOverLine::Status, "Kavron",
-            Sequence("Fail to exchange full bin map data at sequence (", r.JobStep, r.PassCount));
-        Report(HandOverLine::ProgramError);
+        TimedOut(job, false, HandOverLine::Status, "Kavron",
+                 SequenceText("Fail to exchange full bin map data at sequence (", r),
+                 HandOverLine::ProgramError);
         return;
     }
     switch (r.JobStep) {

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -63,6 +64,10 @@ enum class HandOverJob : int {
     VisionBinLoggerMonitor,
     Count
 };
+
+// The labels of result channels 1 to 4 and of TCP tester links 1 to 4, under which the hand-over
+// thread and the tester window's result path report them: sites 1, 2, 4 and 5.
+inline constexpr const char* kChannelLabel[] = {"", "Tester1", "Tester2", "Tester4", "Tester5"};
 
 // One handshake's step machine. A record is handed between the threads by JobActive: the arming
 // side writes the other fields while it is clear and sets it last; the hand-over thread writes
@@ -281,6 +286,14 @@ private:
     void SetDb52Word(int byte, int value);
 
     bool Expired(HandOverJob job);
+    // The end of a job past its time-out: the job ends and its failure goes out as `line` under
+    // `source` (text() builds the text only then), followed by `error` when there is one. With
+    // quietInFirstStep a job still in step 1 (waiting for its request) ends without a word. A
+    // job the soft PLC starts then stays stopped until the stepper reference. True when the
+    // failure was reported.
+    template <typename Text>
+    bool TimedOut(HandOverJob job, bool quietInFirstStep, HandOverLine line, const char* source,
+                  Text&& text, std::optional<HandOverLine> error = std::nullopt);
     // Ends the job being stepped, once its pass has been counted.
     void Finish() { ending_ = true; }
 

@@ -26,9 +26,6 @@ constexpr char kTcpRefused[] = "Cannot start executing TCPIP result exchange wit
 constexpr char kMapRefused[] = "Cannot start executing RemoteFullBinMap exchange with PLC.";
 constexpr int kDrawerBins = binmap::DrawerBins;
 
-// The labels under which the hand-over thread reports result channels 1 to 4.
-const char* const kChannelLabel[] = {"", "Tester1", "Tester2", "Tester4", "Tester5"};
-
 }  // namespace
 
 // ---------------------------------------------------------------------------------------------

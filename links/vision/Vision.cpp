@@ -476,60 +476,92 @@ bool TfrmVision::VisdynamicLotInfo(TVDCommVision& link, const AnsiString& lot,
     return link.SendLotInfo(recipe + lot);
 }
 
-bool TfrmVision::NewLotVisionA(const AnsiString& lot, const AnsiString& recipe, bool remote)
+// What the new-lot sequences of vision A, of vision B and of the lot start with an end prefix
+// differ in: the vision, the names and texts, which failures show a box, and the load command.
+struct TfrmVision::NewLotSteps {
+    int vision;                    // 1: VDVision1 / VitVision1, 2: VDVision2 / VitVision2
+    AnsiString name;               // opens the lines
+    AnsiString visdynamicCaption;  // of the text check and the failure box, Visdynamic
+    int visdynamicFlags;           // the icon of that box
+    bool visdynamicBox;            // false: no box (a remote start)
+    AnsiString vitroxCaption;      // of the text check and the boxes, Vitrox
+    AnsiString waitCaption;
+    AnsiString loadingText;
+    AnsiString newLotText;
+    AnsiString loadFailed;        // "": no box (vision 1's prefix mismatch has shown its own)
+    AnsiString newLotFailed;      // a refused new lot, also on a Visdynamic controller
+    const AnsiString* endPrefix;  // the recipe goes with this end prefix; nullptr: a plain load
+};
+
+bool TfrmVision::NewLotSequence(const NewLotSteps& s, const AnsiString& lot,
+                                const AnsiString& recipe)
 {
     const int provider = Provider();
-    const AnsiString name = NameA();
     if (provider == 0) {
-        if (!FieldsSafe(lot, recipe, "New Lot")) return false;
-        if (VisdynamicLotInfo(*VDVision1, lot, recipe)) return true;
-        if (!remote) Box(name + "failed to start new lot!" + kRetry, "New Lot");
+        if (!FieldsSafe(lot, recipe, s.visdynamicCaption)) return false;
+        if (VisdynamicLotInfo(s.vision == 1 ? *VDVision1 : *VDVision2, lot, recipe)) return true;
+        if (s.visdynamicBox) Box(s.newLotFailed, s.visdynamicCaption, s.visdynamicFlags);
         return false;
     }
     if (provider != 1) return true;
-    if (!FieldsSafe(lot, recipe, "New Lot")) return false;
-    BothLogs(VitVision1.get(), name + "- Send Load Recipe File command");
-    if (WaitFor("Vision A", "Vision A is loading recipe file, please wait.",
-                [&] { VitVision1->LoadFile(recipe); }) != Wait::Ok) {
-        Box(name + "failed to load file!" + kRetry, "New Lot");
+    if (!FieldsSafe(lot, recipe, s.vitroxCaption)) return false;
+    if (s.endPrefix && !TVitCommVision::IsSafeField(*s.endPrefix)) return false;
+    TVitCommVision& link = s.vision == 1 ? *VitVision1 : *VitVision2;
+    BothLogs(&link, s.name + "- Send Load Recipe File command");
+    if (WaitFor(s.waitCaption, s.loadingText, [&] {
+            if (s.endPrefix)
+                link.LoadFileWithEndPrefix(recipe, *s.endPrefix);
+            else
+                link.LoadFile(recipe);
+        }) != Wait::Ok) {
+        if (!s.loadFailed.empty()) Box(s.loadFailed, s.vitroxCaption);
         return false;
     }
     if (!RequestBarcodeInspectionStatus()) return false;
-    BothLogs(VitVision1.get(), name + "- Send New Lot command");
-    if (WaitFor("Vision A", "Vision A is performing new lot, please wait.",
-                [&] { SendNewLot(*VitVision1, lot); }) != Wait::Ok) {
-        Box(name + "failed to start new lot!" + kRetry, "New Lot");
+    BothLogs(&link, s.name + "- Send New Lot command");
+    if (WaitFor(s.waitCaption, s.newLotText, [&] { SendNewLot(link, lot); }) != Wait::Ok) {
+        Box(s.newLotFailed, s.vitroxCaption);
         return false;
     }
     return true;
 }
 
+bool TfrmVision::NewLotVisionA(const AnsiString& lot, const AnsiString& recipe, bool remote)
+{
+    // The caption and the waiting messages say "Vision A" on every machine type.
+    const AnsiString name = NameA();
+    return NewLotSequence({.vision = 1,
+                           .name = name,
+                           .visdynamicCaption = "New Lot",
+                           .visdynamicFlags = 0,
+                           .visdynamicBox = !remote,
+                           .vitroxCaption = "New Lot",
+                           .waitCaption = "Vision A",
+                           .loadingText = "Vision A is loading recipe file, please wait.",
+                           .newLotText = "Vision A is performing new lot, please wait.",
+                           .loadFailed = name + "failed to load file!" + kRetry,
+                           .newLotFailed = name + "failed to start new lot!" + kRetry,
+                           .endPrefix = nullptr},
+                          lot, recipe);
+}
+
 bool TfrmVision::NewLotVisionB(const AnsiString& lot, const AnsiString& recipe, bool remote)
 {
-    const int provider = Provider();
     CStringTable messages;
-    if (provider == 0) {
-        if (!FieldsSafe(lot, recipe, "Visdynamic Vision - New Lot B")) return false;
-        if (VisdynamicLotInfo(*VDVision2, lot, recipe)) return true;
-        if (!remote) Box(messages.GetMsgVisionNewLotFailed("B"), "Visdynamic Vision - New Lot B");
-        return false;
-    }
-    if (provider != 1) return true;
-    if (!FieldsSafe(lot, recipe, "Vitrox Vision - New Lot B")) return false;
-    BothLogs(VitVision2.get(), "Vision B - Send Load Recipe File command");
-    if (WaitFor("Vision B", "Vision B is loading recipe file, please wait.",
-                [&] { VitVision2->LoadFile(recipe); }) != Wait::Ok) {
-        Box(messages.GetMsgVisionRecipeLoadFailed("B"), "Vitrox Vision - New Lot B");
-        return false;
-    }
-    if (!RequestBarcodeInspectionStatus()) return false;
-    BothLogs(VitVision2.get(), "Vision B - Send New Lot command");
-    if (WaitFor("Vision B", "Vision B is loading recipe file, please wait.",
-                [&] { SendNewLot(*VitVision2, lot); }) != Wait::Ok) {
-        Box(messages.GetMsgVisionNewLotFailed("B"), "Vitrox Vision - New Lot B");
-        return false;
-    }
-    return true;
+    // The new lot's wait says "loading recipe file" too.
+    return NewLotSequence({.vision = 2,
+                           .name = "Vision B ",
+                           .visdynamicCaption = "Visdynamic Vision - New Lot B",
+                           .visdynamicFlags = 0,
+                           .visdynamicBox = !remote,
+                           .vitroxCaption = "Vitrox Vision - New Lot B",
+                           .waitCaption = "Vision B",
+                           .loadingText = "Vision B is loading recipe file, please wait.",
+                           .newLotText = "Vision B is loading recipe file, please wait.",
+                           .loadFailed = messages.GetMsgVisionRecipeLoadFailed("B"),
+                           .newLotFailed = messages.GetMsgVisionNewLotFailed("B"),
+                           .endPrefix = nullptr},
+                          lot, recipe);
 }
 
 bool TfrmVision::StartNewLot(const AnsiString& lot, const AnsiString& recipe)
@@ -579,33 +611,20 @@ bool TfrmVision::StartNewLotWithEndPrefix(int vision, const AnsiString& lot,
 {
     if (FWaiting) return false;
     if (vision != 1 && vision != 2) return true;
-    const int provider = Provider();
     const AnsiString name = vision == 1 ? NameA() : AnsiString(Twin() ? "Vision B " : "Vision 2 ");
-    if (provider == 0) {
-        if (!FieldsSafe(lot, recipe, "New Lot")) return false;
-        if (VisdynamicLotInfo(vision == 1 ? *VDVision1 : *VDVision2, lot, recipe)) return true;
-        Box(name + "failed to start new lot!" + kRetry, "New Lot", vcl::MB_ICONWARNING);
-        return false;
-    }
-    if (provider != 1) return true;
-    if (!FieldsSafe(lot, recipe, "New Lot") || !TVitCommVision::IsSafeField(endPrefix))
-        return false;
-    TVitCommVision& link = vision == 1 ? *VitVision1 : *VitVision2;
-    BothLogs(&link, name + "- Send Load Recipe File command");
-    if (WaitFor(name, name + " is loading recipe file, please wait.",
-                [&] { link.LoadFileWithEndPrefix(recipe, endPrefix); }) != Wait::Ok) {
-        // Vision 1's prefix mismatch has shown its own box.
-        if (vision == 2) Box(name + "failed to load file!" + kRetry, "New Lot");
-        return false;
-    }
-    if (!RequestBarcodeInspectionStatus()) return false;
-    BothLogs(&link, name + "- Send New Lot command");
-    if (WaitFor(name, name + " is performing new lot, please wait.",
-                [&] { SendNewLot(link, lot); }) != Wait::Ok) {
-        Box(name + "failed to start new lot!" + kRetry, "New Lot");
-        return false;
-    }
-    return true;
+    return NewLotSequence({.vision = vision,
+                           .name = name,
+                           .visdynamicCaption = "New Lot",
+                           .visdynamicFlags = vcl::MB_ICONWARNING,
+                           .visdynamicBox = true,
+                           .vitroxCaption = "New Lot",
+                           .waitCaption = name,
+                           .loadingText = name + " is loading recipe file, please wait.",
+                           .newLotText = name + " is performing new lot, please wait.",
+                           .loadFailed = vision == 2 ? name + "failed to load file!" + kRetry : "",
+                           .newLotFailed = name + "failed to start new lot!" + kRetry,
+                           .endPrefix = &endPrefix},
+                          lot, recipe);
 }
 
 bool TfrmVision::RequestBarcodeInspectionStatus()

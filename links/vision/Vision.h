@@ -123,6 +123,7 @@ public:
 private:
     enum class Wait { Ok, Failed };
     struct Names;
+    struct NewLotSteps;
 
     TGlobalVariable* Settings() const;
     int Provider() const;
@@ -145,6 +146,8 @@ private:
     void SendNewLot(TVitCommVision& link, const AnsiString& lot);
     bool NewLotVisionA(const AnsiString& lot, const AnsiString& recipe, bool remote);
     bool NewLotVisionB(const AnsiString& lot, const AnsiString& recipe, bool remote);
+    // The new-lot sequence on one vision, as the steps name it.
+    bool NewLotSequence(const NewLotSteps& steps, const AnsiString& lot, const AnsiString& recipe);
     bool VisdynamicLotInfo(TVDCommVision& link, const AnsiString& lot, const AnsiString& recipe);
     void EndLotVisionA();
     void EndLotVisionB();

@@ -26,4 +26,17 @@ NetworkKind IsNetworkAlive()
     return NetworkKind::None;
 }
 
+std::int16_t NetworkAliveCode(NetworkKind kind)
+{
+    switch (kind) {
+        case NetworkKind::None:
+            return -1;
+        case NetworkKind::Lan:
+            return 0;
+        case NetworkKind::Wan:
+            return 1;
+    }
+    return 2;
+}
+
 }  // namespace win

@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 
 namespace win {
 
@@ -10,5 +11,8 @@ enum class NetworkKind { None, Lan, Wan };
 // The kind of the first working connection found, LAN before WAN; None when there is none or the
 // interfaces cannot be read.
 NetworkKind IsNetworkAlive();
+
+// The number the system's network checks compare: 0 a LAN, -1 none, 1 a WAN, 2 anything else.
+std::int16_t NetworkAliveCode(NetworkKind kind);
 
 }  // namespace win

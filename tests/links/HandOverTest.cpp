@@ -18,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <functional>
 #include <atomic>
 #include <memory>
 #include <mutex>
@@ -117,6 +118,13 @@ public:
         detapeRecords.push_back({detaper, runningId, splice, quantity, tape, abortStatus});
     }
     void CheckTapeReelEnd(int tape) override { reelChecks.push_back(tape); }
+    bool QMReplyPending() override { return qmReplyPending; }
+    void SetQMReplyPending(bool on) override { qmReplyPending = on; }
+    bool DetapeAbortAcknowledged(int detaper) override { return detapeAbortAcked[size_t(detaper)]; }
+    void SetDetapeAbortAcknowledged(int detaper) override
+    {
+        detapeAbortAcked[size_t(detaper)] = true;
+    }
 
     std::array<Link, 5> link;
     int setVarType = 0;
@@ -137,6 +145,8 @@ public:
     std::array<bool, 6> stationActive{true, true, true, true, true, true};
     std::vector<int> reelReports, detapeReelReports, reelChecks;
     std::vector<std::array<int, 6>> detapeRecords;
+    std::atomic<bool> qmReplyPending{false};
+    std::array<bool, 4> detapeAbortAcked{true, true, true, true};
 
 private:
     void Sent(int l, const char* what, int bin)
@@ -616,6 +626,146 @@ TEST_F(HandOverTest, ADetapeInfoWithTheReelsDoneRequestSendsOnlyTheAbortRecord)
     EXPECT_EQ(peers_.detapeReelReports, std::vector<int>{1});
     EXPECT_TRUE(peers_.Has({HandOverLine::Status, "Tape1",
                             "Success received Detape2 info ready signal from PLC (2 ms)."}));
+}
+
+// ---- Time-outs ----
+
+// Every job's time-out, each through its own handshake left unanswered: the failure line and the
+// error line that follows it, and whether the job then stays stopped until the stepper
+// reference (the jobs the soft PLC starts) or may be armed again at once (the PC's own).
+class HandOverTimeOut;
+struct TimeOutCase {
+    const char* name;
+    Job job;
+    std::function<void(HandOverTimeOut&)> start;
+    HandOverLine line;
+    const char* source;
+    const char* text;
+    HandOverLine error;
+    bool stopped;
+};
+
+class HandOverTimeOut : public HandOverTest, public ::testing::WithParamInterface<TimeOutCase> {
+public:
+    // A handshake the soft PLC starts and never sees answered.
+    void Unanswered(const std::string& kind, const std::string& signal)
+    {
+        Sim("ANSWER " + kind + " NEVER");
+        Sim("SIGNAL " + signal);
+    }
+    tManageXmtTestResultWtPLC& Engine() { return *engine_; }
+    TestPeers& Peers() { return peers_; }
+};
+
+TEST_P(HandOverTimeOut, FailsWithItsLinesAfterItsPasses)
+{
+    const TimeOutCase& c = GetParam();
+    c.start(*this);
+    StepUntilIdle(c.job);
+    EXPECT_TRUE(peers_.Has({c.line, c.source, c.text}))
+        << (peers_.Lines().empty() ? std::string("no line") : peers_.Lines().back().text);
+    EXPECT_TRUE(peers_.Has({c.error, c.source, c.text}));
+    EXPECT_EQ(engine_->IsStoppedAfterFailure(c.job), c.stopped);
+}
+
+std::vector<TimeOutCase> TimeOutCases()
+{
+    using T = HandOverTimeOut;
+    const HandOverLine status = HandOverLine::Status, program = HandOverLine::ProgramError;
+    return {
+        {"TesterEOT", Job::Tester2EOT,
+         [](T& t) {
+             t.Unanswered("EOT", "EOT 2");
+             t.Engine().StartTester2EOT();
+         },
+         status, "Tester2", "Fail to exchange EOT with PLC at sequence (2 100 ms).", program, true},
+        {"TapeDoneAbort", Job::Tape4DoneAbort,
+         [](T& t) {
+             t.Unanswered("TAPE", "TAPE 4");
+             t.Engine().StartTape4DoneAbort();
+         },
+         status, "Tape4",
+         "Fail to exchange with PLC at sequence (2 500 ms), please perform stepper reference.",
+         program, true},
+        {"TapeDetapeInfo", Job::Tape2DetapeInfo,
+         [](T& t) {
+             t.Unanswered("DETAPEINFO", "DETAPEINFO 2");
+             t.Engine().StartTape2DetapeInfo();
+         },
+         status, "Tape2",
+         "Fail to exchange with PLC for Detape info ready signal at sequence (2 30 ms), please "
+         "perform stepper reference.",
+         program, true},
+        {"DetapeDone", Job::Detape3Done,
+         [](T& t) {
+             t.Unanswered("DETAPED", "DETAPED 3");
+             t.Engine().StartDetape3Done();
+         },
+         status, "Detape3: ",
+         "Fail to receive Detape3 Done signal at sequence (2 300 ms), please perform stepper "
+         "reference.",
+         program, true},
+        {"SOTSignal", Job::SOTSignal, [](T& t) { t.Unanswered("SOT", "SOT"); },
+         HandOverLine::StatusAndStop, "Tester_ExBox1_Or_A1",
+         " Fail to exchange SOT signal with PLC (4. PLC not complete for task exchange with "
+         "Kavron, please perform stepper reference !), Timeout: 1000ms",
+         HandOverLine::RS232Error, true},
+        {"QMDatalog", Job::QMDatalog,
+         [](T& t) {
+             t.Peers().qmReplyPending = true;  // the host never acknowledges
+             t.Engine().StartQMDatalog();
+         },
+         status, "QM Host:", "Fail to send datalog to QM at sequence (3 2300 ms).",
+         HandOverLine::TcpIpError, false},
+        {"TapeQMAck", Job::Tape3QMAck,
+         [](T& t) {
+             t.Peers().qmReelOption = true;
+             t.Peers().tapeAcked[3] = false;
+             t.Engine().StartTape3QMAck();
+         },
+         status, "Tape3: ", "Fail to receive ACK from QM at sequence (2 2300 ms).", program, false},
+        {"DetapeAbortReport", Job::Detape1AbortReport,
+         [](T& t) {
+             t.Peers().detapeAbortAcked[1] = false;
+             t.Engine().StartDetape1AbortReport();
+         },
+         status, "Detape1: ", "Fail to receive Detape1 ACK from QM at sequence (2 2300 ms).",
+         program, false},
+        {"EndLotTapeDatalog", Job::EndLotTapeDatalog,
+         [](T& t) {
+             t.Peers().qmReelOption = true;
+             t.Peers().endLotConfirmed = true;
+             t.Peers().tapeAcked[1] = false;
+             t.Engine().StartEndLotTapeDatalog(0);
+         },
+         HandOverLine::StatusAndStop, "Tape(EndLot): ",
+         " Fail to receive Tape Datalog ACK from QM at sequence (2. Kavron unable to receive "
+         "Tape1 TAR acknowledgement from QM !), Timeout: 10000ms",
+         program, false},
+    };
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryJob, HandOverTimeOut, ::testing::ValuesIn(TimeOutCases()),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// What each time-out leaves behind besides its lines.
+TEST_F(HandOverTest, ATimedOutReplyWaitFreesWhatWaitedForIt)
+{
+    peers_.qmReelOption = true;
+    peers_.tapeAcked[3] = false;
+    ASSERT_TRUE(engine_->StartTape3QMAck());
+    peers_.detapeAbortAcked[2] = false;
+    ASSERT_TRUE(engine_->StartDetape2AbortReport());
+    peers_.endLotConfirmed = true;
+    peers_.tapeAcked[1] = false;
+    ASSERT_TRUE(engine_->StartEndLotTapeDatalog(0));
+    StepUntilIdle(Job::EndLotTapeDatalog);
+    EXPECT_TRUE(peers_.tapeAcked[3]) << "nothing waits for tape 3's report any longer";
+    EXPECT_TRUE(peers_.detapeAbortAcked[2]);
+    EXPECT_FALSE(peers_.endLotConfirmed);
+    // The PC's own jobs may be armed again at once.
+    EXPECT_TRUE(engine_->StartTape3QMAck());
+    EXPECT_TRUE(engine_->StartDetape2AbortReport());
 }
 
 // ---- The real thread ----

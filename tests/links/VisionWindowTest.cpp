@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -134,6 +135,101 @@ TEST_F(VisionWindow, NewLotEntriesGiveTheirResultAndBox)
         sim.WaitForLog(c.sent.size(), 1000ms);
         EXPECT_EQ(sim.Log(), c.sent);
     }
+}
+
+// A new-lot entry on vision B's link (COM2), one case a fresh controller: what the entry answers,
+// the boxes it shows and the frames the controller received.
+struct VisionBCase {
+    const char* name;
+    visionsim::Knobs knobs;
+    bool result;
+    std::vector<std::string> boxes;
+    std::vector<std::string> sent;
+};
+
+class VisionBWindow : public VisionWindow {
+protected:
+    void Expect(const std::vector<VisionBCase>& cases, const std::function<bool()>& start)
+    {
+        for (const VisionBCase& c : cases) {
+            SCOPED_TRACE(c.name);
+            sims.clear();
+            form->VitVision2->CloseConnection();
+            dialogs.clear();
+            sims.push_back(std::make_unique<visionsim::VisionSim>(
+                b.FarFd(), visionsim::Kind::Vitrox, c.knobs));
+            ASSERT_TRUE(form->OpenVision2Port());
+            EXPECT_EQ(start(), c.result);
+            EXPECT_EQ(Boxes(), c.boxes);
+            sims.back()->WaitForLog(c.sent.size(), 1000ms);
+            EXPECT_EQ(sims.back()->Log(), c.sent);
+        }
+    }
+};
+
+// Vision B's new lot (vision A switched off): its own link, and its boxes from the message table
+// captioned for vision B.
+TEST_F(VisionBWindow, VisionBsNewLotGoesOverItsOwnLinkWithItsOwnBoxes)
+{
+    settings.ActivateVision = false;
+    const std::string caption = "Vitrox Vision - New Lot B: ";
+    const std::string retry = " Please fix the problem at Vision before start NEW LOT again";
+    Expect({{"accepted", {}, true, {}, {"<LD,R1,0,>", "<NEW,LOT7,0,0>"}},
+            {"load refused",
+             Nak("LD"),
+             false,
+             {caption + "Vision B failed to load vision recipe!" + retry},
+             {"<LD,R1,0,>"}},
+            {"new lot refused",
+             Nak("NEW"),
+             false,
+             {caption + "Vision B failed to start new lot!" + retry},
+             {"<LD,R1,0,>", "<NEW,LOT7,0,0>"}}},
+           [this] { return form->StartNewLot("LOT7", "R1"); });
+}
+
+// The lot start with an end prefix on vision 2: vision 2's link, and a refused load has its box
+// here (vision 1's mismatch box comes from the link).
+TEST_F(VisionBWindow, AnEndPrefixNewLotOnVisionTwoNamesItInItsBoxes)
+{
+    const std::string retry = "\nPlease fix the problem at Vision before start NEW LOT again";
+    Expect({{"accepted", {}, true, {}, {"<LD,R1,0,S>", "<NEW,LOT7,0,0>"}},
+            {"load refused",
+             Nak("LD"),
+             false,
+             {"New Lot: Vision 2 failed to load file!" + retry},
+             {"<LD,R1,0,S>"}},
+            {"new lot refused",
+             Nak("NEW"),
+             false,
+             {"New Lot: Vision 2 failed to start new lot!" + retry},
+             {"<LD,R1,0,S>", "<NEW,LOT7,0,0>"}}},
+           [this] { return form->StartNewLotWithEndPrefix(2, "LOT7", "R1", "S"); });
+}
+
+// A Visdynamic controller that does not take the lot information (here: no line at all): the
+// operator's starts say so in a box of their own, a remote start shows none.
+TEST_F(VisionWindow, AnUnacknowledgedVisdynamicLotInformationBoxesPerEntry)
+{
+    settings.VisionProvider = 0;
+    const std::string retry = "Please fix the problem at Vision before start NEW LOT again";
+    EXPECT_FALSE(form->StartNewLot("LOT7", "R1"));
+    EXPECT_FALSE(form->StartNewLotWithEndPrefix(2, "LOT7", "R1", "T"));
+    ASSERT_EQ(Boxes(),
+              (std::vector<std::string>{"New Lot: Vision failed to start new lot!\n" + retry,
+                                        "New Lot: Vision 2 failed to start new lot!\n" + retry}));
+    EXPECT_EQ(dialogs.boxes().back().flags & vcl::MB_ICONWARNING, vcl::MB_ICONWARNING);
+    dialogs.clear();
+    settings.ActivateVision = false;
+    EXPECT_FALSE(form->StartNewLot("LOT7", "R1"));
+    EXPECT_EQ(Boxes(), std::vector<std::string>{"Visdynamic Vision - New Lot B: Vision B failed "
+                                                "to start new lot! " +
+                                                retry});
+    dialogs.clear();
+    EXPECT_FALSE(form->StartNewLotRemote("LOT7", "R1"));
+    settings.ActivateVision = true;
+    EXPECT_FALSE(form->StartNewLotRemote("LOT7", "R1"));
+    EXPECT_TRUE(Boxes().empty());
 }
 
 TEST_F(VisionWindow, TheOperatorAndTheBarcodeInspectionGoWithTheNewLot)

@@ -18,88 +18,70 @@ db::TTable* Chips() { return clsDMChip ? clsDMChip->dboTableTestCfg.get() : null
 
 }  // namespace
 
-TfrmProductDirectory::TfrmProductDirectory(vcl::TComponent* owner) : vcl::TForm(owner)
+TfrmProductDirectory::TfrmProductDirectory(vcl::TComponent* owner) : TMasterEditorForm(owner)
 {
     using namespace vcl;
     using F = TfrmProductDirectory;
     auto box = [](int length) { return [length](TDBEdit& e) { e.setMaxLength(length); }; };
-    Build(
-        *this,
-        FormRow("frmProductDirectory")
-            .Caption(kCaption)
-            .Position(poScreenCenter)
-            .BorderIcons(biSystemMenu | biMinimize)
-            .ClientSize(900, 560),
-        {
-            VCL_ROW_OF(TLabel, "lblChipType").Caption("Chip Type :").Bounds(16, 18, 100, 18),
-            VCL_ROW(txtDBEditChipType).Bounds(120, 14, 300, 24).Init(box(100)),
-            VCL_ROW_OF(TLabel, "lblControlFile").Caption("Control File :").Bounds(440, 18, 100, 18),
-            VCL_ROW(txtDBEditControlFile)
-                .Bounds(540, 14, 200, 24)
-                .Hint("Options:#AL-Yield Alert, #BS-Scanner, #T1-Enable Test1, #T2-Enable Test3, "
-                      "#TA-Enable all test, #RP-Reverse Polarity")
-                .ShowHint(true)
-                .Init(box(50)),
-            VCL_ROW_OF(TLabel, "lblTestMeasurementProgram")
-                .Caption("Test Measurement Program")
-                .Bounds(16, 50, 200, 18),
-            VCL_ROW_OF(TLabel, "lblTestStation1").Caption("Test Station 1").Bounds(16, 78, 100, 18),
-            VCL_ROW(txtDBEditLotSetupTesterNo1TestFile).Bounds(120, 74, 560, 24).Init(box(100)),
-            VCL_ROW(btnTesterNo1TestProg)
-                .Caption("Open File")
-                .Bounds(690, 72, 90, 28)
-                .OnClick(&F::btnTesterNo1TestProgClick),
-            VCL_ROW_OF(TLabel, "lblTestStation2")
-                .Caption("Test Station 2")
-                .Bounds(16, 110, 100, 18),
-            VCL_ROW(txtDBEditLotSetupTesterNo2TestFile).Bounds(120, 106, 560, 24).Init(box(100)),
-            VCL_ROW(btnTesterNo2TestProg)
-                .Caption("Open File")
-                .Bounds(690, 104, 90, 28)
-                .OnClick(&F::btnTesterNo2TestProgClick),
-            VCL_ROW_OF(TLabel, "lblTestStation3")
-                .Caption("Test Station 3")
-                .Bounds(16, 142, 100, 18),
-            VCL_ROW(txtDBEditLotSetupTesterNo1CalFile).Bounds(120, 138, 560, 24).Init(box(100)),
-            VCL_ROW(btnTesterNo1CalProg)
-                .Caption("Open File")
-                .Bounds(690, 136, 90, 28)
-                .OnClick(&F::btnTesterNo1CalProgClick),
-            VCL_ROW_OF(TLabel, "lblCalibration").Caption("Calibration").Bounds(16, 174, 100, 18),
-            VCL_ROW(txtDBEditLotSetupTesterNo2CalFile).Bounds(120, 170, 560, 24).Init(box(100)),
-            VCL_ROW(btnTesterNo2CalProg)
-                .Caption("Open File")
-                .Bounds(690, 168, 90, 28)
-                .OnClick(&F::btnTesterNo2CalProgClick),
-            VCL_ROW_OF(TLabel, "lblFilter").Caption("Filter ChipType :").Bounds(16, 214, 110, 18),
-            VCL_ROW(editChiptypeFilter)
-                .Bounds(130, 210, 300, 24)
-                .Hint("Use this to filter the ChipType listing, * wildcard is useable")
-                .ShowHint(true)
-                .Init([](TEdit& e) { e.setMaxLength(100); })
-                .On(&TEdit::OnChange, &F::editChiptypeFilterExit)
-                .OnExit(&F::editChiptypeFilterExit),
-            VCL_ROW(grdDBGridProductDirectory).Bounds(16, 244, 760, 300),
-            VCL_ROW(btnEdit).Caption("Edit").Bounds(790, 244, 96, 30).OnClick(&F::btnEditClick),
-            VCL_ROW(btnAdd).Caption("Add").Bounds(790, 280, 96, 30).OnClick(&F::btnAddClick),
-            VCL_ROW(btnDelete)
-                .Caption("Delete")
-                .Bounds(790, 316, 96, 30)
-                .OnClick(&F::btnDeleteClick),
-            VCL_ROW(btnOK).Caption("OK").Bounds(790, 352, 96, 30).OnClick(&F::btnOKClick),
-            VCL_ROW(btnCancel)
-                .Caption("Cancel")
-                .Bounds(790, 388, 96, 30)
-                .OnClick(&F::btnCancelClick),
-            VCL_ROW(btnBinSet)
-                .Caption("Bin Set")
-                .Bounds(790, 440, 96, 30)
-                .OnClick(&F::btnBinSetClick),
-            VCL_ROW(btnClose)
-                .Caption("Close Form")
-                .Bounds(790, 514, 96, 30)
-                .OnClick(&F::btnCloseClick),
-        });
+    std::vector<design::Row<F>> rows = {
+        VCL_ROW_OF(TLabel, "lblChipType").Caption("Chip Type :").Bounds(16, 18, 100, 18),
+        VCL_ROW(txtDBEditChipType).Bounds(120, 14, 300, 24).Init(box(100)),
+        VCL_ROW_OF(TLabel, "lblControlFile").Caption("Control File :").Bounds(440, 18, 100, 18),
+        VCL_ROW(txtDBEditControlFile)
+            .Bounds(540, 14, 200, 24)
+            .Hint("Options:#AL-Yield Alert, #BS-Scanner, #T1-Enable Test1, #T2-Enable Test3, "
+                  "#TA-Enable all test, #RP-Reverse Polarity")
+            .ShowHint(true)
+            .Init(box(50)),
+        VCL_ROW_OF(TLabel, "lblTestMeasurementProgram")
+            .Caption("Test Measurement Program")
+            .Bounds(16, 50, 200, 18),
+        VCL_ROW_OF(TLabel, "lblTestStation1").Caption("Test Station 1").Bounds(16, 78, 100, 18),
+        VCL_ROW(txtDBEditLotSetupTesterNo1TestFile).Bounds(120, 74, 560, 24).Init(box(100)),
+        VCL_ROW(btnTesterNo1TestProg)
+            .Caption("Open File")
+            .Bounds(690, 72, 90, 28)
+            .OnClick(&F::btnTesterNo1TestProgClick),
+        VCL_ROW_OF(TLabel, "lblTestStation2").Caption("Test Station 2").Bounds(16, 110, 100, 18),
+        VCL_ROW(txtDBEditLotSetupTesterNo2TestFile).Bounds(120, 106, 560, 24).Init(box(100)),
+        VCL_ROW(btnTesterNo2TestProg)
+            .Caption("Open File")
+            .Bounds(690, 104, 90, 28)
+            .OnClick(&F::btnTesterNo2TestProgClick),
+        VCL_ROW_OF(TLabel, "lblTestStation3").Caption("Test Station 3").Bounds(16, 142, 100, 18),
+        VCL_ROW(txtDBEditLotSetupTesterNo1CalFile).Bounds(120, 138, 560, 24).Init(box(100)),
+        VCL_ROW(btnTesterNo1CalProg)
+            .Caption("Open File")
+            .Bounds(690, 136, 90, 28)
+            .OnClick(&F::btnTesterNo1CalProgClick),
+        VCL_ROW_OF(TLabel, "lblCalibration").Caption("Calibration").Bounds(16, 174, 100, 18),
+        VCL_ROW(txtDBEditLotSetupTesterNo2CalFile).Bounds(120, 170, 560, 24).Init(box(100)),
+        VCL_ROW(btnTesterNo2CalProg)
+            .Caption("Open File")
+            .Bounds(690, 168, 90, 28)
+            .OnClick(&F::btnTesterNo2CalProgClick),
+        VCL_ROW_OF(TLabel, "lblFilter").Caption("Filter ChipType :").Bounds(16, 214, 110, 18),
+        VCL_ROW(editChiptypeFilter)
+            .Bounds(130, 210, 300, 24)
+            .Hint("Use this to filter the ChipType listing, * wildcard is useable")
+            .ShowHint(true)
+            .Init([](TEdit& e) { e.setMaxLength(100); })
+            .On(&TEdit::OnChange, &F::editChiptypeFilterExit)
+            .OnExit(&F::editChiptypeFilterExit),
+        VCL_ROW(grdDBGridProductDirectory).Bounds(16, 244, 760, 300),
+    };
+    AddButtons(rows, {Button::Edit, Button::Add, Button::Delete, Button::OK, Button::Cancel}, "",
+               790, 244, 96, 30, 36, 0);
+    rows.push_back(
+        VCL_ROW(btnBinSet).Caption("Bin Set").Bounds(790, 440, 96, 30).OnClick(&F::btnBinSetClick));
+    rows.push_back(ButtonRow<F>(Button::Close).Bounds(790, 514, 96, 30));
+    Build(*this,
+          FormRow("frmProductDirectory")
+              .Caption(kCaption)
+              .Position(poScreenCenter)
+              .BorderIcons(biSystemMenu | biMinimize)
+              .ClientSize(900, 560),
+          rows);
     ctlOpenDlg = new TOpenDialog(this);
     ctlOpenDlg->setName("ctlOpenDlg");
     grdDBGridProductDirectory->setReadOnly(true);
@@ -123,11 +105,9 @@ TfrmProductDirectory::TfrmProductDirectory(vcl::TComponent* owner) : vcl::TForm(
             accept = MatchesChipTypePattern(ds->FieldByName("ChipType")->AsString(), pattern_);
         };
     }
-    cycle_ = std::make_unique<TMasterEditCycle>(
-        kCaption, TMasterEditCycle::Buttons{btnEdit, btnAdd, btnDelete, btnOK, btnCancel, btnClose},
-        grdDBGridProductDirectory);
-    cycle_->BindModule(&TclsDMChip::dboTableTestCfg, &TclsDMChip::dboDataSourceTestCfg,
-                       &TclsDMChip::dboDBProductDirectory);
+    StartCycle(kCaption, grdDBGridProductDirectory)
+        .BindModule(&TclsDMChip::dboTableTestCfg, &TclsDMChip::dboDataSourceTestCfg,
+                    &TclsDMChip::dboDBProductDirectory);
     cycle_->SetControls = [this](bool writable) {
         txtDBEditChipType->setReadOnly(!writable);
         txtDBEditControlFile->setReadOnly(!writable);
@@ -222,8 +202,6 @@ void TfrmProductDirectory::btnCancelClick(vcl::TObject*)
     SetProgramBoxes(false);
     btnBinSet->setEnabled(true);
 }
-
-void TfrmProductDirectory::btnCloseClick(vcl::TObject*) { Close(); }
 
 void TfrmProductDirectory::FormCloseQuery(vcl::TObject*, bool& CanClose)
 {

@@ -1,18 +1,14 @@
 #pragma once
 #include "platform/vcl/Dialogs.h"
-#include "platform/vcl/Forms.h"
-#include "platform/vcl/StdCtrls.h"
 #include "platform/vcl/db/DBCtrls.h"
 #include "platform/vcl/db/DBGrids.h"
-#include "ui/lot/MasterEditing.h"
-
-#include <memory>
+#include "ui/lot/MasterEditorForm.h"
 
 // The product directory editor over "Chip_Type.DB": one row per chip type with its control codes
 // and the programs the lot start uploads. Changes collect in the cache and reach the file on OK;
 // Bin Set opens the sub-chip types of the current chip type. Shown modally by the main window's
 // menu; created once at start-up.
-class TfrmProductDirectory : public vcl::TForm {
+class TfrmProductDirectory : public TMasterEditorForm {
 public:
     explicit TfrmProductDirectory(vcl::TComponent* owner);
 
@@ -26,18 +22,18 @@ public:
         *btnTesterNo2CalProg;
     vcl::TDBGrid* grdDBGridProductDirectory;
     vcl::TEdit* editChiptypeFilter;
-    vcl::TButton *btnEdit, *btnAdd, *btnDelete, *btnOK, *btnCancel, *btnClose, *btnBinSet;
+    vcl::TButton* btnBinSet;
     vcl::TOpenDialog* ctlOpenDlg;
 
+    // The program boxes and Bin Set follow each step of the editing cycle.
     void FormShow(vcl::TObject* Sender) override;
     void FormActivate(vcl::TObject* Sender) override;
     void FormCloseQuery(vcl::TObject* Sender, bool& CanClose) override;
-    void btnEditClick(vcl::TObject* Sender);
-    void btnAddClick(vcl::TObject* Sender);
-    void btnDeleteClick(vcl::TObject* Sender);
-    void btnOKClick(vcl::TObject* Sender);
-    void btnCancelClick(vcl::TObject* Sender);
-    void btnCloseClick(vcl::TObject* Sender);
+    void btnEditClick(vcl::TObject* Sender) override;
+    void btnAddClick(vcl::TObject* Sender) override;
+    void btnDeleteClick(vcl::TObject* Sender) override;
+    void btnOKClick(vcl::TObject* Sender) override;
+    void btnCancelClick(vcl::TObject* Sender) override;
     void btnBinSetClick(vcl::TObject* Sender);
     void btnTesterNo1TestProgClick(vcl::TObject* Sender);
     void btnTesterNo2TestProgClick(vcl::TObject* Sender);
@@ -45,13 +41,10 @@ public:
     void btnTesterNo2CalProgClick(vcl::TObject* Sender);
     void editChiptypeFilterExit(vcl::TObject* Sender);
 
-    TMasterEditCycle& Cycle() { return *cycle_; }
-
 private:
     void SetProgramBoxes(bool writable);
     void PickProgram(vcl::TDBEdit& box, const AnsiString& folder);
     void FilterOff();
-    std::unique_ptr<TMasterEditCycle> cycle_;
     AnsiString pattern_;
 };
 

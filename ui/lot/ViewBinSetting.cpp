@@ -19,60 +19,45 @@ db::TTable* SubTypes() { return clsDMChip ? clsDMChip->dboTableSubType.get() : n
 
 }  // namespace
 
-TfrmViewBinSetting::TfrmViewBinSetting(vcl::TComponent* owner) : vcl::TForm(owner)
+TfrmViewBinSetting::TfrmViewBinSetting(vcl::TComponent* owner) : TMasterEditorForm(owner)
 {
     using namespace vcl;
     using F = TfrmViewBinSetting;
+    std::vector<design::Row<F>> rows = {
+        VCL_ROW_OF(TLabel, "lblSubType").Caption("Sub-Type").Bounds(16, 18, 80, 18),
+        VCL_ROW(txtDBEditSubType).Bounds(100, 14, 200, 24),
+        VCL_ROW_OF(TLabel, "lblBauNo").Caption("BAU No.").Bounds(16, 50, 80, 18),
+        VCL_ROW(txtDBEditBauNo).Bounds(100, 46, 120, 24),
+        VCL_ROW_OF(TLabel, "lblGroup").Caption("Group ").Bounds(16, 82, 80, 18),
+        VCL_ROW(txtDBEditGroup).Bounds(100, 78, 200, 24),
+        VCL_ROW_OF(TLabel, "lblPriority").Caption("Priority").Bounds(320, 18, 80, 18),
+        VCL_ROW(cmbDBComboBoxPriority).Bounds(400, 14, 60, 24).Init([](TDBComboBox& c) {
+            c.setStyle(csDropDownList);
+            for (int n = 0; n <= 9; ++n) c.Items()->Add(std::to_string(n));
+        }),
+        VCL_ROW_OF(TLabel, "lblReelType").Caption("Reel Type").Bounds(320, 50, 80, 18),
+        VCL_ROW(cmbDBLookupComboBoxReelType).Bounds(400, 46, 140, 24),
+        VCL_ROW_OF(TGroupBox, "grpTesterResults")
+            .Caption("Tester Possible Result For Sub_Type")
+            .Bounds(16, 112, 860, 80),
+        VCL_ROWS(cmbDBLookupComboBoxBin, "cmbDBLookupComboBoxBin#", 1, 10)
+            .In("grpTesterResults")
+            .Init([](TDBLookupComboBox& c, int n) { c.SetBounds(8 + (n - 1) * 84, 44, 76, 24); }),
+        VCL_ROWS(lblResult, "lblResult#", 1, 10).In("grpTesterResults").Init([](TLabel& l, int n) {
+            l.setCaption(kOrdinals[n - 1]);
+            l.SetBounds(8 + (n - 1) * 84, 22, 60, 18);
+        }),
+        VCL_ROW(grdDBGridSubType).Bounds(16, 204, 760, 340),
+    };
+    AddButtons(rows, {Button::Add, Button::Edit, Button::Delete, Button::Cancel, Button::OK}, "",
+               790, 204, 96, 30, 36, 0);
+    rows.push_back(ButtonRow<F>(Button::Close).Bounds(790, 514, 96, 30));
     Build(*this,
           FormRow("frmViewBinSetting")
               .Caption(kCaption)
               .Position(poScreenCenter)
               .ClientSize(900, 560),
-          {
-              VCL_ROW_OF(TLabel, "lblSubType").Caption("Sub-Type").Bounds(16, 18, 80, 18),
-              VCL_ROW(txtDBEditSubType).Bounds(100, 14, 200, 24),
-              VCL_ROW_OF(TLabel, "lblBauNo").Caption("BAU No.").Bounds(16, 50, 80, 18),
-              VCL_ROW(txtDBEditBauNo).Bounds(100, 46, 120, 24),
-              VCL_ROW_OF(TLabel, "lblGroup").Caption("Group ").Bounds(16, 82, 80, 18),
-              VCL_ROW(txtDBEditGroup).Bounds(100, 78, 200, 24),
-              VCL_ROW_OF(TLabel, "lblPriority").Caption("Priority").Bounds(320, 18, 80, 18),
-              VCL_ROW(cmbDBComboBoxPriority).Bounds(400, 14, 60, 24).Init([](TDBComboBox& c) {
-                  c.setStyle(csDropDownList);
-                  for (int n = 0; n <= 9; ++n) c.Items()->Add(std::to_string(n));
-              }),
-              VCL_ROW_OF(TLabel, "lblReelType").Caption("Reel Type").Bounds(320, 50, 80, 18),
-              VCL_ROW(cmbDBLookupComboBoxReelType).Bounds(400, 46, 140, 24),
-              VCL_ROW_OF(TGroupBox, "grpTesterResults")
-                  .Caption("Tester Possible Result For Sub_Type")
-                  .Bounds(16, 112, 860, 80),
-              VCL_ROWS(cmbDBLookupComboBoxBin, "cmbDBLookupComboBoxBin#", 1, 10)
-                  .In("grpTesterResults")
-                  .Init([](TDBLookupComboBox& c, int n) {
-                      c.SetBounds(8 + (n - 1) * 84, 44, 76, 24);
-                  }),
-              VCL_ROWS(lblResult, "lblResult#", 1, 10)
-                  .In("grpTesterResults")
-                  .Init([](TLabel& l, int n) {
-                      l.setCaption(kOrdinals[n - 1]);
-                      l.SetBounds(8 + (n - 1) * 84, 22, 60, 18);
-                  }),
-              VCL_ROW(grdDBGridSubType).Bounds(16, 204, 760, 340),
-              VCL_ROW(btnAdd).Caption("Add").Bounds(790, 204, 96, 30).OnClick(&F::btnAddClick),
-              VCL_ROW(btnEdit).Caption("Edit").Bounds(790, 240, 96, 30).OnClick(&F::btnEditClick),
-              VCL_ROW(btnDelete)
-                  .Caption("Delete")
-                  .Bounds(790, 276, 96, 30)
-                  .OnClick(&F::btnDeleteClick),
-              VCL_ROW(btnCancel)
-                  .Caption("Cancel")
-                  .Bounds(790, 312, 96, 30)
-                  .OnClick(&F::btnCancelClick),
-              VCL_ROW(btnOK).Caption("OK").Bounds(790, 348, 96, 30).OnClick(&F::btnOKClick),
-              VCL_ROW(btnClose)
-                  .Caption("Close Form")
-                  .Bounds(790, 514, 96, 30)
-                  .OnClick(&F::btnCloseClick),
-          });
+          rows);
     grdDBGridSubType->setReadOnly(true);
     if (clsDMChip) {
         TDataSource* source = clsDMChip->dboDSSubType;
@@ -103,10 +88,8 @@ TfrmViewBinSetting::TfrmViewBinSetting(vcl::TComponent* owner) : vcl::TForm(owne
         }
         grdDBGridSubType->setDataSource(source);
     }
-    cycle_ = std::make_unique<TMasterEditCycle>(
-        kCaption, TMasterEditCycle::Buttons{btnEdit, btnAdd, btnDelete, btnOK, btnCancel, btnClose},
-        grdDBGridSubType);
-    cycle_->BindModule(&TclsDMChip::dboTableSubType, &TclsDMChip::dboDSSubType, nullptr);
+    StartCycle(kCaption, grdDBGridSubType)
+        .BindModule(&TclsDMChip::dboTableSubType, &TclsDMChip::dboDSSubType, nullptr);
     cycle_->SetControls = [this](bool writable) { SetLists(writable); };
     SetLists(false);
 }
@@ -185,14 +168,6 @@ void TfrmViewBinSetting::btnAddClick(vcl::TObject*)
     for (int n = 1; n <= 10; ++n)
         t->FieldByName("MCResult" + std::to_string(n))->setAsInteger(empty);
 }
-
-void TfrmViewBinSetting::btnDeleteClick(vcl::TObject*) { cycle_->Delete(true); }
-
-void TfrmViewBinSetting::btnOKClick(vcl::TObject*) { cycle_->OK(); }
-
-void TfrmViewBinSetting::btnCancelClick(vcl::TObject*) { cycle_->Cancel(); }
-
-void TfrmViewBinSetting::btnCloseClick(vcl::TObject*) { Close(); }
 
 void TfrmViewBinSetting::FormCloseQuery(vcl::TObject*, bool& CanClose)
 {

@@ -1,18 +1,15 @@
 #pragma once
-#include "platform/vcl/Forms.h"
-#include "platform/vcl/StdCtrls.h"
 #include "platform/vcl/db/DBCtrls.h"
 #include "platform/vcl/db/DBGrids.h"
-#include "ui/lot/MasterEditing.h"
+#include "ui/lot/MasterEditorForm.h"
 
 #include <array>
 #include <functional>
-#include <memory>
 
 // The sub-chip type editor over "Sub_Type.DB": the sub-types of the product directory's current
 // chip type with their BAU number, group, priority, reel type and up to ten tester results.
 // Shown modally by the product directory's Bin Set button; created once at start-up.
-class TfrmViewBinSetting : public vcl::TForm {
+class TfrmViewBinSetting : public TMasterEditorForm {
 public:
     explicit TfrmViewBinSetting(vcl::TComponent* owner);
 
@@ -24,27 +21,21 @@ public:
     std::array<vcl::TDBLookupComboBox*, 10> cmbDBLookupComboBoxBin{};
     std::array<vcl::TLabel*, 10> lblResult{};
     vcl::TDBGrid* grdDBGridSubType;
-    vcl::TButton *btnAdd, *btnEdit, *btnDelete, *btnCancel, *btnOK, *btnClose;
 
     // The module setup's "MC Result" choice: true when it is its second item ("9999"), so a new
     // sub-type's empty result slots hold 9999 rather than 99.
     std::function<bool()> MCResult9999;
 
+    // The lists open with the window and go with the sub-type view.
     void FormShow(vcl::TObject* Sender) override;
     void FormActivate(vcl::TObject* Sender) override;
     void FormCloseQuery(vcl::TObject* Sender, bool& CanClose) override;
-    void btnEditClick(vcl::TObject* Sender);
-    void btnAddClick(vcl::TObject* Sender);
-    void btnDeleteClick(vcl::TObject* Sender);
-    void btnOKClick(vcl::TObject* Sender);
-    void btnCancelClick(vcl::TObject* Sender);
-    void btnCloseClick(vcl::TObject* Sender);
-
-    TMasterEditCycle& Cycle() { return *cycle_; }
+    // Edit refuses an empty list; Add asks first and presets the results.
+    void btnEditClick(vcl::TObject* Sender) override;
+    void btnAddClick(vcl::TObject* Sender) override;
 
 private:
     void SetLists(bool writable);
-    std::unique_ptr<TMasterEditCycle> cycle_;
 };
 
 extern TfrmViewBinSetting* frmViewBinSetting;

@@ -21,9 +21,21 @@ db::TTable* Categories()
 
 }  // namespace
 
-TTfrmEditCategory::TTfrmEditCategory(vcl::TComponent* owner) : vcl::TForm(owner)
+TTfrmEditCategory::TTfrmEditCategory(vcl::TComponent* owner)
+    : TCatalogueEditorForm(owner, &TclsDMErrorMsg::dboTableErrCategory,
+                           &TclsDMErrorMsg::dboDSErrCategory,
+                           &CStringTable::GetMsgConfirmCloseCategoryForm, "Close Category Form ?")
 {
     using namespace vcl;
+    using F = TTfrmEditCategory;
+    std::vector<design::Row<F>> rows = {
+        VCL_ROW_OF(TLabel, "lblCategory").Caption("Category").Bounds(16, 20, 70, 18),
+        VCL_ROW(txtDBCategory).Bounds(96, 16, 240, 24),
+        VCL_ROW(DBGridCategory).Bounds(16, 52, 320, 260),
+    };
+    AddButtons(rows, {Button::Edit, Button::Add, Button::Delete, Button::Cancel, Button::OK}, "",
+               352, 52, 110, 30, 36, 0);
+    rows.push_back(ButtonRow<F>(Button::Close).Bounds(352, 282, 110, 30));
     Build(*this,
           FormRow("TfrmEditCategory")
               .Caption(kCaption)
@@ -31,35 +43,7 @@ TTfrmEditCategory::TTfrmEditCategory(vcl::TComponent* owner) : vcl::TForm(owner)
               .Position(poScreenCenter)
               .ClientSize(480, 330)
               .Font("Arial", -13),
-          {
-              VCL_ROW_OF(TLabel, "lblCategory").Caption("Category").Bounds(16, 20, 70, 18),
-              VCL_ROW(txtDBCategory).Bounds(96, 16, 240, 24),
-              VCL_ROW(DBGridCategory).Bounds(16, 52, 320, 260),
-              VCL_ROW(btnEdit)
-                  .Caption("Edit")
-                  .Bounds(352, 52, 110, 30)
-                  .OnClick(&TTfrmEditCategory::btnEditClick),
-              VCL_ROW(btnAdd)
-                  .Caption("Add")
-                  .Bounds(352, 88, 110, 30)
-                  .OnClick(&TTfrmEditCategory::btnAddClick),
-              VCL_ROW(btnDelete)
-                  .Caption("Delete")
-                  .Bounds(352, 124, 110, 30)
-                  .OnClick(&TTfrmEditCategory::btnDeleteClick),
-              VCL_ROW(btnCancel)
-                  .Caption("Cancel")
-                  .Bounds(352, 160, 110, 30)
-                  .OnClick(&TTfrmEditCategory::btnCancelClick),
-              VCL_ROW(btnOK)
-                  .Caption("OK")
-                  .Bounds(352, 196, 110, 30)
-                  .OnClick(&TTfrmEditCategory::btnOKClick),
-              VCL_ROW(btnClose)
-                  .Caption("Close Form")
-                  .Bounds(352, 282, 110, 30)
-                  .OnClick(&TTfrmEditCategory::btnCloseClick),
-          });
+          rows);
     if (clsDMErrorMsg) {
         txtDBCategory->setDataSource(clsDMErrorMsg->dboDSErrCategory);
         txtDBCategory->setDataField("Category");
@@ -69,13 +53,11 @@ TTfrmEditCategory::TTfrmEditCategory(vcl::TComponent* owner) : vcl::TForm(owner)
     DBGridCategory->setReadOnly(true);
 }
 
-void TTfrmEditCategory::SetChanging(bool changing, bool writable)
+void TTfrmEditCategory::ShowEditing(bool changing, bool writable)
 {
     txtDBCategory->setReadOnly(!writable);
     DBGridCategory->setEnabled(!changing);
-    if (clsDMErrorMsg)
-        catalogue::ShowState({btnEdit, btnAdd, btnDelete, btnCancel, btnOK, btnClose},
-                             *clsDMErrorMsg->dboDSErrCategory, changing);
+    if (db::TDataSource* source = Source()) catalogue::ShowState(Buttons(), *source, changing);
 }
 
 void TTfrmEditCategory::FormShow(vcl::TObject*)
@@ -87,28 +69,14 @@ void TTfrmEditCategory::FormShow(vcl::TObject*)
     } catch (const std::exception& e) {
         vcl::Dialogs::MessageBox(e.what(), kCaption, vcl::MB_OK | vcl::MB_ICONERROR);
     }
-    SetChanging(false, false);
-}
-
-void TTfrmEditCategory::FormActivate(vcl::TObject*)
-{
-    if (db::TTable* categories = Categories(); categories && !categories->CachedUpdates())
-        categories->setCachedUpdates(true);
-}
-
-void TTfrmEditCategory::btnEditClick(vcl::TObject*)
-{
-    db::TTable* categories = Categories();
-    if (!categories || !categories->Active() || categories->IsEmpty()) return;
-    SetChanging(true, true);
-    categories->Edit();
+    ShowEditing(false, false);
 }
 
 void TTfrmEditCategory::btnAddClick(vcl::TObject*)
 {
     db::TTable* categories = Categories();
     if (!categories || !categories->Active()) return;
-    SetChanging(true, true);
+    ShowEditing(true, true);
     categories->Insert();
 }
 
@@ -128,25 +96,22 @@ bool TTfrmEditCategory::CategoryInUse(const AnsiString& category)
     return false;
 }
 
-void TTfrmEditCategory::btnDeleteClick(vcl::TObject*)
+bool TTfrmEditCategory::MayDelete()
 {
-    db::TTable* categories = Categories();
-    if (!categories || !categories->Active() || categories->IsEmpty()) return;
     bool inUse = true;
     try {
         inUse = CategoryInUse(txtDBCategory->Text());
     } catch (const std::exception& e) {
         vcl::Dialogs::MessageBox(e.what(), kCaption, vcl::MB_OK | vcl::MB_ICONERROR);
-        return;
+        return false;
     }
     if (inUse) {
         vcl::Dialogs::MessageBox(
             "This entry cannot be deleted because it is currently used in Error.DB!", kCaption,
             vcl::MB_OK | vcl::MB_ICONWARNING);
-        return;
+        return false;
     }
-    SetChanging(true, false);
-    categories->Delete();
+    return true;
 }
 
 void TTfrmEditCategory::btnOKClick(vcl::TObject*)
@@ -161,25 +126,5 @@ void TTfrmEditCategory::btnOKClick(vcl::TObject*)
             kCaption, vcl::MB_OK | vcl::MB_ICONERROR);
         catalogue::Discard(*categories);
     }
-    SetChanging(false, false);
-}
-
-void TTfrmEditCategory::btnCancelClick(vcl::TObject*)
-{
-    if (db::TTable* categories = Categories()) catalogue::Discard(*categories);
-    SetChanging(false, false);
-}
-
-void TTfrmEditCategory::btnCloseClick(vcl::TObject*) { setModalResult(vcl::mrYes); }
-
-void TTfrmEditCategory::FormCloseQuery(vcl::TObject*, bool& CanClose)
-{
-    const CStringTable* texts = frmMainForm ? frmMainForm->StringTable.get() : nullptr;
-    db::TTable* categories = Categories();
-    CanClose = categories &&
-               catalogue::ConfirmClose({btnEdit, btnAdd, btnDelete, btnCancel, btnOK, btnClose},
-                                       texts ? texts->GetMsgConfirmCloseCategoryForm()
-                                             : AnsiString("Close Category Form ?"),
-                                       kCaption, *categories, *clsDMErrorMsg->dboDSErrCategory);
-    if (CanClose) setModalResult(vcl::mrYes);
+    ShowEditing(false, false);
 }

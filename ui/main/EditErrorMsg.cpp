@@ -29,10 +29,50 @@ void ShowError(const AnsiString& text)
 
 }  // namespace
 
-TfrmEditErrorMsg::TfrmEditErrorMsg(vcl::TComponent* owner) : vcl::TForm(owner)
+TfrmEditErrorMsg::TfrmEditErrorMsg(vcl::TComponent* owner)
+    : TCatalogueEditorForm(owner, &TclsDMErrorMsg::dboTableErrorMsg, &TclsDMErrorMsg::dboDSErrorMsg,
+                           &CStringTable::GetMsgConfirmCloseErrorMessageSetup,
+                           "Close Error Message Setup Form ?")
 {
     using namespace vcl;
+    using F = TfrmEditErrorMsg;
     const Style label = Style().Font("Arial", -13);
+    std::vector<design::Row<F>> rows = {
+        VCL_ROW_OF(TLabel, "lblErrorNo").Like(label).Caption("Error No. : ").Bounds(16, 20, 90, 18),
+        VCL_ROW(txtDBErrorNo).Bounds(112, 16, 90, 24),
+        VCL_ROW_OF(TLabel, "lblType").Like(label).Caption("Type       :").Bounds(16, 52, 90, 18),
+        VCL_ROW(txtDBType).Bounds(112, 48, 90, 24),
+        VCL_ROW_OF(TLabel, "lblCategory").Like(label).Caption("Category : ").Bounds(16, 84, 90, 18),
+        VCL_ROW(cmbDBCategory).Bounds(112, 80, 240, 24).Init([](TDBComboBox& c) {
+            c.setStyle(csDropDownList);
+        }),
+        VCL_ROW_OF(TLabel, "lblDescription")
+            .Like(label)
+            .Caption("Description : ")
+            .Bounds(16, 116, 90, 18),
+        VCL_ROW(txtDBDescription).Bounds(112, 112, 430, 70),
+        VCL_ROW(btnPrev)
+            .Caption("<")
+            .Bounds(112, 192, 40, 25)
+            .OnClick(&TfrmEditErrorMsg::btnPrevClick),
+        VCL_ROW(btnNext)
+            .Caption(">")
+            .Bounds(156, 192, 40, 25)
+            .OnClick(&TfrmEditErrorMsg::btnNextClick),
+        VCL_ROW(txtSearch).Bounds(300, 192, 100, 24),
+        VCL_ROW(btnFind)
+            .Caption("&Find Err No")
+            .Hint("Commit edit or add or delete action")
+            .Bounds(408, 192, 134, 25)
+            .OnClick(&TfrmEditErrorMsg::btnFindClick),
+    };
+    AddButtons(rows, {Button::Edit, Button::Add, Button::Delete, Button::Cancel, Button::OK}, "",
+               16, 240, 80, 30, 0, 88);
+    rows.push_back(ButtonRow<F>(Button::Close).Bounds(456, 240, 86, 30));
+    rows.push_back(VCL_ROW(btnCategory)
+                       .Caption("Edit Category")
+                       .Bounds(16, 284, 120, 30)
+                       .OnClick(&F::btnCategoryClick));
     Build(*this,
           FormRow("frmEditErrorMsg")
               .Caption("Edit Machine Error Messages")
@@ -40,72 +80,7 @@ TfrmEditErrorMsg::TfrmEditErrorMsg(vcl::TComponent* owner) : vcl::TForm(owner)
               .Position(poScreenCenter)
               .ClientSize(560, 330)
               .Font("Arial", -13),
-          {
-              VCL_ROW_OF(TLabel, "lblErrorNo")
-                  .Like(label)
-                  .Caption("Error No. : ")
-                  .Bounds(16, 20, 90, 18),
-              VCL_ROW(txtDBErrorNo).Bounds(112, 16, 90, 24),
-              VCL_ROW_OF(TLabel, "lblType")
-                  .Like(label)
-                  .Caption("Type       :")
-                  .Bounds(16, 52, 90, 18),
-              VCL_ROW(txtDBType).Bounds(112, 48, 90, 24),
-              VCL_ROW_OF(TLabel, "lblCategory")
-                  .Like(label)
-                  .Caption("Category : ")
-                  .Bounds(16, 84, 90, 18),
-              VCL_ROW(cmbDBCategory).Bounds(112, 80, 240, 24).Init([](TDBComboBox& c) {
-                  c.setStyle(csDropDownList);
-              }),
-              VCL_ROW_OF(TLabel, "lblDescription")
-                  .Like(label)
-                  .Caption("Description : ")
-                  .Bounds(16, 116, 90, 18),
-              VCL_ROW(txtDBDescription).Bounds(112, 112, 430, 70),
-              VCL_ROW(btnPrev)
-                  .Caption("<")
-                  .Bounds(112, 192, 40, 25)
-                  .OnClick(&TfrmEditErrorMsg::btnPrevClick),
-              VCL_ROW(btnNext)
-                  .Caption(">")
-                  .Bounds(156, 192, 40, 25)
-                  .OnClick(&TfrmEditErrorMsg::btnNextClick),
-              VCL_ROW(txtSearch).Bounds(300, 192, 100, 24),
-              VCL_ROW(btnFind)
-                  .Caption("&Find Err No")
-                  .Hint("Commit edit or add or delete action")
-                  .Bounds(408, 192, 134, 25)
-                  .OnClick(&TfrmEditErrorMsg::btnFindClick),
-              VCL_ROW(btnEdit)
-                  .Caption("Edit")
-                  .Bounds(16, 240, 80, 30)
-                  .OnClick(&TfrmEditErrorMsg::btnEditClick),
-              VCL_ROW(btnAdd)
-                  .Caption("Add")
-                  .Bounds(104, 240, 80, 30)
-                  .OnClick(&TfrmEditErrorMsg::btnAddClick),
-              VCL_ROW(btnDelete)
-                  .Caption("Delete")
-                  .Bounds(192, 240, 80, 30)
-                  .OnClick(&TfrmEditErrorMsg::btnDeleteClick),
-              VCL_ROW(btnCancel)
-                  .Caption("Cancel")
-                  .Bounds(280, 240, 80, 30)
-                  .OnClick(&TfrmEditErrorMsg::btnCancelClick),
-              VCL_ROW(btnOK)
-                  .Caption("OK")
-                  .Bounds(368, 240, 80, 30)
-                  .OnClick(&TfrmEditErrorMsg::btnOKClick),
-              VCL_ROW(btnClose)
-                  .Caption("Close Form")
-                  .Bounds(456, 240, 86, 30)
-                  .OnClick(&TfrmEditErrorMsg::btnCloseClick),
-              VCL_ROW(btnCategory)
-                  .Caption("Edit Category")
-                  .Bounds(16, 284, 120, 30)
-                  .OnClick(&TfrmEditErrorMsg::btnCategoryClick),
-          });
+          rows);
     if (clsDMErrorMsg) {
         db::TDataSource* source = clsDMErrorMsg->dboDSErrorMsg;
         txtDBErrorNo->setDataSource(source);
@@ -128,11 +103,10 @@ void TfrmEditErrorMsg::SetFieldsWritable(bool writable)
     txtDBDescription->setReadOnly(!writable);
 }
 
-void TfrmEditErrorMsg::SetChanging(bool changing)
+void TfrmEditErrorMsg::ShowEditing(bool changing, bool writable)
 {
-    if (!clsDMErrorMsg) return;
-    catalogue::ShowState({btnEdit, btnAdd, btnDelete, btnCancel, btnOK, btnClose},
-                         *clsDMErrorMsg->dboDSErrorMsg, changing);
+    SetFieldsWritable(writable);
+    if (db::TDataSource* source = Source()) catalogue::ShowState(Buttons(), *source, changing);
 }
 
 void TfrmEditErrorMsg::LoadCategories()
@@ -154,15 +128,13 @@ void TfrmEditErrorMsg::FormShow(vcl::TObject*)
     } catch (const std::exception& e) {
         ShowError(e.what());
     }
-    SetFieldsWritable(false);
-    SetChanging(false);
+    ShowEditing(false, false);
 }
 
-void TfrmEditErrorMsg::FormActivate(vcl::TObject*)
+void TfrmEditErrorMsg::FormActivate(vcl::TObject* Sender)
 {
     LoadCategories();
-    if (db::TTable* errors = Errors(); errors && !errors->CachedUpdates())
-        errors->setCachedUpdates(true);
+    TCatalogueEditorForm::FormActivate(Sender);
 }
 
 void TfrmEditErrorMsg::btnFindClick(vcl::TObject*)
@@ -193,27 +165,9 @@ void TfrmEditErrorMsg::btnNextClick(vcl::TObject*)
     if (db::TTable* errors = Errors(); errors && errors->Active()) errors->Next();
 }
 
-void TfrmEditErrorMsg::btnEditClick(vcl::TObject*)
-{
-    db::TTable* errors = Errors();
-    if (!errors || !errors->Active() || errors->IsEmpty()) return;
-    SetFieldsWritable(true);
-    SetChanging(true);
-    errors->Edit();
-}
-
 void TfrmEditErrorMsg::btnAddClick(vcl::TObject*)
 {
     if (TfrmAddErrorMsg) TfrmAddErrorMsg->ShowModal();
-}
-
-void TfrmEditErrorMsg::btnDeleteClick(vcl::TObject*)
-{
-    db::TTable* errors = Errors();
-    if (!errors || !errors->Active() || errors->IsEmpty()) return;
-    SetFieldsWritable(false);
-    SetChanging(true);
-    errors->Delete();
 }
 
 void TfrmEditErrorMsg::btnOKClick(vcl::TObject*)
@@ -225,15 +179,7 @@ void TfrmEditErrorMsg::btnOKClick(vcl::TObject*)
         ShowError(error);  // still changing: the user can Cancel
         return;
     }
-    SetFieldsWritable(false);
-    SetChanging(false);
-}
-
-void TfrmEditErrorMsg::btnCancelClick(vcl::TObject*)
-{
-    if (db::TTable* errors = Errors()) catalogue::Discard(*errors);
-    SetFieldsWritable(false);
-    SetChanging(false);
+    ShowEditing(false, false);
 }
 
 void TfrmEditErrorMsg::btnCategoryClick(vcl::TObject*)
@@ -241,17 +187,4 @@ void TfrmEditErrorMsg::btnCategoryClick(vcl::TObject*)
     if (TfrmEditCategory) TfrmEditCategory->ShowModal();
     LoadCategories();
     if (db::TTable* errors = Errors(); errors && errors->Active()) errors->First();
-}
-
-void TfrmEditErrorMsg::btnCloseClick(vcl::TObject*) { setModalResult(vcl::mrYes); }
-
-void TfrmEditErrorMsg::FormCloseQuery(vcl::TObject*, bool& CanClose)
-{
-    db::TTable* errors = Errors();
-    CanClose = errors &&
-               catalogue::ConfirmClose({btnEdit, btnAdd, btnDelete, btnCancel, btnOK, btnClose},
-                                       Message(&CStringTable::GetMsgConfirmCloseErrorMessageSetup,
-                                               "Close Error Message Setup Form ?"),
-                                       Caption(), *errors, *clsDMErrorMsg->dboDSErrorMsg);
-    if (CanClose) setModalResult(vcl::mrYes);
 }

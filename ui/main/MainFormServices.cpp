@@ -32,15 +32,7 @@ bool g_manualStatusBusy = false;
 
 std::int16_t TfrmMainForm::CheckNetworkAlive()
 {
-    switch (win::IsNetworkAlive()) {
-        case win::NetworkKind::None:
-            return -1;
-        case win::NetworkKind::Lan:
-            return 0;
-        case win::NetworkKind::Wan:
-            return 1;
-    }
-    return 2;
+    return win::NetworkAliveCode(win::IsNetworkAlive());
 }
 
 bool TfrmMainForm::StartsWithBackslash(const AnsiString& text)

@@ -290,6 +290,31 @@ TEST_F(SubTypes, AnAddedSubTypeIsStoredForTheCurrentChipType)
     EXPECT_EQ(StoredColumn("Sub_Type.DB", "ChipType"), std::vector<std::string>{"CHIP-A"});
 }
 
+// Each button of the sub-type editor as the operator presses it: the shared Delete, OK and
+// Cancel, the editor's own Edit and Add.
+TEST_F(SubTypes, TheButtonsTakeTheirSteps)
+{
+    form_->btnEdit->Click();
+    ASSERT_EQ(dialogs_.count(), 1u);
+    EXPECT_EQ(dialogs_.last().text, "Cannot edit empty data list !");
+    dialogs_.answer(vcl::IDYES);
+    form_->btnAdd->Click();
+    EXPECT_TRUE(form_->Cycle().Changing());
+    db::TTable& t = *dm_->dboTableSubType;
+    t.FieldByName("SubType")->setAsString("S1");
+    t.FieldByName("ReelType")->setAsString("R7");
+    form_->btnOK->Click();
+    EXPECT_FALSE(form_->Cycle().Changing());
+    EXPECT_EQ(StoredColumn("Sub_Type.DB", "SubType"), std::vector<std::string>{"S1"});
+    form_->btnDelete->Click();
+    EXPECT_TRUE(form_->Cycle().Changing());
+    form_->btnCancel->Click();
+    EXPECT_EQ(t.RecordCount(), 1);
+    form_->btnDelete->Click();
+    form_->btnOK->Click();
+    EXPECT_TRUE(StoredColumn("Sub_Type.DB", "SubType").empty());
+}
+
 // ---- Reel information and bin definitions ----
 
 class ReelAndBinEditors : public kvtest::MasterDataFixture {};
@@ -336,6 +361,45 @@ TEST_F(ReelAndBinEditors, TheBinTagBoxTakesThreeCharactersAndDeleteWritesAtOnce)
     form.FormCloseQuery(nullptr, canClose);
     EXPECT_TRUE(canClose);
     EXPECT_EQ(dialogs_.last().text, "Close Bin Definition Setup Form ?");
+}
+
+// The bin definitions' buttons as the operator presses them: the shared Add, Edit, OK and
+// Cancel, and this editor's own Delete, which writes at once.
+TEST_F(ReelAndBinEditors, TheBinDefinitionButtonsTakeTheirSteps)
+{
+    TfrmBinDef form(nullptr);
+    form.FormShow(nullptr);
+    form.FormActivate(nullptr);
+    form.btnAdd->Click();
+    EXPECT_TRUE(form.Cycle().Changing());
+    kvtest::TypeInto(form.txtDBEditBinNo, "7");
+    kvtest::TypeInto(form.txtDBEditBinNoTag, "A");
+    form.btnOK->Click();
+    EXPECT_FALSE(form.Cycle().Changing());
+    EXPECT_EQ(StoredColumn("BinDef.db", "BinNoTag"), std::vector<std::string>{"A"});
+    form.btnEdit->Click();
+    EXPECT_TRUE(form.Cycle().Changing());
+    kvtest::TypeInto(form.txtDBEditBinNoTag, "B");
+    form.btnCancel->Click();
+    EXPECT_FALSE(form.Cycle().Changing());
+    EXPECT_EQ(StoredColumn("BinDef.db", "BinNoTag"), std::vector<std::string>{"A"});
+    dialogs_.answer(vcl::IDOK);
+    form.btnDelete->Click();
+    EXPECT_EQ(dialogs_.last().text, "Confirm delete?");
+    EXPECT_TRUE(StoredColumn("BinDef.db", "BinNo").empty());
+}
+
+// Close Form asks the editor's close question before the window goes.
+TEST_F(ReelAndBinEditors, CloseFormAsksBeforeTheReelEditorCloses)
+{
+    TfrmReelSetup form(nullptr);
+    form.FormShow(nullptr);
+    form.FormActivate(nullptr);
+    dialogs_.answer(vcl::IDNO);
+    form.btnClose->Click();
+    ASSERT_EQ(dialogs_.count(), 1u);
+    EXPECT_EQ(dialogs_.last().caption, "Reel Infomation Setup");
+    EXPECT_TRUE(dm_->dboTableReelInfoSetup->Active()) << "No keeps the editor open";
 }
 
 TEST_F(ReelAndBinEditors, ChoosingADayGivesTheDayNumber)

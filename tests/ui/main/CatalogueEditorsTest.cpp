@@ -204,6 +204,36 @@ TEST_F(CatalogueEditorsTest, ACategoryInUseIsNotDeletedWhateverItsCase)
     EXPECT_TRUE(category_->DBGridCategory->Enabled());
 }
 
+// The category editor's buttons as the operator presses them: Edit and Cancel, the close
+// request and Close Form, which both editors take the same way.
+TEST_F(CatalogueEditorsTest, TheCategoryButtonsEditCancelAndClose)
+{
+    OpenCategories();
+    EXPECT_TRUE(Categories().CachedUpdates());
+    category_->btnEdit->Click();
+    EXPECT_FALSE(category_->txtDBCategory->ReadOnly());
+    EXPECT_TRUE(category_->btnOK->Enabled());
+    EXPECT_FALSE(category_->DBGridCategory->Enabled());
+    Categories().FieldByName("Category")->setAsString("Safe");
+    category_->btnCancel->Click();
+    EXPECT_TRUE(category_->txtDBCategory->ReadOnly());
+    EXPECT_TRUE(category_->btnEdit->Enabled());
+    EXPECT_EQ(Column("ErrCategory.db", "Category"),
+              (std::vector<std::string>{"Safety", "Tester", "Tray", "Vision"}));
+
+    dialogs_.answer(vcl::IDYES);
+    bool canClose = false;
+    category_->FormCloseQuery(nullptr, canClose);
+    EXPECT_TRUE(canClose);
+    ASSERT_EQ(dialogs_.count(), 1u);
+    EXPECT_EQ(dialogs_.boxes()[0].text, "Close Category Form ?");
+    EXPECT_EQ(dialogs_.boxes()[0].caption, "Edit Category");
+    EXPECT_FALSE(Categories().Active());
+    category_->setModalResult(vcl::mrNone);
+    category_->btnClose->Click();
+    EXPECT_EQ(category_->ModalResult(), vcl::mrYes);
+}
+
 TEST_F(CatalogueEditorsTest, ADuplicateCategoryLeavesTheTableAsItWas)
 {
     OpenCategories();
