@@ -395,6 +395,21 @@ TEST_F(SystemSetupStatistics, RefusalsStoreNothing)
     EXPECT_EQ(exits_, 0);
 }
 
+// A stored value wider than its mask edit ("9") is kept by a Save that does not touch it, and
+// writes no line; typed over, the field reads as typed.
+TEST_F(SystemSetupStatistics, AStoredTimerWiderThanItsMaskIsKeptUntilRetyped)
+{
+    data_->SetMaxTimerAllowableUponMTBAError(12);
+    Show();
+    Save();
+    EXPECT_EQ(data_->MaxTimerAllowableUponMTBAError, 12);
+    EXPECT_TRUE(AuditLines().empty());
+    Form().meditMaxTimerAllowableUponMTBAError->setText("7");
+    Save();
+    EXPECT_EQ(data_->MaxTimerAllowableUponMTBAError, 7);
+    EXPECT_EQ(AuditLines().size(), 1u);
+}
+
 // A new day schedule moves the hour slots; the SPC switch writes its audit line and its SPC log
 // line; OK leaves this page alone and "Save" the other pages; the hidden day and lot upload
 // paths keep what is stored.
@@ -1162,6 +1177,25 @@ TEST_F(SystemSetupTapeScanners, StationModelAndLimitLinesAndStores)
     EXPECT_EQ(reloaded.TapeScannerType, 2);
     EXPECT_EQ(reloaded.TapeScannerReadTimeout, 45);
     EXPECT_EQ(reloaded.MaxErrorCountAllowableUponTapeBplError, 5);
+}
+
+// Stored values wider than their mask edits ("9999", "9") are kept by an OK that touches neither,
+// with no line, whether or not the model that shows them is chosen.
+TEST_F(SystemSetupTapeScanners, StoredLimitsWiderThanTheirMasksAreKeptByAnUntouchedOK)
+{
+    G().TapeScannerType = 0;
+    G().TapeScannerReadTimeout = 12345;
+    G().MaxErrorCountAllowableUponTapeBplError = 12;
+    Show();
+    Form().btnOKClick(nullptr);
+    EXPECT_EQ(Lines(), std::vector<std::string>{});
+    EXPECT_EQ(G().TapeScannerReadTimeout, 12345);
+    EXPECT_EQ(G().MaxErrorCountAllowableUponTapeBplError, 12);
+    TGlobalVariable reloaded;
+    reloaded.LoadTapeScannerTimeout();
+    reloaded.LoadTapeBplErrorLimit();
+    EXPECT_EQ(reloaded.TapeScannerReadTimeout, 12345);
+    EXPECT_EQ(reloaded.MaxErrorCountAllowableUponTapeBplError, 12);
 }
 
 // The key-up checks only warn; a port picked on this page that a tester has refuses the OK.
