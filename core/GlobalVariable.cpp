@@ -321,7 +321,7 @@ bool TGlobalVariable::SaveComPortSettings()
 {
     // The tester types in force are the tester links'; the members keep what was loaded.
     auto testerType = [this](TRegistry& reg, const settings::Row& row) {
-        int tester = settings::TesterTypeRow(row);
+        int tester = settings::TesterTypeRow(*this, row);
         if (!tester || !TesterLinkType) return false;
         reg.WriteInteger(row.Name, TesterLinkType(tester));
         return true;

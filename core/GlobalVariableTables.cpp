@@ -9,9 +9,9 @@ namespace settings {
 #define V(member) \
     Row { #member, &G::member }
 #define C(member) \
-    Row { #member, &G::member, Read::OrCreate }
+    Row { #member, &G::member, Missing::WriteMember }
 #define W(member, value) \
-    Row { #member, &G::member, Read::OrCreateWith, value }
+    Row { #member, &G::member, Missing::WriteDefault, value }
 
 const char* const kKeyKavron = "\\Software\\Velmarke\\Kavron\\";
 const char* const kKeyReelScanInfo = "\\Software\\Velmarke\\Kavron\\ReelScanInfo";
@@ -27,7 +27,7 @@ template <class ValueOf>
 Rows FirstValues(const Rows& of, ValueOf valueOf)
 {
     Rows out;
-    for (const Row& row : of) out.push_back(Row{row.Name, {}, Read::Plain, valueOf(row)});
+    for (const Row& row : of) out.push_back(Row{row.Name, {}, Missing::Fails, valueOf(row)});
     return out;
 }
 
@@ -244,8 +244,8 @@ const Rows& DefaultFirstRun()
         Rows stations =
             FirstValues(TapeStationActivationRows(), [](const Row&) { return Fixed{0}; });
         Rows end = {
-            Row{"LotEndClearFeedingOption", {}, Read::Plain, 0},
-            Row{"LotEndTriggerSLEndLot", {}, Read::Plain, 1},
+            Row{"LotEndClearFeedingOption", {}, Missing::Fails, 0},
+            Row{"LotEndTriggerSLEndLot", {}, Missing::Fails, 1},
         };
         return Join({&quantities, &clamps, &stations, &end});
     }();
@@ -280,7 +280,7 @@ const Rows& SoftwareFirstRun()
             if (row.Name == "CTConversion") return Fixed{4};
             return Fixed{0};
         });
-        r.push_back(Row{"EnableIOCtrl", {}, Read::Plain, 0});
+        r.push_back(Row{"EnableIOCtrl", {}, Missing::Fails, 0});
         return r;
     }();
     return rows;
@@ -318,10 +318,10 @@ const Rows& SystemDirRows()
 const Rows& SystemDirFirstRun()
 {
     static const Rows rows = {
-        Row{"TesterNo1TestDir", {}, Read::Plain, "c:\\Tester\\program\\First"},
-        Row{"TesterNo2TestDir", {}, Read::Plain, "c:\\Tester\\program\\Second"},
-        Row{"TesterNo1CalDir", {}, Read::Plain, "c:\\Tester\\calibration\\First"},
-        Row{"TesterNo2CalDir", {}, Read::Plain, "c:\\Tester\\calibration\\Second"},
+        Row{"TesterNo1TestDir", {}, Missing::Fails, "c:\\Tester\\program\\First"},
+        Row{"TesterNo2TestDir", {}, Missing::Fails, "c:\\Tester\\program\\Second"},
+        Row{"TesterNo1CalDir", {}, Missing::Fails, "c:\\Tester\\calibration\\First"},
+        Row{"TesterNo2CalDir", {}, Missing::Fails, "c:\\Tester\\calibration\\Second"},
     };
     return rows;
 }
@@ -448,51 +448,51 @@ const Rows& LastUseFirstRun()
 const std::vector<PortDevice>& PortDevices()
 {
     static const std::vector<PortDevice> devices = {
-        {"PCPLC", &G::ComPortPCPLC, Read::Plain, {"COM1", 19200, 4, 0, 0}, 0, nullptr},
+        {"PCPLC", &G::ComPortPCPLC, Missing::Fails, {"COM1", 19200, 4, 0, 0}, 0, nullptr},
         {"TesterNo1",
          &G::ComPortTesterNo1,
-         Read::Plain,
+         Missing::Fails,
          {"COM2", 19200, 4, 0, 0},
          1,
          &G::TesterNo1Type},
         {"TesterNo2",
          &G::ComPortTesterNo2,
-         Read::Plain,
+         Missing::Fails,
          {"COM3", 19200, 4, 0, 0},
          2,
          &G::TesterNo2Type},
         {"TesterNo3",
          &G::ComPortTesterNo3,
-         Read::Plain,
+         Missing::Fails,
          {"COM4", 19200, 4, 0, 0},
          3,
          &G::TesterNo3Type},
         {"TesterNo4",
          &G::ComPortTesterNo4,
-         Read::OrCreate,
+         Missing::WriteMember,
          {"COM5", 19200, 4, 0, 0},
          4,
          &G::TesterNo4Type},
         {"TesterNo5",
          &G::ComPortTesterNo5,
-         Read::OrCreate,
+         Missing::WriteMember,
          {"COM6", 19200, 4, 0, 0},
          5,
          &G::TesterNo5Type},
         {"TesterNo6",
          &G::ComPortTesterNo6,
-         Read::OrCreate,
+         Missing::WriteMember,
          {"COM7", 19200, 4, 0, 0},
          6,
          &G::TesterNo6Type},
-        {"ScannerNo1", &G::ComPortScannerNo1, Read::Plain, {"COM8", 9600, 3, 2, 0}, 0, nullptr},
-        {"ScannerNo2", &G::ComPortScannerNo2, Read::Plain, {"COM9", 9600, 3, 2, 0}, 0, nullptr},
-        {"ScannerNo3", &G::ComPortScannerNo3, Read::Plain, {"COM10", 9600, 3, 2, 0}, 0, nullptr},
-        {"ScannerNo4", &G::ComPortScannerNo4, Read::Plain, {"COM11", 9600, 3, 2, 0}, 0, nullptr},
-        {"ScannerNo5", &G::ComPortScannerNo5, Read::Plain, {"COM12", 9600, 3, 2, 0}, 0, nullptr},
-        {"ScannerNo6", &G::ComPortScannerNo6, Read::Plain, {"COM13", 9600, 3, 2, 0}, 0, nullptr},
-        {"ARC", &G::ComPortARC, Read::OrCreateAndTake, {"COM15", 9600, 3, 2, 0}, 0, nullptr},
-        {"IXE", &G::ComPortIXE, Read::Plain, {"COM14", 9600, 3, 2, 2}, 0, nullptr},
+        {"ScannerNo1", &G::ComPortScannerNo1, Missing::Fails, {"COM8", 9600, 3, 2, 0}, 0, nullptr},
+        {"ScannerNo2", &G::ComPortScannerNo2, Missing::Fails, {"COM9", 9600, 3, 2, 0}, 0, nullptr},
+        {"ScannerNo3", &G::ComPortScannerNo3, Missing::Fails, {"COM10", 9600, 3, 2, 0}, 0, nullptr},
+        {"ScannerNo4", &G::ComPortScannerNo4, Missing::Fails, {"COM11", 9600, 3, 2, 0}, 0, nullptr},
+        {"ScannerNo5", &G::ComPortScannerNo5, Missing::Fails, {"COM12", 9600, 3, 2, 0}, 0, nullptr},
+        {"ScannerNo6", &G::ComPortScannerNo6, Missing::Fails, {"COM13", 9600, 3, 2, 0}, 0, nullptr},
+        {"ARC", &G::ComPortARC, Missing::TakeDefault, {"COM15", 9600, 3, 2, 0}, 0, nullptr},
+        {"IXE", &G::ComPortIXE, Missing::Fails, {"COM14", 9600, 3, 2, 2}, 0, nullptr},
     };
     return devices;
 }
@@ -515,7 +515,7 @@ Rows PortRows(const PortDevice& d)
         Row{prefix + "StopBits", std::pair{d.Record, &ComPortSetting::StopBits}, d.Kind,
             v.StopBits},
     };
-    if (d.Type) rows.push_back(Row{AnsiString(d.Name) + "Type", d.Type, Read::OrCreate, 0});
+    if (d.Type) rows.push_back(Row{AnsiString(d.Name) + "Type", d.Type, Missing::WriteMember, 0});
     return rows;
 }
 
@@ -541,14 +541,17 @@ const Rows& ComPortRows()
 
 const Rows& ComPortFirstRun()
 {
-    static const Rows rows = FirstValues(ComPortRows(), [](const Row& row) { return row.Value; });
+    static const Rows rows = FirstValues(ComPortRows(), [](const Row& row) { return row.Default; });
     return rows;
 }
 
-int TesterTypeRow(const Row& row)
+int TesterTypeRow(const G& g, const Row& row)
 {
+    const registry::Target target = row.Resolve(g);
+    int* const* member = std::get_if<int*>(&target);
+    if (!member) return 0;
     for (const PortDevice& d : PortDevices()) {
-        if (d.Type && row.Member == Field{d.Type}) return d.Tester;
+        if (d.Type && *member == &(g.*d.Type)) return d.Tester;
     }
     return 0;
 }
@@ -572,7 +575,7 @@ const Rows& RetestRows()
 const Rows& RetestFirstRun()
 {
     static const Rows rows = FirstValues(RetestRows(), [](const Row& row) {
-        return std::holds_alternative<float G::*>(row.Member) ? Fixed{0.0} : Fixed{0};
+        return row.Kind == registry::Type::Float ? Fixed{0.0} : Fixed{0};
     });
     return rows;
 }
@@ -603,8 +606,8 @@ const Rows& TapeSettingSaveRows()
 const Rows& TapeSettingNewKey()
 {
     static const Rows rows = {
-        Row{"DefaultLeader", {}, Read::Plain, 40},
-        Row{"DefaultTrailer", {}, Read::Plain, 40},
+        Row{"DefaultLeader", {}, Missing::Fails, 40},
+        Row{"DefaultTrailer", {}, Missing::Fails, 40},
         V(UseTapeConsecutiveEmptyPocket),
     };
     return rows;
@@ -706,7 +709,7 @@ const Rows& MachineIdentityRows()
 const Rows& ReelScanInfoRows()
 {
     static const Rows rows = {
-        Row{"Activated", &G::ReelScanInfoActivated, Read::OrCreate},
+        Row{"Activated", &G::ReelScanInfoActivated, Missing::WriteMember},
         C(ReelScanInfoServerPath),
         C(ReelScanInfoFileName),
         C(ActivateLogEndReelTime),

@@ -1,6 +1,6 @@
 #include "dblink/BinBarcode.h"
 
-#include "model/RegistryRecord.h"
+#include "platform/registry/RegistryRecord.h"
 #include "platform/print/RawPrinter.h"
 #include "platform/rtl/Strings.h"
 #include "platform/vcl/StdCtrls.h"

@@ -1,8 +1,8 @@
 #include "dblink/BinSlip.h"
 
-#include "plc/RegistryValues.h"
 #include "platform/print/RawPrinter.h"
 #include "platform/registry/Registry.h"
+#include "platform/registry/RegistryRecord.h"
 #include "platform/rtl/Clock.h"
 #include "platform/rtl/DateTime.h"
 #include "platform/rtl/Files.h"
@@ -19,11 +19,9 @@ constexpr const char* DefaultPlaceholders[CBinSlip::Placeholders] = {
     "<LOTNO>", "<DEVICE>", "<PACKAGE>", "<BINNO>",    "<BINNAME>", "<QTY>",
     "<GROUP>", "<SLIPNO>", "<MACHINE>", "<OPERATOR>", "<BARCODE>", "<DATETIME>"};
 
-using plcreg::ReadOrCreate;
-
 bool WithKey(const char* key, const std::function<void(TRegistry&)>& body)
 {
-    return plcreg::WithKey(HKEY_LOCAL_MACHINE, key, body);
+    return registry::WithKey(HKEY_LOCAL_MACHINE, key, body);
 }
 
 template <class T>
@@ -42,49 +40,66 @@ CBinSlip::CBinSlip()
     LoadSettings();
 }
 
+namespace {
+
+using registry::Missing;
+using Rows = registry::Rows<CBinSlip>;
+
+// The slip's switches, paths and numbers, each read when stored and otherwise created from the
+// member; a save of the placeholders only leaves them alone.
+const Rows& SettingsRows()
+{
+    using S = CBinSlip;
+    static const Rows rows = {
+        {"ActivateBinSlip", &S::ActivateBinSlip, Missing::WriteMember},
+        {"ActivateSAMBAServer", &S::ActivateSAMBAServer, Missing::WriteMember},
+        {"ActivateBinSlipSqlServer", &S::ActivateBinSlipSqlServer, Missing::WriteMember},
+        {"ActivateEndLotAutoPrintAll", &S::ActivateEndLotAutoPrintAll, Missing::WriteMember},
+        {"RejectServerFilePath", &S::RejectServerFilePath, Missing::WriteMember},
+        {"OtherServerFilePath", &S::OtherServerFilePath, Missing::WriteMember},
+        {"TestServerFilePath", &S::TestServerFilePath, Missing::WriteMember},
+        {"BinSlipBarcodePrinterName", &S::BinSlipBarcodePrinterName, Missing::WriteMember},
+        {"UnitCount", &S::UnitCount, Missing::WriteMember},
+        {"WaitTime", &S::WaitTime, Missing::WriteMember},
+        {"RecordsPurgeDay", &S::RecordsPurgeDay, Missing::WriteMember},
+        {"BinSlipSummaryTemplate", &S::BinSlipSummaryTemplate, Missing::WriteMember},
+        {"TestPrintPrnPath", &S::TestPrintPrnPath, Missing::WriteMember},
+    };
+    return rows;
+}
+
+// "PrnTemplate1" to "PrnTemplate12".
+const Rows& PlaceholderRows()
+{
+    static const Rows rows = [] {
+        Rows r;
+        for (int i = 0; i < CBinSlip::Placeholders; ++i)
+            r.push_back({"PrnTemplate" + std::to_string(i + 1),
+                         [i](CBinSlip& s) -> registry::Target { return &s.PrnTemplate[size_t(i)]; },
+                         Missing::WriteMember});
+        return r;
+    }();
+    return rows;
+}
+
+}  // namespace
+
 bool CBinSlip::LoadSettings()
 {
     const bool main = WithKey(RegistryKey, [this](TRegistry& reg) {
-        ReadOrCreate(reg, "ActivateBinSlip", ActivateBinSlip);
-        ReadOrCreate(reg, "ActivateSAMBAServer", ActivateSAMBAServer);
-        ReadOrCreate(reg, "ActivateBinSlipSqlServer", ActivateBinSlipSqlServer);
-        ReadOrCreate(reg, "ActivateEndLotAutoPrintAll", ActivateEndLotAutoPrintAll);
-        ReadOrCreate(reg, "RejectServerFilePath", RejectServerFilePath);
-        ReadOrCreate(reg, "OtherServerFilePath", OtherServerFilePath);
-        ReadOrCreate(reg, "TestServerFilePath", TestServerFilePath);
-        ReadOrCreate(reg, "BinSlipBarcodePrinterName", BinSlipBarcodePrinterName);
-        ReadOrCreate(reg, "UnitCount", UnitCount);
-        ReadOrCreate(reg, "WaitTime", WaitTime);
-        WaitTimeSec = WaitTime * 60;
-        ReadOrCreate(reg, "RecordsPurgeDay", RecordsPurgeDay);
-        ReadOrCreate(reg, "BinSlipSummaryTemplate", BinSlipSummaryTemplate);
-        ReadOrCreate(reg, "TestPrintPrnPath", TestPrintPrnPath);
-        for (int i = 0; i < Placeholders; ++i)
-            ReadOrCreate(reg, "PrnTemplate" + std::to_string(i + 1), PrnTemplate[size_t(i)]);
+        registry::LoadRows(reg, *this, SettingsRows());
+        registry::LoadRows(reg, *this, PlaceholderRows());
     });
+    // The seconds follow the minutes as loaded, also when a later value failed.
+    WaitTimeSec = WaitTime * 60;
     return main && sql_.LoadSettings();
 }
 
 bool CBinSlip::SaveSettings(bool all)
 {
     const bool main = WithKey(RegistryKey, [this, all](TRegistry& reg) {
-        if (all) {
-            reg.WriteBool("ActivateBinSlip", ActivateBinSlip);
-            reg.WriteBool("ActivateSAMBAServer", ActivateSAMBAServer);
-            reg.WriteBool("ActivateBinSlipSqlServer", ActivateBinSlipSqlServer);
-            reg.WriteBool("ActivateEndLotAutoPrintAll", ActivateEndLotAutoPrintAll);
-            reg.WriteString("RejectServerFilePath", RejectServerFilePath);
-            reg.WriteString("OtherServerFilePath", OtherServerFilePath);
-            reg.WriteString("TestServerFilePath", TestServerFilePath);
-            reg.WriteString("BinSlipBarcodePrinterName", BinSlipBarcodePrinterName);
-            reg.WriteInteger("UnitCount", UnitCount);
-            reg.WriteInteger("WaitTime", WaitTime);
-            reg.WriteInteger("RecordsPurgeDay", RecordsPurgeDay);
-            reg.WriteString("BinSlipSummaryTemplate", BinSlipSummaryTemplate);
-            reg.WriteString("TestPrintPrnPath", TestPrintPrnPath);
-        }
-        for (int i = 0; i < Placeholders; ++i)
-            reg.WriteString("PrnTemplate" + std::to_string(i + 1), PrnTemplate[size_t(i)]);
+        if (all) registry::SaveRows(reg, *this, SettingsRows());
+        registry::SaveRows(reg, *this, PlaceholderRows());
     });
     if (!all) return main;
     return main && sql_.SaveSettings();

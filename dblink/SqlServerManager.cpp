@@ -1,14 +1,16 @@
 #include "dblink/SqlServerManager.h"
 
 #include "core/SealedSecret.h"
-#include "plc/RegistryValues.h"
 #include "platform/registry/Registry.h"
+#include "platform/registry/RegistryRecord.h"
 
 namespace {
 
 constexpr const char* kNoLibrary =
     "The database library (Quindle) is not part of this build: no connection to the SQL Server "
     "is made.";
+
+using registry::Missing;
 
 }  // namespace
 
@@ -18,64 +20,92 @@ CSqlServerManager::CSqlServerManager(const AnsiString& registryPath, bool withRe
     LoadSettings();
 }
 
+// The group's plain values around the sealed password, each read when stored and otherwise
+// created from the member.
+struct CSqlServerManager::Rows {
+    using M = CSqlServerManager;
+    using Table = registry::Rows<M>;
+    static const Table& BeforePassword()
+    {
+        static const Table rows = {
+            {"SqlServerName", &M::SqlServerName, Missing::WriteMember},
+            {"SqlServerUserName", &M::SqlServerUserName, Missing::WriteMember},
+        };
+        return rows;
+    }
+    static const Table& AfterPassword()
+    {
+        static const Table rows = {
+            {"SqlServerDatabaseName", &M::SqlServerDatabaseName, Missing::WriteMember},
+            {"OdbcConnectionString", &M::OdbcConnectionString, Missing::WriteMember},
+            {"RegistryPath", &M::registryPath_, Missing::WriteMember},
+        };
+        return rows;
+    }
+    static const Table& RecipeSwitches()
+    {
+        static const Table rows = {
+            {"ActivateSqlServerRecipeManagement", &M::ActivateSqlServerRecipeManagement,
+             Missing::WriteMember},
+            {"ActivatePrioritySelectionAccordingToMachineID",
+             &M::ActivatePrioritySelectionAccordingToMachineID, Missing::WriteMember},
+        };
+        return rows;
+    }
+};
+
+void CSqlServerManager::LoadPassword(TRegistry& reg)
+{
+    const bool stored = reg.ValueExists("SqlServerPassword");
+    const AnsiString text = stored ? reg.ReadString("SqlServerPassword") : AnsiString();
+    unreadablePassword_.clear();
+    if (stored) {
+        AnsiString clear;
+        if (sealed::Unseal(text, clear)) {
+            SqlServerPassword = clear;
+        } else {
+            unreadablePassword_ = text;
+            SqlServerPassword.clear();
+        }
+    }
+    // A missing value or an older installation's clear one is sealed at once.
+    if (!stored || !sealed::IsSealed(text)) {
+        AnsiString box;
+        if (sealed::Seal(SqlServerPassword, box)) reg.WriteString("SqlServerPassword", box);
+    }
+}
+
+void CSqlServerManager::SavePassword(TRegistry& reg) const
+{
+    // Without the machine's key the stored value stays as it was: never the clear password.
+    AnsiString text = unreadablePassword_;
+    if (!text.empty() || sealed::Seal(SqlServerPassword, text))
+        reg.WriteString("SqlServerPassword", text);
+}
+
 bool CSqlServerManager::LoadSettings()
 {
-    using plcreg::ReadOrCreate;
     // The load finishes under the key it opened, even when "RegistryPath" moves later saves.
-    return plcreg::WithKey(
-        HKEY_LOCAL_MACHINE, registryPath_ + "\\Settings", [this](TRegistry& reg) {
-            ReadOrCreate(reg, "SqlServerName", SqlServerName);
-            ReadOrCreate(reg, "SqlServerUserName", SqlServerUserName);
-            const bool stored = reg.ValueExists("SqlServerPassword");
-            const AnsiString text = stored ? reg.ReadString("SqlServerPassword") : AnsiString();
-            unreadablePassword_.clear();
-            if (stored) {
-                AnsiString clear;
-                if (sealed::Unseal(text, clear)) {
-                    SqlServerPassword = clear;
-                } else {
-                    unreadablePassword_ = text;
-                    SqlServerPassword.clear();
-                }
-            }
-            // A missing value or an older installation's clear one is sealed at once.
-            if (!stored || !sealed::IsSealed(text)) {
-                AnsiString box;
-                if (sealed::Seal(SqlServerPassword, box)) reg.WriteString("SqlServerPassword", box);
-            }
-            ReadOrCreate(reg, "SqlServerDatabaseName", SqlServerDatabaseName);
-            ReadOrCreate(reg, "OdbcConnectionString", OdbcConnectionString);
-            ReadOrCreate(reg, "RegistryPath", registryPath_);
-            if (withRecipeSwitches_) {
-                ReadOrCreate(reg, "ActivateSqlServerRecipeManagement",
-                             ActivateSqlServerRecipeManagement);
-                ReadOrCreate(reg, "ActivatePrioritySelectionAccordingToMachineID",
-                             ActivatePrioritySelectionAccordingToMachineID);
-            }
-        });
+    return registry::WithKey(HKEY_LOCAL_MACHINE, registryPath_ + "\\Settings",
+                             [this](TRegistry& reg) {
+                                 registry::LoadRows(reg, *this, Rows::BeforePassword());
+                                 LoadPassword(reg);
+                                 registry::LoadRows(reg, *this, Rows::AfterPassword());
+                                 if (withRecipeSwitches_)
+                                     registry::LoadRows(reg, *this, Rows::RecipeSwitches());
+                             });
 }
 
 bool CSqlServerManager::SaveSettings()
 {
-    return plcreg::WithKey(HKEY_LOCAL_MACHINE, registryPath_ + "\\Settings",
-                           [this](TRegistry& reg) {
-                               reg.WriteString("SqlServerName", SqlServerName);
-                               reg.WriteString("SqlServerUserName", SqlServerUserName);
-                               // Without the machine's key the stored value stays as it was: never
-                               // the clear password.
-                               AnsiString text = unreadablePassword_;
-                               if (!text.empty() || sealed::Seal(SqlServerPassword, text))
-                                   reg.WriteString("SqlServerPassword", text);
-                               reg.WriteString("SqlServerDatabaseName", SqlServerDatabaseName);
-                               reg.WriteString("OdbcConnectionString", OdbcConnectionString);
-                               reg.WriteString("RegistryPath", registryPath_);
-                               if (withRecipeSwitches_) {
-                                   reg.WriteBool("ActivateSqlServerRecipeManagement",
-                                                 ActivateSqlServerRecipeManagement);
-                                   reg.WriteBool("ActivatePrioritySelectionAccordingToMachineID",
-                                                 ActivatePrioritySelectionAccordingToMachineID);
-                               }
-                           });
+    return registry::WithKey(HKEY_LOCAL_MACHINE, registryPath_ + "\\Settings",
+                             [this](TRegistry& reg) {
+                                 registry::SaveRows(reg, *this, Rows::BeforePassword());
+                                 SavePassword(reg);
+                                 registry::SaveRows(reg, *this, Rows::AfterPassword());
+                                 if (withRecipeSwitches_)
+                                     registry::SaveRows(reg, *this, Rows::RecipeSwitches());
+                             });
 }
 
 void CSqlServerManager::SetServerName(const AnsiString& text)

@@ -1,6 +1,10 @@
 #pragma once
 #include "platform/rtl/Types.h"
 
+namespace registry {
+class TRegistry;
+}
+
 // One SQL Server login of the database link, kept in HKEY_LOCAL_MACHINE under the key it is
 // given followed by "\Settings": the main window's recipe-management link (with its two recipe
 // switches) and the bin slip's own link (without them). The password is stored sealed with the
@@ -64,6 +68,10 @@ public:
     const AnsiString RecipeTextFolder = "DB\\";
 
 private:
+    struct Rows;  // the registry rows of the group
+    void LoadPassword(registry::TRegistry& reg);
+    void SavePassword(registry::TRegistry& reg) const;
+
     bool withRecipeSwitches_;
     AnsiString registryPath_;
     AnsiString SqlServerName = DefaultServerName;

@@ -1,13 +1,14 @@
 #include "hostlink/HostFileLink.h"
 
-#include "links/tester/MC300B.h"
+#include "hostlink/HostTesterLink.h"
+#include "model/QMHostLink.h"
 #include "model/BinSorter.h"
 #include "model/HandlerBinSorter.h"
 #include "model/LotInfo.h"
 #include "model/HighYieldBinSorter.h"
 #include "model/OtherRejectBinSorter.h"
 #include "model/QuelmMaster.h"
-#include "model/RegistryRecord.h"
+#include "platform/registry/RegistryRecord.h"
 #include "model/TapeStation.h"
 #include "model/VisionRejectBinSorter.h"
 #include "platform/rtl/Clock.h"
@@ -20,8 +21,8 @@ COrvoNet::COrvoNet(AnsiString side, AnsiString registryKey, int machineType,
                    CTapeStation* const* tapeStations, CBinSorter* binSorter,
                    COtherRejectBinSorter* otherRejectSorter, CLotInfo* lotInfo,
                    CHighYieldBinSorter* highYieldSorter, CVisionRejectBinSorter* visionRejectSorter,
-                   CHandlerBinSorter* handlerBinSorter, TMC300B* tester1, TMC300B* tester2,
-                   CQuelmMaster* masterLink)
+                   CHandlerBinSorter* handlerBinSorter, IHostTesterLink* tester1,
+                   IHostTesterLink* tester2, CQuelmMaster* masterLink)
     : Side(std::move(side)),
       RegistryKey(std::move(registryKey)),
       MachineType(machineType),
@@ -102,7 +103,7 @@ bool COrvoNet::SetLotPrerunActive()
 
 void COrvoNet::ResetOpenTesterCounters()
 {
-    for (TMC300B* t : {Tester1, Tester2})
+    for (IHostTesterLink* t : {Tester1, Tester2})
         if (t && t->IsPortOpen()) t->CountersReset();
 }
 
@@ -141,14 +142,14 @@ bool COrvoNet::ClearLotData()
 
 void COrvoNet::QueryBinDefinitions()
 {
-    TMC300B* link = Tester1 ? Tester1 : Tester2;
+    IHostTesterLink* link = Tester1 ? Tester1 : Tester2;
     if (!BinSorter || !link) return;
     constexpr int kMostRequests = 5;
     int requests = 0;
     for (unsigned n = 1; n <= BinSorter->GetBinCount() && requests < kMostRequests; ++n) {
         const CBin* bin = BinSorter->GetBin(n);
         if (!bin || bin->GetTotal() == 0 || !bin->BinName.empty()) continue;
-        link->BinDadudoSummary(odHandler);
+        link->HandlerBinDadudoSummary();
         ++requests;
         rtl::CurrentClock().SleepFor(std::chrono::milliseconds(200));
     }
@@ -209,7 +210,7 @@ AnsiString COrvoNet::ProtocolSummaryText() const
 bool COrvoNet::SendMasterHostProtocolSummary()
 {
     if (!IsMasterLinkActive() || !MasterLink->Link) return false;
-    auto* link = dynamic_cast<TMC300B*>(MasterLink->Link);
+    auto* link = dynamic_cast<IHostTesterLink*>(MasterLink->Link);
     if (!link) return false;
     return link->SendHandlerData(ProtocolSummaryText(), "D1", "D2", true);
 }

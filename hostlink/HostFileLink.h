@@ -13,7 +13,7 @@ class CQuelmMaster;
 class CRegistryRecord;
 class CTapeStation;
 class CVisionRejectBinSorter;
-class TMC300B;
+class IHostTesterLink;
 
 // One side of the host file link ("1" serves the machine's lot, side A of a dual lot; "2" side B
 // on the twin machine). So far it holds its links, its settings (HKEY_LOCAL_MACHINE RegistryKey +
@@ -30,8 +30,8 @@ public:
              CTapeStation* const* tapeStations, CBinSorter* binSorter,
              COtherRejectBinSorter* otherRejectSorter, CLotInfo* lotInfo,
              CHighYieldBinSorter* highYieldSorter, CVisionRejectBinSorter* visionRejectSorter,
-             CHandlerBinSorter* handlerBinSorter, TMC300B* tester1, TMC300B* tester2,
-             CQuelmMaster* masterLink);
+             CHandlerBinSorter* handlerBinSorter, IHostTesterLink* tester1,
+             IHostTesterLink* tester2, CQuelmMaster* masterLink);
     COrvoNet(const COrvoNet&) = delete;
     COrvoNet& operator=(const COrvoNet&) = delete;
 
@@ -47,8 +47,8 @@ public:
     bool SetActivated(bool on);
 
     // The side's first and second tester link, set by the lot start from its control file.
-    void SetTester1(TMC300B* link) { Tester1 = link; }
-    void SetTester2(TMC300B* link) { Tester2 = link; }
+    void SetTester1(IHostTesterLink* link) { Tester1 = link; }
+    void SetTester2(IHostTesterLink* link) { Tester2 = link; }
     bool HasTester1() const { return Tester1 != nullptr; }
     bool HasTester2() const { return Tester2 != nullptr; }
 
@@ -84,8 +84,8 @@ public:
     CVisionRejectBinSorter* VisionRejectSorter;
     CHandlerBinSorter* HandlerBinSorter;
     CLotInfo* LotInfo;
-    TMC300B* Tester1;
-    TMC300B* Tester2;
+    IHostTesterLink* Tester1;
+    IHostTesterLink* Tester2;
     CQuelmMaster* MasterLink;
     AnsiString VersionText;
 

@@ -15,7 +15,7 @@ CRegistryRecord CBin::Record(bool /*forLoad*/)
         .Integer("CounterCurrent", CounterCurrent)
         .Integer("RetestAccumulatedCounter", RetestAccumulatedCounter)
         .Bool("IsUseForHYBAssignment", IsUseForHYBAssignment)
-        .Groupings(groupings_)
+        .Series("BinGrouping", groupings_.Texts())
         .Integer("BagNo", BagNo)
         .String("BinCaption", BinCaption);
     return r;

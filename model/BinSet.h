@@ -1,5 +1,5 @@
 #pragma once
-#include "model/RegistryRecord.h"
+#include "platform/registry/RegistryRecord.h"
 #include "platform/rtl/Format.h"
 #include "platform/rtl/Types.h"
 

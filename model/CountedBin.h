@@ -1,7 +1,7 @@
 #pragma once
 #include "model/BinCounter.h"
 #include "model/BinGroupings.h"
-#include "model/RegistryRecord.h"
+#include "platform/registry/RegistryRecord.h"
 #include "platform/rtl/Types.h"
 
 #include <cstdint>

@@ -188,8 +188,4 @@ private:
     AnsiString registered_;
 };
 
-// The program's parts of the dialog (main window, module setup, machine data, host link, master
-// data), looked up at each call.
-void BindCreateNewLotLinks(TfrmCreateNewLot& form);
-
 extern TfrmCreateNewLot* frmCreateNewLot;

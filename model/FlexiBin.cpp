@@ -3,7 +3,7 @@
 #include "model/FlexiBinForm.h"
 
 #include "model/BinSorter.h"
-#include "model/RegistryRecord.h"
+#include "platform/registry/RegistryRecord.h"
 #include "platform/registry/Registry.h"
 #include "platform/rtl/Format.h"
 #include "plc/BlockMessage.h"
@@ -15,16 +15,6 @@
 
 namespace {
 
-// DB52 handshake bits of the feature (group, mask).
-constexpr int kResultGroup = 0;
-constexpr std::uint8_t kRS232ResultMask = 2;
-constexpr std::uint8_t kResultStrobeMask = 4;
-constexpr int kFeatureGroup = 1;
-constexpr std::uint8_t kActivatedMask = 1;
-constexpr std::uint8_t kFullBinMapRequestMask = 2;
-constexpr std::uint8_t kSorterActivatedMask = 4;
-constexpr int kSmartBinGroup = 5;
-constexpr std::uint8_t kSmartBinMask = 1;
 constexpr int kReportBinCountWord = 6;
 
 constexpr int kTestPlateCapWords = 80;
@@ -44,12 +34,12 @@ CFlexiBin::CFlexiBin(int maximumBinCount, CFlexiBinLinks links)
 {
     LoadSettings();
 
-    SendBit(kFeatureGroup, kActivatedMask, Activated);
-    SendBit(kResultGroup, kRS232ResultMask, RS232TestResultActivated);
-    SendBit(kResultGroup, kResultStrobeMask, false);
-    SendBit(kFeatureGroup, kFullBinMapRequestMask, false);
-    SendBit(kFeatureGroup, kSorterActivatedMask, SorterActivated);
-    SendBit(kSmartBinGroup, kSmartBinMask, SmartBinActivated);
+    SendBit(db52::FlexiBinActivated, Activated);
+    SendBit(db52::RS232TestResultActivated, RS232TestResultActivated);
+    SendBit(db52::ResultStrobe, false);
+    SendBit(db52::FullBinMapRequest, false);
+    SendBit(db52::SorterActivated, SorterActivated);
+    SendBit(db52::SmartBinActivated, SmartBinActivated);
     if (links_.UserSettings) links_.UserSettings->WriteUserSettings();
 
     // The caps follow the count the map covers; a stored count outside 1 to 256 still leaves a
@@ -120,22 +110,22 @@ void CFlexiBin::ChangeSetting(T& field, T value)
     SaveSettings();
 }
 
-void CFlexiBin::SendBit(int group, std::uint8_t mask, bool value)
+void CFlexiBin::SendBit(HandshakeBit bit, bool value)
 {
-    if (links_.UserSettings) links_.UserSettings->SetHandshakeBit(group, mask, value);
+    if (links_.UserSettings) links_.UserSettings->SetHandshakeBit(bit, value);
 }
 
 void CFlexiBin::SetActivated(bool on)
 {
     ChangeSetting(Activated, on);
-    SendBit(kFeatureGroup, kActivatedMask, Activated);
+    SendBit(db52::FlexiBinActivated, Activated);
     if (links_.UserSettings) links_.UserSettings->WriteUserSettings();
 }
 
 void CFlexiBin::SetRS232TestResultActivated(bool on)
 {
     ChangeSetting(RS232TestResultActivated, on);
-    SendBit(kResultGroup, kRS232ResultMask, RS232TestResultActivated);
+    SendBit(db52::RS232TestResultActivated, RS232TestResultActivated);
     if (links_.UserSettings) links_.UserSettings->WriteUserSettings();
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 #include "platform/rtl/Types.h"
+#include "plc/HandshakeBits.h"
 
 #include <array>
 #include <atomic>
@@ -158,7 +159,7 @@ private:
     int MapBins() const;
     bool LotPrerun() const;
     void ShowLookup(int pgmBin, int derived);
-    void SendBit(int group, std::uint8_t mask, bool value);
+    void SendBit(HandshakeBit bit, bool value);
     bool ClearPBtoLBMap(CPLCDataBlock& block, const char* caption);
     bool ReadPBtoLBMap(CPLCDataBlock& block, const char* caption);
 

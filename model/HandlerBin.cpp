@@ -86,7 +86,9 @@ CRegistryRecord CHandlerBin::Record(bool /*forLoad*/)
     for (unsigned i = 0; i < MultipleResults; ++i) {
         r.Integer("MultipleBinResult" + std::to_string(i + 1), multipleResults_[i]);
     }
-    r.Groupings(groupings_).Integer("BagNo", BagNo).String("BinCaption", BinCaption);
+    r.Series("BinGrouping", groupings_.Texts())
+        .Integer("BagNo", BagNo)
+        .String("BinCaption", BinCaption);
     return r;
 }
 

@@ -25,7 +25,7 @@ CRegistryRecord CHighYieldBin::Record(bool /*forLoad*/)
         .Integer("CounterAccumulated", CounterAccumulated)
         .Integer("CounterCurrent", CounterCurrent)
         .Integer("AssignedTestBinNumber", AssignedTestBinNumber)
-        .Groupings(groupings_)
+        .Series("BinGrouping", groupings_.Texts())
         .Integer("BagNo", BagNo)
         .String("BinCaption", BinCaption);
     return r;

@@ -134,14 +134,14 @@ void TfrmLotCombine::CloseWith(vcl::TModalResult result)
         Close();
 }
 
-void TfrmLotCombine::PulseEndLotBit(int group, unsigned char mask)
+void TfrmLotCombine::PulseEndLotBit(HandshakeBit bit)
 {
     CPLCUserSettings* db52 = Links.UserSettings;
     if (!db52) return;
-    db52->SetHandshakeBit(group, mask, true);
+    db52->SetHandshakeBit(bit, true);
     db52->WriteUserSettings();
     rtl::CurrentClock().SleepFor(kPulse);
-    db52->SetHandshakeBit(group, mask, false);
+    db52->SetHandshakeBit(bit, false);
     db52->WriteUserSettings();
 }
 
@@ -157,16 +157,16 @@ void TfrmLotCombine::AbortTapeReels()
     if (Call(Links.MachineType, 0) == 1 && Call(Links.DualLotActive, false)) {
         const AnsiString chosen = Call(Links.ChosenSide, AnsiString());
         if (chosen == "A") {
-            PulseEndLotBit(8, 0x01);
+            PulseEndLotBit(db52::EndLotSideA);
             side = 1;
         } else if (chosen == "B") {
-            PulseEndLotBit(8, 0x02);
+            PulseEndLotBit(db52::EndLotSideB);
             side = 2;
         } else {
             transfer = false;
         }
     } else {
-        PulseEndLotBit(3, 0x80);
+        PulseEndLotBit(db52::EndLot);
     }
     if (transfer && !Call(Links.StartEndLotTapeReelDatalog, false, side))
         vcl::Dialogs::MessageBox("Cannot start executing end lot tape reel datalog task !",

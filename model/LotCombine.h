@@ -1,5 +1,6 @@
 #pragma once
 #include "platform/rtl/Types.h"
+#include "plc/HandshakeBits.h"
 #include "platform/vcl/ExtCtrls.h"
 #include "platform/vcl/Forms.h"
 #include "platform/vcl/StdCtrls.h"
@@ -76,7 +77,7 @@ public:
 private:
     void ShowChoices();
     void AbortTapeReels();
-    void PulseEndLotBit(int group, unsigned char mask);
+    void PulseEndLotBit(HandshakeBit bit);
     void CloseWith(vcl::TModalResult result);
 };
 

@@ -1,6 +1,6 @@
 #include "model/LotInfo.h"
 
-#include "model/RegistryRecord.h"
+#include "platform/registry/RegistryRecord.h"
 
 CLotInfo::CLotInfo() { Load(); }
 

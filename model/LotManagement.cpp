@@ -5,7 +5,7 @@
 #include "model/HighYieldBinSorter.h"
 #include "model/LotInfo.h"
 #include "model/OtherRejectBinSorter.h"
-#include "model/RegistryRecord.h"
+#include "platform/registry/RegistryRecord.h"
 #include "model/TapeStation.h"
 #include "model/VisionRejectBinSorter.h"
 #include "platform/rtl/Clock.h"

@@ -93,7 +93,7 @@ CRegistryRecord COtherRejectBin::Record(bool /*forLoad*/)
         .Integer("QMBinNumber", QMBinNumber)
         .String("QMBinNumberDescription", QMBinNumberDescription)
         .Integer("RetestAccumulatedCounter", RetestAccumulatedCounter)
-        .Groupings(groupings_)
+        .Series("BinGrouping", groupings_.Texts())
         .Integer("BagNo", BagNo)
         .String("BinCaption", BinCaption);
     return r;

@@ -1,7 +1,7 @@
 #include "model/QuelmMaster.h"
 
 #include "model/QMHostLink.h"
-#include "model/RegistryRecord.h"
+#include "platform/registry/RegistryRecord.h"
 
 CQuelmMaster::CQuelmMaster() { LoadSettings(); }
 

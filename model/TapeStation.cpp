@@ -1,6 +1,6 @@
 #include "model/TapeStation.h"
 
-#include "model/RegistryRecord.h"
+#include "platform/registry/RegistryRecord.h"
 #include "platform/rtl/Strings.h"
 
 CTapeStation::CTapeStation(int number) : StationNumber(number) { Load(); }

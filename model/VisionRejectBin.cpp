@@ -33,7 +33,7 @@ CRegistryRecord CVisionRejectBin::Record(bool forLoad)
     r.Integer("CounterAccumulated", CounterAccumulated)
         .Integer("CounterCurrent", CounterCurrent)
         .Integer("RetestAccumulatedCounter", RetestAccumulatedCounter)
-        .Groupings(groupings_)
+        .Series("BinGrouping", groupings_.Texts())
         .Integer("BagNo", BagNo)
         .String("BinCaption", BinCaption);
     return r;

@@ -1,5 +1,7 @@
 #include "plc/BlockMessage.h"
 
+#include "core/Exception.h"
+
 #include "platform/vcl/Dialogs.h"
 #include "platform/vcl/Threads.h"
 
@@ -15,6 +17,38 @@ void ShowFailure(const AnsiString& text, const AnsiString& caption, int flags)
     vcl::QueueOnce("plc-block-failure|" + caption + "|" + text, [text, caption, boxFlags] {
         vcl::Dialogs::MessageBox(text, caption, boxFlags);
     });
+}
+
+void CFailureStreak::Failed(const AnsiString& text, const AnsiString& caption)
+{
+    if (vcl::IsGuiThread()) {
+        ShowFailure(text, caption);
+        return;
+    }
+    if (open_.exchange(true)) {
+        ++repeats_;
+        return;
+    }
+    {
+        std::lock_guard guard(lock_);
+        text_ = text;
+        caption_ = caption;
+    }
+    ShowFailure(text, caption);
+}
+
+void CFailureStreak::Succeeded()
+{
+    if (!open_.load(std::memory_order_relaxed) || !open_.exchange(false)) return;
+    const long repeats = repeats_.exchange(0);
+    if (repeats == 0) return;
+    AnsiString line;
+    {
+        std::lock_guard guard(lock_);
+        line = caption_ + ": " + text_;
+    }
+    EException(0, int(repeats), line + " (" + std::to_string(repeats) + " more failures, one box)",
+               __FILE__, "plcmsg::CFailureStreak::Succeeded", __LINE__);
 }
 
 }  // namespace plcmsg

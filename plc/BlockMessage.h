@@ -1,6 +1,9 @@
 #pragma once
 #include "platform/rtl/Types.h"
 
+#include <atomic>
+#include <mutex>
+
 namespace plcmsg {
 
 // Reports a failed transfer of a parameter block in a modal box with the OK button. On the GUI
@@ -8,5 +11,23 @@ namespace plcmsg {
 // queued to the GUI thread and the caller goes on; the same box is not queued again while one is
 // pending or showing. Callers release their block's lock before they call this.
 void ShowFailure(const AnsiString& text, const AnsiString& caption, int flags = 0);
+
+// The failures of one transfer that a worker thread repeats on every pass (the hand-over's DB52
+// and DB53 exchange): the first failure of a streak raises ShowFailure's box, the failures after
+// it are counted only, and when the transfer works again the streak ends and its count goes to the
+// application log. A soft PLC away for a few seconds so gives one box, not one per pass. On the
+// GUI thread every failure shows its box, as ShowFailure does.
+class CFailureStreak {
+public:
+    void Failed(const AnsiString& text, const AnsiString& caption);
+    // Cheap while no streak is open: the hand-over calls it on every pass.
+    void Succeeded();
+
+private:
+    std::atomic<bool> open_{false};
+    std::atomic<long> repeats_{0};
+    std::mutex lock_;  // guards the words of the open streak
+    AnsiString text_, caption_;
+};
 
 }  // namespace plcmsg

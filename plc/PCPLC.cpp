@@ -155,9 +155,11 @@ int TPCPLC::ExchangeHandshake()
     ComposeCommandBytes(out);
     for (int b : kCommandBytes) plcwords::SetByte(mask, b, 0xFF);
 
+    // The bits taken are added to those the cycle still holds: the soft PLC no longer has them,
+    // so they stay here until the cycle has read the counters they announce.
     for (int i = 0; i < 4; ++i) {
         const uint8_t events = plcwords::GetByte(db1, 4 + i);
-        PlcEvents[i] = events;
+        PlcEvents[i].fetch_or(events);
         plcwords::SetByte(mask, 4 + i, events);
     }
 

@@ -52,7 +52,9 @@ public:
     std::atomic<bool> ManualExecute{false};   // DBX0.3: a manual action is running
     std::atomic<bool> StatusBit4{false};      // DBX0.4
     std::atomic<bool> IXEReferencePending{false};
-    std::array<std::atomic<uint32_t>, 4> PlcEvents{};  // DBB4 to DBB7 as last read
+    // DBB4 to DBB7 as taken from the soft PLC and not yet handled by the cycle (every exchange adds
+    // the bits it takes; the cycle clears them once it has read the counters).
+    std::array<std::atomic<uint32_t>, 4> PlcEvents{};
 
     // DBB2 and DBB3.
     std::atomic<bool> StopRequest{false};

@@ -1,70 +1,80 @@
 #include "plc/PLCHYBDB.h"
 
 #include "plc/BlockMessage.h"
-#include "plc/RegistryValues.h"
+#include "platform/registry/RegistryRecord.h"
 
-#include <variant>
+#include <algorithm>
+#include <string>
 
 namespace {
 
 using H = CPLCHYBDB;
-using Member = std::variant<bool H::*, uint16_t H::*, int32_t H::*>;
+using registry::Missing;
+using Rows = registry::Rows<H>;
 
-struct Value {
-    const char* Name;
-    Member Of;
-};
+// The group in the order it is loaded: the switch, the map and the yields (missing ones written
+// as 0), then the settings, each read when stored and otherwise created from the member.
+const Rows& LoadOrder()
+{
+    static const Rows rows = [] {
+        Rows r = {{"Activated", &H::Activated, Missing::WriteMember}};
+        for (int n = 0; n < H::Words; ++n)
+            r.push_back({"DB88DBW[ref+" + std::to_string(n) + "]",
+                         [n](H& h) -> registry::Target { return &h.DB88Words[size_t(n)]; },
+                         Missing::WriteDefault, 0});
+        for (int n = 0; n < H::Bins; ++n)
+            r.push_back({"YieldArray" + std::to_string(n),
+                         [n](H& h) -> registry::Target { return &h.YieldArray[size_t(n)]; },
+                         Missing::WriteDefault, 0});
+        const Rows settings = {
+            {"PreRunSetting", &H::PreRunSetting, Missing::WriteMember},
+            {"HYBMappingLoopCounterSetting", &H::HYBMappingLoopCounterSetting,
+             Missing::WriteMember},
+            {"HYBMappingLoopCounter", &H::HYBMappingLoopCounter, Missing::WriteMember},
+            {"HYBPreRunCounter", &H::HYBPreRunCounter, Missing::WriteMember},
+            {"HYBPreRunInterval", &H::HYBPreRunInterval, Missing::WriteMember},
+            {"HYBPreRunThresholdPercentage", &H::HYBPreRunThresholdPercentage,
+             Missing::WriteMember},
+            {"MinimumThreshold", &H::MinimumThreshold, Missing::WriteMember},
+            {"PreRunActive", &H::PreRunActive, Missing::WriteMember},
+            {"PreRunByCalculateThreshold", &H::PreRunByCalculateThreshold, Missing::WriteMember},
+            {"PreRunCompletedWtUnassignedHYB", &H::PreRunCompletedWtUnassignedHYB,
+             Missing::WriteMember},
+            {"TestYieldArraySaved", &H::TestYieldArraySaved, Missing::WriteMember},
+            {"ActivateHYBManualAssignTestBinNo", &H::ActivateHYBManualAssignTestBinNo,
+             Missing::WriteMember},
+            {"ActivateOneTestResultToOneHYBModule", &H::ActivateOneTestResultToOneHYBModule,
+             Missing::WriteMember},
+            {"TotalHYBModule", &H::TotalHYBModule, Missing::WriteMember},
+            {"TotalBinInOneHYBModule", &H::TotalBinInOneHYBModule, Missing::WriteMember},
+            {"LastIndexForTestResultAssignment", &H::LastIndexForTestResultAssignment,
+             Missing::WriteMember},
+            {"ActivateHYBMapByGoodYieldCalc", &H::ActivateHYBMapByGoodYieldCalc,
+             Missing::WriteMember},
+            {"HYBPreRunRejectYieldPercentage", &H::HYBPreRunRejectYieldPercentage,
+             Missing::WriteMember},
+            {"ForceAbortLot", &H::ForceAbortLot, Missing::WriteMember},
+            {"ActivateHYBSpecialMapping", &H::ActivateHYBSpecialMapping, Missing::WriteMember},
+        };
+        r.insert(r.end(), settings.begin(), settings.end());
+        return r;
+    }();
+    return rows;
+}
 
-// The values after the map and the yields, in the order they are loaded ...
-const Value LoadOrder[] = {
-    {"PreRunSetting", &H::PreRunSetting},
-    {"HYBMappingLoopCounterSetting", &H::HYBMappingLoopCounterSetting},
-    {"HYBMappingLoopCounter", &H::HYBMappingLoopCounter},
-    {"HYBPreRunCounter", &H::HYBPreRunCounter},
-    {"HYBPreRunInterval", &H::HYBPreRunInterval},
-    {"HYBPreRunThresholdPercentage", &H::HYBPreRunThresholdPercentage},
-    {"MinimumThreshold", &H::MinimumThreshold},
-    {"PreRunActive", &H::PreRunActive},
-    {"PreRunByCalculateThreshold", &H::PreRunByCalculateThreshold},
-    {"PreRunCompletedWtUnassignedHYB", &H::PreRunCompletedWtUnassignedHYB},
-    {"TestYieldArraySaved", &H::TestYieldArraySaved},
-    {"ActivateHYBManualAssignTestBinNo", &H::ActivateHYBManualAssignTestBinNo},
-    {"ActivateOneTestResultToOneHYBModule", &H::ActivateOneTestResultToOneHYBModule},
-    {"TotalHYBModule", &H::TotalHYBModule},
-    {"TotalBinInOneHYBModule", &H::TotalBinInOneHYBModule},
-    {"LastIndexForTestResultAssignment", &H::LastIndexForTestResultAssignment},
-    {"ActivateHYBMapByGoodYieldCalc", &H::ActivateHYBMapByGoodYieldCalc},
-    {"HYBPreRunRejectYieldPercentage", &H::HYBPreRunRejectYieldPercentage},
-    {"ForceAbortLot", &H::ForceAbortLot},
-    {"ActivateHYBSpecialMapping", &H::ActivateHYBSpecialMapping},
-};
-
-// ... and saved.
-const Value SaveOrder[] = {
-    {"PreRunSetting", &H::PreRunSetting},
-    {"HYBMappingLoopCounterSetting", &H::HYBMappingLoopCounterSetting},
-    {"HYBMappingLoopCounter", &H::HYBMappingLoopCounter},
-    {"HYBPreRunCounter", &H::HYBPreRunCounter},
-    {"HYBPreRunInterval", &H::HYBPreRunInterval},
-    {"HYBPreRunThresholdPercentage", &H::HYBPreRunThresholdPercentage},
-    {"MinimumThreshold", &H::MinimumThreshold},
-    {"TotalHYBModule", &H::TotalHYBModule},
-    {"TotalBinInOneHYBModule", &H::TotalBinInOneHYBModule},
-    {"LastIndexForTestResultAssignment", &H::LastIndexForTestResultAssignment},
-    {"HYBPreRunRejectYieldPercentage", &H::HYBPreRunRejectYieldPercentage},
-    {"PreRunActive", &H::PreRunActive},
-    {"PreRunByCalculateThreshold", &H::PreRunByCalculateThreshold},
-    {"PreRunCompletedWtUnassignedHYB", &H::PreRunCompletedWtUnassignedHYB},
-    {"TestYieldArraySaved", &H::TestYieldArraySaved},
-    {"ActivateHYBManualAssignTestBinNo", &H::ActivateHYBManualAssignTestBinNo},
-    {"ActivateOneTestResultToOneHYBModule", &H::ActivateOneTestResultToOneHYBModule},
-    {"ActivateHYBMapByGoodYieldCalc", &H::ActivateHYBMapByGoodYieldCalc},
-    {"ForceAbortLot", &H::ForceAbortLot},
-    {"ActivateHYBSpecialMapping", &H::ActivateHYBSpecialMapping},
-};
-
-AnsiString MapName(int n) { return "DB88DBW[ref+" + std::to_string(n) + "]"; }
-AnsiString YieldName(int n) { return "YieldArray" + std::to_string(n); }
+// A save writes the same rows with the settings' numbers before their switches.
+const Rows& SaveOrder()
+{
+    static const Rows rows = [] {
+        Rows r = LoadOrder();
+        const auto settings = r.begin() + 1 + H::Words + H::Bins;
+        std::stable_partition(settings, r.end(), [](const registry::Row<H>& row) {
+            return row.Kind != registry::Type::Switch;
+        });
+        return r;
+    }();
+    return rows;
+}
 
 AnsiString ReadMessage(int db)
 {
@@ -206,29 +216,14 @@ void CPLCHYBDB::SetActivateHYBSpecialMapping(bool value)
 
 bool CPLCHYBDB::LoadSettings()
 {
-    return plcreg::WithKey(HKEY_LOCAL_MACHINE, RegistryKey, [this](TRegistry& reg) {
-        plcreg::ReadOrCreate(reg, "Activated", Activated);
-        for (int n = 0; n < Words; ++n) plcreg::ReadOrWrite(reg, MapName(n), DB88Words[n], 0);
-        for (int n = 0; n < Bins; ++n) plcreg::ReadOrWrite(reg, YieldName(n), YieldArray[n], 0);
-        for (const Value& v : LoadOrder)
-            std::visit([&](auto m) { plcreg::ReadOrCreate(reg, v.Name, this->*m); }, v.Of);
+    return registry::WithKey(HKEY_LOCAL_MACHINE, RegistryKey, [this](TRegistry& reg) {
+        registry::LoadRows(reg, *this, LoadOrder());
     });
 }
 
 bool CPLCHYBDB::SaveSettings()
 {
-    return plcreg::WithKey(HKEY_LOCAL_MACHINE, RegistryKey, [this](TRegistry& reg) {
-        reg.WriteBool("Activated", Activated);
-        for (int n = 0; n < Words; ++n) reg.WriteInteger(MapName(n), DB88Words[n]);
-        for (int n = 0; n < Bins; ++n) reg.WriteInteger(YieldName(n), YieldArray[n]);
-        for (const Value& v : SaveOrder)
-            std::visit(
-                [&](auto m) {
-                    if constexpr (std::is_same_v<decltype(m), bool H::*>)
-                        reg.WriteBool(v.Name, this->*m);
-                    else
-                        reg.WriteInteger(v.Name, int(this->*m));
-                },
-                v.Of);
+    return registry::WithKey(HKEY_LOCAL_MACHINE, RegistryKey, [this](TRegistry& reg) {
+        registry::SaveRows(reg, *this, SaveOrder());
     });
 }

@@ -25,7 +25,10 @@ bool CPLCReadDB53::RefreshDB53()
         std::unique_lock lock(lock_);
         ok = DB53->Read();
     }
-    if (!ok) plcmsg::ShowFailure("Unable to read user timers DB53!!", "CPLCReadDB53 - ReadCounter");
+    if (ok)
+        readFailures_.Succeeded();
+    else
+        readFailures_.Failed("Unable to read user timers DB53!!", "CPLCReadDB53 - ReadCounter");
     return ok;
 }
 

@@ -1,4 +1,6 @@
 #pragma once
+#include "plc/BlockMessage.h"
+#include "plc/HandshakeBits.h"
 #include "plc/PLCDataBlock.h"
 #include "platform/rtl/Types.h"
 
@@ -32,6 +34,8 @@ public:
     int GetDword(int index);
     // A mask that is not a single bit answers false.
     bool GetHandshakeBit(int group, uint8_t mask);
+    // A bit by its name (db53::..., plc/HandshakeBits.def).
+    bool GetHandshakeBit(HandshakeBit bit) { return GetHandshakeBit(bit.Group, bit.Mask); }
     // Switches the block on, refreshes it and loads the registry group (a stored false leaves it
     // off again).
     bool Activate();
@@ -53,6 +57,7 @@ public:
     std::array<AnsiString, UserLabels> UserBoolLabels;
 
 private:
+    plcmsg::CFailureStreak readFailures_;
     bool LoadSettings();
 
     std::unique_ptr<CPLCDataBlock> DB53;

@@ -53,9 +53,11 @@ bool CPLCUserSettings::ReadUserSettings()
             ReapplyPending();
         }
     }
-    if (!ok)
-        plcmsg::ShowFailure("Unable to read user PLC settings DB52!!",
-                            "CPLCUserSettings - ReadCounter");
+    if (ok)
+        readFailures_.Succeeded();
+    else
+        readFailures_.Failed("Unable to read user PLC settings DB52!!",
+                             "CPLCUserSettings - ReadCounter");
     return ok;
 }
 
@@ -70,9 +72,11 @@ bool CPLCUserSettings::WriteUserSettings()
             pendingBits_.fill(0);
         }
     }
-    if (!ok)
-        plcmsg::ShowFailure("Unable to write user PLC settings DB52!!",
-                            "CPLCUserSettings - WriteCounter");
+    if (ok)
+        writeFailures_.Succeeded();
+    else
+        writeFailures_.Failed("Unable to write user PLC settings DB52!!",
+                              "CPLCUserSettings - WriteCounter");
     return ok;
 }
 

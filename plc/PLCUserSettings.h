@@ -1,4 +1,6 @@
 #pragma once
+#include "plc/BlockMessage.h"
+#include "plc/HandshakeBits.h"
 #include "plc/PLCDataBlock.h"
 #include "platform/rtl/Types.h"
 
@@ -47,6 +49,12 @@ public:
     void SetHandshakeWord(int index, int value);
     bool GetHandshakeBit(int group, uint8_t mask);
     void SetHandshakeBit(int group, uint8_t mask, bool value);
+    // A bit by its name (db52::..., plc/HandshakeBits.def).
+    bool GetHandshakeBit(HandshakeBit bit) { return GetHandshakeBit(bit.Group, bit.Mask); }
+    void SetHandshakeBit(HandshakeBit bit, bool value)
+    {
+        SetHandshakeBit(bit.Group, bit.Mask, value);
+    }
 
     // While not Activated the getters answer 0 or false and the setters do nothing. The bit
     // operations take the bit number 0 to 7, not a mask.
@@ -98,6 +106,7 @@ public:
     std::array<AnsiString, UserLabels> UserBoolLabels;
 
 private:
+    plcmsg::CFailureStreak readFailures_, writeFailures_;
     bool LoadSettings();
     bool KeyExists(const AnsiString& key) const;
     bool LoadSpecialFeatures();

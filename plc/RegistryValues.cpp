@@ -1,18 +1,12 @@
 #include "plc/RegistryValues.h"
 
+#include "platform/registry/RegistryRecord.h"
+
 namespace plcreg {
 
 bool WithKey(HKEY root, const AnsiString& key, const std::function<void(TRegistry&)>& body)
 {
-    try {
-        TRegistry reg(KEY_ALL_ACCESS);
-        reg.setRootKey(root);
-        if (!reg.OpenKey(key, true)) return false;
-        body(reg);
-        return true;
-    } catch (const ERegistryException&) {
-        return false;
-    }
+    return registry::WithKey(root, key, body);
 }
 
 void ReadOrCreate(TRegistry& reg, const AnsiString& name, bool& value)

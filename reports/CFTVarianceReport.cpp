@@ -14,7 +14,7 @@
 #include "platform/vcl/ComCtrls.h"
 #include "platform/vcl/Dialogs.h"
 #include "platform/vcl/Forms.h"
-#include "reports/CFTVarianceCount.h"
+#include "model/CFTVarianceCount.h"
 
 #include <string>
 

@@ -5,6 +5,7 @@
 #include "reports/ReportParser.h"
 
 #include <array>
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -326,6 +327,18 @@ public:
     std::uint32_t NonProdIdle = 0;
 
     using Hourly = std::array<std::int32_t, 24>;
+    // Seconds an hour of the day lasted beyond 3600 because the wall clock went back during it
+    // (the repeated hour when summer time ends), measured on the monotonic clock between ticks;
+    // a time figure of that hour may be that much longer. Cleared with the day's totals; not
+    // stored, so a restart inside such an hour caps it at 3600 s again.
+    Hourly RepeatedSeconds{};
+    std::int32_t HourLength(std::uint16_t hour) const;
+    // Compares the wall clock's step since the last tick with the monotonic clock's and books a
+    // wall clock set back into RepeatedSeconds of the hour it was set back into.
+    void NoteClockChange();
+    TDateTime LastTickWall = 0;
+    std::chrono::steady_clock::time_point LastTickMono{};
+    bool TickSeen = false;
     Hourly TotalInputHourly{};
     Hourly TotalOutputHourly{};
     Hourly TotalGoodOutputHourly{};

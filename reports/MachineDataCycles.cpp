@@ -7,6 +7,7 @@
 #include "reports/MachineData.h"
 #include "reports/MachineErrorLog.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -196,8 +197,30 @@ void CMachineData::RefreshHourInterval()
         CurrentHour = HourOf(Now());
 }
 
+void CMachineData::NoteClockChange()
+{
+    const TDateTime wall = Now();
+    const auto mono = rtl::CurrentClock().Monotonic();
+    if (TickSeen) {
+        const double wallSeconds = (wall - LastTickWall) * 86400.0;
+        const double monoSeconds = std::chrono::duration<double>(mono - LastTickMono).count();
+        // Ticks come every second: a wall clock more than a minute behind was set back, and the
+        // hour it went back into lasts that much longer (a clock set forward skips hours, whose
+        // slots the next hour fills).
+        const double back = monoSeconds - wallSeconds;
+        if (back > 60) {
+            std::int32_t& extra = RepeatedSeconds[HourOf(wall) % 24];
+            extra = std::int32_t(std::min<double>(double(extra) + back, 86400.0));
+        }
+    }
+    LastTickWall = wall;
+    LastTickMono = mono;
+    TickSeen = true;
+}
+
 bool CMachineData::ClockTick(bool machineStopped)
 {
+    NoteClockChange();
     if (NewDayRunning) return false;
     if (IsNewDay(Now(), PreviousDateTime)) {
         RunNewDay();
@@ -298,6 +321,7 @@ void CMachineData::ResetDailyTotals()
           &TotalProductionTimeHourly, &TotalOperatingTimeHourly, &TotalDownTimeAssistHourly,
           &TotalDownTimeIdleHourly, &TotalDownTimeAssistCountHourly, &TotalNonProdIdleHourly})
         a->fill(0);
+    RepeatedSeconds.fill(0);
     DBDataRecorded.fill(false);
     AccumulatedTotalHourlyInput = AccumulatedTotalHourlyOutput = 0;
     AccumulatedTotalHourlyGoodOutput = AccumulatedTotalHourlyTested = 0;

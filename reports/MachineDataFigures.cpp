@@ -196,19 +196,21 @@ double CMachineData::GetYieldPerDay() { return GetQualityPerDay() * 100; }
 
 namespace {
 
+// A time figure is capped at its hour's length (`cap` seconds; 0 for a count, which has none).
 std::int32_t HourFigure(const CMachineData::Hourly& slots, std::uint16_t hour,
-                        std::uint16_t resetHour, bool capped)
+                        std::uint16_t resetHour, std::int32_t cap)
 {
     if (hour > 23) return 0;
+    const bool capped = cap > 0;
     if (hour == resetHour) {
         const std::int32_t v = slots[hour];
-        if (capped && std::uint32_t(v) > 3600) return 3600;
+        if (capped && std::uint32_t(v) > std::uint32_t(cap)) return cap;
         return v;
     }
     const std::int32_t previous = slots[hour == 0 ? 23 : hour - 1];
     const std::int32_t d = std::int32_t(std::uint32_t(slots[hour]) - std::uint32_t(previous));
     if (d <= 0) return 0;
-    return capped && d > 3600 ? 3600 : d;
+    return capped && d > cap ? cap : d;
 }
 
 std::int32_t Raw(const CMachineData::Hourly& slots, std::uint16_t hour)
@@ -218,45 +220,50 @@ std::int32_t Raw(const CMachineData::Hourly& slots, std::uint16_t hour)
 
 }  // namespace
 
+std::int32_t CMachineData::HourLength(std::uint16_t h) const
+{
+    return 3600 + (h < 24 ? RepeatedSeconds[h] : 0);
+}
+
 std::int32_t CMachineData::GetHourlyInput(std::uint16_t h) const
 {
-    return HourFigure(TotalInputHourly, h, DailyShiftResetSchedule, false);
+    return HourFigure(TotalInputHourly, h, DailyShiftResetSchedule, 0);
 }
 std::int32_t CMachineData::GetHourlyOutput(std::uint16_t h) const
 {
-    return HourFigure(TotalOutputHourly, h, DailyShiftResetSchedule, false);
+    return HourFigure(TotalOutputHourly, h, DailyShiftResetSchedule, 0);
 }
 std::int32_t CMachineData::GetHourlyGoodOutput(std::uint16_t h) const
 {
-    return HourFigure(TotalGoodOutputHourly, h, DailyShiftResetSchedule, false);
+    return HourFigure(TotalGoodOutputHourly, h, DailyShiftResetSchedule, 0);
 }
 std::int32_t CMachineData::GetHourlyTested(std::uint16_t h) const
 {
-    return HourFigure(TotalTestedHourly, h, DailyShiftResetSchedule, false);
+    return HourFigure(TotalTestedHourly, h, DailyShiftResetSchedule, 0);
 }
 std::int32_t CMachineData::GetHourlyProductionTime(std::uint16_t h) const
 {
-    return HourFigure(TotalProductionTimeHourly, h, DailyShiftResetSchedule, true);
+    return HourFigure(TotalProductionTimeHourly, h, DailyShiftResetSchedule, HourLength(h));
 }
 std::int32_t CMachineData::GetHourlyOperatingTime(std::uint16_t h) const
 {
-    return HourFigure(TotalOperatingTimeHourly, h, DailyShiftResetSchedule, true);
+    return HourFigure(TotalOperatingTimeHourly, h, DailyShiftResetSchedule, HourLength(h));
 }
 std::int32_t CMachineData::GetHourlyDownTimeAssist(std::uint16_t h) const
 {
-    return HourFigure(TotalDownTimeAssistHourly, h, DailyShiftResetSchedule, true);
+    return HourFigure(TotalDownTimeAssistHourly, h, DailyShiftResetSchedule, HourLength(h));
 }
 std::int32_t CMachineData::GetHourlyDownTimeIdle(std::uint16_t h) const
 {
-    return HourFigure(TotalDownTimeIdleHourly, h, DailyShiftResetSchedule, true);
+    return HourFigure(TotalDownTimeIdleHourly, h, DailyShiftResetSchedule, HourLength(h));
 }
 std::int32_t CMachineData::GetHourlyNonProdIdle(std::uint16_t h) const
 {
-    return HourFigure(TotalNonProdIdleHourly, h, DailyShiftResetSchedule, true);
+    return HourFigure(TotalNonProdIdleHourly, h, DailyShiftResetSchedule, HourLength(h));
 }
 std::int32_t CMachineData::GetHourlyAssistCount(std::uint16_t h) const
 {
-    return HourFigure(TotalDownTimeAssistCountHourly, h, DailyShiftResetSchedule, false);
+    return HourFigure(TotalDownTimeAssistCountHourly, h, DailyShiftResetSchedule, 0);
 }
 std::int32_t CMachineData::GetTotalInputHourly(std::uint16_t h) const
 {

@@ -2,10 +2,12 @@
 // are read and written.
 #include "core/Exception.h"
 #include "platform/registry/Registry.h"
+#include "platform/registry/RegistryRecord.h"
 #include "platform/rtl/Clock.h"
 #include "platform/rtl/DateTime.h"
 #include "reports/MachineData.h"
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 
@@ -13,41 +15,43 @@ using registry::TRegistry;
 
 namespace {
 
-enum class Kind { Dword, Word, Bool, Text, Date };
+using registry::Missing;
 
-// One stored value: its name, its registry type and the member it fills. A check, when given,
-// tells a stored number that cannot be used; such a value loads as the member's default.
-struct Value {
-    AnsiString name;
-    Kind kind;
-    void* member;
-    std::function<bool(std::uint32_t)> usable = {};
-};
+// One stored value: its name and the member it fills, which gives its registry type; a missing
+// one is created from the member. A check, when given, tells a stored number that cannot be used;
+// such a value loads as the member's default.
+using Value = registry::Row<>;
+
+template <class T>
+Value V(AnsiString name, T& member, registry::Check usable = nullptr)
+{
+    return Value(std::move(name), &member, Missing::WriteMember, {}, registry::When::Always,
+                 usable);
+}
 
 std::vector<Value> HourValues(CMachineData& m, int h, bool saving)
 {
     const AnsiString n = std::to_string(h);
     auto hour = [](std::uint32_t v) { return v <= 23; };
     std::vector<Value> v = {
-        {"TotalInputHourly" + n, Kind::Dword, &m.TotalInputHourly[h]},
-        {"TotalOutputHourly" + n, Kind::Dword, &m.TotalOutputHourly[h]},
-        {"TotalGoodOutputHourly" + n, Kind::Dword, &m.TotalGoodOutputHourly[h]},
-        {"TotalTestedHourly" + n, Kind::Dword, &m.TotalTestedHourly[h]},
-        {"TotalProductionTimeHourly" + n, Kind::Dword, &m.TotalProductionTimeHourly[h]},
-        {"TotalOperatingTimeHourly" + n, Kind::Dword, &m.TotalOperatingTimeHourly[h]},
-        {"TotalDownTimeAssistHourly" + n, Kind::Dword, &m.TotalDownTimeAssistHourly[h]},
+        V("TotalInputHourly" + n, m.TotalInputHourly[h]),
+        V("TotalOutputHourly" + n, m.TotalOutputHourly[h]),
+        V("TotalGoodOutputHourly" + n, m.TotalGoodOutputHourly[h]),
+        V("TotalTestedHourly" + n, m.TotalTestedHourly[h]),
+        V("TotalProductionTimeHourly" + n, m.TotalProductionTimeHourly[h]),
+        V("TotalOperatingTimeHourly" + n, m.TotalOperatingTimeHourly[h]),
+        V("TotalDownTimeAssistHourly" + n, m.TotalDownTimeAssistHourly[h]),
     };
-    Value idle{"TotalDownTimeIdleHourly" + n, Kind::Dword, &m.TotalDownTimeIdleHourly[h]};
-    Value nonProd{"TotalNonProdIdleHourly" + n, Kind::Dword, &m.TotalNonProdIdleHourly[h]};
-    Value count{"TotalDownTimeAssistCountHourly" + n, Kind::Dword,
-                &m.TotalDownTimeAssistCountHourly[h]};
+    Value idle = V("TotalDownTimeIdleHourly" + n, m.TotalDownTimeIdleHourly[h]);
+    Value nonProd = V("TotalNonProdIdleHourly" + n, m.TotalNonProdIdleHourly[h]);
+    Value count = V("TotalDownTimeAssistCountHourly" + n, m.TotalDownTimeAssistCountHourly[h]);
     if (saving) {
         v.insert(v.end(), {count, idle, nonProd});
     } else {
         v.insert(v.end(), {idle, nonProd, count});
     }
-    v.push_back({"HourSlotPosition" + n, Kind::Word, &m.HourSlotPosition[h], hour});
-    v.push_back({"DBDataRecorded" + n, Kind::Bool, &m.DBDataRecorded[h]});
+    v.push_back(V("HourSlotPosition" + n, m.HourSlotPosition[h], hour));
+    v.push_back(V("DBDataRecorded" + n, m.DBDataRecorded[h]));
     return v;
 }
 
@@ -57,60 +61,56 @@ std::vector<Value> Values(CMachineData& m, bool saving)
     auto shifts = [](std::uint32_t v) { return v >= 1 && v <= 24; };
     auto days = [](std::uint32_t v) { return v != 0; };
     const std::vector<Value> lot = {
-        {"LotStartTime", Kind::Date, &m.LotStartTime},
-        {"LotEndTime", Kind::Date, &m.LotEndTime},
-        {"LotNo", Kind::Text, &m.LotNo},
-        {"SprintUPH", Kind::Dword, &m.SprintUPH},
-        {"TotalInput", Kind::Dword, &m.TotalInput},
-        {"TotalOutput", Kind::Dword, &m.TotalOutput},
-        {"TotalGoodOutput", Kind::Dword, &m.TotalGoodOutput},
-        {"TotalTested", Kind::Dword, &m.TotalTested},
-        {"PlannedProdTime", Kind::Dword, &m.PlannedProdTime},
-        {"OperatingTime", Kind::Dword, &m.OperatingTime},
-        {"DownTimeAssist", Kind::Dword, &m.DownTimeAssist},
+        V("LotStartTime", m.LotStartTime),
+        V("LotEndTime", m.LotEndTime),
+        V("LotNo", m.LotNo),
+        V("SprintUPH", m.SprintUPH),
+        V("TotalInput", m.TotalInput),
+        V("TotalOutput", m.TotalOutput),
+        V("TotalGoodOutput", m.TotalGoodOutput),
+        V("TotalTested", m.TotalTested),
+        V("PlannedProdTime", m.PlannedProdTime),
+        V("OperatingTime", m.OperatingTime),
+        V("DownTimeAssist", m.DownTimeAssist),
     };
-    const Value assistCount{"DownTimeAssistCount", Kind::Dword, &m.DownTimeAssistCount};
-    const Value idle{"DownTimeIdle", Kind::Dword, &m.DownTimeIdle};
-    const Value nonProd{"NonProdIdle", Kind::Dword, &m.NonProdIdle};
-    const Value currentHour{"CurrentHour", Kind::Word, &m.CurrentHour, hour};
+    const Value assistCount = V("DownTimeAssistCount", m.DownTimeAssistCount);
+    const Value idle = V("DownTimeIdle", m.DownTimeIdle);
+    const Value nonProd = V("NonProdIdle", m.NonProdIdle);
+    const Value currentHour = V("CurrentHour", m.CurrentHour, hour);
     const std::vector<Value> day = {
-        {"AccumulatedTotalHourlyInput", Kind::Dword, &m.AccumulatedTotalHourlyInput},
-        {"AccumulatedTotalHourlyOutput", Kind::Dword, &m.AccumulatedTotalHourlyOutput},
-        {"AccumulatedTotalHourlyGoodOutput", Kind::Dword, &m.AccumulatedTotalHourlyGoodOutput},
-        {"AccumulatedTotalHourlyTested", Kind::Dword, &m.AccumulatedTotalHourlyTested},
-        {"AccumulatedTotalHourlyProductionTime", Kind::Dword,
-         &m.AccumulatedTotalHourlyProductionTime},
-        {"AccumulatedTotalHourlyOperatingTime", Kind::Dword,
-         &m.AccumulatedTotalHourlyOperatingTime},
-        {"AccumulatedTotalHourlyDownTimeAssist", Kind::Dword,
-         &m.AccumulatedTotalHourlyDownTimeAssist},
+        V("AccumulatedTotalHourlyInput", m.AccumulatedTotalHourlyInput),
+        V("AccumulatedTotalHourlyOutput", m.AccumulatedTotalHourlyOutput),
+        V("AccumulatedTotalHourlyGoodOutput", m.AccumulatedTotalHourlyGoodOutput),
+        V("AccumulatedTotalHourlyTested", m.AccumulatedTotalHourlyTested),
+        V("AccumulatedTotalHourlyProductionTime", m.AccumulatedTotalHourlyProductionTime),
+        V("AccumulatedTotalHourlyOperatingTime", m.AccumulatedTotalHourlyOperatingTime),
+        V("AccumulatedTotalHourlyDownTimeAssist", m.AccumulatedTotalHourlyDownTimeAssist),
     };
-    const Value dayIdle{"AccumulatedTotalHourlyDownTimeIdle", Kind::Dword,
-                        &m.AccumulatedTotalHourlyDownTimeIdle};
-    const Value dayNonProd{"AccumulatedTotalHourlyNonProdIdle", Kind::Dword,
-                           &m.AccumulatedTotalHourlyNonProdIdle};
-    const Value dayCount{"AccumulatedTotalHourlyDownTimeAssistCount", Kind::Dword,
-                         &m.AccumulatedTotalHourlyDownTimeAssistCount};
-    const Value reset{"DailyShiftResetSchedule", Kind::Word, &m.DailyShiftResetSchedule, hour};
-    const Value prevDay{"PreviousDateTime", Kind::Date, &m.PreviousDateTime};
-    const Value prevHour{"PreviousHourDateTime", Kind::Date, &m.PreviousHourDateTime};
-    const Value shiftReport{"ShiftReportActivated", Kind::Bool, &m.ShiftReportActivated};
-    const Value goodOnly{"ActivateUseTotalGoodOutputOnly", Kind::Bool,
-                         &m.ActivateUseTotalGoodOutputOnly};
-    const Value shiftCount{"ShiftCount", Kind::Word, &m.ShiftCount, shifts};
-    const Value purge{"RecordPurge", Kind::Word, &m.RecordPurge, days};
+    const Value dayIdle =
+        V("AccumulatedTotalHourlyDownTimeIdle", m.AccumulatedTotalHourlyDownTimeIdle);
+    const Value dayNonProd =
+        V("AccumulatedTotalHourlyNonProdIdle", m.AccumulatedTotalHourlyNonProdIdle);
+    const Value dayCount =
+        V("AccumulatedTotalHourlyDownTimeAssistCount", m.AccumulatedTotalHourlyDownTimeAssistCount);
+    const Value reset = V("DailyShiftResetSchedule", m.DailyShiftResetSchedule, hour);
+    const Value prevDay = V("PreviousDateTime", m.PreviousDateTime);
+    const Value prevHour = V("PreviousHourDateTime", m.PreviousHourDateTime);
+    const Value shiftReport = V("ShiftReportActivated", m.ShiftReportActivated);
+    const Value goodOnly = V("ActivateUseTotalGoodOutputOnly", m.ActivateUseTotalGoodOutputOnly);
+    const Value shiftCount = V("ShiftCount", m.ShiftCount, shifts);
+    const Value purge = V("RecordPurge", m.RecordPurge, days);
     const std::vector<Value> tail = {
-        {"GoodBinRangeFrom", Kind::Word, &m.GoodBinRangeFrom},
-        {"ErrorLogDBRecordPurge", Kind::Word, &m.ErrorLogDBRecordPurge, days},
-        {"ActivatePartialReelRemovalFeature", Kind::Bool, &m.ActivatePartialReelRemovalFeature},
-        {"ActivateCheckOnMcRunMode", Kind::Bool, &m.ActivateCheckOnMcRunMode},
-        {"ForceAbortLot", Kind::Bool, &m.ForceAbortLot},
-        {"UserFactorInYieldLossPercentage", Kind::Word, &m.UserFactorInYieldLossPercentage},
-        {"DayMtbaReportServerPath", Kind::Text, &m.DayMtbaReportServerPath},
-        {"LotMtbaReportServerPath", Kind::Text, &m.LotMtbaReportServerPath},
-        {"ShiftMtbaReportServerPath", Kind::Text, &m.ShiftMtbaReportServerPath},
-        {"SprintUPHPerDay", Kind::Dword, &m.SprintUPHPerDay},
-        {"MaxTimerAllowableUponMTBAError", Kind::Word, &m.MaxTimerAllowableUponMTBAError},
+        V("GoodBinRangeFrom", m.GoodBinRangeFrom),
+        V("ErrorLogDBRecordPurge", m.ErrorLogDBRecordPurge, days),
+        V("ActivatePartialReelRemovalFeature", m.ActivatePartialReelRemovalFeature),
+        V("ActivateCheckOnMcRunMode", m.ActivateCheckOnMcRunMode),
+        V("ForceAbortLot", m.ForceAbortLot),
+        V("UserFactorInYieldLossPercentage", m.UserFactorInYieldLossPercentage),
+        V("DayMtbaReportServerPath", m.DayMtbaReportServerPath),
+        V("LotMtbaReportServerPath", m.LotMtbaReportServerPath),
+        V("ShiftMtbaReportServerPath", m.ShiftMtbaReportServerPath),
+        V("SprintUPHPerDay", m.SprintUPHPerDay),
+        V("MaxTimerAllowableUponMTBAError", m.MaxTimerAllowableUponMTBAError),
     };
     std::vector<Value> v = lot;
     if (saving) {
@@ -136,65 +136,18 @@ std::vector<Value> Values(CMachineData& m, bool saving)
     return v;
 }
 
-void Write(TRegistry& reg, const Value& v)
+// A number as its member holds it, for the trace of a refused one.
+AnsiString Shown(const registry::Target& t)
 {
-    switch (v.kind) {
-        case Kind::Dword:
-            reg.WriteInteger(v.name, *static_cast<std::int32_t*>(v.member));
-            break;
-        case Kind::Word:
-            reg.WriteInteger(v.name, *static_cast<std::uint16_t*>(v.member));
-            break;
-        case Kind::Bool:
-            reg.WriteBool(v.name, *static_cast<bool*>(v.member));
-            break;
-        case Kind::Text:
-            reg.WriteString(v.name, *static_cast<AnsiString*>(v.member));
-            break;
-        case Kind::Date:
-            reg.WriteDateTime(v.name, *static_cast<TDateTime*>(v.member));
-            break;
-    }
+    if (auto* const* word = std::get_if<std::uint16_t*>(&t)) return std::to_string(**word);
+    return "";
 }
 
-// Reads the value into its member; false (member untouched) when the stored number is unusable.
-bool Read(TRegistry& reg, const Value& v)
+template <class T>
+bool Binds(const Value& v, const T& member)
 {
-    switch (v.kind) {
-        case Kind::Dword:
-            *static_cast<std::int32_t*>(v.member) = reg.ReadInteger(v.name);
-            break;
-        case Kind::Word: {
-            const std::uint32_t stored = std::uint32_t(reg.ReadInteger(v.name));
-            // A 16-bit member holds the low 16 bits, as it always has; the check looks at those.
-            const std::uint16_t low = std::uint16_t(stored);
-            if (v.usable && !v.usable(low)) return false;
-            *static_cast<std::uint16_t*>(v.member) = low;
-            break;
-        }
-        case Kind::Bool:
-            *static_cast<bool*>(v.member) = reg.ReadBool(v.name);
-            break;
-        case Kind::Text:
-            *static_cast<AnsiString*>(v.member) = reg.ReadString(v.name);
-            break;
-        case Kind::Date:
-            *static_cast<TDateTime*>(v.member) = reg.ReadDateTime(v.name);
-            break;
-    }
-    return true;
-}
-
-AnsiString Shown(const Value& v)
-{
-    switch (v.kind) {
-        case Kind::Word:
-            return std::to_string(*static_cast<std::uint16_t*>(v.member));
-        case Kind::Dword:
-            return std::to_string(*static_cast<std::int32_t*>(v.member));
-        default:
-            return "";
-    }
+    auto* const* p = std::get_if<T*>(&v.Bind.Of);
+    return p && *p == &member;
 }
 
 }  // namespace
@@ -207,24 +160,21 @@ void CMachineData::Load()
     try {
         if (!reg.OpenKey(MachineDataKey, true)) throw registry::ERegistryException("open");
         for (const Value& v : Values(*this, false)) {
-            if (v.member == &PreviousDateTime)
+            // The two stamps' defaults are the day's and the hour's start at this load.
+            if (Binds(v, PreviousDateTime))
                 PreviousDateTime = Date() + DailyShiftResetSchedule / 24.0;
-            if (v.member == &PreviousHourDateTime) {
+            if (Binds(v, PreviousHourDateTime)) {
                 Word hh, mm, ss, ms;
                 DecodeTime(Now(), hh, mm, ss, ms);
                 PreviousHourDateTime = Date() + hh / 24.0;
             }
-            if (!reg.ValueExists(v.name)) {
-                Write(reg, v);
-                continue;
-            }
-            if (!Read(reg, v)) {
-                const std::uint32_t stored = std::uint32_t(reg.ReadInteger(v.name));
-                pendingTrace_.push_back("MachineData -> Stored " + v.name + " " +
-                                        std::to_string(stored) + " is out of range, " + Shown(v) +
-                                        " used instead");
-                Write(reg, v);
-            }
+            const registry::Target target = v.Resolve();
+            if (registry::LoadValue(reg, v, target) != registry::Loaded::Rejected) continue;
+            const std::uint32_t stored = std::uint32_t(reg.ReadInteger(v.Name));
+            pendingTrace_.push_back("MachineData -> Stored " + v.Name + " " +
+                                    std::to_string(stored) + " is out of range, " + Shown(target) +
+                                    " used instead");
+            registry::SaveValue(reg, v, target);
         }
         reg.CloseKey();
     } catch (const std::exception&) {
@@ -245,7 +195,7 @@ void CMachineData::Save()
     reg.setRootKey(registry::HKEY_LOCAL_MACHINE);
     try {
         if (!reg.OpenKey(MachineDataKey, true)) throw registry::ERegistryException("open");
-        for (const Value& v : storeTable_->values) Write(reg, v);
+        registry::SaveRows(reg, storeTable_->values);
         reg.CloseKey();
     } catch (const std::exception&) {
         reg.CloseKey();
@@ -259,6 +209,38 @@ namespace {
 
 AnsiString ShiftName(int n, const char* what) { return "Shift_" + std::to_string(n) + what; }
 
+// A flag of shift n, kept in a vector of flags.
+Value ShiftFlag(int n, const char* what, std::vector<bool>& flags)
+{
+    return Value(ShiftName(n, what),
+                 registry::Access<bool>{[&flags, n] { return bool(flags[size_t(n)]); },
+                                        [&flags, n](const bool& on) { flags[size_t(n)] = on; }},
+                 Missing::WriteMember);
+}
+
+// The SPC group: the two switches, then each shift's flags and SPC hour up to shift `shifts`.
+// Each is read when stored and otherwise created from the member; a stored hour that is not an
+// hour of the day keeps the default hour and stays stored as it is.
+registry::Rows<> SpcValues(CMachineData& m, int shifts)
+{
+    registry::Rows<> v = {V("ActivateShiftSPCFeature", m.ActivateShiftSPCFeature),
+                          V("ActivateSPCIndicator", m.ActivateSPCIndicator)};
+    for (int n = 1; n <= shifts; ++n) {
+        v.push_back(ShiftFlag(n, "IsSPCLotStarted", m.IsSPCLotStartedFlags));
+        v.push_back(ShiftFlag(n, "IsSPCLotEnd", m.IsSPCLotEndFlags));
+        v.push_back(ShiftFlag(n, "IsSPCRequire", m.IsSPCRequireFlags));
+        std::vector<std::uint16_t>& hours = m.HourSlotForSPC;
+        v.push_back(Value(ShiftName(n, "HourSlotForSPC"),
+                          registry::Access<int>{[&hours, n] { return int(hours[size_t(n)]); },
+                                                [&hours, n](const int& stored) {
+                                                    if (stored >= 0 && stored <= 23)
+                                                        hours[size_t(n)] = std::uint16_t(stored);
+                                                }},
+                          Missing::WriteMember));
+    }
+    return v;
+}
+
 }  // namespace
 
 void CMachineData::LoadSPCFeatureRegistry()
@@ -269,32 +251,8 @@ void CMachineData::LoadSPCFeatureRegistry()
     try {
         if (!reg.OpenKey(MachineDataKey + "\\SPC", true))
             throw registry::ERegistryException("open");
-        auto flag = [&](const AnsiString& name, bool& member) {
-            if (reg.ValueExists(name))
-                member = reg.ReadBool(name);
-            else
-                reg.WriteBool(name, member);
-        };
-        flag("ActivateShiftSPCFeature", ActivateShiftSPCFeature);
-        flag("ActivateSPCIndicator", ActivateSPCIndicator);
-        for (int n = 1; n <= int(ShiftCount) && n < int(HourSlotForSPC.size()); ++n) {
-            bool started = IsSPCLotStartedFlags[n], ended = IsSPCLotEndFlags[n],
-                 required = IsSPCRequireFlags[n];
-            flag(ShiftName(n, "IsSPCLotStarted"), started);
-            flag(ShiftName(n, "IsSPCLotEnd"), ended);
-            flag(ShiftName(n, "IsSPCRequire"), required);
-            IsSPCLotStartedFlags[n] = started;
-            IsSPCLotEndFlags[n] = ended;
-            IsSPCRequireFlags[n] = required;
-            const AnsiString hour = ShiftName(n, "HourSlotForSPC");
-            if (reg.ValueExists(hour)) {
-                const int stored = reg.ReadInteger(hour);
-                // An hour of day indexes the windows; anything else keeps the default hour.
-                if (stored >= 0 && stored <= 23) HourSlotForSPC[n] = std::uint16_t(stored);
-            } else {
-                reg.WriteInteger(hour, HourSlotForSPC[n]);
-            }
-        }
+        const int shifts = std::min(int(ShiftCount), int(HourSlotForSPC.size()) - 1);
+        registry::LoadRows(reg, SpcValues(*this, shifts));
         reg.CloseKey();
     } catch (const std::exception&) {
         reg.CloseKey();
@@ -310,14 +268,7 @@ void CMachineData::SaveSPCFeatureRegistry()
     try {
         if (!reg.OpenKey(MachineDataKey + "\\SPC", true))
             throw registry::ERegistryException("open");
-        reg.WriteBool("ActivateShiftSPCFeature", ActivateShiftSPCFeature);
-        reg.WriteBool("ActivateSPCIndicator", ActivateSPCIndicator);
-        for (int n = 1; n < int(HourSlotForSPC.size()); ++n) {
-            reg.WriteBool(ShiftName(n, "IsSPCLotStarted"), IsSPCLotStartedFlags[n]);
-            reg.WriteBool(ShiftName(n, "IsSPCLotEnd"), IsSPCLotEndFlags[n]);
-            reg.WriteBool(ShiftName(n, "IsSPCRequire"), IsSPCRequireFlags[n]);
-            reg.WriteInteger(ShiftName(n, "HourSlotForSPC"), HourSlotForSPC[n]);
-        }
+        registry::SaveRows(reg, SpcValues(*this, int(HourSlotForSPC.size()) - 1));
         reg.CloseKey();
     } catch (const std::exception&) {
         reg.CloseKey();

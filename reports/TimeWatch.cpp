@@ -6,7 +6,9 @@
 #include "platform/rtl/Clock.h"
 #include "platform/rtl/Strings.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 
 using registry::TRegistry;
 
@@ -88,6 +90,11 @@ void CTimeWatch::Load()
         reg.CloseKey();
         KV_THROW_EEXCEPTION(12, 0, "CTimeWatch.Load", "CTimeWatch::Load");
     }
+    // A run stored as running began before this process: what the wall clock says of it so far
+    // counts, and from here on it is measured monotonically.
+    lastRunKnown_ = false;
+    if (RunStatus)
+        monoStart_ = rtl::CurrentClock().Monotonic() - std::chrono::seconds(WallSeconds(Now()));
 }
 
 void CTimeWatch::Save()
@@ -110,11 +117,23 @@ void CTimeWatch::Save()
     }
 }
 
+std::int32_t CTimeWatch::WallSeconds(TDateTime end) const
+{
+    if (HasDate(ExpiryTime) && ExpiryTime < end) end = ExpiryTime;
+    return std::max<std::int32_t>(0, velmarke::SecondsBetween(end, StartTime));
+}
+
 std::int32_t CTimeWatch::GetRunSeconds() const
 {
-    TDateTime end = RunStatus ? Now() : EndTime;
-    if (HasDate(ExpiryTime) && ExpiryTime < end) end = ExpiryTime;
-    return velmarke::SecondsBetween(end, StartTime);
+    if (!RunStatus) return lastRunKnown_ ? lastRun_ : WallSeconds(EndTime);
+    using namespace std::chrono;
+    const auto elapsed = duration_cast<seconds>(rtl::CurrentClock().Monotonic() - monoStart_);
+    std::int64_t run = std::max<std::int64_t>(0, elapsed.count());
+    // No run time counts past the expiry.
+    if (HasDate(ExpiryTime))
+        run = std::min<std::int64_t>(
+            run, std::max<std::int32_t>(0, velmarke::SecondsBetween(ExpiryTime, StartTime)));
+    return std::int32_t(std::min<std::int64_t>(run, INT32_MAX));
 }
 
 std::int32_t CTimeWatch::GetAccumulatedSeconds() const
@@ -155,6 +174,8 @@ bool CTimeWatch::Begin(TDateTime expiry, bool countTrigger)
     if (IsExpired()) return false;
     EndTime = Now();
     StartTime = EndTime;
+    monoStart_ = rtl::CurrentClock().Monotonic();
+    lastRunKnown_ = false;
     RunStatus = true;
     if (countTrigger) ++TriggerCount;
     Save();
@@ -168,9 +189,14 @@ bool CTimeWatch::Resume(TDateTime expiry) { return Begin(expiry, false); }
 bool CTimeWatch::Stop()
 {
     if (!RunStatus) return false;
+    // Measured while still running, so the run is what the monotonic clock saw (up to the
+    // expiry), whatever the wall clock did meanwhile.
+    const std::int32_t run = GetRunSeconds();
     EndTime = IsExpired() ? ExpiryTime : Now();
     RunStatus = false;
-    AccumulatedSeconds += GetRunSeconds();
+    lastRun_ = run;
+    lastRunKnown_ = true;
+    AccumulatedSeconds += run;
     Save();
     return true;
 }
@@ -182,6 +208,7 @@ void CTimeWatch::Reset()
     EndTime = Now();
     StartTime = EndTime;
     RunStatus = false;
+    lastRunKnown_ = false;
     AccumulatedSeconds = 0;
     TriggerCount = 0;
     ExpiryTime = 0;

@@ -4,7 +4,7 @@
 #include "platform/vcl/ExtCtrls.h"
 #include "platform/vcl/Forms.h"
 #include "platform/vcl/StdCtrls.h"
-#include "reports/CFTVarianceCount.h"
+#include "model/CFTVarianceCount.h"
 
 #include <array>
 #include <memory>

@@ -4,18 +4,18 @@
 #include "links/tester/Tester.h"
 #include "plc/PCPLC.h"
 #include "reports/VarianceCount.h"
-#include "ui/main/MainForm.h"
+#include "station/Station.h"
 
 namespace {
 
 class ProgramPeers : public IVarianceCountPeers {
 public:
-    int MachineType() const override { return frmMainForm ? frmMainForm->MachineType : 0; }
+    int MachineType() const override { return StationMain() ? StationMain()->MachineType : 0; }
     bool LoggedIn() const override
     {
-        return frmMainForm && frmMainForm->GlobalVar && frmMainForm->GlobalVar->PasswordOk;
+        return StationMain() && StationMain()->GlobalVar && StationMain()->GlobalVar->PasswordOk;
     }
-    TPCPLC* PCPLC() const override { return frmMainForm ? frmMainForm->PCPLC.get() : nullptr; }
+    TPCPLC* PCPLC() const override { return StationMain() ? StationMain()->PCPLC.get() : nullptr; }
     CBinSorter* BinSorter() const override { return frmTester ? frmTester->BinSorter : nullptr; }
     COtherRejectBinSorter* OtherRejectBinSorter() const override
     {
@@ -31,7 +31,7 @@ public:
     }
     const TCycleDisplay* CycleDisplay() const override
     {
-        return frmMainForm ? frmMainForm->CycleDisplay.get() : nullptr;
+        return StationMain() ? StationMain()->CycleDisplay.get() : nullptr;
     }
     // The lot-start form has no print dialog yet.
     vcl::TPrintDialog* PrintDialog() const override { return nullptr; }

@@ -16,7 +16,7 @@
 #include "plc/PLCReadDB53.h"
 #include "plc/PLCSeqResetButton.h"
 #include "plc/PLCUserSettings.h"
-#include "reports/CFTVarianceCount.h"
+#include "model/CFTVarianceCount.h"
 #include "sequence/CounterMap.h"
 #include "sequence/ThreadMain.h"
 
@@ -264,7 +264,8 @@ void TThreadMain::RefreshHighYieldBinPage()
     if (!hyb || !hyb->Activated) return;
     if (hyb->ActivateHYBManualAssignTestBinNo) {
         if (host_.RefreshHighYieldBinPages) host_.RefreshHighYieldBinPages();
-    } else if (!(host_.PLCUserSettings && host_.PLCUserSettings->GetHandshakeBit(2, 1))) {
+    } else if (!(host_.PLCUserSettings &&
+                 host_.PLCUserSettings->GetHandshakeBit(db52::HighYieldMappingBusy))) {
         if (host_.RefreshHighYieldBinResultMapping) host_.RefreshHighYieldBinResultMapping();
     }
 }

@@ -2,6 +2,7 @@
 
 #include "core/Exception.h"
 #include "core/GlobalVariable.h"
+#include "core/ThreadPriority.h"
 #include "model/HandlerBinSorter.h"
 #include "platform/plc32/Plc32.h"
 #include "platform/rtl/Clock.h"
@@ -12,7 +13,7 @@
 #include "plc/PCPLC.h"
 #include "plc/PLCHYBDB.h"
 #include "plc/PLCSeqResetButton.h"
-#include "reports/CFTVarianceCount.h"
+#include "model/CFTVarianceCount.h"
 #include "sequence/CounterMap.h"
 
 #include <algorithm>
@@ -80,6 +81,7 @@ bool TThreadMain::PauseUntil(std::chrono::steady_clock::time_point deadline)
 void TThreadMain::Execute()
 {
     rtl::Clock& clock = rtl::CurrentClock();
+    RealTime = RaiseThreadToRealTime("TThreadMain", kCycleRealTimePriority, clock);
     TPCPLC& link = *host_.PCPLC;
     auto next = clock.Monotonic() + FirstWait;
     if (PauseUntil(next)) {
@@ -247,10 +249,13 @@ void TThreadMain::RunCycle()
     Sync([this] { display_.chkQtyUpdated = true; });
 
     if (sw.cft) DispatchVariance();
-    DispatchSortBinGroups(sw.machineType);
+    const bool counted = DispatchSortBinGroups(sw.machineType);
     if (sw.handlerBins && ReadHandlerBinBlock(false)) HandHandlerBins();
 
-    for (auto& events : link.PlcEvents) events = 0;
+    // A failed read of the counters keeps the change bits for the next cycle: the soft PLC has
+    // already let go of them, and dropping them would leave the bins behind until their next unit.
+    if (counted)
+        for (auto& events : link.PlcEvents) events = 0;
     Sync([this] { CheckYieldAlert(); });
     Sync([this] {
         if (host_.RefreshPLCCounterLabels) host_.RefreshPLCCounterLabels();
@@ -300,11 +305,15 @@ void TThreadMain::LinkLost()
     SendUpdateBinNo();
 }
 
-// "UB" goes out in every cycle in which the machine stands or the link is lost. The command's
-// own 50 ms pause runs here on the worker, not inside the STOP display's synchronised call,
-// where it would hold the GUI thread for most of every standing cycle. Refused quietly while
-// the mailbox is busy.
-void TThreadMain::SendUpdateBinNo() { host_.PCPLC->SendPlcCommand("UB", 0); }
+// "UB" goes out in every cycle in which the machine stands or the link is lost, refused quietly
+// while the mailbox is busy. It is posted on the GUI thread, where every other mailbox command is
+// posted: there its 50 ms pause lets the soft PLC take the command before the next one looks at
+// the mailbox, and no command finds the mailbox filled behind its back. Posted from this thread,
+// "UB" would land in the middle of an operator's command and get it refused.
+void TThreadMain::SendUpdateBinNo()
+{
+    Sync([this] { host_.PCPLC->SendPlcCommand("UB", 0); });
+}
 
 // While the soft PLC keeps DBX0.1 set the cycles alternate: raise the error-seen flag (it reaches
 // the PLC with the next exchange), then scan DB2, which clears the flag again.
@@ -415,10 +424,10 @@ void TThreadMain::DispatchVariance()
         HandWord(visionRetest_, size_t(2 * (bin - 1)), [this, bin] { UpdateVisionRejectBin(bin); });
 }
 
-void TThreadMain::DispatchSortBinGroups(int machineType)
+bool TThreadMain::DispatchSortBinGroups(int machineType)
 {
     TPCPLC& link = *host_.PCPLC;
-    if (!ReadSortBinBlock()) return;
+    if (!ReadSortBinBlock()) return false;
     const uint32_t db4 = link.PlcEvents[0];
     const uint32_t db6 = link.PlcEvents[2];
     const uint32_t db7 = link.PlcEvents[3];
@@ -440,6 +449,7 @@ void TThreadMain::DispatchSortBinGroups(int machineType)
         Sync([this] { RefreshHighYieldBinPage(); });
         HandSortBins(machineType);
     }
+    return true;
 }
 
 void TThreadMain::RequestPrerun()

@@ -62,6 +62,8 @@ public:
     // ---- Figures ----
     uint64_t Cycles() const { return cycles_; }
     uint64_t LateCycles() const { return late_; }
+    // The running thread got real-time scheduling.
+    std::atomic<bool> RealTime{false};
 
     // The main window's tape labels, set by the tape targets besides the display state.
     TTapePanelLabels TapeLabels;
@@ -129,7 +131,8 @@ private:
     void DispatchSortBinCounters(int machineType);
     void DispatchHandlerBinCounters();
     void DispatchVariance();
-    void DispatchSortBinGroups(int machineType);
+    // False when the sort-bin block could not be read (nothing was handed on).
+    bool DispatchSortBinGroups(int machineType);
     // Reads the sort-bin block; a failed read shows its box (the worker waits for it).
     bool ReadSortBinBlock();
     bool ReadHandlerBinBlock(bool boxOnFailure);

@@ -9,7 +9,7 @@
 #include "platform/plc32/Image.h"
 #include "platform/plc32/Plc32.h"
 #include "plc/PCPLC.h"
-#include "reports/CFTVarianceCount.h"
+#include "model/CFTVarianceCount.h"
 #include "sequence/ThreadMain.h"
 #include "sim/softplc/Config.h"
 #include "sim/softplc/SoftPlc.h"

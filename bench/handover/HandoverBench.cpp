@@ -1,16 +1,25 @@
 // One tester result from the wire to the soft PLC: the tester simulator writes ESC "C" bin NUL
 // checksum on a pty; the tester window's link parses it on the GUI thread, the result path maps
 // the bin and arms result channel 1, and the hand-over thread (its own 1 ms passes) writes the
-// bin into DB52 and raises the strobe DBX150.2, which the soft PLC simulator (scanning on its own
-// thread) acknowledges. Timed: from the write of the frame to the strobe seen in the image; the
-// run also reports the bin word DBW110 seen (the engine raises the strobe two passes after the
-// word, so the PLC never sees a strobe before its bin).
+// bin into DB52 and, two passes later, raises the strobe DBX150.2, which the soft PLC simulator
+// (scanning on its own thread) takes. Timed: from the write of the frame to the simulator's
+// taking of the result, stamped on the simulator's thread as it logs "RESULT 1 <bin> <type>", so
+// nothing depends on anyone watching the strobe in the few milliseconds it is up. A result the
+// hand-over gives up on (its 30-pass window missed) is counted as missed and the run goes on.
+// Reported beside the times: the hand-over's late passes (a whole pass late) during the run and
+// whether its thread got real-time scheduling.
 //
 // Its floor: the same frame written on a pty, read back by a bare blocking reader, and the bin
 // written to DBW110 with one plc32 call: what any implementation pays to move the byte and
-// touch the PLC.
+// touch the PLC. The handshake itself adds to it by design: the words must stand in DB52 for two
+// passes before the strobe rises, then the PLC's scan (every millisecond here) takes them, about
+// 3 ms in all.
+//
+// KAVRON_BENCH_LOAD=N (or "cores", one per core) runs N busy processes beside the run, the
+// loaded machine on which the hand-over must still keep its windows.
 #include "bench/support/Pairs.h"
 #include "core/HandoverHold.h"
+#include "core/ThreadPriority.h"
 #include "links/tester/HandOver.h"
 #include "links/tester/Tester.h"
 #include "links/tester/TesterHandOverPeers.h"
@@ -21,6 +30,7 @@
 #include "platform/registry/Registry.h"
 #include "platform/registry/Store.h"
 #include "platform/serial/ComDevice.h"
+#include "platform/win/Priority.h"
 #include "plc/PLCManager.h"
 #include "plc/PLCReadDB53.h"
 #include "plc/PLCUserSettings.h"
@@ -44,6 +54,8 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -54,16 +66,21 @@ constexpr int kResults = 10000;
 constexpr unsigned kPort = 4;
 constexpr int kBin = 17;
 
-// DB52 word 75 holds bytes 150 (high byte in the PC's order) and 151.
-bool StrobeUp()
+// The soft PLC of the run and the moments it took channel 1's results, stamped on its thread.
+softplc::SoftPlc* g_plc = nullptr;
+std::vector<Clock::time_point> g_taken;
+std::atomic<size_t> g_takenCount{0};
+
+void StampTakenResults()
 {
-    uint16_t w = 0;
-    return ReadVals('D', 75, 52, 1, &w) && (w & (1u << (8 + 2))) != 0;
-}
-int BinWord()
-{
-    uint16_t w = 0;
-    return ReadVals('D', 55, 52, 1, &w) ? int(w) : -1;
+    g_taken.assign(size_t(kResults) + 16, Clock::time_point{});
+    g_takenCount = 0;
+    g_plc->SetLogObserver([](const std::string& entry) {
+        if (entry.rfind("RESULT 1 ", 0) != 0) return;
+        const size_t n = g_takenCount.load(std::memory_order_relaxed);
+        if (n < g_taken.size()) g_taken[n] = Clock::now();
+        g_takenCount.store(n + 1, std::memory_order_release);
+    });
 }
 
 void Percentiles(benchmark::State& state, std::vector<double>& us, const char* prefix)
@@ -77,7 +94,7 @@ void Percentiles(benchmark::State& state, std::vector<double>& us, const char* p
     state.counters[p + "max_us"] = us.back();
 }
 
-void BM_TesterResultToStrobe(benchmark::State& state)
+void BM_TesterResultToTaken(benchmark::State& state)
 {
     for (const char* key : {CPLCUserSettings::RegistryKey, CPLCReadDB53::RegistryKey}) {
         TRegistry reg;
@@ -111,60 +128,61 @@ void BM_TesterResultToStrobe(benchmark::State& state)
             state.SkipWithError("the tester port does not open");
             return;
         }
-        std::vector<double> strobe, word;
-        int late = 0;
-        strobe.reserve(kResults);
-        word.reserve(kResults);
-        const auto spin = [&](auto done) {
-            const auto limit = Clock::now() + std::chrono::seconds(2);
+        std::vector<double> taken;
+        taken.reserve(kResults);
+        int missed = 0;
+        StampTakenResults();
+        const auto spin = [&](auto done, std::chrono::milliseconds limit) {
+            const auto until = Clock::now() + limit;
             while (!done()) {
                 vcl::Application->ProcessMessages();
-                if (Clock::now() > limit) return false;
+                if (Clock::now() > until) return false;
             }
             return true;
         };
+        tManageXmtTestResultWtPLC& engine = *form.HandOverThread;
+        const uint64_t late0 = engine.LatePasses(), passes0 = engine.Passes();
         for (auto _ : state) {
+            const size_t before = g_takenCount.load(std::memory_order_acquire);
             const auto t0 = Clock::now();
             if (!sim.SendResult(kBin)) {
                 state.SkipWithError("the simulator cannot write");
                 break;
             }
-            bool wordSeen = false;
-            const bool up = spin([&] {
-                const int w = BinWord();
-                if (!wordSeen && w == kBin) {
-                    wordSeen = true;
-                    word.push_back(
-                        std::chrono::duration<double, std::micro>(Clock::now() - t0).count());
+            // The exchange ends (taken, or given up after its 30 passes) before the next unit.
+            const bool ended = spin(
+                [&] {
+                    return g_takenCount.load(std::memory_order_acquire) > before &&
+                           !engine.IsJobActive(HandOverJob::TestResultTransfer1) &&
+                           engine.QueuedResults(1) == 0;
+                },
+                std::chrono::seconds(2));
+            const bool got = g_takenCount.load(std::memory_order_acquire) > before;
+            if (!got) {
+                ++missed;
+                state.SetIterationTime(std::chrono::duration<double>(Clock::now() - t0).count());
+                if (!spin([&] { return !engine.IsJobActive(HandOverJob::TestResultTransfer1); },
+                          std::chrono::seconds(2))) {
+                    state.SkipWithError("the exchange never ended");
+                    break;
                 }
-                if (StrobeUp()) return true;
-                // A GUI thread kept off its core past the strobe's pass sees the exchange
-                // already answered (the bin word back to 0): counted, at the later time.
-                if (wordSeen && w == 0) {
-                    ++late;
-                    return true;
-                }
-                return false;
-            });
-            const auto t1 = Clock::now();
-            if (!up) {
-                state.SkipWithError("the strobe never rose");
-                break;
+                continue;
             }
-            strobe.push_back(std::chrono::duration<double, std::micro>(t1 - t0).count());
-            state.SetIterationTime(std::chrono::duration<double>(t1 - t0).count());
-            // The exchange ends before the next unit comes.
-            if (!spin([&] {
-                    return !form.HandOverThread->IsJobActive(HandOverJob::TestResultTransfer1) &&
-                           form.HandOverThread->QueuedResults(1) == 0;
-                })) {
+            const double us =
+                std::chrono::duration<double, std::micro>(g_taken[before] - t0).count();
+            taken.push_back(us);
+            state.SetIterationTime(us / 1e6);
+            if (!ended) {
                 state.SkipWithError("the exchange never ended");
                 break;
             }
         }
-        Percentiles(state, strobe, "");
-        Percentiles(state, word, "word_");
-        state.counters["strobe_missed"] = late;
+        g_plc->SetLogObserver({});
+        Percentiles(state, taken, "");
+        state.counters["missed"] = missed;
+        state.counters["late_passes"] = double(engine.LatePasses() - late0);
+        state.counters["passes"] = double(engine.Passes() - passes0);
+        state.counters["realtime"] = engine.RealTime ? 1 : 0;
         form.Tester1->CloseConnection();
     }
     serial::SetComDeviceResolver({});
@@ -216,6 +234,32 @@ void BM_PtyReadAndPlcWrite(benchmark::State& state)
     ::close(fd);
 }
 
+// KAVRON_BENCH_LOAD: the busy processes of a loaded machine, each spinning until it is stopped.
+std::vector<pid_t> StartBackgroundLoad()
+{
+    const char* text = std::getenv("KAVRON_BENCH_LOAD");
+    if (!text || !*text) return {};
+    const int n =
+        std::string(text) == "cores" ? int(std::thread::hardware_concurrency()) : std::atoi(text);
+    std::vector<pid_t> pids;
+    for (int i = 0; i < n; ++i) {
+        const pid_t pid = fork();
+        if (pid == 0) {
+            volatile unsigned long spin = 0;
+            for (;;) spin = spin + 1;
+        }
+        if (pid > 0) pids.push_back(pid);
+    }
+    std::fprintf(stderr, "bench_handover: %zu busy processes beside the run\n", pids.size());
+    return pids;
+}
+
+void StopBackgroundLoad(const std::vector<pid_t>& pids)
+{
+    for (pid_t pid : pids) kill(pid, SIGKILL);
+    for (pid_t pid : pids) waitpid(pid, nullptr, 0);
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -229,6 +273,9 @@ int main(int argc, char** argv)
     if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
     QApplication app(argc, argv);
     softplc::Config config = softplc::Config::Defaults();
+    // The PLC scans as often as the hand-over passes, so its scan adds at most a millisecond to
+    // the handshake's floor instead of the simulator's default ten.
+    config.scanMs = 1;
     std::string error;
     auto image = plc32::Image::CreateShared(name, config.layout, &error);
     if (!image) {
@@ -238,17 +285,26 @@ int main(int argc, char** argv)
     const auto configure = [](benchmark::internal::Benchmark* b) {
         b->Unit(benchmark::kMicrosecond)->Iterations(kResults)->UseManualTime();
     };
-    kvbench::Pair("TesterResultToDB52Strobe", "pty read and one plc32 write",
-                  BM_TesterResultToStrobe, BM_PtyReadAndPlcWrite, configure);
+    kvbench::Pair("TesterResultTakenByThePlc", "pty read and one plc32 write",
+                  BM_TesterResultToTaken, BM_PtyReadAndPlcWrite, configure);
+    const std::vector<pid_t> load = StartBackgroundLoad();
     bool ran = false;
     {
         softplc::SoftPlc plc(image, config);
+        g_plc = &plc;
         std::atomic<bool> stop{false};
-        std::thread scan([&] { plc.Run(stop); });
+        std::thread scan([&] {
+            // The soft PLC runs at real-time priority on the station (the core-assignment
+            // setting gives it that); in this process its scan is a thread, raised the same way.
+            win::SetCurrentThreadRealTime(kHandOverRealTimePriority + 10);
+            plc.Run(stop);
+        });
         ran = kvbench::RunSelected(argc, argv);
         stop = true;
         scan.join();
+        g_plc = nullptr;
     }
+    StopBackgroundLoad(load);
     registry::Store::ResetForTests();
     std::error_code ec;
     for (const char* suffix : {"", "-wal", "-shm"}) std::filesystem::remove(registry + suffix, ec);

@@ -1,6 +1,6 @@
 #include "links/scan/CommDetapeScanner.h"
 
-#include "model/RegistryRecord.h"
+#include "platform/registry/RegistryRecord.h"
 #include "platform/rtl/Strings.h"
 
 namespace {

@@ -2,7 +2,7 @@
 
 #include "core/LogLine.h"
 #include "links/scan/ScanLineFramer.h"
-#include "model/RegistryRecord.h"
+#include "platform/registry/RegistryRecord.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/Files.h"
 #include "platform/rtl/Strings.h"

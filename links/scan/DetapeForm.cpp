@@ -23,7 +23,6 @@ namespace {
 
 const char* const kDetapeFolder = "Detape";
 const char* const kLogFile = "Detape\\DetapeLog.txt";
-constexpr int kReelLoadedGroup = 4;  // DB52.DBX154.(d + 1)
 
 AnsiString N(int n) { return IntToStr(n); }
 
@@ -261,13 +260,13 @@ bool TfrmDetape::ClearDetapeReelInPLC(int16_t detaper)
 bool TfrmDetape::ReelLoaded(int detaper) const
 {
     return Links.UserSettings &&
-           Links.UserSettings->GetHandshakeBit(kReelLoadedGroup, uint8_t(1 << (detaper + 1)));
+           Links.UserSettings->GetHandshakeBit(db52::DetaperReelLoaded(detaper));
 }
 
 void TfrmDetape::SetReelLoaded(int detaper, bool on)
 {
     if (!Links.UserSettings) return;
-    Links.UserSettings->SetHandshakeBit(kReelLoadedGroup, uint8_t(1 << (detaper + 1)), on);
+    Links.UserSettings->SetHandshakeBit(db52::DetaperReelLoaded(detaper), on);
     Links.UserSettings->WriteUserSettings();
 }
 

@@ -177,7 +177,7 @@ void TfrmDetape::StartNewLot()
     }
     if (Links.UserSettings) {
         for (int d = 1; d <= 3; ++d)
-            Links.UserSettings->SetHandshakeBit(4, uint8_t(1 << (d + 1)), false);
+            Links.UserSettings->SetHandshakeBit(db52::DetaperReelLoaded(d), false);
         Links.UserSettings->WriteUserSettings();
     }
     for (vcl::TGroupBox* g : grpDetape) {

@@ -1,6 +1,6 @@
 #include "links/tester/CommUnitIDTester.h"
 
-#include "plc/RegistryValues.h"
+#include "platform/registry/RegistryRecord.h"
 #include "platform/vcl/Threads.h"
 
 #include <algorithm>
@@ -20,6 +20,43 @@ struct Settings {
     bool VisionBarcodeInspectionActivated;
 };
 
+using registry::Missing;
+
+// Each read when stored, otherwise created from the link's current value.
+const registry::Rows<Settings>& SettingsRows()
+{
+    using S = Settings;
+    static const registry::Rows<S> rows = {
+        {"Activated", &S::Activated, Missing::WriteMember},
+        {"ComPort", &S::ComPort, Missing::WriteMember},
+        {"BaudRate", &S::BaudRate, Missing::WriteMember},
+        {"DataBits", &S::DataBits, Missing::WriteMember},
+        {"Parity", &S::Parity, Missing::WriteMember},
+        {"StopBits", &S::StopBits, Missing::WriteMember},
+        {"TopVisionPosition", &S::TopVisionPosition, Missing::WriteMember},
+        {"TestPosition", &S::TestPosition, Missing::WriteMember},
+        {"LastPositionInDriveStation", &S::LastPositionInDriveStation, Missing::WriteMember},
+        {"VisionBarcodeInspectionActivated", &S::VisionBarcodeInspectionActivated,
+         Missing::WriteMember},
+    };
+    return rows;
+}
+
+// The link's settings now.
+Settings Current(const TCommUnitIDTester& t)
+{
+    return Settings{t.Activated,
+                    int(t.ComPort),
+                    t.BaudRate,
+                    t.DataBits,
+                    int(t.Parity),
+                    t.StopBits,
+                    t.TopVisionPosition,
+                    t.TestPosition,
+                    t.LastPositionInDriveStation,
+                    t.VisionBarcodeInspectionActivated};
+}
+
 }  // namespace
 
 TCommUnitIDTester::TCommUnitIDTester(vcl::TComponent* owner) : TCommRS232(owner)
@@ -36,28 +73,9 @@ TCommUnitIDTester::~TCommUnitIDTester()
 
 bool TCommUnitIDTester::Load()
 {
-    Settings s{Activated,
-               int(ComPort),
-               BaudRate,
-               DataBits,
-               int(Parity),
-               StopBits,
-               TopVisionPosition,
-               TestPosition,
-               LastPositionInDriveStation,
-               VisionBarcodeInspectionActivated};
-    const bool ok = plcreg::WithKey(HKEY_LOCAL_MACHINE, RegistryKey, [&s](TRegistry& reg) {
-        plcreg::ReadOrCreate(reg, "Activated", s.Activated);
-        plcreg::ReadOrCreate(reg, "ComPort", s.ComPort);
-        plcreg::ReadOrCreate(reg, "BaudRate", s.BaudRate);
-        plcreg::ReadOrCreate(reg, "DataBits", s.DataBits);
-        plcreg::ReadOrCreate(reg, "Parity", s.Parity);
-        plcreg::ReadOrCreate(reg, "StopBits", s.StopBits);
-        plcreg::ReadOrCreate(reg, "TopVisionPosition", s.TopVisionPosition);
-        plcreg::ReadOrCreate(reg, "TestPosition", s.TestPosition);
-        plcreg::ReadOrCreate(reg, "LastPositionInDriveStation", s.LastPositionInDriveStation);
-        plcreg::ReadOrCreate(reg, "VisionBarcodeInspectionActivated",
-                             s.VisionBarcodeInspectionActivated);
+    Settings s = Current(*this);
+    const bool ok = registry::WithKey(HKEY_LOCAL_MACHINE, RegistryKey, [&s](TRegistry& reg) {
+        registry::LoadRows(reg, s, SettingsRows());
     });
     if (!ok) return false;
     Activated = s.Activated;
@@ -75,18 +93,9 @@ bool TCommUnitIDTester::Load()
 
 bool TCommUnitIDTester::Save()
 {
-    return plcreg::WithKey(HKEY_LOCAL_MACHINE, RegistryKey, [this](TRegistry& reg) {
-        reg.WriteBool("Activated", Activated);
-        reg.WriteInteger("ComPort", int(ComPort));
-        reg.WriteString("BaudRate", BaudRate);
-        reg.WriteString("DataBits", DataBits);
-        reg.WriteInteger("Parity", int(Parity));
-        reg.WriteString("StopBits", StopBits);
-        reg.WriteInteger("TopVisionPosition", TopVisionPosition);
-        reg.WriteInteger("TestPosition", TestPosition);
-        reg.WriteInteger("LastPositionInDriveStation", LastPositionInDriveStation);
-        reg.WriteBool("VisionBarcodeInspectionActivated", VisionBarcodeInspectionActivated);
-    });
+    const Settings s = Current(*this);
+    return registry::WithKey(HKEY_LOCAL_MACHINE, RegistryKey,
+                             [&s](TRegistry& reg) { registry::SaveRows(reg, s, SettingsRows()); });
 }
 
 void TCommUnitIDTester::SetAndSave(std::atomic<unsigned short>& member, unsigned short value)

@@ -1,6 +1,7 @@
 #include "links/tester/HandOver.h"
 
 #include "core/HandoverHold.h"
+#include "core/ThreadPriority.h"
 #include "plc/PLCReadDB53.h"
 #include "plc/PLCUserSettings.h"
 #include "platform/plc32/Plc32.h"
@@ -186,6 +187,7 @@ void tManageXmtTestResultWtPLC::Terminate()
 void tManageXmtTestResultWtPLC::Execute()
 {
     rtl::Clock& clock = *clock_;
+    RealTime = RaiseThreadToRealTime("tManageXmtTestResultWtPLC", kHandOverRealTimePriority, clock);
     rtl::MonoTime next = clock.Monotonic();
     while (!terminated_) {
         Pass();
@@ -449,16 +451,16 @@ bool T::IsStoppedAfterFailure(Job job) const { return StoppedAfterFailure[size_t
 
 // ---- Blocks ----
 
-bool T::Db53Bit(int byte, int bit) { return PLCReadDB53->GetHandshakeBit(byte, uint8_t(1 << bit)); }
+bool T::Db53Bit(int byte, int bit) { return PLCReadDB53->GetHandshakeBit(db53::At(byte, bit)); }
 
 bool T::Db52Bit(int byte, int bit)
 {
-    return PLCUserSettings && PLCUserSettings->GetHandshakeBit(byte - 150, uint8_t(1 << bit));
+    return PLCUserSettings && PLCUserSettings->GetHandshakeBit(db52::At(byte, bit));
 }
 
 void T::SetDb52Bit(int byte, int bit, bool value)
 {
-    if (PLCUserSettings) PLCUserSettings->SetHandshakeBit(byte - 150, uint8_t(1 << bit), value);
+    if (PLCUserSettings) PLCUserSettings->SetHandshakeBit(db52::At(byte, bit), value);
 }
 
 void T::SetDb52Word(int byte, int value)

@@ -183,6 +183,8 @@ public:
     int QueuedResults(int channel) const;
     uint64_t Passes() const { return passes_.load(); }
     uint64_t LatePasses() const { return latePasses_.load(); }
+    // The running thread got real-time scheduling.
+    std::atomic<bool> RealTime{false};
     // Passes that did nothing (HandoverHold, or no blocks to work on).
     uint64_t HeldPasses() const { return heldPasses_.load(); }
 

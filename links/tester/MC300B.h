@@ -1,4 +1,5 @@
 #pragma once
+#include "hostlink/HostTesterLink.h"
 #include "model/QMHostLink.h"
 #include "core/CommRS232.h"
 #include "platform/rtl/Clock.h"
@@ -62,7 +63,7 @@ enum EnumDataOrigin : std::uint8_t {
 // acknowledgement events have their own lock. The acknowledgement waits of SendFCBin and
 // TestProgramUpload run the parser between their slices only on the GUI thread; called from
 // another thread they wait for the GUI thread's parser to set the events.
-class TMC300B : public CommDeviceRS232::TCommRS232, public IQMHostLink {
+class TMC300B : public CommDeviceRS232::TCommRS232, public IQMHostLink, public IHostTesterLink {
 public:
     using TZU300BResponseEvent =
         std::function<void(vcl::TObject* Sender, EnumMCResponse intErrorCode)>;
@@ -167,7 +168,7 @@ public:
     bool KeyboardLock(bool lock);
     bool ScreenUpdate();
     bool CountersRestore();
-    bool CountersReset();
+    bool CountersReset() override;
     bool StartOfTest();
     bool ResetSerialConnection();
     bool TestProgramSelect(unsigned n);
@@ -182,6 +183,7 @@ public:
     bool RecordHeader(EnumOutputDevice dev);
     bool BinQtySummary(EnumOutputDevice dev);
     bool BinDadudoSummary(EnumOutputDevice dev);
+    bool HandlerBinDadudoSummary() override { return BinDadudoSummary(odHandler); }
     bool EndLot() override;
     bool CombineLot() override;
     // The QM master host reaches its lot commands through this link.
@@ -192,7 +194,7 @@ public:
     int SendFCBin(int bin);
     bool TestProgramUpload(const AnsiString& fileName, const AnsiString& chipType);
     bool SendHandlerData(const AnsiString& data, const AnsiString& pre, const AnsiString& post,
-                         bool escPost);
+                         bool escPost) override;
     bool SendReplyNoData(const AnsiString& pre, const AnsiString& post, bool escPost);
     bool AckRemoteControlCmd(const AnsiString& cmd, const AnsiString& data);
     bool AckRemoteControlCmdNoData(const AnsiString& cmd);

@@ -11,7 +11,7 @@
 #include "platform/vcl/Threads.h"
 #include "plc/PLCUserSettings.h"
 #include "plc/RegistryValues.h"
-#include "ui/main/MainForm.h"
+#include "station/Station.h"
 
 #include <cstdio>
 #include <filesystem>
@@ -67,9 +67,9 @@ AnsiString SetVarBody(const AnsiString& vars)
 // The PLC learns whether the end of test comes through it: DB52.DBX151.7.
 void GiveIOEOTToPlc(bool value)
 {
-    if (!frmMainForm || !frmMainForm->PLCUserSettings) return;
-    frmMainForm->PLCUserSettings->SetHandshakeBit(1, 128, value);
-    frmMainForm->PLCUserSettings->WriteUserSettings();
+    if (!StationMain() || !StationMain()->PLCUserSettings) return;
+    StationMain()->PLCUserSettings->SetHandshakeBit(db52::TcpTestResultWithIOEOT, value);
+    StationMain()->PLCUserSettings->WriteUserSettings();
 }
 
 }  // namespace
@@ -777,9 +777,9 @@ bool TTestTCPIP::WriteTestDatalog(short testerNo, const AnsiString& text)
 {
     if (TestDatalogFileName.empty()) {
         AnsiString lot = " _ ";
-        if (frmMainForm && frmMainForm->GlobalVar)
-            lot = frmMainForm->GlobalVar->TimeStampStartLot + "_" +
-                  frmMainForm->GlobalVar->StartLotNo;
+        if (StationMain() && StationMain()->GlobalVar)
+            lot = StationMain()->GlobalVar->TimeStampStartLot + "_" +
+                  StationMain()->GlobalVar->StartLotNo;
         const AnsiString name = DatalogName(testerNo, lot);
         if (name.empty()) return false;
         TestDatalogFileName = name;

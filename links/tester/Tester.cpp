@@ -11,13 +11,13 @@
 #include "links/tester/TestTCPIPServer.h"
 #include "links/tester/TesterHandOverPeers.h"
 #include "model/BinSorter.h"
-#include "model/DualLotSelection.h"
+#include "hostlink/DualLotSelection.h"
 #include "model/FlexiBin.h"
 #include "model/HandlerBinSorter.h"
 #include "model/HighYieldBinSorter.h"
 #include "model/LotInfo.h"
 #include "model/LotManagement.h"
-#include "model/LotManager.h"
+#include "hostlink/LotManager.h"
 #include "model/OtherRejectBinSorter.h"
 #include "model/QuelmMaster.h"
 #include "model/TapeStation.h"
@@ -28,8 +28,7 @@
 #include "platform/vcl/Design.h"
 #include "platform/vcl/Threads.h"
 #include "plc/PCPLC.h"
-#include "ui/main/ErrorMsg.h"
-#include "ui/main/MainForm.h"
+#include "station/Station.h"
 
 TfrmTester* frmTester = nullptr;
 
@@ -92,7 +91,7 @@ TfrmTester::TfrmTester(vcl::TComponent* owner) : vcl::TForm(owner)
              .On(&TCommUnitIDTester::OnReceivedData, &TfrmTester::CommUnitIDTester1ReceivedData)});
 
     DiagnosticsMode = false;
-    const int machineType = frmMainForm ? frmMainForm->MachineType : 0;
+    const int machineType = StationMain() ? StationMain()->MachineType : 0;
     SorterBinCount = (machineType == 4 || machineType == 5) ? 256 : 128;
     CreateModel(machineType);
 
@@ -106,8 +105,8 @@ TfrmTester::TfrmTester(vcl::TComponent* owner) : vcl::TForm(owner)
     // The tester types in force: the saved settings' low bytes; from now on the settings save
     // what the links hold.
     TMC300B* testers[] = {Tester1, Tester2, Tester3, Tester4, Tester5, Tester6};
-    if (frmMainForm && frmMainForm->GlobalVar) {
-        TGlobalVariable& g = *frmMainForm->GlobalVar;
+    if (StationMain() && StationMain()->GlobalVar) {
+        TGlobalVariable& g = *StationMain()->GlobalVar;
         const int types[] = {g.TesterNo1Type, g.TesterNo2Type, g.TesterNo3Type,
                              g.TesterNo4Type, g.TesterNo5Type, g.TesterNo6Type};
         for (int i = 0; i < 6; ++i) testers[i]->TesterType = static_cast<unsigned char>(types[i]);
@@ -117,8 +116,8 @@ TfrmTester::TfrmTester(vcl::TComponent* owner) : vcl::TForm(owner)
         };
     }
     // The feature tags of the main window's status bar, the master host's first.
-    if (frmMainForm)
-        frmMainForm->FeatureText +=
+    if (StationMain())
+        StationMain()->FeatureText +=
             AnsiString(QuelmMaster->Activated ? "+QM" : "") + FlexiBin->FeatureTags();
     EndLotConfirmed = false;
     CreateAcknowledgeTimer();
@@ -155,8 +154,8 @@ void TfrmTester::CreateHandOverThread()
 {
     HandOverPeers = std::make_unique<TTesterHandOverPeers>(*this);
     HandOverThread = new tManageXmtTestResultWtPLC(
-        false, frmMainForm ? frmMainForm->PLCUserSettings.get() : nullptr,
-        frmMainForm ? frmMainForm->PLCReadDB53.get() : nullptr, FlexiBin, HandOverPeers.get());
+        false, StationMain() ? StationMain()->PLCUserSettings.get() : nullptr,
+        StationMain() ? StationMain()->PLCReadDB53.get() : nullptr, FlexiBin, HandOverPeers.get());
     BindResultPath();
 }
 
@@ -176,7 +175,7 @@ void TfrmTester::CreateModel(int machineType)
     BinSorter = new CBinSorter(unsigned(SorterBinCount));
     BinSorter->NameBinsForMachineType(machineType);
     QuelmMaster = new CQuelmMaster();
-    if (frmMainForm) frmMainForm->QuelmMaster = QuelmMaster;
+    if (StationMain()) StationMain()->QuelmMaster = QuelmMaster;
     OtherRejectBinSorter = new COtherRejectBinSorter(400);
     OtherRejectBinSorter->NameBins();
     LotInfo = new CLotInfo();
@@ -191,7 +190,7 @@ void TfrmTester::CreateModel(int machineType)
             side, key, machineType, TapeStations, BinSorter, OtherRejectBinSorter, LotInfo,
             HighYieldBinSorter, VisionRejectBinSorter, HandlerBinSorter, nullptr, nullptr, nullptr);
         link->SetMasterLink(QuelmMaster);
-        if (frmMainForm) link->VersionText = frmMainForm->VersionText;
+        if (StationMain()) link->VersionText = StationMain()->VersionText;
         return link;
     };
     OrvoNet1 = hostSide("1", "\\Software\\Velmarke\\Kavron\\Orvonet");
@@ -200,8 +199,8 @@ void TfrmTester::CreateModel(int machineType)
     if (frmDualLotSelection) frmDualLotSelection->LotManager = LotManager;
     CFlexiBinLinks flexiLinks;
     flexiLinks.Sorter = BinSorter;
-    flexiLinks.UserSettings = frmMainForm ? frmMainForm->PLCUserSettings.get() : nullptr;
-    flexiLinks.MachineType = [] { return frmMainForm ? frmMainForm->MachineType : 0; };
+    flexiLinks.UserSettings = StationMain() ? StationMain()->PLCUserSettings.get() : nullptr;
+    flexiLinks.MachineType = [] { return StationMain() ? StationMain()->MachineType : 0; };
     // flexiLinks.LotPrerunActive: side 1's host file link, once it exists.
     FlexiBin = new CFlexiBin(128, flexiLinks);
     LotManagement =
@@ -226,7 +225,8 @@ void TfrmTester::FreeModel()
     OrvoNet2 = nullptr;
     delete OrvoNet1;
     OrvoNet1 = nullptr;
-    if (frmMainForm && frmMainForm->QuelmMaster == QuelmMaster) frmMainForm->QuelmMaster = nullptr;
+    if (StationMain() && StationMain()->QuelmMaster == QuelmMaster)
+        StationMain()->QuelmMaster = nullptr;
     delete QuelmMaster;
     QuelmMaster = nullptr;
     delete FlexiBin;
@@ -249,7 +249,7 @@ void TfrmTester::FreeModel()
 namespace {
 void RequestMachineStop()
 {
-    if (frmMainForm && frmMainForm->PCPLC) frmMainForm->PCPLC->StopRequest = true;
+    if (StationMain() && StationMain()->PCPLC) StationMain()->PCPLC->StopRequest = true;
 }
 }  // namespace
 
@@ -261,7 +261,7 @@ void TfrmTester::CreateTcpLinks()
     // Until the error window takes TCP/IP errors, they go to the tester log (from any thread).
     const auto tcpIpError = [this](const AnsiString& text) {
         AddHandOverLogLine(TimeToStr(Now()) + ": TcpIp", text, false);
-        if (frmErrorMsg) frmErrorMsg->PostTcpIpError(text);
+        if (StationErrors()) StationErrors()->PostTcpIpError(text);
     };
     void (TfrmTester::*results[4])(int) = {
         &TfrmTester::TcpTester1BinResult, &TfrmTester::TcpTester2BinResult,
@@ -317,7 +317,8 @@ void TfrmTester::FormDestroy(vcl::TObject*)
 {
     CloseOpenPorts();
     StopHandOverThread();
-    if (frmMainForm && frmMainForm->GlobalVar) frmMainForm->GlobalVar->TesterLinkType = nullptr;
+    if (StationMain() && StationMain()->GlobalVar)
+        StationMain()->GlobalVar->TesterLinkType = nullptr;
     delete AcknowledgeTimer;
     AcknowledgeTimer = nullptr;
     FreeModel();
@@ -415,8 +416,8 @@ void TfrmTester::AddHandOverLogLine(const AnsiString& head, const AnsiString& te
 {
     OnGuiThread([&] {
         InsertTrimmedLogLine(head + " | " + text);
-        if (requestStop && frmMainForm && frmMainForm->PCPLC)
-            frmMainForm->PCPLC->StopRequest = true;
+        if (requestStop && StationMain() && StationMain()->PCPLC)
+            StationMain()->PCPLC->StopRequest = true;
     });
 }
 
@@ -553,10 +554,10 @@ void TfrmTester::Tester3AemulusResponse(vcl::TObject*, EnumMCResponse intErrorCo
 
 void TfrmTester::Tester1TestLowYieldLimitTrigger(vcl::TObject*, const AnsiString&)
 {
-    if (frmErrorMsg) frmErrorMsg->PostErrorByNumber(2974, true);
+    if (StationErrors()) StationErrors()->PostErrorByNumber(2974, true);
 }
 
 void TfrmTester::Tester1ConsecutiveTestFailTrigger(vcl::TObject*, const AnsiString&)
 {
-    if (frmErrorMsg) frmErrorMsg->PostErrorByNumber(2975, true);
+    if (StationErrors()) StationErrors()->PostErrorByNumber(2975, true);
 }

@@ -13,7 +13,7 @@
 #include "model/QuelmMaster.h"
 #include "platform/rtl/DateTime.h"
 #include "plc/PCPLC.h"
-#include "ui/main/MainForm.h"
+#include "station/Station.h"
 
 TTesterHandOverPeers::TTesterHandOverPeers(TfrmTester& form) : form_(form) {}
 
@@ -58,9 +58,13 @@ void TTesterHandOverPeers::ReportLine(HandOverLine line, const AnsiString& sourc
             form_.AddDatalogDiagnosticLine(source, text);
             return;
         case HandOverLine::ProgramError:
+            if (IErrorPoster* errors = StationErrors()) errors->PostProgramError(source + text);
+            return;
         case HandOverLine::TcpIpError:
+            if (IErrorPoster* errors = StationErrors()) errors->PostTcpIpError(source + text);
+            return;
         case HandOverLine::RS232Error:
-            // The error window does not take these lines yet.
+            if (IErrorPoster* errors = StationErrors()) errors->PostRs232Error(source + text);
             return;
     }
 }
@@ -85,7 +89,7 @@ AnsiString TTesterHandOverPeers::QMLastDatalog()
 bool TTesterHandOverPeers::MachineStopped()
 {
     // The main window and its PLC link outlive the tester form and its hand-over thread.
-    return !frmMainForm || !frmMainForm->PCPLC || frmMainForm->PCPLC->MachineStopped;
+    return !StationMain() || !StationMain()->PCPLC || StationMain()->PCPLC->MachineStopped;
 }
 
 bool TTesterHandOverPeers::StationActivated(int station)
@@ -333,8 +337,8 @@ void TTesterHandOverPeers::RestoreDetapeGroupBox(int detaper)
 
 bool TTesterHandOverPeers::TapeStationActivated(int tape)
 {
-    if (!frmMainForm || !frmMainForm->GlobalVar || tape < 1 || tape > 6) return false;
-    const TGlobalVariable& g = *frmMainForm->GlobalVar;
+    if (!StationMain() || !StationMain()->GlobalVar || tape < 1 || tape > 6) return false;
+    const TGlobalVariable& g = *StationMain()->GlobalVar;
     const bool on[] = {g.ActivatedTS1, g.ActivatedTS2, g.ActivatedTS3,
                        g.ActivatedTS4, g.ActivatedTS5, g.ActivatedTS6};
     return on[tape - 1];

@@ -9,7 +9,7 @@
 #include "platform/vcl/Dialogs.h"
 #include "plc/PLCUserSettings.h"
 #include "sequence/ThreadMain.h"
-#include "ui/main/MainForm.h"
+#include "station/Station.h"
 
 #include <functional>
 
@@ -74,9 +74,9 @@ void TfrmTester::LotFunction(int n, TMC300B* link, const AnsiString& cmd, const 
     // Pre-run lot active, lot active on side A and on side B.
     const auto prerunBits = [db52](bool on) {
         if (!db52) return;
-        db52->SetHandshakeBit(0, 1, on);
-        db52->SetHandshakeBit(1, 8, on);
-        db52->SetHandshakeBit(1, 16, on);
+        db52->SetHandshakeBit(db52::PreRunLotActive, on);
+        db52->SetHandshakeBit(db52::LotActiveSideA, on);
+        db52->SetHandshakeBit(db52::LotActiveSideB, on);
         db52->WriteUserSettings();
     };
     const auto setPrerun = [&b](bool on) {
@@ -135,7 +135,7 @@ void TfrmTester::LotFunction(int n, TMC300B* link, const AnsiString& cmd, const 
             b.PrerunActive = false;
         }
         LotFunctionTester = link;
-        TThreadMain* worker = frmMainForm ? frmMainForm->ThreadMain.get() : nullptr;
+        TThreadMain* worker = StationMain() ? StationMain()->ThreadMain.get() : nullptr;
         if (QuelmMaster && QuelmMaster->PreRunEndHandlerClear && worker) {
             diagnostic("Initiating Prerun End with handler clear routine!");
             worker->RequestQmReference();

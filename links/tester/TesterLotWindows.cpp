@@ -7,16 +7,16 @@
 #include "core/GlobalVariable.h"
 #include "links/tester/HandOver.h"
 #include "links/tester/Tester.h"
-#include "model/DualLotSelection.h"
+#include "hostlink/DualLotSelection.h"
 #include "model/FlexiBinForm.h"
 #include "model/LotCombine.h"
-#include "model/LotManager.h"
+#include "hostlink/LotManager.h"
 #include "model/QuelmMaster.h"
 #include "model/ReassignBin.h"
 #include "model/ReassignBinR61AB.h"
 #include "plc/PCPLC.h"
 #include "plc/PLCUserSettings.h"
-#include "ui/main/MainForm.h"
+#include "station/Station.h"
 
 TReassignBinLinks TfrmTester::ReassignBinLinks()
 {
@@ -24,7 +24,7 @@ TReassignBinLinks TfrmTester::ReassignBinLinks()
     l.Sorter = BinSorter;
     l.FlexiBin = FlexiBin;
     l.PLCLink = QMBindings.PLCLink ? QMBindings.PLCLink
-                                   : (frmMainForm ? frmMainForm->PCPLC.get() : nullptr);
+                                   : (StationMain() ? StationMain()->PCPLC.get() : nullptr);
     l.MachineType = [this] { return QMMachineType(); };
     l.AckRemoteControl = [this](const AnsiString& cmd, const AnsiString& data) {
         return Tester2->AckRemoteControlCmd(cmd, data);
@@ -70,12 +70,12 @@ void BindLotCombine(TfrmLotCombine& dialog, TfrmTester& tester)
     // The module setup's capability choice has no form yet: unbound, Combine Lot stays hidden,
     // as it is before a capability is chosen. Detape station 1 and the end-lot module's combine
     // path are bound by their owners.
-    if (frmMainForm) {
-        l.UserSettings = frmMainForm->PLCUserSettings.get();
-        l.PLCLink = frmMainForm->PCPLC.get();
-        l.MachineType = [] { return frmMainForm ? frmMainForm->MachineType : 0; };
+    if (StationMain()) {
+        l.UserSettings = StationMain()->PLCUserSettings.get();
+        l.PLCLink = StationMain()->PCPLC.get();
+        l.MachineType = [] { return StationMain() ? StationMain()->MachineType : 0; };
         l.TapeStationActivated = [](int n) {
-            const TGlobalVariable* g = frmMainForm ? frmMainForm->GlobalVar.get() : nullptr;
+            const TGlobalVariable* g = StationMain() ? StationMain()->GlobalVar.get() : nullptr;
             if (!g || n < 1 || n > 6) return false;
             const bool on[] = {g->ActivatedTS1, g->ActivatedTS2, g->ActivatedTS3,
                                g->ActivatedTS4, g->ActivatedTS5, g->ActivatedTS6};

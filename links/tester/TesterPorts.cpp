@@ -10,7 +10,8 @@
 #include "platform/rtl/DateTime.h"
 #include "platform/rtl/Strings.h"
 #include "platform/vcl/Dialogs.h"
-#include "ui/main/MainForm.h"
+#include "platform/vcl/Menus.h"
+#include "station/Station.h"
 
 #include <cstdint>
 
@@ -50,21 +51,22 @@ ComPortSetting DefaultPortSetting(int n) { return {"COM" + IntToStr(n), 19200, 4
 
 ComPortSetting PortSetting(int n)
 {
-    if (frmMainForm && frmMainForm->GlobalVar) return (*frmMainForm->GlobalVar).*Family(n).Settings;
+    if (StationMain() && StationMain()->GlobalVar)
+        return (*StationMain()->GlobalVar).*Family(n).Settings;
     return DefaultPortSetting(n);
 }
 
 AnsiString CannotOpenText()
 {
-    return frmMainForm && frmMainForm->StringTable
-               ? frmMainForm->StringTable->GetMsgComPortCannotOpen()
+    return StationMain() && StationMain()->StringTable
+               ? StationMain()->StringTable->GetMsgComPortCannotOpen()
                : AnsiString("Com port cannot open !");
 }
 
 AnsiString CannotCloseText()
 {
-    return frmMainForm && frmMainForm->StringTable
-               ? frmMainForm->StringTable->GetMsgComPortCannotClose()
+    return StationMain() && StationMain()->StringTable
+               ? StationMain()->StringTable->GetMsgComPortCannotClose()
                : AnsiString("Com port cannot close !");
 }
 
@@ -255,9 +257,9 @@ void TfrmTester::TesterErrorOccured(int n, long code)
 // Customer 0: a user at least at the window's own tag; customer 1: level 10; nobody else.
 bool TfrmTester::DiagnosticBoxesAllowed() const
 {
-    const int customer = frmMainForm ? frmMainForm->CustomerID : 0;
+    const int customer = StationMain() ? StationMain()->CustomerID : 0;
     const int level =
-        frmMainForm && frmMainForm->GlobalVar ? frmMainForm->GlobalVar->AccessLevel : 0;
+        StationMain() && StationMain()->GlobalVar ? StationMain()->GlobalVar->AccessLevel : 0;
     if (customer == 0) return level >= Tag();
     if (customer == 1) return level >= 10;
     return false;
@@ -273,13 +275,12 @@ void TfrmTester::ShowDiagnosticBoxes()
 
 void TfrmTester::FormResize(vcl::TObject*)
 {
-    const TGlobalVariable* g = frmMainForm ? frmMainForm->GlobalVar.get() : nullptr;
-    if (!g || !g->PasswordOk || g->AccessLevel < frmMainForm->mnuTesterOnline->Tag()) {
+    const TGlobalVariable* g = StationMain() ? StationMain()->GlobalVar.get() : nullptr;
+    if (!g || !g->PasswordOk || g->AccessLevel < StationMain()->TesterOnlineItem()->Tag()) {
         setWindowState(vcl::wsMinimized);
         return;
     }
-    if (frmMainForm->mnuCascade->Checked()) frmMainForm->Cascade();
-    if (frmMainForm->mnuTile->Checked()) frmMainForm->Tile();
+    StationMain()->RearrangeChildren();
     ShowDiagnosticBoxes();
 }
 

@@ -8,7 +8,7 @@
 #include "model/FlexiBin.h"
 #include "platform/rtl/DateTime.h"
 #include "platform/rtl/Strings.h"
-#include "ui/main/MainForm.h"
+#include "station/Station.h"
 
 #include <functional>
 
@@ -25,7 +25,7 @@ AnsiString Head(int n) { return " # Tester " + std::to_string(n) + ": "; }
 int TfrmTester::QMMachineType() const
 {
     if (QMBindings.MachineType) return QMBindings.MachineType();
-    return frmMainForm ? frmMainForm->MachineType : 0;
+    return StationMain() ? StationMain()->MachineType : 0;
 }
 
 void TfrmTester::BindQMHostEvents()
@@ -329,7 +329,7 @@ void TfrmTester::ReissueRecordOn()
 
 void TfrmTester::IssueDadudoCommand(const AnsiString& source)
 {
-    if (frmMainForm && frmMainForm->CustomerID != 0) return;
+    if (StationMain() && StationMain()->CustomerID != 0) return;
     if (QMBindings.AddOnlineLogLine)
         QMBindings.AddOnlineLogLine(DateToStr(Now()) + "  # " + TimeToStr(Now()) + source +
                                     ": Dadudo command issued");

@@ -13,7 +13,7 @@
 #include "platform/rtl/DateTime.h"
 #include "platform/rtl/Strings.h"
 #include "plc/PLCUserSettings.h"
-#include "ui/main/MainForm.h"
+#include "station/Station.h"
 
 #include <cstdint>
 #include <functional>
@@ -221,7 +221,7 @@ TMC300B* TfrmTester::MasterLinkTester() const
 CPLCUserSettings* TfrmTester::QMUserSettings() const
 {
     if (QMBindings.UserSettings) return QMBindings.UserSettings;
-    return frmMainForm ? frmMainForm->PLCUserSettings.get() : nullptr;
+    return StationMain() ? StationMain()->PLCUserSettings.get() : nullptr;
 }
 
 // The qualifying tester becomes the master-host options' link (kept only while they are
@@ -245,8 +245,8 @@ bool TfrmTester::TapeReportDue(int station, unsigned& tapedQuantity)
     bool scanner = false;
     if (b.TapeScannerActivated) {
         scanner = b.TapeScannerActivated(station);
-    } else if (frmMainForm && frmMainForm->GlobalVar) {
-        const TGlobalVariable& g = *frmMainForm->GlobalVar;
+    } else if (StationMain() && StationMain()->GlobalVar) {
+        const TGlobalVariable& g = *StationMain()->GlobalVar;
         const bool on[] = {g.ActivateScanner1, g.ActivateScanner2, g.ActivateScanner3,
                            g.ActivateScanner4, g.ActivateScanner5, g.ActivateScanner6};
         scanner = on[station - 1];
@@ -355,7 +355,7 @@ void TfrmTester::SendDetapeAbortReport(int detaper)
     if (TMC300B* link = ChooseQMReelLink()) SendDetapeAbort(*link, detaper, r);
     // The detaper is no longer busy once its report went out, or could not.
     if (CPLCUserSettings* db52 = QMUserSettings()) {
-        db52->SetHandshakeBit(4, static_cast<unsigned char>(4 << i), false);
+        db52->SetHandshakeBit(db52::DetaperReelLoaded(i + 1), false);
         db52->WriteUserSettings();
     }
 }

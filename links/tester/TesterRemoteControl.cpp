@@ -9,7 +9,7 @@
 #include "model/ReassignBin.h"
 #include "model/ReassignBinR61AB.h"
 #include "plc/PCPLC.h"
-#include "ui/main/MainForm.h"
+#include "station/Station.h"
 
 namespace {
 
@@ -70,7 +70,8 @@ void TfrmTester::RemoteControlQMLink(const AnsiString& cmd, const AnsiString& da
     diagnostic("Remote Control - Received: " + cmd + data);
 
     if (cmd == "AL") {
-        TPCPLC* plc = b.PLCLink ? b.PLCLink : (frmMainForm ? frmMainForm->PCPLC.get() : nullptr);
+        TPCPLC* plc =
+            b.PLCLink ? b.PLCLink : (StationMain() ? StationMain()->PCPLC.get() : nullptr);
         if (data == "01") {
             if (plc) {
                 plc->AlarmHold = true;

@@ -12,7 +12,7 @@
 #include "model/ReassignBin.h"
 #include "model/ReassignBinR61AB.h"
 #include "platform/rtl/Strings.h"
-#include "ui/main/MainForm.h"
+#include "station/Station.h"
 
 #include <functional>
 #include <vector>

@@ -2,8 +2,8 @@
 
 #include "core/GlobalVariable.h"
 #include "platform/vcl/Design.h"
-#include "ui/main/MainForm.h"
-#include "ui/main/RecordList.h"
+#include "station/Station.h"
+#include "station/RecordList.h"
 
 TBinSummaryLogForm::TBinSummaryLogForm(vcl::TComponent* owner, const char* formName,
                                        const char* caption, const char* listName)
@@ -45,7 +45,7 @@ void TBinSummaryLogForm::FormClose(vcl::TObject*, vcl::TCloseAction& Action)
 
 void TBinSummaryLogForm::FormResize(vcl::TObject*)
 {
-    const TGlobalVariable* g = frmMainForm ? frmMainForm->GlobalVar.get() : nullptr;
+    const TGlobalVariable* g = StationMain() ? StationMain()->GlobalVar.get() : nullptr;
     const bool entitled = g && g->PasswordOk && g->AccessLevel >= Tag();
     if (!entitled && WindowState() != vcl::wsMinimized) setWindowState(vcl::wsMinimized);
 }

@@ -7,7 +7,7 @@
 #include "platform/rtl/Files.h"
 #include "platform/vcl/Design.h"
 #include "platform/vcl/Dialogs.h"
-#include "ui/main/RecordList.h"
+#include "station/RecordList.h"
 
 #include <fstream>
 

@@ -9,6 +9,7 @@
 #include <string>
 
 #include <dirent.h>
+#include <pthread.h>
 #include <sched.h>
 #include <sys/resource.h>
 
@@ -83,6 +84,24 @@ std::uint64_t GetProcessAffinity(pid_t pid)
     for (int core = 0; core < 64; ++core)
         if (CPU_ISSET(core, &set)) mask |= std::uint64_t(1) << core;
     return mask;
+}
+
+OsResult SetCurrentThreadRealTime(int priority)
+{
+    sched_param param{};
+    param.sched_priority = priority;
+    const int err = pthread_setschedparam(pthread_self(), SCHED_FIFO, &param);
+    if (err != 0)
+        return Failure(err, "SCHED_FIFO " + std::to_string(priority) + " for this thread");
+    return {};
+}
+
+int CurrentThreadPolicy()
+{
+    int policy = SCHED_OTHER;
+    sched_param param{};
+    pthread_getschedparam(pthread_self(), &policy, &param);
+    return policy;
 }
 
 }  // namespace win

@@ -23,4 +23,12 @@ OsResult SetProcessAffinity(pid_t pid, std::uint64_t mask);
 // The main thread's mask; 0 when the process does not exist.
 std::uint64_t GetProcessAffinity(pid_t pid);
 
+// The calling thread under SCHED_FIFO at `priority` (1 to 99): it then runs whenever it is ready,
+// ahead of every normal thread, so a periodic loop keeps its deadlines on a loaded machine. Needs
+// root, CAP_SYS_NICE or an RLIMIT_RTPRIO that allows the priority; refused otherwise. Only ever the
+// caller's own thread.
+OsResult SetCurrentThreadRealTime(int priority);
+// The calling thread's scheduling policy (SCHED_OTHER, SCHED_FIFO, ...).
+int CurrentThreadPolicy();
+
 }  // namespace win

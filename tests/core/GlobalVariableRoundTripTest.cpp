@@ -16,29 +16,24 @@
 namespace {
 
 using kvtest::Shown;
-using settings::Field;
 using settings::Rows;
 
 // Calls f with a reference to the member a row names (nothing for a row without one).
 template <class F>
-void WithMember(TGlobalVariable& g, const Field& field, F f)
+void WithMember(TGlobalVariable& g, const settings::Row& row, F f)
 {
     std::visit(
         [&](const auto& m) {
             using M = std::decay_t<decltype(m)>;
-            if constexpr (std::is_member_object_pointer_v<M>) {
-                f(g.*m);
-            } else if constexpr (!std::is_same_v<M, std::monostate>) {
-                f((g.*(m.first)).*(m.second));
-            }
+            if constexpr (std::is_pointer_v<M>) f(*m);
         },
-        field);
+        row.Resolve(g));
 }
 
 // A value of the member's type that no first value or first-run value has.
-void Change(TGlobalVariable& g, const Field& field, int i)
+void Change(TGlobalVariable& g, const settings::Row& row, int i)
 {
-    WithMember(g, field, [i](auto& m) {
+    WithMember(g, row, [i](auto& m) {
         using T = std::decay_t<decltype(m)>;
         if constexpr (std::is_same_v<T, AnsiString>) {
             m = "Value " + std::to_string(i) + " \xE9";
@@ -164,7 +159,7 @@ TEST_F(GlobalVariableRoundTripTest, EverySaverWritesWhatItsLoaderReads)
         TGlobalVariable saved;
         int i = 0;
         for (const Rows* rows : group.Members) {
-            for (const settings::Row& row : *rows) Change(saved, row.Member, ++i);
+            for (const settings::Row& row : *rows) Change(saved, row, ++i);
         }
         ASSERT_TRUE(group.Save(saved));
         TGlobalVariable loaded;
@@ -172,8 +167,8 @@ TEST_F(GlobalVariableRoundTripTest, EverySaverWritesWhatItsLoaderReads)
         EXPECT_EQ(Boxes(), std::vector<Shown>{});
         for (const Rows* rows : group.Members) {
             for (const settings::Row& row : *rows) {
-                WithMember(saved, row.Member, [&](auto& want) {
-                    WithMember(loaded, row.Member, [&](auto& got) {
+                WithMember(saved, row, [&](auto& want) {
+                    WithMember(loaded, row, [&](auto& got) {
                         if constexpr (std::is_same_v<decltype(want), decltype(got)>) {
                             EXPECT_EQ(got, want) << row.Name;
                         }

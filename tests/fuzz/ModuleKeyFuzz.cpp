@@ -17,30 +17,36 @@ namespace {
 
 constexpr const char* kKey = "Software\\KAVRON\\Modules";
 
-// Controls that keep what they are given.
+// Controls that keep what they are given, by design name.
 class Controls : public modulekey::Controls {
 public:
-    bool Checked(const modulekey::Value& v) const override { return Get(checked_, v); }
-    void SetChecked(const modulekey::Value& v, bool on) override { checked_[v.value] = on; }
-    int Index(const modulekey::Value& v) const override { return Get(index_, v); }
-    void SetIndex(const modulekey::Value& v, int index) override { index_[v.value] = index; }
-    AnsiString Text(const modulekey::Value& v) const override { return Get(text_, v); }
-    void SetText(const modulekey::Value& v, const AnsiString& t) override { text_[v.value] = t; }
-    // What each value's control shows (one never set shows its empty state).
+    bool Checked(const std::string& c) const override { return Get(checked_, c); }
+    void SetChecked(const std::string& c, bool on) override { checked_[c] = on; }
+    int Index(const std::string& c) const override { return Get(index_, c); }
+    void SetIndex(const std::string& c, int index) override { index_[c] = index; }
+    AnsiString Text(const std::string& c) const override { return Get(text_, c); }
+    void SetText(const std::string& c, const AnsiString& t) override { text_[c] = t; }
+    // What each control shows (one never set shows its empty state).
     bool SameAs(const Controls& o) const
     {
-        for (const modulekey::Value& v : modulekey::Values())
-            if (Checked(v) != o.Checked(v) || Index(v) != o.Index(v) || Text(v) != o.Text(v))
-                return false;
-        return true;
+        return Same(checked_, o.checked_) && Same(index_, o.index_) && Same(text_, o.text_);
     }
 
 private:
     template <class M>
-    static typename M::mapped_type Get(const M& m, const modulekey::Value& v)
+    static typename M::mapped_type Get(const M& m, const std::string& c)
     {
-        const auto it = m.find(v.value);
+        const auto it = m.find(c);
         return it == m.end() ? typename M::mapped_type{} : it->second;
+    }
+    template <class M>
+    static bool Same(const M& a, const M& b)
+    {
+        for (const auto& [c, v] : a)
+            if (Get(b, c) != v) return false;
+        for (const auto& [c, v] : b)
+            if (Get(a, c) != v) return false;
+        return true;
     }
     std::map<std::string, bool> checked_;
     std::map<std::string, int> index_;
@@ -73,8 +79,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     } catch (const std::exception& e) {
         kvfuzz::Fail("the load failed otherwise", e.what());
     }
-    for (const modulekey::Value& v : modulekey::Values())
-        kvfuzz::Check(reg.ValueExists(v.value), "a value missing after a full load", v.value);
+    for (const modulekey::Row& v : modulekey::Values())
+        kvfuzz::Check(reg.ValueExists(v.Name), "a value missing after a full load", v.Name);
     modulekey::Save(reg, controls);
     Controls again;
     modulekey::Load(reg, again);

@@ -8,7 +8,7 @@
 #include "model/HandlerBin.h"
 #include "platform/registry/Registry.h"
 #include "model/LotManagement.h"
-#include "model/LotManager.h"
+#include "hostlink/LotManager.h"
 #include "model/QuelmMaster.h"
 #include "model/TapeStation.h"
 #include "plc/PLCManager.h"

@@ -8,7 +8,7 @@
 #include "model/BinSorter.h"
 #include "model/FlexiBin.h"
 #include "model/HandlerBin.h"
-#include "model/LotManager.h"
+#include "hostlink/LotManager.h"
 #include "model/QuelmMaster.h"
 #include "platform/registry/Registry.h"
 #include "platform/rtl/Clock.h"

@@ -5,7 +5,7 @@
 #include "links/tester/Tester.h"
 
 #include "hostlink/HostFileLink.h"
-#include "links/tester/TesterProgramBindings.h"
+#include "app/bindings/TesterProgramBindings.h"
 #include "model/BinSorter.h"
 #include "model/FlexiBin.h"
 #include "model/HandlerBin.h"

@@ -8,7 +8,7 @@
 #include "links/scan/DetapeForm.h"
 #include "links/tester/HandOver.h"
 #include "links/tester/TesterHandOverPeers.h"
-#include "links/tester/TesterProgramBindings.h"
+#include "app/bindings/TesterProgramBindings.h"
 #include "model/FlexiBin.h"
 #include "model/QuelmMaster.h"
 #include "plc/PLCReadDB53.h"

@@ -1,7 +1,7 @@
 // The QM master-host options, the dual-lot manager and the tape stations.
 #include "hostlink/HostFileLink.h"
-#include "model/DualLotSelection.h"
-#include "model/LotManager.h"
+#include "hostlink/DualLotSelection.h"
+#include "hostlink/LotManager.h"
 #include "model/QMHostLink.h"
 #include "model/QuelmMaster.h"
 #include "model/TapeStation.h"

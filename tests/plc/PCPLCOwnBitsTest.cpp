@@ -94,7 +94,9 @@ TEST_F(OwnBits, HandshakeKeepsWhatTheSoftPlcWritesDuringTheExchange)
     EXPECT_EQ(Get("DB1.DBB12"), 0x01);
 
     ASSERT_EQ(link_.ExchangeHandshake(), 0);
-    EXPECT_EQ(link_.PlcEvents[0], 0x02u);
+    // The bit taken first is still held: only the cycle lets go of it, once it has read the
+    // counters it announces.
+    EXPECT_EQ(link_.PlcEvents[0], 0x03u);
     EXPECT_EQ(link_.PlcEvents[2], 0x42u);
     EXPECT_EQ(Get("DB1.DBB4"), 0);
     EXPECT_EQ(Get("DB1.DBB6"), 0);

@@ -361,7 +361,16 @@ TEST_F(UserSettings, AFailureOnAWorkerThreadQueuesOneBoxAndDoesNotWait)
     EXPECT_EQ(dialogs_.last().caption, "CPLCUserSettings - WriteCounter");
     EXPECT_EQ(dialogs_.last().text, "Unable to write user PLC settings DB52!!");
 
-    // Once that box was answered, the next failing burst shows one box again.
+    // The link is still down: the passes after the box are counted, not boxed again, however
+    // often the operator answers.
+    burst();
+    kvtest::Spin(100ms);
+    EXPECT_EQ(dialogs_.count(), 1u);
+
+    // A write that works ends the loss; the next loss raises its own box.
+    Sim("LINK UP");
+    std::thread([&] { EXPECT_TRUE(block->WriteUserSettings()); }).join();
+    Sim("LINK DOWN");
     burst();
     kvtest::Spin(100ms);
     EXPECT_EQ(dialogs_.count(), 2u);

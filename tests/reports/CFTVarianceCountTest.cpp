@@ -1,4 +1,4 @@
-#include "reports/CFTVarianceCount.h"
+#include "model/CFTVarianceCount.h"
 
 #include "tests/reports/CountFixture.h"
 

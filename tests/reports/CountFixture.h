@@ -9,7 +9,7 @@
 #include "platform/vcl/ComCtrls.h"
 #include "platform/vcl/Dialogs.h"
 #include "platform/vcl/ScriptedDialogs.h"
-#include "reports/CFTVarianceCount.h"
+#include "model/CFTVarianceCount.h"
 #include "tests/support/TestHome.h"
 
 #include <gtest/gtest.h>

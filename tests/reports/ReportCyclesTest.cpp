@@ -288,3 +288,46 @@ TEST(ReportFiles, AWriterKilledAnywhereLeavesOnlyWholeReportsAndWholePendingCopi
                 EXPECT_EQ(rtl::ReadWholeFile(e.path().string()), whole) << e.path();
             }
 }
+
+namespace {
+
+// A lot runs through a night in which summer time ends (the wall clock goes from 03:00 back to
+// 02:00) or begins (02:00 on to 03:00), the statistics clock ticking every minute: the lot's
+// production time, the day's total and the sum of the hour figures the shift reports add up are
+// all the time that really passed.
+TEST_F(ReportCycles, DayAndShiftTimesStayExactAcrossBothClockChanges)
+{
+    const struct {
+        const char* name;
+        int changeAfter;  // minutes after 00:30, when the wall clock reaches the change
+        int shiftHours;
+        int minutes;  // real minutes from 00:30 until the wall clock reads 04:00
+    } cases[] = {
+        {"summer time ends", 150, -1, 270},
+        {"summer time begins", 90, +1, 150},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Restart();
+        clock_.SetNow(EncodeDate(2026, 10, 25) + EncodeTime(0, 29, 0, 0));
+        CMachineData& md = Data();
+        md.ClockTick(false);  // whatever the day change does, it is done before the lot
+        md.ResetDailyTotals();
+        clock_.SetNow(EncodeDate(2026, 10, 25) + EncodeTime(0, 30, 0, 0));
+        md.OnStartLot("LOT-" + std::to_string(c.minutes));
+        for (int m = 1; m <= c.minutes; ++m) {
+            Advance(60s);
+            if (m == c.changeAfter) clock_.SetNow(Now() + c.shiftHours / 24.0);
+            ASSERT_TRUE(md.ClockTick(false)) << m;
+        }
+        const std::int32_t real = c.minutes * 60;
+        EXPECT_EQ(Log().GetPlannedProductionTime(), real);
+        EXPECT_EQ(md.AccumulatedTotalHourlyProductionTime, std::uint32_t(real));
+        std::int32_t hours = 0;
+        for (std::uint16_t h = 0; h < 24; ++h) hours += md.GetHourlyProductionTime(h);
+        EXPECT_EQ(hours, real);
+        md.OnEndLotCommand();
+    }
+}
+
+}  // namespace

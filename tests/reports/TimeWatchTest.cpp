@@ -120,3 +120,65 @@ TEST_F(TimeWatch, AStartTimeOfAnotherTypeFailsTheLoad)
         EXPECT_EQ(e.Message(), "CTimeWatch.Load");
     }
 }
+
+// The wall clock changes while a watch runs: the run is what the monotonic clock measured, and a
+// clock set back never makes it negative (a negative run would wrap to four billion seconds in
+// the down-time figures).
+TEST_F(TimeWatch, ClockChangesNeitherShortenNorLengthenARun)
+{
+    const TDateTime day = EncodeDate(2026, 10, 25);
+    const struct {
+        const char* name;
+        int startHour, startMinute;
+        std::chrono::seconds before;  // run until the change
+        double shiftHours;            // the wall clock's step
+        std::chrono::seconds after;
+    } cases[] = {
+        {"summer time ends", 0, 30, 9000s, -1, 0s},  // 03:00 back to 02:00
+        {"summer time ends, run on", 0, 30, 9000s, -1, 1800s},
+        {"summer time begins", 1, 30, 1800s, +1, 1800s},  // 02:00 on to 03:00
+        {"a manual set-back past the start", 10, 0, 100s, -2, 50s},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        clock.SetNow(day + EncodeTime(c.startHour, c.startMinute, 0, 0));
+        auto w = Make(c.name);
+        w->Reset();
+        ASSERT_TRUE(w->Start());
+        clock.Advance(c.before);
+        clock.SetNow(clock.Now() + c.shiftHours / 24);
+        EXPECT_EQ(w->GetRunSeconds(), c.before.count());
+        clock.Advance(c.after);
+        const auto real = (c.before + c.after).count();
+        EXPECT_EQ(w->GetRunSeconds(), real);
+        EXPECT_EQ(w->GetAccumulatedSeconds(), real);
+        ASSERT_TRUE(w->Stop());
+        EXPECT_EQ(w->AccumulatedSeconds, real);
+        EXPECT_EQ(w->GetRunSeconds(), real);
+        // The next run starts on the changed clock and measures from there.
+        ASSERT_TRUE(w->Start());
+        clock.Advance(10s);
+        EXPECT_EQ(w->GetAccumulatedSeconds(), real + 10);
+        w->Stop();
+    }
+}
+
+// A watch stored as running whose start lies after the clock as it now reads (set back while
+// the program was off) takes up at 0, never below.
+TEST_F(TimeWatch, ARestartAfterTheClockWentBackNeverRunsNegative)
+{
+    {
+        auto w = Make("Assist");
+        w->Reset();
+        w->Start();
+        clock.Advance(30s);
+    }
+    clock.SetNow(clock.Now() - 1.0 / 24);
+    auto w = Make("Assist");
+    ASSERT_TRUE(w->IsRunning());
+    EXPECT_EQ(w->GetRunSeconds(), 0);
+    clock.Advance(45s);
+    EXPECT_EQ(w->GetAccumulatedSeconds(), 45);
+    w->Stop();
+    EXPECT_EQ(w->AccumulatedSeconds, 45);
+}

@@ -80,6 +80,50 @@ TEST_F(CounterDispatch, FailedReadLeavesEveryCount)
     EXPECT_EQ(Bin(1).GetTotal(), 42);
 }
 
+// Units sorted while DB12 cannot be read are counted in the first cycle after it can: the change
+// bits the soft PLC posted meanwhile are kept until a read hands the bins on, and no later unit is
+// needed to bring the count up.
+TEST_F(CounterDispatch, UnitsSortedDuringAReadFailureCountAtRecovery)
+{
+    Sim("BIN 3 2");
+    Cycle();
+    ASSERT_EQ(Bin(3).CounterCurrent, 2u);
+
+    vcl::ScriptedDialogs dialogs;
+    Sim("FAULT DB12 UNREADABLE");
+    for (int unit = 0; unit < 4; ++unit) {
+        Sim("BIN 3 1");
+        Cycle();
+    }
+    EXPECT_EQ(Bin(3).CounterCurrent, 2u);
+    EXPECT_EQ(dialogs.count(), 4u);  // one box per failing cycle
+
+    Sim("FAULT CLEAR");
+    Cycle();
+    EXPECT_EQ(Bin(3).CounterCurrent, 6u);
+    EXPECT_EQ(Bin(3).GetTotal(), 6);
+    EXPECT_EQ(display_.txtMEditSortBinQty[2], "6");
+    EXPECT_EQ(counts_->GetSortBinOutput(0, 2), 6);
+    EXPECT_EQ(Get("DB1.DBX4.0"), 0);
+
+    // Handed on once: a quiet cycle after it hands nothing again.
+    Cycle();
+    EXPECT_EQ(Bin(3).GetTotal(), 6);
+}
+
+// A cycle that finds the soft PLC's life counter standing still ends early; the change bits its
+// exchange took are not lost with it.
+TEST_F(CounterDispatch, ChangeBitsTakenInAnIdleCycleAreHandedNext)
+{
+    Cycle();
+    Sim("BIN 4 3");
+    Thread().RunCycle();  // no scan: the life counter has not moved
+    EXPECT_FALSE(display_.chkPLCActivity);
+    EXPECT_EQ(Bin(4).CounterCurrent, 0u);
+    Cycle();
+    EXPECT_EQ(Bin(4).CounterCurrent, 3u);
+}
+
 TEST_F(CounterDispatch, MachineTypeChoosesTheBinsHanded)
 {
     sorter_ = std::make_unique<CBinSorter>(256);

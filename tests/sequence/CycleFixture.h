@@ -6,7 +6,7 @@
 #include "model/HandlerBinSorter.h"
 #include "model/OtherRejectBinSorter.h"
 #include "plc/PCPLC.h"
-#include "reports/CFTVarianceCount.h"
+#include "model/CFTVarianceCount.h"
 #include "plc/PLCSeqResetButton.h"
 #include "sequence/ThreadMain.h"
 #include "tests/plc/SoftPlcFixture.h"

@@ -1,4 +1,5 @@
 #include "platform/rtl/Clock.h"
+#include "platform/vcl/ScriptedDialogs.h"
 #include "tests/sequence/CycleFixture.h"
 #include "tests/support/EventLoop.h"
 
@@ -69,4 +70,31 @@ TEST_F(WorkerThread, AnExceptionEndsOnlyItsCycle)
     stop = true;
     scanner.join();
     EXPECT_TRUE(goesOn);
+}
+
+// While the machine stands the cycle posts "UB" every cycle, and the operator's commands go
+// through the same mailbox: posted from the GUI thread as the operator's are, "UB" never fills
+// the mailbox under an operator's command, so no error reset is refused.
+TEST_F(WorkerThread, StandingCyclesRefuseNoOperatorCommand)
+{
+    vcl::ScriptedDialogs dialogs;
+    std::atomic<bool> stop{false};
+    std::thread scanner([&] { plc_.Run(stop); });
+    Thread().Start();
+    ASSERT_TRUE(kvtest::SpinUntil([&] { return LogCount("MAILBOX UB 0") >= 1; }, 10s));
+    constexpr int kResets = 40;
+    for (int n = 0; n < kResets; ++n) {
+        link_->SendClearErrorCommand();
+        // The operator's next click comes after a cycle or so.
+        const size_t posted = LogCount("MAILBOX UB 0");
+        kvtest::SpinUntil([&] { return LogCount("MAILBOX UB 0") > posted; }, 1s);
+    }
+    const bool taken =
+        kvtest::SpinUntil([&] { return LogCount("MAILBOX AC 0") == size_t(kResets); }, 10s);
+    Thread().Terminate();
+    Thread().WaitFor();
+    stop = true;
+    scanner.join();
+    EXPECT_TRUE(taken) << LogCount("MAILBOX AC 0") << " of " << kResets << " resets taken";
+    EXPECT_EQ(dialogs.count(), 0u) << (dialogs.count() ? dialogs.last().text : AnsiString());
 }

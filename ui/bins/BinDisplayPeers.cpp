@@ -9,21 +9,20 @@
 #include "links/tester/Tester.h"
 #include "plc/PCPLC.h"
 #include "ui/lot/LimitSetting.h"
-#include "ui/main/ErrHistory.h"
-#include "ui/main/ErrorMsg.h"
-#include "ui/main/MainForm.h"
+#include "links/scan/CommHandheldScanner.h"
+#include "station/Station.h"
 #include "ui/setup/SystemSetupForm.h"
 
 namespace {
 
 class ProgramPeers : public IBinDisplayPeers {
 public:
-    TPCPLC* PCPLC() const override { return frmMainForm ? frmMainForm->PCPLC.get() : nullptr; }
+    TPCPLC* PCPLC() const override { return StationMain() ? StationMain()->PCPLC.get() : nullptr; }
     TGlobalVariable* GlobalVar() const override
     {
-        return frmMainForm ? frmMainForm->GlobalVar.get() : nullptr;
+        return StationMain() ? StationMain()->GlobalVar.get() : nullptr;
     }
-    int MachineType() const override { return frmMainForm ? frmMainForm->MachineType : 0; }
+    int MachineType() const override { return StationMain() ? StationMain()->MachineType : 0; }
     CBinSorter* BinSorter() const override { return frmTester ? frmTester->BinSorter : nullptr; }
     CHandlerBinSorter* HandlerBinSorter() const override
     {
@@ -31,15 +30,15 @@ public:
     }
     CPLCHYBDB* PLCHYBDB() const override
     {
-        return frmMainForm ? frmMainForm->PLCHYBDB.get() : nullptr;
+        return StationMain() ? StationMain()->PLCHYBDB.get() : nullptr;
     }
     CPLCReadDB53* PLCReadDB53() const override
     {
-        return frmMainForm ? frmMainForm->PLCReadDB53.get() : nullptr;
+        return StationMain() ? StationMain()->PLCReadDB53.get() : nullptr;
     }
     const TCycleDisplay* CycleDisplay() const override
     {
-        return frmMainForm ? frmMainForm->CycleDisplay.get() : nullptr;
+        return StationMain() ? StationMain()->CycleDisplay.get() : nullptr;
     }
     bool BinScannerActivated() const override
     {
@@ -53,8 +52,8 @@ public:
     }
     AnsiString BinScannerStatusText() const override
     {
-        const bool open = frmMainForm && frmMainForm->HandheldScanner &&
-                          frmMainForm->HandheldScanner->Connected();
+        const bool open = StationMain() && StationMain()->HandheldScannerLink() &&
+                          StationMain()->HandheldScannerLink()->Connected();
         return open ? "Status:Connected" : "Status:Not Connected";
     }
     void SetManualScanBin(unsigned bin, bool on) override
@@ -63,15 +62,17 @@ public:
     }
     void AddHistoryLine(const AnsiString& line) override
     {
-        if (frmErrHistory) frmErrHistory->AddLine(line);
+        if (StationErrorHistory()) StationErrorHistory()->AddLine(line);
     }
     bool CheckAlert(const TYieldAlertInput& input, AnsiString& alert) override
     {
         if (!frmLimitSetting || !input.BinCounts || !input.TapeCounts) return false;
         std::array<AnsiString, 6> taped;
-        if (frmMainForm)
+        if (StationMain())
             for (size_t t = 0; t < 6; ++t)
-                if (vcl::TStaticText* l = frmMainForm->lblTapeQtyTaped[t]) taped[t] = l->Caption();
+                if (vcl::TStaticText* l =
+                        StationMain()->TapeText(TMainServices::TTapeText::QtyTaped, t))
+                    taped[t] = l->Caption();
         return frmLimitSetting->CheckAlert(&(*input.BinCounts)[1], input.Total,
                                            input.TapeCounts->data(), taped, alert);
     }
@@ -81,7 +82,7 @@ public:
             link->StopRequest = true;
             link->AlarmRequest = true;
         }
-        if (frmErrorMsg) frmErrorMsg->PostProgramError(alert);
+        if (StationErrors()) StationErrors()->PostProgramError(alert);
     }
 
 private:

@@ -73,6 +73,6 @@ public:
     virtual void PostYieldAlert(const AnsiString& /*alert*/) {}
 };
 
-// The running program's: the main window's objects (frmMainForm) and the tester form's bin model
+// The running program's: the main window's objects (StationMain()) and the tester form's bin model
 // (frmTester), each looked up at the call.
 std::unique_ptr<IBinDisplayPeers> ProgramBinDisplayPeers();

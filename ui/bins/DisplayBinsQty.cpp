@@ -168,7 +168,11 @@ void TfrmDisplayBinsQty::SetupDualDrawer256Pages()
     }
 }
 
-void TfrmDisplayBinsQty::FormShow(vcl::TObject*) { setWindowState(vcl::wsNormal); }
+void TfrmDisplayBinsQty::FormShow(vcl::TObject*)
+{
+    setWindowState(vcl::wsNormal);
+    RefreshBinCounts();
+}
 
 void TfrmDisplayBinsQty::FormActivate(vcl::TObject*)
 {
@@ -308,7 +312,7 @@ void TfrmDisplayBinsQty::btnExecuteClick(vcl::TObject*)
     if (RefreshYieldPages(alert)) peers_.PostYieldAlert(alert);
     if (CPLCReadDB53* db53 = peers_.PLCReadDB53()) {
         db53->RefreshDB53();
-        cbPLCHYBMapReady->setChecked(db53->GetHandshakeBit(1, 0x40));
+        cbPLCHYBMapReady->setChecked(db53->GetHandshakeBit(db53::HighYieldMapReady));
     }
 }
 
@@ -497,14 +501,22 @@ void TfrmDisplayBinsQty::MarkBinForRetest(unsigned bin)
 
 // ---- Refreshes ----
 
+// A bin the cycle has not handed on since the program started (a restart in the middle of a lot)
+// shows the count its model kept, so no edit stays blank until the bin's next unit.
 void TfrmDisplayBinsQty::RefreshBinCounts()
 {
     const TCycleDisplay* display = peers_.CycleDisplay();
     if (!display) return;
+    CBinSorter* sorter = peers_.BinSorter();
     for (size_t i = 0; i < size_t(kBins); ++i) {
-        const AnsiString& text = display->txtMEditSortBinQty[i];
+        AnsiString text = display->txtMEditSortBinQty[i];
+        if (text.empty()) {
+            const CBin* b = sorter ? sorter->GetBin(unsigned(i + 1)) : nullptr;
+            if (!b) continue;
+            text = Dec(int32_t(b->CounterCurrent));
+        }
         vcl::TMaskEdit* edit = txtMEditSortBinQty[i];
-        if (!text.empty() && edit->Text() != text) edit->setText(text);
+        if (edit->Text() != text) edit->setText(text);
     }
 }
 

@@ -4,7 +4,7 @@
 #include "platform/db/Table.h"
 #include "platform/vcl/Design.h"
 #include "platform/vcl/Dialogs.h"
-#include "ui/lot/DMChip.h"
+#include "model/DMChip.h"
 #include "ui/lot/MasterGrid.h"
 
 TfrmBinDef* frmBinDef = nullptr;

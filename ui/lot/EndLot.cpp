@@ -18,10 +18,10 @@
 #include "plc/PLCHYBDB.h"
 #include "plc/PLCUserSettings.h"
 #include "model/VisionRejectBinSorter.h"
-#include "reports/CFTVarianceCount.h"
+#include "model/CFTVarianceCount.h"
 #include "reports/MachineData.h"
 #include "ui/lot/StartLot.h"
-#include "ui/main/MainForm.h"
+#include "station/Station.h"
 
 #include <cctype>
 #include <filesystem>
@@ -145,7 +145,7 @@ int TfrmStartLot::RunEndLotModule(bool noConfirm)
         return 0;
     }
     // 2. The worker's pre-run and automatic end-of-lot watcher.
-    if (frmMainForm) frmMainForm->CancelPrerun();
+    if (StationMain()) StationMain()->CancelPrerun();
 
     CQuelmMaster* master = L.QuelmMaster;
     if (master && master->Activated) {
@@ -167,7 +167,7 @@ int TfrmStartLot::RunEndLotModule(bool noConfirm)
         // 3.3 A QM pre-run still marked on side 1 ends with the lot.
         if (L.HostSide1 && L.HostSide1->LotPrerunActive) {
             if (UserSettings) {
-                UserSettings->SetHandshakeBit(0, 0x01, false);
+                UserSettings->SetHandshakeBit(db52::PreRunLotActive, false);
                 UserSettings->WriteUserSettings();
             }
             L.HostSide1->ResetTesterCounters();
@@ -218,7 +218,7 @@ int TfrmStartLot::RunEndLotModule(bool noConfirm)
         for (int t = 1; t <= 3; ++t) SendEndLotToTester(t);
         if (L.HighYield) L.HighYield->PreRunActive = false;
         if (UserSettings) {
-            UserSettings->SetHandshakeBit(1, 0x20, false);
+            UserSettings->SetHandshakeBit(db52::HighYieldPreRunActive, false);
             UserSettings->WriteUserSettings();
         }
     }
@@ -310,9 +310,9 @@ int TfrmStartLot::RunEndLotModule(bool noConfirm)
     // 25. The lot-running bit of the lot's side.
     if (UserSettings) {
         if (SideText == "B")
-            UserSettings->SetHandshakeBit(1, 0x10, false);
+            UserSettings->SetHandshakeBit(db52::LotActiveSideB, false);
         else
-            UserSettings->SetHandshakeBit(1, 0x08, false);
+            UserSettings->SetHandshakeBit(db52::LotActiveSideA, false);
         UserSettings->WriteUserSettings();
     }
     // 26-27. Old files.
@@ -329,7 +329,7 @@ void TfrmStartLot::btnEndLotClick(vcl::TObject*)
     TEndLotLinks& L = EndLotLinks;
     if (Ask(L.DetapeActivated) && UserSettings) {
         for (int d = 1; d <= 3; ++d) {
-            if (!UserSettings->GetHandshakeBit(4, uint8_t(1u << (d + 1)))) continue;
+            if (!UserSettings->GetHandshakeBit(db52::DetaperReelLoaded(d))) continue;
             const AnsiString name = "Detape" + IntToStr(d);
             Box(name + " must manual abort first before proceed to end lot !!", name + " Abort");
             return;
@@ -345,8 +345,8 @@ void TfrmStartLot::btnEndLotClick(vcl::TObject*)
         return;
     }
     if (MachineInfo.customerID == 1 && Settings &&
-        Settings->ActivateCheckNetworkPresentAtNewOrEndLot && frmMainForm &&
-        frmMainForm->CheckNetworkAlive() != 0) {
+        Settings->ActivateCheckNetworkPresentAtNewOrEndLot && StationMain() &&
+        StationMain()->CheckNetworkAlive() != 0) {
         Box("No Network Connection Detected ! Please make sure network connection is available "
             "before can end lot !",
             "End Lot - Network Connection", vcl::MB_OK | vcl::MB_ICONWARNING);
@@ -367,7 +367,7 @@ void TfrmStartLot::EndQMPrerun()
         L.HostSide2->ResetTesterCounters();
     }
     if (UserSettings) {
-        UserSettings->SetHandshakeBit(0, 0x01, false);
+        UserSettings->SetHandshakeBit(db52::PreRunLotActive, false);
         UserSettings->WriteUserSettings();
     }
     btnEndLot->setEnabled(false);

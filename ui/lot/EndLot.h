@@ -105,11 +105,6 @@ struct TEndLotLinks {
     std::function<void(bool)> SetSpcLotActive;
 };
 
-class TfrmStartLot;
-
-// The program's parts of the end lot, looked up at each call (a form that is gone answers no).
-void BindEndLotLinks(TfrmStartLot& form);
-
 // The tester form's answers to the QM host's "NP", "RR" and "PB" reach the lot start form.
 class TfrmTester;
 void BindStartLotHostLinks(TfrmTester& tester);

@@ -8,8 +8,7 @@
 #include "platform/rtl/Strings.h"
 #include "platform/vcl/Design.h"
 #include "platform/vcl/Dialogs.h"
-#include "ui/main/MainForm.h"
-#include "ui/main/SystemLog.h"
+#include "station/Station.h"
 
 #include <cstdio>
 #include <vector>
@@ -343,12 +342,12 @@ void TfrmLimitSetting::AuditChanges()
     reg.CloseKey();
 
     const TDateTime now = Now();
-    const AnsiString staff = frmMainForm ? frmMainForm->txtStaffID->Caption() : AnsiString();
-    const AnsiString op = frmMainForm ? frmMainForm->lblOperator->Caption() : AnsiString();
+    const AnsiString staff = StationMain() ? StationMain()->StaffIDText() : AnsiString();
+    const AnsiString op = StationMain() ? StationMain()->OperatorText() : AnsiString();
     const AnsiString head = DateToStr(now) + ", " + TimeToStr(now) + ", " + OneLine(staff) + ", " +
                             OneLine(op) + ", Alert Limit: \"";
     auto add = [](const AnsiString& line) {
-        if (frmSystemLog) frmSystemLog->AddLogLine(line);
+        if (StationAuditTrail()) StationAuditTrail()->AddLogLine(line);
     };
     auto q = [](const AnsiString& v) { return "\"" + v + "\""; };
     if (shownMin != storedMin)

@@ -6,7 +6,7 @@
 #include "platform/rtl/Strings.h"
 #include "platform/vcl/Dialogs.h"
 #include "platform/vcl/StdCtrls.h"
-#include "ui/lot/DMChip.h"
+#include "model/DMChip.h"
 
 void TMasterEditCycle::BindModule(std::unique_ptr<db::TTable> TclsDMChip::*table,
                                   vcl::TDataSource* TclsDMChip::*source,

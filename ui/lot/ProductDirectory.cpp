@@ -3,10 +3,10 @@
 #include "core/GlobalVariable.h"
 #include "core/StringTable.h"
 #include "platform/vcl/Design.h"
-#include "ui/lot/DMChip.h"
+#include "model/DMChip.h"
 #include "ui/lot/MasterGrid.h"
 #include "ui/lot/ViewBinSetting.h"
-#include "ui/main/MainForm.h"
+#include "station/Station.h"
 
 TfrmProductDirectory* frmProductDirectory = nullptr;
 
@@ -148,7 +148,7 @@ void TfrmProductDirectory::SetProgramBoxes(bool writable)
 
 void TfrmProductDirectory::FormShow(vcl::TObject*)
 {
-    const bool customer = frmMainForm && frmMainForm->CustomerID == 1;
+    const bool customer = StationMain() && StationMain()->CustomerID == 1;
     SetMasterColumns(
         *grdDBGridProductDirectory,
         {{"ChipType", 200, customer ? "DeviceName" : "ChipType"},
@@ -258,7 +258,8 @@ void TfrmProductDirectory::PickProgram(vcl::TDBEdit& box, const AnsiString& fold
 namespace {
 AnsiString Folder(AnsiString TGlobalVariable::*dir)
 {
-    return frmMainForm && frmMainForm->GlobalVar ? (*frmMainForm->GlobalVar).*dir : AnsiString();
+    return StationMain() && StationMain()->GlobalVar ? (*StationMain()->GlobalVar).*dir
+                                                     : AnsiString();
 }
 }  // namespace
 

@@ -2,7 +2,7 @@
 
 #include "core/StringTable.h"
 #include "platform/vcl/Design.h"
-#include "ui/lot/DMChip.h"
+#include "model/DMChip.h"
 #include "ui/lot/MasterGrid.h"
 
 TfrmReelSetup* frmReelSetup = nullptr;

@@ -3,7 +3,7 @@
 #include "core/StringTable.h"
 #include "platform/db/Table.h"
 #include "platform/vcl/Design.h"
-#include "ui/lot/DMChip.h"
+#include "model/DMChip.h"
 #include "ui/lot/MasterGrid.h"
 
 TfrmShift* frmShift = nullptr;

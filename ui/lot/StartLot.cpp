@@ -9,12 +9,12 @@
 #include "links/tester/Tester.h"
 #include "platform/db/Field.h"
 #include "platform/db/Table.h"
-#include "ui/lot/DMChip.h"
+#include "model/DMChip.h"
 #include "model/CodeTable.h"
 #include "model/FlexiBin.h"
 #include "hostlink/HostFileLink.h"
 #include "model/LotManagement.h"
-#include "model/LotManager.h"
+#include "hostlink/LotManager.h"
 #include "model/QuelmMaster.h"
 #include "platform/rtl/Clock.h"
 #include "platform/rtl/DateTime.h"
@@ -27,10 +27,8 @@
 #include "reports/MachineData.h"
 #include "links/vision/Vision.h"
 #include "ui/lot/AliasMapping.h"
-#include "ui/main/ErrHistory.h"
+#include "station/Station.h"
 #include "ui/lot/LimitSetting.h"
-#include "ui/main/ErrorMsg.h"
-#include "ui/main/MainForm.h"
 #include "ui/setup/ConfirmSelection.h"
 
 #include <string>
@@ -199,14 +197,14 @@ TfrmStartLot::TfrmStartLot(vcl::TComponent* owner) : vcl::TForm(owner)
 void TfrmStartLot::RefreshMachineInfo()
 {
     // The forms are made in the program's order, the main window's objects not necessarily first.
-    if (frmMainForm && !Plc) Plc = frmMainForm->PCPLC.get();
-    if (frmMainForm && !Settings) Settings = frmMainForm->GlobalVar.get();
-    if (frmMainForm && !UserSettings) UserSettings = frmMainForm->PLCUserSettings.get();
+    if (StationMain() && !Plc) Plc = StationMain()->PCPLC.get();
+    if (StationMain() && !Settings) Settings = StationMain()->GlobalVar.get();
+    if (StationMain() && !UserSettings) UserSettings = StationMain()->PLCUserSettings.get();
     if (frmTester && !LotManagement) LotManagement = frmTester->LotManagement;
     if (frmTester && !FlexiBin) FlexiBin = frmTester->FlexiBin;
     if (frmTester && frmTester->LotManager) HostSide = frmTester->LotManager->CurrentSide;
-    if (!HistoryLog && frmErrHistory)
-        HistoryLog = [](const AnsiString& line) { frmErrHistory->AddLine(line); };
+    if (!HistoryLog && StationErrorHistory())
+        HistoryLog = [](const AnsiString& line) { StationErrorHistory()->AddLine(line); };
     if (Plc) {
         const bool test[] = {Plc->TestStation1Fitted, Plc->TestStation2Fitted,
                              Plc->TestStation3Fitted, Plc->TestStation4Fitted,
@@ -220,9 +218,9 @@ void TfrmStartLot::RefreshMachineInfo()
     }
     if (Settings) MachineInfo.testParallelDisable = Settings->TestParallelDisable;
     MachineInfo.ioeot = TTestTCPIP::IOEOT;
-    if (frmMainForm) {
-        MachineInfo.machineType = frmMainForm->MachineType;
-        MachineInfo.customerID = frmMainForm->CustomerID;
+    if (StationMain()) {
+        MachineInfo.machineType = StationMain()->MachineType;
+        MachineInfo.customerID = StationMain()->CustomerID;
     }
 }
 
@@ -281,8 +279,8 @@ void TfrmStartLot::ParseControlFile(const AnsiString& codes)
 
 void TfrmStartLot::AppendPusherDownLog(const AnsiString& text)
 {
-    const AnsiString folder = frmMainForm ? frmMainForm->PusherDownDegLogFolder
-                                          : AnsiString("MachineLog\\PusherDownDeg\\");
+    const AnsiString folder = StationMain() ? StationMain()->PusherDownDegLogFolder
+                                            : AnsiString("MachineLog\\PusherDownDeg\\");
     const TDateTime now = rtl::SystemClock::Instance().Now();
     const AnsiString path = folder + FormatDateTime("yyyy_mm_dd", now) + ".RTF";
     const AnsiString line = FormatDateTime("yyyy/mm/dd hh:nn:ss AM/PM", now) + "@# : " + text;
@@ -296,8 +294,8 @@ void TfrmStartLot::AppendPusherDownLog(const AnsiString& text)
         if (pusherLogFailed_) return;
         pusherLogFailed_ = true;
         const AnsiString msg = "Pusher-down log " + path + " not written: " + e.what();
-        if (frmErrorMsg)
-            frmErrorMsg->PostProgramError(msg);
+        if (StationErrors())
+            StationErrors()->PostProgramError(msg);
         else
             vcl::Dialogs::MessageBox(msg, "Start Lot", vcl::MB_OK);
     }
@@ -790,9 +788,9 @@ void TfrmStartLot::SetSideBit()
 {
     if (!UserSettings) return;
     if (SideText == "B")
-        UserSettings->SetHandshakeBit(1, 16, true);
+        UserSettings->SetHandshakeBit(db52::LotActiveSideB, true);
     else
-        UserSettings->SetHandshakeBit(1, 8, true);
+        UserSettings->SetHandshakeBit(db52::LotActiveSideA, true);
     UserSettings->WriteUserSettings();
 }
 
@@ -881,7 +879,7 @@ void TfrmStartLot::CloseProgramIfRequested()
         Plc->StopRequest = true;
         Plc->AlarmRequest = true;
     }
-    if (frmMainForm) frmMainForm->Close();
+    if (StationMain()) StationMain()->CloseMainWindow();
 }
 
 void TfrmStartLot::SendEndLotToTester(int tester)

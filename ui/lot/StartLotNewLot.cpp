@@ -20,14 +20,14 @@
 #include "platform/vcl/db/DBGrids.h"
 #include "platform/vcl/Dialogs.h"
 #include "plc/PCPLC.h"
-#include "reports/CFTVarianceCount.h"
+#include "model/CFTVarianceCount.h"
 #include "reports/MachineData.h"
 #include "reports/VarianceCount.h"
-#include "ui/lot/DMChip.h"
+#include "model/DMChip.h"
 #include "ui/lot/LimitSetting.h"
 #include "ui/lot/StartLot.h"
 #include "ui/lot/StartLotScanFiles.h"
-#include "ui/main/MainForm.h"
+#include "station/Station.h"
 
 #include <exception>
 
@@ -93,8 +93,8 @@ void TfrmStartLot::btnNewLotClick(vcl::TObject*)
         }
     }
     if (MachineInfo.customerID == 1) {
-        if (Settings && Settings->ActivateCheckNetworkPresentAtNewOrEndLot && frmMainForm &&
-            frmMainForm->CheckNetworkAlive() != 0) {
+        if (Settings && Settings->ActivateCheckNetworkPresentAtNewOrEndLot && StationMain() &&
+            StationMain()->CheckNetworkAlive() != 0) {
             vcl::Dialogs::MessageBox(
                 "No Network Connection Detected ! Please make sure network "
                 "connection is available before start new lot !",
@@ -240,7 +240,9 @@ void TfrmStartLot::NewLotContinueTestProgram()
         for (int n = 1; n <= 6; ++n) {
             const CTapeStation* station = frmTester ? frmTester->TapeStations[n - 1] : nullptr;
             const vcl::TStaticText* label =
-                frmMainForm ? frmMainForm->lblTapeQty[size_t(n - 1)] : nullptr;
+                StationMain()
+                    ? StationMain()->TapeText(TMainServices::TTapeText::Qty, size_t(n - 1))
+                    : nullptr;
             const int required = label ? StrToIntDef(Trim(label->Caption()), 0) : 0;
             const int current = station ? int(station->CounterCurrent) : 0;
             carried[n] = required > current ? current : 0;
@@ -331,6 +333,6 @@ void TfrmStartLot::NewLotWithChipType()
             Plc->StopRequest = true;
             Plc->AlarmRequest = true;
         }
-        if (frmMainForm) frmMainForm->Close();
+        if (StationMain()) StationMain()->CloseMainWindow();
     }
 }

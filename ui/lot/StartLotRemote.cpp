@@ -11,7 +11,7 @@
 #include "links/vision/VitCommVision.h"
 #include "model/CreateNewLot.h"
 #include "model/LotManagement.h"
-#include "model/LotManager.h"
+#include "hostlink/LotManager.h"
 #include "model/QuelmMaster.h"
 #include "platform/db/Field.h"
 #include "platform/db/Table.h"
@@ -23,11 +23,10 @@
 #include "plc/PCPLC.h"
 #include "plc/PLCUserSettings.h"
 #include "reports/MachineData.h"
-#include "ui/lot/DMChip.h"
+#include "model/DMChip.h"
 #include "ui/lot/StartLot.h"
 #include "ui/lot/StartLotScanFiles.h"
-#include "ui/main/ErrorMsg.h"
-#include "ui/main/MainForm.h"
+#include "station/Station.h"
 
 #include <exception>
 
@@ -35,7 +34,7 @@ namespace {
 
 void Post(const AnsiString& text)
 {
-    if (frmErrorMsg) frmErrorMsg->PostProgramError(text);
+    if (StationErrors()) StationErrors()->PostProgramError(text);
 }
 
 // The product directory unfiltered, on the row of the chip type; null when it has none.

@@ -13,15 +13,15 @@
 #include "links/vision/Vision.h"
 #include "model/FlexiBin.h"
 #include "model/LotManagement.h"
-#include "model/LotManager.h"
+#include "hostlink/LotManager.h"
 #include "platform/vcl/Dialogs.h"
 #include "plc/PCPLC.h"
-#include "reports/CFTVarianceCount.h"
+#include "model/CFTVarianceCount.h"
 #include "reports/VarianceCount.h"
 #include "platform/vcl/ComCtrls.h"
 #include "ui/lot/StartLot.h"
 #include "ui/lot/StartLotScanFiles.h"
-#include "ui/main/MainForm.h"
+#include "station/Station.h"
 #include "ui/setup/MachineDataSetup.h"
 
 void TfrmStartLot::BindSteps()
@@ -186,10 +186,12 @@ void TfrmStartLot::RequestFlexiMapIfWanted()
 
 void TfrmStartLot::ContinueTapeStationProducts()
 {
-    if (!LotManagement || !frmMainForm) return;
+    if (!LotManagement || !StationMain()) return;
     for (unsigned n = 1; n <= 6; ++n) {
-        const vcl::TStaticText* bau = frmMainForm->lblTapeBauNo[n - 1];
-        const vcl::TStaticText* group = frmMainForm->lblTapeGroup[n - 1];
+        const vcl::TStaticText* bau =
+            StationMain()->TapeText(TMainServices::TTapeText::BauNo, n - 1);
+        const vcl::TStaticText* group =
+            StationMain()->TapeText(TMainServices::TTapeText::Group, n - 1);
         if (bau && group)
             LotManagement->ChangeTapeStationProduct(SideText, n, bau->Caption(), group->Caption());
     }

@@ -8,21 +8,21 @@
 #include "links/scan/Scanner.h"
 #include "links/tester/MC300B.h"
 #include "links/tester/Tester.h"
-#include "model/DualLotSelection.h"
+#include "hostlink/DualLotSelection.h"
 #include "model/FlexiBin.h"
 #include "model/LotManagement.h"
-#include "model/LotManager.h"
+#include "hostlink/LotManager.h"
 #include "model/TapeStation.h"
 #include "platform/rtl/DateTime.h"
 #include "platform/rtl/Strings.h"
 #include "platform/vcl/Dialogs.h"
 #include "plc/PCPLC.h"
 #include "plc/PLCTape.h"
-#include "reports/CFTVarianceCount.h"
+#include "model/CFTVarianceCount.h"
 #include "reports/VarianceCount.h"
-#include "ui/lot/DMChip.h"
+#include "model/DMChip.h"
 #include "ui/lot/StartLot.h"
-#include "ui/main/MainForm.h"
+#include "station/Station.h"
 
 #include <string>
 
@@ -70,7 +70,7 @@ const CStringTable& Messages()
     return table;
 }
 
-TfrmMainForm* Main() { return frmMainForm; }
+TMainServices* Main() { return StationMain(); }
 
 bool Blank(const AnsiString& text) { return Trim(text).empty(); }
 
@@ -118,17 +118,19 @@ void TfrmStartLot::ClearTapeStation(unsigned station)
 void TfrmStartLot::UpdateMainFormTapeLabels()
 {
     RefreshMachineInfo();
-    TfrmMainForm* main = Main();
+    TMainServices* main = Main();
     for (std::size_t n = 1; n <= 6; ++n) {
         if (!main) break;
         const std::size_t i = n - 1;
         if (!StationBauNo[n].empty()) {
-            main->lblTapeBauNo[i]->setCaption(StationBauNo[n]);
-            main->lblTapeGroup[i]->setCaption(StationGroup[n]);
-            main->lblTapeQty[i]->setCaption(StationQty[n]);
+            main->TapeText(TMainServices::TTapeText::BauNo, i)->setCaption(StationBauNo[n]);
+            main->TapeText(TMainServices::TTapeText::Group, i)->setCaption(StationGroup[n]);
+            main->TapeText(TMainServices::TTapeText::Qty, i)->setCaption(StationQty[n]);
         } else {
-            for (vcl::TStaticText* t : {main->lblTapeBauNo[i], main->lblTapeGroup[i],
-                                        main->lblTapeQty[i], main->lblTapeQtyTaped[i]})
+            for (vcl::TStaticText* t : {main->TapeText(TMainServices::TTapeText::BauNo, i),
+                                        main->TapeText(TMainServices::TTapeText::Group, i),
+                                        main->TapeText(TMainServices::TTapeText::Qty, i),
+                                        main->TapeText(TMainServices::TTapeText::QtyTaped, i)})
                 t->setCaption("");
         }
     }
@@ -136,8 +138,11 @@ void TfrmStartLot::UpdateMainFormTapeLabels()
     if (LotManagement)
         for (unsigned n = 1; n <= 6; ++n)
             LotManagement->ChangeTapeStationProduct(
-                SideText, n, main ? main->lblTapeBauNo[n - 1]->Caption() : StationBauNo[n],
-                main ? main->lblTapeGroup[n - 1]->Caption() : StationGroup[n]);
+                SideText, n,
+                main ? main->TapeText(TMainServices::TTapeText::BauNo, n - 1)->Caption()
+                     : StationBauNo[n],
+                main ? main->TapeText(TMainServices::TTapeText::Group, n - 1)->Caption()
+                     : StationGroup[n]);
     if (!Settings) return;
     TGlobalVariable& g = *Settings;
     for (std::size_t n = 1; n <= 6; ++n) {

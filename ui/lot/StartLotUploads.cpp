@@ -14,7 +14,7 @@
 #include "platform/vcl/Dialogs.h"
 #include "reports/MachineData.h"
 #include "ui/lot/StartLot.h"
-#include "ui/main/MainForm.h"
+#include "station/Station.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -96,7 +96,7 @@ void TfrmStartLot::BindReports()
     TStartLotReports& r = Reports;
     if (!r.CheckNetworkAlive)
         r.CheckNetworkAlive = [] {
-            return frmMainForm ? int(frmMainForm->CheckNetworkAlive()) : -1;
+            return StationMain() ? int(StationMain()->CheckNetworkAlive()) : -1;
         };
     const auto pending = [](const char* folder) {
         return [folder] { return !startlot::WaitingReports(folder).empty(); };

@@ -3,9 +3,9 @@
 #include "core/StringTable.h"
 #include "platform/vcl/Design.h"
 #include "platform/vcl/Dialogs.h"
-#include "ui/lot/DMChip.h"
+#include "model/DMChip.h"
 #include "ui/lot/MasterGrid.h"
-#include "ui/main/MainForm.h"
+#include "station/Station.h"
 
 TfrmViewBinSetting* frmViewBinSetting = nullptr;
 
@@ -127,7 +127,7 @@ void TfrmViewBinSetting::SetLists(bool writable)
 
 void TfrmViewBinSetting::FormShow(vcl::TObject*)
 {
-    const bool customer = frmMainForm && frmMainForm->CustomerID == 1;
+    const bool customer = StationMain() && StationMain()->CustomerID == 1;
     std::vector<TMasterColumn> columns = {{"ChipType", 200, customer ? "DeviceName" : "ChipType"},
                                           {"SubType", 0, customer ? "SubDeviceName" : "SubType"},
                                           {"BauNo", 0, customer ? "ProductNo" : "BauNo"},

@@ -12,13 +12,20 @@
 #include "ui/main/ErrorLine.h"
 #include "ui/main/ErrorReview.h"
 #include "ui/main/MainForm.h"
-#include "ui/main/RecordList.h"
+#include "station/RecordList.h"
 
 #include <cmath>
 #include <filesystem>
 #include <system_error>
 
 TfrmErrHistory* frmErrHistory = nullptr;
+
+namespace {
+// Code below the windows reaches the error history through the station, exactly while frmErrHistory
+// is set.
+[[maybe_unused]] const bool kStationProvided =
+    (StationErrorHistory.Provide([]() -> IErrorHistory* { return frmErrHistory; }), true);
+}  // namespace
 
 namespace {
 

@@ -1,4 +1,5 @@
 #pragma once
+#include "station/Station.h"
 #include "platform/vcl/ComCtrls.h"
 #include "platform/vcl/ExtCtrls.h"
 #include "platform/vcl/Forms.h"
@@ -13,7 +14,7 @@
 // put the list into "EH<date><shift>.RTF" and empty it. Every file is replaced whole (a temporary
 // file renamed over it), so a crash never leaves one half written. An MDI child of the main
 // window, created once at start-up; closing only minimises it. GUI thread only.
-class TfrmErrHistory : public vcl::TForm {
+class TfrmErrHistory : public vcl::TForm, public IErrorHistory {
 public:
     explicit TfrmErrHistory(vcl::TComponent* owner);
 
@@ -33,8 +34,8 @@ public:
     // The purge age of the daily files in days, from the machine data.
     int RecordPurge = 90;
 
-    void AddLine(const AnsiString& line);
-    void SaveLineToDailyFile(const AnsiString& line);
+    void AddLine(const AnsiString& line) override;
+    void SaveLineToDailyFile(const AnsiString& line) override;
     void AutoSaveForShift(char shift);
     void ShowErrorReview(bool show);
     void ReviewSelectedLine();

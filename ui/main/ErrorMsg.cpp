@@ -13,11 +13,18 @@
 #include "platform/vcl/Dialogs.h"
 #include "ui/main/ErrHistory.h"
 #include "ui/main/MainForm.h"
-#include "ui/main/RecordList.h"
+#include "station/RecordList.h"
 
 #include <chrono>
 
 TfrmErrorMsg* frmErrorMsg = nullptr;
+
+namespace {
+// Code below the windows reaches the error window through the station, exactly while frmErrorMsg is
+// set.
+[[maybe_unused]] const bool kStationProvided =
+    (StationErrors.Provide([]() -> IErrorPoster* { return frmErrorMsg; }), true);
+}  // namespace
 
 namespace {
 

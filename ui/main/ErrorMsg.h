@@ -1,4 +1,5 @@
 #pragma once
+#include "station/Station.h"
 #include "platform/db/Table.h"
 #include "platform/vcl/Buttons.h"
 #include "platform/vcl/ComCtrls.h"
@@ -40,7 +41,7 @@ struct TErrorMsgLinks {
 // stop and alarm requests, the error statistics, the QM host's error report and the Reset Error
 // button. Created once at start-up and kept for the whole run; everything runs on the GUI thread
 // (the worker thread comes through synchronised calls).
-class TfrmErrorMsg : public vcl::TForm {
+class TfrmErrorMsg : public vcl::TForm, public IErrorPoster {
 public:
     explicit TfrmErrorMsg(vcl::TComponent* owner);
     ~TfrmErrorMsg() override;
@@ -77,12 +78,12 @@ public:
 
     // Catalogue postings: the record of the number in "error.DB".
     void ShowPlcError();  // the settings' current PLC error number
-    void PostErrorByNumber(short errorNo, bool stopRequest);
-    void PostErrorWithText(short errorNo, const AnsiString& text, bool stopRequest);
+    void PostErrorByNumber(short errorNo, bool stopRequest) override;
+    void PostErrorWithText(short errorNo, const AnsiString& text, bool stopRequest) override;
     // Program messages, without the catalogue.
-    void PostProgramError(const AnsiString& text);
-    void PostTcpIpError(const AnsiString& text);
-    void PostRs232Error(const AnsiString& text);
+    void PostProgramError(const AnsiString& text) override;
+    void PostTcpIpError(const AnsiString& text) override;
+    void PostRs232Error(const AnsiString& text) override;
     void PostLifespanWarning(const AnsiString& text);
     void PostLifespanLimitStop(const AnsiString& text);
     void PostBinSlipStop(const AnsiString& text);

@@ -51,6 +51,13 @@
 TfrmMainForm* frmMainForm = nullptr;
 
 namespace {
+// Code below the windows reaches the main window through the station, exactly while frmMainForm
+// is set.
+[[maybe_unused]] const bool kStationMainProvided =
+    (StationMain.Provide([]() -> TMainServices* { return frmMainForm; }), true);
+}  // namespace
+
+namespace {
 
 // The caption: the maker's name, then the product and the build's version far to the right.
 constexpr int kCaptionGap = 94;
@@ -655,9 +662,9 @@ void TfrmMainForm::WriteStartUpBits()
     const bool master = QuelmMaster && QuelmMaster->Activated;
     const bool prerun = master && Devices.LotPrerunActive && Devices.LotPrerunActive();
     if (PLCUserSettings) {
-        PLCUserSettings->SetHandshakeBit(0, 0x01, prerun);
-        PLCUserSettings->SetHandshakeBit(1, 0x08, prerun);
-        PLCUserSettings->SetHandshakeBit(1, 0x10, prerun);
+        PLCUserSettings->SetHandshakeBit(db52::PreRunLotActive, prerun);
+        PLCUserSettings->SetHandshakeBit(db52::LotActiveSideA, prerun);
+        PLCUserSettings->SetHandshakeBit(db52::LotActiveSideB, prerun);
         PLCUserSettings->WriteUserSettings();
     }
     StepSplash();
@@ -670,7 +677,7 @@ void TfrmMainForm::WriteStartUpBits()
     const bool reelAbort = QuelmMaster && QuelmMaster->PartialOrFullReelAbortFeature;
     const bool reelRemoval = Devices.PartialReelRemoval && Devices.PartialReelRemoval();
     if (PLCUserSettings) {
-        PLCUserSettings->SetHandshakeBit(3, 0x01,
+        PLCUserSettings->SetHandshakeBit(db52::PartialReelRemovalFeature,
                                          reelAbort || reelRemoval || g.ActivateLogEndReelTime);
         PLCUserSettings->WriteUserSettings();
     }
@@ -720,7 +727,7 @@ void TfrmMainForm::StartHandOver()
         handOver->SwitchLogEndReelTime = GlobalVar && GlobalVar->ActivateLogEndReelTime;
     }
     if (PLCUserSettings) {
-        PLCUserSettings->SetHandshakeBit(8, 0x08, testBinLogger);
+        PLCUserSettings->SetHandshakeBit(db52::TestBinLoggerActivated, testBinLogger);
         PLCUserSettings->WriteUserSettings();
     }
     if (handOver) handOver->SwitchVisionBinLogger = visionBinLogger;

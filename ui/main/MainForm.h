@@ -7,6 +7,7 @@
 #include "platform/vcl/StdCtrls.h"
 
 #include "links/scan/CommHandheldScanner.h"
+#include "station/Station.h"
 #include "ui/main/MainFormBinScans.h"
 #include "ui/main/MainFormDevices.h"
 
@@ -67,33 +68,28 @@ struct TSoftPlcGroups {
 // the status bar, the delayed soft-PLC initialisation, the access rules and the automatic log-off
 // going (MainFormTimer.cpp); access levels and the default operator account are in
 // MainFormAccess.cpp, the small services other windows call in MainFormServices.cpp.
-class TfrmMainForm : public vcl::TForm {
+class TfrmMainForm : public vcl::TForm, public TMainServices {
 public:
+    // The station's view of this window (station/Station.h).
+    AnsiString StaffIDText() const override;
+    AnsiString OperatorText() const override;
+    vcl::TMainMenu* MainMenu() const override { return mnuMainMenu; }
+    vcl::TMenuItem* TesterOnlineItem() const override { return mnuTesterOnline; }
+    vcl::TMenuItem* SystemPasswordItem() const override { return mnuSystemPassword; }
+    void RearrangeChildren() override;
+    void CloseMainWindow() override { Close(); }
+    vcl::TStaticText* TapeText(TTapeText text, std::size_t index) const override;
+    vcl::TPanel* TapePanel(std::size_t index) const override { return pnlTape[index]; }
+    TCommHandheldScanner* HandheldScannerLink() const override { return HandheldScanner.get(); }
+    void SetMachineIdentity(const AnsiString& machineId, const AnsiString& version) override;
+
     explicit TfrmMainForm(vcl::TComponent* owner);
     ~TfrmMainForm() override;
 
-    AnsiString VersionText = "5.4.1.01N10.25 ZN";
-    AnsiString FullVersionText = "5.4.1.01N10.25.0.2 ZN";
-    AnsiString StartDirectory;  // the working directory at construction
-    // The switched-on features' tags ("+QM+FlexiTape..."), appended by the windows that own
-    // them as they are made; shown in the status bar.
-    AnsiString FeatureText;
-
-    // Machine-wide values under HKEY_LOCAL_MACHINE "\Software\Velmarke\Kavron\", read at
-    // construction. MachineType 0 to 5 picks the bin layout of every window; CustomerID 1 turns on
-    // the customer lot flow; the scanner time-out is the milliseconds a lot-traveller scan may
-    // take.
-    int MachineType = 0;
-    int CustomerID = 0;
-    int LotTravelerScannerTimeOut = 2000;
     // Each value that exists is read, a missing one is written from the member; false on a
     // registry failure (the members read so far keep what was read).
-    bool ReadMachineRegistry();
-    bool WriteMachineRegistry();
-    bool IsTwinMachine() const { return MachineType == 1; }
-    // The tester window's QM master-host options, set when the tester window builds them; not
-    // owned.
-    CQuelmMaster* QuelmMaster = nullptr;
+    bool ReadMachineRegistry() override;
+    bool WriteMachineRegistry() override;
 
     // The items of the main menu the child windows consult so far: the Special menu's "&Tester"
     // (its tag is the least level of the tester window) and the Window menu's "&Cascade" and
@@ -139,30 +135,6 @@ public:
     Station lblTapeQty;                         // lblTape<n>Qty: the reel quantity
     Station lblCTBalQtyTS;                      // lblCTBalQtyTS<n>: cover tape left
 
-    // Owned process-wide objects, reached by every window through frmMainForm.
-    std::unique_ptr<CStringTable> StringTable;
-    std::unique_ptr<TGlobalVariable> GlobalVar;
-    std::unique_ptr<TPCPLC> PCPLC;
-    // What the PLC link reads from the settings when it composes a block.
-    std::unique_ptr<CPLCLinkSettings> PLCLinkHost;
-    // The parameter blocks; each reads its data block and registry group when it is made.
-    std::unique_ptr<CPLCTimersDB> PLCTimersDB;            // DB10
-    std::unique_ptr<CPLCUserTimers> PLCUserTimers;        // DB50
-    std::unique_ptr<CPLCTape> PLCTape;                    // DB51
-    std::unique_ptr<CPLCUserSettings> PLCUserSettings;    // DB52, the PC-to-PLC handshake image
-    std::unique_ptr<CPLCReadDB53> PLCReadDB53;            // the PLC-to-PC handshake image
-    std::unique_ptr<CPLCHYBDB> PLCHYBDB;                  // DB84 to DB88
-    std::unique_ptr<CPLCUnitIDCounter> PLCUnitIDCounter;  // DB201, DB211, DB221
-    std::unique_ptr<CColletOrClamperActivation> ColletOrClamper;  // DB107, DB117, DB127
-    std::unique_ptr<CRetest> Retest;  // the machine-wide retest switches
-    // The bin-slip settings and test print.
-    std::unique_ptr<CBinSlip> BinSlipFeature;
-    // The recipe-management database link (its login and the two recipe switches).
-    std::unique_ptr<CSqlServerManager> SqlServerManager;
-
-    // The machine cycle and what it shows; made at the first showing.
-    std::unique_ptr<TCycleDisplay> CycleDisplay;
-    std::unique_ptr<TThreadMain> ThreadMain;
     // What the cycle reaches: the main window's own blocks and the tester form's bin and lot
     // model and tester links (frmTester, when it exists). Built in one place,
     // ui/main/MainThreadBinding.cpp, which says which thread runs each part.
@@ -239,8 +211,8 @@ public:
     void ManualTapeScan(int station);
     void EnterTapeLength(int station, bool coverTape);
     void ShowExpectedGroupHint(int station);
-    void LayoutPocketAndOrientation(int station);
-    void LayoutOrientationOnly(int station);
+    void LayoutPocketAndOrientation(int station) override;
+    void LayoutOrientationOnly(int station) override;
     // The first station (1 to 6) whose panel shows red, 0 for none.
     int FirstRedTapePanel() const;
     // Binds the run controls to the worker thread's STOP and RUN displays.
@@ -265,8 +237,6 @@ public:
     void OpenTesterPorts();
 
     // ---- Start-up, shut-down, master timer, access levels and services ----
-    AnsiString MachineLogFolder, SpcLogFolder, HybMappingLogFolder, PusherDownDegLogFolder,
-        LifespanLogFolder;  // relative, each ending in "\"
     // Joined into the mode panel of the status bar; filled by the tester window and the lot start.
     AnsiString StatusModeText1, StatusModeText2, StatusModeText3;
     std::int16_t AutoLogOffRemaining = 0;  // seconds before the automatic log-off
@@ -288,8 +258,6 @@ public:
     std::unique_ptr<CLogStrings> ReportLogSink;
     // The end-of-lot summary templates' variables and their parser (MainFormReports.cpp).
     std::unique_ptr<CReportVariableLists> ReportVariables;
-    std::unique_ptr<CReportParser> ReportParser;
-    std::unique_ptr<CBase> Base;  // the utility helper
 
     // The status bars: program messages, rates and mode; the TCP and QM-host links.
     vcl::TStatusBar* barMainStatusBar;
@@ -302,7 +270,7 @@ public:
     std::array<vcl::TLabel*, 3> lblLifespanCriteria;
 
     // Access levels (MainFormAccess.cpp).
-    void ApplyAccessLevel();
+    void ApplyAccessLevel() override;
     void EnsureDefaultUser(const AnsiString& staffId, const AnsiString& name, std::int16_t level,
                            const AnsiString& password);
     bool InsertUserAccount(const AnsiString& staffId, const AnsiString& name, std::int16_t level,
@@ -311,28 +279,28 @@ public:
     // The login state in one step: the settings' PasswordOk (logged in), AccessLevel and StaffID,
     // and the user panel's staff ID and operator name, which every change-audit line quotes.
     void SetLoginState(bool loggedIn, std::int16_t level, const AnsiString& staffId,
-                       const AnsiString& name);
+                       const AnsiString& name) override;
     // The login's tool buttons (MainFormLoginButtons.cpp): log in or out, the user-table editor.
     vcl::TBitBtn* btnPassword;
     vcl::TBitBtn* btnSysPwdSetup;
     void BuildLoginButtons();
-    void ApplyMenuItemAccessLevels();
+    void ApplyMenuItemAccessLevels() override;
     // The default operator's password as stored: a salted hash. A missing setting is created from
     // the built-in default, a value left in the clear is replaced by its hash.
     AnsiString DefaultOperatorPasswordHash();
 
     // Services (MainFormServices.cpp).
-    std::int16_t CheckNetworkAlive();
+    std::int16_t CheckNetworkAlive() override;
     static bool StartsWithBackslash(const AnsiString& text);
     void SetMachineLogFolder(const AnsiString& folder);
     void SetSpcLogFolder(const AnsiString& folder);
     void SetHybMappingLogFolder(const AnsiString& folder);
     void SetPusherDownDegLogFolder(const AnsiString& folder);
     void SetLifespanLogFolder(const AnsiString& folder);
-    void WriteRtfLog(const AnsiString& folder, const AnsiString& text);
-    void CancelPrerun();
+    void WriteRtfLog(const AnsiString& folder, const AnsiString& text) override;
+    void CancelPrerun() override;
     void ManualGUIStatus();
-    int GetProcessorCount();
+    int GetProcessorCount() override;
     std::uint32_t AssignSoftPlcCores(const AnsiString& exeName);
     // In list order, an instance of exeName with more threads than every instance before it joins
     // the soft PLC; selfPid is this program.
@@ -360,24 +328,12 @@ public:
         *mnuMachineSetup, *mnuManualMode, *mnuBinSorterQty, *mnuErrorHistory, *mnuPLCIOMonitor,
         *mnuFlexiBinSorterMap;
     vcl::TMenuItem *mnuHelp, *mnuContents, *mnuSearchforHelpOn, *mnuHowtoUseHelp, *mnuAbout;
-    // What the commands reach of windows whose behaviour is still to come; an unbound call
-    // answers "not activated" / "failed" or does nothing.
-    struct TMenuLinks {
-        std::function<bool()> DetapeActivated;        // btnDetape does nothing while off
-        std::function<bool()> BinSlipActivated;       // the reprint refuses with its box while off
-        std::function<bool()> OpenIXEPort;            // manual mode's IXE tape-motor port
-        std::function<void()> RefreshHighYieldGroup;  // the bin display's, after log in or out
-        std::function<void()> ApplyMenuLevels;        // the registry-kept per-item levels
-        std::function<void()> CloseTestBinDataLoggers;   // of the enabled test stations
-        std::function<void()> CloseVisionBinDataLogger;  // of vision station 1
-    };
-    TMenuLinks MenuLinks;
     // Tiling of the child windows: horizontal until the Tile command makes it vertical.
     bool TileVertical = false;
     // Panel 1 of the status bar (barMainStatusBar, once the frame has one): the command under
     // way, a single blank when done. The last text is kept here too.
     AnsiString CommandStatus;
-    void SetCommandStatus(const AnsiString& text);
+    void SetCommandStatus(const AnsiString& text) override;
     // A user is logged in and the level reaches `level`.
     bool CommandAllowed(int level) const;
     // Closes every child window that is not minimised.
@@ -387,7 +343,7 @@ public:
     void mnuAlertClick(vcl::TObject* Sender);
     void mnuPasswordClick(vcl::TObject* Sender);
     void mnuLogoutClick(vcl::TObject* Sender);
-    void mnuExitClick(vcl::TObject* Sender);
+    void mnuExitClick(vcl::TObject* Sender) override;
     void mnuProductDirectoryClick(vcl::TObject* Sender);
     void mnuBinDefClick(vcl::TObject* Sender);
     void mnuReelSetupClick(vcl::TObject* Sender);

@@ -24,7 +24,7 @@
 #include "plc/PCPLC.h"
 #include "plc/PLCHYBDB.h"
 #include "plc/PLCUserSettings.h"
-#include "reports/CFTVarianceCount.h"
+#include "model/CFTVarianceCount.h"
 #include "reports/VarianceCount.h"
 #include "ui/bins/DisplayBinsQty.h"
 #include "ui/main/MainForm.h"

@@ -382,7 +382,7 @@ void TfrmMainForm::btnServoRefClick(vcl::TObject*)
         if (tester->CommUnitIDTester1) tester->CommUnitIDTester1->InitialiseUnitIDDataArray();
     }
     // The PC's side of the QM host's datalog handshake starts again from 0.
-    if (PLCUserSettings) PLCUserSettings->SetHandshakeBit(2, 0x80, false);
+    if (PLCUserSettings) PLCUserSettings->SetHandshakeBit(db52::QMDatalogInProgress, false);
 }
 
 void TfrmMainForm::btnStepperRefClick(vcl::TObject*)
@@ -437,7 +437,7 @@ void TfrmMainForm::btnEndLotClick(vcl::TObject* Sender)
     // A detape reel still active must be aborted by hand first (DB52 byte 154, bits 2 to 4).
     if (DetapeActivated() && PLCUserSettings) {
         for (int d = 1; d <= 3; ++d) {
-            if (!PLCUserSettings->GetHandshakeBit(4, uint8_t(1u << (d + 1)))) continue;
+            if (!PLCUserSettings->GetHandshakeBit(db52::DetaperReelLoaded(d))) continue;
             const AnsiString name = "Detape" + IntToStr(d);
             vcl::Dialogs::MessageBox(name + " must manual abort first before proceed to end lot !!",
                                      name + " Abort", vcl::MB_OK);

@@ -248,3 +248,33 @@ std::uint32_t TfrmMainForm::AssignSoftPlcCores(const AnsiString& exeName)
     for (int pid : groups.SoftPlc) place(pid, true, SoftPlcAffinityMask);
     return static_cast<std::uint32_t>(groups.Chosen);
 }
+
+AnsiString TfrmMainForm::StaffIDText() const { return txtStaffID->Caption(); }
+
+AnsiString TfrmMainForm::OperatorText() const { return lblOperator->Caption(); }
+
+void TfrmMainForm::RearrangeChildren()
+{
+    if (mnuCascade->Checked()) Cascade();
+    if (mnuTile->Checked()) Tile();
+}
+
+vcl::TStaticText* TfrmMainForm::TapeText(TTapeText text, std::size_t index) const
+{
+    switch (text) {
+        case TTapeText::BauNo:
+            return lblTapeBauNo[index];
+        case TTapeText::Group:
+            return lblTapeGroup[index];
+        case TTapeText::Qty:
+            return lblTapeQty[index];
+        case TTapeText::QtyTaped:
+            return lblTapeQtyTaped[index];
+    }
+    return nullptr;
+}
+
+void TfrmMainForm::SetMachineIdentity(const AnsiString& machineId, const AnsiString& version)
+{
+    if (Devices.SetMachineIdentity) Devices.SetMachineIdentity(machineId, version);
+}

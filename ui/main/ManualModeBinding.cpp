@@ -101,6 +101,7 @@ void BindManualModeWindow()
     };
     l.Global = main.GlobalVar.get();
     l.PCPLC = main.PCPLC.get();
+    l.CycleDisplay = main.CycleDisplay.get();
     l.Messages = main.StringTable.get();
     l.PLCTape = main.PLCTape.get();
     l.PLCUserSettings = main.PLCUserSettings.get();

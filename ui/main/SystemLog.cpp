@@ -9,11 +9,18 @@
 #include "platform/vcl/Dialogs.h"
 #include "platform/vcl/Threads.h"
 #include "ui/main/MainForm.h"
-#include "ui/main/RecordList.h"
+#include "station/RecordList.h"
 
 #include <vector>
 
 TfrmSystemLog* frmSystemLog = nullptr;
+
+namespace {
+// Code below the windows reaches the audit trail through the station, exactly while frmSystemLog is
+// set.
+[[maybe_unused]] const bool kStationProvided =
+    (StationAuditTrail.Provide([]() -> IAuditTrail* { return frmSystemLog; }), true);
+}  // namespace
 
 namespace {
 

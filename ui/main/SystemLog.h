@@ -1,4 +1,5 @@
 #pragma once
+#include "station/Station.h"
 #include "platform/vcl/ComCtrls.h"
 #include "platform/vcl/ExtCtrls.h"
 #include "platform/vcl/Forms.h"
@@ -12,7 +13,7 @@
 // no change the operator has seen made, and a settings save of hundreds of items writes it once.
 // An MDI child of the main window (tag 5), created once at start-up; only a user of level 8 or
 // more can keep it open. GUI thread only.
-class TfrmSystemLog : public vcl::TForm {
+class TfrmSystemLog : public vcl::TForm, public IAuditTrail {
 public:
     explicit TfrmSystemLog(vcl::TComponent* owner);
     ~TfrmSystemLog() override;
@@ -26,7 +27,7 @@ public:
     vcl::TButton* btnSave;
     bool Changed = false;  // lines added in this run
 
-    void AddLogLine(const AnsiString& line);
+    void AddLogLine(const AnsiString& line) override;
     // Writes the list to the file now when lines are waiting (the queued write does it too).
     void WritePendingLines();
 

@@ -10,6 +10,7 @@
 #include "platform/vcl/Dialogs.h"
 #include "plc/PCPLC.h"
 #include "plc/PLCReadDB53.h"
+#include "sequence/CycleDisplay.h"
 #include "ui/manual/Pellax.h"
 
 #include <map>
@@ -347,6 +348,11 @@ void TfrmManualMode::BuildDesign()
                        .Caption("")
                        .Bounds(8, 20, 170, 16));
 
+    rows.push_back(VCL_ROW(tmrCycleDisplay).Init([this](TTimer& t) {
+        t.setInterval(250);
+        t.OnTimer = [this](TObject*) { ShowCycleDisplay(); };
+    }));
+
     LifespanRows(rows);
     Build(*this, FormRow("frmManualMode").Caption("Manual mode").ClientSize(1008, 361), rows);
 }
@@ -414,6 +420,35 @@ void TfrmManualMode::BindLinks(const TManualModeLinks& links)
         btParallelDisable->setCaption(g->TestParallelDisable ? "Enable Parallel"
                                                              : "Disable Parallel");
         if (!g->ActivateAdvancedLifespanCounter) LoadLifeSpanLimitLabels();
+    }
+}
+
+// The cycle writes its indicators into its display state on the GUI thread; the window shows
+// them as they stand. The open/short box is written by its page too, so it takes only a result
+// the cycle has newly handed on.
+void TfrmManualMode::ShowCycleDisplay()
+{
+    const TCycleDisplay* d = Links.CycleDisplay;
+    if (!d) return;
+    const auto check = [](vcl::TCheckBox* box, bool on) {
+        if (box->Checked() != on) box->setChecked(on);
+    };
+    const auto text = [](auto* control, const AnsiString& caption) {
+        if (control->Caption() != caption) control->setCaption(caption);
+    };
+    check(chkSoftPLC, d->chkSoftPLC);
+    check(chkPLCActivity, d->chkPLCActivity);
+    check(chkMachineStop, d->chkMachineStop);
+    check(chkErrorUpdated, d->chkErrorUpdated);
+    check(chkQtyUpdated, d->chkQtyUpdated);
+    check(chkManExe, d->chkManExe);
+    if (!d->lblStaticActivity.empty()) text(lblStaticActivity, d->lblStaticActivity);
+    if (!d->lblLastErrCode.empty()) text(lblLastErrCode, d->lblLastErrCode);
+    text(lblCycleTime, d->lblCycleTime);
+    text(stxTesttime, d->stxTesttime);
+    if (d->txtOSTestResult != shownOSTestResult_) {
+        shownOSTestResult_ = d->txtOSTestResult;
+        txtOSTestResult->setText(shownOSTestResult_);
     }
 }
 

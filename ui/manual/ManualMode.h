@@ -20,6 +20,7 @@ class CPLCReadDB53;
 class CProcessBarcode;
 class CCounterLifeSpan;
 class CPLCUnitIDCounter;
+struct TCycleDisplay;
 namespace vcl::design {
 template <class F>
 class Row;
@@ -70,6 +71,9 @@ struct TManualModeLinks {
     bool HYBActivated = false;
     bool DetapeActivated = false;
     bool VisionPusherActivated = false;
+    // What the machine cycle shows: the "PC<->PLC Global Object" group, the test time and the
+    // open/short result are painted from it on the window's timer.
+    const TCycleDisplay* CycleDisplay = nullptr;
 };
 
 // One plain button of the window: a confirmation, then one manual request of the PLC link. The
@@ -124,6 +128,8 @@ public:
     // Takes the links and what the window takes from the settings (the IXE port, the Parallel
     // button's caption).
     void BindLinks(const TManualModeLinks& links);
+    // Paints the cycle's indicators from Links.CycleDisplay (the timer's duty).
+    void ShowCycleDisplay();
 
     vcl::TPanel* pnlTop;
     vcl::TButton* btnClose;
@@ -136,6 +142,8 @@ public:
         *chkManExe;
     vcl::TLabel *lblStaticActivity, *lblLastErrCode, *lblCycleTime, *lblCycleTimeInfo;
     vcl::TButton *btnRefStop, *btnRefReady, *btnClrErrFlag;
+    // Not the design's: the repaint of the cycle's indicators from its display state.
+    vcl::TTimer* tmrCycleDisplay;
     vcl::TCheckBox* cbSlowMotionIndex;
     std::array<vcl::TCheckBox*, 6> cbEmptyIndexTest;
     // Test Stations page.
@@ -278,6 +286,7 @@ public:
 
 private:
     void BuildDesign();
+    AnsiString shownOSTestResult_;  // the cycle's last open/short text painted
     void LifespanRows(std::vector<vcl::design::Row<TfrmManualMode>>& rows);
     bool OpenOwnKey(int failure, const AnsiString& caption);
     bool fillingUnitID_ = false;  // a refresh of the box, not the operator's click

@@ -2,7 +2,7 @@
 
 #include "core/GlobalVariable.h"
 #include "platform/vcl/Design.h"
-#include "ui/main/MainForm.h"
+#include "station/Station.h"
 #include "ui/setup/SetupLinks.h"
 
 TfrmAboutBox* frmAboutBox = nullptr;
@@ -68,7 +68,7 @@ TfrmAboutBox::TfrmAboutBox(vcl::TComponent* owner) : vcl::TForm(owner)
               VCL_ROW(editMachineID).In("Panel1").Bounds(88, 228, 160, 21).Tag(10).Enabled(false),
               VCL_ROW(btnOK).Caption("OK").Bounds(135, 290, 89, 30).OnClick(&F::btnOKClick),
           });
-    if (frmMainForm) lblSoftwareVersion->setCaption(frmMainForm->VersionText);
+    if (StationMain()) lblSoftwareVersion->setCaption(StationMain()->VersionText);
     if (const TGlobalVariable* g = setup::Settings()) editMachineID->setText(g->MachineID);
 }
 
@@ -85,8 +85,7 @@ void TfrmAboutBox::StoreMachineID()
         TGlobalVariable& g = *setup::Settings();
         g.MachineID = editMachineID->Text();
         g.SaveMachineIdentity();  // tells its own failure
-        if (frmMainForm && frmMainForm->Devices.SetMachineIdentity)
-            frmMainForm->Devices.SetMachineIdentity(g.MachineID, g.SoftwareVersion);
+        if (StationMain()) StationMain()->SetMachineIdentity(g.MachineID, g.SoftwareVersion);
     }
     editMachineID->setEnabled(false);
 }

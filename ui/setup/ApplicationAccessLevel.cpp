@@ -6,7 +6,8 @@
 #include "platform/rtl/Strings.h"
 #include "platform/vcl/Design.h"
 #include "platform/vcl/Dialogs.h"
-#include "ui/main/MainForm.h"
+#include "platform/vcl/Menus.h"
+#include "station/Station.h"
 #include "ui/setup/SetupLinks.h"
 #include "ui/manual/ManualMode.h"
 #include "ui/setup/MachineDataSetup.h"
@@ -226,17 +227,17 @@ TfrmApplicationAccessLevel::TfrmApplicationAccessLevel(vcl::TComponent* owner) :
     cmbAccessLevel->setVisible(false);
     // The main window enables its menu items from the stored levels now and after every log in
     // and out (it does nothing unless its customer rule is on).
-    if (frmMainForm) {
-        frmMainForm->MenuLinks.ApplyMenuLevels = [] {
-            if (frmMainForm) frmMainForm->ApplyMenuItemAccessLevels();
+    if (StationMain()) {
+        StationMain()->MenuLinks.ApplyMenuLevels = [] {
+            if (StationMain()) StationMain()->ApplyMenuItemAccessLevels();
         };
-        frmMainForm->ApplyMenuItemAccessLevels();
+        StationMain()->ApplyMenuItemAccessLevels();
     }
 }
 
 TfrmApplicationAccessLevel::~TfrmApplicationAccessLevel()
 {
-    if (frmMainForm) frmMainForm->MenuLinks.ApplyMenuLevels = nullptr;
+    if (StationMain()) StationMain()->MenuLinks.ApplyMenuLevels = nullptr;
 }
 
 vcl::TPageControl* TfrmApplicationAccessLevel::PageControlOf(int code) const
@@ -251,8 +252,8 @@ vcl::TPageControl* TfrmApplicationAccessLevel::PageControlOf(int code) const
 
 vcl::TMenuItem* TfrmApplicationAccessLevel::TopMenuOf(int code) const
 {
-    if (code < kMenuBase || !frmMainForm || !frmMainForm->mnuMainMenu) return nullptr;
-    vcl::TMenuItem* bar = frmMainForm->mnuMainMenu->Items();
+    if (code < kMenuBase || !StationMain() || !StationMain()->MainMenu()) return nullptr;
+    vcl::TMenuItem* bar = StationMain()->MainMenu()->Items();
     return code - kMenuBase < bar->Count() ? bar->Items(code - kMenuBase) : nullptr;
 }
 

@@ -6,8 +6,8 @@
 #include "platform/registry/Registry.h"
 #include "platform/vcl/Design.h"
 #include "platform/vcl/Dialogs.h"
-#include "ui/lot/DMChip.h"
-#include "ui/main/MainForm.h"
+#include "model/DMChip.h"
+#include "station/Station.h"
 #include "ui/setup/SetupLinks.h"
 #include "ui/setup/UserRow.h"
 

@@ -4,7 +4,7 @@
 // message table its boxes read.
 #include "core/GlobalVariable.h"
 #include "core/StringTable.h"
-#include "ui/main/MainForm.h"
+#include "station/Station.h"
 
 #include <array>
 
@@ -54,7 +54,7 @@ inline constexpr std::array<std::array<int G::*, 10>, 6> kMCResult = {KV_MC(1), 
 inline const CStringTable& Messages()
 {
     static const CStringTable own;
-    return frmMainForm && frmMainForm->StringTable ? *frmMainForm->StringTable : own;
+    return StationMain() && StationMain()->StringTable ? *StationMain()->StringTable : own;
 }
 
 }  // namespace mdsettings

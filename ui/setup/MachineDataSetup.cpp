@@ -17,7 +17,7 @@
 #include "plc/PCPLC.h"
 #include "plc/PLCTape.h"
 #include "plc/Retest.h"
-#include "ui/main/MainForm.h"
+#include "station/Station.h"
 #include "ui/setup/MachineDataFields.h"
 #include "ui/setup/MachineDataSettings.h"
 #include "ui/setup/ModuleSetupForm.h"
@@ -451,12 +451,12 @@ TfrmMachineDataSetup::TfrmMachineDataSetup(vcl::TComponent* owner) : vcl::TForm(
 
 TGlobalVariable* TfrmMachineDataSetup::Settings() const
 {
-    return frmMainForm ? frmMainForm->GlobalVar.get() : nullptr;
+    return StationMain() ? StationMain()->GlobalVar.get() : nullptr;
 }
 
 TPCPLC* TfrmMachineDataSetup::Plc() const
 {
-    return frmMainForm ? frmMainForm->PCPLC.get() : nullptr;
+    return StationMain() ? StationMain()->PCPLC.get() : nullptr;
 }
 
 void TfrmMachineDataSetup::Box(const AnsiString& text, const AnsiString& caption)
@@ -489,9 +489,9 @@ void TfrmMachineDataSetup::FormCreate(vcl::TObject*)
         txtMEDefaultTrailer->setText(IntToStr(g->DefaultTrailer));
         ShowFeederOptions();
     }
-    if (frmMainForm && frmMainForm->Retest) {
-        editRetestQty->setText(IntToStr(frmMainForm->Retest->RetestQty));
-        chkRetestMechanical->setChecked(frmMainForm->Retest->RetestWithMechanical);
+    if (StationMain() && StationMain()->Retest) {
+        editRetestQty->setText(IntToStr(StationMain()->Retest->RetestQty));
+        chkRetestMechanical->setChecked(StationMain()->Retest->RetestWithMechanical);
     }
     // The tape pages are refilled at every activation; filled now too, so a Save & Send before
     // the first activation reads the values in force rather than empty edits.
@@ -684,16 +684,17 @@ void TfrmMachineDataSetup::btnCancelClick(vcl::TObject*)
 
 void TfrmMachineDataSetup::chkTSClick(int station)
 {
-    if (!frmMainForm || station < 1 || station > kStations) return;
+    if (!StationMain() || station < 1 || station > kStations) return;
     const TGlobalVariable* g = Settings();
     const bool checked = chkTS[size_t(station - 1)]->Checked();
     if (checked && g) {
         if (g->ActivateVision && g->ActivateBottomVision)
-            frmMainForm->LayoutPocketAndOrientation(station);
+            StationMain()->LayoutPocketAndOrientation(station);
         else if (g->ActivateBottomVision)
-            frmMainForm->LayoutOrientationOnly(station);
+            StationMain()->LayoutOrientationOnly(station);
     }
-    if (vcl::TPanel* panel = frmMainForm->pnlTape[size_t(station - 1)]) panel->setVisible(checked);
+    if (vcl::TPanel* panel = StationMain()->TapePanel(size_t(station - 1)))
+        panel->setVisible(checked);
 }
 
 void TfrmMachineDataSetup::chkLotEndClearFeederClick(vcl::TObject*)
@@ -757,8 +758,8 @@ bool TfrmMachineDataSetup::ApplyTapeStationActivation()
 // keeps for the retest sequence (it was saved with its start-up values before).
 static void SaveRetestObject(const TfrmMachineDataSetup& form)
 {
-    if (!frmMainForm || !frmMainForm->Retest) return;
-    CRetest& retest = *frmMainForm->Retest;
+    if (!StationMain() || !StationMain()->Retest) return;
+    CRetest& retest = *StationMain()->Retest;
     if (const auto n = mdfields::ReadNumber(form.editRetestQty->Text())) retest.RetestQty = *n;
     retest.RetestWithMechanical = form.chkRetestMechanical->Checked();
     retest.SaveToRegistry();
@@ -844,8 +845,8 @@ void TfrmMachineDataSetup::btnSaveAndSendClick(vcl::TObject*)
     } else {
         for (int s = 0; s < kStations; ++s)
             if (shown == ctlTabTapeNo[size_t(s)]) {
-                const int mode = frmMainForm && frmMainForm->PLCTape
-                                     ? frmMainForm->PLCTape->TapeAbortSaveNSend
+                const int mode = StationMain() && StationMain()->PLCTape
+                                     ? StationMain()->PLCTape->TapeAbortSaveNSend
                                      : 0;
                 result = SendTapeSettings(s + 1, mode);
             }

@@ -7,8 +7,7 @@
 #include "platform/registry/Registry.h"
 #include "platform/rtl/Strings.h"
 #include "platform/vcl/Dialogs.h"
-#include "ui/main/MainForm.h"
-#include "ui/main/SystemLog.h"
+#include "station/Station.h"
 #include "ui/setup/MachineDataFields.h"
 #include "ui/setup/MachineDataSetup.h"
 #include "ui/setup/MachineDataSettings.h"
@@ -92,7 +91,7 @@ std::vector<TfrmMachineDataSetup::AuditEntry> TfrmMachineDataSetup::AuditItems()
     using setupaudit::Number;
     using setupaudit::Switch;
     std::vector<AuditEntry> out;
-    const TGlobalVariable* g = frmMainForm ? frmMainForm->GlobalVar.get() : nullptr;
+    const TGlobalVariable* g = StationMain() ? StationMain()->GlobalVar.get() : nullptr;
     if (!g) return out;
     const auto number = [](const AnsiString& text) { return *mdfields::ReadNumber(text); };
     int order = 0;
@@ -142,16 +141,16 @@ std::vector<TfrmMachineDataSetup::AuditEntry> TfrmMachineDataSetup::AuditItems()
 void TfrmMachineDataSetup::WriteAuditLines(const std::vector<AuditEntry>& entries, bool pages,
                                            bool binLimit, bool tubeLimit, bool tubeBins) const
 {
-    if (!frmSystemLog) return;
-    const AnsiString staff = frmMainForm ? frmMainForm->txtStaffID->Caption() : AnsiString();
-    const AnsiString op = frmMainForm ? frmMainForm->lblOperator->Caption() : AnsiString();
+    if (!StationAuditTrail()) return;
+    const AnsiString staff = StationMain() ? StationMain()->StaffIDText() : AnsiString();
+    const AnsiString op = StationMain() ? StationMain()->OperatorText() : AnsiString();
     const AnsiString stamp = setupaudit::Stamp();
     for (const AuditEntry& e : entries) {
         const bool stored =
             (e.group == AuditAlways && pages) || (e.group == AuditBinLimit && binLimit) ||
             (e.group == AuditTubeLimit && tubeLimit) || (e.group == AuditTubeBins && tubeBins);
         if (stored && setupaudit::Differs(e.item))
-            frmSystemLog->AddLogLine(setupaudit::Line(e.item, stamp, staff, op));
+            StationAuditTrail()->AddLogLine(setupaudit::Line(e.item, stamp, staff, op));
     }
 }
 

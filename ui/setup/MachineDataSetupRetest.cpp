@@ -8,8 +8,7 @@
 #include "platform/vcl/Dialogs.h"
 #include "plc/PCPLC.h"
 #include "plc/PLCTape.h"
-#include "ui/main/ErrorMsg.h"
-#include "ui/main/MainForm.h"
+#include "station/Station.h"
 #include "ui/setup/MachineDataFields.h"
 #include "ui/setup/MachineDataSetup.h"
 #include "ui/setup/MachineDataSettings.h"
@@ -87,8 +86,8 @@ bool TfrmMachineDataSetup::ShowRetestMonitor()
         lbl1stBinNoRate->setCaption("NA");
         lbl2ndBinNoRate->setCaption("NA");
     } else if (g->TotalUnitTested >= kMonitorLimit) {
-        if (frmErrorMsg)
-            frmErrorMsg->PostProgramError("DUT has exceeded 60,000, reset the setting");
+        if (StationErrors())
+            StationErrors()->PostProgramError("DUT has exceeded 60,000, reset the setting");
         return true;
     } else {
         const double total = g->TotalUnitTested;
@@ -130,7 +129,7 @@ void TfrmMachineDataSetup::btnTSSamplingClick(int station)
     TapeSampleRequest[s] = true;
     btnTSSampling[s]->setEnabled(false);
     if (TGlobalVariable* g = Settings()) g->*mdsettings::kNewReel[s] = false;
-    CPLCTape* tape = frmMainForm ? frmMainForm->PLCTape.get() : nullptr;
+    CPLCTape* tape = StationMain() ? StationMain()->PLCTape.get() : nullptr;
     if (tape && tape->TapeAbortQASampleAutoCut) tape->SetTapeFlag(kSampleByte[s], kSampleMask[s]);
 }
 

@@ -9,7 +9,7 @@
 #include "platform/plc32/Plc32.h"
 #include "platform/rtl/Strings.h"
 #include "plc/PCPLC.h"
-#include "ui/main/MainForm.h"
+#include "station/Station.h"
 #include "ui/setup/MachineDataFields.h"
 #include "ui/setup/MachineDataSetup.h"
 #include "ui/setup/MachineDataSettings.h"

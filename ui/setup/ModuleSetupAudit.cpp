@@ -6,7 +6,7 @@
 #include "plc/PCPLC.h"
 #include "plc/PLCSeqResetButton.h"
 #include "plc/PLCTimersDB.h"
-#include "ui/main/MainForm.h"
+#include "station/Station.h"
 #include "ui/manual/PLCIOCtrl.h"
 #include "ui/setup/ModuleSetupForm.h"
 #include "ui/setup/ModuleSetupPatterns.h"
@@ -166,7 +166,7 @@ std::vector<Item> TfrmModuleSetupForm::AuditItems() const
     reg.CloseKey();
 
     // From memory on.
-    choice("Machine Type", frmMainForm ? frmMainForm->MachineType : 0, MachineTypeShown,
+    choice("Machine Type", StationMain() ? StationMain()->MachineType : 0, MachineTypeShown,
            grpMachineType);
     const CPLCSeqResetButton* button = ResetButton();
     items.push_back(
@@ -191,7 +191,7 @@ std::vector<Item> TfrmModuleSetupForm::AuditItems() const
     }
     int sealing = 0;
     if (!ReadInt(txtTimerSealing->Text(), sealing)) sealing = 0;
-    const CPLCTimersDB* timers = frmMainForm ? frmMainForm->PLCTimersDB.get() : nullptr;
+    const CPLCTimersDB* timers = StationMain() ? StationMain()->PLCTimersDB.get() : nullptr;
     items.push_back(setupaudit::Number(++order, Pattern("Timers"),
                                        ItemText("%s ", "Sealing Time (For Old M/C)"),
                                        timers ? timers->SealingTime : 0, sealing));
@@ -203,7 +203,7 @@ std::vector<Item> TfrmModuleSetupForm::AuditItems() const
 
 bool TfrmModuleSetupForm::ApplyAll()
 {
-    TGlobalVariable* g = frmMainForm ? frmMainForm->GlobalVar.get() : nullptr;
+    TGlobalVariable* g = StationMain() ? StationMain()->GlobalVar.get() : nullptr;
     // Error reset: an empty byte leaves the button as it is.
     CPLCSeqResetButton* button = ResetButton();
     int byte = 0;
@@ -224,23 +224,23 @@ bool TfrmModuleSetupForm::ApplyAll()
         if (TPCPLC* link = Link()) link->MotorisedSealing = false;
     if (g && !g->SaveTapeStationActivation()) return false;
     if (!SaveModuleRegistry()) return false;
-    if (frmMainForm) {
+    if (StationMain()) {
         if (grpMachineType->ItemIndex() >= 0)
-            frmMainForm->MachineType = grpMachineType->ItemIndex();
-        if (!frmMainForm->WriteMachineRegistry()) return false;
+            StationMain()->MachineType = grpMachineType->ItemIndex();
+        if (!StationMain()->WriteMachineRegistry()) return false;
     }
     int sealing = 0;
     if (!ReadInt(txtTimerSealing->Text(), sealing)) sealing = 0;
-    if (frmMainForm && frmMainForm->PLCTimersDB)
-        frmMainForm->PLCTimersDB->SetSealingTime(uint32_t(sealing));
+    if (StationMain() && StationMain()->PLCTimersDB)
+        StationMain()->PLCTimersDB->SetSealingTime(uint32_t(sealing));
     if (!SaveVisionDescriptions()) {
         vcl::Dialogs::MessageBox("Save data to registry fail !", "Module Setup",
                                  vcl::MB_OK | vcl::MB_ICONERROR);
         return false;
     }
-    if (frmMainForm && grpCustomerID->ItemIndex() >= 0) {
-        frmMainForm->CustomerID = grpCustomerID->ItemIndex();
-        if (!frmMainForm->WriteMachineRegistry()) return false;
+    if (StationMain() && grpCustomerID->ItemIndex() >= 0) {
+        StationMain()->CustomerID = grpCustomerID->ItemIndex();
+        if (!StationMain()->WriteMachineRegistry()) return false;
     }
     return ApplySoftware();
 }

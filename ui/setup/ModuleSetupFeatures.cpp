@@ -17,7 +17,7 @@
 #include "model/HandlerBinSorter.h"
 #include "model/HighYieldBinSorter.h"
 #include "model/LotManagement.h"
-#include "model/LotManager.h"
+#include "hostlink/LotManager.h"
 #include "model/OtherRejectBinSorter.h"
 #include "model/QuelmMaster.h"
 #include "model/VisionRejectBinSorter.h"
@@ -27,7 +27,7 @@
 #include "plc/PLCTimersDB.h"
 #include "plc/PLCUserSettings.h"
 #include "reports/MachineData.h"
-#include "ui/main/MainForm.h"
+#include "station/Station.h"
 #include "ui/manual/PLCIOCtrl.h"
 #include "ui/setup/ModuleSetupForm.h"
 #include "ui/setup/ModuleSetupPatterns.h"
@@ -39,13 +39,13 @@ namespace {
 // The main window's recipe-management database link.
 CSqlServerManager* RecipeLink()
 {
-    return frmMainForm ? frmMainForm->SqlServerManager.get() : nullptr;
+    return StationMain() ? StationMain()->SqlServerManager.get() : nullptr;
 }
 
 using setupaudit::Item;
 
 CPLCSeqResetButton* ResetButton() { return frmPLCIOCtrl ? frmPLCIOCtrl->FResetButton : nullptr; }
-TGlobalVariable* Settings() { return frmMainForm ? frmMainForm->GlobalVar.get() : nullptr; }
+TGlobalVariable* Settings() { return StationMain() ? StationMain()->GlobalVar.get() : nullptr; }
 CDetape* Detaper() { return frmDetape ? frmDetape->objDetape[0].get() : nullptr; }
 CTestBinDataLogger* TestLogger(int n)
 {
@@ -107,8 +107,8 @@ void TfrmModuleSetupForm::FillSoftware()
         cbErrorResetBit->setItemIndex(int(button->GetErrorResetBit()));
     }
     ErrorResetBitShown = cbErrorResetBit->Text();
-    if (frmMainForm && frmMainForm->PLCTimersDB)
-        txtTimerSealing->setText(IntToStr(int(frmMainForm->PLCTimersDB->SealingTime)));
+    if (StationMain() && StationMain()->PLCTimersDB)
+        txtTimerSealing->setText(IntToStr(int(StationMain()->PLCTimersDB->SealingTime)));
     ResetFromOwners();
     cbEOTOptions->setChecked(TTestTCPIP::IOEOT.load());
     if (t && t->FlexiBin) {
@@ -131,7 +131,7 @@ void TfrmModuleSetupForm::FillSoftware()
         g->LoadBucketDrawerSetting();
         cbActivateBucketDrawer->setChecked(g->ActivateBucketDrawer);
     }
-    if (frmMainForm) grpCustomerID->setItemIndex(frmMainForm->CustomerID);
+    if (StationMain()) grpCustomerID->setItemIndex(StationMain()->CustomerID);
     if (CLotManagement* lm = t ? t->LotManagement : nullptr) {
         cbLotManagement->setChecked(lm->ActivateLotManagement);
         cbRetapeOrTestNTapeOption->setChecked(lm->ActivateRetapeOrTestNTapeOption);
@@ -154,7 +154,7 @@ void TfrmModuleSetupForm::FillSoftware()
             sql->ActivatePrioritySelectionAccordingToMachineID);
     }
     if (g) txtMachineIDDisplay->setText(g->MachineID);
-    if (CPLCHYBDB* hyb = frmMainForm ? frmMainForm->PLCHYBDB.get() : nullptr) {
+    if (CPLCHYBDB* hyb = StationMain() ? StationMain()->PLCHYBDB.get() : nullptr) {
         cbActivateHYBFeature->setChecked(hyb->Activated);
         cbActivateManualAssignTestBinFeature->setChecked(hyb->ActivateHYBManualAssignTestBinNo);
         meditTotalHYBModule->setEditText(Digits(hyb->TotalHYBModule, 2));
@@ -204,9 +204,9 @@ void TfrmModuleSetupForm::FillSoftware()
             g->ActivateProcessorCoreAssignmentForSoftPLC);
         meditProcessorCoreAssignment->setEditText(Digits(g->ProcessorCoreAssignmentForSoftPLC, 2));
     }
-    if (frmMainForm)
+    if (StationMain())
         lblTotalProcessorCore->setCaption("Total Processor Core :  " +
-                                          IntToStr(frmMainForm->GetProcessorCount()));
+                                          IntToStr(StationMain()->GetProcessorCount()));
     if (CHandlerBinSorter* h = t ? t->HandlerBinSorter : nullptr) {
         cbActivateHandlerBinMultiBin->setChecked(h->Activated);
         cbActivateMergeMultipleBinResult->setChecked(h->ActivateMultiResult);
@@ -215,8 +215,8 @@ void TfrmModuleSetupForm::FillSoftware()
         cbActivateOtherRejectBinFeature->setChecked(o->Activated);
         cbActivateOtherRejectBinScan->setChecked(o->ActivateBinScan);
     }
-    if (frmMainForm && frmMainForm->Base)
-        cbDebugMode->setChecked(frmMainForm->Base->DebugMode_OnOff);
+    if (StationMain() && StationMain()->Base)
+        cbDebugMode->setChecked(StationMain()->Base->DebugMode_OnOff);
     --quiet_;
 }
 
@@ -339,7 +339,7 @@ void TfrmModuleSetupForm::AddSoftwareAuditItems(std::vector<Item>& items, int& o
     if (t && t->BinSorter)
         box("Software - Test Reject Retest Activation", cbActivateTestRejectBinRetest,
             t->BinSorter->ActivateTestRejectBinRetest);
-    choice("Customer ID Setup", grpCustomerID, frmMainForm ? frmMainForm->CustomerID : 0);
+    choice("Customer ID Setup", grpCustomerID, StationMain() ? StationMain()->CustomerID : 0);
     const char* lmPage = "Software - Lot Management [Optional]";
     CLotManagement* lm = t ? t->LotManagement : nullptr;
     auto caption = [this](const char* label) {
@@ -357,7 +357,7 @@ void TfrmModuleSetupForm::AddSoftwareAuditItems(std::vector<Item>& items, int& o
     }
     TGlobalVariable* g = Settings();
     if (g) box("Software - Bucket Drawer Feature", cbActivateBucketDrawer, g->ActivateBucketDrawer);
-    if (CPLCHYBDB* hyb = frmMainForm ? frmMainForm->PLCHYBDB.get() : nullptr) {
+    if (CPLCHYBDB* hyb = StationMain() ? StationMain()->PLCHYBDB.get() : nullptr) {
         const char* page = "Software - High Yield Bin Feature";
         box(page, cbActivateHYBFeature, hyb->Activated);
         box(page, cbActivateManualAssignTestBinFeature, hyb->ActivateHYBManualAssignTestBinNo);
@@ -475,10 +475,10 @@ void TfrmModuleSetupForm::AddSoftwareAuditItems(std::vector<Item>& items, int& o
              h->ActivateMultiResult, cbActivateMergeMultipleBinResult->Checked());
     }
     // The utility object's line shape: the section without parentheses, no blank after the label.
-    if (frmMainForm && frmMainForm->Base)
+    if (StationMain() && StationMain()->Base)
         items.push_back(setupaudit::Switch(
             ++order, "%s, %s, %s, Module Setup - Debug Mode: \"%s\", Before: \"%s\", After: \"%s\"",
-            cbDebugMode->Caption(), frmMainForm->Base->DebugMode_OnOff, cbDebugMode->Checked()));
+            cbDebugMode->Caption(), StationMain()->Base->DebugMode_OnOff, cbDebugMode->Checked()));
 }
 
 // ---- OK: apply ----
@@ -578,8 +578,8 @@ bool TfrmModuleSetupForm::ApplySoftware()
             sql->SetActivatePriorityByMachineId(false);
         }
     }
-    if (customer1 && frmMainForm && frmMainForm->Base)
-        frmMainForm->Base->SetDebugMode(cbDebugMode->Checked());
+    if (customer1 && StationMain() && StationMain()->Base)
+        StationMain()->Base->SetDebugMode(cbDebugMode->Checked());
 
     if (t && t->HighYieldBinSorter)
         t->HighYieldBinSorter->SetActivated(cbActivateHYBFeature->Checked());
@@ -592,7 +592,7 @@ bool TfrmModuleSetupForm::ApplySoftware()
         o->SetActivated(cbActivateOtherRejectBinFeature->Checked());
         o->SetActivateBinScan(cbActivateOtherRejectBinScan->Checked());
     }
-    if (CPLCHYBDB* hyb = frmMainForm ? frmMainForm->PLCHYBDB.get() : nullptr) {
+    if (CPLCHYBDB* hyb = StationMain() ? StationMain()->PLCHYBDB.get() : nullptr) {
         hyb->Activated = cbActivateHYBFeature->Checked();
         hyb->ActivateHYBManualAssignTestBinNo = cbActivateManualAssignTestBinFeature->Checked();
         hyb->TotalHYBModule = std::uint16_t(NumberOr(meditTotalHYBModule, hyb->TotalHYBModule));
@@ -608,7 +608,7 @@ bool TfrmModuleSetupForm::ApplySoftware()
         g->ActivateLogEndReelTime = cbActivateLogEndReelTime->Checked();
         g->SaveReelScanInfoFeature();
     }
-    CPLCUserSettings* user = frmMainForm ? frmMainForm->PLCUserSettings.get() : nullptr;
+    CPLCUserSettings* user = StationMain() ? StationMain()->PLCUserSettings.get() : nullptr;
     if (CMachineData* md = MachineData()) {
         md->ActivatePartialReelRemovalFeature = cbActivatePartialReelRemovalFeature->Checked();
         md->ActivateCheckOnMcRunMode = cbActivateCheckOnMcRunMode->Checked();
@@ -617,7 +617,8 @@ bool TfrmModuleSetupForm::ApplySoftware()
         md->Save();
     }
     if (user) {
-        user->SetHandshakeBit(3, 0x01, cbActivatePartialReelRemovalFeature->Checked());
+        user->SetHandshakeBit(db52::PartialReelRemovalFeature,
+                              cbActivatePartialReelRemovalFeature->Checked());
         user->WriteUserSettings();
     }
     for (int n = 1; n <= 6; ++n)
@@ -627,7 +628,7 @@ bool TfrmModuleSetupForm::ApplySoftware()
         if (CTestBinDataLogger* logger = TestLogger(n))
             logger->SetSampleSize(std::uint16_t(NumberOr(meditTestBinDataLogSampleSize, 0)));
     if (user) {
-        user->SetHandshakeBit(8, 0x08, cbActivateTestBinDataLogger->Checked());
+        user->SetHandshakeBit(db52::TestBinLoggerActivated, cbActivateTestBinDataLogger->Checked());
         user->WriteUserSettings();
     }
     for (int n = 1; n <= 6; ++n)

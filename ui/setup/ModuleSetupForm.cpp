@@ -6,7 +6,7 @@
 #include "platform/rtl/Exceptions.h"
 #include "platform/vcl/Dialogs.h"
 #include "plc/PCPLC.h"
-#include "ui/main/MainForm.h"
+#include "station/Station.h"
 #include "ui/manual/PLCDBList.h"
 #include "ui/setup/SetupWindows.h"
 
@@ -22,11 +22,11 @@ constexpr const char* kCaption = "Module Setup";
 constexpr const char* kLevelKey =
     "\\Software\\Velmarke\\Kavron\\AccessLevel\\PageControlAccessLevel\\ModuleSetup";
 
-TGlobalVariable* Settings() { return frmMainForm ? frmMainForm->GlobalVar.get() : nullptr; }
+TGlobalVariable* Settings() { return StationMain() ? StationMain()->GlobalVar.get() : nullptr; }
 
 }  // namespace
 
-TPCPLC* TfrmModuleSetupForm::Link() { return frmMainForm ? frmMainForm->PCPLC.get() : nullptr; }
+TPCPLC* TfrmModuleSetupForm::Link() { return StationMain() ? StationMain()->PCPLC.get() : nullptr; }
 
 TfrmModuleSetupForm::TfrmModuleSetupForm(vcl::TComponent* owner) : vcl::TForm(owner)
 {
@@ -80,7 +80,7 @@ TfrmModuleSetupForm::TfrmModuleSetupForm(vcl::TComponent* owner) : vcl::TForm(ow
     LoadModuleRegistry();
     if (TGlobalVariable* g = Settings()) g->LoadBucketDrawerSetting();
     LoadVisionDescriptions();
-    const bool twin = frmMainForm && frmMainForm->MachineType == 1;
+    const bool twin = StationMain() && StationMain()->MachineType == 1;
     grpTurretMaintenance->setVisible(twin);
     lblTurretNote1->setVisible(twin);
     lblTurretNote2->setVisible(twin);
@@ -113,9 +113,9 @@ void TfrmModuleSetupForm::FormShow(vcl::TObject*)
     const int level = g ? g->AccessLevel : 0;  // 0 while nobody is logged in
     for (vcl::TTabSheet* sheet : {ctlTabMaintenance2, ctlTabMaintenance3, ctlTabMaintenance4})
         sheet->setTabVisible(level >= ctlTabMaintenance2->Tag());
-    if (frmMainForm) {
-        frmMainForm->ReadMachineRegistry();
-        grpMachineType->setItemIndex(frmMainForm->MachineType);
+    if (StationMain()) {
+        StationMain()->ReadMachineRegistry();
+        grpMachineType->setItemIndex(StationMain()->MachineType);
     }
     MachineTypeShown = grpMachineType->ItemIndex() >= 0
                            ? grpMachineType->Items()->Strings(grpMachineType->ItemIndex())
@@ -209,8 +209,8 @@ void TfrmModuleSetupForm::FormClose(vcl::TObject*, vcl::TCloseAction&)
     if (!SettingsSaved) return;
     if (ExitHook)
         ExitHook();
-    else if (frmMainForm)
-        frmMainForm->mnuExitClick(nullptr);
+    else if (StationMain())
+        StationMain()->mnuExitClick(nullptr);
 }
 
 void TfrmModuleSetupForm::btnRegisterDBClick(vcl::TObject*)

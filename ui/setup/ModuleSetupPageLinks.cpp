@@ -5,8 +5,7 @@
 #include "dblink/BinSlipBinMapping.h"
 #include "dblink/ReprintBinSlipLabel.h"
 #include "plc/PCPLC.h"
-#include "ui/main/MainForm.h"
-#include "ui/main/SystemLog.h"
+#include "station/Station.h"
 #include "ui/setup/ModuleSetupPageFields.h"
 #include "ui/setup/ModuleSetupPages.h"
 
@@ -15,78 +14,80 @@ namespace modulesetup {
 CPLCUserTimers* TModulePageLinks::Timers() const
 {
     if (UserTimers) return UserTimers();
-    return frmMainForm ? frmMainForm->PLCUserTimers.get() : nullptr;
+    return StationMain() ? StationMain()->PLCUserTimers.get() : nullptr;
 }
 
 CPLCTape* TModulePageLinks::TapeSettings() const
 {
     if (Tape) return Tape();
-    return frmMainForm ? frmMainForm->PLCTape.get() : nullptr;
+    return StationMain() ? StationMain()->PLCTape.get() : nullptr;
 }
 
 CColletOrClamperActivation* TModulePageLinks::Collets() const
 {
     if (ColletOrClamper) return ColletOrClamper();
-    return frmMainForm ? frmMainForm->ColletOrClamper.get() : nullptr;
+    return StationMain() ? StationMain()->ColletOrClamper.get() : nullptr;
 }
 
 CBinSlip* TModulePageLinks::Slip() const
 {
     if (BinSlip) return BinSlip();
-    return frmMainForm ? frmMainForm->BinSlipFeature.get() : nullptr;
+    return StationMain() ? StationMain()->BinSlipFeature.get() : nullptr;
 }
 
 AnsiString TModulePageLinks::Staff() const
 {
     if (StaffID) return StaffID();
-    return frmMainForm ? frmMainForm->txtStaffID->Caption() : AnsiString();
+    return StationMain() ? StationMain()->StaffIDText() : AnsiString();
 }
 
 AnsiString TModulePageLinks::Operator() const
 {
     if (OperatorName) return OperatorName();
-    return frmMainForm ? frmMainForm->lblOperator->Caption() : AnsiString();
+    return StationMain() ? StationMain()->OperatorText() : AnsiString();
 }
 
 void TModulePageLinks::Log(const AnsiString& line) const
 {
     if (AddLogLine)
         AddLogLine(line);
-    else if (frmSystemLog)
-        frmSystemLog->AddLogLine(line);
+    else if (StationAuditTrail())
+        StationAuditTrail()->AddLogLine(line);
 }
 
 void TModulePageLinks::Status(const AnsiString& text) const
 {
     if (StatusText)
         StatusText(text);
-    else if (frmMainForm)
-        frmMainForm->SetCommandStatus(text);
+    else if (StationMain())
+        StationMain()->SetCommandStatus(text);
 }
 
 bool TModulePageLinks::UserLoggedIn() const
 {
     if (LoggedIn) return LoggedIn();
-    return frmMainForm && frmMainForm->GlobalVar && frmMainForm->GlobalVar->PasswordOk;
+    return StationMain() && StationMain()->GlobalVar && StationMain()->GlobalVar->PasswordOk;
 }
 
 int TModulePageLinks::Level() const
 {
     if (AccessLevel) return AccessLevel();
-    return frmMainForm && frmMainForm->GlobalVar ? int(frmMainForm->GlobalVar->AccessLevel) : 0;
+    return StationMain() && StationMain()->GlobalVar ? int(StationMain()->GlobalVar->AccessLevel)
+                                                     : 0;
 }
 
 bool TModulePageLinks::SendQV() const
 {
     if (RequestColletOrClamperDeactivation) return RequestColletOrClamperDeactivation();
-    return frmMainForm && frmMainForm->PCPLC &&
-           frmMainForm->PCPLC->RequestColletOrClamperDeactivation();
+    return StationMain() && StationMain()->PCPLC &&
+           StationMain()->PCPLC->RequestColletOrClamperDeactivation();
 }
 
 bool TModulePageLinks::Browse(const AnsiString& title, AnsiString& folder) const
 {
     if (BrowseForDirectory) return BrowseForDirectory(title, folder);
-    return frmMainForm && frmMainForm->Base && frmMainForm->Base->BrowseForDirectory(title, folder);
+    return StationMain() && StationMain()->Base &&
+           StationMain()->Base->BrowseForDirectory(title, folder);
 }
 
 namespace {

@@ -7,7 +7,7 @@
 #include "platform/registry/Registry.h"
 #include "platform/vcl/Dialogs.h"
 #include "plc/PCPLC.h"
-#include "ui/main/MainForm.h"
+#include "station/Station.h"
 #include "ui/setup/ModuleKey.h"
 #include "ui/setup/ModuleSetupForm.h"
 
@@ -19,8 +19,6 @@
 namespace {
 
 using F = TfrmModuleSetupForm;
-
-using modulekey::Kind;
 
 // A control's index: a radio group's or a combo box's.
 int IndexOf(vcl::TComponent* c)
@@ -48,24 +46,24 @@ AnsiString ItemText(vcl::TComponent* c)
 class FormControls : public modulekey::Controls {
 public:
     explicit FormControls(const F& form) : form_(form) {}
-    vcl::TComponent* C(const modulekey::Value& v) const { return form_.FindComponent(v.control); }
-    bool Checked(const modulekey::Value& v) const override
+    vcl::TComponent* C(const std::string& control) const { return form_.FindComponent(control); }
+    bool Checked(const std::string& control) const override
     {
-        return dynamic_cast<vcl::TCheckBox*>(C(v))->Checked();
+        return dynamic_cast<vcl::TCheckBox*>(C(control))->Checked();
     }
-    void SetChecked(const modulekey::Value& v, bool on) override
+    void SetChecked(const std::string& control, bool on) override
     {
-        dynamic_cast<vcl::TCheckBox*>(C(v))->setChecked(on);
+        dynamic_cast<vcl::TCheckBox*>(C(control))->setChecked(on);
     }
-    int Index(const modulekey::Value& v) const override { return IndexOf(C(v)); }
-    void SetIndex(const modulekey::Value& v, int index) override { ::SetIndex(C(v), index); }
-    AnsiString Text(const modulekey::Value& v) const override
+    int Index(const std::string& control) const override { return IndexOf(C(control)); }
+    void SetIndex(const std::string& control, int index) override { ::SetIndex(C(control), index); }
+    AnsiString Text(const std::string& control) const override
     {
-        return dynamic_cast<vcl::TEdit*>(C(v))->Text();
+        return dynamic_cast<vcl::TEdit*>(C(control))->Text();
     }
-    void SetText(const modulekey::Value& v, const AnsiString& text) override
+    void SetText(const std::string& control, const AnsiString& text) override
     {
-        dynamic_cast<vcl::TEdit*>(C(v))->setText(text);
+        dynamic_cast<vcl::TEdit*>(C(control))->setText(text);
     }
 
 private:
@@ -440,7 +438,7 @@ void TfrmModuleSetupForm::ApplyTestStationFlags()
                 *flag = dynamic_cast<vcl::TCheckBox*>(FindComponent(row.control))->Checked();
     }
     // The serial testers in use take the dual-polarity program; the others keep theirs.
-    TGlobalVariable* g = frmMainForm ? frmMainForm->GlobalVar.get() : nullptr;
+    TGlobalVariable* g = StationMain() ? StationMain()->GlobalVar.get() : nullptr;
     if (!frmTester || !g) return;
     TMC300B* const links[] = {frmTester->Tester1, frmTester->Tester2, frmTester->Tester3};
     const bool inUse[] = {g->ActivateTesterNo1, g->ActivateTesterNo2, g->ActivateTesterNo3};

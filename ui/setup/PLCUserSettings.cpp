@@ -10,7 +10,7 @@
 #include "plc/PLCHYBDB.h"
 #include "plc/PLCReadDB53.h"
 #include "plc/PLCUserSettings.h"
-#include "ui/main/MainForm.h"
+#include "station/Station.h"
 #include "ui/setup/PLCUserSettingsValues.h"
 
 #include <cstdio>
@@ -294,28 +294,28 @@ TfrmPLCUserSettings::TfrmPLCUserSettings(vcl::TComponent* owner) : vcl::TForm(ow
 
 CPLCUserSettings* TfrmPLCUserSettings::UserSettings() const
 {
-    return frmMainForm ? frmMainForm->PLCUserSettings.get() : nullptr;
+    return StationMain() ? StationMain()->PLCUserSettings.get() : nullptr;
 }
 
 CPLCReadDB53* TfrmPLCUserSettings::ReadDB53() const
 {
-    return frmMainForm ? frmMainForm->PLCReadDB53.get() : nullptr;
+    return StationMain() ? StationMain()->PLCReadDB53.get() : nullptr;
 }
 
 CPLCHYBDB* TfrmPLCUserSettings::HYBDB() const
 {
-    return frmMainForm ? frmMainForm->PLCHYBDB.get() : nullptr;
+    return StationMain() ? StationMain()->PLCHYBDB.get() : nullptr;
 }
 
 int TfrmPLCUserSettings::AccessLevel() const
 {
-    const TGlobalVariable* g = frmMainForm ? frmMainForm->GlobalVar.get() : nullptr;
+    const TGlobalVariable* g = StationMain() ? StationMain()->GlobalVar.get() : nullptr;
     return g && g->PasswordOk ? int(g->AccessLevel) : 0;
 }
 
 bool TfrmPLCUserSettings::MachineStopped() const
 {
-    return frmMainForm && frmMainForm->PCPLC && frmMainForm->PCPLC->MachineStopped.load();
+    return StationMain() && StationMain()->PCPLC && StationMain()->PCPLC->MachineStopped.load();
 }
 
 // ---- showing, pages, closing ----
@@ -482,7 +482,7 @@ void TfrmPLCUserSettings::chkKavronDBX0bit0Click(vcl::TObject*)
     if (filling_) return;
     CPLCUserSettings* us = UserSettings();
     if (!us) return;
-    us->SetHandshakeBit(0, 1, chkKavronDBX[0]->Checked());
+    us->SetHandshakeBit(db52::PreRunLotActive, chkKavronDBX[0]->Checked());
     us->WriteUserSettings();
 }
 

@@ -7,8 +7,7 @@
 #include "plc/PLCReadDB53.h"
 #include "plc/PLCUserSettings.h"
 #include "reports/MachineData.h"
-#include "ui/main/MainForm.h"
-#include "ui/main/SystemLog.h"
+#include "station/Station.h"
 #include "ui/setup/PLCUserSettings.h"
 #include "ui/setup/PLCUserSettingsValues.h"
 
@@ -110,9 +109,10 @@ void TfrmPLCUserSettings::WriteAuditLines(const std::vector<setupaudit::Item>& i
     const AnsiString stamp = setupaudit::Stamp();
     for (const setupaudit::Item& item : setupaudit::Sorted(items)) {
         if (!setupaudit::Differs(item)) continue;
-        const AnsiString staff = frmMainForm ? frmMainForm->txtStaffID->Caption() : AnsiString();
-        const AnsiString op = frmMainForm ? frmMainForm->lblOperator->Caption() : AnsiString();
-        if (frmSystemLog) frmSystemLog->AddLogLine(setupaudit::Line(item, stamp, staff, op));
+        const AnsiString staff = StationMain() ? StationMain()->StaffIDText() : AnsiString();
+        const AnsiString op = StationMain() ? StationMain()->OperatorText() : AnsiString();
+        if (StationAuditTrail())
+            StationAuditTrail()->AddLogLine(setupaudit::Line(item, stamp, staff, op));
     }
 }
 
@@ -186,7 +186,7 @@ void TfrmPLCUserSettings::ApplyChange(const std::array<int, UserRows>& words, in
         // High-yield bins off: the pre-run bit and the container map are cleared, the map in
         // one DB88 write and one save.
         hyb.PreRunActive = false;
-        us.SetHandshakeBit(1, 32, false);
+        us.SetHandshakeBit(db52::HighYieldPreRunActive, false);
         us.WriteUserSettings();
         for (int i = 1; i <= 32; ++i) hyb.SetDB88Word(i, 0);
         hyb.WriteDB88();

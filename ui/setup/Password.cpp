@@ -7,8 +7,9 @@
 #include "platform/db/Table.h"
 #include "platform/vcl/Design.h"
 #include "platform/vcl/Dialogs.h"
-#include "ui/lot/DMChip.h"
-#include "ui/main/MainForm.h"
+#include "model/DMChip.h"
+#include "platform/vcl/Menus.h"
+#include "station/Station.h"
 #include "ui/setup/SetupLinks.h"
 #include "ui/setup/PasswordDlgChange.h"
 #include "ui/setup/UserRow.h"
@@ -25,19 +26,20 @@ void LogFailure(const char* what, const char* function, int line)
     EException(0, 0, what, __FILE__, function, line);
 }
 
-int CustomerID() { return frmMainForm ? frmMainForm->CustomerID : 0; }
+int CustomerID() { return StationMain() ? StationMain()->CustomerID : 0; }
 
 // The level that may change its own password when the customer rule is on.
 int ChangeLevel()
 {
-    return frmMainForm && frmMainForm->mnuSystemPassword ? frmMainForm->mnuSystemPassword->Tag()
-                                                         : 8;
+    return StationMain() && StationMain()->SystemPasswordItem()
+               ? StationMain()->SystemPasswordItem()->Tag()
+               : 8;
 }
 
 void SetLogin(bool loggedIn, std::int16_t level, const AnsiString& staffId, const AnsiString& name)
 {
-    if (frmMainForm)
-        frmMainForm->SetLoginState(loggedIn, level, staffId, name);
+    if (StationMain())
+        StationMain()->SetLoginState(loggedIn, level, staffId, name);
     else if (TGlobalVariable* g = setup::Settings()) {
         g->PasswordOk = loggedIn;
         g->AccessLevel = loggedIn ? level : std::int16_t(0);
@@ -272,7 +274,7 @@ void TfrmPassword::btnPasswordOKClick(vcl::TObject*)
         SetLogin(true, FoundLevel, FoundStaffID, FoundName);
     else
         SetLogin(false, 0, "", "Invalid User");
-    if (frmMainForm) frmMainForm->ApplyAccessLevel();
+    if (StationMain()) StationMain()->ApplyAccessLevel();
     setModalResult(vcl::mrOk);
 }
 

@@ -3,7 +3,7 @@
 #include "core/StringTable.h"
 #include "platform/vcl/Design.h"
 #include "platform/vcl/Dialogs.h"
-#include "ui/main/MainForm.h"
+#include "station/Station.h"
 #include "ui/setup/SetupLinks.h"
 
 TfrmPasswordDlgChange* frmPasswordDlgChange = nullptr;

@@ -2,16 +2,16 @@
 
 #include "core/GlobalVariable.h"
 #include "core/StringTable.h"
-#include "ui/main/MainForm.h"
+#include "station/Station.h"
 
 namespace setup {
 
-TGlobalVariable* Settings() { return frmMainForm ? frmMainForm->GlobalVar.get() : nullptr; }
+TGlobalVariable* Settings() { return StationMain() ? StationMain()->GlobalVar.get() : nullptr; }
 
 const CStringTable& Messages()
 {
     static const CStringTable fallback;
-    return frmMainForm && frmMainForm->StringTable ? *frmMainForm->StringTable : fallback;
+    return StationMain() && StationMain()->StringTable ? *StationMain()->StringTable : fallback;
 }
 
 }  // namespace setup

@@ -2,15 +2,14 @@
 
 #include "core/GlobalVariable.h"
 #include "platform/registry/Registry.h"
-#include "ui/main/MainForm.h"
-#include "ui/main/SystemLog.h"
+#include "station/Station.h"
 
 #include <exception>
 
 void setuppages::ApplyPageLevels(vcl::TPageControl& pages, const char* key)
 {
-    if (!frmMainForm || frmMainForm->CustomerID == 0) return;
-    const TGlobalVariable* g = frmMainForm->GlobalVar.get();
+    if (!StationMain() || StationMain()->CustomerID == 0) return;
+    const TGlobalVariable* g = StationMain()->GlobalVar.get();
     const int level = g ? g->AccessLevel : 0;
     try {
         TRegistry reg;
@@ -32,13 +31,14 @@ int setuppages::WriteAuditLines(
     const std::vector<setupaudit::Item>& items,
     const std::function<void(const setupaudit::Item&, const AnsiString&, const AnsiString&)>& also)
 {
-    const AnsiString staff = frmMainForm ? frmMainForm->txtStaffID->Caption() : AnsiString();
-    const AnsiString op = frmMainForm ? frmMainForm->lblOperator->Caption() : AnsiString();
+    const AnsiString staff = StationMain() ? StationMain()->StaffIDText() : AnsiString();
+    const AnsiString op = StationMain() ? StationMain()->OperatorText() : AnsiString();
     const AnsiString stamp = setupaudit::Stamp();
     int written = 0;
     for (const setupaudit::Item& item : setupaudit::Sorted(items)) {
         if (!setupaudit::Differs(item)) continue;
-        if (frmSystemLog) frmSystemLog->AddLogLine(setupaudit::Line(item, stamp, staff, op));
+        if (StationAuditTrail())
+            StationAuditTrail()->AddLogLine(setupaudit::Line(item, stamp, staff, op));
         ++written;
         if (also) also(item, staff, op);
     }

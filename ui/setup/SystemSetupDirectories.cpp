@@ -1,9 +1,9 @@
 // The system setup window's System Dir page, the three program pages (MES, IPCOMM, Q Drive) and
 // the CFT page of the input/output count engine.
 #include "core/GlobalVariable.h"
-#include "reports/CFTVarianceCount.h"
+#include "model/CFTVarianceCount.h"
 #include "reports/VarianceCount.h"
-#include "ui/main/MainForm.h"
+#include "station/Station.h"
 #include "ui/setup/SystemSetupForm.h"
 
 namespace {
@@ -25,7 +25,7 @@ CCFTVarianceCount* Engine()
 // The layouts whose count report lists a chosen number of bins.
 bool HasBinCountChoice()
 {
-    const int type = frmMainForm ? frmMainForm->MachineType : 0;
+    const int type = StationMain() ? StationMain()->MachineType : 0;
     return type == 0 || type == 2 || type == 3 || type == 4;
 }
 
@@ -152,15 +152,15 @@ void TfrmSystemSetupForm::SearchProgram(AnsiString& setting, vcl::TEdit* box)
 
 void TfrmSystemSetupForm::btnMESClick(vcl::TObject*)
 {
-    if (frmMainForm) SearchProgram(frmMainForm->GlobalVar->Application1, txtApp1);
+    if (StationMain()) SearchProgram(StationMain()->GlobalVar->Application1, txtApp1);
 }
 void TfrmSystemSetupForm::btnSearchApp2Click(vcl::TObject*)
 {
-    if (frmMainForm) SearchProgram(frmMainForm->GlobalVar->Application2, txtApp2);
+    if (StationMain()) SearchProgram(StationMain()->GlobalVar->Application2, txtApp2);
 }
 void TfrmSystemSetupForm::btnSearchApp3Click(vcl::TObject*)
 {
-    if (frmMainForm) SearchProgram(frmMainForm->GlobalVar->Application3, txtApp3);
+    if (StationMain()) SearchProgram(StationMain()->GlobalVar->Application3, txtApp3);
 }
 
 void TfrmSystemSetupForm::FillCFT()

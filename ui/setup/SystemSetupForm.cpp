@@ -2,14 +2,13 @@
 
 #include "core/GlobalVariable.h"
 #include "dblink/BinBarcode.h"
-#include "model/RegistryRecord.h"
+#include "platform/registry/RegistryRecord.h"
 #include "platform/registry/Registry.h"
 #include "platform/vcl/Design.h"
 #include "platform/vcl/Dialogs.h"
 #include "plc/PCPLC.h"
 #include "plc/PLCTape.h"
-#include "ui/main/MainForm.h"
-#include "ui/main/SystemLog.h"
+#include "station/Station.h"
 #include "ui/setup/SetupWindows.h"
 #include "ui/setup/RegistryBackup.h"
 #include "ui/setup/SystemSetupPages.h"
@@ -76,7 +75,7 @@ constexpr const char* kS4 =
     "%s, %s, %s, System Setup (Software Control - Auto Error History "
     "Saving): \"%s \", Before: \"%d\", After: \"%d\"";
 
-TGlobalVariable* Settings() { return frmMainForm ? frmMainForm->GlobalVar.get() : nullptr; }
+TGlobalVariable* Settings() { return StationMain() ? StationMain()->GlobalVar.get() : nullptr; }
 
 // The hour index of the settings object's schedule i (0 to 2).
 int& SchHour(TGlobalVariable& g, int i)
@@ -296,8 +295,8 @@ void TfrmSystemSetupForm::FillSoftware(TGlobalVariable& g)
     txtScanRate->setText(IntToStr(g.ScanRate));
     txtSampleQty->setText(IntToStr(g.QASampleValue));
     // The soft PLC holds the quantity in force; it is sent again so the two agree.
-    if (frmMainForm && frmMainForm->PLCTape && g.QASampleValue >= 0 && g.QASampleValue <= 65535)
-        frmMainForm->PLCTape->SetQASampleQty(std::uint16_t(g.QASampleValue));
+    if (StationMain() && StationMain()->PLCTape && g.QASampleValue >= 0 && g.QASampleValue <= 65535)
+        StationMain()->PLCTape->SetQASampleQty(std::uint16_t(g.QASampleValue));
     cbAutoQASampleEveryReel->setChecked(g.QASampleEveryReel);
     cbActivateAdvancedLifespanCounter->setChecked(g.ActivateAdvancedLifespanCounter);
 }
@@ -439,16 +438,16 @@ int TfrmSystemSetupForm::AuditChanges(const std::vector<setupaudit::Item>& items
 {
     return setuppages::WriteAuditLines(
         items, [](const setupaudit::Item& item, const AnsiString& staff, const AnsiString& op) {
-            if (item.sidePattern && frmMainForm)
-                frmMainForm->WriteRtfLog("MachineLog\\SPCFeature\\",
-                                         setupaudit::SideLine(item, staff, op));
+            if (item.sidePattern && StationMain())
+                StationMain()->WriteRtfLog("MachineLog\\SPCFeature\\",
+                                           setupaudit::SideLine(item, staff, op));
         });
 }
 
 bool TfrmSystemSetupForm::RefusedWhileRunning() const
 {
     const bool running =
-        !frmMainForm || !frmMainForm->PCPLC || !frmMainForm->PCPLC->MachineStopped.load();
+        !StationMain() || !StationMain()->PCPLC || !StationMain()->PCPLC->MachineStopped.load();
     if (running)
         vcl::Dialogs::MessageBox("Not allow to clik OK while machine is running !!", kCaption,
                                  vcl::MB_OK | vcl::MB_ICONWARNING);
@@ -473,8 +472,8 @@ void TfrmSystemSetupForm::StoreSoftware(TGlobalVariable& g, const SoftwareValues
     if (v.scanRate < 100) txtScanRate->setText("100");
     g.ScanRate = v.scanRate < 100 ? 100 : v.scanRate;
     g.QASampleValue = v.sampleQty;
-    if (frmMainForm && frmMainForm->PLCTape)
-        frmMainForm->PLCTape->SetQASampleQty(std::uint16_t(v.sampleQty));
+    if (StationMain() && StationMain()->PLCTape)
+        StationMain()->PLCTape->SetQASampleQty(std::uint16_t(v.sampleQty));
     g.QASampleEveryReel = cbAutoQASampleEveryReel->Checked();
     g.ActivateAdvancedLifespanCounter = cbActivateAdvancedLifespanCounter->Checked();
     vcl::TCheckBox* const active[] = {chSchAActivate, chSchBActivate, chSchCActivate};
@@ -543,8 +542,8 @@ void TfrmSystemSetupForm::FormClose(vcl::TObject*, vcl::TCloseAction&)
     if (!SettingsSaved) return;
     if (ExitHook)
         ExitHook();
-    else if (frmMainForm)
-        frmMainForm->mnuExitClick(nullptr);
+    else if (StationMain())
+        StationMain()->mnuExitClick(nullptr);
 }
 
 void TfrmSystemSetupForm::btnBackupClick(vcl::TObject*) { CRegistryBackup::Run(); }

@@ -6,7 +6,7 @@
 #include "links/scan/CommHandheldScanner.h"
 #include "platform/registry/Registry.h"
 #include "platform/vcl/Dialogs.h"
-#include "ui/main/MainForm.h"
+#include "station/Station.h"
 #include "ui/setup/SystemSetupForm.h"
 #include "ui/setup/SystemSetupPages.h"
 
@@ -180,10 +180,10 @@ bool TfrmSystemSetupForm::ConnectHandheldScanner()
     const AnsiString settings = cmbBaudRate->Text() + "," + ParityLetter(cmbParity->ItemIndex()) +
                                 "," + cmbDataBits->Text() + "," + cmbStopBits->Text();
     bool open = false;
-    if (frmMainForm && frmMainForm->HandheldScanner) {
+    if (StationMain() && StationMain()->HandheldScannerLink()) {
         try {
-            open = frmMainForm->HandheldScanner->OpenConnection(port, settings,
-                                                                CommDeviceRS232::fcKeep);
+            open = StationMain()->HandheldScannerLink()->OpenConnection(port, settings,
+                                                                        CommDeviceRS232::fcKeep);
         } catch (const std::exception&) {
             // A settings text the port cannot take is a port that does not open.
             open = false;
@@ -209,7 +209,7 @@ void TfrmSystemSetupForm::CreateHandheld()
     cbEnableBinScanWhenMCRunning->setChecked(BinBarcode->EnableBinScanWhenMCRunning);
     // The main window's scanner component is made when its bin scans are bound, after every form
     // exists; the program opens the port then, through ConnectHandheldScanner.
-    if (BinBarcode->ActivateScanner && frmMainForm && frmMainForm->HandheldScanner)
+    if (BinBarcode->ActivateScanner && StationMain() && StationMain()->HandheldScannerLink())
         ConnectHandheldScanner();
 }
 
@@ -222,7 +222,7 @@ void TfrmSystemSetupForm::FillHandheld()
     chkLastScanInfoVisible->setChecked(BinBarcode->LastScannedInfoVisible);
     chkPrintHeaderWithQty->setChecked(BinBarcode->PrintHeaderWithQty);
     cbEnableBinScanWhenMCRunning->setChecked(BinBarcode->EnableBinScanWhenMCRunning);
-    const bool twin = frmMainForm && frmMainForm->MachineType == 1;
+    const bool twin = StationMain() && StationMain()->MachineType == 1;
     lblPrinterName2->setVisible(twin);
     txtPrinterName2->setVisible(twin);
 }

@@ -3,7 +3,7 @@
 // pages they keep working records that only a choice from a list changes; the links read the
 // stored values at the next start, which OK brings about.
 #include "core/GlobalVariable.h"
-#include "ui/main/MainForm.h"
+#include "station/Station.h"
 #include "ui/setup/SystemSetupForm.h"
 #include "ui/setup/SystemSetupPages.h"
 
@@ -30,7 +30,7 @@ constexpr const char* kIxeParity =
 constexpr const char* kIxeSwitch =
     "%s, %s, %s, System Setup (IXE): \"%s \", Before: \"%d\", After: \"%d\"";
 
-TGlobalVariable* Settings() { return frmMainForm ? frmMainForm->GlobalVar.get() : nullptr; }
+TGlobalVariable* Settings() { return StationMain() ? StationMain()->GlobalVar.get() : nullptr; }
 
 // One device's five boxes, in the order port, baud rate, data bits, parity, stop bits.
 struct Boxes {

@@ -5,7 +5,7 @@
 #include "platform/vcl/Dialogs.h"
 #include "reports/MachineData.h"
 #include "reports/MachineStats.h"
-#include "ui/main/MainForm.h"
+#include "station/Station.h"
 #include "ui/setup/SystemSetupForm.h"
 #include "ui/setup/SystemSetupPages.h"
 

@@ -1,7 +1,7 @@
 // The system setup window's "Tape Length Control" page: the carrier-tape and cover-tape lower
 // limits of the six tape stations and the cover tape's conversion factor.
 #include "core/GlobalVariable.h"
-#include "ui/main/MainForm.h"
+#include "station/Station.h"
 #include "ui/setup/SystemSetupForm.h"
 
 #include <string>
@@ -96,7 +96,7 @@ void TfrmSystemSetupForm::FillTapeLength(TGlobalVariable& g)
 
 void TfrmSystemSetupForm::AddTapeLengthItems(std::vector<setupaudit::Item>& items) const
 {
-    TGlobalVariable* g = frmMainForm ? frmMainForm->GlobalVar.get() : nullptr;
+    TGlobalVariable* g = StationMain() ? StationMain()->GlobalVar.get() : nullptr;
     if (!g) return;
     for (const TapeLengthRow& r : TapeLengthRows(*g))
         items.push_back(setupaudit::Number(kTapeLength, kPattern, r.item, *r.setting,

@@ -6,7 +6,7 @@
 #include "links/scan/BarcodeGUI.h"
 #include "links/scan/Scanner.h"
 #include "platform/vcl/Dialogs.h"
-#include "ui/main/MainForm.h"
+#include "station/Station.h"
 #include "ui/setup/SystemSetupForm.h"
 #include "ui/setup/SystemSetupPages.h"
 
@@ -83,7 +83,7 @@ constexpr const char* kStems[] = {"cmbComboComPortScannerNo", "cmbComboBaudRateS
                                   "cmbComboDataBitsScannerNo", "cmbComboParityScannerNo",
                                   "cmbComboStopBitsScannerNo"};
 
-TGlobalVariable* Settings() { return frmMainForm ? frmMainForm->GlobalVar.get() : nullptr; }
+TGlobalVariable* Settings() { return StationMain() ? StationMain()->GlobalVar.get() : nullptr; }
 
 ComPortSetting& Serial(TGlobalVariable& g, int i)
 {

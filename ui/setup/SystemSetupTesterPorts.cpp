@@ -6,7 +6,7 @@
 #include "links/tester/Tester.h"
 #include "model/FlexiBin.h"
 #include "platform/rtl/Exceptions.h"
-#include "ui/main/MainForm.h"
+#include "station/Station.h"
 #include "ui/setup/SystemSetupForm.h"
 #include "ui/setup/SystemSetupPages.h"
 
@@ -314,7 +314,7 @@ std::vector<std::pair<AnsiString, AnsiString>> TfrmSystemSetupForm::OtherPagesPo
 void TfrmSystemSetupForm::AddTesterPortItems(std::vector<setupaudit::Item>& items) const
 {
     using namespace setupaudit;
-    TGlobalVariable* g = frmMainForm ? frmMainForm->GlobalVar.get() : nullptr;
+    TGlobalVariable* g = StationMain() ? StationMain()->GlobalVar.get() : nullptr;
     if (!g) return;
     CheckTesterPorts(*g);
     for (int i = 0; i < 6; ++i) {

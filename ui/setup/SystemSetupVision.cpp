@@ -4,7 +4,7 @@
 #include "core/GlobalVariable.h"
 #include "platform/rtl/Files.h"
 #include "platform/vcl/Dialogs.h"
-#include "ui/main/MainForm.h"
+#include "station/Station.h"
 #include "ui/setup/SystemSetupForm.h"
 #include "ui/setup/SystemSetupPages.h"
 
@@ -26,7 +26,7 @@ constexpr const char* kC =
 
 constexpr const char* kProviders[] = {"Vis", "Vit / TTV"};
 
-TGlobalVariable* Settings() { return frmMainForm ? frmMainForm->GlobalVar.get() : nullptr; }
+TGlobalVariable* Settings() { return StationMain() ? StationMain()->GlobalVar.get() : nullptr; }
 
 int ItemOf(int index, int count) { return index >= 0 && index < count ? index : -1; }
 
@@ -127,7 +127,7 @@ void TfrmSystemSetupForm::AddVisionRows(std::vector<vcl::design::Row<F>>& rows)
 void TfrmSystemSetupForm::FillVision(const TGlobalVariable& g)
 {
     TGlobalVariable& s = const_cast<TGlobalVariable&>(g);
-    const bool twin = frmMainForm && frmMainForm->MachineType == 1;
+    const bool twin = StationMain() && StationMain()->MachineType == 1;
     grpVision1->setCaption(twin ? "Vision A" : "Vision");
     grpVision2->setVisible(twin);
     chkActivateVision2->setVisible(twin);

@@ -96,3 +96,32 @@ TEST_F(BinDisplayCycle, ACountAboveFourDigitsShowsWhole)
 }
 
 }  // namespace
+
+namespace {
+
+// The program restarts in the middle of a lot: the sorter comes back from the registry and the
+// new cycle has handed nothing on yet. The display shows every bin's count from the model as it
+// first appears, not blanks until each bin's next unit.
+TEST_F(BinDisplayCycle, ARestartMidLotShowsTheModelsCounts)
+{
+    Sim("BIN 7 3");
+    Sim("BIN 100 12");
+    Cycle();
+    ASSERT_EQ(Bin(100).CounterCurrent, 12u);
+
+    CBinSorter restarted(128);
+    TCycleDisplay freshDisplay;
+    CyclePeers peers(*link_, *settings_, restarted, freshDisplay);
+    TfrmDisplayBinsQty form(nullptr, peers);
+    form.Show();
+    EXPECT_EQ(form.txtMEditSortBinQty[6]->Text(), "3");
+    EXPECT_EQ(form.txtMEditSortBinQty[99]->Text(), "12");
+    EXPECT_EQ(form.txtMEditSortBinQty[0]->Text(), "0");
+
+    // What the cycle hands on afterwards wins over the model's copy.
+    freshDisplay.txtMEditSortBinQty[6] = "4";
+    form.tmrBinRefresh->OnTimer(form.tmrBinRefresh);
+    EXPECT_EQ(form.txtMEditSortBinQty[6]->Text(), "4");
+}
+
+}  // namespace

@@ -3,7 +3,7 @@
 // stored rows.
 #include "platform/db/Table.h"
 #include "platform/vcl/ScriptedDialogs.h"
-#include "ui/lot/DMChip.h"
+#include "model/DMChip.h"
 
 #include <gtest/gtest.h>
 

@@ -6,7 +6,7 @@
 #include "platform/db/Table.h"
 #include "platform/vcl/ScriptedDialogs.h"
 #include "platform/vcl/db/DBGrids.h"
-#include "ui/lot/DMChip.h"
+#include "model/DMChip.h"
 #include "ui/lot/StartLot.h"
 
 #include <gtest/gtest.h>

@@ -11,7 +11,7 @@
 #include "tests/ui/lot/LotStartFixture.h"
 #include "tests/support/EventLoop.h"
 #include "platform/rtl/Files.h"
-#include "ui/lot/DMChip.h"
+#include "model/DMChip.h"
 #include "ui/lot/EndLot.h"
 #include "ui/lot/StartLot.h"
 

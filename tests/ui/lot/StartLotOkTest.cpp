@@ -10,7 +10,7 @@
 #include "plc/PLCLinkSettings.h"
 #include "plc/PLCUserSettings.h"
 #include "tests/plc/SoftPlcFixture.h"
-#include "ui/lot/DMChip.h"
+#include "model/DMChip.h"
 #include "ui/lot/StartLot.h"
 
 #include <gtest/gtest.h>

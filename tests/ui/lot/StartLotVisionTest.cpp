@@ -11,7 +11,7 @@
 #include "sim/vision/VisionSim.h"
 #include "tests/support/EventLoop.h"
 #include "tests/support/PtyPair.h"
-#include "ui/lot/DMChip.h"
+#include "model/DMChip.h"
 #include "ui/lot/StartLot.h"
 
 #include <gtest/gtest.h>

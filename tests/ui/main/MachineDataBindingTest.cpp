@@ -7,7 +7,7 @@
 #include "reports/MachineErrorLog.h"
 #include "reports/MachineStats.h"
 #include "tests/ui/main/ErrorWindowSupport.h"
-#include "ui/main/MachineDataBinding.h"
+#include "app/bindings/MachineDataBinding.h"
 
 #include <gtest/gtest.h>
 

@@ -4,7 +4,7 @@
 #include "core/PasswordHash.h"
 #include "platform/db/Table.h"
 #include "tests/ui/main/MainWindowFixture.h"
-#include "ui/lot/DMChip.h"
+#include "model/DMChip.h"
 #include "ui/setup/Password.h"
 #include "ui/setup/PasswordDlgChange.h"
 

@@ -15,7 +15,7 @@
 #include "links/tester/Tester.h"
 #include "model/FlexiBin.h"
 #include "platform/rtl/Files.h"
-#include "reports/CFTVarianceCount.h"
+#include "model/CFTVarianceCount.h"
 #include "reports/MachineData.h"
 #include "reports/VarianceCount.h"
 #include "platform/registry/Registry.h"

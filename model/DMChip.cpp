@@ -1,4 +1,4 @@
-#include "ui/lot/DMChip.h"
+#include "model/DMChip.h"
 
 TclsDMChip* clsDMChip = nullptr;
 

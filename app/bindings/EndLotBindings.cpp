@@ -1,5 +1,6 @@
 // The end lot's reach into the program's windows, bound once every form exists. Each call looks
 // its window up again, so a window that is gone answers no and does nothing.
+#include "app/bindings/EndLotBindings.h"
 #include "core/GlobalVariable.h"
 #include "dblink/BinBarcode.h"
 #include "links/scan/DetapeForm.h"
@@ -17,7 +18,7 @@
 #include "model/CreateNewLot.h"
 #include "model/FlexiBin.h"
 #include "model/LotCombine.h"
-#include "model/LotManager.h"
+#include "hostlink/LotManager.h"
 #include "model/QuelmMaster.h"
 #include "platform/print/RawPrinter.h"
 #include "platform/rtl/Clock.h"
@@ -25,7 +26,7 @@
 #include "platform/vcl/Dialogs.h"
 #include "plc/PCPLC.h"
 #include "platform/rtl/StringList.h"
-#include "reports/CFTVarianceCount.h"
+#include "model/CFTVarianceCount.h"
 #include "reports/ReportParser.h"
 #include "reports/VarianceCount.h"
 #include "ui/bins/DisplayBinsQty.h"

@@ -1,4 +1,4 @@
-#include "ui/main/MachineDataBinding.h"
+#include "app/bindings/MachineDataBinding.h"
 
 #include "core/Exception.h"
 #include "core/GlobalVariable.h"
@@ -8,7 +8,7 @@
 #include "reports/MachineStats.h"
 #include "ui/main/ErrorMsg.h"
 #include "ui/main/MainForm.h"
-#include "ui/main/MachineStatsBinding.h"
+#include "app/bindings/MachineStatsBinding.h"
 
 void BindMachineData()
 {

@@ -1,4 +1,4 @@
-#include "ui/main/TapeProgramBindings.h"
+#include "app/bindings/TapeProgramBindings.h"
 
 #include "core/GlobalVariable.h"
 #include "dblink/BinBarcode.h"

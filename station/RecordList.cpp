@@ -1,4 +1,4 @@
-#include "ui/main/RecordList.h"
+#include "station/RecordList.h"
 
 #include "core/StringTable.h"
 #include "platform/rtl/Clock.h"
@@ -7,7 +7,7 @@
 #include "platform/rtl/Strings.h"
 #include "platform/vcl/ComCtrls.h"
 #include "platform/vcl/Dialogs.h"
-#include "ui/main/MainForm.h"
+#include "station/Station.h"
 
 #include <filesystem>
 #include <system_error>
@@ -29,9 +29,9 @@ void InsertNewest(vcl::TStrings& lines, const AnsiString& line, int max)
 
 void RestoreStartDirectory()
 {
-    if (!frmMainForm || frmMainForm->StartDirectory.empty()) return;
+    if (!StationMain() || StationMain()->StartDirectory.empty()) return;
     std::error_code ec;
-    std::filesystem::current_path(std::filesystem::path(frmMainForm->StartDirectory), ec);
+    std::filesystem::current_path(std::filesystem::path(StationMain()->StartDirectory), ec);
 }
 
 Load LoadLines(vcl::TRichEditStrings& lines, const AnsiString& fileName, AnsiString& reason)
@@ -61,7 +61,7 @@ void SaveUnderTypedName(const vcl::TRichEditStrings& lines, const AnsiString& pr
                         const AnsiString& caption)
 {
     RestoreStartDirectory();
-    const CStringTable* texts = frmMainForm ? frmMainForm->StringTable.get() : nullptr;
+    const CStringTable* texts = StationMain() ? StationMain()->StringTable.get() : nullptr;
     AnsiString name = proposed;
     if (!vcl::Dialogs::InputQuery(texts ? texts->GetMsgSaveFile() : AnsiString("Save File"),
                                   texts ? texts->GetMsgFilename() : AnsiString("Filename"), name))

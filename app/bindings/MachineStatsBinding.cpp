@@ -1,4 +1,4 @@
-#include "ui/main/MachineStatsBinding.h"
+#include "app/bindings/MachineStatsBinding.h"
 
 #include "core/GlobalVariable.h"
 #include "hostlink/HostFileLink.h"

@@ -1,4 +1,4 @@
-#include "links/tester/TesterProgramBindings.h"
+#include "app/bindings/TesterProgramBindings.h"
 
 #include "hostlink/HostFileLink.h"
 #include "hostlink/OrvonetOnline.h"

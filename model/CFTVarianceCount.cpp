@@ -1,7 +1,8 @@
-#include "reports/CFTVarianceCount.h"
+#include "model/CFTVarianceCount.h"
 
 #include "core/Exception.h"
 #include "platform/registry/Registry.h"
+#include "platform/registry/RegistryRecord.h"
 #include "platform/rtl/Files.h"
 #include "platform/vcl/ComCtrls.h"
 #include "plc/RegistryValues.h"
@@ -64,6 +65,49 @@ int& Field(CountSide& s, const RetestValue& v)
     return (s.*v.turret)[size_t(v.index)];
 }
 
+using registry::Missing;
+using Rows = registry::Rows<CCFTVarianceCount>;
+
+// The count's setup, which its own save writes, each read when stored and otherwise created from
+// the member.
+const Rows& SetupRows()
+{
+    using C = CCFTVarianceCount;
+    static const Rows rows = {
+        {"ActivateCFT", &C::ActivateCFT, Missing::WriteMember},
+        {"PrintReport", &C::PrintReport, Missing::WriteMember},
+        {"NoOfBinInR61Report", &C::NoOfBinInR61Report, Missing::WriteMember},
+        {"NoOfBinPerTwinRVSorter", &C::NoOfBinPerTwinRVSorter, Missing::WriteMember},
+        {"NoOfBinPerR61ABSorter", &C::NoOfBinPerR61ABSorter, Missing::WriteMember},
+        {"NoOfBinPerRV71Sorter", &C::NoOfBinPerRV71Sorter, Missing::WriteMember},
+    };
+    return rows;
+}
+
+// The lot's values of the same key, loaded with the setup and saved by their own setters.
+const Rows& LotRows()
+{
+    using C = CCFTVarianceCount;
+    static const Rows rows = [] {
+        Rows r = {{"LastEndLotNo", &C::LastEndLotNo, Missing::WriteMember},
+                  {"StartLotDate", &C::StartLotDate, Missing::WriteMember}};
+        auto quantity = [&r](const char* stem, unsigned side, std::array<int, 6> CountSide::*of,
+                             unsigned n) {
+            r.push_back({N(stem, n),
+                         [=](C& c) -> registry::Target { return &(c.Side[side].*of)[n - 1]; },
+                         Missing::WriteMember});
+        };
+        for (unsigned n = 1; n <= C::TapeStations; ++n) {
+            quantity("BOH_A", 0, &CountSide::BOHQty, n);
+            quantity("BOH_B", 1, &CountSide::BOHQty, n);
+            quantity("PrevTS_A", 0, &CountSide::PrevTSQty, n);
+            quantity("PrevTS_B", 1, &CountSide::PrevTSQty, n);
+        }
+        return r;
+    }();
+    return rows;
+}
+
 }  // namespace
 
 CCFTVarianceCount::CCFTVarianceCount(uint8_t machineType, vcl::TRichEdit* reportEditA,
@@ -97,20 +141,8 @@ CCFTVarianceCount::~CCFTVarianceCount() { VisionRejectSorter = nullptr; }
 bool CCFTVarianceCount::LoadSettings()
 {
     bool ok = WithKey(Key(), [&](TRegistry& reg) {
-        ReadOrCreate(reg, "ActivateCFT", ActivateCFT);
-        ReadOrCreate(reg, "PrintReport", PrintReport);
-        ReadOrCreate(reg, "NoOfBinInR61Report", NoOfBinInR61Report);
-        ReadOrCreate(reg, "NoOfBinPerTwinRVSorter", NoOfBinPerTwinRVSorter);
-        ReadOrCreate(reg, "NoOfBinPerR61ABSorter", NoOfBinPerR61ABSorter);
-        ReadOrCreate(reg, "NoOfBinPerRV71Sorter", NoOfBinPerRV71Sorter);
-        ReadOrCreate(reg, "LastEndLotNo", LastEndLotNo);
-        ReadOrCreate(reg, "StartLotDate", StartLotDate);
-        for (unsigned n = 1; n <= TapeStations; ++n) {
-            ReadOrCreate(reg, N("BOH_A", n), Side[0].BOHQty[n - 1]);
-            ReadOrCreate(reg, N("BOH_B", n), Side[1].BOHQty[n - 1]);
-            ReadOrCreate(reg, N("PrevTS_A", n), Side[0].PrevTSQty[n - 1]);
-            ReadOrCreate(reg, N("PrevTS_B", n), Side[1].PrevTSQty[n - 1]);
-        }
+        registry::LoadRows(reg, *this, SetupRows());
+        registry::LoadRows(reg, *this, LotRows());
     });
     ok = ok && WithKey(Key(kBinRetestKey), [&](TRegistry& reg) {
              for (unsigned side = 0; side < Sides; ++side)
@@ -151,14 +183,7 @@ bool CCFTVarianceCount::LoadSettings()
 
 void CCFTVarianceCount::SaveSettings()
 {
-    WithKey(Key(), [&](TRegistry& reg) {
-        reg.WriteBool("ActivateCFT", ActivateCFT);
-        reg.WriteBool("PrintReport", PrintReport);
-        reg.WriteInteger("NoOfBinInR61Report", NoOfBinInR61Report);
-        reg.WriteInteger("NoOfBinPerTwinRVSorter", NoOfBinPerTwinRVSorter);
-        reg.WriteInteger("NoOfBinPerR61ABSorter", NoOfBinPerR61ABSorter);
-        reg.WriteInteger("NoOfBinPerRV71Sorter", NoOfBinPerRV71Sorter);
-    });
+    WithKey(Key(), [&](TRegistry& reg) { registry::SaveRows(reg, *this, SetupRows()); });
 }
 
 void CCFTVarianceCount::LoadTopVisionBinAssignment()

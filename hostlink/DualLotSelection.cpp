@@ -1,7 +1,7 @@
-#include "model/DualLotSelection.h"
+#include "hostlink/DualLotSelection.h"
 
 #include "hostlink/HostFileLink.h"
-#include "model/LotManager.h"
+#include "hostlink/LotManager.h"
 #include "platform/vcl/Design.h"
 
 TfrmDualLotSelection* frmDualLotSelection = nullptr;

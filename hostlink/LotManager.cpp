@@ -1,9 +1,9 @@
-#include "model/LotManager.h"
+#include "hostlink/LotManager.h"
 
 // Only the side objects' fields are read here: the host file link builds on the model, not the
 // other way round, so nothing of it is linked into the model.
 #include "hostlink/HostFileLink.h"
-#include "model/RegistryRecord.h"
+#include "platform/registry/RegistryRecord.h"
 
 CLotManager::CLotManager(COrvoNet* sideA, COrvoNet* sideB, bool twinMachine)
     : TwinMachine(twinMachine), SideA(sideA), SideB(sideB), CurrentSide(sideA)

@@ -1,16 +1,17 @@
 // The new-lot dialog's reach into the program, bound once every form exists. Each call looks its
 // window up again. The module setup's machine capability and the host file link's lot-ID rules
 // have no window yet: they stay unbound (no capability, rules not active).
+#include "app/bindings/CreateNewLotBindings.h"
 #include "core/GlobalVariable.h"
 #include "core/MachineModeSelection.h"
 #include "dblink/SqlServerManager.h"
 #include "links/tester/Tester.h"
 #include "model/CreateNewLot.h"
-#include "model/LotManager.h"
+#include "hostlink/LotManager.h"
 #include "platform/db/Table.h"
 #include "plc/PLCUserSettings.h"
 #include "reports/MachineData.h"
-#include "ui/lot/DMChip.h"
+#include "model/DMChip.h"
 #include "ui/lot/MasterEditing.h"
 #include "ui/lot/StartLot.h"
 #include "ui/main/ErrHistory.h"

@@ -1,4 +1,4 @@
-#include "links/vision/VisionProgramBindings.h"
+#include "app/bindings/VisionProgramBindings.h"
 
 #include "core/GlobalVariable.h"
 #include "hostlink/HostFileLink.h"

@@ -1,0 +1,7 @@
+#pragma once
+
+class TfrmCreateNewLot;
+
+// The program's parts of the dialog (main window, module setup, machine data, host link, master
+// data), looked up at each call.
+void BindCreateNewLotLinks(TfrmCreateNewLot& form);
