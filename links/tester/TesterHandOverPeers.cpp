@@ -94,8 +94,8 @@ bool TTesterHandOverPeers::MachineStopped()
 
 bool TTesterHandOverPeers::StationActivated(int station)
 {
-    if (!frmMainForm || !frmMainForm->PCPLC || station < 1 || station > 7) return false;
-    const TPCPLC& plc = *frmMainForm->PCPLC;
+    if (!StationMain() || !StationMain()->PCPLC || station < 1 || station > 7) return false;
+    const TPCPLC& plc = *StationMain()->PCPLC;
     const std::atomic<bool>* fitted[] = {&plc.TestStation1Fitted,  &plc.TestStation2Fitted,
                                          &plc.TestStation3Fitted,  &plc.TestStation4Fitted,
                                          &plc.TestStation5Fitted,  &plc.TestStation6Fitted,
