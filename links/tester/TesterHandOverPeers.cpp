@@ -92,6 +92,17 @@ bool TTesterHandOverPeers::MachineStopped()
     return !StationMain() || !StationMain()->PCPLC || StationMain()->PCPLC->MachineStopped;
 }
 
+bool TTesterHandOverPeers::StationActivated(int station)
+{
+    if (!StationMain() || !StationMain()->PCPLC || station < 1 || station > 7) return false;
+    const TPCPLC& plc = *StationMain()->PCPLC;
+    const std::atomic<bool>* fitted[] = {&plc.TestStation1Fitted,  &plc.TestStation2Fitted,
+                                         &plc.TestStation3Fitted,  &plc.TestStation4Fitted,
+                                         &plc.TestStation5Fitted,  &plc.TestStation6Fitted,
+                                         &plc.VisionStation1Fitted};
+    return fitted[station - 1]->load();
+}
+
 bool TTesterHandOverPeers::TCPConnectTester(int link)
 {
     TTestTCPIP* l = Link(link);

@@ -36,6 +36,9 @@ public:
 
     // Hand-over thread: the PLC link's flags are atomics.
     bool MachineStopped() override;
+    // The PLC link's station flags (the module setup's "Station No" boxes, atomics): test
+    // stations 1 to 6, vision station 1 as 7; any other number reads as not fitted.
+    bool StationActivated(int station) override;
 
     // The statistics window's partial-reel check at a reel's end (bound by the main window).
     std::function<void(int tape)> TapeReelEnd;

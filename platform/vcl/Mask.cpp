@@ -238,6 +238,24 @@ void TEditMask::Erase(int pos)
     if (pos >= 0 && pos < Length() && !IsLiteral(pos)) cells_[size_t(pos)] = Cell{};
 }
 
+bool TEditMask::IsNumberRun(int start, int end) const
+{
+    if (start < 0 || end > Length() || start >= end) return false;
+    for (int pos = start; pos < end; ++pos) {
+        const char m = slots_[size_t(pos)].ch;
+        if (IsLiteral(pos) || (m != '0' && m != '9') || !BlankIsValue(pos)) return false;
+    }
+    return true;
+}
+
+bool TEditMask::ShiftIn(int start, int end, char c)
+{
+    if (!IsNumberRun(start, end) || !IsDigit(c) || cells_[size_t(start)].filled) return false;
+    for (int pos = start; pos + 1 < end; ++pos) cells_[size_t(pos)] = cells_[size_t(pos + 1)];
+    cells_[size_t(end - 1)] = Cell{true, c};
+    return true;
+}
+
 bool TEditMask::Complete() const
 {
     for (int pos = 0; pos < Length(); ++pos) {
@@ -251,7 +269,10 @@ bool TEditMask::Complete() const
 // --- TMaskEdit ---
 
 // Typing into a masked field: characters overwrite the input positions, literals are skipped,
-// erasing leaves blanks. Whatever else the line edit does is read back through the mask.
+// erasing leaves blanks. Whatever else the line edit does is read back through the mask. A
+// number typed over a selection of digit positions whose blanks read as digits replaces it
+// right-aligned ("0030" retyped as "45" reads "0045", not "4500"), the next digits shifting in
+// while the cursor stays at the selection's end.
 class MaskLineEdit : public QLineEdit {
 public:
     TMaskEdit* owner = nullptr;
@@ -264,6 +285,10 @@ protected:
             return;
         }
         TEditMask& mask = owner->mask_;
+        const QString typed = event->text();
+        const bool printable = !typed.isEmpty() && typed.at(0).isPrint() &&
+                               !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier));
+        if (!printable) entryEnd_ = -1;
         if (event->matches(QKeySequence::Paste)) {
             TypeText(QGuiApplication::clipboard()->text());
             return;
@@ -296,10 +321,8 @@ protected:
             Changed(pos);
             return;
         }
-        const QString text = event->text();
-        if (!text.isEmpty() && text.at(0).isPrint() &&
-            !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) {
-            TypeText(text);
+        if (printable) {
+            TypeText(typed);
             return;
         }
         QLineEdit::keyPressEvent(event);
@@ -310,7 +333,6 @@ protected:
         }
     }
 
-private:
     int EraseSelection()
     {
         const int start = selectionStart();
@@ -319,8 +341,49 @@ private:
         return start;
     }
 
+    void mousePressEvent(QMouseEvent* event) override
+    {
+        entryEnd_ = -1;
+        QLineEdit::mousePressEvent(event);
+    }
+
+    void focusOutEvent(QFocusEvent* event) override
+    {
+        entryEnd_ = -1;
+        QLineEdit::focusOutEvent(event);
+    }
+
+private:
+    // A number typed over a selection of a number run, or its next digits: shifted in from the
+    // right. False when this typing is not such an entry.
+    bool ShiftInNumber(const QString& typed)
+    {
+        TEditMask& mask = owner->mask_;
+        if (hasSelectedText()) {
+            const int start = selectionStart();
+            const int end = start + int(selectedText().size());
+            entryEnd_ = -1;
+            if (!mask.IsNumberRun(start, end)) return false;
+            EraseSelection();
+            entryStart_ = start;
+            entryEnd_ = end;
+        } else if (entryEnd_ < 0 || cursorPosition() != entryEnd_) {
+            entryEnd_ = -1;
+            return false;
+        }
+        for (char c : FromQ(typed)) {
+            if (!mask.ShiftIn(entryStart_, entryEnd_, c)) {
+                QApplication::beep();
+                break;
+            }
+        }
+        Changed(entryEnd_);
+        return true;
+    }
+
     void TypeText(const QString& typed)
     {
+        if (ShiftInNumber(typed)) return;
         TEditMask& mask = owner->mask_;
         int pos = hasSelectedText() ? EraseSelection() : cursorPosition();
         const AnsiString shown = mask.EditText();
@@ -344,6 +407,10 @@ private:
         owner->Display(cursor);
         setModified(true);
     }
+
+    // The run a number is being shifted into; entryEnd_ -1: none.
+    int entryStart_ = 0;
+    int entryEnd_ = -1;
 };
 
 TMaskEdit::TMaskEdit(TComponent* owner) : TCustomEdit(owner, new MaskLineEdit)

@@ -50,6 +50,12 @@ public:
     // Puts a typed character into input position pos, with the case rule; false when refused.
     bool Type(int pos, char c);
     void Erase(int pos);
+    // Positions start .. end-1 are digit inputs whose blank reads as a digit ("9999;1;0"): a
+    // number typed over them is right-aligned, as a calculator takes it.
+    bool IsNumberRun(int start, int end) const;
+    // Shifts the run's digits one to the left and puts c last; false when the run is full (its
+    // first position filled) or c is no digit.
+    bool ShiftIn(int start, int end, char c);
     // Every required position is filled.
     bool Complete() const;
 

@@ -109,6 +109,12 @@ protected:
                                     {"import", kvtest::SourceDir() + "/scripts/demo-settings.reg"},
                                     home_, Env()),
                   0);
+        if (!extraSettings_.empty()) {
+            const fs::path extra = home_ / "extra-settings.reg";
+            std::ofstream(extra) << "REGEDIT4\n\n" << extraSettings_;
+            ASSERT_EQ(
+                apptest::RunToEnd(KAVRON_REGEDIT_EXE, {"import", extra.string()}, home_, Env()), 0);
+        }
         // The host's master data: the demo's chip type with a program for each site, without
         // the reel scan option (no reel reader stands beside this run).
         masterdatasim::LotProduct product;
@@ -259,6 +265,7 @@ protected:
     std::vector<Box> Boxes() const { return apptest::ReadBoxes(dialogs_); }
 
     fs::path home_, dialogs_;
+    std::string extraSettings_;  // imported over the demo's settings when set
     std::string testerControl_, pty_, operatorSocket_;
     std::unique_ptr<kvtest::ChildProcess> tester_;
     std::unique_ptr<kvtest::SoftPlcProcess> plc_;
@@ -375,6 +382,54 @@ TEST_F(ProductionRunTest, ASoftPlcRestartIsSurvivedAndCountsNothingTwice)
     EXPECT_TRUE(db53);
     // The program has kept running and ends normally.
     ASSERT_TRUE(program_->Running());
+    program_->Signal(SIGTERM);
+    EXPECT_EQ(program_->Wait(), 0);
+}
+
+// A customer-1 machine, test station 1 fitted and its test-bin data logger on: each end of test the
+// PLC signals for station 1 (its unit ID and test bin set first) is a record of the lot's datalog.
+TEST_F(ProductionRunTest, EachEndOfTestOfAFittedStationIsARecordOfTheTestBinDatalog)
+{
+    extraSettings_ =
+        "[HKEY_LOCAL_MACHINE\\Software\\Velmarke\\Kavron]\n"
+        "\"CustomerID\"=dword:00000001\n\n"
+        "[HKEY_CURRENT_USER\\Software\\KAVRON\\Modules]\n"
+        "\"Test1\"=dword:00000001\n\n"
+        "[HKEY_LOCAL_MACHINE\\Software\\Velmarke\\Kavron\\TestBinDataLogger\\Test1]\n"
+        "\"ActivateTestBinDataLogger\"=dword:00000001\n";
+    ASSERT_NO_FATAL_FAILURE(StartTester());
+    ASSERT_NO_FATAL_FAILURE(StartPlc(true));
+    ASSERT_NO_FATAL_FAILURE(StartProgram());
+    ASSERT_NO_FATAL_FAILURE(StartLotAndRun());
+
+    const fs::path folder = home_ / "Datalog" / "TestDatalog" / "Test1";
+    const auto records = [&] {
+        std::vector<std::string> found;
+        std::error_code ec;
+        for (const auto& entry : fs::directory_iterator(folder, ec))
+            for (const std::string& line : apptest::ReadLines(entry.path()))
+                if (line.find(", UnitID: ") != std::string::npos) found.push_back(line);
+        return found;
+    };
+    const std::regex record(
+        R"(^\d{4}-\d\d-\d\d \d\d:\d\d:\d\d\.\d{3}, No: \d+, UnitID: (\d+), .*Test Bin Result: (\d+)\r?$)");
+    const std::pair<long, int> units[] = {{4711, 3}, {4712, 1}, {4713, 12}};
+    for (size_t n = 0; n < std::size(units); ++n) {
+        const auto [unit, bin] = units[n];
+        ASSERT_TRUE(plcControl_.Command("SET DB53.DBD124 " + std::to_string(unit)).ok);
+        ASSERT_TRUE(plcControl_.Command("SET DB53.DBW112 " + std::to_string(bin)).ok);
+        // Longer than the monitor's time-out, as the PLC holds its end of test.
+        ASSERT_TRUE(plcControl_.Command("PULSE DB53.DBX2.4 150").ok);
+        ASSERT_TRUE(kvtest::WaitFor([&] { return records().size() == n + 1; }, 30s))
+            << "unit " << unit << ": " << records().size() << " records in " << folder;
+        ASSERT_TRUE(kvtest::WaitFor(
+            [&] { return plcControl_.Command("GET DB53.DBX2.4").text == "0"; }, 20s));
+        std::smatch m;
+        const std::string line = records().back();
+        ASSERT_TRUE(std::regex_match(line, m, record)) << line;
+        EXPECT_EQ(m[1].str(), std::to_string(unit));
+        EXPECT_EQ(m[2].str(), std::to_string(bin));
+    }
     program_->Signal(SIGTERM);
     EXPECT_EQ(program_->Wait(), 0);
 }

@@ -784,21 +784,29 @@ void TfrmMachineDataSetup::btnOKClick(vcl::TObject*)
     Close();
 }
 
+// A value the soft PLC refused goes back to the one in force: left in the object, the next
+// Save & Send of another page would store it through SaveMachineData, unsent and unaudited.
 bool TfrmMachineDataSetup::SaveTubeBinPage(bool& limitStored, bool& binsStored)
 {
+    const int limitBefore = TubeLimit;
     TubeLimit = *mdfields::ReadNumber(meTubeLimit->EditText());
     limitStored = SendTubeLimit() && SaveTubeLimit();
+    if (!limitStored) TubeLimit = limitBefore;
+    const auto binsBefore = TubeBinNo;
     for (int t = 0; t < kTubes; ++t)
         TubeBinNo[size_t(t)] = *mdfields::ReadNumber(meTubeBinNo[size_t(t)]->EditText());
     const bool sent = SendTubeBinNumbers();
+    if (!sent) TubeBinNo = binsBefore;
     binsStored = sent && SaveMachineData();
     return sent;
 }
 
 bool TfrmMachineDataSetup::SaveBinSorterPage(bool& stopped, bool& limitStored)
 {
+    const int limitBefore = BinLimit;
     BinLimit = *mdfields::ReadNumber(meBinLimit->EditText());
     bool result = SendBinLimit();
+    if (!result) BinLimit = limitBefore;
     if (result) {
         limitStored = SaveMachineData();
         if (frmTester && frmTester->BinSorter) frmTester->BinSorter->SetBinQtyLimit(BinLimit);

@@ -130,6 +130,15 @@ int ToInt(const AnsiString& text, const AnsiString& field)
     return value;
 }
 
+bool IsDecimalIn(const AnsiString& text, int lo, int hi)
+{
+    if (text.empty() || text.size() > 9) return false;
+    for (char c : text)
+        if (c < '0' || c > '9') return false;
+    const int v = std::stoi(text);
+    return v >= lo && v <= hi;
+}
+
 std::vector<AnsiString> AddressParts(const AnsiString& address)
 {
     std::vector<AnsiString> parts;

@@ -62,6 +62,16 @@ AnsiString Stamp();
 // error, with the field's name after it, so the box names what stopped the OK.
 int ToInt(const AnsiString& text, const AnsiString& field);
 
+// Whether the text is a whole number from lo to hi written in decimal digits only: "$10" or
+// "0x10" would read as numbers and reach a link as a host name or another port.
+bool IsDecimalIn(const AnsiString& text, int lo, int hi);
+
+// The TCP ports the links take, for the port edits' exit checks and the OK alike: a client
+// cannot connect to port 0, and a server on it listens where no tester looks.
+inline constexpr int kPortMin = 1;
+inline constexpr int kPortMax = 65535;
+inline constexpr const char* kPortRangeBox = "Please insert value between 1 to 65535";
+
 // An address text (a link's parts joined with ".") cut for four part edits: leading dots are
 // skipped, a run of dots is one cut, a missing piece is empty and a fifth piece is dropped.
 std::vector<AnsiString> AddressParts(const AnsiString& address);

@@ -421,6 +421,20 @@ std::vector<setupaudit::Item> TfrmSystemSetupForm::AuditItems() const
     return items;
 }
 
+void TfrmSystemSetupForm::ShowMasked(vcl::TMaskEdit* edit, const AnsiString& text, int stored)
+{
+    edit->setText(text);
+    maskedShown_[edit] = {edit->Text(), stored};
+}
+
+int TfrmSystemSetupForm::ReadMasked(const vcl::TMaskEdit* edit, const AnsiString& field) const
+{
+    const auto shown = maskedShown_.find(edit);
+    if (shown != maskedShown_.end() && edit->Text() == shown->second.text)
+        return shown->second.stored;
+    return setupaudit::ToInt(Trim(edit->Text()), field);
+}
+
 int TfrmSystemSetupForm::AuditChanges(const std::vector<setupaudit::Item>& items)
 {
     return setuppages::WriteAuditLines(

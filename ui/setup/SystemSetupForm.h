@@ -10,6 +10,7 @@
 #include "ui/setup/SetupAudit.h"
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -397,7 +398,18 @@ public:
     // The text the day-schedule combo showed.
     AnsiString DayScheduleText;
 
+    // A stored number shown in a mask edit narrower than some stored values ("12" in "9"):
+    // the mask cuts its digits, so while the edit still shows what the fill gave it, the field
+    // reads as the stored value; a field the operator changed reads as typed (ToInt).
+    void ShowMasked(vcl::TMaskEdit* edit, const AnsiString& text, int stored);
+    int ReadMasked(const vcl::TMaskEdit* edit, const AnsiString& field) const;
+
 private:
+    struct MaskedShown {
+        AnsiString text;
+        int stored;
+    };
+    std::map<const vcl::TMaskEdit*, MaskedShown> maskedShown_;
     // What OK copies into the settings object, converted before anything is written.
     struct SoftwareValues {
         int scanRate;

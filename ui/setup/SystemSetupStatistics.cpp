@@ -63,8 +63,8 @@ Values Read(const F& f)
     v.shifts = f.cbShiftCount->ItemIndex() + 2;
     v.purge =
         setupaudit::ToInt(Trim(f.editRecordPurge->Text()), f.lblRecordPurgeAfterNDays->Caption());
-    v.mtbaTimer = setupaudit::ToInt(Trim(f.meditMaxTimerAllowableUponMTBAError->Text()),
-                                    f.lblMaxTimerAllowableUponMtbaError->Caption());
+    v.mtbaTimer = f.ReadMasked(f.meditMaxTimerAllowableUponMTBAError,
+                               f.lblMaxTimerAllowableUponMtbaError->Caption());
     return v;
 }
 
@@ -210,7 +210,8 @@ void TfrmSystemSetupForm::FillStatistics()
     editShiftMtbaReportUploadPath->setText(d->ShiftMtbaReportServerPath);
     editDayMtbaReportUploadPath->setText(d->DayMtbaReportServerPath);
     editLotMtbaReportUploadPath->setText(d->LotMtbaReportServerPath);
-    meditMaxTimerAllowableUponMTBAError->setText(IntToStr(d->MaxTimerAllowableUponMTBAError));
+    ShowMasked(meditMaxTimerAllowableUponMTBAError, IntToStr(d->MaxTimerAllowableUponMTBAError),
+               int(d->MaxTimerAllowableUponMTBAError));
     cbActivateShiftSPCFeature->setChecked(d->ActivateShiftSPCFeature);
     cbActivateSPCIndicator->setChecked(d->ActivateSPCIndicator);
     chShiftReportActivatedClick(nullptr);

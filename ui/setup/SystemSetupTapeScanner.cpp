@@ -245,7 +245,7 @@ void TfrmSystemSetupForm::FillTapeScannerModel(const TGlobalVariable& g)
     grpScannerModelClick(nullptr);
     char digits[16];
     std::snprintf(digits, sizeof digits, "%04u", unsigned(g.TapeScannerReadTimeout));
-    meTapeScannerReadTimeout->setText(digits);
+    ShowMasked(meTapeScannerReadTimeout, digits, int(g.TapeScannerReadTimeout));
     for (int i = 0; i < 6; ++i) {
         lblScanner[i]->setCaption("Scanner " + std::to_string(i + 1) + ":");
         CBarcodeGUI* p = Processor(i);
@@ -259,8 +259,9 @@ void TfrmSystemSetupForm::FillTapeScannerModel(const TGlobalVariable& g)
 
 void TfrmSystemSetupForm::FillTapeScannerErrorLimit(const TGlobalVariable& g)
 {
-    meMaxErrorCountAllowableUponTapeBplError->setText(
-        IntToStr(g.MaxErrorCountAllowableUponTapeBplError));
+    ShowMasked(meMaxErrorCountAllowableUponTapeBplError,
+               IntToStr(g.MaxErrorCountAllowableUponTapeBplError),
+               int(g.MaxErrorCountAllowableUponTapeBplError));
 }
 
 void TfrmSystemSetupForm::TapeScannerSerialBoxClick(vcl::TObject* Sender)
@@ -299,10 +300,9 @@ void TfrmSystemSetupForm::meMaxErrorCountAllowableUponTapeBplErrorKeyUp(vcl::TOb
 TfrmSystemSetupForm::TapeScannerLimits TfrmSystemSetupForm::ReadTapeScannerLimits() const
 {
     TapeScannerLimits v{};
-    v.timeout =
-        setupaudit::ToInt(Trim(meTapeScannerReadTimeout->Text()), lblScannerReadTimeout->Caption());
-    v.errorLimit = setupaudit::ToInt(Trim(meMaxErrorCountAllowableUponTapeBplError->Text()),
-                                     lblMaxErrorCountAllowableUponTapeBplError->Caption());
+    v.timeout = ReadMasked(meTapeScannerReadTimeout, lblScannerReadTimeout->Caption());
+    v.errorLimit = ReadMasked(meMaxErrorCountAllowableUponTapeBplError,
+                              lblMaxErrorCountAllowableUponTapeBplError->Caption());
     // The settings keep both in 16 bits; the masks only let four and one digits in.
     if (v.timeout < 0 || v.timeout > 65535)
         throw EConvertError(lblScannerReadTimeout->Caption() + " must be 0 to 65535");

@@ -60,11 +60,11 @@ TTestTCPIP* Link(int i)
     return l[i];
 }
 
-// A whole number from lo to hi; false for anything else, an empty text included.
+// A whole number from lo to hi in decimal digits; false for anything else, an empty text
+// included.
 bool InRange(const AnsiString& text, int lo, int hi)
 {
-    int v = 0;
-    return TryStrToInt(text, v) && v >= lo && v <= hi;
+    return setupaudit::IsDecimalIn(text, lo, hi);
 }
 
 AnsiString Station(int i) { return "Tester Station No." + std::to_string(i + 1); }
@@ -181,9 +181,8 @@ void TfrmSystemSetupForm::TcpAddressExit(vcl::TObject* Sender)
             e->setText(kPartDefaults[k]);
         }
         vcl::TEdit* port = txtEditTesterIPPort[i];
-        if (Sender == port && !InRange(port->Text(), 0, 65535)) {
-            vcl::Dialogs::MessageBox("Please insert value between 0 to 65535", "Invalid Port",
-                                     vcl::MB_OK);
+        if (Sender == port && !InRange(port->Text(), setupaudit::kPortMin, setupaudit::kPortMax)) {
+            vcl::Dialogs::MessageBox(setupaudit::kPortRangeBox, "Invalid Port", vcl::MB_OK);
             port->setText(kPortDefault);
         }
     }
@@ -246,8 +245,10 @@ void TfrmSystemSetupForm::CheckTcpClients() const
             if (!InRange(txtEditTesterIPAddress[i][k]->Text(), 0, 255))
                 throw EConvertError("IP: part " + std::to_string(k + 1) + " must be 0 to 255" +
                                     where);
-        const int port = setupaudit::ToInt(txtEditTesterIPPort[i]->Text(), "Port:" + where);
-        if (port < 1 || port > 65535) throw EConvertError("Port: must be 1 to 65535" + where);
+        const AnsiString port = txtEditTesterIPPort[i]->Text();
+        setupaudit::ToInt(port, "Port:" + where);
+        if (!InRange(port, setupaudit::kPortMin, setupaudit::kPortMax))
+            throw EConvertError("Port: must be 1 to 65535" + where);
         const int site = setupaudit::ToInt(txtEditTesterPosition[i]->Text(), "Test Site:" + where);
         if (site < 0 || site > TTestTCPIP::MaxPositionTester)
             throw EConvertError("Test Site: must be 0 to " +

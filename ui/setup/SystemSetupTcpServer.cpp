@@ -189,9 +189,10 @@ void TfrmSystemSetupForm::txtEditServerMessageTimeoutExit(vcl::TObject*)
 
 void TfrmSystemSetupForm::txtEditServerIPPortExit(vcl::TObject*)
 {
-    int v = 0;
-    if (TryStrToInt(txtEditServerIPPort->Text(), v) && v >= 0 && v <= 65535) return;
-    vcl::Dialogs::MessageBox("Please insert value between 0 to 65535", "Invalid Port", vcl::MB_OK);
+    if (setupaudit::IsDecimalIn(txtEditServerIPPort->Text(), setupaudit::kPortMin,
+                                setupaudit::kPortMax))
+        return;
+    vcl::Dialogs::MessageBox(setupaudit::kPortRangeBox, "Invalid Port", vcl::MB_OK);
     txtEditServerIPPort->setText("8910");
 }
 
@@ -203,8 +204,10 @@ void TfrmSystemSetupForm::CheckTcpServer() const
         throw EConvertError("Number of Reconnection must be above 0" + where);
     if (setupaudit::ToInt(txtEditTCPMessageTimeout->Text(), "TCP Message timeout (ms)") <= 0)
         throw EConvertError("TCP Message timeout (ms) must be above 0" + where);
-    const int port = setupaudit::ToInt(txtEditServerIPPort->Text(), "Port:" + where);
-    if (port < 1 || port > 65535) throw EConvertError("Port: must be 1 to 65535" + where);
+    const AnsiString port = txtEditServerIPPort->Text();
+    setupaudit::ToInt(port, "Port:" + where);
+    if (!setupaudit::IsDecimalIn(port, setupaudit::kPortMin, setupaudit::kPortMax))
+        throw EConvertError("Port: must be 1 to 65535" + where);
     if (!net::IsListenAddress(Trim(txtEditServerBindAddress->Text())))
         throw EConvertError(
             "Bind Address: must be an IP address of the station, or empty for "

@@ -100,6 +100,48 @@ TEST(MaskEdit, TypingFillsPositionsAndSkipsLiterals)
     EXPECT_FALSE(edit.ValidateEdit());
 }
 
+// A number typed over a selection of digit positions whose blanks read as "0" replaces it
+// right-aligned; elsewhere typing over a selection fills from its start.
+TEST(MaskEdit, ANumberTypedOverASelectionReplacesItRightAligned)
+{
+    struct Case {
+        const char* mask;
+        const char* before;
+        int selStart, selLength;
+        const char* typed;
+        const char* shown;
+    };
+    const Case cases[] = {
+        {"9999;1;0", "0030", 0, 4, "45", "0045"},
+        {"9999;1;0", "0030", 0, 4, "12345", "1234"},  // the fifth digit is refused
+        {"9999;1;0", "0030", 0, 4, "4x5", "0045"},    // a letter is refused
+        {"99999;1;0", "02000", 1, 4, "7", "00007"},
+        {"9999;1;0", "1234", 2, 2, "5", "1205"},
+        {"9;1;0", "3", 0, 1, "7", "7"},
+        {"9999;1;_", "30__", 0, 4, "45", "45__"},  // blanks that are no digit: as typed
+        {"99.9;1;0", "12.5", 0, 4, "45", "45.0"},  // across a literal: as typed
+    };
+    for (const Case& c : cases) {
+        vcl::TMaskEdit edit(nullptr);
+        edit.setEditMask(c.mask);
+        edit.setEditText(c.before);
+        auto* line = static_cast<QLineEdit*>(edit.Widget());
+        line->setSelection(c.selStart, c.selLength);
+        for (char ch : std::string(c.typed)) Type(line, 0, QString(QChar(ch)));
+        EXPECT_EQ(edit.EditText(), c.shown) << c.mask << " " << c.before << " <- " << c.typed;
+    }
+    // A cursor moved away ends the entry: the next digit overwrites where it stands.
+    vcl::TMaskEdit edit(nullptr);
+    edit.setEditMask("9999;1;0");
+    edit.setText("0030");
+    auto* line = static_cast<QLineEdit*>(edit.Widget());
+    line->selectAll();
+    Type(line, 0, "4");
+    Type(line, Qt::Key_Home);
+    Type(line, 0, "5");
+    EXPECT_EQ(edit.Text(), "5004");
+}
+
 TEST(MaskEdit, TextFromCodeFiresOnChangeAndChangingMaskKeepsText)
 {
     vcl::TMaskEdit edit(nullptr);

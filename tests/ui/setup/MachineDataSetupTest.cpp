@@ -260,6 +260,50 @@ TEST_F(MachineDataSetup, ABusyMailboxIsReportedAndLeavesTheBinLimitUnstoredAndUn
     EXPECT_FALSE(Form().SendTape1Settings(1));
 }
 
+// A value the soft PLC refused is not stored by the next Save & Send of the other page: the
+// registry keeps the value the soft PLC holds, with no line for the refused one.
+TEST_F(MachineDataSetup, ARefusedSendIsNotStoredByTheOtherPagesSaveAndSend)
+{
+    LogIn(8);
+    Create();
+    Show(Form().ctlTabBinSorter);
+    Form().meBinLimit->setText("05000");
+    Sim("MAILBOX BUSY");
+    ASSERT_TRUE(main_->PCPLC->SendPlcCommand("LC", 0));  // left in the mailbox: "BL" refused
+    Form().btnSaveAndSendClick(nullptr);
+    ASSERT_EQ(Stored("BinLimit"), 2000);
+    Show(Form().ctlTabTube);
+    Form().meTubeLimit->setText("0150");
+    Form().btnSaveAndSendClick(nullptr);
+    EXPECT_EQ(Stored("TubeLimit"), 150);
+    EXPECT_EQ(Stored("BinLimit"), 2000);
+    for (const std::string& line : AuditLines())
+        EXPECT_EQ(line.find("Bin Sorter Limit"), std::string::npos) << line;
+
+    // The tube bin numbers refused (their write of DB11 fails), then the bin limit sent.
+    Sim("MAILBOX FREE");
+    Scans();
+    dialogs_.clear();
+    Form().meTubeBinNo[4]->setText("0042");
+    int reads = 0;
+    onDB11Read_ = [&] {
+        if (++reads == 2) Sim("FAULT DB11 UNWRITABLE");  // after the tube limit's read and write
+    };
+    Form().btnSaveAndSendClick(nullptr);
+    onDB11Read_ = nullptr;
+    Sim("FAULT CLEAR");
+    EXPECT_EQ(Boxes(),
+              (std::vector<std::string>{"Machine Data Setup: Fail to sent the Tube/Bin numbers !",
+                                        "Machine Data Setup: Fail to send !"}));
+    ASSERT_EQ(Stored("Tube5BinNo"), 5);
+    Show(Form().ctlTabBinSorter);
+    Form().meBinLimit->setText("03000");
+    Form().btnSaveAndSendClick(nullptr);
+    EXPECT_EQ(Stored("BinLimit"), 3000);
+    EXPECT_EQ(Stored("Tube5BinNo"), 5);
+    EXPECT_EQ(Get("DB11.DBW116"), 5);
+}
+
 TEST_F(MachineDataSetup, ActivationPageSendsTheStationBytesOfDB14)
 {
     Create();

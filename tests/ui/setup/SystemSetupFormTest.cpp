@@ -31,6 +31,10 @@
 #include "platform/registry/Store.h"
 #include "tests/support/ReadOnlyPath.h"
 
+#include <QApplication>
+#include <QKeyEvent>
+#include <QLineEdit>
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -419,6 +423,21 @@ TEST_F(SystemSetupStatistics, RefusalsStoreNothing)
     EXPECT_TRUE(AuditLines().empty());
     EXPECT_EQ(data_->RecordPurge, 30);
     EXPECT_EQ(exits_, 0);
+}
+
+// A stored value wider than its mask edit ("9") is kept by a Save that does not touch it, and
+// writes no line; typed over, the field reads as typed.
+TEST_F(SystemSetupStatistics, AStoredTimerWiderThanItsMaskIsKeptUntilRetyped)
+{
+    data_->SetMaxTimerAllowableUponMTBAError(12);
+    Show();
+    Save();
+    EXPECT_EQ(data_->MaxTimerAllowableUponMTBAError, 12);
+    EXPECT_TRUE(AuditLines().empty());
+    Form().meditMaxTimerAllowableUponMTBAError->setText("7");
+    Save();
+    EXPECT_EQ(data_->MaxTimerAllowableUponMTBAError, 7);
+    EXPECT_EQ(AuditLines().size(), 1u);
 }
 
 // A new day schedule moves the hour slots; the SPC switch writes its audit line and its SPC log
@@ -811,9 +830,20 @@ TEST_F(SystemSetupTesters, TcpAddressAndPortExitChecks)
         const char* text;
         const char* after;
     };
-    const Case cases[] = {{0, "256", "127"},    {1, "-1", "0"}, {2, "1a", "0"},
-                          {3, "", "1"},         {0, "0", "0"},  {3, "255", "255"},
-                          {4, "70000", "8890"}, {4, "0", "0"},  {4, "65535", "65535"}};
+    const Case cases[] = {{0, "256", "127"},
+                          {1, "-1", "0"},
+                          {2, "1a", "0"},
+                          {3, "", "1"},
+                          {0, "0", "0"},
+                          {3, "255", "255"},
+                          {4, "70000", "8890"},
+                          {4, "0", "8890"},
+                          {4, "65535", "65535"},
+                          // Decimal digits only: "$10" would reach the link as a host name.
+                          {1, "$10", "0"},
+                          {3, "0x1", "1"},
+                          {4, "$1F90", "8890"},
+                          {4, "1", "1"}};
     Show();
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.part) + " " + c.text);
@@ -827,6 +857,9 @@ TEST_F(SystemSetupTesters, TcpAddressAndPortExitChecks)
         ASSERT_EQ(dialogs_.boxes().size(), wrong ? 1u : 0u);
         if (wrong) {
             EXPECT_EQ(dialogs_.boxes()[0].caption, c.part < 4 ? "Invalid IP" : "Invalid Port");
+            EXPECT_EQ(dialogs_.boxes()[0].text, c.part < 4
+                                                    ? "Please insert value between 0 to 255"
+                                                    : "Please insert value between 1 to 65535");
         }
     }
     EXPECT_EQ(Form().txtEditTesterIPPort[2]->Text(), "8890");  // other stations untouched
@@ -888,7 +921,12 @@ TEST_F(SystemSetupTesters, TcpOkChecksThenAuditsAndStores)
     Form().txtEditTesterIPAddress[0][1]->setText("0");
     Form().txtEditTesterIPPort[1]->setText("0");
     refused("Port: must be 1 to 65535 (Tester Station No.2)");
+    Form().txtEditTesterIPPort[1]->setText("$10");
+    refused("Port: must be 1 to 65535 (Tester Station No.2)");
+    Form().txtEditTesterIPAddress[0][1]->setText("$10");
     Form().txtEditTesterIPPort[1]->setText("8890");
+    refused("IP: part 2 must be 0 to 255 (Tester Station No.1)");
+    Form().txtEditTesterIPAddress[0][1]->setText("0");
     Form().txtEditTesterPosition[3]->setText("abc");
     refused("'abc' is not a valid integer value (Test Site: (Tester Station No.4))");
     Form().txtEditTesterPosition[3]->setText("0");
@@ -928,7 +966,9 @@ TEST_F(SystemSetupTesters, TcpServerExitChecks)
          "Invalid TCP Message Timeout value"},
         {&F::txtEditServerMessageTimeout, &F::txtEditServerMessageTimeoutExit, "x", "30",
          "Invalid Message Timeout value"},
-        {&F::txtEditServerIPPort, &F::txtEditServerIPPortExit, "0", "0", nullptr},
+        {&F::txtEditServerIPPort, &F::txtEditServerIPPortExit, "0", "8910", "Invalid Port"},
+        {&F::txtEditServerIPPort, &F::txtEditServerIPPortExit, "1", "1", nullptr},
+        {&F::txtEditServerIPPort, &F::txtEditServerIPPortExit, "$22CE", "8910", "Invalid Port"},
         {&F::txtEditServerIPPort, &F::txtEditServerIPPortExit, "65535", "65535", nullptr},
         {&F::txtEditServerIPPort, &F::txtEditServerIPPortExit, "65536", "8910", "Invalid Port"},
         {&F::txtEditServerIPPort, &F::txtEditServerIPPortExit, "-1", "8910", "Invalid Port"},
@@ -1222,6 +1262,43 @@ TEST_F(SystemSetupTapeScanners, StationModelAndLimitLinesAndStores)
     EXPECT_EQ(reloaded.TapeScannerType, 2);
     EXPECT_EQ(reloaded.TapeScannerReadTimeout, 45);
     EXPECT_EQ(reloaded.MaxErrorCountAllowableUponTapeBplError, 5);
+}
+
+// Stored values wider than their mask edits ("9999", "9") are kept by an OK that touches neither,
+// with no line, whether or not the model that shows them is chosen.
+TEST_F(SystemSetupTapeScanners, StoredLimitsWiderThanTheirMasksAreKeptByAnUntouchedOK)
+{
+    G().TapeScannerType = 0;
+    G().TapeScannerReadTimeout = 12345;
+    G().MaxErrorCountAllowableUponTapeBplError = 12;
+    Show();
+    Form().btnOKClick(nullptr);
+    EXPECT_EQ(Lines(), std::vector<std::string>{});
+    EXPECT_EQ(G().TapeScannerReadTimeout, 12345);
+    EXPECT_EQ(G().MaxErrorCountAllowableUponTapeBplError, 12);
+    TGlobalVariable reloaded;
+    reloaded.LoadTapeScannerTimeout();
+    reloaded.LoadTapeBplErrorLimit();
+    EXPECT_EQ(reloaded.TapeScannerReadTimeout, 12345);
+    EXPECT_EQ(reloaded.MaxErrorCountAllowableUponTapeBplError, 12);
+}
+
+// The operator selects the time-out and types a new one over it: the typed number is stored,
+// not the number followed by the mask's blanks.
+TEST_F(SystemSetupTapeScanners, ATimeOutRetypedOverItsSelectionIsStoredAsTyped)
+{
+    G().TapeScannerType = 2;
+    G().TapeScannerReadTimeout = 30;
+    Show();
+    auto* line = static_cast<QLineEdit*>(Form().meTapeScannerReadTimeout->Widget());
+    line->selectAll();
+    for (const char* digit : {"4", "5"}) {
+        QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, digit);
+        QApplication::sendEvent(line, &press);
+    }
+    EXPECT_EQ(Form().meTapeScannerReadTimeout->EditText(), "0045");
+    Form().btnOKClick(nullptr);
+    EXPECT_EQ(G().TapeScannerReadTimeout, 45);
 }
 
 // The key-up checks only warn; a port picked on this page that a tester has refuses the OK.
