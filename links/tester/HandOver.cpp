@@ -236,6 +236,7 @@ bool tManageXmtTestResultWtPLC::Pass()
         ++heldPasses_;
         return false;
     }
+    ArmQueuedResults();
     AutoArm();
     PLCReadDB53->RefreshDB53();
     for (int j = 0; j < JobCount && !terminated_; ++j) {
@@ -269,12 +270,38 @@ bool tManageXmtTestResultWtPLC::Arm(Job job, int value1, int value2)
     return true;
 }
 
-// A channel still exchanging its previous result refuses the next: the soft PLC pairs each
-// result with the unit at the channel, so a result taken twice (a repeated frame) would shift
-// every later unit by one.
 bool tManageXmtTestResultWtPLC::StartResult(int channel, int bin, int binType)
 {
-    return Arm(At(Job::TestResultTransfer1, channel - 1), bin, binType);
+    std::lock_guard<std::mutex> lock(resultMutex_);
+    ResultQueue& q = resultQueues_[size_t(channel - 1)];
+    if (q.size == 0 && Arm(At(Job::TestResultTransfer1, channel - 1), bin, binType)) return true;
+    if (q.size == ResultQueueDepth) return false;
+    q.items[size_t((q.head + q.size) % ResultQueueDepth)] = {bin, binType};
+    ++q.size;
+    ++queuedTotal_;
+    return true;
+}
+
+void tManageXmtTestResultWtPLC::ArmQueuedResults()
+{
+    if (queuedTotal_.load() == 0) return;
+    std::lock_guard<std::mutex> lock(resultMutex_);
+    for (int c = 1; c <= 4; ++c) {
+        ResultQueue& q = resultQueues_[size_t(c - 1)];
+        if (q.size == 0) continue;
+        const auto item = q.items[size_t(q.head)];
+        if (!Arm(At(Job::TestResultTransfer1, c - 1), item[0], item[1])) continue;
+        q.head = (q.head + 1) % ResultQueueDepth;
+        --q.size;
+        --queuedTotal_;
+    }
+}
+
+int tManageXmtTestResultWtPLC::QueuedResults(int channel) const
+{
+    if (channel < 1 || channel > 4) return 0;
+    std::lock_guard<std::mutex> lock(resultMutex_);
+    return resultQueues_[size_t(channel - 1)].size;
 }
 
 bool T::StartTestResultTransfer1(int bin, int binType) { return StartResult(1, bin, binType); }

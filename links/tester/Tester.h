@@ -254,8 +254,8 @@ public:
 
     // ---- The result path and the QM host's bin maps (TesterResults.cpp), GUI thread ----
     // Each tested unit's result, as its tester reports it, armed on one of the hand-over thread's
-    // four result channels. A channel still busy with the previous result refuses it
-    // ("Cannot start executing ..."), which loses it.
+    // four result channels. A channel still busy queues the result; only a full queue refuses it
+    // ("Cannot start executing ...").
     void Tester1BinResult(vcl::TObject* Sender, bool vTestResult, int vBinNumber);
     void Tester2BinResult(vcl::TObject* Sender, bool vTestResult, int vBinNumber);
     void Tester3BinResult(vcl::TObject* Sender, bool vTestResult, int vBinNumber);

@@ -285,22 +285,37 @@ TEST_F(HandOverTest, AnAcknowledgeStillSetHoldsTheResultInItsFirstStep)
     EXPECT_EQ(Get("DB52.DBW110"), 0) << "not handed over";
 }
 
-// A channel exchanges one result at a time: the next is refused until the exchange ends, and the
-// one being exchanged is handed over once.
-TEST_F(HandOverTest, AResultForABusyChannelIsRefusedUntilItsExchangeEnds)
+TEST_F(HandOverTest, AResultForABusyChannelWaitsItsTurnInOrder)
 {
     ASSERT_TRUE(engine_->StartTestResultTransfer1(5, 1));
-    EXPECT_FALSE(engine_->StartTestResultTransfer1(5, 1));
-    EXPECT_FALSE(engine_->StartTestResultTransfer1(6, 1));
-    EXPECT_TRUE(engine_->StartTestResultTransfer2(8, 0)) << "another channel is free";
-    StepUntilIdle(Job::TestResultTransfer1);
-    StepUntilIdle(Job::TestResultTransfer2);
+    ASSERT_TRUE(engine_->StartTestResultTransfer1(6, 1));
     ASSERT_TRUE(engine_->StartTestResultTransfer1(7, 2));
+    EXPECT_EQ(engine_->QueuedResults(1), 2);
+    for (int i = 0; i < 40 && plc_.HandOverResults().size() < 3; ++i) Step();
+    const auto taken = plc_.HandOverResults();
+    ASSERT_EQ(taken.size(), 3u);
+    EXPECT_EQ(taken[0].bin, 5);
+    EXPECT_EQ(taken[1].bin, 6);
+    EXPECT_EQ(taken[2].bin, 7);
+    EXPECT_EQ(taken[2].binType, 2);
     StepUntilIdle(Job::TestResultTransfer1);
-    std::vector<std::pair<int, int>> taken;
-    for (const auto& r : plc_.HandOverResults())
-        if (r.channel == 1) taken.emplace_back(r.bin, r.binType);
-    EXPECT_EQ(taken, (std::vector<std::pair<int, int>>{{5, 1}, {7, 2}}));
+    EXPECT_EQ(engine_->QueuedResults(1), 0);
+}
+
+TEST_F(HandOverTest, AFullResultQueueRefusesAndLosesNothingItTook)
+{
+    Sim("ANSWER RESULT NEVER");
+    ASSERT_TRUE(engine_->StartTestResultTransfer3(1, 0));
+    for (int n = 0; n < tManageXmtTestResultWtPLC::ResultQueueDepth; ++n)
+        ASSERT_TRUE(engine_->StartTestResultTransfer3(100 + n, 0));
+    EXPECT_FALSE(engine_->StartTestResultTransfer3(999, 0));
+    EXPECT_EQ(engine_->QueuedResults(3), tManageXmtTestResultWtPLC::ResultQueueDepth);
+    Sim("ANSWER RESULT NOW");
+    for (int i = 0; i < 2000 && plc_.HandOverResults().size() < 17; ++i) Step();
+    const auto taken = plc_.HandOverResults();
+    ASSERT_EQ(taken.size(), 17u);
+    EXPECT_EQ(taken[0].bin, 1) << "still strobed when the soft PLC began to answer";
+    for (int n = 0; n < 16; ++n) EXPECT_EQ(taken[size_t(n + 1)].bin, 100 + n);
 }
 
 TEST_F(HandOverTest, AnIndexWithoutTcpTestersIsAnsweredAndDropped)

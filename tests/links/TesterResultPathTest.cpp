@@ -224,31 +224,24 @@ TEST_F(TesterResultPathTest, DuringTheLotPrerunTheResultIsHandedOverAsBinZero)
     form_->Tester1->CloseConnection();
 }
 
-// A result frame the tester repeats while its channel still exchanges the first is refused with
-// its line: the soft PLC pairs results with units, so it must see the result once.
-TEST_F(TesterResultPathTest, ARepeatedResultDuringItsExchangeIsRefusedNotHandedOverTwice)
+// A result that comes while its channel still exchanges the one before waits for it: both reach
+// the soft PLC, in order.
+TEST_F(TesterResultPathTest, TwoResultsInOneExchangeBothReachThePlcInOrder)
 {
     MakeForm([](TRegistry& r) { r.WriteBool("RS232TestResultActivated", true); });
-    form_->DiagnosticsMode = true;  // the refusal's line is a diagnostics line
     Open(form_->Tester1);
     ASSERT_TRUE(sim_->SendResult(11));
     ASSERT_TRUE(kvtest::SpinUntil([&] { return Armed(1); }));
     Step(2);
-    ASSERT_TRUE(sim_->SendResult(11));  // the same frame again
-    ASSERT_TRUE(kvtest::SpinUntil([&] {
-        return Top().find("Cannot start executing result exchange with PLC.") != std::string::npos;
-    }));
-    EXPECT_NE(Top().find(": Tester1 | Cannot start executing result exchange with PLC."),
-              std::string::npos)
-        << Top();
-    for (int n = 0; n < 200 && Armed(1); ++n) Step();
-    ASSERT_TRUE(sim_->SendResult(22));  // the next unit's, once the channel is free
-    ASSERT_TRUE(kvtest::SpinUntil([&] { return Armed(1); }));
-    for (int n = 0; n < 200 && Armed(1); ++n) Step();
+    ASSERT_TRUE(sim_->SendResult(12));
+    ASSERT_TRUE(kvtest::SpinUntil([&] { return Engine().QueuedResults(1) == 1; }));
+    for (int n = 0; n < 200 && (Armed(1) || Engine().QueuedResults(1)); ++n) Step();
     const auto results = plc_.HandOverResults();
     ASSERT_EQ(results.size(), 2u);
     EXPECT_EQ(results[0].bin, 11);
-    EXPECT_EQ(results[1].bin, 22);
+    EXPECT_EQ(results[1].bin, 12);
+    form_->DiagnosticsMode = true;
+    EXPECT_EQ(Top().find("Cannot start"), std::string::npos);
     form_->Tester1->CloseConnection();
 }
 
@@ -361,13 +354,14 @@ TEST_F(TesterResultPathTest, TheHandlersDecideAndWriteAsTheirSwitchesSay)
     }
 }
 
-TEST_F(TesterResultPathTest, ABusyChannelRefusesTheNextResultOnEitherPath)
+TEST_F(TesterResultPathTest, OnlyAFullQueueRefusesAResult)
 {
     MakeForm([](TRegistry& r) { r.WriteBool("RS232TestResultActivated", true); });
     form_->DiagnosticsMode = true;
-    form_->Tester5RS232BinResult(nullptr, 30, 0, 1, true);
+    for (int i = 0; i <= tManageXmtTestResultWtPLC::ResultQueueDepth; ++i)
+        form_->Tester5RS232BinResult(nullptr, 30 + i, 0, 1, true);
     EXPECT_EQ(LineCount(), 0) << Top();
-    EXPECT_TRUE(Armed(3));
+    EXPECT_EQ(Engine().QueuedResults(3), tManageXmtTestResultWtPLC::ResultQueueDepth);
     form_->Tester5RS232BinResult(nullptr, 99, 0, 1, true);
     EXPECT_NE(Top().find(": Tester4 | Cannot start executing result exchange with PLC."),
               std::string::npos)
@@ -376,8 +370,6 @@ TEST_F(TesterResultPathTest, ABusyChannelRefusesTheNextResultOnEitherPath)
     EXPECT_NE(Top().find(": Tester4 | Cannot start executing TCPIP result exchange with PLC."),
               std::string::npos)
         << Top();
-    EXPECT_EQ(Engine().Jobs[size_t(HandOverJob::TestResultTransfer3)].Value1, 30)
-        << "the result being exchanged is kept";
 }
 
 TEST_F(TesterResultPathTest, TheDiagnosticLinesKeepTheLogBounded)
