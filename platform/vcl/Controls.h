@@ -278,6 +278,9 @@ protected:
     virtual void ApplyCaption();
     virtual void ApplyFont();
     virtual void ApplyColor();
+    // The widget that shows the control's own colour and font: the widget itself, but for a
+    // form, whose client area alone takes them.
+    virtual QWidget* StyleWidget() const { return widget_; }
     void ApplyHint();
     // Drops the palette the control set itself and applies its colours again.
     void ResetPalette();
@@ -313,6 +316,10 @@ private:
     std::weak_ptr<TPopupMenu> popupMenu_;
 };
 
+// Gives the control the face colour and a text colour that reads on it (black or white): for a
+// face the design colours and text it leaves in the default colour.
+void SetReadableColor(TControl& control, TColor face);
+
 class TWinControl : public TControl {
 public:
     // Frees its child controls first, as the class library does.
@@ -335,7 +342,7 @@ public:
     // Places the aligned children and moves the anchored ones after a change of the client size.
     // A child that has just changed its alignment, bounds or visibility goes first among the
     // children of its alignment that lie level with it.
-    void Realign(TControl* changed = nullptr);
+    virtual void Realign(TControl* changed = nullptr);
 
 protected:
     using TControl::TControl;

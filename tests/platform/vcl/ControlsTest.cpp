@@ -14,6 +14,8 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QMenuBar>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTabWidget>
 
 #include <gtest/gtest.h>
@@ -207,6 +209,42 @@ TEST(Controls, ListBoxItemIndexFromCodeIsQuiet)
     lst->List()->setCurrentRow(0);  // as the operator's selection arrives
     EXPECT_EQ(clicks, 1);
     EXPECT_EQ(lst->Items()->IndexOf("B"), 1);
+}
+
+// A page smaller than what it holds scrolls to its lowest control instead of cutting it off;
+// a control anchored to the far edges follows the page and never holds it large.
+TEST(Controls, APageSmallerThanItsControlsScrolls)
+{
+    TForm form(nullptr);
+    auto* pc = new TPageControl(&form);
+    pc->setAlign(alClient);
+    auto* sheet = new TTabSheet(&form);
+    sheet->setPageControl(pc);
+    auto* low = new TEdit(sheet);
+    low->SetBounds(8, 400, 80, 24);
+    auto* wide = new TPanel(sheet);
+    wide->SetBounds(0, 0, 300, 30);
+    wide->setAnchors(akLeft | akTop | akRight);
+    form.SetBounds(0, 0, 320, 240);
+    form.Show();
+    ASSERT_TRUE(vcltest::PumpUntil([&] { return sheet->Widget()->isVisible(); }));
+    vcltest::PumpUntil([] { return false; }, std::chrono::milliseconds(50));
+
+    EXPECT_GE(sheet->Height(), 424);
+    auto* area = qobject_cast<QScrollArea*>(sheet->Widget()->parentWidget()->parentWidget());
+    ASSERT_NE(area, nullptr);
+    EXPECT_LT(area->viewport()->height(), 424);
+    EXPECT_TRUE(area->verticalScrollBar()->isVisible());
+    area->verticalScrollBar()->setValue(area->verticalScrollBar()->maximum());
+    const QPoint shown = low->Widget()->mapTo(area->viewport(), QPoint(0, 23));
+    EXPECT_LT(shown.y(), area->viewport()->height());
+
+    // Narrower: the anchored panel shrinks with the page, no side scroll bar appears.
+    form.SetBounds(0, 0, 260, 240);
+    vcltest::PumpUntil([] { return false; }, std::chrono::milliseconds(50));
+    EXPECT_LE(sheet->Width(), area->viewport()->width());
+    EXPECT_FALSE(area->horizontalScrollBar()->isVisible());
+    form.Hide();
 }
 
 TEST(Controls, PageControlPagesAndTabs)
