@@ -6,7 +6,7 @@
 #include "links/tester/HandOver.h"
 #include "links/tester/TestTCPIP.h"
 #include "links/tester/Tester.h"
-#include "links/tester/TesterHandOverPeers.h"
+#include "app/bindings/TesterHandOverPeers.h"
 #include "model/Bin.h"
 #include "model/BinSorter.h"
 #include "model/FlexiBin.h"

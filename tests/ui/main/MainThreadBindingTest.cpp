@@ -1,7 +1,7 @@
-// The machine cycle as the program binds it: the main window and the tester form made as the
-// start makes them, the soft PLC in this process, the QM host's tester link on a pty with the
-// tester simulator at its far end. The test runs one cycle's body at a time on the GUI thread, so
-// every synchronised call runs at once.
+// The machine cycle as the program binds it (app/bindings/MainThreadBinding.cpp): the main window
+// and the tester form made as the start makes them, the soft PLC in this process, the QM host's
+// tester link on a pty with the tester simulator at its far end. The test runs one cycle's body at
+// a time on the GUI thread, so every synchronised call runs at once.
 #include "platform/vcl/ScriptedDialogs.h"
 #include "ui/lot/StartLot.h"
 #include "core/GlobalVariable.h"

@@ -34,6 +34,7 @@
 #include "platform/rtl/Strings.h"
 #include "links/scan/QAResultForm.h"
 #include "ui/main/MainForm.h"
+#include "app/bindings/ProgramWiring.h"
 #include "ui/setup/MachineDataSetup.h"
 #include "ui/manual/PLCIOCtrl.h"
 #include "platform/vcl/Threads.h"
@@ -163,26 +164,28 @@ void BindTesterModel(TMainThreadHost& host)
 
 }  // namespace
 
-TMainThreadHost TfrmMainForm::MainThreadHost()
+TMainThreadHost ProgramMainThreadHost(TfrmMainForm& main)
 {
     TMainThreadHost host;
-    host.PCPLC = PCPLC.get();
-    host.GlobalVar = GlobalVar.get();
-    host.PLCHYBDB = PLCHYBDB.get();
-    host.PLCReadDB53 = PLCReadDB53.get();
-    host.PLCUserSettings = PLCUserSettings.get();
+    host.PCPLC = main.PCPLC.get();
+    host.GlobalVar = main.GlobalVar.get();
+    host.PLCHYBDB = main.PLCHYBDB.get();
+    host.PLCReadDB53 = main.PLCReadDB53.get();
+    host.PLCUserSettings = main.PLCUserSettings.get();
     if (frmPLCIOCtrl) host.ResetButton = frmPLCIOCtrl->FResetButton;
-    host.MachineType = [this] { return MachineType; };
-    host.DebugMode = [this] { return Base && Base->DebugMode_OnOff; };
+    host.MachineType = [m = &main] { return m->MachineType; };
+    host.DebugMode = [m = &main] { return m->Base && m->Base->DebugMode_OnOff; };
     if (TfrmVarianceCount) host.VarianceCount = TfrmVarianceCount->VarianceCount.get();
-    host.SetTapeFlag = [this](int byte, uint8_t mask, bool on) {
-        if (!PLCTape) return;
+    host.SetTapeFlag = [m = &main](int byte, uint8_t mask, bool on) {
+        if (!m->PLCTape) return;
         if (on)
-            PLCTape->SetTapeFlag(byte, mask);
+            m->PLCTape->SetTapeFlag(byte, mask);
         else
-            PLCTape->ClearTapeFlag(byte, mask);
+            m->PLCTape->ClearTapeFlag(byte, mask);
     };
-    host.TapeAbortQASampleAutoCut = [this] { return PLCTape && PLCTape->TapeAbortQASampleAutoCut; };
+    host.TapeAbortQASampleAutoCut = [m = &main] {
+        return m->PLCTape && m->PLCTape->TapeAbortQASampleAutoCut;
+    };
     // Detaper 1's switch is the machine's; the worker's detaped counts go to the detapers.
     host.DetapeActivated = [] { return frmDetape && frmDetape->objDetape[0]->DetapeActivated; };
     host.DetapeCounter = [](int detaper, uint32_t value) -> uint32_t {
@@ -203,14 +206,16 @@ TMainThreadHost TfrmMainForm::MainThreadHost()
     host.ShowSamplingReached = [](int station) {
         if (frmQAResultForm) frmQAResultForm->ShowSamplingReached(unsigned(station));
     };
-    host.TapePanelRed = [this](int station) {
-        return pnlTape[size_t(station - 1)]->Color() == vcl::clRed;
+    host.TapePanelRed = [m = &main](int station) {
+        return m->pnlTape[size_t(station - 1)]->Color() == vcl::clRed;
     };
     // The unit-ID counters are read and saved once after each run. The manual-mode window's six
     // counter edits are its own to fill when it has them.
-    host.UnitIdActivated = [this] { return PLCUnitIDCounter && PLCUnitIDCounter->Activated; };
-    host.RefreshUnitIdCounters = [this] {
-        if (PLCUnitIDCounter) PLCUnitIDCounter->RefreshCounters();
+    host.UnitIdActivated = [m = &main] {
+        return m->PLCUnitIDCounter && m->PLCUnitIDCounter->Activated;
+    };
+    host.RefreshUnitIdCounters = [m = &main] {
+        if (m->PLCUnitIDCounter) m->PLCUnitIDCounter->RefreshCounters();
     };
     BindTesterModel(host);
     // Bin display: the cycle's yield refresh and test result labels (its high-yield refreshes
