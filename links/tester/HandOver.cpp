@@ -502,6 +502,27 @@ void T::SetDb52Bit(int byte, int bit, bool value)
     if (PLCUserSettings) PLCUserSettings->SetHandshakeBit(db52::At(byte, bit), value);
 }
 
+// A signal exchange the PLC started on an RS232 station, past its time-out: the machine stops,
+// the failure is reported and the RS232 error follows.
+template <typename Text>
+bool T::SignalExpired(HandOverJob job, const char* source, Text&& text)
+{
+    if (!Expired(job)) return false;
+    TimedOut(job, true, HandOverLine::StatusAndStop, source, std::forward<Text>(text),
+             HandOverLine::RS232Error);
+    return true;
+}
+
+// The end of a handshake the PLC started: once its request bit has dropped, the answer bit drops
+// too and the job goes on to step next; while the request stands, the job waits at its step.
+void T::AnswerWhenDropped(stHandoverJob& r, int reqByte, int reqBit, int ansByte, int ansBit,
+                          int next)
+{
+    if (Db53Bit(reqByte, reqBit)) return;
+    SetDb52Bit(ansByte, ansBit, false);
+    r.JobStep = next;
+}
+
 void T::SetDb52Word(int byte, int value)
 {
     if (PLCUserSettings) PLCUserSettings->SetHandshakeWord((byte - 110) / 2, value);
@@ -667,9 +688,7 @@ void tManageXmtTestResultWtPLC::DoIndexSignal(Job job, int)
             if (AllSetVarsAcknowledged()) r.JobStep = 3;
             return;
         case 3:
-            if (Db53Bit(1, 7)) return;
-            SetDb52Bit(151, 6, false);
-            r.JobStep = 4;
+            AnswerWhenDropped(r, 1, 7, 151, 6, 4);
             return;
         default:
             ClearSetVarFlags();
@@ -895,12 +914,9 @@ void tManageXmtTestResultWtPLC::DoTesterEOT(Job job, int site)
 void tManageXmtTestResultWtPLC::DoEOVSignal(Job job, int)
 {
     stHandoverJob& r = J(job);
-    if (Expired(job)) {
-        TimedOut(job, true, HandOverLine::StatusAndStop, "TopVision",
-                 TimeoutText(" Fail to exchange EOV signal with PLC (", r, kEOVReasons),
-                 HandOverLine::RS232Error);
+    if (SignalExpired(job, "TopVision",
+                      TimeoutText(" Fail to exchange EOV signal with PLC (", r, kEOVReasons)))
         return;
-    }
     switch (r.JobStep) {
         case 1:
             if (!Db53Bit(5, 4)) return;
@@ -911,9 +927,7 @@ void tManageXmtTestResultWtPLC::DoEOVSignal(Job job, int)
             if (Db52Bit(156, 0)) r.JobStep = 3;
             return;
         case 3:
-            if (Db53Bit(5, 4)) return;
-            SetDb52Bit(156, 0, false);
-            r.JobStep = 4;
+            AnswerWhenDropped(r, 5, 4, 156, 0, 4);
             return;
         default:
             Finish();
@@ -926,12 +940,9 @@ void tManageXmtTestResultWtPLC::DoSOTSignal(Job job, int)
 {
     stHandoverJob& r = J(job);
     const char* label = "Tester_ExBox1_Or_A1";
-    if (Expired(job)) {
-        TimedOut(job, true, HandOverLine::StatusAndStop, label,
-                 TimeoutText(" Fail to exchange SOT signal with PLC (", r, kSOTReasons),
-                 HandOverLine::RS232Error);
+    if (SignalExpired(job, label,
+                      TimeoutText(" Fail to exchange SOT signal with PLC (", r, kSOTReasons)))
         return;
-    }
     switch (r.JobStep) {
         case 1:
             if (!Db53Bit(5, 6)) return;
@@ -954,9 +965,7 @@ void tManageXmtTestResultWtPLC::DoSOTSignal(Job job, int)
             r.JobStep = 4;
             return;
         case 4:
-            if (Db53Bit(5, 6)) return;
-            SetDb52Bit(156, 3, false);
-            r.JobStep = 5;
+            AnswerWhenDropped(r, 5, 6, 156, 3, 5);
             return;
         default:
             Finish();
@@ -1059,9 +1068,7 @@ void tManageXmtTestResultWtPLC::DoTapeDoneAbort(Job job, int tape)
             return;
         }
         case 2:
-            if (Db53Bit(3, reqBit)) return;
-            SetDb52Bit(153, ansBit, false);
-            r.JobStep = 3;
+            AnswerWhenDropped(r, 3, reqBit, 153, ansBit, 3);
             return;
         default:
             Finish();
@@ -1202,9 +1209,7 @@ void tManageXmtTestResultWtPLC::DoTapeDetapeInfo(Job job, int tape)
             return;
         }
         case 2:
-            if (Db53Bit(4, bit)) return;
-            SetDb52Bit(154, bit, false);
-            r.JobStep = 3;
+            AnswerWhenDropped(r, 4, bit, 154, bit, 3);
             return;
         default: {
             Finish();
@@ -1289,9 +1294,7 @@ void tManageXmtTestResultWtPLC::DoDetapeDone(Job job, int detaper)
             return;
         }
         case 2:
-            if (Db53Bit(4, bit)) return;
-            SetDb52Bit(154, bit, false);
-            r.JobStep = 3;
+            AnswerWhenDropped(r, 4, bit, 154, bit, 3);
             return;
         default: {
             Finish();

@@ -288,6 +288,8 @@ private:
     bool Db52Bit(int byte, int bit);
     void SetDb52Bit(int byte, int bit, bool value);
     void SetDb52Word(int byte, int value);
+    void AnswerWhenDropped(stHandoverJob& r, int reqByte, int reqBit, int ansByte, int ansBit,
+                           int next);
 
     struct ResultQueue {
         std::array<std::array<int, 2>, ResultQueueDepth> items{};
@@ -307,6 +309,8 @@ private:
     template <typename Text>
     bool TimedOut(HandOverJob job, bool quietInFirstStep, HandOverLine line, const char* source,
                   Text&& text, std::optional<HandOverLine> error = std::nullopt);
+    template <typename Text>
+    bool SignalExpired(HandOverJob job, const char* source, Text&& text);
     // Ends the job being stepped, once its pass has been counted.
     void Finish() { ending_ = true; }
 
