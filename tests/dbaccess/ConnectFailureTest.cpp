@@ -116,7 +116,7 @@ TEST(ConnectFailure, ADriverListNamingAMissingSharedObjectIsRefusedWithCode7)
     std::ofstream(folder + "/odbcinst.ini")
         << "[Station SQL Server]\nDescription=removed\nDriver=" << folder << "/libgone.so\n";
     const std::string out = Shell("ODBCSYSINI='" + folder + "' QUINDLE_PASSWORD=pw " + QUINDLE_CLI +
-                                " 'Station SQL Server' factory-sql sa Factory connect");
+                                  " 'Station SQL Server' factory-sql sa Factory connect");
     EXPECT_EQ(out,
               "ConnectToDatabase: 7\nStatus: SQL Error (SQL driver message: [unixODBC][Driver "
               "Manager]Can't open lib '" +
