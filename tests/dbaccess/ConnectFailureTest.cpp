@@ -1,6 +1,7 @@
 // The ways a connect fails on this platform, each produced by a real component: a driver list that
 // names a shared object that is not there, peers that close the connection at once (SQL Server's
-// driver over TCP, PostgreSQL's over its Unix socket), a database file in a missing folder.
+// driver over TCP, PostgreSQL's over its Unix socket), a process that cannot open a file, a
+// database file in a missing folder.
 //
 // Every one of them ends in code 7: unixODBC and the drivers answer SQLDriverConnect with
 // SQL_ERROR for every failure they meet. The other failure codes of ConnectToDatabase cannot be
@@ -38,8 +39,10 @@
 #include <filesystem>
 #include <fstream>
 #include <netinet/in.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/un.h>
+#include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
 
@@ -158,6 +161,47 @@ TEST(ConnectFailure, APeerThatClosesTheConnectionAtOnceIsRefusedWithCode7)
     EXPECT_EQ(SelectDuplicateLotNoFromBinSlipInfo("BinSlipInfo", "L1"), 101);
     Disconnect();
     EXPECT_STREQ(GetStatusMessage(), "Database Disconnected");
+}
+
+TEST(ConnectFailure, AProcessWithoutAFreeFileDescriptorIsRefusedWithCode7)
+{
+    // In a child whose descriptor limit is its lowest free descriptor, so it can open nothing:
+    // the handles need no descriptor (the codes 1 to 4 do not arise); the driver list, the
+    // driver's library and the socket do, and the driver-connect fails.
+    int out[2];
+    ASSERT_EQ(pipe(out), 0);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        close(out[0]);
+        const int lowest = dup(0);
+        const rlimit none{static_cast<rlim_t>(lowest), static_cast<rlim_t>(lowest)};
+        close(lowest);
+        if (setrlimit(RLIMIT_NOFILE, &none) != 0) _exit(100);
+        const int r = ConnectToDatabase("PostgreSQL ANSI", "/tmp", "tester", "pw", "quindle");
+        const std::string status = GetStatusMessage();
+        if (write(out[1], status.data(), status.size()) < 0) _exit(101);
+        _exit(r);
+    }
+    close(out[1]);
+    std::string status;
+    char buffer[1024];
+    for (ssize_t n; (n = read(out[0], buffer, sizeof buffer)) > 0;) status.append(buffer, n);
+    close(out[0]);
+    int wait = 0;
+    ASSERT_EQ(waitpid(child, &wait, 0), child);
+    ASSERT_TRUE(WIFEXITED(wait));
+    EXPECT_EQ(WEXITSTATUS(wait), 7) << status;
+    // What fails first depends on what this process did before: with the driver list and the
+    // driver's library not yet in it, unixODBC cannot read the list and takes the driver's name
+    // for a library path; once an earlier connect brought both in, the socket fails.
+    EXPECT_THAT(
+        status,
+        ::testing::AnyOf("SQL Error (SQL driver message: [unixODBC][Driver Manager]Can't open lib "
+                         "'PostgreSQL ANSI' : file not found, SQL state message: \n01000)",
+                         "SQL Error (SQL driver message: connection to server on socket "
+                         "\"/tmp/.s.PGSQL.5432\" failed: could not create socket: Too many open "
+                         "files\n, SQL state message: \n08001)"));
 }
 
 TEST(ConnectFailure, ADatabaseFileInAMissingFolderIsRefusedWithCode7)
