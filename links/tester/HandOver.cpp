@@ -236,7 +236,7 @@ bool tManageXmtTestResultWtPLC::Pass()
         ++heldPasses_;
         return false;
     }
-    ArmQueuedResults();
+    ArmHeldResults();
     AutoArm();
     PLCReadDB53->RefreshDB53();
     for (int j = 0; j < JobCount && !terminated_; ++j) {
@@ -270,38 +270,47 @@ bool tManageXmtTestResultWtPLC::Arm(Job job, int value1, int value2)
     return true;
 }
 
+// The soft PLC pairs each result with the unit at its channel. Until it has taken the result being
+// exchanged (its acknowledge), the unit is still at the tester, so a second result is the same
+// frame repeated and is refused. Once taken, the next unit may be tested while the exchange still
+// waits for the acknowledge to drop: its result is held, one deep, and armed when the channel
+// frees.
 bool tManageXmtTestResultWtPLC::StartResult(int channel, int bin, int binType)
 {
+    const size_t c = size_t(channel - 1);
+    const Job job = At(Job::TestResultTransfer1, channel - 1);
     std::lock_guard<std::mutex> lock(resultMutex_);
-    ResultQueue& q = resultQueues_[size_t(channel - 1)];
-    if (q.size == 0 && Arm(At(Job::TestResultTransfer1, channel - 1), bin, binType)) return true;
-    if (q.size == ResultQueueDepth) return false;
-    q.items[size_t((q.head + q.size) % ResultQueueDepth)] = {bin, binType};
-    ++q.size;
-    ++queuedTotal_;
+    NextResult& next = nextResults_[c];
+    if (!next.held && !J(job).JobActive.load(std::memory_order_acquire)) {
+        resultTaken_[c] = false;
+        return Arm(job, bin, binType);
+    }
+    if (next.held || !resultTaken_[c].load()) return false;
+    next = {true, bin, binType};
+    ++heldTotal_;
     return true;
 }
 
-void tManageXmtTestResultWtPLC::ArmQueuedResults()
+void tManageXmtTestResultWtPLC::ArmHeldResults()
 {
-    if (queuedTotal_.load() == 0) return;
+    if (heldTotal_.load() == 0) return;
     std::lock_guard<std::mutex> lock(resultMutex_);
-    for (int c = 1; c <= 4; ++c) {
-        ResultQueue& q = resultQueues_[size_t(c - 1)];
-        if (q.size == 0) continue;
-        const auto item = q.items[size_t(q.head)];
-        if (!Arm(At(Job::TestResultTransfer1, c - 1), item[0], item[1])) continue;
-        q.head = (q.head + 1) % ResultQueueDepth;
-        --q.size;
-        --queuedTotal_;
+    for (size_t c = 0; c < nextResults_.size(); ++c) {
+        NextResult& next = nextResults_[c];
+        const Job job = At(Job::TestResultTransfer1, int(c));
+        if (!next.held || J(job).JobActive.load(std::memory_order_acquire)) continue;
+        resultTaken_[c] = false;
+        Arm(job, next.bin, next.binType);
+        next.held = false;
+        --heldTotal_;
     }
 }
 
-int tManageXmtTestResultWtPLC::QueuedResults(int channel) const
+bool tManageXmtTestResultWtPLC::HasHeldResult(int channel) const
 {
-    if (channel < 1 || channel > 4) return 0;
+    if (channel < 1 || channel > 4) return false;
     std::lock_guard<std::mutex> lock(resultMutex_);
-    return resultQueues_[size_t(channel - 1)].size;
+    return nextResults_[size_t(channel - 1)].held;
 }
 
 bool T::StartTestResultTransfer1(int bin, int binType) { return StartResult(1, bin, binType); }
@@ -591,6 +600,7 @@ void tManageXmtTestResultWtPLC::DoTestResultTransfer(Job job, int channel)
             if (!Db53Bit(0, ackBit)) return;
             SetDb52Bit(150, strobeBit, false);
             SetDb52Word(binWord, 0);
+            resultTaken_[size_t(channel - 1)] = true;
             r.JobStep = 4;
             return;
         case 4:
