@@ -365,10 +365,55 @@ bool T::StartTestBinLoggerMonitor5() { return Arm(Job::TestBinLoggerMonitor5); }
 bool T::StartTestBinLoggerMonitor6() { return Arm(Job::TestBinLoggerMonitor6); }
 bool T::StartVisionBinLoggerMonitor() { return Arm(Job::VisionBinLoggerMonitor); }
 
+// The named arming method of each job the thread arms itself (the PLC-started handshakes, the
+// reel reports' QM acknowledges and the data-logger monitors); none for the others.
+bool tManageXmtTestResultWtPLC::Start(Job job)
+{
+    using Starter = bool (T::*)();
+    static constexpr std::pair<Job, Starter> kStarters[] = {
+        {Job::IndexSignal, &T::StartIndexSignal},
+        {Job::Tester1EOT, &T::StartTester1EOT},
+        {Job::Tester2EOT, &T::StartTester2EOT},
+        {Job::Tester3EOT, &T::StartTester3EOT},
+        {Job::Tester4EOT, &T::StartTester4EOT},
+        {Job::Tester5EOT, &T::StartTester5EOT},
+        {Job::Tester6EOT, &T::StartTester6EOT},
+        {Job::Tape1DoneAbort, &T::StartTape1DoneAbort},
+        {Job::Tape2DoneAbort, &T::StartTape2DoneAbort},
+        {Job::Tape3DoneAbort, &T::StartTape3DoneAbort},
+        {Job::Tape4DoneAbort, &T::StartTape4DoneAbort},
+        {Job::Tape5DoneAbort, &T::StartTape5DoneAbort},
+        {Job::Tape6DoneAbort, &T::StartTape6DoneAbort},
+        {Job::Tape1QMAck, &T::StartTape1QMAck},
+        {Job::Tape2QMAck, &T::StartTape2QMAck},
+        {Job::Tape3QMAck, &T::StartTape3QMAck},
+        {Job::Tape4QMAck, &T::StartTape4QMAck},
+        {Job::Tape5QMAck, &T::StartTape5QMAck},
+        {Job::Tape6QMAck, &T::StartTape6QMAck},
+        {Job::Tape1DetapeInfo, &T::StartTape1DetapeInfo},
+        {Job::Tape2DetapeInfo, &T::StartTape2DetapeInfo},
+        {Job::Detape1Done, &T::StartDetape1Done},
+        {Job::Detape2Done, &T::StartDetape2Done},
+        {Job::Detape3Done, &T::StartDetape3Done},
+        {Job::EOVSignal, &T::StartEOVSignal},
+        {Job::SOTSignal, &T::StartSOTSignal},
+        {Job::TestBinLoggerMonitor1, &T::StartTestBinLoggerMonitor1},
+        {Job::TestBinLoggerMonitor2, &T::StartTestBinLoggerMonitor2},
+        {Job::TestBinLoggerMonitor3, &T::StartTestBinLoggerMonitor3},
+        {Job::TestBinLoggerMonitor4, &T::StartTestBinLoggerMonitor4},
+        {Job::TestBinLoggerMonitor5, &T::StartTestBinLoggerMonitor5},
+        {Job::TestBinLoggerMonitor6, &T::StartTestBinLoggerMonitor6},
+        {Job::VisionBinLoggerMonitor, &T::StartVisionBinLoggerMonitor},
+    };
+    for (const auto& [j, start] : kStarters)
+        if (j == job) return (this->*start)();
+    return Arm(job);
+}
+
 void tManageXmtTestResultWtPLC::AutoArmJob(Job job)
 {
     if (!J(job).JobActive.load(std::memory_order_acquire) && !StoppedAfterFailure[size_t(job)])
-        Arm(job);
+        Start(job);
 }
 
 void tManageXmtTestResultWtPLC::AutoArm()
@@ -443,11 +488,11 @@ std::vector<int> tManageXmtTestResultWtPLC::ArmDataLoggerMonitors(bool testBinLo
     std::vector<int> refused;
     if (testBinLogger) {
         for (int station : {1, 2, 4, 5, 3, 6}) {
-            if (P().StationActivated(station) && !Arm(MonitorOf(station)))
+            if (P().StationActivated(station) && !Start(MonitorOf(station)))
                 refused.push_back(station);
         }
     }
-    if (visionBinLogger && P().StationActivated(7) && !Arm(Job::VisionBinLoggerMonitor))
+    if (visionBinLogger && P().StationActivated(7) && !StartVisionBinLoggerMonitor())
         refused.push_back(7);
     return refused;
 }
@@ -1060,7 +1105,7 @@ void tManageXmtTestResultWtPLC::DoTapeDoneAbort(Job job, int tape)
             const Job ack = TapeQMAckJob(tape);
             if ((SwitchDetape || SwitchQMReelAbort) && !peers->EndLotConfirmed() &&
                 !J(ack).JobActive)
-                Arm(ack);
+                Start(ack);
             if (tape == 1 && SwitchPartialReelRemoval)
                 PostToGui([peers] { peers->CheckTapeReelEnd(1); });
             if (tape == 1 && SwitchLogEndReelTime)
@@ -1203,7 +1248,7 @@ void tManageXmtTestResultWtPLC::DoTapeDetapeInfo(Job job, int tape)
             if (Db53Bit(3, tape + 1)) {
                 pending = true;
                 const Job ack = TapeQMAckJob(tape);
-                if (!p.EndLotConfirmed() && !J(ack).JobActive) Arm(ack);
+                if (!p.EndLotConfirmed() && !J(ack).JobActive) Start(ack);
             } else {
                 pending = false;
             }

@@ -233,6 +233,7 @@ private:
 
     void Execute();
     bool Arm(HandOverJob job, int value1 = 0, int value2 = 0);
+    bool Start(HandOverJob job);
     bool StartResult(int channel, int bin, int binType);
     void ArmHeldResults();
     void AutoArm();

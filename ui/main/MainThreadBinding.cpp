@@ -11,10 +11,8 @@
 // answers "no" and does nothing, as an empty callback would.
 //
 // Still bound to nothing, because what they call has no class yet: the lot actions of the
-// pre-run watcher (StartLot) and the stepper reference, the PLC
-// I/O monitor's reset push-button, side 1's LotPrerunActive, the bin display's refreshes, the
-// scanner form's tape scans, the QA result form and the sampling buttons, the detapers and the
-// machine data.
+// pre-run watcher (StartLot) and the stepper reference, and the bin display's high-yield
+// refreshes.
 #include "core/Base.h"
 #include "core/GlobalVariable.h"
 #include "hostlink/HostFileLink.h"
@@ -33,6 +31,7 @@
 #include "links/scan/DetapeForm.h"
 #include "platform/rtl/Strings.h"
 #include "links/scan/QAResultForm.h"
+#include "links/scan/TapeStationScanners.h"
 #include "ui/main/MainForm.h"
 #include "ui/setup/MachineDataSetup.h"
 #include "ui/manual/PLCIOCtrl.h"
@@ -202,6 +201,16 @@ TMainThreadHost TfrmMainForm::MainThreadHost()
     };
     host.ShowSamplingReached = [](int station) {
         if (frmQAResultForm) frmQAResultForm->ShowSamplingReached(unsigned(station));
+    };
+    // The scanner window's reel-label processes: a new reel's label scan, the QA sampling's gate
+    // and the periodic scans by quantity.
+    host.TapeScannerReady = [this](int station) { return TapeScannerReady(station); };
+    host.TriggerTapeStationScan = [this](int station, uint32_t count) {
+        if (TapeStationScanners)
+            TapeStationScanners->TriggerTapeStationScan(unsigned(station), int(count));
+    };
+    host.UpdateScanByIndex = [this](int station, uint32_t count) {
+        if (TapeStationScanners) TapeStationScanners->UpdateScanByIndex(station, count);
     };
     host.TapePanelRed = [this](int station) {
         return pnlTape[size_t(station - 1)]->Color() == vcl::clRed;
