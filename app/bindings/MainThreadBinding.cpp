@@ -11,10 +11,8 @@
 // answers "no" and does nothing, as an empty callback would.
 //
 // Still bound to nothing, because what they call has no class yet: the lot actions of the
-// pre-run watcher (StartLot) and the stepper reference, the PLC
-// I/O monitor's reset push-button, side 1's LotPrerunActive, the bin display's refreshes, the
-// scanner form's tape scans, the QA result form and the sampling buttons, the detapers and the
-// machine data.
+// pre-run watcher (StartLot) and the stepper reference, and the bin display's high-yield
+// refreshes.
 #include "core/Base.h"
 #include "core/GlobalVariable.h"
 #include "hostlink/HostFileLink.h"
@@ -33,6 +31,7 @@
 #include "links/scan/DetapeForm.h"
 #include "platform/rtl/Strings.h"
 #include "links/scan/QAResultForm.h"
+#include "links/scan/TapeStationScanners.h"
 #include "ui/main/MainForm.h"
 #include "app/bindings/ProgramWiring.h"
 #include "ui/setup/MachineDataSetup.h"
@@ -205,6 +204,16 @@ TMainThreadHost ProgramMainThreadHost(TfrmMainForm& main)
     };
     host.ShowSamplingReached = [](int station) {
         if (frmQAResultForm) frmQAResultForm->ShowSamplingReached(unsigned(station));
+    };
+    // The scanner window's reel-label processes: a new reel's label scan, the QA sampling's gate
+    // and the periodic scans by quantity.
+    host.TapeScannerReady = [m = &main](int station) { return m->TapeScannerReady(station); };
+    host.TriggerTapeStationScan = [m = &main](int station, uint32_t count) {
+        if (m->TapeStationScanners)
+            m->TapeStationScanners->TriggerTapeStationScan(unsigned(station), int(count));
+    };
+    host.UpdateScanByIndex = [m = &main](int station, uint32_t count) {
+        if (m->TapeStationScanners) m->TapeStationScanners->UpdateScanByIndex(station, count);
     };
     host.TapePanelRed = [m = &main](int station) {
         return m->pnlTape[size_t(station - 1)]->Color() == vcl::clRed;

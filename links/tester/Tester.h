@@ -263,8 +263,8 @@ public:
 
     // ---- The result path and the QM host's bin maps (TesterResults.cpp), GUI thread ----
     // Each tested unit's result, as its tester reports it, armed on one of the hand-over thread's
-    // four result channels. A channel still busy queues the result; only a full queue refuses it
-    // ("Cannot start executing ...").
+    // four result channels. A channel whose previous result the PLC has not yet taken refuses it
+    // ("Cannot start executing ..."): a repeated frame reaches the PLC once.
     void Tester1BinResult(vcl::TObject* Sender, bool vTestResult, int vBinNumber);
     void Tester2BinResult(vcl::TObject* Sender, bool vTestResult, int vBinNumber);
     void Tester3BinResult(vcl::TObject* Sender, bool vTestResult, int vBinNumber);

@@ -214,6 +214,9 @@ public:
     void SetTallRunButtonLayout();
     // What the per-station handlers above do for station 1 to 6.
     void ManualTapeScan(int station);
+    // The station's fixed scanner is activated ("ActivateScanner<n>") and its reader, Microscan
+    // or Honeywell by "TapeScannerType", has its port open.
+    bool TapeScannerReady(int station) const;
     void EnterTapeLength(int station, bool coverTape);
     void ShowExpectedGroupHint(int station);
     void LayoutPocketAndOrientation(int station) override;
