@@ -18,6 +18,7 @@
 #include "reports/MachineStats.h"
 #include "ui/lot/EndLot.h"
 #include "ui/lot/StartLot.h"
+#include "ui/lot/ViewBinSetting.h"
 #include "ui/main/ErrorMsg.h"
 #include "ui/main/MainForm.h"
 #include "ui/main/MainFormBinScans.h"
@@ -48,6 +49,9 @@ void Peer(std::vector<HookState>& out, const char* name, bool overridden)
 
 void LinksStructs(std::vector<HookState>& out)
 {
+    if (frmStartLot) Add(out, "TfrmStartLot::MCResult9999", bool(frmStartLot->MCResult9999));
+    if (frmViewBinSetting)
+        Add(out, "TfrmViewBinSetting::MCResult9999", bool(frmViewBinSetting->MCResult9999));
     if (frmStartLot) {
         const TEndLotLinks& l = frmStartLot->EndLotLinks;
         Add(out, "TEndLotLinks::ShowLotCombine", bool(l.ShowLotCombine));

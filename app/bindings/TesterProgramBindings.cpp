@@ -36,13 +36,10 @@ void BindTesterProgramLinks(TfrmTester& form)
     // Side 1 carries the QM host's pre-run lot.
     b.SetLotPrerunActive = [f](bool on) {
         COrvoNet* side = Side(f, 1);
-        if (!side) return;
-        if (on) {
-            side->SetLotPrerunActive();
-        } else {
-            side->LotPrerunActive = false;
-            side->SaveSettings(false);
-        }
+        if (!side) return false;
+        if (on) return side->SetLotPrerunActive();
+        side->LotPrerunActive = false;
+        return side->SaveSettings(false);
     };
     b.LotPrerunActive = [f] {
         const COrvoNet* side = Side(f, 1);

@@ -381,12 +381,18 @@ void TfrmMainForm::RegisterFixedDataBlocks()
     for (int db : {CHandlerBin::ResultBlock, CHandlerBin::CountBlock}) manager->AddDataBlock(db);
 }
 
-void TfrmMainForm::ShowLastLot()
+void TfrmMainForm::ShowLotIdentity()
 {
+    if (!GlobalVar) return;
     txtLotNo->setCaption(GlobalVar->StartLotNo);
     txtStaffID->setCaption(GlobalVar->StaffID);
     txtTimeStamp->setCaption(GlobalVar->TimeStamp);
     txtProduct->setCaption(GlobalVar->ChipType);
+}
+
+void TfrmMainForm::ShowLastLot()
+{
+    ShowLotIdentity();
     for (size_t i = 0; i < 6; ++i) {
         const StationMembers& m = kStations[i];
         lblTapeBauNo[i]->setCaption((*GlobalVar).*m.ScanLotNo);
