@@ -101,17 +101,11 @@ void BindCreateNewLotLinks(TfrmCreateNewLot& form)
     db.StatusText = [link] { return link() ? link()->GetStatusText() : AnsiString(); };
     // The chip-type table of the lot start is filtered by a pattern matched in code: what the
     // operator or the device name brings is never written into a filter text.
-    const auto pattern = std::make_shared<AnsiString>();
-    L.FilterChipTypes = [pattern](const AnsiString& text) {
+    L.FilterChipTypes = [](const AnsiString& text) {
         db::TTable* t = clsDMChip ? clsDMChip->dboTableTestCfg.get() : nullptr;
         if (!t) return;
-        *pattern = text;
-        t->OnFilterRecord = [pattern](db::TDataSet* ds, bool& accept) {
-            accept = MatchesChipTypePattern(ds->FieldByName("ChipType")->AsString(), *pattern);
-        };
         if (!t->Active()) t->Open();
-        t->setFiltered(!text.empty());
-        t->Refresh();
+        FilterChipTypeTable(*t, text);
     };
 }
 

@@ -3,6 +3,7 @@
 // default answer, makes its step answer a silent "no". The reel setup's links are not here: the
 // lot start binds them each time it opens that window (TfrmStartLot::ShowReelSetup).
 #include "app/bindings/HookCensus.h"
+#include "hostlink/Orvonet.h"
 #include "links/scan/BarcodeGUI.h"
 #include "links/scan/DetapeForm.h"
 #include "links/scan/LotHeader.h"
@@ -22,6 +23,7 @@
 #include "ui/main/ErrorMsg.h"
 #include "ui/main/MainForm.h"
 #include "ui/main/MainFormBinScans.h"
+#include "ui/main/PrintBin.h"
 #include "ui/manual/ManualMode.h"
 
 #include <functional>
@@ -172,6 +174,14 @@ void LinksStructs(std::vector<HookState>& out)
         Add(out, "TBinScanLinks::ShowHighYieldPage", bool(l.ShowHighYieldPage));
         Add(out, "TBinScanLinks::PendingMemo", bool(l.PendingMemo));
         Add(out, "TBinScanLinks::ClosePrintBinDialog", bool(l.ClosePrintBinDialog));
+    }
+    if (frmOrvonet)
+        Add(out, "TOrvonetLinks::SetDiagnosticsMode", bool(frmOrvonet->Links.SetDiagnosticsMode));
+    if (TfrmPrintBin) {
+        const TTfrmPrintBin& f = *TfrmPrintBin;
+        Add(out, "TTfrmPrintBin::PendingBinList", bool(f.PendingBinList));
+        Add(out, "TTfrmPrintBin::BinSlipActive", bool(f.BinSlipActive));
+        Add(out, "TTfrmPrintBin::DebugMode", bool(f.DebugMode));
     }
     if (frmMainForm) {
         const TMainServices::TMenuLinks& l = frmMainForm->MenuLinks;

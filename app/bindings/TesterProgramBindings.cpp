@@ -1,6 +1,7 @@
 #include "app/bindings/TesterProgramBindings.h"
 
 #include "hostlink/HostFileLink.h"
+#include "hostlink/Orvonet.h"
 #include "hostlink/OrvonetOnline.h"
 #include "links/scan/DetapeForm.h"
 #include "links/tester/Tester.h"
@@ -82,6 +83,13 @@ void BindTesterProgramLinks(TfrmTester& form)
         else if (tester == 3)
             f->ResetTester3Port();
     };
+
+    // The host file link window's "Diagnostics Mode" box is the tester window's only switch of
+    // its diagnostic lines.
+    if (frmOrvonet)
+        frmOrvonet->Links.SetDiagnosticsMode = [](bool on) {
+            if (frmTester) frmTester->DiagnosticsMode = on;
+        };
 
     // The reel reports read the main window's tape panels and the detape window's records.
     b.TapeBauNo = [](int station) { return TapeLabel(&TfrmMainForm::lblTapeBauNo, station); };

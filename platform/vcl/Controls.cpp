@@ -7,6 +7,7 @@
 #include <QAbstractButton>
 #include <QAbstractScrollArea>
 #include <QComboBox>
+#include <QContextMenuEvent>
 #include <QLineEdit>
 #include <QApplication>
 #include <QEvent>
@@ -623,6 +624,16 @@ bool TControl::WidgetEvent(QObject* watched, QEvent* event)
             bool handled = false;
             handler(this, ShiftStateOf(we->modifiers(), we->buttons()), TPoint{pos.x(), pos.y()},
                     handled);
+            if (handled) return true;
+            break;
+        }
+        case QEvent::ContextMenu: {
+            if (!OnContextPopup) break;
+            auto* ce = static_cast<QContextMenuEvent*>(event);
+            QPoint pos = ce->pos();
+            if (watched != widget_) pos = static_cast<QWidget*>(watched)->mapTo(widget_, pos);
+            bool handled = false;
+            OnContextPopup(this, TPoint{pos.x(), pos.y()}, handled);
             if (handled) return true;
             break;
         }

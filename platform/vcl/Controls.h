@@ -50,6 +50,10 @@ using TMouseMoveEvent = std::function<void(TObject* Sender, TShiftState Shift, i
 // A turn of the mouse wheel; a handler that sets Handled keeps the control from scrolling by it.
 using TMouseWheelUpDownEvent =
     std::function<void(TObject* Sender, TShiftState Shift, const TPoint& MousePos, bool& Handled)>;
+// The context menu is asked for (right button or the menu key); a handler that sets Handled
+// keeps every menu from showing, the control's own and its PopupMenu.
+using TContextPopupEvent =
+    std::function<void(TObject* Sender, const TPoint& MousePos, bool& Handled)>;
 
 constexpr unsigned short VK_BACK = 0x08;
 constexpr unsigned short VK_TAB = 0x09;
@@ -244,6 +248,7 @@ public:
     TMouseMoveEvent OnMouseMove;
     TMouseWheelUpDownEvent OnMouseWheelDown;
     TMouseWheelUpDownEvent OnMouseWheelUp;
+    TContextPopupEvent OnContextPopup;
     TKeyEvent OnKeyDown;
     TKeyEvent OnKeyUp;
     TKeyPressEvent OnKeyPress;
