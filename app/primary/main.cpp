@@ -30,6 +30,7 @@
 #include "app/bindings/VisionProgramBindings.h"
 #include "app/bindings/CreateNewLotBindings.h"
 #include "app/bindings/EndLotBindings.h"
+#include "app/bindings/HighYieldBindings.h"
 #include "app/bindings/HookCensus.h"
 #include "ui/lot/EndLot.h"
 #include "app/bindings/MachineDataBinding.h"
@@ -369,6 +370,8 @@ void Run()
     BindManualModeWindow();
     // The lot start form's end of lot reaches the QM host, vision, loggers and logs.
     if (frmStartLot) BindEndLotLinks(*frmStartLot);
+    // A new lot starts the high-yield result mapping afresh.
+    if (frmStartLot) BindHighYieldMapping(*frmStartLot);
     if (frmTester) BindStartLotHostLinks(*frmTester);
     if (frmCreateNewLot) BindCreateNewLotLinks(*frmCreateNewLot);
     // The machine statistics hear the error window and run on the statistics window's clock.

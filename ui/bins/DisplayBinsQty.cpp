@@ -209,6 +209,14 @@ void TfrmDisplayBinsQty::FormActivate(vcl::TObject*)
         meRejectYieldPercentage->setVisible(true);
         lblPercentage2->setVisible(true);
     }
+    if (hybOn && !manual) {
+        // A restarted program carries on with the lot from the persisted pre-run values.
+        LoadHYBWorkingValues();
+        CPLCHYBDB* block = peers_.PLCHYBDB();
+        block->SetDB88Word(0, block->PreRunSetting);
+        block->WriteDB88();
+        SetHYBBit(true, block->PreRunActive);
+    }
 
     const CBinSorter* sorter = peers_.BinSorter();
     if (sorter && sorter->ActivateTestRejectBinRetest)
@@ -314,6 +322,11 @@ void TfrmDisplayBinsQty::btnExecuteClick(vcl::TObject*)
         db53->RefreshDB53();
         cbPLCHYBMapReady->setChecked(db53->GetHandshakeBit(db53::HighYieldMapReady));
     }
+    // The manual-assign mode's pages come with their own refresh; the mapping by the worker's
+    // rule, without its mapping-bit test.
+    const CPLCHYBDB* hyb = peers_.PLCHYBDB();
+    if (hyb && hyb->Activated && !hyb->ActivateHYBManualAssignTestBinNo)
+        RefreshHighYieldBinResultMapping();
 }
 
 void TfrmDisplayBinsQty::btnUpdateBinNoClick(vcl::TObject*)
