@@ -54,6 +54,7 @@ TfrmDisplayBinsQty::TfrmDisplayBinsQty(vcl::TComponent* owner, IBinDisplayPeers&
 void TfrmDisplayBinsQty::Construct()
 {
     BuildDesign();
+    SetupHighYieldPages();
     // The design's hints that cross pages: bin 1's and bin 5's handlers also hear these
     // (disabled) high-yield edits, and set the tool-tips of bin 1's and bin 5's count edits.
     meHighYieldBinYieldPct[19]->OnMouseMove = [this](vcl::TObject*, vcl::TShiftState, int, int) {
@@ -212,6 +213,7 @@ void TfrmDisplayBinsQty::FormActivate(vcl::TObject*)
     if (hybOn && !manual) {
         // A restarted program carries on with the lot from the persisted pre-run values.
         LoadHYBWorkingValues();
+        ShowHYBPreRunSettings();
         CPLCHYBDB* block = peers_.PLCHYBDB();
         block->SetDB88Word(0, block->PreRunSetting);
         block->WriteDB88();

@@ -175,6 +175,19 @@ public:
     void BuildHYBTestResultOrder();
     // The working copies of the persisted pre-run values (form activation).
     void LoadHYBWorkingValues();
+    // ---- The result-mapping page (HighYieldPages.cpp) ----
+    // Masks, read-only cans and the page's handlers (construction).
+    void SetupHighYieldPages();
+    // The pre-run group from the block's settings and the cans' test bins from DB88 (form
+    // activation).
+    void ShowHYBPreRunSettings();
+    // "Save": the pre-run group into the block after an OK, each value as far as the first that
+    // is no number; a new pre-run quantity restarts the countdown.
+    void BtnSaveMouseUp();
+    // A double click on can n's quantity: "UH" n after a Yes, from level 5, not with bin slips.
+    void ClearHighYieldBinCan(int can);
+    // The tool-tip of can n's test bin (cans 1 to 10): the can's name.
+    void ShowHighYieldCanHint(int can);
 
     uint32_t HYBPreRunCountdown = 0;    // tested total at which the next pass is due
     uint32_t HYBPreRunIntervalQty = 0;  // HYBPreRunInterval

@@ -290,4 +290,70 @@ TEST_F(HYBMapping, ManualAssignLotStartZeroesTheMapOnly)
     EXPECT_EQ(Get("DB88.DBW2"), 0);
 }
 
+// The page's Save: the pre-run group into the block, an interval of 0 put back to 100 with its
+// warning, the threshold quantity from the interval's percentage; the countdown restarts at the
+// new pre-run quantity.
+TEST_F(HYBMapping, SaveStoresThePreRunGroup)
+{
+    NewLot();
+    form_->FormActivate(form_.get());
+    EXPECT_EQ(form_->meHighYieldBinPreRunSettingQty->Text(), "0100");
+    EXPECT_EQ(form_->meHighYieldBinPreRunInterval->Text(), "0100");
+    EXPECT_EQ(form_->meHYBMappingLoopCounterSetting->Text(), "3");
+    form_->meHighYieldBinPreRunSettingQty->setText("0050");
+    form_->meHighYieldBinPreRunInterval->setText("0000");
+    form_->meThresholdPercentage->setText("010");
+    form_->meHYBMappingLoopCounterSetting->setText("2");
+    form_->meRejectYieldPercentage->setText("005");
+    dialogs_.answer(vcl::IDOK);
+    form_->BtnSave->OnMouseUp(form_->BtnSave, vcl::mbLeft, {}, 0, 0);
+    std::vector<std::string> boxes;
+    for (const vcl::DialogBox& b : dialogs_.boxes()) boxes.push_back(b.caption + ": " + b.text);
+    EXPECT_EQ(boxes, (std::vector<std::string>{
+                         "High Yield Bin - Setting: Save all Setting ?",
+                         "HYB PreRun Interval: PreRun Interval cannot be 0, Interval set to 100"}));
+    EXPECT_EQ(form_->meHighYieldBinPreRunInterval->Text(), "0100");
+    EXPECT_EQ(hyb_.PreRunSetting, 50);
+    EXPECT_EQ(Get("DB88.DBW0"), 50);
+    EXPECT_EQ(hyb_.HYBPreRunInterval, 100);
+    EXPECT_EQ(hyb_.MinimumThreshold, 10);
+    EXPECT_TRUE(hyb_.PreRunByCalculateThreshold);
+    EXPECT_EQ(hyb_.HYBMappingLoopCounterSetting, 2);
+    EXPECT_EQ(hyb_.HYBPreRunRejectYieldPercentage, 5);
+    EXPECT_EQ(form_->HYBPreRunCountdown, 50u);
+    EXPECT_EQ(form_->HYBThresholdQty, 10u);
+
+    // Cancel stores nothing.
+    dialogs_.clear();
+    form_->meHighYieldBinPreRunSettingQty->setText("0070");
+    dialogs_.answer(vcl::IDCANCEL);
+    form_->BtnSave->OnMouseUp(form_->BtnSave, vcl::mbLeft, {}, 0, 0);
+    EXPECT_EQ(hyb_.PreRunSetting, 50);
+}
+
+// A double click on a can's quantity clears the can in the soft PLC ("UH"), from level 5 after
+// a Yes; the page follows on the next refresh.
+TEST_F(HYBMapping, DoubleClickOnACanClearsIt)
+{
+    NewLot();
+    Set("DB88.DBW6", 9);  // can 3 takes bin 9
+    Sort(9, 6);
+    Pass();
+    ASSERT_EQ(form_->meHighYieldBinQty[2]->Text(), "6");
+    settings_->PasswordOk = true;
+    settings_->AccessLevel = 4;
+    form_->meHighYieldBinQty[2]->OnDblClick(form_->meHighYieldBinQty[2]);
+    ASSERT_EQ(dialogs_.count(), 1u);
+    EXPECT_EQ(dialogs_.last().caption, "HYB");
+    settings_->AccessLevel = 5;
+    dialogs_.answer(vcl::mrYes);
+    form_->meHighYieldBinQty[2]->OnDblClick(form_->meHighYieldBinQty[2]);
+    EXPECT_EQ(dialogs_.last().text, "Clear HYB Can H 3 quantity?");
+    Scans(1);
+    EXPECT_EQ(LogCount("MAILBOX UH 3"), 1u);
+    form_->btnExecute->Click();
+    EXPECT_EQ(form_->meHighYieldBinQty[2]->Text(), "0");
+    EXPECT_EQ(cans_.GetBin(3)->CounterCurrent, 0u);
+}
+
 }  // namespace
