@@ -86,7 +86,3 @@ public:
     virtual void PostProgramError(const AnsiString& /*text*/) {}
     virtual void PostErrorByNumber(short /*errorNo*/, bool /*stopRequest*/) {}
 };
-
-// The running program's: the main window's objects (StationMain()) and the tester form's bin model
-// (frmTester), each looked up at the call.
-std::unique_ptr<IBinDisplayPeers> ProgramBinDisplayPeers();
