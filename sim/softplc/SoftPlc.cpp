@@ -1,4 +1,5 @@
 #include "sim/softplc/SoftPlc.h"
+#include "sim/softplc/LifespanCounters.h"
 #include "sim/softplc/StatsCounters.h"
 
 #include <algorithm>
@@ -676,6 +677,7 @@ std::string SoftPlc::CmdBin(const Words& w)
     add(db3, kTotalCountByte, 4, uint32_t(count));
     CountStatistics(image_->Bytes('D', kStatsBlock), int(bin), uint32_t(count),
                     CycleTimesMs().second);
+    CountLifespan(image_->Bytes('D', kLifespanBlock), int(bin), uint32_t(count));
     PostCounterChange(kSortBinChange);
     return Ok(std::to_string(GetBE(db12, c, 2)));
 }

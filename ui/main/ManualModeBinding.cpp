@@ -149,11 +149,7 @@ void BindManualModeWindow()
     l.SetStatusText = [](const AnsiString& text) {
         if (frmMainForm) frmMainForm->SetCommandStatus(text);
     };
-    // The lifespan counters' object of the run, until the lifespan window owns one.
-    static CCounterLifeSpan lifeSpan;
-    static const bool lifeSpanLoaded = lifeSpan.LoadSettings();
-    (void)lifeSpanLoaded;
-    l.LifeSpan = &lifeSpan;
+    l.LifeSpan = main.CounterLifeSpan.get();
     l.UnitID = main.PLCUnitIDCounter.get();
     l.AddAuditLine = [](const AnsiString& line) {
         if (frmSystemLog) frmSystemLog->AddLogLine(line);
