@@ -101,10 +101,13 @@ Statement InsertBatch(Dialect d, std::string_view table, const std::vector<Colum
     Builder b;
     if (d == Dialect::SqlServer) {
         b.Text("BEGIN TRANSACTION; SET TRANSACTION ISOLATION LEVEL READ UNCOMMITTED; ");
-    } else if (d == Dialect::PostgreSQL) {
-        b.Text("BEGIN; SET TRANSACTION ISOLATION LEVEL READ UNCOMMITTED; ");
     }
-    // SQLite's driver runs one statement per execution; one insert is its own transaction there.
+    // Elsewhere the insert stands alone and, in autocommit, is its own transaction. SQLite's
+    // driver runs one statement per execution. psqlodbc can send a text of several statements
+    // only as one simple query, with the values written into it as literals; a single statement
+    // goes with its values as protocol parameters. PostgreSQL reads read-uncommitted as read
+    // committed, its default, and keeps a level set in a transaction only for that transaction,
+    // so the batch's other statements changed nothing there.
     b.Text("INSERT INTO ").Text(table).Text(" (");
     for (std::size_t i = 0; i < columns.size(); ++i) b.Text(i ? ", " : "").Text(columns[i].name);
     b.Text(") VALUES (");
@@ -118,7 +121,6 @@ Statement InsertBatch(Dialect d, std::string_view table, const std::vector<Colum
     }
     b.Text(")");
     if (d == Dialect::SqlServer) b.Text("; COMMIT TRANSACTION;");
-    if (d == Dialect::PostgreSQL) b.Text("; COMMIT;");
     return b.Done();
 }
 
@@ -128,7 +130,6 @@ std::string_view RollbackAfterFailure(Dialect d)
         case Dialect::SqlServer:
             return "IF @@TRANCOUNT > 0 ROLLBACK TRANSACTION";
         case Dialect::PostgreSQL:
-            return "ROLLBACK";
         case Dialect::SQLite:
             return "";
     }

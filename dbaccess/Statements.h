@@ -44,7 +44,8 @@ Statement SelectRecipe(Dialect d, std::string_view table, RecipeForm form);
 Statement DeleteById(Dialect d, std::string_view table);
 
 // The insert batch: begin a transaction, read-uncommitted isolation, the insert with one value per
-// column (value i for column i; a date converted from day/month/year), commit.
+// column (value i for column i; a date converted from day/month/year), commit. On PostgreSQL and
+// SQLite the insert alone, its own transaction.
 Statement InsertBatch(Dialect d, std::string_view table, const std::vector<Column>& columns);
 
 // Sent after a failed insert batch, so that no transaction stays open on the connection; empty

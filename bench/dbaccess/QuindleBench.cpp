@@ -1,9 +1,9 @@
 // Bin-slip inserts through the library's export against the same rows inserted with a raw
 // prepared ODBC statement (the floor: one statement prepared once, its parameters bound once), on
 // a throw-away PostgreSQL server started here. Each benchmark iteration inserts 10 000 rows; every
-// row is its own transaction on both sides (the export's batch commits it, the raw statement runs
-// in autocommit), so the ratio is what the export's statement handling and its batch cost. A
-// second pair holds the export against its own batch text executed directly with raw ODBC.
+// row is its own transaction on both sides (both run in autocommit), so the ratio is what the
+// export's statement handling and its direct execution cost. A second pair holds the export
+// against its own statement text executed directly with raw ODBC.
 #include "bench/support/Pairs.h"
 #include "dbaccess/Quindle.h"
 #include "tests/dbaccess/Admin.h"
@@ -70,10 +70,10 @@ void InsertRaw(benchmark::State& state, RawKind kind)
         return;
     }
     std::string batch =
-        "BEGIN; SET TRANSACTION ISOLATION LEVEL READ UNCOMMITTED; INSERT INTO BinSlipInfo (LotNo, "
-        "MachineID, GroupingNo, RejectUnits, BasePart, TimeCreated, HardBin, Quantity, BagNo) "
-        "VALUES (?, ?, ?, ?, ?, CASE WHEN ? = '' THEN TIMESTAMP '1900-01-01' ELSE to_timestamp(?, "
-        "'DD/MM/YYYY HH24:MI:SS')::timestamp END, ?, ?, ?); COMMIT;";
+        "INSERT INTO BinSlipInfo (LotNo, MachineID, GroupingNo, RejectUnits, BasePart, "
+        "TimeCreated, HardBin, Quantity, BagNo) VALUES (?, ?, ?, ?, ?, CASE WHEN ? = '' THEN "
+        "TIMESTAMP '1900-01-01' ELSE to_timestamp(?, 'DD/MM/YYYY HH24:MI:SS')::timestamp END, ?, "
+        "?, ?)";
     SQLAllocHandle(SQL_HANDLE_STMT, dbc, &st);
     std::string sql =
         "INSERT INTO BinSlipInfo (LotNo, MachineID, GroupingNo, RejectUnits, BasePart, "

@@ -98,5 +98,44 @@ TEST_P(BinSlipTest, TheRowsOfALotAreFoundAndDeletedOneByOne)
 
 KV_DB_SERVERS(BinSlipTest);
 
+class PgInsertTest : public DbTest {
+protected:
+    // The statement text the server last received on the library's session (its own view of
+    // every session's latest statement).
+    std::string LastStatementOfTheLibrary()
+    {
+        const Rows rows = Select(
+            "SELECT query FROM pg_stat_activity WHERE datname = 'quindle' AND usename = "
+            "'tester' AND pid <> pg_backend_pid()");
+        return rows.size() == 1 ? rows[0][0].value_or("NULL")
+                                : "<" + std::to_string(rows.size()) + " sessions>";
+    }
+};
+
+TEST_P(PgInsertTest, TheInsertsReachTheServerWithTheirValuesAsParameters)
+{
+    // A text of several statements would reach PostgreSQL as one simple query with the values
+    // written into it by the driver; the server must receive markers and the values apart.
+    Connect();
+    const BinSlipDllRecord slip{"LOT-'PARAM'", "M01", "G2", "", "BP", "24/12/2020", 1, 1, "B1"};
+    ASSERT_EQ(InsertBinSlipDataIntoBinSlipInfo("BinSlipInfo", &slip), 200) << Status();
+    std::string last = LastStatementOfTheLibrary();
+    EXPECT_THAT(last, StartsWith("INSERT INTO BinSlipInfo (LotNo,"));
+    EXPECT_THAT(last, HasSubstr("VALUES ($1, $2"));
+    EXPECT_THAT(last, ::testing::Not(HasSubstr("PARAM")));
+
+    const DetapeLotInfoDetailDllRecord reel{"DL1", "RUN-'PARAM'",      "R1", "",
+                                            "LBL", "24/12/2020 08:00", ""};
+    ASSERT_EQ(InsertLotInfoDetailDataIntoDetapeLotInfoDetails("DetapeLotInfoDetails", &reel), 200)
+        << Status();
+    last = LastStatementOfTheLibrary();
+    EXPECT_THAT(last, StartsWith("INSERT INTO DetapeLotInfoDetails ("));
+    EXPECT_THAT(last, ::testing::Not(HasSubstr("PARAM")));
+    EXPECT_EQ(Select("SELECT LotInfo_RunID FROM DetapeLotInfoDetails"),
+              (Rows{{Cell{"RUN-'PARAM'"}}}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Servers, PgInsertTest, ::testing::Values(Server::PostgreSQL), ServerName);
+
 }  // namespace
 }  // namespace kvtest

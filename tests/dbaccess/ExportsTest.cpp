@@ -16,18 +16,6 @@
 namespace kvtest {
 namespace {
 
-std::string Shell(const std::string& command)
-{
-    std::string out;
-    FILE* p = popen(command.c_str(), "r");
-    if (!p) return "<cannot run>";
-    std::array<char, 4096> buffer;
-    std::size_t n;
-    while ((n = std::fread(buffer.data(), 1, buffer.size(), p)) > 0) out.append(buffer.data(), n);
-    const int status = pclose(p);
-    return out + "exit " + std::to_string(WEXITSTATUS(status)) + "\n";
-}
-
 TEST(QuindleExports, AreTheNineteenFunctionsAndNothingElse)
 {
     std::istringstream lines(Shell(std::string("nm -D --defined-only ") + QUINDLE_LIBRARY));

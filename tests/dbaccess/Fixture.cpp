@@ -3,6 +3,8 @@
 #include "tests/dbaccess/PgServer.h"
 #include "tests/support/TestHome.h"
 
+#include <array>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <regex>
@@ -99,6 +101,18 @@ const std::string& PgSocket()
         return server.SocketFolder();
     }();
     return socket;
+}
+
+std::string Shell(const std::string& command)
+{
+    std::string out;
+    FILE* p = popen(command.c_str(), "r");
+    if (!p) return "<cannot run>";
+    std::array<char, 4096> buffer;
+    std::size_t n;
+    while ((n = std::fread(buffer.data(), 1, buffer.size(), p)) > 0) out.append(buffer.data(), n);
+    const int status = pclose(p);
+    return out + "exit " + std::to_string(WEXITSTATUS(status)) + "\n";
 }
 
 std::string ServerName(const ::testing::TestParamInfo<Server>& info)

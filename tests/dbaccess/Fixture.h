@@ -46,6 +46,9 @@ private:
 
 std::string ServerName(const ::testing::TestParamInfo<Server>& info);
 
+// The command's standard output followed by "exit <code>" and a line feed.
+std::string Shell(const std::string& command);
+
 inline std::string Status() { return GetStatusMessage(); }
 inline std::string Sql() { return GetSQLString(); }
 inline std::string Output() { return GetOutputString(); }
