@@ -96,27 +96,27 @@ structLifeSpanDetail Entry(int position, const TRow& row)
     e.LimitCaption = row.limitCaption ? row.limitCaption : row.name;
     const int n = row.number;
     switch (row.kind) {
-    case TLifespanKind::TestProbe:
-        e.CheckBoxName = Num("meditTestProbeLabel", n);
-        e.CounterEditName = Num("txtTestProbe", n);
-        e.ActualCounterEditName = Num("txtActualTestProbeCounter", n);
-        e.LimitEditName = Num("meditTestProbeCounterLimit", n);
-        e.LimitLabelName = Num("meditTestProbeLimitLabel", n);
-        break;
-    case TLifespanKind::SorterChute:
-        e.CheckBoxName = Num("meditSorterChuteLabel", n);
-        e.CounterEditName = AnsiString("txtSorter") + Chutes[n - 1];
-        e.ActualCounterEditName = Num("txtActualSorterChuteCounter", n);
-        e.LimitEditName = Num("meditSorterChuteCounterLimit", n);
-        e.LimitLabelName = Num("meditSorterChuteLimitLabel", n);
-        break;
-    case TLifespanKind::Other:
-        e.CheckBoxName = Num("meditOtherLifeSpanCounterLabel", n);
-        e.CounterEditName = Num("txtOtherLifeSpanCounter", n);
-        e.ActualCounterEditName = Num("txtActualOtherLifeSpanCounter", n);
-        e.LimitEditName = Num("meditOtherLifeSpanCounterLimit", n);
-        e.LimitLabelName = Num("meditOtherLifeSpanLimitLabel", n);
-        break;
+        case TLifespanKind::TestProbe:
+            e.CheckBoxName = Num("meditTestProbeLabel", n);
+            e.CounterEditName = Num("txtTestProbe", n);
+            e.ActualCounterEditName = Num("txtActualTestProbeCounter", n);
+            e.LimitEditName = Num("meditTestProbeCounterLimit", n);
+            e.LimitLabelName = Num("meditTestProbeLimitLabel", n);
+            break;
+        case TLifespanKind::SorterChute:
+            e.CheckBoxName = Num("meditSorterChuteLabel", n);
+            e.CounterEditName = AnsiString("txtSorter") + Chutes[n - 1];
+            e.ActualCounterEditName = Num("txtActualSorterChuteCounter", n);
+            e.LimitEditName = Num("meditSorterChuteCounterLimit", n);
+            e.LimitLabelName = Num("meditSorterChuteLimitLabel", n);
+            break;
+        case TLifespanKind::Other:
+            e.CheckBoxName = Num("meditOtherLifeSpanCounterLabel", n);
+            e.CounterEditName = Num("txtOtherLifeSpanCounter", n);
+            e.ActualCounterEditName = Num("txtActualOtherLifeSpanCounter", n);
+            e.LimitEditName = Num("meditOtherLifeSpanCounterLimit", n);
+            e.LimitLabelName = Num("meditOtherLifeSpanLimitLabel", n);
+            break;
     }
     return e;
 }
@@ -136,7 +136,7 @@ const std::array<structLifeSpanDetail, LifespanCounterCount>& LifespanCatalogue(
 const structLifeSpanDetail* FindLifespanEntry(const AnsiString& name, std::int16_t nameKind)
 {
     for (const structLifeSpanDetail& e : LifespanCatalogue()) {
-        const AnsiString* field = nameKind == NameKindCheckBox          ? &e.CheckBoxName
+        const AnsiString* field = nameKind == NameKindCheckBox            ? &e.CheckBoxName
                                   : nameKind == NameKindCounterEdit       ? &e.CounterEditName
                                   : nameKind == NameKindActualCounterEdit ? &e.ActualCounterEditName
                                                                           : nullptr;

@@ -19,7 +19,8 @@ namespace {
 template <class List>
 auto Find(List& list, const AnsiString& key)
 {
-    return std::find_if(list.begin(), list.end(), [&](const auto& d) { return d.ControlName == key; });
+    return std::find_if(list.begin(), list.end(),
+                        [&](const auto& d) { return d.ControlName == key; });
 }
 
 // The registry name of a counter's value of one family: "LifeSpan" + kind word + family + number.
@@ -144,7 +145,8 @@ bool CLimitReachList::SaveLimitReachFlags()
         if (!reg.OpenKey(LimitReachKey, true)) return false;
         const auto& catalogue = LifespanCatalogue();
         for (const structLifeSpanDetail& e : catalogue)
-            reg.WriteInteger(ValueName(e, "PercentReach"), IsPercentReached(e.CheckBoxName) ? 1 : 0);
+            reg.WriteInteger(ValueName(e, "PercentReach"),
+                             IsPercentReached(e.CheckBoxName) ? 1 : 0);
         for (const structLifeSpanDetail& e : catalogue)
             reg.WriteInteger(ValueName(e, "LimitReach"), IsLimitReached(e.CheckBoxName) ? 1 : 0);
         for (const structLifeSpanDetail& e : catalogue)

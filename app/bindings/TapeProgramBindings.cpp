@@ -14,6 +14,7 @@
 #include "plc/PLCTape.h"
 #include "plc/PLCUserSettings.h"
 #include "ui/main/MainForm.h"
+#include "ui/main/MainFormDevices.h"
 #include "ui/main/PrintBin.h"
 #include "ui/setup/SystemSetupForm.h"
 
@@ -95,6 +96,7 @@ void BindTapeProgramLinks()
         l.AutoRun = [](vcl::TObject* sender) {
             if (frmMainForm) frmMainForm->btnAutoRunClick(sender);
         };
+        l.LifespanLimitReached = [] { return AnyLifespanLimitReached(); };
     }
     if (frmMainForm) {
         frmMainForm->BinScanLinks = ProgramBinScanLinks();

@@ -51,9 +51,9 @@ AnsiString DisplaySelectionLine(const TWho& who, const AnsiString& item, std::in
 {
     return Line(who, "Life Span Counter (Life Span Display)", item, before, after);
 }
-AnsiString ResetRemarkLine(const TWho& who, const AnsiString& staffId,
-                           const AnsiString& staffName, const AnsiString& date,
-                           const AnsiString& counter, const AnsiString& remark)
+AnsiString ResetRemarkLine(const TWho& who, const AnsiString& staffId, const AnsiString& staffName,
+                           const AnsiString& date, const AnsiString& counter,
+                           const AnsiString& remark)
 {
     return "ID: " + Q(who.staffId) + ", Name: " + Q(who.name) +
            ", Life Span Counter (Reset Life Span Remark): Staff ID: " + Q(staffId) +

@@ -35,8 +35,8 @@ AnsiString CounterResetLine(const TWho& who, const AnsiString& item, std::int32_
 AnsiString DisplaySelectionLine(const TWho& who, const AnsiString& item, std::int32_t before,
                                 std::int32_t after);
 // "Life Span Counter (Reset Life Span Remark)": the remark dialog's five fields.
-AnsiString ResetRemarkLine(const TWho& who, const AnsiString& staffId,
-                           const AnsiString& staffName, const AnsiString& date,
-                           const AnsiString& counter, const AnsiString& remark);
+AnsiString ResetRemarkLine(const TWho& who, const AnsiString& staffId, const AnsiString& staffName,
+                           const AnsiString& date, const AnsiString& counter,
+                           const AnsiString& remark);
 
 }  // namespace lifespan_audit

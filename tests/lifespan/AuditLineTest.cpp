@@ -48,10 +48,12 @@ TEST(LifespanAuditLine, TheSevenPatterns)
 TEST(LifespanAuditLine, TypedTextCannotSplitOrForgeALine)
 {
     const AnsiString label = "Probe\r\n2026/12/27 10:00:00 AM@# : ID: \"X";
-    EXPECT_EQ(CounterLabelLine(Who, "Test Probe 1", "Test Probe 1", label),
-              R"(ID: "S1234", Name: "Ann Lee", Life Span Counter Label (Life Span Counter): "Test Probe 1", Before: "Test Probe 1", After: "Probe\r\n2026/12/27 10:00:00 AM@# : ID: \"X")");
-    EXPECT_EQ(ResetRemarkLine(Who, "S1234", "Ann Lee", "d", "c", "a \\\" b"),
-              R"(ID: "S1234", Name: "Ann Lee", Life Span Counter (Reset Life Span Remark): Staff ID: "S1234", Staff Name: "Ann Lee", Date: "d", Lifespan Counter: "c", Remark: "a \\\" b")");
+    EXPECT_EQ(
+        CounterLabelLine(Who, "Test Probe 1", "Test Probe 1", label),
+        R"(ID: "S1234", Name: "Ann Lee", Life Span Counter Label (Life Span Counter): "Test Probe 1", Before: "Test Probe 1", After: "Probe\r\n2026/12/27 10:00:00 AM@# : ID: \"X")");
+    EXPECT_EQ(
+        ResetRemarkLine(Who, "S1234", "Ann Lee", "d", "c", "a \\\" b"),
+        R"(ID: "S1234", Name: "Ann Lee", Life Span Counter (Reset Life Span Remark): Staff ID: "S1234", Staff Name: "Ann Lee", Date: "d", Lifespan Counter: "c", Remark: "a \\\" b")");
 }
 
 class LifespanDailyLog : public ::testing::Test {

@@ -40,10 +40,10 @@ TEST_F(CounterStore, EachCounterIsItsOwnDoubleWordOfDb18)
         int accumulated;
     };
     const Case cases[] = {
-        {TLifespanKind::TestProbe, 1, 0, 48},     {TLifespanKind::TestProbe, 8, 28, 76},
-        {TLifespanKind::SorterChute, 1, 32, 80},  {TLifespanKind::SorterChute, 4, 44, 92},
-        {TLifespanKind::Other, 1, 96, 144},       {TLifespanKind::Other, 12, 140, 188},
-        {TLifespanKind::Other, 13, 192, 1300},    {TLifespanKind::Other, 50, 340, 1448},
+        {TLifespanKind::TestProbe, 1, 0, 48},    {TLifespanKind::TestProbe, 8, 28, 76},
+        {TLifespanKind::SorterChute, 1, 32, 80}, {TLifespanKind::SorterChute, 4, 44, 92},
+        {TLifespanKind::Other, 1, 96, 144},      {TLifespanKind::Other, 12, 140, 188},
+        {TLifespanKind::Other, 13, 192, 1300},   {TLifespanKind::Other, 50, 340, 1448},
     };
     for (const Case& c : cases) {
         SetD(c.current, 1000 + uint32_t(c.current));
@@ -141,17 +141,10 @@ TEST_F(CounterStore, LimitsTakeTheFullUnsignedRangeAndNothingElse)
         uint32_t value;
     };
     const Case cases[] = {
-        {"0", true, 0},
-        {"1", true, 1},
-        {"4294967295", true, 4294967295u},
-        {"  12  ", true, 12},
-        {"4294967296", false, 7},
-        {"99999999999", false, 7},
-        {"", false, 7},
-        {"   ", false, 7},
-        {"-1", false, 7},
-        {"12a", false, 7},
-        {"1 2", false, 7},
+        {"0", true, 0},       {"1", true, 1},           {"4294967295", true, 4294967295u},
+        {"  12  ", true, 12}, {"4294967296", false, 7}, {"99999999999", false, 7},
+        {"", false, 7},       {"   ", false, 7},        {"-1", false, 7},
+        {"12a", false, 7},    {"1 2", false, 7},
     };
     for (const Case& c : cases) {
         uint32_t v = 7;
@@ -231,9 +224,9 @@ TEST_F(CounterStore, TheRestoreKeepsHigherCountsOfTheSoftPlc)
     PutInt(HKEY_LOCAL_MACHINE, Key, "TestProbeCounterSave1", 400);
     PutInt(HKEY_LOCAL_MACHINE, Key, "TestProbeCounterSave2", 400);
     PutInt(HKEY_LOCAL_MACHINE, Key, "ActualOtherCounterSave50", -2);  // 4294967294
-    SetD(0, 100);   // a soft PLC restarted lower: the copy goes back
-    SetD(4, 900);   // counted on while the program was down: kept
-    SetD(1000, 55); // bytes the program does not interpret
+    SetD(0, 100);    // a soft PLC restarted lower: the copy goes back
+    SetD(4, 900);    // counted on while the program was down: kept
+    SetD(1000, 55);  // bytes the program does not interpret
     CCounterLifeSpan store;
     EXPECT_EQ(GetD(0), 400u);
     EXPECT_EQ(GetD(4), 900u);

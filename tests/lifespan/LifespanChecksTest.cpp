@@ -107,9 +107,9 @@ TEST_F(LifespanChecks, BothThresholdsInOneTickWarnFirst)
     store_.OtherLifeSpanCounterLimit[0] = 50;
     Sim("BIN 1 51");  // the collet counts every unit
     Tick(100);
-    EXPECT_EQ(posted_, (std::vector<AnsiString>{
-                           "W ? reach 100% lifespan limit!!",
-                           "E ? reach lifespan limit!! Please CHANGE material!!"}));
+    EXPECT_EQ(posted_,
+              (std::vector<AnsiString>{"W ? reach 100% lifespan limit!!",
+                                       "E ? reach lifespan limit!! Please CHANGE material!!"}));
 }
 
 }  // namespace

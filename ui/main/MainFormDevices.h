@@ -102,3 +102,5 @@ TMainFormDevices ProgramDevices();
 // links to the program, bound once every window exists.
 void BindManualModeDevices(TMainFormDevices& d);
 void BindManualModeWindow();
+// Whether the lifespan window's list holds a latched lifespan alarm (false without the window).
+bool AnyLifespanLimitReached();
