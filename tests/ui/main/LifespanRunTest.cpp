@@ -1,6 +1,7 @@
 // The lifespan limits against the soft PLC in this process: the soft PLC counts units into DB18,
 // the master timer's passes warn and then stop the machine with error 1678, and Auto Run stays
 // refused until the counter is reset.
+#include "app/bindings/ProgramWiring.h"
 #include "core/GlobalVariable.h"
 #include "lifespan/CounterLifeSpan.h"
 #include "lifespan/LifespanCounter.h"
@@ -106,9 +107,11 @@ TEST_F(LifespanRun, AProbeCountedPastItsLimitStopsTheMachineAndRefusesAutoRunUnt
     Tick();
     Tick();
     ASSERT_EQ(errors_.txtErrorMsg->Lines()->Count(), 1);
-    EXPECT_EQ(errors_.lblErrorMsg->Caption(), "1678: Kavron : Test Probe 3 reach 99% lifespan limit!!");
+    EXPECT_EQ(errors_.lblErrorMsg->Caption(),
+              "1678: Kavron : Test Probe 3 reach 99% lifespan limit!!");
     EXPECT_FALSE(frmLifespanCounter->LimitReach.AnyLifespanLimitReached());
-    EXPECT_FALSE(main_.PCPLC->StopRequest && main_.PCPLC->AlarmRequest) << "a warning stops nothing";
+    EXPECT_FALSE(main_.PCPLC->StopRequest && main_.PCPLC->AlarmRequest)
+        << "a warning stops nothing";
 
     Sim("BIN 1 1");  // 101: past the limit
     Tick();
