@@ -1,4 +1,5 @@
 #include "sim/softplc/SoftPlc.h"
+#include "sim/softplc/LifespanCounters.h"
 #include "sim/softplc/StatsCounters.h"
 
 #include <algorithm>
@@ -712,6 +713,7 @@ std::string SoftPlc::CmdBin(const Words& w)
     CountStatistics(image_->Bytes('D', kStatsBlock), int(bin), uint32_t(count),
                     CycleTimesMs().second);
     highYield_.Sorted(int(bin), uint32_t(count), HighYieldBlocks());
+    CountLifespan(image_->Bytes('D', kLifespanBlock), int(bin), uint32_t(count));
     PostCounterChange(kSortBinChange);
     return Ok(std::to_string(GetBE(db12, c, 2)));
 }
