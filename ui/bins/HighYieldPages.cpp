@@ -50,8 +50,8 @@ void TfrmDisplayBinsQty::SetupHighYieldPages()
     // They show without a mask: a four-digit one would cut a can of 10000 units and a yield's
     // decimal point.
     for (size_t i = 0; i < meHighYieldBinQty.size(); ++i) {
-        for (auto* column : {&meHighYieldBinAssignTestBin, &meHighYieldBinQty,
-                             &meHighYieldBinYieldPct}) {
+        for (auto* column :
+             {&meHighYieldBinAssignTestBin, &meHighYieldBinQty, &meHighYieldBinYieldPct}) {
             (*column)[i]->setEnabled(true);
             (*column)[i]->setReadOnly(true);
         }

@@ -66,12 +66,10 @@ TEST_F(CreateNewLotProgram, TheModuleSetupsCapabilityNamesTheDevice)
 // open shows the server's chip types once the download is told complete.
 TEST_F(CreateNewLotProgram, AServerRecipeDownloadIsWhatTheLotStartListsNext)
 {
-    const std::vector<kvtest::PxField> chip = {{"ChipType", pxfAlpha, 30},
-                                               {"ControlFile", pxfAlpha, 20},
-                                               {"ZU300No1TestFile", pxfAlpha, 40},
-                                               {"ZU300No2TestFile", pxfAlpha, 40},
-                                               {"ZU300No1CalFile", pxfAlpha, 40},
-                                               {"ZU300No2CalFile", pxfAlpha, 40}};
+    const std::vector<kvtest::PxField> chip = {
+        {"ChipType", pxfAlpha, 30},         {"ControlFile", pxfAlpha, 20},
+        {"ZU300No1TestFile", pxfAlpha, 40}, {"ZU300No2TestFile", pxfAlpha, 40},
+        {"ZU300No1CalFile", pxfAlpha, 40},  {"ZU300No2CalFile", pxfAlpha, 40}};
     const std::vector<kvtest::PxField> sub = {
         {"ChipType", pxfAlpha, 30}, {"SubType", pxfAlpha, 30}, {"ReelType", pxfAlpha, 15}};
     const std::vector<kvtest::PxField> reel = {{"ReelType", pxfAlpha, 15},
@@ -86,9 +84,9 @@ TEST_F(CreateNewLotProgram, AServerRecipeDownloadIsWhatTheLotStartListsNext)
                                PxValue("P2"), PxValue("C1"), PxValue("C2")}});
         kvtest::WriteParadox(folder / "SUB_TYPE.DB", sub, 2,
                              {{PxValue("CHIP-" + tag), PxValue("S1"), PxValue("R-" + tag)}});
-        kvtest::WriteParadox(folder / "REELINFO.DB", reel, 1,
-                             {{PxValue("R-" + tag), PxValue(3000L), PxValue(10L), PxValue(10L),
-                               PxValue("L")}});
+        kvtest::WriteParadox(
+            folder / "REELINFO.DB", reel, 1,
+            {{PxValue("R-" + tag), PxValue(3000L), PxValue(10L), PxValue(10L), PxValue("L")}});
         for (const char* table : {"CHIP_TYPE", "SUB_TYPE", "REELINFO"})
             for (const char* ext : {".PX", ".VAL"}) {
                 std::FILE* f = std::fopen((folder / (std::string(table) + ext)).c_str(), "wb");
@@ -142,8 +140,9 @@ TEST_F(CreateNewLotProgram, TheModuleSetupsMCResultPresetsANewSubType)
         dialogs_.answer(vcl::IDYES);
         editor.btnAddClick(nullptr);
         for (int n = 1; n <= 10; ++n)
-            EXPECT_EQ(dm_->dboTableSubType->FieldByName("MCResult" + std::to_string(n))->AsInteger(),
-                      preset);
+            EXPECT_EQ(
+                dm_->dboTableSubType->FieldByName("MCResult" + std::to_string(n))->AsInteger(),
+                preset);
         editor.btnCancelClick(nullptr);
     }
 }

@@ -248,9 +248,11 @@ TEST_F(MainFormTest, TheFrameIsItsDesignTable)
     EXPECT_EQ(form.Panel1->Height(), 117);
     EXPECT_EQ(form.Panel1->Width(), form.ClientWidth());
     EXPECT_EQ(form.Panel1->Top(), form.ClientHeight() - 117);
-    // Between the upper strip (40 high) and the lower one.
+    // Below the upper strip (40 high) and the lot panel's strip under it (100), above the lower
+    // strip: no MDI child lies under a panel.
+    EXPECT_EQ(form.pnlUser->Align(), vcl::alTop);
     EXPECT_EQ(form.MdiArea()->geometry(),
-              QRect(0, 40, form.ClientWidth(), form.ClientHeight() - 117 - 40));
+              QRect(0, 140, form.ClientWidth(), form.ClientHeight() - 117 - 140));
 }
 
 // The six tape-station panels, written out from the one design table of station 1 with each
@@ -282,14 +284,19 @@ TEST_F(MainFormTest, TheTapeStationPanelsAreTheirDesignTable)
             text("lblTape" + d + "BauNo", "2,39 91x18", "Tape" + d + " Product's Bau No."));
         design.push_back(
             text("lblTape" + d + "Group", "2,57 91x18", "Tape" + d + " Product's Group No"));
+        // The balances' faces are the design's colours; their text takes a colour of its own
+        // that reads on them, so it no longer follows the panel's font.
+        const std::string ownFont = " font=\"Arial\",-13";
         design.push_back(
             text("lblTapeLengthTS" + d, "2,75 45x18",
-                 "Balanced uncoiling tape's length for Tape Station No " + d + " (Estimation)"));
+                 "Balanced uncoiling tape's length for Tape Station No " + d + " (Estimation)") +
+            ownFont);
         design.push_back(
             text("lblTape" + d + "Qty", "48,75 45x18", "Tape" + d + " Product Required Quantity"));
-        design.push_back(text(
-            "lblCTBalQtyTS" + d, "2,95 91x18",
-            "Balanced uncoiling cover tape's length for Tape Station No " + d + " (Estimation)"));
+        design.push_back(text("lblCTBalQtyTS" + d, "2,95 91x18",
+                              "Balanced uncoiling cover tape's length for Tape Station No " + d +
+                                  " (Estimation)") +
+                         ownFont);
     }
     std::vector<AnsiString> stations;
     for (const AnsiString& line : vcl::FormTable(form)) {

@@ -197,12 +197,12 @@ TEST_F(MainWindowShot, At1024x768WithTheBinDisplayOpenEveryTextReadsAndNoChildLi
         auto* sub = qobject_cast<QMdiSubWindow*>(child->Window()->parentWidget());
         ASSERT_NE(sub, nullptr);
         const QRect frame = In(sub, top, sub->rect());
-        EXPECT_TRUE(client.contains(frame)) << "child at y " << frame.top() << ".."
-                                            << frame.bottom();
+        EXPECT_TRUE(client.contains(frame))
+            << "child at y " << frame.top() << ".." << frame.bottom();
         for (vcl::TPanel* panel : {main_.pnlProdInfo, main_.pnlUser, main_.Panel1}) {
             const QRect p = In(panel->Widget(), top, panel->Widget()->rect());
-            EXPECT_FALSE(frame.intersects(p)) << panel->Name() << " at y " << p.top() << ".."
-                                              << p.bottom();
+            EXPECT_FALSE(frame.intersects(p))
+                << panel->Name() << " at y " << p.top() << ".." << p.bottom();
         }
     }
 
