@@ -63,6 +63,12 @@ const Rows& SettingsRows()
         {"WaitTime", &S::WaitTime, Missing::WriteMember},
         {"RecordsPurgeDay", &S::RecordsPurgeDay, Missing::WriteMember},
         {"BinSlipSummaryTemplate", &S::BinSlipSummaryTemplate, Missing::WriteMember},
+        {"RejectGroupingFilename", &S::RejectGroupingFilename, Missing::WriteMember},
+        {"OtherGroupingFilename", &S::OtherGroupingFilename, Missing::WriteMember},
+        {"TestGroupingFilename", &S::TestGroupingFilename, Missing::WriteMember},
+        {"RejectGroupingSize", &S::RejectGroupingSize, Missing::WriteMember},
+        {"OtherGroupingSize", &S::OtherGroupingSize, Missing::WriteMember},
+        {"TestGroupingSize", &S::TestGroupingSize, Missing::WriteMember},
         {"TestPrintPrnPath", &S::TestPrintPrnPath, Missing::WriteMember},
     };
     return rows;

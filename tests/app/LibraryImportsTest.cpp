@@ -42,9 +42,13 @@ TEST(LibraryImports, BothProgramsNeedTheDatabaseLibraryAndImportTheSevenFunction
 {
     const std::set<std::string> exports = Exports();
     ASSERT_EQ(exports.size(), 19u);
-    const std::set<std::string> seven = {
-        "ConnectToDatabase",  "Disconnect",        "GetSQLString",         "GetStatusMessage",
-        "InsertBinSlipDataIntoBinSlipInfo", "RetrieveDeviceData", "WriteTextHeaderRecord"};
+    const std::set<std::string> seven = {"ConnectToDatabase",
+                                         "Disconnect",
+                                         "GetSQLString",
+                                         "GetStatusMessage",
+                                         "InsertBinSlipDataIntoBinSlipInfo",
+                                         "RetrieveDeviceData",
+                                         "WriteTextHeaderRecord"};
     for (const char* program : {KAVRON_RELEASE_EXE, KAVRON_HALBRECK_EXE}) {
         SCOPED_TRACE(program);
         EXPECT_NE(Output(std::string("readelf -d '") + program + "'")
