@@ -38,6 +38,7 @@ CBinSlip::CBinSlip()
 {
     for (int i = 0; i < Placeholders; ++i) PrnTemplate[size_t(i)] = DefaultPlaceholders[i];
     LoadSettings();
+    LoadCurrentLists();
 }
 
 namespace {

@@ -4,8 +4,12 @@
 #include "platform/rtl/Types.h"
 
 #include <array>
+#include <functional>
 #include <vector>
 
+namespace registry {
+class TRegistry;
+}
 class CBinSorter;
 class COtherRejectBinSorter;
 class CHighYieldBinSorter;
@@ -85,6 +89,10 @@ public:
     std::vector<binslip::RejectBinGrouping> ReadRejectGroupingFile(const AnsiString& path);
     std::vector<binslip::OtherBinGrouping> ReadOtherGroupingFile(const AnsiString& path);
     std::vector<binslip::TestBinGrouping> ReadTestGroupingFile(const AnsiString& path);
+    // The rows of the current lists with their mapped bins, kept in the settings key: the
+    // registry is their lasting store (rows 0 .. size - 1, never beyond the list).
+    bool LoadGroupingRows();
+    bool SaveGroupingRows();
     bool MergeRejectGrouping();
     bool MergeOtherGrouping();
 
@@ -145,6 +153,11 @@ private:
     void Log(const AnsiString& text);
     // The check's text shown in its box and logged; false.
     bool Fail(const AnsiString& text, const AnsiString& caption);
+    // Each stored text of the current lists' rows with its name.
+    bool GroupingRows(
+        const std::function<void(registry::TRegistry&, const AnsiString&, AnsiString&)>& each);
+    // At start-up: the local copies read, then the stored rows over them.
+    void LoadCurrentLists();
     template <class Row>
     std::vector<Row> ReadGroupingList(const AnsiString& path, AnsiString& fileName,
                                       const char* defaultName, int& size,

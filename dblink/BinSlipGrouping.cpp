@@ -59,8 +59,7 @@ const Row* Match(const std::vector<Row>& current, const Row& incoming, Key key)
 // equal size), mapped bins carried over.
 template <class Row, class Key, class Fields>
 std::vector<Row> Merge(const std::vector<Row>& current, std::vector<Row> incoming,
-                       std::vector<AnsiString>& log, const AnsiString& what, Key key,
-                       Fields fields)
+                       std::vector<AnsiString>& log, const AnsiString& what, Key key, Fields fields)
 {
     const bool sameSize = current.size() == incoming.size();
     if (!sameSize)

@@ -6,12 +6,16 @@
 #include "model/HighYieldBinSorter.h"
 #include "model/OtherRejectBinSorter.h"
 #include "model/VisionRejectBinSorter.h"
+#include "platform/registry/Registry.h"
+#include "platform/registry/RegistryRecord.h"
 #include "platform/rtl/Clock.h"
 #include "platform/rtl/DateTime.h"
 #include "platform/rtl/Files.h"
 #include "platform/vcl/Dialogs.h"
 
+#include <algorithm>
 #include <exception>
+#include <functional>
 #include <filesystem>
 
 namespace {
@@ -52,6 +56,78 @@ int BinCaptioned(const Sorter& sorter, CBinSlip::TRange range, const AnsiString&
 
 }  // namespace
 
+namespace {
+
+// One stored text of a row: read when stored, otherwise written from the row.
+void LoadRowText(TRegistry& reg, const AnsiString& name, AnsiString& value)
+{
+    if (reg.ValueExists(name))
+        value = reg.ReadString(name);
+    else
+        reg.WriteString(name, value);
+}
+
+// The stored texts of rows 0 .. count - 1 (never beyond the list), each named prefix + i.
+template <class Row, std::size_t N>
+void RowTexts(std::vector<Row>& rows, int count,
+              const std::pair<const char*, AnsiString Row::*> (&fields)[N],
+              const std::function<void(const AnsiString&, AnsiString&)>& each)
+{
+    const std::size_t n = std::min(rows.size(), std::size_t(std::max(count, 0)));
+    for (std::size_t i = 0; i < n; ++i)
+        for (const auto& [prefix, field] : fields) each(prefix + std::to_string(i), rows[i].*field);
+}
+
+constexpr std::pair<const char*, AnsiString binslip::RejectBinGrouping::*> kRejectFields[] = {
+    {"RejectBinNo_", &binslip::RejectBinGrouping::BinNo},
+    {"RejectGrouping1_", &binslip::RejectBinGrouping::Grouping1},
+    {"RejectGrouping2_", &binslip::RejectBinGrouping::Grouping2},
+    {"RejectMappedBin_", &binslip::RejectBinGrouping::MappedBin}};
+constexpr std::pair<const char*, AnsiString binslip::OtherBinGrouping::*> kOtherFields[] = {
+    {"OtherGrouping_", &binslip::OtherBinGrouping::Grouping},
+    {"OtherWording_", &binslip::OtherBinGrouping::Wording},
+    {"OtherMappedBin_", &binslip::OtherBinGrouping::MappedBin}};
+// The third column is held in memory only.
+constexpr std::pair<const char*, AnsiString binslip::TestBinGrouping::*> kTestFields[] = {
+    {"TestBinNo_", &binslip::TestBinGrouping::BinNo},
+    {"TestGrouping_", &binslip::TestBinGrouping::Grouping},
+    {"TestMappedBin_", &binslip::TestBinGrouping::MappedBin}};
+
+}  // namespace
+
+bool CBinSlip::GroupingRows(
+    const std::function<void(TRegistry&, const AnsiString&, AnsiString&)>& each)
+{
+    return registry::WithKey(HKEY_LOCAL_MACHINE, RegistryKey, [&](TRegistry& reg) {
+        const auto one = [&](const AnsiString& name, AnsiString& value) { each(reg, name, value); };
+        RowTexts(reject_, RejectGroupingSize, kRejectFields, one);
+        RowTexts(other_, OtherGroupingSize, kOtherFields, one);
+        RowTexts(test_, TestGroupingSize, kTestFields, one);
+    });
+}
+
+bool CBinSlip::LoadGroupingRows() { return GroupingRows(LoadRowText); }
+
+bool CBinSlip::SaveGroupingRows()
+{
+    return GroupingRows([](TRegistry& reg, const AnsiString& name, AnsiString& value) {
+        reg.WriteString(name, value);
+    });
+}
+
+void CBinSlip::LoadCurrentLists()
+{
+    // A list whose file name is no longer the default has a local copy: read it, then let the
+    // stored rows (with their mapped bins) stand over it.
+    if (RejectGroupingFilename != CSqlServerManager::RejectGroupingFile)
+        reject_ = ReadRejectGroupingFile(Join(LocalFolder, RejectGroupingFilename));
+    if (OtherGroupingFilename != CSqlServerManager::OtherGroupingFile)
+        other_ = ReadOtherGroupingFile(Join(LocalFolder, OtherGroupingFilename));
+    if (TestGroupingFilename != CSqlServerManager::TestGroupingFile)
+        test_ = ReadTestGroupingFile(Join(LocalFolder, TestGroupingFilename));
+    LoadGroupingRows();
+}
+
 void CBinSlip::Log(const AnsiString& text)
 {
     try {
@@ -79,14 +155,14 @@ bool CBinSlip::CopyServerFileToLocal(const AnsiString& serverFolder, const AnsiS
         // Exact name, letter case too: a file differing only in case is not the grouping.
         if (name != fileName || entry.path().extension() != ".txt") continue;
         if (!DirectoryExists(LocalFolder)) {
-            vcl::Dialogs::MessageBox("Local directory not found !\r\nPath: " + LocalFolder +
-                                         "\r\nPlease try again !",
-                                     "Copy Server File", vcl::MB_OK | vcl::MB_ICONERROR);
+            vcl::Dialogs::MessageBox(
+                "Local directory not found !\r\nPath: " + LocalFolder + "\r\nPlease try again !",
+                "Copy Server File", vcl::MB_OK | vcl::MB_ICONERROR);
             return false;
         }
         const AnsiString local = FormatDateTime("yyyymmdd_hhnnss_", Now()) + fileName;
-        const bool copied = CBase().CopyFileAndStamp(Join(serverFolder, fileName),
-                                                     Join(LocalFolder, local));
+        const bool copied =
+            CBase().CopyFileAndStamp(Join(serverFolder, fileName), Join(LocalFolder, local));
         Log("Copying server file (" + fileName + ") to local directory (" + local +
             "). Status : " + (copied ? "SUCCESS" : "FAIL"));
         if (!copied) return false;
@@ -157,7 +233,8 @@ bool CBinSlip::MergeOtherGrouping()
 
 bool CBinSlip::InitialiseGroupings()
 {
-    const AnsiString rejectServer = Join(RejectServerFilePath, CSqlServerManager::RejectGroupingFile);
+    const AnsiString rejectServer =
+        Join(RejectServerFilePath, CSqlServerManager::RejectGroupingFile);
     const AnsiString otherServer = Join(OtherServerFilePath, CSqlServerManager::OtherGroupingFile);
     const char* exists = "Bin Slip - File Existence Check";
     const char* copy = "Bin Slip - File Copy Check";
@@ -182,6 +259,7 @@ bool CBinSlip::InitialiseGroupings()
     MergeOtherGrouping();
     rejectRange_.Last = int(reject_.size()) - 1;
     testRange_.First = rejectRange_.Last + 1;
+    SaveGroupingRows();
     return true;
 }
 
@@ -200,6 +278,7 @@ bool CBinSlip::InitialiseTestGrouping(const AnsiString& serverFileName)
     if (test_.empty())
         return Fail("Test Grouping - Record Not Found Or Empty !\nPath: " + local,
                     "Bin Slip - Data Check");
+    SaveGroupingRows();
     Log(" << END OF INITIAL TEST GROUPING DATA >> ");
     return true;
 }
@@ -260,6 +339,7 @@ void CBinSlip::ApplyOtherGrouping()
 void CBinSlip::ClearTestMappedBins()
 {
     for (binslip::TestBinGrouping& row : test_) row.MappedBin.clear();
+    SaveGroupingRows();
 }
 
 void CBinSlip::MapTestGroupingToSorterBins()
@@ -278,6 +358,7 @@ void CBinSlip::MapTestGroupingToSorterBins()
         if (const CBin* bin = sorters_.Sorter ? sorters_.Sorter->GetBin(unsigned(n)) : nullptr)
             row.MappedBin = bin->BinCaption;
     }
+    SaveGroupingRows();
 }
 
 void CBinSlip::ResetTestRangeBinNaming(int machineType)
@@ -326,14 +407,16 @@ template <class Row>
 AnsiString MappedBin(const std::vector<Row>& rows, int index)
 {
     return index >= 0 && std::size_t(index) < rows.size() ? rows[std::size_t(index)].MappedBin
-                                                           : AnsiString("0");
+                                                          : AnsiString("0");
 }
 
 template <class Row>
-void SetMapped(std::vector<Row>& rows, int index, const AnsiString& bin)
+bool SetMapped(std::vector<Row>& rows, int index, const AnsiString& bin)
 {
-    if (index < 0 || std::size_t(index) >= rows.size()) return;
+    if (index < 0 || std::size_t(index) >= rows.size()) return false;
+    if (rows[std::size_t(index)].MappedBin == bin) return false;
     rows[std::size_t(index)].MappedBin = bin;
+    return true;
 }
 
 }  // namespace
@@ -342,9 +425,9 @@ AnsiString CBinSlip::GetRejectMappedBin(int index) const { return MappedBin(reje
 AnsiString CBinSlip::GetOtherMappedBin(int index) const { return MappedBin(other_, index); }
 void CBinSlip::SetRejectMappedBin(int index, const AnsiString& bin)
 {
-    SetMapped(reject_, index, bin);
+    if (SetMapped(reject_, index, bin)) SaveGroupingRows();
 }
 void CBinSlip::SetOtherMappedBin(int index, const AnsiString& bin)
 {
-    SetMapped(other_, index, bin);
+    if (SetMapped(other_, index, bin)) SaveGroupingRows();
 }

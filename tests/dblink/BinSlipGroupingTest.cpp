@@ -6,6 +6,7 @@
 #include "model/HighYieldBinSorter.h"
 #include "model/OtherRejectBinSorter.h"
 #include "model/VisionRejectBinSorter.h"
+#include "platform/registry/Registry.h"
 #include "platform/rtl/Clock.h"
 #include "platform/rtl/DateTime.h"
 #include "platform/rtl/Files.h"
@@ -43,7 +44,8 @@ TEST(BinSlipGroupingFiles, RejectLinesAreCutAtTheFirstTwoCommasAndTrimmed)
 
 TEST(BinSlipGroupingFiles, AnOtherLineKeepsItsLaterCommasInTheWording)
 {
-    const std::vector<OtherBinGrouping> rows = ParseOtherGrouping("Group,Wording\nVR1, Chipped, edge\nLONE\n");
+    const std::vector<OtherBinGrouping> rows =
+        ParseOtherGrouping("Group,Wording\nVR1, Chipped, edge\nLONE\n");
     ASSERT_EQ(rows.size(), 3u);
     EXPECT_EQ(rows[1].Grouping, "VR1");
     EXPECT_EQ(rows[1].Wording, "Chipped, edge");
@@ -97,9 +99,9 @@ TEST(BinSlipGroupingFiles, TheMergeLogsChangesAndCarriesTheMappedBinsOver)
     EXPECT_EQ(merged[3].MappedBin, "");
 
     log.clear();
-    const std::vector<OtherBinGrouping> other = MergeOtherGrouping(
-        {{"Group", "Wording", ""}, {"VR1", "Chip", "V001"}},
-        {{"Group", "Wording", ""}, {"VR1", "Crack", ""}}, log);
+    const std::vector<OtherBinGrouping> other =
+        MergeOtherGrouping({{"Group", "Wording", ""}, {"VR1", "Chip", "V001"}},
+                           {{"Group", "Wording", ""}, {"VR1", "Crack", ""}}, log);
     const std::vector<AnsiString> otherLines = {
         "Other Grouping (GROUP VR1) Wording - Before (Chip)  After (Crack)",
         "Other Grouping (GROUP VR1) Mapped Bin - Before ()  After (V001)"};
@@ -166,7 +168,8 @@ TEST_F(BinSlipGroupings, TheServerFilesAreCopiedUnderTheirTimeAndReadIntoTheRang
     // stays.
     slip_.SetRejectMappedBin(2, "Sort Bin 2");
     Write("server/reject/rejected_bin_no.txt",
-          "BinNo,Grouping1,Grouping2\r\n1,RJ-OPEN,Open\r\n2,RJ-SHORT2,Short\r\n3,a\r\n4,b\r\n5,c\r\n6,d\r\n");
+          "BinNo,Grouping1,Grouping2\r\n1,RJ-OPEN,Open\r\n2,RJ-SHORT2,Short\r\n3,a\r\n4,b\r\n5,"
+          "c\r\n6,d\r\n");
     clock_.Advance(std::chrono::seconds(61));
     ASSERT_TRUE(slip_.InitialiseGroupings());
     EXPECT_EQ(slip_.RejectGroupingFilename, "20261227_090608_rejected_bin_no.txt");
@@ -181,6 +184,31 @@ TEST_F(BinSlipGroupings, TheServerFilesAreCopiedUnderTheirTimeAndReadIntoTheRang
         << log;
 }
 
+// The registry keeps the rows with their mapped bins; a restart reads the newest local copy and
+// lets the stored rows stand over it.
+TEST_F(BinSlipGroupings, TheListsAndTheirMappedBinsSurviveARestart)
+{
+    ASSERT_TRUE(slip_.InitialiseGroupings());
+    slip_.SetRejectMappedBin(2, "Sort Bin 4");
+    slip_.SetOtherMappedBin(1, "V002");
+    {
+        TRegistry reg;
+        reg.setRootKey(HKEY_LOCAL_MACHINE);
+        ASSERT_TRUE(reg.OpenKey(CBinSlip::RegistryKey, false));
+        EXPECT_EQ(reg.ReadString("RejectMappedBin_2"), "Sort Bin 4");
+        EXPECT_EQ(reg.ReadString("RejectGrouping1_1"), "RJ-OPEN");
+        EXPECT_EQ(reg.ReadString("OtherWording_2"), "Jammed unit");
+        EXPECT_EQ(reg.ReadInteger("RejectGroupingSize"), 5);
+        reg.WriteString("RejectGrouping2_3", "Leak (edited)");
+    }
+    CBinSlip again;
+    ASSERT_EQ(again.GetRejectGroupingCount(), 5);
+    EXPECT_EQ(again.GetRejectMappedBin(2), "Sort Bin 4");
+    EXPECT_EQ(again.GetOtherMappedBin(1), "V002");
+    EXPECT_EQ(again.RejectRows()[3].Grouping2, "Leak (edited)");
+    EXPECT_EQ(dialogs_.count(), 0u);
+}
+
 TEST_F(BinSlipGroupings, EachMissingFileIsShownLoggedAndLeavesTheListsAsTheyWere)
 {
     ASSERT_TRUE(slip_.InitialiseGroupings());
@@ -188,7 +216,8 @@ TEST_F(BinSlipGroupings, EachMissingFileIsShownLoggedAndLeavesTheListsAsTheyWere
     EXPECT_FALSE(slip_.InitialiseGroupings());
     ASSERT_EQ(dialogs_.count(), 1u);
     EXPECT_EQ(dialogs_.last().caption, "Bin Slip - File Existence Check");
-    EXPECT_EQ(dialogs_.last().text, "Other Grouping - File Not Exist !\nPath: server\\other\\grouping_name.txt");
+    EXPECT_EQ(dialogs_.last().text,
+              "Other Grouping - File Not Exist !\nPath: server\\other\\grouping_name.txt");
     EXPECT_NE(LogText().find("Other Grouping - File Not Exist !"), std::string::npos);
     EXPECT_EQ(slip_.GetOtherGroupingCount(), 3);
 
@@ -224,9 +253,10 @@ TEST_F(BinSlipGroupings, TheGroupingsAreWrittenIntoTheBinsTheyAreMappedTo)
     EXPECT_EQ(otherReject_.GetBin(99)->GetBinGrouping(0), "OR-JAM");
 
     // The tester's groupings by bin number; the mapped bins from the captions.
-    Write("server/test/L1.txt",
-          "Bin Summary:\r\nBin\tGroup\tQty\r\nX\tGX\t1\r\n3\tG3\t1\r\n12\tG12\t5\r\n130\tG130\t1\r\n"
-          "13\tG13\t2\r\n****** End of Listing ******\r\n");
+    Write(
+        "server/test/L1.txt",
+        "Bin Summary:\r\nBin\tGroup\tQty\r\nX\tGX\t1\r\n3\tG3\t1\r\n12\tG12\t5\r\n130\tG130\t1\r\n"
+        "13\tG13\t2\r\n****** End of Listing ******\r\n");
     ASSERT_TRUE(slip_.InitialiseTestGrouping("L1.txt"));
     sorter_.GetBin(12)->IsUseForHYBAssignment = true;
     highYield_.GetBin(1)->SetAssignedTestBinNumber(12);
@@ -245,9 +275,12 @@ TEST_F(BinSlipGroupings, TheGroupingsAreWrittenIntoTheBinsTheyAreMappedTo)
     EXPECT_EQ(rows[3].MappedBin, "Sort Bin 12");
     EXPECT_EQ(rows[5].MappedBin, "") << "after the skipped row";
     const std::string log = LogText();
-    EXPECT_NE(log.find("Test Grouping (BIN X) Mapped Bin - Test Bin No Not Valid"), std::string::npos);
-    EXPECT_NE(log.find("Test Grouping (BIN 3) Mapped Bin - Test Bin No Not Valid"), std::string::npos);
-    EXPECT_NE(log.find("Test Grouping (BIN 130) Mapped Bin - Test Bin No Skipped"), std::string::npos);
+    EXPECT_NE(log.find("Test Grouping (BIN X) Mapped Bin - Test Bin No Not Valid"),
+              std::string::npos);
+    EXPECT_NE(log.find("Test Grouping (BIN 3) Mapped Bin - Test Bin No Not Valid"),
+              std::string::npos);
+    EXPECT_NE(log.find("Test Grouping (BIN 130) Mapped Bin - Test Bin No Skipped"),
+              std::string::npos);
     EXPECT_EQ(sorter_.GetBin(12)->GetBinGrouping(0), "G12");
     EXPECT_EQ(sorter_.GetBin(13)->GetBinGrouping(0), "G13");
     EXPECT_EQ(sorter_.GetBin(3)->GetBinGrouping(0), "RJ-SHORT") << "in the reject range";

@@ -51,8 +51,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const auto mergedOther = binslip::MergeOtherGrouping(other, other, log);
     kvfuzz::Check(mergedOther.size() == other.size(), "the merge changed the row count", text);
     for (std::size_t i = 0; i < mergedOther.size(); ++i)
-        kvfuzz::Check(mergedOther[i].Grouping == other[i].Grouping &&
-                          mergedOther[i].MappedBin.empty(),
-                      "the merge changed a row", text);
+        kvfuzz::Check(
+            mergedOther[i].Grouping == other[i].Grouping && mergedOther[i].MappedBin.empty(),
+            "the merge changed a row", text);
     return 0;
 }
