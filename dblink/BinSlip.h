@@ -107,6 +107,10 @@ public:
     void ClearHighYieldBinGrouping();
     void ApplyTestGroupingToHighYieldBins();
 
+    // The lot start's grouping step: the reject and other groupings fetched and written into the
+    // bins; when they cannot be fetched the previous ones stay (told in a box and the log).
+    bool StartLotGroupings(int machineType);
+
     const std::vector<binslip::RejectBinGrouping>& RejectRows() const { return reject_; }
     const std::vector<binslip::OtherBinGrouping>& OtherRows() const { return other_; }
     const std::vector<binslip::TestBinGrouping>& TestRows() const { return test_; }

@@ -283,6 +283,19 @@ bool CBinSlip::InitialiseTestGrouping(const AnsiString& serverFileName)
     return true;
 }
 
+bool CBinSlip::StartLotGroupings(int machineType)
+{
+    if (!InitialiseGroupings())
+        return Fail(
+            "Fail To Initialise Reject & Other Grouping Data !\r\nUse Previous Grouping Data.",
+            "Bin Slip - Initialise Grouping Data");
+    ClearRejectGrouping(machineType);
+    ApplyRejectGrouping(machineType);
+    ClearOtherGrouping();
+    ApplyOtherGrouping();
+    return true;
+}
+
 void CBinSlip::ClearRejectGrouping(int machineType)
 {
     if (!sorters_.Sorter) return;

@@ -231,6 +231,32 @@ TEST_F(BinSlipGroupings, EachMissingFileIsShownLoggedAndLeavesTheListsAsTheyWere
     EXPECT_EQ(dialogs_.last().text, "Test Grouping - File Not Exist !\nPath: server\\test\\L2.txt");
 }
 
+// The lot start's step: the fetched groupings reach the bins; without the files the previous
+// groupings stay, told in a box and the log.
+TEST_F(BinSlipGroupings, TheLotStartAppliesTheFetchedGroupingsOrKeepsThePreviousOnes)
+{
+    ASSERT_TRUE(slip_.InitialiseGroupings());
+    slip_.SetRejectMappedBin(1, "Sort Bin 1");
+    Write("server/reject/rejected_bin_no.txt", "BinNo,Grouping1,Grouping2\r\n1,RJ-NEW,New\r\n");
+    ASSERT_TRUE(slip_.StartLotGroupings(0));
+    EXPECT_EQ(sorter_.GetBin(1)->GetBinGrouping(0), "RJ-NEW");
+    EXPECT_EQ(slip_.RejectRange().Last, 1);
+    EXPECT_EQ(dialogs_.count(), 0u);
+
+    fs::remove("server/reject/rejected_bin_no.txt");
+    EXPECT_FALSE(slip_.StartLotGroupings(0));
+    ASSERT_EQ(dialogs_.count(), 2u);
+    EXPECT_EQ(dialogs_.boxes()[0].text,
+              "Reject Grouping - File Not Exist !\nPath: server\\reject\\rejected_bin_no.txt");
+    EXPECT_EQ(dialogs_.last().caption, "Bin Slip - Initialise Grouping Data");
+    EXPECT_EQ(dialogs_.last().text,
+              "Fail To Initialise Reject & Other Grouping Data !\r\nUse Previous Grouping Data.");
+    EXPECT_NE(LogText().find("Fail To Initialise Reject & Other Grouping Data !"),
+              std::string::npos);
+    EXPECT_EQ(slip_.GetRejectMappedBin(1), "Sort Bin 1");
+    EXPECT_EQ(sorter_.GetBin(1)->GetBinGrouping(0), "RJ-NEW");
+}
+
 TEST_F(BinSlipGroupings, TheGroupingsAreWrittenIntoTheBinsTheyAreMappedTo)
 {
     ASSERT_TRUE(slip_.InitialiseGroupings());
