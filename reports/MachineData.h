@@ -145,9 +145,6 @@ public:
     void UploadPendingShiftMtbaReports();
     bool HasShiftMtbaFilesToUpload();
     bool UploadFailedShiftMtbaReports();
-    // The lot start's retry of the failed shift reports: the warning to show ("Shift MTBA
-    // Report"), or empty when nothing was to do or all went.
-    AnsiString RetryShiftReportUploadsAtLotStart();
     void ManualUploadDataFiles(const AnsiString& sourceFolder, const AnsiString& targetFolder);
     void ManualUploadShiftMtbaReports();
 

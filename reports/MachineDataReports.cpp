@@ -301,18 +301,6 @@ bool CMachineData::UploadFailedShiftMtbaReports()
     return true;
 }
 
-AnsiString CMachineData::RetryShiftReportUploadsAtLotStart()
-{
-    if (ShiftMtbaReportServerPath.empty() || !HasShiftMtbaFilesToUpload()) return {};
-    if (CheckNetworkAlive() != 0)
-        return "No Network Connection Detected ! Please make sure network connection is available "
-               "before upload this report !";
-    if (!UploadFailedShiftMtbaReports())
-        return "Fail to upload Shift MTBA report to appointed server directory ! Please check "
-               "network connection !";
-    return {};
-}
-
 void CMachineData::ManualUploadDataFiles(const AnsiString& sourceFolder,
                                          const AnsiString& targetFolder)
 {

@@ -109,11 +109,32 @@ AnsiString VisionName(CVisionRejectBinSorter* sorter, unsigned k)
     return bin ? bin->BinName : CVisionRejectBin::GetDefaultName(int(k));
 }
 
+// A form made before the program's peers are bound: machine type 0, nobody logged in, no objects.
+class NoPeers : public IVarianceCountPeers {
+public:
+    int MachineType() const override { return 0; }
+    bool LoggedIn() const override { return false; }
+    TPCPLC* PCPLC() const override { return nullptr; }
+    CBinSorter* BinSorter() const override { return nullptr; }
+    COtherRejectBinSorter* OtherRejectBinSorter() const override { return nullptr; }
+    CVisionRejectBinSorter* VisionRejectBinSorter() const override { return nullptr; }
+    CTapeStation* TapeStation(int) const override { return nullptr; }
+    vcl::TPrintDialog* PrintDialog() const override { return nullptr; }
+};
+
+std::unique_ptr<IVarianceCountPeers> DefaultPeers()
+{
+    if (TTfrmVarianceCount::ProgramPeers) return TTfrmVarianceCount::ProgramPeers();
+    return std::make_unique<NoPeers>();
+}
+
 }  // namespace
+
+std::function<std::unique_ptr<IVarianceCountPeers>()> TTfrmVarianceCount::ProgramPeers;
 
 TTfrmVarianceCount::TTfrmVarianceCount(vcl::TComponent* owner,
                                        std::unique_ptr<IVarianceCountPeers> peers)
-    : vcl::TForm(owner), peers_(peers ? std::move(peers) : MakeProgramVarianceCountPeers())
+    : vcl::TForm(owner), peers_(peers ? std::move(peers) : DefaultPeers())
 {
     Design();
     ownPrintDialog_ = new vcl::TPrintDialog(this);

@@ -7,6 +7,7 @@
 #include "model/CFTVarianceCount.h"
 
 #include <array>
+#include <functional>
 #include <memory>
 
 class CBinSorter;
@@ -37,9 +38,6 @@ public:
     virtual const TCycleDisplay* CycleDisplay() const { return nullptr; }
 };
 
-// The program's peers: the main window, the tester form and the lot-start form.
-std::unique_ptr<IVarianceCountPeers> MakeProgramVarianceCountPeers();
-
 // The input/output count screen ("Input and Output Count"): the insertion counts of sides A and
 // B against every output, with a reset or retest button beside each counter and bin. Created once
 // at start-up and kept for the whole run (closing minimises it); it owns the count engine.
@@ -48,6 +46,11 @@ public:
     explicit TTfrmVarianceCount(vcl::TComponent* owner,
                                 std::unique_ptr<IVarianceCountPeers> peers = nullptr);
     ~TTfrmVarianceCount() override;
+
+    // The peers of a form made without its own: the program's (the main window, the tester form
+    // and the lot-start form), set by the composition root (app/bindings) before the forms are
+    // made. Unset, such a form reaches nothing.
+    static std::function<std::unique_ptr<IVarianceCountPeers>()> ProgramPeers;
 
     // The count engine for machine types 0 to 5; null for any other type.
     std::unique_ptr<CCFTVarianceCount> VarianceCount;

@@ -10,7 +10,7 @@
 #include "links/scan/Scanner.h"
 #include "links/tester/Tester.h"
 #include "model/ReassignBin.h"
-#include "links/tester/TesterHandOverPeers.h"
+#include "app/bindings/TesterHandOverPeers.h"
 #include "links/tester/TesterQMBindings.h"
 #include "sequence/MainThreadHost.h"
 #include "links/vision/Vision.h"

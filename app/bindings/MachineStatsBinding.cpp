@@ -3,7 +3,7 @@
 #include "core/GlobalVariable.h"
 #include "hostlink/HostFileLink.h"
 #include "links/tester/Tester.h"
-#include "links/tester/TesterHandOverPeers.h"
+#include "app/bindings/TesterHandOverPeers.h"
 #include "model/LotManagement.h"
 #include "plc/PLCUserSettings.h"
 #include "platform/vcl/StdCtrls.h"
@@ -64,8 +64,11 @@ void BindMachineStatsPeers(TfrmMachineStats& window)
     l.LotManagementActive = [] { return Lots() && Lots()->ActivateLotManagement; };
     l.LotManagementAllowsRun = [] { return Lots() && Lots()->AllowMachineToRun; };
     l.TwinMachine = [] { return frmMainForm && frmMainForm->IsTwinMachine(); };
-    if (frmTester && frmTester->HandOverPeers)
-        frmTester->HandOverPeers->TapeReelEnd = [](int tape) {
+    // The tester form's hand-over peers are the ones BindProgramWiring has it make.
+    if (auto* peers = frmTester
+                          ? dynamic_cast<TTesterHandOverPeers*>(frmTester->HandOverPeers.get())
+                          : nullptr)
+        peers->TapeReelEnd = [](int tape) {
             if (frmMachineStats) frmMachineStats->CheckPartialReelQuantity(std::uint16_t(tape));
         };
     l.Side1AllowsRun = [] {

@@ -31,6 +31,7 @@
 #include "app/bindings/CreateNewLotBindings.h"
 #include "app/bindings/EndLotBindings.h"
 #include "app/bindings/HookCensus.h"
+#include "app/bindings/ProgramWiring.h"
 #include "ui/lot/EndLot.h"
 #include "app/bindings/MachineDataBinding.h"
 #include "app/bindings/TapeProgramBindings.h"
@@ -357,6 +358,8 @@ void Run()
 {
     vcl::Application->Initialize();
     vcl::Application->setTitle(kTitle);
+    // The forms' reach into the program, before the first form is made.
+    BindProgramWiring();
     CreateForms();
     ShowSealedSecretProblems();
     // The lot windows made after the tester form reach its model once both exist.

@@ -22,7 +22,7 @@
 #include "core/ThreadPriority.h"
 #include "links/tester/HandOver.h"
 #include "links/tester/Tester.h"
-#include "links/tester/TesterHandOverPeers.h"
+#include "app/bindings/TesterHandOverPeers.h"
 #include "model/FlexiBin.h"
 #include "model/HandlerBin.h"
 #include "platform/plc32/Image.h"
@@ -120,6 +120,7 @@ void BM_TesterResultToTaken(benchmark::State& state)
         TfrmTester form(nullptr);
         delete form.HandOverThread;
         form.HandOverThread = nullptr;
+        form.HandOverPeers = std::make_unique<TTesterHandOverPeers>(form);
         HandoverHold = false;
         form.HandOverThread = new tManageXmtTestResultWtPLC(false, &db52, &db53, form.FlexiBin,
                                                             form.HandOverPeers.get());

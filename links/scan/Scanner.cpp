@@ -154,6 +154,11 @@ void TfrmScanner::TriggerTapeStationScan(unsigned station, int)
     if (CBarcodeGUI* p = Processor(int(station))) p->TriggerScan();
 }
 
+void TfrmScanner::UpdateScanByIndex(int station, unsigned tapedQty)
+{
+    if (CBarcodeGUI* p = Processor(station)) p->UpdateScanByIndex(tapedQty);
+}
+
 bool TfrmScanner::OpenReelChangerPort(const AnsiString& port, int baud, int dataBits, int parity,
                                       int stopBits)
 {

@@ -45,7 +45,8 @@ public:
     // Opens the station's reader and builds its processor, switched off until the tape reel
     // setup enables it. False when the port does not open (the station then has no processor).
     bool SetupTapeStationScanner(int station, const TapeStationSetup& setup);
-    void TriggerTapeStationScan(unsigned station, int tapedCount);
+    void TriggerTapeStationScan(unsigned station, int tapedCount) override;
+    void UpdateScanByIndex(int station, unsigned tapedQty) override;
     // Opens CommARC1 with the reel changer's settings, its flow control as the settings text has
     // it. A port text that is no "COMn" raises EConvertError.
     bool OpenReelChangerPort(const AnsiString& port, int baud, int dataBits, int parity,

@@ -236,7 +236,7 @@ bool tManageXmtTestResultWtPLC::Pass()
         ++heldPasses_;
         return false;
     }
-    ArmQueuedResults();
+    ArmHeldResults();
     AutoArm();
     PLCReadDB53->RefreshDB53();
     for (int j = 0; j < JobCount && !terminated_; ++j) {
@@ -270,38 +270,47 @@ bool tManageXmtTestResultWtPLC::Arm(Job job, int value1, int value2)
     return true;
 }
 
+// The soft PLC pairs each result with the unit at its channel. Until it has taken the result being
+// exchanged (its acknowledge), the unit is still at the tester, so a second result is the same
+// frame repeated and is refused. Once taken, the next unit may be tested while the exchange still
+// waits for the acknowledge to drop: its result is held, one deep, and armed when the channel
+// frees.
 bool tManageXmtTestResultWtPLC::StartResult(int channel, int bin, int binType)
 {
+    const size_t c = size_t(channel - 1);
+    const Job job = At(Job::TestResultTransfer1, channel - 1);
     std::lock_guard<std::mutex> lock(resultMutex_);
-    ResultQueue& q = resultQueues_[size_t(channel - 1)];
-    if (q.size == 0 && Arm(At(Job::TestResultTransfer1, channel - 1), bin, binType)) return true;
-    if (q.size == ResultQueueDepth) return false;
-    q.items[size_t((q.head + q.size) % ResultQueueDepth)] = {bin, binType};
-    ++q.size;
-    ++queuedTotal_;
+    NextResult& next = nextResults_[c];
+    if (!next.held && !J(job).JobActive.load(std::memory_order_acquire)) {
+        resultTaken_[c] = false;
+        return Arm(job, bin, binType);
+    }
+    if (next.held || !resultTaken_[c].load()) return false;
+    next = {true, bin, binType};
+    ++heldTotal_;
     return true;
 }
 
-void tManageXmtTestResultWtPLC::ArmQueuedResults()
+void tManageXmtTestResultWtPLC::ArmHeldResults()
 {
-    if (queuedTotal_.load() == 0) return;
+    if (heldTotal_.load() == 0) return;
     std::lock_guard<std::mutex> lock(resultMutex_);
-    for (int c = 1; c <= 4; ++c) {
-        ResultQueue& q = resultQueues_[size_t(c - 1)];
-        if (q.size == 0) continue;
-        const auto item = q.items[size_t(q.head)];
-        if (!Arm(At(Job::TestResultTransfer1, c - 1), item[0], item[1])) continue;
-        q.head = (q.head + 1) % ResultQueueDepth;
-        --q.size;
-        --queuedTotal_;
+    for (size_t c = 0; c < nextResults_.size(); ++c) {
+        NextResult& next = nextResults_[c];
+        const Job job = At(Job::TestResultTransfer1, int(c));
+        if (!next.held || J(job).JobActive.load(std::memory_order_acquire)) continue;
+        resultTaken_[c] = false;
+        Arm(job, next.bin, next.binType);
+        next.held = false;
+        --heldTotal_;
     }
 }
 
-int tManageXmtTestResultWtPLC::QueuedResults(int channel) const
+bool tManageXmtTestResultWtPLC::HasHeldResult(int channel) const
 {
-    if (channel < 1 || channel > 4) return 0;
+    if (channel < 1 || channel > 4) return false;
     std::lock_guard<std::mutex> lock(resultMutex_);
-    return resultQueues_[size_t(channel - 1)].size;
+    return nextResults_[size_t(channel - 1)].held;
 }
 
 bool T::StartTestResultTransfer1(int bin, int binType) { return StartResult(1, bin, binType); }
@@ -356,10 +365,55 @@ bool T::StartTestBinLoggerMonitor5() { return Arm(Job::TestBinLoggerMonitor5); }
 bool T::StartTestBinLoggerMonitor6() { return Arm(Job::TestBinLoggerMonitor6); }
 bool T::StartVisionBinLoggerMonitor() { return Arm(Job::VisionBinLoggerMonitor); }
 
+// The named arming method of each job the thread arms itself (the PLC-started handshakes, the
+// reel reports' QM acknowledges and the data-logger monitors); none for the others.
+bool tManageXmtTestResultWtPLC::Start(Job job)
+{
+    using Starter = bool (T::*)();
+    static constexpr std::pair<Job, Starter> kStarters[] = {
+        {Job::IndexSignal, &T::StartIndexSignal},
+        {Job::Tester1EOT, &T::StartTester1EOT},
+        {Job::Tester2EOT, &T::StartTester2EOT},
+        {Job::Tester3EOT, &T::StartTester3EOT},
+        {Job::Tester4EOT, &T::StartTester4EOT},
+        {Job::Tester5EOT, &T::StartTester5EOT},
+        {Job::Tester6EOT, &T::StartTester6EOT},
+        {Job::Tape1DoneAbort, &T::StartTape1DoneAbort},
+        {Job::Tape2DoneAbort, &T::StartTape2DoneAbort},
+        {Job::Tape3DoneAbort, &T::StartTape3DoneAbort},
+        {Job::Tape4DoneAbort, &T::StartTape4DoneAbort},
+        {Job::Tape5DoneAbort, &T::StartTape5DoneAbort},
+        {Job::Tape6DoneAbort, &T::StartTape6DoneAbort},
+        {Job::Tape1QMAck, &T::StartTape1QMAck},
+        {Job::Tape2QMAck, &T::StartTape2QMAck},
+        {Job::Tape3QMAck, &T::StartTape3QMAck},
+        {Job::Tape4QMAck, &T::StartTape4QMAck},
+        {Job::Tape5QMAck, &T::StartTape5QMAck},
+        {Job::Tape6QMAck, &T::StartTape6QMAck},
+        {Job::Tape1DetapeInfo, &T::StartTape1DetapeInfo},
+        {Job::Tape2DetapeInfo, &T::StartTape2DetapeInfo},
+        {Job::Detape1Done, &T::StartDetape1Done},
+        {Job::Detape2Done, &T::StartDetape2Done},
+        {Job::Detape3Done, &T::StartDetape3Done},
+        {Job::EOVSignal, &T::StartEOVSignal},
+        {Job::SOTSignal, &T::StartSOTSignal},
+        {Job::TestBinLoggerMonitor1, &T::StartTestBinLoggerMonitor1},
+        {Job::TestBinLoggerMonitor2, &T::StartTestBinLoggerMonitor2},
+        {Job::TestBinLoggerMonitor3, &T::StartTestBinLoggerMonitor3},
+        {Job::TestBinLoggerMonitor4, &T::StartTestBinLoggerMonitor4},
+        {Job::TestBinLoggerMonitor5, &T::StartTestBinLoggerMonitor5},
+        {Job::TestBinLoggerMonitor6, &T::StartTestBinLoggerMonitor6},
+        {Job::VisionBinLoggerMonitor, &T::StartVisionBinLoggerMonitor},
+    };
+    for (const auto& [j, start] : kStarters)
+        if (j == job) return (this->*start)();
+    return Arm(job);
+}
+
 void tManageXmtTestResultWtPLC::AutoArmJob(Job job)
 {
     if (!J(job).JobActive.load(std::memory_order_acquire) && !StoppedAfterFailure[size_t(job)])
-        Arm(job);
+        Start(job);
 }
 
 void tManageXmtTestResultWtPLC::AutoArm()
@@ -434,11 +488,11 @@ std::vector<int> tManageXmtTestResultWtPLC::ArmDataLoggerMonitors(bool testBinLo
     std::vector<int> refused;
     if (testBinLogger) {
         for (int station : {1, 2, 4, 5, 3, 6}) {
-            if (P().StationActivated(station) && !Arm(MonitorOf(station)))
+            if (P().StationActivated(station) && !Start(MonitorOf(station)))
                 refused.push_back(station);
         }
     }
-    if (visionBinLogger && P().StationActivated(7) && !Arm(Job::VisionBinLoggerMonitor))
+    if (visionBinLogger && P().StationActivated(7) && !StartVisionBinLoggerMonitor())
         refused.push_back(7);
     return refused;
 }
@@ -500,6 +554,27 @@ bool T::Db52Bit(int byte, int bit)
 void T::SetDb52Bit(int byte, int bit, bool value)
 {
     if (PLCUserSettings) PLCUserSettings->SetHandshakeBit(db52::At(byte, bit), value);
+}
+
+// A signal exchange the PLC started on an RS232 station, past its time-out: the machine stops,
+// the failure is reported and the RS232 error follows.
+template <typename Text>
+bool T::SignalExpired(HandOverJob job, const char* source, Text&& text)
+{
+    if (!Expired(job)) return false;
+    TimedOut(job, true, HandOverLine::StatusAndStop, source, std::forward<Text>(text),
+             HandOverLine::RS232Error);
+    return true;
+}
+
+// The end of a handshake the PLC started: once its request bit has dropped, the answer bit drops
+// too and the job goes on to step next; while the request stands, the job waits at its step.
+void T::AnswerWhenDropped(stHandoverJob& r, int reqByte, int reqBit, int ansByte, int ansBit,
+                          int next)
+{
+    if (Db53Bit(reqByte, reqBit)) return;
+    SetDb52Bit(ansByte, ansBit, false);
+    r.JobStep = next;
 }
 
 void T::SetDb52Word(int byte, int value)
@@ -591,6 +666,7 @@ void tManageXmtTestResultWtPLC::DoTestResultTransfer(Job job, int channel)
             if (!Db53Bit(0, ackBit)) return;
             SetDb52Bit(150, strobeBit, false);
             SetDb52Word(binWord, 0);
+            resultTaken_[size_t(channel - 1)] = true;
             r.JobStep = 4;
             return;
         case 4:
@@ -667,9 +743,7 @@ void tManageXmtTestResultWtPLC::DoIndexSignal(Job job, int)
             if (AllSetVarsAcknowledged()) r.JobStep = 3;
             return;
         case 3:
-            if (Db53Bit(1, 7)) return;
-            SetDb52Bit(151, 6, false);
-            r.JobStep = 4;
+            AnswerWhenDropped(r, 1, 7, 151, 6, 4);
             return;
         default:
             ClearSetVarFlags();
@@ -895,12 +969,9 @@ void tManageXmtTestResultWtPLC::DoTesterEOT(Job job, int site)
 void tManageXmtTestResultWtPLC::DoEOVSignal(Job job, int)
 {
     stHandoverJob& r = J(job);
-    if (Expired(job)) {
-        TimedOut(job, true, HandOverLine::StatusAndStop, "TopVision",
-                 TimeoutText(" Fail to exchange EOV signal with PLC (", r, kEOVReasons),
-                 HandOverLine::RS232Error);
+    if (SignalExpired(job, "TopVision",
+                      TimeoutText(" Fail to exchange EOV signal with PLC (", r, kEOVReasons)))
         return;
-    }
     switch (r.JobStep) {
         case 1:
             if (!Db53Bit(5, 4)) return;
@@ -911,9 +982,7 @@ void tManageXmtTestResultWtPLC::DoEOVSignal(Job job, int)
             if (Db52Bit(156, 0)) r.JobStep = 3;
             return;
         case 3:
-            if (Db53Bit(5, 4)) return;
-            SetDb52Bit(156, 0, false);
-            r.JobStep = 4;
+            AnswerWhenDropped(r, 5, 4, 156, 0, 4);
             return;
         default:
             Finish();
@@ -926,12 +995,9 @@ void tManageXmtTestResultWtPLC::DoSOTSignal(Job job, int)
 {
     stHandoverJob& r = J(job);
     const char* label = "Tester_ExBox1_Or_A1";
-    if (Expired(job)) {
-        TimedOut(job, true, HandOverLine::StatusAndStop, label,
-                 TimeoutText(" Fail to exchange SOT signal with PLC (", r, kSOTReasons),
-                 HandOverLine::RS232Error);
+    if (SignalExpired(job, label,
+                      TimeoutText(" Fail to exchange SOT signal with PLC (", r, kSOTReasons)))
         return;
-    }
     switch (r.JobStep) {
         case 1:
             if (!Db53Bit(5, 6)) return;
@@ -954,9 +1020,7 @@ void tManageXmtTestResultWtPLC::DoSOTSignal(Job job, int)
             r.JobStep = 4;
             return;
         case 4:
-            if (Db53Bit(5, 6)) return;
-            SetDb52Bit(156, 3, false);
-            r.JobStep = 5;
+            AnswerWhenDropped(r, 5, 6, 156, 3, 5);
             return;
         default:
             Finish();
@@ -1050,7 +1114,7 @@ void tManageXmtTestResultWtPLC::DoTapeDoneAbort(Job job, int tape)
             const Job ack = TapeQMAckJob(tape);
             if ((SwitchDetape || SwitchQMReelAbort) && !peers->EndLotConfirmed() &&
                 !J(ack).JobActive)
-                Arm(ack);
+                Start(ack);
             if (tape == 1 && SwitchPartialReelRemoval)
                 PostToGui([peers] { peers->CheckTapeReelEnd(1); });
             if (tape == 1 && SwitchLogEndReelTime)
@@ -1059,9 +1123,7 @@ void tManageXmtTestResultWtPLC::DoTapeDoneAbort(Job job, int tape)
             return;
         }
         case 2:
-            if (Db53Bit(3, reqBit)) return;
-            SetDb52Bit(153, ansBit, false);
-            r.JobStep = 3;
+            AnswerWhenDropped(r, 3, reqBit, 153, ansBit, 3);
             return;
         default:
             Finish();
@@ -1193,7 +1255,7 @@ void tManageXmtTestResultWtPLC::DoTapeDetapeInfo(Job job, int tape)
             if (Db53Bit(3, tape + 1)) {
                 pending = true;
                 const Job ack = TapeQMAckJob(tape);
-                if (!p.EndLotConfirmed() && !J(ack).JobActive) Arm(ack);
+                if (!p.EndLotConfirmed() && !J(ack).JobActive) Start(ack);
             } else {
                 pending = false;
             }
@@ -1202,9 +1264,7 @@ void tManageXmtTestResultWtPLC::DoTapeDetapeInfo(Job job, int tape)
             return;
         }
         case 2:
-            if (Db53Bit(4, bit)) return;
-            SetDb52Bit(154, bit, false);
-            r.JobStep = 3;
+            AnswerWhenDropped(r, 4, bit, 154, bit, 3);
             return;
         default: {
             Finish();
@@ -1289,9 +1349,7 @@ void tManageXmtTestResultWtPLC::DoDetapeDone(Job job, int detaper)
             return;
         }
         case 2:
-            if (Db53Bit(4, bit)) return;
-            SetDb52Bit(154, bit, false);
-            r.JobStep = 3;
+            AnswerWhenDropped(r, 4, bit, 154, bit, 3);
             return;
         default: {
             Finish();

@@ -89,11 +89,14 @@ struct stHandoverJob {
 //
 // Threads: the passes on the hand-over thread; arming, ResetHandshakes, SignalTopVisionUnitIDReady
 // and the switches on the GUI thread. The thread holds no lock of its own across a pass (DB52 and
-// DB53 take theirs); the result queues take a short lock of their own. What the jobs reach beyond
+// DB53 take theirs); the held results take a short lock of their own. What the jobs reach beyond
 // the two blocks goes through IHandOverPeers, serialised as that interface says.
 //
-// Results that arrive while their channel is busy wait in the channel's queue (in order, up to
-// ResultQueueDepth) and are handed over as soon as the channel frees; none is dropped.
+// A result for a channel whose previous result the soft PLC has not yet taken is refused (the
+// caller logs it): the PLC pairs results with the units at the channel, so a repeated frame must
+// not reach it twice. One that comes after the PLC took the previous result, while the exchange
+// still waits for the acknowledge to drop, is the next unit's: it is held and handed over as soon
+// as the channel frees.
 class tManageXmtTestResultWtPLC {
 public:
     // createSuspended false starts the thread at once; with true it starts at Resume(), and a test
@@ -117,8 +120,8 @@ public:
     bool Pass();
 
     // ---- Arming, each false while the job runs ----
-    // A result channel busy with its previous result queues the new one (false only when its
-    // queue is full).
+    // A result channel whose previous result the PLC has not yet taken refuses the new one (false);
+    // once taken, it holds one next result and refuses any more.
     bool StartTestResultTransfer1(int bin, int binType);
     bool StartTestResultTransfer2(int bin, int binType);
     bool StartTestResultTransfer3(int bin, int binType);
@@ -185,7 +188,8 @@ public:
     int JobStep(HandOverJob job) const;
     int PassCount(HandOverJob job) const;
     bool IsStoppedAfterFailure(HandOverJob job) const;
-    int QueuedResults(int channel) const;
+    // A next result waits for its channel to free.
+    bool HasHeldResult(int channel) const;
     uint64_t Passes() const { return passes_.load(); }
     uint64_t LatePasses() const { return latePasses_.load(); }
     // The running thread got real-time scheduling.
@@ -194,7 +198,6 @@ public:
     uint64_t HeldPasses() const { return heldPasses_.load(); }
 
     static constexpr int JobCount = int(HandOverJob::Count);
-    static constexpr int ResultQueueDepth = 16;
     // The "SETVARType" values the index job knows; a setter refuses any other.
     static constexpr bool IsValidSETVARType(int type) { return type >= 0 && type <= 6; }
 
@@ -230,8 +233,9 @@ private:
 
     void Execute();
     bool Arm(HandOverJob job, int value1 = 0, int value2 = 0);
+    bool Start(HandOverJob job);
     bool StartResult(int channel, int bin, int binType);
-    void ArmQueuedResults();
+    void ArmHeldResults();
     void AutoArm();
     void AutoArmJob(HandOverJob job);
     static HandOverJob MonitorOf(int station);
@@ -288,15 +292,19 @@ private:
     bool Db52Bit(int byte, int bit);
     void SetDb52Bit(int byte, int bit, bool value);
     void SetDb52Word(int byte, int value);
+    void AnswerWhenDropped(stHandoverJob& r, int reqByte, int reqBit, int ansByte, int ansBit,
+                           int next);
 
-    struct ResultQueue {
-        std::array<std::array<int, 2>, ResultQueueDepth> items{};
-        int head = 0;
-        int size = 0;
+    struct NextResult {
+        bool held = false;
+        int bin = 0;
+        int binType = 0;
     };
     mutable std::mutex resultMutex_;
-    std::array<ResultQueue, 4> resultQueues_;
-    std::atomic<int> queuedTotal_{0};
+    std::array<NextResult, 4> nextResults_;
+    // Set by the hand-over thread when the PLC acknowledges a channel's result, cleared at arming.
+    std::array<std::atomic<bool>, 4> resultTaken_{};
+    std::atomic<int> heldTotal_{0};
 
     bool Expired(HandOverJob job);
     // The end of a job past its time-out: the job ends and its failure goes out as `line` under
@@ -307,6 +315,8 @@ private:
     template <typename Text>
     bool TimedOut(HandOverJob job, bool quietInFirstStep, HandOverLine line, const char* source,
                   Text&& text, std::optional<HandOverLine> error = std::nullopt);
+    template <typename Text>
+    bool SignalExpired(HandOverJob job, const char* source, Text&& text);
     // Ends the job being stepped, once its pass has been counted.
     void Finish() { ending_ = true; }
 

@@ -9,7 +9,6 @@
 #include "links/tester/StatusIndication.h"
 #include "links/tester/TestTCPIP.h"
 #include "links/tester/TestTCPIPServer.h"
-#include "links/tester/TesterHandOverPeers.h"
 #include "model/BinSorter.h"
 #include "hostlink/DualLotSelection.h"
 #include "model/FlexiBin.h"
@@ -31,6 +30,7 @@
 #include "station/Station.h"
 
 TfrmTester* frmTester = nullptr;
+std::function<std::unique_ptr<IHandOverPeers>(TfrmTester&)> TfrmTester::ProgramHandOverPeers;
 
 namespace {
 constexpr int kTrimmedLogLines = 50;
@@ -152,7 +152,7 @@ void TfrmTester::CreateTesters()
 // Step 22 of the construction: the thread runs at once but does nothing while HandoverHold is set.
 void TfrmTester::CreateHandOverThread()
 {
-    HandOverPeers = std::make_unique<TTesterHandOverPeers>(*this);
+    if (ProgramHandOverPeers) HandOverPeers = ProgramHandOverPeers(*this);
     HandOverThread = new tManageXmtTestResultWtPLC(
         false, StationMain() ? StationMain()->PLCUserSettings.get() : nullptr,
         StationMain() ? StationMain()->PLCReadDB53.get() : nullptr, FlexiBin, HandOverPeers.get());

@@ -7,6 +7,7 @@
 #include "platform/vcl/StdCtrls.h"
 
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <mutex>
 
@@ -26,7 +27,7 @@ class CTapeStation;
 class CVisionRejectBinSorter;
 class TCommUnitIDTester;
 class TgButton;
-class TTesterHandOverPeers;
+class IHandOverPeers;
 class tManageXmtTestResultWtPLC;
 class TTestTCPIP;
 class TTestTCPIPServer;
@@ -91,7 +92,15 @@ public:
     // The result hand-over thread, running from construction until FormDestroy stops it, and
     // what it reaches beyond DB52 and DB53.
     tManageXmtTestResultWtPLC* HandOverThread = nullptr;
-    std::unique_ptr<TTesterHandOverPeers> HandOverPeers;
+    std::unique_ptr<IHandOverPeers> HandOverPeers;
+    // The program's hand-over peers for a tester form, set by the composition root (app/bindings)
+    // before the first form is made; unset, the thread's peers answer as not configured.
+    static std::function<std::unique_ptr<IHandOverPeers>(TfrmTester&)> ProgramHandOverPeers;
+    // The hand-over thread reads the two diagnostic boxes in its passes; a widget is the GUI
+    // thread's, so it reads these mirrors, which the boxes keep (a box fires OnClick on every
+    // change).
+    std::atomic<bool> TCPIPDiagnosticMirror{false};
+    std::atomic<bool> DatalogDiagnosticMirror{false};
 
     // The TCP tester clients and the QM-host server, created by the constructor after the model
     // and freed in FormDestroy.
@@ -254,8 +263,8 @@ public:
 
     // ---- The result path and the QM host's bin maps (TesterResults.cpp), GUI thread ----
     // Each tested unit's result, as its tester reports it, armed on one of the hand-over thread's
-    // four result channels. A channel still busy queues the result; only a full queue refuses it
-    // ("Cannot start executing ...").
+    // four result channels. A channel whose previous result the PLC has not yet taken refuses it
+    // ("Cannot start executing ..."): a repeated frame reaches the PLC once.
     void Tester1BinResult(vcl::TObject* Sender, bool vTestResult, int vBinNumber);
     void Tester2BinResult(vcl::TObject* Sender, bool vTestResult, int vBinNumber);
     void Tester3BinResult(vcl::TObject* Sender, bool vTestResult, int vBinNumber);

@@ -4,7 +4,6 @@
 #include "links/tester/HandOver.h"
 #include "links/tester/TestTCPIP.h"
 #include "links/tester/Tester.h"
-#include "links/tester/TesterHandOverPeers.h"
 #include "model/Bin.h"
 #include "model/BinSorter.h"
 #include "model/FlexiBin.h"
@@ -67,14 +66,12 @@ void TfrmTester::BindResultPath()
         std::bind(&TfrmTester::Tester5RS232BinResult, this, _1, _2, _3, _4, _5);
     Tester6->OnRS232BinResult =
         std::bind(&TfrmTester::Tester6RS232BinResult, this, _1, _2, _3, _4, _5);
-    // The hand-over thread reads the two boxes in its passes; a widget is the GUI thread's, so
-    // it reads their mirrors, which the boxes keep (a box fires OnClick on every change).
-    TTesterHandOverPeers* peers = HandOverPeers.get();
-    cbTesterTCPIPResultDiagnostic->OnClick = [this, peers](vcl::TObject*) {
-        peers->SetTCPIPDiagnostic(cbTesterTCPIPResultDiagnostic->Checked());
+    // The mirrors the hand-over thread reads.
+    cbTesterTCPIPResultDiagnostic->OnClick = [this](vcl::TObject*) {
+        TCPIPDiagnosticMirror = cbTesterTCPIPResultDiagnostic->Checked();
     };
-    cbQMDatalogDiagnostic->OnClick = [this, peers](vcl::TObject*) {
-        peers->SetDatalogDiagnostic(cbQMDatalogDiagnostic->Checked());
+    cbQMDatalogDiagnostic->OnClick = [this](vcl::TObject*) {
+        DatalogDiagnosticMirror = cbQMDatalogDiagnostic->Checked();
     };
 }
 

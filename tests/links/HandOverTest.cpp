@@ -285,37 +285,48 @@ TEST_F(HandOverTest, AnAcknowledgeStillSetHoldsTheResultInItsFirstStep)
     EXPECT_EQ(Get("DB52.DBW110"), 0) << "not handed over";
 }
 
-TEST_F(HandOverTest, AResultForABusyChannelWaitsItsTurnInOrder)
+// Until the soft PLC has taken a channel's result the unit is still at the tester, so a second
+// result is the frame repeated: refused. After the take (the exchange still waiting for the
+// acknowledge to drop) it is the next unit's: held, one deep, and handed over in turn.
+TEST_F(HandOverTest, AResultIsRefusedUntilThePlcTakesTheOneBeforeThenHeldOneDeep)
 {
     ASSERT_TRUE(engine_->StartTestResultTransfer1(5, 1));
-    ASSERT_TRUE(engine_->StartTestResultTransfer1(6, 1));
+    EXPECT_FALSE(engine_->StartTestResultTransfer1(5, 1)) << "the same frame again";
+    Step(2);
+    EXPECT_FALSE(engine_->StartTestResultTransfer1(5, 1)) << "still not taken";
+    EXPECT_TRUE(engine_->StartTestResultTransfer2(8, 0)) << "another channel is free";
+    for (int i = 0; i < 40 && engine_->JobStep(Job::TestResultTransfer1) < 4; ++i) Step();
+    ASSERT_EQ(engine_->JobStep(Job::TestResultTransfer1), 4);
+    ASSERT_TRUE(engine_->IsJobActive(Job::TestResultTransfer1));
     ASSERT_TRUE(engine_->StartTestResultTransfer1(7, 2));
-    EXPECT_EQ(engine_->QueuedResults(1), 2);
-    for (int i = 0; i < 40 && plc_.HandOverResults().size() < 3; ++i) Step();
-    const auto taken = plc_.HandOverResults();
-    ASSERT_EQ(taken.size(), 3u);
-    EXPECT_EQ(taken[0].bin, 5);
-    EXPECT_EQ(taken[1].bin, 6);
-    EXPECT_EQ(taken[2].bin, 7);
-    EXPECT_EQ(taken[2].binType, 2);
-    StepUntilIdle(Job::TestResultTransfer1);
-    EXPECT_EQ(engine_->QueuedResults(1), 0);
+    EXPECT_TRUE(engine_->HasHeldResult(1));
+    EXPECT_FALSE(engine_->StartTestResultTransfer1(9, 0)) << "one held result at most";
+    for (int i = 0;
+         i < 200 && (engine_->HasHeldResult(1) || engine_->IsJobActive(Job::TestResultTransfer1));
+         ++i)
+        Step();
+    Step(40);
+    std::vector<std::pair<int, int>> taken;
+    for (const auto& r : plc_.HandOverResults())
+        if (r.channel == 1) taken.emplace_back(r.bin, r.binType);
+    EXPECT_EQ(taken, (std::vector<std::pair<int, int>>{{5, 1}, {7, 2}}));
+    EXPECT_FALSE(engine_->HasHeldResult(1));
 }
 
-TEST_F(HandOverTest, AFullResultQueueRefusesAndLosesNothingItTook)
+// A result the soft PLC never took ends its exchange at the time-out; the channel is free again.
+TEST_F(HandOverTest, AChannelWhoseResultTimedOutTakesTheNextResult)
 {
     Sim("ANSWER RESULT NEVER");
     ASSERT_TRUE(engine_->StartTestResultTransfer3(1, 0));
-    for (int n = 0; n < tManageXmtTestResultWtPLC::ResultQueueDepth; ++n)
-        ASSERT_TRUE(engine_->StartTestResultTransfer3(100 + n, 0));
-    EXPECT_FALSE(engine_->StartTestResultTransfer3(999, 0));
-    EXPECT_EQ(engine_->QueuedResults(3), tManageXmtTestResultWtPLC::ResultQueueDepth);
+    EXPECT_FALSE(engine_->StartTestResultTransfer3(2, 0));
+    StepUntilIdle(Job::TestResultTransfer3);
+    EXPECT_FALSE(engine_->HasHeldResult(3));
     Sim("ANSWER RESULT NOW");
-    for (int i = 0; i < 2000 && plc_.HandOverResults().size() < 17; ++i) Step();
+    ASSERT_TRUE(engine_->StartTestResultTransfer3(3, 0));
+    StepUntilIdle(Job::TestResultTransfer3);
     const auto taken = plc_.HandOverResults();
-    ASSERT_EQ(taken.size(), 17u);
-    EXPECT_EQ(taken[0].bin, 1) << "still strobed when the soft PLC began to answer";
-    for (int n = 0; n < 16; ++n) EXPECT_EQ(taken[size_t(n + 1)].bin, 100 + n);
+    ASSERT_EQ(taken.size(), 1u);
+    EXPECT_EQ(taken[0].bin, 3);
 }
 
 TEST_F(HandOverTest, AnIndexWithoutTcpTestersIsAnsweredAndDropped)

@@ -7,7 +7,7 @@
 #include "hostlink/OrvonetOnline.h"
 #include "links/scan/DetapeForm.h"
 #include "links/tester/HandOver.h"
-#include "links/tester/TesterHandOverPeers.h"
+#include "app/bindings/TesterHandOverPeers.h"
 #include "app/bindings/TesterProgramBindings.h"
 #include "model/FlexiBin.h"
 #include "model/QuelmMaster.h"

@@ -6,7 +6,7 @@
 #include "links/tester/HandOver.h"
 #include "links/tester/TestTCPIP.h"
 #include "links/tester/Tester.h"
-#include "links/tester/TesterHandOverPeers.h"
+#include "app/bindings/TesterHandOverPeers.h"
 #include "model/Bin.h"
 #include "model/BinSorter.h"
 #include "model/FlexiBin.h"
@@ -224,24 +224,42 @@ TEST_F(TesterResultPathTest, DuringTheLotPrerunTheResultIsHandedOverAsBinZero)
     form_->Tester1->CloseConnection();
 }
 
-// A result that comes while its channel still exchanges the one before waits for it: both reach
-// the soft PLC, in order.
-TEST_F(TesterResultPathTest, TwoResultsInOneExchangeBothReachThePlcInOrder)
+// A result frame the tester repeats before the soft PLC has taken the first is refused with its
+// line: the PLC pairs results with units, so it must see the result once. The next unit's result,
+// tested once the PLC took the first and while the exchange still ends, is handed over after it.
+TEST_F(TesterResultPathTest, ARepeatedResultFrameIsHandedOverOnceAndTheNextUnitsAfterIt)
 {
     MakeForm([](TRegistry& r) { r.WriteBool("RS232TestResultActivated", true); });
+    form_->DiagnosticsMode = true;  // the refusal's line is a diagnostics line
     Open(form_->Tester1);
     ASSERT_TRUE(sim_->SendResult(11));
     ASSERT_TRUE(kvtest::SpinUntil([&] { return Armed(1); }));
     Step(2);
-    ASSERT_TRUE(sim_->SendResult(12));
-    ASSERT_TRUE(kvtest::SpinUntil([&] { return Engine().QueuedResults(1) == 1; }));
-    for (int n = 0; n < 200 && (Armed(1) || Engine().QueuedResults(1)); ++n) Step();
-    const auto results = plc_.HandOverResults();
-    ASSERT_EQ(results.size(), 2u);
-    EXPECT_EQ(results[0].bin, 11);
-    EXPECT_EQ(results[1].bin, 12);
-    form_->DiagnosticsMode = true;
-    EXPECT_EQ(Top().find("Cannot start"), std::string::npos);
+    ASSERT_TRUE(sim_->SendResult(11));  // the same frame again
+    ASSERT_TRUE(kvtest::SpinUntil([&] {
+        return Top().find("Cannot start executing result exchange with PLC.") != std::string::npos;
+    }));
+    EXPECT_NE(Top().find(": Tester1 | Cannot start executing result exchange with PLC."),
+              std::string::npos)
+        << Top();
+    for (int n = 0; n < 40 && plc_.HandOverResults().empty(); ++n) Step();
+    Step();  // the acknowledge seen: the PLC has the unit's result
+    ASSERT_TRUE(Armed(1)) << "still waiting for the acknowledge to drop";
+    const auto refusals = [&] {
+        int n = 0;
+        for (int i = 0; i < LineCount(); ++i)
+            if (form_->txtRETester->Lines()->Strings(i).find("Cannot start") != std::string::npos)
+                ++n;
+        return n;
+    };
+    ASSERT_EQ(refusals(), 1);
+    ASSERT_TRUE(sim_->SendResult(22));
+    ASSERT_TRUE(kvtest::SpinUntil([&] { return Engine().HasHeldResult(1); }));
+    EXPECT_EQ(refusals(), 1) << Top();
+    for (int n = 0; n < 200 && (Armed(1) || Engine().HasHeldResult(1)); ++n) Step();
+    std::vector<int> bins;
+    for (const auto& r : plc_.HandOverResults()) bins.push_back(r.bin);
+    EXPECT_EQ(bins, (std::vector<int>{11, 22}));
     form_->Tester1->CloseConnection();
 }
 
@@ -354,14 +372,13 @@ TEST_F(TesterResultPathTest, TheHandlersDecideAndWriteAsTheirSwitchesSay)
     }
 }
 
-TEST_F(TesterResultPathTest, OnlyAFullQueueRefusesAResult)
+TEST_F(TesterResultPathTest, ABusyChannelRefusesTheNextResultOnEitherPath)
 {
     MakeForm([](TRegistry& r) { r.WriteBool("RS232TestResultActivated", true); });
     form_->DiagnosticsMode = true;
-    for (int i = 0; i <= tManageXmtTestResultWtPLC::ResultQueueDepth; ++i)
-        form_->Tester5RS232BinResult(nullptr, 30 + i, 0, 1, true);
+    form_->Tester5RS232BinResult(nullptr, 30, 0, 1, true);
     EXPECT_EQ(LineCount(), 0) << Top();
-    EXPECT_EQ(Engine().QueuedResults(3), tManageXmtTestResultWtPLC::ResultQueueDepth);
+    EXPECT_TRUE(Armed(3));
     form_->Tester5RS232BinResult(nullptr, 99, 0, 1, true);
     EXPECT_NE(Top().find(": Tester4 | Cannot start executing result exchange with PLC."),
               std::string::npos)
@@ -370,6 +387,9 @@ TEST_F(TesterResultPathTest, OnlyAFullQueueRefusesAResult)
     EXPECT_NE(Top().find(": Tester4 | Cannot start executing TCPIP result exchange with PLC."),
               std::string::npos)
         << Top();
+    EXPECT_EQ(Engine().Jobs[size_t(HandOverJob::TestResultTransfer3)].Value1, 30)
+        << "the result being exchanged is kept";
+    EXPECT_FALSE(Engine().HasHeldResult(3));
 }
 
 TEST_F(TesterResultPathTest, TheDiagnosticLinesKeepTheLogBounded)

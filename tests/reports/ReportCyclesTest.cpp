@@ -186,8 +186,6 @@ TEST_F(ReportCycles, TheUploadMatrix)
     EXPECT_TRUE(Files("MachineReport\\ShiftReport\\PendingUpload").empty());
     EXPECT_EQ(History().back(), "Fail to upload (a.txt) file to Server Path !");
     EXPECT_TRUE(md.HasShiftMtbaFilesToUpload());
-    EXPECT_EQ(md.RetryShiftReportUploadsAtLotStart().substr(0, 30),
-              "No Network Connection Detected");
 
     // On a LAN a refused copy keeps the pending file and leaves no part on the server.
     md.NetworkCheck = [] { return win::NetworkKind::Lan; };

@@ -72,7 +72,3 @@ public:
     // as the worker cycle posts its own.
     virtual void PostYieldAlert(const AnsiString& /*alert*/) {}
 };
-
-// The running program's: the main window's objects (StationMain()) and the tester form's bin model
-// (frmTester), each looked up at the call.
-std::unique_ptr<IBinDisplayPeers> ProgramBinDisplayPeers();

@@ -37,10 +37,31 @@ void Put(C* control, const AnsiString& text)
 
 const char* const kPrevSorterFolder = "Previous Sorter Info";
 
+// A form made before the program's peers are bound: no objects, machine type 0.
+class NoPeers : public IBinDisplayPeers {
+public:
+    TPCPLC* PCPLC() const override { return nullptr; }
+    TGlobalVariable* GlobalVar() const override { return nullptr; }
+    int MachineType() const override { return 0; }
+    CBinSorter* BinSorter() const override { return nullptr; }
+    CHandlerBinSorter* HandlerBinSorter() const override { return nullptr; }
+    CPLCHYBDB* PLCHYBDB() const override { return nullptr; }
+    CPLCReadDB53* PLCReadDB53() const override { return nullptr; }
+    const TCycleDisplay* CycleDisplay() const override { return nullptr; }
+};
+
+std::unique_ptr<IBinDisplayPeers> DefaultPeers()
+{
+    if (TfrmDisplayBinsQty::ProgramPeers) return TfrmDisplayBinsQty::ProgramPeers();
+    return std::make_unique<NoPeers>();
+}
+
 }  // namespace
 
+std::function<std::unique_ptr<IBinDisplayPeers>()> TfrmDisplayBinsQty::ProgramPeers;
+
 TfrmDisplayBinsQty::TfrmDisplayBinsQty(vcl::TComponent* owner)
-    : vcl::TForm(owner), ownPeers_(ProgramBinDisplayPeers()), peers_(*ownPeers_)
+    : vcl::TForm(owner), ownPeers_(DefaultPeers()), peers_(*ownPeers_)
 {
     Construct();
 }

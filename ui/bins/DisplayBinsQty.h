@@ -7,6 +7,7 @@
 #include "ui/bins/BinDisplayPeers.h"
 
 #include <array>
+#include <functional>
 #include <memory>
 
 // The operator's bin screen ("Machine Binning Information"): per page the live count of each
@@ -36,6 +37,10 @@ public:
     explicit TfrmDisplayBinsQty(vcl::TComponent* owner);
     // A form on given peers (kept by the caller for the form's life).
     TfrmDisplayBinsQty(vcl::TComponent* owner, IBinDisplayPeers& peers);
+    // The peers of a form made without its own: the running program's (the main window's objects
+    // and the tester form's bin model, each looked up at the call), set by the composition root
+    // (app/bindings) before the forms are made. Unset, such a form reaches nothing.
+    static std::function<std::unique_ptr<IBinDisplayPeers>()> ProgramPeers;
     ~TfrmDisplayBinsQty() override;
 
     // ---- Top panel ----

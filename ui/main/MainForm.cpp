@@ -848,4 +848,15 @@ void TfrmMainForm::SetProgramMessage(const AnsiString& text)
     if (vcl::TStatusPanel* p = barMainStatusBar->Panels()->Items(1)) p->setText(text);
 }
 
-void TfrmMainForm::BindDevices() { Devices = ProgramDevices(); }
+void TfrmMainForm::BindDevices()
+{
+    if (ProgramDevices) Devices = ProgramDevices();
+}
+
+std::function<TMainFormDevices()> TfrmMainForm::ProgramDevices;
+std::function<TMainThreadHost(TfrmMainForm&)> TfrmMainForm::ProgramMainThreadHost;
+
+TMainThreadHost TfrmMainForm::MainThreadHost()
+{
+    return ProgramMainThreadHost ? ProgramMainThreadHost(*this) : TMainThreadHost{};
+}

@@ -136,9 +136,14 @@ public:
     Station lblCTBalQtyTS;                      // lblCTBalQtyTS<n>: cover tape left
 
     // What the cycle reaches: the main window's own blocks and the tester form's bin and lot
-    // model and tester links (frmTester, when it exists). Built in one place,
-    // ui/main/MainThreadBinding.cpp, which says which thread runs each part.
+    // model and tester links (frmTester, when it exists). Built in one place by the composition
+    // root, app/bindings/MainThreadBinding.cpp, which says which thread runs each part.
     TMainThreadHost MainThreadHost();
+    // What a main window is bound to, set by the composition root (app/bindings) before the first
+    // is made: its device table (taken at construction) and the cycle's host (taken when the
+    // cycle starts). Unset, both are empty, so each step reaches nothing.
+    static std::function<TMainFormDevices()> ProgramDevices;
+    static std::function<TMainThreadHost(TfrmMainForm&)> ProgramMainThreadHost;
     void StartMainThread();
     // Ends the thread and waits for it, serving its synchronised calls meanwhile.
     void StopMainThread();
@@ -209,6 +214,9 @@ public:
     void SetTallRunButtonLayout();
     // What the per-station handlers above do for station 1 to 6.
     void ManualTapeScan(int station);
+    // The station's fixed scanner is activated ("ActivateScanner<n>") and its reader, Microscan
+    // or Honeywell by "TapeScannerType", has its port open.
+    bool TapeScannerReady(int station) const;
     void EnterTapeLength(int station, bool coverTape);
     void ShowExpectedGroupHint(int station);
     void LayoutPocketAndOrientation(int station) override;

@@ -22,7 +22,8 @@ enum class TStartWindow {
 };
 
 // What the main window's start-up, master timer and close reach of the other windows and device
-// links. The main window binds each to the window that does it (ui/main/MainFormDevices.cpp); an
+// links. The composition root binds each to the window that does it
+// (app/bindings/MainFormDevicesBinding.cpp); an
 // operation whose window does not have it yet stays empty, and the step that calls it keeps its
 // place in the order and does nothing (for an open: the device stays closed and no box is shown).
 // Tests bind their own to see the order of the calls.
@@ -94,11 +95,3 @@ struct TMainFormDevices {
     // The audit-trail window's line writer, where the change audits of every form go.
     std::function<void(const AnsiString& line)> AddAuditLine;
 };
-
-// The bindings to the program's windows as they stand.
-TMainFormDevices ProgramDevices();
-
-// The manual-mode window's entries of the table (ui/main/ManualModeBinding.cpp), and its own
-// links to the program, bound once every window exists.
-void BindManualModeDevices(TMainFormDevices& d);
-void BindManualModeWindow();

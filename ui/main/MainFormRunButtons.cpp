@@ -30,8 +30,10 @@
 #include "plc/PLCLinkSettings.h"
 #include "plc/PLCSeqResetButton.h"
 #include "plc/PLCUserSettings.h"
+#include "reports/MachineData.h"
 #include "sequence/ThreadMain.h"
 #include "ui/main/ErrorMsg.h"
+#include "ui/lot/StartLotScanFiles.h"
 #include "ui/main/MainForm.h"
 #include "ui/manual/ManualMode.h"
 #include "ui/manual/PLCIOCtrl.h"
@@ -57,9 +59,13 @@ CPLCSeqResetButton* PLCIOResetButton()
 // Manual mode's PC interlock: its button btnRefStop disabled.
 bool PCInterlockOn() { return frmManualMode && !frmManualMode->btnRefStop->Enabled(); }
 // The machine data's ActivatePartialReelRemovalFeature and ForceAbortLot, both set.
-bool ReelRemovalForcesAbort() { return false; }
-// The detape feature's "DetapeActivated".
-bool DetapeActivated() { return false; }
+bool ReelRemovalForcesAbort()
+{
+    const CMachineData* md = CMachineData::Existing();
+    return md && md->ActivatePartialReelRemovalFeature && md->ForceAbortLot;
+}
+// The detape feature's "DetapeActivated" (detape station 1's switch is the machine's).
+bool DetapeActivated() { return lotstart::DetapeActivated(); }
 // Manual mode's IXE motor reference (TfrmManualMode::btnReferenceTSClick).
 void RunIXEMotorReference(vcl::TObject* Sender)
 {

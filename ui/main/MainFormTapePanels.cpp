@@ -87,6 +87,16 @@ int TfrmMainForm::FirstRedTapePanel() const
     return 0;
 }
 
+bool TfrmMainForm::TapeScannerReady(int station) const
+{
+    if (!GlobalVar || station < 1 || station > 6) return false;
+    const TGlobalVariable& g = *GlobalVar;
+    const bool honeywell = g.TapeScannerType != 0 && g.TapeScannerType != 1;
+    const ITapeStationScanners* scanners = TapeStationScanners;
+    return g.*kStationLengths[size_t(station - 1)].ActivateScanner && scanners &&
+           scanners->IsReaderPortOpen(station, honeywell);
+}
+
 void TfrmMainForm::ManualTapeScan(int station)
 {
     if (!GlobalVar || station < 1 || station > 6) return;
@@ -94,8 +104,7 @@ void TfrmMainForm::ManualTapeScan(int station)
     const TGlobalVariable& g = *GlobalVar;
     const bool honeywell = g.TapeScannerType != 0 && g.TapeScannerType != 1;
     ITapeStationScanners* scanners = TapeStationScanners;
-    if (!(g.*kStationLengths[i].ActivateScanner) || !scanners ||
-        !scanners->IsReaderPortOpen(station, honeywell)) {
+    if (!TapeScannerReady(station)) {
         vcl::Dialogs::MessageBox(StringTable->GetMsgComPortNotOpened(),
                                  ScannerCaption(station, honeywell), vcl::MB_OK);
         return;

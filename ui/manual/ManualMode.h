@@ -27,8 +27,8 @@ class Row;
 }
 
 // What the manual-mode window reaches beyond its own controls. Bound once by the program when
-// every window exists (ui/main/MainFormDevices.cpp); tests bind their own. An empty entry is a
-// neighbour that is not there: its step is skipped.
+// every window exists (app/bindings/ManualModeBinding.cpp); tests bind their own. An empty entry is
+// a neighbour that is not there: its step is skipped.
 struct TManualModeLinks {
     TGlobalVariable* Global = nullptr;
     TPCPLC* PCPLC = nullptr;

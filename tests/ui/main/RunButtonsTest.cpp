@@ -3,6 +3,8 @@
 // the soft PLC scanned by the test, so what reaches it is read from its command log.
 #include "core/GlobalVariable.h"
 #include "hostlink/HostFileLink.h"
+#include "links/scan/Detape.h"
+#include "links/scan/DetapeForm.h"
 #include "links/tester/HandOver.h"
 #include "links/tester/TestTCPIP.h"
 #include "links/tester/TestTCPIPServer.h"
@@ -16,6 +18,7 @@
 #include "plc/PLCHYBDB.h"
 #include "plc/PLCManager.h"
 #include "plc/PLCUserSettings.h"
+#include "reports/MachineData.h"
 #include "sequence/CycleDisplay.h"
 #include "sequence/ThreadMain.h"
 #include "tests/plc/SoftPlcFixture.h"
@@ -570,3 +573,44 @@ TEST_F(RunButtons, TheLinkSeesTheRedTapePanels)
 }
 
 }  // namespace
+
+// The machine data's partial reel removal with a forced lot abort holds the runs until End Lot
+// answers it, as the forced high-yield abort does.
+TEST_F(RunButtons, AForcedReelRemovalAbortHoldsTheRunsUntilEndLot)
+{
+    CMachineData& md = *CMachineData::GetInstance();
+    md.ActivatePartialReelRemovalFeature = true;
+    md.ForceAbortLot = true;
+    main_.btnAutoRun->Click();
+    EXPECT_EQ(errors_.LastPostedError, 2984);
+    EXPECT_FALSE(main_.PCPLC->AutoRunRequest);
+
+    main_.btnEndLot->Click();
+    EXPECT_TRUE(main_.ReelRemovalAbortLotEnded);
+    EXPECT_TRUE(main_.PCPLC->AutoRunRequest);
+    md.ForceAbortLot = false;
+    md.ActivatePartialReelRemovalFeature = false;
+}
+
+// With the detape feature on, End Lot waits while a detaper still has its reel loaded.
+TEST_F(RunButtons, EndLotWaitsForALoadedDetapeReelToBeAbortedByHand)
+{
+    TfrmDetape detape(nullptr);
+    frmDetape = &detape;
+    detape.objDetape[0]->DetapeActivated = true;
+    main_.PLCUserSettings->SetHandshakeBit(db52::DetaperReelLoaded(2), true);
+    main_.btnEndLot->Click();
+    Scans(1);
+    ASSERT_EQ(dialogs_.count(), 1u);
+    EXPECT_EQ(dialogs_.last().text, "Detape2 must manual abort first before proceed to end lot !!");
+    EXPECT_EQ(dialogs_.last().caption, "Detape2 Abort");
+    EXPECT_EQ(LogCount("MAILBOX LE 12337"), 0u);
+    ExpectNothingRequested();
+
+    dialogs_.clear();
+    main_.PLCUserSettings->SetHandshakeBit(db52::DetaperReelLoaded(2), false);
+    main_.btnEndLot->Click();
+    Scans(1);
+    EXPECT_EQ(LogCount("MAILBOX LE 12337"), 1u);
+    frmDetape = nullptr;
+}

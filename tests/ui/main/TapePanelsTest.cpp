@@ -52,6 +52,8 @@ public:
         scans.push_back({station, taped, required});
         return true;
     }
+    void TriggerTapeStationScan(unsigned, int) override {}
+    void UpdateScanByIndex(int, unsigned) override {}
     bool GetMatchLabelGroup(int station, AnsiString& g) const override
     {
         auto it = group.find(station);

@@ -29,10 +29,8 @@ public:
     AnsiString QMLastDatalog() override;
 
     // Hand-over thread: mirrors of the boxes, written by their OnClick on the GUI thread.
-    bool TCPIPDiagnosticChecked() override { return tcpipDiagnostic_.load(); }
-    bool DatalogDiagnosticChecked() override { return datalogDiagnostic_.load(); }
-    void SetTCPIPDiagnostic(bool on) { tcpipDiagnostic_ = on; }
-    void SetDatalogDiagnostic(bool on) { datalogDiagnostic_ = on; }
+    bool TCPIPDiagnosticChecked() override;
+    bool DatalogDiagnosticChecked() override;
 
     // Hand-over thread: the PLC link's flags are atomics.
     bool MachineStopped() override;
@@ -123,6 +121,4 @@ private:
     TTestTCPIP* Link(int link) const;
 
     TfrmTester& form_;
-    std::atomic<bool> tcpipDiagnostic_{false};
-    std::atomic<bool> datalogDiagnostic_{false};
 };

@@ -1,4 +1,4 @@
-#include "links/tester/TesterHandOverPeers.h"
+#include "app/bindings/TesterHandOverPeers.h"
 
 #include "core/GlobalVariable.h"
 #include "links/scan/Scanner.h"
@@ -16,6 +16,13 @@
 #include "station/Station.h"
 
 TTesterHandOverPeers::TTesterHandOverPeers(TfrmTester& form) : form_(form) {}
+
+bool TTesterHandOverPeers::TCPIPDiagnosticChecked() { return form_.TCPIPDiagnosticMirror.load(); }
+
+bool TTesterHandOverPeers::DatalogDiagnosticChecked()
+{
+    return form_.DatalogDiagnosticMirror.load();
+}
 
 TTestTCPIP* TTesterHandOverPeers::Link(int link) const
 {

@@ -1,4 +1,4 @@
-#include "ui/main/ScannerBinding.h"
+#include "app/bindings/ScannerBinding.h"
 
 #include "core/GlobalVariable.h"
 #include "links/scan/Scanner.h"

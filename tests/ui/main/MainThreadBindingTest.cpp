@@ -1,11 +1,13 @@
-// The machine cycle as the program binds it: the main window and the tester form made as the
-// start makes them, the soft PLC in this process, the QM host's tester link on a pty with the
-// tester simulator at its far end. The test runs one cycle's body at a time on the GUI thread, so
-// every synchronised call runs at once.
+// The machine cycle as the program binds it (app/bindings/MainThreadBinding.cpp): the main window
+// and the tester form made as the start makes them, the soft PLC in this process, the QM host's
+// tester link on a pty with the tester simulator at its far end. The test runs one cycle's body at
+// a time on the GUI thread, so every synchronised call runs at once.
 #include "platform/vcl/ScriptedDialogs.h"
 #include "ui/lot/StartLot.h"
 #include "core/GlobalVariable.h"
 #include "hostlink/HostFileLink.h"
+#include "links/scan/BarcodeGUI.h"
+#include "links/scan/Scanner.h"
 #include "links/tester/MC300B.h"
 #include "links/tester/Tester.h"
 #include "model/BinSorter.h"
@@ -22,6 +24,7 @@
 #include "plc/PLCUnitIDCounter.h"
 #include "sequence/CycleDisplay.h"
 #include "sequence/ThreadMain.h"
+#include "sim/reelscanner/ReelScannerSim.h"
 #include "sim/tester/TesterSim.h"
 #include "tests/plc/SoftPlcFixture.h"
 #include "tests/support/PtyPair.h"
@@ -39,6 +42,7 @@ using namespace std::chrono_literals;
 
 constexpr unsigned kTester1Port = 11;
 constexpr unsigned kTester2Port = 12;
+constexpr unsigned kReelReaderPort = 13;
 const std::string ESC = "\x1b";
 
 // A serial link's far end: a pty with the tester simulator behind it.
@@ -57,6 +61,7 @@ protected:
         serial::SetComDeviceResolver([this](unsigned n) {
             if (n == kTester1Port) return tester1End_.pty.DevicePath();
             if (n == kTester2Port) return tester2End_.pty.DevicePath();
+            if (n == kReelReaderPort) return readerPty_.DevicePath();
             return std::string();
         });
         frmMainForm = &main_;
@@ -112,6 +117,7 @@ protected:
 
     FarEnd tester1End_;
     FarEnd tester2End_;
+    kvtest::PtyPair readerPty_;
     TfrmMainForm main_{nullptr};
     std::unique_ptr<TfrmTester> tester_;
     TCycleDisplay display_;
@@ -322,6 +328,56 @@ TEST_F(MainThreadBinding, TapeSwitchesComeFromTheirOwners)
     main_.PLCTape->TapeAbortQASampleAutoCut = true;
     EXPECT_TRUE(host.TapeAbortQASampleAutoCut());
     EXPECT_EQ(host.TapeStationCounter(13, 4), 4);  // no such station: the value itself
+}
+
+// Tape station 1's taped counts reach the scanner window's reel-label process through the cycle:
+// a new reel (with the QM host's reel abort on) starts its label scan and its new-reel state, and
+// the QA sampling runs only while the station's scanner is activated with its port open.
+TEST_F(MainThreadBinding, TapeCountsDriveTheReelLabelScansAndTheQASampling)
+{
+    reelscansim::ReelScanner reader(readerPty_.FarFd(), reelscansim::ReelScanner::Kind::Microscan);
+    TfrmScanner scanner(nullptr);
+    TapeStationSetup setup;
+    setup.Port = "COM13";
+    ASSERT_TRUE(scanner.SetupTapeStationScanner(1, setup));
+    CBarcodeGUI& process = *scanner.Processor(1);
+    process.SetEnabled(true);  // as the tape reel setup leaves it
+    main_.TapeStationScanners = &scanner;
+    TGlobalVariable& g = *main_.GlobalVar;
+    g.TapeScannerType = 0;
+    g.QASampleEveryReel = true;
+    g.QASampleValue = 70;
+    tester_->QuelmMaster->SetPartialOrFullReelAbortFeature(true);
+    TPCPLC& link = *main_.PCPLC;
+
+    // Not activated: no QA sampling, the status bar says so; the new-reel scan still starts.
+    g.ActivateScanner1 = false;
+    const size_t before = reader.Log().size();
+    Sim("TAPE 1 1");
+    Cycle();
+    EXPECT_EQ(display_.StatusBarPanel1, "Scanner 1 is not activated");
+    EXPECT_TRUE(process.Scanning()) << "the new reel's label scan";
+    EXPECT_TRUE(reader.WaitForLog(before + 1));
+    EXPECT_FALSE(process.NewReel()) << "the process sees no count while not activated";
+
+    g.ActivateScanner1 = true;
+    display_.StatusBarPanel1 = "";
+    Set("DB12.DBW46", 0);
+    Sim("TAPE 1 2");
+    Cycle();
+    EXPECT_EQ(display_.StatusBarPanel1, "");
+    EXPECT_TRUE(process.NewReel());
+    link.StopRequest = false;
+    link.AlarmRequest = false;
+    Sim("TAPE 1 79");  // 81: above the sample point and its ten, the sample is armed
+    Cycle();
+    EXPECT_FALSE(link.StopRequest);
+    Set("DB12.DBW46", 0);
+    Sim("TAPE 1 75");  // the next reel reaches the sample point
+    Cycle();
+    EXPECT_TRUE(link.StopRequest);
+    EXPECT_TRUE(link.AlarmRequest);
+    main_.TapeStationScanners = nullptr;
 }
 
 // Activated, the unit-ID counters are read and saved once the machine stops after a run.

@@ -1,6 +1,7 @@
 // The manual-mode window's reach into the program, bound in one place: what the main window asks
 // of it (the IXE port at the first showing, the station refreshers, the menu's port opening, the
 // stepper reference's IXE reference, the PC interlock) and what it reaches of the other windows.
+#include "app/bindings/ProgramWiring.h"
 #include "core/GlobalVariable.h"
 #include "core/StringTable.h"
 #include "lifespan/CounterLifeSpan.h"

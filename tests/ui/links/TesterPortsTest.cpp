@@ -4,7 +4,7 @@
 #include "core/GlobalVariable.h"
 #include "links/tester/CommUnitIDTester.h"
 #include "links/tester/Tester.h"
-#include "links/tester/TesterHandOverPeers.h"
+#include "app/bindings/TesterHandOverPeers.h"
 #include "model/BinSorter.h"
 #include "model/FlexiBin.h"
 #include "model/HandlerBin.h"
@@ -492,7 +492,7 @@ TEST_F(TesterPortsTest, TheReelReportStateStartsSettled)
 TEST_F(TesterPortsTest, TheHandOverPeersReachTheReelReportAndEndLotFlags)
 {
     Create();
-    TTesterHandOverPeers& peers = *tester_->HandOverPeers;
+    IHandOverPeers& peers = *tester_->HandOverPeers;
     tester_->TapeReportAcknowledged[5] = false;
     EXPECT_FALSE(peers.TapeReportAcknowledged(6));
     EXPECT_TRUE(peers.TapeReportAcknowledged(5));
@@ -526,7 +526,7 @@ TEST_F(TesterPortsTest, TheHandOverPeersReachTheReelReportAndEndLotFlags)
 TEST_F(TesterPortsTest, TheHandOverPeersReadTheTapeStationsInUse)
 {
     Create();
-    TTesterHandOverPeers& peers = *tester_->HandOverPeers;
+    IHandOverPeers& peers = *tester_->HandOverPeers;
     Settings().ActivatedTS1 = false;
     Settings().ActivatedTS4 = true;
     EXPECT_FALSE(peers.TapeStationActivated(1));

@@ -4,7 +4,7 @@
 #include "core/HandoverHold.h"
 #include "links/tester/HandOver.h"
 #include "links/tester/Tester.h"
-#include "links/tester/TesterHandOverPeers.h"
+#include "app/bindings/TesterHandOverPeers.h"
 #include "model/HandlerBin.h"
 #include "platform/vcl/ScriptedDialogs.h"
 #include "plc/PCPLC.h"
@@ -45,6 +45,10 @@ protected:
         main_->sysMasterTimer->setEnabled(false);
         tester_ = std::make_unique<TfrmTester>(nullptr);
         frmTester = tester_.get();
+        // The form's own hand-over thread would meet the same soft PLC and raise boxes of its
+        // own: only the engine under test runs.
+        delete tester_->HandOverThread;
+        tester_->HandOverThread = nullptr;
         errors_ = std::make_unique<TfrmErrorMsg>(nullptr);
         frmErrorMsg = errors_.get();
         history_ = std::make_unique<TfrmErrHistory>(nullptr);

@@ -3,6 +3,7 @@
 // Still answered by the defaults, because what they reach has no class yet: the bin-slip object
 // and the main window's bin-slip timer. The bin-barcode object is the system setup window's; the
 // scanner counts as connected while the main window's handheld scanner port is open.
+#include "app/bindings/ProgramWiring.h"
 #include "ui/bins/BinDisplayPeers.h"
 
 #include "dblink/BinBarcode.h"

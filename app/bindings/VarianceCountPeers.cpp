@@ -1,5 +1,6 @@
 // The count form's peers in the program: the main window, the tester form and the lot-start
 // form, each found through its global pointer at the call.
+#include "app/bindings/ProgramWiring.h"
 #include "core/GlobalVariable.h"
 #include "links/tester/Tester.h"
 #include "plc/PCPLC.h"

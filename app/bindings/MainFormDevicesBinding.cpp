@@ -1,6 +1,8 @@
 // The main window's reach into the other windows, bound in one place. What a window does not have
 // yet is left empty here and so is a step that does nothing; each such gap is listed in
 // ui/main/README.md ("Start-up steps still to come").
+#include "app/bindings/ProgramWiring.h"
+#include "app/bindings/ScannerBinding.h"
 #include "ui/main/MainFormDevices.h"
 
 #include "core/GlobalVariable.h"
@@ -20,7 +22,6 @@
 #include "ui/main/ErrHistory.h"
 #include "ui/main/ErrorMsg.h"
 #include "ui/main/MainForm.h"
-#include "ui/main/ScannerBinding.h"
 #include "ui/main/SystemLog.h"
 #include "ui/manual/ManualMode.h"
 #include "ui/setup/MachineDataSetup.h"

@@ -11,10 +11,8 @@
 // answers "no" and does nothing, as an empty callback would.
 //
 // Still bound to nothing, because what they call has no class yet: the lot actions of the
-// pre-run watcher (StartLot) and the stepper reference, the PLC
-// I/O monitor's reset push-button, side 1's LotPrerunActive, the bin display's refreshes, the
-// scanner form's tape scans, the QA result form and the sampling buttons, the detapers and the
-// machine data.
+// pre-run watcher (StartLot) and the stepper reference, and the bin display's high-yield
+// refreshes.
 #include "core/Base.h"
 #include "core/GlobalVariable.h"
 #include "hostlink/HostFileLink.h"
@@ -33,7 +31,9 @@
 #include "links/scan/DetapeForm.h"
 #include "platform/rtl/Strings.h"
 #include "links/scan/QAResultForm.h"
+#include "links/scan/TapeStationScanners.h"
 #include "ui/main/MainForm.h"
+#include "app/bindings/ProgramWiring.h"
 #include "ui/setup/MachineDataSetup.h"
 #include "ui/manual/PLCIOCtrl.h"
 #include "platform/vcl/Threads.h"
@@ -163,26 +163,28 @@ void BindTesterModel(TMainThreadHost& host)
 
 }  // namespace
 
-TMainThreadHost TfrmMainForm::MainThreadHost()
+TMainThreadHost ProgramMainThreadHost(TfrmMainForm& main)
 {
     TMainThreadHost host;
-    host.PCPLC = PCPLC.get();
-    host.GlobalVar = GlobalVar.get();
-    host.PLCHYBDB = PLCHYBDB.get();
-    host.PLCReadDB53 = PLCReadDB53.get();
-    host.PLCUserSettings = PLCUserSettings.get();
+    host.PCPLC = main.PCPLC.get();
+    host.GlobalVar = main.GlobalVar.get();
+    host.PLCHYBDB = main.PLCHYBDB.get();
+    host.PLCReadDB53 = main.PLCReadDB53.get();
+    host.PLCUserSettings = main.PLCUserSettings.get();
     if (frmPLCIOCtrl) host.ResetButton = frmPLCIOCtrl->FResetButton;
-    host.MachineType = [this] { return MachineType; };
-    host.DebugMode = [this] { return Base && Base->DebugMode_OnOff; };
+    host.MachineType = [m = &main] { return m->MachineType; };
+    host.DebugMode = [m = &main] { return m->Base && m->Base->DebugMode_OnOff; };
     if (TfrmVarianceCount) host.VarianceCount = TfrmVarianceCount->VarianceCount.get();
-    host.SetTapeFlag = [this](int byte, uint8_t mask, bool on) {
-        if (!PLCTape) return;
+    host.SetTapeFlag = [m = &main](int byte, uint8_t mask, bool on) {
+        if (!m->PLCTape) return;
         if (on)
-            PLCTape->SetTapeFlag(byte, mask);
+            m->PLCTape->SetTapeFlag(byte, mask);
         else
-            PLCTape->ClearTapeFlag(byte, mask);
+            m->PLCTape->ClearTapeFlag(byte, mask);
     };
-    host.TapeAbortQASampleAutoCut = [this] { return PLCTape && PLCTape->TapeAbortQASampleAutoCut; };
+    host.TapeAbortQASampleAutoCut = [m = &main] {
+        return m->PLCTape && m->PLCTape->TapeAbortQASampleAutoCut;
+    };
     // Detaper 1's switch is the machine's; the worker's detaped counts go to the detapers.
     host.DetapeActivated = [] { return frmDetape && frmDetape->objDetape[0]->DetapeActivated; };
     host.DetapeCounter = [](int detaper, uint32_t value) -> uint32_t {
@@ -203,14 +205,26 @@ TMainThreadHost TfrmMainForm::MainThreadHost()
     host.ShowSamplingReached = [](int station) {
         if (frmQAResultForm) frmQAResultForm->ShowSamplingReached(unsigned(station));
     };
-    host.TapePanelRed = [this](int station) {
-        return pnlTape[size_t(station - 1)]->Color() == vcl::clRed;
+    // The scanner window's reel-label processes: a new reel's label scan, the QA sampling's gate
+    // and the periodic scans by quantity.
+    host.TapeScannerReady = [m = &main](int station) { return m->TapeScannerReady(station); };
+    host.TriggerTapeStationScan = [m = &main](int station, uint32_t count) {
+        if (m->TapeStationScanners)
+            m->TapeStationScanners->TriggerTapeStationScan(unsigned(station), int(count));
+    };
+    host.UpdateScanByIndex = [m = &main](int station, uint32_t count) {
+        if (m->TapeStationScanners) m->TapeStationScanners->UpdateScanByIndex(station, count);
+    };
+    host.TapePanelRed = [m = &main](int station) {
+        return m->pnlTape[size_t(station - 1)]->Color() == vcl::clRed;
     };
     // The unit-ID counters are read and saved once after each run. The manual-mode window's six
     // counter edits are its own to fill when it has them.
-    host.UnitIdActivated = [this] { return PLCUnitIDCounter && PLCUnitIDCounter->Activated; };
-    host.RefreshUnitIdCounters = [this] {
-        if (PLCUnitIDCounter) PLCUnitIDCounter->RefreshCounters();
+    host.UnitIdActivated = [m = &main] {
+        return m->PLCUnitIDCounter && m->PLCUnitIDCounter->Activated;
+    };
+    host.RefreshUnitIdCounters = [m = &main] {
+        if (m->PLCUnitIDCounter) m->PLCUnitIDCounter->RefreshCounters();
     };
     BindTesterModel(host);
     // Bin display: the cycle's yield refresh and test result labels (its high-yield refreshes
