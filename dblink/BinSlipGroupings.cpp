@@ -267,7 +267,14 @@ bool CBinSlip::InitialiseTestGrouping(const AnsiString& serverFileName)
 {
     Log(" << INITIAL TEST GROUPING DATA >> ");
     const AnsiString server = Join(TestServerFilePath, serverFileName);
-    if (!FileExists(server))
+    // The name comes from the lot number: one holding a path never reaches outside the folder.
+    bool plain = true;
+    try {
+        rtl::SafeFileName(serverFileName);
+    } catch (const std::exception&) {
+        plain = false;
+    }
+    if (!plain || !FileExists(server))
         return Fail("Test Grouping - File Not Exist !\nPath: " + server,
                     "Bin Slip - File Existence Check");
     if (!CopyServerFileToLocal(TestServerFilePath, serverFileName))

@@ -229,6 +229,11 @@ TEST_F(BinSlipGroupings, EachMissingFileIsShownLoggedAndLeavesTheListsAsTheyWere
               "Test Grouping - Record Not Found Or Empty !\nPath: BinSlip\\20261227_090507_L1.txt");
     EXPECT_FALSE(slip_.InitialiseTestGrouping("L2.txt"));
     EXPECT_EQ(dialogs_.last().text, "Test Grouping - File Not Exist !\nPath: server\\test\\L2.txt");
+    // A lot number holding a path is not looked for outside the folder.
+    Write("server/L3.txt", "Bin Summary:\r\nBin\tGroup\r\n5\tG5\t1\r\n");
+    EXPECT_FALSE(slip_.InitialiseTestGrouping("..\\L3.txt"));
+    EXPECT_EQ(dialogs_.last().text,
+              "Test Grouping - File Not Exist !\nPath: server\\test\\..\\L3.txt");
 }
 
 // The lot start's step: the fetched groupings reach the bins; without the files the previous
