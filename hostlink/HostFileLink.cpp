@@ -96,9 +96,13 @@ bool COrvoNet::SetActivated(bool on)
 
 bool COrvoNet::SetLotPrerunActive()
 {
+    // A pre-run the store did not keep is not begun: the flag stays as stored, so a restart
+    // and this run agree on whether a pre-run is active.
+    const bool before = LotPrerunActive;
     LotPrerunActive = true;
-    SaveSettings(false);
-    return true;
+    if (SaveSettings(false)) return true;
+    LotPrerunActive = before;
+    return false;
 }
 
 void COrvoNet::ResetOpenTesterCounters()

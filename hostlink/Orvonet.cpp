@@ -6,5 +6,17 @@ TfrmOrvonet* frmOrvonet = nullptr;
 
 TfrmOrvonet::TfrmOrvonet(vcl::TComponent* owner) : vcl::TForm(owner)
 {
-    vcl::Build(*this, vcl::FormRow("frmOrvonet").Caption("OrvoNet Module"));
+    using namespace vcl;
+    Build(*this, FormRow("frmOrvonet").Caption("OrvoNet Module"),
+          {
+              VCL_ROW(chkDiagnosticMode)
+                  .Caption("Diagnostics Mode")
+                  .Bounds(16, 16, 160, 22)
+                  .OnClick(&TfrmOrvonet::chkDiagnosticModeClick),
+          });
+}
+
+void TfrmOrvonet::chkDiagnosticModeClick(vcl::TObject*)
+{
+    if (Links.SetDiagnosticsMode) Links.SetDiagnosticsMode(chkDiagnosticMode->Checked());
 }

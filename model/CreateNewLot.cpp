@@ -36,7 +36,8 @@ TfrmCreateNewLot::TfrmCreateNewLot(vcl::TComponent* owner) : vcl::TForm(owner)
     using F = TfrmCreateNewLot;
     const auto keys = [](auto row) {
         return row.On(&TControl::OnKeyDown, &F::EditKeyDown)
-            .On(&TControl::OnKeyPress, &F::EditKeyPress);
+            .On(&TControl::OnKeyPress, &F::EditKeyPress)
+            .On(&TControl::OnContextPopup, &F::EditContextPopup);
     };
     Build(
         *this,
@@ -369,12 +370,25 @@ void TfrmCreateNewLot::CountDownTimerTimer(vcl::TObject*)
     if (ScanTimeLeftMs <= 0) StopScanCountdown(false, true);
 }
 
-void TfrmCreateNewLot::EditKeyDown(vcl::TObject* Sender, unsigned short&, vcl::TShiftState)
+void TfrmCreateNewLot::EditKeyDown(vcl::TObject* Sender, unsigned short& Key,
+                                   vcl::TShiftState Shift)
 {
     auto* edit = dynamic_cast<vcl::TEdit*>(Sender);
-    if (Customer() != 1 || !IsScannedEdit(edit) || ScanCountdownRunning) return;
+    if (Customer() != 1 || !IsScannedEdit(edit)) return;
+    // Shift+Insert pastes as Ctrl+V does, and is refused the same way.
+    if (Key == vcl::VK_INSERT && (Shift & vcl::ssShift)) {
+        Key = 0;
+        StopScanCountdown(false, true);
+        return;
+    }
+    if (ScanCountdownRunning) return;
     PrepareScanCountdown(edit, Links.ScannerTimeOutMs ? Links.ScannerTimeOutMs() : 2000);
     StartScanCountdown();
+}
+
+void TfrmCreateNewLot::EditContextPopup(vcl::TObject* Sender, const vcl::TPoint&, bool& Handled)
+{
+    if (Customer() == 1 && IsScannedEdit(dynamic_cast<vcl::TEdit*>(Sender))) Handled = true;
 }
 
 void TfrmCreateNewLot::MoveFocusAfter(vcl::TEdit* edit)

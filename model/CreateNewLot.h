@@ -115,6 +115,8 @@ public:
     // One key-down and one key-press handler for every input edit: the edit is the Sender.
     void EditKeyDown(vcl::TObject* Sender, unsigned short& Key, vcl::TShiftState Shift);
     void EditKeyPress(vcl::TObject* Sender, char& Key);
+    // A scanned edit offers no context menu: its Paste would bring text that no scanner sent.
+    void EditContextPopup(vcl::TObject* Sender, const vcl::TPoint& MousePos, bool& Handled);
 
     void EnableInputFields();
     void ClearInputFields();

@@ -202,6 +202,26 @@ TclsDMChip::TclsDMChip(vcl::TComponent* owner) : vcl::TComponent(owner)
     dboDBProductDirectory->Open();
 }
 
+void TclsDMChip::ReopenMasterTables()
+{
+    dboDBProductDirectory->Close();
+    dboTableTestCfg->Close();
+    dboTableSubType->Close();
+    dboDBReelInfoSetup->Close();
+    dboTableReelInfoSetup->Close();
+    // The reel editor's own view is reopened only when it was open.
+    const bool reelView = dboTableReelInfo->Active();
+    dboTableReelInfo->Close();
+    dboDBProductDirectory->Open();
+    dboDBReelInfoSetup->Open();
+    dboTableTestCfg->Open();
+    dboTableSubType->Open();
+    dboTableReelInfoSetup->Open();
+    if (reelView) dboTableReelInfo->Open();
+    for (vcl::TDataSource* s : {dboDataSourceTestCfg, dboDSSubType, dboDSReelInfoSetup})
+        s->setAutoEdit(false);
+}
+
 // The data sources (children) let go of their views before the views go; the query is closed and
 // the product directory disconnected, which closes the chip-type and sub-type views.
 TclsDMChip::~TclsDMChip()

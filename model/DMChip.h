@@ -26,6 +26,11 @@ public:
     // sub-type whose reel type has no row is left out), ordered by chip type.
     static const char* const StartLotSql;
 
+    // Closes the product directory (chip types, sub-types) and the reel information and opens
+    // them again, so master data copied or imported into the alias folder is what they show: a
+    // Paradox file there is read only when its table opens.
+    void ReopenMasterTables();
+
     std::unique_ptr<db::TDatabase> dboDBProductDirectory;
     std::unique_ptr<db::TTable> dboTableTestCfg;
     vcl::TDataSource* dboDataSourceTestCfg;

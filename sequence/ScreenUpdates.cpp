@@ -46,7 +46,9 @@ void TThreadMain::SetTapeLabel(vcl::TStaticText* label, const AnsiString& text, 
 {
     if (!label) return;
     label->setCaption(text);
-    if (colour != -1) label->Font()->setColor(colour);
+    // The balances' colours are the labels' faces; their figures take the text colour that
+    // reads on each face.
+    if (colour != -1) vcl::SetReadableColor(*label, colour);
 }
 
 // ---- Run state ----

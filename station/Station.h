@@ -142,6 +142,9 @@ public:
     virtual void SetLoginState(bool loggedIn, std::int16_t level, const AnsiString& staffId,
                                const AnsiString& name) = 0;
     virtual void SetCommandStatus(const AnsiString& text) = 0;
+    // The user panel's lot number, staff ID, time stamp and product as the settings object holds
+    // them, after a lot start (the operator's or the host's).
+    virtual void ShowLotIdentity() = 0;
     virtual void ApplyAccessLevel() = 0;
     virtual void ApplyMenuItemAccessLevels() = 0;
     virtual void mnuExitClick(vcl::TObject* Sender) = 0;

@@ -1,6 +1,6 @@
 // The new-lot dialog's reach into the program, bound once every form exists. Each call looks its
-// window up again. The module setup's machine capability and the host file link's lot-ID rules
-// have no window yet: they stay unbound (no capability, rules not active).
+// window up again. The host file link's lot-ID rules have no window yet: they stay unbound (rules
+// not active). The module setup's choices the lot windows read as they are shown.
 #include "app/bindings/CreateNewLotBindings.h"
 #include "core/GlobalVariable.h"
 #include "core/MachineModeSelection.h"
@@ -9,14 +9,18 @@
 #include "model/CreateNewLot.h"
 #include "hostlink/LotManager.h"
 #include "platform/db/Table.h"
+#include "platform/vcl/Dialogs.h"
 #include "plc/PLCUserSettings.h"
 #include "reports/MachineData.h"
 #include "model/DMChip.h"
 #include "ui/lot/MasterEditing.h"
 #include "ui/lot/StartLot.h"
 #include "ui/main/ErrHistory.h"
+#include "ui/lot/ViewBinSetting.h"
 #include "ui/main/MainForm.h"
+#include "ui/setup/ModuleSetupForm.h"
 
+#include <exception>
 #include <memory>
 
 void BindCreateNewLotLinks(TfrmCreateNewLot& form)
@@ -57,6 +61,22 @@ void BindCreateNewLotLinks(TfrmCreateNewLot& form)
         if (frmErrHistory) frmErrHistory->AddLine(line);
     };
     L.NewLotPending = [] { return frmStartLot && frmStartLot->NewLotPending; };
+    // The module setup's "Machine Capability" as its item index: 0 FT, 1 FC, 2 FTFC.
+    L.MachineCapability = [] {
+        return frmModuleSetupForm && frmModuleSetupForm->grpMachineMode
+                   ? frmModuleSetupForm->grpMachineMode->ItemIndex()
+                   : -1;
+    };
+    // A copied or imported recipe database is read when the master tables open again.
+    // A table that cannot be read is told; the lot start then lists what the tables hold.
+    L.ReopenMasterTables = [] {
+        if (!clsDMChip) return;
+        try {
+            clsDMChip->ReopenMasterTables();
+        } catch (const std::exception& e) {
+            vcl::Dialogs::MessageBox(e.what(), "Lot Management", vcl::MB_OK | vcl::MB_ICONERROR);
+        }
+    };
     // The main window's recipe-management link, looked up at each call: it lives as long as
     // the main window.
     const auto link = []() -> CSqlServerManager* {
@@ -78,16 +98,21 @@ void BindCreateNewLotLinks(TfrmCreateNewLot& form)
     db.StatusText = [link] { return link() ? link()->GetStatusText() : AnsiString(); };
     // The chip-type table of the lot start is filtered by a pattern matched in code: what the
     // operator or the device name brings is never written into a filter text.
-    const auto pattern = std::make_shared<AnsiString>();
-    L.FilterChipTypes = [pattern](const AnsiString& text) {
+    L.FilterChipTypes = [](const AnsiString& text) {
         db::TTable* t = clsDMChip ? clsDMChip->dboTableTestCfg.get() : nullptr;
         if (!t) return;
-        *pattern = text;
-        t->OnFilterRecord = [pattern](db::TDataSet* ds, bool& accept) {
-            accept = MatchesChipTypePattern(ds->FieldByName("ChipType")->AsString(), *pattern);
-        };
         if (!t->Active()) t->Open();
-        t->setFiltered(!text.empty());
-        t->Refresh();
+        FilterChipTypeTable(*t, text);
     };
+}
+
+void BindMCResultChoice()
+{
+    // The module setup's "MC Result": its second item ("9999") is the unused slots' value.
+    const auto choice = [] {
+        return frmModuleSetupForm && frmModuleSetupForm->rgMCResult &&
+               frmModuleSetupForm->rgMCResult->ItemIndex() == 1;
+    };
+    if (frmStartLot) frmStartLot->MCResult9999 = choice;
+    if (frmViewBinSetting) frmViewBinSetting->MCResult9999 = choice;
 }

@@ -3,6 +3,7 @@
 // default answer, makes its step answer a silent "no". The reel setup's links are not here: the
 // lot start binds them each time it opens that window (TfrmStartLot::ShowReelSetup).
 #include "app/bindings/HookCensus.h"
+#include "hostlink/Orvonet.h"
 #include "links/scan/BarcodeGUI.h"
 #include "links/scan/DetapeForm.h"
 #include "links/scan/LotHeader.h"
@@ -18,9 +19,11 @@
 #include "reports/MachineStats.h"
 #include "ui/lot/EndLot.h"
 #include "ui/lot/StartLot.h"
+#include "ui/lot/ViewBinSetting.h"
 #include "ui/main/ErrorMsg.h"
 #include "ui/main/MainForm.h"
 #include "ui/main/MainFormBinScans.h"
+#include "ui/main/PrintBin.h"
 #include "ui/manual/ManualMode.h"
 
 #include <functional>
@@ -48,6 +51,9 @@ void Peer(std::vector<HookState>& out, const char* name, bool overridden)
 
 void LinksStructs(std::vector<HookState>& out)
 {
+    if (frmStartLot) Add(out, "TfrmStartLot::MCResult9999", bool(frmStartLot->MCResult9999));
+    if (frmViewBinSetting)
+        Add(out, "TfrmViewBinSetting::MCResult9999", bool(frmViewBinSetting->MCResult9999));
     if (frmStartLot) {
         const TEndLotLinks& l = frmStartLot->EndLotLinks;
         Add(out, "TEndLotLinks::ShowLotCombine", bool(l.ShowLotCombine));
@@ -168,6 +174,14 @@ void LinksStructs(std::vector<HookState>& out)
         Add(out, "TBinScanLinks::ShowHighYieldPage", bool(l.ShowHighYieldPage));
         Add(out, "TBinScanLinks::PendingMemo", bool(l.PendingMemo));
         Add(out, "TBinScanLinks::ClosePrintBinDialog", bool(l.ClosePrintBinDialog));
+    }
+    if (frmOrvonet)
+        Add(out, "TOrvonetLinks::SetDiagnosticsMode", bool(frmOrvonet->Links.SetDiagnosticsMode));
+    if (TfrmPrintBin) {
+        const TTfrmPrintBin& f = *TfrmPrintBin;
+        Add(out, "TTfrmPrintBin::PendingBinList", bool(f.PendingBinList));
+        Add(out, "TTfrmPrintBin::BinSlipActive", bool(f.BinSlipActive));
+        Add(out, "TTfrmPrintBin::DebugMode", bool(f.DebugMode));
     }
     if (frmMainForm) {
         const TMainServices::TMenuLinks& l = frmMainForm->MenuLinks;

@@ -1,6 +1,8 @@
 #include "app/bindings/TapeProgramBindings.h"
 
+#include "core/Base.h"
 #include "core/GlobalVariable.h"
+#include "dblink/BinSlip.h"
 #include "dblink/BinBarcode.h"
 #include "links/scan/DetapeForm.h"
 #include "links/scan/QAResultForm.h"
@@ -13,6 +15,7 @@
 #include "plc/PCPLC.h"
 #include "plc/PLCTape.h"
 #include "plc/PLCUserSettings.h"
+#include "station/Station.h"
 #include "ui/main/MainForm.h"
 #include "ui/main/PrintBin.h"
 #include "ui/setup/SystemSetupForm.h"
@@ -110,6 +113,16 @@ void BindTapeProgramLinks()
                         lines.push_back(b->PendingBinList.Strings(i));
                 return lines;
             };
+        if (TfrmPrintBin) {
+            // Looked up at each showing: the module setup switches both while the program runs.
+            TfrmPrintBin->BinSlipActive = [] {
+                return StationMain() && StationMain()->BinSlipFeature &&
+                       StationMain()->BinSlipFeature->ActivateBinSlip;
+            };
+            TfrmPrintBin->DebugMode = [] {
+                return StationMain() && StationMain()->Base && StationMain()->Base->DebugMode_OnOff;
+            };
+        }
         if (barcode) OpenHandheldScanner(*frmMainForm, *barcode);
     }
     if (frmDetape && frmMainForm) BindDetape(*frmDetape, *frmMainForm);

@@ -1,6 +1,7 @@
 #include "app/bindings/TesterProgramBindings.h"
 
 #include "hostlink/HostFileLink.h"
+#include "hostlink/Orvonet.h"
 #include "hostlink/OrvonetOnline.h"
 #include "links/scan/DetapeForm.h"
 #include "links/tester/Tester.h"
@@ -36,13 +37,10 @@ void BindTesterProgramLinks(TfrmTester& form)
     // Side 1 carries the QM host's pre-run lot.
     b.SetLotPrerunActive = [f](bool on) {
         COrvoNet* side = Side(f, 1);
-        if (!side) return;
-        if (on) {
-            side->SetLotPrerunActive();
-        } else {
-            side->LotPrerunActive = false;
-            side->SaveSettings(false);
-        }
+        if (!side) return false;
+        if (on) return side->SetLotPrerunActive();
+        side->LotPrerunActive = false;
+        return side->SaveSettings(false);
     };
     b.LotPrerunActive = [f] {
         const COrvoNet* side = Side(f, 1);
@@ -85,6 +83,13 @@ void BindTesterProgramLinks(TfrmTester& form)
         else if (tester == 3)
             f->ResetTester3Port();
     };
+
+    // The host file link window's "Diagnostics Mode" box is the tester window's only switch of
+    // its diagnostic lines.
+    if (frmOrvonet)
+        frmOrvonet->Links.SetDiagnosticsMode = [](bool on) {
+            if (frmTester) frmTester->DiagnosticsMode = on;
+        };
 
     // The reel reports read the main window's tape panels and the detape window's records.
     b.TapeBauNo = [](int station) { return TapeLabel(&TfrmMainForm::lblTapeBauNo, station); };

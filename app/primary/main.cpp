@@ -374,6 +374,7 @@ void Run()
     if (frmStartLot) BindEndLotLinks(*frmStartLot);
     if (frmTester) BindStartLotHostLinks(*frmTester);
     if (frmCreateNewLot) BindCreateNewLotLinks(*frmCreateNewLot);
+    BindMCResultChoice();
     // The machine statistics hear the error window and run on the statistics window's clock.
     BindMachineData();
     // The tape stations' QA dialog, the handheld bin scanner and the detape window.

@@ -83,10 +83,9 @@ void TfrmTester::LotFunction(int n, TMC300B* link, const AnsiString& cmd, const 
         db52->WriteUserSettings();
     };
     const auto setPrerun = [&b](bool on) {
-        if (b.SetLotPrerunActive)
-            b.SetLotPrerunActive(on);
-        else
-            b.PrerunActive = on;
+        if (b.SetLotPrerunActive) return b.SetLotPrerunActive(on);
+        b.PrerunActive = on;
+        return true;
     };
     const auto prerunActive = [&b] {
         return b.LotPrerunActive ? b.LotPrerunActive() : b.PrerunActive;
@@ -107,7 +106,11 @@ void TfrmTester::LotFunction(int n, TMC300B* link, const AnsiString& cmd, const 
 
     if (cmd == "PB") {
         const bool wasPrerun = prerunActive();
-        setPrerun(true);
+        if (!setPrerun(true)) {
+            // The pre-run could not be marked: nothing is begun, the host is told.
+            link->AckLotFunctionCmd("PB", "01");
+            return;
+        }
         const int rc = b.RemotePreRunBeginLot ? b.RemotePreRunBeginLot(chipType)
                                               : TTesterQMBindings::kNoLotStart;
         if (rc == 0) {

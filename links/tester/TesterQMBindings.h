@@ -21,7 +21,8 @@ struct TTesterQMBindings {
 
     // ---- The host file link of side "1" (pre-run lot state and its lot data) ----
     // Unbound: the pre-run state is held here (PrerunActive) so "PB" and "PE" still pair up.
-    std::function<void(bool on)> SetLotPrerunActive;
+    // False when the side could not keep the mark (the host then gets "01").
+    std::function<bool(bool on)> SetLotPrerunActive;
     std::function<bool()> LotPrerunActive;
     bool PrerunActive = false;
     std::function<void()> ClearLotData;         // also clears the pre-run flag

@@ -220,7 +220,8 @@ void CBinDataLogger::PurgeOldFiles()
 bool CBinDataLogger::OpenLocked()
 {
     if (FFile) return true;
-    FFile = std::fopen(rtl::NativePath(DatalogPath()).c_str(), "ab");
+    // Held while open: no other program opens the datalog until CloseFile or the lot's end.
+    FFile = rtl::OpenHeld(DatalogPath());
     return FFile != nullptr;
 }
 

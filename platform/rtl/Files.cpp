@@ -3,6 +3,7 @@
 #include "platform/rtl/Strings.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -283,6 +284,20 @@ AnsiString NormaliseFolder(std::string_view folder)
     return full;
 }
 
+std::FILE* OpenHeld(std::string_view path)
+{
+    const int fd =
+        ::open(NativePath(path).c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
+    if (fd < 0) return nullptr;
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        ::close(fd);
+        return nullptr;
+    }
+    std::FILE* file = ::fdopen(fd, "ab");
+    if (!file) ::close(fd);
+    return file;
+}
+
 void WriteFileAtomic(std::string_view path, std::string_view bytes)
 {
     TempFile temp(NativePath(path));
@@ -345,7 +360,8 @@ bool CopyFile(std::string_view from, std::string_view to, bool failIfExists)
     int in = ::open(rtl::NativePath(from).c_str(), O_RDONLY | O_CLOEXEC);
     if (in < 0) return false;
     struct stat st;
-    if (::fstat(in, &st) != 0 || S_ISDIR(st.st_mode)) {
+    // A shared hold for the copy's length: a file another opener holds is refused.
+    if (::flock(in, LOCK_SH | LOCK_NB) != 0 || ::fstat(in, &st) != 0 || S_ISDIR(st.st_mode)) {
         ::close(in);
         return false;
     }

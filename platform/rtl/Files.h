@@ -2,6 +2,7 @@
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/Types.h"
 
+#include <cstdio>
 #include <string>
 #include <string_view>
 
@@ -56,6 +57,12 @@ AnsiString SafeFileName(std::string_view part);
 // The whole file as bytes; EFOpenError when it cannot be read.
 std::string ReadWholeFile(std::string_view path);
 
+// Opens a file for appending (made when missing) and holds it: an exclusive advisory lock
+// (flock) on the open file, which every opener that respects it (rtl::OpenHeld, CopyFile) sees,
+// in this program and in others, until the file is closed. nullptr when the file cannot be
+// opened or another opener holds it; nothing is written then.
+std::FILE* OpenHeld(std::string_view path);
+
 // Replaces the file with `bytes` all at once: a temporary file in the same folder, flushed to
 // disk, renamed over the target. Readers see the old or the new content, never a part. Raises
 // EFCreateError (the target untouched) when it cannot.
@@ -85,7 +92,9 @@ TDateTime FileAge(std::string_view path);
 bool FileSetDate(std::string_view path, TDateTime when);
 
 // Copies bytes and modification time, as Windows' CopyFile does; with failIfExists an existing
-// target is left alone and the call fails. The target appears complete or not at all.
+// target is left alone and the call fails. The target appears complete or not at all. A source
+// held by rtl::OpenHeld (by this or another program) is not copied: the call fails, as Windows'
+// does on a file opened without sharing.
 bool CopyFile(std::string_view from, std::string_view to, bool failIfExists);
 // Removes a file (not a folder).
 bool DeleteFile(std::string_view path);

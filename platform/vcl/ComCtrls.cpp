@@ -5,6 +5,7 @@
 
 #include <QLabel>
 #include <QProgressBar>
+#include <QScrollArea>
 #include <QStatusBar>
 #include <QTabWidget>
 
@@ -31,7 +32,9 @@ int TPageControl::PageCount() const { return Tabs() ? Tabs()->count() : 0; }
 TTabSheet* TPageControl::Pages(int index) const
 {
     if (!Tabs() || index < 0 || index >= Tabs()->count()) return nullptr;
-    return dynamic_cast<TTabSheet*>(detail::ControlOfWidget(Tabs()->widget(index)));
+    auto* scroller = qobject_cast<QScrollArea*>(Tabs()->widget(index));
+    return scroller ? dynamic_cast<TTabSheet*>(detail::ControlOfWidget(scroller->widget()))
+                    : nullptr;
 }
 
 TTabSheet* TPageControl::ActivePage() const { return Pages(ActivePageIndex()); }
@@ -40,7 +43,7 @@ void TPageControl::setActivePage(TTabSheet* page)
 {
     if (!Tabs() || !page || page->PageControl() != this) return;
     quiet_ = true;
-    Tabs()->setCurrentWidget(page->Widget());
+    Tabs()->setCurrentWidget(page->Scroller());
     quiet_ = false;
     current_ = Tabs()->currentIndex();
 }
@@ -76,7 +79,7 @@ void TPageControl::InsertChildWidget(TControl* child)
         return;
     }
     quiet_ = true;
-    const int index = Tabs()->addTab(sheet->Widget(), ToQ(sheet->Caption()));
+    const int index = Tabs()->addTab(sheet->Scroller(), ToQ(sheet->Caption()));
     Tabs()->setTabVisible(index, sheet->tabVisible_);
     quiet_ = false;
     current_ = Tabs()->currentIndex();
@@ -90,21 +93,54 @@ void TPageControl::RemoveChildWidget(TControl* child)
         return;
     }
     quiet_ = true;
-    const int index = Tabs()->indexOf(sheet->Widget());
+    const int index = Tabs()->indexOf(sheet->Scroller());
     if (index >= 0) Tabs()->removeTab(index);
-    sheet->Widget()->setParent(nullptr);
+    sheet->Scroller()->setParent(nullptr);
     quiet_ = false;
     current_ = Tabs()->currentIndex();
 }
 
 // --- TTabSheet ---
 
-TTabSheet::TTabSheet(TComponent* owner) : TWinControl(owner, new QWidget) {}
+TTabSheet::TTabSheet(TComponent* owner)
+    : TWinControl(owner, new QWidget), scroller_(new QScrollArea)
+{
+    // A page smaller than what it holds (a window designed for the whole screen, shown in the
+    // main window's MDI client at 1024x768) scrolls instead of cutting its lower rows off.
+    scroller_->setFrameShape(QFrame::NoFrame);
+    scroller_->setWidgetResizable(true);
+    scroller_->viewport()->setAutoFillBackground(false);
+    scroller_->setWidget(Widget());
+}
 
 TTabSheet::~TTabSheet()
 {
     // Leaving quietly: the tab going must not read as the operator changing pages.
     if (TPageControl* pc = PageControl(); pc && !pc->Destroying()) pc->RemoveChildWidget(this);
+    if (scroller_) {
+        scroller_->takeWidget();
+        delete scroller_.data();
+    }
+}
+
+QWidget* TTabSheet::Scroller() const { return scroller_; }
+
+void TTabSheet::Realign(TControl* changed)
+{
+    // The page is never smaller than the controls placed on it reach, as the class library's
+    // scrolling range counts them: aligned controls and those anchored to the far edge follow
+    // the page instead.
+    int right = 0, bottom = 0;
+    for (int i = 0; i < ControlCount(); ++i) {
+        const TControl* c = Controls(i);
+        if (c->Align() != alNone || !c->Visible()) continue;
+        if ((c->Anchors() & (akLeft | akRight)) == akLeft)
+            right = std::max(right, c->Left() + c->Width());
+        if ((c->Anchors() & (akTop | akBottom)) == akTop)
+            bottom = std::max(bottom, c->Top() + c->Height());
+    }
+    if (Widget()) Widget()->setMinimumSize(right, bottom);
+    TWinControl::Realign(changed);
 }
 
 TPageControl* TTabSheet::PageControl() const { return dynamic_cast<TPageControl*>(Parent()); }
@@ -112,7 +148,7 @@ TPageControl* TTabSheet::PageControl() const { return dynamic_cast<TPageControl*
 int TTabSheet::PageIndex() const
 {
     TPageControl* pc = PageControl();
-    return pc && pc->Tabs() ? pc->Tabs()->indexOf(Widget()) : -1;
+    return pc && pc->Tabs() ? pc->Tabs()->indexOf(Scroller()) : -1;
 }
 
 void TTabSheet::setTabVisible(bool visible)

@@ -9,6 +9,7 @@ class QLabel;
 class QProgressBar;
 class QStatusBar;
 class QTabWidget;
+class QScrollArea;
 class QTreeWidget;
 class QTreeWidgetItem;
 
@@ -59,6 +60,7 @@ public:
     int PageIndex() const;
     bool TabVisible() const { return tabVisible_; }
     void setTabVisible(bool visible);
+    void Realign(TControl* changed = nullptr) override;
 
 protected:
     void ApplyVisible() override {}
@@ -66,6 +68,9 @@ protected:
 
 private:
     friend class TPageControl;
+    // The tab's page: a scroll area holding the sheet.
+    QWidget* Scroller() const;
+    QPointer<QScrollArea> scroller_;
     bool tabVisible_ = true;
 };
 

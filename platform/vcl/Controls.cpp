@@ -7,6 +7,7 @@
 #include <QAbstractButton>
 #include <QAbstractScrollArea>
 #include <QComboBox>
+#include <QContextMenuEvent>
 #include <QLineEdit>
 #include <QApplication>
 #include <QEvent>
@@ -133,7 +134,7 @@ void TFont::setSize(int points) { setHeight(-MulDiv(points, PixelsPerInch, 72));
 int TFont::Height() const
 {
     if (height_) return *height_;
-    const QWidget* w = control_->Widget();
+    const QWidget* w = control_->StyleWidget();
     if (!w) return -11;
     const QFont f = w->font();
     if (f.pixelSize() > 0) return -f.pixelSize();
@@ -155,7 +156,7 @@ void TFont::setCharset(TFontCharset charset)
 AnsiString TFont::Name() const
 {
     if (name_) return *name_;
-    const QWidget* w = control_->Widget();
+    const QWidget* w = control_->StyleWidget();
     return w ? FromQ(w->font().family()) : AnsiString();
 }
 
@@ -401,43 +402,52 @@ void TControl::setParentFont(bool parent)
         return;
     }
     *font_ = TFont(this);
-    if (widget_) widget_->setFont(QFont());
+    if (QWidget* w = StyleWidget()) w->setFont(QFont());
     ResetPalette();
 }
 
 void TControl::ResetPalette()
 {
-    if (!widget_) return;
+    QWidget* w = StyleWidget();
+    if (!w) return;
     // An empty palette inherits every role from the parent widget again.
-    widget_->setPalette(QPalette());
-    widget_->setAutoFillBackground(false);
+    w->setPalette(QPalette());
+    w->setAutoFillBackground(false);
     ApplyColor();
     if (font_->color_) ApplyFont();
 }
 
 void TControl::ApplyColor()
 {
-    if (!widget_ || !colorSet_) return;
+    QWidget* w = StyleWidget();
+    if (!w || !colorSet_) return;
     // Only the role the widget paints its face with: a form's colour must not reach the
     // background of the edits on it.
-    QPalette pal = widget_->palette();
+    QPalette pal = w->palette();
     const QColor c = detail::ToQColor(color_);
-    if (qobject_cast<QLineEdit*>(widget_.data()) || qobject_cast<QComboBox*>(widget_.data()) ||
-        qobject_cast<QAbstractScrollArea*>(widget_.data())) {
+    if (qobject_cast<QLineEdit*>(w) || qobject_cast<QComboBox*>(w) ||
+        qobject_cast<QAbstractScrollArea*>(w)) {
         pal.setColor(QPalette::Base, c);
-    } else if (qobject_cast<QAbstractButton*>(widget_.data())) {
+    } else if (qobject_cast<QAbstractButton*>(w)) {
         pal.setColor(QPalette::Button, c);
     } else {
         pal.setColor(QPalette::Window, c);
-        widget_->setAutoFillBackground(true);
+        w->setAutoFillBackground(true);
     }
-    widget_->setPalette(pal);
+    w->setPalette(pal);
+}
+
+void SetReadableColor(TControl& control, TColor face)
+{
+    control.setColor(face);
+    control.Font()->setColor(ReadableTextColor(face));
 }
 
 void TControl::ApplyFont()
 {
-    if (!widget_) return;
-    QFont f = widget_->font();
+    QWidget* w = StyleWidget();
+    if (!w) return;
+    QFont f = w->font();
     // A control's own font is whole, as there: what it does not set is what its parent's was
     // when it stopped following it, not what the parent's becomes later.
     f.setResolveMask(QFont::AllPropertiesResolved);
@@ -454,14 +464,14 @@ void TControl::ApplyFont()
     if (font_->charset_ && *font_->charset_ == SYMBOL_CHARSET) {
         f.setStyleStrategy(QFont::NoFontMerging);
     }
-    widget_->setFont(f);
+    w->setFont(f);
     if (font_->color_) {
-        QPalette pal = widget_->palette();
+        QPalette pal = w->palette();
         const QColor c = detail::ToQColor(*font_->color_);
         pal.setColor(QPalette::WindowText, c);
         pal.setColor(QPalette::Text, c);
         pal.setColor(QPalette::ButtonText, c);
-        widget_->setPalette(pal);
+        w->setPalette(pal);
     }
 }
 
@@ -614,6 +624,16 @@ bool TControl::WidgetEvent(QObject* watched, QEvent* event)
             bool handled = false;
             handler(this, ShiftStateOf(we->modifiers(), we->buttons()), TPoint{pos.x(), pos.y()},
                     handled);
+            if (handled) return true;
+            break;
+        }
+        case QEvent::ContextMenu: {
+            if (!OnContextPopup) break;
+            auto* ce = static_cast<QContextMenuEvent*>(event);
+            QPoint pos = ce->pos();
+            if (watched != widget_) pos = static_cast<QWidget*>(watched)->mapTo(widget_, pos);
+            bool handled = false;
+            OnContextPopup(this, TPoint{pos.x(), pos.y()}, handled);
             if (handled) return true;
             break;
         }

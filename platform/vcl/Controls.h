@@ -50,6 +50,10 @@ using TMouseMoveEvent = std::function<void(TObject* Sender, TShiftState Shift, i
 // A turn of the mouse wheel; a handler that sets Handled keeps the control from scrolling by it.
 using TMouseWheelUpDownEvent =
     std::function<void(TObject* Sender, TShiftState Shift, const TPoint& MousePos, bool& Handled)>;
+// The context menu is asked for (right button or the menu key); a handler that sets Handled
+// keeps every menu from showing, the control's own and its PopupMenu.
+using TContextPopupEvent =
+    std::function<void(TObject* Sender, const TPoint& MousePos, bool& Handled)>;
 
 constexpr unsigned short VK_BACK = 0x08;
 constexpr unsigned short VK_TAB = 0x09;
@@ -244,6 +248,7 @@ public:
     TMouseMoveEvent OnMouseMove;
     TMouseWheelUpDownEvent OnMouseWheelDown;
     TMouseWheelUpDownEvent OnMouseWheelUp;
+    TContextPopupEvent OnContextPopup;
     TKeyEvent OnKeyDown;
     TKeyEvent OnKeyUp;
     TKeyPressEvent OnKeyPress;
@@ -278,6 +283,9 @@ protected:
     virtual void ApplyCaption();
     virtual void ApplyFont();
     virtual void ApplyColor();
+    // The widget that shows the control's own colour and font: the widget itself, but for a
+    // form, whose client area alone takes them.
+    virtual QWidget* StyleWidget() const { return widget_; }
     void ApplyHint();
     // Drops the palette the control set itself and applies its colours again.
     void ResetPalette();
@@ -313,6 +321,10 @@ private:
     std::weak_ptr<TPopupMenu> popupMenu_;
 };
 
+// Gives the control the face colour and a text colour that reads on it (black or white): for a
+// face the design colours and text it leaves in the default colour.
+void SetReadableColor(TControl& control, TColor face);
+
 class TWinControl : public TControl {
 public:
     // Frees its child controls first, as the class library does.
@@ -335,7 +347,7 @@ public:
     // Places the aligned children and moves the anchored ones after a change of the client size.
     // A child that has just changed its alignment, bounds or visibility goes first among the
     // children of its alignment that lie level with it.
-    void Realign(TControl* changed = nullptr);
+    virtual void Realign(TControl* changed = nullptr);
 
 protected:
     using TControl::TControl;

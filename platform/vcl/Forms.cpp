@@ -19,6 +19,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenuBar>
+#include <QPalette>
 #include <QScreen>
 #include <QVBoxLayout>
 
@@ -401,6 +402,11 @@ void TForm::setFormStyle(TFormStyle style)
     if (style == fsMDIForm && !mdiArea_) {
         mdiArea_ = new QMdiArea(client_);
         mdiArea_->setObjectName("MDIClient");
+        // Each child is a form of its own: the host's colours stop at its MDI client, whose
+        // background alone shows the host's Color.
+        QPalette system = QApplication::palette();
+        system.setResolveMask(~QPalette::ResolveMask(0));
+        mdiArea_->setPalette(system);
         mdiArea_->setGeometry(client_->rect());
         mdiArea_->lower();
         mdiArea_->show();
@@ -654,6 +660,9 @@ void TForm::AttachToHost(TForm* host)
     host_ = host;
     host->mdiChildren_.push_back(this);
     subWindow_ = host->mdiArea_->addSubWindow(Window());
+    // A window of its own paints its face; inside the MDI client it would show the host's
+    // background through.
+    Window()->setAutoFillBackground(true);
     // Closing goes through the form's close action, never straight to deletion.
     subWindow_->setAttribute(Qt::WA_DeleteOnClose, false);
 }

@@ -116,7 +116,9 @@ public:
     void setBorderStyle(TFormBorderStyle style);
     TBorderIcons BorderIcons() const { return borderIcons_; }
     void setBorderIcons(TBorderIcons icons);
-    // An MDI form's client area shows the form's Color behind its children.
+    // The form's Color and Font are its client area's, as there: the menu bar, the status bars
+    // and the MDI children keep the system's colours. An MDI form's client area shows the Color
+    // behind its children.
     void setColor(TColor color) override;
     bool KeyPreview() const { return keyPreview_; }
     void setKeyPreview(bool preview);
@@ -169,6 +171,7 @@ public:
 protected:
     void ApplyVisible() override;
     void ApplyCaption() override;
+    QWidget* StyleWidget() const override { return client_; }
     void InsertChildWidget(TControl* child) override;
     bool WidgetEvent(QObject* watched, QEvent* event) override;
     void AlignedClientRect(int left, int top, int width, int height) override;

@@ -12,6 +12,7 @@
 #include <QPainter>
 
 #include <algorithm>
+#include <cmath>
 
 namespace vcl {
 namespace {
@@ -326,5 +327,25 @@ TPicture::TPicture()
 }
 
 TPicture::~TPicture() = default;
+
+double ContrastRatio(TColor a, TColor b)
+{
+    const auto luminance = [](TColor c) {
+        const QColor q = detail::ToQColor(c);
+        const auto linear = [](int v) {
+            const double s = v / 255.0;
+            return s <= 0.04045 ? s / 12.92 : std::pow((s + 0.055) / 1.055, 2.4);
+        };
+        return 0.2126 * linear(q.red()) + 0.7152 * linear(q.green()) + 0.0722 * linear(q.blue());
+    };
+    const double la = luminance(a), lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+TColor ReadableTextColor(TColor background)
+{
+    return ContrastRatio(clBlack, background) >= ContrastRatio(clWhite, background) ? clBlack
+                                                                                    : clWhite;
+}
 
 }  // namespace vcl

@@ -167,6 +167,13 @@ private:
     TPoint penPos_;
 };
 
+// The contrast ratio of two colours by their relative luminance (1 for the same colour, 21 for
+// black on white), as readability guidelines measure text on its background.
+double ContrastRatio(TColor a, TColor b);
+// Black or white, whichever reads better on the background: for text whose colour the design
+// leaves to the background it is drawn on.
+TColor ReadableTextColor(TColor background);
+
 class TBitmap : public TObject {
 public:
     TBitmap();

@@ -9,10 +9,12 @@
 #include <QCheckBox>
 #include <QAbstractItemView>
 #include <QComboBox>
+#include <QEvent>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -301,9 +303,17 @@ TCustomEdit::TCustomEdit(TComponent* owner, QLineEdit* edit) : TWinControl(owner
     setClickOnMouseUp(true);
     Widget()->resize(121, 24);
     QObject::connect(edit, &QLineEdit::textChanged, Widget(), [this] { Fire(OnChange); });
+    edit->setAcceptDrops(false);
     // What the operator removed from a longer text cannot be typed back beyond MaxLength.
     QObject::connect(edit, &QLineEdit::textEdited, Widget(),
                      [edit](const QString& text) { FitLimit(edit, int(text.size())); });
+}
+
+bool TCustomEdit::WidgetEvent(QObject* watched, QEvent* event)
+{
+    if (TWinControl::WidgetEvent(watched, event)) return true;
+    return watched == Widget() && event->type() == QEvent::MouseButtonRelease &&
+           static_cast<QMouseEvent*>(event)->button() == Qt::MiddleButton;
 }
 
 QLineEdit* TCustomEdit::Edit() const { return static_cast<QLineEdit*>(Widget()); }
@@ -411,6 +421,17 @@ void TMemo::setWordWrap(bool on)
         Editor()->setLineWrapMode(on ? QPlainTextEdit::WidgetWidth : QPlainTextEdit::NoWrap);
 }
 
+void TMemo::setScrollBars(TScrollStyle style)
+{
+    scrollBars_ = style;
+    if (!Editor()) return;
+    const auto policy = [](bool shown) {
+        return shown ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff;
+    };
+    Editor()->setHorizontalScrollBarPolicy(policy(style == ssHorizontal || style == ssBoth));
+    Editor()->setVerticalScrollBarPolicy(policy(style == ssVertical || style == ssBoth));
+}
+
 // --- TCheckBox ---
 
 TCheckBox::TCheckBox(TComponent* owner) : TWinControl(owner, new QCheckBox)
@@ -448,6 +469,16 @@ void TCheckBox::setState(TCheckBoxState state)
                          : state == cbGrayed ? Qt::PartiallyChecked
                                              : Qt::Unchecked);
     Click();  // the class library's check box clicks itself when its state is set
+}
+
+bool TCheckBox::WidgetEvent(QObject* watched, QEvent* event)
+{
+    if (event->type() != QEvent::MouseButtonPress || watched != Widget())
+        return TWinControl::WidgetEvent(watched, event);
+    const TCheckBoxState before = State();
+    if (TWinControl::WidgetEvent(watched, event)) return true;
+    // Swallowed, the press never puts the box down, so its release clicks nothing.
+    return State() != before;
 }
 
 bool TCheckBox::AllowGrayed() const { return Box() && Box()->isTristate(); }

@@ -17,7 +17,8 @@ class QRadioButton;
 // - TButton: OnClick on a click or Click(); Click() first sets the parent form's ModalResult to
 //   the button's ModalResult (so a button with mrOk closes a modal form with mrOk).
 // - TCheckBox, TRadioButton: OnClick on a click and whenever Checked changes from code (a radio
-//   button only when it becomes checked; the others in its parent are unchecked silently).
+//   button only when it becomes checked; the others in its parent are unchecked silently). A
+//   check box whose OnMouseDown changes its state is not toggled again by that click.
 // - TEdit, TMemo: OnChange whenever the text changes, typed or set from code (Lines too).
 // - TComboBox: a choice from the list fires OnClick and then OnSelect (or OnChange when OnSelect
 //   is empty); typing fires OnChange; setting ItemIndex from code fires OnChange when the index
@@ -114,6 +115,10 @@ public:
 protected:
     TCustomEdit(TComponent* owner, QLineEdit* edit);
     QLineEdit* Edit() const;
+    // Text reaches an edit as the class library's edit takes it, typed or pasted by its keys and
+    // its menu; the window system's other ways in (a dropped text, the middle button's paste of
+    // the selection) stay shut, since no handler of the system's forms would hear of them.
+    bool WidgetEvent(QObject* watched, QEvent* event) override;
 
 private:
     char passwordChar_ = '\0';
@@ -123,6 +128,9 @@ class TEdit : public TCustomEdit {
 public:
     explicit TEdit(TComponent* owner);
 };
+
+// Which scroll bars a memo shows: a bar it is given is always there, one it is not given never.
+enum TScrollStyle { ssNone, ssHorizontal, ssVertical, ssBoth };
 
 class TMemo : public TWinControl {
 public:
@@ -140,6 +148,9 @@ public:
     void setReadOnly(bool on);
     bool WordWrap() const;
     void setWordWrap(bool on);
+    // ssNone until set; a memo whose bars were never set shows each only while its text needs it.
+    TScrollStyle ScrollBars() const { return scrollBars_; }
+    void setScrollBars(TScrollStyle style);
     void Clear() { setText(""); }
 
     TNotifyEvent OnChange;
@@ -148,6 +159,7 @@ public:
 
 private:
     std::unique_ptr<TStrings> lines_;
+    TScrollStyle scrollBars_ = ssNone;
 };
 
 enum TCheckBoxState { cbUnchecked, cbChecked, cbGrayed };
@@ -166,6 +178,9 @@ public:
 protected:
     QCheckBox* Box() const;
     void ApplyCaption() override;
+    // A press whose OnMouseDown set the box's state itself is the whole click: the box does not
+    // toggle again when the button comes up.
+    bool WidgetEvent(QObject* watched, QEvent* event) override;
 };
 
 class TRadioButton : public TWinControl {

@@ -27,6 +27,15 @@ int Word(std::span<const uint8_t> block, int byte)
     return block[size_t(byte)] << 8 | block[size_t(byte) + 1];
 }
 
+// The location bin of a program bin in the location map DB182 (word 0 is no bin); 0: none.
+int MappedLocation(std::span<const uint8_t> db182, int programBin)
+{
+    if (programBin <= 0) return 0;
+    for (int b = 1; size_t(2 * b + 2) <= db182.size(); ++b)
+        if (Word(db182, 2 * b) == programBin) return b;
+    return 0;
+}
+
 bool Number(const std::string& text, int min, int max, int& value)
 {
     errno = 0;
@@ -75,18 +84,26 @@ bool HandOverSim::Due(Kind kind, int& waited) const
     return true;
 }
 
-void HandOverSim::Scan(std::span<const uint8_t> db52, std::span<uint8_t> db53)
+void HandOverSim::Scan(std::span<const uint8_t> db52, std::span<uint8_t> db53,
+                       std::span<const uint8_t> db182)
 {
     if (db52.empty() || db53.empty()) return;
+    const bool smartBin = Bit(db52, 155, 0);
     for (int c = 1; c <= 4; ++c) {
         const bool strobe = Bit(db52, 150, c + 1);
         const bool taken = Bit(db53, 0, c - 1);
         if (timing_[Results_].never) continue;
         if (strobe && !taken && Due(Results_, resultWaited_[size_t(c - 1)])) {
-            const Result r{c, Word(db52, 110 + 2 * (c - 1)), Word(db52, 124 + 2 * (c - 1))};
+            const int handed = Word(db52, 110 + 2 * (c - 1));
+            Result r{c, handed, Word(db52, 124 + 2 * (c - 1))};
+            if (smartBin) {
+                r.programBin = handed;
+                r.bin = MappedLocation(db182, handed);
+            }
             if (results_.size() < kResultLimit) results_.push_back(r);
             log_("RESULT " + std::to_string(c) + " " + std::to_string(r.bin) + " " +
-                 std::to_string(r.binType));
+                 std::to_string(r.binType) +
+                 (smartBin ? " SMARTBIN " + std::to_string(r.programBin) : ""));
             Put(db53, 0, c - 1, true);
         } else if (!strobe && taken) {
             Put(db53, 0, c - 1, false);

@@ -26,16 +26,22 @@ public:
     using Logger = std::function<void(const std::string&)>;
     explicit HandOverSim(Logger log) : log_(std::move(log)) {}
 
-    // One scan over the two blocks (S7 byte order); either may be empty.
-    void Scan(std::span<const uint8_t> db52, std::span<uint8_t> db53);
+    // One scan over the blocks (S7 byte order); any may be empty. With the PC's smart-bin bit
+    // DB52.DBX155.0 set, a result's bin is a program bin, which the PLC sorts into the location
+    // bin that the location map DB182 gives it (word b, at byte 2b, holds the program bin of
+    // location bin b; the first such b); a program bin the map does not hold sorts nowhere (0).
+    void Scan(std::span<const uint8_t> db52, std::span<uint8_t> db53,
+              std::span<const uint8_t> db182 = {});
 
     // "SIGNAL ..." and "ANSWER ..." (words upper-cased, the command first); the reply.
     std::string Signal(const std::vector<std::string>& words, std::span<uint8_t> db53);
     std::string Answer(const std::vector<std::string>& words);
 
-    // Results the PLC took, in order: channel, bin, bin type.
+    // Results the PLC took, in order: channel, bin (the location bin it sorts into), bin type,
+    // and the program bin the PC handed over in smart-bin mode (0 otherwise).
     struct Result {
         int channel, bin, binType;
+        int programBin = 0;
     };
     const std::vector<Result>& Results() const { return results_; }
 

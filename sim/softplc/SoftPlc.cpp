@@ -22,6 +22,7 @@ constexpr int kYieldBlock = 3;
 constexpr int kHandlerBinBlock = 94;
 constexpr size_t kTotalCountByte = 84;  // DB3.DBD84
 constexpr int kUserSettingsBlock = 52;  // the PC's hand-over bits and words
+constexpr int kLocationMapBlock = 182;  // smart bin: the program bin of each location bin
 constexpr int kHandshakeBlock = 53;     // the PLC's
 
 std::string Ok(const std::string& text = "") { return text.empty() ? "OK" : "OK " + text; }
@@ -186,7 +187,8 @@ void SoftPlc::ScanLocked()
     ServeMailbox(db9);
     ServeRequests(db9);
     ServeErrors(acknowledge);
-    handover_.Scan(image_->Bytes('D', kUserSettingsBlock), image_->Bytes('D', kHandshakeBlock));
+    handover_.Scan(image_->Bytes('D', kUserSettingsBlock), image_->Bytes('D', kHandshakeBlock),
+                   image_->Bytes('D', kLocationMapBlock));
     ServePulses();
     counting_.Scan(*image_);
 

@@ -343,6 +343,40 @@ TEST_F(ProductionRunTest, AThousandUnitsAtFullRateAreEachCountedOnceInTheirBins)
     EXPECT_EQ(program_->Wait(), 0);
 }
 
+// A SmartBin machine: the program hands each unit's program bin over as the tester gave it, and
+// the soft PLC sorts the unit into the location bin that its location map DB182 gives that
+// program bin (here the map the PC's last full bin map left in the PLC). The bins the display
+// and the totals count are the physical ones.
+TEST_F(ProductionRunTest, ASmartBinLotSortsEachProgramBinIntoItsMappedLocationBin)
+{
+    extraSettings_ =
+        "[HKEY_LOCAL_MACHINE\\Software\\Velmarke\\Kavron\\FlexiBin]\n"
+        "\"SmartBinActivated\"=dword:00000001\n";
+    ASSERT_NO_FATAL_FAILURE(StartTester());
+    ASSERT_NO_FATAL_FAILURE(StartPlc(true));
+    const std::map<int, int> locationOf = {{1, 5}, {2, 6}, {3, 7}, {12, 8}};
+    for (const auto& [program, location] : locationOf)
+        ASSERT_TRUE(plcControl_
+                        .Command("SET DB182.DBW" + std::to_string(2 * location) + " " +
+                                 std::to_string(program))
+                        .ok);
+    ASSERT_NO_FATAL_FAILURE(StartProgram());
+    ASSERT_NO_FATAL_FAILURE(StartLotAndRun());
+    EXPECT_EQ(plcControl_.Command("GET DB52.DBX155.0").text, "1");  // the PC's smart-bin bit
+
+    ASSERT_NO_FATAL_FAILURE(RunUnits(40));
+    const std::string status = RunnerStatus();
+    EXPECT_EQ(apptest::StatusField(status, "done"), 40) << status;
+    EXPECT_EQ(apptest::StatusField(status, "lost"), 0) << status;
+    const std::map<int, long> sorted = ParseCounts(status);
+    EXPECT_EQ(sorted, (std::map<int, long>{{5, 10}, {6, 10}, {7, 10}, {8, 10}}));
+    for (int bin : kBins) EXPECT_EQ(PlcCount(bin), 0) << "program bin " << bin;
+    ExpectDisplayEqualsPlc({1, 2, 3, 5, 6, 7, 8, 12});
+    ExpectTotals(sorted);
+    program_->Signal(SIGTERM);
+    EXPECT_EQ(program_->Wait(), 0);
+}
+
 // The soft PLC is switched off between two units and started again: the program tells the
 // operator what the PLC link's blocks tell (their boxes), re-attaches to the new image and counts
 // on; a unit the first PLC counted is not counted again.

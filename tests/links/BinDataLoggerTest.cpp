@@ -13,6 +13,10 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
 #include <fstream>
 #include <sstream>
 #include <thread>
@@ -172,6 +176,39 @@ TEST(BinDataLogger, EndLotUploadsAndKeepsAHistory)
     ASSERT_EQ(history.size(), 2u);
     EXPECT_NE(history[0].find("@# : Success to upload current (LOT7_"), std::string::npos);
     EXPECT_NE(history[1].find("@# : Fail to upload current (LOT8_"), std::string::npos);
+}
+
+// While a lot's datalog is open it is held: another opener that respects the hold (a second
+// logger, the uploader's copy, another program taking the lock) cannot have it. The window's
+// close of the datalogs lets them go, and the next unit holds the file again.
+TEST(BinDataLogger, AnOpenDatalogIsHeldAgainstOtherOpeners)
+{
+    CTestBinDataLogger logger(3, nullptr);
+    ASSERT_TRUE(logger.StartLot("KV01", "LOT7", Now(), "BP", "PRG"));
+    logger.LogUnit(1, 1);
+    logger.Flush();
+    const AnsiString path = logger.DatalogPath();
+    const auto otherProgramGetsIt = [&] {
+        const int fd = ::open(rtl::NativePath(path).c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0) return false;
+        const bool got = ::flock(fd, LOCK_SH | LOCK_NB) == 0;
+        ::close(fd);
+        return got;
+    };
+    EXPECT_FALSE(otherProgramGetsIt());
+    EXPECT_EQ(rtl::OpenHeld(path), nullptr);
+    EXPECT_FALSE(CopyFile(path, "copy.txt", false));
+
+    logger.CloseFile();
+    EXPECT_TRUE(otherProgramGetsIt());
+    EXPECT_TRUE(CopyFile(path, "copy.txt", false));
+
+    logger.LogUnit(2, 1);
+    logger.Flush();
+    EXPECT_FALSE(otherProgramGetsIt());
+    EXPECT_TRUE(logger.EndLot());
+    EXPECT_TRUE(otherProgramGetsIt());
+    EXPECT_EQ(Lines(File(path)).size(), 9u);  // the header's six lines, two units, "*END*"
 }
 
 TEST(BinDataLogger, ALotEndedWhileUnitsPourInHasNoTornLine)

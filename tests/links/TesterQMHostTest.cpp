@@ -252,6 +252,27 @@ TEST_F(TesterQMHostTest, TheProgramKeepsThePreRunOnHostFileLinkSide1)
     PrerunBits(false);
 }
 
+// A side whose settings cannot be saved cannot keep the pre-run mark: the host gets "01" and
+// nothing is begun (no lot start, no bits, no cleared lot data).
+TEST_F(TesterQMHostTest, APreRunThatSide1CannotSaveIsAnswered01AndBeginsNothing)
+{
+    BindTesterProgramLinks(*form_);
+    // Side 1 on a key the store refuses to open: a path part longer than a key name may be.
+    COrvoNet* kept = form_->OrvoNet1;
+    COrvoNet refusing("1", "\\Software\\" + std::string(300, 'K'), 0, form_->TapeStations,
+                      form_->BinSorter, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+                      nullptr, nullptr);
+    form_->OrvoNet1 = &refusing;
+    bool cleared = false;
+    form_->QMBindings.ClearLotData = [&] { cleared = true; };
+    EXPECT_EQ(Exchange(*sim2_, E + "LPB1CHIPX" + Z), E + "LPB01" + CRLF);
+    form_->OrvoNet1 = kept;
+    EXPECT_TRUE(calls_.empty()) << calls_.front();
+    EXPECT_FALSE(refusing.LotPrerunActive);
+    EXPECT_FALSE(cleared);
+    PrerunBits(false);
+}
+
 TEST_F(TesterQMHostTest, AFailedPreRunBeginClearsTheLotDataAndTheBits)
 {
     bool cleared = false;

@@ -114,12 +114,14 @@ void TMasterEditCycle::Cancel()
     Show(false, false);
 }
 
-bool TMasterEditCycle::ConfirmClose(const AnsiString& question, bool refuseWhileChanging)
+bool TMasterEditCycle::ConfirmClose(const AnsiString& question, bool refuseWhileChanging,
+                                    const std::function<void()>& beforeClose)
 {
     if (refuseWhileChanging && buttons_.Close && !buttons_.Close->Enabled()) return false;
     if (vcl::Dialogs::MessageBox(question, caption_, vcl::MB_YESNO | vcl::MB_ICONQUESTION) !=
         vcl::IDYES)
         return false;
+    if (beforeClose) beforeClose();
     if (db::TTable* table = Table ? Table() : nullptr) {
         if (table->Active()) {
             if (table->State() == db::dsEdit || table->State() == db::dsInsert) table->Cancel();
@@ -132,6 +134,15 @@ bool TMasterEditCycle::ConfirmClose(const AnsiString& question, bool refuseWhile
     Show(false, false);
     if (grid_) grid_->setEnabled(false);
     return true;
+}
+
+void FilterChipTypeTable(db::TTable& table, const AnsiString& pattern)
+{
+    table.OnFilterRecord = [pattern](db::TDataSet* ds, bool& accept) {
+        accept = MatchesChipTypePattern(ds->FieldByName("ChipType")->AsString(), pattern);
+    };
+    table.setFiltered(!pattern.empty());
+    table.Refresh();
 }
 
 bool MatchesChipTypePattern(const AnsiString& name, const AnsiString& pattern)

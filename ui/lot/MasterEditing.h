@@ -66,7 +66,9 @@ public:
     // The close request: refused without a word while Close Form is disabled; else asks
     // `question` (Yes/No); on Yes drops what is pending, closes the view and its connection and
     // turns to the browsing look with the grid disabled. True when the window may hide.
-    bool ConfirmClose(const AnsiString& question, bool refuseWhileChanging = true);
+    // beforeClose runs on Yes, while the table is still open.
+    bool ConfirmClose(const AnsiString& question, bool refuseWhileChanging = true,
+                      const std::function<void()>& beforeClose = {});
 
     // Shows a refused operation's reason in a box captioned with the editor's caption.
     void ShowError(const AnsiString& text) const;
@@ -82,3 +84,8 @@ private:
 // the pattern without regard to case, a trailing '*' matching any rest (a prefix match). Every
 // other character, quotes included, stands for itself.
 bool MatchesChipTypePattern(const AnsiString& name, const AnsiString& pattern);
+
+// Filters the chip-type table by a pattern (an empty one lists every row). The product directory
+// and the lot start filter the same table: each installs its own pattern whenever it filters, so
+// one never lists the rows of the other's pattern.
+void FilterChipTypeTable(db::TTable& table, const AnsiString& pattern);

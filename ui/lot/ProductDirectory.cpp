@@ -99,11 +99,6 @@ TfrmProductDirectory::TfrmProductDirectory(vcl::TComponent* owner) : TMasterEdit
             e->setDataField(field);
         }
         grdDBGridProductDirectory->setDataSource(source);
-        // The filter is matched here, never written into a filter text: what the operator types
-        // stays a pattern.
-        clsDMChip->dboTableTestCfg->OnFilterRecord = [this](db::TDataSet* ds, bool& accept) {
-            accept = MatchesChipTypePattern(ds->FieldByName("ChipType")->AsString(), pattern_);
-        };
     }
     StartCycle(kCaption, grdDBGridProductDirectory)
         .BindModule(&TclsDMChip::dboTableTestCfg, &TclsDMChip::dboDataSourceTestCfg,
@@ -207,8 +202,8 @@ void TfrmProductDirectory::FormCloseQuery(vcl::TObject*, bool& CanClose)
 {
     CanClose = false;
     if (!btnClose->Enabled()) return;
-    FilterOff();
-    if (!cycle_->ConfirmClose(CStringTable::LoadStr(325))) return;
+    // Filtering goes off only once the close is confirmed: No leaves the list as it was.
+    if (!cycle_->ConfirmClose(CStringTable::LoadStr(325), true, [this] { FilterOff(); })) return;
     SetProgramBoxes(false);
     btnBinSet->setEnabled(true);
     CanClose = true;
@@ -265,7 +260,6 @@ void TfrmProductDirectory::editChiptypeFilterExit(vcl::TObject*)
 {
     db::TTable* t = Chips();
     if (!t || !t->Active()) return;
-    pattern_ = editChiptypeFilter->Text();
-    t->setFiltered(!pattern_.empty());
-    t->Refresh();
+    // Matched in code, never written into a filter text: what the operator types stays a pattern.
+    FilterChipTypeTable(*t, editChiptypeFilter->Text());
 }

@@ -45,7 +45,6 @@ private:
     void SetProgramBoxes(bool writable);
     void PickProgram(vcl::TDBEdit& box, const AnsiString& folder);
     void FilterOff();
-    AnsiString pattern_;
 };
 
 extern TfrmProductDirectory* frmProductDirectory;

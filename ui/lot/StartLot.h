@@ -253,9 +253,13 @@ public:
     // Pending uploads, the reel setup of the scan option; a cancelled reel setup is told in a box
     // of the caller's caption (the OK flow's, or the chosen-chip-type new lot's) and is false.
     bool RunNewLotPreparation(const char* cancelCaption = "Barcode - ChipType Selection");
-    void RunNewLotTapeSteps();       // bin barcodes, count totals, cleared stations' settings
-    void RunNewLotFinishingSteps();  // lot files, flexible bins, high yield, detape, TCP datalogs
-    void ApplyTcpTesterSetup();      // the TCP testers' mode, datalog option and links
+    // Bin barcodes, count totals (unless a re-registration keeps them), cleared stations'
+    // settings.
+    void RunNewLotTapeSteps(bool showTotals = true);
+    // Lot files, loggers, flexible bins and high yield (unless the host owns the maps), detape,
+    // TCP datalogs.
+    void RunNewLotFinishingSteps(bool resetBinMaps = true);
+    void ApplyTcpTesterSetup();  // the TCP testers' mode, datalog option and links
     void RequestContinueBarcodeInspection();
     void RequestFlexiMapIfWanted();
     // Lot management takes again the products the main window's tape panels show.
@@ -277,7 +281,7 @@ private:
     void BindSteps();
     void BindGrids();
     void RegisterNewLot();  // lot management or the side's host link, then machine statistics
-    void LogLotStartedToScanner();
+    void LogLotStartedToScanner(const char* what = " ,Lot Started.");
     void CloseProgramIfRequested();
     // The new lot into the settings with the tape-station setup, then both savers.
     void SaveNewLot(bool withProgramAndBasePart);

@@ -135,10 +135,9 @@ bool TfrmStartLot::RemoteChipType(const AnsiString& chipType)
 
 void TfrmStartLot::RemoteFinish(const AnsiString& lotText)
 {
-    for (vcl::TEdit* e : {txtEditChipType, txtEditControlFile, txtEditLotStTesterNo1TestFile,
-                          txtEditLotStTesterNo2TestFile, txtEditLotStTesterNo1CalFile,
-                          txtEditLotStTesterNo2CalFile})
-        e->setReadOnly(true);
+    // The steps are bound here too: a host's lot may be the first since the program started.
+    BindSteps();
+    LockSelection();
     if (Settings) {
         TGlobalVariable& g = *Settings;
         g.MC1TestFile = txtEditLotStTesterNo1TestFile->Text();
@@ -151,9 +150,14 @@ void TfrmStartLot::RemoteFinish(const AnsiString& lotText)
         g.TimeStampContinueLot.clear();
         g.TimeStampEndLot.clear();
         if (!lotText.empty()) g.StartLotNo = lotText;
+        if (Steps.UpdateMainFormTapeLabels) Steps.UpdateMainFormTapeLabels();
+        if (Steps.ShowTapeSettings) Steps.ShowTapeSettings();
         g.SaveDefaultSettings();
         g.SaveLastUseData();
     }
+    // The main window shows the host's lot as it shows the operator's: its close keeps that
+    // number as the last lot and the end lot's reports are named after it.
+    if (StationMain()) StationMain()->ShowLotIdentity();
     if (frmTester && frmTester->OrvoNet1 && frmTester->OrvoNet1->LotPrerunActive &&
         frmTester->QuelmMaster && frmTester->QuelmMaster->Activated)
         Post("QM: Prerun in Active!!");
@@ -183,6 +187,7 @@ int TfrmStartLot::RemoteNewLot(const AnsiString& chipType, const AnsiString& lot
     for (vcl::TEdit* e : {txtEditLotStTesterNo1TestFile, txtEditLotStTesterNo2TestFile,
                           txtEditLotStTesterNo1CalFile, txtEditLotStTesterNo2CalFile})
         e->setText("");
+    QuerySubTypes();
     StartLotMode = 2;
     if (!TransmitTestProgramsQuiet()) return release(8);
     if (Settings) Settings->TestProgramVerified = true;
@@ -207,28 +212,14 @@ int TfrmStartLot::RemoteNewLot(const AnsiString& chipType, const AnsiString& lot
                 return release(9);
         }
     }
+    // From here the operator's lot start steps: the lot registered, the tape stations, the
+    // scanner log, the lot files and datalogs. The host owns the bin maps ("NP" at the testers
+    // that need it clears them first), so they are left as they are.
     RemoteFinish(lot);
-    if (LotManagement && LotManagement->ActivateLotManagement) {
-        LotManagement->StartNewLot(lot);
-    } else if (HostSide) {
-        HostSide->LotID = lot;
-        HostSide->AllowMachineToRun = true;
-        HostSide->SaveSettings(false);
-    }
-    if (CMachineData* data = CMachineData::Existing(); data && !data->OnStartLot(lot)) {
-        vcl::Dialogs::MessageBox("Failed to transmit Start Lot Command to Machine Statistics",
-                                 "Lot Basis Handler Report", vcl::MB_OK);
-        if (HistoryLog) {
-            const TDateTime now = Now();
-            HistoryLog(DateToStr(now) + " " + TimeToStr(now) +
-                       "@# : Lot Basis Handler Report : Failed to transmit Start Lot Command to "
-                       "Machine Statistics");
-        }
-    }
-    if (ScannerLog && Settings)
-        ScannerLog(FormatDateTime("dd/mm/yyyy h:nn:ss AM/PM", Now()) +
-                   " @# : Device Type: " + Settings->ChipType + " ,Lot Started.");
-    StationCleared.fill(false);
+    RegisterNewLot();
+    RunNewLotTapeSteps();
+    LogLotStartedToScanner();
+    RunNewLotFinishingSteps(false);
     NewLotPending = false;
     btnChangeStation->setEnabled(true);
     SetSideBit();
@@ -251,16 +242,21 @@ int TfrmStartLot::RemoteReRegisterChipType(const AnsiString& chipType, const Ans
     for (vcl::TEdit* e : {txtEditLotStTesterNo1TestFile, txtEditLotStTesterNo2TestFile,
                           txtEditLotStTesterNo1CalFile, txtEditLotStTesterNo2CalFile})
         e->setText("");
+    QuerySubTypes();
     StartLotMode = 2;
     if (!TransmitTestProgramsQuiet()) return 8;
     if (Settings) Settings->TestProgramVerified = true;
     if (Plc) Plc->CheckManualModeAllowed();
     ParseControlFile(txtEditControlFile->Text());
     RemoteFinish("");
-    if (ScannerLog && Settings)
-        ScannerLog(FormatDateTime("dd/mm/yyyy h:nn:ss AM/PM", Now()) +
-                   " @# : Device Type: " + Settings->ChipType + " ,Lot Re-registered.");
-    StationCleared.fill(false);
+    if (Steps.ReissueRecordOn) Steps.ReissueRecordOn();
+    // The lot runs on: the machine statistics are not told of a lot start (theirs would clear
+    // the running lot's figures), its count totals stay as shown, its lot files and loggers stay
+    // open.
+    RunNewLotTapeSteps(false);
+    LogLotStartedToScanner(" ,Lot Re-registered.");
+    if (Steps.StartDetapeLot) Steps.StartDetapeLot();
+    if (Steps.StartTcpTestDatalogs) Steps.StartTcpTestDatalogs();
     return 0;
 }
 
@@ -288,16 +284,24 @@ int TfrmStartLot::RemotePreRunBeginLot(const AnsiString& chipType)
                  {"ZU300No2TestFile", txtEditLotStTesterNo2TestFile, 2},
                  {"ZU300No2CalFile", txtEditLotStTesterNo2CalFile, 4}};
     for (const auto& s : sites) {
-        const db::TField* f = row ? row->FieldByName(s.field) : nullptr;
-        if (f && !f->IsNull()) {
-            s.edit->setText(f->AsString());
-            continue;
+        // An empty field is a product without that program (one tester, no calibration): only
+        // a field the table does not hold, or cannot read, is told.
+        AnsiString text;
+        bool read = false;
+        try {
+            const db::TField* f = row ? row->FieldByName(s.field) : nullptr;
+            read = f != nullptr;
+            if (f && !f->IsNull()) text = f->AsString();
+        } catch (const std::exception&) {
+            read = false;
         }
-        s.edit->setText("");
+        s.edit->setText(text);
+        if (read) continue;
         vcl::Dialogs::MessageBox(
             CStringTable::LoadStr(509) + IntToStr(s.k) + CStringTable::LoadStr(510),
             "Start Lot - Test " + IntToStr(s.k), vcl::MB_OK);
     }
+    QuerySubTypes();
     if (Settings) Settings->TestProgramVerified = true;
     if (Plc) Plc->CheckManualModeAllowed();
     ParseControlFile(txtEditControlFile->Text());

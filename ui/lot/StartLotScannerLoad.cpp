@@ -41,12 +41,12 @@ bool TfrmStartLot::StartScannerLoadedLot()
     return true;
 }
 
-void TfrmStartLot::LogLotStartedToScanner()
+void TfrmStartLot::LogLotStartedToScanner(const char* what)
 {
     if (Steps.ClearScannerLog) Steps.ClearScannerLog();
     if (ScannerLog && Settings)
         ScannerLog(FormatDateTime("dd/mm/yyyy h:nn:ss AM/PM", Now()) +
-                   " @# : Device Type: " + Settings->ChipType + " ,Lot Started.");
+                   " @# : Device Type: " + Settings->ChipType + what);
 }
 
 void TfrmStartLot::SaveNewLot(bool withProgramAndBasePart)

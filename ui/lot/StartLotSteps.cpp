@@ -125,11 +125,11 @@ bool TfrmStartLot::RunNewLotPreparation(const char* cancelCaption)
     return false;
 }
 
-void TfrmStartLot::RunNewLotTapeSteps()
+void TfrmStartLot::RunNewLotTapeSteps(bool showTotals)
 {
     BindSteps();
     if (Steps.ResetBinBarcodes) Steps.ResetBinBarcodes();
-    if (Steps.ShowTapeStationTotals) Steps.ShowTapeStationTotals();
+    if (showTotals && Steps.ShowTapeStationTotals) Steps.ShowTapeStationTotals();
     if (Steps.SendClearedTapeSettings) {
         for (int n = 1; n <= 6; ++n)
             if (StationCleared[size_t(n)]) Steps.SendClearedTapeSettings(n);
@@ -139,14 +139,14 @@ void TfrmStartLot::RunNewLotTapeSteps()
     StationCleared.fill(false);
 }
 
-void TfrmStartLot::RunNewLotFinishingSteps()
+void TfrmStartLot::RunNewLotFinishingSteps(bool resetBinMaps)
 {
     BindSteps();
     StartReelScanInfoFiles();
     StartTestBinDataLoggers();
     StartVisionBinDataLogger();
-    if (Steps.ResetFlexiBinForNewLot) Steps.ResetFlexiBinForNewLot();
-    if (Steps.ResetHighYieldMap) Steps.ResetHighYieldMap();
+    if (resetBinMaps && Steps.ResetFlexiBinForNewLot) Steps.ResetFlexiBinForNewLot();
+    if (resetBinMaps && Steps.ResetHighYieldMap) Steps.ResetHighYieldMap();
     if (Steps.StartDetapeLot) Steps.StartDetapeLot();
     if (Steps.StartTcpTestDatalogs) Steps.StartTcpTestDatalogs();
 }

@@ -80,15 +80,24 @@ void TTfrmEditCategory::btnAddClick(vcl::TObject*)
     categories->Insert();
 }
 
-// Looked up on a table of its own, so the error editor's cursor behind this dialog stays put.
+// The error editor behind this dialog may hold changes not yet written (a record edited or added
+// into its change cache): its table is read as it shows the rows, without moving its cursor. The
+// stored records count too, since a Cancel there brings back a record deleted into the cache.
 bool TTfrmEditCategory::CategoryInUse(const AnsiString& category)
 {
+    const AnsiString wanted = UpperCase(category);
+    db::TTable* editing = clsDMErrorMsg ? clsDMErrorMsg->dboTableErrorMsg.get() : nullptr;
+    if (editing && editing->Active()) {
+        if (db::TField* field = editing->FindField("Category")) {
+            for (int row = 0; row < editing->DisplayRowCount(); ++row)
+                if (UpperCase(editing->DisplayText(row, field->Index())) == wanted) return true;
+        }
+    }
     db::TTable errors;
     errors.setDatabaseName("Orvo");
     errors.setTableName("error.DB");
     errors.setReadOnly(true);
     errors.Open();
-    const AnsiString wanted = UpperCase(category);
     for (errors.First(); !errors.Eof(); errors.Next()) {
         db::TField* field = errors.FindField("Category");
         if (field && UpperCase(field->AsString()) == wanted) return true;

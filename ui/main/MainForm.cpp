@@ -119,7 +119,8 @@ TfrmMainForm::TfrmMainForm(vcl::TComponent* owner) : vcl::TForm(owner)
                 .Enabled(false)
                 .Init([](TTimer& t) { t.setInterval(1000); })
                 .On(&TTimer::OnTimer, &TfrmMainForm::sysMasterTimerTimer),
-            VCL_ROW(pnlUser).Caption("").Color(clNavy).Bounds(8, 8, 420, 100),
+            // The lot panel is the second strip along the top; the MDI children start below it.
+            VCL_ROW(pnlUser).Caption("").Color(clNavy).Align(alTop).Bounds(0, 40, 800, 100),
             VCL_ROW_OF(TLabel, "lblLotNo")
                 .In("pnlUser")
                 .Like(userText)
@@ -228,7 +229,8 @@ TfrmMainForm::TfrmMainForm(vcl::TComponent* owner) : vcl::TForm(owner)
                 .In("pnlTape#")
                 .Hint("Balanced uncoiling tape's length for Tape Station No # (Estimation)")
                 .AutoSize(false)
-                .Bounds(2, 75, 45, 18),
+                .Bounds(2, 75, 45, 18)
+                .Init([](TStaticText& l) { SetReadableColor(l, clBlue); }),
             VCL_ROWS(lblTapeQty, "lblTape#Qty", 1, 6)
                 .In("pnlTape#")
                 .Hint("Tape# Product Required Quantity")
@@ -239,7 +241,8 @@ TfrmMainForm::TfrmMainForm(vcl::TComponent* owner) : vcl::TForm(owner)
                 .Hint("Balanced uncoiling cover tape's length for Tape Station No # "
                       "(Estimation)")
                 .AutoSize(false)
-                .Bounds(2, 95, 91, 18),
+                .Bounds(2, 95, 91, 18)
+                .Init([](TStaticText& l) { SetReadableColor(l, clAqua); }),
         });
     BuildRunControls();
     BuildLoginButtons();
@@ -378,12 +381,18 @@ void TfrmMainForm::RegisterFixedDataBlocks()
     for (int db : {CHandlerBin::ResultBlock, CHandlerBin::CountBlock}) manager->AddDataBlock(db);
 }
 
-void TfrmMainForm::ShowLastLot()
+void TfrmMainForm::ShowLotIdentity()
 {
+    if (!GlobalVar) return;
     txtLotNo->setCaption(GlobalVar->StartLotNo);
     txtStaffID->setCaption(GlobalVar->StaffID);
     txtTimeStamp->setCaption(GlobalVar->TimeStamp);
     txtProduct->setCaption(GlobalVar->ChipType);
+}
+
+void TfrmMainForm::ShowLastLot()
+{
+    ShowLotIdentity();
     for (size_t i = 0; i < 6; ++i) {
         const StationMembers& m = kStations[i];
         lblTapeBauNo[i]->setCaption((*GlobalVar).*m.ScanLotNo);

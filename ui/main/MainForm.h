@@ -342,6 +342,7 @@ public:
     // way, a single blank when done. The last text is kept here too.
     AnsiString CommandStatus;
     void SetCommandStatus(const AnsiString& text) override;
+    void ShowLotIdentity() override;
     // A user is logged in and the level reaches `level`.
     bool CommandAllowed(int level) const;
     // Closes every child window that is not minimised.

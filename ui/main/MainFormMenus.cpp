@@ -322,10 +322,7 @@ void TfrmMainForm::mnuStartLotClick(TObject*)
     if (!c.Begin() || !frmStartLot || !GlobalVar) return;
     if (frmStartLot->ShowModal() != vcl::mrYes) return;
     SetCommandStatus(kDone);
-    txtLotNo->setCaption(GlobalVar->StartLotNo);
-    txtStaffID->setCaption(GlobalVar->StaffID);
-    txtTimeStamp->setCaption(GlobalVar->TimeStamp);
-    txtProduct->setCaption(GlobalVar->ChipType);
+    ShowLotIdentity();
 }
 
 void TfrmMainForm::mnuAlertClick(TObject*)

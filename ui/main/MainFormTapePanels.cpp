@@ -139,7 +139,7 @@ void TfrmMainForm::EnterTapeLength(int station, bool coverTape)
         coverTape ? (low ? vcl::clFuchsia : vcl::clAqua) : (low ? vcl::clRed : vcl::clBlue);
     vcl::TStaticText* label = coverTape ? lblCTBalQtyTS[i] : lblTapeLengthTS[i];
     label->setCaption(IntToStr(value));
-    label->Font()->setColor(colour);
+    vcl::SetReadableColor(*label, colour);
     // The worker's tape target warns once when a length falls below its limit; it must see the
     // colour the operator's entry left, or a refilled reel would never warn again.
     if (CycleDisplay) {

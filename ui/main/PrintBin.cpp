@@ -31,7 +31,10 @@ TTfrmPrintBin::TTfrmPrintBin(vcl::TComponent* owner) : vcl::TForm(owner)
                   .FontStyle(fsBold)
                   .FontColor(clRed)
                   .Bounds(12, 40, 456, 260)
-                  .Init([](TMemo& m) { m.setReadOnly(true); }),
+                  .Init([](TMemo& m) {
+                      m.setReadOnly(true);
+                      m.setScrollBars(ssVertical);  // a long list scrolls, never cut off
+                  }),
               VCL_ROW(btnAbortScan)
                   .Caption("Abort Scan")
                   .Bounds(184, 314, 112, 33)

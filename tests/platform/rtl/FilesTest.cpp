@@ -6,6 +6,8 @@
 
 #include <atomic>
 #include <dirent.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <filesystem>
 #include <string>
 #include <thread>
@@ -102,6 +104,37 @@ TEST(Files, CopyKeepsBytesAndTimeAndHonoursFailIfExists)
     EXPECT_FALSE(CopyFile("src.txt", "no\\folder\\x.txt", false));
     std::vector<std::string> entries = Entries(".");
     for (const std::string& e : entries) EXPECT_EQ(e.find(".tmp"), std::string::npos) << e;
+}
+
+// A held file is refused to every other opener that respects the hold, in another process too;
+// closing it lets them in.
+TEST(Files, AHeldFileIsRefusedToOtherOpenersUntilClosed)
+{
+    std::FILE* held = rtl::OpenHeld("log.txt");
+    ASSERT_NE(held, nullptr);
+    ASSERT_GE(std::fputs("line\r\n", held), 0);
+    std::fflush(held);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        std::FILE* other = rtl::OpenHeld("log.txt");
+        ::_exit(other == nullptr && !CopyFile("log.txt", "copy.txt", false) ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "another process opened it";
+    EXPECT_EQ(rtl::OpenHeld("log.txt"), nullptr);
+    EXPECT_FALSE(CopyFile("log.txt", "copy.txt", false));
+    EXPECT_FALSE(FileExists("copy.txt"));
+
+    std::fclose(held);
+    EXPECT_TRUE(CopyFile("log.txt", "copy.txt", false));
+    EXPECT_EQ(rtl::ReadWholeFile("copy.txt"), "line\r\n");
+    std::FILE* again = rtl::OpenHeld("log.txt");  // appends after what is there
+    ASSERT_NE(again, nullptr);
+    std::fputs("next\r\n", again);
+    std::fclose(again);
+    EXPECT_EQ(rtl::ReadWholeFile("log.txt"), "line\r\nnext\r\n");
 }
 
 TEST(Files, DeleteRenameAndAge)

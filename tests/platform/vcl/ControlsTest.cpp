@@ -13,7 +13,13 @@
 #include <QEvent>
 #include <QLabel>
 #include <QListWidget>
+#include <QApplication>
+#include <QContextMenuEvent>
 #include <QMenuBar>
+#include <QMouseEvent>
+#include <QPlainTextEdit>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTabWidget>
 
 #include <gtest/gtest.h>
@@ -193,6 +199,85 @@ TEST(Controls, MemoLinesAndText)
     EXPECT_EQ(memo->Text(), "a");
 }
 
+// A memo given its vertical bar keeps it, so a list longer than the memo can be scrolled to its
+// end; a bar it is not given never shows.
+TEST(Controls, MemoScrollBarsAreTheOnesGiven)
+{
+    TForm form(nullptr);
+    auto* memo = new TMemo(&form);
+    memo->SetBounds(0, 0, 200, 60);
+    for (int i = 0; i < 40; ++i) memo->Lines()->Add("BIN " + std::to_string(i));
+    memo->setScrollBars(ssVertical);
+    form.Show();
+    EXPECT_EQ(memo->ScrollBars(), ssVertical);
+    QPlainTextEdit* editor = memo->Editor();
+    EXPECT_EQ(editor->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
+    EXPECT_EQ(editor->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
+    EXPECT_GT(editor->verticalScrollBar()->maximum(), 0);
+    memo->setScrollBars(ssNone);
+    EXPECT_EQ(editor->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
+}
+
+// The operator's click on a check box: press and release. A box whose OnMouseDown sets its state
+// is changed by that handler alone; a plain box toggles on the release, as ever.
+TEST(Controls, ACheckBoxSetByItsMouseDownIsNotToggledAgain)
+{
+    TForm form(nullptr);
+    auto* box = new TCheckBox(&form);
+    box->SetBounds(0, 0, 200, 22);
+    int clicks = 0;
+    box->OnClick = [&](TObject*) { ++clicks; };
+    const auto click = [&] {
+        QWidget* w = box->Widget();
+        const QPointF at(8, 10);
+        for (const QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+            QMouseEvent e(type, at, w->mapToGlobal(at), Qt::LeftButton,
+                          type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton,
+                          Qt::NoModifier);
+            QApplication::sendEvent(w, &e);
+        }
+    };
+    click();
+    EXPECT_TRUE(box->Checked());
+    EXPECT_EQ(clicks, 1);
+
+    box->OnMouseDown = [&](TObject*, TMouseButton, TShiftState, int, int) {
+        box->setChecked(!box->Checked());
+    };
+    click();
+    EXPECT_FALSE(box->Checked());
+    click();
+    EXPECT_TRUE(box->Checked());
+    EXPECT_EQ(clicks, 3);  // one for each state the handler set, none from the releases
+}
+
+// A handled context popup keeps the edit's own menu (with its Paste) from showing.
+TEST(Controls, AHandledContextPopupShowsNoMenu)
+{
+    TForm form(nullptr);
+    auto* edt = new TEdit(&form);
+    form.Show();
+    bool handle = true;
+    int asked = 0;
+    edt->OnContextPopup = [&](TObject*, const TPoint&, bool& handled) {
+        ++asked;
+        handled = handle;
+    };
+    const auto rightClick = [&] {
+        QContextMenuEvent e(QContextMenuEvent::Mouse, QPoint(5, 5),
+                            edt->Widget()->mapToGlobal(QPoint(5, 5)));
+        QApplication::sendEvent(edt->Widget(), &e);
+        QWidget* popup = QApplication::activePopupWidget();
+        if (popup) popup->close();
+        return popup != nullptr;
+    };
+    EXPECT_FALSE(rightClick());
+    handle = false;
+    EXPECT_TRUE(rightClick());
+    EXPECT_EQ(asked, 2);
+    EXPECT_FALSE(edt->Widget()->acceptDrops());  // no text comes in by a drop either
+}
+
 TEST(Controls, ListBoxItemIndexFromCodeIsQuiet)
 {
     TForm form(nullptr);
@@ -207,6 +292,42 @@ TEST(Controls, ListBoxItemIndexFromCodeIsQuiet)
     lst->List()->setCurrentRow(0);  // as the operator's selection arrives
     EXPECT_EQ(clicks, 1);
     EXPECT_EQ(lst->Items()->IndexOf("B"), 1);
+}
+
+// A page smaller than what it holds scrolls to its lowest control instead of cutting it off;
+// a control anchored to the far edges follows the page and never holds it large.
+TEST(Controls, APageSmallerThanItsControlsScrolls)
+{
+    TForm form(nullptr);
+    auto* pc = new TPageControl(&form);
+    pc->setAlign(alClient);
+    auto* sheet = new TTabSheet(&form);
+    sheet->setPageControl(pc);
+    auto* low = new TEdit(sheet);
+    low->SetBounds(8, 400, 80, 24);
+    auto* wide = new TPanel(sheet);
+    wide->SetBounds(0, 0, 300, 30);
+    wide->setAnchors(akLeft | akTop | akRight);
+    form.SetBounds(0, 0, 320, 240);
+    form.Show();
+    ASSERT_TRUE(vcltest::PumpUntil([&] { return sheet->Widget()->isVisible(); }));
+    vcltest::PumpUntil([] { return false; }, std::chrono::milliseconds(50));
+
+    EXPECT_GE(sheet->Height(), 424);
+    auto* area = qobject_cast<QScrollArea*>(sheet->Widget()->parentWidget()->parentWidget());
+    ASSERT_NE(area, nullptr);
+    EXPECT_LT(area->viewport()->height(), 424);
+    EXPECT_TRUE(area->verticalScrollBar()->isVisible());
+    area->verticalScrollBar()->setValue(area->verticalScrollBar()->maximum());
+    const QPoint shown = low->Widget()->mapTo(area->viewport(), QPoint(0, 23));
+    EXPECT_LT(shown.y(), area->viewport()->height());
+
+    // Narrower: the anchored panel shrinks with the page, no side scroll bar appears.
+    form.SetBounds(0, 0, 260, 240);
+    vcltest::PumpUntil([] { return false; }, std::chrono::milliseconds(50));
+    EXPECT_LE(sheet->Width(), area->viewport()->width());
+    EXPECT_FALSE(area->horizontalScrollBar()->isVisible());
+    form.Hide();
 }
 
 TEST(Controls, PageControlPagesAndTabs)

@@ -1,12 +1,17 @@
+#include "platform/vcl/ComCtrls.h"
 #include "platform/vcl/ExtCtrls.h"
 #include "platform/vcl/Forms.h"
+#include "platform/vcl/Menus.h"
 #include "platform/vcl/StdCtrls.h"
 #include "tests/platform/vcl/Pump.h"
 
+#include <QApplication>
 #include <QGuiApplication>
+#include <QImage>
 #include <QLabel>
 #include <QMainWindow>
 #include <QMdiArea>
+#include <QMenuBar>
 #include <QScreen>
 
 #include <gtest/gtest.h>
@@ -365,6 +370,53 @@ TEST(Properties, TheMdiClientShowsTheFormsColour)
     colourFirst.setColor(clRed);
     EXPECT_EQ(colourFirst.Color(), clRed);
     EXPECT_EQ(colourFirst.MdiArea()->background().color(), QColor(255, 0, 0));
+}
+
+// What the operator sees: the form's colour fills the client area and the MDI client; the menu
+// bar, the status bar and an MDI child (its title bar and its own client) keep the system's
+// colours, so their system-coloured text stays readable on a navy form.
+TEST(Properties, OnlyTheClientAreaTakesTheFormsColour)
+{
+    TForm host(nullptr);
+    host.setFormStyle(fsMDIForm);
+    host.setColor(clNavy);
+    host.Font()->setColor(clWhite);
+    auto* menu = new TMainMenu(&host);
+    auto* file = new TMenuItem(&host);
+    file->setCaption("&File");
+    menu->Items()->Add(file);
+    auto* bar = new TStatusBar(&host);
+    bar->Panels()->Add()->setText("Ready");
+    auto* panel = new TPanel(&host);
+    panel->SetBounds(0, 0, 200, 40);
+    panel->setAlign(alTop);
+    host.SetBounds(0, 0, 640, 480);
+
+    TForm child(&host);
+    child.setFormStyle(fsMDIChild);
+    child.setWindowState(wsMaximized);
+    host.Show();
+    child.Show();
+    ASSERT_TRUE(vcltest::PumpUntil([&] { return child.Window()->isVisible(); }));
+
+    ASSERT_EQ(host.MDIChildCount(), 1);
+    ASSERT_TRUE(host.Window()->isAncestorOf(child.ClientWidget()));
+    const QColor navy(0, 0, 128);
+    const QImage shot = host.Window()->grab().toImage();
+    auto at = [&](QWidget* w, QPoint p) { return shot.pixelColor(w->mapTo(host.Window(), p)); };
+    EXPECT_EQ(at(panel->Widget(), {150, 20}), navy);  // a panel of the client area
+    EXPECT_EQ(host.MdiArea()->background().color(), navy);
+    // The system's faces are light: a navy one would hide their dark text.
+    EXPECT_GT(at(menu->MenuBar(), {600, 5}).lightness(), 200);
+    EXPECT_GT(at(bar->Widget(), {600, 5}).lightness(), 200);
+    EXPECT_GT(at(child.ClientWidget(), {100, 70}).lightness(), 200);
+    EXPECT_EQ(menu->MenuBar()->palette().color(QPalette::WindowText),
+              QApplication::palette().color(QPalette::WindowText));
+    EXPECT_EQ(child.ClientWidget()->palette().color(QPalette::WindowText),
+              QApplication::palette().color(QPalette::WindowText));
+    EXPECT_EQ(host.Font()->Color(), clWhite);
+    EXPECT_EQ(panel->Widget()->palette().color(QPalette::WindowText), QColor(255, 255, 255));
+    host.Hide();
 }
 
 TEST(Properties, TheMdiClientTakesWhatTheAlignedPanelsLeave)

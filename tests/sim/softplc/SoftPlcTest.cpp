@@ -436,6 +436,42 @@ TEST_F(SoftPlcTest, UnitsThroughBinsAndCounters)
     EXPECT_EQ(Cmd("GET DB94.DBW162"), "OK 2");
 }
 
+// With the PC's smart-bin bit a handed-over bin is a program bin: the PLC sorts it into the
+// location bin whose DB182 word holds it; one the map does not hold sorts nowhere. Without the
+// bit the bin handed over is the location bin itself.
+TEST_F(SoftPlcTest, ASmartBinResultIsSortedThroughTheLocationMap)
+{
+    ASSERT_EQ(Cmd("SET DB182.DBW10 12"), "OK");  // location bin 5 holds program bin 12
+    ASSERT_EQ(Cmd("SET DB182.DBW14 12"), "OK");  // and 7 too: the first one takes the unit
+    ASSERT_EQ(Cmd("SET DB182.DBW2 3"), "OK");    // location bin 1 holds program bin 3
+    const auto hand = [&](int bin) {
+        EXPECT_EQ(Cmd("SET DB52.DBW110 " + std::to_string(bin)), "OK");
+        EXPECT_EQ(Cmd("SET DB52.DBX150.2 1"), "OK");
+        Scans(1);
+        EXPECT_EQ(Cmd("SET DB52.DBX150.2 0"), "OK");
+        Scans(1);
+        return plc_.HandOverResults().back();
+    };
+    struct Case {
+        bool smart;
+        int handed, sorted, program;
+        const char* logged;
+    } cases[] = {
+        {true, 12, 5, 12, "RESULT 1 5 0 SMARTBIN 12"},
+        {true, 3, 1, 3, "RESULT 1 1 0 SMARTBIN 3"},
+        {true, 9, 0, 9, "RESULT 1 0 0 SMARTBIN 9"},
+        {false, 12, 12, 0, "RESULT 1 12 0"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.logged);
+        ASSERT_EQ(Cmd(std::string("SET DB52.DBX155.0 ") + (c.smart ? "1" : "0")), "OK");
+        const auto r = hand(c.handed);
+        EXPECT_EQ(r.bin, c.sorted);
+        EXPECT_EQ(r.programBin, c.program);
+        EXPECT_EQ(LogCount(c.logged), 1u);
+    }
+}
+
 TEST_F(SoftPlcTest, FaultKnobsReachTheCalls)
 {
     Bytes buf(1780);

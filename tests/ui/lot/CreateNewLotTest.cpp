@@ -13,6 +13,13 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QClipboard>
+#include <QContextMenuEvent>
+#include <QKeyEvent>
+#include <QMainWindow>
+#include <QMouseEvent>
+
 #include <array>
 #include <memory>
 
@@ -460,11 +467,19 @@ TEST_F(CreateNewLotCustomer, RetapeBoxTogglesWithAHistoryLine)
     std::vector<std::string> history;
     dlg_->Links.HistoryLine = [&](const AnsiString& l) { history.push_back(l); };
     dlg_->FormShow(nullptr);
+    // The operator's click: the box's press and its release.
     const auto press = [this] {
-        dlg_->cbRetapeOptionMouseDown(dlg_->cbRetapeOption, vcl::mbLeft, {}, 0, 0);
+        QWidget* box = dlg_->cbRetapeOption->Widget();
+        const QPointF at(8, 10);
+        for (const QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+            QMouseEvent e(type, at, box->mapToGlobal(at), Qt::LeftButton,
+                          type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton,
+                          Qt::NoModifier);
+            QApplication::sendEvent(box, &e);
+        }
     };
     press();
-    EXPECT_TRUE(dlg_->cbRetapeOption->Checked());
+    EXPECT_TRUE(dlg_->cbRetapeOption->Checked());  // ticked once, not ticked and unticked
     EXPECT_TRUE(dlg_->GrpLotTraveller->Visible());
     EXPECT_EQ(Texts(), (std::vector<std::string>{
                            "Please confirm this selection only use for Retaping process !"}));
@@ -479,6 +494,41 @@ TEST_F(CreateNewLotCustomer, RetapeBoxTogglesWithAHistoryLine)
     EXPECT_NE(history[1].find("@# : 1676 : Kavron : User un-tick Retaping process checkbox "
                               "activation in New Lot action !"),
               std::string::npos);
+}
+
+// A scanned edit takes no pasted text: Shift+Insert is refused as Ctrl+V is (the field emptied,
+// the scanner warning), and the right button opens no menu with its Paste.
+TEST_F(CreateNewLotCustomer, AScannedEditTakesNoPastedText)
+{
+    dlg_->FormShow(nullptr);
+    dlg_->Show();
+    QApplication::clipboard()->setText("LOT-PASTED");
+    vcl::TEdit* lot = dlg_->txtEditLotStHeaderLotNo;
+    QWidget* line = lot->Widget();
+    QApplication::setActiveWindow(dlg_->Window());
+    line->setFocus();
+    ASSERT_TRUE(line->hasFocus());
+    QKeyEvent shiftInsert(QEvent::KeyPress, Qt::Key_Insert, Qt::ShiftModifier);
+    QApplication::sendEvent(line, &shiftInsert);
+    EXPECT_EQ(lot->Text(), "");
+    EXPECT_EQ(
+        Texts(),
+        (std::vector<std::string>{"Please use Lot Traveler Scanner to scan the barcode info !"}));
+    EXPECT_FALSE(dlg_->IsScanCountdownRunning());
+
+    QContextMenuEvent menu(QContextMenuEvent::Mouse, QPoint(5, 5), line->mapToGlobal(QPoint(5, 5)));
+    QApplication::sendEvent(line, &menu);
+    QWidget* popup = QApplication::activePopupWidget();
+    EXPECT_EQ(popup, nullptr) << "a context menu opened";
+    if (popup) popup->close();
+
+    // Customer 0 has no scanned fields: the same keys paste there.
+    customer_ = 0;
+    dlg_->FormShow(nullptr);
+    line->setFocus();
+    QApplication::sendEvent(line, &shiftInsert);
+    EXPECT_EQ(lot->Text(), "LOT-PASTED");
+    dlg_->Hide();
 }
 
 }  // namespace

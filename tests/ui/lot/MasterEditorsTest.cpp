@@ -209,6 +209,35 @@ TEST_F(ProductDirectory, TheFilterIsAPatternWithoutCase)
     EXPECT_EQ(form_->editChiptypeFilter->Text(), "ab*");
 }
 
+// The lot start filters the same table for its new lot (the chip type it was given): the
+// directory's own filter typed afterwards lists the operator's pattern, not the lot's, so a Delete
+// never meets another chip type's row.
+TEST_F(ProductDirectory, TheFilterKeepsItsPatternAfterANewLot)
+{
+    form_->editChiptypeFilter->setText("ab*");
+    FilterChipTypeTable(*dm_->dboTableTestCfg, "xab");  // the lot start's filter of a new lot
+    EXPECT_EQ(Listed(), std::vector<std::string>{"xab"});
+    form_->FormActivate(nullptr);
+    form_->editChiptypeFilter->setText("AB");
+    EXPECT_EQ(Listed(), std::vector<std::string>{"ab"});
+}
+
+// A close answered No keeps the list as the operator filtered it; Yes switches the filter off.
+TEST_F(ProductDirectory, ACloseAnsweredNoKeepsTheFilter)
+{
+    form_->editChiptypeFilter->setText("AB");
+    dialogs_.answer(vcl::IDNO);
+    bool canClose = true;
+    form_->FormCloseQuery(nullptr, canClose);
+    EXPECT_FALSE(canClose);
+    EXPECT_TRUE(dm_->dboTableTestCfg->Filtered());
+    EXPECT_EQ(Listed(), std::vector<std::string>{"ab"});
+    dialogs_.answer(vcl::IDYES);
+    form_->FormCloseQuery(nullptr, canClose);
+    EXPECT_TRUE(canClose);
+    EXPECT_FALSE(dm_->dboTableTestCfg->Filtered());
+}
+
 TEST_F(ProductDirectory, AnEmptyChipTypeIsRefusedButBlanksPass)
 {
     form_->btnAddClick(nullptr);

@@ -18,6 +18,7 @@
 #include "model/DMChip.h"
 #include "ui/lot/EndLot.h"
 #include "ui/lot/StartLot.h"
+#include "ui/main/MainForm.h"
 
 #include <gtest/gtest.h>
 
@@ -130,6 +131,84 @@ TEST_F(StartLotHost, WithLotManagementTheHostStartsTheFirstLotAndARefusedPreRunK
     EXPECT_EQ(Get("DB52.DBX150.0"), 0);
     EXPECT_EQ(settings_.StartLotNo, "LOT1");
     EXPECT_TRUE(lots.IsLotRunning);
+}
+
+// A lot the host starts goes through the operator's lot start steps, in their order, and the main
+// window shows it: its close keeps that lot as the last, the end lot names its reports after it.
+// A new chip type keeps the lot, its count totals and its lot files.
+TEST_F(StartLotHost, TheHostsLotTakesTheOperatorsStepsAndTheMainWindowShowsIt)
+{
+    TfrmMainForm main(nullptr);
+    main.GlobalVar = std::make_unique<TGlobalVariable>();
+    frmMainForm = &main;
+    main.txtLotNo->setCaption("OLD-LOT");
+    main.txtProduct->setCaption("OLD-CHIP");
+    startLot_->Settings = main.GlobalVar.get();
+    std::vector<std::string> steps;
+    const auto record = [&steps](const char* name) {
+        return [&steps, name] { steps.push_back(name); };
+    };
+    TStartLotSteps& st = startLot_->Steps;
+    st.UpdateMainFormTapeLabels = record("tape labels");
+    st.ShowTapeSettings = record("tape settings");
+    st.ReissueRecordOn = record("reissue records");
+    st.ResetBinBarcodes = record("bin barcodes");
+    st.ShowTapeStationTotals = record("tape totals");
+    st.SendClearedTapeSettings = [&steps](int n) {
+        steps.push_back("cleared " + std::to_string(n));
+    };
+    st.ClearScannerLog = record("scanner log cleared");
+    st.ResetFlexiBinForNewLot = record("flexible bins");
+    st.ResetHighYieldMap = record("high yield");
+    st.StartDetapeLot = record("detape");
+    st.StartTcpTestDatalogs = record("tcp datalogs");
+    startLot_->ScannerLog = [&steps](const AnsiString& line) {
+        steps.push_back(line.substr(line.find(" @# ")));
+    };
+
+    EXPECT_EQ(Exchange(E + "LNP,LOT1,CHIP1,A" + Z), "<ESC>LNP,LOT1,CHIP1,A<CR><LF>");
+    EXPECT_EQ(main.txtLotNo->Caption(), "LOT1");
+    EXPECT_EQ(main.txtProduct->Caption(), "CHIP1");
+    EXPECT_EQ(main.txtTimeStamp->Caption(), main.GlobalVar->TimeStamp);
+    // The new test program's preparation empties the tape stations and shows them; the lot's
+    // start then sends every cleared station's settings.
+    EXPECT_EQ(steps, (std::vector<std::string>{
+                         "tape labels", "tape settings", "tape labels", "tape settings",
+                         "reissue records", "bin barcodes", "tape totals", "cleared 1", "cleared 2",
+                         "cleared 3", "cleared 4", "cleared 5", "cleared 6", "scanner log cleared",
+                         " @# : Device Type: CHIP1 ,Lot Started.", "detape", "tcp datalogs"}));
+
+    steps.clear();
+    EXPECT_EQ(Exchange(E + "LRR,LOT1,CHIP1,A" + Z), "<ESC>LRR,LOT1,CHIP1,A<CR><LF>");
+    EXPECT_EQ(main.txtLotNo->Caption(), "LOT1");
+    EXPECT_EQ(steps, (std::vector<std::string>{"tape labels", "tape settings", "reissue records",
+                                               "bin barcodes", "scanner log cleared",
+                                               " @# : Device Type: CHIP1 ,Lot Re-registered.",
+                                               "detape", "tcp datalogs"}));
+    frmMainForm = nullptr;
+}
+
+// A product entered with one program (no second tester, no calibration files) begins its pre-run
+// without a box waiting for an operator.
+TEST_F(StartLotHost, APreRunOfAOneProgramProductWaitsOnNoBox)
+{
+    {
+        db::TTable t;
+        t.setDatabaseName("Orvo");
+        t.setTableName("Chip_Type.DB");
+        t.Open();
+        t.Append();
+        t.FieldByName("ChipType")->setAsString("ONEPROG");
+        t.FieldByName("ControlFile")->setAsString("#AL");
+        t.FieldByName("ZU300No1TestFile")->setAsString("P1");
+        t.Post();
+    }
+    EXPECT_EQ(Exchange(E + "LPB1ONEPROG" + Z), "<ESC>LPB00,ONEPROG<CR><LF>");
+    // (The manual-mode check may tell its boxes; its answer is not used.)
+    for (const auto& b : dialogs_.boxes())
+        EXPECT_NE(b.caption.rfind("Start Lot - Test", 0), 0u) << b.text;
+    EXPECT_EQ(startLot_->txtEditLotStTesterNo1TestFile->Text(), "P1");
+    EXPECT_EQ(startLot_->txtEditLotStTesterNo2TestFile->Text(), "");
 }
 
 }  // namespace

@@ -76,9 +76,8 @@ TEST_F(StartLotRemote, ReRegisterAndPreRun)
     EXPECT_EQ(settings_.StartLotNo, "PreRun");
     EXPECT_EQ(form_->txtEditLotStTesterNo2TestFile->Text(), "");
     EXPECT_EQ(form_->txtEditLotStTesterNo1CalFile->Text(), "CHIP2_ZU300No1CalFile");
-    ASSERT_EQ(dialogs_.boxes().size(), 1u);
-    EXPECT_EQ(dialogs_.boxes()[0].caption, "Start Lot - Test 2");
-    EXPECT_EQ(dialogs_.boxes()[0].text, "Error in extracting Test No.2 File data !");
+    // A product without a second program is not a field that cannot be read: no box waits.
+    EXPECT_TRUE(dialogs_.boxes().empty());
 }
 
 }  // namespace

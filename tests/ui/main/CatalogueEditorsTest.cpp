@@ -204,6 +204,30 @@ TEST_F(CatalogueEditorsTest, ACategoryInUseIsNotDeletedWhateverItsCase)
     EXPECT_TRUE(category_->DBGridCategory->Enabled());
 }
 
+// The error editor behind the category editor holds a record that uses "Tray", not yet written:
+// once being edited, once posted into its change cache. Either way "Tray" is in use.
+TEST_F(CatalogueEditorsTest, ACategoryThatAPendingErrorRecordUsesIsNotDeleted)
+{
+    for (const bool posted : {false, true}) {
+        SCOPED_TRACE(posted ? "posted into the cache" : "being edited");
+        OpenEditor();
+        ASSERT_TRUE(Errors().Locate("ErrorNo", db::Variant(2975)));
+        editor_->btnEditClick(nullptr);
+        Errors().FieldByName("Category")->setAsString("Tray");
+        if (posted) Errors().Post();
+        OpenCategories();
+        ASSERT_TRUE(Categories().Locate("Category", db::Variant("Tray")));
+        const size_t before = dialogs_.count();
+        category_->btnDeleteClick(nullptr);
+        ASSERT_EQ(dialogs_.count(), before + 1);
+        EXPECT_EQ(dialogs_.last().text,
+                  "This entry cannot be deleted because it is currently used in Error.DB!");
+        EXPECT_TRUE(category_->btnEdit->Enabled());  // still browsing, nothing deleted
+        EXPECT_EQ(Errors().FieldByName("ErrorNo")->AsInteger(), 2975);  // the cursor stays
+        editor_->btnCancelClick(nullptr);
+    }
+}
+
 // The category editor's buttons as the operator presses them: Edit and Cancel, the close
 // request and Close Form, which both editors take the same way.
 TEST_F(CatalogueEditorsTest, TheCategoryButtonsEditCancelAndClose)

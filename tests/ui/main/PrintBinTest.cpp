@@ -50,6 +50,7 @@ TEST_F(PrintBin, ItIsItsDesign)
     EXPECT_EQ(form_.lblDebugShowAbortScan->Caption(), "");
     EXPECT_TRUE(form_.MemoBinInfo->ReadOnly());
     EXPECT_EQ(form_.MemoBinInfo->Font()->Color(), vcl::clRed);
+    EXPECT_EQ(form_.MemoBinInfo->ScrollBars(), vcl::ssVertical);  // a long list scrolls
 }
 
 TEST_F(PrintBin, EachActivationShowsThePendingList)

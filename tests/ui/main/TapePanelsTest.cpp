@@ -196,7 +196,11 @@ TEST_F(TapePanels, AnEnteredLengthIsShownAgainstItsLimit)
         EXPECT_EQ(dialogs_.last().value, "");
         EXPECT_EQ(*(c.cover ? cover : length)[i], std::stoi(c.typed));
         EXPECT_EQ(label->Caption(), c.typed);
-        EXPECT_EQ(label->Font()->Color(), c.colour);
+        // The colour is the label's face; its figure is drawn in black or white, whichever
+        // reads on it (white on blue, black on aqua, fuchsia and red).
+        EXPECT_EQ(label->Color(), c.colour);
+        EXPECT_EQ(label->Font()->Color(), c.colour == vcl::clBlue ? vcl::clWhite : vcl::clBlack);
+        EXPECT_GE(vcl::ContrastRatio(label->Font()->Color(), label->Color()), 4.5);
         // The worker's tape target sees the colour the entry left.
         EXPECT_EQ(
             (c.cover ? main_.CycleDisplay->CTBalColour : main_.CycleDisplay->TapeLengthColour)[i],
@@ -212,7 +216,7 @@ TEST_F(TapePanels, ANonIntegerOrACancelledLengthChangesNothing)
     g.TapeLengthLimitTS4 = 0;
     vcl::TStaticText* label = main_.lblTapeLengthTS[3];
     label->setCaption("77");
-    label->Font()->setColor(vcl::clBlue);
+    label->setColor(vcl::clBlue);
 
     for (const char* typed : {"", "12x", "1.5", "99999999999"}) {
         SCOPED_TRACE(typed);
@@ -223,7 +227,7 @@ TEST_F(TapePanels, ANonIntegerOrACancelledLengthChangesNothing)
         EXPECT_EQ(dialogs_.last().text, "Not an Integer");
         EXPECT_EQ(g.TapeLengthTS4, 77);
         EXPECT_EQ(label->Caption(), "77");
-        EXPECT_EQ(label->Font()->Color(), vcl::clBlue);
+        EXPECT_EQ(label->Color(), vcl::clBlue);
         dialogs_.clear();
     }
     dialogs_.answer(vcl::mrCancel);

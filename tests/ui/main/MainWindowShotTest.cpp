@@ -1,0 +1,223 @@
+// The main window as the operator sees it at 1024x768 with the bin display open, judged on its
+// rendered pixels: the menu bar's, the status bars' and the tape panels' texts stand out from
+// their backgrounds, no MDI child lies under a panel, and the bin display's page shows all it
+// holds.
+#include "core/GlobalVariable.h"
+#include "platform/plc32/Image.h"
+#include "platform/plc32/TestHooks.h"
+#include "platform/vcl/ComCtrls.h"
+#include "platform/vcl/Menus.h"
+#include "platform/vcl/ScriptedDialogs.h"
+#include "sim/softplc/Config.h"
+#include "ui/bins/DisplayBinsQty.h"
+#include "ui/main/MainForm.h"
+
+#include <QAction>
+#include <QImage>
+#include <QLabel>
+#include <QMainWindow>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenuBar>
+#include <QPixmap>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QStatusBar>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cmath>
+#include <map>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+// Relative luminance and contrast ratio as readability guidelines define them.
+double Luminance(QRgb c)
+{
+    const auto linear = [](int v) {
+        const double s = v / 255.0;
+        return s <= 0.04045 ? s / 12.92 : std::pow((s + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * linear(qRed(c)) + 0.7152 * linear(qGreen(c)) + 0.0722 * linear(qBlue(c));
+}
+
+double Contrast(QRgb a, QRgb b)
+{
+    const double la = Luminance(a), lb = Luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+// The text of a rectangle of the picture against its background: the background is its most
+// common colour, the text the pixels that differ from it; their best contrast, and how many
+// pixels reach 4.5 (a glyph's core does, its anti-aliased rim need not).
+struct TextContrast {
+    double best = 1;
+    int readable = 0;
+    QRgb background = 0;
+};
+
+TextContrast Measure(const QImage& shot, const QRect& r)
+{
+    std::map<QRgb, int> counts;
+    for (int y = r.top(); y <= r.bottom(); ++y)
+        for (int x = r.left(); x <= r.right(); ++x) ++counts[shot.pixel(x, y) | 0xFF000000];
+    TextContrast t;
+    int most = 0;
+    for (const auto& [colour, n] : counts)
+        if (n > most) most = n, t.background = colour;
+    for (const auto& [colour, n] : counts) {
+        const double c = Contrast(colour, t.background);
+        t.best = std::max(t.best, c);
+        if (c >= 4.5) t.readable += n;
+    }
+    return t;
+}
+
+QRect In(QWidget* w, QWidget* top, const QRect& r)
+{
+    return QRect(w->mapTo(top, r.topLeft()), r.size());
+}
+
+class MainWindowShot : public ::testing::Test {
+protected:
+    MainWindowShot()
+        : image_(plc32::Image::CreatePrivate(softplc::Config::Defaults().layout)), scoped_(image_)
+    {
+        main_.DoCreate();
+        dialogs_.clear();
+    }
+    ~MainWindowShot() override
+    {
+        main_.FormDestroy(&main_);
+        vcl::Application->ClearTerminated();
+    }
+
+    static void Pump(std::chrono::milliseconds ms)
+    {
+        const auto end = std::chrono::steady_clock::now() + ms;
+        while (std::chrono::steady_clock::now() < end) {
+            vcl::Application->ProcessMessages();
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+    }
+
+    std::shared_ptr<plc32::Image> image_;
+    plc32::test::ScopedImage scoped_;
+    vcl::ScriptedDialogs dialogs_;
+    TfrmMainForm main_{nullptr};
+};
+
+TEST_F(MainWindowShot, At1024x768WithTheBinDisplayOpenEveryTextReadsAndNoChildLiesUnderAPanel)
+{
+    // Station 1 with both balances below their limits (red and fuchsia), station 2 above them
+    // (blue and aqua), as the operator's entries leave them.
+    TGlobalVariable& g = *main_.GlobalVar;
+    g.TapeLengthLimitTS1 = g.CTapeLengthLimitTS1 = 1000;
+    g.TapeLengthLimitTS2 = g.CTapeLengthLimitTS2 = 10;
+    const struct {
+        int station;
+        bool cover;
+        const char* typed;
+    } entries[] = {{1, false, "40"}, {1, true, "50"}, {2, false, "4000"}, {2, true, "5000"}};
+    for (const auto& e : entries) {
+        dialogs_.answerInput(e.typed);
+        vcl::TStaticText* label =
+            (e.cover ? main_.lblCTBalQtyTS : main_.lblTapeLengthTS)[size_t(e.station - 1)];
+        label->OnDblClick(label);
+    }
+    ASSERT_EQ(dialogs_.boxes().size(), 4u);  // the four length prompts, nothing else
+    dialogs_.clear();
+    main_.pnlTape[0]->setVisible(true);
+    main_.pnlTape[1]->setVisible(true);
+
+    // The machine's screen is 1024x768; the test platform's is another size, so the window,
+    // which maximises itself on each resize, is given the machine's screen size instead.
+    main_.OnResize = nullptr;
+    main_.setWindowState(vcl::wsNormal);
+    main_.Show();
+    main_.SetBounds(0, 0, 1024, 768);
+    auto* bins = new TfrmDisplayBinsQty(&main_);
+    bins->setWindowState(vcl::wsMaximized);
+    bins->Show();
+    Pump(std::chrono::milliseconds(300));
+    ASSERT_EQ(main_.Window()->size(), QSize(1024, 768));
+    ASSERT_GE(main_.MDIChildCount(), 1);
+
+    QWidget* top = main_.Window();
+    const QImage shot = top->grab().toImage();
+    ASSERT_TRUE(shot.save("MainWindow-1024x768.png"));
+
+    // The menu bar's items and the status bars' panels.
+    QMenuBar* menuBar = main_.Menu()->MenuBar();
+    int items = 0;
+    for (QAction* a : menuBar->actions()) {
+        if (a->text().isEmpty() || !a->isVisible()) continue;
+        SCOPED_TRACE("menu " + a->text().toStdString());
+        const TextContrast t = Measure(shot, In(menuBar, top, menuBar->actionGeometry(a)));
+        EXPECT_GE(t.best, 4.5);
+        EXPECT_GE(t.readable, 8);
+        ++items;
+    }
+    EXPECT_GE(items, 6);
+    int panels = 0;
+    for (vcl::TStatusBar* bar : {main_.barMainStatusBar, main_.barMainStatusBar2}) {
+        for (QLabel* label : bar->Bar()->findChildren<QLabel*>()) {
+            if (label->text().trimmed().isEmpty() || !label->isVisible()) continue;
+            SCOPED_TRACE("status " + label->text().toStdString());
+            const TextContrast t = Measure(shot, In(label, top, label->rect()));
+            EXPECT_GE(t.best, 4.5);
+            EXPECT_GE(t.readable, 8);
+            ++panels;
+        }
+    }
+    EXPECT_GE(panels, 6);
+
+    // The tape panels' balances on their faces.
+    for (size_t i : {0u, 1u}) {
+        for (vcl::TStaticText* label : {main_.lblTapeLengthTS[i], main_.lblCTBalQtyTS[i]}) {
+            SCOPED_TRACE(label->Name());
+            const TextContrast t = Measure(shot, In(label->Widget(), top, label->Widget()->rect()));
+            const vcl::TColor face = label->Color();
+            EXPECT_EQ(t.background, qRgb(face & 0xFF, (face >> 8) & 0xFF, (face >> 16) & 0xFF));
+            EXPECT_GE(t.best, 4.5);
+            EXPECT_GE(t.readable, 8);
+        }
+    }
+
+    // Every MDI child lies inside the MDI client, clear of the panels along the edges.
+    const QRect client = In(main_.MdiArea(), top, main_.MdiArea()->rect());
+    for (int i = 0; i < main_.MDIChildCount(); ++i) {
+        vcl::TForm* child = main_.MDIChildren(i);
+        if (!child->Visible()) continue;
+        SCOPED_TRACE(child->Name());
+        auto* sub = qobject_cast<QMdiSubWindow*>(child->Window()->parentWidget());
+        ASSERT_NE(sub, nullptr);
+        const QRect frame = In(sub, top, sub->rect());
+        EXPECT_TRUE(client.contains(frame)) << "child at y " << frame.top() << ".."
+                                            << frame.bottom();
+        for (vcl::TPanel* panel : {main_.pnlProdInfo, main_.pnlUser, main_.Panel1}) {
+            const QRect p = In(panel->Widget(), top, panel->Widget()->rect());
+            EXPECT_FALSE(frame.intersects(p)) << panel->Name() << " at y " << p.top() << ".."
+                                              << p.bottom();
+        }
+    }
+
+    // The bin display's page holds all its controls: what the MDI client cannot show scrolls.
+    vcl::TTabSheet* page = bins->ctlPageControl->ActivePage();
+    ASSERT_NE(page, nullptr);
+    int bottom = 0;
+    for (int i = 0; i < page->ControlCount(); ++i)
+        bottom = std::max(bottom, page->Controls(i)->Top() + page->Controls(i)->Height());
+    EXPECT_GE(page->Height(), bottom);
+    auto* scroller = qobject_cast<QScrollArea*>(page->Widget()->parentWidget()->parentWidget());
+    ASSERT_NE(scroller, nullptr);
+    if (scroller->viewport()->height() < bottom)
+        EXPECT_TRUE(scroller->verticalScrollBar()->isVisible());
+    EXPECT_TRUE(dialogs_.boxes().empty());
+}
+
+}  // namespace
