@@ -38,6 +38,7 @@ CBinSlip::CBinSlip()
 {
     for (int i = 0; i < Placeholders; ++i) PrnTemplate[size_t(i)] = DefaultPlaceholders[i];
     LoadSettings();
+    LoadCurrentLists();
 }
 
 namespace {
@@ -63,6 +64,12 @@ const Rows& SettingsRows()
         {"WaitTime", &S::WaitTime, Missing::WriteMember},
         {"RecordsPurgeDay", &S::RecordsPurgeDay, Missing::WriteMember},
         {"BinSlipSummaryTemplate", &S::BinSlipSummaryTemplate, Missing::WriteMember},
+        {"RejectGroupingFilename", &S::RejectGroupingFilename, Missing::WriteMember},
+        {"OtherGroupingFilename", &S::OtherGroupingFilename, Missing::WriteMember},
+        {"TestGroupingFilename", &S::TestGroupingFilename, Missing::WriteMember},
+        {"RejectGroupingSize", &S::RejectGroupingSize, Missing::WriteMember},
+        {"OtherGroupingSize", &S::OtherGroupingSize, Missing::WriteMember},
+        {"TestGroupingSize", &S::TestGroupingSize, Missing::WriteMember},
         {"TestPrintPrnPath", &S::TestPrintPrnPath, Missing::WriteMember},
     };
     return rows;

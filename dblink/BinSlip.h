@@ -1,8 +1,19 @@
 #pragma once
+#include "dblink/BinSlipGrouping.h"
 #include "dblink/SqlServerManager.h"
 #include "platform/rtl/Types.h"
 
 #include <array>
+#include <functional>
+#include <vector>
+
+namespace registry {
+class TRegistry;
+}
+class CBinSorter;
+class COtherRejectBinSorter;
+class CHighYieldBinSorter;
+class CVisionRejectBinSorter;
 
 // The bin-slip feature's settings as the module setup page edits them, and its test print: the
 // switches, the three grouping folders on the SAMBA server and the slip printer, kept in
@@ -53,6 +64,75 @@ public:
     AnsiString GetOdbcConnectionString() const { return sql_.GetOdbcDriver(); }
     CSqlServerManager& SqlServer() { return sql_; }
 
+    // --- Groupings. The bins they are written into, handed over by the bin-slip mapping window
+    // when it is made at start-up; until then every grouping operation on bins does nothing.
+    struct TSorters {
+        CBinSorter* Sorter = nullptr;
+        COtherRejectBinSorter* OtherReject = nullptr;
+        CHighYieldBinSorter* HighYield = nullptr;
+        CVisionRejectBinSorter* VisionReject = nullptr;
+    };
+    void SetSorters(const TSorters& sorters) { sorters_ = sorters; }
+    // An inclusive range of bin numbers.
+    struct TRange {
+        int First, Last;
+    };
+
+    // Copies, reads and merges the reject and other groupings from their server folders; the
+    // first failing check is shown and logged and gives false (the current lists stay).
+    bool InitialiseGroupings();
+    // Copies and reads the tester's bin summary of the lot (no merge).
+    bool InitialiseTestGrouping(const AnsiString& serverFileName);
+    // Copies the file of that exact name from the server folder to the local folder as
+    // "yyyyMMdd_hhmmss_<name>"; true also when the folder holds no such file.
+    bool CopyServerFileToLocal(const AnsiString& serverFolder, const AnsiString& fileName);
+    std::vector<binslip::RejectBinGrouping> ReadRejectGroupingFile(const AnsiString& path);
+    std::vector<binslip::OtherBinGrouping> ReadOtherGroupingFile(const AnsiString& path);
+    std::vector<binslip::TestBinGrouping> ReadTestGroupingFile(const AnsiString& path);
+    // The rows of the current lists with their mapped bins, kept in the settings key: the
+    // registry is their lasting store (rows 0 .. size - 1, never beyond the list).
+    bool LoadGroupingRows();
+    bool SaveGroupingRows();
+    bool MergeRejectGrouping();
+    bool MergeOtherGrouping();
+
+    void ClearRejectGrouping(int machineType);
+    void ApplyRejectGrouping(int machineType);
+    void ClearOtherGrouping();
+    void ApplyOtherGrouping();
+    void ClearTestMappedBins();
+    void MapTestGroupingToSorterBins();
+    void ResetTestRangeBinNaming(int machineType);
+    void ApplyTestGrouping(int machineType);
+    void ClearHighYieldBinGrouping();
+    void ApplyTestGroupingToHighYieldBins();
+
+    // The lot start's grouping step: the reject and other groupings fetched and written into the
+    // bins; when they cannot be fetched the previous ones stay (told in a box and the log).
+    bool StartLotGroupings(int machineType);
+
+    const std::vector<binslip::RejectBinGrouping>& RejectRows() const { return reject_; }
+    const std::vector<binslip::OtherBinGrouping>& OtherRows() const { return other_; }
+    const std::vector<binslip::TestBinGrouping>& TestRows() const { return test_; }
+    TRange RejectRange() const { return rejectRange_; }
+    TRange TestRange() const { return testRange_; }
+    // Row access of the mapping window; "0" beyond the end of the list.
+    int GetRejectGroupingCount() const { return int(reject_.size()); }
+    int GetOtherGroupingCount() const { return int(other_.size()); }
+    AnsiString GetRejectMappedBin(int index) const;
+    AnsiString GetOtherMappedBin(int index) const;
+    void SetRejectMappedBin(int index, const AnsiString& bin);
+    void SetOtherMappedBin(int index, const AnsiString& bin);
+
+    // Names of the newest local copies ("TestGroupingFilename": the server file awaited).
+    AnsiString RejectGroupingFilename = CSqlServerManager::RejectGroupingFile;
+    AnsiString OtherGroupingFilename = CSqlServerManager::OtherGroupingFile;
+    AnsiString TestGroupingFilename = CSqlServerManager::TestGroupingFile;
+    int RejectGroupingSize = 0, OtherGroupingSize = 0, TestGroupingSize = 0;
+    // Relative to the program's folder.
+    AnsiString LogFolder = "MachineLog\\BinSlip";
+    AnsiString LocalFolder = "BinSlip";
+
     // One sample slip: the summary template with its placeholders filled by fixed sample values,
     // kept as "TestPrintBinSlip.prn" in the test-print folder and sent raw to the slip printer.
     // Each failure is told in its box; 1 on success, 0 otherwise.
@@ -73,6 +153,26 @@ public:
     std::array<AnsiString, Placeholders> PrnTemplate;
 
 private:
+    // One line of the bin slip's daily log; a line that cannot be written is dropped.
+    void Log(const AnsiString& text);
+    // The check's text shown in its box and logged; false.
+    bool Fail(const AnsiString& text, const AnsiString& caption);
+    // Each stored text of the current lists' rows with its name.
+    bool GroupingRows(
+        const std::function<void(registry::TRegistry&, const AnsiString&, AnsiString&)>& each);
+    // At start-up: the local copies read, then the stored rows over them.
+    void LoadCurrentLists();
+    template <class Row>
+    std::vector<Row> ReadGroupingList(const AnsiString& path, AnsiString& fileName,
+                                      const char* defaultName, int& size,
+                                      std::vector<Row> (*parse)(const std::string&));
+    TSorters sorters_;
+    std::vector<binslip::RejectBinGrouping> reject_, incomingReject_;
+    std::vector<binslip::OtherBinGrouping> other_, incomingOther_;
+    std::vector<binslip::TestBinGrouping> test_;
+    TRange rejectRange_{1, 4}, visionRejectRange_{1, 8}, otherRejectRange_{99, 100},
+        testRange_{5, 128}, highYieldRange_{1, 10};
+
     // Before the link is made: an earlier installation's login moves into the link's key.
     static bool MoveLegacyLogin();
     bool legacyMoved_ = MoveLegacyLogin();

@@ -1,16 +1,19 @@
 #include "dblink/SqlServerManager.h"
 
 #include "core/SealedSecret.h"
+#include "dbaccess/Quindle.h"
 #include "platform/registry/Registry.h"
 #include "platform/registry/RegistryRecord.h"
 
 namespace {
 
-constexpr const char* kNoLibrary =
-    "The database library (Quindle) is not part of this build: no connection to the SQL Server "
-    "is made.";
-
 using registry::Missing;
+
+// The link's name in a refusal, after its registry path.
+AnsiString LinkName(const AnsiString& registryPath)
+{
+    return registryPath == CSqlServerManager::BinSlipKey ? "bin slip" : "recipe management";
+}
 
 }  // namespace
 
@@ -38,7 +41,6 @@ struct CSqlServerManager::Rows {
         static const Table rows = {
             {"SqlServerDatabaseName", &M::SqlServerDatabaseName, Missing::WriteMember},
             {"OdbcConnectionString", &M::OdbcConnectionString, Missing::WriteMember},
-            {"RegistryPath", &M::registryPath_, Missing::WriteMember},
         };
         return rows;
     }
@@ -98,6 +100,10 @@ bool CSqlServerManager::LoadSettings()
                                  registry::LoadRows(reg, *this, Rows::BeforePassword());
                                  LoadPassword(reg);
                                  registry::LoadRows(reg, *this, Rows::AfterPassword());
+                                 // Kept for the installations that read it; a stored path never
+                                 // moves where this link's login is saved.
+                                 if (!reg.ValueExists("RegistryPath"))
+                                     reg.WriteString("RegistryPath", registryPath_);
                                  if (withRecipeSwitches_)
                                      registry::LoadRows(reg, *this, Rows::RecipeSwitches());
                              });
@@ -112,6 +118,7 @@ bool CSqlServerManager::SaveSettings()
             registry::SaveRows(reg, *this, Rows::BeforePassword());
             passwordSaved = SavePassword(reg);
             registry::SaveRows(reg, *this, Rows::AfterPassword());
+            reg.WriteString("RegistryPath", registryPath_);
             if (withRecipeSwitches_) registry::SaveRows(reg, *this, Rows::RecipeSwitches());
         });
     return saved && passwordSaved;
@@ -182,23 +189,77 @@ AnsiString CSqlServerManager::DeviceTable(int machineKind)
     }
 }
 
-int CSqlServerManager::ConnectDatabase()
+CSqlServerManager::SQLLoginData CSqlServerManager::Login() const
 {
-    statusText_ = kNoLibrary;
-    sqlText_.clear();
-    return NoDatabaseLibrary;
+    return {OdbcConnectionString, SqlServerName, SqlServerUserName, SqlServerPassword,
+            SqlServerDatabaseName};
 }
 
-void CSqlServerManager::DisconnectDatabase() {}
+void CSqlServerManager::CopyTexts()
+{
+    statusText_ = GetStatusMessage();
+    sqlText_ = GetSQLString();
+}
+
+int CSqlServerManager::ConnectDatabase() { return ConnectWithLogin(Login()); }
+
+int CSqlServerManager::ConnectWithLogin(const SQLLoginData& login)
+{
+    // No built-in login: an unset one is refused here, without the library, and names what is
+    // missing (never a value).
+    sqlText_.clear();
+    AnsiString missing;
+    const std::pair<const char*, const AnsiString*> needed[] = {
+        {"ODBC driver", &login.OdbcDriver},
+        {"server", &login.ServerName},
+        {"user", &login.UserName},
+        {"database", &login.DatabaseName},
+    };
+    for (const auto& [what, value] : needed)
+        if (value->empty()) missing += AnsiString(missing.empty() ? "" : ", ") + what;
+    if (!missing.empty()) {
+        statusText_ = "No SQL Server login is set for the " + LinkName(registryPath_) + " link (" +
+                      missing + " empty): enter it in the Module Setup before connecting.";
+        return NoLogin;
+    }
+    if (!unreadablePassword_.empty() && login.Password.empty()) {
+        statusText_ = "The stored SQL Server password of the " + LinkName(registryPath_) +
+                      " link cannot be read (" + passwordProblem_ +
+                      "): enter it again in the Module Setup.";
+        return NoLogin;
+    }
+    const int result = ConnectToDatabase(login.OdbcDriver.c_str(), login.ServerName.c_str(),
+                                         login.UserName.c_str(), login.Password.c_str(),
+                                         login.DatabaseName.c_str());
+    CopyTexts();
+    return result;
+}
+
+void CSqlServerManager::DisconnectDatabase()
+{
+    Disconnect();
+    CopyTexts();
+}
 
 bool CSqlServerManager::WriteRecipeFileHeader()
 {
-    statusText_ = kNoLibrary;
-    return false;
+    const bool written = WriteTextHeaderRecord(RecipeTextFolder.c_str()) != 0;
+    CopyTexts();
+    return written;
 }
 
-int CSqlServerManager::RetrieveDevice(int, const AnsiString&, const AnsiString&)
+int CSqlServerManager::RetrieveDevice(int machineKind, const AnsiString& deviceName,
+                                      const AnsiString& machineId)
 {
-    statusText_ = kNoLibrary;
-    return NoDatabaseLibrary;
+    const AnsiString table = DeviceTable(machineKind);
+    const int result = RetrieveDeviceData(1, deviceName.c_str(), machineId.c_str(), table.c_str());
+    CopyTexts();
+    return result;
+}
+
+int CSqlServerManager::InsertBinSlipRecord(const AnsiString& table, const BinSlipDllRecord& record)
+{
+    const int result = InsertBinSlipDataIntoBinSlipInfo(table.c_str(), &record);
+    CopyTexts();
+    return result;
 }

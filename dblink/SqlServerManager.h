@@ -1,6 +1,8 @@
 #pragma once
 #include "platform/rtl/Types.h"
 
+struct BinSlipDllRecord;
+
 namespace registry {
 class TRegistry;
 }
@@ -8,22 +10,32 @@ class TRegistry;
 // One SQL Server login of the database link, kept in HKEY_LOCAL_MACHINE under the key it is
 // given followed by "\Settings": the main window's recipe-management link (with its two recipe
 // switches) and the bin slip's own link (without them). The password is stored sealed with the
-// machine's key and is never written to a log, a box or a status text. The connection calls go
-// through the database-access library; a build without it answers them with a clear refusal.
-// GUI thread only.
+// machine's key and is never written to a log, a box or a status text. Each connection call is one
+// call of the database-access library (the program links it at load time); the library holds the
+// one connection of the process, so a caller connects, works and disconnects within one event.
+// No login ships with the program: until the installation sets one, a connection is refused with
+// a status text saying so. GUI thread only.
 class CSqlServerManager {
 public:
     static constexpr const char* RecipeManagementKey =
         "\\Software\\Velmarke\\Kavron\\RecipeManagementSqlServer";
     static constexpr const char* BinSlipKey = "\\Software\\Velmarke\\Kavron\\BinSlipSqlServer";
-    // The installation's defaults, written into a fresh key.
+    // Written into a fresh key: the machine's own SQL Server; the user, password, database and
+    // driver stay empty until the installation sets them.
     static constexpr const char* DefaultServerName = "(local)";
-    static constexpr const char* DefaultUserName = "TestRecipe";
-    static constexpr const char* DefaultPassword = "plumvaxkor1957";
-    static constexpr const char* DefaultDatabaseName = "CustM_TestRecipe";
-    static constexpr const char* DefaultOdbcDriver = "ODBC Driver 11 for SQL Server";
-    // What every connection call answers while the database library is not in the build.
-    static constexpr int NoDatabaseLibrary = 99;
+    // What a connection answers without a login set, or with a stored password that cannot be
+    // opened (beyond the library's own codes).
+    static constexpr int NoLogin = 99;
+    // The bin slips' table and the grouping files of the server folders.
+    static constexpr const char* BinSlipTable = "BinSlipInfo";
+    static constexpr const char* RejectGroupingFile = "rejected_bin_no.txt";
+    static constexpr const char* OtherGroupingFile = "grouping_name.txt";
+    static constexpr const char* TestGroupingFile = "BinGrouping.txt";
+
+    // One login in the library's order.
+    struct SQLLoginData {
+        AnsiString OdbcDriver, ServerName, UserName, Password, DatabaseName;
+    };
 
     CSqlServerManager(const AnsiString& registryPath, bool withRecipeSwitches);
 
@@ -55,11 +67,15 @@ public:
 
     // 0 when connected; the status text tells why not.
     int ConnectDatabase();
+    int ConnectWithLogin(const SQLLoginData& login);
+    SQLLoginData Login() const;
     void DisconnectDatabase();
     // True when "DB\_DeviceRecipe.txt" was started with its header line.
     bool WriteRecipeFileHeader();
     // Below 1: the recipe rows are in the recipe file; 3: no row for this machine ID.
     int RetrieveDevice(int machineKind, const AnsiString& deviceName, const AnsiString& machineId);
+    // 200 when the row was inserted into the table.
+    int InsertBinSlipRecord(const AnsiString& table, const BinSlipDllRecord& record);
     AnsiString GetStatusText() const { return statusText_; }
     // Why the stored password cannot be opened, or why the last one set could not be stored;
     // "" when neither.
@@ -76,14 +92,16 @@ private:
     struct Rows;  // the registry rows of the group
     void LoadPassword(registry::TRegistry& reg);
     bool SavePassword(registry::TRegistry& reg);
+    // Copies the library's status and SQL texts before any other call can change them.
+    void CopyTexts();
 
     bool withRecipeSwitches_;
     AnsiString registryPath_;
     AnsiString SqlServerName = DefaultServerName;
-    AnsiString SqlServerUserName = DefaultUserName;
-    AnsiString SqlServerPassword = DefaultPassword;
-    AnsiString SqlServerDatabaseName = DefaultDatabaseName;
-    AnsiString OdbcConnectionString = DefaultOdbcDriver;
+    AnsiString SqlServerUserName;
+    AnsiString SqlServerPassword;
+    AnsiString SqlServerDatabaseName;
+    AnsiString OdbcConnectionString;
     // A stored password that does not open with this machine's key: kept as stored, so a save
     // never replaces it, until a new password is set.
     AnsiString unreadablePassword_;

@@ -87,16 +87,13 @@ void BindCreateNewLotLinks(TfrmCreateNewLot& form)
     db.PriorityByMachineId = [link] {
         return link() && link()->ActivatePrioritySelectionAccordingToMachineID;
     };
-    db.Connect = [link] {
-        return link() ? link()->ConnectDatabase() : CSqlServerManager::NoDatabaseLibrary;
-    };
+    db.Connect = [link] { return link() ? link()->ConnectDatabase() : CSqlServerManager::NoLogin; };
     db.Disconnect = [link] {
         if (link()) link()->DisconnectDatabase();
     };
     db.WriteRecipeFileHeader = [link] { return link() && link()->WriteRecipeFileHeader(); };
     db.RetrieveDevice = [link](int kind, const AnsiString& device, const AnsiString& id) {
-        return link() ? link()->RetrieveDevice(kind, device, id)
-                      : CSqlServerManager::NoDatabaseLibrary;
+        return link() ? link()->RetrieveDevice(kind, device, id) : CSqlServerManager::NoLogin;
     };
     db.StatusText = [link] { return link() ? link()->GetStatusText() : AnsiString(); };
     // The chip-type table of the lot start is filtered by a pattern matched in code: what the

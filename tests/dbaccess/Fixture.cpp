@@ -120,33 +120,53 @@ std::string ServerName(const ::testing::TestParamInfo<Server>& info)
     return info.param == Server::PostgreSQL ? "PostgreSQL" : "SQLite";
 }
 
+Login PgLogin() { return {"PostgreSQL ANSI", PgSocket(), "tester", TesterPassword, "quindle"}; }
+
+std::unique_ptr<Admin> FreshFactoryTables(Server server)
+{
+    std::unique_ptr<Admin> admin;
+    if (server == Server::PostgreSQL) {
+        if (PgSocket().empty()) return admin;
+        admin = std::make_unique<Admin>(PgText("tester", TesterPassword, "quindle"));
+        if (!admin->Connected()) {
+            ADD_FAILURE() << admin->Error();
+            return nullptr;
+        }
+        for (const char* sql : {"DROP SCHEMA IF EXISTS public CASCADE", "CREATE SCHEMA public",
+                                "GRANT USAGE ON SCHEMA public TO semi",
+                                // Who the library's connection logged in as, read through the
+                                // user query.
+                                "CREATE VIEW WhoAmI AS SELECT ''::text AS EmpID, "
+                                "current_user::text AS EmpName, ''::text AS Department, "
+                                "''::text AS Position",
+                                "GRANT SELECT ON WhoAmI TO semi, sa"}) {
+            if (!admin->Exec(sql)) {
+                ADD_FAILURE() << admin->Error();
+                return nullptr;
+            }
+        }
+    } else {
+        admin = std::make_unique<Admin>("Driver={SQLite3};Database=" + SqliteFile());
+        if (!admin->Connected()) {
+            ADD_FAILURE() << admin->Error();
+            return nullptr;
+        }
+    }
+    CreateTables(*admin, server);
+    return admin;
+}
+
 Login DbTest::login() const
 {
-    if (pg()) return {"PostgreSQL ANSI", PgSocket(), "tester", TesterPassword, "quindle"};
+    if (pg()) return PgLogin();
     return {"SQLite3", "", "", "", SqliteFile()};
 }
 
 void DbTest::SetUp()
 {
-    if (pg()) {
-        if (PgSocket().empty()) GTEST_SKIP() << "no test PostgreSQL server";
-        admin_ = std::make_unique<Admin>(PgText("tester", TesterPassword, "quindle"));
-        ASSERT_TRUE(admin_->Connected()) << admin_->Error();
-        ASSERT_TRUE(admin_->Exec("DROP SCHEMA IF EXISTS public CASCADE")) << admin_->Error();
-        ASSERT_TRUE(admin_->Exec("CREATE SCHEMA public")) << admin_->Error();
-        ASSERT_TRUE(admin_->Exec("GRANT USAGE ON SCHEMA public TO semi")) << admin_->Error();
-        // Who the library's connection logged in as, read through the user query.
-        ASSERT_TRUE(
-            admin_->Exec("CREATE VIEW WhoAmI AS SELECT ''::text AS EmpID, "
-                         "current_user::text AS EmpName, ''::text AS Department, "
-                         "''::text AS Position"))
-            << admin_->Error();
-        ASSERT_TRUE(admin_->Exec("GRANT SELECT ON WhoAmI TO semi, sa")) << admin_->Error();
-    } else {
-        admin_ = std::make_unique<Admin>("Driver={SQLite3};Database=" + SqliteFile());
-        ASSERT_TRUE(admin_->Connected()) << admin_->Error();
-    }
-    CreateTables(*admin_, server());
+    if (pg() && PgSocket().empty()) GTEST_SKIP() << "no test PostgreSQL server";
+    admin_ = FreshFactoryTables(server());
+    ASSERT_TRUE(admin_);
 }
 
 void DbTest::TearDown()

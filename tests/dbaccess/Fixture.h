@@ -18,6 +18,13 @@ struct Login {
     std::string driver, server, user, password, database;
 };
 
+// The library's login to the PostgreSQL test database as the tables' owner.
+Login PgLogin();
+// A connection of the tests' own to a server whose factory tables were just made afresh (empty);
+// null when the server could not be reached (the test has failed then, or the PostgreSQL server
+// did not start).
+std::unique_ptr<Admin> FreshFactoryTables(Server server);
+
 // The PostgreSQL cluster's socket folder (the server text of a connection), started on first use.
 const std::string& PgSocket();
 // Its roles: "tester" owns the database "quindle"; "sa" and "semi" exist to test logins.

@@ -1,15 +1,22 @@
-// The database link's login settings in the registry, its sealed password and its answer while
-// the database library is not in the build.
+// The database link's login settings in the registry, its sealed password, its refusal without a
+// login, and its calls through the database library against the test PostgreSQL server.
 #include "core/SealedSecret.h"
+#include "dbaccess/Quindle.h"
 #include "dblink/BinSlip.h"
 #include "dblink/SqlServerManager.h"
 #include "platform/registry/Registry.h"
 #include "platform/rtl/Files.h"
+#include "tests/dbaccess/Fixture.h"
+#include "tests/dblink/TestServerLogin.h"
 #include "tests/support/KeyFile.h"
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <memory>
+#include <optional>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -40,21 +47,20 @@ void Put(const std::string& key, const char* name, const std::string& value)
     reg.WriteString(name, value);
 }
 
-TEST(SqlServerManager, AFreshKeyGetsTheDefaultsWithTheSecretSealedAndTheNextStartReadsThem)
+// No login ships with the program: a fresh key holds the local server and empty login values.
+TEST(SqlServerManager, AFreshKeyGetsNoLoginWithTheSecretSealedAndTheNextStartReadsTheSetOne)
 {
     {
         CSqlServerManager link(CSqlServerManager::RecipeManagementKey, true);
-        EXPECT_EQ(link.GetUserName(), "TestRecipe");
-        EXPECT_EQ(link.GetPassword(), CSqlServerManager::DefaultPassword);
+        EXPECT_EQ(link.GetServerName(), "(local)");
+        EXPECT_EQ(link.GetUserName(), "");
+        EXPECT_EQ(link.GetPassword(), "");
         EXPECT_FALSE(link.ActivateSqlServerRecipeManagement);
     }
-    EXPECT_EQ(Stored(RecipeSettings, "SqlServerUserName"), "TestRecipe");
-    EXPECT_EQ(Stored(RecipeSettings, "SqlServerDatabaseName"), "CustM_TestRecipe");
-    EXPECT_EQ(Stored(RecipeSettings, "OdbcConnectionString"), "ODBC Driver 11 for SQL Server");
+    for (const char* name : {"SqlServerUserName", "SqlServerDatabaseName", "OdbcConnectionString"})
+        EXPECT_EQ(Stored(RecipeSettings, name), "") << name;
     EXPECT_EQ(Stored(RecipeSettings, "RegistryPath"), CSqlServerManager::RecipeManagementKey);
-    const std::string secret = Stored(RecipeSettings, "SqlServerPassword");
-    EXPECT_TRUE(sealed::IsSealed(secret));
-    EXPECT_EQ(secret.find(CSqlServerManager::DefaultPassword), std::string::npos);
+    EXPECT_TRUE(sealed::IsSealed(Stored(RecipeSettings, "SqlServerPassword")));
     EXPECT_TRUE(Exists(RecipeSettings, "ActivateSqlServerRecipeManagement"));
     EXPECT_TRUE(Exists(RecipeSettings, "ActivatePrioritySelectionAccordingToMachineID"));
 
@@ -159,29 +165,100 @@ TEST(SqlServerManager, ADeletedKeyIsReportedAndNotReplacedByTheLoad)
     EXPECT_EQ(restored.PasswordProblem(), "");
 }
 
-TEST(SqlServerManager, AnEditedRegistryPathRedirectsTheLaterSaves)
+// A value in the store never moves where the login (and its password) is saved.
+TEST(SqlServerManager, AnEditedRegistryPathDoesNotRedirectTheLaterSaves)
 {
     const std::string moved = "\\Software\\Velmarke\\Kavron\\MovedSql";
     Put(RecipeSettings, "RegistryPath", moved);
     CSqlServerManager link(CSqlServerManager::RecipeManagementKey, true);
-    EXPECT_EQ(link.GetRegistryPath(), moved);
-    link.SetUserName("elsewhere");
-    EXPECT_EQ(Stored(moved + "\\Settings", "SqlServerUserName"), "elsewhere");
-    EXPECT_EQ(Stored(RecipeSettings, "SqlServerUserName"), "TestRecipe");
+    EXPECT_EQ(link.GetRegistryPath(), CSqlServerManager::RecipeManagementKey);
+    link.SetUserName("here");
+    EXPECT_EQ(Stored(RecipeSettings, "SqlServerUserName"), "here");
+    EXPECT_EQ(Stored(moved + "\\Settings", "SqlServerUserName"), "<none>");
+    EXPECT_EQ(Stored(RecipeSettings, "RegistryPath"), CSqlServerManager::RecipeManagementKey);
 }
 
-TEST(SqlServerManager, WithoutTheDatabaseLibraryEveryCallRefusesHonestly)
+// Each missing part of the login is named; the password is never shown, and nothing reaches the
+// library (so no connection text with the password in it either).
+TEST(SqlServerManager, WithoutALoginSetTheConnectionIsRefusedSayingWhatIsMissing)
 {
     CSqlServerManager link(CSqlServerManager::RecipeManagementKey, true);
     link.SetPassword("TopSecret9");
-    EXPECT_NE(link.ConnectDatabase(), 0);
-    const std::string status = link.GetStatusText();
-    EXPECT_NE(status.find("not part of this build"), std::string::npos) << status;
-    EXPECT_EQ(status.find("TopSecret9"), std::string::npos);
-    EXPECT_FALSE(link.WriteRecipeFileHeader());
-    // Below 1 would mean recipe rows are waiting in the recipe file.
-    EXPECT_GE(link.RetrieveDevice(0, "DEV1", "M01"), 1);
-    link.DisconnectDatabase();
+    EXPECT_EQ(link.ConnectDatabase(), CSqlServerManager::NoLogin);
+    EXPECT_EQ(link.GetStatusText(),
+              "No SQL Server login is set for the recipe management link (ODBC driver, user, "
+              "database empty): enter it in the Module Setup before connecting.");
+    EXPECT_EQ(link.GetSqlText(), "");
+    link.SetOdbcDriver("FreeTDS");
+    link.SetUserName("reader");
+    EXPECT_EQ(link.ConnectDatabase(), CSqlServerManager::NoLogin);
+    EXPECT_NE(link.GetStatusText().find("(database empty)"), std::string::npos)
+        << link.GetStatusText();
+    CSqlServerManager slip(CSqlServerManager::BinSlipKey, false);
+    slip.SetServerName("");
+    EXPECT_EQ(slip.ConnectDatabase(), CSqlServerManager::NoLogin);
+    EXPECT_NE(slip.GetStatusText().find("bin slip link (ODBC driver, server, user, database"),
+              std::string::npos)
+        << slip.GetStatusText();
+    EXPECT_EQ(link.GetStatusText().find("TopSecret9"), std::string::npos);
+}
+
+// The link's calls go to the library and its answers come back unchanged.
+class SqlServerLink : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        admin_ = kvtest::FreshFactoryTables(kvtest::Server::PostgreSQL);
+        if (!admin_) GTEST_SKIP() << "no test PostgreSQL server";
+        std::filesystem::create_directories("DB");
+        kvtest::UseTestServer(link_);
+    }
+    void TearDown() override { link_.DisconnectDatabase(); }
+    std::unique_ptr<kvtest::Admin> admin_;
+    CSqlServerManager link_{CSqlServerManager::RecipeManagementKey, true};
+};
+
+TEST_F(SqlServerLink, TheRecipeOfADeviceComesIntoTheRecipeFileFromTheTableOfTheMachineKind)
+{
+    ASSERT_TRUE(
+        admin_->Exec("INSERT INTO Taper (DeviceName, ControlFile, TapeDeviceName, "
+                     "ProductNo, TapeGrouping, MCResult1, ReelType, ReelQty, Leader, "
+                     "Trailer, SizeType, MachineID) VALUES ('DEV-T', '#T1', 'TAPE-T', "
+                     "'P-7', 'G7', 3, 'R13', 3000, 10, 20, 'L', 'MC01')"))
+        << admin_->Error();
+    ASSERT_EQ(link_.ConnectDatabase(), 0) << link_.GetStatusText();
+    ASSERT_TRUE(link_.WriteRecipeFileHeader()) << link_.GetStatusText();
+    EXPECT_EQ(link_.RetrieveDevice(1, "DEV-T", "MC02"), 3) << "no row for this machine";
+    EXPECT_EQ(link_.RetrieveDevice(0, "DEV-T", ""), 3) << "not in the sorter table";
+    EXPECT_EQ(link_.RetrieveDevice(1, "DEV-T", "MC01"), 0) << link_.GetStatusText();
+    const std::string file = rtl::ReadWholeFile("DB/_DeviceRecipe.txt");
+    EXPECT_NE(file.find("DEV-T"), std::string::npos) << file;
+    EXPECT_NE(file.find("TAPE-T"), std::string::npos) << file;
+}
+
+TEST_F(SqlServerLink, ABinSlipRowIsInsertedAndAWrongPasswordIsRefusedWithoutShowingIt)
+{
+    ASSERT_EQ(link_.ConnectWithLogin(link_.Login()), 0) << link_.GetStatusText();
+    const BinSlipDllRecord row{"LOT7", "MC01", "G2", "", "BP-1", "25/12/2026 10:30:00",
+                               3,      250,    "2"};
+    EXPECT_EQ(link_.InsertBinSlipRecord(CSqlServerManager::BinSlipTable, row), 200)
+        << link_.GetStatusText();
+    link_.DisconnectDatabase();
+    const kvtest::Rows rows = admin_->Query(
+        "SELECT LotNo, MachineID, GroupingNo, RejectUnits, HardBin, Quantity, BagNo FROM "
+        "BinSlipInfo");
+    ASSERT_EQ(rows.size(), 1u);
+    const std::vector<kvtest::Cell> expected = {"LOT7", "MC01", "G2", std::nullopt,
+                                                "3",    "250",  "2"};
+    EXPECT_EQ(rows[0], expected);
+
+    CSqlServerManager::SQLLoginData wrong = link_.Login();
+    wrong.Password = "not-the-Pw42";
+    EXPECT_NE(link_.ConnectWithLogin(wrong), 0);
+    EXPECT_NE(link_.GetStatusText(), "");
+    for (const std::string& text : {link_.GetStatusText(), link_.GetSqlText()})
+        EXPECT_EQ(text.find("not-the-Pw42"), std::string::npos) << text;
+    EXPECT_NE(link_.InsertBinSlipRecord(CSqlServerManager::BinSlipTable, row), 200);
 }
 
 TEST(SqlServerManager, DeviceTableByMachineKind)
@@ -207,7 +284,7 @@ TEST(SqlServerManager, TheBinSlipTakesAnEarlierInstallationsLoginOnceIntoItsOwnL
         EXPECT_EQ(slip.GetSqlServerUserName(), "slipper");
         EXPECT_EQ(slip.GetSqlServerPassword(), "clearOld");
         EXPECT_EQ(slip.GetOdbcConnectionString(), "SQL Server");
-        EXPECT_EQ(slip.GetSqlServerDatabaseName(), "CustM_TestRecipe");  // the link's default
+        EXPECT_EQ(slip.GetSqlServerDatabaseName(), "");  // no login ships with the link
     }
     EXPECT_TRUE(sealed::IsSealed(Stored(SlipSettings, "SqlServerPassword")));
     EXPECT_FALSE(Exists(CBinSlip::LegacySqlKey, "SqlServerPassword"));

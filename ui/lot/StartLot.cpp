@@ -876,6 +876,7 @@ void TfrmStartLot::btnContinueLotClick(vcl::TObject*)
 
 void TfrmStartLot::btnOKClick(vcl::TObject*)
 {
+    BindSteps();
     if (Steps.ReloadBinSlipGrouping) Steps.ReloadBinSlipGrouping();
     if (StartLotMode == 1) {
         LockSelection();

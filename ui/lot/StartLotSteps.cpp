@@ -4,6 +4,7 @@
 // bin and high-yield resets, detape and the TCP testers' datalogs; the TCP testers' setup the
 // control codes choose; Continue's barcode-inspection request; the flexible-bin map request.
 #include "core/GlobalVariable.h"
+#include "dblink/BinSlip.h"
 #include "hostlink/HostFileLink.h"
 #include "links/scan/Scanner.h"
 #include "links/tester/MC300B.h"
@@ -41,6 +42,15 @@ void TfrmStartLot::BindSteps()
         };
     // The bin scans' list and the detapers start afresh with every lot (StartLotScanFiles.cpp).
     if (!Steps.ResetBinBarcodes) Steps.ResetBinBarcodes = [] { lotstart::ResetBinScans(); };
+    if (!Steps.ReloadBinSlipGrouping)
+        Steps.ReloadBinSlipGrouping = [] {
+            TMainServices* main = StationMain();
+            CBinSlip* slip = main ? main->BinSlipFeature.get() : nullptr;
+            if (!slip || !slip->ActivateBinSlip || !frmTester) return;
+            slip->SetSorters({frmTester->BinSorter, frmTester->OtherRejectBinSorter,
+                              frmTester->HighYieldBinSorter, frmTester->VisionRejectBinSorter});
+            slip->StartLotGroupings(main->MachineType);
+        };
     if (!Steps.StartDetapeLot) Steps.StartDetapeLot = [] { lotstart::StartDetapeLot(); };
     if (!Steps.ShowReelSetup)
         Steps.ShowReelSetup = [this] { return ShowReelSetup(false) == vcl::mrOk; };

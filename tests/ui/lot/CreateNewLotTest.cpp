@@ -7,6 +7,8 @@
 #include "model/LotManagement.h"
 #include "platform/rtl/Clock.h"
 #include "platform/rtl/Files.h"
+#include "tests/dbaccess/Fixture.h"
+#include "tests/dblink/TestServerLogin.h"
 #include "tests/ui/lot/MasterDataSupport.h"
 
 #include <gtest/gtest.h>
@@ -182,6 +184,7 @@ protected:
         lots_.SetActivateLotManagement(true);
         dlg_->Links.LotManagement = &lots_;
     }
+    void OkTaperLotD();
     std::array<CTapeStation*, 12> tapes_{};
     CLotManagement lots_{0, tapes_.data(), nullptr, nullptr, nullptr, nullptr, nullptr, nullptr};
 };
@@ -237,11 +240,20 @@ TEST_F(CreateNewLotCustomer, DeviceNameAndLotRecord)
               "Operator ID must not hold ';' or a control character ! Please key in again !");
 }
 
-TEST_F(CreateNewLotCustomer, TheSqlServerRecipeLinkWithoutItsLibraryCancelsTheLotWithItsStatus)
+// Customer 1's SPC/CAL lot "L1" of device "D" on a taper (machine kind 1), confirmed.
+void CreateNewLotCustomer::OkTaperLotD()
 {
-    CSqlServerManager link(CSqlServerManager::RecipeManagementKey, true);
-    link.SetActivateRecipeManagement(true);
-    TCreateNewLotLinks::TRecipeDatabase& db = dlg_->Links.RecipeDatabase;
+    capability_ = 1;
+    dlg_->FormShow(nullptr);
+    dlg_->rgRecipeMode->setItemIndex(1);
+    dlg_->txtEditLotStHeaderLotNo->setText("L1");
+    dlg_->txtEditProgramName->setText("D");
+    Ok();
+}
+
+// The new-lot dialog's recipe branch bound to a recipe-management link, as the program binds it.
+void BindRecipeLink(TCreateNewLotLinks::TRecipeDatabase& db, CSqlServerManager& link)
+{
     db.Activated = [&link] { return link.ActivateSqlServerRecipeManagement; };
     db.PriorityByMachineId = [&link] { return link.ActivatePrioritySelectionAccordingToMachineID; };
     db.Connect = [&link] { return link.ConnectDatabase(); };
@@ -251,20 +263,53 @@ TEST_F(CreateNewLotCustomer, TheSqlServerRecipeLinkWithoutItsLibraryCancelsTheLo
         return link.RetrieveDevice(kind, device, id);
     };
     db.StatusText = [&link] { return link.GetStatusText(); };
-    capability_ = 1;
-    dlg_->FormShow(nullptr);
-    dlg_->rgRecipeMode->setItemIndex(1);
-    dlg_->txtEditLotStHeaderLotNo->setText("L1");
-    dlg_->txtEditProgramName->setText("D");
-    Ok();
+}
+
+TEST_F(CreateNewLotCustomer, TheSqlServerRecipeLinkWithoutALoginCancelsTheLotWithItsStatus)
+{
+    CSqlServerManager link(CSqlServerManager::RecipeManagementKey, true);
+    link.SetActivateRecipeManagement(true);
+    link.SetPassword("TopSecret9");
+    BindRecipeLink(dlg_->Links.RecipeDatabase, link);
+    OkTaperLotD();
     const std::vector<vcl::DialogBox> boxes = dialogs_.boxes();
     ASSERT_FALSE(boxes.empty());
     const vcl::DialogBox& box = boxes.back();
     EXPECT_EQ(box.caption, "SQL Server Connection");
-    EXPECT_NE(box.text.find("not part of this build"), std::string::npos) << box.text;
-    EXPECT_EQ(box.text.find(link.GetPassword()), std::string::npos);
+    EXPECT_NE(box.text.find("No SQL Server login is set for the recipe management link"),
+              std::string::npos)
+        << box.text;
+    EXPECT_EQ(box.text.find("TopSecret9"), std::string::npos);
     EXPECT_EQ(dlg_->ModalResult(), vcl::mrCancel);
     EXPECT_FALSE(FileExists("LotID.DB/L1.dat"));
+}
+
+// The device recipe comes from the server's table of the machine kind (1: the taper's) into
+// the recipe file and from there into the master data the lot runs with.
+TEST_F(CreateNewLotCustomer, TheSqlServerRecipeBranchImportsTheDeviceRecipeFromTheServer)
+{
+    const std::unique_ptr<kvtest::Admin> server =
+        kvtest::FreshFactoryTables(kvtest::Server::PostgreSQL);
+    if (!server) GTEST_SKIP() << "no test PostgreSQL server";
+    ASSERT_TRUE(
+        server->Exec("INSERT INTO Taper (DeviceName, ControlFile, TapeDeviceName, "
+                     "ProductNo, TapeGrouping, MCResult1, ReelType, ReelQty, Leader, "
+                     "Trailer, SizeType, MachineID) VALUES ('D', '#AL#T9', 'TAPE-D', "
+                     "'P-9', 'G9', 3, 'R7', 2500, 50, 40, 'L', '')"))
+        << server->Error();
+    CSqlServerManager link(CSqlServerManager::RecipeManagementKey, true);
+    kvtest::UseTestServer(link);
+    link.SetActivateRecipeManagement(true);
+    BindRecipeLink(dlg_->Links.RecipeDatabase, link);
+    OkTaperLotD();
+    for (const vcl::DialogBox& box : dialogs_.boxes())
+        ADD_FAILURE() << box.caption << ": " << box.text;
+    EXPECT_NE(dlg_->ModalResult(), vcl::mrCancel);
+    EXPECT_EQ(kvtest::StoredColumn("Chip_Type.DB", "ChipType"), std::vector<std::string>{"D"});
+    EXPECT_EQ(kvtest::StoredColumn("Chip_Type.DB", "ControlFile"),
+              std::vector<std::string>{"#AL#T9"});
+    EXPECT_EQ(kvtest::StoredColumn("Sub_Type.DB", "SubType"), std::vector<std::string>{"TAPE-D"});
+    EXPECT_EQ(kvtest::StoredColumn("ReelInfo.DB", "ReelQty"), std::vector<std::string>{"2500"});
 }
 
 TEST_F(CreateNewLot, TapeLabelAgainstTravellerAndLot)

@@ -911,12 +911,14 @@ TEST_F(ModuleSetupSoftware, TheSqlServerRecipeLinkIsShownAuditedWithItsPasswordM
     CSqlServerManager& sql = *main_->SqlServerManager;
     sql.SetServerName("SQL01");
     sql.SetPassword("oldS3cret");
+    sql.SetUserName("RecipeReader");
+    sql.SetOdbcDriver("ODBC Driver 11 for SQL Server");
     tester_->LotManagement->SetActivateLotManagement(true);
     Show();
     Form().grpCustomerID->setItemIndex(1);
     EXPECT_EQ(Form().txtSqlServerName->Text(), "SQL01");
     EXPECT_EQ(Form().txtSqlServerPassword->PasswordChar(), '*');
-    EXPECT_EQ(Form().txtSqlServerUserName->Text(), "TestRecipe");
+    EXPECT_EQ(Form().txtSqlServerUserName->Text(), "RecipeReader");
     Form().cbSqlServerRecipeManagement->setChecked(true);
     Form().txtSqlServerName->setText("SQL02\\FLOOR");
     Form().txtSqlServerPassword->setText("newS3cret");
