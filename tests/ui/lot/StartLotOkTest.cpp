@@ -5,6 +5,7 @@
 #include "model/LotManagement.h"
 #include "platform/db/Table.h"
 #include "platform/plc32/TestHooks.h"
+#include "platform/rtl/Clock.h"
 #include "platform/rtl/Files.h"
 #include "platform/vcl/ScriptedDialogs.h"
 #include "plc/PCPLC.h"
@@ -329,3 +330,28 @@ TEST_F(StartLotOk, ScannerLoadedLotThatCannotBeTransmittedIsCancelled)
 }
 
 }  // namespace
+
+// Opening the form with lot management on purges lot management's old summaries and logs; with it
+// off the files stay.
+TEST_F(StartLotOk, OpeningTheFormPurgesLotManagementsOldFiles)
+{
+    std::array<CTapeStation*, 6> stations{};
+    CLotManagement lots(0, stations.data(), nullptr, nullptr, nullptr, nullptr, nullptr, nullptr);
+    form_->LotManagement = &lots;
+    const AnsiString old = "Report\\20240601120000_OLD.txt",
+                     fresh = "Report\\20240601120000_NEW.txt";
+    ForceDirectories("Report");
+    for (const AnsiString& f : {old, fresh}) rtl::WriteFileAtomic(f, "x");
+    const TDateTime now = Now();
+    ASSERT_TRUE(FileSetDate(old, now - 31));
+    ASSERT_TRUE(FileSetDate(fresh, now - 29));
+
+    lots.ActivateLotManagement = false;
+    form_->FormShow(nullptr);
+    EXPECT_TRUE(FileExists(old));
+
+    lots.ActivateLotManagement = true;
+    form_->FormShow(nullptr);
+    EXPECT_FALSE(FileExists(old));
+    EXPECT_TRUE(FileExists(fresh));
+}
