@@ -329,6 +329,27 @@ TEST_F(StartLotOk, ScannerLoadedLotThatCannotBeTransmittedIsCancelled)
     EXPECT_EQ(Get("DB52.DBX151.3"), 0);
 }
 
+// New Test Program with scanner load: a cancelled reel setup rolls back; a confirmed one starts
+// the scanned lot, whose refusal leaves the form as that start left it.
+TEST_F(StartLotOk, ScannerLoadStartsTheScannedLotOnceTheReelSetupIsConfirmed)
+{
+    form_->NewLotNewTestProgram(true);
+    EXPECT_EQ(form_->paMessage->Caption(),
+              "NEW Lot: User cancel scanner load OR Uploading test program fail");
+
+    dialogs_.clear();
+    form_->ScannerLoadLotStart = [this] {
+        form_->txtEditChipType->setText("NOSUCHCHIP");
+        form_->txtEditControlFile->setText("#AL");
+        form_->NewLotNo = "SCAN3";
+        return true;
+    };
+    form_->NewLotNewTestProgram(true);
+    ASSERT_FALSE(dialogs_.boxes().empty());
+    EXPECT_EQ(dialogs_.boxes().back().caption, "Start Lot - ChipType Selection ");
+    EXPECT_EQ(form_->paMessage->Caption(), "CANCEL Button clicked");
+}
+
 }  // namespace
 
 // Opening the form with lot management on purges lot management's old summaries and logs; with it
