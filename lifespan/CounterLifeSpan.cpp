@@ -4,7 +4,19 @@
 #include "platform/registry/Registry.h"
 #include "platform/vcl/Dialogs.h"
 
-CCounterLifeSpan::CCounterLifeSpan() : buffer_(Bytes, 0) {}
+#include <cctype>
+#include <functional>
+
+CCounterLifeSpan::CCounterLifeSpan() : buffer_(Bytes, 0)
+{
+    std::vector<uint16_t> words(Bytes / 2);
+    int length = int(words.size());
+    if (!ReadDB(DB, words.data(), &length, 0) || length < Bytes / 2)
+        vcl::Dialogs::MessageBox("Unable to read DB18. Size must > 1448 Double Word!",
+                                 "Counter Life Span - Read", vcl::MB_OK);
+    ReadCounters();
+    LoadSettings();
+}
 
 bool CCounterLifeSpan::ReadCounters()
 {
@@ -43,6 +55,18 @@ int CCounterLifeSpan::ActualOtherAddress(unsigned n)
     if (n < 1 || n > 50) return -1;
     return n <= 12 ? int(4 * n + 140) : int(4 * n + 1248);
 }
+int CCounterLifeSpan::CurrentAddress(TLifespanKind kind, int n)
+{
+    switch (kind) {
+        case TLifespanKind::TestProbe:
+            return TestProbeAddress(n);
+        case TLifespanKind::SorterChute:
+            return SorterChuteAddress(n);
+        case TLifespanKind::Other:
+            return n < 1 ? -1 : OtherAddress(unsigned(n));
+    }
+    return -1;
+}
 
 uint32_t CCounterLifeSpan::Get(int address, int n, int& last)
 {
@@ -76,12 +100,17 @@ void CCounterLifeSpan::Store(int address, uint32_t value)
     for (int i = 0; i < 4; ++i) buffer_[size_t(address + i)] = uint8_t(value >> (24 - 8 * i));
 }
 
-// The block is read first so the write carries the soft PLC's latest counts of every other tool.
+// Only the counter's own double word goes to the soft PLC, in one locked call: whatever it counts
+// on the other tools meanwhile stays counted.
 void CCounterLifeSpan::Set(int address, int value)
 {
     if (!Activated || address < 0 || !ReadCounters()) return;
     Store(address, uint32_t(value));
-    WriteCounters();
+    const uint16_t words[2] = {uint16_t(uint32_t(value) >> 16), uint16_t(value)};
+    const uint16_t mask[2] = {0xFFFF, 0xFFFF};
+    if (!WriteMasked('D', address / 2, DB, 2, words, mask))
+        vcl::Dialogs::MessageBox("Unable to write LifeSpan Counter DB18!!",
+                                 "Lifespan Counter - WriteCounter", vcl::MB_OK);
 }
 
 void CCounterLifeSpan::SetTestProbeCounter(int n, int value) { Set(TestProbeAddress(n), value); }
@@ -91,112 +120,250 @@ void CCounterLifeSpan::SetSorterChuteCounter(int n, int value)
 }
 void CCounterLifeSpan::SetOtherCounter(unsigned n, int value) { Set(OtherAddress(n), value); }
 
-bool CCounterLifeSpan::WriteCounters()
+uint32_t CCounterLifeSpan::GetCounter(TLifespanKind kind, int n)
 {
-    std::vector<uint16_t> words(Bytes / 2);
-    for (size_t w = 0; w < words.size(); ++w)
-        words[w] = uint16_t(buffer_[2 * w] << 8 | buffer_[2 * w + 1]);
-    if (!WriteVals('D', 0, DB, int(words.size()), words.data())) {
-        vcl::Dialogs::MessageBox("Unable to write LifeSpan Counter DB18!!",
-                                 "Lifespan Counter - WriteCounter", vcl::MB_OK);
-        return false;
+    switch (kind) {
+        case TLifespanKind::TestProbe:
+            return GetTestProbeCounter(n);
+        case TLifespanKind::SorterChute:
+            return GetSorterChuteCounter(n);
+        case TLifespanKind::Other:
+            return n < 1 ? 0 : GetOtherCounter(unsigned(n));
     }
+    return 0;
+}
+
+uint32_t CCounterLifeSpan::GetAccumulated(TLifespanKind kind, int n)
+{
+    switch (kind) {
+        case TLifespanKind::TestProbe:
+            return GetActualCounter(n);
+        case TLifespanKind::SorterChute:
+            return n < 1 || n > 4 ? 0 : GetActualCounter(n + 8);
+        case TLifespanKind::Other:
+            return n < 1 ? 0 : GetActualOtherCounter(unsigned(n));
+    }
+    return 0;
+}
+
+void CCounterLifeSpan::ResetCounter(TLifespanKind kind, int n)
+{
+    switch (kind) {
+        case TLifespanKind::TestProbe:
+            SetTestProbeCounter(n, 0);
+            break;
+        case TLifespanKind::SorterChute:
+            SetSorterChuteCounter(n, 0);
+            break;
+        case TLifespanKind::Other:
+            if (n >= 1) SetOtherCounter(unsigned(n), 0);
+            break;
+    }
+}
+
+uint32_t* CCounterLifeSpan::Limit(TLifespanKind kind, int n)
+{
+    switch (kind) {
+        case TLifespanKind::TestProbe:
+            return n >= 1 && n <= 8 ? &TestProbeCounterLimit[size_t(n - 1)] : nullptr;
+        case TLifespanKind::SorterChute:
+            return n >= 1 && n <= 4 ? &SorterChuteCounterLimit[size_t(n - 1)] : nullptr;
+        case TLifespanKind::Other:
+            return n >= 1 && n <= 50 ? &OtherLifeSpanCounterLimit[size_t(n - 1)] : nullptr;
+    }
+    return nullptr;
+}
+
+// A limit of 0 is no limit, and its counter is not even read. `percent` 100 is the limit itself.
+bool CCounterLifeSpan::Over(uint32_t limit, TLifespanKind kind, int n, uint64_t percent)
+{
+    if (limit == 0) return false;
+    const uint64_t threshold = uint64_t(limit) * percent / 100;
+    return uint64_t(GetCounter(kind, n)) > threshold;
+}
+
+bool CCounterLifeSpan::IsLimitReached(TLifespanKind kind, int n)
+{
+    const uint32_t* limit = Limit(kind, n);
+    return limit && Over(*limit, kind, n, 100);
+}
+bool CCounterLifeSpan::IsPercentReached(TLifespanKind kind, int n, unsigned percent)
+{
+    const uint32_t* limit = Limit(kind, n);
+    return limit && Over(*limit, kind, n, percent);
+}
+bool CCounterLifeSpan::IsTestProbeLimitReached(int n)
+{
+    return IsLimitReached(TLifespanKind::TestProbe, n);
+}
+bool CCounterLifeSpan::IsSorterChuteLimitReached(int n)
+{
+    return IsLimitReached(TLifespanKind::SorterChute, n);
+}
+bool CCounterLifeSpan::IsOtherLimitReached(int n)
+{
+    return IsLimitReached(TLifespanKind::Other, n);
+}
+bool CCounterLifeSpan::IsTestProbePercentReached(int n, unsigned percent)
+{
+    return IsPercentReached(TLifespanKind::TestProbe, n, percent);
+}
+bool CCounterLifeSpan::IsSorterChutePercentReached(int n, unsigned percent)
+{
+    return IsPercentReached(TLifespanKind::SorterChute, n, percent);
+}
+bool CCounterLifeSpan::IsOtherPercentReached(int n, unsigned percent)
+{
+    return IsPercentReached(TLifespanKind::Other, n, percent);
+}
+
+bool CCounterLifeSpan::ParseLimit(const AnsiString& text, uint32_t& value)
+{
+    size_t first = text.find_first_not_of(' ');
+    if (first == AnsiString::npos) return false;
+    const size_t last = text.find_last_not_of(' ');
+    uint64_t v = 0;
+    for (size_t i = first; i <= last; ++i) {
+        const unsigned char c = static_cast<unsigned char>(text[i]);
+        if (!std::isdigit(c)) return false;
+        v = v * 10 + (c - '0');
+        if (v > 0xFFFFFFFFull) return false;
+    }
+    value = uint32_t(v);
+    return true;
+}
+
+// The soft PLC may have counted on while the program was down, and counts on while the copy goes
+// back: the saved value only lifts a counter that holds less, by the difference, so both the
+// count made before the read and one made after it are kept.
+bool CCounterLifeSpan::Restore(int address, uint32_t saved)
+{
+    uint16_t words[2] = {};
+    // An unreadable block writes nothing; its read box has been shown.
+    if (!ReadVals('D', address / 2, DB, 2, words)) return true;
+    const uint32_t now = uint32_t(words[0]) << 16 | words[1];
+    if (now >= saved) {
+        Store(address, now);
+        return true;
+    }
+    unsigned result = 0;
+    if (!AddDword(DB, address, saved - now, &result)) return false;
+    Store(address, result);
     return true;
 }
 
 bool CCounterLifeSpan::Activate()
 {
     Activated = true;
-    ReadCounters();
-    LoadSettings();
+    const bool read = ReadCounters();
+    const bool loaded = LoadSettings();
     Activated = true;
-    return WriteCounters();
+    return read && loaded;
 }
 
 namespace {
-AnsiString N(const char* stem, size_t i) { return stem + std::to_string(i + 1); }
+
+AnsiString N(const char* stem, int n) { return stem + std::to_string(n); }
+
+// One value of the settings group: a head value (the switch or a level), a limit or a saved
+// counter at its DB18 address.
+struct TSetting {
+    AnsiString name;
+    bool* flag = nullptr;
+    int* level = nullptr;
+    uint32_t* limit = nullptr;
+    int address = -1;
+};
+
 }  // namespace
 
-// The registry copy of every current and accumulated counter, named after its tool, with the
-// counter's place in DB18.
-std::vector<std::pair<AnsiString, int>> CCounterLifeSpan::SavedCounters()
+// The group's 190 values in the order they are read and written.
+static std::vector<TSetting> Settings(CCounterLifeSpan& s)
 {
-    std::vector<std::pair<AnsiString, int>> out;
-    for (int n = 1; n <= 8; ++n)
-        out.push_back({N("TestProbeCounter", size_t(n - 1)), TestProbeAddress(n)});
-    for (int n = 1; n <= 4; ++n)
-        out.push_back({N("SorterChuteCounter", size_t(n - 1)), SorterChuteAddress(n)});
-    for (unsigned n = 1; n <= 50; ++n)
-        out.push_back({N("OtherLifeSpanCounter", n - 1), OtherAddress(n)});
-    for (int n = 1; n <= 12; ++n)
-        out.push_back({N("ActualCounter", size_t(n - 1)), ActualAddress(n)});
-    for (unsigned n = 1; n <= 50; ++n)
-        out.push_back({N("ActualOtherCounter", n - 1), ActualOtherAddress(n)});
+    std::vector<TSetting> out;
+    out.push_back({"Activated", &s.Activated});
+    out.push_back({"SetLimitPasswordLevel", nullptr, &s.SetLimitPasswordLevel});
+    out.push_back({"ResetErrorPasswordLevel", nullptr, &s.ResetErrorPasswordLevel});
+    out.push_back({"ResetCounterPasswordLevel", nullptr, &s.ResetCounterPasswordLevel});
+    const auto limits = [&](const char* stem, TLifespanKind kind, int count) {
+        for (int n = 1; n <= count; ++n)
+            out.push_back({N(stem, n), nullptr, nullptr, s.Limit(kind, n)});
+    };
+    const auto saved = [&](const char* stem, int count, const std::function<int(int)>& address) {
+        for (int n = 1; n <= count; ++n)
+            out.push_back({N(stem, n), nullptr, nullptr, nullptr, address(n)});
+    };
+    limits("TestProbeCounterLimit", TLifespanKind::TestProbe, 8);
+    limits("SorterChuteCounterLimit", TLifespanKind::SorterChute, 4);
+    saved("TestProbeCounterSave", 8, CCounterLifeSpan::TestProbeAddress);
+    saved("SorterChuteCounterSave", 4, CCounterLifeSpan::SorterChuteAddress);
+    saved("ActualCounterSave", 12, CCounterLifeSpan::ActualAddress);
+    limits("OtherLifeSpanCounterLimit", TLifespanKind::Other, 50);
+    saved("OtherCounterSave", 50,
+          [](int n) { return CCounterLifeSpan::OtherAddress(unsigned(n)); });
+    saved("ActualOtherCounterSave", 50,
+          [](int n) { return CCounterLifeSpan::ActualOtherAddress(unsigned(n)); });
     return out;
 }
 
+// Limits and counters are kept as the registry's 32-bit integers, so every unsigned value
+// survives the trip (one above 2147483647 stands there as a negative integer).
 bool CCounterLifeSpan::LoadSettings()
 {
+    bool ok = true;
     try {
         TRegistry reg;
         reg.setRootKey(HKEY_LOCAL_MACHINE);
         if (!reg.OpenKey(RegistryKey, true)) return false;
-        const auto flag = [&](const char* name, bool& v) {
-            if (reg.ValueExists(name))
-                v = reg.ReadBool(name);
-            else
-                reg.WriteBool(name, v);
-        };
-        const auto number = [&](const AnsiString& name, auto& v) {
-            if (reg.ValueExists(name))
-                v = decltype(v + 0)(uint32_t(reg.ReadInteger(name)));
-            else
-                reg.WriteInteger(name, int(v));
-        };
-        flag("Activated", Activated);
-        number("SetLimitPasswordLevel", SetLimitPasswordLevel);
-        number("ResetErrorPasswordLevel", ResetErrorPasswordLevel);
-        number("ResetCounterPasswordLevel", ResetCounterPasswordLevel);
-        for (size_t i = 0; i < TestProbeCounterLimit.size(); ++i)
-            number(N("TestProbeCounterLimit", i), TestProbeCounterLimit[i]);
-        for (size_t i = 0; i < SorterChuteCounterLimit.size(); ++i)
-            number(N("SorterChuteCounterLimit", i), SorterChuteCounterLimit[i]);
-        for (size_t i = 0; i < OtherLifeSpanCounterLimit.size(); ++i)
-            number(N("OtherLifeSpanCounterLimit", i), OtherLifeSpanCounterLimit[i]);
-        if (Activated) {
-            for (const auto& [name, address] : SavedCounters()) {
-                uint32_t v = Dword(address);
-                number(name, v);
-                Store(address, v);
+        for (const TSetting& v : Settings(*this)) {
+            const bool exists = reg.ValueExists(v.name);
+            if (v.flag) {
+                if (exists)
+                    *v.flag = reg.ReadBool(v.name);
+                else
+                    reg.WriteBool(v.name, *v.flag);
+            } else if (v.level) {
+                if (exists)
+                    *v.level = reg.ReadInteger(v.name);
+                else
+                    reg.WriteInteger(v.name, *v.level);
+            } else if (!exists) {
+                reg.WriteInteger(v.name, 0);
+            } else if (Activated) {
+                const uint32_t value = uint32_t(reg.ReadInteger(v.name));
+                if (v.limit)
+                    *v.limit = value;
+                else
+                    ok = Restore(v.address, value) && ok;
             }
         }
         reg.CloseKey();
-        return true;
+        if (!ok)
+            vcl::Dialogs::MessageBox("Unable to write LifeSpan Counter DB18!!",
+                                     "Lifespan Counter - WriteCounter", vcl::MB_OK);
+        return ok;
     } catch (const std::exception&) {
         return false;
     }
 }
 
-// Limits are kept as the registry's 32-bit integers, so every unsigned limit survives the trip.
 bool CCounterLifeSpan::SaveSettings()
 {
-    ReadCounters();
+    const bool read = ReadCounters();
     try {
         TRegistry reg;
         reg.setRootKey(HKEY_LOCAL_MACHINE);
         if (!reg.OpenKey(RegistryKey, true)) return false;
-        reg.WriteBool("Activated", Activated);
-        reg.WriteInteger("SetLimitPasswordLevel", SetLimitPasswordLevel);
-        reg.WriteInteger("ResetErrorPasswordLevel", ResetErrorPasswordLevel);
-        reg.WriteInteger("ResetCounterPasswordLevel", ResetCounterPasswordLevel);
-        for (size_t i = 0; i < TestProbeCounterLimit.size(); ++i)
-            reg.WriteInteger(N("TestProbeCounterLimit", i), int(TestProbeCounterLimit[i]));
-        for (size_t i = 0; i < SorterChuteCounterLimit.size(); ++i)
-            reg.WriteInteger(N("SorterChuteCounterLimit", i), int(SorterChuteCounterLimit[i]));
-        for (size_t i = 0; i < OtherLifeSpanCounterLimit.size(); ++i)
-            reg.WriteInteger(N("OtherLifeSpanCounterLimit", i), int(OtherLifeSpanCounterLimit[i]));
-        for (const auto& [name, address] : SavedCounters())
-            reg.WriteInteger(name, int(Dword(address)));
+        for (const TSetting& v : Settings(*this)) {
+            if (v.flag)
+                reg.WriteBool(v.name, *v.flag);
+            else if (v.level)
+                reg.WriteInteger(v.name, *v.level);
+            else if (v.limit)
+                reg.WriteInteger(v.name, int(*v.limit));
+            else if (read)
+                reg.WriteInteger(v.name, int(Dword(v.address)));
+        }
         reg.CloseKey();
         return true;
     } catch (const std::exception&) {

@@ -3,18 +3,30 @@
 
 #include <array>
 #include <cstdint>
-#include <utility>
 #include <vector>
 
+// The three kinds of lifespan counter: test probes 1 to 8, sorter chutes 1 to 4 (A1, A2, B1, B2)
+// and other counters 1 to 50.
+enum class TLifespanKind { TestProbe, SorterChute, Other };
+
 // The tooling lifespan counters the soft PLC keeps in DB18, and their settings (HKEY_LOCAL_MACHINE
-// "\Software\Velmarke\Kavron\LifeSpanCounter"): the feature's switch, the password levels and one
-// limit per counter, 0 meaning none. What the manual-mode pages need of the lifespan counters;
-// the lifespan window builds on it. GUI thread only.
+// "\Software\Velmarke\Kavron\LifeSpanCounter"): the feature's switch, the password levels, one
+// limit per counter (0 meaning none) and a saved copy of every counter. The main window owns the
+// one store; the lifespan window, the manual-mode pages and the master timer's checks use it.
+// GUI thread only.
+//
+// The soft PLC counts in DB18 at any moment, so the store never writes the block back whole: a
+// reset writes its one double word, and the restore of saved counters raises a counter under the
+// soft PLC's lock only where DB18 holds less than the copy, so neither loses a count the soft PLC
+// made after the store's read.
 class CCounterLifeSpan {
 public:
     static constexpr int DB = 18;
     static constexpr int Bytes = 1452;
 
+    // Reads DB18 twice (a failure of the first shows "Unable to read DB18. Size must > 1448
+    // Double Word!", of the second the read box), then loads the settings group, which restores
+    // the saved counters while the group says activated.
     CCounterLifeSpan();
 
     bool Activated = false;
@@ -25,31 +37,54 @@ public:
     std::array<uint32_t, 4> SorterChuteCounterLimit{};  // chutes A1, A2, B1, B2
     std::array<uint32_t, 50> OtherLifeSpanCounterLimit{};
 
-    // DB18 into the buffer; a failure shows "Unable to read LifeSpan Counter DB18!!".
+    // DB18 into the image; a failure shows "Unable to read LifeSpan Counter DB18!!".
     bool ReadCounters();
     // The counters as last read; 0 while not Activated. Each getter reads DB18 again when asked
-    // for the index of its own previous call, so a page filled in rising order reads once and a
+    // for the number of its own previous call, so a page filled in rising order reads once and a
     // caller polling one counter sees it move; a failed read gives 0.
     uint32_t GetTestProbeCounter(int n);         // probes 1 to 8
     uint32_t GetSorterChuteCounter(int n);       // chutes 1 to 4: A1, A2, B1, B2
     uint32_t GetOtherCounter(unsigned n);        // 1 to 50
     uint32_t GetActualCounter(int n);            // accumulated: probes 1-8, chutes 9-12
     uint32_t GetActualOtherCounter(unsigned n);  // accumulated other counters 1 to 50
-    // While Activated and DB18 reads: the current counter takes the value and the whole block
-    // goes back to the soft PLC; a failed write shows "Unable to write LifeSpan Counter DB18!!".
+    // While Activated and DB18 reads: the current counter takes the value in the soft PLC, its
+    // double word alone; a failed write shows "Unable to write LifeSpan Counter DB18!!".
     void SetTestProbeCounter(int n, int value);
     void SetSorterChuteCounter(int n, int value);
     void SetOtherCounter(unsigned n, int value);
-    // Switches the feature on: reads DB18 and the settings, the saved counters going to the
-    // block, and writes the block back; the write's result.
+
+    // The current counter over its limit (never for a limit of 0), and over percent of it
+    // (floor(limit × percent / 100), without overflow).
+    bool IsTestProbeLimitReached(int n);
+    bool IsSorterChuteLimitReached(int n);
+    bool IsOtherLimitReached(int n);
+    bool IsTestProbePercentReached(int n, unsigned percent);
+    bool IsSorterChutePercentReached(int n, unsigned percent);
+    bool IsOtherPercentReached(int n, unsigned percent);
+
+    // One counter by kind and number: its current value (through the kind's getter), its reset,
+    // its limit (null outside the kind's range) and the two predicates.
+    uint32_t GetCounter(TLifespanKind kind, int n);
+    uint32_t GetAccumulated(TLifespanKind kind, int n);
+    void ResetCounter(TLifespanKind kind, int n);
+    uint32_t* Limit(TLifespanKind kind, int n);
+    bool IsLimitReached(TLifespanKind kind, int n);
+    bool IsPercentReached(TLifespanKind kind, int n, unsigned percent);
+
+    // Switches the feature on: reads DB18 and the settings, the saved counters being restored;
+    // false when DB18 could not be read or a restore could not be written.
     bool Activate();
-    // The settings group: missing values are written from the object. While Activated the saved
-    // counters are loaded into the buffer too.
+    // The settings group: missing values are written (the head values from the object, the rest
+    // as 0); limits and saved counters are taken only while the group says activated. False on a
+    // registry failure (the values after it untouched) or a saved counter that could not go back
+    // to DB18 (shown once with the write box).
     bool LoadSettings();
-    // Reads DB18, then writes the whole group with every counter of the block as a saved value.
+    // Reads DB18, then writes the whole group; the saved counters only after a good read.
     bool SaveSettings();
-    // The buffer to the soft PLC.
-    bool WriteCounters();
+
+    // A limit as typed: decimal digits (blanks around them allowed) of 0 to 4294967295; false for
+    // anything else, `value` untouched.
+    static bool ParseLimit(const AnsiString& text, uint32_t& value);
 
     const AnsiString RegistryKey = "\\Software\\Velmarke\\Kavron\\LifeSpanCounter";
 
@@ -59,14 +94,16 @@ public:
     static int OtherAddress(unsigned n);
     static int ActualAddress(int n);
     static int ActualOtherAddress(unsigned n);
-    // The saved value's name of every counter and its address.
-    static std::vector<std::pair<AnsiString, int>> SavedCounters();
+    static int CurrentAddress(TLifespanKind kind, int n);
 
 private:
     uint32_t Dword(int address) const;
     uint32_t Get(int address, int n, int& last);
     void Set(int address, int value);
     void Store(int address, uint32_t value);
+    bool Over(uint32_t limit, TLifespanKind kind, int n, uint64_t percent);
+    // DB18's counter raised to `saved` where it holds less, under the soft PLC's lock.
+    bool Restore(int address, uint32_t saved);
     int lastProbe_ = 0, lastChute_ = 0, lastOther_ = 0, lastActual_ = 0, lastActualOther_ = 0;
     std::vector<uint8_t> buffer_;  // DB18 in S7 byte order
 };

@@ -25,6 +25,7 @@ class TStaticText;
 class CBase;
 class CBinSlip;
 class CColletOrClamperActivation;
+class CCounterLifeSpan;
 class CPLCHYBDB;
 class CPLCLinkSettings;
 class CPLCReadDB53;
@@ -100,6 +101,7 @@ public:
     std::unique_ptr<CPLCUserSettings> PLCUserSettings;    // DB52, the PC-to-PLC handshake image
     std::unique_ptr<CPLCReadDB53> PLCReadDB53;            // the PLC-to-PC handshake image
     std::unique_ptr<CPLCHYBDB> PLCHYBDB;                  // DB84 to DB88
+    std::unique_ptr<CCounterLifeSpan> CounterLifeSpan;    // DB18, the lifespan counters
     std::unique_ptr<CPLCUnitIDCounter> PLCUnitIDCounter;  // DB201, DB211, DB221
     std::unique_ptr<CColletOrClamperActivation> ColletOrClamper;  // DB107, DB117, DB127
     std::unique_ptr<CRetest> Retest;  // the machine-wide retest switches

@@ -9,6 +9,7 @@
 #include "dblink/BinBarcode.h"
 #include "links/tester/Tester.h"
 #include "plc/PCPLC.h"
+#include "reports/MachineData.h"
 #include "ui/lot/LimitSetting.h"
 #include "links/scan/CommHandheldScanner.h"
 #include "station/Station.h"
@@ -84,6 +85,32 @@ public:
             link->AlarmRequest = true;
         }
         if (StationErrors()) StationErrors()->PostProgramError(alert);
+    }
+
+    CHighYieldBinSorter* HighYieldBinSorter() const override
+    {
+        return frmTester ? frmTester->HighYieldBinSorter : nullptr;
+    }
+    CPLCUserSettings* PLCUserSettings() const override
+    {
+        return StationMain() ? StationMain()->PLCUserSettings.get() : nullptr;
+    }
+    uint16_t GoodBinRangeFrom() const override
+    {
+        const CMachineData* md = CMachineData::Existing();
+        return md ? md->GoodBinRangeFrom : uint16_t(5);
+    }
+    void WriteHYBMappingLog(const AnsiString& text) override
+    {
+        if (StationMain()) StationMain()->WriteRtfLog(StationMain()->HybMappingLogFolder, text);
+    }
+    void PostProgramError(const AnsiString& text) override
+    {
+        if (StationErrors()) StationErrors()->PostProgramError(text);
+    }
+    void PostErrorByNumber(short errorNo, bool stopRequest) override
+    {
+        if (StationErrors()) StationErrors()->PostErrorByNumber(errorNo, stopRequest);
     }
 
 private:

@@ -56,6 +56,7 @@ void LinksStructs(std::vector<HookState>& out)
         Add(out, "TfrmViewBinSetting::MCResult9999", bool(frmViewBinSetting->MCResult9999));
     if (frmStartLot) {
         const TEndLotLinks& l = frmStartLot->EndLotLinks;
+        Add(out, "TStartLotSteps::ResetHighYieldMap", bool(frmStartLot->Steps.ResetHighYieldMap));
         Add(out, "TEndLotLinks::ShowLotCombine", bool(l.ShowLotCombine));
         Add(out, "TEndLotLinks::ChooseQMHostLink", bool(l.ChooseQMHostLink));
         Add(out, "TEndLotLinks::MasterHostEndLotSummary", bool(l.MasterHostEndLotSummary));

@@ -227,13 +227,16 @@ TMainThreadHost ProgramMainThreadHost(TfrmMainForm& main)
         if (m->PLCUnitIDCounter) m->PLCUnitIDCounter->RefreshCounters();
     };
     BindTesterModel(host);
-    // Bin display: the cycle's yield refresh and test result labels (its high-yield refreshes
-    // still wait for their pages), on the form when it exists.
+    // Bin display: the cycle's yield refresh, test result labels and high-yield result mapping
+    // (the manual-assign pages' refresh still waits for them), on the form when it exists.
     host.RefreshYieldPages = [](AnsiString& alert) {
         return frmDisplayBinsQty && frmDisplayBinsQty->RefreshYieldPages(alert);
     };
     host.RefreshPLCCounterLabels = [] {
         if (frmDisplayBinsQty) frmDisplayBinsQty->RefreshPLCCounterLabels();
+    };
+    host.RefreshHighYieldBinResultMapping = [] {
+        if (frmDisplayBinsQty) frmDisplayBinsQty->RefreshHighYieldBinResultMapping();
     };
     // The error window, looked up at each call like the tester form. The worker has stored the
     // number in the settings' current PLC error number before it calls.

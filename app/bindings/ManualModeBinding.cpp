@@ -5,6 +5,9 @@
 #include "core/GlobalVariable.h"
 #include "core/StringTable.h"
 #include "lifespan/CounterLifeSpan.h"
+#include "lifespan/LifespanCatalogue.h"
+#include "lifespan/LifespanChecks.h"
+#include "lifespan/LifespanCounter.h"
 #include "links/scan/BarcodeGUI.h"
 #include "links/scan/Scanner.h"
 #include "links/tester/Tester.h"
@@ -29,6 +32,8 @@
 #include "ui/manual/Pellax.h"
 #include "ui/setup/ModuleSetupForm.h"
 
+static TLifespanChecks ProgramLifespanChecks();
+
 void BindManualModeDevices(TMainFormDevices& d)
 {
     d.OpenIXEPort = [] { return frmManualMode && frmManualMode->VComIXE->OpenConnection(); };
@@ -48,19 +53,56 @@ void BindManualModeDevices(TMainFormDevices& d)
         if (frmManualMode) frmManualMode->UpdateTestClamperStatus();
     };
     d.LifespanActivated = [] {
-        return frmManualMode && frmManualMode->Links.LifeSpan &&
-               frmManualMode->Links.LifeSpan->Activated;
+        return frmMainForm && frmMainForm->CounterLifeSpan &&
+               frmMainForm->CounterLifeSpan->Activated;
     };
+    // The passes answer from the store's image, so each tick reads DB18 first.
     d.RefreshLifespanCounters = [] {
+        if (frmMainForm && frmMainForm->CounterLifeSpan)
+            frmMainForm->CounterLifeSpan->ReadCounters();
         if (frmManualMode) frmManualMode->RefreshLifeSpanCounters();
     };
+    d.CheckLifespanWarnings = [] {
+        if (frmMainForm && frmMainForm->GlobalVar)
+            ProgramLifespanChecks().CheckLifespanWarnings(frmMainForm->GlobalVar->LifespanPercent);
+    };
+    // Basic mode's pass is the manual-mode pages' own; the advanced one covers all 62 counters.
     d.CheckLifespanLimits = [] {
         if (frmManualMode) frmManualMode->CheckLifeSpanLimits();
+        if (frmMainForm && frmMainForm->GlobalVar &&
+            frmMainForm->GlobalVar->ActivateAdvancedLifespanCounter)
+            ProgramLifespanChecks().CheckLifespanLimits();
     };
+}
+
+// The advanced lifespan passes over the main window's store and the lifespan window's list and
+// daily log. The lifespan window shows no counter rows yet, so a counter goes by its catalogue
+// name and there is no edit to colour.
+static TLifespanChecks ProgramLifespanChecks()
+{
+    TLifespanChecks c;
+    c.Store = frmMainForm ? frmMainForm->CounterLifeSpan.get() : nullptr;
+    c.List = frmLifespanCounter ? &frmLifespanCounter->LimitReach : nullptr;
+    c.Log = frmLifespanCounter ? &frmLifespanCounter->DailyLog : nullptr;
+    c.CounterLabel = [](const AnsiString& key) {
+        const structLifeSpanDetail* e = FindLifespanEntry(key, NameKindCheckBox);
+        return e ? e->DefaultName : AnsiString();
+    };
+    c.PostLifespanWarning = [](const AnsiString& text) {
+        if (frmErrorMsg) frmErrorMsg->PostLifespanWarning(text);
+    };
+    c.PostLifespanLimitError = [](const AnsiString& text) {
+        if (frmErrorMsg) frmErrorMsg->PostLifespanLimitStop(text);
+    };
+    return c;
 }
 
 void BindManualModeWindow()
 {
+    if (frmErrorMsg && frmLifespanCounter)
+        frmErrorMsg->Links.LifespanDailyLog = [](const AnsiString& line) {
+            if (frmLifespanCounter) frmLifespanCounter->DailyLog.AppendDailyLog(line);
+        };
     if (frmModuleTimer && frmMainForm) {
         // The one module-timer object of the run; its labels reach the registry only through the
         // window's Apply (its end saves nothing).
@@ -150,11 +192,7 @@ void BindManualModeWindow()
     l.SetStatusText = [](const AnsiString& text) {
         if (frmMainForm) frmMainForm->SetCommandStatus(text);
     };
-    // The lifespan counters' object of the run, until the lifespan window owns one.
-    static CCounterLifeSpan lifeSpan;
-    static const bool lifeSpanLoaded = lifeSpan.LoadSettings();
-    (void)lifeSpanLoaded;
-    l.LifeSpan = &lifeSpan;
+    l.LifeSpan = main.CounterLifeSpan.get();
     l.UnitID = main.PLCUnitIDCounter.get();
     l.AddAuditLine = [](const AnsiString& line) {
         if (frmSystemLog) frmSystemLog->AddLogLine(line);

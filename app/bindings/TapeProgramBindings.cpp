@@ -17,6 +17,7 @@
 #include "plc/PLCUserSettings.h"
 #include "station/Station.h"
 #include "ui/main/MainForm.h"
+#include "ui/main/MainFormDevices.h"
 #include "ui/main/PrintBin.h"
 #include "ui/setup/SystemSetupForm.h"
 
@@ -98,6 +99,7 @@ void BindTapeProgramLinks()
         l.AutoRun = [](vcl::TObject* sender) {
             if (frmMainForm) frmMainForm->btnAutoRunClick(sender);
         };
+        l.LifespanLimitReached = [] { return AnyLifespanLimitReached(); };
     }
     if (frmMainForm) {
         frmMainForm->BinScanLinks = ProgramBinScanLinks();

@@ -30,6 +30,7 @@
 #include "app/bindings/VisionProgramBindings.h"
 #include "app/bindings/CreateNewLotBindings.h"
 #include "app/bindings/EndLotBindings.h"
+#include "app/bindings/HighYieldBindings.h"
 #include "app/bindings/HookCensus.h"
 #include "app/bindings/ProgramWiring.h"
 #include "ui/lot/EndLot.h"
@@ -372,6 +373,8 @@ void Run()
     BindManualModeWindow();
     // The lot start form's end of lot reaches the QM host, vision, loggers and logs.
     if (frmStartLot) BindEndLotLinks(*frmStartLot);
+    // A new lot starts the high-yield result mapping afresh.
+    if (frmStartLot) BindHighYieldMapping(*frmStartLot);
     if (frmTester) BindStartLotHostLinks(*frmTester);
     if (frmCreateNewLot) BindCreateNewLotLinks(*frmCreateNewLot);
     BindMCResultChoice();

@@ -1,5 +1,7 @@
 #include "sim/softplc/HandOverSim.h"
 
+#include "sim/softplc/BlockBits.h"
+
 #include <cerrno>
 #include <cstdlib>
 
@@ -8,24 +10,6 @@ namespace softplc {
 namespace {
 
 constexpr size_t kResultLimit = 10000;
-
-bool Bit(std::span<const uint8_t> block, int byte, int bit)
-{
-    return size_t(byte) < block.size() && (block[size_t(byte)] >> bit) & 1;
-}
-
-void Put(std::span<uint8_t> block, int byte, int bit, bool on)
-{
-    if (size_t(byte) >= block.size()) return;
-    const uint8_t mask = uint8_t(1 << bit);
-    block[size_t(byte)] = uint8_t(on ? block[size_t(byte)] | mask : block[size_t(byte)] & ~mask);
-}
-
-int Word(std::span<const uint8_t> block, int byte)
-{
-    if (size_t(byte) + 2 > block.size()) return 0;
-    return block[size_t(byte)] << 8 | block[size_t(byte) + 1];
-}
 
 // The location bin of a program bin in the location map DB182 (word 0 is no bin); 0: none.
 int MappedLocation(std::span<const uint8_t> db182, int programBin)

@@ -1,4 +1,5 @@
 #include "sim/softplc/SoftPlc.h"
+#include "sim/softplc/LifespanCounters.h"
 #include "sim/softplc/StatsCounters.h"
 
 #include <algorithm>
@@ -20,6 +21,7 @@ constexpr int kCommandBlock = 9;
 constexpr int kCounterBlock = 12;
 constexpr int kYieldBlock = 3;
 constexpr int kHandlerBinBlock = 94;
+constexpr int kHighYieldCountBlock = 84;
 constexpr size_t kTotalCountByte = 84;  // DB3.DBD84
 constexpr int kUserSettingsBlock = 52;  // the PC's hand-over bits and words
 constexpr int kLocationMapBlock = 182;  // smart bin: the program bin of each location bin
@@ -189,6 +191,7 @@ void SoftPlc::ScanLocked()
     ServeErrors(acknowledge);
     handover_.Scan(image_->Bytes('D', kUserSettingsBlock), image_->Bytes('D', kHandshakeBlock),
                    image_->Bytes('D', kLocationMapBlock));
+    highYield_.Scan(HighYieldBlocks());
     ServePulses();
     counting_.Scan(*image_);
 
@@ -292,7 +295,38 @@ void SoftPlc::Perform(uint8_t first, uint8_t second, uint16_t value)
             for (int n = 1; n <= config_.bins; ++n) ClearBin(n);
         }
         PostCounterChange(kSortBinChange);
+    } else if (first == 'U' && second == 'H') {
+        HighYieldSim::ClearCan(value, image_->Bytes('D', kHighYieldCountBlock));
+    } else if (first == 'U' && second == 'M') {
+        ClearMultiBins(value);
     }
+}
+
+HighYieldSim::Blocks SoftPlc::HighYieldBlocks()
+{
+    return {image_->Bytes('D', kHighYieldCountBlock),
+            image_->Bytes('D', 86),
+            image_->Bytes('D', 87),
+            image_->Bytes('D', 88),
+            image_->Bytes('D', kUserSettingsBlock),
+            image_->Bytes('D', kHandshakeBlock)};
+}
+
+// "UM": module m's bin k (m x 100 + k) is handler bin 10m + k + 22, DB94 word 10m + k + 21;
+// 9999 clears them all.
+void SoftPlc::ClearMultiBins(uint16_t value)
+{
+    auto db94 = image_->Bytes('D', kHandlerBinBlock);
+    auto clear = [&db94](size_t word) {
+        if (2 * word + 2 > db94.size()) return;
+        db94[2 * word] = 0;
+        db94[2 * word + 1] = 0;
+    };
+    if (value == 9999) {
+        for (size_t w = 0; 2 * w < db94.size(); ++w) clear(w);
+        return;
+    }
+    clear(size_t(10 * (value / 100) + value % 100 + 21));
 }
 
 // From the scan: a cycle takes its scans at the scan period, and the test takes three fifths of
@@ -678,6 +712,8 @@ std::string SoftPlc::CmdBin(const Words& w)
     add(db3, kTotalCountByte, 4, uint32_t(count));
     CountStatistics(image_->Bytes('D', kStatsBlock), int(bin), uint32_t(count),
                     CycleTimesMs().second);
+    highYield_.Sorted(int(bin), uint32_t(count), HighYieldBlocks());
+    CountLifespan(image_->Bytes('D', kLifespanBlock), int(bin), uint32_t(count));
     PostCounterChange(kSortBinChange);
     return Ok(std::to_string(GetBE(db12, c, 2)));
 }

@@ -4,6 +4,7 @@
 #include "sim/softplc/Address.h"
 #include "sim/softplc/Config.h"
 #include "sim/softplc/HandOverSim.h"
+#include "sim/softplc/HighYieldSim.h"
 
 #include <array>
 #include <atomic>
@@ -80,6 +81,7 @@ private:
     // Cycle and test time in milliseconds: as set by TIMES, or from the scan.
     std::pair<int, int> CycleTimesMs() const;
     void ClearBin(int bin);
+    void ClearMultiBins(uint16_t value);
     void Log(const std::string& entry);
 
     std::string Command(const Words& w, std::unique_lock<std::mutex>& lock);
@@ -137,6 +139,9 @@ private:
     std::deque<std::string> log_;
     std::function<void(const std::string&)> logObserver_;
     HandOverSim handover_{[this](const std::string& entry) { Log(entry); }};
+    HighYieldSim highYield_;
+    // The high-yield blocks, with the image's lock held.
+    HighYieldSim::Blocks HighYieldBlocks();
     struct Pulse {
         Address address;
         int scansLeft;

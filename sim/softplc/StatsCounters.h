@@ -16,6 +16,9 @@ constexpr int kColletBlock = 169;
 constexpr int kColletWords = 4800;  // one per error bit of DB2
 constexpr int kFirstGoodBin = 5;
 
+// Adds n to the S7 double word (big-endian) at byte `at`, wrapping at 32 bits.
+void AddS7Dword(std::span<uint8_t> block, size_t at, uint32_t n);
+
 // Counts `units` units of sort bin `bin` into DB59's bytes (as held in the image); a block too
 // short for the counters is left alone. The counters wrap at 32 bits as the PLC's do.
 void CountStatistics(std::span<uint8_t> db59, int bin, uint32_t units, int testMs);

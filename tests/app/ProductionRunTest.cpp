@@ -75,7 +75,7 @@ protected:
     {
         plc_ = std::make_unique<kvtest::SoftPlcProcess>(std::vector<std::string>{
             "--scan-ms", "5", "--tester", testerControl_, "--unit-ms", "0", "--unit-follow",
-            follow ? "1" : "0", "--unit-bins", "1,2,3,12",
+            follow ? "1" : "0", "--unit-bins", unitBins_,
             // A loaded machine (a thread-checked tree beside other builds) may take seconds for
             // one hand-over; a unit re-tested meanwhile would take the late answer as its own.
             "--unit-wait-ms", "15000"});
@@ -146,13 +146,9 @@ protected:
     // Auto Run: tester 1 takes its program, the machine runs.
     void StartLotAndRun()
     {
-        for (const char* step :
-             {"SHOW frmStartLot", "CLICK frmStartLot btnNewLot",
-              "DBLCLICK frmStartLot grdDBGridChipType", "CLICK frmStartLot btnOK",
-              "CLICK frmStartLot btnClose", "CLICK frmMainForm btnAutoRun"}) {
-            const auto reply = Operate(step);
-            ASSERT_TRUE(reply.ok) << step << ": " << reply.text;
-        }
+        ASSERT_NO_FATAL_FAILURE(StartLot());
+        const auto reply = Operate("CLICK frmMainForm btnAutoRun");
+        ASSERT_TRUE(reply.ok) << reply.text;
         std::string boxes;
         for (const Box& b : Boxes()) boxes += b.caption + ": " + b.text + "\n";
         ASSERT_EQ(Operate("TEXT frmStartLot paMessage").text,
@@ -160,6 +156,19 @@ protected:
             << boxes;
         ASSERT_TRUE(kvtest::WaitFor([&] { return PlcStanding() == 0; }, 20s))
             << "the machine does not run";
+    }
+
+    // The operator starts a new lot with the demo's chip type in the start-lot window.
+    void StartLot()
+    {
+        for (const char* step : {"SHOW frmStartLot", "CLICK frmStartLot btnNewLot",
+                                 "DBLCLICK frmStartLot grdDBGridChipType",
+                                 "CLICK frmStartLot btnOK", "CLICK frmStartLot btnClose"}) {
+            const auto reply = Operate(step);
+            std::string boxes;
+            for (const Box& b : Boxes()) boxes += b.caption + ": " + b.text + "\n";
+            ASSERT_TRUE(reply.ok) << step << ": " << reply.text << "\n" << boxes;
+        }
     }
 
     long PlcStanding()
@@ -265,7 +274,8 @@ protected:
     std::vector<Box> Boxes() const { return apptest::ReadBoxes(dialogs_); }
 
     fs::path home_, dialogs_;
-    std::string extraSettings_;  // imported over the demo's settings when set
+    std::string extraSettings_;          // imported over the demo's settings when set
+    std::string unitBins_ = "1,2,3,12";  // the units' program bins in turn
     std::string testerControl_, pty_, operatorSocket_;
     std::unique_ptr<kvtest::ChildProcess> tester_;
     std::unique_ptr<kvtest::SoftPlcProcess> plc_;
@@ -416,6 +426,151 @@ TEST_F(ProductionRunTest, ASoftPlcRestartIsSurvivedAndCountsNothingTwice)
     EXPECT_TRUE(db53);
     // The program has kept running and ends normally.
     ASSERT_TRUE(program_->Running());
+    program_->Signal(SIGTERM);
+    EXPECT_EQ(program_->Wait(), 0);
+}
+
+// The high-yield cans: the HYB block on, the pre-run 40 units, MULTI result mode (one test bin
+// per can), the demo's sorter bins all good or undefined.
+std::string HighYieldSettings(const std::string& more)
+{
+    return "[HKEY_LOCAL_MACHINE\\Software\\Velmarke\\Kavron\\PLC\\HYBDB]\n"
+           "\"Activated\"=dword:00000001\n"
+           "\"PreRunSetting\"=dword:00000028\n" +
+           more;
+}
+
+// The lines of the program's daily high-yield mapping logs.
+std::vector<std::string> MappingLog(const fs::path& home)
+{
+    std::vector<std::string> lines;
+    std::error_code ec;
+    for (const auto& entry : fs::directory_iterator(home / "MachineLog" / "HYBMapping", ec))
+        for (std::string line : apptest::ReadLines(entry.path())) {
+            if (!line.empty() && line.back() == '\r') line.pop_back();
+            lines.push_back(line);
+        }
+    return lines;
+}
+
+bool HasLine(const std::vector<std::string>& lines, const std::string& text)
+{
+    for (const std::string& line : lines)
+        if (line.size() >= text.size() &&
+            line.compare(line.size() - text.size(), text.size(), text) == 0)
+            return true;
+    return false;
+}
+
+// The station comes back with the map an earlier lot left; the new lot clears it and starts the
+// pre-run. Once the pre-run's 40 units are tested, the worker's refresh maps the busiest test
+// bins to the cans in falling count (bin 8 takes 4 of every 10 units, 7 three, 6 two, 5 one); the
+// soft PLC holds the map in DB88 and diverts bin 8's units into can 1, and the bin display's
+// high-yield page shows both.
+TEST_F(ProductionRunTest, ANewLotClearsTheHighYieldMapAndThePreRunMapsTheCansByCount)
+{
+    extraSettings_ = HighYieldSettings(
+        "\"DB88DBW[ref+1]\"=dword:00000009\n"
+        "\"LastIndexForTestResultAssignment\"=dword:00000005\n");
+    unitBins_ = "5,6,6,7,7,7,8,8,8,8";
+    ASSERT_NO_FATAL_FAILURE(StartTester());
+    ASSERT_NO_FATAL_FAILURE(StartPlc(true));
+    ASSERT_NO_FATAL_FAILURE(StartProgram());
+    const auto word = [&](int db, int n) {
+        return plcControl_.Command("GET DB" + std::to_string(db) + ".DBW" + std::to_string(2 * n))
+            .text;
+    };
+    const auto page = [&](const std::string& edit, int can) {
+        return Operate("TEXT frmDisplayBinsQty " + edit + std::to_string(can)).text;
+    };
+    ASSERT_EQ(word(88, 1), "9") << "the stored map goes to the soft PLC at the start";
+    ASSERT_NO_FATAL_FAILURE(StartLot());
+    EXPECT_EQ(word(88, 1), "0");
+    EXPECT_EQ(page("meHighYieldBinAssignTestBin", 1), "0");
+    EXPECT_EQ(plcControl_.Command("GET DB52.DBX151.5").text, "1") << "the pre-run runs";
+
+    const auto autoRun = Operate("CLICK frmMainForm btnAutoRun");
+    ASSERT_TRUE(autoRun.ok) << autoRun.text;
+    ASSERT_TRUE(kvtest::WaitFor([&] { return PlcStanding() == 0; }, 20s));
+    ASSERT_NO_FATAL_FAILURE(RunUnits(70));
+    std::vector<std::string> map;
+    for (int n = 1; n <= 6; ++n) map.push_back(word(88, n));
+    EXPECT_EQ(map, (std::vector<std::string>{"8", "7", "6", "5", "0", "0"}));
+    EXPECT_EQ(page("meHighYieldBinAssignTestBin", 1), "8");
+    EXPECT_EQ(page("meHighYieldBinAssignTestBin", 4), "5");
+    EXPECT_NE(word(84, 1), "0") << "bin 8's units reach can 1";
+    EXPECT_TRUE(kvtest::WaitFor([&] { return page("meHighYieldBinQty", 1) == word(84, 1); }, 20s))
+        << page("meHighYieldBinQty", 1) << " shown, " << word(84, 1) << " in the can";
+    const std::vector<std::string> log = MappingLog(home_);
+    EXPECT_TRUE(HasLine(log, "MULTI TEST RESULT - ORDER DESC MODE : CURRENT HYB INDEX (\"1\")"));
+    EXPECT_TRUE(HasLine(
+        log, "MULTI TEST RESULT - ORDER DESC MODE : ASSIGN TEST BIN NO (\"8\") TO HYB (\"1\")"));
+    EXPECT_TRUE(HasLine(log, "MULTI TEST RESULT - ORDER DESC MODE : COMPLETED"));
+    EXPECT_EQ(plcControl_.Command("GET DB52.DBX152.0").text, "0") << "no pass under way";
+    EXPECT_EQ(plcControl_.Command("GET DB52.DBX151.5").text, "1") << "the map is not complete";
+    program_->Signal(SIGTERM);
+    EXPECT_EQ(program_->Wait(), 0);
+}
+
+// With the good-yield calculation the pre-run counts good units only (bins 5 and up); once the
+// first pass has run out of bins the threshold selection waits for the next interval. When the
+// rejects (bins 1 to 4) then pass the 10 % limit, the refresh that finds the good total due aborts
+// the lot with error 2973: no pass runs after it, and a run refuses until the lot has ended.
+TEST_F(ProductionRunTest, HighYieldRejectYieldAboveItsLimitAbortsTheLot)
+{
+    extraSettings_ = HighYieldSettings(
+        "\"ActivateHYBMapByGoodYieldCalc\"=dword:00000001\n"
+        "\"HYBPreRunRejectYieldPercentage\"=dword:0000000a\n"
+        "\"PreRunByCalculateThreshold\"=dword:00000001\n"
+        "\"MinimumThreshold\"=dword:0000000a\n");
+    unitBins_ = "5,6,6,7";
+    ASSERT_NO_FATAL_FAILURE(StartTester());
+    ASSERT_NO_FATAL_FAILURE(StartPlc(false));
+    ASSERT_NO_FATAL_FAILURE(StartProgram());
+    ASSERT_NO_FATAL_FAILURE(StartLotAndRun());
+    ASSERT_NO_FATAL_FAILURE(RunUnits(50));
+    ASSERT_TRUE(kvtest::WaitFor(
+        [&] {
+            return HasLine(MappingLog(home_), "MULTI TEST RESULT - ORDER DESC MODE : COMPLETED");
+        },
+        20s));
+    EXPECT_EQ(plcControl_.Command("GET DB88.DBW2").text, "6");
+
+    // A quarter of the units now go to reject bin 1.
+    ASSERT_TRUE(plcControl_.Command("UNITS BINS 1,8,8,8").ok);
+    ASSERT_NO_FATAL_FAILURE(RunUnits(160));
+    // The demo has no error catalogue: the error window names the number it could not find.
+    const auto errorLines = [&] { return Operate("LINES frmErrorMsg txtErrorMsg").lines; };
+    ASSERT_TRUE(kvtest::WaitFor(
+        [&] {
+            for (const std::string& line : errorLines())
+                if (line.find("Code No: 2973") != std::string::npos) return true;
+            return false;
+        },
+        20s));
+    const std::vector<std::string> log = MappingLog(home_);
+    bool aborted = false;
+    for (const std::string& line : log)
+        aborted =
+            aborted || line.find("% : LOT ABORTED, MACHINE ERROR (\"2973\")") != std::string::npos;
+    EXPECT_TRUE(aborted);
+    EXPECT_FALSE(HasLine(log, "MULTI TEST RESULT - THRESHOLD MODE : CURRENT HYB INDEX (\"4\")"))
+        << "no pass after the abort";
+    EXPECT_EQ(plcControl_.Command("GET DB52.DBX151.5").text, "0") << "the pre-run has ended";
+    ASSERT_TRUE(Operate("CLICK frmMainForm btnStopRun").ok);
+    ASSERT_TRUE(kvtest::WaitFor([&] { return PlcStanding() == 1; }, 20s));
+    const auto abortLines = [&] {
+        int n = 0;
+        for (const std::string& line : errorLines())
+            n += line.find("Code No: 2973") != std::string::npos ? 1 : 0;
+        return n;
+    };
+    const int before = abortLines();
+    const auto cycleRun = Operate("CLICK frmMainForm btnCycleRun");
+    ASSERT_TRUE(cycleRun.ok) << cycleRun.text;
+    ASSERT_TRUE(plcControl_.Command("SYNC 20").ok);
+    EXPECT_EQ(PlcStanding(), 1) << "Cycle Run refused until the lot has ended";
+    EXPECT_EQ(abortLines(), before + 1) << "with error 2973 again";
     program_->Signal(SIGTERM);
     EXPECT_EQ(program_->Wait(), 0);
 }

@@ -7,8 +7,10 @@
 
 class CBinSorter;
 class CHandlerBinSorter;
+class CHighYieldBinSorter;
 class CPLCHYBDB;
 class CPLCReadDB53;
+class CPLCUserSettings;
 class TGlobalVariable;
 class TPCPLC;
 struct TCycleDisplay;
@@ -71,4 +73,16 @@ public:
     // An alert raised by the refresh button's yield refresh: stop, alarm and the error window,
     // as the worker cycle posts its own.
     virtual void PostYieldAlert(const AnsiString& /*alert*/) {}
+
+    // ---- The high-yield result mapping ----
+    // The 40 cans of the bin model, and DB52 (the pre-run and mapping bits).
+    virtual CHighYieldBinSorter* HighYieldBinSorter() const { return nullptr; }
+    virtual CPLCUserSettings* PLCUserSettings() const { return nullptr; }
+    // The machine data's first bin of the good-bin range.
+    virtual uint16_t GoodBinRangeFrom() const { return 5; }
+    // A line of the daily high-yield mapping log ("MachineLog\HYBMapping\").
+    virtual void WriteHYBMappingLog(const AnsiString& /*text*/) {}
+    // The error window: a program message, and a machine error of the catalogue.
+    virtual void PostProgramError(const AnsiString& /*text*/) {}
+    virtual void PostErrorByNumber(short /*errorNo*/, bool /*stopRequest*/) {}
 };

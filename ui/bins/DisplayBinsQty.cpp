@@ -75,6 +75,7 @@ TfrmDisplayBinsQty::TfrmDisplayBinsQty(vcl::TComponent* owner, IBinDisplayPeers&
 void TfrmDisplayBinsQty::Construct()
 {
     BuildDesign();
+    SetupHighYieldPages();
     // The design's hints that cross pages: bin 1's and bin 5's handlers also hear these
     // (disabled) high-yield edits, and set the tool-tips of bin 1's and bin 5's count edits.
     meHighYieldBinYieldPct[19]->OnMouseMove = [this](vcl::TObject*, vcl::TShiftState, int, int) {
@@ -230,6 +231,15 @@ void TfrmDisplayBinsQty::FormActivate(vcl::TObject*)
         meRejectYieldPercentage->setVisible(true);
         lblPercentage2->setVisible(true);
     }
+    if (hybOn && !manual) {
+        // A restarted program carries on with the lot from the persisted pre-run values.
+        LoadHYBWorkingValues();
+        ShowHYBPreRunSettings();
+        CPLCHYBDB* block = peers_.PLCHYBDB();
+        block->SetDB88Word(0, block->PreRunSetting);
+        block->WriteDB88();
+        SetHYBBit(true, block->PreRunActive);
+    }
 
     const CBinSorter* sorter = peers_.BinSorter();
     if (sorter && sorter->ActivateTestRejectBinRetest)
@@ -335,6 +345,11 @@ void TfrmDisplayBinsQty::btnExecuteClick(vcl::TObject*)
         db53->RefreshDB53();
         cbPLCHYBMapReady->setChecked(db53->GetHandshakeBit(db53::HighYieldMapReady));
     }
+    // The manual-assign mode's pages come with their own refresh; the mapping by the worker's
+    // rule, without its mapping-bit test.
+    const CPLCHYBDB* hyb = peers_.PLCHYBDB();
+    if (hyb && hyb->Activated && !hyb->ActivateHYBManualAssignTestBinNo)
+        RefreshHighYieldBinResultMapping();
 }
 
 void TfrmDisplayBinsQty::btnUpdateBinNoClick(vcl::TObject*)

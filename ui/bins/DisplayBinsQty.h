@@ -7,7 +7,9 @@
 #include "ui/bins/BinDisplayPeers.h"
 
 #include <array>
+#include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 
 // The operator's bin screen ("Machine Binning Information"): per page the live count of each
@@ -161,6 +163,43 @@ public:
     // The high-yield pre-run box: enabled from level 8 while the high-yield block is activated.
     void UpdateHYBPreRunAccess();
 
+    // ---- High-yield result mapping (HighYieldMapping.cpp) ----
+    // While the high-yield block is activated and not in manual-assign mode, the program decides
+    // which test bin each can takes: after the pre-run quantity (and then every interval) a pass
+    // maps the busiest eligible sorter bins (5 up to the sorter's last, good or undefined, not
+    // yet used) into DB88, one bin per module of cans (SINGLE) or per can in the test-result
+    // order (MULTI); once a pass has run out of bins, a threshold selection may take the bins
+    // that grew since the last pass. Called by the worker's synchronised refresh and "Enable".
+    void RefreshHighYieldBinResultMapping();
+    void MapHighYieldBinResults();
+    void FinishHYBMappingPass();
+    bool IsHYBMappingComplete() const;
+    // The lot start: pre-run running again (unless manual assign), no can assigned, DB88 zeroed.
+    void ResetHighYieldBinMapping();
+    // "HYB_TEST_RESULT_1" to "HYB_TEST_RESULT_10": the can of each MULTI result index.
+    void BuildHYBTestResultOrder();
+    // The working copies of the persisted pre-run values (form activation).
+    void LoadHYBWorkingValues();
+    // ---- The result-mapping page (HighYieldPages.cpp) ----
+    // Masks, read-only cans and the page's handlers (construction).
+    void SetupHighYieldPages();
+    // The pre-run group from the block's settings and the cans' test bins from DB88 (form
+    // activation).
+    void ShowHYBPreRunSettings();
+    // "Save": the pre-run group into the block after an OK, each value as far as the first that
+    // is no number; a new pre-run quantity restarts the countdown.
+    void BtnSaveMouseUp();
+    // A double click on can n's quantity: "UH" n after a Yes, from level 5, not with bin slips.
+    void ClearHighYieldBinCan(int can);
+    // The tool-tip of can n's test bin (cans 1 to 10): the can's name.
+    void ShowHighYieldCanHint(int can);
+
+    uint32_t HYBPreRunCountdown = 0;    // tested total at which the next pass is due
+    uint32_t HYBPreRunIntervalQty = 0;  // HYBPreRunInterval
+    uint32_t HYBThresholdQty = 0;       // MinimumThreshold
+    int16_t HYBUpdateCountdown = 0;     // passes left of HYBMappingLoopCounterSetting
+    std::map<AnsiString, int> HYBTestResultOrder;
+
     // ---- Previous sorter's list ----
     void AddPrevBinSorterBinLine(const AnsiString& name, unsigned quantity, bool plainName);
     void AddPrevBinSorterNamedLine(const AnsiString& name, unsigned quantity);
@@ -191,6 +230,19 @@ private:
     void History(const AnsiString& text);
     bool PageOnSideB(int page) const;
     bool HandlerBinsActivated() const;
+    // High-yield mapping steps (HighYieldMapping.cpp).
+    int HYBIndexCount() const;  // P, limited to the cans the mode can reach
+    uint32_t HYBCount(unsigned bin) const;
+    bool HYBEligible(unsigned bin) const;
+    unsigned HighestCountHYBBin() const;
+    bool PassesHYBThreshold(unsigned bin) const;
+    void AssignHYB(const AnsiString& mode, unsigned bin, int can, int nextIndex);
+    void MarkHYBUsed(unsigned bin);
+    void SetHYBBit(bool preRun, bool value);  // and DB52 out
+    void EndHYBPreRun();
+    void HYBMessage(const AnsiString& text, bool raiseOperatorBit);
+    void ShowHYBAssignments();
+    void ShowHYBMap();
     unsigned SorterBinCount() const;
 };
 

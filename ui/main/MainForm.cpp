@@ -31,6 +31,7 @@
 #include "sequence/ThreadMain.h"
 #include "plc/PLCManager.h"
 #include "plc/PLCHYBDB.h"
+#include "lifespan/CounterLifeSpan.h"
 #include "plc/PLCLinkSettings.h"
 #include "plc/PLCReadDB53.h"
 #include "plc/PLCTape.h"
@@ -433,9 +434,8 @@ void TfrmMainForm::BuildOwnedObjects()
     StartDirectory = std::filesystem::current_path(ec).string();
 
     // Each block reads its data block and its registry group in its own constructor and reports
-    // its own failures. The lifespan counters and the module timers of other subsystems take
-    // their places in this order when they come (the lifespan counters before the unit-ID
-    // counters, the module timers after the collet and clamper activation).
+    // its own failures. The module timers of another subsystem take their place in this order
+    // when they come (after the collet and clamper activation).
     RegisterFixedDataBlocks();
     PLCTimersDB = std::make_unique<CPLCTimersDB>();
     PLCUserTimers = std::make_unique<CPLCUserTimers>();
@@ -443,6 +443,7 @@ void TfrmMainForm::BuildOwnedObjects()
     PLCUserSettings = std::make_unique<CPLCUserSettings>();
     PLCReadDB53 = std::make_unique<CPLCReadDB53>();
     PLCHYBDB = std::make_unique<CPLCHYBDB>();
+    CounterLifeSpan = std::make_unique<CCounterLifeSpan>();
     PLCUnitIDCounter = std::make_unique<CPLCUnitIDCounter>();
     ColletOrClamper = std::make_unique<CColletOrClamperActivation>();
     Retest = std::make_unique<CRetest>();
@@ -831,6 +832,7 @@ void TfrmMainForm::FreeOwnedObjects()
     PLCUserSettings.reset();
     PLCReadDB53.reset();
     PLCHYBDB.reset();
+    CounterLifeSpan.reset();
     PLCUnitIDCounter.reset();
     ColletOrClamper.reset();
     Retest.reset();

@@ -95,3 +95,6 @@ struct TMainFormDevices {
     // The audit-trail window's line writer, where the change audits of every form go.
     std::function<void(const AnsiString& line)> AddAuditLine;
 };
+
+// Whether the lifespan window's list holds a latched lifespan alarm (false without the window).
+bool AnyLifespanLimitReached();

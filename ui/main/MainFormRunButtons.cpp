@@ -30,15 +30,23 @@
 #include "plc/PLCLinkSettings.h"
 #include "plc/PLCSeqResetButton.h"
 #include "plc/PLCUserSettings.h"
+#include "lifespan/CounterLifeSpan.h"
+#include "lifespan/LifespanCounter.h"
 #include "reports/MachineData.h"
 #include "sequence/ThreadMain.h"
 #include "ui/main/ErrorMsg.h"
 #include "ui/lot/StartLotScanFiles.h"
 #include "ui/main/MainForm.h"
+#include "ui/main/MainFormDevices.h"
 #include "ui/manual/ManualMode.h"
 #include "ui/manual/PLCIOCtrl.h"
 
 #include <chrono>
+
+bool AnyLifespanLimitReached()
+{
+    return frmLifespanCounter && frmLifespanCounter->LimitReach.AnyLifespanLimitReached();
+}
 
 namespace {
 
@@ -48,9 +56,11 @@ using namespace std::chrono_literals;
 // Each keeps its place in the chain and lets the start go on (or does nothing) until its owner
 // is built; then it asks that owner.
 
-// The lifespan counter object's "Activated" and the lifespan window's AnyLifespanLimitReached.
-bool LifespanCountersActivated() { return false; }
-bool AnyLifespanLimitReached() { return false; }
+// The lifespan counter store's "Activated".
+bool LifespanCountersActivated()
+{
+    return frmMainForm && frmMainForm->CounterLifeSpan && frmMainForm->CounterLifeSpan->Activated;
+}
 // The PLC I/O monitor's sequence reset button object.
 CPLCSeqResetButton* PLCIOResetButton()
 {

@@ -72,3 +72,29 @@ TEST_F(SoftPlcCounters, BadArgumentsAreRefused)
     }
     EXPECT_EQ(Get("DB12.DBW46"), 0);
 }
+
+// Every unit through a sort bin wears the tools it passes: all eight test probes, its bin's sorter
+// chute, the collet and insertion A, current and accumulated counters alike; nothing else in DB18.
+TEST_F(SoftPlcCounters, UnitsCountTheLifespanCountersOfTheToolsTheyPass)
+{
+    Set("DB18.DBD8", 4294967294);  // probe 3 wraps at 32 bits as the PLC's counters do
+    Sim("BIN 6 3");                // bin 6: chute 2 (A2)
+    Sim("BIN 1");                  // bin 1: chute 1 (A1)
+    for (int probe = 1; probe <= 8; ++probe) {
+        const int current = 4 * (probe - 1);
+        EXPECT_EQ(Get("DB18.DBD" + std::to_string(current)), probe == 3 ? 2 : 4) << probe;
+        EXPECT_EQ(Get("DB18.DBD" + std::to_string(48 + current)), 4) << probe;
+    }
+    EXPECT_EQ(Get("DB18.DBD32"), 1);  // chute A1
+    EXPECT_EQ(Get("DB18.DBD80"), 1);
+    EXPECT_EQ(Get("DB18.DBD36"), 3);  // chute A2
+    EXPECT_EQ(Get("DB18.DBD84"), 3);
+    EXPECT_EQ(Get("DB18.DBD40"), 0);
+    EXPECT_EQ(Get("DB18.DBD96"), 4);  // the collet
+    EXPECT_EQ(Get("DB18.DBD144"), 4);
+    EXPECT_EQ(Get("DB18.DBD124"), 4);  // insertion A
+    EXPECT_EQ(Get("DB18.DBD172"), 4);
+    EXPECT_EQ(Get("DB18.DBD100"), 0);
+    EXPECT_EQ(Get("DB18.DBD192"), 0);
+    EXPECT_EQ(Get("DB18.DBD1300"), 0);
+}

@@ -66,8 +66,10 @@ TEST_F(MasterTimer, NothingHappensUntilTheStartArmsIt)
 
 TEST_F(MasterTimer, TheStatusBarShowsTimeRatesAndModes)
 {
-    clock_.SetNow(46023.0 + (13 * 3600 + 4 * 60 + 5) / 86400.0);
     auto form = Armed();
+    // Set once the window is made: the clock runs on in real time, and making the window under
+    // load can take a second.
+    clock_.SetNow(46023.0 + (13 * 3600 + 4 * 60 + 5) / 86400.0);
     form->StatusModeText1 = "AUTO";
     form->StatusModeText2 = "+QM";
     form->StatusModeText3 = "+Lot";

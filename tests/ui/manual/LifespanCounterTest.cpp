@@ -67,9 +67,9 @@ TEST_F(LifespanCounter, RefreshShowsEveryBoxFromItsOwnDoubleWordAndSavesACopy)
         EXPECT_EQ(form_->txtActualOtherLifeSpanCounter[i]->Text(), std::to_string(501 + i));
     }
     int v = 0;
-    ASSERT_TRUE(Saved("OtherLifeSpanCounter13", &v));
+    ASSERT_TRUE(Saved("OtherCounterSave13", &v));
     EXPECT_EQ(uint32_t(v), 4294967295u);
-    ASSERT_TRUE(Saved("ActualOtherCounter50", &v));
+    ASSERT_TRUE(Saved("ActualOtherCounterSave50", &v));
     EXPECT_EQ(v, 550);
     EXPECT_EQ(dialogs_.count(), 0u);
 
@@ -90,7 +90,9 @@ TEST_F(LifespanCounter, WhileOffThePagesShowZeroAndNothingIsSavedOrWritten)
         EXPECT_EQ(form_->txtOtherLifeSpanCounter[i]->Text(), "0");
         EXPECT_EQ(form_->txtActualOtherLifeSpanCounter[i]->Text(), "0");
     }
-    EXPECT_FALSE(Saved("TestProbeCounter1"));
+    int saved = -1;
+    ASSERT_TRUE(Saved("TestProbeCounterSave1", &saved)) << "made by the store's first load";
+    EXPECT_EQ(saved, 0) << "the block's 101 is not saved while off";
 
     dialogs_.answer(vcl::IDYES);
     form_->txtTestProbe[2]->setText("9");
@@ -183,7 +185,7 @@ TEST_F(LifespanCounter, SwitchingOffZeroesTheThirtyTwoCurrentCountersOnlyWhenCon
         ASSERT_TRUE(stored.LoadSettings());
         EXPECT_FALSE(stored.Activated) << "switched off and saved so either way";
         int v = -1;
-        ASSERT_TRUE(Saved("TestProbeCounter1", &v));
+        ASSERT_TRUE(Saved("TestProbeCounterSave1", &v));
         EXPECT_EQ(v, zero ? 0 : 101) << "the copy saved is the block as it stands";
     }
 }

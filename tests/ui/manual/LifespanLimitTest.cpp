@@ -53,9 +53,15 @@ TEST_F(LifespanLimit, AChangeWritesOneLinePerDifferenceAsTheGoldenFileHasThem)
     EXPECT_EQ(got, std::string(std::istreambuf_iterator<char>(want), {}));
     EXPECT_TRUE(unitID_.Activated);
 
-    // The largest limit is kept through the registry and shown again in its ten digits.
+    // The largest limit is kept through the registry (taken back by a store whose group says
+    // activated) and shown again in its ten digits.
+    {
+        TRegistry reg;
+        reg.setRootKey(HKEY_LOCAL_MACHINE);
+        ASSERT_TRUE(reg.OpenKey(life_.RegistryKey, true));
+        reg.WriteBool("Activated", true);
+    }
     CCounterLifeSpan again;
-    ASSERT_TRUE(again.LoadSettings());
     EXPECT_EQ(again.SorterChuteCounterLimit[2], 4294967295u);
     form_->FillLifeSpanPages();
     EXPECT_EQ(form_->meditSorterChuteCounterLimit[2]->Text(), "4294967295");
