@@ -346,11 +346,21 @@ void CMachineData::SetReportCount(const char* which, int sideOrBin, int total)
     const short n = short(sideOrBin);
     if (w == "VisionRejectBin") return SetVisionRejectBinCount(n, total);
     if (w == "HandlerBin") return SetHandlerBinCount(n, total);
-    const char* const sides[] = {"QABin",           "OSRejectBin",     "ClearBinTurret",
-                                 "ClearBinClamper", "VisionTopReject", "VisionLeadReject",
-                                 "Vision3Reject",   "TurretRetest",    "TurnTableRetest"};
-    for (int k = 0; k < 9; ++k)
-        if (w == sides[k]) return SetSide(k, n, total);
+    struct Named {
+        const char* name;
+        void (CMachineData::*set)(short, int);
+    };
+    static const Named sides[] = {{"QABin", &CMachineData::SetQABinCount},
+                                  {"OSRejectBin", &CMachineData::SetOSRejectBinCount},
+                                  {"ClearBinTurret", &CMachineData::SetClearBinTurretCount},
+                                  {"ClearBinClamper", &CMachineData::SetClearBinClamperCount},
+                                  {"VisionTopReject", &CMachineData::SetVisionTopRejectCount},
+                                  {"VisionLeadReject", &CMachineData::SetVisionLeadRejectCount},
+                                  {"Vision3Reject", &CMachineData::SetVision3RejectCount},
+                                  {"TurretRetest", &CMachineData::SetTurretRetestCount},
+                                  {"TurnTableRetest", &CMachineData::SetTurnTableRetestCount}};
+    for (const Named& s : sides)
+        if (w == s.name) return (this->*s.set)(n, total);
 }
 
 void CMachineData::SetHandlerBinCount(short bin, int total)

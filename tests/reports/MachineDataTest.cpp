@@ -303,6 +303,31 @@ TEST_F(MachineData, TheWorkersReportCountsLandInMemoryOnly)
     EXPECT_EQ(StoredValues(), 331u);
 }
 
+// Each side counter the worker names lands in its own getter, on its side only.
+TEST_F(MachineData, EveryNamedSideCountReachesItsGetter)
+{
+    CMachineData& md = Data();
+    struct Row {
+        const char* name;
+        int (CMachineData::*get)(short) const;
+    };
+    const Row rows[] = {{"QABin", &CMachineData::GetQABinCount},
+                        {"OSRejectBin", &CMachineData::GetOSRejectBinCount},
+                        {"ClearBinTurret", &CMachineData::GetClearBinTurretCount},
+                        {"ClearBinClamper", &CMachineData::GetClearBinClamperCount},
+                        {"VisionTopReject", &CMachineData::GetVisionTopRejectCount},
+                        {"VisionLeadReject", &CMachineData::GetVisionLeadRejectCount},
+                        {"Vision3Reject", &CMachineData::GetVision3RejectCount},
+                        {"TurretRetest", &CMachineData::GetTurretRetestCount},
+                        {"TurnTableRetest", &CMachineData::GetTurnTableRetestCount}};
+    int total = 10;
+    for (const Row& r : rows) {
+        md.SetReportCount(r.name, 1, ++total);
+        EXPECT_EQ((md.*r.get)(1), total) << r.name;
+        EXPECT_EQ((md.*r.get)(0), 0) << r.name;
+    }
+}
+
 TEST_F(MachineData, SprintUphKeepsTheHighestAndFallsToZeroWithTheUph)
 {
     CMachineData& md = Data();

@@ -1,3 +1,6 @@
+#include <string>
+#include <vector>
+
 #include "model/LotInfo.h"
 #include "plc/PLCManager.h"
 #include "platform/vcl/Forms.h"
@@ -186,6 +189,11 @@ TEST_F(CounterDispatch, VarianceWordsOnlyWhileActivated)
     CLotInfo lot;
     TMainThreadHost host = Host();
     host.LotInfo = &lot;
+    std::vector<std::string> machineData;
+    host.MachineDataCount = [&](const char* which, int side, int total) {
+        machineData.push_back(std::string(which) + " " + std::to_string(side) + " " +
+                              std::to_string(total));
+    };
     TThreadMain thread(host, display_);
 
     Set("DB12.DBW348", 1);
@@ -205,6 +213,12 @@ TEST_F(CounterDispatch, VarianceWordsOnlyWhileActivated)
     EXPECT_EQ(display_.RejectPlaceEdit[0], "7");
     EXPECT_EQ(counts_->GetClearBinTurretQty(0), 7);
     EXPECT_EQ(otherReject_->GetBin(99)->CounterCurrent, 7u);
+    // The machine data's report count of each place follows its bin's total, the nine places of
+    // both sides in every pass.
+    ASSERT_EQ(machineData.size(), 18u);
+    EXPECT_EQ(machineData.front(), "ClearBinTurret 0 7");
+    EXPECT_EQ(machineData[6], "QABin 0 0");
+    EXPECT_EQ(machineData.back(), "TurnTableRetest 1 0");
 }
 
 TEST_F(CounterDispatch, HandlerBinsOfTheMultiBinModulesOnly)

@@ -415,10 +415,15 @@ void TfrmStartLot::FormShow(vcl::TObject*)
     ShowTapeStationStates();
     ResetStations();
     SetButtonsByLotState();
-    const CLotManagement* lots = LotManagement;
-    if (lots && lots->ActivateLotManagement && !lots->IsLotRunning) {
-        btnContinueLot->setEnabled(false);
-        btnEndLot->setEnabled(false);
+    CLotManagement* lots = LotManagement;
+    if (lots && lots->ActivateLotManagement) {
+        if (!lots->IsLotRunning) {
+            btnContinueLot->setEnabled(false);
+            btnEndLot->setEnabled(false);
+        }
+        // Summaries a lost server left waiting go now; old summaries and logs go with each opening.
+        lots->UploadLotSummaries();
+        lots->PurgeOldFiles();
     }
     paMessage->setCaption("");
 }

@@ -206,7 +206,8 @@ public:
     // to pick the chip type (not a scanner load).
     void PrepareNewTestProgram(const AnsiString& onlineText, bool selection);
     bool NewLotPending = false;
-    // The lot start from a scanned reel label; false when it did not start.
+    // The reel setup dialog of a scanner load: fills the selection from the scanned reel label;
+    // false when the operator cancelled it.
     std::function<bool()> ScannerLoadLotStart;
 
     // ---- Lots the QM host starts (StartLotRemote.cpp): 0 or the refusal code ----

@@ -201,8 +201,9 @@ void TfrmStartLot::NewLotNewTestProgram(bool scannerLoad)
         paMessage->setCaption("NEW Lot: Select ChipType and click OK");
         return;
     }
-    // The scanned reel label starts the lot through the reel setup dialog; without it the
-    // scanner load cannot go on.
+    // The reel setup dialog fills the selection from the scanned reel label; without it the
+    // scanner load cannot go on. A lot that then does not start leaves the form as its start
+    // left it.
     if (!ScannerLoadLotStart || !ScannerLoadLotStart()) {
         RollBackNewLot();
         const AnsiString text = "NEW Lot: User cancel scanner load OR Uploading test program fail";
@@ -210,6 +211,7 @@ void TfrmStartLot::NewLotNewTestProgram(bool scannerLoad)
         if (HistoryLog) HistoryLog(Stamp() + "@# : " + text);
         return;
     }
+    if (!StartScannerLoadedLot()) return;
     CloseWithoutConfirm = true;
     btnCloseClick(this);
 }

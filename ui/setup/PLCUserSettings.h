@@ -101,8 +101,8 @@ public:
 
     // The change audit: one line per item whose stored and shown state differ, written before
     // anything of the change is applied. Every item is read first, so a stored value that is
-    // missing or of the wrong type stops the change before the first line.
-    void LogSettingChanges();
+    // missing or of the wrong type stops the change before the first line (the Change action
+    // writes them with WriteAuditLines once all are read).
     std::vector<setupaudit::Item> AuditItems();
 
     // The special-feature page.

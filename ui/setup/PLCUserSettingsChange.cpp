@@ -117,8 +117,6 @@ void TfrmPLCUserSettings::WriteAuditLines(const std::vector<setupaudit::Item>& i
     }
 }
 
-void TfrmPLCUserSettings::LogSettingChanges() { WriteAuditLines(AuditItems()); }
-
 bool TfrmPLCUserSettings::CheckedValues(std::array<int, UserRows>& words, int& limitLevel,
                                         int& configuratorLevel)
 {

@@ -5,6 +5,7 @@
 #include "model/LotManagement.h"
 #include "platform/db/Table.h"
 #include "platform/plc32/TestHooks.h"
+#include "platform/rtl/Clock.h"
 #include "platform/rtl/Files.h"
 #include "platform/vcl/ScriptedDialogs.h"
 #include "plc/PCPLC.h"
@@ -328,4 +329,50 @@ TEST_F(StartLotOk, ScannerLoadedLotThatCannotBeTransmittedIsCancelled)
     EXPECT_EQ(Get("DB52.DBX151.3"), 0);
 }
 
+// New Test Program with scanner load: a cancelled reel setup rolls back; a confirmed one starts
+// the scanned lot, whose refusal leaves the form as that start left it.
+TEST_F(StartLotOk, ScannerLoadStartsTheScannedLotOnceTheReelSetupIsConfirmed)
+{
+    form_->NewLotNewTestProgram(true);
+    EXPECT_EQ(form_->paMessage->Caption(),
+              "NEW Lot: User cancel scanner load OR Uploading test program fail");
+
+    dialogs_.clear();
+    form_->ScannerLoadLotStart = [this] {
+        form_->txtEditChipType->setText("NOSUCHCHIP");
+        form_->txtEditControlFile->setText("#AL");
+        form_->NewLotNo = "SCAN3";
+        return true;
+    };
+    form_->NewLotNewTestProgram(true);
+    ASSERT_FALSE(dialogs_.boxes().empty());
+    EXPECT_EQ(dialogs_.boxes().back().caption, "Start Lot - ChipType Selection ");
+    EXPECT_EQ(form_->paMessage->Caption(), "CANCEL Button clicked");
+}
+
 }  // namespace
+
+// Opening the form with lot management on purges lot management's old summaries and logs; with it
+// off the files stay.
+TEST_F(StartLotOk, OpeningTheFormPurgesLotManagementsOldFiles)
+{
+    std::array<CTapeStation*, 6> stations{};
+    CLotManagement lots(0, stations.data(), nullptr, nullptr, nullptr, nullptr, nullptr, nullptr);
+    form_->LotManagement = &lots;
+    const AnsiString old = "Report\\20240601120000_OLD.txt",
+                     fresh = "Report\\20240601120000_NEW.txt";
+    ForceDirectories("Report");
+    for (const AnsiString& f : {old, fresh}) rtl::WriteFileAtomic(f, "x");
+    const TDateTime now = Now();
+    ASSERT_TRUE(FileSetDate(old, now - 31));
+    ASSERT_TRUE(FileSetDate(fresh, now - 29));
+
+    lots.ActivateLotManagement = false;
+    form_->FormShow(nullptr);
+    EXPECT_TRUE(FileExists(old));
+
+    lots.ActivateLotManagement = true;
+    form_->FormShow(nullptr);
+    EXPECT_FALSE(FileExists(old));
+    EXPECT_TRUE(FileExists(fresh));
+}
