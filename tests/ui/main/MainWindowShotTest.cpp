@@ -215,8 +215,9 @@ TEST_F(MainWindowShot, At1024x768WithTheBinDisplayOpenEveryTextReadsAndNoChildLi
     EXPECT_GE(page->Height(), bottom);
     auto* scroller = qobject_cast<QScrollArea*>(page->Widget()->parentWidget()->parentWidget());
     ASSERT_NE(scroller, nullptr);
-    if (scroller->viewport()->height() < bottom)
+    if (scroller->viewport()->height() < bottom) {
         EXPECT_TRUE(scroller->verticalScrollBar()->isVisible());
+    }
     EXPECT_TRUE(dialogs_.boxes().empty());
 }
 

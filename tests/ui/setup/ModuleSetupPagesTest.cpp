@@ -458,11 +458,13 @@ TEST_F(BinSlipPage, BinMappingRefusals)
         } else {
             EXPECT_EQ(dialogs_.count(), 0u);
         }
-        if (!c.loggedIn || c.level < 7)
+        if (!c.loggedIn || c.level < 7) {
             EXPECT_EQ(status_, std::vector<std::string>{"Master password is not valid ! "});
-        if (c.opened)
+        }
+        if (c.opened) {
             EXPECT_EQ(status_, (std::vector<std::string>{
                                    "Opening screen for Bin Slip - Bin Mapping.", " "}));
+        }
     }
 }
 
