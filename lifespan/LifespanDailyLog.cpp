@@ -5,6 +5,7 @@
 #include "platform/rtl/Clock.h"
 #include "platform/rtl/DateTime.h"
 #include "platform/rtl/Files.h"
+#include "platform/rtl/Strings.h"
 
 #include <cerrno>
 #include <cstring>
@@ -27,27 +28,4 @@ void CLifespanDailyLog::AppendDailyLog(const AnsiString& text)
                __FILE__, __func__, __LINE__);
 }
 
-AnsiString EscapeLogText(const AnsiString& text)
-{
-    AnsiString out;
-    out.reserve(text.size());
-    for (const char c : text) {
-        switch (c) {
-            case '\\':
-                out += "\\\\";
-                break;
-            case '"':
-                out += "\\\"";
-                break;
-            case '\r':
-                out += "\\r";
-                break;
-            case '\n':
-                out += "\\n";
-                break;
-            default:
-                out += c;
-        }
-    }
-    return out;
-}
+AnsiString EscapeLogText(const AnsiString& text) { return BackslashEscaped(text); }

@@ -3,6 +3,7 @@
 #include "platform/registry/Registry.h"
 #include "platform/registry/StoreTree.h"
 #include "platform/rtl/Encoding.h"
+#include "platform/rtl/Strings.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -45,29 +46,7 @@ const char* ParseKeyName(std::string_view full, int& root, std::vector<std::stri
 
 // ---- export ----
 
-std::string Quoted(const std::string& s)
-{
-    std::string out = "\"";
-    for (char c : s) {
-        switch (c) {
-            case '\\':
-                out += "\\\\";
-                break;
-            case '"':
-                out += "\\\"";
-                break;
-            case '\r':
-                out += "\\r";
-                break;
-            case '\n':
-                out += "\\n";
-                break;
-            default:
-                out += c;
-        }
-    }
-    return out + '"';
-}
+std::string Quoted(const std::string& s) { return "\"" + BackslashEscaped(s) + "\""; }
 
 void AppendHex(std::string& text, const std::string& head, uint32_t type, const std::string& data)
 {

@@ -284,6 +284,31 @@ bool AnsiSameText(std::string_view a, std::string_view b)
 
 AnsiString QuotedStr(std::string_view s) { return AnsiQuotedStr(s, '\''); }
 
+AnsiString BackslashEscaped(std::string_view s)
+{
+    AnsiString out;
+    out.reserve(s.size());
+    for (const char c : s) {
+        switch (c) {
+            case '\\':
+                out += "\\\\";
+                break;
+            case '"':
+                out += "\\\"";
+                break;
+            case '\r':
+                out += "\\r";
+                break;
+            case '\n':
+                out += "\\n";
+                break;
+            default:
+                out += c;
+        }
+    }
+    return out;
+}
+
 AnsiString AnsiQuotedStr(std::string_view s, char quote)
 {
     AnsiString out(1, quote);

@@ -70,6 +70,10 @@ bool AnsiSameText(std::string_view a, std::string_view b);
 AnsiString QuotedStr(std::string_view s);
 AnsiString AnsiQuotedStr(std::string_view s, char quote);
 
+// `s` with backslash, quote, CR and LF written as \\, \", \r and \n: the quoting of registry
+// files, and of log lines whose texts come from an operator, so no text can end its field or line.
+AnsiString BackslashEscaped(std::string_view s);
+
 // 1-based position of the first `sub` in `s`, 0 when absent or when `sub` is empty.
 int Pos(std::string_view sub, std::string_view s);
 // As Pos, starting the search at 1-based `offset`; 0 when offset is outside the text.
