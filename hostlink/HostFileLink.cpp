@@ -12,6 +12,7 @@
 #include "model/TapeStation.h"
 #include "model/VisionRejectBinSorter.h"
 #include "platform/rtl/Clock.h"
+#include "platform/rtl/Files.h"
 #include "platform/rtl/Format.h"
 
 #include <chrono>
@@ -37,7 +38,14 @@ COrvoNet::COrvoNet(AnsiString side, AnsiString registryKey, int machineType,
       Tester2(tester2),
       MasterLink(masterLink)
 {
+    CreateDir(kLotFolder);
+    CreateDir(kTempFolder);
+    ForceDirectories(AnsiString(kLocalProgramFolder) + "FIRST\\");
+    ForceDirectories(AnsiString(kLocalProgramFolder) + "SECOND\\");
     LoadSettings(true);
+    // A marker that cannot be removed is reported in the online log; the station runs on.
+    ClearRestartMarker();
+    DetectDbSource();
 }
 
 // The values, the setup values first, then the lot-run values. A load with all reads (or fills)

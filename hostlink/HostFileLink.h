@@ -74,6 +74,73 @@ public:
     // nothing built, without activated master-host options holding a tester link.
     bool SendMasterHostProtocolSummary();
 
+    // ---- Uploads, test programs, master-data folders and the restart marker ----
+    // (HostUploads.cpp, HostDbFolders.cpp)
+
+    // The side's local folders, relative to the working directory unless absolute.
+    static constexpr const char* kLotFolder = "Orvonet\\";
+    static constexpr const char* kTempFolder = "Orvonet.Temp\\";
+    static constexpr const char* kLocalDbFolder = "DB\\";
+    static constexpr const char* kLocalProgramFolder = "C:\\ZU300\\PROGRAM\\";
+
+    // A file's last-write time as the packed DOS date and time (seconds halved), -1 for a
+    // missing file; ages compare as signed integers.
+    static std::int32_t PackedFileAge(const AnsiString& path);
+
+    // Moves every closed datalog ("*.M") and protocol ("*.txt") of the lot folder to the host's
+    // folder of its kind (a copy stays in the temporary folder); the open lot's two files stay.
+    // Returns the names moved, datalogs first. What could not be moved is in UploadFailures.
+    const std::vector<AnsiString>& UploadDataFiles();
+    // Server test programs newer than the local copies (tester 0 both, 1 "FIRST\", 2 "SECOND\").
+    const std::vector<AnsiString>& CheckNewerTestPrograms(int tester);
+    // Local test programs newer than their server copies.
+    const std::vector<AnsiString>& CheckLocalNewerTestPrograms();
+    // Copies the newer server programs into the local program folders; the local paths written.
+    const std::vector<AnsiString>& DownloadTestPrograms();
+    // The complete master-data sub-folders of the product directory, or of "DB\".
+    const std::vector<AnsiString>& CheckNetworkDbFolders();
+    const std::vector<AnsiString>& CheckLocalDbFolders();
+    // Copies every complete network set into its "DB\" sub-folder; false when one failed.
+    bool CacheDbFolders();
+    // Decides DbSource (run once the side is built, while it is activated).
+    void DetectDbSource();
+    // Brings the chosen set (a name from DbFolders, or empty) into "DB\". A copied set arrives
+    // through a temporary folder and replaces "DB\"'s six files only once all six arrived.
+    bool SelectDbFolder(const AnsiString& folder);
+    // Deletes the temporary folder's copies at least AutoPurgeAfterDays old.
+    void EmptyTempFolders();
+    // Each ZU300B tester of the side selects its program 1, records to the handler, refreshes.
+    void SelectAndRecordTesters();
+
+    // The master-data set in a folder: all six files, the same dates, copied in order.
+    bool IsDbFolderComplete(const AnsiString& folder) const;
+    bool AreDbFilesCurrent(const AnsiString& source, const AnsiString& target) const;
+    bool CopyDbFiles(const AnsiString& source, const AnsiString& target, bool deleteOnFailure);
+
+    // The restart marker "restart.cmd" in the product directory.
+    AnsiString RestartMarkerPath() const;
+    bool IsRestartRequested() const;
+    // Removes the marker at start-up; false (and RestartMarkerStuck set) when it is there and
+    // cannot be deleted. The program starts all the same.
+    bool ClearRestartMarker();
+
+    // Copies the file to the host (overwriting), then into the temporary folder, then deletes it;
+    // true when all three succeeded. A failed step leaves the local file.
+    bool UploadFile(const AnsiString& localPath, const AnsiString& remotePath);
+    // Inserts the lines on top of the history log (the last of them first), trimmed to
+    // HistoryLogMaxLines (0 keeps all); nothing for no lines. Raises on a file error.
+    void AppendHistoryLog(const AnsiString& path, const std::vector<AnsiString>& lines);
+
+    // What the last UploadDataFiles could not move: "<name>" per file left in the lot folder,
+    // "HistoryDatalog.Log"/"HistoryProtocol.Log" when a history log could not be written, and
+    // the host folder itself when it is set but unreachable while files of its kind wait.
+    std::vector<AnsiString> UploadFailures;
+    std::vector<AnsiString> NewerTestPrograms, LocalNewerTestPrograms, TransferredFiles, DbFolders;
+    // Where the lot's master data come from: 0 "DB\" alone, 1 sub-folders of "DB\", 2 the
+    // product directory, 3 its sub-folders.
+    std::uint8_t DbSource = 0;
+    bool RestartMarkerStuck = false;
+
     const AnsiString Side;
     const AnsiString RegistryKey;
     const int MachineType;
