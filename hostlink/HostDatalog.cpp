@@ -182,16 +182,17 @@ int COrvoNet::LogDatalog(AnsiString record, int tester)
         auto& otherNumbers = tester == 1 ? PendingNumbers2 : PendingNumbers1;
         // The first tester's part loses its unit number; the second's is kept whole.
         const AnsiString part =
-            tester == 1 ? stripped.substr(0, stripped.size() - std::min<std::size_t>(
-                                                                   11, stripped.size()))
-                        : record;
+            tester == 1
+                ? stripped.substr(0, stripped.size() - std::min<std::size_t>(11, stripped.size()))
+                : record;
         const int i = otherRecords.empty() ? -1 : IndexOf(otherNumbers, number);
         if (i < 0) {
             mineRecords.push_back(part);
             mineNumbers.push_back(number);
             return 1;
         }
-        line = tester == 1 ? part + otherRecords[std::size_t(i)] : otherRecords[std::size_t(i)] + part;
+        line =
+            tester == 1 ? part + otherRecords[std::size_t(i)] : otherRecords[std::size_t(i)] + part;
         otherRecords.erase(otherRecords.begin() + i);
         otherNumbers.erase(otherNumbers.begin() + i);
     } else {
@@ -364,7 +365,8 @@ std::vector<AnsiString> COrvoNet::SummaryBlock(SummaryLayout layout, bool lotIdL
 
     std::vector<AnsiString> block;
     if (lotIdLine) block.push_back("Lot id         : " + LotID + nl);
-    if (report && !drawer) block.push_back("Input units    : " + std::to_string(unsigned(input)) + nl);
+    if (report && !drawer)
+        block.push_back("Input units    : " + std::to_string(unsigned(input)) + nl);
     block.push_back("Total units    : " + std::to_string(std::uint32_t(total)) + nl);
     block.push_back(nl);
     for (auto* group : {&binLines, &rejectLines, &handlerLines})

@@ -87,17 +87,6 @@ void COrvoNet::ResetBins(bool freeze)
     TapeChangeLines.clear();
 }
 
-void COrvoNet::SelectAndRecordTesters()
-{
-    if (!ActivateOrvoNet || IsMasterLinkActive()) return;
-    for (IHostTesterLink* t : {Tester1, Tester2}) {
-        if (!t || t->HostTesterType() != 1) continue;
-        t->TestProgramSelect(1);
-        t->HandlerRecordOn();
-        t->ScreenUpdate();
-    }
-}
-
 void COrvoNet::TestersStartSequence(bool resetTesterCounters)
 {
     SelectAndRecordTesters();
@@ -232,8 +221,7 @@ bool COrvoNet::LotContinue()
         PendingRecords2.clear();
         PendingNumbers2.clear();
         const auto present = [](const AnsiString& name) {
-            return !name.empty() &&
-                   FileExists(rtl::FindFileNoCase(AnsiString(kLotFolder) + name));
+            return !name.empty() && FileExists(rtl::FindFileNoCase(AnsiString(kLotFolder) + name));
         };
         if (!present(FilenameDatalog) || !present(FilenameProtocol)) {
             Trace("original file not found: " + FilenameDatalog + " & " + FilenameProtocol);

@@ -1,4 +1,5 @@
 #pragma once
+#include "hostlink/HostTesterCommands.h"
 #include "hostlink/HostTesterLink.h"
 #include "model/QMHostLink.h"
 #include "core/CommRS232.h"
@@ -63,7 +64,10 @@ enum EnumDataOrigin : std::uint8_t {
 // acknowledgement events have their own lock. The acknowledgement waits of SendFCBin and
 // TestProgramUpload run the parser between their slices only on the GUI thread; called from
 // another thread they wait for the GUI thread's parser to set the events.
-class TMC300B : public CommDeviceRS232::TCommRS232, public IQMHostLink, public IHostTesterLink {
+class TMC300B : public CommDeviceRS232::TCommRS232,
+                public IQMHostLink,
+                public IHostTesterLink,
+                public IHostTesterCommands {
 public:
     using TZU300BResponseEvent =
         std::function<void(vcl::TObject* Sender, EnumMCResponse intErrorCode)>;
@@ -156,6 +160,10 @@ public:
     virtual void TriggerEventOnTestLowYieldLimitTrigger(const AnsiString& s);
     virtual void TriggerEventOnConsecutiveTestFailTrigger(const AnsiString& s);
     virtual void TriggerEventOnAemulusResponse(EnumMCResponse code, const AnsiString& site);
+
+    // ---- the host file link's menu commands (MC300BHostCommands.cpp) ----
+    bool IsZU300B() const override { return IsType(1); }
+    bool HostCommand(Command command, char device) override;
 
     // ---- commands ----
     bool SendCmdESC(const AnsiString& cmd);

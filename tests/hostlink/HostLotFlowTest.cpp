@@ -298,8 +298,8 @@ TEST_F(HostLotFlowTest, ContinuingALotWhoseDatalogWasDeletedWritesItsOpeningLine
     ASSERT_TRUE(side_->LotStart("LOT5", false));
     const std::string protocol = Protocol();
     // A restart: a new side object over the stored lot state.
-    side_ = std::make_unique<COrvoNet>("1", kKey, 0, tapes_, &sorter_, nullptr, &lotInfo_,
-                                       nullptr, nullptr, nullptr, nullptr, nullptr, nullptr);
+    side_ = std::make_unique<COrvoNet>("1", kKey, 0, tapes_, &sorter_, nullptr, &lotInfo_, nullptr,
+                                       nullptr, nullptr, nullptr, nullptr, nullptr);
     side_->VersionText = "Kavron 1.0";
     ASSERT_TRUE(DeleteFile(rtl::FindFileNoCase("Orvonet\\" + side_->FilenameDatalog)));
     ASSERT_TRUE(side_->LotContinue());
