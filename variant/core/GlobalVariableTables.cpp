@@ -254,11 +254,11 @@ const Rows& ActivationRows()
         W(ActivateTesterNo4, 0), W(ActivateTesterNo5, 0), W(ActivateTesterNo6, 0),
         V(ActivateScanner1),     V(ActivateScanner2),     V(ActivateScanner3),
         V(ActivateScanner4),     V(ActivateScanner5),     V(ActivateScanner6),
-        V(ActivateIXE),          V(TapeLengthLimitTS1),
-        V(TapeLengthLimitTS2),   V(TapeLengthLimitTS3),   V(TapeLengthLimitTS4),
-        V(TapeLengthLimitTS5),   V(TapeLengthLimitTS6),   V(CTapeLengthLimitTS1),
-        V(CTapeLengthLimitTS2),  V(CTapeLengthLimitTS3),  V(CTapeLengthLimitTS4),
-        V(CTapeLengthLimitTS5),  V(CTapeLengthLimitTS6),  V(CTConversion),
+        V(ActivateIXE),          V(TapeLengthLimitTS1),   V(TapeLengthLimitTS2),
+        V(TapeLengthLimitTS3),   V(TapeLengthLimitTS4),   V(TapeLengthLimitTS5),
+        V(TapeLengthLimitTS6),   V(CTapeLengthLimitTS1),  V(CTapeLengthLimitTS2),
+        V(CTapeLengthLimitTS3),  V(CTapeLengthLimitTS4),  V(CTapeLengthLimitTS5),
+        V(CTapeLengthLimitTS6),  V(CTConversion),
     };
     return rows;
 }
@@ -365,8 +365,8 @@ const Rows& LastUseTapeLengths()
 const Rows& LastUseLoadRows()
 {
     static const Rows stamps = {
-        W(TimeStampNewLot, ""), W(TimeStampContinueLot, ""), W(TimeStampEndLot, ""),
-        W(ShiftID, ""),         C(OperatorID),               W(LotInputQuantity, ""),
+        W(TimeStampNewLot, ""), W(TimeStampContinueLot, ""), W(TimeStampEndLot, ""), W(ShiftID, ""),
+        C(OperatorID),          W(LotInputQuantity, ""),
     };
     static const Rows rows =
         Join({&LastUseHead(), &stamps, &LastUseStationsLoad(), &LastUseTapeLengths()});
@@ -424,12 +424,42 @@ const std::vector<PortDevice>& PortDevices()
     constexpr Missing kCreate = Missing::WriteMember;
     static const std::vector<PortDevice> devices = {
         {"PCPLC", &G::ComPortPCPLC, kCreate, {"COM1", 19200, 4, 0, 0}, 0, nullptr},
-        {"TesterNo1", &G::ComPortTesterNo1, kCreate, {"COM2", 19200, 4, 0, 0}, 1, &G::TesterNo1Type},
-        {"TesterNo2", &G::ComPortTesterNo2, kCreate, {"COM3", 19200, 4, 0, 0}, 2, &G::TesterNo2Type},
-        {"TesterNo3", &G::ComPortTesterNo3, kCreate, {"COM4", 19200, 4, 0, 0}, 3, &G::TesterNo3Type},
-        {"TesterNo4", &G::ComPortTesterNo4, kCreate, {"COM5", 19200, 4, 0, 0}, 4, &G::TesterNo4Type},
-        {"TesterNo5", &G::ComPortTesterNo5, kCreate, {"COM6", 19200, 4, 0, 0}, 5, &G::TesterNo5Type},
-        {"TesterNo6", &G::ComPortTesterNo6, kCreate, {"COM7", 19200, 4, 0, 0}, 6, &G::TesterNo6Type},
+        {"TesterNo1",
+         &G::ComPortTesterNo1,
+         kCreate,
+         {"COM2", 19200, 4, 0, 0},
+         1,
+         &G::TesterNo1Type},
+        {"TesterNo2",
+         &G::ComPortTesterNo2,
+         kCreate,
+         {"COM3", 19200, 4, 0, 0},
+         2,
+         &G::TesterNo2Type},
+        {"TesterNo3",
+         &G::ComPortTesterNo3,
+         kCreate,
+         {"COM4", 19200, 4, 0, 0},
+         3,
+         &G::TesterNo3Type},
+        {"TesterNo4",
+         &G::ComPortTesterNo4,
+         kCreate,
+         {"COM5", 19200, 4, 0, 0},
+         4,
+         &G::TesterNo4Type},
+        {"TesterNo5",
+         &G::ComPortTesterNo5,
+         kCreate,
+         {"COM6", 19200, 4, 0, 0},
+         5,
+         &G::TesterNo5Type},
+        {"TesterNo6",
+         &G::ComPortTesterNo6,
+         kCreate,
+         {"COM7", 19200, 4, 0, 0},
+         6,
+         &G::TesterNo6Type},
         {"ScannerNo1", &G::ComPortScannerNo1, kCreate, {"COM7", 9600, 3, 2, 0}, 0, nullptr},
         {"ScannerNo2", &G::ComPortScannerNo2, kCreate, {"COM8", 9600, 3, 2, 0}, 0, nullptr},
         {"ScannerNo3", &G::ComPortScannerNo3, kCreate, {"COM9", 9600, 3, 2, 0}, 0, nullptr},
@@ -525,11 +555,8 @@ const Rows& RetestFirstRun()
 const Rows& TapeSettingLoadRows()
 {
     static const Rows rows = {
-        C(DefaultLeader),
-        C(DefaultTrailer),
-        C(UseTapeConsecutiveEmptyPocket),
-        C(TapeScannerType),
-        C(EnableTimerScanInterval),
+        C(DefaultLeader),   C(DefaultTrailer),          C(UseTapeConsecutiveEmptyPocket),
+        C(TapeScannerType), C(EnableTimerScanInterval),
     };
     return rows;
 }
@@ -597,14 +624,10 @@ const Rows& TestNewKey()
 const Rows& VisionLoadRows()
 {
     static const Rows rows = {
-        C(VisionComPort),        C(VisionParity),
-        C(VisionBaudRate),       C(VisionDataBits),
-        C(VisionStopBits),       C(ActivateVision),
-        C(VisionComPort2),
-        C(VisionParity2),        C(VisionBaudRate2),
-        C(VisionDataBits2),      C(VisionStopBits2),
-        C(ActivateVision2),      C(VisionProvider),
-        C(VisionUploadPath),
+        C(VisionComPort),   C(VisionParity),     C(VisionBaudRate),  C(VisionDataBits),
+        C(VisionStopBits),  C(ActivateVision),   C(VisionComPort2),  C(VisionParity2),
+        C(VisionBaudRate2), C(VisionDataBits2),  C(VisionStopBits2), C(ActivateVision2),
+        C(VisionProvider),  C(VisionUploadPath),
     };
     return rows;
 }
@@ -612,21 +635,18 @@ const Rows& VisionLoadRows()
 const Rows& VisionSaveRows()
 {
     static const Rows rows = {
-        V(VisionComPort),        V(VisionBaudRate),
-        V(VisionParity),         V(VisionDataBits),
-        V(VisionStopBits),       V(ActivateVision),
-        V(VisionComPort2),
-        V(VisionBaudRate2),      V(VisionParity2),
-        V(VisionDataBits2),      V(VisionStopBits2),
-        V(ActivateVision2),      V(VisionProvider),
-        V(VisionUploadPath),
+        V(VisionComPort),  V(VisionBaudRate),   V(VisionParity),    V(VisionDataBits),
+        V(VisionStopBits), V(ActivateVision),   V(VisionComPort2),  V(VisionBaudRate2),
+        V(VisionParity2),  V(VisionDataBits2),  V(VisionStopBits2), V(ActivateVision2),
+        V(VisionProvider), V(VisionUploadPath),
     };
     return rows;
 }
 
 // ---- HIWIN tape motors ----
 
-extern const char* const kKeyHiwinTape = "Software\\Velmarke\\Kavron\\MachineParameter\\Motor\\Hiwin\\Tape";
+extern const char* const kKeyHiwinTape =
+    "Software\\Velmarke\\Kavron\\MachineParameter\\Motor\\Hiwin\\Tape";
 
 const Rows& HiwinTapeMotorRows()
 {
