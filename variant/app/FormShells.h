@@ -25,17 +25,17 @@ extern TfrmFlash* frmFlash;
 
 #define MAIN(T, pointer)
 #define SPLASH(T, pointer)
-#define FORM(T, pointer)                                                     \
-    class T : public TShellForm {                                            \
-    public:                                                                  \
+#define FORM(T, pointer)                                                    \
+    class T : public TShellForm {                                           \
+    public:                                                                 \
         explicit T(vcl::TComponent* owner) : TShellForm(owner, #pointer) {} \
-    };                                                                       \
+    };                                                                      \
     extern T* pointer;
-#define DATA_MODULE(T, pointer)                                                    \
-    class T : public TShellDataModule {                                            \
-    public:                                                                        \
+#define DATA_MODULE(T, pointer)                                                   \
+    class T : public TShellDataModule {                                           \
+    public:                                                                       \
         explicit T(vcl::TComponent* owner) : TShellDataModule(owner, #pointer) {} \
-    };                                                                             \
+    };                                                                            \
     extern T* pointer;
 #include "app/FormList.def"
 #undef MAIN

@@ -8,7 +8,8 @@
 TfrmMainForm* frmMainForm = nullptr;
 
 TfrmMainForm::TfrmMainForm(vcl::TComponent* owner)
-    : vcl::TForm(owner), sysMasterTimer(new vcl::TTimer(this)),
+    : vcl::TForm(owner),
+      sysMasterTimer(new vcl::TTimer(this)),
       barMainStatusBar(new vcl::TStatusBar(this))
 {
     setName("frmMainForm");
@@ -17,9 +18,9 @@ TfrmMainForm::TfrmMainForm(vcl::TComponent* owner)
     sysMasterTimer->OnTimer = [this](vcl::TObject* sender) { sysMasterTimerTimer(sender); };
     barMainStatusBar->setName("barMainStatusBar");
     barMainStatusBar->setParent(this);
-    const std::pair<const char*, int> panels[] = {{"Time", 100},     {"Program Message", 540},
-                                                  {"UPH", 80},       {"CycleTime", 80},
-                                                  {"TestTime", 80},  {"Mode", 120}};
+    const std::pair<const char*, int> panels[] = {{"Time", 100},    {"Program Message", 540},
+                                                  {"UPH", 80},      {"CycleTime", 80},
+                                                  {"TestTime", 80}, {"Mode", 120}};
     for (const auto& [text, width] : panels) {
         vcl::TStatusPanel* p = barMainStatusBar->Panels()->Add();
         p->setText(text);

@@ -92,10 +92,10 @@ const std::vector<std::string> kOrder = {
 
 // The primary program's classes the variant does not have at all.
 const std::vector<std::string> kPrimaryOnly = {
-    "TfrmVisionRejectBinMap", "TfrmMachineModeSelection", "TfrmStatusIndication",
-    "TfrmTestBinSummaryLog",  "TfrmApplicationAccessLevel", "TfrmVisionBinSummaryLog",
-    "TfrmLifespanCounter",    "TfrmEditLifespanLabel",    "TfrmResetLifespanRemark",
-    "TfrmMultiBinModuleSetup", "TfrmBinSlipBinMapping",   "TfrmReprintBinSlipLabel",
+    "TfrmVisionRejectBinMap",  "TfrmMachineModeSelection",   "TfrmStatusIndication",
+    "TfrmTestBinSummaryLog",   "TfrmApplicationAccessLevel", "TfrmVisionBinSummaryLog",
+    "TfrmLifespanCounter",     "TfrmEditLifespanLabel",      "TfrmResetLifespanRemark",
+    "TfrmMultiBinModuleSetup", "TfrmBinSlipBinMapping",      "TfrmReprintBinSlipLabel",
 };
 
 // The class of each "created <n> <class> <pointer>" line, checking n runs 1, 2, 3, ...
@@ -159,8 +159,9 @@ TEST_F(VariantStartTest, BesideTheSoftPlcItMakesItsSixtyEightFormsInOrder)
     EXPECT_EQ(Created(trace), kOrder);
     EXPECT_TRUE(Has(trace, "created 1 TfrmMainForm frmMainForm"));
     EXPECT_TRUE(Has(trace, "created 8 TclsDMErrorMsg clsDMErrorMsg"));
-    EXPECT_TRUE(Has(trace, "created 68 TfrmHiwinTapeMotorConfiguration "
-                           "frmHiwinTapeMotorConfiguration"));
+    EXPECT_TRUE(Has(trace,
+                    "created 68 TfrmHiwinTapeMotorConfiguration "
+                    "frmHiwinTapeMotorConfiguration"));
     EXPECT_TRUE(Has(trace, "run"));
     // The first tick comes after the ready flag and shows the units per hour.
     EXPECT_TRUE(Has(trace, "tick ready=1 uph=U:  title=KAVRON for TS Version 5")) << [&] {
@@ -206,14 +207,16 @@ TEST(VariantProgram, HoldsNoClassOfThePrimaryProgramOnly)
         std::string symbols;
         std::array<char, 4096> buffer;
         size_t n;
-        while ((n = fread(buffer.data(), 1, buffer.size(), pipe)) > 0) symbols.append(buffer.data(), n);
+        while ((n = fread(buffer.data(), 1, buffer.size(), pipe)) > 0)
+            symbols.append(buffer.data(), n);
         ASSERT_EQ(pclose(pipe), 0);
         ASSERT_NE(symbols.find("TfrmMainForm::"), std::string::npos) << program;
         for (const std::string& cls : kPrimaryOnly) {
             EXPECT_EQ(symbols.find(cls + "::"), std::string::npos) << cls << " in " << program;
             EXPECT_EQ(symbols.find("for " + cls), std::string::npos) << cls << " in " << program;
         }
-        for (const char* cls : {"TfrmHourlyStats", "TfrmSECSGEM", "TfrmHiwinTapeMotorConfiguration"})
+        for (const char* cls :
+             {"TfrmHourlyStats", "TfrmSECSGEM", "TfrmHiwinTapeMotorConfiguration"})
             EXPECT_NE(symbols.find(std::string("for ") + cls), std::string::npos) << cls;
     }
 }
