@@ -20,6 +20,7 @@ class TMainMenu;
 class TMenuItem;
 class TObject;
 class TPanel;
+class TLabel;
 class TStaticText;
 }  // namespace vcl
 class CBase;
@@ -164,6 +165,8 @@ public:
     enum class TTapeText { BauNo, Group, Qty, QtyTaped };
     virtual vcl::TStaticText* TapeText(TTapeText text, std::size_t index) const = 0;
     virtual vcl::TPanel* TapePanel(std::size_t index) const = 0;
+    // The user panel's lifespan slots "LIFESPAN 1" to "LIFESPAN 3", index 0 to 2.
+    virtual vcl::TLabel* LifespanSlot(std::size_t index) const = 0;
     virtual void LayoutPocketAndOrientation(int station) = 0;
     virtual void LayoutOrientationOnly(int station) = 0;
     // The handheld bin scanner, once the bin scans have made it.

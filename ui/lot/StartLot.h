@@ -150,6 +150,19 @@ public:
     CLotManagement* LotManagement = nullptr;
     CFlexiBin* FlexiBin = nullptr;
     COrvoNet* HostSide = nullptr;  // the current side's host-link object
+
+    // ---- The host file link's lot flows on HostSide (StartLotHostFlows.cpp) ----
+    // Lot start with the lot number and the dual lot's side suffix; with resetBins the soft
+    // PLC's bin counters are cleared too. False when the side refused the lot (told to the
+    // operator) or its files could not be made; the side's lot then stays as it was.
+    bool RunHostLotStart(bool resetBins);
+    bool RunHostLotContinue();
+    bool RunHostEndLot();
+    // The tape stations' scanned lot numbers and groups as the side's products.
+    void UpdateHostTapeStationInfo();
+    AnsiString HostSideLetter() const;
+    void HostLog(const AnsiString& text);
+    void TellHostRefusal();
     std::function<void(const AnsiString&)> ScannerLog, HistoryLog;
     // The dual-lot side of the lot being started: "A", "B" or empty.
     AnsiString SideText;
