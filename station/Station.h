@@ -125,13 +125,11 @@ public:
     // What the commands reach of windows whose behaviour is still to come; an unbound call
     // answers "not activated" / "failed" or does nothing.
     struct TMenuLinks {
-        std::function<bool()> DetapeActivated;        // btnDetape does nothing while off
-        std::function<bool()> BinSlipActivated;       // the reprint refuses with its box while off
-        std::function<bool()> OpenIXEPort;            // manual mode's IXE tape-motor port
-        std::function<void()> RefreshHighYieldGroup;  // the bin display's, after log in or out
-        std::function<void()> ApplyMenuLevels;        // the registry-kept per-item levels
-        std::function<void()> CloseTestBinDataLoggers;   // of the enabled test stations
-        std::function<void()> CloseVisionBinDataLogger;  // of vision station 1
+#define KV_FIELD(...) __VA_ARGS__;
+#define KV_HOOK(name, ...) __VA_ARGS__ name;
+#include "station/MenuLinks.def"
+#undef KV_HOOK
+#undef KV_FIELD
     };
     TMenuLinks MenuLinks;
 
