@@ -17,6 +17,7 @@
 #include "links/vision/Vision.h"
 #include "model/CreateNewLot.h"
 #include "reports/MachineStats.h"
+#include "dblink/ReprintBinSlipLabel.h"
 #include "ui/lot/EndLot.h"
 #include "ui/lot/StartLot.h"
 #include "ui/lot/ViewBinSetting.h"
@@ -162,6 +163,8 @@ void LinksStructs(std::vector<HookState>& out)
         Add(out, "TBinScanLinks::BinSorter", bool(l.BinSorter));
         Add(out, "TBinScanLinks::OtherRejectBinSorter", bool(l.OtherRejectBinSorter));
         Add(out, "TBinScanLinks::VisionRejectBinSorter", bool(l.VisionRejectBinSorter));
+        Add(out, "TBinScanLinks::HighYieldBinSorter", bool(l.HighYieldBinSorter));
+        Add(out, "TBinScanLinks::BinSlipCountdown", bool(l.BinSlipCountdown));
         Add(out, "TBinScanLinks::FlexiBin", bool(l.FlexiBin));
         Add(out, "TBinScanLinks::MachineID", bool(l.MachineID));
         Add(out, "TBinScanLinks::HostLotID", bool(l.HostLotID));
@@ -176,6 +179,8 @@ void LinksStructs(std::vector<HookState>& out)
         Add(out, "TBinScanLinks::PendingMemo", bool(l.PendingMemo));
         Add(out, "TBinScanLinks::ClosePrintBinDialog", bool(l.ClosePrintBinDialog));
     }
+    if (frmReprintBinSlipLabel)
+        Add(out, "TfrmReprintBinSlipLabel::BinSlip", bool(frmReprintBinSlipLabel->BinSlip));
     if (frmOrvonet)
         Add(out, "TOrvonetLinks::SetDiagnosticsMode", bool(frmOrvonet->Links.SetDiagnosticsMode));
     if (TfrmPrintBin) {

@@ -3,6 +3,7 @@
 #include "core/Base.h"
 #include "core/GlobalVariable.h"
 #include "dblink/BinSlip.h"
+#include "dblink/ReprintBinSlipLabel.h"
 #include "dblink/BinBarcode.h"
 #include "links/scan/DetapeForm.h"
 #include "links/scan/QAResultForm.h"
@@ -77,6 +78,11 @@ void BindDetape(TfrmDetape& detape, TfrmMainForm& main)
         if (frmMainForm) frmMainForm->SetCommandStatus(text);
     };
     detape.Restore();
+    if (frmReprintBinSlipLabel)
+        frmReprintBinSlipLabel->BinSlip = []() -> CBinSlip* {
+            return frmMainForm ? frmMainForm->BinSlipFeature.get() : nullptr;
+        };
+    main.MenuLinks.BinSlipActivated = [] { return frmMainForm && frmMainForm->BinSlipActive(); };
     main.MenuLinks.DetapeActivated = [] {
         return frmDetape && frmDetape->objDetape[0]->DetapeActivated;
     };

@@ -6,11 +6,13 @@
 class CBinBarcode;
 class CBinSorter;
 class CFlexiBin;
+class CHighYieldBinSorter;
 class COtherRejectBinSorter;
 class CVisionRejectBinSorter;
 namespace vcl {
+class TLabel;
 class TMemo;
-}
+}  // namespace vcl
 
 // The bin display's last-scan panel.
 struct TLastScan {
@@ -27,6 +29,7 @@ struct TBinScanLinks {
     std::function<CBinSorter*()> BinSorter;
     std::function<COtherRejectBinSorter*()> OtherRejectBinSorter;
     std::function<CVisionRejectBinSorter*()> VisionRejectBinSorter;
+    std::function<CHighYieldBinSorter*()> HighYieldBinSorter;
     std::function<CFlexiBin*()> FlexiBin;
     std::function<AnsiString()> MachineID;
     std::function<AnsiString(int side)> HostLotID;
@@ -40,6 +43,7 @@ struct TBinScanLinks {
     std::function<void()> BringBinDisplayForward;
     std::function<void(int bin)> ShowSortBinPage;
     std::function<void()> ShowHighYieldPage;
+    std::function<vcl::TLabel*()> BinSlipCountdown;  // the seconds the bin-slip wait has left
     // The print-bin dialog.
     std::function<vcl::TMemo*()> PendingMemo;
     std::function<void()> ClosePrintBinDialog;
