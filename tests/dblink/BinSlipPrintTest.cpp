@@ -24,8 +24,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-
-
 constexpr const char* kTemplate =
     "N\r\nA10,10,0,2,1,1,N,\"<lot_no> <grouping_1>/<grouping_2>\"\r\n"
     "A10,40,0,2,1,1,N,\"<base_part> <machine_id> BIN <num> QTY <bin_qty> BAG <no>\"\r\n"
@@ -87,7 +85,8 @@ TEST_F(BinSlipPrint, TheSlipIsTheTemplateWithItsTwelveValuesInOnePass)
         "B10,70,0,1,2,4,60,N,\"BS.LOT7G12;BP-1;250;3\"\r\n"
         "A10,140,0,1,1,1,N,\"2026-12-27 10:30|27/12/2026 10:30:05 AM|\"\r\nP1\r\n";
     ASSERT_EQ(Jobs(), std::vector<std::string>{expected});
-    EXPECT_EQ(kvtest::ReadTextFile("BinSlip\\BinSlipPrnFile\\LOT7_TS_Bin.A12_Bag.3_Qty.250.prn"), expected);
+    EXPECT_EQ(kvtest::ReadTextFile("BinSlip\\BinSlipPrnFile\\LOT7_TS_Bin.A12_Bag.3_Qty.250.prn"),
+              expected);
     EXPECT_EQ(slip_->BinSlipSummaryFileName, "") << "cleared in memory after a print";
     EXPECT_TRUE(dialogs_.boxes().empty());
 
@@ -103,8 +102,7 @@ TEST_F(BinSlipPrint, TestPrintPrintsTheSampleAndAMissingTemplateGivesTwoBoxes)
 {
     ASSERT_TRUE(slip_->TestPrintBinSlip());
     ASSERT_EQ(Jobs().size(), 1u);
-    EXPECT_NE(Jobs()[0].find("\"BS.D22154ES.307RG5UVB4@120;DWA-MKR;51200;988\""),
-              std::string::npos)
+    EXPECT_NE(Jobs()[0].find("\"BS.D22154ES.307RG5UVB4@120;DWA-MKR;51200;988\""), std::string::npos)
         << Jobs()[0];
     EXPECT_NE(Jobs()[0].find("\"D22154ES.30 7RG5UVB4@120/REJECT UNITS\""), std::string::npos);
     EXPECT_NE(slip_->BinSlipSummaryFileName.find("TestPrintBinSlip.prn"), std::string::npos);
@@ -178,9 +176,9 @@ TEST_F(BinSlipPrint, PurgeDaysZeroKeepsEveryFile)
     EXPECT_TRUE(FileExists("BinSlip\\BinSlipReprint\\OLD.txt"));
     // Files a day old go from the three folders, never from the template folder.
     const auto old = fs::file_time_type::clock::now() - std::chrono::hours(50);
-    for (const char* f : {"BinSlip\\20260101_000000_rejected_bin_no.txt",
-                          "BinSlip\\BinSlipReprint\\OLD.txt",
-                          "BinSlip\\Template\\BinSlipSummaryTemplate.prn"})
+    for (const char* f :
+         {"BinSlip\\20260101_000000_rejected_bin_no.txt", "BinSlip\\BinSlipReprint\\OLD.txt",
+          "BinSlip\\Template\\BinSlipSummaryTemplate.prn"})
         fs::last_write_time(rtl::NativePath(f), old);
     slip_->RecordsPurgeDay = 1;
     slip_->PurgeOldRecords();
@@ -202,8 +200,9 @@ protected:
     }
     std::vector<std::string> Stored()
     {
-        return kvtest::JoinedRows(*admin_, "SELECT LotNo, GroupingNo, HardBin, Quantity, BagNo "
-                                           "FROM BinSlipInfo ORDER BY BagNo");
+        return kvtest::JoinedRows(*admin_,
+                                  "SELECT LotNo, GroupingNo, HardBin, Quantity, BagNo "
+                                  "FROM BinSlipInfo ORDER BY BagNo");
     }
     void ServerGone() { kvtest::ServerGone(slip_->SqlServer()); }
     void ServerBack() { kvtest::ServerBack(slip_->SqlServer()); }
@@ -211,8 +210,7 @@ protected:
     {
         std::string all;
         std::error_code ec;
-        for (const auto& e :
-             fs::directory_iterator(rtl::NativePath("MachineLog\\BinSlip"), ec))
+        for (const auto& e : fs::directory_iterator(rtl::NativePath("MachineLog\\BinSlip"), ec))
             all += kvtest::ReadTextFile(e.path().string());
         return all;
     }
@@ -229,13 +227,12 @@ TEST_F(BinSlipUpload, AStoredSlipIsARowAndAFailedOneWaitsInTheReuploadFileAcross
     ServerGone();
     Values("251", "2");
     EXPECT_NE(slip_->SaveBinSlipToDatabase(slip_->GetSqlInfo()), 200);
-    EXPECT_EQ(Boxes(), std::vector<std::string>{
-                           "Connect Sql Server | Fail To Connect To Sql Server."});
+    EXPECT_EQ(Boxes(),
+              std::vector<std::string>{"Connect Sql Server | Fail To Connect To Sql Server."});
     const std::string heading =
         "LotNo\tMachineID\tGroupingNo\tRejectUnits\tBasePart\tTimeCreated\tHardBin\tQuantity\t"
         "BagNo\t\r\n";
-    const std::string bag2 =
-        "LOT7\tMC01\tG12\t\tBP-1\t27/12/2026 10:30:05 AM\t12\t251\t2\t\r\n";
+    const std::string bag2 = "LOT7\tMC01\tG12\t\tBP-1\t27/12/2026 10:30:05 AM\t12\t251\t2\t\r\n";
     EXPECT_EQ(kvtest::ReadTextFile("BinSlip\\BinSlipReupload\\LOT7_TS.txt"), heading + bag2);
     EXPECT_NE(LogText().find("Fail To Connect Sql Server. Error Code: "), std::string::npos);
     EXPECT_EQ(LogText().find(kvtest::TesterPassword), std::string::npos);
@@ -277,8 +274,8 @@ TEST_F(BinSlipUpload, TheLinesThatFailStayAndAFileWithOnlyItsHeadingGoesQuietly)
     // The second row's date is refused by the server.
     const std::string bad = "L2\tMC01\tG\t\tBP\tnot a date\t1\t5\t2\t\r\n";
     kvtest::WriteTextFile("BinSlip\\BinSlipReupload\\L2_TS.txt",
-          heading + "L2\tMC01\tG\t\tBP\t27/12/2026 10:00:00\t1\t5\t1\t\r\n" + bad +
-              "L2\tMC01\tG\tR\tBP\t27/12/2026 10:00:00\tx\t5\t3\t\r\n");
+                          heading + "L2\tMC01\tG\t\tBP\t27/12/2026 10:00:00\t1\t5\t1\t\r\n" + bad +
+                              "L2\tMC01\tG\tR\tBP\t27/12/2026 10:00:00\tx\t5\t3\t\r\n");
     kvtest::WriteTextFile("BinSlip\\BinSlipReupload\\EMPTY_TS.txt", heading);
     slip_->ReuploadPendingRecords();
     EXPECT_EQ(Boxes(), std::vector<std::string>{
@@ -294,8 +291,7 @@ TEST_F(BinSlipUpload, WithoutALoginTheRowIsKeptAndTheLogSaysWhy)
     Values();
     EXPECT_EQ(slip_->SaveBinSlipToDatabase(slip_->GetSqlInfo()), CSqlServerManager::NoLogin);
     EXPECT_EQ(slip_->PendingRecords.size(), 1u);
-    EXPECT_NE(LogText().find("No SQL Server login is set for the bin slip link"),
-              std::string::npos)
+    EXPECT_NE(LogText().find("No SQL Server login is set for the bin slip link"), std::string::npos)
         << LogText();
 }
 

@@ -49,8 +49,7 @@ protected:
     void ClickPrint(int row)
     {
         const vcl::TRect r = Grid().CellRect(1, row);
-        Grid().OnMouseDown(&Grid(), vcl::mbLeft, 0, (r.Left + r.Right) / 2,
-                           (r.Top + r.Bottom) / 2);
+        Grid().OnMouseDown(&Grid(), vcl::mbLeft, 0, (r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2);
     }
     std::vector<std::string> Jobs()
     {
@@ -101,8 +100,8 @@ TEST_F(ReprintWindow, TickedSlipsAreSentAgainInRowOrderAndLoseTheirTick)
     // A new slip shows as a new unticked row; the others keep their ticks.
     ClickPrint(1);
     slip_.LoadReprintFile();
-    slip_.AddBinSlipLabelFields({"LOT7", "G12", "", "BP-1", "t", "MC01", "12", "5", "4", "MC01",
-                                 "q", "D.prn"});
+    slip_.AddBinSlipLabelFields(
+        {"LOT7", "G12", "", "BP-1", "t", "MC01", "12", "5", "4", "MC01", "q", "D.prn"});
     slip_.WriteReprintFile("LOT7_TS.txt");
     form_->RefreshReprintGrid();
     EXPECT_EQ(Grid().RowCount(), 6);
@@ -128,10 +127,10 @@ TEST_F(ReprintWindow, AMissingOrOutsidePrintFileStopsThePrinting)
     EXPECT_FALSE(form_->Ticked(1));
     EXPECT_TRUE(form_->Ticked(2));
     EXPECT_TRUE(form_->Ticked(3));
-    EXPECT_NE(kvtest::ReadTextFile("MachineLog\\BinSlip\\" +
-                                   FormatDateTime("yyyy_mm_dd", Now()) + ".RTF")
-                  .find("Reprint Label - File Not Exist !"),
-              std::string::npos);
+    EXPECT_NE(
+        kvtest::ReadTextFile("MachineLog\\BinSlip\\" + FormatDateTime("yyyy_mm_dd", Now()) + ".RTF")
+            .find("Reprint Label - File Not Exist !"),
+        std::string::npos);
 }
 
 }  // namespace
