@@ -118,6 +118,9 @@ public:
     const std::vector<binslip::TestBinGrouping>& TestRows() const { return test_; }
     TRange RejectRange() const { return rejectRange_; }
     TRange TestRange() const { return testRange_; }
+    TRange VisionRejectRange() const { return visionRejectRange_; }
+    TRange OtherRejectRange() const { return otherRejectRange_; }
+    const TSorters& Sorters() const { return sorters_; }
     // Row access of the mapping window; "0" beyond the end of the list.
     int GetRejectGroupingCount() const { return int(reject_.size()); }
     int GetOtherGroupingCount() const { return int(other_.size()); }

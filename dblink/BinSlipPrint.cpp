@@ -229,9 +229,9 @@ void CBinSlip::WriteReprintFile(const AnsiString& fileName)
     ForceDirectories(folder);
     std::vector<AnsiString> lines{kReprintHeading};
     for (const BinSlipLabel& l : SlipLabels)
-        lines.push_back(Line({l.LotNo, l.GroupingNo, l.RejectUnits, l.BasePart, l.TimeCreated,
-                              l.MachineID, l.HardBin, l.Quantity, l.BagNo, l.DataMatrix, l.QRCode,
-                              l.PrnFilename}));
+        lines.push_back(
+            Line({l.LotNo, l.GroupingNo, l.RejectUnits, l.BasePart, l.TimeCreated, l.MachineID,
+                  l.HardBin, l.Quantity, l.BagNo, l.DataMatrix, l.QRCode, l.PrnFilename}));
     WriteLines(CBase().JoinPath(folder, rtl::SafeFileName(fileName)), lines);
     BinSlipReprintFilename = fileName;
     SaveSettings(true);
@@ -298,8 +298,8 @@ int CBinSlip::ConnectSqlServer()
     const int result = sql_.ConnectWithLogin(sql_.Login());
     if (result != 0) {
         // The link's SQL text masks the password; an unset login says so in its status text.
-        Log("Fail To Connect Sql Server. Error Code: " + IntToStr(result) + "\nSql Query: " +
-            sql_.GetSqlText() +
+        Log("Fail To Connect Sql Server. Error Code: " + IntToStr(result) +
+            "\nSql Query: " + sql_.GetSqlText() +
             (result == CSqlServerManager::NoLogin ? "\n" + sql_.GetStatusText() : AnsiString()));
     }
     return result;
@@ -390,10 +390,9 @@ bool CBinSlip::ReuploadRecordFields(const std::vector<AnsiString>& f)
     if (stored) {
         // A row sent from its file is no longer pending: a later failure does not write it again.
         const AnsiString line = ReuploadLine(r);
-        const auto found = std::find_if(PendingRecords.begin(), PendingRecords.end(),
-                                        [&line](const BinSlipSqlInfo& p) {
-                                            return ReuploadLine(p) == line;
-                                        });
+        const auto found =
+            std::find_if(PendingRecords.begin(), PendingRecords.end(),
+                         [&line](const BinSlipSqlInfo& p) { return ReuploadLine(p) == line; });
         if (found != PendingRecords.end()) PendingRecords.erase(found);
     }
     return stored;

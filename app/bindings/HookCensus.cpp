@@ -17,6 +17,7 @@
 #include "links/vision/Vision.h"
 #include "model/CreateNewLot.h"
 #include "reports/MachineStats.h"
+#include "dblink/BinSlipBinMapping.h"
 #include "dblink/ReprintBinSlipLabel.h"
 #include "ui/lot/EndLot.h"
 #include "ui/lot/StartLot.h"
@@ -178,6 +179,11 @@ void LinksStructs(std::vector<HookState>& out)
         Add(out, "TBinScanLinks::ShowHighYieldPage", bool(l.ShowHighYieldPage));
         Add(out, "TBinScanLinks::PendingMemo", bool(l.PendingMemo));
         Add(out, "TBinScanLinks::ClosePrintBinDialog", bool(l.ClosePrintBinDialog));
+    }
+    if (frmBinSlipBinMapping) {
+        Add(out, "TfrmBinSlipBinMapping::BinSlip", bool(frmBinSlipBinMapping->BinSlip));
+        Add(out, "TfrmBinSlipBinMapping::ShowVisionRejectBinNames",
+            bool(frmBinSlipBinMapping->ShowVisionRejectBinNames));
     }
     if (frmReprintBinSlipLabel)
         Add(out, "TfrmReprintBinSlipLabel::BinSlip", bool(frmReprintBinSlipLabel->BinSlip));

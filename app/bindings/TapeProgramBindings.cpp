@@ -3,6 +3,7 @@
 #include "core/Base.h"
 #include "core/GlobalVariable.h"
 #include "dblink/BinSlip.h"
+#include "dblink/BinSlipBinMapping.h"
 #include "dblink/ReprintBinSlipLabel.h"
 #include "dblink/BinBarcode.h"
 #include "links/scan/DetapeForm.h"
@@ -10,6 +11,7 @@
 #include "links/tester/HandOver.h"
 #include "links/tester/MC300B.h"
 #include "links/tester/Tester.h"
+#include "reports/VarianceCount.h"
 #include "model/TapeStation.h"
 #include "platform/rtl/Strings.h"
 #include "platform/vcl/Dialogs.h"
@@ -82,6 +84,20 @@ void BindDetape(TfrmDetape& detape, TfrmMainForm& main)
         frmReprintBinSlipLabel->BinSlip = []() -> CBinSlip* {
             return frmMainForm ? frmMainForm->BinSlipFeature.get() : nullptr;
         };
+    if (frmBinSlipBinMapping) {
+        frmBinSlipBinMapping->BinSlip = []() -> CBinSlip* {
+            return frmMainForm ? frmMainForm->BinSlipFeature.get() : nullptr;
+        };
+        frmBinSlipBinMapping->ShowVisionRejectBinNames = [] {
+            if (TfrmVarianceCount) TfrmVarianceCount->ShowVisionRejectBinNames();
+        };
+        // The tester form's bin model goes to the bin slip as the window is set up.
+        CBinSlip* slip = frmBinSlipBinMapping->BinSlip();
+        if (slip && frmTester)
+            slip->SetSorters({frmTester->BinSorter, frmTester->OtherRejectBinSorter,
+                              frmTester->HighYieldBinSorter, frmTester->VisionRejectBinSorter});
+        frmBinSlipBinMapping->FormCreate(frmBinSlipBinMapping);
+    }
     main.MenuLinks.BinSlipActivated = [] { return frmMainForm && frmMainForm->BinSlipActive(); };
     main.MenuLinks.DetapeActivated = [] {
         return frmDetape && frmDetape->objDetape[0]->DetapeActivated;

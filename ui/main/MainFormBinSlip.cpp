@@ -40,25 +40,28 @@ using binscans::Call;
 
 // One container's slip as the scan has found it.
 struct Slip {
-    AnsiString L, E;         // the label shown and named in the file; the end-lot scan entry
-    AnsiString fileBin;      // what follows "_Bin." in the print file name
-    AnsiString g1, g2;       // the container's groupings 0 and 1
-    AnsiString hardBin;      // value 6: the sorter bin, "" for reject bins
-    int q = 0;               // the quantity
+    AnsiString L, E;     // the label shown and named in the file; the end-lot scan entry
+    AnsiString fileBin;  // what follows "_Bin." in the print file name
+    AnsiString g1, g2;   // the container's groupings 0 and 1
+    AnsiString hardBin;  // value 6: the sorter bin, "" for reject bins
+    int q = 0;           // the quantity
     bool full = false;
-    int debugQ = 0;          // the quantity of debug mode
-    int* bag = nullptr;      // the bag number's owner and its save
+    int debugQ = 0;      // the quantity of debug mode
+    int* bag = nullptr;  // the bag number's owner and its save
     std::function<void(int)> setBag;
     AnsiString printerCaption = "Barcode Printer Connection";
     int printerIcon = 0;
-    std::function<void()> clear;          // the PLC command
-    std::function<void()> normalTail;     // after "Ready" outside the end lot
-    std::function<void()> endLotRemove;   // off the end-lot scan list
+    std::function<void()> clear;         // the PLC command
+    std::function<void()> normalTail;    // after "Ready" outside the end lot
+    std::function<void()> endLotRemove;  // off the end-lot scan list
 };
 
 }  // namespace
 
-bool TfrmMainForm::BinSlipActive() const { return BinSlipFeature && BinSlipFeature->ActivateBinSlip; }
+bool TfrmMainForm::BinSlipActive() const
+{
+    return BinSlipFeature && BinSlipFeature->ActivateBinSlip;
+}
 
 void TfrmMainForm::EnableBinSlipTimer(bool on)
 {
@@ -103,8 +106,9 @@ void TfrmMainForm::binSlipTimerTimer(vcl::TObject*)
         }
     }
     slip->SetTestGroupingFilename(CSqlServerManager::TestGroupingFile);
-    const AnsiString text = "Attempt to retrieve tester bin grouping has exceeded the maximum "
-                            "retry limit. Proceeding to end lot.";
+    const AnsiString text =
+        "Attempt to retrieve tester bin grouping has exceeded the maximum "
+        "retry limit. Proceeding to end lot.";
     if (frmErrorMsg) frmErrorMsg->PostBinSlipStop(text);
     if (frmStartLot) frmStartLot->RunEndLotModule(true);
 }
@@ -214,8 +218,7 @@ public:
         s.setBag = [&bin](int b) { bin.SetBagNo(b); };
     }
     void Run(Slip& s);
-    void SortBin(unsigned n, unsigned bin, bool drawerB, const AnsiString& L,
-                 const AnsiString& E);
+    void SortBin(unsigned n, unsigned bin, bool drawerB, const AnsiString& L, const AnsiString& E);
     void RejectBin(bool vision, const AnsiString& text);
     void Container(const AnsiString& text);
 
@@ -314,10 +317,9 @@ void SlipScans::RejectBin(bool vision, const AnsiString& text)
     CVisionRejectBinSorter* visionSorter = vision ? Call(l_.VisionRejectBinSorter) : nullptr;
     if (!binscans::RejectBinScanAllowed(bb_->ActivateScanner, vision, other, visionSorter)) return;
     const unsigned n = ScannedBinNumber(text);
-    if (RefusedWhileRunning(vision ? "Vision Reject Bin Scan - End Lot"
-                                   : "Bin Barcode Scanner - End Lot",
-                            vision ? "Vision Reject Bin Scan - Manual Scan"
-                                   : "Bin Barcode Scanner - Manual Scan"))
+    if (RefusedWhileRunning(
+            vision ? "Vision Reject Bin Scan - End Lot" : "Bin Barcode Scanner - End Lot",
+            vision ? "Vision Reject Bin Scan - Manual Scan" : "Bin Barcode Scanner - Manual Scan"))
         return;
     Slip s;
     s.L = s.E = s.fileBin = (vision ? "V" : "RA") + IntToStr(n);
@@ -332,8 +334,8 @@ void SlipScans::RejectBin(bool vision, const AnsiString& text)
         FromBin(s, *b, limit, false);
     }
     s.debugQ = vision ? 149 : 139;
-    s.printerCaption =
-        vision ? "Vision Reject Bin Scan - Barcode Printer Connection" : "Barcode Printer Connection";
+    s.printerCaption = vision ? "Vision Reject Bin Scan - Barcode Printer Connection"
+                              : "Barcode Printer Connection";
     s.printerIcon = vcl::MB_ICONWARNING;
     if (bb_->EndLotScan && bb_->DisplayBinCategoryInfoAtEndLotBinScan &&
         bb_->AreGroupBinsScanned(Call(l_.PendingMemo)) == 0) {
@@ -435,12 +437,11 @@ void TfrmMainForm::ScanBinSlipDrawerB(const AnsiString& text)
     if (!s.Barcode().ActivateScanner) return;
     if (MachineType != 1 && MachineType != 2 && MachineType != 5) return;
     const unsigned n = ScannedBinNumber(text);
-    const unsigned offset =
-        MachineType == 1 ? unsigned(BinScanLinks.NoOfBinPerTwinRVSorter
-                                        ? BinScanLinks.NoOfBinPerTwinRVSorter()
-                                        : 64)
-        : MachineType == 2 ? 64u
-                           : 128u;
+    const unsigned offset = MachineType == 1   ? unsigned(BinScanLinks.NoOfBinPerTwinRVSorter
+                                                              ? BinScanLinks.NoOfBinPerTwinRVSorter()
+                                                              : 64)
+                            : MachineType == 2 ? 64u
+                                               : 128u;
     CFlexiBin* flexi = Call(BinScanLinks.FlexiBin);
     const AnsiString E = "B" + IntToStr(n);
     AnsiString L = E;
