@@ -15,9 +15,20 @@
 
 namespace {
 
+// The slip template's placeholders; "<no" (the bag number) has no closing bracket.
 constexpr const char* DefaultPlaceholders[CBinSlip::Placeholders] = {
-    "<LOTNO>", "<DEVICE>", "<PACKAGE>", "<BINNO>",    "<BINNAME>", "<QTY>",
-    "<GROUP>", "<SLIPNO>", "<MACHINE>", "<OPERATOR>", "<BARCODE>", "<DATETIME>"};
+    "<lot_no>",
+    "<grouping_1>",
+    "<grouping_2>",
+    "<base_part>",
+    "<curr_datetime>",
+    "<machine_id>",
+    "<num>",
+    "<bin_qty>",
+    "<no",
+    "<BS.LotNoGrouping;BasePart;Qty;Bag>",
+    "<sql_datetime>",
+    "<bag_qty>"};
 
 bool WithKey(const char* key, const std::function<void(TRegistry&)>& body)
 {
@@ -37,6 +48,8 @@ void Change(CBinSlip& slip, T& member, const T& value)
 CBinSlip::CBinSlip()
 {
     for (int i = 0; i < Placeholders; ++i) PrnTemplate[size_t(i)] = DefaultPlaceholders[i];
+    // Every start puts the default names and empty values back over what the registry held.
+    SaveSettings(false);
     LoadSettings();
     LoadCurrentLists();
 }
@@ -60,30 +73,43 @@ const Rows& SettingsRows()
         {"OtherServerFilePath", &S::OtherServerFilePath, Missing::WriteMember},
         {"TestServerFilePath", &S::TestServerFilePath, Missing::WriteMember},
         {"BinSlipBarcodePrinterName", &S::BinSlipBarcodePrinterName, Missing::WriteMember},
+        {"BinSlipPrnDirectory", &S::BinSlipPrnDirectory, Missing::WriteMember},
+        {"TestPrintPrnDirectory", &S::TestPrintPrnDirectory, Missing::WriteMember},
+        {"BinSlipReprintDirectory", &S::BinSlipReprintDirectory, Missing::WriteMember},
+        {"BinSlipReprintFilename", &S::BinSlipReprintFilename, Missing::WriteMember},
+        {"BinSlipReuploadDirectory", &S::BinSlipReuploadDirectory, Missing::WriteMember},
+        {"BinSlipReuploadFilename", &S::BinSlipReuploadFilename, Missing::WriteMember},
+        {"BinSlipSummaryFileName", &S::BinSlipSummaryFileName, Missing::WriteMember},
+        {"TimerOnOff", &S::TimerOnOff, Missing::WriteMember},
         {"UnitCount", &S::UnitCount, Missing::WriteMember},
         {"WaitTime", &S::WaitTime, Missing::WriteMember},
+        {"TotalWaitTime", &S::TotalWaitTime, Missing::WriteMember},
         {"RecordsPurgeDay", &S::RecordsPurgeDay, Missing::WriteMember},
-        {"BinSlipSummaryTemplate", &S::BinSlipSummaryTemplate, Missing::WriteMember},
+        {"BinSlipTimerCounter", &S::BinSlipTimerCounter, Missing::WriteMember},
         {"RejectGroupingFilename", &S::RejectGroupingFilename, Missing::WriteMember},
         {"OtherGroupingFilename", &S::OtherGroupingFilename, Missing::WriteMember},
         {"TestGroupingFilename", &S::TestGroupingFilename, Missing::WriteMember},
         {"RejectGroupingSize", &S::RejectGroupingSize, Missing::WriteMember},
         {"OtherGroupingSize", &S::OtherGroupingSize, Missing::WriteMember},
         {"TestGroupingSize", &S::TestGroupingSize, Missing::WriteMember},
-        {"TestPrintPrnPath", &S::TestPrintPrnPath, Missing::WriteMember},
     };
     return rows;
 }
 
-// "PrnTemplate1" to "PrnTemplate12".
+// "PrnTemplateInfo_0" and "PrnTemplateVariable_0" to "..._11", in pairs.
 const Rows& PlaceholderRows()
 {
     static const Rows rows = [] {
         Rows r;
-        for (int i = 0; i < CBinSlip::Placeholders; ++i)
-            r.push_back({"PrnTemplate" + std::to_string(i + 1),
+        for (int i = 0; i < CBinSlip::Placeholders; ++i) {
+            r.push_back(
+                {"PrnTemplateInfo_" + std::to_string(i),
+                 [i](CBinSlip& s) -> registry::Target { return &s.PrnTemplateInfo[size_t(i)]; },
+                 Missing::WriteMember});
+            r.push_back({"PrnTemplateVariable_" + std::to_string(i),
                          [i](CBinSlip& s) -> registry::Target { return &s.PrnTemplate[size_t(i)]; },
                          Missing::WriteMember});
+        }
         return r;
     }();
     return rows;
@@ -97,8 +123,6 @@ bool CBinSlip::LoadSettings()
         registry::LoadRows(reg, *this, SettingsRows());
         registry::LoadRows(reg, *this, PlaceholderRows());
     });
-    // The seconds follow the minutes as loaded, also when a later value failed.
-    WaitTimeSec = WaitTime * 60;
     return main && sql_.LoadSettings();
 }
 
@@ -179,53 +203,21 @@ void CBinSlip::SetWaitTime(int minutes)
 {
     if (minutes == WaitTime) return;
     WaitTime = minutes;
-    WaitTimeSec = minutes * 60;
+    TotalWaitTime = minutes * 60;
     SaveSettings(true);
 }
 
-int CBinSlip::TestPrintBinSlip()
+void CBinSlip::SetTimerOnOff(bool on) { Change(*this, TimerOnOff, on); }
+void CBinSlip::SetBinSlipTimerCounter(int seconds) { Change(*this, BinSlipTimerCounter, seconds); }
+void CBinSlip::SetTestGroupingFilename(const AnsiString& name)
 {
-    const AnsiString created = FormatDateTime("yyyy-mm-dd hh:nn", Now());
-    const AnsiString samples[Placeholders] = {
-        "TESTLOT0001", "TEST-DEVICE", "TEST-PKG", "1",        "BIN1",          "1000",
-        "TEST",        "0001",        "KAVRON",   "OPERATOR", "TESTLOT0001-1", created};
-    std::string body;
-    std::string copy;
-    bool copied = false;
-    try {
-        body = rtl::ReadWholeFile(BinSlipSummaryTemplate);
-        copy = TestPrintPrnPath;
-        if (!copy.empty() && copy.back() != '\\' && copy.back() != '/') copy += '\\';
-        copy += "TestPrintBinSlip.prn";
-        ForceDirectories(ExtractFileDir(copy));
-        rtl::WriteFileAtomic(copy, body);
-        copied = true;
-    } catch (const std::exception&) {
-    }
-    if (!copied) {
-        vcl::Dialogs::MessageBox(
-            "Unable to copy the bin slip summary template !\nPlease check the "
-            "file read-write permission in the related folder !",
-            "Bin Slip Feature - Copy File", vcl::MB_OK | vcl::MB_ICONERROR);
-        return 0;
-    }
-    SaveSettings(true);
-    for (int i = 0; i < Placeholders; ++i)
-        body = StringReplace(body, PrnTemplate[size_t(i)], samples[i],
-                             TReplaceFlags() << rfReplaceAll);
-    bool printed = false;
-    try {
-        rtl::WriteFileAtomic(copy, body);
-        printed =
-            bool(print::RawPrinter::Send(BinSlipBarcodePrinterName, "TestPrintBinSlip", body));
-    } catch (const std::exception&) {
-    }
-    if (!printed) {
-        vcl::Dialogs::MessageBox(
-            "Unable to print bin slip summary !\nPlease make sure the printer "
-            "is online and ready before start to print !",
-            "Bin Slip Feature - Print Bin Slip Summary", vcl::MB_OK | vcl::MB_ICONERROR);
-        return 0;
-    }
-    return 1;
+    Change(*this, TestGroupingFilename, name);
+}
+void CBinSlip::SetBinSlipReprintFilename(const AnsiString& name)
+{
+    Change(*this, BinSlipReprintFilename, name);
+}
+void CBinSlip::SetBinSlipReuploadFilename(const AnsiString& name)
+{
+    Change(*this, BinSlipReuploadFilename, name);
 }

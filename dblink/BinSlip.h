@@ -3,6 +3,8 @@
 #include "dblink/SqlServerManager.h"
 #include "platform/rtl/Types.h"
 
+struct BinSlipDllRecord;
+
 #include <array>
 #include <functional>
 #include <vector>
@@ -116,6 +118,9 @@ public:
     const std::vector<binslip::TestBinGrouping>& TestRows() const { return test_; }
     TRange RejectRange() const { return rejectRange_; }
     TRange TestRange() const { return testRange_; }
+    TRange VisionRejectRange() const { return visionRejectRange_; }
+    TRange OtherRejectRange() const { return otherRejectRange_; }
+    const TSorters& Sorters() const { return sorters_; }
     // Row access of the mapping window; "0" beyond the end of the list.
     int GetRejectGroupingCount() const { return int(reject_.size()); }
     int GetOtherGroupingCount() const { return int(other_.size()); }
@@ -133,10 +138,91 @@ public:
     AnsiString LogFolder = "MachineLog\\BinSlip";
     AnsiString LocalFolder = "BinSlip";
 
-    // One sample slip: the summary template with its placeholders filled by fixed sample values,
-    // kept as "TestPrintBinSlip.prn" in the test-print folder and sent raw to the slip printer.
-    // Each failure is told in its box; 1 on success, 0 otherwise.
-    int TestPrintBinSlip();
+    // --- Slips. The twelve placeholder values of the slip being made (names in PrnTemplate).
+    void ClearPlaceholderValues();
+    // "BS." + lot number + grouping 1 + ";" + base part + ";" + quantity + ";" + bag number.
+    AnsiString BuildBinSlipBarcodeText() const;
+    // Makes the print file (the template with the values filled in) in the print folder under
+    // that name and sends it raw to the slip printer; each failure is told in its box.
+    bool PrintBinSlipSummary(const AnsiString& printFileName);
+    // One sample slip, "TestPrintBinSlip.prn" in the test-print folder; true when printed.
+    bool TestPrintBinSlip();
+
+    // One printed slip, kept for its reprint.
+    struct BinSlipLabel {
+        AnsiString LotNo, GroupingNo, RejectUnits, BasePart, TimeCreated, MachineID, HardBin,
+            Quantity, BagNo, DataMatrix, QRCode, PrnFilename;
+    };
+    // One slip's database row.
+    struct BinSlipSqlInfo {
+        AnsiString LotNo, MachineID, GroupingNo, RejectUnits, BasePart, TimeCreated, BagNo;
+        int HardBin = -1, Quantity = -1;
+    };
+    void AddBinSlipLabel(const AnsiString& printFileName);
+    void AddBinSlipLabelFields(const std::vector<AnsiString>& fields);
+    // The lot's reprint file rewritten from the slip-label list (nothing when it is empty).
+    void WriteReprintFile(const AnsiString& fileName);
+    // The current reprint file read into the slip-label list (a file without rows leaves it).
+    void LoadReprintFile();
+    // The reprint file's path for a reprint record's print file name: only a plain file name
+    // inside the print folder; "" otherwise.
+    AnsiString ReprintPrnPath(const AnsiString& prnFilename) const;
+    BinSlipSqlInfo GetSqlInfo() const;
+    // The texts point into info, which must outlive the record.
+    static void ToDllRecord(const BinSlipSqlInfo& info, BinSlipDllRecord& record);
+    // 0 when connected; every failure logged with the link's SQL text (the password masked).
+    int ConnectSqlServer();
+    // 200 when stored.
+    int UploadBinSlipRecord(const BinSlipDllRecord& record);
+    void DisconnectSqlServer();
+    // The re-upload file of that name rewritten from the pending-record list, keeping the records
+    // already on disk that the list does not hold (written before a restart).
+    void WriteReuploadFile(const AnsiString& fileName);
+    // Sends every record of one re-upload file; the ones that fail stay in it. True when all went.
+    bool ReuploadFile(const AnsiString& fileName);
+    bool ReuploadRecordFields(const std::vector<AnsiString>& fields);
+    // Every re-upload file of the folder; each that fails is told in a box.
+    void ReuploadPendingRecords();
+    // Files of the local, print and reprint folders older than "RecordsPurgeDay" days; 0 keeps
+    // everything.
+    void PurgeOldRecords();
+    // What the upload of one printed slip does: connect, insert, disconnect; a row that did not
+    // go in is kept in the pending list and the lot's re-upload file, and told in a box. 200 when
+    // stored.
+    int SaveBinSlipToDatabase(const BinSlipSqlInfo& info);
+    // The lot's new start: names back at their defaults, the wait disarmed, the test rows'
+    // mapped bins and the test range's names cleared, the values emptied.
+    void ResetForNewLot(int machineType);
+    // The new lot's part of the lot start, after its groupings and its re-upload pass: reset, the
+    // wait armed, the groupings again, the lists emptied and the lot's reprint and re-upload file
+    // names.
+    void StartNewLot(int machineType, const AnsiString& lotNo, const AnsiString& timeStamp);
+    // The end of the lot: purge, wait disarmed, re-upload.
+    void EndLot();
+
+    void SetTimerOnOff(bool on);
+    void SetBinSlipTimerCounter(int seconds);
+    void SetTestGroupingFilename(const AnsiString& name);
+    void SetBinSlipReprintFilename(const AnsiString& name);
+    void SetBinSlipReuploadFilename(const AnsiString& name);
+    // The tester's bin summary of the lot loaded and applied to the test bins and the high-yield
+    // containers (the end of the wait).
+    bool LoadTestGrouping(const AnsiString& fileName);
+    void ApplyLoadedTestGrouping(int machineType);
+
+    std::array<AnsiString, Placeholders> PrnTemplateInfo;
+    std::vector<BinSlipLabel> SlipLabels;
+    std::vector<BinSlipSqlInfo> PendingRecords;
+    AnsiString BinSlipPrnDirectory = "\\BinSlipPrnFile";
+    AnsiString TestPrintPrnDirectory = "\\TestPrintPrnFile";
+    AnsiString BinSlipReprintDirectory = "\\BinSlipReprint";
+    AnsiString BinSlipReprintFilename = "BinSlipReprint.txt";
+    AnsiString BinSlipReuploadDirectory = "\\BinSlipReupload";
+    AnsiString BinSlipReuploadFilename = "BinSlipReupload.txt";
+    AnsiString BinSlipSummaryFileName;
+    bool TimerOnOff = false;
+    int TotalWaitTime = 0;
+    int BinSlipTimerCounter = 0;
 
     bool ActivateBinSlip = false;
     bool ActivateSAMBAServer = false;
@@ -145,14 +231,16 @@ public:
     AnsiString RejectServerFilePath, OtherServerFilePath, TestServerFilePath;
     AnsiString BinSlipBarcodePrinterName;
     int UnitCount = 0;
-    int WaitTime = 0, WaitTimeSec = 0;
+    int WaitTime = 0;
     int RecordsPurgeDay = 0;
-    AnsiString BinSlipSummaryTemplate = "Template\\BinSlipSummaryTemplate.prn";
-    AnsiString TestPrintPrnPath = "BinSlip\\TestPrint\\";
-    // The placeholders the summary template carries, in the order of the sample values.
+    // The placeholders the summary template carries, in the order of the values.
     std::array<AnsiString, Placeholders> PrnTemplate;
 
 private:
+    // A folder setting joined to the local folder.
+    AnsiString LocalSub(const AnsiString& sub) const;
+    // The template copied under the name into the folder, filled and printed.
+    bool MakeAndPrint(const AnsiString& folder, const AnsiString& fileName);
     // One line of the bin slip's daily log; a line that cannot be written is dropped.
     void Log(const AnsiString& text);
     // The check's text shown in its box and logged; false.

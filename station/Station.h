@@ -137,6 +137,9 @@ public:
     virtual std::int16_t CheckNetworkAlive() = 0;
     virtual void WriteRtfLog(const AnsiString& folder, const AnsiString& text) = 0;
     virtual void CancelPrerun() = 0;
+    // The one-second bin-slip wait timer.
+    virtual void EnableBinSlipTimer(bool on) = 0;
+    virtual bool BinSlipTimerEnabled() const = 0;
     virtual int GetProcessorCount() = 0;
     // The login state in one step: the settings' PasswordOk (logged in), AccessLevel and StaffID,
     // and the user panel's staff ID and operator name, which every change-audit line quotes.

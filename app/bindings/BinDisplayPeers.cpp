@@ -1,12 +1,13 @@
 // The bin display's peers in the running program.
 //
-// Still answered by the defaults, because what they reach has no class yet: the bin-slip object
-// and the main window's bin-slip timer. The bin-barcode object is the system setup window's; the
-// scanner counts as connected while the main window's handheld scanner port is open.
+// The bin-slip wait is the main window's bin-slip object and timer. The bin-barcode object is the
+// system setup window's; the scanner counts as connected while the main window's handheld scanner
+// port is open.
 #include "app/bindings/ProgramWiring.h"
 #include "ui/bins/BinDisplayPeers.h"
 
 #include "dblink/BinBarcode.h"
+#include "dblink/BinSlip.h"
 #include "links/tester/Tester.h"
 #include "plc/PCPLC.h"
 #include "reports/MachineData.h"
@@ -111,6 +112,18 @@ public:
     void PostErrorByNumber(short errorNo, bool stopRequest) override
     {
         if (StationErrors()) StationErrors()->PostErrorByNumber(errorNo, stopRequest);
+    }
+    TBinSlipWait BinSlipWait() const override
+    {
+        TMainServices* main = StationMain();
+        const CBinSlip* slip = main ? main->BinSlipFeature.get() : nullptr;
+        if (!slip) return {};
+        return {slip->ActivateBinSlip, slip->TimerOnOff, uint32_t(slip->UnitCount),
+                main->BinSlipTimerEnabled()};
+    }
+    void EnableBinSlipTimer() override
+    {
+        if (StationMain()) StationMain()->EnableBinSlipTimer(true);
     }
 
 private:

@@ -84,6 +84,7 @@ void BindEndLotLinks(TfrmStartLot& form)
         if (TfrmPrintBin) TfrmPrintBin->ShowModal();
     };
     if (frmMainForm) {
+        L.BinSlipActivated = [] { return frmMainForm && frmMainForm->BinSlipActive(); };
         L.HighYield = frmMainForm->PLCHYBDB.get();
         L.ReportLotNo = [] {
             return frmMainForm ? frmMainForm->txtLotNo->Caption() : AnsiString();

@@ -6,6 +6,8 @@
 #include "app/bindings/HookCensus.h"
 #include "app/bindings/ProgramWiring.h"
 #include "core/GlobalVariable.h"
+#include "dblink/BinSlipBinMapping.h"
+#include "dblink/ReprintBinSlipLabel.h"
 #include "hostlink/Orvonet.h"
 #include "links/scan/BarcodeGUI.h"
 #include "links/scan/DetapeForm.h"
@@ -107,6 +109,13 @@ void LinksStructs(std::vector<HookState>& out)
         prefix = "TBinScanLinks::";
 #include "ui/main/BinScanLinks.def"
     }
+    if (frmBinSlipBinMapping) {
+        Add(out, "TfrmBinSlipBinMapping::BinSlip", bool(frmBinSlipBinMapping->BinSlip));
+        Add(out, "TfrmBinSlipBinMapping::ShowVisionRejectBinNames",
+            bool(frmBinSlipBinMapping->ShowVisionRejectBinNames));
+    }
+    if (frmReprintBinSlipLabel)
+        Add(out, "TfrmReprintBinSlipLabel::BinSlip", bool(frmReprintBinSlipLabel->BinSlip));
     if (frmOrvonet) {
         const TOrvonetLinks& l = frmOrvonet->Links;
         prefix = "TOrvonetLinks::";

@@ -3,24 +3,31 @@
 #include "core/Base.h"
 #include "core/GlobalVariable.h"
 #include "dblink/BinSlip.h"
+#include "dblink/BinSlipBinMapping.h"
+#include "dblink/ReprintBinSlipLabel.h"
 #include "dblink/BinBarcode.h"
 #include "links/scan/DetapeForm.h"
 #include "links/scan/QAResultForm.h"
 #include "links/tester/HandOver.h"
 #include "links/tester/MC300B.h"
 #include "links/tester/Tester.h"
+#include "reports/VarianceCount.h"
 #include "model/TapeStation.h"
+#include "platform/rtl/Files.h"
 #include "platform/rtl/Strings.h"
 #include "platform/vcl/Dialogs.h"
 #include "plc/PCPLC.h"
 #include "plc/PLCTape.h"
 #include "plc/PLCUserSettings.h"
 #include "station/Station.h"
+#include "ui/main/ErrorMsg.h"
 #include "ui/main/MainForm.h"
 #include "ui/main/MainFormDevices.h"
 #include "ui/main/PrintBin.h"
 #include "ui/lot/StartLot.h"
 #include "ui/setup/SystemSetupForm.h"
+
+#include <exception>
 
 namespace {
 
@@ -78,6 +85,36 @@ void BindDetape(TfrmDetape& detape, TfrmMainForm& main)
         if (frmMainForm) frmMainForm->SetCommandStatus(text);
     };
     detape.Restore();
+    if (frmReprintBinSlipLabel)
+        frmReprintBinSlipLabel->BinSlip = []() -> CBinSlip* {
+            return frmMainForm ? frmMainForm->BinSlipFeature.get() : nullptr;
+        };
+    if (frmErrorMsg)
+        frmErrorMsg->Links.BinSlipDailyLog = [](const AnsiString& line) {
+            CBinSlip* slip = frmMainForm ? frmMainForm->BinSlipFeature.get() : nullptr;
+            if (!slip) return;
+            try {
+                ForceDirectories(slip->LogFolder);
+                CBase().AppendDailyLog(slip->LogFolder, line);
+            } catch (const std::exception&) {
+                // a log line that cannot be written never stops the machine's stop request
+            }
+        };
+    if (frmBinSlipBinMapping) {
+        frmBinSlipBinMapping->BinSlip = []() -> CBinSlip* {
+            return frmMainForm ? frmMainForm->BinSlipFeature.get() : nullptr;
+        };
+        frmBinSlipBinMapping->ShowVisionRejectBinNames = [] {
+            if (TfrmVarianceCount) TfrmVarianceCount->ShowVisionRejectBinNames();
+        };
+        // The tester form's bin model goes to the bin slip as the window is set up.
+        CBinSlip* slip = frmBinSlipBinMapping->BinSlip();
+        if (slip && frmTester)
+            slip->SetSorters({frmTester->BinSorter, frmTester->OtherRejectBinSorter,
+                              frmTester->HighYieldBinSorter, frmTester->VisionRejectBinSorter});
+        frmBinSlipBinMapping->FormCreate(frmBinSlipBinMapping);
+    }
+    main.MenuLinks.BinSlipActivated = [] { return frmMainForm && frmMainForm->BinSlipActive(); };
     main.MenuLinks.DetapeActivated = [] {
         return frmDetape && frmDetape->objDetape[0]->DetapeActivated;
     };

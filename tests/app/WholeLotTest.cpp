@@ -7,6 +7,8 @@
 // (register, reports, label) and what the simulators heard.
 #include "sim/masterdata/MasterDataSim.h"
 #include "sim/printer/PrintServer.h"
+#include "tests/dbaccess/Fixture.h"
+#include "tests/dblink/TestServerLogin.h"
 #include "sim/softplc/ControlClient.h"
 #include "tests/app/ProgramProcess.h"
 
@@ -411,6 +413,94 @@ TEST_F(WholeLotTest, APrinterThatRefusesTheLabelLeavesTheBinUncleared)
         HasBox("Barcode Printer Connection: Problem with printer connection ! Please "
                "check with the printer's setting and the printer."))
         << AllBoxes();
+}
+
+// A lot with bin slips, against the test PostgreSQL server: the lot start fetches the reject and
+// other groupings, the wait after the unit count fetches the tester's bin summary of the lot, the
+// full bin's scan prints its slip on the slip printer and stores its row; a row the server does
+// not take waits in the lot's re-upload file until the end of the lot sends it.
+TEST_F(WholeLotTest, BinSlipsArePrintedStoredAndTheMissedRowIsSentAtTheEndOfTheLot)
+{
+    const std::unique_ptr<kvtest::Admin> admin =
+        kvtest::FreshFactoryTables(kvtest::Server::PostgreSQL);
+    ASSERT_TRUE(admin) << "no test PostgreSQL server";
+    printersim::PrintServer slips(printersim::PrintServer::Options{});
+    const auto write = [&](const fs::path& path, const std::string& body) {
+        fs::create_directories(path.parent_path());
+        std::ofstream(path, std::ios::binary) << body;
+    };
+    write(home_ / "server" / "reject" / "rejected_bin_no.txt",
+          "BinNo,Grouping1,Grouping2\r\n1,RJ1,R1\r\n2,RJ2,R2\r\n3,RJ3,R3\r\n4,RJ4,R4\r\n");
+    write(home_ / "server" / "other" / "grouping_name.txt", "Group,Wording\r\nVR1,Chipped\r\n");
+    write(home_ / "server" / "test" / "LOT36.txt",
+          "Lot LOT36\r\nBin Summary:\r\nBin\tGrouping\tCount\r\n12\tG-TEST\t5\r\n"
+          "****** End of Listing ******\r\n");
+    write(home_ / "BinSlip" / "Template" / "BinSlipSummaryTemplate.prn",
+          "N\r\nA10,10,0,2,1,1,N,\"<lot_no> <grouping_1>\"\r\n"
+          "A10,40,0,2,1,1,N,\"BIN <num> QTY <bin_qty> BAG <no\"\r\nP1\r\n");
+    const kvtest::Login login = kvtest::PgLogin();
+    const auto text = [](const std::string& name, const std::string& value) {
+        return "\"" + name + "\"=\"" + value + "\"\r\n";
+    };
+    const std::string reg =
+        "[HKEY_LOCAL_MACHINE\\Software\\Velmarke\\Kavron\\BinSlip]\r\n"
+        "\"ActivateBinSlip\"=dword:00000001\r\n\"UnitCount\"=dword:00000000\r\n"
+        "\"WaitTime\"=dword:00000000\r\n\"TotalWaitTime\"=dword:00000000\r\n" +
+        text("BinSlipBarcodePrinterName", slips.PrinterName()) +
+        text("RejectServerFilePath", "server\\\\reject") +
+        text("OtherServerFilePath", "server\\\\other") +
+        text("TestServerFilePath", "server\\\\test") +
+        "\r\n[HKEY_LOCAL_MACHINE\\Software\\Velmarke\\Kavron\\BinSlipSqlServer\\Settings]\r\n" +
+        text("OdbcConnectionString", login.driver) + text("SqlServerName", login.server) +
+        text("SqlServerUserName", login.user) + text("SqlServerPassword", login.password) +
+        text("SqlServerDatabaseName", login.database);
+    ASSERT_NO_FATAL_FAILURE(StartSimulators(masterdatasim::ReelLabel({})));
+    ASSERT_NO_FATAL_FAILURE(StartProgram("LOT36", reg));
+    ASSERT_NO_FATAL_FAILURE(LogIn());
+    ASSERT_EQ(StartLot(), "NEW Lot: Uploading test program completed") << AllBoxes();
+    ASSERT_NO_FATAL_FAILURE(RunUnits(kUnits));
+    ExpectDisplayEqualsPlc();
+    // Past the unit count the wait ends at its first tick and copies the tester's bin summary.
+    ASSERT_TRUE(kvtest::WaitFor(
+        [&] { return !OnlyFile(home_ / "BinSlip", R"(\d{8}_\d{6}_LOT36\.txt)").empty(); }, 30s))
+        << AllBoxes();
+    ASSERT_TRUE(Operate("PING").ok);
+
+    // Bin 12 full: its slip carries the tester's grouping, its row goes in, its count is cleared.
+    ASSERT_TRUE(plcControl_.Command("LOG CLEAR").ok);
+    ASSERT_TRUE(handheld_.Command("SCAN Bin 12").ok);
+    ASSERT_TRUE(kvtest::WaitFor([&] { return PlcLogHas("MAILBOX US 12"); }, 30s)) << AllBoxes();
+    ASSERT_TRUE(slips.WaitForConnections(1, 30000));
+    EXPECT_EQ(slips.Jobs(),
+              std::vector<std::string>{"N\r\nA10,10,0,2,1,1,N,\"LOT36 G-TEST\"\r\n"
+                                       "A10,40,0,2,1,1,N,\"BIN 12 QTY 5 BAG 1\"\r\nP1\r\n"});
+    const std::string rows =
+        "SELECT LotNo, GroupingNo, HardBin, Quantity, BagNo FROM "
+        "BinSlipInfo ORDER BY BagNo";
+    EXPECT_EQ(kvtest::JoinedRows(*admin, rows), std::vector<std::string>{"LOT36;G-TEST;12;5;1;"});
+
+    // The server's table away: bin 3's slip is printed, its row kept, the bin cleared.
+    ASSERT_TRUE(admin->Exec("ALTER TABLE BinSlipInfo RENAME TO BinSlipInfoAway")) << admin->Error();
+    ASSERT_TRUE(plcControl_.Command("LOG CLEAR").ok);
+    ASSERT_TRUE(handheld_.Command("SCAN Bin 3").ok);
+    ASSERT_TRUE(kvtest::WaitFor([&] { return PlcLogHas("MAILBOX US 3"); }, 30s)) << AllBoxes();
+    EXPECT_TRUE(HasBox("Insert New Records: Fail To Insert Data Into Sql Server.")) << AllBoxes();
+    const fs::path pending = OnlyFile(home_ / "BinSlip" / "BinSlipReupload", R"(LOT36_.*\.txt)");
+    ASSERT_FALSE(pending.empty()) << "no re-upload file";
+    EXPECT_NE(ReadFile(pending).find("LOT36\t"), std::string::npos);
+
+    // Back before the end of the lot: the end lot's pass sends the row and drops the file.
+    ASSERT_TRUE(admin->Exec("ALTER TABLE BinSlipInfoAway RENAME TO BinSlipInfo")) << admin->Error();
+    const size_t ended = BoxCount("Start Lot: End lot process completed !!");
+    ASSERT_NO_FATAL_FAILURE(Steps({"SHOW frmStartLot", "CLICK frmStartLot btnEndLot"}));
+    ASSERT_EQ(BoxCount("Start Lot: End lot process completed !!"), ended + 1) << AllBoxes();
+    EXPECT_EQ(kvtest::JoinedRows(*admin,
+                                 "SELECT LotNo, HardBin, Quantity, BagNo FROM "
+                                 "BinSlipInfo ORDER BY Id"),
+              (std::vector<std::string>{"LOT36;12;5;1;", "LOT36;3;5;1;"}));
+    EXPECT_FALSE(fs::exists(pending));
+    for (const std::string& box : BoxTexts())
+        EXPECT_EQ(box.find(kvtest::TesterPassword), std::string::npos) << box;
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include "core/GlobalVariable.h"
 #include "core/StringTable.h"
+#include "dblink/BinSlip.h"
 #include "hostlink/HostFileLink.h"
 #include "model/FlexiBin.h"
 #include "model/LotManagement.h"
@@ -332,8 +333,13 @@ int TfrmStartLot::RunEndLotModule(bool noConfirm)
         if (HistoryLog) HistoryLog(Stamp() + "@# : " + kEndLotNotToldToPlc);
     }
     SetButtonsByLotState();
-    // 26-27. Old files.
+    // 26-27. Old files; the bin slip's, its wait disarmed and its rows sent again.
     Call(L.PurgeOldFiles);
+    if (TMainServices* main = StationMain();
+        main && main->BinSlipFeature && main->BinSlipFeature->ActivateBinSlip) {
+        main->EnableBinSlipTimer(false);
+        main->BinSlipFeature->EndLot();
+    }
     // 28. The database engine's leftovers.
     DeleteQueryTempTables();
     DeleteDelFiles();

@@ -25,6 +25,18 @@
 #include "station/Station.h"
 #include "ui/setup/MachineDataSetup.h"
 
+namespace {
+
+// The main window's bin-slip object while the bin slip is active.
+CBinSlip* ActiveBinSlip()
+{
+    TMainServices* main = StationMain();
+    CBinSlip* slip = main ? main->BinSlipFeature.get() : nullptr;
+    return slip && slip->ActivateBinSlip ? slip : nullptr;
+}
+
+}  // namespace
+
 void TfrmStartLot::BindSteps()
 {
     if (frmTester) {
@@ -45,11 +57,23 @@ void TfrmStartLot::BindSteps()
     if (!Steps.ReloadBinSlipGrouping)
         Steps.ReloadBinSlipGrouping = [] {
             TMainServices* main = StationMain();
-            CBinSlip* slip = main ? main->BinSlipFeature.get() : nullptr;
-            if (!slip || !slip->ActivateBinSlip || !frmTester) return;
+            CBinSlip* slip = ActiveBinSlip();
+            if (!slip || !frmTester) return;
             slip->SetSorters({frmTester->BinSorter, frmTester->OtherRejectBinSorter,
                               frmTester->HighYieldBinSorter, frmTester->VisionRejectBinSorter});
             slip->StartLotGroupings(main->MachineType);
+        };
+    if (!Steps.ReuploadBinSlipRecords)
+        Steps.ReuploadBinSlipRecords = [] {
+            if (CBinSlip* slip = ActiveBinSlip()) slip->ReuploadPendingRecords();
+        };
+    if (!Steps.StartBinSlipLot)
+        Steps.StartBinSlipLot = [this] {
+            TMainServices* main = StationMain();
+            CBinSlip* slip = ActiveBinSlip();
+            if (!slip || !Settings) return;
+            main->EnableBinSlipTimer(false);
+            slip->StartNewLot(main->MachineType, Settings->StartLotNo, Settings->TimeStampStartLot);
         };
     if (!Steps.StartDetapeLot) Steps.StartDetapeLot = [] { lotstart::StartDetapeLot(); };
     if (!Steps.ShowReelSetup)

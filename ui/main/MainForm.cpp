@@ -120,6 +120,10 @@ TfrmMainForm::TfrmMainForm(vcl::TComponent* owner) : vcl::TForm(owner)
                 .Enabled(false)
                 .Init([](TTimer& t) { t.setInterval(1000); })
                 .On(&TTimer::OnTimer, &TfrmMainForm::sysMasterTimerTimer),
+            VCL_ROW(binSlipTimer)
+                .Enabled(false)
+                .Init([](TTimer& t) { t.setInterval(1000); })
+                .On(&TTimer::OnTimer, &TfrmMainForm::binSlipTimerTimer),
             // The lot panel is the second strip along the top; the MDI children start below it.
             VCL_ROW(pnlUser).Caption("").Color(clNavy).Align(alTop).Bounds(0, 40, 800, 100),
             VCL_ROW_OF(TLabel, "lblLotNo")

@@ -416,6 +416,28 @@ public:
     void ScanVisionRejectBinLabel(const AnsiString& text);
     void ScanHighYieldContainerLabel(const AnsiString& text);
 
+    // ---- Bin slips (MainFormBinSlip.cpp) ----
+    // Designed disabled, 1000 ms: the wait for the tester's bin grouping after the unit count.
+    vcl::TTimer* binSlipTimer;
+    void binSlipTimerTimer(vcl::TObject* Sender);
+    // "ActivateBinSlip" of the bin-slip object.
+    bool BinSlipActive() const;
+    void EnableBinSlipTimer(bool on) override;
+    bool BinSlipTimerEnabled() const override;
+    // The five bin-slip scans, in place of the label scans while the bin slip is active.
+    void ScanBinSlip(const AnsiString& text);
+    void ScanBinSlipDrawerB(const AnsiString& text);
+    void ScanHighYieldContainerBinSlip(const AnsiString& text);
+    void ScanOtherRejectBinSlip(const AnsiString& text);
+    void ScanVisionRejectBinSlip(const AnsiString& text);
+    // The last-scan panel, then the slip's reprint record and the reprint window's refresh.
+    void ShowPrintedBinSlip(const AnsiString& grouping1, const AnsiString& qty,
+                            const AnsiString& printFile, const AnsiString& label);
+    void ShowLastScanInfo(const AnsiString& grouping1, const AnsiString& qty,
+                          const AnsiString& label);
+    // The slip's row from the placeholder values, stored or kept for the re-upload; 200 stored.
+    int SaveBinSlipToDatabase();
+
 private:
     // The run strip's and the upper strip's design rows, and the tape panels' events
     // (MainFormRunButtons.cpp, MainFormTapePanels.cpp).

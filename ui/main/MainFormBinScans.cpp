@@ -10,6 +10,7 @@
 #include "core/GlobalVariable.h"
 #include "core/StringTable.h"
 #include "dblink/BinBarcode.h"
+#include "dblink/BinSlip.h"
 #include "links/scan/ScanLineFramer.h"
 #include "hostlink/HostFileLink.h"
 #include "links/tester/Tester.h"
@@ -27,6 +28,7 @@
 #include "model/CFTVarianceCount.h"
 #include "reports/VarianceCount.h"
 #include "ui/bins/DisplayBinsQty.h"
+#include "ui/main/BinScanCalls.h"
 #include "ui/main/MainForm.h"
 #include "ui/main/PrintBin.h"
 #include "ui/setup/SystemSetupForm.h"
@@ -38,18 +40,8 @@ constexpr const char* kCommandRefused = "Send command unsuccessful !";
 
 unsigned ScannedNumber(const AnsiString& text) { return ScannedBinNumber(text); }
 
-template <class F, class... A>
-auto Call(const F& f, A&&... args) -> decltype(f(std::forward<A>(args)...))
-{
-    using R = decltype(f(std::forward<A>(args)...));
-    if (!f) return R();
-    return f(std::forward<A>(args)...);
-}
-
-int Box(const AnsiString& text, const AnsiString& caption, int icon = 0)
-{
-    return vcl::Dialogs::MessageBox(text, caption, vcl::MB_OK | icon);
-}
+using binscans::Box;
+using binscans::Call;
 
 // What one label scan of a sorter bin prints and where.
 struct SortScan {
@@ -221,28 +213,9 @@ void Scans::SortBinWhileRunning(unsigned n, unsigned bin, bool drawerB, const An
 
 void Scans::RejectBinLabel(bool vision, const AnsiString& text)
 {
-    const AnsiString kind = vision ? "Vision Reject Bin" : "Other Reject Bin";
-    const AnsiString caption = kind + " Scan";
     COtherRejectBinSorter* other = vision ? nullptr : Call(l_.OtherRejectBinSorter);
     CVisionRejectBinSorter* visionSorter = vision ? Call(l_.VisionRejectBinSorter) : nullptr;
-    const bool activated =
-        vision ? visionSorter && visionSorter->Activated : other && other->Activated;
-    const bool binScan =
-        vision ? visionSorter && visionSorter->ActivateBinScan : other && other->ActivateBinScan;
-    if (!bb_->ActivateScanner) {
-        Box("Bin Handheld Scanner is not activated !", caption, vcl::MB_ICONWARNING);
-        return;
-    }
-    if (!activated) {
-        Box(kind + " Label feature not activated !", caption, vcl::MB_ICONWARNING);
-        return;
-    }
-    if (!binScan) {
-        Box(kind + (vision ? " Label Bin Scan feature is not activated !"
-                           : " Label Bin Scan feature is not activated !!"),
-            caption, vcl::MB_ICONWARNING);
-        return;
-    }
+    if (!binscans::RejectBinScanAllowed(bb_->ActivateScanner, vision, other, visionSorter)) return;
     const unsigned n = ScannedNumber(text);
     const AnsiString L = (vision ? "V" : "RA") + IntToStr(n);
     if (Running()) {
@@ -424,6 +397,28 @@ void TfrmMainForm::ScanBinWhileRunningDrawerB(const AnsiString& text)
     }
 }
 
+bool binscans::RejectBinScanAllowed(bool scanner, bool vision, const COtherRejectBinSorter* other,
+                                    const CVisionRejectBinSorter* visionSorter)
+{
+    const AnsiString kind = vision ? "Vision Reject Bin" : "Other Reject Bin";
+    const AnsiString caption = kind + " Scan";
+    const bool activated =
+        vision ? visionSorter && visionSorter->Activated : other && other->Activated;
+    const bool binScan =
+        vision ? visionSorter && visionSorter->ActivateBinScan : other && other->ActivateBinScan;
+    AnsiString refusal;
+    if (!scanner)
+        refusal = "Bin Handheld Scanner is not activated !";
+    else if (!activated)
+        refusal = kind + " Label feature not activated !";
+    else if (!binScan)
+        refusal = kind + (vision ? " Label Bin Scan feature is not activated !"
+                                 : " Label Bin Scan feature is not activated !!");
+    if (refusal.empty()) return true;
+    Box(refusal, caption, vcl::MB_ICONWARNING);
+    return false;
+}
+
 void TfrmMainForm::ScanOtherRejectBinLabel(const AnsiString& text)
 {
     Scans s(*this);
@@ -451,7 +446,7 @@ bool BinSlip(const TBinScanLinks& l) { return Call(l.BinSlipActivated); }
 void TfrmMainForm::HandheldScannerBinBarcodeRcv(vcl::TObject*, AnsiString vString)
 {
     Call(BinScanLinks.BringBinDisplayForward);
-    if (BinSlip(BinScanLinks)) return;  // the bin-slip scans are not part of this room yet
+    if (BinSlip(BinScanLinks)) return ScanBinSlip(vString);
     CBinBarcode* bb = Call(BinScanLinks.BinBarcode);
     if (bb && bb->EnableBinScanWhenMCRunning)
         ScanBinWhileRunning(vString);
@@ -462,7 +457,7 @@ void TfrmMainForm::HandheldScannerBinBarcodeRcv(vcl::TObject*, AnsiString vStrin
 void TfrmMainForm::HandheldScannerBinBBarcodeRcv(vcl::TObject*, AnsiString vString)
 {
     Call(BinScanLinks.BringBinDisplayForward);
-    if (BinSlip(BinScanLinks)) return;
+    if (BinSlip(BinScanLinks)) return ScanBinSlipDrawerB(vString);
     CBinBarcode* bb = Call(BinScanLinks.BinBarcode);
     if (bb && bb->EnableBinScanWhenMCRunning)
         ScanBinWhileRunningDrawerB(vString);
@@ -473,19 +468,22 @@ void TfrmMainForm::HandheldScannerBinBBarcodeRcv(vcl::TObject*, AnsiString vStri
 void TfrmMainForm::HandheldScannerBinHBarcodeRcv(vcl::TObject*, AnsiString vString)
 {
     Call(BinScanLinks.BringBinDisplayForward);
-    if (!BinSlip(BinScanLinks)) ScanHighYieldContainerLabel(vString);
+    if (BinSlip(BinScanLinks)) return ScanHighYieldContainerBinSlip(vString);
+    ScanHighYieldContainerLabel(vString);
 }
 
 void TfrmMainForm::HandheldScannerBinRABarcodeRcv(vcl::TObject*, AnsiString vString)
 {
     Call(BinScanLinks.BringBinDisplayForward);
-    if (!BinSlip(BinScanLinks)) ScanOtherRejectBinLabel(vString);
+    if (BinSlip(BinScanLinks)) return ScanOtherRejectBinSlip(vString);
+    ScanOtherRejectBinLabel(vString);
 }
 
 void TfrmMainForm::HandheldScannerBinVBarcodeRcv(vcl::TObject*, AnsiString vString)
 {
     Call(BinScanLinks.BringBinDisplayForward);
-    if (!BinSlip(BinScanLinks)) ScanVisionRejectBinLabel(vString);
+    if (BinSlip(BinScanLinks)) return ScanVisionRejectBinSlip(vString);
+    ScanVisionRejectBinLabel(vString);
 }
 
 void TfrmMainForm::HandheldScannerBinMBarcodeRcv(vcl::TObject*, AnsiString vString)
@@ -557,6 +555,13 @@ TBinScanLinks ProgramBinScanLinks()
     };
     l.VisionRejectBinSorter = []() -> CVisionRejectBinSorter* {
         return frmTester ? frmTester->VisionRejectBinSorter : nullptr;
+    };
+    l.HighYieldBinSorter = []() -> CHighYieldBinSorter* {
+        return frmTester ? frmTester->HighYieldBinSorter : nullptr;
+    };
+    l.BinSlipActivated = [] { return frmMainForm && frmMainForm->BinSlipActive(); };
+    l.BinSlipCountdown = []() -> vcl::TLabel* {
+        return frmDisplayBinsQty ? frmDisplayBinsQty->lblBinSlipTimerDisplay : nullptr;
     };
     l.FlexiBin = []() -> CFlexiBin* { return frmTester ? frmTester->FlexiBin : nullptr; };
     l.MachineID = [] {

@@ -6,11 +6,13 @@
 class CBinBarcode;
 class CBinSorter;
 class CFlexiBin;
+class CHighYieldBinSorter;
 class COtherRejectBinSorter;
 class CVisionRejectBinSorter;
 namespace vcl {
+class TLabel;
 class TMemo;
-}
+}  // namespace vcl
 
 // The bin display's last-scan panel.
 struct TLastScan {

@@ -3,6 +3,11 @@
 // it leaves on the bin display.
 #include "core/GlobalVariable.h"
 #include "dblink/BinBarcode.h"
+#include "dblink/BinSlip.h"
+#include "model/HighYieldBinSorter.h"
+#include "model/VisionRejectBinSorter.h"
+#include "platform/rtl/Files.h"
+#include "platform/vcl/StdCtrls.h"
 #include "model/BinSorter.h"
 #include "model/FlexiBin.h"
 #include "model/OtherRejectBinSorter.h"
@@ -11,11 +16,15 @@
 #include "plc/PCPLC.h"
 #include "plc/PLCHYBDB.h"
 #include "sim/printer/PrintServer.h"
+#include "tests/dbaccess/Fixture.h"
+#include "tests/dblink/TestServerLogin.h"
 #include "tests/support/TestHome.h"
+#include "tests/support/TextFiles.h"
 #include "tests/ui/main/MainWindowFixture.h"
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <functional>
 
 #include <fstream>
@@ -374,3 +383,214 @@ TEST(BinBarcode, ScanListAndManualFlags)
 }
 
 }  // namespace
+
+// ---- Bin slips: the five scans with the slip printer simulator and the test PostgreSQL server,
+// and the wait for the tester's bin grouping.
+
+namespace {
+
+constexpr const char* kSlipTemplate =
+    "N\r\nA10,10,0,2,1,1,N,\"<lot_no> <grouping_1>/<grouping_2>\"\r\n"
+    "A10,40,0,2,1,1,N,\"<base_part> <machine_id> BIN <num> QTY <bin_qty> BAG <no>\"\r\n"
+    "B10,70,0,1,2,4,60,N,\"<BS.LotNoGrouping;BasePart;Qty;Bag>\"\r\n"
+    "A10,140,0,1,1,1,N,\"<curr_datetime>|<sql_datetime>\"\r\nP1\r\n";
+
+}  // namespace
+
+class BinSlipScans : public BinScans {
+protected:
+    void SetUp() override
+    {
+        admin_ = kvtest::FreshFactoryTables(kvtest::Server::PostgreSQL);
+        if (!admin_) GTEST_SKIP() << "no test PostgreSQL server";
+        kvtest::WriteTextFile("BinSlip\\Template\\BinSlipSummaryTemplate.prn", kSlipTemplate);
+        Make(0, false);
+        slip_ = form_->BinSlipFeature.get();
+        slip_->ActivateBinSlip = true;
+        slip_->BinSlipBarcodePrinterName = printer_->PrinterName();
+        slip_->TestServerFilePath = "server\\test\\";
+        slip_->SetSorters({sorter_.get(), others_.get(), cans_.get(), vision_.get()});
+        slip_->SetBinSlipReprintFilename("LOT7_20261227.txt");
+        slip_->SetBinSlipReuploadFilename("LOT7_20261227.txt");
+        kvtest::UseTestServer(slip_->SqlServer());
+        TBinScanLinks& l = form_->BinScanLinks;
+        l.BinSlipActivated = [this] { return slip_->ActivateBinSlip; };
+        l.HighYieldBinSorter = [this] { return cans_.get(); };
+        l.VisionRejectBinSorter = [this] { return vision_.get(); };
+        l.BinSlipCountdown = [this] { return &countdown_; };
+        TGlobalVariable& g = *form_->GlobalVar;
+        g.StartLotNo = "LOT7";
+        g.TimeStampStartLot = "20261227";
+        g.BasePart = "BP-1";
+        g.MachineID = "MC01";
+        sorter_->SetBinGrouping(12, 0, 0, "G12");
+        sorter_->SetBinGrouping(12, 0, 1, "R12");
+    }
+    // Every scan at 2026-12-27 10:30:00.
+    void Scan(const std::string& barcode)
+    {
+        clock_.SetNow(46383.0 + (10.0 + 30.0 / 60) / 24);
+        BinScans::Scan(barcode);
+    }
+    // The slip as the template makes it for bin 12 at 10:30.
+    static std::string Slip(const std::string& qty, const std::string& bag,
+                            const std::string& bin = "12", const std::string& g = "G12/R12")
+    {
+        const std::string g1 = g.substr(0, g.find('/'));
+        return "N\r\nA10,10,0,2,1,1,N,\"LOT7 " + g + "\"\r\nA10,40,0,2,1,1,N,\"BP-1 MC01 BIN " +
+               bin + " QTY " + qty + " BAG " + bag + ">\"\r\nB10,70,0,1,2,4,60,N,\"BS.LOT7" + g1 +
+               ";BP-1;" + qty + ";" + bag + "\"\r\nA10,140,0,1,1,1,N,\"2026-12-27 10:30|" +
+               "27/12/2026 10:30:00 AM\"\r\nP1\r\n";
+    }
+    std::vector<std::string> Rows()
+    {
+        return kvtest::JoinedRows(*admin_,
+                                  "SELECT LotNo, GroupingNo, RejectUnits, HardBin, "
+                                  "Quantity, BagNo FROM BinSlipInfo ORDER BY Id");
+    }
+    void ServerGone() { kvtest::ServerGone(slip_->SqlServer()); }
+    void ServerBack() { kvtest::ServerBack(slip_->SqlServer()); }
+
+    std::unique_ptr<kvtest::Admin> admin_;
+    CBinSlip* slip_ = nullptr;
+    std::unique_ptr<CHighYieldBinSorter> cans_ = std::make_unique<CHighYieldBinSorter>(40);
+    std::unique_ptr<CVisionRejectBinSorter> vision_ = std::make_unique<CVisionRejectBinSorter>(8);
+    vcl::TLabel countdown_{nullptr};
+};
+
+TEST_F(BinSlipScans, AFullBinPrintsItsSlipStoresItsRowAndIsCleared)
+{
+    sorter_->GetBin(12)->CounterCurrent = 100;
+    Scan("Bin 12");
+    ASSERT_EQ(Jobs(), std::vector<std::string>{Slip("100", "1")});
+    EXPECT_EQ(TakeCommand(), "US 12");
+    EXPECT_EQ(condition_, "Ready");
+    EXPECT_EQ(panel_, "12|G12|100");
+    EXPECT_EQ(sorter_->GetBin(12)->BagNo, 1);
+    EXPECT_EQ(Rows(), std::vector<std::string>{"LOT7;G12;R12;12;100;1;"});
+    EXPECT_EQ(
+        kvtest::ReadTextFile("BinSlip\\BinSlipPrnFile\\LOT7_20261227_Bin.12_Bag.1_Qty.100.prn"),
+        Slip("100", "1"));
+    const std::string reprint = kvtest::ReadTextFile("BinSlip\\BinSlipReprint\\LOT7_20261227.txt");
+    EXPECT_NE(reprint.find("\r\nLOT7\tG12\tR12\tBP-1\t27/12/2026 10:30:00 AM\tMC01\t12\t100\t1\t"
+                           "MC01\tBS.LOT7G12;BP-1;100;1\tLOT7_20261227_Bin.12_Bag.1_Qty.100.prn\t"
+                           "\r\n"),
+              std::string::npos)
+        << reprint;
+    EXPECT_TRUE(ShownBoxes().empty());
+
+    // Below the limit outside the end lot: nothing, and the bag number stays.
+    sorter_->GetBin(12)->CounterCurrent = 99;
+    Scan("Bin 12");
+    EXPECT_EQ(condition_, "Cannot print: Requested bin qty < bin full limit");
+    EXPECT_EQ(sorter_->GetBin(12)->BagNo, 1);
+    EXPECT_EQ(TakeCommand(), "");
+
+    // A printer that refuses: the bag number back, the count kept, no row.
+    sorter_->GetBin(12)->CounterCurrent = 100;
+    printer_->SetRefuse(true);
+    Scan("Bin 12");
+    EXPECT_EQ(condition_, "Printing problem");
+    EXPECT_EQ(sorter_->GetBin(12)->BagNo, 1);
+    EXPECT_EQ(TakeCommand(), "");
+    const std::vector<std::string> boxes = ShownBoxes();
+    ASSERT_FALSE(boxes.empty());
+    EXPECT_EQ(boxes.back(),
+              "Barcode Printer Connection | Problem with printer connection ! "
+              "Please check with the printer's setting and the printer.");
+    EXPECT_EQ(Rows().size(), 1u);
+}
+
+TEST_F(BinSlipScans, ARowTheServerMissesWaitsAndGoesInOnTheNextPass)
+{
+    ServerGone();
+    sorter_->GetBin(12)->CounterCurrent = 150;
+    Scan("Bin 12");
+    EXPECT_EQ(Jobs().size(), 1u) << "printed before the database is tried";
+    EXPECT_EQ(TakeCommand(), "US 12") << "cleared all the same";
+    EXPECT_EQ(ShownBoxes(),
+              std::vector<std::string>{"Connect Sql Server | Fail To Connect To Sql Server."});
+    EXPECT_EQ(kvtest::ReadTextFile("BinSlip\\BinSlipReupload\\LOT7_20261227.txt"),
+              "LotNo\tMachineID\tGroupingNo\tRejectUnits\tBasePart\tTimeCreated\tHardBin\t"
+              "Quantity\tBagNo\t\r\nLOT7\tMC01\tG12\tR12\tBP-1\t27/12/2026 10:30:00 AM\t12\t150\t"
+              "1\t\r\n");
+    ServerBack();
+    slip_->ReuploadPendingRecords();
+    EXPECT_TRUE(ShownBoxes().empty());
+    EXPECT_EQ(Rows(), std::vector<std::string>{"LOT7;G12;R12;12;150;1;"});
+    EXPECT_FALSE(FileExists("BinSlip\\BinSlipReupload\\LOT7_20261227.txt"));
+}
+
+TEST_F(BinSlipScans, RejectBinsAndContainersCarryTheirOwnBinAndCommand)
+{
+    others_->Activated = true;
+    others_->ActivateBinScan = true;
+    others_->GetBin(7)->SetBinGrouping(0, "OR-A");
+    Scan("Bin RA7");  // limit word 11 is 0: full
+    ASSERT_EQ(Jobs().size(), 1u);
+    EXPECT_EQ(TakeCommand(), "UR 7");
+    // No hard bin for a reject bin; an empty grouping 2 is stored as NULL.
+    EXPECT_EQ(Rows().back(), "LOT7;OR-A;NULL;NULL;0;1;");
+    // Running: a reject bin is refused.
+    form_->PCPLC->MachineStopped = false;
+    Scan("Bin RA7");
+    EXPECT_EQ(condition_, "Cannot scan: Machine not stopped!");
+    EXPECT_EQ(TakeCommand(), "");
+    form_->PCPLC->MachineStopped = true;
+    dialogs.clear();
+    // A container takes the bag number of the sorter bin mapped to it.
+    form_->PLCHYBDB->Activated = true;
+    form_->PLCHYBDB->SetDB88Word(4, 12);
+    cans_->GetBin(4)->CounterCurrent = 7;
+    cans_->SetBinQtyLimit(0);
+    Scan("Can H4");
+    EXPECT_EQ(TakeCommand(), "UH 4");
+    EXPECT_EQ(sorter_->GetBin(12)->BagNo, 1);
+    EXPECT_TRUE(
+        FileExists("BinSlip\\BinSlipPrnFile\\LOT7_20261227_Bin.Can H4(Bin12)_Bag.1_Qty.7.prn"));
+    // Mapped to nothing: silently nothing.
+    form_->PLCHYBDB->SetDB88Word(5, 0);
+    Scan("Can H5");
+    EXPECT_EQ(TakeCommand(), "");
+}
+
+TEST_F(BinSlipScans, TheWaitCountsDownThenAppliesTheTestersGrouping)
+{
+    slip_->TotalWaitTime = 2;
+    slip_->SetTimerOnOff(true);
+    kvtest::WriteTextFile("server\\test\\LOT7.txt",
+                          "Lot LOT7\r\nBin Summary:\r\nBin\tGrouping\tCount\r\n12\tG-TEST\t100\r\n"
+                          "****** End of Listing ******\r\n");
+    form_->EnableBinSlipTimer(true);
+    form_->binSlipTimer->OnTimer(form_.get());
+    EXPECT_EQ(countdown_.Caption(), "2");
+    EXPECT_EQ(slip_->BinSlipTimerCounter, 1);
+    EXPECT_TRUE(form_->BinSlipTimerEnabled());
+    {
+        CBinSlip restarted;  // the count is in the registry at every tick
+        EXPECT_EQ(restarted.BinSlipTimerCounter, 1);
+    }
+    form_->binSlipTimer->OnTimer(form_.get());
+    EXPECT_FALSE(form_->BinSlipTimerEnabled());
+    EXPECT_FALSE(slip_->TimerOnOff);
+    EXPECT_EQ(slip_->BinSlipTimerCounter, 0);
+    EXPECT_EQ(countdown_.Caption(), "");
+    EXPECT_TRUE(ShownBoxes().empty());
+    EXPECT_EQ(sorter_->GetBin(12)->GetBinGrouping(0), "G-TEST");
+    EXPECT_EQ(sorter_->GetBin(12)->BinName, "G-TEST");
+}
+
+TEST_F(BinSlipScans, AMissingGroupingFileIsAskedForThreeTimes)
+{
+    slip_->TotalWaitTime = 0;  // the first tick ends the wait
+    slip_->SetTimerOnOff(true);
+    form_->EnableBinSlipTimer(true);
+    form_->binSlipTimer->OnTimer(form_.get());
+    const std::string box =
+        "Retrieve Test Bin Grouping | Attempt to retrieve Test Bin Grouping "
+        "Failed.\r\nFile: server\\test\\LOT7.txt\r\nDo you want to retry? "
+        "Retry Count : ";
+    EXPECT_EQ(ShownBoxes(), (std::vector<std::string>{box + "0", box + "1", box + "2"}));
+    EXPECT_EQ(slip_->TestGroupingFilename, "BinGrouping.txt");
+    EXPECT_FALSE(form_->BinSlipTimerEnabled());
+}

@@ -470,10 +470,10 @@ TEST_F(BinSlipPage, BinMappingRefusals)
 
 TEST_F(BinSlipPage, TestPrintToTheFileSink)
 {
-    ForceDirectories("Template");
+    ForceDirectories("BinSlip\\Template");
     {
-        std::ofstream t(rtl::NativePath("Template\\BinSlipSummaryTemplate.prn"));
-        t << "N\nA10,10,0,1,1,1,N,\"<LOTNO>\"\nA10,40,0,1,1,1,N,\"<QTY>\"\nP1\n";
+        std::ofstream t(rtl::NativePath("BinSlip\\Template\\BinSlipSummaryTemplate.prn"));
+        t << "N\nA10,10,0,1,1,1,N,\"<lot_no>\"\nA10,40,0,1,1,1,N,\"<bin_qty>\"\nP1\n";
     }
     const std::string sink = rtl::NativePath("slip.prn");
     struct Case {
@@ -502,11 +502,11 @@ TEST_F(BinSlipPage, TestPrintToTheFileSink)
         } else {
             EXPECT_EQ(dialogs_.count(), 0u);
             EXPECT_EQ(rtl::ReadWholeFile(sink),
-                      "N\nA10,10,0,1,1,1,N,\"TESTLOT0001\"\nA10,40,0,1,1,1,N,\"1000\"\nP1\n");
-            EXPECT_TRUE(FileExists("BinSlip\\TestPrint\\TestPrintBinSlip.prn"));
+                      "N\nA10,10,0,1,1,1,N,\"D22154ES.30\"\nA10,40,0,1,1,1,N,\"51200\"\nP1\n");
+            EXPECT_TRUE(FileExists("BinSlip\\TestPrintPrnFile\\TestPrintBinSlip.prn"));
         }
     }
-    DeleteFile("Template\\BinSlipSummaryTemplate.prn");
+    DeleteFile("BinSlip\\Template\\BinSlipSummaryTemplate.prn");
     dialogs_.clear();
     page_->btnTestPrint->Click();
     EXPECT_EQ(dialogs_.last().caption, "Bin Slip Feature - Copy File");

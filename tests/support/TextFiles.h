@@ -1,0 +1,30 @@
+#pragma once
+// Files of a test's home named as the program names them ("BinSlip\\Template\\x.prn").
+#include "platform/rtl/Files.h"
+
+#include <exception>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+namespace kvtest {
+
+// Writes the bytes, making the folders on the way.
+inline void WriteTextFile(const std::string& path, const std::string& body)
+{
+    const std::filesystem::path native(rtl::NativePath(path));
+    if (native.has_parent_path()) std::filesystem::create_directories(native.parent_path());
+    std::ofstream(native, std::ios::binary) << body;
+}
+
+// The file's bytes; "<none>" when it cannot be read.
+inline std::string ReadTextFile(const std::string& path)
+{
+    try {
+        return rtl::ReadWholeFile(path);
+    } catch (const std::exception&) {
+        return "<none>";
+    }
+}
+
+}  // namespace kvtest
