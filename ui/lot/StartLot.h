@@ -190,8 +190,10 @@ public:
     // The tape settings of every cleared or newly set station to the soft PLC, then the flags
     // lowered. changeReel picks the tape block's abort mode of a station change.
     void SendClearedTapeSettings(bool changeReel);
-    // The module setup's "MC Result" choice is "9999" (unbound: 99 marks an empty slot).
-    std::function<bool()> MCResult9999;
+    // The module setup's "MC Result" choice and the scanner load's reel setup dialog.
+#define KV_HOOK(name, ...) __VA_ARGS__ name;
+#include "ui/lot/StartLotHooks.def"
+#undef KV_HOOK
     void LoadLastUsedLot();
 
     // ---- End of a lot (EndLot.cpp, EndLotReports.cpp, ShiftSpc.cpp) ----
@@ -219,9 +221,7 @@ public:
     // to pick the chip type (not a scanner load).
     void PrepareNewTestProgram(const AnsiString& onlineText, bool selection);
     bool NewLotPending = false;
-    // The reel setup dialog of a scanner load: fills the selection from the scanned reel label;
-    // false when the operator cancelled it.
-    std::function<bool()> ScannerLoadLotStart;
+    // The reel setup dialog of a scanner load is ScannerLoadLotStart (StartLotHooks.def).
 
     // ---- Lots the QM host starts (StartLotRemote.cpp): 0 or the refusal code ----
     int RemoteNewLot(const AnsiString& chipType, const AnsiString& lotId, const AnsiString& side);
