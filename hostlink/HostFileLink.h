@@ -131,6 +131,20 @@ public:
     // HistoryLogMaxLines (0 keeps all); nothing for no lines. Raises on a file error.
     void AppendHistoryLog(const AnsiString& path, const std::vector<AnsiString>& lines);
 
+    // The settings page's setters: each stores a changed value and saves the setup values. A
+    // path is trimmed and stored as its folder (rtl::NormaliseFolder; empty clears it); a blank
+    // machine ID changes nothing; the three sampling setters store only while the side is on.
+    void SetMachineID(const AnsiString& id);
+    void SetDatalogPath(const AnsiString& path);
+    void SetProtocolPath(const AnsiString& path);
+    void SetProductDirectoryPath(const AnsiString& path);
+    void SetTestProgramPath(const AnsiString& path);
+    void SetAutoPurgeAfterDays(std::int32_t days);
+    void SetHistoryLogMaxLines(std::int32_t lines);
+    void SetSampleInterval(std::int32_t n);
+    void SetSampleLimitSize(std::int32_t n);
+    void SetDoSamplingCheck(bool on);
+
     // What the last UploadDataFiles could not move: "<name>" per file left in the lot folder,
     // "HistoryDatalog.Log"/"HistoryProtocol.Log" when a history log could not be written, and
     // the host folder itself when it is set but unreachable while files of its kind wait.

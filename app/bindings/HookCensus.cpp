@@ -68,6 +68,7 @@ void LinksStructs(std::vector<HookState>& out)
         Add(out, "TEndLotLinks::PostProgramError", bool(l.PostProgramError));
         Add(out, "TEndLotLinks::Pause", bool(l.Pause));
         Add(out, "TEndLotLinks::DualLotActive", bool(l.DualLotActive));
+        Add(out, "TEndLotLinks::UploadHostDataFiles", bool(l.UploadHostDataFiles));
         Add(out, "TEndLotLinks::BinSlipActivated", bool(l.BinSlipActivated));
         Add(out, "TEndLotLinks::ShowBinScanList", bool(l.ShowBinScanList));
         Add(out, "TEndLotLinks::DebugMode", bool(l.DebugMode));
@@ -176,8 +177,13 @@ void LinksStructs(std::vector<HookState>& out)
         Add(out, "TBinScanLinks::PendingMemo", bool(l.PendingMemo));
         Add(out, "TBinScanLinks::ClosePrintBinDialog", bool(l.ClosePrintBinDialog));
     }
-    if (frmOrvonet)
-        Add(out, "TOrvonetLinks::SetDiagnosticsMode", bool(frmOrvonet->Links.SetDiagnosticsMode));
+    if (frmOrvonet) {
+        const TOrvonetLinks& l = frmOrvonet->Links;
+        Add(out, "TOrvonetLinks::SetDiagnosticsMode", bool(l.SetDiagnosticsMode));
+        Add(out, "TOrvonetLinks::Side", bool(l.Side));
+        Add(out, "TOrvonetLinks::CurrentSide", bool(l.CurrentSide));
+        Add(out, "TOrvonetLinks::Tester", bool(l.Tester));
+    }
     if (TfrmPrintBin) {
         const TTfrmPrintBin& f = *TfrmPrintBin;
         Add(out, "TTfrmPrintBin::PendingBinList", bool(f.PendingBinList));

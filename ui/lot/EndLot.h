@@ -48,6 +48,9 @@ struct TEndLotLinks {
     COrvoNet* HostSide1 = nullptr;
     COrvoNet* HostSide2 = nullptr;
     std::function<bool()> DualLotActive;
+    // The host file link's closed files go up once the lot is closed; a restart the host asked
+    // for during the lot follows when the machine stands (TfrmOrvonet).
+    std::function<void()> UploadHostDataFiles;
 
     // ---- Bin model and counts ----
     CPLCHYBDB* HighYield = nullptr;

@@ -32,6 +32,8 @@ struct TStartLotSteps {
     // The host file link's check for newer test programs or a restart request, before a new
     // test program without lot management.
     std::function<void()> CheckHostUpdates;
+    // The host file link's pending uploads and local-program check as the window opens.
+    std::function<void()> UploadAndCheckHostPrograms;
     std::function<void()> ReloadBinSlipGrouping;
     std::function<void()> ReuploadBinSlipRecords;
     std::function<bool()> ShowReelSetup;  // false: the operator cancelled
