@@ -50,7 +50,7 @@ struct PathField {
     vcl::TEdit* TfrmOrvonet::*edit;
     vcl::TButton* TfrmOrvonet::*browse;
     vcl::TButton* TfrmOrvonet::*clear;
-    void (COrvoNet::*set)(const AnsiString&);
+    void (COrvoNet::*set)(AnsiString);
     AnsiString COrvoNet::*value;
 };
 const PathField kPaths[] = {

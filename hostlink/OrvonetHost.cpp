@@ -18,7 +18,8 @@
 void TfrmOrvonet::Log(const AnsiString& message) const
 {
     const TDateTime now = Now();
-    if (TfrmOrvonetOnline) TfrmOrvonetOnline->AddLogLine(DateToStr(now) + " " + TimeToStr(now) + message);
+    if (TfrmOrvonetOnline)
+        TfrmOrvonetOnline->AddLogLine(DateToStr(now) + " " + TimeToStr(now) + message);
 }
 
 bool TfrmOrvonet::UploadDataFiles()
@@ -118,9 +119,10 @@ bool TfrmOrvonet::ActOnRestartMarker()
         return false;
     }
     restartPending_ = false;
-    vcl::Dialogs::MessageBox("Newer update detected!!\nRestart KAVRON to download update from "
-                             "server.",
-                             "OrvoNet", vcl::MB_OK | vcl::MB_ICONINFORMATION);
+    vcl::Dialogs::MessageBox(
+        "Newer update detected!!\nRestart KAVRON to download update from "
+        "server.",
+        "OrvoNet", vcl::MB_OK | vcl::MB_ICONINFORMATION);
     Log(" # OrvoNet: Force Shutdown to download update from server");
     if (main) main->CloseMainWindow();
     return true;

@@ -50,7 +50,8 @@ void TfrmOrvonet::LoadLotRules()
             edtLotHeader->setText(reg.ReadString("Header"));
         else
             reg.WriteString("Header", edtLotHeader->Text());
-        for (auto [name, group] : {std::pair{"Dot", grpAllowDot}, std::pair{"Dash", grpAllowDash}}) {
+        for (auto [name, group] :
+             {std::pair{"Dot", grpAllowDot}, std::pair{"Dash", grpAllowDash}}) {
             if (reg.ValueExists(name))
                 group->setItemIndex(reg.ReadBool(name) ? 1 : 0);
             else

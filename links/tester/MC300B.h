@@ -162,7 +162,6 @@ public:
     virtual void TriggerEventOnAemulusResponse(EnumMCResponse code, const AnsiString& site);
 
     // ---- the host file link's menu commands (MC300BHostCommands.cpp) ----
-    bool IsZU300B() const override { return IsType(1); }
     bool HostCommand(Command command, char device) override;
 
     // ---- commands ----
@@ -174,24 +173,28 @@ public:
     bool KeyboardEmulate(bool on);
     bool SendCmdMenue(const AnsiString& cmd);
     bool KeyboardLock(bool lock);
-    bool ScreenUpdate();
+    bool ScreenUpdate() override;
     bool CountersRestore();
     bool CountersReset() override;
     bool StartOfTest();
     bool ResetSerialConnection();
-    bool TestProgramSelect(unsigned n);
+    bool TestProgramSelect(unsigned n) override;
     bool SetSampleSize(unsigned n);
     bool SetSampleDistance(unsigned n);
     bool CASBkgndMeasurement();
     bool DatalogOn(EnumOutputDevice dev);
-    bool DatalogOff();
+    bool DatalogOff() override;
     bool DatalogHeader(EnumOutputDevice dev);
     bool RecordOn(EnumOutputDevice dev);
-    bool RecordOff();
+    bool RecordOff() override;
     bool RecordHeader(EnumOutputDevice dev);
     bool BinQtySummary(EnumOutputDevice dev);
     bool BinDadudoSummary(EnumOutputDevice dev);
     bool HandlerBinDadudoSummary() override { return BinDadudoSummary(odHandler); }
+    bool HandlerBinQtySummary() override { return BinQtySummary(odHandler); }
+    bool HandlerRecordOn() override { return RecordOn(odHandler); }
+    unsigned HostTesterType() const override { return TesterType.load(); }
+    unsigned BytesInInputBuffer() override { return TCommRS232::BytesInInputBuffer(); }
     bool EndLot() override;
     bool CombineLot() override;
     // The QM master host reaches its lot commands through this link.
@@ -229,7 +232,7 @@ public:
     bool funcEscCAckReceived(int code);
     EnumDataOrigin GetDataOrigin();
     void WaitDelay(long ms);
-    void CheckDataBuffer();
+    void CheckDataBuffer() override;
 
     // The receive side as the port hands it over: bytes as read, NUL bytes included. The port's
     // notice calls it; tests and the fuzz target feed it directly.

@@ -60,7 +60,9 @@ protected:
         side1_->SaveSettings(true);
         TfrmOrvonet::ProgramLinks = [this] {
             TOrvonetLinks l;
-            l.Side = [this](int n) { return n == 1 ? side1_.get() : n == 2 ? side2_.get() : nullptr; };
+            l.Side = [this](int n) {
+                return n == 1 ? side1_.get() : n == 2 ? side2_.get() : nullptr;
+            };
             l.CurrentSide = [this] { return side1_.get(); };
             l.Tester = [this](int n) -> IHostTesterCommands* {
                 return n == 1 ? tester_.get() : nullptr;
@@ -98,9 +100,8 @@ protected:
     }
     void OpenTester()
     {
-        serial::SetComDeviceResolver([this](unsigned n) {
-            return n == 5 ? pty_.DevicePath() : std::string();
-        });
+        serial::SetComDeviceResolver(
+            [this](unsigned n) { return n == 5 ? pty_.DevicePath() : std::string(); });
         tester_ = std::make_unique<TMC300B>(nullptr);
         sim_ = std::make_unique<testersim::TesterSim>(pty_.FarFd(), 0);
         ASSERT_TRUE(tester_->OpenConnection(5, "9600,n,8,1", CommDeviceRS232::fcKeep));
@@ -111,8 +112,7 @@ protected:
     hostsharesim::HostShare share_{rtl::DriveRoot()};
     std::unique_ptr<TTfrmOrvonetOnline> log_ = std::make_unique<TTfrmOrvonetOnline>(nullptr);
     std::unique_ptr<TfrmSelectMultipleDB> select_ = std::make_unique<TfrmSelectMultipleDB>(nullptr);
-    std::unique_ptr<TfrmOrvonetDebugger> debugger_ =
-        std::make_unique<TfrmOrvonetDebugger>(nullptr);
+    std::unique_ptr<TfrmOrvonetDebugger> debugger_ = std::make_unique<TfrmOrvonetDebugger>(nullptr);
     std::unique_ptr<COrvoNet> side1_ = std::make_unique<COrvoNet>(
         "1", "\\Software\\Velmarke\\Kavron\\Orvonet", 0, nullptr, nullptr, nullptr, nullptr,
         nullptr, nullptr, nullptr, nullptr, nullptr, nullptr);
@@ -257,15 +257,16 @@ TEST_F(OrvonetWindow, LotNumberRulesAreCheckedSavedAndSeenByTheNewLotDialog)
         const char* header;
         const char* error;  // nullptr: passes
     };
-    for (const Case& c : {Case{"", "HT", "Lot No Maximum Length cannot be blank !"},
-                          Case{"0", "HT", "Lot No Maximum Length must be positive integer only and > 0 !"},
-                          Case{"-3", "HT", "Lot No Maximum Length must be positive integer only and > 0 !"},
-                          Case{"ab", "HT", "Lot No Maximum Length must be positive integer only and > 0 !"},
-                          Case{"5", "", "Lot Header cannot be empty!"},
-                          Case{"5", "ABCDEF",
-                               "Lot Header number of character cannot be more than Lot No Maximum "
-                               "Length !"},
-                          Case{" 10 ", "ht", nullptr}}) {
+    for (const Case& c :
+         {Case{"", "HT", "Lot No Maximum Length cannot be blank !"},
+          Case{"0", "HT", "Lot No Maximum Length must be positive integer only and > 0 !"},
+          Case{"-3", "HT", "Lot No Maximum Length must be positive integer only and > 0 !"},
+          Case{"ab", "HT", "Lot No Maximum Length must be positive integer only and > 0 !"},
+          Case{"5", "", "Lot Header cannot be empty!"},
+          Case{"5", "ABCDEF",
+               "Lot Header number of character cannot be more than Lot No Maximum "
+               "Length !"},
+          Case{" 10 ", "ht", nullptr}}) {
         SCOPED_TRACE(c.length);
         dialogs_.clear();
         w.edtLotNoMaxLength->setText(c.length);
@@ -374,7 +375,8 @@ TEST_F(OrvonetWindow, TheRestartMarkerWaitsForTheEndOfTheLot)
     EXPECT_FALSE(FileExists("C:\\ZU300\\PROGRAM\\FIRST\\A.PRG"));
     int said = 0;
     for (const AnsiString& l : LogLines())
-        said += l == " # OrvoNet: Restart requested by server; KAVRON restarts when the lot has ended.";
+        said +=
+            l == " # OrvoNet: Restart requested by server; KAVRON restarts when the lot has ended.";
     EXPECT_EQ(said, 1);
     // The lot ends while the machine still clears its track: the restart waits for the stop.
     side1_->AllowMachineToRun = false;
@@ -403,8 +405,9 @@ TEST_F(OrvonetWindow, AnUndeletableMarkerIsReportedAndNeverClosesTheProgram)
     }
     ASSERT_TRUE(side1_->RestartMarkerStuck);
     TfrmOrvonet& w = Window();
-    EXPECT_TRUE(Logged(" # OrvoNet: \\\\HOST\\PROD\\Product\\restart.cmd cannot be deleted; "
-                       "KAVRON runs on without the restart it asks for."));
+    EXPECT_TRUE(
+        Logged(" # OrvoNet: \\\\HOST\\PROD\\Product\\restart.cmd cannot be deleted; "
+               "KAVRON runs on without the restart it asks for."));
     w.CheckForUpdates();
     EXPECT_EQ(station_.Closes, 0);
 }
