@@ -193,7 +193,8 @@ public:
 
     // ==== The lot files, the lot flows and the summaries (host lot side) ====
 
-    // The restart marker "restart.cmd" could not be deleted at construction.
+    // The Part's failure of a restart marker that cannot be deleted at construction. Not thrown:
+    // a stuck marker never stops the station (RestartMarkerStuck, reported in the online log).
     class EServerPermissionProblem {};
 
     // Every lot flow of both sides runs one at a time: while one waits for its testers, a second

@@ -17,10 +17,11 @@ struct THostLotIdRules;
 // program (app/bindings) before the window is made; unbound, the window has no side and does
 // nothing with one.
 struct TOrvonetLinks {
-    std::function<void(bool on)> SetDiagnosticsMode;    // TfrmTester::DiagnosticsMode
-    std::function<COrvoNet*(int side)> Side;            // TfrmTester::OrvoNet1, OrvoNet2
-    std::function<COrvoNet*()> CurrentSide;             // CLotManager::CurrentSide
-    std::function<IHostTesterCommands*(int n)> Tester;  // TfrmTester::Tester1 to Tester4
+#define KV_FIELD(...) __VA_ARGS__;
+#define KV_HOOK(name, ...) __VA_ARGS__ name;
+#include "hostlink/OrvonetLinks.def"
+#undef KV_HOOK
+#undef KV_FIELD
 };
 
 // The host file link's window "OrvoNet Module": the settings of side 1 (shown for the side the

@@ -16,10 +16,10 @@ public:
     vcl::TButton *btnSetMaxLines, *btnSync, *btnUnsync, *btnFlush, *btnClose;
 
     void btnCloseClick(vcl::TObject* Sender);
-    void btnSyncClick(vcl::TObject* Sender) {}
-    void btnUnsyncClick(vcl::TObject* Sender) {}
-    void btnFlushClick(vcl::TObject* Sender) {}
-    void btnSetMaxLinesClick(vcl::TObject* Sender) {}
+    void btnSyncClick(vcl::TObject*) {}
+    void btnUnsyncClick(vcl::TObject*) {}
+    void btnFlushClick(vcl::TObject*) {}
+    void btnSetMaxLinesClick(vcl::TObject*) {}
 };
 
 extern TfrmOrvonetDebugger* frmOrvonetDebugger;

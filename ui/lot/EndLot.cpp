@@ -246,8 +246,7 @@ int TfrmStartLot::RunEndLotModule(bool noConfirm)
         }
         LotManagement->UploadLotSummaries();
     } else if (HostSide) {
-        HostSide->AllowMachineToRun = false;
-        HostSide->SaveSettings(false);
+        RunHostEndLot();
     }
     if (!(LotManagement && LotManagement->ActivateLotManagement) && L.UploadHostDataFiles)
         L.UploadHostDataFiles();

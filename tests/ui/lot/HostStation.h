@@ -2,7 +2,7 @@
 // The station's main services as the host file link's windows reach them, without the main
 // window: the settings object (login state, tester activation), the message table, the PLC
 // link's machine-stopped flag, and what the windows ask of the main window (its status text and
-// its close), recorded. Provided as StationMain() for the object's lifetime.
+// its close), recorded. StationMain() for the object's lifetime, the main window's again after.
 #include "core/Base.h"
 #include "core/GlobalVariable.h"
 #include "core/StringTable.h"
@@ -24,6 +24,7 @@
 #include "sequence/CycleDisplay.h"
 #include "sequence/ThreadMain.h"
 #include "station/Station.h"
+#include "ui/main/MainForm.h"
 
 #include <string>
 
@@ -38,13 +39,12 @@ public:
         PCPLC = std::make_unique<TPCPLC>();
         PCPLC->MachineStopped = true;
         current_ = this;
-        StationMain.Provide([]() -> TMainServices* { return current_; });
+        // The program's source again once this object is gone: the main window, when there is one.
+        StationMain.Provide([]() -> TMainServices* {
+            return current_ ? current_ : static_cast<TMainServices*>(frmMainForm);
+        });
     }
-    ~HostStation()
-    {
-        current_ = nullptr;
-        StationMain.Provide(nullptr);
-    }
+    ~HostStation() { current_ = nullptr; }
     HostStation(const HostStation&) = delete;
     HostStation& operator=(const HostStation&) = delete;
 
@@ -78,6 +78,7 @@ public:
     void CloseMainWindow() override { ++Closes; }
     vcl::TStaticText* TapeText(TTapeText, std::size_t) const override { return nullptr; }
     vcl::TPanel* TapePanel(std::size_t) const override { return nullptr; }
+    vcl::TLabel* LifespanSlot(std::size_t) const override { return nullptr; }
     void LayoutPocketAndOrientation(int) override {}
     void LayoutOrientationOnly(int) override {}
     TCommHandheldScanner* HandheldScannerLink() const override { return nullptr; }
