@@ -65,12 +65,14 @@ TEST_F(LifespanWindow, TheRowsAreMadeFromTheCatalogueInTheirPlaces)
           "TEdit txtSorterB2 in LifeSpanPanel12 119,1 90x24",
           "TEdit txtActualOtherLifeSpanCounter50 in LifeSpanPanel62 224,1 90x24",
           "\"Double click to reset limit counter with correct password level\"",
-          "TLabel meditOtherLifeSpanLimitLabel17 in ctlTabLifeSpanCounterLimit",
-          "\"Others 1\"", "TMaskEdit meditOtherLifeSpanCounterLimit50 in ctlTabLifeSpanCounterLimit2",
-          "TButton btnClose in pnlTop", "\"Close Form\"", "TLabel Label7 in ctlTabLifeSpanCounterLimit2"})
+          "TLabel meditOtherLifeSpanLimitLabel17 in ctlTabLifeSpanCounterLimit", "\"Others 1\"",
+          "TMaskEdit meditOtherLifeSpanCounterLimit50 in ctlTabLifeSpanCounterLimit2",
+          "TButton btnClose in pnlTop", "\"Close Form\"",
+          "TLabel Label7 in ctlTabLifeSpanCounterLimit2"})
         EXPECT_NE(dump.find(row), std::string::npos) << row << "\n" << dump;
     EXPECT_EQ(W().ctlPageCtlLifespanCounter->PageCount(), 5);
-    EXPECT_EQ(W().ctlTabLifeSpanCounter3->ControlCount(), 14 + 2 + 1) << "14 rows, one heading pair";
+    EXPECT_EQ(W().ctlTabLifeSpanCounter3->ControlCount(), 14 + 2 + 1)
+        << "14 rows, one heading pair";
     EXPECT_EQ(W().CounterPanel[48]->Tag(), 49);
 
     struct Case {
@@ -228,12 +230,13 @@ TEST_F(LifespanWindow, ALabelEditIsAuditedStoredAndShownInItsSlot)
     EXPECT_EQ(W().InnerPanel[12]->Caption(), typed) << "shown as typed";
     EXPECT_EQ(W().LimitLabel[12]->Caption(), typed);
     const std::string who = "@# : ID: \"S123\", Name: \"Ana Lim\", ";
-    EXPECT_EQ(LinesSince(from),
-              (std::vector<std::string>{
-                  who + "Life Span Counter Label (Life Span Counter): \"LifeSpan Counter Other1\", "
-                        "Before: \"Collet\", After: \"Collet \\\"B\\\"\\r\\nX\"",
-                  who + "Life Span Counter Label (Life Span Counter Limit): \"LifeSpan Counter "
-                        "Limit Other 1\", Before: \"Collet\", After: \"Collet \\\"B\\\"\\r\\nX\""}));
+    EXPECT_EQ(
+        LinesSince(from),
+        (std::vector<std::string>{
+            who + "Life Span Counter Label (Life Span Counter): \"LifeSpan Counter Other1\", "
+                  "Before: \"Collet\", After: \"Collet \\\"B\\\"\\r\\nX\"",
+            who + "Life Span Counter Label (Life Span Counter Limit): \"LifeSpan Counter "
+                  "Limit Other 1\", Before: \"Collet\", After: \"Collet \\\"B\\\"\\r\\nX\""}));
     TRegistry reg;
     reg.setRootKey(HKEY_LOCAL_MACHINE);
     ASSERT_TRUE(reg.OpenKey(W().LabelsKey, false));
