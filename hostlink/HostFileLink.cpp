@@ -90,10 +90,11 @@ COrvoNet::COrvoNet(AnsiString side, AnsiString registryKey, int machineType,
 {
     for (const char* folder : {kLotFolder, kTempFolder, "LogFiles\\"})
         if (!DirectoryExists(rtl::FindFileNoCase(folder))) CreateDir(folder);
-    ForceDirectories(AnsiString(kLocalProgramFolder) + "FIRST\\");
-    ForceDirectories(AnsiString(kLocalProgramFolder) + "SECOND\\");
+    ForceDirectories(AnsiString(kProgramFolder) + "FIRST\\");
+    ForceDirectories(AnsiString(kProgramFolder) + "SECOND\\");
     LoadSettings(true);
-    // A marker that cannot be removed is reported in the online log; the station runs on.
+    // A marker that stays would close the program again at every start: one that cannot be
+    // deleted is reported in the online log instead, and the program runs.
     ClearRestartMarker();
     Trace("zn obj constructor");
     DetectDbSource();
@@ -211,6 +212,11 @@ bool COrvoNet::IsContinueReelAllowed()
     return AllowContinueReel;
 }
 
+bool COrvoNet::IsRestartRequested() const
+{
+    return FileExists(rtl::FindFileNoCase(ProductDirectoryPath + kRestartMarker));
+}
+
 bool COrvoNet::OpenDataFile(CLotFile& file, const AnsiString& path, bool create)
 {
     Trace("getfile " + path);
@@ -231,7 +237,32 @@ bool COrvoNet::OpenDataFile(CLotFile& file, const AnsiString& path, bool create)
     return false;
 }
 
+bool COrvoNet::UploadFile(const AnsiString& localPath, const AnsiString& remotePath)
+{
+    Trace("upload files");
+    const std::string local = rtl::FindFileNoCase(localPath);
+    if (!CopyFile(local, rtl::FindFileNoCase(remotePath), false)) {
+        Trace("upload failed");
+        return false;
+    }
+    const AnsiString backup = AnsiString(kTempFolder) + ExtractFileName(localPath);
+    if (!CopyFile(local, rtl::FindFileNoCase(backup), false)) return false;
+    return DeleteFile(local);
+}
+
 AnsiString COrvoNet::HistoryStamp() { return DateTimeToStr(Now()); }
+
+void COrvoNet::AppendHistoryLog(const AnsiString& path, const std::vector<AnsiString>& lines)
+{
+    if (lines.empty()) return;
+    TStringList log;
+    const std::string native = rtl::FindFileNoCase(path);
+    if (FileExists(native)) log.LoadFromFile(native);
+    for (const AnsiString& line : lines) log.Insert(0, line);
+    if (HistoryLogMaxLines > 0)
+        while (log.Count() > HistoryLogMaxLines) log.Delete(log.Count() - 1);
+    log.SaveToFile(native);
+}
 
 void COrvoNet::LotHistory(const AnsiString& text)
 {

@@ -99,11 +99,8 @@ public:
     // ---- Uploads, test programs, master-data folders and the restart marker ----
     // (HostUploads.cpp, HostDbFolders.cpp)
 
-    // The side's local folders, relative to the working directory unless absolute.
-    static constexpr const char* kLotFolder = "Orvonet\\";
-    static constexpr const char* kTempFolder = "Orvonet.Temp\\";
+    // The local master-data folder, relative to the working directory.
     static constexpr const char* kLocalDbFolder = "DB\\";
-    static constexpr const char* kLocalProgramFolder = "C:\\ZU300\\PROGRAM\\";
 
     // A file's last-write time as the packed DOS date and time (seconds halved), -1 for a
     // missing file; ages compare as signed integers.
@@ -131,9 +128,6 @@ public:
     bool SelectDbFolder(const AnsiString& folder);
     // Deletes the temporary folder's copies at least AutoPurgeAfterDays old.
     void EmptyTempFolders();
-    // Each ZU300B tester of the side selects its program 1, records to the handler, refreshes.
-    void SelectAndRecordTesters();
-
     // The master-data set in a folder: all six files, the same dates, copied in order.
     bool IsDbFolderComplete(const AnsiString& folder) const;
     bool AreDbFilesCurrent(const AnsiString& source, const AnsiString& target) const;
@@ -141,26 +135,15 @@ public:
 
     // The restart marker "restart.cmd" in the product directory.
     AnsiString RestartMarkerPath() const;
-    bool IsRestartRequested() const;
     // Removes the marker at start-up; false (and RestartMarkerStuck set) when it is there and
     // cannot be deleted. The program starts all the same.
     bool ClearRestartMarker();
-
-    // Copies the file to the host (overwriting), then into the temporary folder, then deletes it;
-    // true when all three succeeded. A failed step leaves the local file.
-    bool UploadFile(const AnsiString& localPath, const AnsiString& remotePath);
-    // Inserts the lines on top of the history log (the last of them first), trimmed to
-    // HistoryLogMaxLines (0 keeps all); nothing for no lines. Raises on a file error.
-    void AppendHistoryLog(const AnsiString& path, const std::vector<AnsiString>& lines);
 
     // What the last UploadDataFiles could not move: "<name>" per file left in the lot folder,
     // "HistoryDatalog.Log"/"HistoryProtocol.Log" when a history log could not be written, and
     // the host folder itself when it is set but unreachable while files of its kind wait.
     std::vector<AnsiString> UploadFailures;
     std::vector<AnsiString> NewerTestPrograms, LocalNewerTestPrograms, TransferredFiles, DbFolders;
-    // Where the lot's master data come from: 0 "DB\" alone, 1 sub-folders of "DB\", 2 the
-    // product directory, 3 its sub-folders.
-    std::uint8_t DbSource = 0;
     bool RestartMarkerStuck = false;
 
     const AnsiString Side;
@@ -239,12 +222,19 @@ public:
     void SetSampleLimitSize(unsigned n);
     void SetDoSamplingCheck(bool on);
     bool IsContinueReelAllowed();
+    bool IsRestartRequested() const;
     // Diagnostic hook: the texts are discarded.
     void Trace(const AnsiString&) const {}
 
     // Opens the file when it is not open yet (made when missing and create is set) and positions
     // at its end; true when it is open afterwards.
     bool OpenDataFile(CLotFile& file, const AnsiString& path, bool create);
+    // Copies the file to the host, then into "Orvonet.Temp\", then deletes it; true only when
+    // all three succeeded (a failed step leaves the local file).
+    bool UploadFile(const AnsiString& localPath, const AnsiString& remotePath);
+    // The lines go on top of the history log, in their order (the last of them first), which
+    // then keeps at most HistoryLogMaxLines lines (0: all).
+    void AppendHistoryLog(const AnsiString& path, const std::vector<AnsiString>& lines);
     // Waits up to maxPasses passes of periodMs for the testers, running their parsers in ten
     // slices a pass; another pass only while bytes are still queued. Nothing while inactive.
     void WaitTester(unsigned periodMs, unsigned maxPasses);
@@ -260,6 +250,8 @@ public:
     bool LotContinue();
     bool LotEnd();
     bool LotEndForSide(AnsiString side);
+    // Switches the testers of type 1 to test program 1 with their records to the handler.
+    void SelectAndRecordTesters();
 
     // ---- Lot files ----
     bool WriteDatalog(const AnsiString& text);
@@ -285,9 +277,16 @@ public:
     CLotFile DatalogHandle, ProtocolHandle;
     std::vector<AnsiString> PendingRecords1, PendingNumbers1, PendingRecords2, PendingNumbers2;
     AnsiString PendingHeader, PendingSummary;
+    // Where the lot's master data come from (0 "DB\" alone, 1 its sub-folders, 2 the product
+    // directory, 3 its sub-folders).
+    unsigned char DbSource = 0;
 
     static constexpr const char* kCRLF = "\r\n";
+    static constexpr const char* kLotFolder = "Orvonet\\";
+    static constexpr const char* kTempFolder = "Orvonet.Temp\\";
+    static constexpr const char* kProgramFolder = "C:\\ZU300\\PROGRAM\\";
     static constexpr const char* kLotInfoLog = "LotInfo.Log";
+    static constexpr const char* kRestartMarker = "restart.cmd";
 
 private:
     class FlowGuard;

@@ -87,6 +87,17 @@ void COrvoNet::ResetBins(bool freeze)
     TapeChangeLines.clear();
 }
 
+void COrvoNet::SelectAndRecordTesters()
+{
+    if (!ActivateOrvoNet || IsMasterLinkActive()) return;
+    for (IHostTesterLink* t : {Tester1, Tester2}) {
+        if (!t || t->HostTesterType() != 1) continue;
+        t->TestProgramSelect(1);
+        t->HandlerRecordOn();
+        t->ScreenUpdate();
+    }
+}
+
 void COrvoNet::TestersStartSequence(bool resetTesterCounters)
 {
     SelectAndRecordTesters();

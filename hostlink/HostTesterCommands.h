@@ -17,8 +17,6 @@ public:
         BinDadudoSummary,
         SelectTestProgram1,
     };
-    // The ZU300B type ("MC" in the system setup's tester type choice).
-    virtual bool IsZU300B() const = 0;
     // Sends the command; the device is ignored by commands without one. False when it did not go
     // out.
     virtual bool HostCommand(Command command, char device) = 0;

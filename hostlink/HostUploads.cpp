@@ -3,9 +3,7 @@
 // selection, and the restart marker.
 #include "hostlink/HostFileLink.h"
 
-#include "core/DataFileNames.h"
 #include "hostlink/HostFolders.h"
-#include "hostlink/HostTesterCommands.h"
 #include "hostlink/HostTesterLink.h"
 #include "platform/rtl/Clock.h"
 #include "platform/rtl/DateTime.h"
@@ -69,7 +67,7 @@ const std::vector<AnsiString>& COrvoNet::UploadDataFiles()
             } else {
                 UploadFailures.push_back(name);
             }
-            lines.push_back(DateTimeToStr(Now()) + k.word + name +
+            lines.push_back(HistoryStamp() + k.word + name +
                             (moved ? " uploaded successfully." : " uploading process failed."));
         }
         try {
@@ -97,7 +95,7 @@ const std::vector<AnsiString>& COrvoNet::CheckNewerTestPrograms(int tester)
         if (tester != 0 && tester != n) continue;
         const AnsiString server = hostfolders::SubFolder(TestProgramPath, kProgramFolders[n - 1]);
         if (server.empty()) continue;
-        const AnsiString local = AnsiString(kLocalProgramFolder) + kProgramFolders[n - 1];
+        const AnsiString local = AnsiString(kProgramFolder) + kProgramFolders[n - 1];
         for (const AnsiString& name : hostfolders::PlainFiles(server))
             if (PackedFileAge(server + name) > PackedFileAge(hostfolders::InFolder(local, name)))
                 NewerTestPrograms.push_back(server + name);
@@ -114,7 +112,7 @@ const std::vector<AnsiString>& COrvoNet::CheckLocalNewerTestPrograms()
     for (const char* sub : kProgramFolders) {
         const AnsiString server = hostfolders::SubFolder(TestProgramPath, sub);
         if (server.empty()) continue;
-        const AnsiString local = AnsiString(kLocalProgramFolder) + sub;
+        const AnsiString local = AnsiString(kProgramFolder) + sub;
         for (const AnsiString& name : hostfolders::PlainFiles(server)) {
             const AnsiString mine = hostfolders::InFolder(local, name);
             if (FileExists(mine) && PackedFileAge(mine) > PackedFileAge(server + name))
@@ -131,7 +129,7 @@ const std::vector<AnsiString>& COrvoNet::DownloadTestPrograms()
     const std::vector<AnsiString> newer = CheckNewerTestPrograms(0);
     std::vector<AnsiString> lines;
     for (int n = 1; n <= 2; ++n) {
-        const AnsiString local = AnsiString(kLocalProgramFolder) + kProgramFolders[n - 1];
+        const AnsiString local = AnsiString(kProgramFolder) + kProgramFolders[n - 1];
         for (const AnsiString& from : std::vector<AnsiString>(CheckNewerTestPrograms(n))) {
             const AnsiString name = ExtractFileName(from);
             // A name that would leave the program folder is not written anywhere.
@@ -139,7 +137,7 @@ const std::vector<AnsiString>& COrvoNet::DownloadTestPrograms()
             const AnsiString to = safe ? hostfolders::InFolder(local, name) : local + name;
             const bool copied = safe && CopyFile(from, to, false);
             if (copied) TransferredFiles.push_back(to);
-            lines.push_back(DateTimeToStr(Now()) + " - Testprogram " + to +
+            lines.push_back(HistoryStamp() + " - Testprogram " + to +
                             (copied ? " updated successfully." : " failed to update."));
         }
     }
@@ -167,28 +165,11 @@ void COrvoNet::EmptyTempFolders()
     }
 }
 
-void COrvoNet::SelectAndRecordTesters()
-{
-    if (!ActivateOrvoNet || IsMasterLinkActive()) return;
-    using C = IHostTesterCommands::Command;
-    for (IHostTesterLink* link : {Tester1, Tester2}) {
-        auto* t = dynamic_cast<IHostTesterCommands*>(link);
-        if (!t || !t->IsZU300B()) continue;
-        t->HostCommand(C::SelectTestProgram1, '3');
-        t->HostCommand(C::RecordOn, '3');
-        t->HostCommand(C::ScreenUpdate, '3');
-    }
-}
-
-AnsiString COrvoNet::RestartMarkerPath() const
-{
-    return ProductDirectoryPath + datafiles::HostLinkTables::RestartMarker;
-}
-
-bool COrvoNet::IsRestartRequested() const { return FileExists(RestartMarkerPath()); }
+AnsiString COrvoNet::RestartMarkerPath() const { return ProductDirectoryPath + kRestartMarker; }
 
 bool COrvoNet::ClearRestartMarker()
 {
-    RestartMarkerStuck = IsRestartRequested() && !DeleteFile(RestartMarkerPath());
+    RestartMarkerStuck =
+        IsRestartRequested() && !DeleteFile(rtl::FindFileNoCase(RestartMarkerPath()));
     return !RestartMarkerStuck;
 }

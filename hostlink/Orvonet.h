@@ -1,13 +1,21 @@
 #pragma once
+#include "platform/rtl/Types.h"
+#include "platform/vcl/ComCtrls.h"
+#include "platform/vcl/ExtCtrls.h"
 #include "platform/vcl/Forms.h"
 #include "platform/vcl/StdCtrls.h"
 
+#include <array>
 #include <functional>
 
-// The host file link's window. Created once at start-up and kept for the whole run. So far it
-// holds only its "Diagnostics Mode" check box, which switches the tester window's diagnostic log
-// lines on and off at once (the box starts clear and is not saved).
-// The tester window lives above this folder; its switch is bound at start-up.
+class COrvoNet;
+class IHostTesterCommands;
+struct THostLotIdRules;
+
+// What the window reaches above its folder: the tester window's two host-link sides, the
+// dual-lot manager's current side, its tester links and its diagnostics switch. Bound by the
+// program (app/bindings) before the window is made; unbound, the window has no side and does
+// nothing with one.
 struct TOrvonetLinks {
 #define KV_FIELD(...) __VA_ARGS__;
 #define KV_HOOK(name, ...) __VA_ARGS__ name;
@@ -16,15 +24,106 @@ struct TOrvonetLinks {
 #undef KV_FIELD
 };
 
+// The host file link's window "OrvoNet Module": the settings of side 1 (shown for the side the
+// "Active OrvoNet" page picks), direct commands to the first two testers, the lot-number rules
+// the new-lot dialog enforces, and the operations with which the lot start and the tester window
+// drive the host link's uploads and program checks, each outcome a dated line in the online log.
+// Made once at start-up, after the tester window and the online log; kept for the whole run.
+// Closing it minimises it. GUI thread only.
 class TfrmOrvonet : public vcl::TForm {
 public:
     explicit TfrmOrvonet(vcl::TComponent* owner);
 
-    vcl::TCheckBox* chkDiagnosticMode;
-
+    // The program's links, set by the composition root before the window is made.
+    static std::function<TOrvonetLinks()> ProgramLinks;
     TOrvonetLinks Links;
 
+    // ---- pages ----
+    vcl::TPageControl* pgctrlOrvonet;
+    vcl::TTabSheet *tsOrvonetSetting, *tsLotIDSetting, *tsActiveOrvoNet;
+    vcl::TPanel* pnlBottom;
+    vcl::TButton *btnOK, *btnCancel;
+
+    // ---- "Orvonet Setting" ----
+    vcl::TEdit *editMachineID, *editLotID, *editDatalog, *editProtocol, *editDunmir,
+        *editTestprograms, *editSampleInterval, *editSampleSize, *editAutoPurge,
+        *editHistoryMaxLines;
+    vcl::TButton *btnBrowseDatalog, *btnBrowseProtocol, *btnBrowseDunmir, *btnBrowseTestprograms;
+    vcl::TButton *btnClearDatalog, *btnClearProtocol, *btnClearDunmir, *btnClearTestprograms;
+    vcl::TCheckBox *chkFullDatalog, *cbActivatedZU300B1, *cbActivatedZU300B2, *chkDiagnosticMode;
+    vcl::TPanel* panelCommands;
+    vcl::TButton *btnUploadDataFiles, *btnEmptyTempFolder;
+    // The two tester panels, twelve buttons each: index 0 is panel 1 (tester 1), 1 panel 2.
+    std::array<vcl::TPanel*, 2> panelTester;
+    std::array<vcl::TButton*, 2> btnUpdateScr, btnLockKey, btnUnlockKey, btnViewBinQty,
+        btnPrintBinSum, btnStartDatalog, btnCaptureDatalog, btnPrintDatalog, btnStopDatalog,
+        btnViewHeader, btnPrintHeader, btnUpdateBinDef;
+
+    // ---- "Lot ID Setting" ----
+    vcl::TCheckBox* cbActivateLotSetting;
+    vcl::TGroupBox* grpLotSetting;
+    vcl::TEdit *edtLotNoMaxLength, *edtLotHeader;
+    vcl::TRadioGroup *grpAllowDot, *grpAllowDash;
+
+    // ---- "Active OrvoNet" ----
+    vcl::TRadioGroup* rgActiveOrvoNet;
+
+    // Side 1, target of the settings and of the uploads; the side whose values are shown.
+    COrvoNet* orvoNet = nullptr;
+    COrvoNet* shownOrvoNet = nullptr;
+
+    // ---- operations of the lot start and the tester window ----
+    // Moves the pending data files up; a line per file and a count. False when a file could not
+    // be moved (it stays for the next upload), with a line saying which.
+    bool UploadDataFiles();
+    void CheckLocalTestPrograms();
+    void CheckLocalTestProgramsQuiet();
+    void UploadAndCheckPrograms();
+    void UploadAndCheckProgramsQuiet();
+    // The restart marker, else the newer test programs found and taken down.
+    void CheckForUpdates();
+    void UpdateTestPrograms();
+    // Acts on the restart marker: closes the program while no lot runs and the machine stands,
+    // else logs it once and keeps it for the end of the lot. True when the program closes.
+    bool ActOnRestartMarker();
+    // The end of a lot: the pending restart, if any, is acted on now.
+    void LotEnded();
+
+    // The lot-number rules as the controls show them, which is what the new-lot dialog enforces.
+    THostLotIdRules LotIdRules() const;
+    void LoadLotRules();
+    bool ValidateLotRules();
+    void SaveLotRules();
+
+    // Side 1's values given to side 2 (twin machine only).
+    void CopySide1ToSide2();
+    // Fills the settings page from shownOrvoNet.
+    void FillSettings();
+    void ApplyAccessBanding();
+
+    // ---- handlers ----
+    void btnOKClick(vcl::TObject* Sender);
+    void btnCancelClick(vcl::TObject* Sender);
+    void btnBrowseClick(vcl::TObject* Sender);
+    void btnClearClick(vcl::TObject* Sender);
     void chkDiagnosticModeClick(vcl::TObject* Sender);
+    void btnUploadDataFilesClick(vcl::TObject* Sender);
+    void btnEmptyTempFolderClick(vcl::TObject* Sender);
+    void cbActivateLotSettingClick(vcl::TObject* Sender);
+    void rgActiveOrvoNetClick(vcl::TObject* Sender);
+    void btnTesterClick(vcl::TObject* Sender);
+    void FormActivate(vcl::TObject* Sender) override;
+    void FormResize(vcl::TObject* Sender) override;
+    void FormClose(vcl::TObject* Sender, vcl::TCloseAction& Action) override;
+
+private:
+    // The construction steps that need the sides: pending uploads, the temp purge, the restart
+    // marker report, the choice of the master-data folder.
+    void StartUp();
+    void ChooseDbFolder();
+    void Log(const AnsiString& message) const;
+    bool twin() const;
+    bool restartPending_ = false;
 };
 
 extern TfrmOrvonet* frmOrvonet;

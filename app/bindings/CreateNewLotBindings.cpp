@@ -2,6 +2,8 @@
 // window up again. The host file link's lot-ID rules have no window yet: they stay unbound (rules
 // not active). The module setup's choices the lot windows read as they are shown.
 #include "app/bindings/CreateNewLotBindings.h"
+
+#include "hostlink/Orvonet.h"
 #include "core/GlobalVariable.h"
 #include "core/MachineModeSelection.h"
 #include "dblink/SqlServerManager.h"
@@ -27,6 +29,8 @@ void BindCreateNewLotLinks(TfrmCreateNewLot& form)
 {
     TCreateNewLotLinks& L = form.Links;
     if (frmMainForm) L.Settings = frmMainForm->GlobalVar.get();
+    // The rules the module window's "Lot ID Setting" page shows, saved or not.
+    L.HostLotIdRules = [] { return frmOrvonet ? frmOrvonet->LotIdRules() : THostLotIdRules{}; };
     if (frmTester) L.LotManagement = frmTester->LotManagement;
     L.CustomerID = [] { return frmMainForm ? int(frmMainForm->CustomerID) : 0; };
     L.ScannerTimeOutMs = [] {

@@ -6,6 +6,7 @@
 #include "links/scan/DetapeForm.h"
 #include "links/scan/Scanner.h"
 #include "hostlink/HostFileLink.h"
+#include "hostlink/Orvonet.h"
 #include "links/tester/CommUnitIDTester.h"
 #include "links/tester/MC300B.h"
 #include "links/tester/TestTCPIP.h"
@@ -128,6 +129,11 @@ void BindEndLotLinks(TfrmStartLot& form)
         if (frmErrorMsg) frmErrorMsg->PostProgramError(text);
     };
     L.Pause = [](int ms) { rtl::CurrentClock().SleepFor(std::chrono::milliseconds(ms)); };
+    L.UploadHostDataFiles = [] {
+        if (!frmOrvonet) return;
+        frmOrvonet->btnUploadDataFilesClick(nullptr);
+        frmOrvonet->LotEnded();
+    };
     L.DualLotActive = [] {
         return frmTester && frmTester->LotManager && frmTester->LotManager->IsDualLotActive();
     };

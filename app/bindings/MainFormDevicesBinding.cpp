@@ -6,6 +6,7 @@
 #include "ui/main/MainFormDevices.h"
 
 #include "core/GlobalVariable.h"
+#include "hostlink/HostFileLink.h"
 #include "lifespan/LifespanCounter.h"
 #include "links/scan/DetapeForm.h"
 #include "links/scan/Scanner.h"
@@ -133,6 +134,12 @@ TMainFormDevices ProgramDevices()
         form->setWindowState(state);
     };
     d.OpenTesterPort = OpenTester;
+    // The host's restart marker lets the close pass; one the station could not remove at
+    // start-up asked for the restart this run is.
+    d.IsRestartRequested = [] {
+        const COrvoNet* side = frmTester ? frmTester->OrvoNet1 : nullptr;
+        return side && !side->RestartMarkerStuck && side->IsRestartRequested();
+    };
     d.SetupTapeStationScanner = SetupTapeStationScanner;
     d.OpenReelChangerPort = [] {
         if (!frmScanner || !frmMainForm || !frmMainForm->GlobalVar) return false;

@@ -1,6 +1,9 @@
 #include "app/bindings/ProgramWiring.h"
 
 #include "app/bindings/TesterHandOverPeers.h"
+#include "hostlink/LotManager.h"
+#include "hostlink/Orvonet.h"
+#include "links/tester/MC300B.h"
 #include "links/tester/Tester.h"
 #include "reports/VarianceCount.h"
 #include "sequence/MainThreadHost.h"
@@ -16,4 +19,27 @@ void BindProgramWiring()
     };
     TTfrmVarianceCount::ProgramPeers = MakeProgramVarianceCountPeers;
     TfrmDisplayBinsQty::ProgramPeers = ProgramBinDisplayPeers;
+    // The host file link's window reaches the tester window's sides and testers.
+    TfrmOrvonet::ProgramLinks = [] {
+        TOrvonetLinks l;
+        // The "Diagnostics Mode" box is the tester window's only switch of its diagnostic lines.
+        l.SetDiagnosticsMode = [](bool on) {
+            if (frmTester) frmTester->DiagnosticsMode = on;
+        };
+        l.Side = [](int side) -> COrvoNet* {
+            if (!frmTester) return nullptr;
+            return side == 1 ? frmTester->OrvoNet1 : side == 2 ? frmTester->OrvoNet2 : nullptr;
+        };
+        l.CurrentSide = []() -> COrvoNet* {
+            return frmTester && frmTester->LotManager ? frmTester->LotManager->CurrentSide
+                                                      : nullptr;
+        };
+        l.Tester = [](int n) -> IHostTesterCommands* {
+            if (!frmTester) return nullptr;
+            TMC300B* const links[] = {frmTester->Tester1, frmTester->Tester2, frmTester->Tester3,
+                                      frmTester->Tester4};
+            return n >= 1 && n <= 4 ? links[n - 1] : nullptr;
+        };
+        return l;
+    };
 }

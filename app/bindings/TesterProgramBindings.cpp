@@ -108,13 +108,6 @@ void BindTesterProgramLinks(TfrmTester& form)
             f->ResetTester3Port();
     };
 
-    // The host file link window's "Diagnostics Mode" box is the tester window's only switch of
-    // its diagnostic lines.
-    if (frmOrvonet)
-        frmOrvonet->Links.SetDiagnosticsMode = [](bool on) {
-            if (frmTester) frmTester->DiagnosticsMode = on;
-        };
-
     // The reel reports read the main window's tape panels and the detape window's records.
     b.TapeBauNo = [](int station) { return TapeLabel(&TfrmMainForm::lblTapeBauNo, station); };
     b.TapeRequiredQuantity = [](int station) {

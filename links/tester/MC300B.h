@@ -162,7 +162,6 @@ public:
     virtual void TriggerEventOnAemulusResponse(EnumMCResponse code, const AnsiString& site);
 
     // ---- the host file link's menu commands (MC300BHostCommands.cpp) ----
-    bool IsZU300B() const override { return IsType(1); }
     bool HostCommand(Command command, char device) override;
 
     // ---- commands ----

@@ -7,6 +7,7 @@
 #include "links/tester/MC300B.h"
 #include "model/BinSorter.h"
 #include "model/LotInfo.h"
+#include "model/QuelmMaster.h"
 #include "model/TapeStation.h"
 #include "platform/rtl/Clock.h"
 #include "platform/rtl/Files.h"
@@ -338,6 +339,26 @@ TEST_F(HostLotFlowTest, AnInactiveSideStartsTheLotWithoutFilesOrWaits)
     EXPECT_FALSE(Contains(t1_.sim->Received(), "M232"));
     EXPECT_FALSE(Contains(t1_.sim->Received(), "M31\r"));
     EXPECT_TRUE(Contains(rtl::ReadWholeFile("LotInfo.Log"), " - LotID LOT7 started."));
+}
+
+// With the master host the lot end still writes the summary block, but no tester is asked for
+// its bin summary and nothing is waited for: the master host takes the lot's counts.
+TEST_F(HostLotFlowTest, WithTheMasterHostTheLotEndAsksNoTester)
+{
+    AttachTesters();
+    ASSERT_TRUE(side_->LotStart("LOT3", false));
+    CQuelmMaster master;
+    master.SetActivated(true);
+    side_->SetMasterLink(&master);
+    ASSERT_TRUE(t1_.sim->WaitForTail("\x1bM"));
+    t1_.sim->ClearReceived();
+    ASSERT_TRUE(side_->LotEnd());
+    EXPECT_NE(Protocol().find("Total units    : 0\r\n"), std::string::npos);
+    // A marker sent after the lot end is all the tester heard since.
+    ASSERT_TRUE(t1_.link.ScreenUpdate());
+    ASSERT_TRUE(t1_.sim->WaitForTail("\x1bM"));
+    EXPECT_EQ(t1_.sim->Received(), "\x1bM");
+    side_->SetMasterLink(nullptr);
 }
 
 }  // namespace

@@ -16,7 +16,6 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
-#include <sstream>
 #include <string>
 
 namespace {
@@ -27,13 +26,7 @@ using hostsharesim::HostShare;
 
 constexpr const char* kKey = "\\Software\\Velmarke\\Kavron\\Orvonet";
 
-std::string Read(const fs::path& p)
-{
-    std::ifstream in(p, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
+std::string Read(const fs::path& p) { return rtl::ReadWholeFile(p.string()); }
 
 void Write(const fs::path& p, const std::string& bytes)
 {

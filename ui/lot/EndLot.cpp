@@ -249,6 +249,8 @@ int TfrmStartLot::RunEndLotModule(bool noConfirm)
     } else if (HostSide) {
         RunHostEndLot();
     }
+    if (!(LotManagement && LotManagement->ActivateLotManagement) && L.UploadHostDataFiles)
+        L.UploadHostDataFiles();
     // 9. Vision end of lot.
     if (g) {
         if (machineType == 1) {

@@ -424,6 +424,9 @@ void TfrmStartLot::FormShow(vcl::TObject*)
         // Summaries a lost server left waiting go now; old summaries and logs go with each opening.
         lots->UploadLotSummaries();
         lots->PurgeOldFiles();
+    } else {
+        BindSteps();
+        if (Steps.UploadAndCheckHostPrograms) Steps.UploadAndCheckHostPrograms();
     }
     paMessage->setCaption("");
 }

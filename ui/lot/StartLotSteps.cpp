@@ -21,6 +21,8 @@
 #include "reports/VarianceCount.h"
 #include "platform/vcl/ComCtrls.h"
 #include "ui/lot/StartLot.h"
+
+#include "hostlink/Orvonet.h"
 #include "ui/lot/StartLotScanFiles.h"
 #include "station/Station.h"
 #include "ui/setup/MachineDataSetup.h"
@@ -53,6 +55,11 @@ void TfrmStartLot::BindSteps()
             frmScanner->AddLogLine(line);
         };
     // The bin scans' list and the detapers start afresh with every lot (StartLotScanFiles.cpp).
+    if (frmOrvonet) {
+        if (!Steps.CheckHostUpdates) Steps.CheckHostUpdates = [] { frmOrvonet->CheckForUpdates(); };
+        if (!Steps.UploadAndCheckHostPrograms)
+            Steps.UploadAndCheckHostPrograms = [] { frmOrvonet->UploadAndCheckPrograms(); };
+    }
     if (!Steps.ResetBinBarcodes) Steps.ResetBinBarcodes = [] { lotstart::ResetBinScans(); };
     if (!Steps.ReloadBinSlipGrouping)
         Steps.ReloadBinSlipGrouping = [] {

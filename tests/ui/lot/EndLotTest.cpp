@@ -2,6 +2,7 @@
 // generic reports from their templates, the bins the lot left, the clean-up of the working
 // folder, and an end lot asked for again while one runs.
 #include "core/GlobalVariable.h"
+#include "hostlink/HostFileLink.h"
 #include "links/tester/MC300B.h"
 #include "model/QuelmMaster.h"
 #include "platform/serial/ComDevice.h"
@@ -156,6 +157,29 @@ TEST_F(EndLot, UnsafeLotNumberWritesNoReportAndTheLotEnds)
               (std::vector<std::string>{"Generic Report File Management", "Start Lot"}));
     EXPECT_TRUE(std::filesystem::is_empty("Report"));
     EXPECT_FALSE(FileExists("x.txt"));
+}
+
+// Without lot management the end of lot closes the lot on the host link's side: the summary
+// block in its protocol file, the lot history, the online log's line, the side's gate off.
+TEST_F(EndLot, TheHostLinkSideEndsItsLotWithTheSummaryBlock)
+{
+    COrvoNet side("1", "\\Software\\Velmarke\\Kavron\\OrvoNet1", 0, nullptr, nullptr, nullptr,
+                  nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr);
+    side.ActivateOrvoNet = true;
+    side.LotID = "LOT42";
+    side.FilenameProtocol = "p.txt";
+    side.AllowMachineToRun = true;
+    form_->HostSide = &side;
+    std::vector<std::string> online;
+    form_->OnlineLog = [&](const AnsiString& line) { online.push_back(line); };
+    EXPECT_EQ(form_->RunEndLotModule(true), 1);
+    EXPECT_FALSE(side.AllowMachineToRun);
+    // No bins or stations on this side: the counts, one, three and four empty lines.
+    EXPECT_EQ(Read("Orvonet/p.txt"), "Total units    : 0\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n");
+    EXPECT_NE(Read("LotInfo.Log").find(" - LotID LOT42 ended."), std::string::npos);
+    ASSERT_FALSE(online.empty());
+    EXPECT_NE(online.back().find(" # OrvoNet: End Lot Process OK."), std::string::npos);
+    form_->HostSide = nullptr;
 }
 
 // A timer or queued call that runs inside the module's boxes finds the lot's end running.

@@ -5,6 +5,7 @@
 #include "model/CreateNewLot.h"
 #include "hostlink/DualLotSelection.h"
 #include "hostlink/LotManager.h"
+#include "platform/rtl/Files.h"
 #include "platform/vcl/db/DBGrids.h"
 #include "tests/ui/lot/LotStartFixture.h"
 
@@ -148,6 +149,52 @@ TEST_F(StartLotNewLot, ARunningLotIsEndedFirst)
     EXPECT_EQ(boxes[1].text, "End lot process aborted !!");
     EXPECT_EQ(LogCount("MAILBOX LN 0"), 0u);
     EXPECT_EQ(form_->StartLotMode, 0);
+}
+
+// The host link's lot start from the lot start window: a lot number that cannot name the lot's
+// files gets the lot-number box and leaves the side's lot as it was; a good one starts the lot
+// with its files, the bins' reset and the tape stations' products, each told in the online log.
+TEST_F(StartLotNewLot, TheHostLinkRefusesALotNumberThatCannotNameItsFiles)
+{
+    COrvoNet side("1", "\\Software\\Velmarke\\Kavron\\OrvoNet1", 0, nullptr, nullptr, nullptr,
+                  nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr);
+    side.SetActivated(true);
+    side.AllowMachineToRun = false;
+    side.LotID = "OLD";
+    form_->HostSide = &side;
+    std::vector<std::string> online;
+    form_->OnlineLog = [&](const AnsiString& line) { online.push_back(line); };
+    const auto logged = [&](const std::string& tail) {
+        for (const std::string& l : online)
+            if (l.size() >= tail.size() &&
+                l.compare(l.size() - tail.size(), tail.size(), tail) == 0)
+                return true;
+        return false;
+    };
+
+    settings_.StartLotNo = "../x";
+    EXPECT_FALSE(form_->RunHostLotStart(true));
+    ASSERT_FALSE(dialogs_.boxes().empty());
+    EXPECT_EQ(dialogs_.boxes().back().text,
+              "Please ensure that Lot No does not contain illegal characters");
+    EXPECT_TRUE(logged(" ZN #1 OrvoNet: Start New Lot Process Failed!!"));
+    EXPECT_EQ(side.LotID, "OLD");
+    EXPECT_FALSE(side.AllowMachineToRun);
+    EXPECT_TRUE(side.FilenameDatalog.empty());
+
+    settings_.StartLotNo = "LOT8";
+    settings_.Tape1ScanLotNo = "P1";
+    settings_.Tape1ScanGroup = "G1";
+    EXPECT_TRUE(form_->RunHostLotStart(true));
+    EXPECT_EQ(side.LotID, "LOT8");
+    EXPECT_TRUE(side.AllowMachineToRun);
+    EXPECT_TRUE(FileExists(rtl::FindFileNoCase("Orvonet\\" + side.FilenameDatalog)));
+    EXPECT_TRUE(logged(" ZN #1 OrvoNet: Start New Lot Process OK."));
+    EXPECT_TRUE(logged(" # OrvoNet: Reseting KAVRON bin counters."));
+    EXPECT_TRUE(
+        logged(" # OrvoNet: TS1 - P1, G1| TS2 -  ,  | TS3 -  ,  | TS4 -  ,  | TS5 -  ,  "
+               "| TS6 -  ,  "));
+    form_->HostSide = nullptr;
 }
 
 }  // namespace
