@@ -25,6 +25,7 @@
 #include "ui/main/MainFormBinScans.h"
 #include "ui/main/PrintBin.h"
 #include "ui/manual/ManualMode.h"
+#include "ui/setup/MultiBinModuleSetup.h"
 
 #include <functional>
 #include <type_traits>
@@ -51,6 +52,12 @@ void Peer(std::vector<HookState>& out, const char* name, bool overridden)
 
 void LinksStructs(std::vector<HookState>& out)
 {
+    {
+        const auto& l = TfrmMultiBinModuleSetup::BinDisplay;
+        Add(out, "TBinDisplayLinks::RebuildHandlerMultiBinPages",
+            bool(l.RebuildHandlerMultiBinPages));
+        Add(out, "TBinDisplayLinks::SaveActualNaming", bool(l.SaveActualNaming));
+    }
     if (frmStartLot) Add(out, "TfrmStartLot::MCResult9999", bool(frmStartLot->MCResult9999));
     if (frmViewBinSetting)
         Add(out, "TfrmViewBinSetting::MCResult9999", bool(frmViewBinSetting->MCResult9999));

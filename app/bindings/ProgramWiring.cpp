@@ -6,6 +6,7 @@
 #include "sequence/MainThreadHost.h"
 #include "ui/bins/DisplayBinsQty.h"
 #include "ui/main/MainForm.h"
+#include "ui/setup/MultiBinModuleSetup.h"
 
 void BindProgramWiring()
 {
@@ -16,4 +17,11 @@ void BindProgramWiring()
     };
     TTfrmVarianceCount::ProgramPeers = MakeProgramVarianceCountPeers;
     TfrmDisplayBinsQty::ProgramPeers = ProgramBinDisplayPeers;
+    // The multi-bin module setup's changes reach the bin display's multi-bin pages.
+    TfrmMultiBinModuleSetup::BinDisplay.RebuildHandlerMultiBinPages = [] {
+        if (frmDisplayBinsQty) frmDisplayBinsQty->RebuildHandlerMultiBinPages();
+    };
+    TfrmMultiBinModuleSetup::BinDisplay.SaveActualNaming = [] {
+        if (frmDisplayBinsQty) frmDisplayBinsQty->SaveActualNaming();
+    };
 }
