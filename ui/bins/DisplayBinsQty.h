@@ -44,6 +44,7 @@ public:
     // (app/bindings) before the forms are made. Unset, such a form reaches nothing.
     static std::function<std::unique_ptr<IBinDisplayPeers>()> ProgramPeers;
     ~TfrmDisplayBinsQty() override;
+    const IBinDisplayPeers& Peers() const { return peers_; }
 
     // ---- Top panel ----
     vcl::TPanel* pnlTop;

@@ -74,8 +74,9 @@ public:
     // What the form reaches of the bin display above it: its multi-bin pages rebuilt and their
     // actual naming written. Bound by the composition root; unbound, nothing happens.
     struct TBinDisplayLinks {
-        std::function<void()> RebuildHandlerMultiBinPages;
-        std::function<void()> SaveActualNaming;
+#define KV_HOOK(name, ...) __VA_ARGS__ name;
+#include "ui/setup/MultiBinSetupLinks.def"
+#undef KV_HOOK
     };
     static TBinDisplayLinks BinDisplay;
 

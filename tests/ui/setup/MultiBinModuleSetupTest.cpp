@@ -64,9 +64,8 @@ protected:
     // The Edit menu's item, the script running in the shown form.
     void Open(std::function<void(F&)> script)
     {
-        dialogs_.onModal("frmMultiBinModuleSetup", [script](vcl::TForm& f) {
-            script(static_cast<F&>(f));
-        });
+        dialogs_.onModal("frmMultiBinModuleSetup",
+                         [script](vcl::TForm& f) { script(static_cast<F&>(f)); });
         main_->mnuMultiBinSetupClick(nullptr);
     }
     // Typed into the cell editor of the row's cell under the header, then Enter.
@@ -124,8 +123,14 @@ TEST_F(MultiBinSetup, TheGridHoldsTheTwentyDisplayedBins)
     const vcl::TStringGrid& g = *f.StringGridOfMultiBinTypeModuleSetup;
     EXPECT_EQ(f.Caption(), "Multi Bin Module Setup");
     EXPECT_EQ(g.RowCount(), 22);
-    const char* const headers[] = {"No",        "Activated", "ModuleNo",  "BinNo",
-                                   "BinName",   "BinResult", "IsGoodBin", "UseSimiliarResultWithPrevBin",
+    const char* const headers[] = {"No",
+                                   "Activated",
+                                   "ModuleNo",
+                                   "BinNo",
+                                   "BinName",
+                                   "BinResult",
+                                   "IsGoodBin",
+                                   "UseSimiliarResultWithPrevBin",
                                    "MultipleBinResult"};
     for (int c = 0; c < F::kColumns; ++c) EXPECT_EQ(g.Cells(c, 0), headers[c]);
     EXPECT_EQ(Cell(f, F::colBinName, 1), "Bin A");
@@ -201,9 +206,9 @@ TEST_F(MultiBinSetup, MultipleResultsAreParsedAndRefused)
     std::vector<std::pair<std::string, std::string>> expected;
     for (const Case& c : cases)
         if (*c.box)
-            expected.emplace_back("Bin Module Config - MultipleBinResult",
-                                  std::string(c.box) +
-                                      "Please Enter Valid Integer Bin Results. Example: 1, 2");
+            expected.emplace_back(
+                "Bin Module Config - MultipleBinResult",
+                std::string(c.box) + "Please Enter Valid Integer Bin Results. Example: 1, 2");
     expected.emplace_back("Bin Module Config - MultipleBinResult",
                           "Maximum Of 15 Bin Results Is Allowed.\nPlease Enter A Value Within "
                           "The Range Of 1 to 15.");
