@@ -32,6 +32,7 @@
 #include "ui/main/MainFormBinScans.h"
 #include "ui/main/PrintBin.h"
 #include "ui/manual/ManualMode.h"
+#include "ui/setup/MultiBinModuleSetup.h"
 
 #include <functional>
 #include <type_traits>
@@ -73,6 +74,11 @@ void LinksStructs(std::vector<HookState>& out)
         const TfrmViewBinSetting& l = *frmViewBinSetting;
         prefix = "TfrmViewBinSetting::";
 #include "ui/lot/ViewBinSettingHooks.def"
+    }
+    {
+        const TfrmMultiBinModuleSetup::TBinDisplayLinks& l = TfrmMultiBinModuleSetup::BinDisplay;
+        prefix = "TBinDisplayLinks::";
+#include "ui/setup/MultiBinSetupLinks.def"
     }
     if (frmStartLot) {
         const TStartLotSteps& l = frmStartLot->Steps;

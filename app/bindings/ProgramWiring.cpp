@@ -9,6 +9,7 @@
 #include "sequence/MainThreadHost.h"
 #include "ui/bins/DisplayBinsQty.h"
 #include "ui/main/MainForm.h"
+#include "ui/setup/MultiBinModuleSetup.h"
 
 void BindProgramWiring()
 {
@@ -41,5 +42,12 @@ void BindProgramWiring()
             return n >= 1 && n <= 4 ? links[n - 1] : nullptr;
         };
         return l;
+    };
+    // The multi-bin module setup's changes reach the bin display's multi-bin pages.
+    TfrmMultiBinModuleSetup::BinDisplay.RebuildHandlerMultiBinPages = [] {
+        if (frmDisplayBinsQty) frmDisplayBinsQty->RebuildHandlerMultiBinPages();
+    };
+    TfrmMultiBinModuleSetup::BinDisplay.SaveActualNaming = [] {
+        if (frmDisplayBinsQty) frmDisplayBinsQty->SaveActualNaming();
     };
 }

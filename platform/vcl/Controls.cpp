@@ -293,6 +293,20 @@ void TControl::setEnabled(bool enabled)
 }
 
 int TControl::Left() const { return widget_ ? widget_->x() : 0; }
+
+TPoint TControl::ScreenToClient(const TPoint& point) const
+{
+    if (!widget_) return point;
+    const QPoint p = widget_->mapFromGlobal(QPoint(point.X, point.Y));
+    return TPoint{p.x(), p.y()};
+}
+
+TPoint TControl::ClientToScreen(const TPoint& point) const
+{
+    if (!widget_) return point;
+    const QPoint p = widget_->mapToGlobal(QPoint(point.X, point.Y));
+    return TPoint{p.x(), p.y()};
+}
 int TControl::Top() const { return widget_ ? widget_->y() : 0; }
 int TControl::Width() const { return widget_ ? widget_->width() : 0; }
 int TControl::Height() const { return widget_ ? widget_->height() : 0; }

@@ -187,6 +187,9 @@ public:
     virtual void setEnabled(bool enabled);
 
     int Left() const;
+    // A point of the screen in this control's client coordinates, and back.
+    TPoint ScreenToClient(const TPoint& point) const;
+    TPoint ClientToScreen(const TPoint& point) const;
     int Top() const;
     int Width() const;
     int Height() const;

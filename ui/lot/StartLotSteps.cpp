@@ -13,6 +13,7 @@
 #include "links/tester/Tester.h"
 #include "links/vision/Vision.h"
 #include "model/FlexiBin.h"
+#include "model/HandlerBinSorter.h"
 #include "model/LotManagement.h"
 #include "hostlink/LotManager.h"
 #include "platform/vcl/Dialogs.h"
@@ -26,6 +27,7 @@
 #include "ui/lot/StartLotScanFiles.h"
 #include "station/Station.h"
 #include "ui/setup/MachineDataSetup.h"
+#include "ui/setup/MultiBinModuleSetup.h"
 
 namespace {
 
@@ -178,6 +180,10 @@ void TfrmStartLot::RunNewLotFinishingSteps(bool resetBinMaps)
     StartVisionBinDataLogger();
     if (resetBinMaps && Steps.ResetFlexiBinForNewLot) Steps.ResetFlexiBinForNewLot();
     if (resetBinMaps && Steps.ResetHighYieldMap) Steps.ResetHighYieldMap();
+    // The reports of the lot name the handler multi-bins as the setup last named them.
+    const CHandlerBinSorter* handlerBins = frmTester ? frmTester->HandlerBinSorter : nullptr;
+    if (handlerBins && handlerBins->Activated && frmMultiBinModuleSetup)
+        frmMultiBinModuleSetup->PublishModuleNames();
     if (Steps.StartDetapeLot) Steps.StartDetapeLot();
     if (Steps.StartTcpTestDatalogs) Steps.StartTcpTestDatalogs();
 }
