@@ -255,6 +255,8 @@ void Run()
     if (frmStartLot) BindEndLotLinks(*frmStartLot);
     // A new lot starts the high-yield result mapping afresh.
     if (frmStartLot) BindHighYieldMapping(*frmStartLot);
+    // A scanner load opens the tape reel setup dialog in load-from-label mode.
+    if (frmStartLot) BindScannerLoadLotStart(*frmStartLot);
     if (frmTester) BindStartLotHostLinks(*frmTester);
     if (frmCreateNewLot) BindCreateNewLotLinks(*frmCreateNewLot);
     BindMCResultChoice();
@@ -265,7 +267,7 @@ void Run()
     // The system test compares what the wiring left unbound with the list of hooks still to come.
     if (starttest::Tracing())
         for (const HookState& hook : HookCensus())
-            if (!hook.bound) starttest::Trace(AnsiString("unbound ") + hook.name.c_str());
+            starttest::Trace(AnsiString(hook.bound ? "census " : "unbound ") + hook.name.c_str());
     frmFlash->ProgressBar1->StepBy(5);
     frmMainForm->MasterTimerArmed = true;
     frmMainForm->sysMasterTimer->setEnabled(true);
