@@ -13,4 +13,11 @@ inline constexpr const char* kProgramName = "halbreck";
 
 inline constexpr std::array<ResourceEdit, 0> kResourceEdits{};
 
+// The soft PLC's handshake block DB1 in words, the most words of its error block DB2, and the
+// bytes of DB1 that carry the link's option bits (every other bit of them goes out as 0).
+inline constexpr int kHandshakeWords = 18;
+inline constexpr unsigned kErrorBlockMaxWords = 300;
+inline constexpr std::array<int, 15> kHandshakeOptionBytes{
+    {12, 13, 18, 19, 20, 21, 22, 23, 26, 29, 30, 31, 33, 34, 35}};
+
 }  // namespace build

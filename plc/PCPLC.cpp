@@ -5,6 +5,7 @@
 #include "platform/vcl/Dialogs.h"
 #include "plc/PLCLinkHost.h"
 #include "plc/PLCWords.h"
+#include "core/BuildTraits.h"
 
 #include <cmath>
 #include <string>
@@ -12,20 +13,21 @@
 namespace {
 
 constexpr int kHandshakeDB = 1;
-constexpr int kHandshakeWords = 18;
+constexpr int kHandshakeWords = build::kHandshakeWords;
 constexpr int kErrorDB = 2;
-constexpr uint32_t kErrorBlockMaxWords = 300;
+constexpr uint32_t kErrorBlockMaxWords = build::kErrorBlockMaxWords;
 
 // DBB2 and DBB3: the PC's requests and state.
 constexpr int kCommandBytes[] = {2, 3};
 
 // The out bytes of DB1 that carry option bits; every bit of them not in the table is sent as 0.
-constexpr int kOptionBytes[] = {12, 13, 18, 19, 20, 21, 22, 23, 26, 29, 30, 31, 33, 34, 35};
+constexpr auto kOptionBytes = build::kHandshakeOptionBytes;
 
 constexpr TOptionBit kOptionTable[] = {
 #define KV_OPTION_BIT(member, byte, bit) \
     {#member, [](TPCPLC& link) -> std::atomic<bool>& { return link.member; }, byte, bit},
 #include "plc/OptionBits.def"
+#include "plc/OptionBitsHigh.def"
 #undef KV_OPTION_BIT
 };
 

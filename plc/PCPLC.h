@@ -1,4 +1,5 @@
 #pragma once
+#include "core/BuildTraits.h"
 #include "platform/rtl/Types.h"
 #include "plc/HSOBuffer.h"
 #include "plc/ManualRequestTable.h"
@@ -147,6 +148,17 @@ public:
     std::atomic<bool> AllVisionStationsInspect{false};         // 34.0 "#VSALL"
     std::array<std::atomic<bool>, 8> VisionStationInspects{};  // 34.1 to 35.0 "#VIS01" to "#VIS08"
     std::atomic<bool> BarcodeInspectionActivated{false};       // 35.1
+    // The variant program's own bits of DBB28 to DBB31 (its plc/OptionBitsHigh.def); the primary
+    // program sends DBB28 back as read and has none of them.
+    std::atomic<bool> TablePrecisor1Fitted{false}, TablePrecisor2Fitted{false},  // 31.6, 31.7
+        TablePrecisor3Fitted{false}, TablePrecisor4Fitted{false};                // 28.0, 28.1
+    std::atomic<bool> TurnerPrecisor1Fitted{false}, TurnerPrecisor2Fitted{false},
+        TurnerPrecisor3Fitted{false}, TurnerPrecisor4Fitted{false};  // 28.2 to 28.5
+    std::atomic<bool> TopTurner1Fitted{false}, TopTurner2Fitted{false}, TopTurner3Fitted{false},
+        TopTurner4Fitted{false};                   // 28.6 to 29.1
+    std::atomic<bool> ControlFileNA{false};        // 29.2 "#NA"
+    std::atomic<bool> ControlFileNB{false};        // 29.3 "#NB"
+    std::atomic<bool> ControlFileExtended{false};  // 30.6 one of "#E1" to "#EA"
 
     std::atomic<int32_t> ActivityWord{0};       // DBW8 as last read
     std::atomic<uint32_t> LastActivityWord{0};  // ActivityWord at its previous change
@@ -165,8 +177,8 @@ public:
 
     // ---- Errors (DB2) ----
     std::unique_ptr<HSOBuffer> ErrorQueue;
-    // DB2's length in words (at most 300); 0 while it is not known yet.
-    std::atomic<uint32_t> ErrorBlockWords{300};
+    // DB2's length in words (at most build::kErrorBlockMaxWords); 0 while it is not known yet.
+    std::atomic<uint32_t> ErrorBlockWords{build::kErrorBlockMaxWords};
 
     // ---- Requests and mailbox (DB9) ----
     // One byte per DB9 byte 0 to 11 and 20 to 47; a set bit is a pending request. Guarded by

@@ -1,5 +1,7 @@
 #include "plc/PCPLC.h"
 
+#include "core/BuildTraits.h"
+
 #include "platform/plc32/Plc32.h"
 #include "platform/rtl/Strings.h"
 
@@ -8,7 +10,7 @@
 namespace {
 
 constexpr int kErrorDB = 2;
-constexpr uint32_t kErrorBlockMaxWords = 300;
+constexpr uint32_t kErrorBlockMaxWords = build::kErrorBlockMaxWords;
 
 }  // namespace
 

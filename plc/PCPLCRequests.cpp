@@ -1,5 +1,7 @@
 #include "plc/PCPLC.h"
 
+#include "core/BuildTraits.h"
+
 #include "core/StringTable.h"
 #include "platform/plc32/Plc32.h"
 #include "platform/vcl/Forms.h"
@@ -10,7 +12,7 @@
 namespace {
 
 constexpr int kHandshakeDB = 1;
-constexpr int kHandshakeWords = 18;
+constexpr int kHandshakeWords = build::kHandshakeWords;
 
 constexpr int kCounterDB = 12;
 constexpr int kVisionRetestFirstWord = 850;  // side A bins 1 to 20, then side B bins 1 to 20

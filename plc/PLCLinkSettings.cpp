@@ -30,11 +30,6 @@ CPLCLinkSettings::CPLCLinkSettings(const TGlobalVariable& settings) : settings_(
 
 bool CPLCLinkSettings::TestProgramVerified() const { return settings_.TestProgramVerified; }
 
-bool CPLCLinkSettings::ActivateAdvancedLifespanCounter() const
-{
-    return settings_.ActivateAdvancedLifespanCounter;
-}
-
 bool CPLCLinkSettings::UseTapeConsecutiveEmptyPocket() const
 {
     return settings_.UseTapeConsecutiveEmptyPocket;

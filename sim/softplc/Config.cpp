@@ -62,6 +62,17 @@ Config Config::Defaults()
     return c;
 }
 
+void Config::UseVariantLayout()
+{
+    variant = true;
+    // DB1 of 16 words, DB2 of 200, the reject counters in DB12 words 450 to 899, the lifespan
+    // counters in DB18 (800 words) with the IMQ data in DB19 (600 words), the module timers in
+    // DB98 (908 bytes).
+    const std::pair<int, int> blocks[] = {{1, 16},   {2, 200},  {12, 900},
+                                          {18, 800}, {19, 600}, {98, 454}};
+    for (const auto& [number, words] : blocks) SetBlock(layout, number, words);
+}
+
 std::string Config::DefaultControlPath(const std::string& shmName)
 {
     const char* dir = std::getenv("XDG_RUNTIME_DIR");
@@ -84,6 +95,8 @@ std::string Usage()
            "  --manual-scans N    scans a manual action runs (default 10)\n"
            "  --cycle-scans N     scans a single cycle runs (default 20)\n"
            "  --bins 128|256      sorter bins (default 128)\n"
+           "  --variant           the variant program's blocks (DB1 16 words, DB2 200, DB12 900,\n"
+           "                      DB18 800, DB19 600, DB98 454); a later --db changes them\n"
            "  --help              this text\n";
 }
 
@@ -94,6 +107,10 @@ ParseResult ParseArguments(const std::vector<std::string>& args, Config& config,
         std::string value;
         bool inlineValue = false;
         if (option == "--help" || option == "-h") return ParseResult::Help;
+        if (option == "--variant") {
+            config.UseVariantLayout();
+            continue;
+        }
         if (option.rfind("--", 0) != 0) {
             error = "unexpected argument \"" + option + "\"";
             return ParseResult::Error;

@@ -12,12 +12,13 @@
 #include <algorithm>
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 class SoftPlcFixture : public ::testing::Test {
 protected:
-    SoftPlcFixture()
-        : config_(softplc::Config::Defaults()),
+    explicit SoftPlcFixture(softplc::Config config = softplc::Config::Defaults())
+        : config_(std::move(config)),
           image_(plc32::Image::CreatePrivate(config_.layout)),
           scoped_(image_),
           plc_(image_, config_)

@@ -20,4 +20,11 @@ inline constexpr std::array<ResourceEdit, 6> kResourceEdits{{
     {3290, "Are you sure want to retest Orientation Vision All Reject B?"},
 }};
 
+// The soft PLC's handshake block DB1 in words, the most words of its error block DB2, and the
+// bytes of DB1 that carry the link's option bits (every other bit of them goes out as 0).
+inline constexpr int kHandshakeWords = 16;
+inline constexpr unsigned kErrorBlockMaxWords = 200;
+inline constexpr std::array<int, 13> kHandshakeOptionBytes{
+    {12, 13, 18, 19, 20, 21, 22, 23, 26, 28, 29, 30, 31}};
+
 }  // namespace build

@@ -637,6 +637,25 @@ TEST(SoftPlcOptions, UnknownOrBadOptionsAreRefused)
     EXPECT_EQ(softplc::ParseArguments({"--help"}, config, error), softplc::ParseResult::Help);
 }
 
+// The variant program's blocks: DB1 of 16 words, DB2 of 200, DB12 up to word 899, DB18 and DB19
+// of the lifespan counters, DB98 of 908 bytes; the others as for the primary program.
+TEST(SoftPlcOptions, VariantGivesTheVariantsBlocks)
+{
+    Config config = Config::Defaults();
+    std::string error;
+    ASSERT_EQ(softplc::ParseArguments({"--variant", "--db", "19=700"}, config, error),
+              softplc::ParseResult::Ok)
+        << error;
+    EXPECT_TRUE(config.variant);
+    auto image = Image::CreatePrivate(config.layout);
+    ASSERT_TRUE(image);
+    Image::Lock lock(*image);
+    const std::pair<int, size_t> bytes[] = {{1, 32},    {2, 400},  {12, 1800}, {18, 1600},
+                                            {19, 1400}, {98, 908}, {3, 1068},  {53, 320}};
+    for (const auto& [db, size] : bytes) EXPECT_EQ(image->Bytes('D', db).size(), size) << db;
+    EXPECT_EQ(softplc::ParseArguments({"--variant=1"}, config, error), softplc::ParseResult::Error);
+}
+
 TEST(SoftPlcOptions, DefaultsHoldEveryDocumentedBlock)
 {
     const std::pair<int, int> expected[] = {

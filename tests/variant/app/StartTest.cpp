@@ -150,7 +150,7 @@ protected:
 // box, the title, and the master timer's first tick after the ready flag.
 TEST_F(VariantStartTest, BesideTheSoftPlcItMakesItsSixtyEightFormsInOrder)
 {
-    kvtest::SoftPlcProcess plc;
+    kvtest::SoftPlcProcess plc({"--variant"});
     const fs::path forms = home_ / "forms.txt";
     auto program = Run("first", 2, {{"KAVRON_TEST_FORMS", forms.string()}});
     ASSERT_EQ(program->Wait(), 0);
