@@ -62,6 +62,8 @@ public:
     std::int16_t CheckNetworkAlive() override { return 0; }
     void WriteRtfLog(const AnsiString&, const AnsiString&) override {}
     void CancelPrerun() override {}
+    void EnableBinSlipTimer(bool) override {}
+    bool BinSlipTimerEnabled() const override { return false; }
     int GetProcessorCount() override { return 1; }
     void SetLoginState(bool, std::int16_t, const AnsiString&, const AnsiString&) override {}
     void SetCommandStatus(const AnsiString& text) override { CommandStatus = text; }
