@@ -286,9 +286,6 @@ void LinksStructs(std::vector<HookState>& out)
         Add(out, "TTesterQMBindings::TestModeText", bool(l.TestModeText));
         Add(out, "TTesterQMBindings::SideActivated", bool(l.SideActivated));
         Add(out, "TTesterQMBindings::QueryBinDefinitions", bool(l.QueryBinDefinitions));
-        Add(out, "TTesterQMBindings::ApplySmartBinDefinitions", bool(l.ApplySmartBinDefinitions));
-        Add(out, "TTesterQMBindings::ApplySmartBinDefinitionsDualDrawer",
-            bool(l.ApplySmartBinDefinitionsDualDrawer));
         Add(out, "TTesterQMBindings::TapeBauNo", bool(l.TapeBauNo));
         Add(out, "TTesterQMBindings::TapeRequiredQuantity", bool(l.TapeRequiredQuantity));
         Add(out, "TTesterQMBindings::TapeScannerActivated", bool(l.TapeScannerActivated));

@@ -73,9 +73,6 @@ struct TTesterQMBindings {
     // The host file link's request of the bin definitions of named-less bins holding units, on
     // side 1 (it sends the Dadudo requests); unbound: nothing is asked.
     std::function<void()> QueryBinDefinitions;
-    // Copy the program bins' definitions to the mapped sorter bins; unbound: 0.
-    std::function<int()> ApplySmartBinDefinitions;
-    std::function<int()> ApplySmartBinDefinitionsDualDrawer;
 
     // ---- The reel reports to the QM host: what they read of other windows (GUI thread, where
     // the reports run). Unbound, a report finds nothing to report or nothing to read ----
