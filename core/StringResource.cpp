@@ -1,5 +1,7 @@
 #include "core/StringTable.h"
 
+#include "core/BuildTraits.h"
+
 #include <algorithm>
 #include <iterator>
 
@@ -285,6 +287,9 @@ static_assert(std::adjacent_find(std::begin(kResource), std::end(kResource),
 
 AnsiString CStringTable::LoadStr(int ident)
 {
+    for (const build::ResourceEdit& edit : build::kResourceEdits) {
+        if (edit.Number == ident) return edit.Text ? AnsiString(edit.Text) : AnsiString();
+    }
     const auto* it = std::lower_bound(
         std::begin(kResource), std::end(kResource), ident,
         [](const ResourceText& entry, int number) { return entry.Number < number; });
