@@ -70,7 +70,7 @@ bool SecondForm(const CStringTable& messages, HKEY root, const AnsiString& key,
 }
 
 inline bool LoadFirst(TGlobalVariable& g, const CStringTable& messages, const AnsiString& key,
-               const Rows& rows, const Box& failure)
+                      const Rows& rows, const Box& failure)
 {
     return FirstForm(messages, failure, [&](TRegistry& reg) {
         Open(reg, key);
@@ -79,7 +79,7 @@ inline bool LoadFirst(TGlobalVariable& g, const CStringTable& messages, const An
 }
 
 inline bool SaveFirst(const TGlobalVariable& g, const CStringTable& messages, const AnsiString& key,
-               const Rows& rows, const Box& failure)
+                      const Rows& rows, const Box& failure)
 {
     return FirstForm(messages, failure, [&](TRegistry& reg) {
         Open(reg, key);
@@ -87,25 +87,24 @@ inline bool SaveFirst(const TGlobalVariable& g, const CStringTable& messages, co
     });
 }
 
-inline bool LoadSecond(TGlobalVariable& g, const CStringTable& messages, HKEY root, const AnsiString& key,
-                const Rows& rows)
+inline bool LoadSecond(TGlobalVariable& g, const CStringTable& messages, HKEY root,
+                       const AnsiString& key, const Rows& rows)
 {
     return SecondForm(messages, root, key, nullptr,
                       [&](TRegistry& reg) { settings::LoadRows(reg, g, rows); });
 }
 
 inline bool SaveSecond(const TGlobalVariable& g, const CStringTable& messages, HKEY root,
-                const AnsiString& key, const Rows& rows, const char* caption)
+                       const AnsiString& key, const Rows& rows, const char* caption)
 {
     return SecondForm(messages, root, key, caption,
                       [&](TRegistry& reg) { settings::SaveRows(reg, g, rows); });
 }
 
-
 // The older groups that lay out their own key: a missing key is created with its first values
 // and closed again before the load opens it.
 inline bool LoadWithNewKey(TGlobalVariable& g, const CStringTable& messages, const AnsiString& key,
-                    const Rows& newKey, const Rows& rows, const Box& failure)
+                           const Rows& newKey, const Rows& rows, const Box& failure)
 {
     return FirstForm(messages, failure, [&](TRegistry& reg) {
         if (!reg.KeyExists(key)) {
@@ -118,6 +117,5 @@ inline bool LoadWithNewKey(TGlobalVariable& g, const CStringTable& messages, con
         settings::LoadRows(reg, g, rows);
     });
 }
-
 
 }  // namespace settings

@@ -40,7 +40,23 @@ inline void WriteValues(TRegistry& reg, const G& g, const Rows& rows)
 // A + B + ... in order.
 inline Rows Join(std::initializer_list<const Rows*> parts) { return registry::Join<G>(parts); }
 
-// ---- the groups (GlobalVariableTables.cpp) ----
+// Rows of the same values that write fixed values instead of members: a key's first values.
+template <class ValueOf>
+Rows FirstValues(const Rows& of, ValueOf valueOf)
+{
+    Rows out;
+    for (const Row& row : of) out.push_back(Row{row.Name, {}, Missing::Fails, valueOf(row)});
+    return out;
+}
+
+// ---- the groups (GlobalVariableTables.cpp: both programs'; GlobalVariableOwnTables.cpp: each
+// program's own) ----
+
+// Parts of groups that each program joins in its own way.
+const Rows& Quantities();  // the 144 quantity set-points and station values of DEFAULT
+const Rows& LastUseHead();
+const Rows& LastUseStationsLoad();
+const Rows& LastUseTapeLengths();
 
 // HKEY_LOCAL_MACHINE keys of the machine-wide switches.
 extern const char* const kKeyKavron;

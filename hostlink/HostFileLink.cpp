@@ -12,10 +12,61 @@
 #include "model/TapeStation.h"
 #include "model/VisionRejectBinSorter.h"
 #include "platform/rtl/Clock.h"
+#include "platform/rtl/DateTime.h"
+#include "platform/rtl/Files.h"
 #include "platform/rtl/Format.h"
+#include "platform/rtl/StringList.h"
+#include "platform/rtl/Strings.h"
 
+#include <cerrno>
 #include <chrono>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
 #include <utility>
+
+// ---- Lot files ----
+
+bool CLotFile::Open(const AnsiString& path, bool create, bool truncate)
+{
+    Close();
+    int flags = O_RDWR | O_CLOEXEC;
+    if (create) flags |= O_CREAT;
+    if (truncate) flags |= O_TRUNC;
+    const std::string native = rtl::FindFileNoCase(path);
+    const int fd = ::open(native.c_str(), flags, 0644);
+    if (fd < 0) return false;
+    // Held like a file opened without sharing: an upload of the open lot's file fails.
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0 || ::lseek(fd, 0, SEEK_END) < 0) {
+        ::close(fd);
+        return false;
+    }
+    fd_ = fd;
+    return true;
+}
+
+bool CLotFile::Append(const AnsiString& text)
+{
+    if (fd_ < 0) return false;
+    std::size_t done = 0;
+    while (done < text.size()) {
+        const ssize_t n = ::write(fd_, text.data() + done, text.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        done += std::size_t(n);
+    }
+    return true;
+}
+
+void CLotFile::Close()
+{
+    if (fd_ < 0) return;
+    ::close(fd_);
+    fd_ = -1;
+}
+
+bool COrvoNet::flowRunning_ = false;
+std::function<void()> COrvoNet::KeepResponsive;
 
 COrvoNet::COrvoNet(AnsiString side, AnsiString registryKey, int machineType,
                    CTapeStation* const* tapeStations, CBinSorter* binSorter,
@@ -37,7 +88,15 @@ COrvoNet::COrvoNet(AnsiString side, AnsiString registryKey, int machineType,
       Tester2(tester2),
       MasterLink(masterLink)
 {
+    for (const char* folder : {kLotFolder, kTempFolder, "LogFiles\\"})
+        if (!DirectoryExists(rtl::FindFileNoCase(folder))) CreateDir(folder);
+    ForceDirectories(AnsiString(kLocalProgramFolder) + "FIRST\\");
+    ForceDirectories(AnsiString(kLocalProgramFolder) + "SECOND\\");
     LoadSettings(true);
+    // A marker that cannot be removed is reported in the online log; the station runs on.
+    ClearRestartMarker();
+    Trace("zn obj constructor");
+    DetectDbSource();
 }
 
 // The values, the setup values first, then the lot-run values. A load with all reads (or fills)
@@ -91,7 +150,115 @@ bool COrvoNet::IsMasterLinkActive() const { return MasterLink && MasterLink->Act
 bool COrvoNet::SetActivated(bool on)
 {
     ActivateOrvoNet = on;
+    Trace(on ? "activate zn" : "deactivate zn");
     return SaveSettings(true);
+}
+
+void COrvoNet::SetDebugMode(bool on)
+{
+    ActivateDebugger = on;
+    Trace(on ? "activate zn debug mode" : "deactivate zn debug mode");
+    SaveSettings(true);
+}
+
+void COrvoNet::SetMachineID(AnsiString id)
+{
+    if (id == MachineID) return;
+    id = Trim(id);
+    if (id.empty()) return;
+    MachineID = id;
+    SaveSettings(true);
+}
+
+void COrvoNet::SetHostPath(AnsiString& member, AnsiString path)
+{
+    if (path == member) return;
+    path = Trim(path);
+    // The folder part: a text without its final "\" stands for its parent folder.
+    if (!path.empty()) path = rtl::NormaliseFolder(ExtractFilePath(path));
+    member = path;
+    SaveSettings(true);
+}
+
+void COrvoNet::SetDatalogPath(AnsiString path) { SetHostPath(DatalogPath, std::move(path)); }
+void COrvoNet::SetProtocolPath(AnsiString path) { SetHostPath(ProtocolPath, std::move(path)); }
+void COrvoNet::SetProductDirectoryPath(AnsiString path)
+{
+    SetHostPath(ProductDirectoryPath, std::move(path));
+}
+void COrvoNet::SetTestProgramPath(AnsiString path)
+{
+    SetHostPath(TestProgramPath, std::move(path));
+}
+
+void COrvoNet::SetAutoPurgeAfterDays(int days)
+{
+    if (days == AutoPurgeAfterDays) return;
+    AutoPurgeAfterDays = days;
+    SaveSettings(true);
+}
+
+void COrvoNet::SetHistoryLogMaxLines(int lines)
+{
+    if (lines == HistoryLogMaxLines) return;
+    HistoryLogMaxLines = lines;
+    SaveSettings(true);
+}
+
+bool COrvoNet::IsContinueReelAllowed()
+{
+    LoadSettings(false);
+    return AllowContinueReel;
+}
+
+bool COrvoNet::OpenDataFile(CLotFile& file, const AnsiString& path, bool create)
+{
+    Trace("getfile " + path);
+    if (file.IsOpen()) {
+        Trace("getfile success");
+        return true;
+    }
+    Trace("attempt open");
+    if (!file.Open(path, false, false) && create) {
+        Trace("attempt create");
+        file.Open(path, true, false);
+    }
+    if (file.IsOpen()) {
+        Trace("fileseek eof");
+        return true;
+    }
+    Trace("getfile failed");
+    return false;
+}
+
+AnsiString COrvoNet::HistoryStamp() { return DateTimeToStr(Now()); }
+
+void COrvoNet::LotHistory(const AnsiString& text)
+{
+    AppendHistoryLog(kLotInfoLog, {HistoryStamp() + text});
+}
+
+void COrvoNet::WaitTester(unsigned periodMs, unsigned maxPasses)
+{
+    if (!ActivateOrvoNet) return;
+    Trace("wait tester");
+    const auto open = [this] {
+        std::vector<IHostTesterLink*> links;
+        for (IHostTesterLink* t : {Tester1, Tester2})
+            if (t && t->IsPortOpen()) links.push_back(t);
+        return links;
+    };
+    rtl::Clock& clock = rtl::CurrentClock();
+    for (unsigned pass = 0; pass < maxPasses; ++pass) {
+        for (int slice = 0; slice < 10; ++slice) {
+            for (IHostTesterLink* t : open()) t->CheckDataBuffer();
+            if (KeepResponsive) KeepResponsive();
+            clock.SleepFor(std::chrono::milliseconds(periodMs / 10));
+        }
+        bool pending = false;
+        for (IHostTesterLink* t : open()) pending = pending || t->BytesInInputBuffer() > 0;
+        if (!pending) break;
+    }
 }
 
 bool COrvoNet::SetLotPrerunActive()
@@ -119,7 +286,7 @@ bool COrvoNet::ResetTesterCounters()
     return true;
 }
 
-bool COrvoNet::ClearLotData()
+void COrvoNet::ClearAndNameAll()
 {
     if (TapeStations)
         for (int i = 0; i < 6; ++i)
@@ -134,10 +301,16 @@ bool COrvoNet::ClearLotData()
     if (HighYieldSorter) HighYieldSorter->NameBins();
     if (VisionRejectSorter) VisionRejectSorter->NameBins();
     if (HandlerBinSorter) HandlerBinSorter->NameBins();
+}
+
+bool COrvoNet::ClearLotData()
+{
+    ClearAndNameAll();
+    TapeChangeUnits = 0;
+    TapeChangeLines.clear();
+    EmptyPending();
     TestedUnitCount = 0;
     LinesDatalog = 0;
-    TapeChangeLines.clear();
-    TapeChangeUnits = 0;
     ResetOpenTesterCounters();
     LotPrerunActive = false;
     SaveSettings(false);
@@ -157,64 +330,4 @@ void COrvoNet::QueryBinDefinitions()
         ++requests;
         rtl::CurrentClock().SleepFor(std::chrono::milliseconds(200));
     }
-}
-
-AnsiString COrvoNet::ProtocolSummaryText() const
-{
-    const AnsiString CRLF = "\r\n";
-    const bool report = IsMasterLinkActive() && MasterLink->ActivateQMBinSummaryReport;
-    const auto count = [report](const auto& bin) {
-        return bin.GetTotal() - (report ? bin.RetestAccumulatedCounter : 0);
-    };
-    AnsiString bins, rejects, stations;
-    std::int64_t total = TapeChangeUnits;
-    if (BinSorter)
-        for (unsigned n = 1; n <= BinSorter->GetBinCount(); ++n) {
-            const CBin& bin = *BinSorter->GetBin(n);
-            total += count(bin);
-            if (bin.GetTotal() == 0) continue;
-            bins +=
-                Format("Bin%4d %.4s   %6d units         %.30s", int(n),
-                       AnsiString(bin.BinType == 1 ? "Pass" : "Fail"), count(bin), bin.BinName) +
-                CRLF;
-        }
-    if (report && OtherRejectSorter)
-        for (unsigned n = 1; n <= OtherRejectSorter->GetBinCount(); ++n) {
-            const COtherRejectBin& bin = *OtherRejectSorter->GetBin(n);
-            total += count(bin);
-            if (bin.GetTotal() == 0 || bin.QMBinNumber == 0) continue;
-            const AnsiString& name =
-                bin.QMBinNumberDescription.empty() ? bin.BinName : bin.QMBinNumberDescription;
-            rejects += Format("Bin%4d %.4s   %6d units         %.30s", int(bin.QMBinNumber),
-                              AnsiString("Fail"), count(bin), name) +
-                       CRLF;
-        }
-    if (TapeStations)
-        for (int i = 0; i < 6; ++i) {
-            const CTapeStation* t = TapeStations[i];
-            if (!t) continue;
-            total += t->GetTotal();
-            if (t->GetTotal() == 0) continue;
-            stations +=
-                Format("%8d Units         Sort: %.30s", int(t->GetTotal()), t->GetProductText()) +
-                CRLF;
-        }
-
-    AnsiString text = "Lot id         : " + LotID + CRLF;
-    if (report) {
-        const int input = LotInfo ? LotInfo->LotInputQtyA + LotInfo->LotInputQtyB : 0;
-        text += "Input units    : " + std::to_string(unsigned(input)) + CRLF;
-    }
-    text += "Total units    : " + std::to_string(std::uint32_t(total)) + CRLF + CRLF;
-    text += bins + rejects + CRLF + CRLF + CRLF;
-    for (const AnsiString& line : TapeChangeLines) text += line;
-    return text + stations + CRLF + CRLF + CRLF + CRLF;
-}
-
-bool COrvoNet::SendMasterHostProtocolSummary()
-{
-    if (!IsMasterLinkActive() || !MasterLink->Link) return false;
-    auto* link = dynamic_cast<IHostTesterLink*>(MasterLink->Link);
-    if (!link) return false;
-    return link->SendHandlerData(ProtocolSummaryText(), "D1", "D2", true);
 }

@@ -2,6 +2,7 @@
 #include "platform/rtl/Types.h"
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 class CBinSorter;
@@ -14,6 +15,27 @@ class CRegistryRecord;
 class CTapeStation;
 class CVisionRejectBinSorter;
 class IHostTesterLink;
+
+// One lot file of a side (datalog or protocol), kept open for the whole lot and appended to. Its
+// open state is explicit: on this platform every descriptor, 0 included, is a valid one.
+class CLotFile {
+public:
+    CLotFile() = default;
+    CLotFile(const CLotFile&) = delete;
+    CLotFile& operator=(const CLotFile&) = delete;
+    ~CLotFile() { Close(); }
+
+    bool IsOpen() const { return fd_ >= 0; }
+    // Opens the file for reading and writing; with create a missing file is made, with truncate
+    // it is emptied. An already open file is closed first. False when it cannot be opened.
+    bool Open(const AnsiString& path, bool create, bool truncate);
+    // Appends the text whole at the end of the file; false when it did not go out whole.
+    bool Append(const AnsiString& text);
+    void Close();
+
+private:
+    int fd_ = -1;
+};
 
 // One side of the host file link ("1" serves the machine's lot, side A of a dual lot; "2" side B
 // on the twin machine). So far it holds its links, its settings (HKEY_LOCAL_MACHINE RegistryKey +
@@ -74,6 +96,73 @@ public:
     // nothing built, without activated master-host options holding a tester link.
     bool SendMasterHostProtocolSummary();
 
+    // ---- Uploads, test programs, master-data folders and the restart marker ----
+    // (HostUploads.cpp, HostDbFolders.cpp)
+
+    // The side's local folders, relative to the working directory unless absolute.
+    static constexpr const char* kLotFolder = "Orvonet\\";
+    static constexpr const char* kTempFolder = "Orvonet.Temp\\";
+    static constexpr const char* kLocalDbFolder = "DB\\";
+    static constexpr const char* kLocalProgramFolder = "C:\\ZU300\\PROGRAM\\";
+
+    // A file's last-write time as the packed DOS date and time (seconds halved), -1 for a
+    // missing file; ages compare as signed integers.
+    static std::int32_t PackedFileAge(const AnsiString& path);
+
+    // Moves every closed datalog ("*.M") and protocol ("*.txt") of the lot folder to the host's
+    // folder of its kind (a copy stays in the temporary folder); the open lot's two files stay.
+    // Returns the names moved, datalogs first. What could not be moved is in UploadFailures.
+    const std::vector<AnsiString>& UploadDataFiles();
+    // Server test programs newer than the local copies (tester 0 both, 1 "FIRST\", 2 "SECOND\").
+    const std::vector<AnsiString>& CheckNewerTestPrograms(int tester);
+    // Local test programs newer than their server copies.
+    const std::vector<AnsiString>& CheckLocalNewerTestPrograms();
+    // Copies the newer server programs into the local program folders; the local paths written.
+    const std::vector<AnsiString>& DownloadTestPrograms();
+    // The complete master-data sub-folders of the product directory, or of "DB\".
+    const std::vector<AnsiString>& CheckNetworkDbFolders();
+    const std::vector<AnsiString>& CheckLocalDbFolders();
+    // Copies every complete network set into its "DB\" sub-folder; false when one failed.
+    bool CacheDbFolders();
+    // Decides DbSource (run once the side is built, while it is activated).
+    void DetectDbSource();
+    // Brings the chosen set (a name from DbFolders, or empty) into "DB\". A copied set arrives
+    // through a temporary folder and replaces "DB\"'s six files only once all six arrived.
+    bool SelectDbFolder(const AnsiString& folder);
+    // Deletes the temporary folder's copies at least AutoPurgeAfterDays old.
+    void EmptyTempFolders();
+    // Each ZU300B tester of the side selects its program 1, records to the handler, refreshes.
+    void SelectAndRecordTesters();
+
+    // The master-data set in a folder: all six files, the same dates, copied in order.
+    bool IsDbFolderComplete(const AnsiString& folder) const;
+    bool AreDbFilesCurrent(const AnsiString& source, const AnsiString& target) const;
+    bool CopyDbFiles(const AnsiString& source, const AnsiString& target, bool deleteOnFailure);
+
+    // The restart marker "restart.cmd" in the product directory.
+    AnsiString RestartMarkerPath() const;
+    bool IsRestartRequested() const;
+    // Removes the marker at start-up; false (and RestartMarkerStuck set) when it is there and
+    // cannot be deleted. The program starts all the same.
+    bool ClearRestartMarker();
+
+    // Copies the file to the host (overwriting), then into the temporary folder, then deletes it;
+    // true when all three succeeded. A failed step leaves the local file.
+    bool UploadFile(const AnsiString& localPath, const AnsiString& remotePath);
+    // Inserts the lines on top of the history log (the last of them first), trimmed to
+    // HistoryLogMaxLines (0 keeps all); nothing for no lines. Raises on a file error.
+    void AppendHistoryLog(const AnsiString& path, const std::vector<AnsiString>& lines);
+
+    // What the last UploadDataFiles could not move: "<name>" per file left in the lot folder,
+    // "HistoryDatalog.Log"/"HistoryProtocol.Log" when a history log could not be written, and
+    // the host folder itself when it is set but unreachable while files of its kind wait.
+    std::vector<AnsiString> UploadFailures;
+    std::vector<AnsiString> NewerTestPrograms, LocalNewerTestPrograms, TransferredFiles, DbFolders;
+    // Where the lot's master data come from: 0 "DB\" alone, 1 sub-folders of "DB\", 2 the
+    // product directory, 3 its sub-folders.
+    std::uint8_t DbSource = 0;
+    bool RestartMarkerStuck = false;
+
     const AnsiString Side;
     const AnsiString RegistryKey;
     const int MachineType;
@@ -118,6 +207,104 @@ public:
     // units taped under them. Held in memory; emptied with the lot's data.
     std::vector<AnsiString> TapeChangeLines;
     std::int32_t TapeChangeUnits = 0;
+
+    // ==== The lot files, the lot flows and the summaries (host lot side) ====
+
+    // The Part's failure of a restart marker that cannot be deleted at construction. Not thrown:
+    // a stuck marker never stops the station (RestartMarkerStuck, reported in the online log).
+    class EServerPermissionProblem {};
+
+    // Every lot flow of both sides runs one at a time: while one waits for its testers, a second
+    // lot command (from a window the wait keeps responsive) is refused with this text.
+    static constexpr const char* kFlowBusyText =
+        "OrvoNet: a lot command is still waiting for the testers, please wait.";
+    static bool IsFlowRunning() { return flowRunning_; }
+    // The text of the last refusal or failure of a lot flow, for the caller's status line; empty
+    // after a flow that succeeded.
+    AnsiString LastFlowError;
+
+    // Called while WaitTester waits, between the testers' data, so the windows stay responsive;
+    // bound at start-up to the event loop. A lot command reached from it is refused (above).
+    static std::function<void()> KeepResponsive;
+
+    void SetDebugMode(bool on);
+    void SetMachineID(AnsiString id);
+    void SetDatalogPath(AnsiString path);
+    void SetProtocolPath(AnsiString path);
+    void SetProductDirectoryPath(AnsiString path);
+    void SetTestProgramPath(AnsiString path);
+    void SetAutoPurgeAfterDays(int days);
+    void SetHistoryLogMaxLines(int lines);
+    void SetSampleInterval(unsigned n);
+    void SetSampleLimitSize(unsigned n);
+    void SetDoSamplingCheck(bool on);
+    bool IsContinueReelAllowed();
+    // Diagnostic hook: the texts are discarded.
+    void Trace(const AnsiString&) const {}
+
+    // Opens the file when it is not open yet (made when missing and create is set) and positions
+    // at its end; true when it is open afterwards.
+    bool OpenDataFile(CLotFile& file, const AnsiString& path, bool create);
+    // Waits up to maxPasses passes of periodMs for the testers, running their parsers in ten
+    // slices a pass; another pass only while bytes are still queued. Nothing while inactive.
+    void WaitTester(unsigned periodMs, unsigned maxPasses);
+    // The current date-and-time text that begins every history line.
+    static AnsiString HistoryStamp();
+
+    // ---- Lot flows (one side) ----
+    // False when the lot id fails the file-name check (the lot is not started, nothing changes),
+    // when a lot file cannot be created (the side's lot stays as it was: bins, gate, lot id and
+    // file names), or while another lot flow waits.
+    bool LotStart(AnsiString lotId, bool resetTesterCounters);
+    bool ChipTypeReRegistration(bool resetTesterCounters);
+    bool LotContinue();
+    bool LotEnd();
+    bool LotEndForSide(AnsiString side);
+
+    // ---- Lot files ----
+    bool WriteDatalog(const AnsiString& text);
+    bool WriteSummary(const AnsiString& text);
+    void WriteDataFileHeaders(const AnsiString& stamp);
+    bool LogDatalogHeader(AnsiString header, int tester);
+    int LogDatalog(AnsiString record, int tester);
+    int LogSummary(AnsiString summary, int tester);
+    int ChangeTapeStation(AnsiString side, unsigned station, AnsiString productNumber,
+                          AnsiString productGroup);
+
+    // ---- Summary block ----
+    enum class SummaryLayout { Single, SideA, SideB, DuplicateDrawer, NoSide };
+    // The block's lines (each with its CR LF; the empty lines as pieces of their own).
+    std::vector<AnsiString> SummaryBlock(SummaryLayout layout, bool lotIdLine,
+                                         bool handlerGroup) const;
+    static SummaryLayout LayoutForSide(const AnsiString& side);
+    bool SendMasterHostSummary();
+    bool SendMasterHostSummaryDuplicateDrawer();
+    bool SendMasterHostSummaryForSide(AnsiString side);
+
+    // The open lot's files ("Orvonet\" + FilenameDatalog / FilenameProtocol).
+    CLotFile DatalogHandle, ProtocolHandle;
+    std::vector<AnsiString> PendingRecords1, PendingNumbers1, PendingRecords2, PendingNumbers2;
+    AnsiString PendingHeader, PendingSummary;
+
+    static constexpr const char* kCRLF = "\r\n";
+    static constexpr const char* kLotInfoLog = "LotInfo.Log";
+
+private:
+    class FlowGuard;
+    static bool flowRunning_;
+    void ResetBins(bool freeze);
+    // Tape stations 1 to 6 and the five sorters cleared, then the five sorters named.
+    void ClearAndNameAll();
+    bool RunLotEnd(SummaryLayout layout, bool handlerGroup, const AnsiString& ended);
+    void TestersStartSequence(bool resetTesterCounters);
+    void EmptyPending();
+    void LotHistory(const AnsiString& text);
+    bool SendToMasterHost(const std::vector<AnsiString>& block);
+    bool WriteLotFile(CLotFile& file, const AnsiString& name, const AnsiString& text,
+                      const char* failure);
+    int PairWithPending(AnsiString& pending, const AnsiString& text, int tester, CLotFile& file);
+    void SetHostPath(AnsiString& member, AnsiString path);
+    // ==== end of the host lot side ====
 
 private:
     enum class Values { All, LoadCounters, LotRun };

@@ -12,6 +12,21 @@ public:
     virtual bool SendHandlerData(const AnsiString& data, const AnsiString& pre,
                                  const AnsiString& post, bool escPost) = 0;
 
+    // ---- The lot flows' tester commands ----
+    // The bin-quantity summary request, its output to the handler.
+    virtual bool HandlerBinQtySummary() = 0;
+    // The unit records switched on, their output to the handler.
+    virtual bool HandlerRecordOn() = 0;
+    virtual bool RecordOff() = 0;
+    virtual bool DatalogOff() = 0;
+    virtual bool ScreenUpdate() = 0;
+    virtual bool TestProgramSelect(unsigned n) = 0;
+    // 1 the ZU300B type, 5 a link to the QM master host.
+    virtual unsigned HostTesterType() const = 0;
+    // Runs the link's parser over the bytes received so far, raising its data events here.
+    virtual void CheckDataBuffer() = 0;
+    virtual unsigned BytesInInputBuffer() = 0;
+
 protected:
     ~IHostTesterLink() = default;
 };

@@ -9,7 +9,11 @@
 // lines on and off at once (the box starts clear and is not saved).
 // The tester window lives above this folder; its switch is bound at start-up.
 struct TOrvonetLinks {
-    std::function<void(bool on)> SetDiagnosticsMode;  // TfrmTester::DiagnosticsMode
+#define KV_FIELD(...) __VA_ARGS__;
+#define KV_HOOK(name, ...) __VA_ARGS__ name;
+#include "hostlink/OrvonetLinks.def"
+#undef KV_HOOK
+#undef KV_FIELD
 };
 
 class TfrmOrvonet : public vcl::TForm {

@@ -1,13 +1,19 @@
 #include "lifespan/CounterLifeSpan.h"
 
 #include "platform/plc32/Plc32.h"
+#include "plc/BlockMessage.h"
 #include "platform/registry/Registry.h"
 #include "platform/vcl/Dialogs.h"
 
 #include <cctype>
 #include <functional>
 
-CCounterLifeSpan::CCounterLifeSpan() : buffer_(Bytes, 0)
+CCounterLifeSpan::~CCounterLifeSpan() = default;
+
+CCounterLifeSpan::CCounterLifeSpan()
+    : buffer_(Bytes, 0),
+      readFailures_(std::make_unique<plcmsg::CFailureStreak>(
+          plcmsg::CFailureStreak::TOnGuiThread::OncePerStreak))
 {
     std::vector<uint16_t> words(Bytes / 2);
     int length = int(words.size());
@@ -23,10 +29,11 @@ bool CCounterLifeSpan::ReadCounters()
     std::vector<uint16_t> words(Bytes / 2);
     int length = int(words.size());
     if (!ReadDB(DB, words.data(), &length, 0) || length <= 0) {
-        vcl::Dialogs::MessageBox("Unable to read LifeSpan Counter DB18!!",
-                                 "Lifespan Counter - ReadCounter", vcl::MB_OK);
+        readFailures_->Failed("Unable to read LifeSpan Counter DB18!!",
+                              "Lifespan Counter - ReadCounter");
         return false;
     }
+    readFailures_->Succeeded();
     std::fill(buffer_.begin(), buffer_.end(), 0);
     for (int w = 0; w < length; ++w) {
         buffer_[size_t(2 * w)] = uint8_t(words[size_t(w)] >> 8);

@@ -3,10 +3,15 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 // The three kinds of lifespan counter: test probes 1 to 8, sorter chutes 1 to 4 (A1, A2, B1, B2)
 // and other counters 1 to 50.
+namespace plcmsg {
+class CFailureStreak;
+}
+
 enum class TLifespanKind { TestProbe, SorterChute, Other };
 
 // The tooling lifespan counters the soft PLC keeps in DB18, and their settings (HKEY_LOCAL_MACHINE
@@ -28,6 +33,9 @@ public:
     // Double Word!", of the second the read box), then loads the settings group, which restores
     // the saved counters while the group says activated.
     CCounterLifeSpan();
+    ~CCounterLifeSpan();
+    CCounterLifeSpan(const CCounterLifeSpan&) = delete;
+    CCounterLifeSpan& operator=(const CCounterLifeSpan&) = delete;
 
     bool Activated = false;
     int SetLimitPasswordLevel = 9;
@@ -37,7 +45,8 @@ public:
     std::array<uint32_t, 4> SorterChuteCounterLimit{};  // chutes A1, A2, B1, B2
     std::array<uint32_t, 50> OtherLifeSpanCounterLimit{};
 
-    // DB18 into the image; a failure shows "Unable to read LifeSpan Counter DB18!!".
+    // DB18 into the image; a failure shows "Unable to read LifeSpan Counter DB18!!", once per
+    // streak of failures (the master timer reads once a second while the soft PLC is away).
     bool ReadCounters();
     // The counters as last read; 0 while not Activated. Each getter reads DB18 again when asked
     // for the number of its own previous call, so a page filled in rising order reads once and a
@@ -106,4 +115,5 @@ private:
     bool Restore(int address, uint32_t saved);
     int lastProbe_ = 0, lastChute_ = 0, lastOther_ = 0, lastActual_ = 0, lastActualOther_ = 0;
     std::vector<uint8_t> buffer_;  // DB18 in S7 byte order
+    std::unique_ptr<plcmsg::CFailureStreak> readFailures_;
 };

@@ -25,40 +25,19 @@ struct THostLotIdRules {
 // (BindCreateNewLotLinks), by a test with what it watches. Unbound: customer 0, no capability,
 // no SPC lot due, no partial-reel removal, no host rules, no history, no chip-type filter.
 struct TCreateNewLotLinks {
-    TGlobalVariable* Settings = nullptr;
-    CLotManagement* LotManagement = nullptr;
-    std::function<int()> CustomerID;
-    std::function<int()> ScannerTimeOutMs;   // the main window's LotTravelerScannerTimeOut
-    std::function<int()> MachineCapability;  // 0 FT, 1 FC, 2 FTFC; -1 none
-    std::function<int()> MachineModeAnswer;  // the machine-mode dialog's mrYes Sort, mrNo Tape
-    std::function<bool()> SpcLotDue;
-    // The reel-scan-info feature or test station 1's bin data logger wants the program name.
-    std::function<bool()> ProgramNameFeature;
-    std::function<bool()> PartialReelRemoval;     // machine data
-    std::function<unsigned()> UserFactorPercent;  // machine data, 16 bits
-    std::function<unsigned()> LabelWord1;         // PLC user word 1
-    std::function<THostLotIdRules()> HostLotIdRules;
-    // The dual lot runs a lot on a side: every new lot keeps the running test program.
-    std::function<bool()> DualLotRunning;
-    std::function<void(const AnsiString&)> HistoryLine;
-    // Filters the lot start's chip-type table to a chip type or device name (no case; a
-    // trailing "*" for any ending); an empty text removes the filter.
-    std::function<void(const AnsiString&)> FilterChipTypes;
-    // The new-lot marker the lot start sets before it shows the dialog for a new lot.
-    std::function<bool()> NewLotPending;
     // The recipe-management database link, as the device recipe calls it; unbound, no link.
     struct TRecipeDatabase {
-        std::function<bool()> Activated;            // "ActivateSqlServerRecipeManagement"
-        std::function<bool()> PriorityByMachineId;  // "ActivatePrioritySelectionAccording..."
-        std::function<int()> Connect;               // 0 when connected
-        std::function<void()> Disconnect;
-        std::function<bool()> WriteRecipeFileHeader;
-        // Machine capability, device name, machine ID: below 1 the rows are in the recipe file,
-        // 3 none for this machine ID.
-        std::function<int(int, const AnsiString&, const AnsiString&)> RetrieveDevice;
-        std::function<AnsiString()> StatusText;
-    } RecipeDatabase;
-    std::function<void()> ReopenMasterTables;
+#define KV_FIELD(...) __VA_ARGS__;
+#define KV_HOOK(name, ...) __VA_ARGS__ name;
+#include "model/RecipeDatabaseLinks.def"
+#undef KV_HOOK
+#undef KV_FIELD
+    };
+#define KV_FIELD(...) __VA_ARGS__;
+#define KV_HOOK(name, ...) __VA_ARGS__ name;
+#include "model/CreateNewLotLinks.def"
+#undef KV_HOOK
+#undef KV_FIELD
 };
 
 // The new-lot options form "Create New Lot Options": lot number, operator, shift, input quantity

@@ -17,21 +17,11 @@ class TPCPLC;
 // sorter has no bin (the host then hears error 40 or 41), no PLC link stops nothing, an unbound
 // call does nothing (StartFullBinMapTransfer answers false, MachineType 0).
 struct TReassignBinLinks {
-    CBinSorter* Sorter = nullptr;
-    CFlexiBin* FlexiBin = nullptr;
-    TPCPLC* PLCLink = nullptr;
-    std::function<int()> MachineType;
-    // The main window's Stop; unbound: the PLC link's stop request is raised directly.
-    std::function<void()> StopMachine;
-    // The bin barcode list's manual-scan flag of a sort bin.
-    std::function<void(unsigned bin, bool on)> SetManualScanBin;
-    // Tester 2's answer to a remote-control command.
-    std::function<bool(const AnsiString& cmd, const AnsiString& data)> AckRemoteControl;
-    // The tester window's diagnostics-mode line (time, source, text) and a plain top line.
-    std::function<void(const AnsiString& source, const AnsiString& text)> AddLogLine;
-    std::function<void(const AnsiString& line)> InsertLogLine;
-    // The hand-over thread's full-bin-map exchange; false while one is still running.
-    std::function<bool()> StartFullBinMapTransfer;
+#define KV_FIELD(...) __VA_ARGS__;
+#define KV_HOOK(name, ...) __VA_ARGS__ name;
+#include "model/ReassignBinLinks.def"
+#undef KV_HOOK
+#undef KV_FIELD
 };
 
 // One pending re-assignment: what the tester form leaves before it shows the window, cleared by

@@ -21,7 +21,7 @@ void ShowFailure(const AnsiString& text, const AnsiString& caption, int flags)
 
 void CFailureStreak::Failed(const AnsiString& text, const AnsiString& caption)
 {
-    if (vcl::IsGuiThread()) {
+    if (vcl::IsGuiThread() && gui_ == TOnGuiThread::EveryFailure) {
         ShowFailure(text, caption);
         return;
     }

@@ -16,14 +16,20 @@ void ShowFailure(const AnsiString& text, const AnsiString& caption, int flags = 
 // and DB53 exchange): the first failure of a streak raises ShowFailure's box, the failures after
 // it are counted only, and when the transfer works again the streak ends and its count goes to the
 // application log. A soft PLC away for a few seconds so gives one box, not one per pass. On the
-// GUI thread every failure shows its box, as ShowFailure does.
+// GUI thread every failure shows its box, as ShowFailure does, unless the streak is made
+// OncePerStreak: a transfer the master timer repeats once a second on the GUI thread (the lifespan
+// counters' DB18) shows one box per streak there too.
 class CFailureStreak {
 public:
+    enum class TOnGuiThread { EveryFailure, OncePerStreak };
+    explicit CFailureStreak(TOnGuiThread gui = TOnGuiThread::EveryFailure) : gui_(gui) {}
+
     void Failed(const AnsiString& text, const AnsiString& caption);
     // Cheap while no streak is open: the hand-over calls it on every pass.
     void Succeeded();
 
 private:
+    TOnGuiThread gui_;
     std::atomic<bool> open_{false};
     std::atomic<long> repeats_{0};
     std::mutex lock_;  // guards the words of the open streak

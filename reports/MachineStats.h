@@ -77,23 +77,11 @@ public:
 
     // What the window reads of and tells the rest of the program (bound by the main window).
     struct Links {
-        std::function<bool()> MachineStopped;
-        std::function<void()> CopyMachineIdentity;
-        // The reminder that the current shift owes its SPC lot: the error window's line and the
-        // shift SPC log's line.
-        std::function<void(int shift)> RemindSPC;
-        std::function<void(bool shown)> ShowSPCIndicator;
-        std::function<void(short errorNo, bool stopRequest)> PostErrorByNumber;
-        std::function<AnsiString()> LotInputQuantity;
-        std::function<bool(int station)> StationActivated;
-        std::function<AnsiString(int station)> StationScanQty;
-        // The main window's lblTape<n>Qty caption.
-        std::function<AnsiString(int station)> StationTapedQty;
-        std::function<int()> LabelWord1;
-        std::function<bool()> LotManagementActive;
-        std::function<bool()> LotManagementAllowsRun;
-        std::function<bool()> TwinMachine;
-        std::function<bool()> Side1AllowsRun;
+#define KV_FIELD(...) __VA_ARGS__;
+#define KV_HOOK(name, ...) __VA_ARGS__ name;
+#include "reports/MachineStatsLinks.def"
+#undef KV_HOOK
+#undef KV_FIELD
     } StatsLinks;
 
 private:

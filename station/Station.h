@@ -20,6 +20,7 @@ class TMainMenu;
 class TMenuItem;
 class TObject;
 class TPanel;
+class TLabel;
 class TStaticText;
 }  // namespace vcl
 class CBase;
@@ -124,13 +125,11 @@ public:
     // What the commands reach of windows whose behaviour is still to come; an unbound call
     // answers "not activated" / "failed" or does nothing.
     struct TMenuLinks {
-        std::function<bool()> DetapeActivated;        // btnDetape does nothing while off
-        std::function<bool()> BinSlipActivated;       // the reprint refuses with its box while off
-        std::function<bool()> OpenIXEPort;            // manual mode's IXE tape-motor port
-        std::function<void()> RefreshHighYieldGroup;  // the bin display's, after log in or out
-        std::function<void()> ApplyMenuLevels;        // the registry-kept per-item levels
-        std::function<void()> CloseTestBinDataLoggers;   // of the enabled test stations
-        std::function<void()> CloseVisionBinDataLogger;  // of vision station 1
+#define KV_FIELD(...) __VA_ARGS__;
+#define KV_HOOK(name, ...) __VA_ARGS__ name;
+#include "station/MenuLinks.def"
+#undef KV_HOOK
+#undef KV_FIELD
     };
     TMenuLinks MenuLinks;
 
@@ -166,6 +165,8 @@ public:
     enum class TTapeText { BauNo, Group, Qty, QtyTaped };
     virtual vcl::TStaticText* TapeText(TTapeText text, std::size_t index) const = 0;
     virtual vcl::TPanel* TapePanel(std::size_t index) const = 0;
+    // The user panel's lifespan slots "LIFESPAN 1" to "LIFESPAN 3", index 0 to 2.
+    virtual vcl::TLabel* LifespanSlot(std::size_t index) const = 0;
     virtual void LayoutPocketAndOrientation(int station) = 0;
     virtual void LayoutOrientationOnly(int station) = 0;
     // The handheld bin scanner, once the bin scans have made it.

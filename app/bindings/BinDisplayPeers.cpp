@@ -126,3 +126,8 @@ std::unique_ptr<IBinDisplayPeers> ProgramBinDisplayPeers()
 {
     return std::make_unique<ProgramPeers>();
 }
+
+bool IsProgramPeers(const IBinDisplayPeers& peers)
+{
+    return dynamic_cast<const ProgramPeers*>(&peers) != nullptr;
+}

@@ -1,8 +1,11 @@
 // Every hook the start-up wiring binds, walked once it has run: a links struct's member that holds
 // no function, or a hand-over peer question the tester form's peers leave to the interface's
-// default answer, makes its step answer a silent "no". The reel setup's links are not here: the
-// lot start binds them each time it opens that window (TfrmStartLot::ShowReelSetup).
+// default answer, or a form's peer object left to the form's "no peers" stand-in, makes its step
+// answer a silent "no". The reel setup's links are not here: the lot start binds them each time it
+// opens that window (TfrmStartLot::ShowReelSetup).
 #include "app/bindings/HookCensus.h"
+#include "app/bindings/ProgramWiring.h"
+#include "core/GlobalVariable.h"
 #include "hostlink/Orvonet.h"
 #include "links/scan/BarcodeGUI.h"
 #include "links/scan/DetapeForm.h"
@@ -17,6 +20,8 @@
 #include "links/vision/Vision.h"
 #include "model/CreateNewLot.h"
 #include "reports/MachineStats.h"
+#include "reports/VarianceCount.h"
+#include "ui/bins/DisplayBinsQty.h"
 #include "ui/lot/EndLot.h"
 #include "ui/lot/StartLot.h"
 #include "ui/lot/ViewBinSetting.h"
@@ -31,7 +36,7 @@
 
 namespace {
 
-void Add(std::vector<HookState>& out, const char* name, bool bound)
+void Add(std::vector<HookState>& out, const std::string& name, bool bound)
 {
     out.push_back({name, bound});
 }
@@ -49,304 +54,133 @@ void Peer(std::vector<HookState>& out, const char* name, bool overridden)
     out.push_back({std::string("IHandOverPeers::") + name, overridden});
 }
 
+// Each links struct's hooks come from the list its members are declared from, so a hook added to
+// a struct is walked here without a line of its own.
 void LinksStructs(std::vector<HookState>& out)
 {
-    if (frmStartLot) Add(out, "TfrmStartLot::MCResult9999", bool(frmStartLot->MCResult9999));
-    if (frmViewBinSetting)
-        Add(out, "TfrmViewBinSetting::MCResult9999", bool(frmViewBinSetting->MCResult9999));
+    std::string prefix;
+#define KV_FIELD(...)
+#define KV_OWN(...)
+#define KV_HOOK(name, ...) Add(out, prefix + #name, bool(l.name));
+    if (frmStartLot) {
+        const TfrmStartLot& l = *frmStartLot;
+        prefix = "TfrmStartLot::";
+#include "ui/lot/StartLotHooks.def"
+    }
+    if (frmViewBinSetting) {
+        const TfrmViewBinSetting& l = *frmViewBinSetting;
+        prefix = "TfrmViewBinSetting::";
+#include "ui/lot/ViewBinSettingHooks.def"
+    }
+    if (frmStartLot) {
+        const TStartLotSteps& l = frmStartLot->Steps;
+        prefix = "TStartLotSteps::";
+#include "ui/lot/StartLotSteps.def"
+    }
     if (frmStartLot) {
         const TEndLotLinks& l = frmStartLot->EndLotLinks;
-        Add(out, "TStartLotSteps::ResetHighYieldMap", bool(frmStartLot->Steps.ResetHighYieldMap));
-        Add(out, "TEndLotLinks::ShowLotCombine", bool(l.ShowLotCombine));
-        Add(out, "TEndLotLinks::ChooseQMHostLink", bool(l.ChooseQMHostLink));
-        Add(out, "TEndLotLinks::MasterHostEndLotSummary", bool(l.MasterHostEndLotSummary));
-        Add(out, "TEndLotLinks::DetapeActivated", bool(l.DetapeActivated));
-        Add(out, "TEndLotLinks::WriteEndLotDetapeSummary", bool(l.WriteEndLotDetapeSummary));
-        Add(out, "TEndLotLinks::CopyDetapeSummaryToHost", bool(l.CopyDetapeSummaryToHost));
-        Add(out, "TEndLotLinks::SendDetapeSummaryToQMHost", bool(l.SendDetapeSummaryToQMHost));
-        Add(out, "TEndLotLinks::SendQMPrerunEndLot", bool(l.SendQMPrerunEndLot));
-        Add(out, "TEndLotLinks::PostProgramError", bool(l.PostProgramError));
-        Add(out, "TEndLotLinks::Pause", bool(l.Pause));
-        Add(out, "TEndLotLinks::DualLotActive", bool(l.DualLotActive));
-        Add(out, "TEndLotLinks::BinSlipActivated", bool(l.BinSlipActivated));
-        Add(out, "TEndLotLinks::ShowBinScanList", bool(l.ShowBinScanList));
-        Add(out, "TEndLotLinks::DebugMode", bool(l.DebugMode));
-        Add(out, "TEndLotLinks::TwinSplit", bool(l.TwinSplit));
-        Add(out, "TEndLotLinks::ParseTemplate", bool(l.ParseTemplate));
-        Add(out, "TEndLotLinks::ReportLotNo", bool(l.ReportLotNo));
-        Add(out, "TEndLotLinks::OfferReportPrint", bool(l.OfferReportPrint));
-        Add(out, "TEndLotLinks::ClearPrevBinSorter", bool(l.ClearPrevBinSorter));
-        Add(out, "TEndLotLinks::AddPrevBinSorterLine", bool(l.AddPrevBinSorterLine));
-        Add(out, "TEndLotLinks::AddPrevBinSorterBin", bool(l.AddPrevBinSorterBin));
-        Add(out, "TEndLotLinks::AddPrevBinSorterNamed", bool(l.AddPrevBinSorterNamed));
-        Add(out, "TEndLotLinks::SavePrevBinSorter", bool(l.SavePrevBinSorter));
-        Add(out, "TEndLotLinks::VisionEndLot", bool(l.VisionEndLot));
-        Add(out, "TEndLotLinks::Vision2EndLot", bool(l.Vision2EndLot));
-        Add(out, "TEndLotLinks::VisionEndLotBoth", bool(l.VisionEndLotBoth));
-        Add(out, "TEndLotLinks::VisionLog", bool(l.VisionLog));
-        Add(out, "TEndLotLinks::RecipeMode", bool(l.RecipeMode));
-        Add(out, "TEndLotLinks::UnitIDTesterActivated", bool(l.UnitIDTesterActivated));
-        Add(out, "TEndLotLinks::SwitchOffBarcodeInspection", bool(l.SwitchOffBarcodeInspection));
-        Add(out, "TEndLotLinks::CloseTcpTestDatalogs", bool(l.CloseTcpTestDatalogs));
-        Add(out, "TEndLotLinks::EndTestBinDataLoggers", bool(l.EndTestBinDataLoggers));
-        Add(out, "TEndLotLinks::EndVisionBinDataLogger", bool(l.EndVisionBinDataLogger));
-        Add(out, "TEndLotLinks::EndReelScanInfoFiles", bool(l.EndReelScanInfoFiles));
-        Add(out, "TEndLotLinks::SaveDailyErrorLine", bool(l.SaveDailyErrorLine));
-        Add(out, "TEndLotLinks::UploadScannerLog", bool(l.UploadScannerLog));
-        Add(out, "TEndLotLinks::PurgeOldFiles", bool(l.PurgeOldFiles));
-        Add(out, "TEndLotLinks::SpcLog", bool(l.SpcLog));
-        Add(out, "TEndLotLinks::StaffID", bool(l.StaffID));
-        Add(out, "TEndLotLinks::OperatorName", bool(l.OperatorName));
-        Add(out, "TEndLotLinks::SetSpcLotActive", bool(l.SetSpcLotActive));
+        prefix = "TEndLotLinks::";
+#include "ui/lot/EndLotLinks.def"
+    }
+    if (frmCreateNewLot) {
+        const TCreateNewLotLinks::TRecipeDatabase& l = frmCreateNewLot->Links.RecipeDatabase;
+        prefix = "TCreateNewLotLinks::RecipeDatabase.";
+#include "model/RecipeDatabaseLinks.def"
     }
     if (frmCreateNewLot) {
         const TCreateNewLotLinks& l = frmCreateNewLot->Links;
-        Add(out, "TCreateNewLotLinks::RecipeDatabase.Activated", bool(l.RecipeDatabase.Activated));
-        Add(out, "TCreateNewLotLinks::RecipeDatabase.PriorityByMachineId",
-            bool(l.RecipeDatabase.PriorityByMachineId));
-        Add(out, "TCreateNewLotLinks::RecipeDatabase.Connect", bool(l.RecipeDatabase.Connect));
-        Add(out, "TCreateNewLotLinks::RecipeDatabase.Disconnect",
-            bool(l.RecipeDatabase.Disconnect));
-        Add(out, "TCreateNewLotLinks::RecipeDatabase.WriteRecipeFileHeader",
-            bool(l.RecipeDatabase.WriteRecipeFileHeader));
-        Add(out, "TCreateNewLotLinks::RecipeDatabase.RetrieveDevice",
-            bool(l.RecipeDatabase.RetrieveDevice));
-        Add(out, "TCreateNewLotLinks::RecipeDatabase.StatusText",
-            bool(l.RecipeDatabase.StatusText));
-        Add(out, "TCreateNewLotLinks::CustomerID", bool(l.CustomerID));
-        Add(out, "TCreateNewLotLinks::ScannerTimeOutMs", bool(l.ScannerTimeOutMs));
-        Add(out, "TCreateNewLotLinks::MachineCapability", bool(l.MachineCapability));
-        Add(out, "TCreateNewLotLinks::MachineModeAnswer", bool(l.MachineModeAnswer));
-        Add(out, "TCreateNewLotLinks::SpcLotDue", bool(l.SpcLotDue));
-        Add(out, "TCreateNewLotLinks::ProgramNameFeature", bool(l.ProgramNameFeature));
-        Add(out, "TCreateNewLotLinks::PartialReelRemoval", bool(l.PartialReelRemoval));
-        Add(out, "TCreateNewLotLinks::UserFactorPercent", bool(l.UserFactorPercent));
-        Add(out, "TCreateNewLotLinks::LabelWord1", bool(l.LabelWord1));
-        Add(out, "TCreateNewLotLinks::HostLotIdRules", bool(l.HostLotIdRules));
-        Add(out, "TCreateNewLotLinks::DualLotRunning", bool(l.DualLotRunning));
-        Add(out, "TCreateNewLotLinks::HistoryLine", bool(l.HistoryLine));
-        Add(out, "TCreateNewLotLinks::FilterChipTypes", bool(l.FilterChipTypes));
-        Add(out, "TCreateNewLotLinks::NewLotPending", bool(l.NewLotPending));
-        Add(out, "TCreateNewLotLinks::ReopenMasterTables", bool(l.ReopenMasterTables));
+        prefix = "TCreateNewLotLinks::";
+#include "model/CreateNewLotLinks.def"
     }
     if (frmManualMode) {
         const TManualModeLinks& l = frmManualMode->Links;
-        Add(out, "TManualModeLinks::PostProgramError", bool(l.PostProgramError));
-        Add(out, "TManualModeLinks::ReelProcessor", bool(l.ReelProcessor));
-        Add(out, "TManualModeLinks::AddScannerLogLine", bool(l.AddScannerLogLine));
-        Add(out, "TManualModeLinks::SamplingActivated", bool(l.SamplingActivated));
-        Add(out, "TManualModeLinks::EndSampling", bool(l.EndSampling));
-        Add(out, "TManualModeLinks::ShowTapeLength", bool(l.ShowTapeLength));
-        Add(out, "TManualModeLinks::ModuleFitted", bool(l.ModuleFitted));
-        Add(out, "TManualModeLinks::VisionDescriptions", bool(l.VisionDescriptions));
-        Add(out, "TManualModeLinks::UnfreezeMainSorter", bool(l.UnfreezeMainSorter));
-        Add(out, "TManualModeLinks::UnfreezeOtherSorters", bool(l.UnfreezeOtherSorters));
-        Add(out, "TManualModeLinks::IssueDadudoCommand", bool(l.IssueDadudoCommand));
-        Add(out, "TManualModeLinks::UncheckMenuItem", bool(l.UncheckMenuItem));
-        Add(out, "TManualModeLinks::SetStatusText", bool(l.SetStatusText));
-        Add(out, "TManualModeLinks::AddAuditLine", bool(l.AddAuditLine));
-        Add(out, "TManualModeLinks::StaffID", bool(l.StaffID));
-        Add(out, "TManualModeLinks::OperatorName", bool(l.OperatorName));
-        Add(out, "TManualModeLinks::StationInUse", bool(l.StationInUse));
+        prefix = "TManualModeLinks::";
+#include "ui/manual/ManualModeLinks.def"
     }
     if (frmErrorMsg) {
         const TErrorMsgLinks& l = frmErrorMsg->Links;
-        Add(out, "TErrorMsgLinks::RecordError", bool(l.RecordError));
-        Add(out, "TErrorMsgLinks::LifespanDailyLog", bool(l.LifespanDailyLog));
-        Add(out, "TErrorMsgLinks::BinSlipDailyLog", bool(l.BinSlipDailyLog));
+        prefix = "TErrorMsgLinks::";
+#include "ui/main/ErrorMsgLinks.def"
     }
     if (frmMainForm) {
         const TBinScanLinks& l = frmMainForm->BinScanLinks;
-        Add(out, "TBinScanLinks::BinBarcode", bool(l.BinBarcode));
-        Add(out, "TBinScanLinks::BinSlipActivated", bool(l.BinSlipActivated));
-        Add(out, "TBinScanLinks::BinSorter", bool(l.BinSorter));
-        Add(out, "TBinScanLinks::OtherRejectBinSorter", bool(l.OtherRejectBinSorter));
-        Add(out, "TBinScanLinks::VisionRejectBinSorter", bool(l.VisionRejectBinSorter));
-        Add(out, "TBinScanLinks::FlexiBin", bool(l.FlexiBin));
-        Add(out, "TBinScanLinks::MachineID", bool(l.MachineID));
-        Add(out, "TBinScanLinks::HostLotID", bool(l.HostLotID));
-        Add(out, "TBinScanLinks::IssueDadudoCommand", bool(l.IssueDadudoCommand));
-        Add(out, "TBinScanLinks::NoOfBinPerTwinRVSorter", bool(l.NoOfBinPerTwinRVSorter));
-        Add(out, "TBinScanLinks::CloseReassignment", bool(l.CloseReassignment));
-        Add(out, "TBinScanLinks::SetCondition", bool(l.SetCondition));
-        Add(out, "TBinScanLinks::ShowLastScan", bool(l.ShowLastScan));
-        Add(out, "TBinScanLinks::BringBinDisplayForward", bool(l.BringBinDisplayForward));
-        Add(out, "TBinScanLinks::ShowSortBinPage", bool(l.ShowSortBinPage));
-        Add(out, "TBinScanLinks::ShowHighYieldPage", bool(l.ShowHighYieldPage));
-        Add(out, "TBinScanLinks::PendingMemo", bool(l.PendingMemo));
-        Add(out, "TBinScanLinks::ClosePrintBinDialog", bool(l.ClosePrintBinDialog));
+        prefix = "TBinScanLinks::";
+#include "ui/main/BinScanLinks.def"
     }
-    if (frmOrvonet)
-        Add(out, "TOrvonetLinks::SetDiagnosticsMode", bool(frmOrvonet->Links.SetDiagnosticsMode));
+    if (frmOrvonet) {
+        const TOrvonetLinks& l = frmOrvonet->Links;
+        prefix = "TOrvonetLinks::";
+#include "hostlink/OrvonetLinks.def"
+    }
     if (TfrmPrintBin) {
-        const TTfrmPrintBin& f = *TfrmPrintBin;
-        Add(out, "TTfrmPrintBin::PendingBinList", bool(f.PendingBinList));
-        Add(out, "TTfrmPrintBin::BinSlipActive", bool(f.BinSlipActive));
-        Add(out, "TTfrmPrintBin::DebugMode", bool(f.DebugMode));
+        const TTfrmPrintBin& l = *TfrmPrintBin;
+        prefix = "TTfrmPrintBin::";
+#include "ui/main/PrintBinHooks.def"
     }
     if (frmMainForm) {
         const TMainServices::TMenuLinks& l = frmMainForm->MenuLinks;
-        Add(out, "TMenuLinks::DetapeActivated", bool(l.DetapeActivated));
-        Add(out, "TMenuLinks::BinSlipActivated", bool(l.BinSlipActivated));
-        Add(out, "TMenuLinks::OpenIXEPort", bool(l.OpenIXEPort));
-        Add(out, "TMenuLinks::RefreshHighYieldGroup", bool(l.RefreshHighYieldGroup));
-        Add(out, "TMenuLinks::ApplyMenuLevels", bool(l.ApplyMenuLevels));
-        Add(out, "TMenuLinks::CloseTestBinDataLoggers", bool(l.CloseTestBinDataLoggers));
-        Add(out, "TMenuLinks::CloseVisionBinDataLogger", bool(l.CloseVisionBinDataLogger));
+        prefix = "TMenuLinks::";
+#include "station/MenuLinks.def"
     }
     if (frmVision) {
         const TVisionLinks& l = frmVision->Links;
-        Add(out, "TVisionLinks::Settings", bool(l.Settings));
-        Add(out, "TVisionLinks::MachineType", bool(l.MachineType));
-        Add(out, "TVisionLinks::CustomerID", bool(l.CustomerID));
-        Add(out, "TVisionLinks::HostMachineID", bool(l.HostMachineID));
-        Add(out, "TVisionLinks::StatusDialog", bool(l.StatusDialog));
-        Add(out, "TVisionLinks::UnitIDTesterActivated", bool(l.UnitIDTesterActivated));
-        Add(out, "TVisionLinks::BarcodeInspectionActivated", bool(l.BarcodeInspectionActivated));
-        Add(out, "TVisionLinks::SetBarcodeInspectionActivated",
-            bool(l.SetBarcodeInspectionActivated));
-        Add(out, "TVisionLinks::TopVisionUnitIDReceived", bool(l.TopVisionUnitIDReceived));
-        Add(out, "TVisionLinks::SetStopRequest", bool(l.SetStopRequest));
-        Add(out, "TVisionLinks::PostErrorWithText", bool(l.PostErrorWithText));
-        Add(out, "TVisionLinks::PostProgramError", bool(l.PostProgramError));
+        prefix = "TVisionLinks::";
+#include "links/vision/VisionLinks.def"
     }
     if (frmQAResultForm) {
         const TQAResultLinks& l = frmQAResultForm->Links;
-        Add(out, "TQAResultLinks::LifespanLimitReached", bool(l.LifespanLimitReached));
-        Add(out, "TQAResultLinks::SetTapedQtyLabel", bool(l.SetTapedQtyLabel));
-        Add(out, "TQAResultLinks::AutoRun", bool(l.AutoRun));
+        prefix = "TQAResultLinks::";
+#include "links/scan/QAResultLinks.def"
     }
     if (frmDetape) {
         const TDetapeLinks& l = frmDetape->Links;
-        Add(out, "TDetapeLinks::LotNumber", bool(l.LotNumber));
-        Add(out, "TDetapeLinks::TapeStationActivated", bool(l.TapeStationActivated));
-        Add(out, "TDetapeLinks::TapeGroup", bool(l.TapeGroup));
-        Add(out, "TDetapeLinks::TapeBauNo", bool(l.TapeBauNo));
-        Add(out, "TDetapeLinks::TapeQtyTaped", bool(l.TapeQtyTaped));
-        Add(out, "TDetapeLinks::ScannedLabelInUse", bool(l.ScannedLabelInUse));
-        Add(out, "TDetapeLinks::ScannedLabel", bool(l.ScannedLabel));
-        Add(out, "TDetapeLinks::TapeStationTotal", bool(l.TapeStationTotal));
-        Add(out, "TDetapeLinks::SendToTester1", bool(l.SendToTester1));
-        Add(out, "TDetapeLinks::StartDetapeAbortReport", bool(l.StartDetapeAbortReport));
-        Add(out, "TDetapeLinks::UserAccessLevel", bool(l.UserAccessLevel));
-        Add(out, "TDetapeLinks::SetStatusText", bool(l.SetStatusText));
-        Add(out, "TDetapeLinks::PurgeDaysText", bool(l.PurgeDaysText));
+        prefix = "TDetapeLinks::";
+#include "links/scan/DetapeLinks.def"
     }
     if (frmLotHeader) {
         const TLotHeaderLinks& l = frmLotHeader->Links;
-        Add(out, "TLotHeaderLinks::SetLotHeader", bool(l.SetLotHeader));
+        prefix = "TLotHeaderLinks::";
+#include "links/scan/LotHeaderLinks.def"
     }
     if (frmMachineStats) {
         const TfrmMachineStats::Links& l = frmMachineStats->StatsLinks;
-        Add(out, "TfrmMachineStats::Links::MachineStopped", bool(l.MachineStopped));
-        Add(out, "TfrmMachineStats::Links::CopyMachineIdentity", bool(l.CopyMachineIdentity));
-        Add(out, "TfrmMachineStats::Links::RemindSPC", bool(l.RemindSPC));
-        Add(out, "TfrmMachineStats::Links::ShowSPCIndicator", bool(l.ShowSPCIndicator));
-        Add(out, "TfrmMachineStats::Links::PostErrorByNumber", bool(l.PostErrorByNumber));
-        Add(out, "TfrmMachineStats::Links::LotInputQuantity", bool(l.LotInputQuantity));
-        Add(out, "TfrmMachineStats::Links::StationActivated", bool(l.StationActivated));
-        Add(out, "TfrmMachineStats::Links::StationScanQty", bool(l.StationScanQty));
-        Add(out, "TfrmMachineStats::Links::StationTapedQty", bool(l.StationTapedQty));
-        Add(out, "TfrmMachineStats::Links::LabelWord1", bool(l.LabelWord1));
-        Add(out, "TfrmMachineStats::Links::LotManagementActive", bool(l.LotManagementActive));
-        Add(out, "TfrmMachineStats::Links::LotManagementAllowsRun", bool(l.LotManagementAllowsRun));
-        Add(out, "TfrmMachineStats::Links::TwinMachine", bool(l.TwinMachine));
-        Add(out, "TfrmMachineStats::Links::Side1AllowsRun", bool(l.Side1AllowsRun));
+        prefix = "TfrmMachineStats::Links::";
+#include "reports/MachineStatsLinks.def"
     }
     if (frmTester) {
         const TReassignBinLinks l = frmTester->ReassignBinLinks();
-        Add(out, "TReassignBinLinks::MachineType", bool(l.MachineType));
-        Add(out, "TReassignBinLinks::StopMachine", bool(l.StopMachine));
-        Add(out, "TReassignBinLinks::SetManualScanBin", bool(l.SetManualScanBin));
-        Add(out, "TReassignBinLinks::AckRemoteControl", bool(l.AckRemoteControl));
-        Add(out, "TReassignBinLinks::AddLogLine", bool(l.AddLogLine));
-        Add(out, "TReassignBinLinks::InsertLogLine", bool(l.InsertLogLine));
-        Add(out, "TReassignBinLinks::StartFullBinMapTransfer", bool(l.StartFullBinMapTransfer));
+        prefix = "TReassignBinLinks::";
+#include "model/ReassignBinLinks.def"
     }
     if (frmTester) {
         const TTesterQMBindings& l = frmTester->QMBindings;
-        Add(out, "TTesterQMBindings::MachineType", bool(l.MachineType));
-        Add(out, "TTesterQMBindings::SetLotPrerunActive", bool(l.SetLotPrerunActive));
-        Add(out, "TTesterQMBindings::LotPrerunActive", bool(l.LotPrerunActive));
-        Add(out, "TTesterQMBindings::ClearLotData", bool(l.ClearLotData));
-        Add(out, "TTesterQMBindings::ResetTesterCounters", bool(l.ResetTesterCounters));
-        Add(out, "TTesterQMBindings::SendLotProtocol", bool(l.SendLotProtocol));
-        Add(out, "TTesterQMBindings::RunLotStart", bool(l.RunLotStart));
-        Add(out, "TTesterQMBindings::RemotePreRunBeginLot", bool(l.RemotePreRunBeginLot));
-        Add(out, "TTesterQMBindings::RemoteNewLot", bool(l.RemoteNewLot));
-        Add(out, "TTesterQMBindings::RemoteReRegisterChipType", bool(l.RemoteReRegisterChipType));
-        Add(out, "TTesterQMBindings::OpenReassignment", bool(l.OpenReassignment));
-        Add(out, "TTesterQMBindings::ResetTesterPort", bool(l.ResetTesterPort));
-        Add(out, "TTesterQMBindings::LogDatalogHeader", bool(l.LogDatalogHeader));
-        Add(out, "TTesterQMBindings::LogDatalog", bool(l.LogDatalog));
-        Add(out, "TTesterQMBindings::LogSummary", bool(l.LogSummary));
-        Add(out, "TTesterQMBindings::HasTester1", bool(l.HasTester1));
-        Add(out, "TTesterQMBindings::HasTester2", bool(l.HasTester2));
-        Add(out, "TTesterQMBindings::AddOnlineLogLine", bool(l.AddOnlineLogLine));
-        Add(out, "TTesterQMBindings::TestModeText", bool(l.TestModeText));
-        Add(out, "TTesterQMBindings::SideActivated", bool(l.SideActivated));
-        Add(out, "TTesterQMBindings::QueryBinDefinitions", bool(l.QueryBinDefinitions));
-        Add(out, "TTesterQMBindings::TapeBauNo", bool(l.TapeBauNo));
-        Add(out, "TTesterQMBindings::TapeRequiredQuantity", bool(l.TapeRequiredQuantity));
-        Add(out, "TTesterQMBindings::TapeScannerActivated", bool(l.TapeScannerActivated));
-        Add(out, "TTesterQMBindings::BarcodeScanOption", bool(l.BarcodeScanOption));
-        Add(out, "TTesterQMBindings::ScannedLabelData", bool(l.ScannedLabelData));
-        Add(out, "TTesterQMBindings::DetapeTapedRecord", bool(l.DetapeTapedRecord));
-        Add(out, "TTesterQMBindings::ClearDetapeTapedRecord", bool(l.ClearDetapeTapedRecord));
-        Add(out, "TTesterQMBindings::DetapeRunningRecord", bool(l.DetapeRunningRecord));
-        Add(out, "TTesterQMBindings::DetapeTotalReelQty", bool(l.DetapeTotalReelQty));
-        Add(out, "TTesterQMBindings::DetapedQty", bool(l.DetapedQty));
-        Add(out, "TTesterQMBindings::PostProgramError", bool(l.PostProgramError));
+        prefix = "TTesterQMBindings::";
+#include "links/tester/TesterQMBindings.def"
     }
     if (frmMainForm) {
         const TMainThreadHost l = frmMainForm->MainThreadHost();
-        Add(out, "TMainThreadHost::MachineType", bool(l.MachineType));
-        Add(out, "TMainThreadHost::DebugMode", bool(l.DebugMode));
-        Add(out, "TMainThreadHost::DetapeActivated", bool(l.DetapeActivated));
-        Add(out, "TMainThreadHost::LotPrerunActive", bool(l.LotPrerunActive));
-        Add(out, "TMainThreadHost::PostProgramError", bool(l.PostProgramError));
-        Add(out, "TMainThreadHost::ShowPlcError", bool(l.ShowPlcError));
-        Add(out, "TMainThreadHost::ResetErrorIfVisible", bool(l.ResetErrorIfVisible));
-        Add(out, "TMainThreadHost::LotManagementActive", bool(l.LotManagementActive));
-        Add(out, "TMainThreadHost::LotManagementAllowsRun", bool(l.LotManagementAllowsRun));
-        Add(out, "TMainThreadHost::Side1AllowsRun", bool(l.Side1AllowsRun));
-        Add(out, "TMainThreadHost::Side2AllowsRun", bool(l.Side2AllowsRun));
-        Add(out, "TMainThreadHost::StartLot", bool(l.StartLot));
-        Add(out, "TMainThreadHost::RunEndLotModule", bool(l.RunEndLotModule));
-        Add(out, "TMainThreadHost::EndLotButton", bool(l.EndLotButton));
-        Add(out, "TMainThreadHost::StepperReference", bool(l.StepperReference));
-        Add(out, "TMainThreadHost::AckLotFunction", bool(l.AckLotFunction));
-        Add(out, "TMainThreadHost::SmartBinActivated", bool(l.SmartBinActivated));
-        Add(out, "TMainThreadHost::BinFullReachThreshold", bool(l.BinFullReachThreshold));
-        Add(out, "TMainThreadHost::GetSendBinFullReachCommand", bool(l.GetSendBinFullReachCommand));
-        Add(out, "TMainThreadHost::SetSendBinFullReachCommand", bool(l.SetSendBinFullReachCommand));
-        Add(out, "TMainThreadHost::HasFreeLocationBinDualDrawer",
-            bool(l.HasFreeLocationBinDualDrawer));
-        Add(out, "TMainThreadHost::LocationBinPgmBin", bool(l.LocationBinPgmBin));
-        Add(out, "TMainThreadHost::SendBinFullReach", bool(l.SendBinFullReach));
-        Add(out, "TMainThreadHost::AddTesterLogLine", bool(l.AddTesterLogLine));
-        Add(out, "TMainThreadHost::RefreshYieldPages", bool(l.RefreshYieldPages));
-        Add(out, "TMainThreadHost::RefreshPLCCounterLabels", bool(l.RefreshPLCCounterLabels));
-        Add(out, "TMainThreadHost::RefreshHighYieldBinPages", bool(l.RefreshHighYieldBinPages));
-        Add(out, "TMainThreadHost::RefreshHighYieldBinResultMapping",
-            bool(l.RefreshHighYieldBinResultMapping));
-        Add(out, "TMainThreadHost::PostHighYieldBinMessage", bool(l.PostHighYieldBinMessage));
-        Add(out, "TMainThreadHost::TapeStationCounter", bool(l.TapeStationCounter));
-        Add(out, "TMainThreadHost::TapeScannerReady", bool(l.TapeScannerReady));
-        Add(out, "TMainThreadHost::TriggerTapeStationScan", bool(l.TriggerTapeStationScan));
-        Add(out, "TMainThreadHost::UpdateScanByIndex", bool(l.UpdateScanByIndex));
-        Add(out, "TMainThreadHost::PartialOrFullReelAbortFeature",
-            bool(l.PartialOrFullReelAbortFeature));
-        Add(out, "TMainThreadHost::TapeAbortQASampleAutoCut", bool(l.TapeAbortQASampleAutoCut));
-        Add(out, "TMainThreadHost::SetTapeFlag", bool(l.SetTapeFlag));
-        Add(out, "TMainThreadHost::ShowSamplingReached", bool(l.ShowSamplingReached));
-        Add(out, "TMainThreadHost::EnableSamplingButton", bool(l.EnableSamplingButton));
-        Add(out, "TMainThreadHost::TapeSampleRequested", bool(l.TapeSampleRequested));
-        Add(out, "TMainThreadHost::TapePanelRed", bool(l.TapePanelRed));
-        Add(out, "TMainThreadHost::DetapeCounter", bool(l.DetapeCounter));
-        Add(out, "TMainThreadHost::UnitIdActivated", bool(l.UnitIdActivated));
-        Add(out, "TMainThreadHost::RefreshUnitIdCounters", bool(l.RefreshUnitIdCounters));
-        Add(out, "TMainThreadHost::MachineDataCount", bool(l.MachineDataCount));
+        prefix = "TMainThreadHost::";
+#include "sequence/MainThreadHost.def"
+    }
+#undef KV_HOOK
+#undef KV_OWN
+#undef KV_FIELD
+}
+
+// The peer objects the forms ask the wiring for: one still the form's "no peers" stand-in (or
+// none at all) is unbound.
+void PeerObjects(std::vector<HookState>& out)
+{
+    if (TfrmVarianceCount)
+        Add(out, "IVarianceCountPeers", IsProgramPeers(TfrmVarianceCount->Peers()));
+    if (frmDisplayBinsQty) Add(out, "IBinDisplayPeers", IsProgramPeers(frmDisplayBinsQty->Peers()));
+    // The main window asks the tape-station scanners only of stations whose scanner is
+    // activated; the scanner window hands itself over when it sets up the first of them.
+    if (frmMainForm && frmMainForm->GlobalVar) {
+        const TGlobalVariable& g = *frmMainForm->GlobalVar;
+        const bool asked = g.ActivateScanner1 || g.ActivateScanner2 || g.ActivateScanner3 ||
+                           g.ActivateScanner4 || g.ActivateScanner5 || g.ActivateScanner6;
+        Add(out, "ITapeStationScanners", !asked || frmMainForm->TapeStationScanners != nullptr);
     }
 }
 
@@ -495,6 +329,7 @@ std::vector<HookState> HookCensus()
 {
     std::vector<HookState> out;
     LinksStructs(out);
+    PeerObjects(out);
     HandOverPeers(out);
     return out;
 }

@@ -227,8 +227,8 @@ TMainThreadHost ProgramMainThreadHost(TfrmMainForm& main)
         if (m->PLCUnitIDCounter) m->PLCUnitIDCounter->RefreshCounters();
     };
     BindTesterModel(host);
-    // Bin display: the cycle's yield refresh, test result labels and high-yield result mapping
-    // (the manual-assign pages' refresh still waits for them), on the form when it exists.
+    // Bin display: the cycle's yield refresh, test result labels, high-yield result mapping and
+    // manual-assign pages, on the form when it exists.
     host.RefreshYieldPages = [](AnsiString& alert) {
         return frmDisplayBinsQty && frmDisplayBinsQty->RefreshYieldPages(alert);
     };
@@ -237,6 +237,9 @@ TMainThreadHost ProgramMainThreadHost(TfrmMainForm& main)
     };
     host.RefreshHighYieldBinResultMapping = [] {
         if (frmDisplayBinsQty) frmDisplayBinsQty->RefreshHighYieldBinResultMapping();
+    };
+    host.RefreshHighYieldBinPages = [] {
+        if (frmDisplayBinsQty) frmDisplayBinsQty->RefreshHighYieldBinPages();
     };
     // The error window, looked up at each call like the tester form. The worker has stored the
     // number in the settings' current PLC error number before it calls.

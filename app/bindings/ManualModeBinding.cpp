@@ -56,8 +56,16 @@ void BindManualModeDevices(TMainFormDevices& d)
         return frmMainForm && frmMainForm->CounterLifeSpan &&
                frmMainForm->CounterLifeSpan->Activated;
     };
-    // The passes answer from the store's image, so each tick reads DB18 first.
+    // The passes answer from the store's image, so each tick reads DB18 first: in advanced mode
+    // the lifespan window's refresh (which shows all 62 counters and saves the group), in basic
+    // mode the manual-mode pages'.
     d.RefreshLifespanCounters = [] {
+        const bool advanced = frmMainForm && frmMainForm->GlobalVar &&
+                              frmMainForm->GlobalVar->ActivateAdvancedLifespanCounter;
+        if (advanced && frmLifespanCounter) {
+            frmLifespanCounter->RefreshCounterDisplay();
+            return;
+        }
         if (frmMainForm && frmMainForm->CounterLifeSpan)
             frmMainForm->CounterLifeSpan->ReadCounters();
         if (frmManualMode) frmManualMode->RefreshLifeSpanCounters();
@@ -73,11 +81,13 @@ void BindManualModeDevices(TMainFormDevices& d)
             frmMainForm->GlobalVar->ActivateAdvancedLifespanCounter)
             ProgramLifespanChecks().CheckLifespanLimits();
     };
+    d.UpdateCriteriaLabels = [] {
+        if (frmLifespanCounter) frmLifespanCounter->RefreshLifespanSlots();
+    };
 }
 
-// The advanced lifespan passes over the main window's store and the lifespan window's list and
-// daily log. The lifespan window shows no counter rows yet, so a counter goes by its catalogue
-// name and there is no edit to colour.
+// The advanced lifespan passes over the main window's store and the lifespan window's list, daily
+// log, counter labels and current-counter edits.
 static TLifespanChecks ProgramLifespanChecks()
 {
     TLifespanChecks c;
@@ -85,8 +95,12 @@ static TLifespanChecks ProgramLifespanChecks()
     c.List = frmLifespanCounter ? &frmLifespanCounter->LimitReach : nullptr;
     c.Log = frmLifespanCounter ? &frmLifespanCounter->DailyLog : nullptr;
     c.CounterLabel = [](const AnsiString& key) {
-        const structLifeSpanDetail* e = FindLifespanEntry(key, NameKindCheckBox);
-        return e ? e->DefaultName : AnsiString();
+        return frmLifespanCounter ? frmLifespanCounter->GetCounterLabel(key, NameKindCheckBox)
+                                  : AnsiString();
+    };
+    c.SetCounterColour = [](const AnsiString& edit, const AnsiString& colour) {
+        if (frmLifespanCounter)
+            frmLifespanCounter->SetCounterColour(edit, colour, NameKindCounterEdit);
     };
     c.PostLifespanWarning = [](const AnsiString& text) {
         if (frmErrorMsg) frmErrorMsg->PostLifespanWarning(text);

@@ -26,3 +26,6 @@ void BindManualModeWindow();
 // the tester form's bin model (frmTester), each looked up at the call.
 std::unique_ptr<IBinDisplayPeers> ProgramBinDisplayPeers();
 std::unique_ptr<IVarianceCountPeers> MakeProgramVarianceCountPeers();
+// Whether a form's peers are these (not the "no peers" stand-in of a form made unwired).
+bool IsProgramPeers(const IBinDisplayPeers& peers);
+bool IsProgramPeers(const IVarianceCountPeers& peers);

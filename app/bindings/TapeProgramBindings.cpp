@@ -19,6 +19,7 @@
 #include "ui/main/MainForm.h"
 #include "ui/main/MainFormDevices.h"
 #include "ui/main/PrintBin.h"
+#include "ui/lot/StartLot.h"
 #include "ui/setup/SystemSetupForm.h"
 
 namespace {
@@ -128,4 +129,9 @@ void BindTapeProgramLinks()
         if (barcode) OpenHandheldScanner(*frmMainForm, *barcode);
     }
     if (frmDetape && frmMainForm) BindDetape(*frmDetape, *frmMainForm);
+}
+
+void BindScannerLoadLotStart(TfrmStartLot& form)
+{
+    form.ScannerLoadLotStart = [&form] { return form.ShowReelSetup(true) == vcl::mrOk; };
 }

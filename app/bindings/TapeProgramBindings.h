@@ -6,3 +6,9 @@
 // port when the bin-barcode object has it switched on); the detape window's links. Each binding
 // looks its window up at the call.
 void BindTapeProgramLinks();
+
+// A scanner load of the lot start (New Lot, "Load From Scanner"): the tape reel setup dialog in
+// load-from-label mode fills the selection from the scanned reel label; the scanned lot starts
+// once it answers mrOk, and a cancelled dialog rolls the new lot back.
+class TfrmStartLot;
+void BindScannerLoadLotStart(TfrmStartLot& form);

@@ -5,6 +5,7 @@
 #include "hostlink/OrvonetOnline.h"
 #include "links/scan/DetapeForm.h"
 #include "links/tester/Tester.h"
+#include "ui/lot/StartLot.h"
 #include "ui/main/ErrorMsg.h"
 #include "ui/main/MainForm.h"
 
@@ -58,6 +59,23 @@ void BindTesterProgramLinks(TfrmTester& form)
     b.QueryBinDefinitions = [f] {
         if (COrvoNet* side = Side(f, 1)) side->QueryBinDefinitions();
     };
+    // The testers' datalog headers, unit records and bin summaries go to their side's lot files.
+    b.LogDatalogHeader = [f](int n, const AnsiString& header, int tester) {
+        COrvoNet* side = Side(f, n);
+        return side && side->LogDatalogHeader(header, tester);
+    };
+    b.LogDatalog = [f](int n, const AnsiString& record, int tester) {
+        COrvoNet* side = Side(f, n);
+        return side && side->LogDatalog(record, tester) == 1;
+    };
+    b.LogSummary = [f](int n, const AnsiString& summary, int tester) {
+        COrvoNet* side = Side(f, n);
+        return side && side->LogSummary(summary, tester) == 1;
+    };
+    // A host-driven new lot starts on the lot start window's side.
+    b.RunLotStart = [](bool resetBins) {
+        if (frmStartLot) frmStartLot->RunHostLotStart(resetBins);
+    };
     b.HasTester1 = [f](int n) {
         const COrvoNet* side = Side(f, n);
         return side && side->HasTester1();
@@ -69,6 +87,12 @@ void BindTesterProgramLinks(TfrmTester& form)
     b.SideActivated = [f](int n) {
         const COrvoNet* side = Side(f, n);
         return side && side->ActivateOrvoNet;
+    };
+
+    // While a lot flow waits for its testers the windows go on answering; a lot command reached
+    // from there is refused by the host link.
+    COrvoNet::KeepResponsive = [] {
+        if (vcl::Application) vcl::Application->ProcessMessages();
     };
 
     // The records' and summaries' lines go to the host file link's online log.

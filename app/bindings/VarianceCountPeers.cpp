@@ -44,3 +44,8 @@ std::unique_ptr<IVarianceCountPeers> MakeProgramVarianceCountPeers()
 {
     return std::make_unique<ProgramPeers>();
 }
+
+bool IsProgramPeers(const IVarianceCountPeers& peers)
+{
+    return dynamic_cast<const ProgramPeers*>(&peers) != nullptr;
+}

@@ -3,6 +3,7 @@
 // main window's master timer is armed and the message loop runs until the main window closes.
 #include "app/primary/OperatorHook.h"
 #include "app/primary/TestHooks.h"
+#include "app/primary/ProgramStart.h"
 #include "core/AppControl.h"
 #include "core/Base.h"
 #include "core/ShowException.h"
@@ -113,38 +114,7 @@
 
 namespace {
 
-constexpr const char* kMutexName = "KAVRON";
-constexpr const char* kSoftPlcProcess = "plc416.exe";
-constexpr const char* kTitle = "KAVRON for TS Version 5";
-constexpr const char* kAlreadyRunning =
-    "Another KAVRON is detected running!!\nOnly single KAVRON is allowed !";
-constexpr const char* kSoftPlcMissing =
-    "SoftSPS PLC is not running !\r\nPlease start PLC software first before run KAVRON !";
-
 constexpr const char* kSettingsCaption = "Settings";
-
-// A store that cannot be written still gives this run its settings; the operator must know that
-// what is changed now will not be there at the next start.
-void ShowSettingsStoreProblem()
-{
-    const registry::Store::Status status = registry::Store::CurrentStatus();
-    switch (status.mode) {
-        case registry::Store::Mode::ReadWrite:
-            return;
-        case registry::Store::Mode::ReadOnly:
-            vcl::Dialogs::MessageBox("Settings cannot be saved: " + status.reason +
-                                         ".\r\nChanges made now are lost when KAVRON ends !",
-                                     kSettingsCaption, vcl::MB_OK | vcl::MB_ICONWARNING);
-            return;
-        case registry::Store::Mode::MemoryOnly:
-            vcl::Dialogs::MessageBox("Settings cannot be read from " + registry::Store::FileName() +
-                                         ": " + status.reason +
-                                         ".\r\nKAVRON runs on its default settings and cannot "
-                                         "save them !",
-                                     kSettingsCaption, vcl::MB_OK | vcl::MB_ICONERROR);
-            return;
-    }
-}
 
 // A sealed password that does not open (the machine key deleted, replaced or damaged) is not
 // lost silently: the operator learns which one must be entered again.
@@ -165,35 +135,12 @@ void ShowSealedSecretProblems()
     }
 }
 
-// One creation of the start: the class made and the global pointer it lands in.
-struct Creation {
-    const char* className;
-    const char* pointerName;
-    void (*create)();
-    vcl::TComponent* (*made)();
-};
-
-template <class T, T*& pointer>
-Creation Form(const char* className, const char* pointerName)
-{
-    return {className, pointerName, [] { vcl::Application->CreateForm(pointer); },
-            []() -> vcl::TComponent* { return pointer; }};
-}
-
-// Data modules hold no window: they are components the application owns.
-template <class T, T*& pointer>
-Creation DataModule(const char* className, const char* pointerName)
-{
-    return {className, pointerName, [] { pointer = new T(vcl::Application); },
-            []() -> vcl::TComponent* { return pointer; }};
-}
-
-#define FORM(T, pointer) Form<T, pointer>(#T, #pointer)
-#define DATA_MODULE(T, pointer) DataModule<T, pointer>(#T, #pointer)
+#define FORM(T, pointer) programstart::Form<T, pointer>(#T, #pointer)
+#define DATA_MODULE(T, pointer) programstart::DataModule<T, pointer>(#T, #pointer)
 
 // Every form and data module of the program, in the order they are made. The main window comes
 // first (it builds what the others rely on), the tester window fifth (the bin and lot model).
-const Creation kCreations[] = {
+const programstart::Creation kCreations[] = {
     FORM(TfrmMainForm, frmMainForm),
     FORM(TfrmFlash, frmFlash),
     FORM(TfrmSelectMultipleDB, frmSelectMultipleDB),
@@ -270,73 +217,6 @@ const Creation kCreations[] = {
 #undef FORM
 #undef DATA_MODULE
 
-void CreateForms()
-{
-    const int failing = starttest::FailingCreation();
-    int n = 0;
-    for (const Creation& c : kCreations) {
-        ++n;
-        if (n == failing)
-            throw Exception(AnsiString("Test hook: creating ") + c.className + " failed");
-        c.create();
-        vcl::TComponent* made = c.made();
-        if (auto* form = dynamic_cast<vcl::TForm*>(made)) starttest::WriteFormTable(*form);
-        // The pointer is named after the form object; a form named otherwise is traced so.
-        const AnsiString name = made ? made->Name() : AnsiString();
-        starttest::Trace("created " + IntToStr(n) + " " + c.className + " " + c.pointerName +
-                         (name == c.pointerName ? AnsiString() : " name=" + name));
-    }
-}
-
-// SIGTERM and SIGINT end the program as closing the application does, so that the forms are
-// freed and the settings store is written; the handler only wakes the GUI thread.
-int g_signalPipe[2] = {-1, -1};
-
-void OnSignal(int)
-{
-    const char byte = 1;
-    [[maybe_unused]] ssize_t n = write(g_signalPipe[1], &byte, 1);
-}
-
-std::unique_ptr<QSocketNotifier> EndOnSignals()
-{
-    if (pipe2(g_signalPipe, O_CLOEXEC | O_NONBLOCK) != 0) return nullptr;
-    struct sigaction sa {};
-    sa.sa_handler = OnSignal;
-    sigemptyset(&sa.sa_mask);
-    sigaction(SIGTERM, &sa, nullptr);
-    sigaction(SIGINT, &sa, nullptr);
-    auto notifier = std::make_unique<QSocketNotifier>(g_signalPipe[0], QSocketNotifier::Read);
-    QObject::connect(notifier.get(), &QSocketNotifier::activated, [] {
-        char buffer[16];
-        while (read(g_signalPipe[0], buffer, sizeof buffer) > 0) {
-        }
-        vcl::Application->Terminate();
-    });
-    return notifier;
-}
-
-// KAVRON_RUN_SECONDS=N ends the program by itself N seconds after its message loop has started
-// (0: as soon as it runs), for the demo and the system tests.
-std::unique_ptr<vcl::TTimer> EndAfterRunTime()
-{
-    const char* value = std::getenv("KAVRON_RUN_SECONDS");
-    if (!value || !*value) return nullptr;
-    char* end = nullptr;
-    const long seconds = std::strtol(value, &end, 10);
-    if (*end != '\0' || seconds < 0 || seconds > 24L * 3600) {
-        std::fprintf(stderr,
-                     "halbreck: KAVRON_RUN_SECONDS must be a whole number of seconds from 0 to "
-                     "86400, not \"%s\"; running until closed\n",
-                     value);
-        return nullptr;
-    }
-    auto timer = std::make_unique<vcl::TTimer>(nullptr);
-    timer->setInterval(seconds > 0 ? unsigned(seconds * 1000) : 1u);
-    timer->OnTimer = [](vcl::TObject*) { vcl::Application->Terminate(); };
-    return timer;
-}
-
 // The trace of the master timer's first tick, for the system tests.
 void TraceFirstTick()
 {
@@ -358,10 +238,10 @@ void TraceFirstTick()
 void Run()
 {
     vcl::Application->Initialize();
-    vcl::Application->setTitle(kTitle);
+    vcl::Application->setTitle(programstart::kTitle);
     // The forms' reach into the program, before the first form is made.
     BindProgramWiring();
-    CreateForms();
+    programstart::CreateForms(kCreations);
     ShowSealedSecretProblems();
     // The lot windows made after the tester form reach its model once both exist.
     if (frmTester) BindLotWindows(*frmTester);
@@ -375,6 +255,8 @@ void Run()
     if (frmStartLot) BindEndLotLinks(*frmStartLot);
     // A new lot starts the high-yield result mapping afresh.
     if (frmStartLot) BindHighYieldMapping(*frmStartLot);
+    // A scanner load opens the tape reel setup dialog in load-from-label mode.
+    if (frmStartLot) BindScannerLoadLotStart(*frmStartLot);
     if (frmTester) BindStartLotHostLinks(*frmTester);
     if (frmCreateNewLot) BindCreateNewLotLinks(*frmCreateNewLot);
     BindMCResultChoice();
@@ -385,59 +267,15 @@ void Run()
     // The system test compares what the wiring left unbound with the list of hooks still to come.
     if (starttest::Tracing())
         for (const HookState& hook : HookCensus())
-            if (!hook.bound) starttest::Trace(AnsiString("unbound ") + hook.name.c_str());
+            starttest::Trace(AnsiString(hook.bound ? "census " : "unbound ") + hook.name.c_str());
     frmFlash->ProgressBar1->StepBy(5);
     frmMainForm->MasterTimerArmed = true;
     frmMainForm->sysMasterTimer->setEnabled(true);
     TraceFirstTick();
     for (const AnsiString& line : starttest::AuditLines()) frmSystemLog->AddLogLine(line);
-    const std::unique_ptr<vcl::TTimer> runTime = EndAfterRunTime();
-    const std::unique_ptr<starttest::OperatorHook> operatorHook = starttest::StartOperatorHook();
-    starttest::Trace("run");
-    vcl::Application->Run();
-    starttest::Trace("end");
+    programstart::RunMessageLoop();
 }
 
 }  // namespace
 
-int main(int argc, char** argv)
-{
-    starttest::InstallProcessHooks();
-    const std::unique_ptr<vcl::DialogBackend> recorder = starttest::MakeDialogRecorder();
-    QApplication app(argc, argv);
-    // The program's own name, whichever build of it runs (the boxes before the title is set
-    // carry it).
-    QCoreApplication::setApplicationName("halbreck");
-    const std::unique_ptr<QSocketNotifier> signalNotifier = EndOnSignals();
-
-    auto appControl = std::make_unique<CAppControl>(kMutexName);
-    if (appControl->AlreadyRunning) {
-        AnsiString text = kAlreadyRunning;
-        if (!appControl->LockError.empty())
-            text += "\nThe single-instance lock cannot be taken: " + appControl->LockError + " !";
-        vcl::ShowMessage(text);
-        vcl::Application->Terminate();
-        return 0;
-    }
-    if (!CAppControl::IsProcessRunning(kSoftPlcProcess)) {
-        vcl::Dialogs::MessageBox(kSoftPlcMissing, "KAVRON", vcl::MB_OK | vcl::MB_ICONERROR);
-        vcl::Application->Terminate();
-        return 0;
-    }
-
-    ShowSettingsStoreProblem();
-    try {
-        Run();
-    } catch (...) {
-        // A failing creation stops the remaining ones; the loop is not entered.
-        const AnsiString message = CurrentExceptionMessage();
-        vcl::Dialogs::MessageBox("excePTION", "KAVRON", vcl::MB_OK);
-        ShowException(message);
-    }
-
-    // The forms go and the settings store is written while this is still the only instance.
-    vcl::Application->DestroyComponents();
-    registry::Store::Flush();
-    appControl.reset();
-    return 0;
-}
+int main(int argc, char** argv) { return programstart::Main(argc, argv, Run); }

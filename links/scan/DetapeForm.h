@@ -19,23 +19,11 @@ class TPCPLC;
 // What the detape window reaches outside itself; bound by the program once every window exists.
 // A missing one makes the window skip what needs it (a missing tape-station switch reads "off").
 struct TDetapeLinks {
-    TPCPLC* Plc = nullptr;                     // machine stopped, the detapers' abort requests
-    CPLCUserSettings* UserSettings = nullptr;  // DB52: the reel-loaded bits DBX154.2 to 154.4
-    std::function<AnsiString()> LotNumber;     // the settings' "StartLotNo"
-    std::function<bool(int station)> TapeStationActivated;  // machine data "Tape Station No n"
-    // The main window's tape panel texts of station 1 or 2.
-    std::function<AnsiString(int station)> TapeGroup, TapeBauNo, TapeQtyTaped;
-    // The product text of a detape report, when the station's reader and the lot's barcode scan
-    // are on: the station's last scanned reel label.
-    std::function<bool(int station)> ScannedLabelInUse;
-    std::function<AnsiString(int station)> ScannedLabel;
-    std::function<uint32_t(int station)> TapeStationTotal;  // CTapeStation::GetTotal
-    // Tester 1's serialised sender: the pieces go out in order with nothing between them.
-    std::function<bool(const std::vector<AnsiString>& pieces)> SendToTester1;
-    std::function<bool(int detaper)> StartDetapeAbortReport;  // the hand-over thread's
-    std::function<int()> UserAccessLevel;                     // -1: nobody logged in
-    std::function<void(const AnsiString& text)> SetStatusText;
-    std::function<AnsiString()> PurgeDaysText;  // the host file link's "Temp Folder Purging"
+#define KV_FIELD(...) __VA_ARGS__;
+#define KV_HOOK(name, ...) __VA_ARGS__ name;
+#include "links/scan/DetapeLinks.def"
+#undef KV_HOOK
+#undef KV_FIELD
 };
 
 // "Detape Information": the three detape readers and detapers, DB38 (program to soft PLC) and

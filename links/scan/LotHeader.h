@@ -13,10 +13,11 @@ class TGlobalVariable;
 
 // What the lot header dialog reaches beyond its controls; an unbound link does nothing.
 struct TLotHeaderLinks {
-    TGlobalVariable* Settings = nullptr;  // "StaffID", "StartLotNo" and the new-lot flag
-    db::TTable* LotInfo = nullptr;        // "lotinfo.DB", opened read-only when closed
-    // The start-lot window's lot header: staff ID, time stamp, lot number.
-    std::function<void(const AnsiString&, const AnsiString&, const AnsiString&)> SetLotHeader;
+#define KV_FIELD(...) __VA_ARGS__;
+#define KV_HOOK(name, ...) __VA_ARGS__ name;
+#include "links/scan/LotHeaderLinks.def"
+#undef KV_HOOK
+#undef KV_FIELD
 };
 
 // The lot header dialog "Lot Start Header Info ": staff ID, time and the lot number of a lot to

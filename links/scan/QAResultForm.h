@@ -15,15 +15,11 @@ class TPCPLC;
 // What the QA tape sample dialog reaches outside itself. The program binds it once every window
 // exists; a missing object makes the answer skip what needs it.
 struct TQAResultLinks {
-    TPCPLC* Plc = nullptr;
-    CPLCTape* Tape = nullptr;             // DB51 and its abort options
-    TGlobalVariable* Settings = nullptr;  // "TS<n>NewReel", the Test group, lifespan switch
-    std::function<bool()> LifespanLimitReached;
-    // The main window's taped-quantity label of station 1 to 6.
-    std::function<void(int station, const AnsiString& text)> SetTapedQtyLabel;
-    // The main window's Auto-run handler, which makes its own checks.
-    std::function<void(vcl::TObject* sender)> AutoRun;
-    rtl::Clock* Clock = nullptr;  // the pause before the restart; the process clock when null
+#define KV_FIELD(...) __VA_ARGS__;
+#define KV_HOOK(name, ...) __VA_ARGS__ name;
+#include "links/scan/QAResultLinks.def"
+#undef KV_HOOK
+#undef KV_FIELD
 };
 
 // "QA Tape Sample Result": when a tape station has taped its QA sample, the machine is held and

@@ -1,4 +1,5 @@
 #pragma once
+#include "hostlink/HostTesterCommands.h"
 #include "hostlink/HostTesterLink.h"
 #include "model/QMHostLink.h"
 #include "core/CommRS232.h"
@@ -63,7 +64,10 @@ enum EnumDataOrigin : std::uint8_t {
 // acknowledgement events have their own lock. The acknowledgement waits of SendFCBin and
 // TestProgramUpload run the parser between their slices only on the GUI thread; called from
 // another thread they wait for the GUI thread's parser to set the events.
-class TMC300B : public CommDeviceRS232::TCommRS232, public IQMHostLink, public IHostTesterLink {
+class TMC300B : public CommDeviceRS232::TCommRS232,
+                public IQMHostLink,
+                public IHostTesterLink,
+                public IHostTesterCommands {
 public:
     using TZU300BResponseEvent =
         std::function<void(vcl::TObject* Sender, EnumMCResponse intErrorCode)>;
@@ -157,6 +161,10 @@ public:
     virtual void TriggerEventOnConsecutiveTestFailTrigger(const AnsiString& s);
     virtual void TriggerEventOnAemulusResponse(EnumMCResponse code, const AnsiString& site);
 
+    // ---- the host file link's menu commands (MC300BHostCommands.cpp) ----
+    bool IsZU300B() const override { return IsType(1); }
+    bool HostCommand(Command command, char device) override;
+
     // ---- commands ----
     bool SendCmdESC(const AnsiString& cmd);
     bool SendCmdNonESC(const AnsiString& cmd);
@@ -166,24 +174,28 @@ public:
     bool KeyboardEmulate(bool on);
     bool SendCmdMenue(const AnsiString& cmd);
     bool KeyboardLock(bool lock);
-    bool ScreenUpdate();
+    bool ScreenUpdate() override;
     bool CountersRestore();
     bool CountersReset() override;
     bool StartOfTest();
     bool ResetSerialConnection();
-    bool TestProgramSelect(unsigned n);
+    bool TestProgramSelect(unsigned n) override;
     bool SetSampleSize(unsigned n);
     bool SetSampleDistance(unsigned n);
     bool CASBkgndMeasurement();
     bool DatalogOn(EnumOutputDevice dev);
-    bool DatalogOff();
+    bool DatalogOff() override;
     bool DatalogHeader(EnumOutputDevice dev);
     bool RecordOn(EnumOutputDevice dev);
-    bool RecordOff();
+    bool RecordOff() override;
     bool RecordHeader(EnumOutputDevice dev);
     bool BinQtySummary(EnumOutputDevice dev);
     bool BinDadudoSummary(EnumOutputDevice dev);
     bool HandlerBinDadudoSummary() override { return BinDadudoSummary(odHandler); }
+    bool HandlerBinQtySummary() override { return BinQtySummary(odHandler); }
+    bool HandlerRecordOn() override { return RecordOn(odHandler); }
+    unsigned HostTesterType() const override { return TesterType.load(); }
+    unsigned BytesInInputBuffer() override { return TCommRS232::BytesInInputBuffer(); }
     bool EndLot() override;
     bool CombineLot() override;
     // The QM master host reaches its lot commands through this link.
@@ -221,7 +233,7 @@ public:
     bool funcEscCAckReceived(int code);
     EnumDataOrigin GetDataOrigin();
     void WaitDelay(long ms);
-    void CheckDataBuffer();
+    void CheckDataBuffer() override;
 
     // The receive side as the port hands it over: bytes as read, NUL bytes included. The port's
     // notice calls it; tests and the fuzz target feed it directly.

@@ -16,21 +16,11 @@ class TGlobalVariable;
 // PLC link, the error window, the lot start window and the host file link. The program binds them
 // (BindVisionProgramLinks); an unbound one does nothing or answers its default.
 struct TVisionLinks {
-    std::function<TGlobalVariable*()> Settings;
-    std::function<int()> MachineType;
-    std::function<int()> CustomerID;
-    std::function<AnsiString()> HostMachineID;  // default "KAVRON"
-    std::function<vcl::TForm*()> StatusDialog;
-    // The unit-ID tester link: its "Activated" and "VisionBarcodeInspectionActivated".
-    std::function<bool()> UnitIDTesterActivated;
-    std::function<bool()> BarcodeInspectionActivated;
-    // Stores the flag in the unit-ID tester link, the PLC link and the lot start window.
-    std::function<void(bool on)> SetBarcodeInspectionActivated;
-    // Stores the unit ID at the top-vision position and has the hand-over thread tell the soft PLC.
-    std::function<void(const AnsiString& unitId)> TopVisionUnitIDReceived;
-    std::function<void()> SetStopRequest;
-    std::function<void(short errorNo, const AnsiString& text, bool stopRequest)> PostErrorWithText;
-    std::function<void(const AnsiString& text)> PostProgramError;
+#define KV_FIELD(...) __VA_ARGS__;
+#define KV_HOOK(name, ...) __VA_ARGS__ name;
+#include "links/vision/VisionLinks.def"
+#undef KV_HOOK
+#undef KV_FIELD
 };
 
 // The vision window: owner of the two Vitrox links and the two Visdynamic links, a rolling log of

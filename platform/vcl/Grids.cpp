@@ -8,6 +8,7 @@
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPointer>
 #include <QStyledItemDelegate>
@@ -22,6 +23,16 @@ namespace vcl {
 namespace {
 const char* const kIndexOutOfRange = "Grid index out of range";
 }  // namespace
+
+// Watches the grid's viewport for the operator's column drags.
+class ColumnDragFilter : public QObject {
+public:
+    ColumnDragFilter(TStringGrid* grid, QObject* parent) : QObject(parent), grid_(grid) {}
+    bool eventFilter(QObject*, QEvent* event) override { return grid_->ColumnDrag(event); }
+
+private:
+    TStringGrid* grid_;
+};
 
 class GridModel : public QAbstractTableModel {
 public:
@@ -126,9 +137,12 @@ public:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
         auto* editor = qobject_cast<QWidget*>(watched);
-        if (editor && event->type() == QEvent::KeyPress && !forwarding_ &&
-            grid_->EditorKeyPress(editor, static_cast<QKeyEvent*>(event)))
-            return true;
+        if (editor && event->type() == QEvent::KeyPress && !forwarding_) {
+            QPointer<QWidget> alive(editor);
+            if (grid_->EditorKeyDown(editor, static_cast<QKeyEvent*>(event))) return true;
+            if (!alive) return true;
+            if (grid_->EditorKeyPress(editor, static_cast<QKeyEvent*>(event))) return true;
+        }
         return QStyledItemDelegate::eventFilter(watched, event);
     }
 
@@ -161,6 +175,8 @@ TStringGrid::TStringGrid(TComponent* owner) : TWinControl(owner, new QTableView,
                          if (!quiet_ && !Destroying() && current.isValid())
                              CurrentChanged(current.column(), current.row());
                      });
+    dragFilter_ = new ColumnDragFilter(this, Widget());
+    View()->viewport()->installEventFilter(dragFilter_);
     Widget()->resize(320, 120);
     Reshape();
     ApplyOptions();
@@ -171,7 +187,10 @@ TStringGrid::~TStringGrid()
 {
     // The view outlives this part of the grid by a moment; it must not call back into it.
     quiet_ = true;
-    if (View()) QObject::disconnect(View()->selectionModel(), nullptr, Widget(), nullptr);
+    if (View()) {
+        QObject::disconnect(View()->selectionModel(), nullptr, Widget(), nullptr);
+        View()->viewport()->removeEventFilter(dragFilter_);
+    }
 }
 
 QTableView* TStringGrid::View() const { return static_cast<QTableView*>(Widget()); }
@@ -339,6 +358,61 @@ bool TStringGrid::EditorKeyPress(QWidget* editor, QKeyEvent* event)
     QCoreApplication::sendEvent(editor, &changed);
     delegate_->forwarding_ = false;
     return true;
+}
+
+bool TStringGrid::EditorKeyDown(QWidget* editor, QKeyEvent* event)
+{
+    if (!OnKeyDown || Destroying()) return false;
+    unsigned short key = VirtualKeyOf(event->key());
+    if (key == 0) return false;
+    if (key == VK_RETURN) delegate_->Commit(editor);
+    QPointer<QWidget> alive(editor);
+    const int col = col_, row = row_;
+    const AnsiString before = Cells(col, row);
+    OnKeyDown(this, key, ShiftStateOf(event->modifiers()));
+    if (Destroying() || !alive) return true;
+    // What the handler put into the cell is what the editor holds now.
+    if (Cells(col, row) != before) delegate_->setEditorData(editor, model_->index(row, col));
+    return key == 0;
+}
+
+bool TStringGrid::ColumnDrag(QEvent* event)
+{
+    const auto type = event->type();
+    if (!(options_ & goColMoving) ||
+        (type != QEvent::MouseButtonPress && type != QEvent::MouseButtonRelease))
+        return false;
+    auto* me = static_cast<QMouseEvent*>(event);
+    if (me->button() != Qt::LeftButton) return false;
+    const QModelIndex at = View()->indexAt(me->position().toPoint());
+    if (type == QEvent::MouseButtonPress) {
+        dragFrom_ = at.isValid() && at.row() < fixedRows_ ? at.column() : -1;
+        return dragFrom_ >= 0;
+    }
+    const int from = dragFrom_;
+    dragFrom_ = -1;
+    if (from < 0) return false;
+    if (at.isValid() && at.column() != from && at.column() >= fixedCols_ && from >= fixedCols_)
+        MoveColumn(from, at.column());
+    return true;
+}
+
+void TStringGrid::MoveColumn(int fromIndex, int toIndex)
+{
+    if (fromIndex < 0 || toIndex < 0 || fromIndex >= colCount_ || toIndex >= colCount_)
+        throw EInvalidGridOperation(kIndexOutOfRange);
+    if (fromIndex == toIndex) return;
+    auto move = [fromIndex, toIndex](auto& line) {
+        if (line.size() <= size_t(std::max(fromIndex, toIndex)))
+            line.resize(size_t(std::max(fromIndex, toIndex)) + 1);
+        auto value = line[size_t(fromIndex)];
+        line.erase(line.begin() + fromIndex);
+        line.insert(line.begin() + toIndex, value);
+    };
+    for (auto& line : cells_) move(line);
+    move(colWidths_);
+    Reshape();
+    if (OnColumnMoved && !Destroying()) OnColumnMoved(this, fromIndex, toIndex);
 }
 
 void TStringGrid::setDefaultDrawing(bool on)

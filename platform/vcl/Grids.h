@@ -34,6 +34,9 @@ constexpr TGridOptions goRangeSelect = 0x0010;
 constexpr TGridOptions goDrawFocusSelected = 0x0020;
 constexpr TGridOptions goRowSizing = 0x0040;
 constexpr TGridOptions goColSizing = 0x0080;
+constexpr TGridOptions goRowMoving = 0x0100;
+// The operator drags a column by its fixed cell to another place; OnColumnMoved follows.
+constexpr TGridOptions goColMoving = 0x0200;
 constexpr TGridOptions goEditing = 0x0400;
 constexpr TGridOptions goTabs = 0x0800;
 constexpr TGridOptions goRowSelect = 0x1000;
@@ -48,6 +51,8 @@ constexpr TGridDrawState gdFixed = 0x4;
 using TDrawCellEvent = std::function<void(TObject* Sender, int ACol, int ARow, const TRect& Rect,
                                           TGridDrawState State)>;
 using TSelectCellEvent = std::function<void(TObject* Sender, int ACol, int ARow, bool& CanSelect)>;
+// A column (or row) moved from FromIndex to ToIndex; the others between shift by one.
+using TMovedEvent = std::function<void(TObject* Sender, int FromIndex, int ToIndex)>;
 using TSetEditEvent =
     std::function<void(TObject* Sender, int ACol, int ARow, const AnsiString& Value)>;
 
@@ -102,15 +107,21 @@ public:
     // The cell at a point of the client area, or -1, -1.
     void MouseToCell(int x, int y, int& col, int& row) const;
 
+    // Moves a column with its cells and width, as a drag with goColMoving does, and fires
+    // OnColumnMoved; indices out of range raise EInvalidGridOperation.
+    void MoveColumn(int fromIndex, int toIndex);
+
     TDrawCellEvent OnDrawCell;
     TSelectCellEvent OnSelectCell;
     TSetEditEvent OnSetEditText;
+    TMovedEvent OnColumnMoved;
 
     QTableView* View() const;
 
 private:
     friend class GridModel;
     friend class GridDelegate;
+    friend class ColumnDragFilter;
     bool IsFixed(int col, int row) const { return col < fixedCols_ || row < fixedRows_; }
     void CheckCell(int col, int row) const;
     // Makes (col, row) current when OnSelectCell allows; true when it is current afterwards.
@@ -124,6 +135,14 @@ private:
     // the class library's editor does; Enter stores the edited text in the cell before the
     // handler sees it and then closes the editor (unless the handler cleared the key).
     bool EditorKeyPress(QWidget* editor, class QKeyEvent* event);
+    // The editor's key presses reach OnKeyDown first, as the class library's editor hands them
+    // to the grid; Enter stores the edited text in the cell before the handler sees it, and a
+    // cell the handler rewrote shows in the editor. True when the handler swallowed the key.
+    bool EditorKeyDown(QWidget* editor, class QKeyEvent* event);
+    // A drag of a fixed cell of one column released over another (goColMoving).
+    bool ColumnDrag(class QEvent* event);
+    int dragFrom_ = -1;
+    class ColumnDragFilter* dragFilter_ = nullptr;
     void CloseEditor();
 
     class GridModel* model_;

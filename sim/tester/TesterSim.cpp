@@ -373,6 +373,18 @@ bool TesterSim::SendFrame(char code, const std::string& body)
     return Send(ESC + std::string(1, code) + body + NUL);
 }
 
+bool TesterSim::SendRecord(const std::string& body)
+{
+    return Send(ESC + std::string("A") + body + ESC + "B" + NUL);
+}
+
+bool TesterSim::SendUnitRecord(long unit, const std::string& text)
+{
+    char number[32];
+    std::snprintf(number, sizeof number, "%11ld", unit);
+    return SendRecord(" " + text + number + "\r\n");
+}
+
 void TesterSim::SetSummary(const std::string& text)
 {
     std::lock_guard<std::mutex> lock(mutex_);
@@ -553,6 +565,21 @@ std::string TesterSim::Execute(const std::string& line)
         std::string body;
         if (rest.size() < 2 || !text(body)) return "ERR " + cmd + " <cmd><data>";
         return SendFrame(cmd == "REMOTE" ? 'R' : 'L', body) ? "OK" : "ERR write failed";
+    }
+    if (cmd == "RECORD") {
+        std::string body;
+        if (rest.empty() || !text(body)) return "ERR RECORD <text>";
+        return SendRecord(body) ? "OK" : "ERR write failed";
+    }
+    if (cmd == "UNIT") {
+        long unit = 0;
+        if (!(args >> unit) || unit < 0 || unit > 99999999999L) return "ERR UNIT <number> <text>";
+        std::string body =
+            rest.substr(rest.find_first_of(' ') == std::string::npos ? rest.size()
+                                                                     : rest.find_first_of(' ') + 1);
+        std::string unescaped;
+        if (!Unescape(body, unescaped)) return "ERR bad escape";
+        return SendUnitRecord(unit, unescaped) ? "OK" : "ERR write failed";
     }
     if (cmd == "SEND") {
         std::string bytes;

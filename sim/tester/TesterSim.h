@@ -39,6 +39,11 @@ public:
     bool SendResult(int bin, Sum sum = Sum::Good);
     // ESC code body NUL.
     bool SendFrame(char code, const std::string& body);
+    // A datalog record block: ESC "A" body ESC "B" NUL. A body that begins with a blank is a
+    // unit record, any other the datalog header.
+    bool SendRecord(const std::string& body);
+    // A unit record: a blank, the text, the unit number right-aligned in 11 characters, CR LF.
+    bool SendUnitRecord(long unit, const std::string& text);
     // The replies to the summary, Dadudo and header requests (without their NUL).
     void SetSummary(const std::string& text);
     void SetDadudo(const std::string& text);

@@ -142,11 +142,14 @@ protected:
         return operator_.Command(line);
     }
 
-    // The operator starts a new lot with the demo's chip type in the start-lot window and presses
-    // Auto Run: tester 1 takes its program, the machine runs.
+    // The operator starts a new lot with the demo's chip type in the start-lot window, references
+    // the machine (which lets the bins the lot start froze count again) and presses Auto Run:
+    // tester 1 takes its program, the machine runs.
     void StartLotAndRun()
     {
         ASSERT_NO_FATAL_FAILURE(StartLot());
+        const auto ref = Operate("CLICK frmMainForm btnStepperRef");
+        ASSERT_TRUE(ref.ok) << ref.text;
         const auto reply = Operate("CLICK frmMainForm btnAutoRun");
         ASSERT_TRUE(reply.ok) << reply.text;
         std::string boxes;
@@ -341,13 +344,15 @@ TEST_F(ProductionRunTest, AThousandUnitsAtFullRateAreEachCountedOnceInTheirBins)
     ExpectDisplayEqualsPlc(bins);
     ExpectTotals(all);
     // A fresh machine counts as running a lot, so New Lot first ends it; the new-lot dialog filled
-    // in and confirmed; then the lot start's one box: tester 1 took its program.
+    // in and confirmed; then the lot start's one box: tester 1 took its program; then the
+    // reference's confirmation.
     std::vector<std::string> boxes;
     for (const Box& b : Boxes()) boxes.push_back(b.caption + ": " + b.text);
-    EXPECT_EQ(boxes, (std::vector<std::string>{"Confirm: End Lot?",
-                                               "Start Lot: End lot process completed !!",
-                                               "Create New Lot Options: frmCreateNewLot",
-                                               "Test No1 - File Transmisison: Transmission OK"}));
+    EXPECT_EQ(boxes, (std::vector<std::string>{
+                         "Confirm: End Lot?", "Start Lot: End lot process completed !!",
+                         "Create New Lot Options: frmCreateNewLot",
+                         "Test No1 - File Transmisison: Transmission OK",
+                         "Stepper Motor: Are you sure want to do stepper motor reference ?"}));
     // It ends normally (a sanitizer's report would end it otherwise).
     program_->Signal(SIGTERM);
     EXPECT_EQ(program_->Wait(), 0);

@@ -1,5 +1,6 @@
 // The program's start, judged from outside: the real halbreck in a fresh home, its boxes and its
 // start-up steps written down by its test hooks, against the soft-PLC simulator.
+#include "app/bindings/UnboundHooks.h"
 #include "platform/plc32/Plc32.h"
 #include "sim/softplc/ControlClient.h"
 #include "tests/app/ProgramProcess.h"
@@ -253,16 +254,41 @@ TEST_F(StartTest, EveryHookTheStartBindsIsBoundOrListedWithTheFeatureStillToCome
     for (const std::string& line : s.Trace())
         if (line.rfind("unbound ", 0) == 0) unbound.insert(line.substr(8));
     ASSERT_TRUE(Has(s.Trace(), "run")) << "the start did not reach its loop";
+    // The census walks the hooks the links structs declare from their lists, and the forms'
+    // peer objects, so each of these kinds must have been seen.
+    for (const char* hook : {"TEndLotLinks::ShowLotCombine", "TMainThreadHost::MachineType",
+                             "TfrmStartLot::ScannerLoadLotStart", "IVarianceCountPeers",
+                             "IBinDisplayPeers", "ITapeStationScanners"})
+        EXPECT_TRUE(Has(s.Trace(), std::string("census ") + hook)) << hook;
+    EXPECT_EQ(UnboundHookFaults(unbound), std::vector<std::string>{});
+}
+
+// The start-up test's judgement: a hook the start leaves unbound that the list does not name
+// fails it, and so does a listed hook the start binds.
+TEST(StartHookList, AnUnboundHookTheListDoesNotNameFailsTheStart)
+{
+    // The faults of a start that left nothing unbound: every listed hook "is bound".
     std::set<std::string> listed;
-#define UNBOUND(hook, feature)                                          \
-    EXPECT_NE(std::string(feature), "") << hook << " names no feature"; \
-    EXPECT_TRUE(listed.insert(hook).second) << hook << " is listed twice";
-#include "app/bindings/Unbound.def"
-#undef UNBOUND
-    for (const std::string& hook : unbound)
-        EXPECT_TRUE(listed.count(hook)) << hook << " is left unbound by the start";
-    for (const std::string& hook : listed)
-        EXPECT_TRUE(unbound.count(hook)) << hook << " is bound: take it off the list";
+    for (const std::string& fault : UnboundHookFaults({})) {
+        const std::string tail = " is bound: take it off the list";
+        ASSERT_GT(fault.size(), tail.size()) << fault;
+        ASSERT_EQ(fault.substr(fault.size() - tail.size()), tail) << fault;
+        listed.insert(fault.substr(0, fault.size() - tail.size()));
+    }
+    ASSERT_FALSE(listed.empty());
+    EXPECT_EQ(UnboundHookFaults(listed), std::vector<std::string>{});
+
+    std::set<std::string> unbound = listed;
+    unbound.insert("TEndLotLinks::ShowLotCombine");
+    EXPECT_EQ(
+        UnboundHookFaults(unbound),
+        std::vector<std::string>{"TEndLotLinks::ShowLotCombine is left unbound by the start"});
+
+    unbound = listed;
+    const std::string first = *unbound.begin();
+    unbound.erase(unbound.begin());
+    EXPECT_EQ(UnboundHookFaults(unbound),
+              std::vector<std::string>{first + " is bound: take it off the list"});
 }
 
 // Under the forms hook the start writes every form it creates as its design table, in the order

@@ -76,6 +76,7 @@ void TfrmDisplayBinsQty::Construct()
 {
     BuildDesign();
     SetupHighYieldPages();
+    SetupHighYieldAssignPages();
     // The design's hints that cross pages: bin 1's and bin 5's handlers also hear these
     // (disabled) high-yield edits, and set the tool-tips of bin 1's and bin 5's count edits.
     meHighYieldBinYieldPct[19]->OnMouseMove = [this](vcl::TObject*, vcl::TShiftState, int, int) {
@@ -86,6 +87,13 @@ void TfrmDisplayBinsQty::Construct()
     };
     meHighYieldBinAssignTestBin[28]->OnMouseMove = [this](vcl::TObject*, vcl::TShiftState, int,
                                                           int) { ShowBinHint(5); };
+    // The handler multi-bin modules' controls, made inside the pages' group boxes.
+    FirstMultiBinPageIndex = -1;
+    InitMultiBinLogFolders();
+    InitMultiBinModules();
+    CreateHandlerMultiBinPages();
+    RebuildHandlerMultiBinPages();
+    BuildHYBTestResultOrder();
     // The form keeps its design's creation order: FormCreate lays out the pages now.
     DoCreate();
 }
@@ -193,7 +201,13 @@ void TfrmDisplayBinsQty::SetupDualDrawer256Pages()
 void TfrmDisplayBinsQty::FormShow(vcl::TObject*)
 {
     setWindowState(vcl::wsNormal);
+    if (HandlerBinsActivated()) RebuildHandlerMultiBinPages();
     RefreshBinCounts();
+}
+
+void TfrmDisplayBinsQty::FormResize(vcl::TObject*)
+{
+    if (HandlerBinsActivated()) RebuildHandlerMultiBinPages();
 }
 
 void TfrmDisplayBinsQty::FormActivate(vcl::TObject*)
@@ -218,8 +232,6 @@ void TfrmDisplayBinsQty::FormActivate(vcl::TObject*)
     const int type = peers_.MachineType();
     for (vcl::TTabSheet* tab : ctlTabYieldABInfo) tab->setTabVisible(type == 1);
 
-    // The high-yield pages' contents and their DB88 exchange come with the high-yield mapping;
-    // here only which of them the block's mode shows.
     const CPLCHYBDB* hyb = peers_.PLCHYBDB();
     const bool hybOn = hyb && hyb->Activated;
     const bool manual = hybOn && hyb->ActivateHYBManualAssignTestBinNo;
@@ -231,6 +243,7 @@ void TfrmDisplayBinsQty::FormActivate(vcl::TObject*)
         meRejectYieldPercentage->setVisible(true);
         lblPercentage2->setVisible(true);
     }
+    if (manual) ShowHYBManualAssignPages();
     if (hybOn && !manual) {
         // A restarted program carries on with the lot from the persisted pre-run values.
         LoadHYBWorkingValues();
@@ -345,11 +358,14 @@ void TfrmDisplayBinsQty::btnExecuteClick(vcl::TObject*)
         db53->RefreshDB53();
         cbPLCHYBMapReady->setChecked(db53->GetHandshakeBit(db53::HighYieldMapReady));
     }
-    // The manual-assign mode's pages come with their own refresh; the mapping by the worker's
-    // rule, without its mapping-bit test.
+    // The mapping by the worker's rule, without its mapping-bit test.
     const CPLCHYBDB* hyb = peers_.PLCHYBDB();
-    if (hyb && hyb->Activated && !hyb->ActivateHYBManualAssignTestBinNo)
-        RefreshHighYieldBinResultMapping();
+    if (hyb && hyb->Activated) {
+        if (hyb->ActivateHYBManualAssignTestBinNo)
+            RefreshHighYieldBinPages();
+        else
+            RefreshHighYieldBinResultMapping();
+    }
 }
 
 void TfrmDisplayBinsQty::btnUpdateBinNoClick(vcl::TObject*)
@@ -554,6 +570,16 @@ void TfrmDisplayBinsQty::RefreshBinCounts()
         vcl::TMaskEdit* edit = txtMEditSortBinQty[i];
         if (edit->Text() != text) edit->setText(text);
     }
+    // The cycle has put the handler bins' counters into the model; their edits follow here.
+    if (!HandlerBinsActivated()) return;
+    for (int m = 1; m <= 5; ++m)
+        for (int k = 1; k <= 4; ++k) {
+            const int bin = HandlerBinNoOf(m, k);
+            const AnsiString& text = display->HandlerBinEdit[size_t(bin - 1)];
+            if (!text.empty())
+                SetBinMaskEditValue(BinMaskEditNameOf(bin),
+                                    int(std::strtoul(text.c_str(), nullptr, 10)));
+        }
 }
 
 bool TfrmDisplayBinsQty::RefreshYieldPages(AnsiString& alertMessage)

@@ -44,6 +44,7 @@ public:
     // (app/bindings) before the forms are made. Unset, such a form reaches nothing.
     static std::function<std::unique_ptr<IBinDisplayPeers>()> ProgramPeers;
     ~TfrmDisplayBinsQty() override;
+    const IBinDisplayPeers& Peers() const { return peers_; }
 
     // ---- Top panel ----
     vcl::TPanel* pnlTop;
@@ -101,7 +102,8 @@ public:
     vcl::TButton* BtnSave;
     vcl::TTabSheet* tsHYB;
     vcl::TTabSheet* tsHYB2;
-    std::array<vcl::TMaskEdit*, 32> meAssignTestBin, meHYBBinQty, meHYBpreRunResultTest, meHYBPct;
+    std::array<vcl::TMaskEdit*, 32> meAssignTestBin, meHYBqty, meHYBpreRunResultTest,
+        meHYBpreRunQty, meHYBpreRunResultPct;
     vcl::TGroupBox *grpHYBPreRunInfo, *grpHYBManual;
     vcl::TMaskEdit *meHYBPreRunSettingQty, *meHYBPreRunCounter;
     vcl::TButton *btnHYBPreRunStart, *btHYBManualAssign, *btHYBSave, *btHYBcancel;
@@ -112,15 +114,77 @@ public:
     vcl::TGroupBox* grpPrevBinSorterInfo;
     vcl::TMemo* memoPrevBinSorterInfo;
 
-    // ---- Handler multi-bin pages (their modules come with the bin mapping setups) ----
+    // ---- Handler multi-bin pages (HandlerMultiBinPages.cpp, HandlerMultiBinActions.cpp) ----
     std::array<vcl::TTabSheet*, 2> ctlTabHandlerMultiBin;  // ctlTabHandlerMultiBin1, 2
-    std::array<vcl::TGroupBox*, 2> grpHandlerMultiBin;
+    std::array<vcl::TGroupBox*, 2> groupBoxHandlerMultiBin;
     vcl::TComboBox *cmbHandlerBinMultiBinNo, *cmbHandlerBinMultiBinNo2;
     vcl::TButton *btnClearHandlerBinMultiBinQty, *btnClearHandlerBinMultiBinQty2;
     vcl::TButton *btnUpdateHandlerBinMultiBin, *btnUpdateHandlerBinMultiBin2;
     vcl::TButton *btnSetManualScanBinForHandlerBinMultiBin,
         *btnSetManualScanBinForHandlerBinMultiBin2;
     vcl::TButton *btnRetestBinForHandlerBinMultiBin, *btnRetestBinForHandlerBinMultiBin2;
+
+    // Modules A1 to A5 of the handler's multi-bins, each shown with its first four bins: a
+    // module caption, and per bin a caption and a counter edit, made at construction inside the
+    // page's group box and named after "Multi Bin A" + m and "-Bin " + k without blanks and
+    // dashes (lblMultiBinA3, lblMultiBinA3Bin2, meditMultiBinA3Bin2). Every later access finds
+    // the control again by that name; a failed look-up is written to the daily multi-bin log.
+    struct structBinLabel {
+        AnsiString ComponentName, DefaultText, CurrentText;
+        int32_t HandlerBinNo = 0;
+    };
+    struct structBinMaskEdit {
+        AnsiString ComponentName;
+        uint16_t HandlerBinNo = 0;
+    };
+    struct structMultiBin {
+        AnsiString ModuleLabelName, ModuleText;
+        int16_t PageIndex = 0;
+        std::array<structBinLabel, 4> BinLabels;
+        std::array<structBinMaskEdit, 4> BinMaskEdits;
+    };
+    std::array<structMultiBin, 5> MultiBins;
+    int32_t FirstMultiBinPageIndex = -1;
+    AnsiString DefaultNaming;
+    AnsiString MultiBinLogFolder, MultiBinCounterLogFolder, MultiBinGUILogFolder;
+
+    static int HandlerBinNoOf(int module, int bin) { return 10 * module + bin + 22; }
+    void InitMultiBinLogFolders();
+    void InitMultiBinModules();
+    bool CreateHandlerMultiBinPages();
+    // Captions from the handler bin model, counters, visibility of the activated bins, and both
+    // drop-down lists (the activated bins' captions, then "ALL").
+    void RebuildHandlerMultiBinPages();
+    // The actual names into the day's "_GUI_Actual_Naming.RTF".
+    bool SaveActualNaming();
+    void SetBinMaskEditValue(const AnsiString& name, int value);
+    AnsiString BinMaskEditNameOf(int bin) const;
+    AnsiString BinLabelNameOf(int bin) const;
+    AnsiString GetBinLabelText(const AnsiString& name);
+    // The bin whose caption is the text (the lower module, then the lower bin); 0 when none.
+    int BinNoOfLabelText(const AnsiString& text) const;
+    void ResetBinMaskEditColor(int bin);
+    // A line of the day's "MachineLog\MultiBinCounter\" log.
+    void AddMultiBinLogLine(const AnsiString& text);
+    void SetModuleLabelText(const AnsiString& name, const AnsiString& text);
+    void SetBinLabelText(const AnsiString& name, const AnsiString& text);
+    bool IsBinLabelVisible(const AnsiString& name);
+    void SetBinLabelVisible(const AnsiString& name, bool on);
+    void SetBinMaskEditColor(const AnsiString& name, vcl::TColor colour);
+    bool IsBinMaskEditVisible(const AnsiString& name);
+    void SetBinMaskEditVisible(const AnsiString& name, bool on);
+    void ShowHandlerMultiBin(int bin, bool visible);
+
+    // ---- Handler multi-bin actions ----
+    void HandlerMultiBinEditDblClick(vcl::TObject* Sender);
+    void btnClearHandlerBinMultiBinQtyClick(vcl::TObject* Sender);
+    void btnClearHandlerBinMultiBinQty2Click(vcl::TObject* Sender);
+    void btnRetestBinForHandlerBinMultiBinClick(vcl::TObject* Sender);
+    void btnRetestBinForHandlerBinMultiBin2Click(vcl::TObject* Sender);
+    void btnSetManualScanBinForHandlerBinMultiBinClick(vcl::TObject* Sender);
+    void btnSetManualScanBinForHandlerBinMultiBin2Click(vcl::TObject* Sender);
+    void btnUpdateHandlerBinMultiBinClick(vcl::TObject*) {}
+    void btnUpdateHandlerBinMultiBin2Click(vcl::TObject*) {}
 
     // Copies the cycle's counts into the count edits (200 ms).
     vcl::TTimer* tmrBinRefresh;
@@ -129,6 +193,7 @@ public:
     void FormCreate(vcl::TObject* Sender) override;
     void FormShow(vcl::TObject* Sender) override;
     void FormActivate(vcl::TObject* Sender) override;
+    void FormResize(vcl::TObject* Sender) override;
     void FormClose(vcl::TObject* Sender, vcl::TCloseAction& Action) override;
 
     // ---- Layouts of the 256-bin machine types, run by FormCreate ----
@@ -194,6 +259,26 @@ public:
     // The tool-tip of can n's test bin (cans 1 to 10): the can's name.
     void ShowHighYieldCanHint(int can);
 
+    // ---- The manual-assign pages (HighYieldPages.cpp) ----
+    void SetupHighYieldAssignPages();
+    // Form activation in manual-assign mode: the map and the pre-run quantity shown, DB88 word
+    // 0 and the pre-run bit sent, a running PLC pre-run restored.
+    void ShowHYBManualAssignPages();
+    // DB84, DB86 and DB87 into the pages (the worker's synchronised refresh, "Enable").
+    void RefreshHighYieldBinPages();
+    // The cans' quantities red where a can's test bin is about to change while it holds units;
+    // reset: none red.
+    void ColourHYBAssignEdits(bool reset);
+    void btnHYBPreRunStartClick(vcl::TObject* Sender);
+    void btHYBManualAssignClick(vcl::TObject* Sender);
+    void btHYBSaveClick(vcl::TObject* Sender);
+    void btHYBcancelClick(vcl::TObject* Sender);
+    void meHYBPreRunSettingQtyExit(vcl::TObject* Sender);
+    // Leaving meAssignTestBin<n>: its word of the pending map.
+    void meAssignTestBinExit(int n);
+    // The map being typed in: word 0 unused, words 1 to 32 the cans' test bins.
+    std::array<int, 33> HYBPendingMap{};
+
     uint32_t HYBPreRunCountdown = 0;    // tested total at which the next pass is due
     uint32_t HYBPreRunIntervalQty = 0;  // HYBPreRunInterval
     uint32_t HYBThresholdQty = 0;       // MinimumThreshold
@@ -244,6 +329,33 @@ private:
     void ShowHYBAssignments();
     void ShowHYBMap();
     unsigned SorterBinCount() const;
+    // The manual-assign pages' state, kept in their buttons.
+    bool HYBPreRunRunning() const;
+    bool HYBManualAssignOpen() const;
+    void ShowHYBAssignEdits();
+    void SetHYBAssignEditable(bool on);
+    // False (and the box) when a can that holds units would change its test bin to next(n).
+    bool HYBCansClearFor(const std::function<int(int)>& next);
+    // DB53 read again; "PLC HYB map ready" into its check box.
+    bool RefreshHYBMapReady();
+    bool HYBPreRunBit() const;
+    // Handler multi-bin steps (HandlerMultiBinPages.cpp, HandlerMultiBinActions.cpp).
+    enum class MultiBinRecord { Module, BinLabel, BinMaskEdit };
+    // The four-step look-up of a run-time control by name; nullptr after its log line.
+    vcl::TControl* FindMultiBinControl(MultiBinRecord kind, const AnsiString& name,
+                                       const char* const texts[4]);
+    vcl::TGroupBox* GetMultiBinGroupBox(vcl::TTabSheet* page, int relativeIndex) const;
+    int ModulesOnPage(int pageIndex) const;
+    int CreateMultiBinModuleLabel(int module, int column);
+    int CreateMultiBinBinControls(int module, int bin, int column);
+    void FillHandlerMultiBinCombos();
+    void WriteNamingFile(const AnsiString& suffix, const AnsiString& text);
+    // Clear, retest and manual scan of a page's selected bin; page 0 or 1.
+    void ClearHandlerMultiBinPage(int page);
+    void RetestHandlerMultiBinPage(int page);
+    void SetManualScanHandlerMultiBinPage(int page);
+    // The clear code of "UM": module x 100 + bin.
+    int MultiBinClearCode(int bin) const;
 };
 
 extern TfrmDisplayBinsQty* frmDisplayBinsQty;

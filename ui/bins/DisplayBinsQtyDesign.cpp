@@ -450,57 +450,101 @@ void TfrmDisplayBinsQty::BuildDesign()
     rows.push_back(VCL_ROW(tsHYB2).In("ctlPageControl").Caption("High Yield Bin 2 (Obselete)"));
     auto olderRows = [&rows](const char* page, int first, bool visible) {
         const int last = first + 15;
-        auto at = [first](int n) { return 16 + (n - first) * 32; };
-        rows.push_back(
-            MakeOffsetRows(&F::meAssignTestBin, "meAssignTestBin#", first, last, 1)
-                .In(page)
-                .Visible(visible)
-                .Init([at](vcl::TMaskEdit& e, int n) { e.SetBounds(16, at(n), 60, 24); }));
-        rows.push_back(
-            MakeOffsetRows(&F::meHYBBinQty, "meHYBBinQty#", first, last, 1)
-                .In(page)
-                .Visible(visible)
-                .Enabled(false)
-                .Init([at](vcl::TMaskEdit& e, int n) { e.SetBounds(84, at(n), 70, 24); }));
-        rows.push_back(
-            MakeOffsetRows(&F::meHYBpreRunResultTest, "meHYBpreRunResultTest#", first, last, 1)
-                .In(page)
-                .Visible(visible)
-                .Enabled(false)
-                .Init([at](vcl::TMaskEdit& e, int n) { e.SetBounds(162, at(n), 70, 24); }));
-        rows.push_back(
-            MakeOffsetRows(&F::meHYBPct, "meHYBPct#", first, last, 1)
-                .In(page)
-                .Visible(visible)
-                .Enabled(false)
-                .Init([at](vcl::TMaskEdit& e, int n) { e.SetBounds(240, at(n), 70, 24); }));
+        auto at = [first](int n) { return 40 + (n - first) * 30; };
+        // Two column groups of eight: can, its test bin and quantity, then the soft PLC's
+        // proposal (test bin, quantity, share of the pre-run).
+        struct Column {
+            std::array<TMaskEdit*, 32> F::*edits;
+            const char* name;
+            int x, width;
+        };
+        const Column columns[] = {
+            {&F::meAssignTestBin, "meAssignTestBin#", 16, 60},
+            {&F::meHYBqty, "meHYBqty#", 84, 70},
+            {&F::meHYBpreRunResultTest, "meHYBpreRunResultTest#", 180, 60},
+            {&F::meHYBpreRunQty, "meHYBpreRunQty#", 248, 70},
+            {&F::meHYBpreRunResultPct, "meHYBpreRunResultPct#", 326, 60},
+        };
+        for (const Column& c : columns)
+            rows.push_back(MakeOffsetRows(c.edits, c.name, first, last, 1)
+                               .In(page)
+                               .Visible(visible)
+                               .Init([at, c](TMaskEdit& e, int n) {
+                                   e.SetBounds(c.x, at(n), c.width, 24);
+                                   e.setReadOnly(true);
+                               }));
     };
     olderRows("tsHYB", 1, true);
     olderRows("tsHYB2", 17, false);
     rows.insert(
         rows.end(),
         {
+            VCL_ROW_OF(TLabel, "lblHYBCan").In("tsHYB").Caption("Can").Bounds(16, 16, 60, 18),
+            VCL_ROW_OF(TLabel, "lblHYBAssignTest")
+                .In("tsHYB")
+                .Caption("Assign Test")
+                .Bounds(16, 0, 80, 16),
+            VCL_ROW_OF(TLabel, "lblHYBCanQty")
+                .In("tsHYB")
+                .Caption("Can Qty")
+                .Bounds(84, 16, 70, 18),
+            VCL_ROW_OF(TLabel, "lblHYBPreRunResult")
+                .In("tsHYB")
+                .Caption("HYB   PreRun  Result")
+                .Bounds(180, 0, 206, 16),
+            VCL_ROW_OF(TLabel, "lblHYBPreRunTest")
+                .In("tsHYB")
+                .Caption("Test")
+                .Bounds(180, 16, 60, 18),
+            VCL_ROW_OF(TLabel, "lblHYBPreRunQty")
+                .In("tsHYB")
+                .Caption("Qty")
+                .Bounds(248, 16, 70, 18),
+            VCL_ROW_OF(TLabel, "lblHYBPreRunPct").In("tsHYB").Caption("%").Bounds(326, 16, 60, 18),
             VCL_ROW(grpHYBPreRunInfo)
                 .In("tsHYB")
                 .Caption(" HYB Pre Run Info ")
-                .Bounds(340, 16, 320, 160),
+                .Bounds(420, 16, 320, 160),
+            VCL_ROW_OF(TLabel, "lblHYBPreRunInfoSetting")
+                .In("grpHYBPreRunInfo")
+                .Caption("Setting")
+                .Bounds(16, 28, 120, 16),
             VCL_ROW(meHYBPreRunSettingQty).In("grpHYBPreRunInfo").Bounds(160, 24, 80, 24),
-            VCL_ROW(meHYBPreRunCounter).In("grpHYBPreRunInfo").Bounds(160, 56, 80, 24),
+            VCL_ROW_OF(TLabel, "lblHYBPreRunInfoCounter")
+                .In("grpHYBPreRunInfo")
+                .Caption("Counter")
+                .Bounds(16, 60, 120, 16),
+            VCL_ROW(meHYBPreRunCounter)
+                .In("grpHYBPreRunInfo")
+                .Bounds(160, 56, 80, 24)
+                .Init([](TMaskEdit& e) { e.setReadOnly(true); }),
             VCL_ROW(btnHYBPreRunStart)
                 .In("grpHYBPreRunInfo")
                 .Caption("Start")
+                .Hint("Start handler  HYB pre run sequence")
                 .Bounds(160, 88, 80, 28),
             VCL_ROW(cbPLCHYBMapReady)
                 .In("grpHYBPreRunInfo")
                 .Caption("PLC HYB map ready")
-                .Bounds(16, 124, 180, 20),
-            VCL_ROW(grpHYBManual).In("tsHYB").Caption("HYB Manual").Bounds(340, 190, 320, 80),
+                .Bounds(16, 124, 180, 20)
+                .Enabled(false),
+            VCL_ROW(grpHYBManual).In("tsHYB").Caption("HYB Manual").Bounds(420, 190, 320, 80),
             VCL_ROW(btHYBManualAssign)
                 .In("grpHYBManual")
                 .Caption("Manual Assign")
                 .Bounds(16, 28, 140, 30),
-            VCL_ROW(btHYBSave).In("tsHYB").Caption("Save").Bounds(340, 290, 100, 30),
-            VCL_ROW(btHYBcancel).In("tsHYB").Caption("Cancel").Bounds(450, 290, 100, 30),
+            VCL_ROW(btHYBSave)
+                .In("tsHYB")
+                .Caption("Save")
+                .Hint("Click to save HYB test bin map")
+                .Bounds(420, 290, 100, 30)
+                .Enabled(false),
+            VCL_ROW(btHYBcancel)
+                .In("tsHYB")
+                .Caption("Cancel")
+                .Hint("Click to reject HYB test bin map")
+                .Bounds(530, 290, 100, 30)
+                .Enabled(false),
         });
 
     // The twin machine's A+B yield pages.
@@ -539,24 +583,33 @@ void TfrmDisplayBinsQty::BuildDesign()
                                     .Init([](TMemo& m) { m.setReadOnly(true); }),
                             });
 
-    // The handler multi-bin pages; their modules are made at run time.
+    // The handler multi-bin pages: a group box with the list and the buttons; the modules'
+    // captions and counters are made at run time (HandlerMultiBinPages.cpp).
     struct MultiBinPage {
         TComboBox* F::*combo;
         TButton *F::*clear, *F::*update, *F::*manualScan, *F::*retest;
+        void (F::*clearClick)(TObject*);
+        void (F::*updateClick)(TObject*);
+        void (F::*manualScanClick)(TObject*);
+        void (F::*retestClick)(TObject*);
     };
     const MultiBinPage multi[2] = {
         {&F::cmbHandlerBinMultiBinNo, &F::btnClearHandlerBinMultiBinQty,
          &F::btnUpdateHandlerBinMultiBin, &F::btnSetManualScanBinForHandlerBinMultiBin,
-         &F::btnRetestBinForHandlerBinMultiBin},
+         &F::btnRetestBinForHandlerBinMultiBin, &F::btnClearHandlerBinMultiBinQtyClick,
+         &F::btnUpdateHandlerBinMultiBinClick, &F::btnSetManualScanBinForHandlerBinMultiBinClick,
+         &F::btnRetestBinForHandlerBinMultiBinClick},
         {&F::cmbHandlerBinMultiBinNo2, &F::btnClearHandlerBinMultiBinQty2,
          &F::btnUpdateHandlerBinMultiBin2, &F::btnSetManualScanBinForHandlerBinMultiBin2,
-         &F::btnRetestBinForHandlerBinMultiBin2},
+         &F::btnRetestBinForHandlerBinMultiBin2, &F::btnClearHandlerBinMultiBinQty2Click,
+         &F::btnUpdateHandlerBinMultiBin2Click, &F::btnSetManualScanBinForHandlerBinMultiBin2Click,
+         &F::btnRetestBinForHandlerBinMultiBin2Click},
     };
     for (int p = 0; p < 2; ++p) {
         const AnsiString n = std::to_string(p + 1);
         const AnsiString end = p == 0 ? AnsiString() : n;
         const AnsiString tab = "ctlTabHandlerMultiBin" + n;
-        const AnsiString grp = "grpHandlerMultiBin" + n;
+        const AnsiString grp = "groupBoxHandlerMultiBin" + n;
         auto into = [](auto F::*member, const AnsiString& name) {
             using K = std::remove_pointer_t<
                 std::remove_reference_t<decltype(std::declval<F&>().*member)>>;
@@ -569,36 +622,41 @@ void TfrmDisplayBinsQty::BuildDesign()
         rows.push_back(MakeSlotRow(&F::ctlTabHandlerMultiBin, size_t(p), tab)
                            .In("ctlPageControl")
                            .Caption("Handler Multi Bin " + n));
-        rows.push_back(MakeSlotRow(&F::grpHandlerMultiBin, size_t(p), grp)
+        rows.push_back(MakeSlotRow(&F::groupBoxHandlerMultiBin, size_t(p), grp)
                            .In(tab)
                            .Caption("Binsorter's Bin Information (Online)")
-                           .Bounds(8, 4, 990, 640));
+                           .Bounds(8, 8, 1001, 305));
         rows.push_back(into(multi[p].combo, "cmbHandlerBinMultiBinNo" + end)
                            .In(grp)
-                           .Bounds(780, 100, 200, 24)
+                           .Color(clInfoBk)
+                           .Bounds(832, 88, 150, 24)
                            .Init([](TComboBox& c) { c.setStyle(csDropDownList); }));
-        rows.push_back(into(multi[p].clear, "btnClearHandlerBinMultiBinQty" + end)
-                           .In(grp)
-                           .Like(kButton)
-                           .Caption("Clear Binsorter Qty")
-                           .Bounds(780, 136, 200, 32));
         rows.push_back(into(multi[p].update, "btnUpdateHandlerBinMultiBin" + end)
                            .In(grp)
                            .Like(kButton)
                            .Caption("Update Binsorter Qty")
-                           .Bounds(780, 48, 200, 32)
+                           .Bounds(832, 22, 150, 36)
+                           .OnClick(multi[p].updateClick)
                            .Visible(false));
+        rows.push_back(into(multi[p].clear, "btnClearHandlerBinMultiBinQty" + end)
+                           .In(grp)
+                           .Like(kButton)
+                           .Caption("Clear Binsorter Qty")
+                           .Bounds(832, 118, 150, 36)
+                           .OnClick(multi[p].clearClick));
         rows.push_back(into(multi[p].manualScan, "btnSetManualScanBinForHandlerBinMultiBin" + end)
                            .In(grp)
                            .Like(kButton)
                            .Caption("Set Manual Scan Bin")
-                           .Bounds(780, 188, 200, 32)
+                           .Bounds(832, 184, 150, 36)
+                           .OnClick(multi[p].manualScanClick)
                            .Visible(false));
         rows.push_back(into(multi[p].retest, "btnRetestBinForHandlerBinMultiBin" + end)
                            .In(grp)
                            .Like(kButton)
                            .Caption("Retest")
-                           .Bounds(780, 240, 200, 32)
+                           .Bounds(832, 250, 150, 36)
+                           .OnClick(multi[p].retestClick)
                            .Visible(false));
     }
 

@@ -1,14 +1,19 @@
-// The result-mapping page "High Yield Bin (1-20)": the pre-run settings group and its Save, the
-// cans' double-click clear ("UH") and the hints of the first ten cans' test bins. The mapping
-// itself is HighYieldMapping.cpp.
+// The high-yield pages. The result-mapping page "High Yield Bin (1-20)": the pre-run settings
+// group and its Save, the cans' double-click clear ("UH") and the hints of the first ten cans'
+// test bins (the mapping itself is HighYieldMapping.cpp). The manual-assign page "High Yield Bin
+// (Obselete)": the soft PLC's pre-run and its proposed map, or a map typed in by hand.
 #include "ui/bins/DisplayBinsQty.h"
 
 #include "core/GlobalVariable.h"
+#include "core/StringTable.h"
 #include "model/HighYieldBinSorter.h"
 #include "platform/rtl/Format.h"
 #include "platform/vcl/Dialogs.h"
+#include "plc/HandshakeBits.h"
 #include "plc/PCPLC.h"
 #include "plc/PLCHYBDB.h"
+#include "plc/PLCReadDB53.h"
+#include "plc/PLCUserSettings.h"
 
 #include <string>
 
@@ -134,4 +139,275 @@ void TfrmDisplayBinsQty::ShowHighYieldCanHint(int can)
     const CHighYieldBinSorter* cans = peers_.HighYieldBinSorter();
     const CHighYieldBin* c = cans ? cans->GetBin(can) : nullptr;
     edit->setHint(c ? c->BinName : AnsiString());
+}
+
+// ---- The manual-assign pages "High Yield Bin (Obselete)" ----
+//
+// The soft PLC runs the pre-run and proposes a map in DB86, or the operator types one in. The
+// page's state is in its buttons: Start disabled while a PLC pre-run runs, Manual Assign
+// disabled while a typed map is open.
+
+namespace {
+
+constexpr int kAssignCans = 16;
+constexpr const char* kStartCaption = "frmDisplay64BinsQty->btnHYBPreRunStart";
+constexpr const char* kManualCaption = "frmDisplay64BinsQty->btnHYBManualAssign";
+constexpr const char* kSaveCaption = "frmDisplay64BinsQty->btnHYBManualAssignSave";
+constexpr const char* kNotClear =
+    "Save test bin map assignment fail due to bins(in RED) not clear. Pls clear bins.";
+
+}  // namespace
+
+bool TfrmDisplayBinsQty::HYBPreRunRunning() const { return !btnHYBPreRunStart->Enabled(); }
+bool TfrmDisplayBinsQty::HYBManualAssignOpen() const { return !btHYBManualAssign->Enabled(); }
+
+void TfrmDisplayBinsQty::SetupHighYieldAssignPages()
+{
+    btnHYBPreRunStart->OnClick = vcl::Bind(this, &TfrmDisplayBinsQty::btnHYBPreRunStartClick);
+    btHYBManualAssign->OnClick = vcl::Bind(this, &TfrmDisplayBinsQty::btHYBManualAssignClick);
+    btHYBSave->OnClick = vcl::Bind(this, &TfrmDisplayBinsQty::btHYBSaveClick);
+    btHYBcancel->OnClick = vcl::Bind(this, &TfrmDisplayBinsQty::btHYBcancelClick);
+    meHYBPreRunSettingQty->OnExit = vcl::Bind(this, &TfrmDisplayBinsQty::meHYBPreRunSettingQtyExit);
+    for (int n = 1; n <= kAssignCans; ++n)
+        meAssignTestBin[size_t(n - 1)]->OnExit = [this, n](vcl::TObject*) {
+            meAssignTestBinExit(n);
+        };
+}
+
+void TfrmDisplayBinsQty::ShowHYBAssignEdits()
+{
+    CPLCHYBDB* hyb = peers_.PLCHYBDB();
+    if (!hyb) return;
+    for (int n = 1; n <= kAssignCans; ++n)
+        meAssignTestBin[size_t(n - 1)]->setText(Padded(hyb->GetDB88Word(n), 4));
+}
+
+void TfrmDisplayBinsQty::SetHYBAssignEditable(bool on)
+{
+    for (int n = 1; n <= kAssignCans; ++n) meAssignTestBin[size_t(n - 1)]->setReadOnly(!on);
+}
+
+void TfrmDisplayBinsQty::ShowHYBManualAssignPages()
+{
+    CPLCHYBDB* hyb = peers_.PLCHYBDB();
+    if (!hyb) return;
+    ShowHYBAssignEdits();
+    meHYBPreRunSettingQty->setText(Padded(hyb->PreRunSetting, 4));
+    hyb->SetDB88Word(0, hyb->PreRunSetting);
+    hyb->WriteDB88();
+    SetHYBBit(true, hyb->PreRunActive);
+    if (hyb->PreRunActive) {
+        btnHYBPreRunStart->setEnabled(false);
+        btHYBManualAssign->setEnabled(true);
+        btHYBSave->setEnabled(true);
+        btHYBcancel->setEnabled(true);
+    }
+    ColourHYBAssignEdits(false);
+}
+
+void TfrmDisplayBinsQty::RefreshHighYieldBinPages()
+{
+    CPLCHYBDB* hyb = peers_.PLCHYBDB();
+    if (!hyb || !hyb->Activated) return;
+    hyb->ReadHYBBlocks();
+    for (int n = 1; n <= kAssignCans; ++n)
+        meHYBqty[size_t(n - 1)]->setText(Padded(hyb->GetDB84Word(n), 5));
+    ColourHYBAssignEdits(false);
+    for (int n = 1; n <= kAssignCans; ++n) {
+        meHYBpreRunResultTest[size_t(n - 1)]->setText(Padded(hyb->GetDB86Word(n), 4));
+        meHYBpreRunQty[size_t(n - 1)]->setText(Padded(hyb->GetDB87Word(n), 5));
+    }
+    // Whole percent of the pre-run quantity, as the page has always shown it.
+    const uint32_t preRun = uint32_t(hyb->GetDB88Word(0));
+    for (int n = 1; n <= kAssignCans; ++n)
+        meHYBpreRunResultPct[size_t(n - 1)]->setText(
+            preRun ? FormatFloat("00.0", double(uint32_t(hyb->GetDB87Word(n)) * 100u / preRun))
+                   : AnsiString("0.00"));
+    meHYBPreRunCounter->setText(Padded(hyb->GetDB87Word(0), 5));
+}
+
+void TfrmDisplayBinsQty::ColourHYBAssignEdits(bool reset)
+{
+    auto colour = [this](int n, bool red) {
+        meHYBqty[size_t(n - 1)]->setColor(red ? vcl::clRed : vcl::clBtnFace);
+    };
+    if (reset) {
+        for (int n = 1; n <= kAssignCans; ++n) colour(n, false);
+        return;
+    }
+    CPLCHYBDB* hyb = peers_.PLCHYBDB();
+    if (!hyb || !hyb->Activated) return;
+    // Red: a can whose test bin is about to change while it still holds units.
+    if (HYBManualAssignOpen())
+        for (int n = 1; n <= kAssignCans; ++n)
+            colour(n, hyb->GetDB88Word(n) != HYBPendingMap[size_t(n)] && hyb->GetDB84Word(n) != 0);
+    if (HYBPreRunRunning())
+        for (int n = 1; n <= kAssignCans; ++n)
+            colour(n, hyb->GetDB88Word(n) != hyb->GetDB86Word(n) && hyb->GetDB84Word(n) != 0);
+}
+
+void TfrmDisplayBinsQty::meHYBPreRunSettingQtyExit(vcl::TObject*)
+{
+    CPLCHYBDB* hyb = peers_.PLCHYBDB();
+    if (!hyb) return;
+    uint32_t value = 0;
+    if (!EditNumber(*meHYBPreRunSettingQty, value)) {
+        vcl::Dialogs::MessageBox(
+            "Invalid integer value entry in PreRun Quantity Setting !\r\n"
+            "Please enter a valid integer value !",
+            "High Yield Bin - PreRun Quantity Setting", vcl::MB_OK);
+        return;
+    }
+    hyb->SetDB88Word(0, int(value));
+    hyb->WriteDB88();
+    hyb->PreRunSetting = int32_t(value);
+    hyb->SaveSettings();
+}
+
+void TfrmDisplayBinsQty::btnHYBPreRunStartClick(vcl::TObject*)
+{
+    CPLCHYBDB* hyb = peers_.PLCHYBDB();
+    if (!hyb) return;
+    if (HYBManualAssignOpen())
+        return Box("Start pre run fail due to manual assignement not complete.", kStartCaption);
+    const TPCPLC* link = peers_.PCPLC();
+    if (!link || !link->MachineStopped)
+        return Box("Start pre run fail due to machine still in Auto mode.", kStartCaption);
+    static const CStringTable messages;
+    if (vcl::Dialogs::MessageBox(messages.GetMsgConfirmHYBPreRun(), "", vcl::MB_YESNO) !=
+        vcl::IDYES)
+        return;
+    uint32_t quantity = 0;
+    if (!EditNumber(*meHYBPreRunSettingQty, quantity))
+        return Box("Start pre run fail due to invalid integer value entry. Pls try again.",
+                   kStartCaption);
+    hyb->SetDB88Word(0, int(quantity));
+    hyb->WriteDB88();
+    SetHYBBit(true, true);
+    hyb->PreRunSetting = hyb->GetDB88Word(0);
+    hyb->PreRunActive = HYBPreRunBit();
+    hyb->SaveSettings();
+    btnHYBPreRunStart->setEnabled(false);
+    btHYBSave->setEnabled(true);
+    btHYBcancel->setEnabled(true);
+}
+
+void TfrmDisplayBinsQty::btHYBManualAssignClick(vcl::TObject*)
+{
+    CPLCHYBDB* hyb = peers_.PLCHYBDB();
+    if (!hyb) return;
+    if (HYBPreRunRunning())
+        return Box("Start manual assignment fail due to HYB prerun not complete.", kManualCaption);
+    const TPCPLC* link = peers_.PCPLC();
+    if (!link || !link->MachineStopped)
+        return Box("Start pre run fail due to machine still in Auto mode.", kManualCaption);
+    SetHYBAssignEditable(true);
+    btHYBManualAssign->setEnabled(false);
+    btHYBSave->setEnabled(true);
+    btHYBcancel->setEnabled(true);
+    HYBPendingMap[0] = 0;
+    for (int n = 1; n <= 32; ++n) HYBPendingMap[size_t(n)] = hyb->GetDB88Word(n);
+}
+
+void TfrmDisplayBinsQty::meAssignTestBinExit(int n)
+{
+    uint32_t value = 0;
+    if (!EditNumber(*meAssignTestBin[size_t(n - 1)], value)) {
+        Box("Save manual assign test bin " + std::to_string(n) +
+                " fail due to invalid integer value entry. Pls try again.",
+            kSaveCaption);
+        return;
+    }
+    HYBPendingMap[size_t(n)] = int(value);
+}
+
+// A can that still holds units may not change its test bin.
+bool TfrmDisplayBinsQty::HYBCansClearFor(const std::function<int(int)>& next)
+{
+    CPLCHYBDB* hyb = peers_.PLCHYBDB();
+    for (int n = 1; n <= 32; ++n) {
+        if (hyb->GetDB88Word(n) != next(n) && hyb->GetDB84Word(n) != 0) {
+            Box(kNotClear, kSaveCaption);
+            return false;
+        }
+    }
+    return true;
+}
+
+void TfrmDisplayBinsQty::btHYBSaveClick(vcl::TObject*)
+{
+    CPLCHYBDB* hyb = peers_.PLCHYBDB();
+    if (!hyb) return;
+    ColourHYBAssignEdits(false);
+    if (HYBManualAssignOpen()) {
+        if (!HYBCansClearFor([this](int n) { return HYBPendingMap[size_t(n)]; })) return;
+        for (int n = 1; n <= kAssignCans; ++n) {
+            uint32_t value = 0;
+            // The words set before a bad one stay in the block's image, unwritten.
+            if (!EditNumber(*meAssignTestBin[size_t(n - 1)], value))
+                return Box(
+                    "Save manual assign test bins fail due to invalid integer value entry. Pls "
+                    "try again.",
+                    kSaveCaption);
+            hyb->SetDB88Word(n, int(value));
+        }
+        hyb->WriteDB88();
+        hyb->SaveSettings();
+        SetHYBAssignEditable(false);
+        btHYBManualAssign->setEnabled(true);
+        btHYBSave->setEnabled(false);
+        btHYBcancel->setEnabled(false);
+    }
+    if (!HYBPreRunRunning()) return;
+    if (!HYBCansClearFor([hyb](int n) { return hyb->GetDB86Word(n); })) return;
+    if (!RefreshHYBMapReady()) {
+        Box("Save PreRun test bin map fail due to PLC not ready. Pls try again later.",
+            kSaveCaption);
+        return;
+    }
+    SetHYBBit(true, false);
+    for (int n = 1; n <= 32; ++n) hyb->SetDB88Word(n, hyb->GetDB86Word(n));
+    hyb->WriteDB88();
+    hyb->PreRunActive = HYBPreRunBit();
+    hyb->SaveSettings();
+    ShowHYBAssignEdits();
+    btnHYBPreRunStart->setEnabled(true);
+    btHYBSave->setEnabled(false);
+    btHYBcancel->setEnabled(false);
+}
+
+void TfrmDisplayBinsQty::btHYBcancelClick(vcl::TObject*)
+{
+    CPLCHYBDB* hyb = peers_.PLCHYBDB();
+    if (!hyb) return;
+    if (HYBPreRunRunning()) {
+        RefreshHYBMapReady();
+        SetHYBBit(true, false);
+        hyb->PreRunActive = HYBPreRunBit();
+        hyb->SaveSettings();
+    }
+    // Hand edits are thrown away; the pending map keeps its words.
+    ShowHYBAssignEdits();
+    SetHYBAssignEditable(false);
+    ColourHYBAssignEdits(true);
+    btnHYBPreRunStart->setEnabled(true);
+    btHYBManualAssign->setEnabled(true);
+    btHYBSave->setEnabled(false);
+    btHYBcancel->setEnabled(false);
+}
+
+bool TfrmDisplayBinsQty::RefreshHYBMapReady()
+{
+    CPLCReadDB53* db53 = peers_.PLCReadDB53();
+    if (!db53) return false;
+    db53->RefreshDB53();
+    const bool ready = db53->GetHandshakeBit(db53::HighYieldMapReady);
+    cbPLCHYBMapReady->setChecked(ready);
+    return ready;
+}
+
+bool TfrmDisplayBinsQty::HYBPreRunBit() const
+{
+    CPLCUserSettings* db52 = peers_.PLCUserSettings();
+    return db52 && db52->GetHandshakeBit(db52::HighYieldPreRunActive);
 }

@@ -246,8 +246,7 @@ int TfrmStartLot::RunEndLotModule(bool noConfirm)
         }
         LotManagement->UploadLotSummaries();
     } else if (HostSide) {
-        HostSide->AllowMachineToRun = false;
-        HostSide->SaveSettings(false);
+        RunHostEndLot();
     }
     // 9. Vision end of lot.
     if (g) {

@@ -802,9 +802,7 @@ void TfrmStartLot::RegisterNewLot()
             LotManagement->ChangeTapeStationProduct(SideText, n, StationBauNo[n], StationGroup[n]);
     } else if (HostSide) {
         // Without lot management the side's host link holds the open lot.
-        HostSide->LotID = lotNo;
-        HostSide->AllowMachineToRun = true;
-        HostSide->SaveSettings(false);
+        RunHostLotStart(true);
         if (Steps.ReissueRecordOn) Steps.ReissueRecordOn();
     }
     if (CMachineData* data = CMachineData::Existing(); data && !data->OnStartLot(lotNo)) {
@@ -872,6 +870,7 @@ void TfrmStartLot::btnContinueLotClick(vcl::TObject*)
     } else if (HostSide) {
         HostSide->AllowMachineToRun = true;
         HostSide->SaveSettings(false);
+        RunHostLotContinue();
     }
     paMessage->setCaption("CONTINUE Lot: Completed successfully");
     SetSideBit();

@@ -150,6 +150,19 @@ public:
     CLotManagement* LotManagement = nullptr;
     CFlexiBin* FlexiBin = nullptr;
     COrvoNet* HostSide = nullptr;  // the current side's host-link object
+
+    // ---- The host file link's lot flows on HostSide (StartLotHostFlows.cpp) ----
+    // Lot start with the lot number and the dual lot's side suffix; with resetBins the soft
+    // PLC's bin counters are cleared too. False when the side refused the lot (told to the
+    // operator) or its files could not be made; the side's lot then stays as it was.
+    bool RunHostLotStart(bool resetBins);
+    bool RunHostLotContinue();
+    bool RunHostEndLot();
+    // The tape stations' scanned lot numbers and groups as the side's products.
+    void UpdateHostTapeStationInfo();
+    AnsiString HostSideLetter() const;
+    void HostLog(const AnsiString& text);
+    void TellHostRefusal();
     std::function<void(const AnsiString&)> ScannerLog, HistoryLog;
     // The dual-lot side of the lot being started: "A", "B" or empty.
     AnsiString SideText;
@@ -177,8 +190,10 @@ public:
     // The tape settings of every cleared or newly set station to the soft PLC, then the flags
     // lowered. changeReel picks the tape block's abort mode of a station change.
     void SendClearedTapeSettings(bool changeReel);
-    // The module setup's "MC Result" choice is "9999" (unbound: 99 marks an empty slot).
-    std::function<bool()> MCResult9999;
+    // The module setup's "MC Result" choice and the scanner load's reel setup dialog.
+#define KV_HOOK(name, ...) __VA_ARGS__ name;
+#include "ui/lot/StartLotHooks.def"
+#undef KV_HOOK
     void LoadLastUsedLot();
 
     // ---- End of a lot (EndLot.cpp, EndLotReports.cpp, ShiftSpc.cpp) ----
@@ -206,9 +221,7 @@ public:
     // to pick the chip type (not a scanner load).
     void PrepareNewTestProgram(const AnsiString& onlineText, bool selection);
     bool NewLotPending = false;
-    // The reel setup dialog of a scanner load: fills the selection from the scanned reel label;
-    // false when the operator cancelled it.
-    std::function<bool()> ScannerLoadLotStart;
+    // The reel setup dialog of a scanner load is ScannerLoadLotStart (StartLotHooks.def).
 
     // ---- Lots the QM host starts (StartLotRemote.cpp): 0 or the refusal code ----
     int RemoteNewLot(const AnsiString& chipType, const AnsiString& lotId, const AnsiString& side);

@@ -29,23 +29,9 @@ struct TStartLotReports {
 // The steps of a new lot and of Continue that belong to other windows. Each is called when it is
 // bound; the program binds those whose owners exist (StartLotSteps.cpp).
 struct TStartLotSteps {
-    // The host file link's check for newer test programs or a restart request, before a new
-    // test program without lot management.
-    std::function<void()> CheckHostUpdates;
-    std::function<void()> ReloadBinSlipGrouping;
-    std::function<void()> ReuploadBinSlipRecords;
-    std::function<bool()> ShowReelSetup;  // false: the operator cancelled
-    std::function<void()> UpdateMainFormTapeLabels;
-    std::function<void()> ShowTapeSettings;
-    std::function<void()> ResetBinBarcodes;
-    std::function<void()> ShowTapeStationTotals;
-    std::function<void(int station)> SendClearedTapeSettings;
-    std::function<void()> ClearScannerLog;
-    std::function<void()> ResetFlexiBinForNewLot;
-    std::function<void()> ResetHighYieldMap;
-    std::function<void()> StartDetapeLot;
-    std::function<void()> StartTcpTestDatalogs;
-    std::function<void()> StartBinSlipLot;
-    std::function<void()> ReissueRecordOn;
-    std::function<void()> RequestFlexiMap;
+#define KV_OWN(name, ...) __VA_ARGS__ name;
+#define KV_HOOK(name, ...) __VA_ARGS__ name;
+#include "ui/lot/StartLotSteps.def"
+#undef KV_HOOK
+#undef KV_OWN
 };

@@ -274,11 +274,8 @@ void TfrmStartLot::NewLotContinueTestProgram()
         Settings->StartLotNo = NewLotNo;
         Settings->StaffID = NewLotStaffID;
     }
-    if (HostSide) {
-        HostSide->LotID = NewLotNo;
-        HostSide->AllowMachineToRun = true;
-        HostSide->SaveSettings(false);
-    }
+    // The new lot keeps the loaded program: the host link starts it as any new lot.
+    if (HostSide) RunHostLotStart(true);
     if (CMachineData* data = CMachineData::Existing(); data && !data->OnStartLot(NewLotNo)) {
         Box("Failed to transmit Start Lot Command to Machine Statistics",
             "Lot Basis Handler Report");

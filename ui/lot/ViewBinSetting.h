@@ -22,9 +22,9 @@ public:
     std::array<vcl::TLabel*, 10> lblResult{};
     vcl::TDBGrid* grdDBGridSubType;
 
-    // The module setup's "MC Result" choice: true when it is its second item ("9999"), so a new
-    // sub-type's empty result slots hold 9999 rather than 99.
-    std::function<bool()> MCResult9999;
+#define KV_HOOK(name, ...) __VA_ARGS__ name;
+#include "ui/lot/ViewBinSettingHooks.def"
+#undef KV_HOOK
 
     // The lists open with the window and go with the sub-type view.
     void FormShow(vcl::TObject* Sender) override;

@@ -30,10 +30,11 @@ vcl::TControl* LoadPictureOrPanel(vcl::TImage* image, vcl::TPanel* panel, const 
 // an empty statistics call means the statistics are not part of this program and are passed
 // over, a statistics call that answers false means the statistics object is missing (a box).
 struct TErrorMsgLinks {
-    // number, type ("W" or "E"), machine stopped; false when there is no statistics object.
-    std::function<bool(int number, const AnsiString& type, bool stopped)> RecordError;
-    std::function<void(const AnsiString& line)> LifespanDailyLog;
-    std::function<void(const AnsiString& line)> BinSlipDailyLog;
+#define KV_FIELD(...) __VA_ARGS__;
+#define KV_HOOK(name, ...) __VA_ARGS__ name;
+#include "ui/main/ErrorMsgLinks.def"
+#undef KV_HOOK
+#undef KV_FIELD
 };
 
 // The error window: the soft PLC's errors and the program's error-level messages, each as one

@@ -163,6 +163,7 @@ TfrmMainForm::TfrmMainForm(vcl::TComponent* owner) : vcl::TForm(owner)
                 .Color(clInfoBk)
                 .AutoSize(false)
                 .Bounds(600, 8, 160, 18)
+                .OnClick(&TfrmMainForm::lblLifespanCriteriaClick)
                 .Init([](TLabel& l, int n) { l.setTop(8 + (n - 1) * 22); }),
             VCL_ROW(barMainStatusBar).Init([](TStatusBar& bar) {
                 // Time, program message, units per hour, cycle time, test time, mode.

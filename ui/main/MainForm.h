@@ -80,6 +80,10 @@ public:
     void CloseMainWindow() override { Close(); }
     vcl::TStaticText* TapeText(TTapeText text, std::size_t index) const override;
     vcl::TPanel* TapePanel(std::size_t index) const override { return pnlTape[index]; }
+    vcl::TLabel* LifespanSlot(std::size_t index) const override
+    {
+        return index < lblLifespanCriteria.size() ? lblLifespanCriteria[index] : nullptr;
+    }
     TCommHandheldScanner* HandheldScannerLink() const override { return HandheldScanner.get(); }
     void SetMachineIdentity(const AnsiString& machineId, const AnsiString& version) override;
 
@@ -329,7 +333,7 @@ public:
         *mnuShiftSetup, *mnuLotControl, *mnuLine5, *mnuErrorMsgSetup, *mnuLine6, *mnuSystemSetup,
         *mnuSystemPassword, *mnuSystemAccessLevelSetup, *mnuLine7, *mnuModuleSetup,
         *mnuAliasMapping, *mnuUserPLCSettings, *mnuCodeTable, *mnuOtherRejectBinMap,
-        *mnuVisionRejectBinMap, *mnuMultiBinSetup, *mnuBinSlipReprint;
+        *mnuVisionRejectBinMap, *mnuMultiBinSetup, *mnuBinSlipReprint, *mnuLifespanCounter;
     vcl::TMenuItem *mnuRun, *mnuRunMES, *mnuRunIPCOMM, *mnuRunQDrive;
     vcl::TMenuItem *mnuTesterOnlineDiagnostic, *mnuTestBinSummaryLog, *mnuScannerOnline,
         *mnuVisionOnline, *mnuVisionOnlineDiagnostic, *mnuVisionBinSummaryLog, *mnuLine8,
@@ -364,6 +368,7 @@ public:
     void mnuSystemAccessLevelSetupClick(vcl::TObject* Sender);
     void mnuModuleSetupClick(vcl::TObject* Sender);
     void mnuAliasMappingClick(vcl::TObject* Sender);
+    void mnuLifespanCounterClick(vcl::TObject* Sender);
     void mnuUserPLCSettingsClick(vcl::TObject* Sender);
     void mnuCodeTableClick(vcl::TObject* Sender);
     void mnuOtherRejectBinMapClick(vcl::TObject* Sender);

@@ -54,6 +54,7 @@ const std::pair<const char*, int> kBands[] = {
     {"mnuBinSorterQty", 5},
     {"mnuErrorHistory", 5},
     {"mnuFlexiBinSorterMap", 5},
+    {"mnuLifespanCounter", 5},
     {"mnuExit", 8},
     {"mnuAlert", 8},
     {"mnuProductDirectory", 8},

@@ -21,28 +21,11 @@ struct TLastScan {
 // binds them to its windows (ProgramBinScanLinks); a missing one makes the scan skip what needs
 // it (no bin-barcode object: no scan at all).
 struct TBinScanLinks {
-    std::function<CBinBarcode*()> BinBarcode;  // the system setup window's
-    std::function<bool()> BinSlipActivated;    // "ActivateBinSlip": the bin-slip scans instead
-    // The tester form's bin model and the host file link's sides (1 or 2).
-    std::function<CBinSorter*()> BinSorter;
-    std::function<COtherRejectBinSorter*()> OtherRejectBinSorter;
-    std::function<CVisionRejectBinSorter*()> VisionRejectBinSorter;
-    std::function<CFlexiBin*()> FlexiBin;
-    std::function<AnsiString()> MachineID;
-    std::function<AnsiString(int side)> HostLotID;
-    std::function<void(const AnsiString& source)> IssueDadudoCommand;
-    std::function<int()> NoOfBinPerTwinRVSorter;  // the count engine's; 64 when unbound
-    // The re-assignment window waiting for this physical bin is closed.
-    std::function<void(int bin)> CloseReassignment;
-    // The bin display.
-    std::function<void(const AnsiString& text)> SetCondition;
-    std::function<void(const TLastScan& scan)> ShowLastScan;
-    std::function<void()> BringBinDisplayForward;
-    std::function<void(int bin)> ShowSortBinPage;
-    std::function<void()> ShowHighYieldPage;
-    // The print-bin dialog.
-    std::function<vcl::TMemo*()> PendingMemo;
-    std::function<void()> ClosePrintBinDialog;
+#define KV_FIELD(...) __VA_ARGS__;
+#define KV_HOOK(name, ...) __VA_ARGS__ name;
+#include "ui/main/BinScanLinks.def"
+#undef KV_HOOK
+#undef KV_FIELD
 };
 
 // The running program's windows, each looked up at the call.

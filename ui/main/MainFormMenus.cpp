@@ -181,6 +181,8 @@ void TfrmMainForm::CreateMenu()
          &F::mnuMultiBinSetupClick},
         {&F::mnuBinSlipReprint, &F::mnuEdit, "mnuBinSlipReprint", "&Reprint Bin Slip Label", 7,
          &F::mnuBinSlipReprintClick},
+        {&F::mnuLifespanCounter, &F::mnuEdit, "mnuLifespanCounter", "&Lifespan Counter", 5,
+         &F::mnuLifespanCounterClick},
 
         {&F::mnuRun, nullptr, "mnuRun", "&Run", 0, nullptr},
         {&F::mnuRunMES, &F::mnuRun, "mnuRunMES", "&MES", 8, &F::mnuRunMESClick},
@@ -718,6 +720,15 @@ void TfrmMainForm::mnuFlexiBinSorterMapClick(TObject*)
 {
     Command{*this, mnuFlexiBinSorterMap->Tag(), "", kPasswordRefused}.Shown(frmFlexiBin,
                                                                             Bring::AsIs, kKeepText);
+}
+
+// The lifespan window's own gate (its level 5, the set-limit level for its limit pages) decides
+// what it shows; the menu item asks the same least level.
+void TfrmMainForm::mnuLifespanCounterClick(TObject*)
+{
+    Command{*this, mnuLifespanCounter->Tag(),
+            "Opening Lifespan Counter form for Lifespan Counter Control"}
+        .Shown(frmLifespanCounter, Bring::Maximized, kTile);
 }
 
 void TfrmMainForm::lblLifespanCriteriaClick(TObject*)

@@ -23,9 +23,9 @@ public:
     vcl::TButton* btnAbortScan;
     vcl::TLabel* lblDebugShowAbortScan;  // caption-less, top right: debug mode's way back
 
-    std::function<std::vector<AnsiString>()> PendingBinList;  // CBinBarcode::GetPendingBinList
-    std::function<bool()> BinSlipActive;                      // CBinSlip "ActivateBinSlip"
-    std::function<bool()> DebugMode;                          // CBase "DebugMode_OnOff"
+#define KV_HOOK(name, ...) __VA_ARGS__ name;
+#include "ui/main/PrintBinHooks.def"
+#undef KV_HOOK
 
     void FormActivate(vcl::TObject* Sender) override;
     void btnAbortScanClick(vcl::TObject* Sender);

@@ -30,50 +30,11 @@ class Row;
 // every window exists (app/bindings/ManualModeBinding.cpp); tests bind their own. An empty entry is
 // a neighbour that is not there: its step is skipped.
 struct TManualModeLinks {
-    TGlobalVariable* Global = nullptr;
-    TPCPLC* PCPLC = nullptr;
-    const CStringTable* Messages = nullptr;
-    CPLCTape* PLCTape = nullptr;
-    CPLCUserSettings* PLCUserSettings = nullptr;
-    CPLCReadDB53* PLCReadDB53 = nullptr;
-    // The error window's program message (TfrmErrorMsg::PostProgramError).
-    std::function<void(const AnsiString&)> PostProgramError;
-    // The reel-label processor of tape station 1 to 6, null when its scanner was not opened.
-    std::function<CProcessBarcode*(int station)> ReelProcessor;
-    // A line at the top of the scanner window's log and of the lot's scanner log file.
-    std::function<void(const AnsiString&)> AddScannerLogLine;
-    // The machine data setup's QA-sample request of a station: asked, and ended (flag cleared,
-    // its button enabled again).
-    std::function<bool(int station)> SamplingActivated;
-    std::function<void(int station)> EndSampling;
-    // The main window's tape-length label of a station.
-    std::function<void(int station, const AnsiString&)> ShowTapeLength;
-    // The module setup's check box of that name ("cbTest1", "cbTS3"...): the module is fitted.
-    std::function<bool(const AnsiString&)> ModuleFitted;
-    // The module setup's vision descriptions 1 to 8, reloaded.
-    std::function<std::vector<AnsiString>()> VisionDescriptions;
-    // The stepper reference's neighbours: every sorter's bins unfrozen (main sorter, then the
-    // others) and the host file link's line.
-    std::function<void()> UnfreezeMainSorter;
-    std::function<void()> UnfreezeOtherSorters;
-    std::function<void(const AnsiString&)> IssueDadudoCommand;
-    // The main window's "Manual Mode Control" menu item unchecked (FormClose).
-    std::function<void()> UncheckMenuItem;
-    // Text in the main window's status bar panel 1.
-    std::function<void(const AnsiString&)> SetStatusText;
-    // The lifespan and unit-ID counter objects, the audit trail and the user panel's texts.
-    CCounterLifeSpan* LifeSpan = nullptr;
-    CPLCUnitIDCounter* UnitID = nullptr;
-    std::function<void(const AnsiString&)> AddAuditLine;
-    std::function<AnsiString()> StaffID, OperatorName;
-    // Tape station 1 to 6 in use; without it the settings object's ActivatedTS1 to 6.
-    std::function<bool(int station)> StationInUse;
-    bool HYBActivated = false;
-    bool DetapeActivated = false;
-    bool VisionPusherActivated = false;
-    // What the machine cycle shows: the "PC<->PLC Global Object" group, the test time and the
-    // open/short result are painted from it on the window's timer.
-    const TCycleDisplay* CycleDisplay = nullptr;
+#define KV_FIELD(...) __VA_ARGS__;
+#define KV_HOOK(name, ...) __VA_ARGS__ name;
+#include "ui/manual/ManualModeLinks.def"
+#undef KV_HOOK
+#undef KV_FIELD
 };
 
 // One plain button of the window: a confirmation, then one manual request of the PLC link. The

@@ -21,9 +21,9 @@ struct ComPortSetting {
 // The variant program's settings: the same kind of object as the primary program's, with its
 // own keys, defaults and groups (the HIWIN tape motors added; the reel changer, lot information,
 // machine identity and the machine-wide switches absent). One instance, owned by the main window
-// and reached through it by every form and thread. Each registry value lives in a public member named after the value; each group
-// of values has a loader and a saver. Nothing is written to the registry except by a saver, the
-// default-key writer and the loaders that create a missing value.
+// and reached through it by every form and thread. Each registry value lives in a public member
+// named after the value; each group of values has a loader and a saver. Nothing is written to the
+// registry except by a saver, the default-key writer and the loaders that create a missing value.
 //
 // Two forms of group. The older per-user groups (DEFAULT to Test) stop at the first failing value,
 // show the group's box and return false; members read before the failure keep their new values,
@@ -253,7 +253,7 @@ public:
     bool SchCActivate{};
     bool TestParallelDisable{}, AutoSaveErrorHistoryByDaily{};
     int TapeScannerType = 1;  // 0 "Microscan MS 860", 1 "Microscan QX 870", 2 "HoneyWell VuQuest
-                            // 3310g"
+                              // 3310g"
     bool EnableTimerScanInterval{};
 
     // HIWIN tape motors: tape station n runs its reel on a HIWIN drive; the drive's torque limit

@@ -4,6 +4,7 @@
 #include <QAbstractItemModel>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <QLineEdit>
 #include <QItemSelectionModel>
 #include <QTableView>
@@ -292,6 +293,93 @@ TEST(StringGridWheel, AHandledTurnDoesNotScrollTheGrid)
     handle = false;
     turn(-120);
     EXPECT_GT(view->verticalScrollBar()->value(), 0) << "an unhandled turn scrolls";
+}
+
+// Columns move with their cells and widths: a drag of a column's fixed cell released over
+// another column (goColMoving only), or MoveColumn from code; OnColumnMoved follows either.
+TEST(StringGrid, ColumnsMoveByTheirFixedCells)
+{
+    TForm form(nullptr);
+    form.SetBounds(0, 0, 500, 200);
+    auto* grd = new TStringGrid(&form);
+    grd->SetBounds(0, 0, 480, 180);
+    grd->setColCount(4);
+    grd->setRowCount(3);
+    grd->setFixedCols(0);
+    for (int c = 0; c < 4; ++c) {
+        grd->setCells(c, 0, "H" + std::to_string(c));
+        grd->setCells(c, 1, "v" + std::to_string(c));
+        grd->setColWidths(c, 50 + 10 * c);
+    }
+    form.Show();
+    std::vector<std::pair<int, int>> moves;
+    grd->OnColumnMoved = [&](TObject*, int from, int to) { moves.emplace_back(from, to); };
+    QTableView* view = grd->View();
+    const auto drag = [&](int fromCol, int fromRow, int toCol) {
+        const QPoint a = view->visualRect(view->model()->index(fromRow, fromCol)).center();
+        const QPoint b = view->visualRect(view->model()->index(0, toCol)).center();
+        QMouseEvent press(QEvent::MouseButtonPress, a, view->viewport()->mapToGlobal(a),
+                          Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(view->viewport(), &press);
+        QMouseEvent release(QEvent::MouseButtonRelease, b, view->viewport()->mapToGlobal(b),
+                            Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(view->viewport(), &release);
+    };
+    const auto headers = [&] {
+        std::vector<std::string> h;
+        for (int c = 0; c < 4; ++c) h.push_back(grd->Cells(c, 0));
+        return h;
+    };
+
+    drag(1, 0, 3);
+    EXPECT_TRUE(moves.empty()) << "without goColMoving nothing moves";
+    grd->setOptions(grd->Options() | goColMoving);
+    drag(1, 1, 3);
+    EXPECT_TRUE(moves.empty()) << "a drag from a data cell moves nothing";
+    drag(1, 0, 3);
+    EXPECT_EQ(moves, (std::vector<std::pair<int, int>>{{1, 3}}));
+    EXPECT_EQ(headers(), (std::vector<std::string>{"H0", "H2", "H3", "H1"}));
+    EXPECT_EQ(grd->Cells(3, 1), "v1");
+    EXPECT_EQ(grd->ColWidths(3), 60);
+    grd->MoveColumn(3, 0);
+    EXPECT_EQ(headers(), (std::vector<std::string>{"H1", "H0", "H2", "H3"}));
+    EXPECT_EQ(moves.back(), std::make_pair(3, 0));
+    EXPECT_THROW(grd->MoveColumn(0, 4), EInvalidGridOperation);
+}
+
+// Keys typed into the in-cell editor reach OnKeyDown first: Enter with the edited text already
+// in the cell; a cell the handler rewrites shows in the editor; a key it clears goes no further.
+TEST(StringGrid, EditorKeysReachOnKeyDown)
+{
+    TForm form(nullptr);
+    form.SetBounds(0, 0, 400, 200);
+    auto* grd = new TStringGrid(&form);
+    grd->setOptions(grd->Options() | goEditing);
+    grd->setCells(1, 1, "old");
+    form.Show();
+    QTableView* view = grd->View();
+    const QModelIndex cell = view->model()->index(1, 1);
+    std::vector<std::string> heard;
+    grd->OnKeyDown = [&](TObject* sender, unsigned short& key, TShiftState) {
+        EXPECT_EQ(sender, grd);
+        heard.push_back(std::to_string(key) + ":" + grd->Cells(1, 1));
+        if (key == VK_RETURN && grd->Cells(1, 1) == "bad") grd->setCells(1, 1, "old");
+        if (key == 'Q') key = 0;
+    };
+    const auto editor = [&] { return qobject_cast<QLineEdit*>(view->indexWidget(cell)); };
+    const auto type = [&](int code, const char* text) {
+        QKeyEvent press(QEvent::KeyPress, code, Qt::NoModifier, QString::fromLatin1(text));
+        QApplication::sendEvent(editor(), &press);
+    };
+    view->edit(cell);
+    ASSERT_NE(editor(), nullptr);
+    editor()->setText("ba");
+    type(Qt::Key_Q, "q");
+    EXPECT_EQ(editor()->text(), "ba") << "a cleared key is not typed";
+    type(Qt::Key_D, "d");
+    type(Qt::Key_Return, "\r");
+    EXPECT_EQ(heard, (std::vector<std::string>{"81:old", "68:old", "13:bad"}));
+    EXPECT_EQ(grd->Cells(1, 1), "old") << "the handler's text stays";
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include "plc/PLCHYBDB.h"
 #include "plc/PLCUserSettings.h"
 #include "tests/sequence/CycleFixture.h"
+#include "tests/ui/bins/BinDisplayTestPeers.h"
 #include "ui/bins/DisplayBinsQty.h"
 
 #include <gtest/gtest.h>
@@ -16,37 +17,6 @@
 #include <vector>
 
 namespace {
-
-class MappingPeers : public IBinDisplayPeers {
-public:
-    TPCPLC* PCPLC() const override { return link; }
-    TGlobalVariable* GlobalVar() const override { return settings; }
-    int MachineType() const override { return 0; }
-    CBinSorter* BinSorter() const override { return sorter; }
-    CHandlerBinSorter* HandlerBinSorter() const override { return nullptr; }
-    CPLCHYBDB* PLCHYBDB() const override { return hyb; }
-    CPLCReadDB53* PLCReadDB53() const override { return nullptr; }
-    const TCycleDisplay* CycleDisplay() const override { return nullptr; }
-    CHighYieldBinSorter* HighYieldBinSorter() const override { return cans; }
-    CPLCUserSettings* PLCUserSettings() const override { return db52; }
-    uint16_t GoodBinRangeFrom() const override { return goodBinRangeFrom; }
-    void WriteHYBMappingLog(const AnsiString& text) override { log.push_back(text); }
-    void PostProgramError(const AnsiString& text) override { posted.push_back(text); }
-    void PostErrorByNumber(short errorNo, bool stop) override
-    {
-        errors.emplace_back(errorNo, stop);
-    }
-
-    TPCPLC* link = nullptr;
-    TGlobalVariable* settings = nullptr;
-    CBinSorter* sorter = nullptr;
-    CPLCHYBDB* hyb = nullptr;
-    CHighYieldBinSorter* cans = nullptr;
-    CPLCUserSettings* db52 = nullptr;
-    uint16_t goodBinRangeFrom = 5;
-    std::vector<AnsiString> log, posted;
-    std::vector<std::pair<short, bool>> errors;
-};
 
 constexpr const char* kMapping =
     "Machine is performing High Yield Bin result mapping action, machine is ready to run in a "
@@ -121,7 +91,7 @@ protected:
     CPLCUserSettings db52_;
     CPLCHYBDB hyb_;
     CHighYieldBinSorter cans_{40};
-    MappingPeers peers_;
+    BinDisplayTestPeers peers_;
     std::unique_ptr<TfrmDisplayBinsQty> form_;
 };
 

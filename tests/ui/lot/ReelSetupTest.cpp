@@ -1,5 +1,6 @@
 // The tape reel setup on imported master data: tape station 1's Microscan and the reel changer
 // on ptys, the start-lot form's pending setup filled by the dialog, cleared and published.
+#include "app/bindings/TapeProgramBindings.h"
 #include "core/GlobalVariable.h"
 #include "links/scan/Barcode.h"
 #include "links/scan/Scanner.h"
@@ -306,6 +307,29 @@ TEST_F(ReelSetup, AStationChangeTakesTheRunningLotAndClearsByDoubleClick)
     EXPECT_EQ(dialogs_.last().text, "Are you sure want to clear Tape Station No 3 ?");
     EXPECT_TRUE(form_.StationBauNo[3].empty());
     EXPECT_TRUE(form_.StationCleared[3]);
+}
+
+// New Lot with "Load From Scanner" in the program's wiring: the tape reel setup dialog opens in
+// load-from-label mode and fills the lot from the scanned label, then the scanned lot starts; a
+// cancelled dialog rolls the new lot back.
+TEST_F(ReelSetup, AScannerLoadGoesOnWithTheLotTheDialogScanned)
+{
+    BindScannerLoadLotStart(form_);
+    const AnsiString cancelled = "NEW Lot: User cancel scanner load OR Uploading test program fail";
+    dialogs_.onModal("frmBarcode",
+                     [](vcl::TForm& f) { static_cast<TfrmBarcode&>(f).btnCancelClick(nullptr); });
+    form_.NewLotNewTestProgram(true);
+    EXPECT_EQ(form_.paMessage->Caption(), cancelled);
+    EXPECT_FALSE(settings_.TestProgramVerified);
+
+    form_.txtEditChipType->setText("");
+    PickAndConfirm(5);
+    dialogs_.clear();
+    form_.NewLotNewTestProgram(true);
+    EXPECT_EQ(form_.txtEditChipType->Text(), "DEV-A");
+    EXPECT_EQ(form_.StationReelQty[1], 3000);
+    EXPECT_EQ(form_.paMessage->Caption(), "NEW Lot: Uploading test program completed");
+    EXPECT_TRUE(settings_.TestProgramVerified);
 }
 
 }  // namespace

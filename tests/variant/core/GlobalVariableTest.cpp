@@ -45,15 +45,20 @@ std::vector<PortRecord> DefaultRecords()
 TEST_F(VariantGlobalVariableTest, TheConstructorHoldsElevenKeysAndTheVariantsDefaults)
 {
     const TGlobalVariable g;
-    const std::vector<AnsiString> keys = {g.KeyOrvo,       g.KeyDefault,     g.KeySoftware,
-                                          g.KeySystemDir,  g.KeyApp,         g.KeyComPort,
-                                          g.KeyLastUseData, g.KeyRetest,     g.KeyTapeSetting,
-                                          g.KeyTest,       g.KeyVision};
-    const std::vector<AnsiString> expected = {
-        "Software\\ORVO",           "Software\\ORVO\\DEFAULT",   "Software\\ORVO\\SOFTWARE",
-        "Software\\ORVO\\SYSTEMDIR", "Software\\ORVO\\App",      "Software\\ORVO\\COMPORT",
-        "Software\\ORVO\\LastUseData", "Software\\ORVO\\Retest", "Software\\ORVO\\TapeSetting",
-        "Software\\ORVO\\Test",     "Software\\ORVO\\Vision"};
+    const std::vector<AnsiString> keys = {
+        g.KeyOrvo,        g.KeyDefault, g.KeySoftware,    g.KeySystemDir, g.KeyApp,   g.KeyComPort,
+        g.KeyLastUseData, g.KeyRetest,  g.KeyTapeSetting, g.KeyTest,      g.KeyVision};
+    const std::vector<AnsiString> expected = {"Software\\ORVO",
+                                              "Software\\ORVO\\DEFAULT",
+                                              "Software\\ORVO\\SOFTWARE",
+                                              "Software\\ORVO\\SYSTEMDIR",
+                                              "Software\\ORVO\\App",
+                                              "Software\\ORVO\\COMPORT",
+                                              "Software\\ORVO\\LastUseData",
+                                              "Software\\ORVO\\Retest",
+                                              "Software\\ORVO\\TapeSetting",
+                                              "Software\\ORVO\\Test",
+                                              "Software\\ORVO\\Vision"};
     EXPECT_EQ(keys, expected);
     EXPECT_EQ(g.OperatorID, "Operator");
     EXPECT_EQ(g.ShiftID, " ");
@@ -227,10 +232,10 @@ TEST_F(VariantGlobalVariableTest, AFirstStartLaysOutTheVariantsGroupsOnly)
     TRegistry machine;
     machine.setRootKey(HKEY_LOCAL_MACHINE);
     EXPECT_TRUE(machine.KeyExists(AnsiString("\\") + kHiwin));
-    for (const char* absent : {"\\Software\\Velmarke\\Kavron\\ReelScanInfo",
-                               "\\Software\\Velmarke\\Kavron\\TapeStation",
-                               "\\Software\\Velmarke\\Kavron\\UiAutoLogOffForHigherLevel",
-                               "\\Software\\Velmarke\\Kavron\\LifeSpanCounter"}) {
+    for (const char* absent :
+         {"\\Software\\Velmarke\\Kavron\\ReelScanInfo", "\\Software\\Velmarke\\Kavron\\TapeStation",
+          "\\Software\\Velmarke\\Kavron\\UiAutoLogOffForHigherLevel",
+          "\\Software\\Velmarke\\Kavron\\LifeSpanCounter"}) {
         EXPECT_FALSE(machine.KeyExists(absent)) << absent;
     }
     // A second start reads what the first laid out, without a box.

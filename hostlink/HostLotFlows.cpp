@@ -1,0 +1,302 @@
+// The lot flows of a host link side: lot start, chip-type re-registration, lot continue and the
+// two lot ends, with the testers' requests around them and the lot history "LotInfo.Log".
+#include "hostlink/HostFileLink.h"
+
+#include "hostlink/HostTesterLink.h"
+#include "model/BinSorter.h"
+#include "model/HandlerBinSorter.h"
+#include "model/HighYieldBinSorter.h"
+#include "model/OtherRejectBinSorter.h"
+#include "model/TapeStation.h"
+#include "model/VisionRejectBinSorter.h"
+#include "platform/rtl/Clock.h"
+#include "platform/rtl/DateTime.h"
+#include "platform/rtl/Files.h"
+#include "platform/rtl/Strings.h"
+
+#include <chrono>
+#include <exception>
+
+// One lot flow at a time over both sides: the testers' wait keeps the windows responsive, and a
+// lot command reached from there must not run a flow inside the one that waits.
+class COrvoNet::FlowGuard {
+public:
+    explicit FlowGuard(COrvoNet& side) : side_(side), owner_(!flowRunning_)
+    {
+        if (owner_) {
+            flowRunning_ = true;
+            side_.LastFlowError.clear();
+        } else {
+            side_.LastFlowError = kFlowBusyText;
+        }
+    }
+    ~FlowGuard()
+    {
+        if (owner_) flowRunning_ = false;
+    }
+    FlowGuard(const FlowGuard&) = delete;
+    FlowGuard& operator=(const FlowGuard&) = delete;
+    explicit operator bool() const { return owner_; }
+
+private:
+    COrvoNet& side_;
+    bool owner_;
+};
+
+namespace {
+
+void Pause(int ms) { rtl::CurrentClock().SleepFor(std::chrono::milliseconds(ms)); }
+
+bool IsOpen(IHostTesterLink* t) { return t && t->IsPortOpen(); }
+
+// The refusal of a lot id that cannot name the lot files, as the lot-number check words it.
+constexpr const char* kIllegalLotNo =
+    "Please ensure that Lot No does not contain illegal characters";
+
+}  // namespace
+
+void COrvoNet::EmptyPending()
+{
+    PendingRecords1.clear();
+    PendingNumbers1.clear();
+    PendingRecords2.clear();
+    PendingNumbers2.clear();
+    PendingHeader.clear();
+    PendingSummary.clear();
+}
+
+void COrvoNet::ResetBins(bool freeze)
+{
+    if (TapeStations)
+        for (int i = 0; i < 6; ++i)
+            if (TapeStations[i]) TapeStations[i]->Clear();
+    // Each sorter frozen (lot start only), cleared and named in turn.
+    const auto reset = [freeze](auto* sorter, auto&& name) {
+        if (!sorter) return;
+        if (freeze) sorter->SetAllFrozen(true);
+        sorter->ClearAll();
+        name(*sorter);
+    };
+    const auto names = [](auto& s) { s.NameBins(); };
+    reset(BinSorter, [this](CBinSorter& s) { s.NameBinsForMachineType(MachineType); });
+    reset(OtherRejectSorter, names);
+    reset(HighYieldSorter, names);
+    reset(VisionRejectSorter, names);
+    reset(HandlerBinSorter, names);
+    TapeChangeUnits = 0;
+    TapeChangeLines.clear();
+}
+
+void COrvoNet::TestersStartSequence(bool resetTesterCounters)
+{
+    SelectAndRecordTesters();
+    Pause(200);
+    for (IHostTesterLink* t : {Tester1, Tester2}) {
+        if (!IsOpen(t)) continue;
+        t->HandlerBinDadudoSummary();
+        Pause(300);
+        if (ActivateOrvoNet) {
+            t->DatalogOff();
+            Pause(100);
+            t->RecordOff();
+            Pause(100);
+            t->HandlerRecordOn();
+            Pause(100);
+        }
+        if (resetTesterCounters) t->CountersReset();
+        t->ScreenUpdate();
+    }
+    Pause(200);
+    SelectAndRecordTesters();
+    if (Tester1 || Tester2) WaitTester(1000, 20);
+}
+
+bool COrvoNet::LotStart(AnsiString lotId, bool resetTesterCounters)
+{
+    FlowGuard guard(*this);
+    if (!guard) return false;
+    Trace("enter zn.lotstart,close 2files");
+    const AnsiString id = Trim(lotId);
+    // The lot id names both lot files: one that would leave the lot folder starts no lot.
+    try {
+        rtl::SafeFileName(id);
+    } catch (const rtl::EUnsafePath&) {
+        LastFlowError = kIllegalLotNo;
+        return false;
+    }
+    DatalogHandle.Close();
+    ProtocolHandle.Close();
+    const auto upload = [this](const AnsiString& path, const AnsiString& name, const char* kind,
+                               const char* history) {
+        if (path.empty() || !DirectoryExists(rtl::FindFileNoCase(path))) return;
+        const bool moved = UploadFile(AnsiString(kLotFolder) + name, path + name);
+        // A host folder that takes no history line (read-only, gone) must not stop the lot:
+        // the file stays local when it was not moved and goes with a later upload.
+        try {
+            AppendHistoryLog(path + history,
+                             {HistoryStamp() + " - " + kind + " " + name +
+                              (moved ? " uploaded successfully." : " uploading process failed.")});
+        } catch (const std::exception&) {
+            Trace("history log " + path + history + " not written");
+        }
+    };
+    upload(DatalogPath, FilenameDatalog, "Datalog", "HistoryDatalog.Log");
+    upload(ProtocolPath, FilenameProtocol, "Protocol", "HistoryProtocol.Log");
+
+    // The new lot's files are made before anything of the lot changes, so a lot whose files
+    // cannot be made leaves the side as it was.
+    const AnsiString stamp = FormatDateTime("yyyymmddhhnn", Now());
+    const AnsiString datalogName = stamp + "_" + id + ".M";
+    const AnsiString protocolName = stamp + "_" + id + ".txt";
+    if (ActivateOrvoNet) {
+        Trace("creating " + datalogName + " & " + protocolName);
+        if (!DatalogHandle.Open(AnsiString(kLotFolder) + datalogName, true, true)) {
+            Trace("create datalog file failed");
+            LastFlowError = "OrvoNet: the datalog file " + datalogName + " cannot be created.";
+            return false;
+        }
+        if (!ProtocolHandle.Open(AnsiString(kLotFolder) + protocolName, true, true)) {
+            Trace("create protocol file failed");
+            DatalogHandle.Close();
+            DeleteFile(rtl::FindFileNoCase(AnsiString(kLotFolder) + datalogName));
+            LastFlowError = "OrvoNet: the protocol file " + protocolName + " cannot be created.";
+            return false;
+        }
+    }
+
+    ResetBins(true);
+    AllowMachineToRun = true;
+    StoreDatalogHeader = true;
+    SaveSettings(false);
+    LotID = id;
+    AllowContinueReel = true;
+    SetDoSamplingCheck(true);
+    TestedUnitCount = 0;
+    LinesDatalog = 0;
+    if (ActivateOrvoNet) {
+        FilenameDatalog = datalogName;
+        FilenameProtocol = protocolName;
+        SaveSettings(false);
+    }
+    EmptyPending();
+    if (ActivateOrvoNet) WriteDataFileHeaders(stamp);
+    TestersStartSequence(resetTesterCounters);
+    LotHistory(" - LotID " + LotID + " started.");
+    Trace("exit zn.lotstart");
+    return true;
+}
+
+bool COrvoNet::ChipTypeReRegistration(bool resetTesterCounters)
+{
+    FlowGuard guard(*this);
+    if (!guard) return false;
+    Trace("enter zn.lotChiptypeReRegistration");
+    // Re-registration clears all five sorters, then names all five.
+    ClearAndNameAll();
+    TapeChangeUnits = 0;
+    TapeChangeLines.clear();
+    AllowMachineToRun = true;
+    StoreDatalogHeader = true;
+    SaveSettings(false);
+    AllowContinueReel = true;
+    TestedUnitCount = 0;
+    LinesDatalog = 0;
+    SetDoSamplingCheck(true);
+    EmptyPending();
+    TestersStartSequence(resetTesterCounters);
+    Trace("exit zn.lotChipTypeReRegistration");
+    return true;
+}
+
+bool COrvoNet::LotContinue()
+{
+    FlowGuard guard(*this);
+    if (!guard) return false;
+    if (ActivateOrvoNet) {
+        Trace("enter zn.lotcontinue");
+        Trace("lotid= " + LotID);
+        SelectAndRecordTesters();
+        PendingRecords1.clear();
+        PendingNumbers1.clear();
+        PendingRecords2.clear();
+        PendingNumbers2.clear();
+        const auto present = [](const AnsiString& name) {
+            return !name.empty() && FileExists(rtl::FindFileNoCase(AnsiString(kLotFolder) + name));
+        };
+        if (!present(FilenameDatalog) || !present(FilenameProtocol)) {
+            Trace("original file not found: " + FilenameDatalog + " & " + FilenameProtocol);
+            const AnsiString stamp = FormatDateTime("yyyymmddhhnn", Now());
+            Trace("generate new file: " + FilenameDatalog + " & " + FilenameProtocol);
+            WriteDataFileHeaders(stamp);
+            StoreDatalogHeader = true;
+            SaveSettings(false);
+        }
+        // A lot that never had files cannot be continued: no name makes a file.
+        if (FilenameDatalog.empty() ||
+            !OpenDataFile(DatalogHandle, AnsiString(kLotFolder) + FilenameDatalog, true)) {
+            Trace("zn.lotcontinue getfile datalog failed");
+            LastFlowError = "OrvoNet: the datalog file of lot " + LotID + " cannot be opened.";
+            return false;
+        }
+        if (FilenameProtocol.empty() ||
+            !OpenDataFile(ProtocolHandle, AnsiString(kLotFolder) + FilenameProtocol, true)) {
+            Trace("zn.lotcontinue getfile protocol failed");
+            LastFlowError = "OrvoNet: the protocol file of lot " + LotID + " cannot be opened.";
+            return false;
+        }
+    }
+    for (IHostTesterLink* t : {Tester1, Tester2}) {
+        if (!IsOpen(t)) continue;
+        t->HandlerBinDadudoSummary();
+        if (ActivateOrvoNet) {
+            t->DatalogOff();
+            t->RecordOff();
+            t->HandlerRecordOn();
+        }
+        t->ScreenUpdate();
+    }
+    if (Tester1 || Tester2) WaitTester(1000, 10);
+    LotHistory(" - LotID " + LotID + " continued.");
+    Trace("exit zn.lotcontinue");
+    return true;
+}
+
+bool COrvoNet::RunLotEnd(SummaryLayout layout, bool handlerGroup, const AnsiString& ended)
+{
+    FlowGuard guard(*this);
+    if (!guard) return false;
+    SelectAndRecordTesters();
+    QueryBinDefinitions();
+    AllowMachineToRun = false;
+    SaveSettings(false);
+    if (ActivateOrvoNet) {
+        Trace("zn.lotend, orvonet section");
+        for (const AnsiString& piece : SummaryBlock(layout, false, handlerGroup))
+            LogSummary(piece, 0);
+        // The testers' bin-quantity summaries that come meanwhile follow the block.
+        if (!IsMasterLinkActive()) {
+            for (IHostTesterLink* t : {Tester1, Tester2}) {
+                if (!IsOpen(t)) continue;
+                t->HandlerBinQtySummary();
+                t->RecordOff();
+                t->DatalogOff();
+            }
+            if (Tester1 || Tester2) WaitTester(1000, 20);
+        }
+    }
+    LotHistory(" - LotID " + LotID + ended);
+    Trace("exit zn.lotend");
+    return true;
+}
+
+bool COrvoNet::LotEnd()
+{
+    Trace("enter zn.lotend");
+    return RunLotEnd(SummaryLayout::Single, true, " ended.");
+}
+
+bool COrvoNet::LotEndForSide(AnsiString side)
+{
+    Trace("enter zn.lotend - activeside");
+    return RunLotEnd(LayoutForSide(side), false, " (Side " + side + ") ended.");
+}

@@ -1,0 +1,343 @@
+// A lot through a host link side with two serial testers (two tester simulators on ptys): lot
+// start, the run with both testers' datalog headers, unit records and bin summaries paired, lot
+// end with the summary block, and the next lot start moving the files to the host's folders;
+// the refusals and failures that must leave the side's lot as it was.
+#include "hostlink/HostFileLink.h"
+
+#include "links/tester/MC300B.h"
+#include "model/BinSorter.h"
+#include "model/LotInfo.h"
+#include "model/TapeStation.h"
+#include "platform/rtl/Clock.h"
+#include "platform/rtl/Files.h"
+#include "platform/rtl/StringList.h"
+#include "platform/serial/ComDevice.h"
+#include "sim/tester/TesterSim.h"
+#include "tests/support/EventLoop.h"
+#include "tests/support/PtyPair.h"
+#include "tests/support/ReadOnlyPath.h"
+#include "tests/support/TestHome.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <memory>
+#include <string>
+#include <thread>
+
+namespace {
+
+using CommDeviceRS232::fcKeep;
+
+constexpr const char* kKey = "\\Software\\Velmarke\\Kavron\\Orvonet";
+// The fake clock starts at 2026-01-01 00:00: the lot files' stamp.
+constexpr const char* kStamp = "202601010000";
+
+std::string Golden(const std::string& name)
+{
+    return rtl::ReadWholeFile(kvtest::SourceDir() + "/tests/hostlink/golden/" + name);
+}
+
+std::string Read(const std::string& path)
+{
+    return FileExists(rtl::FindFileNoCase(path)) ? rtl::ReadWholeFile(rtl::FindFileNoCase(path))
+                                                 : std::string();
+}
+
+bool Contains(const std::string& text, const std::string& what)
+{
+    return text.find(what) != std::string::npos;
+}
+
+// One tester: the handler's link on the near end of a pty, the simulator on the far end. Its
+// datalog events go to the side as the tester form passes them (tester 1 or 2 of the side).
+struct Tester {
+    Tester(unsigned port, int number) : number(number)
+    {
+        sim = std::make_unique<testersim::TesterSim>(pty.FarFd(), 1);
+        link.TesterType = 1;
+        link.StationID = number;
+        this->port = port;
+    }
+    ~Tester()
+    {
+        link.CloseConnection();
+        sim.reset();
+    }
+    void Attach(COrvoNet& side)
+    {
+        link.OnRecordHeader = [&side, this](vcl::TObject*, const AnsiString& h) {
+            side.LogDatalogHeader(h, number);
+        };
+        link.OnRecordData = [&side, this](vcl::TObject*, const AnsiString& r) {
+            side.LogDatalog(r, number);
+        };
+        link.OnBinQtySummaryData = [&side, this](vcl::TObject*, const AnsiString& s) {
+            side.LogSummary(s, number);
+        };
+        ASSERT_TRUE(link.OpenConnection(port, "9600,n,8,1", fcKeep));
+    }
+    kvtest::PtyPair pty;
+    std::unique_ptr<testersim::TesterSim> sim;
+    TMC300B link{nullptr};
+    unsigned port = 0;
+    int number = 0;
+};
+
+class HostLotFlowTest : public ::testing::Test {
+protected:
+    HostLotFlowTest() : sorter_(128)
+    {
+        for (int i = 0; i < 6; ++i) tapes_[i] = new CTapeStation(i + 1);
+        serial::SetComDeviceResolver([this](unsigned n) {
+            return n == 1 ? t1_.pty.DevicePath() : n == 2 ? t2_.pty.DevicePath() : std::string();
+        });
+        ForceDirectories("host\\datalog\\");
+        ForceDirectories("host\\protocol\\");
+        side_ = std::make_unique<COrvoNet>("1", kKey, 0, tapes_, &sorter_, nullptr, &lotInfo_,
+                                           nullptr, nullptr, nullptr, nullptr, nullptr, nullptr);
+        side_->VersionText = "Kavron 1.0";
+        side_->SetActivated(true);
+        side_->SetDatalogPath("host\\datalog\\");
+        side_->SetProtocolPath("host\\protocol\\");
+    }
+    ~HostLotFlowTest() override
+    {
+        stop_ = true;
+        ticker_.join();
+        side_.reset();
+        serial::SetComDeviceResolver({});
+        for (CTapeStation* t : tapes_) delete t;
+    }
+    void AttachTesters()
+    {
+        t1_.Attach(*side_);
+        t2_.Attach(*side_);
+        side_->SetTester1(&t1_.link);
+        side_->SetTester2(&t2_.link);
+    }
+    std::string Datalog() const { return Read("Orvonet\\" + side_->FilenameDatalog); }
+    std::string Protocol() const { return Read("Orvonet\\" + side_->FilenameProtocol); }
+
+    rtl::ScopedFakeClock clock_;
+    // The flows' pauses and waits pass on the fake clock as soon as they sleep in them.
+    std::atomic<bool> stop_{false};
+    std::thread ticker_{[this] {
+        while (!stop_)
+            if (clock_.WaitForSleepers(1, std::chrono::milliseconds(2)))
+                clock_.Advance(std::chrono::milliseconds(10));
+    }};
+    CTapeStation* tapes_[12] = {};
+    CBinSorter sorter_;
+    CLotInfo lotInfo_;
+    Tester t1_{1, 1}, t2_{2, 2};
+    std::unique_ptr<COrvoNet> side_;
+};
+
+// A tester-1 header line with a blank column field (characters 26 to 32) that the side cuts out.
+const std::string kHeaderLine = "T01 VF     IF=10mA  V    " + std::string(7, ' ') + "|MIN 0.1";
+
+TEST_F(HostLotFlowTest, AWholeLotWritesBothTestersPairedAndMovesItsFilesToTheHost)
+{
+    AttachTesters();
+    ASSERT_TRUE(side_->LotStart("  LOT42 ", true));
+    EXPECT_EQ(side_->LotID, "LOT42");
+    EXPECT_EQ(side_->FilenameDatalog, std::string(kStamp) + "_LOT42.M");
+    EXPECT_EQ(side_->FilenameProtocol, std::string(kStamp) + "_LOT42.txt");
+    // Each tester was asked for its bin definitions and had its records switched to the handler,
+    // its counters reset and its screen updated.
+    for (Tester* t : {&t1_, &t2_}) {
+        ASSERT_TRUE(t->sim->WaitForTail("\x1bM"));
+        const std::string got = t->sim->Received();
+        for (const char* step : {"M213", "M40", "M44", "M433", "M232", "M31\r"})
+            EXPECT_TRUE(Contains(got, step)) << "tester " << t->number << " " << step;
+    }
+
+    // The run: the bins unfrozen by the machine's reference, units counted, a product change.
+    sorter_.SetAllFrozen(false);
+    sorter_.GetBin(1)->SetKind(1, "GOOD");
+    sorter_.GetBin(1)->SetCurrentCounter(2);
+    sorter_.GetBin(5)->SetKind(2, "OPEN");
+    sorter_.GetBin(5)->SetCurrentCounter(1);
+    EXPECT_EQ(side_->ChangeTapeStation("", 1, "P1", "G1"), 1);
+    tapes_[0]->SetCounterCurrent(3);
+    EXPECT_EQ(side_->ChangeTapeStation("", 1, "P2", ""), 1);
+    tapes_[0]->SetCounterCurrent(4);
+
+    // Tester 2's header comes first and waits; its first line, not a "T" line, is dropped.
+    ASSERT_TRUE(t2_.sim->SendRecord("ZU300B #2\r\nT02 VR\r\n"));
+    ASSERT_TRUE(kvtest::SpinUntil([&] { return !side_->PendingHeader.empty(); }));
+    ASSERT_TRUE(t1_.sim->SendRecord("ZU300B #1\r\n" + kHeaderLine + "\r\n"));
+    ASSERT_TRUE(kvtest::SpinUntil([&] { return !side_->StoreDatalogHeader; }));
+    // A second header in the same lot is not written.
+    ASSERT_TRUE(t1_.sim->SendRecord("LATE HEADER\r\n"));
+    // Unit records interleaved: unit 2 of tester 1 waits for its partner, unit 3 never gets one.
+    ASSERT_TRUE(t1_.sim->SendUnitRecord(1, "T1-U1 PASS"));
+    ASSERT_TRUE(t1_.sim->SendUnitRecord(2, "T1-U2 FAIL"));
+    ASSERT_TRUE(kvtest::SpinUntil([&] { return side_->PendingRecords1.size() == 2; }));
+    ASSERT_TRUE(t2_.sim->SendUnitRecord(2, "T2-U2 PASS"));
+    ASSERT_TRUE(t2_.sim->SendUnitRecord(1, "T2-U1 PASS"));
+    ASSERT_TRUE(t1_.sim->SendUnitRecord(3, "T1-U3 PASS"));
+    ASSERT_TRUE(kvtest::SpinUntil([&] { return side_->TestedUnitCount == 2; }));
+    ASSERT_TRUE(kvtest::SpinUntil([&] { return side_->PendingRecords1.size() == 1; }));
+
+    t1_.sim->SetSummary("T1 SUMMARY\r\n");
+    t2_.sim->SetSummary("T2 SUMMARY\r\n");
+    ASSERT_TRUE(side_->LotEnd());
+    EXPECT_FALSE(side_->AllowMachineToRun);
+    ASSERT_TRUE(kvtest::SpinUntil([&] { return Contains(Protocol(), "T2 SUMMARY"); }));
+
+    EXPECT_EQ(Datalog(), Golden("lot_datalog.M"));
+    EXPECT_EQ(Protocol(), Golden("lot_protocol.txt"));
+    EXPECT_EQ(side_->LinesDatalog, 2);
+
+    // The next lot start moves the ended lot's files to the host, keeps a copy in the temporary
+    // folder and tells the host's history logs.
+    const std::string datalog = side_->FilenameDatalog, protocol = side_->FilenameProtocol;
+    clock_.Advance(std::chrono::minutes(5));
+    ASSERT_TRUE(side_->LotStart("LOT43", true));
+    EXPECT_EQ(Read("host\\datalog\\" + datalog), Golden("lot_datalog.M"));
+    EXPECT_EQ(Read("host\\protocol\\" + protocol), Golden("lot_protocol.txt"));
+    EXPECT_EQ(Read("Orvonet.Temp\\" + datalog), Golden("lot_datalog.M"));
+    EXPECT_FALSE(FileExists(rtl::FindFileNoCase("Orvonet\\" + datalog)));
+    EXPECT_TRUE(Contains(Read("host\\datalog\\HistoryDatalog.Log"),
+                         " - Datalog " + datalog + " uploaded successfully.\r\n"));
+    EXPECT_TRUE(Contains(Read("host\\protocol\\HistoryProtocol.Log"),
+                         " - Protocol " + protocol + " uploaded successfully.\r\n"));
+    TStringList lots;
+    lots.LoadFromFile("LotInfo.Log");
+    ASSERT_GE(lots.Count(), 3);
+    EXPECT_TRUE(Contains(lots[0], " - LotID LOT43 started."));
+    EXPECT_TRUE(Contains(lots[1], " - LotID LOT42 ended."));
+    EXPECT_TRUE(Contains(lots[2], " - LotID LOT42 started."));
+    // The new lot's files hold only their opening lines.
+    EXPECT_TRUE(Contains(Datalog(), "LOT43\r\n"));
+    EXPECT_TRUE(side_->PendingRecords1.empty());
+}
+
+TEST_F(HostLotFlowTest, AReadOnlyHostFolderKeepsTheLotFilesLocalAndTheNextLotStarts)
+{
+    ASSERT_TRUE(side_->LotStart("LOT1", false));
+    const std::string datalog = side_->FilenameDatalog;
+    ASSERT_TRUE(side_->LotEnd());
+    {
+        kvtest::ScopedReadOnly readOnly(rtl::FindFileNoCase("host\\datalog"));
+        if (!readOnly.Ok()) GTEST_SKIP() << "no read-only folder here";
+        clock_.Advance(std::chrono::minutes(1));
+        ASSERT_TRUE(side_->LotStart("LOT2", false));
+    }
+    // Not moved: still in the lot folder, nothing on the host; the protocol went.
+    EXPECT_TRUE(FileExists(rtl::FindFileNoCase("Orvonet\\" + datalog)));
+    EXPECT_FALSE(FileExists(rtl::FindFileNoCase("host\\datalog\\" + datalog)));
+    EXPECT_EQ(side_->LotID, "LOT2");
+}
+
+TEST_F(HostLotFlowTest, ARefusedOrFailedLotStartLeavesTheSideAsItWas)
+{
+    ASSERT_TRUE(side_->LotStart("LOT1", false));
+    ASSERT_TRUE(side_->LotEnd());
+    sorter_.SetAllFrozen(false);
+    sorter_.GetBin(3)->SetCurrentCounter(9);
+    const AnsiString datalog = side_->FilenameDatalog;
+
+    struct Case {
+        const char* name;
+        const char* lotId;
+        bool lotFolderReadOnly;
+        const char* error;
+    } cases[] = {
+        {"a lot id that climbs out of the lot folder", "../x", false,
+         "Please ensure that Lot No does not contain illegal characters"},
+        {"a lot id with a separator", "a\\b", false,
+         "Please ensure that Lot No does not contain illegal characters"},
+        {"a lot folder that takes no file", "LOT2", true, "cannot be created"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::unique_ptr<kvtest::ScopedReadOnly> readOnly;
+        if (c.lotFolderReadOnly) {
+            readOnly = std::make_unique<kvtest::ScopedReadOnly>(rtl::FindFileNoCase("Orvonet"));
+            if (!readOnly->Ok()) continue;
+        }
+        EXPECT_FALSE(side_->LotStart(c.lotId, true));
+        EXPECT_TRUE(Contains(side_->LastFlowError, c.error)) << side_->LastFlowError;
+        EXPECT_EQ(side_->LotID, "LOT1");
+        EXPECT_FALSE(side_->AllowMachineToRun);
+        EXPECT_EQ(sorter_.GetBin(3)->GetTotal(), 9);
+        EXPECT_EQ(side_->FilenameDatalog, datalog);
+        side_->LoadSettings(true);
+        EXPECT_EQ(side_->LotID, "LOT1");
+        EXPECT_EQ(side_->FilenameDatalog, datalog);
+    }
+    EXPECT_FALSE(FileExists(rtl::FindFileNoCase("x.M")));
+    EXPECT_FALSE(FileExists(rtl::FindFileNoCase(std::string(kStamp) + "_../x.M")));
+}
+
+TEST_F(HostLotFlowTest, ALotCommandWhileAFlowWaitsForTheTestersIsRefused)
+{
+    AttachTesters();
+    bool inner = true;
+    AnsiString innerError;
+    COrvoNet::KeepResponsive = [&] {
+        if (!inner) return;
+        inner = side_->LotEnd();
+        innerError = side_->LastFlowError;
+    };
+    ASSERT_TRUE(side_->LotStart("LOT9", true));
+    COrvoNet::KeepResponsive = nullptr;
+    EXPECT_FALSE(inner);
+    EXPECT_EQ(innerError, COrvoNet::kFlowBusyText);
+    // The refused end left the started lot alone; the next command runs.
+    EXPECT_TRUE(side_->AllowMachineToRun);
+    EXPECT_TRUE(side_->LotEnd());
+    EXPECT_TRUE(side_->LastFlowError.empty());
+}
+
+TEST_F(HostLotFlowTest, ContinuingALotWhoseDatalogWasDeletedWritesItsOpeningLinesAgain)
+{
+    ASSERT_TRUE(side_->LotStart("LOT5", false));
+    const std::string protocol = Protocol();
+    // A restart: a new side object over the stored lot state.
+    side_ = std::make_unique<COrvoNet>("1", kKey, 0, tapes_, &sorter_, nullptr, &lotInfo_, nullptr,
+                                       nullptr, nullptr, nullptr, nullptr, nullptr);
+    side_->VersionText = "Kavron 1.0";
+    ASSERT_TRUE(DeleteFile(rtl::FindFileNoCase("Orvonet\\" + side_->FilenameDatalog)));
+    ASSERT_TRUE(side_->LotContinue());
+    EXPECT_TRUE(side_->StoreDatalogHeader);
+    EXPECT_EQ(Datalog(), "KAVRON\r\n" + std::string(kStamp) +
+                             "\r\nKavron 1.0\r\n\r\n\r\n\r\n\r\nLOT5\r\n"
+                             "\r\n\r\n\r\n\r\n\r\n\r\n\r\n");
+    // The protocol file, still there, got its opening lines a second time.
+    EXPECT_EQ(Protocol(), protocol + protocol);
+    TStringList lots;
+    lots.LoadFromFile("LotInfo.Log");
+    EXPECT_TRUE(Contains(lots[0], " - LotID LOT5 continued."));
+}
+
+TEST_F(HostLotFlowTest, ContinuingWithoutAnyLotFails)
+{
+    ASSERT_FALSE(side_->LotContinue());
+    TStringList lots;
+    lots.LoadFromFile("LotInfo.Log");
+    EXPECT_TRUE(Contains(lots.Text(), " - WriteFileDatalog getfile failed!!"));
+    EXPECT_TRUE(Contains(lots.Text(), " - WriteFileSummary getfile failed!!"));
+    EXPECT_FALSE(Contains(lots.Text(), "continued."));
+}
+
+TEST_F(HostLotFlowTest, AnInactiveSideStartsTheLotWithoutFilesOrWaits)
+{
+    side_->SetActivated(false);
+    AttachTesters();
+    ASSERT_TRUE(side_->LotStart("LOT7", false));
+    EXPECT_EQ(side_->LotID, "LOT7");
+    EXPECT_TRUE(side_->FilenameDatalog.empty());
+    // Bin definitions only: no record switching, no counter reset, no program selection.
+    ASSERT_TRUE(t1_.sim->WaitForTail("\x1bM"));
+    EXPECT_TRUE(Contains(t1_.sim->Received(), "M213"));
+    EXPECT_FALSE(Contains(t1_.sim->Received(), "M44"));
+    EXPECT_FALSE(Contains(t1_.sim->Received(), "M232"));
+    EXPECT_FALSE(Contains(t1_.sim->Received(), "M31\r"));
+    EXPECT_TRUE(Contains(rtl::ReadWholeFile("LotInfo.Log"), " - LotID LOT7 started."));
+}
+
+}  // namespace

@@ -1,0 +1,224 @@
+// The variant program's start, judged from outside: halbreck-variant in a fresh home beside the
+// soft-PLC simulator, its start-up written down by its test hooks.
+#include "tests/app/ProgramProcess.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+using apptest::Box;
+using apptest::ProgramProcess;
+using namespace std::chrono_literals;
+
+// The 68 creations of the variant's start, in their order.
+const std::vector<std::string> kOrder = {
+    "TfrmMainForm",
+    "TfrmFlash",
+    "TfrmSelectMultipleDB",
+    "TfrmDualLotSelection",
+    "TfrmTester",
+    "TTfrmOrvonetOnline",
+    "TfrmOrvonet",
+    "TclsDMErrorMsg",
+    "TclsDMChip",
+    "TfrmLotCtrl",
+    "TfrmAboutBox",
+    "TfrmBarcode",
+    "TfrmBinDef",
+    "TfrmConfirmSelection",
+    "TfrmEditErrorMsg",
+    "TfrmEditPassword",
+    "TfrmPassword",
+    "TfrmLotHeader",
+    "TfrmPasswordDlgChange",
+    "TfrmProductDirectory",
+    "TfrmReelSetup",
+    "TfrmShift",
+    "TfrmStartLot",
+    "TfrmSystemSetupForm",
+    "TfrmMachineDataSetup",
+    "TfrmErrorMsg",
+    "TfrmManualMode",
+    "TfrmErrHistory",
+    "TfrmScanner",
+    "TTfrmVarianceCount",
+    "TfrmViewBinSetting",
+    "TfrmQAResultForm",
+    "TfrmDisplayBinsQty",
+    "TfrmCreateNewLot",
+    "TfrmLimitSetting",
+    "TTfrmPrintBin",
+    "TfrmModuleSetupForm",
+    "TfrmPLCIOCtrl",
+    "TTfrmEditCategory",
+    "TTfrmAddErrorMsg",
+    "TfrmErrorReview",
+    "TfrmAliasMapping",
+    "TfrmVision",
+    "TfrmOrvonetDebugger",
+    "TfrmPLCDBList",
+    "TfrmLotCombine",
+    "TfrmPLCUserSettings",
+    "TfrmFlexiBin",
+    "TfrmReassignBin",
+    "TfrmQMAlert",
+    "TfrmHourlyStats",
+    "TfrmMachineStats",
+    "TfrmReportGenerate",
+    "TfrmCodeTable",
+    "TfrmReassignBinR61AB",
+    "TfrmSystemLog",
+    "TfrmModuleTimer",
+    "TfrmDetape",
+    "TfrmSECSGEM",
+    "TfrmTrolleyExchange",
+    "TfrmTemperatureLog",
+    "TfrmModuleSignalTimeMeasurement",
+    "TfrmMessageBox",
+    "TfrmSecsGEMCreateNewLot",
+    "TfrmVisionBinMapSecsGemQM",
+    "TfrmOtherRejectBinMapQM",
+    "TfrmMachineDatalog",
+    "TfrmHiwinTapeMotorConfiguration",
+};
+
+// The primary program's classes the variant does not have at all.
+const std::vector<std::string> kPrimaryOnly = {
+    "TfrmVisionRejectBinMap",  "TfrmMachineModeSelection",   "TfrmStatusIndication",
+    "TfrmTestBinSummaryLog",   "TfrmApplicationAccessLevel", "TfrmVisionBinSummaryLog",
+    "TfrmLifespanCounter",     "TfrmEditLifespanLabel",      "TfrmResetLifespanRemark",
+    "TfrmMultiBinModuleSetup", "TfrmBinSlipBinMapping",      "TfrmReprintBinSlipLabel",
+};
+
+// The class of each "created <n> <class> <pointer>" line, checking n runs 1, 2, 3, ...
+std::vector<std::string> Created(const std::vector<std::string>& trace)
+{
+    std::vector<std::string> classes;
+    for (const std::string& line : trace) {
+        if (line.rfind("created ", 0) != 0) continue;
+        const size_t a = line.find(' ', 8);
+        const size_t b = line.find(' ', a + 1);
+        EXPECT_EQ(line.substr(8, a - 8), std::to_string(classes.size() + 1)) << line;
+        classes.push_back(line.substr(a + 1, b - a - 1));
+    }
+    return classes;
+}
+
+bool Has(const std::vector<std::string>& lines, const std::string& head)
+{
+    for (const std::string& l : lines)
+        if (l.rfind(head, 0) == 0) return true;
+    return false;
+}
+
+class VariantStartTest : public ::testing::Test {
+protected:
+    void SetUp() override { home_ = apptest::FreshProgramHome(); }
+
+    std::unique_ptr<ProgramProcess> Run(const std::string& name, int runSeconds,
+                                        apptest::Environment extra = {})
+    {
+        apptest::Environment env = apptest::ProgramEnvironment(home_);
+        env["KAVRON_TEST_DIALOGS"] = (home_ / (name + "-dialogs.txt")).string();
+        env["KAVRON_TEST_TRACE"] = (home_ / (name + "-trace.txt")).string();
+        env["KAVRON_RUN_SECONDS"] = std::to_string(runSeconds);
+        for (auto& [k, v] : extra) env[k] = v;
+        return std::make_unique<ProgramProcess>(KAVRON_VARIANT_EXE, std::vector<std::string>{},
+                                                home_, env, name + ".log");
+    }
+    std::vector<std::string> Trace(const std::string& name) const
+    {
+        return apptest::ReadLines(home_ / (name + "-trace.txt"));
+    }
+    std::vector<Box> Boxes(const std::string& name) const
+    {
+        return apptest::ReadBoxes(home_ / (name + "-dialogs.txt"));
+    }
+
+    fs::path home_;
+};
+
+// A first start beside the soft PLC: the 68 in order, every form written to the forms file, no
+// box, the title, and the master timer's first tick after the ready flag.
+TEST_F(VariantStartTest, BesideTheSoftPlcItMakesItsSixtyEightFormsInOrder)
+{
+    kvtest::SoftPlcProcess plc;
+    const fs::path forms = home_ / "forms.txt";
+    auto program = Run("first", 2, {{"KAVRON_TEST_FORMS", forms.string()}});
+    ASSERT_EQ(program->Wait(), 0);
+
+    const std::vector<std::string> trace = Trace("first");
+    EXPECT_EQ(Created(trace), kOrder);
+    EXPECT_TRUE(Has(trace, "created 1 TfrmMainForm frmMainForm"));
+    EXPECT_TRUE(Has(trace, "created 8 TclsDMErrorMsg clsDMErrorMsg"));
+    EXPECT_TRUE(Has(trace,
+                    "created 68 TfrmHiwinTapeMotorConfiguration "
+                    "frmHiwinTapeMotorConfiguration"));
+    EXPECT_TRUE(Has(trace, "run"));
+    // The first tick comes after the ready flag and shows the units per hour.
+    EXPECT_TRUE(Has(trace, "tick ready=1 uph=U:  title=KAVRON for TS Version 5")) << [&] {
+        std::string all;
+        for (const auto& l : trace) all += l + "\n";
+        return all;
+    }();
+    EXPECT_EQ(Boxes("first"), std::vector<Box>{});
+
+    // The forms file: one table per form (the two data modules have none), in the same order.
+    std::vector<std::string> heads;
+    bool next = true;
+    for (const std::string& line : apptest::ReadLines(forms)) {
+        if (next && !line.empty()) heads.push_back(line.substr(0, line.find(' ')));
+        next = line.empty();
+    }
+    std::vector<std::string> expected;
+    for (const std::string& c : kOrder)
+        if (c.rfind("TclsDM", 0) != 0) expected.push_back(c);
+    EXPECT_EQ(heads, expected);
+}
+
+TEST_F(VariantStartTest, WithoutTheSoftPlcItShowsTheBoxAndMakesNoForm)
+{
+    auto program = Run("no-plc", 1);
+    ASSERT_EQ(program->Wait(), 0);
+    const std::vector<Box> boxes = Boxes("no-plc");
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].caption, "KAVRON");
+    EXPECT_EQ(boxes[0].text,
+              "SoftSPS PLC is not running !\r\nPlease start PLC software first before run "
+              "KAVRON !");
+    EXPECT_TRUE(Created(Trace("no-plc")).empty());
+}
+
+// The binaries hold none of the primary program's own classes, and every variant-only one.
+TEST(VariantProgram, HoldsNoClassOfThePrimaryProgramOnly)
+{
+    for (const char* program : {KAVRON_VARIANT_RELEASE_EXE, KAVRON_VARIANT_EXE}) {
+        const std::string command = std::string("nm -C ") + program;
+        FILE* pipe = popen(command.c_str(), "r");
+        ASSERT_NE(pipe, nullptr);
+        std::string symbols;
+        std::array<char, 4096> buffer;
+        size_t n;
+        while ((n = fread(buffer.data(), 1, buffer.size(), pipe)) > 0)
+            symbols.append(buffer.data(), n);
+        ASSERT_EQ(pclose(pipe), 0);
+        ASSERT_NE(symbols.find("TfrmMainForm::"), std::string::npos) << program;
+        for (const std::string& cls : kPrimaryOnly) {
+            EXPECT_EQ(symbols.find(cls + "::"), std::string::npos) << cls << " in " << program;
+            EXPECT_EQ(symbols.find("for " + cls), std::string::npos) << cls << " in " << program;
+        }
+        for (const char* cls :
+             {"TfrmHourlyStats", "TfrmSECSGEM", "TfrmHiwinTapeMotorConfiguration"})
+            EXPECT_NE(symbols.find(std::string("for ") + cls), std::string::npos) << cls;
+    }
+}
+
+}  // namespace

@@ -1,0 +1,44 @@
+#pragma once
+#include "platform/vcl/ComCtrls.h"
+#include "platform/vcl/Forms.h"
+
+// The variant program's windows and data modules that are not built yet: each is a class of its
+// own name, made at the start in its place and named after its global pointer, with nothing on
+// it. A window's own issue replaces its shell with the window.
+class TShellForm : public vcl::TForm {
+public:
+    TShellForm(vcl::TComponent* owner, const char* name);
+};
+
+class TShellDataModule : public vcl::TComponent {
+public:
+    TShellDataModule(vcl::TComponent* owner, const char* name);
+};
+
+// The splash screen: its progress bar (0 to 100) is advanced once the forms exist.
+class TfrmFlash : public TShellForm {
+public:
+    explicit TfrmFlash(vcl::TComponent* owner);
+    vcl::TProgressBar* ProgressBar1;
+};
+extern TfrmFlash* frmFlash;
+
+#define MAIN(T, pointer)
+#define SPLASH(T, pointer)
+#define FORM(T, pointer)                                                    \
+    class T : public TShellForm {                                           \
+    public:                                                                 \
+        explicit T(vcl::TComponent* owner) : TShellForm(owner, #pointer) {} \
+    };                                                                      \
+    extern T* pointer;
+#define DATA_MODULE(T, pointer)                                                   \
+    class T : public TShellDataModule {                                           \
+    public:                                                                       \
+        explicit T(vcl::TComponent* owner) : TShellDataModule(owner, #pointer) {} \
+    };                                                                            \
+    extern T* pointer;
+#include "app/FormList.def"
+#undef MAIN
+#undef SPLASH
+#undef FORM
+#undef DATA_MODULE

@@ -1,0 +1,39 @@
+#pragma once
+#include "platform/vcl/ComCtrls.h"
+#include "platform/vcl/ExtCtrls.h"
+#include "platform/vcl/Forms.h"
+
+#include <memory>
+
+class CStringTable;
+class TGlobalVariable;
+
+// The variant program's main window, as far as its start needs it: FormCreate builds the message
+// table and the settings object and runs the settings' start-up loaders; the master timer is
+// defined running (1000 ms) but its tick does nothing until the program's start sets the ready
+// flag, once every form exists. The menus, panels and lot handling come with the variant main
+// window's own issue.
+class TfrmMainForm : public vcl::TForm {
+public:
+    explicit TfrmMainForm(vcl::TComponent* owner);
+    ~TfrmMainForm() override;
+
+    // The ready flag: clear when the window is made, set once by the program's start just before
+    // the message loop, never cleared.
+    bool MasterTimerArmed = false;
+
+    std::unique_ptr<CStringTable> StringTable;
+    std::unique_ptr<TGlobalVariable> GlobalVariable;
+
+    vcl::TTimer* sysMasterTimer;
+    // Time, program message, units per hour, cycle time, test time, mode.
+    vcl::TStatusBar* barMainStatusBar;
+
+    // The cycle figures the status bar shows ("C: ", "T: ", "U: "), set by the PLC link.
+    AnsiString CycleTimeText, TestTimeText, UphText;
+
+    void FormCreate(vcl::TObject* Sender) override;
+    void sysMasterTimerTimer(vcl::TObject* Sender);
+};
+
+extern TfrmMainForm* frmMainForm;

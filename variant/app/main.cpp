@@ -1,0 +1,52 @@
+// The variant program's entry point: one instance per machine, only beside a running soft PLC;
+// then its 68 forms and data modules are made in their fixed order, the splash screen's bar is
+// advanced, the main window's ready flag is set and the message loop runs. The master timer runs
+// from the main window's creation; its ticks do nothing until the ready flag is set.
+#include "app/FormShells.h"
+#include "app/MainForm.h"
+#include "app/primary/TestHooks.h"
+#include "app/primary/ProgramStart.h"
+
+namespace {
+
+#define MAIN(T, pointer) programstart::Form<T, pointer>(#T, #pointer),
+#define SPLASH(T, pointer) programstart::Form<T, pointer>(#T, #pointer),
+#define FORM(T, pointer) programstart::Form<T, pointer>(#T, #pointer),
+#define DATA_MODULE(T, pointer) programstart::DataModule<T, pointer>(#T, #pointer),
+const programstart::Creation kCreations[] = {
+#include "app/FormList.def"
+};
+#undef MAIN
+#undef SPLASH
+#undef FORM
+#undef DATA_MODULE
+
+// The trace of the master timer's first tick, for the system tests.
+void TraceFirstTick()
+{
+    if (!starttest::Tracing()) return;
+    vcl::TNotifyEvent original = frmMainForm->sysMasterTimer->OnTimer;
+    frmMainForm->sysMasterTimer->OnTimer = [original, first = true](vcl::TObject* sender) mutable {
+        if (original) original(sender);
+        if (!first) return;
+        first = false;
+        starttest::Trace(AnsiString("tick ready=") + (frmMainForm->MasterTimerArmed ? "1" : "0") +
+                         " uph=" + frmMainForm->barMainStatusBar->Panels()->Items(2)->Text() +
+                         " title=" + vcl::Application->Title());
+    };
+}
+
+void Run()
+{
+    vcl::Application->Initialize();
+    vcl::Application->setTitle(programstart::kTitle);
+    programstart::CreateForms(kCreations);
+    frmFlash->ProgressBar1->StepBy(5);
+    TraceFirstTick();
+    frmMainForm->MasterTimerArmed = true;
+    programstart::RunMessageLoop();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) { return programstart::Main(argc, argv, Run); }
