@@ -12,8 +12,8 @@
 namespace {
 
 using T = datafiles::ChipAndSubTypeTables;
-const char* const kSet[] = {T::ChipTypeTable,  T::ChipTypeIndex, T::ChipTypeValidity,
-                            T::SubTypeTable,   T::SubTypeIndex,  T::SubTypeValidity};
+const char* const kSet[] = {T::ChipTypeTable, T::ChipTypeIndex, T::ChipTypeValidity,
+                            T::SubTypeTable,  T::SubTypeIndex,  T::SubTypeValidity};
 
 // A copied set lands here inside "DB\" first (a hidden name, so no folder search lists it).
 constexpr const char* kIncoming = "DB\\.incoming\\";
@@ -36,8 +36,7 @@ bool COrvoNet::AreDbFilesCurrent(const AnsiString& source, const AnsiString& tar
     return true;
 }
 
-bool COrvoNet::CopyDbFiles(const AnsiString& source, const AnsiString& target,
-                           bool deleteOnFailure)
+bool COrvoNet::CopyDbFiles(const AnsiString& source, const AnsiString& target, bool deleteOnFailure)
 {
     for (const char* name : kSet) {
         if (CopyFile(hostfolders::InFolder(source, name), hostfolders::InFolder(target, name),
@@ -131,7 +130,8 @@ bool SwapInSet(const COrvoNet& side, const AnsiString& source)
     arrived = arrived && side.IsDbFolderComplete(kIncoming);
     for (const char* name : kSet) {
         if (!arrived) break;
-        const fs::path to = rtl::FindFileNoCase(hostfolders::InFolder(COrvoNet::kLocalDbFolder, name));
+        const fs::path to =
+            rtl::FindFileNoCase(hostfolders::InFolder(COrvoNet::kLocalDbFolder, name));
         fs::rename(incoming / name, to, ec);
         if (ec) arrived = false;
     }
@@ -150,13 +150,21 @@ bool COrvoNet::SelectDbFolder(const AnsiString& folder)
     if (!folder.empty() && !hostfolders::IsSafeName(folder)) return false;
     AnsiString source;
     switch (DbSource) {
-    case 0: return IsDbFolderComplete(kLocalDbFolder);
-    case 1: source = AnsiString(kLocalDbFolder) + folder + "\\"; break;
-    case 2: source = ProductDirectoryPath; break;
-    // The chosen sub-folder is taken straight from the product directory: the host's shared
-    // set there is never overwritten or deleted by a station.
-    case 3: source = ProductDirectoryPath + folder + "\\"; break;
-    default: return false;
+        case 0:
+            return IsDbFolderComplete(kLocalDbFolder);
+        case 1:
+            source = AnsiString(kLocalDbFolder) + folder + "\\";
+            break;
+        case 2:
+            source = ProductDirectoryPath;
+            break;
+        // The chosen sub-folder is taken straight from the product directory: the host's shared
+        // set there is never overwritten or deleted by a station.
+        case 3:
+            source = ProductDirectoryPath + folder + "\\";
+            break;
+        default:
+            return false;
     }
     if (!IsDbFolderComplete(source)) return false;
     if (AreDbFilesCurrent(source, kLocalDbFolder)) return true;

@@ -153,20 +153,7 @@ uint32_t CCounterLifeSpan::GetAccumulated(TLifespanKind kind, int n)
     return 0;
 }
 
-void CCounterLifeSpan::ResetCounter(TLifespanKind kind, int n)
-{
-    switch (kind) {
-        case TLifespanKind::TestProbe:
-            SetTestProbeCounter(n, 0);
-            break;
-        case TLifespanKind::SorterChute:
-            SetSorterChuteCounter(n, 0);
-            break;
-        case TLifespanKind::Other:
-            if (n >= 1) SetOtherCounter(unsigned(n), 0);
-            break;
-    }
-}
+void CCounterLifeSpan::ResetCounter(TLifespanKind kind, int n) { Set(CurrentAddress(kind, n), 0); }
 
 uint32_t* CCounterLifeSpan::Limit(TLifespanKind kind, int n)
 {
@@ -189,39 +176,57 @@ bool CCounterLifeSpan::Over(uint32_t limit, TLifespanKind kind, int n, uint64_t 
     return uint64_t(GetCounter(kind, n)) > threshold;
 }
 
-bool CCounterLifeSpan::IsLimitReached(TLifespanKind kind, int n)
-{
-    const uint32_t* limit = Limit(kind, n);
-    return limit && Over(*limit, kind, n, 100);
-}
-bool CCounterLifeSpan::IsPercentReached(TLifespanKind kind, int n, unsigned percent)
+bool CCounterLifeSpan::Reached(TLifespanKind kind, int n, uint64_t percent)
 {
     const uint32_t* limit = Limit(kind, n);
     return limit && Over(*limit, kind, n, percent);
 }
+
+// The catalogue's walks ask by kind; each kind has its own pair of predicates.
+bool CCounterLifeSpan::IsLimitReached(TLifespanKind kind, int n)
+{
+    switch (kind) {
+        case TLifespanKind::TestProbe:
+            return IsTestProbeLimitReached(n);
+        case TLifespanKind::SorterChute:
+            return IsSorterChuteLimitReached(n);
+        case TLifespanKind::Other:
+            return IsOtherLimitReached(n);
+    }
+    return false;
+}
+bool CCounterLifeSpan::IsPercentReached(TLifespanKind kind, int n, unsigned percent)
+{
+    switch (kind) {
+        case TLifespanKind::TestProbe:
+            return IsTestProbePercentReached(n, percent);
+        case TLifespanKind::SorterChute:
+            return IsSorterChutePercentReached(n, percent);
+        case TLifespanKind::Other:
+            return IsOtherPercentReached(n, percent);
+    }
+    return false;
+}
 bool CCounterLifeSpan::IsTestProbeLimitReached(int n)
 {
-    return IsLimitReached(TLifespanKind::TestProbe, n);
+    return Reached(TLifespanKind::TestProbe, n, 100);
 }
 bool CCounterLifeSpan::IsSorterChuteLimitReached(int n)
 {
-    return IsLimitReached(TLifespanKind::SorterChute, n);
+    return Reached(TLifespanKind::SorterChute, n, 100);
 }
-bool CCounterLifeSpan::IsOtherLimitReached(int n)
-{
-    return IsLimitReached(TLifespanKind::Other, n);
-}
+bool CCounterLifeSpan::IsOtherLimitReached(int n) { return Reached(TLifespanKind::Other, n, 100); }
 bool CCounterLifeSpan::IsTestProbePercentReached(int n, unsigned percent)
 {
-    return IsPercentReached(TLifespanKind::TestProbe, n, percent);
+    return Reached(TLifespanKind::TestProbe, n, percent);
 }
 bool CCounterLifeSpan::IsSorterChutePercentReached(int n, unsigned percent)
 {
-    return IsPercentReached(TLifespanKind::SorterChute, n, percent);
+    return Reached(TLifespanKind::SorterChute, n, percent);
 }
 bool CCounterLifeSpan::IsOtherPercentReached(int n, unsigned percent)
 {
-    return IsPercentReached(TLifespanKind::Other, n, percent);
+    return Reached(TLifespanKind::Other, n, percent);
 }
 
 bool CCounterLifeSpan::ParseLimit(const AnsiString& text, uint32_t& value)

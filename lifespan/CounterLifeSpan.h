@@ -111,6 +111,7 @@ private:
     void Set(int address, int value);
     void Store(int address, uint32_t value);
     bool Over(uint32_t limit, TLifespanKind kind, int n, uint64_t percent);
+    bool Reached(TLifespanKind kind, int n, uint64_t percent);
     // DB18's counter raised to `saved` where it holds less, under the soft PLC's lock.
     bool Restore(int address, uint32_t saved);
     int lastProbe_ = 0, lastChute_ = 0, lastOther_ = 0, lastActual_ = 0, lastActualOther_ = 0;

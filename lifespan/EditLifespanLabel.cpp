@@ -52,7 +52,7 @@ void TfrmEditLifespanLabel::FormActivate(vcl::TObject*)
 
 void TfrmEditLifespanLabel::btnEditLifespanLabelOKClick(vcl::TObject*)
 {
-    accepted_ = textboxEditLifespanLabel->Text();
+    accepted_ = GetLabelText();
     setModalResult(vcl::mrOk);
 }
 

@@ -83,7 +83,8 @@ void TfrmLifespanCounter::CurrentCounterDblClick(vcl::TObject* Sender)
         if (remark) remark->ClearFields();
     };
     if (vcl::Dialogs::MessageBox("RESET " + label + " lifespan counter?", "LifeSpan Counter",
-                                 vcl::MB_YESNO) != vcl::IDYES || !remark) {
+                                 vcl::MB_YESNO) != vcl::IDYES ||
+        !remark) {
         finish();
         return;
     }
@@ -152,9 +153,9 @@ void TfrmLifespanCounter::SelectionCheckBoxClick(vcl::TObject* Sender)
     if (count > kMaxSelected) {
         if (box->Checked()) {
             box->setChecked(false);  // runs this rule again for the box
-            vcl::Dialogs::MessageBox("You can only select a maximum of " + D(kMaxSelected) +
-                                         " lifespan counters.",
-                                     vcl::Application->Title(), vcl::MB_OK);
+            vcl::Dialogs::MessageBox(
+                "You can only select a maximum of " + D(kMaxSelected) + " lifespan counters.",
+                vcl::Application->Title(), vcl::MB_OK);
         }
     } else if (count == kMaxSelected) {
         for (vcl::TCheckBox* b : SelectionBox)
@@ -170,9 +171,9 @@ void TfrmLifespanCounter::SelectionCheckBoxClick(vcl::TObject* Sender)
 bool TfrmLifespanCounter::ReadLimitPage(TLimitPage& page)
 {
     const auto bad = [](const AnsiString& item, const AnsiString& text, const char* what) {
-        vcl::Dialogs::MessageBox(item + ": '" + text + "' is not " + what +
-                                     ". Nothing was changed.",
-                                 "LifeSpan Counter", vcl::MB_OK);
+        vcl::Dialogs::MessageBox(
+            item + ": '" + text + "' is not " + what + ". Nothing was changed.", "LifeSpan Counter",
+            vcl::MB_OK);
         return false;
     };
     page.Activated = chkActivateLifeSpanCounter->Checked();
@@ -362,7 +363,8 @@ void TfrmLifespanCounter::AuditLimitChanges(const TLimitPage& page)
         const uint32_t before = *store->Limit(e.Kind, e.Number);
         const uint32_t after = page.Limits[size_t(e.Position - 1)];
         if (before != after)
-            Line(lifespan_audit::LimitValueLine(Who(), LimitLabel[size_t(e.Position - 1)]->Caption(),
+            Line(lifespan_audit::LimitValueLine(Who(),
+                                                LimitLabel[size_t(e.Position - 1)]->Caption(),
                                                 std::int32_t(before), std::int32_t(after)));
     }
     const std::pair<const vcl::TControl*, std::pair<std::int32_t, std::int32_t>> settings[4] = {
@@ -385,11 +387,11 @@ bool TfrmLifespanCounter::AuditLabelChanges()
         for (const structLifeSpanDetail& e : LifespanCatalogue()) {
             const AnsiString after = GetCounterLabel(e.CheckBoxName, NameKindCheckBox);
             const AnsiString before = Stored(reg, CounterLabelValue(e));
-            const AnsiString item = Stem(e.Kind, "LifeSpan Counter Test Probe ",
-                                         "LifeSpan Counter Sorter Chute ", "LifeSpan Counter Other") +
-                                    D(e.Number);
-            if (before != after)
-                Line(lifespan_audit::CounterLabelLine(Who(), item, before, after));
+            const AnsiString item =
+                Stem(e.Kind, "LifeSpan Counter Test Probe ", "LifeSpan Counter Sorter Chute ",
+                     "LifeSpan Counter Other") +
+                D(e.Number);
+            if (before != after) Line(lifespan_audit::CounterLabelLine(Who(), item, before, after));
         }
         for (const structLifeSpanDetail& e : LifespanCatalogue()) {
             const AnsiString before = Stored(reg, LimitLabelValue(e));

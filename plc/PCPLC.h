@@ -257,6 +257,8 @@ public:
     void AbortTape4Reel(int option);
     void AbortTape5Reel(int option);
     void AbortTape6Reel(int option);
+    // The same for the station given by number; a number outside 1 to 6 does nothing.
+    void AbortTapeReel(int station, int option);
 
     // Zeroes the vision-reject retest counter of bin 1 to 20 of side 0 (A) or 1 (B) in DB12;
     // false when the block cannot be reached or the bin or side is out of range. No box.
@@ -313,7 +315,6 @@ private:
     // SetManualRequestBit and WriteManualRequestBits for a caller that holds CommandBlockLock.
     bool MarkRequestBit(int db9Byte, int bit);
     bool WritePendingRequests();
-    void AbortTapeReel(int station, int option);
     bool PostMailbox(char first, char second, uint8_t high, uint8_t low);
     bool CommandWithBox(const char* letters, int value, const AnsiString& failure);
     bool TakeCounterWord(int db, int word, uint16_t& taken);

@@ -62,6 +62,7 @@ void TPCPLC::AbortTape6Reel(int option) { AbortTapeReel(6, option); }
 
 void TPCPLC::AbortTapeReel(int station, int option)
 {
+    if (station < 1 || station > 6) return;
     const TManualRequestId request = kReelAborts[station - 1];
     vcl::Screen->setCursor(vcl::crHourGlass);
     if (option == 0) {

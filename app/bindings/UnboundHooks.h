@@ -10,7 +10,7 @@ inline std::vector<std::string> UnboundHookFaults(const std::set<std::string>& u
 {
     std::vector<std::string> faults;
     std::set<std::string> listed;
-#define UNBOUND(hook, feature)                                                                 \
+#define UNBOUND(hook, feature)                                                                   \
     if (std::string(feature).empty()) faults.push_back(std::string(hook) + " names no feature"); \
     if (!listed.insert(hook).second) faults.push_back(std::string(hook) + " is listed twice");
 #include "app/bindings/Unbound.def"

@@ -577,6 +577,29 @@ void T::AnswerWhenDropped(stHandoverJob& r, int reqByte, int reqBit, int ansByte
     r.JobStep = next;
 }
 
+// At the request, taken() reads what comes with it, before the answer lets the PLC move on; once
+// the PLC has dropped its request and the answer is dropped too, done() ends the job.
+template <typename Taken, typename Done>
+void T::DetapeHandshake(stHandoverJob& r, int bit, int busyBit, Taken&& taken, Done&& done)
+{
+    switch (r.JobStep) {
+        case 1:
+            if (!Db53Bit(4, bit)) return;
+            r.PassCount = 0;
+            taken();
+            SetDb52Bit(154, bit, true);
+            if (busyBit >= 0) SetDb52Bit(154, busyBit, false);
+            r.JobStep = 2;
+            return;
+        case 2:
+            AnswerWhenDropped(r, 4, bit, 154, bit, 3);
+            return;
+        default:
+            Finish();
+            done();
+    }
+}
+
 void T::SetDb52Word(int byte, int value)
 {
     if (PLCUserSettings) PLCUserSettings->SetHandshakeWord((byte - 110) / 2, value);
@@ -1247,40 +1270,29 @@ void tManageXmtTestResultWtPLC::DoTapeDetapeInfo(Job job, int tape)
             HandOverLine::ProgramError);
         return;
     }
-    switch (r.JobStep) {
-        case 1: {
-            if (!Db53Bit(4, bit)) return;
-            r.PassCount = 0;
-            bool& pending = DetapeAbortPending[size_t(tape - 1)];
-            if (Db53Bit(3, tape + 1)) {
-                pending = true;
-                const Job ack = TapeQMAckJob(tape);
-                if (!p.EndLotConfirmed() && !J(ack).JobActive) Start(ack);
-            } else {
-                pending = false;
-            }
-            SetDb52Bit(154, bit, true);
-            r.JobStep = 2;
-            return;
+    bool& pending = DetapeAbortPending[size_t(tape - 1)];
+    const auto taken = [&] {
+        if (Db53Bit(3, tape + 1)) {
+            pending = true;
+            const Job ack = TapeQMAckJob(tape);
+            if (!p.EndLotConfirmed() && !J(ack).JobActive) Start(ack);
+        } else {
+            pending = false;
         }
-        case 2:
-            AnswerWhenDropped(r, 4, bit, 154, bit, 3);
-            return;
-        default: {
-            Finish();
-            const int base = DetapeWordBase(tape);
-            const int detaper = PLCReadDB53->GetWord(base);
-            if (!DetapeAbortPending[size_t(tape - 1)]) {
-                const int runningId = PLCReadDB53->GetWord(base + 1);
-                const int splice = PLCReadDB53->GetWord(base + 2);
-                const int quantity = PLCReadDB53->GetWord(base + 3);
-                OnGui([&] { p.ProcessDetapeInfo(detaper, runningId, splice, quantity, tape, 0); });
-            }
-            Report(HandOverLine::Status, label,
-                   "Success received Detape" + to_string(detaper) +
-                       " info ready signal from PLC (" + to_string(r.PassCount) + " ms).");
+    };
+    DetapeHandshake(r, bit, -1, taken, [&] {
+        const int base = DetapeWordBase(tape);
+        const int detaper = PLCReadDB53->GetWord(base);
+        if (!pending) {
+            const int runningId = PLCReadDB53->GetWord(base + 1);
+            const int splice = PLCReadDB53->GetWord(base + 2);
+            const int quantity = PLCReadDB53->GetWord(base + 3);
+            OnGui([&] { p.ProcessDetapeInfo(detaper, runningId, splice, quantity, tape, 0); });
         }
-    }
+        Report(HandOverLine::Status, label,
+               "Success received Detape" + to_string(detaper) + " info ready signal from PLC (" +
+                   to_string(r.PassCount) + " ms).");
+    });
 }
 
 void tManageXmtTestResultWtPLC::DoDetapeAbortReport(Job job, int detaper)
@@ -1333,35 +1345,23 @@ void tManageXmtTestResultWtPLC::DoDetapeDone(Job job, int detaper)
             HandOverLine::ProgramError);
         return;
     }
-    switch (r.JobStep) {
-        case 1: {
-            if (!Db53Bit(4, bit)) return;
-            r.PassCount = 0;
-            // Word n of the read lands at buffer index n in the PC's byte order. A failed read
-            // leaves a detaped quantity of 0.
-            uint16_t word = 0;
-            if (!ReadVals('D', kDetapedQuantityWord + detaper - 1, kDetapeBlock, 1, &word))
-                word = 0;
-            DetapeDoneWord[size_t(detaper - 1)] = word;
-            SetDb52Bit(154, bit, true);
-            SetDb52Bit(154, detaper + 1, false);  // the detaper's busy bit
-            r.JobStep = 2;
-            return;
-        }
-        case 2:
-            AnswerWhenDropped(r, 4, bit, 154, bit, 3);
-            return;
-        default: {
-            Finish();
-            Report(HandOverLine::Status, label, Took("Done (", r.PassCount));
-            IHandOverPeers& p = P();
-            const AnsiString quantity = to_string(DetapeDoneWord[size_t(detaper - 1)]);
-            OnGui([&] {
-                p.WriteDetapeInputRecord(detaper, quantity);
-                p.RestoreDetapeGroupBox(detaper);
-            });
-        }
-    }
+    const auto taken = [&] {
+        // Word n of the read lands at buffer index n in the PC's byte order. A failed read
+        // leaves a detaped quantity of 0.
+        uint16_t word = 0;
+        if (!ReadVals('D', kDetapedQuantityWord + detaper - 1, kDetapeBlock, 1, &word)) word = 0;
+        DetapeDoneWord[size_t(detaper - 1)] = word;
+    };
+    // The detaper's busy bit drops with the answer.
+    DetapeHandshake(r, bit, detaper + 1, taken, [&] {
+        Report(HandOverLine::Status, label, Took("Done (", r.PassCount));
+        IHandOverPeers& p = P();
+        const AnsiString quantity = to_string(DetapeDoneWord[size_t(detaper - 1)]);
+        OnGui([&] {
+            p.WriteDetapeInputRecord(detaper, quantity);
+            p.RestoreDetapeGroupBox(detaper);
+        });
+    });
 }
 
 // ---- Bin map and data loggers ----

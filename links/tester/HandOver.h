@@ -294,6 +294,10 @@ private:
     void SetDb52Word(int byte, int value);
     void AnswerWhenDropped(stHandoverJob& r, int reqByte, int reqBit, int ansByte, int ansBit,
                            int next);
+    // A detape handshake the PLC starts on DB53.DBX4.<bit> and the PC answers on
+    // DB52.DBX154.<bit>; busyBit (-1: none) of DB52.DBX154 drops with the answer.
+    template <typename Taken, typename Done>
+    void DetapeHandshake(stHandoverJob& r, int bit, int busyBit, Taken&& taken, Done&& done);
 
     struct NextResult {
         bool held = false;

@@ -20,10 +20,14 @@ namespace {
 const char* FolderName(Folder f)
 {
     switch (f) {
-    case Folder::Datalog: return "Datalog";
-    case Folder::Protocol: return "Protocol";
-    case Folder::Product: return "Product";
-    case Folder::TestPrograms: return "TestPrograms";
+        case Folder::Datalog:
+            return "Datalog";
+        case Folder::Protocol:
+            return "Protocol";
+        case Folder::Product:
+            return "Product";
+        case Folder::TestPrograms:
+            return "TestPrograms";
     }
     return "";
 }
@@ -46,9 +50,8 @@ void SetDate(const fs::path& path, std::time_t when)
 
 const std::vector<std::string>& MasterDataFiles()
 {
-    static const std::vector<std::string> names = {"CHIP_TYPE.DB", "CHIP_TYPE.PX",
-                                                   "CHIP_TYPE.VAL", "SUB_TYPE.DB",
-                                                   "SUB_TYPE.PX",  "SUB_TYPE.VAL"};
+    static const std::vector<std::string> names = {"CHIP_TYPE.DB", "CHIP_TYPE.PX", "CHIP_TYPE.VAL",
+                                                   "SUB_TYPE.DB",  "SUB_TYPE.PX",  "SUB_TYPE.VAL"};
     return names;
 }
 
@@ -93,8 +96,8 @@ void HostShare::AddTestProgram(int tester, const std::string& name, const std::s
     SetDate(path, when);
 }
 
-std::string HostShare::WriteMasterDataSet(const std::string& subFolder,
-                                          const std::string& chipType, std::time_t when,
+std::string HostShare::WriteMasterDataSet(const std::string& subFolder, const std::string& chipType,
+                                          std::time_t when,
                                           const std::vector<std::string>& leaveOut)
 {
     const fs::path folder =
@@ -112,8 +115,8 @@ std::string HostShare::WriteMasterDataSet(const std::string& subFolder,
         return std::find(leaveOut.begin(), leaveOut.end(), name) == leaveOut.end();
     };
     try {
-        for (const auto& [from, to] : {std::pair{"Chip_Type.DB", "CHIP_TYPE.DB"},
-                                       std::pair{"Sub_Type.DB", "SUB_TYPE.DB"}}) {
+        for (const auto& [from, to] :
+             {std::pair{"Chip_Type.DB", "CHIP_TYPE.DB"}, std::pair{"Sub_Type.DB", "SUB_TYPE.DB"}}) {
             fs::remove(folder / to, ec);
             if (!wanted(to)) continue;
             fs::copy_file(scratch / from, folder / to, fs::copy_options::overwrite_existing);

@@ -211,11 +211,13 @@ protected:
         return std::find(log.begin(), log.end(), entry) != log.end();
     }
 
-    // Auto Run, n units, and the machine standing again: the bins have reached their bin-full
-    // limit, so the program stops it.
+    // The machine referenced (which lets the bins the lot start froze count again), Auto Run, n
+    // units, and the machine standing again: the bins have reached their bin-full limit, so the
+    // program stops it.
     void RunUnits(long n)
     {
-        ASSERT_NO_FATAL_FAILURE(Steps({"CLICK frmMainForm btnAutoRun"}));
+        ASSERT_NO_FATAL_FAILURE(
+            Steps({"CLICK frmMainForm btnStepperRef", "CLICK frmMainForm btnAutoRun"}));
         ASSERT_TRUE(kvtest::WaitFor([&] { return PlcBit("DB1.DBX0.0") == 0; }, 20s))
             << "the machine does not run";
         ASSERT_TRUE(plcControl_.Command("UNITS RUN " + std::to_string(n)).ok);

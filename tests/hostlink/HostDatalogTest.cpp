@@ -51,9 +51,9 @@ protected:
     HostDatalogTest() : sorter_(128), rejects_(400), handlers_(82)
     {
         for (int i = 0; i < 6; ++i) tapes_[i] = new CTapeStation(i + 1);
-        side_ = std::make_unique<COrvoNet>("1", kKey, 0, tapes_, &sorter_, &rejects_, &lotInfo_,
-                                           nullptr, nullptr, &handlers_, nullptr, nullptr,
-                                           &master_);
+        side_ =
+            std::make_unique<COrvoNet>("1", kKey, 0, tapes_, &sorter_, &rejects_, &lotInfo_,
+                                       nullptr, nullptr, &handlers_, nullptr, nullptr, &master_);
         side_->ActivateOrvoNet = true;
         side_->StoreDatalogHeader = true;
         side_->FilenameDatalog = "lot.M";
@@ -124,7 +124,8 @@ TEST_F(HostDatalogTest, TheHeaderLosesItsBlankColumnAndIsWrittenOncePerLot)
     // Tester 2's first line stays when it is a "T" line; a short "T" line is left alone.
     ASSERT_TRUE(side_->LogDatalogHeader("T02 FIRST\r\nT\r\n", 2));
     EXPECT_EQ(Datalog(), "");  // waits for tester 1
-    ASSERT_TRUE(side_->LogDatalogHeader("HEAD\r\n" + t24 + "       X|rest\r\n" + t24 + "  ab   Y", 1));
+    ASSERT_TRUE(
+        side_->LogDatalogHeader("HEAD\r\n" + t24 + "       X|rest\r\n" + t24 + "  ab   Y", 1));
     EXPECT_EQ(Datalog(), "HEAD\r\n" + t24 + "|rest\r\n" + t24 + "  ab   Y\r\nT02 FIRST\r\nT\r\n");
     EXPECT_FALSE(side_->StoreDatalogHeader);
     const std::string before = Datalog();
@@ -206,12 +207,11 @@ TEST_F(HostDatalogTest, TheSideAndDrawerLayoutsCountTheirOwnBins)
                     "       4 Units         Sort: PA/G\r\n"));
     // Two drawers: bin 5 counts bin 69 too.
     EXPECT_EQ(Join(side_->SummaryBlock(L::DuplicateDrawer, true, false)),
-              "Lot id         : LOT1\r\n" +
-                  Block("Total units    : 38\r\n",
-                        "Bin   1 Pass       12 units         GOOD A\r\n"
-                        "Bin   5 Fail       17 units         OPEN\r\n",
-                        "       4 Units         Sort: PA/G\r\n"
-                        "       3 Units         Sort: PB\r\n"));
+              "Lot id         : LOT1\r\n" + Block("Total units    : 38\r\n",
+                                                  "Bin   1 Pass       12 units         GOOD A\r\n"
+                                                  "Bin   5 Fail       17 units         OPEN\r\n",
+                                                  "       4 Units         Sort: PA/G\r\n"
+                                                  "       3 Units         Sort: PB\r\n"));
     // Any other side: the counts and the products taken off, no bins or stations.
     side_->TapeChangeLines = {"       2 Units         Sort: OLD\r\n"};
     EXPECT_EQ(Join(side_->SummaryBlock(L::NoSide, false, false)),
@@ -268,14 +268,16 @@ TEST_F(HostDatalogTest, TheMasterHostGetsTheSideBlockBetweenD1AndD2)
     sorter_.GetBin(1)->SetKind(2, "X");
     sorter_.GetBin(1)->SetCurrentCounter(2);
     ASSERT_TRUE(side_->SendMasterHostSummaryForSide("A"));
-    const std::string block = "Lot id         : LOT1\r\n" +
-                              Block("Total units    : 2\r\n",
-                                    "Bin   1 Fail        2 units         X\r\n", "");
-    ASSERT_TRUE(sim.WaitForTail("\x1b"
-                                "D2"));
-    EXPECT_EQ(sim.Received(), "\x1b"
-                              "D1" +
-                                  block + "\x1b" + "D2");
+    const std::string block =
+        "Lot id         : LOT1\r\n" +
+        Block("Total units    : 2\r\n", "Bin   1 Fail        2 units         X\r\n", "");
+    ASSERT_TRUE(
+        sim.WaitForTail("\x1b"
+                        "D2"));
+    EXPECT_EQ(sim.Received(),
+              "\x1b"
+              "D1" +
+                  block + "\x1b" + "D2");
     link.CloseConnection();
     serial::SetComDeviceResolver({});
 }
@@ -336,10 +338,12 @@ TEST_F(HostDatalogTest, TheOpeningLinesSayWhenTheLotUsesLocalMasterData)
     side_->ProductDirectoryPath = "P:\\";
     side_->DbSource = 1;
     side_->WriteDataFileHeaders("202601020304");
-    EXPECT_EQ(Datalog(), "KAV\r\n202601020304\r\nV1\r\n\r\n\r\n\r\n\r\nLOT1\r\n"
-                         "\r\n\r\n\r\n\r\n\r\n\r\n\r\n");
-    EXPECT_EQ(Protocol(), "KAV\r\n202601020304\r\nV1\r\n*This lot is using local DB files!!"
-                          "\r\n\r\nLot id         : LOT1\r\n");
+    EXPECT_EQ(Datalog(),
+              "KAV\r\n202601020304\r\nV1\r\n\r\n\r\n\r\n\r\nLOT1\r\n"
+              "\r\n\r\n\r\n\r\n\r\n\r\n\r\n");
+    EXPECT_EQ(Protocol(),
+              "KAV\r\n202601020304\r\nV1\r\n*This lot is using local DB files!!"
+              "\r\n\r\nLot id         : LOT1\r\n");
 }
 
 }  // namespace

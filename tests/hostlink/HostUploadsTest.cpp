@@ -57,8 +57,8 @@ std::time_t At(int y, int mo, int d, int h, int mi, int s)
 
 void Date(const fs::path& p, std::time_t when)
 {
-    fs::last_write_time(p, fs::file_time_type::clock::from_sys(
-                               std::chrono::system_clock::from_time_t(when)));
+    fs::last_write_time(
+        p, fs::file_time_type::clock::from_sys(std::chrono::system_clock::from_time_t(when)));
 }
 
 class HostUploadsTest : public ::testing::Test {
@@ -69,9 +69,9 @@ protected:
     // them (the mapped drive replaced by its network name).
     std::unique_ptr<COrvoNet> Side()
     {
-        auto side = std::make_unique<COrvoNet>("1", kKey, 0, nullptr, nullptr, nullptr, nullptr,
-                                               nullptr, nullptr, nullptr, nullptr, nullptr,
-                                               nullptr);
+        auto side =
+            std::make_unique<COrvoNet>("1", kKey, 0, nullptr, nullptr, nullptr, nullptr, nullptr,
+                                       nullptr, nullptr, nullptr, nullptr, nullptr);
         side->ActivateOrvoNet = true;
         side->DatalogPath = rtl::NormaliseFolder(share_.DrivePath(Folder::Datalog));
         side->ProtocolPath = rtl::NormaliseFolder(share_.DrivePath(Folder::Protocol));
@@ -97,9 +97,9 @@ TEST_F(HostUploadsTest, FilesTheHostRefusesStayLocalAndGoUpNextTime)
     auto side = Side();
     side->FilenameDatalog = "202601011200_LOT3.M";
     side->FilenameProtocol = "202601011200_LOT3.txt";
-    for (const char* name : {"202601010800_LOT1.M", "202601010900_LOT2.M", "202601011200_LOT3.M",
-                             "202601010800_LOT1.txt", "202601010900_LOT2.txt",
-                             "202601011200_LOT3.txt"})
+    for (const char* name :
+         {"202601010800_LOT1.M", "202601010900_LOT2.M", "202601011200_LOT3.M",
+          "202601010800_LOT1.txt", "202601010900_LOT2.txt", "202601011200_LOT3.txt"})
         Write(fs::path("Orvonet") / name, std::string("content of ") + name + "\r\n");
 
     kvtest::ScopedReadOnly readOnly(share_.Native(Folder::Protocol).string());
@@ -203,8 +203,9 @@ TEST_F(TestProgramsTest, NewerServerProgramsAreFoundPerTesterAndTakenDown)
 {
     auto side = Side();
     const AnsiString server = side->TestProgramPath;
-    EXPECT_EQ(side->CheckNewerTestPrograms(1),
-              (std::vector<AnsiString>{server + "FIRST\\NEWER.PRG", server + "FIRST\\ONLYHOST.PRG"}));
+    EXPECT_EQ(
+        side->CheckNewerTestPrograms(1),
+        (std::vector<AnsiString>{server + "FIRST\\NEWER.PRG", server + "FIRST\\ONLYHOST.PRG"}));
     EXPECT_EQ(side->CheckNewerTestPrograms(2),
               (std::vector<AnsiString>{server + "SECOND\\SECOND.PRG"}));
     EXPECT_EQ(side->CheckLocalNewerTestPrograms(),
@@ -223,8 +224,7 @@ TEST_F(TestProgramsTest, NewerServerProgramsAreFoundPerTesterAndTakenDown)
     EXPECT_EQ(COrvoNet::PackedFileAge("C:\\ZU300\\PROGRAM\\SECOND\\SECOND.PRG"),
               COrvoNet::PackedFileAge(server + "SECOND\\SECOND.PRG"));
     EXPECT_FALSE(side->AllowContinueReel);
-    const std::string history =
-        Read(share_.Native(Folder::TestPrograms) / "HistoryTestProg.Log");
+    const std::string history = Read(share_.Native(Folder::TestPrograms) / "HistoryTestProg.Log");
     EXPECT_NE(history.find(" - Testprogram C:\\ZU300\\PROGRAM\\SECOND\\SECOND.PRG updated "
                            "successfully.\r\n"),
               std::string::npos);
@@ -349,9 +349,9 @@ TEST_F(HostUploadsTest, AnUndeletableRestartMarkerDoesNotStopTheSide)
     {
         kvtest::ScopedReadOnly readOnly(share_.Native(Folder::Product).string());
         if (!readOnly.Ok()) GTEST_SKIP() << "no read-only folder on this machine";
-        auto side = std::make_unique<COrvoNet>("1", kKey, 0, nullptr, nullptr, nullptr, nullptr,
-                                               nullptr, nullptr, nullptr, nullptr, nullptr,
-                                               nullptr);
+        auto side =
+            std::make_unique<COrvoNet>("1", kKey, 0, nullptr, nullptr, nullptr, nullptr, nullptr,
+                                       nullptr, nullptr, nullptr, nullptr, nullptr);
         EXPECT_TRUE(side->RestartMarkerStuck);
         EXPECT_TRUE(side->IsRestartRequested());
     }

@@ -69,7 +69,8 @@ Selection SelectedOf(const vcl::TComboBox& list)
 void TfrmDisplayBinsQty::ClearHandlerMultiBinPage(int page)
 {
     if (!CheckLevel5(kButtonCaption)) return;
-    const Selection s = SelectedOf(page == 0 ? *cmbHandlerBinMultiBinNo : *cmbHandlerBinMultiBinNo2);
+    const Selection s =
+        SelectedOf(page == 0 ? *cmbHandlerBinMultiBinNo : *cmbHandlerBinMultiBinNo2);
     if (s.none) return Box(Messages().GetMsgSelectOneItem(), kButtonCaption);
     TPCPLC* link = peers_.PCPLC();
     if (s.all) {
@@ -95,7 +96,8 @@ void TfrmDisplayBinsQty::ClearHandlerMultiBinPage(int page)
 void TfrmDisplayBinsQty::SetManualScanHandlerMultiBinPage(int page)
 {
     if (!CheckLevel5(kButtonCaption)) return;
-    const Selection s = SelectedOf(page == 0 ? *cmbHandlerBinMultiBinNo : *cmbHandlerBinMultiBinNo2);
+    const Selection s =
+        SelectedOf(page == 0 ? *cmbHandlerBinMultiBinNo : *cmbHandlerBinMultiBinNo2);
     if (s.none) return Box(Messages().GetMsgSelectOneItem(), kButtonCaption);
     CHandlerBinSorter* handler = peers_.HandlerBinSorter();
     if (!handler) return;
@@ -127,10 +129,11 @@ void TfrmDisplayBinsQty::RetestHandlerMultiBinPage(int page)
     TPCPLC* link = peers_.PCPLC();
     if (!link || !link->MachineStopped)
         return refuse("Retest is not allow during machine run !", kRetestCaption);
-    const Selection s = SelectedOf(page == 0 ? *cmbHandlerBinMultiBinNo : *cmbHandlerBinMultiBinNo2);
+    const Selection s =
+        SelectedOf(page == 0 ? *cmbHandlerBinMultiBinNo : *cmbHandlerBinMultiBinNo2);
     if (s.none) return Box(Messages().GetMsgSelectOneItem(), kButtonCaption);
-    if (s.all) return refuse("Retest is not allow for All Handler Multi Bins Option !",
-                             kRetestCaption);
+    if (s.all)
+        return refuse("Retest is not allow for All Handler Multi Bins Option !", kRetestCaption);
     const int bin = BinNoOfLabelText(s.item);
     if (bin == 0) return Box(kNoBinNo, kButtonCaption);
     CHandlerBinSorter* handler = peers_.HandlerBinSorter();

@@ -215,8 +215,8 @@ vcl::TControl* TfrmDisplayBinsQty::FindMultiBinControl(MultiBinRecord kind, cons
         AddMultiBinLogLine(texts[0] + name + ", Code : " + Dec(code));
         return nullptr;
     }
-    vcl::TTabSheet* sheet = page < ctlPageControl->PageCount() ? ctlPageControl->Pages(page)
-                                                               : nullptr;
+    vcl::TTabSheet* sheet =
+        page < ctlPageControl->PageCount() ? ctlPageControl->Pages(page) : nullptr;
     if (!sheet) {
         AddMultiBinLogLine(texts[1] + name + ", Page Index : " + Dec(page));
         return nullptr;
@@ -237,11 +237,10 @@ vcl::TControl* TfrmDisplayBinsQty::FindMultiBinControl(MultiBinRecord kind, cons
 
 namespace {
 
-const char* const kModuleTexts[4] = {
-    "Fail to get module page index. Component Name : ",
-    "Fail to get module tab sheet. Component Name : ",
-    "Fail to get module group box. Component Name : ",
-    "Fail to get module label. Component Name : "};
+const char* const kModuleTexts[4] = {"Fail to get module page index. Component Name : ",
+                                     "Fail to get module tab sheet. Component Name : ",
+                                     "Fail to get module group box. Component Name : ",
+                                     "Fail to get module label. Component Name : "};
 const char* const kGetBinTexts[4] = {
     "Fail to get bin page index. Component Name : ", "Fail to get bin tab sheet. Component Name : ",
     "Fail to get module group box. Component Name : ", "Fail to get bin label. Component Name : "};
@@ -371,8 +370,8 @@ void TfrmDisplayBinsQty::RebuildHandlerMultiBinPages()
         const structMultiBin& module = MultiBins[size_t(m - 1)];
         SetModuleLabelText(module.ModuleLabelName, "MULTI BIN A" + Dec(m));
         for (int k = 1; k <= kShownBins; ++k) {
-            const CHandlerBin* b = handler ? handler->GetBin(unsigned(HandlerBinNoOf(m, k)))
-                                           : nullptr;
+            const CHandlerBin* b =
+                handler ? handler->GetBin(unsigned(HandlerBinNoOf(m, k))) : nullptr;
             if (b) SetBinLabelText(module.BinLabels[size_t(k - 1)].ComponentName, b->BinModuleName);
         }
     }
@@ -380,9 +379,9 @@ void TfrmDisplayBinsQty::RebuildHandlerMultiBinPages()
     for (int m = 1; m <= kModules; ++m)
         for (int k = 1; k <= kShownBins; ++k)
             if (const CHandlerBin* b = handler->GetBin(unsigned(HandlerBinNoOf(m, k))))
-                SetBinMaskEditValue(MultiBins[size_t(m - 1)].BinMaskEdits[size_t(k - 1)]
-                                        .ComponentName,
-                                    int(b->CounterCurrent));
+                SetBinMaskEditValue(
+                    MultiBins[size_t(m - 1)].BinMaskEdits[size_t(k - 1)].ComponentName,
+                    int(b->CounterCurrent));
     for (unsigned n = 33; n <= handler->GetBinCount(); ++n) {
         const CHandlerBin* b = handler->GetBin(n);
         if (b && b->BinNumberIndex <= kShownBins) ShowHandlerMultiBin(int(n), b->IsActivated);

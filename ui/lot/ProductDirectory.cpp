@@ -16,6 +16,41 @@ constexpr const char* kCaption = "Product Directory";
 
 db::TTable* Chips() { return clsDMChip ? clsDMChip->dboTableTestCfg.get() : nullptr; }
 
+// The programs the lot start uploads, one row each: the label, the edit over the chip type's
+// field and its "Open File" button, which picks the file from the tester's folder.
+struct ProgramFile {
+    const char* label;
+    const char* caption;
+    vcl::TDBEdit* TfrmProductDirectory::*edit;
+    const char* editName;
+    vcl::TButton* TfrmProductDirectory::*button;
+    const char* buttonName;
+    void (TfrmProductDirectory::*click)(vcl::TObject*);
+    const char* field;
+    AnsiString TGlobalVariable::*folder;
+};
+using P = TfrmProductDirectory;
+const ProgramFile kProgramFiles[] = {
+    {"lblTestStation1", "Test Station 1", &P::txtDBEditLotSetupTesterNo1TestFile,
+     "txtDBEditLotSetupTesterNo1TestFile", &P::btnTesterNo1TestProg, "btnTesterNo1TestProg",
+     &P::btnTesterNo1TestProgClick, "ZU300No1TestFile", &TGlobalVariable::TesterNo1TestDir},
+    {"lblTestStation2", "Test Station 2", &P::txtDBEditLotSetupTesterNo2TestFile,
+     "txtDBEditLotSetupTesterNo2TestFile", &P::btnTesterNo2TestProg, "btnTesterNo2TestProg",
+     &P::btnTesterNo2TestProgClick, "ZU300No2TestFile", &TGlobalVariable::TesterNo2TestDir},
+    {"lblTestStation3", "Test Station 3", &P::txtDBEditLotSetupTesterNo1CalFile,
+     "txtDBEditLotSetupTesterNo1CalFile", &P::btnTesterNo1CalProg, "btnTesterNo1CalProg",
+     &P::btnTesterNo1CalProgClick, "ZU300No1CalFile", &TGlobalVariable::TesterNo1CalDir},
+    {"lblCalibration", "Calibration", &P::txtDBEditLotSetupTesterNo2CalFile,
+     "txtDBEditLotSetupTesterNo2CalFile", &P::btnTesterNo2CalProg, "btnTesterNo2CalProg",
+     &P::btnTesterNo2CalProgClick, "ZU300No2CalFile", &TGlobalVariable::TesterNo2CalDir},
+};
+
+AnsiString Folder(AnsiString TGlobalVariable::*dir)
+{
+    return StationMain() && StationMain()->GlobalVar ? (*StationMain()->GlobalVar).*dir
+                                                     : AnsiString();
+}
+
 }  // namespace
 
 TfrmProductDirectory::TfrmProductDirectory(vcl::TComponent* owner) : TMasterEditorForm(owner)
@@ -36,30 +71,20 @@ TfrmProductDirectory::TfrmProductDirectory(vcl::TComponent* owner) : TMasterEdit
         VCL_ROW_OF(TLabel, "lblTestMeasurementProgram")
             .Caption("Test Measurement Program")
             .Bounds(16, 50, 200, 18),
-        VCL_ROW_OF(TLabel, "lblTestStation1").Caption("Test Station 1").Bounds(16, 78, 100, 18),
-        VCL_ROW(txtDBEditLotSetupTesterNo1TestFile).Bounds(120, 74, 560, 24).Init(box(100)),
-        VCL_ROW(btnTesterNo1TestProg)
-            .Caption("Open File")
-            .Bounds(690, 72, 90, 28)
-            .OnClick(&F::btnTesterNo1TestProgClick),
-        VCL_ROW_OF(TLabel, "lblTestStation2").Caption("Test Station 2").Bounds(16, 110, 100, 18),
-        VCL_ROW(txtDBEditLotSetupTesterNo2TestFile).Bounds(120, 106, 560, 24).Init(box(100)),
-        VCL_ROW(btnTesterNo2TestProg)
-            .Caption("Open File")
-            .Bounds(690, 104, 90, 28)
-            .OnClick(&F::btnTesterNo2TestProgClick),
-        VCL_ROW_OF(TLabel, "lblTestStation3").Caption("Test Station 3").Bounds(16, 142, 100, 18),
-        VCL_ROW(txtDBEditLotSetupTesterNo1CalFile).Bounds(120, 138, 560, 24).Init(box(100)),
-        VCL_ROW(btnTesterNo1CalProg)
-            .Caption("Open File")
-            .Bounds(690, 136, 90, 28)
-            .OnClick(&F::btnTesterNo1CalProgClick),
-        VCL_ROW_OF(TLabel, "lblCalibration").Caption("Calibration").Bounds(16, 174, 100, 18),
-        VCL_ROW(txtDBEditLotSetupTesterNo2CalFile).Bounds(120, 170, 560, 24).Init(box(100)),
-        VCL_ROW(btnTesterNo2CalProg)
-            .Caption("Open File")
-            .Bounds(690, 168, 90, 28)
-            .OnClick(&F::btnTesterNo2CalProgClick),
+    };
+    for (const ProgramFile& p : kProgramFiles) {
+        const int top = 74 + 32 * int(&p - kProgramFiles);
+        rows.push_back(
+            design::MakeRow<TLabel, F>(p.label).Caption(p.caption).Bounds(16, top + 4, 100, 18));
+        rows.push_back(design::MakeMemberRow<TDBEdit>(p.edit, p.editName)
+                           .Bounds(120, top, 560, 24)
+                           .Init(box(100)));
+        rows.push_back(design::MakeMemberRow<TButton>(p.button, p.buttonName)
+                           .Caption("Open File")
+                           .Bounds(690, top - 2, 90, 28)
+                           .OnClick(p.click));
+    }
+    const std::vector<design::Row<F>> filter = {
         VCL_ROW_OF(TLabel, "lblFilter").Caption("Filter ChipType :").Bounds(16, 214, 110, 18),
         VCL_ROW(editChiptypeFilter)
             .Bounds(130, 210, 300, 24)
@@ -70,6 +95,7 @@ TfrmProductDirectory::TfrmProductDirectory(vcl::TComponent* owner) : TMasterEdit
             .OnExit(&F::editChiptypeFilterExit),
         VCL_ROW(grdDBGridProductDirectory).Bounds(16, 244, 760, 300),
     };
+    rows.insert(rows.end(), filter.begin(), filter.end());
     AddButtons(rows, {Button::Edit, Button::Add, Button::Delete, Button::OK, Button::Cancel}, "",
                790, 244, 96, 30, 36, 0);
     rows.push_back(
@@ -87,13 +113,9 @@ TfrmProductDirectory::TfrmProductDirectory(vcl::TComponent* owner) : TMasterEdit
     grdDBGridProductDirectory->setReadOnly(true);
     if (clsDMChip) {
         TDataSource* source = clsDMChip->dboDataSourceTestCfg;
-        const std::pair<TDBEdit*, const char*> boxes[] = {
-            {txtDBEditChipType, "ChipType"},
-            {txtDBEditControlFile, "ControlFile"},
-            {txtDBEditLotSetupTesterNo1TestFile, "ZU300No1TestFile"},
-            {txtDBEditLotSetupTesterNo2TestFile, "ZU300No2TestFile"},
-            {txtDBEditLotSetupTesterNo1CalFile, "ZU300No1CalFile"},
-            {txtDBEditLotSetupTesterNo2CalFile, "ZU300No2CalFile"}};
+        std::vector<std::pair<TDBEdit*, const char*>> boxes = {
+            {txtDBEditChipType, "ChipType"}, {txtDBEditControlFile, "ControlFile"}};
+        for (const ProgramFile& p : kProgramFiles) boxes.emplace_back(this->*p.edit, p.field);
         for (auto [e, field] : boxes) {
             e->setDataSource(source);
             e->setDataField(field);
@@ -113,12 +135,10 @@ TfrmProductDirectory::TfrmProductDirectory(vcl::TComponent* owner) : TMasterEdit
 
 void TfrmProductDirectory::SetProgramBoxes(bool writable)
 {
-    for (vcl::TDBEdit* e : {txtDBEditLotSetupTesterNo1TestFile, txtDBEditLotSetupTesterNo2TestFile,
-                            txtDBEditLotSetupTesterNo1CalFile, txtDBEditLotSetupTesterNo2CalFile})
-        e->setReadOnly(!writable);
-    for (vcl::TButton* b :
-         {btnTesterNo1TestProg, btnTesterNo2TestProg, btnTesterNo1CalProg, btnTesterNo2CalProg})
-        b->setEnabled(writable);
+    for (const ProgramFile& p : kProgramFiles) {
+        (this->*p.edit)->setReadOnly(!writable);
+        (this->*p.button)->setEnabled(writable);
+    }
 }
 
 void TfrmProductDirectory::FormShow(vcl::TObject*)
@@ -228,33 +248,16 @@ void TfrmProductDirectory::PickProgram(vcl::TDBEdit& box, const AnsiString& fold
     if (db::TField* f = box.Field()) f->setAsString(ctlOpenDlg->FileName());
 }
 
-namespace {
-AnsiString Folder(AnsiString TGlobalVariable::*dir)
+void TfrmProductDirectory::OpenProgramFile(int n)
 {
-    return StationMain() && StationMain()->GlobalVar ? (*StationMain()->GlobalVar).*dir
-                                                     : AnsiString();
-}
-}  // namespace
-
-void TfrmProductDirectory::btnTesterNo1TestProgClick(vcl::TObject*)
-{
-    PickProgram(*txtDBEditLotSetupTesterNo1TestFile, Folder(&TGlobalVariable::TesterNo1TestDir));
+    const ProgramFile& p = kProgramFiles[n];
+    PickProgram(*(this->*p.edit), Folder(p.folder));
 }
 
-void TfrmProductDirectory::btnTesterNo2TestProgClick(vcl::TObject*)
-{
-    PickProgram(*txtDBEditLotSetupTesterNo2TestFile, Folder(&TGlobalVariable::TesterNo2TestDir));
-}
-
-void TfrmProductDirectory::btnTesterNo1CalProgClick(vcl::TObject*)
-{
-    PickProgram(*txtDBEditLotSetupTesterNo1CalFile, Folder(&TGlobalVariable::TesterNo1CalDir));
-}
-
-void TfrmProductDirectory::btnTesterNo2CalProgClick(vcl::TObject*)
-{
-    PickProgram(*txtDBEditLotSetupTesterNo2CalFile, Folder(&TGlobalVariable::TesterNo2CalDir));
-}
+void TfrmProductDirectory::btnTesterNo1TestProgClick(vcl::TObject*) { OpenProgramFile(0); }
+void TfrmProductDirectory::btnTesterNo2TestProgClick(vcl::TObject*) { OpenProgramFile(1); }
+void TfrmProductDirectory::btnTesterNo1CalProgClick(vcl::TObject*) { OpenProgramFile(2); }
+void TfrmProductDirectory::btnTesterNo2CalProgClick(vcl::TObject*) { OpenProgramFile(3); }
 
 void TfrmProductDirectory::editChiptypeFilterExit(vcl::TObject*)
 {

@@ -43,6 +43,9 @@ public:
 
 private:
     void SetProgramBoxes(bool writable);
+    // "Open File" of program box n (0 to 3): the file chosen in its tester's folder goes into
+    // the box's field.
+    void OpenProgramFile(int n);
     void PickProgram(vcl::TDBEdit& box, const AnsiString& folder);
     void FilterOff();
 };

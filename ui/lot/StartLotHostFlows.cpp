@@ -59,9 +59,8 @@ void TfrmStartLot::TellHostRefusal()
 bool TfrmStartLot::RunHostLotStart(bool resetBins)
 {
     if (!HostSide) return false;
-    const AnsiString suffix = DualLotActive() && frmDualLotSelection
-                                  ? frmDualLotSelection->SideSuffix
-                                  : AnsiString();
+    const AnsiString suffix =
+        DualLotActive() && frmDualLotSelection ? frmDualLotSelection->SideSuffix : AnsiString();
     const AnsiString lot = (Settings ? Settings->StartLotNo : NewLotNo) + suffix;
     const bool ok = HostSide->LotStart(lot, resetBins);
     HostLog(" ZN #" + HostSide->Side + " OrvoNet: Start New Lot Process " +

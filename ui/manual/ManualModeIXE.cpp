@@ -267,15 +267,16 @@ bool TfrmManualMode::RunIXEReferenceSequence()
 
 void TfrmManualMode::SwitchOnTS(int n)
 {
-    if (!StationActivated(n) || !Links.PCPLC) return;
+    if (n < 1 || n > 6 || !StationActivated(n) || !Links.PCPLC) return;
     const AnsiString d = D(n);
     if (!Links.PCPLC->MachineStopped) {
         Box(Msg(2104), "Tape " + d + " Manual Mode");
         return;
     }
-    void (TPCPLC::*on[6])() = {&TPCPLC::RequestTape1MotorOn, &TPCPLC::RequestTape2MotorOn,
-                               &TPCPLC::RequestTape3MotorOn, &TPCPLC::RequestTape4MotorOn,
-                               &TPCPLC::RequestTape5MotorOn, &TPCPLC::RequestTape6MotorOn};
+    using R = TManualRequestId;
+    static constexpr R on[6] = {R::RequestTape1MotorOn, R::RequestTape2MotorOn,
+                                R::RequestTape3MotorOn, R::RequestTape4MotorOn,
+                                R::RequestTape5MotorOn, R::RequestTape6MotorOn};
     const auto enableButtons = [&](bool enabled) {
         btnTapeNewReel[size_t(n - 1)]->setEnabled(enabled);
         SetEnabled("btnManualTape" + d + "ISActivate", enabled);
@@ -286,7 +287,7 @@ void TfrmManualMode::SwitchOnTS(int n)
         {
             HourGlass wait;
             powered = PowerOnIXEStation(d + "SE", kStatusOffset[n - 1], d + "-20", d + "P18S40");
-            if (powered) (Links.PCPLC->*on[n - 1])();
+            if (powered) Links.PCPLC->SendManualRequest(on[n - 1]);
         }
         if (powered) {
             enableButtons(true);
@@ -298,22 +299,23 @@ void TfrmManualMode::SwitchOnTS(int n)
     if (!Confirm(Msg(121) + d + Msg(122), "Manual Mode - Tape" + d + " Motor")) return;
     {
         HourGlass wait;
-        (Links.PCPLC->*on[n - 1])();
+        Links.PCPLC->SendManualRequest(on[n - 1]);
     }
     enableButtons(true);
 }
 
 void TfrmManualMode::SwitchOffTS(int n)
 {
-    if (!StationActivated(n) || !Links.PCPLC) return;
+    if (n < 1 || n > 6 || !StationActivated(n) || !Links.PCPLC) return;
     const AnsiString d = D(n);
     if (!Links.PCPLC->MachineStopped) {
         Box(Msg(2104), n == 6 ? AnsiString("Tape6 Manual Mode") : "Tape " + d + " Manual Mode");
         return;
     }
-    void (TPCPLC::*off[6])() = {&TPCPLC::RequestTape1MotorOff, &TPCPLC::RequestTape2MotorOff,
-                                &TPCPLC::RequestTape3MotorOff, &TPCPLC::RequestTape4MotorOff,
-                                &TPCPLC::RequestTape5MotorOff, &TPCPLC::RequestTape6MotorOff};
+    using R = TManualRequestId;
+    static constexpr R off[6] = {R::RequestTape1MotorOff, R::RequestTape2MotorOff,
+                                 R::RequestTape3MotorOff, R::RequestTape4MotorOff,
+                                 R::RequestTape5MotorOff, R::RequestTape6MotorOff};
     const auto disableButtons = [&] {
         btnTapeNewReel[size_t(n - 1)]->setEnabled(false);
         SetEnabled("btnManualTape" + d + "ISActivate", false);
@@ -334,14 +336,14 @@ void TfrmManualMode::SwitchOffTS(int n)
             Box("Send QPS command unsuccessful !", "Manual Mode");
             return;
         }
-        (Links.PCPLC->*off[n - 1])();
+        Links.PCPLC->SendManualRequest(off[n - 1]);
         disableButtons();
         return;
     }
     if (!Confirm(Msg(120) + d + Msg(122), "Manual Mode - Tape" + d)) return;
     {
         HourGlass wait;
-        (Links.PCPLC->*off[n - 1])();
+        Links.PCPLC->SendManualRequest(off[n - 1]);
     }
     disableButtons();
 }

@@ -360,10 +360,7 @@ void TfrmManualMode::AbortReel(int station)
         if (Links.EndSampling) Links.EndSampling(station);
     }
     const int mode = Links.PLCTape ? Links.PLCTape->TapeAbortManual : 0;
-    void (TPCPLC::*abort[6])(int) = {&TPCPLC::AbortTape1Reel, &TPCPLC::AbortTape2Reel,
-                                     &TPCPLC::AbortTape3Reel, &TPCPLC::AbortTape4Reel,
-                                     &TPCPLC::AbortTape5Reel, &TPCPLC::AbortTape6Reel};
-    (Links.PCPLC->*abort[station - 1])(mode);
+    Links.PCPLC->AbortTapeReel(station, mode);
     if (Links.ReelProcessor)
         if (CProcessBarcode* p = Links.ReelProcessor(station)) p->AbortReel();
     button->setEnabled(true);

@@ -27,9 +27,9 @@ const Rows& DefaultLoadRows()
     static const Rows rows = [] {
         Rows quantities = Quantities();
         for (Row& row : quantities) {
-            const bool station = row.Name.starts_with("Tape") &&
-                                 (row.Name.ends_with("SizeSet") || row.Name.ends_with("LeaderSet") ||
-                                  row.Name.ends_with("TrailerSet"));
+            const bool station = row.Name.starts_with("Tape") && (row.Name.ends_with("SizeSet") ||
+                                                                  row.Name.ends_with("LeaderSet") ||
+                                                                  row.Name.ends_with("TrailerSet"));
             if (station) row.IfMissing = Missing::WriteMember;
         }
         return Join({&quantities, &end});

@@ -45,7 +45,7 @@ protected:
         peers_.handler = handlerBins_.get();
         peers_.display = &display_;
         form_ = std::make_unique<TfrmDisplayBinsQty>(nullptr, peers_);
-        Cycle();  // the machine-stopped flag from DB1
+        Cycle();   // the machine-stopped flag from DB1
         Scans(1);  // and the soft PLC takes what the cycle posted
         form_->FormActivate(form_.get());
     }
@@ -68,10 +68,7 @@ protected:
     }
     vcl::TMaskEdit* Edit(const char* name) { return Control<vcl::TMaskEdit>(name); }
     vcl::TLabel* Label(const char* name) { return Control<vcl::TLabel>(name); }
-    std::vector<AnsiString> Items(const vcl::TComboBox& list)
-    {
-        return list.Items()->ToVector();
-    }
+    std::vector<AnsiString> Items(const vcl::TComboBox& list) { return list.Items()->ToVector(); }
     // The day's file of a multi-bin folder, as text.
     static std::string DayFile(const std::string& folder, const std::string& suffix)
     {
@@ -119,7 +116,8 @@ TEST_F(HandlerMultiBinPages, ControlsAreMadeInTheirPagesGroupBoxes)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        vcl::TComponent* made = form_->groupBoxHandlerMultiBin[size_t(c.page)]->FindComponent(c.name);
+        vcl::TComponent* made =
+            form_->groupBoxHandlerMultiBin[size_t(c.page)]->FindComponent(c.name);
         auto* control = dynamic_cast<vcl::TControl*>(made);
         ASSERT_NE(control, nullptr);
         EXPECT_EQ(control->Parent(), form_->groupBoxHandlerMultiBin[size_t(c.page)]);
@@ -320,7 +318,8 @@ TEST_F(HandlerMultiBinPages, ManualScanForAllSkipsBinsSwitchedOff)
     Select(form_->cmbHandlerBinMultiBinNo, "ALL");
     dialogs_.answer(vcl::mrYes);
     form_->btnSetManualScanBinForHandlerBinMultiBin->Click();
-    EXPECT_EQ(TakeBox().text, "Are you sure you want to set manual scan for ALL Handler Multi Bins?");
+    EXPECT_EQ(TakeBox().text,
+              "Are you sure you want to set manual scan for ALL Handler Multi Bins?");
     EXPECT_TRUE(handlerBins_->GetBin(33)->IsManualScan);
     EXPECT_TRUE(handlerBins_->GetBin(38)->IsManualScan);
     EXPECT_FALSE(handlerBins_->GetBin(45)->IsManualScan);

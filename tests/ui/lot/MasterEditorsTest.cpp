@@ -5,6 +5,7 @@
 #include "ui/lot/Shift.h"
 #include "ui/lot/ViewBinSetting.h"
 
+#include "platform/rtl/Files.h"
 #include "tests/ui/lot/MasterDataSupport.h"
 
 #include <functional>
@@ -250,6 +251,33 @@ TEST_F(ProductDirectory, AnEmptyChipTypeIsRefusedButBlanksPass)
     form_->btnOKClick(nullptr);
     EXPECT_EQ(dialogs_.count(), 1u);
     EXPECT_EQ(StoredColumn("Chip_Type.DB", "ChipType").size(), 6u);
+}
+
+// Each "Open File" button opens while editing and puts the chosen file into its own program box,
+// in the order the boxes stand; out of editing the boxes are read-only and the buttons off.
+TEST_F(ProductDirectory, EachOpenFileButtonFillsItsOwnProgramBox)
+{
+    const std::pair<vcl::TButton*, const char*> buttons[] = {
+        {form_->btnTesterNo1TestProg, "ZU300No1TestFile"},
+        {form_->btnTesterNo2TestProg, "ZU300No2TestFile"},
+        {form_->btnTesterNo1CalProg, "ZU300No1CalFile"},
+        {form_->btnTesterNo2CalProg, "ZU300No2CalFile"},
+    };
+    for (const auto& [button, field] : buttons) {
+        EXPECT_FALSE(button->Enabled()) << field;
+        EXPECT_EQ(button->Caption(), "Open File");
+    }
+    EXPECT_TRUE(form_->txtDBEditLotSetupTesterNo2CalFile->ReadOnly());
+    form_->btnEditClick(nullptr);
+    for (const auto& [button, field] : buttons) {
+        ASSERT_TRUE(button->Enabled()) << field;
+        dialogs_.answerFile(rtl::NativePath(AnsiString("C:\\Programs\\") + field));
+        button->Click();
+        EXPECT_EQ(dialogs_.last().kind, vcl::DialogBox::kOpenDialog);
+        EXPECT_EQ(dm_->dboTableTestCfg->FieldByName(field)->AsString(),
+                  AnsiString("C:\\Programs\\") + field + ".QSC");
+    }
+    EXPECT_FALSE(form_->txtDBEditLotSetupTesterNo2CalFile->ReadOnly());
 }
 
 // With no row left after a deletion there is no name to check: OK writes the deletion.

@@ -118,4 +118,3 @@ protected:
     TfrmResetLifespanRemark remarkDialog_{nullptr};
     std::unique_ptr<TfrmLifespanCounter> lifespan_;
 };
-

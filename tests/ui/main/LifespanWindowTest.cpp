@@ -65,12 +65,14 @@ TEST_F(LifespanWindow, TheRowsAreMadeFromTheCatalogueInTheirPlaces)
           "TEdit txtSorterB2 in LifeSpanPanel12 119,1 90x24",
           "TEdit txtActualOtherLifeSpanCounter50 in LifeSpanPanel62 224,1 90x24",
           "\"Double click to reset limit counter with correct password level\"",
-          "TLabel meditOtherLifeSpanLimitLabel17 in ctlTabLifeSpanCounterLimit",
-          "\"Others 1\"", "TMaskEdit meditOtherLifeSpanCounterLimit50 in ctlTabLifeSpanCounterLimit2",
-          "TButton btnClose in pnlTop", "\"Close Form\"", "TLabel Label7 in ctlTabLifeSpanCounterLimit2"})
+          "TLabel meditOtherLifeSpanLimitLabel17 in ctlTabLifeSpanCounterLimit", "\"Others 1\"",
+          "TMaskEdit meditOtherLifeSpanCounterLimit50 in ctlTabLifeSpanCounterLimit2",
+          "TButton btnClose in pnlTop", "\"Close Form\"",
+          "TLabel Label7 in ctlTabLifeSpanCounterLimit2"})
         EXPECT_NE(dump.find(row), std::string::npos) << row << "\n" << dump;
     EXPECT_EQ(W().ctlPageCtlLifespanCounter->PageCount(), 5);
-    EXPECT_EQ(W().ctlTabLifeSpanCounter3->ControlCount(), 14 + 2 + 1) << "14 rows, one heading pair";
+    EXPECT_EQ(W().ctlTabLifeSpanCounter3->ControlCount(), 14 + 2 + 1)
+        << "14 rows, one heading pair";
     EXPECT_EQ(W().CounterPanel[48]->Tag(), 49);
 
     struct Case {
@@ -205,6 +207,46 @@ TEST_F(LifespanWindow, ChangeAuditsEachDifferenceAndAppliesTheWholeRange)
     EXPECT_EQ(main_.CounterLifeSpan->OtherLifeSpanCounterLimit[49], 0u);
 }
 
+// Switching the feature off asks first: No keeps it on (its audit line stays), Yes zeroes every
+// current counter in the soft PLC and on the screen and clears the selection.
+TEST_F(LifespanWindow, SwitchingTheFeatureOffResetsEveryCounterOnlyAfterYes)
+{
+    Sim("BIN 1 7");
+    Tick();
+    Login(9);
+    W().FormResize(&W());
+    W().SetCounterSelected("meditTestProbeLabel3", true);
+    const size_t from = LineCount();
+    dialogs_.clear();
+    dialogs_.answer(vcl::IDNO);
+    W().chkActivateLifeSpanCounter->setChecked(false);
+    W().btnChangeCounterLimit->Click();
+    ASSERT_EQ(dialogs_.count(), 1u);
+    EXPECT_EQ(dialogs_.boxes()[0].text,
+              "RESET activation will reset all counters to 0 once click <Change> button! Proceed?");
+    EXPECT_TRUE(W().chkActivateLifeSpanCounter->Checked());
+    EXPECT_TRUE(main_.CounterLifeSpan->Activated);
+    EXPECT_EQ(Get("DB18.DBD8"), 7);
+    EXPECT_EQ(LinesSince(from),
+              (std::vector<std::string>{"@# : ID: \"S123\", Name: \"Ana Lim\", Life Span Counter "
+                                        "(Life Span Counter Limit): \"Activate LifeSpan Counter "
+                                        "feature\", Before: \"1\", After: \"0\""}));
+
+    dialogs_.answer(vcl::IDYES);
+    W().chkActivateLifeSpanCounter->setChecked(false);
+    W().btnChangeCounterLimit->Click();
+    EXPECT_FALSE(main_.CounterLifeSpan->Activated);
+    EXPECT_EQ(Get("DB18.DBD8"), 0);
+    EXPECT_EQ(Get("DB18.DBD56"), 7) << "the accumulated counter stays";
+    EXPECT_EQ(W().CounterEdit[2]->Text(), "0");
+    EXPECT_FALSE(W().IsCounterSelected("meditTestProbeLabel3", 1));
+    EXPECT_FALSE(Reachable(W().InnerPanel[0]));
+    TRegistry reg;
+    reg.setRootKey(HKEY_LOCAL_MACHINE);
+    ASSERT_TRUE(reg.OpenKey(main_.CounterLifeSpan->RegistryKey, false));
+    EXPECT_FALSE(reg.ReadBool("Activated"));
+}
+
 TEST_F(LifespanWindow, ALabelEditIsAuditedStoredAndShownInItsSlot)
 {
     Login(9);
@@ -228,12 +270,13 @@ TEST_F(LifespanWindow, ALabelEditIsAuditedStoredAndShownInItsSlot)
     EXPECT_EQ(W().InnerPanel[12]->Caption(), typed) << "shown as typed";
     EXPECT_EQ(W().LimitLabel[12]->Caption(), typed);
     const std::string who = "@# : ID: \"S123\", Name: \"Ana Lim\", ";
-    EXPECT_EQ(LinesSince(from),
-              (std::vector<std::string>{
-                  who + "Life Span Counter Label (Life Span Counter): \"LifeSpan Counter Other1\", "
-                        "Before: \"Collet\", After: \"Collet \\\"B\\\"\\r\\nX\"",
-                  who + "Life Span Counter Label (Life Span Counter Limit): \"LifeSpan Counter "
-                        "Limit Other 1\", Before: \"Collet\", After: \"Collet \\\"B\\\"\\r\\nX\""}));
+    EXPECT_EQ(
+        LinesSince(from),
+        (std::vector<std::string>{
+            who + "Life Span Counter Label (Life Span Counter): \"LifeSpan Counter Other1\", "
+                  "Before: \"Collet\", After: \"Collet \\\"B\\\"\\r\\nX\"",
+            who + "Life Span Counter Label (Life Span Counter Limit): \"LifeSpan Counter "
+                  "Limit Other 1\", Before: \"Collet\", After: \"Collet \\\"B\\\"\\r\\nX\""}));
     TRegistry reg;
     reg.setRootKey(HKEY_LOCAL_MACHINE);
     ASSERT_TRUE(reg.OpenKey(W().LabelsKey, false));

@@ -36,7 +36,8 @@ MENUS = {
                 ("mnuSystemAccessLevelSetup", 10), ("mnuModuleSetup", 8),
                 ("mnuAliasMapping", 8), ("mnuUserPLCSettings", 8), ("mnuCodeTable", 8),
                 ("mnuOtherRejectBinMap", 8), ("mnuVisionRejectBinMap", 8),
-                ("mnuMultiBinSetup", 7), ("mnuBinSlipReprint", 7)],
+                ("mnuMultiBinSetup", 7), ("mnuBinSlipReprint", 7),
+                ("mnuLifespanCounter", 5)],
     "mnuRun": [("mnuRunMES", 8), ("mnuRunIPCOMM", 8), ("mnuRunQDrive", 8)],
     "mnuSpecial": [("mnuTesterOnline", 5), ("mnuScannerOnline", 5), ("mnuVisionOnline", 5),
                    ("mnuMachineSetup", 0), ("mnuManualMode", 0), ("mnuBinSorterQty", 0),
@@ -63,6 +64,7 @@ keys = {
 }
 for menu, items in MENUS.items():
     keys["AccessLevel\\MainMenu\\" + menu] = dwords(items)
-assert sum(len(v) for k, v in keys.items() if "MainMenu\\" in k) == 46
+# 46 designed items and the Edit menu's "&Lifespan Counter"
+assert sum(len(v) for k, v in keys.items() if "MainMenu\\" in k) == 47
 g.write(os.path.join(os.path.dirname(__file__), "access-levels.reg"),
         "HKEY_LOCAL_MACHINE\\Software\\Velmarke\\Kavron", keys)
