@@ -191,8 +191,6 @@ int TPCPLC::ExchangeHandshake()
     return WriteMasked('D', 0, kHandshakeDB, kHandshakeWords, out, mask) ? 0 : 1;
 }
 
-bool TPCPLC::SendMachineSettings() { return true; }
-
 std::span<const TOptionBit> TPCPLC::OptionBits() { return kOptionTable; }
 
 const CStringTable& TPCPLC::Messages()

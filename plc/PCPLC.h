@@ -204,8 +204,6 @@ public:
     int ExchangeHandshake();
     // Four BCD digits as they stand (nibbles above 9 count at their value).
     static double DecodeBCDTime(uint16_t word);
-    // The machine data setup's first page: there is nothing to send.
-    bool SendMachineSettings();
 
     // ---- Error scan ----
     // Queues the number of every set DB2 bit (8 x byte + bit + 1, ascending) and clears the bits
@@ -246,7 +244,7 @@ public:
     void SendRetestActivation(bool activated);          // "RT" "01"/"00"
     void SendBinSorterMoveToBin(int position);          // "SC" 1 to 32
     void SendClampInitialisePosition(int clamp);        // "CP"
-    void SendLaserOnOff(bool on);                       // "LS" "01"/"00"
+    bool SendLaserOnOff(bool on);                       // "LS" "01"/"00"
 
     // ---- Manual requests (DB9 request bits) ----
     // One operation per row of plc/ManualRequests.def. Each marks its bit pending and sends the
@@ -295,14 +293,11 @@ public:
     bool ReadVarianceCounters(void* buffer);
     bool ReadVisionRetestCounters(void* buffer);
     bool ReadHandlerBinCounters(void* buffer);
-    // Zero one retest counter of DB12: kind 0 to 3 (3 the QA bin), side 0 (A) or 1 (B).
-    bool ClearRetestCounter(uint8_t kind, unsigned side);
-    bool ClearVisionStationRetestCounter(uint8_t kind, unsigned side);
-    bool ClearTurretRetestCounter(uint8_t kind, unsigned side);
-    // The same clears handing back what the word held: it is read and zeroed in one step under
-    // the soft PLC's lock, so a unit the soft PLC counts meanwhile is either in `taken` or
-    // still in the word, never lost. False, with nothing changed, when the block cannot be
-    // reached or the kind, side or bin is out of range.
+    // Zero one retest counter of DB12 (kind 0 to 3, 3 the QA bin; side 0 A, 1 B), handing back
+    // what the word held: it is read and zeroed in one step under the soft PLC's lock, so a unit
+    // the soft PLC counts meanwhile is either in `taken` or still in the word, never lost. False,
+    // with nothing changed, when the block cannot be reached or the kind, side or bin is out of
+    // range.
     bool TakeRetestCounter(uint8_t kind, unsigned side, uint16_t& taken);
     bool TakeVisionStationRetestCounter(uint8_t kind, unsigned side, uint16_t& taken);
     bool TakeTurretRetestCounter(uint8_t kind, unsigned side, uint16_t& taken);

@@ -213,7 +213,8 @@ void TPCPLC::SendClampInitialisePosition(int clamp)
     CommandWithBox("CP", clamp, Messages().GetMsgSendCommandFailed());
 }
 
-void TPCPLC::SendLaserOnOff(bool on)
+// Answers whether "LS" went out: the manual-mode switch keeps the laser's state in its caption.
+bool TPCPLC::SendLaserOnOff(bool on)
 {
-    CommandWithBox("LS", on ? kText01 : kText00, Messages().GetMsgSendCommandFailed());
+    return CommandWithBox("LS", on ? kText01 : kText00, Messages().GetMsgSendCommandFailed());
 }

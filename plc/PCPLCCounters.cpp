@@ -130,24 +130,6 @@ bool TPCPLC::TakeTurretRetestCounter(uint8_t kind, unsigned side, uint16_t& take
     return TakeCounterWord(kCounterDB, CounterWord(kTurretRetestWords, 2, kind, side), taken);
 }
 
-bool TPCPLC::ClearRetestCounter(uint8_t kind, unsigned side)
-{
-    uint16_t taken = 0;
-    return TakeRetestCounter(kind, side, taken);
-}
-
-bool TPCPLC::ClearVisionStationRetestCounter(uint8_t kind, unsigned side)
-{
-    uint16_t taken = 0;
-    return TakeVisionStationRetestCounter(kind, side, taken);
-}
-
-bool TPCPLC::ClearTurretRetestCounter(uint8_t kind, unsigned side)
-{
-    uint16_t taken = 0;
-    return TakeTurretRetestCounter(kind, side, taken);
-}
-
 bool TPCPLC::SendStationActivation()
 {
     constexpr int kWords = 12;

@@ -255,10 +255,6 @@ public:
     void OnNewDay();
     void OnNewHour();
     void RefreshHourInterval();
-    // One tick of the statistics window's clock: the day or hour cycle, the stop-after-alarm
-    // check, the soft PLC's counters and the sprint UPH. False when a day change ran or runs, or
-    // the refresh failed (the SPC checks follow only a true tick).
-    bool ClockTick(bool machineStopped);
     // The highest lot and day UPH, as the statistics refresh keeps them (0 while the UPH is 0).
     void UpdateSprintUPH();
     // Raises the SPC requirement of the current shift once its window has begun; true when it

@@ -107,7 +107,7 @@ void CMachineData::UpdatePreviousDateTime(bool afterNewDay)
 {
     const TDateTime now = Now();
     if (afterNewDay) {
-        const TDateTime day = HourOf(now) >= DailyShiftResetSchedule ? now : now - 1;
+        const TDateTime day = IsAtOrAfterResetHour(now) ? now : now - 1;
         PreviousDateTime = AtHour(day, DailyShiftResetSchedule);
     } else {
         TDateTime t = now;
@@ -216,24 +216,6 @@ void CMachineData::NoteClockChange()
     LastTickWall = wall;
     LastTickMono = mono;
     TickSeen = true;
-}
-
-bool CMachineData::ClockTick(bool machineStopped)
-{
-    NoteClockChange();
-    if (NewDayRunning) return false;
-    if (IsNewDay(Now(), PreviousDateTime)) {
-        RunNewDay();
-        return false;
-    }
-    if (IsNewHour(Now(), PreviousHourDateTime))
-        RunNewHour();
-    else
-        RefreshHourInterval();
-    UpdateMachineStopState(machineStopped);
-    if (!RefreshFromPLC()) return false;
-    UpdateSprintUPH();
-    return true;
 }
 
 void CMachineData::UpdateSprintUPH()

@@ -298,6 +298,9 @@ void TfrmMachineStats::StatsTimerTimer(vcl::TObject*)
     if (busy_ || !(MachineData = CMachineData::Existing())) return;
     Busy busy(busy_);
     CMachineData& md = *MachineData;
+    // Every tick, a day change or not: a wall clock set back between two ticks lengthens the
+    // hour it went back into.
+    md.NoteClockChange();
     try {
         if (!DayOrHourStep(true)) return;
         md.UpdateMachineStopState(StatsLinks.MachineStopped && StatsLinks.MachineStopped());

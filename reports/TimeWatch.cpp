@@ -26,8 +26,6 @@ bool HasDate(TDateTime t) { return !velmarke::IsNullDateTime(t); }
 
 void CTimeWatch::SetRegistryRoot(const AnsiString& root) { Root() = Trim(root); }
 
-const AnsiString& CTimeWatch::RegistryRoot() { return Root(); }
-
 CTimeWatch* CTimeWatch::Create(const AnsiString& name)
 {
     const AnsiString trimmed = Trim(name);
@@ -169,7 +167,7 @@ bool CTimeWatch::Begin(TDateTime expiry, bool countTrigger)
     if (std::trunc(expiry) >= 0) {
         if (!IsExpiryTimeValid(expiry)) return false;
         // A value without a date clears the expiry.
-        ExpiryTime = HasDate(expiry) ? expiry : 0;
+        SetExpiryTime(HasDate(expiry) ? expiry : 0);
     }
     if (IsExpired()) return false;
     EndTime = Now();

@@ -18,7 +18,6 @@ class CTimeWatch {
 public:
     // The key below HKEY_LOCAL_MACHINE every watch lives under (trimmed); empty until set.
     static void SetRegistryRoot(const AnsiString& root);
-    static const AnsiString& RegistryRoot();
     // A watch named `name` (trimmed) loaded from its key; null when the root or the name is
     // empty. EException code 12 "CTimeWatch.Load" passes out.
     static CTimeWatch* Create(const AnsiString& name);

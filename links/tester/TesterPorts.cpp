@@ -192,7 +192,7 @@ void TfrmTester::CloseOpenPorts()
     }
     if (CommUnitIDTester1 && CommUnitIDTester1->Connected()) {
         ResetUnitIDTesterPort();
-        CommUnitIDTester1->CloseConnection();
+        CommUnitIDTester1->CloseComPort();
     }
 }
 

@@ -239,7 +239,6 @@ void TfrmTester::Tester2DadudoSummaryData(vcl::TObject*, const AnsiString& vStri
     int r = 0, q = 0;
     const bool sorter = FlexiBin && FlexiBin->SorterActivated;
     const bool smart = FlexiBin && FlexiBin->SmartBinActivated;
-    const auto apply = [](const std::function<int()>& f) { return f ? f() : 0; };
     if (!sorter) {
         if (TwoDrawers(*this))
             BinSorter->ParseBinDefinitionDualDrawer(vString);
@@ -248,10 +247,10 @@ void TfrmTester::Tester2DadudoSummaryData(vcl::TObject*, const AnsiString& vStri
     } else if (smart) {
         if (TwoDrawers(*this)) {
             r = BinSorter->ParseBinDefinitionToPgmBinsDualDrawerSmartBin(vString);
-            q = apply(QMBindings.ApplySmartBinDefinitionsDualDrawer);
+            q = ApplySmartBinDefinitionsDualDrawer();
         } else {
             BinSorter->ParseBinDefinitionToPgmBinsSmartBin(vString);
-            q = apply(QMBindings.ApplySmartBinDefinitions);
+            q = ApplySmartBinDefinitions();
         }
     } else if (TwoDrawers(*this)) {
         r = BinSorter->ParseBinDefinitionToPgmBinsDualDrawer(vString);

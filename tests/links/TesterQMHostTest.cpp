@@ -743,15 +743,15 @@ TEST_F(TesterRecordsTest, Tester2FillsTheFlexibleBinAssignmentFromTheDadudoSumma
     form_->QMBindings.MachineType = [] { return 2; };
     form_->FlexiBin->SetSorterActivated(true);
     form_->FlexiBin->SetSmartBinActivated(true);
-    int applied = 0;
-    form_->QMBindings.ApplySmartBinDefinitionsDualDrawer = [&] {
-        ++applied;
-        return 0;
-    };
+    // The host mapped location 5 to program bin 7 before the summary named the program bins:
+    // the summary's definition of bin 7 goes to sorter bin 5 and its drawer-B twin 69.
+    form_->FlexiBin->SetLocationBinPgmBin(5, 7);
     form_->Tester2DadudoSummaryData(form_->Tester2,
                                     "G  1..unread..G/HEAD1\r\nG  2..unread..G/HEAD2\r\n"
                                     "G  7..unread..G/PASS");
-    EXPECT_EQ(applied, 1);
+    EXPECT_EQ(form_->BinSorter->GetBin(5)->BinName, "PASS");
+    EXPECT_EQ(form_->BinSorter->GetBin(69)->BinName, "PASS");
+    EXPECT_EQ(form_->BinSorter->GetPgmBin(7)->AssignedLocationBin, 5);
     ASSERT_EQ(online_.size(), 2u);
     EXPECT_TRUE(EndsWith(online_[0],
                          " # Tester 2: Dadudo Summary Received + Configure=0 Process "

@@ -126,51 +126,55 @@ TEST_F(Counters, StationActivationWritesSevenBytes)
     link_.SetHost(nullptr);
 }
 
-// Each clear zeroes its one word; every other counter of DB12 keeps its count.
+// Each clear zeroes its one word and hands back its count; every other counter of DB12 keeps its
+// count.
 TEST_F(Counters, RetestClearsZeroOneWord)
 {
     struct Case {
-        bool (TPCPLC::*clear)(uint8_t, unsigned);
+        bool (TPCPLC::*clear)(uint8_t, unsigned, uint16_t&);
         uint8_t kind;
         unsigned side;
         int word;  // S7 byte address; -1: refused
     };
     const Case cases[] = {
-        {&TPCPLC::ClearRetestCounter, 0, 0, 336},
-        {&TPCPLC::ClearRetestCounter, 0, 1, 338},
-        {&TPCPLC::ClearRetestCounter, 1, 0, 328},
-        {&TPCPLC::ClearRetestCounter, 1, 1, 330},
-        {&TPCPLC::ClearRetestCounter, 2, 0, 332},
-        {&TPCPLC::ClearRetestCounter, 2, 1, 334},
-        {&TPCPLC::ClearRetestCounter, 3, 0, 340},
-        {&TPCPLC::ClearRetestCounter, 3, 1, 368},
-        {&TPCPLC::ClearRetestCounter, 4, 0, -1},
-        {&TPCPLC::ClearRetestCounter, 0, 2, -1},
-        {&TPCPLC::ClearVisionStationRetestCounter, 0, 0, 342},
-        {&TPCPLC::ClearVisionStationRetestCounter, 0, 1, 370},
-        {&TPCPLC::ClearVisionStationRetestCounter, 1, 0, 344},
-        {&TPCPLC::ClearVisionStationRetestCounter, 1, 1, 372},
-        {&TPCPLC::ClearVisionStationRetestCounter, 2, 0, 346},
-        {&TPCPLC::ClearVisionStationRetestCounter, 2, 1, 374},
-        {&TPCPLC::ClearVisionStationRetestCounter, 3, 1, -1},
-        {&TPCPLC::ClearTurretRetestCounter, 0, 0, 812},
-        {&TPCPLC::ClearTurretRetestCounter, 0, 1, 814},
-        {&TPCPLC::ClearTurretRetestCounter, 1, 0, 816},
-        {&TPCPLC::ClearTurretRetestCounter, 1, 1, 818},
-        {&TPCPLC::ClearTurretRetestCounter, 2, 0, -1},
+        {&TPCPLC::TakeRetestCounter, 0, 0, 336},
+        {&TPCPLC::TakeRetestCounter, 0, 1, 338},
+        {&TPCPLC::TakeRetestCounter, 1, 0, 328},
+        {&TPCPLC::TakeRetestCounter, 1, 1, 330},
+        {&TPCPLC::TakeRetestCounter, 2, 0, 332},
+        {&TPCPLC::TakeRetestCounter, 2, 1, 334},
+        {&TPCPLC::TakeRetestCounter, 3, 0, 340},
+        {&TPCPLC::TakeRetestCounter, 3, 1, 368},
+        {&TPCPLC::TakeRetestCounter, 4, 0, -1},
+        {&TPCPLC::TakeRetestCounter, 0, 2, -1},
+        {&TPCPLC::TakeVisionStationRetestCounter, 0, 0, 342},
+        {&TPCPLC::TakeVisionStationRetestCounter, 0, 1, 370},
+        {&TPCPLC::TakeVisionStationRetestCounter, 1, 0, 344},
+        {&TPCPLC::TakeVisionStationRetestCounter, 1, 1, 372},
+        {&TPCPLC::TakeVisionStationRetestCounter, 2, 0, 346},
+        {&TPCPLC::TakeVisionStationRetestCounter, 2, 1, 374},
+        {&TPCPLC::TakeVisionStationRetestCounter, 3, 1, -1},
+        {&TPCPLC::TakeTurretRetestCounter, 0, 0, 812},
+        {&TPCPLC::TakeTurretRetestCounter, 0, 1, 814},
+        {&TPCPLC::TakeTurretRetestCounter, 1, 0, 816},
+        {&TPCPLC::TakeTurretRetestCounter, 1, 1, 818},
+        {&TPCPLC::TakeTurretRetestCounter, 2, 0, -1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.kind) + "/" + std::to_string(c.side));
         for (int at = 328; at <= 394; at += 2) SetWord(12, at, at);
         for (int at = 812; at <= 818; at += 2) SetWord(12, at, at);
         const auto before = S7Bytes(12);
-        EXPECT_EQ((link_.*c.clear)(c.kind, c.side), c.word >= 0);
+        uint16_t taken = 0;
+        EXPECT_EQ((link_.*c.clear)(c.kind, c.side, taken), c.word >= 0);
+        EXPECT_EQ(taken, c.word >= 0 ? c.word : 0);
         auto expected = before;
         if (c.word >= 0) expected[size_t(c.word)] = expected[size_t(c.word) + 1] = 0;
         EXPECT_EQ(S7Bytes(12), expected);
     }
     Sim("FAULT DB12 UNREADABLE");
-    EXPECT_FALSE(link_.ClearRetestCounter(0, 0));
+    uint16_t taken = 0;
+    EXPECT_FALSE(link_.TakeRetestCounter(0, 0, taken));
 }
 
 TEST_F(Counters, CounterReadsFillTheCallersBuffer)

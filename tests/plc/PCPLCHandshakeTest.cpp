@@ -425,7 +425,6 @@ TEST_F(Handshake, ResetRestoresTheStartState)
     EXPECT_TRUE(link_.ManualExecute) << "kept";
     EXPECT_TRUE(link_.IXEReferencePending) << "kept";
     EXPECT_TRUE(link_.AlarmHold) << "kept";
-    EXPECT_TRUE(link_.SendMachineSettings());
 }
 
 }  // namespace

@@ -194,10 +194,12 @@ TEST_F(AgainstSimulator, CountersOfTheLiveSoftPlc)
     ASSERT_EQ(link_->ReadYieldDataQuiet(), true);
     EXPECT_EQ(link_->YieldCounts[7], 5);
     EXPECT_EQ(link_->TotalCount, 5);
-    ASSERT_TRUE(link_->ClearRetestCounter(0, 0));
+    uint16_t taken = 0;
+    ASSERT_TRUE(link_->TakeRetestCounter(0, 0, taken));
+    EXPECT_EQ(taken, 9);
     EXPECT_EQ(Get("DB12.DBW336"), 0);
     EXPECT_EQ(Get("DB12.DBW338"), 4);
-    EXPECT_FALSE(link_->ClearRetestCounter(4, 0));
+    EXPECT_FALSE(link_->TakeRetestCounter(4, 0, taken));
 }
 
 TEST_F(AgainstSimulator, ManagerListAndHoldMode)

@@ -10,11 +10,13 @@
 #include "platform/rtl/StringList.h"
 #include "reports/MachineData.h"
 #include "reports/MachineErrorLog.h"
+#include "reports/MachineStats.h"
 #include "tests/plc/SoftPlcFixture.h"
 
 #include <sqlite3.h>
 
 #include <chrono>
+#include <memory>
 #include <string>
 
 class MachineDataFixture : public SoftPlcFixture {
@@ -28,6 +30,7 @@ protected:
     }
     ~MachineDataFixture() override
     {
+        stats_.reset();
         CMachineData::ReleaseInstance();
         CMachineErrorLog::ReleaseInstance();
         CDebugManager::ReleaseInstance();
@@ -47,6 +50,17 @@ protected:
     {
         CMachineData::ReleaseInstance();
         CMachineErrorLog::ReleaseInstance();
+    }
+
+    // One tick of the statistics window's clock, the machine data's only clock in the program.
+    void Tick()
+    {
+        Data();
+        if (!stats_) {
+            stats_ = std::make_unique<TfrmMachineStats>(nullptr);
+            stats_->DoCreate();
+        }
+        stats_->StatsTimerTimer(nullptr);
     }
 
     void Advance(std::chrono::seconds s) { clock_.Advance(s); }
@@ -88,4 +102,5 @@ protected:
     rtl::Clock* previousClock_ = rtl::SetClock(&clock_);
     TStringList trace_;
     CLogStrings sink_{&trace_};
+    std::unique_ptr<TfrmMachineStats> stats_;
 };

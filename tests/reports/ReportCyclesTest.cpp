@@ -72,7 +72,7 @@ TEST_F(ReportCycles, ADayChangeWritesTheDayProductionAndShiftReportsAndUploadsTh
     md.AccumulatedTotalHourlyInput = 50;
     At(23, 59);
     Advance(7h + 1min + 1s);  // 07:00:01 next day
-    EXPECT_FALSE(md.ClockTick(false));
+    Tick();
     EXPECT_FALSE(md.NewDayRunning);
 
     const auto daily = Files("MachineReport\\DailyReport");
@@ -227,7 +227,7 @@ TEST_F(ReportCycles, AFailingStepIsTracedAndTheDayStillCloses)
     rtl::WriteFileAtomic("MachineReport\\DailyReport", "not a folder");
     At(23, 59);
     Advance(2min);
-    md.ClockTick(false);
+    Tick();
     EXPECT_FALSE(md.NewDayRunning);
     EXPECT_TRUE(Traced("MachineData -> ERROR: --> daily reports"));
     EXPECT_EQ(md.TotalInputHourly[5], 0);  // the day was cleared all the same
@@ -323,14 +323,14 @@ TEST_F(ReportCycles, DayAndShiftTimesStayExactAcrossBothClockChanges)
         Restart();
         clock_.SetNow(EncodeDate(2026, 10, 25) + EncodeTime(0, 29, 0, 0));
         CMachineData& md = Data();
-        md.ClockTick(false);  // whatever the day change does, it is done before the lot
+        Tick();  // whatever the day change does, it is done before the lot
         md.ResetDailyTotals();
         clock_.SetNow(EncodeDate(2026, 10, 25) + EncodeTime(0, 30, 0, 0));
         md.OnStartLot("LOT-" + std::to_string(c.minutes));
         for (int m = 1; m <= c.minutes; ++m) {
             Advance(60s);
             if (m == c.changeAfter) clock_.SetNow(Now() + c.shiftHours / 24.0);
-            ASSERT_TRUE(md.ClockTick(false)) << m;
+            Tick();
         }
         const std::int32_t real = c.minutes * 60;
         EXPECT_EQ(Log().GetPlannedProductionTime(), real);

@@ -134,15 +134,15 @@ TEST_F(StatisticsTables, TheHourAndDayCyclesWriteTheirRows)
     CMachineData& md = Data();
     md.OnStartLot("LOT-1");
     Sim("BIN 5 40");
-    EXPECT_TRUE(md.ClockTick(false));
+    Tick();
     EXPECT_EQ(md.AccumulatedTotalHourlyInput, 40u);
     At(11, 0, 1);
-    md.ClockTick(false);  // the new hour writes the hour that ended
+    Tick();  // the new hour writes the hour that ended
     EXPECT_EQ(Number("SELECT TotalInput FROM MCStatsReport WHERE IsNewDay = 0 AND ReportDate > "
                      "46372.44 AND ReportDate < 46372.46"),
               40);
     clock_.SetNow(Day() + 1 + EncodeTime(0, 0, 5, 0));
-    md.ClockTick(false);  // the production day (reset hour 0) closes
+    Tick();  // the production day (reset hour 0) closes
     EXPECT_EQ(Number("SELECT TotalInput FROM MCStatsReport WHERE IsNewDay = 1"), 40);
     EXPECT_EQ(md.AccumulatedTotalHourlyInput, 0u);
     EXPECT_DOUBLE_EQ(md.PreviousDateTime, Day() + 1);
@@ -155,15 +155,15 @@ TEST_F(StatisticsTables, AClockSetBackAnHourKeepsTheDayTotalExact)
     CMachineData& md = Data();
     md.OnStartLot("LOT-1");
     Sim("BIN 5 10");
-    md.ClockTick(false);
+    Tick();
     At(1, 30);  // the end of summer time: the hour from 01:00 comes again
-    md.ClockTick(false);
+    Tick();
     Sim("BIN 5 5");
-    md.ClockTick(false);
+    Tick();
     EXPECT_EQ(md.AccumulatedTotalHourlyInput, 15u);
     EXPECT_EQ(md.TotalInputHourly[1], 15);
     At(2, 0, 1);
-    md.ClockTick(false);
+    Tick();
     EXPECT_EQ(md.AccumulatedTotalHourlyInput, 15u);
     EXPECT_EQ(md.TotalInput, 15u);
 }

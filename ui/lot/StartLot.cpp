@@ -964,12 +964,21 @@ bool TfrmStartLot::SendAemulusLotInformation()
     const int timeoutMs = int(LotManagement->TesterAutolinkTimeOut) * 1000;
     const std::array<bool, 4> active = ActiveTesters();
     if (!AwaitLotAcknowledgement)
-        AwaitLotAcknowledgement = [](int tester, int) {
+        AwaitLotAcknowledgement = [](int tester, int timeout) {
             if (!frmStatusIndication) return false;
             const AnsiString n = std::to_string(tester);
-            frmStatusIndication->setCaption("Tester" + n + " - Aemulus RS232 Communication ");
-            frmStatusIndication->lblMessage->setCaption("Sending lot information to tester " + n +
-                                                        ", wait for tester acknowledgement...");
+            const AnsiString caption = "Tester" + n + " - Aemulus RS232 Communication ";
+            const AnsiString message =
+                "Sending lot information to tester " + n + ", wait for tester acknowledgement...";
+            // The tester window's wait closes the box on the tester's acknowledgement and offers
+            // Cancel on a refusal or when the time-out has run down.
+            if (frmTester) {
+                frmTester->BeginTesterAcknowledgeWait(timeout, caption, message);
+                frmTester->StartAcknowledgeTimer();
+            } else {
+                frmStatusIndication->setCaption(caption);
+                frmStatusIndication->lblMessage->setCaption(message);
+            }
             return frmStatusIndication->ShowModal() == vcl::mrOk;
         };
     // Every way out of a failed pass withdraws the lot from the testers that already took it,

@@ -50,6 +50,7 @@ void TfrmStartLot::BindSteps()
             if (!TcpTesters[i]) TcpTesters[i] = links[i];
         if (!QMServer) QMServer = frmTester->QMServer;
         if (!Steps.ReissueRecordOn) Steps.ReissueRecordOn = [] { frmTester->ReissueRecordOn(); };
+        if (!Steps.RequestFlexiMap) Steps.RequestFlexiMap = [] { frmTester->RequestFullBinMap(); };
     }
     if (!ScannerLog && frmScanner)
         ScannerLog = [](const AnsiString& line) {
@@ -135,6 +136,7 @@ void TfrmStartLot::BindSteps()
                     link && link->ConnectTester && link->ActivateTestDatalogLogOption)
                     link->StartTestDatalog(short(i + 1), text);
         };
+    // A lot start without the tester window asks its own tester 2.
     if (!Steps.RequestFlexiMap)
         Steps.RequestFlexiMap = [this] {
             if (FlexiBin && !FlexiBin->HasLocationMap() && Testers[1])
@@ -201,7 +203,7 @@ void TfrmStartLot::ApplyTcpTesterSetup()
         TTestTCPIP* link = TcpTesters[i];
         if (!link) continue;
         if ((*setup.links)[i])
-            link->Connect();
+            link->EnableLink();
         else
             link->DisableLink();
     }

@@ -332,13 +332,9 @@ void TfrmManualMode::btnManualOnOffLaserClick(vcl::TObject*)
     const AnsiString caption = btnManualOnOffLaser->Caption();
     if (caption != "Enable" && caption != "Disable") return;
     const bool on = caption == "Enable";
-    HourGlass wait;
-    // The caption is the only record of the laser's state: it changes once "LS" went out.
-    if (Links.PCPLC->SendPlcCommand("LS", on ? kOn : kOff)) {
-        btnManualOnOffLaser->setCaption(on ? "Disable" : "Enable");
-    } else {
-        Box(Msg(1609), "Manual Mode");
-    }
+    // The caption is the only record of the laser's state: it changes once "LS" went out (the
+    // link shows the failure box itself).
+    if (Links.PCPLC->SendLaserOnOff(on)) btnManualOnOffLaser->setCaption(on ? "Disable" : "Enable");
 }
 
 void TfrmManualMode::btnTapeNewReelClick(vcl::TObject* Sender) { AbortReel(StationOf(Sender)); }

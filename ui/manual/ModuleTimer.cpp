@@ -1,8 +1,6 @@
 #include "ui/manual/ModuleTimer.h"
 
 #include "platform/registry/Registry.h"
-#include "platform/vcl/Dialogs.h"
-#include "plc/PLCDataBlock.h"
 
 #include <vector>
 
@@ -62,16 +60,10 @@ AnsiString ValueName(int n) { return "ModuleTimerLabel" + std::to_string(n); }
 
 }  // namespace
 
-AnsiString CModuleTimer::DefaultLabel(int n)
-{
-    return n >= 1 && n <= int(Defaults().size()) ? Defaults()[size_t(n - 1)] : AnsiString();
-}
-
-CModuleTimer::CModuleTimer() : block_(std::make_unique<CPLCDataBlock>(98, 512, 0))
+CModuleTimer::CModuleTimer()
 {
     for (int n = 1; n <= Timers; ++n) TimerLabel[size_t(n - 1)] = "TimerLabel " + std::to_string(n);
     LoadLabels();
-    ReadDB98();
 }
 
 // The main window keeps the one object for the whole run; labels reach the registry through
@@ -111,38 +103,4 @@ bool CModuleTimer::SaveLabels()
     } catch (const std::exception&) {
         return false;
     }
-}
-
-bool CModuleTimer::ReadDB98()
-{
-    bool ok = false;
-    try {
-        ok = block_->Read();
-    } catch (const std::exception&) {
-        ok = false;
-    }
-    if (ok) {
-        boxShown_ = false;
-        status_.clear();
-        return true;
-    }
-    status_ = "Unable to read DB98 !";
-    if (!boxShown_) {
-        boxShown_ = true;
-        vcl::Dialogs::MessageBox(status_, "Module Timer - ReadDB", vcl::MB_OK);
-    }
-    return false;
-}
-
-uint32_t CModuleTimer::GetTimerValue(int n) const
-{
-    if (n < 0 || 4 * n + 4 > 2 * block_->LengthWords) return 0;
-    return block_->GetDataDword(4 * n);
-}
-
-uint32_t CModuleTimer::GetMaximumTimerValue(int16_t first, int16_t last) const
-{
-    uint32_t best = 0;
-    for (int n = first; n <= last; ++n) best = std::max(best, GetTimerValue(n));
-    return best;
 }

@@ -2,6 +2,8 @@
 // simulator: uploads in site order, a refusal stops the later sites.
 #include "core/GlobalVariable.h"
 #include "links/tester/MC300B.h"
+#include "links/tester/StatusIndication.h"
+#include "links/tester/Tester.h"
 #include "model/FlexiBin.h"
 #include "model/LotManagement.h"
 #include "platform/rtl/Clock.h"
@@ -229,6 +231,33 @@ TEST_F(StartLotTransmit, ContinueSendsTheFCBinToTheResultTesters)
     EXPECT_EQ(boxes[1].caption, "Test No2 - File Transmisison");
 }
 
+// With the tester window there, the lot start asks for the map through the window's tester 2,
+// which notes the request in its log in diagnostics mode; once a map exists nothing is asked.
+TEST_F(StartLotTransmit, TheMapIsAskedThroughTheTesterWindowWhileNoneExists)
+{
+    auto tester = std::make_unique<TfrmTester>(nullptr);
+    ASSERT_NE(tester->FlexiBin, nullptr);
+    CFlexiBin& flexi = *tester->FlexiBin;  // the one assignment of the program, the window's
+    flexi.SorterActivated = true;
+    form_->FlexiBin = &flexi;
+    tester->DiagnosticsMode = true;
+    testers_[1]->CloseConnection();
+    ASSERT_TRUE(tester->Tester2->OpenConnection(2, "9600,n,8,1", CommDeviceRS232::fcKeep));
+    frmTester = tester.get();
+    form_->RequestFlexiMapIfWanted();
+    EXPECT_TRUE(kvtest::SpinUntil([&] { return sims_[1]->Received() == "\x1bREQRMF\r\n"; }))
+        << testersim::TesterSim::Printable(sims_[1]->Received());
+    EXPECT_EQ(tester->txtRETester->Lines()->Strings(0),
+              "Tester2: Requested RMF since previously not assigned.");
+
+    sims_[1]->ClearReceived();
+    flexi.SetLocationBinPgmBin(3, 9);
+    form_->RequestFlexiMapIfWanted();
+    frmTester = nullptr;
+    tester->Tester2->CloseConnection();
+    EXPECT_EQ(sims_[1]->Received(), "");
+}
+
 TEST_F(StartLotTransmit, HostOrderedTransmissionShowsNoBox)
 {
     sims_[1]->SetUploadAnswer(3);
@@ -299,6 +328,54 @@ TEST_F(StartLotTransmit, AemulusPassWithdrawsTheLotFromEveryTesterThatTookIt)
         }
         EXPECT_EQ(sims_[3]->ReceivedSize(), 0u);
     }
+}
+
+// The lot start waits for the tester's acknowledgement through the tester window: the wait is
+// logged, its timer runs, and the tester's "#01" closes the box so the lot start goes on.
+TEST_F(StartLotTransmit, TheTestersAcknowledgementEndsTheTesterWindowsWait)
+{
+    std::array<CTapeStation*, 6> stations{};
+    CLotManagement lots(0, stations.data(), nullptr, nullptr, nullptr, nullptr, nullptr, nullptr);
+    lots.ActivateLotManagement = true;
+    lots.TesterAutolinkTimeOut = 5;
+    form_->LotManagement = &lots;
+    form_->AemulusLotInfo = "LOT1;OP;BP;CHIP1;PRG;100";
+    settings_.ActivateTesterNo2 = settings_.ActivateTesterNo3 = false;
+    settings_.ActivateTesterNo4 = false;
+    testers_[0]->TesterType = 4;
+    testers_[0]->StationID = 11;
+    auto tester = std::make_unique<TfrmTester>(nullptr);
+    auto status = std::make_unique<TfrmStatusIndication>(nullptr);
+    frmTester = tester.get();
+    frmStatusIndication = status.get();
+    testers_[0]->OnAemulusResponse = [&](vcl::TObject* s, EnumMCResponse code,
+                                         const AnsiString& site) {
+        tester->Tester1AemulusResponse(s, code, site);
+    };
+    bool waited = false;
+    dialogs_.onModal("frmStatusIndication", [&](vcl::TForm&) {
+        waited = tester->AcknowledgeState == 2 && tester->AcknowledgeTimer->Enabled() &&
+                 tester->AcknowledgeCountdown == 5000;
+        EXPECT_TRUE(kvtest::SpinUntil([&] { return tester->AcknowledgeState == 0; }));
+        tester->AcknowledgeTimerTick(tester->AcknowledgeTimer);  // the timer's next second
+    });
+    bool sent = false;
+    {
+        Ticker ticker(clock_, notices_);
+        sent = form_->SendAemulusLotInformation();
+    }
+    frmTester = nullptr;
+    frmStatusIndication = nullptr;
+    EXPECT_TRUE(sent);
+    EXPECT_TRUE(waited);
+    EXPECT_FALSE(tester->AcknowledgeTimer->Enabled());
+    // Newest first: the tester's response above the wait.
+    auto* log = tester->txtRETester->Lines();
+    ASSERT_GE(log->Count(), 2);
+    EXPECT_NE(log->Strings(0).find(" @# : Tester1 Response | "), std::string::npos);
+    EXPECT_NE(log->Strings(1).find(
+                  " @# : Sending lot information to tester 1, wait for tester acknowledgement..."),
+              std::string::npos);
 }
 
 TEST_F(StartLotTransmit, AemulusPassRefusesATesterOfAnotherType)

@@ -1,5 +1,5 @@
-// The module timers of DB98 and their window: unsigned maximum, a short block, an unreadable one,
-// the labels in the registry and the cycle-time calculator.
+// The module timers' labels in the registry and the window's cycle-time calculator (the worker
+// thread's refresh of DB98 is tested with the thread).
 #include "platform/plc32/Image.h"
 #include "platform/plc32/TestHooks.h"
 #include "platform/registry/Registry.h"
@@ -21,42 +21,6 @@ class ModuleTimers : public ::testing::Test, protected InProcessSoftPlc {
 protected:
     ModuleTimers() {}
 };
-
-TEST_F(ModuleTimers, TheLongestComparesUnsigned)
-{
-    plc_.Execute("TIMER 1 100");
-    plc_.Execute("TIMER 2 2147483648");
-    plc_.Execute("TIMER 120 4294967295");
-    CModuleTimer timers;
-    EXPECT_EQ(timers.GetMaximumTimerValue(1, 2), 2147483648u);
-    EXPECT_EQ(timers.GetMaximumTimerValue(1, 120), 4294967295u);
-    EXPECT_EQ(timers.GetMaximumTimerValue(5, 4), 0u);
-    EXPECT_EQ(dialogs_.count(), 0u);
-}
-
-TEST_F(ModuleTimers, ATimerPastAShortBlockReadsNothing)
-{
-    plc_.Execute("TIMER 3 77");
-    plc_.Execute("FAULT DB98 SHORT 8");  // 16 bytes: timers 1 to 3
-    plc_.Execute("TIMER 3 77");
-    CModuleTimer timers;
-    EXPECT_EQ(timers.GetTimerValue(3), 77u);
-    EXPECT_EQ(timers.GetTimerValue(4), 0u);
-    EXPECT_EQ(timers.GetMaximumTimerValue(1, 120), 77u);
-}
-
-TEST_F(ModuleTimers, AnUnreadableBlockShowsOneBoxThenAStatus)
-{
-    plc_.Execute("FAULT DB98 UNREADABLE");
-    CModuleTimer timers;
-    for (int i = 0; i < 3; ++i) EXPECT_FALSE(timers.ReadDB98());
-    ASSERT_EQ(dialogs_.count(), 1u);
-    EXPECT_EQ(dialogs_.last().caption, "Module Timer - ReadDB");
-    EXPECT_EQ(timers.Status(), "Unable to read DB98 !");
-    plc_.Execute("FAULT CLEAR");
-    EXPECT_TRUE(timers.ReadDB98());
-    EXPECT_TRUE(timers.Status().empty());
-}
 
 TEST_F(ModuleTimers, LabelsSeedTheRegistryAndKeepWhatItHolds)
 {
