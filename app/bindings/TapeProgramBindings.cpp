@@ -20,6 +20,7 @@
 #include "plc/PLCTape.h"
 #include "plc/PLCUserSettings.h"
 #include "station/Station.h"
+#include "ui/bins/DisplayBinsQty.h"
 #include "ui/main/ErrorMsg.h"
 #include "ui/main/MainForm.h"
 #include "ui/main/MainFormDevices.h"
@@ -115,6 +116,10 @@ void BindDetape(TfrmDetape& detape, TfrmMainForm& main)
         frmBinSlipBinMapping->FormCreate(frmBinSlipBinMapping);
     }
     main.MenuLinks.BinSlipActivated = [] { return frmMainForm && frmMainForm->BinSlipActive(); };
+    // A log in or out changes who may start the high-yield pre-run.
+    main.MenuLinks.RefreshHighYieldGroup = [] {
+        if (frmDisplayBinsQty) frmDisplayBinsQty->UpdateHYBPreRunAccess();
+    };
     main.MenuLinks.DetapeActivated = [] {
         return frmDetape && frmDetape->objDetape[0]->DetapeActivated;
     };
