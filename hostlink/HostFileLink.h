@@ -193,7 +193,7 @@ public:
 
     // ==== The lot files, the lot flows and the summaries (host lot side) ====
 
-    // The Part's failure of a restart marker that cannot be deleted at construction. Not thrown:
+    // The failure of a restart marker that cannot be deleted at construction. Not thrown:
     // a stuck marker never stops the station (RestartMarkerStuck, reported in the online log).
     class EServerPermissionProblem {};
 

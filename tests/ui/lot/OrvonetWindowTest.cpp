@@ -231,7 +231,7 @@ TEST_F(OrvonetWindow, TheSettingsPageStoresOnSideOneAndCopiesToSideTwo)
     EXPECT_EQ(w.editMachineID->Text(), "SIDE-B");
 }
 
-// The rules are checked in the Part's order; the new-lot dialog sees what the page shows.
+// The rules are checked in their fixed order; the new-lot dialog sees what the page shows.
 TEST_F(OrvonetWindow, LotNumberRulesAreCheckedSavedAndSeenByTheNewLotDialog)
 {
     TfrmOrvonet& w = Window();
