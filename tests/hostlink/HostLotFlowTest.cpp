@@ -22,11 +22,20 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
+#include <functional>
 #include <memory>
 #include <string>
 #include <thread>
 
 namespace {
+
+// The simulators' bytes reach the side through the event loop; on a loaded machine they can take
+// seconds, and the wait ends as soon as they are there.
+bool Until(const std::function<bool()>& cond)
+{
+    return kvtest::SpinUntil(cond, std::chrono::seconds(30));
+}
 
 using CommDeviceRS232::fcKeep;
 
@@ -167,26 +176,26 @@ TEST_F(HostLotFlowTest, AWholeLotWritesBothTestersPairedAndMovesItsFilesToTheHos
 
     // Tester 2's header comes first and waits; its first line, not a "T" line, is dropped.
     ASSERT_TRUE(t2_.sim->SendRecord("ZU300B #2\r\nT02 VR\r\n"));
-    ASSERT_TRUE(kvtest::SpinUntil([&] { return !side_->PendingHeader.empty(); }));
+    ASSERT_TRUE(Until([&] { return !side_->PendingHeader.empty(); }));
     ASSERT_TRUE(t1_.sim->SendRecord("ZU300B #1\r\n" + kHeaderLine + "\r\n"));
-    ASSERT_TRUE(kvtest::SpinUntil([&] { return !side_->StoreDatalogHeader; }));
+    ASSERT_TRUE(Until([&] { return !side_->StoreDatalogHeader; }));
     // A second header in the same lot is not written.
     ASSERT_TRUE(t1_.sim->SendRecord("LATE HEADER\r\n"));
     // Unit records interleaved: unit 2 of tester 1 waits for its partner, unit 3 never gets one.
     ASSERT_TRUE(t1_.sim->SendUnitRecord(1, "T1-U1 PASS"));
     ASSERT_TRUE(t1_.sim->SendUnitRecord(2, "T1-U2 FAIL"));
-    ASSERT_TRUE(kvtest::SpinUntil([&] { return side_->PendingRecords1.size() == 2; }));
+    ASSERT_TRUE(Until([&] { return side_->PendingRecords1.size() == 2; }));
     ASSERT_TRUE(t2_.sim->SendUnitRecord(2, "T2-U2 PASS"));
     ASSERT_TRUE(t2_.sim->SendUnitRecord(1, "T2-U1 PASS"));
     ASSERT_TRUE(t1_.sim->SendUnitRecord(3, "T1-U3 PASS"));
-    ASSERT_TRUE(kvtest::SpinUntil([&] { return side_->TestedUnitCount == 2; }));
-    ASSERT_TRUE(kvtest::SpinUntil([&] { return side_->PendingRecords1.size() == 1; }));
+    ASSERT_TRUE(Until([&] { return side_->TestedUnitCount == 2; }));
+    ASSERT_TRUE(Until([&] { return side_->PendingRecords1.size() == 1; }));
 
     t1_.sim->SetSummary("T1 SUMMARY\r\n");
     t2_.sim->SetSummary("T2 SUMMARY\r\n");
     ASSERT_TRUE(side_->LotEnd());
     EXPECT_FALSE(side_->AllowMachineToRun);
-    ASSERT_TRUE(kvtest::SpinUntil([&] { return Contains(Protocol(), "T2 SUMMARY"); }));
+    ASSERT_TRUE(Until([&] { return Contains(Protocol(), "T2 SUMMARY"); }));
 
     EXPECT_EQ(Datalog(), Golden("lot_datalog.M"));
     EXPECT_EQ(Protocol(), Golden("lot_protocol.txt"));
