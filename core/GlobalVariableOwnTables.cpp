@@ -82,21 +82,9 @@ const Rows& LastUseSaveRows()
         V(TimeStampContinueLot), V(TimeStampEndLot),  V(TimeStampStartLot), V(ShiftID),
         V(OperatorID),           V(LotInputQuantity),
     };
-    static const Rows stations = {
-        V(Tape1ScanLotNo),      V(Tape1ScanGroup),      V(Tape1DisplayTapeQty),
-        V(Tape1ScanQty),        V(Tape1ScanSerialNo),   V(Tape2ScanLotNo),
-        V(Tape2ScanGroup),      V(Tape2DisplayTapeQty), V(Tape2ScanQty),
-        V(Tape2ScanSerialNo),   V(Tape3ScanLotNo),      V(Tape3ScanGroup),
-        V(Tape3DisplayTapeQty), V(Tape3ScanQty),        V(Tape3ScanSerialNo),
-        V(Tape4ScanLotNo),      V(Tape4ScanGroup),      V(Tape4DisplayTapeQty),
-        V(Tape4ScanQty),        V(Tape4ScanSerialNo),   V(Tape5ScanLotNo),
-        V(Tape5ScanGroup),      V(Tape5DisplayTapeQty), V(Tape5ScanQty),
-        V(Tape5ScanSerialNo),   V(Tape6ScanLotNo),      V(Tape6ScanGroup),
-        V(Tape6DisplayTapeQty), V(Tape6ScanQty),        V(Tape6ScanSerialNo),
-    };
     static const Rows last = {V(ProgramName), V(BasePart)};
     static const Rows rows =
-        Join({&LastUseHead(), &stamps, &stations, &LastUseTapeLengths(), &last});
+        Join({&LastUseHead(), &stamps, &LastUseStationsSave(), &LastUseTapeLengths(), &last});
     return rows;
 }
 

@@ -309,6 +309,24 @@ const Rows& LastUseStationsLoad()
     return rows;
 }
 
+// The save's order: per station the taped quantity before the required quantity.
+const Rows& LastUseStationsSave()
+{
+    static const Rows rows = {
+        V(Tape1ScanLotNo),      V(Tape1ScanGroup),      V(Tape1DisplayTapeQty),
+        V(Tape1ScanQty),        V(Tape1ScanSerialNo),   V(Tape2ScanLotNo),
+        V(Tape2ScanGroup),      V(Tape2DisplayTapeQty), V(Tape2ScanQty),
+        V(Tape2ScanSerialNo),   V(Tape3ScanLotNo),      V(Tape3ScanGroup),
+        V(Tape3DisplayTapeQty), V(Tape3ScanQty),        V(Tape3ScanSerialNo),
+        V(Tape4ScanLotNo),      V(Tape4ScanGroup),      V(Tape4DisplayTapeQty),
+        V(Tape4ScanQty),        V(Tape4ScanSerialNo),   V(Tape5ScanLotNo),
+        V(Tape5ScanGroup),      V(Tape5DisplayTapeQty), V(Tape5ScanQty),
+        V(Tape5ScanSerialNo),   V(Tape6ScanLotNo),      V(Tape6ScanGroup),
+        V(Tape6DisplayTapeQty), V(Tape6ScanQty),        V(Tape6ScanSerialNo),
+    };
+    return rows;
+}
+
 const Rows& LastUseTapeLengths()
 {
     static const Rows rows = {

@@ -56,6 +56,7 @@ Rows FirstValues(const Rows& of, ValueOf valueOf)
 const Rows& Quantities();  // the 144 quantity set-points and station values of DEFAULT
 const Rows& LastUseHead();
 const Rows& LastUseStationsLoad();
+const Rows& LastUseStationsSave();
 const Rows& LastUseTapeLengths();
 
 // HKEY_LOCAL_MACHINE keys of the machine-wide switches.
