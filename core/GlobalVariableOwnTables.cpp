@@ -166,22 +166,6 @@ const Rows& TapeSettingNewKey()
     return rows;
 }
 
-// What a missing Test key is created with: scan rate 50, QA sample 70, the rest 0 or off; the
-// daily error-history switch is left to the loader.
-const Rows& TestNewKey()
-{
-    static const Rows rows = [] {
-        Rows all = FirstValues(TestRows(), [](const Row& row) {
-            if (row.Name == "ScanRate") return Fixed{50};
-            if (row.Name == "QASampleValue") return Fixed{70};
-            return Fixed{0};
-        });
-        all.pop_back();
-        return all;
-    }();
-    return rows;
-}
-
 const Rows& VisionLoadRows()
 {
     static const Rows rows = {

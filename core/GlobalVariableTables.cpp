@@ -1,3 +1,4 @@
+#include "core/BuildTraits.h"
 #include "core/SettingsRows.h"
 
 // The registry values of the settings groups both programs have, in the order each operation
@@ -469,6 +470,22 @@ const Rows& TestRows()
         W(TestParallelDisable, 0),
         W(AutoSaveErrorHistoryByDaily, 0),
     };
+    return rows;
+}
+
+// What a missing Test key is created with: each program's scan rate and QA sample, the rest 0 or
+// off; the daily error-history switch is left to the loader.
+const Rows& TestNewKey()
+{
+    static const Rows rows = [] {
+        Rows all = FirstValues(TestRows(), [](const Row& row) {
+            if (row.Name == "ScanRate") return Fixed{build::kNewTestKeyScanRate};
+            if (row.Name == "QASampleValue") return Fixed{build::kNewTestKeyQASample};
+            return Fixed{0};
+        });
+        all.pop_back();
+        return all;
+    }();
     return rows;
 }
 

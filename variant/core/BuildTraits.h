@@ -27,4 +27,8 @@ inline constexpr unsigned kErrorBlockMaxWords = 200;
 inline constexpr std::array<int, 13> kHandshakeOptionBytes{
     {12, 13, 18, 19, 20, 21, 22, 23, 26, 28, 29, 30, 31}};
 
+// The scan rate and QA sample a missing Test settings key is created with.
+inline constexpr int kNewTestKeyScanRate = 300;
+inline constexpr int kNewTestKeyQASample = 25;
+
 }  // namespace build

@@ -151,22 +151,6 @@ const Rows& TapeSettingNewKey()
     return rows;
 }
 
-// What a missing Test key is created with: scan rate 300, QA sample 25, the rest 0 or off; the
-// daily error-history switch is left to the loader.
-const Rows& TestNewKey()
-{
-    static const Rows rows = [] {
-        Rows all = FirstValues(TestRows(), [](const Row& row) {
-            if (row.Name == "ScanRate") return Fixed{300};
-            if (row.Name == "QASampleValue") return Fixed{25};
-            return Fixed{0};
-        });
-        all.pop_back();
-        return all;
-    }();
-    return rows;
-}
-
 const Rows& VisionLoadRows()
 {
     static const Rows rows = {
