@@ -130,12 +130,26 @@ protected:
     std::string Protocol() const { return Read("Orvonet\\" + side_->FilenameProtocol); }
 
     rtl::ScopedFakeClock clock_;
-    // The flows' pauses and waits pass on the fake clock as soon as they sleep in them.
+    // The flows' pauses and waits pass on the fake clock while they sleep in them, at the pace of
+    // real time: a wait for the testers leaves the tester simulators the time a real tester has to
+    // answer, or an answer that comes after the wait is missing from the lot files.
     std::atomic<bool> stop_{false};
     std::thread ticker_{[this] {
-        while (!stop_)
-            if (clock_.WaitForSleepers(1, std::chrono::milliseconds(2)))
-                clock_.Advance(std::chrono::milliseconds(10));
+        auto last = std::chrono::steady_clock::now();
+        while (!stop_) {
+            if (!clock_.WaitForSleepers(1, std::chrono::milliseconds(2))) {
+                last = std::chrono::steady_clock::now();
+                continue;
+            }
+            const auto now = std::chrono::steady_clock::now();
+            const auto passed = std::chrono::duration_cast<std::chrono::milliseconds>(now - last);
+            if (passed.count() > 0) {
+                clock_.Advance(passed);
+                last += passed;
+            } else {
+                std::this_thread::yield();
+            }
+        }
     }};
     CTapeStation* tapes_[12] = {};
     CBinSorter sorter_;
