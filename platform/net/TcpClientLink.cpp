@@ -55,7 +55,9 @@ TTcpClientLink::TTcpClientLink(AnsiString linkName, AnsiString peerName, int def
     socket_->OnConnecting = [this](vcl::TObject* s, TCustomWinSocket* c) {
         ClientSocketConnecting(s, c);
     };
-    socket_->OnConnect = [this](vcl::TObject* s, TCustomWinSocket* c) { ClientSocketConnect(s, c); };
+    socket_->OnConnect = [this](vcl::TObject* s, TCustomWinSocket* c) {
+        ClientSocketConnect(s, c);
+    };
     socket_->OnDisconnect = [this](vcl::TObject* s, TCustomWinSocket* c) {
         ClientSocketDisconnect(s, c);
     };

@@ -207,7 +207,8 @@ TEST_F(TcpClientLinkTest, TheEventAfterSixtyFiveReadsWithoutEtxGivesTheMessageUp
 
     // The next data event reads nothing and gives the message up.
     Chunk("z");
-    const AnsiString text = "SECSGEM raw data incomplete after maximum recursive loop (64) or no ETX!";
+    const AnsiString text =
+        "SECSGEM raw data incomplete after maximum recursive loop (64) or no ETX!";
     EXPECT_TRUE(record_.Logged(text));
     ASSERT_FALSE(record_.errors.empty());
     EXPECT_EQ(record_.errors[0], text);
@@ -258,11 +259,12 @@ TEST_F(TcpClientLinkTest, SendFrameWritesOneFrameAndItsLines)
     std::thread worker([&] { link_->SendFrame("CMD/A=Z"); });
     worker.join();
     ASSERT_TRUE(kvtest::SpinUntil([&] { return Received().size() == 3; }));
-    EXPECT_EQ(Received(), (std::vector<std::string>{S + "CMD/A=Y MID/A=M1" + E,
-                                                    S + "CMD/A=EVENT_REPORT" + E, S + "CMD/A=Z" + E}));
+    EXPECT_EQ(Received(),
+              (std::vector<std::string>{S + "CMD/A=Y MID/A=M1" + E, S + "CMD/A=EVENT_REPORT" + E,
+                                        S + "CMD/A=Z" + E}));
     EXPECT_EQ(record_.diagnostics[0], "TX: " + S + "CMD/A=Y MID/A=M1" + E);
-    EXPECT_EQ(record_.files[0],
-              "20261227 09:05:03.007 TX: Send (" + S + "CMD/A=Y MID/A=M1" + E + ") to VelmSecsGEM !\r\n");
+    EXPECT_EQ(record_.files[0], "20261227 09:05:03.007 TX: Send (" + S + "CMD/A=Y MID/A=M1" + E +
+                                    ") to VelmSecsGEM !\r\n");
     EXPECT_EQ(record_.files[1], "20261227 09:05:03.007 TX: Send TopVision data (" + S +
                                     "CMD/A=EVENT_REPORT" + E + ") to VelmSecsGEM !\r\n");
 }
