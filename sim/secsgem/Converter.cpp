@@ -8,7 +8,7 @@ namespace secsgemsim {
 namespace {
 
 // Items whose value runs to the end of the body: free text or lists, always last.
-const std::set<std::string> kLastItems = {"ALARM_TEXT", "ETX",     "PARAM",         "MESSAGE",
+const std::set<std::string> kLastItems = {"ALARM_TEXT", "ETX",       "PARAM",         "MESSAGE",
                                           "VID",        "VID_VALUE", "VARIABLE_LIST", "PPID_LIST"};
 
 // The items the converter expects after CMD/A and MID/A, per message the handler sends.
@@ -196,8 +196,8 @@ bool Converter::FindReply(const std::string& command, const std::string& tid, Fr
 size_t Converter::Refused() const
 {
     std::lock_guard<std::mutex> hold(mutex_);
-    return size_t(std::count_if(frames_.begin(), frames_.end(),
-                                [](const Frame& f) { return !f.accepted; }));
+    return size_t(
+        std::count_if(frames_.begin(), frames_.end(), [](const Frame& f) { return !f.accepted; }));
 }
 
 }  // namespace secsgemsim

@@ -19,8 +19,7 @@ const AnsiString kPerformed = "Acknowledge, command has been performed.";
 
 }  // namespace
 
-TSecsGemTHDataClientTCPIP::TSecsGemTHDataClientTCPIP(TGlobalVariable* globals,
-                                                     TSecsGemLinks links,
+TSecsGemTHDataClientTCPIP::TSecsGemTHDataClientTCPIP(TGlobalVariable* globals, TSecsGemLinks links,
                                                      std::unique_ptr<net::ILinkTimer> timer)
     : Link("SECSGEM", "VelmSecsGEM", 99, NumberOfRetry, std::move(timer)),
       Connected(Link.Connected),
@@ -269,8 +268,8 @@ bool TSecsGemTHDataClientTCPIP::HandleFrame(int slot, const AnsiString& frame)
         fault = "a pair is not two decimal numbers";
     if (!fault.empty()) {
         // Nothing of the command is carried out, the machine ID included.
-        const AnsiString text = "Refused SECSGEM " + CommandName(c.command) + " command (" +
-                                fault + "): " + frame;
+        const AnsiString text =
+            "Refused SECSGEM " + CommandName(c.command) + " command (" + fault + "): " + frame;
         WindowLine(text);
         HostLog(c, "refused, " + fault);
         if (!c.tid.empty())
@@ -350,8 +349,9 @@ bool TSecsGemTHDataClientTCPIP::DoAbort(const HostCommand& c)
         SendCommandAck("CMD_ACK", c.tid, "2",
                        "Cannot perform now as machine is doing end lot or combine lot process "
                        "with QM.");
-        const AnsiString refused = "Unable to perform SECSGEM Lot Abort command as machine is "
-                                   "doing End Lot or Combine Lot process with QM !";
+        const AnsiString refused =
+            "Unable to perform SECSGEM Lot Abort command as machine is "
+            "doing End Lot or Combine Lot process with QM !";
         Link.FileLine(" Message: " + refused);
         ErrorWindow(refused);
         WindowLine(refused);
@@ -365,8 +365,9 @@ bool TSecsGemTHDataClientTCPIP::DoAbort(const HostCommand& c)
         HostLog(c, "lot ended");
         return true;
     }
-    const AnsiString failed = "Unable to process SecsGem Lot Abort or End Lot, please manually "
-                              "end lot again from Test Handler !";
+    const AnsiString failed =
+        "Unable to process SecsGem Lot Abort or End Lot, please manually "
+        "end lot again from Test Handler !";
     Link.FileLine(" Message: " + failed);
     ErrorWindow(failed);
     WindowLine(failed);
@@ -392,8 +393,9 @@ bool TSecsGemTHDataClientTCPIP::DoVidUpdate(const HostCommand& c)
     for (const auto& [vid, value] : pairs) {
         if (UpdateVid(vid, value)) continue;
         SendVidUpdateAck(c.tid, "1", "Command does not exist");
-        const AnsiString text = "Unable to update SECSGEM variables from SECSGEM Host as command "
-                                "does not exist !";
+        const AnsiString text =
+            "Unable to update SECSGEM variables from SECSGEM Host as command "
+            "does not exist !";
         Link.FileLine(" Message: " + text);
         ErrorWindow(text);
         HostLog(c, "refused at VID " + IntToStr(vid));
@@ -407,7 +409,8 @@ bool TSecsGemTHDataClientTCPIP::DoVidUpdate(const HostCommand& c)
 bool TSecsGemTHDataClientTCPIP::DoVariableList(const HostCommand& c)
 {
     AnsiString list;
-    for (unsigned vid = 101; vid <= 181; ++vid) list += (vid > 101 ? ";" : "") + GetVidDefinition(vid);
+    for (unsigned vid = 101; vid <= 181; ++vid)
+        list += (vid > 101 ? ";" : "") + GetVidDefinition(vid);
     SendVariableListReply(c.tid, list);
     HostLog(c, "answered");
     return true;

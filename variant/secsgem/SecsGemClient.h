@@ -73,9 +73,8 @@ public:
     bool ActivatePPUpdate = false;
     bool LotCompleted = true;
     AnsiString MachineID;
-    AnsiString PPID, LotID, OperatorID, LotQty, DeviceGroup, ProfileName, FamilyName,
-        SubFamilyName, OperationCode, EPACode, ProductNo, FacilityName, ProcessName, ChipTypeName,
-        OperationName;
+    AnsiString PPID, LotID, OperatorID, LotQty, DeviceGroup, ProfileName, FamilyName, SubFamilyName,
+        OperationCode, EPACode, ProductNo, FacilityName, ProcessName, ChipTypeName, OperationName;
     AnsiString ChipType;
     AnsiString UnitID, PocketNumber, BinResult, BinCode, BinDescription;
     AnsiString ReelID, UnitIDList;

@@ -77,8 +77,8 @@ HostCommand ParseHostFrame(const AnsiString& frame)
             if (name == k.name) known = &k;
     }
     if (!known) {
-        out.command = body.find("ERROR") != std::string_view::npos ? Command::kError
-                                                                    : Command::kUnknown;
+        out.command =
+            body.find("ERROR") != std::string_view::npos ? Command::kError : Command::kUnknown;
         return out;
     }
     out.command = known->command;
@@ -106,8 +106,9 @@ HostCommand ParseHostFrame(const AnsiString& frame)
         const AnsiString header = AnsiString(" ") + known->third;
         tidEnd = body.find(header, at);
         if (tidEnd == std::string_view::npos) {
-            out.fault = AnsiString(known->third).substr(0, std::string_view(known->third).size() - 1) +
-                        " is missing";
+            out.fault =
+                AnsiString(known->third).substr(0, std::string_view(known->third).size() - 1) +
+                " is missing";
             return out;
         }
         out.value = AnsiString(body.substr(tidEnd + header.size()));

@@ -32,7 +32,8 @@ bool TSecsGemTHDataClientTCPIP::Send(const AnsiString& command, const std::vecto
 
 void TSecsGemTHDataClientTCPIP::SendAlarmSet(const AnsiString& alarmId, const AnsiString& alarmText)
 {
-    Send("ALARM_REPORT", {{" MTY/A=", "SET"}, {" ALARM_ID/U4=", alarmId}, {" ALARM_TEXT/A=", alarmText}});
+    Send("ALARM_REPORT",
+         {{" MTY/A=", "SET"}, {" ALARM_ID/U4=", alarmId}, {" ALARM_TEXT/A=", alarmText}});
 }
 
 void TSecsGemTHDataClientTCPIP::SendAlarmClear(const AnsiString& alarmId,
@@ -51,7 +52,8 @@ void TSecsGemTHDataClientTCPIP::SendCommandAck(const AnsiString& command, const 
 AnsiString TSecsGemTHDataClientTCPIP::EventList(std::initializer_list<unsigned> vids) const
 {
     AnsiString list;
-    for (unsigned vid : vids) list += (list.empty() ? "" : ";") + IntToStr(vid) + "," + GetVidValue(vid);
+    for (unsigned vid : vids)
+        list += (list.empty() ? "" : ";") + IntToStr(vid) + "," + GetVidValue(vid);
     return list;
 }
 
@@ -64,10 +66,9 @@ void TSecsGemTHDataClientTCPIP::SendEventReport101()
 void TSecsGemTHDataClientTCPIP::SendEventReport102()
 {
     LotCompleted = true;
-    Send("EVENT_REPORT",
-         {{" EVENT_ID/U4=", "102"},
-          {" VID/A=", EventList({101, 105, 106, 107, 103, 109, 110, 111, 150, 170, 141, 164, 165,
-                                 166, 167, 168, 169, 178})}});
+    Send("EVENT_REPORT", {{" EVENT_ID/U4=", "102"},
+                          {" VID/A=", EventList({101, 105, 106, 107, 103, 109, 110, 111, 150, 170,
+                                                 141, 164, 165, 166, 167, 168, 169, 178})}});
 }
 
 void TSecsGemTHDataClientTCPIP::SendEventReport103()
@@ -77,8 +78,8 @@ void TSecsGemTHDataClientTCPIP::SendEventReport103()
 
 void TSecsGemTHDataClientTCPIP::SendUnitResultEvent(
     const AnsiString& station, const AnsiString& unitId, const AnsiString& pocketNumber,
-    const AnsiString& binResult, const AnsiString& binResultDescription,
-    const AnsiString& binCode, const AnsiString& binDescription)
+    const AnsiString& binResult, const AnsiString& binResultDescription, const AnsiString& binCode,
+    const AnsiString& binDescription)
 {
     AnsiString list = "171," + (unitId.empty() ? AnsiString("DMCIsEmpty") : unitId) + ";101," +
                       LotID + ";172," + pocketNumber + ";173," + binResult;
@@ -101,8 +102,9 @@ void TSecsGemTHDataClientTCPIP::SendReelCompletionEvent(const AnsiString& lotId,
 void TSecsGemTHDataClientTCPIP::SendMachineStatusEvent(std::uint16_t newState,
                                                        std::uint16_t previousState)
 {
-    Send("EVENT_REPORT", {{" EVENT_ID/U4=", "5"},
-                          {" VID/A=", "43," + IntToStr(newState) + ";42," + IntToStr(previousState)}});
+    Send("EVENT_REPORT",
+         {{" EVENT_ID/U4=", "5"},
+          {" VID/A=", "43," + IntToStr(newState) + ";42," + IntToStr(previousState)}});
 }
 
 void TSecsGemTHDataClientTCPIP::SendColletOrClamperCounterEvent(std::uint16_t head,

@@ -10,8 +10,7 @@ namespace {
 
 int Usage(const char* why)
 {
-    std::fprintf(stderr,
-                 "secsgem: %s\nusage: secsgem [--bind ADDR] [--port N] [--mid ID]\n", why);
+    std::fprintf(stderr, "secsgem: %s\nusage: secsgem [--bind ADDR] [--port N] [--mid ID]\n", why);
     return 2;
 }
 
@@ -48,9 +47,9 @@ int main(int argc, char** argv)
     std::fflush(stdout);
     int tid = 0;
     simtcp::ServeCommands([&](const std::string& command, const std::string& argument) {
-        static const char* const kHost[] = {"PP-SELECT", "START",         "STOP",
-                                            "ABORT",     "VID_QUERY",     "VID_UPDATE",
-                                            "VARIABLE_LIST", "REC_LIST", "DISPLAY_MSG"};
+        static const char* const kHost[] = {"PP-SELECT",     "START",     "STOP",
+                                            "ABORT",         "VID_QUERY", "VID_UPDATE",
+                                            "VARIABLE_LIST", "REC_LIST",  "DISPLAY_MSG"};
         for (const char* name : kHost)
             if (command == name)
                 return converter.SendCommand(command, mid, std::to_string(++tid), argument);
@@ -62,7 +61,8 @@ int main(int argc, char** argv)
         if (command == "REFUSE") return converter.SetRefusing(argument == "ON");
         if (command == "FRAMES") {
             for (const auto& f : converter.Frames())
-                std::printf("%s %s\n", f.accepted ? "ACCEPTED" : ("REFUSED(" + f.fault + ")").c_str(),
+                std::printf("%s %s\n",
+                            f.accepted ? "ACCEPTED" : ("REFUSED(" + f.fault + ")").c_str(),
                             simtcp::Visible(f.raw).c_str());
             return true;
         }

@@ -75,7 +75,9 @@ TSecsGemLinks LinksOf(Machine& m)
         EXPECT_EQ(source, "SECSGEM");
         m.logLines.push_back(text);
     };
-    l.AddDiagnosticLine = [&m](const AnsiString&, const AnsiString& t) { m.diagnostics.push_back(t); };
+    l.AddDiagnosticLine = [&m](const AnsiString&, const AnsiString& t) {
+        m.diagnostics.push_back(t);
+    };
     l.WriteSecsGemDatalog = [&m](const AnsiString& line) {
         m.datalog.push_back(line);
         return true;
@@ -208,14 +210,16 @@ TEST_F(SecsGemClientTest, EachHostCommandGetsItsAnswerAndEffect)
          [](const Machine& m, const TSecsGemTHDataClientTCPIP&) {
              EXPECT_TRUE(m.lotAbort.empty());
              EXPECT_TRUE(m.endLots.empty());
-             EXPECT_TRUE(m.Error("Unable to perform SECSGEM Lot Abort command as machine is doing "
-                                 "End Lot or Combine Lot process with QM !"));
+             EXPECT_TRUE(
+                 m.Error("Unable to perform SECSGEM Lot Abort command as machine is doing "
+                         "End Lot or Combine Lot process with QM !"));
          }},
         {"abort whose end lot fails", [](Machine& m) { m.endLotSucceeds = false; }, "ABORT", "",
          "CMD/A=CMD_ACK MID/A=EQ01 TID/U4=5 ECD/B=0 ETX/A=Acknowledge, command has been performed.",
          [](const Machine& m, const TSecsGemTHDataClientTCPIP&) {
-             EXPECT_TRUE(m.Error("Unable to process SecsGem Lot Abort or End Lot, please manually "
-                                 "end lot again from Test Handler !"));
+             EXPECT_TRUE(
+                 m.Error("Unable to process SecsGem Lot Abort or End Lot, please manually "
+                         "end lot again from Test Handler !"));
          }},
         {"variable update", nullptr, "VID_UPDATE", "2,1;20,5",
          "CMD/A=VID_UPDATE_ACK MID/A=EQ01 TID/U4=5 ECD/B=0 ETX/A=Acknowledge, command has been "
@@ -229,11 +233,16 @@ TEST_F(SecsGemClientTest, EachHostCommandGetsItsAnswerAndEffect)
          [](const Machine& m, const TSecsGemTHDataClientTCPIP& c) {
              EXPECT_EQ(c.CommState, 1);
              EXPECT_EQ(c.ControlState, 0);
-             EXPECT_TRUE(m.Error("Unable to update SECSGEM variables from SECSGEM Host as command "
-                                 "does not exist !"));
+             EXPECT_TRUE(
+                 m.Error("Unable to update SECSGEM variables from SECSGEM Host as command "
+                         "does not exist !"));
          }},
-        {"recipe list", [](Machine& m) { m.chipTypes = {"CHIP-A", "CHIP-B"}; }, "REC_LIST", "",
-         "CMD/A=REC_LIST_REPLY MID/A=EQ01 TID/U4=5 PPID_LIST/A=CHIP-A,CHIP-B", nullptr},
+        {"recipe list",
+         [](Machine& m) {
+             m.chipTypes = {"CHIP-A", "CHIP-B"};
+         },
+         "REC_LIST", "", "CMD/A=REC_LIST_REPLY MID/A=EQ01 TID/U4=5 PPID_LIST/A=CHIP-A,CHIP-B",
+         nullptr},
         {"empty recipe list", nullptr, "REC_LIST", "",
          "CMD/A=REC_LIST_REPLY MID/A=EQ01 TID/U4=5 PPID_LIST/A=", nullptr},
         {"operator message", nullptr, "DISPLAY_MSG", "Check CMD/A=STOP tray 3", "",
@@ -367,8 +376,9 @@ TEST_F(SecsGemClientTest, TheEventsCarryTheirVariablesAsTheConverterExpectsThem)
     client_->SendEventReport103();
     EXPECT_EQ(Next().Value("VID"), "101,HL-5;24,RCP9");
     client_->SendUnitResultEvent("TopVision", "", "12", "Fail", "Reject", "9", "");
-    EXPECT_EQ(Next().Value("VID"), "171,DMCIsEmpty;101,HL-5;172,12;173,Fail;174,9;175,"
-                                   "BinDescriptionIsEmpty");
+    EXPECT_EQ(Next().Value("VID"),
+              "171,DMCIsEmpty;101,HL-5;172,12;173,Fail;174,9;175,"
+              "BinDescriptionIsEmpty");
     client_->SetActivateSendBinResultDescription(true);
     client_->SendUnitResultEvent("Tape1", "U1", "3", "Pass", "Good", "1", "Bin 1");
     EXPECT_EQ(Next().Value("VID"), "171,U1;101,HL-5;172,3;173,Pass;179,Good;174,1;175,Bin 1");
@@ -438,8 +448,7 @@ TEST_F(SecsGemClientTest, AMalformedCommandChangesNothingAndIsRefused)
          "CMD/A=VID_UPDATE_ACK MID/A=EQ01 TID/U4=8 ECD/B=1 ETX/A=Command does not exist"},
         {"CMD/A=VID_QUERY MID/A=EQ01 TID/U4=8 VID/A=101,,105",
          "CMD/A=CMD_ACK MID/A=KEEP TID/U4=8 ECD/B=3 ETX/A=At least one parameter is invalid."},
-        {"CMD/A=PP-SELECT MID/A=EQ01 TID/U4=9",
-         ""},
+        {"CMD/A=PP-SELECT MID/A=EQ01 TID/U4=9", ""},
         {"CMD/A=PP-SELECT MID/A=EQ01 TID/U4=9 PARAM/A=LOTID,A\tB",
          "CMD/A=CMD_ACK MID/A=KEEP TID/U4=9 ECD/B=3 ETX/A=At least one parameter is invalid."},
     };
@@ -501,7 +510,8 @@ TEST_F(SecsGemClientTest, EveryFrameIsTakenOnceHoweverTheBytesCome)
     EXPECT_TRUE(machine_.Error("SECSGEM raw data contain more than 5 replies !"));
 
     machine_.errors.clear();
-    ASSERT_TRUE(converter_.SendRaw("garbage" + secsgemsim::Converter::CommandFrame("VID_QUERY", "EQ01", "20", "1")));
+    ASSERT_TRUE(converter_.SendRaw(
+        "garbage" + secsgemsim::Converter::CommandFrame("VID_QUERY", "EQ01", "20", "1")));
     ASSERT_TRUE(kvtest::SpinUntil([&] { return !machine_.errors.empty(); }));
     EXPECT_EQ(machine_.errors[0], "Received SECSGEM raw data not begin with STX!");
 
@@ -509,15 +519,15 @@ TEST_F(SecsGemClientTest, EveryFrameIsTakenOnceHoweverTheBytesCome)
     for (int i = 0; i < 70 && machine_.errors.empty(); ++i) {
         const int loops = client_->Link.ReadLoopCount;
         ASSERT_TRUE(converter_.SendRaw(i == 0 ? S + "CMD/A=VID_QUERY" : std::string("x")));
-        ASSERT_TRUE(kvtest::SpinUntil([&] {
-            return client_->Link.ReadLoopCount != loops || !machine_.errors.empty();
-        }));
+        ASSERT_TRUE(kvtest::SpinUntil(
+            [&] { return client_->Link.ReadLoopCount != loops || !machine_.errors.empty(); }));
     }
     ASSERT_FALSE(machine_.errors.empty());
     EXPECT_EQ(machine_.errors[0],
               "SECSGEM raw data incomplete after maximum recursive loop (64) or no ETX!");
     Settle();
-    ASSERT_TRUE(converter_.SendRaw(secsgemsim::Converter::CommandFrame("VID_QUERY", "EQ01", "30", "101")));
+    ASSERT_TRUE(
+        converter_.SendRaw(secsgemsim::Converter::CommandFrame("VID_QUERY", "EQ01", "30", "101")));
     EXPECT_EQ(Next().Value("TID"), "30");
     EXPECT_EQ(Unseen(), 0u);
     EXPECT_EQ(converter_.Refused(), 0u);
@@ -568,7 +578,8 @@ TEST_F(SecsGemClientTest, TheFirstStartWritesTheWholeKeyWithItsDefaults)
     EXPECT_TRUE(reg.ValueExists("ActivateSendColletOrClamperCounter"));
     EXPECT_FALSE(client_->SetIPPort(0));
     EXPECT_FALSE(client_->SetIPPort(65536));
-    for (const char* folder : {"Datalog\\TapeDatalog\\", "Datalog\\SecsGemDatalog\\", "Datalog\\UnitIDLog\\"})
+    for (const char* folder :
+         {"Datalog\\TapeDatalog\\", "Datalog\\SecsGemDatalog\\", "Datalog\\UnitIDLog\\"})
         EXPECT_TRUE(DirectoryExists(folder)) << folder;
 }
 
