@@ -292,6 +292,7 @@ void TTcpClientLink::ClientSocketRead(vcl::TObject*, TCustomWinSocket* Socket)
 void TTcpClientLink::FileLine(const AnsiString& text)
 {
     if (!ActivateDatalog || !OnFileLine) return;
+    std::lock_guard<std::mutex> hold(fileLock_);
     LastLogTime = Now();
     OnFileLine(LinkLogTime(LastLogTime) + text + "\r\n");
 }

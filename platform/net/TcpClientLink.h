@@ -137,6 +137,7 @@ private:
     std::unique_ptr<ILinkTimer> timer_;
     std::atomic<bool> socketActive_{false};
     std::mutex sendLock_;
+    std::mutex fileLock_;  // a file line and LastLogTime, from either thread
     // Gone with the link: writes still queued find it and do nothing.
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };

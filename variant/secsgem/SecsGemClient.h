@@ -137,6 +137,10 @@ public:
     void SendVidUpdateAck(const AnsiString& tid, const AnsiString& code, const AnsiString& text);
     void SendVariableListReply(const AnsiString& tid, const AnsiString& definitions);
     void SendRecListReply(const AnsiString& tid, const AnsiString& recipes);
+    // The end of a reel of tape 1 or 2: its summary and unit-ID list, and event 105 when the
+    // reel holds its target. The caller gates it (Activate, ActivateReelCompletionSummary and the
+    // tape's record flag); it does not look at Connected.
+    void FinishReel(int tape);
 
     // ---- Inbound (GUI thread) ----
     // One frame of receive slot 0 to 4; false ends the round (a refused VID_UPDATE).

@@ -110,10 +110,7 @@ void TfrmSECSGEM::btnCloseClick(vcl::TObject*) { Close(); }
 
 void TfrmSECSGEM::btnClearClick(vcl::TObject*) { txtRESecsGEM->Clear(); }
 
-void TfrmSECSGEM::FormClose(vcl::TObject*, vcl::TCloseAction& Action)
-{
-    Action = vcl::caMinimize;
-}
+void TfrmSECSGEM::FormClose(vcl::TObject*, vcl::TCloseAction& Action) { Action = vcl::caMinimize; }
 
 void TfrmSECSGEM::FormResize(vcl::TObject*)
 {

@@ -1,6 +1,7 @@
 // The messages the handler sends the host: alarms, command acknowledgements, events and the
 // replies to the host's requests. Each is composed from its literal pieces and values and sent
 // whole through the link's one send rule.
+#include "core/GlobalVariable.h"
 #include "platform/rtl/Strings.h"
 #include "secsgem/SecsGemClient.h"
 
@@ -136,4 +137,41 @@ void TSecsGemTHDataClientTCPIP::SendVariableListReply(const AnsiString& tid,
 void TSecsGemTHDataClientTCPIP::SendRecListReply(const AnsiString& tid, const AnsiString& recipes)
 {
     Send("REC_LIST_REPLY", {{" TID/U4=", tid}, {" PPID_LIST/A=", recipes}});
+}
+
+void TSecsGemTHDataClientTCPIP::FinishReel(int tape)
+{
+    if (links_.CloseTapeDatalog) links_.CloseTapeDatalog(tape);
+    const unsigned taped = links_.TapedCount ? links_.TapedCount(tape) : 0;
+    if (tape != 1 && tape != 2) return;
+    // The label: first field, second field, and the rest after the second comma.
+    const AnsiString& label = TapeLabelData[size_t(tape - 1)];
+    const size_t c1 = label.find(',');
+    const AnsiString first = label.substr(0, c1);
+    const AnsiString rest = c1 == std::string::npos ? AnsiString() : label.substr(c1 + 1);
+    const size_t c2 = rest.find(',');
+    const AnsiString third = c2 == std::string::npos ? AnsiString() : rest.substr(c2 + 1);
+
+    const AnsiString caption =
+        links_.RequiredQuantityCaption ? links_.RequiredQuantityCaption(tape) : AnsiString();
+    const unsigned target =
+        unsigned(StrToIntDef(caption, 0)) + (links_.LabelWord ? links_.LabelWord(1) : 0u);
+    const bool complete = IntToStr(taped) == IntToStr(target);
+
+    const int binNo = !globals_   ? 0
+                      : tape == 1 ? globals_->MCBinForTape1MCResult1
+                                  : globals_->MCBinForTape2MCResult1;
+    const AnsiString bin = IntToStr(unsigned(binNo));
+    const std::optional<AnsiString> name =
+        links_.SorterBinName ? links_.SorterBinName(unsigned(binNo)) : std::nullopt;
+    const AnsiString description = name ? *name : AnsiString();
+
+    if (links_.WriteReelSummaryFile)
+        links_.WriteReelSummaryFile(tape, complete, LotID, bin, description, first);
+    const AnsiString reelId = third + (first.size() > 4 ? first.substr(first.size() - 4) : first);
+    ReelID = reelId;
+    UnitIDList = reelId + ".txt";
+    if (links_.WriteReelUnitIDList) links_.WriteReelUnitIDList(tape, reelId);
+    if (complete) SendReelCompletionEvent(LotID, bin, description, reelId);
+    if (links_.EmptyTapeDatalog) links_.EmptyTapeDatalog(tape);
 }

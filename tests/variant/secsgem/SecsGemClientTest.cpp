@@ -584,3 +584,88 @@ TEST_F(SecsGemClientTest, TheFirstStartWritesTheWholeKeyWithItsDefaults)
 }
 
 }  // namespace
+
+namespace {
+
+// The reel end of a tape: complete when the taped count reaches the required quantity plus the
+// label word, the reel ID made from the label, event 105 for a complete reel only.
+TEST_F(SecsGemClientTest, TheReelEndReportsACompleteReelAndOnlyThat)
+{
+    struct Reel {
+        std::vector<std::string> steps;
+        unsigned taped = 3000;
+    } reel;
+    TSecsGemLinks links = LinksOf(machine_);
+    links.CloseTapeDatalog = [&](int tape) {
+        reel.steps.push_back("close " + std::to_string(tape));
+    };
+    links.TapedCount = [&](int) { return reel.taped; };
+    links.RequiredQuantityCaption = [](int tape) { return AnsiString(tape == 1 ? "2990" : "x"); };
+    links.LabelWord = [](int word) { return word == 1 ? 10u : 0u; };
+    links.SorterBinName = [](unsigned bin) -> std::optional<AnsiString> {
+        if (bin == 7) return AnsiString("Bin 7");
+        return std::nullopt;
+    };
+    links.WriteReelSummaryFile = [&](int tape, bool complete, const AnsiString& lot,
+                                     const AnsiString& bin, const AnsiString& desc,
+                                     const AnsiString& label) {
+        reel.steps.push_back("summary " + std::to_string(tape) +
+                             (complete ? " complete " : " partial ") + lot + " " + bin + " " +
+                             desc + " " + label);
+    };
+    links.WriteReelUnitIDList = [&](int tape, const AnsiString& id) {
+        reel.steps.push_back("ids " + std::to_string(tape) + " " + id);
+    };
+    links.EmptyTapeDatalog = [&](int tape) {
+        reel.steps.push_back("empty " + std::to_string(tape));
+    };
+    globals_.MCBinForTape1MCResult1 = 7;
+    globals_.MCBinForTape2MCResult1 = 8;
+    client_ = std::make_unique<TSecsGemTHDataClientTCPIP>(
+        &globals_, links, std::make_unique<kvtest::FakeLinkTimer>());
+    client_->SetIPPort(converter_.Port());
+    ConnectNow();
+    client_->MachineID = "EQ01";
+    client_->LotID = "HL-5";
+    client_->SetTapeLabelData(1, "LBL0001234,X,REEL");
+    client_->SetTapeLabelData(2, "ABCDEFG");
+
+    client_->FinishReel(1);
+    EXPECT_EQ(reel.steps,
+              (std::vector<std::string>{"close 1", "summary 1 complete HL-5 7 Bin 7 LBL0001234",
+                                        "ids 1 REEL1234", "empty 1"}));
+    EXPECT_EQ(client_->ReelID, "REEL1234");
+    EXPECT_EQ(client_->GetVidValue(177), "REEL1234.txt");
+    EXPECT_EQ(Next().raw, Framed("CMD/A=EVENT_REPORT MID/A=EQ01 EVENT_ID/U4=105 "
+                                 "VID/A=101,HL-5;174,7;175,Bin 7;176,REEL1234;177, "));
+
+    reel.steps.clear();
+    reel.taped = 2999;
+    client_->FinishReel(1);
+    EXPECT_EQ(reel.steps[1], "summary 1 partial HL-5 7 Bin 7 LBL0001234");
+    reel.steps.clear();
+    client_->FinishReel(2);  // a caption that is no number counts 0; bin 8 names no sorter bin
+    EXPECT_EQ(reel.steps, (std::vector<std::string>{"close 2", "summary 2 partial HL-5 8  ABCDEFG",
+                                                    "ids 2 DEFG", "empty 2"}));
+    reel.steps.clear();
+    client_->FinishReel(3);
+    EXPECT_EQ(reel.steps, std::vector<std::string>{"close 3"});
+    Settle();
+    EXPECT_EQ(Unseen(), 0u);
+}
+
+TEST_F(SecsGemClientTest, ASetterOfTheValueItHoldsWritesNothing)
+{
+    TRegistry reg;
+    reg.setRootKey(HKEY_LOCAL_MACHINE);
+    ASSERT_TRUE(reg.OpenKey(TSecsGemTHDataClientTCPIP::RegistryKey, false));
+    ASSERT_TRUE(reg.DeleteValue("NumberOfRetry"));
+    ASSERT_TRUE(client_->SetNumberOfRetry(10));
+    EXPECT_FALSE(reg.ValueExists("NumberOfRetry"));
+    ASSERT_TRUE(client_->SetNumberOfRetry(3));
+    EXPECT_EQ(reg.ReadInteger("NumberOfRetry"), 3);
+    EXPECT_FALSE(client_->SetNumberOfRetry(-1));
+    EXPECT_EQ(TSecsGemTHDataClientTCPIP::NumberOfRetry, 3);
+}
+
+}  // namespace
