@@ -43,7 +43,7 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "secsgem: %s\n", error.c_str());
         return 1;
     }
-    std::printf("PORT %d\n", converter.Port());
+    std::printf("LISTENING %d\n", converter.Port());
     std::fflush(stdout);
     int tid = 0;
     simtcp::ServeCommands([&](const std::string& command, const std::string& argument) {
