@@ -42,9 +42,7 @@ TSecsGemTHDataClientTCPIP::TSecsGemTHDataClientTCPIP(TGlobalVariable* globals, T
     Link.OnTcpIpError = [this](const AnsiString& text) { ErrorWindow(text, true, true); };
     Link.OnLogLine = [this](const AnsiString& text) { WindowLine(text); };
     Link.OnDiagnosticLine = [this](const AnsiString& text) { Diagnostic(text); };
-    Link.OnFileLine = [this](const AnsiString& line) {
-        if (links_.WriteSecsGemDatalog) links_.WriteSecsGemDatalog(line);
-    };
+    Link.OnFileLine = [this](const AnsiString& line) { WriteSecsGemDatalog(line); };
     MakeFolders();
 }
 
@@ -52,6 +50,7 @@ TSecsGemTHDataClientTCPIP::~TSecsGemTHDataClientTCPIP()
 {
     SaveToRegistry();
     Link.Disconnect();
+    CloseHandle();
 }
 
 void TSecsGemTHDataClientTCPIP::MakeFolders()

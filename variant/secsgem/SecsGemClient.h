@@ -7,6 +7,7 @@
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <vector>
 
@@ -142,6 +143,15 @@ public:
     // tape's record flag); it does not look at Connected.
     void FinishReel(int tape);
 
+    // ---- Datalog (any thread) ----
+    // Appends a whole line (time stamp and CR LF included); false when the file cannot be opened
+    // or written (the line is lost).
+    bool WriteSecsGemDatalog(const AnsiString& text);
+    // A new lot's file "<start>_<lot>_1.txt"; the end of the lot; closing until the next line.
+    bool StartSecsGemDatalog(const AnsiString& lotStartTime, const AnsiString& lotNo);
+    void EndSecsGemDatalog();
+    void CloseDatalogFile();
+
     // ---- Inbound (GUI thread) ----
     // One frame of receive slot 0 to 4; false ends the round (a refused VID_UPDATE).
     bool HandleFrame(int slot, const AnsiString& frame);
@@ -175,6 +185,14 @@ private:
     bool DoRecList(const HostCommand& c);
     bool DoDisplayMsg(const HostCommand& c);
 
+    AnsiString DatalogName(const AnsiString& lotStart, const AnsiString& lotNo, int index) const;
+    AnsiString LotStartText() const;
+    AnsiString LotNoText() const;
+    bool OpenSecsGemDatalog();
+    void CloseHandle();
+
     TGlobalVariable* globals_;
     TSecsGemLinks links_;
+    int secsGemDatalogFile_ = -1;
+    std::mutex datalogLock_;
 };

@@ -26,7 +26,8 @@ TEST(SecsGemConverter, TheHandlersFramesAreCheckedAgainstTheMessageCatalogue)
         bool accepted;
     } cases[] = {
         {F("CMD/A=CMD_ACK MID/A=EQ01 TID/U4=5 ECD/B=67 ETX/A=Command running now."), true},
-        {F("CMD/A=ALARM_REPORT MID/A= MTY/A=SET ALARM_ID/U4=1677 ALARM_TEXT/A=TcpIp : a = b"), true},
+        {F("CMD/A=ALARM_REPORT MID/A= MTY/A=SET ALARM_ID/U4=1677 ALARM_TEXT/A=TcpIp : a = b"),
+         true},
         {F("CMD/A=EVENT_REPORT MID/A=EQ01 EVENT_ID/U4=105 VID/A=101,L;177, "), true},
         {F("CMD/A=VID_UPDATE_ACK MID/A=EQ01 TID/U4=3 VARIABLE_LIST/A=101,LotNo,A"), true},
         {F("CMD/A=VID_UPDATE_ACK MID/A=EQ01 TID/U4=3 ECD/B=0 ETX/A=ok"), true},
@@ -42,7 +43,9 @@ TEST(SecsGemConverter, TheHandlersFramesAreCheckedAgainstTheMessageCatalogue)
         {F("CMD/A=CMD_ACK TID/U4=5 ECD/B=0 ETX/A=x"), false},
         {F("CMD/A=EVENT_REPORT MID/A=EQ01 EVENT_ID/U4=4294967296 VID/A="), false},
         {"CMD/A=CMD_ACK MID/A=EQ01 TID/U4=5 ECD/B=0 ETX/A=x", false},
-        {F("CMD/A=ALARM_REPORT MID/A=EQ01 MTY/A=SET ALARM_ID/U4=1 ALARM_TEXT/A=a\x02" "b"), false},
+        {F("CMD/A=ALARM_REPORT MID/A=EQ01 MTY/A=SET ALARM_ID/U4=1 ALARM_TEXT/A=a\x02"
+           "b"),
+         false},
     };
     for (const Case& c : cases) {
         const secsgemsim::Frame f = secsgemsim::ParseFrame(c.frame);
@@ -59,12 +62,14 @@ TEST(SecsGemConverter, TheHandlersFramesAreCheckedAgainstTheMessageCatalogue)
 TEST(SecsGemConverter, TheHostsCommandsAreFramedAsTheConverterSendsThem)
 {
     using secsgemsim::Converter;
-    EXPECT_EQ(Converter::CommandFrame("STOP", "EQ01", "5"), F("CMD/A=STOP MID/A=EQ01 TID/U4=5 PARAM/A="));
+    EXPECT_EQ(Converter::CommandFrame("STOP", "EQ01", "5"),
+              F("CMD/A=STOP MID/A=EQ01 TID/U4=5 PARAM/A="));
     EXPECT_EQ(Converter::CommandFrame("VID_QUERY", "EQ01", "6", "101,105"),
               F("CMD/A=VID_QUERY MID/A=EQ01 TID/U4=6 VID/A=101,105"));
     EXPECT_EQ(Converter::CommandFrame("DISPLAY_MSG", "EQ01", "7", "Hello there"),
               F("CMD/A=DISPLAY_MSG MID/A=EQ01 TID/U4=7 MESSAGE/A=Hello there"));
-    EXPECT_EQ(Converter::CommandFrame("REC_LIST", "EQ01", "8"), F("CMD/A=REC_LIST MID/A=EQ01 TID/U4=8"));
+    EXPECT_EQ(Converter::CommandFrame("REC_LIST", "EQ01", "8"),
+              F("CMD/A=REC_LIST MID/A=EQ01 TID/U4=8"));
 }
 
 TEST(SecsGemConverter, TheProgramListensAndTakesItsCommands)

@@ -6,6 +6,7 @@
 #include "platform/rtl/Clock.h"
 #include "platform/rtl/DateTime.h"
 #include "platform/rtl/Files.h"
+#include "platform/rtl/Strings.h"
 #include "platform/vcl/ScriptedDialogs.h"
 #include "secsgem/SecsGemClient.h"
 #include "sim/secsgem/Converter.h"
@@ -45,7 +46,7 @@ struct Machine {
     std::vector<bool> unitValidationBits;
     std::vector<AnsiString> errors;  // error window texts
     std::vector<bool> errorAlarms;
-    std::vector<AnsiString> logLines, diagnostics, datalog;
+    std::vector<AnsiString> logLines, diagnostics;
     std::vector<bool> lotAbort;
     std::vector<bool> endLots;
     std::vector<AnsiString> remoteLots;
@@ -77,10 +78,6 @@ TSecsGemLinks LinksOf(Machine& m)
     };
     l.AddDiagnosticLine = [&m](const AnsiString&, const AnsiString& t) {
         m.diagnostics.push_back(t);
-    };
-    l.WriteSecsGemDatalog = [&m](const AnsiString& line) {
-        m.datalog.push_back(line);
-        return true;
     };
     l.EndLotInProgress = [&m] { return m.endLotInProgress; };
     l.SetLotAbortInProgress = [&m](bool on) { m.lotAbort.push_back(on); };
@@ -292,11 +289,12 @@ TEST_F(SecsGemClientTest, EachHostCommandGetsItsAnswerAndEffect)
         ASSERT_TRUE(converter_.SendCommand("VARIABLE_LIST", "EQ02", "6"));
         Next();
         if (std::string(c.command) == "START") Next();  // event 101 came before
-        ASSERT_FALSE(machine_.datalog.empty());
-        EXPECT_NE(machine_.datalog.back().find(" Message: Host command VARIABLE_LIST MID EQ02 TID "
-                                               "6: answered\r\n"),
+        EXPECT_EQ(client_->SecsGemDatalogFileName, "20261227090000_LOT1_1.txt");
+        const std::string log =
+            rtl::ReadWholeFile(client_->SecsGemDatalogDir + client_->SecsGemDatalogFileName);
+        EXPECT_NE(log.find(" Message: Host command VARIABLE_LIST MID EQ02 TID 6: answered\r\n"),
                   std::string::npos)
-            << machine_.datalog.back();
+            << log;
         client_->Disconnect();
         Settle();
     }
@@ -666,6 +664,40 @@ TEST_F(SecsGemClientTest, ASetterOfTheValueItHoldsWritesNothing)
     EXPECT_EQ(reg.ReadInteger("NumberOfRetry"), 3);
     EXPECT_FALSE(client_->SetNumberOfRetry(-1));
     EXPECT_EQ(TSecsGemTHDataClientTCPIP::NumberOfRetry, 3);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(SecsGemClientTest, TheDatalogIsOneFilePerLotContinuedBeyondAMegabyte)
+{
+    rtl::ScopedFakeClock clock(EncodeDate(2026, 12, 27) + EncodeTime(9, 5, 3, 7));
+    client_->SetActivateDatalog(true);
+    ASSERT_TRUE(client_->StartSecsGemDatalog(" 20261227090000 ", " L-1 "));
+    EXPECT_EQ(client_->SecsGemDatalogFileName, "20261227090000_L-1_1.txt");
+    client_->SendAlarmSet("1", "x");  // the socket is down: its error line goes to the file
+    const std::string first =
+        rtl::ReadWholeFile("Datalog\\SecsGemDatalog\\20261227090000_L-1_1.txt");
+    EXPECT_EQ(first,
+              "20261227 09:05:03.007 TX: Error in send (" +
+                  Framed("CMD/A=ALARM_REPORT MID/A= MTY/A=SET ALARM_ID/U4=1 ALARM_TEXT/A=x") +
+                  ") to VelmSecsGEM due to TCP socket not active !\r\n");
+
+    // Past the limit the next line opens the lot's next file (named from the lot as it stands).
+    ASSERT_TRUE(client_->WriteSecsGemDatalog(std::string(1048577, 'x')));
+    ASSERT_TRUE(client_->WriteSecsGemDatalog("next\r\n"));
+    EXPECT_EQ(client_->LastFileIndexNo, 2);
+    EXPECT_EQ(client_->SecsGemDatalogFileName, "20261227090000_LOT1_2.txt");
+    EXPECT_EQ(rtl::ReadWholeFile("Datalog\\SecsGemDatalog\\20261227090000_LOT1_2.txt"), "next\r\n");
+
+    client_->EndSecsGemDatalog();
+    EXPECT_EQ(client_->SecsGemDatalogFileName, "");
+    // A lot number that would reach another folder names no file: the line is lost, no file made.
+    globals_.StartLotNo = "..\\..\\evil";
+    EXPECT_FALSE(client_->WriteSecsGemDatalog("lost\r\n"));
+    EXPECT_FALSE(client_->StartSecsGemDatalog("2026", "a/b"));
+    EXPECT_FALSE(FileExists("evil_1.txt"));
 }
 
 }  // namespace
