@@ -227,6 +227,10 @@ void TTcpClientLink::ReceiveFailure(const AnsiString& text)
 
 void TTcpClientLink::ClientSocketRead(vcl::TObject*, TCustomWinSocket* Socket)
 {
+    // The socket layer may raise a data event for bytes an earlier event already read (one
+    // event per arrival, another while bytes are left): such an event has nothing to say and is
+    // not counted, as a layer that never raises it would have it.
+    if (Socket && Socket->ReceiveLength() <= 0) return;
     if (ReadLoopCount > MaxReadsPerMessage) {
         const AnsiString text = LinkName + " raw data incomplete after maximum recursive loop (" +
                                 IntToStr(MaxReadsPerMessage) + ") or no ETX!";
@@ -239,7 +243,7 @@ void TTcpClientLink::ClientSocketRead(vcl::TObject*, TCustomWinSocket* Socket)
     char buffer[ReadSize + 1];
     std::memset(buffer, 0, sizeof buffer);
     int n = Socket ? Socket->ReceiveBuf(buffer, ReadSize) : -1;
-    if (n == 0) n = -1;  // an event with nothing to read, as the program's socket reports it
+    if (n == 0) n = -1;  // nothing could be read after all
     // The bytes up to the first zero byte: what follows a zero byte in one read is not taken.
     const AnsiString bytes(buffer, n > 0 ? std::strlen(buffer) : 0);
     FileLine(" RX: Loop:" + IntToStr(ReadLoopCount) + " Byte:" + IntToStr(n) + "--" + bytes);

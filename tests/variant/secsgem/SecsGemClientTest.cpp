@@ -701,3 +701,35 @@ TEST_F(SecsGemClientTest, TheDatalogIsOneFilePerLotContinuedBeyondAMegabyte)
 }
 
 }  // namespace
+
+namespace {
+
+// A frame far longer than 64 reads can hold is given up with its report; the frames after it are
+// taken as ever.
+TEST_F(SecsGemClientTest, AnOversizedFrameIsGivenUpAndTheNextFrameIsTaken)
+{
+    ConnectNow();
+    const std::string huge =
+        secsgemsim::Converter::CommandFrame("DISPLAY_MSG", "EQ01", "1", std::string(80000, 'm'));
+    // The reads' byte counts, from the link's file lines: the test goes on once the link has
+    // read every byte of the frame, so the next frame comes in reads of its own.
+    size_t taken = 0;
+    client_->Link.ActivateDatalog = true;
+    client_->Link.OnFileLine = [&taken](const AnsiString& line) {
+        const size_t at = line.find(" Byte:");
+        if (line.find(" RX: Loop:") != std::string::npos && at != std::string::npos)
+            taken += size_t(std::max(0, std::atoi(line.c_str() + at + 6)));
+    };
+    ASSERT_TRUE(converter_.SendRaw(huge));
+    ASSERT_TRUE(kvtest::SpinUntil([&] { return taken == huge.size(); }, 10s)) << taken;
+    EXPECT_TRUE(
+        machine_.Error("SECSGEM raw data incomplete after maximum recursive loop (64) or "
+                       "no ETX!"));
+    EXPECT_FALSE(machine_.Error("SECSGEM raw data event triggered but no data read!"));
+    EXPECT_FALSE(machine_.Error(std::string(80000, 'm')));  // never shown half-read or whole
+    ASSERT_TRUE(converter_.SendCommand("VID_QUERY", "EQ01", "2", "101"));
+    EXPECT_EQ(Next().Value("VID_VALUE"), "LOT1");
+    EXPECT_EQ(Unseen(), 0u);
+}
+
+}  // namespace
