@@ -12,7 +12,7 @@ bool VariantBuild();
 
 }  // namespace kvtest
 
-#define KV_PRIMARY_ONLY(why)        \
+#define KV_PRIMARY_ONLY(why)       \
     if (!kvtest::VariantBuild()) { \
     } else                         \
         GTEST_SKIP() << "primary build only: " << why
