@@ -733,3 +733,29 @@ TEST_F(SecsGemClientTest, AnOversizedFrameIsGivenUpAndTheNextFrameIsTaken)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(SecsGemClientTest, TheRecipeSelectsParametersFillTheLotRecordByName)
+{
+    EXPECT_EQ(client_->ApplyParameterList("lotid,L 1;OPID,A;OPERATORID,B;UNITVALIDATION,1"),
+              "lotid,L 1|OPID,A|OPERATORID,B|UNITVALIDATION,1");
+    EXPECT_EQ(client_->LotID, "L 1");
+    EXPECT_EQ(client_->OperatorID, "B");  // the later one wins
+    EXPECT_TRUE(client_->ActivatePPUpdate);
+    for (const char* value : {"01", "true", ""}) {
+        client_->ApplyParameter("UNITVALIDATION", value);
+        EXPECT_FALSE(client_->ActivatePPUpdate) << value;
+    }
+    client_->ApplyParameter(" lotid", "X");
+    EXPECT_EQ(client_->LotID, "L 1");
+    EXPECT_EQ(client_->ApplyParameterList("PRODUCT,P,9;nocomma;"), "PRODUCT,P,9|nocomma|");
+    EXPECT_EQ(client_->ProductNo, "P,9");  // the first comma ends the name
+    TRegistry reg;
+    reg.setRootKey(HKEY_LOCAL_MACHINE);
+    ASSERT_TRUE(reg.OpenKey(TSecsGemTHDataClientTCPIP::RegistryKey, false));
+    EXPECT_EQ(reg.ReadString("ProductNo"), "P,9");
+    EXPECT_EQ(reg.ReadString("LotID"), "L 1");
+}
+
+}  // namespace
