@@ -188,19 +188,18 @@ AnsiString TSecsGemTHDataClientTCPIP::GetVidValue(unsigned vid) const
         case 170:
             return Unsigned(Ask(links_.LifespanOtherCounter, 16));
         case 171:
-            return UnitID;
         case 172:
-            return PocketNumber;
         case 173:
-            return BinResult;
         case 174:
-            return BinCode;
         case 175:
-            return BinDescription;
         case 176:
-            return ReelID;
-        case 177:
-            return UnitIDList;
+        case 177: {
+            // The last reel's values are set on the hand-over thread.
+            std::lock_guard<std::recursive_mutex> hold(valuesLock_);
+            const AnsiString* const own[] = {&UnitID,         &PocketNumber, &BinResult, &BinCode,
+                                             &BinDescription, &ReelID,       &UnitIDList};
+            return *own[vid - 171];
+        }
         case 179:
             return "Unknown";
         default:
@@ -255,6 +254,7 @@ void TSecsGemTHDataClientTCPIP::ApplyParameter(const AnsiString& name, const Ans
     };
     for (const auto& [n, field] : fields) {
         if (key == n) {
+            std::lock_guard<std::recursive_mutex> hold(valuesLock_);
             *field = value;
             return;
         }

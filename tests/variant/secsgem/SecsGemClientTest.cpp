@@ -20,6 +20,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -756,6 +757,42 @@ TEST_F(SecsGemClientTest, TheRecipeSelectsParametersFillTheLotRecordByName)
     ASSERT_TRUE(reg.OpenKey(TSecsGemTHDataClientTCPIP::RegistryKey, false));
     EXPECT_EQ(reg.ReadString("ProductNo"), "P,9");
     EXPECT_EQ(reg.ReadString("LotID"), "L 1");
+}
+
+}  // namespace
+
+namespace {
+
+// The hand-over thread's unit results while the GUI thread answers the host: every frame whole.
+TEST_F(SecsGemClientTest, UnitResultsFromTheHandOverThreadAndHostRepliesNeverInterleave)
+{
+    // The recording writers are for one thread; the window's own queue lines across threads.
+    TSecsGemLinks links = LinksOf(machine_);
+    links.AddLogLine = nullptr;
+    links.AddDiagnosticLine = nullptr;
+    client_ = std::make_unique<TSecsGemTHDataClientTCPIP>(
+        &globals_, links, std::make_unique<kvtest::FakeLinkTimer>());
+    client_->SetIPPort(converter_.Port());
+    ConnectNow();
+    client_->LotID = "HL-5";
+    std::atomic<bool> done{false};
+    std::thread handOver([&] {
+        for (int i = 0; i < 200; ++i)
+            client_->SendUnitResultEvent("Tape1", "U" + std::to_string(i), "1", "Pass", "", "1",
+                                         "Bin 1");
+        done = true;
+    });
+    for (int t = 1; t <= 20; ++t)
+        ASSERT_TRUE(converter_.SendCommand("VID_QUERY", "EQ" + std::to_string(t), std::to_string(t),
+                                           "101"));
+    ASSERT_TRUE(kvtest::SpinUntil([&] { return done && converter_.FrameCount() >= 220; }, 10s));
+    handOver.join();
+    Settle();
+    EXPECT_EQ(converter_.FrameCount(), 220u);
+    EXPECT_EQ(converter_.Refused(), 0u);
+    int units = 0;
+    for (const auto& f : converter_.Frames()) units += f.Command() == "EVENT_REPORT";
+    EXPECT_EQ(units, 200);
 }
 
 }  // namespace
