@@ -1,0 +1,9 @@
+#pragma once
+
+// Gives the temperature log, before the forms are made, the settings object (the logged-in flag
+// and the tape stations' activation).
+void BindTemperatureLog();
+
+// The main window's start-up step for the controllers: with the link activated, opens its port,
+// and says so in a box when it cannot.
+void OpenTemperatureControllers();
