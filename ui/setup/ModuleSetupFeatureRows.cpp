@@ -47,13 +47,20 @@ CQuelmMaster* Quelm() { return frmTester ? frmTester->QuelmMaster : nullptr; }
 CFlexiBin* Flexi() { return frmTester ? frmTester->FlexiBin : nullptr; }
 CBinSorter* Sorter() { return frmTester ? frmTester->BinSorter : nullptr; }
 CLotManagement* Lots() { return frmTester ? frmTester->LotManagement : nullptr; }
-CVisionRejectBinSorter* VisionReject() { return frmTester ? frmTester->VisionRejectBinSorter : nullptr; }
-COtherRejectBinSorter* OtherReject() { return frmTester ? frmTester->OtherRejectBinSorter : nullptr; }
+CVisionRejectBinSorter* VisionReject()
+{
+    return frmTester ? frmTester->VisionRejectBinSorter : nullptr;
+}
+COtherRejectBinSorter* OtherReject()
+{
+    return frmTester ? frmTester->OtherRejectBinSorter : nullptr;
+}
 CHandlerBinSorter* Handler() { return frmTester ? frmTester->HandlerBinSorter : nullptr; }
 CPLCHYBDB* HighYield() { return StationMain() ? StationMain()->PLCHYBDB.get() : nullptr; }
 
 // The pages' sheets.
-constexpr const char *kS1 = "ctlTabSoftware", *kS2 = "ctlTabSoftware2", *kLm = "ctlTabLotManagement";
+constexpr const char *kS1 = "ctlTabSoftware", *kS2 = "ctlTabSoftware2",
+                     *kLm = "ctlTabLotManagement";
 // The audit pages that several rows share.
 constexpr const char *kSoftware = "Software", *kLmPage = "Software - Lot Management [Optional]",
                      *kSqlPage = "Software - SQL Lot Management [Optional]",
@@ -120,16 +127,18 @@ std::vector<SwitchRow> MakeRows()
             Quelm, [](const CQuelmMaster& q) { return q.PreRunEndWtZNStartLot; },
             [](CQuelmMaster& q, bool on) { q.SetPreRunEndWtZNStartLot(on); });
     row(&F::cbFlexiBinActivated, "cbFlexiBinActivated", kS1, "Activate FlexiBin (Tape)")
-        .Hint("Option to turn on FlexiBin features BUT RS232 Test Result & "
-              "PLCUserSettings(DB52&DB53) must be activated!")
+        .Hint(
+            "Option to turn on FlexiBin features BUT RS232 Test Result & "
+            "PLCUserSettings(DB52&DB53) must be activated!")
         .Audit(B::FlexiBin, kSoftware)
         .Value(
             Flexi, [](const CFlexiBin& f) { return f.Activated; },
             [](CFlexiBin& f, bool on) { f.SetActivated(on); });
     row(&F::cbRS232TestResultActivated, "cbRS232TestResultActivated", kS1,
         "Activate RS232 Test Result (test link 1 or 3 ONLY)")
-        .Hint("Option to activate RS232 tes result for PLC BUT make sure "
-              "PLCUserSettings(DB52&DB53) is activated!")
+        .Hint(
+            "Option to activate RS232 tes result for PLC BUT make sure "
+            "PLCUserSettings(DB52&DB53) is activated!")
         .Audit(B::FlexiBin, kSoftware)
         .Value(
             Flexi, [](const CFlexiBin& f) { return f.RS232TestResultActivated; },
@@ -381,14 +390,12 @@ std::vector<SwitchRow> MakeRows()
                 return s.ActivatePrioritySelectionAccordingToMachineID;
             },
             [](CSqlServerManager& s, bool on) { s.SetActivatePriorityByMachineId(on); });
-    row(&F::cbTestNTapeUsingSorterLotTravelerOption, "cbTestNTapeUsingSorterLotTravelerOption",
-        kLm,
+    row(&F::cbTestNTapeUsingSorterLotTravelerOption, "cbTestNTapeUsingSorterLotTravelerOption", kLm,
         "Activate Test and Tape (S_) Using Sorter Lot Traveler (*Optional and ONLY applicable for "
         "special product)")
         .Audit(B::SorterLotTraveler, kLmPage)
         .Value(
-            Lots,
-            [](const CLotManagement& l) { return l.ActivateTestNTapeUsingSorterLotTraveler; },
+            Lots, [](const CLotManagement& l) { return l.ActivateTestNTapeUsingSorterLotTraveler; },
             [](CLotManagement& l, bool on) { l.SetActivateTestNTapeUsingSorterLotTraveler(on); });
     return rows;
 }
