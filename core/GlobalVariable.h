@@ -102,12 +102,6 @@ public:
     // from the members TesterNo1Type to TesterNo6Type until the tester form sets it.
     std::function<int(int testerNo)> TesterLinkType;
 
-    // Pairs of devices whose stored port names are the same (without regard to case), named as
-    // in the COMPORT value names ("TesterNo3", "TesterNo4"). Keys written by older versions can
-    // leave two testers on one port; the stored values are kept and the port-open code reports
-    // the clash.
-    std::vector<std::pair<AnsiString, AnsiString>> ComPortClashes() const;
-
     // Group keys under HKEY_CURRENT_USER.
     AnsiString KeyOrvo = "Software\\Orvo";
     AnsiString KeyDefault = "Software\\Orvo\\DEFAULT";
