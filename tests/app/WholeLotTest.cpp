@@ -151,8 +151,9 @@ protected:
             std::ofstream(home_ / "extra.reg") << "REGEDIT4\r\n\r\n" << extraReg;
             ASSERT_NO_FATAL_FAILURE(Import(home_ / "extra.reg"));
         }
-        if (writeLocalMasterData_)
+        if (writeLocalMasterData_) {
             ASSERT_EQ(masterdatasim::WriteLotMasterData(home_ / "DB", localProduct_), "");
+        }
         fs::copy(kvtest::SourceDir() + "/scripts/demo-templates", home_ / "Template",
                  fs::copy_options::recursive | fs::copy_options::overwrite_existing);
         std::ofstream(home_ / "SOT23A.PRG") << "DEMO SOT23 TEST PROGRAM\r\n";
@@ -743,19 +744,29 @@ TEST_F(WholeLotHostTest, TwoLotsGoToTheHostWithBothTestersPairedAndNothingIsLost
     EXPECT_FALSE(LotFile(home_ / "Orvonet", "LOTB", "M").empty());
 
     // The host takes files again, and drops the restart marker while lot B runs: the machine
-    // runs on, the program stays.
+    // runs and stops within the lot, the program stays.
     readOnly.Undo();
     host_->PlaceRestartMarker();
     ASSERT_NO_FATAL_FAILURE(RunUnits(4));
+    ASSERT_TRUE(Operate("PING").ok);
     EXPECT_TRUE(program_->Running());
 
-    // End of lot B: lot A's protocol goes up whole; then, with the lot ended and the machine
-    // standing, the program closes for the host's update.
+    // End of lot B while the machine still runs: lot A's protocol goes up whole, the program stays
+    // until the machine stands, then closes for the host's update.
+    ASSERT_NO_FATAL_FAILURE(Steps({"CLICK frmMainForm btnStepperRef"}));
+    // The run button comes back a few standing cycles after the last run.
+    ASSERT_TRUE(kvtest::WaitFor([&] { return Operate("CLICK frmMainForm btnAutoRun").ok; }, 20s));
+    ASSERT_TRUE(kvtest::WaitFor([&] { return PlcBit("DB1.DBX0.0") == 0; }, 20s));
     ended = BoxCount("Start Lot: End lot process completed !!");
-    ASSERT_TRUE(operator_.Command("SHOW frmStartLot").ok);
-    (void)operator_.Command("CLICK frmStartLot btnEndLot");
-    EXPECT_EQ(program_->Wait(), 0) << ReadFile(home_ / "halbreck.log");
+    ASSERT_NO_FATAL_FAILURE(Steps({"SHOW frmStartLot", "CLICK frmStartLot btnEndLot"}));
     EXPECT_EQ(BoxCount("Start Lot: End lot process completed !!"), ended + 1) << AllBoxes();
+    ASSERT_TRUE(Operate("PING").ok);
+    EXPECT_TRUE(program_->Running()) << "closed while the machine ran";
+    EXPECT_FALSE(
+        HasBox("OrvoNet: Newer update detected!!\nRestart KAVRON to download update from "
+               "server."));
+    (void)Operate("CLICK frmMainForm btnStopRun");
+    EXPECT_EQ(program_->Wait(), 0) << ReadFile(home_ / "halbreck.log");
     EXPECT_TRUE(
         HasBox("OrvoNet: Newer update detected!!\nRestart KAVRON to download update from "
                "server."))
@@ -770,6 +781,7 @@ TEST_F(WholeLotHostTest, TwoLotsGoToTheHostWithBothTestersPairedAndNothingIsLost
     const std::string online = OnlineLog();
     for (const char* line :
          {" ZN #1 OrvoNet: Start New Lot Process OK.", " # OrvoNet: End Lot Process OK.",
+          " # OrvoNet: Restart requested by server; KAVRON restarts when the lot has ended.",
           " # OrvoNet: Force Shutdown to download update from server"})
         EXPECT_NE(online.find(line), std::string::npos) << line << " in\n" << online;
 }
