@@ -53,7 +53,9 @@ TfrmTemperatureLog::TfrmTemperatureLog(vcl::TComponent* owner) : vcl::TForm(owne
     ShinkoTempCtrl = new TShinkoCommTC(this);
     ShinkoTempCtrl->ComPort = 10;
     ShinkoTempCtrl->OnCommTimeout = [this](TObject* s) { ShinkoTempCtrlCommTimeout(s); };
-    ShinkoTempCtrl->OnErrorOccured = [this](TObject* s, long c) { ShinkoTempCtrlErrorOccured(s, c); };
+    ShinkoTempCtrl->OnErrorOccured = [this](TObject* s, long c) {
+        ShinkoTempCtrlErrorOccured(s, c);
+    };
     ShinkoTempCtrl->OnReceivedSetResponseMsg = [this](TObject* s, bool ok, int a) {
         ShinkoTempCtrlReceivedSetResponseMsg(s, ok, a);
     };
@@ -72,7 +74,18 @@ TfrmTemperatureLog::TfrmTemperatureLog(vcl::TComponent* owner) : vcl::TForm(owne
     if (!DirectoryExists(LogFolder)) ForceDirectories(LogFolder);
 }
 
-TfrmTemperatureLog::~TfrmTemperatureLog() = default;
+TfrmTemperatureLog::~TfrmTemperatureLog()
+{
+    // The link goes with the window's components, perhaps after its controls: from here on it
+    // reports to nobody, and queued commands are dropped with it.
+    ShinkoTempCtrl->OnCommTimeout = nullptr;
+    ShinkoTempCtrl->OnErrorOccured = nullptr;
+    ShinkoTempCtrl->OnReceivedSetResponseMsg = nullptr;
+    ShinkoTempCtrl->OnReceivedGetResponseMsg = nullptr;
+    ShinkoTempCtrl->OnReceivedErrorMsg = nullptr;
+    ShinkoTempCtrl->OnInvalidMsg = nullptr;
+    ShinkoTempCtrl->CloseConnection();
+}
 
 TGlobalVariable* TfrmTemperatureLog::Globals() const
 {
@@ -104,7 +117,8 @@ void TfrmTemperatureLog::SendValue(int n, const char* item, const char* what, TC
     const std::string refusal = ShinkoTempCtrl->ValueRefusal(n);
     if (!refusal.empty()) AddLogLine(TapeSource(n), "Not sent: " + refusal);
     ShinkoTempCtrl->SendTapeValue(n, item, [this, n, what, done](bool ok) {
-        const AnsiString text = AnsiString(ok ? "Success" : "Fail") + " to set " + what + " value !";
+        const AnsiString text =
+            AnsiString(ok ? "Success" : "Fail") + " to set " + what + " value !";
         if (!ok) vcl::Dialogs::MessageBox(text, TapeSource(n), vcl::MB_OK | vcl::MB_ICONERROR);
         AddLogLine(TapeSource(n), text);
         if (done) done(ok);
@@ -191,8 +205,8 @@ void TfrmTemperatureLog::StorePresentValue(unsigned address, int value)
 void TfrmTemperatureLog::ShinkoTempCtrlReceivedSetResponseMsg(vcl::TObject*, bool vSuccess,
                                                               int vSlaveAddress)
 {
-    AddLogLine(TapeSource(vSlaveAddress), AnsiString(vSuccess ? "Success" : "Fail") +
-                                              " to receive SET respond message ! ");
+    AddLogLine(TapeSource(vSlaveAddress),
+               AnsiString(vSuccess ? "Success" : "Fail") + " to receive SET respond message ! ");
 }
 
 void TfrmTemperatureLog::ShinkoTempCtrlReceivedGetResponseMsg(vcl::TObject*, bool vSuccess,
@@ -200,15 +214,15 @@ void TfrmTemperatureLog::ShinkoTempCtrlReceivedGetResponseMsg(vcl::TObject*, boo
                                                               const AnsiString& vDataValue)
 {
     StorePresentValue(unsigned(vSlaveAddress), HexToInt(vDataValue));
-    AddLogLine(TapeSource(vSlaveAddress), AnsiString(vSuccess ? "Success" : "Fail") +
-                                              " to receive GET respond message !!");
+    AddLogLine(TapeSource(vSlaveAddress),
+               AnsiString(vSuccess ? "Success" : "Fail") + " to receive GET respond message !!");
 }
 
 void TfrmTemperatureLog::ShinkoTempCtrlReceivedErrorMsg(vcl::TObject*, bool, int vSlaveAddress,
                                                         const AnsiString& vDataValue)
 {
-    const AnsiString text = "Error " + std::to_string(HexToInt(vDataValue)) + " - " +
-                            shinko::RefusalText(vDataValue);
+    const AnsiString text =
+        "Error " + std::to_string(HexToInt(vDataValue)) + " - " + shinko::RefusalText(vDataValue);
     AddLogLine(TapeSource(vSlaveAddress), text);
     vcl::Dialogs::MessageBox(text, TapeSource(vSlaveAddress), vcl::MB_OK | vcl::MB_ICONWARNING);
 }
@@ -249,8 +263,7 @@ void TfrmTemperatureLog::FormClose(vcl::TObject*, vcl::TCloseAction& Action)
 void TfrmTemperatureLog::FormResize(vcl::TObject*)
 {
     const TGlobalVariable* g = Globals();
-    if (g && !g->PasswordOk && WindowState() != vcl::wsMinimized)
-        setWindowState(vcl::wsMinimized);
+    if (g && !g->PasswordOk && WindowState() != vcl::wsMinimized) setWindowState(vcl::wsMinimized);
 }
 
 void TfrmTemperatureLog::FormDestroy(vcl::TObject*)

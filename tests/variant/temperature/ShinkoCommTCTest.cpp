@@ -158,7 +158,9 @@ protected:
     {
         for (int i = 0; i < n; ++i) {
             clock.Advance(1000ms);
-            kvtest::Spin(60ms);
+            // The link's timer would look soon; looking now keeps the test off the machine's load.
+            link->Poll();
+            kvtest::Spin(20ms);
         }
     }
     bool Has(const std::string& event) const
