@@ -2,6 +2,7 @@
 
 #include "app/MainForm.h"
 #include "core/GlobalVariable.h"
+#include "machinelog/HourlyStatsForm.h"
 #include "platform/vcl/Dialogs.h"
 #include "temperature/TemperatureLogForm.h"
 
@@ -9,6 +10,14 @@ void BindTemperatureLog()
 {
     TfrmTemperatureLog::Wiring().Globals = [] {
         return frmMainForm ? frmMainForm->GlobalVariable.get() : nullptr;
+    };
+}
+
+void BindHourlyStats()
+{
+    TfrmHourlyStats::Wiring().SetStatusPanel1 = [](const AnsiString& text) {
+        if (frmMainForm && frmMainForm->barMainStatusBar->Panels()->Count() > 1)
+            frmMainForm->barMainStatusBar->Panels()->Items(1)->setText(text);
     };
 }
 

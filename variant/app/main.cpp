@@ -46,6 +46,7 @@ void Run()
     vcl::Application->setTitle(programstart::kTitle);
     BindSecsGem();
     BindTemperatureLog();
+    BindHourlyStats();
     programstart::CreateForms(kCreations);
     frmFlash->ProgressBar1->StepBy(5);
     OpenTemperatureControllers();
