@@ -261,7 +261,8 @@ bool TfrmModuleSetupForm::SendPendingColletUpdate()
     if (!ColletUpdatePending()) return true;
     TPCPLC* link = Link();
     // The link names the request in its own box when it cannot send it.
-    if (!link || !link->RequestColletOrClamperDeactivation()) return false;
+    if (!link || !link->SendManualRequest(TManualRequestId::RequestColletOrClamperDeactivation))
+        return false;
     colletPending_ = false;
     try {
         TRegistry reg;
