@@ -5,6 +5,7 @@
 #include "app/FormShells.h"
 #include "app/MainForm.h"
 #include "app/SecsGemBinding.h"
+#include "app/TapeMotorBinding.h"
 #include "app/TemperatureBinding.h"
 #include "app/primary/TestHooks.h"
 #include "app/primary/ProgramStart.h"
@@ -46,6 +47,7 @@ void Run()
     vcl::Application->setTitle(programstart::kTitle);
     BindSecsGem();
     BindTemperatureLog();
+    BindTapeMotors();
     BindHourlyStats();
     programstart::CreateForms(kCreations);
     frmFlash->ProgressBar1->StepBy(5);
