@@ -40,10 +40,7 @@ double FakeMpiDrive::PackName(const std::string& name)
     return double(std::int32_t(value));
 }
 
-void FakeMpiDrive::Unplug(int port)
-{
-    drives_[port].hubCode = kNoUsbDevice;
-}
+void FakeMpiDrive::Unplug(int port) { drives_[port].hubCode = kNoUsbDevice; }
 
 FakeMpiDrive::Drive* FakeMpiDrive::Bound(Handle dce)
 {

@@ -43,8 +43,8 @@ public:
     Handle openDCE(const char* folder, const char* file) override;
     int deleteDCE(Handle dce, int flags) override;
     int getUsbHubPort(int port, char* name, int size, Handle dce) override;
-    int setComPar(int port, int a, int kind, int b, int c, int d, int e, int f, int g, int h,
-                  int i, Handle dce) override;
+    int setComPar(int port, int a, int kind, int b, int c, int d, int e, int f, int g, int h, int i,
+                  Handle dce) override;
     int openPort(Handle dce) override;
     int closePort(Handle dce) override;
     int GetVarN(const char* name, double* value, int axis, Handle dce) override;

@@ -122,18 +122,18 @@ bool CHiwinMotorAndDriverConfiguration::Connect()
 bool CHiwinMotorAndDriverConfiguration::ConnectResult(int code)
 {
     switch (code) {
-    case 0:
-        status_.setCaption("Connected !");
-        return true;
-    case IMpiDrive::kPortMissing:
-        status_.setCaption("Port (" + D(port_) + ") does not exist !");
-        return false;
-    case IMpiDrive::kPortOccupied:
-        status_.setCaption("Port (" + D(port_) + ") occupied by other application !");
-        return false;
-    default:
-        status_.setCaption(PortCode(code));
-        return false;
+        case 0:
+            status_.setCaption("Connected !");
+            return true;
+        case IMpiDrive::kPortMissing:
+            status_.setCaption("Port (" + D(port_) + ") does not exist !");
+            return false;
+        case IMpiDrive::kPortOccupied:
+            status_.setCaption("Port (" + D(port_) + ") occupied by other application !");
+            return false;
+        default:
+            status_.setCaption(PortCode(code));
+            return false;
     }
 }
 

@@ -26,8 +26,7 @@ public:
                                       vcl::TEdit& torqueBox, vcl::TComboBox& connections);
     ~CHiwinMotorAndDriverConfiguration();
     CHiwinMotorAndDriverConfiguration(const CHiwinMotorAndDriverConfiguration&) = delete;
-    CHiwinMotorAndDriverConfiguration& operator=(const CHiwinMotorAndDriverConfiguration&) =
-        delete;
+    CHiwinMotorAndDriverConfiguration& operator=(const CHiwinMotorAndDriverConfiguration&) = delete;
 
     static bool CheckOrCreateDirectory(const AnsiString& path);
     void InitLibrary();

@@ -47,9 +47,9 @@ TfrmHiwinTapeMotorConfiguration::TfrmHiwinTapeMotorConfiguration(vcl::TComponent
               VCL_ROW(lblDriverConnection)
                   .Caption("1. Select Driver Connection : ")
                   .Bounds(16, 16, 380, 16),
-              VCL_ROW(cmbUsbPortDevice)
-                  .Bounds(16, 36, 380, 24)
-                  .Init([](TComboBox& c) { c.setStyle(csDropDownList); }),
+              VCL_ROW(cmbUsbPortDevice).Bounds(16, 36, 380, 24).Init([](TComboBox& c) {
+                  c.setStyle(csDropDownList);
+              }),
               VCL_ROW(lblConnectionSetup).Caption("2. Connection").Bounds(16, 72, 200, 16),
               VCL_ROW(btnConnect)
                   .Caption("Connect")
@@ -62,9 +62,7 @@ TfrmHiwinTapeMotorConfiguration::TfrmHiwinTapeMotorConfiguration(vcl::TComponent
                   .OnClick(&F::btnDisconnectClick),
               VCL_ROW(lblStatusMessage).Caption("Status: NA").Bounds(128, 92, 270, 16),
               VCL_ROW(lblDriverID).Caption("Driver ID: NA").Bounds(128, 110, 270, 16),
-              VCL_ROW(lblRecipeSelection)
-                  .Caption("3. Select Recipe : ")
-                  .Bounds(16, 136, 200, 16),
+              VCL_ROW(lblRecipeSelection).Caption("3. Select Recipe : ").Bounds(16, 136, 200, 16),
               VCL_ROW(cmbRecipeSelection)
                   .Bounds(16, 156, 380, 24)
                   .Enabled(false)
@@ -188,8 +186,8 @@ void TfrmHiwinTapeMotorConfiguration::RefreshRecipeList()
     namespace fs = std::filesystem;
     std::vector<std::string> names;
     std::error_code error;
-    for (fs::directory_iterator it(rtl::FindFileNoCase(CHiwinMotorAndDriverConfiguration::kRecipeFolder),
-                                   error),
+    for (fs::directory_iterator
+             it(rtl::FindFileNoCase(CHiwinMotorAndDriverConfiguration::kRecipeFolder), error),
          end;
          !error && it != end; it.increment(error)) {
         const std::string name = it->path().filename().string();
@@ -294,16 +292,17 @@ bool TfrmHiwinTapeMotorConfiguration::AutoSetupHiwinDrives(int tape)
     for (auto& owned : Drives) {
         CHiwinMotorAndDriverConfiguration* drive = owned.get();
         if (!drive) continue;
-        if (!drive->Connect()) return AutoFail(nullptr, "Fail to connect to Hiwin Motor Connection !");
+        if (!drive->Connect())
+            return AutoFail(nullptr, "Fail to connect to Hiwin Motor Connection !");
         if (!drive->ReadDriverID()) return AutoFail(drive, "Fail to retrieve Hiwin Driver ID !");
         const AnsiString id = drive->DriverID;
-        if (id.size() != 4)
-            return AutoFail(drive, "Please setup the DriverID format as (TPXX) !");
+        if (id.size() != 4) return AutoFail(drive, "Please setup the DriverID format as (TPXX) !");
         const auto digit = [](char c) { return c >= '0' && c <= '9'; };
         const int number = digit(id[2]) && digit(id[3]) ? (id[2] - '0') * 10 + (id[3] - '0') : 99;
         if (number == 99)
-            return AutoFail(drive, "Detected DriverID number is 99 ! Please setup the DriverID "
-                                   "format as (TPXX) !");
+            return AutoFail(drive,
+                            "Detected DriverID number is 99 ! Please setup the DriverID "
+                            "format as (TPXX) !");
         if (number != tape) {
             Release(*drive);
             continue;
@@ -318,6 +317,7 @@ bool TfrmHiwinTapeMotorConfiguration::AutoSetupHiwinDrives(int tape)
         Release(*drive);
         return true;
     }
-    return AutoFail(nullptr, "Fail to connect to any Hiwin Driver !\nPlease check the USB "
-                             "connection from PC to Hiwin Driver !");
+    return AutoFail(nullptr,
+                    "Fail to connect to any Hiwin Driver !\nPlease check the USB "
+                    "connection from PC to Hiwin Driver !");
 }

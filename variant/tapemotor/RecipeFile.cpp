@@ -25,10 +25,7 @@ bool IsEntry(const std::string& line, std::string* key, std::string* value)
     return !key->empty();
 }
 
-bool SameText(const std::string& a, const std::string& b)
-{
-    return UpperCase(a) == UpperCase(b);
-}
+bool SameText(const std::string& a, const std::string& b) { return UpperCase(a) == UpperCase(b); }
 
 }  // namespace
 

@@ -102,8 +102,8 @@ TEST_F(DriveConfigTest, EachConnectionCodeGivesItsStatusText)
             EXPECT_EQ(drive.Connect(), c.code == 0) << c.code;
             EXPECT_EQ(status->Caption(), c.text) << c.code << (first ? " first" : " later");
             ASSERT_EQ(fresh.Calls.size(), 1u);
-            EXPECT_EQ(fresh.Calls[0], std::string(first ? "setComPar " : "openPort ") +
-                                          std::to_string(c.port));
+            EXPECT_EQ(fresh.Calls[0],
+                      std::string(first ? "setComPar " : "openPort ") + std::to_string(c.port));
         }
     }
 }
@@ -212,7 +212,8 @@ TEST_F(DriveConfigTest, ARecipeOutsideTheSafeRangeIsRefused)
 
 TEST_F(DriveConfigTest, RecipeAndDriveNamesThatAreNoFileNamesNameNoRecipe)
 {
-    EXPECT_EQ(Config::RecipePath("X1", "TP01"), "MachineParameter\\Motor\\Hiwin\\Tape\\X1_TP01.rcp");
+    EXPECT_EQ(Config::RecipePath("X1", "TP01"),
+              "MachineParameter\\Motor\\Hiwin\\Tape\\X1_TP01.rcp");
     for (const char* recipe : {"../x", "..\\x", "a/b", "C:x"})
         EXPECT_EQ(Config::RecipePath(recipe, "TP01"), "") << recipe;
     EXPECT_EQ(Config::RecipePath("X1", "T/01"), "");
@@ -236,7 +237,8 @@ TEST_F(DriveConfigTest, FailedTorqueAndFlashCallsShowTheirBoxesAndKeepThePercent
     EXPECT_EQ(drive->TorquePercentage, 50);
     EXPECT_FALSE(drive->SaveToFlash());
     ASSERT_EQ(dialogs.count(), 2u);
-    EXPECT_EQ(dialogs.boxes()[0].text, "Device: 1, error code: 7, error message: Drive does not answer");
+    EXPECT_EQ(dialogs.boxes()[0].text,
+              "Device: 1, error code: 7, error message: Drive does not answer");
     EXPECT_EQ(dialogs.boxes()[0].caption, "Set - Reverse Torque Percentage");
     EXPECT_EQ(dialogs.boxes()[1].text, "Port (1), Error Code (7)Drive does not answer");
     EXPECT_EQ(dialogs.boxes()[1].caption, "Set - Save to Flash Memory");
