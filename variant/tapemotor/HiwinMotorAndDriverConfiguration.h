@@ -52,9 +52,7 @@ public:
     // The drive ID packed in "X_name[0]", the first character in the lowest byte.
     static AnsiString DecodeDriverID(double value);
 
-    int PortNumber() const { return port_; }
     bool HubPortFound() const { return hubPortFound_; }
-    const AnsiString& HubPortLine() const { return hubPortLine_; }
 
     AnsiString RecipeName = "FactoryDefault";
     AnsiString DriverID;
