@@ -92,7 +92,7 @@ public:
     // stations during the lot and one line per tape station holding units. With the report the
     // counts leave retested units out. Lines end with CR LF.
     AnsiString ProtocolSummaryText() const;
-    // Sends the block as ESC "D1", the block, ESC "D2" on the master-host options' link. False,
+    // Sends that block as ESC "D1", the block, ESC "D2" on the master-host options' link. False,
     // nothing built, without activated master-host options holding a tester link.
     bool SendMasterHostProtocolSummary();
 
@@ -210,7 +210,8 @@ public:
     // bound at start-up to the event loop. A lot command reached from it is refused (above).
     static std::function<void()> KeepResponsive;
 
-    void SetDebugMode(bool on);
+    // The module setup's "Debug Orvonet" switch, stored with the setup values; the save's result.
+    bool SetDebugMode(bool on);
     void SetMachineID(AnsiString id);
     void SetDatalogPath(AnsiString path);
     void SetProtocolPath(AnsiString path);
@@ -298,7 +299,8 @@ private:
     void TestersStartSequence(bool resetTesterCounters);
     void EmptyPending();
     void LotHistory(const AnsiString& text);
-    bool SendToMasterHost(const std::vector<AnsiString>& block);
+    bool SendToMasterHost(const AnsiString& block);
+    static AnsiString Joined(const std::vector<AnsiString>& pieces);
     bool WriteLotFile(CLotFile& file, const AnsiString& name, const AnsiString& text,
                       const char* failure);
     int PairWithPending(AnsiString& pending, const AnsiString& text, int tester, CLotFile& file);

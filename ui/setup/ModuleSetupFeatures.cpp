@@ -499,10 +499,7 @@ bool TfrmModuleSetupForm::ApplySoftware()
     if (t) {
         if (t->OrvoNet1) t->OrvoNet1->SetActivated(cbSoftwareOrvonet->Checked());
         if (t->OrvoNet2) t->OrvoNet2->SetActivated(cbSoftwareOrvonet->Checked());
-        if (t->OrvoNet1 && t->OrvoNet1->ActivateDebugger != cbSoftwareOrvonetDebug->Checked()) {
-            t->OrvoNet1->ActivateDebugger = cbSoftwareOrvonetDebug->Checked();
-            t->OrvoNet1->SaveSettings();
-        }
+        if (t->OrvoNet1) t->OrvoNet1->SetDebugMode(cbSoftwareOrvonetDebug->Checked());
         if (t->LotManager) {
             t->LotManager->SetActivated(cbSoftwareDualLotMgmt->Checked());
             Quietly(cbSoftwareDualLotMgmt, t->LotManager->IsDualLotActive());

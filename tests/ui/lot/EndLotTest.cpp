@@ -24,6 +24,7 @@
 #include "app/bindings/EndLotBindings.h"
 #include "tests/support/TestHome.h"
 #include "tests/plc/SoftPlcFixture.h"
+#include "tests/ui/lot/HostWindow.h"
 #include "ui/lot/EndLot.h"
 #include "ui/lot/StartLot.h"
 
@@ -170,15 +171,15 @@ TEST_F(EndLot, TheHostLinkSideEndsItsLotWithTheSummaryBlock)
     side.FilenameProtocol = "p.txt";
     side.AllowMachineToRun = true;
     form_->HostSide = &side;
-    std::vector<std::string> online;
-    form_->OnlineLog = [&](const AnsiString& line) { online.push_back(line); };
+    kvtest::HostWindow host(&settings_, &link_);
+    host.Side = &side;
     EXPECT_EQ(form_->RunEndLotModule(true), 1);
     EXPECT_FALSE(side.AllowMachineToRun);
     // No bins or stations on this side: the counts, one, three and four empty lines.
     EXPECT_EQ(Read("Orvonet/p.txt"), "Total units    : 0\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n");
     EXPECT_NE(Read("LotInfo.Log").find(" - LotID LOT42 ended."), std::string::npos);
-    ASSERT_FALSE(online.empty());
-    EXPECT_NE(online.back().find(" # OrvoNet: End Lot Process OK."), std::string::npos);
+    ASSERT_FALSE(host.Lines().empty());
+    EXPECT_EQ(host.Lines().front(), " # OrvoNet: End Lot Process OK.");
     form_->HostSide = nullptr;
 }
 

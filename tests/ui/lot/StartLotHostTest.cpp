@@ -12,6 +12,7 @@
 #include "platform/vcl/ScriptedDialogs.h"
 #include "plc/PCPLC.h"
 #include "tests/links/QMHostLinksFixture.h"
+#include "tests/ui/lot/HostWindow.h"
 #include "tests/ui/lot/LotStartFixture.h"
 #include "tests/support/EventLoop.h"
 #include "platform/rtl/Files.h"
@@ -45,9 +46,12 @@ protected:
         startLot_->UserSettings = db52_.get();
         frmStartLot = startLot_.get();
         BindStartLotHostLinks(*form_);
+        host_ = std::make_unique<kvtest::HostWindow>(&settings_, &link_);
+        host_->Side = host_->Side1 = form_->OrvoNet1;
     }
     ~StartLotHost() override
     {
+        host_.reset();
         frmStartLot = nullptr;
         frmTester = nullptr;
         clsDMChip = nullptr;
@@ -67,6 +71,7 @@ protected:
     TGlobalVariable settings_;
     TPCPLC link_;
     std::unique_ptr<TfrmStartLot> startLot_ = std::make_unique<TfrmStartLot>(nullptr);
+    std::unique_ptr<kvtest::HostWindow> host_;
 };
 
 TEST_F(StartLotHost, TheHostReadsEachCodeInItsReply)

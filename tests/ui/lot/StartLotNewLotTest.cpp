@@ -7,6 +7,7 @@
 #include "hostlink/LotManager.h"
 #include "platform/rtl/Files.h"
 #include "platform/vcl/db/DBGrids.h"
+#include "tests/ui/lot/HostWindow.h"
 #include "tests/ui/lot/LotStartFixture.h"
 
 #include <gtest/gtest.h>
@@ -162,18 +163,12 @@ TEST_F(StartLotNewLot, TheHostLinkRefusesALotNumberThatCannotNameItsFiles)
     side.AllowMachineToRun = false;
     side.LotID = "OLD";
     form_->HostSide = &side;
-    std::vector<std::string> online;
-    form_->OnlineLog = [&](const AnsiString& line) { online.push_back(line); };
-    const auto logged = [&](const std::string& tail) {
-        for (const std::string& l : online)
-            if (l.size() >= tail.size() &&
-                l.compare(l.size() - tail.size(), tail.size(), tail) == 0)
-                return true;
-        return false;
-    };
+    kvtest::HostWindow host(&settings_, &link_);
+    host.Side = &side;
+    const auto logged = [&](const std::string& message) { return host.Logged(message); };
 
     settings_.StartLotNo = "../x";
-    EXPECT_FALSE(form_->RunHostLotStart(true));
+    EXPECT_FALSE(form_->RunHostLotStart());
     ASSERT_FALSE(dialogs_.boxes().empty());
     EXPECT_EQ(dialogs_.boxes().back().text,
               "Please ensure that Lot No does not contain illegal characters");
@@ -185,7 +180,7 @@ TEST_F(StartLotNewLot, TheHostLinkRefusesALotNumberThatCannotNameItsFiles)
     settings_.StartLotNo = "LOT8";
     settings_.Tape1ScanLotNo = "P1";
     settings_.Tape1ScanGroup = "G1";
-    EXPECT_TRUE(form_->RunHostLotStart(true));
+    EXPECT_TRUE(form_->RunHostLotStart());
     EXPECT_EQ(side.LotID, "LOT8");
     EXPECT_TRUE(side.AllowMachineToRun);
     EXPECT_TRUE(FileExists(rtl::FindFileNoCase("Orvonet\\" + side.FilenameDatalog)));
@@ -235,6 +230,8 @@ TEST_F(StartLotNewLot, ContinueTheProgramSendsLC)
     side.AllowContinueReel = true;
     side.SaveSettings(false);
     form_->HostSide = &side;
+    kvtest::HostWindow host(&settings_, &link_);
+    host.Side = &side;
     Set("DB52.DBX151.3", 0);
     ASSERT_TRUE(db52_.ReadUserSettings());
 
