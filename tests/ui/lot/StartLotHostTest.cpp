@@ -2,13 +2,16 @@
 // sends "NP", "RR" and "PB"; the tester form hands them to the lot start form as the program
 // binds it, and the host reads the codes in the replies.
 #include "core/GlobalVariable.h"
+#include "hostlink/DualLotSelection.h"
 #include "hostlink/HostFileLink.h"
+#include "hostlink/LotManager.h"
 #include "app/bindings/TesterProgramBindings.h"
 #include "model/BinSorter.h"
 #include "model/LotID.h"
 #include "model/LotManagement.h"
 #include "model/TapeStation.h"
 #include "platform/db/Table.h"
+#include "platform/plc32/TestHooks.h"
 #include "platform/vcl/ScriptedDialogs.h"
 #include "plc/PCPLC.h"
 #include "tests/links/QMHostLinksFixture.h"
@@ -257,6 +260,32 @@ TEST_F(StartLotHost, ANewChipTypeReRegistersTheHostLinksLotWithoutABox)
     EXPECT_LT(ok, newer);
     EXPECT_LT(newer, uploaded);
     EXPECT_LT(uploaded, std::ptrdiff_t(lines.size()));
+}
+
+// On the twin machine in dual lot the host's side is the lot-side dialog's choice, as the
+// operator's would be: side B's lot is named with its suffix and only side B's sorter counters
+// are cleared.
+TEST_F(StartLotHost, TheHostsSideBLotTakesSideBsNameAndCounters)
+{
+    plc32::test::ScopedCallHook taken([this](plc32::test::Call call, char area, int db) {
+        if (call != plc32::test::Call::Read && area == 'D' && db == 9) Scans();
+    });
+    CLotManager dual(form_->OrvoNet1, form_->OrvoNet2, true);
+    dual.Activated = true;
+    CLotManager* own = form_->LotManager;
+    form_->LotManager = &dual;
+    TfrmDualLotSelection dialog(nullptr);
+    dialog.LotManager = &dual;
+    frmDualLotSelection = &dialog;
+    form_->OrvoNet2->AllowMachineToRun = false;
+    host_->Side = form_->OrvoNet2;
+    EXPECT_EQ(Exchange(E + "LNP,LOT1,CHIP1,B" + Z), "<ESC>LNP,LOT1,CHIP1,B<CR><LF>");
+    EXPECT_EQ(dialog.SelectedSide, "B");
+    EXPECT_EQ(form_->OrvoNet2->LotID, "LOT1_SideB");
+    EXPECT_EQ(LogCount("MAILBOX US 16945"), 1u);  // 'B' '1'
+    EXPECT_EQ(LogCount("MAILBOX US 129"), 0u);
+    frmDualLotSelection = nullptr;
+    form_->LotManager = own;
 }
 
 // A product entered with one program (no second tester, no calibration files) begins its pre-run
