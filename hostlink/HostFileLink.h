@@ -38,13 +38,11 @@ private:
 };
 
 // One side of the host file link ("1" serves the machine's lot, side A of a dual lot; "2" side B
-// on the twin machine). So far it holds its links, its settings (HKEY_LOCAL_MACHINE RegistryKey +
-// "\Settings") and the side's lot state that the dual-lot manager, the tester form's QM-host
-// handlers and the bin assignment read: whether a lot runs on the side and its lot ID, the
-// tester-driven pre-run, the clearing of the side's lot data and tester counters, and the
-// request of missing bin definitions. The lot files, uploads and folders are still to come. Two
-// exist, owned by the tester form; GUI thread only. Every object it points to belongs to the
-// tester form.
+// on the twin machine): its links, its settings (HKEY_LOCAL_MACHINE RegistryKey + "\Settings"),
+// the side's lot state that the dual-lot manager, the tester form's QM-host handlers and the bin
+// assignment read, the lot flows with the host, the lot's datalog, protocol and summary files,
+// and the uploads, test-program downloads and master-data folders. Two exist, owned by the tester
+// form; GUI thread only. Every object it points to belongs to the tester form.
 class COrvoNet {
 public:
     // Stores the links; loads the side's settings.
