@@ -217,9 +217,12 @@ void TThreadMain::RunCycle()
         QmReferenceStep = 0;
 
     if (link.MachineStopped) {
-        Sync([this] {
+        const bool justStopped = ranSinceStop_;
+        ranSinceStop_ = false;
+        Sync([this, justStopped] {
             display_.chkMachineStop = true;
             ShowMachineStopped();
+            if (justStopped && host_.MachineStoppedAfterRun) host_.MachineStoppedAfterRun();
         });
         SendUpdateBinNo();
         if (sw.unitId && unitIdSavePending_) {
@@ -237,6 +240,7 @@ void TThreadMain::RunCycle()
         Sync([this] { ColourModuleTimers(); });
         Sync([this] { CheckTapeReelColours(); });
         if (sw.unitId && !unitIdSavePending_) unitIdSavePending_ = true;
+        ranSinceStop_ = true;
     }
 
     ErrorHandshake();

@@ -254,10 +254,12 @@ TEST_F(StartTest, EveryHookTheStartBindsIsBoundOrListedWithTheFeatureStillToCome
     for (const std::string& line : s.Trace())
         if (line.rfind("unbound ", 0) == 0) unbound.insert(line.substr(8));
     ASSERT_TRUE(Has(s.Trace(), "run")) << "the start did not reach its loop";
-    // The census walks the hooks the links structs declare from their lists, and the forms'
-    // peer objects, so each of these kinds must have been seen.
+    // The census walks the hooks the links structs declare from their lists, the hand-over
+    // peers' questions from the list the interface is declared from, and the forms' peer
+    // objects, so each of these kinds must have been seen.
     for (const char* hook : {"TEndLotLinks::ShowLotCombine", "TMainThreadHost::MachineType",
-                             "TfrmStartLot::ScannerLoadLotStart", "IVarianceCountPeers",
+                             "TfrmStartLot::ScannerLoadLotStart", "IHandOverPeers::ReportLine",
+                             "IHandOverPeers::WriteFullBinMap", "IVarianceCountPeers",
                              "IBinDisplayPeers", "ITapeStationScanners"})
         EXPECT_TRUE(Has(s.Trace(), std::string("census ") + hook)) << hook;
     EXPECT_EQ(UnboundHookFaults(unbound), std::vector<std::string>{});
@@ -631,8 +633,12 @@ TEST_F(StartTest, AMissingMachineKeyWithSealedPasswordsIsReportedAtTheStart)
 // on no socket and fails no creation.
 TEST_F(StartTest, TheReleaseProgramIgnoresEveryTestHookVariable)
 {
+    // Read in one piece: the sanitized image is half a gigabyte, which a character iterator
+    // takes minutes over.
+    std::string image(fs::file_size(KAVRON_RELEASE_EXE), '\0');
     std::ifstream in(KAVRON_RELEASE_EXE, std::ios::binary);
-    const std::string image((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    in.read(image.data(), std::streamsize(image.size()));
+    ASSERT_EQ(in.gcount(), std::streamsize(image.size()));
     ASSERT_GT(image.size(), 100000u);
     for (const char* name : {"KAVRON_TEST_DIALOGS", "KAVRON_TEST_MODAL", "KAVRON_TEST_TRACE",
                              "KAVRON_TEST_AUDIT", "KAVRON_TEST_OPERATOR", "KAVRON_TEST_FORMS",

@@ -1,4 +1,5 @@
 #include "ui/setup/ModuleSetupForm.h"
+#include "ui/setup/ModuleSetupFeatureRows.h"
 
 #include "core/GlobalVariable.h"
 #include "platform/plc32/Plc32.h"
@@ -279,33 +280,27 @@ void TfrmModuleSetupForm::ShowCustomerOptions(int customer)
 {
     const bool shown = customer == 1;
     ctlTabLotManagement->setTabVisible(shown);
+    for (const modulesetup::SwitchRow& row : modulesetup::SwitchRows())
+        if (row.customerOne) (this->*row.box)->setVisible(shown);
+    // The numbers, paths and buttons beside those boxes.
     vcl::TControl* const controls[] = {
-        cbActivateReelScanInfoReport,
         lblReelScanReportServerPath,
         editReelScanInfoUploadPath,
         btnBrowseReelScanInfoUploadPath,
         btnClearReelScanInfoUploadPath,
-        cbActivateLogEndReelTime,
-        cbActivatePartialReelRemovalFeature,
         lblYieldLossFactor,
         meditYieldLossFactorInPercentage,
-        cbActivateTestBinDataLogger,
         lblLogSampleSize,
         meditTestBinDataLogSampleSize,
         rgMCTestBitsDisplay,
-        cbActivateTapeScannerLogUpload,
         lblTapeScannerLogUploadPath,
         editTapeScannerLogUploadPath,
         btnBrowseTapeScannerLogUploadPath,
         btnClearTapeScannerLogUploadPath,
-        cbActivateAutoLogOffOptionForHigherLevel,
         lblTimeOut,
         meditAutoLogOffTimeOutInSecond,
-        cbActivateCheckNetworkPresentAtNewOrEndLot,
-        cbActivateVisionBinDataLogger,
         lblVisionLogSampleSize,
         meditVisionBinDataLogSampleSize,
-        cbActivateProcessorCoreAssignmentForSoftPLC,
         lblProcessorCoreAssignment,
         meditProcessorCoreAssignment,
         lblTotalProcessorCore,
