@@ -20,6 +20,9 @@ inline constexpr unsigned kErrorBlockMaxWords = 300;
 inline constexpr std::array<int, 15> kHandshakeOptionBytes{
     {12, 13, 18, 19, 20, 21, 22, 23, 26, 29, 30, 31, 33, 34, 35}};
 
+// The tubes whose bin numbers DB11 holds, and the words from DB11.DBW106 that cover them.
+inline constexpr int kTubes = 24;
+inline constexpr int kTubeRangeWords = 50;
 // The scan rate and QA sample a missing Test settings key is created with.
 inline constexpr int kNewTestKeyScanRate = 50;
 inline constexpr int kNewTestKeyQASample = 70;

@@ -27,6 +27,9 @@ inline constexpr unsigned kErrorBlockMaxWords = 200;
 inline constexpr std::array<int, 13> kHandshakeOptionBytes{
     {12, 13, 18, 19, 20, 21, 22, 23, 26, 28, 29, 30, 31}};
 
+// The tubes whose bin numbers DB11 holds, and the words from DB11.DBW106 that cover them.
+inline constexpr int kTubes = 16;
+inline constexpr int kTubeRangeWords = 41;
 // The scan rate and QA sample a missing Test settings key is created with.
 inline constexpr int kNewTestKeyScanRate = 300;
 inline constexpr int kNewTestKeyQASample = 25;
