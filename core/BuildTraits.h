@@ -23,6 +23,8 @@ inline constexpr std::array<int, 15> kHandshakeOptionBytes{
 // The tubes whose bin numbers DB11 holds, and the words from DB11.DBW106 that cover them.
 inline constexpr int kTubes = 24;
 inline constexpr int kTubeRangeWords = 50;
+// The tape-reel colour warning before the station's digit.
+inline constexpr const char* kTapeReelWarning = "Please make sure TapeReel";
 // The scan rate and QA sample a missing Test settings key is created with.
 inline constexpr int kNewTestKeyScanRate = 50;
 inline constexpr int kNewTestKeyQASample = 70;

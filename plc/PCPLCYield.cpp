@@ -19,7 +19,8 @@ void ForEachYieldValue(TPCPLC& link, const std::function<void(const AnsiString&,
     f("GrossTotal_Yield", link.GrossTotalCount);
     f("Others_Yield", link.OthersCount);
     f("Total_Yield", link.TotalCount);
-    for (int n = 1; n <= 128; ++n) f("SorterBin" + std::to_string(n) + "_Yield", link.YieldCounts[n]);
+    for (int n = 1; n <= 128; ++n)
+        f("SorterBin" + std::to_string(n) + "_Yield", link.YieldCounts[n]);
     f("SorterBin129_Yield", link.Bin129Count);
     for (int n = 1; n <= 6; ++n) f("Tape" + std::to_string(n) + "_Yield", link.TapeCounts[n - 1]);
 }
@@ -40,8 +41,8 @@ bool TPCPLC::LoadYieldCounters()
 bool TPCPLC::SaveYieldCounters()
 {
     return plcreg::WithKey(HKEY_LOCAL_MACHINE, YieldRegistryKey, [this](TRegistry& reg) {
-        ForEachYieldValue(*this,
-                          [&](const AnsiString& name, int32_t& value) { reg.WriteInteger(name, value); });
+        ForEachYieldValue(
+            *this, [&](const AnsiString& name, int32_t& value) { reg.WriteInteger(name, value); });
     });
 }
 
@@ -64,7 +65,7 @@ bool TPCPLC::WriteYieldCountersToDB3()
         }
     }
     if (!ok)
-        vcl::Dialogs::MessageBox("Unable to write counter to DB 3 !", "Machine Yield Counter - Write",
-                                 vcl::MB_OK | vcl::MB_ICONWARNING);
+        vcl::Dialogs::MessageBox("Unable to write counter to DB 3 !",
+                                 "Machine Yield Counter - Write", vcl::MB_OK | vcl::MB_ICONWARNING);
     return ok;
 }

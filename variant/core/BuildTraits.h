@@ -30,6 +30,8 @@ inline constexpr std::array<int, 13> kHandshakeOptionBytes{
 // The tubes whose bin numbers DB11 holds, and the words from DB11.DBW106 that cover them.
 inline constexpr int kTubes = 16;
 inline constexpr int kTubeRangeWords = 41;
+// The tape-reel colour warning before the station's digit.
+inline constexpr const char* kTapeReelWarning = "Please make sure TapeReel ";
 // The scan rate and QA sample a missing Test settings key is created with.
 inline constexpr int kNewTestKeyScanRate = 300;
 inline constexpr int kNewTestKeyQASample = 25;

@@ -63,9 +63,12 @@ protected:
 std::vector<std::pair<std::string, int>> YieldLayout()
 {
     std::vector<std::pair<std::string, int>> rows = {{"GrossTotal_Yield", 80}, {"Total_Yield", 84}};
-    for (int n = 1; n <= 20; ++n) rows.push_back({"SorterBin" + std::to_string(n) + "_Yield", 4 * (n - 1)});
-    for (int n = 21; n <= 129; ++n) rows.push_back({"SorterBin" + std::to_string(n) + "_Yield", 4 * n + 36});
-    for (int n = 1; n <= 6; ++n) rows.push_back({"Tape" + std::to_string(n) + "_Yield", 84 + 4 * n});
+    for (int n = 1; n <= 20; ++n)
+        rows.push_back({"SorterBin" + std::to_string(n) + "_Yield", 4 * (n - 1)});
+    for (int n = 21; n <= 129; ++n)
+        rows.push_back({"SorterBin" + std::to_string(n) + "_Yield", 4 * n + 36});
+    for (int n = 1; n <= 6; ++n)
+        rows.push_back({"Tape" + std::to_string(n) + "_Yield", 84 + 4 * n});
     return rows;
 }
 
@@ -150,7 +153,8 @@ TEST_F(VariantLinkAdditions, TheCycleValuesFollowDB1UnlessTheModuleTimersGiveThe
     };
     const Case cases[] = {
         {0x0000, "0MS", "0"},
-        {0x0150, "1500MS", "2400"},  // 100 / 150 in integers would give 0
+        {0x0150, "1500MS", "2400"},  // 100 / 150 in integers would give
+                                     // 0
         {0x0048, "480MS", "7500"},
         {0x0003, "30MS", "120000"},
         {0x0250, "2500MS", "1440"},
