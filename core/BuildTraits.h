@@ -2,6 +2,7 @@
 #include "core/BuildTraitsTypes.h"
 
 #include <array>
+#include <cstdint>
 
 // What the two programs built from this tree differ in by value only: sizes and table entries.
 // Code that is the same in both builds reads them here; the variant build's values are in
@@ -23,6 +24,8 @@ inline constexpr std::array<int, 15> kHandshakeOptionBytes{
 // The tubes whose bin numbers DB11 holds, and the words from DB11.DBW106 that cover them.
 inline constexpr int kTubes = 24;
 inline constexpr int kTubeRangeWords = 50;
+// The bits of DB1.DBW10 and DBW14 that carry the cycle and test time (four BCD digits).
+inline constexpr uint16_t kCycleTimeDigits = 0xFFFF;
 // The tape-reel colour warning before the station's digit.
 inline constexpr const char* kTapeReelWarning = "Please make sure TapeReel";
 // The scan rate and QA sample a missing Test settings key is created with.

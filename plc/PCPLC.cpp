@@ -178,8 +178,8 @@ int TPCPLC::ExchangeHandshake()
     // With the module timers as the source their refresh sets these values; the exchange leaves
     // them alone.
     if (!Host().ReadCycleTimesFromModuleTimers()) {
-        const double cycle = DecodeBCDTime(db1[5]);
-        const double test = DecodeBCDTime(db1[7]);
+        const double cycle = DecodeBCDTime(db1[5] & build::kCycleTimeDigits);
+        const double test = DecodeBCDTime(db1[7] & build::kCycleTimeDigits);
         SetCycleValues(MilliText(cycle), uint32_t(cycle * 10), UnitsPerHourText(cycle * 10),
                        MilliText(test));
     }

@@ -158,6 +158,7 @@ TEST_F(VariantLinkAdditions, TheCycleValuesFollowDB1UnlessTheModuleTimersGiveThe
         {0x0048, "480MS", "7500"},
         {0x0003, "30MS", "120000"},
         {0x0250, "2500MS", "1440"},
+        {0xF250, "2500MS", "1440"},  // the top four bits are not the time's
     };
     for (const Case& c : cases) {
         Set("DB1.DBW10", c.bcd);
