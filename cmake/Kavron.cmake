@@ -90,14 +90,7 @@ function(kavron_library target)
     # The twin links the twins of the dependencies made twice. A library made once is always
     # made before any library that links it (the platform layers come first, and only tests link
     # simulators), so its name is known here.
-    get_property(once_libraries GLOBAL PROPERTY KAVRON_ONCE_LIBRARIES)
-    set(deps)
-    foreach(dep ${KL_DEPS})
-        if(dep MATCHES "^kv_" AND NOT dep IN_LIST once_libraries)
-            string(REGEX REPLACE "^kv_" "kvv_" dep ${dep})
-        endif()
-        list(APPEND deps ${dep})
-    endforeach()
+    _kavron_variant_deps(deps ${KL_DEPS})
     string(REGEX REPLACE "^kv_" "kvv_" twin ${target})
     _kavron_overlay("${rel}" "*.cpp" vsrcs)
     _kavron_overlay("${rel}" "*.h" vhdrs)
@@ -109,35 +102,99 @@ function(kavron_library target)
 endfunction()
 
 
-# kavron_test(<target> [DEPS <targets>...]) — one test executable of every .cpp under the current
-# test folder (recursively), run through CTest test by test so `ctest -j` runs them in parallel.
-# Under tests/variant/ the executable belongs to the variant build: the variant's test support,
-# variant/ first on the include path; its DEPS name the variant libraries (kvv_core).
-function(kavron_test target)
-    cmake_parse_arguments(KT "" "" "DEPS" ${ARGN})
-    file(GLOB_RECURSE srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+# The variant's twin of a library dependency list: every kv_ library made twice becomes its kvv_
+# twin; libraries made once and anything else stay as given.
+function(_kavron_variant_deps out)
+    get_property(once_libraries GLOBAL PROPERTY KAVRON_ONCE_LIBRARIES)
+    set(deps)
+    foreach(dep ${ARGN})
+        if(dep MATCHES "^kv_" AND NOT dep IN_LIST once_libraries)
+            string(REGEX REPLACE "^kv_" "kvv_" dep ${dep})
+        endif()
+        list(APPEND deps ${dep})
+    endforeach()
+    set(${out} ${deps} PARENT_SCOPE)
+endfunction()
+
+# One test executable of sources, registered in CTest test by test (under prefix) so `ctest -j`
+# runs them in parallel.
+function(_kavron_add_test target srcs support deps prefix)
     add_executable(${target} ${srcs})
     target_compile_options(${target} PRIVATE ${KAVRON_WARNINGS})
-    file(RELATIVE_PATH rel ${CMAKE_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR})
-    set(support kv_testsupport)
-    if(rel MATCHES "^tests/variant(/|$)")
-        set(support kvv_testsupport)
-        target_include_directories(${target} BEFORE PRIVATE ${KAVRON_VARIANT_DIR})
-    endif()
-    target_link_libraries(${target} PRIVATE ${support} ${KT_DEPS} GTest::gtest GTest::gmock)
+    target_link_libraries(${target} PRIVATE ${support} ${deps} GTest::gtest GTest::gmock)
     gtest_discover_tests(${target}
+        TEST_PREFIX "${prefix}"
         WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
         DISCOVERY_TIMEOUT 60
         PROPERTIES TIMEOUT 300 ENVIRONMENT "KAVRON_SOURCE_DIR=${CMAKE_SOURCE_DIR}")
 endfunction()
 
+# kavron_test(<target> [DEPS <targets>...] [PRIMARY_ONLY <reason>]) — one test executable of every
+# .cpp under the current test folder (recursively), run through CTest test by test.
+# Under tests/variant/ the executable belongs to the variant build: the variant's test support,
+# variant/ first on the include path; its DEPS name the variant libraries (kvv_core).
+# A folder tests/<folder> whose subject the variant changes (variant/<folder> holds files) is also
+# built in the variant build, the same way as a library: variant_<target> from the same sources,
+# a file tests/variant/<folder>/<path> in place of tests/<folder>/<path> and the variant's own
+# tests of that folder added, linked to the kvv_ twins of DEPS; its tests are named "variant/" and
+# the primary's name. A folder whose subject differs but whose tests are of the primary program
+# alone says why in PRIMARY_ONLY. kavron_for_each_build applies a folder's extra lines to both.
+function(kavron_test target)
+    cmake_parse_arguments(KT "" "PRIMARY_ONLY" "DEPS" ${ARGN})
+    file(RELATIVE_PATH rel ${CMAKE_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR})
+    file(GLOB_RECURSE srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+    if(rel MATCHES "^tests/variant(/|$)")
+        _kavron_add_test(${target} "${srcs}" kvv_testsupport "${KT_DEPS}" "variant/")
+        target_include_directories(${target} BEFORE PRIVATE ${KAVRON_VARIANT_DIR})
+        return()
+    endif()
+    _kavron_add_test(${target} "${srcs}" kv_testsupport "${KT_DEPS}" "")
+
+    string(REGEX REPLACE "^tests/?" "" subject "${rel}")
+    if(NOT KAVRON_VARIANT OR KT_PRIMARY_ONLY OR subject STREQUAL "")
+        return()
+    endif()
+    file(GLOB_RECURSE changed CONFIGURE_DEPENDS ${KAVRON_VARIANT_DIR}/${subject}/*.cpp
+         ${KAVRON_VARIANT_DIR}/${subject}/*.h ${KAVRON_VARIANT_DIR}/${subject}/*.def)
+    if(NOT changed)
+        return()
+    endif()
+    set(overlay_dir ${CMAKE_SOURCE_DIR}/tests/variant/${subject})
+    set(vsrcs)
+    foreach(file ${srcs})
+        file(RELATIVE_PATH name ${CMAKE_CURRENT_SOURCE_DIR} ${file})
+        if(EXISTS ${overlay_dir}/${name})
+            list(APPEND vsrcs ${overlay_dir}/${name})
+        else()
+            list(APPEND vsrcs ${file})
+        endif()
+    endforeach()
+    file(GLOB_RECURSE own CONFIGURE_DEPENDS ${overlay_dir}/*.cpp)
+    foreach(file ${own})
+        file(RELATIVE_PATH name ${overlay_dir} ${file})
+        if(NOT EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/${name})
+            list(APPEND vsrcs ${file})
+        endif()
+    endforeach()
+    _kavron_variant_deps(vdeps ${KT_DEPS})
+    set(twin variant_${target})
+    _kavron_add_test(${twin} "${vsrcs}" kvv_testsupport "${vdeps}" "variant/")
+    target_include_directories(${twin} BEFORE PRIVATE ${KAVRON_VARIANT_DIR})
+    set_target_properties(${target} PROPERTIES KAVRON_TWIN ${twin})
+endfunction()
+
 # kavron_for_each_build(<command> <target> <arguments>...) — runs command (target_sources,
-# target_compile_definitions, ...) on a library and on its variant twin where there is one, so a
-# folder that adds something to its library adds it in both builds.
+# target_compile_definitions, add_dependencies, ...) on a library or test executable and on its
+# variant twin where there is one, so a folder that adds something to its target adds it in both
+# builds; the twin gets the variant's twins of the libraries named.
 function(kavron_for_each_build command target)
     cmake_language(CALL ${command} ${target} ${ARGN})
-    string(REGEX REPLACE "^kv_" "kvv_" twin ${target})
+    get_target_property(twin ${target} KAVRON_TWIN)
+    if(NOT twin)
+        string(REGEX REPLACE "^kv_" "kvv_" twin ${target})
+    endif()
     if(NOT twin STREQUAL target AND TARGET ${twin})
-        cmake_language(CALL ${command} ${twin} ${ARGN})
+        _kavron_variant_deps(arguments ${ARGN})
+        cmake_language(CALL ${command} ${twin} ${arguments})
     endif()
 endfunction()

@@ -52,6 +52,8 @@ const char* KindName(vcl::DialogBox::Kind kind)
             return "PrintDialog";
         case vcl::DialogBox::kPrinterSetupDialog:
             return "PrinterSetupDialog";
+        case vcl::DialogBox::kFolderDialog:
+            return "FolderDialog";
     }
     return "?";
 }

@@ -37,6 +37,20 @@ std::vector<std::string> FrameSplitter::Add(const std::string& bytes)
     return frames;
 }
 
+std::string Visible(const std::string& raw)
+{
+    std::string out;
+    for (char c : raw) {
+        if (c == STX)
+            out += "<STX>";
+        else if (c == ETX)
+            out += "<ETX>";
+        else
+            out += c;
+    }
+    return out;
+}
+
 std::string TimeField()
 {
     timeval tv{};

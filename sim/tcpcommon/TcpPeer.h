@@ -77,6 +77,9 @@ private:
     FrameSplitter splitter_;
 };
 
+// A frame for a listing: STX and ETX shown as "<STX>" and "<ETX>".
+std::string Visible(const std::string& raw);
+
 // "hhnnsszzz" of the local time now.
 std::string TimeField();
 

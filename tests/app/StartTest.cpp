@@ -631,8 +631,12 @@ TEST_F(StartTest, AMissingMachineKeyWithSealedPasswordsIsReportedAtTheStart)
 // on no socket and fails no creation.
 TEST_F(StartTest, TheReleaseProgramIgnoresEveryTestHookVariable)
 {
+    // Read in one piece: the sanitized image is half a gigabyte, which a character iterator
+    // takes minutes over.
+    std::string image(fs::file_size(KAVRON_RELEASE_EXE), '\0');
     std::ifstream in(KAVRON_RELEASE_EXE, std::ios::binary);
-    const std::string image((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    in.read(image.data(), std::streamsize(image.size()));
+    ASSERT_EQ(in.gcount(), std::streamsize(image.size()));
     ASSERT_GT(image.size(), 100000u);
     for (const char* name : {"KAVRON_TEST_DIALOGS", "KAVRON_TEST_MODAL", "KAVRON_TEST_TRACE",
                              "KAVRON_TEST_AUDIT", "KAVRON_TEST_OPERATOR", "KAVRON_TEST_FORMS",

@@ -4,12 +4,14 @@
 #include "core/GlobalVariable.h"
 #include "core/SettingsRows.h"
 
+#include "tests/core/SettingsRoundTrip.h"
 #include "tests/core/SettingsTestSupport.h"
+#include "tests/support/PrimaryOnly.h"
 
 #include <gtest/gtest.h>
 
-#include <functional>
 #include <type_traits>
+#include <utility>
 #include <variant>
 #include <vector>
 
@@ -47,31 +49,16 @@ void Change(TGlobalVariable& g, const settings::Row& row, int i)
     });
 }
 
-struct Group {
-    const char* Name;
-    std::function<bool(TGlobalVariable&)> Save;
-    std::function<bool(TGlobalVariable&)> Load;
-    std::vector<const Rows*> Members;
-};
+using kvtest::Call;
+using kvtest::CallVoid;
+using kvtest::Group;
 
-template <bool (TGlobalVariable::*F)()>
-bool Call(TGlobalVariable& g)
-{
-    return (g.*F)();
-}
-
-template <void (TGlobalVariable::*F)()>
-bool CallVoid(TGlobalVariable& g)
-{
-    (g.*F)();
-    return true;
-}
-
+// The groups both programs have, then the program's own.
 std::vector<Group> Groups()
 {
     using G = TGlobalVariable;
     using namespace settings;
-    return {
+    std::vector<Group> groups = {
         {"DEFAULT with clampers, stations and activation",
          Call<&G::SaveDefaultSettings>,
          [](G& g) {
@@ -101,51 +88,9 @@ std::vector<Group> Groups()
          {&TapeSettingLoadRows()}},
         {"Test", Call<&G::SaveTestSettings>, Call<&G::LoadTestSettings>, {&TestRows()}},
         {"Vision", Call<&G::SaveVisionSettings>, Call<&G::LoadVisionSettings>, {&VisionLoadRows()}},
-        {"LotInformation",
-         Call<&G::SaveLotInformationSettings>,
-         Call<&G::LoadLotInformationSettings>,
-         {&LotInformationRows()}},
-        {"tape-scanner time-out",
-         Call<&G::SaveTapeScannerTimeout>,
-         Call<&G::LoadTapeScannerTimeout>,
-         {&TapeScannerTimeoutRows()}},
-        {"bucket drawer",
-         Call<&G::SaveBucketDrawerSetting>,
-         Call<&G::LoadBucketDrawerSetting>,
-         {&BucketDrawerRows()}},
-        {"MachineID",
-         Call<&G::SaveMachineIdentity>,
-         Call<&G::LoadMachineIdentity>,
-         {&MachineIdentityRows()}},
-        {"reel-scan information",
-         Call<&G::SaveReelScanInfoFeature>,
-         Call<&G::LoadReelScanInfoFeature>,
-         {&ReelScanInfoRows()}},
-        {"tape error allowance",
-         Call<&G::SaveTapeBplErrorLimit>,
-         Call<&G::LoadTapeBplErrorLimit>,
-         {&TapeBplErrorLimitRows()}},
-        {"tape-scanner log upload",
-         Call<&G::SaveTapeScannerLogUpload>,
-         Call<&G::LoadTapeScannerLogUpload>,
-         {&TapeScannerLogUploadRows()}},
-        {"automatic log-off",
-         Call<&G::SaveUiAutoLogOff>,
-         Call<&G::LoadUiAutoLogOff>,
-         {&UiAutoLogOffRows()}},
-        {"network check",
-         Call<&G::SaveNetworkCheckFeature>,
-         Call<&G::LoadNetworkCheckFeature>,
-         {&NetworkCheckRows()}},
-        {"core assignment",
-         Call<&G::SaveSoftPlcCoreAssignment>,
-         Call<&G::LoadSoftPlcCoreAssignment>,
-         {&SoftPlcCoreAssignmentRows()}},
-        {"advanced lifespan counter",
-         Call<&G::SaveAdvancedLifespanFeature>,
-         Call<&G::LoadAdvancedLifespanFeature>,
-         {&AdvancedLifespanRows()}},
     };
+    for (Group& group : kvtest::OwnRoundTripGroups()) groups.push_back(std::move(group));
+    return groups;
 }
 
 class GlobalVariableRoundTripTest : public kvtest::SettingsTest {};
@@ -181,6 +126,7 @@ TEST_F(GlobalVariableRoundTripTest, EverySaverWritesWhatItsLoaderReads)
 
 TEST_F(GlobalVariableRoundTripTest, LastUseDataSavesTheStartStampAndTheTapedQuantityEarlier)
 {
+    KV_PRIMARY_ONLY("the variant keeps no program name or base part and stamps the new lot");
     TGlobalVariable g;
     ASSERT_TRUE(g.SaveLastUseData());
     std::vector<AnsiString> want = {

@@ -1,6 +1,7 @@
 #include "plc/PCPLC.h"
 
 #include "tests/plc/SoftPlcFixture.h"
+#include "tests/support/PrimaryOnly.h"
 
 #include <gtest/gtest.h>
 
@@ -27,6 +28,7 @@ protected:
 
 TEST_F(ErrorScan, BitsBecomeNumbersInAscendingOrderAndAreCleared)
 {
+    KV_PRIMARY_ONLY("the variant reads at most 200 words of DB2 (tests/variant/plc)");
     using V = std::vector<std::string>;
     struct Case {
         const char* errors;
@@ -106,6 +108,7 @@ TEST_F(ErrorScan, ScanReadsNoMoreThanTheBlockHas)
 // scanning nothing for the whole run.
 TEST_F(ErrorScan, LengthUnknownAtStartIsLearnedLater)
 {
+    KV_PRIMARY_ONLY("the variant reads at most 200 words of DB2 (tests/variant/plc)");
     Sim("LINK DOWN");
     TPCPLC link;
     EXPECT_EQ(link.ErrorBlockWords, 0u);

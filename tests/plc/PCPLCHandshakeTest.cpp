@@ -2,6 +2,7 @@
 
 #include "plc/PLCLinkHost.h"
 #include "tests/plc/SoftPlcFixture.h"
+#include "tests/support/PrimaryOnly.h"
 
 #include <gtest/gtest.h>
 
@@ -272,6 +273,8 @@ const int kOptionBytes[] = {12, 13, 18, 19, 20, 21, 22, 23, 26, 29, 30, 31, 33, 
 
 TEST_F(Handshake, OptionTableHoldsEveryOptionAtItsBit)
 {
+    KV_PRIMARY_ONLY(
+        "the variant's DB1 is 16 words with its own option bytes 28 to 31 (tests/variant/plc)");
     const auto rows = TPCPLC::OptionBits();
     ASSERT_EQ(rows.size(), std::size(kExpectedOptions));
     for (size_t i = 0; i < rows.size(); ++i) {
@@ -285,6 +288,8 @@ TEST_F(Handshake, OptionTableHoldsEveryOptionAtItsBit)
 // Every option flag reaches its own DB1 bit and no other; the bits nobody owns stay 0.
 TEST_F(Handshake, EachOptionFlagSetsExactlyItsBit)
 {
+    KV_PRIMARY_ONLY(
+        "the variant's DB1 is 16 words with its own option bytes 28 to 31 (tests/variant/plc)");
     // Whatever the soft PLC left in the out bytes, the exchange composes them afresh.
     for (int b : kOptionBytes) Set("DB1.DBB" + std::to_string(b), 0xFF);
     for (const TOptionBit& row : TPCPLC::OptionBits()) {
@@ -396,7 +401,8 @@ TEST_F(Handshake, ResetRestoresTheStartState)
     link_.IXEReferencePending = true;
     link_.EnableTest2 = true;
     link_.ControlBits[3] = true;
-    link_.VisionStationInspects[5] = true;
+    // Every option flag of the table, which each program lays out in its own DB1 bytes.
+    for (const TOptionBit& row : TPCPLC::OptionBits()) row.Flag(link_) = true;
     link_.PcReady = true;
     link_.ErrorAcknowledge = true;
     link_.YieldCounts[17] = 4;
@@ -415,7 +421,7 @@ TEST_F(Handshake, ResetRestoresTheStartState)
     EXPECT_FALSE(link_.AlarmRequest);
     EXPECT_FALSE(link_.EnableTest2);
     EXPECT_FALSE(link_.ControlBits[3]);
-    EXPECT_FALSE(link_.VisionStationInspects[5]);
+    for (const TOptionBit& row : TPCPLC::OptionBits()) EXPECT_FALSE(row.Flag(link_)) << row.Name;
     EXPECT_FALSE(link_.PcReady);
     EXPECT_FALSE(link_.ErrorAcknowledge);
     EXPECT_EQ(link_.YieldCounts[17], 0);

@@ -13,6 +13,7 @@
 #include "sim/softplc/ControlClient.h"
 #include "tests/support/SoftPlcProcess.h"
 #include "tests/support/TestHome.h"
+#include "tests/support/PrimaryOnly.h"
 
 #include <gtest/gtest.h>
 
@@ -131,6 +132,7 @@ TEST_F(AgainstSimulator, HandshakeFollowsTheLiveScan)
 
 TEST_F(AgainstSimulator, ErrorBitsBecomeNumbersAndDb2IsCleared)
 {
+    KV_PRIMARY_ONLY("the variant reads at most 200 words of DB2 (tests/variant/plc)");
     Cmd("ERROR 1 9 17 25 32 4800");
     std::vector<std::string> numbers;
     for (int i = 0; i < 8 && numbers.size() < 6; ++i) {

@@ -25,9 +25,11 @@ TfrmFlash* frmFlash = nullptr;
 #define MAIN(T, pointer)
 #define SPLASH(T, pointer)
 #define FORM(T, pointer) T* pointer = nullptr;
+#define BUILT(T, pointer)
 #define DATA_MODULE(T, pointer) T* pointer = nullptr;
 #include "app/FormList.def"
 #undef MAIN
 #undef SPLASH
 #undef FORM
+#undef BUILT
 #undef DATA_MODULE

@@ -1,6 +1,7 @@
 #pragma once
 #include "platform/vcl/ComCtrls.h"
 #include "platform/vcl/Forms.h"
+#include "secsgem/SecsGemForm.h"
 
 // The variant program's windows and data modules that are not built yet: each is a class of its
 // own name, made at the start in its place and named after its global pointer, with nothing on
@@ -31,6 +32,7 @@ extern TfrmFlash* frmFlash;
         explicit T(vcl::TComponent* owner) : TShellForm(owner, #pointer) {} \
     };                                                                      \
     extern T* pointer;
+#define BUILT(T, pointer)
 #define DATA_MODULE(T, pointer)                                                   \
     class T : public TShellDataModule {                                           \
     public:                                                                       \
@@ -41,4 +43,5 @@ extern TfrmFlash* frmFlash;
 #undef MAIN
 #undef SPLASH
 #undef FORM
+#undef BUILT
 #undef DATA_MODULE

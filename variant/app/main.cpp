@@ -4,6 +4,7 @@
 // from the main window's creation; its ticks do nothing until the ready flag is set.
 #include "app/FormShells.h"
 #include "app/MainForm.h"
+#include "app/SecsGemBinding.h"
 #include "app/primary/TestHooks.h"
 #include "app/primary/ProgramStart.h"
 
@@ -12,6 +13,7 @@ namespace {
 #define MAIN(T, pointer) programstart::Form<T, pointer>(#T, #pointer),
 #define SPLASH(T, pointer) programstart::Form<T, pointer>(#T, #pointer),
 #define FORM(T, pointer) programstart::Form<T, pointer>(#T, #pointer),
+#define BUILT(T, pointer) programstart::Form<T, pointer>(#T, #pointer),
 #define DATA_MODULE(T, pointer) programstart::DataModule<T, pointer>(#T, #pointer),
 const programstart::Creation kCreations[] = {
 #include "app/FormList.def"
@@ -19,6 +21,7 @@ const programstart::Creation kCreations[] = {
 #undef MAIN
 #undef SPLASH
 #undef FORM
+#undef BUILT
 #undef DATA_MODULE
 
 // The trace of the master timer's first tick, for the system tests.
@@ -40,6 +43,7 @@ void Run()
 {
     vcl::Application->Initialize();
     vcl::Application->setTitle(programstart::kTitle);
+    BindSecsGem();
     programstart::CreateForms(kCreations);
     frmFlash->ProgressBar1->StepBy(5);
     TraceFirstTick();

@@ -28,20 +28,6 @@ bool Number(const char* text, int low, int high, int& out)
     return true;
 }
 
-std::string Visible(const std::string& raw)
-{
-    std::string out;
-    for (char c : raw) {
-        if (c == simtcp::STX)
-            out += "<STX>";
-        else if (c == simtcp::ETX)
-            out += "<ETX>";
-        else
-            out += c;
-    }
-    return out;
-}
-
 }  // namespace
 
 int main(int argc, char** argv)
@@ -144,7 +130,7 @@ int main(int argc, char** argv)
         }
         if (cmd == "REFUSE") return tester.SetRefusing(arg == "ON");
         if (cmd != "FRAMES") return false;
-        for (const auto& f : tester.Frames()) std::printf("%s\n", Visible(f.raw).c_str());
+        for (const auto& f : tester.Frames()) std::printf("%s\n", simtcp::Visible(f.raw).c_str());
         return true;
     });
     return 0;

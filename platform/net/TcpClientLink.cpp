@@ -1,0 +1,333 @@
+#include "platform/net/TcpClientLink.h"
+
+#include "platform/rtl/Clock.h"
+#include "platform/rtl/DateTime.h"
+#include "platform/rtl/Strings.h"
+#include "platform/vcl/Dialogs.h"
+#include "platform/vcl/ExtCtrls.h"
+#include "platform/vcl/Threads.h"
+#include "platform/vcl/UITypes.h"
+
+#include <cstring>
+#include <utility>
+#include <vector>
+
+namespace net {
+
+namespace {
+
+class GuiLinkTimer final : public ILinkTimer {
+public:
+    explicit GuiLinkTimer(unsigned intervalMs) : timer_(nullptr)
+    {
+        timer_.setEnabled(false);
+        timer_.setInterval(intervalMs);
+        timer_.OnTimer = [this](vcl::TObject*) {
+            if (OnTick) OnTick();
+        };
+    }
+    bool Enabled() const override { return timer_.Enabled(); }
+    void setEnabled(bool enabled) override { timer_.setEnabled(enabled); }
+
+private:
+    vcl::TTimer timer_;
+};
+
+}  // namespace
+
+std::unique_ptr<ILinkTimer> MakeGuiLinkTimer(unsigned intervalMs)
+{
+    return std::make_unique<GuiLinkTimer>(intervalMs);
+}
+
+AnsiString LinkLogTime(TDateTime when) { return FormatDateTime("yyyymmdd hh:nn:ss.zzz", when); }
+
+TTcpClientLink::TTcpClientLink(AnsiString linkName, AnsiString peerName, int defaultPort,
+                               const std::atomic<int>& numberOfRetry,
+                               std::unique_ptr<ILinkTimer> timer)
+    : LinkName(std::move(linkName)),
+      PeerName(std::move(peerName)),
+      IPPort(defaultPort),
+      numberOfRetry_(numberOfRetry),
+      socket_(std::make_unique<TClientSocket>(nullptr)),
+      timer_(timer ? std::move(timer) : MakeGuiLinkTimer(ReconnectIntervalMs))
+{
+    socket_->OnConnecting = [this](vcl::TObject* s, TCustomWinSocket* c) {
+        ClientSocketConnecting(s, c);
+    };
+    socket_->OnConnect = [this](vcl::TObject* s, TCustomWinSocket* c) {
+        ClientSocketConnect(s, c);
+    };
+    socket_->OnDisconnect = [this](vcl::TObject* s, TCustomWinSocket* c) {
+        ClientSocketDisconnect(s, c);
+    };
+    socket_->OnError = [this](vcl::TObject* s, TCustomWinSocket* c, TErrorEvent e, int& code) {
+        ClientSocketError(s, c, e, code);
+    };
+    socket_->OnRead = [this](vcl::TObject* s, TCustomWinSocket* c) { ClientSocketRead(s, c); };
+    timer_->setEnabled(false);
+    timer_->OnTick = [this] { ReconnectTimerTimer(); };
+    ResetReceiveState();
+}
+
+TTcpClientLink::~TTcpClientLink()
+{
+    *alive_ = false;
+    alive_.reset();
+    timer_->setEnabled(false);
+    timer_->OnTick = nullptr;
+    // The socket's last events must not reach a link half gone.
+    socket_->OnDisconnect = nullptr;
+    socket_->OnError = nullptr;
+    socket_->OnRead = nullptr;
+    socket_->OnConnecting = nullptr;
+    socket_->OnConnect = nullptr;
+    socket_->Close();
+}
+
+// ---- Connection ----
+
+AnsiString TTcpClientLink::GetIPAddress()
+{
+    Host = IPAddressA + "." + IPAddressB + "." + IPAddressC + "." + IPAddressD;
+    return Host;
+}
+
+void TTcpClientLink::SetIPAddress(const AnsiString& address)
+{
+    AnsiString* parts[] = {&IPAddressA, &IPAddressB, &IPAddressC, &IPAddressD};
+    size_t next = 0;
+    size_t start = 0;
+    for (auto* part : parts) *part = "";
+    while (start <= address.size() && next < 4) {
+        size_t dot = address.find('.', start);
+        if (dot == std::string::npos) dot = address.size();
+        if (dot > start) *parts[next++] = address.substr(start, dot - start);
+        start = dot + 1;
+    }
+}
+
+bool TTcpClientLink::Connect()
+{
+    GetIPAddress();
+    socket_->setHost(Host);
+    socket_->setPort(IPPort);
+    socketActive_ = true;
+    socket_->Open();
+    socketActive_ = socket_->Active();
+    RetryCount = 1;
+    timer_->setEnabled(true);
+    return true;
+}
+
+bool TTcpClientLink::Disconnect()
+{
+    socket_->Close();
+    socketActive_ = false;
+    timer_->setEnabled(false);
+    return true;
+}
+
+void TTcpClientLink::SetStatus(const AnsiString& text)
+{
+    StatusText = text;
+    StatusChanged = true;
+}
+
+void TTcpClientLink::StopRequest()
+{
+    if (OnStopRequest) OnStopRequest();
+}
+
+void TTcpClientLink::MarkDisconnected()
+{
+    Connected = false;
+    LinkState = 2;
+    ReconnectPending = Activate;
+    SetStatus(LinkName + ": Disconnected");
+}
+
+void TTcpClientLink::ClientSocketConnecting(vcl::TObject*, TCustomWinSocket*)
+{
+    LinkState = 3;
+    if (Activate) ReconnectPending = true;
+    SetStatus(LinkName + ": Reconnect." + IntToStr(RetryCount));
+}
+
+void TTcpClientLink::ClientSocketConnect(vcl::TObject*, TCustomWinSocket*)
+{
+    Connected = true;
+    LinkState = 1;
+    ReconnectPending = false;
+    RetryCount = 0;
+    SetStatus(LinkName + ": Connected");
+    if (timer_->Enabled()) timer_->setEnabled(false);
+}
+
+void TTcpClientLink::ClientSocketDisconnect(vcl::TObject*, TCustomWinSocket*)
+{
+    socketActive_ = socket_->Active();
+    Connected = false;
+    LinkState = 2;
+    if (Activate) ReconnectPending = true;
+    SetStatus(LinkName + ": Disconnected");
+    StopRequest();
+}
+
+void TTcpClientLink::ClientSocketError(vcl::TObject*, TCustomWinSocket*, TErrorEvent,
+                                       int& errorCode)
+{
+    if (errorCode == 0) return;
+    StopRequest();
+    errorCode = 0;
+    MarkDisconnected();
+    socketActive_ = socket_->Active();
+}
+
+void TTcpClientLink::ReconnectTimerTimer()
+{
+    if (!ReconnectPending) return;
+    ++RetryCount;
+    if (RetryCount <= numberOfRetry_.load()) {
+        socket_->Close();
+        if (!socket_->Active()) {
+            socketActive_ = true;
+            socket_->Open();
+        }
+        socketActive_ = socket_->Active();
+        return;
+    }
+    socket_->Close();
+    socketActive_ = false;
+    ReconnectPending = false;
+    RetryCount = 1;
+    Connected = false;
+    LinkState = 3;
+    SetStatus("Reconnect timeout");
+    // The box comes after the timer stopped, so no tick can come back in while it shows.
+    timer_->setEnabled(false);
+    vcl::Dialogs::MessageBox("Reconnect timeout        \n\n\n\n\n", LinkName + " Disconnected",
+                             vcl::MB_OK | vcl::MB_ICONERROR);
+}
+
+// ---- Receiving ----
+
+void TTcpClientLink::ResetReceiveState()
+{
+    RxBuffer.clear();
+    for (auto& f : RxFrames) f.clear();
+    ReadLoopCount = 0;
+}
+
+void TTcpClientLink::ReceiveFailure(const AnsiString& text)
+{
+    if (OnLogLine) OnLogLine(text);
+    if (OnTcpIpError) OnTcpIpError(text);
+}
+
+void TTcpClientLink::ClientSocketRead(vcl::TObject*, TCustomWinSocket* Socket)
+{
+    // The socket layer may raise a data event for bytes an earlier event already read (one
+    // event per arrival, another while bytes are left): such an event has nothing to say and is
+    // not counted, as a layer that never raises it would have it.
+    if (Socket && Socket->ReceiveLength() <= 0) return;
+    if (ReadLoopCount > MaxReadsPerMessage) {
+        const AnsiString text = LinkName + " raw data incomplete after maximum recursive loop (" +
+                                IntToStr(MaxReadsPerMessage) + ") or no ETX!";
+        FileLine(" RX:--" + text);
+        ReceiveFailure(text);
+        ResetReceiveState();
+        return;
+    }
+    ++ReadLoopCount;
+    char buffer[ReadSize + 1];
+    std::memset(buffer, 0, sizeof buffer);
+    int n = Socket ? Socket->ReceiveBuf(buffer, ReadSize) : -1;
+    if (n == 0) n = -1;  // nothing could be read after all
+    // The bytes up to the first zero byte: what follows a zero byte in one read is not taken.
+    const AnsiString bytes(buffer, n > 0 ? std::strlen(buffer) : 0);
+    FileLine(" RX: Loop:" + IntToStr(ReadLoopCount) + " Byte:" + IntToStr(n) + "--" + bytes);
+    if (n == -1) {
+        ReceiveFailure(LinkName + " raw data event triggered but no data read!");
+        return;
+    }
+    if (ReadLoopCount == 1 && (bytes.empty() || bytes[0] != kSTX)) {
+        ReceiveFailure("Received " + LinkName + " raw data not begin with STX!");
+        ResetReceiveState();
+        return;
+    }
+    RxBuffer += bytes;
+    if (RxBuffer.empty() || RxBuffer.back() != kETX) return;
+    if (OnDiagnosticLine) OnDiagnosticLine("RX: " + RxBuffer);
+
+    // Split the collected text into its frames. Bytes between frames (which a sound peer never
+    // sends) are skipped with a report instead of holding every later frame back until the read
+    // limit throws them all away; more than five frames are reported and still each handled
+    // once, in order, rather than left in the slots for a later round to overwrite.
+    std::vector<AnsiString> frames;
+    bool skipped = false;
+    for (size_t at = 0; at < RxBuffer.size();) {
+        if (RxBuffer[at] != kSTX) {
+            skipped = true;
+            at = RxBuffer.find(kSTX, at);
+            if (at == std::string::npos) break;
+            continue;
+        }
+        const size_t e = RxBuffer.find(kETX, at);
+        frames.push_back(RxBuffer.substr(at, e - at + 1));
+        at = e + 1;
+    }
+    if (skipped) ReceiveFailure("Received " + LinkName + " raw data not begin with STX!");
+    if (frames.size() > size_t(MaxFrames)) {
+        const AnsiString text = LinkName + " raw data contain more than 5 replies !";
+        FileLine(" RX: Loop:" + IntToStr(ReadLoopCount) + " Byte:" + IntToStr(n) + "--" + text);
+        ReceiveFailure(text);
+    }
+    for (size_t i = 0; i < frames.size() && i < size_t(MaxFrames); ++i) RxFrames[i] = frames[i];
+    // The frames are taken out first: a handler may reset the receive state or show a modal box
+    // during which the next data event comes.
+    ResetReceiveState();
+    for (size_t i = 0; i < frames.size(); ++i)
+        if (OnFrame && !OnFrame(int(i % MaxFrames), frames[i])) break;
+}
+
+// ---- Sending ----
+
+void TTcpClientLink::FileLine(const AnsiString& text)
+{
+    if (!ActivateDatalog || !OnFileLine) return;
+    std::lock_guard<std::mutex> hold(fileLock_);
+    LastLogTime = Now();
+    OnFileLine(LinkLogTime(LastLogTime) + text + "\r\n");
+}
+
+void TTcpClientLink::Write(const AnsiString& frame)
+{
+    if (socket_->Active()) socket_->Socket()->SendText(frame);
+}
+
+void TTcpClientLink::SendFrame(const AnsiString& body, const AnsiString& label)
+{
+    const AnsiString frame = AnsiString(1, kSTX) + body + AnsiString(1, kETX);
+    const AnsiString what = label.empty() ? AnsiString() : label + " data ";
+    std::lock_guard<std::mutex> hold(sendLock_);
+    if (socketActive_) {
+        if (vcl::IsGuiThread()) {
+            Write(frame);
+        } else {
+            std::weak_ptr<bool> token = alive_;
+            vcl::Queue([this, token, frame] {
+                if (token.lock()) Write(frame);
+            });
+        }
+        if (OnDiagnosticLine) OnDiagnosticLine("TX: " + frame);
+        FileLine(" TX: Send " + what + "(" + frame + ") to " + PeerName + " !");
+        return;
+    }
+    const AnsiString text = " TX: Error in send " + what + "(" + frame + ") to " + PeerName +
+                            " due to TCP socket not active !";
+    if (OnLogLine) OnLogLine(text);
+    FileLine(text);
+}
+
+}  // namespace net

@@ -1,0 +1,145 @@
+#pragma once
+#include "platform/net/ScktComp.h"
+#include "platform/rtl/Types.h"
+
+#include <array>
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <mutex>
+
+namespace vcl {
+class TTimer;
+}
+
+// The client design the variant program's TCP links share (the SECS/GEM converter, the QM host's
+// two channels, the vision PC): a non-blocking socket to a peer named by four address parts and
+// a port, a 1000 ms reconnect timer that makes a bounded number of attempts, messages framed as
+// STX text ETX collected over at most 64 reads with at most five frames per collected text, one
+// send rule, and one form of log line. What a frame means and which settings a link stores are
+// the link's own: it binds the hooks below and keeps its settings in its own registry key.
+//
+// Threads. The socket, the timer and every event run on the GUI thread, which owns the link.
+// SendFrame may be called from any thread: a frame goes to the socket in one write on the GUI
+// thread, its log lines are written whole under the link's send lock, and frames never
+// interleave.
+namespace net {
+
+constexpr char kSTX = '\x02';
+constexpr char kETX = '\x03';
+
+// The reconnect timer as the link sees it; the program's is a GUI timer of 1000 ms, a test's
+// advances with a fake clock.
+class ILinkTimer {
+public:
+    virtual ~ILinkTimer() = default;
+    virtual bool Enabled() const = 0;
+    virtual void setEnabled(bool enabled) = 0;
+    // Set by the link: one tick.
+    std::function<void()> OnTick;
+};
+
+// The GUI timer the program runs the link on.
+std::unique_ptr<ILinkTimer> MakeGuiLinkTimer(unsigned intervalMs);
+
+// "YYYYMMDD hh:nn:ss.zzz" of a time.
+AnsiString LinkLogTime(TDateTime when);
+
+class TTcpClientLink {
+public:
+    static constexpr int MaxReadsPerMessage = 64;
+    static constexpr int MaxFrames = 5;
+    static constexpr int ReadSize = 1024;
+    static constexpr unsigned ReconnectIntervalMs = 1000;
+
+    // linkName: the first word of the status texts and of the receive reports ("SECSGEM");
+    // peerName: the peer in the send lines ("VelmSecsGEM"); numberOfRetry: the attempts, a value
+    // the link's class shares among its objects; timer: nullptr for the GUI timer.
+    TTcpClientLink(AnsiString linkName, AnsiString peerName, int defaultPort,
+                   const std::atomic<int>& numberOfRetry,
+                   std::unique_ptr<ILinkTimer> timer = nullptr);
+    ~TTcpClientLink();
+    TTcpClientLink(const TTcpClientLink&) = delete;
+    TTcpClientLink& operator=(const TTcpClientLink&) = delete;
+
+    // ---- State (GUI thread) ----
+    AnsiString IPAddressA = "127", IPAddressB = "0", IPAddressC = "0", IPAddressD = "1";
+    AnsiString Host;
+    AnsiString RxBuffer;
+    std::array<AnsiString, MaxFrames> RxFrames;
+    const AnsiString LinkName;
+    const AnsiString PeerName;
+    int LinkState = 0;  // 0 never connected, 1 connected, 2 disconnected, 3 connecting or given up
+    int RetryCount = 0;
+    int IPPort;
+    int ReadLoopCount = 0;
+    std::atomic<bool> Connected{false};
+    std::atomic<bool> Activate{false};
+    std::atomic<bool> ActivateDatalog{false};
+    bool ReconnectPending = false;
+    bool StatusChanged = false;
+    AnsiString StatusText = "Disabled";
+    TDateTime LastLogTime = 0;
+
+    // ---- Hooks, bound by the link that owns this client ----
+    // A complete frame (STX and ETX included) of receive slot 0 to 4; false ends the round:
+    // the frames after it are not handled and the receive state is reset.
+    std::function<bool(int slot, const AnsiString& frame)> OnFrame;
+    // The PLC's stop request: every loss of the connection.
+    std::function<void()> OnStopRequest;
+    // A receive failure for the error window, with alarm and stop request.
+    std::function<void(const AnsiString& text)> OnTcpIpError;
+    // Window lines: always shown, and the traffic trace (shown while diagnostics are on).
+    std::function<void(const AnsiString& text)> OnLogLine;
+    std::function<void(const AnsiString& text)> OnDiagnosticLine;
+    // A file line, time stamp and CR LF included; only called while ActivateDatalog is set.
+    std::function<void(const AnsiString& line)> OnFileLine;
+
+    // ---- Connection (GUI thread) ----
+    bool Connect();
+    bool Disconnect();
+    void SetIPAddress(const AnsiString& address);
+    AnsiString GetIPAddress();
+    // From Connect until the socket is closed (an attempt under way counts); any thread.
+    bool SocketActive() const { return socketActive_; }
+
+    // ---- Sending (any thread) ----
+    // STX body ETX to the peer; label (a station name) gives " TX: Send <label> data (" in the
+    // lines. Nothing is queued, retried or reconnected when the socket is not active.
+    void SendFrame(const AnsiString& body, const AnsiString& label = "");
+    // A file line now: the time stamp, the text and CR LF (only while ActivateDatalog is set).
+    void FileLine(const AnsiString& text);
+
+    // ---- Receive state (GUI thread) ----
+    void ResetReceiveState();
+    void MarkDisconnected();
+
+    // ---- Socket events and the timer (GUI thread) ----
+    void ClientSocketConnecting(vcl::TObject* Sender, TCustomWinSocket* Socket);
+    void ClientSocketConnect(vcl::TObject* Sender, TCustomWinSocket* Socket);
+    void ClientSocketDisconnect(vcl::TObject* Sender, TCustomWinSocket* Socket);
+    void ClientSocketError(vcl::TObject* Sender, TCustomWinSocket* Socket, TErrorEvent event,
+                           int& errorCode);
+    void ClientSocketRead(vcl::TObject* Sender, TCustomWinSocket* Socket);
+    void ReconnectTimerTimer();
+
+    TClientSocket* ClientSocket() { return socket_.get(); }
+    ILinkTimer& ReconnectTimer() { return *timer_; }
+
+private:
+    void SetStatus(const AnsiString& text);
+    void ReceiveFailure(const AnsiString& text);
+    void StopRequest();
+    void Write(const AnsiString& frame);
+
+    const std::atomic<int>& numberOfRetry_;
+    std::unique_ptr<TClientSocket> socket_;
+    std::unique_ptr<ILinkTimer> timer_;
+    std::atomic<bool> socketActive_{false};
+    std::mutex sendLock_;
+    std::mutex fileLock_;  // a file line and LastLogTime, from either thread
+    // Gone with the link: writes still queued find it and do nothing.
+    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+};
+
+}  // namespace net

@@ -1,0 +1,18 @@
+#pragma once
+// A test of shared code runs in both builds (kavron_test). One whose subject differs in the
+// variant build by what the variant program is meant to do (the primary's own sizes, tables or
+// settings groups) starts with KV_PRIMARY_ONLY("why"): it passes over itself in the variant
+// build, saying why; the variant's own behaviour is tested under tests/variant/.
+#include <gtest/gtest.h>
+
+namespace kvtest {
+
+// True in the variant build's tests (linked to kvv_testsupport).
+bool VariantBuild();
+
+}  // namespace kvtest
+
+#define KV_PRIMARY_ONLY(why)       \
+    if (!kvtest::VariantBuild()) { \
+    } else                         \
+        GTEST_SKIP() << "primary build only: " << why

@@ -1,0 +1,735 @@
+// The SECS/GEM host client against the converter's simulator on loopback: the host's commands
+// with their acknowledgements and effects, the variables, the events, and a converter that
+// misbehaves. Events are pumped on the test's thread; the reconnect timer runs on a fake clock.
+#include "core/GlobalVariable.h"
+#include "platform/registry/Registry.h"
+#include "platform/rtl/Clock.h"
+#include "platform/rtl/DateTime.h"
+#include "platform/rtl/Files.h"
+#include "platform/rtl/Strings.h"
+#include "platform/vcl/ScriptedDialogs.h"
+#include "secsgem/SecsGemClient.h"
+#include "sim/secsgem/Converter.h"
+#include "tests/support/EventLoop.h"
+#include "tests/support/FakeLinkTimer.h"
+#include "tests/support/TestHome.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace std::chrono_literals;
+
+const std::string S = "\x02", E = "\x03";
+std::string Framed(const std::string& body) { return S + body + E; }
+
+const bool kReset = [] {
+    kvtest::AddProcessWideReset([] {
+        TSecsGemTHDataClientTCPIP::NumberOfRetry = 10;
+        TSecsGemTHDataClientTCPIP::TCPMessageTimeout = 120000;
+    });
+    return true;
+}();
+
+// What the client did to the machine and the windows.
+struct Machine {
+    bool stopped = false;
+    bool endLotInProgress = false;
+    bool endLotSucceeds = true;
+    int stopRequests = 0;
+    std::vector<bool> unitValidationBits;
+    std::vector<AnsiString> errors;  // error window texts
+    std::vector<bool> errorAlarms;
+    std::vector<AnsiString> logLines, diagnostics;
+    std::vector<bool> lotAbort;
+    std::vector<bool> endLots;
+    std::vector<AnsiString> remoteLots;
+    std::vector<AnsiString> chipTypes;
+    bool cft = false;
+    unsigned assistSeconds = 0;
+
+    bool Error(const AnsiString& text) const
+    {
+        for (const auto& e : errors)
+            if (e == text) return true;
+        return false;
+    }
+};
+
+TSecsGemLinks LinksOf(Machine& m)
+{
+    TSecsGemLinks l;
+    l.StopRequest = [&m] { ++m.stopRequests; };
+    l.MachineStopped = [&m] { return m.stopped; };
+    l.WriteUnitValidationBit = [&m](bool on) { m.unitValidationBits.push_back(on); };
+    l.PostTcpIpError = [&m](const AnsiString& text, const AnsiString&, bool alarm, bool) {
+        m.errors.push_back(text);
+        m.errorAlarms.push_back(alarm);
+    };
+    l.AddLogLine = [&m](const AnsiString& source, const AnsiString& text) {
+        EXPECT_EQ(source, "SECSGEM");
+        m.logLines.push_back(text);
+    };
+    l.AddDiagnosticLine = [&m](const AnsiString&, const AnsiString& t) {
+        m.diagnostics.push_back(t);
+    };
+    l.EndLotInProgress = [&m] { return m.endLotInProgress; };
+    l.SetLotAbortInProgress = [&m](bool on) { m.lotAbort.push_back(on); };
+    l.SecsGemEndLot = [&m](bool fromHost) {
+        m.endLots.push_back(fromHost);
+        return m.endLotSucceeds;
+    };
+    l.StartRemoteNewLot = [&m](const AnsiString& p) { m.remoteLots.push_back(p); };
+    l.ChipTypes = [&m] { return m.chipTypes; };
+    l.PackageType = [] { return AnsiString("QFN48"); };
+    l.CycleTexts = [] { return std::array<AnsiString, 3>{"2.5", "9000", "0.40"}; };
+    l.ApplicationVersion = [] { return AnsiString("Ver 5.1.0"); };
+    l.MachineStatusCaption = [] { return AnsiString("Machine Stop"); };
+    l.BowlStatusCaption = [] { return AnsiString("Bowl Empty"); };
+    l.LifespanCounter = [](int n) { return unsigned(1000 + n); };
+    l.LifespanOtherCounter = [](int n) { return unsigned(2000 + n); };
+    l.InsertionCounts = [&m]() -> std::optional<std::array<AnsiString, 2>> {
+        if (!m.cft) return std::nullopt;
+        return std::array<AnsiString, 2>{"120", "80"};
+    };
+    l.YieldTotal = [] { return 4321; };
+    l.AssistDowntimeSeconds = [&m] { return m.assistSeconds; };
+    l.AssistCount = [] { return 7u; };
+    l.BinFullReachThreshold = [] { return 95u; };
+    l.UserTimer = [](int n) { return n == 1 ? AnsiString("15010ms") : AnsiString("0001s"); };
+    return l;
+}
+
+class SecsGemClientTest : public ::testing::Test {
+protected:
+    SecsGemClientTest() : converter_("127.0.0.1", 0)
+    {
+        std::string error;
+        EXPECT_TRUE(converter_.Start(&error)) << error;
+        globals_.StartLotNo = "LOT1";
+        globals_.TimeStampNewLot = "20261227090000";
+        globals_.TimeStampEndLot = "";
+        globals_.ChipType = "CHIP-A";
+        globals_.ControlFile = "CTRL1";
+        globals_.StaffID = "OP7";
+        globals_.Tape1ScanLotNo = "P-1";
+        globals_.Tape6ScanGroup = "G6";
+        globals_.QASampleValue = 25;
+        globals_.ScanRate = 300;
+        auto timer = std::make_unique<kvtest::FakeLinkTimer>();
+        timer_ = timer.get();
+        client_ = std::make_unique<TSecsGemTHDataClientTCPIP>(&globals_, LinksOf(machine_),
+                                                              std::move(timer));
+        client_->SetIPPort(converter_.Port());
+    }
+
+    void ConnectNow()
+    {
+        const int before = converter_.Peer().Accepted();
+        client_->Connect();
+        ASSERT_TRUE(kvtest::SpinUntil([&] {
+            return client_->Connected && converter_.Peer().Accepted() > before &&
+                   converter_.HasHandler();
+        }));
+    }
+
+    // The next frame the converter receives (pumped until it is there).
+    secsgemsim::Frame Next()
+    {
+        const size_t want = seen_ + 1;
+        EXPECT_TRUE(kvtest::SpinUntil([&] { return converter_.FrameCount() >= want; }));
+        const auto frames = converter_.Frames();
+        if (frames.size() < want) return {};
+        const secsgemsim::Frame f = frames[seen_++];
+        EXPECT_TRUE(f.accepted) << f.fault << ": " << f.raw;
+        return f;
+    }
+
+    // Lets the client take what the converter sent and answer it.
+    void Settle() { kvtest::Spin(30ms); }
+
+    size_t Unseen() { return converter_.FrameCount() - seen_; }
+
+    secsgemsim::Converter converter_;
+    TGlobalVariable globals_;
+    Machine machine_;
+    kvtest::FakeLinkTimer* timer_ = nullptr;
+    std::unique_ptr<TSecsGemTHDataClientTCPIP> client_;
+    size_t seen_ = 0;
+};
+
+// Each of the host's nine commands: the exact answer and what it did.
+TEST_F(SecsGemClientTest, EachHostCommandGetsItsAnswerAndEffect)
+{
+    struct Case {
+        const char* name;
+        std::function<void(Machine&)> prepare;
+        const char* command;
+        const char* third;
+        const char* answer;  // "" none
+        std::function<void(const Machine&, const TSecsGemTHDataClientTCPIP&)> check;
+    };
+    const Case cases[] = {
+        {"stop while running", nullptr, "STOP", "",
+         "CMD/A=CMD_ACK MID/A=EQ01 TID/U4=5 ECD/B=67 ETX/A=Command running now.",
+         [](const Machine& m, const TSecsGemTHDataClientTCPIP&) {
+             EXPECT_EQ(m.stopRequests, 1);
+             EXPECT_TRUE(m.Error("Received remote STOP command from SECSGEM !"));
+         }},
+        {"stop while stopped", [](Machine& m) { m.stopped = true; }, "STOP", "",
+         "CMD/A=CMD_ACK MID/A=EQ01 TID/U4=5 ECD/B=0 ETX/A=Acknowledge, command has been "
+         "performed.",
+         [](const Machine& m, const TSecsGemTHDataClientTCPIP&) { EXPECT_EQ(m.stopRequests, 0); }},
+        {"start", nullptr, "START", "",
+         "CMD/A=CMD_ACK MID/A=EQ01 TID/U4=5 ECD/B=4 ETX/A=Acknowledge, command will be performed "
+         "later.",
+         [](const Machine& m, const TSecsGemTHDataClientTCPIP& c) {
+             EXPECT_EQ(m.stopRequests, 1);  // held stopped
+             EXPECT_FALSE(c.LotCompleted);
+         }},
+        {"abort", nullptr, "ABORT", "",
+         "CMD/A=CMD_ACK MID/A=EQ01 TID/U4=5 ECD/B=0 ETX/A=Acknowledge, command has been performed.",
+         [](const Machine& m, const TSecsGemTHDataClientTCPIP&) {
+             EXPECT_EQ(m.stopRequests, 1);
+             EXPECT_EQ(m.lotAbort, std::vector<bool>{true});
+             EXPECT_EQ(m.endLots, std::vector<bool>{true});
+             EXPECT_TRUE(m.Error("Received Lot Abort command from SECSGEM !"));
+         }},
+        {"abort during an end lot", [](Machine& m) { m.endLotInProgress = true; }, "ABORT", "",
+         "CMD/A=CMD_ACK MID/A=EQ01 TID/U4=5 ECD/B=2 ETX/A=Cannot perform now as machine is doing "
+         "end lot or combine lot process with QM.",
+         [](const Machine& m, const TSecsGemTHDataClientTCPIP&) {
+             EXPECT_TRUE(m.lotAbort.empty());
+             EXPECT_TRUE(m.endLots.empty());
+             EXPECT_TRUE(
+                 m.Error("Unable to perform SECSGEM Lot Abort command as machine is doing "
+                         "End Lot or Combine Lot process with QM !"));
+         }},
+        {"abort whose end lot fails", [](Machine& m) { m.endLotSucceeds = false; }, "ABORT", "",
+         "CMD/A=CMD_ACK MID/A=EQ01 TID/U4=5 ECD/B=0 ETX/A=Acknowledge, command has been performed.",
+         [](const Machine& m, const TSecsGemTHDataClientTCPIP&) {
+             EXPECT_TRUE(
+                 m.Error("Unable to process SecsGem Lot Abort or End Lot, please manually "
+                         "end lot again from Test Handler !"));
+         }},
+        {"variable update", nullptr, "VID_UPDATE", "2,1;20,5",
+         "CMD/A=VID_UPDATE_ACK MID/A=EQ01 TID/U4=5 ECD/B=0 ETX/A=Acknowledge, command has been "
+         "performed",
+         [](const Machine&, const TSecsGemTHDataClientTCPIP& c) {
+             EXPECT_EQ(c.CommState, 1);
+             EXPECT_EQ(c.ControlState, 5);
+         }},
+        {"variable update of an unknown variable", nullptr, "VID_UPDATE", "2,1;99,0;20,5",
+         "CMD/A=VID_UPDATE_ACK MID/A=EQ01 TID/U4=5 ECD/B=1 ETX/A=Command does not exist",
+         [](const Machine& m, const TSecsGemTHDataClientTCPIP& c) {
+             EXPECT_EQ(c.CommState, 1);
+             EXPECT_EQ(c.ControlState, 0);
+             EXPECT_TRUE(
+                 m.Error("Unable to update SECSGEM variables from SECSGEM Host as command "
+                         "does not exist !"));
+         }},
+        {"recipe list",
+         [](Machine& m) {
+             m.chipTypes = {"CHIP-A", "CHIP-B"};
+         },
+         "REC_LIST", "", "CMD/A=REC_LIST_REPLY MID/A=EQ01 TID/U4=5 PPID_LIST/A=CHIP-A,CHIP-B",
+         nullptr},
+        {"empty recipe list", nullptr, "REC_LIST", "",
+         "CMD/A=REC_LIST_REPLY MID/A=EQ01 TID/U4=5 PPID_LIST/A=", nullptr},
+        {"operator message", nullptr, "DISPLAY_MSG", "Check CMD/A=STOP tray 3", "",
+         [](const Machine& m, const TSecsGemTHDataClientTCPIP&) {
+             EXPECT_TRUE(m.Error("Check CMD/A=STOP tray 3"));  // a message, not a STOP
+             EXPECT_EQ(m.stopRequests, 0);
+         }},
+        {"recipe select", nullptr, "PP-SELECT", "LOTID,L-77;opid,OP9;UNITVALIDATION,1;X,1",
+         "CMD/A=CMD_ACK MID/A=EQ01 TID/U4=5 ECD/B=0 ETX/A=Acknowledge, command has been performed.",
+         [](const Machine& m, const TSecsGemTHDataClientTCPIP& c) {
+             EXPECT_EQ(c.LotID, "L-77");
+             EXPECT_EQ(c.OperatorID, "OP9");
+             EXPECT_TRUE(c.ActivatePPUpdate);
+             EXPECT_EQ(m.unitValidationBits, (std::vector<bool>{false, true}));
+             ASSERT_EQ(m.remoteLots.size(), 1u);
+             EXPECT_EQ(m.remoteLots[0], "LOTID,L-77|opid,OP9|UNITVALIDATION,1|X,1");
+             TRegistry reg;
+             reg.setRootKey(HKEY_LOCAL_MACHINE);
+             ASSERT_TRUE(reg.OpenKey(TSecsGemTHDataClientTCPIP::RegistryKey, false));
+             EXPECT_EQ(reg.ReadString("LotID"), "L-77");
+             EXPECT_EQ(reg.ReadString("MachineID"), "EQ01");  // saved at once
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        machine_ = Machine();
+        if (c.prepare) c.prepare(machine_);
+        client_ = std::make_unique<TSecsGemTHDataClientTCPIP>(
+            &globals_, LinksOf(machine_), std::make_unique<kvtest::FakeLinkTimer>());
+        client_->SetIPPort(converter_.Port());
+        client_->CommState = client_->ControlState = 0;
+        ConnectNow();
+        converter_.ClearFrames();
+        seen_ = 0;
+        ASSERT_TRUE(converter_.SendCommand(c.command, "EQ01", "5", c.third));
+        if (*c.answer) {
+            EXPECT_EQ(Next().raw, Framed(c.answer));
+        } else {
+            ASSERT_TRUE(kvtest::SpinUntil([&] { return !machine_.errors.empty(); }));
+            Settle();
+            EXPECT_EQ(Unseen(), 0u);
+        }
+        EXPECT_EQ(client_->MachineID, "EQ01");
+        if (c.check) c.check(machine_, *client_);
+        // Every host command is in the datalog with its MID and outcome (with the switch on).
+        client_->Link.ActivateDatalog = true;
+        ASSERT_TRUE(converter_.SendCommand("VARIABLE_LIST", "EQ02", "6"));
+        Next();
+        if (std::string(c.command) == "START") Next();  // event 101 came before
+        EXPECT_EQ(client_->SecsGemDatalogFileName, "20261227090000_LOT1_1.txt");
+        const std::string log =
+            rtl::ReadWholeFile(client_->SecsGemDatalogDir + client_->SecsGemDatalogFileName);
+        EXPECT_NE(log.find(" Message: Host command VARIABLE_LIST MID EQ02 TID 6: answered\r\n"),
+                  std::string::npos)
+            << log;
+        client_->Disconnect();
+        Settle();
+    }
+}
+
+TEST_F(SecsGemClientTest, StartReportsTheLotStartAfterItsAcknowledgement)
+{
+    ConnectNow();
+    ASSERT_TRUE(converter_.SendCommand("START", "EQ01", "9", ""));
+    EXPECT_EQ(Next().Command(), "CMD_ACK");
+    EXPECT_EQ(Next().raw, Framed("CMD/A=EVENT_REPORT MID/A=EQ01 EVENT_ID/U4=101 "
+                                 "VID/A=101,LOT1;107,OP7;102,20261227090000"));
+}
+
+TEST_F(SecsGemClientTest, AVariableQueryAnswersTheMachinesValuesInTheOrderAsked)
+{
+    machine_.assistSeconds = 3723;
+    ConnectNow();
+    struct Case {
+        const char* vids;
+        const char* values;
+    } cases[] = {
+        {"101,999,105", "LOT1,,CHIP-A"},
+        {"102,103,106,107,108", "20261227090000,,CTRL1,OP7,QFN48"},
+        {"109,110,111,112,113,114", "2.5,9000,0.40,Ver 5.1.0,Machine Stop,Bowl Empty"},
+        {"115,126,127,128", "P-1,G6,25,300"},
+        {"129,134,135,138,139,140,141,142,147", "1001,1006,1009,1012,2008,2009,2001,2002,2007"},
+        {"148,149,150,151,152,153", "0,0,4321,1h 2m 3s,7,95"},
+        {"154,155,158,163,164,169,170", "15010ms,0001s,0,0,2010,2015,2016"},
+        {"178,179,180,181,24,42,43", "0,Unknown,0,0,,,"},
+    };
+    int tid = 20;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.vids);
+        ASSERT_TRUE(converter_.SendCommand("VID_QUERY", "EQ01", std::to_string(++tid), c.vids));
+        const auto f = Next();
+        EXPECT_EQ(f.Command(), "VID_QUERY_REPLY");
+        EXPECT_EQ(f.Value("TID"), std::to_string(tid));
+        EXPECT_EQ(f.Value("VID_VALUE"), c.values);
+    }
+    machine_.cft = true;
+    ASSERT_TRUE(converter_.SendCommand("VID_QUERY", "EQ01", "40", "148,149"));
+    EXPECT_EQ(Next().Value("VID_VALUE"), "120,80");
+    machine_.assistSeconds = 86400;
+    ASSERT_TRUE(converter_.SendCommand("VID_QUERY", "EQ01", "41", "151"));
+    EXPECT_EQ(Next().Value("VID_VALUE"), "1d 0s");
+}
+
+TEST_F(SecsGemClientTest, TheVariableListHoldsTheEightyOneDefinitions)
+{
+    ConnectNow();
+    ASSERT_TRUE(converter_.SendCommand("VARIABLE_LIST", "EQ01", "3"));
+    const auto f = Next();
+    const std::string list = f.Value("VARIABLE_LIST");
+    EXPECT_EQ(f.Command(), "VID_UPDATE_ACK");
+    EXPECT_EQ(std::count(list.begin(), list.end(), ';'), 80);
+    EXPECT_EQ(list.substr(0, 34), "101,LotNo,A;102,LotStartTime,A;103");
+    EXPECT_NE(list.find(";108,3DVisionRecipe,A;"), std::string::npos);
+    EXPECT_NE(list.find(";177,UnitIDList,L;178,SorterAirPurgeValue,A;"), std::string::npos);
+    EXPECT_EQ(list.substr(list.rfind(';') + 1), "181,TestNestOrPickupHeadCounterInALot,A");
+}
+
+// The events as the converter takes them, each passing its item check.
+TEST_F(SecsGemClientTest, TheEventsCarryTheirVariablesAsTheConverterExpectsThem)
+{
+    ConnectNow();
+    client_->MachineID = "EQ01";
+    client_->LotID = "HL-5";
+    client_->PPID = "RCP9";
+    client_->SendMachineStatusEvent(0, 2);
+    EXPECT_EQ(Next().raw, Framed("CMD/A=EVENT_REPORT MID/A=EQ01 EVENT_ID/U4=5 VID/A=43,0;42,2"));
+    client_->SendEventReport102();
+    EXPECT_TRUE(client_->LotCompleted);
+    EXPECT_EQ(Next().Value("VID"),
+              "101,LOT1;105,CHIP-A;106,CTRL1;107,OP7;103,;109,2.5;110,9000;111,0.40;150,4321;"
+              "170,2016;141,2001;164,2010;165,2011;166,2012;167,2013;168,2014;169,2015;178,0");
+    client_->SendEventReport103();
+    EXPECT_EQ(Next().Value("VID"), "101,HL-5;24,RCP9");
+    client_->SendUnitResultEvent("TopVision", "", "12", "Fail", "Reject", "9", "");
+    EXPECT_EQ(Next().Value("VID"),
+              "171,DMCIsEmpty;101,HL-5;172,12;173,Fail;174,9;175,"
+              "BinDescriptionIsEmpty");
+    client_->SetActivateSendBinResultDescription(true);
+    client_->SendUnitResultEvent("Tape1", "U1", "3", "Pass", "Good", "1", "Bin 1");
+    EXPECT_EQ(Next().Value("VID"), "171,U1;101,HL-5;172,3;173,Pass;179,Good;174,1;175,Bin 1");
+    client_->SendReelCompletionEvent("HL-5", "1", "Bin 1", "R0042");
+    EXPECT_EQ(Next().raw, Framed("CMD/A=EVENT_REPORT MID/A=EQ01 EVENT_ID/U4=105 "
+                                 "VID/A=101,HL-5;174,1;175,Bin 1;176,R0042;177, "));
+    client_->SendColletOrClamperCounterEvent(201, 17);
+    EXPECT_EQ(Next().Value("VID"), "180,201;181,17;105,CHIP-A");
+    client_->SendAlarmSet("1677", "TcpIp : link lost = bad/worse");
+    EXPECT_EQ(Next().raw, Framed("CMD/A=ALARM_REPORT MID/A=EQ01 MTY/A=SET ALARM_ID/U4=1677 "
+                                 "ALARM_TEXT/A=TcpIp : link lost = bad/worse"));
+    client_->SendAlarmClear("1677", "TcpIp : link lost");
+    EXPECT_EQ(Next().Value("MTY"), "CLEAR");
+    EXPECT_EQ(converter_.Refused(), 0u);
+}
+
+TEST_F(SecsGemClientTest, AnEventIsStillComposedWhileTheSocketIsDownAndGoesNowhere)
+{
+    client_->SendEventReport101();
+    EXPECT_FALSE(client_->LotCompleted);
+    ASSERT_EQ(machine_.logLines.size(), 1u);
+    EXPECT_EQ(machine_.logLines[0].substr(0, 20), " TX: Error in send (");
+    Settle();
+    EXPECT_EQ(converter_.FrameCount(), 0u);
+}
+
+// Values that would make items or frames of their own are refused whole, never sent half-built.
+TEST_F(SecsGemClientTest, AnOutboundValueThatWouldForgeAnItemIsRefusedWithTheValueLogged)
+{
+    ConnectNow();
+    const struct {
+        const char* mid;
+        const char* alarmId;
+        const char* text;
+    } cases[] = {{"EQ 01", "5", "t"},
+                 {"EQ01", "5 MTY/A=CLEAR", "t"},
+                 {"EQ01", "5", "text\x03\x02CMD/A=STOP"},
+                 {"EQ/01", "5", "t"},
+                 {"EQ=01", "5", "t"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.mid);
+        machine_.logLines.clear();
+        client_->MachineID = c.mid;
+        client_->SendAlarmSet(c.alarmId, c.text);
+        ASSERT_EQ(machine_.logLines.size(), 1u);
+        EXPECT_NE(machine_.logLines[0].find("Refused to send ALARM_REPORT to VelmSecsGEM"),
+                  std::string::npos);
+    }
+    Settle();
+    EXPECT_EQ(converter_.FrameCount(), 0u);
+}
+
+// A command the converter would never send as it stands changes nothing, and is refused.
+TEST_F(SecsGemClientTest, AMalformedCommandChangesNothingAndIsRefused)
+{
+    ConnectNow();
+    client_->MachineID = "KEEP";
+    struct Case {
+        const char* body;
+        const char* answer;  // "" none
+    } cases[] = {
+        {"CMD/A=STOP MID/A=EQ01 TID/U4=x PARAM/A=", ""},
+        {"CMD/A=STOP TID/U4=5 PARAM/A=", ""},
+        {"CMD/A=VID_UPDATE MID/A=EQ01 TID/U4=8 VID/A=2,x",
+         "CMD/A=CMD_ACK MID/A=KEEP TID/U4=8 ECD/B=3 ETX/A=At least one parameter is invalid."},
+        {"CMD/A=VID_UPDATE MID/A=EQ01 TID/U4=8 VID/A=2,9",
+         "CMD/A=VID_UPDATE_ACK MID/A=EQ01 TID/U4=8 ECD/B=1 ETX/A=Command does not exist"},
+        {"CMD/A=VID_QUERY MID/A=EQ01 TID/U4=8 VID/A=101,,105",
+         "CMD/A=CMD_ACK MID/A=KEEP TID/U4=8 ECD/B=3 ETX/A=At least one parameter is invalid."},
+        {"CMD/A=PP-SELECT MID/A=EQ01 TID/U4=9", ""},
+        {"CMD/A=PP-SELECT MID/A=EQ01 TID/U4=9 PARAM/A=LOTID,A\tB",
+         "CMD/A=CMD_ACK MID/A=KEEP TID/U4=9 ECD/B=3 ETX/A=At least one parameter is invalid."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.body);
+        client_->MachineID = "KEEP";
+        machine_.logLines.clear();
+        ASSERT_TRUE(converter_.SendRaw(Framed(c.body)));
+        if (*c.answer) {
+            EXPECT_EQ(Next().raw, Framed(c.answer));
+        } else {
+            ASSERT_TRUE(kvtest::SpinUntil([&] { return !machine_.logLines.empty(); }));
+            Settle();
+            EXPECT_EQ(Unseen(), 0u);
+        }
+        EXPECT_EQ(client_->CommState, 0);
+        EXPECT_EQ(client_->LotID, "");
+        EXPECT_TRUE(machine_.remoteLots.empty());
+        EXPECT_EQ(machine_.stopRequests, 0);
+    }
+}
+
+TEST_F(SecsGemClientTest, AFrameHoldingErrorStopsTheMachineAndAnUnknownOneIsOnlyTraced)
+{
+    ConnectNow();
+    ASSERT_TRUE(converter_.SendRaw(Framed("CMD/A=ERROR_REPORT MID/A=EQ01")));
+    ASSERT_TRUE(kvtest::SpinUntil([&] { return !machine_.errors.empty(); }));
+    EXPECT_EQ(machine_.errors[0], "Error: " + Framed("CMD/A=ERROR_REPORT MID/A=EQ01"));
+    EXPECT_TRUE(machine_.errorAlarms[0]);
+    machine_.diagnostics.clear();
+    ASSERT_TRUE(converter_.SendRaw(Framed("CMD/A=HELLO MID/A=EQ01")));
+    ASSERT_TRUE(kvtest::SpinUntil([&] { return machine_.diagnostics.size() >= 2; }));
+    EXPECT_EQ(machine_.diagnostics.back(), "Unknown Reply 0: " + Framed("CMD/A=HELLO MID/A=EQ01"));
+    // A query whose list holds the word is still a query.
+    ASSERT_TRUE(converter_.SendRaw(Framed("CMD/A=VID_QUERY MID/A=EQ01 TID/U4=4 VID/A=ERROR")));
+    EXPECT_EQ(Next().Command(), "CMD_ACK");
+    EXPECT_EQ(machine_.errors.size(), 1u);
+}
+
+// The converter's bytes as they may come: in pieces, glued, after garbage, never ending.
+TEST_F(SecsGemClientTest, EveryFrameIsTakenOnceHoweverTheBytesCome)
+{
+    ConnectNow();
+    const std::string q = secsgemsim::Converter::CommandFrame("VID_QUERY", "EQ01", "1", "101");
+    for (size_t at = 0; at < q.size(); at += 7) {
+        const int loops = client_->Link.ReadLoopCount;
+        ASSERT_TRUE(converter_.SendRaw(q.substr(at, 7)));
+        if (at + 7 < q.size()) {
+            ASSERT_TRUE(kvtest::SpinUntil([&] { return client_->Link.ReadLoopCount != loops; }));
+        }
+    }
+    EXPECT_EQ(Next().Value("TID"), "1");
+
+    std::string six;
+    for (int t = 11; t <= 16; ++t)
+        six += secsgemsim::Converter::CommandFrame("VID_QUERY", "EQ01", std::to_string(t), "105");
+    ASSERT_TRUE(converter_.SendRaw(six));
+    for (int t = 11; t <= 16; ++t) EXPECT_EQ(Next().Value("TID"), std::to_string(t));
+    EXPECT_TRUE(machine_.Error("SECSGEM raw data contain more than 5 replies !"));
+
+    machine_.errors.clear();
+    ASSERT_TRUE(converter_.SendRaw(
+        "garbage" + secsgemsim::Converter::CommandFrame("VID_QUERY", "EQ01", "20", "1")));
+    ASSERT_TRUE(kvtest::SpinUntil([&] { return !machine_.errors.empty(); }));
+    EXPECT_EQ(machine_.errors[0], "Received SECSGEM raw data not begin with STX!");
+
+    machine_.errors.clear();
+    for (int i = 0; i < 70 && machine_.errors.empty(); ++i) {
+        const int loops = client_->Link.ReadLoopCount;
+        ASSERT_TRUE(converter_.SendRaw(i == 0 ? S + "CMD/A=VID_QUERY" : std::string("x")));
+        ASSERT_TRUE(kvtest::SpinUntil(
+            [&] { return client_->Link.ReadLoopCount != loops || !machine_.errors.empty(); }));
+    }
+    ASSERT_FALSE(machine_.errors.empty());
+    EXPECT_EQ(machine_.errors[0],
+              "SECSGEM raw data incomplete after maximum recursive loop (64) or no ETX!");
+    Settle();
+    ASSERT_TRUE(
+        converter_.SendRaw(secsgemsim::Converter::CommandFrame("VID_QUERY", "EQ01", "30", "101")));
+    EXPECT_EQ(Next().Value("TID"), "30");
+    EXPECT_EQ(Unseen(), 0u);
+    EXPECT_EQ(converter_.Refused(), 0u);
+}
+
+TEST_F(SecsGemClientTest, ADroppedConverterStopsTheMachineAndTheRetriesEndInReconnectTimeout)
+{
+    vcl::ScriptedDialogs dialogs;
+    client_->SetActivate(true);
+    ConnectNow();
+    converter_.SetRefusing(true);
+    converter_.Drop();
+    ASSERT_TRUE(kvtest::SpinUntil([&] { return client_->LinkState == 2; }));
+    EXPECT_EQ(client_->StatusText, "SECSGEM: Disconnected");
+    EXPECT_GE(machine_.stopRequests, 1);
+    // The operator's next start asks for the link again; the converter stays away.
+    client_->Connect();
+    for (int attempt = 1; attempt <= 10; ++attempt) {
+        ASSERT_TRUE(kvtest::SpinUntil([&] {
+            return client_->LinkState == 2 && client_->StatusText == "SECSGEM: Disconnected";
+        }));
+        timer_->Advance(1000ms);
+    }
+    EXPECT_EQ(client_->StatusText, "Reconnect timeout");
+    ASSERT_EQ(dialogs.count(), 1u);
+    EXPECT_EQ(dialogs.last().caption, "SECSGEM Disconnected");
+    // Silence after that: no further attempt.
+    timer_->Advance(10s);
+    EXPECT_EQ(client_->LinkState, 3);
+}
+
+TEST_F(SecsGemClientTest, TheFirstStartWritesTheWholeKeyWithItsDefaults)
+{
+    TRegistry reg;
+    reg.setRootKey(HKEY_LOCAL_MACHINE);
+    ASSERT_TRUE(reg.OpenKey(TSecsGemTHDataClientTCPIP::RegistryKey, false));
+    EXPECT_EQ(reg.ReadString("IPAddressA"), "127");
+    EXPECT_EQ(reg.ReadString("IPAddressD"), "1");
+    EXPECT_EQ(reg.ReadInteger("IPPort"), converter_.Port());  // set by the fixture
+    EXPECT_FALSE(reg.ReadBool("Activate"));
+    EXPECT_TRUE(reg.ReadBool("LotCompleted"));
+    EXPECT_EQ(reg.ReadInteger("NumberOfRetry"), 10);
+    EXPECT_EQ(reg.ReadInteger("TCPMessageTimeout"), 120000);
+    EXPECT_EQ(reg.ReadInteger("LastFileIndexNo"), 1);
+    for (const char* name : {"MachineID", "PPID", "OperationName", "ChipType", "UnitIDList",
+                             "Tape6LabelData", "SecsGemDatalogFileName", "Tape6ReelIDData"})
+        EXPECT_TRUE(reg.ValueExists(name)) << name;
+    EXPECT_TRUE(reg.ValueExists("ActivateSendColletOrClamperCounter"));
+    EXPECT_FALSE(client_->SetIPPort(0));
+    EXPECT_FALSE(client_->SetIPPort(65536));
+    for (const char* folder :
+         {"Datalog\\TapeDatalog\\", "Datalog\\SecsGemDatalog\\", "Datalog\\UnitIDLog\\"})
+        EXPECT_TRUE(DirectoryExists(folder)) << folder;
+}
+
+}  // namespace
+
+namespace {
+
+// The reel end of a tape: complete when the taped count reaches the required quantity plus the
+// label word, the reel ID made from the label, event 105 for a complete reel only.
+TEST_F(SecsGemClientTest, TheReelEndReportsACompleteReelAndOnlyThat)
+{
+    struct Reel {
+        std::vector<std::string> steps;
+        unsigned taped = 3000;
+    } reel;
+    TSecsGemLinks links = LinksOf(machine_);
+    links.CloseTapeDatalog = [&](int tape) {
+        reel.steps.push_back("close " + std::to_string(tape));
+    };
+    links.TapedCount = [&](int) { return reel.taped; };
+    links.RequiredQuantityCaption = [](int tape) { return AnsiString(tape == 1 ? "2990" : "x"); };
+    links.LabelWord = [](int word) { return word == 1 ? 10u : 0u; };
+    links.SorterBinName = [](unsigned bin) -> std::optional<AnsiString> {
+        if (bin == 7) return AnsiString("Bin 7");
+        return std::nullopt;
+    };
+    links.WriteReelSummaryFile = [&](int tape, bool complete, const AnsiString& lot,
+                                     const AnsiString& bin, const AnsiString& desc,
+                                     const AnsiString& label) {
+        reel.steps.push_back("summary " + std::to_string(tape) +
+                             (complete ? " complete " : " partial ") + lot + " " + bin + " " +
+                             desc + " " + label);
+    };
+    links.WriteReelUnitIDList = [&](int tape, const AnsiString& id) {
+        reel.steps.push_back("ids " + std::to_string(tape) + " " + id);
+    };
+    links.EmptyTapeDatalog = [&](int tape) {
+        reel.steps.push_back("empty " + std::to_string(tape));
+    };
+    globals_.MCBinForTape1MCResult1 = 7;
+    globals_.MCBinForTape2MCResult1 = 8;
+    client_ = std::make_unique<TSecsGemTHDataClientTCPIP>(
+        &globals_, links, std::make_unique<kvtest::FakeLinkTimer>());
+    client_->SetIPPort(converter_.Port());
+    ConnectNow();
+    client_->MachineID = "EQ01";
+    client_->LotID = "HL-5";
+    client_->SetTapeLabelData(1, "LBL0001234,X,REEL");
+    client_->SetTapeLabelData(2, "ABCDEFG");
+
+    client_->FinishReel(1);
+    EXPECT_EQ(reel.steps,
+              (std::vector<std::string>{"close 1", "summary 1 complete HL-5 7 Bin 7 LBL0001234",
+                                        "ids 1 REEL1234", "empty 1"}));
+    EXPECT_EQ(client_->ReelID, "REEL1234");
+    EXPECT_EQ(client_->GetVidValue(177), "REEL1234.txt");
+    EXPECT_EQ(Next().raw, Framed("CMD/A=EVENT_REPORT MID/A=EQ01 EVENT_ID/U4=105 "
+                                 "VID/A=101,HL-5;174,7;175,Bin 7;176,REEL1234;177, "));
+
+    reel.steps.clear();
+    reel.taped = 2999;
+    client_->FinishReel(1);
+    EXPECT_EQ(reel.steps[1], "summary 1 partial HL-5 7 Bin 7 LBL0001234");
+    reel.steps.clear();
+    client_->FinishReel(2);  // a caption that is no number counts 0; bin 8 names no sorter bin
+    EXPECT_EQ(reel.steps, (std::vector<std::string>{"close 2", "summary 2 partial HL-5 8  ABCDEFG",
+                                                    "ids 2 DEFG", "empty 2"}));
+    reel.steps.clear();
+    client_->FinishReel(3);
+    EXPECT_EQ(reel.steps, std::vector<std::string>{"close 3"});
+    Settle();
+    EXPECT_EQ(Unseen(), 0u);
+}
+
+TEST_F(SecsGemClientTest, ASetterOfTheValueItHoldsWritesNothing)
+{
+    TRegistry reg;
+    reg.setRootKey(HKEY_LOCAL_MACHINE);
+    ASSERT_TRUE(reg.OpenKey(TSecsGemTHDataClientTCPIP::RegistryKey, false));
+    ASSERT_TRUE(reg.DeleteValue("NumberOfRetry"));
+    ASSERT_TRUE(client_->SetNumberOfRetry(10));
+    EXPECT_FALSE(reg.ValueExists("NumberOfRetry"));
+    ASSERT_TRUE(client_->SetNumberOfRetry(3));
+    EXPECT_EQ(reg.ReadInteger("NumberOfRetry"), 3);
+    EXPECT_FALSE(client_->SetNumberOfRetry(-1));
+    EXPECT_EQ(TSecsGemTHDataClientTCPIP::NumberOfRetry, 3);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(SecsGemClientTest, TheDatalogIsOneFilePerLotContinuedBeyondAMegabyte)
+{
+    rtl::ScopedFakeClock clock(EncodeDate(2026, 12, 27) + EncodeTime(9, 5, 3, 7));
+    client_->SetActivateDatalog(true);
+    ASSERT_TRUE(client_->StartSecsGemDatalog(" 20261227090000 ", " L-1 "));
+    EXPECT_EQ(client_->SecsGemDatalogFileName, "20261227090000_L-1_1.txt");
+    client_->SendAlarmSet("1", "x");  // the socket is down: its error line goes to the file
+    const std::string first =
+        rtl::ReadWholeFile("Datalog\\SecsGemDatalog\\20261227090000_L-1_1.txt");
+    EXPECT_EQ(first,
+              "20261227 09:05:03.007 TX: Error in send (" +
+                  Framed("CMD/A=ALARM_REPORT MID/A= MTY/A=SET ALARM_ID/U4=1 ALARM_TEXT/A=x") +
+                  ") to VelmSecsGEM due to TCP socket not active !\r\n");
+
+    // Past the limit the next line opens the lot's next file (named from the lot as it stands).
+    ASSERT_TRUE(client_->WriteSecsGemDatalog(std::string(1048577, 'x')));
+    ASSERT_TRUE(client_->WriteSecsGemDatalog("next\r\n"));
+    EXPECT_EQ(client_->LastFileIndexNo, 2);
+    EXPECT_EQ(client_->SecsGemDatalogFileName, "20261227090000_LOT1_2.txt");
+    EXPECT_EQ(rtl::ReadWholeFile("Datalog\\SecsGemDatalog\\20261227090000_LOT1_2.txt"), "next\r\n");
+
+    client_->EndSecsGemDatalog();
+    EXPECT_EQ(client_->SecsGemDatalogFileName, "");
+    // A lot number that would reach another folder names no file: the line is lost, no file made.
+    globals_.StartLotNo = "..\\..\\evil";
+    EXPECT_FALSE(client_->WriteSecsGemDatalog("lost\r\n"));
+    EXPECT_FALSE(client_->StartSecsGemDatalog("2026", "a/b"));
+    EXPECT_FALSE(FileExists("evil_1.txt"));
+}
+
+}  // namespace
+
+namespace {
+
+// A frame far longer than 64 reads can hold is given up with its report; the frames after it are
+// taken as ever.
+TEST_F(SecsGemClientTest, AnOversizedFrameIsGivenUpAndTheNextFrameIsTaken)
+{
+    ConnectNow();
+    const std::string huge =
+        secsgemsim::Converter::CommandFrame("DISPLAY_MSG", "EQ01", "1", std::string(80000, 'm'));
+    // The reads' byte counts, from the link's file lines: the test goes on once the link has
+    // read every byte of the frame, so the next frame comes in reads of its own.
+    size_t taken = 0;
+    client_->Link.ActivateDatalog = true;
+    client_->Link.OnFileLine = [&taken](const AnsiString& line) {
+        const size_t at = line.find(" Byte:");
+        if (line.find(" RX: Loop:") != std::string::npos && at != std::string::npos)
+            taken += size_t(std::max(0, std::atoi(line.c_str() + at + 6)));
+    };
+    ASSERT_TRUE(converter_.SendRaw(huge));
+    ASSERT_TRUE(kvtest::SpinUntil([&] { return taken == huge.size(); }, 10s)) << taken;
+    EXPECT_TRUE(
+        machine_.Error("SECSGEM raw data incomplete after maximum recursive loop (64) or "
+                       "no ETX!"));
+    EXPECT_FALSE(machine_.Error("SECSGEM raw data event triggered but no data read!"));
+    EXPECT_FALSE(machine_.Error(std::string(80000, 'm')));  // never shown half-read or whole
+    ASSERT_TRUE(converter_.SendCommand("VID_QUERY", "EQ01", "2", "101"));
+    EXPECT_EQ(Next().Value("VID_VALUE"), "LOT1");
+    EXPECT_EQ(Unseen(), 0u);
+}
+
+}  // namespace

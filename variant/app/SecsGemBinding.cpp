@@ -1,0 +1,15 @@
+#include "app/SecsGemBinding.h"
+
+#include "app/MainForm.h"
+#include "secsgem/SecsGemForm.h"
+
+void BindSecsGem()
+{
+    TSecsGemWiring& wiring = TfrmSECSGEM::Wiring();
+    wiring.Globals = [] { return frmMainForm ? frmMainForm->GlobalVariable.get() : nullptr; };
+    wiring.Links.CycleTexts = [] {
+        if (!frmMainForm) return std::array<AnsiString, 3>{};
+        return std::array<AnsiString, 3>{frmMainForm->TestTimeText, frmMainForm->UphText,
+                                         frmMainForm->CycleTimeText};
+    };
+}

@@ -1,0 +1,435 @@
+#include "secsgem/SecsGemClient.h"
+
+#include "platform/registry/RegistryRecord.h"
+#include "platform/rtl/Files.h"
+#include "platform/rtl/Strings.h"
+#include "platform/vcl/Dialogs.h"
+#include "platform/vcl/UITypes.h"
+
+#include <utility>
+
+std::atomic<int> TSecsGemTHDataClientTCPIP::NumberOfRetry{10};
+std::atomic<int> TSecsGemTHDataClientTCPIP::TCPMessageTimeout{120000};
+
+using secsgem::HostCommand;
+
+namespace {
+
+const AnsiString kPerformed = "Acknowledge, command has been performed.";
+
+}  // namespace
+
+TSecsGemTHDataClientTCPIP::TSecsGemTHDataClientTCPIP(TGlobalVariable* globals, TSecsGemLinks links,
+                                                     std::unique_ptr<net::ILinkTimer> timer)
+    : Link("SECSGEM", "VelmSecsGEM", 99, NumberOfRetry, std::move(timer)),
+      Connected(Link.Connected),
+      Activate(Link.Activate),
+      ActivateDatalog(Link.ActivateDatalog),
+      LinkState(Link.LinkState),
+      StatusText(Link.StatusText),
+      StatusChanged(Link.StatusChanged),
+      LinkName(Link.LinkName),
+      globals_(globals),
+      links_(std::move(links))
+{
+    LoadFromRegistry();
+    // Unit validation as the settings hold it, until the host's next recipe select changes it.
+    if (links_.WriteUnitValidationBit) links_.WriteUnitValidationBit(ActivatePPUpdate);
+    Link.OnFrame = [this](int slot, const AnsiString& frame) { return HandleFrame(slot, frame); };
+    Link.OnStopRequest = [this] {
+        if (links_.StopRequest) links_.StopRequest();
+    };
+    Link.OnTcpIpError = [this](const AnsiString& text) { ErrorWindow(text, true, true); };
+    Link.OnLogLine = [this](const AnsiString& text) { WindowLine(text); };
+    Link.OnDiagnosticLine = [this](const AnsiString& text) { Diagnostic(text); };
+    Link.OnFileLine = [this](const AnsiString& line) { WriteSecsGemDatalog(line); };
+    MakeFolders();
+}
+
+TSecsGemTHDataClientTCPIP::~TSecsGemTHDataClientTCPIP()
+{
+    SaveToRegistry();
+    Link.Disconnect();
+    CloseHandle();
+}
+
+void TSecsGemTHDataClientTCPIP::MakeFolders()
+{
+    const std::pair<AnsiString, std::pair<const char*, const char*>> folders[] = {
+        {"Datalog", {"Fail to create Datalog directory!!", "SECSGEM - Datalog"}},
+        {TapeDatalogDir, {"Fail to create Tape Datalog directory!!", "SECSGEM - Tape Datalog"}},
+        {SecsGemDatalogDir, {"Fail to create SECSGEM Datalog directory!!", "SECSGEM - Datalog"}},
+        {UnitIDLogDir, {"Fail to create UnitID Log directory!!", "SECSGEM - UnitID Log"}},
+    };
+    for (const auto& [folder, box] : folders)
+        if (!DirectoryExists(folder) && !ForceDirectories(folder))
+            vcl::Dialogs::MessageBox(box.first, box.second, vcl::MB_OK | vcl::MB_ICONERROR);
+}
+
+// ---- Settings ----
+
+bool TSecsGemTHDataClientTCPIP::LoadFromRegistry() { return SyncSettings(false); }
+
+bool TSecsGemTHDataClientTCPIP::SaveToRegistry() { return SyncSettings(true); }
+
+// Every value of the key in its order: read (a missing one written from its default) or written.
+bool TSecsGemTHDataClientTCPIP::SyncSettings(bool save)
+{
+    bool activate = Activate, datalog = ActivateDatalog;
+    int retry = NumberOfRetry, timeout = TCPMessageTimeout, port = Link.IPPort;
+    CRegistryRecord r(RegistryKey);
+    r.String("IPAddressA", Link.IPAddressA)
+        .String("IPAddressB", Link.IPAddressB)
+        .String("IPAddressC", Link.IPAddressC)
+        .String("IPAddressD", Link.IPAddressD)
+        .Integer("IPPort", port)
+        .Bool("Activate", activate)
+        .Bool("ActivatePPUpdate", ActivatePPUpdate)
+        .Bool("ActivateDatalog", datalog)
+        .Bool("LotCompleted", LotCompleted)
+        .Integer("NumberOfRetry", retry)
+        .Integer("TCPMessageTimeout", timeout)
+        .String("MachineID", MachineID);
+    const std::pair<const char*, AnsiString*> lot[] = {
+        {"PPID", &PPID},
+        {"LotID", &LotID},
+        {"OperatorID", &OperatorID},
+        {"LotQty", &LotQty},
+        {"DeviceGroup", &DeviceGroup},
+        {"ProfileName", &ProfileName},
+        {"FamilyName", &FamilyName},
+        {"SubFamilyName", &SubFamilyName},
+        {"OperationCode", &OperationCode},
+        {"EPACode", &EPACode},
+        {"ProductNo", &ProductNo},
+        {"FacilityName", &FacilityName},
+        {"ProcessName", &ProcessName},
+        {"ChipTypeName", &ChipTypeName},
+        {"OperationName", &OperationName},
+        {"ChipType", &ChipType},
+        {"UnitID", &UnitID},
+        {"PocketNumber", &PocketNumber},
+        {"BinResult", &BinResult},
+        {"BinCode", &BinCode},
+        {"BinDescription", &BinDescription},
+        {"ReelID", &ReelID},
+        {"UnitIDList", &UnitIDList},
+    };
+    for (const auto& [name, field] : lot) r.String(name, *field);
+    for (size_t i = 0; i < 6; ++i)
+        r.String("Tape" + IntToStr(i + 1) + "LabelData", TapeLabelData[i]);
+    r.Bool("ActivateReelCompletionSummary", ActivateReelCompletionSummary)
+        .String("SecsGemDatalogFileName", SecsGemDatalogFileName);
+    for (size_t i = 0; i < 6; ++i)
+        r.String("Tape" + IntToStr(i + 1) + "ReelIDData", TapeReelIDData[i]);
+    r.Integer("LastFileIndexNo", LastFileIndexNo)
+        .Bool("ActivateSendBinResultDescription", ActivateSendBinResultDescription)
+        .Bool("ActivateSendColletOrClamperCounter", ActivateSendColletOrClamperCounter);
+    const bool ok = save ? r.Save() : r.Load();
+    if (save) return ok;
+    // A stored value outside its range keeps the default.
+    if (port >= 1 && port <= 65535) Link.IPPort = port;
+    if (retry >= 0) NumberOfRetry = retry;
+    if (timeout >= 0) TCPMessageTimeout = timeout;
+    Activate = activate;
+    ActivateDatalog = datalog;
+    return ok;
+}
+
+void TSecsGemTHDataClientTCPIP::StoreAndSave(bool& member, bool value)
+{
+    if (member == value) return;
+    member = value;
+    SaveToRegistry();
+}
+
+bool TSecsGemTHDataClientTCPIP::SetIPPort(int port)
+{
+    if (port < 1 || port > 65535) return false;
+    if (Link.IPPort == port) return true;
+    Link.IPPort = port;
+    SaveToRegistry();
+    return true;
+}
+
+void TSecsGemTHDataClientTCPIP::SetActivate(bool value)
+{
+    if (Activate == value) return;
+    Activate = value;
+    SaveToRegistry();
+}
+
+void TSecsGemTHDataClientTCPIP::SetActivateDatalog(bool value)
+{
+    if (ActivateDatalog == value) return;
+    ActivateDatalog = value;
+    SaveToRegistry();
+}
+
+// The PLC keeps what the constructor or the host's recipe select last wrote.
+void TSecsGemTHDataClientTCPIP::SetActivatePPUpdate(bool value)
+{
+    StoreAndSave(ActivatePPUpdate, value);
+}
+
+bool TSecsGemTHDataClientTCPIP::SetNumberOfRetry(int value)
+{
+    if (value < 0) return false;
+    if (NumberOfRetry == value) return true;
+    NumberOfRetry = value;
+    SaveToRegistry();
+    return true;
+}
+
+bool TSecsGemTHDataClientTCPIP::SetTCPMessageTimeout(int value)
+{
+    if (value < 0) return false;
+    if (TCPMessageTimeout == value) return true;
+    TCPMessageTimeout = value;
+    SaveToRegistry();
+    return true;
+}
+
+void TSecsGemTHDataClientTCPIP::SetActivateReelCompletionSummary(bool value)
+{
+    StoreAndSave(ActivateReelCompletionSummary, value);
+}
+
+void TSecsGemTHDataClientTCPIP::SetActivateSendBinResultDescription(bool value)
+{
+    StoreAndSave(ActivateSendBinResultDescription, value);
+}
+
+void TSecsGemTHDataClientTCPIP::SetActivateSendColletOrClamperCounter(bool value)
+{
+    StoreAndSave(ActivateSendColletOrClamperCounter, value);
+}
+
+void TSecsGemTHDataClientTCPIP::SetChipType(const AnsiString& value)
+{
+    if (ChipType == value) return;
+    ChipType = value;
+    SaveToRegistry();
+}
+
+void TSecsGemTHDataClientTCPIP::SetTapeLabelData(int tape, const AnsiString& value)
+{
+    if (tape < 1 || tape > 6 || TapeLabelData[size_t(tape - 1)] == value) return;
+    TapeLabelData[size_t(tape - 1)] = value;
+    SaveToRegistry();
+}
+
+// ---- Lines ----
+
+void TSecsGemTHDataClientTCPIP::WindowLine(const AnsiString& text)
+{
+    if (links_.AddLogLine) links_.AddLogLine(LinkName, text);
+}
+
+void TSecsGemTHDataClientTCPIP::Diagnostic(const AnsiString& text)
+{
+    if (links_.AddDiagnosticLine) links_.AddDiagnosticLine(LinkName, text);
+}
+
+void TSecsGemTHDataClientTCPIP::ErrorWindow(const AnsiString& text, bool alarm, bool stopRequest)
+{
+    if (links_.PostTcpIpError) links_.PostTcpIpError(text, "", alarm, stopRequest);
+}
+
+void TSecsGemTHDataClientTCPIP::HostLog(const HostCommand& c, const AnsiString& outcome)
+{
+    Link.FileLine(" Message: Host command " + CommandName(c.command) + " MID " + c.mid + " TID " +
+                  c.tid + ": " + outcome);
+}
+
+// ---- Inbound ----
+
+bool TSecsGemTHDataClientTCPIP::HandleFrame(int slot, const AnsiString& frame)
+{
+    const HostCommand c = secsgem::ParseHostFrame(frame);
+    if (c.command == secsgem::Command::kError) {
+        WindowLine("Error: " + frame);
+        ErrorWindow("Error: " + frame, true, true);
+        return true;
+    }
+    if (c.command == secsgem::Command::kUnknown) {
+        Diagnostic("Unknown Reply " + IntToStr(slot) + ": " + frame);
+        return true;
+    }
+    AnsiString fault = c.fault;
+    std::vector<unsigned> vids;
+    std::vector<std::pair<int, int>> pairs;
+    if (fault.empty() && c.command == secsgem::Command::kVidQuery &&
+        !secsgem::ParseVidList(c.value, vids))
+        fault = "a variable id is not a decimal number";
+    if (fault.empty() && c.command == secsgem::Command::kVidUpdate &&
+        !secsgem::ParseVidPairs(c.value, pairs))
+        fault = "a pair is not two decimal numbers";
+    if (!fault.empty()) {
+        // Nothing of the command is carried out, the machine ID included.
+        const AnsiString text =
+            "Refused SECSGEM " + CommandName(c.command) + " command (" + fault + "): " + frame;
+        WindowLine(text);
+        HostLog(c, "refused, " + fault);
+        if (!c.tid.empty())
+            SendCommandAck("CMD_ACK", c.tid, "3", "At least one parameter is invalid.");
+        return true;
+    }
+    MachineID = c.mid;
+    switch (c.command) {
+        case secsgem::Command::kPPSelect:
+            return DoPPSelect(c);
+        case secsgem::Command::kStart:
+            return DoStart(c);
+        case secsgem::Command::kStop:
+            return DoStop(c);
+        case secsgem::Command::kAbort:
+            return DoAbort(c);
+        case secsgem::Command::kVidQuery:
+            return DoVidQuery(c);
+        case secsgem::Command::kVidUpdate:
+            return DoVidUpdate(c);
+        case secsgem::Command::kVariableList:
+            return DoVariableList(c);
+        case secsgem::Command::kRecList:
+            return DoRecList(c);
+        case secsgem::Command::kDisplayMsg:
+            return DoDisplayMsg(c);
+        default:
+            return true;
+    }
+}
+
+bool TSecsGemTHDataClientTCPIP::DoPPSelect(const HostCommand& c)
+{
+    const AnsiString list = ApplyParameterList(c.value);
+    if (links_.WriteUnitValidationBit) links_.WriteUnitValidationBit(ActivatePPUpdate);
+    SendCommandAck("CMD_ACK", c.tid, "0", kPerformed);
+    HostLog(c, "performed, " + list);
+    if (links_.StartRemoteNewLot) links_.StartRemoteNewLot(list);
+    return true;
+}
+
+// A remote START does not start the machine: it holds it stopped, acknowledges that the command
+// will be performed later and reports the lot start, as the converter expects.
+bool TSecsGemTHDataClientTCPIP::DoStart(const HostCommand& c)
+{
+    if (links_.StopRequest) links_.StopRequest();
+    SendCommandAck("CMD_ACK", c.tid, "4", "Acknowledge, command will be performed later.");
+    HostLog(c, "stop request raised, will be performed later");
+    SendEventReport101();
+    return true;
+}
+
+bool TSecsGemTHDataClientTCPIP::DoStop(const HostCommand& c)
+{
+    const AnsiString text = "Received remote STOP command from SECSGEM !";
+    ErrorWindow(text);
+    Diagnostic(text);
+    if (links_.MachineStopped && links_.MachineStopped()) {
+        SendCommandAck("CMD_ACK", c.tid, "0", kPerformed);
+        HostLog(c, "machine already stopped");
+    } else {
+        if (links_.StopRequest) links_.StopRequest();
+        SendCommandAck("CMD_ACK", c.tid, "67", "Command running now.");
+        HostLog(c, "stop request raised");
+    }
+    return true;
+}
+
+bool TSecsGemTHDataClientTCPIP::DoAbort(const HostCommand& c)
+{
+    const AnsiString text = "Received Lot Abort command from SECSGEM !";
+    ErrorWindow(text);
+    Diagnostic(text);
+    if (!(links_.MachineStopped && links_.MachineStopped()) && links_.StopRequest)
+        links_.StopRequest();
+    if (links_.EndLotInProgress && links_.EndLotInProgress()) {
+        SendCommandAck("CMD_ACK", c.tid, "2",
+                       "Cannot perform now as machine is doing end lot or combine lot process "
+                       "with QM.");
+        const AnsiString refused =
+            "Unable to perform SECSGEM Lot Abort command as machine is "
+            "doing End Lot or Combine Lot process with QM !";
+        Link.FileLine(" Message: " + refused);
+        ErrorWindow(refused);
+        WindowLine(refused);
+        HostLog(c, "refused, end lot in progress");
+        return true;
+    }
+    if (links_.SetLotAbortInProgress) links_.SetLotAbortInProgress(true);
+    SendCommandAck("CMD_ACK", c.tid, "0", kPerformed);
+    if (links_.SecsGemEndLot && links_.SecsGemEndLot(true)) {
+        Link.FileLine(" Message: SecsGem Lot Abort or End Lot is success !");
+        HostLog(c, "lot ended");
+        return true;
+    }
+    const AnsiString failed =
+        "Unable to process SecsGem Lot Abort or End Lot, please manually "
+        "end lot again from Test Handler !";
+    Link.FileLine(" Message: " + failed);
+    ErrorWindow(failed);
+    WindowLine(failed);
+    HostLog(c, "end lot failed");
+    return true;
+}
+
+bool TSecsGemTHDataClientTCPIP::DoVidQuery(const HostCommand& c)
+{
+    std::vector<unsigned> vids;
+    secsgem::ParseVidList(c.value, vids);  // checked before the command was taken
+    AnsiString values;
+    for (size_t i = 0; i < vids.size(); ++i) values += (i ? "," : "") + GetVidValue(vids[i]);
+    SendVidQueryReply(c.tid, values);
+    HostLog(c, "answered " + IntToStr(vids.size()) + " values");
+    return true;
+}
+
+bool TSecsGemTHDataClientTCPIP::DoVidUpdate(const HostCommand& c)
+{
+    std::vector<std::pair<int, int>> pairs;
+    secsgem::ParseVidPairs(c.value, pairs);  // checked before the command was taken
+    for (const auto& [vid, value] : pairs) {
+        if (UpdateVid(vid, value)) continue;
+        SendVidUpdateAck(c.tid, "1", "Command does not exist");
+        const AnsiString text =
+            "Unable to update SECSGEM variables from SECSGEM Host as command "
+            "does not exist !";
+        Link.FileLine(" Message: " + text);
+        ErrorWindow(text);
+        HostLog(c, "refused at VID " + IntToStr(vid));
+        return false;
+    }
+    SendVidUpdateAck(c.tid, "0", "Acknowledge, command has been performed");
+    HostLog(c, "performed");
+    return true;
+}
+
+bool TSecsGemTHDataClientTCPIP::DoVariableList(const HostCommand& c)
+{
+    AnsiString list;
+    for (unsigned vid = 101; vid <= 181; ++vid)
+        list += (vid > 101 ? ";" : "") + GetVidDefinition(vid);
+    SendVariableListReply(c.tid, list);
+    HostLog(c, "answered");
+    return true;
+}
+
+bool TSecsGemTHDataClientTCPIP::DoRecList(const HostCommand& c)
+{
+    AnsiString list;
+    if (links_.ChipTypes) {
+        const std::vector<AnsiString> types = links_.ChipTypes();
+        for (size_t i = 0; i < types.size(); ++i) list += (i ? "," : "") + types[i];
+    }
+    SendRecListReply(c.tid, list);
+    HostLog(c, "answered");
+    return true;
+}
+
+bool TSecsGemTHDataClientTCPIP::DoDisplayMsg(const HostCommand& c)
+{
+    ErrorWindow(c.value);
+    HostLog(c, "shown");
+    return true;
+}

@@ -1,0 +1,198 @@
+#pragma once
+#include "platform/net/TcpClientLink.h"
+#include "platform/rtl/Types.h"
+#include "secsgem/SecsGemFrames.h"
+
+#include <array>
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <vector>
+
+class TGlobalVariable;
+
+struct TSecsGemLinks {
+#define KV_FIELD(...) __VA_ARGS__;
+#define KV_HOOK(name, ...) __VA_ARGS__ name;
+#include "secsgem/SecsGemLinks.def"
+#undef KV_HOOK
+#undef KV_FIELD
+};
+
+// The handler's client of the SECS/GEM converter program, which holds the factory host's
+// connection and exchanges text frames with the handler over one TCP connection (default
+// 127.0.0.1:99, settings under "\Software\Velmarke\Kavron\VelmSECSGEM"). It carries out the
+// host's commands (recipe select, start, stop, lot abort, variable query and update, variable
+// and recipe lists, operator messages), answers them, and sends the handler's alarms and events
+// with their numbered variables.
+//
+// A host command is read by its items and checked before it changes anything: a frame that is
+// not the command its CMD/A item names (a missing or misplaced item, a TID that is not a number,
+// a value that is not what its item holds) changes nothing, is logged and refused. Commands come
+// only from the converter this client connected to. An outbound value that would forge an item
+// or a frame is refused with the value logged, and its message is not sent.
+//
+// Threads: the link, the commands and most senders run on the GUI thread; the unit-result
+// senders may run on the result hand-over thread (the link's SendFrame serialises them).
+class TSecsGemTHDataClientTCPIP {
+public:
+    // globals: the settings object (lot, operator and tape values of the variables); links: the
+    // program's hooks; timer: nullptr for the GUI timer.
+    TSecsGemTHDataClientTCPIP(TGlobalVariable* globals, TSecsGemLinks links,
+                              std::unique_ptr<net::ILinkTimer> timer = nullptr);
+    ~TSecsGemTHDataClientTCPIP();
+    TSecsGemTHDataClientTCPIP(const TSecsGemTHDataClientTCPIP&) = delete;
+    TSecsGemTHDataClientTCPIP& operator=(const TSecsGemTHDataClientTCPIP&) = delete;
+
+    static constexpr const char* RegistryKey = "\\Software\\Velmarke\\Kavron\\VelmSECSGEM";
+    const AnsiString TapeDatalogDir = "Datalog\\TapeDatalog\\";
+    const AnsiString SecsGemDatalogDir = "Datalog\\SecsGemDatalog\\";
+    const AnsiString UnitIDLogDir = "Datalog\\UnitIDLog\\";
+
+    // One value for the class each.
+    static std::atomic<int> NumberOfRetry;
+    static std::atomic<int> TCPMessageTimeout;  // stored and edited; this link waits for nothing
+
+    // ---- The link (Connect, Disconnect, SetIPAddress, GetIPAddress, SendFrame, ...) ----
+    net::TTcpClientLink Link;
+    std::atomic<bool>& Connected;
+    std::atomic<bool>& Activate;
+    std::atomic<bool>& ActivateDatalog;
+    int& LinkState;
+    AnsiString& StatusText;
+    bool& StatusChanged;
+    const AnsiString& LinkName;
+
+    bool Connect() { return Link.Connect(); }
+    bool Disconnect() { return Link.Disconnect(); }
+    void SetIPAddress(const AnsiString& address) { Link.SetIPAddress(address); }
+    AnsiString GetIPAddress() { return Link.GetIPAddress(); }
+
+    // ---- Settings (in the order of the key) ----
+    bool ActivatePPUpdate = false;
+    bool LotCompleted = true;
+    AnsiString MachineID;
+    AnsiString PPID, LotID, OperatorID, LotQty, DeviceGroup, ProfileName, FamilyName, SubFamilyName,
+        OperationCode, EPACode, ProductNo, FacilityName, ProcessName, ChipTypeName, OperationName;
+    AnsiString ChipType;
+    AnsiString UnitID, PocketNumber, BinResult, BinCode, BinDescription;
+    AnsiString ReelID, UnitIDList;
+    std::array<AnsiString, 6> TapeLabelData;
+    bool ActivateReelCompletionSummary = false;
+    AnsiString SecsGemDatalogFileName;
+    std::array<AnsiString, 6> TapeReelIDData;
+    int LastFileIndexNo = 1;
+    bool ActivateSendBinResultDescription = false;
+    bool ActivateSendColletOrClamperCounter = false;
+
+    // In memory only (the host's VID 2 and VID 20).
+    int CommState = 0;
+    int ControlState = 0;
+
+    bool LoadFromRegistry();
+    bool SaveToRegistry();
+
+    // The setters store and save only a changed value; none connects or disconnects. A port
+    // outside 1 to 65535 or a negative count is refused with false.
+    bool SetIPPort(int port);
+    void SetActivate(bool value);
+    void SetActivatePPUpdate(bool value);
+    void SetActivateDatalog(bool value);
+    bool SetNumberOfRetry(int value);
+    bool SetTCPMessageTimeout(int value);
+    void SetActivateReelCompletionSummary(bool value);
+    void SetActivateSendBinResultDescription(bool value);
+    void SetActivateSendColletOrClamperCounter(bool value);
+    void SetChipType(const AnsiString& value);
+    // Tape 1 to 6.
+    void SetTapeLabelData(int tape, const AnsiString& value);
+
+    // ---- Variables ----
+    static AnsiString GetVidDefinition(unsigned vid);
+    AnsiString GetVidValue(unsigned vid) const;
+    // VID 2 (CommState, 0 to 2) and VID 20 (ControlState, 0 to 5); anything else is refused.
+    bool UpdateVid(int vid, int value);
+    void ApplyParameter(const AnsiString& name, const AnsiString& value);
+    // Applies "name,value;..." in order, saves the settings, answers the pairs joined by "|".
+    AnsiString ApplyParameterList(const AnsiString& list);
+
+    // ---- Outbound messages ----
+    void SendAlarmSet(const AnsiString& alarmId, const AnsiString& alarmText);
+    void SendAlarmClear(const AnsiString& alarmId, const AnsiString& alarmText);
+    void SendCommandAck(const AnsiString& command, const AnsiString& tid, const AnsiString& code,
+                        const AnsiString& text);
+    void SendEventReport101();
+    void SendEventReport102();
+    void SendEventReport103();
+    void SendUnitResultEvent(const AnsiString& station, const AnsiString& unitId,
+                             const AnsiString& pocketNumber, const AnsiString& binResult,
+                             const AnsiString& binResultDescription, const AnsiString& binCode,
+                             const AnsiString& binDescription);
+    void SendReelCompletionEvent(const AnsiString& lotId, const AnsiString& binCode,
+                                 const AnsiString& binDescription, const AnsiString& reelId);
+    void SendMachineStatusEvent(std::uint16_t newState, std::uint16_t previousState);
+    void SendColletOrClamperCounterEvent(std::uint16_t head, std::uint32_t counter);
+    void SendVidQueryReply(const AnsiString& tid, const AnsiString& values);
+    void SendVidUpdateAck(const AnsiString& tid, const AnsiString& code, const AnsiString& text);
+    void SendVariableListReply(const AnsiString& tid, const AnsiString& definitions);
+    void SendRecListReply(const AnsiString& tid, const AnsiString& recipes);
+    // The end of a reel of tape 1 or 2: its summary and unit-ID list, and event 105 when the
+    // reel holds its target. The caller gates it (Activate, ActivateReelCompletionSummary and the
+    // tape's record flag); it does not look at Connected.
+    void FinishReel(int tape);
+
+    // ---- Datalog (any thread) ----
+    // Appends a whole line (time stamp and CR LF included); false when the file cannot be opened
+    // or written (the line is lost).
+    bool WriteSecsGemDatalog(const AnsiString& text);
+    // A new lot's file "<start>_<lot>_1.txt"; the end of the lot; closing until the next line.
+    bool StartSecsGemDatalog(const AnsiString& lotStartTime, const AnsiString& lotNo);
+    void EndSecsGemDatalog();
+    void CloseDatalogFile();
+
+    // ---- Inbound (GUI thread) ----
+    // One frame of receive slot 0 to 4; false ends the round (a refused VID_UPDATE).
+    bool HandleFrame(int slot, const AnsiString& frame);
+
+private:
+    using HostCommand = secsgem::HostCommand;
+    struct Item {
+        const char* header;  // " MID/A=", ...
+        AnsiString value;
+    };
+    // "CMD/A=" + command and the items in order, each value checked; false (logged, nothing
+    // sent) when one cannot stand in its place.
+    bool Send(const AnsiString& command, const std::vector<Item>& items,
+              const AnsiString& label = "");
+    AnsiString EventList(std::initializer_list<unsigned> vids) const;
+    void WindowLine(const AnsiString& text);
+    void Diagnostic(const AnsiString& text);
+    void ErrorWindow(const AnsiString& text, bool alarm = false, bool stopRequest = false);
+    void HostLog(const HostCommand& c, const AnsiString& outcome);
+    bool SyncSettings(bool save);
+    void StoreAndSave(bool& member, bool value);
+    void MakeFolders();
+
+    bool DoPPSelect(const HostCommand& c);
+    bool DoStart(const HostCommand& c);
+    bool DoStop(const HostCommand& c);
+    bool DoAbort(const HostCommand& c);
+    bool DoVidQuery(const HostCommand& c);
+    bool DoVidUpdate(const HostCommand& c);
+    bool DoVariableList(const HostCommand& c);
+    bool DoRecList(const HostCommand& c);
+    bool DoDisplayMsg(const HostCommand& c);
+
+    AnsiString DatalogName(const AnsiString& lotStart, const AnsiString& lotNo, int index) const;
+    AnsiString LotStartText() const;
+    AnsiString LotNoText() const;
+    bool OpenSecsGemDatalog();
+    void CloseHandle();
+
+    TGlobalVariable* globals_;
+    TSecsGemLinks links_;
+    int secsGemDatalogFile_ = -1;
+    std::mutex datalogLock_;
+};

@@ -1,0 +1,177 @@
+// The messages the handler sends the host: alarms, command acknowledgements, events and the
+// replies to the host's requests. Each is composed from its literal pieces and values and sent
+// whole through the link's one send rule.
+#include "core/GlobalVariable.h"
+#include "platform/rtl/Strings.h"
+#include "secsgem/SecsGemClient.h"
+
+bool TSecsGemTHDataClientTCPIP::Send(const AnsiString& command, const std::vector<Item>& items,
+                                     const AnsiString& label)
+{
+    AnsiString body = "CMD/A=" + command + " MID/A=" + MachineID;
+    bool sound = secsgem::IsItemValue(MachineID, items.empty());
+    AnsiString refused = sound ? AnsiString() : MachineID;
+    for (size_t i = 0; i < items.size(); ++i) {
+        body += items[i].header + items[i].value;
+        if (sound && !secsgem::IsItemValue(items[i].value, i + 1 == items.size())) {
+            sound = false;
+            refused = items[i].value;
+        }
+    }
+    if (!sound) {
+        // Sent as it stands, the value would end its item or the frame early, or make one of
+        // its own: the message is not sent at all.
+        const AnsiString text = " TX: Refused to send " + command + " to " + Link.PeerName +
+                                ": the value (" + refused + ") cannot stand in its item !";
+        WindowLine(text);
+        Link.FileLine(text);
+        return false;
+    }
+    Link.SendFrame(body, label);
+    return true;
+}
+
+void TSecsGemTHDataClientTCPIP::SendAlarmSet(const AnsiString& alarmId, const AnsiString& alarmText)
+{
+    Send("ALARM_REPORT",
+         {{" MTY/A=", "SET"}, {" ALARM_ID/U4=", alarmId}, {" ALARM_TEXT/A=", alarmText}});
+}
+
+void TSecsGemTHDataClientTCPIP::SendAlarmClear(const AnsiString& alarmId,
+                                               const AnsiString& alarmText)
+{
+    Send("ALARM_REPORT",
+         {{" MTY/A=", "CLEAR"}, {" ALARM_ID/U4=", alarmId}, {" ALARM_TEXT/A=", alarmText}});
+}
+
+void TSecsGemTHDataClientTCPIP::SendCommandAck(const AnsiString& command, const AnsiString& tid,
+                                               const AnsiString& code, const AnsiString& text)
+{
+    Send(command, {{" TID/U4=", tid}, {" ECD/B=", code}, {" ETX/A=", text}});
+}
+
+AnsiString TSecsGemTHDataClientTCPIP::EventList(std::initializer_list<unsigned> vids) const
+{
+    AnsiString list;
+    for (unsigned vid : vids)
+        list += (list.empty() ? "" : ";") + IntToStr(vid) + "," + GetVidValue(vid);
+    return list;
+}
+
+void TSecsGemTHDataClientTCPIP::SendEventReport101()
+{
+    LotCompleted = false;
+    Send("EVENT_REPORT", {{" EVENT_ID/U4=", "101"}, {" VID/A=", EventList({101, 107, 102})}});
+}
+
+void TSecsGemTHDataClientTCPIP::SendEventReport102()
+{
+    LotCompleted = true;
+    Send("EVENT_REPORT", {{" EVENT_ID/U4=", "102"},
+                          {" VID/A=", EventList({101, 105, 106, 107, 103, 109, 110, 111, 150, 170,
+                                                 141, 164, 165, 166, 167, 168, 169, 178})}});
+}
+
+void TSecsGemTHDataClientTCPIP::SendEventReport103()
+{
+    Send("EVENT_REPORT", {{" EVENT_ID/U4=", "103"}, {" VID/A=", "101," + LotID + ";24," + PPID}});
+}
+
+void TSecsGemTHDataClientTCPIP::SendUnitResultEvent(
+    const AnsiString& station, const AnsiString& unitId, const AnsiString& pocketNumber,
+    const AnsiString& binResult, const AnsiString& binResultDescription, const AnsiString& binCode,
+    const AnsiString& binDescription)
+{
+    AnsiString list = "171," + (unitId.empty() ? AnsiString("DMCIsEmpty") : unitId) + ";101," +
+                      LotID + ";172," + pocketNumber + ";173," + binResult;
+    if (ActivateSendBinResultDescription) list += ";179," + binResultDescription;
+    list += ";174," + binCode + ";175," +
+            (binDescription.empty() ? AnsiString("BinDescriptionIsEmpty") : binDescription);
+    Send("EVENT_REPORT", {{" EVENT_ID/U4=", "104"}, {" VID/A=", list}}, station);
+}
+
+void TSecsGemTHDataClientTCPIP::SendReelCompletionEvent(const AnsiString& lotId,
+                                                        const AnsiString& binCode,
+                                                        const AnsiString& binDescription,
+                                                        const AnsiString& reelId)
+{
+    Send("EVENT_REPORT", {{" EVENT_ID/U4=", "105"},
+                          {" VID/A=", "101," + lotId + ";174," + binCode + ";175," +
+                                          binDescription + ";176," + reelId + ";177, "}});
+}
+
+void TSecsGemTHDataClientTCPIP::SendMachineStatusEvent(std::uint16_t newState,
+                                                       std::uint16_t previousState)
+{
+    Send("EVENT_REPORT",
+         {{" EVENT_ID/U4=", "5"},
+          {" VID/A=", "43," + IntToStr(newState) + ";42," + IntToStr(previousState)}});
+}
+
+void TSecsGemTHDataClientTCPIP::SendColletOrClamperCounterEvent(std::uint16_t head,
+                                                                std::uint32_t counter)
+{
+    Send("EVENT_REPORT", {{" EVENT_ID/U4=", "106"},
+                          {" VID/A=", "180," + IntToStr(head) + ";181," + IntToStr(counter) +
+                                          ";105," + GetVidValue(105)}});
+}
+
+void TSecsGemTHDataClientTCPIP::SendVidQueryReply(const AnsiString& tid, const AnsiString& values)
+{
+    Send("VID_QUERY_REPLY", {{" TID/U4=", tid}, {" VID_VALUE/A=", values}});
+}
+
+void TSecsGemTHDataClientTCPIP::SendVidUpdateAck(const AnsiString& tid, const AnsiString& code,
+                                                 const AnsiString& text)
+{
+    Send("VID_UPDATE_ACK", {{" TID/U4=", tid}, {" ECD/B=", code}, {" ETX/A=", text}});
+}
+
+// The converter takes the variable list under the name of the update's acknowledgement.
+void TSecsGemTHDataClientTCPIP::SendVariableListReply(const AnsiString& tid,
+                                                      const AnsiString& definitions)
+{
+    Send("VID_UPDATE_ACK", {{" TID/U4=", tid}, {" VARIABLE_LIST/A=", definitions}});
+}
+
+void TSecsGemTHDataClientTCPIP::SendRecListReply(const AnsiString& tid, const AnsiString& recipes)
+{
+    Send("REC_LIST_REPLY", {{" TID/U4=", tid}, {" PPID_LIST/A=", recipes}});
+}
+
+void TSecsGemTHDataClientTCPIP::FinishReel(int tape)
+{
+    if (links_.CloseTapeDatalog) links_.CloseTapeDatalog(tape);
+    const unsigned taped = links_.TapedCount ? links_.TapedCount(tape) : 0;
+    if (tape != 1 && tape != 2) return;
+    // The label: first field, second field, and the rest after the second comma.
+    const AnsiString& label = TapeLabelData[size_t(tape - 1)];
+    const size_t c1 = label.find(',');
+    const AnsiString first = label.substr(0, c1);
+    const AnsiString rest = c1 == std::string::npos ? AnsiString() : label.substr(c1 + 1);
+    const size_t c2 = rest.find(',');
+    const AnsiString third = c2 == std::string::npos ? AnsiString() : rest.substr(c2 + 1);
+
+    const AnsiString caption =
+        links_.RequiredQuantityCaption ? links_.RequiredQuantityCaption(tape) : AnsiString();
+    const unsigned target =
+        unsigned(StrToIntDef(caption, 0)) + (links_.LabelWord ? links_.LabelWord(1) : 0u);
+    const bool complete = IntToStr(taped) == IntToStr(target);
+
+    const int binNo = !globals_   ? 0
+                      : tape == 1 ? globals_->MCBinForTape1MCResult1
+                                  : globals_->MCBinForTape2MCResult1;
+    const AnsiString bin = IntToStr(unsigned(binNo));
+    const std::optional<AnsiString> name =
+        links_.SorterBinName ? links_.SorterBinName(unsigned(binNo)) : std::nullopt;
+    const AnsiString description = name ? *name : AnsiString();
+
+    if (links_.WriteReelSummaryFile)
+        links_.WriteReelSummaryFile(tape, complete, LotID, bin, description, first);
+    const AnsiString reelId = third + (first.size() > 4 ? first.substr(first.size() - 4) : first);
+    ReelID = reelId;
+    UnitIDList = reelId + ".txt";
+    if (links_.WriteReelUnitIDList) links_.WriteReelUnitIDList(tape, reelId);
+    if (complete) SendReelCompletionEvent(LotID, bin, description, reelId);
+    if (links_.EmptyTapeDatalog) links_.EmptyTapeDatalog(tape);
+}
