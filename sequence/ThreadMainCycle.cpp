@@ -6,7 +6,6 @@
 #include "plc/PCPLC.h"
 #include "plc/PLCHYBDB.h"
 
-
 // What the cycle reads of the GUI thread's switches, taken in one synchronised call so that a
 // switch an operator flips meanwhile is seen whole, at the start of a cycle.
 struct TThreadMain::Switches {

@@ -31,7 +31,8 @@ inline constexpr std::array<int, 13> kHandshakeOptionBytes{
 // The tubes whose bin numbers DB11 holds, and the words from DB11.DBW106 that cover them.
 inline constexpr int kTubes = 16;
 inline constexpr int kTubeRangeWords = 41;
-// The bits of DB1.DBW10 and DBW14 that carry the cycle and test time (three BCD digits, the top four bits unused).
+// The bits of DB1.DBW10 and DBW14 that carry the cycle and test time (three BCD digits, the top
+// four bits unused).
 inline constexpr uint16_t kCycleTimeDigits = 0x0FFF;
 // The tape-reel colour warning before the station's digit.
 inline constexpr const char* kTapeReelWarning = "Please make sure TapeReel ";

@@ -59,45 +59,70 @@ constexpr TCounterRow kPlainCounters[18] = {
     {818, "edtTurnTableRetestB", 302, TEngine::TurretRetest, 1, 1, 0},
 };
 
-#define KV_VISION(address, edit, bin, station, cls, title, name) \
-    {address, edit, bin, TEngine::VisionClass, 0, station, cls, title, name, false}
-#define KV_PURGE(address, edit, bin, engine, kind, title) \
-    {address, edit, bin, engine, 0, kind, 0, title, title, true}
+#define KV_VISION(address, edit, bin, station, cls, title, name)                      \
+    {                                                                                 \
+        address, edit, bin, TEngine::VisionClass, 0, station, cls, title, name, false \
+    }
+#define KV_PURGE(address, edit, bin, engine, kind, title)          \
+    {                                                              \
+        address, edit, bin, engine, 0, kind, 0, title, title, true \
+    }
 // The per-class counters of side A, each with its retest-limit alarm.
 constexpr TCounterRow kClassCounters[35] = {
-    KV_VISION(900, "edtBottomVisionAllRejectA", 10, kBottom, 0, "Bottom Vision", "Bottom Vision All Reject"),
-    KV_VISION(902, "edtBottomVisionOrientationRejectA", 11, kBottom, 1, "Bottom Vision", "Bottom Vision Orientation Reject"),
-    KV_VISION(904, "edtBottomVisionMarkRejectA", 12, kBottom, 2, "Bottom Vision", "Bottom Vision Mark Reject"),
-    KV_VISION(906, "edtBottomVisionPackageRejectA", 13, kBottom, 3, "Bottom Vision", "Bottom Vision Package Reject"),
-    KV_VISION(908, "edtBottomVisionLeadRejectA", 14, kBottom, 4, "Bottom Vision", "Bottom Vision Lead Reject"),
+    KV_VISION(900, "edtBottomVisionAllRejectA", 10, kBottom, 0, "Bottom Vision",
+              "Bottom Vision All Reject"),
+    KV_VISION(902, "edtBottomVisionOrientationRejectA", 11, kBottom, 1, "Bottom Vision",
+              "Bottom Vision Orientation Reject"),
+    KV_VISION(904, "edtBottomVisionMarkRejectA", 12, kBottom, 2, "Bottom Vision",
+              "Bottom Vision Mark Reject"),
+    KV_VISION(906, "edtBottomVisionPackageRejectA", 13, kBottom, 3, "Bottom Vision",
+              "Bottom Vision Package Reject"),
+    KV_VISION(908, "edtBottomVisionLeadRejectA", 14, kBottom, 4, "Bottom Vision",
+              "Bottom Vision Lead Reject"),
     KV_VISION(920, "edtTopVisionAllRejectA", 20, kTop, 0, "Top Vision", "Top Vision All Reject"),
-    KV_VISION(922, "edtTopVisionOrientationRejectA", 21, kTop, 1, "Top Vision", "Top Vision Orientation Reject"),
+    KV_VISION(922, "edtTopVisionOrientationRejectA", 21, kTop, 1, "Top Vision",
+              "Top Vision Orientation Reject"),
     KV_VISION(924, "edtTopVisionMarkRejectA", 22, kTop, 2, "Top Vision", "Top Vision Mark Reject"),
-    KV_VISION(926, "edtTopVisionPackageRejectA", 23, kTop, 3, "Top Vision", "Top Vision Package Reject"),
+    KV_VISION(926, "edtTopVisionPackageRejectA", 23, kTop, 3, "Top Vision",
+              "Top Vision Package Reject"),
     KV_VISION(928, "edtTopVisionLeadRejectA", 24, kTop, 4, "Top Vision", "Top Vision Lead Reject"),
-    KV_VISION(930, "edtTopVisionIncomingRejectA", 25, kTop, 5, "Top Vision", "Top Vision Incoming Reject"),
+    KV_VISION(930, "edtTopVisionIncomingRejectA", 25, kTop, 5, "Top Vision",
+              "Top Vision Incoming Reject"),
     KV_VISION(932, "edtTopVisionDMCRejectA", 26, kTop, 6, "Top Vision", "Top Vision DMC Reject"),
-    KV_VISION(934, "edtTopVisionForeignMaterialA", 27, kTop, 7, "Top Vision", "Top Vision Foreign Material Reject"),
-    KV_VISION(940, "edtSideVisionAllRejectA", 30, kSide, 0, "Side Vision", "Side Vision All Reject"),
-    KV_VISION(942, "edtSideVisionOrientationRejectA", 31, kSide, 1, "Side Vision", "Side Vision Orientation Reject"),
-    KV_VISION(944, "edtSideVisionMarkRejectA", 32, kSide, 2, "Side Vision", "Side Vision Mark Reject"),
-    KV_VISION(946, "edtSideVisionPackageRejectA", 33, kSide, 3, "Side Vision", "Side Vision Package Reject"),
-    KV_VISION(948, "edtSideVisionLeadRejectA", 34, kSide, 4, "Side Vision", "Side Vision Lead Reject"),
+    KV_VISION(934, "edtTopVisionForeignMaterialA", 27, kTop, 7, "Top Vision",
+              "Top Vision Foreign Material Reject"),
+    KV_VISION(940, "edtSideVisionAllRejectA", 30, kSide, 0, "Side Vision",
+              "Side Vision All Reject"),
+    KV_VISION(942, "edtSideVisionOrientationRejectA", 31, kSide, 1, "Side Vision",
+              "Side Vision Orientation Reject"),
+    KV_VISION(944, "edtSideVisionMarkRejectA", 32, kSide, 2, "Side Vision",
+              "Side Vision Mark Reject"),
+    KV_VISION(946, "edtSideVisionPackageRejectA", 33, kSide, 3, "Side Vision",
+              "Side Vision Package Reject"),
+    KV_VISION(948, "edtSideVisionLeadRejectA", 34, kSide, 4, "Side Vision",
+              "Side Vision Lead Reject"),
     KV_VISION(960, "edt3DVisionAllRejectA", 40, k3D, 0, "3D Vision", "3D Vision All Reject"),
-    KV_VISION(962, "edt3DVisionOrientationRejectA", 41, k3D, 1, "3D Vision", "3D Vision Orientation Reject"),
+    KV_VISION(962, "edt3DVisionOrientationRejectA", 41, k3D, 1, "3D Vision",
+              "3D Vision Orientation Reject"),
     KV_VISION(964, "edt3DVisionMarkRejectA", 42, k3D, 2, "3D Vision", "3D Vision Mark Reject"),
-    KV_VISION(966, "edt3DVisionPackageRejectA", 43, k3D, 3, "3D Vision", "3D Vision Package Reject"),
+    KV_VISION(966, "edt3DVisionPackageRejectA", 43, k3D, 3, "3D Vision",
+              "3D Vision Package Reject"),
     KV_VISION(968, "edt3DVisionLeadRejectA", 44, k3D, 4, "3D Vision", "3D Vision Lead Reject"),
     KV_VISION(980, "edt5SVisionAllRejectA", 50, k5S, 0, "5S Vision", "5S Vision All Reject"),
-    KV_VISION(982, "edt5SVisionOrientationRejectA", 51, k5S, 1, "5S Vision", "5S Vision Orientation Reject"),
+    KV_VISION(982, "edt5SVisionOrientationRejectA", 51, k5S, 1, "5S Vision",
+              "5S Vision Orientation Reject"),
     KV_VISION(984, "edt5SVisionMarkRejectA", 52, k5S, 2, "5S Vision", "5S Vision Mark Reject"),
-    KV_VISION(986, "edt5SVisionPackageRejectA", 53, k5S, 3, "5S Vision", "5S Vision Package Reject"),
+    KV_VISION(986, "edt5SVisionPackageRejectA", 53, k5S, 3, "5S Vision",
+              "5S Vision Package Reject"),
     KV_VISION(988, "edt5SVisionLeadRejectA", 54, k5S, 4, "5S Vision", "5S Vision Lead Reject"),
-    KV_VISION(1000, "edtOrientationVisionAllRejectA", 60, kOrientation, 0, "Orientation Vision", "Orientation Vision All Reject"),
+    KV_VISION(1000, "edtOrientationVisionAllRejectA", 60, kOrientation, 0, "Orientation Vision",
+              "Orientation Vision All Reject"),
     KV_PURGE(1078, "edtClearBinTurretAWithUR", 99, TEngine::ClearBinTurret, 0, "Clear Bin Turret"),
-    KV_PURGE(1080, "edtClearBinClamperAWithUR", 100, TEngine::ClearBinClamper, 0, "Clear Bin Clamper"),
+    KV_PURGE(1080, "edtClearBinClamperAWithUR", 100, TEngine::ClearBinClamper, 0,
+             "Clear Bin Clamper"),
     KV_PURGE(1082, "edtTurretRetestAWithUR", 101, TEngine::TurretRetest, 0, "Turret Retest Bin"),
-    KV_PURGE(1084, "edtTurnTableRetestAWithUR", 102, TEngine::TurretRetest, 1, "Clamper Retest Bin"),
+    KV_PURGE(1084, "edtTurnTableRetestAWithUR", 102, TEngine::TurretRetest, 1,
+             "Clamper Retest Bin"),
     KV_PURGE(1086, "edtOSRejectBinAWithUR", 103, TEngine::OSReject, 0, "Open Short Bin"),
     KV_PURGE(1088, "edtQABinAWithUR", 104, TEngine::QABin, 0, "QA Bin"),
 };
@@ -110,7 +135,7 @@ constexpr int kVarianceCounterBin[3] = {190, 191, 192};
 
 // Where sorter bin n is reported, counted and tested, and how its alarm names it.
 struct TSortBinPlace {
-    int ReportBin;  // the location bin of the full-bin report and of the limit test's kind
+    int ReportBin;         // the location bin of the full-bin report and of the limit test's kind
     unsigned Side, Index;  // the count engine's output count
     char Drawer;           // 'A' or 'B'
     int Number;            // the bin's number in its drawer

@@ -129,7 +129,8 @@ void TThreadMain::HandCountWords()
     Sync([this] {
         for (size_t bin = 0; bin < sharedBinWord_.size(); ++bin) {
             if (!sharedBinWord_[bin]) continue;
-            if (COtherRejectBin* b = OtherRejectBin(int(bin))) b->SetCurrentCounter(*sharedBinWord_[bin]);
+            if (COtherRejectBin* b = OtherRejectBin(int(bin)))
+                b->SetCurrentCounter(*sharedBinWord_[bin]);
             sharedBinWord_[bin].reset();
         }
     });

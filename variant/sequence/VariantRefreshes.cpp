@@ -26,7 +26,8 @@ AnsiString Unsigned(uint32_t v) { return std::to_string(v); }
 // percentage threshold is taken of the bin's quantity limit in 32 bits, rounded down.
 bool LimitReached(uint32_t count, int binQtyLimit, int percentage, int quantity)
 {
-    if (percentage != 0 && count >= uint32_t(binQtyLimit) * uint32_t(percentage) / 100u) return true;
+    if (percentage != 0 && count >= uint32_t(binQtyLimit) * uint32_t(percentage) / 100u)
+        return true;
     return quantity != 0 && count >= uint32_t(quantity);
 }
 
@@ -64,16 +65,16 @@ void TThreadMain::RefreshSortBin(int bin)
     const uint32_t c = b->CounterCurrent;
     if (Flag(host_.SmartBinActivated)) ReportBinFullReach(unsigned(place.ReportBin), c);
     const int total = b->GetTotal();
-    const int output = host_.VarianceCount
-                           ? host_.VarianceCount->UpdateSortBinVariance(place.Side, place.Index, total)
-                           : total;
+    const int output = host_.VarianceCount ? host_.VarianceCount->UpdateSortBinVariance(
+                                                 place.Side, place.Index, total)
+                                           : total;
     display_.lblBinQty[size_t(bin - 1)] = Unsigned(uint32_t(output));
 
     if (!host_.BinSorter->ActivateTestRejectBinRetest || host_.PCPLC->MachineStopped || v == 0 ||
         !IsSortBinRetestLimitReached(unsigned(place.ReportBin), c))
         return;
-    RaiseRetestAlarm(RetestMessage("Sorter Bin", "Bin " + AnsiString(1, place.Drawer) +
-                                                     std::to_string(place.Number)));
+    RaiseRetestAlarm(RetestMessage(
+        "Sorter Bin", "Bin " + AnsiString(1, place.Drawer) + std::to_string(place.Number)));
     VariantDisplay.SortBinEditColour[size_t(bin - 1)] = vcl::clYellow;
 }
 
@@ -94,9 +95,9 @@ void TThreadMain::ReportBinFullReach(unsigned binNo, unsigned count)
     const AnsiString data = "PB" + FormatFloat("0000", pgmBin) + ",LB" + FormatFloat("0000", binNo);
     if (host_.SendQmCommandText) host_.SendQmCommandText("LFR;", data);
     if (host_.AddTesterLogLine)
-        host_.AddTesterLogLine("Tester1 Tcp: Bin Full Reach", data + ", Counter: " + Unsigned(count) +
-                                                                  ", BinFullThreshold: " +
-                                                                  Unsigned(threshold));
+        host_.AddTesterLogLine(
+            "Tester1 Tcp: Bin Full Reach",
+            data + ", Counter: " + Unsigned(count) + ", BinFullThreshold: " + Unsigned(threshold));
     if (host_.SetSendBinFullReachCommand) host_.SetSendBinFullReachCommand(int(binNo));
 }
 
@@ -186,7 +187,8 @@ void TThreadMain::RefreshClassCounter(int row)
 
     const COtherRejectBinSorter* sorter = host_.OtherRejectBinSorter;
     if (!sorter || !b) return;
-    const bool activated = r.Purge ? sorter->ActivatePurgeBinRetest : sorter->ActivateVisionRejectBinRetest;
+    const bool activated =
+        r.Purge ? sorter->ActivatePurgeBinRetest : sorter->ActivateVisionRejectBinRetest;
     if (!activated || host_.PCPLC->MachineStopped || v == 0) return;
     const uint32_t c = b->CounterCurrent;
     const bool reached = r.Purge ? IsPurgeBinRetestLimitReached(unsigned(r.Bin), c)
@@ -253,7 +255,8 @@ void TThreadMain::RefreshLifespanCounters()
     for (int i = 0; i < kLifespanCounters; ++i) {
         const TLifespanRow& r = kLifespanRows[size_t(i)];
         if (host_.LifespanCounter)
-            VariantDisplay.LifespanEdit[size_t(i)] = Unsigned(host_.LifespanCounter(r.Kind, r.Number));
+            VariantDisplay.LifespanEdit[size_t(i)] =
+                Unsigned(host_.LifespanCounter(r.Kind, r.Number));
         if (host_.LifespanActualCounter)
             VariantDisplay.LifespanActualEdit[size_t(i)] =
                 Unsigned(host_.LifespanActualCounter(r.Kind, r.Number));
@@ -272,7 +275,9 @@ AnsiString TThreadMain::FormatMilliseconds(uint32_t ms)
 // succeeds again, as in the primary's window; the refresh goes on with the last good image.
 void TThreadMain::RefreshModuleTimerWindow()
 {
-    if (db98_.Read([](void* b) { return ReadVals('D', 0, kModuleTimerBlock, kModuleTimerWords, b) != 0; })) {
+    if (db98_.Read([](void* b) {
+            return ReadVals('D', 0, kModuleTimerBlock, kModuleTimerWords, b) != 0;
+        })) {
         for (size_t w = 0; w < db98Image_.size(); ++w) db98Image_[w] = *db98_.Word(2 * w);
         moduleTimerBoxShown_ = false;
         display_.ModuleTimerStatus.clear();
@@ -293,7 +298,8 @@ void TThreadMain::RefreshModuleTimerWindow()
                             FormatMilliseconds(dword(kMachineTestTimeByte)));
     }
     display_.txtOverallModuleTimer = Unsigned(dword(0) + link.MachineCycleTimeMs.load());
-    for (int n = 1; n <= kModuleTimers; ++n) display_.txtCurrentTimer[size_t(n - 1)] = Unsigned(dword(4 * n));
+    for (int n = 1; n <= kModuleTimers; ++n)
+        display_.txtCurrentTimer[size_t(n - 1)] = Unsigned(dword(4 * n));
 }
 
 // A text that is no signed 32-bit number counts as 0, on either side of the comparison.
@@ -313,10 +319,10 @@ void TThreadMain::PrerunWatcherStep()
 {
     if (!PrerunWatcherFires()) return;
     const bool automated = host_.GlobalVar && host_.GlobalVar->AutomatedEndLotWithClearFeed;
-    const std::function<void()>& action =
-        MachineType() == 1                        ? host_.StartLot
-        : automated && Flag(host_.SecsGemActivated) ? host_.RunSecsGemEndLotModule
-        : automated                               ? host_.RunEndLotModule
-                                                  : host_.EndLotButton;
+    const std::function<void()>& action = MachineType() == 1 ? host_.StartLot
+                                          : automated && Flag(host_.SecsGemActivated)
+                                              ? host_.RunSecsGemEndLotModule
+                                          : automated ? host_.RunEndLotModule
+                                                      : host_.EndLotButton;
     if (action) action();
 }

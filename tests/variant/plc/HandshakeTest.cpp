@@ -1,7 +1,6 @@
 // The variant's handshake exchange: DB1 of 16 words with its own bytes 28 to 31, DB2 of at most
 // 200 words, against the soft PLC laid out as the variant's (softplc --variant).
 #include "plc/PCPLC.h"
-#include "plc/PLCManager.h"
 #include "tests/plc/SoftPlcFixture.h"
 
 #include <gtest/gtest.h>
@@ -20,15 +19,7 @@ softplc::Config VariantLayout()
 
 class VariantHandshake : public SoftPlcFixture {
 protected:
-    // The link puts the saved yield counter into DB3 when it is built.
-    VariantHandshake() : SoftPlcFixture(VariantLayout()), registered_(RegisterYieldBlock()) {}
-    ~VariantHandshake() override { CPLCManager::DestroyInstance(); }
-    static bool RegisterYieldBlock()
-    {
-        CPLCManager::DestroyInstance();
-        return CPLCManager::GetInstance()->AddDataBlock(3);
-    }
-    bool registered_;
+    VariantHandshake() : SoftPlcFixture(VariantLayout()) {}
     uint8_t Db1(int n) { return S7Bytes(1)[size_t(n)]; }
     TPCPLC link_;
 };

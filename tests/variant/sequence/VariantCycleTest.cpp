@@ -5,7 +5,6 @@
 #include "platform/registry/Registry.h"
 #include "platform/vcl/ScriptedDialogs.h"
 #include "plc/PLCLinkHost.h"
-#include "plc/PLCManager.h"
 #include "tests/sequence/CycleFixture.h"
 
 #include <gtest/gtest.h>
@@ -23,29 +22,18 @@ softplc::Config VariantLayout()
     return config;
 }
 
-// DB3 is in the PLC manager's list before the link is built, as on a set-up station: the link
-// puts the saved yield counter back into it.
-struct YieldBlockListed {
-    YieldBlockListed()
-    {
-        TRegistry reg;
-        reg.setRootKey(HKEY_LOCAL_MACHINE);
-        reg.OpenKey("\\Software\\Velmarke\\Kavron\\PLC\\DataBlocks", true);
-        reg.WriteInteger("DB 3", 8096);
-        CPLCManager::DestroyInstance();
-    }
-    ~YieldBlockListed() { CPLCManager::DestroyInstance(); }
-};
-
 // DB12 byte of sorter bin n's counter and DB3 byte of its double word.
-int SorterWord(int n) { return n <= 20 ? 2 * (n - 1) : n <= 64 ? 96 + 2 * (n - 21) : 200 + 2 * (n - 65); }
+int SorterWord(int n)
+{
+    return n <= 20 ? 2 * (n - 1) : n <= 64 ? 96 + 2 * (n - 21) : 200 + 2 * (n - 65);
+}
 int YieldDword(int n) { return n <= 20 ? 4 * (n - 1) : 4 * n + 36; }
 
 struct CycleValuesFromDB98 : IPLCLinkHost {
     bool ReadCycleTimesFromModuleTimers() const override { return true; }
 };
 
-class VariantCycle : public YieldBlockListed, public CycleFixture {
+class VariantCycle : public CycleFixture {
 protected:
     VariantCycle() : CycleFixture(VariantLayout())
     {
@@ -81,10 +69,10 @@ protected:
 
 // The per-class words with their other-reject bins.
 const std::pair<int, int> kClassWords[] = {
-    {900, 10}, {902, 11}, {904, 12}, {906, 13}, {908, 14}, {920, 20}, {922, 21},
-    {924, 22}, {926, 23}, {928, 24}, {930, 25}, {932, 26}, {934, 27}, {940, 30},
-    {942, 31}, {944, 32}, {946, 33}, {948, 34}, {960, 40}, {962, 41}, {964, 42},
-    {966, 43}, {968, 44}, {980, 50}, {982, 51}, {984, 52}, {986, 53}, {988, 54},
+    {900, 10},  {902, 11},  {904, 12},   {906, 13},   {908, 14},   {920, 20},   {922, 21},
+    {924, 22},  {926, 23},  {928, 24},   {930, 25},   {932, 26},   {934, 27},   {940, 30},
+    {942, 31},  {944, 32},  {946, 33},   {948, 34},   {960, 40},   {962, 41},   {964, 42},
+    {966, 43},  {968, 44},  {980, 50},   {982, 51},   {984, 52},   {986, 53},   {988, 54},
     {1000, 60}, {1078, 99}, {1080, 100}, {1082, 101}, {1084, 102}, {1086, 103}, {1088, 104},
 };
 
@@ -110,7 +98,8 @@ TEST_F(VariantCycle, AThousandUnitsInAutoReachTheBinsTheRejectCountsAndTheYieldC
     EXPECT_EQ(sorted, 1000);
     for (size_t row = 0; row < 35; ++row) {
         const auto [address, bin] = kClassWords[row];
-        EXPECT_EQ(otherReject_->GetBin(unsigned(bin))->GetTotal(), Word(address)) << "DBW" << address;
+        EXPECT_EQ(otherReject_->GetBin(unsigned(bin))->GetTotal(), Word(address))
+            << "DBW" << address;
         EXPECT_EQ(Shown().ClassCounterEdit[row], std::to_string(Word(address))) << "DBW" << address;
     }
 
@@ -188,7 +177,10 @@ TEST_F(VariantCycle, ARejectBinOverItsRetestLimitStopsTheMachineNamedByDrawer)
         int machineType, bin, limitBin;
         const char* label;
     };
-    const Case cases[] = {{1, 70, 6, "B6"}, {2, 128, 64, "B64"}, {0, 70, 70, "A70"}, {3, 65, 65, "A65"},
+    const Case cases[] = {{1, 70, 6, "B6"},
+                          {2, 128, 64, "B64"},
+                          {0, 70, 70, "A70"},
+                          {3, 65, 65, "A65"},
                           {1, 1, 1, "A1"}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
@@ -209,8 +201,9 @@ TEST_F(VariantCycle, ARejectBinOverItsRetestLimitStopsTheMachineNamedByDrawer)
         link_->StopRequest = false;
         Cycle();
         ASSERT_EQ(posted_.size(), 1u);
-        EXPECT_EQ(posted_[0], std::string("Sorter Bin: Retest limit reached, please trigger retest for Bin ") +
-                                  c.label + " !");
+        EXPECT_EQ(posted_[0],
+                  std::string("Sorter Bin: Retest limit reached, please trigger retest for Bin ") +
+                      c.label + " !");
         EXPECT_TRUE(link_->StopRequest);
         EXPECT_TRUE(link_->AlarmRequest);
         EXPECT_EQ(Shown().SortBinEditColour[size_t(c.bin - 1)], vcl::clYellow);
@@ -230,7 +223,7 @@ TEST_F(VariantCycle, RetestLimitsArePercentOfTheBinLimitRoundedDownOrACount)
     const Case cases[] = {
         {3000, 100, 0, 2999, false}, {3000, 100, 0, 3000, true}, {3000, 33, 0, 989, false},
         {3000, 33, 0, 990, true},    {2999, 33, 0, 989, true},   {3000, 33, 500, 500, true},
-        {3000, 0, 0, 65535, false},  {0, 10, 0, 1, true},       {3000, 0, 200, 199, false},
+        {3000, 0, 0, 65535, false},  {0, 10, 0, 1, true},        {3000, 0, 200, 199, false},
     };
     for (const Case& c : cases) {
         sorter_->BinQtyLimit = c.binLimit;
@@ -261,7 +254,9 @@ TEST_F(VariantCycle, AVisionClassOverItsLimitPostsItsOwnMessageUnlessAnEndLotRun
     Set("DB12.DBW1088", 200);
     Cycle();
     ASSERT_EQ(posted_.size(), 2u);
-    EXPECT_EQ(posted_[0], "Top Vision: Retest limit reached, please trigger retest for Top Vision All Reject A !");
+    EXPECT_EQ(
+        posted_[0],
+        "Top Vision: Retest limit reached, please trigger retest for Top Vision All Reject A !");
     EXPECT_EQ(posted_[1], "QA Bin: Retest limit reached, please trigger retest for QA Bin A !");
     EXPECT_EQ(Shown().ClassCounterColour[5], vcl::clYellow);
     EXPECT_EQ(Shown().ClassCounterColour[34], vcl::clYellow);
@@ -313,7 +308,10 @@ TEST_F(VariantCycle, TheLifespanLimitsAreCheckedAtEveryRunStartAndTheCountersRef
     };
     host.LifespanLabel = [](int order) {
         const char* captions[] = {"Test Probe 2", "Sorter Chute B1", "Tp4 SealActuator"};
-        return order == 2 ? captions[0] : order == 11 ? captions[1] : order == 17 ? captions[2] : "?";
+        return order == 2    ? captions[0]
+               : order == 11 ? captions[1]
+               : order == 17 ? captions[2]
+                             : "?";
     };
     host.LifespanCounter = [](int kind, int n) { return uint32_t(100 * kind + n); };
     host.LifespanActualCounter = [](int kind, int n) { return uint32_t(1000 + 100 * kind + n); };
@@ -331,7 +329,9 @@ TEST_F(VariantCycle, TheLifespanLimitsAreCheckedAtEveryRunStartAndTheCountersRef
         "Tp4 SealActuator reach lifespan limit!! Please CHANGE material!!"};
     EXPECT_EQ(posted_, expected);
     for (size_t i = 0; i < 60; ++i)
-        EXPECT_EQ(Shown().LifespanColour[i], i == 1 || i == 10 || i == 16 ? vcl::clRed : vcl::clWindow) << i;
+        EXPECT_EQ(Shown().LifespanColour[i],
+                  i == 1 || i == 10 || i == 16 ? vcl::clRed : vcl::clWindow)
+            << i;
     Stop();
     Cycle();
     EXPECT_EQ(reads, 1);
