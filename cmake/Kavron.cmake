@@ -138,7 +138,9 @@ endfunction()
 # a file tests/variant/<folder>/<path> in place of tests/<folder>/<path> and the variant's own
 # tests of that folder added, linked to the kvv_ twins of DEPS; its tests are named "variant/" and
 # the primary's name. A folder whose subject differs but whose tests are of the primary program
-# alone says why in PRIMARY_ONLY. kavron_for_each_build applies a folder's extra lines to both.
+# alone says why in PRIMARY_ONLY; one with its own tests/variant/<folder>/CMakeLists.txt makes
+# its variant executable there instead. kavron_for_each_build applies a folder's extra lines to
+# both.
 function(kavron_test target)
     cmake_parse_arguments(KT "" "PRIMARY_ONLY" "DEPS" ${ARGN})
     file(RELATIVE_PATH rel ${CMAKE_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR})
@@ -156,10 +158,12 @@ function(kavron_test target)
     endif()
     file(GLOB_RECURSE changed CONFIGURE_DEPENDS ${KAVRON_VARIANT_DIR}/${subject}/*.cpp
          ${KAVRON_VARIANT_DIR}/${subject}/*.h ${KAVRON_VARIANT_DIR}/${subject}/*.def)
-    if(NOT changed)
+    set(overlay_dir ${CMAKE_SOURCE_DIR}/tests/variant/${subject})
+    # A folder under tests/variant/ with a CMakeLists.txt of its own makes its variant executable
+    # itself (its variant tests differ throughout).
+    if(NOT changed OR EXISTS ${overlay_dir}/CMakeLists.txt)
         return()
     endif()
-    set(overlay_dir ${CMAKE_SOURCE_DIR}/tests/variant/${subject})
     set(vsrcs)
     foreach(file ${srcs})
         file(RELATIVE_PATH name ${CMAKE_CURRENT_SOURCE_DIR} ${file})

@@ -181,22 +181,6 @@ bool TGlobalVariable::SaveComPortSettings()
                      });
 }
 
-std::vector<std::pair<AnsiString, AnsiString>> TGlobalVariable::ComPortClashes() const
-{
-    std::vector<std::pair<AnsiString, AnsiString>> clashes;
-    const auto& devices = settings::PortDevices();
-    for (size_t i = 0; i < devices.size(); ++i) {
-        const AnsiString& port = (this->*devices[i].Record).Port;
-        if (Trim(port).empty()) continue;
-        for (size_t j = i + 1; j < devices.size(); ++j) {
-            if (SameText(Trim(port), Trim((this->*devices[j].Record).Port))) {
-                clashes.emplace_back(devices[i].Name, devices[j].Name);
-            }
-        }
-    }
-    return clashes;
-}
-
 // ---- Retest, TapeSetting, Test, Vision ----
 
 bool TGlobalVariable::LoadRetestSettings()

@@ -90,7 +90,8 @@ const Rows& LastUseSaveRows()
 
 // In the order the group is loaded and saved. The first values of testers 1 to 3 are COM2 to
 // COM4 while a tester created from its record starts on COM1 to COM6, so a key of an older
-// version without testers 4 to 6 leaves testers 3 and 4 both on COM4 (see ComPortClashes).
+// version without testers 4 to 6 leaves testers 3 and 4 both on COM4, and the values are kept as
+// stored.
 const std::vector<PortDevice>& PortDevices()
 {
     static const std::vector<PortDevice> devices = {

@@ -3,12 +3,9 @@
 namespace {
 
 constexpr TManualRequest kRows[] = {
-#define KV_MANUAL_REQUEST(name, byte, bit, code, caption) {#name, byte, bit, code, caption, false},
-#define KV_MANUAL_REQUEST_RESULT(name, byte, bit, code, caption) \
-    {#name, byte, bit, code, caption, true},
+#define KV_MANUAL_REQUEST(name, byte, bit, code, caption) {#name, byte, bit, code, caption},
 #include "plc/ManualRequests.def"
 #undef KV_MANUAL_REQUEST
-#undef KV_MANUAL_REQUEST_RESULT
 };
 
 static_assert(std::size(kRows) == TManualRequestTable::Size);

@@ -10,21 +10,18 @@
 // One manual request operation of the PLC link: it asks the soft PLC for one movement by setting
 // one request bit of DB9. The rows live in plc/ManualRequests.def.
 struct TManualRequest {
-    const char* Name;     // the link's member, "RequestTurntableSingleStep"
+    const char* Name;     // the operation, "RequestTurntableSingleStep" (its TManualRequestId)
     uint8_t Byte;         // DB9 byte: 0 to 11 or 20 to 47
     uint8_t Bit;          // 0 (least significant) to 7
     const char* Code;     // two characters, shown when the request cannot be sent
     const char* Caption;  // caption of that failure box
-    bool HasResult;       // the operation answers whether the request went out
 };
 
 // The operations in table order (the order of their bits).
 enum class TManualRequestId : uint16_t {
 #define KV_MANUAL_REQUEST(name, byte, bit, code, caption) name,
-#define KV_MANUAL_REQUEST_RESULT(name, byte, bit, code, caption) name,
 #include "plc/ManualRequests.def"
 #undef KV_MANUAL_REQUEST
-#undef KV_MANUAL_REQUEST_RESULT
     Count
 };
 

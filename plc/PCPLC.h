@@ -268,17 +268,12 @@ public:
     bool SendLaserOnOff(bool on);                       // "LS" "01"/"00"
 
     // ---- Manual requests (DB9 request bits) ----
-    // One operation per row of plc/ManualRequests.def. Each marks its bit pending and sends the
-    // pending requests in one step under CommandBlockLock; when they cannot be sent it shows
-    // "Fail to send <code> code! Exit program and check softPLC setting." captioned with its row's
-    // caption, after the lock is released. The cursor is the hourglass meanwhile and the default
-    // cursor afterwards. RequestColletOrClamperDeactivation answers whether the request was sent.
-#define KV_MANUAL_REQUEST(name, byte, bit, code, caption) void name();
-#define KV_MANUAL_REQUEST_RESULT(name, byte, bit, code, caption) bool name();
-#include "plc/ManualRequests.def"
-#undef KV_MANUAL_REQUEST
-#undef KV_MANUAL_REQUEST_RESULT
-    // The request of one row (for forms built from the table); true when it was sent.
+    // The request of one row of plc/ManualRequests.def (TManualRequestId names the operation,
+    // RequestServoReference ..): marks its bit pending and sends the pending requests in one step
+    // under CommandBlockLock; when they cannot be sent it shows "Fail to send <code> code! Exit
+    // program and check softPLC setting." captioned with its row's caption, after the lock is
+    // released. The cursor is the hourglass meanwhile and the default cursor afterwards. True
+    // when the request was sent.
     bool SendManualRequest(TManualRequestId id);
 
     // Aborts the reel of tape station 1 to 6. Option 0: the station's request (DBX2.7 to 3.4);
@@ -293,9 +288,6 @@ public:
     // The same for the station given by number; a number outside 1 to 6 does nothing.
     void AbortTapeReel(int station, int option);
 
-    // Zeroes the vision-reject retest counter of bin 1 to 20 of side 0 (A) or 1 (B) in DB12;
-    // false when the block cannot be reached or the bin or side is out of range. No box.
-    bool ClearVisionRetestCounter(uint32_t bin, uint32_t side);
     // "UM" with multi-bin x 100 + bin, or 9999 for every handler multi-bin; a box captioned
     // "Manual Mode - MultiBin Bin Qty Reset" and false when the mailbox refuses it.
     bool SendClearMultiBinQty(int code);

@@ -29,15 +29,6 @@ constexpr TManualRequestId kReelAborts[] = {
 
 }  // namespace
 
-// The named operations, one line each, from the request table.
-#define KV_MANUAL_REQUEST(name, byte, bit, code, caption) \
-    void TPCPLC::name() { SendManualRequest(TManualRequestId::name); }
-#define KV_MANUAL_REQUEST_RESULT(name, byte, bit, code, caption) \
-    bool TPCPLC::name() { return SendManualRequest(TManualRequestId::name); }
-#include "plc/ManualRequests.def"
-#undef KV_MANUAL_REQUEST
-#undef KV_MANUAL_REQUEST_RESULT
-
 bool TPCPLC::SendManualRequest(TManualRequestId id)
 {
     const TManualRequest& request = TManualRequestTable::Row(id);
@@ -78,12 +69,6 @@ void TPCPLC::AbortTapeReel(int station, int option)
                                       " command unsuccessful !");
     }
     vcl::Screen->setCursor(vcl::crDefault);
-}
-
-bool TPCPLC::ClearVisionRetestCounter(uint32_t bin, uint32_t side)
-{
-    uint16_t taken = 0;
-    return TakeVisionRetestCounter(bin, side, taken);
 }
 
 bool TPCPLC::TakeVisionRetestCounter(uint32_t bin, uint32_t side, uint16_t& taken)

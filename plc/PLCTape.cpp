@@ -87,40 +87,6 @@ uint16_t CPLCTape::GetAbortPreLeaderQty(int profile) const
     return ValidProfile(profile) ? TapeAbortPreLeaderQty[profile] : 0;
 }
 
-void CPLCTape::SetQuantity(std::array<uint16_t, 3>& member, int profile, int address,
-                           uint16_t quantity)
-{
-    if (!ValidProfile(profile)) return;
-    member[profile] = quantity;
-    if (!Activated || !ReadHolding(address + 1)) return;
-    DB51->SetDataWord(address, quantity);
-    WriteDB51();
-}
-
-void CPLCTape::SetAbortLeaderQty(int profile, uint16_t quantity)
-{
-    SetQuantity(TapeAbortLeaderQty, profile, LeaderAddress(profile), quantity);
-}
-
-void CPLCTape::SetAbortTrailerQty(int profile, uint16_t quantity)
-{
-    SetQuantity(TapeAbortTrailerQty, profile, TrailerAddress(profile), quantity);
-}
-
-void CPLCTape::SetAbortPreLeaderQty(int profile, uint16_t quantity)
-{
-    SetQuantity(TapeAbortPreLeaderQty, profile, PreLeaderAddress(profile), quantity);
-}
-
-bool CPLCTape::Activate()
-{
-    Activated = true;
-    ReadDB51();
-    LoadSettings();
-    Activated = true;
-    return WriteDB51();
-}
-
 CPLCTape::BitResult CPLCTape::PutBit(int byte, uint8_t mask, bool value)
 {
     if (!DB51->Read()) return BitResult::Unreadable;

@@ -28,13 +28,6 @@ public:
     uint16_t GetAbortLeaderQty(int profile) const;
     uint16_t GetAbortTrailerQty(int profile) const;
     uint16_t GetAbortPreLeaderQty(int profile) const;
-    // Store and, while Activated, send. The registry is not written.
-    void SetAbortLeaderQty(int profile, uint16_t quantity);
-    void SetAbortTrailerQty(int profile, uint16_t quantity);
-    void SetAbortPreLeaderQty(int profile, uint16_t quantity);
-
-    // Switches the block on and sends the stored quantities.
-    bool Activate();
     // One bit of DB51, whether or not Activated is set; false when the block could not be read
     // or does not hold that byte.
     bool SetTapeFlag(int byte, uint8_t mask);
@@ -53,10 +46,11 @@ public:
         bool CutterActivateOption = false;
         std::array<uint16_t, 3> LeaderQty{}, TrailerQty{}, PreLeaderQty{};
     };
-    // Takes the whole page: switching the block on first reloads the stored group, as Activate
-    // does; the cutter bit goes out whatever the switch, the quantities while Activated, in one
-    // write of their words. A failure is told in one box; the group is saved whatever the
-    // writes did. False when a write failed.
+    // Takes the whole page, the module setup's "Change" (it stands for the block's switch-on and
+    // the six quantity stores, which would read and write the block seven times): switching the
+    // block on first reloads the stored group; the cutter bit goes out whatever the switch, the
+    // quantities while Activated, in one write of their words. A failure is told in one box; the
+    // group is saved whatever the writes did. False when a write failed.
     bool ApplyPage(const TPage& page);
     // The six trigger options, in the page's order (manual, QA sample, save and send, new lot,
     // change reel, scan fail).
@@ -90,7 +84,6 @@ private:
     bool LoadSettings();
     // Reads the block and changes it: false when the read fails or the block is too short.
     bool ReadHolding(int lastByte);
-    void SetQuantity(std::array<uint16_t, 3>& member, int profile, int address, uint16_t quantity);
     bool ChangeBit(int byte, uint8_t mask, bool value);
     enum class BitResult { Done, Unreadable, Short, Unwritable };
     // Sets or clears one bit through the soft PLC's own read-modify-write, so what it or the QA

@@ -110,8 +110,6 @@ int CPLCUnitIDCounter::WriteFrom(int first)
     return Blocks;
 }
 
-bool CPLCUnitIDCounter::WriteDataBlocks() { return WriteFrom(0) == Blocks; }
-
 void CPLCUnitIDCounter::SetActivated(bool value)
 {
     if (Activated == value) return;

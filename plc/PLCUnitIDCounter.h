@@ -32,9 +32,6 @@ public:
     bool RefreshCounters();
     // DB201, DB211, DB221 in turn; the first that cannot be read is reported and ends it.
     bool ReadDataBlocks();
-    // The counters of DB201, DB211, DB221 in turn; the first that cannot be written is reported
-    // and ends it.
-    bool WriteDataBlocks();
 
     // From the images; 0 while not Activated.
     int GetSideACounterDB201() const { return Counter(0, SideAAddress); }

@@ -51,30 +51,6 @@ int CPLCUserTimers::GetTimerSet(int timer) const
     return timer >= 1 && timer <= Timers ? TimerSet[timer] : 0;
 }
 
-void CPLCUserTimers::SetTimerSet(int timer, int count)
-{
-    if (timer < 1 || timer > Timers) return;
-    TimerSet[timer] = count;
-    if (!Activated) return;
-    if (!imageRead_ && !ReadDB50()) return;
-    if (TimerAddress(timer) > DB50->MaxWordIndex) {
-        plcmsg::ShowFailure("Unable to write user timers DB50!!", "CPLCUserTimers - WriteCounter");
-        return;
-    }
-    DB50->SetDataWord(TimerAddress(timer),
-                      IPLCDataExchange::MakeS5Time(unsigned(count), TimeBase[timer]));
-    WriteDB50();
-}
-
-bool CPLCUserTimers::Activate()
-{
-    Activated = true;
-    ReadDB50();
-    LoadSettings();
-    Activated = true;
-    return WriteDB50();
-}
-
 void CPLCUserTimers::FillImage()
 {
     for (int n = 1; n <= Timers; ++n) {

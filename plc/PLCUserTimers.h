@@ -24,10 +24,6 @@ public:
     bool WriteDB50();
     // Timer n from 1 to 20; another n answers 0 and sets nothing.
     int GetTimerSet(int timer) const;
-    // Stores the count and, while Activated, sends the timer's word. The registry is not written.
-    void SetTimerSet(int timer, int count);
-    // Switches the block on and sends all twenty timers.
-    bool Activate();
     bool SaveSettings();
 
     static constexpr int Timers = 20;
@@ -42,10 +38,11 @@ public:
         std::array<uint16_t, Timers + 1> TimeBase{};
         std::array<AnsiString, Timers + 1> TimerLabel;
     };
-    // Takes the whole page: switching the block on first reloads the stored group, as Activate
-    // does; then, while Activated, the twenty timers go out in one write, so a soft PLC that is
-    // away costs one box, not one per timer. The group is saved whatever the write did. False
-    // when the write failed.
+    // Takes the whole page, the module setup's "Change" (it stands for the block's switch-on and
+    // one store per timer, which would write the block 21 times): switching the block on first
+    // reloads the stored group; then, while Activated, the twenty timers go out in one write, so a
+    // soft PLC that is away costs one box, not one per timer. The group is saved whatever the write
+    // did. False when the write failed.
     bool ApplyPage(const TPage& page);
 
     bool Activated = false;

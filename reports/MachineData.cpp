@@ -410,13 +410,6 @@ void CMachineData::SetRecordPurge(std::uint16_t days)
     Save();
 }
 
-void CMachineData::SetErrorLogDBRecordPurge(std::uint16_t days)
-{
-    if (days == 0 || days == ErrorLogDBRecordPurge) return;
-    ErrorLogDBRecordPurge = days;
-    Save();
-}
-
 void CMachineData::SetShiftReportActivated(bool on)
 {
     if (on == ShiftReportActivated) return;

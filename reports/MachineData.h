@@ -156,7 +156,6 @@ public:
     void SetDailyShiftResetSchedule(std::uint16_t hour);
     void SetShiftCount(std::uint16_t count);
     void SetRecordPurge(std::uint16_t days);
-    void SetErrorLogDBRecordPurge(std::uint16_t days);
     void SetShiftReportActivated(bool on);
     void SetActivateUseTotalGoodOutputOnly(bool on);
     void SetForceAbortLot(bool on);

@@ -180,7 +180,7 @@ void TThreadMain::StepQmReference()
     if (QmReferenceStep == 4 && link.ManualExecute) QmReferenceStep = 5;
     if (QmReferenceStep == 5 && !link.ManualExecute) QmReferenceStep = 6;
     if (QmReferenceStep == 6 && unlocked()) {
-        link.RequestServoReference();
+        link.SendManualRequest(TManualRequestId::RequestServoReference);
         QmReferenceStep = 7;
         Post("QM: Waiting for servo ref to complete!");
     }

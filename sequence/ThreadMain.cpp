@@ -196,12 +196,16 @@ bool TThreadMain::PlcAlive(const std::function<void()>& prerun)
 
 void TThreadMain::ShowMachineState(bool stopped)
 {
-    Sync([this, stopped] {
+    const bool justStopped = stopped && ranSinceStop_;
+    ranSinceStop_ = !stopped;
+    Sync([this, stopped, justStopped] {
         display_.chkMachineStop = stopped;
-        if (stopped)
-            ShowMachineStopped();
-        else
+        if (!stopped) {
             ShowMachineRunning();
+            return;
+        }
+        ShowMachineStopped();
+        if (justStopped && host_.MachineStoppedAfterRun) host_.MachineStoppedAfterRun();
     });
 }
 

@@ -196,6 +196,7 @@ private:
     std::array<bool, 6> reelScanLatch_{};    // GUI thread
     std::array<bool, 6> qaSampleRequest_{};  // the stations' QA sample flags, GUI thread
     bool unitIdSavePending_ = false;         // worker thread
+    bool ranSinceStop_ = false;              // worker thread
     bool moduleTimerBoxShown_ = false;       // GUI thread
 
     // Buffers for the thread's whole life; each read through CCounterBlock, so a failed read

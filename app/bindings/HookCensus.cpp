@@ -199,143 +199,14 @@ void PeerObjects(std::vector<HookState>& out)
     }
 }
 
+// Each question comes from the list the interface declares its virtual functions from, so a
+// question added later is in the census by construction.
 void HandOverPeers(std::vector<HookState>& out)
 {
-    Peer(out, "AddTestBinRecord",
-         Overrides(&TTesterHandOverPeers::AddTestBinRecord, &IHandOverPeers::AddTestBinRecord));
-    Peer(out, "AddVisionBinRecord",
-         Overrides(&TTesterHandOverPeers::AddVisionBinRecord, &IHandOverPeers::AddVisionBinRecord));
-    Peer(out, "CheckTapeReelEnd",
-         Overrides(&TTesterHandOverPeers::CheckTapeReelEnd, &IHandOverPeers::CheckTapeReelEnd));
-    Peer(out, "ClearEndLotConfirmed",
-         Overrides(&TTesterHandOverPeers::ClearEndLotConfirmed,
-                   &IHandOverPeers::ClearEndLotConfirmed));
-    Peer(out, "DatalogDiagnosticChecked",
-         Overrides(&TTesterHandOverPeers::DatalogDiagnosticChecked,
-                   &IHandOverPeers::DatalogDiagnosticChecked));
-    Peer(out, "DetapeAbortAcknowledged",
-         Overrides(&TTesterHandOverPeers::DetapeAbortAcknowledged,
-                   &IHandOverPeers::DetapeAbortAcknowledged));
-    Peer(out, "DetapeTapeReportAcknowledged",
-         Overrides(&TTesterHandOverPeers::DetapeTapeReportAcknowledged,
-                   &IHandOverPeers::DetapeTapeReportAcknowledged));
-    Peer(out, "EndLotConfirmed",
-         Overrides(&TTesterHandOverPeers::EndLotConfirmed, &IHandOverPeers::EndLotConfirmed));
-    Peer(out, "FCBinNo", Overrides(&TTesterHandOverPeers::FCBinNo, &IHandOverPeers::FCBinNo));
-    Peer(out, "MachineStopped",
-         Overrides(&TTesterHandOverPeers::MachineStopped, &IHandOverPeers::MachineStopped));
-    Peer(out, "ProcessDetapeInfo",
-         Overrides(&TTesterHandOverPeers::ProcessDetapeInfo, &IHandOverPeers::ProcessDetapeInfo));
-    Peer(out, "QMAckReceived",
-         Overrides(&TTesterHandOverPeers::QMAckReceived, &IHandOverPeers::QMAckReceived));
-    Peer(out, "QMConnectServer",
-         Overrides(&TTesterHandOverPeers::QMConnectServer, &IHandOverPeers::QMConnectServer));
-    Peer(out, "QMDatalogType",
-         Overrides(&TTesterHandOverPeers::QMDatalogType, &IHandOverPeers::QMDatalogType));
-    Peer(out, "QMLastDatalog",
-         Overrides(&TTesterHandOverPeers::QMLastDatalog, &IHandOverPeers::QMLastDatalog));
-    Peer(out, "QMReelOption",
-         Overrides(&TTesterHandOverPeers::QMReelOption, &IHandOverPeers::QMReelOption));
-    Peer(out, "QMReplyPending",
-         Overrides(&TTesterHandOverPeers::QMReplyPending, &IHandOverPeers::QMReplyPending));
-    Peer(out, "QMSendCombinedDatalog",
-         Overrides(&TTesterHandOverPeers::QMSendCombinedDatalog,
-                   &IHandOverPeers::QMSendCombinedDatalog));
-    Peer(out, "QMSendDatalog",
-         Overrides(&TTesterHandOverPeers::QMSendDatalog, &IHandOverPeers::QMSendDatalog));
-    Peer(out, "ReportLine",
-         Overrides(&TTesterHandOverPeers::ReportLine, &IHandOverPeers::ReportLine));
-    Peer(out, "RestoreDetapeGroupBox",
-         Overrides(&TTesterHandOverPeers::RestoreDetapeGroupBox,
-                   &IHandOverPeers::RestoreDetapeGroupBox));
-    Peer(out, "SETVARType",
-         Overrides(&TTesterHandOverPeers::SETVARType, &IHandOverPeers::SETVARType));
-    Peer(out, "SendDetapeAbortReport",
-         Overrides(&TTesterHandOverPeers::SendDetapeAbortReport,
-                   &IHandOverPeers::SendDetapeAbortReport));
-    Peer(out, "SendDetapeTapeReelReport",
-         Overrides(&TTesterHandOverPeers::SendDetapeTapeReelReport,
-                   &IHandOverPeers::SendDetapeTapeReelReport));
-    Peer(out, "SendTapeReelReport",
-         Overrides(&TTesterHandOverPeers::SendTapeReelReport, &IHandOverPeers::SendTapeReelReport));
-    Peer(out, "SetDetapeAbortAcknowledged",
-         Overrides(&TTesterHandOverPeers::SetDetapeAbortAcknowledged,
-                   &IHandOverPeers::SetDetapeAbortAcknowledged));
-    Peer(out, "SetDetapeTapeReportAcknowledged",
-         Overrides(&TTesterHandOverPeers::SetDetapeTapeReportAcknowledged,
-                   &IHandOverPeers::SetDetapeTapeReportAcknowledged));
-    Peer(out, "SetQMAckReceived",
-         Overrides(&TTesterHandOverPeers::SetQMAckReceived, &IHandOverPeers::SetQMAckReceived));
-    Peer(out, "SetQMReplyPending",
-         Overrides(&TTesterHandOverPeers::SetQMReplyPending, &IHandOverPeers::SetQMReplyPending));
-    Peer(out, "SetTCPSETVARAcknowledged",
-         Overrides(&TTesterHandOverPeers::SetTCPSETVARAcknowledged,
-                   &IHandOverPeers::SetTCPSETVARAcknowledged));
-    Peer(out, "SetTCPSETVARSent",
-         Overrides(&TTesterHandOverPeers::SetTCPSETVARSent, &IHandOverPeers::SetTCPSETVARSent));
-    Peer(out, "SetTapeReportAcknowledged",
-         Overrides(&TTesterHandOverPeers::SetTapeReportAcknowledged,
-                   &IHandOverPeers::SetTapeReportAcknowledged));
-    Peer(out, "StationActivated",
-         Overrides(&TTesterHandOverPeers::StationActivated, &IHandOverPeers::StationActivated));
-    Peer(out, "TCPConnectTester",
-         Overrides(&TTesterHandOverPeers::TCPConnectTester, &IHandOverPeers::TCPConnectTester));
-    Peer(out, "TCPConnected",
-         Overrides(&TTesterHandOverPeers::TCPConnected, &IHandOverPeers::TCPConnected));
-    Peer(out, "TCPGetResultBin",
-         Overrides(&TTesterHandOverPeers::TCPGetResultBin, &IHandOverPeers::TCPGetResultBin));
-    Peer(out, "TCPIPDiagnosticChecked",
-         Overrides(&TTesterHandOverPeers::TCPIPDiagnosticChecked,
-                   &IHandOverPeers::TCPIPDiagnosticChecked));
-    Peer(out, "TCPLastDataRequest",
-         Overrides(&TTesterHandOverPeers::TCPLastDataRequest, &IHandOverPeers::TCPLastDataRequest));
-    Peer(out, "TCPLastSetVar",
-         Overrides(&TTesterHandOverPeers::TCPLastSetVar, &IHandOverPeers::TCPLastSetVar));
-    Peer(out, "TCPPositionTester",
-         Overrides(&TTesterHandOverPeers::TCPPositionTester, &IHandOverPeers::TCPPositionTester));
-    Peer(out, "TCPSETVARAcknowledged",
-         Overrides(&TTesterHandOverPeers::TCPSETVARAcknowledged,
-                   &IHandOverPeers::TCPSETVARAcknowledged));
-    Peer(out, "TCPSETVARSent",
-         Overrides(&TTesterHandOverPeers::TCPSETVARSent, &IHandOverPeers::TCPSETVARSent));
-    Peer(out, "TCPSendDataRequest",
-         Overrides(&TTesterHandOverPeers::TCPSendDataRequest, &IHandOverPeers::TCPSendDataRequest));
-    Peer(out, "TCPSendFTBin",
-         Overrides(&TTesterHandOverPeers::TCPSendFTBin, &IHandOverPeers::TCPSendFTBin));
-    Peer(out, "TCPSendSplitTestAndFTBin",
-         Overrides(&TTesterHandOverPeers::TCPSendSplitTestAndFTBin,
-                   &IHandOverPeers::TCPSendSplitTestAndFTBin));
-    Peer(out, "TCPSendSplitTestBin",
-         Overrides(&TTesterHandOverPeers::TCPSendSplitTestBin,
-                   &IHandOverPeers::TCPSendSplitTestBin));
-    Peer(out, "TCPShiftResults",
-         Overrides(&TTesterHandOverPeers::TCPShiftResults, &IHandOverPeers::TCPShiftResults));
-    Peer(out, "TapeReportAcknowledged",
-         Overrides(&TTesterHandOverPeers::TapeReportAcknowledged,
-                   &IHandOverPeers::TapeReportAcknowledged));
-    Peer(out, "TapeStationActivated",
-         Overrides(&TTesterHandOverPeers::TapeStationActivated,
-                   &IHandOverPeers::TapeStationActivated));
-    Peer(out, "UnitIDActivated",
-         Overrides(&TTesterHandOverPeers::UnitIDActivated, &IHandOverPeers::UnitIDActivated));
-    Peer(out, "UnitIDAtTestPosition",
-         Overrides(&TTesterHandOverPeers::UnitIDAtTestPosition,
-                   &IHandOverPeers::UnitIDAtTestPosition));
-    Peer(out, "UnitIDSend",
-         Overrides(&TTesterHandOverPeers::UnitIDSend, &IHandOverPeers::UnitIDSend));
-    Peer(out, "UnitIDShift",
-         Overrides(&TTesterHandOverPeers::UnitIDShift, &IHandOverPeers::UnitIDShift));
-    Peer(out, "UnitIDVisionBarcodeInspection",
-         Overrides(&TTesterHandOverPeers::UnitIDVisionBarcodeInspection,
-                   &IHandOverPeers::UnitIDVisionBarcodeInspection));
-    Peer(out, "WriteDetapeInputRecord",
-         Overrides(&TTesterHandOverPeers::WriteDetapeInputRecord,
-                   &IHandOverPeers::WriteDetapeInputRecord));
-    Peer(out, "WriteFullBinMap",
-         Overrides(&TTesterHandOverPeers::WriteFullBinMap, &IHandOverPeers::WriteFullBinMap));
-    Peer(out, "WriteReelTapedQuantity",
-         Overrides(&TTesterHandOverPeers::WriteReelTapedQuantity,
-                   &IHandOverPeers::WriteReelTapedQuantity));
+#define KV_PEER(name, ...) \
+    Peer(out, #name, Overrides(&TTesterHandOverPeers::name, &IHandOverPeers::name));
+#include "links/tester/HandOverPeers.def"
+#undef KV_PEER
 }
 
 }  // namespace

@@ -16,6 +16,7 @@
 #include "core/Base.h"
 #include "core/GlobalVariable.h"
 #include "hostlink/HostFileLink.h"
+#include "hostlink/Orvonet.h"
 #include "links/tester/MC300B.h"
 #include "links/tester/Tester.h"
 #include "model/FlexiBin.h"
@@ -109,6 +110,14 @@ void BindTesterModel(TMainThreadHost& host)
     host.RunEndLotModule = [] {
         vcl::Queue([] {
             if (frmStartLot) frmStartLot->RunEndLotModule(true);
+        });
+    };
+    // The host's restart waits for no lot and a standing machine: a lot ended while the machine
+    // still ran (clearing its track) restarts when it stands; a stop within a lot only tells the
+    // online log. Posted, so its box never holds the cycle.
+    host.MachineStoppedAfterRun = [] {
+        vcl::Queue([] {
+            if (frmOrvonet) frmOrvonet->LotEnded();
         });
     };
     host.EndLotButton = [] {

@@ -6,6 +6,7 @@
 #include "dblink/BinSlipBinMapping.h"
 #include "dblink/ReprintBinSlipLabel.h"
 #include "dblink/BinBarcode.h"
+#include "hostlink/Orvonet.h"
 #include "links/scan/DetapeForm.h"
 #include "links/scan/QAResultForm.h"
 #include "links/tester/HandOver.h"
@@ -84,6 +85,11 @@ void BindDetape(TfrmDetape& detape, TfrmMainForm& main)
     };
     l.SetStatusText = [](const AnsiString& text) {
         if (frmMainForm) frmMainForm->SetCommandStatus(text);
+    };
+    // The detape files age out with the host file link's own temporary copies.
+    l.PurgeDaysText = [] {
+        return frmOrvonet && frmOrvonet->editAutoPurge ? frmOrvonet->editAutoPurge->Text()
+                                                       : AnsiString();
     };
     detape.Restore();
     if (frmReprintBinSlipLabel)

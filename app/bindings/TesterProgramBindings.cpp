@@ -84,6 +84,9 @@ void BindTesterProgramLinks(TfrmTester& form)
         const COrvoNet* side = Side(f, n);
         return side && side->HasTester2();
     };
+    // The lot's test mode as its control file set it: "+#PA" in the parallel test mode, in which
+    // every record goes to the side as a single tester's.
+    b.TestModeText = [] { return frmStartLot ? frmStartLot->ParallelTestMarker : AnsiString(); };
     b.SideActivated = [f](int n) {
         const COrvoNet* side = Side(f, n);
         return side && side->ActivateOrvoNet;

@@ -7,8 +7,10 @@
 #include "platform/vcl/ExtCtrls.h"
 #include "platform/vcl/StdCtrls.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <map>
 #include <memory>
 
 namespace starttest {
@@ -122,7 +124,8 @@ public:
     // "form|edit=text|...|button": each showing of the form fills the named edits (a radio
     // group takes its item's index) and clicks the named buttons ("@name" double-clicks, as a
     // grid's row is picked), in order, as an operator would; the form's own handlers decide how
-    // it closes.
+    // it closes. A form named on several lines takes them in turn, one a showing, and keeps the
+    // last for the showings after (a second lot gets a number of its own).
     void ScriptModalForm(const std::string& script)
     {
         std::vector<std::string> steps;
@@ -134,30 +137,41 @@ public:
         }
         const AnsiString form = steps.front();
         steps.erase(steps.begin());
-        onModal(form, [steps](vcl::TForm& f) {
-            // The window system's own events of the showing (its activation) come first, as
-            // they do before a person can type: a form that resets its boxes when activated
-            // must not do so after the script has filled them.
-            vcl::Application->ProcessMessages();
-            for (const std::string& step : steps) {
-                const size_t eq = step.find('=');
-                vcl::TComponent* c = f.FindComponent(step.substr(0, eq));
-                if (eq != std::string::npos) {
-                    const std::string value = step.substr(eq + 1);
-                    if (auto* edit = dynamic_cast<vcl::TCustomEdit*>(c)) edit->setText(value);
-                    if (auto* group = dynamic_cast<vcl::TRadioGroup*>(c))
-                        group->setItemIndex(std::atoi(value.c_str()));
-                } else if (!step.empty() && step[0] == '@') {
-                    // "@grid": a double click, the way a grid's current row is picked.
-                    auto* control = dynamic_cast<vcl::TControl*>(f.FindComponent(step.substr(1)));
-                    if (control && control->Enabled() && control->OnDblClick)
-                        control->OnDblClick(control);
-                } else if (auto* control = dynamic_cast<vcl::TControl*>(c)) {
-                    // A disabled button cannot be pressed by a person either.
-                    if (control->Enabled()) control->Click();
-                }
-            }
+        auto& turns = scripts_[form];
+        const bool first = !turns;
+        if (first) turns = std::make_shared<Turns>();
+        turns->scripts.push_back(steps);
+        if (!first) return;
+        onModal(form, [turns](vcl::TForm& f) {
+            const size_t n = std::min(turns->shown++, turns->scripts.size() - 1);
+            RunScript(f, turns->scripts[n]);
         });
+    }
+
+    static void RunScript(vcl::TForm& f, const std::vector<std::string>& steps)
+    {
+        // The window system's own events of the showing (its activation) come first, as
+        // they do before a person can type: a form that resets its boxes when activated
+        // must not do so after the script has filled them.
+        vcl::Application->ProcessMessages();
+        for (const std::string& step : steps) {
+            const size_t eq = step.find('=');
+            vcl::TComponent* c = f.FindComponent(step.substr(0, eq));
+            if (eq != std::string::npos) {
+                const std::string value = step.substr(eq + 1);
+                if (auto* edit = dynamic_cast<vcl::TCustomEdit*>(c)) edit->setText(value);
+                if (auto* group = dynamic_cast<vcl::TRadioGroup*>(c))
+                    group->setItemIndex(std::atoi(value.c_str()));
+            } else if (!step.empty() && step[0] == '@') {
+                // "@grid": a double click, the way a grid's current row is picked.
+                auto* control = dynamic_cast<vcl::TControl*>(f.FindComponent(step.substr(1)));
+                if (control && control->Enabled() && control->OnDblClick)
+                    control->OnDblClick(control);
+            } else if (auto* control = dynamic_cast<vcl::TControl*>(c)) {
+                // A disabled button cannot be pressed by a person either.
+                if (control->Enabled()) control->Click();
+            }
+        }
     }
 
     int ShowBox(vcl::DialogBox& box) override
@@ -186,6 +200,12 @@ public:
     }
 
 private:
+    // The scripts of one form and how often it has been shown.
+    struct Turns {
+        std::vector<std::vector<std::string>> scripts;
+        size_t shown = 0;
+    };
+    std::map<AnsiString, std::shared_ptr<Turns>> scripts_;
     const char* file_;
 };
 

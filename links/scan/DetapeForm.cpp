@@ -427,9 +427,10 @@ void TfrmDetape::btnAbortDetapeClick(vcl::TObject* Sender)
     const RunningIDRecord& r = state.Current();
     state.WriteDetapeInputRecord(int16_t(d), r.LotID, r.Grouping,
                                  lblDetapeDetapedQty[size_t(d - 1)]->Caption(), r.TotalReelQty);
-    void (TPCPLC::*abort[3])() = {&TPCPLC::RequestDetape1Abort, &TPCPLC::RequestDetape2Abort,
-                                  &TPCPLC::RequestDetape3Abort};
-    (Links.Plc->*abort[d - 1])();
+    constexpr TManualRequestId abort[3] = {TManualRequestId::RequestDetape1Abort,
+                                           TManualRequestId::RequestDetape2Abort,
+                                           TManualRequestId::RequestDetape3Abort};
+    Links.Plc->SendManualRequest(abort[d - 1]);
     if (!Links.StartDetapeAbortReport || !Links.StartDetapeAbortReport(d))
         AddLogLine("Detape" + N(d),
                    "Cannot start executing Detape" + N(d) + " Reel Datalog transmit to QM !");

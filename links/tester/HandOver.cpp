@@ -247,8 +247,6 @@ bool tManageXmtTestResultWtPLC::Pass()
     return true;
 }
 
-void tManageXmtTestResultWtPLC::SetPeers(IHandOverPeers* peers) { peers_ = peers; }
-
 IHandOverPeers& tManageXmtTestResultWtPLC::P()
 {
     IHandOverPeers* p = peers_.load();

@@ -180,9 +180,6 @@ public:
     // GUI thread, vision 1's unit-ID event: DB52.DBX156.0 := 1.
     void SignalTopVisionUnitIDReady();
 
-    // Binds the peers (the tester form); nullptr: nothing outside the blocks is configured.
-    void SetPeers(IHandOverPeers* peers);
-
     // ---- For tests and diagnostics ----
     bool IsJobActive(HandOverJob job) const;
     int JobStep(HandOverJob job) const;

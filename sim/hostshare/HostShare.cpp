@@ -100,14 +100,23 @@ std::string HostShare::WriteMasterDataSet(const std::string& subFolder, const st
                                           std::time_t when,
                                           const std::vector<std::string>& leaveOut)
 {
+    masterdatasim::LotProduct product;
+    product.ChipType = chipType;
+    return WriteMasterDataSet(subFolder, product, when, leaveOut);
+}
+
+std::string HostShare::WriteMasterDataSet(const std::string& subFolder,
+                                          const masterdatasim::LotProduct& product,
+                                          std::time_t when,
+                                          const std::vector<std::string>& leaveOut)
+{
+    const std::string& chipType = product.ChipType;
     const fs::path folder =
         subFolder.empty() ? Native(Folder::Product) : Native(Folder::Product) / subFolder;
     // The tables as masterdata-sim writes them, written aside and put in under the set's names.
     const fs::path scratch = driveRoot_ / ".hostshare-scratch";
     std::error_code ec;
     fs::remove_all(scratch, ec);
-    masterdatasim::LotProduct product;
-    product.ChipType = chipType;
     if (std::string error = masterdatasim::WriteLotMasterData(scratch, product); !error.empty())
         return error;
     fs::create_directories(folder, ec);

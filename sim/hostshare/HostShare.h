@@ -5,6 +5,8 @@
 // root as "\\HOST\SHARE" and mapped as a network drive letter, so the station reaches it through
 // the letter or the network name. Test programs carry the dates they are given; master-data sets
 // are the six Paradox files, the tables written with pxlib as masterdata-sim writes them.
+#include "sim/masterdata/MasterDataSim.h"
+
 #include <ctime>
 #include <filesystem>
 #include <memory>
@@ -46,6 +48,10 @@ public:
     // written, which makes the set incomplete. Empty on success, else what failed.
     std::string WriteMasterDataSet(const std::string& subFolder, const std::string& chipType,
                                    std::time_t when, const std::vector<std::string>& leaveOut = {});
+    // The same with the whole product of the tables given (its control codes, programs, ...).
+    std::string WriteMasterDataSet(const std::string& subFolder,
+                                   const masterdatasim::LotProduct& product, std::time_t when,
+                                   const std::vector<std::string>& leaveOut = {});
 
     // The host is still writing a file: it holds it open exclusively (an advisory lock every
     // copier that respects it sees) until the returned object is dropped.

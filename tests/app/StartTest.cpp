@@ -254,10 +254,12 @@ TEST_F(StartTest, EveryHookTheStartBindsIsBoundOrListedWithTheFeatureStillToCome
     for (const std::string& line : s.Trace())
         if (line.rfind("unbound ", 0) == 0) unbound.insert(line.substr(8));
     ASSERT_TRUE(Has(s.Trace(), "run")) << "the start did not reach its loop";
-    // The census walks the hooks the links structs declare from their lists, and the forms'
-    // peer objects, so each of these kinds must have been seen.
+    // The census walks the hooks the links structs declare from their lists, the hand-over
+    // peers' questions from the list the interface is declared from, and the forms' peer
+    // objects, so each of these kinds must have been seen.
     for (const char* hook : {"TEndLotLinks::ShowLotCombine", "TMainThreadHost::MachineType",
-                             "TfrmStartLot::ScannerLoadLotStart", "IVarianceCountPeers",
+                             "TfrmStartLot::ScannerLoadLotStart", "IHandOverPeers::ReportLine",
+                             "IHandOverPeers::WriteFullBinMap", "IVarianceCountPeers",
                              "IBinDisplayPeers", "ITapeStationScanners"})
         EXPECT_TRUE(Has(s.Trace(), std::string("census ") + hook)) << hook;
     EXPECT_EQ(UnboundHookFaults(unbound), std::vector<std::string>{});

@@ -4,17 +4,23 @@
 // simulators, and the soft-PLC simulator running units. A scripted operator logs in, starts a
 // lot (the reel label scanned), runs it, takes a single step in manual mode while the machine
 // stands, scans a full bin's container and ends the lot; the test reads what the program wrote
-// (register, reports, label) and what the simulators heard.
+// (register, reports, label) and what the simulators heard. With the host file link on, two lots
+// run against the host's share and the lot side's two testers: the lot files written, moved up
+// and kept while the host refuses them, the test program and master data taken down, the
+// refusals that change nothing, and the host's restart once the lot has ended.
+#include "sim/hostshare/HostShare.h"
 #include "sim/masterdata/MasterDataSim.h"
 #include "sim/printer/PrintServer.h"
 #include "tests/dbaccess/Fixture.h"
 #include "tests/dblink/TestServerLogin.h"
 #include "sim/softplc/ControlClient.h"
 #include "tests/app/ProgramProcess.h"
+#include "tests/support/ReadOnlyPath.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
@@ -25,6 +31,8 @@
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include <utime.h>
 
 namespace {
 
@@ -44,11 +52,12 @@ std::string ReadFile(const fs::path& file)
 }
 
 // The only file of a folder whose name matches pattern; "" unless there is exactly one.
-fs::path OnlyFile(const fs::path& folder, const std::string& pattern)
+fs::path OnlyFile(const fs::path& folder, const std::string& pattern,
+                  std::regex::flag_type flags = std::regex::ECMAScript)
 {
     std::vector<fs::path> found;
     std::error_code ec;
-    const std::regex re(pattern);
+    const std::regex re(pattern, flags);
     for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec))
         if (std::regex_match(it->path().filename().string(), re)) found.push_back(it->path());
     return found.size() == 1 ? found[0] : fs::path();
@@ -128,9 +137,9 @@ protected:
     }
 
     // The first start lays out the settings; the demo's and the lot's go over them (and
-    // extraReg, REGEDIT4 lines, when given); the host's master data and the report templates
-    // are copied in; then the program runs until the test ends. Every new-lot dialog of the run
-    // is filled with lotNo.
+    // extraReg, REGEDIT4 lines, when given); the host's master data (localProduct_'s) and the
+    // report templates are copied in; then the program runs until the test ends. The new-lot
+    // dialog is filled with lotNo, then with the numbers of moreLots_ in turn.
     void StartProgram(const std::string& lotNo, const std::string& extraReg = "")
     {
         apptest::Environment first = Env();
@@ -142,24 +151,36 @@ protected:
             std::ofstream(home_ / "extra.reg") << "REGEDIT4\r\n\r\n" << extraReg;
             ASSERT_NO_FATAL_FAILURE(Import(home_ / "extra.reg"));
         }
-        ASSERT_EQ(masterdatasim::WriteLotMasterData(home_ / "DB"), "");
+        if (writeLocalMasterData_) {
+            ASSERT_EQ(masterdatasim::WriteLotMasterData(home_ / "DB", localProduct_), "");
+        }
         fs::copy(kvtest::SourceDir() + "/scripts/demo-templates", home_ / "Template",
                  fs::copy_options::recursive | fs::copy_options::overwrite_existing);
         std::ofstream(home_ / "SOT23A.PRG") << "DEMO SOT23 TEST PROGRAM\r\n";
 
         apptest::Environment env = Env();
         env["KAVRON_SERIAL_MAP"] =
-            "COM2=" + testerPty_ + ";COM5=" + handheldPty_ + ";COM8=" + reelPty_;
+            "COM2=" + testerPty_ + ";COM5=" + handheldPty_ + ";COM8=" + reelPty_ + moreSerial_;
         env["KAVRON_TEST_OPERATOR"] = operatorSocket_;
         env["KAVRON_TEST_DIALOGS"] = dialogs_.string();
-        env["KAVRON_TEST_MODAL"] =
-            "frmPassword|txtEditStaffID=operator|txtEditPassword=954|btnPasswordOK\n"
-            "frmCreateNewLot|txtEditLotStStaffID=954|txtOperatorID=OP1|txtLotInputQty=1000|"
-            "txtEditLotStHeaderLotNo=" +
-            lotNo +
-            "|btnOK\n"
+        std::string modal =
+            "frmPassword|txtEditStaffID=operator|txtEditPassword=954|btnPasswordOK\n";
+        std::vector<std::string> lots = {lotNo};
+        lots.insert(lots.end(), moreLots_.begin(), moreLots_.end());
+        // A number may carry the steps after OK: "../x|btnCancel".
+        for (const std::string& lot : lots) {
+            const size_t bar = lot.find('|');
+            modal +=
+                "frmCreateNewLot|txtEditLotStStaffID=954|txtOperatorID=OP1|"
+                "txtLotInputQty=1000|txtEditLotStHeaderLotNo=" +
+                lot.substr(0, bar) + "|btnOK" + (bar == std::string::npos ? "" : lot.substr(bar)) +
+                "\n";
+        }
+        modal +=
             "frmBarcode|rgTapeSelection=5|btnOK\n"
-            "frmStartLot|btnNewLot|@grdDBGridChipType|btnOK|btnClose";
+            "frmStartLot|btnNewLot|@grdDBGridChipType|btnOK|btnClose\n" +
+            moreModal_;
+        env["KAVRON_TEST_MODAL"] = modal;
         program_ = std::make_unique<apptest::ProgramProcess>(
             KAVRON_HALBRECK_EXE, std::vector<std::string>{}, home_, env, "halbreck.log");
         ASSERT_TRUE(operator_.ConnectWithin(operatorSocket_, 120s)) << "no operator socket";
@@ -279,6 +300,12 @@ protected:
         return all;
     }
 
+    // What a test adds to the program's start: the master data in "DB\" (or none written
+    // there), more lot numbers, more modal scripts and COM ports.
+    masterdatasim::LotProduct localProduct_;
+    bool writeLocalMasterData_ = true;
+    std::vector<std::string> moreLots_;
+    std::string moreModal_, moreSerial_;
     fs::path home_, dialogs_;
     std::string testerControl_, testerPty_, reelControl_, reelPty_, handheldControl_, handheldPty_,
         operatorSocket_;
@@ -501,6 +528,304 @@ TEST_F(WholeLotTest, BinSlipsArePrintedStoredAndTheMissedRowIsSentAtTheEndOfTheL
     EXPECT_FALSE(fs::exists(pending));
     for (const std::string& box : BoxTexts())
         EXPECT_EQ(box.find(kvtest::TesterPassword), std::string::npos) << box;
+}
+
+// The whole lot with the host file link on: the host's share ("\\HOST\PROD", mapped as H:) with
+// its master-data sets and test programs, two testers of the lot's side on their simulators.
+class WholeLotHostTest : public WholeLotTest {
+protected:
+    using Folder = hostsharesim::Folder;
+
+    void SetUp() override
+    {
+        WholeLotTest::SetUp();
+        tester2Control_ = kvtest::Home() + "/tester2.ctl";
+        tester2Pty_ = kvtest::Home() + "/tester2.pty";
+        host_ = std::make_unique<hostsharesim::HostShare>(home_ / "drives");
+        // "DB\" holds another product's set until the station takes the host's.
+        localProduct_.ChipType = "OLD-SOT23";
+        moreSerial_ = ";COM3=" + tester2Pty_;
+    }
+
+    void TearDown() override
+    {
+        WholeLotTest::TearDown();
+        host_.reset();
+    }
+
+    // The lot's product: its control codes give the lot's side testers 1 and 2.
+    static masterdatasim::LotProduct HostProduct()
+    {
+        masterdatasim::LotProduct p;
+        p.ControlFile = "#BS#M1#M2";
+        return p;
+    }
+
+    // A .reg string value of a system path.
+    static std::string RegText(const std::string& name, const std::string& value)
+    {
+        std::string escaped;
+        for (char c : value) escaped += c == '\\' ? std::string("\\\\") : std::string(1, c);
+        return "\"" + name + "\"=\"" + escaped + "\"\r\n";
+    }
+
+    // Side 1 of the host file link on, its folders on the host by their network names; tester 2
+    // on COM3.
+    std::string HostReg() const
+    {
+        return "[HKEY_LOCAL_MACHINE\\Software\\Velmarke\\Kavron\\Orvonet\\Settings]\r\n"
+               "\"ActivateOrvoNet\"=dword:00000001\r\n" +
+               RegText("MachineID", "HB-07") +
+               RegText("DatalogPath", host_->NetworkPath(Folder::Datalog)) +
+               RegText("ProtocolPath", host_->NetworkPath(Folder::Protocol)) +
+               RegText("ProductDirectoryPath", host_->NetworkPath(Folder::Product)) +
+               RegText("TestProgramPath", host_->NetworkPath(Folder::TestPrograms)) +
+               "\r\n[HKEY_CURRENT_USER\\Software\\Orvo\\SOFTWARE]\r\n"
+               "\"ActivateTesterNo2\"=dword:00000001\r\n";
+    }
+
+    void StartTester2()
+    {
+        ASSERT_NO_FATAL_FAILURE(
+            StartSim({KAVRON_TESTERSIM_EXE, "--control", tester2Control_, "--link", tester2Pty_},
+                     tester2Control_, tester2_));
+    }
+
+    void Tell(softplc::ControlClient& tester, const std::string& command)
+    {
+        const auto reply = tester.Command(command);
+        ASSERT_TRUE(reply.ok) << command << ": " << reply.text;
+    }
+
+    std::string Received(softplc::ControlClient& tester)
+    {
+        std::string all;
+        for (const std::string& line : tester.Command("LOG").lines) all += line + "\n";
+        return all;
+    }
+
+    // The lot files of lot `lot` in a folder: its datalog or protocol, by the stamp they carry.
+    static fs::path LotFile(const fs::path& folder, const std::string& lot, const char* ext)
+    {
+        return OnlyFile(folder, R"(\d{12}_)" + lot + R"(\.)" + ext);
+    }
+
+    // A golden lot file with the lot's start stamp in place of "<stamp>".
+    static std::string LotGolden(const std::string& name, const fs::path& file)
+    {
+        std::string text = Golden(name);
+        const std::string stamp = file.filename().string().substr(0, 12);
+        for (size_t at; (at = text.find("<stamp>")) != std::string::npos;)
+            text.replace(at, 7, stamp);
+        return text;
+    }
+
+    bool FileHolds(const fs::path& file, const std::string& text)
+    {
+        return ReadFile(file).find(text) != std::string::npos;
+    }
+
+    static void Backdate(const fs::path& file, std::chrono::hours age)
+    {
+        const std::time_t when =
+            std::chrono::system_clock::to_time_t(std::chrono::system_clock::now() - age);
+        const utimbuf times{when, when};
+        ASSERT_EQ(utime(file.c_str(), &times), 0) << file;
+    }
+
+    std::string OnlineLog() { return ReadFile(home_ / "Orvonet.RTF"); }
+
+    std::unique_ptr<hostsharesim::HostShare> host_;
+    std::string tester2Control_, tester2Pty_;
+    softplc::ControlClient tester2_;
+};
+
+TEST_F(WholeLotHostTest, TwoLotsGoToTheHostWithBothTestersPairedAndNothingIsLost)
+{
+    using std::chrono::hours;
+    const std::time_t now = std::time(nullptr);
+    // The host: the lot's master data in a sub-folder of the product directory beside a half
+    // set; a test program of the first tester newer than the station's copy.
+    ASSERT_EQ(host_->WriteMasterDataSet("SOT23", HostProduct(), now - 86400), "");
+    ASSERT_EQ(host_->WriteMasterDataSet("HALF", HostProduct(), now - 86400, {"SUB_TYPE.VAL"}), "");
+    host_->AddTestProgram(1, "SOT23A.PRG", "SOT23A REV 2\r\n", now - 3600);
+    const fs::path localProgram = home_ / "drives/C/ZU300/PROGRAM/FIRST/SOT23A.PRG";
+    fs::create_directories(localProgram.parent_path());
+    std::ofstream(localProgram, std::ios::binary) << "SOT23A REV 1\r\n";
+    ASSERT_NO_FATAL_FAILURE(Backdate(localProgram, hours(24 * 10)));
+    std::ofstream(home_ / "SOT23B.PRG") << "DEMO SOT23 SECOND PROGRAM\r\n";
+
+    ASSERT_NO_FATAL_FAILURE(StartSimulators(masterdatasim::ReelLabel(HostProduct())));
+    ASSERT_NO_FATAL_FAILURE(StartTester2());
+    moreLots_ = {"LOTB"};
+    // The start offers the complete sub-folder only; the operator takes it.
+    moreModal_ = "frmSelectMultipleDB|radioMultipleDB=0|btnSelectDB\n";
+    ASSERT_NO_FATAL_FAILURE(StartProgram("LOTA", HostReg()));
+
+    // The start took the chosen set into "DB\" whole.
+    for (const std::string& name : hostsharesim::MasterDataFiles()) {
+        const fs::path local = OnlyFile(home_ / "DB", name, std::regex::icase);
+        ASSERT_FALSE(local.empty()) << name;
+        EXPECT_EQ(ReadFile(local), ReadFile(host_->Native(Folder::Product) / "SOT23" / name))
+            << name;
+    }
+    ASSERT_NO_FATAL_FAILURE(LogIn());
+
+    // Lot A: the newer test program comes down, the lot starts on the host's product with both
+    // testers switched to the handler.
+    ASSERT_EQ(StartLot(), "NEW Lot: Uploading test program completed") << AllBoxes();
+    EXPECT_TRUE(HasBox("OrvoNet: New test programs found!!\nDownload will proceed.")) << AllBoxes();
+    EXPECT_EQ(ReadFile(localProgram), "SOT23A REV 2\r\n");
+    EXPECT_TRUE(
+        FileHolds(host_->Native(Folder::TestPrograms) / "HistoryTestProg.Log",
+                  " - Testprogram C:\\ZU300\\PROGRAM\\FIRST\\SOT23A.PRG updated successfully."));
+    EXPECT_EQ(Operate("TEXT frmStartLot txtEditChipType").text, "DEMO-SOT23");
+    const fs::path datalogA = LotFile(home_ / "Orvonet", "LOTA", "M");
+    const fs::path protocolA = LotFile(home_ / "Orvonet", "LOTA", "txt");
+    ASSERT_FALSE(datalogA.empty() || protocolA.empty()) << "no lot files";
+    for (softplc::ControlClient* t : {&tester_, &tester2_}) {
+        const std::string got = Received(*t);
+        for (const char* step : {"M213", "M40", "M44", "M433"})
+            EXPECT_NE(got.find(step), std::string::npos) << step << " in\n" << got;
+    }
+
+    // The testers' headers and unit records, each unit's pair in either order; a unit whose
+    // partner never comes is not written.
+    ASSERT_NO_FATAL_FAILURE(Tell(tester2_, "RECORD ZU300B #2\\r\\nT02 VR  IR=1uA\\r\\n"));
+    ASSERT_NO_FATAL_FAILURE(
+        Tell(tester_, "RECORD ZU300B #1\\r\\nT01 VF     IF=10mA  V           |MIN 0.1\\r\\n"));
+    ASSERT_TRUE(kvtest::WaitFor([&] { return FileHolds(datalogA, "T02 VR"); }, 20s));
+    ASSERT_NO_FATAL_FAILURE(Tell(tester_, "UNIT 1 A1 PASS"));
+    ASSERT_NO_FATAL_FAILURE(Tell(tester2_, "UNIT 1 B1 PASS"));
+    ASSERT_TRUE(kvtest::WaitFor([&] { return FileHolds(datalogA, "B1 PASS"); }, 20s));
+    ASSERT_NO_FATAL_FAILURE(Tell(tester_, "UNIT 2 A2 FAIL"));
+    ASSERT_NO_FATAL_FAILURE(Tell(tester_, "UNIT 3 A3 PASS"));
+    ASSERT_NO_FATAL_FAILURE(Tell(tester2_, "UNIT 3 B3 PASS"));
+    ASSERT_TRUE(kvtest::WaitFor([&] { return FileHolds(datalogA, "B3 PASS"); }, 20s));
+    ASSERT_NO_FATAL_FAILURE(Tell(tester2_, "UNIT 2 B2 FAIL"));
+    ASSERT_TRUE(kvtest::WaitFor([&] { return FileHolds(datalogA, "B2 FAIL"); }, 20s));
+    ASSERT_NO_FATAL_FAILURE(Tell(tester_, "UNIT 4 A4 PASS"));
+
+    // Mid-lot the host's protocol folder takes nothing, and the station's temporary folder holds
+    // an old backup copy and one not yet old enough to go.
+    kvtest::ScopedReadOnly readOnly(host_->Native(Folder::Protocol).string());
+    if (!readOnly.Ok()) GTEST_SKIP() << "no read-only folder here";
+    fs::create_directories(home_ / "Orvonet.Temp");
+    std::ofstream(home_ / "Orvonet.Temp" / "OLD_LOT.M") << "old\r\n";
+    std::ofstream(home_ / "Orvonet.Temp" / "RECENT_LOT.M") << "recent\r\n";
+    ASSERT_NO_FATAL_FAILURE(Backdate(home_ / "Orvonet.Temp" / "OLD_LOT.M", hours(24 * 30)));
+    ASSERT_NO_FATAL_FAILURE(Backdate(home_ / "Orvonet.Temp" / "RECENT_LOT.M", hours(24 * 30 - 1)));
+
+    ASSERT_NO_FATAL_FAILURE(RunUnits(kUnits));
+    ExpectDisplayEqualsPlc();
+
+    // End of lot A: the summary block, then both testers' bin summaries paired.
+    ASSERT_NO_FATAL_FAILURE(Tell(tester_, "SUMMARY A SUMMARY\\r\\n"));
+    ASSERT_NO_FATAL_FAILURE(Tell(tester2_, "SUMMARY B SUMMARY\\r\\n"));
+    size_t ended = BoxCount("Start Lot: End lot process completed !!");
+    ASSERT_NO_FATAL_FAILURE(Steps({"SHOW frmStartLot", "CLICK frmStartLot btnEndLot"}));
+    ASSERT_EQ(BoxCount("Start Lot: End lot process completed !!"), ended + 1) << AllBoxes();
+    ASSERT_TRUE(kvtest::WaitFor([&] { return FileHolds(protocolA, "B SUMMARY"); }, 20s))
+        << ReadFile(protocolA);
+    EXPECT_EQ(ReadFile(datalogA), LotGolden("HostLotA.M", datalogA));
+    EXPECT_EQ(ReadFile(protocolA), LotGolden("HostLotA.txt", protocolA));
+
+    // Lot B: its start window purges the old backup copy; its start moves lot A's datalog up,
+    // while lot A's protocol, refused by the host, stays.
+    ASSERT_EQ(StartLot(), "NEW Lot: Uploading test program completed") << AllBoxes();
+    EXPECT_FALSE(fs::exists(home_ / "Orvonet.Temp" / "OLD_LOT.M"));
+    EXPECT_TRUE(fs::exists(home_ / "Orvonet.Temp" / "RECENT_LOT.M"));
+    const fs::path hostDatalogA = host_->Native(Folder::Datalog) / datalogA.filename();
+    EXPECT_EQ(ReadFile(hostDatalogA), LotGolden("HostLotA.M", datalogA));
+    EXPECT_TRUE(fs::exists(home_ / "Orvonet.Temp" / datalogA.filename()));
+    EXPECT_FALSE(fs::exists(datalogA));
+    EXPECT_EQ(ReadFile(protocolA), LotGolden("HostLotA.txt", protocolA)) << "kept whole";
+    EXPECT_FALSE(fs::exists(host_->Native(Folder::Protocol) / protocolA.filename()));
+    EXPECT_FALSE(LotFile(home_ / "Orvonet", "LOTB", "M").empty());
+
+    // The host takes files again, and drops the restart marker while lot B runs: the machine
+    // runs and stops within the lot, the program stays.
+    readOnly.Undo();
+    host_->PlaceRestartMarker();
+    ASSERT_NO_FATAL_FAILURE(RunUnits(4));
+    ASSERT_TRUE(Operate("PING").ok);
+    EXPECT_TRUE(program_->Running());
+
+    // End of lot B while the machine still runs: lot A's protocol goes up whole, the program stays
+    // until the machine stands, then closes for the host's update.
+    ASSERT_NO_FATAL_FAILURE(Steps({"CLICK frmMainForm btnStepperRef"}));
+    // The run button comes back a few standing cycles after the last run.
+    ASSERT_TRUE(kvtest::WaitFor([&] { return Operate("CLICK frmMainForm btnAutoRun").ok; }, 20s));
+    ASSERT_TRUE(kvtest::WaitFor([&] { return PlcBit("DB1.DBX0.0") == 0; }, 20s));
+    ended = BoxCount("Start Lot: End lot process completed !!");
+    ASSERT_NO_FATAL_FAILURE(Steps({"SHOW frmStartLot", "CLICK frmStartLot btnEndLot"}));
+    EXPECT_EQ(BoxCount("Start Lot: End lot process completed !!"), ended + 1) << AllBoxes();
+    ASSERT_TRUE(Operate("PING").ok);
+    EXPECT_TRUE(program_->Running()) << "closed while the machine ran";
+    EXPECT_FALSE(
+        HasBox("OrvoNet: Newer update detected!!\nRestart KAVRON to download update from "
+               "server."));
+    (void)Operate("CLICK frmMainForm btnStopRun");
+    EXPECT_EQ(program_->Wait(), 0) << ReadFile(home_ / "halbreck.log");
+    EXPECT_TRUE(
+        HasBox("OrvoNet: Newer update detected!!\nRestart KAVRON to download update from "
+               "server."))
+        << AllBoxes();
+    const fs::path hostProtocolA = host_->Native(Folder::Protocol) / protocolA.filename();
+    EXPECT_EQ(ReadFile(hostProtocolA), LotGolden("HostLotA.txt", protocolA));
+    EXPECT_FALSE(fs::exists(protocolA));
+    EXPECT_TRUE(
+        FileHolds(host_->Native(Folder::Protocol) / "HistoryProtocol.Log",
+                  " - Protocol " + protocolA.filename().string() + " uploaded successfully."));
+    EXPECT_FALSE(LotFile(home_ / "Orvonet", "LOTB", "txt").empty()) << "the open lot's files stay";
+    const std::string online = OnlineLog();
+    for (const char* line :
+         {" ZN #1 OrvoNet: Start New Lot Process OK.", " # OrvoNet: End Lot Process OK.",
+          " # OrvoNet: Restart requested by server; KAVRON restarts when the lot has ended.",
+          " # OrvoNet: Force Shutdown to download update from server"})
+        EXPECT_NE(online.find(line), std::string::npos) << line << " in\n" << online;
+}
+
+// Refusals that must leave the station as it was: a master-data set the host is still writing
+// is not taken into "DB\", and lot numbers that would name files outside the lot folder or no
+// file at all start no lot: "../x" is refused by the new-lot dialog, ".." by the lot-id register,
+// both before the host file link would name its files.
+TEST_F(WholeLotHostTest, AHalfSetAndLotNumbersThatNameNoLotFileChangeNothing)
+{
+    const std::time_t now = std::time(nullptr);
+    ASSERT_EQ(host_->WriteMasterDataSet("", HostProduct(), now - 3600), "");
+    ASSERT_NO_FATAL_FAILURE(StartSimulators(masterdatasim::ReelLabel(HostProduct())));
+    ASSERT_NO_FATAL_FAILURE(StartTester2());
+    // "DB\" before the start, file by file.
+    ASSERT_EQ(masterdatasim::WriteLotMasterData(home_ / "DB", localProduct_), "");
+    writeLocalMasterData_ = false;
+    std::map<std::string, std::string> before;
+    for (const auto& e : fs::directory_iterator(home_ / "DB"))
+        if (e.is_regular_file()) before[e.path().filename().string()] = ReadFile(e.path());
+    moreLots_ = {".."};
+    {
+        const auto held = host_->Hold(Folder::Product, "SUB_TYPE.DB");
+        ASSERT_NO_FATAL_FAILURE(StartProgram("../x|btnCancel", HostReg()));
+    }
+    for (const auto& [name, bytes] : before)
+        EXPECT_EQ(ReadFile(home_ / "DB" / name) == bytes, true) << name << " changed";
+    EXPECT_FALSE(fs::exists(home_ / "DB" / ".incoming"));
+
+    ASSERT_NO_FATAL_FAILURE(LogIn());
+    EXPECT_NE(StartLot(), "NEW Lot: Uploading test program completed");
+    EXPECT_TRUE(
+        HasBox("Create New Lot - LotID: LotID contain invalid character : / !\r\n"
+               "Please key in valid LotID !"))
+        << AllBoxes();
+    EXPECT_NE(StartLot(), "NEW Lot: Uploading test program completed");
+    EXPECT_TRUE(HasBox("LotID - Availability: LotID not availableUnable to register Lot No !"))
+        << AllBoxes();
+    std::vector<std::string> lotFiles;
+    for (const auto& e : fs::recursive_directory_iterator(home_ / "Orvonet"))
+        lotFiles.push_back(e.path().filename().string());
+    EXPECT_EQ(lotFiles, std::vector<std::string>{}) << "no lot file";
+    EXPECT_FALSE(fs::exists(home_ / "x.M"));
+    EXPECT_EQ(ReadFile(home_ / "LotInfo.Log").find("started."), std::string::npos);
 }
 
 }  // namespace

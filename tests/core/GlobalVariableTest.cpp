@@ -371,8 +371,8 @@ std::vector<EdgeCase> EdgeCases()
              EXPECT_EQ(g.ComPortARC.Parity, 2);
              EXPECT_EQ(g.ComPortARC.StopBits, 0);
              // Tester 3's first value and tester 4's record meet on COM4.
-             using Clash = std::pair<AnsiString, AnsiString>;
-             EXPECT_EQ(g.ComPortClashes(), (std::vector<Clash>{{"TesterNo3", "TesterNo4"}}));
+             EXPECT_EQ(g.ComPortTesterNo3.Port, "COM4");
+             EXPECT_EQ(g.ComPortTesterNo4.Port, "COM4");
          }},
         {"vision port as text: the vision box only, no group box",
          [](TGlobalVariable&) { Key("Software\\Orvo\\Vision")->WriteString("VisionComPort", "1"); },

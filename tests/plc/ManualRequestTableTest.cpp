@@ -132,13 +132,6 @@ TEST(ManualRequestTable, VisionEightPusherUpHasACaptionOfItsOwn)
     EXPECT_STRNE(up->Caption, down->Caption);
 }
 
-TEST(ManualRequestTable, OnlyTheColletDeactivationAnswers)
-{
-    for (const TManualRequest& r : Table::Rows())
-        EXPECT_EQ(r.HasResult, std::string(r.Name) == "RequestColletOrClamperDeactivation")
-            << r.Name;
-}
-
 TEST(ManualRequestTable, BitsWithoutAnOperation)
 {
     // The mailbox bytes hold no requests; of group "I" these bits are spare.

@@ -51,16 +51,14 @@ struct NamedRequest {
     std::function<void(TPCPLC&)> call;
 };
 
-// Every operation called by its own name, next to the row it is meant to send.
+// Every operation sent by its id, next to the row it is meant to send.
 const std::vector<NamedRequest>& NamedRequests()
 {
     static const std::vector<NamedRequest> all = {
 #define KV_MANUAL_REQUEST(name, byte, bit, code, caption) \
-    {TManualRequestId::name, [](TPCPLC& link) { link.name(); }},
-#define KV_MANUAL_REQUEST_RESULT KV_MANUAL_REQUEST
+    {TManualRequestId::name, [](TPCPLC& link) { link.SendManualRequest(TManualRequestId::name); }},
 #include "plc/ManualRequests.def"
 #undef KV_MANUAL_REQUEST
-#undef KV_MANUAL_REQUEST_RESULT
     };
     return all;
 }
@@ -112,9 +110,9 @@ TEST_F(ManualRequests, EachSetsExactlyItsBitAndTheSoftPlcClearsIt)
 
 TEST_F(ManualRequests, GroupIRequestsReachTheSoftPlc)
 {
-    link_.RequestMultiBin2PusherDown();  // DBX44.0
-    link_.RequestMultiBin3SliderOut();   // DBX45.2
-    link_.RequestKnockerPusherDown();    // DBX46.4
+    link_.SendManualRequest(TManualRequestId::RequestMultiBin2PusherDown);  // DBX44.0
+    link_.SendManualRequest(TManualRequestId::RequestMultiBin3SliderOut);   // DBX45.2
+    link_.SendManualRequest(TManualRequestId::RequestKnockerPusherDown);    // DBX46.4
     EXPECT_EQ(Db9Bits(), (std::vector<std::string>{"44.0", "45.2", "46.4"}));
     Scans();
     EXPECT_EQ(LogCount("REQUEST DBX44.0"), 1u);
@@ -124,8 +122,9 @@ TEST_F(ManualRequests, GroupIRequestsReachTheSoftPlc)
 
 TEST_F(ManualRequests, RequestWhileAnotherIsPendingKeepsBoth)
 {
-    link_.RequestTurntableSingleStep();  // the soft PLC has not scanned since
-    link_.RequestHYB1ClamperOpen();
+    link_.SendManualRequest(
+        TManualRequestId::RequestTurntableSingleStep);  // the soft PLC has not scanned since
+    link_.SendManualRequest(TManualRequestId::RequestHYB1ClamperOpen);
     EXPECT_EQ(Db9Bits(), (std::vector<std::string>{"0.0", "35.7"}));
     Scans();
     EXPECT_EQ(LogCount("REQUEST DBX0.0"), 1u);
@@ -138,13 +137,13 @@ TEST_F(ManualRequests, RequestsFromTwoThreadsAllArrive)
     // The tape stations' automatic reel abort sends from a scanner's thread while the operator
     // presses buttons.
     std::thread scanner([&] {
-        link_.RequestAbortTape1Reel();
-        link_.RequestAbortTape2Reel();
-        link_.RequestAbortTape3Reel();
+        link_.SendManualRequest(TManualRequestId::RequestAbortTape1Reel);
+        link_.SendManualRequest(TManualRequestId::RequestAbortTape2Reel);
+        link_.SendManualRequest(TManualRequestId::RequestAbortTape3Reel);
     });
-    link_.RequestTape1MotorOn();
-    link_.RequestTape2MotorOn();
-    link_.RequestTape3MotorOn();
+    link_.SendManualRequest(TManualRequestId::RequestTape1MotorOn);
+    link_.SendManualRequest(TManualRequestId::RequestTape2MotorOn);
+    link_.SendManualRequest(TManualRequestId::RequestTape3MotorOn);
     scanner.join();
     EXPECT_EQ(Db9Bits(), (std::vector<std::string>{"2.7", "3.0", "3.1", "5.2", "5.4", "5.6"}));
 }
@@ -157,8 +156,9 @@ TEST_F(ManualRequests, MailboxBytesStayAsTheSoftPlcHasThem)
     Set("DB9.DBB15", 'Y');
     Set("DB9.DBW16", 0x5566);
     Set("DB9.DBW18", 0x7788);
-    link_.RequestPrecisor6Open();   // DBX20.0, next to the mailbox
-    link_.RequestPrecisor5Close();  // DBX11.7
+    link_.SendManualRequest(
+        TManualRequestId::RequestPrecisor6Open);  // DBX20.0, next to the mailbox
+    link_.SendManualRequest(TManualRequestId::RequestPrecisor5Close);  // DBX11.7
     EXPECT_EQ(Get("DB9.DBW12"), 0x1234);
     EXPECT_EQ(Get("DB9.DBB14"), 'X');
     EXPECT_EQ(Get("DB9.DBB15"), 'Y');
@@ -171,7 +171,7 @@ TEST_F(ManualRequests, MailboxBytesStayAsTheSoftPlcHasThem)
 TEST_F(ManualRequests, UnreadableBlockShowsTheCodeAndKeepsTheRequestPending)
 {
     Sim("FAULT DB9 UNREADABLE");
-    link_.RequestHYB1ClamperOpen();
+    link_.SendManualRequest(TManualRequestId::RequestHYB1ClamperOpen);
     ASSERT_EQ(dialogs_.count(), 1u);
     EXPECT_EQ(dialogs_.last().text, FailText("QW"));
     EXPECT_EQ(dialogs_.last().caption, "Manual Mode - HYB 1 Clamper Open");
@@ -180,7 +180,7 @@ TEST_F(ManualRequests, UnreadableBlockShowsTheCodeAndKeepsTheRequestPending)
     EXPECT_TRUE(Db9Bits().empty());
 
     Sim("FAULT CLEAR");
-    link_.RequestTurntableSingleStep();
+    link_.SendManualRequest(TManualRequestId::RequestTurntableSingleStep);
     EXPECT_EQ(dialogs_.count(), 1u);
     EXPECT_EQ(Db9Bits(), (std::vector<std::string>{"0.0", "35.7"}))
         << "the next request takes the older one along";
@@ -189,13 +189,13 @@ TEST_F(ManualRequests, UnreadableBlockShowsTheCodeAndKeepsTheRequestPending)
 TEST_F(ManualRequests, UnwritableBlockShowsTheCodeAndDropsTheRequest)
 {
     Sim("FAULT DB9 UNWRITABLE");
-    link_.RequestVision4SingleStep();
+    link_.SendManualRequest(TManualRequestId::RequestVision4SingleStep);
     ASSERT_EQ(dialogs_.count(), 1u);
     EXPECT_EQ(dialogs_.last().text, FailText("QS"));
     EXPECT_EQ(dialogs_.last().caption, "Manual Mode");
 
     Sim("FAULT CLEAR");
-    link_.RequestTurntableSingleStep();
+    link_.SendManualRequest(TManualRequestId::RequestTurntableSingleStep);
     EXPECT_EQ(Db9Bits(), std::vector<std::string>{"0.0"});
 }
 
@@ -208,16 +208,19 @@ TEST_F(ManualRequests, FailureCodesOfTheRowsAsShown)
         const char* caption;
     };
     const Case cases[] = {
-        {[](TPCPLC& l) { l.RequestTurntableSingleStep(); }, "M1", "Manual Mode"},
-        {[](TPCPLC& l) { l.RequestTransfer2Open(); }, "O1", "Manual Mode - Transfer2"},
-        {[](TPCPLC& l) { l.RequestMotorizedTape4On(); }, "G2",
+        {[](TPCPLC& l) { l.SendManualRequest(TManualRequestId::RequestTurntableSingleStep); }, "M1",
+         "Manual Mode"},
+        {[](TPCPLC& l) { l.SendManualRequest(TManualRequestId::RequestTransfer2Open); }, "O1",
+         "Manual Mode - Transfer2"},
+        {[](TPCPLC& l) { l.SendManualRequest(TManualRequestId::RequestMotorizedTape4On); }, "G2",
          "Manual Mode - Motorise Tape4 Energize"},
-        {[](TPCPLC& l) { l.RequestVision8PusherUp(); }, "RQ", "Manual Mode - Vision 8 Pusher Up"},
-        {[](TPCPLC& l) { l.RequestVision8PusherDown(); }, "RR",
+        {[](TPCPLC& l) { l.SendManualRequest(TManualRequestId::RequestVision8PusherUp); }, "RQ",
+         "Manual Mode - Vision 8 Pusher Up"},
+        {[](TPCPLC& l) { l.SendManualRequest(TManualRequestId::RequestVision8PusherDown); }, "RR",
          "Manual Mode - Vision 8 Pusher Down"},
-        {[](TPCPLC& l) { l.RequestKnockerClamperOpen(); }, "II",
+        {[](TPCPLC& l) { l.SendManualRequest(TManualRequestId::RequestKnockerClamperOpen); }, "II",
          "Manual Mode - Knocker Clamper Open"},
-        {[](TPCPLC& l) { l.RequestKnockerPusherDown(); }, "IL",
+        {[](TPCPLC& l) { l.SendManualRequest(TManualRequestId::RequestKnockerPusherDown); }, "IL",
          "Manual Mode - Knocker Pusher Down"},
     };
     for (const Case& c : cases) {
@@ -232,12 +235,12 @@ TEST_F(ManualRequests, FailureCodesOfTheRowsAsShown)
 TEST_F(ManualRequests, BoxShowsWithTheLockFreeAndTheCursorDefaultAfterwards)
 {
     vcl::Screen->setCursor(vcl::crCross);
-    link_.RequestTurntableSingleStep();
+    link_.SendManualRequest(TManualRequestId::RequestTurntableSingleStep);
     EXPECT_EQ(vcl::Screen->Cursor(), vcl::crDefault);
 
     Sim("FAULT DB9 UNREADABLE");
     vcl::Screen->setCursor(vcl::crCross);
-    link_.RequestTurntableSingleStep();
+    link_.SendManualRequest(TManualRequestId::RequestTurntableSingleStep);
     ASSERT_EQ(dialogs_.lockFree.size(), 1u);
     EXPECT_TRUE(dialogs_.lockFree[0]) << "a box must never wait with the DB9 lock held";
     EXPECT_EQ(dialogs_.cursors[0], vcl::crHourGlass);
@@ -246,13 +249,13 @@ TEST_F(ManualRequests, BoxShowsWithTheLockFreeAndTheCursorDefaultAfterwards)
 
 TEST_F(ManualRequests, ColletDeactivationAnswersWhetherItWasSent)
 {
-    EXPECT_TRUE(link_.RequestColletOrClamperDeactivation());
+    EXPECT_TRUE(link_.SendManualRequest(TManualRequestId::RequestColletOrClamperDeactivation));
     EXPECT_TRUE(Db9Bit(35, 6));
     EXPECT_EQ(dialogs_.count(), 0u);
 
     Scans();
     Sim("FAULT DB9 UNWRITABLE");
-    EXPECT_FALSE(link_.RequestColletOrClamperDeactivation());
+    EXPECT_FALSE(link_.SendManualRequest(TManualRequestId::RequestColletOrClamperDeactivation));
     ASSERT_EQ(dialogs_.count(), 1u);
     EXPECT_EQ(dialogs_.last().text, FailText("QV"));
     EXPECT_EQ(dialogs_.last().caption, "Module Setup: Maintenance-Collet Or Clamper");
@@ -366,7 +369,9 @@ TEST_F(VisionRetestCounters, ClearsOnlyTheBinsWord)
     };
     for (const Case& c :
          {Case{1, 1, 1740}, Case{20, 0, 1738}, Case{20, 1, 1778}, Case{1, 0, 1700}}) {
-        EXPECT_TRUE(link_.ClearVisionRetestCounter(c.bin, c.side));
+        uint16_t taken = 0;
+        EXPECT_TRUE(link_.TakeVisionRetestCounter(c.bin, c.side, taken));
+        EXPECT_EQ(taken, 1000 + c.s7Word / 2) << "the word's count is handed back";
         EXPECT_EQ(ZeroWords(), std::vector<int>{c.s7Word}) << c.bin << "/" << c.side;
         Set("DB12.DBW" + std::to_string(c.s7Word), 1000 + c.s7Word / 2);
     }
@@ -374,11 +379,12 @@ TEST_F(VisionRetestCounters, ClearsOnlyTheBinsWord)
 
 TEST_F(VisionRetestCounters, RefusesBinsAndSidesOutsideTheRange)
 {
+    uint16_t taken = 0;
     for (auto [bin, side] : {std::pair<uint32_t, uint32_t>{1, 2}, {0, 0}, {21, 0}, {21, 1}})
-        EXPECT_FALSE(link_.ClearVisionRetestCounter(bin, side)) << bin << "/" << side;
+        EXPECT_FALSE(link_.TakeVisionRetestCounter(bin, side, taken)) << bin << "/" << side;
     EXPECT_TRUE(ZeroWords().empty());
     Sim("FAULT DB12 UNREADABLE");
-    EXPECT_FALSE(link_.ClearVisionRetestCounter(1, 0));
+    EXPECT_FALSE(link_.TakeVisionRetestCounter(1, 0, taken));
     Sim("FAULT CLEAR");
     EXPECT_TRUE(ZeroWords().empty());
     EXPECT_EQ(dialogs_.count(), 0u);

@@ -350,6 +350,7 @@ TEST_F(Handshake, RunningMachineShowsItsCycleTimeAndUnitsPerHour)
 
 TEST_F(Handshake, BytesMarkedAsReadGoBackAsRead)
 {
+    KV_PRIMARY_ONLY("the variant's DB1 ends at DBB31 (tests/variant/plc)");
     Set("DB1.DBB16", 0x5A);
     Set("DB1.DBB24", 0xA5);
     Set("DB1.DBB32", 0x3C);

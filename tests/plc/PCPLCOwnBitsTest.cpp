@@ -34,9 +34,11 @@ protected:
 // PLC performs the first while the second is on its way. Each is performed exactly once.
 TEST_F(OwnBits, RequestIsPerformedExactlyOnce)
 {
-    link_.RequestTurntableSingleStep();  // DBX0.0, pending in the soft PLC
+    link_.SendManualRequest(
+        TManualRequestId::RequestTurntableSingleStep);  // DBX0.0, pending in the soft PLC
     AfterFirstCallOn(9, [this] { Scans(); });
-    link_.RequestInsertion1SingleStep();  // DBX0.1, the same word
+    link_.SendManualRequest(
+        TManualRequestId::RequestInsertion1SingleStep);  // DBX0.1, the same word
     Scans(3);
     EXPECT_EQ(LogCount("REQUEST DBX0.0"), 1u) << "the turntable steps once";
     EXPECT_EQ(LogCount("REQUEST DBX0.1"), 1u);
@@ -47,7 +49,7 @@ TEST_F(OwnBits, RequestIsPerformedExactlyOnce)
 TEST_F(OwnBits, ShortCommandBlockTakesTheRequestsItHasRoomFor)
 {
     Sim("FAULT DB9 SHORT 22");  // bytes 0 to 43
-    link_.RequestTurntableSingleStep();
+    link_.SendManualRequest(TManualRequestId::RequestTurntableSingleStep);
     EXPECT_EQ(Get("DB9.DBX0.0"), 1);
     ASSERT_TRUE(link_.SetManualRequestBit(44, 0));
     EXPECT_FALSE(link_.WriteManualRequestBits()) << "byte 44 lies beyond the block";

@@ -63,7 +63,9 @@ TEST_F(Manager, AddRemoveAndTheRegistryList)
     ASSERT_TRUE(reg.OpenKey(kKey, false));
     EXPECT_EQ(reg.ReadInteger("DB 3"), 8096);
     EXPECT_EQ(reg.ReadInteger("DB 12"), 8096);
-    EXPECT_EQ(m->Blocks[12]->LengthWords, 890) << "the length is learned";
+    // 890 words as the primary's soft PLC lays it out, 900 as the variant's.
+    EXPECT_EQ(size_t(m->Blocks[12]->LengthWords), S7Bytes(12).size() / 2)
+        << "the length is learned from the soft PLC";
 
     EXPECT_FALSE(m->RemoveDataBlock(14));
     ASSERT_TRUE(m->RemoveDataBlock(12));

@@ -13,6 +13,19 @@ constexpr const char* Key = "\\Software\\Orvo\\TapeSetting";
 
 using Tape = ParamBlockFixture;
 
+// The page as the block holds it now.
+CPLCTape::TPage PageOf(const CPLCTape& tape)
+{
+    CPLCTape::TPage page;
+    page.Activated = tape.Activated;
+    page.SetLimitPasswordLevel = tape.SetLimitPasswordLevel;
+    page.CutterActivateOption = tape.CutterActivateOption;
+    page.LeaderQty = tape.TapeAbortLeaderQty;
+    page.TrailerQty = tape.TapeAbortTrailerQty;
+    page.PreLeaderQty = tape.TapeAbortPreLeaderQty;
+    return page;
+}
+
 TEST_F(Tape, FirstStartCreatesTheGroupAndReadsButDoesNotWriteDB51)
 {
     Set("DB51.DBW0", 1234);
@@ -53,31 +66,31 @@ TEST_F(Tape, SetTapeFlagTouchesItsBitOnly)
 TEST_F(Tape, QuantitiesWaitWhileOffAndGoToTheirProfileWordsWhileOn)
 {
     CPLCTape tape;
-    tape.SetAbortLeaderQty(1, 11);
+    CPLCTape::TPage page = PageOf(tape);
+    page.LeaderQty[1] = 11;
+    EXPECT_TRUE(tape.ApplyPage(page));
     EXPECT_EQ(tape.GetAbortLeaderQty(1), 11);
-    EXPECT_EQ(Get("DB51.DBW0"), 0);
-    EXPECT_TRUE(tape.Activate());
-    EXPECT_TRUE(tape.Activated) << "even though the registry still says off";
-    EXPECT_EQ(Int(HKEY_CURRENT_USER, Key, "Activated"), 0);
-    EXPECT_EQ(Get("DB51.DBW0"), 0) << "Activate sends the stored quantities, not the unsaved one";
+    EXPECT_EQ(Get("DB51.DBW0"), 0) << "not sent while off";
+    EXPECT_EQ(Int(HKEY_CURRENT_USER, Key, "TapeAbortLeaderQty1"), 11);
 
     struct Case {
-        void (CPLCTape::*set)(int, uint16_t);
+        std::array<uint16_t, 3> CPLCTape::TPage::*quantity;
         int profile;
         const char* address;
     };
-    const Case cases[] = {{&CPLCTape::SetAbortLeaderQty, 1, "DB51.DBW0"},
-                          {&CPLCTape::SetAbortTrailerQty, 1, "DB51.DBW2"},
-                          {&CPLCTape::SetAbortPreLeaderQty, 1, "DB51.DBW4"},
-                          {&CPLCTape::SetAbortLeaderQty, 2, "DB51.DBW6"},
-                          {&CPLCTape::SetAbortTrailerQty, 2, "DB51.DBW8"},
-                          {&CPLCTape::SetAbortPreLeaderQty, 2, "DB51.DBW10"}};
+    const Case cases[] = {{&CPLCTape::TPage::LeaderQty, 1, "DB51.DBW0"},
+                          {&CPLCTape::TPage::TrailerQty, 1, "DB51.DBW2"},
+                          {&CPLCTape::TPage::PreLeaderQty, 1, "DB51.DBW4"},
+                          {&CPLCTape::TPage::LeaderQty, 2, "DB51.DBW6"},
+                          {&CPLCTape::TPage::TrailerQty, 2, "DB51.DBW8"},
+                          {&CPLCTape::TPage::PreLeaderQty, 2, "DB51.DBW10"}};
+    page.Activated = true;
     uint16_t q = 100;
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.address);
-        (tape.*c.set)(c.profile, ++q);
-        EXPECT_EQ(Get(c.address), q);
-    }
+    for (const Case& c : cases) (page.*c.quantity)[size_t(c.profile)] = ++q;
+    EXPECT_TRUE(tape.ApplyPage(page));
+    EXPECT_TRUE(tape.Activated);
+    q = 100;
+    for (const Case& c : cases) EXPECT_EQ(Get(c.address), ++q) << c.address;
     EXPECT_EQ(tape.GetAbortPreLeaderQty(2), 106);
     ASSERT_TRUE(tape.SetQASampleQty(25));
     EXPECT_EQ(Get("DB51.DBW14"), 25);

@@ -15,6 +15,18 @@ constexpr const char* UserTimersKey = "\\Software\\Velmarke\\Kavron\\PLC\\UserTi
 
 using Timers = ParamBlockFixture;
 
+// The page as the block holds it now.
+CPLCUserTimers::TPage PageOf(const CPLCUserTimers& timers)
+{
+    CPLCUserTimers::TPage page;
+    page.Activated = timers.Activated;
+    page.SetLimitPasswordLevel = timers.SetLimitPasswordLevel;
+    page.TimerSet = timers.TimerSet;
+    page.TimeBase = timers.TimeBase;
+    page.TimerLabel = timers.TimerLabel;
+    return page;
+}
+
 TEST_F(Timers, SealingTimeGoesOutInTensOfMillisecondsAndAtMost999)
 {
     struct Case {
@@ -77,16 +89,20 @@ TEST_F(Timers, UserTimersGoOutAsS5Time)
     PutInt(HKEY_LOCAL_MACHINE, UserTimersKey, "Activated", 1);
     CPLCUserTimers timers;
     ASSERT_TRUE(timers.Activated);
+    CPLCUserTimers::TPage page = PageOf(timers);
     int n = 1;
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.count);
-        timers.TimeBase[n] = c.base;
-        timers.SetTimerSet(n, c.count);
-        EXPECT_EQ(Get("DB50.DBW" + std::to_string(2 * (n - 1))), c.word);
-        EXPECT_EQ(timers.GetTimerSet(n), c.count) << "the member keeps the count";
-        ++n;
+        page.TimeBase[size_t(n)] = c.base;
+        page.TimerSet[size_t(n++)] = c.count;
     }
-    timers.SetTimerSet(20, 7);
+    page.TimerSet[20] = 7;
+    EXPECT_TRUE(timers.ApplyPage(page));
+    n = 1;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.count);
+        EXPECT_EQ(Get("DB50.DBW" + std::to_string(2 * (n - 1))), c.word);
+        EXPECT_EQ(timers.GetTimerSet(n++), c.count) << "the member keeps the count";
+    }
     EXPECT_EQ(Get("DB50.DBW38"), 0x0007);
     EXPECT_EQ(dialogs_.count(), 0u);
 }
@@ -106,10 +122,11 @@ TEST_F(Timers, FirstStartLaysOutTheUserTimersAndSendsTheirDefaults)
 TEST_F(Timers, WhileOffASetTimerWaitsForTheNextStart)
 {
     CPLCUserTimers first;
-    first.SetTimerSet(3, 55);
+    CPLCUserTimers::TPage page = PageOf(first);
+    page.TimerSet[3] = 55;
+    EXPECT_TRUE(first.ApplyPage(page));
     EXPECT_EQ(Get("DB50.DBW4"), 0x0010);
     EXPECT_EQ(first.GetTimerSet(3), 55);
-    ASSERT_TRUE(first.SaveSettings());
     CPLCUserTimers second;
     EXPECT_EQ(Get("DB50.DBW4"), 0x0055);
 }
@@ -170,12 +187,13 @@ TEST_F(Timers, AnUnreadableDB50IsReportedAndNotWrittenOver)
     EXPECT_EQ(dialogs_.last().caption, "CPLCUserTimers - ReadCounter");
     EXPECT_EQ(Get("DB50.DBW0"), 0x0321);
 
-    // Once it reads again, a set timer goes out over the block as the soft PLC has it.
+    // Once it reads again, a changed page goes out.
     Sim("FAULT CLEAR");
-    Set("DB50.DBW2", 0x0456);
-    timers.SetTimerSet(1, 30);
+    CPLCUserTimers::TPage page = PageOf(timers);
+    page.TimerSet[1] = 30;
+    EXPECT_TRUE(timers.ApplyPage(page));
     EXPECT_EQ(Get("DB50.DBW0"), 0x0030);
-    EXPECT_EQ(Get("DB50.DBW2"), 0x0456);
+    EXPECT_EQ(Get("DB50.DBW2"), 0x0010);
 }
 
 TEST_F(Timers, AFailedWriteIsReported)
@@ -183,7 +201,9 @@ TEST_F(Timers, AFailedWriteIsReported)
     PutInt(HKEY_LOCAL_MACHINE, UserTimersKey, "Activated", 1);
     CPLCUserTimers timers;
     Sim("FAULT DB50 UNWRITABLE");
-    timers.SetTimerSet(2, 12);
+    CPLCUserTimers::TPage page = PageOf(timers);
+    page.TimerSet[2] = 12;
+    EXPECT_FALSE(timers.ApplyPage(page));
     ASSERT_EQ(dialogs_.count(), 1u);
     EXPECT_EQ(dialogs_.last().text, "Unable to write user timers DB50!!");
     EXPECT_EQ(dialogs_.last().caption, "CPLCUserTimers - WriteCounter");

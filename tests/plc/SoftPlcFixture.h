@@ -6,6 +6,7 @@
 #include "platform/plc32/TestHooks.h"
 #include "sim/softplc/Config.h"
 #include "sim/softplc/SoftPlc.h"
+#include "tests/support/PrimaryOnly.h"
 
 #include <gtest/gtest.h>
 
@@ -15,9 +16,18 @@
 #include <utility>
 #include <vector>
 
+// The soft PLC laid out as this build's program has its blocks: the variant's (softplc --variant)
+// in the variant build's tests.
+inline softplc::Config BuildSoftPlcConfig()
+{
+    softplc::Config config = softplc::Config::Defaults();
+    if (kvtest::VariantBuild()) config.UseVariantLayout();
+    return config;
+}
+
 class SoftPlcFixture : public ::testing::Test {
 protected:
-    explicit SoftPlcFixture(softplc::Config config = softplc::Config::Defaults())
+    explicit SoftPlcFixture(softplc::Config config = BuildSoftPlcConfig())
         : config_(std::move(config)),
           image_(plc32::Image::CreatePrivate(config_.layout)),
           scoped_(image_),

@@ -85,6 +85,34 @@ TEST_F(MachineCycle, ErrorBitIsAcknowledgedThenScannedInOrder)
     EXPECT_EQ(errorsShown_.size(), 3u);
 }
 
+// What waits for a standing machine (the host's restart) hears of the stop once, at the first
+// standing cycle after a run: not at every standing cycle, not before the machine ever ran.
+TEST_F(MachineCycle, TheFirstStandingCycleAfterARunTellsTheStopOnce)
+{
+    int stops = 0;
+    TMainThreadHost host = Host();
+    host.MachineStoppedAfterRun = [&] { ++stops; };
+    thread_ = std::make_unique<TThreadMain>(host, display_);
+    // A request goes out with one exchange and the soft PLC answers it at its next scan.
+    const auto request = [&](std::atomic<bool>& bit) {
+        bit = true;
+        Cycle();
+        Scans(1);
+        Cycle();
+        Cycle();
+    };
+    Cycle();
+    Cycle();
+    EXPECT_EQ(stops, 0) << "it never ran";
+    request(link_->AutoRunRequest);
+    ASSERT_FALSE(link_->MachineStopped);
+    EXPECT_EQ(stops, 0) << "it runs";
+    request(link_->StopRequest);
+    ASSERT_TRUE(link_->MachineStopped);
+    Cycle();
+    EXPECT_EQ(stops, 1);
+}
+
 TEST_F(MachineCycle, RunningMachineShowsRun)
 {
     display_.btnAutoRun.Enabled = true;

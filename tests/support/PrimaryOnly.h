@@ -7,7 +7,8 @@
 
 namespace kvtest {
 
-// True in the variant build's tests (linked to kvv_testsupport).
+// True in the variant build's tests (linked to kvv_testsupport); the test support also lays out
+// the soft PLC as this build's program has its blocks.
 bool VariantBuild();
 // What a test home holds before its test starts in this build (called by the test main).
 void PrepareTestHome();

@@ -3,8 +3,10 @@
 // program a test starts. A target that uses SoftPlcProcess defines KAVRON_SOFTPLC_EXE (the
 // simulator's path) and depends on `softplc`.
 #include "platform/plc32/Image.h"
+#include "tests/support/PrimaryOnly.h"
 #include "tests/support/TestHome.h"
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
@@ -99,6 +101,9 @@ private:
     static std::vector<std::string> Arguments(std::vector<std::string> extra)
     {
         std::vector<std::string> args = {KAVRON_SOFTPLC_EXE, "--control", SoftPlcControlPath()};
+        // Laid out as this build's program has its blocks.
+        if (VariantBuild() && std::find(extra.begin(), extra.end(), "--variant") == extra.end())
+            args.push_back("--variant");
         args.insert(args.end(), extra.begin(), extra.end());
         return args;
     }

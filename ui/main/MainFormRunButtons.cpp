@@ -389,7 +389,7 @@ void TfrmMainForm::btnServoRefClick(vcl::TObject*)
         return;
     if (ThreadMain) ThreadMain->CancelQmReference();
     btnServoRef->setEnabled(false);
-    PCPLC->RequestServoReference();
+    PCPLC->SendManualRequest(TManualRequestId::RequestServoReference);
     btnServoRef->setEnabled(true);
     if (TfrmTester* tester = frmTester) {
         for (TTestTCPIP* link :
@@ -419,7 +419,7 @@ void TfrmMainForm::btnStepperRefClick(vcl::TObject*)
     }
     if (tester && tester->HandOverThread) tester->HandOverThread->ResetHandshakes();
     btnStepperRef->setEnabled(false);
-    PCPLC->RequestStepperReference();
+    PCPLC->SendManualRequest(TManualRequestId::RequestStepperReference);
     btnStepperRef->setEnabled(true);
     if (GlobalVar && GlobalVar->ActivateIXE) RunIXEMotorReference(btnStepperRef);
     if (ThreadMain) ThreadMain->CancelPrerun();

@@ -4,13 +4,6 @@ namespace {
 constexpr std::uint8_t STX = 0x02, ACK = 0x06, ETX = 0x03;
 }
 
-void CIXEReplyAccumulator::Clear()
-{
-    tail_[0] = tail_[1] = 0;
-    taken_ = 0;
-    acked_ = false;
-}
-
 void CIXEReplyAccumulator::Add(const std::uint8_t* data, std::size_t size)
 {
     for (std::size_t i = 0; i < size && taken_ < Limit && !acked_; ++i, ++taken_) {

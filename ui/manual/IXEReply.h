@@ -10,7 +10,6 @@ class CIXEReplyAccumulator {
 public:
     static constexpr std::size_t Limit = 4096;
 
-    void Clear();
     void Add(const std::uint8_t* data, std::size_t size);
     bool AckSeen() const { return acked_; }
     std::size_t Taken() const { return taken_; }  // bytes looked at, at most Limit

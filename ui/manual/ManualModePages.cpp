@@ -101,7 +101,7 @@ void TfrmManualMode::btnReferenceClick(vcl::TObject*)
 {
     if (!Confirm(Msg(112), "Manual Mode - Servo Reference") || !Links.PCPLC) return;
     btnReference->setEnabled(false);
-    Links.PCPLC->RequestServoReference();
+    Links.PCPLC->SendManualRequest(TManualRequestId::RequestServoReference);
     btnReference->setEnabled(true);
 }
 
@@ -111,7 +111,7 @@ void TfrmManualMode::btnReferenceWithoutTurntableClick(vcl::TObject* Sender)
     if (Links.IssueDadudoCommand) Links.IssueDadudoCommand("manual->btrefWOturntable");
     if (!Confirm(Msg(116), "Manual Mode - Stepper Reference") || !Links.PCPLC) return;
     btnReferenceWithoutTurntable->setEnabled(false);
-    Links.PCPLC->RequestStepperReference();
+    Links.PCPLC->SendManualRequest(TManualRequestId::RequestStepperReference);
     btnReferenceWithoutTurntable->setEnabled(true);
     if (Links.Global && Links.Global->ActivateIXE) btnReferenceTSClick(Sender);
     if (Links.UnfreezeOtherSorters) Links.UnfreezeOtherSorters();

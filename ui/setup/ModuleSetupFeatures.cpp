@@ -29,34 +29,30 @@
 #include "reports/MachineData.h"
 #include "station/Station.h"
 #include "ui/manual/PLCIOCtrl.h"
+#include "ui/setup/ModuleSetupFeatureRows.h"
 #include "ui/setup/ModuleSetupForm.h"
 #include "ui/setup/SetupLinks.h"
 #include "ui/setup/ModuleSetupPatterns.h"
 
+#include <optional>
 #include <string>
 
 namespace {
 
-// The main window's recipe-management database link.
-CSqlServerManager* RecipeLink()
-{
-    return StationMain() ? StationMain()->SqlServerManager.get() : nullptr;
-}
-
+using modulesetup::Block;
+using modulesetup::Detaper;
+using modulesetup::MachineData;
+using modulesetup::RecipeLink;
+using modulesetup::Settings;
+using modulesetup::SwitchRow;
+using modulesetup::VisionLogger;
 using setupaudit::Item;
 
 CPLCSeqResetButton* ResetButton() { return frmPLCIOCtrl ? frmPLCIOCtrl->FResetButton : nullptr; }
-TGlobalVariable* Settings() { return StationMain() ? StationMain()->GlobalVar.get() : nullptr; }
-CDetape* Detaper() { return frmDetape ? frmDetape->objDetape[0].get() : nullptr; }
 CTestBinDataLogger* TestLogger(int n)
 {
     return frmTestBinSummaryLog ? frmTestBinSummaryLog->Logger(n) : nullptr;
 }
-CVisionBinDataLogger* VisionLogger()
-{
-    return frmVisionBinSummaryLog ? frmVisionBinSummaryLog->Logger() : nullptr;
-}
-CMachineData* MachineData() { return CMachineData::GetInstance(); }
 
 // A number box's digits as a whole number.
 bool ReadNumber(const vcl::TMaskEdit* edit, int& value)
@@ -83,6 +79,20 @@ AnsiString GroupItem(const vcl::TRadioGroup* g, int index)
     return index >= 0 && index < g->Items()->Count() ? g->Items()->Strings(index) : AnsiString();
 }
 
+// The block's boxes from their owners (the caller keeps the boxes' rules quiet).
+void FillSwitches(const TfrmModuleSetupForm& form, Block block)
+{
+    for (const SwitchRow& row : modulesetup::SwitchRows())
+        if (row.block == block)
+            if (const std::optional<bool> on = row.get()) (form.*row.box)->setChecked(*on);
+}
+// The block's boxes to their owners; with `allowed` false every owner is handed "off".
+void ApplySwitches(const TfrmModuleSetupForm& form, Block block, bool allowed = true)
+{
+    for (const SwitchRow& row : modulesetup::SwitchRows())
+        if (row.block == block) row.set(allowed && (form.*row.box)->Checked());
+}
+
 }  // namespace
 
 // ---- Show ----
@@ -91,17 +101,8 @@ void TfrmModuleSetupForm::FillSoftware()
 {
     ++quiet_;
     TfrmTester* t = frmTester;
-    if (t) {
-        cbSoftwareOrvonet->setChecked(t->OrvoNet1 && t->OrvoNet2 && t->OrvoNet1->ActivateOrvoNet &&
-                                      t->OrvoNet2->ActivateOrvoNet);
-        cbSoftwareOrvonetDebug->setChecked(t->OrvoNet1 && t->OrvoNet1->ActivateDebugger);
-        cbSoftwareDualLotMgmt->setChecked(t->LotManager && t->LotManager->IsDualLotActive());
-        if (CQuelmMaster* qm = t->QuelmMaster) {
-            cbSoftwareQuelmMaster->setChecked(qm->Activated);
-            cbPreRunEndHandlerClear->setChecked(qm->PreRunEndHandlerClear);
-            cbPreRunEndWtZNStartLot->setChecked(qm->PreRunEndWtZNStartLot);
-        }
-    }
+    FillSwitches(*this, Block::Tester);
+    FillSwitches(*this, Block::QuelmMaster);
     if (CPLCSeqResetButton* button = ResetButton()) {
         chkboxErrorResetActivate->setChecked(button->IsActivated());
         edtErrorResetByte->setText(IntToStr(button->ErrorResetByte.load()));
@@ -111,111 +112,81 @@ void TfrmModuleSetupForm::FillSoftware()
     if (StationMain() && StationMain()->PLCTimersDB)
         txtTimerSealing->setText(IntToStr(int(StationMain()->PLCTimersDB->SealingTime)));
     ResetFromOwners();
-    cbEOTOptions->setChecked(TTestTCPIP::IOEOT.load());
-    if (t && t->FlexiBin) {
+    FillSwitches(*this, Block::IoEot);
+    if (t && t->FlexiBin)
         meditBinFullReachThreshold->setEditText(Digits(t->FlexiBin->BinFullReachThreshold, 5));
-        cbSmartBinActivated->setChecked(t->FlexiBin->SmartBinActivated);
-    }
+    FillSwitches(*this, Block::SmartBin);
+    FillSwitches(*this, Block::Detape);
     if (CDetape* d = Detaper()) {
-        cbDetapeActivated->setChecked(d->DetapeActivated);
         meditMaxConsecutiveEmptyPocketBetweenSplice->setEditText(
             Digits(d->MaxConsecutiveEmptyPocketBetweenSplice, 3));
         meditMinConsecutiveEmptyPocketBetweenSplice->setEditText(
             Digits(d->MinConsecutiveEmptyPocketBetweenSplice, 3));
     }
-    if (t && t->QuelmMaster)
-        cbQMRejectBinSummaryFeature->setChecked(t->QuelmMaster->ActivateQMBinSummaryReport);
-    if (t && t->BinSorter)
-        cbActivateTestRejectBinRetest->setChecked(t->BinSorter->ActivateTestRejectBinRetest);
+    FillSwitches(*this, Block::QmBinSummary);
+    FillSwitches(*this, Block::TestRejectRetest);
     TGlobalVariable* g = Settings();
-    if (g) {
-        g->LoadBucketDrawerSetting();
-        cbActivateBucketDrawer->setChecked(g->ActivateBucketDrawer);
-    }
+    if (g) g->LoadBucketDrawerSetting();
+    FillSwitches(*this, Block::BucketDrawer);
     if (StationMain()) grpCustomerID->setItemIndex(StationMain()->CustomerID);
+    FillSwitches(*this, Block::LotManagement);
     if (CLotManagement* lm = t ? t->LotManagement : nullptr) {
-        cbLotManagement->setChecked(lm->ActivateLotManagement);
-        cbRetapeOrTestNTapeOption->setChecked(lm->ActivateRetapeOrTestNTapeOption);
         edtProtocolDummyValue->setText(lm->ProtocolDummyValue);
         editProductInfoDownloadPath->setText(lm->ProductDirectoryDownloadPath);
-        cbTHServerRecipeManagement->setChecked(lm->ActivateTHServerRecipeManagement);
-        cbActivateMultiTesterIpcAutolink->setChecked(lm->ActivateMultiTesterIpcAutolink);
-        edtTesterAutolinkTimeOut->setText(IntToStr(lm->TesterAutolinkTimeOut));
-        cbTestNTapeUsingSorterLotTravelerOption->setChecked(
-            lm->ActivateTestNTapeUsingSorterLotTraveler);
     }
+    FillSwitches(*this, Block::ThServerRecipe);
+    FillSwitches(*this, Block::TesterAutolink);
+    if (CLotManagement* lm = t ? t->LotManagement : nullptr)
+        edtTesterAutolinkTimeOut->setText(IntToStr(lm->TesterAutolinkTimeOut));
+    FillSwitches(*this, Block::SorterLotTraveler);
+    FillSwitches(*this, Block::SqlRecipe);
     if (const CSqlServerManager* sql = RecipeLink()) {
-        cbSqlServerRecipeManagement->setChecked(sql->ActivateSqlServerRecipeManagement);
         txtSqlServerName->setText(sql->GetServerName());
         txtSqlServerUserName->setText(sql->GetUserName());
         txtSqlServerPassword->setText(sql->GetPassword());
         txtSqlServerDatabaseName->setText(sql->GetDatabaseName());
         txtSqlServerConnectionString->setText(sql->GetOdbcDriver());
-        cbActivatePrioritySelectionToMcID->setChecked(
-            sql->ActivatePrioritySelectionAccordingToMachineID);
     }
+    FillSwitches(*this, Block::SqlPriority);
     if (g) txtMachineIDDisplay->setText(g->MachineID);
+    FillSwitches(*this, Block::HighYieldBin);
     if (CPLCHYBDB* hyb = StationMain() ? StationMain()->PLCHYBDB.get() : nullptr) {
-        cbActivateHYBFeature->setChecked(hyb->Activated);
-        cbActivateManualAssignTestBinFeature->setChecked(hyb->ActivateHYBManualAssignTestBinNo);
         meditTotalHYBModule->setEditText(Digits(hyb->TotalHYBModule, 2));
         meditTotalBinInOneHYBModule->setEditText(Digits(hyb->TotalBinInOneHYBModule, 2));
-        cbActivateHYBMapByGoodYieldCalc->setChecked(hyb->ActivateHYBMapByGoodYieldCalc);
-        cbActivateHYBSpecialMapping->setChecked(hyb->ActivateHYBSpecialMapping);
     }
-    if (CVisionRejectBinSorter* v = t ? t->VisionRejectBinSorter : nullptr) {
-        cbActivateVisionRejectBinFeature->setChecked(v->Activated);
-        cbActivatedVisionPusher->setChecked(v->ActivatedVisionPusher);
-        cbActivateVisionRejectBinScan->setChecked(v->ActivateBinScan);
-    }
-    if (g) {
-        cbActivateReelScanInfoReport->setChecked(g->ReelScanInfoActivated);
-        editReelScanInfoUploadPath->setText(g->ReelScanInfoServerPath);
-        cbActivateLogEndReelTime->setChecked(g->ActivateLogEndReelTime);
-    }
-    if (CMachineData* md = MachineData()) {
-        cbActivatePartialReelRemovalFeature->setChecked(md->ActivatePartialReelRemovalFeature);
-        cbActivateCheckOnMcRunMode->setChecked(md->ActivateCheckOnMcRunMode);
+    FillSwitches(*this, Block::HighYieldBinMapping);
+    FillSwitches(*this, Block::VisionReject);
+    FillSwitches(*this, Block::ReelScanInfo);
+    if (g) editReelScanInfoUploadPath->setText(g->ReelScanInfoServerPath);
+    FillSwitches(*this, Block::LogEndReelTime);
+    FillSwitches(*this, Block::PartialReelRemoval);
+    if (CMachineData* md = MachineData())
         meditYieldLossFactorInPercentage->setEditText(
             Digits(md->UserFactorInYieldLossPercentage, 2));
-    }
-    if (g) {
-        cbActivateAutoLogOffOptionForHigherLevel->setChecked(g->ActivateUiAutoLogOffForHigherLevel);
+    FillSwitches(*this, Block::AutoLogOff);
+    if (g)
         meditAutoLogOffTimeOutInSecond->setEditText(
             Digits(g->UiAutoLogOffForHigherLevelTimeOut, 3));
-    }
     // The one box of the six test-station loggers shows station 1's.
     if (CTestBinDataLogger* logger = TestLogger(1)) {
         cbActivateTestBinDataLogger->setChecked(logger->Activated());
         meditTestBinDataLogSampleSize->setEditText(Digits(logger->SampleSize, 4));
         rgMCTestBitsDisplay->setItemIndex(logger->BitsResultDisplay);
     }
-    if (g) {
-        cbActivateTapeScannerLogUpload->setChecked(g->ActivateTapeScannerLogUpload);
-        editTapeScannerLogUploadPath->setText(g->TapeScannerLogServerPath);
-        cbActivateCheckNetworkPresentAtNewOrEndLot->setChecked(
-            g->ActivateCheckNetworkPresentAtNewOrEndLot);
-    }
-    if (CVisionBinDataLogger* logger = VisionLogger()) {
-        cbActivateVisionBinDataLogger->setChecked(logger->Activated());
+    FillSwitches(*this, Block::TapeScannerLog);
+    if (g) editTapeScannerLogUploadPath->setText(g->TapeScannerLogServerPath);
+    FillSwitches(*this, Block::CheckNetwork);
+    FillSwitches(*this, Block::VisionLogger);
+    if (CVisionBinDataLogger* logger = VisionLogger())
         meditVisionBinDataLogSampleSize->setEditText(Digits(logger->SampleSize, 4));
-    }
-    if (g) {
-        cbActivateProcessorCoreAssignmentForSoftPLC->setChecked(
-            g->ActivateProcessorCoreAssignmentForSoftPLC);
+    FillSwitches(*this, Block::ProcessorCore);
+    if (g)
         meditProcessorCoreAssignment->setEditText(Digits(g->ProcessorCoreAssignmentForSoftPLC, 2));
-    }
     if (StationMain())
         lblTotalProcessorCore->setCaption("Total Processor Core :  " +
                                           IntToStr(StationMain()->GetProcessorCount()));
-    if (CHandlerBinSorter* h = t ? t->HandlerBinSorter : nullptr) {
-        cbActivateHandlerBinMultiBin->setChecked(h->Activated);
-        cbActivateMergeMultipleBinResult->setChecked(h->ActivateMultiResult);
-    }
-    if (COtherRejectBinSorter* o = t ? t->OtherRejectBinSorter : nullptr) {
-        cbActivateOtherRejectBinFeature->setChecked(o->Activated);
-        cbActivateOtherRejectBinScan->setChecked(o->ActivateBinScan);
-    }
+    FillSwitches(*this, Block::HandlerBin);
+    FillSwitches(*this, Block::OtherReject);
     if (StationMain() && StationMain()->Base)
         cbDebugMode->setChecked(StationMain()->Base->DebugMode_OnOff);
     --quiet_;
@@ -224,15 +195,8 @@ void TfrmModuleSetupForm::FillSoftware()
 void TfrmModuleSetupForm::ResetFromOwners()
 {
     ++quiet_;
-    TfrmTester* t = frmTester;
-    if (t && t->FlexiBin) {
-        cbFlexiBinActivated->setChecked(t->FlexiBin->Activated);
-        cbRS232TestResultActivated->setChecked(t->FlexiBin->RS232TestResultActivated);
-        cbFlexiBinSorterActivated->setChecked(t->FlexiBin->SorterActivated);
-        cbPrintLocBin->setChecked(t->FlexiBin->PrintLocBin);
-    }
-    if (t && t->QuelmMaster)
-        cbPartialOrFullReelAbortFeature->setChecked(t->QuelmMaster->PartialOrFullReelAbortFeature);
+    FillSwitches(*this, Block::FlexiBin);
+    FillSwitches(*this, Block::ReelAbort);
     --quiet_;
 }
 
@@ -306,36 +270,28 @@ void TfrmModuleSetupForm::AddSoftwareAuditItems(std::vector<Item>& items, int& o
         i.afterValue = g->ItemIndex();
         items.push_back(i);
     };
-    const char* sw = "Software";
-    if (t) {
-        box(sw, cbSoftwareOrvonet,
-            t->OrvoNet1 && t->OrvoNet2 && t->OrvoNet1->ActivateOrvoNet &&
-                t->OrvoNet2->ActivateOrvoNet);
-        box(sw, cbSoftwareOrvonetDebug, t->OrvoNet1 && t->OrvoNet1->ActivateDebugger);
-        box(sw, cbSoftwareDualLotMgmt, t->LotManager && t->LotManager->IsDualLotActive());
-        if (CQuelmMaster* qm = t->QuelmMaster) {
-            box(sw, cbSoftwareQuelmMaster, qm->Activated);
-            box(sw, cbPreRunEndHandlerClear, qm->PreRunEndHandlerClear);
-            box(sw, cbPreRunEndWtZNStartLot, qm->PreRunEndWtZNStartLot);
-            box(sw, cbPartialOrFullReelAbortFeature, qm->PartialOrFullReelAbortFeature);
+    // The block's switches, each against its owner's value in force.
+    auto switches = [&](Block block) {
+        for (const SwitchRow& row : modulesetup::SwitchRows()) {
+            if (row.block != block) continue;
+            const std::optional<bool> before = row.get();
+            if (!before) continue;
+            const vcl::TCheckBox* c = this->*row.box;
+            flag(row.page, row.label ? AnsiString(row.label) : c->Caption(), *before, c->Checked());
         }
-        if (CFlexiBin* fb = t->FlexiBin) {
-            box(sw, cbFlexiBinActivated, fb->Activated);
-            box(sw, cbRS232TestResultActivated, fb->RS232TestResultActivated);
-            box(sw, cbFlexiBinSorterActivated, fb->SorterActivated);
-            box(sw, cbPrintLocBin, fb->PrintLocBin);
-        }
-    }
-    box(sw, cbEOTOptions, TTestTCPIP::IOEOT.load());
-    if (t && t->FlexiBin) {
-        box("Software - Smart Bin", cbSmartBinActivated, t->FlexiBin->SmartBinActivated);
+    };
+    switches(Block::Tester);
+    switches(Block::QuelmMaster);
+    switches(Block::ReelAbort);
+    switches(Block::FlexiBin);
+    switches(Block::IoEot);
+    switches(Block::SmartBin);
+    if (t && t->FlexiBin)
         number("Bin Full Reach Threshold", "Bin Full Reach Threshold",
                t->FlexiBin->BinFullReachThreshold, meditBinFullReachThreshold);
-    }
-    if (t && t->QuelmMaster)
-        box(sw, cbQMRejectBinSummaryFeature, t->QuelmMaster->ActivateQMBinSummaryReport);
+    switches(Block::QmBinSummary);
+    switches(Block::Detape);
     if (CDetape* d = Detaper()) {
-        box("Software - Detape", cbDetapeActivated, d->DetapeActivated);
         number("Software - Detape - Minimum Consecutive Empty Pocket Between Splice",
                "Minimum Consecutive Empty Pocket Between Splice",
                d->MinConsecutiveEmptyPocketBetweenSplice,
@@ -345,9 +301,7 @@ void TfrmModuleSetupForm::AddSoftwareAuditItems(std::vector<Item>& items, int& o
                d->MaxConsecutiveEmptyPocketBetweenSplice,
                meditMaxConsecutiveEmptyPocketBetweenSplice);
     }
-    if (t && t->BinSorter)
-        box("Software - Test Reject Retest Activation", cbActivateTestRejectBinRetest,
-            t->BinSorter->ActivateTestRejectBinRetest);
+    switches(Block::TestRejectRetest);
     choice("Customer ID Setup", grpCustomerID, StationMain() ? StationMain()->CustomerID : 0);
     const char* lmPage = "Software - Lot Management [Optional]";
     CLotManagement* lm = t ? t->LotManagement : nullptr;
@@ -355,50 +309,35 @@ void TfrmModuleSetupForm::AddSoftwareAuditItems(std::vector<Item>& items, int& o
         auto* l = dynamic_cast<vcl::TLabel*>(FindComponent(label));
         return l ? l->Caption() : AnsiString();
     };
+    switches(Block::LotManagement);
     if (lm) {
-        box(lmPage, cbLotManagement, lm->ActivateLotManagement);
-        box(lmPage, cbRetapeOrTestNTapeOption, lm->ActivateRetapeOrTestNTapeOption);
         text(lmPage, caption("lblProtocolDummyValue"), lm->ProtocolDummyValue,
              edtProtocolDummyValue->Text());
         text(lmPage, caption("lblProductInfoDownloadPath"), lm->ProductDirectoryDownloadPath,
              editProductInfoDownloadPath->Text());
-        box(lmPage, cbTHServerRecipeManagement, lm->ActivateTHServerRecipeManagement);
     }
+    switches(Block::ThServerRecipe);
     TGlobalVariable* g = Settings();
-    if (g) box("Software - Bucket Drawer Feature", cbActivateBucketDrawer, g->ActivateBucketDrawer);
+    switches(Block::BucketDrawer);
+    switches(Block::HighYieldBin);
     if (CPLCHYBDB* hyb = StationMain() ? StationMain()->PLCHYBDB.get() : nullptr) {
         const char* page = "Software - High Yield Bin Feature";
-        box(page, cbActivateHYBFeature, hyb->Activated);
-        box(page, cbActivateManualAssignTestBinFeature, hyb->ActivateHYBManualAssignTestBinNo);
         number(page, "Total HYB Module", hyb->TotalHYBModule, meditTotalHYBModule);
         number(page, "Total Bin In 1 HYB Module ", hyb->TotalBinInOneHYBModule,
                meditTotalBinInOneHYBModule);
-        box(page, cbActivateHYBMapByGoodYieldCalc, hyb->ActivateHYBMapByGoodYieldCalc);
-        box(page, cbActivateHYBSpecialMapping, hyb->ActivateHYBSpecialMapping);
     }
-    if (CVisionRejectBinSorter* v = t ? t->VisionRejectBinSorter : nullptr) {
-        box("Software - Vision Reject Bin Feature", cbActivateVisionRejectBinFeature, v->Activated);
-        box("Software - Vision Pusher", cbActivatedVisionPusher, v->ActivatedVisionPusher);
-        box("Software - Vision Bin Scan", cbActivateVisionRejectBinScan, v->ActivateBinScan);
-    }
-    if (COtherRejectBinSorter* o = t ? t->OtherRejectBinSorter : nullptr) {
-        box("Software - Other Reject Bin Feature", cbActivateOtherRejectBinFeature, o->Activated);
-        box("Software - Other Bin Scan", cbActivateOtherRejectBinScan, o->ActivateBinScan);
-    }
-    if (g) {
-        const char* page = "Software - Reel Scanning Info Report Feature";
-        box(page, cbActivateReelScanInfoReport, g->ReelScanInfoActivated);
-        text(page, lblReelScanReportServerPath->Caption(), g->ReelScanInfoServerPath,
-             editReelScanInfoUploadPath->Text());
-        box(page, cbActivateLogEndReelTime, g->ActivateLogEndReelTime);
-    }
-    if (CMachineData* md = MachineData()) {
-        const char* page = "Software - Partial Reel Removal Feature";
-        box(page, cbActivatePartialReelRemovalFeature, md->ActivatePartialReelRemovalFeature);
-        box(page, cbActivateCheckOnMcRunMode, md->ActivateCheckOnMcRunMode);
-        number(page, lblYieldLossFactor->Caption(), md->UserFactorInYieldLossPercentage,
-               meditYieldLossFactorInPercentage);
-    }
+    switches(Block::HighYieldBinMapping);
+    switches(Block::VisionReject);
+    switches(Block::OtherReject);
+    switches(Block::ReelScanInfo);
+    if (g)
+        text("Software - Reel Scanning Info Report Feature", lblReelScanReportServerPath->Caption(),
+             g->ReelScanInfoServerPath, editReelScanInfoUploadPath->Text());
+    switches(Block::LogEndReelTime);
+    switches(Block::PartialReelRemoval);
+    if (CMachineData* md = MachineData())
+        number("Software - Partial Reel Removal Feature", lblYieldLossFactor->Caption(),
+               md->UserFactorInYieldLossPercentage, meditYieldLossFactorInPercentage);
     // One box, one number and one group against each of the six loggers.
     for (int n = 1; n <= 6; ++n)
         if (CTestBinDataLogger* logger = TestLogger(n))
@@ -410,34 +349,30 @@ void TfrmModuleSetupForm::AddSoftwareAuditItems(std::vector<Item>& items, int& o
             number("Software - Test" + std::to_string(n) +
                        " Bin Data Logger via EOT Signal Sample Size",
                    lblLogSampleSize->Caption(), logger->SampleSize, meditTestBinDataLogSampleSize);
-    if (g) {
-        box("Software - Auto Log Off For Higher Level Activation",
-            cbActivateAutoLogOffOptionForHigherLevel, g->ActivateUiAutoLogOffForHigherLevel);
+    switches(Block::AutoLogOff);
+    if (g)
         number("Software - Auto Log Off For Higher Level TimeOut", lblTimeOut->Caption(),
                g->UiAutoLogOffForHigherLevelTimeOut, meditAutoLogOffTimeOutInSecond);
-    }
     for (int n = 1; n <= 6; ++n)
         if (CTestBinDataLogger* logger = TestLogger(n))
             choice("Software - Test" + std::to_string(n) +
                        " Bin Data Logger via EOT Signal Test Bit Display",
                    rgMCTestBitsDisplay, logger->BitsResultDisplay);
-    if (g) {
-        const char* page = "Software - Tape Scanner Log Report Feature";
-        box(page, cbActivateTapeScannerLogUpload, g->ActivateTapeScannerLogUpload);
-        text(page, lblTapeScannerLogUploadPath->Caption(), g->TapeScannerLogServerPath,
-             editTapeScannerLogUploadPath->Text());
-    }
+    switches(Block::TapeScannerLog);
+    if (g)
+        text("Software - Tape Scanner Log Report Feature", lblTapeScannerLogUploadPath->Caption(),
+             g->TapeScannerLogServerPath, editTapeScannerLogUploadPath->Text());
+    switches(Block::TesterAutolink);
     if (lm) {
-        box(lmPage, cbActivateMultiTesterIpcAutolink, lm->ActivateMultiTesterIpcAutolink);
         int timeout = 60;
         if (!TryStrToInt(Trim(edtTesterAutolinkTimeOut->Text()), timeout)) timeout = 60;
         items.push_back(setupaudit::Number(++order, Page(lmPage),
                                            caption("lblTesterAutolinkTimeOut"),
                                            lm->TesterAutolinkTimeOut, timeout));
     }
+    switches(Block::SqlRecipe);
     if (const CSqlServerManager* sql = RecipeLink()) {
         const char* page = "Software - SQL Lot Management [Optional]";
-        box(page, cbSqlServerRecipeManagement, sql->ActivateSqlServerRecipeManagement);
         text(page, caption("lblSqlServerName"), sql->GetServerName(), txtSqlServerName->Text());
         text(page, caption("lblSqlServerUserName"), sql->GetUserName(),
              txtSqlServerUserName->Text());
@@ -451,38 +386,23 @@ void TfrmModuleSetupForm::AddSoftwareAuditItems(std::vector<Item>& items, int& o
              txtSqlServerDatabaseName->Text());
         text(page, caption("lblSqlServerConnectionString"), sql->GetOdbcDriver(),
              txtSqlServerConnectionString->Text());
-        box(page, cbActivatePrioritySelectionToMcID,
-            sql->ActivatePrioritySelectionAccordingToMachineID);
     }
-    if (g)
-        box("Software - Check Network Present At New Or End Lot (*Optional",
-            cbActivateCheckNetworkPresentAtNewOrEndLot,
-            g->ActivateCheckNetworkPresentAtNewOrEndLot);
-    if (CVisionBinDataLogger* logger = VisionLogger()) {
-        box("Software - Vision1 Bin Data Logger via EOT Signal Activation",
-            cbActivateVisionBinDataLogger, logger->Activated());
+    switches(Block::SqlPriority);
+    switches(Block::CheckNetwork);
+    switches(Block::VisionLogger);
+    if (CVisionBinDataLogger* logger = VisionLogger())
         number("Software - Vision1 Bin Data Logger via EOT Signal Sample Size",
                lblVisionLogSampleSize->Caption(), logger->SampleSize,
                meditVisionBinDataLogSampleSize);
-    }
-    if (g) {
-        const AnsiString page =
-            "Software - Activate Processor Core Assignment for SoftPLC (* "
-            "Optional *)";
-        box(page, cbActivateProcessorCoreAssignmentForSoftPLC,
-            g->ActivateProcessorCoreAssignmentForSoftPLC);
-        number(page + " Processor Core Assignment", lblProcessorCoreAssignment->Caption(),
-               g->ProcessorCoreAssignmentForSoftPLC, meditProcessorCoreAssignment);
-    }
-    if (lm)
-        box(lmPage, cbTestNTapeUsingSorterLotTravelerOption,
-            lm->ActivateTestNTapeUsingSorterLotTraveler);
-    if (CHandlerBinSorter* h = t ? t->HandlerBinSorter : nullptr) {
-        flag("Software - Activate Handler Multi Bin (* Optional *)", "Handler Multi Bin",
-             h->Activated, cbActivateHandlerBinMultiBin->Checked());
-        flag("Software - Activate Merge Multi Result (* Optional *)", "Merge Multi Result",
-             h->ActivateMultiResult, cbActivateMergeMultipleBinResult->Checked());
-    }
+    switches(Block::ProcessorCore);
+    if (g)
+        number(
+            "Software - Activate Processor Core Assignment for SoftPLC (* Optional *) Processor "
+            "Core Assignment",
+            lblProcessorCoreAssignment->Caption(), g->ProcessorCoreAssignmentForSoftPLC,
+            meditProcessorCoreAssignment);
+    switches(Block::SorterLotTraveler);
+    switches(Block::HandlerBin);
     // The utility object's line shape: the section without parentheses, no blank after the label.
     if (StationMain() && StationMain()->Base)
         items.push_back(setupaudit::Switch(
@@ -496,135 +416,85 @@ bool TfrmModuleSetupForm::ApplySoftware()
 {
     TfrmTester* t = frmTester;
     TGlobalVariable* g = Settings();
-    if (t) {
-        if (t->OrvoNet1) t->OrvoNet1->SetActivated(cbSoftwareOrvonet->Checked());
-        if (t->OrvoNet2) t->OrvoNet2->SetActivated(cbSoftwareOrvonet->Checked());
-        if (t->OrvoNet1 && t->OrvoNet1->ActivateDebugger != cbSoftwareOrvonetDebug->Checked()) {
-            t->OrvoNet1->ActivateDebugger = cbSoftwareOrvonetDebug->Checked();
-            t->OrvoNet1->SaveSettings();
-        }
-        if (t->LotManager) {
-            t->LotManager->SetActivated(cbSoftwareDualLotMgmt->Checked());
-            Quietly(cbSoftwareDualLotMgmt, t->LotManager->IsDualLotActive());
-        }
-        if (CQuelmMaster* qm = t->QuelmMaster) {
-            qm->SetActivated(cbSoftwareQuelmMaster->Checked());
-            qm->SetPreRunEndHandlerClear(cbPreRunEndHandlerClear->Checked());
-            qm->SetPreRunEndWtZNStartLot(cbPreRunEndWtZNStartLot->Checked());
-        }
-        if (CFlexiBin* fb = t->FlexiBin) {
-            fb->SetActivated(cbFlexiBinActivated->Checked());
-            fb->SetRS232TestResultActivated(cbRS232TestResultActivated->Checked());
-            fb->SetSorterActivated(cbFlexiBinSorterActivated->Checked());
-            fb->SetPrintLocBin(cbPrintLocBin->Checked());
-        }
-        // One switch for every TCP tester link: any link stores it for all.
-        if (t->TCPTester1)
-            t->TCPTester1->SetIOEOT(cbEOTOptions->Checked());
-        else
-            TTestTCPIP::IOEOT = cbEOTOptions->Checked();
-        if (t->QuelmMaster)
-            t->QuelmMaster->SetPartialOrFullReelAbortFeature(
-                cbPartialOrFullReelAbortFeature->Checked());
-        if (t->FlexiBin) {
-            t->FlexiBin->SetBinFullReachThreshold(NumberOr(meditBinFullReachThreshold, 0));
-            t->FlexiBin->SetSmartBinActivated(cbSmartBinActivated->Checked());
-        }
-    }
+    ApplySwitches(*this, Block::Tester);
+    // The dual-lot manager refuses "on" on a machine that is not the twin.
+    if (t && t->LotManager) Quietly(cbSoftwareDualLotMgmt, t->LotManager->IsDualLotActive());
+    ApplySwitches(*this, Block::QuelmMaster);
+    ApplySwitches(*this, Block::FlexiBin);
+    ApplySwitches(*this, Block::IoEot);
+    ApplySwitches(*this, Block::ReelAbort);
+    if (t && t->FlexiBin)
+        t->FlexiBin->SetBinFullReachThreshold(NumberOr(meditBinFullReachThreshold, 0));
+    ApplySwitches(*this, Block::SmartBin);
+    ApplySwitches(*this, Block::Detape);
     if (CDetape* d = Detaper()) {
-        d->SetDetapeActivated(cbDetapeActivated->Checked());
         d->SetMaxConsecutiveEmptyPocketBetweenSplice(
             int16_t(NumberOr(meditMaxConsecutiveEmptyPocketBetweenSplice, 300)));
         d->SetMinConsecutiveEmptyPocketBetweenSplice(
             int16_t(NumberOr(meditMinConsecutiveEmptyPocketBetweenSplice, 10)));
     }
-    if (t && t->QuelmMaster)
-        t->QuelmMaster->SetActivateQMBinSummaryReport(cbQMRejectBinSummaryFeature->Checked());
-    if (t && t->BinSorter)
-        t->BinSorter->SetActivateTestRejectBinRetest(cbActivateTestRejectBinRetest->Checked());
-    if (g) {
-        g->ActivateBucketDrawer = cbActivateBucketDrawer->Checked();
-        g->SaveBucketDrawerSetting();
-    }
+    ApplySwitches(*this, Block::QmBinSummary);
+    ApplySwitches(*this, Block::TestRejectRetest);
+    ApplySwitches(*this, Block::BucketDrawer);
+    if (g) g->SaveBucketDrawerSetting();
 
     // Customer 1 has the lot management and bin slip features; any other customer has them off,
     // whatever the boxes show (paths, names and numbers stay).
     const bool customer1 = grpCustomerID->ItemIndex() == 1;
-    if (CLotManagement* lm = t ? t->LotManagement : nullptr) {
-        if (customer1) {
-            lm->SetActivateLotManagement(cbLotManagement->Checked());
-            lm->SetActivateRetapeOrTestNTapeOption(cbRetapeOrTestNTapeOption->Checked());
-            lm->SetProtocolDummyValue(edtProtocolDummyValue->Text());
-            lm->SetProductDirectoryDownloadPath(editProductInfoDownloadPath->Text());
-            lm->SetActivateTHServerRecipeManagement(cbTHServerRecipeManagement->Checked());
-            lm->SetActivateMultiTesterIpcAutolink(cbActivateMultiTesterIpcAutolink->Checked());
-            int timeout = 60;
-            if (!TryStrToInt(Trim(edtTesterAutolinkTimeOut->Text()), timeout) || timeout < 0 ||
-                timeout > 65535)
-                timeout = 60;
-            lm->SetTesterAutolinkTimeOut(std::uint16_t(timeout));
-            lm->SetActivateTestNTapeUsingSorterLotTraveler(
-                cbTestNTapeUsingSorterLotTravelerOption->Checked());
-        } else {
-            lm->SetActivateLotManagement(false);
-            lm->SetActivateRetapeOrTestNTapeOption(false);
-            lm->SetActivateTHServerRecipeManagement(false);
-            lm->SetActivateMultiTesterIpcAutolink(false);
-            lm->SetActivateTestNTapeUsingSorterLotTraveler(false);
-        }
+    CLotManagement* lm = customer1 && t ? t->LotManagement : nullptr;
+    ApplySwitches(*this, Block::LotManagement, customer1);
+    if (lm) {
+        lm->SetProtocolDummyValue(edtProtocolDummyValue->Text());
+        lm->SetProductDirectoryDownloadPath(editProductInfoDownloadPath->Text());
     }
-    if (CSqlServerManager* sql = RecipeLink()) {
-        if (customer1) {
-            sql->SetActivateRecipeManagement(cbSqlServerRecipeManagement->Checked());
-            sql->SetServerName(txtSqlServerName->Text());
-            sql->SetUserName(txtSqlServerUserName->Text());
-            sql->SetPassword(txtSqlServerPassword->Text());
-            sql->SetDatabaseName(txtSqlServerDatabaseName->Text());
-            sql->SetOdbcDriver(txtSqlServerConnectionString->Text());
-            sql->SetActivatePriorityByMachineId(cbActivatePrioritySelectionToMcID->Checked());
-        } else {
-            sql->SetActivateRecipeManagement(false);
-            sql->SetActivatePriorityByMachineId(false);
-        }
+    ApplySwitches(*this, Block::ThServerRecipe, customer1);
+    ApplySwitches(*this, Block::TesterAutolink, customer1);
+    if (lm) {
+        int timeout = 60;
+        if (!TryStrToInt(Trim(edtTesterAutolinkTimeOut->Text()), timeout) || timeout < 0 ||
+            timeout > 65535)
+            timeout = 60;
+        lm->SetTesterAutolinkTimeOut(std::uint16_t(timeout));
     }
+    ApplySwitches(*this, Block::SorterLotTraveler, customer1);
+    ApplySwitches(*this, Block::SqlRecipe, customer1);
+    if (CSqlServerManager* sql = customer1 ? RecipeLink() : nullptr) {
+        sql->SetServerName(txtSqlServerName->Text());
+        sql->SetUserName(txtSqlServerUserName->Text());
+        sql->SetPassword(txtSqlServerPassword->Text());
+        sql->SetDatabaseName(txtSqlServerDatabaseName->Text());
+        sql->SetOdbcDriver(txtSqlServerConnectionString->Text());
+    }
+    ApplySwitches(*this, Block::SqlPriority, customer1);
     if (customer1 && StationMain() && StationMain()->Base)
         StationMain()->Base->SetDebugMode(cbDebugMode->Checked());
 
+    // One box for the sorter's high-yield bins and for their PLC block (below).
     if (t && t->HighYieldBinSorter)
         t->HighYieldBinSorter->SetActivated(cbActivateHYBFeature->Checked());
-    if (CVisionRejectBinSorter* v = t ? t->VisionRejectBinSorter : nullptr) {
-        v->SetActivated(cbActivateVisionRejectBinFeature->Checked());
-        v->SetActivatedVisionPusher(cbActivatedVisionPusher->Checked());
-        v->SetActivateBinScan(cbActivateVisionRejectBinScan->Checked());
-    }
-    if (COtherRejectBinSorter* o = t ? t->OtherRejectBinSorter : nullptr) {
-        o->SetActivated(cbActivateOtherRejectBinFeature->Checked());
-        o->SetActivateBinScan(cbActivateOtherRejectBinScan->Checked());
-    }
-    if (CPLCHYBDB* hyb = StationMain() ? StationMain()->PLCHYBDB.get() : nullptr) {
-        hyb->Activated = cbActivateHYBFeature->Checked();
-        hyb->ActivateHYBManualAssignTestBinNo = cbActivateManualAssignTestBinFeature->Checked();
+    ApplySwitches(*this, Block::VisionReject);
+    ApplySwitches(*this, Block::OtherReject);
+    CPLCHYBDB* hyb = StationMain() ? StationMain()->PLCHYBDB.get() : nullptr;
+    ApplySwitches(*this, Block::HighYieldBin);
+    if (hyb) {
         hyb->TotalHYBModule = std::uint16_t(NumberOr(meditTotalHYBModule, hyb->TotalHYBModule));
         hyb->TotalBinInOneHYBModule =
             std::uint16_t(NumberOr(meditTotalBinInOneHYBModule, hyb->TotalBinInOneHYBModule));
-        hyb->SetActivateHYBMapByGoodYieldCalc(cbActivateHYBMapByGoodYieldCalc->Checked());
-        hyb->SetActivateHYBSpecialMapping(cbActivateHYBSpecialMapping->Checked());
-        hyb->SaveSettings();
     }
-    if (g) {
-        g->ReelScanInfoActivated = cbActivateReelScanInfoReport->Checked();
-        g->ReelScanInfoServerPath = NormaliseFolderPath(editReelScanInfoUploadPath->Text());
-        g->ActivateLogEndReelTime = cbActivateLogEndReelTime->Checked();
-        g->SaveReelScanInfoFeature();
-    }
+    ApplySwitches(*this, Block::HighYieldBinMapping);
+    if (hyb) hyb->SaveSettings();
+    ApplySwitches(*this, Block::ReelScanInfo);
+    if (g) g->ReelScanInfoServerPath = NormaliseFolderPath(editReelScanInfoUploadPath->Text());
+    ApplySwitches(*this, Block::LogEndReelTime);
+    if (g) g->SaveReelScanInfoFeature();
     CPLCUserSettings* user = StationMain() ? StationMain()->PLCUserSettings.get() : nullptr;
+    ApplySwitches(*this, Block::PartialReelRemoval);
     if (CMachineData* md = MachineData()) {
-        md->ActivatePartialReelRemovalFeature = cbActivatePartialReelRemovalFeature->Checked();
-        md->ActivateCheckOnMcRunMode = cbActivateCheckOnMcRunMode->Checked();
         md->UserFactorInYieldLossPercentage =
             std::uint16_t(NumberOr(meditYieldLossFactorInPercentage, 0));
         md->Save();
     }
+    // The partial-reel box goes to the PLC's user settings too.
     if (user) {
         user->SetHandshakeBit(db52::PartialReelRemovalFeature,
                               cbActivatePartialReelRemovalFeature->Checked());
@@ -644,20 +514,21 @@ bool TfrmModuleSetupForm::ApplySoftware()
         if (CTestBinDataLogger* logger = TestLogger(n))
             if (rgMCTestBitsDisplay->ItemIndex() >= 0)
                 logger->SetBitsResultDisplay(short(rgMCTestBitsDisplay->ItemIndex()));
+    ApplySwitches(*this, Block::TapeScannerLog);
     if (g) {
-        g->ActivateTapeScannerLogUpload = cbActivateTapeScannerLogUpload->Checked();
         g->TapeScannerLogServerPath = NormaliseFolderPath(editTapeScannerLogUploadPath->Text());
         g->SaveTapeScannerLogUpload();
-        g->ActivateUiAutoLogOffForHigherLevel = cbActivateAutoLogOffOptionForHigherLevel->Checked();
+    }
+    ApplySwitches(*this, Block::AutoLogOff);
+    if (g) {
         g->UiAutoLogOffForHigherLevelTimeOut =
             std::uint16_t(NumberOr(meditAutoLogOffTimeOutInSecond, 0));
         g->SaveUiAutoLogOff();
-        g->ActivateCheckNetworkPresentAtNewOrEndLot =
-            cbActivateCheckNetworkPresentAtNewOrEndLot->Checked();
-        g->SaveNetworkCheckFeature();
     }
+    ApplySwitches(*this, Block::CheckNetwork);
+    if (g) g->SaveNetworkCheckFeature();
+    ApplySwitches(*this, Block::VisionLogger);
     if (CVisionBinDataLogger* logger = VisionLogger()) {
-        logger->SetActivated(cbActivateVisionBinDataLogger->Checked());
         logger->SetVisionStation(edtVision[0]->Text());
         // The sample size shown here is the logger's own; OK hands it back too.
         const auto size = std::uint16_t(NumberOr(meditVisionBinDataLogSampleSize, 0));
@@ -666,16 +537,12 @@ bool TfrmModuleSetupForm::ApplySoftware()
             logger->SaveSettings();
         }
     }
+    ApplySwitches(*this, Block::ProcessorCore);
     if (g) {
-        g->ActivateProcessorCoreAssignmentForSoftPLC =
-            cbActivateProcessorCoreAssignmentForSoftPLC->Checked();
         g->ProcessorCoreAssignmentForSoftPLC = NumberOr(meditProcessorCoreAssignment, 4);
         g->SaveSoftPlcCoreAssignment();
     }
-    if (CHandlerBinSorter* h = t ? t->HandlerBinSorter : nullptr) {
-        h->SetActivated(cbActivateHandlerBinMultiBin->Checked());
-        h->SetActivateMultiResult(cbActivateMergeMultipleBinResult->Checked());
-    }
+    ApplySwitches(*this, Block::HandlerBin);
     return true;
 }
 

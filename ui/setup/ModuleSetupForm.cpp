@@ -1,4 +1,5 @@
 #include "ui/setup/ModuleSetupForm.h"
+#include "ui/setup/ModuleSetupFeatureRows.h"
 
 #include "core/GlobalVariable.h"
 #include "platform/plc32/Plc32.h"
@@ -260,7 +261,8 @@ bool TfrmModuleSetupForm::SendPendingColletUpdate()
     if (!ColletUpdatePending()) return true;
     TPCPLC* link = Link();
     // The link names the request in its own box when it cannot send it.
-    if (!link || !link->RequestColletOrClamperDeactivation()) return false;
+    if (!link || !link->SendManualRequest(TManualRequestId::RequestColletOrClamperDeactivation))
+        return false;
     colletPending_ = false;
     try {
         TRegistry reg;
@@ -278,33 +280,27 @@ void TfrmModuleSetupForm::ShowCustomerOptions(int customer)
 {
     const bool shown = customer == 1;
     ctlTabLotManagement->setTabVisible(shown);
+    for (const modulesetup::SwitchRow& row : modulesetup::SwitchRows())
+        if (row.customerOne) (this->*row.box)->setVisible(shown);
+    // The numbers, paths and buttons beside those boxes.
     vcl::TControl* const controls[] = {
-        cbActivateReelScanInfoReport,
         lblReelScanReportServerPath,
         editReelScanInfoUploadPath,
         btnBrowseReelScanInfoUploadPath,
         btnClearReelScanInfoUploadPath,
-        cbActivateLogEndReelTime,
-        cbActivatePartialReelRemovalFeature,
         lblYieldLossFactor,
         meditYieldLossFactorInPercentage,
-        cbActivateTestBinDataLogger,
         lblLogSampleSize,
         meditTestBinDataLogSampleSize,
         rgMCTestBitsDisplay,
-        cbActivateTapeScannerLogUpload,
         lblTapeScannerLogUploadPath,
         editTapeScannerLogUploadPath,
         btnBrowseTapeScannerLogUploadPath,
         btnClearTapeScannerLogUploadPath,
-        cbActivateAutoLogOffOptionForHigherLevel,
         lblTimeOut,
         meditAutoLogOffTimeOutInSecond,
-        cbActivateCheckNetworkPresentAtNewOrEndLot,
-        cbActivateVisionBinDataLogger,
         lblVisionLogSampleSize,
         meditVisionBinDataLogSampleSize,
-        cbActivateProcessorCoreAssignmentForSoftPLC,
         lblProcessorCoreAssignment,
         meditProcessorCoreAssignment,
         lblTotalProcessorCore,

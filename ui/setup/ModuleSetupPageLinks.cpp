@@ -80,7 +80,8 @@ bool TModulePageLinks::SendQV() const
 {
     if (RequestColletOrClamperDeactivation) return RequestColletOrClamperDeactivation();
     return StationMain() && StationMain()->PCPLC &&
-           StationMain()->PCPLC->RequestColletOrClamperDeactivation();
+           StationMain()->PCPLC->SendManualRequest(
+               TManualRequestId::RequestColletOrClamperDeactivation);
 }
 
 bool TModulePageLinks::Browse(const AnsiString& title, AnsiString& folder) const

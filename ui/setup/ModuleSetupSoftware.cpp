@@ -3,6 +3,7 @@
 #include "platform/rtl/Files.h"
 #include "platform/rtl/Strings.h"
 #include "platform/vcl/Dialogs.h"
+#include "ui/setup/ModuleSetupFeatureRows.h"
 #include "ui/setup/ModuleSetupForm.h"
 
 #include <algorithm>
@@ -10,117 +11,6 @@
 namespace {
 
 using F = TfrmModuleSetupForm;
-
-struct BoxRow {
-    vcl::TCheckBox* F::*member;
-    const char* name;
-    const char* sheet;
-    const char* caption;
-    const char* hint = nullptr;
-    bool visible = true;
-};
-
-constexpr const char* kTrackScannerHint =
-    "Alert !! Please enable taping track scanner before check this checkbox !!";
-
-// The feature boxes in the pages' order; each is bound to FeatureBoxClick except the two with
-// handlers of their own.
-const BoxRow kBoxes[] = {
-    {&F::cbSoftwareOrvonet, "cbSoftwareOrvonet", "ctlTabSoftware", "Orvonet Module"},
-    {&F::cbSoftwareOrvonetDebug, "cbSoftwareOrvonetDebug", "ctlTabSoftware", "Debug Orvonet"},
-    {&F::cbSoftwareDualLotMgmt, "cbSoftwareDualLotMgmt", "ctlTabSoftware",
-     "Dual Lot Management System"},
-    {&F::cbSoftwareQuelmMaster, "cbSoftwareQuelmMaster", "ctlTabSoftware", "Activate QM Feature"},
-    {&F::cbPreRunEndHandlerClear, "cbPreRunEndHandlerClear", "ctlTabSoftware",
-     "PreRunEnd Handler Clear"},
-    {&F::cbPreRunEndWtZNStartLot, "cbPreRunEndWtZNStartLot", "ctlTabSoftware",
-     "PreRunEnd with ZN StartLot process"},
-    {&F::cbFlexiBinActivated, "cbFlexiBinActivated", "ctlTabSoftware", "Activate FlexiBin (Tape)",
-     "Option to turn on FlexiBin features BUT RS232 Test Result & PLCUserSettings(DB52&DB53) must "
-     "be activated!"},
-    {&F::cbRS232TestResultActivated, "cbRS232TestResultActivated", "ctlTabSoftware",
-     "Activate RS232 Test Result (test link 1 or 3 ONLY)",
-     "Option to activate RS232 tes result for PLC BUT make sure PLCUserSettings(DB52&DB53) is "
-     "activated!"},
-    {&F::cbFlexiBinSorterActivated, "cbFlexiBinSorterActivated", "ctlTabSoftware",
-     "Activate FlexiBin (Sorter: Use DB 108, 118 && 128)"},
-    {&F::cbPrintLocBin, "cbPrintLocBin", "ctlTabSoftware", "Print Location Bin",
-     "Check to print barcode label with Location Bin info"},
-    {&F::cbEOTOptions, "cbEOTOptions", "ctlTabSoftware", "Activate TCP/IP Test Result wit IO EOT"},
-    {&F::cbPartialOrFullReelAbortFeature, "cbPartialOrFullReelAbortFeature", "ctlTabSoftware",
-     "Partial / Full Reel Abort Feature", kTrackScannerHint},
-    {&F::cbSmartBinActivated, "cbSmartBinActivated", "ctlTabSoftware", "Activate Smart Bin",
-     kTrackScannerHint},
-    {&F::cbDetapeActivated, "cbDetapeActivated", "ctlTabSoftware", "Activate Detape feature"},
-    {&F::cbQMRejectBinSummaryFeature, "cbQMRejectBinSummaryFeature", "ctlTabSoftware",
-     "QM Bin Summary Feature", "Alert !! Please activate QM in order to enable this feature !!"},
-    {&F::cbActivateTestRejectBinRetest, "cbActivateTestRejectBinRetest", "ctlTabSoftware",
-     "Activate Test Reject Bin Retest"},
-    {&F::cbActivateBucketDrawer, "cbActivateBucketDrawer", "ctlTabSoftware",
-     "Activate Bucket Drawer Feature (for Sorter)"},
-    {&F::cbActivateHYBFeature, "cbActivateHYBFeature", "ctlTabSoftware",
-     "Activate High Yield Bin Feature"},
-    {&F::cbActivateManualAssignTestBinFeature, "cbActivateManualAssignTestBinFeature",
-     "ctlTabSoftware", "Activate Manual Assign Test Bin Number (Optional)", nullptr, false},
-    {&F::cbActivateHYBMapByGoodYieldCalc, "cbActivateHYBMapByGoodYieldCalc", "ctlTabSoftware",
-     "Activate High Yield Bin Mapping By Good Yield Calc"},
-    {&F::cbActivateHYBSpecialMapping, "cbActivateHYBSpecialMapping", "ctlTabSoftware",
-     "Activate HYB Special Mapping"},
-    {&F::cbActivateVisionRejectBinFeature, "cbActivateVisionRejectBinFeature", "ctlTabSoftware",
-     "Activate Vision Reject Bin Feature"},
-    {&F::cbActivatedVisionPusher, "cbActivatedVisionPusher", "ctlTabSoftware",
-     "Activate Manual Mode Pusher Control (* OPTIONAL *)"},
-    {&F::cbActivateVisionRejectBinScan, "cbActivateVisionRejectBinScan", "ctlTabSoftware",
-     "Activate Vision Reject Bin Scan"},
-    {&F::cbActivateReelScanInfoReport, "cbActivateReelScanInfoReport", "ctlTabSoftware",
-     "Activate Reel Scanning Info Report (* Optional *)"},
-    {&F::cbActivateLogEndReelTime, "cbActivateLogEndReelTime", "ctlTabSoftware",
-     "Activate Log End Reel Time (*Optional)"},
-    {&F::cbActivatePartialReelRemovalFeature, "cbActivatePartialReelRemovalFeature",
-     "ctlTabSoftware", "Activate Partial Reel Removal Feature (* Optional *)"},
-    {&F::cbActivateCheckOnMcRunMode, "cbActivateCheckOnMcRunMode", "ctlTabSoftware",
-     "Activate Check On Machine Run Mode (* Optional *)", nullptr, false},
-
-    {&F::cbActivateAutoLogOffOptionForHigherLevel, "cbActivateAutoLogOffOptionForHigherLevel",
-     "ctlTabSoftware2", "Activate Auto Log Off Option For Higher Level"},
-    {&F::cbActivateTestBinDataLogger, "cbActivateTestBinDataLogger", "ctlTabSoftware2",
-     "Activate Test Bin Data Logger via EOT Signal (* Optional *)"},
-    {&F::cbActivateTapeScannerLogUpload, "cbActivateTapeScannerLogUpload", "ctlTabSoftware2",
-     "Activate Tape Scanner Log Upload (* Optional *)"},
-    {&F::cbActivateCheckNetworkPresentAtNewOrEndLot, "cbActivateCheckNetworkPresentAtNewOrEndLot",
-     "ctlTabSoftware2", "Activate Check Network Present At New Or EndLot (*Optional)"},
-    {&F::cbActivateVisionBinDataLogger, "cbActivateVisionBinDataLogger", "ctlTabSoftware2",
-     "Activate Vision Bin Data Logger via EOT Signal (* Optional *)"},
-    {&F::cbActivateProcessorCoreAssignmentForSoftPLC, "cbActivateProcessorCoreAssignmentForSoftPLC",
-     "ctlTabSoftware2", "Activate Processor Core Assignment for SoftPLC (* Optional *)"},
-    {&F::cbActivateHandlerBinMultiBin, "cbActivateHandlerBinMultiBin", "ctlTabSoftware2",
-     "Activate Handler Bin Multi Bin"},
-    {&F::cbActivateMergeMultipleBinResult, "cbActivateMergeMultipleBinResult", "ctlTabSoftware2",
-     "Activate Merge Multiple Bin Result"},
-    {&F::cbActivateOtherRejectBinFeature, "cbActivateOtherRejectBinFeature", "ctlTabSoftware2",
-     "Activate Other Reject Bin Feature"},
-    {&F::cbActivateOtherRejectBinScan, "cbActivateOtherRejectBinScan", "ctlTabSoftware2",
-     "Activate Other Reject Bin Scan"},
-
-    {&F::cbLotManagement, "cbLotManagement", "ctlTabLotManagement",
-     "Activate Lot Management Feature"},
-    {&F::cbRetapeOrTestNTapeOption, "cbRetapeOrTestNTapeOption", "ctlTabLotManagement",
-     "Activate Retape (T_) / Test and Tape (S_) Using Sorter Lot Traveler (*Optional and ONLY "
-     "applicable for special product)"},
-    {&F::cbTHServerRecipeManagement, "cbTHServerRecipeManagement", "ctlTabLotManagement",
-     "Activate TH Server Recipe Management (*Optional)"},
-    {&F::cbActivateMultiTesterIpcAutolink, "cbActivateMultiTesterIpcAutolink",
-     "ctlTabLotManagement",
-     "Activate Multi Tester IPC Autolink (*Optional and ONLY applicable for special product)"},
-    {&F::cbSqlServerRecipeManagement, "cbSqlServerRecipeManagement", "ctlTabLotManagement",
-     "Activate Sql Server Recipe Management (*Optional)"},
-    {&F::cbActivatePrioritySelectionToMcID, "cbActivatePrioritySelectionToMcID",
-     "ctlTabLotManagement", "Activate Priority Selection According To Machine ID"},
-    {&F::cbTestNTapeUsingSorterLotTravelerOption, "cbTestNTapeUsingSorterLotTravelerOption",
-     "ctlTabLotManagement",
-     "Activate Test and Tape (S_) Using Sorter Lot Traveler (*Optional and ONLY applicable for "
-     "special product)"},
-};
 
 // A box that may only be on while another is: checking it with the other off unchecks it and
 // says so.
@@ -196,18 +86,20 @@ void TfrmModuleSetupForm::AddSoftwareRows(std::vector<vcl::design::Row<F>>& rows
         const AnsiString s = sheet;
         return s == "ctlTabSoftware" ? 0 : s == "ctlTabSoftware2" ? 1 : 2;
     };
-    for (const BoxRow& b : kBoxes) {
+    // The feature boxes in the pages' order; each is bound to FeatureBoxClick except the two with
+    // handlers of their own.
+    for (const modulesetup::SwitchRow& b : modulesetup::SwitchRows()) {
         const int i = sheetIndex(b.sheet);
-        auto row = design::MakeMemberRow<TCheckBox>(b.member, b.name)
+        auto row = design::MakeMemberRow<TCheckBox>(b.box, b.name)
                        .In(b.sheet)
                        .Caption(b.caption)
                        .Visible(b.visible)
                        .Bounds(i == 0 && y[0] > 470 ? 390 : 8,
                                i == 0 && y[0] > 470 ? y[i] - 470 : y[i], i == 2 ? 740 : 370, 20);
         if (b.hint) row.Hint(b.hint).ShowHint(true);
-        if (b.member == &F::cbSoftwareOrvonet)
+        if (b.box == &F::cbSoftwareOrvonet)
             row.OnClick(&F::cbSoftwareOrvonetClick);
-        else if (b.member == &F::cbFlexiBinActivated)
+        else if (b.box == &F::cbFlexiBinActivated)
             row.OnClick(&F::cbFlexiBinActivatedClick);
         else
             row.OnClick(&F::FeatureBoxClick);

@@ -75,6 +75,7 @@ bool TSecsGemTHDataClientTCPIP::SaveToRegistry() { return SyncSettings(true); }
 // Every value of the key in its order: read (a missing one written from its default) or written.
 bool TSecsGemTHDataClientTCPIP::SyncSettings(bool save)
 {
+    std::lock_guard<std::recursive_mutex> hold(valuesLock_);
     bool activate = Activate, datalog = ActivateDatalog;
     int retry = NumberOfRetry, timeout = TCPMessageTimeout, port = Link.IPPort;
     CRegistryRecord r(RegistryKey);
@@ -197,7 +198,12 @@ void TSecsGemTHDataClientTCPIP::SetActivateReelCompletionSummary(bool value)
 
 void TSecsGemTHDataClientTCPIP::SetActivateSendBinResultDescription(bool value)
 {
-    StoreAndSave(ActivateSendBinResultDescription, value);
+    {
+        std::lock_guard<std::recursive_mutex> hold(valuesLock_);
+        if (ActivateSendBinResultDescription == value) return;
+        ActivateSendBinResultDescription = value;
+    }
+    SaveToRegistry();
 }
 
 void TSecsGemTHDataClientTCPIP::SetActivateSendColletOrClamperCounter(bool value)
@@ -214,8 +220,11 @@ void TSecsGemTHDataClientTCPIP::SetChipType(const AnsiString& value)
 
 void TSecsGemTHDataClientTCPIP::SetTapeLabelData(int tape, const AnsiString& value)
 {
-    if (tape < 1 || tape > 6 || TapeLabelData[size_t(tape - 1)] == value) return;
-    TapeLabelData[size_t(tape - 1)] = value;
+    {
+        std::lock_guard<std::recursive_mutex> hold(valuesLock_);
+        if (tape < 1 || tape > 6 || TapeLabelData[size_t(tape - 1)] == value) return;
+        TapeLabelData[size_t(tape - 1)] = value;
+    }
     SaveToRegistry();
 }
 
@@ -275,7 +284,10 @@ bool TSecsGemTHDataClientTCPIP::HandleFrame(int slot, const AnsiString& frame)
             SendCommandAck("CMD_ACK", c.tid, "3", "At least one parameter is invalid.");
         return true;
     }
-    MachineID = c.mid;
+    {
+        std::lock_guard<std::recursive_mutex> hold(valuesLock_);
+        MachineID = c.mid;
+    }
     switch (c.command) {
         case secsgem::Command::kPPSelect:
             return DoPPSelect(c);

@@ -194,5 +194,8 @@ private:
     TGlobalVariable* globals_;
     TSecsGemLinks links_;
     int secsGemDatalogFile_ = -1;
+    // The texts and switches the hand-over thread's senders read (MachineID, LotID, PPID, the
+    // tape labels, the last reel, ActivateSendBinResultDescription) and the settings walk.
+    mutable std::recursive_mutex valuesLock_;
     std::mutex datalogLock_;
 };

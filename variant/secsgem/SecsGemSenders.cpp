@@ -8,9 +8,14 @@
 bool TSecsGemTHDataClientTCPIP::Send(const AnsiString& command, const std::vector<Item>& items,
                                      const AnsiString& label)
 {
-    AnsiString body = "CMD/A=" + command + " MID/A=" + MachineID;
-    bool sound = secsgem::IsItemValue(MachineID, items.empty());
-    AnsiString refused = sound ? AnsiString() : MachineID;
+    AnsiString mid;
+    {
+        std::lock_guard<std::recursive_mutex> hold(valuesLock_);
+        mid = MachineID;
+    }
+    AnsiString body = "CMD/A=" + command + " MID/A=" + mid;
+    bool sound = secsgem::IsItemValue(mid, items.empty());
+    AnsiString refused = sound ? AnsiString() : mid;
     for (size_t i = 0; i < items.size(); ++i) {
         body += items[i].header + items[i].value;
         if (sound && !secsgem::IsItemValue(items[i].value, i + 1 == items.size())) {
@@ -74,7 +79,12 @@ void TSecsGemTHDataClientTCPIP::SendEventReport102()
 
 void TSecsGemTHDataClientTCPIP::SendEventReport103()
 {
-    Send("EVENT_REPORT", {{" EVENT_ID/U4=", "103"}, {" VID/A=", "101," + LotID + ";24," + PPID}});
+    AnsiString list;
+    {
+        std::lock_guard<std::recursive_mutex> hold(valuesLock_);
+        list = "101," + LotID + ";24," + PPID;
+    }
+    Send("EVENT_REPORT", {{" EVENT_ID/U4=", "103"}, {" VID/A=", list}});
 }
 
 void TSecsGemTHDataClientTCPIP::SendUnitResultEvent(
@@ -82,9 +92,16 @@ void TSecsGemTHDataClientTCPIP::SendUnitResultEvent(
     const AnsiString& binResult, const AnsiString& binResultDescription, const AnsiString& binCode,
     const AnsiString& binDescription)
 {
+    AnsiString lotId;
+    bool withDescription = false;
+    {
+        std::lock_guard<std::recursive_mutex> hold(valuesLock_);
+        lotId = LotID;
+        withDescription = ActivateSendBinResultDescription;
+    }
     AnsiString list = "171," + (unitId.empty() ? AnsiString("DMCIsEmpty") : unitId) + ";101," +
-                      LotID + ";172," + pocketNumber + ";173," + binResult;
-    if (ActivateSendBinResultDescription) list += ";179," + binResultDescription;
+                      lotId + ";172," + pocketNumber + ";173," + binResult;
+    if (withDescription) list += ";179," + binResultDescription;
     list += ";174," + binCode + ";175," +
             (binDescription.empty() ? AnsiString("BinDescriptionIsEmpty") : binDescription);
     Send("EVENT_REPORT", {{" EVENT_ID/U4=", "104"}, {" VID/A=", list}}, station);
@@ -145,7 +162,12 @@ void TSecsGemTHDataClientTCPIP::FinishReel(int tape)
     const unsigned taped = links_.TapedCount ? links_.TapedCount(tape) : 0;
     if (tape != 1 && tape != 2) return;
     // The label: first field, second field, and the rest after the second comma.
-    const AnsiString& label = TapeLabelData[size_t(tape - 1)];
+    AnsiString label, lotId;
+    {
+        std::lock_guard<std::recursive_mutex> hold(valuesLock_);
+        label = TapeLabelData[size_t(tape - 1)];
+        lotId = LotID;
+    }
     const size_t c1 = label.find(',');
     const AnsiString first = label.substr(0, c1);
     const AnsiString rest = c1 == std::string::npos ? AnsiString() : label.substr(c1 + 1);
@@ -167,11 +189,14 @@ void TSecsGemTHDataClientTCPIP::FinishReel(int tape)
     const AnsiString description = name ? *name : AnsiString();
 
     if (links_.WriteReelSummaryFile)
-        links_.WriteReelSummaryFile(tape, complete, LotID, bin, description, first);
+        links_.WriteReelSummaryFile(tape, complete, lotId, bin, description, first);
     const AnsiString reelId = third + (first.size() > 4 ? first.substr(first.size() - 4) : first);
-    ReelID = reelId;
-    UnitIDList = reelId + ".txt";
+    {
+        std::lock_guard<std::recursive_mutex> hold(valuesLock_);
+        ReelID = reelId;
+        UnitIDList = reelId + ".txt";
+    }
     if (links_.WriteReelUnitIDList) links_.WriteReelUnitIDList(tape, reelId);
-    if (complete) SendReelCompletionEvent(LotID, bin, description, reelId);
+    if (complete) SendReelCompletionEvent(lotId, bin, description, reelId);
     if (links_.EmptyTapeDatalog) links_.EmptyTapeDatalog(tape);
 }

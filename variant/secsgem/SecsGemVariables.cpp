@@ -188,19 +188,18 @@ AnsiString TSecsGemTHDataClientTCPIP::GetVidValue(unsigned vid) const
         case 170:
             return Unsigned(Ask(links_.LifespanOtherCounter, 16));
         case 171:
-            return UnitID;
         case 172:
-            return PocketNumber;
         case 173:
-            return BinResult;
         case 174:
-            return BinCode;
         case 175:
-            return BinDescription;
         case 176:
-            return ReelID;
-        case 177:
-            return UnitIDList;
+        case 177: {
+            // The last reel's values are set on the hand-over thread.
+            std::lock_guard<std::recursive_mutex> hold(valuesLock_);
+            const AnsiString* const own[] = {&UnitID,         &PocketNumber, &BinResult, &BinCode,
+                                             &BinDescription, &ReelID,       &UnitIDList};
+            return *own[vid - 171];
+        }
         case 179:
             return "Unknown";
         default:
@@ -255,6 +254,7 @@ void TSecsGemTHDataClientTCPIP::ApplyParameter(const AnsiString& name, const Ans
     };
     for (const auto& [n, field] : fields) {
         if (key == n) {
+            std::lock_guard<std::recursive_mutex> hold(valuesLock_);
             *field = value;
             return;
         }
@@ -264,21 +264,23 @@ void TSecsGemTHDataClientTCPIP::ApplyParameter(const AnsiString& name, const Ans
 
 AnsiString TSecsGemTHDataClientTCPIP::ApplyParameterList(const AnsiString& list)
 {
-    AnsiString pairs;
+    // The same items, separated by "|" as the QM host takes them; an item without a comma has
+    // no name and fills nothing.
+    AnsiString result;
     size_t start = 0;
-    while (start <= list.size()) {
+    for (;;) {
         const size_t semi = std::min(list.find(';', start), list.size());
-        const AnsiString parameter = list.substr(start, semi - start);
-        if (!parameter.empty()) {
-            const size_t comma = parameter.find(',');
-            const AnsiString name = parameter.substr(0, comma);
-            const AnsiString value =
-                comma == std::string::npos ? AnsiString() : parameter.substr(comma + 1);
-            ApplyParameter(name, value);
-            pairs += (pairs.empty() ? "" : "|") + name + "," + value;
-        }
+        const AnsiString item = list.substr(start, semi - start);
+        const size_t comma = item.find(',');
+        if (comma == std::string::npos)
+            ApplyParameter("", item);
+        else
+            ApplyParameter(item.substr(0, comma), item.substr(comma + 1));
+        result += item;
+        if (semi == list.size()) break;
+        result += "|";
         start = semi + 1;
     }
     SaveToRegistry();
-    return pairs;
+    return result;
 }

@@ -11,6 +11,16 @@
 #include "links/vision/BinDataLogger.h"
 #include "links/vision/TestBinSummaryLog.h"
 #include "model/LotManagement.h"
+#include "model/BinSorter.h"
+#include "model/FlexiBin.h"
+#include "model/HandlerBinSorter.h"
+#include "model/OtherRejectBinSorter.h"
+#include "model/QuelmMaster.h"
+#include "model/VisionRejectBinSorter.h"
+#include "plc/PLCHYBDB.h"
+#include "reports/MachineData.h"
+#include "links/vision/VisionBinSummaryLog.h"
+#include "links/tester/TestTCPIP.h"
 #include "platform/registry/Registry.h"
 #include "platform/rtl/Files.h"
 #include "plc/ColletOrClamperActivation.h"
@@ -26,6 +36,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <memory>
 #include <sstream>
@@ -840,6 +851,171 @@ TEST_F(ModuleSetupSoftware, AuditLinesOfTheSoftwarePages)
     EXPECT_TRUE(tester_->OrvoNet2->ActivateOrvoNet);
     EXPECT_EQ(detape_->objDetape[0]->MinConsecutiveEmptyPocketBetweenSplice, 12);
     EXPECT_TRUE(main_->Base->DebugMode_OnOff);
+}
+
+// Each feature switch alone, flipped on the window: OK writes its own line only and changes its
+// own owner's value only.
+TEST_F(ModuleSetupSoftware, EachSwitchWritesItsOwnLineAndReachesItsOwnOwnerOnly)
+{
+    auto vision = std::make_unique<TfrmVisionBinSummaryLog>(nullptr);
+    frmVisionBinSummaryLog = vision.get();
+    // The lot management switches reach their owners for customer 1 only.
+    Show();
+    Form().grpCustomerID->setItemIndex(1);
+    Form().btnOKClick(nullptr);
+    ASSERT_EQ(exits_, 1);
+    TfrmTester& t = *tester_;
+    TGlobalVariable& g = *main_->GlobalVar;
+    CPLCHYBDB& hyb = *main_->PLCHYBDB;
+    CMachineData& md = *CMachineData::GetInstance();
+    CSqlServerManager& sql = *main_->SqlServerManager;
+    CLotManagement& lm = *t.LotManagement;
+    CDetape& detape = *detape_->objDetape[0];
+    struct Case {
+        const char* box;
+        const char* page;
+        const char* label;
+        std::function<bool()> owner;
+    };
+    const char* const sw = "Software";
+    const char* const lmPage = "Software - Lot Management [Optional]";
+    const char* const hybPage = "Software - High Yield Bin Feature";
+    const std::vector<Case> cases = {
+        {"cbSoftwareOrvonet", sw, "Orvonet Module",
+         [&] { return t.OrvoNet1->ActivateOrvoNet && t.OrvoNet2->ActivateOrvoNet; }},
+        {"cbSoftwareOrvonetDebug", sw, "Debug Orvonet",
+         [&] { return t.OrvoNet1->ActivateDebugger; }},
+        {"cbSoftwareQuelmMaster", sw, "Activate QM Feature",
+         [&] { return t.QuelmMaster->Activated; }},
+        {"cbPreRunEndHandlerClear", sw, "PreRunEnd Handler Clear",
+         [&] { return t.QuelmMaster->PreRunEndHandlerClear; }},
+        {"cbPreRunEndWtZNStartLot", sw, "PreRunEnd with ZN StartLot process",
+         [&] { return t.QuelmMaster->PreRunEndWtZNStartLot; }},
+        {"cbPartialOrFullReelAbortFeature", sw, "Partial / Full Reel Abort Feature",
+         [&] { return t.QuelmMaster->PartialOrFullReelAbortFeature; }},
+        {"cbFlexiBinActivated", sw, "Activate FlexiBin (Tape)",
+         [&] { return t.FlexiBin->Activated; }},
+        {"cbRS232TestResultActivated", sw, "Activate RS232 Test Result (test link 1 or 3 ONLY)",
+         [&] { return t.FlexiBin->RS232TestResultActivated; }},
+        {"cbFlexiBinSorterActivated", sw, "Activate FlexiBin (Sorter: Use DB 108, 118 && 128)",
+         [&] { return t.FlexiBin->SorterActivated; }},
+        {"cbPrintLocBin", sw, "Print Location Bin", [&] { return t.FlexiBin->PrintLocBin; }},
+        {"cbEOTOptions", sw, "Activate TCP/IP Test Result wit IO EOT",
+         [] { return TTestTCPIP::IOEOT.load(); }},
+        {"cbSmartBinActivated", "Software - Smart Bin", "Activate Smart Bin",
+         [&] { return t.FlexiBin->SmartBinActivated; }},
+        {"cbQMRejectBinSummaryFeature", sw, "QM Bin Summary Feature",
+         [&] { return t.QuelmMaster->ActivateQMBinSummaryReport; }},
+        {"cbDetapeActivated", "Software - Detape", "Activate Detape feature",
+         [&] { return detape.DetapeActivated; }},
+        {"cbActivateTestRejectBinRetest", "Software - Test Reject Retest Activation",
+         "Activate Test Reject Bin Retest",
+         [&] { return t.BinSorter->ActivateTestRejectBinRetest; }},
+        {"cbLotManagement", lmPage, "Activate Lot Management Feature",
+         [&] { return lm.ActivateLotManagement; }},
+        {"cbRetapeOrTestNTapeOption", lmPage,
+         "Activate Retape (T_) / Test and Tape (S_) Using Sorter Lot Traveler (*Optional and ONLY "
+         "applicable for special product)",
+         [&] { return lm.ActivateRetapeOrTestNTapeOption; }},
+        {"cbTHServerRecipeManagement", lmPage, "Activate TH Server Recipe Management (*Optional)",
+         [&] { return lm.ActivateTHServerRecipeManagement; }},
+        {"cbActivateBucketDrawer", "Software - Bucket Drawer Feature",
+         "Activate Bucket Drawer Feature (for Sorter)", [&] { return g.ActivateBucketDrawer; }},
+        {"cbActivateHYBFeature", hybPage, "Activate High Yield Bin Feature",
+         [&] { return hyb.Activated; }},
+        {"cbActivateManualAssignTestBinFeature", hybPage,
+         "Activate Manual Assign Test Bin Number (Optional)",
+         [&] { return hyb.ActivateHYBManualAssignTestBinNo; }},
+        {"cbActivateHYBMapByGoodYieldCalc", hybPage,
+         "Activate High Yield Bin Mapping By Good Yield Calc",
+         [&] { return hyb.ActivateHYBMapByGoodYieldCalc; }},
+        {"cbActivateHYBSpecialMapping", hybPage, "Activate HYB Special Mapping",
+         [&] { return hyb.ActivateHYBSpecialMapping; }},
+        {"cbActivateVisionRejectBinFeature", "Software - Vision Reject Bin Feature",
+         "Activate Vision Reject Bin Feature", [&] { return t.VisionRejectBinSorter->Activated; }},
+        {"cbActivatedVisionPusher", "Software - Vision Pusher",
+         "Activate Manual Mode Pusher Control (* OPTIONAL *)",
+         [&] { return t.VisionRejectBinSorter->ActivatedVisionPusher; }},
+        {"cbActivateVisionRejectBinScan", "Software - Vision Bin Scan",
+         "Activate Vision Reject Bin Scan",
+         [&] { return t.VisionRejectBinSorter->ActivateBinScan; }},
+        {"cbActivateOtherRejectBinFeature", "Software - Other Reject Bin Feature",
+         "Activate Other Reject Bin Feature", [&] { return t.OtherRejectBinSorter->Activated; }},
+        {"cbActivateOtherRejectBinScan", "Software - Other Bin Scan",
+         "Activate Other Reject Bin Scan", [&] { return t.OtherRejectBinSorter->ActivateBinScan; }},
+        {"cbActivateReelScanInfoReport", "Software - Reel Scanning Info Report Feature",
+         "Activate Reel Scanning Info Report (* Optional *)",
+         [&] { return g.ReelScanInfoActivated; }},
+        {"cbActivateLogEndReelTime", "Software - Reel Scanning Info Report Feature",
+         "Activate Log End Reel Time (*Optional)", [&] { return g.ActivateLogEndReelTime; }},
+        {"cbActivatePartialReelRemovalFeature", "Software - Partial Reel Removal Feature",
+         "Activate Partial Reel Removal Feature (* Optional *)",
+         [&] { return md.ActivatePartialReelRemovalFeature; }},
+        {"cbActivateCheckOnMcRunMode", "Software - Partial Reel Removal Feature",
+         "Activate Check On Machine Run Mode (* Optional *)",
+         [&] { return md.ActivateCheckOnMcRunMode; }},
+        {"cbActivateAutoLogOffOptionForHigherLevel",
+         "Software - Auto Log Off For Higher Level Activation",
+         "Activate Auto Log Off Option For Higher Level",
+         [&] { return g.ActivateUiAutoLogOffForHigherLevel; }},
+        {"cbActivateTapeScannerLogUpload", "Software - Tape Scanner Log Report Feature",
+         "Activate Tape Scanner Log Upload (* Optional *)",
+         [&] { return g.ActivateTapeScannerLogUpload; }},
+        {"cbActivateMultiTesterIpcAutolink", lmPage,
+         "Activate Multi Tester IPC Autolink (*Optional and ONLY applicable for special product)",
+         [&] { return lm.ActivateMultiTesterIpcAutolink; }},
+        {"cbSqlServerRecipeManagement", "Software - SQL Lot Management [Optional]",
+         "Activate Sql Server Recipe Management (*Optional)",
+         [&] { return sql.ActivateSqlServerRecipeManagement; }},
+        {"cbActivatePrioritySelectionToMcID", "Software - SQL Lot Management [Optional]",
+         "Activate Priority Selection According To Machine ID",
+         [&] { return sql.ActivatePrioritySelectionAccordingToMachineID; }},
+        {"cbActivateCheckNetworkPresentAtNewOrEndLot",
+         "Software - Check Network Present At New Or End Lot (*Optional",
+         "Activate Check Network Present At New Or EndLot (*Optional)",
+         [&] { return g.ActivateCheckNetworkPresentAtNewOrEndLot; }},
+        {"cbActivateVisionBinDataLogger",
+         "Software - Vision1 Bin Data Logger via EOT Signal Activation",
+         "Activate Vision Bin Data Logger via EOT Signal (* Optional *)",
+         [&] { return vision->Logger()->Activated(); }},
+        {"cbActivateProcessorCoreAssignmentForSoftPLC",
+         "Software - Activate Processor Core Assignment for SoftPLC (* Optional *)",
+         "Activate Processor Core Assignment for SoftPLC (* Optional *)",
+         [&] { return g.ActivateProcessorCoreAssignmentForSoftPLC; }},
+        {"cbTestNTapeUsingSorterLotTravelerOption", lmPage,
+         "Activate Test and Tape (S_) Using Sorter Lot Traveler (*Optional and ONLY applicable for "
+         "special product)",
+         [&] { return lm.ActivateTestNTapeUsingSorterLotTraveler; }},
+        {"cbActivateHandlerBinMultiBin", "Software - Activate Handler Multi Bin (* Optional *)",
+         "Handler Multi Bin", [&] { return t.HandlerBinSorter->Activated; }},
+        {"cbActivateMergeMultipleBinResult",
+         "Software - Activate Merge Multi Result (* Optional *)", "Merge Multi Result",
+         [&] { return t.HandlerBinSorter->ActivateMultiResult; }},
+    };
+    auto values = [&] {
+        std::vector<bool> out;
+        for (const Case& c : cases) out.push_back(c.owner());
+        return out;
+    };
+    for (size_t i = 0; i < cases.size(); ++i) {
+        const Case& c = cases[i];
+        SCOPED_TRACE(c.box);
+        std::vector<bool> want = values();
+        const bool before = want[i];
+        want[i] = !before;
+        const size_t written = Lines().size();
+        Show();
+        Form().Quietly(Box(c.box), !before);
+        Form().btnOKClick(nullptr);
+        ASSERT_EQ(exits_, int(i) + 2);
+        const std::vector<std::string> lines = Lines();
+        ASSERT_EQ(lines.size(), written + 1);
+        EXPECT_EQ(lines.back(), "Module Setup (" + std::string(c.page) + "): \"" + c.label +
+                                    " \", Before: \"" + (before ? "1" : "0") + "\", After: \"" +
+                                    (before ? "0" : "1") + "\"");
+        EXPECT_EQ(values(), want);
+    }
+    frmVisionBinSummaryLog = nullptr;
 }
 
 TEST_F(ModuleSetupSoftware, CustomerZeroSwitchesTheLotManagementFeaturesOff)

@@ -290,7 +290,7 @@ protected:
     {
         links_.ColletOrClamper = [this] { return &collets_; };
         links_.RequestColletOrClamperDeactivation = [this] {
-            return link_.RequestColletOrClamperDeactivation();
+            return link_.SendManualRequest(TManualRequestId::RequestColletOrClamperDeactivation);
         };
         pages_ = std::make_unique<TColletOrClamperPages>(
             &form_, std::array<vcl::TWinControl*, 3>{sheets_[1], sheets_[2], sheets_[3]}, links_);

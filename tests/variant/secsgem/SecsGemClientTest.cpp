@@ -20,6 +20,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -730,6 +731,68 @@ TEST_F(SecsGemClientTest, AnOversizedFrameIsGivenUpAndTheNextFrameIsTaken)
     ASSERT_TRUE(converter_.SendCommand("VID_QUERY", "EQ01", "2", "101"));
     EXPECT_EQ(Next().Value("VID_VALUE"), "LOT1");
     EXPECT_EQ(Unseen(), 0u);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(SecsGemClientTest, TheRecipeSelectsParametersFillTheLotRecordByName)
+{
+    EXPECT_EQ(client_->ApplyParameterList("lotid,L 1;OPID,A;OPERATORID,B;UNITVALIDATION,1"),
+              "lotid,L 1|OPID,A|OPERATORID,B|UNITVALIDATION,1");
+    EXPECT_EQ(client_->LotID, "L 1");
+    EXPECT_EQ(client_->OperatorID, "B");  // the later one wins
+    EXPECT_TRUE(client_->ActivatePPUpdate);
+    for (const char* value : {"01", "true", ""}) {
+        client_->ApplyParameter("UNITVALIDATION", value);
+        EXPECT_FALSE(client_->ActivatePPUpdate) << value;
+    }
+    client_->ApplyParameter(" lotid", "X");
+    EXPECT_EQ(client_->LotID, "L 1");
+    EXPECT_EQ(client_->ApplyParameterList("PRODUCT,P,9;nocomma;"), "PRODUCT,P,9|nocomma|");
+    EXPECT_EQ(client_->ProductNo, "P,9");  // the first comma ends the name
+    TRegistry reg;
+    reg.setRootKey(HKEY_LOCAL_MACHINE);
+    ASSERT_TRUE(reg.OpenKey(TSecsGemTHDataClientTCPIP::RegistryKey, false));
+    EXPECT_EQ(reg.ReadString("ProductNo"), "P,9");
+    EXPECT_EQ(reg.ReadString("LotID"), "L 1");
+}
+
+}  // namespace
+
+namespace {
+
+// The hand-over thread's unit results while the GUI thread answers the host: every frame whole.
+TEST_F(SecsGemClientTest, UnitResultsFromTheHandOverThreadAndHostRepliesNeverInterleave)
+{
+    // The recording writers are for one thread; the window's own queue lines across threads.
+    TSecsGemLinks links = LinksOf(machine_);
+    links.AddLogLine = nullptr;
+    links.AddDiagnosticLine = nullptr;
+    client_ = std::make_unique<TSecsGemTHDataClientTCPIP>(
+        &globals_, links, std::make_unique<kvtest::FakeLinkTimer>());
+    client_->SetIPPort(converter_.Port());
+    ConnectNow();
+    client_->LotID = "HL-5";
+    std::atomic<bool> done{false};
+    std::thread handOver([&] {
+        for (int i = 0; i < 200; ++i)
+            client_->SendUnitResultEvent("Tape1", "U" + std::to_string(i), "1", "Pass", "", "1",
+                                         "Bin 1");
+        done = true;
+    });
+    for (int t = 1; t <= 20; ++t)
+        ASSERT_TRUE(converter_.SendCommand("VID_QUERY", "EQ" + std::to_string(t), std::to_string(t),
+                                           "101"));
+    ASSERT_TRUE(kvtest::SpinUntil([&] { return done && converter_.FrameCount() >= 220; }, 10s));
+    handOver.join();
+    Settle();
+    EXPECT_EQ(converter_.FrameCount(), 220u);
+    EXPECT_EQ(converter_.Refused(), 0u);
+    int units = 0;
+    for (const auto& f : converter_.Frames()) units += f.Command() == "EVENT_REPORT";
+    EXPECT_EQ(units, 200);
 }
 
 }  // namespace
