@@ -2,6 +2,8 @@
 #include "platform/vcl/ComCtrls.h"
 #include "platform/vcl/Forms.h"
 #include "secsgem/SecsGemForm.h"
+#include "machinelog/HourlyStatsForm.h"
+#include "temperature/TemperatureLogForm.h"
 
 // The variant program's windows and data modules that are not built yet: each is a class of its
 // own name, made at the start in its place and named after its global pointer, with nothing on

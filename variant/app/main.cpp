@@ -5,6 +5,7 @@
 #include "app/FormShells.h"
 #include "app/MainForm.h"
 #include "app/SecsGemBinding.h"
+#include "app/TemperatureBinding.h"
 #include "app/primary/TestHooks.h"
 #include "app/primary/ProgramStart.h"
 
@@ -44,8 +45,11 @@ void Run()
     vcl::Application->Initialize();
     vcl::Application->setTitle(programstart::kTitle);
     BindSecsGem();
+    BindTemperatureLog();
+    BindHourlyStats();
     programstart::CreateForms(kCreations);
     frmFlash->ProgressBar1->StepBy(5);
+    OpenTemperatureControllers();
     TraceFirstTick();
     frmMainForm->MasterTimerArmed = true;
     programstart::RunMessageLoop();

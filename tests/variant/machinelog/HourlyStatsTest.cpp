@@ -1,0 +1,144 @@
+// The hourly statistics window over the hourly output table, against the soft PLC's statistics
+// block DB59, on a fake clock that sets the hour.
+#include "machinelog/HourlyOutput.h"
+#include "machinelog/HourlyStatsForm.h"
+#include "platform/registry/Registry.h"
+#include "platform/rtl/Clock.h"
+#include "platform/rtl/DateTime.h"
+#include "platform/vcl/ScriptedDialogs.h"
+#include "tests/plc/SoftPlcFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+class HourlyStatsTest : public SoftPlcFixture {
+protected:
+    void SetUp() override
+    {
+        TfrmHourlyStats::Wiring().MachineData = [this] { return data.get(); };
+        TfrmHourlyStats::Wiring().SetStatusPanel1 = [this](const AnsiString& t) { status = t; };
+    }
+    void TearDown() override
+    {
+        form.reset();
+        TfrmHourlyStats::Wiring() = {};
+    }
+    void AtHour(int hour) { clock.SetNow(46023.0 + hour / 24.0 + 1.0 / 1440); }
+    // The soft PLC's total output counter, sampled in the given hour.
+    void Sample(int hour, long total)
+    {
+        AtHour(hour);
+        Set("DB59.DBD10", total);
+        ASSERT_TRUE(data->ReadPLCCounters());
+    }
+    void MakeForm()
+    {
+        form = std::make_unique<TfrmHourlyStats>(nullptr);
+        form->DoCreate();
+    }
+    AnsiString Total(int h) { return form->TotalOutput[std::size_t(h)]->Text(); }
+    AnsiString Hourly(int h) { return form->HourlyOutput[std::size_t(h)]->Text(); }
+
+    rtl::ScopedFakeClock clock;
+    vcl::ScriptedDialogs dialogs;
+    std::unique_ptr<CHourlyOutput> data = std::make_unique<CHourlyOutput>();
+    std::unique_ptr<TfrmHourlyStats> form;
+    AnsiString status;
+};
+
+TEST_F(HourlyStatsTest, TheWindowAsDesigned)
+{
+    MakeForm();
+    EXPECT_EQ(form->Caption(), "Hourly Statistics");
+    EXPECT_EQ(form->Labels[0]->Caption(), "12am - 1am");
+    EXPECT_EQ(form->Labels[1]->Caption(), "1am - 2am");
+    EXPECT_EQ(form->Labels[11]->Caption(), "11am - 12pm");
+    EXPECT_EQ(form->Labels[12]->Caption(), "12pm - 1pm");
+    EXPECT_EQ(form->Labels[23]->Caption(), "11pm - 12am");
+    EXPECT_EQ(form->Labels[24]->Caption(), "Total Output");
+    EXPECT_EQ(form->Labels[25]->Caption(), "Hourly Output");
+    EXPECT_EQ(form->Labels[27]->Caption(), "Hourly Output");
+    EXPECT_EQ(form->TotalOutput[13]->Name(), "txtTO1pm");
+    EXPECT_EQ(form->HourlyOutput[0]->Name(), "txtHO12am");
+    EXPECT_EQ(form->TotalOutput[12]->Name(), "txtTO12pm");
+    EXPECT_EQ(form->TotalOutput[0]->Text(), "");
+}
+
+TEST_F(HourlyStatsTest, TheTableOverTwentyFourHours)
+{
+    // Hours 22, 23 and 0 hold 1000, 1500 and 1800; hour 5 fell below hour 4 (a counter reset);
+    // hour 8 holds 0, so hour 9 shows its whole total.
+    Sample(22, 1000);
+    Sample(23, 1500);
+    Sample(4, 2500);
+    Sample(5, 200);
+    Sample(8, 0);
+    Sample(9, 350);
+    Sample(0, 1800);  // the refresh itself samples hour 0 again with the same counter
+    AtHour(0);
+    MakeForm();
+    form->btnRefresh->Click();
+    EXPECT_EQ(dialogs.count(), 0u);
+    EXPECT_EQ(Total(23), "1500");
+    EXPECT_EQ(Hourly(23), "500");
+    EXPECT_EQ(Total(0), "1800");
+    EXPECT_EQ(Hourly(0), "300");
+    EXPECT_EQ(Total(5), "200");
+    EXPECT_EQ(Hourly(5), "0");
+    EXPECT_EQ(Total(8), "0");
+    EXPECT_EQ(Hourly(8), "0");
+    EXPECT_EQ(Hourly(9), "350");
+    EXPECT_EQ(Total(12), "0");
+
+    // The slots outlive the object: the next one reads them back.
+    data.reset();
+    data = std::make_unique<CHourlyOutput>();
+    EXPECT_EQ(data->Slots[23], 1500u);
+    TRegistry reg;
+    reg.setRootKey(HKEY_LOCAL_MACHINE);
+    ASSERT_TRUE(reg.OpenKey(CHourlyOutput::RegistryKey, false));
+    EXPECT_EQ(reg.ReadInteger("TotalOutputHourly9"), 350);
+}
+
+TEST_F(HourlyStatsTest, AutoRefreshIsOnFromCreationAndClosingTurnsItBackOn)
+{
+    MakeForm();
+    EXPECT_EQ(form->btnAuto->Caption(), "Stop");
+    EXPECT_EQ(form->HourlyStatsTimer->Interval(), 1000u);
+    form->btnAuto->Click();
+    EXPECT_EQ(form->btnAuto->Caption(), "Auto");
+    EXPECT_EQ(form->HourlyStatsTimer->Interval(), 0u);
+    form->btnClose->Click();
+    EXPECT_EQ(form->btnAuto->Caption(), "Stop");
+    EXPECT_EQ(form->HourlyStatsTimer->Interval(), 1000u);
+
+    // A tick samples the current hour.
+    AtHour(14);
+    Set("DB59.DBD10", 777);
+    form->HourlyStatsTimer->OnTimer(form->HourlyStatsTimer);
+    EXPECT_EQ(Total(14), "777");
+}
+
+TEST_F(HourlyStatsTest, AnUnreadableBlockLeavesTheBoxesAndSaysSo)
+{
+    MakeForm();
+    Sample(3, 40);
+    AtHour(3);
+    form->btnRefresh->Click();
+    ASSERT_EQ(Total(3), "40");
+    Sim("FAULT DB59 SHORT 2");
+    form->btnRefresh->Click();
+    EXPECT_EQ(status, "Error in reading Hourly Stats from PLC");
+    ASSERT_EQ(dialogs.count(), 1u);
+    EXPECT_EQ(dialogs.last().text, "Error in reading from PLC");
+    EXPECT_EQ(dialogs.last().caption, "Hourly Statistic");
+    EXPECT_EQ(Total(3), "40");
+    form->HourlyStatsTimer->OnTimer(form->HourlyStatsTimer);
+    EXPECT_EQ(status, "Error in reading Hourly Statistic Data from PLC");
+    EXPECT_EQ(dialogs.count(), 1u);
+}
+
+}  // namespace
