@@ -2,6 +2,7 @@
 #include "core/BuildTraitsTypes.h"
 
 #include <array>
+#include <cstdint>
 
 // What the two programs built from this tree differ in by value only: sizes and table entries.
 // Code that is the same in both builds reads them here; the variant build's values are in
@@ -20,6 +21,13 @@ inline constexpr unsigned kErrorBlockMaxWords = 300;
 inline constexpr std::array<int, 15> kHandshakeOptionBytes{
     {12, 13, 18, 19, 20, 21, 22, 23, 26, 29, 30, 31, 33, 34, 35}};
 
+// The tubes whose bin numbers DB11 holds, and the words from DB11.DBW106 that cover them.
+inline constexpr int kTubes = 24;
+inline constexpr int kTubeRangeWords = 50;
+// The bits of DB1.DBW10 and DBW14 that carry the cycle and test time (four BCD digits).
+inline constexpr uint16_t kCycleTimeDigits = 0xFFFF;
+// The tape-reel colour warning before the station's digit.
+inline constexpr const char* kTapeReelWarning = "Please make sure TapeReel";
 // The scan rate and QA sample a missing Test settings key is created with.
 inline constexpr int kNewTestKeyScanRate = 50;
 inline constexpr int kNewTestKeyQASample = 70;

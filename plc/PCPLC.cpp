@@ -59,6 +59,7 @@ TPCPLC::TPCPLC() : ErrorQueue(std::make_unique<HSOBuffer>())
     LearnErrorBlockLength();
     AlarmHold = false;
     ThreadRunning = false;
+    MirrorYieldCountersAtStart();
 }
 
 TPCPLC::~TPCPLC() = default;
@@ -174,15 +175,13 @@ int TPCPLC::ExchangeHandshake()
         ActivityChanged = true;
     }
 
-    const double cycle = DecodeBCDTime(db1[5]);
-    const double test = DecodeBCDTime(db1[7]);
-    {
-        std::lock_guard<std::mutex> lock(textLock_);
-        cycleTimeText_ = MilliText(cycle);
-        uphText_ = cycle != 0
-                       ? std::to_string(static_cast<long long>(std::floor(100.0 / cycle * 3600.0)))
-                       : "0";
-        testTimeText_ = MilliText(test);
+    // With the module timers as the source their refresh sets these values; the exchange leaves
+    // them alone.
+    if (!Host().ReadCycleTimesFromModuleTimers()) {
+        const double cycle = DecodeBCDTime(db1[5] & build::kCycleTimeDigits);
+        const double test = DecodeBCDTime(db1[7] & build::kCycleTimeDigits);
+        SetCycleValues(MilliText(cycle), uint32_t(cycle * 10), UnitsPerHourText(cycle * 10),
+                       MilliText(test));
     }
 
     ComposeOptionBytes(out);
@@ -204,6 +203,24 @@ const CStringTable& TPCPLC::Messages()
 void TPCPLC::ShowFailure(const AnsiString& caption, const AnsiString& text)
 {
     vcl::Dialogs::MessageBox(text, caption, vcl::MB_OK);
+}
+
+void TPCPLC::SetCycleValues(const AnsiString& cycleText, uint32_t cycleMs,
+                            const AnsiString& uphText, const AnsiString& testText)
+{
+    MachineCycleTimeMs = cycleMs;
+    std::lock_guard<std::mutex> lock(textLock_);
+    cycleTimeText_ = cycleText;
+    uphText_ = uphText;
+    testTimeText_ = testText;
+}
+
+// One division in floating point: 100 / c x 3600 in integers would drop the fraction before the
+// product and show 3600 units per hour for a cycle of 1.5 s.
+AnsiString TPCPLC::UnitsPerHourText(double milliseconds)
+{
+    if (milliseconds <= 0) return "0";
+    return std::to_string(static_cast<unsigned long long>(std::trunc(3600000.0 / milliseconds)));
 }
 
 AnsiString TPCPLC::CycleTimeText() const

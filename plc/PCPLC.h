@@ -170,10 +170,19 @@ public:
     // and by the exchange while it composes the option bytes, so DB1 never carries half a set.
     mutable std::mutex OptionsLock;
 
-    // "2460MS", units per hour and the test time, derived from DBW10 and DBW14.
+    // "2460MS", units per hour and the test time, derived from DBW10 and DBW14 at each exchange,
+    // unless the host takes them from the module timers (ReadCycleTimesFromModuleTimers), whose
+    // refresh then sets them with SetCycleValues.
     AnsiString CycleTimeText() const;
     AnsiString UphText() const;
     AnsiString TestTimeText() const;
+    // The machine cycle time in milliseconds, from whichever source set the texts.
+    std::atomic<uint32_t> MachineCycleTimeMs{0};
+    void SetCycleValues(const AnsiString& cycleText, uint32_t cycleMs, const AnsiString& uphText,
+                        const AnsiString& testText);
+    // Units per hour of a machine cycle of `milliseconds`, in floating point and truncated
+    // toward zero ("0" for 0): 3600000 / ms, so 480 ms gives 7500 and 3 ms 1200000.
+    static AnsiString UnitsPerHourText(double milliseconds);
 
     // ---- Errors (DB2) ----
     std::unique_ptr<HSOBuffer> ErrorQueue;
@@ -193,6 +202,18 @@ public:
     std::array<int32_t, 6> TapeCounts{};
     std::array<int32_t, 2> MachineCycles{};
     int32_t Bin129Count = 0;
+    // DB3.DBD80, the gross total; the primary program calls the same DINT its others count.
+    int32_t GrossTotalCount = 0;
+    // DBD112 and DBD116 as the variant program names them (read only).
+    std::array<int32_t, 2> LotCounters{};
+
+    // ---- Machine yield counter (DB3 and HKLM "\Software\Velmarke\Kavron\PCPLC") ----
+    // Each value read when it exists, else written from the image; false on a registry error.
+    bool LoadYieldCounters();
+    bool SaveYieldCounters();
+    // The images into DB3 through the PLC manager's block; a box and false when the write fails.
+    bool WriteYieldCountersToDB3();
+    static inline const AnsiString YieldRegistryKey = "\\Software\\Velmarke\\Kavron\\PCPLC";
 
     std::atomic<bool> ThreadRunning{false};  // written by the worker thread only
 
@@ -279,12 +300,15 @@ public:
     static constexpr int VarianceCounterWords = 246;     // DB12 words 164 to 409
     static constexpr int VisionRetestCounterWords = 40;  // DB12 words 850 to 889
     static constexpr int HandlerBinCounterWords = 82;    // DB94 words 0 to 81
+    static constexpr int RejectCounterWords = 450;       // DB12 words 450 to 899
 
     // Fill the caller's buffer (the word count above, PLC32 word order).
     bool ReadBinCounters(void* buffer);
     bool ReadVarianceCounters(void* buffer);
     bool ReadVisionRetestCounters(void* buffer);
     bool ReadHandlerBinCounters(void* buffer);
+    // The per-class reject counters of the variant's DB12 (900 bytes).
+    bool ReadRejectCounters(void* buffer);
     // Zero one retest counter of DB12 (kind 0 to 3, 3 the QA bin; side 0 A, 1 B), handing back
     // what the word held: it is read and zeroed in one step under the soft PLC's lock, so a unit
     // the soft PLC counts meanwhile is either in `taken` or still in the word, never lost. False,
@@ -298,7 +322,8 @@ public:
     bool SendStationActivation();
     // DB11: size, leader, trailer and machine-result bin of tape station 1 to 6.
     bool SendTapeSettings(int station);
-    // DB11: bin number of tube 1 to 24 from values[0], or of all 24 (tube 99) from values[0..23].
+    // DB11: bin number of tube 1 to build::kTubes from values[0], or of all of them (tube 99)
+    // from values[0..kTubes-1]; any other tube writes the range back unchanged.
     bool SendTubeBinNo(int tube, const int32_t* values);
     // DB11.DBW126; 1 or 0, with a box on failure. Text that is no integer raises EConvertError.
     int SetQASamplingQty(const AnsiString& quantity);
@@ -324,6 +349,11 @@ private:
     bool TakeCounterWord(int db, int word, uint16_t& taken);
     bool ReadYield(int words, bool allBins);
     bool LearnErrorBlockLength();
+    // What each program does with its yield counter at the link's start and after each read of
+    // DB3 (plc/PLCYieldMirror.cpp and the variant's copy): the primary nothing, the variant
+    // mirrors it in the registry.
+    void MirrorYieldCountersAtStart();
+    void YieldCountersRead();
     // The operator messages; the table is read-only, so any thread may use it.
     static const CStringTable& Messages();
     static void ShowFailure(const AnsiString& caption, const AnsiString& text);

@@ -5,6 +5,7 @@
 #include "platform/rtl/Strings.h"
 #include "plc/PLCLinkHost.h"
 #include "plc/PLCWords.h"
+#include "core/BuildTraits.h"
 
 #include <array>
 
@@ -26,15 +27,15 @@ constexpr int kYield256Words = 534;  // DINTs 0 to 266
 
 constexpr int kTapeRangeStart = 23;  // DB11 words 23 to 62
 constexpr int kTapeRangeWords = 40;
-constexpr int kTubeRangeStart = 53;  // DB11 words 53 to 102
-constexpr int kTubeRangeWords = 50;
+constexpr int kTubeRangeStart = 53;  // DB11 words 53 to 102 (to 93 for 16 tubes)
+constexpr int kTubeRangeWords = build::kTubeRangeWords;
 constexpr int kQASamplingWord = 63;  // DB11.DBW126
 constexpr int kAllTubes = 99;
-constexpr int kTubes = 24;
+constexpr int kTubes = build::kTubes;
 
-// DB11 word of tube 1 to 24.
-constexpr std::array<int, kTubes> kTubeWords = {53, 54, 56, 57, 58, 59, 60, 61, 76, 77,  78,  79,
-                                                90, 91, 92, 93, 94, 96, 97, 98, 99, 100, 101, 102};
+// DB11 word of tube 1 to 24; a program with fewer tubes uses the first of them.
+constexpr std::array<int, 24> kTubeWords = {53, 54, 56, 57, 58, 59, 60, 61, 76, 77,  78,  79,
+                                            90, 91, 92, 93, 94, 96, 97, 98, 99, 100, 101, 102};
 
 // The DB12 word of a retest counter, by kind and side; -1 where the table has none.
 int CounterWord(const int (*table)[2], int kinds, uint8_t kind, unsigned side)
@@ -104,6 +105,11 @@ bool TPCPLC::ReadVisionRetestCounters(void* buffer)
 bool TPCPLC::ReadHandlerBinCounters(void* buffer)
 {
     return ReadVals('D', 0, kHandlerBinDB, HandlerBinCounterWords, buffer) != 0;
+}
+
+bool TPCPLC::ReadRejectCounters(void* buffer)
+{
+    return ReadVals('D', 450, kCounterDB, RejectCounterWords, buffer) != 0;
 }
 
 bool TPCPLC::TakeCounterWord(int db, int word, uint16_t& taken)
@@ -207,15 +213,18 @@ bool TPCPLC::ReadYield(int words, bool allBins)
     using plcwords::GetDint;
     for (int b = 1; b <= 20; ++b) YieldCounts[b] = GetDint(db3, b - 1);
     OthersCount = GetDint(db3, 20);
+    GrossTotalCount = OthersCount;
     TotalCount = GetDint(db3, 21);
     for (int i = 0; i < 6; ++i) TapeCounts[i] = GetDint(db3, 22 + i);
     MachineCycles[0] = GetDint(db3, 28);
     MachineCycles[1] = GetDint(db3, 29);
+    LotCounters = MachineCycles;
     for (int b = 21; b <= 128; ++b) YieldCounts[b] = GetDint(db3, b + 9);
     Bin129Count = GetDint(db3, 138);
     const int type = Host().MachineType();
     if (allBins && (type == 4 || type == 5))
         for (int b = 129; b <= 256; ++b) YieldCounts[b] = GetDint(db3, b + 10);
+    YieldCountersRead();
     return true;
 }
 

@@ -21,6 +21,9 @@ public:
     virtual bool AnyLifespanLimitReached() const { return false; }
     // "UseTapeConsecutiveEmptyPocket", sent as DB1.DBX23.2 at every exchange.
     virtual bool UseTapeConsecutiveEmptyPocket() const { return false; }
+    // The module-timer object's "ActivateReadMcCycleTestTime": the machine cycle and test times
+    // come from DB98 (the worker's module-timer refresh sets them), not from DB1.
+    virtual bool ReadCycleTimesFromModuleTimers() const { return false; }
     // The main window's machine type ("MachineType", 0 to 5); 4 and 5 have 256 sorter bins.
     virtual int MachineType() const { return 0; }
 

@@ -1,5 +1,7 @@
 // The targets of the machine cycle: each runs on the GUI thread inside the worker's synchronised
-// call, takes HandedValue, applies it to its model object and shows it.
+// call, takes HandedValue, applies it to its model object and shows it. The variant program's
+// cycle uses those of them it shares and adds its own (variant/sequence/VariantRefreshes.cpp).
+#include "core/BuildTraits.h"
 #include "core/GlobalVariable.h"
 #include "model/BinSorter.h"
 #include "model/HandlerBinSorter.h"
@@ -122,25 +124,32 @@ void TThreadMain::ShowMachineRunning()
 
 // ---- Pre-run watcher and QM pre-run end ----
 
-void TThreadMain::StepPrerunWatcher()
+bool TThreadMain::PrerunWatcherFires()
 {
     TPCPLC& link = *host_.PCPLC;
     if (PrerunStep == 0 && !link.MachineStopped) PrerunStep = 1;
     if (PrerunStep == 1 && link.MachineStopped) PrerunStep = 2;
-    if (PrerunStep != 2) return;
+    if (PrerunStep != 2) return false;
 
     const int type = MachineType();
     const bool open = Flag(host_.LotManagementActive)
                           ? Flag(host_.LotManagementAllowsRun)
                           : Flag(host_.Side1AllowsRun) || (Flag(host_.Side2AllowsRun) && type == 1);
-    if (!open) return;
+    if (!open) return false;
     if (host_.PLCReadDB53) {
         host_.PLCReadDB53->RefreshDB53();
-        if (host_.PLCReadDB53->GetHandshakeBit(5, 1)) return;
+        if (host_.PLCReadDB53->GetHandshakeBit(5, 1)) return false;
     }
     PrerunRequested = false;
     PrerunStep = 0;
     link.StopRequest = true;
+    return true;
+}
+
+void TThreadMain::StepPrerunWatcher()
+{
+    if (!PrerunWatcherFires()) return;
+    const int type = MachineType();
     const std::function<void()>& action =
         type == 1                                                            ? host_.StartLot
         : (host_.GlobalVar && host_.GlobalVar->AutomatedEndLotWithClearFeed) ? host_.RunEndLotModule
@@ -538,7 +547,7 @@ void TThreadMain::CheckTapeReelColours()
     TPCPLC& link = *host_.PCPLC;
     for (int station = 1; station <= 6; ++station) {
         if (!host_.TapePanelRed(station) || link.StopRequest) continue;
-        Post("Please make sure TapeReel" + IntToStr(station) + " is not in RED color !!");
+        Post(build::kTapeReelWarning + IntToStr(station) + " is not in RED color !!");
         link.StopRequest = true;
     }
 }

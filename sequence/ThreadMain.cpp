@@ -1,3 +1,6 @@
+// The worker thread's frame, the same in both programs: the pauses, the synchronised calls, the
+// hand-over of counter words, the link-lost display, the error handshake and queue, the reset
+// button. Each program's cycle is its own sequence/ThreadMainCycle.cpp.
 #include "sequence/ThreadMain.h"
 
 #include "core/Exception.h"
@@ -158,119 +161,6 @@ uint32_t TThreadMain::BinCount(int machineType) const
     return machineType == 4 || machineType == 5 ? 256 : 128;
 }
 
-// What the cycle reads of the GUI thread's switches, taken in one synchronised call so that a
-// switch an operator flips meanwhile is seen whole, at the start of a cycle.
-struct TThreadMain::Switches {
-    bool debug = false;
-    bool cft = false;
-    bool handlerBins = false;
-    bool hybSpecial = false;
-    bool detape = false;
-    bool unitId = false;
-    int machineType = 0;
-};
-
-TThreadMain::Switches TThreadMain::ReadSwitches()
-{
-    Switches s;
-    Sync([&] {
-        s.debug = Flag(host_.DebugMode);
-        s.cft = host_.VarianceCount && host_.VarianceCount->ActivateCFT;
-        s.handlerBins = host_.HandlerBinSorter && host_.HandlerBinSorter->Activated;
-        s.hybSpecial = host_.PLCHYBDB && host_.PLCHYBDB->ActivateHYBSpecialMapping;
-        s.detape = Flag(host_.DetapeActivated);
-        s.unitId = Flag(host_.UnitIdActivated);
-        s.machineType = MachineType();
-    });
-    return s;
-}
-
-void TThreadMain::RunCycle()
-{
-    TPCPLC& link = *host_.PCPLC;
-    ++cycles_;
-    const Switches sw = ReadSwitches();
-    const bool failed = link.ExchangeHandshake() != 0;
-    if (sw.debug) DebugPass(sw);
-    if (failed) {
-        LinkLost();
-        DrainErrors();
-        return;
-    }
-    Sync([this] { display_.chkSoftPLC = true; });
-    if (!link.ActivityChanged) {
-        Sync([this] { display_.chkPLCActivity = false; });
-        DrainErrors();
-        return;
-    }
-    Sync([this, &link] {
-        display_.lblCycleTime = link.CycleTimeText();
-        display_.stxTesttime = link.TestTimeText();
-        display_.chkPLCActivity = true;
-        display_.lblStaticActivity = IntToStr(int(uint16_t(link.ActivityWord.load())));
-    });
-
-    if (PrerunRequested) Sync([this] { StepPrerunWatcher(); });
-    if (QmReferenceRequested)
-        Sync([this] { StepQmReference(); });
-    else
-        QmReferenceStep = 0;
-
-    if (link.MachineStopped) {
-        const bool justStopped = ranSinceStop_;
-        ranSinceStop_ = false;
-        Sync([this, justStopped] {
-            display_.chkMachineStop = true;
-            ShowMachineStopped();
-            if (justStopped && host_.MachineStoppedAfterRun) host_.MachineStoppedAfterRun();
-        });
-        SendUpdateBinNo();
-        if (sw.unitId && unitIdSavePending_) {
-            unitIdSavePending_ = false;
-            Sync([this] {
-                if (host_.RefreshUnitIdCounters) host_.RefreshUnitIdCounters();
-            });
-        }
-    } else {
-        Sync([this] {
-            display_.chkMachineStop = false;
-            ShowMachineRunning();
-        });
-        Sync([this] { RefreshModuleTimers(); });
-        Sync([this] { ColourModuleTimers(); });
-        Sync([this] { CheckTapeReelColours(); });
-        if (sw.unitId && !unitIdSavePending_) unitIdSavePending_ = true;
-        ranSinceStop_ = true;
-    }
-
-    ErrorHandshake();
-
-    if (sw.cft) {
-        variance_.Read([&](void* b) { return link.ReadVarianceCounters(b); });
-        visionRetest_.Read([&](void* b) { return link.ReadVisionRetestCounters(b); });
-    }
-    if (sw.detape) Sync([this] { RefreshDetapeQuantities(); });
-    Sync([this] { display_.chkQtyUpdated = true; });
-
-    if (sw.cft) DispatchVariance();
-    const bool counted = DispatchSortBinGroups(sw.machineType);
-    if (sw.handlerBins && ReadHandlerBinBlock(false)) HandHandlerBins();
-
-    // A failed read of the counters keeps the change bits for the next cycle: the soft PLC has
-    // already let go of them, and dropping them would leave the bins behind until their next unit.
-    if (counted)
-        for (auto& events : link.PlcEvents) events = 0;
-    Sync([this] { CheckYieldAlert(); });
-    Sync([this] {
-        if (host_.RefreshPLCCounterLabels) host_.RefreshPLCCounterLabels();
-    });
-
-    const bool manual = link.ManualExecute;
-    Sync([this, manual] { display_.chkManExe = manual; });
-    ResetButtonStep();
-    DrainErrors();
-}
-
 void TThreadMain::DispatchSortBinCounters(int machineType)
 {
     if (ReadSortBinBlock()) HandSortBins(machineType);
@@ -281,19 +171,81 @@ void TThreadMain::DispatchHandlerBinCounters()
     if (ReadHandlerBinBlock(true)) HandHandlerBins();
 }
 
-void TThreadMain::DebugPass(const Switches& sw)
+bool TThreadMain::PlcAlive(const std::function<void()>& prerun)
 {
-    if (sw.handlerBins) DispatchHandlerBinCounters();
-    if (sw.hybSpecial) {
-        Sync([this] {
-            if (host_.RefreshPLCCounterLabels) host_.RefreshPLCCounterLabels();
-        });
-        Sync([this] { CheckYieldAlert(); });
-        Sync([this] {
-            if (host_.RefreshHighYieldBinResultMapping) host_.RefreshHighYieldBinResultMapping();
-        });
+    TPCPLC& link = *host_.PCPLC;
+    Sync([this] { display_.chkSoftPLC = true; });
+    if (!link.ActivityChanged) {
+        Sync([this] { display_.chkPLCActivity = false; });
+        DrainErrors();
+        return false;
     }
-    DispatchSortBinCounters(sw.machineType);
+    Sync([this, &link] {
+        display_.lblCycleTime = link.CycleTimeText();
+        display_.stxTesttime = link.TestTimeText();
+        display_.chkPLCActivity = true;
+        display_.lblStaticActivity = IntToStr(int(uint16_t(link.ActivityWord.load())));
+    });
+    if (PrerunRequested) Sync(prerun);
+    if (QmReferenceRequested)
+        Sync([this] { StepQmReference(); });
+    else
+        QmReferenceStep = 0;
+    return true;
+}
+
+void TThreadMain::ShowMachineState(bool stopped)
+{
+    const bool justStopped = stopped && ranSinceStop_;
+    ranSinceStop_ = !stopped;
+    Sync([this, stopped, justStopped] {
+        display_.chkMachineStop = stopped;
+        if (!stopped) {
+            ShowMachineRunning();
+            return;
+        }
+        ShowMachineStopped();
+        if (justStopped && host_.MachineStoppedAfterRun) host_.MachineStoppedAfterRun();
+    });
+}
+
+void TThreadMain::StepUnitIdLatch(bool stopped, bool activated, bool saveOnlyActivated)
+{
+    if (!stopped) {
+        if (activated) unitIdSavePending_ = true;
+        return;
+    }
+    if (!unitIdSavePending_ || (saveOnlyActivated && !activated)) return;
+    unitIdSavePending_ = false;
+    Sync([this] {
+        if (host_.RefreshUnitIdCounters) host_.RefreshUnitIdCounters();
+    });
+}
+
+void TThreadMain::FinishCycle()
+{
+    Sync([this] { CheckYieldAlert(); });
+    Sync([this] {
+        if (host_.RefreshPLCCounterLabels) host_.RefreshPLCCounterLabels();
+    });
+    const bool manual = host_.PCPLC->ManualExecute;
+    Sync([this, manual] { display_.chkManExe = manual; });
+    ResetButtonStep();
+    DrainErrors();
+}
+
+TThreadMain::ChangeBits TThreadMain::LatchedChanges() const
+{
+    const TPCPLC& link = *host_.PCPLC;
+    const uint32_t db4 = link.PlcEvents[0];
+    const uint32_t db6 = link.PlcEvents[2];
+    const uint32_t db7 = link.PlcEvents[3];
+    auto bit = [](uint32_t byte, int b) { return (byte >> b & 1) != 0; };
+    ChangeBits c;
+    c.tape = {bit(db6, 5), bit(db6, 6), bit(db6, 7), bit(db7, 0), bit(db7, 1), bit(db7, 2)};
+    c.orientation = bit(db7, 5);
+    c.sorter = bit(db4, 0) || bit(db7, 7);
+    return c;
 }
 
 void TThreadMain::LinkLost()
@@ -306,7 +258,6 @@ void TThreadMain::LinkLost()
         *enable = false;
     link.MachineStopped = true;
     Sync([this] { ShowMachineStopped(); });
-    SendUpdateBinNo();
 }
 
 // "UB" goes out in every cycle in which the machine stands or the link is lost, refused quietly
@@ -430,16 +381,10 @@ void TThreadMain::DispatchVariance()
 
 bool TThreadMain::DispatchSortBinGroups(int machineType)
 {
-    TPCPLC& link = *host_.PCPLC;
     if (!ReadSortBinBlock()) return false;
-    const uint32_t db4 = link.PlcEvents[0];
-    const uint32_t db6 = link.PlcEvents[2];
-    const uint32_t db7 = link.PlcEvents[3];
-    auto bit = [](uint32_t byte, int b) { return (byte >> b & 1) != 0; };
-    const bool tapeChanged[6] = {bit(db6, 5), bit(db6, 6), bit(db6, 7),
-                                 bit(db7, 0), bit(db7, 1), bit(db7, 2)};
+    const ChangeBits changed = LatchedChanges();
     for (int station = 1; station <= 6; ++station) {
-        if (!tapeChanged[station - 1]) continue;
+        if (!changed.tape[size_t(station - 1)]) continue;
         HandWord(sortBins_, size_t(kTapeCountAddress[station - 1]),
                  [this, station] { UpdateTapeStation(station); });
         HandWord(sortBins_, size_t(kEmptyPocketLabelAddress[station - 1]),
@@ -448,8 +393,9 @@ bool TThreadMain::DispatchSortBinGroups(int machineType)
             HandWord(sortBins_, size_t(kBottomOrientationAddress),
                      [this] { ShowTapeStationCount(6); });
     }
-    if (bit(db7, 5)) HandWord(sortBins_, size_t(kOSTestAddress), [this] { UpdateOSTestResult(); });
-    if (bit(db4, 0) || bit(db7, 7)) {
+    if (changed.orientation)
+        HandWord(sortBins_, size_t(kOSTestAddress), [this] { UpdateOSTestResult(); });
+    if (changed.sorter) {
         Sync([this] { RefreshHighYieldBinPage(); });
         HandSortBins(machineType);
     }

@@ -111,6 +111,10 @@ public:
     // The open/short result's text for a value.
     static AnsiString OSTestResultText(uint32_t value);
 
+    // What each program's cycle has of its own (sequence/ThreadMainOwn.h and the variant's);
+    // the fragment ends in the private section.
+#include "sequence/ThreadMainOwn.h"
+
 private:
     void Execute();
     // Sleeps until `deadline`, in slices so that a termination is seen; false when terminated.
@@ -123,7 +127,30 @@ private:
 
     struct Switches;
     Switches ReadSwitches();
+    // The link-lost display: test program unverified, test stations off, machine stopped.
     void LinkLost();
+    // Steps the pre-run watcher; true, with it disarmed and the stop requested, when the lot
+    // is to be ended now.
+    bool PrerunWatcherFires();
+    // After a good DB1 exchange: false, with the error queue drained, while the soft PLC's
+    // activity word stands; else the link figures are shown and the armed sequences stepped
+    // (`prerun`: the program's pre-run watcher step).
+    bool PlcAlive(const std::function<void()>& prerun);
+    // The STOP or RUN display with manual mode's machine-stop box.
+    void ShowMachineState(bool stopped);
+    // The unit-ID counters' run latch: set in a running cycle while they are activated, cleared
+    // with their refresh at the first stop after it (`saveOnlyActivated`: only while activated).
+    void StepUnitIdLatch(bool stopped, bool activated, bool saveOnlyActivated);
+    // The end of every cycle that read the counters: the yield check, the counter labels, the
+    // manual-command flag, the reset button and the error queue.
+    void FinishCycle();
+    // The change bits latched from DB1: tape stations 1 to 6, the orientation result, the sorter.
+    struct ChangeBits {
+        std::array<bool, 6> tape{};
+        bool orientation = false;
+        bool sorter = false;
+    };
+    ChangeBits LatchedChanges() const;
     void SendUpdateBinNo();
     void ErrorHandshake();
     void DebugPass(const Switches& sw);

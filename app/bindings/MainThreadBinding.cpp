@@ -10,8 +10,7 @@
 // The callbacks look the tester form up at each call: a tester form that is gone (a failed start)
 // answers "no" and does nothing, as an empty callback would.
 //
-// Still bound to nothing, because what they call has no class yet: the lot actions of the
-// pre-run watcher (StartLot) and the stepper reference, and the bin display's high-yield
+// Still bound to nothing, because what it calls has no class yet: the bin display's high-yield
 // refreshes.
 #include "core/Base.h"
 #include "core/GlobalVariable.h"
@@ -181,6 +180,16 @@ TMainThreadHost ProgramMainThreadHost(TfrmMainForm& main)
     host.PLCReadDB53 = main.PLCReadDB53.get();
     host.PLCUserSettings = main.PLCUserSettings.get();
     if (frmPLCIOCtrl) host.ResetButton = frmPLCIOCtrl->FResetButton;
+    // The main window's own actions. The pre-run watcher's start of lot (a type-1 machine) is the
+    // Start Lot menu, posted as the end lot is: the window it shows holds the GUI thread. The QM
+    // pre-run end's stepper reference is the button's, box and all, inside the cycle's
+    // synchronised call, so the sequence goes on only once the operator has answered.
+    host.StartLot = [] {
+        vcl::Queue([] {
+            if (frmMainForm) frmMainForm->mnuStartLotClick(nullptr);
+        });
+    };
+    host.StepperReference = [m = &main] { m->btnStepperRefClick(nullptr); };
     host.MachineType = [m = &main] { return m->MachineType; };
     host.DebugMode = [m = &main] { return m->Base && m->Base->DebugMode_OnOff; };
     if (TfrmVarianceCount) host.VarianceCount = TfrmVarianceCount->VarianceCount.get();

@@ -21,7 +21,7 @@ namespace plc32 {
 namespace {
 
 constexpr uint32_t kMagic = 0x4C50564B;  // "KVPL"
-constexpr uint32_t kVersion = 1;
+constexpr uint32_t kVersion = 2;
 constexpr uint32_t kMaxEntries = 256;
 constexpr uint32_t kUnreadable = 1;
 constexpr uint32_t kUnwritable = 2;
@@ -80,6 +80,8 @@ struct Image::Entry {
     uint32_t offset;  // from the start of the image
     std::atomic<uint32_t> flags;
     std::atomic<int32_t> shortBytes;  // -1: no short length
+    std::atomic<int32_t> failReads;   // reads starting at failFirst still to fail
+    std::atomic<int32_t> failFirst;   // byte offset
 };
 
 struct Image::Header {
@@ -245,6 +247,8 @@ std::shared_ptr<Image> Image::Create(const std::string& name, const ImageLayout&
         e.offset = offsets[i];
         e.flags.store(0);
         e.shortBytes.store(-1);
+        e.failReads.store(0);
+        e.failFirst.store(0);
     }
     std::atomic_ref<uint32_t>(h->prefix.magic).store(kMagic, std::memory_order_release);
     return std::shared_ptr<Image>(new Image(base, total, shared ? name : "", shared, true));
@@ -360,6 +364,11 @@ bool Image::Transfer(char area, int start, int db, int count, void* out, const v
     const int64_t first = int64_t(start) * unit;
     const int64_t bytes = int64_t(count) * unit;
     if (first + bytes > length) return false;
+    if (out && !mask && first == e->failFirst.load(std::memory_order_relaxed) &&
+        e->failReads.load(std::memory_order_relaxed) > 0) {
+        e->failReads.fetch_sub(1, std::memory_order_relaxed);
+        return false;
+    }
     uint8_t* data = static_cast<uint8_t*>(base_) + e->offset + first;
     if (mask) {
         // Buffer index i is S7 byte i XOR 1 for a data block, i itself for an area.
@@ -483,6 +492,8 @@ bool Image::SetFault(char area, int db, const BlockFault& fault)
     Lock lock(*this);
     e->flags.store((fault.unreadable ? kUnreadable : 0) | (fault.unwritable ? kUnwritable : 0));
     e->shortBytes.store(int32_t(shortBytes));
+    e->failReads.store(fault.failReads > 0 ? fault.failReads : 0);
+    e->failFirst.store(int32_t(int64_t(fault.failReadsFrom) * unit));
     return true;
 }
 
@@ -496,6 +507,8 @@ BlockFault Image::Fault(char area, int db) const
     fault.unreadable = flags & kUnreadable;
     fault.unwritable = flags & kUnwritable;
     fault.shortLength = shortBytes < 0 ? -1 : shortBytes / (area == 'D' ? 2 : 1);
+    fault.failReads = e->failReads.load();
+    fault.failReadsFrom = e->failFirst.load() / (area == 'D' ? 2 : 1);
     return fault;
 }
 
@@ -505,6 +518,7 @@ void Image::ClearFaults()
     for (uint32_t i = 0; i < h.entryCount; ++i) {
         h.entries[i].flags.store(0);
         h.entries[i].shortBytes.store(-1);
+        h.entries[i].failReads.store(0);
     }
     h.linkDown.store(0);
     h.slowMicros.store(0);

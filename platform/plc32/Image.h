@@ -34,6 +34,10 @@ struct BlockFault {
     bool unwritable = false;
     int shortLength =
         -1;  // length the calls see: words for a data block, bytes for an area; -1 off
+    // The next `failReads` reads that start at word (byte for an area) `failReadsFrom` fail, as
+    // a read of one range of a block fails while the rest of the block answers.
+    int failReads = 0;
+    int failReadsFrom = 0;
 };
 
 // The soft PLC's memory: a header (lock, faults, block table) followed by every block's bytes in S7

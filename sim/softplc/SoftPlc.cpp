@@ -23,6 +23,9 @@ constexpr int kYieldBlock = 3;
 constexpr int kHandlerBinBlock = 94;
 constexpr int kHighYieldCountBlock = 84;
 constexpr size_t kTotalCountByte = 84;  // DB3.DBD84
+constexpr size_t kGrossTotalByte = 80;  // DB3.DBD80, the variant's gross total
+constexpr int kUnitTimesBlock = 98;     // the variant's DB98.DBD900 cycle, DBD904 test time
+constexpr size_t kUnitTimesByte = 900;
 constexpr int kUserSettingsBlock = 52;  // the PC's hand-over bits and words
 constexpr int kLocationMapBlock = 182;  // smart bin: the program bin of each location bin
 constexpr int kHandshakeBlock = 53;     // the PLC's
@@ -714,6 +717,20 @@ std::string SoftPlc::CmdBin(const Words& w)
                     CycleTimesMs().second);
     highYield_.Sorted(int(bin), uint32_t(count), HighYieldBlocks());
     CountLifespan(image_->Bytes('D', kLifespanBlock), int(bin), uint32_t(count));
+    if (config_.variant) {
+        // The variant's PLC program counts every unit in the gross total DB3.DBD80 as well, and
+        // measures each unit's machine cycle and test time into DB98.DBD900 and DBD904.
+        add(db3, kGrossTotalByte, 4, uint32_t(count));
+        auto db98 = image_->Bytes('D', kUnitTimesBlock);
+        const auto [cycleMs, testMs] = CycleTimesMs();
+        if (db98.size() >= kUnitTimesByte + 8) {
+            for (int i = 0; i < 2; ++i) {
+                const uint32_t v = uint32_t(i == 0 ? cycleMs : testMs);
+                for (int k = 0; k < 4; ++k)
+                    db98[kUnitTimesByte + size_t(4 * i + k)] = uint8_t(v >> (8 * (3 - k)));
+            }
+        }
+    }
     PostCounterChange(kSortBinChange);
     return Ok(std::to_string(GetBE(db12, c, 2)));
 }
@@ -765,10 +782,16 @@ std::string SoftPlc::CmdFault(const Words& w)
         fault.unwritable = true;
     else if (what == "SHORT" && w.size() == 4 && ParseValue(w[3], 0, 65536, length))
         fault.shortLength = int(length);
-    else if (what == "CLEAR" && w.size() == 3)
+    else if (long long from = 0; what == "READS" && w.size() == 6 && Upper(w[4]) == "FROM" &&
+                                 ParseValue(w[3], 0, 1000000, length) &&
+                                 ParseValue(w[5], 0, 65535, from)) {
+        fault.failReads = int(length);
+        fault.failReadsFrom = int(from);
+    } else if (what == "CLEAR" && w.size() == 3)
         fault = plc32::BlockFault{};
     else
-        return Err("bad fault \"" + w[2] + "\" (UNREADABLE, UNWRITABLE, SHORT n or CLEAR)");
+        return Err("bad fault \"" + w[2] +
+                   "\" (UNREADABLE, UNWRITABLE, SHORT n, READS n FROM word or CLEAR)");
     if (!image_->SetFault(area, db, fault)) return Err("no " + target + " in this soft PLC");
     return Ok();
 }

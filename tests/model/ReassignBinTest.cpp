@@ -6,6 +6,7 @@
 #include "model/Bin.h"
 #include "model/BinSorter.h"
 #include "model/ReassignBinR61AB.h"
+#include "platform/vcl/ScriptedDialogs.h"
 #include "plc/PCPLC.h"
 #include "tests/model/ModelTestSupport.h"
 
@@ -63,6 +64,8 @@ TEST(ReassignBin, EachDrawersWindowIsNamedAndPlacedForTheMachineType)
 
 TEST(ReassignBin, ShowingStopsARunningMachineAndAsksForTheBinsScan)
 {
+    // No soft PLC here: the variant program's link says in a box that it cannot reach DB3.
+    vcl::ScriptedDialogs boxes;
     CBinSorter sorter(128);
     for (bool stopped : {false, true}) {
         SCOPED_TRACE(stopped ? "machine stopped" : "machine running");

@@ -5,6 +5,8 @@
 #include "plc/PLCLinkHost.h"
 #include "tests/plc/SoftPlcFixture.h"
 
+#include "tests/support/PrimaryOnly.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -67,6 +69,7 @@ TEST_F(Counters, TapeSettingsWriteTheStationsFourWords)
 
 TEST_F(Counters, TubeBinNumbersGoToTheirWords)
 {
+    KV_PRIMARY_ONLY("24 tubes; the variant's 16 are tests/variant/plc/LinkAdditionsTest.cpp");
     SetWord(11, 110, 0x2222);
     const int32_t three = 33;
     ASSERT_TRUE(link_.SendTubeBinNo(3, &three));

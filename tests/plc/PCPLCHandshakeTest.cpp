@@ -138,6 +138,8 @@ TEST_F(Handshake, StatusBitsOfDbb0AreCopied)
 
 TEST_F(Handshake, BcdTimesBecomeTexts)
 {
+    KV_PRIMARY_ONLY(
+        "four BCD digits; the variant's three are tests/variant/plc/LinkAdditionsTest.cpp");
     struct Case {
         uint16_t word;
         const char* cycle;

@@ -206,6 +206,8 @@ TEST_F(AgainstSimulator, CountersOfTheLiveSoftPlc)
 
 TEST_F(AgainstSimulator, ManagerListAndHoldMode)
 {
+    kvtest::ForgetListedBlocks();
+    CPLCManager::DestroyInstance();
     CPLCManager* m = CPLCManager::GetInstance();
     EXPECT_FALSE(m->AddDataBlock(0));
     EXPECT_FALSE(m->AddDataBlock(256));

@@ -4,6 +4,8 @@
 #include "platform/rtl/StringList.h"
 #include "tests/plc/SoftPlcFixture.h"
 
+#include "tests/support/PrimaryOnly.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -34,6 +36,11 @@ std::vector<std::string> List(const CPLCManager& m)
 
 class Manager : public SoftPlcFixture {
 protected:
+    Manager()
+    {
+        kvtest::ForgetListedBlocks();
+        CPLCManager::DestroyInstance();
+    }
     ~Manager() override { CPLCManager::DestroyInstance(); }
 };
 

@@ -12,12 +12,14 @@
 #include "tests/plc/SoftPlcFixture.h"
 
 #include <memory>
+#include <utility>
 #include <vector>
 
 class CycleFixture : public SoftPlcFixture {
 protected:
-    CycleFixture()
-        : link_(std::make_unique<TPCPLC>()),
+    explicit CycleFixture(softplc::Config config = softplc::Config::Defaults())
+        : SoftPlcFixture(std::move(config)),
+          link_(std::make_unique<TPCPLC>()),
           settings_(std::make_unique<TGlobalVariable>()),
           sorter_(std::make_unique<CBinSorter>(128)),
           counts_(std::make_unique<CCFTVarianceCount>(0))

@@ -10,6 +10,10 @@ namespace kvtest {
 // True in the variant build's tests (linked to kvv_testsupport); the test support also lays out
 // the soft PLC as this build's program has its blocks.
 bool VariantBuild();
+// What a test home holds before its test starts in this build (called by the test main).
+void PrepareTestHome();
+// Takes out the blocks PrepareTestHome listed in the PLC manager's list, for a test of that list.
+void ForgetListedBlocks();
 
 }  // namespace kvtest
 

@@ -1,5 +1,7 @@
 #include "tests/support/TestHome.h"
 
+#include "tests/support/PrimaryOnly.h"
+
 #include "core/HandoverHold.h"
 #include "platform/db/Session.h"
 #include "platform/plc32/TestHooks.h"
@@ -164,6 +166,7 @@ private:
         ChangeDirectory(home.dir);
         SetHomeEnvironment(home.dir, home.unique);
         ResetProcessWideState();
+        PrepareTestHome();
     }
 
     unsigned count_ = 0;

@@ -2,6 +2,7 @@
 #include "core/BuildTraitsTypes.h"
 
 #include <array>
+#include <cstdint>
 
 // The variant program's values of what the two builds differ in by value only (the primary
 // build's are in core/BuildTraits.h).
@@ -27,6 +28,14 @@ inline constexpr unsigned kErrorBlockMaxWords = 200;
 inline constexpr std::array<int, 13> kHandshakeOptionBytes{
     {12, 13, 18, 19, 20, 21, 22, 23, 26, 28, 29, 30, 31}};
 
+// The tubes whose bin numbers DB11 holds, and the words from DB11.DBW106 that cover them.
+inline constexpr int kTubes = 16;
+inline constexpr int kTubeRangeWords = 41;
+// The bits of DB1.DBW10 and DBW14 that carry the cycle and test time (three BCD digits, the top
+// four bits unused).
+inline constexpr uint16_t kCycleTimeDigits = 0x0FFF;
+// The tape-reel colour warning before the station's digit.
+inline constexpr const char* kTapeReelWarning = "Please make sure TapeReel ";
 // The scan rate and QA sample a missing Test settings key is created with.
 inline constexpr int kNewTestKeyScanRate = 300;
 inline constexpr int kNewTestKeyQASample = 25;

@@ -492,6 +492,17 @@ TEST_F(SoftPlcTest, FaultKnobsReachTheCalls)
     EXPECT_NE(ReadVals('D', 0, 12, 380, buf.data()), 0);
     EXPECT_NE(WriteVals('D', 0, 9, 9, buf.data()), 0);
 
+    // The next n reads that start at one word fail; reads of the block elsewhere answer.
+    ASSERT_EQ(Cmd("FAULT DB12 READS 2 FROM 0"), "OK");
+    EXPECT_NE(ReadVals('D', 164, 12, 246, buf.data()), 0);
+    EXPECT_EQ(ReadVals('D', 0, 12, 380, buf.data()), 0);
+    EXPECT_NE(WriteVals('D', 0, 12, 1, buf.data()), 0);
+    EXPECT_EQ(ReadVals('D', 0, 12, 1, buf.data()), 0);
+    EXPECT_NE(ReadVals('D', 0, 12, 380, buf.data()), 0);
+    EXPECT_EQ(
+        Cmd("FAULT DB12 READS 1"),
+        "ERR bad fault \"READS\" (UNREADABLE, UNWRITABLE, SHORT n, READS n FROM word or CLEAR)");
+
     ASSERT_EQ(Cmd("LINK DOWN"), "OK");
     EXPECT_EQ(ReadVals('D', 0, 1, 18, buf.data()), 0);
     Scans(1);  // the soft PLC itself goes on
@@ -654,6 +665,30 @@ TEST(SoftPlcOptions, VariantGivesTheVariantsBlocks)
                                             {19, 1400}, {98, 908}, {3, 1068},  {53, 320}};
     for (const auto& [db, size] : bytes) EXPECT_EQ(image->Bytes('D', db).size(), size) << db;
     EXPECT_EQ(softplc::ParseArguments({"--variant=1"}, config, error), softplc::ParseResult::Error);
+}
+
+// In the variant's blocks a unit also moves the gross total DB3.DBD80 and leaves its cycle and
+// test time in DB98.DBD900 and DBD904.
+TEST(SoftPlcOptions, AVariantUnitMovesTheGrossTotalAndTheUnitTimes)
+{
+    Config config = TestConfig();
+    config.UseVariantLayout();
+    auto image = Image::CreatePrivate(config.layout);
+    plc32::test::ScopedImage scoped(image);
+    SoftPlc plc(image, config);
+    ASSERT_EQ(plc.Execute("TIMES 480 120"), "OK");
+    ASSERT_EQ(plc.Execute("BIN 3 4").rfind("OK", 0), 0u);
+    ASSERT_EQ(plc.Execute("BIN 70"), "OK 1");
+    EXPECT_EQ(plc.Execute("GET DB3.DBD80"), "OK 5");
+    EXPECT_EQ(plc.Execute("GET DB3.DBD84"), "OK 5");
+    EXPECT_EQ(plc.Execute("GET DB98.DBD900"), "OK 480");
+    EXPECT_EQ(plc.Execute("GET DB98.DBD904"), "OK 120");
+
+    Config primary = TestConfig();
+    auto primaryImage = Image::CreatePrivate(primary.layout);
+    SoftPlc other(primaryImage, primary);
+    ASSERT_EQ(other.Execute("BIN 3 4").rfind("OK", 0), 0u);
+    EXPECT_EQ(other.Execute("GET DB3.DBD80"), "OK 0") << "the primary's others count";
 }
 
 TEST(SoftPlcOptions, DefaultsHoldEveryDocumentedBlock)

@@ -20,6 +20,7 @@
 #include "platform/serial/ComDevice.h"
 #include "plc/PCPLC.h"
 #include "plc/PLCManager.h"
+#include "plc/PLCSeqResetButton.h"
 #include "plc/PLCTape.h"
 #include "plc/PLCUnitIDCounter.h"
 #include "sequence/CycleDisplay.h"
@@ -200,6 +201,60 @@ TEST_F(MainThreadBinding, PrerunEndIsAcknowledgedOnTheLotFunctionTester)
     EXPECT_EQ(Thread().GetQmReferenceStep(), 3);  // no reset push-button: it waits there
     EXPECT_TRUE(tester2End_.sim.WaitForTail(Frame("LPE00")));
     tester_->Tester2->CloseConnection();
+}
+
+// At its step 3 the QM pre-run end runs the main window's stepper reference: the operator is
+// asked, and OK sends the stepper reference request (DB9.DBX2.6) before the sequence waits for
+// it; Cancel disarms the sequence.
+TEST_F(MainThreadBinding, QmPrerunEndAsksForTheStepperReferenceThroughTheMainWindow)
+{
+    CPLCSeqResetButton reset;  // the reset push-button sequence exists, the machine not locked
+    TMainThreadHost host = main_.MainThreadHost();
+    host.ResetButton = &reset;
+    main_.ThreadMain = std::make_unique<TThreadMain>(host, display_);
+    TThreadMain& thread = *main_.ThreadMain;
+    main_.PCPLC->MachineStopped = true;
+
+    for (const int answer : {vcl::IDOK, vcl::IDCANCEL}) {
+        SCOPED_TRACE(answer);
+        vcl::ScriptedDialogs dialogs;
+        dialogs.answer(answer);
+        Scans(2);  // the soft PLC takes any request bit still pending
+        thread.RequestQmReference();
+        thread.StepQmReference();
+        ASSERT_EQ(dialogs.count(), 1u);
+        EXPECT_EQ(dialogs.last().caption, "Stepper Motor");
+        EXPECT_EQ(dialogs.last().text, "Are you sure want to do stepper motor reference ?");
+        EXPECT_EQ(Get("DB9.DBX2.6"), answer == vcl::IDOK ? 1 : 0);
+        EXPECT_EQ(thread.IsQmReferenceRequested(), answer == vcl::IDOK);
+        EXPECT_EQ(thread.GetQmReferenceStep(), 4);
+    }
+    main_.ThreadMain.reset();
+}
+
+// The pre-run watcher's start of lot on a type-1 machine is the Start Lot menu, posted like its
+// end of lot.
+TEST_F(MainThreadBinding, TheWatchersStartLotOpensTheStartLotWindowWhenTheGuiTakesIt)
+{
+    vcl::Application->ProcessMessages();  // what earlier cycles posted runs with no lot window
+    vcl::ScriptedDialogs dialogs;
+    TfrmStartLot startLot(nullptr);
+    frmStartLot = &startLot;
+    main_.GlobalVar->PasswordOk = true;
+    main_.GlobalVar->AccessLevel = 9;
+    auto shown = [&dialogs] {
+        size_t n = 0;
+        for (const vcl::DialogBox& b : dialogs.boxes())
+            n += b.kind == vcl::DialogBox::kModalForm && b.text == "frmStartLot";
+        return n;
+    };
+    TMainThreadHost host = main_.MainThreadHost();
+    ASSERT_TRUE(host.StartLot);
+    host.StartLot();
+    EXPECT_EQ(shown(), 0u) << "nothing ran inside the cycle's call";
+    vcl::Application->ProcessMessages();
+    EXPECT_EQ(shown(), 1u);
+    frmStartLot = nullptr;
 }
 
 // The machine status names host file-link side 1's pre-run.

@@ -1,0 +1,427 @@
+// The variant's machine cycle over the soft PLC laid out as the variant's, one cycle at a time on
+// the test's (the GUI) thread: the counts a run leaves in the soft PLC reach the bins, the count
+// form, the yield counter in the registry; a failed sorter read loses and doubles nothing; the
+// alarms, the state report, the lifespan check, the module timers and the pre-run watcher.
+#include "platform/registry/Registry.h"
+#include "platform/vcl/ScriptedDialogs.h"
+#include "plc/PLCLinkHost.h"
+#include "tests/sequence/CycleFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace {
+
+softplc::Config VariantLayout()
+{
+    softplc::Config config = softplc::Config::Defaults();
+    config.UseVariantLayout();
+    return config;
+}
+
+// DB12 byte of sorter bin n's counter and DB3 byte of its double word.
+int SorterWord(int n)
+{
+    return n <= 20 ? 2 * (n - 1) : n <= 64 ? 96 + 2 * (n - 21) : 200 + 2 * (n - 65);
+}
+int YieldDword(int n) { return n <= 20 ? 4 * (n - 1) : 4 * n + 36; }
+
+struct CycleValuesFromDB98 : IPLCLinkHost {
+    bool ReadCycleTimesFromModuleTimers() const override { return true; }
+};
+
+class VariantCycle : public CycleFixture {
+protected:
+    VariantCycle() : CycleFixture(VariantLayout())
+    {
+        otherReject_ = std::make_unique<COtherRejectBinSorter>(400);
+    }
+    void StartAuto()
+    {
+        link_->StopRequest = false;
+        link_->AutoRunRequest = true;
+        Cycle();
+        Cycle();
+        ASSERT_FALSE(link_->MachineStopped);
+    }
+    void Stop()
+    {
+        link_->StopRequest = true;
+        Cycle();
+        Cycle();
+        ASSERT_TRUE(link_->MachineStopped);
+    }
+    long Word(int address) { return Get("DB12.DBW" + std::to_string(address)); }
+    int Registry(const std::string& name)
+    {
+        TRegistry reg;
+        reg.setRootKey(HKEY_LOCAL_MACHINE);
+        EXPECT_TRUE(reg.OpenKeyReadOnly("\\Software\\Velmarke\\Kavron\\PCPLC"));
+        return reg.ValueExists(name) ? reg.ReadInteger(name) : -1;
+    }
+    TThreadMain::TVariantDisplay& Shown() { return Thread().VariantDisplay; }
+
+    vcl::ScriptedDialogs dialogs_;
+};
+
+// The per-class words with their other-reject bins.
+const std::pair<int, int> kClassWords[] = {
+    {900, 10},  {902, 11},  {904, 12},   {906, 13},   {908, 14},   {920, 20},   {922, 21},
+    {924, 22},  {926, 23},  {928, 24},   {930, 25},   {932, 26},   {934, 27},   {940, 30},
+    {942, 31},  {944, 32},  {946, 33},   {948, 34},   {960, 40},   {962, 41},   {964, 42},
+    {966, 43},  {968, 44},  {980, 50},   {982, 51},   {984, 52},   {986, 53},   {988, 54},
+    {1000, 60}, {1078, 99}, {1080, 100}, {1082, 101}, {1084, 102}, {1086, 103}, {1088, 104},
+};
+
+TEST_F(VariantCycle, AThousandUnitsInAutoReachTheBinsTheRejectCountsAndTheYieldCounter)
+{
+    Thread();
+    StartAuto();
+    for (int unit = 0; unit < 1000; ++unit) {
+        Sim("BIN " + std::to_string(1 + unit * 37 % 128));  // every bin, in a scattered order
+        if (unit % 7 == 0) Sim("BUMP DB12.DBW" + std::to_string(kClassWords[unit / 7 % 35].first));
+        if (unit % 3 == 0) Cycle();  // a few units per cycle, as from a fast machine
+    }
+    Cycle();
+    ASSERT_FALSE(link_->MachineStopped);
+    long sorted = 0;
+    for (int n = 1; n <= 128; ++n) {
+        const long count = Word(SorterWord(n));
+        sorted += count;
+        EXPECT_EQ(Bin(unsigned(n)).GetTotal(), count) << "bin " << n;
+        EXPECT_EQ(display_.txtMEditSortBinQty[size_t(n - 1)], std::to_string(count)) << n;
+        EXPECT_EQ(display_.lblBinQty[size_t(n - 1)], std::to_string(count)) << n;
+    }
+    EXPECT_EQ(sorted, 1000);
+    for (size_t row = 0; row < 35; ++row) {
+        const auto [address, bin] = kClassWords[row];
+        EXPECT_EQ(otherReject_->GetBin(unsigned(bin))->GetTotal(), Word(address))
+            << "DBW" << address;
+        EXPECT_EQ(Shown().ClassCounterEdit[row], std::to_string(Word(address))) << "DBW" << address;
+    }
+
+    // The bin window's yield refresh reads DB3; the registry then holds what the soft PLC holds.
+    ASSERT_EQ(link_->ReadYieldData(), 1);
+    for (int n = 1; n <= 128; ++n)
+        EXPECT_EQ(Registry("SorterBin" + std::to_string(n) + "_Yield"),
+                  Get("DB3.DBD" + std::to_string(YieldDword(n))))
+            << n;
+    EXPECT_EQ(Registry("GrossTotal_Yield"), 1000);
+    EXPECT_EQ(Registry("Total_Yield"), 1000);
+    EXPECT_EQ(Registry("Others_Yield"), 1000);
+}
+
+// The soft PLC fails one read of the sorter words: the pass is skipped, the change bits are kept,
+// and the next cycle hands over the real counts. Handing on the zeroed buffer instead would have
+// moved each bin's count into its accumulated count and counted it again.
+TEST_F(VariantCycle, AFailedSorterReadLosesAndDoublesNothing)
+{
+    Thread();
+    StartAuto();
+    Sim("BIN 5 3");
+    Sim("BIN 70 4");
+    Cycle();
+    ASSERT_EQ(Bin(5).GetTotal(), 3);
+    Sim("BIN 5 2");
+    Sim("FAULT DB12 READS 1 FROM 0");
+    Cycle();
+    ASSERT_EQ(dialogs_.count(), 1u);
+    EXPECT_EQ(dialogs_.last().text, "Error in extracting bins counters! Pls exit program.");
+    EXPECT_EQ(dialogs_.last().caption, "Main Thread");
+    EXPECT_EQ(Bin(5).CounterCurrent, 3u);
+    EXPECT_EQ(Bin(70).CounterCurrent, 4u);
+    EXPECT_EQ(display_.txtMEditSortBinQty[4], "3");
+    Cycle();  // no new unit: the kept change bit brings the counts
+    for (int i = 0; i < 3; ++i) Cycle();
+    EXPECT_EQ(Bin(5).GetTotal(), 5);
+    EXPECT_EQ(Bin(5).CounterAccumulated, 0);
+    EXPECT_EQ(Bin(70).GetTotal(), 4);
+    EXPECT_EQ(display_.txtMEditSortBinQty[4], "5");
+    EXPECT_EQ(dialogs_.count(), 1u);
+}
+
+// With the other-reject sorter not "Activated", bin 99 is fed by the clear-bin turret word and by
+// the "Other Output (UR)" word: it takes the larger once, not both in turn at every cycle.
+TEST_F(VariantCycle, ABinFedByTwoWordsTakesTheLargerOnce)
+{
+    Thread();
+    Sim("REJECT 1 3");  // DBW328
+    Set("DB12.DBW1078", 5);
+    Set("DB12.DBW346", 2);  // bottom reject A, bin 10
+    Set("DB12.DBW900", 1);  // bottom vision all reject A, bin 10
+    for (int i = 0; i < 6; ++i) Cycle();
+    EXPECT_EQ(otherReject_->GetBin(99)->GetTotal(), 5);
+    EXPECT_EQ(otherReject_->GetBin(99)->CounterAccumulated, 0);
+    EXPECT_EQ(otherReject_->GetBin(10)->GetTotal(), 2);
+    EXPECT_EQ(Shown().PlainCounterEdit[0], "3");
+    EXPECT_EQ(Shown().ClassCounterEdit[29], "5");
+    EXPECT_EQ(Shown().PlainCounterEdit[9], "2");
+
+    // "Activated": the plain counters are left alone, the per-class ones go on.
+    otherReject_->Activated = true;
+    Sim("REJECT 1 4");
+    Set("DB12.DBW1078", 6);
+    Set("DB12.DBW900", 4);
+    Cycle();
+    EXPECT_EQ(Shown().PlainCounterEdit[0], "3");
+    EXPECT_EQ(otherReject_->GetBin(99)->GetTotal(), 6);
+    EXPECT_EQ(otherReject_->GetBin(10)->GetTotal(), 4);
+}
+
+TEST_F(VariantCycle, ARejectBinOverItsRetestLimitStopsTheMachineNamedByDrawer)
+{
+    struct Case {
+        int machineType, bin, limitBin;
+        const char* label;
+    };
+    const Case cases[] = {{1, 70, 6, "B6"},
+                          {2, 128, 64, "B64"},
+                          {0, 70, 70, "A70"},
+                          {3, 65, 65, "A65"},
+                          {1, 1, 1, "A1"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        machineType_ = c.machineType;
+        sorter_ = std::make_unique<CBinSorter>(128);
+        sorter_->ActivateTestRejectBinRetest = true;
+        sorter_->TestRejectBinRetestQtyLimit = 3;
+        Bin(unsigned(c.limitBin)).BinType = 2;
+        thread_.reset();
+        posted_.clear();
+        Thread();
+        for (int b : {1, 65, 70, 128}) Set("DB12.DBW" + std::to_string(SorterWord(b)), 0);
+        StartAuto();
+        Sim("BIN " + std::to_string(c.bin) + " 2");
+        Cycle();
+        EXPECT_TRUE(posted_.empty());
+        Sim("BIN " + std::to_string(c.bin));
+        link_->StopRequest = false;
+        Cycle();
+        ASSERT_EQ(posted_.size(), 1u);
+        EXPECT_EQ(posted_[0],
+                  std::string("Sorter Bin: Retest limit reached, please trigger retest for Bin ") +
+                      c.label + " !");
+        EXPECT_TRUE(link_->StopRequest);
+        EXPECT_TRUE(link_->AlarmRequest);
+        EXPECT_EQ(Shown().SortBinEditColour[size_t(c.bin - 1)], vcl::clYellow);
+        Stop();
+    }
+}
+
+TEST_F(VariantCycle, RetestLimitsArePercentOfTheBinLimitRoundedDownOrACount)
+{
+    Bin(9).BinType = 2;
+    Bin(8).BinType = 1;
+    struct Case {
+        int binLimit, percent, quantity;
+        unsigned count;
+        bool reached;
+    };
+    const Case cases[] = {
+        {3000, 100, 0, 2999, false}, {3000, 100, 0, 3000, true}, {3000, 33, 0, 989, false},
+        {3000, 33, 0, 990, true},    {2999, 33, 0, 989, true},   {3000, 33, 500, 500, true},
+        {3000, 0, 0, 65535, false},  {0, 10, 0, 1, true},        {3000, 0, 200, 199, false},
+    };
+    for (const Case& c : cases) {
+        sorter_->BinQtyLimit = c.binLimit;
+        sorter_->TestRejectBinRetestPercentageLimit = c.percent;
+        sorter_->TestRejectBinRetestQtyLimit = c.quantity;
+        EXPECT_EQ(Thread().IsSortBinRetestLimitReached(9, c.count), c.reached)
+            << c.binLimit << " " << c.percent << "% " << c.quantity << " at " << c.count;
+        EXPECT_FALSE(Thread().IsSortBinRetestLimitReached(8, c.count)) << "a good bin";
+    }
+}
+
+TEST_F(VariantCycle, AVisionClassOverItsLimitPostsItsOwnMessageUnlessAnEndLotRuns)
+{
+    bool endLot = false;
+    TMainThreadHost host = Host();
+    host.EndLotOrAbortInProgress = [&] { return endLot; };
+    otherReject_->ActivateVisionRejectBinRetest = true;
+    otherReject_->VisionRejectBinRetestPercentageLimit = 15;  // of 1000: 150
+    otherReject_->ActivatePurgeBinRetest = true;
+    otherReject_->PurgeBinRetestQtyLimit = 200;
+    thread_ = std::make_unique<TThreadMain>(host, display_);
+    StartAuto();
+    Set("DB12.DBW920", 149);
+    Set("DB12.DBW1088", 199);
+    Cycle();
+    EXPECT_TRUE(posted_.empty());
+    Set("DB12.DBW920", 150);
+    Set("DB12.DBW1088", 200);
+    Cycle();
+    ASSERT_EQ(posted_.size(), 2u);
+    EXPECT_EQ(
+        posted_[0],
+        "Top Vision: Retest limit reached, please trigger retest for Top Vision All Reject A !");
+    EXPECT_EQ(posted_[1], "QA Bin: Retest limit reached, please trigger retest for QA Bin A !");
+    EXPECT_EQ(Shown().ClassCounterColour[5], vcl::clYellow);
+    EXPECT_EQ(Shown().ClassCounterColour[34], vcl::clYellow);
+    EXPECT_EQ(Shown().ClassCounterColour[0], vcl::clWindow);
+    Cycle();
+    EXPECT_EQ(posted_.size(), 4u) << "no latch: again at every refresh";
+    endLot = true;
+    Cycle();
+    EXPECT_EQ(posted_.size(), 4u);
+}
+
+TEST_F(VariantCycle, EachChangeOfTheMachineStateGoesToTheSecsGemHostOnceWhileItsLinkIsUp)
+{
+    bool connected = false, lot = false;
+    short stored = 2;
+    std::vector<std::pair<short, short>> events;
+    TMainThreadHost host = Host();
+    host.SecsGemActivated = [] { return true; };
+    host.SecsGemConnected = [&] { return connected; };
+    host.LotActive = [&] { return lot; };
+    host.StoredMachineStatus = [&] { return stored; };
+    host.SetMachineStatus = [&](short s) { stored = s; };
+    host.SendMachineStatusEvent = [&](short s, short p) { events.push_back({s, p}); };
+    thread_ = std::make_unique<TThreadMain>(host, display_);
+    Cycle();
+    EXPECT_TRUE(events.empty());
+    EXPECT_EQ(stored, 2);
+    connected = true;
+    Cycle();
+    Cycle();
+    ASSERT_EQ(events.size(), 1u);
+    EXPECT_EQ(events[0], (std::pair<short, short>{0, 2}));
+    lot = true;
+    Cycle();
+    StartAuto();
+    ASSERT_EQ(events.size(), 3u);
+    EXPECT_EQ(events[1], (std::pair<short, short>{1, 0}));
+    EXPECT_EQ(events[2], (std::pair<short, short>{2, 1}));
+    EXPECT_EQ(stored, 2);
+}
+
+TEST_F(VariantCycle, TheLifespanLimitsAreCheckedAtEveryRunStartAndTheCountersRefreshedAtTheStop)
+{
+    int reads = 0, saves = 0;
+    TMainThreadHost host = Host();
+    host.LifespanActivated = [] { return true; };
+    host.LifespanLimitReached = [](int kind, int n) {
+        return (kind == 0 && n == 2) || (kind == 1 && n == 3) || (kind == 2 && n == 5);
+    };
+    host.LifespanLabel = [](int order) {
+        const char* captions[] = {"Test Probe 2", "Sorter Chute B1", "Tp4 SealActuator"};
+        return order == 2    ? captions[0]
+               : order == 11 ? captions[1]
+               : order == 17 ? captions[2]
+                             : "?";
+    };
+    host.LifespanCounter = [](int kind, int n) { return uint32_t(100 * kind + n); };
+    host.LifespanActualCounter = [](int kind, int n) { return uint32_t(1000 + 100 * kind + n); };
+    host.ReadLifespanCounters = [&] { ++reads; };
+    host.SaveLifespanSettings = [&] { ++saves; };
+    thread_ = std::make_unique<TThreadMain>(host, display_);
+    Cycle();
+    EXPECT_TRUE(posted_.empty());
+    EXPECT_EQ(reads, 0);
+    StartAuto();
+    Cycle();
+    const std::vector<AnsiString> expected = {
+        "Test Probe 2 reach lifespan limit!! Please CHANGE material!!",
+        "Sorter Chute B1 reach lifespan limit!! Please CHANGE material!!",
+        "Tp4 SealActuator reach lifespan limit!! Please CHANGE material!!"};
+    EXPECT_EQ(posted_, expected);
+    for (size_t i = 0; i < 60; ++i)
+        EXPECT_EQ(Shown().LifespanColour[i],
+                  i == 1 || i == 10 || i == 16 ? vcl::clRed : vcl::clWindow)
+            << i;
+    Stop();
+    Cycle();
+    EXPECT_EQ(reads, 1);
+    EXPECT_EQ(saves, 1);
+    EXPECT_EQ(Shown().LifespanEdit[0], "1");
+    EXPECT_EQ(Shown().LifespanEdit[11], "104");
+    EXPECT_EQ(Shown().LifespanEdit[59], "248");
+    EXPECT_EQ(Shown().LifespanActualEdit[8], "1101");
+    StartAuto();
+    EXPECT_EQ(posted_.size(), 6u) << "reported again at the next run start";
+}
+
+TEST_F(VariantCycle, WithTheSwitchOnTheCycleValuesComeFromDB98)
+{
+    CycleValuesFromDB98 linkHost;
+    link_->SetHost(&linkHost);
+    TMainThreadHost host = Host();
+    host.ReadCycleTimesFromDB98 = [] { return true; };
+    thread_ = std::make_unique<TThreadMain>(host, display_);
+    Set("DB98.DBD0", 100);
+    Set("DB98.DBD900", 2500);
+    Set("DB98.DBD904", 480);
+    Set("DB98.DBD4", 2600);  // timer 1: equal to the overall timer
+    Set("DB98.DBD8", 2601);
+    Set("DB98.DBD384", 4000000000);  // timer 96: no signed number, counts as 0
+    Set("DB98.DBD388", 9999);        // timer 97: not the variant's
+    StartAuto();
+    EXPECT_EQ(link_->CycleTimeText(), "2S 500MS");
+    EXPECT_EQ(link_->UphText(), "1440");
+    EXPECT_EQ(link_->TestTimeText(), " 480MS");
+    EXPECT_EQ(display_.txtOverallModuleTimer, "2600");
+    EXPECT_EQ(display_.txtCurrentTimer[0], "2600");
+    EXPECT_EQ(display_.CurrentTimerColour[0], vcl::clWindow);
+    EXPECT_EQ(display_.CurrentTimerColour[1], vcl::clYellow);
+    EXPECT_EQ(display_.txtCurrentTimer[95], "4000000000");
+    EXPECT_EQ(display_.CurrentTimerColour[95], vcl::clWindow);
+    EXPECT_TRUE(display_.txtCurrentTimer[96].empty());
+
+    Set("DB98.DBD900", 3000);
+    Cycle();
+    EXPECT_EQ(link_->CycleTimeText(), "3S 0MS");
+    EXPECT_EQ(link_->UphText(), "1200");
+    Set("DB98.DBD900", 0);
+    Cycle();
+    EXPECT_EQ(link_->CycleTimeText(), " 0MS");
+    EXPECT_EQ(link_->UphText(), "0");
+    EXPECT_EQ(display_.txtOverallModuleTimer, "100");
+}
+
+TEST_F(VariantCycle, ThePrerunWatcherEndsAnArmedLotAfterRunAndStop)
+{
+    struct Case {
+        int machineType;
+        bool automated, secsGem;
+        const char* expected;
+    };
+    const Case cases[] = {{0, false, false, "end lot button"},
+                          {0, true, false, "end lot"},
+                          {0, true, true, "SECS/GEM end lot"},
+                          {1, true, true, "start lot"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.expected);
+        std::vector<std::string> calls;
+        machineType_ = c.machineType;
+        settings_->AutomatedEndLotWithClearFeed = c.automated;
+        TMainThreadHost host = Host();
+        host.Side1AllowsRun = [] { return true; };
+        host.SecsGemActivated = [&] { return c.secsGem; };
+        host.StartLot = [&] { calls.push_back("start lot"); };
+        host.RunEndLotModule = [&] { calls.push_back("end lot"); };
+        host.RunSecsGemEndLotModule = [&] { calls.push_back("SECS/GEM end lot"); };
+        host.EndLotButton = [&] { calls.push_back("end lot button"); };
+        thread_ = std::make_unique<TThreadMain>(host, display_);
+        Cycle();
+        thread_->RequestPrerun();
+        Cycle();
+        Cycle();
+        EXPECT_TRUE(calls.empty()) << "armed while standing: waits for a run";
+        EXPECT_EQ(thread_->GetPrerunStep(), 0);
+        StartAuto();
+        EXPECT_EQ(thread_->GetPrerunStep(), 1);
+        link_->StopRequest = true;
+        Cycle();
+        Cycle();
+        ASSERT_EQ(calls, std::vector<std::string>{c.expected});
+        EXPECT_FALSE(thread_->IsPrerunRequested());
+        EXPECT_TRUE(link_->StopRequest);
+        for (int i = 0; i < 3; ++i) Cycle();
+        EXPECT_EQ(calls.size(), 1u) << "once per arming";
+    }
+}
+
+}  // namespace

@@ -1,0 +1,182 @@
+// The variant program's machine cycle. Its frame (the pauses, the synchronised calls, the
+// hand-over, the link-lost display, the error handshake and queue, the reset button) is the
+// primary's (sequence/ThreadMain.cpp); what differs is the order of its steps and its tables:
+// every count and reject word is handed over in every cycle, the sorter pass covers bins 1 to
+// 128 only, the machine state goes to the SECS/GEM host, the lifespan limits are checked at each
+// run start and the module timers come from DB98.
+#include "sequence/ThreadMain.h"
+
+#include "model/OtherRejectBin.h"
+#include "plc/PCPLC.h"
+#include "sequence/CounterMap.h"
+#include "sequence/RefreshTables.h"
+
+#include <functional>
+#include <utility>
+#include <vector>
+
+namespace {
+
+using namespace counter_map;
+using namespace variant_refresh;
+
+constexpr size_t CountByte(int address) { return size_t(address - kVarianceFirstByte); }
+constexpr size_t RejectByte(int address) { return size_t(address - 900); }
+
+}  // namespace
+
+// What the cycle reads of the GUI thread's switches, in one synchronised call.
+struct TThreadMain::Switches {
+    bool detape = false;
+    bool unitId = false;
+    bool lifespan = false;
+    bool lotActive = false;
+    int machineType = 0;
+};
+
+TThreadMain::Switches TThreadMain::ReadSwitches()
+{
+    Switches s;
+    Sync([&] {
+        s.detape = Flag(host_.DetapeActivated);
+        s.unitId = Flag(host_.UnitIdActivated);
+        s.lifespan = Flag(host_.LifespanActivated);
+        s.lotActive = Flag(host_.LotActive);
+        s.machineType = MachineType();
+    });
+    return s;
+}
+
+void TThreadMain::RunCycle()
+{
+    TPCPLC& link = *host_.PCPLC;
+    ++cycles_;
+    const Switches sw = ReadSwitches();
+    if (link.ExchangeHandshake() != 0) {
+        LinkLost();
+        DrainErrors();
+        return;
+    }
+    if (!PlcAlive([this] { PrerunWatcherStep(); })) return;
+
+    const bool stopped = link.MachineStopped;
+    ShowMachineState(stopped);
+    if (stopped) {
+        Sync([this, &sw] { ReportMachineState(sw.lotActive ? 1 : 0); });
+        if (lifespanRunChecked_) {
+            lifespanRunChecked_ = false;
+            Sync([this] { RefreshLifespanCounters(); });
+        }
+    } else {
+        Sync([this] { RefreshModuleTimerWindow(); });
+        Sync([this] { HighlightModuleTimers(); });
+        Sync([this] { CheckTapeReelColours(); });
+        Sync([this] { ReportMachineState(2); });
+        if (!lifespanRunChecked_ && sw.lifespan) {
+            Sync([this] { CheckLifespanLimits(); });
+            lifespanRunChecked_ = true;
+        }
+    }
+    // The unit-ID counters are saved at the first stop after a run, activated or not by then.
+    StepUnitIdLatch(stopped, sw.unitId, false);
+
+    ErrorHandshake();
+
+    variance_.Read([&](void* b) { return link.ReadVarianceCounters(b); });
+    if (sw.detape) Sync([this] { RefreshDetapeQuantities(); });
+    rejects_.Read([&](void* b) { return link.ReadRejectCounters(b); });
+    Sync([this] { display_.chkQtyUpdated = true; });
+    HandCountWords();
+
+    // A failed sorter read hands nothing on and keeps the change bits for the next cycle: zeroes
+    // would look like the soft PLC restarting every bin, and the counter rule would count each
+    // bin's units twice once the real counts came back.
+    if (HandSorterWords())
+        for (auto& events : link.PlcEvents) events = 0;
+
+    FinishCycle();
+}
+
+void TThreadMain::HandCountWords()
+{
+    auto plain = [this](int first, int last) {
+        for (int row = first; row <= last; ++row)
+            HandWord(variance_, CountByte(kPlainCounters[row].Address),
+                     [this, row] { RefreshPlainCounter(row); });
+    };
+    Sync([this] { sharedBinWord_.fill(std::nullopt); });
+    plain(0, 9);
+    HandDoubleWord(variance_, CountByte(kInsertionAddress[0]), [this] { UpdateInsertionCount(0); });
+    for (int station = 1; station <= 4; ++station)
+        HandWord(variance_, CountByte(kEmptyPocketAddress[station - 1]),
+                 [this, station] { UpdateEmptyPocketCount(station); });
+    plain(10, 13);
+    for (int station = 7; station <= 10; ++station)
+        HandWord(variance_, CountByte(kTapeCounterAddress[station - 7]),
+                 [this, station] { UpdateTapeStationCounter(station); });
+    HandDoubleWord(variance_, CountByte(kInsertionAddress[1]), [this] { UpdateInsertionCount(1); });
+    for (int station = 5; station <= 6; ++station)
+        HandWord(variance_, CountByte(kEmptyPocketAddress[station - 1]),
+                 [this, station] { UpdateEmptyPocketCount(station); });
+    plain(14, 17);
+    for (int row = 0; row < 35; ++row)
+        HandWord(rejects_, RejectByte(kClassCounters[row].Address),
+                 [this, row] { RefreshClassCounter(row); });
+    for (int which = 0; which < 3; ++which)
+        HandWord(rejects_, RejectByte(kVarianceCounterAddress[which]),
+                 [this, which] { UpdateVarianceCounterA(which); });
+    // A plain word whose per-class word did not come (a failed reject read) still reaches its bin.
+    Sync([this] {
+        for (size_t bin = 0; bin < sharedBinWord_.size(); ++bin) {
+            if (!sharedBinWord_[bin]) continue;
+            if (COtherRejectBin* b = OtherRejectBin(int(bin)))
+                b->SetCurrentCounter(*sharedBinWord_[bin]);
+            sharedBinWord_[bin].reset();
+        }
+    });
+}
+
+bool TThreadMain::HandSorterWords()
+{
+    if (!ReadSortBinBlock()) return false;
+    const ChangeBits changed = LatchedChanges();
+    for (int station = 1; station <= 6; ++station)
+        if (changed.tape[size_t(station - 1)])
+            HandWord(sortBins_, size_t(kTapeCountAddress[station - 1]),
+                     [this, station] { UpdateTapeStation(station); });
+    if (changed.orientation)
+        HandWord(sortBins_, size_t(kOSTestAddress), [this] { UpdateOSTestResult(); });
+    if (!changed.sorter) return true;
+
+    Sync([this] {
+        if (host_.RefreshHighYieldBinPages) host_.RefreshHighYieldBinPages();
+    });
+    // The sorter table: bins 1 to 64, the empty pockets of tape stations 1 to 4, bins 65 to 128,
+    // then those of stations 5 and 6.
+    std::vector<std::pair<size_t, std::function<void()>>> table;
+    table.reserve(134);
+    auto bins = [&](int first, int last) {
+        for (int b = first; b <= last; ++b)
+            table.push_back({SortBinOffset(b), [this, b] { RefreshSortBin(b); }});
+    };
+    auto pockets = [&](int first, int last) {
+        for (int s = first; s <= last; ++s)
+            table.push_back({size_t(kEmptyPocketLabelAddress[s - 1]),
+                             [this, s] { ShowTapeStationCount(s - 1); }});
+    };
+    bins(1, 64);
+    pockets(1, 4);
+    bins(65, 128);
+    pockets(5, 6);
+    if (BatchSortBinHandOver) {
+        Sync([&] {
+            for (const auto& [offset, target] : table) {
+                const std::optional<uint16_t> word = sortBins_.Word(offset);
+                if (word && HandOverValue(uint8_t(*word >> 8), uint8_t(*word & 0xFF))) target();
+            }
+        });
+    } else {
+        for (const auto& [offset, target] : table) HandWord(sortBins_, offset, target);
+    }
+    return true;
+}
