@@ -41,7 +41,10 @@ protected:
         TfrmHiwinTapeMotorConfiguration::Wiring() = {};
     }
     void Make() { form = std::make_unique<TfrmHiwinTapeMotorConfiguration>(nullptr); }
-    void Name(int port, const char* id) { bank.Port(port).ram["X_name[0]"] = FakeMpiDrive::PackName(id); }
+    void Name(int port, const char* id)
+    {
+        bank.Port(port).ram["X_name[0]"] = FakeMpiDrive::PackName(id);
+    }
     std::vector<std::string> Calls(const std::string& prefix) const
     {
         std::vector<std::string> out;
@@ -93,7 +96,8 @@ TEST_F(TapeMotorFormTest, TheWindowAsDesignedListsTheDrivesFound)
     EXPECT_FALSE(form->btnTorquePercentageDecrement->Enabled());
     EXPECT_FALSE(form->btnTorquePercentageIncrement->Enabled());
     ASSERT_EQ(form->cmbUsbPortDevice->Items()->Count(), 2);
-    EXPECT_EQ(form->cmbUsbPortDevice->Items()->Get(0), "Device: 0, Hub Port Name: USB\\Hub1\\Port3");
+    EXPECT_EQ(form->cmbUsbPortDevice->Items()->Get(0),
+              "Device: 0, Hub Port Name: USB\\Hub1\\Port3");
     EXPECT_EQ(form->cmbUsbPortDevice->ItemIndex(), -1);
 }
 
@@ -105,7 +109,8 @@ TEST_F(TapeMotorFormTest, ADriveFoundLaterIsListedWhenTheWindowIsShown)
     bank.Port(0).hubCode = 0;
     form->FormShow(form.get());
     ASSERT_EQ(form->cmbUsbPortDevice->Items()->Count(), 2);
-    EXPECT_EQ(form->cmbUsbPortDevice->Items()->Get(1), "Device: 0, Hub Port Name: USB\\Hub1\\Port3");
+    EXPECT_EQ(form->cmbUsbPortDevice->Items()->Get(1),
+              "Device: 0, Hub Port Name: USB\\Hub1\\Port3");
     EXPECT_EQ(Calls("getUsbHubPort 1").size(), 1u);
 }
 
@@ -319,10 +324,11 @@ TEST_F(TapeMotorFormTest, AutoSetupFailures)
         EXPECT_EQ(dialogs.last().caption, kConnection);
         EXPECT_EQ(dialogs.last().flags, vcl::MB_OK | vcl::MB_ICONERROR);
         EXPECT_FALSE(fresh.Port(0).open) << c.box;
-        EXPECT_TRUE(fresh.Calls.end() ==
-                    std::find_if(fresh.Calls.begin(), fresh.Calls.end(), [](const std::string& s) {
-                        return s.rfind("SetVarN", 0) == 0 || s.rfind("setComPar 1", 0) == 0;
-                    }))
+        EXPECT_TRUE(fresh.Calls.end() == std::find_if(fresh.Calls.begin(), fresh.Calls.end(),
+                                                      [](const std::string& s) {
+                                                          return s.rfind("SetVarN", 0) == 0 ||
+                                                                 s.rfind("setComPar 1", 0) == 0;
+                                                      }))
             << c.box;
         form.reset();
         DeleteFile(std::string(kFolder) + c.file);
