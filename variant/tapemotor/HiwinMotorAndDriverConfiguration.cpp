@@ -273,8 +273,10 @@ bool CHiwinMotorAndDriverConfiguration::ApplyRecipe(const AnsiString& recipe)
 {
     if (!recipe.empty()) RecipeName = recipe;
     if (!LoadRecipe()) {
-        status_.setCaption("Recipe (" + RecipeName + ") refused: the torque must lie within " +
-                           D(kSafeMinimum) + " to " + D(kSafeMaximum) + " % !");
+        const AnsiString text = "Recipe (" + RecipeName + ") refused: the torque must lie within " +
+                                D(kSafeMinimum) + " to " + D(kSafeMaximum) + " % !";
+        status_.setCaption(text);
+        Warn(text, "Hiwin Servo Drive - Torque Recipe");
         return false;
     }
     if (!GetForwardTorque()) return false;

@@ -207,6 +207,8 @@ TEST_F(DriveConfigTest, ARecipeOutsideTheSafeRangeIsRefused)
                   recipe);
         EXPECT_EQ(status->Caption(),
                   "Recipe (Bad) refused: the torque must lie within 45 to 70 % !");
+        EXPECT_EQ(dialogs.last().text, status->Caption());
+        EXPECT_EQ(dialogs.last().caption, "Hiwin Servo Drive - Torque Recipe");
     }
 }
 

@@ -344,7 +344,10 @@ TEST_F(TapeMotorFormTest, AutoSetupRefusesARecipeTorqueOf90)
     Make();
     bank.Calls.clear();
     EXPECT_FALSE(form->AutoSetupHiwinDrives(2));
-    EXPECT_EQ(LastBox(), "Fail to setup torque setting parameter to Hiwin Driver !");
+    const auto boxes = dialogs.boxes();
+    ASSERT_EQ(boxes.size(), 2u);
+    EXPECT_EQ(boxes[0].text, "Recipe (X1) refused: the torque must lie within 45 to 70 % !");
+    EXPECT_EQ(boxes[1].text, "Fail to setup torque setting parameter to Hiwin Driver !");
     EXPECT_TRUE(Calls("SetVarN").empty());
     EXPECT_EQ(bank.Port(1).ram["Pt402"], 50);
     EXPECT_EQ(bank.Port(1).ram["Pt403"], 50);
