@@ -8,8 +8,13 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+
 #include <memory>
 #include <string>
+
+#include <unistd.h>
 
 namespace {
 
@@ -198,6 +203,27 @@ TEST_F(MachineDatalogTest, TheWindowOwnsTheThreeLogsAndReadsItsBlocks)
     form->TurretA1->SetTape1Position(11);
     form.reset();  // each log saves its settings as it goes
     EXPECT_EQ(Key("TurretA1")->ReadInteger("Tape1Position"), 11);
+}
+
+TEST_F(MachineDatalogTest, FoldersThatCannotBeMadeAreToldAndTheWindowGoesOn)
+{
+    namespace fs = std::filesystem;
+    const fs::path before = fs::current_path();
+    const fs::path here = fs::temp_directory_path() / ("machinelog-" + std::to_string(::getpid()));
+    fs::remove_all(here);
+    fs::create_directories(here);
+    fs::current_path(here);
+    std::ofstream("Datalog") << "a file where the folder belongs";
+    MakeForm();
+    fs::current_path(before);
+    fs::remove_all(here);
+    ASSERT_EQ(dialogs.count(), 2u);
+    EXPECT_EQ(dialogs.boxes()[0].text, "Fail to create Datalog directory !!");
+    EXPECT_EQ(dialogs.boxes()[1].text, "Fail to create Machine Datalog directory !!");
+    EXPECT_EQ(dialogs.boxes()[1].caption, "Machine Datalog Directory");
+    EXPECT_EQ(dialogs.boxes()[1].flags & vcl::MB_ICONERROR, vcl::MB_ICONERROR);
+    Set("DB110.DBX136.0", 1);
+    EXPECT_EQ(form->GetTurretA1PositionFlag(2), 1);
 }
 
 // The flag of position setting s (n = s + 1) is bit (s - 1) mod 8 of byte 132 + 4s + (s - 1)
