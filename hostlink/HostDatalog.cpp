@@ -378,41 +378,44 @@ std::vector<AnsiString> COrvoNet::SummaryBlock(SummaryLayout layout, bool lotIdL
     return block;
 }
 
-AnsiString COrvoNet::ProtocolSummaryText() const
+AnsiString COrvoNet::Joined(const std::vector<AnsiString>& pieces)
 {
     AnsiString text;
-    for (const AnsiString& piece : SummaryBlock(SummaryLayout::Single, true, false)) text += piece;
+    for (const AnsiString& piece : pieces) text += piece;
     return text;
 }
 
-bool COrvoNet::SendToMasterHost(const std::vector<AnsiString>& block)
+AnsiString COrvoNet::ProtocolSummaryText() const
 {
-    AnsiString text;
-    for (const AnsiString& piece : block) text += piece;
+    return Joined(SummaryBlock(SummaryLayout::Single, true, false));
+}
+
+bool COrvoNet::SendToMasterHost(const AnsiString& block)
+{
     auto* link = dynamic_cast<IHostTesterLink*>(MasterLink->Link);
-    return link && link->SendHandlerData(text, "D1", "D2", true);
+    return link && link->SendHandlerData(block, "D1", "D2", true);
 }
 
 bool COrvoNet::SendMasterHostSummary()
 {
     if (!IsMasterLinkActive() || !MasterLink->Link) return false;
-    return SendToMasterHost(SummaryBlock(SummaryLayout::Single, true, true));
+    return SendToMasterHost(Joined(SummaryBlock(SummaryLayout::Single, true, true)));
 }
 
 bool COrvoNet::SendMasterHostSummaryDuplicateDrawer()
 {
     if (!IsMasterLinkActive() || !MasterLink->Link) return false;
-    return SendToMasterHost(SummaryBlock(SummaryLayout::DuplicateDrawer, true, false));
+    return SendToMasterHost(Joined(SummaryBlock(SummaryLayout::DuplicateDrawer, true, false)));
 }
 
 bool COrvoNet::SendMasterHostSummaryForSide(AnsiString side)
 {
     if (!IsMasterLinkActive() || !MasterLink->Link) return false;
-    return SendToMasterHost(SummaryBlock(LayoutForSide(side), true, false));
+    return SendToMasterHost(Joined(SummaryBlock(LayoutForSide(side), true, false)));
 }
 
 bool COrvoNet::SendMasterHostProtocolSummary()
 {
     if (!IsMasterLinkActive() || !MasterLink->Link) return false;
-    return SendToMasterHost(SummaryBlock(SummaryLayout::Single, true, false));
+    return SendToMasterHost(ProtocolSummaryText());
 }

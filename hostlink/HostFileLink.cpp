@@ -155,11 +155,11 @@ bool COrvoNet::SetActivated(bool on)
     return SaveSettings(true);
 }
 
-void COrvoNet::SetDebugMode(bool on)
+bool COrvoNet::SetDebugMode(bool on)
 {
     ActivateDebugger = on;
     Trace(on ? "activate zn debug mode" : "deactivate zn debug mode");
-    SaveSettings(true);
+    return SaveSettings(true);
 }
 
 void COrvoNet::SetMachineID(AnsiString id)

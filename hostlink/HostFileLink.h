@@ -38,13 +38,11 @@ private:
 };
 
 // One side of the host file link ("1" serves the machine's lot, side A of a dual lot; "2" side B
-// on the twin machine). So far it holds its links, its settings (HKEY_LOCAL_MACHINE RegistryKey +
-// "\Settings") and the side's lot state that the dual-lot manager, the tester form's QM-host
-// handlers and the bin assignment read: whether a lot runs on the side and its lot ID, the
-// tester-driven pre-run, the clearing of the side's lot data and tester counters, and the
-// request of missing bin definitions. The lot files, uploads and folders are still to come. Two
-// exist, owned by the tester form; GUI thread only. Every object it points to belongs to the
-// tester form.
+// on the twin machine): its links, its settings (HKEY_LOCAL_MACHINE RegistryKey + "\Settings"),
+// the side's lot state that the dual-lot manager, the tester form's QM-host handlers and the bin
+// assignment read, the lot flows with the host, the lot's datalog, protocol and summary files,
+// and the uploads, test-program downloads and master-data folders. Two exist, owned by the tester
+// form; GUI thread only. Every object it points to belongs to the tester form.
 class COrvoNet {
 public:
     // Stores the links; loads the side's settings.
@@ -92,7 +90,7 @@ public:
     // stations during the lot and one line per tape station holding units. With the report the
     // counts leave retested units out. Lines end with CR LF.
     AnsiString ProtocolSummaryText() const;
-    // Sends the block as ESC "D1", the block, ESC "D2" on the master-host options' link. False,
+    // Sends that block as ESC "D1", the block, ESC "D2" on the master-host options' link. False,
     // nothing built, without activated master-host options holding a tester link.
     bool SendMasterHostProtocolSummary();
 
@@ -210,7 +208,8 @@ public:
     // bound at start-up to the event loop. A lot command reached from it is refused (above).
     static std::function<void()> KeepResponsive;
 
-    void SetDebugMode(bool on);
+    // The module setup's "Debug Orvonet" switch, stored with the setup values; the save's result.
+    bool SetDebugMode(bool on);
     void SetMachineID(AnsiString id);
     void SetDatalogPath(AnsiString path);
     void SetProtocolPath(AnsiString path);
@@ -298,7 +297,8 @@ private:
     void TestersStartSequence(bool resetTesterCounters);
     void EmptyPending();
     void LotHistory(const AnsiString& text);
-    bool SendToMasterHost(const std::vector<AnsiString>& block);
+    bool SendToMasterHost(const AnsiString& block);
+    static AnsiString Joined(const std::vector<AnsiString>& pieces);
     bool WriteLotFile(CLotFile& file, const AnsiString& name, const AnsiString& text,
                       const char* failure);
     int PairWithPending(AnsiString& pending, const AnsiString& text, int tester, CLotFile& file);

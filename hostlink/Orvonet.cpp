@@ -64,7 +64,7 @@ const PathField kPaths[] = {
      &TfrmOrvonet::btnClearTestprograms, &COrvoNet::SetTestProgramPath, &COrvoNet::TestProgramPath},
 };
 
-TGlobalVariable* Settings()
+TGlobalVariable* StationSettings()
 {
     TMainServices* main = StationMain();
     return main ? main->GlobalVar.get() : nullptr;
@@ -264,7 +264,7 @@ void TfrmOrvonet::rgActiveOrvoNetClick(vcl::TObject*)
 
 void TfrmOrvonet::ApplyAccessBanding()
 {
-    const TGlobalVariable* g = Settings();
+    const TGlobalVariable* g = StationSettings();
     const bool in = g && g->PasswordOk;
     const int level = in ? g->AccessLevel : 0;
     if (!in || level < 5) setWindowState(vcl::wsMinimized);
@@ -311,7 +311,7 @@ void TfrmOrvonet::FormResize(vcl::TObject*)
     if (vcl::Application && vcl::Application->Terminated()) return;
     ApplyAccessBanding();
     // The Manual Mode window's level, 0 as designed: any user logged in sees the values.
-    const TGlobalVariable* g = Settings();
+    const TGlobalVariable* g = StationSettings();
     if (g && g->PasswordOk)
         FillSettings();
     else

@@ -10,6 +10,8 @@
 
 class COrvoNet;
 class IHostTesterCommands;
+class TGlobalVariable;
+class TPCPLC;
 struct THostLotIdRules;
 
 // What the window reaches above its folder: the tester window's two host-link sides, the
@@ -89,6 +91,30 @@ public:
     // The end of a lot: the pending restart, if any, is acted on now.
     void LotEnded();
 
+    // ---- the lot flows of the lot start and the tester window (OrvonetLot.cpp) ----
+    // Each runs on the current lot side and writes its outcome into the online log; true when
+    // the side's flow succeeded (a refusal's text is the side's LastFlowError).
+    // The lot start with the lot number and the dual lot's side suffix; with resetBins the PLC's
+    // bin counters are cleared too. A lot the side refused changes nothing.
+    bool RunLotStart(bool resetBins);
+    bool RunChipTypeReRegistration(bool resetBins);
+    bool StartNewLot();
+    bool StartNewLotSameProgram();
+    bool ReRegisterChipType();
+    // The lot held in the side's settings taken up again.
+    bool ContinueLot();
+    // The tape stations' scanned lot numbers and groups as side 1's products.
+    void UpdateTapeStationInfo();
+    bool EndLot();
+    // The master host's end-of-lot summary of the lot side; false when it did not go out.
+    bool EndLotForMasterHost();
+    // The side the lot flows run on: the dual-lot manager's current side.
+    COrvoNet* LotSide() const;
+    // The settings object and the PLC link of the lot flows: the station's unless a test set
+    // them.
+    TGlobalVariable* Settings = nullptr;
+    TPCPLC* Plc = nullptr;
+
     // The lot-number rules as the controls show them, which is what the new-lot dialog enforces.
     THostLotIdRules LotIdRules() const;
     void LoadLotRules();
@@ -123,6 +149,9 @@ private:
     void ChooseDbFolder();
     void Log(const AnsiString& message) const;
     bool twin() const;
+    TGlobalVariable* LotSettings() const;
+    TPCPLC* LotPlc() const;
+    void ResetPlcBinCounters();
     bool restartPending_ = false;
 };
 

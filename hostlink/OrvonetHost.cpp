@@ -141,7 +141,10 @@ void TfrmOrvonet::StartUp()
     if (orvoNet && orvoNet->RestartMarkerStuck)
         Log(" # OrvoNet: " + orvoNet->RestartMarkerPath() +
             " cannot be deleted; KAVRON runs on without the restart it asks for.");
+    // The closed lot files go up first; the lot that was open when the program stopped is then
+    // taken up again with the host.
     UploadDataFiles();
+    ContinueLot();
     if (orvoNet) orvoNet->EmptyTempFolders();
     ChooseDbFolder();
     LoadLotRules();

@@ -117,10 +117,8 @@ void BindEndLotLinks(TfrmStartLot& form)
         return !frmLotCombine->ClosedWithoutChoice;
     };
     L.ChooseQMHostLink = [](bool sideB) -> IQMHostLink* { return ChooseQMHostTester(sideB); };
-    L.MasterHostEndLotSummary = [] {
-        COrvoNet* side = frmTester ? frmTester->OrvoNet1 : nullptr;
-        return side && side->SendMasterHostProtocolSummary();
-    };
+    // The lot side's summary in the layout of its machine, through the host link's window.
+    L.MasterHostEndLotSummary = [] { return frmOrvonet && frmOrvonet->EndLotForMasterHost(); };
     L.SendQMPrerunEndLot = [](bool sideB) {
         TMC300B* t = ChooseQMHostTester(sideB);
         return t && t->EndLot();

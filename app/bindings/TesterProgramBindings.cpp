@@ -72,9 +72,9 @@ void BindTesterProgramLinks(TfrmTester& form)
         COrvoNet* side = Side(f, n);
         return side && side->LogSummary(summary, tester) == 1;
     };
-    // A host-driven new lot starts on the lot start window's side.
+    // A host-driven new lot starts on the current lot side through the host link's window.
     b.RunLotStart = [](bool resetBins) {
-        if (frmStartLot) frmStartLot->RunHostLotStart(resetBins);
+        if (frmOrvonet) frmOrvonet->RunLotStart(resetBins);
     };
     b.HasTester1 = [f](int n) {
         const COrvoNet* side = Side(f, n);

@@ -805,7 +805,7 @@ void TfrmStartLot::RegisterNewLot()
             LotManagement->ChangeTapeStationProduct(SideText, n, StationBauNo[n], StationGroup[n]);
     } else if (HostSide) {
         // Without lot management the side's host link holds the open lot.
-        RunHostLotStart(true);
+        RunHostLotStart();
         if (Steps.ReissueRecordOn) Steps.ReissueRecordOn();
     }
     if (CMachineData* data = CMachineData::Existing(); data && !data->OnStartLot(lotNo)) {
@@ -834,8 +834,7 @@ void TfrmStartLot::btnContinueLotClick(vcl::TObject*)
     paMessage->setCaption("CONTINUE Lot");
     const bool lotManagement = LotManagement && LotManagement->ActivateLotManagement;
     if (!lotManagement) {
-        if (HostSide) HostSide->LoadSettings(false);
-        if (!HostSide || !HostSide->AllowContinueReel) {
+        if (!HostSide || !HostSide->IsContinueReelAllowed()) {
             Box(m.GetMsgContinueLotDisabled(), "Start Lot - Lot Disabled");
             return;
         }

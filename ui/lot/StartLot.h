@@ -151,18 +151,19 @@ public:
     CFlexiBin* FlexiBin = nullptr;
     COrvoNet* HostSide = nullptr;  // the current side's host-link object
 
-    // ---- The host file link's lot flows on HostSide (StartLotHostFlows.cpp) ----
-    // Lot start with the lot number and the dual lot's side suffix; with resetBins the soft
-    // PLC's bin counters are cleared too. False when the side refused the lot (told to the
-    // operator) or its files could not be made; the side's lot then stays as it was.
-    bool RunHostLotStart(bool resetBins);
+    // ---- The host file link's lot flows (StartLotHostFlows.cpp) ----
+    // Run by the host link's module window on the lot's side, while HostSide holds the lot:
+    // the new lot (keptProgram: one that keeps the loaded test program), the host's chip-type
+    // re-registration, the continue and the end of lot. False when the side refused (told to the
+    // operator) or its flow failed; a refused lot start leaves the side's lot as it was.
+    bool RunHostLotStart(bool keptProgram = false);
+    bool RunHostReRegistration();
     bool RunHostLotContinue();
     bool RunHostEndLot();
-    // The tape stations' scanned lot numbers and groups as the side's products.
-    void UpdateHostTapeStationInfo();
-    AnsiString HostSideLetter() const;
-    void HostLog(const AnsiString& text);
-    void TellHostRefusal();
+    // Tells the operator why the side refused; returns ok.
+    bool TellHostRefusal(bool ok);
+    // The host's lots: the pending uploads and the local-program check, without a box.
+    void UploadAndCheckHostProgramsQuiet();
     std::function<void(const AnsiString&)> ScannerLog, HistoryLog;
     // The dual-lot side of the lot being started: "A", "B" or empty.
     AnsiString SideText;

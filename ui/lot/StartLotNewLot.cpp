@@ -225,8 +225,8 @@ void TfrmStartLot::NewLotContinueTestProgram()
         OnlineLog(Stamp() + " # Start Lot : Selected New lot-Continue test program option.");
     if (Plc) Plc->StopRequest = true;
     if (Settings) Settings->TestProgramVerified = false;
-    if (HostSide) HostSide->LoadSettings(false);
-    if (!HostSide || !HostSide->AllowContinueReel) {
+    // The side's settings decide: a master-data copy since the lot started forbids keeping it.
+    if (!HostSide || !HostSide->IsContinueReelAllowed()) {
         Box(CStringTable::LoadStr(352), "Start Lot - New Lot");
         history("NEW Lot(CT) : Fail. Use New Test Program to proceed");
         paMessage->setCaption("NEW Lot(CT): Fail. Use New Test Program to proceed");

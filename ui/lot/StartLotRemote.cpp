@@ -4,7 +4,9 @@
 // registered) is decided before anything changes: a refused "NP" leaves a running lot running.
 #include "core/GlobalVariable.h"
 #include "core/StringTable.h"
+#include "hostlink/DualLotSelection.h"
 #include "hostlink/HostFileLink.h"
+#include "hostlink/Orvonet.h"
 #include "links/tester/Tester.h"
 #include "links/tester/TesterQMBindings.h"
 #include "links/vision/Vision.h"
@@ -104,6 +106,12 @@ int TfrmStartLot::RegisterRemoteLotId(const AnsiString& lotId)
     }
 }
 
+void TfrmStartLot::UploadAndCheckHostProgramsQuiet()
+{
+    // No box: no operator answers one for the host's lot.
+    if (frmOrvonet) frmOrvonet->UploadAndCheckProgramsQuiet();
+}
+
 bool TfrmStartLot::RemoteSideRunning() const
 {
     // Lot management's run permission is also set before its first lot: only an open lot
@@ -118,6 +126,14 @@ void TfrmStartLot::RemoteSelectSide(const AnsiString& side)
     if (!manager || !manager->IsDualLotActive()) return;
     setCaption("Start Lot - Side " + side);
     SideText = side == "A" ? "A" : "B";
+    // The host's side is the lot-side dialog's choice, as the operator's would be: the host
+    // link names the lot and clears the PLC's counters by it.
+    if (frmDualLotSelection) {
+        if (SideText == "A")
+            frmDualLotSelection->btnLotSelectAClick(nullptr);
+        else
+            frmDualLotSelection->btnLotSelectBClick(nullptr);
+    }
     manager->SelectSide(SideText);
     HostSide = manager->CurrentSide;
 }
@@ -176,6 +192,7 @@ int TfrmStartLot::RemoteNewLot(const AnsiString& chipType, const AnsiString& lot
 
     if (!HoldAndReadYield(Plc, MachineInfo.machineType)) return 3;
     ResetStations();
+    UploadAndCheckHostProgramsQuiet();
     if (const int code = RegisterRemoteLotId(lotId)) return 10 + code;
     const AnsiString lot = Trim(lotId);
     const auto release = [&](int code) {
@@ -238,6 +255,7 @@ int TfrmStartLot::RemoteReRegisterChipType(const AnsiString& chipType, const Ans
         Plc->SendNewLotClearCommand();
     }
     ResetStations();
+    UploadAndCheckHostProgramsQuiet();
     RemoteChipType(chipType);
     for (vcl::TEdit* e : {txtEditLotStTesterNo1TestFile, txtEditLotStTesterNo2TestFile,
                           txtEditLotStTesterNo1CalFile, txtEditLotStTesterNo2CalFile})
@@ -249,6 +267,10 @@ int TfrmStartLot::RemoteReRegisterChipType(const AnsiString& chipType, const Ans
     if (Plc) Plc->CheckManualModeAllowed();
     ParseControlFile(txtEditControlFile->Text());
     RemoteFinish("");
+    // The lot keeps its number and files; the host link's side takes the new chip type with its
+    // bins and the testers' records reset.
+    if (!(LotManagement && LotManagement->ActivateLotManagement) && HostSide)
+        RunHostReRegistration();
     if (Steps.ReissueRecordOn) Steps.ReissueRecordOn();
     // The lot runs on: the machine statistics are not told of a lot start (theirs would clear
     // the running lot's figures), its count totals stay as shown, its lot files and loggers stay

@@ -99,9 +99,7 @@ std::vector<SwitchRow> MakeRows()
         .Value(
             Tester, [](const T& t) { return t.OrvoNet1 && t.OrvoNet1->ActivateDebugger; },
             [](T& t, bool on) {
-                if (!t.OrvoNet1 || t.OrvoNet1->ActivateDebugger == on) return;
-                t.OrvoNet1->ActivateDebugger = on;
-                t.OrvoNet1->SaveSettings();
+                if (t.OrvoNet1) t.OrvoNet1->SetDebugMode(on);
             });
     row(&F::cbSoftwareDualLotMgmt, "cbSoftwareDualLotMgmt", kS1, "Dual Lot Management System")
         .Audit(B::Tester, kSoftware)

@@ -2,7 +2,9 @@
 // generic reports from their templates, the bins the lot left, the clean-up of the working
 // folder, and an end lot asked for again while one runs.
 #include "core/GlobalVariable.h"
+#include "hostlink/DualLotSelection.h"
 #include "hostlink/HostFileLink.h"
+#include "hostlink/LotManager.h"
 #include "links/tester/MC300B.h"
 #include "model/QuelmMaster.h"
 #include "platform/serial/ComDevice.h"
@@ -24,6 +26,7 @@
 #include "app/bindings/EndLotBindings.h"
 #include "tests/support/TestHome.h"
 #include "tests/plc/SoftPlcFixture.h"
+#include "tests/ui/lot/HostWindow.h"
 #include "ui/lot/EndLot.h"
 #include "ui/lot/StartLot.h"
 
@@ -170,15 +173,15 @@ TEST_F(EndLot, TheHostLinkSideEndsItsLotWithTheSummaryBlock)
     side.FilenameProtocol = "p.txt";
     side.AllowMachineToRun = true;
     form_->HostSide = &side;
-    std::vector<std::string> online;
-    form_->OnlineLog = [&](const AnsiString& line) { online.push_back(line); };
+    kvtest::HostWindow host(&settings_, &link_);
+    host.Side = &side;
     EXPECT_EQ(form_->RunEndLotModule(true), 1);
     EXPECT_FALSE(side.AllowMachineToRun);
     // No bins or stations on this side: the counts, one, three and four empty lines.
     EXPECT_EQ(Read("Orvonet/p.txt"), "Total units    : 0\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n");
     EXPECT_NE(Read("LotInfo.Log").find(" - LotID LOT42 ended."), std::string::npos);
-    ASSERT_FALSE(online.empty());
-    EXPECT_NE(online.back().find(" # OrvoNet: End Lot Process OK."), std::string::npos);
+    ASSERT_FALSE(host.Lines().empty());
+    EXPECT_EQ(host.Lines().front(), " # OrvoNet: End Lot Process OK.");
     form_->HostSide = nullptr;
 }
 
@@ -469,6 +472,93 @@ TEST_F(EndLotQM, EndAndCombineFramesAndTheirRefusals)
         if (c.confirmed && c.link) {
             EXPECT_EQ(master_.CombinedLot, c.combine);
         }
+    }
+}
+
+// The end of lot with the QM host sends the lot side's summary through the host link's window,
+// as the program binds it, before the lot's end: ESC "D1", the block with its lot id, ESC "D2",
+// then ESC "LE". A one-side lot gets every bin, a duplicate-drawer machine (type 2) bin n and
+// n + 64 together, side B of a dual lot its bins 65-128 as 1-64; the window's line tells which
+// went out. A side without the master-host options sends nothing and the operator is told.
+TEST_F(EndLotQM, TheMasterHostGetsTheLotSidesSummaryBeforeTheEndOfLot)
+{
+    TfrmStartLot program(nullptr);
+    BindEndLotLinks(program);
+    form_->EndLotLinks.MasterHostEndLotSummary = program.EndLotLinks.MasterHostEndLotSummary;
+    kvtest::HostWindow host(&settings_, form_->Plc);
+    CBinSorter sorter(128);
+    sorter.GetBin(5)->SetKind(2, "X");
+    sorter.GetBin(5)->SetCurrentCounter(10);
+    sorter.GetBin(69)->SetKind(2, "Y");
+    sorter.GetBin(69)->SetCurrentCounter(7);
+    const auto block = [](const std::string& counts, const std::string& bins) {
+        return "\x1b"
+               "D1Lot id         : LOT42\r\n" +
+               counts + "\r\n" + bins + "\r\n\r\n\r\n\r\n\r\n\r\n\r\n\x1b" + "D2";
+    };
+    struct Case {
+        const char* name;
+        int machineType;
+        bool master, sideB;
+        std::string summary;  // what the host receives before the end of lot, "" for nothing
+        const char* line;
+        std::vector<std::string> captions;
+    } cases[] = {
+        {"one side",
+         0,
+         true,
+         false,
+         block("Total units    : 17\r\n",
+               "Bin   5 Fail       10 units         X\r\n"
+               "Bin  69 Fail        7 units         Y\r\n"),
+         " # OrvoNet: QM End Lot Process OK.",
+         {"Start Lot"}},
+        {"duplicate drawer",
+         2,
+         true,
+         false,
+         block("Total units    : 17\r\n", "Bin   5 Fail       17 units         X\r\n"),
+         " # OrvoNet: QM DuplicateDrawer End Lot Process OK.",
+         {"Start Lot"}},
+        {"side B of a dual lot",
+         1,
+         true,
+         true,
+         block("Total units    : 7\r\n", "Bin   5 Fail        7 units         X\r\n"),
+         " # OrvoNet Twin: QM End Lot Process OK.",
+         {"Start Lot"}},
+        {"no master-host options",
+         0,
+         false,
+         false,
+         "",
+         " # OrvoNet: QM End Lot Process Failed!!",
+         {"QM - Communication Error", "Start Lot"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        dialogs_.clear();
+        sim_->ClearReceived();
+        COrvoNet side("1", "\\Software\\Velmarke\\Kavron\\OrvoNet1", c.machineType, nullptr,
+                      &sorter, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+                      c.master ? &master_ : nullptr);
+        side.LotID = "LOT42";
+        host.Side = &side;
+        CLotManager dual(&side, &side, c.machineType == 1);
+        dual.Activated = c.sideB;
+        TfrmDualLotSelection dialog(nullptr);
+        dialog.LotManager = &dual;
+        frmDualLotSelection = &dialog;
+        if (c.sideB) dialog.btnLotSelectBClick(nullptr);
+        EXPECT_EQ(form_->RunEndLotModule(true), 1);
+        frmDualLotSelection = nullptr;
+        ASSERT_TRUE(
+            sim_->WaitForTail("\x1b"
+                              "LE\r\n"));
+        EXPECT_EQ(sim_->Received(), c.summary + "\x1b" + "LE\r\n");
+        ASSERT_FALSE(host.Lines().empty());
+        EXPECT_EQ(host.Lines().front(), c.line);
+        EXPECT_EQ(Captions(), c.captions);
     }
 }
 

@@ -26,6 +26,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -161,6 +162,55 @@ TEST_F(OrvonetWindow, StartUpUploadsAndOffersTheHostsMasterDataFolders)
     EXPECT_TRUE(Logged(" # OrvoNet: 2 data files uploaded."));
     EXPECT_EQ(share_.Files(Folder::Protocol),
               (std::vector<std::string>{"202601010800_LOT1.txt", "HistoryProtocol.Log"}));
+}
+
+// Built at start-up, after the closed files went up the window takes up the lot that was open
+// when the program stopped: its files are reopened where they stood, the lot history says so,
+// and the tape stations' products follow. A side that never had a lot fails its continue,
+// which the log tells, and the window is built all the same.
+TEST_F(OrvonetWindow, StartUpContinuesTheLotThatWasOpen)
+{
+    side1_->LotID = "LOT7";
+    side1_->FilenameDatalog = "202601020900_LOT7.M";
+    side1_->FilenameProtocol = "202601020900_LOT7.txt";
+    side1_->SaveSettings(false);
+    Write("Orvonet/202601020900_LOT7.M", "open datalog\r\n");
+    Write("Orvonet/202601020900_LOT7.txt", "open protocol\r\n");
+    Write("Orvonet/202601010800_LOT6.M", "closed datalog");
+    station_.GlobalVar->Tape1ScanLotNo = "P1";
+    station_.GlobalVar->Tape1ScanGroup = "G1";
+    Window();
+    const std::vector<AnsiString> lines = LogLines();
+    const auto at = [&lines](const std::string& line) {
+        return std::find(lines.begin(), lines.end(), line) - lines.begin();
+    };
+    const auto tapes =
+        at(" # OrvoNet: TS1 - P1, G1| TS2 -  ,  | TS3 -  ,  | TS4 -  ,  | TS5 -  ,  | TS6 -  ,  ");
+    const auto updating = at(" # OrvoNet: Updating tape station information.");
+    const auto continued = at(" # OrvoNet: Continue Lot Process OK.");
+    const auto uploaded = at(" # OrvoNet: 202601010800_LOT6.M uploaded.");
+    EXPECT_LT(tapes, updating);
+    EXPECT_LT(updating, continued);
+    EXPECT_LT(continued, uploaded);
+    EXPECT_LT(uploaded, std::ptrdiff_t(lines.size()));
+    EXPECT_TRUE(side1_->DatalogHandle.IsOpen());
+    EXPECT_TRUE(side1_->ProtocolHandle.IsOpen());
+    EXPECT_EQ(Read("Orvonet/202601020900_LOT7.M"), "open datalog\r\n") << "reopened, not rewritten";
+    EXPECT_NE(Read("LotInfo.Log").find(" - LotID LOT7 continued."), std::string::npos);
+    EXPECT_EQ(share_.Files(Folder::Datalog),
+              (std::vector<std::string>{"202601010800_LOT6.M", "HistoryDatalog.Log"}));
+
+    side2_->ActivateOrvoNet = true;
+    TfrmOrvonet::ProgramLinks = [this] {
+        TOrvonetLinks l;
+        l.CurrentSide = [this] { return side2_.get(); };
+        return l;
+    };
+    TfrmOrvonet second(nullptr);
+    const std::vector<AnsiString> after = LogLines();
+    ASSERT_GE(after.size(), 3u);
+    EXPECT_EQ(after[1], " # OrvoNet: Updating tape station information.");
+    EXPECT_EQ(after[2], " # OrvoNet: Continue Lot Process Failed!!");
 }
 
 // Access banding by level, as the settings page offers its controls.

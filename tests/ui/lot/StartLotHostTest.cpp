@@ -2,16 +2,21 @@
 // sends "NP", "RR" and "PB"; the tester form hands them to the lot start form as the program
 // binds it, and the host reads the codes in the replies.
 #include "core/GlobalVariable.h"
+#include "hostlink/DualLotSelection.h"
 #include "hostlink/HostFileLink.h"
+#include "hostlink/LotManager.h"
 #include "app/bindings/TesterProgramBindings.h"
 #include "model/BinSorter.h"
 #include "model/LotID.h"
 #include "model/LotManagement.h"
 #include "model/TapeStation.h"
 #include "platform/db/Table.h"
+#include "platform/plc32/TestHooks.h"
 #include "platform/vcl/ScriptedDialogs.h"
 #include "plc/PCPLC.h"
 #include "tests/links/QMHostLinksFixture.h"
+#include "sim/hostshare/HostShare.h"
+#include "tests/ui/lot/HostWindow.h"
 #include "tests/ui/lot/LotStartFixture.h"
 #include "tests/support/EventLoop.h"
 #include "platform/rtl/Files.h"
@@ -22,6 +27,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <ctime>
+#include <fstream>
 #include <memory>
 #include <string>
 
@@ -45,9 +53,12 @@ protected:
         startLot_->UserSettings = db52_.get();
         frmStartLot = startLot_.get();
         BindStartLotHostLinks(*form_);
+        host_ = std::make_unique<kvtest::HostWindow>(&settings_, &link_);
+        host_->Side = host_->Side1 = form_->OrvoNet1;
     }
     ~StartLotHost() override
     {
+        host_.reset();
         frmStartLot = nullptr;
         frmTester = nullptr;
         clsDMChip = nullptr;
@@ -67,6 +78,7 @@ protected:
     TGlobalVariable settings_;
     TPCPLC link_;
     std::unique_ptr<TfrmStartLot> startLot_ = std::make_unique<TfrmStartLot>(nullptr);
+    std::unique_ptr<kvtest::HostWindow> host_;
 };
 
 TEST_F(StartLotHost, TheHostReadsEachCodeInItsReply)
@@ -186,6 +198,94 @@ TEST_F(StartLotHost, TheHostsLotTakesTheOperatorsStepsAndTheMainWindowShowsIt)
                                                " @# : Device Type: CHIP1 ,Lot Re-registered.",
                                                "detape", "tcp datalogs"}));
     frmMainForm = nullptr;
+}
+
+// The host's new chip type re-registers the running lot with the host file link: the side keeps
+// its lot id and files, its bins start again with the header to be written anew, the PLC's bin
+// counters are cleared; before that the closed lot files go up and a local program newer than
+// the server's is told in the online log only, with no host-link box waiting for an operator.
+TEST_F(StartLotHost, ANewChipTypeReRegistersTheHostLinksLotWithoutABox)
+{
+    // The soft PLC takes each mailbox command as it is written, as its scan would.
+    plc32::test::ScopedCallHook taken([this](plc32::test::Call call, char area, int db) {
+        if (call != plc32::test::Call::Read && area == 'D' && db == 9) Scans();
+    });
+    hostsharesim::HostShare share(rtl::DriveRoot());
+    COrvoNet& side = *form_->OrvoNet1;
+    side.ActivateOrvoNet = true;
+    side.DatalogPath = share.NetworkPath(hostsharesim::Folder::Datalog);
+    side.TestProgramPath = share.NetworkPath(hostsharesim::Folder::TestPrograms);
+    side.SaveSettings(true);
+    host_->Window().orvoNet = &side;
+    EXPECT_EQ(Exchange(E + "LNP,LOT1,CHIP1,A" + Z), "<ESC>LNP,LOT1,CHIP1,A<CR><LF>");
+    const AnsiString datalog = side.FilenameDatalog;
+    ASSERT_FALSE(datalog.empty());
+    ASSERT_TRUE(host_->Logged(" ZN #1 OrvoNet: Start New Lot Process OK."));
+
+    // The lot runs; an earlier lot's datalog waits, and a local program is newer.
+    form_->BinSorter->SetAllFrozen(false);
+    form_->BinSorter->GetBin(3)->SetCurrentCounter(500);
+    side.StoreDatalogHeader = false;
+    std::ofstream(rtl::NativePath("Orvonet\\202601010800_OLD.M")) << "old datalog";
+    share.AddTestProgram(1, "A.PRG", "server", std::time(nullptr) - 7200);
+    ASSERT_TRUE(ForceDirectories(rtl::NativePath("C:\\ZU300\\PROGRAM\\FIRST")));
+    std::ofstream(rtl::NativePath("C:\\ZU300\\PROGRAM\\FIRST\\A.PRG")) << "local";
+    const size_t cleared = LogCount("MAILBOX US 129");
+    dialogs_.clear();
+
+    EXPECT_EQ(Exchange(E + "LRR,LOT1,CHIP1,A" + Z), "<ESC>LRR,LOT1,CHIP1,A<CR><LF>");
+    for (const auto& box : dialogs_.boxes()) EXPECT_NE(box.caption, "OrvoNet") << box.text;
+    EXPECT_EQ(side.LotID, "LOT1");
+    EXPECT_EQ(side.FilenameDatalog, datalog);
+    EXPECT_TRUE(side.StoreDatalogHeader);
+    EXPECT_TRUE(side.AllowMachineToRun);
+    EXPECT_EQ(form_->BinSorter->GetBin(3)->GetTotal(), 0);
+    EXPECT_EQ(LogCount("MAILBOX US 129"), cleared + 1);
+    EXPECT_EQ(rtl::ReadWholeFile(
+                  (share.Native(hostsharesim::Folder::Datalog) / "202601010800_OLD.M").string()),
+              "old datalog");
+    // Newest first: the uploads and the check came before the re-registration.
+    const std::vector<std::string> lines = host_->Lines();
+    const auto at = [&lines](const std::string& line) {
+        return std::find(lines.begin(), lines.end(), line) - lines.begin();
+    };
+    const auto tapes =
+        at(" # OrvoNet: ChipType re-registration updating tape station information.");
+    const auto reset = at(" # OrvoNet: Reseting KAVRON bin counters.");
+    const auto ok = at(" ZN #1 OrvoNet: Start ChipType re-registration Process OK.");
+    const auto newer = at(" # OrvoNet: C:\\ZU300\\PROGRAM\\FIRST\\A.PRG is newer.");
+    const auto uploaded = at(" # OrvoNet: 202601010800_OLD.M uploaded.");
+    EXPECT_LT(tapes, reset);
+    EXPECT_LT(reset, ok);
+    EXPECT_LT(ok, newer);
+    EXPECT_LT(newer, uploaded);
+    EXPECT_LT(uploaded, std::ptrdiff_t(lines.size()));
+}
+
+// On the twin machine in dual lot the host's side is the lot-side dialog's choice, as the
+// operator's would be: side B's lot is named with its suffix and only side B's sorter counters
+// are cleared.
+TEST_F(StartLotHost, TheHostsSideBLotTakesSideBsNameAndCounters)
+{
+    plc32::test::ScopedCallHook taken([this](plc32::test::Call call, char area, int db) {
+        if (call != plc32::test::Call::Read && area == 'D' && db == 9) Scans();
+    });
+    CLotManager dual(form_->OrvoNet1, form_->OrvoNet2, true);
+    dual.Activated = true;
+    CLotManager* own = form_->LotManager;
+    form_->LotManager = &dual;
+    TfrmDualLotSelection dialog(nullptr);
+    dialog.LotManager = &dual;
+    frmDualLotSelection = &dialog;
+    form_->OrvoNet2->AllowMachineToRun = false;
+    host_->Side = form_->OrvoNet2;
+    EXPECT_EQ(Exchange(E + "LNP,LOT1,CHIP1,B" + Z), "<ESC>LNP,LOT1,CHIP1,B<CR><LF>");
+    EXPECT_EQ(dialog.SelectedSide, "B");
+    EXPECT_EQ(form_->OrvoNet2->LotID, "LOT1_SideB");
+    EXPECT_EQ(LogCount("MAILBOX US 16945"), 1u);  // 'B' '1'
+    EXPECT_EQ(LogCount("MAILBOX US 129"), 0u);
+    frmDualLotSelection = nullptr;
+    form_->LotManager = own;
 }
 
 // A product entered with one program (no second tester, no calibration files) begins its pre-run

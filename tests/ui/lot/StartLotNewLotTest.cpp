@@ -7,6 +7,9 @@
 #include "hostlink/LotManager.h"
 #include "platform/rtl/Files.h"
 #include "platform/vcl/db/DBGrids.h"
+#include "hostlink/DualLotSelection.h"
+#include "hostlink/LotManager.h"
+#include "tests/ui/lot/HostWindow.h"
 #include "tests/ui/lot/LotStartFixture.h"
 
 #include <gtest/gtest.h>
@@ -162,18 +165,12 @@ TEST_F(StartLotNewLot, TheHostLinkRefusesALotNumberThatCannotNameItsFiles)
     side.AllowMachineToRun = false;
     side.LotID = "OLD";
     form_->HostSide = &side;
-    std::vector<std::string> online;
-    form_->OnlineLog = [&](const AnsiString& line) { online.push_back(line); };
-    const auto logged = [&](const std::string& tail) {
-        for (const std::string& l : online)
-            if (l.size() >= tail.size() &&
-                l.compare(l.size() - tail.size(), tail.size(), tail) == 0)
-                return true;
-        return false;
-    };
+    kvtest::HostWindow host(&settings_, &link_);
+    host.Side = &side;
+    const auto logged = [&](const std::string& message) { return host.Logged(message); };
 
     settings_.StartLotNo = "../x";
-    EXPECT_FALSE(form_->RunHostLotStart(true));
+    EXPECT_FALSE(form_->RunHostLotStart());
     ASSERT_FALSE(dialogs_.boxes().empty());
     EXPECT_EQ(dialogs_.boxes().back().text,
               "Please ensure that Lot No does not contain illegal characters");
@@ -185,7 +182,7 @@ TEST_F(StartLotNewLot, TheHostLinkRefusesALotNumberThatCannotNameItsFiles)
     settings_.StartLotNo = "LOT8";
     settings_.Tape1ScanLotNo = "P1";
     settings_.Tape1ScanGroup = "G1";
-    EXPECT_TRUE(form_->RunHostLotStart(true));
+    EXPECT_TRUE(form_->RunHostLotStart());
     EXPECT_EQ(side.LotID, "LOT8");
     EXPECT_TRUE(side.AllowMachineToRun);
     EXPECT_TRUE(FileExists(rtl::FindFileNoCase("Orvonet\\" + side.FilenameDatalog)));
@@ -195,6 +192,49 @@ TEST_F(StartLotNewLot, TheHostLinkRefusesALotNumberThatCannotNameItsFiles)
         logged(" # OrvoNet: TS1 - P1, G1| TS2 -  ,  | TS3 -  ,  | TS4 -  ,  | TS5 -  ,  "
                "| TS6 -  ,  "));
     form_->HostSide = nullptr;
+}
+
+// The host link's lot start clears the PLC's bin counters of the lot's side: all of them (bin
+// 129) on a one-lot machine, the side's sorter ("A1", "B1") in a dual lot, whose side also ends
+// the lot number the side takes.
+TEST_F(StartLotNewLot, TheHostLinksLotStartClearsTheCountersOfItsSide)
+{
+    struct Case {
+        const char* name;
+        bool dual;
+        const char* side;
+        const char* cleared;
+        const char* lot;
+    } cases[] = {
+        {"one lot", false, "", "MAILBOX US 129", "LOT8"},
+        {"dual lot side A", true, "A", "MAILBOX US 16689", "LOT8_SideA"},  // 'A' '1'
+        {"dual lot side B", true, "B", "MAILBOX US 16945", "LOT8_SideB"},  // 'B' '1'
+    };
+    settings_.StartLotNo = "LOT8";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        COrvoNet side("1", "\\Software\\Velmarke\\Kavron\\OrvoNet1", 1, nullptr, nullptr, nullptr,
+                      nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr);
+        CLotManager dual(&side, &side, true);
+        dual.Activated = c.dual;
+        TfrmDualLotSelection dialog(nullptr);
+        dialog.LotManager = &dual;
+        frmDualLotSelection = &dialog;
+        if (*c.side == 'A') dialog.btnLotSelectAClick(nullptr);
+        if (*c.side == 'B') dialog.btnLotSelectBClick(nullptr);
+        form_->HostSide = &side;
+        kvtest::HostWindow host(&settings_, &link_);
+        host.Side = &side;
+        const size_t before = LogCount(c.cleared), updates = LogCount("MAILBOX UB 0");
+        EXPECT_TRUE(form_->RunHostLotStart());
+        Scans();
+        EXPECT_EQ(LogCount(c.cleared), before + 1);
+        EXPECT_EQ(LogCount("MAILBOX UB 0"), updates + 1);
+        EXPECT_EQ(side.LotID, c.lot);
+        EXPECT_TRUE(host.Logged(" # OrvoNet: Reseting KAVRON bin counters."));
+        frmDualLotSelection = nullptr;
+        form_->HostSide = nullptr;
+    }
 }
 
 }  // namespace
@@ -235,6 +275,8 @@ TEST_F(StartLotNewLot, ContinueTheProgramSendsLC)
     side.AllowContinueReel = true;
     side.SaveSettings(false);
     form_->HostSide = &side;
+    kvtest::HostWindow host(&settings_, &link_);
+    host.Side = &side;
     Set("DB52.DBX151.3", 0);
     ASSERT_TRUE(db52_.ReadUserSettings());
 

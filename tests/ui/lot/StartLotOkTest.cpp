@@ -11,7 +11,9 @@
 #include "plc/PCPLC.h"
 #include "plc/PLCLinkSettings.h"
 #include "plc/PLCUserSettings.h"
+#include "hostlink/HostFileLink.h"
 #include "tests/plc/SoftPlcFixture.h"
+#include "tests/ui/lot/HostWindow.h"
 #include "model/DMChip.h"
 #include "ui/lot/StartLot.h"
 
@@ -274,6 +276,42 @@ TEST_F(StartLotContinue, RefusalsLeaveTheMachineHeld)
         EXPECT_EQ(form_->paMessage->Caption(), c.status);
     }
     EXPECT_EQ(LogCount("MAILBOX LA 0"), 0u);
+}
+
+// Without lot management the host link's side decides from its stored settings: a master-data
+// copy since its lot started (its stored gate off) refuses the continue even while the side in
+// memory still allows it; allowed, the host link's window takes the side's lot up again.
+TEST_F(StartLotContinue, TheHostSidesStoredGateDecidesAndItsWindowContinuesTheLot)
+{
+    COrvoNet side("1", "\\Software\\Velmarke\\Kavron\\OrvoNet1", 0, nullptr, nullptr, nullptr,
+                  nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr);
+    side.AllowMachineToRun = false;
+    side.AllowContinueReel = false;
+    side.SaveSettings(false);
+    side.AllowContinueReel = true;
+    form_->LotManagement = nullptr;
+    form_->HostSide = &side;
+    kvtest::HostWindow host(&settings_, &link_);
+    host.Side = &side;
+    dialogs_.setDefaultAnswer(vcl::mrOk);
+    form_->btnContinueLotClick(nullptr);
+    ASSERT_FALSE(dialogs_.boxes().empty());
+    EXPECT_EQ(dialogs_.boxes().back().caption, "Start Lot - Lot Disabled");
+    EXPECT_FALSE(side.AllowMachineToRun);
+    EXPECT_TRUE(host.Lines().empty());
+
+    side.AllowContinueReel = true;
+    side.SaveSettings(false);
+    dialogs_.clear();
+    form_->btnContinueLotClick(nullptr);
+    Scans();
+    EXPECT_EQ(form_->paMessage->Caption(), "CONTINUE Lot: Completed successfully");
+    EXPECT_EQ(LogCount("MAILBOX LA 0"), 1u);
+    EXPECT_TRUE(side.AllowMachineToRun);
+    EXPECT_TRUE(host.Logged(" # OrvoNet: Continue Lot Process OK."));
+    EXPECT_TRUE(host.Logged(" # OrvoNet: Updating tape station information."));
+    EXPECT_NE(rtl::ReadWholeFile("LotInfo.Log").find(" - LotID  continued."), std::string::npos);
+    form_->HostSide = nullptr;
 }
 
 // A lot started from a scanned reel label: registered with lot management when it is on (as OK

@@ -853,6 +853,35 @@ TEST_F(ModuleSetupSoftware, AuditLinesOfTheSoftwarePages)
     EXPECT_TRUE(main_->Base->DebugMode_OnOff);
 }
 
+// "Debug Orvonet" is side 1's debug switch, stored with its setup values by OK; unticking the
+// OrvoNet box unticks it, and the next OK stores it off.
+TEST_F(ModuleSetupSoftware, DebugOrvonetIsSideOnesStoredDebugSwitch)
+{
+    const auto stored = [] {
+        TRegistry reg;
+        reg.setRootKey(HKEY_LOCAL_MACHINE);
+        reg.OpenKey("\\Software\\Velmarke\\Kavron\\Orvonet\\Settings", false);
+        return reg.ReadBool("ActivateDebugger");
+    };
+    Show();
+    Form().cbSoftwareOrvonet->setChecked(true);
+    Form().cbSoftwareOrvonetDebug->setChecked(true);
+    Form().btnOKClick(nullptr);
+    ASSERT_EQ(exits_, 1);
+    EXPECT_TRUE(tester_->OrvoNet1->ActivateDebugger);
+    EXPECT_TRUE(stored());
+    EXPECT_FALSE(tester_->OrvoNet2->ActivateDebugger);
+
+    Show();
+    EXPECT_TRUE(Form().cbSoftwareOrvonetDebug->Checked());
+    Form().cbSoftwareOrvonet->setChecked(false);
+    Form().cbSoftwareOrvonetClick(nullptr);
+    EXPECT_FALSE(Form().cbSoftwareOrvonetDebug->Checked());
+    Form().btnOKClick(nullptr);
+    EXPECT_FALSE(tester_->OrvoNet1->ActivateDebugger);
+    EXPECT_FALSE(stored());
+}
+
 // Each feature switch alone, flipped on the window: OK writes its own line only and changes its
 // own owner's value only.
 TEST_F(ModuleSetupSoftware, EachSwitchWritesItsOwnLineAndReachesItsOwnOwnerOnly)
