@@ -3,6 +3,8 @@
 #include "platform/vcl/Forms.h"
 #include "secsgem/SecsGemForm.h"
 #include "machinelog/HourlyStatsForm.h"
+#include "machinelog/MachineDatalogForm.h"
+#include "machinelog/TrolleyExchangeForm.h"
 #include "temperature/TemperatureLogForm.h"
 
 // The variant program's windows and data modules that are not built yet: each is a class of its
