@@ -67,9 +67,10 @@ void Config::UseVariantLayout()
     variant = true;
     // DB1 of 16 words, DB2 of 200, the reject counters in DB12 words 450 to 899, the lifespan
     // counters in DB18 (800 words) with the IMQ data in DB19 (600 words), the module timers in
-    // DB98 (908 bytes).
-    const std::pair<int, int> blocks[] = {{1, 16},   {2, 200},  {12, 900},
-                                          {18, 800}, {19, 600}, {98, 454}};
+    // DB98 (908 bytes), the position flags of table drive A1, the turret and table drive B1 in
+    // DB100, DB110 and DB120 (512 bytes each).
+    const std::pair<int, int> blocks[] = {{1, 16},   {2, 200},   {12, 900},  {18, 800}, {19, 600},
+                                          {98, 454}, {100, 256}, {110, 256}, {120, 256}};
     for (const auto& [number, words] : blocks) SetBlock(layout, number, words);
 }
 
@@ -96,7 +97,8 @@ std::string Usage()
            "  --cycle-scans N     scans a single cycle runs (default 20)\n"
            "  --bins 128|256      sorter bins (default 128)\n"
            "  --variant           the variant program's blocks (DB1 16 words, DB2 200, DB12 900,\n"
-           "                      DB18 800, DB19 600, DB98 454); a later --db changes them\n"
+           "                      DB18 800, DB19 600, DB98 454, DB100/110/120 256); a later\n"
+           "                      --db changes them\n"
            "  --help              this text\n";
 }
 

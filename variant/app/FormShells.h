@@ -3,6 +3,8 @@
 #include "platform/vcl/Forms.h"
 #include "secsgem/SecsGemForm.h"
 #include "machinelog/HourlyStatsForm.h"
+#include "machinelog/MachineDatalogForm.h"
+#include "machinelog/TrolleyExchangeForm.h"
 #include "tapemotor/HiwinTapeMotorForm.h"
 #include "temperature/TemperatureLogForm.h"
 

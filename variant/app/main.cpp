@@ -3,6 +3,7 @@
 // advanced, the main window's ready flag is set and the message loop runs. The master timer runs
 // from the main window's creation; its ticks do nothing until the ready flag is set.
 #include "app/FormShells.h"
+#include "app/MachineLogBinding.h"
 #include "app/MainForm.h"
 #include "app/SecsGemBinding.h"
 #include "app/TapeMotorBinding.h"
@@ -49,6 +50,7 @@ void Run()
     BindTemperatureLog();
     BindTapeMotors();
     BindHourlyStats();
+    BindMachineLogs();
     programstart::CreateForms(kCreations);
     frmFlash->ProgressBar1->StepBy(5);
     OpenTemperatureControllers();

@@ -649,7 +649,8 @@ TEST(SoftPlcOptions, UnknownOrBadOptionsAreRefused)
 }
 
 // The variant program's blocks: DB1 of 16 words, DB2 of 200, DB12 up to word 899, DB18 and DB19
-// of the lifespan counters, DB98 of 908 bytes; the others as for the primary program.
+// of the lifespan counters, DB98 of 908 bytes, the position flags DB100, DB110 and DB120 of 512
+// bytes each; the others as for the primary program.
 TEST(SoftPlcOptions, VariantGivesTheVariantsBlocks)
 {
     Config config = Config::Defaults();
@@ -661,8 +662,9 @@ TEST(SoftPlcOptions, VariantGivesTheVariantsBlocks)
     auto image = Image::CreatePrivate(config.layout);
     ASSERT_TRUE(image);
     Image::Lock lock(*image);
-    const std::pair<int, size_t> bytes[] = {{1, 32},    {2, 400},  {12, 1800}, {18, 1600},
-                                            {19, 1400}, {98, 908}, {3, 1068},  {53, 320}};
+    const std::pair<int, size_t> bytes[] = {{1, 32},    {2, 400},   {12, 1800}, {18, 1600},
+                                            {19, 1400}, {98, 908},  {3, 1068},  {53, 320},
+                                            {100, 512}, {110, 512}, {120, 512}};
     for (const auto& [db, size] : bytes) EXPECT_EQ(image->Bytes('D', db).size(), size) << db;
     EXPECT_EQ(softplc::ParseArguments({"--variant=1"}, config, error), softplc::ParseResult::Error);
 }
