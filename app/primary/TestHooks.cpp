@@ -275,4 +275,6 @@ AnsiString Escape(const AnsiString& text)
     return out;
 }
 
+bool SimulatedDevices() { return true; }
+
 }  // namespace starttest

@@ -1,16 +1,21 @@
 #include "app/TapeMotorBinding.h"
 
 #include "app/MainForm.h"
+#include "app/primary/TestHooks.h"
 #include "core/GlobalVariable.h"
 #include "tapemotor/FakeMpiDrive.h"
 #include "tapemotor/HiwinTapeMotorForm.h"
 
 void BindTapeMotors()
 {
-    TfrmHiwinTapeMotorConfiguration::Wiring().Mpi = []() -> IMpiDrive* {
-        static FakeMpiDrive demo;
-        return &demo;
-    };
+    // No drive library exists on this platform: the demo and the system tests get the
+    // simulated bank, a release program none (its window then finds no drive).
+    if (starttest::SimulatedDevices()) {
+        TfrmHiwinTapeMotorConfiguration::Wiring().Mpi = []() -> IMpiDrive* {
+            static FakeMpiDrive demo;
+            return &demo;
+        };
+    }
     TfrmHiwinTapeMotorConfiguration::Wiring().Globals = [] {
         return frmMainForm ? frmMainForm->GlobalVariable.get() : nullptr;
     };

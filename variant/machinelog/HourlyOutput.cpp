@@ -12,8 +12,8 @@ registry::Rows<> SlotRows(std::array<std::uint32_t, 24>& slots)
 {
     registry::Rows<> rows;
     for (std::size_t h = 0; h < slots.size(); ++h)
-        rows.push_back({"TotalOutputHourly" + std::to_string(h), &slots[h],
-                        registry::Missing::WriteMember});
+        rows.push_back(
+            {"TotalOutputHourly" + std::to_string(h), &slots[h], registry::Missing::WriteMember});
     return rows;
 }
 
@@ -30,8 +30,9 @@ CHourlyOutput::~CHourlyOutput() { Save(); }
 bool CHourlyOutput::Save() const
 {
     auto slots = Slots;
-    return registry::WithKey(HKEY_LOCAL_MACHINE, RegistryKey,
-                             [&slots](TRegistry& reg) { registry::SaveRows(reg, SlotRows(slots)); });
+    return registry::WithKey(HKEY_LOCAL_MACHINE, RegistryKey, [&slots](TRegistry& reg) {
+        registry::SaveRows(reg, SlotRows(slots));
+    });
 }
 
 bool CHourlyOutput::ReadPLCCounters()

@@ -19,7 +19,7 @@ public:
         "\\Software\\Velmarke\\Kavron\\DownTimeTimers\\MachineData";
     static constexpr int kStatsBlock = 59;
 
-    CHourlyOutput();  // loads the slots, a missing one written with 0
+    CHourlyOutput();   // loads the slots, a missing one written with 0
     ~CHourlyOutput();  // saves them
     CHourlyOutput(const CHourlyOutput&) = delete;
     CHourlyOutput& operator=(const CHourlyOutput&) = delete;

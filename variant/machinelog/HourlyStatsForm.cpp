@@ -33,7 +33,8 @@ const Names& ControlNames()
 {
     static const Names names = [] {
         Names n;
-        for (std::size_t i = 0; i < n.labels.size(); ++i) n.labels[i] = "Label" + std::to_string(i + 1);
+        for (std::size_t i = 0; i < n.labels.size(); ++i)
+            n.labels[i] = "Label" + std::to_string(i + 1);
         for (unsigned h = 0; h < 24; ++h) {
             n.total[h] = "txtTO" + TfrmHourlyStats::HourName(h);
             n.hourly[h] = "txtHO" + TfrmHourlyStats::HourName(h);

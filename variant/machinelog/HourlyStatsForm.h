@@ -30,7 +30,7 @@ public:
     // "12am", "1am" ... "11am", "12pm", "1pm" ... "11pm": the hour at the start of a row.
     static AnsiString HourName(unsigned hour);
 
-    std::array<vcl::TLabel*, 28> Labels{};      // Label1 to Label28
+    std::array<vcl::TLabel*, 28> Labels{};       // Label1 to Label28
     std::array<vcl::TEdit*, 24> TotalOutput{};   // txtTO12am ... txtTO11pm, by hour
     std::array<vcl::TEdit*, 24> HourlyOutput{};  // txtHO12am ... txtHO11pm, by hour
     vcl::TPanel* pnlButtons;
