@@ -1,7 +1,14 @@
 #include "app/MainForm.h"
 
+#include "app/MainThreadBinding.h"
 #include "core/GlobalVariable.h"
 #include "core/StringTable.h"
+#include "model/BinSorter.h"
+#include "model/CFTVarianceCount.h"
+#include "model/OtherRejectBinSorter.h"
+#include "plc/PCPLC.h"
+#include "sequence/CycleDisplay.h"
+#include "sequence/ThreadMain.h"
 
 #include <utility>
 
@@ -28,7 +35,8 @@ TfrmMainForm::TfrmMainForm(vcl::TComponent* owner)
     }
 }
 
-TfrmMainForm::~TfrmMainForm() = default;
+// The worker thread goes first: it uses everything else the window owns.
+TfrmMainForm::~TfrmMainForm() { StopMainThread(); }
 
 void TfrmMainForm::FormCreate(vcl::TObject*)
 {
@@ -36,7 +44,29 @@ void TfrmMainForm::FormCreate(vcl::TObject*)
     StringTable = std::make_unique<CStringTable>();
     GlobalVariable = std::make_unique<TGlobalVariable>(StringTable.get());
     GlobalVariable->LoadSettingsAtStartUp();
+    PCPLC = std::make_unique<TPCPLC>();
+    BinSorter = std::make_unique<CBinSorter>(128);
+    OtherRejectBinSorter = std::make_unique<COtherRejectBinSorter>(400);
+    VarianceCount = std::make_unique<CCFTVarianceCount>(0);
 }
+
+void TfrmMainForm::FormShow(vcl::TObject*) { StartMainThread(); }
+
+void TfrmMainForm::FormClose(vcl::TObject*, vcl::TCloseAction&) { StopMainThread(); }
+
+void TfrmMainForm::FormDestroy(vcl::TObject*) { StopMainThread(); }
+
+void TfrmMainForm::StartMainThread()
+{
+    if (ThreadMain || !PCPLC) return;
+    CycleDisplay = std::make_unique<TCycleDisplay>();
+    ThreadMain = std::make_unique<TThreadMain>(VariantMainThreadHost(*this), *CycleDisplay);
+    ThreadMain->Start();
+}
+
+// The thread's destructor tells it to terminate and waits for it, serving its synchronised calls
+// meanwhile, so a cycle blocked in one cannot hang the close.
+void TfrmMainForm::StopMainThread() { ThreadMain.reset(); }
 
 void TfrmMainForm::sysMasterTimerTimer(vcl::TObject*)
 {

@@ -5,14 +5,21 @@
 
 #include <memory>
 
+class CBinSorter;
+class CCFTVarianceCount;
+class COtherRejectBinSorter;
 class CStringTable;
 class TGlobalVariable;
+class TPCPLC;
+class TThreadMain;
+struct TCycleDisplay;
 
 // The variant program's main window, as far as its start needs it: FormCreate builds the message
 // table and the settings object and runs the settings' start-up loaders; the master timer is
 // defined running (1000 ms) but its tick does nothing until the program's start sets the ready
-// flag, once every form exists. The menus, panels and lot handling come with the variant main
-// window's own issue.
+// flag, once every form exists. FormShow starts the machine cycle's worker thread over the PLC
+// link; the window's close stops it and waits for it. The menus, panels and lot handling come with
+// the variant main window's own issue.
 class TfrmMainForm : public vcl::TForm {
 public:
     explicit TfrmMainForm(vcl::TComponent* owner);
@@ -24,6 +31,13 @@ public:
 
     std::unique_ptr<CStringTable> StringTable;
     std::unique_ptr<TGlobalVariable> GlobalVariable;
+    std::unique_ptr<TPCPLC> PCPLC;
+    // The counter model the cycle fills, held here until the tester form that owns it is built.
+    std::unique_ptr<CBinSorter> BinSorter;
+    std::unique_ptr<COtherRejectBinSorter> OtherRejectBinSorter;
+    std::unique_ptr<CCFTVarianceCount> VarianceCount;
+    std::unique_ptr<TCycleDisplay> CycleDisplay;
+    std::unique_ptr<TThreadMain> ThreadMain;
 
     vcl::TTimer* sysMasterTimer;
     // Time, program message, units per hour, cycle time, test time, mode.
@@ -33,7 +47,14 @@ public:
     AnsiString CycleTimeText, TestTimeText, UphText;
 
     void FormCreate(vcl::TObject* Sender) override;
+    void FormShow(vcl::TObject* Sender) override;
+    void FormClose(vcl::TObject* Sender, vcl::TCloseAction& Action) override;
+    void FormDestroy(vcl::TObject* Sender) override;
     void sysMasterTimerTimer(vcl::TObject* Sender);
+
+    // Once: the worker thread, created running. Stopping waits for it to leave its cycle.
+    void StartMainThread();
+    void StopMainThread();
 };
 
 extern TfrmMainForm* frmMainForm;

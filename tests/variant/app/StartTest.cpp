@@ -1,6 +1,7 @@
 // The variant program's start, judged from outside: halbreck-variant in a fresh home beside the
 // soft-PLC simulator, its start-up written down by its test hooks.
 #include "tests/app/ProgramProcess.h"
+#include "tests/variant/app/VariantRun.h"
 
 #include <gtest/gtest.h>
 
@@ -151,6 +152,7 @@ protected:
 TEST_F(VariantStartTest, BesideTheSoftPlcItMakesItsSixtyEightFormsInOrder)
 {
     kvtest::SoftPlcProcess plc({"--variant"});
+    ASSERT_TRUE(varianttest::RegisterYieldBlock(home_));
     const fs::path forms = home_ / "forms.txt";
     auto program = Run("first", 2, {{"KAVRON_TEST_FORMS", forms.string()}});
     ASSERT_EQ(program->Wait(), 0);

@@ -1,0 +1,121 @@
+// The variant program's machine cycle, judged from outside: halbreck-variant beside the soft PLC
+// laid out as the variant's, the machine put in auto and units sorted through the simulator's
+// control socket; at the end the bin counts and the yield counter the program keeps in the
+// registry are the simulator's.
+#include "sim/softplc/ControlClient.h"
+#include "tests/app/ProgramProcess.h"
+#include "tests/variant/app/VariantRun.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <map>
+#include <memory>
+#include <string>
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+const std::string kKavron = "HKEY_LOCAL_MACHINE\\Software\\Velmarke\\Kavron";
+
+// DB12 byte of sorter bin n's counter word and DB3 byte of its yield double word.
+int SorterWord(int n)
+{
+    return n <= 20 ? 2 * (n - 1) : n <= 64 ? 96 + 2 * (n - 21) : 200 + 2 * (n - 65);
+}
+int YieldDword(int n) { return n <= 20 ? 4 * (n - 1) : 4 * n + 36; }
+
+class VariantRunTest : public ::testing::Test {
+protected:
+    void SetUp() override { home_ = apptest::FreshProgramHome(); }
+
+    std::string Ask(const std::string& line)
+    {
+        const softplc::ControlClient::Reply r = plc_.Command(line);
+        EXPECT_TRUE(r.ok) << line << ": " << r.text;
+        return r.text;
+    }
+    long Get(const std::string& address) { return std::stol(Ask("GET " + address)); }
+    long Status(const std::string& field) { return apptest::StatusField(Ask("STATUS"), field); }
+
+    // An error the soft PLC announces is acknowledged and cleared by the program's cycle only
+    // from its second cycle that sees it: once it is gone, the program has run whole cycles
+    // over everything the soft PLC held before the error was queued.
+    bool CyclesRanOver()
+    {
+        Ask("ERROR 1");
+        return kvtest::WaitFor(
+            [&] {
+                return Status("pendingErrors") == 0 && Status("errorUpdated") == 0 &&
+                       Get("DB2.DBB0") == 0;
+            },
+            60s);
+    }
+
+    fs::path home_;
+    softplc::ControlClient plc_;
+};
+
+TEST_F(VariantRunTest, AThousandUnitsInAutoLeaveTheSimulatorsBinCountsAndYieldInTheRegistry)
+{
+    kvtest::SoftPlcProcess plc({"--variant"});
+    ASSERT_TRUE(plc_.ConnectWithin(kvtest::SoftPlcControlPath(), 20s));
+    ASSERT_TRUE(varianttest::RegisterYieldBlock(home_));
+    apptest::Environment env = apptest::ProgramEnvironment(home_);
+    env["KAVRON_TEST_DIALOGS"] = (home_ / "dialogs.txt").string();
+    auto program = std::make_unique<apptest::ProgramProcess>(
+        KAVRON_VARIANT_EXE, std::vector<std::string>{}, home_, env, "run.log");
+    ASSERT_TRUE(CyclesRanOver()) << "the program's cycle does not run";
+
+    // Auto, as the machine's start does it: a rising AutoRun bit. The program writes its own
+    // request bits back at each exchange, so the bit is raised again until the machine runs.
+    ASSERT_TRUE(kvtest::WaitFor(
+        [&] {
+            Ask("SET DB1.DBX2.4 1");
+            Ask("SYNC 2");
+            return Status("stopped") == 0;
+        },
+        30s))
+        << "the machine does not go into auto";
+
+    constexpr int kUnits = 1000;
+    for (int unit = 0; unit < kUnits; ++unit) Ask("BIN " + std::to_string(1 + unit * 37 % 128));
+    ASSERT_TRUE(CyclesRanOver());
+    EXPECT_EQ(Status("stopped"), 0) << "the machine left auto";
+
+    std::map<int, long> sorter, yield;
+    long sorted = 0;
+    for (int n = 1; n <= 128; ++n) {
+        sorter[n] = Get("DB12.DBW" + std::to_string(SorterWord(n)));
+        yield[n] = Get("DB3.DBD" + std::to_string(YieldDword(n)));
+        sorted += sorter[n];
+    }
+    ASSERT_EQ(sorted, kUnits);
+
+    program->Signal(SIGTERM);
+    ASSERT_EQ(program->Wait(), 0);
+    EXPECT_EQ(apptest::ReadBoxes(home_ / "dialogs.txt"), std::vector<apptest::Box>{});
+
+    const std::map<std::string, long> bins =
+        varianttest::ExportIntegers(home_, kKavron + "\\BinSorter");
+    const std::map<std::string, long> link = varianttest::ExportIntegers(home_, kKavron + "\\PCPLC");
+    const auto value = [](const std::map<std::string, long>& m, const std::string& name) {
+        const auto it = m.find(name);
+        return it == m.end() ? -1L : it->second;
+    };
+    for (int n = 1; n <= 128; ++n) {
+        const std::string bin = kKavron + "\\BinSorter\\Bin" + std::to_string(n) + "\\";
+        EXPECT_EQ(value(bins, bin + "CounterAccumulated") + value(bins, bin + "CounterCurrent"),
+                  sorter[n])
+            << "bin " << n;
+        EXPECT_EQ(value(link, kKavron + "\\PCPLC\\SorterBin" + std::to_string(n) + "_Yield"),
+                  yield[n])
+            << "bin " << n;
+    }
+    EXPECT_EQ(value(link, kKavron + "\\PCPLC\\GrossTotal_Yield"), kUnits);
+    EXPECT_EQ(value(link, kKavron + "\\PCPLC\\Total_Yield"), kUnits);
+}
+
+}  // namespace

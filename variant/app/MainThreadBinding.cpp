@@ -1,0 +1,37 @@
+// What the variant's machine cycle reaches, bound in one place. Every callback runs inside one of
+// the worker's synchronised calls, on the GUI thread.
+//
+// Still bound to nothing, because their owners do not exist in the variant program yet (each an
+// empty hook, which the cycle takes as "no" or "nothing to do"):
+// - the SECS/GEM machine-state report (SecsGemActivated, SecsGemConnected,
+//   SendMachineStatusEvent): the SECS/GEM client's link, issue 58; the main window's stored
+//   machine status (StoredMachineStatus, SetMachineStatus), issue 69;
+// - the QM host TCP link's full-bin report (QmTcpActivated, SendQmCommandText): issue 59;
+// - the tester form's bin model (held by the main window until then) and the tape stations,
+//   issue 65; the count form's per-class counters (SetClassRejectQty), issue 66; the error
+//   window and the lot start and end (PostProgramError, ShowPlcError, LotActive, the end-lot
+//   hooks), issue 67; the lifespan counters and module timers, issue 68; the bin display's
+//   pages, issue 69.
+// The bin window's yield refresh is stood in for by the PLC link's yield mirror, so the yield
+// counter reaches the registry while the bin window is a shell.
+#include "app/MainThreadBinding.h"
+
+#include "app/MainForm.h"
+#include "core/GlobalVariable.h"
+#include "plc/PCPLC.h"
+
+TMainThreadHost VariantMainThreadHost(TfrmMainForm& form)
+{
+    TMainThreadHost host;
+    host.PCPLC = form.PCPLC.get();
+    host.GlobalVar = form.GlobalVariable.get();
+    host.BinSorter = form.BinSorter.get();
+    host.OtherRejectBinSorter = form.OtherRejectBinSorter.get();
+    host.VarianceCount = form.VarianceCount.get();
+    host.MachineType = [] { return 0; };
+    host.RefreshYieldPages = [link = form.PCPLC.get()](AnsiString&) {
+        link->ReadYieldData();
+        return false;
+    };
+    return host;
+}
