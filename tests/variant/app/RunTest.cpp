@@ -1,10 +1,11 @@
 // The variant program's machine cycle, judged from outside: halbreck-variant beside the soft PLC
 // laid out as the variant's, the machine put in auto and units sorted through the simulator's
-// control socket; at the end the bin counts and the yield counter the program keeps in the
-// registry are the simulator's.
+// control socket; at the end the bin counts, the reject-class counts and the yield counter the
+// program keeps in the registry are the simulator's.
 #include "sim/softplc/ControlClient.h"
 #include "tests/app/ProgramProcess.h"
 #include "tests/variant/app/VariantRun.h"
+#include "tests/variant/sequence/VariantWords.h"
 
 #include <gtest/gtest.h>
 
@@ -15,17 +16,12 @@
 
 namespace {
 
+using namespace variant_words;
+
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
 const std::string kKavron = "HKEY_LOCAL_MACHINE\\Software\\Velmarke\\Kavron";
-
-// DB12 byte of sorter bin n's counter word and DB3 byte of its yield double word.
-int SorterWord(int n)
-{
-    return n <= 20 ? 2 * (n - 1) : n <= 64 ? 96 + 2 * (n - 21) : 200 + 2 * (n - 65);
-}
-int YieldDword(int n) { return n <= 20 ? 4 * (n - 1) : 4 * n + 36; }
 
 class VariantRunTest : public ::testing::Test {
 protected:
@@ -58,7 +54,7 @@ protected:
     softplc::ControlClient plc_;
 };
 
-TEST_F(VariantRunTest, AThousandUnitsInAutoLeaveTheSimulatorsBinCountsAndYieldInTheRegistry)
+TEST_F(VariantRunTest, AThousandUnitsInAutoLeaveTheSimulatorsBinRejectAndYieldCountsInTheRegistry)
 {
     kvtest::SoftPlcProcess plc({"--variant"});
     ASSERT_TRUE(plc_.ConnectWithin(kvtest::SoftPlcControlPath(), 20s));
@@ -81,7 +77,11 @@ TEST_F(VariantRunTest, AThousandUnitsInAutoLeaveTheSimulatorsBinCountsAndYieldIn
         << "the machine does not go into auto";
 
     constexpr int kUnits = 1000;
-    for (int unit = 0; unit < kUnits; ++unit) Ask("BIN " + std::to_string(1 + unit * 37 % 128));
+    // Every bin, in a scattered order; every seventh unit also rejected in one of the classes.
+    for (int unit = 0; unit < kUnits; ++unit) {
+        Ask("BIN " + std::to_string(1 + unit * 37 % 128));
+        if (unit % 7 == 0) Ask("BUMP DB12.DBW" + std::to_string(kClassWords[unit / 7 % 35].first));
+    }
     ASSERT_TRUE(CyclesRanOver());
     EXPECT_EQ(Status("stopped"), 0) << "the machine left auto";
 
@@ -93,6 +93,9 @@ TEST_F(VariantRunTest, AThousandUnitsInAutoLeaveTheSimulatorsBinCountsAndYieldIn
         sorted += sorter[n];
     }
     ASSERT_EQ(sorted, kUnits);
+    std::map<int, long> rejects;
+    for (const auto& [address, bin] : kClassWords)
+        rejects[bin] = Get("DB12.DBW" + std::to_string(address));
 
     program->Signal(SIGTERM);
     ASSERT_EQ(program->Wait(), 0);
@@ -100,7 +103,10 @@ TEST_F(VariantRunTest, AThousandUnitsInAutoLeaveTheSimulatorsBinCountsAndYieldIn
 
     const std::map<std::string, long> bins =
         varianttest::ExportIntegers(home_, kKavron + "\\BinSorter");
-    const std::map<std::string, long> link = varianttest::ExportIntegers(home_, kKavron + "\\PCPLC");
+    const std::map<std::string, long> link =
+        varianttest::ExportIntegers(home_, kKavron + "\\PCPLC");
+    const std::map<std::string, long> others =
+        varianttest::ExportIntegers(home_, kKavron + "\\OtherRejectBin");
     const auto value = [](const std::map<std::string, long>& m, const std::string& name) {
         const auto it = m.find(name);
         return it == m.end() ? -1L : it->second;
@@ -113,6 +119,12 @@ TEST_F(VariantRunTest, AThousandUnitsInAutoLeaveTheSimulatorsBinCountsAndYieldIn
         EXPECT_EQ(value(link, kKavron + "\\PCPLC\\SorterBin" + std::to_string(n) + "_Yield"),
                   yield[n])
             << "bin " << n;
+    }
+    for (const auto& [bin, count] : rejects) {
+        const std::string key = kKavron + "\\OtherRejectBin\\Bin R" + std::to_string(bin) + "\\";
+        EXPECT_EQ(value(others, key + "CounterAccumulated") + value(others, key + "CounterCurrent"),
+                  count)
+            << "reject bin " << bin;
     }
     EXPECT_EQ(value(link, kKavron + "\\PCPLC\\GrossTotal_Yield"), kUnits);
     EXPECT_EQ(value(link, kKavron + "\\PCPLC\\Total_Yield"), kUnits);

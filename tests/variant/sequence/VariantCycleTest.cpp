@@ -6,6 +6,7 @@
 #include "platform/vcl/ScriptedDialogs.h"
 #include "plc/PLCLinkHost.h"
 #include "tests/sequence/CycleFixture.h"
+#include "tests/variant/sequence/VariantWords.h"
 
 #include <gtest/gtest.h>
 
@@ -15,19 +16,14 @@
 
 namespace {
 
+using namespace variant_words;
+
 softplc::Config VariantLayout()
 {
     softplc::Config config = softplc::Config::Defaults();
     config.UseVariantLayout();
     return config;
 }
-
-// DB12 byte of sorter bin n's counter and DB3 byte of its double word.
-int SorterWord(int n)
-{
-    return n <= 20 ? 2 * (n - 1) : n <= 64 ? 96 + 2 * (n - 21) : 200 + 2 * (n - 65);
-}
-int YieldDword(int n) { return n <= 20 ? 4 * (n - 1) : 4 * n + 36; }
 
 struct CycleValuesFromDB98 : IPLCLinkHost {
     bool ReadCycleTimesFromModuleTimers() const override { return true; }
@@ -65,15 +61,6 @@ protected:
     TThreadMain::TVariantDisplay& Shown() { return Thread().VariantDisplay; }
 
     vcl::ScriptedDialogs dialogs_;
-};
-
-// The per-class words with their other-reject bins.
-const std::pair<int, int> kClassWords[] = {
-    {900, 10},  {902, 11},  {904, 12},   {906, 13},   {908, 14},   {920, 20},   {922, 21},
-    {924, 22},  {926, 23},  {928, 24},   {930, 25},   {932, 26},   {934, 27},   {940, 30},
-    {942, 31},  {944, 32},  {946, 33},   {948, 34},   {960, 40},   {962, 41},   {964, 42},
-    {966, 43},  {968, 44},  {980, 50},   {982, 51},   {984, 52},   {986, 53},   {988, 54},
-    {1000, 60}, {1078, 99}, {1080, 100}, {1082, 101}, {1084, 102}, {1086, 103}, {1088, 104},
 };
 
 TEST_F(VariantCycle, AThousandUnitsInAutoReachTheBinsTheRejectCountsAndTheYieldCounter)
