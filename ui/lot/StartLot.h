@@ -162,7 +162,8 @@ public:
     bool RunHostEndLot();
     // Tells the operator why the side refused; returns ok.
     bool TellHostRefusal(bool ok);
-    // The host's lots: the pending uploads and the local-program check, without a box.
+    // The host's lots: the pending uploads and the local-program check, without a box, then
+    // the detape folder's purge of files older than the host link's purge days.
     void UploadAndCheckHostProgramsQuiet();
     std::function<void(const AnsiString&)> ScannerLog, HistoryLog;
     // The dual-lot side of the lot being started: "A", "B" or empty.

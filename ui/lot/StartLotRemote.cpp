@@ -110,6 +110,8 @@ void TfrmStartLot::UploadAndCheckHostProgramsQuiet()
 {
     // No box: no operator answers one for the host's lot.
     if (frmOrvonet) frmOrvonet->UploadAndCheckProgramsQuiet();
+    // The detape files age out with the host link's own temporary copies just emptied.
+    lotstart::PurgeDetapeFiles();
 }
 
 bool TfrmStartLot::RemoteSideRunning() const

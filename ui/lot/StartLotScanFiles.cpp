@@ -25,6 +25,11 @@ void StartDetapeLot()
     if (DetapeActivated()) frmDetape->StartNewLot();
 }
 
+void PurgeDetapeFiles()
+{
+    if (frmDetape) frmDetape->PurgeDetapeFiles();
+}
+
 void ResetScansForNewLot()
 {
     ResetBinScans();

@@ -13,5 +13,8 @@ bool DetapeActivated();
 void ResetScansForNewLot();
 void ResetBinScans();
 void StartDetapeLot();
+// Deletes the detape folder's files older than the host link's purge days (when the detape window
+// exists; the folder holds files of earlier lots whether or not the feature is on now).
+void PurgeDetapeFiles();
 
 }  // namespace lotstart

@@ -5,6 +5,7 @@
 #include "hostlink/DualLotSelection.h"
 #include "hostlink/HostFileLink.h"
 #include "hostlink/LotManager.h"
+#include "links/scan/DetapeForm.h"
 #include "app/bindings/TesterProgramBindings.h"
 #include "model/BinSorter.h"
 #include "model/LotID.h"
@@ -260,6 +261,47 @@ TEST_F(StartLotHost, ANewChipTypeReRegistersTheHostLinksLotWithoutABox)
     EXPECT_LT(ok, newer);
     EXPECT_LT(newer, uploaded);
     EXPECT_LT(uploaded, std::ptrdiff_t(lines.size()));
+}
+
+// The host's new lot and new chip type purge the detape folder after the host link's own
+// temporary copies: a file at least the "Temp Folder Purging" days old goes, a younger one stays;
+// an empty box means 30 days.
+TEST_F(StartLotHost, TheHostsLotsPurgeTheOldDetapeFiles)
+{
+    TfrmDetape detape(nullptr);
+    frmDetape = &detape;
+    struct Unset {
+        ~Unset() { frmDetape = nullptr; }
+    } unset;
+    detape.Links.PurgeDaysText = [this] { return host_->Window().editAutoPurge->Text(); };
+    ASSERT_TRUE(ForceDirectories("Detape"));
+    const auto age = [](const char* name, double days) {
+        const AnsiString path = AnsiString("Detape\\") + name;
+        rtl::WriteFileAtomic(path, "x");
+        return FileSetDate(path, Now() - days);
+    };
+    struct Row {
+        const char* name;
+        std::string frame, reply, box;
+        const char* old;  // the file that goes
+        double oldDays;
+        const char* young;  // the file that stays
+        double youngDays;
+    } rows[] = {
+        {"new lot, 10 days", E + "LNP,LOT1,CHIP1,A" + Z, "<ESC>LNP,LOT1,CHIP1,A<CR><LF>", "10",
+         "np_old.txt", 10 + 1.0 / 24, "np_young.txt", 10 - 1.0 / 24},
+        {"new chip type, empty box", E + "LRR,LOT1,CHIP1,A" + Z, "<ESC>LRR,LOT1,CHIP1,A<CR><LF>",
+         "", "rr_old.txt", 30 + 1.0 / 24, "rr_young.txt", 30 - 1.0 / 24},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        host_->Window().editAutoPurge->setText(r.box);
+        ASSERT_TRUE(age(r.old, r.oldDays));
+        ASSERT_TRUE(age(r.young, r.youngDays));
+        EXPECT_EQ(Exchange(r.frame), r.reply);
+        EXPECT_FALSE(FileExists(AnsiString("Detape\\") + r.old));
+        EXPECT_TRUE(FileExists(AnsiString("Detape\\") + r.young));
+    }
 }
 
 // On the twin machine in dual lot the host's side is the lot-side dialog's choice, as the
