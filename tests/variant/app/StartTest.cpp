@@ -186,6 +186,20 @@ TEST_F(VariantStartTest, BesideTheSoftPlcItMakesItsSixtyEightFormsInOrder)
     EXPECT_EQ(heads, expected);
 }
 
+// A machine whose PLC data-block list lacks DB3: the yield counter cannot be put back into the
+// soft PLC, the start says so in its box and goes on.
+TEST_F(VariantStartTest, WithoutDB3InThePlcBlockListItShowsTheYieldBoxAndRuns)
+{
+    kvtest::SoftPlcProcess plc({"--variant"});
+    auto program = Run("nodb3", 2);
+    ASSERT_EQ(program->Wait(), 0);
+    EXPECT_TRUE(Has(Trace("nodb3"), "run"));
+    const std::vector<Box> boxes = Boxes("nodb3");
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].caption, "Machine Yield Counter");
+    EXPECT_EQ(boxes[0].text, "Unable to read DB3. Size must > 552 DWORD !");
+}
+
 TEST_F(VariantStartTest, WithoutTheSoftPlcItShowsTheBoxAndMakesNoForm)
 {
     auto program = Run("no-plc", 1);
