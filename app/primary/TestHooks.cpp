@@ -275,6 +275,4 @@ AnsiString Escape(const AnsiString& text)
     return out;
 }
 
-bool SimulatedDevices() { return true; }
-
 }  // namespace starttest

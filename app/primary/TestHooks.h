@@ -55,9 +55,4 @@ int FailingCreation();
 // field never spans a tab or a line.
 AnsiString Escape(const AnsiString& text);
 
-// Whether simulated devices may stand in for devices this platform has no library for (the
-// variant's servo drives): only in the test-hooks build, which the demo and the system tests run.
-// A release program finds no such device instead of one that moves nothing.
-bool SimulatedDevices();
-
 }  // namespace starttest

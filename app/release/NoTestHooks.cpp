@@ -16,7 +16,6 @@ void WriteFormTable(const vcl::TForm&) {}
 std::vector<AnsiString> AuditLines() { return {}; }
 int FailingCreation() { return 0; }
 AnsiString Escape(const AnsiString& text) { return text; }
-bool SimulatedDevices() { return false; }
 
 struct OperatorHook::State {};
 OperatorHook::OperatorHook(int) {}

@@ -1,7 +1,6 @@
 #include "app/TapeMotorBinding.h"
 
 #include "app/MainForm.h"
-#include "app/primary/TestHooks.h"
 #include "core/GlobalVariable.h"
 #include "tapemotor/FakeMpiDrive.h"
 #include "tapemotor/HiwinTapeMotorForm.h"
@@ -10,7 +9,7 @@ void BindTapeMotors()
 {
     // No drive library exists on this platform: the demo and the system tests get the
     // simulated bank, a release program none (its window then finds no drive).
-    if (starttest::SimulatedDevices()) {
+    if (SimulatedDrives()) {
         TfrmHiwinTapeMotorConfiguration::Wiring().Mpi = []() -> IMpiDrive* {
             static FakeMpiDrive demo;
             return &demo;
