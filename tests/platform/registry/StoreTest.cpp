@@ -10,6 +10,7 @@
 
 #include <poll.h>
 #include <signal.h>
+#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -193,17 +194,26 @@ int64_t CountNamed(const std::string& file, const std::string& name)
 }
 
 // Another process with a store of its own on the same file writes `name` = 1 and flushes.
+// Writes `name` = 1 under "\Software\Shared" from a process of its own: this test program run
+// again on the child test below, with the file in KAVRON_TEST_OTHER_REGISTRY. A fork of the test
+// process would do it in a copy of a multi-threaded process, where a lock another thread held at
+// the fork (the sanitizer's allocator among them) can hang the child for good.
 void WriteFromAnotherProcess(const std::string& name)
 {
-    pid_t pid = fork();
-    ASSERT_GE(pid, 0);
-    if (pid == 0) {
-        registry::Store::ResetForTests();  // drop the copy of ours; read the file afresh
-        TRegistry r;
-        if (!r.OpenKey("\\Software\\Shared", true)) _exit(3);
-        r.WriteInteger(name, 1);
-        _exit(registry::Store::Flush() ? 0 : 4);
-    }
+    const std::string file = std::getenv("KAVRON_REGISTRY") ? std::getenv("KAVRON_REGISTRY") : "";
+    ASSERT_FALSE(file.empty());
+    std::vector<std::string> env;
+    for (char** e = environ; *e; ++e) env.emplace_back(*e);
+    env.push_back("KAVRON_TEST_OTHER_REGISTRY=" + file);
+    env.push_back("KAVRON_TEST_OTHER_VALUE=" + name);
+    std::vector<char*> envp;
+    for (std::string& e : env) envp.push_back(e.data());
+    envp.push_back(nullptr);
+    std::string self = fs::read_symlink("/proc/self/exe").string();
+    std::string filter = "--gtest_filter=RegistryStoreOtherProcess.WritesTheNamedValue";
+    char* argv[] = {self.data(), filter.data(), nullptr};
+    pid_t pid = 0;
+    ASSERT_EQ(posix_spawn(&pid, self.c_str(), nullptr, nullptr, argv, envp.data()), 0);
     int status = 0;
     ASSERT_EQ(waitpid(pid, &status, 0), pid);
     ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "child status " << status;
@@ -240,6 +250,19 @@ public:
     HeldFlusher() { registry::Store::HoldFlusherForTests(true); }
     ~HeldFlusher() { registry::Store::HoldFlusherForTests(false); }
 };
+
+// The other process of WriteFromAnotherProcess; without its variables it has nothing to do.
+TEST(RegistryStoreOtherProcess, WritesTheNamedValue)
+{
+    const char* file = std::getenv("KAVRON_TEST_OTHER_REGISTRY");
+    const char* name = std::getenv("KAVRON_TEST_OTHER_VALUE");
+    if (!file || !name) GTEST_SKIP() << "run by WriteFromAnotherProcess only";
+    kvtest::ScopedStoreFile scoped(file);
+    TRegistry r;
+    ASSERT_TRUE(r.OpenKey("\\Software\\Shared", true));
+    r.WriteInteger(name, 1);
+    ASSERT_TRUE(registry::Store::Flush());
+}
 
 TEST(RegistryStore, AFailedFlushIsRetriedAndNeverDeletesWhatAnotherProcessWrote)
 {
