@@ -8,6 +8,7 @@
 #include "app/SecsGemBinding.h"
 #include "app/TapeMotorBinding.h"
 #include "app/TemperatureBinding.h"
+#include "app/bindings/HookCensus.h"
 #include "app/primary/TestHooks.h"
 #include "app/primary/ProgramStart.h"
 
@@ -54,6 +55,10 @@ void Run()
     programstart::CreateForms(kCreations);
     frmFlash->ProgressBar1->StepBy(5);
     OpenTemperatureControllers();
+    // The system test compares what the wiring left unbound with the list of hooks still to come.
+    if (starttest::Tracing())
+        for (const HookState& hook : HookCensus())
+            starttest::Trace(AnsiString(hook.bound ? "census " : "unbound ") + hook.name.c_str());
     TraceFirstTick();
     frmMainForm->MasterTimerArmed = true;
     programstart::RunMessageLoop();

@@ -55,6 +55,9 @@ public:
     static std::atomic<int> NumberOfRetry;
     static std::atomic<int> TCPMessageTimeout;  // stored and edited; this link waits for nothing
 
+    // The hooks the link was made with (the start-up census walks them).
+    const TSecsGemLinks& Links() const { return links_; }
+
     // ---- The link (Connect, Disconnect, SetIPAddress, GetIPAddress, SendFrame, ...) ----
     net::TTcpClientLink Link;
     std::atomic<bool>& Connected;

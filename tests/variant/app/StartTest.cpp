@@ -1,5 +1,6 @@
 // The variant program's start, judged from outside: halbreck-variant in a fresh home beside the
 // soft-PLC simulator, its start-up written down by its test hooks.
+#include "app/bindings/UnboundHooks.h"
 #include "tests/app/ProgramProcess.h"
 #include "tests/variant/app/VariantRun.h"
 
@@ -9,6 +10,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -211,6 +213,42 @@ TEST_F(VariantStartTest, WithoutTheSoftPlcItShowsTheBoxAndMakesNoForm)
               "SoftSPS PLC is not running !\r\nPlease start PLC software first before run "
               "KAVRON !");
     EXPECT_TRUE(Created(Trace("no-plc")).empty());
+}
+
+// Once the start has made every form and bound the worker thread's host and the windows' links,
+// each hook still unbound is one the variant's list of hooks still to come names, with the
+// feature that binds it; a listed hook the start binds fails too, so the list is what is unbound.
+TEST_F(VariantStartTest, EveryHookTheStartBindsIsBoundOrListedWithTheFeatureStillToCome)
+{
+    kvtest::SoftPlcProcess plc({"--variant"});
+    ASSERT_TRUE(varianttest::RegisterYieldBlock(home_));
+    auto program = Run("hooks", 0);
+    ASSERT_EQ(program->Wait(), 0);
+
+    const std::vector<std::string> trace = Trace("hooks");
+    ASSERT_TRUE(Has(trace, "run")) << "the start did not reach its loop";
+    std::set<std::string> unbound, walked;
+    for (const std::string& line : trace) {
+        if (line.rfind("unbound ", 0) == 0) unbound.insert(line.substr(8));
+        if (line.rfind("unbound ", 0) == 0) walked.insert(line.substr(8));
+        if (line.rfind("census ", 0) == 0) walked.insert(line.substr(7));
+    }
+    // The census walks the worker thread's host from its row lists (the shared rows and the
+    // variant's own), the SECS/GEM link's hooks and the windows' wiring; the binding files
+    // bind these already.
+    for (const char* hook : {"TMainThreadHost::MachineType", "TMainThreadHost::RefreshYieldPages",
+                             "TSecsGemLinks::AddLogLine", "TSecsGemLinks::CycleTexts",
+                             "TSecsGemWiring::Globals", "TTemperatureLogWiring::Globals",
+                             "TMachineDatalogWiring::LoggedIn", "THiwinTapeMotorWiring::Mpi"})
+        EXPECT_TRUE(Has(trace, std::string("census ") + hook)) << hook;
+    for (const char* hook : {"TMainThreadHost::SecsGemActivated", "TMainThreadHost::LotActive",
+                             "TMainThreadHost::PostProgramError", "TSecsGemLinks::StopRequest",
+                             "TSecsGemLinks::EmptyTapeDatalog"})
+        EXPECT_TRUE(walked.count(hook)) << hook << " is not walked";
+    // Every fault on a line of its own: a new links struct's engineer reads the whole list.
+    std::string faults;
+    for (const std::string& fault : UnboundHookFaults(unbound)) faults += fault + "\n";
+    EXPECT_EQ(faults, "");
 }
 
 // The binaries hold none of the primary program's own classes, and every variant-only one.
