@@ -14,6 +14,11 @@
 
 TfrmMainForm* frmMainForm = nullptr;
 
+TGlobalVariable* ProgramSettings()
+{
+    return frmMainForm ? frmMainForm->GlobalVariable.get() : nullptr;
+}
+
 TfrmMainForm::TfrmMainForm(vcl::TComponent* owner)
     : vcl::TForm(owner),
       sysMasterTimer(new vcl::TTimer(this)),

@@ -58,3 +58,7 @@ public:
 };
 
 extern TfrmMainForm* frmMainForm;
+
+// The program's settings object, which the main window owns: what the windows' wiring hands
+// them; none before the main window has made it.
+TGlobalVariable* ProgramSettings();

@@ -6,7 +6,7 @@
 void BindSecsGem()
 {
     TSecsGemWiring& wiring = TfrmSECSGEM::Wiring();
-    wiring.Globals = [] { return frmMainForm ? frmMainForm->GlobalVariable.get() : nullptr; };
+    wiring.Globals = ProgramSettings;
     wiring.Links.CycleTexts = [] {
         if (!frmMainForm) return std::array<AnsiString, 3>{};
         return std::array<AnsiString, 3>{frmMainForm->TestTimeText, frmMainForm->UphText,

@@ -6,12 +6,7 @@
 #include "platform/vcl/Dialogs.h"
 #include "temperature/TemperatureLogForm.h"
 
-void BindTemperatureLog()
-{
-    TfrmTemperatureLog::Wiring().Globals = [] {
-        return frmMainForm ? frmMainForm->GlobalVariable.get() : nullptr;
-    };
-}
+void BindTemperatureLog() { TfrmTemperatureLog::Wiring().Globals = ProgramSettings; }
 
 void BindHourlyStats()
 {
