@@ -77,8 +77,9 @@ void TfrmMainForm::sysMasterTimerTimer(vcl::TObject*)
 {
     // Ticks before every form exists would reach forms not made yet.
     if (!MasterTimerArmed) return;
+    if (!PCPLC) return;
     vcl::TStatusPanels& p = *barMainStatusBar->Panels();
-    p.Items(2)->setText("U: " + UphText);
-    p.Items(3)->setText("C: " + CycleTimeText);
-    p.Items(4)->setText("T: " + TestTimeText);
+    p.Items(2)->setText("U: " + PCPLC->UphText());
+    p.Items(3)->setText("C: " + PCPLC->CycleTimeText());
+    p.Items(4)->setText("T: " + PCPLC->TestTimeText());
 }

@@ -40,11 +40,9 @@ public:
     std::unique_ptr<TThreadMain> ThreadMain;
 
     vcl::TTimer* sysMasterTimer;
-    // Time, program message, units per hour, cycle time, test time, mode.
+    // Time, program message, units per hour, cycle time, test time, mode: each tick shows the
+    // PLC link's latest cycle figures ("U: ", "C: ", "T: ").
     vcl::TStatusBar* barMainStatusBar;
-
-    // The cycle figures the status bar shows ("C: ", "T: ", "U: "), set by the PLC link.
-    AnsiString CycleTimeText, TestTimeText, UphText;
 
     void FormCreate(vcl::TObject* Sender) override;
     void FormShow(vcl::TObject* Sender) override;

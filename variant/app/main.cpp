@@ -28,18 +28,25 @@ const programstart::Creation kCreations[] = {
 #undef BUILT
 #undef DATA_MODULE
 
-// The trace of the master timer's first tick, for the system tests.
-void TraceFirstTick()
+// The trace of the master timer's first tick, and of each tick that changed the status bar's
+// cycle figures, for the system tests.
+void TraceTicks()
 {
     if (!starttest::Tracing()) return;
     vcl::TNotifyEvent original = frmMainForm->sysMasterTimer->OnTimer;
-    frmMainForm->sysMasterTimer->OnTimer = [original, first = true](vcl::TObject* sender) mutable {
+    frmMainForm->sysMasterTimer->OnTimer = [original, first = true,
+                                            shown = AnsiString()](vcl::TObject* sender) mutable {
         if (original) original(sender);
-        if (!first) return;
+        vcl::TStatusPanels& p = *frmMainForm->barMainStatusBar->Panels();
+        if (first)
+            starttest::Trace(AnsiString("tick ready=") +
+                             (frmMainForm->MasterTimerArmed ? "1" : "0") +
+                             " uph=" + p.Items(2)->Text() + " title=" + vcl::Application->Title());
         first = false;
-        starttest::Trace(AnsiString("tick ready=") + (frmMainForm->MasterTimerArmed ? "1" : "0") +
-                         " uph=" + frmMainForm->barMainStatusBar->Panels()->Items(2)->Text() +
-                         " title=" + vcl::Application->Title());
+        const AnsiString figures =
+            p.Items(2)->Text() + " " + p.Items(3)->Text() + " " + p.Items(4)->Text();
+        if (figures != shown) starttest::Trace("status " + figures);
+        shown = figures;
     };
 }
 
@@ -59,7 +66,7 @@ void Run()
     if (starttest::Tracing())
         for (const HookState& hook : HookCensus())
             starttest::Trace(AnsiString(hook.bound ? "census " : "unbound ") + hook.name.c_str());
-    TraceFirstTick();
+    TraceTicks();
     frmMainForm->MasterTimerArmed = true;
     programstart::RunMessageLoop();
 }

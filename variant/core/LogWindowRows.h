@@ -29,20 +29,23 @@ std::vector<vcl::design::Row<F>> TopPanel()
 {
     using vcl::design::MakeMemberRow;
     std::vector<vcl::design::Row<F>> rows;
-    rows.push_back(std::move(MakeMemberRow<std::remove_pointer_t<decltype(F::pnlTop)>>(&F::pnlTop, "pnlTop")
-                                 .Caption("")
-                                 .Align(vcl::alTop)
-                                 .Bounds(0, 0, 800, 45)));
-    rows.push_back(std::move(MakeMemberRow<std::remove_pointer_t<decltype(F::btnClose)>>(&F::btnClose, "btnClose")
-                                 .In("pnlTop")
-                                 .Caption("Close")
-                                 .Bounds(8, 8, 90, 30)
-                                 .OnClick(&F::btnCloseClick)));
-    rows.push_back(std::move(MakeMemberRow<std::remove_pointer_t<decltype(F::btnClear)>>(&F::btnClear, "btnClear")
-                                 .In("pnlTop")
-                                 .Caption("Clear Data")
-                                 .Bounds(104, 8, 90, 30)
-                                 .OnClick(&F::btnClearClick)));
+    rows.push_back(
+        std::move(MakeMemberRow<std::remove_pointer_t<decltype(F::pnlTop)>>(&F::pnlTop, "pnlTop")
+                      .Caption("")
+                      .Align(vcl::alTop)
+                      .Bounds(0, 0, 800, 45)));
+    rows.push_back(std::move(
+        MakeMemberRow<std::remove_pointer_t<decltype(F::btnClose)>>(&F::btnClose, "btnClose")
+            .In("pnlTop")
+            .Caption("Close")
+            .Bounds(8, 8, 90, 30)
+            .OnClick(&F::btnCloseClick)));
+    rows.push_back(std::move(
+        MakeMemberRow<std::remove_pointer_t<decltype(F::btnClear)>>(&F::btnClear, "btnClear")
+            .In("pnlTop")
+            .Caption("Clear Data")
+            .Bounds(104, 8, 90, 30)
+            .OnClick(&F::btnClearClick)));
     return rows;
 }
 

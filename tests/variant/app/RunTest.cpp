@@ -60,6 +60,7 @@ protected:
         ASSERT_TRUE(varianttest::RegisterYieldBlock(home_));
         apptest::Environment env = apptest::ProgramEnvironment(home_);
         env["KAVRON_TEST_DIALOGS"] = (home_ / "dialogs.txt").string();
+        env["KAVRON_TEST_TRACE"] = (home_ / "trace.txt").string();
         program_ = std::make_unique<apptest::ProgramProcess>(
             KAVRON_VARIANT_EXE, std::vector<std::string>{}, home_, env, "run.log");
         ASSERT_TRUE(CyclesRanOver()) << "the program's cycle does not run";
@@ -203,6 +204,28 @@ TEST_F(VariantRunTest, FailedSorterReadsShowTheirBoxAndLoseOrDoubleNoCount)
         EXPECT_EQ(box.text, "Error in extracting bins counters! Pls exit program.");
     }
     EXPECT_EQ(RegistryBinCounts(), sorter);
+}
+
+// While the machine runs, the status bar shows the cycle figures the PLC link computes from the
+// soft PLC's DB1: a cycle of 2.5 s gives 1440 units per hour (3 600 000 / 2 500 ms), and a new
+// cycle time shows at the next ticks. Before, the main window showed figures nothing set.
+TEST_F(VariantRunTest, TheStatusBarShowsTheCycleFiguresOfTheRunningMachine)
+{
+    StartInAuto();
+    const auto shown = [&](const std::string& line) {
+        return kvtest::WaitFor(
+            [&] {
+                for (const std::string& l : apptest::ReadLines(home_ / "trace.txt"))
+                    if (l == line) return true;
+                return false;
+            },
+            30s);
+    };
+    Ask("TIMES 2500 1200");
+    EXPECT_TRUE(shown("status U: 1440 C: 2500MS T: 1200MS"));
+    Ask("TIMES 1500 300");
+    EXPECT_TRUE(shown("status U: 2400 C: 1500MS T: 300MS"));
+    EXPECT_EQ(Terminate(), std::vector<apptest::Box>{});
 }
 
 }  // namespace

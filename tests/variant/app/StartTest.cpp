@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <filesystem>
@@ -168,11 +169,17 @@ TEST_F(VariantStartTest, BesideTheSoftPlcItMakesItsSixtyEightFormsInOrder)
                     "frmHiwinTapeMotorConfiguration"));
     EXPECT_TRUE(Has(trace, "run"));
     // The first tick comes after the ready flag and shows the units per hour.
-    EXPECT_TRUE(Has(trace, "tick ready=1 uph=U:  title=KAVRON for TS Version 5")) << [&] {
-        std::string all;
-        for (const auto& l : trace) all += l + "\n";
-        return all;
-    }();
+    EXPECT_TRUE(std::any_of(trace.begin(), trace.end(),
+                            [](const std::string& l) {
+                                return l.rfind("tick ready=1 uph=U: ", 0) == 0 &&
+                                       l.find(" title=KAVRON for TS Version 5") !=
+                                           std::string::npos;
+                            }))
+        << [&] {
+               std::string all;
+               for (const auto& l : trace) all += l + "\n";
+               return all;
+           }();
     EXPECT_EQ(Boxes("first"), std::vector<Box>{});
 
     // The forms file: one table per form (the two data modules have none), in the same order.
