@@ -1,0 +1,118 @@
+// The vision link's TX/RX datalog "Datalog\VisionDatalog\<new-lot stamp>_<lot>_<n>.txt": one
+// file per lot, continued in the next file beyond 1048576 bytes; its name and index are settings,
+// so a restart during a lot goes on in the same file. GUI thread only.
+#include "platform/rtl/Clock.h"
+#include "platform/rtl/Files.h"
+#include "platform/rtl/Strings.h"
+#include "visiontcp/VisionTCPIP.h"
+
+#include <cmath>
+#include <fcntl.h>
+#include <filesystem>
+#include <stdexcept>
+#include <system_error>
+#include <unistd.h>
+
+namespace {
+
+constexpr off_t kDatalogLimit = 1048576;
+
+}  // namespace
+
+AnsiString TVisionTCPIP::DatalogName(const AnsiString& stamp, const AnsiString& lot,
+                                     int index) const
+{
+    try {
+        // A lot number that would name another folder or file names no file.
+        return rtl::SafeFileName(stamp + "_" + lot + "_" + IntToStr(index) + ".txt");
+    } catch (const std::exception&) {
+        return "";
+    }
+}
+
+void TVisionTCPIP::CloseHandle()
+{
+    if (logFile_ >= 0) ::close(logFile_);
+    logFile_ = -1;
+}
+
+bool TVisionTCPIP::OpenLogFile()
+{
+    if (logFile_ >= 0) {
+        const off_t size = ::lseek(logFile_, 0, SEEK_END);
+        if (size >= 0 && size <= kDatalogLimit) return true;
+        CloseHandle();
+        ++LastFileIndexNo;
+        VisionDatalogFileName =
+            DatalogName(links_.TimeStampNewLot ? links_.TimeStampNewLot() : AnsiString(),
+                        links_.StartLotNo ? links_.StartLotNo() : AnsiString(), LastFileIndexNo);
+        SaveToRegistry();
+    }
+    if (VisionDatalogFileName.empty()) return false;
+    const std::string path = rtl::NativePath(DatalogDir + VisionDatalogFileName);
+    int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
+    if (fd < 0) fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+    if (fd < 0) return false;
+    logFile_ = fd;
+    return ::lseek(fd, 0, SEEK_END) >= 0;
+}
+
+bool TVisionTCPIP::WriteLog(const AnsiString& text)
+{
+    if (VisionDatalogFileName.empty()) {
+        VisionDatalogFileName =
+            DatalogName(links_.TimeStampNewLot ? links_.TimeStampNewLot() : AnsiString(),
+                        links_.StartLotNo ? links_.StartLotNo() : AnsiString(), LastFileIndexNo);
+        if (VisionDatalogFileName.empty()) return false;
+        SaveToRegistry();
+    }
+    if (!OpenLogFile()) return false;
+    size_t done = 0;
+    while (done < text.size()) {
+        const ssize_t n = ::write(logFile_, text.data() + done, text.size() - done);
+        if (n <= 0) return false;
+        done += size_t(n);
+    }
+    return true;
+}
+
+bool TVisionTCPIP::StartLotLogFile(const AnsiString& timeStampNewLot, const AnsiString& startLotNo)
+{
+    if (!DirectoryExists("Datalog") && !ForceDirectories("Datalog"))
+        ErrorLine("Fail to create Datalog directory !!");
+    if (!DirectoryExists(DatalogDir) && !ForceDirectories(DatalogDir))
+        ErrorLine("Fail to create Vision Datalog directory !!");
+    CloseHandle();
+    LastFileIndexNo = 1;
+    VisionDatalogFileName = DatalogName(Trim(timeStampNewLot), Trim(startLotNo), 1);
+    SaveToRegistry();
+    if (!OpenLogFile()) return false;
+    PurgeDatalogs();
+    return true;
+}
+
+void TVisionTCPIP::EndLotLogFile()
+{
+    CloseHandle();
+    VisionDatalogFileName.clear();
+    SaveToRegistry();
+}
+
+void TVisionTCPIP::CloseLogFile() { CloseHandle(); }
+
+// Every "*.txt" of the folder at least "AutoPurgeAfterDays" whole days old goes.
+void TVisionTCPIP::PurgeDatalogs()
+{
+    if (!Link.ActivateDatalog || !links_.AutoPurgeAfterDays || !DirectoryExists(DatalogDir))
+        return;
+    const int days = links_.AutoPurgeAfterDays();
+    std::error_code ec;
+    for (const auto& entry :
+         std::filesystem::directory_iterator(rtl::NativePath(DatalogDir), ec)) {
+        if (!entry.is_regular_file(ec) || entry.path().extension() != ".txt") continue;
+        const AnsiString path = DatalogDir + entry.path().filename().string();
+        const TDateTime age = FileAge(path);
+        if (age < 0) continue;
+        if (std::trunc(double(Now()) - double(age)) >= days) DeleteFile(path);
+    }
+}
