@@ -24,7 +24,8 @@ bool Digits(const std::string& v, bool sign)
 {
     const size_t from = sign && !v.empty() && v[0] == '-' ? 1 : 0;
     return v.size() > from && v.size() - from <= 9 &&
-           std::all_of(v.begin() + long(from), v.end(), [](char c) { return c >= '0' && c <= '9'; });
+           std::all_of(v.begin() + long(from), v.end(),
+                       [](char c) { return c >= '0' && c <= '9'; });
 }
 
 // name="value" with nothing around it; the value, or false.
@@ -151,8 +152,7 @@ std::string VisionPC::Take(const std::string& frame)
     return answer;
 }
 
-std::string VisionPC::RawResultFrame(
-    const std::vector<std::pair<std::string, std::string>>& items)
+std::string VisionPC::RawResultFrame(const std::vector<std::pair<std::string, std::string>>& items)
 {
     std::string body;
     for (const auto& [name, value] : items) {

@@ -16,8 +16,8 @@ struct Command {
     std::string raw;
     std::string word;  // "NEWLOT", "ENDLOT", "ENDLOT-InProgress", "BinSummary?", "Retest", ...
     std::vector<std::string> items;  // the TAB-separated items after the first
-    std::string station;              // a retest's station as sent
-    std::string bin, quantity;        // a retest's numbers (the values between the quotes)
+    std::string station;             // a retest's station as sent
+    std::string bin, quantity;       // a retest's numbers (the values between the quotes)
     bool accepted = false;
     std::string fault;
 };
@@ -57,7 +57,8 @@ public:
     static std::string FiveSResultFrame(int defect);
     // A result frame with the values as given, empty ones included (a vision PC with a field it
     // could not fill).
-    static std::string RawResultFrame(const std::vector<std::pair<std::string, std::string>>& items);
+    static std::string RawResultFrame(
+        const std::vector<std::pair<std::string, std::string>>& items);
     bool SendTopResult(const std::string& station, const std::string& unitId, int defect);
     bool SendFiveSResult(int defect);
     // "<station>Retest" TAB Bin="n".

@@ -103,12 +103,10 @@ void TVisionTCPIP::CloseLogFile() { CloseHandle(); }
 // Every "*.txt" of the folder at least "AutoPurgeAfterDays" whole days old goes.
 void TVisionTCPIP::PurgeDatalogs()
 {
-    if (!Link.ActivateDatalog || !links_.AutoPurgeAfterDays || !DirectoryExists(DatalogDir))
-        return;
+    if (!Link.ActivateDatalog || !links_.AutoPurgeAfterDays || !DirectoryExists(DatalogDir)) return;
     const int days = links_.AutoPurgeAfterDays();
     std::error_code ec;
-    for (const auto& entry :
-         std::filesystem::directory_iterator(rtl::NativePath(DatalogDir), ec)) {
+    for (const auto& entry : std::filesystem::directory_iterator(rtl::NativePath(DatalogDir), ec)) {
         if (!entry.is_regular_file(ec) || entry.path().extension() != ".txt") continue;
         const AnsiString path = DatalogDir + entry.path().filename().string();
         const TDateTime age = FileAge(path);

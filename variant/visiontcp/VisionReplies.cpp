@@ -5,9 +5,12 @@
 const char* StationText(VisionStation station)
 {
     switch (station) {
-    case VisionStation::TopVisionA: return "TopVisionA";
-    case VisionStation::TopVisionB: return "TopVisionB";
-    case VisionStation::Vision5S: return "5SVision";
+        case VisionStation::TopVisionA:
+            return "TopVisionA";
+        case VisionStation::TopVisionB:
+            return "TopVisionB";
+        case VisionStation::Vision5S:
+            return "5SVision";
     }
     return "";
 }
@@ -54,8 +57,8 @@ Reply ClassifyFrame(const AnsiString& frame)
         if (verdict == "NAK") return {newLot ? ReplyKind::NewLotNAK : ReplyKind::EndLotNAK};
         return {};
     }
-    for (VisionStation s : {VisionStation::TopVisionA, VisionStation::TopVisionB,
-                            VisionStation::Vision5S}) {
+    for (VisionStation s :
+         {VisionStation::TopVisionA, VisionStation::TopVisionB, VisionStation::Vision5S}) {
         const AnsiString name = StationText(s);
         if (first == name + "Retest") return {ReplyKind::Retest, s};
         const size_t eq = first.find('=');

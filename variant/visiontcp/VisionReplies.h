@@ -15,7 +15,16 @@ const char* StationText(VisionStation station);
 // item is a bare word or name=value with the value between double quotes.
 namespace visiontcp {
 
-enum class ReplyKind { BinSummary, NewLotOK, NewLotNAK, EndLotOK, EndLotNAK, Result, Retest, Unknown };
+enum class ReplyKind {
+    BinSummary,
+    NewLotOK,
+    NewLotNAK,
+    EndLotOK,
+    EndLotNAK,
+    Result,
+    Retest,
+    Unknown
+};
 
 struct Reply {
     ReplyKind Kind = ReplyKind::Unknown;

@@ -331,25 +331,25 @@ void TVisionTCPIP::WaitTimerTimer()
     const char* success = nullptr;
     const char* failure = nullptr;
     switch (waitKind_) {
-    case 1:
-    case 2: {
-        const bool ok = waitKind_ == 1 ? newLotOK_ : endLotOK_;
-        const bool nak = waitKind_ == 1 ? newLotNAK_ : endLotNAK_;
-        if (ok)
-            success = waitKind_ == 1 ? "Success New Lot from Vision !!"
-                                     : "Success End Lot from Vision !!";
-        else if (nak)
-            failure = "Received NAK from Vision !!";
-        else if (timedOut)
-            failure = "No response from Vision !!";
-        break;
-    }
-    case 3:
-        if (binSummaryReceived_)
-            success = "Success received Bin Summary from Vision !!";
-        else if (timedOut)
-            failure = "No response or no data receive from Vision !!";
-        break;
+        case 1:
+        case 2: {
+            const bool ok = waitKind_ == 1 ? newLotOK_ : endLotOK_;
+            const bool nak = waitKind_ == 1 ? newLotNAK_ : endLotNAK_;
+            if (ok)
+                success = waitKind_ == 1 ? "Success New Lot from Vision !!"
+                                         : "Success End Lot from Vision !!";
+            else if (nak)
+                failure = "Received NAK from Vision !!";
+            else if (timedOut)
+                failure = "No response from Vision !!";
+            break;
+        }
+        case 3:
+            if (binSummaryReceived_)
+                success = "Success received Bin Summary from Vision !!";
+            else if (timedOut)
+                failure = "No response or no data receive from Vision !!";
+            break;
     }
     if (success) {
         wait_->SetMessage(success, vcl::clGreen);
@@ -440,7 +440,7 @@ void TVisionTCPIP::StoreVisionResult(VisionStation station, const AnsiString& un
             record.Vision5SResult = result;
         } else {
             record.VisionStation = station == VisionStation::TopVisionA ? TopVisionAVariableName
-                                                                         : TopVisionBVariableName;
+                                                                        : TopVisionBVariableName;
             record.DeviceDMC = unitID;
             record.VisionDefect = defect;
             record.VisionResult = result;
@@ -448,9 +448,10 @@ void TVisionTCPIP::StoreVisionResult(VisionStation station, const AnsiString& un
     }
     // A code that is no number, or a negative one, lies outside the bin map: no result.
     int bin = kNoResult;
-    if (code && *code >= 0) bin = *code >= 26 ? kNoResult : links_.HandlerBinOfDefect
-                                                              ? links_.HandlerBinOfDefect(*code)
-                                                              : kNoResult;
+    if (code && *code >= 0)
+        bin = *code >= 26                 ? kNoResult
+              : links_.HandlerBinOfDefect ? links_.HandlerBinOfDefect(*code)
+                                          : kNoResult;
     resultBin_[Index(station)].store(bin, std::memory_order_relaxed);
     resultReady_[Index(station)].store(true, std::memory_order_release);
 }
@@ -461,17 +462,30 @@ bool TVisionTCPIP::HandleFrame(int slot, const AnsiString& frame)
 {
     const visiontcp::Reply reply = visiontcp::ClassifyFrame(frame);
     switch (reply.Kind) {
-    case ReplyKind::BinSummary: HandleBinSummary(frame); break;
-    case ReplyKind::NewLotOK: newLotOK_ = true; break;
-    case ReplyKind::NewLotNAK: newLotNAK_ = true; break;
-    case ReplyKind::EndLotOK: endLotOK_ = true; break;
-    case ReplyKind::EndLotNAK: endLotNAK_ = true; break;
-    case ReplyKind::Result: HandleResult(reply.Station, frame); break;
-    case ReplyKind::Retest: return HandleRetest(reply.Station, frame);
-    case ReplyKind::Unknown:
-        Diagnostic("Unknown Reply " + IntToStr(slot) + ": " + frame);
-        TcpIpError("Unknown Reply: " + frame);
-        break;
+        case ReplyKind::BinSummary:
+            HandleBinSummary(frame);
+            break;
+        case ReplyKind::NewLotOK:
+            newLotOK_ = true;
+            break;
+        case ReplyKind::NewLotNAK:
+            newLotNAK_ = true;
+            break;
+        case ReplyKind::EndLotOK:
+            endLotOK_ = true;
+            break;
+        case ReplyKind::EndLotNAK:
+            endLotNAK_ = true;
+            break;
+        case ReplyKind::Result:
+            HandleResult(reply.Station, frame);
+            break;
+        case ReplyKind::Retest:
+            return HandleRetest(reply.Station, frame);
+        case ReplyKind::Unknown:
+            Diagnostic("Unknown Reply " + IntToStr(slot) + ": " + frame);
+            TcpIpError("Unknown Reply: " + frame);
+            break;
     }
     return true;
 }
@@ -533,37 +547,37 @@ bool TVisionTCPIP::HandleRetest(VisionStation station, const AnsiString& frame)
     const int bin = visiontcp::RetestBin(frame);
     const AnsiString b = IntToStr(bin);
     switch (station) {
-    case VisionStation::TopVisionA:
-    case VisionStation::TopVisionB: {
-        const bool a = station == VisionStation::TopVisionA;
-        const AnsiString s = StationText(station);
-        if (bin < 1) {
-            if (a) Diagnostic("Receive invalid reject bin: " + b);
-            TcpIpError(s + ": Receive invalid reject bin: " + b);
-            if (!a) Diagnostic("Received invalid reject bin: " + b);
-            break;
-        }
-        TcpIpError(AnsiString("TopVision ") + (a ? "A" : "B") + ": Please proceed to Retest " + s +
-                   " Reject Bin: " + b + " !");
-        for (int field = 1; field <= 8 && links_.BinAssignment; ++field) {
-            if (links_.BinAssignment(station, field) == bin) {
-                if (links_.HighlightRejectCount) links_.HighlightRejectCount(station, field);
+        case VisionStation::TopVisionA:
+        case VisionStation::TopVisionB: {
+            const bool a = station == VisionStation::TopVisionA;
+            const AnsiString s = StationText(station);
+            if (bin < 1) {
+                if (a) Diagnostic("Receive invalid reject bin: " + b);
+                TcpIpError(s + ": Receive invalid reject bin: " + b);
+                if (!a) Diagnostic("Received invalid reject bin: " + b);
                 break;
             }
-        }
-        Diagnostic((a ? " Retest " : "Retest ") + s + " Reject Bin: " + b);
-        break;
-    }
-    case VisionStation::Vision5S:
-        if (bin < 1) {
-            Diagnostic("Receive invalid reject bin: " + b);
-            TcpIpError("5SVision: Receive invalid reject bin: " + b);
+            TcpIpError(AnsiString("TopVision ") + (a ? "A" : "B") + ": Please proceed to Retest " +
+                       s + " Reject Bin: " + b + " !");
+            for (int field = 1; field <= 8 && links_.BinAssignment; ++field) {
+                if (links_.BinAssignment(station, field) == bin) {
+                    if (links_.HighlightRejectCount) links_.HighlightRejectCount(station, field);
+                    break;
+                }
+            }
+            Diagnostic((a ? " Retest " : "Retest ") + s + " Reject Bin: " + b);
             break;
         }
-        TcpIpError("5SVision: Please proceed to Retest 5SVision Reject Bin !");
-        if (links_.HighlightRejectCount) links_.HighlightRejectCount(station, 0);
-        Diagnostic("Retest 5SVision Reject Bin: " + b);
-        break;
+        case VisionStation::Vision5S:
+            if (bin < 1) {
+                Diagnostic("Receive invalid reject bin: " + b);
+                TcpIpError("5SVision: Receive invalid reject bin: " + b);
+                break;
+            }
+            TcpIpError("5SVision: Please proceed to Retest 5SVision Reject Bin !");
+            if (links_.HighlightRejectCount) links_.HighlightRejectCount(station, 0);
+            Diagnostic("Retest 5SVision Reject Bin: " + b);
+            break;
     }
     return true;
 }

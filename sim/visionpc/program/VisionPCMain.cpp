@@ -16,10 +16,14 @@ int Usage(const char* why)
 
 bool VerdictOf(const std::string& text, visionpcsim::Verdict& v)
 {
-    if (text == "OK") v = visionpcsim::Verdict::OK;
-    else if (text == "NAK") v = visionpcsim::Verdict::NAK;
-    else if (text == "SILENT") v = visionpcsim::Verdict::Silent;
-    else return false;
+    if (text == "OK")
+        v = visionpcsim::Verdict::OK;
+    else if (text == "NAK")
+        v = visionpcsim::Verdict::NAK;
+    else if (text == "SILENT")
+        v = visionpcsim::Verdict::Silent;
+    else
+        return false;
     return true;
 }
 
@@ -45,7 +49,8 @@ int main(int argc, char** argv)
         if (a == "--bind") {
             address = v;
         } else if (a == "--port") {
-            if (!Number(v, port) || port < 0 || port > 65535) return Usage(("bad port " + v).c_str());
+            if (!Number(v, port) || port < 0 || port > 65535)
+                return Usage(("bad port " + v).c_str());
         } else {
             return Usage(("unknown option " + a).c_str());
         }
@@ -63,7 +68,8 @@ int main(int argc, char** argv)
         std::string a, b;
         int n = 0;
         visionpcsim::Verdict v{};
-        if (command == "RESULT") {  // RESULT TopVisionA|TopVisionB unit defect, RESULT 5SVision defect
+        if (command ==
+            "RESULT") {  // RESULT TopVisionA|TopVisionB unit defect, RESULT 5SVision defect
             in >> a >> b;
             if (a == "5SVision") return Number(b, n) && pc.SendFiveSResult(n);
             std::string d;
@@ -88,7 +94,8 @@ int main(int argc, char** argv)
         if (command == "REFUSE") return pc.SetRefusing(argument == "ON");
         if (command == "COMMANDS") {
             for (const auto& c : pc.Commands())
-                std::printf("%s %s\n", c.accepted ? "ACCEPTED" : ("REFUSED(" + c.fault + ")").c_str(),
+                std::printf("%s %s\n",
+                            c.accepted ? "ACCEPTED" : ("REFUSED(" + c.fault + ")").c_str(),
                             simtcp::Visible(c.raw).c_str());
             return true;
         }

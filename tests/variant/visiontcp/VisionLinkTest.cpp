@@ -210,8 +210,8 @@ TEST_F(VisionLinkTest, LotCommandsWaitForTheirVerdictOrTimeOut)
          S + "BinSummary?" + E, true, "Success received Bin Summary from Vision !!", vcl::clGreen,
          "Vision - Request Bin Summary", 1},
         {"empty bin summary", [](auto& pc) { pc.SetBinSummary(""); }, summary,
-         S + "BinSummary?" + E, false, "No response or no data receive from Vision !!",
-         vcl::clRed, "Vision - Request Bin Summary", 3},
+         S + "BinSummary?" + E, false, "No response or no data receive from Vision !!", vcl::clRed,
+         "Vision - Request Bin Summary", 3},
     };
     ConnectNow();
     for (const Case& c : cases) {
@@ -332,7 +332,8 @@ TEST_F(VisionLinkTest, ARetestDuringEndLotIsAnsweredInProgress)
     machine_.endLot = false;
     pc_.SendRetestRequest("TopVisionA", 12);
     Until([&] { return !machine_.tcpIpErrors.empty(); });
-    EXPECT_EQ(machine_.tcpIpErrors[0], "TopVision A: Please proceed to Retest TopVisionA Reject Bin: 12 !");
+    EXPECT_EQ(machine_.tcpIpErrors[0],
+              "TopVision A: Please proceed to Retest TopVisionA Reject Bin: 12 !");
     ASSERT_EQ(machine_.highlighted.size(), 1u);
     EXPECT_EQ(machine_.highlighted[0].second, 3);
     EXPECT_TRUE(Machine::Has(machine_.logLines, " Retest TopVisionA Reject Bin: 12"));
@@ -406,7 +407,8 @@ TEST_F(VisionLinkTest, BusyAndEmptyFieldResultsAreDropped)
     Until([&] { return link_->ResultReady(VisionStation::TopVisionA); });
     pc_.SendTopResult("TopVisionA", "UA2", 0);
     Until([&] { return !machine_.tcpIpErrors.empty(); });
-    EXPECT_EQ(machine_.tcpIpErrors.back(), "TopVisionA TCP result signal is busy or is not ready !");
+    EXPECT_EQ(machine_.tcpIpErrors.back(),
+              "TopVisionA TCP result signal is busy or is not ready !");
     EXPECT_EQ(link_->GetTopVisionAUnitID(4), "UA1");
     EXPECT_EQ(link_->ResultBin(VisionStation::TopVisionA), BinOf(7));
 
@@ -489,7 +491,8 @@ TEST_F(VisionLinkTest, FramesAreReadByTheirItems)
     EXPECT_FALSE(link_->NewLotOK());
     EXPECT_EQ(link_->BinSummary(), "NEWLOT" + T + "OK");
     EXPECT_EQ(machine_.tcpIpErrors[0], "Unknown Reply: " + S + "XNEWLOT" + T + "OK" + E);
-    EXPECT_TRUE(Machine::Has(machine_.logLines, "Unknown Reply 0: " + S + "XNEWLOT" + T + "OK" + E));
+    EXPECT_TRUE(
+        Machine::Has(machine_.logLines, "Unknown Reply 0: " + S + "XNEWLOT" + T + "OK" + E));
 
     pc_.SendRaw("garbage" + S + "NEWLOT" + T + "OK" + E);
     Until([&] { return machine_.tcpIpErrors.size() >= 2; });
@@ -516,16 +519,34 @@ TEST_F(VisionLinkTest, AFirstStartWritesEveryDefault)
     TRegistry reg;
     reg.setRootKey(HKEY_LOCAL_MACHINE);
     ASSERT_TRUE(reg.OpenKey(TVisionTCPIP::RegistryKey, false));
-    const char* const names[] = {
-        "IPAddressA", "IPAddressB", "IPAddressC", "IPAddressD", "IPPort", "ConnectVision",
-        "TopVisionAPosition", "TopVisionARejectBinPosition", "TopVisionARejectBin2Position",
-        "TopVisionBPosition", "TopVisionBRejectBinPosition", "TopVisionBRejectBin2Position",
-        "5SVisionPosition", "5SVisionRejectBinPosition", "NumberOfRetry", "TCPMessageTimeout",
-        "TopVisionAVariableName", "TopVisionBVariableName", "5SVisionVariableName",
-        "TopVisionResultVariableName", "TopVisionDefectCodeVariableName",
-        "TopVisionUnitIDVariableName", "5SVisionResultVariableName",
-        "5SVisionDefectCodeVariableName", "ActivateVisionDatalogLogOption",
-        "VisionDatalogFileName", "LastFileIndexNo", "ActivateBottomVisionStation"};
+    const char* const names[] = {"IPAddressA",
+                                 "IPAddressB",
+                                 "IPAddressC",
+                                 "IPAddressD",
+                                 "IPPort",
+                                 "ConnectVision",
+                                 "TopVisionAPosition",
+                                 "TopVisionARejectBinPosition",
+                                 "TopVisionARejectBin2Position",
+                                 "TopVisionBPosition",
+                                 "TopVisionBRejectBinPosition",
+                                 "TopVisionBRejectBin2Position",
+                                 "5SVisionPosition",
+                                 "5SVisionRejectBinPosition",
+                                 "NumberOfRetry",
+                                 "TCPMessageTimeout",
+                                 "TopVisionAVariableName",
+                                 "TopVisionBVariableName",
+                                 "5SVisionVariableName",
+                                 "TopVisionResultVariableName",
+                                 "TopVisionDefectCodeVariableName",
+                                 "TopVisionUnitIDVariableName",
+                                 "5SVisionResultVariableName",
+                                 "5SVisionDefectCodeVariableName",
+                                 "ActivateVisionDatalogLogOption",
+                                 "VisionDatalogFileName",
+                                 "LastFileIndexNo",
+                                 "ActivateBottomVisionStation"};
     for (const char* n : names) EXPECT_TRUE(reg.ValueExists(n)) << n;
     // The fixture set the port to the simulator's; a new link on a fresh key starts at 3000.
     reg.DeleteValue("IPPort");
