@@ -21,8 +21,8 @@ namespace {
 constexpr int kPerPage = 8;
 
 template <class T>
-T* Make(vcl::TComponent* owner, vcl::TWinControl* parent, const AnsiString& name, int left,
-        int top, int width, int height)
+T* Make(vcl::TComponent* owner, vcl::TWinControl* parent, const AnsiString& name, int left, int top,
+        int width, int height)
 {
     auto* c = new T(owner);
     c->setName(name);
@@ -93,9 +93,9 @@ TfrmModuleSignalTimeMeasurement::TfrmModuleSignalTimeMeasurement(vcl::TComponent
         Make<TLabel>(this, page, "lblInfo" + pg, 8, 260, 300, 16)
             ->setCaption("P=Rising Edge; N=Falling Edge");
         for (int i = 1; i <= 2; ++i) {
-            auto* group = Make<TGroupBox>(this, page,
-                                          "grpModuleSignal" + pg + "Input" + IntToStr(i),
-                                          i == 1 ? 270 : 640, 0, 360, 252);
+            auto* group =
+                Make<TGroupBox>(this, page, "grpModuleSignal" + pg + "Input" + IntToStr(i),
+                                i == 1 ? 270 : 640, 0, 360, 252);
             group->setCaption(i == 1 ? "   P/N          Input 1: Start"
                                      : "   P/N          Input 2: End");
             group->setVisible(false);
@@ -128,7 +128,8 @@ TfrmModuleSignalTimeMeasurement::TfrmModuleSignalTimeMeasurement(vcl::TComponent
                 bytes->setMaxLength(4);
                 bytes->setReadOnly(true);
                 meditIMQInputBytes[size_t(i - 1)][size_t(n - 1)] = bytes;
-                Make<TLabel>(this, group, "lblDot" + in + "_" + t, 150, y + 4, 6, 16)->setCaption(".");
+                Make<TLabel>(this, group, "lblDot" + in + "_" + t, 150, y + 4, 6, 16)
+                    ->setCaption(".");
                 cmbIMQBits[size_t(i - 1)][size_t(n - 1)] =
                     List(this, group, "cmbIMQInput" + in + "Bits" + t, 158, y,
                          {"", "0", "1", "2", "3", "4", "5", "6", "7"});
@@ -147,7 +148,8 @@ void TfrmModuleSignalTimeMeasurement::Refresh()
 {
     model_->LoadRegistry();
     const auto& w = Wiring();
-    const bool editor = w.LoggedIn && w.LoggedIn() && w.AccessLevel && w.AccessLevel() >= kLevelToEdit;
+    const bool editor =
+        w.LoggedIn && w.LoggedIn() && w.AccessLevel && w.AccessLevel() >= kLevelToEdit;
     for (auto* group : grpModuleSignal) group->setVisible(editor);
     chkAllowChangeLabelAndSettings->setVisible(editor);
     btnApplySettings->setVisible(editor);
@@ -194,8 +196,9 @@ void TfrmModuleSignalTimeMeasurement::StoreSettings()
     // No selection passes the list's empty index, -1, as a 16-bit number.
     for (int i = 1; i <= 2; ++i)
         for (int n = 1; n <= kTimers; ++n)
-            model_->SetPNInputSelection(std::uint16_t(i), std::uint16_t(n),
-                                        std::uint16_t(cmbPNInput[size_t(i - 1)][size_t(n - 1)]->ItemIndex()));
+            model_->SetPNInputSelection(
+                std::uint16_t(i), std::uint16_t(n),
+                std::uint16_t(cmbPNInput[size_t(i - 1)][size_t(n - 1)]->ItemIndex()));
     for (int i = 1; i <= 2; ++i)
         for (int n = 1; n <= kTimers; ++n)
             model_->SetIMQInputSelection(
@@ -212,8 +215,9 @@ void TfrmModuleSignalTimeMeasurement::StoreSettings()
         }
     for (int i = 1; i <= 2; ++i)
         for (int n = 1; n <= kTimers; ++n)
-            model_->SetIMQInputBits(std::uint16_t(i), std::uint16_t(n),
-                                    std::uint16_t(cmbIMQBits[size_t(i - 1)][size_t(n - 1)]->ItemIndex()));
+            model_->SetIMQInputBits(
+                std::uint16_t(i), std::uint16_t(n),
+                std::uint16_t(cmbIMQBits[size_t(i - 1)][size_t(n - 1)]->ItemIndex()));
 }
 
 void TfrmModuleSignalTimeMeasurement::SetLocked(bool locked)
@@ -228,8 +232,8 @@ void TfrmModuleSignalTimeMeasurement::SetLocked(bool locked)
 }
 
 void TfrmModuleSignalTimeMeasurement::chkAllowChangeLabelAndSettingsKeyUp(vcl::TObject*,
-                                                                        unsigned short& Key,
-                                                                        vcl::TShiftState)
+                                                                          unsigned short& Key,
+                                                                          vcl::TShiftState)
 {
     if (Key == kUnlockKey) SetLocked(false);
 }

@@ -21,7 +21,13 @@ constexpr int kWaitTickMs = 1000;
 
 int Index(VisionStation s) { return static_cast<int>(s); }
 
+std::atomic<TVisionTCPIP*> theLink{nullptr};
+
 }  // namespace
+
+TVisionTCPIP* VisionLink() { return theLink.load(std::memory_order_acquire); }
+
+void SetVisionLink(TVisionTCPIP* link) { theLink.store(link, std::memory_order_release); }
 
 TVisionTCPIP::TVisionTCPIP(TVisionLinks links, IVisionWaitWindow* wait,
                            std::unique_ptr<net::ILinkTimer> reconnectTimer,
@@ -59,6 +65,8 @@ TVisionTCPIP::TVisionTCPIP(TVisionLinks links, IVisionWaitWindow* wait,
 
 TVisionTCPIP::~TVisionTCPIP()
 {
+    TVisionTCPIP* self = this;
+    theLink.compare_exchange_strong(self, nullptr);
     SaveToRegistry();
     Link.Disconnect();
     waitTimer_->setEnabled(false);

@@ -218,3 +218,9 @@ private:
 
     int logFile_ = -1;
 };
+
+// The program's one vision link, for the result hand-over thread and the windows that reach it:
+// set by its owner once it is made and cleared before it goes (any thread may read it; nullptr
+// while there is none, and in tests that make their own).
+TVisionTCPIP* VisionLink();
+void SetVisionLink(TVisionTCPIP* link);

@@ -29,8 +29,9 @@ TRegistry& Key()
 }
 
 // A first load on an empty key writes 240 zeros and the 24 labels as their own names; the end
-// terms' pass, which handles each label again, reads them back. A stored 65537 loads as 1, a data value written by
-// hand survives loads and saves, and a setter given the stored value writes nothing.
+// terms' pass, which handles each label again, reads them back. A stored 65537 loads as 1, a data
+// value written by hand survives loads and saves, and a setter given the stored value writes
+// nothing.
 TEST(ModuleSignalTime, TheRegistryHoldsTheSetUp)
 {
     {
@@ -41,9 +42,9 @@ TEST(ModuleSignalTime, TheRegistryHoldsTheSetUp)
         int zeros = 0;
         for (int i = 1; i <= 2; ++i)
             for (int j = 1; j <= 24; ++j)
-                for (const char* stem : {"PNInput%dSelection%d", "IMQInput%dSelection%d",
-                                         "IMQInput%dBytes%d", "IMQInput%dBits%d",
-                                         "IMQDataValue%dSelection%d"}) {
+                for (const char* stem :
+                     {"PNInput%dSelection%d", "IMQInput%dSelection%d", "IMQInput%dBytes%d",
+                      "IMQInput%dBits%d", "IMQDataValue%dSelection%d"}) {
                     char name[40];
                     std::snprintf(name, sizeof name, stem, i, j);
                     zeros += reg.ValueExists(name) && reg.ReadInteger(name) == 0;
@@ -116,7 +117,8 @@ TEST_F(ModuleSignalTimeFormTest, TheTwentyFourTimersAreSavedAndReloaded)
             for (int i = 0; i < 2; ++i) {
                 f->cmbPNInput[size_t(i)][k]->setItemIndex(1 + (n + i) % 2);
                 f->cmbIMQInput[size_t(i)][k]->setItemIndex(1 + (n + i) % 3);
-                f->meditIMQInputBytes[size_t(i)][k]->setText(n == 5 && i == 0 ? "0120" : "00" + IntToStr(10 + n));
+                f->meditIMQInputBytes[size_t(i)][k]->setText(
+                    n == 5 && i == 0 ? "0120" : "00" + IntToStr(10 + n));
                 f->cmbIMQBits[size_t(i)][k]->setItemIndex(1 + (n + i) % 8);
             }
         }
@@ -135,7 +137,8 @@ TEST_F(ModuleSignalTimeFormTest, TheTwentyFourTimersAreSavedAndReloaded)
     for (int n = 1; n <= 24; ++n) {
         SCOPED_TRACE(n);
         const size_t k = size_t(n - 1);
-        EXPECT_EQ(f->edtLabel[k]->Text(), n == 24 ? "Twenty-five characters ok" : "Timer " + IntToStr(n));
+        EXPECT_EQ(f->edtLabel[k]->Text(),
+                  n == 24 ? "Twenty-five characters ok" : "Timer " + IntToStr(n));
         EXPECT_EQ(f->txtCurrentTimer[k]->Text(), "");
         for (int i = 0; i < 2; ++i) {
             EXPECT_EQ(f->cmbPNInput[size_t(i)][k]->ItemIndex(), 1 + (n + i) % 2);
