@@ -61,9 +61,12 @@ TVisionLinks ProgramLinks()
     l.MachineDatalogOf = [](VisionStation station) -> CMachineDatalog* {
         if (!frmMachineDatalog) return nullptr;
         switch (station) {
-        case VisionStation::TopVisionA: return frmMachineDatalog->TableDriveA1.get();
-        case VisionStation::TopVisionB: return frmMachineDatalog->TableDriveB1.get();
-        case VisionStation::Vision5S: return frmMachineDatalog->TurretA1.get();
+            case VisionStation::TopVisionA:
+                return frmMachineDatalog->TableDriveA1.get();
+            case VisionStation::TopVisionB:
+                return frmMachineDatalog->TableDriveB1.get();
+            case VisionStation::Vision5S:
+                return frmMachineDatalog->TurretA1.get();
         }
         return nullptr;
     };
