@@ -19,29 +19,30 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     kvfuzz::Check(body.find_first_of("\x02\x03") == std::string::npos, "framing left in a body");
     const std::string first = body.substr(0, body.find('\t'));
     switch (r.Kind) {
-    case ReplyKind::BinSummary:
-        kvfuzz::Check(body == "BinSummary?" + BinSummaryText(frame), "a summary not after its word",
-                      bytes);
-        break;
-    case ReplyKind::NewLotOK:
-    case ReplyKind::NewLotNAK:
-        kvfuzz::Check(first == "NEWLOT", "a new-lot verdict of another frame", bytes);
-        break;
-    case ReplyKind::EndLotOK:
-    case ReplyKind::EndLotNAK:
-        kvfuzz::Check(first == "ENDLOT", "an end-lot verdict of another frame", bytes);
-        break;
-    case ReplyKind::Result:
-        kvfuzz::Check(first.size() > first.find('=') &&
-                          first.substr(first.find('=') + 1) ==
-                              "\"" + std::string(StationText(r.Station)) + "\"",
-                      "a result of a station its first item does not name", bytes);
-        break;
-    case ReplyKind::Retest:
-        kvfuzz::Check(first == std::string(StationText(r.Station)) + "Retest",
-                      "a retest of a station its first item does not name", bytes);
-        break;
-    case ReplyKind::Unknown: break;
+        case ReplyKind::BinSummary:
+            kvfuzz::Check(body == "BinSummary?" + BinSummaryText(frame),
+                          "a summary not after its word", bytes);
+            break;
+        case ReplyKind::NewLotOK:
+        case ReplyKind::NewLotNAK:
+            kvfuzz::Check(first == "NEWLOT", "a new-lot verdict of another frame", bytes);
+            break;
+        case ReplyKind::EndLotOK:
+        case ReplyKind::EndLotNAK:
+            kvfuzz::Check(first == "ENDLOT", "an end-lot verdict of another frame", bytes);
+            break;
+        case ReplyKind::Result:
+            kvfuzz::Check(first.size() > first.find('=') &&
+                              first.substr(first.find('=') + 1) ==
+                                  "\"" + std::string(StationText(r.Station)) + "\"",
+                          "a result of a station its first item does not name", bytes);
+            break;
+        case ReplyKind::Retest:
+            kvfuzz::Check(first == std::string(StationText(r.Station)) + "Retest",
+                          "a retest of a station its first item does not name", bytes);
+            break;
+        case ReplyKind::Unknown:
+            break;
     }
     for (int count = 1; count <= 4; ++count) {
         const auto fields = ResultFields(frame, count);

@@ -7,17 +7,9 @@
 #include "visiontcp/VisionTCPIP.h"
 
 #include <cmath>
-#include <fcntl.h>
 #include <filesystem>
 #include <stdexcept>
 #include <system_error>
-#include <unistd.h>
-
-namespace {
-
-constexpr off_t kDatalogLimit = 1048576;
-
-}  // namespace
 
 AnsiString TVisionTCPIP::DatalogName(const AnsiString& stamp, const AnsiString& lot,
                                      int index) const
@@ -30,17 +22,12 @@ AnsiString TVisionTCPIP::DatalogName(const AnsiString& stamp, const AnsiString& 
     }
 }
 
-void TVisionTCPIP::CloseHandle()
-{
-    if (logFile_ >= 0) ::close(logFile_);
-    logFile_ = -1;
-}
+void TVisionTCPIP::CloseHandle() { logFile_.Close(); }
 
 bool TVisionTCPIP::OpenLogFile()
 {
-    if (logFile_ >= 0) {
-        const off_t size = ::lseek(logFile_, 0, SEEK_END);
-        if (size >= 0 && size <= kDatalogLimit) return true;
+    if (logFile_.IsOpen()) {
+        if (!logFile_.Full()) return true;
         CloseHandle();
         ++LastFileIndexNo;
         VisionDatalogFileName =
@@ -48,13 +35,7 @@ bool TVisionTCPIP::OpenLogFile()
                         links_.StartLotNo ? links_.StartLotNo() : AnsiString(), LastFileIndexNo);
         SaveToRegistry();
     }
-    if (VisionDatalogFileName.empty()) return false;
-    const std::string path = rtl::NativePath(DatalogDir + VisionDatalogFileName);
-    int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
-    if (fd < 0) fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
-    if (fd < 0) return false;
-    logFile_ = fd;
-    return ::lseek(fd, 0, SEEK_END) >= 0;
+    return !VisionDatalogFileName.empty() && logFile_.Open(DatalogDir + VisionDatalogFileName);
 }
 
 bool TVisionTCPIP::WriteLog(const AnsiString& text)
@@ -66,14 +47,7 @@ bool TVisionTCPIP::WriteLog(const AnsiString& text)
         if (VisionDatalogFileName.empty()) return false;
         SaveToRegistry();
     }
-    if (!OpenLogFile()) return false;
-    size_t done = 0;
-    while (done < text.size()) {
-        const ssize_t n = ::write(logFile_, text.data() + done, text.size() - done);
-        if (n <= 0) return false;
-        done += size_t(n);
-    }
-    return true;
+    return OpenLogFile() && logFile_.Write(text);
 }
 
 bool TVisionTCPIP::StartLotLogFile(const AnsiString& timeStampNewLot, const AnsiString& startLotNo)

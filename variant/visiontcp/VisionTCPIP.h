@@ -1,4 +1,5 @@
 #pragma once
+#include "platform/net/LinkDatalog.h"
 #include "platform/net/TcpClientLink.h"
 #include "platform/rtl/Types.h"
 #include "platform/vcl/UITypes.h"
@@ -216,7 +217,7 @@ private:
     mutable std::mutex registersLock_;
     std::array<std::array<AnsiString, kPositions>, 2> registers_;
 
-    int logFile_ = -1;
+    net::TLinkDatalogFile logFile_;
 };
 
 // The program's one vision link, for the result hand-over thread and the windows that reach it:

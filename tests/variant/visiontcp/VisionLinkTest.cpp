@@ -7,6 +7,7 @@
 #include "platform/registry/Registry.h"
 #include "platform/rtl/Files.h"
 #include "platform/rtl/Strings.h"
+#include "platform/vcl/ScriptedDialogs.h"
 #include "platform/vcl/UITypes.h"
 #include "sim/visionpc/VisionPC.h"
 #include "tests/support/EventLoop.h"
@@ -139,6 +140,7 @@ protected:
         std::string error;
         EXPECT_TRUE(pc_.Start(&error)) << error;
         auto reconnect = std::make_unique<kvtest::FakeLinkTimer>();
+        reconnect_ = reconnect.get();
         auto wait = std::make_unique<kvtest::FakeLinkTimer>();
         window_.timer = wait.get();
         link_ = std::make_unique<TVisionTCPIP>(LinksOf(machine_), &window_, std::move(reconnect),
@@ -167,6 +169,7 @@ protected:
     visionpcsim::VisionPC pc_;
     Machine machine_;
     Window window_;
+    kvtest::FakeLinkTimer* reconnect_ = nullptr;
     std::unique_ptr<TVisionTCPIP> link_;
 };
 
@@ -513,6 +516,31 @@ TEST_F(VisionLinkTest, ALostConnectionRaisesTheAlarmAndStaysDown)
     EXPECT_FALSE(link_->Link.ReconnectTimer().Enabled());
 }
 
+// With two attempts and a vision PC that refuses: each attempt shows its number, the tick that
+// makes the third gives up with "Reconnect timeout", state 3 and the box.
+TEST_F(VisionLinkTest, TheAttemptsRunOutWithReconnectTimeout)
+{
+    vcl::ScriptedDialogs dialogs;
+    link_->SetNumberOfRetry(2);
+    link_->SetConnectVision(true);
+    ASSERT_TRUE(pc_.SetRefusing(true));
+    link_->Connect();
+    for (int attempt = 1; attempt <= 2; ++attempt) {
+        // Each refused attempt ends disconnected, its number kept for the status "Vision:
+        // Reconnect." that the next attempt shows.
+        Until([&] { return link_->ConnectionState() == 2; });
+        EXPECT_EQ(link_->Link.RetryCount, attempt);
+        EXPECT_EQ(link_->StatusText(), "Vision: Disconnected");
+        reconnect_->Advance(1000ms);
+    }
+    EXPECT_EQ(link_->StatusText(), "Reconnect timeout");
+    EXPECT_EQ(link_->ConnectionState(), 3);
+    EXPECT_FALSE(reconnect_->Enabled());
+    ASSERT_EQ(dialogs.count(), 1u);
+    EXPECT_EQ(dialogs.boxes()[0].caption, "Vision Disconnected");
+    EXPECT_EQ(dialogs.boxes()[0].text, "Reconnect timeout        \n\n\n\n\n");
+}
+
 // The settings on an empty key: all 28 values written with their defaults.
 TEST_F(VisionLinkTest, AFirstStartWritesEveryDefault)
 {
@@ -576,6 +604,14 @@ TEST_F(VisionLinkTest, TheLotDatalogHoldsTheTraffic)
               std::string::npos);
     EXPECT_NE(text.find(" Message: TopVisionA data array result ready.\r\n"), std::string::npos);
     EXPECT_NE(text.find(" RX: Loop:1 Byte:"), std::string::npos);
+    // Past 1048576 bytes the next line goes into the lot's next file, named from the settings.
+    ASSERT_TRUE(link_->WriteLog(std::string(1048577, 'x')));
+    ASSERT_TRUE(link_->WriteLog("next\r\n"));
+    EXPECT_EQ(link_->VisionDatalogFileName, "20261227090000_LOT1_2.txt");
+    EXPECT_EQ(link_->LastFileIndexNo, 2);
+    EXPECT_EQ(
+        kvtest::ReadTextFile(rtl::NativePath("Datalog\\VisionDatalog\\20261227090000_LOT1_2.txt")),
+        "next\r\n");
     link_->EndLotLogFile();
     EXPECT_EQ(link_->VisionDatalogFileName, "");
 }
