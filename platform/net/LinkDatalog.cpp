@@ -1,11 +1,22 @@
 #include "platform/net/LinkDatalog.h"
 
 #include "platform/rtl/Files.h"
+#include "platform/rtl/Strings.h"
 
 #include <fcntl.h>
+#include <stdexcept>
 #include <unistd.h>
 
 namespace net {
+
+AnsiString LotDatalogName(const AnsiString& lotStart, const AnsiString& lotNo, int index)
+{
+    try {
+        return rtl::SafeFileName(lotStart + "_" + lotNo + "_" + IntToStr(index) + ".txt");
+    } catch (const std::exception&) {
+        return "";
+    }
+}
 
 bool TLinkDatalogFile::Open(const AnsiString& path)
 {

@@ -7,6 +7,10 @@
 // file itself.
 namespace net {
 
+// "<lot start>_<lot>_<index>.txt", the name of a lot's datalog file; empty when the lot start or
+// the lot number would name another folder or file.
+AnsiString LotDatalogName(const AnsiString& lotStart, const AnsiString& lotNo, int index);
+
 class TLinkDatalogFile {
 public:
     static constexpr long long kLimit = 1048576;  // bytes a file may hold before the next begins

@@ -6,18 +6,10 @@
 #include "platform/rtl/Strings.h"
 #include "secsgem/SecsGemClient.h"
 
-#include <stdexcept>
-
 AnsiString TSecsGemTHDataClientTCPIP::DatalogName(const AnsiString& lotStart,
                                                   const AnsiString& lotNo, int index) const
 {
-    const AnsiString name = lotStart + "_" + lotNo + "_" + IntToStr(index) + ".txt";
-    try {
-        // A lot number that would name another folder or file does not become a path.
-        return rtl::SafeFileName(name);
-    } catch (const std::exception&) {
-        return "";
-    }
+    return net::LotDatalogName(lotStart, lotNo, index);
 }
 
 void TSecsGemTHDataClientTCPIP::CloseHandle() { secsGemDatalogFile_.Close(); }

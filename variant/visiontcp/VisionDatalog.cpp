@@ -8,18 +8,12 @@
 
 #include <cmath>
 #include <filesystem>
-#include <stdexcept>
 #include <system_error>
 
 AnsiString TVisionTCPIP::DatalogName(const AnsiString& stamp, const AnsiString& lot,
                                      int index) const
 {
-    try {
-        // A lot number that would name another folder or file names no file.
-        return rtl::SafeFileName(stamp + "_" + lot + "_" + IntToStr(index) + ".txt");
-    } catch (const std::exception&) {
-        return "";
-    }
+    return net::LotDatalogName(stamp, lot, index);
 }
 
 void TVisionTCPIP::CloseHandle() { logFile_.Close(); }
