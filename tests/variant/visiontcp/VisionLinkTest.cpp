@@ -346,57 +346,69 @@ TEST_F(VisionLinkTest, ARetestDuringEndLotIsAnsweredInProgress)
     EXPECT_EQ(pc_.CommandCount(), 1u);
 }
 
-// 1 000 units: the vision PC sends each unit's top-vision A result as soon as the hand-over
-// thread has taken the one before; that thread reads the bin and the unit ID, shifts the
-// registers one position per unit and clears the result, while it also reads every register
-// entry of both visions. The units arrive in order with their bins, and the registers hold the
-// last 41 of them.
+// 1 000 units: the vision PC sends each unit's results of both top visions in one write as soon
+// as the hand-over thread has taken the unit before; that thread waits for both, reads the bins
+// and the unit IDs, shifts the registers one position per unit and clears the results, while it
+// also reads every register entry. The units arrive in order with their bins, and the registers
+// hold the last 40 of them behind an empty entry 0.
 TEST_F(VisionLinkTest, AThousandResultsReachTheHandOverInOrder)
 {
     constexpr int kUnits = 1000;
     link_->SetTopVisionAPosition(0);
+    link_->SetTopVisionBPosition(0);
     ConnectNow();
     const auto defectOf = [](int i) { return i % 27 == 26 ? 99 : i % 27; };
-    const auto unitOf = [](int i) {
+    const auto unitOf = [](char side, int i) {
         char name[16];
-        std::snprintf(name, sizeof name, "U%04d", i);
+        std::snprintf(name, sizeof name, "%c%04d", side, i);
         return std::string(name);
     };
     std::atomic<int> handed{0};
     std::atomic<bool> stop{false};
-    std::vector<std::string> units;
-    std::vector<int> bins;
+    std::vector<std::string> unitsA, unitsB;
+    std::vector<int> binsA, binsB;
     std::thread handOver([&] {
+        using VS = VisionStation;
         while (!stop.load()) {
             for (int p = 0; p < TVisionTCPIP::kPositions; ++p) {
                 (void)link_->GetTopVisionAUnitID(p);
                 (void)link_->GetTopVisionBUnitID(p);
             }
-            if (!link_->ResultReady(VisionStation::TopVisionA)) {
+            if (!link_->ResultReady(VS::TopVisionA) || !link_->ResultReady(VS::TopVisionB)) {
                 std::this_thread::yield();
                 continue;
             }
-            bins.push_back(link_->ResultBin(VisionStation::TopVisionA));
-            units.push_back(link_->GetTopVisionAUnitID(0));
+            binsA.push_back(link_->ResultBin(VS::TopVisionA));
+            binsB.push_back(link_->ResultBin(VS::TopVisionB));
+            unitsA.push_back(link_->GetTopVisionAUnitID(0));
+            unitsB.push_back(link_->GetTopVisionBUnitID(0));
             link_->ShiftPositionRegisters();
-            link_->ClearVisionResult(VisionStation::TopVisionA);
+            link_->ClearVisionResult(VS::TopVisionA);
+            link_->ClearVisionResult(VS::TopVisionB);
             handed.fetch_add(1);
         }
     });
+    using VP = visionpcsim::VisionPC;
     for (int i = 0; i < kUnits; ++i) {
-        ASSERT_TRUE(pc_.SendTopResult("TopVisionA", unitOf(i), defectOf(i)));
+        ASSERT_TRUE(pc_.SendRaw(VP::TopResultFrame("TopVisionA", unitOf('A', i), defectOf(i)) +
+                                VP::TopResultFrame("TopVisionB", unitOf('B', i), defectOf(i + 1))));
         ASSERT_TRUE(kvtest::SpinUntil([&] { return handed.load() > i; }, 10000ms)) << i;
     }
     stop = true;
     handOver.join();
-    ASSERT_EQ(units.size(), size_t(kUnits));
+    ASSERT_EQ(unitsA.size(), size_t(kUnits));
+    const auto binOf = [](int defect) { return defect == 99 ? 99 : BinOf(defect); };
     for (int i = 0; i < kUnits; ++i) {
-        ASSERT_EQ(units[size_t(i)], unitOf(i)) << i;
-        ASSERT_EQ(bins[size_t(i)], defectOf(i) == 99 ? 99 : BinOf(defectOf(i))) << i;
+        ASSERT_EQ(unitsA[size_t(i)], unitOf('A', i)) << i;
+        ASSERT_EQ(unitsB[size_t(i)], unitOf('B', i)) << i;
+        ASSERT_EQ(binsA[size_t(i)], binOf(defectOf(i))) << i;
+        ASSERT_EQ(binsB[size_t(i)], binOf(defectOf(i + 1))) << i;
     }
     EXPECT_EQ(link_->GetTopVisionAUnitID(0), "");
-    for (int p = 1; p < TVisionTCPIP::kPositions; ++p)
-        EXPECT_EQ(link_->GetTopVisionAUnitID(p), unitOf(kUnits - p)) << p;
+    for (int p = 1; p < TVisionTCPIP::kPositions; ++p) {
+        EXPECT_EQ(link_->GetTopVisionAUnitID(p), unitOf('A', kUnits - p)) << p;
+        EXPECT_EQ(link_->GetTopVisionBUnitID(p), unitOf('B', kUnits - p)) << p;
+    }
     EXPECT_TRUE(machine_.tcpIpErrors.empty());
 }
 
