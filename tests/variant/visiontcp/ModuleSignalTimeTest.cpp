@@ -151,7 +151,8 @@ TEST_F(ModuleSignalTimeFormTest, TheTwentyFourTimersAreSavedAndReloaded)
 }
 
 // No: nothing is stored and the window stays unlocked; the next activation shows the stored
-// set-up, still unlocked. A stored edge of 5 shows as no selection and is applied as 65535.
+// set-up, still unlocked. A stored edge of 5 shows as no selection and is applied as 65535; a
+// label longer than the 25 characters one may type is shown in full.
 TEST_F(ModuleSignalTimeFormTest, NoStoresNothingAndAnUnknownSelectionComesBackAs65535)
 {
     {
@@ -159,8 +160,10 @@ TEST_F(ModuleSignalTimeFormTest, NoStoresNothingAndAnUnknownSelectionComesBackAs
         m.LoadRegistry();
     }
     Key().WriteInteger("PNInput1Selection2", 5);
+    Key().WriteString("ModuleTimeSignalDescription3", "A label of thirty characters!!");
     auto f = Open();
     EXPECT_EQ(f->cmbPNInput[0][1]->ItemIndex(), -1);
+    EXPECT_EQ(f->edtLabel[2]->Text(), "A label of thirty characters!!");  // shown in full
     Unlock(*f, TfrmModuleSignalTimeMeasurement::kUnlockKey);
     f->edtLabel[0]->setText("Changed");
     dialogs_.answer(vcl::IDNO);
