@@ -2,18 +2,21 @@
 //
 // The vision window TfrmVision, the link's owner by design, is still a shell, so the link is made
 // here once the forms exist and kept by the main window until the vision window is built (issue
-// 63a, variant/links/vision, which takes it over with its two log writers). Still bound to
-// nothing, because their owners do not exist in the variant program yet (each an empty hook: a
-// line or error not shown, a question answered "no"):
-// - AddErrorLine, AddLogLine: the vision window's log, issue 63a;
+// 65, which takes it over with its two log writers). Still bound to nothing, because their owners
+// do not exist in the variant program yet (each an empty hook: a line or error not shown, a
+// question answered "no"):
+// - AddErrorLine, AddLogLine: the vision window's log, issue 65;
 // - PostTcpIpError (error 1677 with alarm and stop request): the error window, issue 67;
 // - EndLotInProgress: the lot-start window's two end-of-lot flags, issue 67;
-// - HandlerBinOfDefect: the vision bin map TfrmVisionBinMapSecsGemQM (unbound, every result is
-//   handed over as bin 99, no result), issue 63b;
+// - HandlerBinOfDefect: the vision bin map TfrmVisionBinMapSecsGemQM, issue 64 (until then every
+//   result is handed over as bin 99, no result);
 // - CombineDatalogActive: the QM combined-datalog link's "Activate", issue 59;
 // - BinAssignment, HighlightRejectCount: the input/output count window, issue 66;
-// - AutoPurgeAfterDays: the host file link's setting (unbound, nothing is purged), issue 63a;
-// - the status text in panel 3 of the main window's status bar: the variant main window, 69.
+// - AutoPurgeAfterDays: the host file link's setting, whose window TfrmOrvonet is still a shell
+//   (until then no datalog file is purged);
+// - the status text in panel 3 of the main window's status bar, and Auto Run and Cycle Run's
+//   reconnect: the variant main window, issue 69; the settings page and its Connect and
+//   Disconnect buttons: the system setup form, issue 70.
 // The result hand-over thread (issue 62) reaches the link through VisionLink().
 #include "app/VisionTcpBinding.h"
 

@@ -27,8 +27,8 @@ TEST(VisionPC, TheHandlersFramesAreReadByTheirItems)
         bool accepted;
     } cases[] = {
         {F("NEWLOT\tL1\t\tC1"), "NEWLOT", true},
-        {F("NEWLOT\tL1\tP1"), "NEWLOT", false},     // no chip type
-        {F("NEWLOT\t\tP1\tC1"), "NEWLOT", false},   // no lot
+        {F("NEWLOT\tL1\tP1"), "NEWLOT", false},    // no chip type
+        {F("NEWLOT\t\tP1\tC1"), "NEWLOT", false},  // no lot
         {F("<ENDLOT=\"true\">"), "ENDLOT", true},
         {F("<ENDLOT=\"InProgress\">"), "ENDLOT-InProgress", true},
         {F("<ENDLOT=true>"), "<ENDLOT=true>", false},
@@ -45,7 +45,8 @@ TEST(VisionPC, TheHandlersFramesAreReadByTheirItems)
     for (const Case& c : cases) {
         const visionpcsim::Command r = visionpcsim::ReadCommand(c.frame);
         EXPECT_EQ(r.accepted, c.accepted) << c.frame << ": " << r.fault;
-        if (c.accepted || r.fault != "not framed by STX and ETX") EXPECT_EQ(r.word, c.word) << c.frame;
+        if (c.accepted || r.fault != "not framed by STX and ETX")
+            EXPECT_EQ(r.word, c.word) << c.frame;
         if (!c.accepted) EXPECT_FALSE(r.fault.empty()) << c.frame;
     }
     const auto retest = visionpcsim::ReadCommand(F("5sVisionRetest\tBin=\"1\"\tQuantity=\"7\""));
