@@ -532,6 +532,12 @@ void TVisionTCPIP::HandleResult(VisionStation station, const AnsiString& frame)
         logged = s + (top ? " TCP Result info is empty ." : " TCP Result info is empty.");
     }
     if (error.empty()) {
+        // A defect code that is no number is stored as no result (bin 99); the frame is kept in
+        // the datalog so the vision PC's fault can be traced.
+        if (!visiontcp::DecimalNumber(defect)) {
+            ErrorLine(s + " TCP Defect Code is not a number: " + defect);
+            Datalog("Message: " + s + " TCP Defect Code is not a number: " + frame);
+        }
         StoreVisionResult(station, unitID, defect, result);
         Datalog("Message: " + s + " data array result ready.");
     } else {

@@ -609,6 +609,15 @@ TEST_F(VisionLinkTest, TheLotDatalogHoldsTheTraffic)
     link_->SendBottomVision(true);
     pc_.SendTopResult("TopVisionA", "UA1", 0);
     Until([&] { return link_->ResultReady(VisionStation::TopVisionA); });
+    // A defect code that is no number: no result, and the frame goes into the datalog.
+    const std::string odd = visionpcsim::VisionPC::RawResultFrame({{"VisionID", "TopVisionB"},
+                                                                   {"Tr_DEVICE_DMC", "UB1"},
+                                                                   {"Op_VI_DEFECT", "7x"},
+                                                                   {"Op_VI_RESULT", "FAIL"}});
+    pc_.SendRaw(odd);
+    Until([&] { return link_->ResultReady(VisionStation::TopVisionB); });
+    EXPECT_EQ(link_->ResultBin(VisionStation::TopVisionB), 99);
+    EXPECT_TRUE(Machine::Has(machine_.errors, "TopVisionB TCP Defect Code is not a number: 7x"));
     link_->CloseLogFile();
     const std::string text =
         kvtest::ReadTextFile(rtl::NativePath("Datalog\\VisionDatalog\\20261227090000_LOT1_1.txt"));
@@ -616,6 +625,8 @@ TEST_F(VisionLinkTest, TheLotDatalogHoldsTheTraffic)
               std::string::npos);
     EXPECT_NE(text.find(" Message: TopVisionA data array result ready.\r\n"), std::string::npos);
     EXPECT_NE(text.find(" RX: Loop:1 Byte:"), std::string::npos);
+    EXPECT_NE(text.find(" Message: TopVisionB TCP Defect Code is not a number: " + odd + "\r\n"),
+              std::string::npos);
     // Past 1048576 bytes the next line goes into the lot's next file, named from the settings.
     ASSERT_TRUE(link_->WriteLog(std::string(1048577, 'x')));
     ASSERT_TRUE(link_->WriteLog("next\r\n"));
