@@ -456,10 +456,8 @@ void TVisionTCPIP::StoreVisionResult(VisionStation station, const AnsiString& un
     }
     // A code that is no number, or a negative one, lies outside the bin map: no result.
     int bin = kNoResult;
-    if (code && *code >= 0)
-        bin = *code >= 26                 ? kNoResult
-              : links_.HandlerBinOfDefect ? links_.HandlerBinOfDefect(*code)
-                                          : kNoResult;
+    if (code && *code >= 0 && *code < 26 && links_.HandlerBinOfDefect)
+        bin = links_.HandlerBinOfDefect(*code);
     resultBin_[Index(station)].store(bin, std::memory_order_relaxed);
     resultReady_[Index(station)].store(true, std::memory_order_release);
 }
