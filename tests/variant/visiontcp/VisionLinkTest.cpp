@@ -7,7 +7,9 @@
 #include "platform/registry/Registry.h"
 #include "platform/rtl/Files.h"
 #include "platform/rtl/Strings.h"
+#include "platform/vcl/Forms.h"
 #include "platform/vcl/ScriptedDialogs.h"
+#include "platform/vcl/StdCtrls.h"
 #include "platform/vcl/UITypes.h"
 #include "sim/visionpc/VisionPC.h"
 #include "tests/support/EventLoop.h"
@@ -284,6 +286,37 @@ TEST_F(VisionLinkTest, TheCountdownAndAnOKThatFollowsANAK)
     ASSERT_GE(window_.messages.size(), 2u);
     EXPECT_EQ(window_.messages[0], "Wait for Vision New Lot response... 29s");
     EXPECT_EQ(window_.messages[1], "Success New Lot from Vision !!");
+}
+
+// A program that gives the link no wait window gets the link's own: shown modally, it closes
+// with OK on the verdict, and with Cancel left to the operator on a NAK.
+TEST_F(VisionLinkTest, TheLinksOwnWaitWindowShowsTheVerdict)
+{
+    vcl::ScriptedDialogs dialogs;
+    auto wait = std::make_unique<kvtest::FakeLinkTimer>();
+    kvtest::FakeLinkTimer* clock = wait.get();
+    link_.reset();
+    link_ = std::make_unique<TVisionTCPIP>(
+        LinksOf(machine_), nullptr, std::make_unique<kvtest::FakeLinkTimer>(), std::move(wait));
+    ConnectNow();
+    AnsiString shown;
+    bool cancelShown = false;
+    dialogs.onModal("frmVisionWait", [&](vcl::TForm& f) {
+        EXPECT_TRUE(kvtest::SpinUntil([&] { return link_->NewLotOK() || link_->NewLotNAK(); }));
+        clock->Advance(1000ms);
+        shown = f.find<vcl::TLabel>("lblMessage")->Caption();
+        cancelShown = f.find<vcl::TButton>("btnCancel")->Visible();
+        if (cancelShown) f.find<vcl::TButton>("btnCancel")->Click();
+    });
+    EXPECT_TRUE(link_->SendNewLot("L1", "P1", "C1"));
+    EXPECT_EQ(shown, "Success New Lot from Vision !!");
+    EXPECT_FALSE(cancelShown);
+    pc_.SetNewLotVerdict(Verdict::NAK);
+    EXPECT_FALSE(link_->SendNewLot("L2", "P1", "C1"));
+    EXPECT_EQ(shown, "Received NAK from Vision !!");
+    EXPECT_TRUE(cancelShown);
+    ASSERT_EQ(dialogs.count(), 2u);
+    EXPECT_EQ(dialogs.boxes()[0].caption, "Vision - New Lot");
 }
 
 // A command with the socket down sends nothing, shows no wait window and says so.
