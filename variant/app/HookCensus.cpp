@@ -10,6 +10,7 @@
 #include "app/bindings/HookCensus.h"
 #include "app/MainForm.h"
 #include "app/MainThreadBinding.h"
+#include "app/VisionTcpBinding.h"
 #include "machinelog/HourlyStatsForm.h"
 #include "machinelog/MachineDatalogForm.h"
 #include "machinelog/TrolleyExchangeForm.h"
@@ -17,6 +18,8 @@
 #include "sequence/MainThreadHost.h"
 #include "tapemotor/HiwinTapeMotorForm.h"
 #include "temperature/TemperatureLogForm.h"
+#include "visiontcp/ModuleSignalTimeForm.h"
+#include "visiontcp/VisionTCPIP.h"
 
 #include <functional>
 
@@ -46,6 +49,12 @@ void LinksStructs(std::vector<HookState>& out)
         prefix = "TSecsGemLinks::";
 #include "secsgem/SecsGemLinks.def"
     }
+    if (frmMainForm) {
+        // The links the vision PC link is made with once the forms exist.
+        const TVisionLinks l = VisionProgramLinks();
+        prefix = "TVisionLinks::";
+#include "visiontcp/VisionLinks.def"
+    }
 #undef KV_HOOK
 #undef KV_OWN
 #undef KV_FIELD
@@ -67,6 +76,9 @@ void Wirings(std::vector<HookState>& out)
     const THiwinTapeMotorWiring& drives = TfrmHiwinTapeMotorConfiguration::Wiring();
     Add(out, "THiwinTapeMotorWiring::Mpi", bool(drives.Mpi));
     Add(out, "THiwinTapeMotorWiring::Globals", bool(drives.Globals));
+    const TModuleSignalTimeWiring& signalTimes = TfrmModuleSignalTimeMeasurement::Wiring();
+    Add(out, "TModuleSignalTimeWiring::LoggedIn", bool(signalTimes.LoggedIn));
+    Add(out, "TModuleSignalTimeWiring::AccessLevel", bool(signalTimes.AccessLevel));
 }
 
 }  // namespace

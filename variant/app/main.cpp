@@ -8,6 +8,7 @@
 #include "app/SecsGemBinding.h"
 #include "app/TapeMotorBinding.h"
 #include "app/TemperatureBinding.h"
+#include "app/VisionTcpBinding.h"
 #include "app/bindings/HookCensus.h"
 #include "app/primary/TestHooks.h"
 #include "app/primary/ProgramStart.h"
@@ -59,7 +60,9 @@ void Run()
     BindTapeMotors();
     BindHourlyStats();
     BindMachineLogs();
+    BindVisionTcp();
     programstart::CreateForms(kCreations);
+    StartVisionTcp();
     frmFlash->ProgressBar1->StepBy(5);
     OpenTemperatureControllers();
     // The system test compares what the wiring left unbound with the list of hooks still to come.
