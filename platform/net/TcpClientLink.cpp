@@ -67,6 +67,11 @@ TTcpClientLink::TTcpClientLink(AnsiString linkName, AnsiString peerName, int def
     socket_->OnRead = [this](vcl::TObject* s, TCustomWinSocket* c) { ClientSocketRead(s, c); };
     timer_->setEnabled(false);
     timer_->OnTick = [this] { ReconnectTimerTimer(); };
+    TextIncomplete = LinkName + " raw data incomplete after maximum recursive loop (" +
+                     IntToStr(MaxReadsPerMessage) + ") or no ETX!";
+    TextNoData = LinkName + " raw data event triggered but no data read!";
+    TextNoSTX = "Received " + LinkName + " raw data not begin with STX!";
+    TextTooMany = LinkName + " raw data contain more than 5 replies !";
     ResetReceiveState();
 }
 
@@ -232,8 +237,7 @@ void TTcpClientLink::ClientSocketRead(vcl::TObject*, TCustomWinSocket* Socket)
     // not counted, as a layer that never raises it would have it.
     if (Socket && Socket->ReceiveLength() <= 0) return;
     if (ReadLoopCount > MaxReadsPerMessage) {
-        const AnsiString text = LinkName + " raw data incomplete after maximum recursive loop (" +
-                                IntToStr(MaxReadsPerMessage) + ") or no ETX!";
+        const AnsiString text = TextIncomplete;
         FileLine(" RX:--" + text);
         ReceiveFailure(text);
         ResetReceiveState();
@@ -248,11 +252,11 @@ void TTcpClientLink::ClientSocketRead(vcl::TObject*, TCustomWinSocket* Socket)
     const AnsiString bytes(buffer, n > 0 ? std::strlen(buffer) : 0);
     FileLine(" RX: Loop:" + IntToStr(ReadLoopCount) + " Byte:" + IntToStr(n) + "--" + bytes);
     if (n == -1) {
-        ReceiveFailure(LinkName + " raw data event triggered but no data read!");
+        ReceiveFailure(TextNoData);
         return;
     }
     if (ReadLoopCount == 1 && (bytes.empty() || bytes[0] != kSTX)) {
-        ReceiveFailure("Received " + LinkName + " raw data not begin with STX!");
+        ReceiveFailure(TextNoSTX);
         ResetReceiveState();
         return;
     }
@@ -277,9 +281,9 @@ void TTcpClientLink::ClientSocketRead(vcl::TObject*, TCustomWinSocket* Socket)
         frames.push_back(RxBuffer.substr(at, e - at + 1));
         at = e + 1;
     }
-    if (skipped) ReceiveFailure("Received " + LinkName + " raw data not begin with STX!");
+    if (skipped) ReceiveFailure(TextNoSTX);
     if (frames.size() > size_t(MaxFrames)) {
-        const AnsiString text = LinkName + " raw data contain more than 5 replies !";
+        const AnsiString text = TextTooMany;
         FileLine(" RX: Loop:" + IntToStr(ReadLoopCount) + " Byte:" + IntToStr(n) + "--" + text);
         ReceiveFailure(text);
     }
@@ -306,28 +310,43 @@ void TTcpClientLink::Write(const AnsiString& frame)
     if (socket_->Active()) socket_->Socket()->SendText(frame);
 }
 
-void TTcpClientLink::SendFrame(const AnsiString& body, const AnsiString& label)
+bool TTcpClientLink::SendQuiet(const AnsiString& frame)
+{
+    std::lock_guard<std::mutex> hold(sendLock_);
+    if (!socketActive_) return false;
+    Post(frame);
+    return true;
+}
+
+// The socket is written on the GUI thread only; another thread's frame goes through its queue.
+void TTcpClientLink::Post(const AnsiString& frame)
+{
+    if (vcl::IsGuiThread()) {
+        Write(frame);
+    } else {
+        std::weak_ptr<bool> token = alive_;
+        vcl::Queue([this, token, frame] {
+            if (token.lock()) Write(frame);
+        });
+    }
+}
+
+bool TTcpClientLink::SendFrame(const AnsiString& body, const AnsiString& label)
 {
     const AnsiString frame = AnsiString(1, kSTX) + body + AnsiString(1, kETX);
     const AnsiString what = label.empty() ? AnsiString() : label + " data ";
     std::lock_guard<std::mutex> hold(sendLock_);
     if (socketActive_) {
-        if (vcl::IsGuiThread()) {
-            Write(frame);
-        } else {
-            std::weak_ptr<bool> token = alive_;
-            vcl::Queue([this, token, frame] {
-                if (token.lock()) Write(frame);
-            });
-        }
+        Post(frame);
         if (OnDiagnosticLine) OnDiagnosticLine("TX: " + frame);
         FileLine(" TX: Send " + what + "(" + frame + ") to " + PeerName + " !");
-        return;
+        return true;
     }
     const AnsiString text = " TX: Error in send " + what + "(" + frame + ") to " + PeerName +
                             " due to TCP socket not active !";
     if (OnLogLine) OnLogLine(text);
     FileLine(text);
+    return false;
 }
 
 }  // namespace net

@@ -80,6 +80,12 @@ public:
     bool StatusChanged = false;
     AnsiString StatusText = "Disabled";
     TDateTime LastLogTime = 0;
+    // The receive reports, for the window, the error window and the file; a link whose peer
+    // names them otherwise sets its own after construction.
+    AnsiString TextIncomplete;  // more than 64 reads without ETX
+    AnsiString TextNoData;      // a data event that read nothing
+    AnsiString TextNoSTX;       // a message that does not begin with STX
+    AnsiString TextTooMany;     // more than five frames in one text
 
     // ---- Hooks, bound by the link that owns this client ----
     // A complete frame (STX and ETX included) of receive slot 0 to 4; false ends the round:
@@ -106,7 +112,11 @@ public:
     // ---- Sending (any thread) ----
     // STX body ETX to the peer; label (a station name) gives " TX: Send <label> data (" in the
     // lines. Nothing is queued, retried or reconnected when the socket is not active.
-    void SendFrame(const AnsiString& body, const AnsiString& label = "");
+    // True when the socket was active (the frame is on its way).
+    bool SendFrame(const AnsiString& body, const AnsiString& label = "");
+    // A whole frame as it is, with no window or file line of its own; true when the socket was
+    // active. For a link that logs its sends in its own words.
+    bool SendQuiet(const AnsiString& frame);
     // A file line now: the time stamp, the text and CR LF (only while ActivateDatalog is set).
     void FileLine(const AnsiString& text);
 
@@ -131,6 +141,7 @@ private:
     void ReceiveFailure(const AnsiString& text);
     void StopRequest();
     void Write(const AnsiString& frame);
+    void Post(const AnsiString& frame);
 
     const std::atomic<int>& numberOfRetry_;
     std::unique_ptr<TClientSocket> socket_;
