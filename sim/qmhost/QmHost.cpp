@@ -146,9 +146,14 @@ std::string QmHost::TakeLot(const std::string& frame)
     const auto verdict = [&](const std::string& kind, const std::string& ack,
                              const std::string& nak) {
         switch (Next(kind)) {
-        case Verdict::Ack: answer = Framed(ack); break;
-        case Verdict::Nak: answer = Framed(nak); break;
-        case Verdict::Silent: break;
+            case Verdict::Ack:
+                answer = Framed(ack);
+                break;
+            case Verdict::Nak:
+                answer = Framed(nak);
+                break;
+            case Verdict::Silent:
+                break;
         }
     };
     if (StartsWith(p, "HLNP;")) {
@@ -166,7 +171,8 @@ std::string QmHost::TakeLot(const std::string& frame)
             f.accepted = false;
             f.fault = "reel report fields";
         } else {
-            verdict("REEL", fields[0] + ";" + fields[1] + ";00", fields[0] + ";" + fields[1] + ";05");
+            verdict("REEL", fields[0] + ";" + fields[1] + ";00",
+                    fields[0] + ";" + fields[1] + ";05");
         }
     } else if (StartsWith(p, "LNP;") || StartsWith(p, "LPB;") || StartsWith(p, "LPE;") ||
                StartsWith(p, "RMF;") || StartsWith(p, "RMS;") || StartsWith(p, "PR") ||

@@ -38,7 +38,7 @@ struct Record {
     bool parsed = false;
     std::string fault;
     std::string thBin;
-    std::string tableNo;  // "" without a turn-table element
+    std::string tableNo;                // "" without a turn-table element
     std::vector<std::string> stations;  // the Station IDs in order
     // "station/variable" -> value, for the vision and tape blocks.
     std::map<std::string, std::string> values;

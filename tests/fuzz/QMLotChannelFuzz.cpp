@@ -19,7 +19,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (code != qmhost::Code::Unknown)
         kvfuzz::Check(payload.rfind(qmhost::CodeText(code), 0) == 0,
                       "a message taken for a code it does not begin with", payload);
-    kvfuzz::Check(qmhost::PayloadOf("\x02" + payload + "\x03") == payload, "the payload of a frame");
+    kvfuzz::Check(qmhost::PayloadOf("\x02" + payload + "\x03") == payload,
+                  "the payload of a frame");
 
     for (size_t n : {3u, 4u, 6u}) {
         const auto fields = qmhost::SplitFields(payload, n);

@@ -15,26 +15,16 @@ struct Entry {
 };
 
 constexpr Entry kCodes[] = {
-    {Code::HostAlarmOn, "RAL01"},
-    {Code::HostAlarmOff, "RAL00"},
-    {Code::Dadudo, "DADUDO;"},
-    {Code::Dunmir, "DUNMIR;"},
-    {Code::NewLotReply, "HLNP;"},
-    {Code::DetapeAck, "DDAR;"},
-    {Code::DetapeTapeAck, "DTCR;"},
-    {Code::DetapeAbortAck, "DTAR;"},
-    {Code::TapeCompleteAck, "TCR;"},
-    {Code::TapeAbortAck, "TAR;"},
-    {Code::LotProtocol, "LPROTOCOL"},
-    {Code::DetapeProtocol, "LDTPROTOCOL"},
-    {Code::PreRunBegin, "LPB;"},
-    {Code::PreRunEnd, "LPE"},
-    {Code::LotNewProcess, "LNP;"},
-    {Code::AbortLotReply, "LA;"},
-    {Code::EndLotReply, "LE;"},
-    {Code::CombineLotReply, "LM;"},
-    {Code::RemoteFullBinMap, "RMF;"},
-    {Code::RemoteSingleBinMap, "RMS;"},
+    {Code::HostAlarmOn, "RAL01"},     {Code::HostAlarmOff, "RAL00"},
+    {Code::Dadudo, "DADUDO;"},        {Code::Dunmir, "DUNMIR;"},
+    {Code::NewLotReply, "HLNP;"},     {Code::DetapeAck, "DDAR;"},
+    {Code::DetapeTapeAck, "DTCR;"},   {Code::DetapeAbortAck, "DTAR;"},
+    {Code::TapeCompleteAck, "TCR;"},  {Code::TapeAbortAck, "TAR;"},
+    {Code::LotProtocol, "LPROTOCOL"}, {Code::DetapeProtocol, "LDTPROTOCOL"},
+    {Code::PreRunBegin, "LPB;"},      {Code::PreRunEnd, "LPE"},
+    {Code::LotNewProcess, "LNP;"},    {Code::AbortLotReply, "LA;"},
+    {Code::EndLotReply, "LE;"},       {Code::CombineLotReply, "LM;"},
+    {Code::RemoteFullBinMap, "RMF;"}, {Code::RemoteSingleBinMap, "RMS;"},
     {Code::Error, "ERROR"},
 };
 
@@ -130,16 +120,26 @@ AnsiString XmlEscape(const AnsiString& text)
     out.reserve(text.size());
     for (const char c : text) {
         switch (c) {
-        case '&': out += "&amp;"; break;
-        case '<': out += "&lt;"; break;
-        case '>': out += "&gt;"; break;
-        case '"': out += "&quot;"; break;
-        case '\'': out += "&apos;"; break;
-        default:
-            // XML has no form for most control characters, and STX or ETX would cut the frame.
-            out += (static_cast<unsigned char>(c) < 0x20 && c != '\t' && c != '\n' && c != '\r')
-                       ? '?'
-                       : c;
+            case '&':
+                out += "&amp;";
+                break;
+            case '<':
+                out += "&lt;";
+                break;
+            case '>':
+                out += "&gt;";
+                break;
+            case '"':
+                out += "&quot;";
+                break;
+            case '\'':
+                out += "&apos;";
+                break;
+            default:
+                // XML has no form for most control characters, and STX or ETX would cut the frame.
+                out += (static_cast<unsigned char>(c) < 0x20 && c != '\t' && c != '\n' && c != '\r')
+                           ? '?'
+                           : c;
         }
     }
     return out;

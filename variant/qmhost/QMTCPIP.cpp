@@ -21,8 +21,8 @@ namespace {
 
 constexpr off_t kDatalogLimit = 1048576;
 constexpr int kDunmirWaitMs = 5000;
-constexpr const char* kProductDBFiles[] = {"CHIP_TYPE.DB", "CHIP_TYPE.PX",  "CHIP_TYPE.VAL",
-                                           "SUB_TYPE.DB",  "SUB_TYPE.PX",   "SUB_TYPE.VAL"};
+constexpr const char* kProductDBFiles[] = {"CHIP_TYPE.DB", "CHIP_TYPE.PX", "CHIP_TYPE.VAL",
+                                           "SUB_TYPE.DB",  "SUB_TYPE.PX",  "SUB_TYPE.VAL"};
 
 }  // namespace
 
@@ -49,7 +49,8 @@ TQMTCPIP::TQMTCPIP(const AnsiString& linkName, TGlobalVariable* globals, TQMLink
     LoadFromRegistry();
     Link.TextIncomplete = LinkName + " client raw data incomplete after maximum recursive loop (" +
                           IntToStr(net::TTcpClientLink::MaxReadsPerMessage) + ") or no ETX!";
-    Link.TextNoData = LinkName + " client raw data event triggered but no data read, bytesRead = -1 !";
+    Link.TextNoData =
+        LinkName + " client raw data event triggered but no data read, bytesRead = -1 !";
     Link.TextNoSTX = "Received " + LinkName + " client raw data dont begin with STX!";
     Link.TextTooMany = LinkName + " client raw data contain more than 5 replies!";
     Link.OnFrame = [this](int slot, const AnsiString& frame) { return HandleFrame(slot, frame); };
@@ -273,11 +274,21 @@ bool TQMTCPIP::RequestWithWait(const AnsiString& payload, int kind, const AnsiSt
         return false;
     }
     switch (kind) {
-    case 1: NewLotAccepted = NewLotRefused = ProductDBCopyFailed = false; break;
-    case 2: AbortLotAccepted = AbortLotRefused = false; break;
-    case 3: EndLotAccepted = EndLotRefused = false; break;
-    case 4: DunmirAccepted = DunmirRefused = false; break;
-    case 5: CombineLotAccepted = CombineLotRefused = false; break;
+        case 1:
+            NewLotAccepted = NewLotRefused = ProductDBCopyFailed = false;
+            break;
+        case 2:
+            AbortLotAccepted = AbortLotRefused = false;
+            break;
+        case 3:
+            EndLotAccepted = EndLotRefused = false;
+            break;
+        case 4:
+            DunmirAccepted = DunmirRefused = false;
+            break;
+        case 5:
+            CombineLotAccepted = CombineLotRefused = false;
+            break;
     }
     if (!Send(payload, kind == 3)) return false;
     PrepareReplyWait(dunmir ? kDunmirWaitMs : TCPMessageTimeout.load());
@@ -324,23 +335,31 @@ void TQMTCPIP::ReplyWaitTimerTick()
     box_.MessageColour = TQMReplyWaitBox::Black;
     WaitCountdown -= 1000;
     const Kind kinds[] = {
-        {"Wait for QM New Lot response... ", &NewLotAccepted, "Success New Lot by QM !",
+        {"Wait for QM New Lot response... ",
+         &NewLotAccepted,
+         "Success New Lot by QM !",
          {{&NewLotRefused, "Received NAK from QM for New Lot Process !"},
           {&ProductDBCopyFailed,
            "Fail to copy Product DB from QM Product Directory, please check for network shared "
            "folder connectivity !"}},
          "No response from QM for New Lot Process !"},
-        {"Wait for QM Abort Lot response... ", &AbortLotAccepted, "Success Abort Lot by QM !",
+        {"Wait for QM Abort Lot response... ",
+         &AbortLotAccepted,
+         "Success Abort Lot by QM !",
          {{&AbortLotRefused, "Received NAK from QM for Abort Lot Process !"}},
          "No response from QM for Abort Lot Process !"},
-        {"Wait for QM End Lot response... ", &EndLotAccepted, "Success End Lot by QM !",
+        {"Wait for QM End Lot response... ",
+         &EndLotAccepted,
+         "Success End Lot by QM !",
          {{&EndLotRefused, "Received NAK from QM for End Lot Process !"}},
          "No response from QM for End Lot Process !"},
-        {"Wait for Dunmir Processing... ", &DunmirAccepted,
+        {"Wait for Dunmir Processing... ",
+         &DunmirAccepted,
          "Success received and processed Dunmir !",
          {{&DunmirRefused, "Incorrect Dunmir data !\r\nMessage: " + LastResponseText}},
          "No response for Dunmir Data Request !"},
-        {"Wait for QM Combine Lot response... ", &CombineLotAccepted,
+        {"Wait for QM Combine Lot response... ",
+         &CombineLotAccepted,
          "Success Combine Lot by QM !",
          {{&CombineLotRefused, "Received NAK from QM for Combine Lot Process !"}},
          "No response from QM for Combine Lot Process !"},
@@ -419,7 +438,8 @@ void TQMTCPIP::SendTapeReport(int station, bool, bool)
         const size_t c1 = l.find(',');
         if (c1 == AnsiString::npos) return std::vector<AnsiString>{l, "", ""};
         const size_t c2 = l.find(',', c1 + 1);
-        if (c2 == AnsiString::npos) return std::vector<AnsiString>{l.substr(0, c1), l.substr(c1 + 1), ""};
+        if (c2 == AnsiString::npos)
+            return std::vector<AnsiString>{l.substr(0, c1), l.substr(c1 + 1), ""};
         return std::vector<AnsiString>{l.substr(0, c1), l.substr(c1 + 1, c2 - c1 - 1),
                                        l.substr(c2 + 1)};
     }();
@@ -429,9 +449,9 @@ void TQMTCPIP::SendTapeReport(int station, bool, bool)
                        taped);
 }
 
-void TQMTCPIP::SendTapeReelReport(bool complete, const AnsiString& station,
-                                  const AnsiString& part1, const AnsiString& part2,
-                                  const AnsiString& part3, const AnsiString& tapedQty)
+void TQMTCPIP::SendTapeReelReport(bool complete, const AnsiString& station, const AnsiString& part1,
+                                  const AnsiString& part2, const AnsiString& part3,
+                                  const AnsiString& tapedQty)
 {
     Send(AnsiString(complete ? "TCR" : "TAR") + ";" + station + ";" + part3 + ";" + part2 + ";" +
          part1 + ";" + tapedQty);
@@ -443,39 +463,67 @@ bool TQMTCPIP::HandleFrame(int slot, const AnsiString& frame)
 {
     const AnsiString payload = qmhost::PayloadOf(frame);
     switch (qmhost::CodeOf(payload)) {
-    case Code::HostAlarmOn:
-        if (links_.HostAlarm) links_.HostAlarm(true);
-        if (links_.ShowQMAlert) links_.ShowQMAlert(true);
-        break;
-    case Code::HostAlarmOff:
-        if (links_.HostAlarm) links_.HostAlarm(false);
-        if (links_.ShowQMAlert) links_.ShowQMAlert(false);
-        break;
-    case Code::Dadudo:
-        if (links_.ParseBinDefinition) links_.ParseBinDefinition(payload.substr(7));
-        break;
-    case Code::Dunmir: Dunmir(payload.substr(7)); break;
-    case Code::NewLotReply: ProcessNewLotReply(payload); break;
-    case Code::DetapeAck: ReelAck(payload, 4, 3, true); break;
-    case Code::DetapeTapeAck:
-    case Code::DetapeAbortAck: ReelAck(payload, 4, 2, false); break;
-    case Code::TapeCompleteAck:
-    case Code::TapeAbortAck: ReelAck(payload, 3, 6, false); break;
-    case Code::LotProtocol: LotProtocol(false); break;
-    case Code::DetapeProtocol: LotProtocol(true); break;
-    case Code::PreRunBegin: ProcessPreRunBegin(payload); break;
-    case Code::PreRunEnd: ProcessPreRunEnd(payload); break;
-    case Code::LotNewProcess: ProcessLotNewProcess(payload); break;
-    case Code::AbortLotReply:
-    case Code::EndLotReply:
-    case Code::CombineLotReply: LotCommandReply(payload); break;
-    case Code::RemoteFullBinMap: ProcessRemoteFullBinMap(payload); break;
-    case Code::RemoteSingleBinMap: ProcessRemoteSingleBinMap(payload); break;
-    case Code::Error:
-        Log("Error: " + frame);
-        TcpIpError("Error: " + frame);
-        break;
-    case Code::Unknown: Diagnostic("Unknown Reply " + IntToStr(slot) + ": " + frame); break;
+        case Code::HostAlarmOn:
+            if (links_.HostAlarm) links_.HostAlarm(true);
+            if (links_.ShowQMAlert) links_.ShowQMAlert(true);
+            break;
+        case Code::HostAlarmOff:
+            if (links_.HostAlarm) links_.HostAlarm(false);
+            if (links_.ShowQMAlert) links_.ShowQMAlert(false);
+            break;
+        case Code::Dadudo:
+            if (links_.ParseBinDefinition) links_.ParseBinDefinition(payload.substr(7));
+            break;
+        case Code::Dunmir:
+            Dunmir(payload.substr(7));
+            break;
+        case Code::NewLotReply:
+            ProcessNewLotReply(payload);
+            break;
+        case Code::DetapeAck:
+            ReelAck(payload, 4, 3, true);
+            break;
+        case Code::DetapeTapeAck:
+        case Code::DetapeAbortAck:
+            ReelAck(payload, 4, 2, false);
+            break;
+        case Code::TapeCompleteAck:
+        case Code::TapeAbortAck:
+            ReelAck(payload, 3, 6, false);
+            break;
+        case Code::LotProtocol:
+            LotProtocol(false);
+            break;
+        case Code::DetapeProtocol:
+            LotProtocol(true);
+            break;
+        case Code::PreRunBegin:
+            ProcessPreRunBegin(payload);
+            break;
+        case Code::PreRunEnd:
+            ProcessPreRunEnd(payload);
+            break;
+        case Code::LotNewProcess:
+            ProcessLotNewProcess(payload);
+            break;
+        case Code::AbortLotReply:
+        case Code::EndLotReply:
+        case Code::CombineLotReply:
+            LotCommandReply(payload);
+            break;
+        case Code::RemoteFullBinMap:
+            ProcessRemoteFullBinMap(payload);
+            break;
+        case Code::RemoteSingleBinMap:
+            ProcessRemoteSingleBinMap(payload);
+            break;
+        case Code::Error:
+            Log("Error: " + frame);
+            TcpIpError("Error: " + frame);
+            break;
+        case Code::Unknown:
+            Diagnostic("Unknown Reply " + IntToStr(slot) + ": " + frame);
+            break;
     }
     return true;
 }
@@ -503,7 +551,8 @@ void TQMTCPIP::Dunmir(const AnsiString& table)
 
 void TQMTCPIP::ReelAck(const AnsiString& payload, int codeLength, int maxStation, bool detape)
 {
-    const qmhost::ReelAck a = qmhost::ReadReelAck(payload.substr(size_t(codeLength) + 1), maxStation);
+    const qmhost::ReelAck a =
+        qmhost::ReadReelAck(payload.substr(size_t(codeLength) + 1), maxStation);
     if (a.station == 0) return;
     const AnsiString code = payload.substr(0, size_t(codeLength));
     const AnsiString who = AnsiString(detape ? "Detape" : "Tape") + IntToStr(a.station);
@@ -551,17 +600,16 @@ void TQMTCPIP::LotCommandReply(const AnsiString& payload)
         bool* refused;
     };
     const Code code = qmhost::CodeOf(payload);
-    const Texts t = code == Code::AbortLotReply
-                        ? Texts{"Lot Abort success with QM !! ResponseCode: ",
-                                "Unable to Abort Lot !! ResponseCode: ", &AbortLotAccepted,
-                                &AbortLotRefused}
-                    : code == Code::EndLotReply
-                        ? Texts{"Lot End success with QM !! ResponseCode: ",
-                                "Unable to End Lot !! ResponseCode: ", &EndLotAccepted,
-                                &EndLotRefused}
-                        : Texts{"Combine Lot success with QM !! ResponseCode: ",
-                                "Unable to combine lot !! ResponseCode: ", &CombineLotAccepted,
-                                &CombineLotRefused};
+    const Texts t =
+        code == Code::AbortLotReply
+            ? Texts{"Lot Abort success with QM !! ResponseCode: ",
+                    "Unable to Abort Lot !! ResponseCode: ", &AbortLotAccepted, &AbortLotRefused}
+        : code == Code::EndLotReply
+            ? Texts{"Lot End success with QM !! ResponseCode: ",
+                    "Unable to End Lot !! ResponseCode: ", &EndLotAccepted, &EndLotRefused}
+            : Texts{"Combine Lot success with QM !! ResponseCode: ",
+                    "Unable to combine lot !! ResponseCode: ", &CombineLotAccepted,
+                    &CombineLotRefused};
     if (rc == 0) {
         Diagnostic(t.success + f[1] + " Message: " + f[2]);
         *t.accepted = true;
@@ -708,7 +756,8 @@ void TQMTCPIP::ProcessPreRunEnd(const AnsiString&)
     if (!Flag(links_.LotPrerunActive)) {
         if (links_.WritePreRunBits) links_.WritePreRunBits(false);
         Log("Warning: Prerun mode not activated previously, ignore PBE Command !");
-        FileMessage(" Message: Warning, Prerun mode not activated previously, ignore PBE Command !");
+        FileMessage(
+            " Message: Warning, Prerun mode not activated previously, ignore PBE Command !");
         return;
     }
     if (Flag(links_.PreRunEndWtZNStartLot)) {
@@ -735,7 +784,8 @@ void TQMTCPIP::ProcessRemoteFullBinMap(const AnsiString& payload)
         FileMessage(" RMF: Not have data !");
         return;
     }
-    const bool drawers = links_.MachineType && (links_.MachineType() == 1 || links_.MachineType() == 2);
+    const bool drawers =
+        links_.MachineType && (links_.MachineType() == 1 || links_.MachineType() == 2);
     const bool smart = Flag(links_.SmartBinActivated);
     const QMBinMapOp op = drawers ? (smart ? QMBinMapOp::DrawerABSmartBin : QMBinMapOp::DrawerAB)
                                   : (smart ? QMBinMapOp::SingleSmartBin : QMBinMapOp::Single);
@@ -754,7 +804,8 @@ void TQMTCPIP::ProcessRemoteFullBinMap(const AnsiString& payload)
 
 void TQMTCPIP::ProcessRemoteSingleBinMap(const AnsiString& payload)
 {
-    const bool drawers = links_.MachineType && (links_.MachineType() == 1 || links_.MachineType() == 2);
+    const bool drawers =
+        links_.MachineType && (links_.MachineType() == 1 || links_.MachineType() == 2);
     const bool smart = Flag(links_.SmartBinActivated);
     auto visible = [this](int drawer) {
         return links_.ReassignDialogVisible && links_.ReassignDialogVisible(drawer);
@@ -763,8 +814,9 @@ void TQMTCPIP::ProcessRemoteSingleBinMap(const AnsiString& payload)
         SendBinMapReply("RMS", "20");
         Log("RMS: Process with error code: 20, as Reassignment form for drawer A or B still "
             "visible !");
-        FileMessage(" RMS: Process with error code: 20, as Reassigment form for drawer A or B "
-                    "still visible !");
+        FileMessage(
+            " RMS: Process with error code: 20, as Reassigment form for drawer A or B "
+            "still visible !");
         return;
     }
     if (!drawers && visible(0)) {

@@ -9,9 +9,8 @@ namespace {
 
 int Usage(const char* why)
 {
-    std::fprintf(stderr,
-                 "qmhost: %s\nusage: qmhost [--bind ADDR] [--lot-port N] [--datalog-port N]\n",
-                 why);
+    std::fprintf(
+        stderr, "qmhost: %s\nusage: qmhost [--bind ADDR] [--lot-port N] [--datalog-port N]\n", why);
     return 2;
 }
 
@@ -101,7 +100,8 @@ int main(int argc, char** argv)
         }
         if (command == "FRAMES") {
             for (const auto& f : host.LotFrames())
-                std::printf("%s %s\n", f.accepted ? "ACCEPTED" : ("REFUSED(" + f.fault + ")").c_str(),
+                std::printf("%s %s\n",
+                            f.accepted ? "ACCEPTED" : ("REFUSED(" + f.fault + ")").c_str(),
                             f.payload.c_str());
             return true;
         }

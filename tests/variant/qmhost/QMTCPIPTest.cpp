@@ -278,7 +278,9 @@ TEST_F(QMTCPIPTest, EachRequestEndsOnTheHostsVerdictOrItsTimeOut)
             EXPECT_EQ(caption, r.caption);
             EXPECT_EQ(ok, v == Verdict::Ack);
             const TQMReplyWaitBox& box = link_->WaitBox();
-            EXPECT_EQ(box.Message, v == Verdict::Ack ? r.ack : v == Verdict::Nak ? r.nak : r.silent);
+            EXPECT_EQ(box.Message, v == Verdict::Ack   ? r.ack
+                                   : v == Verdict::Nak ? r.nak
+                                                       : r.silent);
             EXPECT_EQ(box.MessageColour,
                       v == Verdict::Ack ? TQMReplyWaitBox::Green : TQMReplyWaitBox::Red);
             EXPECT_EQ(box.OKVisible, v == Verdict::Ack);
@@ -327,8 +329,10 @@ TEST_F(QMTCPIPTest, ARequestOnAClosedSocketSendsNothingAndShowsNoBox)
     EXPECT_FALSE(link_->SendCombineLot());
     EXPECT_FALSE(link_->SendEndLot());
     EXPECT_EQ(waits_, 0);
-    EXPECT_TRUE(program_.Logged(" TX: Error in send (\x02LM\x03) to QM due to TCP socket not active !"));
-    EXPECT_TRUE(program_.Logged(" TX: Error in send (\x02LE\x03) to QM due to TCP socket not active  !"));
+    EXPECT_TRUE(
+        program_.Logged(" TX: Error in send (\x02LM\x03) to QM due to TCP socket not active !"));
+    EXPECT_TRUE(
+        program_.Logged(" TX: Error in send (\x02LE\x03) to QM due to TCP socket not active  !"));
 }
 
 // The host's messages, each pushed by the simulator: which one the link took it for.
@@ -358,12 +362,21 @@ TEST_F(QMTCPIPTest, TheHostsMessagesAreToldApartByTheCodeTheyBeginWith)
         // "HLNP;" before "LNP;".
         {"HLNP;3;No lot;", [&] { return l.NewLotRefused; }},
         // An end-lot reply whose code is no number is a refusal.
-        {"LE;X;Busy", [&] { return p.Logged("Unable to End Lot !! ResponseCode: X Message: Busy"); }},
+        {"LE;X;Busy",
+         [&] { return p.Logged("Unable to End Lot !! ResponseCode: X Message: Busy"); }},
         {"LA;00;OK",
          [&] { return p.Diagnosed("Lot Abort success with QM !! ResponseCode: 00 Message: OK"); }},
         {"RAL01", [&] { return p.hostAlarm == std::vector<bool>{true}; }},
-        {"RAL00", [&] { return p.hostAlarm == (std::vector<bool>{true, false}); }},
-        {"ERROR;bad", [&] { return p.Logged("Error: \x02" "ERROR;bad\x03"); }},
+        {"RAL00",
+         [&] {
+             return p.hostAlarm == (std::vector<bool>{true, false});
+         }},
+        {"ERROR;bad",
+         [&] {
+             return p.Logged(
+                 "Error: \x02"
+                 "ERROR;bad\x03");
+         }},
         {"NOSUCH;1", [&] { return p.Diagnosed("Unknown Reply 0: \x02NOSUCH;1\x03"); }},
     };
     for (const Case& c : cases) {
@@ -374,7 +387,8 @@ TEST_F(QMTCPIPTest, TheHostsMessagesAreToldApartByTheCodeTheyBeginWith)
     EXPECT_FALSE(l.GetTapeAckReceived(2));
     EXPECT_TRUE(l.GetDetapeAckReceived(3));
     EXPECT_FALSE(l.NewLotAccepted);
-    EXPECT_EQ(p.errors, std::vector<std::string>{"Error: \x02" "ERROR;bad\x03"});
+    EXPECT_EQ(p.errors, std::vector<std::string>{"Error: \x02"
+                                                 "ERROR;bad\x03"});
 
     // A lot ID holding "RAL01" is a lot, not an alarm; a station outside 1 to 3 changes nothing.
     link_->SetDetapeAckReceived(1, false);
@@ -401,8 +415,7 @@ TEST_F(QMTCPIPTest, AHostOrderedLotIsCreatedOrRefusedWithItsCode)
         const char* lot;  // the lot start's call, "" none
     };
     const Case cases[] = {
-        {"LNP;L-1;CHIP-B;E7;P9;G2", 0, false, "LNP;L-1;CHIP-B;E7;P9;G2",
-         "CHIP-B|L-1||E7|P9|G2"},
+        {"LNP;L-1;CHIP-B;E7;P9;G2", 0, false, "LNP;L-1;CHIP-B;E7;P9;G2", "CHIP-B|L-1||E7|P9|G2"},
         // Only the lot ID and the chip type: the other fields repeat the chip type.
         {"LNP;L-2;CHIP-B", 0, false, "LNP;L-2;CHIP-B", "CHIP-B|L-2||CHIP-B|CHIP-B|CHIP-B"},
         {"LNP;", 0, false, "LNP;23", ""},
@@ -458,7 +471,8 @@ TEST_F(QMTCPIPTest, PreRunsAndBinMapsAreAnswered)
     EXPECT_EQ(Next(), "LPE;00");
     ASSERT_TRUE(host_.SendOrder("LPE"));
     ASSERT_TRUE(kvtest::SpinUntil([&] {
-        return program_.Logged("Warning: Prerun mode not activated previously, ignore PBE Command !");
+        return program_.Logged(
+            "Warning: Prerun mode not activated previously, ignore PBE Command !");
     }));
     EXPECT_EQ(program_.prerunBits, (std::vector<bool>{false, true, false, false}));
 
@@ -473,9 +487,8 @@ TEST_F(QMTCPIPTest, PreRunsAndBinMapsAreAnswered)
     ASSERT_TRUE(host_.SendOrder("RMF;PB0001,LB0001;PB0002,LB0002"));
     EXPECT_EQ(Next(), "RMF;30");
     EXPECT_EQ(program_.locationMapCleared, 1);
-    EXPECT_EQ(program_.binMapRecords,
-              (std::vector<std::string>{";PB0012,LB0005", ";PB0013,LB0006",
-                                        ";PB0001,LB0001;PB0002,LB0002"}));
+    EXPECT_EQ(program_.binMapRecords, (std::vector<std::string>{";PB0012,LB0005", ";PB0013,LB0006",
+                                                                ";PB0001,LB0001;PB0002,LB0002"}));
     program_.rmfResult = 0;
     ASSERT_TRUE(host_.SendOrder("RMF;PB0001,LB0001"));
     EXPECT_EQ(Next(), "RMF;PB0001,LB0001");
