@@ -206,7 +206,8 @@ bool TQMCombineDatalogTCPIP::StartNewDatalogFile(const AnsiString& timeStamp,
 {
     if (!datalog_.StartNew(
             timeStamp, lotNo, [this](const AnsiString& t) { Log(t); },
-            "Fail to create Datalog directory !!", "Fail to create QM Combine Datalog directory !!"))
+            "Fail to create Datalog directory !!",
+            "Fail to create QM Combine Datalog directory !!"))
         return false;
     PurgeOldDatalogFiles();
     return true;
@@ -239,9 +240,11 @@ AnsiString TQMCombineDatalogTCPIP::ChipType() const
 
 // ---- Record builders ----
 
-AnsiString TQMCombineDatalogTCPIP::BuildTopVisionStationRecord(
-    const AnsiString& stationId, const AnsiString& chipType, const AnsiString& result,
-    const AnsiString& defectCode, const AnsiString& unitId) const
+AnsiString TQMCombineDatalogTCPIP::BuildTopVisionStationRecord(const AnsiString& stationId,
+                                                               const AnsiString& chipType,
+                                                               const AnsiString& result,
+                                                               const AnsiString& defectCode,
+                                                               const AnsiString& unitId) const
 {
     const TQMVisionNames n = links_.VisionNames ? links_.VisionNames() : TQMVisionNames{};
     return StationBlock(stationId, chipType,
@@ -266,12 +269,11 @@ AnsiString TQMCombineDatalogTCPIP::BuildTapeStationRecord(int tape, const AnsiSt
                                                           const AnsiString& lotId,
                                                           const AnsiString& productNo) const
 {
-    return StationBlock("Tape Station", ChipType(),
-                        Var("Tape Station", tape > 0 ? IntToStr(tape) : AnsiString(), false) +
-                            Var("Pocket Number", pocket, true) +
-                            Var("BatchNo Barcode", batch, false) +
-                            Var("LotID Barcode", lotId, false) +
-                            Var("ProductNo Barcode", productNo, false));
+    return StationBlock(
+        "Tape Station", ChipType(),
+        Var("Tape Station", tape > 0 ? IntToStr(tape) : AnsiString(), false) +
+            Var("Pocket Number", pocket, true) + Var("BatchNo Barcode", batch, false) +
+            Var("LotID Barcode", lotId, false) + Var("ProductNo Barcode", productNo, false));
 }
 
 AnsiString TQMCombineDatalogTCPIP::BuildTestStationRecords(
@@ -289,23 +291,30 @@ AnsiString TQMCombineDatalogTCPIP::BuildTestStationRecords(
     auto has = [&](int test) { return !record.TestData[size_t(test)].empty(); };
     AnsiString out;
     switch (TestDatalogType.load()) {
-    case 0: out = block(0); break;
-    case 1: out = block(1); break;
-    case 2:
-        out = block(0);
-        if (has(1)) out += block(1);
-        break;
-    case 3: out = has(1) ? block(1) : block(0); break;
-    case 4:
-        out = block(0);
-        if (has(1)) out += block(1);
-        if (has(2)) out += block(2);
-        break;
-    case 5:
-        out = block(1);
-        if (has(2)) out += block(2);
-        break;
-    default: break;
+        case 0:
+            out = block(0);
+            break;
+        case 1:
+            out = block(1);
+            break;
+        case 2:
+            out = block(0);
+            if (has(1)) out += block(1);
+            break;
+        case 3:
+            out = has(1) ? block(1) : block(0);
+            break;
+        case 4:
+            out = block(0);
+            if (has(1)) out += block(1);
+            if (has(2)) out += block(2);
+            break;
+        case 5:
+            out = block(1);
+            if (has(2)) out += block(2);
+            break;
+        default:
+            break;
     }
     return out;
 }
@@ -314,13 +323,19 @@ short TQMCombineDatalogTCPIP::GetTHBin(const CMachineDatalog::MCDatalog& record)
 {
     const auto& b = record.TestBin;
     switch (TestDatalogType.load()) {
-    case 0: return b[0];
-    case 1: return b[1];
-    case 2:
-    case 3: return b[1] ? b[1] : b[0];
-    case 4: return b[2] ? b[2] : b[1] ? b[1] : b[0];
-    case 5: return b[2] ? b[2] : b[1];
-    default: return 0;
+        case 0:
+            return b[0];
+        case 1:
+            return b[1];
+        case 2:
+        case 3:
+            return b[1] ? b[1] : b[0];
+        case 4:
+            return b[2] ? b[2] : b[1] ? b[1] : b[0];
+        case 5:
+            return b[2] ? b[2] : b[1];
+        default:
+            return 0;
     }
 }
 
@@ -341,9 +356,15 @@ void TQMCombineDatalogTCPIP::Send(Source source, Kind kind, int tableNo, char ta
 {
     CMachineDatalog* log = nullptr;
     switch (source) {
-    case Source::TableA1: log = links_.TableDriveA1 ? links_.TableDriveA1() : nullptr; break;
-    case Source::TableB1: log = links_.TableDriveB1 ? links_.TableDriveB1() : nullptr; break;
-    case Source::Turret: log = links_.TurretA1 ? links_.TurretA1() : nullptr; break;
+        case Source::TableA1:
+            log = links_.TableDriveA1 ? links_.TableDriveA1() : nullptr;
+            break;
+        case Source::TableB1:
+            log = links_.TableDriveB1 ? links_.TableDriveB1() : nullptr;
+            break;
+        case Source::Turret:
+            log = links_.TurretA1 ? links_.TurretA1() : nullptr;
+            break;
     }
     CMachineDatalog::MCDatalog record;
     if (log && position >= 0 && position < CMachineDatalog::kPositions) {
@@ -355,17 +376,22 @@ void TQMCombineDatalogTCPIP::Send(Source source, Kind kind, int tableNo, char ta
     auto qmBin = [this](int code) { return links_.GetQMBinNo ? links_.GetQMBinNo(code) : 999; };
     int thBin = 0;
     switch (kind) {
-    case Kind::TopVision: thBin = qmBin(record.VisionDefect); break;
-    case Kind::Vision5S: thBin = qmBin(record.Vision5SDefect); break;
-    default: thBin = GetTHBin(record);
+        case Kind::TopVision:
+            thBin = qmBin(record.VisionDefect);
+            break;
+        case Kind::Vision5S:
+            thBin = qmBin(record.Vision5SDefect);
+            break;
+        default:
+            thBin = GetTHBin(record);
     }
     const TQMVisionNames names = links_.VisionNames ? links_.VisionNames() : TQMVisionNames{};
     const AnsiString chip = ChipType();
     AnsiString xml = "<CDATALOG><Info THBin=\"" + IntToStr(thBin) + "\" />";
     if (stationIdMode) xml += "<THTurnTable THTableNo=\"" + IntToStr(tableNo) + "\" />";
-    xml += BuildTopVisionStationRecord(GetTopVisionStationID(table, record), chip,
-                                       record.VisionResult, IntToStr(record.VisionDefect),
-                                       record.DeviceDMC);
+    xml +=
+        BuildTopVisionStationRecord(GetTopVisionStationID(table, record), chip, record.VisionResult,
+                                    IntToStr(record.VisionDefect), record.DeviceDMC);
     xml += Build5SVisionStationRecord(names.Vision5SVariableName, chip, record.Vision5SResult,
                                       IntToStr(record.Vision5SDefect));
     if (kind == Kind::Tape) {
@@ -459,7 +485,7 @@ bool TQMCombineDatalogTCPIP::HandleFrame(int slot, const AnsiString& frame)
         }
         // The reply names its turn table after its first ";": 1 or 3 a table drive, 2 the turret.
         const size_t semi = frame.find(';');
-        const char c = semi == AnsiString::npos ? frame[0]
+        const char c = semi == AnsiString::npos  ? frame[0]
                        : semi + 1 < frame.size() ? frame[semi + 1]
                                                  : '\0';
         const int table = c >= '0' && c <= '9' ? c - '0' : 0;

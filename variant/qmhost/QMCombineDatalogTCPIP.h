@@ -55,8 +55,7 @@ struct TQMCombineLinks {
 // flags are atomics written by one side and cleared by the other.
 class TQMCombineDatalogTCPIP {
 public:
-    TQMCombineDatalogTCPIP(const AnsiString& name, TGlobalVariable* globals,
-                           TQMCombineLinks links,
+    TQMCombineDatalogTCPIP(const AnsiString& name, TGlobalVariable* globals, TQMCombineLinks links,
                            std::unique_ptr<net::ILinkTimer> reconnectTimer = nullptr);
     ~TQMCombineDatalogTCPIP();
     TQMCombineDatalogTCPIP(const TQMCombineDatalogTCPIP&) = delete;

@@ -37,7 +37,9 @@ const bool kReset = [] {
 class QMCombineDatalogTest : public ::testing::Test {
 protected:
     QMCombineDatalogTest()
-        : host_("127.0.0.1", 0, 0), tableA1_("TableDriveA1"), tableB1_("TableDriveB1"),
+        : host_("127.0.0.1", 0, 0),
+          tableA1_("TableDriveA1"),
+          tableB1_("TableDriveB1"),
           turret_("TurretA1")
     {
         std::string error;
@@ -84,7 +86,8 @@ protected:
         r.VisionResult = n % 30 ? "FAIL" : "PASS";
         r.TestStation = {"ZT-A1(FT)", "ZT-A2(FC)", "ZT-A3(FT)"};
         r.TestBin = {1, std::int16_t(n % 4), 0};
-        r.TestData = {"", "x<Data DataID=\"2\"><Bin>" + std::to_string(n % 4) + "</Bin></Data>y", ""};
+        r.TestData = {"", "x<Data DataID=\"2\"><Bin>" + std::to_string(n % 4) + "</Bin></Data>y",
+                      ""};
         r.Vision5SDefect = 99;
         r.Vision5SResult = "PASS";
         return r;
@@ -151,10 +154,11 @@ TEST_F(QMCombineDatalogTest, TheRecordsAreTheHostsXml)
     link_->SendTape1Datalog(7);
     ASSERT_TRUE(kvtest::SpinUntil([&] { return host_.RecordCount() >= 2; }));
     // Test type 5: test 2 always, test 3 only with a datalog; the bin is test 2's.
-    EXPECT_EQ(host_.Records()[1].raw,
-              "\x02<CDATALOG><Info THBin=\"4\" />" + top + empty5S +
-                  tape("1", "41", "B1,B2", "LOT-9", "PROD-1") +
-                  "<Station ID=\"ZT-A2(FC)\"><Data DataID=\"1\"><X/></Data></Station></CDATALOG>\x03");
+    EXPECT_EQ(
+        host_.Records()[1].raw,
+        "\x02<CDATALOG><Info THBin=\"4\" />" + top + empty5S +
+            tape("1", "41", "B1,B2", "LOT-9", "PROD-1") +
+            "<Station ID=\"ZT-A2(FC)\"><Data DataID=\"1\"><X/></Data></Station></CDATALOG>\x03");
     EXPECT_EQ(link_->GetLastTurretDriveRecord(), host_.Records()[1].raw);
     EXPECT_EQ(host_.Unparsed(), 0u);
 }
@@ -169,9 +173,8 @@ TEST_F(QMCombineDatalogTest, EachReplyActsOnItsChannel)
         bool table, turret;
     };
     const Case cases[] = {
-        {"ACK;2", false, true}, {"ACK;3", true, true},  {"NAK;1", false, true},
-        {"ACK", false, true},   {"ACK;7", false, true}, {"ACK;1", true, true},
-        {"NAK;2", true, false},
+        {"ACK;2", false, true}, {"ACK;3", true, true}, {"NAK;1", false, true}, {"ACK", false, true},
+        {"ACK;7", false, true}, {"ACK;1", true, true}, {"NAK;2", true, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.reply);
@@ -183,9 +186,13 @@ TEST_F(QMCombineDatalogTest, EachReplyActsOnItsChannel)
         EXPECT_EQ(diagnostics_.back(), "Unknown Reply 1: \x02?\x03");
     }
     EXPECT_FALSE(link_->AckReceived);
-    ASSERT_TRUE(host_.Datalog().Send("\x02" "ERROR;full\x03"));
+    ASSERT_TRUE(
+        host_.Datalog().Send("\x02"
+                             "ERROR;full\x03"));
     ASSERT_TRUE(kvtest::SpinUntil([&] { return !errors_.empty(); }));
-    EXPECT_EQ(errors_[0], "Error: \x02" "ERROR;full\x03");
+    EXPECT_EQ(errors_[0],
+              "Error: \x02"
+              "ERROR;full\x03");
 }
 
 // A production run as the hand-over thread drives it: per unit the table drives' four top-vision
@@ -249,8 +256,8 @@ TEST_F(QMCombineDatalogTest, AThousandUnitsEachStationAcknowledgedAndTheDatalogR
     EXPECT_EQ(all[8 * 999 + 7].values.at("Tape Station/Tape Station"), "2");
     // The datalog went on in the next file once past 4 MiB, and only then.
     std::vector<std::uintmax_t> sizes;
-    for (int i = 1; fs::exists("Datalog/QMCombineDatalog/20261227090000_LOT1_" +
-                               std::to_string(i) + ".txt");
+    for (int i = 1;
+         fs::exists("Datalog/QMCombineDatalog/20261227090000_LOT1_" + std::to_string(i) + ".txt");
          ++i)
         sizes.push_back(fs::file_size("Datalog/QMCombineDatalog/20261227090000_LOT1_" +
                                       std::to_string(i) + ".txt"));
@@ -267,7 +274,8 @@ TEST_F(QMCombineDatalogTest, ARecordTheHostCannotReadIsRefusedAndTheLinkSurvives
     link_->SetActivate(true);
     ConnectNow();
     // Bytes that are no record reach the host only through a writer that does not escape.
-    link_->Link.SendQuiet("\x02<CDATALOG><Info THBin=\"1\" /><Station ID=\"a\"b\"/></CDATALOG>\x03");
+    link_->Link.SendQuiet(
+        "\x02<CDATALOG><Info THBin=\"1\" /><Station ID=\"a\"b\"/></CDATALOG>\x03");
     link_->SetReplyPending(true);
     ASSERT_TRUE(kvtest::SpinUntil([&] { return host_.RecordCount() >= 1; }));
     EXPECT_EQ(host_.Unparsed(), 1u);
