@@ -4,7 +4,9 @@
 // notice, and a host that drops the link. Events are pumped on the test's thread; the reconnect
 // and reply-wait timers run on fake clocks.
 #include "core/GlobalVariable.h"
+#include "platform/registry/Registry.h"
 #include "platform/rtl/Files.h"
+#include "platform/vcl/ScriptedDialogs.h"
 #include "qmhost/QMTCPIP.h"
 #include "sim/qmhost/QmHost.h"
 #include "tests/support/EventLoop.h"
@@ -565,6 +567,48 @@ TEST_F(QMTCPIPTest, TheDatalogFollowsTheLotAndTheLogOption)
               std::string::npos);
     link_->CloseDatalogFile();
     EXPECT_EQ(link_->QMTcpIpDatalogFileName, "");
+}
+
+TEST_F(QMTCPIPTest, BadBytesFromTheHostAreReportedInTheLinksOwnWords)
+{
+    ConnectNow();
+    ASSERT_TRUE(host_.SendRaw("xTCR;1;00\x03"));
+    ASSERT_TRUE(kvtest::SpinUntil([&] { return !program_.errors.empty(); }));
+    EXPECT_EQ(program_.errors[0], "Received QM client raw data dont begin with STX!");
+    EXPECT_TRUE(program_.Logged("Received QM client raw data dont begin with STX!"));
+    // Nothing was lost for the next message.
+    link_->SetTapeAckReceived(1, false);
+    ASSERT_TRUE(host_.SendRaw("\x02TCR;1;"));
+    ASSERT_TRUE(host_.SendRaw("00\x03"));
+    EXPECT_TRUE(kvtest::SpinUntil([&] { return link_->GetTapeAckReceived(1); }));
+}
+
+TEST_F(QMTCPIPTest, AnUnreachableHostEndsInReconnectTimeoutAndTheKeyHoldsItsDefaults)
+{
+    {
+        TRegistry reg;
+        reg.setRootKey(HKEY_LOCAL_MACHINE);
+        ASSERT_TRUE(reg.OpenKey("\\Software\\Velmarke\\Kavron\\TCPClient\\QM", false));
+        EXPECT_EQ(reg.ReadInteger("PortNo"), host_.LotPort());  // set by the fixture
+        EXPECT_EQ(reg.ReadInteger("TCPMessageTimeout"), 180000);
+        EXPECT_EQ(reg.ReadInteger("NumberOfRetry"), 10);
+        EXPECT_FALSE(reg.ReadBool("Activate"));
+        EXPECT_FALSE(reg.ReadBool("ActivateQMTcpIpLogOption"));
+        EXPECT_EQ(reg.ReadInteger("LastFileIndexNo"), 1);
+    }
+    vcl::ScriptedDialogs dialogs;
+    link_->SetActivate(true);
+    link_->SetNumberOfRetry(2);
+    ASSERT_TRUE(host_.Lot().SetRefusing(true));
+    link_->Connect();
+    for (int tick = 0; tick < 2; ++tick) {
+        ASSERT_TRUE(kvtest::SpinUntil([&] { return link_->LinkState == 2; }));
+        reconnect_->Advance(1000ms);
+    }
+    EXPECT_EQ(link_->StatusText, "Reconnect timeout");
+    ASSERT_EQ(dialogs.count(), 1u);
+    EXPECT_EQ(dialogs.last().caption, "QM Disconnected");
+    EXPECT_EQ(dialogs.last().text, "Reconnect timeout        \n\n\n\n\n");
 }
 
 }  // namespace
