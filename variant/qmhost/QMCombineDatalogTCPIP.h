@@ -12,16 +12,17 @@
 
 class TGlobalVariable;
 
-// The vision link's station and variable names, as the combined-datalog records carry them.
+// The vision link's station and variable names, as the combined-datalog records carry them; the
+// defaults are the vision link's own, for a program whose vision link is not bound.
 struct TQMVisionNames {
     AnsiString TopVisionAVariableName = "TopVisionA";
     AnsiString TopVisionBVariableName = "TopVisionB";
-    AnsiString TopVisionResultVariableName = "Result";
-    AnsiString TopVisionDefectCodeVariableName = "DefectCode";
-    AnsiString TopVisionUnitIDVariableName = "UnitID";
+    AnsiString TopVisionResultVariableName = "Op_VI_RESULT";
+    AnsiString TopVisionDefectCodeVariableName = "Op_VI_DEFECT";
+    AnsiString TopVisionUnitIDVariableName = "Tr_DEVICE_DMC";
     AnsiString Vision5SVariableName = "5SVision";
-    AnsiString Vision5SResultVariableName = "Result";
-    AnsiString Vision5SDefectCodeVariableName = "DefectCode";
+    AnsiString Vision5SResultVariableName = "Op_5S_VI_RESULT";
+    AnsiString Vision5SDefectCodeVariableName = "Op_5S_VI_DEFECT";
 };
 
 // What the combined-datalog link reaches of the program; every hook may stay unbound.

@@ -70,8 +70,8 @@ TEST_F(QmHostRunTest, BothChannelsConnectAtTheStartAndAHostAlarmStopsTheMachineU
     env["KAVRON_TEST_DIALOGS"] = (home_ / "dialogs.txt").string();
     auto program = std::make_unique<apptest::ProgramProcess>(
         KAVRON_VARIANT_EXE, std::vector<std::string>{}, home_, env, "run.log");
-    ASSERT_TRUE(kvtest::WaitFor(
-        [&] { return host.Lot().HasClient() && host.Datalog().HasClient(); }, 60s))
+    ASSERT_TRUE(
+        kvtest::WaitFor([&] { return host.Lot().HasClient() && host.Datalog().HasClient(); }, 60s))
         << "the program does not connect to the QM host";
 
     ASSERT_TRUE(IntoAuto()) << "the machine does not go into auto";
@@ -87,8 +87,8 @@ TEST_F(QmHostRunTest, BothChannelsConnectAtTheStartAndAHostAlarmStopsTheMachineU
     // The links' settings were kept, the port the host listens on among them.
     const auto values = varianttest::ExportIntegers(
         home_, "HKEY_LOCAL_MACHINE\\Software\\Velmarke\\Kavron\\TCPClient");
-    const auto port = values.find(
-        "HKEY_LOCAL_MACHINE\\Software\\Velmarke\\Kavron\\TCPClient\\QM\\PortNo");
+    const auto port =
+        values.find("HKEY_LOCAL_MACHINE\\Software\\Velmarke\\Kavron\\TCPClient\\QM\\PortNo");
     ASSERT_NE(port, values.end());
     EXPECT_EQ(port->second, host.LotPort());
 }

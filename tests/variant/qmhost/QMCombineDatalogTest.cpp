@@ -127,14 +127,15 @@ TEST_F(QMCombineDatalogTest, TheRecordsAreTheHostsXml)
     link_->SendTopVisionA1Datalog(5);
     const std::string empty5S =
         "<Station ID=\"5SVision\"><Data DataID=\"1\"><ProgramInfo Name=\"CHIP-A\" Version=\"\" "
-        "Author=\"\" LastModified=\"\"/><VarList><Var Name=\"Result\" Value=\"PASS\" "
-        "Type=\"String\" Unit=\"\" Bias=\"\" BiasUnit=\"\"/><Var Name=\"DefectCode\" Value=\"99\" "
+        "Author=\"\" LastModified=\"\"/><VarList><Var Name=\"Op_5S_VI_RESULT\" Value=\"PASS\" "
+        "Type=\"String\" Unit=\"\" Bias=\"\" BiasUnit=\"\"/><Var Name=\"Op_5S_VI_DEFECT\" "
+        "Value=\"99\" "
         "Type=\"Int\" Unit=\"\" Bias=\"\" BiasUnit=\"\"/></VarList></Data></Station>";
     const std::string top =
         "<Station ID=\"TopVisionA\"><Data DataID=\"1\"><ProgramInfo Name=\"CHIP-A\" Version=\"\" "
-        "Author=\"\" LastModified=\"\"/><VarList><Var Name=\"Result\" Value=\"FAIL\" "
-        "Type=\"String\" Unit=\"\" Bias=\"\" BiasUnit=\"\"/><Var Name=\"DefectCode\" Value=\"3\" "
-        "Type=\"Int\" Unit=\"\" Bias=\"\" BiasUnit=\"\"/><Var Name=\"UnitID\" Value=\"U1\" "
+        "Author=\"\" LastModified=\"\"/><VarList><Var Name=\"Op_VI_RESULT\" Value=\"FAIL\" "
+        "Type=\"String\" Unit=\"\" Bias=\"\" BiasUnit=\"\"/><Var Name=\"Op_VI_DEFECT\" Value=\"3\" "
+        "Type=\"Int\" Unit=\"\" Bias=\"\" BiasUnit=\"\"/><Var Name=\"Tr_DEVICE_DMC\" Value=\"U1\" "
         "Type=\"String\" Unit=\"\" Bias=\"\" BiasUnit=\"\"/></VarList></Data></Station>";
     auto tape = [](const std::string& station, const std::string& pocket, const std::string& batch,
                    const std::string& lot, const std::string& product) {
@@ -161,6 +162,54 @@ TEST_F(QMCombineDatalogTest, TheRecordsAreTheHostsXml)
             "<Station ID=\"ZT-A2(FC)\"><Data DataID=\"1\"><X/></Data></Station></CDATALOG>\x03");
     EXPECT_EQ(link_->GetLastTurretDriveRecord(), host_.Records()[1].raw);
     EXPECT_EQ(host_.Unparsed(), 0u);
+}
+
+// Which tests a turret message carries and which bin it reports, for each datalog type, as the
+// host reads them; the 5S message maps its defect code.
+TEST_F(QMCombineDatalogTest, TheDatalogTypeChoosesTheTestsAndTheBin)
+{
+    link_->SetActivateMainTurnerStationIDAssignment(true);
+    ConnectNow();
+    CMachineDatalog::MCDatalog r = Unit(1);
+    r.TestBin = {1, 2, 3};
+    r.TestData = {"[<Data DataID=\"1\"/>]", "[<Data DataID=\"2\"/>]", ""};
+    r.Vision5SDefect = 4;
+    Place(turret_, 2, r);
+    struct Case {
+        int type;
+        const char* thBin;
+        std::vector<std::string> tests;
+    };
+    const Case cases[] = {
+        {0, "1", {"ZT-A1(FT)"}},
+        {1, "2", {"ZT-A2(FC)"}},
+        {2, "2", {"ZT-A1(FT)", "ZT-A2(FC)"}},
+        {3, "2", {"ZT-A2(FC)"}},
+        {4, "3", {"ZT-A1(FT)", "ZT-A2(FC)"}},
+        {5, "3", {"ZT-A2(FC)"}},
+        {6, "0", {}},
+    };
+    size_t n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.type);
+        link_->SetTestDatalogType(c.type);
+        link_->SendBinSortDatalog(2);
+        ASSERT_TRUE(kvtest::SpinUntil([&] { return host_.RecordCount() > n; }));
+        const qmhostsim::Record rec = host_.Records()[n++];
+        ASSERT_TRUE(rec.parsed) << rec.fault;
+        EXPECT_EQ(rec.thBin, c.thBin);
+        EXPECT_EQ(rec.tableNo, "2");
+        std::vector<std::string> tests(rec.stations.begin() + 3, rec.stations.end());
+        EXPECT_EQ(tests, c.tests);
+    }
+    link_->Send5SVisionDatalog(2);
+    ASSERT_TRUE(kvtest::SpinUntil([&] { return host_.RecordCount() > n; }));
+    EXPECT_EQ(host_.Records()[n].thBin, "104");
+    // The host's answer names the turret: only its channel is acknowledged.
+    ASSERT_TRUE(kvtest::SpinUntil([&] { return link_->TurretAckReceived.load(); }));
+    EXPECT_TRUE(link_->TurretReplyPending);
+    EXPECT_FALSE(link_->TableAckReceived);
+    EXPECT_FALSE(link_->ReplyPending);
 }
 
 // The host's replies in station-ID mode, each on its own channel.
@@ -252,7 +301,7 @@ TEST_F(QMCombineDatalogTest, AThousandUnitsEachStationAcknowledgedAndTheDatalogR
     EXPECT_EQ(host_.Answered(), records);
     // Every unit ID came through as it was, markup and all.
     const auto all = host_.Records();
-    EXPECT_EQ(all[8 * 999].values.at("TopVisionA/UnitID"), "DMC<999>&\"x\"");
+    EXPECT_EQ(all[8 * 999].values.at("TopVisionA/Tr_DEVICE_DMC"), "DMC<999>&\"x\"");
     EXPECT_EQ(all[8 * 999 + 7].values.at("Tape Station/Tape Station"), "2");
     // The datalog went on in the next file once past 4 MiB, and only then.
     std::vector<std::uintmax_t> sizes;
