@@ -6,6 +6,7 @@
 #include "platform/rtl/Files.h"
 #include "platform/rtl/Strings.h"
 #include "platform/vcl/Dialogs.h"
+#include "platform/vcl/Threads.h"
 #include "platform/vcl/UITypes.h"
 #include "qmhost/QMFrames.h"
 
@@ -71,6 +72,8 @@ TQMTCPIP::TQMTCPIP(const AnsiString& linkName, TGlobalVariable* globals, TQMLink
 
 TQMTCPIP::~TQMTCPIP()
 {
+    *alive_ = false;
+    alive_.reset();
     SaveToRegistry();
     Link.Disconnect();
     waitTimer_->setEnabled(false);
@@ -178,15 +181,25 @@ void TQMTCPIP::PurgeOldDatalogFiles()
 
 // ---- Lines ----
 
-void TQMTCPIP::Log(const AnsiString& text)
+// Window lines are written on the GUI thread; a line of the hand-over thread's reel report is
+// queued there, and dropped should the link be gone by then.
+void TQMTCPIP::WindowLine(const std::function<void(const AnsiString&, const AnsiString&)>& add,
+                          const AnsiString& text)
 {
-    if (links_.AddLogLine) links_.AddLogLine(LinkName, text);
+    if (!add) return;
+    if (vcl::IsGuiThread()) {
+        add(LinkName, text);
+        return;
+    }
+    std::weak_ptr<bool> token = alive_;
+    vcl::Queue([this, token, &add, text] {
+        if (token.lock()) add(LinkName, text);
+    });
 }
 
-void TQMTCPIP::Diagnostic(const AnsiString& text)
-{
-    if (links_.AddDiagnosticLine) links_.AddDiagnosticLine(LinkName, text);
-}
+void TQMTCPIP::Log(const AnsiString& text) { WindowLine(links_.AddLogLine, text); }
+
+void TQMTCPIP::Diagnostic(const AnsiString& text) { WindowLine(links_.AddDiagnosticLine, text); }
 
 void TQMTCPIP::TcpIpError(const AnsiString& text, bool alarm, bool stopRequest)
 {

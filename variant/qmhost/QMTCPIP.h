@@ -106,7 +106,7 @@ struct TQMLinks {
     std::function<bool(int drawer)> ReassignDialogVisible;
     std::function<void(int drawer, const AnsiString& request, const AnsiString& requester)>
         ShowReassignDialog;
-    // A tape station's report inputs (station 1 to 6).
+    // A tape station's report inputs (station 1 to 6); called on the result hand-over thread.
     std::function<TQMTapeReportInputs(int station)> TapeReportInputs;
     // Shows the reply wait's box modally (the message loop runs) until it closes; true with OK.
     std::function<bool(TQMReplyWaitBox& box)> ShowReplyWait;
@@ -241,6 +241,8 @@ private:
     bool RequestWithWait(const AnsiString& payload, int kind, const AnsiString& caption,
                          bool dunmir);
     void PrepareReplyWait(int countdown);
+    void WindowLine(const std::function<void(const AnsiString&, const AnsiString&)>& add,
+                    const AnsiString& text);
     void Log(const AnsiString& text);
     void Diagnostic(const AnsiString& text);
     void TcpIpError(const AnsiString& text, bool alarm = true, bool stopRequest = true);
@@ -263,4 +265,5 @@ private:
     bool waiting_ = false;
     std::array<std::atomic<bool>, 7> tapeAck_;
     std::array<std::atomic<bool>, 4> detapeAck_;
+    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };

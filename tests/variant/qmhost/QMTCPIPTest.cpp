@@ -21,6 +21,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -531,6 +532,15 @@ TEST_F(QMTCPIPTest, AReelReportWaitsForTheHostsAcknowledgement)
             EXPECT_FALSE(link_->GetTapeAckReceived(3));
         }
     }
+    // From the result hand-over thread, as the tape jobs send it: the frame and its window line
+    // reach the socket and the window on the GUI thread.
+    host_.Script("REEL", {Verdict::Ack});
+    program_.tape = {"BAU7", "3000", true, true, "A,B,C", 3000u};
+    const size_t lines = program_.diagnostics.size();
+    std::thread([&] { link_->SendTapeReport(5, false, false); }).join();
+    EXPECT_EQ(Next(), "TCR;5;C;B;A;3000");
+    EXPECT_TRUE(kvtest::SpinUntil([&] { return link_->GetTapeAckReceived(5); }));
+    EXPECT_GT(program_.diagnostics.size(), lines);
     // No report needed: nothing goes out and the station counts as acknowledged.
     link_->SetTapeAckReceived(4, false);
     program_.tape = {"", "3000", true, true, "A,B,C", 10};
