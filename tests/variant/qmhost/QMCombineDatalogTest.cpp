@@ -4,6 +4,7 @@
 // The channel is driven through its senders and reply flags from a thread standing in for the
 // result hand-over thread.
 #include "core/GlobalVariable.h"
+#include "platform/registry/Registry.h"
 #include "qmhost/QMCombineDatalogTCPIP.h"
 #include "sim/qmhost/QmHost.h"
 #include "tests/support/EventLoop.h"
@@ -341,6 +342,35 @@ TEST_F(QMCombineDatalogTest, ARecordTheHostCannotReadIsRefusedAndTheLinkSurvives
     link_->SendBinSortDatalog(1);
     ASSERT_TRUE(kvtest::SpinUntil([&] { return link_->AckReceived.load(); }));
     EXPECT_EQ(host_.RecordCount(), 2u);
+}
+
+TEST_F(QMCombineDatalogTest, AFileIsContinuedUpToFourMebibytesAndItsKeyHoldsItsDefaults)
+{
+    {
+        TRegistry reg;
+        reg.setRootKey(HKEY_LOCAL_MACHINE);
+        ASSERT_TRUE(
+            reg.OpenKey("\\Software\\Velmarke\\Kavron\\TCPClient\\QMCombineDatalog", false));
+        EXPECT_EQ(reg.ReadInteger("TestDatalogType"), 5);
+        EXPECT_EQ(reg.ReadInteger("TCPMessageTimeout"), 3000);
+        EXPECT_FALSE(reg.ReadBool("ActivateMainTurnerStationIDAssignment"));
+        EXPECT_EQ(reg.ReadString("CombineDatalogFileName"), "");
+    }
+    // No file yet: the first line names it from the lot's time stamp, number and index.
+    const std::string dir = "Datalog/QMCombineDatalog/";
+    ASSERT_TRUE(link_->WriteDatalog(std::string(4194303, 'x')));
+    EXPECT_EQ(link_->CombineDatalogFileName, "20261227090000_LOT1_1.txt");
+    ASSERT_TRUE(link_->WriteDatalog("y"));  // exactly 4 MiB: still this file
+    ASSERT_TRUE(link_->WriteDatalog("z"));  // one byte past: the next line starts file 2
+    EXPECT_EQ(fs::file_size(dir + "20261227090000_LOT1_1.txt"), 4194305u);
+    ASSERT_TRUE(link_->WriteDatalog("next"));
+    EXPECT_EQ(fs::file_size(dir + "20261227090000_LOT1_2.txt"), 4u);
+    EXPECT_EQ(link_->LastFileIndexNo, 2);
+    TRegistry reg;
+    reg.setRootKey(HKEY_LOCAL_MACHINE);
+    ASSERT_TRUE(reg.OpenKey("\\Software\\Velmarke\\Kavron\\TCPClient\\QMCombineDatalog", false));
+    EXPECT_EQ(reg.ReadString("CombineDatalogFileName"), "20261227090000_LOT1_2.txt");
+    EXPECT_EQ(reg.ReadInteger("LastFileIndexNo"), 2);
 }
 
 }  // namespace

@@ -364,6 +364,8 @@ TEST_F(QMTCPIPTest, TheHostsMessagesAreToldApartByTheCodeTheyBeginWith)
         {"DDAR;3;00", [&] { return p.Diagnosed("Received Detape3 DDAR ACK command from QM !"); }},
         // "HLNP;" before "LNP;".
         {"HLNP;3;No lot;", [&] { return l.NewLotRefused; }},
+        // A new-lot code that is no number is the host's acceptance.
+        {"HLNP;;Fine;CHIP-B", [&] { return l.NewLotAccepted; }},
         // An end-lot reply whose code is no number is a refusal.
         {"LE;X;Busy",
          [&] { return p.Logged("Unable to End Lot !! ResponseCode: X Message: Busy"); }},
@@ -389,7 +391,7 @@ TEST_F(QMTCPIPTest, TheHostsMessagesAreToldApartByTheCodeTheyBeginWith)
     EXPECT_EQ(p.alert, (std::vector<bool>{true, false}));
     EXPECT_FALSE(l.GetTapeAckReceived(2));
     EXPECT_TRUE(l.GetDetapeAckReceived(3));
-    EXPECT_FALSE(l.NewLotAccepted);
+    EXPECT_EQ(p.chipTypes, std::vector<std::string>{"CHIP-B"});
     EXPECT_EQ(p.errors, std::vector<std::string>{"Error: \x02"
                                                  "ERROR;bad\x03"});
 
