@@ -17,7 +17,11 @@
 // - the master-host options, the main sequence's QM reference and DB52's pre-run bits: issue 65;
 // - the modal reply wait (the message box is still a shell): without it a request sends and
 //   reports no success; the lot flows that make requests come with issues 65 and 67;
-// - the QM alert window (a shell).
+// - the QM alert window (a shell);
+// - the callers that are windows: the setup form's QM pages, the main window's Auto Run and Cycle
+//   Run gate and status-bar panels (issue 69), the lot start's new datalog file at each lot and
+//   its end-lot requests (issue 67), the result hand-over thread's reel reports and station
+//   records (issue 62), which reach the links through QmHostLink and QmCombineDatalogLink.
 #include "app/QmHostBinding.h"
 
 #include "app/MainForm.h"

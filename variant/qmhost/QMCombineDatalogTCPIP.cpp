@@ -103,9 +103,15 @@ TQMCombineDatalogTCPIP::~TQMCombineDatalogTCPIP()
 
 // ---- Settings ----
 
-bool TQMCombineDatalogTCPIP::LoadFromRegistry() { return SyncSettings(false); }
+bool TQMCombineDatalogTCPIP::LoadFromRegistry()
+{
+    return datalog_.Locked([this] { return SyncSettings(false); });
+}
 
-bool TQMCombineDatalogTCPIP::SaveToRegistry() { return SyncSettings(true); }
+bool TQMCombineDatalogTCPIP::SaveToRegistry()
+{
+    return datalog_.Locked([this] { return SyncSettings(true); });
+}
 
 bool TQMCombineDatalogTCPIP::SyncSettings(bool save)
 {

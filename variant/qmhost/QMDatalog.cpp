@@ -57,7 +57,7 @@ bool TQMDatalogFile::Open()
 
 bool TQMDatalogFile::Write(const AnsiString& text)
 {
-    std::lock_guard<std::mutex> hold(lock_);
+    std::lock_guard<std::recursive_mutex> hold(lock_);
     if (s_.fileName.empty()) {
         s_.fileName = NameOf(s_.lotStart(), s_.lotNo(), s_.lastFileIndexNo);
         if (s_.fileName.empty()) return false;
@@ -80,7 +80,7 @@ bool TQMDatalogFile::StartNew(const AnsiString& lotStart, const AnsiString& lotN
     if (!DirectoryExists("Datalog") && !ForceDirectories("Datalog") && failLine)
         failLine(rootFailText);
     if (!DirectoryExists(Folder) && !ForceDirectories(Folder) && failLine) failLine(folderFailText);
-    std::lock_guard<std::mutex> hold(lock_);
+    std::lock_guard<std::recursive_mutex> hold(lock_);
     CloseFd();
     s_.lastFileIndexNo = 1;
     s_.fileName = NameOf(Trim(lotStart), Trim(lotNo), 1);
@@ -90,7 +90,7 @@ bool TQMDatalogFile::StartNew(const AnsiString& lotStart, const AnsiString& lotN
 
 void TQMDatalogFile::Close()
 {
-    std::lock_guard<std::mutex> hold(lock_);
+    std::lock_guard<std::recursive_mutex> hold(lock_);
     CloseFd();
     s_.fileName.clear();
     s_.save();
@@ -98,7 +98,7 @@ void TQMDatalogFile::Close()
 
 void TQMDatalogFile::CloseHandle()
 {
-    std::lock_guard<std::mutex> hold(lock_);
+    std::lock_guard<std::recursive_mutex> hold(lock_);
     CloseFd();
 }
 

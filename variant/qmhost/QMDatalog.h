@@ -42,6 +42,14 @@ public:
     // Every "*.txt" of the folder at least `days` whole days old.
     void Purge(int days);
     bool IsOpen() const { return fd_ >= 0; }
+    // Runs f under the file's lock, so the channel's settings walk reads its name and index whole
+    // while another thread writes a line.
+    template <typename F>
+    auto Locked(F&& f)
+    {
+        std::lock_guard<std::recursive_mutex> hold(lock_);
+        return f();
+    }
 
 private:
     AnsiString NameOf(const AnsiString& lotStart, const AnsiString& lotNo, int index) const;
@@ -50,5 +58,5 @@ private:
 
     Settings s_;
     int fd_ = -1;
-    std::mutex lock_;
+    std::recursive_mutex lock_;  // the save runs under it and takes it again
 };

@@ -82,9 +82,15 @@ TQMTCPIP::~TQMTCPIP()
 
 // ---- Settings ----
 
-bool TQMTCPIP::LoadFromRegistry() { return SyncSettings(false); }
+bool TQMTCPIP::LoadFromRegistry()
+{
+    return datalog_.Locked([this] { return SyncSettings(false); });
+}
 
-bool TQMTCPIP::SaveToRegistry() { return SyncSettings(true); }
+bool TQMTCPIP::SaveToRegistry()
+{
+    return datalog_.Locked([this] { return SyncSettings(true); });
+}
 
 bool TQMTCPIP::SyncSettings(bool save)
 {
