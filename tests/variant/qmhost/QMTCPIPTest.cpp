@@ -543,6 +543,15 @@ TEST_F(QMTCPIPTest, AReelReportWaitsForTheHostsAcknowledgement)
     EXPECT_EQ(Next(), "TCR;5;C;B;A;3000");
     EXPECT_TRUE(kvtest::SpinUntil([&] { return link_->GetTapeAckReceived(5); }));
     EXPECT_GT(program_.diagnostics.size(), lines);
+    // A report the host cannot take (a station it does not have) is refused with ERROR, which
+    // the link shows as a TCP/IP error.
+    link_->SendTapeReelReport(true, "9", "A", "B", "C", "10");
+    ASSERT_TRUE(kvtest::SpinUntil([&] { return !program_.errors.empty(); }));
+    EXPECT_EQ(program_.errors[0],
+              "Error: \x02"
+              "ERROR;reel report fields\x03");
+    EXPECT_FALSE(host_.LotFrames().back().accepted);
+    ++seen_;
     // No report needed: nothing goes out and the station counts as acknowledged.
     link_->SetTapeAckReceived(4, false);
     program_.tape = {"", "3000", true, true, "A,B,C", 10};
