@@ -83,6 +83,8 @@ void SetAlarm()
 TQMLinks QmLinks()
 {
     TQMLinks l;
+    l.LotStartTime = [] { return Globals() ? Globals()->TimeStampNewLot : AnsiString(); };
+    l.LotNo = [] { return Globals() ? Globals()->StartLotNo : AnsiString(); };
     l.SetAlarm = SetAlarm;
     l.StopRequest = [] {
         if (TPCPLC* p = Plc()) p->StopRequest = true;
@@ -129,7 +131,7 @@ TQMCombineLinks CombineLinks()
 void MakeQmHostLinks()
 {
     new TQmHostLinksOwner(vcl::Application);
-    g_qm = std::make_unique<TQMTCPIP>("QM", Globals(), QmLinks());
+    g_qm = std::make_unique<TQMTCPIP>("QM", QmLinks());
     g_combine =
         std::make_unique<TQMCombineDatalogTCPIP>("QMCombineDatalog", Globals(), CombineLinks());
     if (g_qm->Activate) g_qm->Connect();

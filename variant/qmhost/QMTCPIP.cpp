@@ -1,6 +1,5 @@
 #include "qmhost/QMTCPIP.h"
 
-#include "core/GlobalVariable.h"
 #include "platform/registry/RegistryRecord.h"
 #include "platform/rtl/Clock.h"
 #include "platform/rtl/Files.h"
@@ -27,7 +26,7 @@ constexpr const char* kProductDBFiles[] = {"CHIP_TYPE.DB", "CHIP_TYPE.PX", "CHIP
 
 }  // namespace
 
-TQMTCPIP::TQMTCPIP(const AnsiString& linkName, TGlobalVariable* globals, TQMLinks links,
+TQMTCPIP::TQMTCPIP(const AnsiString& linkName, TQMLinks links,
                    std::unique_ptr<net::ILinkTimer> reconnectTimer,
                    std::unique_ptr<net::ILinkTimer> waitTimer)
     : Link(linkName, linkName, 8891, NumberOfRetry, std::move(reconnectTimer)),
@@ -37,13 +36,12 @@ TQMTCPIP::TQMTCPIP(const AnsiString& linkName, TGlobalVariable* globals, TQMLink
       LinkState(Link.LinkState),
       StatusText(Link.StatusText),
       LinkName(Link.LinkName),
-      globals_(globals),
       links_(std::move(links)),
       waitTimer_(waitTimer ? std::move(waitTimer) : net::MakeGuiLinkTimer(1000)),
-      datalog_(DatalogDir, kDatalogLimit,
-               {QMTcpIpDatalogFileName, LastFileIndexNo, [this] { SaveToRegistry(); },
-                [this] { return globals_ ? globals_->TimeStampNewLot : AnsiString(); },
-                [this] { return globals_ ? globals_->StartLotNo : AnsiString(); }})
+      datalog_(
+          DatalogDir, kDatalogLimit,
+          {QMTcpIpDatalogFileName, LastFileIndexNo, [this] { SaveToRegistry(); },
+           [this] { return Text(links_.LotStartTime); }, [this] { return Text(links_.LotNo); }})
 {
     for (auto& f : tapeAck_) f = true;
     for (auto& f : detapeAck_) f = true;

@@ -9,8 +9,6 @@
 #include <memory>
 #include <optional>
 
-class TGlobalVariable;
-
 // What the reply wait shows: the program's message box with its caption, one message line in
 // black, green or red, and the OK or Cancel button once the wait is over. The link writes it;
 // the window that shows it (bound by the program) follows OnChanged and closes itself when
@@ -49,6 +47,9 @@ struct TQMTapeReportInputs {
 // What the QM host link reaches of the program. Every hook may stay unbound: the link then does
 // without (no line, no effect, "no" for a question).
 struct TQMLinks {
+    // The settings object's "TimeStampNewLot" and "StartLotNo", which name the datalog files.
+    std::function<AnsiString()> LotStartTime;
+    std::function<AnsiString()> LotNo;
     // The tester window's lines: always shown, and shown while "Tcp Data Diagnostic" is ticked.
     std::function<void(const AnsiString& source, const AnsiString& text)> AddLogLine;
     std::function<void(const AnsiString& source, const AnsiString& text)> AddDiagnosticLine;
@@ -126,7 +127,7 @@ struct TQMLinks {
 // the socket through the link's queue on the GUI thread.
 class TQMTCPIP {
 public:
-    TQMTCPIP(const AnsiString& linkName, TGlobalVariable* globals, TQMLinks links,
+    TQMTCPIP(const AnsiString& linkName, TQMLinks links,
              std::unique_ptr<net::ILinkTimer> reconnectTimer = nullptr,
              std::unique_ptr<net::ILinkTimer> waitTimer = nullptr);
     ~TQMTCPIP();
@@ -257,7 +258,8 @@ private:
         if (f) f();
     }
 
-    TGlobalVariable* globals_;
+    AnsiString Text(const std::function<AnsiString()>& f) const { return f ? f() : AnsiString(); }
+
     TQMLinks links_;
     std::unique_ptr<net::ILinkTimer> waitTimer_;
     TQMDatalogFile datalog_;

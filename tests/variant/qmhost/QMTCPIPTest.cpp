@@ -102,8 +102,7 @@ protected:
         auto wait = std::make_unique<kvtest::FakeLinkTimer>();
         reconnect_ = reconnect.get();
         wait_ = wait.get();
-        link_ = std::make_unique<TQMTCPIP>("QM", &globals_, Links(), std::move(reconnect),
-                                           std::move(wait));
+        link_ = std::make_unique<TQMTCPIP>("QM", Links(), std::move(reconnect), std::move(wait));
         link_->SetPortNo(host_.LotPort());
     }
 
@@ -111,6 +110,8 @@ protected:
     {
         Program& p = program_;
         TQMLinks l;
+        l.LotStartTime = [this] { return globals_.TimeStampNewLot; };
+        l.LotNo = [this] { return globals_.StartLotNo; };
         l.AddLogLine = [&p](const AnsiString& source, const AnsiString& t) {
             EXPECT_EQ(source, "QM");
             p.logLines.push_back(t);
