@@ -67,11 +67,6 @@ TTcpClientLink::TTcpClientLink(AnsiString linkName, AnsiString peerName, int def
     socket_->OnRead = [this](vcl::TObject* s, TCustomWinSocket* c) { ClientSocketRead(s, c); };
     timer_->setEnabled(false);
     timer_->OnTick = [this] { ReconnectTimerTimer(); };
-    TextIncomplete = LinkName + " raw data incomplete after maximum recursive loop (" +
-                     IntToStr(MaxReadsPerMessage) + ") or no ETX!";
-    TextNoData = LinkName + " raw data event triggered but no data read!";
-    TextNoSTX = "Received " + LinkName + " raw data not begin with STX!";
-    TextTooMany = LinkName + " raw data contain more than 5 replies !";
     ResetReceiveState();
 }
 
@@ -224,11 +219,20 @@ void TTcpClientLink::ResetReceiveState()
     ReadLoopCount = 0;
 }
 
-void TTcpClientLink::ReceiveFailure(const AnsiString& text)
+void TTcpClientLink::ReceiveFailure(const AnsiString& text, const AnsiString& errorText)
 {
     if (OnLogLine) OnLogLine(text);
-    if (OnTcpIpError) OnTcpIpError(text);
+    if (OnTcpIpError) OnTcpIpError(errorText.empty() ? text : errorText);
 }
+
+namespace {
+
+const AnsiString& Either(const AnsiString& own, const AnsiString& shared)
+{
+    return own.empty() ? shared : own;
+}
+
+}  // namespace
 
 void TTcpClientLink::ClientSocketRead(vcl::TObject*, TCustomWinSocket* Socket)
 {
@@ -237,7 +241,9 @@ void TTcpClientLink::ClientSocketRead(vcl::TObject*, TCustomWinSocket* Socket)
     // not counted, as a layer that never raises it would have it.
     if (Socket && Socket->ReceiveLength() <= 0) return;
     if (ReadLoopCount > MaxReadsPerMessage) {
-        const AnsiString text = TextIncomplete;
+        const AnsiString text = Either(
+            Texts.Incomplete, LinkName + " raw data incomplete after maximum recursive loop (" +
+                                  IntToStr(MaxReadsPerMessage) + ") or no ETX!");
         FileLine(" RX:--" + text);
         ReceiveFailure(text);
         ResetReceiveState();
@@ -252,11 +258,12 @@ void TTcpClientLink::ClientSocketRead(vcl::TObject*, TCustomWinSocket* Socket)
     const AnsiString bytes(buffer, n > 0 ? std::strlen(buffer) : 0);
     FileLine(" RX: Loop:" + IntToStr(ReadLoopCount) + " Byte:" + IntToStr(n) + "--" + bytes);
     if (n == -1) {
-        ReceiveFailure(TextNoData);
+        const AnsiString shared = LinkName + " raw data event triggered but no data read!";
+        ReceiveFailure(Either(Texts.NoDataLine, shared), Either(Texts.NoDataError, shared));
         return;
     }
     if (ReadLoopCount == 1 && (bytes.empty() || bytes[0] != kSTX)) {
-        ReceiveFailure(TextNoSTX);
+        ReceiveFailure(NotSTXText());
         ResetReceiveState();
         return;
     }
@@ -281,9 +288,10 @@ void TTcpClientLink::ClientSocketRead(vcl::TObject*, TCustomWinSocket* Socket)
         frames.push_back(RxBuffer.substr(at, e - at + 1));
         at = e + 1;
     }
-    if (skipped) ReceiveFailure(TextNoSTX);
+    if (skipped) ReceiveFailure(NotSTXText());
     if (frames.size() > size_t(MaxFrames)) {
-        const AnsiString text = TextTooMany;
+        const AnsiString text =
+            Either(Texts.TooManyFrames, LinkName + " raw data contain more than 5 replies !");
         FileLine(" RX: Loop:" + IntToStr(ReadLoopCount) + " Byte:" + IntToStr(n) + "--" + text);
         ReceiveFailure(text);
     }
@@ -293,6 +301,11 @@ void TTcpClientLink::ClientSocketRead(vcl::TObject*, TCustomWinSocket* Socket)
     ResetReceiveState();
     for (size_t i = 0; i < frames.size(); ++i)
         if (OnFrame && !OnFrame(int(i % MaxFrames), frames[i])) break;
+}
+
+AnsiString TTcpClientLink::NotSTXText() const
+{
+    return Either(Texts.NotSTX, "Received " + LinkName + " raw data not begin with STX!");
 }
 
 // ---- Sending ----

@@ -78,14 +78,17 @@ public:
     std::atomic<bool> ActivateDatalog{false};
     bool ReconnectPending = false;
     bool StatusChanged = false;
+    // A link whose receive reports read otherwise than the shared wording sets its own; an empty
+    // text keeps the shared one.
+    struct ReceiveTexts {
+        AnsiString NoDataLine;   // a data event with nothing read: the window line
+        AnsiString NoDataError;  // ... and the error window's text
+        AnsiString NotSTX;       // a message that does not begin with STX
+        AnsiString TooManyFrames;
+        AnsiString Incomplete;  // more than 64 reads without ETX
+    } Texts;
     AnsiString StatusText = "Disabled";
     TDateTime LastLogTime = 0;
-    // The receive reports, for the window, the error window and the file; a link whose peer
-    // names them otherwise sets its own after construction.
-    AnsiString TextIncomplete;  // more than 64 reads without ETX
-    AnsiString TextNoData;      // a data event that read nothing
-    AnsiString TextNoSTX;       // a message that does not begin with STX
-    AnsiString TextTooMany;     // more than five frames in one text
 
     // ---- Hooks, bound by the link that owns this client ----
     // A complete frame (STX and ETX included) of receive slot 0 to 4; false ends the round:
@@ -138,7 +141,8 @@ public:
 
 private:
     void SetStatus(const AnsiString& text);
-    void ReceiveFailure(const AnsiString& text);
+    void ReceiveFailure(const AnsiString& text, const AnsiString& errorText = "");
+    AnsiString NotSTXText() const;
     void StopRequest();
     void Write(const AnsiString& frame);
     void Post(const AnsiString& frame);

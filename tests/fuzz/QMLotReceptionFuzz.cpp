@@ -24,8 +24,8 @@ std::string g_payload;  // the frame being dispatched
 
 void MustBegin(const char* code)
 {
-    kvfuzz::Check(g_payload.rfind(code, 0) == 0, "a host order taken from a message of another code",
-                  g_payload);
+    kvfuzz::Check(g_payload.rfind(code, 0) == 0,
+                  "a host order taken from a message of another code", g_payload);
 }
 
 TQMTCPIP& Link()

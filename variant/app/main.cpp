@@ -9,6 +9,7 @@
 #include "app/SecsGemBinding.h"
 #include "app/TapeMotorBinding.h"
 #include "app/TemperatureBinding.h"
+#include "app/VisionTcpBinding.h"
 #include "app/primary/TestHooks.h"
 #include "app/primary/ProgramStart.h"
 
@@ -52,7 +53,9 @@ void Run()
     BindTapeMotors();
     BindHourlyStats();
     BindMachineLogs();
+    BindVisionTcp();
     programstart::CreateForms(kCreations);
+    StartVisionTcp();
     frmFlash->ProgressBar1->StepBy(5);
     OpenTemperatureControllers();
     MakeQmHostLinks();

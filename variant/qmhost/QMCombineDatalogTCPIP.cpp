@@ -72,11 +72,12 @@ TQMCombineDatalogTCPIP::TQMCombineDatalogTCPIP(const AnsiString& name, TGlobalVa
 {
     LoadFromRegistry();
     const AnsiString who = "QM combine datalog client";
-    Link.TextIncomplete = who + " raw data incomplete after maximum recursive loop (" +
-                          IntToStr(net::TTcpClientLink::MaxReadsPerMessage) + ") or no ETX!";
-    Link.TextNoData = who + " raw data event triggered but no data read, bytesRead = -1 !";
-    Link.TextNoSTX = who + " received raw data dont begin with STX!";
-    Link.TextTooMany = who + " raw data contain more than 5 replies!";
+    Link.Texts.Incomplete = who + " raw data incomplete after maximum recursive loop (" +
+                            IntToStr(net::TTcpClientLink::MaxReadsPerMessage) + ") or no ETX!";
+    Link.Texts.NoDataLine = Link.Texts.NoDataError =
+        who + " raw data event triggered but no data read, bytesRead = -1 !";
+    Link.Texts.NotSTX = who + " received raw data dont begin with STX!";
+    Link.Texts.TooManyFrames = who + " raw data contain more than 5 replies!";
     Link.OnFrame = [this](int slot, const AnsiString& frame) { return HandleFrame(slot, frame); };
     Link.OnStopRequest = [this] {
         if (links_.SetAlarm) links_.SetAlarm();

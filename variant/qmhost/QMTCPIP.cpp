@@ -46,12 +46,13 @@ TQMTCPIP::TQMTCPIP(const AnsiString& linkName, TQMLinks links,
     for (auto& f : tapeAck_) f = true;
     for (auto& f : detapeAck_) f = true;
     LoadFromRegistry();
-    Link.TextIncomplete = LinkName + " client raw data incomplete after maximum recursive loop (" +
-                          IntToStr(net::TTcpClientLink::MaxReadsPerMessage) + ") or no ETX!";
-    Link.TextNoData =
+    Link.Texts.Incomplete = LinkName +
+                            " client raw data incomplete after maximum recursive loop (" +
+                            IntToStr(net::TTcpClientLink::MaxReadsPerMessage) + ") or no ETX!";
+    Link.Texts.NoDataLine = Link.Texts.NoDataError =
         LinkName + " client raw data event triggered but no data read, bytesRead = -1 !";
-    Link.TextNoSTX = "Received " + LinkName + " client raw data dont begin with STX!";
-    Link.TextTooMany = LinkName + " client raw data contain more than 5 replies!";
+    Link.Texts.NotSTX = "Received " + LinkName + " client raw data dont begin with STX!";
+    Link.Texts.TooManyFrames = LinkName + " client raw data contain more than 5 replies!";
     Link.OnFrame = [this](int slot, const AnsiString& frame) { return HandleFrame(slot, frame); };
     Link.OnStopRequest = [this] { Call(links_.SetAlarm); };
     Link.OnTcpIpError = [this](const AnsiString& text) { TcpIpError(text); };
