@@ -2,8 +2,9 @@
 //
 // Bound: the PLC link's alarm, stop request and host alarm (RAL01 holds the alarm and the stop
 // request, RAL00 releases them) and its machine-stopped bit; the SECS/GEM link's activation and
-// chip type; DB12's taped quantities and pocket numbers; the machine data logs of the
-// machine-datalog window; the settings object (lot start time and number, chip type).
+// chip type; the vision link's bin summary and its station and variable names; DB12's pocket
+// numbers; the machine data logs of the machine-datalog window; the settings object (lot start
+// time and number, chip type).
 //
 // Still bound to nothing, because their owners do not exist in the variant program yet (each an
 // empty hook, which the links take as "no" or "nothing to do"):
@@ -13,7 +14,7 @@
 // - the error window's TCP/IP errors and the lot start (host-ordered lots, pre-run begin):
 //   issue 67;
 // - the host file link's product directory, purge days, pre-run flag and lot data: issue 63a;
-// - the vision link's bin summary and names and the vision bin map's QM bins: issue 60;
+// - the vision bin map's QM bins (a shell; each code counts as no result, QM bin 999);
 // - the master-host options, the main sequence's QM reference and DB52's pre-run bits: issue 65;
 // - the modal reply wait (the message box is still a shell): without it a request sends and
 //   reports no success; the lot flows that make requests come with issues 65 and 67;
@@ -34,6 +35,7 @@
 #include "qmhost/QMCombineDatalogTCPIP.h"
 #include "qmhost/QMTCPIP.h"
 #include "secsgem/SecsGemForm.h"
+#include "visiontcp/VisionTCPIP.h"
 
 #include <exception>
 #include <memory>
@@ -107,6 +109,11 @@ TQMLinks QmLinks()
     l.SetSecsGemChipType = [](const AnsiString& chip) {
         if (TSecsGemTHDataClientTCPIP* c = SecsGem()) c->SetChipType(chip);
     };
+    l.VisionBinSummary = []() -> std::optional<AnsiString> {
+        TVisionTCPIP* v = VisionLink();
+        if (!v || !v->ConnectVision() || !v->RequestBinSummary()) return std::nullopt;
+        return v->BinSummary();
+    };
     return l;
 }
 
@@ -123,6 +130,20 @@ TQMCombineLinks CombineLinks()
     l.TableDriveB1 = log(&TfrmMachineDatalog::TableDriveB1);
     l.TurretA1 = log(&TfrmMachineDatalog::TurretA1);
     l.PocketNumber = [](int tape) { return Db12Word(tape == 2 ? 54 : 46); };
+    l.VisionNames = [] {
+        TQMVisionNames n;
+        if (const TVisionTCPIP* v = VisionLink()) {
+            n.TopVisionAVariableName = v->TopVisionAVariableName;
+            n.TopVisionBVariableName = v->TopVisionBVariableName;
+            n.TopVisionResultVariableName = v->TopVisionResultVariableName;
+            n.TopVisionDefectCodeVariableName = v->TopVisionDefectCodeVariableName;
+            n.TopVisionUnitIDVariableName = v->TopVisionUnitIDVariableName;
+            n.Vision5SVariableName = v->Vision5SVariableName;
+            n.Vision5SResultVariableName = v->Vision5SResultVariableName;
+            n.Vision5SDefectCodeVariableName = v->Vision5SDefectCodeVariableName;
+        }
+        return n;
+    };
     return l;
 }
 
