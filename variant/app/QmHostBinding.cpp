@@ -16,8 +16,9 @@
 // - the host file link's product directory, purge days, pre-run flag and lot data: issue 63a;
 // - the vision bin map's QM bins (a shell; each code counts as no result, QM bin 999);
 // - the master-host options, the main sequence's QM reference and DB52's pre-run bits: issue 65;
-// - the modal reply wait (the message box is still a shell): without it a request sends and
-//   reports no success; the lot flows that make requests come with issues 65 and 67;
+// - the program's message box for the reply waits (a shell): the vision link's wait window, the
+//   same message line with OK and Cancel, stands in; the lot flows that make the requests come
+//   with issues 65 and 67;
 // - the QM alert window (a shell);
 // - the callers that are windows: the setup form's QM pages, the main window's Auto Run and Cycle
 //   Run gate and status-bar panels (issue 69), the lot start's new datalog file at each lot and
@@ -29,6 +30,7 @@
 #include "core/GlobalVariable.h"
 #include "machinelog/MachineDatalogForm.h"
 #include "platform/vcl/Forms.h"
+#include "platform/vcl/UITypes.h"
 #include "plc/PCPLC.h"
 #include "plc/PLCDataBlock.h"
 #include "plc/PLCManager.h"
@@ -36,6 +38,7 @@
 #include "qmhost/QMTCPIP.h"
 #include "secsgem/SecsGemForm.h"
 #include "visiontcp/VisionTCPIP.h"
+#include "visiontcp/VisionWaitBox.h"
 
 #include <exception>
 #include <memory>
@@ -82,6 +85,29 @@ void SetAlarm()
     if (TPCPLC* p = Plc()) p->AlarmRequest = true;
 }
 
+// The reply wait shown modally: the box follows the link's wait state and closes itself on the
+// host's acceptance; after a refusal or the time-out the operator closes it with Cancel.
+bool ShowReplyWait(TQMReplyWaitBox& box)
+{
+    TVisionWaitBox window;
+    window.Prepare();
+    auto follow = [&window, &box] {
+        window.SetCaption(box.Caption);
+        window.SetMessage(box.Message, box.MessageColour == TQMReplyWaitBox::Green ? vcl::clGreen
+                                       : box.MessageColour == TQMReplyWaitBox::Red ? vcl::clRed
+                                                                                   : vcl::clBlack);
+        if (box.OKVisible) window.ShowOKButton();
+        if (box.CancelVisible) window.ShowCancelButton();
+        if (box.Result == TQMReplyWaitBox::OK) window.PressOK();
+    };
+    box.OnChanged = follow;
+    follow();
+    const bool ok = window.ShowModal();
+    box.OnChanged = nullptr;
+    if (!ok && box.Result == TQMReplyWaitBox::Open) box.Result = TQMReplyWaitBox::Cancel;
+    return ok;
+}
+
 TQMLinks QmLinks()
 {
     TQMLinks l;
@@ -109,6 +135,7 @@ TQMLinks QmLinks()
     l.SetSecsGemChipType = [](const AnsiString& chip) {
         if (TSecsGemTHDataClientTCPIP* c = SecsGem()) c->SetChipType(chip);
     };
+    l.ShowReplyWait = ShowReplyWait;
     l.VisionBinSummary = []() -> std::optional<AnsiString> {
         TVisionTCPIP* v = VisionLink();
         if (!v || !v->ConnectVision() || !v->RequestBinSummary()) return std::nullopt;
