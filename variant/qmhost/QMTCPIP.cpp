@@ -11,6 +11,7 @@
 
 #include <filesystem>
 #include <utility>
+#include <vector>
 
 std::atomic<int> TQMTCPIP::NumberOfRetry{10};
 std::atomic<int> TQMTCPIP::TCPMessageTimeout{180000};
@@ -660,11 +661,39 @@ bool TQMTCPIP::CopyProductDB(const AnsiString& source, const AnsiString& destina
             return false;
         }
     }
+    // The old set steps aside before the new one moves in, and comes back should a move fail.
+    const fs::path previous = dest.parent_path() / (dest.filename().string() + ".previous");
+    fs::remove_all(previous, ec);
+    fs::create_directories(previous, ec);
+    std::vector<const char*> asideNames, inNames;
     bool ok = true;
     for (const char* name : kProductDBFiles) {
-        fs::rename(staging / name, dest / name, ec);
-        if (ec) ok = false;
+        if (!fs::exists(dest / name, ec)) continue;
+        fs::rename(dest / name, previous / name, ec);
+        if (ec) {
+            ok = false;
+            break;
+        }
+        asideNames.push_back(name);
     }
+    for (const char* name : kProductDBFiles) {
+        if (!ok) break;
+        fs::rename(staging / name, dest / name, ec);
+        if (ec)
+            ok = false;
+        else
+            inNames.push_back(name);
+    }
+    bool restored = true;
+    if (!ok) {
+        for (const char* name : inNames) fs::remove(dest / name, ec);
+        for (const char* name : asideNames) {
+            fs::rename(previous / name, dest / name, ec);
+            if (ec) restored = false;
+        }
+    }
+    // An old set that could not be put back stays beside "DB\" rather than being lost.
+    if (restored) fs::remove_all(previous, ec);
     fs::remove_all(staging, ec);
     return ok;
 }
@@ -683,7 +712,7 @@ void TQMTCPIP::ProcessNewLotReply(const AnsiString& payload)
     }
     Diagnostic("New Lot Success with QM !! ResponseCode: " + f[1] + " Message: " + f[2] +
                " ChipType: " + f[3]);
-    if (!qmhost::IsSafeHostName(f[3])) {
+    if (!f[3].empty() && !qmhost::IsSafeHostName(f[3])) {
         // A chip type that cannot name a file is not taken: the lot is refused.
         Log("Unable to New Lot !! Chip type from QM is not valid: " + f[3]);
         NewLotRefused = true;

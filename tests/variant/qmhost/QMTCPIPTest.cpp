@@ -365,7 +365,10 @@ TEST_F(QMTCPIPTest, TheHostsMessagesAreToldApartByTheCodeTheyBeginWith)
         {"DDAR;3;00", [&] { return p.Diagnosed("Received Detape3 DDAR ACK command from QM !"); }},
         // "HLNP;" before "LNP;".
         {"HLNP;3;No lot;", [&] { return l.NewLotRefused; }},
-        // A new-lot code that is no number is the host's acceptance.
+        // A new-lot code that is no number is the host's acceptance; a chip type that would
+        // name another folder is not.
+        {"HLNP;0;Fine;../CHIP",
+         [&] { return p.Logged("Unable to New Lot !! Chip type from QM is not valid: ../CHIP"); }},
         {"HLNP;;Fine;CHIP-B", [&] { return l.NewLotAccepted; }},
         // An end-lot reply whose code is no number is a refusal.
         {"LE;X;Busy",
