@@ -444,6 +444,12 @@ TEST_F(QMTCPIPTest, AHostOrderedLotIsCreatedOrRefusedWithItsCode)
         EXPECT_EQ(program_.remoteLots,
                   *c.lot ? std::vector<std::string>{c.lot} : std::vector<std::string>{});
     }
+    // The checks before the fields, for payloads the reception never hands over whole.
+    for (const auto& [payload, answer] :
+         std::vector<std::pair<std::string, std::string>>{{"LNP", "LNP;21"}, {"LNPX", "LNP;22"}}) {
+        link_->ProcessLotNewProcess(payload);
+        EXPECT_EQ(Next(), answer);
+    }
     // The copy that failed at SUB_TYPE.DB left the local set whole, as the last lot had it.
     EXPECT_EQ(ReadFile("DB/CHIP_TYPE.DB"), "new CHIP_TYPE.DB");
     EXPECT_EQ(ReadFile("DB/SUB_TYPE.DB"), "new SUB_TYPE.DB");
