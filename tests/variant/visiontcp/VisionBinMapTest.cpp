@@ -163,7 +163,8 @@ TEST_F(VisionBinMap, TheHundredAndThirtyValuesRoundTrip)
     Create();
     for (int n = 0; n <= 25; ++n) {
         const stVisionBinMapRow row = form_->VisionBinMap()[size_t(n)];
-        EXPECT_EQ(row, (stVisionBinMapRow{1000 + n, 2000 + n, 3000 + n, 4000 + n, "Defect " + N(n)}))
+        EXPECT_EQ(row,
+                  (stVisionBinMapRow{1000 + n, 2000 + n, 3000 + n, 4000 + n, "Defect " + N(n)}))
             << n;
     }
     // OK without a change writes the same 130 values again, and no audit line.
@@ -229,8 +230,9 @@ TEST_F(VisionBinMap, AStartRepairsOnlyMissingValuesAndStopsAtAValueOfTheWrongTyp
         reg.WriteInteger("SECSGEMBinNo2", 42);
     }
     Create();
-    EXPECT_EQ(Boxes(), std::vector<std::string>{
-                           "Vision Bin Map SECSGEM QM - Get Registry: Get data from registry fail !"});
+    EXPECT_EQ(Boxes(),
+              std::vector<std::string>{
+                  "Vision Bin Map SECSGEM QM - Get Registry: Get data from registry fail !"});
     EXPECT_EQ(form_->GetSECSGEMBinNo(2), 42);
     EXPECT_EQ(form_->GetQMBinNo(3), 3);
     EXPECT_EQ(form_->GetTHBinNo(3), 0);
@@ -314,8 +316,9 @@ TEST_F(VisionBinMap, OneAuditLinePerChangedRow)
     });
     std::string lines;
     for (const std::string& l : audit_) lines += l + "\r\n";
-    EXPECT_EQ(lines, kvtest::ReadTextFile(kvtest::SourceDir() +
-                                          "/tests/variant/visiontcp/golden/vision_bin_map_audit.txt"));
+    EXPECT_EQ(lines,
+              kvtest::ReadTextFile(kvtest::SourceDir() +
+                                   "/tests/variant/visiontcp/golden/vision_bin_map_audit.txt"));
     EXPECT_EQ(form_->GetTHBinNo(3), 12);
     EXPECT_EQ(form_->GetBinDescription(10), "Chip \"A\", cracked");
     EXPECT_EQ(form_->GetSECSGEMBinNo(25), 9999);
@@ -337,15 +340,12 @@ TEST_F(VisionBinMap, EachEditIsAuditedAsTheRowsCompare)
     };
     const Case cases[] = {
         {"OK without an edit", [](Form&) {}, true, 0},
-        {"a description's letter case", [](Form& f) {
-             f.editVisionBinDescription[5]->setText("bindescription5");
-         }, true, 1},
-        {"a trailing blank", [](Form& f) {
-             f.editVisionBinDescription[5]->setText("BinDescription5 ");
-         }, true, 1},
-        {"leading zeros of the stored number", [](Form& f) {
-             f.meQMVisionBinNo[8]->setText("0008");
-         }, true, 0},
+        {"a description's letter case",
+         [](Form& f) { f.editVisionBinDescription[5]->setText("bindescription5"); }, true, 1},
+        {"a trailing blank",
+         [](Form& f) { f.editVisionBinDescription[5]->setText("BinDescription5 "); }, true, 1},
+        {"leading zeros of the stored number",
+         [](Form& f) { f.meQMVisionBinNo[8]->setText("0008"); }, true, 0},
         {"an edit then Cancel", [](Form& f) { f.meTHVisionBinNo[5]->setText("0444"); }, false, 0},
     };
     for (const Case& c : cases) {
@@ -375,6 +375,34 @@ TEST_F(VisionBinMap, EachEditIsAuditedAsTheRowsCompare)
             f.btnCancel->Click();
         });
     }
+}
+
+// A number the four-digit cells cannot hold (put into the key from outside) shows as the nearest
+// they can; OK stores that, and the audit line says what it was.
+TEST_F(VisionBinMap, AStoredNumberBeyondFourDigitsShowsAsTheNearestAndOKAuditsIt)
+{
+    {
+        TRegistry reg;
+        Key(reg);
+        reg.WriteInteger("QMBinNo4", 12345);
+        reg.WriteInteger("PLCBinNo4", -5);
+    }
+    Create();
+    EXPECT_EQ(form_->GetQMBinNo(4), 12345);
+    Open([](Form& f) {
+        EXPECT_EQ(f.meQMVisionBinNo[4]->Text(), "9999");
+        EXPECT_EQ(f.mePLCVisionBinNo[4]->Text(), "0000");
+        f.btnOK->Click();
+    });
+    ASSERT_EQ(audit_.size(), 1u);
+    EXPECT_NE(audit_[0].find(", Vision Bin Mapping 4: "), std::string::npos);
+    EXPECT_NE(audit_[0].find("BinID (QM) Before: \"12345\", BinID (QM) After: \"9999\""),
+              std::string::npos)
+        << audit_[0];
+    EXPECT_NE(audit_[0].find("BinID (PLC) Before: \"-5\", BinID (PLC) After: \"0\""),
+              std::string::npos)
+        << audit_[0];
+    EXPECT_EQ(form_->GetQMBinNo(4), 9999);
 }
 
 // The hand-over thread reads the rows while OK replaces them: each read is a whole row of before
