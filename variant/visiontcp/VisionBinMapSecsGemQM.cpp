@@ -65,7 +65,8 @@ int LeftOf(int code, int x) { return kBlockLeft[BlockOf(code)] + x; }
 int TopOf(int code) { return kRowTop + kRowHeight * (code % kLeftRows); }
 
 // A cell shows four digits. A stored number outside 0 to 9999 (only a change to the key from
-// outside makes one) shows as the nearest it can hold, so OK stores that and the audit line says so.
+// outside makes one) shows as the nearest it can hold, so OK stores that and the audit line says
+// so.
 AnsiString FourDigits(int32_t n)
 {
     char text[8];
@@ -255,7 +256,8 @@ bool TfrmVisionBinMapSecsGemQM::LoadFromRegistry()
     }
     // What was read before a failure is kept.
     StoreRows(rows);
-    if (!read) Box(Messages().GetMsgRegistryGetFailed(), "Vision Bin Map SECSGEM QM - Get Registry");
+    if (!read)
+        Box(Messages().GetMsgRegistryGetFailed(), "Vision Bin Map SECSGEM QM - Get Registry");
     return read;
 }
 
