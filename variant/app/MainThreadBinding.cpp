@@ -10,8 +10,10 @@
 #include "app/MainThreadBinding.h"
 
 #include "app/MainForm.h"
+#include "app/QmHostBinding.h"
 #include "core/GlobalVariable.h"
 #include "plc/PCPLC.h"
+#include "qmhost/QMTCPIP.h"
 
 TMainThreadHost VariantMainThreadHost(TfrmMainForm& form)
 {
@@ -22,6 +24,10 @@ TMainThreadHost VariantMainThreadHost(TfrmMainForm& form)
     host.OtherRejectBinSorter = form.OtherRejectBinSorter.get();
     host.VarianceCount = form.VarianceCount.get();
     host.MachineType = [] { return 0; };
+    host.QmTcpActivated = [] { return QmHostLink() && QmHostLink()->Activate; };
+    host.SendQmCommandText = [](const AnsiString& code, const AnsiString& data) {
+        if (TQMTCPIP* link = QmHostLink()) link->SendBinFullReachCmd(code, data);
+    };
     host.RefreshYieldPages = [link = form.PCPLC.get()](AnsiString&) {
         link->ReadYieldData();
         return false;

@@ -5,6 +5,7 @@
 #include "app/FormShells.h"
 #include "app/MachineLogBinding.h"
 #include "app/MainForm.h"
+#include "app/QmHostBinding.h"
 #include "app/SecsGemBinding.h"
 #include "app/TapeMotorBinding.h"
 #include "app/TemperatureBinding.h"
@@ -65,6 +66,7 @@ void Run()
     StartVisionTcp();
     frmFlash->ProgressBar1->StepBy(5);
     OpenTemperatureControllers();
+    MakeQmHostLinks();
     // The system test compares what the wiring left unbound with the list of hooks still to come.
     if (starttest::Tracing())
         for (const HookState& hook : HookCensus())
