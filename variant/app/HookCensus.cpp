@@ -10,10 +10,13 @@
 #include "app/bindings/HookCensus.h"
 #include "app/MainForm.h"
 #include "app/MainThreadBinding.h"
+#include "app/QmHostBinding.h"
 #include "app/VisionTcpBinding.h"
 #include "machinelog/HourlyStatsForm.h"
 #include "machinelog/MachineDatalogForm.h"
 #include "machinelog/TrolleyExchangeForm.h"
+#include "qmhost/QMCombineDatalogTCPIP.h"
+#include "qmhost/QMTCPIP.h"
 #include "secsgem/SecsGemForm.h"
 #include "sequence/MainThreadHost.h"
 #include "tapemotor/HiwinTapeMotorForm.h"
@@ -60,6 +63,45 @@ void LinksStructs(std::vector<HookState>& out)
 #undef KV_FIELD
 }
 
+// The QM host links' hooks, which their structs declare without a row list: one name each.
+#define KV_QM_LINKS(X)                                                                             \
+    X(LotStartTime)                                                                                \
+    X(LotNo)                                                                                       \
+    X(AddLogLine) X(AddDiagnosticLine) X(PostTcpIpError) X(SetAlarm) X(StopRequest) X(HostAlarm)   \
+        X(MachineStopped) X(ShowQMAlert) X(ParseBinDefinition) X(LoadDunmirBinTable)               \
+            X(SecsGemActivated) X(SetSecsGemChipType) X(VisionBinSummary) X(BuildProtocolSummary)  \
+                X(DetapeActivated) X(DetapeSummary) X(ProductDirectoryPath) X(AutoPurgeAfterDays)  \
+                    X(LotPrerunActive) X(SetLotPrerunActive) X(ClearLotData)                       \
+                        X(ResetTesterCounters) X(StartHostFileLot) X(RemoteNewLot)                 \
+                            X(RemotePreRunBeginLot) X(PreRunEndHandlerClear)                       \
+                                X(PreRunEndWtZNStartLot) X(RequestQmReference) X(WritePreRunBits)  \
+                                    X(MachineType) X(SmartBinActivated) X(ProcessRMF)              \
+                                        X(ProcessRMS) X(ClearLocationMap) X(ReassignDialogVisible) \
+                                            X(ShowReassignDialog) X(TapeReportInputs)              \
+                                                X(ShowReplyWait)
+#define KV_QM_COMBINE_LINKS(X)                                                               \
+    X(AddLogLine)                                                                            \
+    X(AddDiagnosticLine)                                                                     \
+    X(PostTcpIpError) X(SetAlarm) X(TableDriveA1) X(TableDriveB1) X(TurretA1) X(VisionNames) \
+        X(GetQMBinNo) X(PocketNumber) X(ReelLabelText) X(AutoPurgeAfterDays)
+
+void QmHostLinks(std::vector<HookState>& out)
+{
+    if (!frmMainForm) return;
+    std::string prefix = "TQMLinks::";
+#define KV_WALK(name) Add(out, prefix + #name, bool(l.name));
+    {
+        const TQMLinks l = QmHostProgramLinks();
+        KV_QM_LINKS(KV_WALK)
+    }
+    prefix = "TQMCombineLinks::";
+    {
+        const TQMCombineLinks l = QmCombineProgramLinks();
+        KV_QM_COMBINE_LINKS(KV_WALK)
+    }
+#undef KV_WALK
+}
+
 // The windows' wiring the start fills before the forms are made.
 void Wirings(std::vector<HookState>& out)
 {
@@ -87,6 +129,7 @@ std::vector<HookState> HookCensus()
 {
     std::vector<HookState> out;
     LinksStructs(out);
+    QmHostLinks(out);
     Wirings(out);
     return out;
 }

@@ -251,13 +251,14 @@ TEST_F(VariantStartTest, EveryHookTheStartBindsIsBoundOrListedWithTheFeatureStil
         if (line.rfind("census ", 0) == 0) walked.insert(line.substr(7));
     }
     // The census walks the worker thread's host from its row lists (the shared rows and the
-    // variant's own), the SECS/GEM and vision links' hooks and the windows' wiring; the binding
-    // files bind these already.
-    for (const char* hook : {"TMainThreadHost::MachineType", "TMainThreadHost::RefreshYieldPages",
-                             "TSecsGemLinks::AddLogLine", "TSecsGemLinks::CycleTexts",
-                             "TSecsGemWiring::Globals", "TTemperatureLogWiring::Globals",
-                             "TMachineDatalogWiring::LoggedIn", "THiwinTapeMotorWiring::Mpi",
-                             "TVisionLinks::SetAlarm", "TModuleSignalTimeWiring::LoggedIn"})
+    // variant's own), the SECS/GEM, vision and QM host links' hooks and the windows' wiring; the
+    // binding files bind these already.
+    for (const char* hook :
+         {"TMainThreadHost::MachineType", "TMainThreadHost::RefreshYieldPages",
+          "TSecsGemLinks::AddLogLine", "TSecsGemLinks::CycleTexts", "TSecsGemWiring::Globals",
+          "TTemperatureLogWiring::Globals", "TMachineDatalogWiring::LoggedIn",
+          "THiwinTapeMotorWiring::Mpi", "TVisionLinks::SetAlarm",
+          "TModuleSignalTimeWiring::LoggedIn", "TQMLinks::SetAlarm", "TQMCombineLinks::GetQMBinNo"})
         EXPECT_TRUE(Has(trace, std::string("census ") + hook)) << hook;
     for (const char* hook : {"TMainThreadHost::SecsGemActivated", "TMainThreadHost::LotActive",
                              "TMainThreadHost::PostProgramError", "TSecsGemLinks::StopRequest",
