@@ -42,9 +42,12 @@ registry::Rows<CMachineData> StoredRows()
     using M = CMachineData;
     const auto write = registry::Missing::WriteMember;
     registry::Rows<M> rows = {
-        {"LotStartTime", &M::LotStartTime, write}, {"LotEndTime", &M::LotEndTime, write},
-        {"LotNo", &M::LotNo, write},               {"SprintUPH", &M::SprintUPH, write},
-        {"TotalInput", &M::TotalInput, write},     {"TotalOutput", &M::TotalOutput, write},
+        {"LotStartTime", &M::LotStartTime, write},
+        {"LotEndTime", &M::LotEndTime, write},
+        {"LotNo", &M::LotNo, write},
+        {"SprintUPH", &M::SprintUPH, write},
+        {"TotalInput", &M::TotalInput, write},
+        {"TotalOutput", &M::TotalOutput, write},
     };
     for (std::size_t h = 0; h < 24; ++h)
         rows.push_back({"TotalOutputHourly" + std::to_string(h),
@@ -209,8 +212,8 @@ std::uint16_t CMachineData::GetColletOrClamperNo(unsigned errorNo)
     if (this != Existing()) return 0;
     CPLCManager* manager = CPLCManager::GetInstance();
     // A handle whose first read failed is dropped and asked for again next time.
-    for (auto [handle, block] : {std::pair{&ColletBlock1, kColletBlock1},
-                                 std::pair{&ColletBlock2, kColletBlock2}}) {
+    for (auto [handle, block] :
+         {std::pair{&ColletBlock1, kColletBlock1}, std::pair{&ColletBlock2, kColletBlock2}}) {
         if (!*handle) *handle = manager->GetDataBlock(block);
         if (!*handle) return 0;
     }
@@ -310,10 +313,12 @@ void CMachineData::WriteLotReport()
         rtl::SafeFileName(lot);
     } catch (const rtl::EUnsafePath&) {
         // A lot number that would leave the report folder names the report as an empty one does.
-        DebugLog("MachineData -> Lot number \"" + lot + "\" is no file name: report named without it");
+        DebugLog("MachineData -> Lot number \"" + lot +
+                 "\" is no file name: report named without it");
         lot.clear();
     }
-    const AnsiString prefix = (ReportFolder.empty() ? AnsiString() : ReportFolder + "\\") + lot + "_";
+    const AnsiString prefix =
+        (ReportFolder.empty() ? AnsiString() : ReportFolder + "\\") + lot + "_";
     const AnsiString path = ReportParser->GetReportFileName(prefix, "", "txt", "yyyymmddhhnn");
     DebugLog("MachineData -> Report generated " + path);
     lines->SaveToFile(path);

@@ -24,9 +24,9 @@ constexpr struct {
     const char* name;
     int byte;
 } kRejectWords[] = {
-    {"OS_REJECT_A", 336},       {"OS_REJECT_B", 338},         {"TOP_VISION_REJECT_A", 342},
+    {"OS_REJECT_A", 336},         {"OS_REJECT_B", 338},       {"TOP_VISION_REJECT_A", 342},
     {"TOP_VISION_REJECT_B", 370}, {"LEAD_REJECT_A", 344},     {"LEAD_REJECT_B", 372},
-    {"3DVISION_REJECT_A", 346}, {"3DVISION_REJECT_B", 374},
+    {"3DVISION_REJECT_A", 346},   {"3DVISION_REJECT_B", 374},
 };
 
 }  // namespace

@@ -204,8 +204,12 @@ void TfrmMachineStats::ShowStatistics()
 void TfrmMachineStats::PurgeMachineReports()
 {
     if (!DirectoryExists(kReportFolder)) return;
-    const AnsiString daysText = StatsLinks.PurgeDaysText ? StatsLinks.PurgeDaysText() : AnsiString();
+    const AnsiString daysText =
+        StatsLinks.PurgeDaysText ? StatsLinks.PurgeDaysText() : AnsiString();
     const int days = StrToIntDef(Trim(daysText), kDefaultPurgeDays);
+    // Every file is at least 0 days old: a purge set to 0 days would empty the folder at every
+    // end of lot, so it deletes nothing.
+    if (days <= 0) return;
     const TDateTime now = Now();
     std::vector<AnsiString> old;
     std::error_code ec;
@@ -213,8 +217,7 @@ void TfrmMachineStats::PurgeMachineReports()
          it.increment(ec)) {
         std::error_code typeError;
         if (!it->is_regular_file(typeError)) continue;
-        const AnsiString path =
-            AnsiString(kReportFolder) + "\\" + it->path().filename().string();
+        const AnsiString path = AnsiString(kReportFolder) + "\\" + it->path().filename().string();
         const TDateTime age = FileAge(path);
         if (age >= 0 && std::trunc(now - age) >= days) old.push_back(path);
     }

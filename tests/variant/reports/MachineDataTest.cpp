@@ -57,8 +57,9 @@ protected:
     {
         db::TQuery q;
         q.setDatabaseName("ORVO");
-        q.SQL()->Add("INSERT INTO ErrorLog (ErrorNo, StartTime, EndTime, ErrorState) "
-                     "VALUES (7, :S, :S, 1)");
+        q.SQL()->Add(
+            "INSERT INTO ErrorLog (ErrorNo, StartTime, EndTime, ErrorState) "
+            "VALUES (7, :S, :S, 1)");
         q.ParamByName("S")->setAsDateTime(start);
         q.ExecSQL();
     }
@@ -242,10 +243,12 @@ TEST_F(VariantMachineData, AFailingPurgeIsTracedAndTheEndOfLotCompletes)
     Refuse("StatsReport", "DELETE");
     Refuse("ErrorLog", "DELETE");
     EXPECT_TRUE(md.OnEndLot());
-    EXPECT_TRUE(Traced("DBPurgeMachineStats: --> DELETE FROM StatsReport WHERE ReportDate < "
-                       ":CurrentDateTime"));
-    EXPECT_TRUE(Traced("DBPurgeErrorLog: --> DELETE FROM ErrorLog WHERE StartTime < "
-                       ":CurrentDateTime"));
+    EXPECT_TRUE(
+        Traced("DBPurgeMachineStats: --> DELETE FROM StatsReport WHERE ReportDate < "
+               ":CurrentDateTime"));
+    EXPECT_TRUE(
+        Traced("DBPurgeErrorLog: --> DELETE FROM ErrorLog WHERE StartTime < "
+               ":CurrentDateTime"));
     EXPECT_EQ(md.LotNo, "");
     EXPECT_EQ(Number("SELECT COUNT(*) FROM StatsReport WHERE LotNo = 'OLD'"), 1);
 }
