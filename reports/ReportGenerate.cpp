@@ -30,21 +30,6 @@ TDateTime Join(TDateTime day, TDateTime time)
     return std::floor(day) + std::floor(t * 86400.0 + 0.5) / 86400.0;
 }
 
-AnsiString Joined(const std::vector<AnsiString>& lines, bool crLfAfterEach)
-{
-    AnsiString s;
-    for (size_t i = 0; i < lines.size(); ++i) {
-        s += lines[i];
-        if (crLfAfterEach || i + 1 < lines.size()) s += kCrLf;
-    }
-    return s;
-}
-
-void Box(const AnsiString& text, const AnsiString& caption, int icon = 0)
-{
-    vcl::Dialogs::MessageBox(text, caption, vcl::MB_OK | icon);
-}
-
 }  // namespace
 
 TfrmReportGenerate::TfrmReportGenerate(vcl::TComponent* owner) : vcl::TForm(owner)
@@ -178,48 +163,9 @@ void TfrmReportGenerate::BuildDesign()
     }
 }
 
-void TfrmReportGenerate::FormActivate(vcl::TObject*)
-{
-    memoResult->Clear();
-    cbErrorType->setItemIndex(3);
-    CMachineData* md = CMachineData::Existing();
-    if (CMachineErrorLog* log = md ? md->GetErrorLog() : nullptr) {
-        std::unique_ptr<TStringList> categories(log->GetErrorCategories());
-        if (categories) {
-            std::vector<AnsiString> items;
-            for (int i = 0; i < categories->Count(); ++i) items.push_back(categories->Strings(i));
-            cbCategory->Items()->Clear();
-            cbCategory->Items()->AddStrings(items);
-            cbCategory->setItemIndex(0);
-        }
-    }
-    Word y, m, d;
-    DecodeDate(Now(), y, m, d);
-    for (int i = 0; i < 5; ++i) {
-        RptDateFrom[size_t(i)]->setDate(EncodeDate(y, m, 1));
-        RptDateTo[size_t(i)]->setDate(Date());
-    }
-}
-
 void TfrmReportGenerate::FormClose(vcl::TObject*, vcl::TCloseAction& Action)
 {
     Action = vcl::caMinimize;
-}
-
-void TfrmReportGenerate::btnCloseClick(vcl::TObject*) { Close(); }
-
-bool TfrmReportGenerate::CheckDateRange(const AnsiString& caption, TDateTime fromDate,
-                                        TDateTime toDate)
-{
-    if (velmarke::StartOfDay(fromDate) > velmarke::EndOfDay(toDate)) {
-        Box("Invalid date range!!", caption);
-        return false;
-    }
-    if (velmarke::EndOfDay(toDate) > velmarke::EndOfDay(Now())) {
-        Box("Future date report not allowed!!", caption);
-        return false;
-    }
-    return true;
 }
 
 std::pair<TDateTime, TDateTime> TfrmReportGenerate::Period(int page) const
@@ -238,19 +184,8 @@ TfrmReportGenerate::Report TfrmReportGenerate::Template(int report) const
         case 1:
         case 2:
         case 3:
-        case 4: {
-            const AnsiString what[] = {
-                "Error Frequency for " + cbErrorType->Text(),
-                "Error Frequency for Category [" + cbCategory->Text() + "]",
-                "Error Frequency for Collet Group",
-                "Error Frequency for Collet No. [" + txtColletNo->Text() + "]"};
-            const char* const variable[] = {
-                "&&MD_ERROR_LIST_FREQ_ERRORTYPE&&", "&&MD_ERROR_LIST_FREQ_CATEGORY&&",
-                "&&MD_COLLET_LIST_FREQ&&", "&&MD_ERROR_LIST_FREQ_COLLET&&"};
-            r.title = {"Report Type: " + what[report - 1] + kCrLf, dates + kCrLf, kCrLf};
-            r.body = {variable[report - 1]};
-            break;
-        }
+        case 4:
+            return ErrorTemplate(report, from, to);
         case 5:
             r.title = {"Report Type: Machine Statistics Based on Date Range", dates, kCrLf};
             r.body = {"Total Input: &&MD_MCSTATS_TOTALINPUT&&",
@@ -327,26 +262,6 @@ TfrmReportGenerate::Report TfrmReportGenerate::ExportTemplate(Export which) cons
             return r;
         }
     }
-}
-
-// The title lines carry what the user picked (a category, the combo texts) and are added as they
-// stand after the parse: a category named "&&DB12.DBW0&&" must print as such, not read the PLC.
-std::vector<AnsiString> TfrmReportGenerate::Build(const Report& report, std::uint8_t errorType,
-                                                  TDateTime from, TDateTime to)
-{
-    CMachineData* md = CMachineData::Existing();
-    if (!md) return {};
-    if (!ReportParser) {
-        ReportParser = std::make_unique<CReportParser>(md, static_cast<TStringList*>(nullptr));
-        ReportParser->AddVariableProvider(md->GetErrorLog());
-    }
-    md->SetErrorReportFilter(errorType, from, to);
-    TStringList in, out;
-    for (const AnsiString& l : report.body) in.Add(l);
-    ReportParser->ParseTemplate(&in, &out);
-    std::vector<AnsiString> lines = report.title;
-    for (int i = 0; i < out.Count(); ++i) lines.push_back(out.Strings(i));
-    return lines;
 }
 
 void TfrmReportGenerate::btnGenerateClick(int report)
@@ -426,26 +341,4 @@ void TfrmReportGenerate::btnExportErrorCategoryToCSVClick(vcl::TObject*)
 void TfrmReportGenerate::btnExportStatisticsToCSVClick(vcl::TObject*)
 {
     RunExport(Export::Statistics);
-}
-
-void TfrmReportGenerate::btnSaveClick(vcl::TObject*)
-{
-    if (!SaveDialog->Execute()) return;
-    std::vector<AnsiString> lines;
-    for (int i = 0; i < memoResult->Lines()->Count(); ++i)
-        lines.push_back(memoResult->Lines()->Strings(i));
-    if (WriteWhole(SaveDialog->FileName(), Joined(lines, true), "Save Report"))
-        Box("Report saved as " + SaveDialog->FileName(), "Save Report");
-}
-
-bool TfrmReportGenerate::WriteWhole(const AnsiString& path, const AnsiString& text,
-                                    const AnsiString& caption)
-{
-    try {
-        rtl::WriteFileAtomic(path, text);
-        return true;
-    } catch (const std::exception&) {
-        Box("The report could not be written to " + path + " !", caption, vcl::MB_ICONWARNING);
-        return false;
-    }
 }

@@ -73,6 +73,11 @@ public:
     enum class Export { ErrorType, Category, Statistics };
     // The report of page 1 to 6, or of an export, with the current choices.
     Report Template(int report) const;
+    // Reports 1 to 4 (error type, category, collet group, collet number) over the period.
+    Report ErrorTemplate(int report, TDateTime from, TDateTime to) const;
+    // The lines joined by CR LF, after each one or between them.
+    static AnsiString Joined(const std::vector<AnsiString>& lines, bool crLfAfterEach);
+    static void Box(const AnsiString& text, const AnsiString& caption, int icon = 0);
     Report ExportTemplate(Export which) const;
 
 private:

@@ -24,8 +24,9 @@ protected:
     {
         db::TQuery q;
         q.setDatabaseName("ORVO");
-        q.SQL()->Add("SELECT ErrorNo, ErrorType, ErrorState, Ignored, ColletNo, Duration FROM "
-                     "ErrorLog ORDER BY ID");
+        q.SQL()->Add(
+            "SELECT ErrorNo, ErrorType, ErrorState, Ignored, ColletNo, Duration FROM "
+            "ErrorLog ORDER BY ID");
         q.Open();
         std::vector<Stored> rows;
         for (q.First(); !q.Eof(); q.Next())
@@ -42,21 +43,21 @@ protected:
 TEST_F(VariantErrorLog, EveryRowGoesInOpenAndTheNextMachineStartClosesThemAll)
 {
     CMachineData& md = Data();
-    EXPECT_EQ(md.OnPlcError(900, "X", 0), 0);     // a type the catalogue does not have
-    EXPECT_EQ(md.OnPlcError(1201, "E", 6), 1);    // no lot: ignored, collet 0, no watch
+    EXPECT_EQ(md.OnPlcError(900, "X", 0), 0);   // a type the catalogue does not have
+    EXPECT_EQ(md.OnPlcError(1201, "E", 6), 1);  // no lot: ignored, collet 0, no watch
     EXPECT_FALSE(L().AssistWatch->IsRunning());
-    md.OnStartLot("LOT-V");                       // 20001, idle watch runs until the start
-    EXPECT_EQ(md.OnPlcError(1300, "", 2), 1);     // during the idle watch: ignored
+    md.OnStartLot("LOT-V");                    // 20001, idle watch runs until the start
+    EXPECT_EQ(md.OnPlcError(1300, "", 2), 1);  // during the idle watch: ignored
     EXPECT_FALSE(L().AssistWatch->IsRunning());
-    md.OnPlcError(1, "W", 0);                     // machine start
+    md.OnPlcError(1, "W", 0);  // machine start
     Advance(60s);
-    md.OnPlcError(1201, "E", 5);                  // first assist: counts, starts the watch
-    md.OnPlcError(1300, "E", 7);                  // second before the next start: ignored
-    md.OnPlcError(2, "", 0);                      // stop while the assist watch runs: ignored
+    md.OnPlcError(1201, "E", 5);  // first assist: counts, starts the watch
+    md.OnPlcError(1300, "E", 7);  // second before the next start: ignored
+    md.OnPlcError(2, "", 0);      // stop while the assist watch runs: ignored
     EXPECT_FALSE(L().ProductionIdleWatch->IsRunning());
-    md.OnPlcError(900, "W", 0);                   // info
+    md.OnPlcError(900, "W", 0);  // info
     Advance(30s);
-    md.OnPlcError(1, "W", 0);                     // closes every open row
+    md.OnPlcError(1, "W", 0);  // closes every open row
     EXPECT_FALSE(L().AssistWatch->IsRunning());
 
     const std::vector<Stored> expected = {
@@ -102,7 +103,7 @@ TEST_F(VariantErrorLog, TheElevenVariablesOverWholeDaysAndTheLotByNumberAlone)
     Row(1300, 6, 6.5, 1);
     Row(900, 5, 5.5, 0);
     Row(1300, -30, -29, 1, false, "LOT-1");  // two days before: outside the period, in the lot
-    Log().ReportFromDate = Day() + 0.5;        // midday: the whole day counts all the same
+    Log().ReportFromDate = Day() + 0.5;      // midday: the whole day counts all the same
     Log().ReportToDate = Day() + 0.5;
     Log().ErrorTypeFilter = 1;
     const AnsiString freq = V("md_error_list_freq_errortype ");
