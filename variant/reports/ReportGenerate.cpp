@@ -120,7 +120,11 @@ void TfrmReportGenerate::BuildDesign()
             .In("tabReport#")
             .Bounds(60, 52, 120, 21)
             .Init(datePicker),
-        VCL_ROW_OF(TLabel, "lblTo#").Over(1, 6).In("tabReport#").Caption("To").Bounds(16, 86, 40, 16),
+        VCL_ROW_OF(TLabel, "lblTo#")
+            .Over(1, 6)
+            .In("tabReport#")
+            .Caption("To")
+            .Bounds(16, 86, 40, 16),
         VCL_ROWS(RptDateTo, "Rpt#DateTo", 1, 6)
             .In("tabReport#")
             .Bounds(60, 82, 120, 21)
@@ -235,10 +239,10 @@ void TfrmReportGenerate::btnGenerateRpt6Click(vcl::TObject*)
     const auto [from, to] = Period(6);
     AnsiString text = Concatenated(Parse(Template(6).body, kInfoAndAssist, from, to));
     for (const auto& section : kErrorSections)
-        text += Concatenated(Parse({section.title,
-                                    "=====================================================\n",
-                                    "&&MD_ERROR_LIST_FREQ_ERRORTYPE&&"},
-                                   section.errorType, from, to));
+        text += Concatenated(
+            Parse({section.title, "=====================================================\n",
+                   "&&MD_ERROR_LIST_FREQ_ERRORTYPE&&"},
+                  section.errorType, from, to));
     memoResult->Clear();
     memoResult->setText(text);
     pageReport->setActivePage(tabReportResult);

@@ -25,8 +25,9 @@ protected:
     {
         db::TQuery q;
         q.setDatabaseName("ORVO");
-        q.SQL()->Add("INSERT INTO StatsReport (ReportDate, TotalInput, TotalOutput, Yield, "
-                     "LotNo) VALUES (:D, :I, :I, :Y, 'L')");
+        q.SQL()->Add(
+            "INSERT INTO StatsReport (ReportDate, TotalInput, TotalOutput, Yield, "
+            "LotNo) VALUES (:D, :I, :I, :Y, 'L')");
         q.ParamByName("D")->setAsDateTime(when);
         q.ParamByName("I")->setAsInteger(input);
         q.ParamByName("Y")->setAsFloat(yield);
@@ -70,7 +71,8 @@ TEST_F(VariantReports, ReportFiveSumsTheStatisticsRowsOfWholeDays)
     const std::vector<AnsiString> lines = Lines(*w);
     ASSERT_GE(lines.size(), 20u);
     EXPECT_EQ(lines[0], "Report Type: Machine Statistics");
-    EXPECT_EQ(lines[1], "[If date range more than 1 day, some data will be in Average Statistics.]");
+    EXPECT_EQ(lines[1],
+              "[If date range more than 1 day, some data will be in Average Statistics.]");
     EXPECT_EQ(lines[2], "Report Date: " + DateToStr(Day() - 2) + " to " +
                             DateTimeToStr(Day() - 1 + EncodeTime(23, 59, 59, 0)));
     EXPECT_EQ(lines[3], "");
@@ -84,8 +86,8 @@ TEST_F(VariantReports, ReportFiveSumsTheStatisticsRowsOfWholeDays)
 
 TEST_F(VariantReports, ReportSixAddsTheThreeErrorSectionsOfTheirTypes)
 {
-    Row(1201, 1, 2, 1);    // assist, on the fixture's day
-    Row(900, 3, 3.5, 0);   // info
+    Row(1201, 1, 2, 1);   // assist, on the fixture's day
+    Row(900, 3, 3.5, 0);  // info
     auto w = Window();
     Days(*w, 6, Day(), Day());
     w->btnGenerateRpt[5]->Click();
