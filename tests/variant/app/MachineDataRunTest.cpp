@@ -15,7 +15,8 @@ namespace {
 
 using namespace std::chrono_literals;
 
-const std::string kKey = "HKEY_LOCAL_MACHINE\\Software\\Velmarke\\Kavron\\DownTimeTimers\\MachineData";
+const std::string kKey =
+    "HKEY_LOCAL_MACHINE\\Software\\Velmarke\\Kavron\\DownTimeTimers\\MachineData";
 
 class VariantMachineDataRun : public ::testing::Test {
 protected:
@@ -55,5 +56,6 @@ TEST_F(VariantMachineDataRun, ARestartMidLotGivesDb59ItsStoredTotalsAndStartsTes
     const std::map<std::string, long> stored = varianttest::ExportIntegers(home_, kKey);
     EXPECT_EQ(stored.at(kKey + "\\TotalInput"), 40);
     EXPECT_EQ(stored.at(kKey + "\\TotalOutputHourly23"), 0);
-    EXPECT_EQ(stored.count(kKey + "\\TotalGoodOutput"), 0u);  // the primary's value, not the variant's
+    EXPECT_EQ(stored.count(kKey + "\\TotalGoodOutput"),
+              0u);  // the primary's value, not the variant's
 }
