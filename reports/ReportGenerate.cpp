@@ -57,33 +57,8 @@ void TfrmReportGenerate::BuildDesign()
         p.setKind(dtkTime);
         p.setTime(0);
     };
-    std::vector<design::Row<F>> rows = {
-        VCL_ROW(btnClose).Caption("Close").Bounds(8, 8, 90, 27).OnClick(&F::btnCloseClick),
-        VCL_ROW(btnSave).Caption("Save").Bounds(104, 8, 90, 27).OnClick(&F::btnSaveClick),
-        VCL_ROW(pageReport).Bounds(8, 42, 776, 396),
-        VCL_ROWS(tabReport, "tabReport#", 1, 6).In("pageReport"),
-        VCL_ROW(tabReportResult).In("pageReport").Caption("Result"),
-        VCL_ROW_OF(TLabel, "lblErrorType")
-            .In("tabReport1")
-            .Caption("Error Type")
-            .Bounds(16, 20, 80, 16),
-        VCL_ROW(cbErrorType).In("tabReport1").Bounds(100, 16, 200, 21).Init([](TComboBox& c) {
-            c.setStyle(csDropDownList);
-            c.Items()->AddStrings(std::vector<AnsiString>{"Info [0]", "Assist [1]", "Failure [2]",
-                                                          "Info & Assist [3]"});
-        }),
-        VCL_ROW_OF(TLabel, "lblCategory")
-            .In("tabReport2")
-            .Caption("Category")
-            .Bounds(16, 20, 80, 16),
-        VCL_ROW(cbCategory).In("tabReport2").Bounds(100, 16, 200, 21).Init([](TComboBox& c) {
-            c.setStyle(csDropDownList);
-        }),
-        VCL_ROW_OF(TLabel, "lblColletNo")
-            .In("tabReport4")
-            .Caption("Collet No")
-            .Bounds(16, 20, 80, 16),
-        VCL_ROW(txtColletNo).In("tabReport4").Caption("0").Bounds(100, 16, 100, 21),
+    std::vector<design::Row<F>> rows = CommonDesignRows();
+    const std::vector<design::Row<F>> own = {
         VCL_ROW_OF(TLabel, "lblFrom#")
             .Over(1, 6)
             .In("tabReport#")
@@ -143,6 +118,7 @@ void TfrmReportGenerate::BuildDesign()
             d.setDefaultExt("txt");
         }),
     };
+    rows.insert(rows.end(), own.begin(), own.end());
     vcl::Build(*this,
                FormRow("frmReportGenerate")
                    .Caption("Report Generator")

@@ -7,6 +7,7 @@
 #include "platform/rtl/StringList.h"
 #include "platform/rtl/Strings.h"
 #include "platform/vcl/ComCtrls.h"
+#include "platform/vcl/Design.h"
 #include "platform/vcl/Dialogs.h"
 #include "platform/vcl/StdCtrls.h"
 #include "reports/MachineData.h"
@@ -33,6 +34,40 @@ AnsiString TfrmReportGenerate::Joined(const std::vector<AnsiString>& lines, bool
 void TfrmReportGenerate::Box(const AnsiString& text, const AnsiString& caption, int icon)
 {
     vcl::Dialogs::MessageBox(text, caption, vcl::MB_OK | icon);
+}
+
+std::vector<vcl::design::Row<TfrmReportGenerate>> TfrmReportGenerate::CommonDesignRows()
+{
+    using namespace vcl;
+    using F = TfrmReportGenerate;
+    return {
+        VCL_ROW(btnClose).Caption("Close").Bounds(8, 8, 90, 27).OnClick(&F::btnCloseClick),
+        VCL_ROW(btnSave).Caption("Save").Bounds(104, 8, 90, 27).OnClick(&F::btnSaveClick),
+        VCL_ROW(pageReport).Bounds(8, 42, 776, 396),
+        VCL_ROWS(tabReport, "tabReport#", 1, 6).In("pageReport"),
+        VCL_ROW(tabReportResult).In("pageReport").Caption("Result"),
+        VCL_ROW_OF(TLabel, "lblErrorType")
+            .In("tabReport1")
+            .Caption("Error Type")
+            .Bounds(16, 20, 80, 16),
+        VCL_ROW(cbErrorType).In("tabReport1").Bounds(100, 16, 200, 21).Init([](TComboBox& c) {
+            c.setStyle(csDropDownList);
+            c.Items()->AddStrings(std::vector<AnsiString>{"Info [0]", "Assist [1]", "Failure [2]",
+                                                          "Info & Assist [3]"});
+        }),
+        VCL_ROW_OF(TLabel, "lblCategory")
+            .In("tabReport2")
+            .Caption("Category")
+            .Bounds(16, 20, 80, 16),
+        VCL_ROW(cbCategory).In("tabReport2").Bounds(100, 16, 200, 21).Init([](TComboBox& c) {
+            c.setStyle(csDropDownList);
+        }),
+        VCL_ROW_OF(TLabel, "lblColletNo")
+            .In("tabReport4")
+            .Caption("Collet No")
+            .Bounds(16, 20, 80, 16),
+        VCL_ROW(txtColletNo).In("tabReport4").Caption("0").Bounds(100, 16, 100, 21),
+    };
 }
 
 void TfrmReportGenerate::FormActivate(vcl::TObject*)

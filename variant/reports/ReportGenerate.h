@@ -18,6 +18,10 @@ class TSaveDialog;
 class TTabSheet;
 }  // namespace vcl
 class CReportParser;
+namespace vcl::design {
+template <class F>
+class Row;
+}  // namespace vcl::design
 
 // The variant program's "Report Generator" window: error frequencies by error type, by category,
 // by collet group and for one collet, the machine statistics and the daily statistics, each over
@@ -75,6 +79,9 @@ public:
 
 private:
     void BuildDesign();
+    // The rows both programs' designs begin with: Close, Save, the pages, the error-type and
+    // category boxes and the collet number.
+    std::vector<vcl::design::Row<TfrmReportGenerate>> CommonDesignRows();
     // Sets the filters of the report's period and choices and fills it; null when there is no
     // machine data.
     std::vector<AnsiString> Build(const Report& report, std::uint8_t errorType, TDateTime from,
