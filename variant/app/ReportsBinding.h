@@ -16,6 +16,6 @@ void ReleaseMachineData(TfrmMainForm& form);
 
 // The bin re-assignment windows stay shells in this program for now: their class
 // (model/ReassignBin.cpp) needs the flexible bin assignment, whose window's file also defines
-// frmFlexiBin, still a shell here (the variant tester form's issue, 65). Their answer to the QM
-// host, TReassignBinLinks::SendQmCommand, is to be bound to the QM host TCP link's
-// TQMTCPIP::SendCommand (issue 59, not on main yet).
+// frmFlexiBin, still a shell here (the variant tester form's issue, 65). Once they are real,
+// TReassignBinLinks::SendQmCommand binds to QmHostLink()->SendCommand (app/QmHostBinding.h) and
+// the QM link's ShowReassignDialog and ReassignDialogVisible to the two windows.
