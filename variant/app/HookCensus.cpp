@@ -17,6 +17,7 @@
 #include "machinelog/TrolleyExchangeForm.h"
 #include "qmhost/QMCombineDatalogTCPIP.h"
 #include "qmhost/QMTCPIP.h"
+#include "reports/MachineStats.h"
 #include "secsgem/SecsGemForm.h"
 #include "sequence/MainThreadHost.h"
 #include "tapemotor/HiwinTapeMotorForm.h"
@@ -52,6 +53,11 @@ void LinksStructs(std::vector<HookState>& out)
         prefix = "TSecsGemLinks::";
 #include "secsgem/SecsGemLinks.def"
     }
+    if (frmMachineStats) {
+        const TfrmMachineStats::Links& l = frmMachineStats->StatsLinks;
+        prefix = "TfrmMachineStats::Links::";
+#include "reports/MachineStatsLinks.def"
+    }
     if (frmMainForm) {
         // The links the vision PC link is made with once the forms exist.
         const TVisionLinks l = VisionProgramLinks();
@@ -67,7 +73,8 @@ void LinksStructs(std::vector<HookState>& out)
 #define KV_QM_LINKS(X)                                                                             \
     X(LotStartTime)                                                                                \
     X(LotNo)                                                                                       \
-    X(AddLogLine) X(AddDiagnosticLine) X(PostTcpIpError) X(SetAlarm) X(StopRequest) X(HostAlarm)   \
+    X(AddLogLine)                                                                                  \
+    X(AddDiagnosticLine) X(PostTcpIpError) X(SetAlarm) X(StopRequest) X(HostAlarm)                 \
         X(MachineStopped) X(ShowQMAlert) X(ParseBinDefinition) X(LoadDunmirBinTable)               \
             X(SecsGemActivated) X(SetSecsGemChipType) X(VisionBinSummary) X(BuildProtocolSummary)  \
                 X(DetapeActivated) X(DetapeSummary) X(ProductDirectoryPath) X(AutoPurgeAfterDays)  \
@@ -79,11 +86,12 @@ void LinksStructs(std::vector<HookState>& out)
                                         X(ProcessRMS) X(ClearLocationMap) X(ReassignDialogVisible) \
                                             X(ShowReassignDialog) X(TapeReportInputs)              \
                                                 X(ShowReplyWait)
-#define KV_QM_COMBINE_LINKS(X)                                                               \
-    X(AddLogLine)                                                                            \
-    X(AddDiagnosticLine)                                                                     \
-    X(PostTcpIpError) X(SetAlarm) X(TableDriveA1) X(TableDriveB1) X(TurretA1) X(VisionNames) \
-        X(GetQMBinNo) X(PocketNumber) X(ReelLabelText) X(AutoPurgeAfterDays)
+#define KV_QM_COMBINE_LINKS(X)                                                           \
+    X(AddLogLine)                                                                        \
+    X(AddDiagnosticLine)                                                                 \
+    X(PostTcpIpError)                                                                    \
+    X(SetAlarm) X(TableDriveA1) X(TableDriveB1) X(TurretA1) X(VisionNames) X(GetQMBinNo) \
+        X(PocketNumber) X(ReelLabelText) X(AutoPurgeAfterDays)
 
 void QmHostLinks(std::vector<HookState>& out)
 {
