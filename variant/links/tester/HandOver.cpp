@@ -58,7 +58,8 @@ const char* const kTableIndexReasons[] = {
     "connection and perform stepper and servo reference !",
     "Kavron fail to receive ACK from tester when sending FTBin to tester, please check for tester "
     "acknowledgement status and perform stepper and servo reference !",
-    kPlcNotCompleteServo, ""};
+    kPlcNotCompleteServo,
+    ""};
 const char* const kServoReasons[] = {"", kPlcNotCompleteServo, ""};
 const char* const kEOVReasons[] = {
     "",
@@ -109,7 +110,8 @@ const char* const kBinMapReasons[] = {
     "Kavron fail to write ready status to PLC, please perform stepper reference !",
     "PLC not response to Test Result exchange with Kavron, please perform stepper reference !",
     "Kavron not complete for task exchange with PLC, please perform stepper reference !",
-    kPlcNotComplete, ""};
+    kPlcNotComplete,
+    ""};
 const char* const kTapeAbortReasons[] = {"", kPlcNotComplete, ""};
 const char* const kReelAckReasons[] = {
     "",
@@ -313,8 +315,8 @@ bool T::AutoCondition(int job) const
         case Auto::Full:
             return ActivateTesterFullTcpIpFeature;
         case Auto::TapeAbort:
-            return PartialOrFullReelAbortFeature ||
-                   PartialOrFullReelAbortFeatureWithUnitIDInTape || ActivateTapeLogFeature;
+            return PartialOrFullReelAbortFeature || PartialOrFullReelAbortFeatureWithUnitIDInTape ||
+                   ActivateTapeLogFeature;
         case Auto::Detape:
             return DetapeActivated;
         case Auto::TapePocket:
@@ -718,7 +720,9 @@ void T::SendFTBins()
         }
         case 2:
             if (!nest)
-                m = {{1, Msg::FT, fc}, {2, Msg::SplitFT, binA_, fc}, {3, Msg::FT, fc},
+                m = {{1, Msg::FT, fc},
+                     {2, Msg::SplitFT, binA_, fc},
+                     {3, Msg::FT, fc},
                      {4, Msg::SplitFT, binB_, fc}};
             else
                 m = {{1, Msg::FTNest, fc, slot(1, 1)},
@@ -728,7 +732,9 @@ void T::SendFTBins()
             break;
         case 3:
             if (!nest)
-                m = {{2, Msg::Split, binA_}, {5, Msg::FT, bin(2, 5)}, {4, Msg::Split, binB_},
+                m = {{2, Msg::Split, binA_},
+                     {5, Msg::FT, bin(2, 5)},
+                     {4, Msg::Split, binB_},
                      {6, Msg::FT, bin(4, 6)}};
             else
                 m = {{1, Msg::Nest, slot(1, 1)},
@@ -848,10 +854,10 @@ void T::ReportSilentTesters()
         const TTestTCPIP* l = Link(st);
         if (!l || !l->Connected || !l->SetVarSent || l->SetVarAckReceived) continue;
         const AnsiString source = AnsiString("Tester") + kStationName[st];
-        const AnsiString text =
-            " Fail to receive ACK for SetVar from Tester " + AnsiString(kStationName[st]) +
-            (st == 1 ? " ! Please check" : ", please check") +
-            " for tester test program readiness for SetVar command !";
+        const AnsiString text = " Fail to receive ACK for SetVar from Tester " +
+                                AnsiString(kStationName[st]) +
+                                (st == 1 ? " ! Please check" : ", please check") +
+                                " for tester test program readiness for SetVar command !";
         Line(ExchangeLine::TcpIpError, source, text);
         Line(ExchangeLine::Status, source, text);
     }
@@ -919,7 +925,8 @@ void T::DoTableIndex(int job, int)
             return;
         default:
             Finish();
-            Success(job, ExchangeLine::SystemDiagnostic, "Successfully received table index signal (");
+            Success(job, ExchangeLine::SystemDiagnostic,
+                    "Successfully received table index signal (");
     }
 }
 
@@ -950,7 +957,8 @@ void T::DoTurretIndex(int job, int)
             return;
         default:
             Finish();
-            Success(job, ExchangeLine::SystemDiagnostic, "Successfully received Turret Index Signal (");
+            Success(job, ExchangeLine::SystemDiagnostic,
+                    "Successfully received Turret Index Signal (");
     }
 }
 
@@ -1104,7 +1112,8 @@ void T::DoTableDatalog(int job, int)
         if (Checked(ExchangeLine::DatalogDiagnostic)) {
             AnsiString text;
             OnGui([&] { text = Ask(Links.ServerLastText, AnsiString()); });
-            if (!text.empty()) Line(ExchangeLine::DatalogDiagnostic, "TableDrive", "QM Host: " + text);
+            if (!text.empty())
+                Line(ExchangeLine::DatalogDiagnostic, "TableDrive", "QM Host: " + text);
         }
         serverLatch_ = false;
     };
@@ -1305,7 +1314,8 @@ void T::DoTapeAbort(int job, int tape)
                 Db52(160, tape - 1, false);
                 Do(Links.StopRequest);
             }
-            if (ActivateTapeLogFeature) OnGui([this, tape] { Do(Links.WriteTapeStationLog, tape); });
+            if (ActivateTapeLogFeature)
+                OnGui([this, tape] { Do(Links.WriteTapeStationLog, tape); });
             Arm(kReelAckJob[tape]);
             return;
         case 2:
@@ -1396,8 +1406,8 @@ void T::DoDetapeInfo(int job, int tape)
     stHandoverJob& r = J(job);
     const int bit = tape - 1, w = tape == 1 ? 12 : 26;
     if (r.PassCount >= JobInfo::Table[job - 1].timeout) {
-        TimedOut(job, " Fail to exchange with PLC for Detape info ready signal (", kTapeAbortReasons,
-                 Count(kTapeAbortReasons));
+        TimedOut(job, " Fail to exchange with PLC for Detape info ready signal (",
+                 kTapeAbortReasons, Count(kTapeAbortReasons));
         return;
     }
     switch (r.JobStep) {
@@ -1470,7 +1480,8 @@ void T::DoDetapeDone(int job, int detaper)
             if (!Db53(4, bit)) return;
             r.JobStep = 2;
             r.PassCount = 0;
-            OnGui([&] { detapeQuantity_[detaper - 1] = Ask(Links.ReadDetapeQuantity, 0, detaper); });
+            OnGui(
+                [&] { detapeQuantity_[detaper - 1] = Ask(Links.ReadDetapeQuantity, 0, detaper); });
             Db52(154, bit, true);
             Db52(154, 1 + detaper, false);
             return;
@@ -1482,8 +1493,6 @@ void T::DoDetapeDone(int job, int detaper)
         default:
             Finish();
             Success(job, ExchangeLine::SystemDiagnostic, "Successful receive Detape Done Signal (");
-            OnGui([&] {
-                Do(Links.WriteDetapeInputRecord, detaper, detapeQuantity_[detaper - 1]);
-            });
+            OnGui([&] { Do(Links.WriteDetapeInputRecord, detaper, detapeQuantity_[detaper - 1]); });
     }
 }

@@ -410,7 +410,10 @@ bool TTestTCPIP::SendSetVarFTBinAndClamper(int finalBin, int clamper)
 {
     return SendVars(Var(FTBinName, finalBin) + Var(ClamperPositionName, clamper));
 }
-bool TTestTCPIP::SendSetVarClamper(int clamper) { return SendVars(Var(ClamperPositionName, clamper)); }
+bool TTestTCPIP::SendSetVarClamper(int clamper)
+{
+    return SendVars(Var(ClamperPositionName, clamper));
+}
 
 bool TTestTCPIP::IsSendableUnitID(const AnsiString& unitID)
 {

@@ -78,7 +78,7 @@ public:
     std::atomic<bool> TriggerPending{false}, TriggerSent{false}, TriggerAckReceived{false};
 
     // ---- Events (GUI thread), bound by the tester form ----
-    std::function<void(int bin)> OnBinResult;            // TfrmTester::TcpTesterNBinResult
+    std::function<void(int bin)> OnBinResult;              // TfrmTester::TcpTesterNBinResult
     std::function<void(int testerNo)> OnEndOfMeasurement;  // the hand-over thread
     std::function<void(int testerNo)> OnEndOfTest;
     // The tester log: diagnostic lines (while "Tcp Data Diagnostic" is ticked) and error lines.
