@@ -32,7 +32,10 @@ int DoneBit(int n) { return (n + 2) % 8; }
 
 }  // namespace
 
-size_t VariantHandOverSim::ResultsOf(int station) const { return size_t(takenCount_[size_t(station)]); }
+size_t VariantHandOverSim::ResultsOf(int station) const
+{
+    return size_t(takenCount_[size_t(station)]);
+}
 
 void VariantHandOverSim::Scan(std::span<const uint8_t> db52, std::span<uint8_t> db53)
 {
