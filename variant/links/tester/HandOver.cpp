@@ -351,16 +351,22 @@ bool T::StartDetape3AbortReport() { return Arm(kDetapeAbortJob[3]); }
 void T::SignalEndOfMeasurement(int station)
 {
     if (station < 1 || station > Stations) return;
-    Db52(157, station, true);
-    endSignalled_[size_t(station)] |= 1;
+    {
+        std::lock_guard<std::mutex> lock(endMutex_);
+        endSignalled_[size_t(station)] |= 1;
+        Db52(157, station, true);
+    }
     Success0(kStationSource[station], "Successfully send EOM signal to PLC");
 }
 
 void T::SignalEndOfTest(int station)
 {
     if (station < 1 || station > Stations) return;
-    Db52(152, station, true);
-    endSignalled_[size_t(station)] |= 2;
+    {
+        std::lock_guard<std::mutex> lock(endMutex_);
+        endSignalled_[size_t(station)] |= 2;
+        Db52(152, station, true);
+    }
     Success0(kStationSource[station], "Successfully send EOT signal to PLC");
 }
 
@@ -586,6 +592,7 @@ void T::DoSOT(int job, int st)
             {
                 // A tester that reported its end before this pass saw the acknowledgement keeps
                 // its bits: clearing them now would lose the end of that test.
+                std::lock_guard<std::mutex> lock(endMutex_);
                 const int seen = endSignalled_[size_t(st)];
                 if (!(seen & 1)) Db52(157, st, false);
                 if (!(seen & 2)) Db52(152, st, false);

@@ -159,6 +159,8 @@ private:
     std::array<bool, Stations + 1> ftSet_{};    // stations the FT-bin exchange addressed
     // Per station, set by the tester's EOM (1) and EOT (2) since its trigger went out.
     std::array<std::atomic<int>, Stations + 1> endSignalled_{};
+    // Orders a tester's end signals against the start of test clearing the same bits.
+    std::mutex endMutex_;
     int binA_ = 0, binB_ = 0;
     bool serverLatch_ = false, tableLatch_ = false, turretLatch_ = false;
     bool tapeLatch_[2] = {false, false};
