@@ -139,10 +139,10 @@ protected:
     std::vector<LogLine> lines_;
 };
 
-TEST_F(Exchange, UnitsThroughTriggerEndOfTestAndResultsReachThePlcAsTheTestersGaveThem)
+TEST_F(Exchange, TenThousandUnitsThroughTriggerEndOfTestAndResultsReachThePlcAsTheTestersGaveThem)
 {
     ConnectAll();
-    constexpr int kPerStation = 100;  // 600 units over the six stations
+    constexpr int kPerStation = 1667;  // 10 002 units over the six stations
     thread_->Resume();
     StartPlc();
     Sim("UNITS " + std::to_string(kPerStation));
