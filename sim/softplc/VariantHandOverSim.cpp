@@ -58,6 +58,10 @@ void VariantHandOverSim::Scan(std::span<const uint8_t> db52, std::span<uint8_t> 
         switch (s.phase) {
             case Phase::Idle:
                 if (s.left <= 0) break;
+                if (s.gap > 0) {
+                    --s.gap;
+                    break;
+                }
                 Put(db53, SotByte(n), SotBit(n), true);
                 s.phase = Phase::Sot;
                 s.resultsAtStart = ResultsOf(n);
@@ -75,6 +79,7 @@ void VariantHandOverSim::Scan(std::span<const uint8_t> db52, std::span<uint8_t> 
                 if (!Bit(db52, 152, n) || ResultsOf(n) <= s.resultsAtStart) break;
                 ++done_[size_t(n)];
                 --s.left;
+                s.gap = kIndexScans;
                 s.phase = Phase::Idle;
                 break;
         }

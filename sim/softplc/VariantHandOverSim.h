@@ -18,12 +18,14 @@ namespace softplc {
 // Units in the full TCP mode ("UNITS n [station]"): each station runs its own units one after
 // the other: start of test DB53.DBX5.6 to 6.3 raised, dropped once the PC's SOT done
 // (DB52.DBX156.3 to 156.7, 157.0) stands; the unit is done when the PC has raised the station's
-// end of test DB52.DBX152.n again and its result was taken; then the next unit starts.
+// end of test DB52.DBX152.n again and its result was taken; the next unit starts after the
+// table has turned (kIndexScans scans), as the machine cannot test the next unit before.
 // "SIGNAL INDEX" raises the table index DB53.DBX1.7 until DB52.DBX151.6 answers; "SIGNAL SOT n"
 // one start of test.
 class VariantHandOverSim {
 public:
     using Logger = std::function<void(const std::string&)>;
+    static constexpr int kIndexScans = 10;
     explicit VariantHandOverSim(Logger log) : log_(std::move(log)) {}
 
     void Scan(std::span<const uint8_t> db52, std::span<uint8_t> db53);
@@ -44,6 +46,7 @@ private:
         Phase phase = Phase::Idle;
         size_t resultsAtStart = 0;
         bool single = false;
+        int gap = 0;  // scans until the next unit stands at the station
     };
     size_t ResultsOf(int station) const;
 
