@@ -1,5 +1,6 @@
 #include "app/MainForm.h"
 
+#include "app/ExchangeBinding.h"
 #include "app/MainThreadBinding.h"
 #include "core/GlobalVariable.h"
 #include "core/StringTable.h"
@@ -36,7 +37,11 @@ TfrmMainForm::TfrmMainForm(vcl::TComponent* owner)
 }
 
 // The worker thread goes first: it uses everything else the window owns.
-TfrmMainForm::~TfrmMainForm() { StopMainThread(); }
+TfrmMainForm::~TfrmMainForm()
+{
+    StopMainThread();
+    StopExchange();
+}
 
 void TfrmMainForm::FormCreate(vcl::TObject*)
 {
@@ -50,11 +55,23 @@ void TfrmMainForm::FormCreate(vcl::TObject*)
     VarianceCount = std::make_unique<CCFTVarianceCount>(0);
 }
 
-void TfrmMainForm::FormShow(vcl::TObject*) { StartMainThread(); }
+void TfrmMainForm::FormShow(vcl::TObject*)
+{
+    StartMainThread();
+    StartExchange(*this);
+}
 
-void TfrmMainForm::FormClose(vcl::TObject*, vcl::TCloseAction&) { StopMainThread(); }
+void TfrmMainForm::FormClose(vcl::TObject*, vcl::TCloseAction&)
+{
+    StopMainThread();
+    StopExchange();
+}
 
-void TfrmMainForm::FormDestroy(vcl::TObject*) { StopMainThread(); }
+void TfrmMainForm::FormDestroy(vcl::TObject*)
+{
+    StopMainThread();
+    StopExchange();
+}
 
 void TfrmMainForm::StartMainThread()
 {

@@ -1,0 +1,86 @@
+// The variant's result exchange bound in one place, until the tester form that owns it in the
+// design is built (issue 65): the hand-over thread, its DB52 and DB53 objects and the six TCP
+// tester links live here for the main window's life.
+//
+// Bound: the PLC link's stop request and machine-stopped flag; the tester links' end signals to
+// the thread and each link's bin result straight to its station's result job.
+// Still bound to nothing, because their owners do not exist in the variant program yet (each an
+// empty hook, which the thread takes as "not there"):
+// - the tester form's log and its diagnostic check boxes, its TCP bin-result handlers with the
+//   flexible bin assignment and their refusal line, its serial reel and detape reports and their
+//   settled flags (Line, Checked, SerialTapeReelReport, SerialDetapeTapeReport,
+//   SendDetapeAbortReport, the Settled flags, ForceNewTapeReelScan, FCBinNo, WriteFullBinMap),
+//   and the copies of the QM master-host reel-abort options: issue 65; the module setup's tape
+//   pocket and tape log switches and the detape window's switch: issues 65 and 68;
+// - the QM host TCP links (QMTcpActive, the tape and detape acknowledgements,
+//   QMSendTapeReelReport, the combine datalog channel flags, StationReport, QMChannelText) and
+//   the QM-host server's datalogs: issue 59;
+// - the vision PC link's unit IDs, results and history shift (UnitID, VisionResultReceived,
+//   VisionResultCode, ClearVisionResult, ShiftUnitIDHistory): issue 60;
+// - the SECS/GEM reel-completion event and unit-placed flags: issue 58's station hooks;
+// - the machine data log's record shift and transfer-in copy, the machine type, the error
+//   window's 1676 and 1677 posts, the scanner and detape windows: issues 67 and 69.
+#include "app/ExchangeBinding.h"
+
+#include "app/MainForm.h"
+#include "core/HandoverHold.h"
+#include "links/tester/HandOver.h"
+#include "links/tester/TestTCPIP.h"
+#include "plc/PCPLC.h"
+#include "plc/PLCReadDB53.h"
+#include "plc/PLCUserSettings.h"
+
+#include <array>
+#include <memory>
+
+namespace {
+
+struct TExchange {
+    CPLCUserSettings db52;
+    CPLCReadDB53 db53;
+    std::array<std::unique_ptr<TTestTCPIP>, 6> testers;
+    std::unique_ptr<tManageXmtTestResultWtPLC> thread;
+};
+std::unique_ptr<TExchange> gExchange;
+
+}  // namespace
+
+void StartExchange(TfrmMainForm& form)
+{
+    if (gExchange || !form.PCPLC) return;
+    auto x = std::make_unique<TExchange>();
+    x->db52.Activate();
+    x->db53.Activate();
+    TPCPLC* plc = form.PCPLC.get();
+    x->thread = std::make_unique<tManageXmtTestResultWtPLC>(nullptr, &x->db53, &x->db52, true);
+    tManageXmtTestResultWtPLC* thread = x->thread.get();
+    for (int n = 1; n <= 6; ++n) {
+        auto link = std::make_unique<TTestTCPIP>(n, &x->db52);
+        link->OnEndOfMeasurement = [thread](int s) { thread->SignalEndOfMeasurement(s); };
+        link->OnEndOfTest = [thread](int s) { thread->SignalEndOfTest(s); };
+        link->OnBinResult = [thread, n](int bin) { thread->StartTestResultExchange(n, bin, 0); };
+        link->OnStopRequest = [plc] { plc->StopRequest = true; };
+        thread->Testers[size_t(n - 1)] = link.get();
+        x->testers[size_t(n - 1)] = std::move(link);
+    }
+    // The tester form's copies, taken once at start-up.
+    thread->IOEOT = TTestTCPIP::IOEOT.load();
+    thread->ActivateTesterFullTcpIpFeature = TTestTCPIP::ActivateTesterFullTcpIpFeature.load();
+    thread->Links.StopRequest = [plc] { plc->StopRequest = true; };
+    thread->Links.MachineStopped = [plc] { return plc->MachineStopped.load(); };
+    thread->ResetHandshake();
+    thread->Resume();
+    for (auto& link : x->testers)
+        if (link->ConnectTester) link->Connect();
+    gExchange = std::move(x);
+    // The end of the first show: nothing reached the soft PLC before.
+    HandoverHold = false;
+    thread->ApplyTesterFullTcpIpBits();
+}
+
+void StopExchange()
+{
+    if (!gExchange) return;
+    gExchange->thread.reset();
+    gExchange.reset();
+}
