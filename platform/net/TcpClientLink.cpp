@@ -219,11 +219,20 @@ void TTcpClientLink::ResetReceiveState()
     ReadLoopCount = 0;
 }
 
-void TTcpClientLink::ReceiveFailure(const AnsiString& text)
+void TTcpClientLink::ReceiveFailure(const AnsiString& text, const AnsiString& errorText)
 {
     if (OnLogLine) OnLogLine(text);
-    if (OnTcpIpError) OnTcpIpError(text);
+    if (OnTcpIpError) OnTcpIpError(errorText.empty() ? text : errorText);
 }
+
+namespace {
+
+const AnsiString& Either(const AnsiString& own, const AnsiString& shared)
+{
+    return own.empty() ? shared : own;
+}
+
+}  // namespace
 
 void TTcpClientLink::ClientSocketRead(vcl::TObject*, TCustomWinSocket* Socket)
 {
@@ -248,11 +257,12 @@ void TTcpClientLink::ClientSocketRead(vcl::TObject*, TCustomWinSocket* Socket)
     const AnsiString bytes(buffer, n > 0 ? std::strlen(buffer) : 0);
     FileLine(" RX: Loop:" + IntToStr(ReadLoopCount) + " Byte:" + IntToStr(n) + "--" + bytes);
     if (n == -1) {
-        ReceiveFailure(LinkName + " raw data event triggered but no data read!");
+        const AnsiString shared = LinkName + " raw data event triggered but no data read!";
+        ReceiveFailure(Either(Texts.NoDataLine, shared), Either(Texts.NoDataError, shared));
         return;
     }
     if (ReadLoopCount == 1 && (bytes.empty() || bytes[0] != kSTX)) {
-        ReceiveFailure("Received " + LinkName + " raw data not begin with STX!");
+        ReceiveFailure(NotSTXText());
         ResetReceiveState();
         return;
     }
@@ -277,9 +287,10 @@ void TTcpClientLink::ClientSocketRead(vcl::TObject*, TCustomWinSocket* Socket)
         frames.push_back(RxBuffer.substr(at, e - at + 1));
         at = e + 1;
     }
-    if (skipped) ReceiveFailure("Received " + LinkName + " raw data not begin with STX!");
+    if (skipped) ReceiveFailure(NotSTXText());
     if (frames.size() > size_t(MaxFrames)) {
-        const AnsiString text = LinkName + " raw data contain more than 5 replies !";
+        const AnsiString text =
+            Either(Texts.TooManyFrames, LinkName + " raw data contain more than 5 replies !");
         FileLine(" RX: Loop:" + IntToStr(ReadLoopCount) + " Byte:" + IntToStr(n) + "--" + text);
         ReceiveFailure(text);
     }
@@ -289,6 +300,11 @@ void TTcpClientLink::ClientSocketRead(vcl::TObject*, TCustomWinSocket* Socket)
     ResetReceiveState();
     for (size_t i = 0; i < frames.size(); ++i)
         if (OnFrame && !OnFrame(int(i % MaxFrames), frames[i])) break;
+}
+
+AnsiString TTcpClientLink::NotSTXText() const
+{
+    return Either(Texts.NotSTX, "Received " + LinkName + " raw data not begin with STX!");
 }
 
 // ---- Sending ----

@@ -78,6 +78,14 @@ public:
     std::atomic<bool> ActivateDatalog{false};
     bool ReconnectPending = false;
     bool StatusChanged = false;
+    // A link whose receive reports read otherwise than the shared wording sets its own; an empty
+    // text keeps the shared one.
+    struct ReceiveTexts {
+        AnsiString NoDataLine;   // a data event with nothing read: the window line
+        AnsiString NoDataError;  // ... and the error window's text
+        AnsiString NotSTX;       // a message that does not begin with STX
+        AnsiString TooManyFrames;
+    } Texts;
     AnsiString StatusText = "Disabled";
     TDateTime LastLogTime = 0;
 
@@ -128,7 +136,8 @@ public:
 
 private:
     void SetStatus(const AnsiString& text);
-    void ReceiveFailure(const AnsiString& text);
+    void ReceiveFailure(const AnsiString& text, const AnsiString& errorText = "");
+    AnsiString NotSTXText() const;
     void StopRequest();
     void Write(const AnsiString& frame);
 

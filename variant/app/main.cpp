@@ -8,6 +8,7 @@
 #include "app/SecsGemBinding.h"
 #include "app/TapeMotorBinding.h"
 #include "app/TemperatureBinding.h"
+#include "app/VisionTcpBinding.h"
 #include "app/primary/TestHooks.h"
 #include "app/primary/ProgramStart.h"
 
@@ -51,7 +52,9 @@ void Run()
     BindTapeMotors();
     BindHourlyStats();
     BindMachineLogs();
+    BindVisionTcp();
     programstart::CreateForms(kCreations);
+    StartVisionTcp();
     frmFlash->ProgressBar1->StepBy(5);
     OpenTemperatureControllers();
     TraceFirstTick();
