@@ -3,7 +3,9 @@
 // tester links live here for the main window's life.
 //
 // Bound: the PLC link's stop request and machine-stopped flag; the tester links' end signals to
-// the thread and each link's bin result straight to its station's result job.
+// the thread and each link's bin result straight to its station's result job; the vision PC
+// link's results, unit-ID registers and their shift (the link is asked for at each call: the
+// program makes it once the forms exist).
 // Still bound to nothing, because their owners do not exist in the variant program yet (each an
 // empty hook, which the thread takes as "not there"):
 // - the tester form's log and its diagnostic check boxes, its TCP bin-result handlers with the
@@ -15,8 +17,6 @@
 // - the QM host TCP links (QMTcpActive, the tape and detape acknowledgements,
 //   QMSendTapeReelReport, the combine datalog channel flags, StationReport, QMChannelText) and
 //   the QM-host server's datalogs: issue 59;
-// - the vision PC link's unit IDs, results and history shift (UnitID, VisionResultReceived,
-//   VisionResultCode, ClearVisionResult, ShiftUnitIDHistory): issue 60;
 // - the SECS/GEM reel-completion event and unit-placed flags: issue 58's station hooks;
 // - the machine data log's record shift and transfer-in copy, the machine type, the error
 //   window's 1676 and 1677 posts, the scanner and detape windows: issues 67 and 69.
@@ -29,6 +29,7 @@
 #include "plc/PCPLC.h"
 #include "plc/PLCReadDB53.h"
 #include "plc/PLCUserSettings.h"
+#include "visiontcp/VisionTCPIP.h"
 
 #include <array>
 #include <memory>
@@ -68,6 +69,24 @@ void StartExchange(TfrmMainForm& form)
     thread->ActivateTesterFullTcpIpFeature = TTestTCPIP::ActivateTesterFullTcpIpFeature.load();
     thread->Links.StopRequest = [plc] { plc->StopRequest = true; };
     thread->Links.MachineStopped = [plc] { return plc->MachineStopped.load(); };
+    // Cameras 0 TopVisionA, 1 TopVisionB, 2 5SVision are the vision link's stations in order.
+    thread->Links.VisionResultReceived = [](int c) {
+        return VisionLink() && VisionLink()->ResultReady(VisionStation(c));
+    };
+    thread->Links.VisionResultCode = [](int c) {
+        return VisionLink() ? VisionLink()->ResultBin(VisionStation(c)) : 99;
+    };
+    thread->Links.ClearVisionResult = [](int c) {
+        if (VisionLink()) VisionLink()->ClearVisionResult(VisionStation(c));
+    };
+    thread->Links.UnitID = [](int side, int slot) {
+        if (!VisionLink()) return AnsiString();
+        return side == 0 ? VisionLink()->GetTopVisionAUnitID(slot)
+                         : VisionLink()->GetTopVisionBUnitID(slot);
+    };
+    thread->Links.ShiftUnitIDHistory = [] {
+        if (VisionLink()) VisionLink()->ShiftPositionRegisters();
+    };
     thread->ResetHandshake();
     thread->Resume();
     for (auto& link : x->testers)
