@@ -32,4 +32,7 @@ inline constexpr const char* kTapeReelWarning = "Please make sure TapeReel";
 inline constexpr int kNewTestKeyScanRate = 50;
 inline constexpr int kNewTestKeyQASample = 70;
 
+// The collet and clamper use counters (120, kept in the registry beside the deactivation flags).
+inline constexpr bool kColletCounters = false;
+
 }  // namespace build

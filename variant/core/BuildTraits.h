@@ -40,4 +40,7 @@ inline constexpr const char* kTapeReelWarning = "Please make sure TapeReel ";
 inline constexpr int kNewTestKeyScanRate = 300;
 inline constexpr int kNewTestKeyQASample = 25;
 
+// The collet and clamper use counters (120, kept in the registry beside the deactivation flags).
+inline constexpr bool kColletCounters = true;
+
 }  // namespace build
