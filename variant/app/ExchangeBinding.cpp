@@ -15,8 +15,10 @@
 //   and the copies of the QM master-host reel-abort options: issue 65; the module setup's tape
 //   pocket and tape log switches and the detape window's switch: issues 65 and 68;
 // - the QM host TCP links (QMTcpActive, the tape and detape acknowledgements,
-//   QMSendTapeReelReport, the combine datalog channel flags, StationReport, QMChannelText) and
-//   the QM-host server's datalogs: issue 59;
+//   QMSendTapeReelReport, the combine datalog channel flags, StationReport, QMChannelText):
+//   issue 59; the QM-host datalog server (`TTestTCPIPServer`: its read and disconnect events are
+//   built, its settings and datalog texts come with the tester form that owns it, issue 65;
+//   ServerConnect, ServerDatalogType, the server's flags and sends);
 // - the SECS/GEM reel-completion event and unit-placed flags: issue 58's station hooks;
 // - the machine data log's record shift and transfer-in copy, the machine type, the error
 //   window's 1676 and 1677 posts, the scanner and detape windows: issues 67 and 69.

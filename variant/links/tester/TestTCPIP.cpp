@@ -1,5 +1,6 @@
 #include "links/tester/TestTCPIP.h"
 
+#include "links/tester/ReplySplit.h"
 #include "links/tester/TcpFrames.h"
 #include "platform/rtl/Clock.h"
 #include "platform/rtl/DateTime.h"
@@ -520,12 +521,7 @@ void TTestTCPIP::ClearAllRequestFlags()
 
 // ---- Receive ----
 
-void TTestTCPIP::ResetReceiveState()
-{
-    received_.clear();
-    for (auto& r : replies_) r.clear();
-    readEventCount_ = 0;
-}
+void TTestTCPIP::ResetReceiveState() { message_.Reset(); }
 
 void TTestTCPIP::ClearReceiveBuffer() { ResetReceiveState(); }
 
@@ -544,60 +540,47 @@ void TTestTCPIP::Error(const AnsiString& line, const AnsiString& report)
 
 void TTestTCPIP::ClientSocketRead(vcl::TObject*, net::TCustomWinSocket* Socket)
 {
-    if (readEventCount_ > MaxReadEvents) {
-        Receive(nullptr, 0);  // ends the message at its limit
-        return;
-    }
-    char buffer[ReadSize + 1];
-    std::memset(buffer, 0, sizeof buffer);
-    const int n = Socket->ReceiveBuf(buffer, ReadSize);
-    Receive(buffer, n);
+    replysplit::ReadEvent<ReadSize>(
+        Socket, message_.readEventCount, MaxReadEvents,
+        [this](const char* bytes, int count) { Receive(bytes, count); });
 }
 
 void TTestTCPIP::Receive(const char* bytes, int count)
 {
-    if (readEventCount_ > MaxReadEvents) {
-        const AnsiString text = "Tester raw data incomplete after maximum recursive loop (" +
-                                IntToStr(MaxReadEvents) + ") or no ETX!";
-        Error(text, text);
-        ResetReceiveState();
-        return;
-    }
-    ++readEventCount_;
     lastReadResult_ = count;
-    if (count < 0) {
-        Error("Tester raw data event triggered but no data read, bytesRead = -1 !",
-              "Tester raw data event triggered but no data read, bytesRead = -1 !");
-        return;
-    }
-    // The bytes up to the first zero byte, as the zeroed buffer gives them.
-    const size_t n = bytes ? strnlen(bytes, size_t(count)) : 0;
-    if (readEventCount_ == 1 && (n == 0 || bytes[0] != tcpframe::STX)) {
-        Error("Tester received raw data dont begin with STX!",
-              "Tester received raw data dont begin with STX !");
-        ResetReceiveState();
-        return;
-    }
-    received_.append(bytes, n);
-    if (received_.empty() || received_.back() != tcpframe::ETX) return;
-    Diagnostic("RX: " + received_);
-
-    int taken = 0;
-    for (;;) {
-        const size_t stx = received_.find(tcpframe::STX);
-        const size_t etx = received_.find(tcpframe::ETX);
-        if (stx == AnsiString::npos || etx == AnsiString::npos || stx != 0 || etx < stx) return;
-        if (taken == MaxReplies) {
+    const AnsiString gathered =
+        message_.received +
+        (bytes && count > 0 ? AnsiString(bytes, strnlen(bytes, size_t(count))) : AnsiString());
+    switch (replysplit::Take(message_, MaxReadEvents, bytes, count)) {
+        case replysplit::Step::kLimit: {
+            const AnsiString text = replysplit::LoopLimitText(MaxReadEvents);
+            Error(text, text);
+            return;
+        }
+        case replysplit::Step::kReadFailed:
+            Error("Tester raw data event triggered but no data read, bytesRead = -1 !",
+                  "Tester raw data event triggered but no data read, bytesRead = -1 !");
+            return;
+        case replysplit::Step::kNoStx:
+            Error("Tester received raw data dont begin with STX!",
+                  "Tester received raw data dont begin with STX !");
+            return;
+        case replysplit::Step::kPartial:
+            return;
+        case replysplit::Step::kKept:
+            Diagnostic("RX: " + gathered);
+            return;
+        case replysplit::Step::kTooMany:
+            Diagnostic("RX: " + gathered);
             Error("Tester raw data contain more than " + IntToStr(MaxReplies) + " replies!",
                   "Tester raw data contain more than " + IntToStr(MaxReplies) + " replies !");
             return;
-        }
-        replies_[size_t(taken++)] = received_.substr(0, etx + 1);
-        if (etx + 1 == received_.size()) break;
-        received_ = received_.substr(etx + 1);
+        case replysplit::Step::kDone:
+            break;
     }
-    const auto replies = replies_;
-    ResetReceiveState();
+    Diagnostic("RX: " + gathered);
+    const auto replies = message_.replies;
+    message_.Reset();
     for (int slot = 0; slot < MaxReplies; ++slot)
         if (!replies[size_t(slot)].empty()) HandleReply(slot, replies[size_t(slot)]);
 }
@@ -646,8 +629,15 @@ TTestTCPIP::InfoBin TTestTCPIP::ParseInfoBin(const AnsiString& reply, int& bin)
         value += c;
     }
     if (value.empty()) return InfoBin::kNoData;
-    int number = 0;
-    bin = TryStrToInt(value, number) && Trim(value) == value ? number : 0;
+    // Digits only: a sign would hand the soft PLC a bin word no sorter has.
+    bin = 0;
+    for (char c : value) {
+        if (c < '0' || c > '9') {
+            bin = 0;
+            break;
+        }
+        bin = bin * 10 + (c - '0');
+    }
     return InfoBin::kFound;
 }
 

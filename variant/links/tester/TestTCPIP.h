@@ -1,4 +1,5 @@
 #pragma once
+#include "links/tester/ReplySplit.h"
 #include "platform/net/ScktComp.h"
 #include "platform/rtl/Types.h"
 
@@ -139,8 +140,8 @@ public:
     void Receive(const char* bytes, int count);
     void ResetReceiveState();
     void ClearReceiveBuffer();
-    int ReadEventCount() const { return readEventCount_; }
-    const AnsiString& AccumulatedText() const { return received_; }
+    int ReadEventCount() const { return message_.readEventCount; }
+    const AnsiString& AccumulatedText() const { return message_.received; }
 
     // The value of an "Info Bin" reply: kFound with the bin (0 when the characters are not a
     // number), kNoData when nothing stands before the closing quote, kOutOfRange when no quote
@@ -198,9 +199,7 @@ private:
     // Mirrors ClientSocket->Active() for senders on the hand-over thread.
     std::atomic<bool> socketActive_{false};
     // GUI thread: the receive state.
-    AnsiString received_;
-    std::array<AnsiString, MaxReplies> replies_;
-    int readEventCount_ = 0;
+    replysplit::Message<MaxReplies> message_;
     int lastReadResult_ = 0;
     std::shared_ptr<std::atomic<bool>> alive_;
 };

@@ -248,6 +248,8 @@ TEST_F(ReadEvent, InfoBinValuesAsTheTesterMayGiveThem)
         {"98765", 98765, ""},
         {"7", 7, ""},
         {"4a", 0, ""},
+        {"-5", 0, ""},  // no sign: the soft PLC has no bin below 0
+        {" 12", 0, ""},
         {"", 0, "Tester1, No Info Bin Data Found !"},
         {"123456", 0, "Tester1, Test Bin Result Out Of Digit Precision Range (XXXXX) !"},
     };
