@@ -241,8 +241,9 @@ void TTcpClientLink::ClientSocketRead(vcl::TObject*, TCustomWinSocket* Socket)
     // not counted, as a layer that never raises it would have it.
     if (Socket && Socket->ReceiveLength() <= 0) return;
     if (ReadLoopCount > MaxReadsPerMessage) {
-        const AnsiString text = LinkName + " raw data incomplete after maximum recursive loop (" +
-                                IntToStr(MaxReadsPerMessage) + ") or no ETX!";
+        const AnsiString text = Either(
+            Texts.Incomplete, LinkName + " raw data incomplete after maximum recursive loop (" +
+                                  IntToStr(MaxReadsPerMessage) + ") or no ETX!");
         FileLine(" RX:--" + text);
         ReceiveFailure(text);
         ResetReceiveState();
@@ -322,28 +323,43 @@ void TTcpClientLink::Write(const AnsiString& frame)
     if (socket_->Active()) socket_->Socket()->SendText(frame);
 }
 
-void TTcpClientLink::SendFrame(const AnsiString& body, const AnsiString& label)
+bool TTcpClientLink::SendQuiet(const AnsiString& frame)
+{
+    std::lock_guard<std::mutex> hold(sendLock_);
+    if (!socketActive_) return false;
+    Post(frame);
+    return true;
+}
+
+// The socket is written on the GUI thread only; another thread's frame goes through its queue.
+void TTcpClientLink::Post(const AnsiString& frame)
+{
+    if (vcl::IsGuiThread()) {
+        Write(frame);
+    } else {
+        std::weak_ptr<bool> token = alive_;
+        vcl::Queue([this, token, frame] {
+            if (token.lock()) Write(frame);
+        });
+    }
+}
+
+bool TTcpClientLink::SendFrame(const AnsiString& body, const AnsiString& label)
 {
     const AnsiString frame = AnsiString(1, kSTX) + body + AnsiString(1, kETX);
     const AnsiString what = label.empty() ? AnsiString() : label + " data ";
     std::lock_guard<std::mutex> hold(sendLock_);
     if (socketActive_) {
-        if (vcl::IsGuiThread()) {
-            Write(frame);
-        } else {
-            std::weak_ptr<bool> token = alive_;
-            vcl::Queue([this, token, frame] {
-                if (token.lock()) Write(frame);
-            });
-        }
+        Post(frame);
         if (OnDiagnosticLine) OnDiagnosticLine("TX: " + frame);
         FileLine(" TX: Send " + what + "(" + frame + ") to " + PeerName + " !");
-        return;
+        return true;
     }
     const AnsiString text = " TX: Error in send " + what + "(" + frame + ") to " + PeerName +
                             " due to TCP socket not active !";
     if (OnLogLine) OnLogLine(text);
     FileLine(text);
+    return false;
 }
 
 }  // namespace net

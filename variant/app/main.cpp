@@ -5,6 +5,7 @@
 #include "app/FormShells.h"
 #include "app/MachineLogBinding.h"
 #include "app/MainForm.h"
+#include "app/QmHostBinding.h"
 #include "app/SecsGemBinding.h"
 #include "app/TapeMotorBinding.h"
 #include "app/TemperatureBinding.h"
@@ -57,6 +58,7 @@ void Run()
     StartVisionTcp();
     frmFlash->ProgressBar1->StepBy(5);
     OpenTemperatureControllers();
+    MakeQmHostLinks();
     TraceFirstTick();
     frmMainForm->MasterTimerArmed = true;
     programstart::RunMessageLoop();
