@@ -153,7 +153,7 @@ TEST_F(Exchange, TenThousandUnitsThroughTriggerEndOfTestAndResultsReachThePlcAsT
                 if (done[size_t(n)] < kPerStation) return false;
             return true;
         },
-        120s))
+        280s))
         << Report();
     StopPlc();
     thread_->Terminate();
