@@ -18,4 +18,3 @@ CRegistryRecord CTapeStation::Record()
         .Integer("CounterCurrent", CounterCurrent);
     return r;
 }
-

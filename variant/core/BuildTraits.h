@@ -28,6 +28,8 @@ inline constexpr unsigned kErrorBlockMaxWords = 200;
 inline constexpr std::array<int, 13> kHandshakeOptionBytes{
     {12, 13, 18, 19, 20, 21, 22, 23, 26, 28, 29, 30, 31}};
 
+// The bins 0 to n - 1 the bin barcode keeps a manual-scan flag for.
+inline constexpr unsigned kManualScanBins = 129;
 // The tubes whose bin numbers DB11 holds, and the words from DB11.DBW106 that cover them.
 inline constexpr int kTubes = 16;
 inline constexpr int kTubeRangeWords = 41;

@@ -20,8 +20,8 @@ struct TCounterWord {
 };
 
 // Where each element keeps its counter; empty where the element has none in DB12.
-std::vector<int> SortBinAddress(int n);          // bins 1 to 128
-std::vector<int> OtherRejectBinAddress(int n);   // bins 10-104, 190-192, 210-304, 390-392
+std::vector<int> SortBinAddress(int n);         // bins 1 to 128
+std::vector<int> OtherRejectBinAddress(int n);  // bins 10-104, 190-192, 210-304, 390-392
 // Tape stations: the current counter (stations 1 to 10) and the empty-pocket counter (1 to 6).
 std::vector<int> TapeCounterAddress(int station);
 std::vector<int> EmptyPocketAddress(int station);

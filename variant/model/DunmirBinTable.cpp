@@ -28,7 +28,8 @@ std::vector<AnsiString> Lines(const AnsiString& text)
         if (end == AnsiString::npos) end = text.size();
         lines.push_back(text.substr(i, end - i));
         i = end;
-        if (i < text.size()) i += text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n' ? 2 : 1;
+        if (i < text.size())
+            i += text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n' ? 2 : 1;
     }
     return lines;
 }
@@ -57,7 +58,8 @@ int CBinSorter::ParseDunmirBinDefinition(AnsiString text, bool hostNamesRequired
     const std::vector<AnsiString> lines = Lines(text);
     const AnsiString header = lines.empty() ? AnsiString() : UpperCase(lines[0]);
     if (header.find('\t') == AnsiString::npos) return 1;
-    const std::vector<AnsiString> names = Fields(header, size_t(std::count(header.begin(), header.end(), '\t')) + 1);
+    const std::vector<AnsiString> names =
+        Fields(header, size_t(std::count(header.begin(), header.end(), '\t')) + 1);
 
     // The column of each name (from 0; the last occurrence counts), -1 when missing.
     std::array<int, kColumns> column;
@@ -73,11 +75,14 @@ int CBinSorter::ParseDunmirBinDefinition(AnsiString text, bool hostNamesRequired
     for (size_t l = 1; l < lines.size(); ++l) {
         if (lines[l].empty()) continue;
         const std::vector<AnsiString> fields = Fields(lines[l], names.size());
-        auto field = [&](Column k) { return column[k] < 0 ? AnsiString() : fields[size_t(column[k])]; };
+        auto field = [&](Column k) {
+            return column[k] < 0 ? AnsiString() : fields[size_t(column[k])];
+        };
         const int number = StrToIntDef(field(kBinning), 0);
         if (number < 1 || unsigned(number) > GetBinCount()) continue;
         const std::uint8_t kind = field(kProductNo).empty() ? BinKind::Reject : BinKind::Good;
-        GetBin(unsigned(number))->SetBinDefinition(kind, field(kBrightnessGroup), field(kWendix), field(kSapHuman));
+        GetBin(unsigned(number))
+            ->SetBinDefinition(kind, field(kBrightnessGroup), field(kWendix), field(kSapHuman));
     }
     return 0;
 }

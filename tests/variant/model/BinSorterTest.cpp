@@ -29,9 +29,12 @@ TEST_F(VariantBinSorterTest, ABinKeepsTheHostsNamesAndNoBinSlipValues)
         CBinSorter sorter(128);
         const std::map<std::string, std::string> first = kvtest::Snapshot(BinKey(7));
         const std::map<std::string, std::string> expected = {
-            {"BinName", "sz:"},        {"WendixBinName", "sz:"},
-            {"SAPHumanBinName", "sz:"}, {"BinType", "dword:0"},
-            {"CounterAccumulated", "dword:0"}, {"CounterCurrent", "dword:0"},
+            {"BinName", "sz:"},
+            {"WendixBinName", "sz:"},
+            {"SAPHumanBinName", "sz:"},
+            {"BinType", "dword:0"},
+            {"CounterAccumulated", "dword:0"},
+            {"CounterCurrent", "dword:0"},
             {"RetestAccumulatedCounter", "dword:0"}};
         EXPECT_EQ(first, expected);
         ASSERT_TRUE(sorter.GetBin(7)->SetBinDefinition(BinKind::Good, "B1", "W-1", "S-1"));
@@ -101,44 +104,71 @@ const BinSeen kOld = {BinKind::Good, "OLD", "w0", "s0"};
 
 TEST_F(VariantBinSorterTest, TheDunmirTableGivesBinsTheirKindAndNames)
 {
-    const std::string head = "TYPE\tPRODUCT NO\tBRIGHTNESS GROUP\tBINNING\tWENDIX-BINNAME\tSAP-HUMAN";
+    const std::string head =
+        "TYPE\tPRODUCT NO\tBRIGHTNESS GROUP\tBINNING\tWENDIX-BINNAME\tSAP-HUMAN";
     const DunmirCase cases[] = {
-        {"two rows, good and reject", head + "\r\nT\tP1\tGrpA\t1\tWa\tSa\r\nT\t\tFail\t2\tWb\tSb\r\n",
-         true, 0,
-         {{1, {BinKind::Good, "GrpA", "Wa", "Sa"}}, {2, {BinKind::Reject, "Fail", "Wb", "Sb"}},
+        {"two rows, good and reject",
+         head + "\r\nT\tP1\tGrpA\t1\tWa\tSa\r\nT\t\tFail\t2\tWb\tSb\r\n",
+         true,
+         0,
+         {{1, {BinKind::Good, "GrpA", "Wa", "Sa"}},
+          {2, {BinKind::Reject, "Fail", "Wb", "Sb"}},
           {5, kOld}}},
         {"header in lower case, data keep their case",
-         "type\tproduct no\tbrightness group\tbinning\twendix-binname\tsap-human\nt\tp\tgRp\t5\twX\tsY",
-         true, 0, {{5, {BinKind::Good, "gRp", "wX", "sY"}}}},
-        {"no TAB in the header", "TYPE PRODUCT NO BINNING\r\nT\tP\tG\t5\tW\tS", false, 1,
+         "type\tproduct no\tbrightness "
+         "group\tbinning\twendix-binname\tsap-human\nt\tp\tgRp\t5\twX\tsY",
+         true,
+         0,
+         {{5, {BinKind::Good, "gRp", "wX", "sY"}}}},
+        {"no TAB in the header",
+         "TYPE PRODUCT NO BINNING\r\nT\tP\tG\t5\tW\tS",
+         false,
+         1,
          {{5, kOld}}},
-        {"BINNING missing", "TYPE\tPRODUCT NO\tBRIGHTNESS GROUP\tBIN\r\nT\tP\tG\t5", false, 2,
+        {"BINNING missing",
+         "TYPE\tPRODUCT NO\tBRIGHTNESS GROUP\tBIN\r\nT\tP\tG\t5",
+         false,
+         2,
          {{5, kOld}}},
         {"Wendix names required and missing",
-         "TYPE\tPRODUCT NO\tBRIGHTNESS GROUP\tBINNING\tSAP-HUMAN\r\nT\tP\tG\t5\tS", true, 3,
+         "TYPE\tPRODUCT NO\tBRIGHTNESS GROUP\tBINNING\tSAP-HUMAN\r\nT\tP\tG\t5\tS",
+         true,
+         3,
          {{5, kOld}}},
         {"SAP Human names required and missing",
-         "TYPE\tPRODUCT NO\tBRIGHTNESS GROUP\tBINNING\tWENDIX-BINNAME\r\nT\tP\tG\t5\tW", true, 4,
+         "TYPE\tPRODUCT NO\tBRIGHTNESS GROUP\tBINNING\tWENDIX-BINNAME\r\nT\tP\tG\t5\tW",
+         true,
+         4,
          {{5, kOld}}},
         {"host names not required and missing: empty names",
-         "TYPE\tPRODUCT NO\tBRIGHTNESS GROUP\tBINNING\r\nT\tP\tG\t5", false, 0,
+         "TYPE\tPRODUCT NO\tBRIGHTNESS GROUP\tBINNING\r\nT\tP\tG\t5",
+         false,
+         0,
          {{5, {BinKind::Good, "G", "", ""}}}},
         {"columns in another order, others ignored, the last of a twice-named column",
          "X\tBINNING\tSAP-HUMAN\tTYPE\tBRIGHTNESS GROUP\tPRODUCT NO\tWENDIX-BINNAME\tBINNING\r\n"
          "x\t99\ts\tt\tg\tp\tw\t6",
-         true, 0, {{6, {BinKind::Good, "g", "w", "s"}}, {5, kOld}}},
-        {"a row of fewer fields repeats its last field", head + "\r\nT\tP\tG\t7", true, 0,
+         true,
+         0,
+         {{6, {BinKind::Good, "g", "w", "s"}}, {5, kOld}}},
+        {"a row of fewer fields repeats its last field",
+         head + "\r\nT\tP\tG\t7",
+         true,
+         0,
          {{7, {BinKind::Good, "G", "7", "7"}}}},
         {"BINNING 0, text, above the bin count, or blank rows: skipped",
-         head + "\r\n\r\nT\tP\tA\t0\tW\tS\r\nT\tP\tB\tfive\tW\tS\r\nT\tP\tC\t129\tW\tS\r\n", true,
-         0, {{5, kOld}}},
+         head + "\r\n\r\nT\tP\tA\t0\tW\tS\r\nT\tP\tB\tfive\tW\tS\r\nT\tP\tC\t129\tW\tS\r\n",
+         true,
+         0,
+         {{5, kOld}}},
     };
     for (const DunmirCase& c : cases) {
         kvtest::DeleteKey(kKey);
         CBinSorter sorter(128);
         sorter.GetBin(5)->SetBinDefinition(kOld.kind, kOld.name, kOld.wendix, kOld.sap);
         EXPECT_EQ(sorter.ParseDunmirBinDefinition(c.table, c.required), c.result) << c.what;
-        for (const auto& [n, seen] : c.bins) EXPECT_EQ(Seen(*sorter.GetBin(unsigned(n))), seen) << c.what << ", bin " << n;
+        for (const auto& [n, seen] : c.bins)
+            EXPECT_EQ(Seen(*sorter.GetBin(unsigned(n))), seen) << c.what << ", bin " << n;
         // What a row set is in the registry too, and the counters stay.
         for (const auto& [n, seen] : c.bins)
             EXPECT_EQ(kvtest::Value(BinKey(n), "WendixBinName"), "sz:" + seen.wendix) << c.what;

@@ -95,7 +95,8 @@ protected:
     size_t Boxes(const std::string& text, const std::string& caption) const
     {
         size_t n = 0;
-        for (const vcl::DialogBox& b : dialogs_.boxes()) n += b.text == text && b.caption == caption;
+        for (const vcl::DialogBox& b : dialogs_.boxes())
+            n += b.text == text && b.caption == caption;
         return n;
     }
 
@@ -113,9 +114,12 @@ TEST_F(VariantCounters, SortAndRejectBinsPutTheirStoredCountersAtTheirWords)
                                        {65, 200}, {100, 270}, {128, 326}};
     const std::map<int, int> others = {{10, 900},   {104, 1088}, {190, 1788}, {192, 1792},
                                        {210, 1300}, {304, 1488}, {390, 1794}, {392, 1798}};
-    for (const auto& [n, address] : sorter) kvtest::PutInteger(BinKey(n), "CounterCurrent", 1000 + n);
-    for (const auto& [n, address] : others) kvtest::PutInteger(OtherKey(n), "CounterCurrent", 2000 + n);
-    for (int n : {9, 105, 189, 209, 305, 389, 393, 400}) kvtest::PutInteger(OtherKey(n), "CounterCurrent", 7);
+    for (const auto& [n, address] : sorter)
+        kvtest::PutInteger(BinKey(n), "CounterCurrent", 1000 + n);
+    for (const auto& [n, address] : others)
+        kvtest::PutInteger(OtherKey(n), "CounterCurrent", 2000 + n);
+    for (int n : {9, 105, 189, 209, 305, 389, 393, 400})
+        kvtest::PutInteger(OtherKey(n), "CounterCurrent", 7);
     Fill(0xEE);
 
     CBinSorter bins(256);
@@ -230,8 +234,8 @@ TEST_F(VariantCounters, TheRestoreWordTableIsTheBlockMapTheWorkerReads)
 // totals go on from where they were, with no unit lost or counted twice.
 TEST_F(VariantCounters, ARestartMidLotLosesAndDoublesNoCount)
 {
-    const int bin = 30;                // sorter bin 30: DB12.DBW114
-    const int reject = 20;             // top vision all reject A: DB12.DBW920
+    const int bin = 30;     // sorter bin 30: DB12.DBW114
+    const int reject = 20;  // top vision all reject A: DB12.DBW920
     auto handOver = [&](CBinSorter& bins, COtherRejectBinSorter& rejects) {
         // What the worker thread hands on of the two words.
         bins.GetBin(bin)->SetCurrentCounter(std::uint32_t(Word(114)));
