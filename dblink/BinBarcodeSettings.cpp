@@ -30,4 +30,3 @@ CBinBarcode::CBinBarcode(const AnsiString& printerName, const AnsiString& printe
 bool CBinBarcode::LoadSettings() { return Switches(*this).Load(); }
 
 bool CBinBarcode::SaveSettings() { return Switches(*this).Save(); }
-

@@ -1,6 +1,7 @@
 // The variant's trolley exchange: the previous lot's trolleys and bins, kept in the lot's
 // trolley file "TrolleyInfo\<lot number>.txt".
 #include "dblink/BinBarcode.h"
+#include "platform/rtl/Changed.h"
 #include "platform/rtl/Files.h"
 #include "platform/rtl/Strings.h"
 #include "platform/vcl/Dialogs.h"
@@ -32,7 +33,10 @@ std::vector<AnsiString> FourFields(const AnsiString& line)
 }
 
 // The text from character position `from` (counted from 1); "" past the end.
-AnsiString From(const AnsiString& s, size_t from) { return s.size() >= from ? s.substr(from - 1) : ""; }
+AnsiString From(const AnsiString& s, size_t from)
+{
+    return s.size() >= from ? s.substr(from - 1) : "";
+}
 char At(const AnsiString& s, size_t pos) { return s.size() >= pos ? s[pos - 1] : '\0'; }
 
 // The table index of a side letter and number: n for A and C, n + sideB for B and D, 0 else.
@@ -61,31 +65,19 @@ AnsiString CBinBarcode::TrolleyFile(const AnsiString& lotNo)
     }
 }
 
-namespace {
-
-template <class Save>
-void Change(bool& field, bool on, Save save)
-{
-    if (field == on) return;
-    field = on;
-    save();
-}
-
-}  // namespace
-
 void CBinBarcode::SetActivateTrolleyExchange(bool on)
 {
-    Change(ActivateTrolleyExchange, on, [this] { SaveSettings(); });
+    rtl::StoreIfChanged(ActivateTrolleyExchange, on, [this] { SaveSettings(); });
 }
 
 void CBinBarcode::SetSuccessfulRegisterTrolleyID(bool on)
 {
-    Change(SuccessfulRegisterTrolleyID, on, [this] { SaveSettings(); });
+    rtl::StoreIfChanged(SuccessfulRegisterTrolleyID, on, [this] { SaveSettings(); });
 }
 
 void CBinBarcode::SetDisplayBinCategoryInfoAtEndLotBinScan(bool on)
 {
-    Change(DisplayBinCategoryInfoAtEndLotBinScan, on, [this] { SaveSettings(); });
+    rtl::StoreIfChanged(DisplayBinCategoryInfoAtEndLotBinScan, on, [this] { SaveSettings(); });
 }
 
 AnsiString CBinBarcode::GetTrolleyID(int side) const { return side == 0 ? TrolleyA : TrolleyB; }

@@ -3,6 +3,7 @@
 #include "model/QuelmMaster.h"
 
 #include "platform/registry/RegistryRecord.h"
+#include "platform/rtl/Changed.h"
 
 CRegistryRecord CQuelmMaster::Record()
 {
@@ -20,41 +21,29 @@ CRegistryRecord CQuelmMaster::Record()
     return r;
 }
 
-namespace {
-
-// Stores and saves a changed switch; an equal one writes nothing.
-template <class Save>
-void Change(bool& field, bool on, Save save)
-{
-    if (field == on) return;
-    field = on;
-    save();
-}
-
-}  // namespace
-
 void CQuelmMaster::SetPartialOrFullReelAbortFeature(bool on)
 {
     ReelAbortFeatureNow = on;
-    Change(PartialOrFullReelAbortFeature, on, [this] { SaveSettings(); });
+    rtl::StoreIfChanged(PartialOrFullReelAbortFeature, on, [this] { SaveSettings(); });
 }
 
 void CQuelmMaster::SetActivateQMBinSummaryReport(bool on)
 {
-    Change(ActivateQMBinSummaryReport, on, [this] { SaveSettings(); });
+    rtl::StoreIfChanged(ActivateQMBinSummaryReport, on, [this] { SaveSettings(); });
 }
 
 void CQuelmMaster::SetActivateDunmirFormat(bool on)
 {
-    Change(ActivateDunmirFormat, on, [this] { SaveSettings(); });
+    rtl::StoreIfChanged(ActivateDunmirFormat, on, [this] { SaveSettings(); });
 }
 
 void CQuelmMaster::SetPartialOrFullReelAbortFeatureWithUnitIDInTape(bool on)
 {
-    Change(PartialOrFullReelAbortFeatureWithUnitIDInTape, on, [this] { SaveSettings(); });
+    rtl::StoreIfChanged(PartialOrFullReelAbortFeatureWithUnitIDInTape, on,
+                        [this] { SaveSettings(); });
 }
 
 void CQuelmMaster::SetForceNewTapeReelScan(bool on)
 {
-    Change(ForceNewTapeReelScan, on, [this] { SaveSettings(); });
+    rtl::StoreIfChanged(ForceNewTapeReelScan, on, [this] { SaveSettings(); });
 }
