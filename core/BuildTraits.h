@@ -26,6 +26,9 @@ inline constexpr const char* kSummaryBinLine = "Bin%4d %.4s   %6d units         
 // Whether clearing a lot's data in the host file link names the bins afresh (the variant's bins
 // stay unnamed until the host's bin table or the tester's bin definition names them).
 inline constexpr bool kLotClearNamesBins = true;
+// Whether the handheld scanner reads multi-bin ("MBinA"), single-bin ("SBin A") and V-container
+// ("Bin V") scans; without them the first two are invalid and "Bin V.." is a plain bin scan.
+inline constexpr bool kHandheldContainerScans = true;
 // The bins 0 to n - 1 the bin barcode keeps a manual-scan flag for.
 inline constexpr unsigned kManualScanBins = 257;
 // The tubes whose bin numbers DB11 holds, and the words from DB11.DBW106 that cover them.
