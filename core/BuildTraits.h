@@ -26,6 +26,10 @@ inline constexpr const char* kSummaryBinLine = "Bin%4d %.4s   %6d units         
 // Whether clearing a lot's data in the host file link names the bins afresh (the variant's bins
 // stay unnamed until the host's bin table or the tester's bin definition names them).
 inline constexpr bool kLotClearNamesBins = true;
+// Whether the serial tester link knows the Aemulus tester (type 4: its "#", "C" and "I" answers,
+// its "S" site reply) and the "Y" low-yield trigger; without, every link treats "#", "C" and "I"
+// as other testers' do, and "S" and "Y" are unknown codes.
+inline constexpr bool kTesterAemulusCodes = true;
 // Whether the handheld scanner reads multi-bin ("MBinA"), single-bin ("SBin A") and V-container
 // ("Bin V") scans; without them the first two are invalid and "Bin V.." is a plain bin scan.
 inline constexpr bool kHandheldContainerScans = true;

@@ -65,9 +65,9 @@ protected:
 TEST_F(VariantHandheldLine, ContainerScansAreNoFamiliesOfTheirOwn)
 {
     ScanAll("BIN V77|Bin V3|MBinA12-3|SBin A12|Bin B5|Bin RD2|Can H07|Can X9|TR064A1");
-    EXPECT_EQ(events_, (std::vector<std::string>{"Bin:V77", "Bin:V3", "Invalid:MBinA12-3",
-                                                 "Invalid:SBin A12", "B:5", "RD:2", "H:07",
-                                                 "Trolley:A1"}));
+    EXPECT_EQ(events_,
+              (std::vector<std::string>{"Bin:V77", "Bin:V3", "Invalid:MBinA12-3",
+                                        "Invalid:SBin A12", "B:5", "RD:2", "H:07", "Trolley:A1"}));
 }
 
 }  // namespace
