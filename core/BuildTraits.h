@@ -30,6 +30,9 @@ inline constexpr bool kLotClearNamesBins = true;
 // its "S" site reply) and the "Y" low-yield trigger; without, every link treats "#", "C" and "I"
 // as other testers' do, and "S" and "Y" are unknown codes.
 inline constexpr bool kTesterAemulusCodes = true;
+// Whether a Honeywell reel-label reader's trigger starts the program's own no-read countdown
+// (the read time-out in seconds); without, the reader alone decides when a read ends.
+inline constexpr bool kHoneywellNoReadTimer = true;
 // Whether the handheld scanner reads multi-bin ("MBinA"), single-bin ("SBin A") and V-container
 // ("Bin V") scans; without them the first two are invalid and "Bin V.." is a plain bin scan.
 inline constexpr bool kHandheldContainerScans = true;

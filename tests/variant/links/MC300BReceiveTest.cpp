@@ -63,8 +63,8 @@ protected:
         events.clear();
         const std::string sentinel = E + "HG9999" + Z;
         EXPECT_TRUE(sim->Send(bytes + sentinel));
-        EXPECT_TRUE(kvtest::SpinUntil(
-            [&] { return !events.empty() && events.back() == "Bin(1,9999)"; }));
+        EXPECT_TRUE(
+            kvtest::SpinUntil([&] { return !events.empty() && events.back() == "Bin(1,9999)"; }));
         if (!events.empty()) events.pop_back();
         return events;
     }
