@@ -219,11 +219,20 @@ void TTcpClientLink::ResetReceiveState()
     ReadLoopCount = 0;
 }
 
-void TTcpClientLink::ReceiveFailure(const AnsiString& text)
+void TTcpClientLink::ReceiveFailure(const AnsiString& text, const AnsiString& errorText)
 {
     if (OnLogLine) OnLogLine(text);
-    if (OnTcpIpError) OnTcpIpError(text);
+    if (OnTcpIpError) OnTcpIpError(errorText.empty() ? text : errorText);
 }
+
+namespace {
+
+const AnsiString& Either(const AnsiString& own, const AnsiString& shared)
+{
+    return own.empty() ? shared : own;
+}
+
+}  // namespace
 
 void TTcpClientLink::ClientSocketRead(vcl::TObject*, TCustomWinSocket* Socket)
 {
@@ -232,8 +241,9 @@ void TTcpClientLink::ClientSocketRead(vcl::TObject*, TCustomWinSocket* Socket)
     // not counted, as a layer that never raises it would have it.
     if (Socket && Socket->ReceiveLength() <= 0) return;
     if (ReadLoopCount > MaxReadsPerMessage) {
-        const AnsiString text = LinkName + " raw data incomplete after maximum recursive loop (" +
-                                IntToStr(MaxReadsPerMessage) + ") or no ETX!";
+        const AnsiString text = Either(
+            Texts.Incomplete, LinkName + " raw data incomplete after maximum recursive loop (" +
+                                  IntToStr(MaxReadsPerMessage) + ") or no ETX!");
         FileLine(" RX:--" + text);
         ReceiveFailure(text);
         ResetReceiveState();
@@ -248,11 +258,12 @@ void TTcpClientLink::ClientSocketRead(vcl::TObject*, TCustomWinSocket* Socket)
     const AnsiString bytes(buffer, n > 0 ? std::strlen(buffer) : 0);
     FileLine(" RX: Loop:" + IntToStr(ReadLoopCount) + " Byte:" + IntToStr(n) + "--" + bytes);
     if (n == -1) {
-        ReceiveFailure(LinkName + " raw data event triggered but no data read!");
+        const AnsiString shared = LinkName + " raw data event triggered but no data read!";
+        ReceiveFailure(Either(Texts.NoDataLine, shared), Either(Texts.NoDataError, shared));
         return;
     }
     if (ReadLoopCount == 1 && (bytes.empty() || bytes[0] != kSTX)) {
-        ReceiveFailure("Received " + LinkName + " raw data not begin with STX!");
+        ReceiveFailure(NotSTXText());
         ResetReceiveState();
         return;
     }
@@ -277,9 +288,10 @@ void TTcpClientLink::ClientSocketRead(vcl::TObject*, TCustomWinSocket* Socket)
         frames.push_back(RxBuffer.substr(at, e - at + 1));
         at = e + 1;
     }
-    if (skipped) ReceiveFailure("Received " + LinkName + " raw data not begin with STX!");
+    if (skipped) ReceiveFailure(NotSTXText());
     if (frames.size() > size_t(MaxFrames)) {
-        const AnsiString text = LinkName + " raw data contain more than 5 replies !";
+        const AnsiString text =
+            Either(Texts.TooManyFrames, LinkName + " raw data contain more than 5 replies !");
         FileLine(" RX: Loop:" + IntToStr(ReadLoopCount) + " Byte:" + IntToStr(n) + "--" + text);
         ReceiveFailure(text);
     }
@@ -289,6 +301,11 @@ void TTcpClientLink::ClientSocketRead(vcl::TObject*, TCustomWinSocket* Socket)
     ResetReceiveState();
     for (size_t i = 0; i < frames.size(); ++i)
         if (OnFrame && !OnFrame(int(i % MaxFrames), frames[i])) break;
+}
+
+AnsiString TTcpClientLink::NotSTXText() const
+{
+    return Either(Texts.NotSTX, "Received " + LinkName + " raw data not begin with STX!");
 }
 
 // ---- Sending ----
@@ -306,28 +323,43 @@ void TTcpClientLink::Write(const AnsiString& frame)
     if (socket_->Active()) socket_->Socket()->SendText(frame);
 }
 
-void TTcpClientLink::SendFrame(const AnsiString& body, const AnsiString& label)
+bool TTcpClientLink::SendQuiet(const AnsiString& frame)
+{
+    std::lock_guard<std::mutex> hold(sendLock_);
+    if (!socketActive_) return false;
+    Post(frame);
+    return true;
+}
+
+// The socket is written on the GUI thread only; another thread's frame goes through its queue.
+void TTcpClientLink::Post(const AnsiString& frame)
+{
+    if (vcl::IsGuiThread()) {
+        Write(frame);
+    } else {
+        std::weak_ptr<bool> token = alive_;
+        vcl::Queue([this, token, frame] {
+            if (token.lock()) Write(frame);
+        });
+    }
+}
+
+bool TTcpClientLink::SendFrame(const AnsiString& body, const AnsiString& label)
 {
     const AnsiString frame = AnsiString(1, kSTX) + body + AnsiString(1, kETX);
     const AnsiString what = label.empty() ? AnsiString() : label + " data ";
     std::lock_guard<std::mutex> hold(sendLock_);
     if (socketActive_) {
-        if (vcl::IsGuiThread()) {
-            Write(frame);
-        } else {
-            std::weak_ptr<bool> token = alive_;
-            vcl::Queue([this, token, frame] {
-                if (token.lock()) Write(frame);
-            });
-        }
+        Post(frame);
         if (OnDiagnosticLine) OnDiagnosticLine("TX: " + frame);
         FileLine(" TX: Send " + what + "(" + frame + ") to " + PeerName + " !");
-        return;
+        return true;
     }
     const AnsiString text = " TX: Error in send " + what + "(" + frame + ") to " + PeerName +
                             " due to TCP socket not active !";
     if (OnLogLine) OnLogLine(text);
     FileLine(text);
+    return false;
 }
 
 }  // namespace net

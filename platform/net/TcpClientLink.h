@@ -78,6 +78,15 @@ public:
     std::atomic<bool> ActivateDatalog{false};
     bool ReconnectPending = false;
     bool StatusChanged = false;
+    // A link whose receive reports read otherwise than the shared wording sets its own; an empty
+    // text keeps the shared one.
+    struct ReceiveTexts {
+        AnsiString NoDataLine;   // a data event with nothing read: the window line
+        AnsiString NoDataError;  // ... and the error window's text
+        AnsiString NotSTX;       // a message that does not begin with STX
+        AnsiString TooManyFrames;
+        AnsiString Incomplete;  // more than 64 reads without ETX
+    } Texts;
     AnsiString StatusText = "Disabled";
     TDateTime LastLogTime = 0;
 
@@ -106,7 +115,11 @@ public:
     // ---- Sending (any thread) ----
     // STX body ETX to the peer; label (a station name) gives " TX: Send <label> data (" in the
     // lines. Nothing is queued, retried or reconnected when the socket is not active.
-    void SendFrame(const AnsiString& body, const AnsiString& label = "");
+    // True when the socket was active (the frame is on its way).
+    bool SendFrame(const AnsiString& body, const AnsiString& label = "");
+    // A whole frame as it is, with no window or file line of its own; true when the socket was
+    // active. For a link that logs its sends in its own words.
+    bool SendQuiet(const AnsiString& frame);
     // A file line now: the time stamp, the text and CR LF (only while ActivateDatalog is set).
     void FileLine(const AnsiString& text);
 
@@ -128,9 +141,11 @@ public:
 
 private:
     void SetStatus(const AnsiString& text);
-    void ReceiveFailure(const AnsiString& text);
+    void ReceiveFailure(const AnsiString& text, const AnsiString& errorText = "");
+    AnsiString NotSTXText() const;
     void StopRequest();
     void Write(const AnsiString& frame);
+    void Post(const AnsiString& frame);
 
     const std::atomic<int>& numberOfRetry_;
     std::unique_ptr<TClientSocket> socket_;

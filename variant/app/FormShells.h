@@ -7,6 +7,7 @@
 #include "machinelog/TrolleyExchangeForm.h"
 #include "tapemotor/HiwinTapeMotorForm.h"
 #include "temperature/TemperatureLogForm.h"
+#include "visiontcp/ModuleSignalTimeForm.h"
 
 // The variant program's windows and data modules that are not built yet: each is a class of its
 // own name, made at the start in its place and named after its global pointer, with nothing on

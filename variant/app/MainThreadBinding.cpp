@@ -6,7 +6,6 @@
 // - the SECS/GEM machine-state report (SecsGemActivated, SecsGemConnected,
 //   SendMachineStatusEvent): the SECS/GEM client's link, issue 58; the main window's stored
 //   machine status (StoredMachineStatus, SetMachineStatus), issue 69;
-// - the QM host TCP link's full-bin report (QmTcpActivated, SendQmCommandText): issue 59;
 // - the tester form's bin model (held by the main window until then) and the tape stations,
 //   issue 65; the count form's per-class counters (SetClassRejectQty), issue 66; the error
 //   window and the lot start and end (PostProgramError, ShowPlcError, LotActive, the end-lot
@@ -17,8 +16,10 @@
 #include "app/MainThreadBinding.h"
 
 #include "app/MainForm.h"
+#include "app/QmHostBinding.h"
 #include "core/GlobalVariable.h"
 #include "plc/PCPLC.h"
+#include "qmhost/QMTCPIP.h"
 
 TMainThreadHost VariantMainThreadHost(TfrmMainForm& form)
 {
@@ -29,6 +30,10 @@ TMainThreadHost VariantMainThreadHost(TfrmMainForm& form)
     host.OtherRejectBinSorter = form.OtherRejectBinSorter.get();
     host.VarianceCount = form.VarianceCount.get();
     host.MachineType = [] { return 0; };
+    host.QmTcpActivated = [] { return QmHostLink() && QmHostLink()->Activate; };
+    host.SendQmCommandText = [](const AnsiString& code, const AnsiString& data) {
+        if (TQMTCPIP* link = QmHostLink()) link->SendBinFullReachCmd(code, data);
+    };
     host.RefreshYieldPages = [link = form.PCPLC.get()](AnsiString&) {
         link->ReadYieldData();
         return false;

@@ -5,9 +5,11 @@
 #include "app/FormShells.h"
 #include "app/MachineLogBinding.h"
 #include "app/MainForm.h"
+#include "app/QmHostBinding.h"
 #include "app/SecsGemBinding.h"
 #include "app/TapeMotorBinding.h"
 #include "app/TemperatureBinding.h"
+#include "app/VisionTcpBinding.h"
 #include "app/primary/TestHooks.h"
 #include "app/primary/ProgramStart.h"
 
@@ -51,9 +53,12 @@ void Run()
     BindTapeMotors();
     BindHourlyStats();
     BindMachineLogs();
+    BindVisionTcp();
     programstart::CreateForms(kCreations);
+    StartVisionTcp();
     frmFlash->ProgressBar1->StepBy(5);
     OpenTemperatureControllers();
+    MakeQmHostLinks();
     TraceFirstTick();
     frmMainForm->MasterTimerArmed = true;
     programstart::RunMessageLoop();

@@ -1,4 +1,5 @@
 #pragma once
+#include "platform/net/LinkDatalog.h"
 #include "platform/net/TcpClientLink.h"
 #include "platform/rtl/Types.h"
 #include "secsgem/SecsGemFrames.h"
@@ -193,7 +194,7 @@ private:
 
     TGlobalVariable* globals_;
     TSecsGemLinks links_;
-    int secsGemDatalogFile_ = -1;
+    net::TLinkDatalogFile secsGemDatalogFile_;
     // The texts and switches the hand-over thread's senders read (MachineID, LotID, PPID, the
     // tape labels, the last reel, ActivateSendBinResultDescription) and the settings walk.
     mutable std::recursive_mutex valuesLock_;

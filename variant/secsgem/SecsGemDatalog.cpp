@@ -6,52 +6,25 @@
 #include "platform/rtl/Strings.h"
 #include "secsgem/SecsGemClient.h"
 
-#include <fcntl.h>
-#include <stdexcept>
-#include <unistd.h>
-
-namespace {
-
-constexpr off_t kDatalogLimit = 1048576;
-
-}  // namespace
-
 AnsiString TSecsGemTHDataClientTCPIP::DatalogName(const AnsiString& lotStart,
                                                   const AnsiString& lotNo, int index) const
 {
-    const AnsiString name = lotStart + "_" + lotNo + "_" + IntToStr(index) + ".txt";
-    try {
-        // A lot number that would name another folder or file does not become a path.
-        return rtl::SafeFileName(name);
-    } catch (const std::exception&) {
-        return "";
-    }
+    return net::LotDatalogName(lotStart, lotNo, index);
 }
 
-void TSecsGemTHDataClientTCPIP::CloseHandle()
-{
-    if (secsGemDatalogFile_ >= 0) ::close(secsGemDatalogFile_);
-    secsGemDatalogFile_ = -1;
-}
+void TSecsGemTHDataClientTCPIP::CloseHandle() { secsGemDatalogFile_.Close(); }
 
 bool TSecsGemTHDataClientTCPIP::OpenSecsGemDatalog()
 {
-    if (secsGemDatalogFile_ >= 0) {
-        const off_t size = ::lseek(secsGemDatalogFile_, 0, SEEK_END);
-        if (size < 0) return false;
-        if (size <= kDatalogLimit) return true;
+    if (secsGemDatalogFile_.IsOpen()) {
+        if (!secsGemDatalogFile_.Full()) return true;
         CloseHandle();
         ++LastFileIndexNo;
         SecsGemDatalogFileName = DatalogName(LotStartText(), LotNoText(), LastFileIndexNo);
         SaveToRegistry();
     }
-    if (SecsGemDatalogFileName.empty()) return false;
-    const std::string path = rtl::NativePath(SecsGemDatalogDir + SecsGemDatalogFileName);
-    int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
-    if (fd < 0) fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
-    if (fd < 0) return false;
-    secsGemDatalogFile_ = fd;
-    return ::lseek(fd, 0, SEEK_END) >= 0;
+    return !SecsGemDatalogFileName.empty() &&
+           secsGemDatalogFile_.Open(SecsGemDatalogDir + SecsGemDatalogFileName);
 }
 
 AnsiString TSecsGemTHDataClientTCPIP::LotStartText() const
@@ -72,14 +45,7 @@ bool TSecsGemTHDataClientTCPIP::WriteSecsGemDatalog(const AnsiString& text)
         if (SecsGemDatalogFileName.empty()) return false;
         SaveToRegistry();
     }
-    if (!OpenSecsGemDatalog()) return false;
-    size_t done = 0;
-    while (done < text.size()) {
-        const ssize_t n = ::write(secsGemDatalogFile_, text.data() + done, text.size() - done);
-        if (n <= 0) return false;
-        done += size_t(n);
-    }
-    return true;
+    return OpenSecsGemDatalog() && secsGemDatalogFile_.Write(text);
 }
 
 bool TSecsGemTHDataClientTCPIP::StartSecsGemDatalog(const AnsiString& lotStartTime,

@@ -1,0 +1,191 @@
+// What the QM host's two links reach of the variant program, bound in one place.
+//
+// Bound: the PLC link's alarm, stop request and host alarm (RAL01 holds the alarm and the stop
+// request, RAL00 releases them) and its machine-stopped bit; the SECS/GEM link's activation and
+// chip type; the vision link's bin summary and its station and variable names; DB12's pocket
+// numbers; the machine data logs of the machine-datalog window; the settings object (lot start
+// time and number, chip type).
+//
+// Still bound to nothing, because their owners do not exist in the variant program yet (each an
+// empty hook, which the links take as "no" or "nothing to do"):
+// - the tester window's lines, its bin sorter (Dadudo and Dunmir tables), its flexible bin
+//   assignment with the remote bin maps and the re-assignment dialogs, the tape stations' report
+//   inputs of the main window and the scanner window, and the links' owner itself: issue 65;
+// - the error window's TCP/IP errors and the lot start (host-ordered lots, pre-run begin):
+//   issue 67;
+// - the host file link's product directory, purge days, pre-run flag and lot data: issue 63a;
+// - the vision bin map's QM bins (a shell; each code counts as no result, QM bin 999);
+// - the master-host options, the main sequence's QM reference and DB52's pre-run bits: issue 65;
+// - the program's message box for the reply waits (a shell): the vision link's wait window, the
+//   same message line with OK and Cancel, stands in; the lot flows that make the requests come
+//   with issues 65 and 67;
+// - the QM alert window (a shell);
+// - the callers that are windows: the setup form's QM pages, the main window's Auto Run and Cycle
+//   Run gate and status-bar panels (issue 69), the lot start's new datalog file at each lot and
+//   its end-lot requests (issue 67), the result hand-over thread's reel reports and station
+//   records (issue 62), which reach the links through QmHostLink and QmCombineDatalogLink.
+#include "app/QmHostBinding.h"
+
+#include "app/MainForm.h"
+#include "core/GlobalVariable.h"
+#include "machinelog/MachineDatalogForm.h"
+#include "platform/vcl/Forms.h"
+#include "platform/vcl/UITypes.h"
+#include "plc/PCPLC.h"
+#include "plc/PLCDataBlock.h"
+#include "plc/PLCManager.h"
+#include "qmhost/QMCombineDatalogTCPIP.h"
+#include "qmhost/QMTCPIP.h"
+#include "secsgem/SecsGemForm.h"
+#include "visiontcp/VisionTCPIP.h"
+#include "visiontcp/VisionWaitBox.h"
+
+#include <exception>
+#include <memory>
+#include <optional>
+
+namespace {
+
+std::unique_ptr<TQMTCPIP> g_qm;
+std::unique_ptr<TQMCombineDatalogTCPIP> g_combine;
+
+// Stands in for the tester window as the links' owner: made after the forms, so the application
+// destroys it before them and the links' last events still find the main window.
+class TQmHostLinksOwner : public vcl::TComponent {
+public:
+    using vcl::TComponent::TComponent;
+    ~TQmHostLinksOwner() override
+    {
+        g_combine.reset();
+        g_qm.reset();
+    }
+};
+
+TPCPLC* Plc() { return frmMainForm ? frmMainForm->PCPLC.get() : nullptr; }
+
+TGlobalVariable* Globals() { return frmMainForm ? frmMainForm->GlobalVariable.get() : nullptr; }
+
+TSecsGemTHDataClientTCPIP* SecsGem() { return frmSECSGEM ? frmSECSGEM->Client() : nullptr; }
+
+// A word of DB12 read afresh; none when the block is not registered or cannot be read.
+std::optional<unsigned> Db12Word(int address)
+{
+    try {
+        CPLCManager* manager = CPLCManager::GetInstance();
+        CPLCDataBlock* block = manager ? manager->GetDataBlock(12) : nullptr;
+        if (!block || !block->Read()) return std::nullopt;
+        return block->GetDataWord(address);
+    } catch (const std::exception&) {
+        return std::nullopt;
+    }
+}
+
+void SetAlarm()
+{
+    if (TPCPLC* p = Plc()) p->AlarmRequest = true;
+}
+
+// The reply wait shown modally: the box follows the link's wait state and closes itself on the
+// host's acceptance; after a refusal or the time-out the operator closes it with Cancel.
+bool ShowReplyWait(TQMReplyWaitBox& box)
+{
+    TVisionWaitBox window;
+    window.Prepare();
+    auto follow = [&window, &box] {
+        window.SetCaption(box.Caption);
+        window.SetMessage(box.Message, box.MessageColour == TQMReplyWaitBox::Green ? vcl::clGreen
+                                       : box.MessageColour == TQMReplyWaitBox::Red ? vcl::clRed
+                                                                                   : vcl::clBlack);
+        if (box.OKVisible) window.ShowOKButton();
+        if (box.CancelVisible) window.ShowCancelButton();
+        if (box.Result == TQMReplyWaitBox::OK) window.PressOK();
+    };
+    box.OnChanged = follow;
+    follow();
+    const bool ok = window.ShowModal();
+    box.OnChanged = nullptr;
+    if (!ok && box.Result == TQMReplyWaitBox::Open) box.Result = TQMReplyWaitBox::Cancel;
+    return ok;
+}
+
+TQMLinks QmLinks()
+{
+    TQMLinks l;
+    l.LotStartTime = [] { return Globals() ? Globals()->TimeStampNewLot : AnsiString(); };
+    l.LotNo = [] { return Globals() ? Globals()->StartLotNo : AnsiString(); };
+    l.SetAlarm = SetAlarm;
+    l.StopRequest = [] {
+        if (TPCPLC* p = Plc()) p->StopRequest = true;
+    };
+    l.HostAlarm = [](bool on) {
+        TPCPLC* p = Plc();
+        if (!p) return;
+        p->AlarmHold = on;
+        p->StopRequest = on;
+        p->AlarmRequest = on;
+    };
+    l.MachineStopped = [] {
+        TPCPLC* p = Plc();
+        return p && p->MachineStopped;
+    };
+    l.SecsGemActivated = [] {
+        TSecsGemTHDataClientTCPIP* c = SecsGem();
+        return c && c->Activate;
+    };
+    l.SetSecsGemChipType = [](const AnsiString& chip) {
+        if (TSecsGemTHDataClientTCPIP* c = SecsGem()) c->SetChipType(chip);
+    };
+    l.ShowReplyWait = ShowReplyWait;
+    l.VisionBinSummary = []() -> std::optional<AnsiString> {
+        TVisionTCPIP* v = VisionLink();
+        if (!v || !v->ConnectVision() || !v->RequestBinSummary()) return std::nullopt;
+        return v->BinSummary();
+    };
+    return l;
+}
+
+TQMCombineLinks CombineLinks()
+{
+    TQMCombineLinks l;
+    l.SetAlarm = SetAlarm;
+    auto log = [](std::unique_ptr<CMachineDatalog> TfrmMachineDatalog::*member) {
+        return [member]() -> CMachineDatalog* {
+            return frmMachineDatalog ? (frmMachineDatalog->*member).get() : nullptr;
+        };
+    };
+    l.TableDriveA1 = log(&TfrmMachineDatalog::TableDriveA1);
+    l.TableDriveB1 = log(&TfrmMachineDatalog::TableDriveB1);
+    l.TurretA1 = log(&TfrmMachineDatalog::TurretA1);
+    l.PocketNumber = [](int tape) { return Db12Word(tape == 2 ? 54 : 46); };
+    l.VisionNames = [] {
+        TQMVisionNames n;
+        if (const TVisionTCPIP* v = VisionLink()) {
+            n.TopVisionAVariableName = v->TopVisionAVariableName;
+            n.TopVisionBVariableName = v->TopVisionBVariableName;
+            n.TopVisionResultVariableName = v->TopVisionResultVariableName;
+            n.TopVisionDefectCodeVariableName = v->TopVisionDefectCodeVariableName;
+            n.TopVisionUnitIDVariableName = v->TopVisionUnitIDVariableName;
+            n.Vision5SVariableName = v->Vision5SVariableName;
+            n.Vision5SResultVariableName = v->Vision5SResultVariableName;
+            n.Vision5SDefectCodeVariableName = v->Vision5SDefectCodeVariableName;
+        }
+        return n;
+    };
+    return l;
+}
+
+}  // namespace
+
+void MakeQmHostLinks()
+{
+    new TQmHostLinksOwner(vcl::Application);
+    g_qm = std::make_unique<TQMTCPIP>("QM", QmLinks());
+    g_combine =
+        std::make_unique<TQMCombineDatalogTCPIP>("QMCombineDatalog", Globals(), CombineLinks());
+    if (g_qm->Activate) g_qm->Connect();
+    if (g_combine->Activate) g_combine->Connect();
+}
+
+TQMTCPIP* QmHostLink() { return g_qm.get(); }
+
+TQMCombineDatalogTCPIP* QmCombineDatalogLink() { return g_combine.get(); }

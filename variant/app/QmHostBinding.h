@@ -1,0 +1,13 @@
+#pragma once
+
+class TQMTCPIP;
+class TQMCombineDatalogTCPIP;
+
+// The QM host's two links. Their owner, the tester window, is still a shell, so the program
+// makes them here once its forms exist and connects each that is activated; they live until the
+// application shuts down, gone before the forms are.
+void MakeQmHostLinks();
+
+// nullptr before MakeQmHostLinks and once the application has shut down.
+TQMTCPIP* QmHostLink();
+TQMCombineDatalogTCPIP* QmCombineDatalogLink();
