@@ -1,6 +1,8 @@
 #include "app/MainForm.h"
 
 #include "app/MainThreadBinding.h"
+#include "app/ReportsBinding.h"
+#include "core/LogStrings.h"
 #include "core/GlobalVariable.h"
 #include "core/StringTable.h"
 #include "model/BinSorter.h"
@@ -8,6 +10,7 @@
 #include "model/CounterRestore.h"
 #include "model/OtherRejectBinSorter.h"
 #include "plc/PCPLC.h"
+#include "platform/rtl/StringList.h"
 #include "sequence/CycleDisplay.h"
 #include "sequence/ThreadMain.h"
 
@@ -37,7 +40,11 @@ TfrmMainForm::TfrmMainForm(vcl::TComponent* owner)
 }
 
 // The worker thread goes first: it uses everything else the window owns.
-TfrmMainForm::~TfrmMainForm() { StopMainThread(); }
+TfrmMainForm::~TfrmMainForm()
+{
+    StopMainThread();
+    ReleaseMachineData(*this);
+}
 
 void TfrmMainForm::FormCreate(vcl::TObject*)
 {
@@ -46,6 +53,7 @@ void TfrmMainForm::FormCreate(vcl::TObject*)
     GlobalVariable = std::make_unique<TGlobalVariable>(StringTable.get());
     GlobalVariable->LoadSettingsAtStartUp();
     PCPLC = std::make_unique<TPCPLC>();
+    MakeMachineData(*this);
     {
         // Each bin puts its stored counter back into DB12 as it is made; a missing block is
         // told once per kind, not once per bin.

@@ -63,7 +63,7 @@ TEST_F(QmHostRunTest, BothChannelsConnectAtTheStartAndAHostAlarmStopsTheMachineU
     ASSERT_TRUE(host.Start(&error)) << error;
     kvtest::SoftPlcProcess plc({"--variant"});
     ASSERT_TRUE(plc_.ConnectWithin(kvtest::SoftPlcControlPath(), 20s));
-    ASSERT_TRUE(varianttest::RegisterCounterBlocks(home_));
+    ASSERT_TRUE(varianttest::RegisterYieldBlock(home_));
     ASSERT_TRUE(varianttest::ImportSettings(
         home_, LinkKey("QM", host.LotPort()) + LinkKey("QMCombineDatalog", host.DatalogPort())));
     apptest::Environment env = apptest::ProgramEnvironment(home_);

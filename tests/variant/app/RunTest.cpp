@@ -92,7 +92,7 @@ TEST_F(VariantRunTest, AThousandUnitsInAutoLeaveTheSimulatorsBinRejectAndYieldCo
 {
     kvtest::SoftPlcProcess plc({"--variant"});
     ASSERT_TRUE(plc_.ConnectWithin(kvtest::SoftPlcControlPath(), 20s));
-    ASSERT_TRUE(varianttest::RegisterCounterBlocks(home_));
+    ASSERT_TRUE(varianttest::RegisterYieldBlock(home_));
     apptest::Environment env = apptest::ProgramEnvironment(home_);
     env["KAVRON_TEST_DIALOGS"] = (home_ / "dialogs.txt").string();
     auto program = std::make_unique<apptest::ProgramProcess>(
@@ -174,7 +174,7 @@ TEST_F(VariantRunTest, ARestartMidLotPutsTheCountsBackAndLosesOrDoublesNone)
     {
         kvtest::SoftPlcProcess plc({"--variant"});
         ASSERT_TRUE(plc_.ConnectWithin(kvtest::SoftPlcControlPath(), 20s));
-        ASSERT_TRUE(varianttest::RegisterCounterBlocks(home_));
+        ASSERT_TRUE(varianttest::RegisterYieldBlock(home_));
         auto program = StartProgram("run1.log");
         ASSERT_TRUE(CyclesRanOver()) << "the program's cycle does not run";
         ASSERT_TRUE(GoIntoAuto());

@@ -19,7 +19,7 @@ bool RegisterBlocks(const std::filesystem::path& home, const std::vector<std::st
     return ImportSettings(home, body);
 }
 
-bool RegisterCounterBlocks(const std::filesystem::path& home)
+bool RegisterYieldBlock(const std::filesystem::path& home)
 {
     return RegisterBlocks(home, {"DB 3", "DB 12"});
 }

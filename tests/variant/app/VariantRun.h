@@ -17,7 +17,7 @@ bool ImportSettings(const std::filesystem::path& home, const std::string& body);
 // The blocks ("DB 3", "DB 12") in the PLC manager's block list.
 bool RegisterBlocks(const std::filesystem::path& home, const std::vector<std::string>& blocks);
 // DB3 and DB12 in the list.
-bool RegisterCounterBlocks(const std::filesystem::path& home);
+bool RegisterYieldBlock(const std::filesystem::path& home);
 
 // Every integer value under `key` and its subkeys: "<key>\<name>" -> value.
 std::map<std::string, long> ExportIntegers(const std::filesystem::path& home,
