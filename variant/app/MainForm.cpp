@@ -8,6 +8,7 @@
 #include "core/StringTable.h"
 #include "model/BinSorter.h"
 #include "model/CFTVarianceCount.h"
+#include "model/CounterRestore.h"
 #include "model/OtherRejectBinSorter.h"
 #include "plc/PCPLC.h"
 #include "platform/rtl/StringList.h"
@@ -60,8 +61,13 @@ void TfrmMainForm::FormCreate(vcl::TObject*)
     GlobalVariable->LoadSettingsAtStartUp();
     PCPLC = std::make_unique<TPCPLC>();
     MakeMachineData(*this);
-    BinSorter = std::make_unique<CBinSorter>(128);
-    OtherRejectBinSorter = std::make_unique<COtherRejectBinSorter>(400);
+    {
+        // Each bin puts its stored counter back into DB12 as it is made; a missing block is
+        // told once per kind, not once per bin.
+        db12::COneBoxPerKind restore;
+        BinSorter = std::make_unique<CBinSorter>(128);
+        OtherRejectBinSorter = std::make_unique<COtherRejectBinSorter>(400);
+    }
     VarianceCount = std::make_unique<CCFTVarianceCount>(0);
 }
 

@@ -109,6 +109,40 @@ protected:
         return counts;
     }
 
+    std::unique_ptr<apptest::ProgramProcess> StartProgram(const std::string& log)
+    {
+        apptest::Environment env = apptest::ProgramEnvironment(home_);
+        env["KAVRON_TEST_DIALOGS"] = (home_ / "dialogs.txt").string();
+        return std::make_unique<apptest::ProgramProcess>(
+            KAVRON_VARIANT_EXE, std::vector<std::string>{}, home_, env, log);
+    }
+    // Auto, as the machine's start does it: a rising AutoRun bit. The program writes its own
+    // request bits back at each exchange, so the bit is raised again until the machine runs.
+    bool GoIntoAuto()
+    {
+        return kvtest::WaitFor(
+            [&] {
+                Ask("SET DB1.DBX2.4 1");
+                Ask("SYNC 2");
+                return Status("stopped") == 0;
+            },
+            30s);
+    }
+    // The sum of CounterAccumulated and CounterCurrent of each bin below key (BinSorter or
+    // OtherRejectBin), by the bin's subkey ("Bin7", "Bin R20").
+    std::map<std::string, long> RegistryTotals(const std::string& kind)
+    {
+        std::map<std::string, long> totals;
+        const std::string key = kKavron + "\\" + kind;
+        for (const auto& [name, v] : varianttest::ExportIntegers(home_, key)) {
+            const size_t slash = name.rfind('\\');
+            const std::string value = name.substr(slash + 1);
+            if (value != "CounterAccumulated" && value != "CounterCurrent") continue;
+            totals[name.substr(key.size() + 1, slash - key.size() - 1)] += v;
+        }
+        return totals;
+    }
+
     static long Value(const std::map<std::string, long>& m, const std::string& name)
     {
         const auto it = m.find(name);
@@ -226,6 +260,64 @@ TEST_F(VariantRunTest, TheStatusBarShowsTheCycleFiguresOfTheRunningMachine)
     Ask("TIMES 1500 300");
     EXPECT_TRUE(shown("status U: 2400 C: 1500MS T: 300MS"));
     EXPECT_EQ(Terminate(), std::vector<apptest::Box>{});
+}
+
+// A restart mid-lot, of the program and of the soft PLC with empty blocks: the program puts
+// each bin's stored counter back into DB12 before its cycle starts, the soft PLC counts on from
+// there, and at the end every bin's total is what the soft PLC counted over both runs.
+TEST_F(VariantRunTest, ARestartMidLotPutsTheCountsBackAndLosesOrDoublesNone)
+{
+    std::map<int, long> first;  // sorter bin -> units of the first run
+    long firstReject = 0;       // DB12.DBW920, top vision all reject A (other-reject bin 20)
+    {
+        kvtest::SoftPlcProcess plc({"--variant"});
+        ASSERT_TRUE(plc_.ConnectWithin(kvtest::SoftPlcControlPath(), 20s));
+        ASSERT_TRUE(varianttest::RegisterYieldBlock(home_));
+        auto program = StartProgram("run1.log");
+        ASSERT_TRUE(CyclesRanOver()) << "the program's cycle does not run";
+        ASSERT_TRUE(GoIntoAuto());
+        for (int unit = 0; unit < 300; ++unit) {
+            Ask("BIN " + std::to_string(1 + unit * 37 % 128));
+            if (unit % 10 == 0) Ask("BUMP DB12.DBW920");
+        }
+        ASSERT_TRUE(CyclesRanOver());
+        for (int n = 1; n <= 128; ++n) first[n] = Get("DB12.DBW" + std::to_string(SorterWord(n)));
+        firstReject = Get("DB12.DBW920");
+        program->Signal(SIGTERM);
+        ASSERT_EQ(program->Wait(), 0);
+        plc_.Close();
+    }
+    kvtest::SoftPlcProcess plc({"--variant"});  // a power cycle: every block empty
+    ASSERT_TRUE(plc_.ConnectWithin(kvtest::SoftPlcControlPath(), 20s));
+    ASSERT_EQ(Get("DB12.DBW" + std::to_string(SorterWord(2))), 0);
+    auto program = StartProgram("run2.log");
+    ASSERT_TRUE(CyclesRanOver());
+    for (int n = 1; n <= 128; ++n)
+        EXPECT_EQ(Get("DB12.DBW" + std::to_string(SorterWord(n))), first[n]) << "bin " << n;
+    EXPECT_EQ(Get("DB12.DBW920"), firstReject);
+
+    ASSERT_TRUE(GoIntoAuto());
+    for (int unit = 0; unit < 200; ++unit) Ask("BIN " + std::to_string(1 + unit * 11 % 128));
+    Ask("BUMP DB12.DBW920");
+    ASSERT_TRUE(CyclesRanOver());
+    std::map<int, long> last;
+    long units = 0;
+    for (int n = 1; n <= 128; ++n) {
+        last[n] = Get("DB12.DBW" + std::to_string(SorterWord(n)));
+        units += last[n];
+    }
+    ASSERT_EQ(units, 500);
+    program->Signal(SIGTERM);
+    ASSERT_EQ(program->Wait(), 0);
+    EXPECT_EQ(apptest::ReadBoxes(home_ / "dialogs.txt"), std::vector<apptest::Box>{});
+
+    const std::map<std::string, long> bins = RegistryTotals("BinSorter");
+    for (int n = 1; n <= 128; ++n) {
+        const auto it = bins.find("Bin" + std::to_string(n));
+        EXPECT_EQ(it == bins.end() ? -1 : it->second, last[n]) << "bin " << n;
+    }
+    const std::map<std::string, long> others = RegistryTotals("OtherRejectBin");
+    EXPECT_EQ(others.count("Bin R20") ? others.at("Bin R20") : -1, firstReject + 1);
 }
 
 }  // namespace

@@ -210,6 +210,7 @@ TEST_F(VariantStartTest, BesideTheSoftPlcItMakesItsSixtyEightFormsInOrder)
 TEST_F(VariantStartTest, WithoutDB3InThePlcBlockListItShowsTheYieldBoxAndRuns)
 {
     kvtest::SoftPlcProcess plc({"--variant"});
+    ASSERT_TRUE(varianttest::RegisterBlocks(home_, {"DB 12"}));
     auto program = Run("nodb3", 2);
     ASSERT_EQ(program->Wait(), 0);
     EXPECT_TRUE(Has(Trace("nodb3"), "run"));
@@ -217,6 +218,22 @@ TEST_F(VariantStartTest, WithoutDB3InThePlcBlockListItShowsTheYieldBoxAndRuns)
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0].caption, "Machine Yield Counter");
     EXPECT_EQ(boxes[0].text, "Unable to read DB3. Size must > 552 DWORD !");
+}
+
+// Without DB12 in the list the bins cannot put their counters back into the soft PLC: one box
+// for the 128 sorter bins, one for the 400 other-reject bins, and the program runs.
+TEST_F(VariantStartTest, WithoutDB12InThePlcBlockListItSaysSoOncePerKindAndRuns)
+{
+    kvtest::SoftPlcProcess plc({"--variant"});
+    ASSERT_TRUE(varianttest::RegisterBlocks(home_, {"DB 3"}));
+    auto program = Run("nodb12", 2);
+    ASSERT_EQ(program->Wait(), 0);
+    EXPECT_TRUE(Has(Trace("nodb12"), "run"));
+    const std::vector<Box> boxes = Boxes("nodb12");
+    ASSERT_EQ(boxes.size(), 2u);
+    EXPECT_EQ(boxes[0].caption, "Sorter Bin Counter");
+    EXPECT_EQ(boxes[1].caption, "Other Reject Bin Counter");
+    for (const Box& b : boxes) EXPECT_EQ(b.text, "Unable to read DB12. Size must > 900 Word !");
 }
 
 TEST_F(VariantStartTest, WithoutTheSoftPlcItShowsTheBoxAndMakesNoForm)
