@@ -1,5 +1,6 @@
 #pragma once
 #include "core/Observer.h"
+#include "machinelog/HourlyOutput.h"
 #include "platform/rtl/Types.h"
 #include "reports/ReportParser.h"
 
@@ -21,7 +22,7 @@ class IDebugger;
 // totals and hourly totals live under HKEY_LOCAL_MACHINE
 // "\Software\Velmarke\Kavron\DownTimeTimers\MachineData". One process-wide object, used on the GUI
 // thread only.
-class CMachineData : public IObserver, public CReportVarInterface {
+class CMachineData : public IObserver, public CReportVarInterface, public IHourlyOutput {
 public:
     static CMachineData* GetInstance();
     static void ReleaseInstance();
@@ -56,11 +57,11 @@ public:
     static void CreateStatisticsTables();
 
     // --- Intake ---
-    bool RefreshFromPLC();
+    bool RefreshFromPLC() override;
     bool WriteTotalsToPLC();
     // Hour of the day 0 to 23, after a fresh refresh; 0 past 23 or when the refresh fails.
-    unsigned GetHourlyOutputTotal(unsigned hour);
-    unsigned GetHourlyOutput(unsigned hour);
+    unsigned GetHourlyOutputTotal(unsigned hour) override;
+    unsigned GetHourlyOutput(unsigned hour) override;
     // The collet or clamper word DB168/DB169 holds for a PLC error; 0 when none or unreadable.
     std::uint16_t GetColletOrClamperNo(unsigned errorNo);
 
