@@ -25,8 +25,8 @@ void BindRemoteLot(std::function<TQMTCPIP*()> qmLink)
         return qm && qm->SendNewLotRequest(parameters);
     };
     l.SendNewLotResult = [qmLink](const AnsiString& lotId, const AnsiString& chipType,
-                            const AnsiString& operatorId, const AnsiString& productNo,
-                            const AnsiString& fifth) {
+                                  const AnsiString& operatorId, const AnsiString& productNo,
+                                  const AnsiString& fifth) {
         TQMTCPIP* qm = qmLink();
         return qm && qm->SendLotNewProcess(lotId, chipType, operatorId, productNo, fifth);
     };

@@ -30,9 +30,12 @@ struct Field {
     const char* parameter;
 };
 
-#define KV_NEWLOT_FIELD(name, caption, tab, max, parameter)                                \
-    Field{&TfrmSecsGEMCreateNewLot::lbl##name, "lbl" #name, caption,                       \
-          &TfrmSecsGEMCreateNewLot::txt##name, "txt" #name, tab, max, parameter}
+#define KV_NEWLOT_FIELD(name, caption, tab, max, parameter)                       \
+    Field                                                                         \
+    {                                                                             \
+        &TfrmSecsGEMCreateNewLot::lbl##name, "lbl" #name, caption,                \
+            &TfrmSecsGEMCreateNewLot::txt##name, "txt" #name, tab, max, parameter \
+    }
 const Field kFields[] = {
     KV_NEWLOT_FIELD(PPID, "PPID", 7, 0, "PPID,"),
     KV_NEWLOT_FIELD(LotID, "LotID", 0, 0, "LOTID,"),
@@ -80,8 +83,8 @@ TfrmSecsGEMCreateNewLot::TfrmSecsGEMCreateNewLot(vcl::TComponent* owner) : vcl::
                                if (max) e.setMaxLength(max);
                            }));
     }
-    rows.push_back(VCL_ROW(btnOK).Caption("OK").Bounds(392, 340, 97, 33).TabOrder(2).OnClick(
-        &T::btnOKClick));
+    rows.push_back(
+        VCL_ROW(btnOK).Caption("OK").Bounds(392, 340, 97, 33).TabOrder(2).OnClick(&T::btnOKClick));
     rows.push_back(VCL_ROW(btnCancel)
                        .Caption("Cancel")
                        .Bounds(500, 340, 97, 33)
@@ -151,9 +154,10 @@ void TfrmSecsGEMCreateNewLot::btnOKClick(vcl::TObject*)
         return;
     }
     if (hooks->CloseMasterDataTables) hooks->CloseMasterDataTables();
-    const int code = hooks->SecsGemOfflineNewLot
-                         ? hooks->SecsGemOfflineNewLot(link->ChipType, link->LotID, link->ProductNo, "")
-                         : 99;
+    const int code =
+        hooks->SecsGemOfflineNewLot
+            ? hooks->SecsGemOfflineNewLot(link->ChipType, link->LotID, link->ProductNo, "")
+            : 99;
     if (code >= 1) {
         const AnsiString text = TSecsGemTHDataClientTCPIP::NewLotErrorText(code, false);
         Box(text, vcl::MB_ICONERROR);
@@ -163,7 +167,8 @@ void TfrmSecsGEMCreateNewLot::btnOKClick(vcl::TObject*)
     if (hooks->DunmirFormat && hooks->DunmirFormat()) {
         if (!hooks->RequestDunmirInfo || !hooks->RequestDunmirInfo()) {
             if (hooks->SendNewLotError)
-                hooks->SendNewLotError("99", "Unable to process Dunmir Info due to wrong format !!");
+                hooks->SendNewLotError("99",
+                                       "Unable to process Dunmir Info due to wrong format !!");
             Box("Unable to process Dunmir info due to wrong format !!", 0);
             return;
         }

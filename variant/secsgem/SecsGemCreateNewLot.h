@@ -22,9 +22,9 @@ public:
     // set by the program before the forms are made; none: OK cannot ask the QM host.
     static std::function<TSecsGemTHDataClientTCPIP*()>& LinkObject();
 
-    vcl::TLabel *lblPPID, *lblLotID, *lblOperatorID, *lblLotQty, *lblDeviceGroup,
-        *lblProfileName, *lblFamilyName, *lblSubFamilyName, *lblOperationCode, *lblEPACode,
-        *lblProductNo, *lblFacilityName, *lblChipTypeName, *lblOperationName;
+    vcl::TLabel *lblPPID, *lblLotID, *lblOperatorID, *lblLotQty, *lblDeviceGroup, *lblProfileName,
+        *lblFamilyName, *lblSubFamilyName, *lblOperationCode, *lblEPACode, *lblProductNo,
+        *lblFacilityName, *lblChipTypeName, *lblOperationName;
     vcl::TEdit *txtPPID, *txtLotID, *txtOperatorID, *txtLotQty, *txtDeviceGroup, *txtProfileName,
         *txtFamilyName, *txtSubFamilyName, *txtOperationCode, *txtEPACode, *txtProductNo,
         *txtFacilityName, *txtChipTypeName, *txtOperationName;

@@ -32,8 +32,9 @@ AnsiString TSecsGemTHDataClientTCPIP::NewLotErrorText(int code, bool remote)
         default:
             break;
     }
-    const AnsiString head = remote ? "TH unable to complete start new lot process with Error Code: "
-                                   : "TH unable to complete start new lot process with error code: ";
+    const AnsiString head = remote
+                                ? "TH unable to complete start new lot process with Error Code: "
+                                : "TH unable to complete start new lot process with error code: ";
     if (!text) return head + IntToStr(code) + " !!";
     return head + IntToStr(code) + (remote ? ", Error Message: " : ": ") + text;
 }
@@ -77,8 +78,9 @@ void TSecsGemTHDataClientTCPIP::StartRemoteNewLot(const AnsiString& list)
         std::lock_guard<std::recursive_mutex> hold(valuesLock_);
         chipType = ChipType;
     }
-    const int code =
-        links_.SecsGemRemoteNewLot ? links_.SecsGemRemoteNewLot(chipType, lotId, productNo, "") : 99;
+    const int code = links_.SecsGemRemoteNewLot
+                         ? links_.SecsGemRemoteNewLot(chipType, lotId, productNo, "")
+                         : 99;
     if (code >= 1) {
         const AnsiString text = NewLotErrorText(code, true);
         refuse(IntToStr(code), text, " Message: " + text + " !");
@@ -97,7 +99,8 @@ void TSecsGemTHDataClientTCPIP::StartRemoteNewLot(const AnsiString& list)
     } else if (links_.IssueTcpDadudoCommand) {
         links_.IssueTcpDadudoCommand("mainform->btnStepperRef");
     }
-    if (links_.SendNewLotResult) links_.SendNewLotResult(lotId, chipType, operatorId, productNo, "");
+    if (links_.SendNewLotResult)
+        links_.SendNewLotResult(lotId, chipType, operatorId, productNo, "");
     SendEventReport103();
     ClearTapeLabelData();
     if (links_.SetLotActive) links_.SetLotActive(true);

@@ -75,8 +75,8 @@ protected:
         auto lotStart = [&p](const char* way) {
             return [&p, way](const AnsiString& chip, const AnsiString& lot,
                              const AnsiString& product, const AnsiString& side) {
-                p.steps.push_back(std::string(way) + " " + chip + " " + lot + " " + product +
-                                  " [" + side + "]");
+                p.steps.push_back(std::string(way) + " " + chip + " " + lot + " " + product + " [" +
+                                  side + "]");
                 return p.lotStartCode;
             };
         };
@@ -90,8 +90,7 @@ protected:
         client_->SetIPPort(converter_.Port());
         auto wait = std::make_unique<kvtest::FakeLinkTimer>();
         wait_ = wait.get();
-        qm_ = std::make_unique<TQMTCPIP>("QM", QmLinks(),
-                                         std::make_unique<kvtest::FakeLinkTimer>(),
+        qm_ = std::make_unique<TQMTCPIP>("QM", QmLinks(), std::make_unique<kvtest::FakeLinkTimer>(),
                                          std::move(wait));
         qm_->SetPortNo(host_.LotPort());
         TfrmSecsGEMCreateNewLot::LinkObject() = [this] { return client_.get(); };
@@ -188,8 +187,9 @@ TEST_F(RemoteNewLotTest, ARecipeSelectCreatesTheLotThroughTheQmHostAndReportsItT
     host_.ChipType = "CHIP-Q";
     PPSelect("PPID,RCP1;LOTID,l-77.a;OPID,OP9;PRODUCT,P-5", 3);
     // The QM host: the request with the pairs, "DADUDO?", then the lot as the handler made it.
-    EXPECT_EQ(QmFrames(), (std::vector<std::string>{"HLNP;PPID,RCP1|LOTID,l-77.a|OPID,OP9|PRODUCT,P-5",
-                                                    "DADUDO?", "LNP;l-77.a;CHIP-Q;OP9;P-5;"}));
+    EXPECT_EQ(QmFrames(),
+              (std::vector<std::string>{"HLNP;PPID,RCP1|LOTID,l-77.a|OPID,OP9|PRODUCT,P-5",
+                                        "DADUDO?", "LNP;l-77.a;CHIP-Q;OP9;P-5;"}));
     // The lot start got the host's chip type and the record's lot and product, after the
     // QM host's acceptance had brought the product database over.
     EXPECT_EQ(program_.steps,
@@ -222,20 +222,54 @@ TEST_F(RemoteNewLotTest, EachRefusalIsAnsweredToTheQmHostAndShownAndNoEventGoesO
     };
     const std::string prefix = "TH unable to complete start new lot process with Error Code: ";
     const std::vector<Case> cases = {
-        {"QM refuses", "L-78", Verdict::Nak, 0, false, {"LNP;99;Unable to New Lot by QM !"},
-         "Unable to New Lot by QM !", false},
-        {"QM silent", "L-78", Verdict::Silent, 0, false, {"LNP;99;Unable to New Lot by QM !"},
-         "Unable to New Lot by QM !", false},
-        {"chip type missing", "L-78", Verdict::Ack, 4, false,
+        {"QM refuses",
+         "L-78",
+         Verdict::Nak,
+         0,
+         false,
+         {"LNP;99;Unable to New Lot by QM !"},
+         "Unable to New Lot by QM !",
+         false},
+        {"QM silent",
+         "L-78",
+         Verdict::Silent,
+         0,
+         false,
+         {"LNP;99;Unable to New Lot by QM !"},
+         "Unable to New Lot by QM !",
+         false},
+        {"chip type missing",
+         "L-78",
+         Verdict::Ack,
+         4,
+         false,
          {"LNP;4;" + prefix + "4, Error Message: Unable to find ChipType !!"},
-         "", true},
-        {"vision package refused", "L-78", Verdict::Ack, 5, false, {"LNP;5;" + prefix + "5 !!"},
-         "", true},
-        {"lot id used", "L-78", Verdict::Ack, 12, false,
-         {"LNP;12;" + prefix + "12, Error Message: Lot ID is used !!"}, "", true},
-        {"Dunmir refused", "L-78", Verdict::Ack, 0, true,
+         "",
+         true},
+        {"vision package refused",
+         "L-78",
+         Verdict::Ack,
+         5,
+         false,
+         {"LNP;5;" + prefix + "5 !!"},
+         "",
+         true},
+        {"lot id used",
+         "L-78",
+         Verdict::Ack,
+         12,
+         false,
+         {"LNP;12;" + prefix + "12, Error Message: Lot ID is used !!"},
+         "",
+         true},
+        {"Dunmir refused",
+         "L-78",
+         Verdict::Ack,
+         0,
+         true,
          {"DUNMIR?", "LNP;99;Unable to process Dunmir Info due to wrong format !"},
-         "Unable to process Dunmir Info due to wrong format at New Lot with QM !", true},
+         "Unable to process Dunmir Info due to wrong format at New Lot with QM !",
+         true},
     };
     ConnectBoth();
     client_->SetActivateDatalog(true);
@@ -255,7 +289,8 @@ TEST_F(RemoteNewLotTest, EachRefusalIsAnsweredToTheQmHostAndShownAndNoEventGoesO
         std::vector<std::string> want = {std::string("HLNP;LOTID,") + c.lotId + "|OPID,OP9"};
         want.insert(want.end(), c.qmFrames.begin(), c.qmFrames.end());
         EXPECT_EQ(QmFrames(), want);
-        const std::string shown = *c.error ? c.error : c.qmFrames.back().substr(c.qmFrames.back().find(';', 4) + 1);
+        const std::string shown =
+            *c.error ? c.error : c.qmFrames.back().substr(c.qmFrames.back().find(';', 4) + 1);
         EXPECT_EQ(program_.errors, std::vector<std::string>{shown});
         EXPECT_EQ(ConverterFrames(), std::vector<std::string>{kAck});
         EXPECT_EQ(program_.steps.size(), c.lotStarted ? 1u : 0u);  // never "lot active"
@@ -340,8 +375,9 @@ TEST_F(RemoteNewLotTest, TheOfflineDialogChecksTheOperatorsEntriesAndCreatesTheL
     fill("   ", "l-1.x", "op9", " p5 ");
     dialog.btnOK->Click();
     ASSERT_EQ(dialogs.count(), 1u);
-    EXPECT_EQ(dialogs.last().text, "Unable to trigger Start New Lot by QM !!\r\nPlease check QM "
-                                   "Diagnostic for more information !!");
+    EXPECT_EQ(dialogs.last().text,
+              "Unable to trigger Start New Lot by QM !!\r\nPlease check QM "
+              "Diagnostic for more information !!");
     EXPECT_EQ(dialogs.last().flags, vcl::MB_OK | vcl::MB_ICONERROR);
     EXPECT_EQ(dialog.ModalResult(), vcl::mrNone);
     EXPECT_EQ(dialog.txtLotID->Text(), "L-1.X");
@@ -359,15 +395,16 @@ TEST_F(RemoteNewLotTest, TheOfflineDialogChecksTheOperatorsEntriesAndCreatesTheL
     EXPECT_EQ(dialog.txtPPID->Text(), "");
     fill("   ", "l-1.x", "op9", " p5 ");
     dialog.btnOK->Click();
-    const std::string refused = "TH unable to complete start new lot process with error code: 8: "
-                                "Please select ChipType with valid data !!";
+    const std::string refused =
+        "TH unable to complete start new lot process with error code: 8: "
+        "Please select ChipType with valid data !!";
     ASSERT_TRUE(kvtest::SpinUntil([&] { return host_.LotFrameCount() >= 2; }));
     EXPECT_EQ(QmFrames(), (std::vector<std::string>{request, "LNP;8;" + refused}));
     ASSERT_EQ(dialogs.count(), 1u);
     EXPECT_EQ(dialogs.last().text, refused);
     EXPECT_EQ(dialogs.last().flags, vcl::MB_OK | vcl::MB_ICONERROR);
-    EXPECT_EQ(program_.steps, (std::vector<std::string>{"close tables",
-                                                        "offline lot start CHIP-A L-1.X P5 []"}));
+    EXPECT_EQ(program_.steps,
+              (std::vector<std::string>{"close tables", "offline lot start CHIP-A L-1.X P5 []"}));
 
     // Dunmir refused: the lot stays started, the QM host hears "99", not the lot.
     host_.ClearLotFrames();
@@ -393,7 +430,8 @@ TEST_F(RemoteNewLotTest, TheOfflineDialogChecksTheOperatorsEntriesAndCreatesTheL
     fill("   ", "l-1.x", "op9", " p5 ");
     dialog.btnOK->Click();
     ASSERT_TRUE(kvtest::SpinUntil([&] { return host_.LotFrameCount() >= 3; }));
-    EXPECT_EQ(QmFrames(), (std::vector<std::string>{request, "DADUDO?", "LNP;L-1.X;CHIP-A;OP9;P5;"}));
+    EXPECT_EQ(QmFrames(),
+              (std::vector<std::string>{request, "DADUDO?", "LNP;L-1.X;CHIP-A;OP9;P5;"}));
     EXPECT_EQ(program_.steps,
               (std::vector<std::string>{"close tables", "offline lot start CHIP-A L-1.X P5 []",
                                         "lot active"}));
