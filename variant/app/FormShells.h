@@ -1,6 +1,7 @@
 #pragma once
 #include "platform/vcl/ComCtrls.h"
 #include "platform/vcl/Forms.h"
+#include "secsgem/SecsGemCreateNewLot.h"
 #include "secsgem/SecsGemForm.h"
 #include "machinelog/HourlyStatsForm.h"
 #include "machinelog/MachineDatalogForm.h"

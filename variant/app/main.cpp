@@ -6,6 +6,7 @@
 #include "app/MachineLogBinding.h"
 #include "app/MainForm.h"
 #include "app/QmHostBinding.h"
+#include "app/RemoteLotBinding.h"
 #include "app/SecsGemBinding.h"
 #include "app/TapeMotorBinding.h"
 #include "app/TemperatureBinding.h"
@@ -57,6 +58,7 @@ void Run()
     vcl::Application->Initialize();
     vcl::Application->setTitle(programstart::kTitle);
     BindSecsGem();
+    BindRemoteLot(QmHostLink);
     BindTemperatureLog();
     BindTapeMotors();
     BindHourlyStats();
