@@ -56,7 +56,8 @@ public:
     static std::atomic<int> NumberOfRetry;
     static std::atomic<int> TCPMessageTimeout;  // stored and edited; this link waits for nothing
 
-    // The hooks the link was made with (the start-up census walks them).
+    // The hooks the link was made with: what it reaches of the program (the start-up census walks
+    // them; the offline new-lot dialog uses the same hooks).
     const TSecsGemLinks& Links() const { return links_; }
 
     // ---- The link (Connect, Disconnect, SetIPAddress, GetIPAddress, SendFrame, ...) ----
@@ -136,8 +137,6 @@ public:
     // (10 + EInvalidLotID's 4).
     static constexpr int kEmptyLotIdCode = 11;
     static constexpr int kInvalidLotIdCode = 14;
-    // What the link reaches of the program (the offline new-lot dialog uses the same hooks).
-    const TSecsGemLinks& Links() const { return links_; }
 
     // ---- Outbound messages ----
     void SendAlarmSet(const AnsiString& alarmId, const AnsiString& alarmText);
