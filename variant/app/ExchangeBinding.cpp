@@ -5,19 +5,19 @@
 // Bound: the PLC link's stop request and machine-stopped flag; the tester links' end signals to
 // the thread and each link's bin result straight to its station's result job; the vision PC
 // link's results, unit-ID registers and their shift; the QM host links' activation, tape and
-// detape acknowledgements, reel reports and the combine datalog's reply flags and last records
-// (each link is asked for at each call: the program makes them once the forms exist).
-// Still bound to nothing, because their owners do not exist in the variant program yet (each an
-// empty hook, which the thread takes as "not there"):
+// detape acknowledgements, reel reports, the combine datalog's station records (each station's
+// position on its drive and the drive's presence flag), reply flags and last records (each link is
+// asked for at each call: the program makes them once the forms exist). Still bound to nothing,
+// because their owners do not exist in the variant program yet (each an empty hook, which the
+// thread takes as "not there"):
 // - the tester form's log and its diagnostic check boxes, its TCP bin-result handlers with the
 //   flexible bin assignment and their refusal line, its serial reel and detape reports and their
 //   settled flags (Line, Checked, SerialTapeReelReport, SerialDetapeTapeReport,
 //   SendDetapeAbortReport, the Settled flags, ForceNewTapeReelScan, FCBinNo, WriteFullBinMap),
 //   and the copies of the QM master-host reel-abort options: issue 65; the module setup's tape
 //   pocket and tape log switches and the detape window's switch: issues 65 and 68;
-// - the combine datalog's station reports (StationReport: each station's position on its drive
-//   and the drive's presence flag, from the machine data log's window, issue 69) and the QM reel
-//   report's unit IDs (always sent without them until the tester form copies the reel-abort
+// - the SECS/GEM unit-placed events of the station reports (issue 58's station hooks) and the
+//   QM reel report's unit IDs (always sent without them until the tester form copies the reel-abort
 //   options, issue 65); the QM-host datalog server (`TTestTCPIPServer`: its read and disconnect
 //   events are built, its settings and datalog texts come with the tester form that owns it,
 //   issue 65; ServerConnect, ServerDatalogType, the server's flags and sends);
@@ -28,13 +28,13 @@
 
 #include "app/MainForm.h"
 #include "core/HandoverHold.h"
+#include "links/tester/CombineDatalogBinding.h"
 #include "links/tester/HandOver.h"
 #include "links/tester/TestTCPIP.h"
 #include "plc/PCPLC.h"
 #include "plc/PLCReadDB53.h"
 #include "plc/PLCUserSettings.h"
 #include "app/QmHostBinding.h"
-#include "qmhost/QMCombineDatalogTCPIP.h"
 #include "qmhost/QMTCPIP.h"
 #include "visiontcp/VisionTCPIP.h"
 
@@ -52,7 +52,7 @@ struct TExchange {
 std::unique_ptr<TExchange> gExchange;
 
 // The QM host's lot channel (reel reports and their acknowledgements) and combine datalog
-// channel (one pair of reply flags, or one per drive in station-ID mode).
+// channel (the station records and their reply flags).
 void BindQmHost(TExchangeLinks& l)
 {
     l.QMTcpActive = [] { return QmHostLink() && QmHostLink()->Activate; };
@@ -67,30 +67,7 @@ void BindQmHost(TExchangeLinks& l)
     l.QMSendTapeReelReport = [](int tape, bool detape) {
         if (QmHostLink()) QmHostLink()->SendTapeReport(tape, detape, false);
     };
-    l.QMCombineActive = [] { return QmCombineDatalogLink() && QmCombineDatalogLink()->Activate; };
-    auto pending = [](int ch) -> std::atomic<bool>* {
-        TQMCombineDatalogTCPIP* c = QmCombineDatalogLink();
-        if (!c) return nullptr;
-        if (!c->ActivateMainTurnerStationIDAssignment) return &c->ReplyPending;
-        return ch == 0 ? &c->TableReplyPending : &c->TurretReplyPending;
-    };
-    auto acked = [](int ch) -> std::atomic<bool>* {
-        TQMCombineDatalogTCPIP* c = QmCombineDatalogLink();
-        if (!c) return nullptr;
-        if (!c->ActivateMainTurnerStationIDAssignment) return &c->AckReceived;
-        return ch == 0 ? &c->TableAckReceived : &c->TurretAckReceived;
-    };
-    l.QMReplyPending = [pending](int ch) { return pending(ch) && pending(ch)->load(); };
-    l.QMAckReceived = [acked](int ch) { return acked(ch) && acked(ch)->load(); };
-    l.QMClearChannel = [pending, acked](int ch) {
-        if (pending(ch)) *pending(ch) = false;
-        if (acked(ch)) *acked(ch) = false;
-    };
-    l.QMChannelText = [](int ch) {
-        TQMCombineDatalogTCPIP* c = QmCombineDatalogLink();
-        if (!c) return AnsiString();
-        return ch == 0 ? c->GetLastTableDriveRecord() : c->GetLastTurretDriveRecord();
-    };
+    BindCombineDatalog(l, [] { return QmCombineDatalogLink(); });
 }
 
 }  // namespace

@@ -4,7 +4,8 @@
 // request, RAL00 releases them) and its machine-stopped bit; the SECS/GEM link's activation and
 // chip type; the vision link's bin summary and its station and variable names; the vision bin
 // map's QM bins (999 while there is no map); DB12's pocket numbers; the machine data logs of the
-// machine-datalog window; the settings object (lot start time and number, chip type).
+// machine-datalog window and its position flags; the settings object (lot start time and number,
+// chip type).
 //
 // Still bound to nothing, because their owners do not exist in the variant program yet (each an
 // empty hook, which the links take as "no" or "nothing to do"):
@@ -21,8 +22,8 @@
 // - the QM alert window (a shell);
 // - the callers that are windows: the setup form's QM pages, the main window's Auto Run and Cycle
 //   Run gate and status-bar panels (issue 69), the lot start's new datalog file at each lot and
-//   its end-lot requests (issue 67), the result hand-over thread's reel reports and station
-//   records (issue 62), which reach the links through QmHostLink and QmCombineDatalogLink.
+//   its end-lot requests (issue 67). The result hand-over thread's reel reports and station
+//   records reach the links through QmHostLink and QmCombineDatalogLink (app/ExchangeBinding).
 #include "app/QmHostBinding.h"
 
 #include "app/MainForm.h"
@@ -156,6 +157,12 @@ TQMCombineLinks CombineLinks()
     l.TableDriveA1 = log(&TfrmMachineDatalog::TableDriveA1);
     l.TableDriveB1 = log(&TfrmMachineDatalog::TableDriveB1);
     l.TurretA1 = log(&TfrmMachineDatalog::TurretA1);
+    l.PositionFlag = [](int drive, std::uint16_t n) {
+        if (!frmMachineDatalog) return 0;
+        return drive == 0   ? frmMachineDatalog->GetTableA1PositionFlag(n)
+               : drive == 1 ? frmMachineDatalog->GetTableB1PositionFlag(n)
+                            : frmMachineDatalog->GetTurretA1PositionFlag(n);
+    };
     l.PocketNumber = [](int tape) { return Db12Word(tape == 2 ? 54 : 46); };
     l.GetQMBinNo = [](int code) {
         return frmVisionBinMapSecsGemQM ? frmVisionBinMapSecsGemQM->GetQMBinNo(code)

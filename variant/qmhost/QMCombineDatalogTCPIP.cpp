@@ -467,6 +467,87 @@ void TQMCombineDatalogTCPIP::SendTape2Datalog(short position)
     Send(Source::Turret, Kind::Tape, 2, 'C', 2, position, " TX: Tape2--");
 }
 
+namespace {
+
+// Which drive each station stands on (0 table drive A1, 1 table drive B1, 2 turret A1) and which
+// of the drive's position settings places it.
+struct StationPlace {
+    int drive;
+    std::uint16_t CMachineDatalog::*setting;
+    bool presence;  // vision-reject, sort-bin and 5S stations: + 1 and the presence flag
+};
+constexpr StationPlace kStations[8] = {
+    {0, &CMachineDatalog::TopVisionRejectBinPosition, true},
+    {0, &CMachineDatalog::TopVisionRejectBin2Position, true},
+    {1, &CMachineDatalog::TopVisionRejectBinPosition, true},
+    {1, &CMachineDatalog::TopVisionRejectBin2Position, true},
+    {2, &CMachineDatalog::SorterBinPosition, true},
+    {2, &CMachineDatalog::Vision5SRejectPosition, true},
+    {2, &CMachineDatalog::Tape1Position, false},
+    {2, &CMachineDatalog::Tape2Position, false},
+};
+
+}  // namespace
+
+bool TQMCombineDatalogTCPIP::StationPosition(int station, short& position) const
+{
+    if (station < 0 || station > 7) return false;
+    const StationPlace& place = kStations[station];
+    const auto& drive = place.drive == 0   ? links_.TableDriveA1
+                        : place.drive == 1 ? links_.TableDriveB1
+                                           : links_.TurretA1;
+    const CMachineDatalog* log = drive ? drive() : nullptr;
+    if (!log) return false;
+    const int p = int(log->*place.setting) + (place.presence ? 1 : 0);
+    if (p > CMachineDatalog::kHighestPosition) return false;  // no record stands there
+    if (place.presence &&
+        !(links_.PositionFlag && links_.PositionFlag(place.drive, std::uint16_t(p)) == 1))
+        return false;
+    position = short(p);
+    return true;
+}
+
+void TQMCombineDatalogTCPIP::SendStationDatalog(int station, short position)
+{
+    switch (station) {
+        case 0:
+            SendTopVisionA1Datalog(position);
+            break;
+        case 1:
+            SendTopVisionA2Datalog(position);
+            break;
+        case 2:
+            SendTopVisionB1Datalog(position);
+            break;
+        case 3:
+            SendTopVisionB2Datalog(position);
+            break;
+        case 4:
+            SendBinSortDatalog(position);
+            break;
+        case 5:
+            Send5SVisionDatalog(position);
+            break;
+        case 6:
+            SendTape1Datalog(position);
+            break;
+        case 7:
+            SendTape2Datalog(position);
+            break;
+        default:
+            break;
+    }
+}
+
+bool TQMCombineDatalogTCPIP::ReportStation(int station)
+{
+    short position = 0;
+    if (!StationPosition(station, position)) return false;
+    if (station >= 6 && !Activate) return false;
+    SendStationDatalog(station, position);
+    return true;
+}
+
 AnsiString TQMCombineDatalogTCPIP::GetLastTableDriveRecord() const
 {
     std::lock_guard<std::mutex> hold(recordsLock_);

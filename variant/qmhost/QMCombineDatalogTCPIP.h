@@ -5,6 +5,7 @@
 #include "qmhost/QMDatalog.h"
 
 #include <atomic>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -44,6 +45,9 @@ struct TQMCombineLinks {
     // The scanner window's reel-label text of tape station 1 or 2.
     std::function<AnsiString(int tape)> ReelLabelText;
     std::function<int()> AutoPurgeAfterDays;
+    // The soft PLC's presence flag of position n on a drive (0 table drive A1 in DB100, 1 table
+    // drive B1 in DB120, 2 turret A1 in DB110): 1 while a unit stands there. Unbound reads 0.
+    std::function<int(int drive, std::uint16_t n)> PositionFlag;
 };
 
 // The QM host link, combined-datalog channel (default port 8895, settings under
@@ -124,6 +128,19 @@ public:
     void Send5SVisionDatalog(short position);
     void SendTape1Datalog(short position);
     void SendTape2Datalog(short position);
+
+    // ---- Station reports (GUI thread, called by the result hand-over thread) ----
+    // Stations 0 TopVisionA1, 1 TopVisionA2, 2 TopVisionB1, 3 TopVisionB2, 4 BinSort, 5 5SVision,
+    // 6 Tape1, 7 Tape2.
+    // The unit's position on its drive: the station's position setting, + 1 for the vision-reject,
+    // sort-bin and 5S-vision stations; false when there is no unit to report (their drive's
+    // presence flag of that position is not 1, or the drive's log is not there).
+    bool StationPosition(int station, short& position) const;
+    // The record of the unit at that position, by the station's sender.
+    void SendStationDatalog(int station, short position);
+    // StationPosition, then SendStationDatalog; the tape stations only while activated. True when
+    // a record was sent.
+    bool ReportStation(int station);
 
     // ---- Record builders ----
     AnsiString BuildTopVisionStationRecord(const AnsiString& stationId, const AnsiString& chipType,

@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <atomic>
 #include <chrono>
 #include <filesystem>
@@ -62,6 +63,12 @@ protected:
         l.GetQMBinNo = [](int code) { return code >= 0 && code <= 25 ? 100 + code : 999; };
         l.PocketNumber = [this](int tape) -> std::optional<unsigned> { return pocket_ + tape; };
         l.ReelLabelText = [this](int) { return reelLabel_; };
+        l.PositionFlag = [this](int drive, std::uint16_t n) {
+            return drive >= 0 && drive < 3 && n < CMachineDatalog::kPositions
+                       ? flags_[size_t(drive)][n]
+                       : 0;
+        };
+        for (auto& drive : flags_) drive.fill(1);
         auto timer = std::make_unique<kvtest::FakeLinkTimer>();
         link_ = std::make_unique<TQMCombineDatalogTCPIP>("QMCombineDatalog", &globals_, l,
                                                          std::move(timer));
@@ -104,6 +111,7 @@ protected:
     TGlobalVariable globals_;
     CMachineDatalog tableA1_, tableB1_, turret_;
     unsigned pocket_ = 40;
+    std::array<std::array<int, CMachineDatalog::kPositions>, 3> flags_{};  // table A1, B1, turret
     AnsiString reelLabel_ = "PROD-1,LOT-9,B1,B2";
     std::vector<AnsiString> logLines_, diagnostics_, errors_;
     std::unique_ptr<TQMCombineDatalogTCPIP> link_;
@@ -163,6 +171,58 @@ TEST_F(QMCombineDatalogTest, TheRecordsAreTheHostsXml)
             "<Station ID=\"ZT-A2(FC)\"><Data DataID=\"1\"><X/></Data></Station></CDATALOG>\x03");
     EXPECT_EQ(link_->GetLastTurretDriveRecord(), host_.Records()[1].raw);
     EXPECT_EQ(host_.Unparsed(), 0u);
+}
+
+// Where each station's report takes its unit: one position past the vision-reject, sort-bin and
+// 5S stations while the drive's presence flag stands there, the tape stations' own position
+// whatever the flag; the record goes out by the station's sender.
+TEST_F(QMCombineDatalogTest, EachStationReportsTheUnitAtItsPositionWhenOneStandsThere)
+{
+    tableA1_.TopVisionRejectBinPosition = 2;
+    tableA1_.TopVisionRejectBin2Position = 4;
+    tableB1_.TopVisionRejectBinPosition = 6;
+    tableB1_.TopVisionRejectBin2Position = 8;
+    turret_.SorterBinPosition = 10;
+    turret_.Vision5SRejectPosition = 40;  // one past is past the records
+    turret_.Tape1Position = 14;
+    turret_.Tape2Position = 16;
+    flags_[1][9] = 0;   // no unit at table drive B1's second reject station
+    flags_[2][14] = 0;  // the tape stations ask no flag
+    flags_[2][16] = 0;
+    const struct {
+        int station;
+        bool reported;
+        short position;
+    } cases[] = {{0, true, 3},  {1, true, 5},  {2, true, 7},  {3, false, 0}, {4, true, 11},
+                 {5, false, 0}, {6, true, 14}, {7, true, 16}, {8, false, 0}, {-1, false, 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE("station " + std::to_string(c.station));
+        short position = -1;
+        EXPECT_EQ(link_->StationPosition(c.station, position), c.reported);
+        if (c.reported) {
+            EXPECT_EQ(position, c.position);
+        }
+    }
+
+    ConnectNow();
+    for (int p = 0; p < CMachineDatalog::kPositions; ++p) {
+        CMachineDatalog::MCDatalog r = Unit(p);
+        r.VisionStation = "U@" + std::to_string(p);
+        Place(tableA1_, short(p), r);
+        Place(turret_, short(p), r);
+    }
+    link_->SetActivate(false);
+    EXPECT_TRUE(link_->ReportStation(1));   // table drive A1, position 5
+    EXPECT_FALSE(link_->ReportStation(6));  // a tape record only while the link is on
+    EXPECT_FALSE(link_->ReportStation(5));
+    link_->SetActivate(true);
+    EXPECT_TRUE(link_->ReportStation(7));  // tape 2, position 16
+    ASSERT_TRUE(kvtest::SpinUntil([&] { return host_.RecordCount() >= 2; }));
+    const auto all = host_.Records();
+    ASSERT_EQ(all.size(), 2u);
+    EXPECT_EQ(all[0].stations[0], "U@5");
+    EXPECT_EQ(all[1].stations[0], "U@16");
+    EXPECT_EQ(all[1].values.at("Tape Station/Tape Station"), "2");
 }
 
 // Which tests a turret message carries and which bin it reports, for each datalog type, as the

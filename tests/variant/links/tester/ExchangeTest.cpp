@@ -4,7 +4,13 @@
 #include "links/tester/HandOver.h"
 #include "links/tester/TestTCPIP.h"
 
+#include "core/GlobalVariable.h"
 #include "core/HandoverHold.h"
+#include "links/tester/CombineDatalogBinding.h"
+#include "machinelog/MachineDatalog.h"
+#include "qmhost/QMCombineDatalogTCPIP.h"
+#include "sim/qmhost/QmHost.h"
+#include "tests/support/FakeLinkTimer.h"
 #include "plc/PLCReadDB53.h"
 #include "plc/PLCUserSettings.h"
 #include "sim/tcptester/TcpTester.h"
@@ -16,6 +22,7 @@
 #include <array>
 #include <atomic>
 #include <map>
+#include <set>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -213,6 +220,159 @@ TEST_F(Exchange, ASilentTesterTimesOutWithItsStepTwoTextWhileTheOthersGoOn)
               "from tester, please perform stepper reference and check for Tester TCP connection "
               "status !), Timeout: 2300ms");
     EXPECT_TRUE(thread_->IsInhibited(42));
+}
+
+// ---- The QM combine datalog's station records from the table and turret indexes ----
+
+// The exchange above with the QM host's combine-datalog channel on, bound as the program binds
+// it: each table index reports the four top-vision reject stations of table drives A1 and B1,
+// each turret index the sort-bin and 5S-vision stations, every record acknowledged by the host
+// before the next.
+class CombineExchange : public Exchange {
+protected:
+    CombineExchange()
+        : host_("127.0.0.1", 0, 0),
+          tableA1_("TableDriveA1"),
+          tableB1_("TableDriveB1"),
+          turret_("TurretA1")
+    {
+        std::string error;
+        EXPECT_TRUE(host_.Start(&error)) << error;
+        globals_.ChipType = "CHIP-A";
+        // Each station at a position of its own; the report takes the unit one position on.
+        tableA1_.TopVisionRejectBinPosition = 2;
+        tableA1_.TopVisionRejectBin2Position = 4;
+        tableB1_.TopVisionRejectBinPosition = 6;
+        tableB1_.TopVisionRejectBin2Position = 8;
+        turret_.SorterBinPosition = 10;
+        turret_.Vision5SRejectPosition = 12;
+        for (int p = 0; p < CMachineDatalog::kPositions; ++p) {
+            tableA1_.Records[size_t(p)].VisionStation = "A1@" + std::to_string(p);
+            tableB1_.Records[size_t(p)].VisionStation = "B1@" + std::to_string(p);
+            turret_.Records[size_t(p)].VisionStation = "T@" + std::to_string(p);
+        }
+        TQMCombineLinks l;
+        l.TableDriveA1 = [this] { return &tableA1_; };
+        l.TableDriveB1 = [this] { return &tableB1_; };
+        l.TurretA1 = [this] { return &turret_; };
+        l.PositionFlag = [this](int drive, std::uint16_t n) {
+            return absent_[size_t(drive)] == int(n) ? 0 : 1;
+        };
+        link_ = std::make_unique<TQMCombineDatalogTCPIP>("QMCombineDatalog", &globals_, l,
+                                                         std::make_unique<kvtest::FakeLinkTimer>());
+        link_->SetPortNo(host_.DatalogPort());
+        link_->Activate = true;
+        link_->ActivateMainTurnerStationIDAssignment = true;  // a reply channel per drive
+        BindCombineDatalog(thread_->Links, [this] { return link_.get(); });
+        thread_->Links.MachineType = [] { return 1; };  // both table drives
+        link_->Connect();
+        EXPECT_TRUE(
+            kvtest::SpinUntil([this] { return link_->Connected && host_.Datalog().HasClient(); }));
+    }
+    ~CombineExchange() override
+    {
+        StopPlc();
+        thread_.reset();
+        link_.reset();
+    }
+
+    // One table index and one turret index, as the machine turns both together; true once both
+    // datalog jobs let the soft PLC go on and the host holds `records`.
+    bool Index(size_t records)
+    {
+        Sim("SIGNAL INDEX");
+        Set("DB53.DBX5.1", 1);
+        if (!kvtest::SpinUntil([this] { return Get("DB52.DBX155.3") == 1; }, 10s)) return false;
+        Set("DB53.DBX5.1", 0);
+        return kvtest::SpinUntil(
+            [&] {
+                return host_.RecordCount() >= records && Get("DB53.DBX1.7") == 0 &&
+                       Get("DB52.DBX152.7") == 0 && Get("DB52.DBX155.6") == 0 &&
+                       !thread_->IsJobActive(10) && !thread_->IsJobActive(39);
+            },
+            10s);
+    }
+
+    qmhostsim::QmHost host_;
+    TGlobalVariable globals_;
+    CMachineDatalog tableA1_, tableB1_, turret_;
+    std::array<std::atomic<int>, 3> absent_{-1, -1, -1};  // a position without a unit, per drive
+    std::unique_ptr<TQMCombineDatalogTCPIP> link_;
+};
+
+TEST_F(CombineExchange, AThousandUnitsInAutoGiveSixStationRecordsEachAllParsedAndAcknowledged)
+{
+    ConnectAll();
+    constexpr int kUnits = 1000;
+    thread_->Resume();
+    StartPlc();
+    // As the machine runs: the six stations test their units while the table stands, then the
+    // table and the turret index.
+    for (int u = 1; u <= kUnits; ++u) {
+        Sim("UNITS 1");
+        ASSERT_TRUE(kvtest::SpinUntil(
+            [&] {
+                const auto done = plc_.VariantUnitsDone();
+                for (int n = 1; n <= 6; ++n)
+                    if (done[size_t(n)] < u) return false;
+                return true;
+            },
+            10s))
+            << "unit " << u << ": " << Report();
+        ASSERT_TRUE(Index(size_t(6 * u))) << "unit " << u << ": " << Report();
+    }
+    StopPlc();
+    thread_->Terminate();
+
+    const std::vector<qmhostsim::Record> all = host_.Records();
+    ASSERT_EQ(all.size(), size_t(6 * kUnits));
+    EXPECT_EQ(host_.Unparsed(), 0u);
+    EXPECT_EQ(host_.Answered(), size_t(6 * kUnits));
+    // The table drive's four, then the turret's two, each from the unit one position past its
+    // station; the turret's records interleave with the table's, each in its own order.
+    std::vector<std::string> table, turret;
+    for (const auto& r : all) {
+        ASSERT_TRUE(r.parsed) << r.fault;
+        ASSERT_FALSE(r.stations.empty());
+        (r.tableNo == "2" ? turret : table).push_back(r.tableNo + " " + r.stations[0]);
+    }
+    ASSERT_EQ(table.size(), size_t(4 * kUnits));
+    ASSERT_EQ(turret.size(), size_t(2 * kUnits));
+    for (int u = 0; u < kUnits; ++u) {
+        ASSERT_EQ(table[size_t(4 * u)], "1 A1@3") << "unit " << u;
+        ASSERT_EQ(table[size_t(4 * u + 1)], "1 A1@5") << "unit " << u;
+        ASSERT_EQ(table[size_t(4 * u + 2)], "3 B1@7") << "unit " << u;
+        ASSERT_EQ(table[size_t(4 * u + 3)], "3 B1@9") << "unit " << u;
+        ASSERT_EQ(turret[size_t(2 * u)], "2 T@11") << "unit " << u;
+        ASSERT_EQ(turret[size_t(2 * u + 1)], "2 T@13") << "unit " << u;
+    }
+    // Every ACK was consumed: nothing is left pending or acknowledged on either channel.
+    EXPECT_FALSE(link_->TableReplyPending || link_->TableAckReceived);
+    EXPECT_FALSE(link_->TurretReplyPending || link_->TurretAckReceived);
+    for (const auto& l : Lines()) {
+        EXPECT_NE(l.kind, ExchangeLine::ProgramError) << l.source << l.text;
+        EXPECT_NE(l.kind, ExchangeLine::TcpIpError) << l.source << l.text;
+    }
+    EXPECT_EQ(refused_, 0);
+    EXPECT_EQ(plc_.VariantResults().size(), size_t(6 * kUnits));
+}
+
+TEST_F(CombineExchange, AStationWithoutAUnitSendsNothingAndTheJobGoesOn)
+{
+    ConnectAll();
+    absent_[0] = 5;   // table drive A1's second reject station
+    absent_[2] = 11;  // the sort-bin station
+    thread_->Resume();
+    StartPlc();
+    ASSERT_TRUE(Index(4)) << Report();
+    ASSERT_TRUE(Index(8)) << Report();
+    StopPlc();
+    thread_->Terminate();
+    std::multiset<std::string> ids;
+    for (const auto& r : host_.Records()) ids.insert(r.stations.empty() ? "" : r.stations[0]);
+    EXPECT_EQ(ids, (std::multiset<std::string>{"A1@3", "A1@3", "B1@7", "B1@7", "B1@9", "B1@9",
+                                               "T@13", "T@13"}));
+    for (const auto& l : Lines()) EXPECT_NE(l.kind, ExchangeLine::TcpIpError) << l.text;
 }
 
 // ---- The read event, fed as the socket hands it over ----
