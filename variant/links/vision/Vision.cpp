@@ -36,8 +36,11 @@ TfrmVision::TfrmVision(vcl::TComponent* owner) : vcl::TForm(owner)
 {
     using namespace vcl;
     Build(*this,
-          FormRow("frmVision").Caption("Vision Diagnostic").FormStyle(fsMDIChild).Tag(5).Bounds(
-              120, 120, 700, 420),
+          FormRow("frmVision")
+              .Caption("Vision Diagnostic")
+              .FormStyle(fsMDIChild)
+              .Tag(5)
+              .Bounds(120, 120, 700, 420),
           {
               VCL_ROW(pnlTop).Caption("").Align(alTop).Bounds(0, 0, 692, 41),
               VCL_ROW(btnClose)
@@ -124,7 +127,10 @@ void TfrmVision::CloseLinks()
 // ---------------------------------------------------------------------------------------------
 // Settings and names
 
-TGlobalVariable* TfrmVision::Settings() const { return Links.Settings ? Links.Settings() : nullptr; }
+TGlobalVariable* TfrmVision::Settings() const
+{
+    return Links.Settings ? Links.Settings() : nullptr;
+}
 
 int TfrmVision::Provider() const
 {
@@ -420,20 +426,20 @@ AnsiString VisionBNewLotFailed() { return CStringTable().GetMsgVisionNewLotFaile
 bool TfrmVision::NewLotVisionB(const AnsiString& lot, const AnsiString& recipe)
 {
     return Sequence([&] {
-        return NewLotSequence({2, "Vision B ", true, "Visdynamic Vision - New Lot B",
-                               "Vitrox Vision - New Lot B", VisionBNewLotFailed(),
-                               VisionBLoadFailed(), VisionBNewLotFailed()},
-                              lot, recipe);
+        return NewLotSequence(
+            {2, "Vision B ", true, "Visdynamic Vision - New Lot B", "Vitrox Vision - New Lot B",
+             VisionBNewLotFailed(), VisionBLoadFailed(), VisionBNewLotFailed()},
+            lot, recipe);
     });
 }
 
 bool TfrmVision::NewLotVisionBRemote(const AnsiString& lot, const AnsiString& recipe)
 {
     return Sequence([&] {
-        return NewLotSequence({2, "Vision B ", false, "Visdynamic Vision - New Lot B",
-                               "Vitrox Vision - New Lot B", VisionBNewLotFailed(),
-                               VisionBLoadFailed(), VisionBNewLotFailed()},
-                              lot, recipe);
+        return NewLotSequence(
+            {2, "Vision B ", false, "Visdynamic Vision - New Lot B", "Vitrox Vision - New Lot B",
+             VisionBNewLotFailed(), VisionBLoadFailed(), VisionBNewLotFailed()},
+            lot, recipe);
     });
 }
 

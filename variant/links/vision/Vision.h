@@ -39,8 +39,7 @@ public:
 
     // A vision TCP line first trims the window to this many lines.
     static constexpr int TcpMaxLines = 50;
-    static constexpr const char* BusyText =
-        "Vision is busy with another lot command, please wait.";
+    static constexpr const char* BusyText = "Vision is busy with another lot command, please wait.";
 
     // The vision PC link's hooks other than the two log lines, which the form binds itself; set
     // by the program before the form is made (unset: none bound).
@@ -133,9 +132,9 @@ private:
     bool Enter();
     bool Sequence(const std::function<bool()>& run);
     bool NewLotSequence(const NewLotSteps& steps, const AnsiString& lot, const AnsiString& recipe);
-    void EndLotSequence(TVitCommVision& link, const AnsiString& name,
-                        const AnsiString& summaryFile, const AnsiString& failedText,
-                        const AnsiString& failedCaption, const AnsiString& noSummaryLine);
+    void EndLotSequence(TVitCommVision& link, const AnsiString& name, const AnsiString& summaryFile,
+                        const AnsiString& failedText, const AnsiString& failedCaption,
+                        const AnsiString& noSummaryLine);
     void WriteNoReport(const AnsiString& fileName);
     void OverReject(const AnsiString& text, bool side);
     void Box(const AnsiString& text, const AnsiString& caption);

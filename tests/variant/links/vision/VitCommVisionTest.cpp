@@ -65,7 +65,11 @@ TEST(VariantVitCommVision, EveryReplyEveryChunkSize)
         // Unit IDs, yield limits and barcode inspection are no replies of this build.
         {TVitCommVision::ExpectCommand, "<BARCODE,U1><YL,low><LDBARCODERP,1>", {}, false, false},
         {TVitCommVision::ExpectCommand, "ABC>", {"invalid ABC>"}, false, false},
-        {TVitCommVision::ExpectSummary, "\x01Lot 7\r\nPass 9\x02", {"summary Lot 7\r\nPass 9"}, true, false},
+        {TVitCommVision::ExpectSummary,
+         "\x01Lot 7\r\nPass 9\x02",
+         {"summary Lot 7\r\nPass 9"},
+         true,
+         false},
         {TVitCommVision::ExpectSummary, "\x02", {}, false, false},
     };
     for (const Case& c : cases) {
