@@ -1,4 +1,5 @@
 #pragma once
+#include "links/vision/Vision.h"
 #include "platform/vcl/ComCtrls.h"
 #include "platform/vcl/Forms.h"
 #include "secsgem/SecsGemForm.h"

@@ -194,6 +194,16 @@ TEST_F(VariantStartTest, BesideTheSoftPlcItMakesItsSixtyEightFormsInOrder)
     for (const std::string& c : kOrder)
         if (c.rfind("TclsDM", 0) != 0) expected.push_back(c);
     EXPECT_EQ(heads, expected);
+
+    // The vision window is the variant's own, with its TCP Diagnostic box.
+    const std::vector<std::string> lines = apptest::ReadLines(forms);
+    const auto has = [&](const std::string& row) {
+        for (const std::string& line : lines)
+            if (line.find(row) != std::string::npos) return true;
+        return false;
+    };
+    EXPECT_TRUE(has("TfrmVision frmVision \"Vision Diagnostic\""));
+    EXPECT_TRUE(has("TCheckBox cbVisionTcpIpResultDiagnostic in pnlTop"));
 }
 
 // A machine whose PLC data-block list lacks DB3: the yield counter cannot be put back into the
@@ -242,7 +252,7 @@ TEST(VariantProgram, HoldsNoClassOfThePrimaryProgramOnly)
             EXPECT_EQ(symbols.find("for " + cls), std::string::npos) << cls << " in " << program;
         }
         for (const char* cls :
-             {"TfrmHourlyStats", "TfrmSECSGEM", "TfrmHiwinTapeMotorConfiguration"})
+             {"TfrmHourlyStats", "TfrmSECSGEM", "TfrmHiwinTapeMotorConfiguration", "TfrmVision"})
             EXPECT_NE(symbols.find(std::string("for ") + cls), std::string::npos) << cls;
     }
 }

@@ -45,7 +45,9 @@ protected:
         form->Links.Settings = [this] { return &settings; };
         form->Links.MachineType = [this] { return machineType; };
         form->Links.HostMachineID = [] { return AnsiString("KV01"); };
-        form->Links.ShowStatusText = [this](const AnsiString& text) { statusTexts.push_back(text); };
+        form->Links.ShowStatusText = [this](const AnsiString& text) {
+            statusTexts.push_back(text);
+        };
     }
     void TearDown() override
     {
@@ -127,11 +129,10 @@ protected:
 TEST_F(VariantVisionWindow, TheWindowIsItsDesignRows)
 {
     const std::string dump = vcl::DumpForm(*form);
-    for (const char* row :
-         {"TfrmVision frmVision \"Vision Diagnostic\"", "TPanel pnlTop", "TButton btnClose in pnlTop",
-          "\"Close\"", "TButton btnClear in pnlTop", "\"Clear Data\"",
-          "TCheckBox cbVisionTcpIpResultDiagnostic in pnlTop", "\"TCP Diagnostic\"",
-          "TRichEdit txtREVision"})
+    for (const char* row : {"TfrmVision frmVision \"Vision Diagnostic\"", "TPanel pnlTop",
+                            "TButton btnClose in pnlTop", "\"Close\"", "TButton btnClear in pnlTop",
+                            "\"Clear Data\"", "TCheckBox cbVisionTcpIpResultDiagnostic in pnlTop",
+                            "\"TCP Diagnostic\"", "TRichEdit txtREVision"})
         EXPECT_NE(dump.find(row), std::string::npos) << row << "\n" << dump;
     EXPECT_EQ(form->cbVisionTcpIpResultDiagnostic->Hint(),
               "To activate diagnostic mode to display TCPIP vision result if this option is "
@@ -183,8 +184,8 @@ TEST_F(VariantVisionWindow, AFailedNewLotOnVisionBBoxesUnlessRemote)
     EXPECT_EQ(Texts().front(), "Vision B - New Lot failed");
     EXPECT_FALSE(form->StartNewLotVisionBRemote("LOT7(B)", "PKG"));
     EXPECT_EQ(Boxes().size(), 1u);
-    EXPECT_EQ(Frames(sim), (Lines{"<LD,PKG,0,>", "<NEW,LOT7(B),0,0>", "<LD,PKG,0,>",
-                                  "<NEW,LOT7(B),0,0>"}));
+    EXPECT_EQ(Frames(sim),
+              (Lines{"<LD,PKG,0,>", "<NEW,LOT7(B),0,0>", "<LD,PKG,0,>", "<NEW,LOT7(B),0,0>"}));
 }
 
 TEST_F(VariantVisionWindow, AnEndLotWritesTheSummaryOrSaysNoReport)
@@ -261,8 +262,9 @@ TEST_F(VariantVisionWindow, TheVisionPcLinksLinesAndTheirTrimming)
     // Not connected: the refused retest notice is a line always shown.
     EXPECT_FALSE(tcp.SendRetest("TopVisionA", 3, 5));
     ASSERT_EQ(Texts().size(), 1u);
-    EXPECT_EQ(Texts()[0], "Vision |  TX: Error in send (\x02TopVisionARetest\tBin=\"3\"\tQuantity="
-                          "\"5\"\x03) to Vision due to TCP socket not active !");
+    EXPECT_EQ(Texts()[0],
+              "Vision |  TX: Error in send (\x02TopVisionARetest\tBin=\"3\"\tQuantity="
+              "\"5\"\x03) to Vision due to TCP socket not active !");
     // A diagnostic line only while "TCP Diagnostic" is ticked.
     tcp.HandleFrame(0, "Hello");
     EXPECT_EQ(Texts().size(), 1u);
