@@ -195,7 +195,7 @@ TEST_F(VariantStartTest, BesideTheSoftPlcItMakesItsSixtyEightFormsInOrder)
         if (c.rfind("TclsDM", 0) != 0) expected.push_back(c);
     EXPECT_EQ(heads, expected);
 
-    // The vision window is the variant's own, with its TCP Diagnostic box.
+    // The vision window and the error history are the variant's own windows.
     const std::vector<std::string> lines = apptest::ReadLines(forms);
     const auto has = [&](const std::string& row) {
         for (const std::string& line : lines)
@@ -204,6 +204,8 @@ TEST_F(VariantStartTest, BesideTheSoftPlcItMakesItsSixtyEightFormsInOrder)
     };
     EXPECT_TRUE(has("TfrmVision frmVision \"Vision Diagnostic\""));
     EXPECT_TRUE(has("TCheckBox cbVisionTcpIpResultDiagnostic in pnlTop"));
+    EXPECT_TRUE(has("TfrmErrHistory frmErrHistory \"Err Message History\""));
+    EXPECT_TRUE(has("TButton btnShowErrorImage in pnlTop"));
 }
 
 // A machine whose PLC data-block list lacks DB3: the yield counter cannot be put back into the
@@ -251,8 +253,8 @@ TEST(VariantProgram, HoldsNoClassOfThePrimaryProgramOnly)
             EXPECT_EQ(symbols.find(cls + "::"), std::string::npos) << cls << " in " << program;
             EXPECT_EQ(symbols.find("for " + cls), std::string::npos) << cls << " in " << program;
         }
-        for (const char* cls :
-             {"TfrmHourlyStats", "TfrmSECSGEM", "TfrmHiwinTapeMotorConfiguration", "TfrmVision"})
+        for (const char* cls : {"TfrmHourlyStats", "TfrmSECSGEM", "TfrmHiwinTapeMotorConfiguration",
+                                "TfrmVision", "TfrmErrHistory"})
             EXPECT_NE(symbols.find(std::string("for ") + cls), std::string::npos) << cls;
     }
 }
