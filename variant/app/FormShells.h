@@ -6,6 +6,8 @@
 #include "machinelog/HourlyStatsForm.h"
 #include "machinelog/MachineDatalogForm.h"
 #include "machinelog/TrolleyExchangeForm.h"
+#include "reports/MachineStats.h"
+#include "reports/ReportGenerate.h"
 #include "tapemotor/HiwinTapeMotorForm.h"
 #include "temperature/TemperatureLogForm.h"
 #include "ui/main/ErrHistory.h"
