@@ -14,8 +14,8 @@
 
 namespace errhistory {
 
-void AddToDayFile(const AnsiString& name, const AnsiString& line,
-                  std::set<AnsiString>& unreadable, const AnsiString& caption)
+void AddToDayFile(const AnsiString& name, const AnsiString& line, std::set<AnsiString>& unreadable,
+                  const AnsiString& caption)
 {
     if (unreadable.count(name)) return;
     TStringList lines;

@@ -12,8 +12,8 @@ namespace errhistory {
 // Puts line on top of the day file `name`. A file that cannot be read is told once (in a box
 // captioned `caption`) and never rewritten: rewriting it from this line alone would lose the
 // day's earlier lines.
-void AddToDayFile(const AnsiString& name, const AnsiString& line,
-                  std::set<AnsiString>& unreadable, const AnsiString& caption);
+void AddToDayFile(const AnsiString& name, const AnsiString& line, std::set<AnsiString>& unreadable,
+                  const AnsiString& caption);
 // Deletes the ".rtf" files in folder at least `days` whole days old.
 void PurgeDayFiles(const AnsiString& folder, int days);
 // The shift save of the list into "EH<date><shift>.RTF" (in the start directory): Before when
