@@ -365,7 +365,10 @@ bool TfrmVision::NewLotSequence(const NewLotSteps& s, const AnsiString& lot,
         return fail(s.newLotFailed, s.vitroxCaption);
     TVitCommVision& link = s.vision == 1 ? *VitVision1 : *VitVision2;
     AddLogLine(s.name + "- Send Load Recipe File command");
-    if (!link.LoadFile(recipe)) return fail(s.loadFailed, s.vitroxCaption);
+    if (!link.LoadFile(recipe)) {
+        vcl::Screen->setCursor(vcl::crDefault);
+        return fail(s.loadFailed, s.vitroxCaption);
+    }
     AddLogLine(s.name + "- Send New Lot command");
     const bool started = op.empty() ? link.NewLot(lot) : link.NewLotWithOperatorID(lot, op);
     if (!started) return fail(s.newLotFailed, s.vitroxCaption);

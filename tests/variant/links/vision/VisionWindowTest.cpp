@@ -241,6 +241,7 @@ TEST_F(VariantVisionWindow, AnUnansweredLoadTimesOutAndALotCommandMeanwhileIsRef
         form->EndLot("LOT9");
     };
     const rtl::MonoTime start = clock.Monotonic();
+    vcl::Screen->setCursor(vcl::crHourGlass);
     EXPECT_FALSE(form->StartNewLot("LOT7", "PKG"));
     EXPECT_EQ(clock.Monotonic() - start, 10s);
     EXPECT_FALSE(remote);
@@ -248,6 +249,7 @@ TEST_F(VariantVisionWindow, AnUnansweredLoadTimesOutAndALotCommandMeanwhileIsRef
     EXPECT_EQ(Texts(), (Lines{"Vision - Communication timeout", TfrmVision::BusyText,
                               TfrmVision::BusyText, "Vision - Send Load Recipe File command"}));
     EXPECT_EQ(Boxes(), (Lines{"New Lot: Vision failed to load file!" + kRetry}));
+    EXPECT_EQ(vcl::Screen->Cursor(), vcl::crDefault);
     ASSERT_TRUE(sim.WaitForLog(2));
     EXPECT_EQ(Frames(sim), (Lines{"<LD,PKG,0,>"}));
     EXPECT_TRUE(Frames(simBRef).empty());
@@ -272,6 +274,14 @@ TEST_F(VariantVisionWindow, TheVisionPcLinksLinesAndTheirTrimming)
     tcp.HandleFrame(0, "Hello");
     ASSERT_EQ(Texts().size(), 2u);
     EXPECT_EQ(Texts()[0].rfind("Vision | Unknown Reply 0: Hello", 0), 0u) << Texts()[0];
+
+    // The TCP lot commands go through the link: not connected, each is refused with its line.
+    form->btnClearClick(nullptr);
+    EXPECT_FALSE(form->NewLotTcp("LOT7", "P1", "C1"));
+    EXPECT_FALSE(form->EndLotTcp());
+    ASSERT_EQ(Texts().size(), 2u);
+    EXPECT_NE(Texts()[0].find("ENDLOT"), std::string::npos) << Texts()[0];
+    EXPECT_NE(Texts()[1].find("LOT7"), std::string::npos) << Texts()[1];
 
     // Link and sequence lines are never trimmed; a TCP line first trims to 50, then goes on top.
     form->btnClearClick(nullptr);
