@@ -354,6 +354,13 @@ bool TfrmVision::NewLotSequence(const NewLotSteps& s, const AnsiString& lot,
     };
     const int provider = Provider();
     if (provider == 0) {
+        // Its frames break only on control bytes (SOH, STX); nothing goes out that holds one.
+        const auto plain = [](const AnsiString& text) {
+            for (const char c : text)
+                if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) return false;
+            return true;
+        };
+        if (!plain(lot) || !plain(recipe)) return fail(s.visdynamicFailed, s.visdynamicCaption);
         if ((s.vision == 1 ? *VDVision1 : *VDVision2).SendLotInfo(recipe + lot)) return true;
         return fail(s.visdynamicFailed, s.visdynamicCaption);
     }

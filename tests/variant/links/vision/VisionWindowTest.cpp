@@ -258,6 +258,29 @@ TEST_F(VariantVisionWindow, AnUnansweredLoadTimesOutAndALotCommandMeanwhileIsRef
     EXPECT_FALSE(form->Busy());
 }
 
+// The Visdynamic controller: the lot information (recipe then lot) without a text that would
+// break its frame, and its over-reject alarms, which stop the machine, post the program error and
+// are acknowledged.
+TEST_F(VariantVisionWindow, TheVisdynamicControllerTakesTheLotInformationAndItsAlarms)
+{
+    settings.VisionProvider = 0;
+    simA = std::make_unique<visionsim::VisionSim>(a.FarFd(), visionsim::Kind::Visdynamic);
+    ASSERT_TRUE(form->OpenVision1Port());
+    bool stopped = false;
+    Lines programErrors;
+    form->Links.SetStopRequest = [&] { stopped = true; };
+    form->Links.PostProgramError = [&](const AnsiString& t) { programErrors.push_back(t); };
+    EXPECT_FALSE(form->StartNewLot("LOT\x02", "R1"));
+    EXPECT_EQ(Boxes(), (Lines{"New Lot: Vision failed to start new lot!" + kRetry}));
+    EXPECT_TRUE(form->StartNewLot("LOT,7", "R1"));  // no frame character for this controller
+    ASSERT_EQ(simA->Execute("VS").rfind("OK", 0), 0u);
+    ASSERT_TRUE(kvtest::SpinUntil([&] { return simA->Log().size() >= 2; }));
+    EXPECT_EQ(simA->Log(), (Lines{"\\x01QR1LOT,7\\x02", "\\x01S\\x02"}));
+    EXPECT_TRUE(stopped);
+    EXPECT_EQ(programErrors, Lines{"Side Vision Over Reject"});
+    EXPECT_EQ(Texts(), Lines{"Side Vision Over Reject"});
+}
+
 TEST_F(VariantVisionWindow, TheVisionPcLinksLinesAndTheirTrimming)
 {
     TVisionTCPIP& tcp = *form->VisionTCPIP();
