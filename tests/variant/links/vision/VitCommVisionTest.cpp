@@ -179,6 +179,26 @@ TEST_F(VariantVitLine, ASummaryGluedToTheEndLotAnswerIsNotLost)
     EXPECT_EQ(r.events.back().rfind("summary Lot Summary", 0), 0u);
 }
 
+// The summary comes only once the wait for it runs: the vision sends it while the link's message
+// loop turns, and the wait takes it.
+TEST_F(VariantVitLine, ASummaryThatArrivesDuringTheWaitIsTaken)
+{
+    visionsim::Knobs knobs;
+    knobs.drop.insert("SUMMARY");
+    Start(knobs);
+    Recorder r(link);
+    ASSERT_EQ(sim->Execute("LOT OPEN L1").rfind("OK", 0), 0u);
+    ASSERT_TRUE(link.EndLot());
+    bool sent = false;
+    link.PumpMessages = [&] {
+        if (!sent) sent = sim->Execute("SEND \\x01Input: 5\\r\\nPass: 4\\x02").rfind("OK", 0) == 0;
+        vcl::Application->ProcessMessages();
+    };
+    EXPECT_TRUE(link.GetSummary());
+    EXPECT_TRUE(sent);
+    EXPECT_EQ(r.events, (std::vector<std::string>{"end ok", "summary Input: 5\r\nPass: 4"}));
+}
+
 TEST_F(VariantVitLine, AnUnansweredCommandTimesOutOnceAfterTenSecondsAndRefusesASecondMeanwhile)
 {
     visionsim::Knobs knobs;
