@@ -1,5 +1,6 @@
 #include "app/MainForm.h"
 
+#include "app/ExchangeBinding.h"
 #include "app/MainThreadBinding.h"
 #include "app/ReportsBinding.h"
 #include "core/LogStrings.h"
@@ -42,6 +43,7 @@ TfrmMainForm::TfrmMainForm(vcl::TComponent* owner)
 TfrmMainForm::~TfrmMainForm()
 {
     StopMainThread();
+    StopExchange();
     ReleaseMachineData(*this);
 }
 
@@ -58,11 +60,23 @@ void TfrmMainForm::FormCreate(vcl::TObject*)
     VarianceCount = std::make_unique<CCFTVarianceCount>(0);
 }
 
-void TfrmMainForm::FormShow(vcl::TObject*) { StartMainThread(); }
+void TfrmMainForm::FormShow(vcl::TObject*)
+{
+    StartMainThread();
+    StartExchange(*this);
+}
 
-void TfrmMainForm::FormClose(vcl::TObject*, vcl::TCloseAction&) { StopMainThread(); }
+void TfrmMainForm::FormClose(vcl::TObject*, vcl::TCloseAction&)
+{
+    StopMainThread();
+    StopExchange();
+}
 
-void TfrmMainForm::FormDestroy(vcl::TObject*) { StopMainThread(); }
+void TfrmMainForm::FormDestroy(vcl::TObject*)
+{
+    StopMainThread();
+    StopExchange();
+}
 
 void TfrmMainForm::StartMainThread()
 {

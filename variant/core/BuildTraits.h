@@ -40,6 +40,9 @@ inline constexpr const char* kTapeReelWarning = "Please make sure TapeReel ";
 inline constexpr int kNewTestKeyScanRate = 300;
 inline constexpr int kNewTestKeyQASample = 25;
 
+// The collet and clamper use counters (120, kept in the registry beside the deactivation flags).
+inline constexpr bool kColletCounters = true;
+
 // The input/output count engine (CCFTVarianceCount): the vision-reject bins it counts, whether a
 // QA bin retest exists, the sorter bins per side of machine types 4 and 5 (the others have 128),
 // the machine types 0 .. n-1 whose count report it writes, whether the turret and turntable
