@@ -79,9 +79,11 @@ TVisionLinks ProgramLinks()
 
 }  // namespace
 
+TVisionLinks VisionProgramLinks() { return ProgramLinks(); }
+
 void BindVisionTcp()
 {
-    TfrmVision::TcpLinkHooks() = ProgramLinks;
+    TfrmVision::TcpLinkHooks() = VisionProgramLinks;
     auto& w = TfrmModuleSignalTimeMeasurement::Wiring();
     w.LoggedIn = [] {
         TGlobalVariable* g = Globals();
