@@ -35,14 +35,7 @@ void History(const TCreateNewLotLinks& links, const AnsiString& text)
 
 bool TfrmCreateNewLot::HasOnlyValidLotIdChars(const AnsiString& text)
 {
-    for (char c : UpperCase(text)) {
-        const bool ok = (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || c == '.' || c == '-';
-        if (!ok) {
-            InvalidLotIdChar = c;
-            return false;
-        }
-    }
-    return true;
+    return CLotID::HasOnlyValidChars(text, &InvalidLotIdChar);
 }
 
 bool TfrmCreateNewLot::CheckLotNoAgainstHostRules(const AnsiString& lot)

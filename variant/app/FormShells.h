@@ -2,6 +2,7 @@
 #include "links/vision/Vision.h"
 #include "platform/vcl/ComCtrls.h"
 #include "platform/vcl/Forms.h"
+#include "secsgem/SecsGemCreateNewLot.h"
 #include "secsgem/SecsGemForm.h"
 #include "machinelog/HourlyStatsForm.h"
 #include "machinelog/MachineDatalogForm.h"

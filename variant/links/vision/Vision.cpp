@@ -97,6 +97,7 @@ TfrmVision::TfrmVision(vcl::TComponent* owner) : vcl::TForm(owner)
     tcp.AddLogLine = [this](const AnsiString& source, const AnsiString& text) {
         AddTcpDiagnosticLine(source, text);
     };
+    FTcpLinks = tcp;
     FVisionTCPIP = std::make_unique<TVisionTCPIP>(std::move(tcp));
     SetVisionLink(FVisionTCPIP.get());
     if (FVisionTCPIP->ConnectVision()) FVisionTCPIP->Connect();

@@ -57,6 +57,8 @@ public:
     std::unique_ptr<TVDCommVision> VDVision2;
     // The vision PC link, made by the constructor; it lives as long as the form (to program end).
     TVisionTCPIP* VisionTCPIP() const { return FVisionTCPIP.get(); }
+    // The hooks the link was made with, its two log writers among them (the start-up census).
+    const TVisionLinks& TcpLinksMade() const { return FTcpLinks; }
 
     TVisionFormLinks Links;
 
@@ -140,6 +142,7 @@ private:
     void Box(const AnsiString& text, const AnsiString& caption);
     void CloseLinks();
 
+    TVisionLinks FTcpLinks;
     std::unique_ptr<TVisionTCPIP> FVisionTCPIP;
     bool FBusy = false;
 };
