@@ -56,8 +56,8 @@ public:
     static std::atomic<int> NumberOfRetry;
     static std::atomic<int> TCPMessageTimeout;  // stored and edited; this link waits for nothing
 
-    // The hooks the link was made with (the start-up census walks them; the offline new-lot
-    // dialog uses the same hooks).
+    // The hooks the link was made with: what it reaches of the program (the start-up census walks
+    // them; the offline new-lot dialog uses the same hooks).
     const TSecsGemLinks& Links() const { return links_; }
 
     // ---- The link (Connect, Disconnect, SetIPAddress, GetIPAddress, SendFrame, ...) ----
