@@ -18,7 +18,8 @@ void BindCombineDatalog(TExchangeLinks& l, std::function<TQMCombineDatalogTCPIP*
     auto flag = [get](int ch, bool ack) -> std::atomic<bool>* {
         TQMCombineDatalogTCPIP* c = get();
         if (!c) return nullptr;
-        if (!c->ActivateMainTurnerStationIDAssignment) return ack ? &c->AckReceived : &c->ReplyPending;
+        if (!c->ActivateMainTurnerStationIDAssignment)
+            return ack ? &c->AckReceived : &c->ReplyPending;
         if (ch == 0) return ack ? &c->TableAckReceived : &c->TableReplyPending;
         return ack ? &c->TurretAckReceived : &c->TurretReplyPending;
     };
