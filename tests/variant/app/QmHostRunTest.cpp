@@ -93,4 +93,80 @@ TEST_F(QmHostRunTest, BothChannelsConnectAtTheStartAndAHostAlarmStopsTheMachineU
     EXPECT_EQ(port->second, host.LotPort());
 }
 
+// Table and turret indexes of the running machine with the combined datalog on: each reject and
+// sort station whose presence flag the soft PLC has set sends the unit's record, the host reads
+// every one and acknowledges it, and both datalog jobs release the soft PLC (a job that misses an
+// acknowledgement leaves its bit set).
+TEST_F(QmHostRunTest, EachIndexSendsTheStationRecordsAndEveryOneIsAcknowledged)
+{
+    qmhostsim::QmHost host("127.0.0.1", 0, 0);
+    std::string error;
+    ASSERT_TRUE(host.Start(&error)) << error;
+    kvtest::SoftPlcProcess plc({"--variant"});
+    ASSERT_TRUE(plc_.ConnectWithin(kvtest::SoftPlcControlPath(), 20s));
+    ASSERT_TRUE(varianttest::RegisterYieldBlock(home_));
+    auto positions = [](const std::string& drive, const std::string& body) {
+        return "[HKEY_LOCAL_MACHINE\\Software\\Velmarke\\Kavron\\MachineDatalog\\" + drive +
+               "]\r\n" + body + "\r\n";
+    };
+    // The index jobs run in auto once the testers' end of test comes over the I/O, with the
+    // DB53 reader switched on as on the machine.
+    std::string testers =
+        "[HKEY_LOCAL_MACHINE\\Software\\Velmarke\\Kavron\\PLC\\ReadDB53]\r\n"
+        "\"Activated\"=dword:00000001\r\n\r\n";
+    for (int n = 1; n <= 6; ++n)
+        testers += "[HKEY_LOCAL_MACHINE\\Software\\Velmarke\\Kavron\\TCPClient\\" +
+                   std::to_string(n) + "]\r\n\"IOEOT\"=dword:00000001\r\n\r\n";
+    ASSERT_TRUE(varianttest::ImportSettings(
+        home_, LinkKey("QMCombineDatalog", host.DatalogPort()) + testers +
+                   positions("TableDriveA1",
+                             "\"TopVisionRejectBinPosition\"=dword:00000002\r\n"
+                             "\"TopVisionRejectBin2Position\"=dword:00000004\r\n") +
+                   positions("TurretA1",
+                             "\"SorterBinPosition\"=dword:00000006\r\n"
+                             "\"5SVisionRejectPosition\"=dword:00000008\r\n")));
+    // Presence flags: position n is flag n - 1 of DB100/DB110's double word at byte 128 + 4n.
+    for (const char* flag :
+         {"DB100.DBX140.1", "DB100.DBX148.3", "DB110.DBX156.5", "DB110.DBX164.7"})
+        Ask(std::string("SET ") + flag + " 1");
+    apptest::Environment env = apptest::ProgramEnvironment(home_);
+    env["KAVRON_TEST_DIALOGS"] = (home_ / "dialogs.txt").string();
+    auto program = std::make_unique<apptest::ProgramProcess>(
+        KAVRON_VARIANT_EXE, std::vector<std::string>{}, home_, env, "run.log");
+    ASSERT_TRUE(kvtest::WaitFor([&] { return host.Datalog().HasClient(); }, 60s))
+        << "the program does not connect to the combined-datalog channel";
+    ASSERT_TRUE(IntoAuto()) << "the machine does not go into auto";
+
+    constexpr int kIndexes = 100;
+    for (int i = 1; i <= kIndexes; ++i) {
+        SCOPED_TRACE("index " + std::to_string(i));
+        Ask("SIGNAL INDEX");
+        Ask("SET DB53.DBX5.1 1");
+        ASSERT_TRUE(kvtest::WaitFor([&] { return Ask("GET DB52.DBX155.3") == "1"; }, 30s))
+            << "table index " << Ask("GET DB53.DBX1.7") << Ask("GET DB52.DBX151.6") << ", "
+            << host.RecordCount() << " records, home " << home_;
+        Ask("SET DB53.DBX5.1 0");
+        // Machine type 0: table drive A1's two reject stations, then the turret's two.
+        ASSERT_TRUE(kvtest::WaitFor(
+            [&] {
+                return host.RecordCount() >= size_t(4 * i) && Ask("GET DB53.DBX1.7") == "0" &&
+                       Ask("GET DB52.DBX152.7") == "0" && Ask("GET DB52.DBX155.6") == "0";
+            },
+            30s))
+            << host.RecordCount() << " records";
+        // A datalog job ends in the pass after it releases the soft PLC, and an index that comes
+        // while it still stands is not armed again: the machine's next index comes a scan later.
+        Ask("SYNC 2");
+    }
+    const auto records = host.Records();
+    EXPECT_EQ(records.size(), size_t(4 * kIndexes));
+    EXPECT_EQ(host.Unparsed(), 0u);
+    EXPECT_EQ(host.Answered(), records.size());
+    for (const auto& r : records) EXPECT_TRUE(r.parsed) << r.fault;
+
+    program->Signal(SIGTERM);
+    ASSERT_EQ(program->Wait(), 0);
+    EXPECT_EQ(apptest::ReadBoxes(home_ / "dialogs.txt"), std::vector<apptest::Box>{});
+}
+
 }  // namespace
