@@ -1,6 +1,11 @@
 #pragma once
 #include "platform/vcl/ComCtrls.h"
 #include "platform/vcl/Forms.h"
+#include "links/scan/QAResultForm.h"
+#include "model/CreateNewLot.h"
+#include "model/LotCombine.h"
+#include "model/MessageBox.h"
+#include "ui/main/PrintBin.h"
 #include "secsgem/SecsGemForm.h"
 #include "machinelog/HourlyStatsForm.h"
 #include "machinelog/MachineDatalogForm.h"

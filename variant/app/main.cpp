@@ -3,6 +3,7 @@
 // advanced, the main window's ready flag is set and the message loop runs. The master timer runs
 // from the main window's creation; its ticks do nothing until the ready flag is set.
 #include "app/FormShells.h"
+#include "app/LotDialogsBinding.h"
 #include "app/MachineLogBinding.h"
 #include "app/MainForm.h"
 #include "app/QmHostBinding.h"
@@ -59,6 +60,7 @@ void Run()
     frmFlash->ProgressBar1->StepBy(5);
     OpenTemperatureControllers();
     MakeQmHostLinks();
+    BindLotDialogs();
     TraceFirstTick();
     frmMainForm->MasterTimerArmed = true;
     programstart::RunMessageLoop();

@@ -184,6 +184,15 @@ TEST_F(VariantStartTest, BesideTheSoftPlcItMakesItsSixtyEightFormsInOrder)
     for (const std::string& c : kOrder)
         if (c.rfind("TclsDM", 0) != 0) expected.push_back(c);
     EXPECT_EQ(heads, expected);
+    // The lot dialogs are the real ones, with their captions.
+    std::string all;
+    for (const std::string& line : apptest::ReadLines(forms)) all += line + "\n";
+    for (const char* head : {"TfrmCreateNewLot frmCreateNewLot \"Create New Lot Options\"",
+                             "TfrmLotCombine frmLotCombine \"QM Lot Handling\"",
+                             "TfrmQAResultForm frmQAResultForm \"QA Tape Sample Result\"",
+                             "TTfrmPrintBin TfrmPrintBin \"Bin Required Scanning\"",
+                             "TfrmMessageBox frmMessageBox \"Message Box\""})
+        EXPECT_NE(all.find(head), std::string::npos) << head;
 }
 
 // A machine whose PLC data-block list lacks DB3: the yield counter cannot be put back into the
