@@ -33,8 +33,7 @@ bool Confirm(const AnsiString& question, const char* caption, const char* cancel
     if (vcl::Dialogs::MessageBox(question, caption, vcl::MB_YESNO | vcl::MB_ICONQUESTION) ==
         vcl::IDYES)
         return true;
-    vcl::Dialogs::MessageBox(CStringTable().GetMsgOperationCancelled(), cancelCaption,
-                             vcl::MB_OK);
+    vcl::Dialogs::MessageBox(CStringTable().GetMsgOperationCancelled(), cancelCaption, vcl::MB_OK);
     return false;
 }
 

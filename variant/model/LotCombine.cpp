@@ -43,7 +43,8 @@ void TfrmLotCombine::btnYesClick(vcl::TObject*)
 void TfrmLotCombine::btnNoClick(vcl::TObject*)
 {
     if (!ConfirmEndLot()) return;
-    const bool reelAbort = Links.PartialOrFullReelAbortFeature && Links.PartialOrFullReelAbortFeature();
+    const bool reelAbort =
+        Links.PartialOrFullReelAbortFeature && Links.PartialOrFullReelAbortFeature();
     if (reelAbort || (Links.DetapeActivated && Links.DetapeActivated())) AbortTapeReels();
     vcl::Dialogs::MessageBox("Proceed to send End Lot command (LE) to QM !!", "KAVRON End Lot",
                              vcl::MB_OK);
@@ -59,7 +60,8 @@ void TfrmLotCombine::AbortTapeReels()
     if (TPCPLC* plc = Links.PLCLink; plc && !plc->MachineStopped) plc->StopRequest = true;
     PulseSideEndLotBit();
     PrepareAckWait();
-    const bool reelAbort = Links.PartialOrFullReelAbortFeature && Links.PartialOrFullReelAbortFeature();
+    const bool reelAbort =
+        Links.PartialOrFullReelAbortFeature && Links.PartialOrFullReelAbortFeature();
     AckWaitMode = reelAbort ? 1 : 2;
     if (frmMessageBox)
         frmMessageBox->setCaption(reelAbort ? "QM - Partial Reel Abort Feature"

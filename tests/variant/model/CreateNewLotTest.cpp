@@ -113,11 +113,16 @@ TEST_F(VariantCreateNewLot, TheFormMatchesItsDesign)
          })
         EXPECT_NE(dump.find(row), std::string::npos) << row << "\n" << dump;
     // Tab order as the design lists the controls.
-    const vcl::TWinControl* order[] = {dlg_->rgTestProgram,       dlg_->editChiptypeFilter,
-                                       dlg_->txtEditLotStHeaderLotNo, dlg_->btnOK,
-                                       dlg_->btnCancel,           dlg_->txtEditLotStStaffID,
-                                       dlg_->txtEditLotStTimeStamp, dlg_->txtShiftID,
-                                       dlg_->txtOperatorID,       dlg_->txtLotInputQty};
+    const vcl::TWinControl* order[] = {dlg_->rgTestProgram,
+                                       dlg_->editChiptypeFilter,
+                                       dlg_->txtEditLotStHeaderLotNo,
+                                       dlg_->btnOK,
+                                       dlg_->btnCancel,
+                                       dlg_->txtEditLotStStaffID,
+                                       dlg_->txtEditLotStTimeStamp,
+                                       dlg_->txtShiftID,
+                                       dlg_->txtOperatorID,
+                                       dlg_->txtLotInputQty};
     for (int i = 0; i < 10; ++i) EXPECT_EQ(order[i]->TabOrder(), i) << order[i]->Name();
     EXPECT_EQ(dlg_->rgTestProgram->Items()->Count(), 3);
     EXPECT_EQ(dlg_->rgTestProgram->Items()->Strings(2), "Load From Scanner");
@@ -136,7 +141,8 @@ TEST_F(VariantCreateNewLot, ActivationFillsThePreviousLotAndLeavesTheFilterReadO
     EXPECT_EQ(dlg_->txtEditLotStStaffID->Text(), "S7");
     EXPECT_EQ(dlg_->rgTestProgram->ItemIndex(), 1);
     EXPECT_TRUE(dlg_->editChiptypeFilter->ReadOnly()) << "until the operator clicks the choice";
-    EXPECT_EQ(dlg_->txtEditLotStTimeStamp->Text().size(), std::string("dd/mm/yyyy hh:mm:ss AM").size());
+    EXPECT_EQ(dlg_->txtEditLotStTimeStamp->Text().size(),
+              std::string("dd/mm/yyyy hh:mm:ss AM").size());
     dlg_->rgTestProgram->setItemIndex(0);
     dlg_->rgTestProgram->setItemIndex(1);
     EXPECT_FALSE(dlg_->editChiptypeFilter->ReadOnly());
@@ -225,8 +231,8 @@ TEST_F(VariantCreateNewLotTable, TheChoiceGivesTheResult)
         int program;
         const char* filter;
         vcl::TModalResult result;
-    } cases[] = {{1, "CHIP*", vcl::mrOk}, {1, "", vcl::mrOk}, {0, "", vcl::mrIgnore},
-                 {2, "", vcl::mrYes}};
+    } cases[] = {
+        {1, "CHIP*", vcl::mrOk}, {1, "", vcl::mrOk}, {0, "", vcl::mrIgnore}, {2, "", vcl::mrYes}};
     int n = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.program);
@@ -274,7 +280,8 @@ TEST_F(VariantCreateNewLotTable, RefusalsOfTheStaffIdAndTheLotNumber)
     rules_ = {true, "HT", "10", false, false};
     Open("AB1");
     Ok();
-    EXPECT_EQ(Texts(), (std::vector<std::string>{"Please ensure that Lot No should begin with 'HT'"}));
+    EXPECT_EQ(Texts(),
+              (std::vector<std::string>{"Please ensure that Lot No should begin with 'HT'"}));
     EXPECT_EQ(dlg_->ModalResult(), vcl::mrNone);
     EXPECT_FALSE(FileExists("LotID.DB/AB1.dat"));
 }
@@ -287,8 +294,8 @@ TEST_F(VariantCreateNewLotTable, EnterCutsScannedPrefixesThenPressesOk)
         const char* left;
         bool submitted;
     } cases[] = {
-        {"10", "6P1234567890", "", false},  {"10", "6P12345", "6P12345", true},
-        {"10", "X1234567890", "", false},   {"10", "1TH1234567890", "H123456789", true},
+        {"10", "6P1234567890", "", false},      {"10", "6P12345", "6P12345", true},
+        {"10", "X1234567890", "", false},       {"10", "1TH1234567890", "H123456789", true},
         {"10", "1TH123456", "1TH123456", true}, {"ten", "1TH1", "", false},
     };
     for (const Case& c : cases) {

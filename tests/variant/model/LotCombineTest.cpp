@@ -186,8 +186,8 @@ TEST_F(LotCombineTest, EndLotPulsesOnlyTheSidesBitAndWaitsUnderTheQmCaption)
         {
             plc32::test::ScopedCallHook hook([&](plc32::test::Call call, char area, int db) {
                 if (call == plc32::test::Call::Write && area == 'D' && db == 52)
-                    seen.push_back({Get("DB52.DBX153.7"), Get("DB52.DBX158.0"),
-                                    Get("DB52.DBX158.1")});
+                    seen.push_back(
+                        {Get("DB52.DBX153.7"), Get("DB52.DBX158.0"), Get("DB52.DBX158.1")});
             });
             Run(&TfrmLotCombine::btnNo);
         }
