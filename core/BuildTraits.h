@@ -35,4 +35,20 @@ inline constexpr int kNewTestKeyQASample = 70;
 // shows it again in debug mode.
 inline constexpr bool kPrintBinAbortScanRule = true;
 
+// The collet and clamper use counters (120, kept in the registry beside the deactivation flags).
+inline constexpr bool kColletCounters = false;
+
+// The input/output count engine (CCFTVarianceCount): the vision-reject bins it counts, whether a
+// QA bin retest exists, the sorter bins per side of machine types 4 and 5 (the others have 128),
+// the machine types 0 .. n-1 whose count report it writes, whether the turret and turntable
+// retest outputs are rejects (their report lines then stand before the vision class lines, on
+// machine type 0 named with the side) or good units (their lines after the QA bin's), and whether
+// the RV71 report lists side B's clear-bin and QA bin outputs.
+inline constexpr unsigned kCountVisionRejectBins = 20;
+inline constexpr bool kCountQaRetest = true;
+inline constexpr unsigned kCountWideSorterBins = 256;
+inline constexpr int kCountReportTypes = 6;
+inline constexpr bool kCountTurretRetestIsReject = false;
+inline constexpr bool kCountRV71SideBOutputs = true;
+
 }  // namespace build

@@ -1,5 +1,6 @@
 #include "model/CFTVarianceCount.h"
 
+#include "core/BuildTraits.h"
 #include "core/Exception.h"
 #include "platform/registry/Registry.h"
 #include "platform/registry/RegistryRecord.h"
@@ -118,7 +119,7 @@ CCFTVarianceCount::CCFTVarianceCount(uint8_t machineType, vcl::TRichEdit* report
       ReportEditA(reportEditA),
       ReportEditB(reportEditB),
       PrintDialog(printDialog),
-      binCount_(machineType == 4 || machineType == 5 ? 256 : 128)
+      binCount_(machineType == 4 || machineType == 5 ? build::kCountWideSorterBins : 128)
 {
     ResetLotCounts();
     LoadSettings();
@@ -147,8 +148,9 @@ bool CCFTVarianceCount::LoadSettings()
     ok = ok && WithKey(Key(kBinRetestKey), [&](TRegistry& reg) {
              for (unsigned side = 0; side < Sides; ++side)
                  for (const RetestValue& v : kBinRetestValues)
-                     ReadOrCreate(reg, AnsiString(v.stem) + (side ? "B" : "A"),
-                                  Field(Side[side], v));
+                     if (build::kCountQaRetest || v.scalar != &CountSide::QARetest)
+                         ReadOrCreate(reg, AnsiString(v.stem) + (side ? "B" : "A"),
+                                      Field(Side[side], v));
              for (unsigned n = 1; n <= binCount_; ++n) {
                  ReadOrCreate(reg, N("BinA", n), Side[0].SortBinRetest[n - 1]);
                  ReadOrCreate(reg, N("BinB", n), Side[1].SortBinRetest[n - 1]);
@@ -173,7 +175,7 @@ bool CCFTVarianceCount::LoadSettings()
          });
     ok = ok && WithKey(Key(kVisionRejectRetestKey), [&](TRegistry& reg) {
              for (unsigned side = 0; side < Sides; ++side)
-                 for (unsigned n = 1; n <= 20; ++n)
+                 for (unsigned n = 1; n <= build::kCountVisionRejectBins; ++n)
                      ReadOrCreate(reg,
                                   N(side ? "VisionRejectRetestBinB" : "VisionRejectRetestBinA", n),
                                   Side[side].VisionRejectBinRetest[n]);
@@ -233,11 +235,14 @@ int CCFTVarianceCount::GetVisionRejectQty(unsigned side, uint8_t kind) const
 }
 void CCFTVarianceCount::SetVisionRejectBinQty(unsigned side, unsigned bin, int qty)
 {
-    if (side < Sides && bin >= 1 && bin <= 20) Side[side].VisionRejectBinQty[bin] = qty;
+    if (side < Sides && bin >= 1 && bin <= build::kCountVisionRejectBins)
+        Side[side].VisionRejectBinQty[bin] = qty;
 }
 int CCFTVarianceCount::GetVisionRejectBinQty(unsigned side, unsigned bin) const
 {
-    return side < Sides && bin >= 1 && bin <= 20 ? Side[side].VisionRejectBinQty[bin] : 0;
+    return side < Sides && bin >= 1 && bin <= build::kCountVisionRejectBins
+               ? Side[side].VisionRejectBinQty[bin]
+               : 0;
 }
 void CCFTVarianceCount::SetTurretRetestQty(unsigned side, uint8_t kind, int qty)
 {
@@ -352,6 +357,8 @@ void CCFTVarianceCount::RetestRejectCategory(uint8_t kind, unsigned side)
             s.ClearBinClamperQty = 0;
             break;
         case 3:
+            // The variant program has no QA bin retest.
+            if (!build::kCountQaRetest) break;
             SetQARetest(side, Sum(GetQARetest(side), s.QABinQty));
             s.QABinQty = 0;
             break;
@@ -371,7 +378,7 @@ void CCFTVarianceCount::RetestVisionReject(int8_t kind, unsigned side)
 
 void CCFTVarianceCount::RetestVisionRejectBin(unsigned bin, unsigned side)
 {
-    if (side >= Sides || bin < 1 || bin > 20) return;
+    if (side >= Sides || bin < 1 || bin > build::kCountVisionRejectBins) return;
     CountSide& s = Side[side];
     SetVisionRejectBinRetest(side, bin,
                              Sum(GetVisionRejectBinRetest(side, bin), s.VisionRejectBinQty[bin]));
@@ -409,7 +416,9 @@ int CCFTVarianceCount::GetVisionRetest(unsigned side, uint8_t kind) const
 }
 int CCFTVarianceCount::GetVisionRejectBinRetest(unsigned side, unsigned bin) const
 {
-    return side < Sides && bin <= 20 ? Side[side].VisionRejectBinRetest[bin] : 0;
+    return side < Sides && bin <= build::kCountVisionRejectBins
+               ? Side[side].VisionRejectBinRetest[bin]
+               : 0;
 }
 int CCFTVarianceCount::GetTurretRetest(unsigned side, uint8_t kind) const
 {
@@ -445,7 +454,7 @@ KV_RETEST_PAIR(SetCBClamperRetest, CBClamperRetest, "CBClamperRetest")
 
 void CCFTVarianceCount::SetQARetest(unsigned side, int value)
 {
-    if (side >= Sides) return;
+    if (side >= Sides || !build::kCountQaRetest) return;
     // The key is opened on every call with a valid side, also when nothing changes.
     WithKey(Key(kBinRetestKey), [&](TRegistry& reg) {
         if (Side[side].QARetest == value) return;
@@ -470,11 +479,11 @@ void CCFTVarianceCount::SetVisionRetest(unsigned side, uint8_t kind, int value)
 
 void CCFTVarianceCount::SetVisionRejectBinRetest(unsigned side, unsigned bin, int value)
 {
-    if (side >= Sides || bin < 1 || bin > 20) return;
+    if (side >= Sides || bin < 1 || bin > build::kCountVisionRejectBins) return;
     SaveChanged(Side[side].VisionRejectBinRetest[bin], value, Key(kVisionRejectRetestKey),
                 [&](TRegistry& reg) {
                     for (unsigned s = 0; s < Sides; ++s)
-                        for (unsigned n = 1; n <= 20; ++n)
+                        for (unsigned n = 1; n <= build::kCountVisionRejectBins; ++n)
                             reg.WriteInteger(
                                 N(s ? "VisionRejectRetestBinB" : "VisionRejectRetestBinA", n),
                                 Side[s].VisionRejectBinRetest[n]);
@@ -581,13 +590,13 @@ void CCFTVarianceCount::ResetSide(unsigned side)
     SetOSRetest(side, 0);
     SetCBTurretRetest(side, 0);
     SetCBClamperRetest(side, 0);
-    SetQARetest(side, 0);
+    if (build::kCountQaRetest) SetQARetest(side, 0);
     s.TotalGoodQty = s.TotalRejectQty = 0;
     for (uint8_t kind = 0; kind < 3; ++kind) {
         s.VisionRejectQty[kind] = 0;
         SetVisionRetest(side, kind, 0);
     }
-    for (unsigned bin = 1; bin <= 20; ++bin) {
+    for (unsigned bin = 1; bin <= build::kCountVisionRejectBins; ++bin) {
         s.VisionRejectBinQty[bin] = 0;
         SetVisionRejectBinRetest(side, bin, 0);
     }

@@ -24,6 +24,9 @@ constexpr std::chrono::milliseconds kSettle{1000};
 
 AnsiString Four(int n) { return Format("%0.4d", n); }
 
+// The requester of a single-bin map the QM host sent over its TCP link.
+const char* const kQmHost = "Tester1Tcp";
+
 // The machine type the main window was built with, for the window's place at creation.
 int StartMachineType()
 {
@@ -125,10 +128,11 @@ TReassignBinDialog* TReassignBinDialog::OtherDrawer() const
     return frmReassignBin;
 }
 
-void TReassignBinDialog::Diagnostic(const AnsiString& line) const
+void TReassignBinDialog::Diagnostic(const AnsiString& tester2, const AnsiString& qmHost) const
 {
-    if (RequestingTester == "Tester2" && DiagnosticsMode && Links.InsertLogLine)
-        Links.InsertLogLine(line);
+    if (!DiagnosticsMode || !Links.InsertLogLine) return;
+    if (RequestingTester == "Tester2") Links.InsertLogLine(tester2);
+    if (RequestingTester == kQmHost && !qmHost.empty()) Links.InsertLogLine(qmHost);
 }
 
 void TReassignBinDialog::FormShow(vcl::TObject*)
@@ -152,7 +156,11 @@ void TReassignBinDialog::FormShow(vcl::TObject*)
         Links.Sorter->SetReAssignedBinQty(Links.Sorter->ReAssignedBinQty + LocBinQty);
     } else {
         LocBinQty = 0;
-        Diagnostic("Tester2: Remote Control - fail to retrieve bin" + IntToStr(s) + " qty.");
+        // The QM host's failure line is drawer B's only.
+        Diagnostic("Tester2: Remote Control - fail to retrieve bin" + IntToStr(s) + " qty.",
+                   drawer_ == 1 ? "Tester1: TCP Remote Control - fail to retrieve bin" +
+                                      IntToStr(s) + " qty !"
+                                : AnsiString());
     }
 }
 
@@ -170,7 +178,7 @@ void TReassignBinDialog::FormClose(vcl::TObject*, vcl::TCloseAction&)
     const int s = SortBin();
     CBin* bin = Links.Sorter && s > 0 ? Links.Sorter->GetBin(unsigned(s)) : nullptr;
     if (bin) Reassign(*bin);
-    if (RequestingTester == "Tester2") {
+    if (RequestingTester == "Tester2" || RequestingTester == kQmHost) {
         AnswerHost(bin != nullptr);
         if (!bin) {
             ResetRequest();
@@ -214,13 +222,21 @@ void TReassignBinDialog::Reassign(CBin& bin)
 
 void TReassignBinDialog::AnswerHost(bool hasBin)
 {
-    const auto ack = [this](const AnsiString& data) {
-        if (Links.AckRemoteControl) Links.AckRemoteControl("MS", data);
+    const bool qm = RequestingTester == kQmHost;
+    // Tester 2 hears "MS" with the reply or the error code; the QM host a plain reply, or "RMS"
+    // with the error code.
+    const auto answer = [this, qm](bool error, const AnsiString& data) {
+        if (!qm) {
+            if (Links.AckRemoteControl) Links.AckRemoteControl("MS", data);
+        } else if (Links.SendQmCommand) {
+            Links.SendQmCommand(error ? "RMS" : "", data);
+        }
     };
     if (!hasBin) {
         const AnsiString code = drawer_ == 0 ? "40" : "41";
-        ack(code);
-        Diagnostic("Tester2: Remote Control - RMS extract bin pointer error " + code + ".");
+        answer(true, code);
+        Diagnostic("Tester2: Remote Control - RMS extract bin pointer error " + code + ".",
+                   "Tester1: TCP Remote Control - RMS extract bin pointer error " + code + "!");
         return;
     }
     TReassignBinDialog* other = OtherDrawer();
@@ -234,7 +250,7 @@ void TReassignBinDialog::AnswerHost(bool hasBin)
         qtyA = OtherDrawerQty, qtyB = LocBinQty;
     else if (DualDrawer())
         qtyB = OtherDrawerQty;
-    ack(RemoteData + ",PR" + Four(PrevPgmBin) + ",QT" + Four(qtyA) + ",QT" + Four(qtyB));
+    answer(false, RemoteData + ",PR" + Four(PrevPgmBin) + ",QT" + Four(qtyA) + ",QT" + Four(qtyB));
 }
 
 bool ReassignmentPending()

@@ -12,10 +12,10 @@ class CFlexiBin;
 class TPCPLC;
 
 // What a re-assignment window reaches beyond itself: the tester form's sorter, bin assignment,
-// tester 2's answer, log and hand-over thread, the PLC link and the main window's machine type
-// and Stop. The tester form fills it each time it opens a window. Every part may be empty: no
-// sorter has no bin (the host then hears error 40 or 41), no PLC link stops nothing, an unbound
-// call does nothing (StartFullBinMapTransfer answers false, MachineType 0).
+// tester 2's or the QM host's answer, log and hand-over thread, the PLC link and the main window's
+// machine type and Stop. The tester form fills it each time it opens a window. Every part may be
+// empty: no sorter has no bin (the host then hears error 40 or 41), no PLC link stops nothing, an
+// unbound call does nothing (StartFullBinMapTransfer answers false, MachineType 0).
 struct TReassignBinLinks {
 #define KV_FIELD(...) __VA_ARGS__;
 #define KV_HOOK(name, ...) __VA_ARGS__ name;
@@ -34,7 +34,7 @@ struct TBinReassignment {
     int OtherDrawerQty = 0;  // the other drawer's units, handed over when it closed first
     AnsiString RemoteData;   // the host's "MS" data as it came
     bool DiagnosticsMode = false;
-    AnsiString RequestingTester;  // "Tester2"
+    AnsiString RequestingTester;  // "Tester2", "Tester1Tcp" (the QM host) or "Tester1"
 };
 
 // A bin re-assignment window: shown (modeless, on top, without buttons) when the QM host's
@@ -79,7 +79,9 @@ private:
     int MachineType() const;
     bool DualDrawer() const;
     TReassignBinDialog* OtherDrawer() const;
-    void Diagnostic(const AnsiString& line) const;
+    // The line at the top of the tester window in diagnostics mode, for the requesters that
+    // answer: tester 2's text, or the QM host's.
+    void Diagnostic(const AnsiString& tester2, const AnsiString& qmHost) const;
     void Reassign(CBin& bin);
     void AnswerHost(bool hasBin);
 

@@ -1,5 +1,6 @@
 #include "plc/ColletOrClamperActivation.h"
 
+#include "core/BuildTraits.h"
 #include "plc/BlockMessage.h"
 #include "plc/RegistryValues.h"
 #include "platform/vcl/UITypes.h"
@@ -11,6 +12,12 @@ constexpr int BlockNumbers[] = {107, 117, 127};
 AnsiString ValueName(int module, int position)
 {
     return "DeactivateMT" + std::to_string(module + 1) + "ColletOrClamperPos" +
+           std::to_string(position);
+}
+
+AnsiString CounterName(int module, int position)
+{
+    return "MainTurner" + std::to_string(module + 1) + "ColletOrClamperCounter" +
            std::to_string(position);
 }
 
@@ -29,7 +36,26 @@ CColletOrClamperActivation::CColletOrClamperActivation()
     LoadSettings();
 }
 
-CColletOrClamperActivation::~CColletOrClamperActivation() = default;
+CColletOrClamperActivation::~CColletOrClamperActivation()
+{
+    if (build::kColletCounters) WriteSettings();
+}
+
+int CColletOrClamperActivation::Counter(Module m, int position) const
+{
+    return position >= 1 && position <= Positions ? int(counters_[m][position]) : 0;
+}
+
+void CColletOrClamperActivation::SetCounter(Module m, int position, int value)
+{
+    if (position < 1 || position > Positions) return;
+    if (counters_[m][position] != uint32_t(value)) counters_[m][position] = uint32_t(value);
+}
+
+void CColletOrClamperActivation::ClearAllCounters()
+{
+    for (auto& module : counters_) module.fill(0);
+}
 
 bool CColletOrClamperActivation::Get(Module m, int position) const
 {
@@ -86,6 +112,12 @@ bool CColletOrClamperActivation::LoadSettings()
                 plcreg::ReadOrWrite(reg, ValueName(m, p), disabled_[m][p], false);
                 blocks_[m]->SetDataWord(PositionAddress(p), disabled_[m][p] ? 1 : 0);
             }
+            if (!build::kColletCounters) continue;
+            for (int m = MT1; m < Modules; ++m) {
+                int value = int(counters_[m][p]);
+                plcreg::ReadOrCreate(reg, CounterName(m, p), value);
+                counters_[m][p] = uint32_t(value);
+            }
         }
     });
     if (!ok) return false;
@@ -94,10 +126,16 @@ bool CColletOrClamperActivation::LoadSettings()
     return true;
 }
 
-bool CColletOrClamperActivation::SaveSettings()
+bool CColletOrClamperActivation::SaveSettings() { return WriteSettings(); }
+
+bool CColletOrClamperActivation::WriteSettings()
 {
     return plcreg::WithKey(HKEY_LOCAL_MACHINE, RegistryKey, [this](TRegistry& reg) {
-        for (int p = 1; p <= Positions; ++p)
+        for (int p = 1; p <= Positions; ++p) {
             for (int m = MT1; m < Modules; ++m) reg.WriteBool(ValueName(m, p), disabled_[m][p]);
+            if (!build::kColletCounters) continue;
+            for (int m = MT1; m < Modules; ++m)
+                reg.WriteInteger(CounterName(m, p), int(counters_[m][p]));
+        }
     });
 }

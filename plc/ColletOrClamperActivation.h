@@ -2,12 +2,15 @@
 #include "plc/PLCDataBlock.h"
 
 #include <array>
+#include <cstdint>
 #include <memory>
 
 // Which of the 40 collet or clamper positions of the modules MT1, MT2 and MT3 are disabled. Each
 // module's flags are mirrored into its block (DB107, DB117, DB127; position p is the word
 // DBW(322 + 2p), 1 disabled, 0 enabled; the rest of the block goes back as read) and kept in
-// HKEY_LOCAL_MACHINE "\Software\Velmarke\Kavron\ColletOrClamper". GUI thread only.
+// HKEY_LOCAL_MACHINE "\Software\Velmarke\Kavron\ColletOrClamper". The variant build also
+// counts the uses of each position (build::kColletCounters): in the registry only, never sent to
+// the soft PLC, saved with the flags and when the object goes. GUI thread only.
 class CColletOrClamperActivation {
 public:
     // Reads the three blocks, loads the registry's flags and sends them.
@@ -27,6 +30,18 @@ public:
     bool SetMT3Deactivation(int position, bool disabled) { return Set(MT3, position, disabled); }
     bool SaveSettings();
 
+    // The use counter of position 1 to 40 (0 for another position; nothing set there). A setter
+    // stores a changed value in memory only; SaveSettings puts them in the registry.
+    int GetMT1Counter(int position) const { return Counter(MT1, position); }
+    int GetMT2Counter(int position) const { return Counter(MT2, position); }
+    int GetMT3Counter(int position) const { return Counter(MT3, position); }
+    void SetMT1Counter(int position, int value) { SetCounter(MT1, position, value); }
+    void SetMT2Counter(int position, int value) { SetCounter(MT2, position, value); }
+    void SetMT3Counter(int position, int value) { SetCounter(MT3, position, value); }
+    void ClearAllCounters();
+    // Per position the three flags, then (variant) the three counters.
+    bool WriteSettings();
+
     static constexpr int Positions = 40;
     // The flags of MT1, MT2 and MT3 by position 1 to 40 (entry 0 is not used).
     using TFlags = std::array<std::array<bool, Positions + 1>, 3>;
@@ -43,6 +58,8 @@ private:
 
     bool LoadSettings();
     bool Get(Module m, int position) const;
+    int Counter(Module m, int position) const;
+    void SetCounter(Module m, int position, int value);
     bool Set(Module m, int position, bool disabled);
     // Writes DB107, DB117 or DB127 and reports a failure.
     bool Write(Module m);
@@ -50,4 +67,5 @@ private:
     std::array<std::unique_ptr<CPLCDataBlock>, Modules> blocks_;
     std::array<bool, Modules> read_{};  // the block has been read from the soft PLC once
     std::array<std::array<bool, Positions + 1>, Modules> disabled_{};
+    std::array<std::array<uint32_t, Positions + 1>, Modules> counters_{};
 };

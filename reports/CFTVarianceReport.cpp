@@ -1,5 +1,6 @@
 // The end-of-lot count report: the ended lot's identity, the report totals, the layouts of the six
 // machine types, printing through the lot-start form's print dialog and the saved RTF files.
+#include "core/BuildTraits.h"
 #include "core/Exception.h"
 #include "core/StringTable.h"
 #include "model/VisionRejectBin.h"
@@ -109,7 +110,7 @@ AnsiString VisionBinName(CVisionRejectBinSorter* sorter, unsigned k)
 
 void VisionBinLines(Lines& l, const CountSide& s, CVisionRejectBinSorter* sorter, unsigned offset)
 {
-    for (unsigned k = 1; k <= 20; ++k)
+    for (unsigned k = 1; k <= build::kCountVisionRejectBins; ++k)
         l.Add(VisionBinName(sorter, k + offset) + Format("\t:  %-6d\t %2.2f%%",
                                                          s.VisionRejectBinQty[k],
                                                          l.Pct(s.VisionRejectBinQty[k])));
@@ -210,6 +211,17 @@ constexpr OutputCount kOutputCounts[] = {
     {&SideLabels::turretRetest, [](const CountSide& s) { return s.TurretRetestQty[0]; }},
     {&SideLabels::turntableRetest, [](const CountSide& s) { return s.TurretRetestQty[1]; }},
 };
+// The output counts a layout lists after the tape stations: the turret and turntable retests
+// stand with the rejects where they are rejects.
+constexpr size_t kListedOutputCounts = build::kCountTurretRetestIsReject ? 3 : 5;
+
+// Where the turret and turntable retests are rejects: their lines, before the vision classes.
+void TurretRejectRows(Lines& l, const CountSide& s, const SideLabels& t)
+{
+    if (!build::kCountTurretRetestIsReject) return;
+    l.Count(t.turretRetest, s.TurretRetestQty[0]);
+    l.Count(t.turntableRetest, s.TurretRetestQty[1]);
+}
 
 // The head down to the output's rule; `identity` is the machine ID line.
 void Heading(Lines& l, const AnsiString& identity, const AnsiString& chipType,
@@ -392,7 +404,8 @@ void CCFTVarianceCount::PrepareReportTotals()
         retests += uint32_t(s.OSRetest) + uint32_t(s.CBTurretRetest) + uint32_t(s.CBClamperRetest) +
                    uint32_t(s.QARetest) + uint32_t(s.OrientationVisionRetest);
         for (int v : s.VisionRetest) retests += uint32_t(v);
-        for (unsigned b = 1; b <= 20; ++b) retests += uint32_t(s.VisionRejectBinRetest[b]);
+        for (unsigned b = 1; b <= build::kCountVisionRejectBins; ++b)
+            retests += uint32_t(s.VisionRejectBinRetest[b]);
         for (int v : s.TurretRetest) retests += uint32_t(v);
         for (int v : s.BottomVisionRetest) retests += uint32_t(v);
         for (int v : s.TopVisionRetest) retests += uint32_t(v);
@@ -401,9 +414,10 @@ void CCFTVarianceCount::PrepareReportTotals()
         for (int v : s.Vision5SRetest) retests += uint32_t(v);
         s.InsertionQty = int(uint32_t(s.InsertionQty) - retests);
 
+        const uint32_t turret = uint32_t(s.TurretRetestQty[0]) + uint32_t(s.TurretRetestQty[1]);
         uint32_t good = uint32_t(s.ClearBinTurretQty) + uint32_t(s.ClearBinClamperQty) +
-                        uint32_t(s.QABinQty) + uint32_t(s.TurretRetestQty[0]) +
-                        uint32_t(s.TurretRetestQty[1]) + uint32_t(s.SortBinQty[0]);
+                        uint32_t(s.QABinQty) + uint32_t(s.SortBinQty[0]);
+        if (!build::kCountTurretRetestIsReject) good += turret;
         for (int v : s.TapeStationQty) good += uint32_t(v);
         for (unsigned i = 3; i < binCount_; ++i) good += uint32_t(s.SortBinQty[i]);
         s.TotalGoodQty = int(uint32_t(s.TotalGoodQty) + good);
@@ -411,7 +425,9 @@ void CCFTVarianceCount::PrepareReportTotals()
         uint32_t reject = uint32_t(s.OSRejectQty) + uint32_t(s.SortBinQty[1]) +
                           uint32_t(s.SortBinQty[2]) + uint32_t(s.OrientationVisionQty);
         for (int v : s.VisionRejectQty) reject += uint32_t(v);
-        for (unsigned b = 1; b <= 20; ++b) reject += uint32_t(s.VisionRejectBinQty[b]);
+        for (unsigned b = 1; b <= build::kCountVisionRejectBins; ++b)
+            reject += uint32_t(s.VisionRejectBinQty[b]);
+        if (build::kCountTurretRetestIsReject) reject += turret;
         for (int v : s.BottomVisionQty) reject += uint32_t(v);
         for (int v : s.TopVisionQty) reject += uint32_t(v);
         for (int v : s.SideVisionQty) reject += uint32_t(v);
@@ -447,7 +463,7 @@ void CCFTVarianceCount::GenerateVarianceReport(bool clearStationCounts, bool& pr
     // retest totals would be taken off the next lot's input as well.
     AnsiString failure;
     try {
-        switch (MachineType) {
+        switch (MachineType < build::kCountReportTypes ? MachineType : -1) {
             case 0:
                 WriteR61Report(printed, sorter);
                 break;
@@ -521,6 +537,10 @@ std::vector<AnsiString> CCFTVarianceCount::OneSortedReport(CVisionRejectBinSorte
         t.bin2 = "Bin 2 ";
         t.bin3 = "Bin 3 ";
     }
+    if (build::kCountTurretRetestIsReject && MachineType == 0) {
+        t.turretRetest = "Turret RetestA";
+        t.turntableRetest = "TurnTable RetestA";
+    }
     if (MachineType == 4) l.Add("Machine Type:  RP85");
     if (MachineType == 5) l.Add("Machine Type: RP85 Duplicate Drawer AB");
     Heading(l,
@@ -528,7 +548,8 @@ std::vector<AnsiString> CCFTVarianceCount::OneSortedReport(CVisionRejectBinSorte
                 "\t\tSOT DATE:  " + StartLotDate + "\tEOT DATE:  " + EndLotDate,
             ChipType, LastEndLotNo, t, input, "OUTPUT");
     GoodRows(l, s, t, s.TotalGoodQty);
-    for (const OutputCount& c : kOutputCounts) l.Count(t.*c.label, c.count(s));
+    for (size_t i = 0; i < kListedOutputCounts; ++i)
+        l.Count(t.*kOutputCounts[i].label, kOutputCounts[i].count(s));
     l.Add("");
     if (MachineType == 2 || MachineType == 5) {
         const long drawer = MachineType == 2 ? 64 : 128;
@@ -549,6 +570,7 @@ std::vector<AnsiString> CCFTVarianceCount::OneSortedReport(CVisionRejectBinSorte
         l.Count("Bin 66 (static)", s.SortBinQty[65]);
         l.Count("Bin 67 (optical)", s.SortBinQty[66]);
     }
+    TurretRejectRows(l, s, t);
     for (const VisionClass& c : kClasses) l.Count(Plain(c), ClassCount(s, c));
     YieldLines(l, input, Sums(s), s.TotalGoodQty, s.TotalRejectQty);
     return std::move(l.out);
@@ -566,13 +588,15 @@ std::vector<AnsiString> CCFTVarianceCount::TwinSideReport(unsigned side,
                 "\t\tEOT DATE:  " + EndLotDate,
             ChipType, LastEndLotNo, t, input, "OUTPUT");
     GoodRows(l, s, t, s.TotalGoodQty);
-    for (const OutputCount& c : kOutputCounts) l.Count(t.*c.label, c.count(s));
+    for (size_t i = 0; i < kListedOutputCounts; ++i)
+        l.Count(t.*kOutputCounts[i].label, kOutputCounts[i].count(s));
     l.Add("");
     // Taken as unsigned as the setting is; at most the 256 entries of the array.
     const long n = long(std::min<uint32_t>(uint32_t(NoOfBinPerTwinRVSorter), MaxBins));
     BinRows(l, s.SortBinQty, 0, n, 1, 2, -1, t.binFirst, t.binLater);
     l.Add("");
     RejectRows(l, s, t, sorter, side == 1 ? 20 : 0);
+    TurretRejectRows(l, s, t);
     for (const VisionClass& c : kClasses) {
         // Side A lists only the 5S vision's lead rejects.
         if (side != 1 && AnsiString(c.station) == "5S Vision" && c.index != 4) continue;
@@ -595,9 +619,11 @@ std::vector<AnsiString> CCFTVarianceCount::RV71Report(CVisionRejectBinSorter* so
             ChipType, LastEndLotNo, kRV71Labels[0], input, "OUTPUT (A+B)");
     const int good = int(uint32_t(a.TotalGoodQty) + uint32_t(bs.TotalGoodQty));
     GoodRows(l, a, kRV71Labels[0], good);
-    for (const OutputCount& c : kOutputCounts) {
+    for (size_t i = 0; i < kListedOutputCounts; ++i) {
+        const OutputCount& c = kOutputCounts[i];
         for (unsigned side = 0; side < Sides; ++side)
-            l.Count(kRV71Labels[side].*c.label, c.count(Side[side]));
+            if (side == 0 || build::kCountRV71SideBOutputs)
+                l.Count(kRV71Labels[side].*c.label, c.count(Side[side]));
     }
     l.Add("");
     BinRows(l, a.SortBinQty, 0, NoOfBinInR61Report, 1, 2, -1, kRV71Labels[0].binFirst,
@@ -606,6 +632,7 @@ std::vector<AnsiString> CCFTVarianceCount::RV71Report(CVisionRejectBinSorter* so
     for (unsigned side = 0; side < Sides; ++side) {
         const CountSide& s = Side[side];
         RejectRows(l, s, kRV71Labels[side], sorter, side ? 20 : 0);
+        TurretRejectRows(l, s, kRV71Labels[side]);
         const char* x = side ? " B" : " A";
         for (const VisionClass& c : kClasses) l.Count(Plain(c) + x, ClassCount(s, c));
         if (side == 0) l.Add("");

@@ -423,6 +423,8 @@ private:
     AnsiString StatsVariable(const AnsiString& name);
     AnsiString MCStatsVariable(const AnsiString& name);
     AnsiString MDVariable(const AnsiString& rest);
+    // A lot figure after "MD_" ("UPH", "YIELD", ...): true and its text, or false.
+    bool LotFigure(const AnsiString& rest, AnsiString& out);
     AnsiString DayOrShiftTable(bool shift, const AnsiString& item);
     AnsiString HourlyTable(const AnsiString& which);
     AnsiString DateRangeTable();

@@ -1,122 +1,17 @@
-// The production figures of the lot, the production day and each hour slot. Steps that the
-// figures define in single precision are rounded to float where they happen; the rest is double.
+// The production figures of the production day and each hour slot, and the output the primary
+// program counts. Steps that the figures define in single precision are rounded to float where
+// they happen; the rest is double.
 #include "reports/MachineData.h"
 #include "reports/MachineErrorLog.h"
+#include "reports/ProductionFigures.h"
 
 #include <cmath>
 
-namespace {
-
-std::uint32_t Uph(std::uint32_t input, std::uint32_t operating)
-{
-    if (operating == 0) return 0;
-    const float hours = float(double(operating) * (1.0 / 3600));
-    const float quotient = float(double(input) / double(hours));
-    return std::uint32_t(std::trunc(quotient));
-}
-
-double Performance(std::uint32_t input, std::uint32_t operating, std::uint32_t uph)
-{
-    if (operating == 0 || uph == 0) return 0;
-    const float minutes = float(double(operating) * (1.0 / 60));
-    const float perMinute = float(double(uph) * (1.0 / 60));
-    return double(input) / double(minutes) / double(perMinute);
-}
-
-double Ratio(std::uint32_t a, std::uint32_t b)
-{
-    if (a == 0 || b == 0) return 0;
-    return double(float(a)) / double(float(b));
-}
-
-double Oee(double quality, double performance, double availability)
-{
-    return quality * double(float(performance * double(float(availability))));
-}
-
-}  // namespace
+using namespace figures;
 
 std::uint32_t CMachineData::CountedOutput() const
 {
     return ActivateUseTotalGoodOutputOnly ? TotalGoodOutput : TotalOutput;
-}
-
-// --- Lot ---
-
-std::uint32_t CMachineData::GetPlannedProductionTime()
-{
-    CMachineErrorLog* log = GetErrorLog();
-    return log ? std::uint32_t(log->GetPlannedProductionTime()) : 0;
-}
-
-std::uint32_t CMachineData::GetOperatingTime()
-{
-    CMachineErrorLog* log = GetErrorLog();
-    if (!log) return 0;
-    const std::uint32_t planned = std::uint32_t(log->GetPlannedProductionTime());
-    const std::uint64_t down = std::uint64_t(std::uint32_t(log->GetAssistDowntime())) +
-                               std::uint32_t(log->GetIdleDowntime());
-    return planned > down ? std::uint32_t(planned - down) : 0;
-}
-
-std::uint32_t CMachineData::GetUPH()
-{
-    if (!GetErrorLog()) return 0;
-    return Uph(TotalInput, GetOperatingTime());
-}
-
-std::uint32_t CMachineData::GetCycleTime()
-{
-    const std::uint32_t uph = GetUPH();
-    return uph == 0 ? 0 : 3600000u / uph;
-}
-
-double CMachineData::GetAvailability()
-{
-    if (!GetErrorLog()) return 0;
-    return Ratio(GetOperatingTime(), GetPlannedProductionTime());
-}
-
-double CMachineData::GetPerformance()
-{
-    return Performance(TotalInput, GetOperatingTime(), GetUPH());
-}
-
-double CMachineData::GetQuality()
-{
-    return TotalInput == 0 ? 0 : double(CountedOutput()) / double(TotalInput);
-}
-
-double CMachineData::GetOEE() { return Oee(GetQuality(), GetPerformance(), GetAvailability()); }
-
-double CMachineData::GetMTBA()
-{
-    CMachineErrorLog* log = GetErrorLog();
-    if (!log) return 0;
-    const std::uint32_t count = std::uint32_t(log->GetAssistCount());
-    const std::uint32_t op = GetOperatingTime();
-    return count == 0 ? double(op) : double(op) / double(count);
-}
-
-double CMachineData::GetMTTA()
-{
-    CMachineErrorLog* log = GetErrorLog();
-    if (!log) return 0;
-    const std::uint32_t count = std::uint32_t(log->GetAssistCount());
-    return count == 0 ? 0 : double(std::uint32_t(log->GetAssistDowntime())) / double(count);
-}
-
-double CMachineData::GetMUBA()
-{
-    CMachineErrorLog* log = GetErrorLog();
-    if (!log) return 0;
-    const std::uint32_t count = std::uint32_t(log->GetAssistCount());
-    return count == 0 ? double(TotalInput) : double(TotalInput) / double(count);
-}
-
-double CMachineData::GetYield()
-{
-    return TotalInput == 0 ? 0 : double(CountedOutput()) / double(TotalInput) * 100;
 }
 
 // --- Day ---

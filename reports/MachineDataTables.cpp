@@ -7,26 +7,14 @@
 #include "platform/rtl/DateTime.h"
 #include "reports/MachineData.h"
 #include "reports/MachineErrorLog.h"
+#include "reports/StatsReportRows.h"
 
 #include <cmath>
 #include <functional>
 
 namespace {
 
-constexpr const char* kLotInsert[] = {
-    "INSERT INTO StatsReport ",
-    "(ReportDate, UPH, CycleTime, TestTime, TotalInput, TotalOutput, TotalTested, "
-    "PlannedProdTime, OperatingTime, ",
-    "DownTimeAssist, DownTimeFailure, DownTimeIdle, DownTimeTotal, AssistCount, FailureCount, "
-    "IdleCount, TotalDownTimeCount, ",
-    "Availability, Performance, Quality, OEE, MTBA, MTBF, MTTA, MTTR, MUBA, Yield, LotNo, "
-    "SprintUPH) ",
-    "VALUES (:ReportDate, :UPH, :CycleTime, :TestTime, :TotalInput, :TotalOutput, :TotalTested, "
-    ":PlannedProdTime, :OperatingTime, ",
-    ":DownTimeAssist, :DownTimeFailure, :DownTimeIdle, :DownTimeTotal, :AssistCount, "
-    ":FailureCount, :IdleCount, :TotalDownTimeCount, ",
-    ":Availability, :Performance, :Quality, :OEE, :MTBA, :MTBF, :MTTA, :MTTR, :MUBA, :Yield, "
-    ":LotNo, :SprintUPH)"};
+using namespace statsrows;
 
 constexpr const char* kRowInsert[] = {
     "INSERT INTO MCStatsReport ",
@@ -56,84 +44,6 @@ constexpr const char* kRowUpdate[] = {
     "MTBA = :MTBA, MTBF = :MTBF, MTTA = :MTTA, MTTR = :MTTR, MUBA = :MUBA, Yield = :Yield, LotNo "
     "= :LotNo, SprintUPH = :SprintUPH, IsNewDay = :IsNewDay ",
     "WHERE ReportDate = :ReportDate AND IsNewDay = :HourlyRow"};
-
-// The values of one row, by column.
-struct Row {
-    TDateTime reportDate = 0;
-    std::int64_t uph = 0, cycleTime = 0, testTime = 0, input = 0, output = 0, tested = 0;
-    std::int64_t planned = 0, operating = 0, assist = 0, idle = 0, nonProdIdle = 0;
-    std::int64_t assistCount = 0, idleCount = 0, sprintUph = 0;
-    double availability = 0, performance = 0, quality = 0, oee = 0, mtba = 0, mtta = 0, muba = 0,
-           yield = 0;
-    AnsiString lotNo;
-    bool isNewDay = false;
-};
-
-int Int32(std::int64_t v) { return int(std::uint32_t(v)); }
-
-void Bind(db::TQuery& q, const Row& r, bool withNonProd, bool withIsNewDay)
-{
-    auto i = [&](const char* n, std::int64_t v) { q.ParamByName(n)->setAsInteger(Int32(v)); };
-    auto d = [&](const char* n, double v) { q.ParamByName(n)->setAsFloat(v); };
-    q.ParamByName("ReportDate")->setAsDateTime(r.reportDate);
-    i("UPH", r.uph);
-    i("CycleTime", r.cycleTime);
-    i("TestTime", r.testTime);
-    i("TotalInput", r.input);
-    i("TotalOutput", r.output);
-    i("TotalTested", r.tested);
-    i("PlannedProdTime", r.planned);
-    i("OperatingTime", r.operating);
-    i("DownTimeAssist", r.assist);
-    i("DownTimeFailure", 0);
-    i("DownTimeIdle", r.idle);
-    if (withNonProd) i("NonProdIdle", r.nonProdIdle);
-    i("DownTimeTotal", 0);
-    i("AssistCount", r.assistCount);
-    i("FailureCount", 0);
-    i("IdleCount", r.idleCount);
-    i("TotalDownTimeCount", 0);
-    d("Availability", r.availability);
-    d("Performance", r.performance);
-    d("Quality", r.quality);
-    d("OEE", r.oee);
-    d("MTBA", r.mtba);
-    d("MTBF", 0);
-    d("MTTA", r.mtta);
-    d("MTTR", 0);
-    d("MUBA", r.muba);
-    d("Yield", r.yield);
-    q.ParamByName("LotNo")->setAsString(r.lotNo);
-    i("SprintUPH", r.sprintUph);
-    if (withIsNewDay) q.ParamByName("IsNewDay")->setAsBoolean(r.isNewDay);
-}
-
-template <size_t N>
-bool Run(CMachineData& m, const char* const (&pieces)[N], const Row& row, bool mcStats)
-{
-    db::TQuery q;
-    AnsiString text;
-    for (const char* p : pieces) text += p;
-    try {
-        q.setDatabaseName(m.DatabaseName);
-        q.SQL()->Add(text);
-        Bind(q, row, mcStats, mcStats);
-        if (q.Params()->FindParam("HourlyRow")) q.ParamByName("HourlyRow")->setAsBoolean(false);
-        q.Prepare();
-        q.ExecSQL();
-        m.DebugLog("SQL: " + q.Text());
-        return true;
-    } catch (const std::exception&) {
-        AnsiString shown = text;
-        try {
-            shown = q.Text();
-        } catch (const std::exception&) {
-        }
-        m.DebugLog("ERROR: --> " + shown);
-        q.Close();
-        return false;
-    }
-}
 
 TDateTime AtEndOfHour(TDateTime day, unsigned hour)
 {
@@ -347,63 +257,3 @@ void Purge(const AnsiString& alias, const char* table, std::uint16_t days)
 void CMachineData::PurgeStatsReport() { Purge(DatabaseName, "StatsReport", RecordPurge); }
 
 void CMachineData::PurgeMCStatsReport() { Purge(DatabaseName, "MCStatsReport", RecordPurge); }
-
-void CMachineData::CreateStatisticsTables()
-{
-    using db::ftBoolean;
-    using db::ftDateTime;
-    using db::ftFloat;
-    using db::ftInteger;
-    using db::ftSmallint;
-    using db::ftString;
-    auto create = [](const char* name, const std::vector<std::pair<const char*, db::TFieldType>>& f,
-                     const char* key) {
-        try {
-            db::TTable t;
-            t.setDatabaseName("ORVO");
-            t.setTableName(name);
-            if (t.Exists()) return;
-            for (const auto& [n, type] : f) t.FieldDefs()->Add(n, type, type == ftString ? 20 : 0);
-            if (key) t.IndexDefs()->Add("", key, {db::TIndexOption::ixPrimary});
-            t.CreateTable();
-        } catch (const std::exception&) {
-            // No alias folder yet, or a table made meanwhile: the statements report their own
-            // failures.
-        }
-    };
-    create("ErrorLog.DB",
-           {{"ID", db::ftAutoInc},
-            {"ErrorNo", ftSmallint},
-            {"StartTime", ftDateTime},
-            {"StartTimeTS", ftFloat},
-            {"EndTime", ftDateTime},
-            {"EndTimeTS", ftFloat},
-            {"ErrorType", ftSmallint},
-            {"ErrorState", ftSmallint},
-            {"Ignored", ftBoolean},
-            {"Duration", ftFloat},
-            {"ColletNo", ftSmallint},
-            {"LotNo", ftString},
-            {"ScratchStart", ftDateTime},
-            {"ScratchEnd", ftDateTime},
-            {"ScratchDuration", ftFloat}},
-           "ID");
-    // Counts and times are 32-bit: an hour of 10 units has a cycle time of 360000 ms.
-    std::vector<std::pair<const char*, db::TFieldType>> stats = {{"ReportDate", ftDateTime}};
-    for (const char* c :
-         {"UPH", "CycleTime", "TestTime", "TotalInput", "TotalOutput", "TotalTested",
-          "PlannedProdTime", "OperatingTime", "DownTimeAssist", "DownTimeFailure", "DownTimeIdle",
-          "DownTimeTotal", "AssistCount", "FailureCount", "IdleCount", "TotalDownTimeCount"})
-        stats.emplace_back(c, ftInteger);
-    for (const char* c : {"Availability", "Performance", "Quality", "OEE", "MTBA", "MTBF", "MTTA",
-                          "MTTR", "MUBA", "Yield"})
-        stats.emplace_back(c, ftFloat);
-    stats.emplace_back("LotNo", ftString);
-    stats.emplace_back("SprintUPH", ftInteger);
-    create("StatsReport.DB", stats, nullptr);
-    auto mc = stats;
-    mc.insert(mc.begin() + 12, {"NonProdIdle", ftInteger});
-    mc.emplace_back("IsNewDay", ftBoolean);
-    // No key on ReportDate: a daily row and the last hourly row of its day share it.
-    create("MCStatsReport.DB", mc, nullptr);
-}

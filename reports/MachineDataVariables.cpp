@@ -198,27 +198,9 @@ AnsiString CMachineData::GetVariableValue(const AnsiString& rawName)
         return {};
     }
 
-    static const struct {
-        const char* prefix;
-        int db;
-        int base;  // byte of number n: base + 4n
-        bool share;
-    } accus[] = {{"ACCU_BINSTAT", 161, -4, true},      {"ACCU_BIN", 161, -4, false},
-                 {"ACCU_TUBE", 162, -4, false},        {"ACCU_TAPE", 163, -4, false},
-                 {"ACCU_MT1PURGEBIN", 163, 76, false}, {"ACCU_MT2PURGEBIN", 163, 276, false},
-                 {"ACCU_MT3PURGEBIN", 163, 476, false}};
-    for (const auto& a : accus) {
-        if (!StartsWith(name, a.prefix)) continue;
-        int n = 0;
-        if (!reportvars::Number(name.substr(std::strlen(a.prefix)), n) || n < 1) return {};
-        const CPLCDataBlock* block = Manager()->GetDataBlock(a.db);
-        const int byte = a.base + 4 * n;
-        if (!reportvars::HasDword(block, byte)) return {};
-        const std::uint32_t v = block->GetDataDword(byte);
-        if (!a.share) return Num(v);
-        const std::uint32_t counted = CountedOutput();
-        return TwoDecimals(counted == 0 ? 0.0 : double(v) / double(counted) * 100);
-    }
+    AnsiString accumulated;
+    if (reportvars::AccumulatedCounter(Manager(), name, CountedOutput(), accumulated))
+        return accumulated;
 
     if (StartsWith(name, "MD_STATS_")) return StatsVariable(name);
     if (StartsWith(name, "MD_MCSTATS_")) return MCStatsVariable(name);
@@ -234,41 +216,8 @@ AnsiString CMachineData::GetVariableValue(const AnsiString& rawName)
 
 AnsiString CMachineData::MDVariable(const AnsiString& rest)
 {
-    CMachineErrorLog* log = GetErrorLog();
-    const struct {
-        const char* name;
-        std::function<AnsiString()> value;
-    } lot[] = {
-        {"DATA_START_TIME", [&] { return LotTime(LotStartTime); }},
-        {"DATA_END_TIME", [&] { return LotTime(LotEndTime); }},
-        {"UPH", [&] { return Num(GetUPH()); }},
-        {"SPRINT_UPH", [&] { return Num(SprintUPH); }},
-        {"CYCLE_TIME", [&] { return Num(GetCycleTime()); }},
-        {"TEST_TIME", [&] { return Num(TestTime); }},
-        {"TOTAL_INPUT", [&] { return Num(TotalInput); }},
-        {"TOTAL_OUTPUT", [&] { return Num(CountedOutput()); }},
-        {"TOTAL_TESTED", [&] { return Num(TotalTested); }},
-        {"PLANNED_PRODUCTION_TIME", [&] { return Dhms(log->GetPlannedProductionTime()); }},
-        {"OPERATING_TIME", [&] { return Dhms(GetOperatingTime()); }},
-        {"DOWNTIME_ASSIST", [&] { return Dhms(log->GetAssistDowntime()); }},
-        {"DOWNTIME_IDLE", [&] { return Dhms(log->GetIdleDowntime()); }},
-        {"TOTAL_ASSIST_COUNT", [&] { return Num(std::uint32_t(log->GetAssistCount())); }},
-        {"TOTAL_IDLE_COUNT", [&] { return Num(std::uint32_t(log->GetIdleCount())); }},
-        {"AVAILABILITY", [&] { return TwoDecimals(GetAvailability() * 100); }},
-        {"PERFORMANCE", [&] { return TwoDecimals(GetPerformance() * 100); }},
-        {"QUALITY", [&] { return TwoDecimals(GetQuality() * 100); }},
-        {"OEE", [&] { return TwoDecimals(GetOEE() * 100); }},
-        {"MTBA", [&] { return Dhms(std::trunc(GetMTBA())); }},
-        {"MTTA", [&] { return Dhms(std::trunc(GetMTTA())); }},
-        {"MUBA", [&] { return TwoDecimals(GetMUBA()); }},
-        {"YIELD", [&] { return TwoDecimals(GetYield()); }},
-        {"LOTNO", [&] { return LotNo; }},
-    };
-    for (const auto& f : lot)
-        if (rest == f.name) return f.value();
-    for (const char* zero : {"DOWNTIME_FAILURE", "DOWNTIME_TOTAL", "TOTAL_FAILURE_COUNT",
-                             "TOTAL_DOWNTIME_COUNT", "MTBF", "MTTR", "MUBE", "MUBF"})
-        if (rest == zero) return "0";
+    AnsiString figure;
+    if (LotFigure(rest, figure)) return figure;
     if (rest == "DAILY_STATS") return DayOrShiftTable(false, "");
     if (rest == "SHIFT_STATS") return DayOrShiftTable(true, "");
     if (StartsWith(rest, "DAILY_")) return DayOrShiftTable(false, rest.substr(6));

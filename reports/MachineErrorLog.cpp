@@ -20,10 +20,6 @@
 
 namespace {
 
-constexpr const char* kWatchRoot = "\\Software\\Velmarke\\Kavron\\DownTimeTimers";
-constexpr int kColletBlock = 169;
-constexpr unsigned kMtbaTickMs = 1000;
-
 CMachineErrorLog* instance = nullptr;
 
 std::mutex& CreationMutex()
@@ -66,28 +62,6 @@ void CMachineErrorLog::ReleaseInstance()
     std::lock_guard<std::mutex> guard(CreationMutex());
     delete instance;
     instance = nullptr;
-}
-
-CMachineErrorLog::CMachineErrorLog() : StatsFromDate(Now()), StatsToDate(StatsFromDate)
-{
-    CTimeWatch::SetRegistryRoot(kWatchRoot);
-    AssistWatch.reset(CTimeWatch::Create("Assist"));
-    ProductionIdleWatch.reset(CTimeWatch::Create("Production Idle"));
-    ProductionWatch.reset(CTimeWatch::Create("Production"));
-    NonProductionIdleWatch.reset(CTimeWatch::Create("Non-Production Idle"));
-    MtbaTimer = std::make_unique<vcl::TTimer>(nullptr);
-    MtbaTimer->setInterval(kMtbaTickMs);
-    MtbaTimer->setEnabled(false);
-    MtbaTimer->OnTimer = [this](vcl::TObject*) { MtbaTimerTimer(); };
-}
-
-CMachineErrorLog::~CMachineErrorLog()
-{
-    AssistWatch.reset();
-    ProductionIdleWatch.reset();
-    ProductionWatch.reset();
-    NonProductionIdleWatch.reset();
-    MtbaTimer.reset();
 }
 
 bool CMachineErrorLog::IsInstance() const { return this == instance; }
@@ -139,7 +113,7 @@ bool CMachineErrorLog::InsertErrorLog(std::uint16_t errorNo, std::uint8_t errorT
         q.ParamByName("EndTime")->setAsDateTime(now);
         q.ParamByName("EndTimeTS")->setAsFloat(now);
         q.ParamByName("ErrorType")->setAsSmallInt(errorType);
-        q.ParamByName("ErrorState")->setAsSmallInt(errorType != 0 ? 1 : 2);
+        q.ParamByName("ErrorState")->setAsSmallInt(kEveryRowInsertedOpen || errorType != 0 ? 1 : 2);
         q.ParamByName("Ignored")->setAsBoolean(ignored);
         q.ParamByName("Duration")->setAsFloat(0);
         q.ParamByName("ColletNo")->setAsSmallInt(colletNo);
@@ -268,16 +242,6 @@ void CMachineErrorLog::ShowDebugSql(db::TQuery& query, const AnsiString& title,
     vcl::Dialogs::MessageBox(text + suffix, "Machine ErrorLog", vcl::MB_OK);
 }
 
-void CMachineErrorLog::PurgeErrorLog()
-{
-    db::TQuery q;
-    q.setDatabaseName(DatabaseName);
-    q.SQL()->Add("DELETE FROM ErrorLog WHERE StartTime < :CurrentDateTime");
-    q.ParamByName("CurrentDateTime")->setAsDateTime(Now() - double(RecordPurgeDays));
-    q.Prepare();
-    q.ExecSQL();
-}
-
 TStringList* CMachineErrorLog::GetErrorCategories()
 {
     db::TQuery q;
@@ -299,15 +263,6 @@ TStringList* CMachineErrorLog::GetErrorCategories()
     }
 }
 
-std::uint16_t CMachineErrorLog::GetErrorColletNo(std::int32_t errorNo)
-{
-    if (!IsInstance() || errorNo < 1) return 0;
-    // One word per error number; the PC's word order gives the S7 word's value directly.
-    std::uint16_t word = 0;
-    if (!ReadVals('D', errorNo - 1, kColletBlock, 1, &word)) return 0;
-    return word;
-}
-
 // --- Read-outs ---
 
 std::int32_t CMachineErrorLog::GetAssistDowntime() const
@@ -317,10 +272,6 @@ std::int32_t CMachineErrorLog::GetAssistDowntime() const
 std::int32_t CMachineErrorLog::GetIdleDowntime() const
 {
     return ProductionIdleWatch ? ProductionIdleWatch->GetAccumulatedSeconds() : 0;
-}
-std::int32_t CMachineErrorLog::GetNonProductionIdleTime() const
-{
-    return NonProductionIdleWatch ? NonProductionIdleWatch->GetAccumulatedSeconds() : 0;
 }
 std::int32_t CMachineErrorLog::GetPlannedProductionTime() const
 {

@@ -81,6 +81,8 @@ public:
     void MtbaTimerTimer();
     bool MtbaWindowOpen() const;
 
+    // Info rows (type 0) go in closed; the others stay open until the next automatic start.
+    static constexpr bool kEveryRowInsertedOpen = false;
     const AnsiString DatabaseName = "ORVO";
     bool ProductionPaused = false;
     bool AssistPaused = false;

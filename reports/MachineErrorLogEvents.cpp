@@ -1,10 +1,18 @@
-// The event side of the machine error log: how each machine event writes its row and moves the
-// down-time watches.
+// The event side of the machine error log: its watches made and kept, and how each machine
+// event writes its row and moves the down-time watches.
 #include "core/Exception.h"
+#include "plc/PLCDataExchange.h"
+#include "platform/db/Query.h"
+#include "platform/plc32/Plc32.h"
+#include "platform/rtl/Clock.h"
 #include "reports/MachineErrorLog.h"
 #include "platform/vcl/ExtCtrls.h"
 
 namespace {
+
+constexpr const char* kWatchRoot = "\\Software\\Velmarke\\Kavron\\DownTimeTimers";
+constexpr int kColletBlock = 169;
+constexpr unsigned kMtbaTickMs = 1000;
 
 AnsiString Num(long long n) { return std::to_string(n); }
 
@@ -19,6 +27,52 @@ void StopWatch(CTimeWatch* w)
 bool Running(const CTimeWatch* w) { return w && w->IsRunning(); }
 
 }  // namespace
+
+CMachineErrorLog::CMachineErrorLog() : StatsFromDate(Now()), StatsToDate(StatsFromDate)
+{
+    CTimeWatch::SetRegistryRoot(kWatchRoot);
+    AssistWatch.reset(CTimeWatch::Create("Assist"));
+    ProductionIdleWatch.reset(CTimeWatch::Create("Production Idle"));
+    ProductionWatch.reset(CTimeWatch::Create("Production"));
+    NonProductionIdleWatch.reset(CTimeWatch::Create("Non-Production Idle"));
+    MtbaTimer = std::make_unique<vcl::TTimer>(nullptr);
+    MtbaTimer->setInterval(kMtbaTickMs);
+    MtbaTimer->setEnabled(false);
+    MtbaTimer->OnTimer = [this](vcl::TObject*) { MtbaTimerTimer(); };
+}
+
+CMachineErrorLog::~CMachineErrorLog()
+{
+    AssistWatch.reset();
+    ProductionIdleWatch.reset();
+    ProductionWatch.reset();
+    NonProductionIdleWatch.reset();
+    MtbaTimer.reset();
+}
+
+void CMachineErrorLog::PurgeErrorLog()
+{
+    db::TQuery q;
+    q.setDatabaseName(DatabaseName);
+    q.SQL()->Add("DELETE FROM ErrorLog WHERE StartTime < :CurrentDateTime");
+    q.ParamByName("CurrentDateTime")->setAsDateTime(Now() - double(RecordPurgeDays));
+    q.Prepare();
+    q.ExecSQL();
+}
+
+std::uint16_t CMachineErrorLog::GetErrorColletNo(std::int32_t errorNo)
+{
+    if (!IsInstance() || errorNo < 1) return 0;
+    // One word per error number; the PC's word order gives the S7 word's value directly.
+    std::uint16_t word = 0;
+    if (!ReadVals('D', errorNo - 1, kColletBlock, 1, &word)) return 0;
+    return word;
+}
+
+std::int32_t CMachineErrorLog::GetNonProductionIdleTime() const
+{
+    return NonProductionIdleWatch ? NonProductionIdleWatch->GetAccumulatedSeconds() : 0;
+}
 
 std::int32_t CMachineErrorLog::OnPlcError(std::int32_t errorNo, const AnsiString& errorType,
                                           bool machineStopped)

@@ -6,6 +6,7 @@
 #include "platform/rtl/DateTime.h"
 #include "platform/rtl/Strings.h"
 #include "reports/MachineDataQuery.h"
+#include "reports/ErrorLogVariableTable.h"
 #include "reports/MachineErrorLog.h"
 #include "reports/ReportParser.h"
 
@@ -14,73 +15,7 @@
 
 namespace {
 
-enum class Window { Day, Period, Lot };
-enum class Shape { Alarm, Collet, LotList, PeriodList };
-enum class Filter { None, Lot, Category, Collet };
-enum class Layout { Frequency, ColletTable, LotList, LotListTotal, PeriodList, Csv };
-
-constexpr signed char kAny = -1;
-constexpr signed char kChosen = -2;  // the report window's error-type choice
-constexpr signed char kInfo = 0, kAssist = 1, kInfoAssist = 3;
-
-struct Variable {
-    const char* name;
-    Window window;
-    Shape shape;
-    signed char errorType;
-    Filter filter;
-    bool excludeIgnored;
-    Layout layout;
-    const char* secondTitle;
-};
-
-constexpr const char* kDownTime = "Duration (Error DownTime)";
-constexpr const char* kDuration = "Duration";
-
-const Variable kVariables[] = {
-    {"MD_ERROR_LIST_FREQ", Window::Day, Shape::Alarm, kInfoAssist, Filter::None, false,
-     Layout::Frequency, kDownTime},
-    {"MD_ERROR_LIST_FREQ_ERRORTYPE", Window::Period, Shape::Alarm, kChosen, Filter::None, false,
-     Layout::Frequency, kDownTime},
-    {"MD_ERROR_LIST_FREQ_CATEGORY", Window::Period, Shape::Alarm, kInfoAssist, Filter::Category,
-     false, Layout::Frequency, kDownTime},
-    {"MD_COLLET_LIST_FREQ", Window::Period, Shape::Collet, kInfoAssist, Filter::None, false,
-     Layout::ColletTable, kDownTime},
-    {"MD_ERROR_LIST_FREQ_COLLET", Window::Period, Shape::Alarm, kInfoAssist, Filter::Collet, false,
-     Layout::Frequency, kDownTime},
-    {"MD_ERROR_LIST_LOTNO", Window::Lot, Shape::LotList, kAny, Filter::Lot, false, Layout::LotList,
-     ""},
-    {"MD_ERROR_LIST_LOTNO_ERROR_ASSIST", Window::Lot, Shape::LotList, kAssist, Filter::Lot, false,
-     Layout::LotListTotal, ""},
-    {"MD_ERROR_LIST_LOTNO_ERROR_ASSIST_DISTINCT", Window::Lot, Shape::LotList, kAssist, Filter::Lot,
-     true, Layout::LotListTotal, ""},
-    {"MD_ERROR_LIST_LOTNO_ERROR_INFO", Window::Lot, Shape::LotList, kInfo, Filter::Lot, false,
-     Layout::LotListTotal, ""},
-    {"MD_ERROR_LIST_LOTNO_ERROR_ASSIST_FREQ", Window::Lot, Shape::Alarm, kAssist, Filter::Lot,
-     false, Layout::Frequency, kDownTime},
-    {"MD_ERROR_LIST_LOTNO_ERROR_ASSIST_FREQ_DISTINCT", Window::Lot, Shape::Alarm, kAssist,
-     Filter::Lot, true, Layout::Frequency, kDownTime},
-    {"MD_ERROR_LIST_LOTNO_ERROR_INFO_FREQ", Window::Lot, Shape::Alarm, kInfo, Filter::Lot, false,
-     Layout::Frequency, kDownTime},
-    {"MD_ERROR_LIST_LOTNO_FREQ", Window::Lot, Shape::Alarm, kAny, Filter::Lot, false,
-     Layout::Frequency, kDownTime},
-    {"MD_ERROR_LIST_ERROR_ASSIST_FREQ", Window::Period, Shape::Alarm, kAssist, Filter::None, false,
-     Layout::Frequency, kDuration},
-    {"MD_ERROR_LIST_ERROR_ASSIST_FREQ_DISTINCT", Window::Period, Shape::Alarm, kAssist,
-     Filter::None, true, Layout::Frequency, kDuration},
-    {"MD_ERROR_LIST_ERROR_INFO_FREQ", Window::Period, Shape::Alarm, kInfo, Filter::None, false,
-     Layout::Frequency, kDuration},
-    {"MD_ERROR_LIST_ERROR_INFO_START_TO_END_TIME", Window::Period, Shape::PeriodList, kInfo,
-     Filter::None, false, Layout::PeriodList, ""},
-    {"MD_ERROR_LIST_ERROR_ASSIST_START_TO_END_TIME", Window::Period, Shape::PeriodList, kAssist,
-     Filter::None, false, Layout::PeriodList, ""},
-    {"MD_ERROR_LIST_ERROR_ASSIST_START_TO_END_TIME_DISTINCT", Window::Period, Shape::PeriodList,
-     kAssist, Filter::None, true, Layout::PeriodList, ""},
-    {"MD_ERROR_LIST_FREQ_ERRORTYPE_TOCSV", Window::Period, Shape::Alarm, kChosen, Filter::None,
-     false, Layout::Csv, ""},
-    {"MD_ERROR_LIST_FREQ_CATEGORY_TOCSV", Window::Period, Shape::Alarm, kInfoAssist,
-     Filter::Category, false, Layout::Csv, ""},
-};
+using namespace errorlogvars;
 
 const char* const kCrLf = "\r\n";
 
@@ -287,10 +222,14 @@ AnsiString CMachineErrorLog::GetVariableValue(const AnsiString& rawName)
                 query.AddScratchTimeFilter(true, ReportDay, 0);
                 break;
             case Window::Period:
-                query.AddStartTimeFilter(false, ReportFromDate, ReportToDate);
+                // Whole days: every row whose worked-out span meets the days counts.
+                if (kPeriodOverlapsWholeDays)
+                    query.AddScratchTimeFilter(true, ReportFromDate, ReportToDate);
+                else
+                    query.AddStartTimeFilter(false, ReportFromDate, ReportToDate);
                 break;
             case Window::Lot:
-                query.AddStartTimeFilter(false, LotStartTime, lotEnd);
+                if (!kLotByNumberOnly) query.AddStartTimeFilter(false, LotStartTime, lotEnd);
                 break;
         }
         switch (v->filter) {

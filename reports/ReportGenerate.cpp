@@ -30,21 +30,6 @@ TDateTime Join(TDateTime day, TDateTime time)
     return std::floor(day) + std::floor(t * 86400.0 + 0.5) / 86400.0;
 }
 
-AnsiString Joined(const std::vector<AnsiString>& lines, bool crLfAfterEach)
-{
-    AnsiString s;
-    for (size_t i = 0; i < lines.size(); ++i) {
-        s += lines[i];
-        if (crLfAfterEach || i + 1 < lines.size()) s += kCrLf;
-    }
-    return s;
-}
-
-void Box(const AnsiString& text, const AnsiString& caption, int icon = 0)
-{
-    vcl::Dialogs::MessageBox(text, caption, vcl::MB_OK | icon);
-}
-
 }  // namespace
 
 TfrmReportGenerate::TfrmReportGenerate(vcl::TComponent* owner) : vcl::TForm(owner)
@@ -72,33 +57,8 @@ void TfrmReportGenerate::BuildDesign()
         p.setKind(dtkTime);
         p.setTime(0);
     };
-    std::vector<design::Row<F>> rows = {
-        VCL_ROW(btnClose).Caption("Close").Bounds(8, 8, 90, 27).OnClick(&F::btnCloseClick),
-        VCL_ROW(btnSave).Caption("Save").Bounds(104, 8, 90, 27).OnClick(&F::btnSaveClick),
-        VCL_ROW(pageReport).Bounds(8, 42, 776, 396),
-        VCL_ROWS(tabReport, "tabReport#", 1, 6).In("pageReport"),
-        VCL_ROW(tabReportResult).In("pageReport").Caption("Result"),
-        VCL_ROW_OF(TLabel, "lblErrorType")
-            .In("tabReport1")
-            .Caption("Error Type")
-            .Bounds(16, 20, 80, 16),
-        VCL_ROW(cbErrorType).In("tabReport1").Bounds(100, 16, 200, 21).Init([](TComboBox& c) {
-            c.setStyle(csDropDownList);
-            c.Items()->AddStrings(std::vector<AnsiString>{"Info [0]", "Assist [1]", "Failure [2]",
-                                                          "Info & Assist [3]"});
-        }),
-        VCL_ROW_OF(TLabel, "lblCategory")
-            .In("tabReport2")
-            .Caption("Category")
-            .Bounds(16, 20, 80, 16),
-        VCL_ROW(cbCategory).In("tabReport2").Bounds(100, 16, 200, 21).Init([](TComboBox& c) {
-            c.setStyle(csDropDownList);
-        }),
-        VCL_ROW_OF(TLabel, "lblColletNo")
-            .In("tabReport4")
-            .Caption("Collet No")
-            .Bounds(16, 20, 80, 16),
-        VCL_ROW(txtColletNo).In("tabReport4").Caption("0").Bounds(100, 16, 100, 21),
+    std::vector<design::Row<F>> rows = CommonDesignRows();
+    const std::vector<design::Row<F>> own = {
         VCL_ROW_OF(TLabel, "lblFrom#")
             .Over(1, 6)
             .In("tabReport#")
@@ -158,6 +118,7 @@ void TfrmReportGenerate::BuildDesign()
             d.setDefaultExt("txt");
         }),
     };
+    rows.insert(rows.end(), own.begin(), own.end());
     vcl::Build(*this,
                FormRow("frmReportGenerate")
                    .Caption("Report Generator")
@@ -178,48 +139,9 @@ void TfrmReportGenerate::BuildDesign()
     }
 }
 
-void TfrmReportGenerate::FormActivate(vcl::TObject*)
-{
-    memoResult->Clear();
-    cbErrorType->setItemIndex(3);
-    CMachineData* md = CMachineData::Existing();
-    if (CMachineErrorLog* log = md ? md->GetErrorLog() : nullptr) {
-        std::unique_ptr<TStringList> categories(log->GetErrorCategories());
-        if (categories) {
-            std::vector<AnsiString> items;
-            for (int i = 0; i < categories->Count(); ++i) items.push_back(categories->Strings(i));
-            cbCategory->Items()->Clear();
-            cbCategory->Items()->AddStrings(items);
-            cbCategory->setItemIndex(0);
-        }
-    }
-    Word y, m, d;
-    DecodeDate(Now(), y, m, d);
-    for (int i = 0; i < 5; ++i) {
-        RptDateFrom[size_t(i)]->setDate(EncodeDate(y, m, 1));
-        RptDateTo[size_t(i)]->setDate(Date());
-    }
-}
-
 void TfrmReportGenerate::FormClose(vcl::TObject*, vcl::TCloseAction& Action)
 {
     Action = vcl::caMinimize;
-}
-
-void TfrmReportGenerate::btnCloseClick(vcl::TObject*) { Close(); }
-
-bool TfrmReportGenerate::CheckDateRange(const AnsiString& caption, TDateTime fromDate,
-                                        TDateTime toDate)
-{
-    if (velmarke::StartOfDay(fromDate) > velmarke::EndOfDay(toDate)) {
-        Box("Invalid date range!!", caption);
-        return false;
-    }
-    if (velmarke::EndOfDay(toDate) > velmarke::EndOfDay(Now())) {
-        Box("Future date report not allowed!!", caption);
-        return false;
-    }
-    return true;
 }
 
 std::pair<TDateTime, TDateTime> TfrmReportGenerate::Period(int page) const
@@ -238,19 +160,8 @@ TfrmReportGenerate::Report TfrmReportGenerate::Template(int report) const
         case 1:
         case 2:
         case 3:
-        case 4: {
-            const AnsiString what[] = {
-                "Error Frequency for " + cbErrorType->Text(),
-                "Error Frequency for Category [" + cbCategory->Text() + "]",
-                "Error Frequency for Collet Group",
-                "Error Frequency for Collet No. [" + txtColletNo->Text() + "]"};
-            const char* const variable[] = {
-                "&&MD_ERROR_LIST_FREQ_ERRORTYPE&&", "&&MD_ERROR_LIST_FREQ_CATEGORY&&",
-                "&&MD_COLLET_LIST_FREQ&&", "&&MD_ERROR_LIST_FREQ_COLLET&&"};
-            r.title = {"Report Type: " + what[report - 1] + kCrLf, dates + kCrLf, kCrLf};
-            r.body = {variable[report - 1]};
-            break;
-        }
+        case 4:
+            return ErrorTemplate(report, from, to);
         case 5:
             r.title = {"Report Type: Machine Statistics Based on Date Range", dates, kCrLf};
             r.body = {"Total Input: &&MD_MCSTATS_TOTALINPUT&&",
@@ -327,26 +238,6 @@ TfrmReportGenerate::Report TfrmReportGenerate::ExportTemplate(Export which) cons
             return r;
         }
     }
-}
-
-// The title lines carry what the user picked (a category, the combo texts) and are added as they
-// stand after the parse: a category named "&&DB12.DBW0&&" must print as such, not read the PLC.
-std::vector<AnsiString> TfrmReportGenerate::Build(const Report& report, std::uint8_t errorType,
-                                                  TDateTime from, TDateTime to)
-{
-    CMachineData* md = CMachineData::Existing();
-    if (!md) return {};
-    if (!ReportParser) {
-        ReportParser = std::make_unique<CReportParser>(md, static_cast<TStringList*>(nullptr));
-        ReportParser->AddVariableProvider(md->GetErrorLog());
-    }
-    md->SetErrorReportFilter(errorType, from, to);
-    TStringList in, out;
-    for (const AnsiString& l : report.body) in.Add(l);
-    ReportParser->ParseTemplate(&in, &out);
-    std::vector<AnsiString> lines = report.title;
-    for (int i = 0; i < out.Count(); ++i) lines.push_back(out.Strings(i));
-    return lines;
 }
 
 void TfrmReportGenerate::btnGenerateClick(int report)
@@ -426,26 +317,4 @@ void TfrmReportGenerate::btnExportErrorCategoryToCSVClick(vcl::TObject*)
 void TfrmReportGenerate::btnExportStatisticsToCSVClick(vcl::TObject*)
 {
     RunExport(Export::Statistics);
-}
-
-void TfrmReportGenerate::btnSaveClick(vcl::TObject*)
-{
-    if (!SaveDialog->Execute()) return;
-    std::vector<AnsiString> lines;
-    for (int i = 0; i < memoResult->Lines()->Count(); ++i)
-        lines.push_back(memoResult->Lines()->Strings(i));
-    if (WriteWhole(SaveDialog->FileName(), Joined(lines, true), "Save Report"))
-        Box("Report saved as " + SaveDialog->FileName(), "Save Report");
-}
-
-bool TfrmReportGenerate::WriteWhole(const AnsiString& path, const AnsiString& text,
-                                    const AnsiString& caption)
-{
-    try {
-        rtl::WriteFileAtomic(path, text);
-        return true;
-    } catch (const std::exception&) {
-        Box("The report could not be written to " + path + " !", caption, vcl::MB_ICONWARNING);
-        return false;
-    }
 }

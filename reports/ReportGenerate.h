@@ -18,6 +18,10 @@ class TSaveDialog;
 class TTabSheet;
 }  // namespace vcl
 class CReportParser;
+namespace vcl::design {
+template <class F>
+class Row;
+}  // namespace vcl::design
 
 // The "Report Generator" window: error frequencies by error type, by category, by collet group
 // and for one collet, and the machine statistics of a period, built from short templates that
@@ -73,10 +77,18 @@ public:
     enum class Export { ErrorType, Category, Statistics };
     // The report of page 1 to 6, or of an export, with the current choices.
     Report Template(int report) const;
+    // Reports 1 to 4 (error type, category, collet group, collet number) over the period.
+    Report ErrorTemplate(int report, TDateTime from, TDateTime to) const;
+    // The lines joined by CR LF, after each one or between them.
+    static AnsiString Joined(const std::vector<AnsiString>& lines, bool crLfAfterEach);
+    static void Box(const AnsiString& text, const AnsiString& caption, int icon = 0);
     Report ExportTemplate(Export which) const;
 
 private:
     void BuildDesign();
+    // The rows both programs' designs begin with: Close, Save, the pages, the error-type and
+    // category boxes and the collet number.
+    std::vector<vcl::design::Row<TfrmReportGenerate>> CommonDesignRows();
     // Sets the filters of the report's period and choices and fills it; null when there is no
     // machine data.
     std::vector<AnsiString> Build(const Report& report, std::uint8_t errorType, TDateTime from,

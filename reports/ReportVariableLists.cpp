@@ -152,3 +152,34 @@ void CReportVariableLists::EndParse()
         PLCManager->Held = false;
     }
 }
+
+bool reportvars::AccumulatedCounter(CPLCManager* manager, const AnsiString& name,
+                                    std::uint32_t counted, AnsiString& out)
+{
+    static const struct {
+        const char* prefix;
+        int db;
+        int base;  // byte of number n: base + 4n
+        bool share;
+    } accus[] = {{"ACCU_BINSTAT", 161, -4, true},      {"ACCU_BIN", 161, -4, false},
+                 {"ACCU_TUBE", 162, -4, false},        {"ACCU_TAPE", 163, -4, false},
+                 {"ACCU_MT1PURGEBIN", 163, 76, false}, {"ACCU_MT2PURGEBIN", 163, 276, false},
+                 {"ACCU_MT3PURGEBIN", 163, 476, false}};
+    for (const auto& a : accus) {
+        if (!StartsWith(name, a.prefix)) continue;
+        out.clear();
+        int n = 0;
+        if (!reportvars::Number(name.substr(std::strlen(a.prefix)), n) || n < 1) return true;
+        const CPLCDataBlock* block = manager->GetDataBlock(a.db);
+        const int byte = a.base + 4 * n;
+        if (!reportvars::HasDword(block, byte)) return true;
+        const std::uint32_t v = block->GetDataDword(byte);
+        if (!a.share) {
+            out = std::to_string(v);
+            return true;
+        }
+        out = TwoDecimals(counted == 0 ? 0.0 : double(v) / double(counted) * 100);
+        return true;
+    }
+    return false;
+}

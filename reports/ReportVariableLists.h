@@ -49,4 +49,10 @@ bool HasDword(const CPLCDataBlock* block, int byte);
 // The rest after a prefix, trimmed, as a strictly read integer.
 bool Number(const AnsiString& rest, int& n);
 bool StartsWith(const AnsiString& s, const char* prefix);
+// "ACCU_BIN", "ACCU_TUBE", "ACCU_TAPE", "ACCU_MT1PURGEBIN" .. "ACCU_MT3PURGEBIN" and
+// "ACCU_BINSTAT" followed by a number: the accumulated counters of DB161 to DB163, the bin
+// statistic as a share of `counted`. True when the name is one of them (out then holds the
+// answer, empty when the number or the block is not to be had).
+bool AccumulatedCounter(CPLCManager* manager, const AnsiString& name, std::uint32_t counted,
+                        AnsiString& out);
 }  // namespace reportvars

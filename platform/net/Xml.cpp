@@ -100,7 +100,10 @@ AnsiString XmlEscape(const AnsiString& text)
                 out += "&apos;";
                 break;
             default:
-                out += c;
+                // XML has no form for most control characters, and STX or ETX would cut a frame.
+                out += (static_cast<unsigned char>(c) < 0x20 && c != '\t' && c != '\n' && c != '\r')
+                           ? '?'
+                           : c;
         }
     }
     return out;

@@ -28,7 +28,8 @@ struct XmlToken {
 // with the reader's reason when the text is not well-formed XML.
 bool ReadXml(const AnsiString& body, std::vector<XmlToken>& tokens, AnsiString* error = nullptr);
 
-// The text with &, <, >, " and ' written as entities: safe inside an attribute value or text.
+// The text with &, <, >, " and ' written as entities: safe inside an attribute value or text. The
+// control characters XML cannot carry (STX and ETX among them) are given as "?".
 AnsiString XmlEscape(const AnsiString& text);
 
 }  // namespace net

@@ -68,9 +68,11 @@ void Config::UseVariantLayout()
     // DB1 of 16 words, DB2 of 200, the reject counters in DB12 words 450 to 899, the lifespan
     // counters in DB18 (800 words) with the IMQ data in DB19 (600 words), the module timers in
     // DB98 (908 bytes), the position flags of table drive A1, the turret and table drive B1 in
-    // DB100, DB110 and DB120 (512 bytes each).
-    const std::pair<int, int> blocks[] = {{1, 16},   {2, 200},   {12, 900},  {18, 800}, {19, 600},
-                                          {98, 454}, {100, 256}, {110, 256}, {120, 256}};
+    // DB100, DB110 and DB120 (512 bytes each), and the collet or clamper word of each alarm 1 to
+    // 1800 in DB168 (alarms from 1801 in DB169).
+    const std::pair<int, int> blocks[] = {{1, 16},    {2, 200},   {12, 900},  {18, 800},
+                                          {19, 600},  {98, 454},  {100, 256}, {110, 256},
+                                          {120, 256}, {168, 1800}};
     for (const auto& [number, words] : blocks) SetBlock(layout, number, words);
 }
 

@@ -192,8 +192,12 @@ void SoftPlc::ScanLocked()
     ServeMailbox(db9);
     ServeRequests(db9);
     ServeErrors(acknowledge);
-    handover_.Scan(image_->Bytes('D', kUserSettingsBlock), image_->Bytes('D', kHandshakeBlock),
-                   image_->Bytes('D', kLocationMapBlock));
+    if (config_.variant)
+        variantHandover_.Scan(image_->Bytes('D', kUserSettingsBlock),
+                              image_->Bytes('D', kHandshakeBlock));
+    else
+        handover_.Scan(image_->Bytes('D', kUserSettingsBlock), image_->Bytes('D', kHandshakeBlock),
+                       image_->Bytes('D', kLocationMapBlock));
     highYield_.Scan(HighYieldBlocks());
     ServePulses();
     counting_.Scan(*image_);
@@ -432,10 +436,28 @@ std::vector<HandOverSim::Result> SoftPlc::HandOverResults() const
     return handover_.Results();
 }
 
+std::vector<VariantHandOverSim::Result> SoftPlc::VariantResults() const
+{
+    std::lock_guard<std::mutex> guard(mutex_);
+    return variantHandover_.Results();
+}
+
+std::array<int, 7> SoftPlc::VariantUnitsDone() const
+{
+    std::lock_guard<std::mutex> guard(mutex_);
+    return variantHandover_.UnitsDone();
+}
+
 std::string SoftPlc::CmdHandOver(const Words& w)
 {
     Words upper;
     for (const auto& word : w) upper.push_back(Upper(word));
+    if (config_.variant && (upper[0] == "UNITS" || (upper.size() > 1 && upper[0] == "SIGNAL" &&
+                                                    (upper[1] == "INDEX" || upper[1] == "SOT")))) {
+        plc32::Image::Lock lock(*image_);
+        if (!lock.ok()) return Err("image lock unusable");
+        return variantHandover_.Command(upper, image_->Bytes('D', kHandshakeBlock));
+    }
     if (upper[0] == "ANSWER") return handover_.Answer(upper);
     plc32::Image::Lock lock(*image_);
     if (!lock.ok()) return Err("image lock unusable");
@@ -543,7 +565,7 @@ std::string SoftPlc::Command(const Words& w, std::unique_lock<std::mutex>& lock)
     if (cmd == "FAULT") return CmdFault(w);
     if (cmd == "SYNC") return CmdSync(w, lock);
     if (cmd == "TIMES") return CmdTimes(w);
-    if (cmd == "SIGNAL" || cmd == "ANSWER") return CmdHandOver(w);
+    if (cmd == "SIGNAL" || cmd == "ANSWER" || cmd == "UNITS") return CmdHandOver(w);
     if (cmd == "PULSE") return CmdPulse(w);
     if (cmd == "COUNT") return counting_.Command(w);
     if (cmd == "FREEZE") return onOff("ON", "OFF", frozen_);

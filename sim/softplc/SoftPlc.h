@@ -5,6 +5,7 @@
 #include "sim/softplc/Config.h"
 #include "sim/softplc/HandOverSim.h"
 #include "sim/softplc/HighYieldSim.h"
+#include "sim/softplc/VariantHandOverSim.h"
 
 #include <array>
 #include <atomic>
@@ -59,6 +60,9 @@ public:
     std::vector<std::string> CommandLog() const;
     // The results the PLC took from the PC's result channels, in order.
     std::vector<HandOverSim::Result> HandOverResults() const;
+    // The variant layout's six result stations (--variant).
+    std::vector<VariantHandOverSim::Result> VariantResults() const;
+    std::array<int, 7> VariantUnitsDone() const;
     // Sees every log entry as it is made, under the simulator's lock: it must not call back.
     void SetLogObserver(std::function<void(const std::string&)> observer);
     uint64_t ScanCount() const;
@@ -139,6 +143,7 @@ private:
     std::deque<std::string> log_;
     std::function<void(const std::string&)> logObserver_;
     HandOverSim handover_{[this](const std::string& entry) { Log(entry); }};
+    VariantHandOverSim variantHandover_{[this](const std::string& entry) { Log(entry); }};
     HighYieldSim highYield_;
     // The high-yield blocks, with the image's lock held.
     HighYieldSim::Blocks HighYieldBlocks();

@@ -30,6 +30,20 @@ Frame ParseFrame(const std::string& raw)
     f.time = raw.substr(9, 9);
     f.counter = raw.substr(18, 6);
     f.cls = raw.substr(24, 2);
+    // The variant's unit-ID and trigger requests carry no device: "CC", seven blanks, "SETSTR  "
+    // and the length; "ET    ZT TRG     " and a zero length without a body.
+    for (const char* command : {"       SETSTR  ", "    ZT TRG     "}) {
+        const std::string head(command);
+        if (raw.compare(kFixedHead, head.size(), head) != 0) continue;
+        const size_t at = kFixedHead + head.size();
+        if (at + 8 > raw.size() - 1) return f;
+        f.command = head.substr(head.size() - 8);
+        f.length = raw.substr(at, 8);
+        f.body = raw.substr(at + 8, raw.size() - 1 - (at + 8));
+        f.wellFormed = AllDigits(f.time) && AllDigits(f.counter) && AllDigits(f.length) &&
+                       std::stoul(f.length) == f.body.size();
+        return f;
+    }
     const auto space = raw.find(' ', kFixedHead);
     if (space == std::string::npos || space + 1 + 8 + 8 > raw.size() - 1) return f;
     f.device = raw.substr(kFixedHead, space - kFixedHead);
@@ -103,6 +117,27 @@ std::string TcpTester::ReplyFrame(const std::string& command8, const std::string
 
 std::string TcpTester::Ack() { return ReplyFrame("ACK     ", ""); }
 std::string TcpTester::Eot() { return ReplyFrame("EOT     ", ""); }
+std::string TcpTester::Eom() { return ReplyFrame("EOM     ", ""); }
+
+int TcpTester::NextBin(int fixed)
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    ++results_;
+    if (options_.binSequence.empty()) return fixed;
+    return options_.binSequence[size_t(results_ - 1) % options_.binSequence.size()];
+}
+
+int TcpTester::Results() const
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    return results_;
+}
+
+void TcpTester::SetBinSequence(std::vector<int> bins)
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    options_.binSequence = std::move(bins);
+}
 
 std::string TcpTester::Error(const std::string& text)
 {
@@ -136,8 +171,10 @@ std::string TcpTester::Answer(const std::string& raw)
         bin = options_.bin;
     }
     if (!autoReply || !f.wellFormed) return "";
-    if (f.command == "SETVAR  ") return Deliver(Ack());
-    if (f.command == "DATA?   ") return Deliver(Data(bin));
+    if (f.command == "SETVAR  " || f.command == "SETSTR  ") return Deliver(Ack());
+    if (f.command == "DATA?   ") return Deliver(Data(NextBin(bin)));
+    // A trigger: acknowledged, the unit measured and tested; the three go out in one write.
+    if (f.command == "TRG     ") return Deliver(Ack() + Eom() + Eot());
     return "";
 }
 

@@ -9,8 +9,8 @@
 // A tester driven over TCP, as the handler's TCP tester links see it: a server (default port
 // 8890) that takes the handler's frames (STX, "ZT01.000", time, counter, class, device, space,
 // 8-character command, 8-digit length, XML, ETX), records them, answers "ACK" to each "SETVAR"
-// and a "DATA" reply (Info Bin, ProgramInfo, VarList) to each "DATA?", and sends "EOT" and
-// "ERROR" when its script says so.
+// and "SETSTR", "ACK", "EOM" and "EOT" to each trigger "TRG", a "DATA" reply (Info Bin,
+// ProgramInfo, VarList) to each "DATA?", and sends "EOT" and "ERROR" when its script says so.
 namespace tcptester {
 
 // One frame from the handler, split into its fields.
@@ -34,6 +34,8 @@ struct Options {
     int glue = 1;           // replies held until this many can go in one write
     int drop = 0;           // the next replies left unsent
     int garble = 0;         // the next replies sent with one bit flipped in the middle
+    // The bins of the DATA replies in turn, from the first again after the last (empty: bin).
+    std::vector<int> binSequence;
 };
 
 class TcpTester {
@@ -55,6 +57,10 @@ public:
     std::string ReplyFrame(const std::string& command8, const std::string& body);
     std::string Ack();
     std::string Eot();
+    std::string Eom();
+    // DATA replies sent so far (each is one unit's result).
+    int Results() const;
+    void SetBinSequence(std::vector<int> bins);
     std::string Error(const std::string& text);
     // A "DATA" reply with the Info Bin value as given (a number, or anything, to test refusal).
     std::string Data(const std::string& binText);
@@ -73,6 +79,7 @@ public:
 private:
     std::string Answer(const std::string& raw);
     std::string Deliver(const std::string& reply);
+    int NextBin(int fixed);
 
     mutable std::mutex mutex_;
     Options options_;
@@ -80,6 +87,7 @@ private:
     std::string held_;
     int heldCount_ = 0;
     int counter_ = 0;
+    int results_ = 0;
     simtcp::TcpPeer peer_;
 };
 

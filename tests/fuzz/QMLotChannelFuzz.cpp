@@ -3,6 +3,7 @@
 // lie inside it; a reel acknowledgement names a station of its code or none; a host-ordered lot
 // is refused with 21, 22 or 23 or passes; a name taken from the host is safe as a file name; and
 // escaped text holds no markup. Input: the payload (the frame without STX and ETX).
+#include "platform/net/Xml.h"
 #include "platform/rtl/Files.h"
 #include "qmhost/QMFrames.h"
 #include "tests/fuzz/support/FuzzHome.h"
@@ -53,7 +54,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         }
         kvfuzz::Check(payload.find(';') == std::string::npos, "a host name with a delimiter");
     }
-    const std::string escaped = qmhost::XmlEscape(payload);
+    const std::string escaped = net::XmlEscape(payload);
     kvfuzz::Check(escaped.find_first_of("<>\"'\x02\x03") == std::string::npos,
                   "markup or a frame byte left in escaped text", escaped);
     return 0;

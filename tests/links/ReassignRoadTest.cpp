@@ -15,6 +15,7 @@
 #include "model/ReassignBin.h"
 #include "model/ReassignBinR61AB.h"
 #include "platform/rtl/Clock.h"
+#include "tests/support/MovingClock.h"
 #include "platform/serial/ComDevice.h"
 #include "plc/PCPLC.h"
 #include "plc/PLCManager.h"
@@ -46,31 +47,6 @@ constexpr unsigned kPort2 = 4;
 // Answered with error 21 by every tester: marks the end of what a frame before it caused.
 const std::string kSentinel = E + "LNP12" + Z;
 const std::string kSentinelReply = E + "LNP21" + CRLF;
-
-// A fake clock that keeps moving while the test thread is blocked in a wait of the code under
-// test (the window's settle pause), so the wait ends without real time passing.
-class MovingClock {
-public:
-    MovingClock()
-        : mover_([this] {
-              while (!done_) {
-                  clock_.Advance(50ms);
-                  std::this_thread::yield();
-              }
-          })
-    {
-    }
-    ~MovingClock()
-    {
-        done_ = true;
-        mover_.join();
-    }
-
-private:
-    rtl::ScopedFakeClock clock_;
-    std::atomic<bool> done_{false};
-    std::thread mover_;
-};
 
 class ReassignRoadTest : public SoftPlcFixture {
 protected:

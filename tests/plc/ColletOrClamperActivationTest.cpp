@@ -2,6 +2,7 @@
 
 #include "platform/vcl/UITypes.h"
 #include "tests/plc/ParamBlockFixture.h"
+#include "tests/support/PrimaryOnly.h"
 
 #include <gtest/gtest.h>
 
@@ -20,10 +21,17 @@ TEST_F(ColletOrClamper, FirstStartCreatesEveryFlagAndSendsThemAsZero)
     Set("DB117.DBW0", 0x7777);
     CColletOrClamperActivation activation;
     const auto names = ValueNames(HKEY_LOCAL_MACHINE, Key);
-    ASSERT_EQ(names.size(), 120u);
     EXPECT_EQ(names[0], "DeactivateMT1ColletOrClamperPos1");
     EXPECT_EQ(names[1], "DeactivateMT2ColletOrClamperPos1");
-    EXPECT_EQ(names[119], "DeactivateMT3ColletOrClamperPos40");
+    if (kvtest::VariantBuild()) {
+        // The variant's use counters follow each position's three flags.
+        ASSERT_EQ(names.size(), 240u);
+        EXPECT_EQ(names[3], "MainTurner1ColletOrClamperCounter1");
+        EXPECT_EQ(names[239], "MainTurner3ColletOrClamperCounter40");
+    } else {
+        ASSERT_EQ(names.size(), 120u);
+        EXPECT_EQ(names[119], "DeactivateMT3ColletOrClamperPos40");
+    }
     for (int db : {107, 117, 127}) EXPECT_EQ(Get("DB" + std::to_string(db) + ".DBW402"), 0);
     EXPECT_EQ(Get("DB117.DBW0"), 0x7777) << "the rest of the block goes back as read";
     EXPECT_EQ(dialogs_.count(), 0u);
@@ -64,9 +72,10 @@ TEST_F(ColletOrClamper, AFlagNotSavedIsBackToTheStoredOneAfterTheNextStart)
     CColletOrClamperActivation activation;
     EXPECT_TRUE(activation.GetMT1Deactivation(5));
     EXPECT_TRUE(activation.GetMT2Deactivation(6));
-    EXPECT_FALSE(activation.GetMT1Deactivation(7));
+    // The variant saves its settings when the object goes, so there the flag stays.
+    EXPECT_EQ(activation.GetMT1Deactivation(7), kvtest::VariantBuild());
     EXPECT_EQ(Get("DB107.DBW332"), 1);
-    EXPECT_EQ(Get("DB107.DBW336"), 0);
+    EXPECT_EQ(Get("DB107.DBW336"), kvtest::VariantBuild() ? 1 : 0);
     EXPECT_EQ(Get("DB117.DBW334"), 1);
 }
 

@@ -9,6 +9,7 @@
 #include "plc/PLCUserSettings.h"
 #include "plc/PLCUserTimers.h"
 #include "plc/Retest.h"
+#include "tests/support/PrimaryOnly.h"
 
 #include "platform/registry/RegFile.h"
 #include "tests/plc/ParamBlockFixture.h"
@@ -31,10 +32,14 @@ struct RegText : kvtest::SettingsTest {
     using SettingsTest::Lines;
 };
 
+// The variant's own export where it has one (its collet counters), else the shared one.
 std::string Golden(const std::string& name)
 {
-    std::ifstream in(std::filesystem::path(kvtest::SourceDir()) / "tests/plc/golden" / name,
-                     std::ios::binary);
+    const std::filesystem::path root(kvtest::SourceDir());
+    std::filesystem::path path = root / "tests/plc/golden" / name;
+    if (kvtest::VariantBuild() && std::filesystem::exists(root / "tests/variant/plc/golden" / name))
+        path = root / "tests/variant/plc/golden" / name;
+    std::ifstream in(path, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), {});
 }
 

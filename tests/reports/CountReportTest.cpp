@@ -16,29 +16,7 @@ using kvcount::Key;
 
 class CountReport : public kvcount::CountFixture {
 protected:
-    // Counts of one side, different on every output so that a line showing the wrong count
-    // shows up; `k` makes side B's differ from side A's.
-    static void Fill(CCFTVarianceCount& c, unsigned side, int k)
-    {
-        c.SetInsertionQty(side, 1000 * k);
-        for (unsigned i = 0; i < c.BinCount(); ++i)
-            c.UpdateSortBinVariance(side, i, i < 8 ? int(i + 1) * 10 * k : int(i % 5));
-        c.SetOSRejectQty(side, 11 * k);
-        c.SetClearBinTurretQty(side, 2 * k);
-        c.SetClearBinClamperQty(side, 3 * k);
-        c.SetQABinQty(side, 5 * k);
-        c.SetTurretRetestQty(side, 0, 4 * k);
-        c.SetTurretRetestQty(side, 1, 6 * k);
-        for (uint8_t v = 0; v < 3; ++v) c.SetVisionRejectQty(side, v, (v + 1) * k);
-        c.SetVisionRejectBinQty(side, 1, 2 * k);
-        c.SetVisionRejectBinQty(side, 20, 9876543);
-        for (unsigned s = 0; s < 6; ++s) {
-            c.SetTapeStationQty(side, s, int(100 + 10 * s) * k);
-            c.SetEmptyPocketQty(side, s, int(s));
-            c.Side[side].BOHQty[s] = int(s) * k;
-            c.SetTapeStationEOH(side, s, int(2 * s));
-        }
-    }
+    static void Fill(CCFTVarianceCount& c, unsigned side, int k) { FillCounts(c, side, k); }
 
     std::unique_ptr<CCFTVarianceCount> Lot(int type)
     {

@@ -10,9 +10,12 @@
 #include "machinelog/HourlyStatsForm.h"
 #include "machinelog/MachineDatalogForm.h"
 #include "machinelog/TrolleyExchangeForm.h"
+#include "reports/MachineStats.h"
+#include "reports/ReportGenerate.h"
 #include "tapemotor/HiwinTapeMotorForm.h"
 #include "temperature/TemperatureLogForm.h"
 #include "visiontcp/ModuleSignalTimeForm.h"
+#include "visiontcp/VisionBinMapSecsGemQM.h"
 
 // The variant program's windows and data modules that are not built yet: each is a class of its
 // own name, made at the start in its place and named after its global pointer, with nothing on

@@ -1,12 +1,16 @@
 #include "app/MainForm.h"
 
+#include "app/ExchangeBinding.h"
 #include "app/MainThreadBinding.h"
+#include "app/ReportsBinding.h"
+#include "core/LogStrings.h"
 #include "core/GlobalVariable.h"
 #include "core/StringTable.h"
 #include "model/BinSorter.h"
 #include "model/CFTVarianceCount.h"
 #include "model/OtherRejectBinSorter.h"
 #include "plc/PCPLC.h"
+#include "platform/rtl/StringList.h"
 #include "sequence/CycleDisplay.h"
 #include "sequence/ThreadMain.h"
 
@@ -36,7 +40,12 @@ TfrmMainForm::TfrmMainForm(vcl::TComponent* owner)
 }
 
 // The worker thread goes first: it uses everything else the window owns.
-TfrmMainForm::~TfrmMainForm() { StopMainThread(); }
+TfrmMainForm::~TfrmMainForm()
+{
+    StopMainThread();
+    StopExchange();
+    ReleaseMachineData(*this);
+}
 
 void TfrmMainForm::FormCreate(vcl::TObject*)
 {
@@ -45,16 +54,29 @@ void TfrmMainForm::FormCreate(vcl::TObject*)
     GlobalVariable = std::make_unique<TGlobalVariable>(StringTable.get());
     GlobalVariable->LoadSettingsAtStartUp();
     PCPLC = std::make_unique<TPCPLC>();
+    MakeMachineData(*this);
     BinSorter = std::make_unique<CBinSorter>(128);
     OtherRejectBinSorter = std::make_unique<COtherRejectBinSorter>(400);
     VarianceCount = std::make_unique<CCFTVarianceCount>(0);
 }
 
-void TfrmMainForm::FormShow(vcl::TObject*) { StartMainThread(); }
+void TfrmMainForm::FormShow(vcl::TObject*)
+{
+    StartMainThread();
+    StartExchange(*this);
+}
 
-void TfrmMainForm::FormClose(vcl::TObject*, vcl::TCloseAction&) { StopMainThread(); }
+void TfrmMainForm::FormClose(vcl::TObject*, vcl::TCloseAction&)
+{
+    StopMainThread();
+    StopExchange();
+}
 
-void TfrmMainForm::FormDestroy(vcl::TObject*) { StopMainThread(); }
+void TfrmMainForm::FormDestroy(vcl::TObject*)
+{
+    StopMainThread();
+    StopExchange();
+}
 
 void TfrmMainForm::StartMainThread()
 {

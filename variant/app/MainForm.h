@@ -6,6 +6,8 @@
 #include <memory>
 
 class CBinSorter;
+class CLogStrings;
+class TStringList;
 class CCFTVarianceCount;
 class COtherRejectBinSorter;
 class CStringTable;
@@ -38,6 +40,9 @@ public:
     std::unique_ptr<CCFTVarianceCount> VarianceCount;
     std::unique_ptr<TCycleDisplay> CycleDisplay;
     std::unique_ptr<TThreadMain> ThreadMain;
+    // The machine data's "MACHINEREPORT" log sink and its lines.
+    std::unique_ptr<TStringList> ReportLogLines;
+    std::unique_ptr<CLogStrings> ReportLogSink;
 
     vcl::TTimer* sysMasterTimer;
     // Time, program message, units per hour, cycle time, test time, mode.

@@ -2,9 +2,9 @@
 //
 // Bound: the PLC link's alarm, stop request and host alarm (RAL01 holds the alarm and the stop
 // request, RAL00 releases them) and its machine-stopped bit; the SECS/GEM link's activation and
-// chip type; the vision link's bin summary and its station and variable names; DB12's pocket
-// numbers; the machine data logs of the machine-datalog window; the settings object (lot start
-// time and number, chip type).
+// chip type; the vision link's bin summary and its station and variable names; the vision bin
+// map's QM bins (999 while there is no map); DB12's pocket numbers; the machine data logs of the
+// machine-datalog window; the settings object (lot start time and number, chip type).
 //
 // Still bound to nothing, because their owners do not exist in the variant program yet (each an
 // empty hook, which the links take as "no" or "nothing to do"):
@@ -14,7 +14,6 @@
 // - the error window's TCP/IP errors and the lot start (host-ordered lots, pre-run begin):
 //   issue 67;
 // - the host file link's product directory, purge days, pre-run flag and lot data: issue 63a;
-// - the vision bin map's QM bins (a shell; each code counts as no result, QM bin 999);
 // - the master-host options, the main sequence's QM reference and DB52's pre-run bits: issue 65;
 // - the program's message box for the reply waits (a shell): the vision link's wait window, the
 //   same message line with OK and Cancel, stands in; the lot flows that make the requests come
@@ -37,6 +36,7 @@
 #include "qmhost/QMCombineDatalogTCPIP.h"
 #include "qmhost/QMTCPIP.h"
 #include "secsgem/SecsGemForm.h"
+#include "visiontcp/VisionBinMapSecsGemQM.h"
 #include "visiontcp/VisionTCPIP.h"
 #include "visiontcp/VisionWaitBox.h"
 
@@ -157,6 +157,10 @@ TQMCombineLinks CombineLinks()
     l.TableDriveB1 = log(&TfrmMachineDatalog::TableDriveB1);
     l.TurretA1 = log(&TfrmMachineDatalog::TurretA1);
     l.PocketNumber = [](int tape) { return Db12Word(tape == 2 ? 54 : 46); };
+    l.GetQMBinNo = [](int code) {
+        return frmVisionBinMapSecsGemQM ? frmVisionBinMapSecsGemQM->GetQMBinNo(code)
+                                        : TfrmVisionBinMapSecsGemQM::kQMOutOfRange;
+    };
     l.VisionNames = [] {
         TQMVisionNames n;
         if (const TVisionTCPIP* v = VisionLink()) {

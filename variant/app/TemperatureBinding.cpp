@@ -4,6 +4,7 @@
 #include "core/GlobalVariable.h"
 #include "machinelog/HourlyStatsForm.h"
 #include "platform/vcl/Dialogs.h"
+#include "reports/MachineData.h"
 #include "temperature/TemperatureLogForm.h"
 
 void BindTemperatureLog()
@@ -15,6 +16,10 @@ void BindTemperatureLog()
 
 void BindHourlyStats()
 {
+    // The window reads the machine data's own table, which the end of a lot clears.
+    TfrmHourlyStats::Wiring().MachineData = []() -> IHourlyOutput* {
+        return CMachineData::Existing();
+    };
     TfrmHourlyStats::Wiring().SetStatusPanel1 = [](const AnsiString& text) {
         if (frmMainForm && frmMainForm->barMainStatusBar->Panels()->Count() > 1)
             frmMainForm->barMainStatusBar->Panels()->Items(1)->setText(text);

@@ -8,8 +8,6 @@
 // - AddErrorLine, AddLogLine: the vision window's log, issue 65;
 // - PostTcpIpError (error 1677 with alarm and stop request): the error window, issue 67;
 // - EndLotInProgress: the lot-start window's two end-of-lot flags, issue 67;
-// - HandlerBinOfDefect: the vision bin map TfrmVisionBinMapSecsGemQM, issue 64 (until then every
-//   result is handed over as bin 99, no result);
 // - CombineDatalogActive: the QM combined-datalog link's "Activate", issue 59;
 // - BinAssignment, HighlightRejectCount: the input/output count window, issue 66;
 // - AutoPurgeAfterDays: the host file link's setting, whose window TfrmOrvonet is still a shell
@@ -18,6 +16,12 @@
 //   reconnect: the variant main window, issue 69; the settings page and its Connect and
 //   Disconnect buttons: the system setup form, issue 70.
 // The result hand-over thread (issue 62) reaches the link through VisionLink().
+//
+// The vision bin map TfrmVisionBinMapSecsGemQM gives each result its handler bin. Its window's
+// audit lines go to the audit trail while one provides itself (the variant's TfrmSystemLog is
+// still a shell: no line is kept until it is built); the staff ID and operator name they quote
+// are the variant main window's user panel, issue 69 (until then empty), as is the Edit menu item
+// that opens the window.
 #include "app/VisionTcpBinding.h"
 
 #include "app/MainForm.h"
@@ -26,7 +30,9 @@
 #include "machinelog/MachineDatalogForm.h"
 #include "plc/PCPLC.h"
 #include "platform/vcl/Classes.h"
+#include "station/Station.h"
 #include "visiontcp/ModuleSignalTimeForm.h"
+#include "visiontcp/VisionBinMapSecsGemQM.h"
 #include "visiontcp/VisionTCPIP.h"
 
 #include <memory>
@@ -73,6 +79,7 @@ TVisionLinks ProgramLinks()
         }
         return nullptr;
     };
+    l.HandlerBinOfDefect = VisionHandlerBin;
     l.TimeStampNewLot = [] {
         TGlobalVariable* g = Globals();
         return g ? g->TimeStampNewLot : AnsiString();
@@ -96,6 +103,13 @@ void BindVisionTcp()
     w.AccessLevel = [] {
         TGlobalVariable* g = Globals();
         return g ? int(g->AccessLevel) : 0;
+    };
+    auto& map = TfrmVisionBinMapSecsGemQM::Wiring();
+    map.Messages = []() -> const CStringTable* {
+        return frmMainForm ? frmMainForm->StringTable.get() : nullptr;
+    };
+    map.AddAuditLine = [](const AnsiString& line) {
+        if (IAuditTrail* audit = StationAuditTrail()) audit->AddLogLine(line);
     };
 }
 

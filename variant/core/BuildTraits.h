@@ -42,4 +42,20 @@ inline constexpr int kNewTestKeyQASample = 25;
 // The bin-scan dialog always offers "Abort Scan": it has no bin-slip rule and no debug label.
 inline constexpr bool kPrintBinAbortScanRule = false;
 
+// The collet and clamper use counters (120, kept in the registry beside the deactivation flags).
+inline constexpr bool kColletCounters = true;
+
+// The input/output count engine (CCFTVarianceCount): the vision-reject bins it counts, whether a
+// QA bin retest exists, the sorter bins per side of machine types 4 and 5 (the others have 128),
+// the machine types 0 .. n-1 whose count report it writes, whether the turret and turntable
+// retest outputs are rejects (their report lines then stand before the vision class lines, on
+// machine type 0 named with the side) or good units (their lines after the QA bin's), and whether
+// the RV71 report lists side B's clear-bin and QA bin outputs.
+inline constexpr unsigned kCountVisionRejectBins = 0;
+inline constexpr bool kCountQaRetest = false;
+inline constexpr unsigned kCountWideSorterBins = 128;
+inline constexpr int kCountReportTypes = 4;
+inline constexpr bool kCountTurretRetestIsReject = true;
+inline constexpr bool kCountRV71SideBOutputs = false;
+
 }  // namespace build

@@ -106,13 +106,6 @@ TfrmHourlyStats::TfrmHourlyStats(vcl::TComponent* owner) : vcl::TForm(owner)
 
 TfrmHourlyStats::~TfrmHourlyStats() = default;
 
-CHourlyOutput* TfrmHourlyStats::Data()
-{
-    if (Wiring().MachineData) return Wiring().MachineData();
-    if (!own_) own_ = std::make_unique<CHourlyOutput>();
-    return own_.get();
-}
-
 void TfrmHourlyStats::Status(const AnsiString& text)
 {
     if (Wiring().SetStatusPanel1) Wiring().SetStatusPanel1(text);
@@ -120,13 +113,13 @@ void TfrmHourlyStats::Status(const AnsiString& text)
 
 bool TfrmHourlyStats::RefreshHourlyStats()
 {
-    CHourlyOutput* data = Data();
-    if (!data || !data->ReadPLCCounters()) {
+    IHourlyOutput* data = Wiring().MachineData ? Wiring().MachineData() : nullptr;
+    if (!data || !data->RefreshFromPLC()) {
         Status("Error in reading Hourly Stats from PLC");
         return false;
     }
     for (unsigned h = 0; h < 24; ++h) {
-        TotalOutput[h]->setText(std::to_string(data->GetHourlyTotalOutput(h)));
+        TotalOutput[h]->setText(std::to_string(data->GetHourlyOutputTotal(h)));
         HourlyOutput[h]->setText(std::to_string(data->GetHourlyOutput(h)));
     }
     return true;

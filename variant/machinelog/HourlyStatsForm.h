@@ -8,12 +8,13 @@
 #include <functional>
 #include <memory>
 
-class CHourlyOutput;
+class IHourlyOutput;
 
 // What the program gives the hourly statistics before the forms are made: the machine data's
-// hourly table and the main window's status-bar panel 1.
+// hourly table (none: every refresh says the PLC cannot be read) and the main window's
+// status-bar panel 1.
 struct THourlyStatsWiring {
-    std::function<CHourlyOutput*()> MachineData;
+    std::function<IHourlyOutput*()> MachineData;
     std::function<void(const AnsiString&)> SetStatusPanel1;
 };
 
@@ -48,11 +49,6 @@ public:
 
 private:
     void Status(const AnsiString& text);
-    CHourlyOutput* Data();
-
-    // The window's own table while the program gives it none (the variant's main window holds no
-    // machine data yet).
-    std::unique_ptr<CHourlyOutput> own_;
 };
 
 extern TfrmHourlyStats* frmHourlyStats;

@@ -1,6 +1,7 @@
 #include "qmhost/QMCombineDatalogTCPIP.h"
 
 #include "core/GlobalVariable.h"
+#include "platform/net/Xml.h"
 #include "platform/registry/RegistryRecord.h"
 #include "platform/rtl/Files.h"
 #include "platform/rtl/Strings.h"
@@ -13,7 +14,7 @@
 std::atomic<int> TQMCombineDatalogTCPIP::NumberOfRetry{10};
 std::atomic<int> TQMCombineDatalogTCPIP::TCPMessageTimeout{3000};
 
-using qmhost::XmlEscape;
+using net::XmlEscape;
 
 namespace {
 

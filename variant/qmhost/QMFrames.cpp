@@ -114,35 +114,4 @@ bool IsSafeHostName(const AnsiString& text)
     return true;
 }
 
-AnsiString XmlEscape(const AnsiString& text)
-{
-    AnsiString out;
-    out.reserve(text.size());
-    for (const char c : text) {
-        switch (c) {
-            case '&':
-                out += "&amp;";
-                break;
-            case '<':
-                out += "&lt;";
-                break;
-            case '>':
-                out += "&gt;";
-                break;
-            case '"':
-                out += "&quot;";
-                break;
-            case '\'':
-                out += "&apos;";
-                break;
-            default:
-                // XML has no form for most control characters, and STX or ETX would cut the frame.
-                out += (static_cast<unsigned char>(c) < 0x20 && c != '\t' && c != '\n' && c != '\r')
-                           ? '?'
-                           : c;
-        }
-    }
-    return out;
-}
-
 }  // namespace qmhost

@@ -72,8 +72,4 @@ int CheckLotNewProcess(const AnsiString& payload);
 // path separator, drive colon, field separator or control character, not "." or "..".
 bool IsSafeHostName(const AnsiString& text);
 
-// XML text with &, <, >, " and ' escaped, and the control characters XML cannot carry (STX
-// and ETX among them) given as "?".
-AnsiString XmlEscape(const AnsiString& text);
-
 }  // namespace qmhost

@@ -14,8 +14,8 @@ void Usage(std::FILE* to)
         to,
         "usage: tcptester [--bind ADDR] [--port N] [--device ID] [--bin N] [--program NAME]\n"
         "                 [--var NAME=VALUE]... [--no-reply] [--split N] [--split-ms N]\n"
-        "                 [--glue N] [--drop N] [--garble N]\n"
-        "commands on standard input: EOT, ERROR text, DATA bin, ACK, RAW text, BIN n,\n"
+        "                 [--glue N] [--drop N] [--garble N] [--bin-sequence A,B,...]\n"
+        "commands on standard input: EOT, EOM, ERROR text, DATA bin, ACK, RAW text, BIN n,\n"
         "DROP n, GARBLE n, REPLY ON|OFF, DISCONNECT, REFUSE ON|OFF, FRAMES, QUIT\n");
 }
 
@@ -60,7 +60,25 @@ int main(int argc, char** argv)
             o.device = value();
         else if (a == "--bin")
             o.bin = number(-1000000, 1000000);
-        else if (a == "--program")
+        else if (a == "--bin-sequence") {
+            // The DATA replies' bins in turn, for a run whose counts must add up per bin.
+            const std::string v = value();
+            size_t from = 0;
+            while (from <= v.size()) {
+                const size_t comma = v.find(',', from);
+                const std::string part =
+                    v.substr(from, comma == std::string::npos ? std::string::npos : comma - from);
+                int n;
+                if (!Number(part.c_str(), 0, 99999, n)) {
+                    std::fprintf(stderr, "tcptester: bad value for --bin-sequence: %s\n",
+                                 v.c_str());
+                    return 2;
+                }
+                o.binSequence.push_back(n);
+                if (comma == std::string::npos) break;
+                from = comma + 1;
+            }
+        } else if (a == "--program")
             o.program = value();
         else if (a == "--var") {
             const std::string v = value();
@@ -104,6 +122,7 @@ int main(int argc, char** argv)
     std::fflush(stdout);
     simtcp::ServeCommands([&](const std::string& cmd, const std::string& arg) {
         if (cmd == "EOT") return tester.SendRaw(tester.Eot());
+        if (cmd == "EOM") return tester.SendRaw(tester.Eom());
         if (cmd == "ACK") return tester.SendRaw(tester.Ack());
         if (cmd == "ERROR") return tester.SendRaw(tester.Error(arg));
         if (cmd == "DATA") return tester.SendRaw(tester.Data(arg));

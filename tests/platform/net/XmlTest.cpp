@@ -62,6 +62,10 @@ TEST(Xml, EscapesWhatWouldBreakOut)
 {
     EXPECT_EQ(XmlEscape("FT_Bin"), "FT_Bin");
     EXPECT_EQ(XmlEscape("a\" /><Evil x=\"&'"), "a&quot; /&gt;&lt;Evil x=&quot;&amp;&apos;");
+    // A unit id holding STX or ETX would cut the frame and is no XML character.
+    EXPECT_EQ(XmlEscape("U\x02"
+                        "1\x03\t2"),
+              "U?1?\t2");
     std::vector<XmlToken> t;
     ASSERT_TRUE(ReadXml("<Var Name=\"" + XmlEscape("x\"<&>'") + "\" />", t));
     EXPECT_EQ(*t[0].Attribute("Name"), "x\"<&>'");

@@ -92,4 +92,16 @@ hkcu = {"Software\\Orvo\\TapeSetting": tape}
 
 
 write("first-start-hklm.reg", "HKEY_LOCAL_MACHINE", hklm)
+
+# The variant build: each collet position's three flags are followed by its three use counters.
+variant_collet = []
+for p in R(1, 40):
+    variant_collet += [(f"DeactivateMT{m}ColletOrClamperPos{p}", dword(0)) for m in R(1, 3)]
+    variant_collet += [(f"MainTurner{m}ColletOrClamperCounter{p}", dword(0)) for m in R(1, 3)]
+variant_hklm = dict(hklm)
+variant_hklm["Software\\Velmarke\\Kavron\\ColletOrClamper"] = variant_collet
+variant_dir = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "variant", "plc",
+                           "golden")
+os.makedirs(variant_dir, exist_ok=True)
+write(os.path.join(variant_dir, "first-start-hklm.reg"), "HKEY_LOCAL_MACHINE", variant_hklm)
 write("first-start-hkcu.reg", "HKEY_CURRENT_USER", hkcu)

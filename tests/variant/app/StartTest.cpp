@@ -8,6 +8,7 @@
 #include <array>
 #include <cstdio>
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -172,6 +173,15 @@ TEST_F(VariantStartTest, BesideTheSoftPlcItMakesItsSixtyEightFormsInOrder)
         return all;
     }();
     EXPECT_EQ(Boxes("first"), std::vector<Box>{});
+
+    // The vision bin map loaded its map as it was made: its key holds the four bins of each of
+    // the 26 defect codes, row n holding n.
+    const std::string map = "HKEY_LOCAL_MACHINE\\Software\\Velmarke\\Kavron\\VisionBinMap";
+    const std::map<std::string, long> bins = varianttest::ExportIntegers(home_, map);
+    EXPECT_EQ(bins.size(), 104u);
+    for (const char* value : {"\\SECSGEMBinNo0", "\\QMBinNo25", "\\PLCBinNo14"})
+        EXPECT_TRUE(bins.count(map + value)) << value;
+    EXPECT_EQ(bins.count(map + "\\THBinNo7") ? bins.at(map + "\\THBinNo7") : -1, 7);
 
     // The forms file: one table per form (the two data modules have none), in the same order.
     std::vector<std::string> heads;

@@ -1,12 +1,9 @@
-// The hourly statistics window over the hourly output table, against the soft PLC's statistics
-// block DB59, on a fake clock that sets the hour.
-#include "machinelog/HourlyOutput.h"
+// The hourly statistics window over the machine data's hourly table, against the soft PLC's
+// statistics block DB59, on a fake clock that sets the hour.
 #include "machinelog/HourlyStatsForm.h"
 #include "platform/registry/Registry.h"
-#include "platform/rtl/Clock.h"
-#include "platform/rtl/DateTime.h"
 #include "platform/vcl/ScriptedDialogs.h"
-#include "tests/plc/SoftPlcFixture.h"
+#include "tests/reports/MachineDataFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -14,11 +11,13 @@
 
 namespace {
 
-class HourlyStatsTest : public SoftPlcFixture {
+class HourlyStatsTest : public MachineDataFixture {
 protected:
     void SetUp() override
     {
-        TfrmHourlyStats::Wiring().MachineData = [this] { return data.get(); };
+        // Made first: a start puts the stored totals back into DB59.
+        Data();
+        TfrmHourlyStats::Wiring().MachineData = [this]() -> IHourlyOutput* { return &Data(); };
         TfrmHourlyStats::Wiring().SetStatusPanel1 = [this](const AnsiString& t) { status = t; };
     }
     void TearDown() override
@@ -26,13 +25,13 @@ protected:
         form.reset();
         TfrmHourlyStats::Wiring() = {};
     }
-    void AtHour(int hour) { clock.SetNow(46023.0 + hour / 24.0 + 1.0 / 1440); }
+    void AtHour(int hour) { At(hour, 1); }
     // The soft PLC's total output counter, sampled in the given hour.
     void Sample(int hour, long total)
     {
         AtHour(hour);
         Set("DB59.DBD10", total);
-        ASSERT_TRUE(data->ReadPLCCounters());
+        ASSERT_TRUE(Data().RefreshFromPLC());
     }
     void MakeForm()
     {
@@ -42,9 +41,7 @@ protected:
     AnsiString Total(int h) { return form->TotalOutput[std::size_t(h)]->Text(); }
     AnsiString Hourly(int h) { return form->HourlyOutput[std::size_t(h)]->Text(); }
 
-    rtl::ScopedFakeClock clock;
     vcl::ScriptedDialogs dialogs;
-    std::unique_ptr<CHourlyOutput> data = std::make_unique<CHourlyOutput>();
     std::unique_ptr<TfrmHourlyStats> form;
     AnsiString status;
 };
@@ -93,14 +90,30 @@ TEST_F(HourlyStatsTest, TheTableOverTwentyFourHours)
     EXPECT_EQ(Hourly(9), "350");
     EXPECT_EQ(Total(12), "0");
 
-    // The slots outlive the object: the next one reads them back.
-    data.reset();
-    data = std::make_unique<CHourlyOutput>();
-    EXPECT_EQ(data->Slots[23], 1500u);
-    TRegistry reg;
-    reg.setRootKey(HKEY_LOCAL_MACHINE);
-    ASSERT_TRUE(reg.OpenKey(CHourlyOutput::RegistryKey, false));
+    // The slots outlive the program: the next start reads them back.
+    Restart();
+    EXPECT_EQ(Data().TotalOutputHourly[23], 1500u);
+    registry::TRegistry reg;
+    reg.setRootKey(registry::HKEY_LOCAL_MACHINE);
+    ASSERT_TRUE(reg.OpenKey("\\Software\\Velmarke\\Kavron\\DownTimeTimers\\MachineData", false));
     EXPECT_EQ(reg.ReadInteger("TotalOutputHourly9"), 350);
+}
+
+TEST_F(HourlyStatsTest, TheEndOfALotClearsWhatTheWindowShowsAndNothingWritesTheOldDayBack)
+{
+    // The window once kept a table of its own, saved at exit over the machine data's cleared
+    // slots: the day before the lot's end came back at the next start.
+    Sample(9, 350);
+    AtHour(9);
+    MakeForm();
+    form->btnRefresh->Click();
+    ASSERT_EQ(Total(9), "350");
+    Data().ClearAllData();  // DB59's totals too
+    form->btnRefresh->Click();
+    EXPECT_EQ(Total(9), "0");
+    form.reset();
+    Restart();
+    EXPECT_EQ(Data().TotalOutputHourly[9], 0u);
 }
 
 TEST_F(HourlyStatsTest, AutoRefreshIsOnFromCreationAndClosingTurnsItBackOn)

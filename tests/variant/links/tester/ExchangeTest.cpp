@@ -1,0 +1,367 @@
+// The variant hand-over thread and the six TCP tester links against six tester simulators and
+// the soft PLC laid out as the variant's: units through trigger, end of measurement, end of test
+// and the bin results; a silent tester; the read event's parsing of replies.
+#include "links/tester/HandOver.h"
+#include "links/tester/TestTCPIP.h"
+
+#include "core/HandoverHold.h"
+#include "plc/PLCReadDB53.h"
+#include "plc/PLCUserSettings.h"
+#include "sim/tcptester/TcpTester.h"
+#include "tests/plc/SoftPlcFixture.h"
+#include "tests/support/EventLoop.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <atomic>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+using namespace std::chrono_literals;
+
+const std::string kStx(1, '\x02'), kEtx(1, '\x03');
+
+struct LogLine {
+    ExchangeLine kind;
+    std::string source, text;
+};
+
+class Exchange : public SoftPlcFixture {
+protected:
+    Exchange()
+    {
+        TTestTCPIP::ResetSharedValues();
+        TTestTCPIP::ActivateTesterFullTcpIpFeature = true;
+        EXPECT_TRUE(db52_.Activate());
+        EXPECT_TRUE(db53_.Activate());
+        // The reader's stored switch of a fresh station is off; the machine's is on.
+        db53_.Activated = true;
+        for (int n = 1; n <= 6; ++n) {
+            tcptester::Options o;
+            o.port = 0;
+            o.binSequence = {n, 10 + n, 20 + n};
+            testers_[size_t(n - 1)] = std::make_unique<tcptester::TcpTester>(o);
+            std::string error;
+            EXPECT_TRUE(testers_[size_t(n - 1)]->Start(&error)) << error;
+        }
+        thread_ = std::make_unique<tManageXmtTestResultWtPLC>(nullptr, &db53_, &db52_, true);
+        thread_->ActivateTesterFullTcpIpFeature = true;
+        thread_->Links.Line = [this](ExchangeLine kind, const AnsiString& s, const AnsiString& t) {
+            std::lock_guard<std::mutex> lock(mutex_);
+            lines_.push_back({kind, s, t});
+        };
+        thread_->Links.StopRequest = [this] { ++stops_; };
+        for (int n = 1; n <= 6; ++n) {
+            auto link = std::make_unique<TTestTCPIP>(n, &db52_);
+            link->IPPort = testers_[size_t(n - 1)]->Port();
+            link->ConnectTester = true;
+            link->OnBinResult = [this, n](int bin) {
+                if (!thread_->StartTestResultExchange(n, bin, 0)) ++refused_;
+            };
+            link->OnEndOfMeasurement = [this](int s) { thread_->SignalEndOfMeasurement(s); };
+            link->OnEndOfTest = [this](int s) { thread_->SignalEndOfTest(s); };
+            link->OnTcpIpError = [this, n](const AnsiString& text) {
+                std::lock_guard<std::mutex> lock(mutex_);
+                lines_.push_back({ExchangeLine::TcpIpError, "Tester" + std::to_string(n), text});
+            };
+            link->OnStopRequest = [this] { ++stops_; };
+            thread_->Testers[size_t(n - 1)] = link.get();
+            links_[size_t(n - 1)] = std::move(link);
+        }
+        thread_->ResetHandshake();
+        HandoverHold = false;
+    }
+    ~Exchange() override
+    {
+        StopPlc();
+        thread_.reset();
+        HandoverHold = true;
+        TTestTCPIP::ResetSharedValues();
+    }
+
+    void ConnectAll()
+    {
+        for (auto& l : links_) l->Connect();
+        ASSERT_TRUE(kvtest::SpinUntil([this] {
+            for (auto& l : links_)
+                if (!l->Connected) return false;
+            return true;
+        }));
+    }
+    // The soft PLC scanning on a thread of its own, every millisecond.
+    void StartPlc()
+    {
+        plcThread_ = std::thread([this] {
+            while (!plcStop_) {
+                plc_.Scan();
+                std::this_thread::sleep_for(1ms);
+            }
+        });
+    }
+    void StopPlc()
+    {
+        plcStop_ = true;
+        if (plcThread_.joinable()) plcThread_.join();
+    }
+    // What each station did and the lines so far, for a failure's message.
+    std::string Report()
+    {
+        std::string text = "passes " + std::to_string(thread_->Passes()) + "; units done:";
+        const auto done = plc_.VariantUnitsDone();
+        for (int n = 1; n <= 6; ++n) text += " " + std::to_string(done[size_t(n)]);
+        text += "; results " + std::to_string(plc_.VariantResults().size()) + "; frames:";
+        for (const auto& t : testers_) text += " " + std::to_string(t->FrameCount());
+        for (const auto& l : Lines()) text += "\n" + l.source + ": " + l.text;
+        return text;
+    }
+    std::vector<LogLine> Lines()
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return lines_;
+    }
+
+    CPLCUserSettings db52_;
+    CPLCReadDB53 db53_;
+    std::array<std::unique_ptr<tcptester::TcpTester>, 6> testers_;
+    std::array<std::unique_ptr<TTestTCPIP>, 6> links_;
+    std::unique_ptr<tManageXmtTestResultWtPLC> thread_;
+    std::thread plcThread_;
+    std::atomic<bool> plcStop_{false};
+    std::atomic<int> refused_{0}, stops_{0};
+    std::mutex mutex_;
+    std::vector<LogLine> lines_;
+};
+
+TEST_F(Exchange, TenThousandUnitsThroughTriggerEndOfTestAndResultsReachThePlcAsTheTestersGaveThem)
+{
+    ConnectAll();
+    constexpr int kPerStation = 1667;  // 10 002 units over the six stations
+    thread_->Resume();
+    StartPlc();
+    Sim("UNITS " + std::to_string(kPerStation));
+    ASSERT_TRUE(kvtest::SpinUntil(
+        [this] {
+            const auto done = plc_.VariantUnitsDone();
+            for (int n = 1; n <= 6; ++n)
+                if (done[size_t(n)] < kPerStation) return false;
+            return true;
+        },
+        280s))
+        << Report();
+    StopPlc();
+    thread_->Terminate();
+
+    // Every tester's results, bin for bin, are what the PLC took from its station, in order.
+    std::array<std::vector<int>, 7> taken;
+    for (const auto& r : plc_.VariantResults()) taken[size_t(r.station)].push_back(r.bin);
+    for (int n = 1; n <= 6; ++n) {
+        SCOPED_TRACE("station " + std::to_string(n));
+        ASSERT_EQ(int(taken[size_t(n)].size()), kPerStation);
+        EXPECT_EQ(testers_[size_t(n - 1)]->Results(), kPerStation);
+        const std::vector<int> sequence = {n, 10 + n, 20 + n};
+        for (int k = 0; k < kPerStation; ++k)
+            ASSERT_EQ(taken[size_t(n)][size_t(k)], sequence[size_t(k % 3)]) << "unit " << k;
+        // One trigger and one data request per unit.
+        int triggers = 0, requests = 0;
+        for (const auto& f : testers_[size_t(n - 1)]->Frames()) {
+            triggers += f.command == "TRG     ";
+            requests += f.command == "DATA?   ";
+        }
+        EXPECT_EQ(triggers, kPerStation);
+        EXPECT_EQ(requests, kPerStation);
+    }
+    EXPECT_EQ(refused_, 0);
+    for (const auto& l : Lines())
+        EXPECT_NE(l.kind, ExchangeLine::ProgramError) << l.source << l.text;
+}
+
+TEST_F(Exchange, ASilentTesterTimesOutWithItsStepTwoTextWhileTheOthersGoOn)
+{
+    ConnectAll();
+    testers_[2]->SetAutoReply(false);  // B1 answers nothing
+    thread_->Resume();
+    StartPlc();
+    Sim("UNITS 20");
+    ASSERT_TRUE(kvtest::SpinUntil(
+        [this] {
+            const auto done = plc_.VariantUnitsDone();
+            for (int n : {1, 2, 4, 5, 6})
+                if (done[size_t(n)] < 20) return false;
+            for (const auto& l : Lines())
+                if (l.kind == ExchangeLine::Status && l.source == "Tester_ExBox3_Or_B1")
+                    return true;
+            return false;
+        },
+        60s))
+        << Report();
+    StopPlc();
+    thread_->Terminate();
+    EXPECT_EQ(plc_.VariantUnitsDone()[3], 0);
+    std::vector<std::string> texts;
+    for (const auto& l : Lines())
+        if (l.source == "Tester_ExBox3_Or_B1") texts.push_back(l.text);
+    ASSERT_EQ(texts.size(), 2u);  // the error window and the tester log
+    EXPECT_EQ(texts[0],
+              " Fail to exchange SOT signal with PLC (2. Kavron not receive SOT acknowledgement "
+              "from tester, please perform stepper reference and check for Tester TCP connection "
+              "status !), Timeout: 2300ms");
+    EXPECT_TRUE(thread_->IsInhibited(42));
+}
+
+// ---- The read event, fed as the socket hands it over ----
+
+class ReadEvent : public ::testing::Test {
+protected:
+    ReadEvent() : link_(1)
+    {
+        TTestTCPIP::ResetSharedValues();
+        link_.OnBinResult = [this](int bin) { bins_.push_back(bin); };
+        link_.OnTcpIpError = [this](const AnsiString& text) { errors_.push_back(text); };
+        link_.OnEndOfTest = [this](int n) { eots_.push_back(n); };
+    }
+    ~ReadEvent() override { TTestTCPIP::ResetSharedValues(); }
+    void Feed(const std::string& bytes) { link_.Receive(bytes.data(), int(bytes.size())); }
+    static std::string Frame(const std::string& command8, const std::string& body = "")
+    {
+        return kStx + "ZT01.000123456789000001CDQM0001 " + command8 + body + kEtx;
+    }
+    TTestTCPIP link_;
+    std::vector<int> bins_;
+    std::vector<std::string> errors_;
+    std::vector<int> eots_;
+};
+
+TEST_F(ReadEvent, InfoBinValuesAsTheTesterMayGiveThem)
+{
+    struct Case {
+        const char* value;
+        int bin;
+        const char* error;  // "" none
+    } cases[] = {
+        {"98765", 98765, ""},
+        {"7", 7, ""},
+        {"4a", 0, ""},
+        {"-5", 0, ""},  // no sign: the soft PLC has no bin below 0
+        {" 12", 0, ""},
+        {"", 0, "Tester1, No Info Bin Data Found !"},
+        {"123456", 0, "Tester1, Test Bin Result Out Of Digit Precision Range (XXXXX) !"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.value);
+        bins_.clear();
+        errors_.clear();
+        Feed(Frame("DATA    ", "<Data><Info Bin=\"" + std::string(c.value) + "\" /></Data>"));
+        ASSERT_EQ(bins_.size(), 1u);
+        EXPECT_EQ(bins_[0], c.bin);
+        EXPECT_EQ(link_.GetResultBin(0), c.bin);
+        if (*c.error) {
+            ASSERT_EQ(errors_.size(), 1u);
+            EXPECT_EQ(errors_[0], c.error);
+        } else {
+            EXPECT_TRUE(errors_.empty());
+        }
+    }
+    // A reply that ends before the value's closing quote is not read past its end.
+    int bin = -1;
+    EXPECT_EQ(TTestTCPIP::ParseInfoBin("xx Info Bin=\"12", bin), TTestTCPIP::InfoBin::kOutOfRange);
+    EXPECT_EQ(bin, 0);
+}
+
+TEST_F(ReadEvent, SplitGluedAndTooManyFrames)
+{
+    // An ACK split over two reads: the first only gathers.
+    link_.SetStrPending = true;
+    const std::string ack = Frame("ACK     ");
+    Feed(ack.substr(0, 10));
+    EXPECT_FALSE(link_.SetStrAckReceived);
+    EXPECT_EQ(link_.ReadEventCount(), 1);
+    Feed(ack.substr(10));
+    EXPECT_TRUE(link_.SetStrAckReceived);
+    EXPECT_EQ(link_.ReadEventCount(), 0);
+
+    // Six frames at once: none acted on, the error reported, the sixth kept.
+    const std::string data = Frame("DATA    ", "<Info Bin=\"3\" />");
+    std::string six;
+    for (int i = 0; i < 6; ++i) six += data;
+    Feed(six);
+    EXPECT_TRUE(bins_.empty());
+    ASSERT_EQ(errors_.size(), 1u);
+    EXPECT_EQ(errors_[0], "Tester raw data contain more than 5 replies !");
+    EXPECT_EQ(link_.AccumulatedText(), data);
+
+    // A reply holding both ACK and Info Bin is an ACK only.
+    link_.ResetReceiveState();
+    Feed(kStx + "ZT01.000123456789000001CDQM0001 ACK     <Info Bin=\"3\" />" + kEtx);
+    EXPECT_TRUE(bins_.empty());
+
+    // A first read that does not begin with STX.
+    errors_.clear();
+    Feed("x" + data);
+    ASSERT_EQ(errors_.size(), 1u);
+    EXPECT_EQ(errors_[0], "Tester received raw data dont begin with STX !");
+}
+
+TEST_F(ReadEvent, EndOfTestCountsOnlyInTheFullTcpModeAndAnErrorReplyStopsTheMachine)
+{
+    Feed(Frame("EOT     "));
+    EXPECT_TRUE(eots_.empty());
+    TTestTCPIP::ActivateTesterFullTcpIpFeature = true;
+    Feed(Frame("EOT     "));
+    EXPECT_EQ(eots_, std::vector<int>{1});
+
+    const std::string error = Frame("ERROR    ", "<Error Text=\"jam\" />");
+    Feed(error);
+    ASSERT_EQ(errors_.size(), 1u);
+    EXPECT_EQ(errors_[0], "Error: " + error);
+}
+
+TEST_F(ReadEvent, RequestsWhileNotConnectedAreNotSentAndLeaveTheirFlagsClear)
+{
+    EXPECT_FALSE(link_.SendSetVarFTBin(3));
+    EXPECT_EQ(link_.GetLastSetVarRequest(), "");
+    EXPECT_FALSE(link_.SetVarPending);
+    EXPECT_FALSE(link_.SetVarSent);
+    EXPECT_FALSE(link_.SendTrigger());
+    EXPECT_FALSE(link_.TriggerSent);
+}
+
+TEST_F(ReadEvent, UnitIDsWithFrameCharactersAreRefused)
+{
+    for (const char* id : {"AB\x03"
+                           "CD",
+                           "AB\x02", "A\"B", "A<B>", "A&B", "A\rB"})
+        EXPECT_FALSE(TTestTCPIP::IsSendableUnitID(id)) << id;
+    EXPECT_TRUE(TTestTCPIP::IsSendableUnitID("LOT12-0001_A.7"));
+    std::vector<std::string> refusals;
+    link_.OnErrorLine = [&](const AnsiString&, const AnsiString& text) {
+        refusals.push_back(text);
+    };
+    EXPECT_FALSE(
+        link_.SendSetStrUnitID("AB\x03"
+                               "CD"));
+    ASSERT_EQ(refusals.size(), 1u);
+    EXPECT_EQ(link_.GetLastSetStrRequest(), "");
+    EXPECT_FALSE(link_.SetStrSent);
+}
+
+TEST_F(ReadEvent, TheClamperMapCirculatesWithTheHistory)
+{
+    link_.ShiftResultHistory();
+    EXPECT_EQ(link_.GetPositionSlot(0), 0);
+    EXPECT_EQ(link_.GetPositionSlot(1), 40);
+    EXPECT_EQ(link_.GetPositionSlot(2), 1);
+    EXPECT_EQ(link_.GetPositionSlot(40), 39);
+    for (int i = 1; i < 40; ++i) link_.ShiftResultHistory();
+    for (int i = 0; i <= 40; ++i) EXPECT_EQ(link_.GetPositionSlot(i), i);
+    EXPECT_EQ(TTestTCPIP::GetTesterCaption(0), "Tester X");
+    EXPECT_EQ(TTestTCPIP::GetTesterCaption(5), "Tester A3");
+}
+
+}  // namespace

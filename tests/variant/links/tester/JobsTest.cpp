@@ -1,0 +1,298 @@
+// The variant hand-over thread's jobs stepped pass by pass on the test's thread against the soft
+// PLC laid out as the variant's (the soft PLC's side set by hand, so each step is judged in the
+// pass it happens), and the table index against tester simulators.
+#include "links/tester/HandOver.h"
+#include "links/tester/TestTCPIP.h"
+
+#include "core/HandoverHold.h"
+#include "plc/PLCReadDB53.h"
+#include "plc/PLCUserSettings.h"
+#include "sim/tcptester/TcpTester.h"
+#include "tests/plc/SoftPlcFixture.h"
+#include "tests/support/EventLoop.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct Logged {
+    ExchangeLine kind;
+    std::string source, text;
+};
+
+class Jobs : public SoftPlcFixture {
+protected:
+    Jobs()
+    {
+        TTestTCPIP::ResetSharedValues();
+        EXPECT_TRUE(db52_.Activate());
+        EXPECT_TRUE(db53_.Activate());
+        db53_.Activated = true;  // a fresh station's stored switch is off
+        thread_ = std::make_unique<tManageXmtTestResultWtPLC>(nullptr, &db53_, &db52_, true);
+        thread_->Links.Line = [this](ExchangeLine kind, const AnsiString& s, const AnsiString& t) {
+            lines_.push_back({kind, s, t});
+        };
+        HandoverHold = false;
+    }
+    ~Jobs() override
+    {
+        thread_.reset();
+        HandoverHold = true;
+        TTestTCPIP::ResetSharedValues();
+    }
+    // One pass of the thread; the soft PLC does not scan (the test is its program).
+    void Pass() { ASSERT_TRUE(thread_->Pass()); }
+    bool Bit(const std::string& address) { return Get(address) != 0; }
+    void SetBit(const std::string& address, bool on) { Set(address, on ? 1 : 0); }
+
+    CPLCUserSettings db52_;
+    CPLCReadDB53 db53_;
+    std::unique_ptr<tManageXmtTestResultWtPLC> thread_;
+    std::vector<Logged> lines_;
+};
+
+TEST_F(Jobs, AResultStandsTwoWritesBeforeItsRequestAndWaitsForThePlcsAcknowledge)
+{
+    ASSERT_TRUE(thread_->StartTestResultExchange5(17, 3));
+    EXPECT_FALSE(thread_->StartTestResultExchange5(18, 0));  // the station's job runs
+    Pass();                                                  // step 1: the words
+    EXPECT_EQ(Get("DB52.DBW118"), 17);
+    EXPECT_EQ(Get("DB52.DBW132"), 3);
+    EXPECT_FALSE(Bit("DB52.DBX150.6"));
+    Pass();
+    EXPECT_FALSE(Bit("DB52.DBX150.6"));
+    Pass();  // the second write after the words: the request
+    EXPECT_TRUE(Bit("DB52.DBX150.6"));
+    SetBit("DB53.DBX0.4", true);
+    Pass();
+    EXPECT_FALSE(Bit("DB52.DBX150.6"));
+    EXPECT_EQ(Get("DB52.DBW118"), 0);
+    EXPECT_EQ(Get("DB52.DBW132"), 3);
+    SetBit("DB53.DBX0.4", false);
+    Pass();
+    Pass();
+    EXPECT_FALSE(thread_->IsJobActive(34));
+    EXPECT_TRUE(lines_.empty());
+}
+
+TEST_F(Jobs, AResultWhoseAcknowledgeNeverFallsFailsInStepOneAfterThirtyPasses)
+{
+    SetBit("DB53.DBX0.0", true);
+    ASSERT_TRUE(thread_->StartTestResultExchange1(5, 0));
+    for (int i = 0; i < 31; ++i) Pass();
+    EXPECT_FALSE(thread_->IsJobActive(1));
+    EXPECT_FALSE(Bit("DB52.DBX150.2"));
+    ASSERT_EQ(lines_.size(), 2u);
+    EXPECT_EQ(lines_[0].kind, ExchangeLine::ProgramError);
+    EXPECT_EQ(lines_[0].source, "Tester_ExBox1_Or_A1");
+    EXPECT_EQ(lines_[0].text,
+              " Fail to exchange test result with PLC (1. PLC not response to Test Result "
+              "exchange task with Kavron, please perform stepper reference !), Timeout: 30ms");
+    EXPECT_EQ(lines_[1].kind, ExchangeLine::Status);
+}
+
+TEST_F(Jobs, TheEndOfTestAcknowledgeFollowsThePlcsBitAndATimeOutDisarmsTheJob)
+{
+    thread_->IOEOT = true;
+    Pass();
+    SetBit("DB53.DBX3.0", true);  // station 5
+    Pass();
+    EXPECT_TRUE(Bit("DB52.DBX152.5"));
+    SetBit("DB53.DBX3.0", false);
+    Pass();
+    EXPECT_FALSE(Bit("DB52.DBX152.5"));
+    Pass();
+    EXPECT_FALSE(thread_->IsJobActive(32));
+
+    // Held: the failure of step 2, then the job stays disarmed until the stepper reference.
+    SetBit("DB53.DBX2.4", true);
+    for (int i = 0; i < 102; ++i) Pass();
+    ASSERT_FALSE(lines_.empty());
+    EXPECT_EQ(lines_[0].text,
+              " Fail to exchange EOT signal with PLC (2. PLC not complete for task exchange with "
+              "Kavron, please perform stepper reference !), Timeout: 100ms");
+    EXPECT_TRUE(thread_->IsInhibited(6));
+    Pass();
+    EXPECT_FALSE(thread_->IsJobActive(6));
+    thread_->ResetHandshake();
+    Pass();
+    EXPECT_TRUE(thread_->IsJobActive(6));
+}
+
+TEST_F(Jobs, TheStepperReferenceSetsTheIdleEndBitsOnlyInTheFullTcpMode)
+{
+    for (bool full : {false, true}) {
+        thread_->ActivateTesterFullTcpIpFeature = full;
+        SetBit("DB52.DBX151.6", true);
+        thread_->ResetHandshake();
+        thread_->ApplyTesterFullTcpIpBits();
+        ASSERT_TRUE(db52_.WriteUserSettings());
+        for (int n = 1; n <= 6; ++n) {
+            EXPECT_EQ(Bit("DB52.DBX152." + std::to_string(n)), full) << n;
+            EXPECT_EQ(Bit("DB52.DBX157." + std::to_string(n)), full) << n;
+        }
+        EXPECT_FALSE(Bit("DB52.DBX151.6"));
+    }
+}
+
+TEST_F(Jobs, AFullBinMapWhileTheMachineRunsFailsAfter2300PassesInStepOne)
+{
+    thread_->Links.MachineStopped = [] { return false; };
+    ASSERT_TRUE(thread_->StartFullBinMapTransfer());
+    for (int i = 0; i < 2301; ++i) Pass();
+    ASSERT_EQ(lines_.size(), 2u);
+    EXPECT_EQ(lines_[0].source, "Kavron_Remote_Full_Bin_Map_Data");
+    EXPECT_EQ(lines_[0].text,
+              " Fail to exchange full bin map data with PLC (1. Machine not in STOP condition, "
+              "ensure machine is in STOP condition and perform stepper reference !), Timeout: "
+              "2300ms");
+}
+
+TEST_F(Jobs, ATapeAbortWithOnlyTheTapeLogWritesTheLogAndItsReelJobEndsAtOnce)
+{
+    thread_->ActivateTapeLogFeature = true;
+    std::vector<int> logs;
+    thread_->Links.WriteTapeStationLog = [&](int tape) { logs.push_back(tape); };
+    Pass();
+    SetBit("DB53.DBX3.4", true);  // tape 3
+    Pass();
+    EXPECT_TRUE(Bit("DB52.DBX153.3"));
+    EXPECT_EQ(logs, std::vector<int>{3});
+    Pass();
+    Pass();
+    EXPECT_FALSE(thread_->IsJobActive(28));
+    SetBit("DB53.DBX3.4", false);
+    Pass();
+    EXPECT_FALSE(Bit("DB52.DBX153.3"));
+    EXPECT_TRUE(lines_.empty());
+}
+
+// ---- The table index against tester simulators ----
+
+class TableIndex : public Jobs {
+protected:
+    TableIndex()
+    {
+        thread_->IOEOT = true;
+        for (int n = 1; n <= 6; ++n) {
+            tcptester::Options o;
+            o.port = 0;
+            testers_[size_t(n - 1)] = std::make_unique<tcptester::TcpTester>(o);
+            std::string error;
+            EXPECT_TRUE(testers_[size_t(n - 1)]->Start(&error)) << error;
+            auto link = std::make_unique<TTestTCPIP>(n, &db52_);
+            link->IPPort = testers_[size_t(n - 1)]->Port();
+            link->ConnectTester = true;
+            link->PositionTester = kPosition[n];
+            link->Connect();
+            thread_->Testers[size_t(n - 1)] = link.get();
+            links_[size_t(n - 1)] = std::move(link);
+        }
+        EXPECT_TRUE(kvtest::SpinUntil([this] {
+            for (auto& l : links_)
+                if (!l->Connected) return false;
+            return true;
+        }));
+        thread_->Links.UnitID = [](int side, int slot) {
+            return AnsiString(side == 0 ? "UA" : "UB") + std::to_string(slot);
+        };
+    }
+    ~TableIndex() override
+    {
+        for (auto& l : links_) l.reset();
+    }
+    // Passes until the index job has ended (the testers' acknowledgements taken in between).
+    void RunIndex()
+    {
+        SetBit("DB53.DBX1.7", true);
+        Pass();
+        ASSERT_TRUE(kvtest::SpinUntil([this] {
+            Pass();
+            return thread_->JobStep(5) == 6;
+        }));
+        SetBit("DB53.DBX1.7", false);
+        Pass();
+        Pass();
+        EXPECT_FALSE(thread_->IsJobActive(5));
+    }
+    std::vector<std::string> Bodies(int station, const std::string& command)
+    {
+        std::vector<std::string> out;
+        for (const auto& f : testers_[size_t(station - 1)]->Frames())
+            if (f.command == command) out.push_back(f.body);
+        return out;
+    }
+    // Stations A1 A2 B1 B2 A3 B3 at table positions 2, 4, 2, 4, 6, 6.
+    static constexpr int kPosition[] = {0, 2, 4, 2, 4, 6, 6};
+    std::array<std::unique_ptr<tcptester::TcpTester>, 6> testers_;
+    std::array<std::unique_ptr<TTestTCPIP>, 6> links_;
+};
+
+TEST_F(TableIndex, ModeSevenSendsUnitIDsThenTheUpstreamBinsToTheSecondAndThirdStations)
+{
+    links_[0]->ActivateSendUnitIDToTester = true;
+    // Tester A2 gave bin 7 to the unit at its position, B2 bin 9; two indexes later that unit
+    // stands at A3 and B3.
+    const std::string data = std::string(1, '\x02') + "ZT01.000123456789000001CDQM0001 DATA    ";
+    links_[1]->Receive((data + "<Info Bin=\"7\" />\x03").c_str(), int(data.size() + 17));
+    links_[3]->Receive((data + "<Info Bin=\"9\" />\x03").c_str(), int(data.size() + 17));
+    RunIndex();
+    RunIndex();
+    EXPECT_TRUE(lines_.empty());
+    for (int n : {2, 5, 4, 6}) {
+        const auto ids = Bodies(n, "SETSTR  ");
+        ASSERT_EQ(ids.size(), 2u) << n;
+        EXPECT_NE(ids[1].find("<Var Name=\"Tr_DEVICE_DMC\" Value=\"U" +
+                              std::string(n == 2 || n == 5 ? "A" : "B") +
+                              std::to_string(kPosition[n]) + "\" />"),
+                  std::string::npos)
+            << ids[1];
+    }
+    EXPECT_TRUE(Bodies(1, "SETSTR  ").empty());
+    EXPECT_TRUE(Bodies(1, "SETVAR  ").empty());
+    const auto a3 = Bodies(5, "SETVAR  ");
+    ASSERT_EQ(a3.size(), 2u);
+    EXPECT_NE(a3[1].find("<Var Name=\"FTestBinNo\" Value=\"7\" />"), std::string::npos) << a3[1];
+    const auto b3 = Bodies(6, "SETVAR  ");
+    ASSERT_EQ(b3.size(), 2u);
+    EXPECT_NE(b3[1].find("<Var Name=\"FTestBinNo\" Value=\"9\" />"), std::string::npos) << b3[1];
+    EXPECT_FALSE(Bit("DB52.DBX151.6"));
+}
+
+TEST_F(TableIndex, ASilentTesterHoldsTheIndexAndIsNamedAtItsTimeOut)
+{
+    links_[0]->ActivateSendUnitIDToTester = true;
+    testers_[4]->SetAutoReply(false);  // A3
+    SetBit("DB53.DBX1.7", true);
+    Pass();
+    Pass();
+    ASSERT_EQ(thread_->JobStep(5), 3);
+    // The others answer; A3 does not.
+    ASSERT_TRUE(kvtest::SpinUntil([this] {
+        return links_[1]->SetStrAckReceived && links_[3]->SetStrAckReceived &&
+               links_[5]->SetStrAckReceived;
+    }));
+    for (int i = 0; i < 800; ++i) Pass();
+    EXPECT_FALSE(thread_->IsJobActive(5));
+    EXPECT_TRUE(thread_->IsInhibited(5));
+    EXPECT_TRUE(Bit("DB52.DBX151.6"));
+    std::vector<std::string> texts;
+    for (const auto& l : lines_)
+        if (l.kind == ExchangeLine::TcpIpError) texts.push_back(l.source + ":" + l.text);
+    ASSERT_EQ(texts.size(), 1u);
+    EXPECT_EQ(texts[0],
+              "TesterA3: Fail to receive ACK for UnitID SetStr from TesterA3, please check for "
+              "tester test program readiness for SetStr command !");
+    ASSERT_FALSE(lines_.empty());
+    EXPECT_EQ(lines_[0].text,
+              " Fail to exchange table index signal with PLC (3. Kavron fail to receive ACK from "
+              "tester when sending UnitID to tester, please check for tester acknowledgement "
+              "status and perform stepper and servo reference !), Timeout: 800ms");
+}
+
+}  // namespace

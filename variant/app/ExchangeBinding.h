@@ -1,0 +1,10 @@
+#pragma once
+
+class TfrmMainForm;
+
+// The variant program's result exchange: the DB52 and DB53 objects, the six TCP tester links and
+// the hand-over thread, made at the main window's first show (the links whose "ConnectTester" is
+// set connected), the hand-over hold cleared at its end, all stopped at the window's close before
+// the PLC link goes. Both calls are idempotent.
+void StartExchange(TfrmMainForm& form);
+void StopExchange();

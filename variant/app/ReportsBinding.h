@@ -1,0 +1,21 @@
+#pragma once
+
+class TfrmMainForm;
+
+// The variant program's machine data: made by the main window's creation with its lot report
+// template, report folder and "MACHINEREPORT" log sink, released at the window's destruction
+// (which saves every value). A store that cannot be read leaves the statistics out.
+void MakeMachineData(TfrmMainForm& form);
+void ReleaseMachineData(TfrmMainForm& form);
+
+// Unbound: TfrmMachineStats::Links::PurgeDaysText, the host file link's auto-purge box, waits
+// for the variant's host file link window (a shell today); until then the end-lot purge takes
+// its 30 days. The end-lot flows that call the purge and the machine data's lot start and end
+// are the variant lot window's (issue 67); the error window's OnPlcError and
+// GetColletOrClamperNo calls are the variant error window's (issue 67).
+
+// The bin re-assignment windows stay shells in this program for now: their class
+// (model/ReassignBin.cpp) needs the flexible bin assignment, whose window's file also defines
+// frmFlexiBin, still a shell here (the variant tester form's issue, 65). Once they are real,
+// TReassignBinLinks::SendQmCommand binds to QmHostLink()->SendCommand (app/QmHostBinding.h) and
+// the QM link's ShowReassignDialog and ReassignDialogVisible to the two windows.

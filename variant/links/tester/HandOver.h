@@ -1,0 +1,176 @@
+#pragma once
+#include "links/tester/ExchangeLinks.h"
+#include "platform/rtl/Types.h"
+
+#include <array>
+#include <atomic>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+#include <thread>
+
+class CFlexiBin;
+class CPLCReadDB53;
+class CPLCUserSettings;
+class TTestTCPIP;
+
+// One job of the thread's table: armed (JobActive), its step, the passes it has been stepped,
+// the pass count at which a dwell began, and two values given at arming. The arming side writes
+// the fields while JobActive is clear and sets it last; the thread writes them only while it is
+// set.
+struct stHandoverJob {
+    std::atomic<bool> JobActive{false};
+    int JobStep = 0;
+    int PassCount = 0;
+    int MarkCount = 0;
+    int Value1 = 0;
+    int Value2 = 0;
+};
+
+// The result hand-over thread of the variant machine: every millisecond it reads DB53, steps each
+// armed job of its 50 by at most one step and writes DB52. The jobs carry each station's bin to
+// the soft PLC, pass start of test, end of measurement and end of test between the soft PLC and
+// the six TCP testers, follow the table and turret index with unit IDs and bins, hand the vision
+// results over, and report units, reels and detapes to the QM and SECS/GEM hosts. Time-outs are
+// pass counts, shown as "ms". Nothing happens while HandoverHold is set.
+class tManageXmtTestResultWtPLC {
+public:
+    static constexpr int JobCount = 50;
+    static constexpr int Stations = 6;
+
+    // createSuspended true: the thread starts at Resume(), and a test may step Pass() itself.
+    tManageXmtTestResultWtPLC(CFlexiBin* flexiBin, CPLCReadDB53* db53, CPLCUserSettings* db52,
+                              bool createSuspended = false);
+    ~tManageXmtTestResultWtPLC();
+    tManageXmtTestResultWtPLC(const tManageXmtTestResultWtPLC&) = delete;
+    tManageXmtTestResultWtPLC& operator=(const tManageXmtTestResultWtPLC&) = delete;
+
+    void Resume();
+    // Stops the loop and waits for it; synchronised calls the loop waits for are run empty.
+    void Terminate();
+    // One pass; false while held. For tests, while the thread is not running.
+    bool Pass();
+
+    // ---- Arming (GUI thread): false, changing nothing, while the job runs ----
+    bool StartTestResultExchange1(int bin, int value2);
+    bool StartTestResultExchange2(int bin, int value2);
+    bool StartTestResultExchange3(int bin, int value2);
+    bool StartTestResultExchange4(int bin, int value2);
+    bool StartTestResultExchange5(int bin, int value2);
+    bool StartTestResultExchange6(int bin, int value2);
+    bool StartTestResultExchange(int station, int bin, int value2);
+    bool StartFullBinMapTransfer();
+    bool StartDetape1AbortReport();
+    bool StartDetape2AbortReport();
+    bool StartDetape3AbortReport();
+
+    // ---- Tester replies and the main window (GUI thread) ----
+    void SignalEndOfMeasurement(int station);
+    void SignalEndOfTest(int station);
+    void ResetHandshake();
+    void ApplyTesterFullTcpIpBits();
+
+    // ---- Links (set before the thread runs) ----
+    std::array<TTestTCPIP*, Stations> Testers{};  // A1, A2, B1, B2, A3, B3; not owned
+    TExchangeLinks Links;
+
+    // ---- Feature copies, written once at start-up by their owners ----
+    std::atomic<bool> IOEOT{false};
+    std::atomic<bool> ActivateTesterFullTcpIpFeature{false};
+    std::atomic<bool> PartialOrFullReelAbortFeature{false};
+    std::atomic<bool> PartialOrFullReelAbortFeatureWithUnitIDInTape{false};
+    std::atomic<bool> ActivateTapePocketIndexSignal{false};
+    std::atomic<bool> ActivateTapeLogFeature{false};
+    std::atomic<bool> DetapeActivated{false};
+
+    // ---- For tests and diagnostics (job numbers 1 to 50, as in the table) ----
+    bool IsJobActive(int job) const { return jobs_[size_t(job - 1)].JobActive.load(); }
+    int JobStep(int job) const { return jobs_[size_t(job - 1)].JobStep; }
+    bool IsInhibited(int job) const { return inhibit_[size_t(job - 1)].load(); }
+    uint64_t Passes() const { return passes_.load(); }
+
+    CPLCUserSettings* const PLCUserSettings;
+    CPLCReadDB53* const PLCReadDB53;
+    CFlexiBin* const FlexiBin;
+
+    struct JobInfo;
+
+private:
+    void Execute();
+    bool Arm(int job, int value1 = 0, int value2 = 0);
+    void AutoArm();
+    bool AutoCondition(int job) const;
+    void StepJob(int job);
+    stHandoverJob& J(int job) { return jobs_[size_t(job - 1)]; }
+
+    // The families' steps; `unit` is the station, tape, detaper or camera of the row.
+    void DoTestResult(int job, int station);
+    void DoEOT(int job, int station);
+    void DoSOT(int job, int station);
+    void DoTableIndex(int job, int unit);
+    void DoTurretIndex(int job, int unit);
+    void DoTransferIn(int job, int side);
+    void DoEOV(int job, int camera);
+    void DoTableDatalog(int job, int unit);
+    void DoTurretDatalog(int job, int unit);
+    void DoTapePocket(int job, int tape);
+    void DoFullBinMap(int job, int unit);
+    void DoTapeAbort(int job, int tape);
+    void DoReelAck(int job, int tape);
+    void DoDetapeInfo(int job, int tape);
+    void DoDetapeAbortReport(int job, int detaper);
+    void DoDetapeDone(int job, int detaper);
+
+    // Table index helpers.
+    void SendUnitIDs();
+    bool UnitIDsAcknowledged();
+    void SendFTBins();
+    bool FTBinsAcknowledged();
+    void ReportSilentTesters();
+    bool ChannelCheck(int channel, bool& latch);
+    bool ServerCheck();
+    void StationReport(int station, int channel);
+
+    // Time-out: the job ends and, unless it was in step 1 and quiet there, its failure goes out.
+    bool TimedOut(int job, const AnsiString& prefix, const char* const* reasons, int reasonCount,
+                  bool loudInStep1 = false);
+    void Finish() { ending_ = true; }
+    void Success(int job, ExchangeLine line, const AnsiString& text);
+    void Success0(const AnsiString& source, const AnsiString& text);
+    void Line(ExchangeLine line, const AnsiString& source, const AnsiString& text);
+    bool Checked(ExchangeLine line) const;
+    template <class Fn>
+    void OnGui(Fn&& fn);
+
+    bool Db53(int byte, int bit);
+    void Db52(int byte, int bit, bool value);
+    void Db52Word(int n, int value);
+    TTestTCPIP* Link(int station) const { return Testers[size_t(station - 1)]; }
+    bool LinkConnected(int station) const;
+    bool AnyConnectTester() const;
+
+    std::array<stHandoverJob, JobCount> jobs_;
+    std::array<std::atomic<bool>, JobCount> inhibit_{};
+    bool ending_ = false;
+    // Shared between a job and its routines (hand-over thread only).
+    bool unitIdLatch_[2] = {false, false};
+    bool ftBinLatch_[2] = {false, false};
+    std::array<bool, Stations + 1> refused_{};  // stations whose request could not go out
+    std::array<bool, Stations + 1> ftSet_{};    // stations the FT-bin exchange addressed
+    // Per station, set by the tester's EOM (1) and EOT (2) since its trigger went out.
+    std::array<std::atomic<int>, Stations + 1> endSignalled_{};
+    // Orders a tester's end signals against the start of test clearing the same bits.
+    std::mutex endMutex_;
+    int binA_ = 0, binB_ = 0;
+    bool serverLatch_ = false, tableLatch_ = false, turretLatch_ = false;
+    bool tapeLatch_[2] = {false, false};
+    bool abortWithDetape_[2] = {false, false};
+    int detapeQuantity_[3] = {0, 0, 0};
+
+    std::atomic<bool> terminated_{false};
+    std::atomic<uint64_t> passes_{0};
+    std::mutex threadMutex_;
+    std::condition_variable wake_;
+    bool finished_ = false;
+    std::thread thread_;
+};
