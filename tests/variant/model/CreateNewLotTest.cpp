@@ -3,10 +3,11 @@
 // lot start reads.
 #include "core/GlobalVariable.h"
 #include "model/CreateNewLot.h"
+#include "model/DMChip.h"
+#include "platform/db/Table.h"
 #include "platform/rtl/Files.h"
 #include "platform/vcl/FormTable.h"
 #include "platform/vcl/ScriptedDialogs.h"
-#include "tests/ui/lot/MasterDataSupport.h"
 
 #include <gtest/gtest.h>
 
