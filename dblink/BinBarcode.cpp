@@ -1,25 +1,11 @@
 #include "dblink/BinBarcode.h"
 
-#include "platform/registry/RegistryRecord.h"
 #include "platform/print/RawPrinter.h"
 #include "platform/rtl/Strings.h"
 #include "platform/vcl/Dialogs.h"
 #include "platform/vcl/StdCtrls.h"
 
 namespace {
-
-CRegistryRecord Switches(CBinBarcode& b)
-{
-    CRegistryRecord r(CBinBarcode::RegistryKey);
-    r.Bool("AllowMachineToRun", b.AllowMachineToRun)
-        .Bool("ActivateScanner", b.ActivateScanner)
-        .Bool("PrintAccumulatedQty", b.PrintAccumulatedQty)
-        .Bool("LastScannedInfoVisible", b.LastScannedInfoVisible)
-        .Bool("PrintHeaderWithQty", b.PrintHeaderWithQty)
-        .Bool("EnableBinScanWhenMCRunning", b.EnableBinScanWhenMCRunning)
-        .Bool("DisplayBinCategoryInfoAtEndLotBinScan", b.DisplayBinCategoryInfoAtEndLotBinScan);
-    return r;
-}
 
 struct Row {
     int x, y;
@@ -45,17 +31,6 @@ AnsiString Text(Row r, const AnsiString& text)
 }
 
 }  // namespace
-
-CBinBarcode::CBinBarcode(const AnsiString& printerName, const AnsiString& printerName2)
-    : PrinterName(printerName), PrinterName2(printerName2)
-{
-    PendingBinList.setSorted(true);
-    LoadSettings();
-}
-
-bool CBinBarcode::LoadSettings() { return Switches(*this).Load(); }
-
-bool CBinBarcode::SaveSettings() { return Switches(*this).Save(); }
 
 void CBinBarcode::SetEndLotState()
 {

@@ -1,4 +1,5 @@
 #pragma once
+#include "core/BuildTraits.h"
 #include "platform/rtl/StringList.h"
 #include "platform/rtl/Types.h"
 
@@ -17,13 +18,20 @@ struct stBinBarcode {
     AnsiString BinInfo;
     std::uint8_t Flag = 0;
     std::int16_t Category = 0;  // 0 and 1 are good bins
+    AnsiString BinInfoN;        // the variant's trolley-file "N:" text
 };
 using vecBinBarcode = std::vector<stBinBarcode>;
 
 // The state behind the handheld bin scanner and the bin-bag labels: the scanner and label
 // switches (HKEY_LOCAL_MACHINE "\Software\Velmarke\Kavron\BinBarcode"), a manual-scan flag per
-// sorter bin 0 to 256, the end-of-lot scan list with the pending texts the print-bin window shows,
-// and the five EPL2 label jobs. One instance, owned by the system setup window. GUI thread only.
+// sorter bin (0 to 256; 0 to 128 in the variant build), the end-of-lot scan list with the pending
+// texts the print-bin window shows, and the five EPL2 label jobs. One instance, owned by the
+// system setup window. GUI thread only.
+//
+// The variant build adds trolley exchange: at the end of a lot the bins of sides A and B stay on
+// two trolleys; the lot's trolley IDs and the bins with their quantities are kept as the
+// previous lot's record in "TrolleyInfo\<lot number>.txt", from which the main window's bin
+// scans remove each bin as it is scanned, and a new lot needs a new pair of trolleys.
 //
 // Every text put into a label (header, type, binning, group, lot number) comes from a tester, a
 // host or an operator; it is escaped by EPL2's rules (quote and backslash backslashed, control
@@ -50,6 +58,8 @@ public:
     bool IsManualScanBin(unsigned bin) const;
 
     void AddPendingBin(bool entryGiven, const stBinBarcode& record);
+    // The variant's: always with the "BIN " prefix.
+    void AddPendingBin(const stBinBarcode& record) { AddPendingBin(false, record); }
     void AddPendingEntry(const stBinBarcode& record) { AddPendingBin(true, record); }
     const TStringList& GetPendingBinList() const { return PendingBinList; }
     void RemoveScannedBin(const AnsiString& bin, vcl::TMemo* memo, bool entryGiven);
@@ -98,9 +108,53 @@ public:
     // A value as an EPL2 quoted field holds it.
     static AnsiString EscapeField(const AnsiString& text);
 
+    // ---- Variant build only: trolley exchange ----
+    static constexpr const char* TrolleyFolder = "TrolleyInfo\\";
+    // Stores and saves all settings when the value changes.
+    void SetActivateTrolleyExchange(bool on);
+    void SetSuccessfulRegisterTrolleyID(bool on);
+    void SetDisplayBinCategoryInfoAtEndLotBinScan(bool on);
+    // Side 0 is A, 1 is B; the setter stores without saving.
+    AnsiString GetTrolleyID(int side) const;
+    void SetTrolleyID(int side, const AnsiString& id);
+    AnsiString GetPrevLotTrolleyID(int side) const;
+    // As AddPendingBin, the pending list getting the bin's trolley-file line
+    // "Bin <entry>\tN:<n>\tQ:<qty>\tG:<g>".
+    void AddPendingBinWithDetails(const stBinBarcode& record);
+    // Ends the lot's trolley record: the current trolleys become the previous lot's, the lot
+    // number and chip type are kept, the settings saved, the pending lines written to the lot's
+    // trolley file and read back. A lot number that cannot name a file changes nothing: false,
+    // after its box.
+    bool EndLotTrolleyExchange(const AnsiString& lotNo, const AnsiString& chipType);
+    // The previous lot's trolley file (made empty when missing) into the trolley list and the
+    // two tables of the previous lot's bins.
+    void LoadTrolleyScanList();
+    bool IsTrolleyScanListEmpty() const { return TrolleyScanList.Count() == 0; }
+    const TStringList& GetTrolleyScanList() const { return TrolleyScanList; }
+    // A scanned bin of the previous lot ("Bin " + side letter + number): its line leaves the
+    // trolley list, the trolley file and the memo. Only that bin's line: bin A1 leaves A10 in.
+    void RemoveBinEntry(const AnsiString& key, vcl::TMemo* memo);
+
+    // The previous lot's bins as the trolley file names them: sorter bins n (sides A, C) and
+    // 64 + n (B, D), reject bins n and 200 + n.
+    struct stPrevBinBarcode {
+        AnsiString BinLabel, Qty, G, N;
+    };
+    struct stPrevRejectBinBarcode {
+        AnsiString BinLabel, Qty;
+    };
+    std::array<stPrevBinBarcode, 129> PrevBins{};
+    std::array<stPrevRejectBinBarcode, 301> PrevRejectBins{};
+    bool ActivateTrolleyExchange = false;
+    bool SuccessfulRegisterTrolleyID = false;
+    AnsiString TrolleyA, TrolleyB;
+    AnsiString PrevLotTrolleyA = "C", PrevLotTrolleyB = "D";
+    AnsiString PrevLotNo, PrevChipType;
+    TStringList TrolleyScanList;
+
     bool AllowMachineToRun = false;
     bool EndLotScan = false;
-    std::array<bool, 257> ManualScanBin{};
+    std::array<bool, build::kManualScanBins> ManualScanBin{};
     bool ActivateScanner = false;
     bool PrintAccumulatedQty = false;
     bool LastScannedInfoVisible = false;
@@ -117,4 +171,6 @@ private:
     bool SendLabel(bool usePrinter2, Layout layout, const LabelFields& f);
     bool Send(bool usePrinter2, const AnsiString& job) const;
     void RemoveEntry(const AnsiString& bin, const AnsiString& entry, vcl::TMemo* memo);
+    // The trolley file of a lot, or "" when the lot number cannot name one.
+    static AnsiString TrolleyFile(const AnsiString& lotNo);
 };

@@ -4,6 +4,8 @@
 // block in its four layouts for the protocol file and the master host.
 #include "hostlink/HostFileLink.h"
 
+#include "core/BuildTraits.h"
+
 #include "hostlink/HostTesterLink.h"
 #include "model/BinSorter.h"
 #include "model/HandlerBinSorter.h"
@@ -307,7 +309,7 @@ std::vector<AnsiString> COrvoNet::SummaryBlock(SummaryLayout layout, bool lotIdL
             const CBin* twin = BinSorter->GetBin(n + 64);
             const int sum = bin->GetTotal() + (twin ? twin->GetTotal() : 0);
             if (sum == 0) continue;
-            binLines.push_back(Format("Bin%4d %.4s   %6d units         %.30s", int(n),
+            binLines.push_back(Format(build::kSummaryBinLine, int(n),
                                       AnsiString(bin->BinType == 1 ? "Pass" : "Fail"), sum,
                                       bin->BinName) +
                                nl);
@@ -321,7 +323,7 @@ std::vector<AnsiString> COrvoNet::SummaryBlock(SummaryLayout layout, bool lotIdL
             total += count(*bin);
             if (bin->GetTotal() == 0) continue;
             const CBin* label = BinSorter->GetBin(n - shown);
-            binLines.push_back(Format("Bin%4d %.4s   %6d units         %.30s", int(n - shown),
+            binLines.push_back(Format(build::kSummaryBinLine, int(n - shown),
                                       AnsiString(label->BinType == 1 ? "Pass" : "Fail"),
                                       count(*bin), label->BinName) +
                                nl);
@@ -336,9 +338,8 @@ std::vector<AnsiString> COrvoNet::SummaryBlock(SummaryLayout layout, bool lotIdL
             if (!bin) continue;
             total += count(*bin);
             if (bin->GetTotal() == 0 || bin->QMBinNumber == 0) continue;
-            rejectLines.push_back(Format("Bin%4d %.4s   %6d units         %.30s",
-                                         int(bin->QMBinNumber), AnsiString("Fail"), count(*bin),
-                                         qmName(*bin)) +
+            rejectLines.push_back(Format(build::kSummaryBinLine, int(bin->QMBinNumber),
+                                         AnsiString("Fail"), count(*bin), qmName(*bin)) +
                                   nl);
         }
     if (handlers)

@@ -1,5 +1,7 @@
 #include "hostlink/HostFileLink.h"
 
+#include "core/BuildTraits.h"
+
 #include "hostlink/HostTesterLink.h"
 #include "model/QMHostLink.h"
 #include "model/BinSorter.h"
@@ -324,6 +326,9 @@ void COrvoNet::ClearAndNameAll()
             if (TapeStations[i]) TapeStations[i]->Clear();
     if (BinSorter) BinSorter->ClearAll();
     if (OtherRejectSorter) OtherRejectSorter->ClearAll();
+    // The variant build has only these two sorters, and its bins keep their names empty until
+    // the host's bin table or the tester's bin definition names them.
+    if (!build::kLotClearNamesBins) return;
     if (HighYieldSorter) HighYieldSorter->ClearAll();
     if (VisionRejectSorter) VisionRejectSorter->ClearAll();
     if (HandlerBinSorter) HandlerBinSorter->ClearAll();

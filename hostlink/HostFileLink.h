@@ -249,6 +249,10 @@ public:
     bool LotContinue();
     bool LotEnd();
     bool LotEndForSide(AnsiString side);
+    // Variant build only: the lot end of a lot run for the SECS/GEM host. The same summary and
+    // "ended." line as LotEnd, no tester command, and the side's permission to run withdrawn and
+    // saved; always true.
+    bool LotEndWithSecsGem();
     // Switches the testers of type 1 to test program 1 with their records to the handler.
     void SelectAndRecordTesters();
 

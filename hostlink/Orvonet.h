@@ -108,6 +108,9 @@ public:
     bool EndLot();
     // The master host's end-of-lot summary of the lot side; false when it did not go out.
     bool EndLotForMasterHost();
+    // Variant build only: the SECS/GEM end lot's host-file-link part, on the first side, told in
+    // the online window.
+    void EndSecsGemLot();
     // The side the lot flows run on: the dual-lot manager's current side.
     COrvoNet* LotSide() const;
     // The settings object and the PLC link of the lot flows: the station's unless a test set

@@ -37,6 +37,14 @@ public:
     void SetBinQtyLimit(int limit) { ChangeSetting(BinQtyLimit, limit); }
     void SetReAssignedBinQty(int qty) { ChangeSetting(ReAssignedBinQty, qty); }
     void SetActivateTestRejectBinRetest(bool on) { ChangeSetting(ActivateTestRejectBinRetest, on); }
+    void SetTestRejectBinRetestQtyLimit(int limit)
+    {
+        ChangeSetting(TestRejectBinRetestQtyLimit, limit);
+    }
+    void SetTestRejectBinRetestPercentageLimit(int limit)
+    {
+        ChangeSetting(TestRejectBinRetestPercentageLimit, limit);
+    }
 
     // Every bin cleared in number order, every program bin cleared, then no re-assigned units.
     void ClearAll();
@@ -69,6 +77,13 @@ public:
     // in drawer B (65 and above): the parse stops at that line.
     int ParseBinDefinitionToPgmBinsDualDrawer(AnsiString text);
     int ParseBinDefinitionToPgmBinsDualDrawerSmartBin(AnsiString text);
+    // Variant build only (its bins carry the host's names): the QM host's bin table, lines of
+    // TAB-separated fields under a header naming "TYPE", "PRODUCT NO", "BRIGHTNESS GROUP",
+    // "BINNING", "WENDIX-BINNAME" and "SAP-HUMAN" (any case). Each row gives the bin its
+    // "BINNING" number its kind (good with a product number, else reject) and names; counters
+    // stay. 0 done; 1 no TAB in the header, 2 a basic column missing, 3 "WENDIX-BINNAME" or 4
+    // "SAP-HUMAN" missing while hostNamesRequired, each changing no bin.
+    int ParseDunmirBinDefinition(AnsiString text, bool hostNamesRequired);
 
     int BinQtyLimit = 3000;
     int ReAssignedBinQty = 0;

@@ -35,7 +35,7 @@ void History(const TCreateNewLotLinks& links, const AnsiString& text)
 
 bool TfrmCreateNewLot::HasOnlyValidLotIdChars(const AnsiString& text)
 {
-    return lotid::HasOnlyValidChars(text, &InvalidLotIdChar);
+    return CLotID::HasOnlyValidChars(text, &InvalidLotIdChar);
 }
 
 bool TfrmCreateNewLot::CheckLotNoAgainstHostRules(const AnsiString& lot)

@@ -1,5 +1,6 @@
 #include "model/HostLotIdRules.h"
 
+#include "model/LotID.h"
 #include "platform/db/Table.h"
 #include "platform/rtl/Strings.h"
 #include "platform/vcl/Dialogs.h"
@@ -7,18 +8,6 @@
 #include <exception>
 
 namespace lotid {
-
-bool HasOnlyValidChars(const AnsiString& text, char* bad)
-{
-    for (char c : UpperCase(text)) {
-        const bool ok = (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || c == '.' || c == '-';
-        if (!ok) {
-            if (bad) *bad = c;
-            return false;
-        }
-    }
-    return true;
-}
 
 bool CheckAgainstHostRules(const THostLotIdRules& r, const AnsiString& lot)
 {
@@ -35,7 +24,7 @@ bool CheckAgainstHostRules(const THostLotIdRules& r, const AnsiString& lot)
         return refuse("Please ensure that Lot No does not contain '.'");
     if (lot.find('-') != AnsiString::npos && !r.AllowDash)
         return refuse("Please ensure that Lot No does not contain '-'");
-    if (!HasOnlyValidChars(lot))
+    if (!CLotID::HasOnlyValidChars(lot))
         return refuse("Please ensure that Lot No does not contain illegal characters");
     return true;
 }

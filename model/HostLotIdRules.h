@@ -12,10 +12,6 @@ struct THostLotIdRules {
 
 namespace lotid {
 
-// True when every character of the upper-cased text is a digit, a letter A to Z, a dot or a
-// dash (an empty text too); else false, with the first other character in `bad` when given.
-bool HasOnlyValidChars(const AnsiString& text, char* bad = nullptr);
-
 // The rules in their order, each refusal shown in an error box; false at the first refusal.
 bool CheckAgainstHostRules(const THostLotIdRules& rules, const AnsiString& lot);
 

@@ -32,6 +32,20 @@ public:
 
     static constexpr const char* Folder = "LotID.DB\\";
 
+    // The lot-ID check of the operator's dialogs, also applied to the IDs hosts send: after
+    // upper-casing, only digits, the letters A to Z, "." and "-" (an empty text passes; the
+    // register refuses it). The first refused character goes to *invalid when given.
+    static bool HasOnlyValidChars(const AnsiString& text, char* invalid = nullptr)
+    {
+        for (char c : text) {
+            const char u = (c >= 'a' && c <= 'z') ? char(c - 'a' + 'A') : c;
+            if ((u >= '0' && u <= '9') || (u >= 'A' && u <= 'Z') || u == '.' || u == '-') continue;
+            if (invalid) *invalid = u;
+            return false;
+        }
+        return true;
+    }
+
     // Creates the folder when it is missing; a failure shows later, as ESystemResourcesError.
     CLotID();
 

@@ -2,8 +2,6 @@
 
 #include "platform/registry/RegistryRecord.h"
 
-CLotInfo::CLotInfo() { Load(); }
-
 CRegistryRecord CLotInfo::Record()
 {
     CRegistryRecord r(RegistryKey);

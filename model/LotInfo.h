@@ -13,7 +13,7 @@ class CLotInfo {
 public:
     static constexpr const char* RegistryKey = "\\Software\\Velmarke\\Kavron\\LotInfo";
 
-    // Both quantities 0, then loads them.
+    // Both quantities 0, then loads them (the variant build then restores them into DB12).
     CLotInfo();
 
     // Side 0 or 1; any other side reads 0.
@@ -24,6 +24,10 @@ public:
 
     bool Load();
     bool Save();
+    // Variant build only, at construction: both quantities into the soft PLC's insertion
+    // counters (DB12.DBD348 and DBD408); a setter does not write them. False, after its box,
+    // when the write fails.
+    bool WriteInputQtyToPLC();
 
     std::int32_t LotInputQtyA = 0;
     std::int32_t LotInputQtyB = 0;

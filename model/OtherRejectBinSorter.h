@@ -19,6 +19,24 @@ public:
     // A different value is stored and the settings saved; an equal one writes nothing.
     void SetActivated(bool on) { ChangeSetting(Activated, on); }
     void SetActivateBinScan(bool on) { ChangeSetting(ActivateBinScan, on); }
+    void SetVisionRejectBinRetestQtyLimit(int limit)
+    {
+        ChangeSetting(VisionRejectBinRetestQtyLimit, limit);
+    }
+    void SetVisionRejectBinRetestPercentageLimit(int limit)
+    {
+        ChangeSetting(VisionRejectBinRetestPercentageLimit, limit);
+    }
+    void SetPurgeBinRetestQtyLimit(int limit) { ChangeSetting(PurgeBinRetestQtyLimit, limit); }
+    void SetPurgeBinRetestPercentageLimit(int limit)
+    {
+        ChangeSetting(PurgeBinRetestPercentageLimit, limit);
+    }
+    void SetActivateVisionRejectBinRetest(bool on)
+    {
+        ChangeSetting(ActivateVisionRejectBinRetest, on);
+    }
+    void SetActivatePurgeBinRetest(bool on) { ChangeSetting(ActivatePurgeBinRetest, on); }
 
     // RA001 to RA400 as name and groupings.
     void NameBins() { NameAll("RA%0.3d"); }

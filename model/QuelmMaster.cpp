@@ -5,18 +5,6 @@
 
 CQuelmMaster::CQuelmMaster() { LoadSettings(); }
 
-CRegistryRecord CQuelmMaster::Record()
-{
-    CRegistryRecord r(RegistryKey);
-    r.Bool("Activated", Activated)
-        .Bool("CombinedLot", CombinedLot)
-        .Bool("PreRunEndHandlerClear", PreRunEndHandlerClear)
-        .Bool("PreRunEndWtZNStartLot", PreRunEndWtZNStartLot)
-        .Bool("PartialOrFullReelAbortFeature", PartialOrFullReelAbortFeature)
-        .Bool("ActivateQMBinSummaryReport", ActivateQMBinSummaryReport);
-    return r;
-}
-
 bool CQuelmMaster::LoadSettings()
 {
     const bool ok = Record().Load();
@@ -67,19 +55,5 @@ void CQuelmMaster::SetPreRunEndHandlerClear(bool on)
 void CQuelmMaster::SetPreRunEndWtZNStartLot(bool on)
 {
     PreRunEndWtZNStartLot = on;
-    SaveSettings();
-}
-
-void CQuelmMaster::SetPartialOrFullReelAbortFeature(bool on)
-{
-    PartialOrFullReelAbortFeature = on;
-    ReelAbortFeatureNow = on;
-    SaveSettings();
-}
-
-void CQuelmMaster::SetActivateQMBinSummaryReport(bool on)
-{
-    if (on == ActivateQMBinSummaryReport) return;
-    ActivateQMBinSummaryReport = on;
     SaveSettings();
 }

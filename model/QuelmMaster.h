@@ -41,6 +41,10 @@ public:
     void SetPartialOrFullReelAbortFeature(bool on);
     // Stores and saves only a changed value.
     void SetActivateQMBinSummaryReport(bool on);
+    // Variant build only, where SetPartialOrFullReelAbortFeature too saves only a changed value.
+    void SetActivateDunmirFormat(bool on);
+    void SetPartialOrFullReelAbortFeatureWithUnitIDInTape(bool on);
+    void SetForceNewTapeReelScan(bool on);
 
     // Read directly by the tester form, which sends its QM messages through it.
     IQMHostLink* Link = nullptr;
@@ -49,6 +53,11 @@ public:
     bool PreRunEndHandlerClear = false;
     bool PreRunEndWtZNStartLot = false;
     bool PartialOrFullReelAbortFeature = false;
+    // Variant build only: the host's bin table in the Dunmir format, reel aborts with the unit
+    // IDs in the tape, a new tape-reel scan forced. Read by the lot, tester and QM host links.
+    bool ActivateDunmirFormat = false;
+    bool PartialOrFullReelAbortFeatureWithUnitIDInTape = false;
+    bool ForceNewTapeReelScan = false;
     bool ActivateQMBinSummaryReport = false;
     // PartialOrFullReelAbortFeature as the result hand-over thread reads it while the reel
     // reports wait for the host: kept equal to it by the loading and the setter.

@@ -3,21 +3,6 @@
 #include "platform/registry/RegistryRecord.h"
 #include "platform/rtl/Strings.h"
 
-CTapeStation::CTapeStation(int number) : StationNumber(number) { Load(); }
-
-CRegistryRecord CTapeStation::Record()
-{
-    using When = CRegistryRecord::When;
-    CRegistryRecord r(AnsiString(RegistryKey) + "\\Tape" + IntToStr(unsigned(StationNumber)));
-    r.String("ProductNumber", ProductNumber, When::WithName)
-        .String("ProductGroup", ProductGroup, When::WithName)
-        .String("ProductSerial", ProductSerial, When::WithName)
-        .Integer("QATapeSampleQty", QATapeSampleQty, When::WithName)
-        .Integer("CounterAccumulated", CounterAccumulated)
-        .Integer("CounterCurrent", CounterCurrent);
-    return r;
-}
-
 bool CTapeStation::Save(bool withProduct)
 {
     return StationNumber == 0 || Record().Save(withProduct);
@@ -54,5 +39,6 @@ bool CTapeStation::Clear()
     ProductSerial.clear();
     CounterAccumulated = 0;
     CounterCurrent = 0;
+    EmptyPocketCounter = 0;
     return Save(true);
 }

@@ -25,8 +25,8 @@ public:
     AnsiString GetProductText() const;
     // Stores the three texts and saves everything.
     bool SetProduct(const AnsiString& number, const AnsiString& group, const AnsiString& serial);
-    // No product, counters 0 (the current count is not carried over); the QA sample quantity
-    // stays. Saves everything.
+    // No product, counters and empty pockets 0 (the current count is not carried over); the QA
+    // sample quantity stays. Saves everything.
     bool Clear();
 
     // withProduct adds the product texts and the QA sample quantity to the counters.
@@ -40,6 +40,13 @@ public:
     std::uint32_t CounterAccumulated = 0;
     std::uint32_t CounterCurrent = 0;
     std::int32_t QATapeSampleQty = 60;
+    // Variant build only: the station's empty pockets, kept and cleared with the counters.
+    std::int32_t EmptyPocketCounter = 0;
+
+    // Variant build only, at construction: the current counter and the empty pockets into the
+    // station's words of DB12 (stations 1 to 10 and 1 to 6; none for the others). False, after
+    // its box, when the write fails.
+    bool WriteCountersToPLC(unsigned number);
 
 private:
     CRegistryRecord Record();

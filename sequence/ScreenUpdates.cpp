@@ -1,6 +1,7 @@
 // The targets of the machine cycle: each runs on the GUI thread inside the worker's synchronised
-// call, takes HandedValue, applies it to its model object and shows it. The variant program's
-// cycle uses those of them it shares and adds its own (variant/sequence/VariantRefreshes.cpp).
+// call, takes HandedValue, applies it to its model object and shows it. These are the targets
+// both programs' cycles use; the primary's own are in sequence/ThreadMainCycle.cpp, the variant's
+// in variant/sequence/VariantRefreshes.cpp.
 #include "core/BuildTraits.h"
 #include "core/GlobalVariable.h"
 #include "model/BinSorter.h"
@@ -37,11 +38,6 @@ AnsiString Decimal(int32_t v) { return std::to_string(v); }
 void TThreadMain::Post(const AnsiString& text)
 {
     if (host_.PostProgramError) host_.PostProgramError(text);
-}
-
-void TThreadMain::MachineData(const char* which, int sideOrBin, int total)
-{
-    if (host_.MachineDataCount) host_.MachineDataCount(which, sideOrBin, total);
 }
 
 void TThreadMain::SetTapeLabel(vcl::TStaticText* label, const AnsiString& text, vcl::TColor colour)
@@ -146,17 +142,6 @@ bool TThreadMain::PrerunWatcherFires()
     return true;
 }
 
-void TThreadMain::StepPrerunWatcher()
-{
-    if (!PrerunWatcherFires()) return;
-    const int type = MachineType();
-    const std::function<void()>& action =
-        type == 1                                                            ? host_.StartLot
-        : (host_.GlobalVar && host_.GlobalVar->AutomatedEndLotWithClearFeed) ? host_.RunEndLotModule
-                                                                             : host_.EndLotButton;
-    if (action) action();
-}
-
 void TThreadMain::StepQmReference()
 {
     TPCPLC& link = *host_.PCPLC;
@@ -194,28 +179,6 @@ void TThreadMain::StepQmReference()
 }
 
 // ---- Sort bins ----
-
-void TThreadMain::UpdateSortBin(int bin)
-{
-    const uint32_t v = HandedValue;
-    const int type = MachineType();
-    // After a change of machine type the sorter keeps its size: a bin it lacks is only shown.
-    CBin* b = host_.BinSorter ? host_.BinSorter->GetBin(unsigned(bin)) : nullptr;
-    if (b) b->SetCurrentCounter(v);
-    if (bin >= 1 && bin <= 256) display_.txtMEditSortBinQty[size_t(bin - 1)] = Decimal(int32_t(v));
-    if (!b) return;
-
-    const bool secondDrawer = bin >= 65 && bin <= 128;
-    if (Flag(host_.SmartBinActivated))
-        CheckBinFullReach(secondDrawer && (type == 1 || type == 2) ? bin - 64 : bin,
-                          b->CounterCurrent);
-    const unsigned side = secondDrawer && type == 1 ? 1 : 0;
-    const unsigned index = secondDrawer && type == 1 ? unsigned(bin - 65) : unsigned(bin - 1);
-    const int output = host_.VarianceCount
-                           ? host_.VarianceCount->UpdateSortBinVariance(side, index, b->GetTotal())
-                           : b->GetTotal();
-    display_.lblBinQty[size_t(bin - 1)] = Unsigned(uint32_t(output));
-}
 
 // The alarm goes out once per location bin, and only once it has gone out: a send that failed
 // (no link, a refused write) leaves the bin unmarked, so its next counter update tries again.
@@ -267,18 +230,6 @@ void TThreadMain::CheckYieldAlert()
         link.AlarmRequest = true;
     }
     Post(alert);
-}
-
-void TThreadMain::RefreshHighYieldBinPage()
-{
-    CPLCHYBDB* hyb = host_.PLCHYBDB;
-    if (!hyb || !hyb->Activated) return;
-    if (hyb->ActivateHYBManualAssignTestBinNo) {
-        if (host_.RefreshHighYieldBinPages) host_.RefreshHighYieldBinPages();
-    } else if (!(host_.PLCUserSettings &&
-                 host_.PLCUserSettings->GetHandshakeBit(db52::HighYieldMappingBusy))) {
-        if (host_.RefreshHighYieldBinResultMapping) host_.RefreshHighYieldBinResultMapping();
-    }
 }
 
 // ---- Tape stations ----
@@ -409,39 +360,6 @@ void TThreadMain::UpdateTapeStationCounter(int station)
 
 // ---- Reject places, insertion, empty pockets, retests, vision-reject and handler bins ----
 
-void TThreadMain::UpdateOtherRejectCount(int place)
-{
-    const TRejectPlace& p = kRejectPlaces[place];
-    const int v = int(HandedValue);
-    display_.RejectPlaceEdit[size_t(place)] = Decimal(v);
-    if (CCFTVarianceCount* c = host_.VarianceCount) {
-        const unsigned side = unsigned(p.Side);
-        switch (p.Kind) {
-            case 0:
-                c->SetClearBinTurretQty(side, v);
-                break;
-            case 1:
-                c->SetClearBinClamperQty(side, v);
-                break;
-            case 2:
-                c->SetOSRejectQty(side, v);
-                break;
-            case 3:
-                c->SetQABinQty(side, v);
-                break;
-            default:
-                c->SetVisionRejectQty(side, uint8_t(p.VisionKind), v);
-                break;
-        }
-    }
-    COtherRejectBin* bin = host_.OtherRejectBinSorter
-                               ? host_.OtherRejectBinSorter->GetBin(unsigned(p.OtherRejectBin))
-                               : nullptr;
-    if (!bin) return;
-    bin->SetCurrentCounter(HandedValue);
-    MachineData(p.MachineData, p.Side, bin->GetTotal());
-}
-
 void TThreadMain::UpdateInsertionCount(int side)
 {
     const uint32_t v = HandedValue;
@@ -461,85 +379,7 @@ void TThreadMain::UpdateEmptyPocketCount(int station)
     if (host_.VarianceCount) host_.VarianceCount->SetEmptyPocketQty(side, index, int(v));
 }
 
-void TThreadMain::UpdateRetestCounter(int row)
-{
-    const TRetestRow& r = kRetestRows[row];
-    const int v = int(HandedValue);
-    display_.TurretRetestEdit[size_t(row)] = Decimal(v);
-    if (host_.VarianceCount)
-        host_.VarianceCount->SetTurretRetestQty(unsigned(r.Side), uint8_t(r.Kind), v);
-    COtherRejectBin* bin = host_.OtherRejectBinSorter
-                               ? host_.OtherRejectBinSorter->GetBin(unsigned(r.OtherRejectBin))
-                               : nullptr;
-    if (!bin) return;
-    bin->SetCurrentCounter(HandedValue);
-    MachineData(r.MachineData, r.Side, bin->GetTotal());
-}
-
-void TThreadMain::UpdateVisionRejectBin(int bin)
-{
-    const int v = int(HandedValue);
-    display_.edtVisionRejectBin[size_t(bin - 1)] = Decimal(v);
-    const unsigned side = bin > 20 ? 1 : 0;
-    if (host_.VarianceCount)
-        host_.VarianceCount->SetVisionRejectBinQty(side, unsigned(bin > 20 ? bin - 20 : bin), v);
-    CVisionRejectBin* b =
-        host_.VisionRejectBinSorter ? host_.VisionRejectBinSorter->GetBin(unsigned(bin)) : nullptr;
-    if (!b) return;
-    b->SetCurrentCounter(HandedValue);
-    MachineData("VisionRejectBin", bin, b->GetTotal());
-}
-
-void TThreadMain::UpdateHandlerBin(int bin)
-{
-    CHandlerBin* b =
-        host_.HandlerBinSorter ? host_.HandlerBinSorter->GetBin(unsigned(bin)) : nullptr;
-    if (!b) return;
-    b->SetCurrentCounter(HandedValue);
-    display_.HandlerBinEdit[size_t(bin - 1)] = Unsigned(HandedValue);
-    if (host_.VarianceCount) host_.VarianceCount->SetHandlerBinQty(0, unsigned(bin), b->GetTotal());
-    MachineData("HandlerBin", bin, b->GetTotal());
-}
-
 // ---- Module timers, tape reels, detape ----
-
-// A block that cannot be read shows its box once; until a read succeeds again the failure stays
-// on the status line, since a box in every running cycle would stop the cycle for the operator.
-void TThreadMain::RefreshModuleTimers()
-{
-    const bool ok = moduleTimers_.Read(
-        [](void* b) { return ReadVals('D', 0, kModuleTimerBlock, kModuleTimerWords, b) != 0; });
-    if (!ok) {
-        display_.ModuleTimerStatus = "Unable to read DB98 !";
-        if (!moduleTimerBoxShown_) {
-            moduleTimerBoxShown_ = true;
-            vcl::Dialogs::MessageBox("Unable to read DB98 !", "Module Timer - ReadDB", vcl::MB_OK);
-        }
-        return;
-    }
-    moduleTimerBoxShown_ = false;
-    display_.ModuleTimerStatus.clear();
-    int32_t overall = 0;
-    for (int n = 1; n <= kModuleTimers; ++n) {
-        const uint32_t value = uint32_t(*moduleTimers_.Word(size_t(4 * n))) << 16 |
-                               *moduleTimers_.Word(size_t(4 * n + 2));
-        display_.txtCurrentTimer[size_t(n - 1)] = Unsigned(value);
-        overall = std::max(overall, int32_t(value));
-    }
-    display_.txtOverallModuleTimer = Unsigned(uint32_t(overall));
-}
-
-// A timer whose unsigned text does not read back as a signed 32-bit number (a negative double
-// word) is left in the window colour: it counts as 0 for the overall value too.
-void TThreadMain::ColourModuleTimers()
-{
-    const int overall = StrToIntDef(display_.txtOverallModuleTimer, 0);
-    for (size_t n = 0; n < display_.txtCurrentTimer.size(); ++n) {
-        const int64_t value = StrToInt64Def(display_.txtCurrentTimer[n], 0);
-        const bool fits = value <= INT32_MAX;
-        display_.CurrentTimerColour[n] = fits && overall < value ? vcl::clYellow : vcl::clWindow;
-    }
-}
 
 void TThreadMain::CheckTapeReelColours()
 {

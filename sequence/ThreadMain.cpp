@@ -156,21 +156,6 @@ void TThreadMain::HandDoubleWord(const CCounterBlock& block, size_t offset,
 
 int TThreadMain::MachineType() const { return host_.MachineType ? host_.MachineType() : 0; }
 
-uint32_t TThreadMain::BinCount(int machineType) const
-{
-    return machineType == 4 || machineType == 5 ? 256 : 128;
-}
-
-void TThreadMain::DispatchSortBinCounters(int machineType)
-{
-    if (ReadSortBinBlock()) HandSortBins(machineType);
-}
-
-void TThreadMain::DispatchHandlerBinCounters()
-{
-    if (ReadHandlerBinBlock(true)) HandHandlerBins();
-}
-
 bool TThreadMain::PlcAlive(const std::function<void()>& prerun)
 {
     TPCPLC& link = *host_.PCPLC;
@@ -260,16 +245,6 @@ void TThreadMain::LinkLost()
     Sync([this] { ShowMachineStopped(); });
 }
 
-// "UB" goes out in every cycle in which the machine stands or the link is lost, refused quietly
-// while the mailbox is busy. It is posted on the GUI thread, where every other mailbox command is
-// posted: there its 50 ms pause lets the soft PLC take the command before the next one looks at
-// the mailbox, and no command finds the mailbox filled behind its back. Posted from this thread,
-// "UB" would land in the middle of an operator's command and get it refused.
-void TThreadMain::SendUpdateBinNo()
-{
-    Sync([this] { host_.PCPLC->SendPlcCommand("UB", 0); });
-}
-
 // While the soft PLC keeps DBX0.1 set the cycles alternate: raise the error-seen flag (it reaches
 // the PLC with the next exchange), then scan DB2, which clears the flag again.
 void TThreadMain::ErrorHandshake()
@@ -319,89 +294,6 @@ bool TThreadMain::ReadSortBinBlock()
     return false;
 }
 
-bool TThreadMain::ReadHandlerBinBlock(bool boxOnFailure)
-{
-    TPCPLC& link = *host_.PCPLC;
-    if (handlerBins_.Read([&](void* b) { return link.ReadHandlerBinCounters(b); })) return true;
-    if (boxOnFailure)
-        vcl::Dialogs::MessageBox("Error in extracting handler bins counters! Pls exit program.",
-                                 "Main Thread", vcl::MB_OK);
-    return false;
-}
-
-void TThreadMain::HandSortBins(int machineType)
-{
-    const int bins = int(BinCount(machineType));
-    if (BatchSortBinHandOver) {
-        Sync([&] {
-            for (int bin = 1; bin <= bins; ++bin) {
-                const std::optional<uint16_t> word = sortBins_.Word(SortBinOffset(bin));
-                if (word && HandOverValue(uint8_t(*word >> 8), uint8_t(*word & 0xFF)))
-                    UpdateSortBin(bin);
-            }
-        });
-        return;
-    }
-    for (int bin = 1; bin <= bins; ++bin)
-        HandWord(sortBins_, SortBinOffset(bin), [this, bin] { UpdateSortBin(bin); });
-}
-
-void TThreadMain::HandHandlerBins()
-{
-    for (int bin : kHandlerBinsHanded)
-        HandWord(handlerBins_, size_t(2 * (bin - 1)), [this, bin] { UpdateHandlerBin(bin); });
-}
-
-void TThreadMain::DispatchVariance()
-{
-    auto at = [](int address) { return size_t(address - kVarianceFirstByte); };
-    for (int place = 0; place < 10; ++place)
-        HandWord(variance_, at(kRejectPlaces[place].Address),
-                 [this, place] { UpdateOtherRejectCount(place); });
-    HandDoubleWord(variance_, at(kInsertionAddress[0]), [this] { UpdateInsertionCount(0); });
-    for (int station = 1; station <= 4; ++station)
-        HandWord(variance_, at(kEmptyPocketAddress[station - 1]),
-                 [this, station] { UpdateEmptyPocketCount(station); });
-    for (int place = 10; place < 14; ++place)
-        HandWord(variance_, at(kRejectPlaces[place].Address),
-                 [this, place] { UpdateOtherRejectCount(place); });
-    for (int station = 7; station <= 10; ++station)
-        HandWord(variance_, at(kTapeCounterAddress[station - 7]),
-                 [this, station] { UpdateTapeStationCounter(station); });
-    HandDoubleWord(variance_, at(kInsertionAddress[1]), [this] { UpdateInsertionCount(1); });
-    for (int station = 5; station <= 6; ++station)
-        HandWord(variance_, at(kEmptyPocketAddress[station - 1]),
-                 [this, station] { UpdateEmptyPocketCount(station); });
-    for (int row = 0; row < 4; ++row)
-        HandWord(variance_, at(kRetestRows[row].Address),
-                 [this, row] { UpdateRetestCounter(row); });
-    for (int bin = 1; bin <= 40; ++bin)
-        HandWord(visionRetest_, size_t(2 * (bin - 1)), [this, bin] { UpdateVisionRejectBin(bin); });
-}
-
-bool TThreadMain::DispatchSortBinGroups(int machineType)
-{
-    if (!ReadSortBinBlock()) return false;
-    const ChangeBits changed = LatchedChanges();
-    for (int station = 1; station <= 6; ++station) {
-        if (!changed.tape[size_t(station - 1)]) continue;
-        HandWord(sortBins_, size_t(kTapeCountAddress[station - 1]),
-                 [this, station] { UpdateTapeStation(station); });
-        HandWord(sortBins_, size_t(kEmptyPocketLabelAddress[station - 1]),
-                 [this, station] { ShowTapeStationCount(station - 1); });
-        if (station == 1)
-            HandWord(sortBins_, size_t(kBottomOrientationAddress),
-                     [this] { ShowTapeStationCount(6); });
-    }
-    if (changed.orientation)
-        HandWord(sortBins_, size_t(kOSTestAddress), [this] { UpdateOSTestResult(); });
-    if (changed.sorter) {
-        Sync([this] { RefreshHighYieldBinPage(); });
-        HandSortBins(machineType);
-    }
-    return true;
-}
-
 void TThreadMain::RequestPrerun()
 {
     PrerunStep = 0;
@@ -412,16 +304,4 @@ void TThreadMain::CancelPrerun()
 {
     PrerunStep = 0;
     PrerunRequested = false;
-}
-
-void TThreadMain::RequestQmReference()
-{
-    QmReferenceStep = 0;
-    QmReferenceRequested = true;
-}
-
-void TThreadMain::CancelQmReference()
-{
-    QmReferenceStep = 0;
-    QmReferenceRequested = false;
 }

@@ -2,6 +2,7 @@
 #include "links/scan/BarcodeLabelFixed.h"
 
 #include "platform/registry/Registry.h"
+#include "platform/vcl/ExtCtrls.h"
 
 #include <chrono>
 #include <string>
@@ -212,6 +213,7 @@ void CProcessBarcode::UpdateScanByIndex(unsigned q)
         if (!Enabled) return;
         if (q > 2 * W) {
             IsManualTrigger = false;
+            rescanDue_ = true;
         } else if (!IsManualTrigger && !IsNewReel) {
             IsNewReel = true;
             ErrorCount = 0;
@@ -410,35 +412,6 @@ void CProcessBarcode::Trace()
     OnDebugText(trace);
 }
 
-void CProcessBarcode::CountScanError(bool tapeBplError)
-{
-    bool limitHook = false;
-    std::uint16_t limit;
-    {
-        std::lock_guard<std::mutex> lock(mutex_);
-        ++ErrorCount;
-        DebugString += "[New Error Count][Count=" + std::to_string(ErrorCount) + "]";
-        limit = tapeBplError ? MaxErrorCountAllowableUponTapeBplError : 3;
-        if (ErrorCount >= limit) {
-            const char* what = tapeBplError ? "Max Error Count Allowable Upon Tape Bpl Error"
-                                            : "Maximum Error Count";
-            if (AllowErrorAbortTape) {
-                DebugString += AnsiString("[On ") + what + "][Resetting Error Count to Zero]";
-                limitHook = true;
-            } else {
-                DebugString += AnsiString("[Ignoring ") + what + "]";
-            }
-        }
-    }
-    if (!limitHook) return;
-    if (tapeBplError)
-        OnMaxErrorCountAllowableUponTapeBplError(limit);
-    else
-        OnMaximumErrorCount();
-    std::lock_guard<std::mutex> lock(mutex_);
-    ErrorCount = 0;
-}
-
 void CProcessBarcode::SetScannedLabelData(const AnsiString& text)
 {
     {
@@ -583,6 +556,10 @@ void CProcessBarcode::EvaluateLabel(const AnsiString& text)
             CountScanError(true);
         } else {
             Append("[LabelString=Match][On Good Match][Reset Error Count]");
+            {
+                std::lock_guard<std::mutex> lock(mutex_);
+                goodMatch_ = true;
+            }
             OnGoodMatch();
             SetScannedLabelData(MatchCodeText());
             ClearErrorCount();
@@ -602,6 +579,7 @@ void CProcessBarcode::EvaluateLabel(const AnsiString& text)
                 std::lock_guard<std::mutex> lock(mutex_);
                 IsNewReel = false;
                 IsCheckSerial = true;
+                goodMatch_ = true;
             }
             OnGoodMatch();
             ClearErrorCount();

@@ -2,12 +2,18 @@
 #include "core/Observer.h"
 #include "links/scan/BarcodeLabel.h"
 #include "links/scan/ReelLabelReaders.h"
+#include "platform/rtl/Clock.h"
 
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <memory>
 #include <mutex>
 #include <vector>
+
+namespace vcl {
+class TTimer;
+}
 
 // One reader joined with one label layout: a match label (a clone of the layout) and the
 // scanned label. Only the active set passes the reader's notices on to its processor; a label
@@ -78,6 +84,8 @@ public:
     void SetMaxErrorCountAllowableUponTapeBplError(std::uint16_t limit);
     void ClearErrorCount();
     void CountScanError(bool tapeBplError);
+    // The variant's one form: every scan error counts alike.
+    void CountScanError() { CountScanError(false); }
     void SetScannedLabelData(const AnsiString& text);
     bool LoadScanSettings();
     bool SaveScanSettings();
@@ -101,6 +109,25 @@ public:
     void SetAllowDuplicateLabel(bool on);
     void SetAllowErrorAbortTape(bool on);
     void SetNewReel(bool on);
+
+    // ---- Variant build only: the timed rescan ----
+    // A rescan opens a 60 s window for a good match; the next rescan follows 90 s after a good
+    // match or after the reel passes its scan window. Both timers tick every 100 ms on the GUI
+    // thread and measure time on rtl::CurrentClock(), so a late tick shortens no window.
+    static constexpr std::chrono::milliseconds RescanWindow{60000};
+    static constexpr std::chrono::milliseconds RescanDelay{90000};
+    static constexpr unsigned RescanTickMs = 100;
+    // The rescan switch: set, a good match arms the next rescan delay and an expired delay starts
+    // the rescan. Off, an armed delay runs out and stops without a scan. No setting sets it yet.
+    bool RescanEnabled = false;
+    // A manual scan; only when it starts, the 60 s window opens.
+    void StartRescan();
+    // While the reel is past its scan window: the 90 s delay starts.
+    void ArmRescanTimer();
+    void OnScanWindowTimer();
+    void OnRescanTimer();
+    bool ScanWindowOpen() const;
+    bool RescanWaiting() const;
 
     static constexpr unsigned ScanWindowQty = 5;
     // 0 Microscan, 1 Microscan with a status check before each scan, 2 Honeywell.
@@ -161,4 +188,12 @@ private:
     std::uint16_t ReadTimeout = 0;
     std::uint16_t MaxErrorCountAllowableUponTapeBplError = 3;
     AnsiString ScannedLabelData;
+    // The timed rescan's state (variant build only).
+    bool goodMatch_ = true;
+    bool rescanDue_ = false;
+    rtl::MonoTime scanWindowEnd_{};
+    rtl::MonoTime rescanAt_{};
+    std::unique_ptr<vcl::TTimer> scanWindowTimer_;
+    std::unique_ptr<vcl::TTimer> rescanTimer_;
+    void StartRescanDelay();
 };

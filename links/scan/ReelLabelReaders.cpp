@@ -1,5 +1,6 @@
 #include "links/scan/ReelLabelReaders.h"
 
+#include "core/BuildTraits.h"
 #include "platform/rtl/Strings.h"
 #include "platform/vcl/ExtCtrls.h"
 #include "platform/vcl/Threads.h"
@@ -143,6 +144,7 @@ bool CScannerHoneyWell::Trigger(std::uint16_t readTimeoutSeconds)
 {
     commandState_ = 0;
     if (!Send(AnsiString{kSyn, 'T', kCr})) return false;
+    if (!build::kHoneywellNoReadTimer) return true;
     {
         std::lock_guard<std::mutex> lock(countdownMutex_);
         noReadCountdown_ = readTimeoutSeconds;

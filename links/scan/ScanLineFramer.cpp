@@ -1,5 +1,7 @@
 #include "links/scan/ScanLineFramer.h"
 
+#include "core/BuildTraits.h"
+
 std::optional<std::string> CScanLineFramer::Take(const std::string& piece, bool found)
 {
     if (resync_) {
@@ -65,7 +67,8 @@ HandheldScan ClassifyHandheldScan(const std::string& s)
                 case 'D':
                     return {K::BinD, From(s, 6)};
                 case 'V':
-                    return {K::BinV, From(s, 6)};
+                    if (build::kHandheldContainerScans) return {K::BinV, From(s, 6)};
+                    break;
                 default:
                     break;
             }
@@ -78,8 +81,10 @@ HandheldScan ClassifyHandheldScan(const std::string& s)
     }
     if (s.size() >= 4 && At(s, 1, "PBAG")) return {K::Plastic, From(s, 5)};
     if (s.size() >= 5 && At(s, 1, "TR064")) return {K::Trolley64, From(s, 6)};
-    if (s.size() >= 5 && At(s, 1, "MBinA")) return {K::BinM, From(s, 6)};
-    if (s.size() >= 6 && At(s, 1, "SBin A")) return {K::BinS, From(s, 7)};
+    if (build::kHandheldContainerScans) {
+        if (s.size() >= 5 && At(s, 1, "MBinA")) return {K::BinM, From(s, 6)};
+        if (s.size() >= 6 && At(s, 1, "SBin A")) return {K::BinS, From(s, 7)};
+    }
     return {K::Invalid, s};
 }
 

@@ -1,5 +1,6 @@
 #include "links/tester/MC300B.h"
 
+#include "core/BuildTraits.h"
 #include "platform/rtl/Files.h"
 #include "platform/vcl/ExtCtrls.h"
 #include "platform/vcl/Threads.h"
@@ -695,7 +696,11 @@ void TMC300B::HandleFrame(const AnsiString& frame)
     const std::size_t p = frame.find(ESC);
     if (p + 1 >= frame.size()) return;  // an ESC with no code: nothing to act on
     const char code = frame[p + 1];
-    const bool aemulus = IsType(4);
+    const bool aemulus = build::kTesterAemulusCodes && IsType(4);
+    if (!build::kTesterAemulusCodes && (code == 'S' || code == 'Y')) {
+        TriggerEventOnUnknownEscData(frame);
+        return;
+    }
     switch (code) {
         case '#':
             if (Field(frame, p + 2, 2) != "01") return;

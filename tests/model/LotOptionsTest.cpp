@@ -6,6 +6,7 @@
 #include "model/QuelmMaster.h"
 #include "model/TapeStation.h"
 #include "tests/model/ModelTestSupport.h"
+#include "tests/support/PrimaryOnly.h"
 #include "tests/support/PtyPair.h"
 #include "platform/vcl/UITypes.h"
 
@@ -50,7 +51,8 @@ TEST(QuelmMaster, NotActivatedSendsNothingAndChangesNothing)
     PtyHostLink link(line.DevicePath());
     CQuelmMaster qm;
     EXPECT_EQ(kvtest::Value(kQuelm, "Activated"), "dword:0");
-    EXPECT_EQ(kvtest::Snapshot(kQuelm).size(), 6u);
+    // The variant keeps three more switches.
+    EXPECT_EQ(kvtest::Snapshot(kQuelm).size(), kvtest::VariantBuild() ? 9u : 6u);
     qm.SetLink(&link);
     EXPECT_EQ(qm.Link, nullptr);
     kvtest::PutInteger(kQuelm, "CombinedLot", 0);
@@ -120,7 +122,9 @@ TEST(QuelmMaster, SwitchesSaveAsTheirSettersSay)
     qm.SetActivateQMBinSummaryReport(true);
     EXPECT_EQ(kvtest::Value(kQuelm, "ActivateQMBinSummaryReport"), "dword:7");
     qm.SetPartialOrFullReelAbortFeature(true);
-    EXPECT_EQ(kvtest::Value(kQuelm, "PartialOrFullReelAbortFeature"), "dword:1");
+    // The variant saves only a changed value here too.
+    EXPECT_EQ(kvtest::Value(kQuelm, "PartialOrFullReelAbortFeature"),
+              kvtest::VariantBuild() ? "dword:7" : "dword:1");
     CQuelmMaster restarted;
     EXPECT_TRUE(restarted.PreRunEndHandlerClear);
     EXPECT_TRUE(restarted.PreRunEndWtZNStartLot);
@@ -191,7 +195,7 @@ TEST(TapeStation, CountsCarryOverARestartedCounterAndSurviveARestart)
     {
         CTapeStation station(3);
         const auto fresh = kvtest::Snapshot(key);
-        EXPECT_EQ(fresh.size(), 6u);
+        EXPECT_EQ(fresh.size(), kvtest::VariantBuild() ? 7u : 6u);  // the variant's empty pockets
         EXPECT_EQ(fresh.at("QATapeSampleQty"), "dword:60");
         EXPECT_EQ(fresh.at("ProductNumber"), "sz:");
         station.SetCounterCurrent(500);

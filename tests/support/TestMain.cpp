@@ -189,10 +189,15 @@ std::string SourceDir()
 // The dialogs every test has unless it installs its own: a box, input box, modal form or file
 // dialog nobody scripted fails the test, naming it, and is answered as ScriptedDialogs would
 // answer it; a real box would wait for a click that never comes and hang the binary.
+// One box is expected: the variant's bins, tape stations and lot quantities put their counters
+// back into the soft PLC's DB12 as they are made, and the shared tests of the bin model make them
+// without a soft PLC; they are told so and work on. Tests of that restore install their own.
 class UnscriptedDialogs : public vcl::ScriptedDialogs {
 public:
     int ShowBox(vcl::DialogBox& box) override
     {
+        if (VariantBuild() && box.text == "Unable to read DB12. Size must > 900 Word !")
+            return ScriptedDialogs::ShowBox(box);
         ADD_FAILURE() << "a box nobody scripted: caption \"" << box.caption << "\", text \""
                       << box.text << "\"";
         return ScriptedDialogs::ShowBox(box);

@@ -6,6 +6,7 @@
 #include "model/LotCombine.h"
 #include "model/MessageBox.h"
 #include "ui/main/PrintBin.h"
+#include "secsgem/SecsGemCreateNewLot.h"
 #include "secsgem/SecsGemForm.h"
 #include "machinelog/HourlyStatsForm.h"
 #include "machinelog/MachineDatalogForm.h"

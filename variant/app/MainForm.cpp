@@ -8,6 +8,7 @@
 #include "core/StringTable.h"
 #include "model/BinSorter.h"
 #include "model/CFTVarianceCount.h"
+#include "model/CounterRestore.h"
 #include "model/OtherRejectBinSorter.h"
 #include "plc/PCPLC.h"
 #include "platform/rtl/StringList.h"
@@ -17,6 +18,11 @@
 #include <utility>
 
 TfrmMainForm* frmMainForm = nullptr;
+
+TGlobalVariable* ProgramSettings()
+{
+    return frmMainForm ? frmMainForm->GlobalVariable.get() : nullptr;
+}
 
 TfrmMainForm::TfrmMainForm(vcl::TComponent* owner)
     : vcl::TForm(owner),
@@ -55,8 +61,13 @@ void TfrmMainForm::FormCreate(vcl::TObject*)
     GlobalVariable->LoadSettingsAtStartUp();
     PCPLC = std::make_unique<TPCPLC>();
     MakeMachineData(*this);
-    BinSorter = std::make_unique<CBinSorter>(128);
-    OtherRejectBinSorter = std::make_unique<COtherRejectBinSorter>(400);
+    {
+        // Each bin puts its stored counter back into DB12 as it is made; a missing block is
+        // told once per kind, not once per bin.
+        db12::COneBoxPerKind restore;
+        BinSorter = std::make_unique<CBinSorter>(128);
+        OtherRejectBinSorter = std::make_unique<COtherRejectBinSorter>(400);
+    }
     VarianceCount = std::make_unique<CCFTVarianceCount>(0);
 }
 
@@ -94,8 +105,9 @@ void TfrmMainForm::sysMasterTimerTimer(vcl::TObject*)
 {
     // Ticks before every form exists would reach forms not made yet.
     if (!MasterTimerArmed) return;
+    if (!PCPLC) return;
     vcl::TStatusPanels& p = *barMainStatusBar->Panels();
-    p.Items(2)->setText("U: " + UphText);
-    p.Items(3)->setText("C: " + CycleTimeText);
-    p.Items(4)->setText("T: " + TestTimeText);
+    p.Items(2)->setText("U: " + PCPLC->UphText());
+    p.Items(3)->setText("C: " + PCPLC->CycleTimeText());
+    p.Items(4)->setText("T: " + PCPLC->TestTimeText());
 }

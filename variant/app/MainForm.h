@@ -45,11 +45,9 @@ public:
     std::unique_ptr<CLogStrings> ReportLogSink;
 
     vcl::TTimer* sysMasterTimer;
-    // Time, program message, units per hour, cycle time, test time, mode.
+    // Time, program message, units per hour, cycle time, test time, mode: each tick shows the
+    // PLC link's latest cycle figures ("U: ", "C: ", "T: ").
     vcl::TStatusBar* barMainStatusBar;
-
-    // The cycle figures the status bar shows ("C: ", "T: ", "U: "), set by the PLC link.
-    AnsiString CycleTimeText, TestTimeText, UphText;
 
     void FormCreate(vcl::TObject* Sender) override;
     void FormShow(vcl::TObject* Sender) override;
@@ -63,3 +61,7 @@ public:
 };
 
 extern TfrmMainForm* frmMainForm;
+
+// The program's settings object, which the main window owns: what the windows' wiring hands
+// them; none before the main window has made it.
+TGlobalVariable* ProgramSettings();

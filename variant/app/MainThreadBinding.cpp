@@ -1,16 +1,10 @@
 // What the variant's machine cycle reaches, bound in one place. Every callback runs inside one of
 // the worker's synchronised calls, on the GUI thread.
 //
-// Still bound to nothing, because their owners do not exist in the variant program yet (each an
-// empty hook, which the cycle takes as "no" or "nothing to do"):
-// - the SECS/GEM machine-state report (SecsGemActivated, SecsGemConnected,
-//   SendMachineStatusEvent): the SECS/GEM client's link, issue 58; the main window's stored
-//   machine status (StoredMachineStatus, SetMachineStatus), issue 69;
-// - the tester form's bin model (held by the main window until then) and the tape stations,
-//   issue 65; the count form's per-class counters (SetClassRejectQty), issue 66; the error
-//   window and the lot start and end (PostProgramError, ShowPlcError, LotActive, the end-lot
-//   hooks), issue 67; the lifespan counters and module timers, issue 68; the bin display's
-//   pages, issue 69.
+// The hooks still bound to nothing, because their owners do not exist in the variant program yet
+// (each an empty hook, which the cycle takes as "no" or "nothing to do"), are listed with the
+// issue that binds them in app/bindings/Unbound.def of this program; the start-up census
+// (HookCensus.cpp) walks the host this function builds.
 // The bin window's yield refresh is stood in for by the PLC link's yield mirror, so the yield
 // counter reaches the registry while the bin window is a shell.
 #include "app/MainThreadBinding.h"

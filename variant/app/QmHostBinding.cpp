@@ -180,6 +180,10 @@ TQMCombineLinks CombineLinks()
 
 }  // namespace
 
+TQMLinks QmHostProgramLinks() { return QmLinks(); }
+
+TQMCombineLinks QmCombineProgramLinks() { return CombineLinks(); }
+
 void MakeQmHostLinks()
 {
     new TQmHostLinksOwner(vcl::Application);

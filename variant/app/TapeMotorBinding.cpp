@@ -15,7 +15,5 @@ void BindTapeMotors()
             return &demo;
         };
     }
-    TfrmHiwinTapeMotorConfiguration::Wiring().Globals = [] {
-        return frmMainForm ? frmMainForm->GlobalVariable.get() : nullptr;
-    };
+    TfrmHiwinTapeMotorConfiguration::Wiring().Globals = ProgramSettings;
 }

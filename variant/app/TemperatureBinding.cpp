@@ -7,12 +7,7 @@
 #include "reports/MachineData.h"
 #include "temperature/TemperatureLogForm.h"
 
-void BindTemperatureLog()
-{
-    TfrmTemperatureLog::Wiring().Globals = [] {
-        return frmMainForm ? frmMainForm->GlobalVariable.get() : nullptr;
-    };
-}
+void BindTemperatureLog() { TfrmTemperatureLog::Wiring().Globals = ProgramSettings; }
 
 void BindHourlyStats()
 {

@@ -93,6 +93,8 @@ TVisionLinks ProgramLinks()
 
 }  // namespace
 
+TVisionLinks VisionProgramLinks() { return ProgramLinks(); }
+
 void BindVisionTcp()
 {
     auto& w = TfrmModuleSignalTimeMeasurement::Wiring();
@@ -116,6 +118,6 @@ void BindVisionTcp()
 void StartVisionTcp()
 {
     if (!frmMainForm) return;
-    auto* keeper = new TVisionLinkKeeper(frmMainForm, ProgramLinks());
+    auto* keeper = new TVisionLinkKeeper(frmMainForm, VisionProgramLinks());
     if (keeper->Link().ConnectVision()) keeper->Link().Connect();
 }

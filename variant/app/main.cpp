@@ -7,10 +7,12 @@
 #include "app/MachineLogBinding.h"
 #include "app/MainForm.h"
 #include "app/QmHostBinding.h"
+#include "app/RemoteLotBinding.h"
 #include "app/SecsGemBinding.h"
 #include "app/TapeMotorBinding.h"
 #include "app/TemperatureBinding.h"
 #include "app/VisionTcpBinding.h"
+#include "app/bindings/HookCensus.h"
 #include "app/primary/TestHooks.h"
 #include "app/primary/ProgramStart.h"
 
@@ -30,18 +32,25 @@ const programstart::Creation kCreations[] = {
 #undef BUILT
 #undef DATA_MODULE
 
-// The trace of the master timer's first tick, for the system tests.
-void TraceFirstTick()
+// The trace of the master timer's first tick, and of each tick that changed the status bar's
+// cycle figures, for the system tests.
+void TraceTicks()
 {
     if (!starttest::Tracing()) return;
     vcl::TNotifyEvent original = frmMainForm->sysMasterTimer->OnTimer;
-    frmMainForm->sysMasterTimer->OnTimer = [original, first = true](vcl::TObject* sender) mutable {
+    frmMainForm->sysMasterTimer->OnTimer = [original, first = true,
+                                            shown = AnsiString()](vcl::TObject* sender) mutable {
         if (original) original(sender);
-        if (!first) return;
+        vcl::TStatusPanels& p = *frmMainForm->barMainStatusBar->Panels();
+        if (first)
+            starttest::Trace(AnsiString("tick ready=") +
+                             (frmMainForm->MasterTimerArmed ? "1" : "0") +
+                             " uph=" + p.Items(2)->Text() + " title=" + vcl::Application->Title());
         first = false;
-        starttest::Trace(AnsiString("tick ready=") + (frmMainForm->MasterTimerArmed ? "1" : "0") +
-                         " uph=" + frmMainForm->barMainStatusBar->Panels()->Items(2)->Text() +
-                         " title=" + vcl::Application->Title());
+        const AnsiString figures =
+            p.Items(2)->Text() + " " + p.Items(3)->Text() + " " + p.Items(4)->Text();
+        if (figures != shown) starttest::Trace("status " + figures);
+        shown = figures;
     };
 }
 
@@ -50,6 +59,7 @@ void Run()
     vcl::Application->Initialize();
     vcl::Application->setTitle(programstart::kTitle);
     BindSecsGem();
+    BindRemoteLot(QmHostLink);
     BindTemperatureLog();
     BindTapeMotors();
     BindHourlyStats();
@@ -61,7 +71,11 @@ void Run()
     OpenTemperatureControllers();
     MakeQmHostLinks();
     BindLotDialogs();
-    TraceFirstTick();
+    // The system test compares what the wiring left unbound with the list of hooks still to come.
+    if (starttest::Tracing())
+        for (const HookState& hook : HookCensus())
+            starttest::Trace(AnsiString(hook.bound ? "census " : "unbound ") + hook.name.c_str());
+    TraceTicks();
     frmMainForm->MasterTimerArmed = true;
     programstart::RunMessageLoop();
 }

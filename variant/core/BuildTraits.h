@@ -28,6 +28,23 @@ inline constexpr unsigned kErrorBlockMaxWords = 200;
 inline constexpr std::array<int, 13> kHandshakeOptionBytes{
     {12, 13, 18, 19, 20, 21, 22, 23, 26, 28, 29, 30, 31}};
 
+// A bin's line in the host file link's lot summaries (bin number, "Pass" or "Fail", units, name).
+inline constexpr const char* kSummaryBinLine = "Bin%4d %.4s   %6d Units         %s";
+// Whether clearing a lot's data in the host file link names the bins afresh (the variant's bins
+// stay unnamed until the host's bin table or the tester's bin definition names them).
+inline constexpr bool kLotClearNamesBins = false;
+// Whether the serial tester link knows the Aemulus tester (type 4: its "#", "C" and "I" answers,
+// its "S" site reply) and the "Y" low-yield trigger; without, every link treats "#", "C" and "I"
+// as other testers' do, and "S" and "Y" are unknown codes.
+inline constexpr bool kTesterAemulusCodes = false;
+// Whether a Honeywell reel-label reader's trigger starts the program's own no-read countdown
+// (the read time-out in seconds); without, the reader alone decides when a read ends.
+inline constexpr bool kHoneywellNoReadTimer = false;
+// Whether the handheld scanner reads multi-bin ("MBinA"), single-bin ("SBin A") and V-container
+// ("Bin V") scans; without them the first two are invalid and "Bin V.." is a plain bin scan.
+inline constexpr bool kHandheldContainerScans = false;
+// The bins 0 to n - 1 the bin barcode keeps a manual-scan flag for.
+inline constexpr unsigned kManualScanBins = 129;
 // The tubes whose bin numbers DB11 holds, and the words from DB11.DBW106 that cover them.
 inline constexpr int kTubes = 16;
 inline constexpr int kTubeRangeWords = 41;

@@ -1,5 +1,7 @@
 #include "machinelog/MachineDatalogForm.h"
 
+#include "core/LogWindowRows.h"
+
 #include "machinelog/MachineDatalog.h"
 #include "platform/rtl/Files.h"
 #include "platform/vcl/Design.h"
@@ -42,19 +44,7 @@ TfrmMachineDatalog::TfrmMachineDatalog(vcl::TComponent* owner) : vcl::TForm(owne
 {
     using namespace vcl;
     using F = TfrmMachineDatalog;
-    std::vector<design::Row<F>> rows = {
-        VCL_ROW(pnlTop).Caption("").Align(alTop).Bounds(0, 0, 800, 45),
-        VCL_ROW(btnClose)
-            .In("pnlTop")
-            .Caption("Close")
-            .Bounds(8, 8, 90, 30)
-            .OnClick(&F::btnCloseClick),
-        VCL_ROW(btnClear)
-            .In("pnlTop")
-            .Caption("Clear Data")
-            .Bounds(104, 8, 90, 30)
-            .OnClick(&F::btnClearClick),
-    };
+    std::vector<design::Row<F>> rows = logwindow::TopPanel<F>();
     // One number box and its test button per station, left to right.
     const struct {
         TEdit* F::*box;
@@ -82,17 +72,8 @@ TfrmMachineDatalog::TfrmMachineDatalog(vcl::TComponent* owner) : vcl::TForm(owne
                            .OnClick(t.click));
         left += 160;
     }
-    rows.push_back(VCL_ROW(txtREMachineDatalog).Align(alClient).Init([](TRichEdit& e) {
-        e.setPlainText(true);
-        e.setReadOnly(true);
-    }));
-    Build(*this,
-          FormRow("frmMachineDatalog")
-              .Caption("Machine Datalog")
-              .FormStyle(fsMDIChild)
-              .WindowState(wsMaximized)
-              .Bounds(0, 0, 800, 500),
-          rows);
+    rows.push_back(logwindow::Text(&F::txtREMachineDatalog, "txtREMachineDatalog"));
+    Build(*this, logwindow::Form("frmMachineDatalog", "Machine Datalog"), rows);
     TableDriveA1 = std::make_unique<CMachineDatalog>("TableDriveA1");
     TableDriveB1 = std::make_unique<CMachineDatalog>("TableDriveB1");
     TurretA1 = std::make_unique<CMachineDatalog>("TurretA1");

@@ -112,7 +112,7 @@ void TfrmCreateNewLot::btnCancelClick(vcl::TObject*) { setModalResult(vcl::mrCan
 
 bool TfrmCreateNewLot::CheckLotIdCharacters(const AnsiString& lotNo)
 {
-    return lotid::HasOnlyValidChars(lotNo);
+    return CLotID::HasOnlyValidChars(lotNo);
 }
 
 bool TfrmCreateNewLot::CheckLotIdSetting(const AnsiString& lotNo)

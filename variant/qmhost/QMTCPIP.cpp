@@ -1,5 +1,6 @@
 #include "qmhost/QMTCPIP.h"
 
+#include "model/LotID.h"
 #include "platform/registry/RegistryRecord.h"
 #include "platform/rtl/Clock.h"
 #include "platform/rtl/Files.h"
@@ -751,8 +752,10 @@ void TQMTCPIP::ProcessLotNewProcess(const AnsiString& payload)
                ",ProductNo:" + f[4] + ",Grouping:" + f[5]);
     FileMessage(" LNP: LotID:" + f[1] + ", ChipType:" + f[2] + ", EmployeeID:" + f[3] +
                 ", ProductNo:" + f[4] + ", Grouping:" + f[5] + "!");
-    if (!qmhost::IsSafeHostName(f[1]) || !qmhost::IsSafeHostName(f[2])) {
-        // Lot files are named after both: a name that is no plain file name creates nothing.
+    if (!CLotID::HasOnlyValidChars(f[1]) || !qmhost::IsSafeHostName(f[1]) ||
+        !qmhost::IsSafeHostName(f[2])) {
+        // Lot files are named after both: a lot ID the operator's dialogs would refuse, or a
+        // name that is no plain file name, creates nothing.
         Log("LNP: Lot ID or chip type is not valid, error code: 21 !");
         FileMessage(" LNP: Lot ID or chip type is not valid, error code: 21 !");
         SendReply("LNP", "21");

@@ -318,7 +318,7 @@ bool TSecsGemTHDataClientTCPIP::DoPPSelect(const HostCommand& c)
     if (links_.WriteUnitValidationBit) links_.WriteUnitValidationBit(ActivatePPUpdate);
     SendCommandAck("CMD_ACK", c.tid, "0", kPerformed);
     HostLog(c, "performed, " + list);
-    if (links_.StartRemoteNewLot) links_.StartRemoteNewLot(list);
+    StartRemoteNewLot(list);
     return true;
 }
 

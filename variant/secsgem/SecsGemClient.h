@@ -56,6 +56,10 @@ public:
     static std::atomic<int> NumberOfRetry;
     static std::atomic<int> TCPMessageTimeout;  // stored and edited; this link waits for nothing
 
+    // The hooks the link was made with: what it reaches of the program (the start-up census walks
+    // them; the offline new-lot dialog uses the same hooks).
+    const TSecsGemLinks& Links() const { return links_; }
+
     // ---- The link (Connect, Disconnect, SetIPAddress, GetIPAddress, SendFrame, ...) ----
     net::TTcpClientLink Link;
     std::atomic<bool>& Connected;
@@ -118,6 +122,21 @@ public:
     void ApplyParameter(const AnsiString& name, const AnsiString& value);
     // Applies "name,value;..." in order, saves the settings, answers the pairs joined by "|".
     AnsiString ApplyParameterList(const AnsiString& list);
+
+    // ---- The new lot for the host (GUI thread) ----
+    // The recipe select's lot: list is what ApplyParameterList answered. The lot ID is checked
+    // first; then the QM host is asked, the lot-start form starts the lot, and the outcome goes
+    // to the QM host and, for a started lot, as event 103 to this host.
+    void StartRemoteNewLot(const AnsiString& list);
+    // The six tape label texts emptied in memory; the registry keeps them until the next save.
+    void ClearTapeLabelData();
+    // The lot start's refusal as the QM host and the operator get it: the remote way's text
+    // ("... Error Code: 4, Error Message: ...") or the offline dialog's ("... error code: 4: ...").
+    static AnsiString NewLotErrorText(int code, bool remote);
+    // The lot-start form's codes for an empty lot ID (10 + 1) and for one its register refuses
+    // (10 + EInvalidLotID's 4).
+    static constexpr int kEmptyLotIdCode = 11;
+    static constexpr int kInvalidLotIdCode = 14;
 
     // ---- Outbound messages ----
     void SendAlarmSet(const AnsiString& alarmId, const AnsiString& alarmText);

@@ -1,5 +1,7 @@
 #include "secsgem/SecsGemForm.h"
 
+#include "core/LogWindowRows.h"
+
 #include "platform/rtl/Clock.h"
 #include "platform/rtl/DateTime.h"
 #include "platform/vcl/Design.h"
@@ -17,36 +19,15 @@ TfrmSECSGEM::TfrmSECSGEM(vcl::TComponent* owner) : vcl::TForm(owner)
 {
     using namespace vcl;
     using F = TfrmSECSGEM;
-    Build(*this,
-          FormRow("frmSECSGEM")
-              .Caption("SECS / GEM Log")
-              .FormStyle(fsMDIChild)
-              .WindowState(wsMaximized)
-              .Bounds(0, 0, 800, 500),
-          {
-              VCL_ROW(pnlTop).Caption("").Align(alTop).Bounds(0, 0, 800, 45),
-              VCL_ROW(btnClose)
-                  .In("pnlTop")
-                  .Caption("Close")
-                  .Bounds(8, 8, 90, 30)
-                  .OnClick(&F::btnCloseClick),
-              VCL_ROW(btnClear)
-                  .In("pnlTop")
-                  .Caption("Clear Data")
-                  .Bounds(104, 8, 90, 30)
-                  .OnClick(&F::btnClearClick),
-              VCL_ROW(cbTCPDiagnostic)
-                  .In("pnlTop")
-                  .Caption("Tcp Data Diagnostic")
-                  .Hint("To activate diagnostic mode to display RS232 test result if this option "
-                        "is selected")
-                  .Bounds(208, 14, 160, 17),
-              VCL_ROW(txtRESecsGEM).Align(alClient).Init([](TRichEdit& e) {
-                  e.setPlainText(true);
-                  e.setReadOnly(true);
-                  e.Font()->setName("Courier New");
-              }),
-          });
+    std::vector<design::Row<F>> rows = logwindow::TopPanel<F>();
+    rows.push_back(std::move(VCL_ROW(cbTCPDiagnostic)
+                                 .In("pnlTop")
+                                 .Caption("Tcp Data Diagnostic")
+                                 .Hint("To activate diagnostic mode to display RS232 test result "
+                                       "if this option is selected")
+                                 .Bounds(208, 14, 160, 17)));
+    rows.push_back(logwindow::Text(&F::txtRESecsGEM, "txtRESecsGEM", "Courier New"));
+    Build(*this, logwindow::Form("frmSECSGEM", "SECS / GEM Log"), rows);
     TSecsGemWiring& wiring = Wiring();
     TSecsGemLinks links = wiring.Links;
     links.AddLogLine = [this](const AnsiString& s, const AnsiString& t) { AddLogLine(s, t); };

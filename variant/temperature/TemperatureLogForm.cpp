@@ -1,6 +1,7 @@
 #include "temperature/TemperatureLogForm.h"
 
 #include "core/GlobalVariable.h"
+#include "core/LogWindowRows.h"
 #include "platform/rtl/Clock.h"
 #include "platform/rtl/DateTime.h"
 #include "platform/rtl/Files.h"
@@ -20,36 +21,15 @@ TfrmTemperatureLog::TfrmTemperatureLog(vcl::TComponent* owner) : vcl::TForm(owne
 {
     using namespace vcl;
     using F = TfrmTemperatureLog;
-    Build(*this,
-          FormRow("frmTemperatureLog")
-              .Caption("Temperature Log")
-              .FormStyle(fsMDIChild)
-              .WindowState(wsMaximized)
-              .Bounds(0, 0, 800, 500),
-          {
-              VCL_ROW(pnlTop).Caption("").Align(alTop).Bounds(0, 0, 800, 45),
-              VCL_ROW(btnClose)
-                  .In("pnlTop")
-                  .Caption("Close")
-                  .Bounds(8, 8, 90, 30)
-                  .OnClick(&F::btnCloseClick),
-              VCL_ROW(btnClear)
-                  .In("pnlTop")
-                  .Caption("Clear Data")
-                  .Bounds(104, 8, 90, 30)
-                  .OnClick(&F::btnClearClick),
-              VCL_ROW(btnRetrievePV)
-                  .In("pnlTop")
-                  .Caption("Retrieve PV")
-                  .Bounds(200, 8, 90, 30)
-                  .Visible(false)
-                  .OnClick(&F::btnRetrievePVClick),
-              VCL_ROW(txtRETempController).Align(alClient).Init([](TRichEdit& e) {
-                  e.setPlainText(true);
-                  e.setReadOnly(true);
-                  e.Font()->setName("Courier New");
-              }),
-          });
+    std::vector<design::Row<F>> rows = logwindow::TopPanel<F>();
+    rows.push_back(std::move(VCL_ROW(btnRetrievePV)
+                                 .In("pnlTop")
+                                 .Caption("Retrieve PV")
+                                 .Bounds(200, 8, 90, 30)
+                                 .Visible(false)
+                                 .OnClick(&F::btnRetrievePVClick)));
+    rows.push_back(logwindow::Text(&F::txtRETempController, "txtRETempController", "Courier New"));
+    Build(*this, logwindow::Form("frmTemperatureLog", "Temperature Log"), rows);
     ShinkoTempCtrl = new TShinkoCommTC(this);
     ShinkoTempCtrl->ComPort = 10;
     ShinkoTempCtrl->OnCommTimeout = [this](TObject* s) { ShinkoTempCtrlCommTimeout(s); };

@@ -50,31 +50,114 @@ protected:
             60s);
     }
 
+    // The variant program beside the soft PLC laid out as the variant's, its cycle running and
+    // the machine in auto.
+    void StartInAuto()
+    {
+        simulator_ =
+            std::make_unique<kvtest::SoftPlcProcess>(std::vector<std::string>{"--variant"});
+        ASSERT_TRUE(plc_.ConnectWithin(kvtest::SoftPlcControlPath(), 20s));
+        ASSERT_TRUE(varianttest::RegisterYieldBlock(home_));
+        apptest::Environment env = apptest::ProgramEnvironment(home_);
+        env["KAVRON_TEST_DIALOGS"] = (home_ / "dialogs.txt").string();
+        env["KAVRON_TEST_TRACE"] = (home_ / "trace.txt").string();
+        program_ = std::make_unique<apptest::ProgramProcess>(
+            KAVRON_VARIANT_EXE, std::vector<std::string>{}, home_, env, "run.log");
+        ASSERT_TRUE(CyclesRanOver()) << "the program's cycle does not run";
+
+        // Auto, as the machine's start does it: a rising AutoRun bit. The program writes its own
+        // request bits back at each exchange, so the bit is raised again until the machine runs.
+        ASSERT_TRUE(kvtest::WaitFor(
+            [&] {
+                Ask("SET DB1.DBX2.4 1");
+                Ask("SYNC 2");
+                return Status("stopped") == 0;
+            },
+            30s))
+            << "the machine does not go into auto";
+    }
+
+    // Each sorter bin's count as the soft PLC holds it.
+    std::map<int, long> SorterCounts()
+    {
+        std::map<int, long> sorter;
+        for (int n = 1; n <= 128; ++n) sorter[n] = Get("DB12.DBW" + std::to_string(SorterWord(n)));
+        return sorter;
+    }
+
+    std::vector<apptest::Box> Boxes() const { return apptest::ReadBoxes(home_ / "dialogs.txt"); }
+
+    // The program ends as the machine's shutdown ends it, with status 0; the boxes it showed.
+    std::vector<apptest::Box> Terminate()
+    {
+        program_->Signal(SIGTERM);
+        EXPECT_EQ(program_->Wait(), 0);
+        return Boxes();
+    }
+
+    // Each sorter bin's count the program left in the registry (accumulated and current).
+    std::map<int, long> RegistryBinCounts()
+    {
+        const std::map<std::string, long> bins =
+            varianttest::ExportIntegers(home_, kKavron + "\\BinSorter");
+        std::map<int, long> counts;
+        for (int n = 1; n <= 128; ++n) {
+            const std::string bin = kKavron + "\\BinSorter\\Bin" + std::to_string(n) + "\\";
+            counts[n] =
+                Value(bins, bin + "CounterAccumulated") + Value(bins, bin + "CounterCurrent");
+        }
+        return counts;
+    }
+
+    std::unique_ptr<apptest::ProgramProcess> StartProgram(const std::string& log)
+    {
+        apptest::Environment env = apptest::ProgramEnvironment(home_);
+        env["KAVRON_TEST_DIALOGS"] = (home_ / "dialogs.txt").string();
+        return std::make_unique<apptest::ProgramProcess>(
+            KAVRON_VARIANT_EXE, std::vector<std::string>{}, home_, env, log);
+    }
+    // Auto, as the machine's start does it: a rising AutoRun bit. The program writes its own
+    // request bits back at each exchange, so the bit is raised again until the machine runs.
+    bool GoIntoAuto()
+    {
+        return kvtest::WaitFor(
+            [&] {
+                Ask("SET DB1.DBX2.4 1");
+                Ask("SYNC 2");
+                return Status("stopped") == 0;
+            },
+            30s);
+    }
+    // The sum of CounterAccumulated and CounterCurrent of each bin below key (BinSorter or
+    // OtherRejectBin), by the bin's subkey ("Bin7", "Bin R20").
+    std::map<std::string, long> RegistryTotals(const std::string& kind)
+    {
+        std::map<std::string, long> totals;
+        const std::string key = kKavron + "\\" + kind;
+        for (const auto& [name, v] : varianttest::ExportIntegers(home_, key)) {
+            const size_t slash = name.rfind('\\');
+            const std::string value = name.substr(slash + 1);
+            if (value != "CounterAccumulated" && value != "CounterCurrent") continue;
+            totals[name.substr(key.size() + 1, slash - key.size() - 1)] += v;
+        }
+        return totals;
+    }
+
+    static long Value(const std::map<std::string, long>& m, const std::string& name)
+    {
+        const auto it = m.find(name);
+        return it == m.end() ? -1L : it->second;
+    }
+
     fs::path home_;
     softplc::ControlClient plc_;
+    std::unique_ptr<kvtest::SoftPlcProcess> simulator_;
+    std::unique_ptr<apptest::ProgramProcess> program_;
 };
 
 TEST_F(VariantRunTest, AThousandUnitsInAutoLeaveTheSimulatorsBinRejectAndYieldCountsInTheRegistry)
 {
-    kvtest::SoftPlcProcess plc({"--variant"});
-    ASSERT_TRUE(plc_.ConnectWithin(kvtest::SoftPlcControlPath(), 20s));
-    ASSERT_TRUE(varianttest::RegisterYieldBlock(home_));
-    apptest::Environment env = apptest::ProgramEnvironment(home_);
-    env["KAVRON_TEST_DIALOGS"] = (home_ / "dialogs.txt").string();
-    auto program = std::make_unique<apptest::ProgramProcess>(
-        KAVRON_VARIANT_EXE, std::vector<std::string>{}, home_, env, "run.log");
-    ASSERT_TRUE(CyclesRanOver()) << "the program's cycle does not run";
-
-    // Auto, as the machine's start does it: a rising AutoRun bit. The program writes its own
-    // request bits back at each exchange, so the bit is raised again until the machine runs.
-    ASSERT_TRUE(kvtest::WaitFor(
-        [&] {
-            Ask("SET DB1.DBX2.4 1");
-            Ask("SYNC 2");
-            return Status("stopped") == 0;
-        },
-        30s))
-        << "the machine does not go into auto";
+    StartInAuto();
 
     constexpr int kUnits = 1000;
     // Every bin, in a scattered order; every seventh unit also rejected in one of the classes.
@@ -85,41 +168,30 @@ TEST_F(VariantRunTest, AThousandUnitsInAutoLeaveTheSimulatorsBinRejectAndYieldCo
     ASSERT_TRUE(CyclesRanOver());
     EXPECT_EQ(Status("stopped"), 0) << "the machine left auto";
 
-    std::map<int, long> sorter, yield;
+    const std::map<int, long> sorter = SorterCounts();
+    std::map<int, long> yield;
     long sorted = 0;
     for (int n = 1; n <= 128; ++n) {
-        sorter[n] = Get("DB12.DBW" + std::to_string(SorterWord(n)));
         yield[n] = Get("DB3.DBD" + std::to_string(YieldDword(n)));
-        sorted += sorter[n];
+        sorted += sorter.at(n);
     }
     ASSERT_EQ(sorted, kUnits);
     std::map<int, long> rejects;
     for (const auto& [address, bin] : kClassWords)
         rejects[bin] = Get("DB12.DBW" + std::to_string(address));
 
-    program->Signal(SIGTERM);
-    ASSERT_EQ(program->Wait(), 0);
-    EXPECT_EQ(apptest::ReadBoxes(home_ / "dialogs.txt"), std::vector<apptest::Box>{});
+    EXPECT_EQ(Terminate(), std::vector<apptest::Box>{});
 
-    const std::map<std::string, long> bins =
-        varianttest::ExportIntegers(home_, kKavron + "\\BinSorter");
+    EXPECT_EQ(RegistryBinCounts(), sorter);
     const std::map<std::string, long> link =
         varianttest::ExportIntegers(home_, kKavron + "\\PCPLC");
     const std::map<std::string, long> others =
         varianttest::ExportIntegers(home_, kKavron + "\\OtherRejectBin");
-    const auto value = [](const std::map<std::string, long>& m, const std::string& name) {
-        const auto it = m.find(name);
-        return it == m.end() ? -1L : it->second;
-    };
-    for (int n = 1; n <= 128; ++n) {
-        const std::string bin = kKavron + "\\BinSorter\\Bin" + std::to_string(n) + "\\";
-        EXPECT_EQ(value(bins, bin + "CounterAccumulated") + value(bins, bin + "CounterCurrent"),
-                  sorter[n])
-            << "bin " << n;
+    const auto value = &VariantRunTest::Value;
+    for (int n = 1; n <= 128; ++n)
         EXPECT_EQ(value(link, kKavron + "\\PCPLC\\SorterBin" + std::to_string(n) + "_Yield"),
                   yield[n])
             << "bin " << n;
-    }
     for (const auto& [bin, count] : rejects) {
         const std::string key = kKavron + "\\OtherRejectBin\\Bin R" + std::to_string(bin) + "\\";
         EXPECT_EQ(value(others, key + "CounterAccumulated") + value(others, key + "CounterCurrent"),
@@ -128,6 +200,124 @@ TEST_F(VariantRunTest, AThousandUnitsInAutoLeaveTheSimulatorsBinRejectAndYieldCo
     }
     EXPECT_EQ(value(link, kKavron + "\\PCPLC\\GrossTotal_Yield"), kUnits);
     EXPECT_EQ(value(link, kKavron + "\\PCPLC\\Total_Yield"), kUnits);
+}
+
+// The soft PLC fails the reads of the sorter counters for a while after units have flagged a
+// change, while the machine runs: the program shows its box at each failed read and skips those
+// passes, and the first good pass brings the counts, so every bin the program keeps equals the
+// soft PLC's. Handing a failed read on as zeros would have moved each bin's count into its
+// accumulated count and counted it again at the next good pass.
+TEST_F(VariantRunTest, FailedSorterReadsShowTheirBoxAndLoseOrDoubleNoCount)
+{
+    StartInAuto();
+    for (int unit = 0; unit < 60; ++unit) Ask("BIN " + std::to_string(1 + unit * 37 % 128));
+    ASSERT_TRUE(CyclesRanOver());
+    ASSERT_EQ(Boxes().size(), 0u);
+
+    // Every sorter read fails from now on; the units sorted meanwhile flag a change. Two more
+    // boxes after the units: at least one read failed on a pass that saw their change.
+    Ask("FAULT DB12 READS 100000 FROM 0");
+    Ask("BIN 5 2");
+    Ask("BIN 70 3");
+    const size_t before = Boxes().size();
+    ASSERT_TRUE(kvtest::WaitFor([&] { return Boxes().size() >= before + 2; }, 30s))
+        << "no failed sorter read";
+    Ask("FAULT DB12 CLEAR");
+    for (int unit = 0; unit < 60; ++unit) Ask("BIN " + std::to_string(128 - unit * 11 % 128));
+    ASSERT_TRUE(CyclesRanOver());
+    EXPECT_EQ(Status("stopped"), 0) << "the machine left auto";
+
+    const std::map<int, long> sorter = SorterCounts();
+    long sorted = 0;
+    for (const auto& [bin, count] : sorter) sorted += count;
+    ASSERT_EQ(sorted, 125);
+    const std::vector<apptest::Box> boxes = Terminate();
+    ASSERT_GE(boxes.size(), before + 2);
+    for (const apptest::Box& box : boxes) {
+        EXPECT_EQ(box.caption, "Main Thread");
+        EXPECT_EQ(box.text, "Error in extracting bins counters! Pls exit program.");
+    }
+    EXPECT_EQ(RegistryBinCounts(), sorter);
+}
+
+// While the machine runs, the status bar shows the cycle figures the PLC link computes from the
+// soft PLC's DB1: a cycle of 2.5 s gives 1440 units per hour (3 600 000 / 2 500 ms), and a new
+// cycle time shows at the next ticks. Before, the main window showed figures nothing set.
+TEST_F(VariantRunTest, TheStatusBarShowsTheCycleFiguresOfTheRunningMachine)
+{
+    StartInAuto();
+    const auto shown = [&](const std::string& line) {
+        return kvtest::WaitFor(
+            [&] {
+                for (const std::string& l : apptest::ReadLines(home_ / "trace.txt"))
+                    if (l == line) return true;
+                return false;
+            },
+            30s);
+    };
+    Ask("TIMES 2500 1200");
+    EXPECT_TRUE(shown("status U: 1440 C: 2500MS T: 1200MS"));
+    Ask("TIMES 1500 300");
+    EXPECT_TRUE(shown("status U: 2400 C: 1500MS T: 300MS"));
+    EXPECT_EQ(Terminate(), std::vector<apptest::Box>{});
+}
+
+// A restart mid-lot, of the program and of the soft PLC with empty blocks: the program puts
+// each bin's stored counter back into DB12 before its cycle starts, the soft PLC counts on from
+// there, and at the end every bin's total is what the soft PLC counted over both runs.
+TEST_F(VariantRunTest, ARestartMidLotPutsTheCountsBackAndLosesOrDoublesNone)
+{
+    std::map<int, long> first;  // sorter bin -> units of the first run
+    long firstReject = 0;       // DB12.DBW920, top vision all reject A (other-reject bin 20)
+    {
+        kvtest::SoftPlcProcess plc({"--variant"});
+        ASSERT_TRUE(plc_.ConnectWithin(kvtest::SoftPlcControlPath(), 20s));
+        ASSERT_TRUE(varianttest::RegisterYieldBlock(home_));
+        auto program = StartProgram("run1.log");
+        ASSERT_TRUE(CyclesRanOver()) << "the program's cycle does not run";
+        ASSERT_TRUE(GoIntoAuto());
+        for (int unit = 0; unit < 300; ++unit) {
+            Ask("BIN " + std::to_string(1 + unit * 37 % 128));
+            if (unit % 10 == 0) Ask("BUMP DB12.DBW920");
+        }
+        ASSERT_TRUE(CyclesRanOver());
+        for (int n = 1; n <= 128; ++n) first[n] = Get("DB12.DBW" + std::to_string(SorterWord(n)));
+        firstReject = Get("DB12.DBW920");
+        program->Signal(SIGTERM);
+        ASSERT_EQ(program->Wait(), 0);
+        plc_.Close();
+    }
+    kvtest::SoftPlcProcess plc({"--variant"});  // a power cycle: every block empty
+    ASSERT_TRUE(plc_.ConnectWithin(kvtest::SoftPlcControlPath(), 20s));
+    ASSERT_EQ(Get("DB12.DBW" + std::to_string(SorterWord(2))), 0);
+    auto program = StartProgram("run2.log");
+    ASSERT_TRUE(CyclesRanOver());
+    for (int n = 1; n <= 128; ++n)
+        EXPECT_EQ(Get("DB12.DBW" + std::to_string(SorterWord(n))), first[n]) << "bin " << n;
+    EXPECT_EQ(Get("DB12.DBW920"), firstReject);
+
+    ASSERT_TRUE(GoIntoAuto());
+    for (int unit = 0; unit < 200; ++unit) Ask("BIN " + std::to_string(1 + unit * 11 % 128));
+    Ask("BUMP DB12.DBW920");
+    ASSERT_TRUE(CyclesRanOver());
+    std::map<int, long> last;
+    long units = 0;
+    for (int n = 1; n <= 128; ++n) {
+        last[n] = Get("DB12.DBW" + std::to_string(SorterWord(n)));
+        units += last[n];
+    }
+    ASSERT_EQ(units, 500);
+    program->Signal(SIGTERM);
+    ASSERT_EQ(program->Wait(), 0);
+    EXPECT_EQ(apptest::ReadBoxes(home_ / "dialogs.txt"), std::vector<apptest::Box>{});
+
+    const std::map<std::string, long> bins = RegistryTotals("BinSorter");
+    for (int n = 1; n <= 128; ++n) {
+        const auto it = bins.find("Bin" + std::to_string(n));
+        EXPECT_EQ(it == bins.end() ? -1 : it->second, last[n]) << "bin " << n;
+    }
+    const std::map<std::string, long> others = RegistryTotals("OtherRejectBin");
+    EXPECT_EQ(others.count("Bin R20") ? others.at("Bin R20") : -1, firstReject + 1);
 }
 
 }  // namespace

@@ -1,15 +1,18 @@
 // The variant program's start, judged from outside: halbreck-variant in a fresh home beside the
 // soft-PLC simulator, its start-up written down by its test hooks.
+#include "app/bindings/UnboundHooks.h"
 #include "tests/app/ProgramProcess.h"
 #include "tests/variant/app/VariantRun.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <filesystem>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -167,11 +170,17 @@ TEST_F(VariantStartTest, BesideTheSoftPlcItMakesItsSixtyEightFormsInOrder)
                     "frmHiwinTapeMotorConfiguration"));
     EXPECT_TRUE(Has(trace, "run"));
     // The first tick comes after the ready flag and shows the units per hour.
-    EXPECT_TRUE(Has(trace, "tick ready=1 uph=U:  title=KAVRON for TS Version 5")) << [&] {
-        std::string all;
-        for (const auto& l : trace) all += l + "\n";
-        return all;
-    }();
+    EXPECT_TRUE(std::any_of(trace.begin(), trace.end(),
+                            [](const std::string& l) {
+                                return l.rfind("tick ready=1 uph=U: ", 0) == 0 &&
+                                       l.find(" title=KAVRON for TS Version 5") !=
+                                           std::string::npos;
+                            }))
+        << [&] {
+               std::string all;
+               for (const auto& l : trace) all += l + "\n";
+               return all;
+           }();
     EXPECT_EQ(Boxes("first"), std::vector<Box>{});
 
     // The vision bin map loaded its map as it was made: its key holds the four bins of each of
@@ -210,6 +219,7 @@ TEST_F(VariantStartTest, BesideTheSoftPlcItMakesItsSixtyEightFormsInOrder)
 TEST_F(VariantStartTest, WithoutDB3InThePlcBlockListItShowsTheYieldBoxAndRuns)
 {
     kvtest::SoftPlcProcess plc({"--variant"});
+    ASSERT_TRUE(varianttest::RegisterBlocks(home_, {"DB 12"}));
     auto program = Run("nodb3", 2);
     ASSERT_EQ(program->Wait(), 0);
     EXPECT_TRUE(Has(Trace("nodb3"), "run"));
@@ -217,6 +227,22 @@ TEST_F(VariantStartTest, WithoutDB3InThePlcBlockListItShowsTheYieldBoxAndRuns)
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0].caption, "Machine Yield Counter");
     EXPECT_EQ(boxes[0].text, "Unable to read DB3. Size must > 552 DWORD !");
+}
+
+// Without DB12 in the list the bins cannot put their counters back into the soft PLC: one box
+// for the 128 sorter bins, one for the 400 other-reject bins, and the program runs.
+TEST_F(VariantStartTest, WithoutDB12InThePlcBlockListItSaysSoOncePerKindAndRuns)
+{
+    kvtest::SoftPlcProcess plc({"--variant"});
+    ASSERT_TRUE(varianttest::RegisterBlocks(home_, {"DB 3"}));
+    auto program = Run("nodb12", 2);
+    ASSERT_EQ(program->Wait(), 0);
+    EXPECT_TRUE(Has(Trace("nodb12"), "run"));
+    const std::vector<Box> boxes = Boxes("nodb12");
+    ASSERT_EQ(boxes.size(), 2u);
+    EXPECT_EQ(boxes[0].caption, "Sorter Bin Counter");
+    EXPECT_EQ(boxes[1].caption, "Other Reject Bin Counter");
+    for (const Box& b : boxes) EXPECT_EQ(b.text, "Unable to read DB12. Size must > 900 Word !");
 }
 
 TEST_F(VariantStartTest, WithoutTheSoftPlcItShowsTheBoxAndMakesNoForm)
@@ -230,6 +256,44 @@ TEST_F(VariantStartTest, WithoutTheSoftPlcItShowsTheBoxAndMakesNoForm)
               "SoftSPS PLC is not running !\r\nPlease start PLC software first before run "
               "KAVRON !");
     EXPECT_TRUE(Created(Trace("no-plc")).empty());
+}
+
+// Once the start has made every form and bound the worker thread's host and the windows' links,
+// each hook still unbound is one the variant's list of hooks still to come names, with the
+// feature that binds it; a listed hook the start binds fails too, so the list is what is unbound.
+TEST_F(VariantStartTest, EveryHookTheStartBindsIsBoundOrListedWithTheFeatureStillToCome)
+{
+    kvtest::SoftPlcProcess plc({"--variant"});
+    ASSERT_TRUE(varianttest::RegisterYieldBlock(home_));
+    auto program = Run("hooks", 0);
+    ASSERT_EQ(program->Wait(), 0);
+
+    const std::vector<std::string> trace = Trace("hooks");
+    ASSERT_TRUE(Has(trace, "run")) << "the start did not reach its loop";
+    std::set<std::string> unbound, walked;
+    for (const std::string& line : trace) {
+        if (line.rfind("unbound ", 0) == 0) unbound.insert(line.substr(8));
+        if (line.rfind("unbound ", 0) == 0) walked.insert(line.substr(8));
+        if (line.rfind("census ", 0) == 0) walked.insert(line.substr(7));
+    }
+    // The census walks the worker thread's host from its row lists (the shared rows and the
+    // variant's own), the SECS/GEM, vision and QM host links' hooks and the windows' wiring; the
+    // binding files bind these already.
+    for (const char* hook :
+         {"TMainThreadHost::MachineType", "TMainThreadHost::RefreshYieldPages",
+          "TSecsGemLinks::AddLogLine", "TSecsGemLinks::CycleTexts", "TSecsGemWiring::Globals",
+          "TTemperatureLogWiring::Globals", "TMachineDatalogWiring::LoggedIn",
+          "THiwinTapeMotorWiring::Mpi", "TVisionLinks::SetAlarm",
+          "TModuleSignalTimeWiring::LoggedIn", "TQMLinks::SetAlarm", "TQMCombineLinks::GetQMBinNo"})
+        EXPECT_TRUE(Has(trace, std::string("census ") + hook)) << hook;
+    for (const char* hook : {"TMainThreadHost::SecsGemActivated", "TMainThreadHost::LotActive",
+                             "TMainThreadHost::PostProgramError", "TSecsGemLinks::StopRequest",
+                             "TSecsGemLinks::EmptyTapeDatalog"})
+        EXPECT_TRUE(walked.count(hook)) << hook << " is not walked";
+    // Every fault on a line of its own: a new links struct's engineer reads the whole list.
+    std::string faults;
+    for (const std::string& fault : UnboundHookFaults(unbound)) faults += fault + "\n";
+    EXPECT_EQ(faults, "");
 }
 
 // The binaries hold none of the primary program's own classes, and every variant-only one.

@@ -12,11 +12,16 @@ bool ImportSettings(const std::filesystem::path& home, const std::string& body)
                              apptest::ProgramEnvironment(home)) == 0;
 }
 
+bool RegisterBlocks(const std::filesystem::path& home, const std::vector<std::string>& blocks)
+{
+    std::string body = "[HKEY_LOCAL_MACHINE\\Software\\Velmarke\\Kavron\\PLC\\DataBlocks]\r\n";
+    for (const std::string& block : blocks) body += "\"" + block + "\"=dword:00001fa0\r\n";
+    return ImportSettings(home, body);
+}
+
 bool RegisterYieldBlock(const std::filesystem::path& home)
 {
-    return ImportSettings(home,
-                          "[HKEY_LOCAL_MACHINE\\Software\\Velmarke\\Kavron\\PLC\\DataBlocks]\r\n"
-                          "\"DB 3\"=dword:00001fa0\r\n");
+    return RegisterBlocks(home, {"DB 3", "DB 12"});
 }
 
 std::map<std::string, long> ExportIntegers(const std::filesystem::path& home,

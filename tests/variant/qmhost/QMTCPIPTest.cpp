@@ -429,10 +429,16 @@ TEST_F(QMTCPIPTest, AHostOrderedLotIsCreatedOrRefusedWithItsCode)
         {"LNP;L-2;CHIP-B", 0, false, "LNP;L-2;CHIP-B", "CHIP-B|L-2||CHIP-B|CHIP-B|CHIP-B"},
         {"LNP;", 0, false, "LNP;23", ""},
         {"LNP;L-3;CHIP-B;E7;P9;G2", 17, false, "LNP;17", "CHIP-B|L-3||E7|P9|G2"},
+        // Lower case passes the lot-ID check (it is upper-cased for it), as in the dialogs.
+        {"LNP;l-9.a;CHIP-B;E7;P9;G2", 0, false, "LNP;l-9.a;CHIP-B;E7;P9;G2",
+         "CHIP-B|l-9.a||E7|P9|G2"},
         {"LNP;L-4;CHIP-B;E7;P9;G2", 0, true, "LNP;98", ""},
         // A lot ID or chip type that would name another folder creates nothing.
         {"LNP;../L-5;CHIP-B;E7;P9;G2", 0, false, "LNP;21", ""},
         {"LNP;L-6;CH/IP;E7;P9;G2", 0, false, "LNP;21", ""},
+        // A lot ID the operator's dialogs would refuse is refused alike.
+        {"LNP;L_7;CHIP-B;E7;P9;G2", 0, false, "LNP;21", ""},
+        {"LNP;L 8;CHIP-B;E7;P9;G2", 0, false, "LNP;21", ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.order);

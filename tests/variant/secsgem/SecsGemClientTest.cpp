@@ -86,7 +86,11 @@ TSecsGemLinks LinksOf(Machine& m)
         m.endLots.push_back(fromHost);
         return m.endLotSucceeds;
     };
-    l.StartRemoteNewLot = [&m](const AnsiString& p) { m.remoteLots.push_back(p); };
+    // The QM host asked for the new lot (and refusing it).
+    l.RequestNewLot = [&m](const AnsiString& p) {
+        m.remoteLots.push_back(p);
+        return false;
+    };
     l.ChipTypes = [&m] { return m.chipTypes; };
     l.PackageType = [] { return AnsiString("QFN48"); };
     l.CycleTexts = [] { return std::array<AnsiString, 3>{"2.5", "9000", "0.40"}; };

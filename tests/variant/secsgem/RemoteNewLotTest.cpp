@@ -1,0 +1,446 @@
+// The new lot for the SECS/GEM host, against the converter's and the QM host's simulators
+// together: the recipe select's road (HLNP, the reply, the lot start, LNP, event 103) with its
+// refusals, and the offline new-lot dialog's paths. The QM hooks are the program's own binding;
+// the lot start is a recording stand-in for the start-lot form. Events are pumped on the test's
+// thread; the link timers run on fake clocks.
+#include "app/RemoteLotBinding.h"
+#include "core/GlobalVariable.h"
+#include "platform/rtl/Files.h"
+#include "platform/vcl/ScriptedDialogs.h"
+#include "platform/vcl/UITypes.h"
+#include "qmhost/QMTCPIP.h"
+#include "secsgem/SecsGemClient.h"
+#include "secsgem/SecsGemCreateNewLot.h"
+#include "secsgem/SecsGemForm.h"
+#include "sim/qmhost/QmHost.h"
+#include "sim/secsgem/Converter.h"
+#include "tests/support/EventLoop.h"
+#include "tests/support/FakeLinkTimer.h"
+#include "tests/support/TestHome.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace std::chrono_literals;
+using qmhostsim::Verdict;
+namespace fs = std::filesystem;
+
+std::string ReadAll(const AnsiString& path)
+{
+    std::ifstream in(rtl::NativePath(path), std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// What the program around the two links did, in order.
+struct Program {
+    std::vector<std::string> steps;  // "lot start ...", "close tables", "lot active"
+    std::vector<std::string> errors;
+    int lotStartCode = 0;
+    bool dunmirFormat = false;
+    int dunmirResult = 0;
+};
+
+class RemoteNewLotTest : public ::testing::Test {
+protected:
+    RemoteNewLotTest() : converter_("127.0.0.1", 0), host_("127.0.0.1", 0, 0)
+    {
+        std::string error;
+        EXPECT_TRUE(converter_.Start(&error)) << error;
+        EXPECT_TRUE(host_.Start(&error)) << error;
+        globals_.StartLotNo = "LOT1";
+        globals_.TimeStampNewLot = "20261227090000";
+        productDir_ = kvtest::Home() + "/share/product/";
+        for (const char* f : {"CHIP_TYPE.DB", "CHIP_TYPE.PX", "CHIP_TYPE.VAL", "SUB_TYPE.DB",
+                              "SUB_TYPE.PX", "SUB_TYPE.VAL"}) {
+            fs::create_directories(productDir_);
+            std::ofstream(productDir_ + f) << "new " << f;
+        }
+        savedWiring_ = TfrmSECSGEM::Wiring().Links;
+        savedLinkObject_ = TfrmSecsGEMCreateNewLot::LinkObject();
+        BindRemoteLot([this] { return qm_.get(); });
+        TSecsGemLinks links = TfrmSECSGEM::Wiring().Links;
+        TfrmSECSGEM::Wiring().Links = savedWiring_;
+        Program& p = program_;
+        links.PostTcpIpError = [&p](const AnsiString& text, const AnsiString&, bool, bool) {
+            p.errors.push_back(text);
+        };
+        auto lotStart = [&p](const char* way) {
+            return [&p, way](const AnsiString& chip, const AnsiString& lot,
+                             const AnsiString& product, const AnsiString& side) {
+                p.steps.push_back(std::string(way) + " " + chip + " " + lot + " " + product + " [" +
+                                  side + "]");
+                return p.lotStartCode;
+            };
+        };
+        links.SecsGemRemoteNewLot = lotStart("remote lot start");
+        links.SecsGemOfflineNewLot = lotStart("offline lot start");
+        links.CloseMasterDataTables = [&p] { p.steps.push_back("close tables"); };
+        links.DunmirFormat = [&p] { return p.dunmirFormat; };
+        links.SetLotActive = [&p](bool on) { p.steps.push_back(on ? "lot active" : "lot idle"); };
+        client_ = std::make_unique<TSecsGemTHDataClientTCPIP>(
+            &globals_, links, std::make_unique<kvtest::FakeLinkTimer>());
+        client_->SetIPPort(converter_.Port());
+        auto wait = std::make_unique<kvtest::FakeLinkTimer>();
+        wait_ = wait.get();
+        qm_ = std::make_unique<TQMTCPIP>("QM", QmLinks(), std::make_unique<kvtest::FakeLinkTimer>(),
+                                         std::move(wait));
+        qm_->SetPortNo(host_.LotPort());
+        TfrmSecsGEMCreateNewLot::LinkObject() = [this] { return client_.get(); };
+    }
+
+    ~RemoteNewLotTest() override { TfrmSecsGEMCreateNewLot::LinkObject() = savedLinkObject_; }
+
+    TQMLinks QmLinks()
+    {
+        TQMLinks l;
+        l.SetSecsGemChipType = [this](const AnsiString& chip) { client_->SetChipType(chip); };
+        l.ProductDirectoryPath = [this] { return AnsiString(productDir_); };
+        l.LoadDunmirBinTable = [this](const AnsiString&, bool) { return program_.dunmirResult; };
+        // The reply wait as the operator sees it: the host's answer, then the box's ticks
+        // until it offers OK (taken) or Cancel (pressed).
+        l.ShowReplyWait = [this](TQMReplyWaitBox& box) {
+            if (!silent_) {
+                kvtest::SpinUntil([&] {
+                    const TQMTCPIP& q = *qm_;
+                    return q.WaitKind == 4
+                               ? q.DunmirAccepted || q.DunmirRefused
+                               : q.NewLotAccepted || q.NewLotRefused || q.ProductDBCopyFailed;
+                });
+            }
+            while (box.Result == TQMReplyWaitBox::Open && !box.CancelVisible && wait_->Enabled())
+                wait_->Advance(1000ms);
+            if (box.Result == TQMReplyWaitBox::Open) box.Result = TQMReplyWaitBox::Cancel;
+            return box.Result == TQMReplyWaitBox::OK;
+        };
+        return l;
+    }
+
+    void ConnectBoth()
+    {
+        client_->Connect();
+        qm_->Connect();
+        ASSERT_TRUE(kvtest::SpinUntil([&] {
+            return client_->Connected && converter_.HasHandler() && qm_->Connected &&
+                   host_.Lot().HasClient();
+        }));
+    }
+
+    // The host's recipe select, pumped until the client has answered it and the road has ended
+    // (the acknowledgement first, then whatever the road sends).
+    void PPSelect(const std::string& params, size_t qmFrames)
+    {
+        ASSERT_TRUE(converter_.SendCommand("PP-SELECT", "EQ01", "5", params));
+        ASSERT_TRUE(kvtest::SpinUntil([&] { return host_.LotFrameCount() >= qmFrames; }));
+        kvtest::Spin(30ms);
+    }
+
+    // What the QM host received, less the error reports ("E;...") the QM link sends of its
+    // own while it waits.
+    std::vector<std::string> QmFrames() const
+    {
+        std::vector<std::string> out;
+        for (const auto& f : host_.LotFrames()) {
+            EXPECT_TRUE(f.accepted) << f.fault << ": " << f.payload;
+            if (f.payload.rfind("E;", 0) != 0) out.push_back(f.payload);
+        }
+        return out;
+    }
+
+    std::vector<std::string> ConverterFrames() const
+    {
+        std::vector<std::string> out;
+        for (const auto& f : converter_.Frames()) {
+            EXPECT_TRUE(f.accepted) << f.fault << ": " << f.raw;
+            out.push_back(f.raw.substr(1, f.raw.size() - 2));
+        }
+        return out;
+    }
+
+    secsgemsim::Converter converter_;
+    qmhostsim::QmHost host_;
+    TGlobalVariable globals_;
+    Program program_;
+    std::string productDir_;
+    bool silent_ = false;
+    TSecsGemLinks savedWiring_;
+    std::function<TSecsGemTHDataClientTCPIP*()> savedLinkObject_;
+    kvtest::FakeLinkTimer* wait_ = nullptr;
+    std::unique_ptr<TSecsGemTHDataClientTCPIP> client_;
+    std::unique_ptr<TQMTCPIP> qm_;
+};
+
+const char* const kAck =
+    "CMD/A=CMD_ACK MID/A=EQ01 TID/U4=5 ECD/B=0 ETX/A=Acknowledge, command has been performed.";
+
+TEST_F(RemoteNewLotTest, ARecipeSelectCreatesTheLotThroughTheQmHostAndReportsItToBoth)
+{
+    ConnectBoth();
+    client_->SetTapeLabelData(1, "REEL-1");
+    host_.ChipType = "CHIP-Q";
+    PPSelect("PPID,RCP1;LOTID,l-77.a;OPID,OP9;PRODUCT,P-5", 3);
+    // The QM host: the request with the pairs, "DADUDO?", then the lot as the handler made it.
+    EXPECT_EQ(QmFrames(),
+              (std::vector<std::string>{"HLNP;PPID,RCP1|LOTID,l-77.a|OPID,OP9|PRODUCT,P-5",
+                                        "DADUDO?", "LNP;l-77.a;CHIP-Q;OP9;P-5;"}));
+    // The lot start got the host's chip type and the record's lot and product, after the
+    // QM host's acceptance had brought the product database over.
+    EXPECT_EQ(program_.steps,
+              (std::vector<std::string>{"remote lot start CHIP-Q l-77.a P-5 []", "lot active"}));
+    EXPECT_EQ(client_->ChipType, "CHIP-Q");
+    std::ifstream db("DB/CHIP_TYPE.DB");
+    EXPECT_TRUE(db.good());
+    // The SECS/GEM host: the acknowledgement, then event 103 with the lot and the recipe.
+    ASSERT_TRUE(kvtest::SpinUntil([&] { return converter_.FrameCount() >= 2; }));
+    EXPECT_EQ(ConverterFrames(),
+              (std::vector<std::string>{
+                  kAck, "CMD/A=EVENT_REPORT MID/A=EQ01 EVENT_ID/U4=103 VID/A=101,l-77.a;24,RCP1"}));
+    EXPECT_EQ(client_->TapeLabelData[0], "");
+    EXPECT_TRUE(program_.errors.empty());
+}
+
+// Each way the road stops: what the QM host hears, what the operator sees, what the SECS/GEM
+// host gets (the acknowledgement only), and whether the lot start ran.
+TEST_F(RemoteNewLotTest, EachRefusalIsAnsweredToTheQmHostAndShownAndNoEventGoesOut)
+{
+    struct Case {
+        const char* name;
+        const char* lotId;
+        Verdict qm;
+        int lotStartCode;
+        bool dunmir;
+        std::vector<std::string> qmFrames;  // after the HLNP request, when one went out
+        const char* error;
+        bool lotStarted;
+    };
+    const std::string prefix = "TH unable to complete start new lot process with Error Code: ";
+    const std::vector<Case> cases = {
+        {"QM refuses",
+         "L-78",
+         Verdict::Nak,
+         0,
+         false,
+         {"LNP;99;Unable to New Lot by QM !"},
+         "Unable to New Lot by QM !",
+         false},
+        {"QM silent",
+         "L-78",
+         Verdict::Silent,
+         0,
+         false,
+         {"LNP;99;Unable to New Lot by QM !"},
+         "Unable to New Lot by QM !",
+         false},
+        {"chip type missing",
+         "L-78",
+         Verdict::Ack,
+         4,
+         false,
+         {"LNP;4;" + prefix + "4, Error Message: Unable to find ChipType !!"},
+         "",
+         true},
+        {"vision package refused",
+         "L-78",
+         Verdict::Ack,
+         5,
+         false,
+         {"LNP;5;" + prefix + "5 !!"},
+         "",
+         true},
+        {"lot id used",
+         "L-78",
+         Verdict::Ack,
+         12,
+         false,
+         {"LNP;12;" + prefix + "12, Error Message: Lot ID is used !!"},
+         "",
+         true},
+        {"Dunmir refused",
+         "L-78",
+         Verdict::Ack,
+         0,
+         true,
+         {"DUNMIR?", "LNP;99;Unable to process Dunmir Info due to wrong format !"},
+         "Unable to process Dunmir Info due to wrong format at New Lot with QM !",
+         true},
+    };
+    ConnectBoth();
+    client_->SetActivateDatalog(true);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        program_ = Program();
+        program_.lotStartCode = c.lotStartCode;
+        program_.dunmirFormat = c.dunmir;
+        program_.dunmirResult = 1;
+        silent_ = c.qm == Verdict::Silent;
+        host_.Script("HLNP", {c.qm});
+        host_.ClearLotFrames();
+        converter_.ClearFrames();
+        client_->SetTapeLabelData(2, "REEL-2");
+        PPSelect(std::string("LOTID,") + c.lotId + ";OPID,OP9",
+                 1 + c.qmFrames.size() + (c.dunmir ? 1 : 0));
+        std::vector<std::string> want = {std::string("HLNP;LOTID,") + c.lotId + "|OPID,OP9"};
+        want.insert(want.end(), c.qmFrames.begin(), c.qmFrames.end());
+        EXPECT_EQ(QmFrames(), want);
+        const std::string shown =
+            *c.error ? c.error : c.qmFrames.back().substr(c.qmFrames.back().find(';', 4) + 1);
+        EXPECT_EQ(program_.errors, std::vector<std::string>{shown});
+        EXPECT_EQ(ConverterFrames(), std::vector<std::string>{kAck});
+        EXPECT_EQ(program_.steps.size(), c.lotStarted ? 1u : 0u);  // never "lot active"
+        EXPECT_EQ(client_->TapeLabelData[1], "REEL-2");
+    }
+    // The datalog holds one line per refusal, the QM host's with the pairs it was sent.
+    client_->CloseDatalogFile();
+    const std::string log = ReadAll(client_->SecsGemDatalogDir + client_->SecsGemDatalogFileName);
+    for (const char* line :
+         {" Message: Unable to New Lot by QM (LOTID,L-78|OPID,OP9) !\r\n",
+          " Message: TH unable to complete start new lot process with Error Code: 12, Error "
+          "Message: Lot ID is used !! !\r\n",
+          " Message: Unable to process Dunmir Info due to wrong format at New Lot with QM !\r\n"})
+        EXPECT_NE(log.find(line), std::string::npos) << line;
+}
+
+// A lot ID the operator's dialogs would refuse goes no further: no request to the QM host, no
+// product database, no lot start; the QM host hears the lot start's code for it.
+TEST_F(RemoteNewLotTest, ALotIdTheDialogsWouldRefuseIsAnsweredBeforeAnyLotOrFileIsMade)
+{
+    ConnectBoth();
+    const std::string prefix = "TH unable to complete start new lot process with Error Code: ";
+    const std::pair<const char*, const char*> cases[] = {
+        {"LOTID,../x", "14"}, {"LOTID,AB_1", "14"}, {"LOTID, L1", "14"}, {"OPID,OP9", "11"}};
+    for (const auto& [params, code] : cases) {
+        SCOPED_TRACE(params);
+        program_ = Program();
+        host_.ClearLotFrames();
+        client_->LotID.clear();
+        PPSelect(params, 1);
+        EXPECT_EQ(QmFrames(), std::vector<std::string>{"LNP;" + std::string(code) + ";" + prefix +
+                                                       code + " !!"});
+        EXPECT_EQ(program_.errors, std::vector<std::string>{prefix + code + " !!"});
+        EXPECT_TRUE(program_.steps.empty());
+    }
+    EXPECT_FALSE(fs::exists("DB"));
+}
+
+// The offline dialog: the operator's checks with their boxes, then the same road as the host's
+// without the SECS/GEM host.
+TEST_F(RemoteNewLotTest, TheOfflineDialogChecksTheOperatorsEntriesAndCreatesTheLot)
+{
+    vcl::ScriptedDialogs dialogs;
+    ConnectBoth();
+    TfrmSecsGEMCreateNewLot dialog(nullptr);
+    EXPECT_EQ(dialog.Caption(), "SECSGEM - Create New Lot");
+    EXPECT_EQ(dialog.txtProductNo->MaxLength(), 20);
+    EXPECT_EQ(dialog.txtLotID->MaxLength(), 0);
+    auto fill = [&](const char* ppid, const char* lot, const char* op, const char* product) {
+        dialog.txtPPID->setText(ppid);
+        dialog.txtLotID->setText(lot);
+        dialog.txtOperatorID->setText(op);
+        dialog.txtProductNo->setText(product);
+    };
+    dialog.txtLotQty->setText(" 100 ");
+    dialog.txtChipTypeName->setText("qfn");
+    struct Check {
+        const char *ppid, *lot, *op, *product, *box;
+    };
+    const Check checks[] = {
+        {"", "L1", "OP9", "P5", "Make sure PPID is not empty !!"},
+        {"R", "", "OP9", "P5", "Make sure LotID is not empty !!"},
+        {"R", " l-1", "OP9", "P5", "Make sure LotID is valid !!"},
+        {"R", "l_1", "OP9", "P5", "Make sure LotID is valid !!"},
+        {"R", "l-1", "", "P5", "Make sure OperatorID is not empty !!"},
+        {"R", "l-1", "OP9", "", "Make sure Product No is not empty !!"},
+    };
+    for (const Check& c : checks) {
+        SCOPED_TRACE(c.box);
+        dialogs.clear();
+        fill(c.ppid, c.lot, c.op, c.product);
+        dialog.btnOK->Click();
+        ASSERT_EQ(dialogs.count(), 1u);
+        EXPECT_EQ(dialogs.last().text, c.box);
+        EXPECT_EQ(dialogs.last().caption, "SECSGEM - Offline Create New Lot");
+        EXPECT_EQ(dialogs.last().flags, vcl::MB_OK);
+    }
+    EXPECT_EQ(host_.LotFrameCount(), 0u);
+    // The QM host refuses: the error box, and the dialog stays open.
+    host_.Script("HLNP", {Verdict::Nak});
+    dialogs.clear();
+    fill("   ", "l-1.x", "op9", " p5 ");
+    dialog.btnOK->Click();
+    ASSERT_EQ(dialogs.count(), 1u);
+    EXPECT_EQ(dialogs.last().text,
+              "Unable to trigger Start New Lot by QM !!\r\nPlease check QM "
+              "Diagnostic for more information !!");
+    EXPECT_EQ(dialogs.last().flags, vcl::MB_OK | vcl::MB_ICONERROR);
+    EXPECT_EQ(dialog.ModalResult(), vcl::mrNone);
+    EXPECT_EQ(dialog.txtLotID->Text(), "L-1.X");
+    const std::string request =
+        "HLNP;PPID,|LOTID,L-1.X|OPID,OP9|LOTQTY,100|DEVICE,|PROFILE,|FAMILY,|SUBFAMILY,|"
+        "OPERATION,|EPA,|PRODUCT,P5|FACILITY,|CHIPTYPE,QFN|OPNAME,";
+    EXPECT_EQ(QmFrames(), std::vector<std::string>{request});
+    EXPECT_TRUE(program_.steps.empty());
+
+    // The lot start refuses: its code and text to the QM host and in a box.
+    host_.ClearLotFrames();
+    dialogs.clear();
+    program_.lotStartCode = 8;
+    // The blanks-only PPID went out empty and stays so: it is typed again.
+    EXPECT_EQ(dialog.txtPPID->Text(), "");
+    fill("   ", "l-1.x", "op9", " p5 ");
+    dialog.btnOK->Click();
+    const std::string refused =
+        "TH unable to complete start new lot process with error code: 8: "
+        "Please select ChipType with valid data !!";
+    ASSERT_TRUE(kvtest::SpinUntil([&] { return host_.LotFrameCount() >= 2; }));
+    EXPECT_EQ(QmFrames(), (std::vector<std::string>{request, "LNP;8;" + refused}));
+    ASSERT_EQ(dialogs.count(), 1u);
+    EXPECT_EQ(dialogs.last().text, refused);
+    EXPECT_EQ(dialogs.last().flags, vcl::MB_OK | vcl::MB_ICONERROR);
+    EXPECT_EQ(program_.steps,
+              (std::vector<std::string>{"close tables", "offline lot start CHIP-A L-1.X P5 []"}));
+
+    // Dunmir refused: the lot stays started, the QM host hears "99", not the lot.
+    host_.ClearLotFrames();
+    dialogs.clear();
+    program_ = Program();
+    program_.dunmirFormat = true;
+    program_.dunmirResult = 1;
+    fill("   ", "l-1.x", "op9", " p5 ");
+    dialog.btnOK->Click();
+    ASSERT_TRUE(kvtest::SpinUntil([&] { return host_.LotFrameCount() >= 4; }));
+    EXPECT_EQ(QmFrames(), (std::vector<std::string>{
+                              request, "DUNMIR?",
+                              "LNP;99;Unable to process Dunmir Info due to wrong format !!"}));
+    EXPECT_EQ(dialogs.last().text, "Unable to process Dunmir info due to wrong format !!");
+    EXPECT_EQ(program_.steps.size(), 2u);  // no "lot active"
+    EXPECT_EQ(dialog.ModalResult(), vcl::mrNone);
+
+    // Accepted and started: "DADUDO?", the lot to the QM host, the lot marked active, closed.
+    host_.ClearLotFrames();
+    dialogs.clear();
+    program_ = Program();
+    client_->SetTapeLabelData(3, "REEL-3");
+    fill("   ", "l-1.x", "op9", " p5 ");
+    dialog.btnOK->Click();
+    ASSERT_TRUE(kvtest::SpinUntil([&] { return host_.LotFrameCount() >= 3; }));
+    EXPECT_EQ(QmFrames(),
+              (std::vector<std::string>{request, "DADUDO?", "LNP;L-1.X;CHIP-A;OP9;P5;"}));
+    EXPECT_EQ(program_.steps,
+              (std::vector<std::string>{"close tables", "offline lot start CHIP-A L-1.X P5 []",
+                                        "lot active"}));
+    EXPECT_EQ(dialogs.count(), 0u);
+    EXPECT_EQ(dialog.ModalResult(), vcl::mrOk);
+    EXPECT_EQ(client_->TapeLabelData[2], "");
+    // Nothing went to the SECS/GEM host.
+    kvtest::Spin(30ms);
+    EXPECT_EQ(converter_.FrameCount(), 0u);
+}
+
+}  // namespace

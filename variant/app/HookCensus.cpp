@@ -1,0 +1,145 @@
+// Every hook the variant program's start binds, walked once every form exists: a links struct's
+// member that holds no function makes its step answer a silent "no". The system test compares
+// what is unbound with the list of hooks still to come (app/bindings/Unbound.def of this
+// program).
+//
+// To add a links struct: one block below that names the struct as the list names it, the object
+// the program runs with (not a copy the start made before the forms), and the row list the
+// struct is declared from (KV_HOOK rows are walked, KV_FIELD and KV_OWN rows are not). A
+// form's plain wiring struct without a row list is walked member by member in Wirings().
+#include "app/bindings/HookCensus.h"
+#include "app/MainForm.h"
+#include "app/MainThreadBinding.h"
+#include "app/QmHostBinding.h"
+#include "app/VisionTcpBinding.h"
+#include "machinelog/HourlyStatsForm.h"
+#include "machinelog/MachineDatalogForm.h"
+#include "machinelog/TrolleyExchangeForm.h"
+#include "qmhost/QMCombineDatalogTCPIP.h"
+#include "qmhost/QMTCPIP.h"
+#include "reports/MachineStats.h"
+#include "secsgem/SecsGemForm.h"
+#include "sequence/MainThreadHost.h"
+#include "tapemotor/HiwinTapeMotorForm.h"
+#include "temperature/TemperatureLogForm.h"
+#include "visiontcp/ModuleSignalTimeForm.h"
+#include "visiontcp/VisionTCPIP.h"
+
+#include <functional>
+
+namespace {
+
+void Add(std::vector<HookState>& out, const std::string& name, bool bound)
+{
+    out.push_back({name, bound});
+}
+
+// Each links struct's hooks come from the list its members are declared from, so a hook added to
+// a struct is walked here without a line of its own.
+void LinksStructs(std::vector<HookState>& out)
+{
+    std::string prefix;
+#define KV_FIELD(...)
+#define KV_OWN(...)
+#define KV_HOOK(name, ...) Add(out, prefix + #name, bool(l.name));
+    if (frmMainForm) {
+        // The host the worker thread was given: the same function builds it.
+        const TMainThreadHost l = VariantMainThreadHost(*frmMainForm);
+        prefix = "TMainThreadHost::";
+#include "sequence/MainThreadHost.def"
+    }
+    if (frmSECSGEM && frmSECSGEM->Client()) {
+        const TSecsGemLinks& l = frmSECSGEM->Client()->Links();
+        prefix = "TSecsGemLinks::";
+#include "secsgem/SecsGemLinks.def"
+    }
+    if (frmMachineStats) {
+        const TfrmMachineStats::Links& l = frmMachineStats->StatsLinks;
+        prefix = "TfrmMachineStats::Links::";
+#include "reports/MachineStatsLinks.def"
+    }
+    if (frmMainForm) {
+        // The links the vision PC link is made with once the forms exist.
+        const TVisionLinks l = VisionProgramLinks();
+        prefix = "TVisionLinks::";
+#include "visiontcp/VisionLinks.def"
+    }
+#undef KV_HOOK
+#undef KV_OWN
+#undef KV_FIELD
+}
+
+// The QM host links' hooks, which their structs declare without a row list: one name each.
+#define KV_QM_LINKS(X)                                                                         \
+    X(LotStartTime)                                                                            \
+    X(LotNo)                                                                                   \
+    X(AddLogLine)                                                                              \
+    X(AddDiagnosticLine)                                                                       \
+    X(PostTcpIpError) X(SetAlarm) X(StopRequest) X(HostAlarm) X(MachineStopped) X(ShowQMAlert) \
+        X(ParseBinDefinition) X(LoadDunmirBinTable) X(SecsGemActivated) X(SetSecsGemChipType)  \
+            X(VisionBinSummary) X(BuildProtocolSummary) X(DetapeActivated) X(DetapeSummary)    \
+                X(ProductDirectoryPath) X(AutoPurgeAfterDays) X(LotPrerunActive)               \
+                    X(SetLotPrerunActive) X(ClearLotData) X(ResetTesterCounters)               \
+                        X(StartHostFileLot) X(RemoteNewLot) X(RemotePreRunBeginLot)            \
+                            X(PreRunEndHandlerClear) X(PreRunEndWtZNStartLot)                  \
+                                X(RequestQmReference) X(WritePreRunBits) X(MachineType)        \
+                                    X(SmartBinActivated) X(ProcessRMF) X(ProcessRMS)           \
+                                        X(ClearLocationMap) X(ReassignDialogVisible)           \
+                                            X(ShowReassignDialog) X(TapeReportInputs)          \
+                                                X(ShowReplyWait)
+#define KV_QM_COMBINE_LINKS(X)                                                               \
+    X(AddLogLine)                                                                            \
+    X(AddDiagnosticLine)                                                                     \
+    X(PostTcpIpError)                                                                        \
+    X(SetAlarm)                                                                              \
+    X(TableDriveA1) X(TableDriveB1) X(TurretA1) X(VisionNames) X(GetQMBinNo) X(PocketNumber) \
+        X(ReelLabelText) X(AutoPurgeAfterDays)
+
+void QmHostLinks(std::vector<HookState>& out)
+{
+    if (!frmMainForm) return;
+    std::string prefix = "TQMLinks::";
+#define KV_WALK(name) Add(out, prefix + #name, bool(l.name));
+    {
+        const TQMLinks l = QmHostProgramLinks();
+        KV_QM_LINKS(KV_WALK)
+    }
+    prefix = "TQMCombineLinks::";
+    {
+        const TQMCombineLinks l = QmCombineProgramLinks();
+        KV_QM_COMBINE_LINKS(KV_WALK)
+    }
+#undef KV_WALK
+}
+
+// The windows' wiring the start fills before the forms are made.
+void Wirings(std::vector<HookState>& out)
+{
+    const TSecsGemWiring& secsGem = TfrmSECSGEM::Wiring();
+    Add(out, "TSecsGemWiring::Globals", bool(secsGem.Globals));
+    Add(out, "TTemperatureLogWiring::Globals", bool(TfrmTemperatureLog::Wiring().Globals));
+    const THourlyStatsWiring& hourly = TfrmHourlyStats::Wiring();
+    Add(out, "THourlyStatsWiring::MachineData", bool(hourly.MachineData));
+    Add(out, "THourlyStatsWiring::SetStatusPanel1", bool(hourly.SetStatusPanel1));
+    Add(out, "TMachineDatalogWiring::LoggedIn", bool(TfrmMachineDatalog::Wiring().LoggedIn));
+    const TTrolleyExchangeWiring& trolley = TfrmTrolleyExchange::Wiring();
+    Add(out, "TTrolleyExchangeWiring::MachineType", bool(trolley.MachineType));
+    Add(out, "TTrolleyExchangeWiring::Trolleys", bool(trolley.Trolleys));
+    const THiwinTapeMotorWiring& drives = TfrmHiwinTapeMotorConfiguration::Wiring();
+    Add(out, "THiwinTapeMotorWiring::Mpi", bool(drives.Mpi));
+    Add(out, "THiwinTapeMotorWiring::Globals", bool(drives.Globals));
+    const TModuleSignalTimeWiring& signalTimes = TfrmModuleSignalTimeMeasurement::Wiring();
+    Add(out, "TModuleSignalTimeWiring::LoggedIn", bool(signalTimes.LoggedIn));
+    Add(out, "TModuleSignalTimeWiring::AccessLevel", bool(signalTimes.AccessLevel));
+}
+
+}  // namespace
+
+std::vector<HookState> HookCensus()
+{
+    std::vector<HookState> out;
+    LinksStructs(out);
+    QmHostLinks(out);
+    Wirings(out);
+    return out;
+}

@@ -1,0 +1,25 @@
+// The lot end of a lot the SECS/GEM host runs: the side's summary and history as at every lot
+// end, but no command to the testers, and the side may not run until its next lot start.
+#include "hostlink/HostFileLink.h"
+#include "hostlink/Orvonet.h"
+
+bool COrvoNet::LotEndWithSecsGem()
+{
+    Trace("enter zn.lotend with secsgem");
+    AllowMachineToRun = false;
+    SaveSettings(false);
+    if (ActivateOrvoNet) {
+        Trace("zn.lotend with secsgem, orvonet section");
+        for (const AnsiString& piece : SummaryBlock(SummaryLayout::Single, false, false))
+            LogSummary(piece, 0);
+    }
+    LotHistory(" - LotID " + LotID + " ended.");
+    Trace("exit zn.lotend with secsgem");
+    return true;
+}
+
+void TfrmOrvonet::EndSecsGemLot()
+{
+    const bool ok = orvoNet && orvoNet->LotEndWithSecsGem();
+    Log(AnsiString(" # OrvoNet: End Lot Process ") + (ok ? "OK." : "Failed!!"));
+}

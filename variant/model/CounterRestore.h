@@ -1,0 +1,50 @@
+#pragma once
+#include <cstdint>
+#include <vector>
+
+// The variant's counters carried over a restart: every sorter bin, other-reject bin, tape station
+// and the lot's input quantities put their stored current counter back into the soft PLC's
+// counter block DB12 when they are made, before the worker thread starts, so the soft PLC's own
+// counters go on from the registry. Addresses are S7 byte addresses of DB12.
+namespace db12 {
+
+constexpr int kBlock = 12;
+// The words the block must hold: the restore reaches DBW1798.
+constexpr int kWords = 900;
+
+// One counter to put back: a word, or a double word for the input quantities.
+struct TCounterWord {
+    int Address;
+    std::uint32_t Value;
+    bool Double = false;
+};
+
+// Where each element keeps its counter; empty where the element has none in DB12.
+std::vector<int> SortBinAddress(int n);         // bins 1 to 128
+std::vector<int> OtherRejectBinAddress(int n);  // bins 10-104, 190-192, 210-304, 390-392
+// Tape stations: the current counter (stations 1 to 10) and the empty-pocket counter (1 to 6).
+std::vector<int> TapeCounterAddress(int station);
+std::vector<int> EmptyPocketAddress(int station);
+constexpr int kLotInputAddress[2] = {348, 408};  // double words, sides A and B
+
+// Reads DB12 through the process's block list; when it is missing or unreadable shows
+// "Unable to read DB12. Size must > 900 Word !" captioned readCaption and writes nothing (true:
+// the element stays usable). Otherwise writes each counter, only its own words, so a count the
+// soft PLC made since the read is not put back; the first failed write shows "Unable to write
+// counter to DB 12 !" captioned writeCaption and answers false. No counter: nothing is read or
+// written, and the restore counts as done.
+bool RestoreCounters(const std::vector<TCounterWord>& words, const char* readCaption,
+                     const char* writeCaption);
+
+// While one lives, a missing block is told once per caption: the 128 sorter bins or 400
+// other-reject bins a sorter makes all find the same block missing, and one box says as much as
+// 400. Held by the sorters around the making of their bins.
+class COneBoxPerKind {
+public:
+    COneBoxPerKind();
+    ~COneBoxPerKind();
+    COneBoxPerKind(const COneBoxPerKind&) = delete;
+    COneBoxPerKind& operator=(const COneBoxPerKind&) = delete;
+};
+
+}  // namespace db12

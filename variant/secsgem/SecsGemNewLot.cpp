@@ -1,0 +1,107 @@
+// The new lot the SECS/GEM host orders with its recipe select: through the QM host, then the
+// lot-start form, then the outcome back to both hosts.
+#include "model/LotID.h"
+#include "platform/rtl/Strings.h"
+#include "secsgem/SecsGemClient.h"
+
+AnsiString TSecsGemTHDataClientTCPIP::NewLotErrorText(int code, bool remote)
+{
+    const char* text = nullptr;
+    switch (code) {
+        case 1:
+            text = "Error in Loading PLC Bin File !!";
+            break;
+        case 2:
+            text = "Previous Lot is not end properly !!";
+            break;
+        case 3:
+            text = "Unable to read yield data !!";
+            break;
+        case 4:
+            text = "Unable to find ChipType !!";
+            break;
+        case 7:
+            text = "Unable to start new lot in vision !!";
+            break;
+        case 8:
+            text = "Please select ChipType with valid data !!";
+            break;
+        case 12:
+            text = "Lot ID is used !!";
+            break;
+        default:
+            break;
+    }
+    const AnsiString head = remote
+                                ? "TH unable to complete start new lot process with Error Code: "
+                                : "TH unable to complete start new lot process with error code: ";
+    if (!text) return head + IntToStr(code) + " !!";
+    return head + IntToStr(code) + (remote ? ", Error Message: " : ": ") + text;
+}
+
+void TSecsGemTHDataClientTCPIP::ClearTapeLabelData()
+{
+    std::lock_guard<std::recursive_mutex> hold(valuesLock_);
+    for (AnsiString& label : TapeLabelData) label.clear();
+}
+
+void TSecsGemTHDataClientTCPIP::StartRemoteNewLot(const AnsiString& list)
+{
+    AnsiString lotId, chipType, operatorId, productNo;
+    {
+        std::lock_guard<std::recursive_mutex> hold(valuesLock_);
+        lotId = LotID;
+        operatorId = OperatorID;
+        productNo = ProductNo;
+    }
+    auto refuse = [this](const AnsiString& code, const AnsiString& text, const AnsiString& line) {
+        if (links_.SendNewLotError) links_.SendNewLotError(code, text);
+        ErrorWindow(text);
+        Link.FileLine(line);
+    };
+    // The lot ID names the lot's register entry and its files: an empty one, or one the
+    // operator's dialogs would refuse, is answered with the lot start's code for it before the
+    // QM host makes its lot or the product database is copied for it.
+    if (lotId.empty() || !CLotID::HasOnlyValidChars(lotId)) {
+        const int code = lotId.empty() ? kEmptyLotIdCode : kInvalidLotIdCode;
+        const AnsiString text = NewLotErrorText(code, true);
+        refuse(IntToStr(code), text, " Message: " + text + " !");
+        return;
+    }
+    if (!links_.RequestNewLot || !links_.RequestNewLot(list)) {
+        refuse("99", "Unable to New Lot by QM !",
+               " Message: Unable to New Lot by QM (" + list + ") !");
+        return;
+    }
+    {
+        // Stored by the QM host link when it accepted the lot.
+        std::lock_guard<std::recursive_mutex> hold(valuesLock_);
+        chipType = ChipType;
+    }
+    const int code = links_.SecsGemRemoteNewLot
+                         ? links_.SecsGemRemoteNewLot(chipType, lotId, productNo, "")
+                         : 99;
+    if (code >= 1) {
+        const AnsiString text = NewLotErrorText(code, true);
+        refuse(IntToStr(code), text, " Message: " + text + " !");
+        return;
+    }
+    if (links_.DunmirFormat && links_.DunmirFormat()) {
+        if (!links_.RequestDunmirInfo || !links_.RequestDunmirInfo()) {
+            // The lot stays started; the QM host hears of the refusal, not of the lot.
+            Link.FileLine(
+                " Message: Unable to process Dunmir Info due to wrong format at New Lot with QM !");
+            if (links_.SendNewLotError)
+                links_.SendNewLotError("99", "Unable to process Dunmir Info due to wrong format !");
+            ErrorWindow("Unable to process Dunmir Info due to wrong format at New Lot with QM !");
+            return;
+        }
+    } else if (links_.IssueTcpDadudoCommand) {
+        links_.IssueTcpDadudoCommand("mainform->btnStepperRef");
+    }
+    if (links_.SendNewLotResult)
+        links_.SendNewLotResult(lotId, chipType, operatorId, productNo, "");
+    SendEventReport103();
+    ClearTapeLabelData();
+    if (links_.SetLotActive) links_.SetLotActive(true);
+}
