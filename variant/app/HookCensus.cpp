@@ -13,15 +13,19 @@
 #include "app/QmHostBinding.h"
 #include "app/VisionTcpBinding.h"
 #include "links/vision/Vision.h"
+#include "links/scan/QAResultForm.h"
 #include "machinelog/HourlyStatsForm.h"
 #include "machinelog/MachineDatalogForm.h"
 #include "machinelog/TrolleyExchangeForm.h"
+#include "model/CreateNewLot.h"
+#include "model/LotCombine.h"
 #include "qmhost/QMCombineDatalogTCPIP.h"
 #include "qmhost/QMTCPIP.h"
 #include "reports/MachineStats.h"
 #include "secsgem/SecsGemForm.h"
 #include "sequence/MainThreadHost.h"
 #include "tapemotor/HiwinTapeMotorForm.h"
+#include "ui/main/PrintBin.h"
 #include "temperature/TemperatureLogForm.h"
 #include "ui/main/ErrHistory.h"
 #include "visiontcp/ModuleSignalTimeForm.h"
@@ -59,6 +63,16 @@ void LinksStructs(std::vector<HookState>& out)
         const TfrmMachineStats::Links& l = frmMachineStats->StatsLinks;
         prefix = "TfrmMachineStats::Links::";
 #include "reports/MachineStatsLinks.def"
+    }
+    if (frmQAResultForm) {
+        const TQAResultLinks& l = frmQAResultForm->Links;
+        prefix = "TQAResultLinks::";
+#include "links/scan/QAResultLinks.def"
+    }
+    if (TfrmPrintBin) {
+        const TTfrmPrintBin& l = *TfrmPrintBin;
+        prefix = "TTfrmPrintBin::";
+#include "ui/main/PrintBinHooks.def"
     }
     if (frmVision) {
         // The links the vision window made its vision PC link with.
@@ -144,6 +158,25 @@ void Wirings(std::vector<HookState>& out)
     Add(out, "TErrHistoryWiring::CommandStatus", bool(history.CommandStatus));
     Add(out, "TErrHistoryWiring::ShowReview", bool(history.ShowReview));
     Add(out, "TErrHistoryWiring::ReviewError", bool(history.ReviewError));
+    if (frmCreateNewLot) {
+        const TCreateNewLotLinks& l = frmCreateNewLot->Links;
+        Add(out, "TCreateNewLotLinks::HostLotIdRules", bool(l.HostLotIdRules));
+        Add(out, "TCreateNewLotLinks::DualLotRunning", bool(l.DualLotRunning));
+        Add(out, "TCreateNewLotLinks::FilterChipTypes", bool(l.FilterChipTypes));
+    }
+    if (frmLotCombine) {
+        const TLotCombineLinks& l = frmLotCombine->Links;
+        const std::string p = "TLotCombineLinks::";
+        Add(out, p + "MachineCapability", bool(l.MachineCapability));
+        Add(out, p + "PartialOrFullReelAbortFeature", bool(l.PartialOrFullReelAbortFeature));
+        Add(out, p + "DetapeActivated", bool(l.DetapeActivated));
+        Add(out, p + "MachineType", bool(l.MachineType));
+        Add(out, p + "DualLotActive", bool(l.DualLotActive));
+        Add(out, p + "ChosenSide", bool(l.ChosenSide));
+        Add(out, p + "TapeStationActivated", bool(l.TapeStationActivated));
+        Add(out, p + "TapeReelAcknowledged", bool(l.TapeReelAcknowledged));
+        Add(out, p + "DetapeAcknowledged", bool(l.DetapeAcknowledged));
+    }
 }
 
 }  // namespace
