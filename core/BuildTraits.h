@@ -48,6 +48,9 @@ inline constexpr const char* kTapeReelWarning = "Please make sure TapeReel";
 // The scan rate and QA sample a missing Test settings key is created with.
 inline constexpr int kNewTestKeyScanRate = 50;
 inline constexpr int kNewTestKeyQASample = 70;
+// The bin-scan dialog hides "Abort Scan" while bin slips are on, and its hidden debug label
+// shows it again in debug mode.
+inline constexpr bool kPrintBinAbortScanRule = true;
 
 // The collet and clamper use counters (120, kept in the registry beside the deactivation flags).
 inline constexpr bool kColletCounters = false;

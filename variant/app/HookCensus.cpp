@@ -13,15 +13,19 @@
 #include "app/QmHostBinding.h"
 #include "app/VisionTcpBinding.h"
 #include "links/vision/Vision.h"
+#include "links/scan/QAResultForm.h"
 #include "machinelog/HourlyStatsForm.h"
 #include "machinelog/MachineDatalogForm.h"
 #include "machinelog/TrolleyExchangeForm.h"
+#include "model/CreateNewLot.h"
+#include "model/LotCombine.h"
 #include "qmhost/QMCombineDatalogTCPIP.h"
 #include "qmhost/QMTCPIP.h"
 #include "reports/MachineStats.h"
 #include "secsgem/SecsGemForm.h"
 #include "sequence/MainThreadHost.h"
 #include "tapemotor/HiwinTapeMotorForm.h"
+#include "ui/main/PrintBin.h"
 #include "temperature/TemperatureLogForm.h"
 #include "ui/main/ErrHistory.h"
 #include "visiontcp/ModuleSignalTimeForm.h"
@@ -60,6 +64,16 @@ void LinksStructs(std::vector<HookState>& out)
         prefix = "TfrmMachineStats::Links::";
 #include "reports/MachineStatsLinks.def"
     }
+    if (frmQAResultForm) {
+        const TQAResultLinks& l = frmQAResultForm->Links;
+        prefix = "TQAResultLinks::";
+#include "links/scan/QAResultLinks.def"
+    }
+    if (TfrmPrintBin) {
+        const TTfrmPrintBin& l = *TfrmPrintBin;
+        prefix = "TTfrmPrintBin::";
+#include "ui/main/PrintBinHooks.def"
+    }
     if (frmVision) {
         // The links the vision window made its vision PC link with.
         const TVisionLinks& l = frmVision->TcpLinksMade();
@@ -77,26 +91,24 @@ void LinksStructs(std::vector<HookState>& out)
 }
 
 // The QM host links' hooks, which their structs declare without a row list: one name each.
-#define KV_QM_LINKS(X)                                                                             \
-    X(LotStartTime)                                                                                \
-    X(LotNo)                                                                                       \
-    X(AddLogLine)                                                                                  \
-    X(AddDiagnosticLine)                                                                           \
-    X(PostTcpIpError)                                                                              \
-    X(SetAlarm)                                                                                    \
-    X(StopRequest)                                                                                 \
-    X(HostAlarm)                                                                                   \
-    X(MachineStopped)                                                                              \
-    X(ShowQMAlert)                                                                                 \
-    X(ParseBinDefinition)                                                                          \
-    X(LoadDunmirBinTable) X(SecsGemActivated) X(SetSecsGemChipType) X(VisionBinSummary)            \
-        X(BuildProtocolSummary) X(DetapeActivated) X(DetapeSummary) X(ProductDirectoryPath)        \
-            X(AutoPurgeAfterDays) X(LotPrerunActive) X(SetLotPrerunActive) X(ClearLotData)         \
-                X(ResetTesterCounters) X(StartHostFileLot) X(RemoteNewLot) X(RemotePreRunBeginLot) \
-                    X(PreRunEndHandlerClear) X(PreRunEndWtZNStartLot) X(RequestQmReference)        \
-                        X(WritePreRunBits) X(MachineType) X(SmartBinActivated) X(ProcessRMF)       \
-                            X(ProcessRMS) X(ClearLocationMap) X(ReassignDialogVisible)             \
-                                X(ShowReassignDialog) X(TapeReportInputs) X(ShowReplyWait)
+#define KV_QM_LINKS(X)                                                                           \
+    X(LotStartTime)                                                                              \
+    X(LotNo)                                                                                     \
+    X(AddLogLine)                                                                                \
+    X(AddDiagnosticLine)                                                                         \
+    X(PostTcpIpError)                                                                            \
+    X(SetAlarm)                                                                                  \
+    X(StopRequest)                                                                               \
+    X(HostAlarm)                                                                                 \
+    X(MachineStopped) X(ShowQMAlert) X(ParseBinDefinition) X(LoadDunmirBinTable)                 \
+        X(SecsGemActivated) X(SetSecsGemChipType) X(VisionBinSummary) X(BuildProtocolSummary)    \
+            X(DetapeActivated) X(DetapeSummary) X(ProductDirectoryPath) X(AutoPurgeAfterDays)    \
+                X(LotPrerunActive) X(SetLotPrerunActive) X(ClearLotData) X(ResetTesterCounters)  \
+                    X(StartHostFileLot) X(RemoteNewLot) X(RemotePreRunBeginLot)                  \
+                        X(PreRunEndHandlerClear) X(PreRunEndWtZNStartLot) X(RequestQmReference)  \
+                            X(WritePreRunBits) X(MachineType) X(SmartBinActivated) X(ProcessRMF) \
+                                X(ProcessRMS) X(ClearLocationMap) X(ReassignDialogVisible)       \
+                                    X(ShowReassignDialog) X(TapeReportInputs) X(ShowReplyWait)
 #define KV_QM_COMBINE_LINKS(X) \
     X(AddLogLine)              \
     X(AddDiagnosticLine)       \
@@ -150,6 +162,25 @@ void Wirings(std::vector<HookState>& out)
     Add(out, "TErrHistoryWiring::CommandStatus", bool(history.CommandStatus));
     Add(out, "TErrHistoryWiring::ShowReview", bool(history.ShowReview));
     Add(out, "TErrHistoryWiring::ReviewError", bool(history.ReviewError));
+    if (frmCreateNewLot) {
+        const TCreateNewLotLinks& l = frmCreateNewLot->Links;
+        Add(out, "TCreateNewLotLinks::HostLotIdRules", bool(l.HostLotIdRules));
+        Add(out, "TCreateNewLotLinks::DualLotRunning", bool(l.DualLotRunning));
+        Add(out, "TCreateNewLotLinks::FilterChipTypes", bool(l.FilterChipTypes));
+    }
+    if (frmLotCombine) {
+        const TLotCombineLinks& l = frmLotCombine->Links;
+        const std::string p = "TLotCombineLinks::";
+        Add(out, p + "MachineCapability", bool(l.MachineCapability));
+        Add(out, p + "PartialOrFullReelAbortFeature", bool(l.PartialOrFullReelAbortFeature));
+        Add(out, p + "DetapeActivated", bool(l.DetapeActivated));
+        Add(out, p + "MachineType", bool(l.MachineType));
+        Add(out, p + "DualLotActive", bool(l.DualLotActive));
+        Add(out, p + "ChosenSide", bool(l.ChosenSide));
+        Add(out, p + "TapeStationActivated", bool(l.TapeStationActivated));
+        Add(out, p + "TapeReelAcknowledged", bool(l.TapeReelAcknowledged));
+        Add(out, p + "DetapeAcknowledged", bool(l.DetapeAcknowledged));
+    }
 }
 
 }  // namespace

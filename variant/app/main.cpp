@@ -4,6 +4,7 @@
 // from the main window's creation; its ticks do nothing until the ready flag is set.
 #include "app/ErrHistoryBinding.h"
 #include "app/FormShells.h"
+#include "app/LotDialogsBinding.h"
 #include "app/MachineLogBinding.h"
 #include "app/MainForm.h"
 #include "app/QmHostBinding.h"
@@ -71,6 +72,7 @@ void Run()
     frmFlash->ProgressBar1->StepBy(5);
     OpenTemperatureControllers();
     MakeQmHostLinks();
+    BindLotDialogs();
     // The system test compares what the wiring left unbound with the list of hooks still to come.
     if (starttest::Tracing())
         for (const HookState& hook : HookCensus())

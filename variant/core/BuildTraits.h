@@ -56,6 +56,8 @@ inline constexpr const char* kTapeReelWarning = "Please make sure TapeReel ";
 // The scan rate and QA sample a missing Test settings key is created with.
 inline constexpr int kNewTestKeyScanRate = 300;
 inline constexpr int kNewTestKeyQASample = 25;
+// The bin-scan dialog always offers "Abort Scan": it has no bin-slip rule and no debug label.
+inline constexpr bool kPrintBinAbortScanRule = false;
 
 // The collet and clamper use counters (120, kept in the registry beside the deactivation flags).
 inline constexpr bool kColletCounters = true;

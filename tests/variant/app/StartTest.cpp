@@ -215,6 +215,13 @@ TEST_F(VariantStartTest, BesideTheSoftPlcItMakesItsSixtyEightFormsInOrder)
     EXPECT_TRUE(has("TCheckBox cbVisionTcpIpResultDiagnostic in pnlTop"));
     EXPECT_TRUE(has("TfrmErrHistory frmErrHistory \"Err Message History\""));
     EXPECT_TRUE(has("TButton btnShowErrorImage in pnlTop"));
+    // So are the lot dialogs, with their captions.
+    for (const char* head : {"TfrmCreateNewLot frmCreateNewLot \"Create New Lot Options\"",
+                             "TfrmLotCombine frmLotCombine \"QM Lot Handling\"",
+                             "TfrmQAResultForm frmQAResultForm \"QA Tape Sample Result\"",
+                             "TTfrmPrintBin TfrmPrintBin \"Bin Required Scanning\"",
+                             "TfrmMessageBox frmMessageBox \"Message Box\""})
+        EXPECT_TRUE(has(head)) << head;
 }
 
 // A machine whose PLC data-block list lacks DB3: the yield counter cannot be put back into the
