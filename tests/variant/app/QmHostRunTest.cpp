@@ -52,24 +52,36 @@ protected:
             30s);
     }
 
+    // The QM host listening and the soft PLC laid out as the variant's, its block list in the home.
+    void StartSimulators(qmhostsim::QmHost& host)
+    {
+        std::string error;
+        ASSERT_TRUE(host.Start(&error)) << error;
+        plcProcess_ =
+            std::make_unique<kvtest::SoftPlcProcess>(std::vector<std::string>{"--variant"});
+        ASSERT_TRUE(plc_.ConnectWithin(kvtest::SoftPlcControlPath(), 20s));
+        ASSERT_TRUE(varianttest::RegisterYieldBlock(home_));
+    }
+    std::unique_ptr<apptest::ProgramProcess> StartProgram()
+    {
+        apptest::Environment env = apptest::ProgramEnvironment(home_);
+        env["KAVRON_TEST_DIALOGS"] = (home_ / "dialogs.txt").string();
+        return std::make_unique<apptest::ProgramProcess>(
+            KAVRON_VARIANT_EXE, std::vector<std::string>{}, home_, env, "run.log");
+    }
+
     fs::path home_;
+    std::unique_ptr<kvtest::SoftPlcProcess> plcProcess_;
     softplc::ControlClient plc_;
 };
 
 TEST_F(QmHostRunTest, BothChannelsConnectAtTheStartAndAHostAlarmStopsTheMachineUntilReleased)
 {
     qmhostsim::QmHost host("127.0.0.1", 0, 0);
-    std::string error;
-    ASSERT_TRUE(host.Start(&error)) << error;
-    kvtest::SoftPlcProcess plc({"--variant"});
-    ASSERT_TRUE(plc_.ConnectWithin(kvtest::SoftPlcControlPath(), 20s));
-    ASSERT_TRUE(varianttest::RegisterYieldBlock(home_));
+    ASSERT_NO_FATAL_FAILURE(StartSimulators(host));
     ASSERT_TRUE(varianttest::ImportSettings(
         home_, LinkKey("QM", host.LotPort()) + LinkKey("QMCombineDatalog", host.DatalogPort())));
-    apptest::Environment env = apptest::ProgramEnvironment(home_);
-    env["KAVRON_TEST_DIALOGS"] = (home_ / "dialogs.txt").string();
-    auto program = std::make_unique<apptest::ProgramProcess>(
-        KAVRON_VARIANT_EXE, std::vector<std::string>{}, home_, env, "run.log");
+    auto program = StartProgram();
     ASSERT_TRUE(
         kvtest::WaitFor([&] { return host.Lot().HasClient() && host.Datalog().HasClient(); }, 60s))
         << "the program does not connect to the QM host";
@@ -100,11 +112,7 @@ TEST_F(QmHostRunTest, BothChannelsConnectAtTheStartAndAHostAlarmStopsTheMachineU
 TEST_F(QmHostRunTest, EachIndexSendsTheStationRecordsAndEveryOneIsAcknowledged)
 {
     qmhostsim::QmHost host("127.0.0.1", 0, 0);
-    std::string error;
-    ASSERT_TRUE(host.Start(&error)) << error;
-    kvtest::SoftPlcProcess plc({"--variant"});
-    ASSERT_TRUE(plc_.ConnectWithin(kvtest::SoftPlcControlPath(), 20s));
-    ASSERT_TRUE(varianttest::RegisterYieldBlock(home_));
+    ASSERT_NO_FATAL_FAILURE(StartSimulators(host));
     auto positions = [](const std::string& drive, const std::string& body) {
         return "[HKEY_LOCAL_MACHINE\\Software\\Velmarke\\Kavron\\MachineDatalog\\" + drive +
                "]\r\n" + body + "\r\n";
@@ -129,10 +137,7 @@ TEST_F(QmHostRunTest, EachIndexSendsTheStationRecordsAndEveryOneIsAcknowledged)
     for (const char* flag :
          {"DB100.DBX140.1", "DB100.DBX148.3", "DB110.DBX156.5", "DB110.DBX164.7"})
         Ask(std::string("SET ") + flag + " 1");
-    apptest::Environment env = apptest::ProgramEnvironment(home_);
-    env["KAVRON_TEST_DIALOGS"] = (home_ / "dialogs.txt").string();
-    auto program = std::make_unique<apptest::ProgramProcess>(
-        KAVRON_VARIANT_EXE, std::vector<std::string>{}, home_, env, "run.log");
+    auto program = StartProgram();
     ASSERT_TRUE(kvtest::WaitFor([&] { return host.Datalog().HasClient(); }, 60s))
         << "the program does not connect to the combined-datalog channel";
     ASSERT_TRUE(IntoAuto()) << "the machine does not go into auto";
