@@ -24,7 +24,8 @@ TEST_F(HighYieldBlock, AFreshKeyHoldsTheSwitchTheMapAndThePreRunValues)
         want.push_back("PreRunSetting");
         want.push_back("PreRunActive");
         EXPECT_EQ(ValueNames(HKEY_LOCAL_MACHINE, Key), want);
-        for (const std::string& name : want) EXPECT_EQ(Int(HKEY_LOCAL_MACHINE, Key, name), 0) << name;
+        for (const std::string& name : want)
+            EXPECT_EQ(Int(HKEY_LOCAL_MACHINE, Key, name), 0) << name;
         EXPECT_EQ(dialogs_.count(), 0u);
 
         hyb.Activated = true;
@@ -73,9 +74,9 @@ TEST_F(HighYieldBlock, AResetTheBlockCannotTakeIsReportedAndTheCacheKeepsIt)
     };
     const std::string write = "Unable to write HYB DB84. Size must > 32 words!";
     const std::string read = "Unable to read HYB  DB84. Size must > 32 words!";
-    for (const Case& c : {Case{"FAULT DB84 UNWRITABLE", {write}},
-                          Case{"FAULT DB84 SHORT 10", {write}},
-                          Case{"FAULT DB84 UNREADABLE", {read, write}}}) {
+    for (const Case& c :
+         {Case{"FAULT DB84 UNWRITABLE", {write}}, Case{"FAULT DB84 SHORT 10", {write}},
+          Case{"FAULT DB84 UNREADABLE", {read, write}}}) {
         SCOPED_TRACE(c.fault);
         Sim("FAULT CLEAR");
         Set("DB84.DBW40", 44);
