@@ -1,4 +1,5 @@
 #pragma once
+#include "links/vision/Vision.h"
 #include "platform/vcl/ComCtrls.h"
 #include "platform/vcl/Forms.h"
 #include "secsgem/SecsGemCreateNewLot.h"
@@ -10,6 +11,7 @@
 #include "reports/ReportGenerate.h"
 #include "tapemotor/HiwinTapeMotorForm.h"
 #include "temperature/TemperatureLogForm.h"
+#include "ui/main/ErrHistory.h"
 #include "visiontcp/ModuleSignalTimeForm.h"
 #include "visiontcp/VisionBinMapSecsGemQM.h"
 

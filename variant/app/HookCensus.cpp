@@ -13,6 +13,7 @@
 #include "app/MainThreadBinding.h"
 #include "app/QmHostBinding.h"
 #include "app/VisionTcpBinding.h"
+#include "links/vision/Vision.h"
 #include "machinelog/HourlyStatsForm.h"
 #include "machinelog/MachineDatalogForm.h"
 #include "machinelog/TrolleyExchangeForm.h"
@@ -23,6 +24,7 @@
 #include "sequence/MainThreadHost.h"
 #include "tapemotor/HiwinTapeMotorForm.h"
 #include "temperature/TemperatureLogForm.h"
+#include "ui/main/ErrHistory.h"
 #include "visiontcp/ModuleSignalTimeForm.h"
 #include "visiontcp/VisionTCPIP.h"
 
@@ -59,9 +61,9 @@ void LinksStructs(std::vector<HookState>& out)
         prefix = "TfrmMachineStats::Links::";
 #include "reports/MachineStatsLinks.def"
     }
-    if (frmMainForm) {
-        // The links the vision PC link is made with once the forms exist.
-        const TVisionLinks l = VisionProgramLinks();
+    if (frmVision) {
+        // The links the vision window made its vision PC link with.
+        const TVisionLinks& l = frmVision->TcpLinksMade();
         prefix = "TVisionLinks::";
 #include "visiontcp/VisionLinks.def"
     }
@@ -71,34 +73,41 @@ void LinksStructs(std::vector<HookState>& out)
         prefix = "TExchangeLinks::";
 #include "links/tester/ExchangeLinks.def"
     }
+    if (frmVision) {
+        const TVisionFormLinks& l = frmVision->Links;
+        prefix = "TVisionFormLinks::";
+#include "links/vision/VisionLinks.def"
+    }
 #undef KV_HOOK
 #undef KV_OWN
 #undef KV_FIELD
 }
 
 // The QM host links' hooks, which their structs declare without a row list: one name each.
-#define KV_QM_LINKS(X)                                                                             \
-    X(LotStartTime)                                                                                \
-    X(LotNo)                                                                                       \
-    X(AddLogLine)                                                                                  \
-    X(AddDiagnosticLine) X(PostTcpIpError) X(SetAlarm) X(StopRequest) X(HostAlarm)                 \
-        X(MachineStopped) X(ShowQMAlert) X(ParseBinDefinition) X(LoadDunmirBinTable)               \
-            X(SecsGemActivated) X(SetSecsGemChipType) X(VisionBinSummary) X(BuildProtocolSummary)  \
-                X(DetapeActivated) X(DetapeSummary) X(ProductDirectoryPath) X(AutoPurgeAfterDays)  \
-                    X(LotPrerunActive) X(SetLotPrerunActive) X(ClearLotData)                       \
-                        X(ResetTesterCounters) X(StartHostFileLot) X(RemoteNewLot)                 \
-                            X(RemotePreRunBeginLot) X(PreRunEndHandlerClear)                       \
-                                X(PreRunEndWtZNStartLot) X(RequestQmReference) X(WritePreRunBits)  \
-                                    X(MachineType) X(SmartBinActivated) X(ProcessRMF)              \
-                                        X(ProcessRMS) X(ClearLocationMap) X(ReassignDialogVisible) \
-                                            X(ShowReassignDialog) X(TapeReportInputs)              \
+#define KV_QM_LINKS(X)                                                                         \
+    X(LotStartTime)                                                                            \
+    X(LotNo)                                                                                   \
+    X(AddLogLine)                                                                              \
+    X(AddDiagnosticLine)                                                                       \
+    X(PostTcpIpError) X(SetAlarm) X(StopRequest) X(HostAlarm) X(MachineStopped) X(ShowQMAlert) \
+        X(ParseBinDefinition) X(LoadDunmirBinTable) X(SecsGemActivated) X(SetSecsGemChipType)  \
+            X(VisionBinSummary) X(BuildProtocolSummary) X(DetapeActivated) X(DetapeSummary)    \
+                X(ProductDirectoryPath) X(AutoPurgeAfterDays) X(LotPrerunActive)               \
+                    X(SetLotPrerunActive) X(ClearLotData) X(ResetTesterCounters)               \
+                        X(StartHostFileLot) X(RemoteNewLot) X(RemotePreRunBeginLot)            \
+                            X(PreRunEndHandlerClear) X(PreRunEndWtZNStartLot)                  \
+                                X(RequestQmReference) X(WritePreRunBits) X(MachineType)        \
+                                    X(SmartBinActivated) X(ProcessRMF) X(ProcessRMS)           \
+                                        X(ClearLocationMap) X(ReassignDialogVisible)           \
+                                            X(ShowReassignDialog) X(TapeReportInputs)          \
                                                 X(ShowReplyWait)
-#define KV_QM_COMBINE_LINKS(X)                                                           \
-    X(AddLogLine)                                                                        \
-    X(AddDiagnosticLine)                                                                 \
-    X(PostTcpIpError)                                                                    \
-    X(SetAlarm) X(TableDriveA1) X(TableDriveB1) X(TurretA1) X(VisionNames) X(GetQMBinNo) \
-        X(PocketNumber) X(ReelLabelText) X(AutoPurgeAfterDays)
+#define KV_QM_COMBINE_LINKS(X)                                                               \
+    X(AddLogLine)                                                                            \
+    X(AddDiagnosticLine)                                                                     \
+    X(PostTcpIpError)                                                                        \
+    X(SetAlarm)                                                                              \
+    X(TableDriveA1) X(TableDriveB1) X(TurretA1) X(VisionNames) X(GetQMBinNo) X(PocketNumber) \
+        X(ReelLabelText) X(AutoPurgeAfterDays)
 
 void QmHostLinks(std::vector<HookState>& out)
 {
@@ -136,6 +145,12 @@ void Wirings(std::vector<HookState>& out)
     const TModuleSignalTimeWiring& signalTimes = TfrmModuleSignalTimeMeasurement::Wiring();
     Add(out, "TModuleSignalTimeWiring::LoggedIn", bool(signalTimes.LoggedIn));
     Add(out, "TModuleSignalTimeWiring::AccessLevel", bool(signalTimes.AccessLevel));
+    const TErrHistoryWiring& history = TfrmErrHistory::Wiring();
+    Add(out, "TErrHistoryWiring::Settings", bool(history.Settings));
+    Add(out, "TErrHistoryWiring::Messages", bool(history.Messages));
+    Add(out, "TErrHistoryWiring::CommandStatus", bool(history.CommandStatus));
+    Add(out, "TErrHistoryWiring::ShowReview", bool(history.ShowReview));
+    Add(out, "TErrHistoryWiring::ReviewError", bool(history.ReviewError));
 }
 
 }  // namespace

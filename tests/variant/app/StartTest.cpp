@@ -203,6 +203,18 @@ TEST_F(VariantStartTest, BesideTheSoftPlcItMakesItsSixtyEightFormsInOrder)
     for (const std::string& c : kOrder)
         if (c.rfind("TclsDM", 0) != 0) expected.push_back(c);
     EXPECT_EQ(heads, expected);
+
+    // The vision window and the error history are the variant's own windows.
+    const std::vector<std::string> lines = apptest::ReadLines(forms);
+    const auto has = [&](const std::string& row) {
+        for (const std::string& line : lines)
+            if (line.find(row) != std::string::npos) return true;
+        return false;
+    };
+    EXPECT_TRUE(has("TfrmVision frmVision \"Vision Diagnostic\""));
+    EXPECT_TRUE(has("TCheckBox cbVisionTcpIpResultDiagnostic in pnlTop"));
+    EXPECT_TRUE(has("TfrmErrHistory frmErrHistory \"Err Message History\""));
+    EXPECT_TRUE(has("TButton btnShowErrorImage in pnlTop"));
 }
 
 // A machine whose PLC data-block list lacks DB3: the yield counter cannot be put back into the
@@ -306,8 +318,8 @@ TEST(VariantProgram, HoldsNoClassOfThePrimaryProgramOnly)
             EXPECT_EQ(symbols.find(cls + "::"), std::string::npos) << cls << " in " << program;
             EXPECT_EQ(symbols.find("for " + cls), std::string::npos) << cls << " in " << program;
         }
-        for (const char* cls :
-             {"TfrmHourlyStats", "TfrmSECSGEM", "TfrmHiwinTapeMotorConfiguration"})
+        for (const char* cls : {"TfrmHourlyStats", "TfrmSECSGEM", "TfrmHiwinTapeMotorConfiguration",
+                                "TfrmVision", "TfrmErrHistory"})
             EXPECT_NE(symbols.find(std::string("for ") + cls), std::string::npos) << cls;
     }
 }
