@@ -72,6 +72,36 @@ void BindQmHost(TExchangeLinks& l)
 
 }  // namespace
 
+TExchangeLinks ExchangeProgramLinks(TfrmMainForm& form)
+{
+    TExchangeLinks l;
+    TPCPLC* plc = form.PCPLC.get();
+    if (plc) {
+        l.StopRequest = [plc] { plc->StopRequest = true; };
+        l.MachineStopped = [plc] { return plc->MachineStopped.load(); };
+    }
+    // Cameras 0 TopVisionA, 1 TopVisionB, 2 5SVision are the vision link's stations in order.
+    l.VisionResultReceived = [](int c) {
+        return VisionLink() && VisionLink()->ResultReady(VisionStation(c));
+    };
+    l.VisionResultCode = [](int c) {
+        return VisionLink() ? VisionLink()->ResultBin(VisionStation(c)) : 99;
+    };
+    l.ClearVisionResult = [](int c) {
+        if (VisionLink()) VisionLink()->ClearVisionResult(VisionStation(c));
+    };
+    l.UnitID = [](int side, int slot) {
+        if (!VisionLink()) return AnsiString();
+        return side == 0 ? VisionLink()->GetTopVisionAUnitID(slot)
+                         : VisionLink()->GetTopVisionBUnitID(slot);
+    };
+    l.ShiftUnitIDHistory = [] {
+        if (VisionLink()) VisionLink()->ShiftPositionRegisters();
+    };
+    BindQmHost(l);
+    return l;
+}
+
 void StartExchange(TfrmMainForm& form)
 {
     if (gExchange || !form.PCPLC) return;
@@ -93,27 +123,7 @@ void StartExchange(TfrmMainForm& form)
     // The tester form's copies, taken once at start-up.
     thread->IOEOT = TTestTCPIP::IOEOT.load();
     thread->ActivateTesterFullTcpIpFeature = TTestTCPIP::ActivateTesterFullTcpIpFeature.load();
-    thread->Links.StopRequest = [plc] { plc->StopRequest = true; };
-    thread->Links.MachineStopped = [plc] { return plc->MachineStopped.load(); };
-    // Cameras 0 TopVisionA, 1 TopVisionB, 2 5SVision are the vision link's stations in order.
-    thread->Links.VisionResultReceived = [](int c) {
-        return VisionLink() && VisionLink()->ResultReady(VisionStation(c));
-    };
-    thread->Links.VisionResultCode = [](int c) {
-        return VisionLink() ? VisionLink()->ResultBin(VisionStation(c)) : 99;
-    };
-    thread->Links.ClearVisionResult = [](int c) {
-        if (VisionLink()) VisionLink()->ClearVisionResult(VisionStation(c));
-    };
-    thread->Links.UnitID = [](int side, int slot) {
-        if (!VisionLink()) return AnsiString();
-        return side == 0 ? VisionLink()->GetTopVisionAUnitID(slot)
-                         : VisionLink()->GetTopVisionBUnitID(slot);
-    };
-    thread->Links.ShiftUnitIDHistory = [] {
-        if (VisionLink()) VisionLink()->ShiftPositionRegisters();
-    };
-    BindQmHost(thread->Links);
+    thread->Links = ExchangeProgramLinks(form);
     thread->ResetHandshake();
     thread->Resume();
     for (auto& link : x->testers)

@@ -8,6 +8,7 @@
 // struct is declared from (KV_HOOK rows are walked, KV_FIELD and KV_OWN rows are not). A
 // form's plain wiring struct without a row list is walked member by member in Wirings().
 #include "app/bindings/HookCensus.h"
+#include "app/ExchangeBinding.h"
 #include "app/MainForm.h"
 #include "app/MainThreadBinding.h"
 #include "app/QmHostBinding.h"
@@ -79,6 +80,12 @@ void LinksStructs(std::vector<HookState>& out)
         const TVisionLinks& l = frmVision->TcpLinksMade();
         prefix = "TVisionLinks::";
 #include "visiontcp/VisionLinks.def"
+    }
+    if (frmMainForm) {
+        // The hand-over thread's links: the same function builds them.
+        const TExchangeLinks l = ExchangeProgramLinks(*frmMainForm);
+        prefix = "TExchangeLinks::";
+#include "links/tester/ExchangeLinks.def"
     }
     if (frmVision) {
         const TVisionFormLinks& l = frmVision->Links;

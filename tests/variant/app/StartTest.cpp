@@ -294,11 +294,12 @@ TEST_F(VariantStartTest, EveryHookTheStartBindsIsBoundOrListedWithTheFeatureStil
           "TSecsGemLinks::AddLogLine", "TSecsGemLinks::CycleTexts", "TSecsGemWiring::Globals",
           "TTemperatureLogWiring::Globals", "TMachineDatalogWiring::LoggedIn",
           "THiwinTapeMotorWiring::Mpi", "TVisionLinks::SetAlarm",
-          "TModuleSignalTimeWiring::LoggedIn", "TQMLinks::SetAlarm", "TQMCombineLinks::GetQMBinNo"})
+          "TModuleSignalTimeWiring::LoggedIn", "TQMLinks::SetAlarm", "TQMCombineLinks::GetQMBinNo",
+          "TExchangeLinks::StopRequest", "TExchangeLinks::UnitID"})
         EXPECT_TRUE(Has(trace, std::string("census ") + hook)) << hook;
     for (const char* hook : {"TMainThreadHost::SecsGemActivated", "TMainThreadHost::LotActive",
                              "TMainThreadHost::PostProgramError", "TSecsGemLinks::StopRequest",
-                             "TSecsGemLinks::EmptyTapeDatalog"})
+                             "TSecsGemLinks::EmptyTapeDatalog", "TExchangeLinks::Line"})
         EXPECT_TRUE(walked.count(hook)) << hook << " is not walked";
     // Every fault on a line of its own: a new links struct's engineer reads the whole list.
     std::string faults;
