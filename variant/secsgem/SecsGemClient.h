@@ -172,6 +172,24 @@ public:
     void EndSecsGemDatalog();
     void CloseDatalogFile();
 
+    // ---- Tape datalogs (the hand-over thread) and the purge (the lot start) ----
+    // One record "<count>,<unit ID>" CR LF in tape 1's or 2's running file; a record that cannot
+    // be written is logged (the unit's event still goes).
+    void AppendTapeDatalog(short tape, const AnsiString& count, const AnsiString& unitId);
+    bool WriteTapeDatalog(short tape, const AnsiString& text);
+    void CloseTapeDatalog(int tape);
+    // The reel's summary "<stamp>_Tape<n>_<lot>_<label>.txt" ("_IncTape" for an incomplete
+    // reel): the header and the tape's records; its unit-ID list "<reel ID>.txt" in the SECS/GEM
+    // datalog folder; the running file emptied.
+    void WriteReelSummaryFile(short tape, bool complete, const AnsiString& lotId,
+                              const AnsiString& binNo, const AnsiString& binDescription,
+                              const AnsiString& labelPart);
+    void WriteReelUnitIDList(short tape, const AnsiString& reelId);
+    void EmptyTapeDatalog(short tape);
+    // Deletes the "*.txt" of the tape, SECS/GEM and unit-ID folders that are AutoPurgeAfterDays
+    // days old or older.
+    void PurgeDatalogFolders();
+
     // ---- Inbound (GUI thread) ----
     // One frame of receive slot 0 to 4; false ends the round (a refused VID_UPDATE).
     bool HandleFrame(int slot, const AnsiString& frame);
@@ -210,6 +228,8 @@ private:
     AnsiString LotNoText() const;
     bool OpenSecsGemDatalog();
     void CloseHandle();
+    AnsiString TapeDatalogPath(int tape) const;
+    bool TapeFolderReady();
 
     TGlobalVariable* globals_;
     TSecsGemLinks links_;
@@ -218,4 +238,6 @@ private:
     // tape labels, the last reel, ActivateSendBinResultDescription) and the settings walk.
     mutable std::recursive_mutex valuesLock_;
     std::mutex datalogLock_;
+    std::array<net::TLinkDatalogFile, 2> tapeFiles_;  // tapes 1 and 2, open between records
+    std::mutex tapeLock_;
 };

@@ -17,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
@@ -591,36 +592,19 @@ TEST_F(SecsGemClientTest, TheFirstStartWritesTheWholeKeyWithItsDefaults)
 namespace {
 
 // The reel end of a tape: complete when the taped count reaches the required quantity plus the
-// label word, the reel ID made from the label, event 105 for a complete reel only.
-TEST_F(SecsGemClientTest, TheReelEndReportsACompleteReelAndOnlyThat)
+// label word; the reel summary (header and the tape's records, "_IncTape" for an incomplete
+// reel) and the unit-ID list are written, event 105 goes for a complete reel only, and the tape's
+// running file is emptied. Records of the two tapes arriving in turn land in their own files.
+TEST_F(SecsGemClientTest, TheReelEndWritesItsFilesAndReportsACompleteReelOnly)
 {
-    struct Reel {
-        std::vector<std::string> steps;
-        unsigned taped = 3000;
-    } reel;
+    unsigned taped = 3000;
     TSecsGemLinks links = LinksOf(machine_);
-    links.CloseTapeDatalog = [&](int tape) {
-        reel.steps.push_back("close " + std::to_string(tape));
-    };
-    links.TapedCount = [&](int) { return reel.taped; };
+    links.TapedCount = [&](int) { return taped; };
     links.RequiredQuantityCaption = [](int tape) { return AnsiString(tape == 1 ? "2990" : "x"); };
     links.LabelWord = [](int word) { return word == 1 ? 10u : 0u; };
     links.SorterBinName = [](unsigned bin) -> std::optional<AnsiString> {
         if (bin == 7) return AnsiString("Bin 7");
         return std::nullopt;
-    };
-    links.WriteReelSummaryFile = [&](int tape, bool complete, const AnsiString& lot,
-                                     const AnsiString& bin, const AnsiString& desc,
-                                     const AnsiString& label) {
-        reel.steps.push_back("summary " + std::to_string(tape) +
-                             (complete ? " complete " : " partial ") + lot + " " + bin + " " +
-                             desc + " " + label);
-    };
-    links.WriteReelUnitIDList = [&](int tape, const AnsiString& id) {
-        reel.steps.push_back("ids " + std::to_string(tape) + " " + id);
-    };
-    links.EmptyTapeDatalog = [&](int tape) {
-        reel.steps.push_back("empty " + std::to_string(tape));
     };
     globals_.MCBinForTape1MCResult1 = 7;
     globals_.MCBinForTape2MCResult1 = 8;
@@ -633,28 +617,85 @@ TEST_F(SecsGemClientTest, TheReelEndReportsACompleteReelAndOnlyThat)
     client_->SetTapeLabelData(1, "LBL0001234,X,REEL");
     client_->SetTapeLabelData(2, "ABCDEFG");
 
+    client_->AppendTapeDatalog(1, "1", "U-A");
+    client_->AppendTapeDatalog(2, "1", "U-B");
+    client_->AppendTapeDatalog(1, "2", "");
+    client_->AppendTapeDatalog(2, "2", "U-C");
+    client_->AppendTapeDatalog(1, "3", "U-D");
+    EXPECT_EQ(rtl::ReadWholeFile("Datalog\\TapeDatalog\\Tape2.txt"), "1,U-B\r\n2,U-C\r\n");
+
+    // The one file of the folder whose name ends so (the stamp before it is the clock's).
+    auto only = [](const std::string& dir, const std::string& tail) {
+        std::vector<std::string> hits;
+        for (const auto& e : std::filesystem::directory_iterator(rtl::NativePath(dir))) {
+            const std::string name = e.path().filename().string();
+            if (name.size() == 14 + tail.size() && name.ends_with(tail)) hits.push_back(name);
+        }
+        EXPECT_EQ(hits.size(), 1u) << tail;
+        return hits.empty() ? std::string() : rtl::ReadWholeFile(dir + hits[0]);
+    };
+
     client_->FinishReel(1);
-    EXPECT_EQ(reel.steps,
-              (std::vector<std::string>{"close 1", "summary 1 complete HL-5 7 Bin 7 LBL0001234",
-                                        "ids 1 REEL1234", "empty 1"}));
+    EXPECT_EQ(only("Datalog\\TapeDatalog\\", "_Tape1_HL-5_LBL0001234.txt"),
+              "HL-5,7,Bin 7,LBL0001234,\r\n1,U-A\r\n2,\r\n3,U-D\r\n");
+    EXPECT_EQ(rtl::ReadWholeFile("Datalog\\SecsGemDatalog\\REEL1234.txt"), "U-A,,U-D\r\n");
+    EXPECT_EQ(rtl::ReadWholeFile("Datalog\\TapeDatalog\\Tape1.txt"), "");
     EXPECT_EQ(client_->ReelID, "REEL1234");
     EXPECT_EQ(client_->GetVidValue(177), "REEL1234.txt");
     EXPECT_EQ(Next().raw, Framed("CMD/A=EVENT_REPORT MID/A=EQ01 EVENT_ID/U4=105 "
                                  "VID/A=101,HL-5;174,7;175,Bin 7;176,REEL1234;177, "));
 
-    reel.steps.clear();
-    reel.taped = 2999;
+    // The next record opens the emptied file afresh; a short reel is incomplete and sends
+    // nothing.
+    client_->AppendTapeDatalog(1, "1", "U-E");
+    taped = 2999;
     client_->FinishReel(1);
-    EXPECT_EQ(reel.steps[1], "summary 1 partial HL-5 7 Bin 7 LBL0001234");
-    reel.steps.clear();
+    EXPECT_EQ(only("Datalog\\TapeDatalog\\", "_IncTape1_HL-5_LBL0001234.txt"),
+              "HL-5,7,Bin 7,LBL0001234,\r\n1,U-E\r\n");
     client_->FinishReel(2);  // a caption that is no number counts 0; bin 8 names no sorter bin
-    EXPECT_EQ(reel.steps, (std::vector<std::string>{"close 2", "summary 2 partial HL-5 8  ABCDEFG",
-                                                    "ids 2 DEFG", "empty 2"}));
-    reel.steps.clear();
-    client_->FinishReel(3);
-    EXPECT_EQ(reel.steps, std::vector<std::string>{"close 3"});
+    EXPECT_EQ(only("Datalog\\TapeDatalog\\", "_IncTape2_HL-5_ABCDEFG.txt"),
+              "HL-5,8,,ABCDEFG,\r\n1,U-B\r\n2,U-C\r\n");
+    EXPECT_EQ(rtl::ReadWholeFile("Datalog\\SecsGemDatalog\\DEFG.txt"), "U-B,U-C\r\n");
+    // A reel with no records: the header alone and one empty line.
+    client_->SetTapeLabelData(2, "WXYZ");
+    client_->FinishReel(2);
+    EXPECT_EQ(only("Datalog\\TapeDatalog\\", "_IncTape2_HL-5_WXYZ.txt"), "HL-5,8,,WXYZ,\r\n");
+    EXPECT_EQ(rtl::ReadWholeFile("Datalog\\SecsGemDatalog\\WXYZ.txt"), "\r\n");
+    // A label that would name another folder writes no file outside the link's folders.
+    client_->SetTapeLabelData(2, "..\\..\\x");
+    client_->FinishReel(2);
+    EXPECT_FALSE(FileExists("x.txt"));
+    client_->FinishReel(3);  // no such tape: nothing
     Settle();
     EXPECT_EQ(Unseen(), 0u);
+}
+
+// The lot start purges the "*.txt" of the tape, SECS/GEM and unit-ID folders at least
+// AutoPurgeAfterDays days old, and nothing else.
+TEST_F(SecsGemClientTest, TheLotStartPurgesOldDatalogFiles)
+{
+    TSecsGemLinks links = LinksOf(machine_);
+    links.AutoPurgeAfterDays = [] { return 30; };
+    client_ = std::make_unique<TSecsGemTHDataClientTCPIP>(
+        &globals_, links, std::make_unique<kvtest::FakeLinkTimer>());
+    const std::vector<std::pair<std::string, double>> files = {
+        {"Datalog\\TapeDatalog\\old.txt", 30.5},
+        {"Datalog\\TapeDatalog\\new.txt", 29.5},
+        {"Datalog\\SecsGemDatalog\\old.txt", 31},
+        {"Datalog\\UnitIDLog\\old.txt", 40},
+        {"Datalog\\UnitIDLog\\old.csv", 40}};
+    for (const auto& [path, age] : files) {
+        ForceDirectories(ExtractFileDir(path));
+        rtl::WriteFileAtomic(path, "x");
+        ASSERT_TRUE(FileSetDate(path, Now() - age));
+    }
+    ASSERT_TRUE(client_->StartSecsGemDatalog("20261227080000", "LOT1"));
+    EXPECT_FALSE(FileExists("Datalog\\TapeDatalog\\old.txt"));
+    EXPECT_TRUE(FileExists("Datalog\\TapeDatalog\\new.txt"));
+    EXPECT_FALSE(FileExists("Datalog\\SecsGemDatalog\\old.txt"));
+    EXPECT_FALSE(FileExists("Datalog\\UnitIDLog\\old.txt"));
+    EXPECT_TRUE(FileExists("Datalog\\UnitIDLog\\old.csv"));
+    EXPECT_TRUE(FileExists("Datalog\\SecsGemDatalog\\20261227080000_LOT1_1.txt"));
 }
 
 TEST_F(SecsGemClientTest, ASetterOfTheValueItHoldsWritesNothing)
