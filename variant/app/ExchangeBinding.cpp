@@ -34,6 +34,7 @@
 #include "plc/PLCReadDB53.h"
 #include "plc/PLCUserSettings.h"
 #include "app/QmHostBinding.h"
+#include "app/SecsGemBinding.h"
 #include "qmhost/QMCombineDatalogTCPIP.h"
 #include "qmhost/QMTCPIP.h"
 #include "visiontcp/VisionTCPIP.h"
@@ -137,6 +138,7 @@ void StartExchange(TfrmMainForm& form)
         if (VisionLink()) VisionLink()->ShiftPositionRegisters();
     };
     BindQmHost(thread->Links);
+    thread->Links.SecsGemStationReport = SecsGemStationReport;
     thread->ResetHandshake();
     thread->Resume();
     for (auto& link : x->testers)

@@ -6,6 +6,7 @@
 
 #include <array>
 #include <atomic>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -13,6 +14,20 @@
 #include <vector>
 
 class TGlobalVariable;
+
+// What the station hooks read of one position record of the machine data log (record sets 0
+// "TableDriveA1", 1 "TableDriveB1", 2 "TurretA1").
+struct TSecsGemUnitRecord {
+    AnsiString UnitID;
+    std::uint16_t TopVisionDefect = 0;    // the table drives' records
+    std::uint16_t Vision5SDefect = 0;     // the turret's
+    std::array<std::uint16_t, 3> Bins{};  // the turret's first, second and third bin number
+};
+// A sorter bin as the sort and tape hooks report it: kind 0 undefined, 1 good, 2 reject.
+struct TSecsGemSorterBin {
+    int Kind = 0;
+    AnsiString BinName, WendixBinName;
+};
 
 struct TSecsGemLinks {
 #define KV_FIELD(...) __VA_ARGS__;
@@ -172,6 +187,29 @@ public:
     void EndSecsGemDatalog();
     void CloseDatalogFile();
 
+    // ---- Station hooks (the hand-over thread) ----
+    // Event 104 for the unit at the position of the hook's record set. The vision rejects
+    // report the vision bin map's SECS/GEM bin and description of the defect code; the sort and
+    // tape hooks the unit's sorter bin (GetUnitBinNo) and its kind; the tape hooks first write
+    // the tape record and then set their RecordDone flag. A position outside the records reports
+    // an empty record.
+    void ReportTopVisionRejectA1(std::uint16_t position);
+    void ReportTopVisionRejectA2(std::uint16_t position);
+    void ReportTopVisionRejectB1(std::uint16_t position);
+    void ReportTopVisionRejectB2(std::uint16_t position);
+    void Report5SVisionReject(std::uint16_t position);
+    void ReportSortA1(std::uint16_t position);
+    void ReportTape1(std::uint16_t position);
+    void ReportTape2(std::uint16_t position);
+    // One of the turret record's three bin numbers, chosen by the QM combine datalog's
+    // TestDatalogType (0 first; 1 second; 2, 3 second else first; 4 third else second else first;
+    // 5 third else second; others 0).
+    std::uint16_t GetUnitBinNo(std::uint16_t position) const;
+    static std::uint16_t PickUnitBin(int testDatalogType, const std::array<std::uint16_t, 3>& bins);
+    // The hand-over thread clears a tape's flag before its hook and waits for it before the
+    // tape's next step and its reel end.
+    std::atomic<bool> Tape1RecordDone{true}, Tape2RecordDone{true};
+
     // ---- Tape datalogs (the hand-over thread) and the purge (the lot start) ----
     // One record "<count>,<unit ID>" CR LF in tape 1's or 2's running file; a record that cannot
     // be written is logged (the unit's event still goes).
@@ -229,6 +267,9 @@ private:
     bool OpenSecsGemDatalog();
     void CloseHandle();
     AnsiString TapeDatalogPath(int tape) const;
+    TSecsGemUnitRecord Record(int set, std::uint16_t position) const;
+    void ReportVisionReject(const AnsiString& station, int set, std::uint16_t position);
+    void ReportSorted(const AnsiString& station, int tape, std::uint16_t position);
     bool TapeFolderReady();
 
     TGlobalVariable* globals_;

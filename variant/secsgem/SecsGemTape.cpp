@@ -10,7 +10,6 @@
 #include "platform/rtl/Strings.h"
 #include "secsgem/SecsGemClient.h"
 
-
 namespace {
 
 // The records of a tape datalog in file order (CR LF or LF ends a line).
@@ -80,8 +79,9 @@ void TSecsGemTHDataClientTCPIP::AppendTapeDatalog(short tape, const AnsiString& 
     if (WriteTapeDatalog(tape, record)) return;
     WindowLine("Fail to Write Tape" + IntToStr(tape) + "log into TapeDatalog directory !");
     if (ActivateDatalog)
-        WriteSecsGemDatalog(net::LinkLogTime(Now()) + "--Message: Fail to write Tape" + IntToStr(tape) +
-                            " (" + record + ") log into TapeDatalog directory!\r\n");
+        WriteSecsGemDatalog(net::LinkLogTime(Now()) + "--Message: Fail to write Tape" +
+                            IntToStr(tape) + " (" + record +
+                            ") log into TapeDatalog directory!\r\n");
 }
 
 void TSecsGemTHDataClientTCPIP::CloseTapeDatalog(int tape)
@@ -102,8 +102,8 @@ void TSecsGemTHDataClientTCPIP::WriteReelSummaryFile(short tape, bool complete,
     const AnsiString path = TapeDatalogPath(tape);
     for (const AnsiString& line : ReadLines(path)) bytes += line + "\r\n";
     const AnsiString name = FormatDateTime("yyyymmddhhnnss", Now()) +
-                            (complete ? "_Tape" : "_IncTape") + IntToStr(tape) + "_" + lotId +
-                            "_" + labelPart + ".txt";
+                            (complete ? "_Tape" : "_IncTape") + IntToStr(tape) + "_" + lotId + "_" +
+                            labelPart + ".txt";
     // The lot ID and the label come from the host and the reel's label: neither may name
     // another folder.
     if (!SafeName(name) || !Replace(TapeDatalogDir + name, bytes))

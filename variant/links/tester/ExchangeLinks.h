@@ -37,6 +37,8 @@ struct TExchangeLinks {
     // TopVisionA1, 1 TopVisionA2, 2 TopVisionB1, 3 TopVisionB2, 4 BinSort, 5 5SVision, 6 Tape1,
     // 7 Tape2); the last text of the channel for the diagnostic line.
     std::function<void(int station)> StationReport;
+    // The same station's unit result to the SECS/GEM host (event 104), same station numbers.
+    std::function<void(int station)> SecsGemStationReport;
     std::function<AnsiString(int channel)> QMChannelText;  // 0 table, 1 turret
     // QM-host server: test datalog n (1 to 4), the combined datalog of two.
     std::function<void(int n)> ServerSendDatalog;
