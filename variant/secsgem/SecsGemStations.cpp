@@ -1,6 +1,7 @@
 // The station hooks the result hand-over thread calls as a unit passes a vision reject, the sort
 // or a tape position: each sends event 104 with the unit's ID, bin and result. The frames go
 // through the link's send, which carries them to the GUI thread's socket in order.
+#include "core/UnitBin.h"
 #include "platform/rtl/Strings.h"
 #include "secsgem/SecsGemClient.h"
 
@@ -17,15 +18,7 @@ TSecsGemUnitRecord TSecsGemTHDataClientTCPIP::Record(int set, std::uint16_t posi
 std::uint16_t TSecsGemTHDataClientTCPIP::PickUnitBin(int testDatalogType,
                                                      const std::array<std::uint16_t, 3>& b)
 {
-    switch (testDatalogType) {
-        case 0: return b[0];
-        case 1: return b[1];
-        case 2:
-        case 3: return b[1] ? b[1] : b[0];
-        case 4: return b[2] ? b[2] : b[1] ? b[1] : b[0];
-        case 5: return b[2] ? b[2] : b[1];
-        default: return 0;
-    }
+    return UnitBinByTestDatalogType(testDatalogType, b);
 }
 
 std::uint16_t TSecsGemTHDataClientTCPIP::GetUnitBinNo(std::uint16_t position) const
@@ -66,8 +59,8 @@ void TSecsGemTHDataClientTCPIP::ReportSorted(const AnsiString& station, int tape
     const bool known = kind >= 0 && kind <= 2;
     AnsiString description;
     if (sorted)
-        description = links_.DunmirFormat && links_.DunmirFormat() ? sorted->WendixBinName
-                                                                   : sorted->BinName;
+        description =
+            links_.DunmirFormat && links_.DunmirFormat() ? sorted->WendixBinName : sorted->BinName;
     if (tape == 1) Tape1RecordDone = true;
     if (tape == 2) Tape2RecordDone = true;
     SendUnitResultEvent(station, r.UnitID, pocket, known ? kDigit[kind] : "",
