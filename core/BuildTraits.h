@@ -48,9 +48,18 @@ inline constexpr const char* kTapeReelWarning = "Please make sure TapeReel";
 // The scan rate and QA sample a missing Test settings key is created with.
 inline constexpr int kNewTestKeyScanRate = 50;
 inline constexpr int kNewTestKeyQASample = 70;
+// The bin-scan dialog hides "Abort Scan" while bin slips are on, and its hidden debug label
+// shows it again in debug mode.
+inline constexpr bool kPrintBinAbortScanRule = true;
 
 // The collet and clamper use counters (120, kept in the registry beside the deactivation flags).
 inline constexpr bool kColletCounters = false;
+
+// The high-yield group: the primary keeps the yields, the mapping and pre-run bookkeeping and its
+// switches beside the map; the other build only the switch, the map and the two pre-run values.
+// The most words each of DB84, DB86, DB87 and DB88 may hold.
+inline constexpr bool kHighYieldFullGroup = true;
+inline constexpr int kHighYieldBlockWords = 42;
 
 // The input/output count engine (CCFTVarianceCount): the vision-reject bins it counts, whether a
 // QA bin retest exists, the sorter bins per side of machine types 4 and 5 (the others have 128),

@@ -2,7 +2,7 @@
 // shown and edited on its "Lot ID Setting" page, read by the new-lot dialog from the controls.
 #include "hostlink/Orvonet.h"
 
-#include "model/CreateNewLot.h"
+#include "model/HostLotIdRules.h"
 #include "platform/registry/Registry.h"
 #include "platform/rtl/Strings.h"
 #include "platform/vcl/Dialogs.h"

@@ -247,20 +247,6 @@ void TfrmCreateNewLot::btnOKClick(vcl::TObject*) { ConfirmNewLot(short(Customer(
 
 void TfrmCreateNewLot::btnCancelClick(vcl::TObject*) { CloseCancelled(); }
 
-void TfrmCreateNewLot::rgTestProgramClick(vcl::TObject*)
-{
-    if (rgTestProgram->ItemIndex() != 0 && Links.DualLotRunning && Links.DualLotRunning()) {
-        vcl::Dialogs::MessageBox(CStringTable().GetMsgSameTestProgramBothSides(),
-                                 "Create DualLot - Must Use Same Test Program", vcl::MB_OK);
-        rgTestProgram->setItemIndex(0);
-        rgTestProgram->SetFocus();
-        return;
-    }
-    const bool fresh = rgTestProgram->ItemIndex() == 1;
-    editChiptypeFilter->setReadOnly(!fresh);
-    if (fresh) editChiptypeFilter->setText("");
-}
-
 void TfrmCreateNewLot::rgRecipeModeClick(vcl::TObject*)
 {
     ClearInputFields();
@@ -489,14 +475,8 @@ void TfrmCreateNewLot::EditKeyPress(vcl::TObject* Sender, char& Key)
         return;
     } else if (edit == txtEditLotStHeaderLotNo) {
         // Customer 0: a scanned traveller's prefixes are cut away, then OK is pressed.
-        AnsiString lot = UpperCase(Trim(text));
-        const THostLotIdRules rules =
-            Links.HostLotIdRules ? Links.HostLotIdRules() : THostLotIdRules{};
-        const int max = StrToIntDef(rules.MaxLength, 0);
-        if ((lot.rfind("6P", 0) == 0 || lot.rfind("X", 0) == 0) && lot.size() >= 10)
-            lot.clear();
-        else if (lot.rfind("1TH", 0) == 0 && max >= 0 && int(lot.size()) >= max + 2)
-            lot = lot.substr(2, size_t(max));
+        const AnsiString lot = lotid::EnteredLotNo(
+            text, Links.HostLotIdRules ? Links.HostLotIdRules() : THostLotIdRules{});
         edit->setText(lot);
         if (!lot.empty()) btnOKClick(this);
         return;

@@ -1,5 +1,6 @@
 #pragma once
 #include "model/DeviceRecipe.h"
+#include "model/HostLotIdRules.h"
 #include "model/LotID.h"
 #include "platform/vcl/ExtCtrls.h"
 #include "platform/vcl/Forms.h"
@@ -12,14 +13,6 @@ class TDatabase;
 }
 class CLotManagement;
 class TGlobalVariable;
-
-// The host file link's lot-ID rules, as the dialog checks a lot number against them.
-struct THostLotIdRules {
-    bool Activate = false;
-    AnsiString Header;     // "Letters as Lot Header"
-    AnsiString MaxLength;  // "Lot ID Maximum Length", a number as text
-    bool AllowDot = false, AllowDash = false;
-};
 
 // What the new-lot dialog reaches beyond itself; bound by the program once every form exists
 // (BindCreateNewLotLinks), by a test with what it watches. Unbound: customer 0, no capability,

@@ -40,23 +40,8 @@ bool TfrmCreateNewLot::HasOnlyValidLotIdChars(const AnsiString& text)
 
 bool TfrmCreateNewLot::CheckLotNoAgainstHostRules(const AnsiString& lot)
 {
-    const THostLotIdRules r = Links.HostLotIdRules ? Links.HostLotIdRules() : THostLotIdRules{};
-    const auto refuse = [](const AnsiString& text) {
-        vcl::Dialogs::MessageDlg(text, vcl::mtError, {vcl::mbOK}, 0);
-        return false;
-    };
-    if (r.Header.empty() || lot.rfind(r.Header, 0) != 0)
-        return refuse("Please ensure that Lot No should begin with '" + r.Header + "'");
-    if (StrToIntDef(r.MaxLength, 0) < int(lot.size()))
-        return refuse("Please ensure that Lot No's number of characters should be <= " +
-                      r.MaxLength);
-    if (lot.find('.') != AnsiString::npos && !r.AllowDot)
-        return refuse("Please ensure that Lot No does not contain '.'");
-    if (lot.find('-') != AnsiString::npos && !r.AllowDash)
-        return refuse("Please ensure that Lot No does not contain '-'");
-    if (!HasOnlyValidLotIdChars(lot))
-        return refuse("Please ensure that Lot No does not contain illegal characters");
-    return true;
+    return lotid::CheckAgainstHostRules(
+        Links.HostLotIdRules ? Links.HostLotIdRules() : THostLotIdRules{}, lot);
 }
 
 void TfrmCreateNewLot::CloseCancelled()
@@ -112,23 +97,13 @@ bool TfrmCreateNewLot::LotNumberSteps(const AnsiString& lot)
         }
     }
 
-    // The lot table is searched with the number as a bound value, never as filter text.
-    db::TTable table;
-    table.setDatabaseName("Orvo");
-    table.setTableName("lotinfo.DB");
-    table.setReadOnly(true);
-    try {
-        table.Open();
-    } catch (const std::exception&) {
-    }
-    if (!table.Active()) {
+    const lotid::LotTableAnswer inTable = lotid::FindInLotTable(lot);
+    if (inTable == lotid::LotTableAnswer::NotOpen) {
         Warn(m.GetMsgTableNotActive(), "Create New Lot - TableError");
         CloseCancelled();
         return false;
     }
-    const bool found = table.Locate("LotNo", lot);
-    table.Close();
-    if (found) {
+    if (inTable == lotid::LotTableAnswer::Found) {
         Warn(m.GetMsgLotNoInDatabase(), "Create New Lot - LotNo");
         CloseCancelled();
         return false;

@@ -76,8 +76,16 @@ public:
 
 private:
     void ShowChoices();
+    // The question of Combine Lot or End Lot; No shows the cancel note and gives false.
+    static bool ConfirmCombineLot();
+    static bool ConfirmEndLot();
     void AbortTapeReels();
     void PulseEndLotBit(HandshakeBit bit);
+    // The end-lot bit of the lot's side pulsed: 0 the whole lot, 1 side A, 2 side B; -1 (no
+    // bit) for a dual lot whose side is neither.
+    int PulseSideEndLotBit();
+    // The countdown runs while the message box shows.
+    void WaitForAcknowledgements();
     void CloseWith(vcl::TModalResult result);
 };
 

@@ -1,5 +1,6 @@
 #include "plc/PLCHYBDB.h"
 
+#include "core/BuildTraits.h"
 #include "plc/BlockMessage.h"
 #include "platform/registry/RegistryRecord.h"
 
@@ -22,6 +23,11 @@ const Rows& LoadOrder()
             r.push_back({"DB88DBW[ref+" + std::to_string(n) + "]",
                          [n](H& h) -> registry::Target { return &h.DB88Words[size_t(n)]; },
                          Missing::WriteDefault, 0});
+        if (!build::kHighYieldFullGroup) {
+            r.push_back({"PreRunSetting", &H::PreRunSetting, Missing::WriteMember});
+            r.push_back({"PreRunActive", &H::PreRunActive, Missing::WriteMember});
+            return r;
+        }
         for (int n = 0; n < H::Bins; ++n)
             r.push_back({"YieldArray" + std::to_string(n),
                          [n](H& h) -> registry::Target { return &h.YieldArray[size_t(n)]; },
@@ -67,6 +73,7 @@ const Rows& SaveOrder()
 {
     static const Rows rows = [] {
         Rows r = LoadOrder();
+        if (!build::kHighYieldFullGroup) return r;
         const auto settings = r.begin() + 1 + H::Words + H::Bins;
         std::stable_partition(settings, r.end(), [](const registry::Row<H>& row) {
             return row.Kind != registry::Type::Switch;
@@ -84,10 +91,10 @@ AnsiString ReadMessage(int db)
 }  // namespace
 
 CPLCHYBDB::CPLCHYBDB()
-    : DB84(std::make_unique<CPLCDataBlock>(84, 42, 0)),
-      DB86(std::make_unique<CPLCDataBlock>(86, 42, 0)),
-      DB87(std::make_unique<CPLCDataBlock>(87, 42, 0)),
-      DB88(std::make_unique<CPLCDataBlock>(88, 42, 0))
+    : DB84(std::make_unique<CPLCDataBlock>(84, build::kHighYieldBlockWords, 0)),
+      DB86(std::make_unique<CPLCDataBlock>(86, build::kHighYieldBlockWords, 0)),
+      DB87(std::make_unique<CPLCDataBlock>(87, build::kHighYieldBlockWords, 0)),
+      DB88(std::make_unique<CPLCDataBlock>(88, build::kHighYieldBlockWords, 0))
 {
     ReadHYBBlocks();
     LoadSettings();

@@ -10,7 +10,8 @@
 // for it, of DB87 its pre-run quantity (word 0 the pre-run counter); DB88, written, holds the
 // pre-run quantity setting in word 0 and the bin mapped to container n in word n. The settings
 // and the pre-run bookkeeping live in HKEY_LOCAL_MACHINE "\Software\Velmarke\Kavron\PLC\HYBDB"
-// and are saved on every change. GUI thread only.
+// and are saved on every change (the variant build keeps only the switch, the map and the two
+// pre-run values there: build::kHighYieldFullGroup). GUI thread only.
 class CPLCHYBDB {
 public:
     // Reads DB84, DB86 and DB87, loads the group and sends the stored map as DB88, whether the
@@ -33,6 +34,10 @@ public:
     int GetDB88Word(int n);
     // Map entry n; while Activated the DB88 image too. Nothing is sent or saved.
     void SetDB88Word(int n, int bin);
+    // Container n's quantity (the variant build only; its main window resets a container's count
+    // to 0 once the container's label is printed): DB84, DB86 and DB87 are read first, the cache
+    // takes the value, and while Activated DB84 word n takes it too and DB84 is written.
+    void SetDB84Word(int n, int value);
 
     // Switches the feature on and brings the soft PLC's DB88 into line with the registry; the
     // result of the DB88 write.

@@ -148,7 +148,10 @@ void BindTapeProgramLinks()
         l.AutoRun = [](vcl::TObject* sender) {
             if (frmMainForm) frmMainForm->btnAutoRunClick(sender);
         };
-        l.LifespanLimitReached = [] { return AnyLifespanLimitReached(); };
+        l.LifespanLimitReached = [] {
+            const TGlobalVariable* g = frmMainForm ? frmMainForm->GlobalVar.get() : nullptr;
+            return g && g->ActivateAdvancedLifespanCounter && AnyLifespanLimitReached();
+        };
     }
     if (frmMainForm) {
         frmMainForm->BinScanLinks = ProgramBinScanLinks();

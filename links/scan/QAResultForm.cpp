@@ -76,8 +76,9 @@ void TfrmQAResultForm::Ask(unsigned station)
 void TfrmQAResultForm::ReleaseHold()
 {
     if (!Links.Plc) return;
-    const bool advanced = Links.Settings && Links.Settings->ActivateAdvancedLifespanCounter;
-    if (advanced && Links.LifespanLimitReached && Links.LifespanLimitReached()) return;
+    // A counter at its limit keeps the machine held; without the advanced lifespan counter
+    // (or in a build without the counter window) no hook is bound and the hold goes at once.
+    if (Links.LifespanLimitReached && Links.LifespanLimitReached()) return;
     Links.Plc->StopRequest = false;
 }
 

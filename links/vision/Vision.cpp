@@ -2,6 +2,7 @@
 
 #include "core/GlobalVariable.h"
 #include "core/StringTable.h"
+#include "links/vision/VisionPort.h"
 #include "platform/rtl/Clock.h"
 #include "platform/rtl/DateTime.h"
 #include "platform/rtl/Files.h"
@@ -17,12 +18,6 @@ namespace {
 
 constexpr const char* kLogFile = "TEMP_VISION.RTF";
 constexpr const char* kRetry = "\nPlease fix the problem at Vision before start NEW LOT again";
-
-AnsiString ParityLetter(int parity)
-{
-    static const char* const letters[] = {"N", "O", "E", "M", "S"};
-    return parity >= 0 && parity <= 4 ? letters[parity] : "N";
-}
 
 AnsiString WindowLine(const AnsiString& text)
 {
@@ -151,18 +146,8 @@ bool TfrmVision::OpenPort(int vision)
 {
     const TGlobalVariable* g = Settings();
     if (!g) return false;
-    const bool two = vision == 2;
-    const AnsiString settings = (two ? g->VisionBaudRate2 : g->VisionBaudRate) + "," +
-                                ParityLetter(two ? g->VisionParity2 : g->VisionParity) + "," +
-                                (two ? g->VisionDataBits2 : g->VisionDataBits) + "," +
-                                (two ? g->VisionStopBits2 : g->VisionStopBits);
-    const unsigned port = unsigned((two ? g->VisionComPort2 : g->VisionComPort) + 1);
-    CommDeviceRS232::TCommRS232* link = nullptr;
-    if (g->VisionProvider != 0)
-        link = two ? static_cast<CommDeviceRS232::TCommRS232*>(VitVision2.get()) : VitVision1.get();
-    else
-        link = two ? static_cast<CommDeviceRS232::TCommRS232*>(VDVision2.get()) : VDVision1.get();
-    return link->OpenConnection(port, settings, CommDeviceRS232::fcKeep);
+    return vision == 2 ? OpenVisionPort(*g, 2, *VitVision2, *VDVision2)
+                       : OpenVisionPort(*g, 1, *VitVision1, *VDVision1);
 }
 
 bool TfrmVision::OpenVision1Port() { return OpenPort(1); }

@@ -9,6 +9,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <pthread.h>
+#include <sched.h>
 #include <sstream>
 
 namespace softplc {
@@ -503,8 +505,20 @@ uint64_t SoftPlc::ScanCount() const
     return scans_;
 }
 
+void SoftPlc::RaiseScanThread()
+{
+    // A soft PLC's scan is a real-time task above every PC program's thread; where the system
+    // permits it (root or CAP_SYS_NICE) the simulator's scan is one too, so a loaded test machine
+    // cannot hold it back past a handshake window the program on the other side keeps. Refused,
+    // it scans at normal priority.
+    sched_param param{};
+    param.sched_priority = kScanRealTimePriority;
+    pthread_setschedparam(pthread_self(), SCHED_FIFO, &param);
+}
+
 void SoftPlc::Run(const std::atomic<bool>& stop)
 {
+    RaiseScanThread();
     const int64_t period = int64_t(config_.scanMs) * 1'000'000;
     timespec next{};
     clock_gettime(CLOCK_MONOTONIC, &next);

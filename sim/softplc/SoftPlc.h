@@ -51,8 +51,13 @@ public:
 
     // One scan.
     void Scan();
-    // Scans every `scanMs` on absolute deadlines until `stop` or a QUIT command.
+    // Scans every `scanMs` on absolute deadlines until `stop` or a QUIT command, on the calling
+    // thread raised as RaiseScanThread does.
     void Run(const std::atomic<bool>& stop);
+    // The calling thread under SCHED_FIFO at kScanRealTimePriority where permitted (above the
+    // program's hand-over thread at 20), else unchanged.
+    static void RaiseScanThread();
+    static constexpr int kScanRealTimePriority = 30;
 
     // One control command (see README.md); the reply's last line starts with "OK" or "ERR".
     std::string Execute(const std::string& line);

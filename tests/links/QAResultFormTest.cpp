@@ -117,7 +117,6 @@ TEST_F(QAResult, CancelAsksForANewReelAndSavesTheTestGroup)
 
 TEST_F(QAResult, AReachedLifespanLimitKeepsTheHold)
 {
-    settings_.ActivateAdvancedLifespanCounter = true;
     form_.Links.LifespanLimitReached = [] { return true; };
     link_.StopRequest = true;
     form_.ShowSamplingReached(1);

@@ -2,6 +2,7 @@
 
 #include "core/Exception.h"
 #include "tests/plc/ParamBlockFixture.h"
+#include "tests/support/PrimaryOnly.h"
 
 #include <gtest/gtest.h>
 
@@ -16,6 +17,7 @@ using HYB = ParamBlockFixture;
 
 TEST_F(HYB, FirstStartCreatesEveryValue)
 {
+    if (kvtest::VariantBuild()) GTEST_SKIP() << "the variant keeps a group of its own";
     PutInt(HKEY_LOCAL_MACHINE, "\\Software\\Velmarke\\Kavron\\PLC", "Other", 1);
     CPLCHYBDB hyb;
     const auto names = ValueNames(HKEY_LOCAL_MACHINE, Key);
@@ -100,6 +102,7 @@ TEST_F(HYB, SetDB88WordChangesTheImageOnlyWhileOn)
 
 TEST_F(HYB, ASetterWithTheSameValueSavesNothing)
 {
+    if (kvtest::VariantBuild()) GTEST_SKIP() << "the variant keeps a group of its own";
     CPLCHYBDB hyb;
     PutInt(HKEY_LOCAL_MACHINE, Key, "HYBPreRunRejectYieldPercentage", 77);  // behind its back
     hyb.SetHYBPreRunRejectYieldPercentage(0);
@@ -111,6 +114,7 @@ TEST_F(HYB, ASetterWithTheSameValueSavesNothing)
 
 TEST_F(HYB, SettingsRoundTrip)
 {
+    if (kvtest::VariantBuild()) GTEST_SKIP() << "the variant keeps a group of its own";
     {
         CPLCHYBDB hyb;
         hyb.Activated = true;

@@ -13,6 +13,7 @@
 #include "ui/main/ErrorReview.h"
 #include "ui/main/MainForm.h"
 #include "station/RecordList.h"
+#include "ui/main/ErrHistoryFiles.h"
 
 #include <cmath>
 #include <filesystem>
@@ -122,30 +123,7 @@ void TfrmErrHistory::SaveLineToDailyFile(const AnsiString& line)
                                  vcl::MB_OK | vcl::MB_ICONWARNING);
     const AnsiString name =
         AnsiString(kDailyFolder) + "\\" + FormatDateTime("yyyy-mm-dd", Now()) + ".rtf";
-    if (unreadableDailyFiles_.count(name)) return;
-    TStringList lines;
-    std::error_code ec;
-    if (std::filesystem::exists(rtl::NativePath(name), ec)) {
-        try {
-            lines.LoadFromFile(name);
-        } catch (const std::exception& e) {
-            // Rewriting it from this line alone would lose the day's earlier lines.
-            unreadableDailyFiles_.insert(name);
-            vcl::Dialogs::MessageBox("Cannot read " + name + " (" + e.what() +
-                                         ").\r\nThe file is left as it is and today's error "
-                                         "lines are not added to it.",
-                                     kCaption, vcl::MB_OK | vcl::MB_ICONWARNING);
-            return;
-        }
-    }
-    lines.Insert(0, line);
-    for (int attempt = 0; attempt < 2; ++attempt) {
-        try {
-            lines.SaveToFile(name);
-            return;
-        } catch (const std::exception&) {
-        }
-    }
+    errhistory::AddToDayFile(name, line, unreadableDailyFiles_, kCaption);
 }
 
 bool TfrmErrHistory::SaveList(const AnsiString& fileName)
@@ -167,38 +145,17 @@ void TfrmErrHistory::AutoSaveForShift(char shift)
     if (saved) return;
     for (char other : {'A', 'B', 'C'})
         if (other != shift) ShiftFlag(other) = false;
-    recordlist::RestoreStartDirectory();
-    const AnsiString name = "EH" + recordlist::DateForFileName() + shift + ".RTF";
-    if (FileExists(name)) {
-        saved = true;  // saved already in this shift (a restart within its two minutes)
-        return;
-    }
-    if (!SaveList(name)) {
-        vcl::Dialogs::MessageBox("Fail to auto save into file :" + name, kCaption, vcl::MB_OK);
-        return;
-    }
+    const errhistory::ShiftSave result =
+        errhistory::SaveForShift(*txtLine->Lines(), shift, kCaption);
+    if (result == errhistory::ShiftSave::Failed) return;
     saved = true;
-    txtLine->Lines()->Clear();
-    Changed = false;
+    if (result == errhistory::ShiftSave::Now) Changed = false;  // the list went into the file
 }
 
 void TfrmErrHistory::PurgeOldDailyFiles()
 {
     if (!DailySaveOn() || !DirectoryExists(kDailyFolder)) return;
-    namespace fs = std::filesystem;
-    std::error_code ec;
-    const TDateTime now = Now();
-    for (const fs::directory_entry& entry :
-         fs::directory_iterator(rtl::NativePath(kDailyFolder), ec)) {
-        const AnsiString fileName = entry.path().filename().string();
-        if (!entry.is_regular_file(ec) || fileName.empty() || fileName[0] == '.') continue;
-        if (LowerCase(ExtractFileExt(fileName)) != ".rtf") continue;
-        const AnsiString path = AnsiString(kDailyFolder) + "\\" + fileName;
-        const TDateTime written = FileAge(path);
-        if (written < 0) continue;
-        const double age = std::trunc(now - written);
-        if (age >= RecordPurge) DeleteFile(path);
-    }
+    errhistory::PurgeDayFiles(kDailyFolder, RecordPurge);
 }
 
 // ---- Window ----
@@ -209,36 +166,10 @@ void TfrmErrHistory::FormShow(vcl::TObject*)
     if (loaded_) return;
     loaded_ = true;
     Changed = false;
-    AnsiString reason;
-    switch (recordlist::LoadLines(*txtLine->Lines(), kWorkingFile, reason)) {
-        case recordlist::Load::Missing: {
-            vcl::Dialogs::MessageBox(
-                MessageText(&CStringTable::GetMsgTempRtfOpenFailed, "Unable to open TEMP.RTF"),
-                "Error History - Open File", vcl::MB_OK);
-            TStringList empty;
-            try {
-                empty.SaveToFile(kWorkingFile);
-            } catch (const std::exception&) {
-            }
-            vcl::Dialogs::MessageBox(
-                MessageText(&CStringTable::GetMsgCreateTempRtf, "Create a TEMP.RTF"),
-                "Error History - Create File", vcl::MB_OK);
-            return;
-        }
-        case recordlist::Load::Unreadable:
-            vcl::Dialogs::MessageBox("Cannot read TEMP.RTF (" + reason +
-                                         ").\r\nThe error history starts empty; the file is "
-                                         "replaced only when the list is next saved.",
-                                     "Error History - Open File", vcl::MB_OK | vcl::MB_ICONWARNING);
-            return;
-        case recordlist::Load::Loaded:
-            break;
-    }
-    vcl::TStrings& lines = *txtLine->Lines();
-    if (lines.Count() > MaxLines) {
-        while (lines.Count() > MaxLines) lines.Delete(lines.Count() - 1);
-        SaveList(kWorkingFile);
-    }
+    errhistory::LoadWorkingFile(
+        *txtLine->Lines(), kWorkingFile, MaxLines,
+        MessageText(&CStringTable::GetMsgTempRtfOpenFailed, "Unable to open TEMP.RTF"),
+        MessageText(&CStringTable::GetMsgCreateTempRtf, "Create a TEMP.RTF"));
 }
 
 void TfrmErrHistory::FormClose(vcl::TObject*, vcl::TCloseAction& Action)

@@ -1,13 +1,42 @@
 #include "ui/main/PrintBin.h"
 
+#include "core/BuildTraits.h"
 #include "platform/vcl/Design.h"
 #include "platform/vcl/Dialogs.h"
+
+#include <vector>
 
 TTfrmPrintBin* TfrmPrintBin = nullptr;
 
 TTfrmPrintBin::TTfrmPrintBin(vcl::TComponent* owner) : vcl::TForm(owner)
 {
     using namespace vcl;
+    using Row = design::Row<TTfrmPrintBin>;
+    std::vector<Row> rows{
+        VCL_ROW(lblTitle)
+            .Caption("Please scan the following bin to print out  barcode label:")
+            .FontStyle(fsBold)
+            .Bounds(12, 12, 420, 18),
+    };
+    if constexpr (build::kPrintBinAbortScanRule)
+        rows.push_back(VCL_ROW(lblDebugShowAbortScan)
+                           .Caption("")
+                           .AutoSize(false)
+                           .Bounds(456, 0, 24, 24)
+                           .OnClick(&TTfrmPrintBin::lblDebugShowAbortScanClick));
+    rows.push_back(VCL_ROW(MemoBinInfo)
+                       .FontHeight(-24)
+                       .FontStyle(fsBold)
+                       .FontColor(clRed)
+                       .Bounds(12, 40, 456, 260)
+                       .Init([](TMemo& m) {
+                           m.setReadOnly(true);
+                           m.setScrollBars(ssVertical);  // a long list scrolls, never cut off
+                       }));
+    rows.push_back(VCL_ROW(btnAbortScan)
+                       .Caption("Abort Scan")
+                       .Bounds(184, 314, 112, 33)
+                       .OnClick(&TTfrmPrintBin::btnAbortScanClick));
     // A fixed single border without border icons: no close box.
     Build(*this,
           FormRow("TfrmPrintBin")
@@ -16,30 +45,7 @@ TTfrmPrintBin::TTfrmPrintBin(vcl::TComponent* owner) : vcl::TForm(owner)
               .BorderIcons(0)
               .Position(poScreenCenter)
               .ClientSize(480, 360),
-          {
-              VCL_ROW(lblTitle)
-                  .Caption("Please scan the following bin to print out  barcode label:")
-                  .FontStyle(fsBold)
-                  .Bounds(12, 12, 420, 18),
-              VCL_ROW(lblDebugShowAbortScan)
-                  .Caption("")
-                  .AutoSize(false)
-                  .Bounds(456, 0, 24, 24)
-                  .OnClick(&TTfrmPrintBin::lblDebugShowAbortScanClick),
-              VCL_ROW(MemoBinInfo)
-                  .FontHeight(-24)
-                  .FontStyle(fsBold)
-                  .FontColor(clRed)
-                  .Bounds(12, 40, 456, 260)
-                  .Init([](TMemo& m) {
-                      m.setReadOnly(true);
-                      m.setScrollBars(ssVertical);  // a long list scrolls, never cut off
-                  }),
-              VCL_ROW(btnAbortScan)
-                  .Caption("Abort Scan")
-                  .Bounds(184, 314, 112, 33)
-                  .OnClick(&TTfrmPrintBin::btnAbortScanClick),
-          });
+          rows);
 }
 
 void TTfrmPrintBin::FormActivate(vcl::TObject*)
@@ -48,7 +54,7 @@ void TTfrmPrintBin::FormActivate(vcl::TObject*)
     if (PendingBinList) MemoBinInfo->Lines()->AddStrings(PendingBinList());
     // With bin slips every listed bin must be scanned: the way out goes on every activation,
     // also after debug mode brought it back.
-    if (BinSlipActive && BinSlipActive()) {
+    if (build::kPrintBinAbortScanRule && BinSlipActive && BinSlipActive()) {
         btnAbortScan->setEnabled(false);
         btnAbortScan->setVisible(false);
     }
@@ -56,7 +62,7 @@ void TTfrmPrintBin::FormActivate(vcl::TObject*)
 
 void TTfrmPrintBin::lblDebugShowAbortScanClick(vcl::TObject*)
 {
-    if (!DebugMode || !DebugMode()) return;
+    if (!build::kPrintBinAbortScanRule || !DebugMode || !DebugMode()) return;
     btnAbortScan->setEnabled(true);
     btnAbortScan->setVisible(true);
 }

@@ -21,7 +21,9 @@ public:
     vcl::TLabel* lblTitle;
     vcl::TMemo* MemoBinInfo;  // read-only: one entry per bin still to scan
     vcl::TButton* btnAbortScan;
-    vcl::TLabel* lblDebugShowAbortScan;  // caption-less, top right: debug mode's way back
+    // Caption-less, top right: debug mode's way back; none in the variant build, whose dialog
+    // always offers "Abort Scan".
+    vcl::TLabel* lblDebugShowAbortScan = nullptr;
 
 #define KV_HOOK(name, ...) __VA_ARGS__ name;
 #include "ui/main/PrintBinHooks.def"

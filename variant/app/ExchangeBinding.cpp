@@ -6,7 +6,8 @@
 // the thread and each link's bin result straight to its station's result job; the vision PC
 // link's results, unit-ID registers and their shift; the QM host links' activation, tape and
 // detape acknowledgements, reel reports and the combine datalog's reply flags and last records
-// (each link is asked for at each call: the program makes them once the forms exist).
+// (each link is asked for at each call: the program makes them once the forms exist); the
+// SECS/GEM link's station reports, reel end and tape-record handshake (app/SecsGemBinding.cpp).
 // Still bound to nothing, because their owners do not exist in the variant program yet (each an
 // empty hook, which the thread takes as "not there"):
 // - the tester form's log and its diagnostic check boxes, its TCP bin-result handlers with the
@@ -21,7 +22,6 @@
 //   options, issue 65); the QM-host datalog server (`TTestTCPIPServer`: its read and disconnect
 //   events are built, its settings and datalog texts come with the tester form that owns it,
 //   issue 65; ServerConnect, ServerDatalogType, the server's flags and sends);
-// - the SECS/GEM reel-completion event and unit-placed flags: issue 58's station hooks;
 // - the machine data log's record shift and transfer-in copy, the machine type, the error
 //   window's 1676 and 1677 posts, the scanner and detape windows: issues 67 and 69.
 #include "app/ExchangeBinding.h"
@@ -96,6 +96,37 @@ void BindQmHost(TExchangeLinks& l)
 
 }  // namespace
 
+TExchangeLinks ExchangeProgramLinks(TfrmMainForm& form)
+{
+    TExchangeLinks l;
+    TPCPLC* plc = form.PCPLC.get();
+    if (plc) {
+        l.StopRequest = [plc] { plc->StopRequest = true; };
+        l.MachineStopped = [plc] { return plc->MachineStopped.load(); };
+    }
+    // Cameras 0 TopVisionA, 1 TopVisionB, 2 5SVision are the vision link's stations in order.
+    l.VisionResultReceived = [](int c) {
+        return VisionLink() && VisionLink()->ResultReady(VisionStation(c));
+    };
+    l.VisionResultCode = [](int c) {
+        return VisionLink() ? VisionLink()->ResultBin(VisionStation(c)) : 99;
+    };
+    l.ClearVisionResult = [](int c) {
+        if (VisionLink()) VisionLink()->ClearVisionResult(VisionStation(c));
+    };
+    l.UnitID = [](int side, int slot) {
+        if (!VisionLink()) return AnsiString();
+        return side == 0 ? VisionLink()->GetTopVisionAUnitID(slot)
+                         : VisionLink()->GetTopVisionBUnitID(slot);
+    };
+    l.ShiftUnitIDHistory = [] {
+        if (VisionLink()) VisionLink()->ShiftPositionRegisters();
+    };
+    BindQmHost(l);
+    BindSecsGemStations(l);
+    return l;
+}
+
 void StartExchange(TfrmMainForm& form)
 {
     if (gExchange || !form.PCPLC) return;
@@ -117,28 +148,7 @@ void StartExchange(TfrmMainForm& form)
     // The tester form's copies, taken once at start-up.
     thread->IOEOT = TTestTCPIP::IOEOT.load();
     thread->ActivateTesterFullTcpIpFeature = TTestTCPIP::ActivateTesterFullTcpIpFeature.load();
-    thread->Links.StopRequest = [plc] { plc->StopRequest = true; };
-    thread->Links.MachineStopped = [plc] { return plc->MachineStopped.load(); };
-    // Cameras 0 TopVisionA, 1 TopVisionB, 2 5SVision are the vision link's stations in order.
-    thread->Links.VisionResultReceived = [](int c) {
-        return VisionLink() && VisionLink()->ResultReady(VisionStation(c));
-    };
-    thread->Links.VisionResultCode = [](int c) {
-        return VisionLink() ? VisionLink()->ResultBin(VisionStation(c)) : 99;
-    };
-    thread->Links.ClearVisionResult = [](int c) {
-        if (VisionLink()) VisionLink()->ClearVisionResult(VisionStation(c));
-    };
-    thread->Links.UnitID = [](int side, int slot) {
-        if (!VisionLink()) return AnsiString();
-        return side == 0 ? VisionLink()->GetTopVisionAUnitID(slot)
-                         : VisionLink()->GetTopVisionBUnitID(slot);
-    };
-    thread->Links.ShiftUnitIDHistory = [] {
-        if (VisionLink()) VisionLink()->ShiftPositionRegisters();
-    };
-    BindQmHost(thread->Links);
-    thread->Links.SecsGemStationReport = SecsGemStationReport;
+    thread->Links = ExchangeProgramLinks(form);
     thread->ResetHandshake();
     thread->Resume();
     for (auto& link : x->testers)

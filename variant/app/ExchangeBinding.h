@@ -1,4 +1,5 @@
 #pragma once
+#include "links/tester/ExchangeLinks.h"
 
 class TfrmMainForm;
 
@@ -8,3 +9,6 @@ class TfrmMainForm;
 // the PLC link goes. Both calls are idempotent.
 void StartExchange(TfrmMainForm& form);
 void StopExchange();
+// The links the hand-over thread is bound with (the start binds this function's answer, the
+// hook census walks it).
+TExchangeLinks ExchangeProgramLinks(TfrmMainForm& form);

@@ -1,6 +1,12 @@
 #pragma once
+#include "links/vision/Vision.h"
 #include "platform/vcl/ComCtrls.h"
 #include "platform/vcl/Forms.h"
+#include "links/scan/QAResultForm.h"
+#include "model/CreateNewLot.h"
+#include "model/LotCombine.h"
+#include "model/MessageBox.h"
+#include "ui/main/PrintBin.h"
 #include "secsgem/SecsGemCreateNewLot.h"
 #include "secsgem/SecsGemForm.h"
 #include "machinelog/HourlyStatsForm.h"
@@ -10,6 +16,7 @@
 #include "reports/ReportGenerate.h"
 #include "tapemotor/HiwinTapeMotorForm.h"
 #include "temperature/TemperatureLogForm.h"
+#include "ui/main/ErrHistory.h"
 #include "visiontcp/ModuleSignalTimeForm.h"
 #include "visiontcp/VisionBinMapSecsGemQM.h"
 

@@ -8,20 +8,27 @@
 // struct is declared from (KV_HOOK rows are walked, KV_FIELD and KV_OWN rows are not). A
 // form's plain wiring struct without a row list is walked member by member in Wirings().
 #include "app/bindings/HookCensus.h"
+#include "app/ExchangeBinding.h"
 #include "app/MainForm.h"
 #include "app/MainThreadBinding.h"
 #include "app/QmHostBinding.h"
 #include "app/VisionTcpBinding.h"
+#include "links/vision/Vision.h"
+#include "links/scan/QAResultForm.h"
 #include "machinelog/HourlyStatsForm.h"
 #include "machinelog/MachineDatalogForm.h"
 #include "machinelog/TrolleyExchangeForm.h"
+#include "model/CreateNewLot.h"
+#include "model/LotCombine.h"
 #include "qmhost/QMCombineDatalogTCPIP.h"
 #include "qmhost/QMTCPIP.h"
 #include "reports/MachineStats.h"
 #include "secsgem/SecsGemForm.h"
 #include "sequence/MainThreadHost.h"
 #include "tapemotor/HiwinTapeMotorForm.h"
+#include "ui/main/PrintBin.h"
 #include "temperature/TemperatureLogForm.h"
+#include "ui/main/ErrHistory.h"
 #include "visiontcp/ModuleSignalTimeForm.h"
 #include "visiontcp/VisionTCPIP.h"
 
@@ -58,11 +65,32 @@ void LinksStructs(std::vector<HookState>& out)
         prefix = "TfrmMachineStats::Links::";
 #include "reports/MachineStatsLinks.def"
     }
-    if (frmMainForm) {
-        // The links the vision PC link is made with once the forms exist.
-        const TVisionLinks l = VisionProgramLinks();
+    if (frmQAResultForm) {
+        const TQAResultLinks& l = frmQAResultForm->Links;
+        prefix = "TQAResultLinks::";
+#include "links/scan/QAResultLinks.def"
+    }
+    if (TfrmPrintBin) {
+        const TTfrmPrintBin& l = *TfrmPrintBin;
+        prefix = "TTfrmPrintBin::";
+#include "ui/main/PrintBinHooks.def"
+    }
+    if (frmVision) {
+        // The links the vision window made its vision PC link with.
+        const TVisionLinks& l = frmVision->TcpLinksMade();
         prefix = "TVisionLinks::";
 #include "visiontcp/VisionLinks.def"
+    }
+    if (frmMainForm) {
+        // The hand-over thread's links: the same function builds them.
+        const TExchangeLinks l = ExchangeProgramLinks(*frmMainForm);
+        prefix = "TExchangeLinks::";
+#include "links/tester/ExchangeLinks.def"
+    }
+    if (frmVision) {
+        const TVisionFormLinks& l = frmVision->Links;
+        prefix = "TVisionFormLinks::";
+#include "links/vision/VisionLinks.def"
     }
 #undef KV_HOOK
 #undef KV_OWN
@@ -74,24 +102,26 @@ void LinksStructs(std::vector<HookState>& out)
     X(LotStartTime)                                                                                \
     X(LotNo)                                                                                       \
     X(AddLogLine)                                                                                  \
-    X(AddDiagnosticLine) X(PostTcpIpError) X(SetAlarm) X(StopRequest) X(HostAlarm)                 \
-        X(MachineStopped) X(ShowQMAlert) X(ParseBinDefinition) X(LoadDunmirBinTable)               \
-            X(SecsGemActivated) X(SetSecsGemChipType) X(VisionBinSummary) X(BuildProtocolSummary)  \
-                X(DetapeActivated) X(DetapeSummary) X(ProductDirectoryPath) X(AutoPurgeAfterDays)  \
-                    X(LotPrerunActive) X(SetLotPrerunActive) X(ClearLotData)                       \
-                        X(ResetTesterCounters) X(StartHostFileLot) X(RemoteNewLot)                 \
-                            X(RemotePreRunBeginLot) X(PreRunEndHandlerClear)                       \
-                                X(PreRunEndWtZNStartLot) X(RequestQmReference) X(WritePreRunBits)  \
-                                    X(MachineType) X(SmartBinActivated) X(ProcessRMF)              \
-                                        X(ProcessRMS) X(ClearLocationMap) X(ReassignDialogVisible) \
-                                            X(ShowReassignDialog) X(TapeReportInputs)              \
-                                                X(ShowReplyWait)
-#define KV_QM_COMBINE_LINKS(X)                                                           \
-    X(AddLogLine)                                                                        \
-    X(AddDiagnosticLine)                                                                 \
-    X(PostTcpIpError)                                                                    \
-    X(SetAlarm) X(TableDriveA1) X(TableDriveB1) X(TurretA1) X(VisionNames) X(GetQMBinNo) \
-        X(PocketNumber) X(ReelLabelText) X(AutoPurgeAfterDays)
+    X(AddDiagnosticLine)                                                                           \
+    X(PostTcpIpError)                                                                              \
+    X(SetAlarm) X(StopRequest) X(HostAlarm) X(MachineStopped) X(ShowQMAlert) X(ParseBinDefinition) \
+        X(LoadDunmirBinTable) X(SecsGemActivated) X(SetSecsGemChipType) X(VisionBinSummary)        \
+            X(BuildProtocolSummary) X(DetapeActivated) X(DetapeSummary) X(ProductDirectoryPath)    \
+                X(AutoPurgeAfterDays) X(LotPrerunActive) X(SetLotPrerunActive) X(ClearLotData)     \
+                    X(ResetTesterCounters) X(StartHostFileLot) X(RemoteNewLot)                     \
+                        X(RemotePreRunBeginLot) X(PreRunEndHandlerClear) X(PreRunEndWtZNStartLot)  \
+                            X(RequestQmReference) X(WritePreRunBits) X(MachineType)                \
+                                X(SmartBinActivated) X(ProcessRMF) X(ProcessRMS)                   \
+                                    X(ClearLocationMap) X(ReassignDialogVisible)                   \
+                                        X(ShowReassignDialog) X(TapeReportInputs) X(ShowReplyWait)
+#define KV_QM_COMBINE_LINKS(X)                                                                \
+    X(AddLogLine)                                                                             \
+    X(AddDiagnosticLine)                                                                      \
+    X(PostTcpIpError)                                                                         \
+    X(SetAlarm)                                                                               \
+    X(TableDriveA1)                                                                           \
+    X(TableDriveB1) X(TurretA1) X(VisionNames) X(GetQMBinNo) X(PocketNumber) X(ReelLabelText) \
+        X(AutoPurgeAfterDays)
 
 void QmHostLinks(std::vector<HookState>& out)
 {
@@ -129,6 +159,31 @@ void Wirings(std::vector<HookState>& out)
     const TModuleSignalTimeWiring& signalTimes = TfrmModuleSignalTimeMeasurement::Wiring();
     Add(out, "TModuleSignalTimeWiring::LoggedIn", bool(signalTimes.LoggedIn));
     Add(out, "TModuleSignalTimeWiring::AccessLevel", bool(signalTimes.AccessLevel));
+    const TErrHistoryWiring& history = TfrmErrHistory::Wiring();
+    Add(out, "TErrHistoryWiring::Settings", bool(history.Settings));
+    Add(out, "TErrHistoryWiring::Messages", bool(history.Messages));
+    Add(out, "TErrHistoryWiring::CommandStatus", bool(history.CommandStatus));
+    Add(out, "TErrHistoryWiring::ShowReview", bool(history.ShowReview));
+    Add(out, "TErrHistoryWiring::ReviewError", bool(history.ReviewError));
+    if (frmCreateNewLot) {
+        const TCreateNewLotLinks& l = frmCreateNewLot->Links;
+        Add(out, "TCreateNewLotLinks::HostLotIdRules", bool(l.HostLotIdRules));
+        Add(out, "TCreateNewLotLinks::DualLotRunning", bool(l.DualLotRunning));
+        Add(out, "TCreateNewLotLinks::FilterChipTypes", bool(l.FilterChipTypes));
+    }
+    if (frmLotCombine) {
+        const TLotCombineLinks& l = frmLotCombine->Links;
+        const std::string p = "TLotCombineLinks::";
+        Add(out, p + "MachineCapability", bool(l.MachineCapability));
+        Add(out, p + "PartialOrFullReelAbortFeature", bool(l.PartialOrFullReelAbortFeature));
+        Add(out, p + "DetapeActivated", bool(l.DetapeActivated));
+        Add(out, p + "MachineType", bool(l.MachineType));
+        Add(out, p + "DualLotActive", bool(l.DualLotActive));
+        Add(out, p + "ChosenSide", bool(l.ChosenSide));
+        Add(out, p + "TapeStationActivated", bool(l.TapeStationActivated));
+        Add(out, p + "TapeReelAcknowledged", bool(l.TapeReelAcknowledged));
+        Add(out, p + "DetapeAcknowledged", bool(l.DetapeAcknowledged));
+    }
 }
 
 }  // namespace

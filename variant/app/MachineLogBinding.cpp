@@ -25,14 +25,17 @@ int LoadMachineType()
 
 }  // namespace
 
+int ProgramMachineType()
+{
+    static const int type = LoadMachineType();
+    return type;
+}
+
 void BindMachineLogs()
 {
     TfrmMachineDatalog::Wiring().LoggedIn = [] {
         return frmMainForm && frmMainForm->GlobalVariable &&
                frmMainForm->GlobalVariable->PasswordOk;
     };
-    TfrmTrolleyExchange::Wiring().MachineType = [] {
-        static const int type = LoadMachineType();
-        return type;
-    };
+    TfrmTrolleyExchange::Wiring().MachineType = ProgramMachineType;
 }

@@ -2,6 +2,7 @@
 
 #include "app/MainForm.h"
 #include "app/QmHostBinding.h"
+#include "links/tester/ExchangeLinks.h"
 #include "machinelog/MachineDatalog.h"
 #include "machinelog/MachineDatalogForm.h"
 #include "model/BinSorter.h"
@@ -104,4 +105,24 @@ void SecsGemStationReport(int station)
     if (station == 6) c->Tape1RecordDone = false;
     if (station == 7) c->Tape2RecordDone = false;
     (c->*s.hook)(s.log->*s.position);
+}
+
+void BindSecsGemStations(TExchangeLinks& l)
+{
+    auto client = []() -> TSecsGemTHDataClientTCPIP* {
+        return frmSECSGEM ? frmSECSGEM->Client() : nullptr;
+    };
+    l.SecsGemStationReport = SecsGemStationReport;
+    l.SecsGemActive = [client] { return client() && client()->Activate.load(); };
+    l.SecsGemReelCompletionSummary = [client] {
+        return client() && client()->ActivateReelCompletionSummary;
+    };
+    l.SendReelCompletionEvent = [client](int tape) {
+        if (client()) client()->FinishReel(tape);
+    };
+    l.TapeUnitPlaced = [client](int tape) {
+        TSecsGemTHDataClientTCPIP* c = client();
+        if (!c) return true;
+        return tape == 1 ? c->Tape1RecordDone.load() : tape == 2 ? c->Tape2RecordDone.load() : true;
+    };
 }

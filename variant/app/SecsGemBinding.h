@@ -11,3 +11,9 @@ void BindSecsGem();
 // 7 Tape2, at that station's reject, sort or tape position in the machine data log; only while
 // the link is activated and connected.
 void SecsGemStationReport(int station);
+
+// What the hand-over thread asks of the SECS/GEM link: its station reports above, whether it is
+// activated, its reel-completion summary switch, a tape's reel end (FinishReel) and the tape
+// records' handshake (true when there is no link, so the tape jobs do not wait for it).
+struct TExchangeLinks;
+void BindSecsGemStations(TExchangeLinks& l);

@@ -1,11 +1,10 @@
-// The vision PC link and the module signal-time window, bound to the variant program.
+// The vision window, the vision PC link it owns and the module signal-time window, bound to the
+// variant program.
 //
-// The vision window TfrmVision, the link's owner by design, is still a shell, so the link is made
-// here once the forms exist and kept by the main window until the vision window is built (issue
-// 65, which takes it over with its two log writers). Still bound to nothing, because their owners
+// The vision window TfrmVision makes the link when the forms are made, with the hooks below and
+// its own two log writers (AddErrorLine, AddLogLine). Still bound to nothing, because their owners
 // do not exist in the variant program yet (each an empty hook: a line or error not shown, a
 // question answered "no"):
-// - AddErrorLine, AddLogLine: the vision window's log, issue 65;
 // - PostTcpIpError (error 1677 with alarm and stop request): the error window, issue 67;
 // - EndLotInProgress: the lot-start window's two end-of-lot flags, issue 67;
 // - CombineDatalogActive: the QM combined-datalog link's "Activate", issue 59;
@@ -15,6 +14,11 @@
 // - the status text in panel 3 of the main window's status bar, and Auto Run and Cycle Run's
 //   reconnect: the variant main window, issue 69; the settings page and its Connect and
 //   Disconnect buttons: the system setup form, issue 70.
+// The vision window's own hooks: the settings, the machine type, the PLC link's stop request
+// and the status text (the main window's "Program Message" panel) are bound; the host file
+// link's machine ID (HostMachineID: "KAVRON" until TfrmOrvonet is built) and the error window's
+// PostProgramError (issue 67) are not yet. Its lot sequences' callers, the lot-start and end-lot
+// flows, are issue 67.
 // The result hand-over thread (issue 62) reaches the link through VisionLink().
 //
 // The vision bin map TfrmVisionBinMapSecsGemQM gives each result its handler bin. Its window's
@@ -25,7 +29,9 @@
 #include "app/VisionTcpBinding.h"
 
 #include "app/MainForm.h"
+#include "app/MachineLogBinding.h"
 #include "core/GlobalVariable.h"
+#include "links/vision/Vision.h"
 #include "machinelog/MachineDatalog.h"
 #include "machinelog/MachineDatalogForm.h"
 #include "plc/PCPLC.h"
@@ -40,26 +46,6 @@
 namespace {
 
 TGlobalVariable* Globals() { return frmMainForm ? frmMainForm->GlobalVariable.get() : nullptr; }
-
-// The link's keeper: a component of the main window, so the link goes with the window, before
-// the message loop's end takes the sockets away.
-class TVisionLinkKeeper final : public vcl::TComponent {
-public:
-    explicit TVisionLinkKeeper(vcl::TComponent* owner, TVisionLinks links)
-        : vcl::TComponent(owner), link_(std::make_unique<TVisionTCPIP>(std::move(links)))
-    {
-        SetVisionLink(link_.get());
-    }
-    ~TVisionLinkKeeper() override
-    {
-        SetVisionLink(nullptr);
-        if (link_->Connected()) link_->Disconnect();
-    }
-    TVisionTCPIP& Link() { return *link_; }
-
-private:
-    std::unique_ptr<TVisionTCPIP> link_;
-};
 
 TVisionLinks ProgramLinks()
 {
@@ -97,6 +83,7 @@ TVisionLinks VisionProgramLinks() { return ProgramLinks(); }
 
 void BindVisionTcp()
 {
+    TfrmVision::TcpLinkHooks() = VisionProgramLinks;
     auto& w = TfrmModuleSignalTimeMeasurement::Wiring();
     w.LoggedIn = [] {
         TGlobalVariable* g = Globals();
@@ -117,7 +104,16 @@ void BindVisionTcp()
 
 void StartVisionTcp()
 {
-    if (!frmMainForm) return;
-    auto* keeper = new TVisionLinkKeeper(frmMainForm, VisionProgramLinks());
-    if (keeper->Link().ConnectVision()) keeper->Link().Connect();
+    if (!frmVision) return;
+    TVisionFormLinks& l = frmVision->Links;
+    l.Settings = Globals;
+    l.MachineType = ProgramMachineType;
+    l.SetStopRequest = [] {
+        if (frmMainForm && frmMainForm->PCPLC) frmMainForm->PCPLC->StopRequest = true;
+    };
+    l.ShowStatusText = [](const AnsiString& text) {
+        if (!frmMainForm || !frmMainForm->barMainStatusBar) return;
+        if (vcl::TStatusPanel* message = frmMainForm->barMainStatusBar->Panels()->Items(1))
+            message->setText(text);
+    };
 }

@@ -2,11 +2,12 @@
 
 struct TVisionLinks;
 
-// Before the forms are made: the module signal-time window's login state, and the vision bin
-// map's message table and audit trail.
+// Before the forms are made: the module signal-time window's login state, the vision bin map's
+// message table and audit trail, and the hooks the vision window makes its vision PC link with.
 void BindVisionTcp();
-// Once every form exists: the program's vision PC link, made with what it reaches of the
-// program, kept by the main window for the run and connected when "ConnectVision" is on.
+// Once every form exists: the vision window's own hooks (its window has made the vision PC link,
+// kept for the run and connected when "ConnectVision" is on).
 void StartVisionTcp();
-// What the link is made with (the start-up census walks it).
+// What the vision window makes the link with, besides its own two log writers (the start-up
+// census walks it).
 TVisionLinks VisionProgramLinks();

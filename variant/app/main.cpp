@@ -2,7 +2,9 @@
 // then its 68 forms and data modules are made in their fixed order, the splash screen's bar is
 // advanced, the main window's ready flag is set and the message loop runs. The master timer runs
 // from the main window's creation; its ticks do nothing until the ready flag is set.
+#include "app/ErrHistoryBinding.h"
 #include "app/FormShells.h"
+#include "app/LotDialogsBinding.h"
 #include "app/MachineLogBinding.h"
 #include "app/MainForm.h"
 #include "app/QmHostBinding.h"
@@ -64,11 +66,13 @@ void Run()
     BindHourlyStats();
     BindMachineLogs();
     BindVisionTcp();
+    BindErrHistory();
     programstart::CreateForms(kCreations);
     StartVisionTcp();
     frmFlash->ProgressBar1->StepBy(5);
     OpenTemperatureControllers();
     MakeQmHostLinks();
+    BindLotDialogs();
     // The system test compares what the wiring left unbound with the list of hooks still to come.
     if (starttest::Tracing())
         for (const HookState& hook : HookCensus())

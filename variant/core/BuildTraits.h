@@ -56,9 +56,17 @@ inline constexpr const char* kTapeReelWarning = "Please make sure TapeReel ";
 // The scan rate and QA sample a missing Test settings key is created with.
 inline constexpr int kNewTestKeyScanRate = 300;
 inline constexpr int kNewTestKeyQASample = 25;
+// The bin-scan dialog always offers "Abort Scan": it has no bin-slip rule and no debug label.
+inline constexpr bool kPrintBinAbortScanRule = false;
 
 // The collet and clamper use counters (120, kept in the registry beside the deactivation flags).
 inline constexpr bool kColletCounters = true;
+
+// The high-yield group: the primary keeps the yields, the mapping and pre-run bookkeeping and its
+// switches beside the map; the other build only the switch, the map and the two pre-run values.
+// The most words each of DB84, DB86, DB87 and DB88 may hold.
+inline constexpr bool kHighYieldFullGroup = false;
+inline constexpr int kHighYieldBlockWords = 33;
 
 // The input/output count engine (CCFTVarianceCount): the vision-reject bins it counts, whether a
 // QA bin retest exists, the sorter bins per side of machine types 4 and 5 (the others have 128),

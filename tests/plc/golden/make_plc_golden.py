@@ -100,6 +100,11 @@ for p in R(1, 40):
     variant_collet += [(f"MainTurner{m}ColletOrClamperCounter{p}", dword(0)) for m in R(1, 3)]
 variant_hklm = dict(hklm)
 variant_hklm["Software\\Velmarke\\Kavron\\ColletOrClamper"] = variant_collet
+# The variant's high-yield group: the switch, the 33 map words and the two pre-run values only.
+variant_hyb = [("Activated", dword(0))]
+variant_hyb += [(f"DB88DBW[ref+{n}]", dword(0)) for n in R(0, 32)]
+variant_hyb += [("PreRunSetting", dword(0)), ("PreRunActive", dword(0))]
+variant_hklm["Software\\Velmarke\\Kavron\\PLC\\HYBDB"] = variant_hyb
 variant_dir = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "variant", "plc",
                            "golden")
 os.makedirs(variant_dir, exist_ok=True)

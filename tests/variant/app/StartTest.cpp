@@ -203,6 +203,25 @@ TEST_F(VariantStartTest, BesideTheSoftPlcItMakesItsSixtyEightFormsInOrder)
     for (const std::string& c : kOrder)
         if (c.rfind("TclsDM", 0) != 0) expected.push_back(c);
     EXPECT_EQ(heads, expected);
+
+    // The vision window and the error history are the variant's own windows.
+    const std::vector<std::string> lines = apptest::ReadLines(forms);
+    const auto has = [&](const std::string& row) {
+        for (const std::string& line : lines)
+            if (line.find(row) != std::string::npos) return true;
+        return false;
+    };
+    EXPECT_TRUE(has("TfrmVision frmVision \"Vision Diagnostic\""));
+    EXPECT_TRUE(has("TCheckBox cbVisionTcpIpResultDiagnostic in pnlTop"));
+    EXPECT_TRUE(has("TfrmErrHistory frmErrHistory \"Err Message History\""));
+    EXPECT_TRUE(has("TButton btnShowErrorImage in pnlTop"));
+    // So are the lot dialogs, with their captions.
+    for (const char* head : {"TfrmCreateNewLot frmCreateNewLot \"Create New Lot Options\"",
+                             "TfrmLotCombine frmLotCombine \"QM Lot Handling\"",
+                             "TfrmQAResultForm frmQAResultForm \"QA Tape Sample Result\"",
+                             "TTfrmPrintBin TfrmPrintBin \"Bin Required Scanning\"",
+                             "TfrmMessageBox frmMessageBox \"Message Box\""})
+        EXPECT_TRUE(has(head)) << head;
 }
 
 // A machine whose PLC data-block list lacks DB3: the yield counter cannot be put back into the
@@ -275,11 +294,12 @@ TEST_F(VariantStartTest, EveryHookTheStartBindsIsBoundOrListedWithTheFeatureStil
           "TSecsGemLinks::AddLogLine", "TSecsGemLinks::CycleTexts", "TSecsGemWiring::Globals",
           "TTemperatureLogWiring::Globals", "TMachineDatalogWiring::LoggedIn",
           "THiwinTapeMotorWiring::Mpi", "TVisionLinks::SetAlarm",
-          "TModuleSignalTimeWiring::LoggedIn", "TQMLinks::SetAlarm", "TQMCombineLinks::GetQMBinNo"})
+          "TModuleSignalTimeWiring::LoggedIn", "TQMLinks::SetAlarm", "TQMCombineLinks::GetQMBinNo",
+          "TExchangeLinks::StopRequest", "TExchangeLinks::UnitID"})
         EXPECT_TRUE(Has(trace, std::string("census ") + hook)) << hook;
     for (const char* hook : {"TMainThreadHost::SecsGemActivated", "TMainThreadHost::LotActive",
                              "TMainThreadHost::PostProgramError", "TSecsGemLinks::StopRequest",
-                             "TSecsGemLinks::AutoPurgeAfterDays"})
+                             "TSecsGemLinks::AutoPurgeAfterDays", "TExchangeLinks::Line"})
         EXPECT_TRUE(walked.count(hook)) << hook << " is not walked";
     // Every fault on a line of its own: a new links struct's engineer reads the whole list.
     std::string faults;
@@ -305,8 +325,8 @@ TEST(VariantProgram, HoldsNoClassOfThePrimaryProgramOnly)
             EXPECT_EQ(symbols.find(cls + "::"), std::string::npos) << cls << " in " << program;
             EXPECT_EQ(symbols.find("for " + cls), std::string::npos) << cls << " in " << program;
         }
-        for (const char* cls :
-             {"TfrmHourlyStats", "TfrmSECSGEM", "TfrmHiwinTapeMotorConfiguration"})
+        for (const char* cls : {"TfrmHourlyStats", "TfrmSECSGEM", "TfrmHiwinTapeMotorConfiguration",
+                                "TfrmVision", "TfrmErrHistory"})
             EXPECT_NE(symbols.find(std::string("for ") + cls), std::string::npos) << cls;
     }
 }

@@ -1,9 +1,11 @@
 #include "links/tester/HandOver.h"
 
 #include "core/HandoverHold.h"
+#include "core/ThreadPriority.h"
 #include "links/tester/TestTCPIP.h"
 #include "plc/PLCReadDB53.h"
 #include "plc/PLCUserSettings.h"
+#include "platform/rtl/Clock.h"
 #include "platform/rtl/Strings.h"
 #include "platform/vcl/Forms.h"
 #include "platform/vcl/Threads.h"
@@ -256,6 +258,9 @@ void T::Terminate()
 
 void T::Execute()
 {
+    // The 30 ms result window is kept on a loaded machine only under real-time scheduling.
+    RaiseThreadToRealTime("tManageXmtTestResultWtPLC", kHandOverRealTimePriority,
+                          rtl::SystemClock::Instance());
     auto next = std::chrono::steady_clock::now();
     while (!terminated_) {
         if (HandoverHold) {

@@ -95,10 +95,12 @@ protected:
             return true;
         }));
     }
-    // The soft PLC scanning on a thread of its own, every millisecond.
+    // The soft PLC scanning on a thread of its own, every millisecond, real-time where permitted
+    // as a soft PLC's scan is.
     void StartPlc()
     {
         plcThread_ = std::thread([this] {
+            softplc::SoftPlc::RaiseScanThread();
             while (!plcStop_) {
                 plc_.Scan();
                 std::this_thread::sleep_for(1ms);

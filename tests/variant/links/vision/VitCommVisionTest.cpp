@@ -1,0 +1,244 @@
+// The variant's Vitrox vision link: commands that wait for their answer against the vision
+// simulator, the waits' ends on a fake clock (10 s for a command, 20 s for the summary), the
+// command refused while one waits, and the parser over every split of a stream.
+#include "links/vision/VitCommVision.h"
+
+#include "platform/rtl/Clock.h"
+#include "platform/serial/ComDevice.h"
+#include "platform/vcl/Forms.h"
+#include "sim/vision/VisionSim.h"
+#include "tests/support/PtyPair.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace std::chrono_literals;
+
+// Every event of a link as one line, in order.
+struct Recorder {
+    std::vector<std::string> events;
+    explicit Recorder(TVitCommVision& link)
+    {
+        auto status = [this](const char* name) {
+            return [this, name](vcl::TObject*, bool ok) {
+                events.push_back(std::string(name) + (ok ? " ok" : " ng"));
+            };
+        };
+        auto text = [this](const char* name) {
+            return [this, name](vcl::TObject*, const AnsiString& s) {
+                events.push_back(std::string(name) + " " + s);
+            };
+        };
+        link.OnReceivedLoadFileStatus = status("load");
+        link.OnReceivedRunStatus = status("run");
+        link.OnReceivedStopStatus = status("stop");
+        link.OnReceivedNewLotStatus = status("new");
+        link.OnReceivedEndLotStatus = status("end");
+        link.OnInvalidMsg = text("invalid");
+        link.OnReceivedSummary = text("summary");
+        link.OnCommTimeout = [this](vcl::TObject*) { events.push_back("timeout"); };
+    }
+};
+
+TEST(VariantVitCommVision, EveryReplyEveryChunkSize)
+{
+    struct Case {
+        unsigned char expected;
+        std::string stream;
+        std::vector<std::string> events;
+        bool ackOk, ackNg;
+    };
+    const Case cases[] = {
+        {TVitCommVision::ExpectCommand, "<NEWRP,NG>", {"new ng"}, false, true},
+        {TVitCommVision::ExpectCommand, "<NEWRP,OK>", {"new ok"}, true, false},
+        // The status alone decides: further fields do not matter.
+        {TVitCommVision::ExpectCommand, "<LDRP,OK,T,extra>", {"load ok"}, true, false},
+        {TVitCommVision::ExpectCommand, "<LDRP,NG>", {"load ng"}, false, true},
+        {TVitCommVision::ExpectEndLot, "<ENDRP,OK>", {"end ok"}, true, false},
+        {TVitCommVision::ExpectCommand, "<RUNRP,OK><STOPRP,NG>", {"run ok", "stop ng"}, true, true},
+        // Unit IDs, yield limits and barcode inspection are no replies of this build.
+        {TVitCommVision::ExpectCommand, "<BARCODE,U1><YL,low><LDBARCODERP,1>", {}, false, false},
+        {TVitCommVision::ExpectCommand, "ABC>", {"invalid ABC>"}, false, false},
+        {TVitCommVision::ExpectSummary,
+         "\x01Lot 7\r\nPass 9\x02",
+         {"summary Lot 7\r\nPass 9"},
+         true,
+         false},
+        {TVitCommVision::ExpectSummary, "\x02", {}, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.stream);
+        for (std::size_t chunk = 1; chunk <= c.stream.size(); ++chunk) {
+            TVitCommVision link(nullptr);
+            Recorder r(link);
+            link.SetExpectedReply(c.expected);
+            for (std::size_t at = 0; at < c.stream.size(); at += chunk)
+                link.ReceiveBytes(c.stream.substr(at, chunk));
+            EXPECT_EQ(r.events, c.events) << "chunk " << chunk;
+            EXPECT_EQ(link.AckOk(), c.ackOk);
+            EXPECT_EQ(link.AckNg(), c.ackNg);
+            EXPECT_EQ(link.ReceiveBuffer(), "");
+        }
+    }
+}
+
+// The link on COM3, a pty whose far end the vision simulator holds.
+class VariantVitLine : public ::testing::Test {
+protected:
+    void Start(visionsim::Knobs knobs = {})
+    {
+        serial::SetComDeviceResolver(
+            [this](unsigned n) { return n == 3 ? pty.DevicePath() : std::string(); });
+        sim = std::make_unique<visionsim::VisionSim>(pty.FarFd(), visionsim::Kind::Vitrox, knobs);
+        ASSERT_TRUE(link.OpenConnection(3, "19200,N,8,1", CommDeviceRS232::fcKeep));
+    }
+    void TearDown() override
+    {
+        link.CloseConnection();
+        sim.reset();
+        serial::SetComDeviceResolver({});
+    }
+    // The frames the vision received, without its own events.
+    std::vector<std::string> Frames() const
+    {
+        std::vector<std::string> out;
+        for (const std::string& line : sim->Log())
+            if (!line.empty() && line[0] == '<') out.push_back(line);
+        return out;
+    }
+    // Each look at the message loop moves the fake clock on by one rest: the wait runs through
+    // its rounds at once, and the clock says how long it waited.
+    void FakeTime(rtl::FakeClock& clock)
+    {
+        link.PumpMessages = [this, &clock] {
+            ++pumps;
+            if (onPump) onPump();
+            vcl::Application->ProcessMessages();
+            clock.Advance(TVitCommVision::PollStep);
+        };
+    }
+    kvtest::PtyPair pty;
+    std::unique_ptr<visionsim::VisionSim> sim;
+    TVitCommVision link{nullptr};
+    int pumps = 0;
+    std::function<void()> onPump;
+};
+
+TEST_F(VariantVitLine, EachCommandWaitsForItsAnswerAndSaysWhatItWas)
+{
+    Start();
+    Recorder r(link);
+    EXPECT_TRUE(link.LoadFile("R1"));
+    EXPECT_TRUE(link.NewLot("LOT7"));
+    EXPECT_TRUE(link.NewLotWithOperatorID("LOT8", "OP1"));
+    EXPECT_TRUE(sim->Execute("SUMMARY Input: 5\\r\\nPass: 4").rfind("OK", 0) == 0);
+    EXPECT_TRUE(link.EndLot());
+    EXPECT_TRUE(link.GetSummary());
+    EXPECT_EQ(Frames(), (std::vector<std::string>{"<LD,R1,0,>", "<NEW,LOT7,0,0>",
+                                                  "<NEW,LOT8@OP1,0,0>", "<END,,0,>"}));
+    EXPECT_EQ(r.events, (std::vector<std::string>{"load ok", "new ok", "new ok", "end ok",
+                                                  "summary Input: 5\r\nPass: 4"}));
+    // No lot open any more: the vision refuses the second end lot.
+    EXPECT_FALSE(link.EndLot());
+    EXPECT_EQ(r.events.back(), "end ng");
+}
+
+TEST_F(VariantVitLine, AnNgAnswerIsFalseWithItsEventAndAClosedPortSendsNothing)
+{
+    visionsim::Knobs knobs;
+    knobs.nak.insert("NEW");
+    Start(knobs);
+    Recorder r(link);
+    EXPECT_FALSE(link.NewLot("LOT7"));
+    EXPECT_EQ(r.events, std::vector<std::string>{"new ng"});
+    link.CloseConnection();
+    r.events.clear();
+    EXPECT_FALSE(link.LoadFile("R1"));
+    EXPECT_FALSE(link.GetSummary());
+    EXPECT_TRUE(r.events.empty());
+    EXPECT_EQ(Frames(), std::vector<std::string>{"<NEW,LOT7,0,0>"});
+}
+
+// The vision sends its end-lot answer and the summary in one write: the summary, read while a
+// frame was expected, is still the summary the wait after it gets.
+TEST_F(VariantVitLine, ASummaryGluedToTheEndLotAnswerIsNotLost)
+{
+    visionsim::Knobs knobs;
+    knobs.glue = true;
+    Start(knobs);
+    Recorder r(link);
+    ASSERT_TRUE(sim->Execute("LOT OPEN L1").rfind("OK", 0) == 0);
+    ASSERT_TRUE(link.EndLot());
+    EXPECT_TRUE(link.GetSummary());
+    EXPECT_EQ(r.events.back().rfind("summary Lot Summary", 0), 0u);
+}
+
+// The summary comes only once the wait for it runs: the vision sends it while the link's message
+// loop turns, and the wait takes it.
+TEST_F(VariantVitLine, ASummaryThatArrivesDuringTheWaitIsTaken)
+{
+    visionsim::Knobs knobs;
+    knobs.drop.insert("SUMMARY");
+    Start(knobs);
+    Recorder r(link);
+    ASSERT_EQ(sim->Execute("LOT OPEN L1").rfind("OK", 0), 0u);
+    ASSERT_TRUE(link.EndLot());
+    bool sent = false;
+    link.PumpMessages = [&] {
+        if (!sent) sent = sim->Execute("SEND \\x01Input: 5\\r\\nPass: 4\\x02").rfind("OK", 0) == 0;
+        vcl::Application->ProcessMessages();
+    };
+    EXPECT_TRUE(link.GetSummary());
+    EXPECT_TRUE(sent);
+    EXPECT_EQ(r.events, (std::vector<std::string>{"end ok", "summary Input: 5\r\nPass: 4"}));
+}
+
+TEST_F(VariantVitLine, AnUnansweredCommandTimesOutOnceAfterTenSecondsAndRefusesASecondMeanwhile)
+{
+    visionsim::Knobs knobs;
+    knobs.drop.insert("LD");
+    Start(knobs);
+    Recorder r(link);
+    rtl::ScopedFakeClock clock;
+    FakeTime(clock);
+    bool second = true;
+    onPump = [&] {
+        if (pumps != 1) return;
+        // A handler run by the wait's message loop asks for another lot command.
+        second = link.NewLot("LOT9");
+        EXPECT_TRUE(r.events.empty());
+    };
+    const rtl::MonoTime start = clock.Monotonic();
+    EXPECT_FALSE(link.LoadFile("R1"));
+    EXPECT_EQ(clock.Monotonic() - start, 10s);
+    EXPECT_EQ(r.events, std::vector<std::string>{"timeout"});
+    EXPECT_FALSE(second);
+    EXPECT_EQ(link.StatusText(), TVitCommVision::BusyText);
+    EXPECT_FALSE(link.Waiting());
+    ASSERT_TRUE(sim->WaitForLog(2));  // the frame and its "DROPPED"
+    EXPECT_EQ(Frames(), std::vector<std::string>{"<LD,R1,0,>"});
+}
+
+TEST_F(VariantVitLine, AMissingSummaryIsFalseAfterTwentySecondsWithoutATimeOut)
+{
+    visionsim::Knobs knobs;
+    knobs.drop.insert("SUMMARY");
+    Start(knobs);
+    Recorder r(link);
+    ASSERT_TRUE(sim->Execute("LOT OPEN L1").rfind("OK", 0) == 0);
+    ASSERT_TRUE(link.EndLot());
+    rtl::ScopedFakeClock clock;
+    FakeTime(clock);
+    const rtl::MonoTime start = clock.Monotonic();
+    EXPECT_FALSE(link.GetSummary());
+    EXPECT_EQ(clock.Monotonic() - start, 20s);
+    EXPECT_EQ(r.events, std::vector<std::string>{"end ok"});
+}
+
+}  // namespace

@@ -1,0 +1,27 @@
+// The error history, bound to the variant program: the settings, the message table and the
+// main window's "Program Message" panel. The error review window TfrmErrorReview is still a
+// shell, so ShowReview and ReviewError are bound to nothing yet (a selected error line shows no
+// pictures); the master timer's shift saves and the purge age from the machine data come with
+// the variant main window, issue 69.
+#include "app/ErrHistoryBinding.h"
+
+#include "app/MainForm.h"
+#include "core/GlobalVariable.h"
+#include "core/StringTable.h"
+#include "ui/main/ErrHistory.h"
+
+void BindErrHistory()
+{
+    TErrHistoryWiring& w = TfrmErrHistory::Wiring();
+    w.Settings = []() -> const TGlobalVariable* {
+        return frmMainForm ? frmMainForm->GlobalVariable.get() : nullptr;
+    };
+    w.Messages = []() -> const CStringTable* {
+        return frmMainForm ? frmMainForm->StringTable.get() : nullptr;
+    };
+    w.CommandStatus = [](const AnsiString& text) {
+        if (!frmMainForm || !frmMainForm->barMainStatusBar) return;
+        if (vcl::TStatusPanel* message = frmMainForm->barMainStatusBar->Panels()->Items(1))
+            message->setText(text);
+    };
+}

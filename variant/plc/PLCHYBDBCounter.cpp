@@ -1,0 +1,20 @@
+// The variant's main window resets a high-yield container's count once it has printed the
+// container's label.
+#include "plc/PLCHYBDB.h"
+
+#include "plc/BlockMessage.h"
+
+void CPLCHYBDB::SetDB84Word(int n, int value)
+{
+    ReadHYBBlocks();  // a failed read has shown its box; the reset goes on
+    if (n < 0 || n >= Words) return;
+    DB84Words[size_t(n)] = value;
+    if (!Activated) return;
+    // Only the container's word goes out: the soft PLC counts the other containers into DB84 all
+    // the while, and a whole-block write would put back their counts as read a moment ago. A
+    // block shorter than the container's word cannot take it; the write box says so.
+    if (2 * n <= DB84->MaxWordIndex) DB84->SetDataWord(2 * n, uint16_t(value));
+    if (!DB84->WriteRange(2 * n, 2))
+        plcmsg::ShowFailure("Unable to write HYB DB84. Size must > 32 words!",
+                            "CPLCHYBDB - WriteCounter");
+}
