@@ -54,6 +54,12 @@ void BindStationHooks(TSecsGemLinks& l)
     l.TapedCount = [](int tape) {
         return tape == 1 || tape == 2 ? Db12Word(tape == 1 ? 46 : 54).value_or(0u) : 0u;
     };
+    l.SorterBinName = [](unsigned bin) -> std::optional<AnsiString> {
+        if (!frmMainForm || !frmMainForm->BinSorter) return std::nullopt;
+        const CBin* b = frmMainForm->BinSorter->GetBin(bin);
+        if (!b) return std::nullopt;
+        return b->BinName;
+    };
     l.SorterBin = [](unsigned bin) -> std::optional<TSecsGemSorterBin> {
         if (!frmMainForm || !frmMainForm->BinSorter) return std::nullopt;
         const CBin* b = frmMainForm->BinSorter->GetBin(bin);
@@ -75,6 +81,13 @@ void BindSecsGem()
         return std::array<AnsiString, 3>{link.TestTimeText(), link.UphText(), link.CycleTimeText()};
     };
     BindStationHooks(wiring.Links);
+    // The PLC link's stop request and machine-stopped state.
+    wiring.Links.StopRequest = [] {
+        if (frmMainForm && frmMainForm->PCPLC) frmMainForm->PCPLC->StopRequest = true;
+    };
+    wiring.Links.MachineStopped = [] {
+        return frmMainForm && frmMainForm->PCPLC && frmMainForm->PCPLC->MachineStopped.load();
+    };
 }
 
 void SecsGemStationReport(int station)
