@@ -3,11 +3,29 @@
 #include "platform/rtl/Files.h"
 #include "platform/rtl/Strings.h"
 
+#include <chrono>
 #include <fcntl.h>
+#include <filesystem>
 #include <stdexcept>
 #include <unistd.h>
 
 namespace net {
+
+void PurgeTextFiles(const AnsiString& folder, int days)
+{
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    const fs::path dir = rtl::NativePath(folder);
+    if (folder.empty() || !fs::is_directory(dir, ec)) return;
+    const auto now = fs::file_time_type::clock::now();
+    for (const fs::directory_entry& e : fs::directory_iterator(dir, ec)) {
+        if (!e.is_regular_file(ec) || e.path().extension() != ".txt") continue;
+        const auto age = now - e.last_write_time(ec);
+        if (ec) continue;
+        if (std::chrono::duration_cast<std::chrono::hours>(age).count() / 24 >= days)
+            fs::remove(e.path(), ec);
+    }
+}
 
 AnsiString LotDatalogName(const AnsiString& lotStart, const AnsiString& lotNo, int index)
 {

@@ -11,6 +11,10 @@ namespace net {
 // the lot number would name another folder or file.
 AnsiString LotDatalogName(const AnsiString& lotStart, const AnsiString& lotNo, int index);
 
+// Deletes the "*.txt" files of the folder whose last write is `days` whole days ago or longer; a
+// missing folder or a file that cannot be deleted is left alone.
+void PurgeTextFiles(const AnsiString& folder, int days);
+
 class TLinkDatalogFile {
 public:
     static constexpr long long kLimit = 1048576;  // bytes a file may hold before the next begins

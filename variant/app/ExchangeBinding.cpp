@@ -7,9 +7,10 @@
 // link's results, unit-ID registers and their shift; the QM host links' activation, tape and
 // detape acknowledgements, reel reports, the combine datalog's station records (each station's
 // position on its drive and the drive's presence flag), reply flags and last records (each link is
-// asked for at each call: the program makes them once the forms exist). Still bound to nothing,
-// because their owners do not exist in the variant program yet (each an empty hook, which the
-// thread takes as "not there"):
+// asked for at each call: the program makes them once the forms exist); the SECS/GEM link's
+// station reports, reel end and tape-record handshake (app/SecsGemBinding.cpp). Still bound to
+// nothing, because their owners do not exist in the variant program yet (each an empty hook, which
+// the thread takes as "not there"):
 // - the tester form's log and its diagnostic check boxes, its TCP bin-result handlers with the
 //   flexible bin assignment and their refusal line, its serial reel and detape reports and their
 //   settled flags (Line, Checked, SerialTapeReelReport, SerialDetapeTapeReport,
@@ -21,7 +22,6 @@
 //   options, issue 65); the QM-host datalog server (`TTestTCPIPServer`: its read and disconnect
 //   events are built, its settings and datalog texts come with the tester form that owns it,
 //   issue 65; ServerConnect, ServerDatalogType, the server's flags and sends);
-// - the SECS/GEM reel-completion event and unit-placed flags: issue 58's station hooks;
 // - the machine data log's record shift and transfer-in copy, the machine type, the error
 //   window's 1676 and 1677 posts, the scanner and detape windows: issues 67 and 69.
 #include "app/ExchangeBinding.h"
@@ -35,6 +35,8 @@
 #include "plc/PLCReadDB53.h"
 #include "plc/PLCUserSettings.h"
 #include "app/QmHostBinding.h"
+#include "app/SecsGemBinding.h"
+#include "qmhost/QMCombineDatalogTCPIP.h"
 #include "qmhost/QMTCPIP.h"
 #include "visiontcp/VisionTCPIP.h"
 
@@ -99,6 +101,7 @@ TExchangeLinks ExchangeProgramLinks(TfrmMainForm& form)
         if (VisionLink()) VisionLink()->ShiftPositionRegisters();
     };
     BindQmHost(l);
+    BindSecsGemStations(l);
     return l;
 }
 

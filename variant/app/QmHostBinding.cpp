@@ -68,19 +68,6 @@ TGlobalVariable* Globals() { return frmMainForm ? frmMainForm->GlobalVariable.ge
 
 TSecsGemTHDataClientTCPIP* SecsGem() { return frmSECSGEM ? frmSECSGEM->Client() : nullptr; }
 
-// A word of DB12 read afresh; none when the block is not registered or cannot be read.
-std::optional<unsigned> Db12Word(int address)
-{
-    try {
-        CPLCManager* manager = CPLCManager::GetInstance();
-        CPLCDataBlock* block = manager ? manager->GetDataBlock(12) : nullptr;
-        if (!block || !block->Read()) return std::nullopt;
-        return block->GetDataWord(address);
-    } catch (const std::exception&) {
-        return std::nullopt;
-    }
-}
-
 void SetAlarm()
 {
     if (TPCPLC* p = Plc()) p->AlarmRequest = true;
@@ -186,6 +173,18 @@ TQMCombineLinks CombineLinks()
 }
 
 }  // namespace
+
+std::optional<unsigned> Db12Word(int address)
+{
+    try {
+        CPLCManager* manager = CPLCManager::GetInstance();
+        CPLCDataBlock* block = manager ? manager->GetDataBlock(12) : nullptr;
+        if (!block || !block->Read()) return std::nullopt;
+        return block->GetDataWord(address);
+    } catch (const std::exception&) {
+        return std::nullopt;
+    }
+}
 
 TQMLinks QmHostProgramLinks() { return QmLinks(); }
 

@@ -1,4 +1,5 @@
 #pragma once
+#include <optional>
 
 class TQMTCPIP;
 class TQMCombineDatalogTCPIP;
@@ -17,3 +18,6 @@ TQMCombineDatalogTCPIP* QmCombineDatalogLink();
 // What the two links are made with (the start-up census walks them).
 TQMLinks QmHostProgramLinks();
 TQMCombineLinks QmCombineProgramLinks();
+
+// A word of DB12 read afresh; none when the block is not registered or cannot be read.
+std::optional<unsigned> Db12Word(int address);

@@ -5,3 +5,15 @@
 // error window, the lot-start form and the other windows the link reports through come with
 // their own windows; until then those hooks stay unbound and the link does without them.
 void BindSecsGem();
+
+// The hand-over thread's station report to the SECS/GEM host (on the GUI thread): station 0
+// TopVisionA1, 1 TopVisionA2, 2 TopVisionB1, 3 TopVisionB2, 4 BinSort, 5 5SVision, 6 Tape1,
+// 7 Tape2, at that station's reject, sort or tape position in the machine data log; only while
+// the link is activated and connected.
+void SecsGemStationReport(int station);
+
+// What the hand-over thread asks of the SECS/GEM link: its station reports above, whether it is
+// activated, its reel-completion summary switch, a tape's reel end (FinishReel) and the tape
+// records' handshake (true when there is no link, so the tape jobs do not wait for it).
+struct TExchangeLinks;
+void BindSecsGemStations(TExchangeLinks& l);

@@ -1,6 +1,7 @@
 #include "qmhost/QMCombineDatalogTCPIP.h"
 
 #include "core/GlobalVariable.h"
+#include "core/UnitBin.h"
 #include "platform/net/Xml.h"
 #include "platform/registry/RegistryRecord.h"
 #include "platform/rtl/Files.h"
@@ -329,22 +330,7 @@ AnsiString TQMCombineDatalogTCPIP::BuildTestStationRecords(
 
 short TQMCombineDatalogTCPIP::GetTHBin(const CMachineDatalog::MCDatalog& record) const
 {
-    const auto& b = record.TestBin;
-    switch (TestDatalogType.load()) {
-        case 0:
-            return b[0];
-        case 1:
-            return b[1];
-        case 2:
-        case 3:
-            return b[1] ? b[1] : b[0];
-        case 4:
-            return b[2] ? b[2] : b[1] ? b[1] : b[0];
-        case 5:
-            return b[2] ? b[2] : b[1];
-        default:
-            return 0;
-    }
+    return UnitBinByTestDatalogType(TestDatalogType.load(), record.TestBin);
 }
 
 AnsiString TQMCombineDatalogTCPIP::GetTopVisionStationID(char table,

@@ -6,6 +6,7 @@
 
 #include <array>
 #include <atomic>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -13,6 +14,20 @@
 #include <vector>
 
 class TGlobalVariable;
+
+// What the station hooks read of one position record of the machine data log (record sets 0
+// "TableDriveA1", 1 "TableDriveB1", 2 "TurretA1").
+struct TSecsGemUnitRecord {
+    AnsiString UnitID;
+    std::uint16_t TopVisionDefect = 0;    // the table drives' records
+    std::uint16_t Vision5SDefect = 0;     // the turret's
+    std::array<std::uint16_t, 3> Bins{};  // the turret's first, second and third bin number
+};
+// A sorter bin as the sort and tape hooks report it: kind 0 undefined, 1 good, 2 reject.
+struct TSecsGemSorterBin {
+    int Kind = 0;
+    AnsiString BinName, WendixBinName;
+};
 
 struct TSecsGemLinks {
 #define KV_FIELD(...) __VA_ARGS__;
@@ -172,6 +187,47 @@ public:
     void EndSecsGemDatalog();
     void CloseDatalogFile();
 
+    // ---- Station hooks (the hand-over thread) ----
+    // Event 104 for the unit at the position of the hook's record set. The vision rejects
+    // report the vision bin map's SECS/GEM bin and description of the defect code; the sort and
+    // tape hooks the unit's sorter bin (GetUnitBinNo) and its kind; the tape hooks first write
+    // the tape record and then set their RecordDone flag. A position outside the records reports
+    // an empty record.
+    void ReportTopVisionRejectA1(std::uint16_t position);
+    void ReportTopVisionRejectA2(std::uint16_t position);
+    void ReportTopVisionRejectB1(std::uint16_t position);
+    void ReportTopVisionRejectB2(std::uint16_t position);
+    void Report5SVisionReject(std::uint16_t position);
+    void ReportSortA1(std::uint16_t position);
+    void ReportTape1(std::uint16_t position);
+    void ReportTape2(std::uint16_t position);
+    // One of the turret record's three bin numbers, chosen by the QM combine datalog's
+    // TestDatalogType (0 first; 1 second; 2, 3 second else first; 4 third else second else first;
+    // 5 third else second; others 0).
+    std::uint16_t GetUnitBinNo(std::uint16_t position) const;
+    static std::uint16_t PickUnitBin(int testDatalogType, const std::array<std::uint16_t, 3>& bins);
+    // The hand-over thread clears a tape's flag before its hook and waits for it before the
+    // tape's next step and its reel end.
+    std::atomic<bool> Tape1RecordDone{true}, Tape2RecordDone{true};
+
+    // ---- Tape datalogs (the hand-over thread) and the purge (the lot start) ----
+    // One record "<count>,<unit ID>" CR LF in tape 1's or 2's running file; a record that cannot
+    // be written is logged (the unit's event still goes).
+    void AppendTapeDatalog(short tape, const AnsiString& count, const AnsiString& unitId);
+    bool WriteTapeDatalog(short tape, const AnsiString& text);
+    void CloseTapeDatalog(int tape);
+    // The reel's summary "<stamp>_Tape<n>_<lot>_<label>.txt" ("_IncTape" for an incomplete
+    // reel): the header and the tape's records; its unit-ID list "<reel ID>.txt" in the SECS/GEM
+    // datalog folder; the running file emptied.
+    void WriteReelSummaryFile(short tape, bool complete, const AnsiString& lotId,
+                              const AnsiString& binNo, const AnsiString& binDescription,
+                              const AnsiString& labelPart);
+    void WriteReelUnitIDList(short tape, const AnsiString& reelId);
+    void EmptyTapeDatalog(short tape);
+    // Deletes the "*.txt" of the tape, SECS/GEM and unit-ID folders that are AutoPurgeAfterDays
+    // days old or older.
+    void PurgeDatalogFolders();
+
     // ---- Inbound (GUI thread) ----
     // One frame of receive slot 0 to 4; false ends the round (a refused VID_UPDATE).
     bool HandleFrame(int slot, const AnsiString& frame);
@@ -210,6 +266,11 @@ private:
     AnsiString LotNoText() const;
     bool OpenSecsGemDatalog();
     void CloseHandle();
+    AnsiString TapeDatalogPath(int tape) const;
+    TSecsGemUnitRecord Record(int set, std::uint16_t position) const;
+    void ReportVisionReject(const AnsiString& station, int set, std::uint16_t position);
+    void ReportSorted(const AnsiString& station, int tape, std::uint16_t position);
+    bool TapeFolderReady();
 
     TGlobalVariable* globals_;
     TSecsGemLinks links_;
@@ -218,4 +279,6 @@ private:
     // tape labels, the last reel, ActivateSendBinResultDescription) and the settings walk.
     mutable std::recursive_mutex valuesLock_;
     std::mutex datalogLock_;
+    std::array<net::TLinkDatalogFile, 2> tapeFiles_;  // tapes 1 and 2, open between records
+    std::mutex tapeLock_;
 };

@@ -58,7 +58,9 @@ bool TSecsGemTHDataClientTCPIP::StartSecsGemDatalog(const AnsiString& lotStartTi
     LastFileIndexNo = 1;
     SecsGemDatalogFileName = DatalogName(Trim(lotStartTime), Trim(lotNo), 1);
     SaveToRegistry();
-    return OpenSecsGemDatalog();
+    if (!OpenSecsGemDatalog()) return false;
+    PurgeDatalogFolders();
+    return true;
 }
 
 void TSecsGemTHDataClientTCPIP::EndSecsGemDatalog()

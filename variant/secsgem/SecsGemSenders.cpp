@@ -158,7 +158,7 @@ void TSecsGemTHDataClientTCPIP::SendRecListReply(const AnsiString& tid, const An
 
 void TSecsGemTHDataClientTCPIP::FinishReel(int tape)
 {
-    if (links_.CloseTapeDatalog) links_.CloseTapeDatalog(tape);
+    CloseTapeDatalog(tape);
     const unsigned taped = links_.TapedCount ? links_.TapedCount(tape) : 0;
     if (tape != 1 && tape != 2) return;
     // The label: first field, second field, and the rest after the second comma.
@@ -188,15 +188,9 @@ void TSecsGemTHDataClientTCPIP::FinishReel(int tape)
         links_.SorterBinName ? links_.SorterBinName(unsigned(binNo)) : std::nullopt;
     const AnsiString description = name ? *name : AnsiString();
 
-    if (links_.WriteReelSummaryFile)
-        links_.WriteReelSummaryFile(tape, complete, lotId, bin, description, first);
+    WriteReelSummaryFile(short(tape), complete, lotId, bin, description, first);
     const AnsiString reelId = third + (first.size() > 4 ? first.substr(first.size() - 4) : first);
-    {
-        std::lock_guard<std::recursive_mutex> hold(valuesLock_);
-        ReelID = reelId;
-        UnitIDList = reelId + ".txt";
-    }
-    if (links_.WriteReelUnitIDList) links_.WriteReelUnitIDList(tape, reelId);
+    WriteReelUnitIDList(short(tape), reelId);
     if (complete) SendReelCompletionEvent(lotId, bin, description, reelId);
-    if (links_.EmptyTapeDatalog) links_.EmptyTapeDatalog(tape);
+    EmptyTapeDatalog(short(tape));
 }

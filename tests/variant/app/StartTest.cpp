@@ -299,7 +299,7 @@ TEST_F(VariantStartTest, EveryHookTheStartBindsIsBoundOrListedWithTheFeatureStil
         EXPECT_TRUE(Has(trace, std::string("census ") + hook)) << hook;
     for (const char* hook : {"TMainThreadHost::SecsGemActivated", "TMainThreadHost::LotActive",
                              "TMainThreadHost::PostProgramError", "TSecsGemLinks::StopRequest",
-                             "TSecsGemLinks::EmptyTapeDatalog", "TExchangeLinks::Line"})
+                             "TSecsGemLinks::AutoPurgeAfterDays", "TExchangeLinks::Line"})
         EXPECT_TRUE(walked.count(hook)) << hook << " is not walked";
     // Every fault on a line of its own: a new links struct's engineer reads the whole list.
     std::string faults;

@@ -16,7 +16,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
@@ -111,6 +113,48 @@ TSecsGemLinks LinksOf(Machine& m)
     return l;
 }
 
+// The machine data log's records as the station hooks read them, and the lookups beside them.
+struct Stations {
+    std::array<std::array<TSecsGemUnitRecord, 41>, 3> records{};
+    unsigned taped = 0;
+    int testDatalogType = 5;
+    bool dunmir = false;
+};
+
+TSecsGemLinks StationLinks(Machine& m, Stations& st)
+{
+    TSecsGemLinks l = LinksOf(m);
+    l.UnitRecord = [&st](int set, std::uint16_t pos) -> std::optional<TSecsGemUnitRecord> {
+        if (set < 0 || set > 2 || pos > 40) return std::nullopt;
+        return st.records[size_t(set)][pos];
+    };
+    // The map's lookups as the vision bin map answers them: row n's SECS/GEM bin is 100 + n,
+    // codes from 26 are out of range.
+    l.VisionSecsGemBinNo = [](int code) { return code >= 0 && code < 26 ? 100 + code : 9999; };
+    l.VisionBinDescription = [](int code) {
+        return code >= 0 && code < 26 ? AnsiString("Defect" + std::to_string(code))
+                                      : AnsiString("DefectCodeOutOfRange");
+    };
+    l.TestDatalogType = [&st] { return st.testDatalogType; };
+    l.DunmirFormat = [&st] { return st.dunmir; };
+    l.SorterBin = [](unsigned bin) -> std::optional<TSecsGemSorterBin> {
+        switch (bin) {
+            case 3:
+                return TSecsGemSorterBin{1, "Good3", "W-Good3"};
+            case 5:
+                return TSecsGemSorterBin{2, "Rej5", "W-Rej5"};
+            case 6:
+                return TSecsGemSorterBin{0, "Undef6", ""};
+            case 7:
+                return TSecsGemSorterBin{4, "Odd7", ""};
+            default:
+                return std::nullopt;
+        }
+    };
+    l.TapedCount = [&st](int) { return st.taped; };
+    return l;
+}
+
 class SecsGemClientTest : public ::testing::Test {
 protected:
     SecsGemClientTest() : converter_("127.0.0.1", 0)
@@ -142,6 +186,17 @@ protected:
             return client_->Connected && converter_.Peer().Accepted() > before &&
                    converter_.HasHandler();
         }));
+    }
+
+    // A connected client reading the given station records, machine "EQ01", lot "HL-5".
+    void StartStations(Stations& st)
+    {
+        client_ = std::make_unique<TSecsGemTHDataClientTCPIP>(
+            &globals_, StationLinks(machine_, st), std::make_unique<kvtest::FakeLinkTimer>());
+        client_->SetIPPort(converter_.Port());
+        ConnectNow();
+        client_->MachineID = "EQ01";
+        client_->LotID = "HL-5";
     }
 
     // The next frame the converter receives (pumped until it is there).
@@ -591,36 +646,19 @@ TEST_F(SecsGemClientTest, TheFirstStartWritesTheWholeKeyWithItsDefaults)
 namespace {
 
 // The reel end of a tape: complete when the taped count reaches the required quantity plus the
-// label word, the reel ID made from the label, event 105 for a complete reel only.
-TEST_F(SecsGemClientTest, TheReelEndReportsACompleteReelAndOnlyThat)
+// label word; the reel summary (header and the tape's records, "_IncTape" for an incomplete
+// reel) and the unit-ID list are written, event 105 goes for a complete reel only, and the tape's
+// running file is emptied. Records of the two tapes arriving in turn land in their own files.
+TEST_F(SecsGemClientTest, TheReelEndWritesItsFilesAndReportsACompleteReelOnly)
 {
-    struct Reel {
-        std::vector<std::string> steps;
-        unsigned taped = 3000;
-    } reel;
+    unsigned taped = 3000;
     TSecsGemLinks links = LinksOf(machine_);
-    links.CloseTapeDatalog = [&](int tape) {
-        reel.steps.push_back("close " + std::to_string(tape));
-    };
-    links.TapedCount = [&](int) { return reel.taped; };
+    links.TapedCount = [&](int) { return taped; };
     links.RequiredQuantityCaption = [](int tape) { return AnsiString(tape == 1 ? "2990" : "x"); };
     links.LabelWord = [](int word) { return word == 1 ? 10u : 0u; };
     links.SorterBinName = [](unsigned bin) -> std::optional<AnsiString> {
         if (bin == 7) return AnsiString("Bin 7");
         return std::nullopt;
-    };
-    links.WriteReelSummaryFile = [&](int tape, bool complete, const AnsiString& lot,
-                                     const AnsiString& bin, const AnsiString& desc,
-                                     const AnsiString& label) {
-        reel.steps.push_back("summary " + std::to_string(tape) +
-                             (complete ? " complete " : " partial ") + lot + " " + bin + " " +
-                             desc + " " + label);
-    };
-    links.WriteReelUnitIDList = [&](int tape, const AnsiString& id) {
-        reel.steps.push_back("ids " + std::to_string(tape) + " " + id);
-    };
-    links.EmptyTapeDatalog = [&](int tape) {
-        reel.steps.push_back("empty " + std::to_string(tape));
     };
     globals_.MCBinForTape1MCResult1 = 7;
     globals_.MCBinForTape2MCResult1 = 8;
@@ -633,28 +671,85 @@ TEST_F(SecsGemClientTest, TheReelEndReportsACompleteReelAndOnlyThat)
     client_->SetTapeLabelData(1, "LBL0001234,X,REEL");
     client_->SetTapeLabelData(2, "ABCDEFG");
 
+    client_->AppendTapeDatalog(1, "1", "U-A");
+    client_->AppendTapeDatalog(2, "1", "U-B");
+    client_->AppendTapeDatalog(1, "2", "");
+    client_->AppendTapeDatalog(2, "2", "U-C");
+    client_->AppendTapeDatalog(1, "3", "U-D");
+    EXPECT_EQ(rtl::ReadWholeFile("Datalog\\TapeDatalog\\Tape2.txt"), "1,U-B\r\n2,U-C\r\n");
+
+    // The one file of the folder whose name ends so (the stamp before it is the clock's).
+    auto only = [](const std::string& dir, const std::string& tail) {
+        std::vector<std::string> hits;
+        for (const auto& e : std::filesystem::directory_iterator(rtl::NativePath(dir))) {
+            const std::string name = e.path().filename().string();
+            if (name.size() == 14 + tail.size() && name.ends_with(tail)) hits.push_back(name);
+        }
+        EXPECT_EQ(hits.size(), 1u) << tail;
+        return hits.empty() ? std::string() : rtl::ReadWholeFile(dir + hits[0]);
+    };
+
     client_->FinishReel(1);
-    EXPECT_EQ(reel.steps,
-              (std::vector<std::string>{"close 1", "summary 1 complete HL-5 7 Bin 7 LBL0001234",
-                                        "ids 1 REEL1234", "empty 1"}));
+    EXPECT_EQ(only("Datalog\\TapeDatalog\\", "_Tape1_HL-5_LBL0001234.txt"),
+              "HL-5,7,Bin 7,LBL0001234,\r\n1,U-A\r\n2,\r\n3,U-D\r\n");
+    EXPECT_EQ(rtl::ReadWholeFile("Datalog\\SecsGemDatalog\\REEL1234.txt"), "U-A,,U-D\r\n");
+    EXPECT_EQ(rtl::ReadWholeFile("Datalog\\TapeDatalog\\Tape1.txt"), "");
     EXPECT_EQ(client_->ReelID, "REEL1234");
     EXPECT_EQ(client_->GetVidValue(177), "REEL1234.txt");
     EXPECT_EQ(Next().raw, Framed("CMD/A=EVENT_REPORT MID/A=EQ01 EVENT_ID/U4=105 "
                                  "VID/A=101,HL-5;174,7;175,Bin 7;176,REEL1234;177, "));
 
-    reel.steps.clear();
-    reel.taped = 2999;
+    // The next record opens the emptied file afresh; a short reel is incomplete and sends
+    // nothing.
+    client_->AppendTapeDatalog(1, "1", "U-E");
+    taped = 2999;
     client_->FinishReel(1);
-    EXPECT_EQ(reel.steps[1], "summary 1 partial HL-5 7 Bin 7 LBL0001234");
-    reel.steps.clear();
+    EXPECT_EQ(only("Datalog\\TapeDatalog\\", "_IncTape1_HL-5_LBL0001234.txt"),
+              "HL-5,7,Bin 7,LBL0001234,\r\n1,U-E\r\n");
     client_->FinishReel(2);  // a caption that is no number counts 0; bin 8 names no sorter bin
-    EXPECT_EQ(reel.steps, (std::vector<std::string>{"close 2", "summary 2 partial HL-5 8  ABCDEFG",
-                                                    "ids 2 DEFG", "empty 2"}));
-    reel.steps.clear();
-    client_->FinishReel(3);
-    EXPECT_EQ(reel.steps, std::vector<std::string>{"close 3"});
+    EXPECT_EQ(only("Datalog\\TapeDatalog\\", "_IncTape2_HL-5_ABCDEFG.txt"),
+              "HL-5,8,,ABCDEFG,\r\n1,U-B\r\n2,U-C\r\n");
+    EXPECT_EQ(rtl::ReadWholeFile("Datalog\\SecsGemDatalog\\DEFG.txt"), "U-B,U-C\r\n");
+    // A reel with no records: the header alone and one empty line.
+    client_->SetTapeLabelData(2, "WXYZ");
+    client_->FinishReel(2);
+    EXPECT_EQ(only("Datalog\\TapeDatalog\\", "_IncTape2_HL-5_WXYZ.txt"), "HL-5,8,,WXYZ,\r\n");
+    EXPECT_EQ(rtl::ReadWholeFile("Datalog\\SecsGemDatalog\\WXYZ.txt"), "\r\n");
+    // A label that would name another folder writes no file outside the link's folders.
+    client_->SetTapeLabelData(2, "..\\..\\x");
+    client_->FinishReel(2);
+    EXPECT_FALSE(FileExists("x.txt"));
+    client_->FinishReel(3);  // no such tape: nothing
     Settle();
     EXPECT_EQ(Unseen(), 0u);
+}
+
+// The lot start purges the "*.txt" of the tape, SECS/GEM and unit-ID folders at least
+// AutoPurgeAfterDays days old, and nothing else.
+TEST_F(SecsGemClientTest, TheLotStartPurgesOldDatalogFiles)
+{
+    TSecsGemLinks links = LinksOf(machine_);
+    links.AutoPurgeAfterDays = [] { return 30; };
+    client_ = std::make_unique<TSecsGemTHDataClientTCPIP>(
+        &globals_, links, std::make_unique<kvtest::FakeLinkTimer>());
+    const std::vector<std::pair<std::string, double>> files = {
+        {"Datalog\\TapeDatalog\\old.txt", 30.5},
+        {"Datalog\\TapeDatalog\\new.txt", 29.5},
+        {"Datalog\\SecsGemDatalog\\old.txt", 31},
+        {"Datalog\\UnitIDLog\\old.txt", 40},
+        {"Datalog\\UnitIDLog\\old.csv", 40}};
+    for (const auto& [path, age] : files) {
+        ForceDirectories(ExtractFileDir(path));
+        rtl::WriteFileAtomic(path, "x");
+        ASSERT_TRUE(FileSetDate(path, Now() - age));
+    }
+    ASSERT_TRUE(client_->StartSecsGemDatalog("20261227080000", "LOT1"));
+    EXPECT_FALSE(FileExists("Datalog\\TapeDatalog\\old.txt"));
+    EXPECT_TRUE(FileExists("Datalog\\TapeDatalog\\new.txt"));
+    EXPECT_FALSE(FileExists("Datalog\\SecsGemDatalog\\old.txt"));
+    EXPECT_FALSE(FileExists("Datalog\\UnitIDLog\\old.txt"));
+    EXPECT_TRUE(FileExists("Datalog\\UnitIDLog\\old.csv"));
+    EXPECT_TRUE(FileExists("Datalog\\SecsGemDatalog\\20261227080000_LOT1_1.txt"));
 }
 
 TEST_F(SecsGemClientTest, ASetterOfTheValueItHoldsWritesNothing)
@@ -797,6 +892,124 @@ TEST_F(SecsGemClientTest, UnitResultsFromTheHandOverThreadAndHostRepliesNeverInt
     int units = 0;
     for (const auto& f : converter_.Frames()) units += f.Command() == "EVENT_REPORT";
     EXPECT_EQ(units, 200);
+}
+
+}  // namespace
+
+namespace {
+
+// Each hook: its station name, the record set it reads, the result by the defect code or the
+// sorter bin's kind, the bin code and description.
+TEST_F(SecsGemClientTest, EachStationHookReportsItsUnitAsEvent104)
+{
+    Stations st;
+    st.records[0][4] = {"A-1", 0, 0, {}};
+    st.records[0][5] = {"A-2", 26, 0, {}};
+    st.records[1][6] = {"", 7, 0, {}};
+    st.records[1][7] = {"B-2", 25, 0, {}};
+    st.records[2][8] = {"T-1", 0, 3, {9, 0, 0}};  // type 5: third 0, second 0 -> bin 0
+    st.records[2][9] = {"T-2", 0, 0, {0, 3, 0}};
+    st.records[2][10] = {"T-3", 0, 0, {1, 2, 5}};
+    st.records[2][11] = {"T-4", 0, 0, {0, 6, 0}};
+    st.records[2][12] = {"T-5", 0, 0, {0, 7, 0}};
+    StartStations(st);
+    using C = TSecsGemTHDataClientTCPIP;
+    struct Case {
+        void (C::*hook)(std::uint16_t);
+        std::uint16_t position;
+        const char* vids;
+    } cases[] = {
+        {&C::ReportTopVisionRejectA1, 4, "171,A-1;101,HL-5;172,0;173,1;174,100;175,Defect0"},
+        {&C::ReportTopVisionRejectA2, 5,
+         "171,A-2;101,HL-5;172,0;173,0;174,9999;175,DefectCodeOutOfRange"},
+        {&C::ReportTopVisionRejectB1, 6, "171,DMCIsEmpty;101,HL-5;172,0;173,0;174,107;175,Defect7"},
+        {&C::ReportTopVisionRejectB2, 7, "171,B-2;101,HL-5;172,0;173,0;174,125;175,Defect25"},
+        {&C::Report5SVisionReject, 8, "171,T-1;101,HL-5;172,0;173,0;174,103;175,Defect3"},
+        {&C::ReportSortA1, 8, "171,T-1;101,HL-5;172,0;173,X;174,0;175,BinDescriptionIsEmpty"},
+        {&C::ReportSortA1, 9, "171,T-2;101,HL-5;172,0;173,1;174,3;175,Good3"},
+        {&C::ReportSortA1, 10, "171,T-3;101,HL-5;172,0;173,0;174,5;175,Rej5"},
+        {&C::ReportSortA1, 11, "171,T-4;101,HL-5;172,0;173,X;174,6;175,Undef6"},
+        {&C::ReportSortA1, 12, "171,T-5;101,HL-5;172,0;173,;174,7;175,Odd7"},
+        {&C::ReportSortA1, 41,
+         "171,DMCIsEmpty;101,HL-5;172,0;173,X;174,0;175,BinDescriptionIsEmpty"},
+    };
+    for (const Case& c : cases) {
+        (client_.get()->*c.hook)(c.position);
+        const auto f = Next();
+        EXPECT_EQ(f.Value("EVENT_ID"), "104") << c.vids;
+        EXPECT_EQ(f.Value("VID"), c.vids);
+    }
+    // With the Dunmir format the host's Wendix name describes the bin.
+    st.dunmir = true;
+    client_->ReportSortA1(9);
+    EXPECT_EQ(Next().Value("VID"), "171,T-2;101,HL-5;172,0;173,1;174,3;175,W-Good3");
+    Settle();
+    EXPECT_EQ(Unseen(), 0u);
+}
+
+TEST(SecsGemUnitBin, TheTestDatalogTypeChoosesTheTurretRecordsBin)
+{
+    using C = TSecsGemTHDataClientTCPIP;
+    struct Case {
+        int type;
+        std::array<std::uint16_t, 3> bins;
+        std::uint16_t bin;
+    } cases[] = {{0, {1, 2, 3}, 1}, {1, {1, 2, 3}, 2}, {1, {1, 0, 3}, 0}, {2, {1, 2, 3}, 2},
+                 {2, {1, 0, 3}, 1}, {3, {1, 0, 3}, 1}, {4, {1, 2, 3}, 3}, {4, {1, 2, 0}, 2},
+                 {4, {1, 0, 0}, 1}, {5, {1, 2, 3}, 3}, {5, {1, 2, 0}, 2}, {5, {1, 0, 0}, 0},
+                 {6, {1, 2, 3}, 0}, {-1, {1, 2, 3}, 0}};
+    for (const Case& c : cases) EXPECT_EQ(C::PickUnitBin(c.type, c.bins), c.bin) << c.type;
+}
+
+// 1 000 units taped from another thread, as the hand-over thread tapes them: one event 104 per
+// unit in order with its tape counter as pocket, one tape record each, the record flag set before
+// the event, and the link's datalog continued in its second file once the first passes 1 MiB.
+TEST_F(SecsGemClientTest, AThousandTapedUnitsGoOutInOrderAndTheDatalogRolls)
+{
+    Stations st;
+    StartStations(st);
+    client_->Link.ActivateDatalog = true;
+    ASSERT_TRUE(client_->StartSecsGemDatalog("20261227090000", "LOT1"));
+    const std::string pad(1200, 'u');  // about 1.3 kB a logged frame: the roll comes near unit 800
+    auto id = [&](int n) { return "U" + std::to_string(n) + pad; };
+
+    std::thread handOver([&] {
+        for (int n = 1; n <= 1000; ++n) {
+            st.records[2][20] = {id(n), 0, 0, {0, 3, 0}};
+            st.taped = unsigned(n);
+            client_->Tape1RecordDone = false;
+            client_->ReportTape1(20);
+            EXPECT_TRUE(client_->Tape1RecordDone);
+        }
+    });
+    for (int n = 1; n <= 1000; ++n) {
+        const auto f = Next();
+        ASSERT_EQ(f.Value("VID"),
+                  "171," + id(n) + ";101,HL-5;172," + std::to_string(n) + ";173,1;174,3;175,Good3")
+            << n;
+    }
+    handOver.join();
+    Settle();
+    EXPECT_EQ(Unseen(), 0u);
+
+    const std::string tape = rtl::ReadWholeFile("Datalog\\TapeDatalog\\Tape1.txt");
+    EXPECT_EQ(std::count(tape.begin(), tape.end(), '\n'), 1000);
+    EXPECT_EQ(tape.substr(0, 2 + id(1).size() + 2), "1," + id(1) + "\r\n");
+    const std::string dir = client_->SecsGemDatalogDir;
+    const std::string first = rtl::ReadWholeFile(dir + "20261227090000_LOT1_1.txt");
+    const std::string second = rtl::ReadWholeFile(dir + "20261227090000_LOT1_2.txt");
+    EXPECT_GT(first.size(), 1048576u);
+    EXPECT_LT(first.size(), 1048576u + 2000u);  // by the one line that crossed the limit
+    EXPECT_FALSE(second.empty());
+    EXPECT_EQ(client_->LastFileIndexNo, 2);
+    EXPECT_EQ(client_->SecsGemDatalogFileName, "20261227090000_LOT1_2.txt");
+    // Every unit's frame is logged once, whole, in one of the two files.
+    const std::string both = first + second;
+    size_t logged = 0;
+    for (size_t at = both.find("EVENT_ID/U4=104"); at != std::string::npos;
+         at = both.find("EVENT_ID/U4=104", at + 1))
+        ++logged;
+    EXPECT_EQ(logged, 1000u);
 }
 
 }  // namespace

@@ -1067,7 +1067,10 @@ void T::StationReport(int station, int channel)
         tapeLatch_[station - 6] = false;
     else
         turretLatch_ = false;
-    OnGui([this, station] { Do(Links.StationReport, station); });
+    OnGui([this, station] {
+        Do(Links.StationReport, station);
+        Do(Links.SecsGemStationReport, station);
+    });
     if (Checked(ExchangeLine::DatalogDiagnostic)) {
         AnsiString text;
         OnGui([&] { text = Ask(Links.QMChannelText, AnsiString(), channel); });

@@ -7,9 +7,12 @@
 #include "core/HandoverHold.h"
 #include "plc/PLCReadDB53.h"
 #include "plc/PLCUserSettings.h"
+#include "secsgem/SecsGemClient.h"
+#include "sim/secsgem/Converter.h"
 #include "sim/tcptester/TcpTester.h"
 #include "tests/plc/SoftPlcFixture.h"
 #include "tests/support/EventLoop.h"
+#include "tests/support/FakeLinkTimer.h"
 
 #include <gtest/gtest.h>
 
@@ -169,6 +172,70 @@ TEST_F(Jobs, ATapeAbortWithOnlyTheTapeLogWritesTheLogAndItsReelJobEndsAtOnce)
     SetBit("DB53.DBX3.4", false);
     Pass();
     EXPECT_FALSE(Bit("DB52.DBX153.3"));
+    EXPECT_TRUE(lines_.empty());
+}
+
+// 1 000 units taped on tape 1: each tape pocket index reaches the SECS/GEM link's tape hook
+// through the thread's station report, which sends one event 104 per unit, in order, with the
+// unit's ID, the tape counter as pocket and its sorter bin, to the converter.
+TEST_F(Jobs, EachTapedUnitReachesTheSecsGemHostAsOneEvent104InOrder)
+{
+    secsgemsim::Converter converter;
+    std::string error;
+    ASSERT_TRUE(converter.Start(&error)) << error;
+    TSecsGemUnitRecord turret;  // the turret record at tape 1's position
+    unsigned taped = 0;
+    TSecsGemLinks links;
+    links.UnitRecord = [&](int set, std::uint16_t position) -> std::optional<TSecsGemUnitRecord> {
+        if (set != 2 || position != 30) return std::nullopt;
+        return turret;
+    };
+    links.TestDatalogType = [] { return 5; };
+    links.SorterBin = [](unsigned bin) -> std::optional<TSecsGemSorterBin> {
+        if (bin == 3) return TSecsGemSorterBin{1, "Good3", ""};
+        return std::nullopt;
+    };
+    links.TapedCount = [&](int) { return taped; };
+    TSecsGemTHDataClientTCPIP client(nullptr, links, std::make_unique<kvtest::FakeLinkTimer>());
+    client.SetIPPort(converter.Port());
+    client.Connect();
+    ASSERT_TRUE(kvtest::SpinUntil([&] { return client.Connected && converter.HasHandler(); }));
+    client.MachineID = "EQ01";
+    client.LotID = "HL-5";
+
+    thread_->ActivateTapePocketIndexSignal = true;
+    thread_->Links.TapeUnitPlaced = [](int) { return true; };
+    thread_->Links.SecsGemStationReport = [&](int station) {
+        if (station == 6 && client.Connected) client.ReportTape1(30);
+    };
+    Pass();
+    for (int n = 1; n <= 1000; ++n) {
+        turret = {"U" + std::to_string(n), 0, 0, {0, 3, 0}};
+        taped = unsigned(n);
+        SetBit("DB53.DBX7.0", true);
+        ASSERT_TRUE(kvtest::SpinUntil([this] {
+            Pass();
+            return Bit("DB52.DBX159.0");
+        })) << n;
+        SetBit("DB53.DBX7.0", false);
+        ASSERT_TRUE(kvtest::SpinUntil([this] {
+            Pass();
+            return !Bit("DB52.DBX159.0") && !thread_->IsJobActive(49);
+        })) << n;
+    }
+    ASSERT_TRUE(kvtest::SpinUntil([&] { return converter.FrameCount() >= 1000; }));
+    kvtest::Spin(std::chrono::milliseconds(30));
+    const auto frames = converter.Frames();
+    ASSERT_EQ(frames.size(), 1000u);
+    for (int n = 1; n <= 1000; ++n) {
+        const auto& f = frames[size_t(n - 1)];
+        EXPECT_TRUE(f.accepted) << f.fault;
+        EXPECT_EQ(f.Value("EVENT_ID"), "104");
+        ASSERT_EQ(f.Value("VID"), "171,U" + std::to_string(n) + ";101,HL-5;172," +
+                                      std::to_string(n) + ";173,1;174,3;175,Good3")
+            << n;
+    }
+    EXPECT_TRUE(client.Tape1RecordDone);
     EXPECT_TRUE(lines_.empty());
 }
 
