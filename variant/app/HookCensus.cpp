@@ -108,15 +108,16 @@ void LinksStructs(std::vector<HookState>& out)
     X(StopRequest)                                                                                 \
     X(HostAlarm)                                                                                   \
     X(MachineStopped)                                                                              \
-    X(ShowQMAlert) X(ParseBinDefinition) X(LoadDunmirBinTable) X(SecsGemActivated)                 \
-        X(SetSecsGemChipType) X(VisionBinSummary) X(BuildProtocolSummary) X(DetapeActivated)       \
-            X(DetapeSummary) X(ProductDirectoryPath) X(AutoPurgeAfterDays) X(LotPrerunActive)      \
-                X(SetLotPrerunActive) X(ClearLotData) X(ResetTesterCounters) X(StartHostFileLot)   \
-                    X(RemoteNewLot) X(RemotePreRunBeginLot) X(PreRunEndHandlerClear)               \
-                        X(PreRunEndWtZNStartLot) X(RequestQmReference) X(WritePreRunBits)          \
-                            X(MachineType) X(SmartBinActivated) X(ProcessRMF) X(ProcessRMS)        \
-                                X(ClearLocationMap) X(ReassignDialogVisible) X(ShowReassignDialog) \
-                                    X(TapeReportInputs) X(ShowReplyWait)
+    X(ShowQMAlert)                                                                                 \
+    X(ParseBinDefinition) X(LoadDunmirBinTable) X(SecsGemActivated) X(SetSecsGemChipType)          \
+        X(VisionBinSummary) X(BuildProtocolSummary) X(DetapeActivated) X(DetapeSummary)            \
+            X(ProductDirectoryPath) X(AutoPurgeAfterDays) X(LotPrerunActive) X(SetLotPrerunActive) \
+                X(ClearLotData) X(ResetTesterCounters) X(StartHostFileLot) X(RemoteNewLot)         \
+                    X(RemotePreRunBeginLot) X(PreRunEndHandlerClear) X(PreRunEndWtZNStartLot)      \
+                        X(RequestQmReference) X(WritePreRunBits) X(MachineType)                    \
+                            X(SmartBinActivated) X(ProcessRMF) X(ProcessRMS) X(ClearLocationMap)   \
+                                X(ReassignDialogVisible) X(ShowReassignDialog) X(TapeReportInputs) \
+                                    X(ShowReplyWait)
 #define KV_QM_COMBINE_LINKS(X) \
     X(AddLogLine)              \
     X(AddDiagnosticLine)       \
