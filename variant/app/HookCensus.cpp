@@ -98,36 +98,63 @@ void LinksStructs(std::vector<HookState>& out)
 }
 
 // The QM host links' hooks, which their structs declare without a row list: one name each.
-#define KV_QM_LINKS(X)                                                                             \
-    X(LotStartTime)                                                                                \
-    X(LotNo)                                                                                       \
-    X(AddLogLine)                                                                                  \
-    X(AddDiagnosticLine)                                                                           \
-    X(PostTcpIpError)                                                                              \
-    X(SetAlarm)                                                                                    \
-    X(StopRequest)                                                                                 \
-    X(HostAlarm)                                                                                   \
-    X(MachineStopped)                                                                              \
-    X(ShowQMAlert)                                                                                 \
-    X(ParseBinDefinition) X(LoadDunmirBinTable) X(SecsGemActivated) X(SetSecsGemChipType)          \
-        X(VisionBinSummary) X(BuildProtocolSummary) X(DetapeActivated) X(DetapeSummary)            \
-            X(ProductDirectoryPath) X(AutoPurgeAfterDays) X(LotPrerunActive) X(SetLotPrerunActive) \
-                X(ClearLotData) X(ResetTesterCounters) X(StartHostFileLot) X(RemoteNewLot)         \
-                    X(RemotePreRunBeginLot) X(PreRunEndHandlerClear) X(PreRunEndWtZNStartLot)      \
-                        X(RequestQmReference) X(WritePreRunBits) X(MachineType)                    \
-                            X(SmartBinActivated) X(ProcessRMF) X(ProcessRMS) X(ClearLocationMap)   \
-                                X(ReassignDialogVisible) X(ShowReassignDialog) X(TapeReportInputs) \
-                                    X(ShowReplyWait)
+// clang-format off
+#define KV_QM_LINKS(X) \
+    X(LotStartTime) \
+    X(LotNo) \
+    X(AddLogLine) \
+    X(AddDiagnosticLine) \
+    X(PostTcpIpError) \
+    X(SetAlarm) \
+    X(StopRequest) \
+    X(HostAlarm) \
+    X(MachineStopped) \
+    X(ShowQMAlert) \
+    X(ParseBinDefinition) \
+    X(LoadDunmirBinTable) \
+    X(SecsGemActivated) \
+    X(SetSecsGemChipType) \
+    X(VisionBinSummary) \
+    X(BuildProtocolSummary) \
+    X(DetapeActivated) \
+    X(DetapeSummary) \
+    X(ProductDirectoryPath) \
+    X(AutoPurgeAfterDays) \
+    X(LotPrerunActive) \
+    X(SetLotPrerunActive) \
+    X(ClearLotData) \
+    X(ResetTesterCounters) \
+    X(StartHostFileLot) \
+    X(RemoteNewLot) \
+    X(RemotePreRunBeginLot) \
+    X(PreRunEndHandlerClear) \
+    X(PreRunEndWtZNStartLot) \
+    X(RequestQmReference) \
+    X(WritePreRunBits) \
+    X(MachineType) \
+    X(SmartBinActivated) \
+    X(ProcessRMF) \
+    X(ProcessRMS) \
+    X(ClearLocationMap) \
+    X(ReassignDialogVisible) \
+    X(ShowReassignDialog) \
+    X(TapeReportInputs) \
+    X(ShowReplyWait)
 #define KV_QM_COMBINE_LINKS(X) \
-    X(AddLogLine)              \
-    X(AddDiagnosticLine)       \
-    X(PostTcpIpError)          \
-    X(SetAlarm)                \
-    X(TableDriveA1)            \
-    X(TableDriveB1)            \
-    X(TurretA1)                \
-    X(VisionNames)             \
-    X(GetQMBinNo) X(PocketNumber) X(ReelLabelText) X(AutoPurgeAfterDays) X(PositionFlag)
+    X(AddLogLine) \
+    X(AddDiagnosticLine) \
+    X(PostTcpIpError) \
+    X(SetAlarm) \
+    X(TableDriveA1) \
+    X(TableDriveB1) \
+    X(TurretA1) \
+    X(VisionNames) \
+    X(GetQMBinNo) \
+    X(PocketNumber) \
+    X(ReelLabelText) \
+    X(AutoPurgeAfterDays) \
+    X(PositionFlag)
+// clang-format on
 
 void QmHostLinks(std::vector<HookState>& out)
 {
