@@ -116,6 +116,8 @@ TEST_F(SecsGemFormTest, AtStartTheLinkConnectsOnlyWhenActivated)
     EXPECT_TRUE(form->Client()->Link.SocketActive());
     ASSERT_TRUE(kvtest::SpinUntil([&] { return form->Client()->Connected.load(); }));
     EXPECT_EQ(form->Client()->StatusText, "SECSGEM: Connected");
+    // The client's connect completes with the handshake, before the converter's accept returns.
+    ASSERT_TRUE(kvtest::SpinUntil([&] { return converter.Peer().Accepted() >= 1; }));
     EXPECT_EQ(converter.Peer().Accepted(), 1);
 }
 
