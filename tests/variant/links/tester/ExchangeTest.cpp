@@ -102,22 +102,30 @@ protected:
             return true;
         }));
     }
-    // The soft PLC scanning on a thread of its own, every millisecond, real-time where permitted
-    // as a soft PLC's scan is.
+    // The hand-over passes and the soft PLC's scans on one thread, a scan after each pass and a
+    // millisecond apart as the program's loop keeps them: the jobs' time-outs count passes, and a
+    // PLC that a loaded test machine starves of its scans would time them out for no fault of
+    // the exchange. The testers answer from their own threads in real time as before.
     void StartPlc()
     {
         plcThread_ = std::thread([this] {
             softplc::SoftPlc::RaiseScanThread();
             while (!plcStop_) {
+                thread_->Pass();
                 plc_.Scan();
                 std::this_thread::sleep_for(1ms);
             }
+            plcDone_ = true;
         });
     }
+    // A pass may be waiting on the GUI thread for a log line: the events are dealt with until
+    // the loop has ended.
     void StopPlc()
     {
         plcStop_ = true;
-        if (plcThread_.joinable()) plcThread_.join();
+        if (!plcThread_.joinable()) return;
+        EXPECT_TRUE(kvtest::SpinUntil([this] { return plcDone_.load(); }, 60s));
+        plcThread_.join();
     }
     // What each station did and the lines so far, for a failure's message.
     std::string Report()
@@ -142,7 +150,7 @@ protected:
     std::array<std::unique_ptr<TTestTCPIP>, 6> links_;
     std::unique_ptr<tManageXmtTestResultWtPLC> thread_;
     std::thread plcThread_;
-    std::atomic<bool> plcStop_{false};
+    std::atomic<bool> plcStop_{false}, plcDone_{false};
     std::atomic<int> refused_{0}, stops_{0};
     std::mutex mutex_;
     std::vector<LogLine> lines_;
@@ -152,7 +160,6 @@ TEST_F(Exchange, TenThousandUnitsThroughTriggerEndOfTestAndResultsReachThePlcAsT
 {
     ConnectAll();
     constexpr int kPerStation = 1667;  // 10 002 units over the six stations
-    thread_->Resume();
     StartPlc();
     Sim("UNITS " + std::to_string(kPerStation));
     ASSERT_TRUE(kvtest::SpinUntil(
@@ -195,7 +202,6 @@ TEST_F(Exchange, ASilentTesterTimesOutWithItsStepTwoTextWhileTheOthersGoOn)
 {
     ConnectAll();
     testers_[2]->SetAutoReply(false);  // B1 answers nothing
-    thread_->Resume();
     StartPlc();
     Sim("UNITS 20");
     ASSERT_TRUE(kvtest::SpinUntil(
@@ -306,7 +312,6 @@ TEST_F(CombineExchange, AThousandUnitsInAutoGiveSixStationRecordsEachAllParsedAn
 {
     ConnectAll();
     constexpr int kUnits = 1000;
-    thread_->Resume();
     StartPlc();
     // As the machine runs: the six stations test their units while the table stands, then the
     // table and the turret index.
@@ -364,7 +369,6 @@ TEST_F(CombineExchange, AStationWithoutAUnitSendsNothingAndTheJobGoesOn)
     ConnectAll();
     absent_[0] = 5;   // table drive A1's second reject station
     absent_[2] = 11;  // the sort-bin station
-    thread_->Resume();
     StartPlc();
     ASSERT_TRUE(Index(4)) << Report();
     ASSERT_TRUE(Index(8)) << Report();
