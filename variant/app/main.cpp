@@ -9,6 +9,7 @@
 #include "app/MainForm.h"
 #include "app/QmHostBinding.h"
 #include "app/RemoteLotBinding.h"
+#include "app/ScannerBinding.h"
 #include "app/SecsGemBinding.h"
 #include "app/TapeMotorBinding.h"
 #include "app/TemperatureBinding.h"
@@ -69,6 +70,7 @@ void Run()
     BindErrHistory();
     programstart::CreateForms(kCreations);
     StartVisionTcp();
+    StartScanner();
     frmFlash->ProgressBar1->StepBy(5);
     OpenTemperatureControllers();
     MakeQmHostLinks();
