@@ -37,8 +37,8 @@ LabelParts SplitLabel(const AnsiString& text)
     p.ProductNo = text.substr(0, first);
     if (first == AnsiString::npos) return p;
     const std::size_t second = text.find(',', first + 1);
-    p.LotID = text.substr(first + 1,
-                          second == AnsiString::npos ? AnsiString::npos : second - first - 1);
+    p.LotID =
+        text.substr(first + 1, second == AnsiString::npos ? AnsiString::npos : second - first - 1);
     if (second != AnsiString::npos) p.BatchNo = text.substr(second + 1);
     return p;
 }
@@ -224,7 +224,10 @@ void TfrmScanner::WriteTapeStationLog(short station)
     }
 }
 
-void TfrmScanner::PurgeTapeStationLog() { net::PurgeFiles(TapeStationLogFolder, PurgeDays(), ".txt"); }
+void TfrmScanner::PurgeTapeStationLog()
+{
+    net::PurgeFiles(TapeStationLogFolder, PurgeDays(), ".txt");
+}
 
 void TfrmScanner::PurgeScannerLog() { net::PurgeFiles("ScannerLog\\", PurgeDays(), ""); }
 

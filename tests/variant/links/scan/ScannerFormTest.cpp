@@ -58,9 +58,8 @@ void Store(int station, const AnsiString& text)
 
 size_t MailboxCommands(const std::vector<std::string>& log)
 {
-    return size_t(std::count_if(log.begin(), log.end(), [](const std::string& e) {
-        return e.rfind("MAILBOX", 0) == 0;
-    }));
+    return size_t(std::count_if(log.begin(), log.end(),
+                                [](const std::string& e) { return e.rfind("MAILBOX", 0) == 0; }));
 }
 
 class VariantScannerForm : public SoftPlcFixture {
@@ -264,7 +263,8 @@ void VariantScannerStation::GoodRead(bool force)
         taped_.setCaption("0");
         l.UserSettings = [this] { return &db52_; };
         CBarcodeGUI& p = Station(4, l);
-        const std::string label = force ? "X40711Q2500G07BS860,LOT5,B6" : "X40711Q2500G07BS861,LOT6,B7";
+        const std::string label =
+            force ? "X40711Q2500G07BS860,LOT5,B6" : "X40711Q2500G07BS861,LOT6,B7";
         ASSERT_EQ(sim_.Execute("LABEL " + label), "OK");
         p.SetMatchCode("40711", "2500", "07B", force ? "LOT5" : "LOT6", force ? "B6" : "B7", "");
         p.SetNewReel(true);
@@ -288,10 +288,7 @@ TEST_F(VariantScannerStation, AGoodReadWithForcedRescanSetsItsDB52BitAndTellsSec
     GoodRead(true);
 }
 
-TEST_F(VariantScannerStation, AGoodReadWithoutForcedRescanLeavesDB52)
-{
-    GoodRead(false);
-}
+TEST_F(VariantScannerStation, AGoodReadWithoutForcedRescanLeavesDB52) { GoodRead(false); }
 
 void VariantScannerStation::ScanLimit(bool table)
 {
@@ -310,10 +307,11 @@ void VariantScannerStation::ScanLimit(bool table)
             ASSERT_TRUE(SpinUntil([&] { return errors.size() >= size_t(i); })) << i;
         }
         const std::string line =
-            table ? "01/06/2023 2:05:09 PM @# : Tape Scanner1 : Auto abort reel due to 3 times "
-                    "scan label error!"
-                  : "01/06/2023 2:05:09 PM @# : Tape 1 : Auto abort due to scanner invalid scan > 3 "
-                    "times !! ";
+            table
+                ? "01/06/2023 2:05:09 PM @# : Tape Scanner1 : Auto abort reel due to 3 times "
+                  "scan label error!"
+                : "01/06/2023 2:05:09 PM @# : Tape 1 : Auto abort due to scanner invalid scan > 3 "
+                  "times !! ";
         ASSERT_TRUE(SpinUntil([&] { return errors.size() == 4; }));
         EXPECT_EQ(errors.back(), line);
         EXPECT_TRUE(Logged(line + " !!"));
@@ -325,14 +323,8 @@ void VariantScannerStation::ScanLimit(bool table)
     }
 }
 
-TEST_F(VariantScannerStation, ThreeFailedScansAbortTheReelInThePlcWithoutABox)
-{
-    ScanLimit(false);
-}
+TEST_F(VariantScannerStation, ThreeFailedScansAbortTheReelInThePlcWithoutABox) { ScanLimit(false); }
 
-TEST_F(VariantScannerStation, TheScanLimitLineTakesTheMessageTablesTexts)
-{
-    ScanLimit(true);
-}
+TEST_F(VariantScannerStation, TheScanLimitLineTakesTheMessageTablesTexts) { ScanLimit(true); }
 
 }  // namespace
