@@ -27,6 +27,7 @@
 #include "app/ExchangeBinding.h"
 
 #include "app/MainForm.h"
+#include "app/ScannerBinding.h"
 #include "core/HandoverHold.h"
 #include "links/tester/CombineDatalogBinding.h"
 #include "links/tester/HandOver.h"
@@ -102,6 +103,7 @@ TExchangeLinks ExchangeProgramLinks(TfrmMainForm& form)
     };
     BindQmHost(l);
     BindSecsGemStations(l);
+    BindScannerExchange(l);
     return l;
 }
 

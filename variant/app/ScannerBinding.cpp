@@ -16,6 +16,7 @@
 #include "core/GlobalVariable.h"
 #include "core/StringTable.h"
 #include "links/scan/Scanner.h"
+#include "links/tester/ExchangeLinks.h"
 #include "plc/PCPLC.h"
 #include "secsgem/SecsGemClient.h"
 #include "secsgem/SecsGemForm.h"
@@ -74,4 +75,11 @@ void StartScanner()
             // A port text that is no "COMn": the station has no processor.
         }
     }
+}
+
+void BindScannerExchange(TExchangeLinks& l)
+{
+    l.WriteTapeStationLog = [](int tape) {
+        if (frmScanner) frmScanner->WriteTapeStationLog(short(tape));
+    };
 }
