@@ -217,10 +217,7 @@ void TfrmErrHistory::btnHideErrorImageClick(vcl::TObject*)
     ShowErrorReview(false);
 }
 
-void TfrmErrHistory::ShowErrorReview(bool show)
-{
-    errhistory::ShowReview(ImageReview && show);
-}
+void TfrmErrHistory::ShowErrorReview(bool show) { errhistory::ShowReview(ImageReview && show); }
 
 void TfrmErrHistory::ReviewSelectedLine()
 {
