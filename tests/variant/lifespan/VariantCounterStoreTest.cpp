@@ -43,10 +43,10 @@ TEST_F(VariantCounterStore, Db18HoldsFortyEightOtherCountersUpToDbd1440)
         int accumulated;  // -1: read through GetActualCounter(n + 8)
     };
     const Case cases[] = {
-        {TLifespanKind::TestProbe, 1, 0, 48},     {TLifespanKind::TestProbe, 8, 28, 76},
-        {TLifespanKind::SorterChute, 1, 32, 80},  {TLifespanKind::SorterChute, 4, 44, 92},
-        {TLifespanKind::Other, 1, 96, 144},       {TLifespanKind::Other, 12, 140, 188},
-        {TLifespanKind::Other, 13, 192, 1300},    {TLifespanKind::Other, 48, 332, 1440},
+        {TLifespanKind::TestProbe, 1, 0, 48},    {TLifespanKind::TestProbe, 8, 28, 76},
+        {TLifespanKind::SorterChute, 1, 32, 80}, {TLifespanKind::SorterChute, 4, 44, 92},
+        {TLifespanKind::Other, 1, 96, 144},      {TLifespanKind::Other, 12, 140, 188},
+        {TLifespanKind::Other, 13, 192, 1300},   {TLifespanKind::Other, 48, 332, 1440},
     };
     for (const Case& c : cases) {
         SetD(18, c.current, 1000 + uint32_t(c.current));
@@ -169,14 +169,13 @@ TEST_F(VariantCounterStore, AMissingDb19ShowsItsBoxesAndDb18StillWorks)
     PutInt(HKEY_LOCAL_MACHINE, Key, "Activated", 1);
     PutInt(HKEY_LOCAL_MACHINE, Key, "TestProbeCounterSave2", 400);
     CCounterLifeSpan store;
-    EXPECT_EQ(Captions(),
-              (std::vector<std::string>{"Counter Life Span - DB19 Read",
-                                        "Lifespan Counter - ReadCounter",
-                                        "Lifespan Counter - WriteCounter"}));
-    EXPECT_EQ(Texts(), (std::vector<std::string>{
-                           "Unable to read DB19. Size must > 1200 Double Word!",
-                           "Unable to read LifeSpan Counter DB19!!",
-                           "Unable to write LifeSpan Counter DB19!!"}));
+    EXPECT_EQ(Captions(), (std::vector<std::string>{"Counter Life Span - DB19 Read",
+                                                    "Lifespan Counter - ReadCounter",
+                                                    "Lifespan Counter - WriteCounter"}));
+    EXPECT_EQ(Texts(),
+              (std::vector<std::string>{"Unable to read DB19. Size must > 1200 Double Word!",
+                                        "Unable to read LifeSpan Counter DB19!!",
+                                        "Unable to write LifeSpan Counter DB19!!"}));
     EXPECT_EQ(GetD(18, 4), 400u) << "the saved counter restored";
     store.SetTestProbeCounter(3, 50);
     EXPECT_EQ(GetD(18, 8), 50u);
