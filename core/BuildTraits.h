@@ -94,4 +94,8 @@ inline constexpr int kUserSettingsMaxWords = 268;
 inline constexpr unsigned kUserSettingsFixedWords = 268;
 inline constexpr bool kUserSettingsSpecialFeatures = true;
 
+// Whether the module-timer group keeps the switch that takes the machine cycle and test times
+// from DB98 instead of DB1.
+inline constexpr bool kModuleTimerCycleSwitch = false;
+
 }  // namespace build

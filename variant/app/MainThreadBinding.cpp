@@ -10,6 +10,7 @@
 #include "app/MainThreadBinding.h"
 
 #include "app/MainForm.h"
+#include "app/ModuleSetupBinding.h"
 #include "app/QmHostBinding.h"
 #include "core/GlobalVariable.h"
 #include "plc/PCPLC.h"
@@ -28,6 +29,7 @@ TMainThreadHost VariantMainThreadHost(TfrmMainForm& form)
     host.SendQmCommandText = [](const AnsiString& code, const AnsiString& data) {
         if (TQMTCPIP* link = QmHostLink()) link->SendBinFullReachCmd(code, data);
     };
+    host.ReadCycleTimesFromDB98 = ReadCycleTimesFromDB98;
     host.RefreshYieldPages = [link = form.PCPLC.get()](AnsiString&) {
         link->ReadYieldData();
         return false;

@@ -101,4 +101,8 @@ inline constexpr int kUserSettingsMaxWords = 170;
 inline constexpr unsigned kUserSettingsFixedWords = 0;
 inline constexpr bool kUserSettingsSpecialFeatures = false;
 
+// Whether the module-timer group keeps the switch that takes the machine cycle and test times
+// from DB98 instead of DB1.
+inline constexpr bool kModuleTimerCycleSwitch = true;
+
 }  // namespace build

@@ -262,6 +262,39 @@ TEST_F(VariantRunTest, TheStatusBarShowsTheCycleFiguresOfTheRunningMachine)
     EXPECT_EQ(Terminate(), std::vector<apptest::Box>{});
 }
 
+// With the module-timer switch on, the figures come from DB98's machine cycle and test time
+// (DBD900, DBD904), not from DB1: 3 000 ms there give 1200 units per hour while DB1 says 2 500.
+TEST_F(VariantRunTest, TheModuleTimerSwitchTakesTheCycleFiguresFromDb98)
+{
+    ASSERT_TRUE(varianttest::ImportSettings(
+        home_,
+        "[HKEY_LOCAL_MACHINE\\Software\\Velmarke\\Kavron\\ModuleTimer]\r\n"
+        "\"ActivateReadMcCycleTestTime\"=dword:00000001\r\n\r\n"));
+    StartInAuto();
+    Ask("TIMES 2500 1200");
+    Ask("SET DB98.DBD900 3000");
+    Ask("SET DB98.DBD904 700");
+    const auto lines = [&] { return apptest::ReadLines(home_ / "trace.txt"); };
+    EXPECT_TRUE(kvtest::WaitFor(
+        [&] {
+            for (const std::string& l : lines())
+                if (l == "status U: 1200 C: 3S 0MS T:  700MS") return true;
+            return false;
+        },
+        30s));
+    Ask("SET DB98.DBD900 0");
+    EXPECT_TRUE(kvtest::WaitFor(
+        [&] {
+            for (const std::string& l : lines())
+                if (l == "status U: 0 C:  0MS T:  700MS") return true;
+            return false;
+        },
+        30s))
+        << "a cycle time of 0 gives 0 units per hour";
+    for (const std::string& l : lines()) EXPECT_EQ(l.find("2500MS"), std::string::npos) << l;
+    EXPECT_EQ(Terminate(), std::vector<apptest::Box>{});
+}
+
 // A restart mid-lot, of the program and of the soft PLC with empty blocks: the program puts
 // each bin's stored counter back into DB12 before its cycle starts, the soft PLC counts on from
 // there, and at the end every bin's total is what the soft PLC counted over both runs.

@@ -1,0 +1,17 @@
+#pragma once
+
+class CModuleTimer;
+
+// The module setup's owners that the variant program makes while their windows are shells:
+// the module-timer object (its switch "ActivateReadMcCycleTestTime" decides whether the machine
+// cycle and test times come from DB98 or from DB1). Made once the forms exist, it lives until
+// the process ends, after the main window and its PLC link, which ask it from the worker
+// thread.
+void MakeModuleSetupOwners();
+
+// nullptr before MakeModuleSetupOwners.
+CModuleTimer* ProgramModuleTimer();
+
+// The module-timer switch as the worker thread and the PLC link read it: off before the object
+// exists.
+bool ReadCycleTimesFromDB98();
