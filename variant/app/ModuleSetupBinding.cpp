@@ -5,8 +5,11 @@
 #include "app/ModuleSetupBinding.h"
 
 #include "app/MainForm.h"
+#include "links/tester/HandOver.h"
+#include "platform/registry/Registry.h"
 #include "plc/PCPLC.h"
 #include "plc/PLCLinkHost.h"
+#include "plc/PLCUserSettings.h"
 #include "ui/manual/ModuleTimer.h"
 
 #include <memory>
@@ -32,7 +35,36 @@ TModuleTimerLinkHost& LinkHost()
     return *host;
 }
 
+constexpr const char* kModulesKey = "Software\\Kavron\\Modules";
+// DB52's tape pocket index signal, DBX159.6.
+constexpr int kPocketIndexGroup = 9;
+constexpr uint8_t kPocketIndexMask = 64;
+
+// A module switch of the modules key, written with false when missing; false when the key
+// cannot be opened or holds another type.
+bool ModuleSwitch(const char* name)
+{
+    try {
+        TRegistry reg;
+        if (!reg.OpenKey(kModulesKey, true)) return false;
+        if (reg.ValueExists(name)) return reg.ReadBool(name);
+        reg.WriteBool(name, false);
+    } catch (const std::exception&) {
+    }
+    return false;
+}
+
 }  // namespace
+
+void HandTapeSwitchesTo(tManageXmtTestResultWtPLC& thread, CPLCUserSettings& db52)
+{
+    const bool pocketIndex = ModuleSwitch("ActivateTapePocketIndexSignal");
+    const bool tapeLog = ModuleSwitch("ActivateTapeLogFeature");
+    thread.ActivateTapePocketIndexSignal = pocketIndex;
+    db52.SetHandshakeBit(kPocketIndexGroup, kPocketIndexMask, pocketIndex);
+    db52.WriteUserSettings();
+    thread.ActivateTapeLogFeature = tapeLog;
+}
 
 void MakeModuleSetupOwners()
 {

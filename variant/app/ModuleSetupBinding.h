@@ -1,6 +1,8 @@
 #pragma once
 
 class CModuleTimer;
+class CPLCUserSettings;
+class tManageXmtTestResultWtPLC;
 
 // The module setup's owners that the variant program makes while their windows are shells:
 // the module-timer object (its switch "ActivateReadMcCycleTestTime" decides whether the machine
@@ -15,3 +17,10 @@ CModuleTimer* ProgramModuleTimer();
 // The module-timer switch as the worker thread and the PLC link read it: off before the object
 // exists.
 bool ReadCycleTimesFromDB98();
+
+// The two tape switches of the module setup ("ActivateTapePocketIndexSignal",
+// "ActivateTapeLogFeature" in HKEY_CURRENT_USER "Software\Kavron\Modules", each written false
+// when missing) to the result hand-over thread, the pocket index signal also to DB52.DBX159.6,
+// which is then written. Taken once, when the thread is made: a change takes effect at the next
+// start.
+void HandTapeSwitchesTo(tManageXmtTestResultWtPLC& thread, CPLCUserSettings& db52);

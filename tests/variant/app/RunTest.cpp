@@ -295,6 +295,28 @@ TEST_F(VariantRunTest, TheModuleTimerSwitchTakesTheCycleFiguresFromDb98)
     EXPECT_EQ(Terminate(), std::vector<apptest::Box>{});
 }
 
+// The module setup's tape pocket index switch reaches DB52.DBX159.6 once the result exchange
+// is made at the main window's show; a fresh home gets both tape switches stored false.
+TEST_F(VariantRunTest, TheTapePocketIndexSwitchReachesDb52AtTheStart)
+{
+    const std::string modules = "HKEY_CURRENT_USER\\Software\\Kavron\\Modules";
+    {
+        StartInAuto();
+        EXPECT_EQ(Get("DB52.DBX159.6"), 0);
+        EXPECT_EQ(Terminate(), std::vector<apptest::Box>{});
+        plc_.Close();
+        simulator_.reset();
+        const auto stored = varianttest::ExportIntegers(home_, modules);
+        EXPECT_EQ(stored.at(modules + "\\ActivateTapePocketIndexSignal"), 0);
+        EXPECT_EQ(stored.at(modules + "\\ActivateTapeLogFeature"), 0);
+    }
+    ASSERT_TRUE(varianttest::ImportSettings(
+        home_, "[" + modules + "]\r\n\"ActivateTapePocketIndexSignal\"=dword:00000001\r\n\r\n"));
+    StartInAuto();
+    EXPECT_TRUE(kvtest::WaitFor([&] { return Get("DB52.DBX159.6") == 1; }, 30s));
+    EXPECT_EQ(Terminate(), std::vector<apptest::Box>{});
+}
+
 // A restart mid-lot, of the program and of the soft PLC with empty blocks: the program puts
 // each bin's stored counter back into DB12 before its cycle starts, the soft PLC counts on from
 // there, and at the end every bin's total is what the soft PLC counted over both runs.

@@ -72,16 +72,13 @@ TEST_F(VariantModuleTimer, TheSwitchIsStoredWhenItChangesAndLoadedAtTheNextStart
             return 0;
         });
         timer.SetActivateReadMcCycleTestTime(true);
-        EXPECT_EQ(Label3(),
-                  "Changed elsewhere");
+        EXPECT_EQ(Label3(), "Changed elsewhere");
     }
     CModuleTimer next;
     EXPECT_TRUE(next.ActivateReadMcCycleTestTime);
     next.SetActivateReadMcCycleTestTime(false);
     EXPECT_FALSE(Switch());
-    EXPECT_EQ(Label3(),
-              "Changed elsewhere")
-        << "the save writes the labels the object loaded";
+    EXPECT_EQ(Label3(), "Changed elsewhere") << "the save writes the labels the object loaded";
 }
 
 }  // namespace
