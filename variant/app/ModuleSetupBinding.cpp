@@ -5,6 +5,7 @@
 #include "app/ModuleSetupBinding.h"
 
 #include "app/MainForm.h"
+#include "lifespan/CounterLifeSpan.h"
 #include "links/tester/HandOver.h"
 #include "platform/registry/Registry.h"
 #include "plc/PCPLC.h"
@@ -27,6 +28,12 @@ std::unique_ptr<CModuleTimer>& Timer()
 {
     static auto* timer = new std::unique_ptr<CModuleTimer>();
     return *timer;
+}
+
+std::unique_ptr<CCounterLifeSpan>& Lifespan()
+{
+    static auto* store = new std::unique_ptr<CCounterLifeSpan>();
+    return *store;
 }
 
 TModuleTimerLinkHost& LinkHost()
@@ -69,10 +76,12 @@ void HandTapeSwitchesTo(tManageXmtTestResultWtPLC& thread, CPLCUserSettings& db5
 void MakeModuleSetupOwners()
 {
     if (!Timer()) Timer() = std::make_unique<CModuleTimer>();
+    if (!Lifespan()) Lifespan() = std::make_unique<CCounterLifeSpan>();
     if (frmMainForm && frmMainForm->PCPLC) frmMainForm->PCPLC->SetHost(&LinkHost());
 }
 
 CModuleTimer* ProgramModuleTimer() { return Timer().get(); }
+CCounterLifeSpan* ProgramLifespanCounters() { return Lifespan().get(); }
 
 bool ReadCycleTimesFromDB98()
 {

@@ -1,18 +1,22 @@
 #pragma once
 
+class CCounterLifeSpan;
 class CModuleTimer;
 class CPLCUserSettings;
 class tManageXmtTestResultWtPLC;
 
-// The module setup's owners that the variant program makes while their windows are shells:
-// the module-timer object (its switch "ActivateReadMcCycleTestTime" decides whether the machine
-// cycle and test times come from DB98 or from DB1). Made once the forms exist, it lives until
-// the process ends, after the main window and its PLC link, which ask it from the worker
-// thread.
+// The module setup's owners that the variant program makes while the windows that hold them in
+// the design are shells: the module-timer object (its switch "ActivateReadMcCycleTestTime"
+// decides whether the machine cycle and test times come from DB98 or from DB1) and the lifespan
+// counters (made as the main window makes them: the saved counters, while activated, and the
+// IMQ values go back to DB18 and DB19). Made once the forms exist, before the worker thread
+// starts, they live until the process ends, after the main window and its PLC link, which ask
+// them from the worker thread.
 void MakeModuleSetupOwners();
 
 // nullptr before MakeModuleSetupOwners.
 CModuleTimer* ProgramModuleTimer();
+CCounterLifeSpan* ProgramLifespanCounters();
 
 // The module-timer switch as the worker thread and the PLC link read it: off before the object
 // exists.

@@ -317,6 +317,30 @@ TEST_F(VariantRunTest, TheTapePocketIndexSwitchReachesDb52AtTheStart)
     EXPECT_EQ(Terminate(), std::vector<apptest::Box>{});
 }
 
+// At the start the lifespan store puts the saved counters (activated) and the IMQ values back
+// into the soft PLC at the variant's addresses: other counter 48 at DB18.DBD332, its accumulated
+// count at DBD1440, IMQ value n at DB19.DBD 4(n-1).
+TEST_F(VariantRunTest, TheStartPutsTheSavedLifespanCountersAndImqValuesBack)
+{
+    ASSERT_TRUE(varianttest::ImportSettings(
+        home_,
+        "[HKEY_LOCAL_MACHINE\\Software\\Velmarke\\Kavron\\LifeSpanCounter]\r\n"
+        "\"Activated\"=dword:00000001\r\n"
+        "\"TestProbeCounterSave2\"=dword:00000190\r\n"
+        "\"OtherCounterSave48\"=dword:000012c0\r\n"
+        "\"ActualOtherCounterSave48\"=dword:00002328\r\n"
+        "\"IMQData1Value\"=dword:01020304\r\n"
+        "\"IMQData60Value\"=dword:00000258\r\n\r\n"));
+    StartInAuto();
+    EXPECT_EQ(Get("DB18.DBD4"), 400);
+    EXPECT_EQ(Get("DB18.DBD332"), 4800);
+    EXPECT_EQ(Get("DB18.DBD1440"), 9000);
+    EXPECT_EQ(Get("DB19.DBD0"), 0x01020304);
+    EXPECT_EQ(Get("DB19.DBD236"), 600);
+    EXPECT_EQ(Get("DB19.DBD240"), 0);
+    EXPECT_EQ(Terminate(), std::vector<apptest::Box>{});
+}
+
 // A restart mid-lot, of the program and of the soft PLC with empty blocks: the program puts
 // each bin's stored counter back into DB12 before its cycle starts, the soft PLC counts on from
 // there, and at the end every bin's total is what the soft PLC counted over both runs.
