@@ -81,4 +81,28 @@ inline constexpr int kCountReportTypes = 6;
 inline constexpr bool kCountTurretRetestIsReject = false;
 inline constexpr bool kCountRV71SideBOutputs = true;
 
+// The tooling lifespan counters: the bytes of DB18 and the box of a short one, the other counters
+// (1 to n), whether the store keeps a reset-counter password level, the reset-error level's
+// default, and the IMQ values of DB19 (none: no DB19) with the box of a short DB19.
+inline constexpr int kLifespanBytes = 1452;
+inline constexpr const char* kLifespanShortBlock =
+    "Unable to read DB18. Size must > 1448 Double Word!";
+inline constexpr const char* kLifespanShortBlockCaption = "Counter Life Span - Read";
+inline constexpr int kLifespanOtherCounters = 50;
+inline constexpr bool kLifespanResetCounterLevel = true;
+inline constexpr int kLifespanResetErrorLevel = 0;
+inline constexpr int kLifespanImqValues = 0;
+inline constexpr int kLifespanImqBytes = 0;
+
+// DB52 of the PLC user settings: the most words it holds, its fixed length (0: the soft PLC's,
+// learned at the first read), and whether it carries the special-feature words and bits (and the
+// first read's size check that goes with them).
+inline constexpr int kUserSettingsMaxWords = 268;
+inline constexpr unsigned kUserSettingsFixedWords = 268;
+inline constexpr bool kUserSettingsSpecialFeatures = true;
+
+// Whether the module-timer group keeps the switch that takes the machine cycle and test times
+// from DB98 instead of DB1.
+inline constexpr bool kModuleTimerCycleSwitch = false;
+
 }  // namespace build

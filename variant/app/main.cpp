@@ -6,6 +6,7 @@
 #include "app/FormShells.h"
 #include "app/LotDialogsBinding.h"
 #include "app/MachineLogBinding.h"
+#include "app/ModuleSetupBinding.h"
 #include "app/MainForm.h"
 #include "app/QmHostBinding.h"
 #include "app/RemoteLotBinding.h"
@@ -72,6 +73,7 @@ void Run()
     frmFlash->ProgressBar1->StepBy(5);
     OpenTemperatureControllers();
     MakeQmHostLinks();
+    MakeModuleSetupOwners();
     BindLotDialogs();
     // The system test compares what the wiring left unbound with the list of hooks still to come.
     if (starttest::Tracing())

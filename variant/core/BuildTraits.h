@@ -88,4 +88,28 @@ inline constexpr int kCountReportTypes = 4;
 inline constexpr bool kCountTurretRetestIsReject = true;
 inline constexpr bool kCountRV71SideBOutputs = false;
 
+// The tooling lifespan counters: the bytes of DB18 and the box of a short one, the other counters
+// (1 to n), whether the store keeps a reset-counter password level, the reset-error level's
+// default, and the IMQ values of DB19 (none: no DB19) with the box of a short DB19.
+inline constexpr int kLifespanBytes = 1600;
+inline constexpr const char* kLifespanShortBlock =
+    "Unable to read DB18. Size must > 1600 Double Word!";
+inline constexpr const char* kLifespanShortBlockCaption = "Counter Life Span - DB18 Read";
+inline constexpr int kLifespanOtherCounters = 48;
+inline constexpr bool kLifespanResetCounterLevel = false;
+inline constexpr int kLifespanResetErrorLevel = 9;
+inline constexpr int kLifespanImqValues = 60;
+inline constexpr int kLifespanImqBytes = 1200;
+
+// DB52 of the PLC user settings: the most words it holds, its fixed length (0: the soft PLC's,
+// learned at the first read), and whether it carries the special-feature words and bits (and the
+// first read's size check that goes with them).
+inline constexpr int kUserSettingsMaxWords = 170;
+inline constexpr unsigned kUserSettingsFixedWords = 0;
+inline constexpr bool kUserSettingsSpecialFeatures = false;
+
+// Whether the module-timer group keeps the switch that takes the machine cycle and test times
+// from DB98 instead of DB1.
+inline constexpr bool kModuleTimerCycleSwitch = true;
+
 }  // namespace build
