@@ -74,4 +74,9 @@ inline constexpr int kCountReportTypes = 6;
 inline constexpr bool kCountTurretRetestIsReject = false;
 inline constexpr bool kCountRV71SideBOutputs = true;
 
+// The lot start's control codes: the TCP tester links their table switches, and the package text
+// of "#R4" (the primary's stored vision recipes are named with a trailing blank).
+inline constexpr int kTcpTesterLinks = 4;
+inline constexpr const char* kPackage4Text = "PKG4 ";
+
 }  // namespace build

@@ -1,4 +1,5 @@
 #pragma once
+#include "core/BuildTraits.h"
 #include "platform/rtl/Types.h"
 
 #include <array>
@@ -42,9 +43,10 @@ enum Box : int {
     BlackResin,
     SplitTestFT,
     SplitTestFC,
-    BarcodeInspection,
-    DisableLCT,
-    PusherDown,
+// The boxes only this program has (model/ControlFileOwnBoxes.def).
+#define KV_BOX(box, name, caption, code, byte, bit) box,
+#include "model/ControlFileOwnBoxes.def"
+#undef KV_BOX
     BoxCount
 };
 
@@ -68,14 +70,17 @@ struct Machine {
     int machineType = 0;
     int customerID = 0;
     bool testParallelDisable = false;
-    bool ioeot = false;  // the TCP testers' result with IOEOT
+    // The TCP testers' table applies: their result with IOEOT (the variant program: or their
+    // full TCP/IP feature).
+    bool ioeot = false;
 };
 
 // The TCP testers' setup chosen by the parsed flags.
 struct TcpSetup {
     int transmissionMode = 6;
     int datalogOption = 0;
-    std::optional<std::array<bool, 4>> links;  // connected or disabled; none: left as they are
+    // Connected or disabled, links 1 to n; none: left as they are.
+    std::optional<std::array<bool, build::kTcpTesterLinks>> links;
 };
 
 struct Options {
@@ -83,6 +88,7 @@ struct Options {
     // Flags kept between parses for the TCP testers' choice.
     bool parsedBarcodeScan = false, parsedTest1 = false, parsedTest2 = false;
     bool parsedSplitTestFT = false, parsedSplitTestFC = false, parsedParallel = false;
+    bool parsedTest3 = false, parsedSplitFT1FT2FC3 = false;  // the variant's "#T3", "#XTE01"
     // Only with "#C1" or "#C2": the tester activations and the flexible bin switches.
     std::optional<bool> activateTester1, activateTester2, flexiBin, flexiBinRS232;
     // The host file link's testers: side 1 first and second (1, 2 or 0), side 2 (3, 4 or 0).
@@ -96,6 +102,13 @@ struct Options {
     AnsiString parallelMarker, splitMarker;
     std::optional<TcpSetup> tcp;
     AnsiString pusherDownLine;  // the line for the day's pusher-down log
+    // The variant program's codes: "#XTE01"'s tag, "#PD" as a PLC flag alone (DB1.DBX30.5), the
+    // E-code of "#E1" to "#EA" (1 to 10, 0 none; DB51.DBW16, its flag DB1.DBX30.6), "#NA" and
+    // "#NB" (DB1.DBX29.2, 29.3).
+    AnsiString xteMarker;
+    bool pusherDown = false;
+    int eCode = 0;
+    bool optionNA = false, optionNB = false;
 };
 
 bool Has(const AnsiString& codes, const char* code);

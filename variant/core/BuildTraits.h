@@ -81,4 +81,9 @@ inline constexpr int kCountReportTypes = 4;
 inline constexpr bool kCountTurretRetestIsReject = true;
 inline constexpr bool kCountRV71SideBOutputs = false;
 
+// The lot start's control codes: the TCP tester links their table switches, and the package text
+// of "#R4" (the primary's stored vision recipes are named with a trailing blank).
+inline constexpr int kTcpTesterLinks = 6;
+inline constexpr const char* kPackage4Text = "PKG4";
+
 }  // namespace build
