@@ -6,6 +6,8 @@
 #include <optional>
 #include <span>
 
+class TPCPLC;
+
 // The decoder of a product's control codes ("#AL#T1#PA..."): which lot options the text switches
 // on. A code is present when its text occurs anywhere in the text (case-sensitive, no separators:
 // "#T1" is found inside "#T10"). Pure: the lot start form expands the text, decodes it here and
@@ -119,3 +121,8 @@ bool Has(const AnsiString& codes, const char* code);
 Options Decode(const AnsiString& codes, const Machine& machine, const Options& previous);
 
 }  // namespace controlfile
+
+// Sends the decoded options to the PLC link in one step: the worker's next DB1 exchange sees the
+// whole new set, never part of the old one beside part of the new. A flag the program's DB1 does
+// not carry is set and never sent.
+void PublishControlFileOptions(TPCPLC& plc, const controlfile::Options& options);

@@ -26,8 +26,7 @@ constexpr TcpRow kTcpRows[] = {
 
 std::span<const TcpRow> TcpRows() { return kTcpRows; }
 
-void DecodeTestCodes(const AnsiString& codes, const Machine& m, const Options& previous,
-                     Options& o)
+void DecodeTestCodes(const AnsiString& codes, const Machine& m, const Options& previous, Options& o)
 {
     const char* siteCodes[] = {"#T1", "#T2", "#T3"};
     for (int i = 0; i < 3; ++i)
@@ -46,7 +45,7 @@ void DecodeOwnCodes(const AnsiString& codes, const Machine& m, Options& o)
         o.visionStationInspects[size_t(i)] =
             has(("#VIS0" + std::to_string(i + 1)).c_str()) && m.visionStation[size_t(i)];
     o.box[DisableLCT] = has("#NOLCT");
-    o.box[PusherDown] = has("#PD");
+    o.pusherDown = o.box[PusherDown] = has("#PD");
     o.pusherDownLine = AnsiString("Control file #PD, PusherDownDeg is set to ") +
                        (o.box[PusherDown] ? "true." : "false.");
 }

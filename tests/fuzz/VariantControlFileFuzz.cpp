@@ -38,9 +38,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                   "a package without PKG or with a blank", codes);
     const bool twin = m.machineType == 1 || m.machineType == 3;
     for (size_t i = 0; i < 3; ++i)
-        kvfuzz::Check(!once.box[EnableTest1 + i] || m.testStation[i] ||
-                          (twin && m.testStation[i + 3]),
-                      "a test without its station ticked", codes);
+        kvfuzz::Check(
+            !once.box[EnableTest1 + i] || m.testStation[i] || (twin && m.testStation[i + 3]),
+            "a test without its station ticked", codes);
     if (once.tcp) {
         kvfuzz::Check(m.ioeot, "the TCP testers set without their gate", codes);
         kvfuzz::Check(once.tcp->transmissionMode >= 0 && once.tcp->transmissionMode <= 8 &&

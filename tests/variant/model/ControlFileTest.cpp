@@ -37,8 +37,7 @@ TEST(VariantControlFile, TheBoxesAreTheSharedOnesAndTheSplitFT1FT2FC3Box)
     for (const char* primaryOnly : {"cbBarcodeInspection", "cbDisableLCT", "cbPusherDown"})
         EXPECT_FALSE(names.count(primaryOnly)) << primaryOnly;
     for (const BoxRow& row : Boxes())
-        if (row.box == SplitTestFT1FT2FC3)
-            EXPECT_STREQ(row.caption, "#XTE01 (Split FT1+FT2, FC3)");
+        if (row.box == SplitTestFT1FT2FC3) EXPECT_STREQ(row.caption, "#XTE01 (Split FT1+FT2, FC3)");
 }
 
 TEST(VariantControlFile, EdgeCasesOfTheCodes)
@@ -168,9 +167,9 @@ TEST(VariantControlFile, TheThirteenTcpRowsByMachineType)
             int type;
             const char* extra;
             const LinkSet& links;
-        } columns[] = {{0, "", c.type0},      {1, "", c.type1},        {2, "", c.type2},
+        } columns[] = {{0, "", c.type0},      {1, "", c.type1},         {2, "", c.type2},
                        {3, "#NA", c.type3NA}, {3, "#NB#NA", c.type3NA}, {3, "#NB", c.type3NB},
-                       {3, "", c.type3},      {4, "", std::nullopt},   {5, "#NA", std::nullopt}};
+                       {3, "", c.type3},      {4, "", std::nullopt},    {5, "#NA", std::nullopt}};
         for (const Column& col : columns) {
             Machine m = AllStations(col.type);
             m.ioeot = true;
@@ -188,8 +187,8 @@ TEST(VariantControlFile, ACombinationOfNoRowOrWithoutTheGateLeavesTheTestersAlon
 {
     Machine m = AllStations();
     m.ioeot = true;
-    for (const char* codes : {"#T1#T2", "#BS", "#BS#T1#T3", "#T1#XTE01", "#BS#T1#T2#ST#SC",
-                              "#BS#T1#T2#T3", "#T2#T3"})
+    for (const char* codes :
+         {"#T1#T2", "#BS", "#BS#T1#T3", "#T1#XTE01", "#BS#T1#T2#ST#SC", "#BS#T1#T2#T3", "#T2#T3"})
         EXPECT_FALSE(Decode(codes, m, {}).tcp) << codes;
     m.ioeot = false;
     EXPECT_FALSE(Decode("#BS#T1#T2#ST", m, {}).tcp) << "neither IOEOT nor the full feature";
