@@ -12,7 +12,8 @@ inline constexpr const char* kProgramName = "halbreck-variant";
 
 // The orientation vision's retest confirmations take the numbers of the QA bins' retests, which
 // the variant's count form does not have.
-inline constexpr std::array<ResourceEdit, 6> kResourceEdits{{
+inline constexpr std::array<ResourceEdit, 7> kResourceEdits{{
+    {310, "Cannot find previous ChipType !"},  // the lot start's Cancel
     {521, "End Lot"},
     {3015, "Are you sure want to trigger Vision Polarity ?"},
     {3089, nullptr},
