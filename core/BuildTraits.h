@@ -105,4 +105,9 @@ inline constexpr bool kUserSettingsSpecialFeatures = true;
 // from DB98 instead of DB1.
 inline constexpr bool kModuleTimerCycleSwitch = false;
 
+// The lot start's control codes: the TCP tester links their table switches, and the package text
+// of "#R4" (the primary's stored vision recipes are named with a trailing blank).
+inline constexpr int kTcpTesterLinks = 4;
+inline constexpr const char* kPackage4Text = "PKG4 ";
+
 }  // namespace build

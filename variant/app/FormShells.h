@@ -16,6 +16,7 @@
 #include "reports/ReportGenerate.h"
 #include "tapemotor/HiwinTapeMotorForm.h"
 #include "temperature/TemperatureLogForm.h"
+#include "ui/lot/StartLot.h"
 #include "ui/main/ErrHistory.h"
 #include "visiontcp/ModuleSignalTimeForm.h"
 #include "visiontcp/VisionBinMapSecsGemQM.h"

@@ -14,6 +14,7 @@
 #include "app/QmHostBinding.h"
 #include "app/VisionTcpBinding.h"
 #include "links/vision/Vision.h"
+#include "ui/lot/StartLot.h"
 #include "links/scan/QAResultForm.h"
 #include "machinelog/HourlyStatsForm.h"
 #include "machinelog/MachineDatalogForm.h"
@@ -91,6 +92,11 @@ void LinksStructs(std::vector<HookState>& out)
         const TVisionFormLinks& l = frmVision->Links;
         prefix = "TVisionFormLinks::";
 #include "links/vision/VisionLinks.def"
+    }
+    if (frmStartLot) {
+        const TStartLotFormLinks& l = frmStartLot->Links;
+        prefix = "TStartLotFormLinks::";
+#include "ui/lot/StartLotFormLinks.def"
     }
 #undef KV_HOOK
 #undef KV_OWN

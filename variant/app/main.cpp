@@ -11,6 +11,7 @@
 #include "app/QmHostBinding.h"
 #include "app/RemoteLotBinding.h"
 #include "app/SecsGemBinding.h"
+#include "app/StartLotBinding.h"
 #include "app/TapeMotorBinding.h"
 #include "app/TemperatureBinding.h"
 #include "app/VisionTcpBinding.h"
@@ -75,6 +76,7 @@ void Run()
     MakeQmHostLinks();
     MakeModuleSetupOwners();
     BindLotDialogs();
+    BindStartLot();
     // The system test compares what the wiring left unbound with the list of hooks still to come.
     if (starttest::Tracing())
         for (const HookState& hook : HookCensus())

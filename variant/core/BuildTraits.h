@@ -12,7 +12,8 @@ inline constexpr const char* kProgramName = "halbreck-variant";
 
 // The orientation vision's retest confirmations take the numbers of the QA bins' retests, which
 // the variant's count form does not have.
-inline constexpr std::array<ResourceEdit, 6> kResourceEdits{{
+inline constexpr std::array<ResourceEdit, 7> kResourceEdits{{
+    {310, "Cannot find previous ChipType !"},  // the lot start's Cancel
     {521, "End Lot"},
     {3015, "Are you sure want to trigger Vision Polarity ?"},
     {3089, nullptr},
@@ -111,5 +112,10 @@ inline constexpr bool kUserSettingsSpecialFeatures = false;
 // Whether the module-timer group keeps the switch that takes the machine cycle and test times
 // from DB98 instead of DB1.
 inline constexpr bool kModuleTimerCycleSwitch = true;
+
+// The lot start's control codes: the TCP tester links their table switches, and the package text
+// of "#R4" (the primary's stored vision recipes are named with a trailing blank).
+inline constexpr int kTcpTesterLinks = 6;
+inline constexpr const char* kPackage4Text = "PKG4";
 
 }  // namespace build
