@@ -110,4 +110,16 @@ inline constexpr bool kModuleTimerCycleSwitch = false;
 inline constexpr int kTcpTesterLinks = 4;
 inline constexpr const char* kPackage4Text = "PKG4 ";
 
+// A tape station's reel-label processor: whether the label-received hook writes its "Label
+// Scanned" line and hands the taped quantity on; whether every good read publishes the label
+// (the scanner window's label data, the SECS/GEM link, the DB52 new-reel bit); whether three scan
+// errors abort the reel in the soft PLC only, told in the station log and the error window,
+// instead of the processor's own abort with its box.
+inline constexpr bool kReelLabelScannedLine = true;
+inline constexpr bool kPublishTapeLabel = false;
+inline constexpr bool kScanLimitAbortsInPlcOnly = false;
+// Whether the flexible bin assignment's sort-bin lookup takes the bin as a program bin while the
+// flexible sort is on (its location bin, 1 when it has none, 0 when unknown).
+inline constexpr bool kSorterBinFollowsFlexiSort = false;
+
 }  // namespace build

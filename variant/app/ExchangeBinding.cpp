@@ -152,3 +152,5 @@ void StopExchange()
     gExchange->thread.reset();
     gExchange.reset();
 }
+
+CPLCUserSettings* ExchangeUserSettings() { return gExchange ? &gExchange->db52 : nullptr; }

@@ -3,6 +3,7 @@
 #include "platform/vcl/ComCtrls.h"
 #include "platform/vcl/Forms.h"
 #include "links/scan/QAResultForm.h"
+#include "links/scan/Scanner.h"
 #include "model/CreateNewLot.h"
 #include "model/LotCombine.h"
 #include "model/MessageBox.h"

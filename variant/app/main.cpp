@@ -10,6 +10,7 @@
 #include "app/MainForm.h"
 #include "app/QmHostBinding.h"
 #include "app/RemoteLotBinding.h"
+#include "app/ScannerBinding.h"
 #include "app/SecsGemBinding.h"
 #include "app/StartLotBinding.h"
 #include "app/TapeMotorBinding.h"
@@ -71,6 +72,7 @@ void Run()
     BindErrHistory();
     programstart::CreateForms(kCreations);
     StartVisionTcp();
+    StartScanner();
     frmFlash->ProgressBar1->StepBy(5);
     OpenTemperatureControllers();
     MakeQmHostLinks();
