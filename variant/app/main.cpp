@@ -12,6 +12,7 @@
 #include "app/SecsGemBinding.h"
 #include "app/TapeMotorBinding.h"
 #include "app/TemperatureBinding.h"
+#include "app/VarianceCountBinding.h"
 #include "app/VisionTcpBinding.h"
 #include "app/bindings/HookCensus.h"
 #include "app/primary/TestHooks.h"
@@ -67,6 +68,7 @@ void Run()
     BindMachineLogs();
     BindVisionTcp();
     BindErrHistory();
+    BindVarianceCount();
     programstart::CreateForms(kCreations);
     StartVisionTcp();
     frmFlash->ProgressBar1->StepBy(5);
