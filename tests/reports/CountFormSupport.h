@@ -26,7 +26,8 @@ inline std::vector<AnsiString> ShownTabs(const TTfrmVarianceCount& f)
 {
     std::vector<AnsiString> tabs;
     for (int i = 0; i < f.PageControl1->PageCount(); ++i)
-        if (f.PageControl1->Pages(i)->TabVisible()) tabs.push_back(f.PageControl1->Pages(i)->Caption());
+        if (f.PageControl1->Pages(i)->TabVisible())
+            tabs.push_back(f.PageControl1->Pages(i)->Caption());
     return tabs;
 }
 

@@ -26,7 +26,8 @@ public:
     int MachineType() const override { return ProgramMachineType(); }
     bool LoggedIn() const override
     {
-        return frmMainForm && frmMainForm->GlobalVariable && frmMainForm->GlobalVariable->PasswordOk;
+        return frmMainForm && frmMainForm->GlobalVariable &&
+               frmMainForm->GlobalVariable->PasswordOk;
     }
     TPCPLC* PCPLC() const override { return frmMainForm ? frmMainForm->PCPLC.get() : nullptr; }
     CBinSorter* BinSorter() const override
@@ -80,7 +81,9 @@ void BindVarianceCount() { TTfrmVarianceCount::ProgramPeers = MakeVariantVarianc
 
 void BindVarianceCountVisionHooks(TVisionLinks& l)
 {
-    auto sideOf = [](VisionStation station) { return station == VisionStation::TopVisionB ? 1u : 0u; };
+    auto sideOf = [](VisionStation station) {
+        return station == VisionStation::TopVisionB ? 1u : 0u;
+    };
     l.BinAssignment = [sideOf](VisionStation station, int field) -> std::optional<int> {
         if (!TfrmVarianceCount || station == VisionStation::Vision5S) return std::nullopt;
         return TfrmVarianceCount->TopVisionBinAssignmentField(sideOf(station), field);

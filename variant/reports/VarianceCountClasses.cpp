@@ -35,8 +35,8 @@ constexpr int kUrPage = 6;
 constexpr int kVariancePage = 7;
 
 struct RejectClass {
-    int page;    // 0 to 5 the vision pages (the engine's station), 6 "Other Output (UR)"
-    int place;   // the panel's place on its page
+    int page;            // 0 to 5 the vision pages (the engine's station), 6 "Other Output (UR)"
+    int place;           // the panel's place on its page
     const char* button;  // name stem: the side letter, then `suffix`, follow
     const char* edit;
     const char* suffix;
@@ -55,10 +55,10 @@ struct RejectClass {
 };
 
 // A vision class whose button and edit share their name stem, and one whose button's differs.
-#define KV_VIS2(page, place, button, edit, code, msg, vision, category, tell, ...)               \
-    {                                                                                            \
-        page, place, "btn" button, "edt" edit, "", {nullptr, nullptr}, code, code,              \
-            {msg, msg + 200}, Engine::Vision, place, tell, vision, category, __VA_ARGS__         \
+#define KV_VIS2(page, place, button, edit, code, msg, vision, category, tell, ...)       \
+    {                                                                                    \
+        page, place, "btn" button, "edt" edit, "", {nullptr, nullptr}, code, code,       \
+            {msg, msg + 200}, Engine::Vision, place, tell, vision, category, __VA_ARGS__ \
     }
 #define KV_VIS(page, place, stem, code, msg, vision, category, tell, ...) \
     KV_VIS2(page, place, stem, stem, code, msg, vision, category, tell, __VA_ARGS__)
@@ -84,19 +84,19 @@ const RejectClass kClasses[TTfrmVarianceCount::RejectClassesPerSide] = {
     KV_VIS(1, 2, "TopVisionMarkReject", 22, 3051, "Top", "Mark", Tell::TopVision, KV_PLAIN),
     KV_VIS(1, 3, "TopVisionPackageReject", 23, 3052, "Top", "Package", Tell::TopVision, KV_PLAIN),
     KV_VIS(1, 4, "TopVisionLeadReject", 24, 3053, "Top", "Lead", Tell::TopVision, KV_PLAIN),
-    KV_VIS(1, 5, "TopVisionIncomingReject", 25, 3054, "Top", "Incoming", Tell::TopVision,
-           KV_PLAIN),
+    KV_VIS(1, 5, "TopVisionIncomingReject", 25, 3054, "Top", "Incoming", Tell::TopVision, KV_PLAIN),
     KV_VIS(1, 6, "TopVisionDMCReject", 26, 3055, "Top", "DMC", Tell::TopVision, KV_PLAIN),
-    KV_VIS(1, 7, "TopVisionForeignMaterial", 27, 3056, "Top", "Foreign Material",
-           Tell::TopVision,
+    KV_VIS(1, 7, "TopVisionForeignMaterial", 27, 3056, "Top", "Foreign Material", Tell::TopVision,
            KV_ODD("Top Vision Foreign Material A !", "Top Vision Foreign Material B !",
                   "Clear Bin - Top Vision Foreign Material A",
                   "Clear Bin - Top Vision Foreign Material B")),
-    KV_VIS2(2, 0, "SideVisionReject", "SideVisionAllReject", 30, 3059, "Side", "All", Tell::None, KV_PLAIN),
+    KV_VIS2(2, 0, "SideVisionReject", "SideVisionAllReject", 30, 3059, "Side", "All", Tell::None,
+            KV_PLAIN),
     KV_VIS(2, 1, "SideVisionOrientationReject", 31, 3060, "Side", "Orientation", Tell::None,
            KV_PLAIN),
     KV_VIS(2, 2, "SideVisionMarkReject", 32, 3061, "Side", "Mark", Tell::None, KV_PLAIN),
-    KV_VIS2(2, 3, "SideVisionOPackageReject", "SideVisionPackageReject", 33, 3062, "Side", "Package", Tell::None, KV_PLAIN),
+    KV_VIS2(2, 3, "SideVisionOPackageReject", "SideVisionPackageReject", 33, 3062, "Side",
+            "Package", Tell::None, KV_PLAIN),
     KV_VIS(2, 4, "SideVisionLeadReject", 34, 3063, "Side", "Lead", Tell::None, KV_PLAIN),
     KV_VIS(3, 0, "3DVisionAllReject", 40, 3069, "3D", "All", Tell::None,
            KV_ODD("Vision3D Bin Qty A!", "Vision 3D Bin Qty B!", "Clear Bin - Vision 3D Bin A",
@@ -112,39 +112,119 @@ const RejectClass kClasses[TTfrmVarianceCount::RejectClassesPerSide] = {
     KV_VIS(4, 2, "5SVisionMarkReject", 52, 3081, "5S", "Mark", Tell::None, KV_PLAIN),
     KV_VIS(4, 3, "5SVisionPackageReject", 53, 3082, "5S", "Package", Tell::None, KV_PLAIN),
     KV_VIS(4, 4, "5SVisionLeadReject", 54, 3083, "5S", "Lead", Tell::None, KV_PLAIN),
-    {5, 0, "btnOrientationVisionAllReject", "edtOrientationVisionAllReject", "",
-     {nullptr, nullptr}, 60, 60, {3289, 3290}, Engine::Vision, 0, Tell::None, "Orientation", "All",
+    {5,
+     0,
+     "btnOrientationVisionAllReject",
+     "edtOrientationVisionAllReject",
+     "",
+     {nullptr, nullptr},
+     60,
+     60,
+     {3289, 3290},
+     Engine::Vision,
+     0,
+     Tell::None,
+     "Orientation",
+     "All",
      KV_ODD("Orientation Vision BinQty A!", "Orientation Vision BinQty B!",
             "Clear Bin - Orientation Vision Bin A", "Clear Bin - Orientation Vision Bin B")},
     // The "Other Output (UR)" page, in the worker cycle's order; placed O/S, turret and clamper
     // clear bins, QA bin, turret and turntable retests.
-    {kUrPage, 1, "btnClearBinTurretRetest", "edtClearBinTurret", "WithUR",
-     {"Clear Bin Turret  A", "Clear Bin Turret B"}, 90, 99, {3024, 3030}, Engine::RejectCategory,
-     1, Tell::None, nullptr, nullptr,
+    {kUrPage,
+     1,
+     "btnClearBinTurretRetest",
+     "edtClearBinTurret",
+     "WithUR",
+     {"Clear Bin Turret  A", "Clear Bin Turret B"},
+     90,
+     99,
+     {3024, 3030},
+     Engine::RejectCategory,
+     1,
+     Tell::None,
+     nullptr,
+     nullptr,
      KV_ODD("CBTurret Qty A!", "CBTurret Qty B!", "Clear Bin - Turret ClearBinQty A",
             "Clear Bin - Turret ClearBin B")},
-    {kUrPage, 2, "btnClearBinClamperRetest", "edtClearBinClamper", "WithUR",
-     {"Clear Bin Clamper A", "Clear Bin Clamper B"}, 91, 100, {3025, 3031}, Engine::RejectCategory,
-     2, Tell::None, nullptr, nullptr,
+    {kUrPage,
+     2,
+     "btnClearBinClamperRetest",
+     "edtClearBinClamper",
+     "WithUR",
+     {"Clear Bin Clamper A", "Clear Bin Clamper B"},
+     91,
+     100,
+     {3025, 3031},
+     Engine::RejectCategory,
+     2,
+     Tell::None,
+     nullptr,
+     nullptr,
      KV_ODD("CBClamper Qty A!", "CBClamper Qty B!", "Clear Bin - Clampler ClearBinQty A",
             "Clear Bin - Clampler ClearBin B")},
-    {kUrPage, 4, "btnTurretRetest", "edtTurretRetest", "WithUR",
-     {"Turret Retest A", "Turret Retest B"}, 92, 101, {3035, 3037}, Engine::Turret, 0, Tell::None,
-     nullptr, nullptr,
+    {kUrPage,
+     4,
+     "btnTurretRetest",
+     "edtTurretRetest",
+     "WithUR",
+     {"Turret Retest A", "Turret Retest B"},
+     92,
+     101,
+     {3035, 3037},
+     Engine::Turret,
+     0,
+     Tell::None,
+     nullptr,
+     nullptr,
      KV_ODD("Turret Retest A BintQty!", "Turret Retest B BintQty!",
             "Clear Bin - Turret Retest Bin A", "Clear Bin - Turret Retest Bin B")},
-    {kUrPage, 5, "btnTurnTableRetest", "edtTurnTableRetest", "WithUR",
-     {"TurnTable Retest A", "TurnTable Retest B"}, 93, 102, {3036, 3038}, Engine::Turret, 1,
-     Tell::None, nullptr, nullptr,
+    {kUrPage,
+     5,
+     "btnTurnTableRetest",
+     "edtTurnTableRetest",
+     "WithUR",
+     {"TurnTable Retest A", "TurnTable Retest B"},
+     93,
+     102,
+     {3036, 3038},
+     Engine::Turret,
+     1,
+     Tell::None,
+     nullptr,
+     nullptr,
      KV_ODD("TurnTable Retest A BintQty!", "TurnTable Retest B BintQty!",
             "Clear Bin - TurnTable Retest Bin A", "Clear Bin - TurnTable Retest Bin B")},
-    {kUrPage, 0, "btnOSRejectRestest", "edtOSRejectBin", "WithUR",
-     {"O/S Reject Bin A", "O/S Reject Bin B"}, 94, 103, {3023, 3029}, Engine::RejectCategory, 0,
-     Tell::None, nullptr, nullptr,
+    {kUrPage,
+     0,
+     "btnOSRejectRestest",
+     "edtOSRejectBin",
+     "WithUR",
+     {"O/S Reject Bin A", "O/S Reject Bin B"},
+     94,
+     103,
+     {3023, 3029},
+     Engine::RejectCategory,
+     0,
+     Tell::None,
+     nullptr,
+     nullptr,
      KV_ODD("O/S Bin Qty A!", "O/S Bin Qty B!", "Clear Bin - OS BinQty A",
             "Clear Bin - OS BinQty B")},
-    {kUrPage, 3, nullptr, "edtQABin", "WithUR", {"QA Bin A", "QA Bin B"}, 0, 104, {0, 0},
-     Engine::None, 0, Tell::None, nullptr, nullptr, KV_PLAIN},
+    {kUrPage,
+     3,
+     nullptr,
+     "edtQABin",
+     "WithUR",
+     {"QA Bin A", "QA Bin B"},
+     0,
+     104,
+     {0, 0},
+     Engine::None,
+     0,
+     Tell::None,
+     nullptr,
+     nullptr,
+     KV_PLAIN},
 };
 #undef KV_VIS
 #undef KV_VIS2
@@ -253,10 +333,11 @@ void TTfrmVarianceCount::RejectClassRows(std::vector<Row>& rows)
         if (page == 1) sheet.On(&vcl::TTabSheet::OnShow, &F::tabTopVisionRejectShow);
         rows.push_back(std::move(sheet));
         for (unsigned side = 0; side < 2; ++side) {
-            Row group = MakeSlotRow(&F::grpClassPage, side * ClassPages + page, GroupName(page, side))
-                            .In(kPageNames[page])
-                            .Visible(side == 0)
-                            .Bounds(4 + 398 * int(side), 0, 392, 296);
+            Row group =
+                MakeSlotRow(&F::grpClassPage, side * ClassPages + page, GroupName(page, side))
+                    .In(kPageNames[page])
+                    .Visible(side == 0)
+                    .Bounds(4 + 398 * int(side), 0, 392, 296);
             if (page == kVariancePage) group.Caption(side ? " Side B " : " Side A ");
             rows.push_back(std::move(group));
         }
@@ -280,8 +361,8 @@ void TTfrmVarianceCount::RejectClassRows(std::vector<Row>& rows)
                                .Bounds(180, 3, 80, 21)
                                .Init([](vcl::TEdit& e) { e.setReadOnly(true); }));
             if (c.page == 1) {
-                const AnsiString name = "meTopVision" + Letter(side) + "BinAssignment" +
-                                        std::to_string(c.kind + 1);
+                const AnsiString name =
+                    "meTopVision" + Letter(side) + "BinAssignment" + std::to_string(c.kind + 1);
                 rows.push_back(MakeSlotRow(&F::meTopVisionBinAssignment, side * 8 + c.kind, name)
                                    .In(panel)
                                    .Like(kReadOnly)
@@ -298,11 +379,12 @@ void TTfrmVarianceCount::RejectClassRows(std::vector<Row>& rows)
                                    .OnExit(&F::meTopVisionBinAssignmentExit));
             }
             if (!c.button) continue;
-            rows.push_back(MakeSlotRow(&F::btnRejectClassRetest, slot, ControlName(c.button, side, c.suffix))
-                               .In(panel)
-                               .Caption("Retest")
-                               .Bounds(298, 2, 75, 24)
-                               .OnClick(&F::btnRejectClassRetestClick));
+            rows.push_back(
+                MakeSlotRow(&F::btnRejectClassRetest, slot, ControlName(c.button, side, c.suffix))
+                    .In(panel)
+                    .Caption("Retest")
+                    .Bounds(298, 2, 75, 24)
+                    .OnClick(&F::btnRejectClassRetestClick));
         }
     }
     const char* const stems[3] = {"Vision", "Test", "ClearBin"};

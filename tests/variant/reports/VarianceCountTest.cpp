@@ -42,40 +42,71 @@ struct ClassRow {
     int messageA, messageB;
 };
 const ClassRow kRows[34] = {
-    {"btnBottomVisionAllRejectA", "btnBottomVisionAllRejectB", 10, 10, "edtBottomVisionAllRejectA", 3039, 3239},
-    {"btnBottomVisionOrientationRejectA", "btnBottomVisionOrientationRejectB", 11, 11, "edtBottomVisionOrientationRejectA", 3040, 3240},
-    {"btnBottomVisionMarkRejectA", "btnBottomVisionMarkRejectB", 12, 12, "edtBottomVisionMarkRejectA", 3041, 3241},
-    {"btnBottomVisionPackageRejectA", "btnBottomVisionPackageRejectB", 13, 13, "edtBottomVisionPackageRejectA", 3042, 3242},
-    {"btnBottomVisionLeadRejectA", "btnBottomVisionLeadRejectB", 14, 14, "edtBottomVisionLeadRejectA", 3043, 3243},
-    {"btnTopVisionAllRejectA", "btnTopVisionAllRejectB", 20, 20, "edtTopVisionAllRejectA", 3049, 3249},
-    {"btnTopVisionOrientationRejectA", "btnTopVisionOrientationRejectB", 21, 21, "edtTopVisionOrientationRejectA", 3050, 3250},
-    {"btnTopVisionMarkRejectA", "btnTopVisionMarkRejectB", 22, 22, "edtTopVisionMarkRejectA", 3051, 3251},
-    {"btnTopVisionPackageRejectA", "btnTopVisionPackageRejectB", 23, 23, "edtTopVisionPackageRejectA", 3052, 3252},
-    {"btnTopVisionLeadRejectA", "btnTopVisionLeadRejectB", 24, 24, "edtTopVisionLeadRejectA", 3053, 3253},
-    {"btnTopVisionIncomingRejectA", "btnTopVisionIncomingRejectB", 25, 25, "edtTopVisionIncomingRejectA", 3054, 3254},
-    {"btnTopVisionDMCRejectA", "btnTopVisionDMCRejectB", 26, 26, "edtTopVisionDMCRejectA", 3055, 3255},
-    {"btnTopVisionForeignMaterialA", "btnTopVisionForeignMaterialB", 27, 27, "edtTopVisionForeignMaterialA", 3056, 3256},
+    {"btnBottomVisionAllRejectA", "btnBottomVisionAllRejectB", 10, 10, "edtBottomVisionAllRejectA",
+     3039, 3239},
+    {"btnBottomVisionOrientationRejectA", "btnBottomVisionOrientationRejectB", 11, 11,
+     "edtBottomVisionOrientationRejectA", 3040, 3240},
+    {"btnBottomVisionMarkRejectA", "btnBottomVisionMarkRejectB", 12, 12,
+     "edtBottomVisionMarkRejectA", 3041, 3241},
+    {"btnBottomVisionPackageRejectA", "btnBottomVisionPackageRejectB", 13, 13,
+     "edtBottomVisionPackageRejectA", 3042, 3242},
+    {"btnBottomVisionLeadRejectA", "btnBottomVisionLeadRejectB", 14, 14,
+     "edtBottomVisionLeadRejectA", 3043, 3243},
+    {"btnTopVisionAllRejectA", "btnTopVisionAllRejectB", 20, 20, "edtTopVisionAllRejectA", 3049,
+     3249},
+    {"btnTopVisionOrientationRejectA", "btnTopVisionOrientationRejectB", 21, 21,
+     "edtTopVisionOrientationRejectA", 3050, 3250},
+    {"btnTopVisionMarkRejectA", "btnTopVisionMarkRejectB", 22, 22, "edtTopVisionMarkRejectA", 3051,
+     3251},
+    {"btnTopVisionPackageRejectA", "btnTopVisionPackageRejectB", 23, 23,
+     "edtTopVisionPackageRejectA", 3052, 3252},
+    {"btnTopVisionLeadRejectA", "btnTopVisionLeadRejectB", 24, 24, "edtTopVisionLeadRejectA", 3053,
+     3253},
+    {"btnTopVisionIncomingRejectA", "btnTopVisionIncomingRejectB", 25, 25,
+     "edtTopVisionIncomingRejectA", 3054, 3254},
+    {"btnTopVisionDMCRejectA", "btnTopVisionDMCRejectB", 26, 26, "edtTopVisionDMCRejectA", 3055,
+     3255},
+    {"btnTopVisionForeignMaterialA", "btnTopVisionForeignMaterialB", 27, 27,
+     "edtTopVisionForeignMaterialA", 3056, 3256},
     {"btnSideVisionRejectA", "btnSideVisionRejectB", 30, 30, "edtSideVisionAllRejectA", 3059, 3259},
-    {"btnSideVisionOrientationRejectA", "btnSideVisionOrientationRejectB", 31, 31, "edtSideVisionOrientationRejectA", 3060, 3260},
-    {"btnSideVisionMarkRejectA", "btnSideVisionMarkRejectB", 32, 32, "edtSideVisionMarkRejectA", 3061, 3261},
-    {"btnSideVisionOPackageRejectA", "btnSideVisionOPackageRejectB", 33, 33, "edtSideVisionPackageRejectA", 3062, 3262},
-    {"btnSideVisionLeadRejectA", "btnSideVisionLeadRejectB", 34, 34, "edtSideVisionLeadRejectA", 3063, 3263},
+    {"btnSideVisionOrientationRejectA", "btnSideVisionOrientationRejectB", 31, 31,
+     "edtSideVisionOrientationRejectA", 3060, 3260},
+    {"btnSideVisionMarkRejectA", "btnSideVisionMarkRejectB", 32, 32, "edtSideVisionMarkRejectA",
+     3061, 3261},
+    {"btnSideVisionOPackageRejectA", "btnSideVisionOPackageRejectB", 33, 33,
+     "edtSideVisionPackageRejectA", 3062, 3262},
+    {"btnSideVisionLeadRejectA", "btnSideVisionLeadRejectB", 34, 34, "edtSideVisionLeadRejectA",
+     3063, 3263},
     {"btn3DVisionAllRejectA", "btn3DVisionAllRejectB", 40, 40, "edt3DVisionAllRejectA", 3069, 3269},
-    {"btn3DVisionOrientationRejectA", "btn3DVisionOrientationRejectB", 41, 41, "edt3DVisionOrientationRejectA", 3070, 3270},
-    {"btn3DVisionMarkRejectA", "btn3DVisionMarkRejectB", 42, 42, "edt3DVisionMarkRejectA", 3071, 3271},
-    {"btn3DVisionPackageRejectA", "btn3DVisionPackageRejectB", 43, 43, "edt3DVisionPackageRejectA", 3072, 3272},
-    {"btn3DVisionLeadRejectA", "btn3DVisionLeadRejectB", 44, 44, "edt3DVisionLeadRejectA", 3073, 3273},
+    {"btn3DVisionOrientationRejectA", "btn3DVisionOrientationRejectB", 41, 41,
+     "edt3DVisionOrientationRejectA", 3070, 3270},
+    {"btn3DVisionMarkRejectA", "btn3DVisionMarkRejectB", 42, 42, "edt3DVisionMarkRejectA", 3071,
+     3271},
+    {"btn3DVisionPackageRejectA", "btn3DVisionPackageRejectB", 43, 43, "edt3DVisionPackageRejectA",
+     3072, 3272},
+    {"btn3DVisionLeadRejectA", "btn3DVisionLeadRejectB", 44, 44, "edt3DVisionLeadRejectA", 3073,
+     3273},
     {"btn5SVisionAllRejectA", "btn5SVisionAllRejectB", 50, 50, "edt5SVisionAllRejectA", 3079, 3279},
-    {"btn5SVisionOrientationRejectA", "btn5SVisionOrientationRejectB", 51, 51, "edt5SVisionOrientationRejectA", 3080, 3280},
-    {"btn5SVisionMarkRejectA", "btn5SVisionMarkRejectB", 52, 52, "edt5SVisionMarkRejectA", 3081, 3281},
-    {"btn5SVisionPackageRejectA", "btn5SVisionPackageRejectB", 53, 53, "edt5SVisionPackageRejectA", 3082, 3282},
-    {"btn5SVisionLeadRejectA", "btn5SVisionLeadRejectB", 54, 54, "edt5SVisionLeadRejectA", 3083, 3283},
-    {"btnOrientationVisionAllRejectA", "btnOrientationVisionAllRejectB", 60, 60, "edtOrientationVisionAllRejectA", 3289, 3290},
-    {"btnOSRejectRestestAWithUR", "btnOSRejectRestestBWithUR", 94, 103, "edtOSRejectBinAWithUR", 3023, 3029},
-    {"btnClearBinTurretRetestAWithUR", "btnClearBinTurretRetestBWithUR", 90, 99, "edtClearBinTurretAWithUR", 3024, 3030},
-    {"btnClearBinClamperRetestAWithUR", "btnClearBinClamperRetestBWithUR", 91, 100, "edtClearBinClamperAWithUR", 3025, 3031},
-    {"btnTurretRetestAWithUR", "btnTurretRetestBWithUR", 92, 101, "edtTurretRetestAWithUR", 3035, 3037},
-    {"btnTurnTableRetestAWithUR", "btnTurnTableRetestBWithUR", 93, 102, "edtTurnTableRetestAWithUR", 3036, 3038},
+    {"btn5SVisionOrientationRejectA", "btn5SVisionOrientationRejectB", 51, 51,
+     "edt5SVisionOrientationRejectA", 3080, 3280},
+    {"btn5SVisionMarkRejectA", "btn5SVisionMarkRejectB", 52, 52, "edt5SVisionMarkRejectA", 3081,
+     3281},
+    {"btn5SVisionPackageRejectA", "btn5SVisionPackageRejectB", 53, 53, "edt5SVisionPackageRejectA",
+     3082, 3282},
+    {"btn5SVisionLeadRejectA", "btn5SVisionLeadRejectB", 54, 54, "edt5SVisionLeadRejectA", 3083,
+     3283},
+    {"btnOrientationVisionAllRejectA", "btnOrientationVisionAllRejectB", 60, 60,
+     "edtOrientationVisionAllRejectA", 3289, 3290},
+    {"btnOSRejectRestestAWithUR", "btnOSRejectRestestBWithUR", 94, 103, "edtOSRejectBinAWithUR",
+     3023, 3029},
+    {"btnClearBinTurretRetestAWithUR", "btnClearBinTurretRetestBWithUR", 90, 99,
+     "edtClearBinTurretAWithUR", 3024, 3030},
+    {"btnClearBinClamperRetestAWithUR", "btnClearBinClamperRetestBWithUR", 91, 100,
+     "edtClearBinClamperAWithUR", 3025, 3031},
+    {"btnTurretRetestAWithUR", "btnTurretRetestBWithUR", 92, 101, "edtTurretRetestAWithUR", 3035,
+     3037},
+    {"btnTurnTableRetestAWithUR", "btnTurnTableRetestBWithUR", 93, 102, "edtTurnTableRetestAWithUR",
+     3036, 3038},
 };
 
 bool TellsVisionPC(int code) { return (code >= 20 && code <= 27) || code == 50; }
@@ -116,7 +147,6 @@ public:
 private:
     PeerState& s_;
 };
-
 
 class VarianceCountTest : public SoftPlcFixture {
 protected:
@@ -215,9 +245,12 @@ TEST_F(VarianceCountTest, EachOfThe68ButtonsSendsItsCodeWithTheVisionPcToldFirst
     EXPECT_EQ(told, 18u);
     EXPECT_EQ(pc_.CommandCount(), 18u);
     // The Part's own texts.
-    EXPECT_EQ(CStringTable::LoadStr(3039), "Are you sure want to retest Bottom Vision All Reject A?");
-    EXPECT_EQ(CStringTable::LoadStr(3056), "Are you sure want to retest Top Vision Foreign Material A?");
-    EXPECT_EQ(CStringTable::LoadStr(3290), "Are you sure want to retest Orientation Vision All Reject B?");
+    EXPECT_EQ(CStringTable::LoadStr(3039),
+              "Are you sure want to retest Bottom Vision All Reject A?");
+    EXPECT_EQ(CStringTable::LoadStr(3056),
+              "Are you sure want to retest Top Vision Foreign Material A?");
+    EXPECT_EQ(CStringTable::LoadStr(3290),
+              "Are you sure want to retest Orientation Vision All Reject B?");
 }
 
 // The engine's count of a class moves to its retest total and the alert colour goes, whatever
@@ -262,8 +295,9 @@ TEST_F(VarianceCountTest, RefusedRetestsChangeNothing)
     Scans(2);
     ASSERT_GE(dialogs_.boxes().size(), 3u);
     const vcl::DialogBox box = dialogs_.last();
-    EXPECT_EQ(box.text, "Unable to proceed retest process with TopVisionB All Reject Bin !\r\n"
-                        "Please check for Vision connection first before proceed to retest !");
+    EXPECT_EQ(box.text,
+              "Unable to proceed retest process with TopVisionB All Reject Bin !\r\n"
+              "Please check for Vision connection first before proceed to retest !");
     EXPECT_EQ(box.caption, "TopVisionB Retest");
     EXPECT_EQ(Log().size(), 0u);
     EXPECT_EQ(top->RetestAccumulatedCounter, 0u);
@@ -289,8 +323,9 @@ TEST_F(VarianceCountTest, RefusedRetestsChangeNothing)
 TEST_F(VarianceCountTest, ThePagesFollowTheOtherRejectBins)
 {
     auto plain = Form();
-    EXPECT_EQ(kvtest::ShownTabs(*plain), (std::vector<AnsiString>{"Tape Station", "Sorter Bin 1-64",
-                                                          "Sorter Bin 65-128", "Other Output"}));
+    EXPECT_EQ(kvtest::ShownTabs(*plain),
+              (std::vector<AnsiString>{"Tape Station", "Sorter Bin 1-64", "Sorter Bin 65-128",
+                                       "Other Output"}));
     EXPECT_EQ(plain->find<vcl::TButton>("btnQARestestA"), nullptr);
     others_.SetActivated(true);
     auto classes = Form();
@@ -299,10 +334,12 @@ TEST_F(VarianceCountTest, ThePagesFollowTheOtherRejectBins)
                                        "Bottom Vision", "Top Vision", "Side Vision", "3D Vision",
                                        "5S Vision", "Orientation Vision", "Other Output (UR)",
                                        "Variance Counter"}));
-    for (const char* group : {"grpBottomVisionB", "grpTopVisionB", "grpOtherOutput2WithUR", "grpVarianceB"})
+    for (const char* group :
+         {"grpBottomVisionB", "grpTopVisionB", "grpOtherOutput2WithUR", "grpVarianceB"})
         EXPECT_FALSE(classes->find<vcl::TGroupBox>(group)->Visible()) << group;
     EXPECT_TRUE(classes->find<vcl::TGroupBox>("grpTopVisionA")->Visible());
-    EXPECT_EQ(classes->find<vcl::TLabel>("lblClearBinTurretAWithUR")->Caption(), "Clear Bin Turret  A");
+    EXPECT_EQ(classes->find<vcl::TLabel>("lblClearBinTurretAWithUR")->Caption(),
+              "Clear Bin Turret  A");
 }
 
 // The bin assignments show with three digits when the page shows, and one edited is stored.
@@ -329,7 +366,9 @@ TEST_F(VarianceCountTest, TopVisionBinAssignmentsShowAndStore)
     ASSERT_TRUE(reg.OpenKey("\\Software\\Velmarke\\Kavron\\CFT\\TopVisionRetest", false));
     reg.DeleteValue("TopVisionABinAssignment5");
     lead->OnExit(lead);
-    EXPECT_EQ(RegistryInt("\\Software\\Velmarke\\Kavron\\CFT\\TopVisionRetest", "TopVisionABinAssignment5"), -1);
+    EXPECT_EQ(RegistryInt("\\Software\\Velmarke\\Kavron\\CFT\\TopVisionRetest",
+                          "TopVisionABinAssignment5"),
+              -1);
 
     lead->OnDblClick(lead);
     EXPECT_FALSE(lead->ReadOnly());
@@ -337,7 +376,9 @@ TEST_F(VarianceCountTest, TopVisionBinAssignmentsShowAndStore)
     lead->OnExit(lead);
     EXPECT_TRUE(lead->ReadOnly());
     EXPECT_EQ(form->VarianceCount->GetTopVisionBinAssignment(0, 4), 7);
-    EXPECT_EQ(RegistryInt("\\Software\\Velmarke\\Kavron\\CFT\\TopVisionRetest", "TopVisionABinAssignment5"), 7);
+    EXPECT_EQ(RegistryInt("\\Software\\Velmarke\\Kavron\\CFT\\TopVisionRetest",
+                          "TopVisionABinAssignment5"),
+              7);
 }
 
 // A reject bin's scanned label moves the class's count to its retest total and nothing else.
