@@ -60,9 +60,7 @@ TEST(CountWindowRunTest, AnOperatorsRetestTellsTheVisionPcAndSendsTheClassCode)
     // Top vision all reject A's counter, once the program has put its bins' stored counts back.
     ASSERT_TRUE(plc.Command("SET DB12.DBW920 37").ok);
     ASSERT_TRUE(kvtest::WaitFor(
-        [&] {
-            return op.Command("TEXT TfrmVarianceCount edtTopVisionAllRejectA").text == "37";
-        },
+        [&] { return op.Command("TEXT TfrmVarianceCount edtTopVisionAllRejectA").text == "37"; },
         60s))
         << "the worker cycle does not bring the counter to its edit";
 
@@ -75,9 +73,13 @@ TEST(CountWindowRunTest, AnOperatorsRetestTellsTheVisionPcAndSendsTheClassCode)
     EXPECT_EQ(told.station, "TopVisionA");
     EXPECT_EQ(told.bin, "0");
     EXPECT_EQ(told.quantity, "37");
-    EXPECT_TRUE(kvtest::WaitFor(
-        [&] { return Count(plc.Command("LOG").lines, "MAILBOX UR 20") == 1; }, 30s))
+    EXPECT_TRUE(
+        kvtest::WaitFor([&] { return Count(plc.Command("LOG").lines, "MAILBOX UR 20") == 1; }, 30s))
         << "the soft PLC does not get UR 20";
+    // The soft PLC cleared the class's counter, which the cycle brings back to the edit.
+    EXPECT_TRUE(kvtest::WaitFor(
+        [&] { return op.Command("TEXT TfrmVarianceCount edtTopVisionAllRejectA").text == "0"; },
+        30s));
 
     program.Signal(SIGTERM);
     ASSERT_EQ(program.Wait(), 0);
