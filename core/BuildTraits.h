@@ -80,6 +80,10 @@ inline constexpr unsigned kCountWideSorterBins = 256;
 inline constexpr int kCountReportTypes = 6;
 inline constexpr bool kCountTurretRetestIsReject = false;
 inline constexpr bool kCountRV71SideBOutputs = true;
+// Whether the count form has the reject-class pages (six vision pages, "Other Output (UR)",
+// "Variance Counter"); with them the "Other Output" page stands after the summary, its O/S B and
+// QA bin edits are writable and show no hints, and the tape page is captioned "Tape Station".
+inline constexpr bool kCountRejectClassPages = false;
 
 // The tooling lifespan counters: the bytes of DB18 and the box of a short one, the other counters
 // (1 to n), whether the store keeps a reset-counter password level, the reset-error level's

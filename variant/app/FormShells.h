@@ -15,6 +15,7 @@
 #include "machinelog/TrolleyExchangeForm.h"
 #include "reports/MachineStats.h"
 #include "reports/ReportGenerate.h"
+#include "reports/VarianceCount.h"
 #include "tapemotor/HiwinTapeMotorForm.h"
 #include "temperature/TemperatureLogForm.h"
 #include "ui/lot/StartLot.h"

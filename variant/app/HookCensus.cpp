@@ -13,6 +13,7 @@
 #include "app/MainThreadBinding.h"
 #include "app/QmHostBinding.h"
 #include "app/ScannerBinding.h"
+#include "app/VarianceCountBinding.h"
 #include "app/VisionTcpBinding.h"
 #include "links/vision/Vision.h"
 #include "ui/lot/StartLot.h"
@@ -26,6 +27,7 @@
 #include "qmhost/QMCombineDatalogTCPIP.h"
 #include "qmhost/QMTCPIP.h"
 #include "reports/MachineStats.h"
+#include "reports/VarianceCount.h"
 #include "secsgem/SecsGemForm.h"
 #include "sequence/MainThreadHost.h"
 #include "tapemotor/HiwinTapeMotorForm.h"
@@ -222,6 +224,9 @@ void Wirings(std::vector<HookState>& out)
     Add(out, "TErrHistoryWiring::CommandStatus", bool(history.CommandStatus));
     Add(out, "TErrHistoryWiring::ShowReview", bool(history.ShowReview));
     Add(out, "TErrHistoryWiring::ReviewError", bool(history.ReviewError));
+    // The count window's peers: the program's, or a window made before they were bound.
+    if (TfrmVarianceCount)
+        Add(out, "IVarianceCountPeers", IsVariantVarianceCountPeers(TfrmVarianceCount->Peers()));
     if (frmCreateNewLot) {
         const TCreateNewLotLinks& l = frmCreateNewLot->Links;
         Add(out, "TCreateNewLotLinks::HostLotIdRules", bool(l.HostLotIdRules));

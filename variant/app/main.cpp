@@ -15,6 +15,7 @@
 #include "app/StartLotBinding.h"
 #include "app/TapeMotorBinding.h"
 #include "app/TemperatureBinding.h"
+#include "app/VarianceCountBinding.h"
 #include "app/VisionTcpBinding.h"
 #include "app/bindings/HookCensus.h"
 #include "app/primary/TestHooks.h"
@@ -70,6 +71,7 @@ void Run()
     BindMachineLogs();
     BindVisionTcp();
     BindErrHistory();
+    BindVarianceCount();
     programstart::CreateForms(kCreations);
     StartVisionTcp();
     StartScanner();

@@ -88,6 +88,10 @@ inline constexpr unsigned kCountWideSorterBins = 128;
 inline constexpr int kCountReportTypes = 4;
 inline constexpr bool kCountTurretRetestIsReject = true;
 inline constexpr bool kCountRV71SideBOutputs = false;
+// Whether the count form has the reject-class pages (six vision pages, "Other Output (UR)",
+// "Variance Counter"); with them the "Other Output" page stands after the summary, its O/S B and
+// QA bin edits are writable and show no hints, and the tape page is captioned "Tape Station".
+inline constexpr bool kCountRejectClassPages = true;
 
 // The tooling lifespan counters: the bytes of DB18 and the box of a short one, the other counters
 // (1 to n), whether the store keeps a reset-counter password level, the reset-error level's
