@@ -27,6 +27,7 @@
 #include "app/ExchangeBinding.h"
 
 #include "app/MainForm.h"
+#include "app/ModuleSetupBinding.h"
 #include "app/ScannerBinding.h"
 #include "core/HandoverHold.h"
 #include "links/tester/CombineDatalogBinding.h"
@@ -128,6 +129,8 @@ void StartExchange(TfrmMainForm& form)
     // The tester form's copies, taken once at start-up.
     thread->IOEOT = TTestTCPIP::IOEOT.load();
     thread->ActivateTesterFullTcpIpFeature = TTestTCPIP::ActivateTesterFullTcpIpFeature.load();
+    // The module setup's two, likewise.
+    HandTapeSwitchesTo(*thread, x->db52);
     thread->Links = ExchangeProgramLinks(form);
     thread->ResetHandshake();
     thread->Resume();
@@ -137,6 +140,12 @@ void StartExchange(TfrmMainForm& form)
     // The end of the first show: nothing reached the soft PLC before.
     HandoverHold = false;
     thread->ApplyTesterFullTcpIpBits();
+}
+
+TTestTCPIP* ExchangeTester(int link)
+{
+    if (!gExchange || link < 1 || link > 6) return nullptr;
+    return gExchange->testers[size_t(link - 1)].get();
 }
 
 void StopExchange()

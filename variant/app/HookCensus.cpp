@@ -13,8 +13,10 @@
 #include "app/MainThreadBinding.h"
 #include "app/QmHostBinding.h"
 #include "app/ScannerBinding.h"
+#include "app/VarianceCountBinding.h"
 #include "app/VisionTcpBinding.h"
 #include "links/vision/Vision.h"
+#include "ui/lot/StartLot.h"
 #include "links/scan/QAResultForm.h"
 #include "links/scan/Scanner.h"
 #include "machinelog/HourlyStatsForm.h"
@@ -25,6 +27,7 @@
 #include "qmhost/QMCombineDatalogTCPIP.h"
 #include "qmhost/QMTCPIP.h"
 #include "reports/MachineStats.h"
+#include "reports/VarianceCount.h"
 #include "secsgem/SecsGemForm.h"
 #include "sequence/MainThreadHost.h"
 #include "tapemotor/HiwinTapeMotorForm.h"
@@ -98,6 +101,11 @@ void LinksStructs(std::vector<HookState>& out)
         const TVisionFormLinks& l = frmVision->Links;
         prefix = "TVisionFormLinks::";
 #include "links/vision/VisionLinks.def"
+    }
+    if (frmStartLot) {
+        const TStartLotFormLinks& l = frmStartLot->Links;
+        prefix = "TStartLotFormLinks::";
+#include "ui/lot/StartLotFormLinks.def"
     }
 #undef KV_HOOK
 #undef KV_OWN
@@ -216,6 +224,9 @@ void Wirings(std::vector<HookState>& out)
     Add(out, "TErrHistoryWiring::CommandStatus", bool(history.CommandStatus));
     Add(out, "TErrHistoryWiring::ShowReview", bool(history.ShowReview));
     Add(out, "TErrHistoryWiring::ReviewError", bool(history.ReviewError));
+    // The count window's peers: the program's, or a window made before they were bound.
+    if (TfrmVarianceCount)
+        Add(out, "IVarianceCountPeers", IsVariantVarianceCountPeers(TfrmVarianceCount->Peers()));
     if (frmCreateNewLot) {
         const TCreateNewLotLinks& l = frmCreateNewLot->Links;
         Add(out, "TCreateNewLotLinks::HostLotIdRules", bool(l.HostLotIdRules));
