@@ -27,6 +27,7 @@
 #include "app/QmHostBinding.h"
 
 #include "app/MainForm.h"
+#include "app/ScannerBinding.h"
 #include "core/GlobalVariable.h"
 #include "machinelog/MachineDatalogForm.h"
 #include "platform/vcl/Forms.h"
@@ -169,6 +170,7 @@ TQMCombineLinks CombineLinks()
         }
         return n;
     };
+    BindScannerCombine(l);
     return l;
 }
 
