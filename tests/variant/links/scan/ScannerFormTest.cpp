@@ -180,7 +180,8 @@ TEST_F(VariantScannerForm, TheTapedQuantityComesFromOneHeldDB12Read)
     EXPECT_EQ(scanner_.txtREScanner->Lines()->Strings(0), TfrmScanner::NoDB12Line);
 }
 
-TEST_F(VariantScannerForm, TheButtonMinimisesTheWindowAndTheMainWindowsCloseFreesIt)
+TEST_F(VariantScannerForm,
+       TheCloseMinimisesUnlessTheMainWindowClosesAndTheLotCopyIsPurgedWithTheLog)
 {
     vcl::TCloseAction action = vcl::caHide;
     scanner_.FormClose(nullptr, action);
@@ -194,6 +195,18 @@ TEST_F(VariantScannerForm, TheButtonMinimisesTheWindowAndTheMainWindowsCloseFree
     TStringList copy;
     copy.LoadFromFile("ScannerLog/LOT7.RTF");
     EXPECT_EQ(copy.Strings(0), "kept line");
+    settings_.StartLotNo = "A/B";
+    EXPECT_FALSE(scanner_.LogCopy()) << "a lot number that names no file";
+    EXPECT_NE(scanner_.txtREScanner->Lines()->Strings(0).find("not written"), std::string::npos);
+
+    // The scanner-log purge takes every file of the folder, whatever its extension.
+    namespace fs = std::filesystem;
+    fs::last_write_time("ScannerLog/LOT7.RTF",
+                        fs::file_time_type::clock::now() - std::chrono::hours(24 * 31));
+    TStringList().SaveToFile("ScannerLog/young.RTF");
+    scanner_.PurgeScannerLog();
+    EXPECT_FALSE(fs::exists("ScannerLog/LOT7.RTF"));
+    EXPECT_TRUE(fs::exists("ScannerLog/young.RTF"));
 }
 
 // Tape station n of the window on a Microscan at the far end of a pty, its processor built as the
