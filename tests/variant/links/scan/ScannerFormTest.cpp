@@ -340,4 +340,45 @@ TEST_F(VariantScannerStation, ThreeFailedScansAbortTheReelInThePlcWithoutABox) {
 
 TEST_F(VariantScannerStation, TheScanLimitLineTakesTheMessageTablesTexts) { ScanLimit(true); }
 
+// A Honeywell station scans by quantity only while the timer scan interval is off, and takes no
+// read time-out from the settings: its reader hears no command at the set-up.
+class VariantHoneywellStation : public VariantScannerForm {
+protected:
+    VariantHoneywellStation() : sim_(pty_.FarFd(), reelscansim::ReelScanner::Kind::Honeywell)
+    {
+        const std::string device = pty_.DevicePath();
+        serial::SetComDeviceResolver(
+            [device](unsigned n) { return n == unsigned(kPort) ? device : std::string(); });
+    }
+    ~VariantHoneywellStation() override { window_.reset(); }
+
+    kvtest::PtyPair pty_;
+    reelscansim::ReelScanner sim_;
+};
+
+TEST_F(VariantHoneywellStation, TheTimerScanIntervalLeavesTheQuantityTimingUnset)
+{
+    TapeStationSetup s;
+    s.Port = "COM" + std::to_string(kPort);
+    s.TapeScannerType = 2;
+    s.ScanRate = 300;
+    s.ReadTimeout = 4;
+    s.EnableTimerScanInterval = true;
+    ASSERT_TRUE(scanner_.SetupTapeStationScanner(2, s));
+    EXPECT_EQ(scanner_.Processor(2)->ScannerMode, 2);
+    EXPECT_EQ(scanner_.Processor(2)->ScanIntervalQty(), 200u) << "the processor's own timing";
+    scanner_.Processor(2)->StopScan();
+    window_.reset();
+    for (const std::string& entry : sim_.Log())
+        EXPECT_EQ(entry.find("TRGSTO"), std::string::npos) << entry;
+
+    window_ = std::make_unique<TfrmScanner>(nullptr);
+    TfrmScanner& again = *window_;
+    s.EnableTimerScanInterval = false;
+    // Station 3: station 2's scan settings are stored now, and a set-up loads them.
+    ASSERT_TRUE(again.SetupTapeStationScanner(3, s));
+    EXPECT_EQ(again.Processor(3)->ScanIntervalQty(), 300u) << "\"ScanRate\", expiry 15";
+    EXPECT_EQ(again.Processor(3)->ScanExpireQty(), 15u);
+}
+
 }  // namespace
