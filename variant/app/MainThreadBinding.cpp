@@ -10,8 +10,10 @@
 #include "app/MainThreadBinding.h"
 
 #include "app/MainForm.h"
+#include "app/ModuleSetupBinding.h"
 #include "app/QmHostBinding.h"
 #include "core/GlobalVariable.h"
+#include "lifespan/CounterLifeSpan.h"
 #include "plc/PCPLC.h"
 #include "qmhost/QMTCPIP.h"
 #include "reports/VarianceCount.h"
@@ -35,6 +37,32 @@ TMainThreadHost VariantMainThreadHost(TfrmMainForm& form)
     host.QmTcpActivated = [] { return QmHostLink() && QmHostLink()->Activate; };
     host.SendQmCommandText = [](const AnsiString& code, const AnsiString& data) {
         if (TQMTCPIP* link = QmHostLink()) link->SendBinFullReachCmd(code, data);
+    };
+    host.ReadCycleTimesFromDB98 = ReadCycleTimesFromDB98;
+    // The lifespan counters, asked by kind (0 test probe, 1 sorter chute, 2 other) and number;
+    // "no" and 0 before the store exists.
+    const auto kind = [](int k) { return TLifespanKind(k); };
+    host.LifespanActivated = [] {
+        const CCounterLifeSpan* s = ProgramLifespanCounters();
+        return s && s->Activated;
+    };
+    host.LifespanLimitReached = [kind](int k, int n) {
+        CCounterLifeSpan* s = ProgramLifespanCounters();
+        return s && s->IsLimitReached(kind(k), n);
+    };
+    host.LifespanCounter = [kind](int k, int n) {
+        CCounterLifeSpan* s = ProgramLifespanCounters();
+        return s ? s->GetCounter(kind(k), n) : 0u;
+    };
+    host.LifespanActualCounter = [kind](int k, int n) {
+        CCounterLifeSpan* s = ProgramLifespanCounters();
+        return s ? s->GetAccumulated(kind(k), n) : 0u;
+    };
+    host.ReadLifespanCounters = [] {
+        if (CCounterLifeSpan* s = ProgramLifespanCounters()) s->ReadCounters();
+    };
+    host.SaveLifespanSettings = [] {
+        if (CCounterLifeSpan* s = ProgramLifespanCounters()) s->SaveSettings();
     };
     host.RefreshYieldPages = [link = form.PCPLC.get()](AnsiString&) {
         link->ReadYieldData();
