@@ -8,7 +8,6 @@
 class CBinSorter;
 class CLogStrings;
 class TStringList;
-class CCFTVarianceCount;
 class COtherRejectBinSorter;
 class CStringTable;
 class TGlobalVariable;

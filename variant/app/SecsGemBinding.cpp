@@ -3,6 +3,7 @@
 #include "app/MainForm.h"
 #include "app/ModuleSetupBinding.h"
 #include "app/QmHostBinding.h"
+#include "app/VarianceCountBinding.h"
 #include "lifespan/CounterLifeSpan.h"
 #include "links/tester/ExchangeLinks.h"
 #include "machinelog/MachineDatalog.h"
@@ -92,6 +93,7 @@ void BindSecsGem()
         return std::array<AnsiString, 3>{link.TestTimeText(), link.UphText(), link.CycleTimeText()};
     };
     BindStationHooks(wiring.Links);
+    wiring.Links.InsertionCounts = VarianceCountInsertionTexts;
     // The PLC link's stop request and machine-stopped state.
     wiring.Links.StopRequest = [] {
         if (frmMainForm && frmMainForm->PCPLC) frmMainForm->PCPLC->StopRequest = true;

@@ -12,6 +12,7 @@
 #include "app/MainForm.h"
 #include "core/GlobalVariable.h"
 #include "links/vision/Vision.h"
+#include "model/CFTVarianceCount.h"
 #include "plc/PCPLC.h"
 #include "reports/VarianceCount.h"
 #include "sequence/ThreadMain.h"
@@ -78,6 +79,13 @@ bool IsVariantVarianceCountPeers(const IVarianceCountPeers& peers)
 }
 
 void BindVarianceCount() { TTfrmVarianceCount::ProgramPeers = MakeVariantVarianceCountPeers; }
+
+std::optional<std::array<AnsiString, 2>> VarianceCountInsertionTexts()
+{
+    const TTfrmVarianceCount* f = TfrmVarianceCount;
+    if (!f || !f->VarianceCount || !f->VarianceCount->ActivateCFT) return std::nullopt;
+    return std::array<AnsiString, 2>{f->edtInsertionA->Text(), f->edtInsertionB->Text()};
+}
 
 void BindVarianceCountVisionHooks(TVisionLinks& l)
 {
