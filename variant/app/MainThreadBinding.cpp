@@ -12,6 +12,7 @@
 #include "app/MainForm.h"
 #include "app/QmHostBinding.h"
 #include "core/GlobalVariable.h"
+#include "links/tester/Tester.h"
 #include "plc/PCPLC.h"
 #include "qmhost/QMTCPIP.h"
 
@@ -20,8 +21,9 @@ TMainThreadHost VariantMainThreadHost(TfrmMainForm& form)
     TMainThreadHost host;
     host.PCPLC = form.PCPLC.get();
     host.GlobalVar = form.GlobalVariable.get();
-    host.BinSorter = form.BinSorter.get();
-    host.OtherRejectBinSorter = form.OtherRejectBinSorter.get();
+    // The counter model the tester form owns.
+    host.BinSorter = frmTester ? frmTester->BinSorter : nullptr;
+    host.OtherRejectBinSorter = frmTester ? frmTester->OtherRejectBinSorter : nullptr;
     host.VarianceCount = form.VarianceCount.get();
     host.MachineType = [] { return 0; };
     host.QmTcpActivated = [] { return QmHostLink() && QmHostLink()->Activate; };

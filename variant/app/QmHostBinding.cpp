@@ -9,9 +9,10 @@
 //
 // Still bound to nothing, because their owners do not exist in the variant program yet (each an
 // empty hook, which the links take as "no" or "nothing to do"):
-// - the tester window's lines, its bin sorter (Dadudo and Dunmir tables), its flexible bin
-//   assignment with the remote bin maps and the re-assignment dialogs, the tape stations' report
-//   inputs of the main window and the scanner window, and the links' owner itself: issue 65;
+// - the tester window's bin sorter (Dadudo and Dunmir tables), its flexible bin assignment with
+//   the remote bin maps and the re-assignment dialogs, the tape stations' report inputs of the
+//   main window and the scanner window: issue 65 (the tester window owns both links and binds
+//   their log lines itself);
 // - the error window's TCP/IP errors and the lot start (host-ordered lots, pre-run begin):
 //   issue 67;
 // - the host file link's product directory, purge days, pre-run flag and lot data: issue 63a;
@@ -28,6 +29,7 @@
 
 #include "app/MainForm.h"
 #include "core/GlobalVariable.h"
+#include "links/tester/Tester.h"
 #include "machinelog/MachineDatalogForm.h"
 #include "platform/vcl/Forms.h"
 #include "platform/vcl/UITypes.h"
@@ -46,21 +48,6 @@
 #include <optional>
 
 namespace {
-
-std::unique_ptr<TQMTCPIP> g_qm;
-std::unique_ptr<TQMCombineDatalogTCPIP> g_combine;
-
-// Stands in for the tester window as the links' owner: made after the forms, so the application
-// destroys it before them and the links' last events still find the main window.
-class TQmHostLinksOwner : public vcl::TComponent {
-public:
-    using vcl::TComponent::TComponent;
-    ~TQmHostLinksOwner() override
-    {
-        g_combine.reset();
-        g_qm.reset();
-    }
-};
 
 TPCPLC* Plc() { return frmMainForm ? frmMainForm->PCPLC.get() : nullptr; }
 
@@ -190,16 +177,9 @@ TQMLinks QmHostProgramLinks() { return QmLinks(); }
 
 TQMCombineLinks QmCombineProgramLinks() { return CombineLinks(); }
 
-void MakeQmHostLinks()
+TQMTCPIP* QmHostLink() { return frmTester ? frmTester->QMLink : nullptr; }
+
+TQMCombineDatalogTCPIP* QmCombineDatalogLink()
 {
-    new TQmHostLinksOwner(vcl::Application);
-    g_qm = std::make_unique<TQMTCPIP>("QM", QmLinks());
-    g_combine =
-        std::make_unique<TQMCombineDatalogTCPIP>("QMCombineDatalog", Globals(), CombineLinks());
-    if (g_qm->Activate) g_qm->Connect();
-    if (g_combine->Activate) g_combine->Connect();
+    return frmTester ? frmTester->QMCombineDatalogLink : nullptr;
 }
-
-TQMTCPIP* QmHostLink() { return g_qm.get(); }
-
-TQMCombineDatalogTCPIP* QmCombineDatalogLink() { return g_combine.get(); }

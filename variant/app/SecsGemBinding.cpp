@@ -5,6 +5,7 @@
 #include "links/tester/ExchangeLinks.h"
 #include "machinelog/MachineDatalog.h"
 #include "machinelog/MachineDatalogForm.h"
+#include "links/tester/Tester.h"
 #include "model/BinSorter.h"
 #include "plc/PCPLC.h"
 #include "qmhost/QMCombineDatalogTCPIP.h"
@@ -55,14 +56,14 @@ void BindStationHooks(TSecsGemLinks& l)
         return tape == 1 || tape == 2 ? Db12Word(tape == 1 ? 46 : 54).value_or(0u) : 0u;
     };
     l.SorterBinName = [](unsigned bin) -> std::optional<AnsiString> {
-        if (!frmMainForm || !frmMainForm->BinSorter) return std::nullopt;
-        const CBin* b = frmMainForm->BinSorter->GetBin(bin);
+        if (!frmTester || !frmTester->BinSorter) return std::nullopt;
+        const CBin* b = frmTester->BinSorter->GetBin(bin);
         if (!b) return std::nullopt;
         return b->BinName;
     };
     l.SorterBin = [](unsigned bin) -> std::optional<TSecsGemSorterBin> {
-        if (!frmMainForm || !frmMainForm->BinSorter) return std::nullopt;
-        const CBin* b = frmMainForm->BinSorter->GetBin(bin);
+        if (!frmTester || !frmTester->BinSorter) return std::nullopt;
+        const CBin* b = frmTester->BinSorter->GetBin(bin);
         if (!b) return std::nullopt;
         return TSecsGemSorterBin{b->BinType, b->BinName, b->WendixBinName};
     };

@@ -12,6 +12,7 @@
 #include "app/SecsGemBinding.h"
 #include "app/TapeMotorBinding.h"
 #include "app/TemperatureBinding.h"
+#include "app/TesterBinding.h"
 #include "app/VisionTcpBinding.h"
 #include "app/bindings/HookCensus.h"
 #include "app/primary/TestHooks.h"
@@ -67,11 +68,12 @@ void Run()
     BindMachineLogs();
     BindVisionTcp();
     BindErrHistory();
+    BindTesterForm();
     programstart::CreateForms(kCreations);
     StartVisionTcp();
     frmFlash->ProgressBar1->StepBy(5);
     OpenTemperatureControllers();
-    MakeQmHostLinks();
+    FinishTesterForm();
     BindLotDialogs();
     // The system test compares what the wiring left unbound with the list of hooks still to come.
     if (starttest::Tracing())
