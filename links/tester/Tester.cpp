@@ -10,6 +10,7 @@
 #include "links/tester/TestTCPIP.h"
 #include "links/tester/TestTCPIPServer.h"
 #include "links/tester/TesterFormRows.h"
+#include "links/tester/TesterPortText.h"
 #include "model/BinSorter.h"
 #include "hostlink/DualLotSelection.h"
 #include "model/FlexiBin.h"
@@ -402,16 +403,6 @@ void TfrmTester::AddHandOverLogLine(const AnsiString& head, const AnsiString& te
 
 AnsiString TfrmTester::GetZU300BResponseText(EnumMCResponse code)
 {
-    static const char* const kTexts[] = {"OK",
-                                         "Transmission character failed",
-                                         "File too long",
-                                         "Checksum error",
-                                         "Program function failed",
-                                         "Transmission timeout",
-                                         "File not exist",
-                                         "Syntax error",
-                                         "Wrong command",
-                                         "Not Single Bias Testprogram"};
     switch (code) {
         case mcAemulusSiteMismatch:
             return "Aemulus tester site ID MisMatch !";
@@ -419,10 +410,8 @@ AnsiString TfrmTester::GetZU300BResponseText(EnumMCResponse code)
             return "Aemulus tester fail to load test recipe !";
         case mcQMConnectionFailed:
             return "QM connection failed";
-        case mcZTUploadFailed:
-            return "ZT upload failed";
         default:
-            return code <= 9 ? kTexts[code] : "";
+            return testerport::ResponseText(code);
     }
 }
 

@@ -55,9 +55,8 @@ std::vector<vcl::design::Row<F>> LogAndTopPanel()
 
 // A diagnostic check box of the top panel, its hint shown.
 template <class F>
-vcl::design::Row<F> DiagnosticBox(vcl::TCheckBox* F::*member, const char* name,
-                                  const char* caption, const char* hint, int left, int top,
-                                  int width)
+vcl::design::Row<F> DiagnosticBox(vcl::TCheckBox* F::*member, const char* name, const char* caption,
+                                  const char* hint, int left, int top, int width)
 {
     return std::move(vcl::design::MakeMemberRow<vcl::TCheckBox>(member, name)
                          .In("pnlTop")

@@ -14,6 +14,25 @@ AnsiString SettingsText(const ComPortSetting& s)
            IntToStr(s.DataBits + 4) + "," + stopBits;
 }
 
-int PortNumber(const AnsiString& port) { return StrToInt(port.size() > 3 ? port.substr(3) : AnsiString()); }
+int PortNumber(const AnsiString& port)
+{
+    return StrToInt(port.size() > 3 ? port.substr(3) : AnsiString());
+}
+
+AnsiString ResponseText(int code)
+{
+    static const char* const kTexts[] = {"OK",
+                                         "Transmission character failed",
+                                         "File too long",
+                                         "Checksum error",
+                                         "Program function failed",
+                                         "Transmission timeout",
+                                         "File not exist",
+                                         "Syntax error",
+                                         "Wrong command",
+                                         "Not Single Bias Testprogram"};
+    if (code >= 0 && code <= 9) return kTexts[code];
+    return code == 255 ? "ZT upload failed" : "";
+}
 
 }  // namespace testerport

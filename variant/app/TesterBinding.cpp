@@ -64,7 +64,9 @@ void BindTesterForm() { TfrmTester::ProgramLinks() = TesterProgramLinks(); }
 void FinishTesterForm()
 {
     if (frmFlexiBin) {
-        frmFlexiBin->Sorter = []() -> CBinSorter* { return frmTester ? frmTester->BinSorter : nullptr; };
+        frmFlexiBin->Sorter = []() -> CBinSorter* {
+            return frmTester ? frmTester->BinSorter : nullptr;
+        };
         frmFlexiBin->FlexiBin = []() -> CFlexiBin* {
             return frmTester ? frmTester->FlexiBin : nullptr;
         };

@@ -33,9 +33,9 @@ struct TStationRow {
     const char* DeviceName;
     const char* Station;
 };
-constexpr TStationRow kStations[6] = {
-    {"THAFT1", "ZT-A1(FT)", "A1"}, {"THAFC1", "ZT-A2(FC)", "A2"}, {"THBFT1", "ZT-B1(FT)", "B1"},
-    {"THBFC1", "ZT-B2(FC)", "B2"}, {"THAFT2", "ZT-A3(FT)", "A3"}, {"THBFT2", "ZT-B3(FT)", "B3"}};
+constexpr TStationRow kStations[6] = {{"THAFT1", "ZT-A1(FT)", "A1"}, {"THAFC1", "ZT-A2(FC)", "A2"},
+                                      {"THBFT1", "ZT-B1(FT)", "B1"}, {"THBFC1", "ZT-B2(FC)", "B2"},
+                                      {"THAFT2", "ZT-A3(FT)", "A3"}, {"THBFT2", "ZT-B3(FT)", "B3"}};
 
 // A station's default device ID and name go into its link's registry group only where the group
 // has none, before the link loads its settings (which writes every other missing value).
@@ -85,12 +85,11 @@ TfrmTester::TfrmTester(vcl::TComponent* owner) : vcl::TForm(owner), Links(Progra
     std::vector<design::Row<F>> rows = testerform::LogAndTopPanel<F>();
     rows.push_back(testerform::DiagnosticBox(
         &F::cbTestBinResultDiagnostic, "cbTestBinResultDiagnostic", "Bin Result Diagnostic",
-        "To activate diagnostic mode to display test bin result if this option is selected", 208,
-        4, 170));
+        "To activate diagnostic mode to display test bin result if this option is selected", 208, 4,
+        170));
     rows.push_back(testerform::DiagnosticBox(
         &F::cbTestTcpDataDiagnostic, "cbTestTcpDataDiagnostic", "Tcp Data Diagnostic",
-        "To activate diagnostic mode to display tcp log if this option is selected", 208, 24,
-        170));
+        "To activate diagnostic mode to display tcp log if this option is selected", 208, 24, 170));
     rows.push_back(testerform::DiagnosticBox(
         &F::cbTestSystemDiagnostic, "cbTestSystemDiagnostic", "System Diagnostic",
         "To activate diagnostic mode to display test system diagnostic if this option is "
@@ -98,8 +97,8 @@ TfrmTester::TfrmTester(vcl::TComponent* owner) : vcl::TForm(owner), Links(Progra
         392, 24, 150));
     rows.push_back(testerform::DiagnosticBox(
         &F::cbQMDatalogDiagnostic, "cbQMDatalogDiagnostic", "Datalog Diagnostic",
-        "To activate diagnostic mode to display TCPIP QM Datalog if this option is selected",
-        392, 4, 150));
+        "To activate diagnostic mode to display TCPIP QM Datalog if this option is selected", 392,
+        4, 150));
     Build(*this, testerform::Form(), rows);
 
     DiagnosticsMode = false;
@@ -120,7 +119,8 @@ TfrmTester::TfrmTester(vcl::TComponent* owner) : vcl::TForm(owner), Links(Progra
     // The hand-over thread is held until the main window's first show, so these copies are in
     // place before its first pass.
     ResultThread->IOEOT = TTestTCPIP::IOEOT.load();
-    ResultThread->ActivateTesterFullTcpIpFeature = TTestTCPIP::ActivateTesterFullTcpIpFeature.load();
+    ResultThread->ActivateTesterFullTcpIpFeature =
+        TTestTCPIP::ActivateTesterFullTcpIpFeature.load();
     ResultThread->PartialOrFullReelAbortFeature = QuelmMaster->PartialOrFullReelAbortFeature;
     ResultThread->PartialOrFullReelAbortFeatureWithUnitIDInTape =
         QuelmMaster->PartialOrFullReelAbortFeatureWithUnitIDInTape;
@@ -196,9 +196,9 @@ void TfrmTester::CreateTcpLinks()
 // Made running; it does nothing until the main window's first show clears HandoverHold.
 void TfrmTester::CreateResultThread()
 {
-    ResultThread = new tManageXmtTestResultWtPLC(
-        FlexiBin, Links.ReadDB53 ? Links.ReadDB53() : nullptr,
-        Links.UserSettings ? Links.UserSettings() : nullptr, true);
+    ResultThread =
+        new tManageXmtTestResultWtPLC(FlexiBin, Links.ReadDB53 ? Links.ReadDB53() : nullptr,
+                                      Links.UserSettings ? Links.UserSettings() : nullptr, true);
     TTestTCPIP* links[6] = {TcpTester1, TcpTester2, TcpTester3, TcpTester4, TcpTester5, TcpTester6};
     for (int n = 1; n <= 6; ++n) {
         ResultThread->Testers[size_t(n - 1)] = links[n - 1];
@@ -369,8 +369,9 @@ bool TfrmTester::OpenTesterPort(int n)
             vcl::Dialogs::MessageBox(name + " serial port for cannot reset !", caption, vcl::MB_OK);
         return true;
     }
-    const ComPortSetting s =
-        Links.TesterPortSetting ? Links.TesterPortSetting(n) : ComPortSetting{"COM" + IntToStr(n), 19200, 4, 0, 0};
+    const ComPortSetting s = Links.TesterPortSetting
+                                 ? Links.TesterPortSetting(n)
+                                 : ComPortSetting{"COM" + IntToStr(n), 19200, 4, 0, 0};
     TesterCommSettings[n - 1] = testerport::SettingsText(s);
     const int number = testerport::PortNumber(s.Port);
     if (number <= 0 || !link->OpenConnection(static_cast<unsigned>(number),
@@ -391,21 +392,8 @@ bool TfrmTester::OpenTester4Port() { return OpenTesterPort(4); }
 bool TfrmTester::OpenTester5Port() { return OpenTesterPort(5); }
 bool TfrmTester::OpenTester6Port() { return OpenTesterPort(6); }
 
-AnsiString TfrmTester::GetZU300BResponseText(int code)
-{
-    static const char* const kTexts[] = {"OK",
-                                         "Transmission character failed",
-                                         "File too long",
-                                         "Checksum error",
-                                         "Program function failed",
-                                         "Transmission timeout",
-                                         "File not exist",
-                                         "Syntax error",
-                                         "Wrong command",
-                                         "Not Single Bias Testprogram"};
-    if (code >= 0 && code <= 9) return kTexts[code];
-    return code == 255 ? "ZT upload failed" : "";
-}
+// The variant's testers have no Aemulus or QM-connection codes.
+AnsiString TfrmTester::GetZU300BResponseText(int code) { return testerport::ResponseText(code); }
 
 void TfrmTester::TesterZU300BResponse(int n, int code)
 {
@@ -461,8 +449,7 @@ void TfrmTester::AddLogLine(const AnsiString& source, const AnsiString& text)
 
 void TfrmTester::AddBinResultDiagnosticLine(const AnsiString& source, const AnsiString& text)
 {
-    OnGuiThread(
-        [&] { AddGatedLine(cbTestBinResultDiagnostic->Checked(), Timed(source, text)); });
+    OnGuiThread([&] { AddGatedLine(cbTestBinResultDiagnostic->Checked(), Timed(source, text)); });
 }
 
 void TfrmTester::AddTCPIPDiagnosticLine(const AnsiString& source, const AnsiString& text)
@@ -557,10 +544,12 @@ void TfrmTester::TcpBinResult(int station, int bin)
         AddTCPIPDiagnosticLine(source, Trim(source + ": TcpBinResult=" + IntToStr(bin)));
     if (FlexiBin->SmartBinActivated) {
         if (bin < 0) {
-            AddTCPIPDiagnosticLine(source, "Result exchange with PLC not started because result < 0.");
+            AddTCPIPDiagnosticLine(source,
+                                   "Result exchange with PLC not started because result < 0.");
             return;
         }
-        if (!ResultThread->StartTestResultExchange(station, FlexiBin->GetLocationBinSmartBin(bin), 0))
+        if (!ResultThread->StartTestResultExchange(station, FlexiBin->GetLocationBinSmartBin(bin),
+                                                   0))
             AddTCPIPDiagnosticLine(source, "Cannot start executing result exchange with PLC.");
         return;
     }

@@ -35,12 +35,13 @@ bool SendTape(TMC300B* link, bool complete, int n, const TfrmTester::TTapeReelRe
 bool SendDetapeTape(TMC300B* link, bool complete, int n, const TfrmTester::TDetapeTapeReport& r)
 {
     const AnsiString tape = IntToStr(n);
-    return complete ? link->SendQMTapeCompleteReelInfoWithDetapeInfo(
-                          tape, r.LabelRest, r.LabelSecond, r.LabelFirst, r.TapedQuantity,
-                          r.DetapeRecord)
-                    : link->SendQMTapeInCompleteReelInfoWithDetapeInfo(
-                          tape, r.LabelRest, r.LabelSecond, r.LabelFirst, r.TapedQuantity,
-                          r.DetapeRecord);
+    return complete
+               ? link->SendQMTapeCompleteReelInfoWithDetapeInfo(tape, r.LabelRest, r.LabelSecond,
+                                                                r.LabelFirst, r.TapedQuantity,
+                                                                r.DetapeRecord)
+               : link->SendQMTapeInCompleteReelInfoWithDetapeInfo(tape, r.LabelRest, r.LabelSecond,
+                                                                  r.LabelFirst, r.TapedQuantity,
+                                                                  r.DetapeRecord);
 }
 
 // One report's answer: "00" settles it, "-1" re-sends it until it has gone out three times.
@@ -137,12 +138,13 @@ void TfrmTester::TapeReelAnswer(int tester, TMC300B* link, const AnsiString& cmd
         return;
     }
     if (complete)
-        ReelAnswerLine(head + "Received " + reel + " TCR -1 command from QM after sent at 3 times " +
-                       (tape == 2 ? "!!" : "!"));
+        ReelAnswerLine(head + "Received " + reel +
+                       " TCR -1 command from QM after sent at 3 times " + (tape == 2 ? "!!" : "!"));
     else if (tape == 2)
         ReelAnswerLine(head + "Reeceived Tape2 TAR -1 command from QM after sent at 3 times !!");
     else
-        ReelAnswerLine(head + "Received " + reel + " TAR -1 command from QM after sent at 3 times !!");
+        ReelAnswerLine(head + "Received " + reel +
+                       " TAR -1 command from QM after sent at 3 times !!");
 }
 
 void TfrmTester::Tester1TapeReelData(vcl::TObject*, const AnsiString& strCmd, int TapeID,
@@ -195,7 +197,7 @@ void TfrmTester::Tester1DetapeReelData(vcl::TObject*, const AnsiString& strCmd, 
         gaveUp);
     if (!settled) return;
     const AnsiString reel = "Tester1: Received Detape" + IntToStr(TapeID);
-    ReelAnswerLine(reel + (gaveUp ? " DAR -1 command from QM after sent at 3 times !"
-                                  : TapeID == 1 ? " DAR ACK command from QM !"
-                                                : " DAR ACK commanad from QM !"));
+    ReelAnswerLine(reel + (gaveUp        ? " DAR -1 command from QM after sent at 3 times !"
+                           : TapeID == 1 ? " DAR ACK command from QM !"
+                                         : " DAR ACK commanad from QM !"));
 }

@@ -224,7 +224,7 @@ TEST_F(VariantTesterForm, ForceNewTapeReelScanIsWrittenToDb52OnOrOff)
     for (bool on : {true, false}) {
         {
             TRegistry reg;
-        reg.setRootKey(HKEY_LOCAL_MACHINE);
+            reg.setRootKey(HKEY_LOCAL_MACHINE);
             ASSERT_TRUE(reg.OpenKey(CQuelmMaster::RegistryKey, true));
             reg.WriteBool("ForceNewTapeReelScan", on);
         }
@@ -305,10 +305,15 @@ TEST_F(VariantTesterForm, EachWriterIsGatedByItsBoxAndTheLogKeepsFiftyLines)
 
 TEST_F(VariantTesterForm, TheResponseTextsHaveNoAemulusOrQMConnectionCodes)
 {
-    const std::pair<int, const char*> cases[] = {
-        {0, "OK"},          {3, "Checksum error"},    {9, "Not Single Bias Testprogram"},
-        {10, ""},           {252, ""},                {253, ""},
-        {254, ""},          {255, "ZT upload failed"}, {-1, ""}};
+    const std::pair<int, const char*> cases[] = {{0, "OK"},
+                                                 {3, "Checksum error"},
+                                                 {9, "Not Single Bias Testprogram"},
+                                                 {10, ""},
+                                                 {252, ""},
+                                                 {253, ""},
+                                                 {254, ""},
+                                                 {255, "ZT upload failed"},
+                                                 {-1, ""}};
     for (const auto& [code, text] : cases)
         EXPECT_EQ(TfrmTester::GetZU300BResponseText(code), text) << code;
 }
@@ -336,7 +341,7 @@ TEST_F(VariantTesterForm, EachStationsResultArmsItsOwnJobAndARepeatIsRefused)
         ASSERT_FALSE(Lines().empty()) << k;
         // The link's own line of the reply comes first, the result's after it.
         EXPECT_EQ(Lines()[0], std::string(sources[k]) + " | " + sources[k] +
-                                      ": TcpBinResult=" + std::to_string(7 + k));
+                                  ": TcpBinResult=" + std::to_string(7 + k));
         links[k]->ResetReceiveState();
         links[k]->Receive(reply.data(), int(reply.size()));
         EXPECT_EQ(Lines()[0], std::string(sources[k]) +
@@ -350,8 +355,9 @@ TEST_F(VariantTesterForm, ANegativeBinStartsNoExchangeInEitherMode)
     form_->cbTestTcpDataDiagnostic->setChecked(true);
     form_->TcpBinResult(2, -1);
     EXPECT_FALSE(form_->ResultThread->IsJobActive(2));
-    EXPECT_EQ(Lines()[0],
-              "Tester_ExBox2_Or_A2 | TCPIP result exchange with PLC not started because result < 0.");
+    EXPECT_EQ(
+        Lines()[0],
+        "Tester_ExBox2_Or_A2 | TCPIP result exchange with PLC not started because result < 0.");
     form_->FlexiBin->SmartBinActivated = true;
     form_->TcpBinResult(2, -1);
     EXPECT_EQ(Lines()[0],
@@ -380,7 +386,8 @@ TEST_F(VariantTesterForm, AReelReportGoesOutAndTheHostsAcknowledgementSettlesIt)
     EXPECT_FALSE(form_->TapeReelReportSettled[1]);
     ASSERT_TRUE(kvtest::SpinUntil([&] { return form_->TapeReelReportSettled[1].load(); }));
     EXPECT_EQ(Reports(), std::vector<std::string>{"TCR,2,C,B,A,1000"});
-    EXPECT_EQ(Lines(), std::vector<std::string>{"Tester1: Received Tape2 TCR ACK command from QM !"});
+    EXPECT_EQ(Lines(),
+              std::vector<std::string>{"Tester1: Received Tape2 TCR ACK command from QM !"});
 
     // A required quantity written with a leading zero differs as text: the incomplete report.
     sim_->ClearReceived();
@@ -411,9 +418,9 @@ TEST_F(VariantTesterForm, ThreeRefusalsAreTwoResendsThenTheGiveUpLine)
         required_[c.station] = c.required;
         ASSERT_TRUE(sim_->SetKnob("reelrefuse", 3));
         form_->SendTapeReelReport(c.station);
-        ASSERT_TRUE(kvtest::SpinUntil(
-            [&] { return form_->TapeReelReportSettled[c.station - 1].load(); }))
-            << c.line;
+        ASSERT_TRUE(kvtest::SpinUntil([&] {
+            return form_->TapeReelReportSettled[c.station - 1].load();
+        })) << c.line;
         const std::string kind = c.required == "1000" ? "TCR," : "TAR,";
         const std::string frame = kind + std::to_string(c.station) + ",C,B,A,1000";
         EXPECT_EQ(Reports(), (std::vector<std::string>{frame, frame, frame}));
@@ -467,9 +474,13 @@ TEST_F(VariantTesterForm, TheDetapeAnswersResendTheirStoredReportsThenGiveUp)
     EXPECT_FALSE(form_->DetapeTapeReportSettled[0]);
     form_->Tester1DetapeTapeReelData(nullptr, "TCR", 1, "-1");
     EXPECT_TRUE(form_->DetapeTapeReportSettled[0]);
-    ASSERT_TRUE(sim_->WaitForReceived(2 * std::string("\x1b" "DTCR,1,R,S,F,10,D1;D2\r\n").size()));
-    EXPECT_EQ(Reports(), (std::vector<std::string>{"DTCR,1,R,S,F,10,D1;D2", "DTCR,1,R,S,F,10,D1;D2"}));
-    EXPECT_EQ(Lines()[0], "Tester1: Received Tape1 DTCR -1 command from QM after sent at 3 times !");
+    ASSERT_TRUE(sim_->WaitForReceived(2 * std::string("\x1b"
+                                                      "DTCR,1,R,S,F,10,D1;D2\r\n")
+                                              .size()));
+    EXPECT_EQ(Reports(),
+              (std::vector<std::string>{"DTCR,1,R,S,F,10,D1;D2", "DTCR,1,R,S,F,10,D1;D2"}));
+    EXPECT_EQ(Lines()[0],
+              "Tester1: Received Tape1 DTCR -1 command from QM after sent at 3 times !");
     form_->Tester1DetapeTapeReelData(nullptr, "TAR", 2, "00");
     EXPECT_EQ(Lines()[0], "Tester1: Received Tape2 DTAR ACK command from QM !");
     form_->Tester1DetapeReelData(nullptr, "DAR", 2, "00");
