@@ -280,6 +280,16 @@ void TfrmTester::BindTesterEvents()
         TesterLink(n)->OnZU300BResponse = [this, n](vcl::TObject*, EnumMCResponse code) {
             TesterZU300BResponse(n, int(code));
         };
+    Tester1->OnBinResult = std::bind(&TfrmTester::Tester1BinResult, this, _1, _2, _3);
+    Tester3->OnBinResult = std::bind(&TfrmTester::Tester3BinResult, this, _1, _2, _3);
+    Tester1->OnRS232BinResult =
+        std::bind(&TfrmTester::Tester1RS232BinResultV2, this, _1, _2, _3, _4, _5);
+    Tester3->OnRS232BinResult =
+        std::bind(&TfrmTester::Tester3RS232BinResult, this, _1, _2, _3, _4, _5);
+    Tester5->OnRS232BinResult =
+        std::bind(&TfrmTester::Tester5RS232BinResult, this, _1, _2, _3, _4, _5);
+    Tester6->OnRS232BinResult =
+        std::bind(&TfrmTester::Tester6RS232BinResult, this, _1, _2, _3, _4, _5);
     Tester1->OnTapeReelData = std::bind(&TfrmTester::Tester1TapeReelData, this, _1, _2, _3, _4);
     Tester2->OnTapeReelData = std::bind(&TfrmTester::Tester2TapeReelData, this, _1, _2, _3, _4);
     Tester1->OnDetapeTapeReelData =
@@ -562,6 +572,71 @@ void TfrmTester::TcpBinResult(int station, int bin)
     const int location = FlexiBin->GetSorterBin(bin, kind);
     if (!ResultThread->StartTestResultExchange(station, location, kind))
         AddTCPIPDiagnosticLine(source, "Cannot start executing TCPIP result exchange with PLC.");
+}
+
+namespace {
+constexpr char kNegative[] = "Result exchange with PLC not started because result < 0.";
+constexpr char kRefused[] = "Cannot start executing result exchange with PLC.";
+}  // namespace
+
+void TfrmTester::EscHResult(int tester, bool resultOnly, int station, bool good, int bin)
+{
+    const AnsiString source = "Tester" + IntToStr(tester);
+    if (TesterLink(tester)->TesterType != 1 || !resultOnly) {
+        AddLogLine(source, "Bin " + IntToStr(bin) + (good ? ": Good" : ": Reject"));
+        return;
+    }
+    AddBinResultDiagnosticLine(source, Trim(source + ": BinResult=" + IntToStr(bin) +
+                                            "; TestResult=" + (good ? "Good" : "Reject")));
+    if (!FlexiBin->RS232TestResultActivated) return;
+    if (bin < 0) return AddLogLine(source, kNegative);
+    if (!ResultThread->StartTestResultExchange(station, FlexiBin->GetLocationBin(bin, true), 0))
+        AddLogLine(source, kRefused);
+}
+
+void TfrmTester::ChecksumResult(int tester, int station, int bin, int csValue, int csSize,
+                                bool valid)
+{
+    const AnsiString source = "Tester" + IntToStr(tester);
+    AddBinResultDiagnosticLine(
+        source,
+        Trim(source + ": BinResult=" + IntToStr(bin) + "; CSValue=" + IntToStr(csValue & 255) +
+             "; CSSize=" + IntToStr(csSize) + "; ValidCS=" + (valid ? "Yes" : "No")));
+    if (!FlexiBin->RS232TestResultActivated) return;
+    if (bin < 0) return AddLogLine(source, kNegative);
+    const int location = FlexiBin->SmartBinActivated ? FlexiBin->GetLocationBinSmartBin(bin)
+                                                     : FlexiBin->GetLocationBin(bin, valid);
+    if (!ResultThread->StartTestResultExchange(station, location, 0)) AddLogLine(source, kRefused);
+}
+
+void TfrmTester::Tester1BinResult(vcl::TObject*, bool vTestResult, int vBinNumber)
+{
+    EscHResult(1, FlexiBin->ActivateTester1ForTestResultOnly, 1, vTestResult, vBinNumber);
+}
+
+void TfrmTester::Tester3BinResult(vcl::TObject*, bool vTestResult, int vBinNumber)
+{
+    EscHResult(3, FlexiBin->ActivateTester3ForTestResultOnly, 2, vTestResult, vBinNumber);
+}
+
+void TfrmTester::Tester1RS232BinResultV2(vcl::TObject*, int bin, int sum, int size, bool valid)
+{
+    ChecksumResult(1, 1, bin, sum, size, valid);
+}
+
+void TfrmTester::Tester3RS232BinResult(vcl::TObject*, int bin, int sum, int size, bool valid)
+{
+    ChecksumResult(3, 2, bin, sum, size, valid);
+}
+
+void TfrmTester::Tester6RS232BinResult(vcl::TObject*, int bin, int sum, int size, bool valid)
+{
+    ChecksumResult(6, 3, bin, sum, size, valid);
+}
+
+void TfrmTester::Tester5RS232BinResult(vcl::TObject*, int bin, int sum, int size, bool valid)
+{
+    ChecksumResult(5, 5, bin, sum, size, valid);
 }
 
 void TfrmTester::TcpTester1BinResult(int bin) { TcpBinResult(1, bin); }

@@ -148,6 +148,19 @@ public:
     bool ExchangeLineChecked(::ExchangeLine kind) const;
 
     // ---- Results ----
+    // The serial testers' results, each to its station's result job: tester 1 to A1, tester 3
+    // to A2, tester 6 to B1, tester 5 to A3 (plain "H" results only from a tester of type 1 kept
+    // for test results only).
+    void Tester1BinResult(vcl::TObject* Sender, bool vTestResult, int vBinNumber);
+    void Tester3BinResult(vcl::TObject* Sender, bool vTestResult, int vBinNumber);
+    void Tester1RS232BinResultV2(vcl::TObject* Sender, int BinResultNumber, int CheckSumValue,
+                                 int CheckSumSize, bool ValidCheckSum);
+    void Tester3RS232BinResult(vcl::TObject* Sender, int BinResultNumber, int CheckSumValue,
+                               int CheckSumSize, bool ValidCheckSum);
+    void Tester5RS232BinResult(vcl::TObject* Sender, int BinResultNumber, int CheckSumValue,
+                               int CheckSumSize, bool ValidCheckSum);
+    void Tester6RS232BinResult(vcl::TObject* Sender, int BinResultNumber, int CheckSumValue,
+                               int CheckSumSize, bool ValidCheckSum);
     void TcpTester1BinResult(int bin);
     void TcpTester2BinResult(int bin);
     void TcpTester3BinResult(int bin);
@@ -195,6 +208,8 @@ private:
     void TapeReelAnswer(int tester, TMC300B* link, const AnsiString& cmd, int tape,
                         const AnsiString& data);
     TMC300B* TesterLink(int n) const;
+    void EscHResult(int tester, bool resultOnly, int station, bool good, int bin);
+    void ChecksumResult(int tester, int station, int bin, int csValue, int csSize, bool valid);
     bool destroyed_ = false;
 };
 

@@ -23,6 +23,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <memory>
 #include <string>
@@ -487,6 +488,47 @@ TEST_F(VariantTesterForm, TheDetapeAnswersResendTheirStoredReportsThenGiveUp)
     EXPECT_EQ(Lines()[0], "Tester1: Received Detape2 DAR ACK commanad from QM !");
     form_->Tester1DetapeReelData(nullptr, "DAR", 1, "00");
     EXPECT_EQ(Lines()[0], "Tester1: Received Detape1 DAR ACK command from QM !");
+}
+
+}  // namespace
+
+namespace {
+
+// The serial testers' results through their ports: tester 1 to A1 (job 1), tester 3 to A2 (job
+// 2), tester 6 to B1 (job 3), tester 5 to A3 (job 34); a repeat while the job runs is refused.
+TEST_F(VariantTesterForm, EachSerialTestersResultArmsItsStationsJob)
+{
+    const std::pair<int, int> rows[] = {{1, 1}, {3, 2}, {6, 3}, {5, 34}};
+    std::map<int, std::unique_ptr<kvtest::PtyPair>> ptys;
+    std::map<int, std::unique_ptr<testersim::TesterSim>> sims;
+    for (const auto& [tester, job] : rows) ptys[tester] = std::make_unique<kvtest::PtyPair>();
+    serial::SetComDeviceResolver([&](unsigned n) {
+        auto p = ptys.find(int(n) - 40);
+        return p == ptys.end() ? std::string() : p->second->DevicePath();
+    });
+    Make();
+    form_->FlexiBin->RS232TestResultActivated = true;
+    form_->DiagnosticsMode = true;
+    std::vector<int> armed;
+    for (const auto& [tester, job] : rows) {
+        sims[tester] = std::make_unique<testersim::TesterSim>(ptys[tester]->FarFd());
+        ASSERT_TRUE(form_->OpenTesterPort(tester)) << tester;
+        ASSERT_TRUE(sims[tester]->SendResult(12));
+        ASSERT_TRUE(kvtest::SpinUntil([&, j = job] { return form_->ResultThread->IsJobActive(j); }))
+            << tester;
+        armed.push_back(job);
+        for (int j : {1, 2, 3, 4, 34, 35})
+            EXPECT_EQ(form_->ResultThread->IsJobActive(j),
+                      std::find(armed.begin(), armed.end(), j) != armed.end())
+                << tester << " " << j;
+        ASSERT_TRUE(sims[tester]->SendResult(13));
+        const std::string refused = "Tester" + std::to_string(tester) +
+                                    " | Cannot start executing result exchange with PLC.";
+        EXPECT_TRUE(kvtest::SpinUntil([&] { return !Lines().empty() && Lines()[0] == refused; }))
+            << refused;
+    }
+    form_.reset();
+    sims.clear();
 }
 
 }  // namespace
