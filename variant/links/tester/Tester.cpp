@@ -157,11 +157,15 @@ void TfrmTester::CreateTcpLinks()
 {
     TTestTCPIP** links[6] = {&TcpTester1, &TcpTester2, &TcpTester3,
                              &TcpTester4, &TcpTester5, &TcpTester6};
+    void (TfrmTester::*const results[6])(int) = {
+        &TfrmTester::TcpTester1BinResult, &TfrmTester::TcpTester2BinResult,
+        &TfrmTester::TcpTester3BinResult, &TfrmTester::TcpTester4BinResult,
+        &TfrmTester::TcpTester5BinResult, &TfrmTester::TcpTester6BinResult};
     CPLCUserSettings* db52 = Links.UserSettings ? Links.UserSettings() : nullptr;
     for (int n = 1; n <= 6; ++n) {
         WriteStationDefaults(n);
         auto* link = new TTestTCPIP(n, db52);
-        link->OnBinResult = [this, n](int bin) { TcpBinResult(n, bin); };
+        link->OnBinResult = [this, r = results[n - 1]](int bin) { (this->*r)(bin); };
         link->OnDiagnosticLine = [this](const AnsiString& s, const AnsiString& t) {
             AddTCPIPDiagnosticLine(s, t);
         };

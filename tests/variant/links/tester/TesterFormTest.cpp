@@ -532,3 +532,40 @@ TEST_F(VariantTesterForm, EachSerialTestersResultArmsItsStationsJob)
 }
 
 }  // namespace
+
+namespace {
+
+// The whole road: the soft PLC's tape abort of station 3 arms the reel job of the running
+// hand-over thread, which has the window send the report to the QM host behind tester 1; the
+// host's acknowledgement settles it and the job ends without a failure.
+TEST_F(VariantTesterForm, TheHandOverThreadsReelJobReportsThroughTheSerialLinkAndEndsOnTheAck)
+{
+    {
+        TRegistry reg;
+        reg.setRootKey(HKEY_LOCAL_MACHINE);
+        ASSERT_TRUE(reg.OpenKey(CQuelmMaster::RegistryKey, true));
+        reg.WriteBool("PartialOrFullReelAbortFeature", true);
+    }
+    db53_.Activated = true;
+    OpenQMTester();
+    sim_->ClearReceived();
+    form_->txtRETester->Clear();
+    HandoverHold = false;
+    Set("DB53.DBX3.4", 1);  // station 3's tape abort
+    ASSERT_TRUE(kvtest::SpinUntil([&] { return Get("DB52.DBX153.3") == 1; }));
+    Set("DB53.DBX3.4", 0);
+    ASSERT_TRUE(kvtest::SpinUntil([&] {
+        return !Lines().empty() &&
+               Lines()[0] == "Tester1: Received Tape3 TCR ACK command from QM !";
+    }));
+    EXPECT_EQ(Reports(), std::vector<std::string>{"TCR,3,C,B,A,1000"});
+    // Station 3's reel job (28) ends; its tape-abort watcher (24) waits again in step 1.
+    EXPECT_TRUE(kvtest::SpinUntil([&] {
+        return !form_->ResultThread->IsJobActive(28) && form_->ResultThread->JobStep(24) == 1;
+    }));
+    EXPECT_TRUE(form_->TapeReelReportSettled[2]);
+    EXPECT_EQ(Lines().size(), 1u);
+    HandoverHold = true;
+}
+
+}  // namespace
