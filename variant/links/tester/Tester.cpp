@@ -101,6 +101,13 @@ TfrmTester::TfrmTester(vcl::TComponent* owner) : vcl::TForm(owner), Links(Progra
         4, 150));
     Build(*this, testerform::Form(), rows);
 
+    const std::pair<vcl::TCheckBox*, std::atomic<bool>*> mirrors[] = {
+        {cbTestBinResultDiagnostic, &binResultBox_},
+        {cbTestTcpDataDiagnostic, &tcpDataBox_},
+        {cbTestSystemDiagnostic, &systemBox_},
+        {cbQMDatalogDiagnostic, &datalogBox_}};
+    for (const auto& [box, mirror] : mirrors)
+        box->OnClick = [box, mirror](vcl::TObject*) { *mirror = box->Checked(); };
     DiagnosticsMode = false;
     BinCount = 128;
     CreateModel();
@@ -517,29 +524,21 @@ void TfrmTester::ExchangeLine(::ExchangeLine kind, const AnsiString& source, con
     }
 }
 
-// Asked on the hand-over thread: a check box is the GUI thread's, so its answer is fetched there.
+// Asked on the hand-over thread: answered from the boxes' mirrors.
 bool TfrmTester::ExchangeLineChecked(::ExchangeLine kind) const
 {
-    bool on = false;
-    OnGuiThread([&] {
-        switch (kind) {
-            case ::ExchangeLine::SystemDiagnostic:
-                on = cbTestSystemDiagnostic->Checked();
-                break;
-            case ::ExchangeLine::BinResultDiagnostic:
-                on = cbTestBinResultDiagnostic->Checked();
-                break;
-            case ::ExchangeLine::TcpDataDiagnostic:
-                on = cbTestTcpDataDiagnostic->Checked();
-                break;
-            case ::ExchangeLine::DatalogDiagnostic:
-                on = cbQMDatalogDiagnostic->Checked();
-                break;
-            default:
-                on = true;
-        }
-    });
-    return on;
+    switch (kind) {
+        case ::ExchangeLine::SystemDiagnostic:
+            return systemBox_;
+        case ::ExchangeLine::BinResultDiagnostic:
+            return binResultBox_;
+        case ::ExchangeLine::TcpDataDiagnostic:
+            return tcpDataBox_;
+        case ::ExchangeLine::DatalogDiagnostic:
+            return datalogBox_;
+        default:
+            return true;
+    }
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -210,6 +210,10 @@ private:
     TMC300B* TesterLink(int n) const;
     void EscHResult(int tester, bool resultOnly, int station, bool good, int bin);
     void ChecksumResult(int tester, int station, int bin, int csValue, int csSize, bool valid);
+    // The four boxes as the hand-over thread reads them (a widget is the GUI thread's): each box
+    // keeps its mirror on every change (a box fires OnClick when its state is set).
+    std::atomic<bool> binResultBox_{false}, tcpDataBox_{false}, systemBox_{false},
+        datalogBox_{false};
     bool destroyed_ = false;
 };
 

@@ -304,6 +304,26 @@ TEST_F(VariantTesterForm, EachWriterIsGatedByItsBoxAndTheLogKeepsFiftyLines)
         << rs;
 }
 
+// The hand-over thread asks for the boxes from its own thread: it reads what each box last said.
+TEST_F(VariantTesterForm, TheThreadSeesEachBoxAsItWasLastSet)
+{
+    Make();
+    const std::pair<vcl::TCheckBox*, ExchangeLine> rows[] = {
+        {form_->cbTestBinResultDiagnostic, ExchangeLine::BinResultDiagnostic},
+        {form_->cbTestTcpDataDiagnostic, ExchangeLine::TcpDataDiagnostic},
+        {form_->cbTestSystemDiagnostic, ExchangeLine::SystemDiagnostic},
+        {form_->cbQMDatalogDiagnostic, ExchangeLine::DatalogDiagnostic}};
+    const auto& checked = form_->ResultThread->Links.Checked;
+    for (const auto& [box, kind] : rows) {
+        EXPECT_FALSE(checked(kind)) << box->Name();
+        box->setChecked(true);
+        for (const auto& [other, otherKind] : rows)
+            EXPECT_EQ(checked(otherKind), other == box) << box->Name() << " " << other->Name();
+        box->setChecked(false);
+    }
+    EXPECT_TRUE(checked(ExchangeLine::Status));
+}
+
 TEST_F(VariantTesterForm, TheResponseTextsHaveNoAemulusOrQMConnectionCodes)
 {
     const std::pair<int, const char*> cases[] = {{0, "OK"},
