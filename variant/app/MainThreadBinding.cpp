@@ -13,6 +13,7 @@
 #include "app/QmHostBinding.h"
 #include "core/GlobalVariable.h"
 #include "links/tester/Tester.h"
+#include "model/FlexiBin.h"
 #include "plc/PCPLC.h"
 #include "qmhost/QMTCPIP.h"
 
@@ -26,6 +27,12 @@ TMainThreadHost VariantMainThreadHost(TfrmMainForm& form)
     host.OtherRejectBinSorter = frmTester ? frmTester->OtherRejectBinSorter : nullptr;
     host.VarianceCount = form.VarianceCount.get();
     host.MachineType = [] { return 0; };
+    host.SmartBinActivated = [] {
+        return frmTester && frmTester->FlexiBin && frmTester->FlexiBin->SmartBinActivated;
+    };
+    host.AddTesterLogLine = [](const AnsiString& source, const AnsiString& line) {
+        if (frmTester) frmTester->AddLogLine(source, line);
+    };
     host.QmTcpActivated = [] { return QmHostLink() && QmHostLink()->Activate; };
     host.SendQmCommandText = [](const AnsiString& code, const AnsiString& data) {
         if (TQMTCPIP* link = QmHostLink()) link->SendBinFullReachCmd(code, data);

@@ -31,6 +31,7 @@
 #include "core/GlobalVariable.h"
 #include "links/tester/Tester.h"
 #include "machinelog/MachineDatalogForm.h"
+#include "model/FlexiBin.h"
 #include "platform/vcl/Forms.h"
 #include "platform/vcl/UITypes.h"
 #include "plc/PCPLC.h"
@@ -111,6 +112,9 @@ TQMLinks QmLinks()
         if (TSecsGemTHDataClientTCPIP* c = SecsGem()) c->SetChipType(chip);
     };
     l.ShowReplyWait = ShowReplyWait;
+    l.SmartBinActivated = [] {
+        return frmTester && frmTester->FlexiBin && frmTester->FlexiBin->SmartBinActivated;
+    };
     l.VisionBinSummary = []() -> std::optional<AnsiString> {
         TVisionTCPIP* v = VisionLink();
         if (!v || !v->ConnectVision() || !v->RequestBinSummary()) return std::nullopt;

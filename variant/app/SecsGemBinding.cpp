@@ -7,6 +7,7 @@
 #include "machinelog/MachineDatalogForm.h"
 #include "links/tester/Tester.h"
 #include "model/BinSorter.h"
+#include "model/QuelmMaster.h"
 #include "plc/PCPLC.h"
 #include "qmhost/QMCombineDatalogTCPIP.h"
 #include "secsgem/SecsGemForm.h"
@@ -46,6 +47,9 @@ void BindStationHooks(TSecsGemLinks& l)
         return frmVisionBinMapSecsGemQM
                    ? frmVisionBinMapSecsGemQM->GetBinDescription(code)
                    : AnsiString(TfrmVisionBinMapSecsGemQM::kDescriptionOutOfRange);
+    };
+    l.DunmirFormat = [] {
+        return frmTester && frmTester->QuelmMaster && frmTester->QuelmMaster->ActivateDunmirFormat;
     };
     l.TestDatalogType = [] {
         TQMCombineDatalogTCPIP* c = QmCombineDatalogLink();
