@@ -9,8 +9,8 @@
 //
 // Still bound to nothing, because their owners do not exist in the variant program yet (each an
 // empty hook, which the links take as "no" or "nothing to do"):
-// - the tester window's bin sorter (Dadudo and Dunmir tables), its flexible bin assignment with
-//   the remote bin maps and the re-assignment dialogs, the tape stations' report inputs of the
+// - the tester window's tester counters, its flexible bin assignment with the remote bin maps and
+// the re-assignment dialogs, the tape stations' report inputs of the
 //   main window and the scanner window: issue 65 (the tester window owns both links and binds
 //   their log lines itself);
 // - the error window's TCP/IP errors and the lot start (host-ordered lots, pre-run begin):
@@ -31,6 +31,7 @@
 #include "core/GlobalVariable.h"
 #include "links/tester/Tester.h"
 #include "machinelog/MachineDatalogForm.h"
+#include "model/BinSorter.h"
 #include "model/FlexiBin.h"
 #include "platform/vcl/Forms.h"
 #include "platform/vcl/UITypes.h"
@@ -112,6 +113,16 @@ TQMLinks QmLinks()
         if (TSecsGemTHDataClientTCPIP* c = SecsGem()) c->SetChipType(chip);
     };
     l.ShowReplyWait = ShowReplyWait;
+    // The host's bin definitions and Dunmir table go into the tester window's sorter (the host
+    // names required while the SECS/GEM link is on).
+    l.ParseBinDefinition = [](const AnsiString& definition) {
+        if (frmTester && frmTester->BinSorter) frmTester->BinSorter->ParseBinDefinition(definition);
+    };
+    l.LoadDunmirBinTable = [](const AnsiString& table, bool secsGemActive) {
+        return frmTester && frmTester->BinSorter
+                   ? frmTester->BinSorter->ParseDunmirBinDefinition(table, secsGemActive)
+                   : 1;
+    };
     l.SmartBinActivated = [] {
         return frmTester && frmTester->FlexiBin && frmTester->FlexiBin->SmartBinActivated;
     };
