@@ -9,10 +9,9 @@
 // on its drive and the drive's presence flag), reply flags and last records (each link is asked
 // for at each call); the SECS/GEM link's station reports, reel end and tape-record handshake
 // (app/SecsGemBinding.cpp). Still bound to nothing (each listed in app/bindings/Unbound.def with
-// the window that binds it): the detape reports and window, the flexible bins' full bin map and
-// FC bin, the module setup's tape pocket and tape log switches, the QM-host server's datalogs,
-// the machine data log's record shift and transfer-in copy, the machine type and the error
-// window's posts.
+// the window that binds it): the detape reports and window, the module setup's tape pocket and tape
+// log switches, the QM-host server's datalogs, the machine data log's record shift and transfer-in
+// copy, the machine type and the error window's posts.
 #include "app/ExchangeBinding.h"
 
 #include "app/MainForm.h"

@@ -244,6 +244,13 @@ void TfrmTester::CreateResultThread()
     l.SetDetapeAbortReportSettled = [this](int d) {
         if (d >= 1 && d <= 3) DetapeAbortReportSettled[d - 1] = true;
     };
+    // The full bin map: DB183 cleared, then DB182 written (both safe from the thread); the FC bin
+    // as the settings held it at the start.
+    l.WriteFullBinMap = [this] {
+        return FlexiBin->ClearPBtoLBMapDB183() && FlexiBin->WriteLocationMapDB182();
+    };
+    const int fcBin = FlexiBin->FCBinNo;
+    l.FCBinNo = [fcBin] { return fcBin; };
     const bool forceScan = QuelmMaster->ForceNewTapeReelScan;
     l.ForceNewTapeReelScan = [forceScan] { return forceScan; };
     if (!l.StopRequest && Links.StopRequest) l.StopRequest = Links.StopRequest;

@@ -246,8 +246,19 @@ TEST_F(VariantTesterForm, TheReelAbortOptionsAndLinkSwitchesAreCopiedToTheThread
         reg.WriteBool("PartialOrFullReelAbortFeature", true);
         reg.WriteBool("PartialOrFullReelAbortFeatureWithUnitIDInTape", true);
     }
+    {
+        TRegistry reg;
+        reg.setRootKey(HKEY_LOCAL_MACHINE);
+        ASSERT_TRUE(reg.OpenKey(CFlexiBin::RegistryKey, true));
+        reg.WriteInteger("FCBinNo", 77);
+    }
     TTestTCPIP::IOEOT = true;
     Make();
+    EXPECT_EQ(form_->ResultThread->Links.FCBinNo(), 77);
+    // The full bin map: the program-bin map cleared, then the location map sent.
+    Set("DB183.DBW0", 5);
+    EXPECT_TRUE(form_->ResultThread->Links.WriteFullBinMap());
+    EXPECT_EQ(Get("DB183.DBW0"), 0);
     EXPECT_TRUE(form_->ResultThread->PartialOrFullReelAbortFeature);
     EXPECT_TRUE(form_->ResultThread->PartialOrFullReelAbortFeatureWithUnitIDInTape);
     EXPECT_TRUE(form_->ResultThread->IOEOT);
