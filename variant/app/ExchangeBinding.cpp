@@ -15,12 +15,14 @@
 #include "app/ExchangeBinding.h"
 
 #include "app/MainForm.h"
+#include "app/ModuleSetupBinding.h"
 #include "core/HandoverHold.h"
 #include "links/tester/CombineDatalogBinding.h"
 #include "links/tester/HandOver.h"
 #include "links/tester/TestTCPIP.h"
 #include "links/tester/Tester.h"
 #include "plc/PCPLC.h"
+#include "plc/PLCUserSettings.h"
 #include "app/QmHostBinding.h"
 #include "app/SecsGemBinding.h"
 #include "qmhost/QMCombineDatalogTCPIP.h"
@@ -81,15 +83,31 @@ TExchangeLinks ExchangeProgramLinks(TfrmMainForm& form)
     return l;
 }
 
-void StartExchange(TfrmMainForm&)
+void StartExchange(TfrmMainForm& form)
 {
     if (!frmTester || !frmTester->ResultThread || !HandoverHold) return;
+    // The module setup's two switches, taken once at start-up as the tester form's are.
+    if (form.PLCUserSettings) HandTapeSwitchesTo(*frmTester->ResultThread, *form.PLCUserSettings);
     // The end of the first show: nothing reached the soft PLC before.
     HandoverHold = false;
     frmTester->ResultThread->ApplyTesterFullTcpIpBits();
 }
 
+TTestTCPIP* ExchangeTester(int link)
+{
+    if (!frmTester || link < 1 || link > 6) return nullptr;
+    TTestTCPIP* const links[] = {frmTester->TcpTester1, frmTester->TcpTester2,
+                                 frmTester->TcpTester3, frmTester->TcpTester4,
+                                 frmTester->TcpTester5, frmTester->TcpTester6};
+    return links[link - 1];
+}
+
 void StopExchange()
 {
     if (frmTester) frmTester->StopResultThread();
+}
+
+CPLCUserSettings* ExchangeUserSettings()
+{
+    return frmMainForm ? frmMainForm->PLCUserSettings.get() : nullptr;
 }

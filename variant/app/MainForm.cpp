@@ -6,7 +6,6 @@
 #include "core/LogStrings.h"
 #include "core/GlobalVariable.h"
 #include "core/StringTable.h"
-#include "model/CFTVarianceCount.h"
 #include "plc/PCPLC.h"
 #include "plc/PLCReadDB53.h"
 #include "plc/PLCUserSettings.h"
@@ -64,7 +63,6 @@ void TfrmMainForm::FormCreate(vcl::TObject*)
     PLCReadDB53 = std::make_unique<CPLCReadDB53>();
     PLCReadDB53->Activate();
     MakeMachineData(*this);
-    VarianceCount = std::make_unique<CCFTVarianceCount>(0);
 }
 
 void TfrmMainForm::FormShow(vcl::TObject*)

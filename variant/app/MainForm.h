@@ -7,7 +7,6 @@
 
 class CLogStrings;
 class TStringList;
-class CCFTVarianceCount;
 class CPLCReadDB53;
 class CPLCUserSettings;
 class CStringTable;
@@ -37,7 +36,6 @@ public:
     // DB52 and DB53 as the tester form and its hand-over thread use them, activated.
     std::unique_ptr<CPLCUserSettings> PLCUserSettings;
     std::unique_ptr<CPLCReadDB53> PLCReadDB53;
-    std::unique_ptr<CCFTVarianceCount> VarianceCount;
     std::unique_ptr<TCycleDisplay> CycleDisplay;
     std::unique_ptr<TThreadMain> ThreadMain;
     // The machine data's "MACHINEREPORT" log sink and its lines.

@@ -7,13 +7,15 @@
 // Still bound to nothing, because their owners do not exist in the variant program yet (listed in
 // app/bindings/Unbound.def): the serial testers' ports and types (the system setup's tester
 // pages), the machine type (module setup), the status bar's feature tags (the main window), the
-// reel report's inputs (the main window's tape panels, the lot start's scan box, the scanner
-// form), the online window's lines (host file link window) and the error window's TCP/IP errors.
+// reel report's inputs but the scanner window's taped quantity (the main window's tape panels,
+// the lot start's scan box, the scanner window's reel label), the online window's lines (host file
+// link window) and the error window's TCP/IP errors.
 #include "app/TesterBinding.h"
 
 #include "app/ExchangeBinding.h"
 #include "app/MainForm.h"
 #include "app/QmHostBinding.h"
+#include "links/scan/Scanner.h"
 #include "links/tester/Tester.h"
 #include "model/FlexiBinForm.h"
 #include "plc/PCPLC.h"
@@ -55,6 +57,9 @@ TTesterFormLinks TesterProgramLinks()
         return frmMainForm ? ExchangeProgramLinks(*frmMainForm) : TExchangeLinks();
     };
     l.QMLinks = [] { return QmHostProgramLinks(); };
+    l.TapedInQtyWithReelQty = [](int station) {
+        return frmScanner ? frmScanner->GetTapedInQtyWithReelQty(short(station)) : AnsiString();
+    };
     l.QMCombineLinks = [] { return QmCombineProgramLinks(); };
     return l;
 }

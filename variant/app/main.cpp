@@ -6,13 +6,17 @@
 #include "app/FormShells.h"
 #include "app/LotDialogsBinding.h"
 #include "app/MachineLogBinding.h"
+#include "app/ModuleSetupBinding.h"
 #include "app/MainForm.h"
 #include "app/QmHostBinding.h"
 #include "app/RemoteLotBinding.h"
+#include "app/ScannerBinding.h"
 #include "app/SecsGemBinding.h"
+#include "app/StartLotBinding.h"
 #include "app/TapeMotorBinding.h"
 #include "app/TemperatureBinding.h"
 #include "app/TesterBinding.h"
+#include "app/VarianceCountBinding.h"
 #include "app/VisionTcpBinding.h"
 #include "app/bindings/HookCensus.h"
 #include "app/primary/TestHooks.h"
@@ -69,12 +73,16 @@ void Run()
     BindVisionTcp();
     BindErrHistory();
     BindTesterForm();
+    BindVarianceCount();
     programstart::CreateForms(kCreations);
     StartVisionTcp();
+    StartScanner();
     frmFlash->ProgressBar1->StepBy(5);
     OpenTemperatureControllers();
     FinishTesterForm();
+    MakeModuleSetupOwners();
     BindLotDialogs();
+    BindStartLot();
     // The system test compares what the wiring left unbound with the list of hooks still to come.
     if (starttest::Tracing())
         for (const HookState& hook : HookCensus())
