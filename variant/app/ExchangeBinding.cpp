@@ -140,9 +140,17 @@ void StartExchange(TfrmMainForm& form)
     thread->ApplyTesterFullTcpIpBits();
 }
 
+TTestTCPIP* ExchangeTester(int link)
+{
+    if (!gExchange || link < 1 || link > 6) return nullptr;
+    return gExchange->testers[size_t(link - 1)].get();
+}
+
 void StopExchange()
 {
     if (!gExchange) return;
     gExchange->thread.reset();
     gExchange.reset();
 }
+
+CPLCUserSettings* ExchangeUserSettings() { return gExchange ? &gExchange->db52 : nullptr; }

@@ -16,6 +16,7 @@
 #include "lifespan/CounterLifeSpan.h"
 #include "plc/PCPLC.h"
 #include "qmhost/QMTCPIP.h"
+#include "reports/VarianceCount.h"
 
 TMainThreadHost VariantMainThreadHost(TfrmMainForm& form)
 {
@@ -24,7 +25,14 @@ TMainThreadHost VariantMainThreadHost(TfrmMainForm& form)
     host.GlobalVar = form.GlobalVariable.get();
     host.BinSorter = form.BinSorter.get();
     host.OtherRejectBinSorter = form.OtherRejectBinSorter.get();
-    host.VarianceCount = form.VarianceCount.get();
+    // The count window owns the engine; side A's per-class counters go to it as well.
+    CCFTVarianceCount* engine =
+        TfrmVarianceCount ? TfrmVarianceCount->VarianceCount.get() : nullptr;
+    host.VarianceCount = engine;
+    if (engine)
+        host.SetClassRejectQty = [engine](int station, int cls, int qty) {
+            engine->SetClassRejectQty(unsigned(station), 0, unsigned(cls), qty);
+        };
     host.MachineType = [] { return 0; };
     host.QmTcpActivated = [] { return QmHostLink() && QmHostLink()->Activate; };
     host.SendQmCommandText = [](const AnsiString& code, const AnsiString& data) {
