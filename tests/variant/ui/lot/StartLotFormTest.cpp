@@ -139,6 +139,24 @@ TEST_F(VariantStartLotForm, TheECodeReachesDB51AndTheFlagDB1)
     EXPECT_EQ(dialogs_.count(), 0u);
 }
 
+TEST_F(VariantStartLotForm, AnUnwritableTapeBlockIsToldAndTheParseGoesOn)
+{
+    Sim("FAULT DB51 UNWRITABLE");
+    settings_.ControlFile = "#E2#RP";
+    form_.FormActivate(nullptr);
+    ASSERT_EQ(dialogs_.count(), 1u);
+    EXPECT_EQ(dialogs_.boxes()[0].text, "Unable to write user timers DB51!!");
+    EXPECT_EQ(dialogs_.boxes()[0].caption, "CPLCTape - WriteCounter");
+    EXPECT_TRUE(Db1(31, 6)) << "the flags reach DB1 all the same";
+    EXPECT_TRUE(Db1(13, 0));
+    Sim("FAULT CLEAR");
+    Sim("FAULT DB51 UNREADABLE");
+    form_.FormActivate(nullptr);
+    ASSERT_EQ(dialogs_.count(), 2u);
+    EXPECT_EQ(dialogs_.boxes()[1].text, "Unable to read user timers DB51!!");
+    EXPECT_EQ(dialogs_.boxes()[1].caption, "CPLCTape - ReadCounter");
+}
+
 TEST_F(VariantStartLotForm, CancelWithoutThePreviousChipTypeShowsMessage310)
 {
     settings_.ChipType = "GONE";
