@@ -27,6 +27,7 @@
 #include "app/ExchangeBinding.h"
 
 #include "app/MainForm.h"
+#include "app/ModuleSetupBinding.h"
 #include "core/HandoverHold.h"
 #include "links/tester/CombineDatalogBinding.h"
 #include "links/tester/HandOver.h"
@@ -126,6 +127,8 @@ void StartExchange(TfrmMainForm& form)
     // The tester form's copies, taken once at start-up.
     thread->IOEOT = TTestTCPIP::IOEOT.load();
     thread->ActivateTesterFullTcpIpFeature = TTestTCPIP::ActivateTesterFullTcpIpFeature.load();
+    // The module setup's two, likewise.
+    HandTapeSwitchesTo(*thread, x->db52);
     thread->Links = ExchangeProgramLinks(form);
     thread->ResetHandshake();
     thread->Resume();
@@ -149,3 +152,5 @@ void StopExchange()
     gExchange->thread.reset();
     gExchange.reset();
 }
+
+CPLCUserSettings* ExchangeUserSettings() { return gExchange ? &gExchange->db52 : nullptr; }

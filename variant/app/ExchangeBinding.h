@@ -16,3 +16,6 @@ TTestTCPIP* ExchangeTester(int link);
 // The links the hand-over thread is bound with (the start binds this function's answer, the
 // hook census walks it).
 TExchangeLinks ExchangeProgramLinks(TfrmMainForm& form);
+class CPLCUserSettings;
+// The exchange's DB52 object while the exchange runs, else none.
+CPLCUserSettings* ExchangeUserSettings();
