@@ -3,11 +3,12 @@
 // Bound: the main window's PLC link, settings and machine type, the tape block (made here: the
 // variant main window, issue 69, holds no tape block yet), the six TCP tester links of the result
 // exchange with their shared switches and SETVAR mode, the QM host's combined datalog and error
-// messages, the SECS/GEM link's activation, control state and tape labels, the new-lot dialog.
+// messages, the SECS/GEM link's activation, control state and tape labels, the scanner window's
+// stations.
 // Still unbound, each listed in bindings/Unbound.def with the window that will own it: the alias
 // mapping and the code table (shells), the tester form's flexible bins and host-file-link sides
 // (issue 65), the main window's option tags and lot state (issue 69), the system and module setups
-// (issues 66, 70), the product directory (TclsDMChip, a shell), the scanner form, and the lot paths
+// (issues 66, 70), the product directory (TclsDMChip, a shell), and the lot paths
 // of the later parts of issue 67 (OK, end lot, the new-lot paths, the continue's uploads).
 #include "app/StartLotBinding.h"
 
@@ -15,6 +16,7 @@
 #include "app/MachineLogBinding.h"
 #include "app/MainForm.h"
 #include "app/QmHostBinding.h"
+#include "links/scan/Scanner.h"
 #include "links/tester/TestTCPIP.h"
 #include "plc/PLCTape.h"
 #include "qmhost/QMCombineDatalogTCPIP.h"
@@ -65,6 +67,12 @@ void BindStartLot()
     };
     l.SecsGemActivated = [] { return SecsGemClient() && SecsGemClient()->Activate.load(); };
     l.SecsGemControlState = [] { return SecsGemClient() ? SecsGemClient()->ControlState : 0; };
+    // The scanner window's barcode processor of the station stops, its reel label is emptied.
+    l.ClearStationScanner = [](int station) {
+        if (!frmScanner) return;
+        if (CBarcodeGUI* process = frmScanner->Processor(station)) process->SetEnabled(false);
+        frmScanner->SetTapeLabelData(station, "");
+    };
     l.ClearSecsGemTapeLabel = [](int station) {
         TSecsGemTHDataClientTCPIP* c = SecsGemClient();
         if (c && c->Activate) c->SetTapeLabelData(station, "");
