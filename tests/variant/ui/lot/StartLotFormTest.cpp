@@ -17,6 +17,7 @@
 
 #include <array>
 #include <memory>
+#include <optional>
 #include <set>
 
 namespace {
@@ -137,6 +138,41 @@ TEST_F(VariantStartLotForm, TheECodeReachesDB51AndTheFlagDB1)
     EXPECT_FALSE(Db1(31, 6));
     EXPECT_FALSE(Db1(28, 2));
     EXPECT_EQ(dialogs_.count(), 0u);
+}
+
+// An alias whose codes hold "#C1" brings the command's codes too, and with them the tester
+// activations and the flexible bin switches; the edit keeps the text as it was.
+TEST_F(VariantStartLotForm, AliasesExpandBeforeCommandCodesAndTheEditKeepsItsText)
+{
+    form_.Links.ExpandAliases = [](AnsiString& codes) {
+        if (codes.find("#ALIAS1") != AnsiString::npos) codes += "#C1#AL";
+    };
+    form_.Links.ExpandCommandCodes = [](AnsiString& codes) {
+        if (codes.find("#C1") != AnsiString::npos) codes += "#A1#FT";
+    };
+    std::optional<bool> flexi, rs232, alert;
+    form_.Links.SetFlexiBinActivated = [&](bool on) { flexi = on; };
+    form_.Links.SetFlexiBinRS232TestResult = [&](bool on) { rs232 = on; };
+    form_.Links.SetYieldAlert = [&](bool on) { alert = on; };
+    settings_.ActivateTesterNo1 = false;
+    settings_.ActivateTesterNo2 = true;
+    settings_.ControlFile = "#ALIAS1";
+    form_.FormActivate(nullptr);
+    EXPECT_EQ(form_.txtEditControlFile->Text(), "#ALIAS1");
+    EXPECT_TRUE(settings_.ActivateTesterNo1);
+    EXPECT_FALSE(settings_.ActivateTesterNo2);
+    EXPECT_EQ(flexi, true);
+    EXPECT_EQ(rs232, false);
+    EXPECT_EQ(alert, true);
+
+    // Without "#C1"/"#C2" the activations and switches are left alone.
+    flexi.reset();
+    settings_.ControlFile = "#A2#FT";
+    form_.FormActivate(nullptr);
+    EXPECT_TRUE(settings_.ActivateTesterNo1);
+    EXPECT_FALSE(settings_.ActivateTesterNo2);
+    EXPECT_FALSE(flexi.has_value());
+    EXPECT_EQ(alert, false);
 }
 
 TEST_F(VariantStartLotForm, AnUnwritableTapeBlockIsToldAndTheParseGoesOn)
