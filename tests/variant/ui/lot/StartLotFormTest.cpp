@@ -175,6 +175,32 @@ TEST_F(VariantStartLotForm, AliasesExpandBeforeCommandCodesAndTheEditKeepsItsTex
     EXPECT_EQ(alert, false);
 }
 
+TEST_F(VariantStartLotForm, TheBinSummaryWindowShowsSideOnesSummaryAndEachCheckMakesANewOne)
+{
+    form_.Links.LotBinSummary = [] { return AnsiString("Bin   1 PASS  10 units"); };
+    form_.cbRetrieveTHBinSummary->setChecked(true);
+    ASSERT_EQ(dialogs_.count(), 1u);
+    EXPECT_EQ(dialogs_.boxes()[0].caption, "TH Bin Summary");
+    ASSERT_NE(form_.BinSummaryEdit, nullptr);
+    EXPECT_EQ(form_.BinSummaryEdit->Lines()->Get(0), "Bin   1 PASS  10 units");
+    EXPECT_EQ(form_.BinSummaryEdit->Font()->Name(), "Arial");
+    EXPECT_EQ(form_.BinSummaryWindow->Width(), 800);
+    EXPECT_FALSE(form_.cbRetrieveTHBinSummary->Checked()) << "unchecked once the window closed";
+    EXPECT_EQ(dialogs_.count(), 1u) << "unchecking shows nothing";
+
+    vcl::TForm* first = form_.BinSummaryWindow;
+    form_.cbRetrieveTHBinSummary->setChecked(true);
+    EXPECT_EQ(dialogs_.count(), 2u);
+    EXPECT_NE(form_.BinSummaryWindow, first);
+    EXPECT_EQ(form_.BinSummaryWindow->Owner(), first);
+
+    form_.CloseWithoutConfirm = 1;
+    vcl::TCloseAction action = vcl::caHide;
+    form_.FormClose(nullptr, action);
+    EXPECT_EQ(form_.BinSummaryWindow, nullptr);
+    EXPECT_EQ(form_.BinSummaryEdit, nullptr);
+}
+
 TEST_F(VariantStartLotForm, AnUnwritableTapeBlockIsToldAndTheParseGoesOn)
 {
     Sim("FAULT DB51 UNWRITABLE");
