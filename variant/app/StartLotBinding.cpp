@@ -49,7 +49,13 @@ void BindStartLot()
     l.TcpTesterTableOn = [] {
         return TTestTCPIP::IOEOT.load() || TTestTCPIP::ActivateTesterFullTcpIpFeature.load();
     };
-    l.SetSETVARType = [](int index) { TTestTCPIP::SETVARType = index; };
+    // Shared by the six links; each keeps it under its own key, so a change is saved by each.
+    l.SetSETVARType = [](int index) {
+        if (TTestTCPIP::SETVARType == index) return;
+        TTestTCPIP::SETVARType = index;
+        for (int n = 1; n <= 6; ++n)
+            if (TTestTCPIP* tester = ExchangeTester(n)) tester->SaveToRegistry();
+    };
     l.SetCombineDatalogType = [](int index) {
         if (QmCombineDatalogLink()) QmCombineDatalogLink()->SetTestDatalogType(index);
     };
