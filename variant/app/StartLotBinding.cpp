@@ -16,6 +16,7 @@
 #include "app/MachineLogBinding.h"
 #include "app/MainForm.h"
 #include "app/QmHostBinding.h"
+#include "app/ScannerBinding.h"
 #include "links/scan/Scanner.h"
 #include "links/tester/TestTCPIP.h"
 #include "plc/PLCTape.h"
@@ -83,4 +84,5 @@ void BindStartLot()
         TSecsGemTHDataClientTCPIP* c = SecsGemClient();
         if (c && c->Activate) c->SetTapeLabelData(station, "");
     };
+    BindScannerStartLot(l);
 }
