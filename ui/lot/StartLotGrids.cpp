@@ -8,6 +8,7 @@
 #include "platform/vcl/db/DBGrids.h"
 #include "model/DMChip.h"
 #include "ui/lot/StartLot.h"
+#include "ui/lot/StartLotRows.h"
 
 namespace {
 
@@ -77,15 +78,7 @@ void TfrmStartLot::ShowGridTitles()
                                                                           : "SubType");
 }
 
-void TfrmStartLot::LockSelection()
-{
-    for (vcl::TEdit* e : {txtEditChipType, txtEditControlFile, txtEditLotStTesterNo1TestFile,
-                          txtEditLotStTesterNo2TestFile, txtEditLotStTesterNo1CalFile,
-                          txtEditLotStTesterNo2CalFile})
-        e->setReadOnly(true);
-    grdDBGridChipType->setEnabled(false);
-    grdDBGridSubType->setEnabled(false);
-}
+void TfrmStartLot::LockSelection() { LockStartLotSelection(*this); }
 
 void TfrmStartLot::QuerySubTypes()
 {

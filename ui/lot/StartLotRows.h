@@ -23,3 +23,15 @@ void AddOptionBoxRows(std::vector<vcl::design::Row<F>>& rows,
                            .Init([&boxes, box = row.box](vcl::TCheckBox& c) { boxes[box] = &c; }));
     }
 }
+
+// The selection locked: the six edits read-only, both grids disabled.
+template <class F>
+void LockStartLotSelection(F& form)
+{
+    for (vcl::TEdit* e : {form.txtEditChipType, form.txtEditControlFile,
+                          form.txtEditLotStTesterNo1TestFile, form.txtEditLotStTesterNo2TestFile,
+                          form.txtEditLotStTesterNo1CalFile, form.txtEditLotStTesterNo2CalFile})
+        e->setReadOnly(true);
+    form.grdDBGridChipType->setEnabled(false);
+    form.grdDBGridSubType->setEnabled(false);
+}

@@ -3,11 +3,12 @@
 // Bound: the main window's PLC link, settings and machine type, the tape block (made here: the
 // variant main window, issue 69, holds no tape block yet), the six TCP tester links of the result
 // exchange with their shared switches and SETVAR mode, the QM host's combined datalog and error
-// messages, the SECS/GEM link's activation, control state and tape labels, the new-lot dialog.
+// messages, the SECS/GEM link's activation, control state and tape labels, the scanner window's
+// stations.
 // Still unbound, each listed in bindings/Unbound.def with the window that will own it: the alias
 // mapping and the code table (shells), the tester form's flexible bins and host-file-link sides
 // (issue 65), the main window's option tags and lot state (issue 69), the system and module setups
-// (issues 66, 70), the product directory (TclsDMChip, a shell), the scanner form, and the lot paths
+// (issues 66, 70), the product directory (TclsDMChip, a shell), and the lot paths
 // of the later parts of issue 67 (OK, end lot, the new-lot paths, the continue's uploads).
 #include "app/StartLotBinding.h"
 
@@ -16,6 +17,7 @@
 #include "app/MainForm.h"
 #include "app/QmHostBinding.h"
 #include "app/ScannerBinding.h"
+#include "links/scan/Scanner.h"
 #include "links/tester/TestTCPIP.h"
 #include "plc/PLCTape.h"
 #include "qmhost/QMCombineDatalogTCPIP.h"
@@ -48,7 +50,13 @@ void BindStartLot()
     l.TcpTesterTableOn = [] {
         return TTestTCPIP::IOEOT.load() || TTestTCPIP::ActivateTesterFullTcpIpFeature.load();
     };
-    l.SetSETVARType = [](int index) { TTestTCPIP::SETVARType = index; };
+    // Shared by the six links; each keeps it under its own key, so a change is saved by each.
+    l.SetSETVARType = [](int index) {
+        if (TTestTCPIP::SETVARType == index) return;
+        TTestTCPIP::SETVARType = index;
+        for (int n = 1; n <= 6; ++n)
+            if (TTestTCPIP* tester = ExchangeTester(n)) tester->SaveToRegistry();
+    };
     l.SetCombineDatalogType = [](int index) {
         if (QmCombineDatalogLink()) QmCombineDatalogLink()->SetTestDatalogType(index);
     };
@@ -66,6 +74,12 @@ void BindStartLot()
     };
     l.SecsGemActivated = [] { return SecsGemClient() && SecsGemClient()->Activate.load(); };
     l.SecsGemControlState = [] { return SecsGemClient() ? SecsGemClient()->ControlState : 0; };
+    // The scanner window's barcode processor of the station stops, its reel label is emptied.
+    l.ClearStationScanner = [](int station) {
+        if (!frmScanner) return;
+        if (CBarcodeGUI* process = frmScanner->Processor(station)) process->SetEnabled(false);
+        frmScanner->SetTapeLabelData(station, "");
+    };
     l.ClearSecsGemTapeLabel = [](int station) {
         TSecsGemTHDataClientTCPIP* c = SecsGemClient();
         if (c && c->Activate) c->SetTapeLabelData(station, "");

@@ -191,15 +191,7 @@ void TfrmStartLot::FormShow(vcl::TObject*)
     paMessage->setCaption("");
 }
 
-void TfrmStartLot::LockSelection()
-{
-    for (vcl::TEdit* e : {txtEditChipType, txtEditControlFile, txtEditLotStTesterNo1TestFile,
-                          txtEditLotStTesterNo2TestFile, txtEditLotStTesterNo1CalFile,
-                          txtEditLotStTesterNo2CalFile})
-        e->setReadOnly(true);
-    grdDBGridChipType->setEnabled(false);
-    grdDBGridSubType->setEnabled(false);
-}
+void TfrmStartLot::LockSelection() { LockStartLotSelection(*this); }
 
 void TfrmStartLot::RefreshLotButtons()
 {
@@ -403,21 +395,23 @@ void TfrmStartLot::lblTapeDblClick(int station)
 void TfrmStartLot::cbRetrieveTHBinSummaryClick(vcl::TObject*)
 {
     if (!cbRetrieveTHBinSummary->Checked()) return;
-    auto window = std::make_unique<vcl::TForm>(BinSummaryWindow);
+    // The first window has no owner and is kept here; each later one is owned by the one before,
+    // so releasing the first releases them all.
+    vcl::TForm* window = new vcl::TForm(BinSummaryWindow);
+    if (!BinSummaryWindow) summaryRoot_.reset(window);
     window->setCaption("TH Bin Summary");
     window->setWidth(800);
     window->setHeight(600);
     window->setFormStyle(vcl::fsStayOnTop);
-    auto* edit = new vcl::TRichEdit(window.get());
-    edit->setParent(window.get());
+    auto* edit = new vcl::TRichEdit(window);
+    edit->setParent(window);
     edit->setAlign(vcl::alClient);
     edit->Font()->setName("Arial");
     edit->Font()->setSize(11);
     edit->Font()->setStyle(0);
     edit->Lines()->Insert(0, Links.LotBinSummary ? Links.LotBinSummary() : AnsiString());
-    BinSummaryWindow = window.get();
+    BinSummaryWindow = window;
     BinSummaryEdit = edit;
-    summaryWindows_.push_back(std::move(window));
     BinSummaryWindow->ShowModal();
     cbRetrieveTHBinSummary->setChecked(false);
 }
@@ -436,10 +430,9 @@ void TfrmStartLot::FormClose(vcl::TObject*, vcl::TCloseAction& Action)
         Action = vcl::caNone;
         return;
     }
-    // Newest first: each window is owned by the one before it.
     BinSummaryEdit = nullptr;
     BinSummaryWindow = nullptr;
-    while (!summaryWindows_.empty()) summaryWindows_.pop_back();
+    summaryRoot_.reset();
     setModalResult(vcl::mrYes);
     Action = vcl::caHide;
 }

@@ -78,8 +78,8 @@ public:
     // The last parse: its options (the parse flags among them) and the three option tags.
     const controlfile::Options& Parsed() const { return parsed_; }
     AnsiString TestModeTag, SplitTestTag, XteTag;
-    // The "TH Bin Summary" window and its text; each check of the box makes a new window owned
-    // by the one before, all released with the form's close.
+    // The latest "TH Bin Summary" window and its text; each check of the box makes a new window
+    // owned by the one before, all released with the form's close.
     vcl::TForm* BinSummaryWindow = nullptr;
     vcl::TRichEdit* BinSummaryEdit = nullptr;
 
@@ -118,7 +118,7 @@ private:
     bool LotOpen() const { return Links.LotOpen && Links.LotOpen(); }
     bool QMMaster() const { return Links.QMMasterActivated && Links.QMMasterActivated(); }
     controlfile::Options parsed_;
-    std::vector<std::unique_ptr<vcl::TForm>> summaryWindows_;
+    std::unique_ptr<vcl::TForm> summaryRoot_;  // the first summary window, owner of the rest
 };
 
 extern TfrmStartLot* frmStartLot;

@@ -17,6 +17,7 @@
 
 #include <array>
 #include <memory>
+#include <optional>
 #include <set>
 
 namespace {
@@ -137,6 +138,85 @@ TEST_F(VariantStartLotForm, TheECodeReachesDB51AndTheFlagDB1)
     EXPECT_FALSE(Db1(31, 6));
     EXPECT_FALSE(Db1(28, 2));
     EXPECT_EQ(dialogs_.count(), 0u);
+}
+
+// An alias whose codes hold "#C1" brings the command's codes too, and with them the tester
+// activations and the flexible bin switches; the edit keeps the text as it was.
+TEST_F(VariantStartLotForm, AliasesExpandBeforeCommandCodesAndTheEditKeepsItsText)
+{
+    form_.Links.ExpandAliases = [](AnsiString& codes) {
+        if (codes.find("#ALIAS1") != AnsiString::npos) codes += "#C1#AL";
+    };
+    form_.Links.ExpandCommandCodes = [](AnsiString& codes) {
+        if (codes.find("#C1") != AnsiString::npos) codes += "#A1#FT";
+    };
+    std::optional<bool> flexi, rs232, alert;
+    form_.Links.SetFlexiBinActivated = [&](bool on) { flexi = on; };
+    form_.Links.SetFlexiBinRS232TestResult = [&](bool on) { rs232 = on; };
+    form_.Links.SetYieldAlert = [&](bool on) { alert = on; };
+    settings_.ActivateTesterNo1 = false;
+    settings_.ActivateTesterNo2 = true;
+    settings_.ControlFile = "#ALIAS1";
+    form_.FormActivate(nullptr);
+    EXPECT_EQ(form_.txtEditControlFile->Text(), "#ALIAS1");
+    EXPECT_TRUE(settings_.ActivateTesterNo1);
+    EXPECT_FALSE(settings_.ActivateTesterNo2);
+    EXPECT_EQ(flexi, true);
+    EXPECT_EQ(rs232, false);
+    EXPECT_EQ(alert, true);
+
+    // Without "#C1"/"#C2" the activations and switches are left alone.
+    flexi.reset();
+    settings_.ControlFile = "#A2#FT";
+    form_.FormActivate(nullptr);
+    EXPECT_TRUE(settings_.ActivateTesterNo1);
+    EXPECT_FALSE(settings_.ActivateTesterNo2);
+    EXPECT_FALSE(flexi.has_value());
+    EXPECT_EQ(alert, false);
+}
+
+TEST_F(VariantStartLotForm, TheBinSummaryWindowShowsSideOnesSummaryAndEachCheckMakesANewOne)
+{
+    form_.Links.LotBinSummary = [] { return AnsiString("Bin   1 PASS  10 units"); };
+    form_.cbRetrieveTHBinSummary->setChecked(true);
+    ASSERT_EQ(dialogs_.count(), 1u);
+    EXPECT_EQ(dialogs_.boxes()[0].caption, "TH Bin Summary");
+    ASSERT_NE(form_.BinSummaryEdit, nullptr);
+    EXPECT_EQ(form_.BinSummaryEdit->Lines()->Get(0), "Bin   1 PASS  10 units");
+    EXPECT_EQ(form_.BinSummaryEdit->Font()->Name(), "Arial");
+    EXPECT_EQ(form_.BinSummaryWindow->Width(), 800);
+    EXPECT_FALSE(form_.cbRetrieveTHBinSummary->Checked()) << "unchecked once the window closed";
+    EXPECT_EQ(dialogs_.count(), 1u) << "unchecking shows nothing";
+
+    vcl::TForm* first = form_.BinSummaryWindow;
+    form_.cbRetrieveTHBinSummary->setChecked(true);
+    EXPECT_EQ(dialogs_.count(), 2u);
+    EXPECT_NE(form_.BinSummaryWindow, first);
+    EXPECT_EQ(form_.BinSummaryWindow->Owner(), first);
+
+    form_.CloseWithoutConfirm = 1;
+    vcl::TCloseAction action = vcl::caHide;
+    form_.FormClose(nullptr, action);
+    EXPECT_EQ(form_.BinSummaryWindow, nullptr);
+    EXPECT_EQ(form_.BinSummaryEdit, nullptr);
+}
+
+TEST_F(VariantStartLotForm, AnUnwritableTapeBlockIsToldAndTheParseGoesOn)
+{
+    Sim("FAULT DB51 UNWRITABLE");
+    settings_.ControlFile = "#E2#RP";
+    form_.FormActivate(nullptr);
+    ASSERT_EQ(dialogs_.count(), 1u);
+    EXPECT_EQ(dialogs_.boxes()[0].text, "Unable to write user timers DB51!!");
+    EXPECT_EQ(dialogs_.boxes()[0].caption, "CPLCTape - WriteCounter");
+    EXPECT_TRUE(Db1(31, 6)) << "the flags reach DB1 all the same";
+    EXPECT_TRUE(Db1(13, 0));
+    Sim("FAULT CLEAR");
+    Sim("FAULT DB51 UNREADABLE");
+    form_.FormActivate(nullptr);
+    ASSERT_EQ(dialogs_.count(), 2u);
+    EXPECT_EQ(dialogs_.boxes()[1].text, "Unable to read user timers DB51!!");
+    EXPECT_EQ(dialogs_.boxes()[1].caption, "CPLCTape - ReadCounter");
 }
 
 TEST_F(VariantStartLotForm, CancelWithoutThePreviousChipTypeShowsMessage310)
