@@ -35,6 +35,7 @@
 #include "plc/PLCReadDB53.h"
 #include "plc/PLCUserSettings.h"
 #include "app/QmHostBinding.h"
+#include "app/RestBinding.h"
 #include "app/SecsGemBinding.h"
 #include "qmhost/QMCombineDatalogTCPIP.h"
 #include "qmhost/QMTCPIP.h"
@@ -132,10 +133,13 @@ void StartExchange(TfrmMainForm& form)
     for (auto& link : x->testers)
         if (link->ConnectTester) link->Connect();
     gExchange = std::move(x);
+    WriteSecsGemUnitValidation(gExchange->db52);
     // The end of the first show: nothing reached the soft PLC before.
     HandoverHold = false;
     thread->ApplyTesterFullTcpIpBits();
 }
+
+CPLCUserSettings* ExchangeUserSettings() { return gExchange ? &gExchange->db52 : nullptr; }
 
 void StopExchange()
 {

@@ -1,6 +1,7 @@
 #pragma once
 #include "links/tester/ExchangeLinks.h"
 
+class CPLCUserSettings;
 class TfrmMainForm;
 
 // The variant program's result exchange: the DB52 and DB53 objects, the six TCP tester links and
@@ -12,3 +13,5 @@ void StopExchange();
 // The links the hand-over thread is bound with (the start binds this function's answer, the
 // hook census walks it).
 TExchangeLinks ExchangeProgramLinks(TfrmMainForm& form);
+// The DB52 object the exchange holds, nullptr while it is not started.
+CPLCUserSettings* ExchangeUserSettings();

@@ -3,12 +3,14 @@
 // advanced, the main window's ready flag is set and the message loop runs. The master timer runs
 // from the main window's creation; its ticks do nothing until the ready flag is set.
 #include "app/ErrHistoryBinding.h"
+#include "app/ExchangeBinding.h"
 #include "app/FormShells.h"
 #include "app/LotDialogsBinding.h"
 #include "app/MachineLogBinding.h"
 #include "app/MainForm.h"
 #include "app/QmHostBinding.h"
 #include "app/RemoteLotBinding.h"
+#include "app/RestBinding.h"
 #include "app/SecsGemBinding.h"
 #include "app/TapeMotorBinding.h"
 #include "app/TemperatureBinding.h"
@@ -16,6 +18,7 @@
 #include "app/bindings/HookCensus.h"
 #include "app/primary/TestHooks.h"
 #include "app/primary/ProgramStart.h"
+#include "secsgem/SecsGemForm.h"
 
 namespace {
 
@@ -61,6 +64,7 @@ void Run()
     vcl::Application->setTitle(programstart::kTitle);
     BindSecsGem();
     BindRemoteLot(QmHostLink);
+    BindSecsGemSettings(TfrmSECSGEM::Wiring().Links, ExchangeUserSettings);
     BindTemperatureLog();
     BindTapeMotors();
     BindHourlyStats();
