@@ -43,7 +43,8 @@ protected:
             &globals_, links_, std::make_unique<kvtest::FakeLinkTimer>());
         client_->SetIPPort(converter_.Port());
         client_->Connect();
-        ASSERT_TRUE(kvtest::SpinUntil([&] { return client_->Connected && converter_.HasHandler(); }));
+        ASSERT_TRUE(
+            kvtest::SpinUntil([&] { return client_->Connected && converter_.HasHandler(); }));
         client_->MachineID = "EQ01";
     }
 
@@ -88,10 +89,8 @@ TEST_F(SecsGemSettingsTest, TheRecipeSelectsUnitValidationIsThePlcsBit)
         const char* params;
         long bit;
     } cases[] = {
-        {"LOTID,L-1;UNITVALIDATION,0", 0},
-        {"LOTID,L-2;UNITVALIDATION,1", 1},
-        {"LOTID,L-3;UNITVALIDATION,01", 0},
-        {"LOTID,L-4;unitvalidation,1", 1},
+        {"LOTID,L-1;UNITVALIDATION,0", 0},    {"LOTID,L-2;UNITVALIDATION,1", 1},
+        {"LOTID,L-3;UNITVALIDATION,01", 0},   {"LOTID,L-4;unitvalidation,1", 1},
         {"LOTID,L-5;UNITVALIDATION,true", 0},
     };
     int tid = 10;
