@@ -8,7 +8,8 @@
 // detape acknowledgements, reel reports, the combine datalog's station records (each station's
 // position on its drive and the drive's presence flag), reply flags and last records (each link is
 // asked for at each call: the program makes them once the forms exist); the SECS/GEM link's
-// station reports, reel end and tape-record handshake (app/SecsGemBinding.cpp). Still bound to
+// station reports, reel end and tape-record handshake (app/SecsGemBinding.cpp); at the start, the
+// switches of DB52 the soft PLC reads before the first unit. Still bound to
 // nothing, because their owners do not exist in the variant program yet (each an empty hook, which
 // the thread takes as "not there"):
 // - the tester form's log and its diagnostic check boxes, its TCP bin-result handlers with the
@@ -31,6 +32,8 @@
 #include "links/tester/CombineDatalogBinding.h"
 #include "links/tester/HandOver.h"
 #include "links/tester/TestTCPIP.h"
+#include "model/OtherRejectBinSorter.h"
+#include "plc/HandshakeBits.h"
 #include "plc/PCPLC.h"
 #include "plc/PLCReadDB53.h"
 #include "plc/PLCUserSettings.h"
@@ -71,6 +74,22 @@ void BindQmHost(TExchangeLinks& l)
         if (QmHostLink()) QmHostLink()->SendTapeReport(tape, detape, false);
     };
     BindCombineDatalog(l, [] { return QmCombineDatalogLink(); });
+}
+
+// The switches the soft PLC reads before the first unit, each written at once: the tape-abort
+// features (DB52.DBX153.0) from the thread's copies of the master-host options and the tape log
+// switch, the other-reject bins (DB52.DBX155.1) from the sorter the main window holds.
+void WriteStartUpBits(TfrmMainForm& form, TExchange& x)
+{
+    const tManageXmtTestResultWtPLC& t = *x.thread;
+    x.db52.SetHandshakeBit(db52::PartialReelRemovalFeature,
+                           t.PartialOrFullReelAbortFeature ||
+                               t.PartialOrFullReelAbortFeatureWithUnitIDInTape ||
+                               t.ActivateTapeLogFeature);
+    x.db52.WriteUserSettings();
+    x.db52.SetHandshakeBit(db52::At(155, 1),
+                           form.OtherRejectBinSorter && form.OtherRejectBinSorter->Activated);
+    x.db52.WriteUserSettings();
 }
 
 }  // namespace
@@ -134,6 +153,7 @@ void StartExchange(TfrmMainForm& form)
         if (link->ConnectTester) link->Connect();
     gExchange = std::move(x);
     WriteSecsGemUnitValidation(gExchange->db52);
+    WriteStartUpBits(form, *gExchange);
     // The end of the first show: nothing reached the soft PLC before.
     HandoverHold = false;
     thread->ApplyTesterFullTcpIpBits();
