@@ -1151,7 +1151,7 @@ void T::DoTableDatalog(int job, int)
                 if (!ServerCheck()) return;
                 Db52(152, 7, false);
                 r.JobStep = 5;
-                return;
+                [[fallthrough]];  // ends in the pass that lets the bit go (below)
             default:
                 Finish();
                 Do(Links.ServerClearFlags);
@@ -1159,6 +1159,15 @@ void T::DoTableDatalog(int job, int)
         }
         return;
     }
+    // The job ends in the pass that lets its busy bit go: the soft PLC may give the next index
+    // at once, and an index that found the job still running could not arm it for its records.
+    auto release = [&] {
+        Db52(152, 7, false);
+        r.JobStep = 7;
+        Finish();
+        Do(Links.QMClearChannel, 0);
+        Success(job, ExchangeLine::SystemDiagnostic, "Successful sent datalog to QM (");
+    };
     switch (r.JobStep) {
         case 1:
             Db52(152, 7, true);
@@ -1180,8 +1189,7 @@ void T::DoTableDatalog(int job, int)
                 r.JobStep = 5;
                 StationReport(2, 0);
             } else {
-                r.JobStep = 7;
-                Db52(152, 7, false);
+                release();
             }
             return;
         case 5:
@@ -1191,13 +1199,10 @@ void T::DoTableDatalog(int job, int)
             return;
         case 6:
             if (!ChannelCheck(0, tableLatch_)) return;
-            Db52(152, 7, false);
-            r.JobStep = 7;
+            release();
             return;
         default:
-            Finish();
-            Do(Links.QMClearChannel, 0);
-            Success(job, ExchangeLine::SystemDiagnostic, "Successful sent datalog to QM (");
+            release();
     }
 }
 
@@ -1227,7 +1232,7 @@ void T::DoTurretDatalog(int job, int)
             if (!ChannelCheck(1, turretLatch_)) return;
             Db52(155, 6, false);
             r.JobStep = 4;
-            return;
+            [[fallthrough]];  // ends in the pass that lets the bit go, as the table's job
         default:
             Finish();
             Do(Links.QMClearChannel, 1);
