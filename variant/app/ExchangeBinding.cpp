@@ -9,7 +9,8 @@
 // position on its drive and the drive's presence flag), reply flags and last records (each link is
 // asked for at each call: the program makes them once the forms exist); the SECS/GEM link's
 // station reports, reel end and tape-record handshake (app/SecsGemBinding.cpp); at the start, the
-// switches of DB52 the soft PLC reads before the first unit. Still bound to
+// switches of DB52 the soft PLC reads before the first unit; the settings object's lot values
+// that name the testers' datalog files. Still bound to
 // nothing, because their owners do not exist in the variant program yet (each an empty hook, which
 // the thread takes as "not there"):
 // - the tester form's log and its diagnostic check boxes, its TCP bin-result handlers with the
@@ -28,6 +29,7 @@
 #include "app/ExchangeBinding.h"
 
 #include "app/MainForm.h"
+#include "core/GlobalVariable.h"
 #include "core/HandoverHold.h"
 #include "links/tester/CombineDatalogBinding.h"
 #include "links/tester/HandOver.h"
@@ -140,6 +142,10 @@ void StartExchange(TfrmMainForm& form)
         link->OnEndOfTest = [thread](int s) { thread->SignalEndOfTest(s); };
         link->OnBinResult = [thread, n](int bin) { thread->StartTestResultExchange(n, bin, 0); };
         link->OnStopRequest = [plc] { plc->StopRequest = true; };
+        link->LotNameParts = [g = form.GlobalVariable.get()] {
+            return g ? std::make_pair(g->TimeStampNewLot, g->StartLotNo)
+                     : std::make_pair(AnsiString(" "), AnsiString());
+        };
         thread->Testers[size_t(n - 1)] = link.get();
         x->testers[size_t(n - 1)] = std::move(link);
     }
