@@ -17,6 +17,7 @@
 #include "tapemotor/HiwinTapeMotorForm.h"
 #include "temperature/TemperatureLogForm.h"
 #include "ui/main/ErrHistory.h"
+#include "ui/main/SystemLog.h"
 #include "visiontcp/ModuleSignalTimeForm.h"
 #include "visiontcp/VisionBinMapSecsGemQM.h"
 

@@ -29,6 +29,7 @@
 #include "ui/main/PrintBin.h"
 #include "temperature/TemperatureLogForm.h"
 #include "ui/main/ErrHistory.h"
+#include "ui/main/SystemLogWiring.h"
 #include "visiontcp/ModuleSignalTimeForm.h"
 #include "visiontcp/VisionTCPIP.h"
 
@@ -198,6 +199,9 @@ void Wirings(std::vector<HookState>& out)
     Add(out, "TErrHistoryWiring::CommandStatus", bool(history.CommandStatus));
     Add(out, "TErrHistoryWiring::ShowReview", bool(history.ShowReview));
     Add(out, "TErrHistoryWiring::ReviewError", bool(history.ReviewError));
+    const TSystemLogWiring& systemLog = SystemLogWiring();
+    Add(out, "TSystemLogWiring::Settings", bool(systemLog.Settings));
+    Add(out, "TSystemLogWiring::MainWindowClosing", bool(systemLog.MainWindowClosing));
     if (frmCreateNewLot) {
         const TCreateNewLotLinks& l = frmCreateNewLot->Links;
         Add(out, "TCreateNewLotLinks::HostLotIdRules", bool(l.HostLotIdRules));

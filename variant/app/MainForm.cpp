@@ -73,6 +73,7 @@ void TfrmMainForm::FormCreate(vcl::TObject*)
 
 void TfrmMainForm::FormShow(vcl::TObject*)
 {
+    Closing = false;
     StartMainThread();
     StartExchange(*this);
 }
@@ -81,6 +82,7 @@ void TfrmMainForm::FormClose(vcl::TObject*, vcl::TCloseAction&)
 {
     StopMainThread();
     StopExchange();
+    Closing = true;
 }
 
 void TfrmMainForm::FormDestroy(vcl::TObject*)

@@ -34,6 +34,9 @@ public:
     // The ready flag: clear when the window is made, set once by the program's start just before
     // the message loop, never cleared.
     bool MasterTimerArmed = false;
+    // Set by the window's close once it has saved its settings, cleared by its show: the audit
+    // trail's close then frees it.
+    bool Closing = false;
 
     std::unique_ptr<CStringTable> StringTable;
     std::unique_ptr<TGlobalVariable> GlobalVariable;

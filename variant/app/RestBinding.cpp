@@ -6,8 +6,10 @@
 #include "plc/PLCUserSettings.h"
 #include "secsgem/SecsGemClient.h"
 #include "secsgem/SecsGemForm.h"
+#include "ui/main/SystemLogWiring.h"
 
 #include <exception>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -57,4 +59,12 @@ void WriteSecsGemUnitValidation(CPLCUserSettings& db52)
 {
     const TSecsGemTHDataClientTCPIP* c = frmSECSGEM ? frmSECSGEM->Client() : nullptr;
     if (c) PutUnitValidation(db52, c->ActivatePPUpdate);
+}
+
+void BindSystemLog(std::function<const TGlobalVariable*()> settings,
+                   std::function<bool()> mainWindowClosing)
+{
+    TSystemLogWiring& w = SystemLogWiring();
+    w.Settings = std::move(settings);
+    w.MainWindowClosing = std::move(mainWindowClosing);
 }

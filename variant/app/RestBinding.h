@@ -2,6 +2,7 @@
 #include <functional>
 
 class CPLCUserSettings;
+class TGlobalVariable;
 struct TSecsGemLinks;
 
 // The SECS/GEM link's hooks into the PLC's user settings and the master data: the unit-validation
@@ -15,3 +16,7 @@ void BindSecsGemSettings(TSecsGemLinks& l, std::function<CPLCUserSettings*()> db
 // At the result exchange's start: the unit-validation bit as the SECS/GEM link's switch holds it
 // now (the link asked for it at its construction, before DB52 had an owner), written to the PLC.
 void WriteSecsGemUnitValidation(CPLCUserSettings& db52);
+
+// The audit trail's settings object and the main window's closing flag.
+void BindSystemLog(std::function<const TGlobalVariable*()> settings,
+                   std::function<bool()> mainWindowClosing);

@@ -71,6 +71,7 @@ void Run()
     BindMachineLogs();
     BindVisionTcp();
     BindErrHistory();
+    BindSystemLog(ProgramSettings, [] { return frmMainForm && frmMainForm->Closing; });
     programstart::CreateForms(kCreations);
     StartVisionTcp();
     frmFlash->ProgressBar1->StepBy(5);

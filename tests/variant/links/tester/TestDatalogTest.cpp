@@ -104,8 +104,9 @@ TEST_F(TestDatalog, EachFrameSentAndEachReadIsALineOfTheLotsFile)
     ASSERT_TRUE(tester_->SendRaw(tester_->Ack()));
     ASSERT_TRUE(kvtest::SpinUntil([&] { return link_->ReadEventCount() == 0; }));
     kvtest::Spin(20ms);
-    EXPECT_EQ(Read("20261227090000_LOT7_Tester1_1.txt").find("Send: " + link_->GetLastSetVarRequest()),
-              std::string::npos);
+    EXPECT_EQ(
+        Read("20261227090000_LOT7_Tester1_1.txt").find("Send: " + link_->GetLastSetVarRequest()),
+        std::string::npos);
     EXPECT_TRUE(errors_.empty());
 }
 
@@ -120,8 +121,7 @@ TEST_F(TestDatalog, TooManyRepliesAndTheReadLimitAreLinesOfTheirOwn)
     ASSERT_TRUE(kvtest::SpinUntil([&] { return !errors_.empty(); }));
     const std::string file = "20261227090000_LOT7_Tester1_1.txt";
     EXPECT_EQ(Read(file), kStamp + " RX: Loop:1 Byte:" + std::to_string(six.size()) + "--" + six +
-                              "\r\n" + kStamp + " RX: Loop:1 Byte:" +
-                              std::to_string(six.size()) +
+                              "\r\n" + kStamp + " RX: Loop:1 Byte:" + std::to_string(six.size()) +
                               "--Tester raw data contain more than 5 replies!\r\n");
 
     link_->ResetReceiveState();
