@@ -61,12 +61,14 @@ function(_kavron_add_library target srcs hdrs deps roots)
     target_link_libraries(${target} PUBLIC ${deps})
 endfunction()
 
-# kavron_library(<target> [DEPS <targets>...] [SOURCES_DIR <dir>])
+# kavron_library(<target> [DEPS <targets>...] [PRIMARY_DEPS <targets>...] [SOURCES_DIR <dir>])
 # A static library of every .cpp directly in the current folder (or SOURCES_DIR). Public include
 # root is the project root, so includes are written "platform/rtl/Text.h". Outside the platform
-# layers and the simulators it also makes the variant build's twin (kv_core gives kvv_core).
+# layers and the simulators it also makes the variant build's twin (kv_core gives kvv_core), which
+# links the twins of DEPS; PRIMARY_DEPS only the primary's library links (what the variant's
+# files of the folder do not use).
 function(kavron_library target)
-    cmake_parse_arguments(KL "" "SOURCES_DIR" "DEPS" ${ARGN})
+    cmake_parse_arguments(KL "" "SOURCES_DIR" "DEPS;PRIMARY_DEPS" ${ARGN})
     if(NOT KL_SOURCES_DIR)
         set(KL_SOURCES_DIR ${CMAKE_CURRENT_SOURCE_DIR})
     endif()
@@ -78,7 +80,8 @@ function(kavron_library target)
         # A folder only the variant has: its library belongs to the variant build.
         set(roots ${KAVRON_VARIANT_DIR} ${CMAKE_SOURCE_DIR})
     endif()
-    _kavron_add_library(${target} "${srcs}" "${hdrs}" "${KL_DEPS}" "${roots}")
+    set(primary_deps ${KL_PRIMARY_DEPS} ${KL_DEPS})
+    _kavron_add_library(${target} "${srcs}" "${hdrs}" "${primary_deps}" "${roots}")
 
     _kavron_built_once("${rel}" once)
     if(once)

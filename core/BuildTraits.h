@@ -52,6 +52,13 @@ inline constexpr int kNewTestKeyQASample = 70;
 // shows it again in debug mode.
 inline constexpr bool kPrintBinAbortScanRule = true;
 
+// The error history's day files: the box told when their folder cannot be made (its caption,
+// whether it warns) and the separator between the folder and a day file's name (the name is told
+// in the day file's boxes).
+inline constexpr const char* kErrHistoryFolderBoxCaption = "ErrorLog Directory";
+inline constexpr bool kErrHistoryFolderBoxWarns = true;
+inline constexpr const char* kErrHistoryDayFileSeparator = "\\";
+
 // The collet and clamper use counters (120, kept in the registry beside the deactivation flags).
 inline constexpr bool kColletCounters = false;
 

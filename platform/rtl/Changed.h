@@ -1,4 +1,6 @@
 #pragma once
+#include <atomic>
+#include <type_traits>
 #include <utility>
 
 namespace rtl {
@@ -10,6 +12,16 @@ bool StoreIfChanged(T& field, const T& value, Save&& save)
 {
     if (field == value) return false;
     field = value;
+    std::forward<Save>(save)();
+    return true;
+}
+
+// The same for a value other threads read without a lock.
+template <class T, class Save>
+bool StoreIfChanged(std::atomic<T>& field, const std::type_identity_t<T>& value, Save&& save)
+{
+    if (field.load() == value) return false;
+    field.store(value);
     std::forward<Save>(save)();
     return true;
 }

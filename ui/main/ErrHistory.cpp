@@ -2,263 +2,53 @@
 
 #include "core/GlobalVariable.h"
 #include "core/StringTable.h"
-#include "platform/rtl/Clock.h"
-#include "platform/rtl/DateTime.h"
-#include "platform/rtl/Files.h"
-#include "platform/rtl/StringList.h"
-#include "platform/rtl/Strings.h"
-#include "platform/vcl/Design.h"
-#include "platform/vcl/Dialogs.h"
+#include "ui/main/ErrHistoryFiles.h"
 #include "ui/main/ErrorLine.h"
 #include "ui/main/ErrorReview.h"
 #include "ui/main/MainForm.h"
-#include "station/RecordList.h"
-#include "ui/main/ErrHistoryFiles.h"
 
-#include <cmath>
-#include <filesystem>
-#include <system_error>
-
-TfrmErrHistory* frmErrHistory = nullptr;
-
-namespace {
-// Code below the windows reaches the error history through the station, exactly while frmErrHistory
-// is set.
-[[maybe_unused]] const bool kStationProvided =
-    (StationErrorHistory.Provide([]() -> IErrorHistory* { return frmErrHistory; }), true);
-}  // namespace
-
-namespace {
-
-constexpr const char* kWorkingFile = "TEMP.RTF";
-constexpr const char* kDailyFolder = "ErrorLog";
-constexpr const char* kCaption = "Error History";
-constexpr unsigned short kKeyUp = 38, kKeyDown = 40;
-constexpr int kClearLevel = 5;
+// What the error history reaches in this program: the main window's settings, message table and
+// command status, and the error review window. The window itself is ErrHistoryForm.cpp.
+namespace errhistory {
 
 const TGlobalVariable* Settings() { return frmMainForm ? frmMainForm->GlobalVar.get() : nullptr; }
 
-bool DailySaveOn()
+const CStringTable* Messages()
 {
-    const TGlobalVariable* g = Settings();
-    return g && g->AutoSaveErrorHistoryByDaily;
+    return frmMainForm && frmMainForm->StringTable ? frmMainForm->StringTable.get() : nullptr;
 }
 
-AnsiString MessageText(AnsiString (CStringTable::*text)() const, const char* fallback)
+void SetCommandStatus(const AnsiString& text)
 {
-    if (frmMainForm && frmMainForm->StringTable) return (frmMainForm->StringTable.get()->*text)();
-    return fallback;
+    if (frmMainForm) frmMainForm->SetCommandStatus(text);
 }
 
-}  // namespace
-
-TfrmErrHistory::TfrmErrHistory(vcl::TComponent* owner) : vcl::TForm(owner)
-{
-    using namespace vcl;
-    const Style button = Style().Font("Arial", -13);
-    Build(*this,
-          FormRow("frmErrHistory")
-              .Caption("Err Message History")
-              .FormStyle(fsMDIChild)
-              .Bounds(120, 120, 760, 420)
-              .Font("Arial", -11),
-          {
-              VCL_ROW(pnlTop).Caption("").Align(alTop).Bounds(0, 0, 752, 41),
-              VCL_ROW(btnClose)
-                  .In("pnlTop")
-                  .Like(button)
-                  .Caption("Close")
-                  .Bounds(8, 8, 90, 25)
-                  .OnClick(&TfrmErrHistory::btnCloseClick),
-              VCL_ROW(btnClear)
-                  .In("pnlTop")
-                  .Like(button)
-                  .Caption("Clear Data")
-                  .Bounds(104, 8, 90, 25)
-                  .OnClick(&TfrmErrHistory::btnClearClick),
-              VCL_ROW(btnSave)
-                  .In("pnlTop")
-                  .Like(button)
-                  .Caption("Save")
-                  .Bounds(200, 8, 90, 25)
-                  .OnClick(&TfrmErrHistory::btnSaveClick),
-              VCL_ROW(btnShowErrorImage)
-                  .In("pnlTop")
-                  .Like(button)
-                  .Caption("Show Error Images")
-                  .Bounds(296, 8, 140, 25)
-                  .OnClick(&TfrmErrHistory::btnShowErrorImageClick),
-              VCL_ROW(btnHideErrorImage)
-                  .In("pnlTop")
-                  .Like(button)
-                  .Caption(" Hide Error Images")
-                  .Bounds(296, 8, 140, 25)
-                  .Visible(false)
-                  .OnClick(&TfrmErrHistory::btnHideErrorImageClick),
-              VCL_ROW(txtLine)
-                  .Align(alClient)
-                  .Font("Arial", -12)
-                  .FontColor(clGreen)
-                  .Bounds(0, 41, 752, 352)
-                  .Init(recordlist::SetUpList)
-                  .On(&TRichEdit::OnKeyUp, &TfrmErrHistory::txtLineKeyUp)
-                  .On(&TRichEdit::OnMouseUp, &TfrmErrHistory::txtLineMouseUp),
-          });
-    PurgeOldDailyFiles();
-}
-
-// ---- Lines ----
-
-void TfrmErrHistory::AddLine(const AnsiString& line)
-{
-    recordlist::InsertNewest(*txtLine->Lines(), line, MaxLines);
-    Changed = true;
-    if (DailySaveOn()) SaveLineToDailyFile(line);
-}
-
-void TfrmErrHistory::SaveLineToDailyFile(const AnsiString& line)
-{
-    if (!DirectoryExists(kDailyFolder) && !CreateDir(kDailyFolder))
-        vcl::Dialogs::MessageBox("Fail to create ErrorLog directory!!", "ErrorLog Directory",
-                                 vcl::MB_OK | vcl::MB_ICONWARNING);
-    const AnsiString name =
-        AnsiString(kDailyFolder) + "\\" + FormatDateTime("yyyy-mm-dd", Now()) + ".rtf";
-    errhistory::AddToDayFile(name, line, unreadableDailyFiles_, kCaption);
-}
-
-bool TfrmErrHistory::SaveList(const AnsiString& fileName)
-{
-    return recordlist::SaveLines(*txtLine->Lines(), fileName);
-}
-
-// ---- Shift saves and purge ----
-
-bool& TfrmErrHistory::ShiftFlag(char shift)
-{
-    return shift == 'A' ? ShiftSavedA : shift == 'B' ? ShiftSavedB : ShiftSavedC;
-}
-
-void TfrmErrHistory::AutoSaveForShift(char shift)
-{
-    if (shift != 'A' && shift != 'B' && shift != 'C') return;
-    bool& saved = ShiftFlag(shift);
-    if (saved) return;
-    for (char other : {'A', 'B', 'C'})
-        if (other != shift) ShiftFlag(other) = false;
-    const errhistory::ShiftSave result =
-        errhistory::SaveForShift(*txtLine->Lines(), shift, kCaption);
-    if (result == errhistory::ShiftSave::Failed) return;
-    saved = true;
-    if (result == errhistory::ShiftSave::Now) Changed = false;  // the list went into the file
-}
-
-void TfrmErrHistory::PurgeOldDailyFiles()
-{
-    if (!DailySaveOn() || !DirectoryExists(kDailyFolder)) return;
-    errhistory::PurgeDayFiles(kDailyFolder, RecordPurge);
-}
-
-// ---- Window ----
-
-void TfrmErrHistory::FormShow(vcl::TObject*)
-{
-    // Only the first showing loads the working file; later ones (the menu) show the list as is.
-    if (loaded_) return;
-    loaded_ = true;
-    Changed = false;
-    errhistory::LoadWorkingFile(
-        *txtLine->Lines(), kWorkingFile, MaxLines,
-        MessageText(&CStringTable::GetMsgTempRtfOpenFailed, "Unable to open TEMP.RTF"),
-        MessageText(&CStringTable::GetMsgCreateTempRtf, "Create a TEMP.RTF"));
-}
-
-void TfrmErrHistory::FormClose(vcl::TObject*, vcl::TCloseAction& Action)
-{
-    btnHideErrorImageClick(this);
-    if (Changed) SaveList(kWorkingFile);
-    Action = vcl::caMinimize;
-}
-
-void TfrmErrHistory::FormDestroy(vcl::TObject*)
-{
-    if (Changed) SaveList(kWorkingFile);
-}
-
-void TfrmErrHistory::btnCloseClick(vcl::TObject*) { Close(); }
-
-void TfrmErrHistory::btnClearClick(vcl::TObject*)
-{
-    recordlist::RestoreStartDirectory();
-    const TGlobalVariable* g = Settings();
-    if (!g || !g->PasswordOk || g->AccessLevel < kClearLevel) {
-        if (frmMainForm) frmMainForm->SetCommandStatus("Master password is not valid ! ");
-        return;
-    }
-    SaveList(kWorkingFile);
-    txtLine->Lines()->Clear();
-    Changed = false;
-}
-
-void TfrmErrHistory::btnSaveClick(vcl::TObject*)
-{
-    recordlist::SaveUnderTypedName(*txtLine->Lines(), recordlist::DateForFileName() + ".RTF",
-                                   kCaption);
-}
-
-// ---- Image review ----
-
-void TfrmErrHistory::btnShowErrorImageClick(vcl::TObject*)
-{
-    btnShowErrorImage->setVisible(false);
-    btnHideErrorImage->setVisible(true);
-    ImageReview = true;
-}
-
-void TfrmErrHistory::btnHideErrorImageClick(vcl::TObject*)
-{
-    ImageReview = false;
-    btnShowErrorImage->setVisible(true);
-    btnHideErrorImage->setVisible(false);
-    ShowErrorReview(false);
-}
-
-void TfrmErrHistory::ShowErrorReview(bool show)
+void ShowReview(bool show)
 {
     if (!frmErrorReview) return;
-    if (ImageReview && show) {
+    if (show) {
         if (!frmErrorReview->Visible()) frmErrorReview->Show();
     } else if (frmErrorReview->Visible()) {
         frmErrorReview->Close();
     }
 }
 
-void TfrmErrHistory::ReviewSelectedLine()
+void ReviewError(int number, const AnsiString& label)
 {
-    if (!ImageReview) {
-        ShowErrorReview(false);
-        return;
-    }
-    const int index = recordlist::CaretLine(*txtLine);
-    const AnsiString line = index < 0 ? AnsiString() : txtLine->Lines()->Get(index);
-    int number = 0;
-    AnsiString description;
-    if (!ReadReviewLine(line, number, description) || number <= 2) {
-        ShowErrorReview(false);
-        return;
-    }
-    if (frmErrorReview) {
-        frmErrorReview->lblErrorMsg->setCaption(IntToStr(number) + " : " + description);
-        frmErrorReview->ShowErrorPictures(number);
-    }
-    ShowErrorReview(true);
+    if (!frmErrorReview) return;
+    frmErrorReview->lblErrorMsg->setCaption(label);
+    frmErrorReview->ShowErrorPictures(number);
 }
 
-void TfrmErrHistory::txtLineKeyUp(vcl::TObject*, unsigned short& Key, vcl::TShiftState)
+bool ReadReviewLine(const AnsiString& line, int& number, AnsiString& description)
 {
-    if (Key == kKeyUp || Key == kKeyDown) ReviewSelectedLine();
+    return ::ReadReviewLine(line, number, description);
 }
 
-void TfrmErrHistory::txtLineMouseUp(vcl::TObject*, vcl::TMouseButton, vcl::TShiftState, int, int)
+}  // namespace errhistory
+
+// The working file is written at program end too (the variant's window does not).
+void TfrmErrHistory::FormDestroy(vcl::TObject*)
 {
-    ReviewSelectedLine();
+    if (Changed) SaveList(errhistory::kWorkingFile);
 }

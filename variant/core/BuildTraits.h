@@ -59,6 +59,13 @@ inline constexpr int kNewTestKeyQASample = 25;
 // The bin-scan dialog always offers "Abort Scan": it has no bin-slip rule and no debug label.
 inline constexpr bool kPrintBinAbortScanRule = false;
 
+// The error history's day files: the box told when their folder cannot be made (its caption,
+// whether it warns) and the separator between the folder and a day file's name (the name is told
+// in the day file's boxes).
+inline constexpr const char* kErrHistoryFolderBoxCaption = "Error Log Manager";
+inline constexpr bool kErrHistoryFolderBoxWarns = false;
+inline constexpr const char* kErrHistoryDayFileSeparator = "/";
+
 // The collet and clamper use counters (120, kept in the registry beside the deactivation flags).
 inline constexpr bool kColletCounters = true;
 

@@ -3,6 +3,7 @@
 #include "core/GlobalVariable.h"
 #include "core/UnitBin.h"
 #include "platform/net/Xml.h"
+#include "platform/net/LinkSettings.h"
 #include "platform/registry/RegistryRecord.h"
 #include "platform/rtl/Files.h"
 #include "platform/rtl/Strings.h"
@@ -123,11 +124,7 @@ bool TQMCombineDatalogTCPIP::SyncSettings(bool save)
     int retry = NumberOfRetry, timeout = TCPMessageTimeout, port = Link.IPPort,
         type = TestDatalogType;
     CRegistryRecord r(RegistryKey());
-    r.String("IPAddressA", Link.IPAddressA)
-        .String("IPAddressB", Link.IPAddressB)
-        .String("IPAddressC", Link.IPAddressC)
-        .String("IPAddressD", Link.IPAddressD)
-        .Integer("PortNo", port)
+    net::AddressRows(r, Link, "PortNo", port)
         .Bool("Activate", activate)
         .Integer("NumberOfRetry", retry)
         .Integer("TCPMessageTimeout", timeout)
@@ -138,9 +135,7 @@ bool TQMCombineDatalogTCPIP::SyncSettings(bool save)
         .Bool("ActivateMainTurnerStationIDAssignment", stationId);
     const bool ok = save ? r.Save() : r.Load();
     if (save) return ok;
-    if (port >= 1 && port <= 65535) Link.IPPort = port;
-    if (retry >= 0) NumberOfRetry = retry;
-    if (timeout >= 0) TCPMessageTimeout = timeout;
+    net::TakeLoadedNumbers(Link, port, NumberOfRetry, retry, TCPMessageTimeout, timeout);
     if (LastFileIndexNo < 1) LastFileIndexNo = 1;
     TestDatalogType = type;
     Activate = activate;
@@ -151,59 +146,37 @@ bool TQMCombineDatalogTCPIP::SyncSettings(bool save)
 
 bool TQMCombineDatalogTCPIP::SetPortNo(int port)
 {
-    if (port < 1 || port > 65535) return false;
-    if (Link.IPPort == port) return true;
-    Link.IPPort = port;
-    SaveToRegistry();
-    return true;
+    return net::StorePort(Link.IPPort, port, [this] { SaveToRegistry(); });
 }
 
 bool TQMCombineDatalogTCPIP::SetNumberOfRetry(int value)
 {
-    if (value < 0) return false;
-    if (NumberOfRetry == value) return true;
-    NumberOfRetry = value;
-    SaveToRegistry();
-    return true;
+    return net::StoreCount(NumberOfRetry, value, [this] { SaveToRegistry(); });
 }
 
 bool TQMCombineDatalogTCPIP::SetTCPMessageTimeout(int value)
 {
-    if (value < 0) return false;
-    if (TCPMessageTimeout == value) return true;
-    TCPMessageTimeout = value;
-    SaveToRegistry();
-    return true;
+    return net::StoreCount(TCPMessageTimeout, value, [this] { SaveToRegistry(); });
 }
 
 void TQMCombineDatalogTCPIP::SetActivate(bool value)
 {
-    if (Activate == value) return;
-    Activate = value;
-    SaveToRegistry();
+    rtl::StoreIfChanged(Activate, value, [this] { SaveToRegistry(); });
 }
 
 bool TQMCombineDatalogTCPIP::SetTestDatalogType(int value)
 {
-    if (value < 0) return false;
-    if (TestDatalogType == value) return true;
-    TestDatalogType = value;
-    SaveToRegistry();
-    return true;
+    return net::StoreCount(TestDatalogType, value, [this] { SaveToRegistry(); });
 }
 
 void TQMCombineDatalogTCPIP::SetActivateCombineDatalogLogOption(bool value)
 {
-    if (ActivateCombineDatalogLogOption == value) return;
-    ActivateCombineDatalogLogOption = value;
-    SaveToRegistry();
+    rtl::StoreIfChanged(ActivateCombineDatalogLogOption, value, [this] { SaveToRegistry(); });
 }
 
 void TQMCombineDatalogTCPIP::SetActivateMainTurnerStationIDAssignment(bool value)
 {
-    if (ActivateMainTurnerStationIDAssignment == value) return;
-    ActivateMainTurnerStationIDAssignment = value;
-    SaveToRegistry();
+    rtl::StoreIfChanged(ActivateMainTurnerStationIDAssignment, value, [this] { SaveToRegistry(); });
 }
 
 // ---- Datalog ----

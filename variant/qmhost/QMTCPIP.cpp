@@ -1,6 +1,7 @@
 #include "qmhost/QMTCPIP.h"
 
 #include "model/LotID.h"
+#include "platform/net/LinkSettings.h"
 #include "platform/registry/RegistryRecord.h"
 #include "platform/rtl/Clock.h"
 #include "platform/rtl/Files.h"
@@ -98,11 +99,7 @@ bool TQMTCPIP::SyncSettings(bool save)
     bool activate = Activate, logOption = ActivateQMTcpIpLogOption;
     int retry = NumberOfRetry, timeout = TCPMessageTimeout, port = Link.IPPort;
     CRegistryRecord r(RegistryKey());
-    r.String("IPAddressA", Link.IPAddressA)
-        .String("IPAddressB", Link.IPAddressB)
-        .String("IPAddressC", Link.IPAddressC)
-        .String("IPAddressD", Link.IPAddressD)
-        .Integer("PortNo", port)
+    net::AddressRows(r, Link, "PortNo", port)
         .Bool("Activate", activate)
         .Integer("NumberOfRetry", retry)
         .Integer("TCPMessageTimeout", timeout)
@@ -112,9 +109,7 @@ bool TQMTCPIP::SyncSettings(bool save)
     const bool ok = save ? r.Save() : r.Load();
     if (save) return ok;
     // A stored value outside its range keeps the default.
-    if (port >= 1 && port <= 65535) Link.IPPort = port;
-    if (retry >= 0) NumberOfRetry = retry;
-    if (timeout >= 0) TCPMessageTimeout = timeout;
+    net::TakeLoadedNumbers(Link, port, NumberOfRetry, retry, TCPMessageTimeout, timeout);
     if (LastFileIndexNo < 1) LastFileIndexNo = 1;
     Activate = activate;
     ActivateQMTcpIpLogOption = logOption;
@@ -123,43 +118,27 @@ bool TQMTCPIP::SyncSettings(bool save)
 
 bool TQMTCPIP::SetPortNo(int port)
 {
-    if (port < 1 || port > 65535) return false;
-    if (Link.IPPort == port) return true;
-    Link.IPPort = port;
-    SaveToRegistry();
-    return true;
+    return net::StorePort(Link.IPPort, port, [this] { SaveToRegistry(); });
 }
 
 bool TQMTCPIP::SetNumberOfRetry(int value)
 {
-    if (value < 0) return false;
-    if (NumberOfRetry == value) return true;
-    NumberOfRetry = value;
-    SaveToRegistry();
-    return true;
+    return net::StoreCount(NumberOfRetry, value, [this] { SaveToRegistry(); });
 }
 
 void TQMTCPIP::SetActivate(bool value)
 {
-    if (Activate == value) return;
-    Activate = value;
-    SaveToRegistry();
+    rtl::StoreIfChanged(Activate, value, [this] { SaveToRegistry(); });
 }
 
 bool TQMTCPIP::SetTCPMessageTimeout(int value)
 {
-    if (value < 0) return false;
-    if (TCPMessageTimeout == value) return true;
-    TCPMessageTimeout = value;
-    SaveToRegistry();
-    return true;
+    return net::StoreCount(TCPMessageTimeout, value, [this] { SaveToRegistry(); });
 }
 
 void TQMTCPIP::SetActivateQMTcpIpLogOption(bool value)
 {
-    if (ActivateQMTcpIpLogOption == value) return;
-    ActivateQMTcpIpLogOption = value;
-    SaveToRegistry();
+    rtl::StoreIfChanged(ActivateQMTcpIpLogOption, value, [this] { SaveToRegistry(); });
 }
 
 // ---- Datalog ----

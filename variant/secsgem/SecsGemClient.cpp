@@ -1,5 +1,6 @@
 #include "secsgem/SecsGemClient.h"
 
+#include "platform/net/LinkSettings.h"
 #include "platform/registry/RegistryRecord.h"
 #include "platform/rtl/Files.h"
 #include "platform/rtl/Strings.h"
@@ -79,11 +80,7 @@ bool TSecsGemTHDataClientTCPIP::SyncSettings(bool save)
     bool activate = Activate, datalog = ActivateDatalog;
     int retry = NumberOfRetry, timeout = TCPMessageTimeout, port = Link.IPPort;
     CRegistryRecord r(RegistryKey);
-    r.String("IPAddressA", Link.IPAddressA)
-        .String("IPAddressB", Link.IPAddressB)
-        .String("IPAddressC", Link.IPAddressC)
-        .String("IPAddressD", Link.IPAddressD)
-        .Integer("IPPort", port)
+    net::AddressRows(r, Link, "IPPort", port)
         .Bool("Activate", activate)
         .Bool("ActivatePPUpdate", ActivatePPUpdate)
         .Bool("ActivateDatalog", datalog)
@@ -129,9 +126,7 @@ bool TSecsGemTHDataClientTCPIP::SyncSettings(bool save)
     const bool ok = save ? r.Save() : r.Load();
     if (save) return ok;
     // A stored value outside its range keeps the default.
-    if (port >= 1 && port <= 65535) Link.IPPort = port;
-    if (retry >= 0) NumberOfRetry = retry;
-    if (timeout >= 0) TCPMessageTimeout = timeout;
+    net::TakeLoadedNumbers(Link, port, NumberOfRetry, retry, TCPMessageTimeout, timeout);
     Activate = activate;
     ActivateDatalog = datalog;
     return ok;
@@ -139,32 +134,22 @@ bool TSecsGemTHDataClientTCPIP::SyncSettings(bool save)
 
 void TSecsGemTHDataClientTCPIP::StoreAndSave(bool& member, bool value)
 {
-    if (member == value) return;
-    member = value;
-    SaveToRegistry();
+    rtl::StoreIfChanged(member, value, [this] { SaveToRegistry(); });
 }
 
 bool TSecsGemTHDataClientTCPIP::SetIPPort(int port)
 {
-    if (port < 1 || port > 65535) return false;
-    if (Link.IPPort == port) return true;
-    Link.IPPort = port;
-    SaveToRegistry();
-    return true;
+    return net::StorePort(Link.IPPort, port, [this] { SaveToRegistry(); });
 }
 
 void TSecsGemTHDataClientTCPIP::SetActivate(bool value)
 {
-    if (Activate == value) return;
-    Activate = value;
-    SaveToRegistry();
+    rtl::StoreIfChanged(Activate, value, [this] { SaveToRegistry(); });
 }
 
 void TSecsGemTHDataClientTCPIP::SetActivateDatalog(bool value)
 {
-    if (ActivateDatalog == value) return;
-    ActivateDatalog = value;
-    SaveToRegistry();
+    rtl::StoreIfChanged(ActivateDatalog, value, [this] { SaveToRegistry(); });
 }
 
 // The PLC keeps what the constructor or the host's recipe select last wrote.
@@ -175,20 +160,12 @@ void TSecsGemTHDataClientTCPIP::SetActivatePPUpdate(bool value)
 
 bool TSecsGemTHDataClientTCPIP::SetNumberOfRetry(int value)
 {
-    if (value < 0) return false;
-    if (NumberOfRetry == value) return true;
-    NumberOfRetry = value;
-    SaveToRegistry();
-    return true;
+    return net::StoreCount(NumberOfRetry, value, [this] { SaveToRegistry(); });
 }
 
 bool TSecsGemTHDataClientTCPIP::SetTCPMessageTimeout(int value)
 {
-    if (value < 0) return false;
-    if (TCPMessageTimeout == value) return true;
-    TCPMessageTimeout = value;
-    SaveToRegistry();
-    return true;
+    return net::StoreCount(TCPMessageTimeout, value, [this] { SaveToRegistry(); });
 }
 
 void TSecsGemTHDataClientTCPIP::SetActivateReelCompletionSummary(bool value)
@@ -198,12 +175,12 @@ void TSecsGemTHDataClientTCPIP::SetActivateReelCompletionSummary(bool value)
 
 void TSecsGemTHDataClientTCPIP::SetActivateSendBinResultDescription(bool value)
 {
+    bool changed = false;
     {
         std::lock_guard<std::recursive_mutex> hold(valuesLock_);
-        if (ActivateSendBinResultDescription == value) return;
-        ActivateSendBinResultDescription = value;
+        changed = rtl::StoreIfChanged(ActivateSendBinResultDescription, value, [] {});
     }
-    SaveToRegistry();
+    if (changed) SaveToRegistry();
 }
 
 void TSecsGemTHDataClientTCPIP::SetActivateSendColletOrClamperCounter(bool value)
@@ -213,19 +190,18 @@ void TSecsGemTHDataClientTCPIP::SetActivateSendColletOrClamperCounter(bool value
 
 void TSecsGemTHDataClientTCPIP::SetChipType(const AnsiString& value)
 {
-    if (ChipType == value) return;
-    ChipType = value;
-    SaveToRegistry();
+    rtl::StoreIfChanged(ChipType, value, [this] { SaveToRegistry(); });
 }
 
 void TSecsGemTHDataClientTCPIP::SetTapeLabelData(int tape, const AnsiString& value)
 {
+    if (tape < 1 || tape > 6) return;
+    bool changed = false;
     {
         std::lock_guard<std::recursive_mutex> hold(valuesLock_);
-        if (tape < 1 || tape > 6 || TapeLabelData[size_t(tape - 1)] == value) return;
-        TapeLabelData[size_t(tape - 1)] = value;
+        changed = rtl::StoreIfChanged(TapeLabelData[size_t(tape - 1)], value, [] {});
     }
-    SaveToRegistry();
+    if (changed) SaveToRegistry();
 }
 
 // ---- Lines ----

@@ -1,6 +1,7 @@
 #include "visiontcp/VisionTCPIP.h"
 
 #include "machinelog/MachineDatalog.h"
+#include "platform/net/LinkSettings.h"
 #include "platform/registry/RegistryRecord.h"
 #include "platform/rtl/Files.h"
 #include "platform/rtl/Strings.h"
@@ -94,11 +95,7 @@ bool TVisionTCPIP::SyncSettings(bool save)
     bool connect = Link.Activate, datalog = Link.ActivateDatalog;
     int retry = NumberOfRetry, timeout = TCPMessageTimeout, port = Link.IPPort;
     CRegistryRecord r(RegistryKey);
-    r.String("IPAddressA", Link.IPAddressA)
-        .String("IPAddressB", Link.IPAddressB)
-        .String("IPAddressC", Link.IPAddressC)
-        .String("IPAddressD", Link.IPAddressD)
-        .Integer("IPPort", port)
+    net::AddressRows(r, Link, "IPPort", port)
         .Bool("ConnectVision", connect)
         .Integer("TopVisionAPosition", TopVisionAPosition)
         .Integer("TopVisionARejectBinPosition", TopVisionARejectBinPosition)
@@ -127,9 +124,7 @@ bool TVisionTCPIP::SyncSettings(bool save)
     if (save) return r.Save();
     const bool ok = r.Load();
     // A stored number the link cannot use keeps the current value.
-    if (port >= 1 && port <= 65535) Link.IPPort = port;
-    if (retry >= 0) NumberOfRetry = retry;
-    if (timeout >= 0) TCPMessageTimeout = timeout;
+    net::TakeLoadedNumbers(Link, port, NumberOfRetry, retry, TCPMessageTimeout, timeout);
     Link.Activate = connect;
     Link.ActivateDatalog = datalog;
     return ok;
@@ -138,29 +133,22 @@ bool TVisionTCPIP::SyncSettings(bool save)
 template <class T>
 void TVisionTCPIP::StoreAndSave(T& member, const T& value)
 {
-    if (member == value) return;
-    member = value;
-    SaveToRegistry();
+    rtl::StoreIfChanged(member, value, [this] { SaveToRegistry(); });
 }
 
 void TVisionTCPIP::SetIPPort(int port)
 {
-    if (port < 1 || port > 65535) return;
-    StoreAndSave(Link.IPPort, port);
+    net::StorePort(Link.IPPort, port, [this] { SaveToRegistry(); });
 }
 
 void TVisionTCPIP::SetNumberOfRetry(int value)
 {
-    if (value < 0 || NumberOfRetry == value) return;
-    NumberOfRetry = value;
-    SaveToRegistry();
+    net::StoreCount(NumberOfRetry, value, [this] { SaveToRegistry(); });
 }
 
 void TVisionTCPIP::SetTCPMessageTimeout(int value)
 {
-    if (value < 0 || TCPMessageTimeout == value) return;
-    TCPMessageTimeout = value;
-    SaveToRegistry();
+    net::StoreCount(TCPMessageTimeout, value, [this] { SaveToRegistry(); });
 }
 
 void TVisionTCPIP::SetTopVisionAPosition(int v) { StoreAndSave(TopVisionAPosition, v); }
@@ -189,16 +177,12 @@ void TVisionTCPIP::Set5SVisionRejectBinPosition(int v)
 
 void TVisionTCPIP::SetConnectVision(bool on)
 {
-    if (Link.Activate == on) return;
-    Link.Activate = on;
-    SaveToRegistry();
+    rtl::StoreIfChanged(Link.Activate, on, [this] { SaveToRegistry(); });
 }
 
 void TVisionTCPIP::SetActivateVisionDatalogLogOption(bool on)
 {
-    if (Link.ActivateDatalog == on) return;
-    Link.ActivateDatalog = on;
-    SaveToRegistry();
+    rtl::StoreIfChanged(Link.ActivateDatalog, on, [this] { SaveToRegistry(); });
 }
 
 void TVisionTCPIP::SetActivateBottomVisionStation(bool on)

@@ -139,6 +139,56 @@ void Do(const std::function<void(A...)>& fn, P&&... args)
     if (fn) fn(std::forward<P>(args)...);
 }
 
+// The QM datalog jobs' station reports, each a row: the DB52 bit held while they go, the reports
+// in order (the first `always` of them always, the rest when the job's more() says so at that
+// point), whether the bit stands alone for one pass before the first, whether the job's first step
+// starts its time-out afresh.
+struct ReportRow {
+    int byte, bit;
+    std::array<int, 4> reports;
+    int size, always;
+    bool leadPass, restartTimeout;
+};
+// The table drive's four stations over the combined datalog's channel 0 (stations 2 and 3 on
+// machines other than type 0), its two pairs to the QM server, the turret's stations 4 and 5 over
+// channel 1.
+constexpr ReportRow kTableReports{152, 7, {0, 1, 2, 3}, 4, 2, true, true};
+constexpr ReportRow kTableServerReports{152, 7, {0, 1}, 2, 2, true, false};
+constexpr ReportRow kTurretReports{155, 6, {4, 5}, 2, 2, false, true};
+
+// One pass of a job over its row: the bit set (bit(byte, bit, on)), each report sent once taken()
+// says the peer took the one before, the bit cleared; true in the pass that clears it, when the job
+// is done: the soft PLC may give the next index at once, and an index that found the job still
+// running could not arm it for its records. The job's steps count: 1 the start, then one a report
+// sent, then the bit cleared, done.
+template <class Job, class Bit, class Taken, class Report, class More>
+bool ReportStep(Job& r, const ReportRow& row, Bit&& bit, Taken&& taken, Report&& report,
+                More&& more)
+{
+    const int first = row.leadPass ? 2 : 1;  // the step that sends the first report
+    const int done = first + row.size + 1;
+    if (r.JobStep == 1) {
+        bit(row.byte, row.bit, true);
+        if (row.restartTimeout) r.PassCount = 0;
+        if (row.leadPass) {
+            r.JobStep = 2;
+            return false;
+        }
+    } else if (r.JobStep < first || r.JobStep >= done) {
+        return true;
+    }
+    const int sent = r.JobStep == 1 ? 0 : r.JobStep - first;
+    if (sent > 0 && !taken()) return false;
+    if (sent < row.size && (sent != row.always || more())) {
+        r.JobStep = first + sent + 1;
+        report(row.reports[size_t(sent)]);
+        return false;
+    }
+    bit(row.byte, row.bit, false);
+    r.JobStep = done;
+    return true;
+}
+
 }  // namespace
 
 // One row per job, in table order: its steps, the station, tape, detaper or camera it serves,
@@ -1132,77 +1182,25 @@ void T::DoTableDatalog(int job, int)
         }
         serverLatch_ = false;
     };
+    auto bit = [this](int byte, int n, bool on) { Db52(byte, n, on); };
     if (server) {
-        switch (r.JobStep) {
-            case 1:
-                Db52(152, 7, true);
-                r.JobStep = 2;
-                return;
-            case 2:
-                r.JobStep = 3;
-                sendServer(1, 2);
-                return;
-            case 3:
-                if (!ServerCheck()) return;
-                r.JobStep = 4;
-                sendServer(3, 4);
-                return;
-            case 4:
-                if (!ServerCheck()) return;
-                Db52(152, 7, false);
-                r.JobStep = 5;
-                [[fallthrough]];  // ends in the pass that lets the bit go (below)
-            default:
-                Finish();
-                Do(Links.ServerClearFlags);
-                Success(job, ExchangeLine::SystemDiagnostic, "Successful sent datalog to QM (");
+        if (ReportStep(
+                r, kTableServerReports, bit, [this] { return ServerCheck(); },
+                [&](int pair) { pair == 0 ? sendServer(1, 2) : sendServer(3, 4); },
+                [] { return true; })) {
+            Finish();
+            Do(Links.ServerClearFlags);
+            Success(job, ExchangeLine::SystemDiagnostic, "Successful sent datalog to QM (");
         }
         return;
     }
-    // The job ends in the pass that lets its busy bit go: the soft PLC may give the next index
-    // at once, and an index that found the job still running could not arm it for its records.
-    auto release = [&] {
-        Db52(152, 7, false);
-        r.JobStep = 7;
+    if (ReportStep(
+            r, kTableReports, bit, [this] { return ChannelCheck(0, tableLatch_); },
+            [this](int station) { StationReport(station, 0); },
+            [this] { return Ask(Links.MachineType, 0) != 0; })) {
         Finish();
         Do(Links.QMClearChannel, 0);
         Success(job, ExchangeLine::SystemDiagnostic, "Successful sent datalog to QM (");
-    };
-    switch (r.JobStep) {
-        case 1:
-            Db52(152, 7, true);
-            r.PassCount = 0;
-            r.JobStep = 2;
-            return;
-        case 2:
-            r.JobStep = 3;
-            StationReport(0, 0);
-            return;
-        case 3:
-            if (!ChannelCheck(0, tableLatch_)) return;
-            r.JobStep = 4;
-            StationReport(1, 0);
-            return;
-        case 4:
-            if (!ChannelCheck(0, tableLatch_)) return;
-            if (Ask(Links.MachineType, 0) != 0) {
-                r.JobStep = 5;
-                StationReport(2, 0);
-            } else {
-                release();
-            }
-            return;
-        case 5:
-            if (!ChannelCheck(0, tableLatch_)) return;
-            r.JobStep = 6;
-            StationReport(3, 0);
-            return;
-        case 6:
-            if (!ChannelCheck(0, tableLatch_)) return;
-            release();
-            return;
-        default:
-            release();
     }
 }
 
@@ -1216,27 +1214,13 @@ void T::DoTurretDatalog(int job, int)
                  Count(kTurretDatalogReasons));
         return;
     }
-    switch (r.JobStep) {
-        case 1:
-            r.JobStep = 2;
-            r.PassCount = 0;
-            Db52(155, 6, true);
-            StationReport(4, 1);
-            return;
-        case 2:
-            if (!ChannelCheck(1, turretLatch_)) return;
-            r.JobStep = 3;
-            StationReport(5, 1);
-            return;
-        case 3:
-            if (!ChannelCheck(1, turretLatch_)) return;
-            Db52(155, 6, false);
-            r.JobStep = 4;
-            [[fallthrough]];  // ends in the pass that lets the bit go, as the table's job
-        default:
-            Finish();
-            Do(Links.QMClearChannel, 1);
-            Success(job, ExchangeLine::SystemDiagnostic, "Successful sent datalog to QM (");
+    if (ReportStep(
+            r, kTurretReports, [this](int byte, int n, bool on) { Db52(byte, n, on); },
+            [this] { return ChannelCheck(1, turretLatch_); },
+            [this](int station) { StationReport(station, 1); }, [] { return true; })) {
+        Finish();
+        Do(Links.QMClearChannel, 1);
+        Success(job, ExchangeLine::SystemDiagnostic, "Successful sent datalog to QM (");
     }
 }
 

@@ -301,6 +301,14 @@ protected:
             10s);
     }
 
+    // The first station id of every record the host holds.
+    std::multiset<std::string> FirstStations() const
+    {
+        std::multiset<std::string> ids;
+        for (const auto& r : host_.Records()) ids.insert(r.stations.empty() ? "" : r.stations[0]);
+        return ids;
+    }
+
     qmhostsim::QmHost host_;
     TGlobalVariable globals_;
     CMachineDatalog tableA1_, tableB1_, turret_;
@@ -374,10 +382,22 @@ TEST_F(CombineExchange, AStationWithoutAUnitSendsNothingAndTheJobGoesOn)
     ASSERT_TRUE(Index(8)) << Report();
     StopPlc();
     thread_->Terminate();
-    std::multiset<std::string> ids;
-    for (const auto& r : host_.Records()) ids.insert(r.stations.empty() ? "" : r.stations[0]);
-    EXPECT_EQ(ids, (std::multiset<std::string>{"A1@3", "A1@3", "B1@7", "B1@7", "B1@9", "B1@9",
-                                               "T@13", "T@13"}));
+    EXPECT_EQ(FirstStations(), (std::multiset<std::string>{"A1@3", "A1@3", "B1@7", "B1@7", "B1@9",
+                                                           "B1@9", "T@13", "T@13"}));
+    for (const auto& l : Lines()) EXPECT_NE(l.kind, ExchangeLine::TcpIpError) << l.text;
+}
+
+TEST_F(CombineExchange, OnMachineTypeZeroTheTableDriveSendsItsFirstTwoStationsOnly)
+{
+    thread_->Links.MachineType = [] { return 0; };  // table drive A1 only
+    ConnectAll();
+    StartPlc();
+    ASSERT_TRUE(Index(4)) << Report();
+    ASSERT_TRUE(Index(8)) << Report();
+    StopPlc();
+    thread_->Terminate();
+    EXPECT_EQ(FirstStations(), (std::multiset<std::string>{"A1@3", "A1@3", "A1@5", "A1@5", "T@11",
+                                                           "T@11", "T@13", "T@13"}));
     for (const auto& l : Lines()) EXPECT_NE(l.kind, ExchangeLine::TcpIpError) << l.text;
 }
 
