@@ -30,6 +30,7 @@
 
 #include "app/MainForm.h"
 #include "core/GlobalVariable.h"
+#include "app/ModuleSetupBinding.h"
 #include "core/HandoverHold.h"
 #include "links/tester/CombineDatalogBinding.h"
 #include "links/tester/HandOver.h"
@@ -152,6 +153,8 @@ void StartExchange(TfrmMainForm& form)
     // The tester form's copies, taken once at start-up.
     thread->IOEOT = TTestTCPIP::IOEOT.load();
     thread->ActivateTesterFullTcpIpFeature = TTestTCPIP::ActivateTesterFullTcpIpFeature.load();
+    // The module setup's two, likewise.
+    HandTapeSwitchesTo(*thread, x->db52);
     thread->Links = ExchangeProgramLinks(form);
     thread->ResetHandshake();
     thread->Resume();
@@ -165,7 +168,11 @@ void StartExchange(TfrmMainForm& form)
     thread->ApplyTesterFullTcpIpBits();
 }
 
-CPLCUserSettings* ExchangeUserSettings() { return gExchange ? &gExchange->db52 : nullptr; }
+TTestTCPIP* ExchangeTester(int link)
+{
+    if (!gExchange || link < 1 || link > 6) return nullptr;
+    return gExchange->testers[size_t(link - 1)].get();
+}
 
 void StopExchange()
 {
@@ -173,3 +180,5 @@ void StopExchange()
     gExchange->thread.reset();
     gExchange.reset();
 }
+
+CPLCUserSettings* ExchangeUserSettings() { return gExchange ? &gExchange->db52 : nullptr; }

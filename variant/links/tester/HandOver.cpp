@@ -157,10 +157,9 @@ constexpr ReportRow kTableServerReports{152, 7, {0, 1}, 2, 2, true, false};
 constexpr ReportRow kTurretReports{155, 6, {4, 5}, 2, 2, false, true};
 
 // One pass of a job over its row: the bit set (bit(byte, bit, on)), each report sent once taken()
-// says the peer took the one before, the bit cleared; true in the pass that clears it, when the job
-// is done: the soft PLC may give the next index at once, and an index that found the job still
-// running could not arm it for its records. The job's steps count: 1 the start, then one a report
-// sent, then the bit cleared, done.
+// says the peer took the one before, the bit cleared; true at the pass after that, when the job is
+// done. The job's steps count: 1 the start, then one a report sent, then the bit cleared, then
+// done.
 template <class Job, class Bit, class Taken, class Report, class More>
 bool ReportStep(Job& r, const ReportRow& row, Bit&& bit, Taken&& taken, Report&& report,
                 More&& more)
@@ -186,7 +185,7 @@ bool ReportStep(Job& r, const ReportRow& row, Bit&& bit, Taken&& taken, Report&&
     }
     bit(row.byte, row.bit, false);
     r.JobStep = done;
-    return true;
+    return false;
 }
 
 }  // namespace
