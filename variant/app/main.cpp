@@ -17,6 +17,7 @@
 #include "app/StartLotBinding.h"
 #include "app/TapeMotorBinding.h"
 #include "app/TemperatureBinding.h"
+#include "app/TesterBinding.h"
 #include "app/VarianceCountBinding.h"
 #include "app/VisionTcpBinding.h"
 #include "app/bindings/HookCensus.h"
@@ -76,13 +77,14 @@ void Run()
     BindVisionTcp();
     BindErrHistory();
     BindSystemLog(ProgramSettings, [] { return frmMainForm && frmMainForm->Closing; });
+    BindTesterForm();
     BindVarianceCount();
     programstart::CreateForms(kCreations);
     StartVisionTcp();
     StartScanner();
     frmFlash->ProgressBar1->StepBy(5);
     OpenTemperatureControllers();
-    MakeQmHostLinks();
+    FinishTesterForm();
     MakeModuleSetupOwners();
     BindLotDialogs();
     BindStartLot();
