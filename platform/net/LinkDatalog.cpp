@@ -56,11 +56,11 @@ void TLinkDatalogFile::Close()
     fd_ = -1;
 }
 
-bool TLinkDatalogFile::Full() const
+bool TLinkDatalogFile::Full(long long limit) const
 {
     if (fd_ < 0) return false;
     const off_t size = ::lseek(fd_, 0, SEEK_END);
-    return size < 0 || size > kLimit;
+    return size < 0 || size > limit;
 }
 
 bool TLinkDatalogFile::Write(const AnsiString& text)

@@ -31,8 +31,8 @@ public:
     bool Open(const AnsiString& path);
     void Close();
     bool IsOpen() const { return fd_ >= 0; }
-    // The open file holds more than kLimit bytes (or its size cannot be read).
-    bool Full() const;
+    // The open file holds more than limit bytes (or its size cannot be read).
+    bool Full(long long limit = kLimit) const;
     // Appends the whole text; false when the file is not open or the write fails.
     bool Write(const AnsiString& text);
 

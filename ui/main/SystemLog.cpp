@@ -8,7 +8,6 @@
 #include "platform/vcl/Design.h"
 #include "platform/vcl/Dialogs.h"
 #include "platform/vcl/Threads.h"
-#include "ui/main/MainForm.h"
 #include "station/RecordList.h"
 
 #include <vector>
@@ -63,7 +62,12 @@ TfrmSystemLog::TfrmSystemLog(vcl::TComponent* owner) : vcl::TForm(owner)
           });
 }
 
-TfrmSystemLog::~TfrmSystemLog() { *alive_ = false; }
+TfrmSystemLog::~TfrmSystemLog()
+{
+    *alive_ = false;
+    // A window freed at its close takes the audit trail with it.
+    if (frmSystemLog == this) frmSystemLog = nullptr;
+}
 
 void TfrmSystemLog::AddLogLine(const AnsiString& line)
 {
@@ -138,21 +142,14 @@ void TfrmSystemLog::FormShow(vcl::TObject*)
     if (hadEarly) WritePendingLines();
 }
 
-void TfrmSystemLog::FormClose(vcl::TObject*, vcl::TCloseAction& Action)
-{
-    Action = vcl::caMinimize;
-}
-
 void TfrmSystemLog::FormDestroy(vcl::TObject*) { WritePendingLines(); }
 
 void TfrmSystemLog::FormResize(vcl::TObject*)
 {
-    const TGlobalVariable* g = frmMainForm ? frmMainForm->GlobalVar.get() : nullptr;
+    const TGlobalVariable* g = Settings();
     const bool entitled = g && g->PasswordOk && g->AccessLevel >= kViewLevel;
     if (!entitled && WindowState() != vcl::wsMinimized) setWindowState(vcl::wsMinimized);
 }
-
-void TfrmSystemLog::btnCloseClick(vcl::TObject*) { Close(); }
 
 void TfrmSystemLog::btnSaveClick(vcl::TObject*)
 {

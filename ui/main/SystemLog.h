@@ -7,6 +7,8 @@
 
 #include <memory>
 
+class TGlobalVariable;
+
 // The audit trail: the change-audit lines of every settings form, newest first, 500 kept as lines
 // arrive, in "SystemLog\SystemLog.txt" across restarts. The file is replaced whole (a temporary
 // file renamed over it) at the end of the GUI event that added lines, so a crash or a kill loses
@@ -37,6 +39,10 @@ public:
     void FormResize(vcl::TObject* Sender) override;
     void btnCloseClick(vcl::TObject* Sender);
     void btnSaveClick(vcl::TObject* Sender);
+
+    // The settings object, for the logged-in user's level; none before the main window has made
+    // it. The closing and this are the build's own (SystemLogClose.cpp).
+    static const TGlobalVariable* Settings();
 
 private:
     bool loaded_ = false;        // the first showing has read the file

@@ -8,7 +8,9 @@
 // acknowledgements, reel reports, the combine datalog's station records (each station's position
 // on its drive and the drive's presence flag), reply flags and last records (each link is asked
 // for at each call); the SECS/GEM link's station reports, reel end and tape-record handshake
-// (app/SecsGemBinding.cpp). Still bound to nothing (each listed in app/bindings/Unbound.def with
+// (app/SecsGemBinding.cpp); at the start, the switches of DB52 the soft PLC reads before the
+// first unit and the settings object's lot values that name the testers' datalog files. Still
+// bound to nothing (each listed in app/bindings/Unbound.def with
 // the window that binds it): the detape reports and window, the module setup's tape pocket and tape
 // log switches, the QM-host server's datalogs, the machine data log's record shift and transfer-in
 // copy, the machine type and the error window's posts.
@@ -17,14 +19,18 @@
 #include "app/MainForm.h"
 #include "app/ModuleSetupBinding.h"
 #include "app/ScannerBinding.h"
+#include "core/GlobalVariable.h"
 #include "core/HandoverHold.h"
 #include "links/tester/CombineDatalogBinding.h"
 #include "links/tester/HandOver.h"
 #include "links/tester/TestTCPIP.h"
 #include "links/tester/Tester.h"
+#include "model/OtherRejectBinSorter.h"
+#include "plc/HandshakeBits.h"
 #include "plc/PCPLC.h"
 #include "plc/PLCUserSettings.h"
 #include "app/QmHostBinding.h"
+#include "app/RestBinding.h"
 #include "app/SecsGemBinding.h"
 #include "qmhost/QMCombineDatalogTCPIP.h"
 #include "qmhost/QMTCPIP.h"
@@ -49,6 +55,21 @@ void BindQmHost(TExchangeLinks& l)
         if (QmHostLink()) QmHostLink()->SendTapeReport(tape, detape, false);
     };
     BindCombineDatalog(l, [] { return QmCombineDatalogLink(); });
+}
+
+// The switches the soft PLC reads before the first unit, each written at once: the tape-abort
+// features (DB52.DBX153.0) from the thread's copies of the master-host options and the tape log
+// switch, the other-reject bins (DB52.DBX155.1) from the tester form's sorter.
+void WriteStartUpBits(const tManageXmtTestResultWtPLC& t, CPLCUserSettings& settings)
+{
+    settings.SetHandshakeBit(db52::PartialReelRemovalFeature,
+                             t.PartialOrFullReelAbortFeature ||
+                                 t.PartialOrFullReelAbortFeatureWithUnitIDInTape ||
+                                 t.ActivateTapeLogFeature);
+    settings.WriteUserSettings();
+    settings.SetHandshakeBit(db52::At(155, 1), frmTester && frmTester->OtherRejectBinSorter &&
+                                                   frmTester->OtherRejectBinSorter->Activated);
+    settings.WriteUserSettings();
 }
 
 }  // namespace
@@ -90,6 +111,16 @@ void StartExchange(TfrmMainForm& form)
     if (!frmTester || !frmTester->ResultThread || !HandoverHold) return;
     // The module setup's two switches, taken once at start-up as the tester form's are.
     if (form.PLCUserSettings) HandTapeSwitchesTo(*frmTester->ResultThread, *form.PLCUserSettings);
+    if (form.PLCUserSettings) {
+        WriteSecsGemUnitValidation(*form.PLCUserSettings);
+        WriteStartUpBits(*frmTester->ResultThread, *form.PLCUserSettings);
+    }
+    for (int n = 1; n <= 6; ++n)
+        if (TTestTCPIP* link = ExchangeTester(n))
+            link->LotNameParts = [g = form.GlobalVariable.get()] {
+                return g ? std::make_pair(g->TimeStampNewLot, g->StartLotNo)
+                         : std::make_pair(AnsiString(" "), AnsiString());
+            };
     // The end of the first show: nothing reached the soft PLC before.
     HandoverHold = false;
     frmTester->ResultThread->ApplyTesterFullTcpIpBits();

@@ -1,6 +1,7 @@
 #pragma once
 #include "links/tester/ExchangeLinks.h"
 
+class CPLCUserSettings;
 class TfrmMainForm;
 class TTestTCPIP;
 

@@ -22,6 +22,7 @@
 #include "temperature/TemperatureLogForm.h"
 #include "ui/lot/StartLot.h"
 #include "ui/main/ErrHistory.h"
+#include "ui/main/SystemLog.h"
 #include "visiontcp/ModuleSignalTimeForm.h"
 #include "visiontcp/VisionBinMapSecsGemQM.h"
 

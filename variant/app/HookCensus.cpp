@@ -36,6 +36,7 @@
 #include "ui/main/PrintBin.h"
 #include "temperature/TemperatureLogForm.h"
 #include "ui/main/ErrHistory.h"
+#include "ui/main/SystemLogWiring.h"
 #include "visiontcp/ModuleSignalTimeForm.h"
 #include "visiontcp/VisionTCPIP.h"
 
@@ -232,6 +233,9 @@ void Wirings(std::vector<HookState>& out)
     Add(out, "TErrHistoryWiring::CommandStatus", bool(history.CommandStatus));
     Add(out, "TErrHistoryWiring::ShowReview", bool(history.ShowReview));
     Add(out, "TErrHistoryWiring::ReviewError", bool(history.ReviewError));
+    const TSystemLogWiring& systemLog = SystemLogWiring();
+    Add(out, "TSystemLogWiring::Settings", bool(systemLog.Settings));
+    Add(out, "TSystemLogWiring::MainWindowClosing", bool(systemLog.MainWindowClosing));
     if (frmFlexiBin) {
         Add(out, "TfrmFlexiBin::Sorter", bool(frmFlexiBin->Sorter));
         Add(out, "TfrmFlexiBin::FlexiBin", bool(frmFlexiBin->FlexiBin));

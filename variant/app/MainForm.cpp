@@ -67,6 +67,7 @@ void TfrmMainForm::FormCreate(vcl::TObject*)
 
 void TfrmMainForm::FormShow(vcl::TObject*)
 {
+    Closing = false;
     StartMainThread();
     StartExchange(*this);
 }
@@ -75,6 +76,7 @@ void TfrmMainForm::FormClose(vcl::TObject*, vcl::TCloseAction&)
 {
     StopMainThread();
     StopExchange();
+    Closing = true;
 }
 
 void TfrmMainForm::FormDestroy(vcl::TObject*)

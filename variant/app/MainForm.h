@@ -26,9 +26,16 @@ public:
     explicit TfrmMainForm(vcl::TComponent* owner);
     ~TfrmMainForm() override;
 
+    // The program's version, as the window's caption, the About box and the SECS/GEM host's
+    // variable 112 give it.
+    static constexpr const char* VersionText = "5.4.1.01 P15";
+
     // The ready flag: clear when the window is made, set once by the program's start just before
     // the message loop, never cleared.
     bool MasterTimerArmed = false;
+    // Set by the window's close once it has saved its settings, cleared by its show: the audit
+    // trail's close then frees it.
+    bool Closing = false;
 
     std::unique_ptr<CStringTable> StringTable;
     std::unique_ptr<TGlobalVariable> GlobalVariable;

@@ -21,8 +21,8 @@
 // The result hand-over thread (issue 62) reaches the link through VisionLink().
 //
 // The vision bin map TfrmVisionBinMapSecsGemQM gives each result its handler bin. Its window's
-// audit lines go to the audit trail while one provides itself (the variant's TfrmSystemLog is
-// still a shell: no line is kept until it is built); the staff ID and operator name they quote
+// audit lines go to the audit trail (TfrmSystemLog, which writes its file from its first showing,
+// the variant main window's at its first show, issue 69); the staff ID and operator name they quote
 // are the variant main window's user panel, issue 69 (until then empty), as is the Edit menu item
 // that opens the window.
 #include "app/VisionTcpBinding.h"

@@ -3,6 +3,7 @@
 // advanced, the main window's ready flag is set and the message loop runs. The master timer runs
 // from the main window's creation; its ticks do nothing until the ready flag is set.
 #include "app/ErrHistoryBinding.h"
+#include "app/ExchangeBinding.h"
 #include "app/FormShells.h"
 #include "app/LotDialogsBinding.h"
 #include "app/MachineLogBinding.h"
@@ -10,6 +11,7 @@
 #include "app/MainForm.h"
 #include "app/QmHostBinding.h"
 #include "app/RemoteLotBinding.h"
+#include "app/RestBinding.h"
 #include "app/ScannerBinding.h"
 #include "app/SecsGemBinding.h"
 #include "app/StartLotBinding.h"
@@ -21,6 +23,7 @@
 #include "app/bindings/HookCensus.h"
 #include "app/primary/TestHooks.h"
 #include "app/primary/ProgramStart.h"
+#include "secsgem/SecsGemForm.h"
 
 namespace {
 
@@ -66,12 +69,14 @@ void Run()
     vcl::Application->setTitle(programstart::kTitle);
     BindSecsGem();
     BindRemoteLot(QmHostLink);
+    BindSecsGemSettings(TfrmSECSGEM::Wiring().Links, ExchangeUserSettings);
     BindTemperatureLog();
     BindTapeMotors();
     BindHourlyStats();
     BindMachineLogs();
     BindVisionTcp();
     BindErrHistory();
+    BindSystemLog(ProgramSettings, [] { return frmMainForm && frmMainForm->Closing; });
     BindTesterForm();
     BindVarianceCount();
     programstart::CreateForms(kCreations);

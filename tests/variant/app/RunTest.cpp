@@ -399,4 +399,31 @@ TEST_F(VariantRunTest, ARestartMidLotPutsTheCountsBackAndLosesOrDoublesNone)
     EXPECT_EQ(others.count("Bin R20") ? others.at("Bin R20") : -1, firstReject + 1);
 }
 
+// At the main window's first show the program writes the switches the soft PLC reads before the
+// first unit into DB52: the SECS/GEM link's unit validation (155.7) as its settings hold it, the
+// other-reject bins' activation (155.1), and the tape-abort features (153.0, none switched on
+// here, so a bit left set in the block is cleared).
+TEST_F(VariantRunTest, AtItsFirstShowTheProgramWritesItsStartUpSwitchesIntoDB52)
+{
+    simulator_ = std::make_unique<kvtest::SoftPlcProcess>(std::vector<std::string>{"--variant"});
+    ASSERT_TRUE(plc_.ConnectWithin(kvtest::SoftPlcControlPath(), 20s));
+    ASSERT_TRUE(varianttest::RegisterYieldBlock(home_));
+    ASSERT_TRUE(varianttest::ImportSettings(
+        home_, "[" + kKavron + "\\VelmSECSGEM]\r\n\"ActivatePPUpdate\"=dword:00000001\r\n[" +
+                   kKavron + "\\OtherRejectBin\\Settings]\r\n\"Activated\"=dword:00000001\r\n"));
+    Ask("SET DB52.DBX153.0 1");
+    auto program = StartProgram("run.log");
+    EXPECT_TRUE(kvtest::WaitFor(
+        [&] {
+            return Get("DB52.DBX155.7") == 1 && Get("DB52.DBX155.1") == 1 &&
+                   Get("DB52.DBX153.0") == 0;
+        },
+        60s))
+        << "155.7=" << Get("DB52.DBX155.7") << " 155.1=" << Get("DB52.DBX155.1")
+        << " 153.0=" << Get("DB52.DBX153.0");
+    program->Signal(SIGTERM);
+    EXPECT_EQ(program->Wait(), 0);
+    EXPECT_EQ(Boxes(), std::vector<apptest::Box>{});
+}
+
 }  // namespace

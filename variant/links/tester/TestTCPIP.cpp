@@ -72,6 +72,9 @@ struct QueuedFrame {
 std::mutex gQueueMutex;
 std::deque<QueuedFrame> gQueue;
 
+// The datalog's time of a line: "YYYYMMDD hh:nn:ss.zzz".
+AnsiString Stamp() { return FormatDateTime("yyyymmdd hh:nn:ss.zzz", Now()); }
+
 void Put(TRegistry& reg, const AnsiString& name, int value) { reg.WriteInteger(name, value); }
 void Put(TRegistry& reg, const AnsiString& name, bool value) { reg.WriteBool(name, value); }
 void Put(TRegistry& reg, const AnsiString& name, const AnsiString& value)
@@ -378,6 +381,7 @@ void TTestTCPIP::Write(const AnsiString& frame)
 {
     if (!ClientSocket->Active()) return;
     ClientSocket->Socket()->SendText(frame);
+    if (ActivateTestDatalogLogOption) DatalogLine(" TX: Send: " + frame);
 }
 
 bool TTestTCPIP::SendDataRequest()
@@ -548,12 +552,18 @@ void TTestTCPIP::ClientSocketRead(vcl::TObject*, net::TCustomWinSocket* Socket)
 void TTestTCPIP::Receive(const char* bytes, int count)
 {
     lastReadResult_ = count;
-    const AnsiString gathered =
-        message_.received +
-        (bytes && count > 0 ? AnsiString(bytes, strnlen(bytes, size_t(count))) : AnsiString());
+    const AnsiString read =
+        bytes && count > 0 ? AnsiString(bytes, strnlen(bytes, size_t(count))) : AnsiString();
+    const AnsiString gathered = message_.received + read;
+    // Every read event of a message within its limit, before its result is judged.
+    const AnsiString loop =
+        " RX: Loop:" + IntToStr(message_.readEventCount + 1) + " Byte:" + IntToStr(count) + "--";
+    if (ActivateTestDatalogLogOption && message_.readEventCount <= MaxReadEvents)
+        DatalogLine(loop + read);
     switch (replysplit::Take(message_, MaxReadEvents, bytes, count)) {
         case replysplit::Step::kLimit: {
             const AnsiString text = replysplit::LoopLimitText(MaxReadEvents);
+            if (ActivateTestDatalogLogOption) DatalogLine(" RX:--" + text);
             Error(text, text);
             return;
         }
@@ -572,6 +582,9 @@ void TTestTCPIP::Receive(const char* bytes, int count)
             return;
         case replysplit::Step::kTooMany:
             Diagnostic("RX: " + gathered);
+            if (ActivateTestDatalogLogOption)
+                DatalogLine(loop + "Tester raw data contain more than " + IntToStr(MaxReplies) +
+                            " replies!");
             Error("Tester raw data contain more than " + IntToStr(MaxReplies) + " replies!",
                   "Tester raw data contain more than " + IntToStr(MaxReplies) + " replies !");
             return;
@@ -748,4 +761,98 @@ void TTestTCPIP::SetIOEOT(bool value)
     IOEOT = value;
     PutBitsToPlc();
     SaveToRegistry();
+}
+
+// ---- Test datalog ----
+
+AnsiString TTestTCPIP::TestDatalogName(int testerNo, const AnsiString& timeStamp,
+                                       const AnsiString& lotNo) const
+{
+    try {
+        return rtl::SafeFileName(timeStamp + "_" + lotNo + "_Tester" + IntToStr(testerNo) + "_" +
+                                 IntToStr(LastFileIndexNo) + ".txt");
+    } catch (const std::exception&) {
+        return "";
+    }
+}
+
+// The file named from the settings object's values as they stand, and saved; false when they
+// name none.
+bool TTestTCPIP::NameTestDatalogFromSettings(int testerNo)
+{
+    const auto [stamp, lot] =
+        LotNameParts ? LotNameParts() : std::pair<AnsiString, AnsiString>(" ", "");
+    TestDatalogFileName = TestDatalogName(testerNo, stamp, lot);
+    SaveToRegistry();
+    if (!TestDatalogFileName.empty()) return true;
+    Error("Test datalog not written: the lot \"" + lot + "\" of \"" + stamp +
+              "\" cannot name a file !",
+          "");
+    return false;
+}
+
+bool TTestTCPIP::StartTestDatalog(int testerNo, const AnsiString& timeStamp,
+                                  const AnsiString& lotNo)
+{
+    if (!DirectoryExists("Datalog\\") && !ForceDirectories("Datalog\\"))
+        Error("Fail to create Datalog directory !!", "");
+    if (!DirectoryExists(TestDatalogFolder) && !ForceDirectories(TestDatalogFolder))
+        Error("Fail to create Test Datalog directory !!", "");
+    datalog_.Close();
+    LastFileIndexNo = 1;
+    TestDatalogFileName = TestDatalogName(testerNo, Trim(timeStamp), Trim(lotNo));
+    SaveToRegistry();
+    if (TestDatalogFileName.empty()) {
+        Error("Test datalog not started: the lot \"" + lotNo + "\" of \"" + timeStamp +
+                  "\" cannot name a file !",
+              "");
+        return false;
+    }
+    if (!OpenTestDatalogFile(datalog_, TestDatalogFolder + TestDatalogFileName, true)) return false;
+    PurgeTestDatalogs();
+    return true;
+}
+
+bool TTestTCPIP::WriteTestDatalog(int testerNo, const AnsiString& text)
+{
+    if (TestDatalogFileName.empty()) {
+        if (!NameTestDatalogFromSettings(testerNo)) return false;
+        datalog_.Close();
+    }
+    if (!OpenTestDatalogFile(datalog_, TestDatalogFolder + TestDatalogFileName, true)) return false;
+    return datalog_.Write(text);
+}
+
+bool TTestTCPIP::OpenTestDatalogFile(net::TLinkDatalogFile& file, const AnsiString& path,
+                                     bool create)
+{
+    if (file.IsOpen() && !file.Full(TestDatalogLimit)) return true;
+    AnsiString next = path;
+    if (file.IsOpen()) {
+        file.Close();
+        ++LastFileIndexNo;
+        if (!NameTestDatalogFromSettings(TesterNo)) return false;
+        next = TestDatalogFolder + TestDatalogFileName;
+    }
+    if (!create && !FileExists(next)) return false;
+    return file.Open(next);
+}
+
+void TTestTCPIP::CloseTestDatalog()
+{
+    datalog_.Close();
+    TestDatalogFileName.clear();
+    SaveToRegistry();
+}
+
+void TTestTCPIP::CloseTestDatalogFile() { datalog_.Close(); }
+
+void TTestTCPIP::PurgeTestDatalogs()
+{
+    if (ActivateTestDatalogLogOption) net::PurgeTextFiles(TestDatalogFolder, TestDatalogPurgeDays);
+}
+
+void TTestTCPIP::DatalogLine(const AnsiString& text)
+{
+    WriteTestDatalog(TesterNo, Stamp() + text + "\r\n");
 }

@@ -1,5 +1,6 @@
 #pragma once
 #include "links/tester/ReplySplit.h"
+#include "platform/net/LinkDatalog.h"
 #include "platform/net/ScktComp.h"
 #include "platform/rtl/Types.h"
 
@@ -8,6 +9,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <utility>
 
 class CPLCUserSettings;
 namespace vcl {
@@ -149,6 +151,31 @@ public:
     enum class InfoBin { kFound, kNoData, kOutOfRange };
     static InfoBin ParseInfoBin(const AnsiString& reply, int& bin);
 
+    // ---- Test datalog (GUI thread) ----
+    // While "ActivateTestDatalogLogOption" is set every frame sent (" TX: Send: ") and every read
+    // event (" RX: Loop:") is a line of the link's test datalog, "Datalog\TestDatalog\" + the
+    // new-lot time stamp + "_" + the lot number + "_Tester" + the number + "_" + the file index +
+    // ".txt"; a file that has passed 4 MiB is closed at the next line, which begins the next index.
+    // A time stamp or lot number that cannot be part of a file name names no file.
+    static constexpr long long TestDatalogLimit = 4194304;
+    static constexpr int TestDatalogPurgeDays = 30;
+    const AnsiString TestDatalogFolder = "Datalog\\TestDatalog\\";
+    // The settings object's "TimeStampNewLot" and "StartLotNo" as they stand now.
+    std::function<std::pair<AnsiString, AnsiString>()> LotNameParts;
+    // The lot start: the first file of the lot (index 1) from the trimmed values, made empty
+    // where missing, and the old files purged; false when no file could be opened.
+    bool StartTestDatalog(int testerNo, const AnsiString& timeStamp, const AnsiString& lotNo);
+    // Appends the text to the current file, named first from the settings object's values when
+    // no file is named; false when no file could be opened or written.
+    bool WriteTestDatalog(int testerNo, const AnsiString& text);
+    // Keeps an open file that holds at most 4 MiB; closes a larger one and opens the next index;
+    // opens path (made when create is set) when none is open. True when a file is open.
+    bool OpenTestDatalogFile(net::TLinkDatalogFile& file, const AnsiString& path, bool create);
+    void CloseTestDatalog();      // the lot end: closed, no file named
+    void CloseTestDatalogFile();  // closed only
+    void PurgeTestDatalogs();
+    const net::TLinkDatalogFile& TestDatalogFile() const { return datalog_; }
+
     // ---- Settings (GUI thread) ----
     bool LoadFromRegistry();
     bool SaveToRegistry();
@@ -186,6 +213,12 @@ private:
     void Diagnostic(const AnsiString& text);
     void PutBitsToPlc();
     AnsiString OwnKey() const;
+    // The file name of tester n's test datalog at the current index; "" when the parts cannot
+    // make one plain name.
+    AnsiString TestDatalogName(int testerNo, const AnsiString& timeStamp,
+                               const AnsiString& lotNo) const;
+    bool NameTestDatalogFromSettings(int testerNo);
+    void DatalogLine(const AnsiString& text);
 
     CPLCUserSettings* const db52_;
     mutable std::mutex lock_;
@@ -201,5 +234,6 @@ private:
     // GUI thread: the receive state.
     replysplit::Message<MaxReplies> message_;
     int lastReadResult_ = 0;
+    net::TLinkDatalogFile datalog_;
     std::shared_ptr<std::atomic<bool>> alive_;
 };
