@@ -80,5 +80,50 @@ inline constexpr unsigned kCountWideSorterBins = 256;
 inline constexpr int kCountReportTypes = 6;
 inline constexpr bool kCountTurretRetestIsReject = false;
 inline constexpr bool kCountRV71SideBOutputs = true;
+// Whether the count form has the reject-class pages (six vision pages, "Other Output (UR)",
+// "Variance Counter"); with them the "Other Output" page stands after the summary, its O/S B and
+// QA bin edits are writable and show no hints, and the tape page is captioned "Tape Station".
+inline constexpr bool kCountRejectClassPages = false;
+
+// The tooling lifespan counters: the bytes of DB18 and the box of a short one, the other counters
+// (1 to n), whether the store keeps a reset-counter password level, the reset-error level's
+// default, and the IMQ values of DB19 (none: no DB19) with the box of a short DB19.
+inline constexpr int kLifespanBytes = 1452;
+inline constexpr const char* kLifespanShortBlock =
+    "Unable to read DB18. Size must > 1448 Double Word!";
+inline constexpr const char* kLifespanShortBlockCaption = "Counter Life Span - Read";
+inline constexpr int kLifespanOtherCounters = 50;
+inline constexpr bool kLifespanResetCounterLevel = true;
+inline constexpr int kLifespanResetErrorLevel = 0;
+inline constexpr int kLifespanImqValues = 0;
+inline constexpr int kLifespanImqBytes = 0;
+
+// DB52 of the PLC user settings: the most words it holds, its fixed length (0: the soft PLC's,
+// learned at the first read), and whether it carries the special-feature words and bits (and the
+// first read's size check that goes with them).
+inline constexpr int kUserSettingsMaxWords = 268;
+inline constexpr unsigned kUserSettingsFixedWords = 268;
+inline constexpr bool kUserSettingsSpecialFeatures = true;
+
+// Whether the module-timer group keeps the switch that takes the machine cycle and test times
+// from DB98 instead of DB1.
+inline constexpr bool kModuleTimerCycleSwitch = false;
+
+// The lot start's control codes: the TCP tester links their table switches, and the package text
+// of "#R4" (the primary's stored vision recipes are named with a trailing blank).
+inline constexpr int kTcpTesterLinks = 4;
+inline constexpr const char* kPackage4Text = "PKG4 ";
+
+// A tape station's reel-label processor: whether the label-received hook writes its "Label
+// Scanned" line and hands the taped quantity on; whether every good read publishes the label
+// (the scanner window's label data, the SECS/GEM link, the DB52 new-reel bit); whether three scan
+// errors abort the reel in the soft PLC only, told in the station log and the error window,
+// instead of the processor's own abort with its box.
+inline constexpr bool kReelLabelScannedLine = true;
+inline constexpr bool kPublishTapeLabel = false;
+inline constexpr bool kScanLimitAbortsInPlcOnly = false;
+// Whether the flexible bin assignment's sort-bin lookup takes the bin as a program bin while the
+// flexible sort is on (its location bin, 1 when it has none, 0 when unknown).
+inline constexpr bool kSorterBinFollowsFlexiSort = false;
 
 }  // namespace build

@@ -159,6 +159,8 @@ AnsiString CStringTable::GetMsgControlFileNameNotValid() const { return Msg(350)
 
 AnsiString CStringTable::GetMsgContinueLotDisabled() const { return Msg(351); }
 
+AnsiString CStringTable::GetMsgPreviousChipTypeNotFound() const { return Msg(310); }
+
 AnsiString CStringTable::GetMsgContinueReelDisabled() const { return Msg(352); }
 
 AnsiString CStringTable::GetMsgCombineLotCompleted() const { return Msg(353); }

@@ -86,6 +86,7 @@ public:
     AnsiString GetMsgTestProgramNotFound(AnsiString text) const;
     AnsiString GetMsgControlFileNameNotValid() const;
     AnsiString GetMsgContinueLotDisabled() const;
+    AnsiString GetMsgPreviousChipTypeNotFound() const;  // the variant's lot start
     AnsiString GetMsgContinueReelDisabled() const;
     AnsiString GetMsgCombineLotCompleted() const;
     AnsiString GetMsgQMCommunicationFailedProceed() const;

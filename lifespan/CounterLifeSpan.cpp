@@ -10,36 +10,109 @@
 
 CCounterLifeSpan::~CCounterLifeSpan() = default;
 
+namespace {
+
+// A block read whole is at least `bytes` long.
+bool BlockHolds(int db, int bytes)
+{
+    std::vector<uint16_t> words(size_t(bytes) / 2);
+    int length = int(words.size());
+    return ReadDB(db, words.data(), &length, 0) && length >= bytes / 2;
+}
+
+constexpr int ImqBytes = 4 * CCounterLifeSpan::ImqValues;
+
+void PutDword(std::vector<uint8_t>& image, int address, uint32_t value)
+{
+    for (int i = 0; i < 4; ++i) image[size_t(address + i)] = uint8_t(value >> (24 - 8 * i));
+}
+
+}  // namespace
+
 CCounterLifeSpan::CCounterLifeSpan()
     : buffer_(Bytes, 0),
+      imq_(size_t(ImqBytes), 0),
       readFailures_(std::make_unique<plcmsg::CFailureStreak>(
           plcmsg::CFailureStreak::TOnGuiThread::OncePerStreak))
 {
-    std::vector<uint16_t> words(Bytes / 2);
-    int length = int(words.size());
-    if (!ReadDB(DB, words.data(), &length, 0) || length < Bytes / 2)
-        vcl::Dialogs::MessageBox("Unable to read DB18. Size must > 1448 Double Word!",
-                                 "Counter Life Span - Read", vcl::MB_OK);
+    if (!BlockHolds(DB, Bytes))
+        vcl::Dialogs::MessageBox(build::kLifespanShortBlock, build::kLifespanShortBlockCaption,
+                                 vcl::MB_OK);
+    if (ImqValues > 0 && !BlockHolds(ImqDB, build::kLifespanImqBytes))
+        vcl::Dialogs::MessageBox("Unable to read DB19. Size must > 1200 Double Word!",
+                                 "Counter Life Span - DB19 Read", vcl::MB_OK);
     ReadCounters();
+    if (ImqValues > 0) ReadIMQData();
     LoadSettings();
+    if (ImqValues > 0) WriteIMQData();
+}
+
+// The block's first image.size() bytes into the image (zeros past a shorter block); the image
+// stays as it was when the read fails. DB18's failures are told once per streak (the master
+// timer reads it every second), DB19's each time (only the start and the manual mode read it).
+bool CCounterLifeSpan::ReadBlock(int db, std::vector<uint8_t>& image, const char* failure)
+{
+    std::vector<uint16_t> words(image.size() / 2);
+    int length = int(words.size());
+    if (!ReadDB(db, words.data(), &length, 0) || length <= 0) {
+        if (db == DB)
+            readFailures_->Failed(failure, "Lifespan Counter - ReadCounter");
+        else
+            vcl::Dialogs::MessageBox(failure, "Lifespan Counter - ReadCounter", vcl::MB_OK);
+        return false;
+    }
+    if (db == DB) readFailures_->Succeeded();
+    std::fill(image.begin(), image.end(), 0);
+    for (int w = 0; w < length; ++w) {
+        image[size_t(2 * w)] = uint8_t(words[size_t(w)] >> 8);
+        image[size_t(2 * w + 1)] = uint8_t(words[size_t(w)]);
+    }
+    return true;
 }
 
 bool CCounterLifeSpan::ReadCounters()
 {
-    std::vector<uint16_t> words(Bytes / 2);
-    int length = int(words.size());
-    if (!ReadDB(DB, words.data(), &length, 0) || length <= 0) {
-        readFailures_->Failed("Unable to read LifeSpan Counter DB18!!",
-                              "Lifespan Counter - ReadCounter");
-        return false;
-    }
-    readFailures_->Succeeded();
-    std::fill(buffer_.begin(), buffer_.end(), 0);
-    for (int w = 0; w < length; ++w) {
-        buffer_[size_t(2 * w)] = uint8_t(words[size_t(w)] >> 8);
-        buffer_[size_t(2 * w + 1)] = uint8_t(words[size_t(w)]);
-    }
-    return true;
+    return ReadBlock(DB, buffer_, "Unable to read LifeSpan Counter DB18!!");
+}
+
+bool CCounterLifeSpan::ReadIMQData()
+{
+    if (ImqValues == 0) return false;
+    return ReadBlock(ImqDB, imq_, "Unable to read LifeSpan Counter DB19!!");
+}
+
+// The IMQ values' words alone: the rest of DB19 is the soft PLC's.
+bool CCounterLifeSpan::WriteIMQData()
+{
+    if (ImqValues == 0) return false;
+    std::vector<uint16_t> words(size_t(ImqBytes) / 2);
+    for (size_t w = 0; w < words.size(); ++w)
+        words[w] = uint16_t(imq_[2 * w] << 8 | imq_[2 * w + 1]);
+    if (WriteVals('D', 0, ImqDB, int(words.size()), words.data())) return true;
+    vcl::Dialogs::MessageBox("Unable to write LifeSpan Counter DB19!!",
+                             "Lifespan Counter - WriteCounter", vcl::MB_OK);
+    return false;
+}
+
+uint32_t CCounterLifeSpan::GetIMQData(int n) const
+{
+    if (n < 1 || n > ImqValues) return 0;
+    const size_t a = size_t(4 * (n - 1));
+    return uint32_t(imq_[a]) << 24 | uint32_t(imq_[a + 1]) << 16 | uint32_t(imq_[a + 2]) << 8 |
+           imq_[a + 3];
+}
+
+// Only the value's own double word goes to the soft PLC, in one locked call.
+void CCounterLifeSpan::SetIMQData(int n, int value)
+{
+    if (!Activated || n < 1 || n > ImqValues || !ReadIMQData()) return;
+    const int address = 4 * (n - 1);
+    PutDword(imq_, address, uint32_t(value));
+    const uint16_t words[2] = {uint16_t(uint32_t(value) >> 16), uint16_t(value)};
+    const uint16_t mask[2] = {0xFFFF, 0xFFFF};
+    if (!WriteMasked('D', address / 2, ImqDB, 2, words, mask))
+        vcl::Dialogs::MessageBox("Unable to write LifeSpan Counter DB19!!",
+                                 "Lifespan Counter - WriteCounter", vcl::MB_OK);
 }
 
 uint32_t CCounterLifeSpan::Dword(int address) const
@@ -53,13 +126,13 @@ int CCounterLifeSpan::TestProbeAddress(int n) { return n >= 1 && n <= 8 ? 4 * (n
 int CCounterLifeSpan::SorterChuteAddress(int n) { return n >= 1 && n <= 4 ? 4 * (n + 7) : -1; }
 int CCounterLifeSpan::OtherAddress(unsigned n)
 {
-    if (n < 1 || n > 50) return -1;
+    if (n < 1 || n > unsigned(OtherCounters)) return -1;
     return n <= 12 ? int(4 * n + 92) : int(4 * n + 140);
 }
 int CCounterLifeSpan::ActualAddress(int n) { return n >= 1 && n <= 12 ? 4 * (n + 11) : -1; }
 int CCounterLifeSpan::ActualOtherAddress(unsigned n)
 {
-    if (n < 1 || n > 50) return -1;
+    if (n < 1 || n > unsigned(OtherCounters)) return -1;
     return n <= 12 ? int(4 * n + 140) : int(4 * n + 1248);
 }
 int CCounterLifeSpan::CurrentAddress(TLifespanKind kind, int n)
@@ -102,10 +175,7 @@ uint32_t CCounterLifeSpan::GetActualOtherCounter(unsigned n)
     return Get(ActualOtherAddress(n), int(n), lastActualOther_);
 }
 
-void CCounterLifeSpan::Store(int address, uint32_t value)
-{
-    for (int i = 0; i < 4; ++i) buffer_[size_t(address + i)] = uint8_t(value >> (24 - 8 * i));
-}
+void CCounterLifeSpan::Store(int address, uint32_t value) { PutDword(buffer_, address, value); }
 
 // Only the counter's own double word goes to the soft PLC, in one locked call: whatever it counts
 // on the other tools meanwhile stays counted.
@@ -163,7 +233,8 @@ uint32_t* CCounterLifeSpan::Limit(TLifespanKind kind, int n)
         case TLifespanKind::SorterChute:
             return n >= 1 && n <= 4 ? &SorterChuteCounterLimit[size_t(n - 1)] : nullptr;
         case TLifespanKind::Other:
-            return n >= 1 && n <= 50 ? &OtherLifeSpanCounterLimit[size_t(n - 1)] : nullptr;
+            return n >= 1 && n <= OtherCounters ? &OtherLifeSpanCounterLimit[size_t(n - 1)]
+                                                : nullptr;
     }
     return nullptr;
 }
@@ -277,26 +348,29 @@ namespace {
 
 AnsiString N(const char* stem, int n) { return stem + std::to_string(n); }
 
-// One value of the settings group: a head value (the switch or a level), a limit or a saved
-// counter at its DB18 address.
+// One value of the settings group: a head value (the switch or a level), a limit, a saved
+// counter at its DB18 address or an IMQ value (1 to ImqValues) of DB19.
 struct TSetting {
     AnsiString name;
     bool* flag = nullptr;
     int* level = nullptr;
     uint32_t* limit = nullptr;
     int address = -1;
+    int imq = 0;
 };
 
 }  // namespace
 
-// The group's 190 values in the order they are read and written.
+// The group's values in the order they are read and written (190 in the primary, 243 in the
+// variant).
 static std::vector<TSetting> Settings(CCounterLifeSpan& s)
 {
     std::vector<TSetting> out;
     out.push_back({"Activated", &s.Activated});
     out.push_back({"SetLimitPasswordLevel", nullptr, &s.SetLimitPasswordLevel});
     out.push_back({"ResetErrorPasswordLevel", nullptr, &s.ResetErrorPasswordLevel});
-    out.push_back({"ResetCounterPasswordLevel", nullptr, &s.ResetCounterPasswordLevel});
+    if (build::kLifespanResetCounterLevel)
+        out.push_back({"ResetCounterPasswordLevel", nullptr, &s.ResetCounterPasswordLevel});
     const auto limits = [&](const char* stem, TLifespanKind kind, int count) {
         for (int n = 1; n <= count; ++n)
             out.push_back({N(stem, n), nullptr, nullptr, s.Limit(kind, n)});
@@ -310,11 +384,14 @@ static std::vector<TSetting> Settings(CCounterLifeSpan& s)
     saved("TestProbeCounterSave", 8, CCounterLifeSpan::TestProbeAddress);
     saved("SorterChuteCounterSave", 4, CCounterLifeSpan::SorterChuteAddress);
     saved("ActualCounterSave", 12, CCounterLifeSpan::ActualAddress);
-    limits("OtherLifeSpanCounterLimit", TLifespanKind::Other, 50);
-    saved("OtherCounterSave", 50,
+    const int others = CCounterLifeSpan::OtherCounters;
+    limits("OtherLifeSpanCounterLimit", TLifespanKind::Other, others);
+    saved("OtherCounterSave", others,
           [](int n) { return CCounterLifeSpan::OtherAddress(unsigned(n)); });
-    saved("ActualOtherCounterSave", 50,
+    saved("ActualOtherCounterSave", others,
           [](int n) { return CCounterLifeSpan::ActualOtherAddress(unsigned(n)); });
+    for (int n = 1; n <= CCounterLifeSpan::ImqValues; ++n)
+        out.push_back({N("IMQData", n) + "Value", nullptr, nullptr, nullptr, -1, n});
     return out;
 }
 
@@ -341,6 +418,9 @@ bool CCounterLifeSpan::LoadSettings()
                     reg.WriteInteger(v.name, *v.level);
             } else if (!exists) {
                 reg.WriteInteger(v.name, 0);
+            } else if (v.imq) {
+                // The IMQ values are the machine's set-up, not counts: kept whatever the switch.
+                PutDword(imq_, 4 * (v.imq - 1), uint32_t(reg.ReadInteger(v.name)));
             } else if (Activated) {
                 const uint32_t value = uint32_t(reg.ReadInteger(v.name));
                 if (v.limit)
@@ -373,6 +453,8 @@ bool CCounterLifeSpan::SaveSettings()
                 reg.WriteInteger(v.name, *v.level);
             else if (v.limit)
                 reg.WriteInteger(v.name, int(*v.limit));
+            else if (v.imq)
+                reg.WriteInteger(v.name, int(GetIMQData(v.imq)));
             else if (read)
                 reg.WriteInteger(v.name, int(Dword(v.address)));
         }

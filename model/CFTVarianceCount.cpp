@@ -625,3 +625,133 @@ void CCFTVarianceCount::ResetSide(unsigned side)
     for (uint8_t k = 0; k < 8; ++k) SetTopVisionRetest(side, k, 0);
     SetOrientationVisionRetest(side, 0, 0);
 }
+
+// ---------------------------------------------------------------- vision reject classes
+
+namespace {
+
+// A station's class counts and retest totals with their number of classes.
+struct ClassSlot {
+    int* count;
+    int* retest;
+};
+
+ClassSlot SlotOf(std::array<CountSide, 2>& sides, unsigned station, unsigned side, unsigned cls)
+{
+    if (side >= 2) return {nullptr, nullptr};
+    CountSide& s = sides[side];
+    auto in = [cls](auto& counts, auto& retests) -> ClassSlot {
+        if (cls >= counts.size()) return {nullptr, nullptr};
+        return {&counts[cls], &retests[cls]};
+    };
+    switch (station) {
+        case CCFTVarianceCount::kBottomVision:
+            return in(s.BottomVisionQty, s.BottomVisionRetest);
+        case CCFTVarianceCount::kTopVision:
+            return in(s.TopVisionQty, s.TopVisionRetest);
+        case CCFTVarianceCount::kSideVision:
+            return in(s.SideVisionQty, s.SideVisionRetest);
+        case CCFTVarianceCount::k3DVision:
+            return in(s.Vision3DQty, s.Vision3DRetest);
+        case CCFTVarianceCount::k5SVision:
+            return in(s.Vision5SQty, s.Vision5SRetest);
+        case CCFTVarianceCount::kOrientationVision:
+            if (cls != 0) return {nullptr, nullptr};
+            return {&s.OrientationVisionQty, &s.OrientationVisionRetest};
+    }
+    return {nullptr, nullptr};
+}
+
+}  // namespace
+
+void CCFTVarianceCount::SetClassRejectQty(unsigned station, unsigned side, unsigned cls, int qty)
+{
+    if (int* count = SlotOf(Side, station, side, cls).count) *count = qty;
+}
+
+int CCFTVarianceCount::GetClassRejectQty(unsigned station, unsigned side, unsigned cls) const
+{
+    const ClassSlot slot =
+        SlotOf(const_cast<std::array<CountSide, Sides>&>(Side), station, side, cls);
+    return slot.count ? *slot.count : 0;
+}
+
+int CCFTVarianceCount::GetClassRetest(unsigned station, unsigned side, unsigned cls) const
+{
+    const ClassSlot slot =
+        SlotOf(const_cast<std::array<CountSide, Sides>&>(Side), station, side, cls);
+    return slot.retest ? *slot.retest : 0;
+}
+
+void CCFTVarianceCount::RetestClass(unsigned station, unsigned side, unsigned cls)
+{
+    const ClassSlot slot = SlotOf(Side, station, side, cls);
+    if (!slot.count) return;
+    const int total = Sum(*slot.retest, *slot.count);
+    const uint8_t k = uint8_t(cls);
+    switch (station) {
+        case kBottomVision:
+            SetBottomVisionRetest(side, k, total);
+            break;
+        case kTopVision:
+            SetTopVisionRetest(side, k, total);
+            break;
+        case kSideVision:
+            SetSideVisionRetest(side, k, total);
+            break;
+        case k3DVision:
+            Set3DVisionRetest(side, k, total);
+            break;
+        case k5SVision:
+            Set5SVisionRetest(side, k, total);
+            break;
+        case kOrientationVision:
+            SetOrientationVisionRetest(side, k, total);
+            break;
+    }
+    *slot.count = 0;
+}
+
+void CCFTVarianceCount::RetestBottomVisionReject(uint8_t category, unsigned side)
+{
+    RetestClass(kBottomVision, side, category);
+}
+void CCFTVarianceCount::RetestTopVisionReject(uint8_t category, unsigned side)
+{
+    RetestClass(kTopVision, side, category);
+}
+void CCFTVarianceCount::RetestSideVisionReject(uint8_t category, unsigned side)
+{
+    RetestClass(kSideVision, side, category);
+}
+void CCFTVarianceCount::Retest3DVisionReject(uint8_t category, unsigned side)
+{
+    RetestClass(k3DVision, side, category);
+}
+void CCFTVarianceCount::Retest5SVisionReject(uint8_t category, unsigned side)
+{
+    RetestClass(k5SVision, side, category);
+}
+void CCFTVarianceCount::RetestOrientationVisionReject(int8_t category, unsigned side)
+{
+    if (category == 0) RetestClass(kOrientationVision, side, 0);
+}
+
+int CCFTVarianceCount::GetTopVisionBinAssignment(unsigned side, uint8_t category) const
+{
+    return side < Sides && category < 8 ? Side[side].TopVisionBinAssignment[category] : 0;
+}
+
+void CCFTVarianceCount::SetTopVisionBinAssignment(unsigned side, uint8_t category, int value)
+{
+    if (side >= Sides || category >= 8) return;
+    int& field = Side[side].TopVisionBinAssignment[category];
+    if (field == value) return;
+    field = value;
+    WithKey(Key(kTopVisionRetestKey), [&](TRegistry& reg) {
+        for (unsigned s = 0; s < Sides; ++s)
+            for (unsigned n = 1; n <= 8; ++n)
+                reg.WriteInteger(N(s ? "TopVisionBBinAssignment" : "TopVisionABinAssignment", n),
+                                 Side[s].TopVisionBinAssignment[n - 1]);
+    });
+}

@@ -40,7 +40,7 @@ struct CountSide {
     std::array<int, 2> TurretRetestQty{};  // turret, turntable
     std::array<int, 2> TurretRetest{};
     // Vision classes: all, orientation, mark, package, lead reject (top adds incoming, DMC,
-    // foreign material). Nothing sets the counts; they report as 0 and clear with the lot.
+    // foreign material). The variant's cycle sets side A's counts; they clear with the lot.
     std::array<int, 5> BottomVisionQty{};
     std::array<int, 8> TopVisionQty{};
     std::array<int, 5> SideVisionQty{};
@@ -148,6 +148,34 @@ public:
     void RetestVisionReject(int8_t kind, unsigned side);  // 0 top, 1 lead, 2 third
     void RetestVisionRejectBin(unsigned bin, unsigned side);  // 1 to 20
     void RetestTurretBin(int8_t kind, unsigned side);         // 0 turret, 1 turntable
+
+    // ---- the vision reject classes (the variant's count form) ----
+    // Stations: 0 bottom, 1 top, 2 side, 3 3D, 4 5S, 5 orientation; classes 0 all, 1 orientation,
+    // 2 mark, 3 package, 4 lead (top: 5 incoming, 6 DMC or laser mark, 7 foreign material; the
+    // orientation vision: 0 only).
+    enum VisionStation : uint8_t {
+        kBottomVision,
+        kTopVision,
+        kSideVision,
+        k3DVision,
+        k5SVision,
+        kOrientationVision
+    };
+    void SetClassRejectQty(unsigned station, unsigned side, unsigned cls, int qty);
+    int GetClassRejectQty(unsigned station, unsigned side, unsigned cls) const;
+    int GetClassRetest(unsigned station, unsigned side, unsigned cls) const;
+    // The class's output count goes to its retest total (saved when it changed), the count to 0.
+    void RetestClass(unsigned station, unsigned side, unsigned cls);
+    void RetestBottomVisionReject(uint8_t category, unsigned side);
+    void RetestTopVisionReject(uint8_t category, unsigned side);
+    void RetestSideVisionReject(uint8_t category, unsigned side);
+    void Retest3DVisionReject(uint8_t category, unsigned side);
+    void Retest5SVisionReject(uint8_t category, unsigned side);
+    void RetestOrientationVisionReject(int8_t category, unsigned side);
+    // The vision PC's bin that stands for top-vision category 0 to 7 of a side; 0 out of range.
+    int GetTopVisionBinAssignment(unsigned side, uint8_t category) const;
+    // Stores the value and, when it changed, writes all 16 assignments.
+    void SetTopVisionBinAssignment(unsigned side, uint8_t category, int value);
 
     int GetOSRetest(unsigned side) const;
     int GetCBTurretRetest(unsigned side) const;

@@ -1,4 +1,5 @@
 #include "model/ControlFile.h"
+#include "model/ControlFileRules.h"
 
 namespace controlfile {
 
@@ -34,44 +35,31 @@ constexpr BoxRow kBoxes[] = {
     {BlackResin, "cbBlackResin", "#BR, BlackResin", "#BR", 23, 7},
     {SplitTestFT, "cbSplitTestFT", "#ST, SplitTest FT", "#ST", 23, 5},
     {SplitTestFC, "cbSplitTestFC", "#SC, SplitTest FC", "#SC", 23, 6},
-    // Ticked by Continue, not by a code; its DB1 bit belongs to the bar-code inspection.
-    {BarcodeInspection, "cbBarcodeInspection", "#BarcodeInspection", "", -1, 0},
-    {DisableLCT, "cbDisableLCT", "#NOLCT, Disable LCT", "#NOLCT", 33, 0},
-    {PusherDown, "cbPusherDown", "#PD, PusherDownDeg", "#PD", 30, 5},
+#define KV_BOX(box, name, caption, code, byte, bit) {box, name, caption, code, byte, bit},
+#include "model/ControlFileOwnBoxes.def"
+#undef KV_BOX
 };
 static_assert(std::size(kBoxes) == BoxCount);
-
-// The TCP testers' choice: the parsed flags of a row, all others false.
-enum Flag : unsigned { BS = 1, T1 = 2, T2 = 4, ST = 8, SC = 16, PA = 32 };
-struct TcpRow {
-    unsigned flags;
-    int mode, datalog;
-    unsigned type0, type13, type2;  // connected links, bit n-1 for link n
-};
-constexpr TcpRow kTcpRows[] = {
-    {BS | T1, 3, 0, 0b0001, 0b0101, 0},           {BS | T2, 4, 1, 0b0010, 0b1010, 0},
-    {BS | T1 | T2, 0, 2, 0b0011, 0b1111, 0},      {BS | T1 | T2 | SC, 2, 2, 0b0011, 0b1111, 0},
-    {BS | T1 | T2 | ST, 1, 2, 0b0011, 0b1111, 0}, {BS | T1 | T2 | PA, 5, 3, 0b0011, 0b1111, 0},
-    {T1, 6, 0, 0b0001, 0b0101, 0b0101},           {T2, 6, 1, 0b0010, 0b1010, 0},
-    {T1 | T2 | ST, 1, 2, 0b0011, 0b1111, 0},      {T1 | T2 | PA, 6, 3, 0b0011, 0b1111, 0},
-};
 
 std::optional<TcpSetup> ChooseTcp(const Options& o, int machineType)
 {
     const auto bit = [](bool set, Flag flag) { return set ? unsigned(flag) : 0u; };
     const unsigned flags = bit(o.parsedBarcodeScan, BS) | bit(o.parsedTest1, T1) |
-                           bit(o.parsedTest2, T2) | bit(o.parsedSplitTestFT, ST) |
-                           bit(o.parsedSplitTestFC, SC) | bit(o.parsedParallel, PA);
-    for (const TcpRow& row : kTcpRows) {
+                           bit(o.parsedTest2, T2) | bit(o.parsedTest3, T3) |
+                           bit(o.parsedSplitTestFT, ST) | bit(o.parsedSplitTestFC, SC) |
+                           bit(o.parsedParallel, PA) | bit(o.parsedSplitFT1FT2FC3, X);
+    for (const TcpRow& row : TcpRows()) {
         if (row.flags != flags) continue;
         TcpSetup setup{row.mode, row.datalog, std::nullopt};
         std::optional<unsigned> links;
         if (machineType == 0) links = row.type0;
-        if (machineType == 1 || machineType == 3) links = row.type13;
+        if (machineType == 1) links = row.type1;
         if (machineType == 2) links = row.type2;
+        if (machineType == 3)
+            links = o.optionNA ? row.type3NA : o.optionNB ? row.type3NB : row.type3;
         if (links) {
-            std::array<bool, 4> on{};
-            for (int i = 0; i < 4; ++i) on[size_t(i)] = (*links >> i) & 1u;
+            std::array<bool, build::kTcpTesterLinks> on{};
+            for (size_t i = 0; i < on.size(); ++i) on[i] = (*links >> i) & 1u;
             setup.links = on;
         }
         return setup;
@@ -92,8 +80,6 @@ Options Decode(const AnsiString& codes, const Machine& m, const Options& previou
 {
     Options o;
     o.box = previous.box;
-    o.parsedTest1 = previous.parsedTest1;
-    o.parsedTest2 = previous.parsedTest2;
     auto has = [&codes](const char* code) { return Has(codes, code); };
     auto& box = o.box;
 
@@ -106,7 +92,6 @@ Options Decode(const AnsiString& codes, const Machine& m, const Options& previou
     box[AlertOption] = has("#AL");
     box[ScanOption] = has("#BS");
     o.parsedBarcodeScan = box[ScanOption];
-    o.barcodeScanOption = box[ScanOption] && m.customerID == 1 && m.capability == 2;
     box[ReversePolarity] = has("#RP");
     box[Ort1Pos3] = has("#OC");
     if (box[ReversePolarity] && box[Ort1Pos3]) box[ReversePolarity] = box[Ort1Pos3] = false;
@@ -124,13 +109,8 @@ Options Decode(const AnsiString& codes, const Machine& m, const Options& previou
         box[M2] = has("#M2");
     }
 
-    const char* siteCodes[] = {"#T1", "#T2", "#T3", "#T4"};
-    for (int i = 0; i < 4; ++i)
-        box[size_t(EnableTest1 + i)] = has(siteCodes[i]) && m.testStation[size_t(i)];
-    if (!has("#T1")) o.parsedTest1 = false;
-    if (has("#T1") && m.testStation[0]) o.parsedTest1 = true;
-    if (!has("#T2")) o.parsedTest2 = false;
-    if (has("#T2") && m.testStation[1]) o.parsedTest2 = true;
+    DecodeTestCodes(codes, m, previous, o);
+    box[EnableTest4] = has("#T4") && m.testStation[3];
     if (has("#TA"))
         for (int i = 0; i < 6; ++i) box[size_t(EnableTest1 + i)] = m.testStation[size_t(i)];
 
@@ -153,12 +133,10 @@ Options Decode(const AnsiString& codes, const Machine& m, const Options& previou
     for (int i = 0; i < 4; ++i)
         if (has(pitches[i])) o.tapePitch = i + 1;
 
-    // The letters come after the digits, so they win; "PKG4 " keeps the blank stored recipes
-    // are named with.
-    static const char* const packages[] = {"PKG0", "PKG1", "PKG2", "PKG3", "PKG4 ",
-                                           "PKG5", "PKG6", "PKG7", "PKG8", "PKG9"};
+    // The letters come after the digits, so they win.
     for (int i = 0; i < 10; ++i)
-        if (has(("#R" + std::to_string(i)).c_str())) o.package = packages[i];
+        if (has(("#R" + std::to_string(i)).c_str()))
+            o.package = i == 4 ? AnsiString(build::kPackage4Text) : "PKG" + std::to_string(i);
     for (char c = 'a'; c <= 'j'; ++c) {
         const char upper = char(c - 'a' + 'A');
         if (has((AnsiString("#R") + c).c_str()) || has((AnsiString("#R") + upper).c_str()))
@@ -170,14 +148,7 @@ Options Decode(const AnsiString& codes, const Machine& m, const Options& previou
     box[OpenShortEnable] = has("#OS");
     box[TransferOff] = has("#XO");
     box[BlackResin] = has("#BR");
-    o.allVisionStations = has("#VSALL");
-    for (int i = 0; i < 8; ++i)
-        o.visionStationInspects[size_t(i)] =
-            has(("#VIS0" + std::to_string(i + 1)).c_str()) && m.visionStation[size_t(i)];
-    box[DisableLCT] = has("#NOLCT");
-    box[PusherDown] = has("#PD");
-    o.pusherDownLine = AnsiString("Control file #PD, PusherDownDeg is set to ") +
-                       (box[PusherDown] ? "true." : "false.");
+    DecodeOwnCodes(codes, m, o);
 
     if (m.ioeot) o.tcp = ChooseTcp(o, m.machineType);
     return o;

@@ -1,9 +1,12 @@
 #pragma once
+#include "core/BuildTraits.h"
 #include "platform/rtl/Types.h"
 
 #include <array>
 #include <optional>
 #include <span>
+
+class TPCPLC;
 
 // The decoder of a product's control codes ("#AL#T1#PA..."): which lot options the text switches
 // on. A code is present when its text occurs anywhere in the text (case-sensitive, no separators:
@@ -42,9 +45,10 @@ enum Box : int {
     BlackResin,
     SplitTestFT,
     SplitTestFC,
-    BarcodeInspection,
-    DisableLCT,
-    PusherDown,
+// The boxes only this program has (model/ControlFileOwnBoxes.def).
+#define KV_BOX(box, name, caption, code, byte, bit) box,
+#include "model/ControlFileOwnBoxes.def"
+#undef KV_BOX
     BoxCount
 };
 
@@ -68,14 +72,17 @@ struct Machine {
     int machineType = 0;
     int customerID = 0;
     bool testParallelDisable = false;
-    bool ioeot = false;  // the TCP testers' result with IOEOT
+    // The TCP testers' table applies: their result with IOEOT (the variant program: or their
+    // full TCP/IP feature).
+    bool ioeot = false;
 };
 
 // The TCP testers' setup chosen by the parsed flags.
 struct TcpSetup {
     int transmissionMode = 6;
     int datalogOption = 0;
-    std::optional<std::array<bool, 4>> links;  // connected or disabled; none: left as they are
+    // Connected or disabled, links 1 to n; none: left as they are.
+    std::optional<std::array<bool, build::kTcpTesterLinks>> links;
 };
 
 struct Options {
@@ -83,6 +90,7 @@ struct Options {
     // Flags kept between parses for the TCP testers' choice.
     bool parsedBarcodeScan = false, parsedTest1 = false, parsedTest2 = false;
     bool parsedSplitTestFT = false, parsedSplitTestFC = false, parsedParallel = false;
+    bool parsedTest3 = false, parsedSplitFT1FT2FC3 = false;  // the variant's "#T3", "#XTE01"
     // Only with "#C1" or "#C2": the tester activations and the flexible bin switches.
     std::optional<bool> activateTester1, activateTester2, flexiBin, flexiBinRS232;
     // The host file link's testers: side 1 first and second (1, 2 or 0), side 2 (3, 4 or 0).
@@ -96,6 +104,13 @@ struct Options {
     AnsiString parallelMarker, splitMarker;
     std::optional<TcpSetup> tcp;
     AnsiString pusherDownLine;  // the line for the day's pusher-down log
+    // The variant program's codes: "#XTE01"'s tag, "#PD" as a PLC flag alone (DB1.DBX30.5), the
+    // E-code of "#E1" to "#EA" (1 to 10, 0 none; DB51.DBW16, its flag DB1.DBX30.6), "#NA" and
+    // "#NB" (DB1.DBX29.2, 29.3).
+    AnsiString xteMarker;
+    bool pusherDown = false;
+    int eCode = 0;
+    bool optionNA = false, optionNB = false;
 };
 
 bool Has(const AnsiString& codes, const char* code);
@@ -106,3 +121,8 @@ bool Has(const AnsiString& codes, const char* code);
 Options Decode(const AnsiString& codes, const Machine& machine, const Options& previous);
 
 }  // namespace controlfile
+
+// Sends the decoded options to the PLC link in one step: the worker's next DB1 exchange sees the
+// whole new set, never part of the old one beside part of the new. A flag the program's DB1 does
+// not carry is set and never sent.
+void PublishControlFileOptions(TPCPLC& plc, const controlfile::Options& options);

@@ -1,5 +1,7 @@
 #include "model/FlexiBin.h"
 
+#include "core/BuildTraits.h"
+
 #include "model/FlexiBinForm.h"
 
 #include "model/BinSorter.h"
@@ -194,14 +196,17 @@ void CFlexiBin::ShowLookup(int pgmBin, int derived)
     if (frmFlexiBin) frmFlexiBin->ShowLatestLookup(LatestPgmBin, ExtractedLocBin);
 }
 
+int CFlexiBin::ProgramBinLocation(int pgmBin) const
+{
+    const CPgmBin* pgm =
+        links_.Sorter && pgmBin > 0 ? links_.Sorter->GetPgmBin(unsigned(pgmBin)) : nullptr;
+    return !pgm ? 0 : pgm->AssignedLocationBin != 0 ? pgm->AssignedLocationBin : 1;
+}
+
 int CFlexiBin::GetLocationBin(int pgmBin, bool checksumValid)
 {
     int r = pgmBin;
-    if (SorterActivated) {
-        const CPgmBin* pgm =
-            links_.Sorter && pgmBin > 0 ? links_.Sorter->GetPgmBin(unsigned(pgmBin)) : nullptr;
-        r = !pgm ? 0 : pgm->AssignedLocationBin != 0 ? pgm->AssignedLocationBin : 1;
-    }
+    if (SorterActivated) r = ProgramBinLocation(pgmBin);
     if (LotPrerun()) r = 0;
     ShowLookup(pgmBin, r);
     return checksumValid ? r : CheckSumErrorBin;
@@ -209,9 +214,18 @@ int CFlexiBin::GetLocationBin(int pgmBin, bool checksumValid)
 
 int CFlexiBin::GetSorterBin(int bin, int& kind)
 {
-    const CBin* sortBin = links_.Sorter && bin > 0 ? links_.Sorter->GetBin(unsigned(bin)) : nullptr;
-    int r = sortBin ? bin : 0;
-    kind = sortBin ? sortBin->BinType : 0;
+    int r = 0;
+    if (build::kSorterBinFollowsFlexiSort && SorterActivated) {
+        r = ProgramBinLocation(bin);
+    } else {
+        const CBin* sortBin =
+            links_.Sorter && bin > 0 ? links_.Sorter->GetBin(unsigned(bin)) : nullptr;
+        r = sortBin ? bin : 0;
+        kind = sortBin ? sortBin->BinType : 0;
+        constexpr int kUndefined = 0, kReject = 2;
+        if (sortBin && kind == kUndefined && links_.DunmirFormat && links_.DunmirFormat())
+            kind = kReject;
+    }
     if (LotPrerun()) r = 0;
     ShowLookup(bin, r);
     return r;

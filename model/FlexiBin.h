@@ -23,6 +23,8 @@ struct CFlexiBinLinks {
     CPLCUserSettings* UserSettings = nullptr;  // DB52
     std::function<int()> MachineType;          // read at every use: the module setup changes it
     std::function<bool()> LotPrerunActive;     // side 1's host file link
+    // The master host's "ActivateDunmirFormat": an undefined sort bin reports a reject.
+    std::function<bool()> DunmirFormat;
 };
 
 // The flexible bin assignment: which location bin (physical sort bin) a tester's program bin
@@ -85,7 +87,10 @@ public:
     // Plain: the program bin; sorter mode: its assigned location bin, 1 when it has none, 0 when
     // the sorter does not know it. An invalid checksum answers CheckSumErrorBin.
     int GetLocationBin(int pgmBin, bool checksumValid);
-    // The sort bin itself with its kind; 0 and kind 0 when the sorter has no such bin.
+    // The sort bin itself with its kind; 0 and kind 0 when the sorter has no such bin; with the
+    // Dunmir format an undefined bin is a reject (kind 2). Where the build lets the flexible
+    // sort decide, a sorter-mode bin is a program bin looked up as GetLocationBin does, and kind
+    // is left as it was.
     int GetSorterBin(int bin, int& kind);
     // The program bin itself: the soft PLC maps it with DB182.
     int GetLocationBinSmartBin(int pgmBin);
@@ -158,6 +163,8 @@ private:
     // Location bins 1 to this number are in use: MaximumBinCount within 0 to 256.
     int MapBins() const;
     bool LotPrerun() const;
+    // The location bin of a program bin: its assigned one, 1 when it has none, 0 when unknown.
+    int ProgramBinLocation(int pgmBin) const;
     void ShowLookup(int pgmBin, int derived);
     void SendBit(HandshakeBit bit, bool value);
     bool ClearPBtoLBMap(CPLCDataBlock& block, const char* caption);

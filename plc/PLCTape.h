@@ -33,6 +33,8 @@ public:
     bool SetTapeFlag(int byte, uint8_t mask);
     bool ClearTapeFlag(int byte, uint8_t mask);
     bool SetQASampleQty(uint16_t quantity);
+    // The variant's lot start: the control codes' E-code (0 none, 1 to 10) into DBW16.
+    bool SetECode(int value);
     // Saves the group, then sends DBX12.5.
     bool SetCutterActivateOption(bool on);
 
@@ -60,6 +62,7 @@ public:
     static constexpr int TrailerAddress(int profile) { return 6 * profile - 4; }
     static constexpr int PreLeaderAddress(int profile) { return 6 * profile - 2; }
     static constexpr int QASampleQtyAddress = 14;
+    static constexpr int ECodeAddress = 16;
     static constexpr int CutterByte = 12;
     static constexpr uint8_t CutterMask = 32;
     static constexpr const char* RegistryKey = "\\Software\\Orvo\\TapeSetting";

@@ -1,9 +1,11 @@
 #include "plc/PLCUserSettings.h"
 
 #include "plc/BlockMessage.h"
+#include "core/BuildTraits.h"
 #include "core/PasswordHash.h"
 #include "plc/RegistryValues.h"
 
+#include <algorithm>
 #include <mutex>
 
 namespace {
@@ -23,20 +25,25 @@ CPLCUserSettings::CPLCUserSettings()
         UserWordLabels[n] = "Label Word" + N(n);
         UserBoolLabels[n] = "Label Bool" + N(n);
     }
-    DB52 = std::make_unique<CPLCDataBlock>(52, 2 * BlockWords, BlockWords);
-    bool read;
-    {
-        std::unique_lock lock(lock_);
-        read = DB52->Read();
-        imageRead_ = read;
+    // A block of no fixed length takes the soft PLC's, up to BlockWords, at its first read.
+    DB52 = std::make_unique<CPLCDataBlock>(52, BlockWords, build::kUserSettingsFixedWords);
+    if (build::kUserSettingsSpecialFeatures) {
+        bool read;
+        {
+            std::unique_lock lock(lock_);
+            read = DB52->Read();
+            imageRead_ = read;
+        }
+        if (!read)
+            plcmsg::ShowFailure("Unable to read DB52. Size must > 267 WORD !",
+                                "PLC User Setting - DB52 Read");
     }
-    if (!read)
-        plcmsg::ShowFailure("Unable to read DB52. Size must > 267 WORD !",
-                            "PLC User Setting - DB52 Read");
     ReadUserSettings();
     LoadSettings();
-    if (!KeyExists(SpecialFeatureKey)) DefaultSpecialFeatures();
-    LoadSpecialFeatures();
+    if (build::kUserSettingsSpecialFeatures) {
+        if (!KeyExists(SpecialFeatureKey)) DefaultSpecialFeatures();
+        LoadSpecialFeatures();
+    }
     WriteUserSettings();
 }
 
@@ -93,28 +100,32 @@ bool CPLCUserSettings::Activate()
 
 int CPLCUserSettings::RefreshWord(std::atomic<int32_t>& slot, int address)
 {
-    if (Activated) slot = DB52->GetDataWord(address);
+    if (Activated && DB52->LengthWords > 0) slot = DB52->GetDataWord(address);
     return slot;
 }
 
 bool CPLCUserSettings::RefreshBit(std::atomic<bool>& slot, int byte, uint8_t mask)
 {
-    if (Activated) slot = DB52->GetDataBit(byte, EnumPLCBit(mask));
+    if (Activated && DB52->LengthWords > 0) slot = DB52->GetDataBit(byte, EnumPLCBit(mask));
     return slot;
 }
 
+// A block whose length comes from the soft PLC has none before its first good read: a value set
+// meanwhile (the stored user values at a start without the soft PLC) waits as pending and goes
+// into the image at that read.
 void CPLCUserSettings::PutWord(int address, int value)
 {
-    DB52->SetDataWord(address, uint16_t(value));
+    const uint8_t bytes[2] = {uint8_t(uint16_t(value) >> 8), uint8_t(value)};
+    if (DB52->LengthWords > 0) DB52->SetDataWord(address, uint16_t(value));
     for (int i = 0; i < 2; ++i) {
         pendingMask_[address + i] = 0xFF;
-        pendingBits_[address + i] = DB52->GetDataByte(address + i);
+        pendingBits_[address + i] = bytes[i];
     }
 }
 
 void CPLCUserSettings::PutBit(int byte, uint8_t mask, bool value)
 {
-    DB52->SetDataBit(byte, EnumPLCBit(mask), value);
+    if (DB52->LengthWords > 0) DB52->SetDataBit(byte, EnumPLCBit(mask), value);
     pendingMask_[byte] |= mask;
     if (value)
         pendingBits_[byte] |= mask;
@@ -124,7 +135,8 @@ void CPLCUserSettings::PutBit(int byte, uint8_t mask, bool value)
 
 void CPLCUserSettings::ReapplyPending()
 {
-    for (int i = 0; i < 2 * BlockWords; ++i) {
+    const int bytes = std::min(2 * BlockWords, 2 * DB52->LengthWords);
+    for (int i = 0; i < bytes; ++i) {
         if (!pendingMask_[i]) continue;
         const uint8_t now = DB52->GetDataByte(i);
         DB52->SetDataByte(i,
@@ -208,20 +220,20 @@ void CPLCUserSettings::SetHandshakeBit(int group, uint8_t mask, bool value)
 
 int CPLCUserSettings::GetSpecialFeatureWord(int16_t index)
 {
-    if (!Activated || index < 0 || index >= SpecialFeatureWords) return 0;
+    if (!SpecialFeaturesOn() || index < 0 || index >= SpecialFeatureWords) return 0;
     std::shared_lock lock(lock_);
     return RefreshWord(SpecialFeatureWordValues[index], SpecialFeatureWordAddress(index));
 }
 
 void CPLCUserSettings::SetSpecialFeatureWord(int16_t index, int value)
 {
-    if (!Activated || index < 0 || index >= SpecialFeatureWords) return;
+    if (!SpecialFeaturesOn() || index < 0 || index >= SpecialFeatureWords) return;
     StoreWord(SpecialFeatureWordValues[index], SpecialFeatureWordAddress(index), value);
 }
 
 bool CPLCUserSettings::GetSpecialFeatureBit(int group, int bit)
 {
-    if (!Activated || group < 0 || group >= SpecialFeatureBitGroups || bit < 0 || bit > 7)
+    if (!SpecialFeaturesOn() || group < 0 || group >= SpecialFeatureBitGroups || bit < 0 || bit > 7)
         return false;
     std::shared_lock lock(lock_);
     return RefreshBit(SpecialFeatureBits[group][bit], SpecialFeatureBitByte(group),
@@ -230,7 +242,8 @@ bool CPLCUserSettings::GetSpecialFeatureBit(int group, int bit)
 
 void CPLCUserSettings::SetSpecialFeatureBit(int group, int bit, bool value)
 {
-    if (!Activated || group < 0 || group >= SpecialFeatureBitGroups || bit < 0 || bit > 7) return;
+    if (!SpecialFeaturesOn() || group < 0 || group >= SpecialFeatureBitGroups || bit < 0 || bit > 7)
+        return;
     StoreBit(SpecialFeatureBits[group][bit], SpecialFeatureBitByte(group), uint8_t(1u << bit),
              value);
 }
@@ -405,6 +418,7 @@ bool CPLCUserSettings::LoadSpecialFeatures()
 
 bool CPLCUserSettings::SaveSpecialFeatures()
 {
+    if (!build::kUserSettingsSpecialFeatures) return false;
     return plcreg::WithKey(HKEY_LOCAL_MACHINE, SpecialFeatureKey, [this](TRegistry& reg) {
         for (int n = 0; n < SpecialFeatureWords; ++n) {
             reg.WriteString("LabelWord_" + N(n), SpecialFeatureWordLabels[n]);

@@ -1,4 +1,5 @@
 #pragma once
+#include "core/BuildTraits.h"
 #include "plc/BlockMessage.h"
 #include "plc/HandshakeBits.h"
 #include "plc/PLCDataBlock.h"
@@ -18,7 +19,10 @@
 //
 // Layout (S7 addresses): user word n at DBW(2n); user bool n at DBX(100 + n div 8).(n mod 8);
 // PC word n at DBW(110 + 2n); PC bit group g at DBB(150 + g); special-feature bit group g at
-// DBB(400 + g); special-feature word n at DBW(408 + 2n).
+// DBB(400 + g); special-feature word n at DBW(408 + 2n). The variant's DB52 (the build traits)
+// has no fixed length: its first read takes the soft PLC's, at most 170 words, and it has no
+// special features (their getters answer 0, false or the label, their setters keep nothing and
+// no registry group is kept for them).
 //
 // While Activated is off the setters change only the cached values and a write sends the image
 // as it was read. The image is guarded by a multi-reader lock: getters shared, setters, reads and
@@ -56,7 +60,8 @@ public:
         SetHandshakeBit(bit.Group, bit.Mask, value);
     }
 
-    // While not Activated the getters answer 0 or false and the setters do nothing. The bit
+    // While not Activated (and in a build without them) the getters answer 0 or false and the
+    // setters do nothing. The bit
     // operations take the bit number 0 to 7, not a mask.
     int GetSpecialFeatureWord(int16_t index);
     void SetSpecialFeatureWord(int16_t index, int value);
@@ -76,7 +81,7 @@ public:
     // A new configurator password, kept as its hash; false when the hash cannot be made.
     bool SetConfiguratorPassword(const AnsiString& text);
 
-    static constexpr int BlockWords = 268;
+    static constexpr int BlockWords = build::kUserSettingsMaxWords;
     static constexpr int UserWordSlots = 50;
     static constexpr int UserBoolGroups = 7;
     static constexpr int PCWordSlots = 105;
@@ -108,6 +113,7 @@ public:
 private:
     plcmsg::CFailureStreak readFailures_, writeFailures_;
     bool LoadSettings();
+    bool SpecialFeaturesOn() const { return build::kUserSettingsSpecialFeatures && Activated; }
     bool KeyExists(const AnsiString& key) const;
     bool LoadSpecialFeatures();
     bool DefaultSpecialFeatures();

@@ -1,5 +1,6 @@
 #include "reports/VarianceCount.h"
 
+#include "core/BuildTraits.h"
 #include "core/Exception.h"
 #include "core/StringTable.h"
 #include "core/WButton.h"
@@ -139,7 +140,7 @@ TTfrmVarianceCount::TTfrmVarianceCount(vcl::TComponent* owner,
     Design();
     ownPrintDialog_ = new vcl::TPrintDialog(this);
     const int machineType = peers_->MachineType();
-    if (machineType >= 0 && machineType <= 5) {
+    if (machineType >= 0 && machineType < build::kCountReportTypes) {
         vcl::TPrintDialog* dialog = peers_->PrintDialog();
         VarianceCount = std::make_unique<CCFTVarianceCount>(
             uint8_t(machineType), vSummary1, vSummary2, dialog ? dialog : ownPrintDialog_,
@@ -197,7 +198,9 @@ void TTfrmVarianceCount::FormCreate(vcl::TObject*)
     edtTS[twin ? 3 : 7]->setText("0");
 
     CVisionRejectBinSorter* vision = peers_->VisionRejectBinSorter();
-    if (vision && vision->Activated) {
+    if (build::kCountVisionRejectBins == 0) {
+        // No vision-reject-bin pages: the reject-class pages stand in their place.
+    } else if (vision && vision->Activated) {
         const bool sideB = mt == 1 || mt == 2 || mt == 3;
         tabVisionRejectBinB1->setTabVisible(sideB);
         tabVisionRejectBinB2->setTabVisible(sideB);
@@ -214,11 +217,14 @@ void TTfrmVarianceCount::FormCreate(vcl::TObject*)
             t->setTabVisible(false);
     }
     tabSummary->setTabVisible(false);
-    tsSorterBin129to192->setTabVisible(false);
-    tsSorterBin193to256->setTabVisible(false);
-    if (mt == 4) ShowSorterBinPages129To256();
-    if (mt == 5) LayoutDualDrawer128Bins();
-    PageControl1->setActivePage(tabOtherOutput);
+    if (tsSorterBin129to192) {
+        tsSorterBin129to192->setTabVisible(false);
+        tsSorterBin193to256->setTabVisible(false);
+        if (mt == 4) ShowSorterBinPages129To256();
+        if (mt == 5) LayoutDualDrawer128Bins();
+    }
+    PageControl1->setActivePage(build::kCountRejectClassPages ? tsTapeStation : tabOtherOutput);
+    ChooseRejectClassPages();
 }
 
 void TTfrmVarianceCount::ShowSorterBinPages129To256()
@@ -245,7 +251,8 @@ void TTfrmVarianceCount::LayoutDualDrawer128Bins()
 void TTfrmVarianceCount::ShowVisionRejectBinNames()
 {
     CVisionRejectBinSorter* vision = peers_->VisionRejectBinSorter();
-    for (unsigned k = 1; k <= 40; ++k) lblVisionReject[k - 1]->setCaption(VisionName(vision, k));
+    for (unsigned k = 1; k <= 40; ++k)
+        if (lblVisionReject[k - 1]) lblVisionReject[k - 1]->setCaption(VisionName(vision, k));
 }
 
 // ---------------------------------------------------------------- counts
@@ -268,6 +275,7 @@ void ShowText(vcl::TWinControl* edit, const AnsiString& text)
 
 void TTfrmVarianceCount::RefreshCounts()
 {
+    RefreshRejectClasses();
     const TCycleDisplay* d = peers_->CycleDisplay();
     if (!d) return;
     ShowText(edtInsertionA, d->edtInsertion[0]);
@@ -282,7 +290,8 @@ void TTfrmVarianceCount::RefreshCounts()
     for (size_t i = 0; i < 40; ++i) ShowText(edtVisionRejectBin[i], d->edtVisionRejectBin[i]);
     for (size_t i = 0; i < 256; ++i) {
         const AnsiString& text = d->lblBinQty[i];
-        if (!text.empty() && lblBinQty[i]->Caption() != text) lblBinQty[i]->setCaption(text);
+        if (lblBinQty[i] && !text.empty() && lblBinQty[i]->Caption() != text)
+            lblBinQty[i]->setCaption(text);
     }
 }
 

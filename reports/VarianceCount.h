@@ -3,12 +3,15 @@
 #include "platform/vcl/Dialogs.h"
 #include "platform/vcl/ExtCtrls.h"
 #include "platform/vcl/Forms.h"
+#include "platform/vcl/Mask.h"
 #include "platform/vcl/StdCtrls.h"
 #include "model/CFTVarianceCount.h"
 
 #include <array>
 #include <functional>
 #include <memory>
+#include <optional>
+#include <vector>
 
 class CBinSorter;
 class COtherRejectBinSorter;
@@ -16,6 +19,11 @@ class CTapeStation;
 class TPCPLC;
 struct TCycleDisplay;
 class TwButton;
+class TTfrmVarianceCount;
+namespace vcl::design {
+template <class F>
+class Row;
+}
 
 // What the count form reaches of other windows, each looked up at the call: the main window's
 // machine type, login, PLC link; the tester form's bin model and tape stations; the lot-start
@@ -36,6 +44,26 @@ public:
     virtual vcl::TPrintDialog* PrintDialog() const = 0;
     // What the worker cycle last handed to the screens; null before the cycle exists.
     virtual const TCycleDisplay* CycleDisplay() const { return nullptr; }
+
+    // ---- the reject-class pages (the variant program's only) ----
+    // What the worker cycle last handed to side A's reject-class edits (in the class table's
+    // order) and to the three variance counters; nulls before the cycle exists. The form puts a
+    // retested class's colour back here too, so the next refresh does not bring the alert back.
+    struct RejectClassDisplay {
+        const AnsiString* text = nullptr;
+        vcl::TColor* colour = nullptr;
+        size_t count = 0;
+        const AnsiString* variance = nullptr;  // vision, test, clear bin
+    };
+    virtual RejectClassDisplay RejectClasses() const { return {}; }
+    // The vision PC link's "ConnectVision" setting, and a retest told to the vision PC (false
+    // when the link's socket is not active or there is no link).
+    virtual bool ConnectVision() const { return false; }
+    virtual bool SendVisionRetest(const AnsiString& visionId, int bin, int quantity) const
+    {
+        (void)visionId, (void)bin, (void)quantity;
+        return false;
+    }
 };
 
 // The input/output count screen ("Input and Output Count"): the insertion counts of sides A and
@@ -148,10 +176,51 @@ public:
     void ShowSorterBinPages129To256();
     void LayoutDualDrawer128Bins();
 
+    // ---- the reject-class pages (the variant program's; none in the primary's) ----
+    // Pages in order: bottom, top, side, 3D, 5S and orientation vision, "Other Output (UR)",
+    // "Variance Counter"; their group boxes side A's, then side B's (created hidden).
+    static constexpr size_t ClassPages = 8;
+    std::array<vcl::TTabSheet*, ClassPages> tabClassPage{};
+    std::array<vcl::TGroupBox*, 2 * ClassPages> grpClassPage{};
+    // The reject classes of a side in the worker cycle's order: the 29 vision classes, then the
+    // "Other Output (UR)" page's clear-bin turret, clear-bin clamper, turret and turntable
+    // retest, O/S reject and QA bin (which has no button); side A's, then side B's.
+    static constexpr size_t RejectClassesPerSide = 35;
+    std::array<vcl::TPanel*, 2 * RejectClassesPerSide> pnlRejectClass{};
+    std::array<vcl::TLabel*, 2 * RejectClassesPerSide> lblRejectClass{};
+    std::array<vcl::TEdit*, 2 * RejectClassesPerSide> edtRejectClass{};
+    std::array<vcl::TButton*, 2 * RejectClassesPerSide> btnRejectClassRetest{};
+    // meTopVisionABinAssignment1 to 8, then meTopVisionBBinAssignment1 to 8.
+    std::array<vcl::TMaskEdit*, 16> meTopVisionBinAssignment{};
+    // "Vision", "Test", "Clear Bin" of side A, then of side B.
+    std::array<vcl::TLabel*, 6> lblVarianceCounter{};
+    std::array<vcl::TEdit*, 6> edtVarianceCounter{};
+
+    // One handler for the class buttons: it finds its class by the sender.
+    void btnRejectClassRetestClick(vcl::TObject* Sender);
+    // The count edit of the class with that code back to the window colour; other codes: none.
+    void ClearRetestAlert(unsigned classCode);
+    // A full reject bin's label scanned: binCode is the drawer's two letters and the class
+    // number, drawer "A" to "D". Moves the class's output count to its retest total only.
+    void RetestRejectBinByScan(const AnsiString& binCode, const AnsiString& drawer);
+    void tabTopVisionRejectShow(vcl::TObject* Sender);
+    void meTopVisionBinAssignmentDblClick(vcl::TObject* Sender);
+    void meTopVisionBinAssignmentExit(vcl::TObject* Sender);
+    // The vision PC link's questions: the number in top-vision bin-assignment field 1 to 8 of a
+    // side (none: not a number), and a reject-count edit turned yellow (field 1 to 8 of a top
+    // vision; the 5S vision's all-reject edit for station 2).
+    std::optional<int> TopVisionBinAssignmentField(unsigned side, int field) const;
+    void HighlightRejectCount(unsigned station, int field);
+
     const IVarianceCountPeers& Peers() const { return *peers_; }
 
 private:
     void Design();
+    // The reject-class pages' rows, and their choice at creation (nothing in the primary build).
+    static void RejectClassRows(std::vector<vcl::design::Row<TTfrmVarianceCount>>& rows);
+    void ChooseRejectClassPages();
+    void RefreshRejectClasses();
+    void RetestRejectClass(size_t index);
     void ResetBin(int n);
     void RetestOther(size_t row);
     void RetestVisionBin(unsigned side, unsigned n);

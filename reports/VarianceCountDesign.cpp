@@ -1,5 +1,6 @@
 // The count form's design table. Its families (the 18 "Other Output" rows, 40 vision-reject rows,
 // 12 tape rows and 256 sorter-bin rows) each come from one set of row templates.
+#include "core/BuildTraits.h"
 #include "core/WButton.h"
 #include "platform/vcl/Design.h"
 #include "reports/VarianceCount.h"
@@ -64,12 +65,18 @@ void OtherOutputRows(std::vector<Row>& rows)
                                .In(panel)
                                .Caption(side ? r.captionB : r.captionA)
                                .Bounds(6, 6, 150, 16));
-            rows.push_back(MakeSlotRow(&F::OtherEdits, slot, side ? r.editB : r.editA)
-                               .In(panel)
-                               .Like(kReadOnly)
-                               .Bounds(160, 3, 120, 21)
-                               .Init([](vcl::TEdit& e) { e.setReadOnly(true); })
-                               .OnMouseMove(&F::edtHintMouseMove));
+            // With the reject-class pages the O/S B and QA bin edits are writable and no edit
+            // shows a hint.
+            const bool plain = build::kCountRejectClassPages;
+            const bool readOnly = !plain || !(i == 0 || (i == 1 && side == 1));
+            Row edit = MakeSlotRow(&F::OtherEdits, slot, side ? r.editB : r.editA)
+                           .In(panel)
+                           .Like(kReadOnly)
+                           .Bounds(160, 3, 120, 21)
+                           .Init([readOnly](vcl::TEdit& e) { e.setReadOnly(readOnly); });
+            if (!plain) edit.OnMouseMove(&F::edtHintMouseMove);
+            rows.push_back(std::move(edit));
+            if (i == 0 && !build::kCountQaRetest) continue;  // no QA bin retest
             rows.push_back(MakeSlotRow(&F::OtherRetestButtons, slot, side ? r.buttonB : r.buttonA)
                                .In(panel)
                                .Caption("Retest")
@@ -194,11 +201,15 @@ void TTfrmVarianceCount::Design()
             .Init([](TEdit& e) { e.setReadOnly(true); }),
         VCL_ROW(grpOutputCount).In("pnlMiddle").Caption("Output Count").Bounds(192, 0, 815, 348),
         VCL_ROW(PageControl1).In("grpOutputCount").Align(alClient).Bounds(2, 15, 811, 331),
-        VCL_ROW(tabOtherOutput).In("PageControl1").Caption("Other Output"),
-        VCL_ROW(grpOutput1).In("tabOtherOutput").Bounds(4, 0, 392, 296),
-        VCL_ROW(grpOutput2).In("tabOtherOutput").Visible(false).Bounds(402, 0, 392, 296),
     };
-    OtherOutputRows(rows);
+    auto otherOutputPage = [&rows] {
+        rows.push_back(VCL_ROW(tabOtherOutput).In("PageControl1").Caption("Other Output"));
+        rows.push_back(VCL_ROW(grpOutput1).In("tabOtherOutput").Bounds(4, 0, 392, 296));
+        rows.push_back(
+            VCL_ROW(grpOutput2).In("tabOtherOutput").Visible(false).Bounds(402, 0, 392, 296));
+        OtherOutputRows(rows);
+    };
+    if (!build::kCountRejectClassPages) otherOutputPage();
     struct VisionPage {
         TTabSheet* F::*sheet;
         const char* sheetName;
@@ -219,6 +230,7 @@ void TTfrmVarianceCount::Design()
          &F::grpVisionRejectB2, "grpVisionRejectB2", 'B', 11},
     };
     for (const VisionPage& p : visionPages) {
+        if (build::kCountVisionRejectBins == 0) break;
         rows.push_back(design::MakeMemberRow<TTabSheet>(p.sheet, p.sheetName)
                            .In("PageControl1")
                            .Caption(p.caption));
@@ -227,8 +239,11 @@ void TTfrmVarianceCount::Design()
                            .Bounds(4, 0, 796, 296));
         VisionRejectRows(rows, p.side, p.first, p.groupName);
     }
-    rows.push_back(
-        VCL_ROW(tsTapeStation).In("PageControl1").Caption("Tape Station (Accumulated Quantity)"));
+    rows.push_back(VCL_ROW(tsTapeStation)
+                       .In("PageControl1")
+                       .Caption(build::kCountRejectClassPages
+                                    ? "Tape Station"
+                                    : "Tape Station (Accumulated Quantity)"));
     rows.push_back(VCL_ROW(lblTapeStationAccumulatedCount)
                        .In("tsTapeStation")
                        .Caption("Tape Station Accumulated Count")
@@ -254,7 +269,8 @@ void TTfrmVarianceCount::Design()
         {&F::tsSorterBin193to256, "tsSorterBin193to256", "Sorter Bin 193-256", &F::GroupBox3,
          "GroupBox3"},
     };
-    for (int page = 0; page < 4; ++page) {
+    const int sorterPageCount = int(build::kCountWideSorterBins / 64);
+    for (int page = 0; page < sorterPageCount; ++page) {
         const SorterPageRow& p = sorterPages[page];
         rows.push_back(design::MakeMemberRow<TTabSheet>(p.sheet, p.sheetName)
                            .In("PageControl1")
@@ -316,6 +332,10 @@ void TTfrmVarianceCount::Design()
     };
     rows.push_back(VCL_ROW(vSummary1).In("tabSummary").Bounds(4, 4, 392, 290).Init(reportFont));
     rows.push_back(VCL_ROW(vSummary2).In("tabSummary").Bounds(402, 4, 392, 290).Init(reportFont));
+    if (build::kCountRejectClassPages) {
+        otherOutputPage();
+        RejectClassRows(rows);
+    }
 
     rows.push_back(VCL_ROW(tmrRefresh).Init([this](TTimer& t) {
         t.setInterval(200);

@@ -1,6 +1,9 @@
 #include "links/scan/BarcodeGUI.h"
 
+#include "core/BuildTraits.h"
+#include "core/StringTable.h"
 #include "plc/PCPLC.h"
+#include "plc/PLCUserSettings.h"
 #include "platform/rtl/DateTime.h"
 #include "platform/vcl/Buttons.h"
 #include "platform/vcl/ComCtrls.h"
@@ -91,7 +94,9 @@ void CBarcodeGUI::ReportScanFault(const AnsiString& line, const AnsiString& faul
         if (panel_) panel_->setColor(vcl::clRed);
         if (button_) button_->setEnabled(true);
     } else {
-        vcl::Application->MessageBox(faultText, "Barcode Module", vcl::MB_OK);
+        const AnsiString caption =
+            links_.Messages ? links_.Messages->GetMsgBarcode() : AnsiString("Barcode Module");
+        vcl::Application->MessageBox(faultText, caption, vcl::MB_OK);
     }
     if (links_.AddLogLine) links_.AddLogLine(line);
 }
@@ -187,6 +192,8 @@ void CBarcodeGUI::OnScanStopped()
 
 void CBarcodeGUI::OnLabelScanned(bool rearm)
 {
+    // The variant's label-received hook does nothing: its good read says all.
+    if constexpr (!build::kReelLabelScannedLine) return;
     AnsiString qty;
     OnGui([&] {
         qty = TapedQty();
@@ -203,8 +210,10 @@ void CBarcodeGUI::OnLabelScanned(bool rearm)
 void CBarcodeGUI::OnGoodMatch()
 {
     OnGui([&] {
-        AddLine(Stamp() + "Tape " + Station() + " (Good Read @ " + TapedQty() +
-                ") : " + LabelFields(ScannedText(), links_.Honeywell));
+        const AnsiString line = Stamp() + "Tape " + Station() + " (Good Read @ " + TapedQty() +
+                                ") : " + LabelFields(ScannedText(), links_.Honeywell);
+        if constexpr (build::kPublishTapeLabel) PublishTapeLabel(station_, ScannedText());
+        AddLine(line);
         Idle();
         const bool keepStop = links_.AdvancedLifespanCounter && links_.AnyLifespanLimitReached &&
                               links_.AnyLifespanLimitReached();
@@ -275,35 +284,54 @@ void CBarcodeGUI::OnNewReelLabel()
     });
 }
 
+void CBarcodeGUI::PublishTapeLabel(int station, const AnsiString& label)
+{
+    if (station < 1 || station > 6) return;
+    if (links_.StoreTapeLabel) links_.StoreTapeLabel(station, label);
+    if (links_.SecsGemActivated && links_.SecsGemActivated() && links_.SecsGemTapeLabel)
+        links_.SecsGemTapeLabel(station, label);
+    if (!links_.ForceNewTapeReelScan || !links_.ForceNewTapeReelScan()) return;
+    if (CPLCUserSettings* db52 = links_.UserSettings ? links_.UserSettings() : nullptr) {
+        constexpr int kNewReelScanGroup = 10;  // DB52.DBX160.0 to 160.5
+        db52->SetHandshakeBit(kNewReelScanGroup, std::uint8_t(1u << (station - 1)), true);
+        db52->WriteUserSettings();
+    }
+}
+
+void CBarcodeGUI::AbortTapeReel()
+{
+    if (plc_) {
+        switch (station_) {
+            case 1:
+                plc_->AbortTape1Reel(links_.AbortMode);
+                break;
+            case 2:
+                plc_->AbortTape2Reel(links_.AbortMode);
+                break;
+            case 3:
+                plc_->AbortTape3Reel(links_.AbortMode);
+                break;
+            case 4:
+                plc_->AbortTape4Reel(links_.AbortMode);
+                break;
+            case 5:
+                plc_->AbortTape5Reel(links_.AbortMode);
+                break;
+            case 6:
+                plc_->AbortTape6Reel(links_.AbortMode);
+                break;
+            default:
+                break;
+        }
+    }
+}
+
 void CBarcodeGUI::AutoAbort(const AnsiString& box, const AnsiString& line)
 {
     OnGui([&] {
         vcl::Application->MessageBox(box, "Scanner " + Station(), vcl::MB_OK | vcl::MB_ICONWARNING);
         AddLine(Stamp() + "Scanner " + Station() + line);
-        if (plc_) {
-            switch (station_) {
-                case 1:
-                    plc_->AbortTape1Reel(links_.AbortMode);
-                    break;
-                case 2:
-                    plc_->AbortTape2Reel(links_.AbortMode);
-                    break;
-                case 3:
-                    plc_->AbortTape3Reel(links_.AbortMode);
-                    break;
-                case 4:
-                    plc_->AbortTape4Reel(links_.AbortMode);
-                    break;
-                case 5:
-                    plc_->AbortTape5Reel(links_.AbortMode);
-                    break;
-                case 6:
-                    plc_->AbortTape6Reel(links_.AbortMode);
-                    break;
-                default:
-                    break;
-            }
-        }
+        AbortTapeReel();
     });
     AbortReel();
     OnGui([&] {
@@ -314,6 +342,23 @@ void CBarcodeGUI::AutoAbort(const AnsiString& box, const AnsiString& line)
 
 void CBarcodeGUI::OnMaximumErrorCount()
 {
+    if constexpr (build::kScanLimitAbortsInPlcOnly) {
+        // Told in the station log and the error window, the reel aborted in the soft PLC only:
+        // the processor keeps its reel, and no box of its own waits for the operator.
+        const AnsiString line =
+            links_.Messages ? Stamp() + "Tape " + links_.Messages->GetMsgScannerNo(Station()) +
+                                  " : " + links_.Messages->GetMsgAutoAbortReelScanLabelError()
+                            : Stamp() + "Tape " + Station() +
+                                  " : Auto abort due to scanner invalid scan > 3 times !! ";
+        OnGui([&] {
+            ReportScanFault(line + " !!", line + " !!");
+            PostStationError(line);
+            AbortTapeReel();
+            if (tapedQty_) tapedQty_->setCaption("0");
+            Idle();
+        });
+        return;
+    }
     AutoAbort(links_.AutoAbortMessage, " : Auto abort due to invalid scan > 3 times !! ");
 }
 

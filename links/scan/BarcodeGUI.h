@@ -4,6 +4,8 @@
 
 #include <functional>
 
+class CPLCUserSettings;
+class CStringTable;
 class TPCPLC;
 namespace vcl {
 class TPanel;
@@ -30,6 +32,16 @@ struct TapeStationLinks {
     int CustomerID = 0;
     bool AdvancedLifespanCounter = false;
     AnsiString AutoAbortMessage = "Auto abort reel due to 3 times scan label error!";
+    // The message table the station's lines and boxes take their texts from; may be absent.
+    const CStringTable* Messages = nullptr;
+    // Where an accepted reel label goes (PublishTapeLabel): the scanner window's label data of
+    // the station, the SECS/GEM link's while it is activated, and with the master host's
+    // "ForceNewTapeReelScan" the station's DB52 new-reel bit (160.0 to 160.5).
+    std::function<void(int station, const AnsiString& label)> StoreTapeLabel;
+    std::function<bool()> SecsGemActivated;
+    std::function<void(int station, const AnsiString& label)> SecsGemTapeLabel;
+    std::function<bool()> ForceNewTapeReelScan;
+    std::function<CPLCUserSettings*()> UserSettings;  // DB52, once it exists
 };
 
 // The scan processor of one tape station as the running machine uses it: each outcome becomes a
@@ -45,6 +57,8 @@ public:
     void ResetDisplay();
     void SetClock(rtl::Clock& clock) { clock_ = &clock; }
 
+    // An accepted label of station 1 to 6 to the links' label stores (any other does nothing).
+    void PublishTapeLabel(int station, const AnsiString& label);
     // The label's fields as the lines show them, for the reader kind.
     static AnsiString LabelFields(const AnsiString& text, bool honeywell);
 
@@ -81,6 +95,7 @@ private:
     void Fault(const AnsiString& line, const AnsiString& faultText, const AnsiString& error);
     void LabelFault(const char* title, const AnsiString& faultText, const AnsiString& error);
     void AutoAbort(const AnsiString& box, const AnsiString& line);
+    void AbortTapeReel();
     void Idle();
 
     TPCPLC* plc_;

@@ -19,133 +19,41 @@
 
 TfrmScanner* frmScanner = nullptr;
 
-TfrmScanner::TfrmScanner(vcl::TComponent* owner) : vcl::TForm(owner)
+TfrmScanner::TfrmScanner(vcl::TComponent* owner) : TScannerWindow(owner)
 {
-    vcl::Build(*this, vcl::FormRow("frmScanner").Caption("Scanner Diagnostic"));
-    setTag(5);
-    pnlTop = new vcl::TPanel(this);
-    pnlTop->setParent(this);
-    pnlTop->setAlign(vcl::alTop);
-    pnlTop->setHeight(36);
-    auto button = [this](vcl::TButton*& b, const char* caption, int left, bool visible,
-                         void (TfrmScanner::*click)(vcl::TObject*)) {
-        b = new vcl::TButton(this);
-        b->setParent(pnlTop);
-        b->setCaption(caption);
-        b->SetBounds(left, 4, 90, 28);
-        b->setVisible(visible);
-        b->OnClick = [this, click](vcl::TObject* sender) { (this->*click)(sender); };
-    };
-    button(btnClose, "Close", 8, true, &TfrmScanner::btnCloseClick);
-    button(btnClear, "Clear Data", 104, false, &TfrmScanner::btnClearClick);
-    button(btnSave, "Save", 200, false, &TfrmScanner::btnSaveClick);
-    txtREScanner = new vcl::TRichEdit(this);
-    txtREScanner->setParent(this);
-    txtREScanner->setAlign(vcl::alClient);
-    txtREScanner->setReadOnly(true);
-    txtREScanner->setPlainText(true);
-    DebugCheckBox = new vcl::TCheckBox(this);
-    DebugCheckBox->setParent(this);
-    DebugCheckBox->setCaption("Debug Check");
-    DebugCheckBox->setVisible(false);
     CommARC1 = new TCommARC(this);
     CommARC1->OnReceivedNewReelStatus = [this](vcl::TObject* sender, bool ok) {
         CommARC1ReceivedNewReelStatus(sender, ok);
     };
     CommARC1->OnCommTimeout = [this](vcl::TObject* sender) { CommARC1CommTimeout(sender); };
-    for (auto& s : stations_) {
-        s.Microscan = std::make_unique<CScannerMicroscan>();
-        s.SharedQM = std::make_unique<CSharedMicroscanQM>(*s.Microscan);
-        s.HoneyWell = std::make_unique<CScannerHoneyWell>();
-    }
     CreateLogFolders();
 }
 
-TfrmScanner::~TfrmScanner()
-{
-    // Stored whether or not the reel changer was open: the lines of a run without one are kept
-    // just the same.
-    StoreWindow();
-    for (auto& s : stations_) {
-        if (s.Process) s.Process->StopScan();
-        // The readers first: a reader thread may still wait to hand a reaction of the processor
-        // to this thread, and closing serves it while the processor still exists.
-        s.Microscan->GetCommPort().Close();
-        s.HoneyWell->GetCommPort().Close();
-        s.Process.reset();
-        s.SharedQM.reset();
-        s.Microscan.reset();
-        s.HoneyWell.reset();
-    }
-}
-
-AnsiString TfrmScanner::BuildPortSettings(int baud, int dataBits, int parity, int stopBits)
-{
-    static const char* const parities[] = {"n", "o", "e", "m", "s"};
-    const char* p = parity >= 0 && parity <= 4 ? parities[parity] : "n";
-    const char* stop = stopBits == 1 ? "1.5" : stopBits == 2 ? "2" : "1";
-    return std::to_string(unsigned(baud)) + "," + p + "," + std::to_string(dataBits + 4) + "," +
-           stop;
-}
-
-int TfrmScanner::PortNumber(const AnsiString& port)
-{
-    const AnsiString digits = port.size() > 3 ? port.substr(3) : AnsiString();
-    std::size_t used = 0;
-    int n = 0;
-    try {
-        n = std::stoi(digits, &used);
-    } catch (const std::exception&) {
-        used = 0;
-    }
-    if (digits.empty() || used != digits.size())
-        throw EConvertError("'" + digits + "' is not a valid integer value");
-    return n;
-}
+// The base stores the window and closes the readers, whether or not the reel changer was open.
+TfrmScanner::~TfrmScanner() = default;
 
 bool TfrmScanner::SetupTapeStationScanner(int station, const TapeStationSetup& setup)
 {
-    if (station < 1 || station > 6) return false;
-    StationReaders& s = stations_[std::size_t(station - 1)];
-    const bool microscan = setup.TapeScannerType == 0 || setup.TapeScannerType == 1;
-    const AnsiString settings =
-        BuildPortSettings(setup.BaudRate, setup.DataBits, setup.Parity, setup.StopBits);
-    const int port = PortNumber(setup.Port);
-    velmarke::CCommRS232& comm =
-        microscan ? s.Microscan->GetCommPort() : s.HoneyWell->GetCommPort();
-    if (!comm.Open(port, settings, 0)) return false;
-
-    TapeStationLinks links = setup.Links;
+    TapeStationSetup own = setup;
+    TapeStationLinks& links = own.Links;
     links.AddLogLine = [this](const AnsiString& line) { AddLogLine(line); };
-    links.DebugChecked = [this] { return DebugCheckBox->Checked(); };
     if (!links.AppendReelScanRecord)
         links.AppendReelScanRecord = [this](int n, const AnsiString& serial,
                                             const AnsiString& label, TDateTime when) {
             AppendReelScanRecord(n, serial, label, when);
         };
-    links.ShowScannerWindow = [this] {
-        if (WindowState() == vcl::wsMinimized) setWindowState(vcl::wsMaximized);
-    };
-    links.Honeywell = !microscan;
-    IBarcodeScanner* reader = microscan ? static_cast<IBarcodeScanner*>(s.Microscan.get())
-                                        : static_cast<IBarcodeScanner*>(s.HoneyWell.get());
-    IBarcodeLabel* layout = microscan ? static_cast<IBarcodeLabel*>(new CBarcodeLabelQX)
-                                      : static_cast<IBarcodeLabel*>(new CBarcodeLabelDO);
-    s.Process = std::make_unique<CBarcodeGUI>(reader, layout, setup.Plc, station, setup.Panel,
-                                              setup.Button, txtREScanner, setup.TapedQty, links);
-    CBarcodeGUI& p = *s.Process;
-    if (microscan) p.AddScanningSet(s.SharedQM.get(), new CBarcodeLabelQX2D);
+    CBarcodeGUI* process = OpenStation(station, own);
+    if (!process) return false;
+    CBarcodeGUI& p = *process;
     const bool timed =
         setup.ActivateARC ? p.SetScanTiming(0, 0) : p.SetScanTiming(unsigned(setup.ScanRate), 15);
     if (!timed) LogRefusedScanRate(station, setup.ScanRate);
-    p.ScannerMode = std::uint8_t(microscan ? setup.TapeScannerType : 2);
-    if (!microscan) {
+    SetReaderMode(p, setup);
+    if (!IsMicroscan(setup)) {
         p.SetReadTimeout(setup.ReadTimeout);
         p.SetMaxErrorCountAllowableUponTapeBplError(setup.MaxLabelErrors);
     }
-    p.LoadScanSettings();
-    p.StopScan();
-    p.SetEnabled(false);
+    FinishStation(p);
     return true;
 }
 
@@ -206,12 +114,6 @@ void TfrmScanner::CommARC1CommTimeout(vcl::TObject*)
     ReelChangerEvent("ARC New Reel Command Timeout!", vcl::MB_ICONERROR);
 }
 
-CBarcodeGUI* TfrmScanner::Processor(int station) const
-{
-    if (station < 1 || station > 6) return nullptr;
-    return stations_[std::size_t(station - 1)].Process.get();
-}
-
 AnsiString TfrmScanner::ScannerLogFile() const
 {
     const auto lot = CurrentLot ? CurrentLot() : std::pair<AnsiString, AnsiString>{" ", " "};
@@ -246,87 +148,7 @@ void TfrmScanner::AddLogLine(const AnsiString& line)
     }
 }
 
-bool TfrmScanner::IsReaderPortOpen(int station, bool honeywell) const
-{
-    if (station < 1 || station > 6) return false;
-    const StationReaders& s = stations_[std::size_t(station - 1)];
-    return honeywell ? s.HoneyWell->IsOpen() : s.Microscan->IsOpen();
-}
-
-bool TfrmScanner::HasReelLabelProcess(int station) const { return Processor(station) != nullptr; }
-
-bool TfrmScanner::TriggerManualScan(int station, unsigned tapedQty)
-{
-    CBarcodeGUI* p = Processor(station);
-    return p && p->TriggerManualScan(tapedQty);
-}
-
-bool TfrmScanner::TriggerManualScanWithRequiredQty(int station, unsigned tapedQty, int requiredQty)
-{
-    CBarcodeGUI* p = Processor(station);
-    return p && p->TriggerManualScanWithRequiredQty(tapedQty, requiredQty);
-}
-
-bool TfrmScanner::GetMatchLabelGroup(int station, AnsiString& group) const
-{
-    CBarcodeGUI* p = Processor(station);
-    if (!p) return false;
-    auto* info = dynamic_cast<ILabelInfo*>(p->GetMatchLabel());
-    if (!info) return false;
-    group = info->GetGrouping();
-    return true;
-}
-
-void TfrmScanner::StoreWindow()
-{
-    try {
-        txtREScanner->Lines()->SaveToFile(RawStoreFile);
-    } catch (const std::exception&) {
-        // The old store stays whole (the save goes through a temporary file).
-    }
-}
-
-void TfrmScanner::FormShow(vcl::TObject*)
-{
-    if (!FileExists(RawStoreFile)) {
-        TStringList().SaveToFile(RawStoreFile);
-        return;
-    }
-    try {
-        txtREScanner->Lines()->LoadFromFile(RawStoreFile);
-    } catch (const std::exception&) {
-        StoreWindow();
-    }
-}
-
 void TfrmScanner::FormClose(vcl::TObject*, vcl::TCloseAction& Action) { Action = vcl::caMinimize; }
-
-void TfrmScanner::FormResize(vcl::TObject*)
-{
-    const int level = AccessLevel ? AccessLevel() : -1;
-    if (level < 8 && WindowState() != vcl::wsMinimized) setWindowState(vcl::wsMinimized);
-}
-
-void TfrmScanner::btnCloseClick(vcl::TObject*) { Close(); }
-
-void TfrmScanner::btnClearClick(vcl::TObject*) { txtREScanner->Lines()->Clear(); }
-
-void TfrmScanner::btnSaveClick(vcl::TObject*)
-{
-    AnsiString date = DateToStr(clock_->Now());
-    date.erase(std::remove(date.begin(), date.end(), '/'), date.end());
-    AnsiString name = "Scanner" + date + ".RTF";
-    static const CStringTable messages;
-    if (!vcl::Dialogs::InputQuery(messages.GetMsgSaveFile(), messages.GetMsgFilename(), name))
-        return;
-    try {
-        txtREScanner->Lines()->SaveToFile(name);
-    } catch (const std::exception& e) {
-        vcl::Dialogs::MessageBox(e.what(), "Scanner Diagnostic", vcl::MB_OK | vcl::MB_ICONERROR);
-        return;
-    }
-    vcl::Dialogs::MessageBox("Saved into file " + name, "Scanner Diagnostic", vcl::MB_OK);
-}
 
 void TfrmScanner::StartLotLog(const AnsiString& line)
 {

@@ -1,9 +1,7 @@
 #pragma once
-#include "links/scan/BarcodeGUI.h"
 #include "links/scan/CommARC.h"
-#include "links/scan/ReelLabelReaders.h"
+#include "links/scan/ScannerWindow.h"
 #include "links/scan/TapeStationScanners.h"
-#include "platform/vcl/Forms.h"
 
 #include <array>
 #include <functional>
@@ -12,32 +10,10 @@
 
 class TGlobalVariable;
 
-namespace vcl {
-class TButton;
-class TCheckBox;
-class TRichEdit;
-}  // namespace vcl
-
-// What the set-up of one tape station takes from the settings and the main window.
-struct TapeStationSetup {
-    AnsiString Port;  // "COM3"
-    int BaudRate = 9600, DataBits = 4, Parity = 0, StopBits = 0;
-    int TapeScannerType = 0;  // 0 and 1 Microscan (the mode), others Honeywell
-    bool ActivateARC = false;
-    int ScanRate = 200;
-    std::uint16_t ReadTimeout = 30;
-    std::uint16_t MaxLabelErrors = 3;
-    TPCPLC* Plc = nullptr;
-    vcl::TPanel* Panel = nullptr;
-    vcl::TSpeedButton* Button = nullptr;
-    vcl::TStaticText* TapedQty = nullptr;
-    TapeStationLinks Links;  // AddLogLine and DebugChecked are this window's
-};
-
 // The scanner window, "Scanner Diagnostic". Created once at start-up and kept for the whole run:
 // it owns every tape station's readers and scan processor, shows the scanner log (newest line
 // first) and writes the same lines into the lot's scanner log file.
-class TfrmScanner : public vcl::TForm, public ITapeStationScanners {
+class TfrmScanner : public TScannerWindow, public ITapeStationScanners {
 public:
     explicit TfrmScanner(vcl::TComponent* owner);
     ~TfrmScanner() override;
@@ -53,7 +29,6 @@ public:
                              int stopBits);
     void CommARC1ReceivedNewReelStatus(vcl::TObject* sender, bool success);
     void CommARC1CommTimeout(vcl::TObject* sender);
-    void SetClock(rtl::Clock& clock) { clock_ = &clock; }
     // The reel changer's "Info Available Signal", an output of the soft PLC: raised around the
     // new-reel frame, dropped by the changer's answer or time-out. The byte text and bit index
     // come from the module setup's ARC page (unbound: no bit is touched); a byte text that is no
@@ -65,39 +40,38 @@ public:
     void AddLogLine(const AnsiString& line);
     // A scan rate the station's processor refused: the log says the old timing stays.
     void LogRefusedScanRate(int station, int rate);
-    CBarcodeGUI* Processor(int station) const;
-
-    // "9600,n,8,1" from the settings; the port number from "COMn" (a text that is no number
-    // raises EConvertError).
-    static AnsiString BuildPortSettings(int baud, int dataBits, int parity, int stopBits);
-    static int PortNumber(const AnsiString& port);
 
     // The lot whose scanner log takes the lines: "StartLotNo" and "TimeStampStartLot".
     std::function<std::pair<AnsiString, AnsiString>()> CurrentLot;
     // "ScannerLog/<lot>_<time>.RTF", the lot number made safe as a file name.
     AnsiString ScannerLogFile() const;
 
-    // The window's lines between runs: loaded when shown, stored at exit (whether or not the
-    // reel changer port was open) and emptied at each lot start.
-    static constexpr const char* RawStoreFile = "TapeScannerRaw.RTF";
-    void FormShow(vcl::TObject* Sender) override;
+    // The window's lines are emptied at each lot start.
     void FormClose(vcl::TObject* Sender, vcl::TCloseAction& Action) override;
-    void FormResize(vcl::TObject* Sender) override;
-    void btnCloseClick(vcl::TObject* Sender);
-    void btnClearClick(vcl::TObject* Sender);
-    void btnSaveClick(vcl::TObject* Sender);
-    void StoreWindow();
     // The lot start's part: the window emptied and stored, then the lot's first line.
     void StartLotLog(const AnsiString& line);
     void LogCopy() {}
-    // The logged-in user's access level, -1 when nobody is logged in (unbound: nobody).
-    std::function<int()> AccessLevel;
 
-    bool IsReaderPortOpen(int station, bool honeywell) const override;
-    bool HasReelLabelProcess(int station) const override;
-    bool TriggerManualScan(int station, unsigned tapedQty) override;
-    bool TriggerManualScanWithRequiredQty(int station, unsigned tapedQty, int requiredQty) override;
-    bool GetMatchLabelGroup(int station, AnsiString& group) const override;
+    bool IsReaderPortOpen(int station, bool honeywell) const override
+    {
+        return TScannerWindow::IsReaderPortOpen(station, honeywell);
+    }
+    bool HasReelLabelProcess(int station) const override
+    {
+        return TScannerWindow::HasReelLabelProcess(station);
+    }
+    bool TriggerManualScan(int station, unsigned tapedQty) override
+    {
+        return TScannerWindow::TriggerManualScan(station, tapedQty);
+    }
+    bool TriggerManualScanWithRequiredQty(int station, unsigned tapedQty, int requiredQty) override
+    {
+        return TScannerWindow::TriggerManualScanWithRequiredQty(station, tapedQty, requiredQty);
+    }
+    bool GetMatchLabelGroup(int station, AnsiString& group) const override
+    {
+        return TScannerWindow::GetMatchLabelGroup(station, group);
+    }
 
     // Reel scan info files, the reel-end taped quantities, the uploads and purges
     // (ReelScanFiles.cpp). Every station's file of a lot is named once, by the lot start:
@@ -141,21 +115,9 @@ public:
     // the user settings' word 01), each modulo 65536; unbound: no reel end is recorded.
     std::function<std::uint16_t()> TapedQuantity, ReelTotalQuantity;
 
-    vcl::TRichEdit* txtREScanner;
-    vcl::TCheckBox* DebugCheckBox;
-    vcl::TPanel* pnlTop;
-    vcl::TButton* btnClose;
-    vcl::TButton* btnClear;
-    vcl::TButton* btnSave;
     TCommARC* CommARC1;
 
 private:
-    struct StationReaders {
-        std::unique_ptr<CScannerMicroscan> Microscan;
-        std::unique_ptr<CSharedMicroscanQM> SharedQM;
-        std::unique_ptr<CScannerHoneyWell> HoneyWell;
-        std::unique_ptr<CBarcodeGUI> Process;
-    };
     struct UploadTexts {
         const char* failFolder;
         const char* historyFolder;
@@ -178,9 +140,6 @@ private:
     void PurgeFolder(const AnsiString& folder);
     void ReelChangerEvent(const AnsiString& text, int icon);
     void WriteArcInfoAvailableBit(bool on);
-
-    std::array<StationReaders, 6> stations_;
-    rtl::Clock* clock_ = &rtl::SystemClock::Instance();
 };
 
 extern TfrmScanner* frmScanner;

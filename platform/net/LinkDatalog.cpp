@@ -11,7 +11,9 @@
 
 namespace net {
 
-void PurgeTextFiles(const AnsiString& folder, int days)
+void PurgeTextFiles(const AnsiString& folder, int days) { PurgeFiles(folder, days, ".txt"); }
+
+void PurgeFiles(const AnsiString& folder, int days, const AnsiString& extension)
 {
     namespace fs = std::filesystem;
     std::error_code ec;
@@ -19,7 +21,8 @@ void PurgeTextFiles(const AnsiString& folder, int days)
     if (folder.empty() || !fs::is_directory(dir, ec)) return;
     const auto now = fs::file_time_type::clock::now();
     for (const fs::directory_entry& e : fs::directory_iterator(dir, ec)) {
-        if (!e.is_regular_file(ec) || e.path().extension() != ".txt") continue;
+        if (!e.is_regular_file(ec)) continue;
+        if (!extension.empty() && e.path().extension() != extension) continue;
         const auto age = now - e.last_write_time(ec);
         if (ec) continue;
         if (std::chrono::duration_cast<std::chrono::hours>(age).count() / 24 >= days)

@@ -42,10 +42,18 @@ TTabSheet* TPageControl::ActivePage() const { return Pages(ActivePageIndex()); }
 void TPageControl::setActivePage(TTabSheet* page)
 {
     if (!Tabs() || !page || page->PageControl() != this) return;
+    const int old = current_;
     quiet_ = true;
     Tabs()->setCurrentWidget(page->Scroller());
     quiet_ = false;
     current_ = Tabs()->currentIndex();
+    if (current_ != old) ShowActivePage();
+}
+
+void TPageControl::ShowActivePage()
+{
+    TTabSheet* page = ActivePage();
+    if (page && page->OnShow && !Destroying()) page->OnShow(page);
 }
 
 int TPageControl::ActivePageIndex() const { return Tabs() ? Tabs()->currentIndex() : -1; }
@@ -68,7 +76,9 @@ void TPageControl::UserChanged(int index)
         quiet_ = false;
     }
     current_ = Tabs()->currentIndex();
-    if (current_ != old) Fire(OnChange);
+    if (current_ == old) return;
+    ShowActivePage();
+    Fire(OnChange);
 }
 
 void TPageControl::InsertChildWidget(TControl* child)

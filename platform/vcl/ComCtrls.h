@@ -44,6 +44,8 @@ protected:
 private:
     friend class TTabSheet;
     void UserChanged(int index);
+    // The newly active page's OnShow.
+    void ShowActivePage();
     int current_ = -1;
     bool quiet_ = false;
 };
@@ -61,6 +63,8 @@ public:
     bool TabVisible() const { return tabVisible_; }
     void setTabVisible(bool visible);
     void Realign(TControl* changed = nullptr) override;
+    // The page became the active one (by the operator or by code).
+    TNotifyEvent OnShow;
 
 protected:
     void ApplyVisible() override {}

@@ -308,6 +308,8 @@ void SoftPlc::Perform(uint8_t first, uint8_t second, uint16_t value)
         HighYieldSim::ClearCan(value, image_->Bytes('D', kHighYieldCountBlock));
     } else if (first == 'U' && second == 'M') {
         ClearMultiBins(value);
+    } else if (first == 'U' && second == 'R' && config_.variant) {
+        ClearRejectClass(value);
     }
 }
 
@@ -366,6 +368,21 @@ void SoftPlc::ClearBin(int bin)
     size_t y = BinYieldByte(bin);
     if (c + 2 <= db12.size()) std::fill_n(db12.begin() + long(c), 2, uint8_t(0));
     if (y + 4 <= db3.size()) std::fill_n(db3.begin() + long(y), 4, uint8_t(0));
+}
+
+// Side A's vision classes stand at DBW900 on (two bytes a class number), the "Other Output (UR)"
+// classes at DBW1078 on; side B's classes have no counter in DB12.
+void SoftPlc::ClearRejectClass(int code)
+{
+    auto in = [code](int first, int last) { return code >= first && code <= last; };
+    int byte = -1;
+    if (in(10, 14) || in(20, 27) || in(30, 34) || in(40, 44) || in(50, 54) || code == 60)
+        byte = 900 + 2 * (code - 10);
+    else if (in(90, 94))
+        byte = 1078 + 2 * (code - 90);
+    auto db12 = image_->Bytes('D', kCounterBlock);
+    if (byte >= 0 && size_t(byte) + 2 <= db12.size())
+        std::fill_n(db12.begin() + byte, 2, uint8_t(0));
 }
 
 void SoftPlc::ServeRequests(std::span<uint8_t> db9)

@@ -4,6 +4,7 @@
 #include "lifespan/CounterLifeSpan.h"
 
 #include "tests/plc/ParamBlockFixture.h"
+#include "tests/support/PrimaryOnly.h"
 
 #include <gtest/gtest.h>
 
@@ -33,6 +34,7 @@ protected:
 
 TEST_F(CounterStore, EachCounterIsItsOwnDoubleWordOfDb18)
 {
+    KV_PRIMARY_ONLY("the primary's 50 other counters up to DBD1448");
     struct Case {
         TLifespanKind kind;
         int n;
@@ -167,6 +169,7 @@ TEST_F(CounterStore, LimitsTakeTheFullUnsignedRangeAndNothingElse)
 
 TEST_F(CounterStore, AnEmptyKeyIsCreatedValueByValueInItsOrder)
 {
+    KV_PRIMARY_ONLY("the primary's group of 190 values");
     CCounterLifeSpan store;
     std::vector<std::string> expected = {"Activated", "SetLimitPasswordLevel",
                                          "ResetErrorPasswordLevel", "ResetCounterPasswordLevel"};
@@ -220,6 +223,7 @@ TEST_F(CounterStore, ALoadStopsAtAValueOfTheWrongType)
 // made while the program was down are kept, and so are counts it makes during the restore.
 TEST_F(CounterStore, TheRestoreKeepsHigherCountsOfTheSoftPlc)
 {
+    KV_PRIMARY_ONLY("the primary's other counter 50");
     PutInt(HKEY_LOCAL_MACHINE, Key, "Activated", 1);
     PutInt(HKEY_LOCAL_MACHINE, Key, "TestProbeCounterSave1", 400);
     PutInt(HKEY_LOCAL_MACHINE, Key, "TestProbeCounterSave2", 400);
@@ -277,6 +281,7 @@ TEST_F(CounterStore, AResetKeepsCountsMadeBetweenItsReadAndItsWrite)
 
 TEST_F(CounterStore, AnUnreachableSoftPlcShowsTheSizeBoxThenTheReadBox)
 {
+    KV_PRIMARY_ONLY("the primary's DB18 size box");
     ASSERT_EQ(plc_.Execute("FAULT DB18 UNREADABLE"), "OK");
     PutInt(HKEY_LOCAL_MACHINE, Key, "Activated", 1);
     PutInt(HKEY_LOCAL_MACHINE, Key, "SetLimitPasswordLevel", 7);

@@ -7,6 +7,7 @@
 #include "plc/PLCUserSettings.h"
 #include "tests/model/ModelTestSupport.h"
 #include "tests/plc/SoftPlcFixture.h"
+#include "tests/support/PrimaryOnly.h"
 #include "tests/support/EventLoop.h"
 
 #include <gtest/gtest.h>
@@ -38,6 +39,7 @@ protected:
         links.UserSettings = userSettings_.get();
         links.MachineType = [this] { return machineType_; };
         links.LotPrerunActive = [this] { return prerun_; };
+        links.DunmirFormat = [this] { return dunmir_; };
         return std::make_unique<CFlexiBin>(maximumBinCount, links);
     }
 
@@ -54,6 +56,7 @@ protected:
     std::unique_ptr<CBinSorter> sorter_;
     int machineType_ = 0;
     bool prerun_ = false;
+    bool dunmir_ = false;
 };
 
 TEST_F(FlexiBinTest, LookupsAnswerByModeChecksumAndPrerun)
@@ -109,6 +112,44 @@ TEST_F(FlexiBinTest, LookupsAnswerByModeChecksumAndPrerun)
         }
     }
     EXPECT_EQ(dialogs_.count(), 0u);
+}
+
+TEST_F(FlexiBinTest, TheSortBinLookupsKindFollowsTheDunmirFormatAndInTheVariantTheFlexibleSort)
+{
+    PgmBin(7, BinKind::Good, "PASS", 12);
+    PgmBin(8, BinKind::Reject, "FAIL", 0);
+    sorter_->GetBin(3)->SetKind(BinKind::Good, "GOOD");
+    sorter_->GetBin(7)->SetKind(BinKind::Reject, "SEVEN");
+    auto flexi = Make();
+    struct Case {
+        bool dunmir;
+        int bin;
+        int answer, kind;
+    };
+    // Bin 4 was never defined (kind 0).
+    for (const Case& c : {Case{false, 4, 4, 0}, Case{true, 4, 4, BinKind::Reject},
+                          Case{true, 3, 3, BinKind::Good}, Case{true, 200, 0, 0}}) {
+        dunmir_ = c.dunmir;
+        int kind = -1;
+        EXPECT_EQ(flexi->GetSorterBin(c.bin, kind), c.answer) << c.bin;
+        EXPECT_EQ(kind, c.kind) << c.bin << (c.dunmir ? " Dunmir" : "");
+    }
+    dunmir_ = false;
+    flexi->SetSorterActivated(true);
+    int kind = -1;
+    if (kvtest::VariantBuild()) {
+        // The bin is a program bin: its location bin, 1 without one, 0 unknown; kind untouched.
+        EXPECT_EQ(flexi->GetSorterBin(7, kind), 12);
+        EXPECT_EQ(flexi->GetSorterBin(8, kind), 1);
+        EXPECT_EQ(flexi->GetSorterBin(10001, kind), 0);
+        EXPECT_EQ(kind, -1);
+        EXPECT_EQ(flexi->ExtractedLocBin, "0000");
+    } else {
+        EXPECT_EQ(flexi->GetSorterBin(7, kind), 7);
+        EXPECT_EQ(kind, BinKind::Reject);
+    }
+    prerun_ = true;
+    EXPECT_EQ(flexi->GetSorterBin(7, kind), 0) << "a lot pre-run sorts nothing";
 }
 
 TEST_F(FlexiBinTest, MapEntriesGiveSortBinsTheirProgramBinsKindAndName)

@@ -4,6 +4,7 @@
 #include "platform/vcl/Dialogs.h"
 #include "tests/plc/ParamBlockFixture.h"
 #include "tests/support/EventLoop.h"
+#include "tests/support/PrimaryOnly.h"
 
 #include <gtest/gtest.h>
 
@@ -40,6 +41,7 @@ struct Cell {
     std::function<void(CPLCUserSettings&, int)> Set;
     std::function<int(CPLCUserSettings&)> Get;
     int Value;
+    bool Feature = false;  // a special-feature cell, which the variant's DB52 does not have
 };
 
 Cell Word(const char* address, void (CPLCUserSettings::*set)(int, int),
@@ -59,13 +61,13 @@ Cell Bit(const char* address, void (CPLCUserSettings::*set)(int, uint8_t, bool),
 Cell FeatureWord(const char* address, int16_t index)
 {
     return {address, [=](CPLCUserSettings& b, int v) { b.SetSpecialFeatureWord(index, v); },
-            [=](CPLCUserSettings& b) { return b.GetSpecialFeatureWord(index); }, 0x4321};
+            [=](CPLCUserSettings& b) { return b.GetSpecialFeatureWord(index); }, 0x4321, true};
 }
 
 Cell FeatureBit(const char* address, int group, int bit)
 {
     return {address, [=](CPLCUserSettings& b, int v) { b.SetSpecialFeatureBit(group, bit, v); },
-            [=](CPLCUserSettings& b) { return int(b.GetSpecialFeatureBit(group, bit)); }, 1};
+            [=](CPLCUserSettings& b) { return int(b.GetSpecialFeatureBit(group, bit)); }, 1, true};
 }
 
 TEST_F(UserSettings, EveryAreaLiesAtItsS7Address)
@@ -92,6 +94,7 @@ TEST_F(UserSettings, EveryAreaLiesAtItsS7Address)
     };
     auto block = Make(true);
     for (const Cell& c : cells) {
+        if (c.Feature && kvtest::VariantBuild()) continue;
         SCOPED_TRACE(c.Address);
         const auto before = S7Bytes(52);
         c.Set(*block, c.Value);
@@ -149,7 +152,7 @@ TEST_F(UserSettings, StoredUserValuesGoToTheSoftPlcAtEveryStartWhileActivated)
     auto block = Make(true);
     EXPECT_EQ(Get("DB52.DBW14"), 77);
     EXPECT_EQ(Get("DB52.DBX103.5"), 1);
-    EXPECT_EQ(Get("DB52.DBW534"), 4321);
+    if (!kvtest::VariantBuild()) EXPECT_EQ(Get("DB52.DBW534"), 4321);
     EXPECT_EQ(Get("DB52.DBW200"), 555) << "the rest of the block goes back as read";
     EXPECT_EQ(dialogs_.count(), 0u);
 }
@@ -175,10 +178,14 @@ TEST_F(UserSettings, AFailedFirstReadNeverSendsZerosOverTheBlock)
     PutInt(HKEY_LOCAL_MACHINE, Key, "DBW[ref+7]", 77);
     Sim("FAULT DB52 UNREADABLE");
     auto block = Make(true);
-    EXPECT_EQ(Captions(), (std::vector<std::string>{"PLC User Setting - DB52 Read",
-                                                    "CPLCUserSettings - ReadCounter",
-                                                    "CPLCUserSettings - WriteCounter"}));
-    EXPECT_EQ(dialogs_.boxes()[0].text, "Unable to read DB52. Size must > 267 WORD !");
+    std::vector<std::string> captions = {"CPLCUserSettings - ReadCounter",
+                                         "CPLCUserSettings - WriteCounter"};
+    if (!kvtest::VariantBuild()) {
+        // The primary's block of fixed length checks it at its first read.
+        captions.insert(captions.begin(), "PLC User Setting - DB52 Read");
+        EXPECT_EQ(dialogs_.boxes()[0].text, "Unable to read DB52. Size must > 267 WORD !");
+    }
+    EXPECT_EQ(Captions(), captions);
     EXPECT_EQ(Get("DB52.DBW110"), 0xBEEF);
     EXPECT_EQ(Get("DB52.DBW14"), 0);
     EXPECT_EQ(block->GetLabelWord(7), 77) << "the registry's value is kept";
@@ -241,6 +248,7 @@ TEST_F(UserSettings, FirstStartLaysOutTheGroup)
     EXPECT_EQ(Str(HKEY_LOCAL_MACHINE, Key, "LabelBool0"), "Label Bool0");
     EXPECT_EQ(Int(HKEY_LOCAL_MACHINE, Key, "DBX[ref+3][5]"), 0);
     EXPECT_FALSE(Exists(HKEY_LOCAL_MACHINE, Key, "DBX[ref+3][6]"));
+    if (kvtest::VariantBuild()) return;  // no special-feature group there
     EXPECT_EQ(Str(HKEY_LOCAL_MACHINE, FeatureKey, "LabelWord_63"), "LabelWord_63");
     EXPECT_EQ(Str(HKEY_LOCAL_MACHINE, FeatureKey, "LabelBool_0"), "LabelBool_0");
     EXPECT_EQ(Int(HKEY_LOCAL_MACHINE, FeatureKey, "DBX[ref+7][7]"), 0);
@@ -249,6 +257,7 @@ TEST_F(UserSettings, FirstStartLaysOutTheGroup)
 
 TEST_F(UserSettings, ALabelChangeWhileOffKeepsTheStoredFeatureValues)
 {
+    KV_PRIMARY_ONLY("the variant's DB52 has no special features");
     PutInt(HKEY_LOCAL_MACHINE, FeatureKey, "DBW[ref+5]", 42);
     PutInt(HKEY_LOCAL_MACHINE, FeatureKey, "DBX[ref+2][3]", 1);
     auto block = Make(false);

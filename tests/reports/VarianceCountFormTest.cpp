@@ -9,6 +9,7 @@
 #include "plc/PCPLC.h"
 #include "sequence/CycleDisplay.h"
 #include "tests/plc/SoftPlcFixture.h"
+#include "tests/reports/CountFormSupport.h"
 #include "tests/reports/CountFixture.h"
 
 #include <gtest/gtest.h>
@@ -51,18 +52,6 @@ private:
     const PeerState& s_;
 };
 
-// Scripted answers that let the soft PLC scan while a box is open, as it does while the operator
-// reads a question.
-class ScanningDialogs : public vcl::ScriptedDialogs {
-public:
-    std::function<void()> whileOpen;
-    int ShowBox(vcl::DialogBox& box) override
-    {
-        if (whileOpen) whileOpen();
-        return ScriptedDialogs::ShowBox(box);
-    }
-};
-
 class CountForm : public SoftPlcFixture {
 protected:
     CountForm() : others_(400), vision_(40)
@@ -83,16 +72,7 @@ protected:
         return std::make_unique<TTfrmVarianceCount>(nullptr, std::make_unique<TestPeers>(state_));
     }
 
-    static std::vector<AnsiString> ShownTabs(const TTfrmVarianceCount& f)
-    {
-        std::vector<AnsiString> tabs;
-        for (int i = 0; i < f.PageControl1->PageCount(); ++i)
-            if (f.PageControl1->Pages(i)->TabVisible())
-                tabs.push_back(f.PageControl1->Pages(i)->Caption());
-        return tabs;
-    }
-
-    ScanningDialogs dialogs_;
+    kvtest::ScanningDialogs dialogs_;
     TPCPLC link_;
     PeerState state_;
     std::unique_ptr<CBinSorter> bins_;
@@ -150,7 +130,7 @@ TEST_F(CountForm, EachMachineTypeHasItsLayout)
         SCOPED_TRACE(k.type);
         auto f = Form(k.type);
         EXPECT_EQ(f->VarianceCount != nullptr, k.type <= 5);
-        EXPECT_EQ(ShownTabs(*f), k.tabs);
+        EXPECT_EQ(kvtest::ShownTabs(*f), k.tabs);
         EXPECT_EQ(f->lblBin[64]->Caption(), k.bin65);
         EXPECT_EQ(f->lblBin[127]->Caption(), k.bin128);
         EXPECT_EQ(f->lblBin[128]->Caption(), k.bin129);
@@ -173,7 +153,7 @@ TEST_F(CountForm, EachMachineTypeHasItsLayout)
     vision_.SetActivated(false);
     state_.machineType = 4;
     TTfrmVarianceCount f(nullptr, std::make_unique<TestPeers>(state_));
-    EXPECT_EQ(ShownTabs(f),
+    EXPECT_EQ(kvtest::ShownTabs(f),
               (std::vector<AnsiString>{other, tape, "Sorter Bin 129-192", "Sorter Bin 193-256"}));
     EXPECT_EQ(f.lblVisionReject[0]->Caption(), "Vision Reject Bin A1");
 }

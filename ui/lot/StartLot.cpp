@@ -30,6 +30,7 @@
 #include "ui/lot/AliasMapping.h"
 #include "station/Station.h"
 #include "ui/lot/LimitSetting.h"
+#include "ui/lot/StartLotRows.h"
 #include "ui/setup/ConfirmSelection.h"
 
 #include <string>
@@ -37,13 +38,6 @@
 TfrmStartLot* frmStartLot = nullptr;
 
 namespace {
-
-std::atomic<bool>* OptionAt(TPCPLC& plc, int byte, int bit)
-{
-    for (const TOptionBit& o : TPCPLC::OptionBits())
-        if (o.Byte == byte && o.Bit == bit) return &o.Flag(plc);
-    return nullptr;
-}
 
 const CStringTable& Messages()
 {
@@ -97,25 +91,6 @@ bool MasterHostActivated()
 
 }  // namespace
 
-void PublishControlFileOptions(TPCPLC& plc, const controlfile::Options& o)
-{
-    using namespace controlfile;
-    const std::lock_guard lock(plc.OptionsLock);
-    for (const BoxRow& row : Boxes())
-        if (row.db1Byte >= 0 && row.box != BarcodeInspection)
-            if (auto* flag = OptionAt(plc, row.db1Byte, row.db1Bit)) *flag = o.box[row.box];
-    plc.BarcodeScan = o.barcodeScanOption;
-    plc.ControlFileVA = o.visionAlignment;
-    plc.AllVisionStationsInspect = o.allVisionStations;
-    for (size_t i = 0; i < 8; ++i) plc.VisionStationInspects[i] = o.visionStationInspects[i];
-    if (o.tapePitch > 0) {
-        plc.TapePitch1 = o.tapePitch == 1;
-        plc.TapePitch2 = o.tapePitch == 2;
-        plc.TapePitch3 = o.tapePitch == 3;
-        plc.TapePitchX = o.tapePitch == 4;
-    }
-}
-
 TfrmStartLot::TfrmStartLot(vcl::TComponent* owner) : vcl::TForm(owner)
 {
     using namespace vcl;
@@ -127,63 +102,9 @@ TfrmStartLot::TfrmStartLot(vcl::TComponent* owner) : vcl::TForm(owner)
         };
     };
     std::vector<design::Row<F>> rows{
-        VCL_ROW_OF(TLabel, "lblChipType").Caption("Chip Type :").Bounds(16, 20, 100, 18),
-        VCL_ROW(txtEditChipType).Bounds(120, 16, 300, 24).Init(edit(60)),
-        VCL_ROW_OF(TLabel, "lblControlFile").Caption("Control File :").Bounds(16, 50, 100, 18),
-        VCL_ROW(txtEditControlFile)
-            .Bounds(120, 46, 300, 24)
-            .Hint("#AL=Yield Alert, #BS=Barcode scan for Tape1 to STARTLOT, Tape pitch = "
-                  "#P1/#P2/#P3/#P4, etc.")
-            .ShowHint(true)
-            .Init(edit(60)),
-        VCL_ROW_OF(TLabel, "lblTestProgram").Caption("Test Program").Bounds(16, 80, 100, 18),
-        VCL_ROW_OF(TLabel, "lblMC1").Caption("MC No. 1 :").Bounds(16, 104, 100, 18),
-        VCL_ROW(txtEditLotStTesterNo1TestFile).Bounds(120, 100, 300, 24).Init(edit(100)),
-        VCL_ROW_OF(TLabel, "lblMC2").Caption("MC No. 2 :").Bounds(16, 134, 100, 18),
-        VCL_ROW(txtEditLotStTesterNo2TestFile).Bounds(120, 130, 300, 24).Init(edit(100)),
-        VCL_ROW_OF(TLabel, "lblMC3").Caption("MC No. 3 :").Bounds(16, 164, 100, 18),
-        VCL_ROW(txtEditLotStTesterNo1CalFile).Bounds(120, 160, 300, 24).Init(edit(100)),
-        VCL_ROW_OF(TLabel, "lblCal").Caption("Calibration:").Bounds(16, 194, 100, 18),
-        VCL_ROW(txtEditLotStTesterNo2CalFile).Bounds(120, 190, 300, 24).Init(edit(100)),
-        VCL_ROW(btnChangeStation).Caption("Change Station").Bounds(440, 16, 110, 30),
-        VCL_ROW(btnNewLot).Caption("New Lot").Bounds(440, 50, 110, 30).OnClick(&F::btnNewLotClick),
-        VCL_ROW(btnContinueLot)
-            .Caption("Continue")
-            .Bounds(440, 84, 110, 30)
-            .OnClick(&F::btnContinueLotClick),
-        VCL_ROW(btnEndLot)
-            .Caption("End Lot")
-            .Bounds(440, 118, 110, 30)
-            .Enabled(false)
-            .OnClick(&F::btnEndLotClick),
-        VCL_ROW(btnCancel).Caption("Cancel").Bounds(440, 152, 110, 30).OnClick(&F::btnCancelClick),
-        VCL_ROW(btnOK).Caption("OK").Bounds(440, 186, 110, 30).OnClick(&F::btnOKClick),
-        VCL_ROW(btnClose)
-            .Caption("Close Form")
-            .Bounds(790, 570, 110, 36)
-            .OnClick(&F::btnCloseClick),
-        VCL_ROWS(lblTape, "lblTape#", 1, 6).Init([](TLabel& l, int n) {
-            l.setCaption("Tape" + std::to_string(n));
-            l.SetBounds(16 + (n - 1) * 70, 230, 64, 24);
-        }),
-        VCL_ROW_OF(TLabel, "lblPackageType").Caption("Vision PKG:").Bounds(580, 20, 80, 18),
-        VCL_ROW(txtPackageType).Bounds(660, 16, 120, 24).Enabled(false),
-        VCL_ROW(paMessage).Bounds(0, 590, 780, 31).Caption(""),
-        VCL_ROW(grdDBGridChipType)
-            .Bounds(16, 262, 550, 150)
-            .Enabled(false)
-            .OnDblClick(&F::grdDBGridChipTypeDblClick),
-        VCL_ROW(grdDBGridSubType).Bounds(16, 418, 550, 166).Enabled(false),
+#include "ui/lot/StartLotRows.def"
     };
-    int k = 0;
-    for (const controlfile::BoxRow& row : controlfile::Boxes()) {
-        const int at = k++;
-        rows.push_back(design::MakeRow<TCheckBox, F>(row.name)
-                           .Caption(row.caption)
-                           .Bounds(580 + (at / 16) * 160, 50 + (at % 16) * 24, 156, 22)
-                           .Enabled(false)
-                           .Init([this, box = row.box](TCheckBox& c) { OptionBoxes[box] = &c; }));
-    }
+    AddOptionBoxRows(rows, OptionBoxes);
     Build(*this,
           FormRow("frmStartLot")
               .Caption("Start Lot")

@@ -313,8 +313,4 @@ private:
     bool quiet_ = false;  // the lookup of a host-ordered transmission shows no box
 };
 
-// Sends the decoded options to the PLC link in one step: the worker's next DB1 exchange sees the
-// whole new set, never part of the old one beside part of the new.
-void PublishControlFileOptions(TPCPLC& plc, const controlfile::Options& options);
-
 extern TfrmStartLot* frmStartLot;

@@ -1,5 +1,6 @@
 #include "ui/manual/ModuleTimer.h"
 
+#include "core/BuildTraits.h"
 #include "platform/registry/Registry.h"
 
 #include <vector>
@@ -58,6 +59,8 @@ const std::vector<AnsiString>& Defaults()
 
 AnsiString ValueName(int n) { return "ModuleTimerLabel" + std::to_string(n); }
 
+constexpr const char* kCycleSwitch = "ActivateReadMcCycleTestTime";
+
 }  // namespace
 
 CModuleTimer::CModuleTimer()
@@ -84,6 +87,12 @@ bool CModuleTimer::LoadLabels()
                 reg.WriteString(name, n <= int(Defaults().size()) ? Defaults()[size_t(n - 1)]
                                                                   : TimerLabel[size_t(n - 1)]);
         }
+        if (build::kModuleTimerCycleSwitch) {
+            if (reg.ValueExists(kCycleSwitch))
+                ActivateReadMcCycleTestTime = reg.ReadBool(kCycleSwitch);
+            else
+                reg.WriteBool(kCycleSwitch, ActivateReadMcCycleTestTime);
+        }
         reg.CloseKey();
         return true;
     } catch (const std::exception&) {
@@ -98,9 +107,18 @@ bool CModuleTimer::SaveLabels()
         reg.setRootKey(HKEY_LOCAL_MACHINE);
         if (!reg.OpenKey(RegistryKey, true)) return false;
         for (int n = 1; n <= Timers; ++n) reg.WriteString(ValueName(n), TimerLabel[size_t(n - 1)]);
+        if (build::kModuleTimerCycleSwitch)
+            reg.WriteBool(kCycleSwitch, ActivateReadMcCycleTestTime);
         reg.CloseKey();
         return true;
     } catch (const std::exception&) {
         return false;
     }
+}
+
+void CModuleTimer::SetActivateReadMcCycleTestTime(bool on)
+{
+    if (ActivateReadMcCycleTestTime == on) return;
+    ActivateReadMcCycleTestTime = on;
+    SaveLabels();
 }

@@ -27,6 +27,7 @@
 #include "app/ExchangeBinding.h"
 
 #include "app/MainForm.h"
+#include "app/ModuleSetupBinding.h"
 #include "core/HandoverHold.h"
 #include "links/tester/CombineDatalogBinding.h"
 #include "links/tester/HandOver.h"
@@ -126,6 +127,8 @@ void StartExchange(TfrmMainForm& form)
     // The tester form's copies, taken once at start-up.
     thread->IOEOT = TTestTCPIP::IOEOT.load();
     thread->ActivateTesterFullTcpIpFeature = TTestTCPIP::ActivateTesterFullTcpIpFeature.load();
+    // The module setup's two, likewise.
+    HandTapeSwitchesTo(*thread, x->db52);
     thread->Links = ExchangeProgramLinks(form);
     thread->ResetHandshake();
     thread->Resume();
@@ -137,9 +140,17 @@ void StartExchange(TfrmMainForm& form)
     thread->ApplyTesterFullTcpIpBits();
 }
 
+TTestTCPIP* ExchangeTester(int link)
+{
+    if (!gExchange || link < 1 || link > 6) return nullptr;
+    return gExchange->testers[size_t(link - 1)].get();
+}
+
 void StopExchange()
 {
     if (!gExchange) return;
     gExchange->thread.reset();
     gExchange.reset();
 }
+
+CPLCUserSettings* ExchangeUserSettings() { return gExchange ? &gExchange->db52 : nullptr; }

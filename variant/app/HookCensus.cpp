@@ -12,9 +12,13 @@
 #include "app/MainForm.h"
 #include "app/MainThreadBinding.h"
 #include "app/QmHostBinding.h"
+#include "app/ScannerBinding.h"
+#include "app/VarianceCountBinding.h"
 #include "app/VisionTcpBinding.h"
 #include "links/vision/Vision.h"
+#include "ui/lot/StartLot.h"
 #include "links/scan/QAResultForm.h"
+#include "links/scan/Scanner.h"
 #include "machinelog/HourlyStatsForm.h"
 #include "machinelog/MachineDatalogForm.h"
 #include "machinelog/TrolleyExchangeForm.h"
@@ -23,6 +27,7 @@
 #include "qmhost/QMCombineDatalogTCPIP.h"
 #include "qmhost/QMTCPIP.h"
 #include "reports/MachineStats.h"
+#include "reports/VarianceCount.h"
 #include "secsgem/SecsGemForm.h"
 #include "sequence/MainThreadHost.h"
 #include "tapemotor/HiwinTapeMotorForm.h"
@@ -87,10 +92,20 @@ void LinksStructs(std::vector<HookState>& out)
         prefix = "TExchangeLinks::";
 #include "links/tester/ExchangeLinks.def"
     }
+    if (frmScanner) {
+        const TScannerFormLinks& l = frmScanner->Links;
+        prefix = "TScannerFormLinks::";
+#include "links/scan/ScannerFormLinks.def"
+    }
     if (frmVision) {
         const TVisionFormLinks& l = frmVision->Links;
         prefix = "TVisionFormLinks::";
 #include "links/vision/VisionLinks.def"
+    }
+    if (frmStartLot) {
+        const TStartLotFormLinks& l = frmStartLot->Links;
+        prefix = "TStartLotFormLinks::";
+#include "ui/lot/StartLotFormLinks.def"
     }
 #undef KV_HOOK
 #undef KV_OWN
@@ -176,6 +191,17 @@ void QmHostLinks(std::vector<HookState>& out)
 // The windows' wiring the start fills before the forms are made.
 void Wirings(std::vector<HookState>& out)
 {
+    if (frmScanner) {
+        // What each tape station's processor is built with (the scanner window adds its own).
+        const TapeStationLinks station = ScannerStationLinks();
+        Add(out, "TapeStationLinks::PostProgramError", bool(station.PostProgramError));
+        Add(out, "TapeStationLinks::SecsGemActivated", bool(station.SecsGemActivated));
+        Add(out, "TapeStationLinks::SecsGemTapeLabel", bool(station.SecsGemTapeLabel));
+        Add(out, "TapeStationLinks::ForceNewTapeReelScan", bool(station.ForceNewTapeReelScan));
+        Add(out, "TapeStationLinks::UserSettings", bool(station.UserSettings));
+        Add(out, "TapeStationLinks::Messages", station.Messages != nullptr);
+        Add(out, "TfrmScanner::AccessLevel", bool(frmScanner->AccessLevel));
+    }
     const TSecsGemWiring& secsGem = TfrmSECSGEM::Wiring();
     Add(out, "TSecsGemWiring::Globals", bool(secsGem.Globals));
     Add(out, "TTemperatureLogWiring::Globals", bool(TfrmTemperatureLog::Wiring().Globals));
@@ -198,6 +224,9 @@ void Wirings(std::vector<HookState>& out)
     Add(out, "TErrHistoryWiring::CommandStatus", bool(history.CommandStatus));
     Add(out, "TErrHistoryWiring::ShowReview", bool(history.ShowReview));
     Add(out, "TErrHistoryWiring::ReviewError", bool(history.ReviewError));
+    // The count window's peers: the program's, or a window made before they were bound.
+    if (TfrmVarianceCount)
+        Add(out, "IVarianceCountPeers", IsVariantVarianceCountPeers(TfrmVarianceCount->Peers()));
     if (frmCreateNewLot) {
         const TCreateNewLotLinks& l = frmCreateNewLot->Links;
         Add(out, "TCreateNewLotLinks::HostLotIdRules", bool(l.HostLotIdRules));

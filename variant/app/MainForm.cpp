@@ -7,7 +7,6 @@
 #include "core/GlobalVariable.h"
 #include "core/StringTable.h"
 #include "model/BinSorter.h"
-#include "model/CFTVarianceCount.h"
 #include "model/CounterRestore.h"
 #include "model/OtherRejectBinSorter.h"
 #include "plc/PCPLC.h"
@@ -68,7 +67,6 @@ void TfrmMainForm::FormCreate(vcl::TObject*)
         BinSorter = std::make_unique<CBinSorter>(128);
         OtherRejectBinSorter = std::make_unique<COtherRejectBinSorter>(400);
     }
-    VarianceCount = std::make_unique<CCFTVarianceCount>(0);
 }
 
 void TfrmMainForm::FormShow(vcl::TObject*)

@@ -37,7 +37,6 @@ public:
     // The counter model the cycle fills, held here until the tester form that owns it is built.
     std::unique_ptr<CBinSorter> BinSorter;
     std::unique_ptr<COtherRejectBinSorter> OtherRejectBinSorter;
-    std::unique_ptr<CCFTVarianceCount> VarianceCount;
     std::unique_ptr<TCycleDisplay> CycleDisplay;
     std::unique_ptr<TThreadMain> ThreadMain;
     // The machine data's "MACHINEREPORT" log sink and its lines.

@@ -10,10 +10,13 @@
 #include "app/MainThreadBinding.h"
 
 #include "app/MainForm.h"
+#include "app/ModuleSetupBinding.h"
 #include "app/QmHostBinding.h"
 #include "core/GlobalVariable.h"
+#include "lifespan/CounterLifeSpan.h"
 #include "plc/PCPLC.h"
 #include "qmhost/QMTCPIP.h"
+#include "reports/VarianceCount.h"
 
 TMainThreadHost VariantMainThreadHost(TfrmMainForm& form)
 {
@@ -22,11 +25,44 @@ TMainThreadHost VariantMainThreadHost(TfrmMainForm& form)
     host.GlobalVar = form.GlobalVariable.get();
     host.BinSorter = form.BinSorter.get();
     host.OtherRejectBinSorter = form.OtherRejectBinSorter.get();
-    host.VarianceCount = form.VarianceCount.get();
+    // The count window owns the engine; side A's per-class counters go to it as well.
+    CCFTVarianceCount* engine =
+        TfrmVarianceCount ? TfrmVarianceCount->VarianceCount.get() : nullptr;
+    host.VarianceCount = engine;
+    if (engine)
+        host.SetClassRejectQty = [engine](int station, int cls, int qty) {
+            engine->SetClassRejectQty(unsigned(station), 0, unsigned(cls), qty);
+        };
     host.MachineType = [] { return 0; };
     host.QmTcpActivated = [] { return QmHostLink() && QmHostLink()->Activate; };
     host.SendQmCommandText = [](const AnsiString& code, const AnsiString& data) {
         if (TQMTCPIP* link = QmHostLink()) link->SendBinFullReachCmd(code, data);
+    };
+    host.ReadCycleTimesFromDB98 = ReadCycleTimesFromDB98;
+    // The lifespan counters, asked by kind (0 test probe, 1 sorter chute, 2 other) and number;
+    // "no" and 0 before the store exists.
+    const auto kind = [](int k) { return TLifespanKind(k); };
+    host.LifespanActivated = [] {
+        const CCounterLifeSpan* s = ProgramLifespanCounters();
+        return s && s->Activated;
+    };
+    host.LifespanLimitReached = [kind](int k, int n) {
+        CCounterLifeSpan* s = ProgramLifespanCounters();
+        return s && s->IsLimitReached(kind(k), n);
+    };
+    host.LifespanCounter = [kind](int k, int n) {
+        CCounterLifeSpan* s = ProgramLifespanCounters();
+        return s ? s->GetCounter(kind(k), n) : 0u;
+    };
+    host.LifespanActualCounter = [kind](int k, int n) {
+        CCounterLifeSpan* s = ProgramLifespanCounters();
+        return s ? s->GetAccumulated(kind(k), n) : 0u;
+    };
+    host.ReadLifespanCounters = [] {
+        if (CCounterLifeSpan* s = ProgramLifespanCounters()) s->ReadCounters();
+    };
+    host.SaveLifespanSettings = [] {
+        if (CCounterLifeSpan* s = ProgramLifespanCounters()) s->SaveSettings();
     };
     host.RefreshYieldPages = [link = form.PCPLC.get()](AnsiString&) {
         link->ReadYieldData();

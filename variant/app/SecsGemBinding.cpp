@@ -1,7 +1,9 @@
 #include "app/SecsGemBinding.h"
 
 #include "app/MainForm.h"
+#include "app/ModuleSetupBinding.h"
 #include "app/QmHostBinding.h"
+#include "lifespan/CounterLifeSpan.h"
 #include "links/tester/ExchangeLinks.h"
 #include "machinelog/MachineDatalog.h"
 #include "machinelog/MachineDatalogForm.h"
@@ -74,6 +76,15 @@ void BindSecsGem()
 {
     TSecsGemWiring& wiring = TfrmSECSGEM::Wiring();
     wiring.Globals = ProgramSettings;
+    // The lifespan counters' accumulated values; 0 before the store exists.
+    wiring.Links.LifespanCounter = [](int n) {
+        CCounterLifeSpan* s = ProgramLifespanCounters();
+        return s ? unsigned(s->GetActualCounter(n)) : 0u;
+    };
+    wiring.Links.LifespanOtherCounter = [](int n) {
+        CCounterLifeSpan* s = ProgramLifespanCounters();
+        return s && n > 0 ? unsigned(s->GetActualOtherCounter(unsigned(n))) : 0u;
+    };
     // The figures the main window's status bar shows, as the PLC link last computed them.
     wiring.Links.CycleTexts = [] {
         if (!frmMainForm || !frmMainForm->PCPLC) return std::array<AnsiString, 3>{};

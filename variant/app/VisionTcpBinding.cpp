@@ -8,7 +8,6 @@
 // - PostTcpIpError (error 1677 with alarm and stop request): the error window, issue 67;
 // - EndLotInProgress: the lot-start window's two end-of-lot flags, issue 67;
 // - CombineDatalogActive: the QM combined-datalog link's "Activate", issue 59;
-// - BinAssignment, HighlightRejectCount: the input/output count window, issue 66;
 // - AutoPurgeAfterDays: the host file link's setting, whose window TfrmOrvonet is still a shell
 //   (until then no datalog file is purged);
 // - the status text in panel 3 of the main window's status bar, and Auto Run and Cycle Run's
@@ -30,6 +29,7 @@
 
 #include "app/MainForm.h"
 #include "app/MachineLogBinding.h"
+#include "app/VarianceCountBinding.h"
 #include "core/GlobalVariable.h"
 #include "links/vision/Vision.h"
 #include "machinelog/MachineDatalog.h"
@@ -66,6 +66,7 @@ TVisionLinks ProgramLinks()
         return nullptr;
     };
     l.HandlerBinOfDefect = VisionHandlerBin;
+    BindVarianceCountVisionHooks(l);
     l.TimeStampNewLot = [] {
         TGlobalVariable* g = Globals();
         return g ? g->TimeStampNewLot : AnsiString();

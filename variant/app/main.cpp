@@ -6,12 +6,16 @@
 #include "app/FormShells.h"
 #include "app/LotDialogsBinding.h"
 #include "app/MachineLogBinding.h"
+#include "app/ModuleSetupBinding.h"
 #include "app/MainForm.h"
 #include "app/QmHostBinding.h"
 #include "app/RemoteLotBinding.h"
+#include "app/ScannerBinding.h"
 #include "app/SecsGemBinding.h"
+#include "app/StartLotBinding.h"
 #include "app/TapeMotorBinding.h"
 #include "app/TemperatureBinding.h"
+#include "app/VarianceCountBinding.h"
 #include "app/VisionTcpBinding.h"
 #include "app/bindings/HookCensus.h"
 #include "app/primary/TestHooks.h"
@@ -67,12 +71,16 @@ void Run()
     BindMachineLogs();
     BindVisionTcp();
     BindErrHistory();
+    BindVarianceCount();
     programstart::CreateForms(kCreations);
     StartVisionTcp();
+    StartScanner();
     frmFlash->ProgressBar1->StepBy(5);
     OpenTemperatureControllers();
     MakeQmHostLinks();
+    MakeModuleSetupOwners();
     BindLotDialogs();
+    BindStartLot();
     // The system test compares what the wiring left unbound with the list of hooks still to come.
     if (starttest::Tracing())
         for (const HookState& hook : HookCensus())

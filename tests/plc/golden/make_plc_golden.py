@@ -105,6 +105,8 @@ variant_hyb = [("Activated", dword(0))]
 variant_hyb += [(f"DB88DBW[ref+{n}]", dword(0)) for n in R(0, 32)]
 variant_hyb += [("PreRunSetting", dword(0)), ("PreRunActive", dword(0))]
 variant_hklm["Software\\Velmarke\\Kavron\\PLC\\HYBDB"] = variant_hyb
+# The variant's DB52 has no special features, and no group for them.
+del variant_hklm["Software\\Velmarke\\Kavron\\PLC\\UserSettings\\SpecialFeature"]
 variant_dir = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "variant", "plc",
                            "golden")
 os.makedirs(variant_dir, exist_ok=True)

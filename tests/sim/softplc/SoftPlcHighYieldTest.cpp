@@ -76,4 +76,37 @@ TEST_F(SoftPlcHighYield, MultiBinClearsNameTheirHandlerBins)
     EXPECT_EQ(Get("DB94.DBW64"), 0);
 }
 
+// With the variant's blocks "UR" clears the counter word of side A's reject class it names
+// (class 20 at DBW920, 60 at DBW1000, 94 at DBW1086); a side B class, which has no word in DB12,
+// and the primary's blocks leave every word as it was.
+TEST(SoftPlcRejectClasses, URClearsSideAsClassCounterInTheVariantOnly)
+{
+    for (const bool variant : {true, false}) {
+        softplc::Config config = softplc::Config::Defaults();
+        if (variant) config.UseVariantLayout();
+        auto image = plc32::Image::CreatePrivate(config.layout);
+        plc32::test::ScopedImage scoped(image);
+        softplc::SoftPlc plc(image, config);
+        auto mailbox = [&plc](int value) {
+            ASSERT_EQ(plc.Execute("SET DB9.DBW12 " + std::to_string(value)), "OK");
+            ASSERT_EQ(plc.Execute("SET DB9.DBB14 85"), "OK");  // 'U'
+            ASSERT_EQ(plc.Execute("SET DB9.DBB15 82"), "OK");  // 'R'
+            plc.Scan();
+        };
+        for (const char* word :
+             {"DB12.DBW918", "DB12.DBW920", "DB12.DBW922", "DB12.DBW1000", "DB12.DBW1086"})
+            ASSERT_EQ(plc.Execute(std::string("SET ") + word + " 37"), "OK");
+        mailbox(20);
+        mailbox(220);
+        mailbox(60);
+        mailbox(94);
+        const char* cleared = variant ? "OK 0" : "OK 37";
+        EXPECT_EQ(plc.Execute("GET DB12.DBW920"), cleared) << variant;
+        EXPECT_EQ(plc.Execute("GET DB12.DBW1000"), cleared) << variant;
+        EXPECT_EQ(plc.Execute("GET DB12.DBW1086"), cleared) << variant;
+        EXPECT_EQ(plc.Execute("GET DB12.DBW918"), "OK 37") << variant;
+        EXPECT_EQ(plc.Execute("GET DB12.DBW922"), "OK 37") << variant;
+    }
+}
+
 }  // namespace

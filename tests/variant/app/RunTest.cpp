@@ -262,6 +262,85 @@ TEST_F(VariantRunTest, TheStatusBarShowsTheCycleFiguresOfTheRunningMachine)
     EXPECT_EQ(Terminate(), std::vector<apptest::Box>{});
 }
 
+// With the module-timer switch on, the figures come from DB98's machine cycle and test time
+// (DBD900, DBD904), not from DB1: 3 000 ms there give 1200 units per hour while DB1 says 2 500.
+TEST_F(VariantRunTest, TheModuleTimerSwitchTakesTheCycleFiguresFromDb98)
+{
+    ASSERT_TRUE(varianttest::ImportSettings(
+        home_,
+        "[HKEY_LOCAL_MACHINE\\Software\\Velmarke\\Kavron\\ModuleTimer]\r\n"
+        "\"ActivateReadMcCycleTestTime\"=dword:00000001\r\n\r\n"));
+    StartInAuto();
+    Ask("TIMES 2500 1200");
+    Ask("SET DB98.DBD900 3000");
+    Ask("SET DB98.DBD904 700");
+    const auto lines = [&] { return apptest::ReadLines(home_ / "trace.txt"); };
+    EXPECT_TRUE(kvtest::WaitFor(
+        [&] {
+            for (const std::string& l : lines())
+                if (l == "status U: 1200 C: 3S 0MS T:  700MS") return true;
+            return false;
+        },
+        30s));
+    Ask("SET DB98.DBD900 0");
+    EXPECT_TRUE(kvtest::WaitFor(
+        [&] {
+            for (const std::string& l : lines())
+                if (l == "status U: 0 C:  0MS T:  700MS") return true;
+            return false;
+        },
+        30s))
+        << "a cycle time of 0 gives 0 units per hour";
+    for (const std::string& l : lines()) EXPECT_EQ(l.find("2500MS"), std::string::npos) << l;
+    EXPECT_EQ(Terminate(), std::vector<apptest::Box>{});
+}
+
+// The module setup's tape pocket index switch reaches DB52.DBX159.6 once the result exchange
+// is made at the main window's show; a fresh home gets both tape switches stored false.
+TEST_F(VariantRunTest, TheTapePocketIndexSwitchReachesDb52AtTheStart)
+{
+    const std::string modules = "HKEY_CURRENT_USER\\Software\\Kavron\\Modules";
+    {
+        StartInAuto();
+        EXPECT_EQ(Get("DB52.DBX159.6"), 0);
+        EXPECT_EQ(Terminate(), std::vector<apptest::Box>{});
+        plc_.Close();
+        simulator_.reset();
+        const auto stored = varianttest::ExportIntegers(home_, modules);
+        EXPECT_EQ(stored.at(modules + "\\ActivateTapePocketIndexSignal"), 0);
+        EXPECT_EQ(stored.at(modules + "\\ActivateTapeLogFeature"), 0);
+    }
+    ASSERT_TRUE(varianttest::ImportSettings(
+        home_, "[" + modules + "]\r\n\"ActivateTapePocketIndexSignal\"=dword:00000001\r\n\r\n"));
+    StartInAuto();
+    EXPECT_TRUE(kvtest::WaitFor([&] { return Get("DB52.DBX159.6") == 1; }, 30s));
+    EXPECT_EQ(Terminate(), std::vector<apptest::Box>{});
+}
+
+// At the start the lifespan store puts the saved counters (activated) and the IMQ values back
+// into the soft PLC at the variant's addresses: other counter 48 at DB18.DBD332, its accumulated
+// count at DBD1440, IMQ value n at DB19.DBD 4(n-1).
+TEST_F(VariantRunTest, TheStartPutsTheSavedLifespanCountersAndImqValuesBack)
+{
+    ASSERT_TRUE(varianttest::ImportSettings(
+        home_,
+        "[HKEY_LOCAL_MACHINE\\Software\\Velmarke\\Kavron\\LifeSpanCounter]\r\n"
+        "\"Activated\"=dword:00000001\r\n"
+        "\"TestProbeCounterSave2\"=dword:00000190\r\n"
+        "\"OtherCounterSave48\"=dword:000012c0\r\n"
+        "\"ActualOtherCounterSave48\"=dword:00002328\r\n"
+        "\"IMQData1Value\"=dword:01020304\r\n"
+        "\"IMQData60Value\"=dword:00000258\r\n\r\n"));
+    StartInAuto();
+    EXPECT_EQ(Get("DB18.DBD4"), 400);
+    EXPECT_EQ(Get("DB18.DBD332"), 4800);
+    EXPECT_EQ(Get("DB18.DBD1440"), 9000);
+    EXPECT_EQ(Get("DB19.DBD0"), 0x01020304);
+    EXPECT_EQ(Get("DB19.DBD236"), 600);
+    EXPECT_EQ(Get("DB19.DBD240"), 0);
+    EXPECT_EQ(Terminate(), std::vector<apptest::Box>{});
+}
+
 // A restart mid-lot, of the program and of the soft PLC with empty blocks: the program puts
 // each bin's stored counter back into DB12 before its cycle starts, the soft PLC counts on from
 // there, and at the end every bin's total is what the soft PLC counted over both runs.

@@ -222,6 +222,25 @@ TEST_F(VariantStartTest, BesideTheSoftPlcItMakesItsSixtyEightFormsInOrder)
                              "TTfrmPrintBin TfrmPrintBin \"Bin Required Scanning\"",
                              "TfrmMessageBox frmMessageBox \"Message Box\""})
         EXPECT_TRUE(has(head)) << head;
+    // The scanner window is the variant's own, without a reel changer: its tape-station log
+    // folder is made and the six stations' label values are written empty at the first start.
+    EXPECT_TRUE(has("TfrmScanner frmScanner \"Scanner Diagnostic\""));
+    EXPECT_FALSE(has("CommARC1"));
+    EXPECT_TRUE(fs::is_directory(home_ / "TapeStationLog"));
+    const fs::path exported = home_ / "tapestation.reg";
+    ASSERT_EQ(
+        apptest::RunToEnd(KAVRON_REGEDIT_EXE,
+                          {"export", "HKEY_LOCAL_MACHINE\\Software\\Velmarke\\Kavron\\TapeStation",
+                           exported.string()},
+                          home_, apptest::ProgramEnvironment(home_)),
+        0);
+    std::string labels;
+    for (const std::string& line : apptest::ReadLines(exported))
+        for (char c : line)
+            if (c != '\0' && c != '\r') labels += c;
+    for (int n = 1; n <= 6; ++n)
+        EXPECT_NE(labels.find("\"Tape" + std::to_string(n) + "BPLData\"=\"\""), std::string::npos)
+            << n << ": " << labels;
 }
 
 // A machine whose PLC data-block list lacks DB3: the yield counter cannot be put back into the
@@ -326,7 +345,7 @@ TEST(VariantProgram, HoldsNoClassOfThePrimaryProgramOnly)
             EXPECT_EQ(symbols.find("for " + cls), std::string::npos) << cls << " in " << program;
         }
         for (const char* cls : {"TfrmHourlyStats", "TfrmSECSGEM", "TfrmHiwinTapeMotorConfiguration",
-                                "TfrmVision", "TfrmErrHistory"})
+                                "TfrmVision", "TfrmErrHistory", "TfrmScanner"})
             EXPECT_NE(symbols.find(std::string("for ") + cls), std::string::npos) << cls;
     }
 }

@@ -4,9 +4,9 @@
 
 namespace {
 
-// The six messages the variant's table holds otherwise than the primary's; every other text is
+// The seven messages the variant's table holds otherwise than the primary's; every other text is
 // the shared one.
-TEST(VariantStringTable, SixMessagesDifferAndTheQaBinRetestsAreGone)
+TEST(VariantStringTable, SevenMessagesDifferAndTheQaBinRetestsAreGone)
 {
     const CStringTable table;
     struct Case {
@@ -14,6 +14,7 @@ TEST(VariantStringTable, SixMessagesDifferAndTheQaBinRetestsAreGone)
         const char* Text;
     };
     const Case cases[] = {
+        {310, "Cannot find previous ChipType !"},
         {521, "End Lot"},
         {3015, "Are you sure want to trigger Vision Polarity ?"},
         {3289, "Are you sure want to retest Orientation Vision All Reject A?"},
@@ -28,6 +29,7 @@ TEST(VariantStringTable, SixMessagesDifferAndTheQaBinRetestsAreGone)
     }
     // The accessors read the same table.
     EXPECT_EQ(table.GetMsgConfirmEndLotShort(), "End Lot");
+    EXPECT_EQ(table.GetMsgPreviousChipTypeNotFound(), "Cannot find previous ChipType !");
     EXPECT_EQ(table.GetMsgConfirmVisionOrientation(),
               "Are you sure want to trigger Vision Polarity ?");
 }

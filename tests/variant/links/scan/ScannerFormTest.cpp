@@ -1,0 +1,330 @@
+// The variant's scanner window: its stations' label hooks against a Microscan reader simulator
+// and the soft PLC in its variant layout, the label data in the registry, the tape-station log
+// and the taped-quantity answer over DB12.
+#include "links/scan/Scanner.h"
+
+#include "core/GlobalVariable.h"
+#include "core/StringTable.h"
+#include "platform/registry/Registry.h"
+#include "platform/rtl/DateTime.h"
+#include "platform/rtl/Files.h"
+#include "platform/rtl/StringList.h"
+#include "platform/serial/ComDevice.h"
+#include "platform/vcl/Buttons.h"
+#include "platform/vcl/ComCtrls.h"
+#include "platform/vcl/ExtCtrls.h"
+#include "platform/vcl/ScriptedDialogs.h"
+#include "platform/vcl/StdCtrls.h"
+#include "plc/PCPLC.h"
+#include "plc/PLCManager.h"
+#include "plc/PLCUserSettings.h"
+#include "sim/reelscanner/ReelScannerSim.h"
+#include "tests/plc/SoftPlcFixture.h"
+#include "tests/support/EventLoop.h"
+#include "tests/support/PtyPair.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+using kvtest::SpinUntil;
+
+constexpr int kPort = 9;
+const char* const kKey = "\\Software\\Velmarke\\Kavron\\TapeStation\\";
+
+AnsiString Stored(int station)
+{
+    TRegistry reg(KEY_ALL_ACCESS);
+    reg.setRootKey(HKEY_LOCAL_MACHINE);
+    if (!reg.OpenKey(kKey, false)) return "<no key>";
+    const AnsiString name = "Tape" + std::to_string(station) + "BPLData";
+    return reg.ValueExists(name) ? reg.ReadString(name) : AnsiString("<none>");
+}
+
+void Store(int station, const AnsiString& text)
+{
+    TRegistry reg(KEY_ALL_ACCESS);
+    reg.setRootKey(HKEY_LOCAL_MACHINE);
+    ASSERT_TRUE(reg.OpenKey(kKey, true));
+    reg.WriteString("Tape" + std::to_string(station) + "BPLData", text);
+}
+
+size_t MailboxCommands(const std::vector<std::string>& log)
+{
+    return size_t(std::count_if(log.begin(), log.end(),
+                                [](const std::string& e) { return e.rfind("MAILBOX", 0) == 0; }));
+}
+
+class VariantScannerForm : public SoftPlcFixture {
+protected:
+    VariantScannerForm()
+    {
+        CPLCManager::GetInstance()->AddDataBlock(12);
+        scanner_.SetClock(clock_);
+        scanner_.Links.Settings = [this] { return &settings_; };
+        scanner_.Links.RequiredQuantity = [](int station) {
+            return std::to_string(station * 1000);
+        };
+    }
+    ~VariantScannerForm() override
+    {
+        serial::SetComDeviceResolver({});
+        CPLCManager::DestroyInstance();
+    }
+
+    vcl::ScriptedDialogs dialogs_;
+    rtl::FakeClock clock_{EncodeDate(2023, 6, 1) + EncodeTime(14, 5, 9, 0)};
+    TGlobalVariable settings_;
+    std::unique_ptr<TfrmScanner> window_ = std::make_unique<TfrmScanner>(nullptr);
+    TfrmScanner& scanner_ = *window_;
+};
+
+TEST_F(VariantScannerForm, LabelDataLivesInTheRegistryAndOnlyAChangeIsWritten)
+{
+    EXPECT_EQ(Stored(3), "") << "the start writes every missing value empty";
+    scanner_.SetTape3LabelData("X1,L7,B3");
+    EXPECT_EQ(Stored(3), "X1,L7,B3");
+    Store(3, "edited elsewhere");
+    scanner_.SetTape3LabelData("X1,L7,B3");
+    EXPECT_EQ(Stored(3), "edited elsewhere") << "an equal text writes nothing";
+    scanner_.SetTape5LabelData("P5,L5,B5");
+    EXPECT_EQ(Stored(3), "X1,L7,B3") << "a change saves all six";
+
+    scanner_.ClearTapeLabelData();
+    EXPECT_EQ(scanner_.TapeLabelData(5), "");
+    EXPECT_EQ(Stored(5), "P5,L5,B5") << "cleared in memory only";
+    TfrmScanner restarted(nullptr);
+    EXPECT_EQ(restarted.TapeLabelData(3), "X1,L7,B3");
+    EXPECT_EQ(restarted.TapeLabelData(5), "P5,L5,B5");
+}
+
+TEST_F(VariantScannerForm, TheTapeStationLineSplitsTheLabelAtItsFirstTwoCommas)
+{
+    struct Case {
+        const char* label;
+        const char* pieces;
+    };
+    Set("DB12.DBW54", 2500);
+    for (const Case& c : {Case{"X1,L7,B3", "ProductNo:X1, LotID:L7, BatchNo:B3"},
+                          Case{"X1", "ProductNo:X1, LotID:, BatchNo:"},
+                          Case{"X1,L7", "ProductNo:X1, LotID:L7, BatchNo:"},
+                          Case{"X1,L7,B3,B4", "ProductNo:X1, LotID:L7, BatchNo:B3,B4"}}) {
+        scanner_.SetTape2LabelData(c.label);
+        EXPECT_EQ(scanner_.BuildTapeStationLogLine(2),
+                  std::string("2023-06-01 14:05:09: Tape:2, ") + c.pieces +
+                      ", TapedQuantity:2500, ReelSize:2000")
+            << c.label;
+    }
+    EXPECT_EQ(scanner_.BuildTapeStationLogLine(7), "");
+}
+
+TEST_F(VariantScannerForm, EachAbortedReelAddsOneLineToTheLotsFileAndOldFilesArePurged)
+{
+    settings_.StartLotNo = "LOT42";
+    scanner_.SetTape1LabelData("P1,L1,B1");
+    Set("DB12.DBW46", 10);
+    scanner_.WriteTapeStationLog(1);
+    Set("DB12.DBW46", 20);
+    scanner_.WriteTapeStationLog(1);
+    TStringList lines;
+    lines.LoadFromFile("TapeStationLog\\LOT42.txt");
+    ASSERT_EQ(lines.Count(), 2);
+    EXPECT_NE(lines.Strings(0).find("TapedQuantity:10,"), std::string::npos);
+    EXPECT_NE(lines.Strings(1).find("TapedQuantity:20,"), std::string::npos) << "newest last";
+
+    settings_.StartLotNo = "../escape";
+    scanner_.WriteTapeStationLog(1);
+    EXPECT_FALSE(FileExists("escape.txt"));
+    EXPECT_NE(scanner_.txtREScanner->Lines()->Strings(0).find("names no file"), std::string::npos);
+
+    namespace fs = std::filesystem;
+    const auto now = fs::file_time_type::clock::now();
+    auto make = [&](const char* name, double days) {
+        const fs::path p = fs::path("TapeStationLog") / name;
+        TStringList().SaveToFile(p.string());
+        fs::last_write_time(p, now - std::chrono::duration_cast<fs::file_time_type::duration>(
+                                         std::chrono::duration<double>(days * 86400)));
+        return p;
+    };
+    const fs::path old = make("old.txt", 30.2), young = make("young.txt", 29.2);
+    scanner_.PurgeTapeStationLog();
+    EXPECT_FALSE(fs::exists(old)) << "30 whole days";
+    EXPECT_TRUE(fs::exists(young));
+    scanner_.Links.AutoPurgeAfterDays = [] { return 0; };
+    scanner_.PurgeTapeStationLog();
+    EXPECT_FALSE(fs::exists(young));
+    EXPECT_FALSE(fs::exists("TapeStationLog/LOT42.txt"));
+}
+
+TEST_F(VariantScannerForm, TheTapedQuantityComesFromOneHeldDB12Read)
+{
+    Set("DB12.DBW46", 1200);
+    Set("DB12.DBW352", 3000);
+    Set("DB12.DBW86", 6);
+    Set("DB12.DBW362", 66);
+    EXPECT_EQ(scanner_.GetTapedInQtyWithReelQty(1), "1200,3000");
+    Set("DB12.DBW46", 1300);
+    EXPECT_EQ(scanner_.GetTapedInQtyWithReelQty(1), "1200,3000") << "the held snapshot";
+    EXPECT_EQ(scanner_.GetTapedInQtyWithReelQty(7), "");
+    EXPECT_TRUE(CPLCManager::GetInstance()->HoldMode);
+
+    CPLCManager::GetInstance()->RemoveDataBlock(12);
+    EXPECT_EQ(scanner_.GetTapedInQtyWithReelQty(6), "");
+    EXPECT_EQ(scanner_.txtREScanner->Lines()->Strings(0), TfrmScanner::NoDB12Line);
+}
+
+TEST_F(VariantScannerForm, TheButtonMinimisesTheWindowAndTheMainWindowsCloseFreesIt)
+{
+    vcl::TCloseAction action = vcl::caHide;
+    scanner_.FormClose(nullptr, action);
+    EXPECT_EQ(action, vcl::caMinimize);
+    scanner_.Links.MainWindowClosing = [] { return true; };
+    scanner_.FormClose(nullptr, action);
+    EXPECT_EQ(action, vcl::caFree);
+    settings_.StartLotNo = "LOT7";
+    scanner_.txtREScanner->Lines()->Add("kept line");
+    ASSERT_TRUE(scanner_.LogCopy());
+    TStringList copy;
+    copy.LoadFromFile("ScannerLog/LOT7.RTF");
+    EXPECT_EQ(copy.Strings(0), "kept line");
+}
+
+// Tape station n of the window on a Microscan at the far end of a pty, its processor built as the
+// program's start builds it.
+class VariantScannerStation : public VariantScannerForm {
+protected:
+    VariantScannerStation() : sim_(pty_.FarFd(), reelscansim::ReelScanner::Kind::Microscan)
+    {
+        const std::string device = pty_.DevicePath();
+        serial::SetComDeviceResolver(
+            [device](unsigned n) { return n == unsigned(kPort) ? device : std::string(); });
+        db52_.Activate();
+        db52_.ReadUserSettings();
+    }
+    // The window and its readers go first: their last notices reach this fixture's members.
+    ~VariantScannerStation() override { window_.reset(); }
+    CBarcodeGUI& Station(int n, const TapeStationLinks& links)
+    {
+        TapeStationSetup s;
+        s.Port = "COM" + std::to_string(kPort);
+        s.TapeScannerType = 0;
+        s.Plc = &link_;
+        s.TapedQty = &taped_;
+        s.Links = links;
+        EXPECT_TRUE(scanner_.SetupTapeStationScanner(n, s));
+        CBarcodeGUI& p = *scanner_.Processor(n);
+        p.CommandPause = {};
+        p.SetClock(clock_);
+        p.SetEnabled(true);
+        return p;
+    }
+    bool Logged(const std::string& text)
+    {
+        return SpinUntil([&] {
+            auto* lines = scanner_.txtREScanner->Lines();
+            for (int i = 0; i < lines->Count(); ++i)
+                if (lines->Strings(i).find(text) != std::string::npos) return true;
+            return false;
+        });
+    }
+
+    void GoodRead(bool force);
+    void ScanLimit(bool table);
+
+    TPCPLC link_;
+    CPLCUserSettings db52_;
+    kvtest::PtyPair pty_;
+    reelscansim::ReelScanner sim_;
+    vcl::TStaticText taped_{nullptr};
+    std::vector<std::string> secsGem_;
+    std::vector<AnsiString> errors_;
+    CStringTable messages_;
+};
+
+void VariantScannerStation::GoodRead(bool force)
+{
+    {
+        Set("DB52.DBX160.3", 0);
+        bool secsGemOn = force;
+        TapeStationLinks l;
+        l.SecsGemActivated = [&] { return secsGemOn; };
+        l.SecsGemTapeLabel = [&](int n, const AnsiString& label) {
+            secsGem_.push_back(std::to_string(n) + " " + label);
+        };
+        l.ForceNewTapeReelScan = [force] { return force; };
+        l.PostProgramError = [this](const AnsiString& text) { errors_.push_back(text); };
+        taped_.setCaption("0");
+        l.UserSettings = [this] { return &db52_; };
+        CBarcodeGUI& p = Station(4, l);
+        const std::string label =
+            force ? "X40711Q2500G07BS860,LOT5,B6" : "X40711Q2500G07BS861,LOT6,B7";
+        ASSERT_EQ(sim_.Execute("LABEL " + label), "OK");
+        p.SetMatchCode("40711", "2500", "07B", force ? "LOT5" : "LOT6", force ? "B6" : "B7", "");
+        p.SetNewReel(true);
+        ASSERT_TRUE(p.TriggerScan());
+        ASSERT_TRUE(Logged("Good Read")) << scanner_.txtREScanner->Lines()->Text();
+        EXPECT_TRUE(Logged(std::string("Good Read @ 0) : ProductNo: 40711, Quantity: 2500, ") +
+                           "Group: 07B, Security Code: " + (force ? "860" : "861")));
+        EXPECT_EQ(scanner_.TapeLabelData(4), label) << "the window's store, always";
+        EXPECT_EQ(Stored(4), label);
+        EXPECT_EQ(Get("DB52.DBX160.3"), force ? 1 : 0);
+        EXPECT_EQ(Get("DB52.DBX160.2"), 0);
+        EXPECT_EQ(secsGem_.size(), force ? 1u : 0u) << "the SECS/GEM link only while activated";
+        EXPECT_FALSE(Logged("Label Scanned")) << "the variant's label hook writes nothing";
+        EXPECT_TRUE(errors_.empty());
+    }
+    if (force) EXPECT_EQ(secsGem_.at(0), "4 X40711Q2500G07BS860,LOT5,B6");
+}
+
+TEST_F(VariantScannerStation, AGoodReadWithForcedRescanSetsItsDB52BitAndTellsSecsGem)
+{
+    GoodRead(true);
+}
+
+TEST_F(VariantScannerStation, AGoodReadWithoutForcedRescanLeavesDB52) { GoodRead(false); }
+
+void VariantScannerStation::ScanLimit(bool table)
+{
+    {
+        std::vector<AnsiString>& errors = errors_;
+        TapeStationLinks l;
+        l.PostProgramError = [this](const AnsiString& text) { errors_.push_back(text); };
+        if (table) l.Messages = &messages_;
+        l.AbortMode = 1;
+        taped_.setCaption("77");
+        CBarcodeGUI& p = Station(1, l);
+        const size_t before = MailboxCommands(Log());
+        ASSERT_EQ(sim_.Execute("NOREAD 3"), "OK");
+        for (int i = 1; i <= 3; ++i) {
+            ASSERT_TRUE(p.TriggerScan());
+            ASSERT_TRUE(SpinUntil([&] { return errors.size() >= size_t(i); })) << i;
+        }
+        const std::string line =
+            table
+                ? "01/06/2023 2:05:09 PM @# : Tape Scanner1 : Auto abort reel due to 3 times "
+                  "scan label error!"
+                : "01/06/2023 2:05:09 PM @# : Tape 1 : Auto abort due to scanner invalid scan > 3 "
+                  "times !! ";
+        ASSERT_TRUE(SpinUntil([&] { return errors.size() == 4; }));
+        EXPECT_EQ(errors.back(), line);
+        EXPECT_TRUE(Logged(line + " !!"));
+        EXPECT_EQ(dialogs_.count(), 0u) << "no box of its own";
+        Scans(3);
+        EXPECT_EQ(MailboxCommands(Log()), before + 1) << "one reel abort for tape 1";
+        EXPECT_EQ(taped_.Caption(), "0");
+        EXPECT_TRUE(link_.StopRequest);
+    }
+}
+
+TEST_F(VariantScannerStation, ThreeFailedScansAbortTheReelInThePlcWithoutABox) { ScanLimit(false); }
+
+TEST_F(VariantScannerStation, TheScanLimitLineTakesTheMessageTablesTexts) { ScanLimit(true); }
+
+}  // namespace

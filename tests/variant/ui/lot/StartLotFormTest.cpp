@@ -1,0 +1,233 @@
+// The variant lot start form: its control codes reaching the soft PLC (DB1's option flags, the
+// E-code in DB51.DBW16) and the six TCP tester links (connected or disabled by the SETVAR table),
+// and its Cancel, Continue, show and tape-station clearing.
+#include "ui/lot/StartLot.h"
+
+#include "core/GlobalVariable.h"
+#include "links/tester/TestTCPIP.h"
+#include "plc/PCPLC.h"
+#include "plc/PLCTape.h"
+#include "plc/PLCUserSettings.h"
+#include "platform/vcl/ScriptedDialogs.h"
+#include "sim/tcptester/TcpTester.h"
+#include "tests/plc/SoftPlcFixture.h"
+#include "tests/support/EventLoop.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <memory>
+#include <set>
+
+namespace {
+
+class VariantStartLotForm : public SoftPlcFixture {
+protected:
+    VariantStartLotForm()
+    {
+        Scans();
+        plc_.TestStation1Fitted = true;
+        plc_.TestStation2Fitted = true;
+        TTestTCPIP::IOEOT = true;
+        for (int n = 1; n <= 6; ++n) {
+            tcptester::Options o;
+            o.port = 0;
+            testers_[size_t(n - 1)] = std::make_unique<tcptester::TcpTester>(o);
+            std::string error;
+            EXPECT_TRUE(testers_[size_t(n - 1)]->Start(&error)) << error;
+            auto link = std::make_unique<TTestTCPIP>(n, &db52_);
+            link->IPPort = testers_[size_t(n - 1)]->Port();
+            links_[size_t(n - 1)] = std::move(link);
+        }
+        TStartLotFormLinks& l = form_.Links;
+        l.Plc = &plc_;
+        l.Settings = &settings_;
+        l.Tape = &tape_;
+        l.MachineType = [this] { return machineType_; };
+        l.TcpTesterTableOn = [] { return TTestTCPIP::IOEOT.load(); };
+        l.SetSETVARType = [](int index) { TTestTCPIP::SETVARType = index; };
+        l.SetCombineDatalogType = [this](int index) { combineDatalog_ = index; };
+        l.SetTesterLinkEnabled = [this](int link, bool on) {
+            TTestTCPIP& t = *links_[size_t(link - 1)];
+            on ? t.Enable() : t.Disable();
+        };
+    }
+    ~VariantStartLotForm() override
+    {
+        for (auto& l : links_) l.reset();
+        TTestTCPIP::ResetSharedValues();
+    }
+    // One bit of DB1 by its S7 address after the PLC link's exchange (the image is in the PC
+    // side's byte order: S7 byte k at k XOR 1).
+    bool Db1(int byte, int bit)
+    {
+        EXPECT_EQ(plc_.ExchangeHandshake(), 0);
+        return (S7Bytes(1)[size_t(byte ^ 1)] >> bit) & 1;
+    }
+    std::set<int> Connected()
+    {
+        std::set<int> on;
+        for (int n = 1; n <= 6; ++n)
+            if (links_[size_t(n - 1)]->Connected) on.insert(n);
+        return on;
+    }
+
+    vcl::ScriptedDialogs dialogs_;
+    TGlobalVariable settings_;
+    TPCPLC plc_;
+    CPLCTape tape_;
+    CPLCUserSettings db52_;
+    TfrmStartLot form_{nullptr};
+    int machineType_ = 0;
+    int combineDatalog_ = -1;
+    std::array<std::unique_ptr<tcptester::TcpTester>, 6> testers_;
+    std::array<std::unique_ptr<TTestTCPIP>, 6> links_;
+};
+
+TEST_F(VariantStartLotForm, ActivationParsesTheRunningLotsCodesIntoBoxesPlcAndTesterLinks)
+{
+    settings_.ChipType = "CHIP-A";
+    settings_.ControlFile = "#BS#T1#T2#ST";
+    links_[3]->Enable();  // link 4 connected from before: the table disables it
+    ASSERT_TRUE(kvtest::SpinUntil([this] { return links_[3]->Connected.load(); }));
+
+    form_.FormActivate(nullptr);
+    EXPECT_EQ(form_.txtEditChipType->Text(), "CHIP-A");
+    EXPECT_EQ(form_.txtEditControlFile->Text(), "#BS#T1#T2#ST");
+    using namespace controlfile;
+    for (Box b : {ScanOption, EnableTest1, EnableTest2, SplitTestFT})
+        EXPECT_TRUE(form_.OptionBoxes[b]->Checked()) << b;
+    EXPECT_FALSE(form_.OptionBoxes[SplitTestFC]->Checked());
+    EXPECT_EQ(form_.SplitTestTag, "+#ST");
+    EXPECT_EQ(form_.txtPackageType->Text(), "PKGDEFAULT");
+    EXPECT_TRUE(Db1(13, 1));
+    EXPECT_TRUE(Db1(13, 2));
+    EXPECT_TRUE(Db1(22, 5));
+    EXPECT_EQ(TTestTCPIP::SETVARType.load(), 1);
+    EXPECT_EQ(combineDatalog_, 2);
+    ASSERT_TRUE(kvtest::SpinUntil([this] { return Connected() == std::set<int>{1, 2}; }))
+        << "links 1 and 2 connect, 3 to 6 are disabled";
+    EXPECT_EQ(links_[3]->StatusText, "Disabled");
+    for (int n = 3; n <= 6; ++n) EXPECT_FALSE(links_[size_t(n - 1)]->ConnectTester) << n;
+
+    // Another lot's codes on a twin machine: station 4 tests for station 1, no table row.
+    machineType_ = 1;
+    plc_.TestStation1Fitted = false;
+    plc_.TestStation4Fitted = true;
+    settings_.ControlFile = "#T1#T2#T3";
+    form_.FormActivate(nullptr);
+    EXPECT_TRUE(form_.OptionBoxes[EnableTest1]->Checked());
+    EXPECT_FALSE(form_.OptionBoxes[EnableTest3]->Checked());
+    EXPECT_FALSE(Db1(22, 5));
+    EXPECT_EQ(Connected(), (std::set<int>{1, 2})) << "no row matches: the links stay";
+}
+
+TEST_F(VariantStartLotForm, TheECodeReachesDB51AndTheFlagDB1)
+{
+    settings_.ControlFile = "#E3#E5#PD#NA";
+    form_.FormActivate(nullptr);
+    EXPECT_EQ(Get("DB51.DBW16"), 5);
+    EXPECT_TRUE(Db1(31, 6));
+    EXPECT_TRUE(Db1(31, 5));
+    EXPECT_TRUE(Db1(28, 2));
+    settings_.ControlFile = "";
+    form_.FormActivate(nullptr);
+    EXPECT_EQ(Get("DB51.DBW16"), 0);
+    EXPECT_FALSE(Db1(31, 6));
+    EXPECT_FALSE(Db1(28, 2));
+    EXPECT_EQ(dialogs_.count(), 0u);
+}
+
+TEST_F(VariantStartLotForm, CancelWithoutThePreviousChipTypeShowsMessage310)
+{
+    settings_.ChipType = "GONE";
+    form_.Links.ChipTypeInDirectory = [](const AnsiString& chip) { return chip == "CHIP-A"; };
+    form_.btnCancelClick(nullptr);
+    ASSERT_EQ(dialogs_.count(), 1u);
+    EXPECT_EQ(dialogs_.boxes()[0].text, "Cannot find previous ChipType !");
+    EXPECT_EQ(dialogs_.boxes()[0].caption, "Start Lot");
+    EXPECT_NE(form_.paMessage->Caption(), "CANCEL Button clicked");
+
+    settings_.ChipType = "CHIP-A";
+    form_.btnCancelClick(nullptr);
+    EXPECT_EQ(dialogs_.count(), 1u);
+    EXPECT_EQ(form_.paMessage->Caption(), "CANCEL Button clicked");
+}
+
+TEST_F(VariantStartLotForm, TapeLabelsClearAStationOnlyInAStationChangeAndAfterOK)
+{
+    form_.TapeBauNo[2] = "BAU-2";
+    form_.lblTapeDblClick(2);
+    EXPECT_EQ(dialogs_.count(), 0u) << "outside a station change nothing happens";
+    form_.TapeStationEditMode = true;
+    dialogs_.answer(vcl::IDCANCEL);
+    form_.lblTapeDblClick(2);
+    ASSERT_EQ(dialogs_.count(), 1u);
+    EXPECT_EQ(dialogs_.boxes()[0].caption, "Start Lot - Clear Tape Station2");
+    EXPECT_EQ(form_.TapeBauNo[2], "BAU-2");
+    EXPECT_FALSE(form_.TapeStationChanged[2]);
+
+    int scannerCleared = 0;
+    form_.Links.ClearStationScanner = [&](int n) { scannerCleared = n; };
+    form_.Links.ForceNewTapeReelScan = [] { return true; };
+    plc_.StopRequest = false;
+    dialogs_.answer(vcl::IDOK);
+    form_.lblTapeDblClick(2);
+    EXPECT_EQ(form_.TapeBauNo[2], "");
+    EXPECT_TRUE(form_.TapeStationChanged[2]);
+    EXPECT_EQ(scannerCleared, 2);
+    EXPECT_TRUE(plc_.StopRequest) << "a forced reel scan holds the machine";
+}
+
+TEST_F(VariantStartLotForm, ShowHoldsTheMachineAndSwapsNewLotForTheSecsGemButton)
+{
+    bool secsGem = true;
+    int state = 5;
+    form_.Links.SecsGemActivated = [&] { return secsGem; };
+    form_.Links.SecsGemControlState = [&] { return state; };
+    for (int s : {0, 5, 3}) {
+        state = s;
+        plc_.StopRequest = false;
+        form_.FormShow(nullptr);
+        EXPECT_TRUE(plc_.StopRequest);
+        EXPECT_FALSE(form_.btnNewLot->Visible());
+        EXPECT_TRUE(form_.btnSecsGemNewLot->Visible());
+        EXPECT_EQ(form_.btnSecsGemNewLot->Enabled(), s == 3) << "control state " << s;
+        EXPECT_FALSE(form_.btnContinueLot->Enabled()) << "no lot open";
+    }
+    secsGem = false;
+    form_.FormShow(nullptr);
+    EXPECT_TRUE(form_.btnNewLot->Visible());
+    EXPECT_FALSE(form_.btnSecsGemNewLot->Visible());
+}
+
+TEST_F(VariantStartLotForm, ContinueRefusedOnTheSideLeavesTheModeAndAnsweredCancelRefreshes)
+{
+    form_.StartLotMode = 2;
+    form_.btnContinueLotClick(nullptr);
+    ASSERT_EQ(dialogs_.count(), 1u);
+    EXPECT_EQ(dialogs_.boxes()[0].text,
+              "Continue Lot have been disabled! Use New Lot (Abort) to proceed !");
+    EXPECT_EQ(dialogs_.boxes()[0].caption, "Start Lot - Lot Disabled");
+    EXPECT_EQ(form_.StartLotMode, 2);
+
+    form_.Links.IsContinueReelAllowed = [] { return true; };
+    form_.Links.ConfirmSelection = [](const AnsiString&) { return false; };
+    form_.btnContinueLotClick(nullptr);
+    EXPECT_EQ(form_.StartLotMode, 3);
+    EXPECT_EQ(form_.paMessage->Caption(), "CONTINUE Lot cancel by user");
+    EXPECT_EQ(dialogs_.boxes().back().caption, "Start Lot");
+    EXPECT_TRUE(form_.btnClose->Enabled());
+
+    bool uploaded = false;
+    form_.Links.ConfirmSelection = [](const AnsiString&) { return true; };
+    form_.Links.UploadTestProgramsForContinue = [&] { return uploaded = true; };
+    settings_.TestProgramVerified = false;
+    form_.btnContinueLotClick(nullptr);
+    EXPECT_TRUE(uploaded);
+    EXPECT_TRUE(settings_.TestProgramVerified);
+    EXPECT_EQ(form_.paMessage->Caption(), "CONTINUE Lot: Completed successfully");
+    EXPECT_EQ(settings_.TimeStampContinueLot.size(), 14u);
+}
+
+}  // namespace

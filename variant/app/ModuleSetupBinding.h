@@ -1,0 +1,30 @@
+#pragma once
+
+class CCounterLifeSpan;
+class CModuleTimer;
+class CPLCUserSettings;
+class tManageXmtTestResultWtPLC;
+
+// The module setup's owners that the variant program makes while the windows that hold them in
+// the design are shells: the module-timer object (its switch "ActivateReadMcCycleTestTime"
+// decides whether the machine cycle and test times come from DB98 or from DB1) and the lifespan
+// counters (made as the main window makes them: the saved counters, while activated, and the
+// IMQ values go back to DB18 and DB19). Made once the forms exist, before the worker thread
+// starts, they live until the process ends, after the main window and its PLC link, which ask
+// them from the worker thread.
+void MakeModuleSetupOwners();
+
+// nullptr before MakeModuleSetupOwners.
+CModuleTimer* ProgramModuleTimer();
+CCounterLifeSpan* ProgramLifespanCounters();
+
+// The module-timer switch as the worker thread and the PLC link read it: off before the object
+// exists.
+bool ReadCycleTimesFromDB98();
+
+// The two tape switches of the module setup ("ActivateTapePocketIndexSignal",
+// "ActivateTapeLogFeature" in HKEY_CURRENT_USER "Software\Kavron\Modules", each written false
+// when missing) to the result hand-over thread, the pocket index signal also to DB52.DBX159.6,
+// which is then written. Taken once, when the thread is made: a change takes effect at the next
+// start.
+void HandTapeSwitchesTo(tManageXmtTestResultWtPLC& thread, CPLCUserSettings& db52);

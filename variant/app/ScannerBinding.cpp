@@ -1,0 +1,77 @@
+// The scanner window and its tape stations, bound to the variant program.
+//
+// Bound: the settings (lot number, port settings), the message table, the SECS/GEM link's label
+// data while it is activated, the exchange's DB52 object for the new-reel bits, the access level.
+// Still unbound, their owners being shells (each an empty hook: no text, never closing, 30 days):
+// - RequiredQuantity and MainWindowClosing: the variant main window's tape labels and closing
+//   flag, issue 69;
+// - AutoPurgeAfterDays: the host file link's window TfrmOrvonet;
+// - the stations' PostProgramError: the error window, issue 67; ForceNewTapeReelScan: the master
+//   host options the tester form owns, issue 65; the station panels, buttons and taped-quantity
+//   texts: the variant main window, issue 69.
+#include "app/ScannerBinding.h"
+
+#include "app/ExchangeBinding.h"
+#include "app/MainForm.h"
+#include "core/GlobalVariable.h"
+#include "core/StringTable.h"
+#include "links/scan/Scanner.h"
+#include "plc/PCPLC.h"
+#include "secsgem/SecsGemClient.h"
+#include "secsgem/SecsGemForm.h"
+
+namespace {
+
+TSecsGemTHDataClientTCPIP* SecsGemClient() { return frmSECSGEM ? frmSECSGEM->Client() : nullptr; }
+
+}  // namespace
+
+TapeStationLinks ScannerStationLinks()
+{
+    TapeStationLinks l;
+    l.Messages = frmMainForm ? frmMainForm->StringTable.get() : nullptr;
+    l.SecsGemActivated = [] {
+        TSecsGemTHDataClientTCPIP* c = SecsGemClient();
+        return c && c->Activate;
+    };
+    l.SecsGemTapeLabel = [](int station, const AnsiString& label) {
+        if (TSecsGemTHDataClientTCPIP* c = SecsGemClient()) c->SetTapeLabelData(station, label);
+    };
+    l.UserSettings = [] { return ExchangeUserSettings(); };
+    return l;
+}
+
+void StartScanner()
+{
+    if (!frmScanner) return;
+    TfrmScanner& scanner = *frmScanner;
+    scanner.Links.Settings = [] { return ProgramSettings(); };
+    scanner.AccessLevel = [] {
+        const TGlobalVariable* g = ProgramSettings();
+        return g && g->PasswordOk ? int(g->AccessLevel) : -1;
+    };
+    const TGlobalVariable* g = ProgramSettings();
+    if (!g || !frmMainForm) return;
+    const ComPortSetting* ports[6] = {&g->ComPortScannerNo1, &g->ComPortScannerNo2,
+                                      &g->ComPortScannerNo3, &g->ComPortScannerNo4,
+                                      &g->ComPortScannerNo5, &g->ComPortScannerNo6};
+    for (int station = 1; station <= 6; ++station) {
+        const ComPortSetting& port = *ports[station - 1];
+        scanner.BuildTapeScannerCommSettings(station);
+        TapeStationSetup s;
+        s.Port = port.Port;
+        s.BaudRate = port.BaudRate;
+        s.DataBits = port.DataBits;
+        s.Parity = port.Parity;
+        s.StopBits = port.StopBits;
+        s.TapeScannerType = g->TapeScannerType;
+        s.ScanRate = g->ScanRate;
+        s.Plc = frmMainForm->PCPLC.get();
+        s.Links = ScannerStationLinks();
+        try {
+            scanner.SetupTapeStationScanner(station, s);
+        } catch (const std::exception&) {
+            // A port text that is no "COMn": the station has no processor.
+        }
+    }
+}

@@ -1,0 +1,75 @@
+// The lot start form of the variant program bound to its parts, once every form exists.
+//
+// Bound: the main window's PLC link, settings and machine type, the tape block (made here: the
+// variant main window, issue 69, holds no tape block yet), the six TCP tester links of the result
+// exchange with their shared switches and SETVAR mode, the QM host's combined datalog and error
+// messages, the SECS/GEM link's activation, control state and tape labels, the new-lot dialog. Still unbound,
+// each listed in bindings/Unbound.def with the window that will own it: the alias mapping and the
+// code table (shells), the tester form's flexible bins and host-file-link sides (issue 65), the
+// main window's option tags and lot state (issue 69), the system and module setups (issues 66,
+// 70), the product directory (TclsDMChip, a shell), the scanner form, and the lot paths of the
+// later parts of issue 67 (OK, end lot, the new-lot paths, the continue's uploads).
+#include "app/StartLotBinding.h"
+
+#include "app/ExchangeBinding.h"
+#include "app/MachineLogBinding.h"
+#include "app/MainForm.h"
+#include "app/QmHostBinding.h"
+#include "links/tester/TestTCPIP.h"
+#include "plc/PLCTape.h"
+#include "qmhost/QMCombineDatalogTCPIP.h"
+#include "qmhost/QMTCPIP.h"
+#include "secsgem/SecsGemClient.h"
+#include "secsgem/SecsGemForm.h"
+#include "ui/lot/StartLot.h"
+
+#include <memory>
+
+namespace {
+
+std::unique_ptr<CPLCTape> gTape;
+
+TSecsGemTHDataClientTCPIP* SecsGemClient()
+{
+    return frmSECSGEM ? frmSECSGEM->Client() : nullptr;
+}
+
+}  // namespace
+
+void BindStartLot()
+{
+    if (!frmStartLot) return;
+    TStartLotFormLinks& l = frmStartLot->Links;
+    if (frmMainForm) {
+        l.Plc = frmMainForm->PCPLC.get();
+        l.Settings = frmMainForm->GlobalVariable.get();
+    }
+    if (!gTape) gTape = std::make_unique<CPLCTape>();
+    l.Tape = gTape.get();
+    l.MachineType = ProgramMachineType;
+    l.TcpTesterTableOn = [] {
+        return TTestTCPIP::IOEOT.load() || TTestTCPIP::ActivateTesterFullTcpIpFeature.load();
+    };
+    l.SetSETVARType = [](int index) { TTestTCPIP::SETVARType = index; };
+    l.SetCombineDatalogType = [](int index) {
+        if (QmCombineDatalogLink()) QmCombineDatalogLink()->SetTestDatalogType(index);
+    };
+    l.SetTesterLinkEnabled = [](int link, bool enabled) {
+        TTestTCPIP* tester = ExchangeTester(link);
+        if (!tester) return;
+        if (enabled)
+            tester->Enable();
+        else
+            tester->Disable();
+    };
+    l.QMActivated = [] { return QmHostLink() && QmHostLink()->Activate.load(); };
+    l.SendQMErrorMsg = [](const AnsiString& type, const AnsiString& code, const AnsiString& text) {
+        if (QmHostLink()) QmHostLink()->SendErrorMsg(type, code, text);
+    };
+    l.SecsGemActivated = [] { return SecsGemClient() && SecsGemClient()->Activate.load(); };
+    l.SecsGemControlState = [] { return SecsGemClient() ? SecsGemClient()->ControlState : 0; };
+    l.ClearSecsGemTapeLabel = [](int station) {
+        TSecsGemTHDataClientTCPIP* c = SecsGemClient();
+        if (c && c->Activate) c->SetTapeLabelData(station, "");
+    };
+}

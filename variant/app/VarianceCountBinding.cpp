@@ -1,0 +1,96 @@
+// The input/output count window TTfrmVarianceCount, bound to the variant program. It is made at
+// the start (its place in FormList.def) and owns the count engine the worker cycle counts into.
+// What it reaches is found at each call through the windows' global pointers: the main window's
+// PLC link, settings and counter model, the worker cycle's display state, the vision window's
+// vision PC link. Still missing, because their windows are shells: the tester window's tape
+// stations (the tape page shows 0 until issue 65) and the lot-start window's print dialog (the
+// form's own is used). Its reject-bin scan, RetestRejectBinByScan, is called by the variant main
+// window's handheld-scanner handlers (issue 69).
+#include "app/VarianceCountBinding.h"
+
+#include "app/MachineLogBinding.h"
+#include "app/MainForm.h"
+#include "core/GlobalVariable.h"
+#include "links/vision/Vision.h"
+#include "plc/PCPLC.h"
+#include "reports/VarianceCount.h"
+#include "sequence/ThreadMain.h"
+#include "visiontcp/VisionTCPIP.h"
+
+namespace {
+
+TVisionTCPIP* VisionLink() { return frmVision ? frmVision->VisionTCPIP() : nullptr; }
+
+class VariantPeers : public IVarianceCountPeers {
+public:
+    int MachineType() const override { return ProgramMachineType(); }
+    bool LoggedIn() const override
+    {
+        return frmMainForm && frmMainForm->GlobalVariable &&
+               frmMainForm->GlobalVariable->PasswordOk;
+    }
+    TPCPLC* PCPLC() const override { return frmMainForm ? frmMainForm->PCPLC.get() : nullptr; }
+    CBinSorter* BinSorter() const override
+    {
+        return frmMainForm ? frmMainForm->BinSorter.get() : nullptr;
+    }
+    COtherRejectBinSorter* OtherRejectBinSorter() const override
+    {
+        return frmMainForm ? frmMainForm->OtherRejectBinSorter.get() : nullptr;
+    }
+    CVisionRejectBinSorter* VisionRejectBinSorter() const override { return nullptr; }
+    CTapeStation* TapeStation(int) const override { return nullptr; }
+    vcl::TPrintDialog* PrintDialog() const override { return nullptr; }
+    const TCycleDisplay* CycleDisplay() const override
+    {
+        return frmMainForm ? frmMainForm->CycleDisplay.get() : nullptr;
+    }
+    RejectClassDisplay RejectClasses() const override
+    {
+        TThreadMain* cycle = frmMainForm ? frmMainForm->ThreadMain.get() : nullptr;
+        if (!cycle) return {};
+        auto& d = cycle->VariantDisplay;
+        return {d.ClassCounterEdit.data(), d.ClassCounterColour.data(), d.ClassCounterEdit.size(),
+                d.VarianceCounterEdit.data()};
+    }
+    bool ConnectVision() const override
+    {
+        const TVisionTCPIP* link = VisionLink();
+        return link && link->ConnectVision();
+    }
+    bool SendVisionRetest(const AnsiString& visionId, int bin, int quantity) const override
+    {
+        TVisionTCPIP* link = VisionLink();
+        return link && link->SendRetest(visionId, bin, unsigned(quantity));
+    }
+};
+
+}  // namespace
+
+std::unique_ptr<IVarianceCountPeers> MakeVariantVarianceCountPeers()
+{
+    return std::make_unique<VariantPeers>();
+}
+
+bool IsVariantVarianceCountPeers(const IVarianceCountPeers& peers)
+{
+    return dynamic_cast<const VariantPeers*>(&peers) != nullptr;
+}
+
+void BindVarianceCount() { TTfrmVarianceCount::ProgramPeers = MakeVariantVarianceCountPeers; }
+
+void BindVarianceCountVisionHooks(TVisionLinks& l)
+{
+    auto sideOf = [](VisionStation station) {
+        return station == VisionStation::TopVisionB ? 1u : 0u;
+    };
+    l.BinAssignment = [sideOf](VisionStation station, int field) -> std::optional<int> {
+        if (!TfrmVarianceCount || station == VisionStation::Vision5S) return std::nullopt;
+        return TfrmVarianceCount->TopVisionBinAssignmentField(sideOf(station), field);
+    };
+    l.HighlightRejectCount = [sideOf](VisionStation station, int field) {
+        if (!TfrmVarianceCount) return;
+        TfrmVarianceCount->HighlightRejectCount(
+            station == VisionStation::Vision5S ? 2u : sideOf(station), field);
+    };
+}

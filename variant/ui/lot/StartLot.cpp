@@ -1,0 +1,448 @@
+#include "ui/lot/StartLot.h"
+
+#include "core/GlobalVariable.h"
+#include "core/StringTable.h"
+#include "model/CreateNewLot.h"
+#include "platform/rtl/Clock.h"
+#include "platform/rtl/DateTime.h"
+#include "platform/vcl/Design.h"
+#include "platform/vcl/Dialogs.h"
+#include "platform/vcl/db/DBGrids.h"
+#include "plc/PCPLC.h"
+#include "plc/PLCTape.h"
+#include "station/Station.h"
+#include "ui/lot/StartLotRows.h"
+
+#include <string>
+
+TfrmStartLot* frmStartLot = nullptr;
+
+namespace {
+
+const CStringTable& Messages()
+{
+    static const CStringTable table;
+    return table;
+}
+
+void Box(const AnsiString& text, const AnsiString& caption)
+{
+    vcl::Dialogs::MessageBox(text, caption, vcl::MB_OK);
+}
+
+// An operator's lot command in the error history.
+void HistoryLine(const AnsiString& event)
+{
+    if (!StationErrorHistory()) return;
+    StationErrorHistory()->AddLine(DateTimeToStr(rtl::CurrentClock().Now()) +
+                                   "@# : 1676 : KAVRON (StartLotForm): " + event);
+}
+
+template <class Fn, class... Args>
+void Call(const Fn& fn, Args&&... args)
+{
+    if (fn) fn(std::forward<Args>(args)...);
+}
+
+}  // namespace
+
+TfrmStartLot::TfrmStartLot(vcl::TComponent* owner) : vcl::TForm(owner)
+{
+    using namespace vcl;
+    using F = TfrmStartLot;
+    auto edit = [](int length) {
+        return [length](TEdit& e) {
+            e.setMaxLength(length);
+            e.setReadOnly(true);
+        };
+    };
+    std::vector<design::Row<F>> rows{
+#include "ui/lot/StartLotRows.def"
+        // The SECS/GEM host's new lot takes New Lot's place while that link is in use.
+        VCL_ROW(btnSecsGemNewLot)
+            .Caption("S.GEM New Lot ")
+            .Bounds(440, 50, 110, 30)
+            .Visible(false),
+        VCL_ROW(cbRetrieveTHBinSummary)
+            .Caption("# TH Bin Summary")
+            .Bounds(580, 570, 156, 22)
+            .OnClick(&F::cbRetrieveTHBinSummaryClick),
+    };
+    AddOptionBoxRows(rows, OptionBoxes);
+    Build(*this,
+          FormRow("frmStartLot")
+              .Caption("Start Lot")
+              .BorderStyle(bsDialog)
+              .FormStyle(fsStayOnTop)
+              .Position(poScreenCenter)
+              .ClientSize(915, 621),
+          rows);
+    for (int n = 1; n <= 6; ++n)
+        lblTape[size_t(n - 1)]->OnDblClick = [this, n](vcl::TObject*) { lblTapeDblClick(n); };
+}
+
+TfrmStartLot::~TfrmStartLot() = default;
+
+controlfile::Machine TfrmStartLot::MachineInfo() const
+{
+    controlfile::Machine m;
+    if (TPCPLC* plc = Links.Plc) {
+        const bool fitted[] = {plc->TestStation1Fitted, plc->TestStation2Fitted,
+                               plc->TestStation3Fitted, plc->TestStation4Fitted,
+                               plc->TestStation5Fitted, plc->TestStation6Fitted};
+        for (size_t i = 0; i < 6; ++i) m.testStation[i] = fitted[i];
+    }
+    if (Links.Settings) m.testParallelDisable = Links.Settings->TestParallelDisable;
+    m.machineType = Links.MachineType ? Links.MachineType() : 0;
+    m.ioeot = Links.TcpTesterTableOn && Links.TcpTesterTableOn();
+    return m;
+}
+
+void TfrmStartLot::ParseControlFile(const AnsiString& codes)
+{
+    using namespace controlfile;
+    AnsiString expanded = codes;
+    Call(Links.ExpandAliases, expanded);
+    Call(Links.ExpandCommandCodes, expanded);
+    const Machine m = MachineInfo();
+    parsed_ = Decode(expanded, m, parsed_);
+    const Options& o = parsed_;
+
+    if (Links.Settings) {
+        if (o.activateTester1) Links.Settings->ActivateTesterNo1 = *o.activateTester1;
+        if (o.activateTester2) Links.Settings->ActivateTesterNo2 = *o.activateTester2;
+    }
+    if (o.flexiBin) Call(Links.SetFlexiBinActivated, *o.flexiBin);
+    if (o.flexiBinRS232) Call(Links.SetFlexiBinRS232TestResult, *o.flexiBinRS232);
+    Call(Links.SetSideTesters, 1, o.side1Testers[0], o.side1Testers[1]);
+    if (m.machineType == 1) Call(Links.SetSideTesters, 2, o.side2Testers[0], o.side2Testers[1]);
+    for (const BoxRow& row : Boxes()) OptionBoxes[row.box]->setChecked(o.box[row.box]);
+    txtPackageType->setText(o.package);
+    TestModeTag = o.parallelMarker;
+    SplitTestTag = o.splitMarker;
+    XteTag = o.xteMarker;
+    Call(Links.SetOptionTags, TestModeTag, SplitTestTag, XteTag);
+    Call(Links.SetYieldAlert, o.box[AlertOption]);
+    if (Links.Plc) PublishControlFileOptions(*Links.Plc, o);
+    // A failed read or write of the tape block is told in its own box; the parse goes on.
+    if (Links.Tape) Links.Tape->SetECode(o.eCode);
+
+    if (!o.tcp) return;
+    Call(Links.SetSETVARType, o.tcp->transmissionMode);
+    Call(Links.SetHostDatalogType, o.tcp->datalogOption);
+    Call(Links.SetCombineDatalogType, o.tcp->datalogOption);
+    if (!o.tcp->links) return;
+    for (size_t i = 0; i < o.tcp->links->size(); ++i)
+        Call(Links.SetTesterLinkEnabled, int(i) + 1, (*o.tcp->links)[i]);
+}
+
+void TfrmStartLot::LoadRunningLotSelection()
+{
+    const TGlobalVariable* g = Links.Settings;
+    if (!g) return;
+    txtEditChipType->setText(g->ChipType);
+    txtEditControlFile->setText(g->ControlFile);
+    txtEditLotStTesterNo1TestFile->setText(g->MC1TestFile);
+    txtEditLotStTesterNo2TestFile->setText(g->MC2TestFile);
+    txtEditLotStTesterNo1CalFile->setText(g->MC1CalFile);
+    txtEditLotStTesterNo2CalFile->setText(g->MC2CalFile);
+}
+
+void TfrmStartLot::FormActivate(vcl::TObject*)
+{
+    CloseWithoutConfirm = 0;
+    Call(Links.RefreshProductTables);
+    LoadRunningLotSelection();
+    TapeStationChanged.fill(false);
+    Call(Links.ApplyModuleFlags);
+    ParseControlFile(txtEditControlFile->Text());
+}
+
+void TfrmStartLot::FormShow(vcl::TObject*)
+{
+    if (Links.Plc) {
+        Links.Plc->StopRequest = true;
+        Links.Plc->AlarmRequest = true;
+    }
+    LockSelection();
+    btnContinueLot->setEnabled(true);
+    btnNewLot->setEnabled(!QMMaster());
+
+    const bool secsGem = Links.SecsGemActivated && Links.SecsGemActivated();
+    btnNewLot->setVisible(!secsGem);
+    btnSecsGemNewLot->setVisible(secsGem);
+    if (secsGem) {
+        const int state = Links.SecsGemControlState ? Links.SecsGemControlState() : 0;
+        if (state < 1 || state > 4)
+            btnSecsGemNewLot->setEnabled(false);
+        else if (!LotOpen())
+            btnSecsGemNewLot->setEnabled(true);
+    }
+
+    btnClose->setEnabled(true);
+    btnCancel->setEnabled(false);
+    btnOK->setEnabled(false);
+    TapeStationEditMode = false;
+    ShowTapeStationStates();
+
+    for (int n = 1; n <= 8; ++n) ResetStationSlot(n);
+    btnNewLot->setEnabled(!QMMaster());
+    const bool lotButtons = LotOpen() || (QMMaster() && Links.PrerunActive && Links.PrerunActive());
+    btnContinueLot->setEnabled(lotButtons);
+    btnEndLot->setEnabled(lotButtons);
+    Call(Links.UploadAndCheckPrograms);
+    paMessage->setCaption("");
+}
+
+void TfrmStartLot::LockSelection()
+{
+    for (vcl::TEdit* e : {txtEditChipType, txtEditControlFile, txtEditLotStTesterNo1TestFile,
+                          txtEditLotStTesterNo2TestFile, txtEditLotStTesterNo1CalFile,
+                          txtEditLotStTesterNo2CalFile})
+        e->setReadOnly(true);
+    grdDBGridChipType->setEnabled(false);
+    grdDBGridSubType->setEnabled(false);
+}
+
+void TfrmStartLot::RefreshLotButtons()
+{
+    btnNewLot->setEnabled(!QMMaster());
+    btnContinueLot->setEnabled(LotOpen());
+    btnEndLot->setEnabled(LotOpen());
+    btnChangeStation->setEnabled(true);
+    btnCancel->setEnabled(false);
+    btnOK->setEnabled(false);
+    btnClose->setEnabled(true);
+}
+
+void TfrmStartLot::DisableLotButtons()
+{
+    for (vcl::TButton* b :
+         {btnChangeStation, btnContinueLot, btnNewLot, btnEndLot, btnCancel, btnOK, btnClose})
+        b->setEnabled(false);
+}
+
+void TfrmStartLot::ShowTapeStationStates()
+{
+    for (size_t i = 0; i < lblTape.size(); ++i)
+        lblTape[i]->setCaption("Tape" + std::to_string(i + 1));
+}
+
+void TfrmStartLot::LookUpPreviousChipType(bool refreshButtons)
+{
+    if (!Links.ChipTypeInDirectory || !Links.ChipTypeInDirectory(txtEditChipType->Text())) {
+        Box(Messages().GetMsgPreviousChipTypeNotFound(), "Start Lot");
+        return;
+    }
+    if (!refreshButtons) return;
+    RefreshLotButtons();
+    paMessage->setCaption("CANCEL Button clicked");
+}
+
+void TfrmStartLot::btnCancelClick(vcl::TObject*)
+{
+    LockSelection();
+    RefreshLotButtons();
+    TapeStationEditMode = false;
+    ShowTapeStationStates();
+    LoadRunningLotSelection();
+    ParseControlFile(txtEditControlFile->Text());
+    Call(Links.RefreshProductTables);
+    LookUpPreviousChipType(true);
+}
+
+void TfrmStartLot::RestoreLastLotSelection()
+{
+    TGlobalVariable* g = Links.Settings;
+    if (g) g->NewLotStarting = false;
+    LoadRunningLotSelection();
+    if (g) {
+        LotStaffID = g->StaffID;
+        LotNo = g->StartLotNo;
+    }
+    ShowTapeStationStates();
+    ParseControlFile(txtEditControlFile->Text());
+    LookUpPreviousChipType(false);
+}
+
+void TfrmStartLot::btnContinueLotClick(vcl::TObject*)
+{
+    HistoryLine("Continue lot button is press !");
+    paMessage->setCaption("CONTINUE Lot");
+    if (!Links.IsContinueReelAllowed || !Links.IsContinueReelAllowed()) {
+        Box(Messages().GetMsgContinueLotDisabled(), "Start Lot - Lot Disabled");
+        return;
+    }
+    StartLotMode = 3;
+    DisableLotButtons();
+    const AnsiString question = Messages().GetMsgConfirmContinueLotSelection();
+    const bool confirmed =
+        Links.ConfirmSelection
+            ? Links.ConfirmSelection(question)
+            : vcl::Dialogs::MessageBox(question, "Start Lot", vcl::MB_OKCANCEL) == vcl::IDOK;
+    if (!confirmed) {
+        paMessage->setCaption("CONTINUE Lot cancel by user");
+        Box(Messages().GetMsgContinueLotFailed(), "Start Lot");
+        RefreshLotButtons();
+        return;
+    }
+    TGlobalVariable* g = Links.Settings;
+    if (g) g->TimeStampContinueLot = FormatDateTime("yyyymmddhhnnss", rtl::CurrentClock().Now());
+    paMessage->setCaption("CONTINUE Lot: Uploading test program");
+    if (g) g->TestProgramVerified = false;
+    if (Links.UploadTestProgramsForContinue && Links.UploadTestProgramsForContinue()) {
+        paMessage->setCaption("CONTINUE Lot: Uploading test program successful");
+        if (g) g->TestProgramVerified = true;
+        if (Links.Plc) {
+            Links.Plc->CheckManualModeAllowed();
+            Links.Plc->SendContinueLotCommand();
+        }
+        ParseControlFile(txtEditControlFile->Text());
+        Call(Links.ContinueLotOnHostLink);
+        paMessage->setCaption("CONTINUE Lot: Completed successfully");
+        Call(Links.LotStartHandshake);
+        Call(Links.DownloadTapeSetValues);
+    } else {
+        paMessage->setCaption("CONTINUE Lot fail. Uploading test program fail");
+    }
+    if (Links.QMActivated && Links.QMActivated())
+        Call(Links.SendQMErrorMsg, "W", "1676", "KAVRON: Continue Lot button pressed !");
+    RefreshLotButtons();
+}
+
+void TfrmStartLot::btnNewLotClick(vcl::TObject*)
+{
+    HistoryLine("New lot button is press !");
+    paMessage->setCaption("NEW Lot");
+    if (LotOpen() && !(Links.RunEndLotModule && Links.RunEndLotModule(false))) return;
+    StartLotMode = 2;
+    if (Links.Settings) Links.Settings->NewLotStarting = true;
+    DisableLotButtons();
+    try {
+        if (Links.Plc) Links.Plc->ReadYieldData();
+    } catch (const std::exception&) {
+        Box(Messages().GetMsgPCPLCLinkError(), "Start Lot - PC<>PLC Link");
+        RefreshLotButtons();
+        return;
+    }
+    if (!frmCreateNewLot) {
+        RestoreLastLotSelection();
+        RefreshLotButtons();
+        return;
+    }
+    switch (frmCreateNewLot->ShowModal()) {
+        case vcl::mrIgnore:
+            paMessage->setCaption("NEW Lot(CT): Continue test program");
+            Call(Links.ResetBinAssignments);
+            Call(Links.NewLotContinueTestProgram);
+            break;
+        case vcl::mrOk:
+            paMessage->setCaption("NEW Lot: New test program");
+            Call(Links.ResetBinAssignments);
+            if (frmCreateNewLot->ChipTypeFilterApplied)
+                Call(Links.NewLotWithChipTypeInfo);
+            else
+                Call(Links.NewLotNewTestProgram, false);
+            break;
+        case vcl::mrYes:
+            paMessage->setCaption("NEW Lot: Scanner load");
+            Call(Links.ResetBinAssignments);
+            Call(Links.NewLotNewTestProgram, true);
+            frmCreateNewLot->LoadFromScanner = false;
+            break;
+        default:
+            paMessage->setCaption("NEW Lot: User cancel");
+            RestoreLastLotSelection();
+            RefreshLotButtons();
+            break;
+    }
+}
+
+void TfrmStartLot::btnEndLotClick(vcl::TObject*) { Call(Links.RunEndLotModule, false); }
+
+void TfrmStartLot::btnOKClick(vcl::TObject*) { Call(Links.CompleteOK); }
+
+void TfrmStartLot::grdDBGridChipTypeDblClick(vcl::TObject*) {}
+
+void TfrmStartLot::ResetStationSlot(int station)
+{
+    const size_t n = size_t(station);
+    TapeBauNo[n] = TapeGroup[n] = TapeQty[n] = "";
+    TapeSize[n] = 0;
+    TapeMCResultBin[n].fill(Links.MCResult9999 && Links.MCResult9999() ? 9999 : 99);
+    const TGlobalVariable* g = Links.Settings;
+    if (!g || station > 6) return;
+    const int leaders[] = {g->Tape1LeaderSet, g->Tape2LeaderSet, g->Tape3LeaderSet,
+                           g->Tape4LeaderSet, g->Tape5LeaderSet, g->Tape6LeaderSet};
+    const int trailers[] = {g->Tape1TrailerSet, g->Tape2TrailerSet, g->Tape3TrailerSet,
+                            g->Tape4TrailerSet, g->Tape5TrailerSet, g->Tape6TrailerSet};
+    TapeLeader[n] = leaders[n - 1];
+    TapeTrailer[n] = trailers[n - 1];
+}
+
+void TfrmStartLot::ClearTapeStation(int station)
+{
+    ResetStationSlot(station);
+    TapeStationChanged[size_t(station)] = true;
+}
+
+void TfrmStartLot::lblTapeDblClick(int station)
+{
+    if (!TapeStationEditMode) return;
+    const AnsiString n = std::to_string(station);
+    if (vcl::Dialogs::MessageBox(Messages().GetMsgConfirmClearTapeStation(n),
+                                 "Start Lot - Clear Tape Station" + n,
+                                 vcl::MB_OKCANCEL) != vcl::IDOK)
+        return;
+    ClearTapeStation(station);
+    Call(Links.ClearStationScanner, station);
+    if (Links.ForceNewTapeReelScan && Links.ForceNewTapeReelScan()) {
+        Call(Links.ClearReelScannedBit, station);
+        if (Links.Plc) Links.Plc->StopRequest = true;
+    }
+    Call(Links.ClearSecsGemTapeLabel, station);
+}
+
+void TfrmStartLot::cbRetrieveTHBinSummaryClick(vcl::TObject*)
+{
+    if (!cbRetrieveTHBinSummary->Checked()) return;
+    auto window = std::make_unique<vcl::TForm>(BinSummaryWindow);
+    window->setCaption("TH Bin Summary");
+    window->setWidth(800);
+    window->setHeight(600);
+    window->setFormStyle(vcl::fsStayOnTop);
+    auto* edit = new vcl::TRichEdit(window.get());
+    edit->setParent(window.get());
+    edit->setAlign(vcl::alClient);
+    edit->Font()->setName("Arial");
+    edit->Font()->setSize(11);
+    edit->Font()->setStyle(0);
+    edit->Lines()->Insert(0, Links.LotBinSummary ? Links.LotBinSummary() : AnsiString());
+    BinSummaryWindow = window.get();
+    BinSummaryEdit = edit;
+    summaryWindows_.push_back(std::move(window));
+    BinSummaryWindow->ShowModal();
+    cbRetrieveTHBinSummary->setChecked(false);
+}
+
+void TfrmStartLot::btnCloseClick(vcl::TObject*) { Close(); }
+
+void TfrmStartLot::FormClose(vcl::TObject*, vcl::TCloseAction& Action)
+{
+    if (!btnClose->Enabled()) {
+        Action = vcl::caNone;
+        return;
+    }
+    if (CloseWithoutConfirm == 0 &&
+        vcl::Dialogs::MessageDlg(Messages().GetMsgConfirmCloseStartLot(), vcl::mtConfirmation,
+                                 vcl::TMsgDlgButtons{vcl::mbYes, vcl::mbNo}, 0) != vcl::mrYes) {
+        Action = vcl::caNone;
+        return;
+    }
+    // Newest first: each window is owned by the one before it.
+    BinSummaryEdit = nullptr;
+    BinSummaryWindow = nullptr;
+    while (!summaryWindows_.empty()) summaryWindows_.pop_back();
+    setModalResult(vcl::mrYes);
+    Action = vcl::caHide;
+}
