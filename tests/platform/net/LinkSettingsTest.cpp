@@ -25,21 +25,21 @@ TEST(LinkSettings, SettersRefuseOutOfRangeAndSaveOnlyANewValue)
         int after, saves;
     };
     const Case cases[] = {
-        {true, 5000, 5001, true, 5001, 1},  {true, 5000, 5000, true, 5000, 0},
-        {true, 5000, 0, false, 5000, 0},    {true, 5000, 65536, false, 5000, 0},
-        {true, 5000, 1, true, 1, 1},        {true, 5000, 65535, true, 65535, 1},
-        {false, 3, 0, true, 0, 1},          {false, 3, 3, true, 3, 0},
-        {false, 3, -1, false, 3, 0},        {false, 3, 2000000, true, 2000000, 1},
+        {true, 5000, 5001, true, 5001, 1}, {true, 5000, 5000, true, 5000, 0},
+        {true, 5000, 0, false, 5000, 0},   {true, 5000, 65536, false, 5000, 0},
+        {true, 5000, 1, true, 1, 1},       {true, 5000, 65535, true, 65535, 1},
+        {false, 3, 0, true, 0, 1},         {false, 3, 3, true, 3, 0},
+        {false, 3, -1, false, 3, 0},       {false, 3, 2000000, true, 2000000, 1},
     };
     for (const Case& c : cases) {
         int saves = 0;
         auto save = [&] { ++saves; };
         int plain = c.before;
         std::atomic<int> shared{c.before};
-        const bool a = c.port ? net::StorePort(plain, c.value, save)
-                              : net::StoreCount(plain, c.value, save);
-        const bool b = c.port ? net::StorePort(shared, c.value, save)
-                              : net::StoreCount(shared, c.value, save);
+        const bool a =
+            c.port ? net::StorePort(plain, c.value, save) : net::StoreCount(plain, c.value, save);
+        const bool b =
+            c.port ? net::StorePort(shared, c.value, save) : net::StoreCount(shared, c.value, save);
         EXPECT_EQ(a, c.accepted) << c.value;
         EXPECT_EQ(b, c.accepted) << c.value;
         EXPECT_EQ(plain, c.after) << c.value;
