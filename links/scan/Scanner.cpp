@@ -29,8 +29,9 @@ TfrmScanner::TfrmScanner(vcl::TComponent* owner) : TScannerWindow(owner)
     CreateLogFolders();
 }
 
-// The base stores the window and closes the readers, whether or not the reel changer was open.
-TfrmScanner::~TfrmScanner() = default;
+// The readers close while this window can still take their last lines; the base then stores the
+// window, whether or not the reel changer was open.
+TfrmScanner::~TfrmScanner() { CloseStations(); }
 
 bool TfrmScanner::SetupTapeStationScanner(int station, const TapeStationSetup& setup)
 {

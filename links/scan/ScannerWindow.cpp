@@ -55,12 +55,17 @@ TScannerWindow::~TScannerWindow()
 {
     // Stored whatever else the run had open: the lines of every run are kept.
     StoreWindow();
+    CloseStations();
+}
+
+void TScannerWindow::CloseStations()
+{
     for (auto& s : stations_) {
         if (s.Process) s.Process->StopScan();
         // The readers first: a reader thread may still wait to hand a reaction of the processor
         // to this thread, and closing serves it while the processor still exists.
-        s.Microscan->GetCommPort().Close();
-        s.HoneyWell->GetCommPort().Close();
+        if (s.Microscan) s.Microscan->GetCommPort().Close();
+        if (s.HoneyWell) s.HoneyWell->GetCommPort().Close();
         s.Process.reset();
         s.SharedQM.reset();
         s.Microscan.reset();

@@ -91,6 +91,10 @@ protected:
     // The stored scan settings, and the processor stopped and switched off until the tape reel
     // setup enables it.
     static void FinishStation(CBarcodeGUI& process);
+    // Stops every station and closes its readers. A window derived from this one calls it first
+    // in its destructor: a reaction the closing serves may log through the derived window, which
+    // must then still exist.
+    void CloseStations();
     static bool IsMicroscan(const TapeStationSetup& setup)
     {
         return setup.TapeScannerType == 0 || setup.TapeScannerType == 1;

@@ -9,6 +9,8 @@
 #include "links/tester/StatusIndication.h"
 #include "links/tester/TestTCPIP.h"
 #include "links/tester/TestTCPIPServer.h"
+#include "links/tester/TesterFormRows.h"
+#include "links/tester/TesterPortText.h"
 #include "model/BinSorter.h"
 #include "hostlink/DualLotSelection.h"
 #include "model/FlexiBin.h"
@@ -43,52 +45,27 @@ TfrmTester::TfrmTester(vcl::TComponent* owner) : vcl::TForm(owner)
 {
     using namespace vcl;
     CreateTesters();
-    Build(
-        *this,
-        FormRow("frmTester")
-            .Caption("Test Equipment")
-            .FormStyle(fsMDIChild)
-            .WindowState(wsMaximized)
-            .Bounds(0, 0, 800, 430),
-        {VCL_ROW(txtRETester).Align(alClient).Font("Courier New", -13).Init([](TRichEdit& e) {
-             e.setPlainText(true);
-             e.setReadOnly(true);
-         }),
-         VCL_ROW(pnlTop).Caption("").Align(alTop).Bounds(0, 0, 800, 45),
-         VCL_ROW(btnClose)
-             .In("pnlTop")
-             .Caption("Close")
-             .Bounds(8, 8, 90, 30)
-             .OnClick(&TfrmTester::btnCloseClick),
-         VCL_ROW(btnClear)
-             .In("pnlTop")
-             .Caption("Clear Data")
-             .Bounds(104, 8, 90, 30)
-             .OnClick(&TfrmTester::btnClearClick),
-         VCL_ROW(cbTesterRS232ResultDiagnostic)
-             .In("pnlTop")
-             .Caption("RS232 Comm. Diagnostic")
-             .Hint("To activate diagnostic mode to display RS232 test result if this option is "
-                   "selected")
-             .ShowHint(true)
-             .Bounds(208, 4, 170, 17),
-         VCL_ROW(cbTesterTCPIPResultDiagnostic)
-             .In("pnlTop")
-             .Caption("TCPIP Comm. Diagnostic")
-             .Hint("To activate diagnostic mode to display TCPIP test result if this option is "
-                   "selected")
-             .ShowHint(true)
-             .Bounds(208, 24, 170, 17),
-         VCL_ROW(cbQMDatalogDiagnostic)
-             .Caption("Datalog Diagnostic")
-             .Hint("To activate diagnostic mode to display TCPIP QM Datalog if this option is "
-                   "selected")
-             .ShowHint(true)
-             .Bounds(392, 4, 150, 17)
-             .In("pnlTop"),
-         VCL_ROW(CommUnitIDTester1)
-             .On(&TCommUnitIDTester::OnInvalidMsg, &TfrmTester::CommUnitIDTester1InvalidMsg)
-             .On(&TCommUnitIDTester::OnReceivedData, &TfrmTester::CommUnitIDTester1ReceivedData)});
+    using F = TfrmTester;
+    std::vector<design::Row<F>> rows = testerform::LogAndTopPanel<F>();
+    rows.push_back(testerform::DiagnosticBox(
+        &F::cbTesterRS232ResultDiagnostic, "cbTesterRS232ResultDiagnostic",
+        "RS232 Comm. Diagnostic",
+        "To activate diagnostic mode to display RS232 test result if this option is selected", 208,
+        4, 170));
+    rows.push_back(testerform::DiagnosticBox(
+        &F::cbTesterTCPIPResultDiagnostic, "cbTesterTCPIPResultDiagnostic",
+        "TCPIP Comm. Diagnostic",
+        "To activate diagnostic mode to display TCPIP test result if this option is selected", 208,
+        24, 170));
+    rows.push_back(testerform::DiagnosticBox(
+        &F::cbQMDatalogDiagnostic, "cbQMDatalogDiagnostic", "Datalog Diagnostic",
+        "To activate diagnostic mode to display TCPIP QM Datalog if this option is selected", 392,
+        4, 150));
+    rows.push_back(std::move(
+        VCL_ROW(CommUnitIDTester1)
+            .On(&TCommUnitIDTester::OnInvalidMsg, &TfrmTester::CommUnitIDTester1InvalidMsg)
+            .On(&TCommUnitIDTester::OnReceivedData, &TfrmTester::CommUnitIDTester1ReceivedData)));
+    Build(*this, testerform::Form(), rows);
 
     DiagnosticsMode = false;
     const int machineType = StationMain() ? StationMain()->MachineType : 0;
@@ -426,16 +403,6 @@ void TfrmTester::AddHandOverLogLine(const AnsiString& head, const AnsiString& te
 
 AnsiString TfrmTester::GetZU300BResponseText(EnumMCResponse code)
 {
-    static const char* const kTexts[] = {"OK",
-                                         "Transmission character failed",
-                                         "File too long",
-                                         "Checksum error",
-                                         "Program function failed",
-                                         "Transmission timeout",
-                                         "File not exist",
-                                         "Syntax error",
-                                         "Wrong command",
-                                         "Not Single Bias Testprogram"};
     switch (code) {
         case mcAemulusSiteMismatch:
             return "Aemulus tester site ID MisMatch !";
@@ -443,10 +410,8 @@ AnsiString TfrmTester::GetZU300BResponseText(EnumMCResponse code)
             return "Aemulus tester fail to load test recipe !";
         case mcQMConnectionFailed:
             return "QM connection failed";
-        case mcZTUploadFailed:
-            return "ZT upload failed";
         default:
-            return code <= 9 ? kTexts[code] : "";
+            return testerport::ResponseText(code);
     }
 }
 

@@ -6,6 +6,7 @@
 #include "core/StringTable.h"
 #include "links/tester/CommUnitIDTester.h"
 #include "links/tester/Tester.h"
+#include "links/tester/TesterPortText.h"
 #include "model/FlexiBin.h"
 #include "platform/rtl/DateTime.h"
 #include "platform/rtl/Strings.h"
@@ -117,13 +118,7 @@ void TfrmTester::BindPortEvents()
 
 void TfrmTester::BuildTesterCommSettings(int n)
 {
-    static const char* const kParity[] = {"n", "o", "e", "m", "s"};
-    static const char* const kStopBits[] = {"1", "1.5", "2"};
-    const ComPortSetting s = PortSetting(n);
-    const char* parity = s.Parity >= 0 && s.Parity <= 4 ? kParity[s.Parity] : "n";
-    const char* stopBits = s.StopBits >= 0 && s.StopBits <= 2 ? kStopBits[s.StopBits] : "1";
-    TesterCommSettings[n - 1] = IntToStr(static_cast<unsigned>(s.BaudRate)) + "," + parity + "," +
-                                IntToStr(s.DataBits + 4) + "," + stopBits;
+    TesterCommSettings[n - 1] = testerport::SettingsText(PortSetting(n));
 }
 
 bool TfrmTester::OpenTesterPort(int n)
@@ -135,8 +130,7 @@ bool TfrmTester::OpenTesterPort(int n)
     }
     BuildTesterCommSettings(n);
     // "COM12" opens port 12; anything but a number after "COM" raises EConvertError.
-    const AnsiString port = PortSetting(n).Port;
-    const int number = StrToInt(port.size() > 3 ? port.substr(3) : AnsiString());
+    const int number = testerport::PortNumber(PortSetting(n).Port);
     if (number <= 0 || !link->OpenConnection(static_cast<unsigned>(number),
                                              TesterCommSettings[n - 1], CommDeviceRS232::fcKeep)) {
         Box(CannotOpenText(), BoxCaption(n));

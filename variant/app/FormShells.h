@@ -1,4 +1,6 @@
 #pragma once
+#include "links/tester/Tester.h"
+#include "model/FlexiBinForm.h"
 #include "links/vision/Vision.h"
 #include "platform/vcl/ComCtrls.h"
 #include "platform/vcl/Forms.h"

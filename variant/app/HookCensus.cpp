@@ -8,7 +8,8 @@
 // struct is declared from (KV_HOOK rows are walked, KV_FIELD and KV_OWN rows are not). A
 // form's plain wiring struct without a row list is walked member by member in Wirings().
 #include "app/bindings/HookCensus.h"
-#include "app/ExchangeBinding.h"
+#include "links/tester/HandOver.h"
+#include "links/tester/Tester.h"
 #include "app/MainForm.h"
 #include "app/MainThreadBinding.h"
 #include "app/QmHostBinding.h"
@@ -23,6 +24,7 @@
 #include "machinelog/MachineDatalogForm.h"
 #include "machinelog/TrolleyExchangeForm.h"
 #include "model/CreateNewLot.h"
+#include "model/FlexiBinForm.h"
 #include "model/LotCombine.h"
 #include "qmhost/QMCombineDatalogTCPIP.h"
 #include "qmhost/QMTCPIP.h"
@@ -86,11 +88,16 @@ void LinksStructs(std::vector<HookState>& out)
         prefix = "TVisionLinks::";
 #include "visiontcp/VisionLinks.def"
     }
-    if (frmMainForm) {
-        // The hand-over thread's links: the same function builds them.
-        const TExchangeLinks l = ExchangeProgramLinks(*frmMainForm);
+    if (frmTester && frmTester->ResultThread) {
+        // The links the tester form gave its hand-over thread.
+        const TExchangeLinks& l = frmTester->ResultThread->Links;
         prefix = "TExchangeLinks::";
 #include "links/tester/ExchangeLinks.def"
+    }
+    if (frmTester) {
+        const TTesterFormLinks& l = frmTester->Links;
+        prefix = "TTesterFormLinks::";
+#include "links/tester/TesterFormLinks.def"
     }
     if (frmScanner) {
         const TScannerFormLinks& l = frmScanner->Links;
@@ -171,18 +178,19 @@ void LinksStructs(std::vector<HookState>& out)
     X(PositionFlag)
 // clang-format on
 
+// The links the tester form made them with.
 void QmHostLinks(std::vector<HookState>& out)
 {
-    if (!frmMainForm) return;
+    if (!frmTester || !frmTester->QMLink || !frmTester->QMCombineDatalogLink) return;
     std::string prefix = "TQMLinks::";
 #define KV_WALK(name) Add(out, prefix + #name, bool(l.name));
     {
-        const TQMLinks l = QmHostProgramLinks();
+        const TQMLinks& l = frmTester->QMLink->Links();
         KV_QM_LINKS(KV_WALK)
     }
     prefix = "TQMCombineLinks::";
     {
-        const TQMCombineLinks l = QmCombineProgramLinks();
+        const TQMCombineLinks& l = frmTester->QMCombineDatalogLink->Links();
         KV_QM_COMBINE_LINKS(KV_WALK)
     }
 #undef KV_WALK
@@ -224,6 +232,10 @@ void Wirings(std::vector<HookState>& out)
     Add(out, "TErrHistoryWiring::CommandStatus", bool(history.CommandStatus));
     Add(out, "TErrHistoryWiring::ShowReview", bool(history.ShowReview));
     Add(out, "TErrHistoryWiring::ReviewError", bool(history.ReviewError));
+    if (frmFlexiBin) {
+        Add(out, "TfrmFlexiBin::Sorter", bool(frmFlexiBin->Sorter));
+        Add(out, "TfrmFlexiBin::FlexiBin", bool(frmFlexiBin->FlexiBin));
+    }
     // The count window's peers: the program's, or a window made before they were bound.
     if (TfrmVarianceCount)
         Add(out, "IVarianceCountPeers", IsVariantVarianceCountPeers(TfrmVarianceCount->Peers()));

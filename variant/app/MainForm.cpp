@@ -6,10 +6,9 @@
 #include "core/LogStrings.h"
 #include "core/GlobalVariable.h"
 #include "core/StringTable.h"
-#include "model/BinSorter.h"
-#include "model/CounterRestore.h"
-#include "model/OtherRejectBinSorter.h"
 #include "plc/PCPLC.h"
+#include "plc/PLCReadDB53.h"
+#include "plc/PLCUserSettings.h"
 #include "platform/rtl/StringList.h"
 #include "sequence/CycleDisplay.h"
 #include "sequence/ThreadMain.h"
@@ -59,14 +58,11 @@ void TfrmMainForm::FormCreate(vcl::TObject*)
     GlobalVariable = std::make_unique<TGlobalVariable>(StringTable.get());
     GlobalVariable->LoadSettingsAtStartUp();
     PCPLC = std::make_unique<TPCPLC>();
+    PLCUserSettings = std::make_unique<CPLCUserSettings>();
+    PLCUserSettings->Activate();
+    PLCReadDB53 = std::make_unique<CPLCReadDB53>();
+    PLCReadDB53->Activate();
     MakeMachineData(*this);
-    {
-        // Each bin puts its stored counter back into DB12 as it is made; a missing block is
-        // told once per kind, not once per bin.
-        db12::COneBoxPerKind restore;
-        BinSorter = std::make_unique<CBinSorter>(128);
-        OtherRejectBinSorter = std::make_unique<COtherRejectBinSorter>(400);
-    }
 }
 
 void TfrmMainForm::FormShow(vcl::TObject*)

@@ -5,11 +5,10 @@
 
 #include <memory>
 
-class CBinSorter;
 class CLogStrings;
 class TStringList;
-class CCFTVarianceCount;
-class COtherRejectBinSorter;
+class CPLCReadDB53;
+class CPLCUserSettings;
 class CStringTable;
 class TGlobalVariable;
 class TPCPLC;
@@ -34,9 +33,9 @@ public:
     std::unique_ptr<CStringTable> StringTable;
     std::unique_ptr<TGlobalVariable> GlobalVariable;
     std::unique_ptr<TPCPLC> PCPLC;
-    // The counter model the cycle fills, held here until the tester form that owns it is built.
-    std::unique_ptr<CBinSorter> BinSorter;
-    std::unique_ptr<COtherRejectBinSorter> OtherRejectBinSorter;
+    // DB52 and DB53 as the tester form and its hand-over thread use them, activated.
+    std::unique_ptr<CPLCUserSettings> PLCUserSettings;
+    std::unique_ptr<CPLCReadDB53> PLCReadDB53;
     std::unique_ptr<TCycleDisplay> CycleDisplay;
     std::unique_ptr<TThreadMain> ThreadMain;
     // The machine data's "MACHINEREPORT" log sink and its lines.

@@ -14,6 +14,8 @@
 #include "app/QmHostBinding.h"
 #include "core/GlobalVariable.h"
 #include "lifespan/CounterLifeSpan.h"
+#include "links/tester/Tester.h"
+#include "model/FlexiBin.h"
 #include "plc/PCPLC.h"
 #include "qmhost/QMTCPIP.h"
 #include "reports/VarianceCount.h"
@@ -23,8 +25,9 @@ TMainThreadHost VariantMainThreadHost(TfrmMainForm& form)
     TMainThreadHost host;
     host.PCPLC = form.PCPLC.get();
     host.GlobalVar = form.GlobalVariable.get();
-    host.BinSorter = form.BinSorter.get();
-    host.OtherRejectBinSorter = form.OtherRejectBinSorter.get();
+    // The counter model the tester form owns.
+    host.BinSorter = frmTester ? frmTester->BinSorter : nullptr;
+    host.OtherRejectBinSorter = frmTester ? frmTester->OtherRejectBinSorter : nullptr;
     // The count window owns the engine; side A's per-class counters go to it as well.
     CCFTVarianceCount* engine =
         TfrmVarianceCount ? TfrmVarianceCount->VarianceCount.get() : nullptr;
@@ -34,6 +37,12 @@ TMainThreadHost VariantMainThreadHost(TfrmMainForm& form)
             engine->SetClassRejectQty(unsigned(station), 0, unsigned(cls), qty);
         };
     host.MachineType = [] { return 0; };
+    host.SmartBinActivated = [] {
+        return frmTester && frmTester->FlexiBin && frmTester->FlexiBin->SmartBinActivated;
+    };
+    host.AddTesterLogLine = [](const AnsiString& source, const AnsiString& line) {
+        if (frmTester) frmTester->AddLogLine(source, line);
+    };
     host.QmTcpActivated = [] { return QmHostLink() && QmHostLink()->Activate; };
     host.SendQmCommandText = [](const AnsiString& code, const AnsiString& data) {
         if (TQMTCPIP* link = QmHostLink()) link->SendBinFullReachCmd(code, data);

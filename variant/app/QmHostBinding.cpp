@@ -9,9 +9,10 @@
 //
 // Still bound to nothing, because their owners do not exist in the variant program yet (each an
 // empty hook, which the links take as "no" or "nothing to do"):
-// - the tester window's lines, its bin sorter (Dadudo and Dunmir tables), its flexible bin
-//   assignment with the remote bin maps and the re-assignment dialogs, the tape stations' report
-//   inputs of the main window and the scanner window, and the links' owner itself: issue 65;
+// - the tester window's tester counters, its flexible bin assignment with the remote bin maps and
+// the re-assignment dialogs, the tape stations' report inputs of the
+//   main window and the scanner window: issue 65 (the tester window owns both links and binds
+//   their log lines itself);
 // - the error window's TCP/IP errors and the lot start (host-ordered lots, pre-run begin):
 //   issue 67;
 // - the host file link's product directory, purge days, pre-run flag and lot data: issue 63a;
@@ -27,8 +28,12 @@
 #include "app/QmHostBinding.h"
 
 #include "app/MainForm.h"
+#include "app/ScannerBinding.h"
 #include "core/GlobalVariable.h"
+#include "links/tester/Tester.h"
 #include "machinelog/MachineDatalogForm.h"
+#include "model/BinSorter.h"
+#include "model/FlexiBin.h"
 #include "platform/vcl/Forms.h"
 #include "platform/vcl/UITypes.h"
 #include "plc/PCPLC.h"
@@ -46,21 +51,6 @@
 #include <optional>
 
 namespace {
-
-std::unique_ptr<TQMTCPIP> g_qm;
-std::unique_ptr<TQMCombineDatalogTCPIP> g_combine;
-
-// Stands in for the tester window as the links' owner: made after the forms, so the application
-// destroys it before them and the links' last events still find the main window.
-class TQmHostLinksOwner : public vcl::TComponent {
-public:
-    using vcl::TComponent::TComponent;
-    ~TQmHostLinksOwner() override
-    {
-        g_combine.reset();
-        g_qm.reset();
-    }
-};
 
 TPCPLC* Plc() { return frmMainForm ? frmMainForm->PCPLC.get() : nullptr; }
 
@@ -124,6 +114,19 @@ TQMLinks QmLinks()
         if (TSecsGemTHDataClientTCPIP* c = SecsGem()) c->SetChipType(chip);
     };
     l.ShowReplyWait = ShowReplyWait;
+    // The host's bin definitions and Dunmir table go into the tester window's sorter (the host
+    // names required while the SECS/GEM link is on).
+    l.ParseBinDefinition = [](const AnsiString& definition) {
+        if (frmTester && frmTester->BinSorter) frmTester->BinSorter->ParseBinDefinition(definition);
+    };
+    l.LoadDunmirBinTable = [](const AnsiString& table, bool secsGemActive) {
+        return frmTester && frmTester->BinSorter
+                   ? frmTester->BinSorter->ParseDunmirBinDefinition(table, secsGemActive)
+                   : 1;
+    };
+    l.SmartBinActivated = [] {
+        return frmTester && frmTester->FlexiBin && frmTester->FlexiBin->SmartBinActivated;
+    };
     l.VisionBinSummary = []() -> std::optional<AnsiString> {
         TVisionTCPIP* v = VisionLink();
         if (!v || !v->ConnectVision() || !v->RequestBinSummary()) return std::nullopt;
@@ -169,6 +172,7 @@ TQMCombineLinks CombineLinks()
         }
         return n;
     };
+    BindScannerCombine(l);
     return l;
 }
 
@@ -190,16 +194,9 @@ TQMLinks QmHostProgramLinks() { return QmLinks(); }
 
 TQMCombineLinks QmCombineProgramLinks() { return CombineLinks(); }
 
-void MakeQmHostLinks()
+TQMTCPIP* QmHostLink() { return frmTester ? frmTester->QMLink : nullptr; }
+
+TQMCombineDatalogTCPIP* QmCombineDatalogLink()
 {
-    new TQmHostLinksOwner(vcl::Application);
-    g_qm = std::make_unique<TQMTCPIP>("QM", QmLinks());
-    g_combine =
-        std::make_unique<TQMCombineDatalogTCPIP>("QMCombineDatalog", Globals(), CombineLinks());
-    if (g_qm->Activate) g_qm->Connect();
-    if (g_combine->Activate) g_combine->Connect();
+    return frmTester ? frmTester->QMCombineDatalogLink : nullptr;
 }
-
-TQMTCPIP* QmHostLink() { return g_qm.get(); }
-
-TQMCombineDatalogTCPIP* QmCombineDatalogLink() { return g_combine.get(); }

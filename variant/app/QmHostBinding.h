@@ -6,16 +6,12 @@ class TQMCombineDatalogTCPIP;
 struct TQMLinks;
 struct TQMCombineLinks;
 
-// The QM host's two links. Their owner, the tester window, is still a shell, so the program
-// makes them here once its forms exist and connects each that is activated; they live until the
-// application shuts down, gone before the forms are.
-void MakeQmHostLinks();
-
-// nullptr before MakeQmHostLinks and once the application has shut down.
+// The QM host's two links, made, connected and owned by the tester window; nullptr before it
+// exists and once it has freed them.
 TQMTCPIP* QmHostLink();
 TQMCombineDatalogTCPIP* QmCombineDatalogLink();
 
-// What the two links are made with (the start-up census walks them).
+// What the tester window makes the two links with (the start-up census walks them).
 TQMLinks QmHostProgramLinks();
 TQMCombineLinks QmCombineProgramLinks();
 

@@ -1,7 +1,9 @@
 // The scanner window and its tape stations, bound to the variant program.
 //
 // Bound: the settings (lot number, port settings), the message table, the SECS/GEM link's label
-// data while it is activated, the exchange's DB52 object for the new-reel bits, the access level.
+// data while it is activated, the exchange's DB52 object for the new-reel bits, the access level;
+// the window's own services to the hand-over thread's tape-abort job (the tape-station log), the
+// QM combined datalog's tape records (the label data) and the lot start's station clearing.
 // Still unbound, their owners being shells (each an empty hook: no text, never closing, 30 days):
 // - RequiredQuantity and MainWindowClosing: the variant main window's tape labels and closing
 //   flag, issue 69;
@@ -16,6 +18,9 @@
 #include "core/GlobalVariable.h"
 #include "core/StringTable.h"
 #include "links/scan/Scanner.h"
+#include "links/tester/ExchangeLinks.h"
+#include "qmhost/QMCombineDatalogTCPIP.h"
+#include "ui/lot/StartLot.h"
 #include "plc/PCPLC.h"
 #include "secsgem/SecsGemClient.h"
 #include "secsgem/SecsGemForm.h"
@@ -74,4 +79,27 @@ void StartScanner()
             // A port text that is no "COMn": the station has no processor.
         }
     }
+}
+
+void BindScannerExchange(TExchangeLinks& l)
+{
+    l.WriteTapeStationLog = [](int tape) {
+        if (frmScanner) frmScanner->WriteTapeStationLog(short(tape));
+    };
+}
+
+void BindScannerCombine(TQMCombineLinks& l)
+{
+    l.ReelLabelText = [](int tape) {
+        return frmScanner ? frmScanner->TapeLabelData(tape) : AnsiString();
+    };
+}
+
+void BindScannerStartLot(TStartLotFormLinks& l)
+{
+    l.ClearStationScanner = [](int station) {
+        if (!frmScanner) return;
+        if (CBarcodeGUI* p = frmScanner->Processor(station)) p->SetEnabled(false);
+        frmScanner->SetTapeLabelData(station, "");
+    };
 }

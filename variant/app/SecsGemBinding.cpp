@@ -3,11 +3,14 @@
 #include "app/MainForm.h"
 #include "app/ModuleSetupBinding.h"
 #include "app/QmHostBinding.h"
+#include "app/VarianceCountBinding.h"
 #include "lifespan/CounterLifeSpan.h"
 #include "links/tester/ExchangeLinks.h"
 #include "machinelog/MachineDatalog.h"
 #include "machinelog/MachineDatalogForm.h"
+#include "links/tester/Tester.h"
 #include "model/BinSorter.h"
+#include "model/QuelmMaster.h"
 #include "plc/PCPLC.h"
 #include "qmhost/QMCombineDatalogTCPIP.h"
 #include "secsgem/SecsGemForm.h"
@@ -48,6 +51,9 @@ void BindStationHooks(TSecsGemLinks& l)
                    ? frmVisionBinMapSecsGemQM->GetBinDescription(code)
                    : AnsiString(TfrmVisionBinMapSecsGemQM::kDescriptionOutOfRange);
     };
+    l.DunmirFormat = [] {
+        return frmTester && frmTester->QuelmMaster && frmTester->QuelmMaster->ActivateDunmirFormat;
+    };
     l.TestDatalogType = [] {
         TQMCombineDatalogTCPIP* c = QmCombineDatalogLink();
         return c ? c->TestDatalogType.load() : 5;
@@ -57,14 +63,14 @@ void BindStationHooks(TSecsGemLinks& l)
         return tape == 1 || tape == 2 ? Db12Word(tape == 1 ? 46 : 54).value_or(0u) : 0u;
     };
     l.SorterBinName = [](unsigned bin) -> std::optional<AnsiString> {
-        if (!frmMainForm || !frmMainForm->BinSorter) return std::nullopt;
-        const CBin* b = frmMainForm->BinSorter->GetBin(bin);
+        if (!frmTester || !frmTester->BinSorter) return std::nullopt;
+        const CBin* b = frmTester->BinSorter->GetBin(bin);
         if (!b) return std::nullopt;
         return b->BinName;
     };
     l.SorterBin = [](unsigned bin) -> std::optional<TSecsGemSorterBin> {
-        if (!frmMainForm || !frmMainForm->BinSorter) return std::nullopt;
-        const CBin* b = frmMainForm->BinSorter->GetBin(bin);
+        if (!frmTester || !frmTester->BinSorter) return std::nullopt;
+        const CBin* b = frmTester->BinSorter->GetBin(bin);
         if (!b) return std::nullopt;
         return TSecsGemSorterBin{b->BinType, b->BinName, b->WendixBinName};
     };
@@ -92,6 +98,7 @@ void BindSecsGem()
         return std::array<AnsiString, 3>{link.TestTimeText(), link.UphText(), link.CycleTimeText()};
     };
     BindStationHooks(wiring.Links);
+    wiring.Links.InsertionCounts = VarianceCountInsertionTexts;
     // The PLC link's stop request and machine-stopped state.
     wiring.Links.StopRequest = [] {
         if (frmMainForm && frmMainForm->PCPLC) frmMainForm->PCPLC->StopRequest = true;

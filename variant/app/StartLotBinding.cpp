@@ -3,18 +3,19 @@
 // Bound: the main window's PLC link, settings and machine type, the tape block (made here: the
 // variant main window, issue 69, holds no tape block yet), the six TCP tester links of the result
 // exchange with their shared switches and SETVAR mode, the QM host's combined datalog and error
-// messages, the SECS/GEM link's activation, control state and tape labels, the new-lot dialog. Still unbound,
-// each listed in bindings/Unbound.def with the window that will own it: the alias mapping and the
-// code table (shells), the tester form's flexible bins and host-file-link sides (issue 65), the
-// main window's option tags and lot state (issue 69), the system and module setups (issues 66,
-// 70), the product directory (TclsDMChip, a shell), the scanner form, and the lot paths of the
-// later parts of issue 67 (OK, end lot, the new-lot paths, the continue's uploads).
+// messages, the SECS/GEM link's activation, control state and tape labels, the new-lot dialog.
+// Still unbound, each listed in bindings/Unbound.def with the window that will own it: the alias
+// mapping and the code table (shells), the tester form's flexible bins and host-file-link sides
+// (issue 65), the main window's option tags and lot state (issue 69), the system and module setups
+// (issues 66, 70), the product directory (TclsDMChip, a shell), the scanner form, and the lot paths
+// of the later parts of issue 67 (OK, end lot, the new-lot paths, the continue's uploads).
 #include "app/StartLotBinding.h"
 
 #include "app/ExchangeBinding.h"
 #include "app/MachineLogBinding.h"
 #include "app/MainForm.h"
 #include "app/QmHostBinding.h"
+#include "app/ScannerBinding.h"
 #include "links/tester/TestTCPIP.h"
 #include "plc/PLCTape.h"
 #include "qmhost/QMCombineDatalogTCPIP.h"
@@ -29,10 +30,7 @@ namespace {
 
 std::unique_ptr<CPLCTape> gTape;
 
-TSecsGemTHDataClientTCPIP* SecsGemClient()
-{
-    return frmSECSGEM ? frmSECSGEM->Client() : nullptr;
-}
+TSecsGemTHDataClientTCPIP* SecsGemClient() { return frmSECSGEM ? frmSECSGEM->Client() : nullptr; }
 
 }  // namespace
 
@@ -72,4 +70,5 @@ void BindStartLot()
         TSecsGemTHDataClientTCPIP* c = SecsGemClient();
         if (c && c->Activate) c->SetTapeLabelData(station, "");
     };
+    BindScannerStartLot(l);
 }

@@ -1,17 +1,19 @@
 // The input/output count window TTfrmVarianceCount, bound to the variant program. It is made at
 // the start (its place in FormList.def) and owns the count engine the worker cycle counts into.
 // What it reaches is found at each call through the windows' global pointers: the main window's
-// PLC link, settings and counter model, the worker cycle's display state, the vision window's
-// vision PC link. Still missing, because their windows are shells: the tester window's tape
-// stations (the tape page shows 0 until issue 65) and the lot-start window's print dialog (the
-// form's own is used). Its reject-bin scan, RetestRejectBinByScan, is called by the variant main
-// window's handheld-scanner handlers (issue 69).
+// PLC link and settings, the tester window's counter model and tape stations, the worker cycle's
+// display state, the vision window's vision PC link. Still missing, because its window is a
+// shell: the lot-start window's print dialog (the form's own is used). Its reject-bin scan,
+// RetestRejectBinByScan, is called by the variant main window's handheld-scanner handlers (issue
+// 69).
 #include "app/VarianceCountBinding.h"
 
 #include "app/MachineLogBinding.h"
 #include "app/MainForm.h"
 #include "core/GlobalVariable.h"
+#include "links/tester/Tester.h"
 #include "links/vision/Vision.h"
+#include "model/CFTVarianceCount.h"
 #include "plc/PCPLC.h"
 #include "reports/VarianceCount.h"
 #include "sequence/ThreadMain.h"
@@ -30,16 +32,16 @@ public:
                frmMainForm->GlobalVariable->PasswordOk;
     }
     TPCPLC* PCPLC() const override { return frmMainForm ? frmMainForm->PCPLC.get() : nullptr; }
-    CBinSorter* BinSorter() const override
-    {
-        return frmMainForm ? frmMainForm->BinSorter.get() : nullptr;
-    }
+    CBinSorter* BinSorter() const override { return frmTester ? frmTester->BinSorter : nullptr; }
     COtherRejectBinSorter* OtherRejectBinSorter() const override
     {
-        return frmMainForm ? frmMainForm->OtherRejectBinSorter.get() : nullptr;
+        return frmTester ? frmTester->OtherRejectBinSorter : nullptr;
     }
     CVisionRejectBinSorter* VisionRejectBinSorter() const override { return nullptr; }
-    CTapeStation* TapeStation(int) const override { return nullptr; }
+    CTapeStation* TapeStation(int n) const override
+    {
+        return frmTester && n >= 1 && n <= 12 ? frmTester->TapeStations[n - 1] : nullptr;
+    }
     vcl::TPrintDialog* PrintDialog() const override { return nullptr; }
     const TCycleDisplay* CycleDisplay() const override
     {
@@ -78,6 +80,13 @@ bool IsVariantVarianceCountPeers(const IVarianceCountPeers& peers)
 }
 
 void BindVarianceCount() { TTfrmVarianceCount::ProgramPeers = MakeVariantVarianceCountPeers; }
+
+std::optional<std::array<AnsiString, 2>> VarianceCountInsertionTexts()
+{
+    const TTfrmVarianceCount* f = TfrmVarianceCount;
+    if (!f || !f->VarianceCount || !f->VarianceCount->ActivateCFT) return std::nullopt;
+    return std::array<AnsiString, 2>{f->edtInsertionA->Text(), f->edtInsertionB->Text()};
+}
 
 void BindVarianceCountVisionHooks(TVisionLinks& l)
 {

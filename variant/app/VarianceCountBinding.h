@@ -1,5 +1,9 @@
 #pragma once
+#include "platform/rtl/Types.h"
+
+#include <array>
 #include <memory>
+#include <optional>
 
 class IVarianceCountPeers;
 struct TVisionLinks;
@@ -14,3 +18,6 @@ bool IsVariantVarianceCountPeers(const IVarianceCountPeers& peers);
 // The vision PC link's questions to the count window: a top vision's bin-assignment field and the
 // highlight of a reject count.
 void BindVarianceCountVisionHooks(TVisionLinks& links);
+// The SECS/GEM host's insertion counts (variables 148 and 149): the count window's insertion
+// edits while its input/output count is on; none otherwise (the host is then told "0").
+std::optional<std::array<AnsiString, 2>> VarianceCountInsertionTexts();

@@ -15,6 +15,7 @@
 #include "app/StartLotBinding.h"
 #include "app/TapeMotorBinding.h"
 #include "app/TemperatureBinding.h"
+#include "app/TesterBinding.h"
 #include "app/VarianceCountBinding.h"
 #include "app/VisionTcpBinding.h"
 #include "app/bindings/HookCensus.h"
@@ -71,13 +72,14 @@ void Run()
     BindMachineLogs();
     BindVisionTcp();
     BindErrHistory();
+    BindTesterForm();
     BindVarianceCount();
     programstart::CreateForms(kCreations);
     StartVisionTcp();
     StartScanner();
     frmFlash->ProgressBar1->StepBy(5);
     OpenTemperatureControllers();
-    MakeQmHostLinks();
+    FinishTesterForm();
     MakeModuleSetupOwners();
     BindLotDialogs();
     BindStartLot();

@@ -98,6 +98,8 @@ public:
     void SetActivateCombineDatalogLogOption(bool value);
     void SetActivateMainTurnerStationIDAssignment(bool value);
     bool Connect() { return Link.Connect(); }
+    // The hooks the link was made with (the start-up census walks them).
+    const TQMCombineLinks& Links() const { return links_; }
     bool Disconnect() { return Link.Disconnect(); }
 
     bool WriteDatalog(const AnsiString& text);

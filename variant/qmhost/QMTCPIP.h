@@ -168,6 +168,8 @@ public:
 
     bool Connect() { return Link.Connect(); }
     bool Disconnect() { return Link.Disconnect(); }
+    // The hooks the link was made with (the start-up census walks them).
+    const TQMLinks& Links() const { return links_; }
 
     // ---- Datalog ----
     bool WriteDatalog(const AnsiString& text);

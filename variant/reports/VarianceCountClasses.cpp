@@ -307,7 +307,26 @@ void EngineRetest(CCFTVarianceCount& engine, const RejectClass& c, unsigned side
 {
     switch (c.engine) {
         case Engine::Vision:
-            engine.RetestClass(unsigned(c.page), side, c.kind);
+            switch (c.page) {
+                case E::kBottomVision:
+                    engine.RetestBottomVisionReject(c.kind, side);
+                    break;
+                case E::kTopVision:
+                    engine.RetestTopVisionReject(c.kind, side);
+                    break;
+                case E::kSideVision:
+                    engine.RetestSideVisionReject(c.kind, side);
+                    break;
+                case E::k3DVision:
+                    engine.Retest3DVisionReject(c.kind, side);
+                    break;
+                case E::k5SVision:
+                    engine.Retest5SVisionReject(c.kind, side);
+                    break;
+                case E::kOrientationVision:
+                    engine.RetestOrientationVisionReject(int8_t(c.kind), side);
+                    break;
+            }
             break;
         case Engine::RejectCategory:
             engine.RetestRejectCategory(c.kind, side);

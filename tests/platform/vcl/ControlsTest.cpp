@@ -24,6 +24,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 namespace {
 
 using namespace vcl;
@@ -369,6 +371,30 @@ TEST(Controls, PageControlPagesAndTabs)
     delete second;  // leaves quietly
     EXPECT_EQ(pc->PageCount(), 1);
     EXPECT_EQ(changes, 1);
+}
+
+// A page's OnShow comes whenever it becomes the active page, by the operator's tab or by code,
+// and not for a refused change or for the page that is active already.
+TEST(Controls, APageShowsWhenItBecomesActive)
+{
+    TForm form(nullptr);
+    auto* pc = new TPageControl(&form);
+    auto* first = new TTabSheet(&form);
+    first->setPageControl(pc);
+    auto* second = new TTabSheet(&form);
+    second->setPageControl(pc);
+    std::vector<TObject*> shown;
+    first->OnShow = [&](TObject* s) { shown.push_back(s); };
+    second->OnShow = [&](TObject* s) { shown.push_back(s); };
+    bool allow = false;
+    pc->OnChanging = [&](TObject*, bool& a) { a = allow; };
+    pc->Tabs()->setCurrentIndex(1);
+    EXPECT_TRUE(shown.empty());
+    allow = true;
+    pc->Tabs()->setCurrentIndex(1);
+    pc->setActivePage(second);
+    pc->setActivePage(first);
+    EXPECT_EQ(shown, (std::vector<TObject*>{second, first}));
 }
 
 TEST(Controls, OwnershipNamesTagsAndFind)

@@ -1,7 +1,7 @@
 // The variant program with both QM host links activated, judged from outside: halbreck-variant
 // beside the soft PLC laid out as the variant's and the QM host's simulator; the program connects
 // both channels at its start, a host alarm stops the machine in auto and its release lets the
-// machine be started again.
+// machine be started again; the host's Dunmir table reaches the tester window's sorter.
 #include "sim/qmhost/QmHost.h"
 #include "sim/softplc/ControlClient.h"
 #include "tests/app/ProgramProcess.h"
@@ -172,6 +172,40 @@ TEST_F(QmHostRunTest, EachIndexSendsTheStationRecordsAndEveryOneIsAcknowledged)
     program->Signal(SIGTERM);
     ASSERT_EQ(program->Wait(), 0);
     EXPECT_EQ(apptest::ReadBoxes(home_ / "dialogs.txt"), std::vector<apptest::Box>{});
+}
+
+}  // namespace
+
+namespace {
+
+// The host's Dunmir table reaches the tester window's sorter: a table it can read is taken
+// without a word, one without a column is answered with the error and its reason.
+TEST_F(QmHostRunTest, TheHostsDunmirTableGoesIntoTheTesterWindowsSorter)
+{
+    qmhostsim::QmHost host("127.0.0.1", 0, 0);
+    ASSERT_NO_FATAL_FAILURE(StartSimulators(host));
+    ASSERT_TRUE(varianttest::ImportSettings(home_, LinkKey("QM", host.LotPort())));
+    auto program = StartProgram();
+    ASSERT_TRUE(kvtest::WaitFor([&] { return host.Lot().HasClient(); }, 60s))
+        << "the program does not connect to the QM host";
+    auto errors = [&] {
+        std::vector<std::string> out;
+        for (const qmhostsim::LotFrame& f : host.LotFrames())
+            if (f.payload.rfind("E;", 0) == 0) out.push_back(f.payload);
+        return out;
+    };
+    // Orders are answered in turn: when the second refusal is in, the good table's answer (none)
+    // would have come before it.
+    ASSERT_TRUE(host.SendOrder("DUNMIR;no columns here"));
+    ASSERT_TRUE(
+        host.SendOrder("DUNMIR;TYPE\tPRODUCT NO\tBRIGHTNESS GROUP\tBINNING\r\n"
+                       "A\tP1\tG1\t5\r\n"));
+    ASSERT_TRUE(host.SendOrder("DUNMIR;no columns either"));
+    ASSERT_TRUE(kvtest::WaitFor([&] { return errors().size() >= 2; }, 30s));
+    const std::string refused = "E;1676;Response Code: No column exist in Dunmir !";
+    EXPECT_EQ(errors(), (std::vector<std::string>{refused, refused}));
+    program->Signal(SIGTERM);
+    ASSERT_EQ(program->Wait(), 0);
 }
 
 }  // namespace

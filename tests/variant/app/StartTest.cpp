@@ -258,8 +258,9 @@ TEST_F(VariantStartTest, WithoutDB3InThePlcBlockListItShowsTheYieldBoxAndRuns)
     EXPECT_EQ(boxes[0].text, "Unable to read DB3. Size must > 552 DWORD !");
 }
 
-// Without DB12 in the list the bins cannot put their counters back into the soft PLC: one box
-// for the 128 sorter bins, one for the 400 other-reject bins, and the program runs.
+// Without DB12 in the list the tester form's counters cannot be put back into the soft PLC: one
+// box for the twelve tape stations, one for the 128 sorter bins, one for the 400 other-reject
+// bins, one for the lot's input counters, in the order the form makes them; the program runs.
 TEST_F(VariantStartTest, WithoutDB12InThePlcBlockListItSaysSoOncePerKindAndRuns)
 {
     kvtest::SoftPlcProcess plc({"--variant"});
@@ -268,9 +269,11 @@ TEST_F(VariantStartTest, WithoutDB12InThePlcBlockListItSaysSoOncePerKindAndRuns)
     ASSERT_EQ(program->Wait(), 0);
     EXPECT_TRUE(Has(Trace("nodb12"), "run"));
     const std::vector<Box> boxes = Boxes("nodb12");
-    ASSERT_EQ(boxes.size(), 2u);
-    EXPECT_EQ(boxes[0].caption, "Sorter Bin Counter");
-    EXPECT_EQ(boxes[1].caption, "Other Reject Bin Counter");
+    ASSERT_EQ(boxes.size(), 4u);
+    EXPECT_EQ(boxes[0].caption, "Tape Counter");
+    EXPECT_EQ(boxes[1].caption, "Sorter Bin Counter");
+    EXPECT_EQ(boxes[2].caption, "Other Reject Bin Counter");
+    EXPECT_EQ(boxes[3].caption, "Input Counter");
     for (const Box& b : boxes) EXPECT_EQ(b.text, "Unable to read DB12. Size must > 900 Word !");
 }
 

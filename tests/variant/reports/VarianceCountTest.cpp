@@ -274,6 +274,23 @@ TEST_F(VarianceCountTest, ARetestEmptiesTheEngineCountAndClearsTheAlert)
     EXPECT_EQ(form->find<vcl::TEdit>("edtTopVisionAllRejectA")->Text(), "40");
 }
 
+// With "ActivateVisionRejectBinRetest" off the vision PC hears nothing, connected or not, and the
+// retest goes straight to the soft PLC.
+TEST_F(VarianceCountTest, WithoutVisionRetestsTheVisionPcIsNotTold)
+{
+    others_.SetActivated(true);
+    ConnectVision();
+    auto form = Form();
+    others_.GetBin(250)->SetCurrentCounter(4);
+    dialogs_.answer(vcl::IDYES);
+    form->find<vcl::TButton>("btn5SVisionAllRejectB")->Click();
+    Scans(2);
+    EXPECT_EQ(LogCount("MAILBOX UR 250"), 1u);
+    EXPECT_EQ(others_.GetBin(250)->RetestAccumulatedCounter, 4u);
+    EXPECT_EQ(pc_.CommandCount(), 0u);
+    EXPECT_TRUE(s_.plcLogAtVisionSend.empty());
+}
+
 // No, a vision PC that cannot be told, and a refused command each leave everything as it was.
 TEST_F(VarianceCountTest, RefusedRetestsChangeNothing)
 {

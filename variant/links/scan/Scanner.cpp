@@ -56,7 +56,7 @@ TfrmScanner::TfrmScanner(vcl::TComponent* owner) : TScannerWindow(owner)
     LoadTapeStationData();
 }
 
-TfrmScanner::~TfrmScanner() = default;
+TfrmScanner::~TfrmScanner() { CloseStations(); }
 
 bool TfrmScanner::EnsureTapeStationLogFolder()
 {

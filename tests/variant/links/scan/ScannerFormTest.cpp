@@ -180,7 +180,8 @@ TEST_F(VariantScannerForm, TheTapedQuantityComesFromOneHeldDB12Read)
     EXPECT_EQ(scanner_.txtREScanner->Lines()->Strings(0), TfrmScanner::NoDB12Line);
 }
 
-TEST_F(VariantScannerForm, TheButtonMinimisesTheWindowAndTheMainWindowsCloseFreesIt)
+TEST_F(VariantScannerForm,
+       TheCloseMinimisesUnlessTheMainWindowClosesAndTheLotCopyIsPurgedWithTheLog)
 {
     vcl::TCloseAction action = vcl::caHide;
     scanner_.FormClose(nullptr, action);
@@ -194,6 +195,18 @@ TEST_F(VariantScannerForm, TheButtonMinimisesTheWindowAndTheMainWindowsCloseFree
     TStringList copy;
     copy.LoadFromFile("ScannerLog/LOT7.RTF");
     EXPECT_EQ(copy.Strings(0), "kept line");
+    settings_.StartLotNo = "A/B";
+    EXPECT_FALSE(scanner_.LogCopy()) << "a lot number that names no file";
+    EXPECT_NE(scanner_.txtREScanner->Lines()->Strings(0).find("not written"), std::string::npos);
+
+    // The scanner-log purge takes every file of the folder, whatever its extension.
+    namespace fs = std::filesystem;
+    fs::last_write_time("ScannerLog/LOT7.RTF",
+                        fs::file_time_type::clock::now() - std::chrono::hours(24 * 31));
+    TStringList().SaveToFile("ScannerLog/young.RTF");
+    scanner_.PurgeScannerLog();
+    EXPECT_FALSE(fs::exists("ScannerLog/LOT7.RTF"));
+    EXPECT_TRUE(fs::exists("ScannerLog/young.RTF"));
 }
 
 // Tape station n of the window on a Microscan at the far end of a pty, its processor built as the
@@ -326,5 +339,46 @@ void VariantScannerStation::ScanLimit(bool table)
 TEST_F(VariantScannerStation, ThreeFailedScansAbortTheReelInThePlcWithoutABox) { ScanLimit(false); }
 
 TEST_F(VariantScannerStation, TheScanLimitLineTakesTheMessageTablesTexts) { ScanLimit(true); }
+
+// A Honeywell station scans by quantity only while the timer scan interval is off, and takes no
+// read time-out from the settings: its reader hears no command at the set-up.
+class VariantHoneywellStation : public VariantScannerForm {
+protected:
+    VariantHoneywellStation() : sim_(pty_.FarFd(), reelscansim::ReelScanner::Kind::Honeywell)
+    {
+        const std::string device = pty_.DevicePath();
+        serial::SetComDeviceResolver(
+            [device](unsigned n) { return n == unsigned(kPort) ? device : std::string(); });
+    }
+    ~VariantHoneywellStation() override { window_.reset(); }
+
+    kvtest::PtyPair pty_;
+    reelscansim::ReelScanner sim_;
+};
+
+TEST_F(VariantHoneywellStation, TheTimerScanIntervalLeavesTheQuantityTimingUnset)
+{
+    TapeStationSetup s;
+    s.Port = "COM" + std::to_string(kPort);
+    s.TapeScannerType = 2;
+    s.ScanRate = 300;
+    s.ReadTimeout = 4;
+    s.EnableTimerScanInterval = true;
+    ASSERT_TRUE(scanner_.SetupTapeStationScanner(2, s));
+    EXPECT_EQ(scanner_.Processor(2)->ScannerMode, 2);
+    EXPECT_EQ(scanner_.Processor(2)->ScanIntervalQty(), 200u) << "the processor's own timing";
+    scanner_.Processor(2)->StopScan();
+    window_.reset();
+    for (const std::string& entry : sim_.Log())
+        EXPECT_EQ(entry.find("TRGSTO"), std::string::npos) << entry;
+
+    window_ = std::make_unique<TfrmScanner>(nullptr);
+    TfrmScanner& again = *window_;
+    s.EnableTimerScanInterval = false;
+    // Station 3: station 2's scan settings are stored now, and a set-up loads them.
+    ASSERT_TRUE(again.SetupTapeStationScanner(3, s));
+    EXPECT_EQ(again.Processor(3)->ScanIntervalQty(), 300u) << "\"ScanRate\", expiry 15";
+    EXPECT_EQ(again.Processor(3)->ScanExpireQty(), 15u);
+}
 
 }  // namespace

@@ -105,8 +105,9 @@ TEST_F(VariantStartLotForm, ActivationParsesTheRunningLotsCodesIntoBoxesPlcAndTe
     EXPECT_TRUE(Db1(22, 5));
     EXPECT_EQ(TTestTCPIP::SETVARType.load(), 1);
     EXPECT_EQ(combineDatalog_, 2);
-    ASSERT_TRUE(kvtest::SpinUntil([this] { return Connected() == std::set<int>{1, 2}; }))
-        << "links 1 and 2 connect, 3 to 6 are disabled";
+    ASSERT_TRUE(kvtest::SpinUntil([this] {
+        return Connected() == std::set<int>{1, 2};
+    })) << "links 1 and 2 connect, 3 to 6 are disabled";
     EXPECT_EQ(links_[3]->StatusText, "Disabled");
     for (int n = 3; n <= 6; ++n) EXPECT_FALSE(links_[size_t(n - 1)]->ConnectTester) << n;
 

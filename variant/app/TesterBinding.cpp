@@ -1,0 +1,80 @@
+// What the variant's tester form reaches of the program, bound in one place.
+//
+// Bound: DB52 and DB53 (the main window's), the PLC link's stop request, the main window's
+// settings object, the hand-over thread's links (app/ExchangeBinding.cpp) and the QM host links'
+// (app/QmHostBinding.cpp), which the form completes with its own log and flags.
+//
+// Still bound to nothing, because their owners do not exist in the variant program yet (listed in
+// app/bindings/Unbound.def): the serial testers' ports and types (the system setup's tester
+// pages), the machine type (module setup), the status bar's feature tags (the main window), the
+// reel report's inputs but the scanner window's taped quantity (the main window's tape panels,
+// the lot start's scan box, the scanner window's reel label), the online window's lines (host file
+// link window) and the error window's TCP/IP errors.
+#include "app/TesterBinding.h"
+
+#include "app/ExchangeBinding.h"
+#include "app/MainForm.h"
+#include "app/QmHostBinding.h"
+#include "links/scan/Scanner.h"
+#include "links/tester/Tester.h"
+#include "model/FlexiBinForm.h"
+#include "plc/PCPLC.h"
+#include "plc/PLCReadDB53.h"
+#include "plc/PLCUserSettings.h"
+
+namespace {
+
+class TTesterLinksGuard : public vcl::TComponent {
+public:
+    using vcl::TComponent::TComponent;
+    ~TTesterLinksGuard() override
+    {
+        // The worker thread's cycle fills the tester form's sorters.
+        if (frmMainForm) frmMainForm->StopMainThread();
+        if (!frmTester) return;
+        frmTester->StopResultThread();
+        if (frmTester->QMLink) frmTester->QMLink->Disconnect();
+        if (frmTester->QMCombineDatalogLink) frmTester->QMCombineDatalogLink->Disconnect();
+    }
+};
+
+}  // namespace
+
+TTesterFormLinks TesterProgramLinks()
+{
+    TTesterFormLinks l;
+    l.UserSettings = []() -> CPLCUserSettings* {
+        return frmMainForm ? frmMainForm->PLCUserSettings.get() : nullptr;
+    };
+    l.ReadDB53 = []() -> CPLCReadDB53* {
+        return frmMainForm ? frmMainForm->PLCReadDB53.get() : nullptr;
+    };
+    l.StopRequest = [] {
+        if (frmMainForm && frmMainForm->PCPLC) frmMainForm->PCPLC->StopRequest = true;
+    };
+    l.Globals = [] { return ProgramSettings(); };
+    l.ExchangeLinks = []() {
+        return frmMainForm ? ExchangeProgramLinks(*frmMainForm) : TExchangeLinks();
+    };
+    l.QMLinks = [] { return QmHostProgramLinks(); };
+    l.TapedInQtyWithReelQty = [](int station) {
+        return frmScanner ? frmScanner->GetTapedInQtyWithReelQty(short(station)) : AnsiString();
+    };
+    l.QMCombineLinks = [] { return QmCombineProgramLinks(); };
+    return l;
+}
+
+void BindTesterForm() { TfrmTester::ProgramLinks() = TesterProgramLinks(); }
+
+void FinishTesterForm()
+{
+    if (frmFlexiBin) {
+        frmFlexiBin->Sorter = []() -> CBinSorter* {
+            return frmTester ? frmTester->BinSorter : nullptr;
+        };
+        frmFlexiBin->FlexiBin = []() -> CFlexiBin* {
+            return frmTester ? frmTester->FlexiBin : nullptr;
+        };
+    }
+    new TTesterLinksGuard(vcl::Application);
+}
