@@ -285,7 +285,9 @@ protected:
     }
 
     // One table index and one turret index, as the machine turns both together; true once both
-    // datalog jobs let the soft PLC go on and the host holds `records`.
+    // datalog jobs let the soft PLC go on, the host holds `records` and both index handshakes
+    // are over (the acknowledgements 151.6 and 155.3 down again): a PLC gives its next index
+    // only then, and one given earlier is taken by the index job still ending.
     bool Index(size_t records)
     {
         Sim("SIGNAL INDEX");
@@ -296,6 +298,7 @@ protected:
             [&] {
                 return host_.RecordCount() >= records && Get("DB53.DBX1.7") == 0 &&
                        Get("DB52.DBX152.7") == 0 && Get("DB52.DBX155.6") == 0 &&
+                       Get("DB52.DBX151.6") == 0 && Get("DB52.DBX155.3") == 0 &&
                        !thread_->IsJobActive(10) && !thread_->IsJobActive(39);
             },
             10s);
