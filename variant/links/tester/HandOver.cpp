@@ -157,9 +157,8 @@ constexpr ReportRow kTableServerReports{152, 7, {0, 1}, 2, 2, true, false};
 constexpr ReportRow kTurretReports{155, 6, {4, 5}, 2, 2, false, true};
 
 // One pass of a job over its row: the bit set (bit(byte, bit, on)), each report sent once taken()
-// says the peer took the one before, the bit cleared; true at the pass after that, when the job is
-// done. The job's steps count: 1 the start, then one a report sent, then the bit cleared, then
-// done.
+// says the peer took the one before, the bit cleared; true in that pass, when the job is done.
+// The job's steps count: 1 the start, then one a report sent, then done.
 template <class Job, class Bit, class Taken, class Report, class More>
 bool ReportStep(Job& r, const ReportRow& row, Bit&& bit, Taken&& taken, Report&& report,
                 More&& more)
@@ -183,9 +182,11 @@ bool ReportStep(Job& r, const ReportRow& row, Bit&& bit, Taken&& taken, Report&&
         report(row.reports[size_t(sent)]);
         return false;
     }
+    // Done in the pass that lets the bit go: the soft PLC may give its next index at once, and
+    // the index job of the next pass must find this job free to arm it again.
     bit(row.byte, row.bit, false);
     r.JobStep = done;
-    return false;
+    return true;
 }
 
 }  // namespace

@@ -17,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -173,6 +174,59 @@ TEST_F(Jobs, ATapeAbortWithOnlyTheTapeLogWritesTheLogAndItsReelJobEndsAtOnce)
     Pass();
     EXPECT_FALSE(Bit("DB52.DBX153.3"));
     EXPECT_TRUE(lines_.empty());
+}
+
+// Five indexes, each holding its station records back until the QM host acknowledges them a few
+// passes later, with the soft PLC giving the next index as soon as the index acknowledge and the
+// datalog's busy bit are both down: each index's datalog job is armed and each station record is
+// sent, the next index never finding the job still running in the pass after it let its bit go.
+TEST_F(Jobs, AnIndexRightAfterADatalogReleasesItsBitGetsItsOwnDatalog)
+{
+    struct Case {
+        const char* name;
+        const char *index, *acknowledge, *busy;
+        int datalogJob;
+        std::vector<int> stations;
+    };
+    const Case cases[] = {
+        {"table", "DB53.DBX1.7", "DB52.DBX151.6", "DB52.DBX152.7", 10, {0, 1}},
+        {"turret", "DB53.DBX5.1", "DB52.DBX155.3", "DB52.DBX155.6", 39, {4, 5}},
+    };
+    constexpr int kIndexes = 5;
+    constexpr int kAckPasses = 8;  // longer than an index's own handshake
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        thread_ = std::make_unique<tManageXmtTestResultWtPLC>(nullptr, &db53_, &db52_, true);
+        thread_->IOEOT = true;
+        int pass = 0;
+        std::array<bool, 2> pending{};
+        std::array<int, 2> ackAt{};
+        std::map<int, int> reports;
+        thread_->Links.QMCombineActive = [] { return true; };
+        thread_->Links.StationReport = [&](int station) {
+            ++reports[station];
+            const size_t channel = station >= 4 ? 1 : 0;
+            pending[channel] = true;
+            ackAt[channel] = pass + kAckPasses;
+        };
+        thread_->Links.QMReplyPending = [&](int ch) { return pending[size_t(ch)]; };
+        thread_->Links.QMAckReceived = [&](int ch) { return pass >= ackAt[size_t(ch)]; };
+        thread_->Links.QMClearChannel = [&](int ch) { pending[size_t(ch)] = false; };
+        int given = 0;
+        for (; pass < 400; ++pass) {
+            Pass();
+            if (Bit(c.index) && Bit(c.acknowledge))
+                SetBit(c.index, false);
+            else if (!Bit(c.index) && !Bit(c.acknowledge) && !Bit(c.busy) && given < kIndexes) {
+                SetBit(c.index, true);
+                ++given;
+            }
+        }
+        EXPECT_EQ(given, kIndexes);
+        EXPECT_FALSE(thread_->IsJobActive(c.datalogJob));
+        for (int station : c.stations) EXPECT_EQ(reports[station], kIndexes) << station;
+        EXPECT_TRUE(lines_.empty());
+    }
 }
 
 // 1 000 units taped on tape 1: each tape pocket index reaches the SECS/GEM link's tape hook
