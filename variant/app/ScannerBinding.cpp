@@ -8,17 +8,19 @@
 // - RequiredQuantity and MainWindowClosing: the variant main window's tape labels and closing
 //   flag, issue 69;
 // - AutoPurgeAfterDays: the host file link's window TfrmOrvonet;
-// - the stations' PostProgramError: the error window, issue 67; ForceNewTapeReelScan: the master
-//   host options the tester form owns, issue 65; the station panels, buttons and taped-quantity
-//   texts: the variant main window, issue 69.
+// - the stations' PostProgramError: the error window, issue 67; the station panels, buttons and
+//   taped-quantity texts: the variant main window, issue 69.
+// The stations' forced reel scan is the tester form's master-host option.
 #include "app/ScannerBinding.h"
 
 #include "app/ExchangeBinding.h"
 #include "app/MainForm.h"
+#include "app/TesterBinding.h"
 #include "core/GlobalVariable.h"
 #include "core/StringTable.h"
 #include "links/scan/Scanner.h"
 #include "links/tester/ExchangeLinks.h"
+#include "model/QuelmMaster.h"
 #include "qmhost/QMCombineDatalogTCPIP.h"
 #include "ui/lot/StartLot.h"
 #include "plc/PCPLC.h"
@@ -43,6 +45,10 @@ TapeStationLinks ScannerStationLinks()
         if (TSecsGemTHDataClientTCPIP* c = SecsGemClient()) c->SetTapeLabelData(station, label);
     };
     l.UserSettings = [] { return ExchangeUserSettings(); };
+    l.ForceNewTapeReelScan = [] {
+        const CQuelmMaster* qm = ProgramQuelmMaster();
+        return qm && qm->ForceNewTapeReelScan;
+    };
     return l;
 }
 

@@ -17,8 +17,11 @@
 #include "app/MainForm.h"
 #include "app/QmHostBinding.h"
 #include "app/ScannerBinding.h"
+#include "app/TesterBinding.h"
 #include "links/scan/Scanner.h"
 #include "links/tester/TestTCPIP.h"
+#include "model/QuelmMaster.h"
+#include "plc/PLCUserSettings.h"
 #include "plc/PLCTape.h"
 #include "qmhost/QMCombineDatalogTCPIP.h"
 #include "qmhost/QMTCPIP.h"
@@ -26,6 +29,7 @@
 #include "secsgem/SecsGemForm.h"
 #include "ui/lot/StartLot.h"
 
+#include <cstdint>
 #include <memory>
 
 namespace {
@@ -83,6 +87,22 @@ void BindStartLot()
     l.ClearSecsGemTapeLabel = [](int station) {
         TSecsGemTHDataClientTCPIP* c = SecsGemClient();
         if (c && c->Activate) c->SetTapeLabelData(station, "");
+    };
+    l.QMMasterActivated = [] {
+        const CQuelmMaster* qm = ProgramQuelmMaster();
+        return qm && qm->Activated;
+    };
+    l.ForceNewTapeReelScan = [] {
+        const CQuelmMaster* qm = ProgramQuelmMaster();
+        return qm && qm->ForceNewTapeReelScan;
+    };
+    // The station's reel-scanned bit, DB52.DBX160.(n-1): its reel must be scanned again.
+    l.ClearReelScannedBit = [](int station) {
+        CPLCUserSettings* db52 = ExchangeUserSettings();
+        if (!db52 || station < 1 || station > 6) return;
+        constexpr int kReelScannedGroup = 10;
+        db52->SetHandshakeBit(kReelScannedGroup, std::uint8_t(1u << (station - 1)), false);
+        db52->WriteUserSettings();
     };
     BindScannerStartLot(l);
 }

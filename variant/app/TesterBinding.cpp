@@ -78,3 +78,5 @@ void FinishTesterForm()
     }
     new TTesterLinksGuard(vcl::Application);
 }
+
+CQuelmMaster* ProgramQuelmMaster() { return frmTester ? frmTester->QuelmMaster : nullptr; }

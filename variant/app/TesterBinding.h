@@ -1,5 +1,6 @@
 #pragma once
 
+class CQuelmMaster;
 struct TTesterFormLinks;
 
 // What the variant's tester form reaches of the program, set before the forms are made: the
@@ -13,3 +14,5 @@ void BindTesterForm();
 void FinishTesterForm();
 // The links BindTesterForm gives the form (the start-up census walks them).
 TTesterFormLinks TesterProgramLinks();
+// The QM master-host options the tester form owns; nullptr before the form is made.
+CQuelmMaster* ProgramQuelmMaster();
