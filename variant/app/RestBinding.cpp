@@ -42,8 +42,10 @@ std::vector<AnsiString> ChipTypes()
 
 }  // namespace
 
-void BindSecsGemSettings(TSecsGemLinks& l, std::function<CPLCUserSettings*()> db52)
+void BindSecsGemSettings(TSecsGemLinks& l, std::function<CPLCUserSettings*()> db52,
+                         std::function<AnsiString()> packageType)
 {
+    if (packageType) l.PackageType = std::move(packageType);
     l.WriteUnitValidationBit = [db52](bool on) {
         if (CPLCUserSettings* s = db52 ? db52() : nullptr) PutUnitValidation(*s, on);
     };

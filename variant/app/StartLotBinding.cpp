@@ -106,3 +106,9 @@ void BindStartLot()
     };
     BindScannerStartLot(l);
 }
+
+AnsiString StartLotPackageType()
+{
+    return frmStartLot && frmStartLot->txtPackageType ? frmStartLot->txtPackageType->Text()
+                                                      : AnsiString();
+}

@@ -1,5 +1,9 @@
 #pragma once
+#include "platform/rtl/Types.h"
 
 // The lot start form bound to what the variant program has of its neighbours, once every form
 // exists (the tape block of DB51 is made here for it).
 void BindStartLot();
+// The package type the lot start's control codes gave ("PKG0" .. "PKGJ", "PKGDEFAULT"); empty
+// before the form is made.
+AnsiString StartLotPackageType();

@@ -69,7 +69,7 @@ void Run()
     vcl::Application->setTitle(programstart::kTitle);
     BindSecsGem();
     BindRemoteLot(QmHostLink);
-    BindSecsGemSettings(TfrmSECSGEM::Wiring().Links, ExchangeUserSettings);
+    BindSecsGemSettings(TfrmSECSGEM::Wiring().Links, ExchangeUserSettings, StartLotPackageType);
     BindTemperatureLog();
     BindTapeMotors();
     BindHourlyStats();

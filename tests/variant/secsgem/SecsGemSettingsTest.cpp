@@ -1,7 +1,8 @@
 // The SECS/GEM link's hooks into the PLC's user settings, the master data and the program's
 // version, over the program's own binding: the host's recipe select and the settings put the
 // unit-validation bit into the soft PLC's DB52, the recipe list is the chip types of the master
-// data, variable 112 is the program's version and a reel's required quantity takes user word 1.
+// data, variable 112 is the program's version, variable 108 the lot's package type, and a reel's
+// required quantity takes user word 1.
 // Against the converter's simulator and the soft PLC laid out as the variant's, in this process.
 #include "app/RestBinding.h"
 #include "core/GlobalVariable.h"
@@ -131,6 +132,18 @@ TEST_F(SecsGemSettingsTest, VariableOneHundredTwelveIsTheProgramsVersion)
 {
     Connect();
     EXPECT_EQ(Ask("VID_QUERY", "30", "112").Value("VID_VALUE"), "5.4.1.01 P15");
+}
+
+// Variable 108 is the package type the lot start's control codes gave, read when the host asks.
+TEST_F(SecsGemSettingsTest, VariableOneHundredEightIsTheLotStartsPackageType)
+{
+    AnsiString package = "PKGDEFAULT";
+    BindSecsGemSettings(
+        links_, [this] { return &db52_; }, [&] { return package; });
+    Connect();
+    EXPECT_EQ(Ask("VID_QUERY", "31", "108").Value("VID_VALUE"), "PKGDEFAULT");
+    package = "PKGB";
+    EXPECT_EQ(Ask("VID_QUERY", "32", "108").Value("VID_VALUE"), "PKGB");
 }
 
 // A reel is complete when the taped count equals the required quantity plus user word 1 of
