@@ -590,10 +590,10 @@ TEST_F(VariantTesterForm, TheHandOverThreadsReelJobReportsThroughTheSerialLinkAn
                Lines()[0] == "Tester1: Received Tape3 TCR ACK command from QM !";
     }));
     EXPECT_EQ(Reports(), std::vector<std::string>{"TCR,3,C,B,A,1000"});
-    // Station 3's reel job (28) ends; its tape-abort watcher (24) waits again in step 1.
-    EXPECT_TRUE(kvtest::SpinUntil([&] {
-        return !form_->ResultThread->IsJobActive(28) && form_->ResultThread->JobStep(24) == 1;
-    }));
+    // Station 3's reel job (28) ends; its tape-abort watcher (24) has let its acknowledgement go
+    // (seen in the PLC: the job's step is the running thread's own).
+    EXPECT_TRUE(kvtest::SpinUntil(
+        [&] { return !form_->ResultThread->IsJobActive(28) && Get("DB52.DBX153.3") == 0; }));
     EXPECT_TRUE(form_->TapeReelReportSettled[2]);
     EXPECT_EQ(Lines().size(), 1u);
     HandoverHold = true;
