@@ -12,6 +12,7 @@
 #include "app/MainForm.h"
 #include "app/ModuleSetupBinding.h"
 #include "app/QmHostBinding.h"
+#include "app/StartLotBinding.h"
 #include "core/GlobalVariable.h"
 #include "lifespan/CounterLifeSpan.h"
 #include "links/tester/Tester.h"
@@ -77,5 +78,6 @@ TMainThreadHost VariantMainThreadHost(TfrmMainForm& form)
         link->ReadYieldData();
         return false;
     };
+    BindStartLotThreadHooks(host);
     return host;
 }

@@ -28,6 +28,7 @@
 #include "app/QmHostBinding.h"
 
 #include "app/MainForm.h"
+#include "app/RemoteLotBinding.h"
 #include "app/ScannerBinding.h"
 #include "core/GlobalVariable.h"
 #include "links/tester/Tester.h"
@@ -89,6 +90,7 @@ bool ShowReplyWait(TQMReplyWaitBox& box)
 TQMLinks QmLinks()
 {
     TQMLinks l;
+    BindQmRemoteLot(l);
     l.LotStartTime = [] { return Globals() ? Globals()->TimeStampNewLot : AnsiString(); };
     l.LotNo = [] { return Globals() ? Globals()->StartLotNo : AnsiString(); };
     l.SetAlarm = SetAlarm;

@@ -14,6 +14,7 @@
 #include "app/RemoteLotBinding.h"
 
 #include "qmhost/QMTCPIP.h"
+#include "ui/lot/StartLot.h"
 #include "secsgem/SecsGemCreateNewLot.h"
 #include "secsgem/SecsGemForm.h"
 
@@ -41,7 +42,32 @@ void BindRemoteLot(std::function<TQMTCPIP*()> qmLink)
     l.IssueTcpDadudoCommand = [qmLink](const AnsiString&) {
         if (TQMTCPIP* qm = qmLink()) qm->SendDadudoRequest();
     };
+    // The lot start form's new lots for the SECS/GEM host; no form yet: the lot start's refusal.
+    l.SecsGemRemoteNewLot = [](const AnsiString& chipType, const AnsiString& lotId,
+                               const AnsiString& productNo, const AnsiString& side) {
+        return frmStartLot ? frmStartLot->RemoteSecsGemNewLot(chipType, lotId, side, productNo)
+                           : TfrmStartLot::kRemoteLotFailed;
+    };
+    l.SecsGemOfflineNewLot = [](const AnsiString& chipType, const AnsiString& lotId,
+                                const AnsiString& productNo, const AnsiString& side) {
+        return frmStartLot ? frmStartLot->OfflineSecsGemNewLot(chipType, lotId, side, productNo)
+                           : TfrmStartLot::kRemoteLotFailed;
+    };
+    l.CloseMasterDataTables = [] {
+        if (frmStartLot) frmStartLot->CloseProductDirectory();
+    };
     TfrmSecsGEMCreateNewLot::LinkObject() = [] {
         return frmSECSGEM ? frmSECSGEM->Client() : nullptr;
+    };
+}
+
+void BindQmRemoteLot(TQMLinks& l)
+{
+    l.RemoteNewLot = [](const AnsiString& chipType, const AnsiString& lotId, const AnsiString& side,
+                        const AnsiString& employeeId, const AnsiString& productNo,
+                        const AnsiString& grouping) {
+        return frmStartLot ? frmStartLot->RemoteNewLot(chipType, lotId, side, employeeId, productNo,
+                                                       grouping)
+                           : TfrmStartLot::kRemoteLotFailed;
     };
 }

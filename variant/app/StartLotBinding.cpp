@@ -9,10 +9,11 @@
 // mapping and the code table (shells), the tester form's flexible bins and host-file-link sides
 // (issue 65), the main window's option tags and lot state (issue 69), the system and module setups
 // (issues 66, 70), the product directory (TclsDMChip, a shell), and the lot paths
-// of the later parts of issue 67 (OK, end lot, the new-lot paths, the continue's uploads).
+// of the later parts of issue 67 (end lot, the uploads), the main window's lot state (issue 69).
 #include "app/StartLotBinding.h"
 
 #include "app/ExchangeBinding.h"
+#include "app/LotDatalogs.h"
 #include "app/MachineLogBinding.h"
 #include "app/MainForm.h"
 #include "app/QmHostBinding.h"
@@ -20,23 +21,87 @@
 #include "app/TesterBinding.h"
 #include "links/scan/Scanner.h"
 #include "links/tester/TestTCPIP.h"
+#include "links/vision/Vision.h"
+#include "model/CreateNewLot.h"
 #include "model/QuelmMaster.h"
+#include "platform/db/Query.h"
 #include "plc/PLCUserSettings.h"
 #include "plc/PLCTape.h"
 #include "qmhost/QMCombineDatalogTCPIP.h"
 #include "qmhost/QMTCPIP.h"
 #include "secsgem/SecsGemClient.h"
+#include "secsgem/SecsGemCreateNewLot.h"
 #include "secsgem/SecsGemForm.h"
+#include "sequence/MainThreadHost.h"
 #include "ui/lot/StartLot.h"
 
 #include <cstdint>
+#include <exception>
 #include <memory>
+#include <optional>
 
 namespace {
 
 std::unique_ptr<CPLCTape> gTape;
 
 TSecsGemTHDataClientTCPIP* SecsGemClient() { return frmSECSGEM ? frmSECSGEM->Client() : nullptr; }
+
+TVisionTCPIP* VisionPc() { return frmVision ? frmVision->VisionTCPIP() : nullptr; }
+
+// A chip type's record of the product directory; the chip type is a bound value, so no text a host
+// or operator sends changes the query.
+std::optional<TChipTypeRecord> ChipTypeRecordOf(const AnsiString& chipType)
+{
+    db::TQuery q;
+    try {
+        q.setDatabaseName("Orvo");
+        q.SQL()->Add("SELECT * FROM 'Chip_Type.DB' WHERE ChipType = :ChipType");
+        q.ParamByName("ChipType")->setAsString(chipType);
+        q.Open();
+    } catch (const std::exception&) {
+        q.Close();
+        return std::nullopt;
+    }
+    if (q.Eof()) {
+        q.Close();
+        return std::nullopt;
+    }
+    auto field = [&q](const char* name) -> std::optional<AnsiString> {
+        try {
+            return q.FieldByName(name)->AsString();
+        } catch (const std::exception&) {
+            return std::nullopt;
+        }
+    };
+    TChipTypeRecord r;
+    r.controlFile = field("ControlFile");
+    const char* const files[] = {"ZU300No1TestFile", "ZU300No1CalFile", "ZU300No2TestFile",
+                                 "ZU300No2CalFile"};
+    for (size_t i = 0; i < 4; ++i) r.testerFiles[i] = field(files[i]);
+    q.Close();
+    return r;
+}
+
+// The vision window's serial lot starts by kind.
+bool VisionNewLot(TVisionNewLot which, const AnsiString& lot, const AnsiString& recipe)
+{
+    if (!frmVision) return false;
+    switch (which) {
+        case TVisionNewLot::Single:
+            return frmVision->StartNewLot(lot, recipe);
+        case TVisionNewLot::SingleRemote:
+            return frmVision->StartNewLotRemote(lot, recipe);
+        case TVisionNewLot::SideA:
+            return frmVision->StartNewLotVisionA(lot, recipe);
+        case TVisionNewLot::SideB:
+            return frmVision->StartNewLotVisionB(lot, recipe);
+        case TVisionNewLot::SideARemote:
+            return frmVision->StartNewLotVisionARemote(lot, recipe);
+        case TVisionNewLot::SideBRemote:
+            return frmVision->StartNewLotVisionBRemote(lot, recipe);
+    }
+    return false;
+}
 
 }  // namespace
 
@@ -105,6 +170,52 @@ void BindStartLot()
         db52->WriteUserSettings();
     };
     BindScannerStartLot(l);
+
+    // The new lots, the completion on OK and the host-driven lots.
+    l.Db52 = ExchangeUserSettings();
+    l.ChipTypeRecord = ChipTypeRecordOf;
+    l.StartLinkDatalogs = [](const AnsiString& timeStamp, const AnsiString& lotNo) {
+        TLotDatalogLinks links;
+        for (int n = 1; n <= 6; ++n) links.testers[size_t(n - 1)] = ExchangeTester(n);
+        links.combine = QmCombineDatalogLink();
+        links.qm = QmHostLink();
+        links.secsGem = SecsGemClient();
+        links.vision = VisionPc();
+        StartLotLinkDatalogs(links, timeStamp, lotNo);
+    };
+    // Continue's handshake: the side chosen for the lot, none while the dual-lot manager is not
+    // made (side A's bit).
+    l.LotStartHandshake = [] {
+        if (frmStartLot)
+            frmStartLot->LotStartHandshakeOfSide(
+                frmStartLot->Links.DualLotSide ? frmStartLot->Links.DualLotSide() : AnsiString());
+    };
+    l.VisionNewLot = VisionNewLot;
+    l.VisionNewLotBoth = [](const AnsiString& lotA, const AnsiString& recipeA,
+                            const AnsiString& lotB, const AnsiString& recipeB) {
+        return frmVision && frmVision->StartNewLotBothVisions(lotA, recipeA, lotB, recipeB);
+    };
+    l.VisionPcConnected = [] { return VisionPc() && VisionPc()->ConnectVision(); };
+    l.VisionNewLotOverTcp = [](const AnsiString& lot, const AnsiString& product,
+                               const AnsiString& chipType) {
+        return frmVision && frmVision->NewLotTcp(lot, product, chipType);
+    };
+    l.SecsGemConnected = [] { return SecsGemClient() && SecsGemClient()->Connected.load(); };
+    l.SendSecsGemEvent101 = [] {
+        if (TSecsGemTHDataClientTCPIP* c = SecsGemClient()) c->SendEventReport101();
+    };
+    l.ShowSecsGemNewLotDialog = [] {
+        if (frmSecsGEMCreateNewLot) frmSecsGEMCreateNewLot->ShowModal();
+    };
+    if (frmCreateNewLot)
+        frmCreateNewLot->Links.FilterChipTypes = [](const AnsiString& filter) {
+            if (frmStartLot) frmStartLot->ChipTypeFilter = filter;
+        };
+}
+
+void BindStartLotThreadHooks(TMainThreadHost& host)
+{
+    host.LotActive = [] { return frmStartLot && frmStartLot->LotActive(); };
 }
 
 AnsiString StartLotPackageType()
