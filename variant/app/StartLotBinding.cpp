@@ -20,11 +20,13 @@
 #include "app/ScannerBinding.h"
 #include "app/TesterBinding.h"
 #include "links/scan/Scanner.h"
+#include "core/GlobalVariable.h"
+#include "links/tester/MC300B.h"
 #include "links/tester/TestTCPIP.h"
+#include "links/tester/Tester.h"
 #include "links/vision/Vision.h"
 #include "model/CreateNewLot.h"
 #include "model/QuelmMaster.h"
-#include "platform/db/Query.h"
 #include "plc/PLCUserSettings.h"
 #include "plc/PLCTape.h"
 #include "qmhost/QMCombineDatalogTCPIP.h"
@@ -47,40 +49,6 @@ std::unique_ptr<CPLCTape> gTape;
 TSecsGemTHDataClientTCPIP* SecsGemClient() { return frmSECSGEM ? frmSECSGEM->Client() : nullptr; }
 
 TVisionTCPIP* VisionPc() { return frmVision ? frmVision->VisionTCPIP() : nullptr; }
-
-// A chip type's record of the product directory; the chip type is a bound value, so no text a host
-// or operator sends changes the query.
-std::optional<TChipTypeRecord> ChipTypeRecordOf(const AnsiString& chipType)
-{
-    db::TQuery q;
-    try {
-        q.setDatabaseName("Orvo");
-        q.SQL()->Add("SELECT * FROM 'Chip_Type.DB' WHERE ChipType = :ChipType");
-        q.ParamByName("ChipType")->setAsString(chipType);
-        q.Open();
-    } catch (const std::exception&) {
-        q.Close();
-        return std::nullopt;
-    }
-    if (q.Eof()) {
-        q.Close();
-        return std::nullopt;
-    }
-    auto field = [&q](const char* name) -> std::optional<AnsiString> {
-        try {
-            return q.FieldByName(name)->AsString();
-        } catch (const std::exception&) {
-            return std::nullopt;
-        }
-    };
-    TChipTypeRecord r;
-    r.controlFile = field("ControlFile");
-    const char* const files[] = {"ZU300No1TestFile", "ZU300No1CalFile", "ZU300No2TestFile",
-                                 "ZU300No2CalFile"};
-    for (size_t i = 0; i < 4; ++i) r.testerFiles[i] = field(files[i]);
-    q.Close();
-    return r;
-}
 
 // The vision window's serial lot starts by kind.
 bool VisionNewLot(TVisionNewLot which, const AnsiString& lot, const AnsiString& recipe)
@@ -173,7 +141,7 @@ void BindStartLot()
 
     // The new lots, the completion on OK and the host-driven lots.
     l.Db52 = ExchangeUserSettings();
-    l.ChipTypeRecord = ChipTypeRecordOf;
+    l.ChipTypeRecord = ReadChipTypeRecord;
     l.StartLinkDatalogs = [](const AnsiString& timeStamp, const AnsiString& lotNo) {
         TLotDatalogLinks links;
         for (int n = 1; n <= 6; ++n) links.testers[size_t(n - 1)] = ExchangeTester(n);
@@ -189,6 +157,28 @@ void BindStartLot()
         if (frmStartLot)
             frmStartLot->LotStartHandshakeOfSide(
                 frmStartLot->Links.DualLotSide ? frmStartLot->Links.DualLotSide() : AnsiString());
+    };
+    // A host lot's programs to the activated serial testers 1 to 4, without boxes; none
+    // activated: nothing to send.
+    l.UploadTestProgramsOfEdits = [] {
+        const TGlobalVariable* g = frmMainForm ? frmMainForm->GlobalVariable.get() : nullptr;
+        if (!frmStartLot || !g) return false;
+        TfrmStartLot& f = *frmStartLot;
+        const bool active[] = {g->ActivateTesterNo1, g->ActivateTesterNo2, g->ActivateTesterNo3,
+                               g->ActivateTesterNo4};
+        TMC300B* const testers[] = {
+            frmTester ? frmTester->Tester1 : nullptr, frmTester ? frmTester->Tester2 : nullptr,
+            frmTester ? frmTester->Tester3 : nullptr, frmTester ? frmTester->Tester4 : nullptr};
+        const vcl::TEdit* const programs[] = {
+            f.txtEditLotStTesterNo1TestFile, f.txtEditLotStTesterNo2TestFile,
+            f.txtEditLotStTesterNo1CalFile, f.txtEditLotStTesterNo2CalFile};
+        for (size_t i = 0; i < 4; ++i) {
+            if (!active[i]) continue;
+            if (!testers[i] ||
+                !testers[i]->TestProgramUpload(programs[i]->Text(), f.txtEditChipType->Text()))
+                return false;
+        }
+        return true;
     };
     l.VisionNewLot = VisionNewLot;
     l.VisionNewLotBoth = [](const AnsiString& lotA, const AnsiString& recipeA,

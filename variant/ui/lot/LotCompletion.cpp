@@ -141,7 +141,8 @@ void TfrmStartLot::SaveSettingsAndLabels()
 void TfrmStartLot::TellMachineStatistics()
 {
     if (Links.Settings && !Ask(Links.MachineDataStartLot, true, Links.Settings->StartLotNo))
-        Box("Failed to transmit Start Lot Command to Machine Statistics", "Lot Basis Handler Report");
+        Box("Failed to transmit Start Lot Command to Machine Statistics",
+            "Lot Basis Handler Report");
 }
 
 bool TfrmStartLot::RunLotCreation(const TLotCreation& v)

@@ -149,8 +149,9 @@ void TfrmStartLot::NewLotNewTestProgram(bool scannerLoad)
 
 void TfrmStartLot::NewLotWithChipTypeInfo()
 {
-    OrvoNetLog(" # Start Lot : Selected New lot-New test program option with ChipType Info "
-               "Available.");
+    OrvoNetLog(
+        " # Start Lot : Selected New lot-New test program option with ChipType Info "
+        "Available.");
     NewTestProgramSteps(false);
     EnterSelectionMode();
     const std::optional<TChipTypeRecord> record =

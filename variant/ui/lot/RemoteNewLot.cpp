@@ -127,11 +127,11 @@ int TfrmStartLot::HostVisionNewLot(const AnsiString& side, const AnsiString& chi
     int failed = 0;
     if (Links.MachineType && Links.MachineType() == 1) {
         if (a && b && !recipe.empty()) {
-            if (side == "A" && !Ask(Links.VisionNewLot, false, TVisionNewLot::SideARemote,
-                                    LotNo + "(A)", recipe))
+            if (side == "A" &&
+                !Ask(Links.VisionNewLot, false, TVisionNewLot::SideARemote, LotNo + "(A)", recipe))
                 failed = 5;
-            if (side == "B" && !Ask(Links.VisionNewLot, false, TVisionNewLot::SideBRemote,
-                                    LotNo + "(B)", recipe))
+            if (side == "B" &&
+                !Ask(Links.VisionNewLot, false, TVisionNewLot::SideBRemote, LotNo + "(B)", recipe))
                 failed = 5;
         } else if (a != b && !recipe.empty()) {
             if (!Ask(Links.VisionNewLot, false, TVisionNewLot::SingleRemote, LotNo, recipe))

@@ -28,6 +28,10 @@ struct TChipTypeRecord {
     std::array<std::optional<AnsiString>, 4> testerFiles;
 };
 
+// The record of the chip type in "Chip_Type.DB" of the database "Orvo" (none: not there or the
+// table cannot be read).
+std::optional<TChipTypeRecord> ReadChipTypeRecord(const AnsiString& chipType);
+
 // Which vision sequence a lot start asks for (the serial visions of the vision window).
 enum class TVisionNewLot { Single, SingleRemote, SideA, SideB, SideARemote, SideBRemote };
 
