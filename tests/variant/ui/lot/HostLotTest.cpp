@@ -11,6 +11,11 @@
 #include "platform/rtl/Files.h"
 #include "platform/vcl/ScriptedDialogs.h"
 #include "plc/PCPLC.h"
+#include "qmhost/QMCombineDatalogTCPIP.h"
+#include "qmhost/QMTCPIP.h"
+#include "secsgem/SecsGemClient.h"
+#include "tests/support/FakeLinkTimer.h"
+#include "visiontcp/VisionTCPIP.h"
 #include "plc/PLCLinkHost.h"
 #include "plc/PLCUserSettings.h"
 #include "sim/tcptester/TcpTester.h"
@@ -339,6 +344,27 @@ TEST_F(VariantHostLot, OkCreatesTheLotAndStartsTheDatalogOfEveryActivatedTcpLink
         link.ActivateTestDatalogLogOption = n != 3;
         datalogs.testers[size_t(n - 1)] = &link;
     }
+    // The QM host and SECS/GEM links in use with their datalogs; the combined datalog in use
+    // without it; the vision PC link not in use.
+    TQMTCPIP qm("QM", TQMLinks{}, std::make_unique<kvtest::FakeLinkTimer>(),
+                std::make_unique<kvtest::FakeLinkTimer>());
+    qm.Activate = true;
+    qm.ActivateQMTcpIpLogOption = true;
+    TQMCombineDatalogTCPIP combine("QMCombineDatalog", &settings_, TQMCombineLinks{},
+                                   std::make_unique<kvtest::FakeLinkTimer>());
+    combine.Activate = true;
+    combine.ActivateCombineDatalogLogOption = false;
+    TSecsGemTHDataClientTCPIP secsGem(&settings_, TSecsGemLinks{},
+                                      std::make_unique<kvtest::FakeLinkTimer>());
+    secsGem.Activate = true;
+    secsGem.ActivateDatalog = true;
+    TVisionTCPIP vision(TVisionLinks{}, nullptr, std::make_unique<kvtest::FakeLinkTimer>(),
+                        std::make_unique<kvtest::FakeLinkTimer>());
+    vision.Link.ActivateDatalog = true;
+    datalogs.qm = &qm;
+    datalogs.combine = &combine;
+    datalogs.secsGem = &secsGem;
+    datalogs.vision = &vision;
     form_.Links.StartLinkDatalogs = [&](const AnsiString& stamp, const AnsiString& lot) {
         StartLotLinkDatalogs(datalogs, stamp, lot);
     };
@@ -367,6 +393,11 @@ TEST_F(VariantHostLot, OkCreatesTheLotAndStartsTheDatalogOfEveryActivatedTcpLink
         const bool expected = n == 1 || n == 2 || n == 5;
         EXPECT_EQ(FileExists(rtl::FindFileNoCase(name)), expected) << name;
     }
+    const AnsiString file = stamp + "_OK-1_1.txt";
+    EXPECT_TRUE(FileExists(rtl::FindFileNoCase("Datalog\\QMTcpDatalog\\" + file)));
+    EXPECT_TRUE(FileExists(rtl::FindFileNoCase("Datalog\\SecsGemDatalog\\" + file)));
+    EXPECT_FALSE(FileExists(rtl::FindFileNoCase("Datalog\\QMCombineDatalog\\" + file)));
+    EXPECT_FALSE(FileExists(rtl::FindFileNoCase("Datalog\\VisionDatalog\\" + file)));
     for (auto& l : links) l.reset();
     TTestTCPIP::ResetSharedValues();
 }
