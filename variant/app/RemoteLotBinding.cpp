@@ -2,12 +2,13 @@
 // over the QM host link.
 //
 // Bound: the QM host link's new-lot request with its reply wait ("HLNP;"), its Dunmir request,
-// "DADUDO?", and the lot's outcome or error ("LNP;"); the dialog's link object (the log window's).
+// "DADUDO?", and the lot's outcome or error ("LNP;"); the dialog's link object (the log window's);
+// the lot start form's new lots, remote and offline, and the close of its product directory; the
+// QM host's own lot order "LNP;" (BindQmRemoteLot).
 //
 // Still bound to nothing, because their owners do not exist in the variant program yet (each an
-// empty hook; the link then answers the QM host with the lot start's refusal):
-// - the lot start, remote and offline, and the close of its master-data tables: the start-lot
-//   form, issue 67 (the link's error window, PostTcpIpError, too);
+// empty hook):
+// - the link's error window, PostTcpIpError (issue 67);
 // - the tester window's line beside "DADUDO?" and the master host's ActivateDunmirFormat (off
 //   while unbound, so "DADUDO?" goes out): issue 65;
 // - the main window's lot-active state: issue 69.

@@ -36,4 +36,3 @@ std::optional<TChipTypeRecord> ReadChipTypeRecord(const AnsiString& chipType)
     q.Close();
     return r;
 }
-

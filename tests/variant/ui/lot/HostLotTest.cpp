@@ -75,8 +75,8 @@ void MakeProducts()
     t.setTableName("Chip_Type.DB");
     t.FieldDefs()->Add("ChipType", db::ftString, 30);
     t.FieldDefs()->Add("ControlFile", db::ftString, 60);
-    for (const char* f : {"ZU300No1TestFile", "ZU300No1CalFile", "ZU300No2TestFile",
-                          "ZU300No2CalFile"})
+    for (const char* f :
+         {"ZU300No1TestFile", "ZU300No1CalFile", "ZU300No2TestFile", "ZU300No2CalFile"})
         t.FieldDefs()->Add(f, db::ftString, 60);
     t.CreateTable();
     t.Open();
@@ -84,8 +84,8 @@ void MakeProducts()
         t.Append();
         t.FieldByName("ChipType")->setAsString(chip);
         t.FieldByName("ControlFile")->setAsString("#T1#PKG1");
-        for (const char* f : {"ZU300No1TestFile", "ZU300No1CalFile", "ZU300No2TestFile",
-                              "ZU300No2CalFile"})
+        for (const char* f :
+             {"ZU300No1TestFile", "ZU300No1CalFile", "ZU300No2TestFile", "ZU300No2CalFile"})
             t.FieldByName(f)->setAsString(AnsiString(chip) + "_" + f);
         t.Post();
     }
@@ -159,12 +159,11 @@ TEST_F(VariantHostLot, EachFailureOfAHostLotIsAnsweredWithItsCode)
         const char* lot;
         std::function<void(VariantHostLot&)> script;
         int code;
-        bool lnSent;        // the PLC heard "LN"
-        bool registered;    // the lot ID's register file is there afterwards
+        bool lnSent;      // the PLC heard "LN"
+        bool registered;  // the lot ID's register file is there afterwards
     };
     const std::vector<Case> cases = {
-        {"lot open", "CHIP-A", "L2", [](VariantHostLot& t) { t.lotOpen_ = true; }, 2, false,
-         false},
+        {"lot open", "CHIP-A", "L2", [](VariantHostLot& t) { t.lotOpen_ = true; }, 2, false, false},
         {"yield read raises", "CHIP-A", "L3", [](VariantHostLot& t) { t.host_.fail = true; }, 3,
          false, false},
         {"chip type unknown", "NOCHIP", "L4", nullptr, 4, true, true},
@@ -247,8 +246,8 @@ TEST_F(VariantHostLot, EachFailureOfAHostLotIsAnsweredWithItsCode)
     EXPECT_EQ(settings_.TimeStampNewLot.size(), 14u);
     EXPECT_EQ(Get("DB52.DBX151.3"), 1);
     EXPECT_EQ(Get("DB52.DBX151.4"), 0);
-    EXPECT_EQ(steps_, (std::vector<std::string>{"upload CHIP-B_ZU300No2TestFile",
-                                                "datalogs L0 14", "lot active"}));
+    EXPECT_EQ(steps_, (std::vector<std::string>{"upload CHIP-B_ZU300No2TestFile", "datalogs L0 14",
+                                                "lot active"}));
     EXPECT_TRUE(form_.LotActive());
     // The vision steps asked the vision the machine has, with the lot's name for it.
     for (const auto& b : dialogs_.boxes()) ADD_FAILURE() << b.caption << ": " << b.text;
@@ -388,8 +387,8 @@ TEST_F(VariantHostLot, OkCreatesTheLotAndStartsTheDatalogOfEveryActivatedTcpLink
     EXPECT_TRUE(form_.LotActive());
     const AnsiString stamp = Trim(settings_.TimeStampNewLot);
     for (int n = 1; n <= 6; ++n) {
-        const std::string name = "Datalog\\TestDatalog\\" + stamp + "_OK-1_Tester" +
-                                 std::to_string(n) + "_1.txt";
+        const std::string name =
+            "Datalog\\TestDatalog\\" + stamp + "_OK-1_Tester" + std::to_string(n) + "_1.txt";
         const bool expected = n == 1 || n == 2 || n == 5;
         EXPECT_EQ(FileExists(rtl::FindFileNoCase(name)), expected) << name;
     }
