@@ -197,6 +197,19 @@ void BindStartLot()
     l.ShowSecsGemNewLotDialog = [] {
         if (frmSecsGEMCreateNewLot) frmSecsGEMCreateNewLot->ShowModal();
     };
+    // The QM host's "NP" and "RR" on the serial tester links.
+    if (frmTester) {
+        frmTester->Links.RemoteNewLot = [](const AnsiString& chip, const AnsiString& lot,
+                                           const AnsiString& side) {
+            return frmStartLot ? frmStartLot->RemoteNewLot(chip, lot, side, "", "", "")
+                               : TfrmStartLot::kRemoteLotFailed;
+        };
+        frmTester->Links.RemoteReRegisterChipType = [](const AnsiString& chip,
+                                                       const AnsiString& side) {
+            return frmStartLot ? frmStartLot->RemoteReRegisterChipType(chip, side)
+                               : TfrmStartLot::kRemoteLotFailed;
+        };
+    }
     if (frmCreateNewLot)
         frmCreateNewLot->Links.FilterChipTypes = [](const AnsiString& filter) {
             if (frmStartLot) frmStartLot->ChipTypeFilter = filter;

@@ -298,6 +298,10 @@ void TfrmTester::BindTesterEvents()
         TesterLink(n)->OnZU300BResponse = [this, n](vcl::TObject*, EnumMCResponse code) {
             TesterZU300BResponse(n, int(code));
         };
+    for (int n = 1; n <= 4; ++n)
+        TesterLink(n)->OnLotFunction = [this, n](vcl::TObject*, const AnsiString& cmd,
+                                                 const AnsiString& data,
+                                                 const AnsiString&) { LotFunction(n, cmd, data); };
     Tester1->OnBinResult = std::bind(&TfrmTester::Tester1BinResult, this, _1, _2, _3);
     Tester3->OnBinResult = std::bind(&TfrmTester::Tester3BinResult, this, _1, _2, _3);
     Tester1->OnRS232BinResult =
