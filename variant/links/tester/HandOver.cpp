@@ -475,7 +475,7 @@ bool T::TimedOut(int job, const AnsiString& prefix, const char* const* reasons, 
     if (r.JobStep == 1 && !loudInStep1) return false;
     const int i = r.JobStep - 1;
     const AnsiString reason = i >= 0 && i < reasonCount ? reasons[i] : "";
-    const AnsiString text = prefix + IntToStr(r.JobStep) + ". " + reason +
+    const AnsiString text = prefix + IntToStr(r.JobStep.load()) + ". " + reason +
                             "), Timeout: " + IntToStr(r.PassCount) + "ms";
     Line(info.error, info.source, text);
     Line(ExchangeLine::Status, info.source, text);
