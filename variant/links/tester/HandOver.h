@@ -136,6 +136,10 @@ private:
     bool TimedOut(int job, const AnsiString& prefix, const char* const* reasons, int reasonCount,
                   bool loudInStep1 = false);
     void Finish() { ending_ = true; }
+    // A step that raised: the job ends with its reason told.
+    void StepFailed(int job, const AnsiString& reason);
+    template <class Fn>
+    void Guarded(const char* what, Fn&& fn);
     void Success(int job, ExchangeLine line, const AnsiString& text);
     void Success0(const AnsiString& source, const AnsiString& text);
     void Line(ExchangeLine line, const AnsiString& source, const AnsiString& text);
