@@ -38,6 +38,12 @@ void TfrmStartLot::LotStartHandshakeOfSide(const AnsiString& side)
     db52->WriteUserSettings();
 }
 
+void TfrmStartLot::MarkLotActive(bool active)
+{
+    lotActive_ = active;
+    Call(Links.SetLotActive, active);
+}
+
 void TfrmStartLot::StartLotDatalogs()
 {
     const TGlobalVariable* g = Links.Settings;
@@ -196,8 +202,7 @@ bool TfrmStartLot::RunLotCreation(const TLotCreation& v)
     if (v.trolleyAndSetValues) Call(Links.DownloadTapeSetValues);
     StartLotDatalogs();
     if (!v.lotActive) return true;
-    lotActive_ = true;
-    Call(Links.SetLotActive, true);
+    MarkLotActive(true);
     EndLotInProgress = false;
     SecsGemAbortInProgress = false;
     return true;

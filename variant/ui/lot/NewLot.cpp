@@ -100,8 +100,7 @@ void TfrmStartLot::NewLotContinueTestProgram()
     LotStartHandshakeOfSide(Links.DualLotSide ? Links.DualLotSide() : AnsiString());
     Call(Links.DownloadTapeSetValues);
     StartLotDatalogs();
-    lotActive_ = true;
-    Call(Links.SetLotActive, true);
+    MarkLotActive(true);
     paMessage->setCaption("NEW Lot(CT): Successful");
     RefreshLotButtons();
 }

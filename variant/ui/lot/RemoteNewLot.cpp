@@ -235,8 +235,7 @@ int TfrmStartLot::HostNewLotSteps(HostKind kind, const AnsiString& chipType,
     StartLotDatalogs();
     if (qm) {
         // The SECS/GEM link marks its lot active itself once it has told its hosts.
-        lotActive_ = true;
-        Call(Links.SetLotActive, true);
+        MarkLotActive(true);
     }
     EndLotInProgress = false;
     SecsGemAbortInProgress = false;
@@ -307,8 +306,7 @@ int TfrmStartLot::RemoteReRegisterChipType(const AnsiString& chipType, const Ans
         Call(Links.DetapeStartNewLot);
         Call(Links.ShowTrolleyExchange);
         Call(Links.DownloadTapeSetValues);
-        lotActive_ = true;
-        Call(Links.SetLotActive, true);
+        MarkLotActive(true);
         StartLotDatalogs();
         EndLotInProgress = false;
         SecsGemAbortInProgress = false;

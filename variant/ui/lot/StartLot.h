@@ -128,6 +128,9 @@ public:
     // The main window's lot-active state as the lot start last set it (the worker thread's
     // cycle reads it through the program's binding).
     bool LotActive() const { return lotActive_; }
+    // The lot marked active or not, here and on the main window (SetLotActive); the end lot
+    // marks it inactive.
+    void MarkLotActive(bool active);
 
     // ---- The host-driven new lots (RemoteNewLot.cpp) ----
     // Result codes: 0 lot created, 2 a lot still open, 3 yield read failed, 4 chip type not found,
