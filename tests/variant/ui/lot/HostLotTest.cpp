@@ -402,3 +402,57 @@ TEST_F(VariantHostLot, OkCreatesTheLotAndStartsTheDatalogOfEveryActivatedTcpLink
 }
 
 }  // namespace
+
+namespace {
+
+// The New Lot path that keeps the running test program: refused while continuing the reel is
+// not allowed; else "LC", the lot under the dialog's number with the running lot's chip type and
+// files, and its datalogs.
+TEST_F(VariantHostLot, TheContinueTestProgramPathKeepsTheRunningProgram)
+{
+    settings_.MC1TestFile = "RUN.prg";
+    form_.txtEditChipType->setText("SOMETHING-ELSE");
+    form_.LotNo = "CT-1";
+    form_.Links.UploadTestProgramsForContinue = [] { return true; };
+    form_.NewLotContinueTestProgram();
+    EXPECT_TRUE(
+        BoxShown(dialogs_, "Continue Reel have been disabled! Use New Test Program to proceed !"));
+    EXPECT_EQ(form_.paMessage->Caption(), "NEW Lot(CT): Fail. Use New Test Program to proceed");
+    EXPECT_EQ(LogCount("MAILBOX LC 0"), 0u);
+
+    form_.Links.IsContinueReelAllowed = [] { return true; };
+    form_.NewLotContinueTestProgram();
+    EXPECT_EQ(LogCount("MAILBOX LC 0"), 1u);
+    EXPECT_EQ(LogCount("MAILBOX LN 0"), 0u);
+    EXPECT_EQ(settings_.StartLotNo, "CT-1");
+    EXPECT_EQ(settings_.ChipType, "CHIP-A");
+    EXPECT_EQ(settings_.MC1TestFile, "RUN.prg");
+    EXPECT_EQ(form_.paMessage->Caption(), "NEW Lot(CT): Successful");
+    EXPECT_EQ(steps_, (std::vector<std::string>{"datalogs CT-1 14", "lot active"}));
+    EXPECT_EQ(Get("DB52.DBX151.3"), 1);
+}
+
+// OK after a station change: the box, and the tape settings of the changed stations only.
+TEST_F(VariantHostLot, OkAfterAStationChangeSendsTheChangedStationsSettings)
+{
+    std::vector<int> sent;
+    form_.Links.SendTapeSettings = [&](int station, bool newLot) {
+        EXPECT_FALSE(newLot) << "a reel change, not a new lot";
+        sent.push_back(station);
+    };
+    form_.StartLotMode = 1;
+    form_.ClearTapeStation(2);
+    form_.ClearTapeStation(5);
+    form_.btnOKClick(nullptr);
+    EXPECT_TRUE(BoxShown(dialogs_, "You have made changes to Tape Station"));
+    EXPECT_EQ(sent, (std::vector<int>{2, 5}));
+    for (bool changed : form_.TapeStationChanged) EXPECT_FALSE(changed);
+    // Mode 3 (continue lot) only refreshes the buttons.
+    form_.StartLotMode = 3;
+    sent.clear();
+    form_.btnOKClick(nullptr);
+    EXPECT_TRUE(sent.empty());
+    EXPECT_EQ(settings_.StartLotNo, "RUNNING");
+}
+
+}  // namespace
