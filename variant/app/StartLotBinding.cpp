@@ -21,12 +21,14 @@
 #include "app/TesterBinding.h"
 #include "links/scan/Scanner.h"
 #include "core/GlobalVariable.h"
+#include "core/StringTable.h"
 #include "links/tester/MC300B.h"
 #include "links/tester/TestTCPIP.h"
 #include "links/tester/Tester.h"
 #include "links/vision/Vision.h"
 #include "model/CreateNewLot.h"
 #include "model/QuelmMaster.h"
+#include "platform/vcl/Dialogs.h"
 #include "plc/PLCUserSettings.h"
 #include "plc/PLCTape.h"
 #include "qmhost/QMCombineDatalogTCPIP.h"
@@ -41,6 +43,7 @@
 #include <exception>
 #include <memory>
 #include <optional>
+#include <string>
 
 namespace {
 
@@ -158,9 +161,9 @@ void BindStartLot()
             frmStartLot->LotStartHandshakeOfSide(
                 frmStartLot->Links.DualLotSide ? frmStartLot->Links.DualLotSide() : AnsiString());
     };
-    // A host lot's programs to the activated serial testers 1 to 4, without boxes; none
-    // activated: nothing to send.
-    l.UploadTestProgramsOfEdits = [] {
+    // The lot's programs to the activated serial testers 1 to 4, with each tester's transmission
+    // box for the operator; none activated: nothing to send.
+    l.UploadTestProgramsOfEdits = [](bool withBoxes) {
         const TGlobalVariable* g = frmMainForm ? frmMainForm->GlobalVariable.get() : nullptr;
         if (!frmStartLot || !g) return false;
         TfrmStartLot& f = *frmStartLot;
@@ -174,12 +177,19 @@ void BindStartLot()
             f.txtEditLotStTesterNo1CalFile, f.txtEditLotStTesterNo2CalFile};
         for (size_t i = 0; i < 4; ++i) {
             if (!active[i]) continue;
-            if (!testers[i] ||
-                !testers[i]->TestProgramUpload(programs[i]->Text(), f.txtEditChipType->Text()))
-                return false;
+            const bool sent = testers[i] && testers[i]->TestProgramUpload(
+                                                programs[i]->Text(), f.txtEditChipType->Text());
+            if (withBoxes) {
+                const CStringTable messages;
+                vcl::Dialogs::MessageBox(
+                    sent ? messages.GetMsgTransmissionOK() : messages.GetMsgTransmissionError(),
+                    "Test No" + std::to_string(i + 1) + " - File Transmisison", vcl::MB_OK);
+            }
+            if (!sent) return false;
         }
         return true;
     };
+    l.ScannerLoad = [] { return frmCreateNewLot && frmCreateNewLot->LoadFromScanner; };
     l.VisionNewLot = VisionNewLot;
     l.VisionNewLotBoth = [](const AnsiString& lotA, const AnsiString& recipeA,
                             const AnsiString& lotB, const AnsiString& recipeB) {

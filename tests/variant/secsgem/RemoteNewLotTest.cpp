@@ -514,7 +514,7 @@ TEST_F(RemoteNewLotTest, TheQmHostsLotOrderStartsTheLotOnTheLotStartForm)
     TfrmStartLot form(nullptr);
     form.Links.Settings = &globals_;
     form.Links.ChipTypeRecord = ReadChipTypeRecord;
-    form.Links.UploadTestProgramsOfEdits = [] { return true; };  // no serial tester in use
+    form.Links.UploadTestProgramsOfEdits = [](bool) { return true; };  // no serial tester in use
     struct Made {
         explicit Made(TfrmStartLot* f) { frmStartLot = f; }
         ~Made() { frmStartLot = nullptr; }

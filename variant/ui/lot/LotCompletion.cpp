@@ -38,6 +38,19 @@ void TfrmStartLot::LotStartHandshakeOfSide(const AnsiString& side)
     db52->WriteUserSettings();
 }
 
+bool TfrmStartLot::UploadTestProgramsForNewLot()
+{
+    if (Trim(txtEditChipType->Text()).empty()) {
+        Box(Messages().GetMsgChipTypeNotSelected(), "Start Lot - ChipType Selection");
+        return false;
+    }
+    if (!LoadTesterFilesOfChipType()) {
+        Box(Messages().GetMsgChipTypeNotValid(), "Start Lot - ChipType Validation");
+        return false;
+    }
+    return Ask(Links.UploadTestProgramsOfEdits, false, true);
+}
+
 void TfrmStartLot::MarkLotActive(bool active)
 {
     lotActive_ = active;
@@ -168,7 +181,7 @@ bool TfrmStartLot::RunLotCreation(const TLotCreation& v)
     const bool restart = Ask(Links.CheckControlFileRestart, false, txtEditControlFile->Text());
     if (restart) CloseMainFormAfterOK = true;
     if (!restart) {
-        if (!Ask(Links.UploadTestProgramsForNewLot, false)) {
+        if (!UploadTestProgramsForNewLot()) {
             Box(Messages().GetMsgSelectChipTypeWithTapeData(), "Start Lot - ChipType Selection ");
             paMessage->setCaption("NEW Lot: Uploading test program fail");
             btnCancelClick(nullptr);

@@ -86,6 +86,7 @@ void TfrmStartLot::NewLotContinueTestProgram()
         Call(Links.CarryOverTapeReels);
         if (!Ask(Links.GenerateVarianceReport, true, false))
             Box(Messages().GetMsgPrinterNotAvailable(), "CFT Variance - Printer");
+        Call(Links.StartWithCarriedReels);
     }
     if (Links.Plc) Links.Plc->SendNewLotClearCommand();
     NewLotSettings(false);

@@ -122,6 +122,9 @@ public:
     // A new datalog file on every activated TCP link whose datalog option is on, named from the
     // settings' new-lot time stamp and lot number.
     void StartLotDatalogs();
+    // The chosen chip type's record into the four tester edits, then its programs to each
+    // activated tester with the boxes; false (with a box) at the first failure.
+    bool UploadTestProgramsForNewLot();
     // The lot-start handshake of the lot's side ("B": DB52.DBX151.4; "A" or none: DBX151.3; any
     // other side: no bit), then DB52 written.
     void LotStartHandshakeOfSide(const AnsiString& side);

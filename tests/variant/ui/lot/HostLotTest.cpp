@@ -114,7 +114,7 @@ public:  // the case table scripts the fixture's members
         l.MachineType = [this] { return machineType_; };
         l.ChipTypeRecord = ReadChipTypeRecord;
         l.LotOpen = [this] { return lotOpen_; };
-        l.UploadTestProgramsOfEdits = [this] {
+        l.UploadTestProgramsOfEdits = [this](bool) {
             steps_.push_back("upload " + form_.txtEditLotStTesterNo2TestFile->Text());
             return uploadOk_;
         };
@@ -315,7 +315,7 @@ TEST_F(VariantHostLot, TheChipTypeFilterIsTheOperatorsTextWhole)
     EXPECT_TRUE(BoxShown(dialogs_, "Chip Type not valid"));
     EXPECT_EQ(settings_.StartLotNo, "RUNNING");
 
-    form_.Links.UploadTestProgramsForNewLot = [] { return true; };
+    form_.Links.UploadTestProgramsOfEdits = [](bool) { return true; };
     form_.ChipTypeFilter = "O'BRIEN";
     form_.NewLotWithChipTypeInfo();
     EXPECT_EQ(settings_.ChipType, "O'BRIEN");
@@ -367,7 +367,6 @@ TEST_F(VariantHostLot, OkCreatesTheLotAndStartsTheDatalogOfEveryActivatedTcpLink
     form_.Links.StartLinkDatalogs = [&](const AnsiString& stamp, const AnsiString& lot) {
         StartLotLinkDatalogs(datalogs, stamp, lot);
     };
-    form_.Links.UploadTestProgramsForNewLot = [] { return true; };
     form_.LotNo = "OK-1";
     form_.LotStaffID = "ST9";
     form_.LotTimeStamp = "12/28/2026";
@@ -382,6 +381,7 @@ TEST_F(VariantHostLot, OkCreatesTheLotAndStartsTheDatalogOfEveryActivatedTcpLink
     EXPECT_EQ(settings_.StartLotNo, "OK-1");
     EXPECT_EQ(settings_.StaffID, "ST9");
     EXPECT_EQ(settings_.ChipType, "CHIP-B");
+    EXPECT_EQ(settings_.MC1TestFile, "CHIP-B_ZU300No1TestFile") << "the chosen chip type's files";
     EXPECT_FALSE(form_.btnOK->Enabled());
     EXPECT_EQ(Get("DB52.DBX151.3"), 1);
     EXPECT_TRUE(form_.LotActive());
