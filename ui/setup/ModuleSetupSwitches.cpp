@@ -9,6 +9,7 @@
 #include "plc/PCPLC.h"
 #include "station/Station.h"
 #include "ui/setup/ModuleKey.h"
+#include "ui/setup/ModuleSetupFlags.h"
 #include "ui/setup/ModuleSetupForm.h"
 
 #include <cstring>
@@ -19,6 +20,11 @@
 namespace {
 
 using F = TfrmModuleSetupForm;
+using modulesetup::Flag;
+using modulesetup::FlagRow;
+using modulesetup::kPitchFlags;
+using modulesetup::kPlacementFlags;
+using modulesetup::kTestStationFlags;
 
 // A control's index: a radio group's or a combo box's.
 int IndexOf(vcl::TComponent* c)
@@ -70,27 +76,6 @@ private:
     const F& form_;
 };
 
-// The option flag each box sets, by the PLC link's member name (plc/OptionBits.def).
-struct FlagRow {
-    const char* control;
-    const char* flag;
-};
-const FlagRow kTestStationFlags[] = {
-    {"cbTest1", "TestStation1Fitted"},
-    {"cbTest2", "TestStation2Fitted"},
-    {"cbTest3", "TestStation3Fitted"},
-    {"cbTest4", "TestStation4Fitted"},
-    {"cbTest5", "TestStation5Fitted"},
-    {"cbTest6", "TestStation6Fitted"},
-    {"cbTestOS", "OpenShortStationFitted"},
-    {"cbTestParity", "ParityCheckResult"},
-    {"cbTestInputActiveHigh", "InputActiveHigh"},
-    {"cbTestOutputActiveHigh", "OutputActiveHigh"},
-    {"cbTestEOTActiveHigh", "EOTActiveHigh"},
-    {"cbTestResultParallel", "ParallelResult"},
-    {"cbTestResultMatching", "ResultMatching"},
-    {"cbEnableRetest", "RetestEnabled"},
-};
 const FlagRow kModuleFlags[] = {
     {"cbVision1", "VisionStation1Fitted"},
     {"cbVision2", "VisionStation2Fitted"},
@@ -123,21 +108,11 @@ const FlagRow kModuleFlags[] = {
     {"cbBinSortB", "BinSorterB"},
     {"cbClearBinMT1", "ClearBinMT1"},
 };
-// One-hot groups: the flag of each item of the radio group.
-const char* const kPitchFlags[] = {"TapePitch1", "TapePitch2", "TapePitch3", "TapePitchX"};
-const char* const kPlacementFlags[] = {"PlacementDownIndexUp", "PlacementDownUpIndex"};
 const FlagRow kLastModuleFlags[] = {
     {"cbTapeMotoriseSealing", "MotorisedSealing"},
     {"cbDisableTurretA", "TurretSideADisabled"},
     {"cbDisableTurretB", "TurretSideBDisabled"},
 };
-
-std::atomic<bool>* Flag(TPCPLC& link, const char* name)
-{
-    for (const TOptionBit& bit : TPCPLC::OptionBits())
-        if (std::strcmp(bit.Name, name) == 0) return &bit.Flag(link);
-    return nullptr;
-}
 
 }  // namespace
 

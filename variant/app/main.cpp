@@ -88,6 +88,7 @@ void Run()
     MakeModuleSetupOwners();
     BindLotDialogs();
     BindStartLot();
+    BindModuleSetup();
     // The system test compares what the wiring left unbound with the list of hooks still to come.
     if (starttest::Tracing())
         for (const HookState& hook : HookCensus())
