@@ -30,7 +30,8 @@ inline constexpr FlagRow kTestStationFlags[] = {
     {"cbEnableRetest", "RetestEnabled"},
 };
 // One-hot groups: the flag of each item of the radio group.
-inline constexpr const char* kPitchFlags[] = {"TapePitch1", "TapePitch2", "TapePitch3", "TapePitchX"};
+inline constexpr const char* kPitchFlags[] = {"TapePitch1", "TapePitch2", "TapePitch3",
+                                              "TapePitchX"};
 inline constexpr const char* kPlacementFlags[] = {"PlacementDownIndexUp", "PlacementDownUpIndex"};
 // The PLC link's flag of that name; nullptr where this program's link has none.
 inline std::atomic<bool>* Flag(TPCPLC& link, const char* name)

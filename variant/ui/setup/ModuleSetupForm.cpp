@@ -79,7 +79,9 @@ const std::vector<KeyRow>& KeyRows()
             }
         };
         auto one = [&](Kind kind, const char* control, const char* value, const char* page,
-                       const char* prefix = "") { r.push_back({kind, control, value, page, prefix}); };
+                       const char* prefix = "") {
+            r.push_back({kind, control, value, page, prefix});
+        };
         series("cbTS#", "TS#Module", 6, "TapeStations", "Tape ");
         one(Kind::Box, "cbTapeMotoriseSealing", "MotoriseTapeSealing", "TapeStations");
         one(Kind::Radio, "rgTapePitchType", "TapePitchType", nullptr);
@@ -138,31 +140,50 @@ using modulesetup::kTestStationFlags;
 // The variant's module flags: its added precisers and top turners, no reel changer.
 
 const FlagRow kModuleFlags[] = {
-    {"cbVision1", "VisionStation1Fitted"},       {"cbVision2", "VisionStation2Fitted"},
-    {"cbVision3", "VisionStation3Fitted"},       {"cbVision4", "VisionStation4Fitted"},
-    {"cbVision5", "VisionStation5Fitted"},       {"cbVision6", "VisionStation6Fitted"},
-    {"cbVision7", "VisionStation7Fitted"},       {"cbVision8", "VisionStation8Fitted"},
+    {"cbVision1", "VisionStation1Fitted"},
+    {"cbVision2", "VisionStation2Fitted"},
+    {"cbVision3", "VisionStation3Fitted"},
+    {"cbVision4", "VisionStation4Fitted"},
+    {"cbVision5", "VisionStation5Fitted"},
+    {"cbVision6", "VisionStation6Fitted"},
+    {"cbVision7", "VisionStation7Fitted"},
+    {"cbVision8", "VisionStation8Fitted"},
     {"cbVisionOrientation", "OrientationVisionFitted"},
-    {"cbPreciser1", "Precisor1Fitted"},          {"cbPreciser2", "Precisor2Fitted"},
-    {"cbPreciser3", "Precisor3Fitted"},          {"cbPreciser4", "Precisor4Fitted"},
-    {"cbPreciser5", "Precisor5Fitted"},          {"cbPreciser6", "Precisor6Fitted"},
-    {"cbTablePreciser1", "TablePrecisor1Fitted"}, {"cbTablePreciser2", "TablePrecisor2Fitted"},
-    {"cbTablePreciser3", "TablePrecisor3Fitted"}, {"cbTablePreciser4", "TablePrecisor4Fitted"},
+    {"cbPreciser1", "Precisor1Fitted"},
+    {"cbPreciser2", "Precisor2Fitted"},
+    {"cbPreciser3", "Precisor3Fitted"},
+    {"cbPreciser4", "Precisor4Fitted"},
+    {"cbPreciser5", "Precisor5Fitted"},
+    {"cbPreciser6", "Precisor6Fitted"},
+    {"cbTablePreciser1", "TablePrecisor1Fitted"},
+    {"cbTablePreciser2", "TablePrecisor2Fitted"},
+    {"cbTablePreciser3", "TablePrecisor3Fitted"},
+    {"cbTablePreciser4", "TablePrecisor4Fitted"},
     {"cbTurnerPreciser1", "TurnerPrecisor1Fitted"},
     {"cbTurnerPreciser2", "TurnerPrecisor2Fitted"},
     {"cbTurnerPreciser3", "TurnerPrecisor3Fitted"},
     {"cbTurnerPreciser4", "TurnerPrecisor4Fitted"},
-    {"cbTurner1", "Turner1Fitted"},              {"cbTurner2", "Turner2Fitted"},
-    {"cbTurner3", "Turner3Fitted"},              {"cbTurner4", "Turner4Fitted"},
-    {"cbTopTurner1", "TopTurner1Fitted"},        {"cbTopTurner2", "TopTurner2Fitted"},
-    {"cbTopTurner3", "TopTurner3Fitted"},        {"cbTopTurner4", "TopTurner4Fitted"},
-    {"cbMultiBin1", "MultiBinStationFitted[0]"}, {"cbMultiBin2", "MultiBinStationFitted[1]"},
-    {"cbMultiBin3", "MultiBinStationFitted[2]"}, {"cbMultiBin4", "MultiBinStationFitted[3]"},
-    {"cbTransferSt", "TransferStation"},         {"cbLinearMotor", "LinearMotor"},
-    {"cbLaser", "LaserMarking"},                 {"cbBinSortA", "BinSorterA"},
-    {"cbBinSortB", "BinSorterB"},                {"cbTableClearBin", "ClearBinMT1"},
+    {"cbTurner1", "Turner1Fitted"},
+    {"cbTurner2", "Turner2Fitted"},
+    {"cbTurner3", "Turner3Fitted"},
+    {"cbTurner4", "Turner4Fitted"},
+    {"cbTopTurner1", "TopTurner1Fitted"},
+    {"cbTopTurner2", "TopTurner2Fitted"},
+    {"cbTopTurner3", "TopTurner3Fitted"},
+    {"cbTopTurner4", "TopTurner4Fitted"},
+    {"cbMultiBin1", "MultiBinStationFitted[0]"},
+    {"cbMultiBin2", "MultiBinStationFitted[1]"},
+    {"cbMultiBin3", "MultiBinStationFitted[2]"},
+    {"cbMultiBin4", "MultiBinStationFitted[3]"},
+    {"cbTransferSt", "TransferStation"},
+    {"cbLinearMotor", "LinearMotor"},
+    {"cbLaser", "LaserMarking"},
+    {"cbBinSortA", "BinSorterA"},
+    {"cbBinSortB", "BinSorterB"},
+    {"cbTableClearBin", "ClearBinMT1"},
     {"cbTapeMotoriseSealing", "MotorisedSealing"},
-    {"cbDisableTurretA", "TurretSideADisabled"}, {"cbDisableTurretB", "TurretSideBDisabled"},
+    {"cbDisableTurretA", "TurretSideADisabled"},
+    {"cbDisableTurretB", "TurretSideBDisabled"},
 };
 AnsiString ChoiceText(const vcl::TRadioGroup* g)
 {
@@ -182,11 +203,23 @@ TfrmModuleSetupForm::TfrmModuleSetupForm(vcl::TComponent* owner) : vcl::TForm(ow
     std::vector<design::Row<F>> rows;
     setuppages::AddOkCancelPanel(rows);
     rows.push_back(VCL_ROW(ctlPageCtrlModuleSetup).Align(alClient));
-    static const char* const kSheets[] = {
-        "Tape Stations", "Precisers", "Turners/Orientators", "MultiBin", "Test Stations",
-        "Vision", "Others", "Machine Type", "Software", "Software 2", "PLC", "Timers",
-        "User PLC Timers", "Maintenance", "Maintenance 2 (Optional)", "Maintenance 3 (Optional)",
-        "Maintenance 4 (Optional)"};
+    static const char* const kSheets[] = {"Tape Stations",
+                                          "Precisers",
+                                          "Turners/Orientators",
+                                          "MultiBin",
+                                          "Test Stations",
+                                          "Vision",
+                                          "Others",
+                                          "Machine Type",
+                                          "Software",
+                                          "Software 2",
+                                          "PLC",
+                                          "Timers",
+                                          "User PLC Timers",
+                                          "Maintenance",
+                                          "Maintenance 2 (Optional)",
+                                          "Maintenance 3 (Optional)",
+                                          "Maintenance 4 (Optional)"};
     for (size_t i = 0; i < std::size(kSheets); ++i)
         rows.push_back(design::MakeSlotRow<TTabSheet>(&F::Sheets, i, "ctlTab" + IntToStr(int(i)))
                            .In("ctlPageCtrlModuleSetup")
@@ -202,8 +235,8 @@ TfrmModuleSetupForm::TfrmModuleSetupForm(vcl::TComponent* owner) : vcl::TForm(ow
     cbErrorResetBit->setItemIndex(3);
     CreateDefaultModuleSettings();
     LoadModuleSettings();
-    // The turret drive option is for the twin machine; its note stays.
-    grpTurretMaintenance->setVisible(Ask(Links.MachineType, false) == 1);
+    LoadVisionDescriptions();
+    ctlPageCtrlModuleSetup->setActivePage(Sheets[0]);
 }
 
 TfrmModuleSetupForm::~TfrmModuleSetupForm() = default;
@@ -219,9 +252,15 @@ bool TfrmModuleSetupForm::CreateDefaultModuleSettings()
         for (const KeyRow& row : KeyRows()) {
             if (row.control == "cbVision7" || row.control == "cbVision8") continue;
             switch (row.kind) {
-                case Kind::Box: reg.WriteBool(row.value.c_str(), false); break;
-                case Kind::Radio: reg.WriteInteger(row.value.c_str(), 0); break;
-                case Kind::Text: reg.WriteString(row.value.c_str(), ""); break;
+                case Kind::Box:
+                    reg.WriteBool(row.value.c_str(), false);
+                    break;
+                case Kind::Radio:
+                    reg.WriteInteger(row.value.c_str(), 0);
+                    break;
+                case Kind::Text:
+                    reg.WriteString(row.value.c_str(), "");
+                    break;
             }
         }
         reg.WriteBool(kPocketIndex, false);
@@ -306,7 +345,9 @@ bool TfrmModuleSetupForm::SaveModuleSettings()
                 case Kind::Radio:
                     reg.WriteInteger(name, static_cast<vcl::TRadioGroup*>(c)->ItemIndex());
                     break;
-                case Kind::Text: reg.WriteString(name, static_cast<vcl::TEdit*>(c)->Text()); break;
+                case Kind::Text:
+                    reg.WriteString(name, static_cast<vcl::TEdit*>(c)->Text());
+                    break;
             }
         }
         reg.WriteBool(kPocketIndex, ActivateTapePocketIndexSignal);
@@ -314,6 +355,37 @@ bool TfrmModuleSetupForm::SaveModuleSettings()
         return true;
     } catch (const std::exception&) {
         Box(CStringTable::LoadStr(1623), kCaption);
+        return false;
+    }
+}
+
+bool TfrmModuleSetupForm::LoadVisionDescriptions()
+{
+    try {
+        TRegistry reg;
+        if (!reg.OpenKey(kModulesKey, true)) return false;
+        for (size_t i = 0; i < 8; ++i) {
+            const AnsiString name = "VisionDesc" + IntToStr(int(i + 1));
+            if (reg.ValueExists(name))
+                edtVision[i]->setText(reg.ReadString(name));
+            else
+                reg.WriteString(name, edtVision[i]->Text());
+        }
+        return true;
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
+bool TfrmModuleSetupForm::SaveVisionDescriptions()
+{
+    try {
+        TRegistry reg;
+        if (!reg.OpenKey(kModulesKey, true)) return false;
+        for (size_t i = 0; i < 8; ++i)
+            reg.WriteString("VisionDesc" + IntToStr(int(i + 1)), edtVision[i]->Text());
+        return true;
+    } catch (const std::exception&) {
         return false;
     }
 }
@@ -352,6 +424,8 @@ void TfrmModuleSetupForm::FormActivate(vcl::TObject*)
     const int type = Ask(Links.MachineType, 0);
     grpMachineType->setItemIndex(std::clamp(type, 0, grpMachineType->Items()->Count() - 1));
     MachineTypeShown = ChoiceText(grpMachineType);
+    // The turret drive option is for the twin machine; its note stays.
+    grpTurretMaintenance->setVisible(type == 1);
     FillFeatures();
 }
 
@@ -401,7 +475,8 @@ bool TfrmModuleSetupForm::ApplyErrorReset()
     const AnsiString text = edtErrorResetByte->Text();
     if (text.empty()) return true;
     int byte = 0;
-    if (!TryStrToInt(Trim(text), byte) || byte < 0 || byte > CPLCSeqResetButton::MaxErrorResetByte) {
+    if (!TryStrToInt(Trim(text), byte) || byte < 0 ||
+        byte > CPLCSeqResetButton::MaxErrorResetByte) {
         ctlPageCtrlModuleSetup->setActivePage(Sheets[10]);
         edtErrorResetByte->SetFocus();
         Box("Error Reset byte must be number", "PLC");
@@ -498,8 +573,8 @@ std::vector<Item> TfrmModuleSetupForm::AuditItems() const
     };
     auto choice = [&](const char* page, const char* item, const AnsiString& before,
                       const vcl::TRadioGroup* g) {
-        items.push_back(setupaudit::Text(order++, PagePattern(page, true), item, before,
-                                         ChoiceText(g)));
+        items.push_back(
+            setupaudit::Text(order++, PagePattern(page, true), item, before, ChoiceText(g)));
     };
     for (const KeyRow& row : KeyRows()) {
         if (row.control == "rgTapePlacementType") {
@@ -520,18 +595,31 @@ std::vector<Item> TfrmModuleSetupForm::AuditItems() const
             items.push_back(setupaudit::Switch(order++, PagePattern(row.page, true),
                                                row.prefix.c_str() + box->Caption(), *before != 0,
                                                box->Checked()));
+        if (row.control == "cbVisionOrientation") {
+            // The first description has no page in its line.
+            for (size_t i = 0; i < 8; ++i) {
+                const AnsiString n = IntToStr(int(i + 1));
+                if (!reg.ValueExists("VisionDesc" + n)) continue;
+                const char* pattern = i == 0 ? modulesetup::KeptPattern(
+                                                   "%s, %s, %s, Module Setup: \"%s (Vision)\", "
+                                                   "Before: \"%s\", After: \"%s\"")
+                                             : PagePattern("Vision", true);
+                items.push_back(setupaudit::Text(order++, pattern, "Vision" + n + " Description",
+                                                 reg.ReadString("VisionDesc" + n),
+                                                 edtVision[i]->Text()));
+            }
+        }
         if (row.control == "chkboxActivateContinueLot") {
             choice("PLC", "MC Result", MCResultShown, rgMCResult);
             choice("Machine Mode", "Machine Capability", MachineModeShown, grpMachineMode);
         }
     }
-    items.push_back(setupaudit::Switch(order++, PagePattern("Software", true),
-                                       " " + cbActivateTapePocketIndexSignal->Caption(),
-                                       ActivateTapePocketIndexSignal,
-                                       cbActivateTapePocketIndexSignal->Checked()));
-    items.push_back(setupaudit::Switch(order++, PagePattern("Software", true),
-                                       " " + cbActivateTapeLogFeature->Caption(),
-                                       ActivateTapeLogFeature, cbActivateTapeLogFeature->Checked()));
+    items.push_back(setupaudit::Switch(
+        order++, PagePattern("Software", true), " " + cbActivateTapePocketIndexSignal->Caption(),
+        ActivateTapePocketIndexSignal, cbActivateTapePocketIndexSignal->Checked()));
+    items.push_back(setupaudit::Switch(
+        order++, PagePattern("Software", true), " " + cbActivateTapeLogFeature->Caption(),
+        ActivateTapeLogFeature, cbActivateTapeLogFeature->Checked()));
     // The machine type compares the index; the line shows the texts.
     {
         Item type = setupaudit::Text(order++, PagePattern("Machine Type", true), "Machine Type",
@@ -636,7 +724,8 @@ void TfrmModuleSetupForm::FillFeatures()
     if (const CBinSorter* s = l.BinSorter) {
         meditTestRejectBinRetestPercentageLimit->setText(
             FormatFloat("00", s->TestRejectBinRetestPercentageLimit));
-        meditTestRejectBinRetestQtyLimit->setText(FormatFloat("00", s->TestRejectBinRetestQtyLimit));
+        meditTestRejectBinRetestQtyLimit->setText(
+            FormatFloat("00", s->TestRejectBinRetestQtyLimit));
     }
     if (const CModuleTimer* t = l.ModuleTimer)
         cbActivateReadMcCycleOrTestTimeFromDB98->setChecked(t->ActivateReadMcCycleTestTime.load());
@@ -655,6 +744,7 @@ bool TfrmModuleSetupForm::ApplyFeatures()
         qm->SetPreRunEndHandlerClear(cbPreRunEndHandlerClear->Checked());
         qm->SetPreRunEndWtZNStartLot(cbPreRunEndWtZNStartLot->Checked());
     }
+    SaveVisionDescriptions();
     if (CFlexiBin* fb = l.FlexiBin) {
         fb->SetActivated(cbFlexiBinActivated->Checked());
         fb->SetRS232TestResultActivated(cbRS232TestResultActivated->Checked());

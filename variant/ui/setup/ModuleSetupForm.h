@@ -72,6 +72,7 @@ public:
         *cbDualPolarity, *cbEnableRetest;
     std::array<vcl::TCheckBox*, 8> cbVision{};
     vcl::TCheckBox* cbVisionOrientation;
+    std::array<vcl::TEdit*, 8> edtVision{};
     vcl::TCheckBox *cbTransferSt, *cbLinearMotor, *cbLaser, *cbBinSortA, *cbBinSortB,
         *cbTableClearBin;
     vcl::TRadioGroup* grpMachineType;
@@ -90,8 +91,9 @@ public:
     vcl::TCheckBox *cbFlexiBinActivated, *cbRS232TestResultActivated, *cbFlexiBinSorterActivated,
         *cbPrintLocBin, *cbSmartBinActivated, *cbEOTOptions, *cbActivateTesterFullTcpFeature;
     vcl::TMaskEdit* meditBinFullReachThreshold;
-    vcl::TCheckBox *cbPartialOrFullReelAbortFeature, *cbPartialOrFullReelAbortFeatureWithUnitIDInTape,
-        *cbForceNewTapeReelScan, *cbQMBinSummaryReportFeature, *cbActivateDunmirFormat;
+    vcl::TCheckBox *cbPartialOrFullReelAbortFeature,
+        *cbPartialOrFullReelAbortFeatureWithUnitIDInTape, *cbForceNewTapeReelScan,
+        *cbQMBinSummaryReportFeature, *cbActivateDunmirFormat;
 
     // ---- Software 2 ----
     vcl::TCheckBox *cbActivateTapePocketIndexSignal, *cbActivateTapeLogFeature;
@@ -138,6 +140,10 @@ public:
     bool CreateDefaultModuleSettings();
     bool LoadModuleSettings();
     bool SaveModuleSettings();
+    // "VisionDesc1" .. "VisionDesc8" of the modules key (a missing one written from its edit):
+    // loaded once, at construction.
+    bool LoadVisionDescriptions();
+    bool SaveVisionDescriptions();
     // Every audited item from the controls and the values in force, in the audit's order.
     std::vector<setupaudit::Item> AuditItems() const;
     // The changed items' lines into the audit trail; returns how many.

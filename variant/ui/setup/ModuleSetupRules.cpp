@@ -71,10 +71,8 @@ void Stations(std::vector<vcl::design::Row<F>>& rows, std::array<TCheckBox*, N> 
 void Group(std::vector<vcl::design::Row<F>>& rows, const char* name, const char* sheet,
            const char* caption, int x, int y, int w, int h)
 {
-    rows.push_back(vcl::design::MakeRow<vcl::TGroupBox, F>(name)
-                       .In(sheet)
-                       .Caption(caption)
-                       .Bounds(x, y, w, h));
+    rows.push_back(vcl::design::MakeRow<vcl::TGroupBox, F>(name).In(sheet).Caption(caption).Bounds(
+        x, y, w, h));
 }
 
 void Radio(std::vector<vcl::design::Row<F>>& rows, vcl::TRadioGroup* F::*member, const char* name,
@@ -166,8 +164,7 @@ const std::vector<Rule>& Rules()
          {},
          [](F& f) {
              const bool on = f.cbTapeStationReportActivation->Checked();
-             for (vcl::TControl* c :
-                  std::initializer_list<vcl::TControl*>{
+             for (vcl::TControl* c : std::initializer_list<vcl::TControl*>{
                       f.lblEmptyPocketRateThreshold, f.meditEmptyPocketRateThreshold,
                       f.editQMShareTapeDatalogPath, f.btnBrowseQMShareTapeDatalogPath,
                       f.btnClearQMShareTapeDatalogPath})
@@ -192,10 +189,10 @@ const std::vector<Rule>& Rules()
          [](F& f) {
              if (f.cbFlexiBinActivated->Checked() && !f.cbRS232TestResultActivated->Checked() &&
                  f.ctlPageCtrlModuleSetup->ActivePage() == f.Sheets[8])
-                 vcl::Dialogs::MessageBox("Are you sure to activate FlexiBin without RS232 Test "
-                                          "Result activated? If not, please unchecked.",
-                                          "frmModuleSetup->Software",
-                                          vcl::MB_OK | vcl::MB_ICONWARNING);
+                 vcl::Dialogs::MessageBox(
+                     "Are you sure to activate FlexiBin without RS232 Test "
+                     "Result activated? If not, please unchecked.",
+                     "frmModuleSetup->Software", vcl::MB_OK | vcl::MB_ICONWARNING);
          }},
     };
     return rules;
@@ -220,7 +217,7 @@ struct FeatureItem {
 
 template <class O>
 std::function<std::optional<long long>(const F&)> From(O* TModuleSetupFormLinks::*owner,
-                                                        std::function<long long(const O&)> read)
+                                                       std::function<long long(const O&)> read)
 {
     return [owner, read](const F& f) -> std::optional<long long> {
         if (const O* o = f.Links.*owner) return read(*o);
@@ -228,7 +225,8 @@ std::function<std::optional<long long>(const F&)> From(O* TModuleSetupFormLinks:
     };
 }
 
-std::function<std::optional<long long>(const F&)> Hook(std::function<bool()> TModuleSetupFormLinks::*hook)
+std::function<std::optional<long long>(const F&)> Hook(
+    std::function<bool()> TModuleSetupFormLinks::*hook)
 {
     return [hook](const F& f) -> std::optional<long long> {
         if (!(f.Links.*hook)) return std::nullopt;
@@ -243,7 +241,9 @@ const std::vector<FeatureItem>& FeatureItems()
     using FB = CFlexiBin;
     using OR = COtherRejectBinSorter;
     using BS = CBinSorter;
-    auto qm = [](bool QM::*m) { return From<QM>(&L::QuelmMaster, [m](const QM& o) { return o.*m; }); };
+    auto qm = [](bool QM::*m) {
+        return From<QM>(&L::QuelmMaster, [m](const QM& o) { return o.*m; });
+    };
     auto fb = [](auto FB::*m) {
         return From<FB>(&L::FlexiBin, [m](const FB& o) { return (long long)(o.*m); });
     };
@@ -260,8 +260,7 @@ const std::vector<FeatureItem>& FeatureItems()
         return [flag](const F&) -> std::optional<long long> { return flag->load(); };
     };
     auto hiwin = [](bool TGlobalVariable::*m) {
-        return From<TGlobalVariable>(&L::Settings,
-                                     [m](const TGlobalVariable& g) { return g.*m; });
+        return From<TGlobalVariable>(&L::Settings, [m](const TGlobalVariable& g) { return g.*m; });
     };
     static const std::vector<FeatureItem> items = {
         {"Software", nullptr, &F::cbSoftwareOrvonet, nullptr, Hook(&L::HostLinkActive)},
@@ -306,8 +305,8 @@ const std::vector<FeatureItem>& FeatureItems()
          nullptr, qm(&QM::ActivateQMBinSummaryReport)},
         {"Software - Other Reject Or Special Bin Feature", nullptr,
          &F::cbOtherRejectOrSpecialBinWtBinScanFeature, nullptr, orb(&OR::ActivateBinScan)},
-        {"Software - Vision Reject Retest Activation", nullptr,
-         &F::cbActivateVisionRejectBinRetest, nullptr, orb(&OR::ActivateVisionRejectBinRetest)},
+        {"Software - Vision Reject Retest Activation", nullptr, &F::cbActivateVisionRejectBinRetest,
+         nullptr, orb(&OR::ActivateVisionRejectBinRetest)},
         {"Software - Purge Bin Retest Activation", nullptr, &F::cbActivatePurgeBinRetest, nullptr,
          orb(&OR::ActivatePurgeBinRetest)},
         {"Software - Test Reject Retest Activation", nullptr, &F::cbActivateTestRejectBinRetest,
@@ -319,8 +318,7 @@ const std::vector<FeatureItem>& FeatureItems()
         {"Software - Vision Reject Retest Qty Limit", "Vision Reject Retest Qty Limit", nullptr,
          &F::meditVisionRejectBinRetestQtyLimit, orb(&OR::VisionRejectBinRetestQtyLimit)},
         {"Software - Purge Bin Retest Percentage Limit", "Purge Bin Retest Percentage Limit",
-         nullptr, &F::meditPurgeBinRetestPercentageLimit,
-         orb(&OR::PurgeBinRetestPercentageLimit)},
+         nullptr, &F::meditPurgeBinRetestPercentageLimit, orb(&OR::PurgeBinRetestPercentageLimit)},
         {"Software - Purge Bin Retest Qty Limit", "Purge Bin Retest Qty Limit", nullptr,
          &F::meditPurgeBinRetestQtyLimit, orb(&OR::PurgeBinRetestQtyLimit)},
         {"Software - Test Reject Retest Percentage Limit", "Test Reject Retest Percentage Limit",
@@ -361,16 +359,17 @@ void moduleSetupRows::AddRows(F& form, std::vector<vcl::design::Row<F>>& rows)
                        .In("ctlTab0")
                        .Caption("Use Hiwin Motor ?")
                        .Bounds(212, 8, 120, 18));
-    rows.push_back(design::MakeArrayRow(&F::cbActivateHiwinTapeMotor, "cbActivateHiwinTape#Motor",
-                                        1, 6)
-                       .In("ctlTab0")
-                       .Caption("")
-                       .Init([](TCheckBox& c, int n) { c.SetBounds(240, 12 + 26 * n, 20, 20); }));
+    rows.push_back(
+        design::MakeArrayRow(&F::cbActivateHiwinTapeMotor, "cbActivateHiwinTape#Motor", 1, 6)
+            .In("ctlTab0")
+            .Caption("")
+            .Init([](TCheckBox& c, int n) { c.SetBounds(240, 12 + 26 * n, 20, 20); }));
     Group(rows, "grpMotoriseTapeSealing", "ctlTab0", "Motorise TapeSealing", 8, 206, 200, 56);
-    rows.push_back(design::MakeMemberRow<TCheckBox>(&F::cbTapeMotoriseSealing, "cbTapeMotoriseSealing")
-                       .In("grpMotoriseTapeSealing")
-                       .Caption("Activate Motorise Sealing")
-                       .Bounds(12, 24, 180, 20));
+    rows.push_back(
+        design::MakeMemberRow<TCheckBox>(&F::cbTapeMotoriseSealing, "cbTapeMotoriseSealing")
+            .In("grpMotoriseTapeSealing")
+            .Caption("Activate Motorise Sealing")
+            .Bounds(12, 24, 180, 20));
     Radio(rows, &F::rgTapePitchType, "rgTapePitchType", "ctlTab0", "Pitch Type",
           {"1 (4mm)", "2 (8mm)", "3 (12mm)", "X (X mm)"}, 300, 8, 160, 130);
     Radio(rows, &F::rgTapePlacementType, "rgTapePlacementType", "ctlTab0", "Placement Type",
@@ -410,12 +409,15 @@ void moduleSetupRows::AddRows(F& form, std::vector<vcl::design::Row<F>>& rows)
     test.Box(&F::cbEnableRetest, "cbEnableRetest", "Enable Retest");
 
     // Vision, others.
-    Group(rows, "grpVision", "ctlTab5", " Vision Module in Use ", 8, 8, 180, 240);
+    Group(rows, "grpVision", "ctlTab5", " Vision Module in Use ", 8, 8, 420, 240);
     Stations(rows, &F::cbVision, "cbVision#", "grpVision", 12, 4);
     rows.push_back(design::MakeMemberRow<TCheckBox>(&F::cbVisionOrientation, "cbVisionOrientation")
                        .In("grpVision")
                        .Caption("Orientation")
                        .Bounds(12, 210, 150, 20));
+    rows.push_back(design::MakeArrayRow(&F::edtVision, "edtVision#", 1, 8)
+                       .In("grpVision")
+                       .Init([](TEdit& e, int n) { e.SetBounds(150, 4 + 22 * n, 250, 20); }));
     Column others{rows, "ctlTab6", 12, 12};
     others.Box(&F::cbTransferSt, "cbTransferSt", "Transfer Station");
     others.Box(&F::cbLinearMotor, "cbLinearMotor", "Linear Motor");
@@ -438,8 +440,7 @@ void moduleSetupRows::AddRows(F& form, std::vector<vcl::design::Row<F>>& rows)
     s1.Box(&F::cbSoftwareDualLotMgmt, "cbSoftwareDualLotMgmt", "Dual Lot Management Sys");
     s1.Box(&F::cbSoftwareQuelmMaster, "cbSoftwareQuelmMaster", "Activate QM");
     s1.Box(&F::cbPreRunEndHandlerClear, "cbPreRunEndHandlerClear", "Pre-Run End Handler Clear");
-    s1.Box(&F::cbPreRunEndWtZNStartLot, "cbPreRunEndWtZNStartLot",
-           "Pre-Run End With ZN Start Lot");
+    s1.Box(&F::cbPreRunEndWtZNStartLot, "cbPreRunEndWtZNStartLot", "Pre-Run End With ZN Start Lot");
     s1.Box(&F::cbPartialOrFullReelAbortFeature, "cbPartialOrFullReelAbortFeature",
            "(Beyond) Partial Reel Abort Feature");
     s1.Box(&F::cbPartialOrFullReelAbortFeatureWithUnitIDInTape,
@@ -519,12 +520,14 @@ void moduleSetupRows::AddRows(F& form, std::vector<vcl::design::Row<F>>& rows)
     // The tape station datalog group: shown and hidden, never loaded nor stored.
     s2.Box(&F::cbTapeStationReportActivation, "cbTapeStationReportActivation",
            "Tape Station Datalog Feature", nullptr, false);
-    rows.push_back(design::MakeMemberRow<TLabel>(&F::lblEmptyPocketRateThreshold, "lblEmptyPocketRateThreshold")
+    rows.push_back(design::MakeMemberRow<TLabel>(&F::lblEmptyPocketRateThreshold,
+                                                 "lblEmptyPocketRateThreshold")
                        .In("ctlTab9")
                        .Caption("Empty Pocket Rate(%)")
                        .Bounds(400, 8, 140, 18)
                        .Visible(false));
-    rows.push_back(design::MakeMemberRow<TMaskEdit>(&F::meditEmptyPocketRateThreshold, "meditEmptyPocketRateThreshold")
+    rows.push_back(design::MakeMemberRow<TMaskEdit>(&F::meditEmptyPocketRateThreshold,
+                                                    "meditEmptyPocketRateThreshold")
                        .In("ctlTab9")
                        .Bounds(550, 6, 60, 20)
                        .Visible(false)
@@ -532,18 +535,21 @@ void moduleSetupRows::AddRows(F& form, std::vector<vcl::design::Row<F>>& rows)
                            e.setEditMask("99.999;1;0");
                            e.setText("  . 25");
                        }));
-    rows.push_back(design::MakeMemberRow<TEdit>(&F::editQMShareTapeDatalogPath, "editQMShareTapeDatalogPath")
-                       .In("ctlTab9")
-                       .Bounds(400, 30, 220, 20)
-                       .Visible(false)
-                       .Init([](TEdit& e) { e.setReadOnly(true); }));
-    rows.push_back(design::MakeMemberRow<TButton>(&F::btnBrowseQMShareTapeDatalogPath, "btnBrowseQMShareTapeDatalogPath")
+    rows.push_back(
+        design::MakeMemberRow<TEdit>(&F::editQMShareTapeDatalogPath, "editQMShareTapeDatalogPath")
+            .In("ctlTab9")
+            .Bounds(400, 30, 220, 20)
+            .Visible(false)
+            .Init([](TEdit& e) { e.setReadOnly(true); }));
+    rows.push_back(design::MakeMemberRow<TButton>(&F::btnBrowseQMShareTapeDatalogPath,
+                                                  "btnBrowseQMShareTapeDatalogPath")
                        .In("ctlTab9")
                        .Caption("Browse")
                        .Bounds(400, 54, 70, 24)
                        .Visible(false)
                        .OnClick(&F::btnBrowseQMShareTapeDatalogPathClick));
-    rows.push_back(design::MakeMemberRow<TButton>(&F::btnClearQMShareTapeDatalogPath, "btnClearQMShareTapeDatalogPath")
+    rows.push_back(design::MakeMemberRow<TButton>(&F::btnClearQMShareTapeDatalogPath,
+                                                  "btnClearQMShareTapeDatalogPath")
                        .In("ctlTab9")
                        .Caption("Clear")
                        .Bounds(480, 54, 70, 24)
@@ -551,19 +557,22 @@ void moduleSetupRows::AddRows(F& form, std::vector<vcl::design::Row<F>>& rows)
                        .OnClick(&F::btnClearQMShareTapeDatalogPathClick));
 
     // PLC: the continue-lot command, the MC result, the error-reset push-button.
-    rows.push_back(design::MakeMemberRow<TCheckBox>(&F::chkboxActivateContinueLot, "chkboxActivateContinueLot")
-                       .In("ctlTab10")
-                       .Caption("Activate Continue Lot Command")
-                       .Bounds(8, 8, 260, 20));
-    Radio(rows, &F::rgMCResult, "rgMCResult", "ctlTab10", "MC Result", {"99", "9999"}, 8, 34,
-          200, 70);
-    Group(rows, "grpErrorReset", "ctlTab10", "Error Reset", 280, 8, 220, 110);
-    rows.push_back(design::MakeMemberRow<TCheckBox>(&F::chkboxErrorResetActivate, "chkboxErrorResetActivate")
-                       .In("grpErrorReset")
-                       .Caption("Activate")
-                       .Bounds(12, 20, 100, 20));
     rows.push_back(
-        design::MakeMemberRow<TEdit>(&F::edtErrorResetByte, "edtErrorResetByte").In("grpErrorReset").Bounds(12, 46, 60, 20));
+        design::MakeMemberRow<TCheckBox>(&F::chkboxActivateContinueLot, "chkboxActivateContinueLot")
+            .In("ctlTab10")
+            .Caption("Activate Continue Lot Command")
+            .Bounds(8, 8, 260, 20));
+    Radio(rows, &F::rgMCResult, "rgMCResult", "ctlTab10", "MC Result", {"99", "9999"}, 8, 34, 200,
+          70);
+    Group(rows, "grpErrorReset", "ctlTab10", "Error Reset", 280, 8, 220, 110);
+    rows.push_back(
+        design::MakeMemberRow<TCheckBox>(&F::chkboxErrorResetActivate, "chkboxErrorResetActivate")
+            .In("grpErrorReset")
+            .Caption("Activate")
+            .Bounds(12, 20, 100, 20));
+    rows.push_back(design::MakeMemberRow<TEdit>(&F::edtErrorResetByte, "edtErrorResetByte")
+                       .In("grpErrorReset")
+                       .Bounds(12, 46, 60, 20));
     rows.push_back(design::MakeMemberRow<TComboBox>(&F::cbErrorResetBit, "cbErrorResetBit")
                        .In("grpErrorReset")
                        .Bounds(90, 46, 60, 20)
@@ -573,10 +582,11 @@ void moduleSetupRows::AddRows(F& form, std::vector<vcl::design::Row<F>>& rows)
                        }));
 
     // Maintenance: the turret drive option of the twin machine.
-    rows.push_back(design::MakeMemberRow<TGroupBox>(&F::grpTurretMaintenance, "grpTurretMaintenance")
-                       .In("ctlTab13")
-                       .Caption(" Turret Drive Option ")
-                       .Bounds(8, 8, 300, 80));
+    rows.push_back(
+        design::MakeMemberRow<TGroupBox>(&F::grpTurretMaintenance, "grpTurretMaintenance")
+            .In("ctlTab13")
+            .Caption(" Turret Drive Option ")
+            .Bounds(8, 8, 300, 80));
     rows.push_back(design::MakeMemberRow<TCheckBox>(&F::cbDisableTurretA, "cbDisableTurretA")
                        .In("grpTurretMaintenance")
                        .Caption("Disable Turret A")
@@ -619,8 +629,7 @@ void moduleSetupRows::RunRule(F& form, TCheckBox& box)
             for (const Step& step : rule.steps) {
                 if (!step.when(form)) continue;
                 box.setChecked(false);
-                vcl::Dialogs::MessageBox(step.text, step.caption,
-                                         vcl::MB_OK | vcl::MB_ICONWARNING);
+                vcl::Dialogs::MessageBox(step.text, step.caption, vcl::MB_OK | vcl::MB_ICONWARNING);
             }
             if (rule.after) rule.after(form);
         } catch (...) {
@@ -646,10 +655,10 @@ void moduleSetupRows::AddFeatureItems(const F& form, std::vector<setupaudit::Ite
                                   g.ActivateHiwinTape5Motor, g.ActivateHiwinTape6Motor};
             for (size_t i = 0; i < 6; ++i) {
                 const AnsiString n = IntToStr(int(i + 1));
-                items.push_back(setupaudit::Switch(
-                    order++, PagePattern("Tape" + n + " - Hiwin Motor", true),
-                    "Hiwin Tape" + n + " Motor Activation", hiwin[i],
-                    form.cbActivateHiwinTapeMotor[i]->Checked()));
+                items.push_back(setupaudit::Switch(order++,
+                                                   PagePattern("Tape" + n + " - Hiwin Motor", true),
+                                                   "Hiwin Tape" + n + " Motor Activation", hiwin[i],
+                                                   form.cbActivateHiwinTapeMotor[i]->Checked()));
             }
         }
         const std::optional<long long> before = row.before(form);

@@ -121,7 +121,7 @@ protected:
 
 // ---- The rules of the boxes ----
 
-using Boxes = std::vector<std::pair<vcl::TCheckBox* TfrmModuleSetupForm::*, bool>>;
+using Boxes = std::vector<std::pair<vcl::TCheckBox * TfrmModuleSetupForm::*, bool>>;
 struct Msg {
     const char* text;
     const char* caption;
@@ -143,54 +143,90 @@ constexpr const char* kDetape =
 constexpr const char* kScanner = "Please activate Bin Handheld Scanner before check this !!";
 
 const RuleCase kRuleCases[] = {
-    {"ReelAbortWithoutQm", {}, false, true, &F::cbPartialOrFullReelAbortFeature,
-     {{kQm, "Partial / Full Reel Feature"}}, {{&F::cbPartialOrFullReelAbortFeature, false}}},
+    {"ReelAbortWithoutQm",
+     {},
+     false,
+     true,
+     &F::cbPartialOrFullReelAbortFeature,
+     {{kQm, "Partial / Full Reel Feature"}},
+     {{&F::cbPartialOrFullReelAbortFeature, false}}},
     {"ReelAbortWithDetape",
-     {{&F::cbSoftwareQuelmMaster, true}, {&F::cbDetapeActivated, true}}, false, true,
-     &F::cbPartialOrFullReelAbortFeature, {{kDetape, "Partial / Full Reel Feature"}},
+     {{&F::cbSoftwareQuelmMaster, true}, {&F::cbDetapeActivated, true}},
+     false,
+     true,
+     &F::cbPartialOrFullReelAbortFeature,
+     {{kDetape, "Partial / Full Reel Feature"}},
      {{&F::cbPartialOrFullReelAbortFeature, false}, {&F::cbDetapeActivated, true}}},
     {"ReelAbortWithUnitId",
      {{&F::cbSoftwareQuelmMaster, true},
       {&F::cbPartialOrFullReelAbortFeatureWithUnitIDInTape, true}},
-     false, true, &F::cbPartialOrFullReelAbortFeature,
+     false,
+     true,
+     &F::cbPartialOrFullReelAbortFeature,
      {{"Partial Reel Abort With UnitID in Tape feature activated!!\nPlease un-check first "
        "before check this!!",
        "Partial / Full Reel Feature"}},
      {{&F::cbPartialOrFullReelAbortFeature, false},
       {&F::cbPartialOrFullReelAbortFeatureWithUnitIDInTape, true}}},
-    {"ReelAbortWithQmAlone", {{&F::cbSoftwareQuelmMaster, true}}, false, true,
-     &F::cbPartialOrFullReelAbortFeature, {}, {{&F::cbPartialOrFullReelAbortFeature, true}}},
-    {"DetapeWithoutQm", {}, false, true, &F::cbDetapeActivated, {{kQm, "Detape Feature"}},
+    {"ReelAbortWithQmAlone",
+     {{&F::cbSoftwareQuelmMaster, true}},
+     false,
+     true,
+     &F::cbPartialOrFullReelAbortFeature,
+     {},
+     {{&F::cbPartialOrFullReelAbortFeature, true}}},
+    {"DetapeWithoutQm",
+     {},
+     false,
+     true,
+     &F::cbDetapeActivated,
+     {{kQm, "Detape Feature"}},
      {{&F::cbDetapeActivated, false}}},
     {"DetapeWithReelAbort",
-     {{&F::cbSoftwareQuelmMaster, true}, {&F::cbPartialOrFullReelAbortFeature, true}}, false,
-     true, &F::cbDetapeActivated,
+     {{&F::cbSoftwareQuelmMaster, true}, {&F::cbPartialOrFullReelAbortFeature, true}},
+     false,
+     true,
+     &F::cbDetapeActivated,
      {{"Partial / Full Reel Abort feature activated!!\nPlease un-check first before check this!!",
        "Detape Feature"}},
      {{&F::cbDetapeActivated, false}, {&F::cbPartialOrFullReelAbortFeature, true}}},
     {"DetapeWithUnitId",
      {{&F::cbSoftwareQuelmMaster, true},
       {&F::cbPartialOrFullReelAbortFeatureWithUnitIDInTape, true}},
-     false, true, &F::cbDetapeActivated,
+     false,
+     true,
+     &F::cbDetapeActivated,
      {{"Partial / Full Reel Abort With UnitID feature activated!!\nPlease un-check first before "
        "check this!!",
        "Detape Feature"}},
      {{&F::cbDetapeActivated, false}}},
-    {"UnitIdWithoutQm", {}, false, true, &F::cbPartialOrFullReelAbortFeatureWithUnitIDInTape,
+    {"UnitIdWithoutQm",
+     {},
+     false,
+     true,
+     &F::cbPartialOrFullReelAbortFeatureWithUnitIDInTape,
      {{"QM must be activate before check this !!", "Partial / Full Reel Feature With UnitID"}},
      {{&F::cbPartialOrFullReelAbortFeatureWithUnitIDInTape, false}}},
     {"UnitIdWithReelAbort",
-     {{&F::cbSoftwareQuelmMaster, true}, {&F::cbPartialOrFullReelAbortFeature, true}}, false,
-     true, &F::cbPartialOrFullReelAbortFeatureWithUnitIDInTape,
+     {{&F::cbSoftwareQuelmMaster, true}, {&F::cbPartialOrFullReelAbortFeature, true}},
+     false,
+     true,
+     &F::cbPartialOrFullReelAbortFeatureWithUnitIDInTape,
      {{"Partial Or Full Reel Abort Feature activated!!\nPlease un-check this feature first "
        "before check this!!",
        "Partial / Full Reel Feature With UnitID"}},
      {{&F::cbPartialOrFullReelAbortFeatureWithUnitIDInTape, false}}},
-    {"UnitIdWithDetape", {{&F::cbSoftwareQuelmMaster, true}, {&F::cbDetapeActivated, true}},
-     false, true, &F::cbPartialOrFullReelAbortFeatureWithUnitIDInTape,
+    {"UnitIdWithDetape",
+     {{&F::cbSoftwareQuelmMaster, true}, {&F::cbDetapeActivated, true}},
+     false,
+     true,
+     &F::cbPartialOrFullReelAbortFeatureWithUnitIDInTape,
      {{kDetape, "Partial / Full Reel Feature With UnitID"}},
      {{&F::cbPartialOrFullReelAbortFeatureWithUnitIDInTape, false}}},
-    {"ForceScanWithoutUnitId", {{&F::cbSoftwareQuelmMaster, true}}, false, true,
+    {"ForceScanWithoutUnitId",
+     {{&F::cbSoftwareQuelmMaster, true}},
+     false,
+     true,
      &F::cbForceNewTapeReelScan,
      {{"Tape Abort Feature [*Optional For SECSGEM UnitID Datalog or New Reel Scan Feature] must "
        "be activate before check this !",
@@ -199,29 +235,66 @@ const RuleCase kRuleCases[] = {
     {"ForceScanWithUnitId",
      {{&F::cbSoftwareQuelmMaster, true},
       {&F::cbPartialOrFullReelAbortFeatureWithUnitIDInTape, true}},
-     false, true, &F::cbForceNewTapeReelScan, {}, {{&F::cbForceNewTapeReelScan, true}}},
-    {"QmBinSummaryWithoutQm", {}, false, true, &F::cbQMBinSummaryReportFeature,
-     {{kQm, "QM Bin Summary Report Feature"}}, {{&F::cbQMBinSummaryReportFeature, false}}},
-    {"FlexiSorterWithoutQm", {}, false, true, &F::cbFlexiBinSorterActivated,
-     {{kQm, "Flexibin Sorter Feature"}}, {{&F::cbFlexiBinSorterActivated, false}}},
+     false,
+     true,
+     &F::cbForceNewTapeReelScan,
+     {},
+     {{&F::cbForceNewTapeReelScan, true}}},
+    {"QmBinSummaryWithoutQm",
+     {},
+     false,
+     true,
+     &F::cbQMBinSummaryReportFeature,
+     {{kQm, "QM Bin Summary Report Feature"}},
+     {{&F::cbQMBinSummaryReportFeature, false}}},
+    {"FlexiSorterWithoutQm",
+     {},
+     false,
+     true,
+     &F::cbFlexiBinSorterActivated,
+     {{kQm, "Flexibin Sorter Feature"}},
+     {{&F::cbFlexiBinSorterActivated, false}}},
     // The smart bin box carries the sorter box with it: unticked here, whose own rule speaks.
-    {"SmartBinWithoutQm", {}, false, true, &F::cbSmartBinActivated,
+    {"SmartBinWithoutQm",
+     {},
+     false,
+     true,
+     &F::cbSmartBinActivated,
      {{kQm, "Flexi Smart Feature"}},
      {{&F::cbSmartBinActivated, false}, {&F::cbFlexiBinSorterActivated, false}}},
-    {"SmartBinWithQm", {{&F::cbSoftwareQuelmMaster, true}}, false, true, &F::cbSmartBinActivated,
-     {}, {{&F::cbSmartBinActivated, true}, {&F::cbFlexiBinSorterActivated, true}}},
-    {"TrolleyDuringALotWithoutScanner", {}, true, false, &F::cbTrolleyExchange,
+    {"SmartBinWithQm",
+     {{&F::cbSoftwareQuelmMaster, true}},
+     false,
+     true,
+     &F::cbSmartBinActivated,
+     {},
+     {{&F::cbSmartBinActivated, true}, {&F::cbFlexiBinSorterActivated, true}}},
+    {"TrolleyDuringALotWithoutScanner",
+     {},
+     true,
+     false,
+     &F::cbTrolleyExchange,
      {{"Please END this lot first before check this feature !!", "Trolley Exchange Feature"},
       {kScanner, "Trolley Exchange Feature"}},
      {{&F::cbTrolleyExchange, false}}},
-    {"TrolleyWithScannerNoLot", {}, false, true, &F::cbTrolleyExchange, {},
+    {"TrolleyWithScannerNoLot",
+     {},
+     false,
+     true,
+     &F::cbTrolleyExchange,
+     {},
      {{&F::cbTrolleyExchange, true}}},
-    {"OtherRejectBinScanWithoutScanner", {}, false, false,
+    {"OtherRejectBinScanWithoutScanner",
+     {},
+     false,
+     false,
      &F::cbOtherRejectOrSpecialBinWtBinScanFeature,
      {{kScanner, "Other Reject Or Special Bin Label Scan With Bin Scan Feature"}},
      {{&F::cbOtherRejectOrSpecialBinWtBinScanFeature, false}}},
     {"TapeStationReportWithDetape",
-     {{&F::cbSoftwareQuelmMaster, true}, {&F::cbDetapeActivated, true}}, false, true,
+     {{&F::cbSoftwareQuelmMaster, true}, {&F::cbDetapeActivated, true}},
+     false,
+     true,
      &F::cbTapeStationReportActivation,
      {{"Please un-check Detape or Partial Reel Abort feature first before check this!!",
        "Tape Station Report Feature"}},
@@ -309,13 +382,19 @@ TEST_F(VariantModuleSetup, OkWritesOneAuditLineForEachChangedItemInTheListsOrder
     EXPECT_TRUE(Audit().lines.empty()) << "nothing changed, nothing written";
     EXPECT_EQ(exits_, 1);
 
+    form_->cbTS[2]->setChecked(true);
+    form_->SaveModuleSettings();
+    settings_.ActivatedTS3 = true;
     Open();
+    Click(form_->cbTS[2]);
     // Clicked in another order than the list's.
     Click(form_->cbActivateReadMcCycleOrTestTimeFromDB98);
     form_->meditPurgeBinRetestQtyLimit->setText("07");
     form_->meditBinFullReachThreshold->setText("00012");
     Click(form_->cbActivateTapePocketIndexSignal);
     Click(form_->cbTablePreciser[0]);
+    form_->edtVision[1]->setText("Side");
+    form_->edtVision[0]->setText("Top");
     Click(form_->cbTS[0]);
     Click(form_->cbActivateHiwinTapeMotor[0]);
     Click(form_->cbEOTOptions);
@@ -325,7 +404,10 @@ TEST_F(VariantModuleSetup, OkWritesOneAuditLineForEachChangedItemInTheListsOrder
 
     const std::vector<std::string> expected = {
         "Module Setup (TapeStations): \"Tape Station No 1 \", Before: \"0\", After: \"1\"",
+        "Module Setup (TapeStations): \"Tape Station No 3 \", Before: \"1\", After: \"0\"",
         "Module Setup (Precisers): \"Table Preciser Station No 1 \", Before: \"0\", After: \"1\"",
+        "Module Setup: \"Vision1 Description (Vision)\", Before: \"\", After: \"Top\"",
+        "Module Setup (Vision): \"Vision2 Description \", Before: \"\", After: \"Side\"",
         "Module Setup (Software): \" Activate Tape Pocket Index Signal (Internal) \", Before: "
         "\"0\", After: \"1\"",
         "Module Setup (Software): \"Activate TCPIP Test Result Only \", Before: \"0\", After: "
@@ -347,11 +429,19 @@ TEST_F(VariantModuleSetup, OkWritesOneAuditLineForEachChangedItemInTheListsOrder
     EXPECT_TRUE(ReadKeyBool("TS1Module"));
     EXPECT_TRUE(ReadKeyBool("TablePreciser1"));
     EXPECT_TRUE(ReadKeyBool("ActivateTapePocketIndexSignal"));
+    {
+        TRegistry reg;
+        ASSERT_TRUE(reg.OpenKey(TfrmModuleSetupForm::kModulesKey, false));
+        EXPECT_EQ(reg.ReadString("VisionDesc1"), "Top");
+    }
     EXPECT_TRUE(form_->ActivateTapePocketIndexSignal);
     EXPECT_EQ(other_.PurgeBinRetestQtyLimit, 7);
     EXPECT_EQ(flexi_->BinFullReachThreshold, 12);
     EXPECT_TRUE(timer_.ActivateReadMcCycleTestTime.load());
     EXPECT_TRUE(settings_.ActivateHiwinTape1Motor);
+    // A station put in does not activate its tape page; one taken out deactivates it.
+    EXPECT_FALSE(settings_.ActivatedTS1);
+    EXPECT_FALSE(settings_.ActivatedTS3);
     EXPECT_EQ(dialogs_.last().caption, "Module Setup");
     EXPECT_EQ(dialogs_.last().text,
               "Note: Setting saved !\nKavron will be close for setting to be taken effect.\nAfter "
@@ -377,11 +467,11 @@ TEST_F(VariantModuleSetup, TheAddedModuleFlagsReachDb1AtTheirAddresses)
         int byte, bit;
     };
     const Case cases[] = {
-        {form_->cbTablePreciser[1], 30, 7}, {form_->cbTablePreciser[2], 29, 0},
-        {form_->cbTablePreciser[3], 29, 1}, {form_->cbTurnerPreciser[0], 29, 2},
+        {form_->cbTablePreciser[1], 30, 7},  {form_->cbTablePreciser[2], 29, 0},
+        {form_->cbTablePreciser[3], 29, 1},  {form_->cbTurnerPreciser[0], 29, 2},
         {form_->cbTurnerPreciser[3], 29, 5}, {form_->cbTopTurner[0], 29, 6},
-        {form_->cbTopTurner[1], 29, 7},     {form_->cbTopTurner[2], 28, 0},
-        {form_->cbTopTurner[3], 28, 1},     {form_->cbVision[6], 28, 4},
+        {form_->cbTopTurner[1], 29, 7},      {form_->cbTopTurner[2], 28, 0},
+        {form_->cbTopTurner[3], 28, 1},      {form_->cbVision[6], 28, 4},
         {form_->cbVision[7], 28, 5},
     };
     for (const Case& c : cases) {
