@@ -29,6 +29,18 @@ inline constexpr FlagRow kTestStationFlags[] = {
     {"cbTestResultMatching", "ResultMatching"},
     {"cbEnableRetest", "RetestEnabled"},
 };
+// The vision stations, first of the module flags.
+inline constexpr FlagRow kVisionFlags[] = {
+    {"cbVision1", "VisionStation1Fitted"},
+    {"cbVision2", "VisionStation2Fitted"},
+    {"cbVision3", "VisionStation3Fitted"},
+    {"cbVision4", "VisionStation4Fitted"},
+    {"cbVision5", "VisionStation5Fitted"},
+    {"cbVision6", "VisionStation6Fitted"},
+    {"cbVision7", "VisionStation7Fitted"},
+    {"cbVision8", "VisionStation8Fitted"},
+    {"cbVisionOrientation", "OrientationVisionFitted"},
+};
 // One-hot groups: the flag of each item of the radio group.
 inline constexpr const char* kPitchFlags[] = {"TapePitch1", "TapePitch2", "TapePitch3",
                                               "TapePitchX"};

@@ -10,6 +10,7 @@
 #include "station/Station.h"
 #include "ui/setup/ModuleKey.h"
 #include "ui/setup/ModuleSetupFlags.h"
+#include "ui/setup/VisionDescriptions.h"
 #include "ui/setup/ModuleSetupForm.h"
 
 #include <cstring>
@@ -25,6 +26,7 @@ using modulesetup::FlagRow;
 using modulesetup::kPitchFlags;
 using modulesetup::kPlacementFlags;
 using modulesetup::kTestStationFlags;
+using modulesetup::kVisionFlags;
 
 // A control's index: a radio group's or a combo box's.
 int IndexOf(vcl::TComponent* c)
@@ -77,15 +79,6 @@ private:
 };
 
 const FlagRow kModuleFlags[] = {
-    {"cbVision1", "VisionStation1Fitted"},
-    {"cbVision2", "VisionStation2Fitted"},
-    {"cbVision3", "VisionStation3Fitted"},
-    {"cbVision4", "VisionStation4Fitted"},
-    {"cbVision5", "VisionStation5Fitted"},
-    {"cbVision6", "VisionStation6Fitted"},
-    {"cbVision7", "VisionStation7Fitted"},
-    {"cbVision8", "VisionStation8Fitted"},
-    {"cbVisionOrientation", "OrientationVisionFitted"},
     {"cbArcModule", "ReelChangerModule"},
     {"cbPrecisor1", "Precisor1Fitted"},
     {"cbPrecisor2", "Precisor2Fitted"},
@@ -372,33 +365,12 @@ bool TfrmModuleSetupForm::SaveModuleRegistry()
 
 bool TfrmModuleSetupForm::LoadVisionDescriptions()
 {
-    try {
-        TRegistry reg;
-        if (!reg.OpenKey(kModulesKey, true)) return false;
-        for (int i = 0; i < 8; ++i) {
-            const AnsiString name = "VisionDesc" + std::to_string(i + 1);
-            if (reg.ValueExists(name))
-                edtVision[size_t(i)]->setText(reg.ReadString(name));
-            else
-                reg.WriteString(name, edtVision[size_t(i)]->Text());
-        }
-        return true;
-    } catch (const std::exception&) {
-        return false;
-    }
+    return modulesetup::LoadVisionDescriptions(kModulesKey, edtVision);
 }
 
 bool TfrmModuleSetupForm::SaveVisionDescriptions()
 {
-    try {
-        TRegistry reg;
-        if (!reg.OpenKey(kModulesKey, true)) return false;
-        for (int i = 0; i < 8; ++i)
-            reg.WriteString("VisionDesc" + std::to_string(i + 1), edtVision[size_t(i)]->Text());
-        return true;
-    } catch (const std::exception&) {
-        return false;
-    }
+    return modulesetup::SaveVisionDescriptions(kModulesKey, edtVision);
 }
 
 // ---- Option flags ----
@@ -431,6 +403,7 @@ void TfrmModuleSetupForm::ApplyModuleFlags()
         if (auto* flag = Flag(*link, row.flag))
             *flag = dynamic_cast<vcl::TCheckBox*>(FindComponent(row.control))->Checked();
     };
+    for (const FlagRow& row : kVisionFlags) set(row);
     for (const FlagRow& row : kModuleFlags) set(row);
     for (int i = 0; i < int(std::size(kPitchFlags)); ++i)
         if (auto* flag = Flag(*link, kPitchFlags[i])) *flag = rgTapePitchType->ItemIndex() == i;

@@ -17,12 +17,14 @@
 #include "ui/manual/ModuleTimer.h"
 #include "ui/setup/ModuleSetupFlags.h"
 #include "ui/setup/ModuleSetupPatterns.h"
+#include "ui/setup/VisionDescriptions.h"
 #include "ui/setup/ModuleSetupRules.h"
 #include "ui/setup/SetupWindows.h"
 
 #include <cstring>
 #include <exception>
 #include <optional>
+#include <span>
 #include <string>
 
 TfrmModuleSetupForm* frmModuleSetupForm = nullptr;
@@ -125,6 +127,42 @@ const std::vector<KeyRow>& KeyRows()
     return rows;
 }
 
+// One value between the key and its control: loading reads it when present and otherwise writes
+// it from the control; saving writes it.
+void Transfer(TRegistry& reg, const KeyRow& row, vcl::TComponent& control, bool load)
+{
+    const AnsiString name = row.value.c_str();
+    const bool read = load && reg.ValueExists(name);
+    switch (row.kind) {
+        case Kind::Box: {
+            auto& box = static_cast<vcl::TCheckBox&>(control);
+            if (read)
+                box.setChecked(reg.ReadBool(name));
+            else
+                reg.WriteBool(name, box.Checked());
+            break;
+        }
+        case Kind::Radio: {
+            auto& group = static_cast<vcl::TRadioGroup&>(control);
+            if (read) {
+                const int i = reg.ReadInteger(name);
+                group.setItemIndex(i < 0 ? -1 : std::min(i, group.Items()->Count() - 1));
+            } else {
+                reg.WriteInteger(name, load ? std::max(group.ItemIndex(), 0) : group.ItemIndex());
+            }
+            break;
+        }
+        case Kind::Text: {
+            auto& edit = static_cast<vcl::TEdit&>(control);
+            if (read)
+                edit.setText(reg.ReadString(name));
+            else
+                reg.WriteString(name, edit.Text());
+            break;
+        }
+    }
+}
+
 // The form values among the key's (the two tape switches).
 constexpr const char* kPocketIndex = "ActivateTapePocketIndexSignal";
 constexpr const char* kTapeLog = "ActivateTapeLogFeature";
@@ -136,19 +174,11 @@ using modulesetup::FlagRow;
 using modulesetup::kPitchFlags;
 using modulesetup::kPlacementFlags;
 using modulesetup::kTestStationFlags;
+using modulesetup::kVisionFlags;
 
-// The variant's module flags: its added precisers and top turners, no reel changer.
-
+// The variant's module flags after the vision stations': its added precisers and top turners,
+// no reel changer.
 const FlagRow kModuleFlags[] = {
-    {"cbVision1", "VisionStation1Fitted"},
-    {"cbVision2", "VisionStation2Fitted"},
-    {"cbVision3", "VisionStation3Fitted"},
-    {"cbVision4", "VisionStation4Fitted"},
-    {"cbVision5", "VisionStation5Fitted"},
-    {"cbVision6", "VisionStation6Fitted"},
-    {"cbVision7", "VisionStation7Fitted"},
-    {"cbVision8", "VisionStation8Fitted"},
-    {"cbVisionOrientation", "OrientationVisionFitted"},
     {"cbPreciser1", "Precisor1Fitted"},
     {"cbPreciser2", "Precisor2Fitted"},
     {"cbPreciser3", "Precisor3Fitted"},
@@ -185,6 +215,14 @@ const FlagRow kModuleFlags[] = {
     {"cbDisableTurretA", "TurretSideADisabled"},
     {"cbDisableTurretB", "TurretSideBDisabled"},
 };
+// Each row's flag from its box (the caller holds the link's option lock).
+void SetFlags(TPCPLC& link, const F& form, std::span<const FlagRow> rows)
+{
+    for (const FlagRow& row : rows)
+        if (auto* flag = Flag(link, row.flag))
+            *flag = static_cast<vcl::TCheckBox*>(form.FindComponent(row.control))->Checked();
+}
+
 AnsiString ChoiceText(const vcl::TRadioGroup* g)
 {
     const int i = g->ItemIndex();
@@ -279,39 +317,8 @@ bool TfrmModuleSetupForm::LoadModuleSettings()
         if (!reg.OpenKey(kModulesKey, true)) throw ERegistryException("");
         // Every value is read when present; a missing one is written from its control, which
         // keeps what it shows.
-        for (const KeyRow& row : KeyRows()) {
-            const AnsiString name = row.value.c_str();
-            vcl::TComponent* c = FindComponent(row.control.c_str());
-            const bool present = reg.ValueExists(name);
-            switch (row.kind) {
-                case Kind::Box: {
-                    auto* box = static_cast<vcl::TCheckBox*>(c);
-                    if (present)
-                        box->setChecked(reg.ReadBool(name));
-                    else
-                        reg.WriteBool(name, box->Checked());
-                    break;
-                }
-                case Kind::Radio: {
-                    auto* group = static_cast<vcl::TRadioGroup*>(c);
-                    if (present) {
-                        const int i = reg.ReadInteger(name);
-                        group->setItemIndex(i < 0 ? -1 : std::min(i, group->Items()->Count() - 1));
-                    } else {
-                        reg.WriteInteger(name, std::max(group->ItemIndex(), 0));
-                    }
-                    break;
-                }
-                case Kind::Text: {
-                    auto* edit = static_cast<vcl::TEdit*>(c);
-                    if (present)
-                        edit->setText(reg.ReadString(name));
-                    else
-                        reg.WriteString(name, edit->Text());
-                    break;
-                }
-            }
-        }
+        for (const KeyRow& row : KeyRows())
+            Transfer(reg, row, *FindComponent(row.control.c_str()), true);
         for (auto [name, value] : {std::pair{kPocketIndex, &ActivateTapePocketIndexSignal},
                                    std::pair{kTapeLog, &ActivateTapeLogFeature}}) {
             if (reg.ValueExists(name))
@@ -335,21 +342,8 @@ bool TfrmModuleSetupForm::SaveModuleSettings()
     try {
         TRegistry reg;
         if (!reg.OpenKey(kModulesKey, true)) throw ERegistryException("");
-        for (const KeyRow& row : KeyRows()) {
-            const AnsiString name = row.value.c_str();
-            vcl::TComponent* c = FindComponent(row.control.c_str());
-            switch (row.kind) {
-                case Kind::Box:
-                    reg.WriteBool(name, static_cast<vcl::TCheckBox*>(c)->Checked());
-                    break;
-                case Kind::Radio:
-                    reg.WriteInteger(name, static_cast<vcl::TRadioGroup*>(c)->ItemIndex());
-                    break;
-                case Kind::Text:
-                    reg.WriteString(name, static_cast<vcl::TEdit*>(c)->Text());
-                    break;
-            }
-        }
+        for (const KeyRow& row : KeyRows())
+            Transfer(reg, row, *FindComponent(row.control.c_str()), false);
         reg.WriteBool(kPocketIndex, ActivateTapePocketIndexSignal);
         reg.WriteBool(kTapeLog, ActivateTapeLogFeature);
         return true;
@@ -361,33 +355,12 @@ bool TfrmModuleSetupForm::SaveModuleSettings()
 
 bool TfrmModuleSetupForm::LoadVisionDescriptions()
 {
-    try {
-        TRegistry reg;
-        if (!reg.OpenKey(kModulesKey, true)) return false;
-        for (size_t i = 0; i < 8; ++i) {
-            const AnsiString name = "VisionDesc" + IntToStr(int(i + 1));
-            if (reg.ValueExists(name))
-                edtVision[i]->setText(reg.ReadString(name));
-            else
-                reg.WriteString(name, edtVision[i]->Text());
-        }
-        return true;
-    } catch (const std::exception&) {
-        return false;
-    }
+    return modulesetup::LoadVisionDescriptions(kModulesKey, edtVision);
 }
 
 bool TfrmModuleSetupForm::SaveVisionDescriptions()
 {
-    try {
-        TRegistry reg;
-        if (!reg.OpenKey(kModulesKey, true)) return false;
-        for (size_t i = 0; i < 8; ++i)
-            reg.WriteString("VisionDesc" + IntToStr(int(i + 1)), edtVision[i]->Text());
-        return true;
-    } catch (const std::exception&) {
-        return false;
-    }
+    return modulesetup::SaveVisionDescriptions(kModulesKey, edtVision);
 }
 
 // ---- Show, activation ----
@@ -537,9 +510,7 @@ void TfrmModuleSetupForm::ApplyTestStationFlags()
     TPCPLC* link = Links.Plc;
     if (!link) return;
     std::lock_guard lock(link->OptionsLock);
-    for (const FlagRow& row : kTestStationFlags)
-        if (auto* flag = Flag(*link, row.flag))
-            *flag = static_cast<vcl::TCheckBox*>(FindComponent(row.control))->Checked();
+    SetFlags(*link, *this, kTestStationFlags);
 }
 
 void TfrmModuleSetupForm::ApplyModuleFlags()
@@ -548,9 +519,8 @@ void TfrmModuleSetupForm::ApplyModuleFlags()
     if (!link) return;
     // One set: the exchange never packs half of it.
     std::lock_guard lock(link->OptionsLock);
-    for (const FlagRow& row : kModuleFlags)
-        if (auto* flag = Flag(*link, row.flag))
-            *flag = static_cast<vcl::TCheckBox*>(FindComponent(row.control))->Checked();
+    SetFlags(*link, *this, kVisionFlags);
+    SetFlags(*link, *this, kModuleFlags);
     for (int i = 0; i < 4; ++i)
         if (auto* flag = Flag(*link, kPitchFlags[i])) *flag = rgTapePitchType->ItemIndex() == i;
     for (int i = 0; i < 2; ++i)
