@@ -14,6 +14,7 @@
 #include "platform/vcl/Dialogs.h"
 #include "plc/PCPLC.h"
 #include "plc/PLCSeqResetButton.h"
+#include "plc/PLCTimersDB.h"
 #include "ui/manual/ModuleTimer.h"
 #include "ui/setup/ModuleSetupFlags.h"
 #include "ui/setup/ModuleSetupPatterns.h"
@@ -445,22 +446,31 @@ void TfrmModuleSetupForm::btnOKClick(vcl::TObject*)
 
 bool TfrmModuleSetupForm::ApplyErrorReset()
 {
+    // An empty byte leaves the push-button as it is.
     const AnsiString text = edtErrorResetByte->Text();
-    if (text.empty()) return true;
     int byte = 0;
-    if (!TryStrToInt(Trim(text), byte) || byte < 0 ||
-        byte > CPLCSeqResetButton::MaxErrorResetByte) {
+    if (!text.empty() && (!TryStrToInt(Trim(text), byte) || byte < 0 ||
+                          byte > CPLCSeqResetButton::MaxErrorResetByte)) {
         ctlPageCtrlModuleSetup->setActivePage(Sheets[10]);
         edtErrorResetByte->SetFocus();
         Box("Error Reset byte must be number", "PLC");
         return false;
     }
-    if (CPLCSeqResetButton* button = Links.ResetButton) {
-        button->SetActivated(chkboxErrorResetActivate->Checked());
-        button->SetErrorResetByte(byte);
-        if (cbErrorResetBit->ItemIndex() >= 0)
-            button->SetErrorResetBit(unsigned(cbErrorResetBit->ItemIndex()));
+    // Letters in the sealing time would send a sealing time of 0 to the soft PLC.
+    int sealing = 0;
+    if (!txtTimerSealing->Text().empty() &&
+        (!TryStrToInt(Trim(txtTimerSealing->Text()), sealing) || sealing < 0)) {
+        ctlPageCtrlModuleSetup->setActivePage(Sheets[11]);
+        txtTimerSealing->SetFocus();
+        Box("Sealing Time must be number", "Timers");
+        return false;
     }
+    CPLCSeqResetButton* button = Links.ResetButton;
+    if (text.empty() || !button) return true;
+    button->SetActivated(chkboxErrorResetActivate->Checked());
+    button->SetErrorResetByte(byte);
+    if (cbErrorResetBit->ItemIndex() >= 0)
+        button->SetErrorResetBit(unsigned(cbErrorResetBit->ItemIndex()));
     return true;
 }
 
@@ -617,6 +627,12 @@ std::vector<Item> TfrmModuleSetupForm::AuditItems() const
         bit.afterValue = cbErrorResetBit->ItemIndex();
         items.push_back(bit);
     }
+    if (const CPLCTimersDB* t = Links.Timers) {
+        int sealing = 0;
+        if (!TryStrToInt(Trim(txtTimerSealing->Text()), sealing)) sealing = 0;
+        items.push_back(setupaudit::Number(order++, PagePattern("Timers", true),
+                                           "Sealing Time (For Old M/C)", t->SealingTime, sealing));
+    }
     moduleSetupRows::AddFeatureItems(*this, items, order);
     return items;
 }
@@ -642,6 +658,7 @@ void TfrmModuleSetupForm::FillFeatures()
         cbErrorResetBit->setItemIndex(int(button->GetErrorResetBit()));
     }
     ErrorResetBitShown = cbErrorResetBit->Text();
+    if (const CPLCTimersDB* t = l.Timers) txtTimerSealing->setText(IntToStr(int(t->SealingTime)));
     if (const CFlexiBin* fb = l.FlexiBin) {
         cbFlexiBinActivated->setChecked(fb->Activated);
         cbRS232TestResultActivated->setChecked(fb->RS232TestResultActivated);
@@ -713,6 +730,11 @@ bool TfrmModuleSetupForm::ApplyFeatures()
         qm->SetActivated(cbSoftwareQuelmMaster->Checked());
         qm->SetPreRunEndHandlerClear(cbPreRunEndHandlerClear->Checked());
         qm->SetPreRunEndWtZNStartLot(cbPreRunEndWtZNStartLot->Checked());
+    }
+    if (CPLCTimersDB* t = l.Timers) {
+        int sealing = 0;
+        if (TryStrToInt(Trim(txtTimerSealing->Text()), sealing) && sealing >= 0)
+            t->SetSealingTime(uint32_t(sealing));
     }
     SaveVisionDescriptions();
     if (CFlexiBin* fb = l.FlexiBin) {

@@ -16,6 +16,7 @@ class CFlexiBin;
 class CModuleTimer;
 class COtherRejectBinSorter;
 class CPLCSeqResetButton;
+class CPLCTimersDB;
 class CQuelmMaster;
 class TGlobalVariable;
 class TPCPLC;
@@ -84,6 +85,7 @@ public:
     vcl::TCheckBox* chkboxErrorResetActivate;
     vcl::TEdit* edtErrorResetByte;
     vcl::TComboBox* cbErrorResetBit;
+    vcl::TEdit* txtTimerSealing;
 
     // ---- Software ----
     vcl::TCheckBox *cbSoftwareOrvonet, *cbSoftwareOrvonetDebug, *cbSoftwareDualLotMgmt,
@@ -158,6 +160,8 @@ private:
     void FillFeatures();
     bool ApplyFeatures();
     bool MachineRunning() const;
+    // The error-reset byte and the sealing time checked, then the error-reset push-button set;
+    // false (with its box) stops OK before anything is stored.
     bool ApplyErrorReset();
     void ApplyTapeStations();
 };

@@ -581,6 +581,17 @@ void moduleSetupRows::AddRows(F& form, std::vector<vcl::design::Row<F>>& rows)
                            for (int b = 0; b < 8; ++b) c.Items()->Add(std::to_string(b));
                        }));
 
+    // Timers.
+    rows.push_back(design::MakeRow<TLabel, F>("lblTimerSealing")
+                       .In("ctlTab11")
+                       .Caption("Sealing Time (ms)")
+                       .Bounds(12, 20, 120, 18));
+    rows.push_back(design::MakeMemberRow<TEdit>(&F::txtTimerSealing, "txtTimerSealing")
+                       .In("ctlTab11")
+                       .Hint("Old version, use new version for latest PLC prog")
+                       .ShowHint(true)
+                       .Bounds(140, 16, 80, 22));
+
     // Maintenance: the turret drive option of the twin machine.
     rows.push_back(
         design::MakeMemberRow<TGroupBox>(&F::grpTurretMaintenance, "grpTurretMaintenance")

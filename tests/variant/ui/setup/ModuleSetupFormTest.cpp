@@ -13,6 +13,7 @@
 #include "platform/registry/Registry.h"
 #include "platform/vcl/ScriptedDialogs.h"
 #include "plc/PCPLC.h"
+#include "plc/PLCTimersDB.h"
 #include "plc/PLCUserSettings.h"
 #include "station/Station.h"
 #include "tests/plc/SoftPlcFixture.h"
@@ -65,6 +66,7 @@ protected:
         l.BinSorter = &sorter_;
         l.ModuleTimer = &timer_;
         l.TcpTester = tester_.get();
+        l.Timers = &timers_;
         l.LotOpen = [this] { return lotOpen_; };
         l.BinScannerActivated = [this] { return scanner_; };
         l.TrolleyExchange = [this] { return trolley_; };
@@ -113,6 +115,7 @@ protected:
     COtherRejectBinSorter other_{400};
     std::unique_ptr<CFlexiBin> flexi_ = std::make_unique<CFlexiBin>(128, CFlexiBinLinks{&sorter_});
     CModuleTimer timer_;
+    CPLCTimersDB timers_;
     std::unique_ptr<TTestTCPIP> tester_ = std::make_unique<TTestTCPIP>(1, &db52_);
     std::unique_ptr<TfrmModuleSetupForm> form_ = std::make_unique<TfrmModuleSetupForm>(nullptr);
     bool lotOpen_ = false, scanner_ = true, trolley_ = false;
@@ -514,7 +517,9 @@ TEST_F(VariantModuleSetup, OkWhileTheMachineRunsIsRefusedAndAppliesNothing)
 
 TEST_F(VariantModuleSetup, ALetterInTheErrorResetByteStopsOkAfterTheAuditWithNothingStored)
 {
+    ASSERT_TRUE(timers_.SetSealingTime(80));
     Open();
+    EXPECT_EQ(form_->txtTimerSealing->Text(), "80");
     Click(form_->cbTS[4]);
     form_->edtErrorResetByte->setText("4x");
     form_->btnOKClick(nullptr);
@@ -528,6 +533,31 @@ TEST_F(VariantModuleSetup, ALetterInTheErrorResetByteStopsOkAfterTheAuditWithNot
     EXPECT_FALSE(ReadKeyBool("TS5Module"));
     EXPECT_FALSE(form_->SettingsSaved);
     EXPECT_EQ(exits_, 0);
+
+    // Letters in the sealing time are refused the same way, not sent as 0.
+    form_->edtErrorResetByte->setText("4");
+    form_->txtTimerSealing->setText("12a");
+    dialogs_.clear();
+    form_->btnOKClick(nullptr);
+    ASSERT_EQ(dialogs_.count(), 1u);
+    EXPECT_EQ(dialogs_.last().text, "Sealing Time must be number");
+    EXPECT_EQ(dialogs_.last().caption, "Timers");
+    EXPECT_EQ(timers_.SealingTime, 80u);
+    EXPECT_FALSE(ReadKeyBool("TS5Module"));
+
+    // A number goes to DB10.DBW38 as S5TIME on the 10 ms base, with its audit line.
+    form_->txtTimerSealing->setText("120");
+    Audit().lines.clear();
+    form_->btnOKClick(nullptr);
+    EXPECT_EQ(AuditTails(),
+              (std::vector<std::string>{
+                  "Module Setup (TapeStations): \"Tape Station No 5 \", Before: \"0\", After: "
+                  "\"1\"",
+                  "Module Setup (Timers): \"Sealing Time (For Old M/C) \", Before: \"80\", After: "
+                  "\"120\""}));
+    EXPECT_EQ(timers_.SealingTime, 120u);
+    EXPECT_EQ(Get("DB10.DBW38"), 0x0012);
+    EXPECT_EQ(exits_, 1);
 }
 
 TEST_F(VariantModuleSetup, AnActivationDiscardsWhatWasNotSavedAndShowsTheTapeStations)
