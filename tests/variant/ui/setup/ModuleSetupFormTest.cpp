@@ -588,3 +588,25 @@ TEST_F(VariantModuleSetup, AnActivationDiscardsWhatWasNotSavedAndShowsTheTapeSta
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(VariantModuleSetup, CancelPutsTheKeyBackAndTheCloseTheReelAbortBoxesWithoutAuditOrExit)
+{
+    qm_.SetActivated(true);
+    qm_.SetPartialOrFullReelAbortFeatureWithUnitIDInTape(true);
+    Open();
+    EXPECT_TRUE(form_->cbPartialOrFullReelAbortFeatureWithUnitIDInTape->Checked());
+    Click(form_->cbTS[5]);
+    Click(form_->cbForceNewTapeReelScan);
+    Click(form_->cbPartialOrFullReelAbortFeatureWithUnitIDInTape);
+    form_->btnCancelClick(nullptr);
+    EXPECT_FALSE(form_->cbTS[5]->Checked());
+    EXPECT_TRUE(form_->cbPartialOrFullReelAbortFeatureWithUnitIDInTape->Checked());
+    EXPECT_FALSE(form_->cbForceNewTapeReelScan->Checked());
+    EXPECT_TRUE(Audit().lines.empty());
+    EXPECT_FALSE(qm_.ForceNewTapeReelScan);
+    EXPECT_EQ(exits_, 0);
+}
+
+}  // namespace
