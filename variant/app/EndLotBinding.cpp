@@ -52,9 +52,8 @@ IQMHostLink* ChooseQMTesterLink(bool sideB)
 {
     if (!frmTester) return nullptr;
     const CFlexiBin* flexi = frmTester->FlexiBin;
-    const bool firstForResults =
-        flexi && (sideB ? flexi->ActivateTester3ForTestResultOnly
-                        : flexi->ActivateTester1ForTestResultOnly);
+    const bool firstForResults = flexi && (sideB ? flexi->ActivateTester3ForTestResultOnly
+                                                 : flexi->ActivateTester1ForTestResultOnly);
     TMC300B* first = sideB ? frmTester->Tester3 : frmTester->Tester1;
     TMC300B* second = sideB ? frmTester->Tester4 : frmTester->Tester2;
     if (!firstForResults && QMTester(first)) return first;

@@ -79,9 +79,9 @@ Form ListBinScans(const Inputs& in)
 
     // The program bin goes with the accumulated list of the normal form, or the trolley forms'
     // current counts: the quantities the program bin's label is printed for.
-    const bool withPgmBin = in.flexiBin && in.flexiBin->SorterActivated &&
-                            (layout.form == Form::Normal ? b.PrintAccumulatedQty
-                                                         : !b.PrintAccumulatedQty);
+    const bool withPgmBin =
+        in.flexiBin && in.flexiBin->SorterActivated &&
+        (layout.form == Form::Normal ? b.PrintAccumulatedQty : !b.PrintAccumulatedQty);
     if (in.sorter) {
         for (unsigned n = 1; n <= in.sorter->GetBinCount(); ++n) {
             const CBin* bin = in.sorter->GetBin(n);

@@ -24,8 +24,9 @@ enum class Form { None, Normal, Trolley };
 
 // Lists every bin of the lot that holds units in the bin barcode object's scan list and ends the
 // lot there. The normal form sets the end-lot state (the caller then shows the scan dialog while
-// the list holds bins); a trolley form keeps the list as the previous lot's ("TrolleyInfo\<lot>.txt").
-// Without the scanner, or with a trolley ID of side A other than "A" or "C", nothing is listed.
+// the list holds bins); a trolley form keeps the list as the previous lot's
+// ("TrolleyInfo\<lot>.txt"). Without the scanner, or with a trolley ID of side A other than "A" or
+// "C", nothing is listed.
 Form ListBinScans(const Inputs& in);
 
 }  // namespace endlotscan

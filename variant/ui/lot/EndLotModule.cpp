@@ -131,8 +131,9 @@ constexpr Captions kSecsGem{
 void TfrmStartLot::btnEndLotClick(vcl::TObject*)
 {
     if (StationErrorHistory())
-        StationErrorHistory()->AddLine(DateTimeToStr(rtl::CurrentClock().Now()) +
-                                       "@# : 1676 : KAVRON (StartLotForm): End lot button is press !");
+        StationErrorHistory()->AddLine(
+            DateTimeToStr(rtl::CurrentClock().Now()) +
+            "@# : 1676 : KAVRON (StartLotForm): End lot button is press !");
     CPLCUserSettings* db52 = Links.UserSettings;
     if (Ask(Links.DetapeActivated) && db52) {
         for (int d = 1; d <= 3; ++d) {
@@ -242,14 +243,16 @@ bool TfrmStartLot::SettleLotOverQMLink(bool secsGem)
         // The host ordered the abort: no dialog, the QM host is asked to abort the lot.
         EndSide1Prerun();
         if (!SendTHBinSummary()) {
-            ErrorBox("Unable To Send TH Bin Summary To QM", "SECSGEM - TH-QM End Lot Communication");
+            ErrorBox("Unable To Send TH Bin Summary To QM",
+                     "SECSGEM - TH-QM End Lot Communication");
             return false;
         }
         Call(Links.Pause, kPauseMs);
         if (!Ask(Links.SendQMAbortLot)) {
-            ErrorBox("Unable to receive lot abort acknowledgement by QM !\r\nPlease manually end "
-                     "lot from TH again !",
-                     "SECSGEM - TH-QM Abort Lot Communication");
+            ErrorBox(
+                "Unable to receive lot abort acknowledgement by QM !\r\nPlease manually end "
+                "lot from TH again !",
+                "SECSGEM - TH-QM Abort Lot Communication");
             return false;
         }
         return true;
@@ -334,9 +337,10 @@ bool TfrmStartLot::SettleLotOverTesterLink(bool secsGem)
             Box("Detape Summary success send to QM, proceed to End Lot!!",
                 "KAVRON - Detape Lot Summary");
         else
-            ErrorBox("Fail to send current Detape Lot Summary to QM !!\nDetape Summary will be "
-                     "transmit by File Transfer method via TH Protocol Folder !!",
-                     "QM - Detape Lot Summary");
+            ErrorBox(
+                "Fail to send current Detape Lot Summary to QM !!\nDetape Summary will be "
+                "transmit by File Transfer method via TH Protocol Folder !!",
+                "QM - Detape Lot Summary");
         Call(Links.Pause, kPauseMs);
     }
     // An end-lot command that did not go out stops here: the QM host still holds the lot open,
@@ -368,7 +372,8 @@ void TfrmStartLot::CloseLot(bool secsGem)
     Call(Links.HostEndLot, secsGem);
     Call(Links.UploadHostDataFiles);
     EndVisionLot(lot, c.visionTcp);
-    if (g && g->AutoSaveErrorHistoryByDaily) Call(Links.SaveDailyErrorLine, "Lot: " + lot + " End !");
+    if (g && g->AutoSaveErrorHistoryByDaily)
+        Call(Links.SaveDailyErrorLine, "Lot: " + lot + " End !");
     endlotscan::Inputs scan;
     scan.barcode = Links.BinBarcode;
     scan.sorter = Links.BinSorter;

@@ -27,17 +27,17 @@ void TfrmStartLot::WriteTemplateReports()
         ErrorBox("Fail to create REPORT directory!!", "Report Manager");
     if (!DirectoryExists("Template") && !ForceDirectories("Template"))
         ErrorBox("Fail to create TEMPLATE directory!!", "Report Manager");
-    const AnsiString lot = Links.ReportLotNo    ? Links.ReportLotNo()
-                           : Links.Settings     ? Links.Settings->StartLotNo
-                                                : AnsiString();
+    const AnsiString lot = Links.ReportLotNo ? Links.ReportLotNo()
+                           : Links.Settings  ? Links.Settings->StartLotNo
+                                             : AnsiString();
     for (int n = 1; n <= 3; ++n) {
         const AnsiString templ = "Template\\ReportTemplate" + IntToStr(n) + ".txt";
         if (!FileExists(templ)) continue;
         AnsiString file;
         try {
             // The lot number names the file: one that cannot is refused, never written elsewhere.
-            file = "Report\\" + FormatDateTime("yyyymmddhhnn", rtl::CurrentClock().Now()) +
-                   "_RPT" + IntToStr(n) + "_" + rtl::SafeFileName(lot) + ".txt";
+            file = "Report\\" + FormatDateTime("yyyymmddhhnn", rtl::CurrentClock().Now()) + "_RPT" +
+                   IntToStr(n) + "_" + rtl::SafeFileName(lot) + ".txt";
             const std::vector<AnsiString> lines = recipe::RecipeLines(rtl::ReadWholeFile(templ));
             const std::vector<AnsiString> parsed =
                 Links.ParseReportTemplate ? Links.ParseReportTemplate(lines) : lines;
