@@ -154,7 +154,8 @@ protected:
         secsGemOn_ = true;
         secsGem_->Connect();
         ASSERT_TRUE(kvtest::SpinUntil([&] {
-            return secsGem_->Connected && converter_.Peer().Accepted() > 0 && converter_.HasHandler();
+            return secsGem_->Connected && converter_.Peer().Accepted() > 0 &&
+                   converter_.HasHandler();
         }));
     }
     void ConnectQM()
@@ -206,9 +207,9 @@ TEST_F(VariantEndLot, AnEndedLotHasItsReportsBinScansEvent102AndItsDb52BitsClear
     sorter_.GetBin(70)->CounterCurrent = 2;  // side B's bin 6 of a twin machine of 64 per side
     kvtest::WriteTextFile("Template/ReportTemplate1.txt", "Lot Report\r\nLot: <LotNo>\r\n");
     kvtest::WriteTextFile("Template/ReportTemplate3.txt", "Third <LotNo>\n");
-    dialogs_.answer(vcl::IDYES);      // the question
+    dialogs_.answer(vcl::IDYES);               // the question
     dialogs_.answerPrinter("file:/dev/null");  // report 1 printed
-    dialogs_.answer(vcl::mrCancel);   // report 3 not
+    dialogs_.answer(vcl::mrCancel);            // report 3 not
 
     form_.btnEndLotClick(nullptr);
 
@@ -218,10 +219,12 @@ TEST_F(VariantEndLot, AnEndedLotHasItsReportsBinScansEvent102AndItsDb52BitsClear
     EXPECT_EQ(dialogs_.boxes()[3].text, "End lot process completed !!");
     EXPECT_EQ(Files("Report"), (std::vector<std::string>{"202601010000_RPT1_LOT-7.txt",
                                                          "202601010000_RPT3_LOT-7.txt"}));
-    EXPECT_EQ(kvtest::ReadTextFile("Report/202601010000_RPT1_LOT-7.txt"), "Lot Report\r\nLot: LOT-7\r\n");
+    EXPECT_EQ(kvtest::ReadTextFile("Report/202601010000_RPT1_LOT-7.txt"),
+              "Lot Report\r\nLot: LOT-7\r\n");
     EXPECT_EQ(kvtest::ReadTextFile("Report/202601010000_RPT3_LOT-7.txt"), "Third LOT-7\r\n");
     ASSERT_EQ(printed_.size(), 1u);
-    EXPECT_EQ(printed_[0], "Report\\202601010000_RPT1_LOT-7.txt|Lot Report\r\nLot: LOT-7\r\n|file:/dev/null");
+    EXPECT_EQ(printed_[0],
+              "Report\\202601010000_RPT1_LOT-7.txt|Lot Report\r\nLot: LOT-7\r\n|file:/dev/null");
     // The bins of the lot wait for their scans; the machine may not run.
     EXPECT_EQ(barcode_.GetPendingBinList().Count(), 2);
     EXPECT_EQ(barcode_.GetPendingBinList().Strings(0), "BIN A3");
@@ -289,8 +292,9 @@ TEST_F(VariantEndLot, ACombinedLotStaysOpenEvenWhenTheHostAcknowledgesIt)
     EXPECT_EQ(form_.RunEndLotModule(false), 0);
     ASSERT_TRUE(host_.WaitForLotFrames(2));
     EXPECT_EQ(host_.LotFrames()[1].payload, "LM");
-    EXPECT_EQ(notices_, std::vector<AnsiString>{
-                            "Combined Lot Success!! Machine ready to run!! Please register lot at QM."});
+    EXPECT_EQ(notices_,
+              std::vector<AnsiString>{
+                  "Combined Lot Success!! Machine ready to run!! Please register lot at QM."});
     EXPECT_TRUE(lotActive_.empty());
     EXPECT_EQ(Db52("151.3"), 1);
 }
@@ -344,6 +348,55 @@ TEST_F(VariantEndLot, OverATesterLinkAnEndCommandNotSentStopsTheEndLot)
     EXPECT_EQ(dialogs_.last().caption, "TH-QM Combine Lot Communication - No Active Link");
 }
 
+// Which lists carry the program bin: the normal form's accumulated one and the trolley forms'
+// current one, only under the flexible sort; and the category lines of the normal form.
+TEST_F(VariantEndLot, TheProgramBinGoesWithTheAccumulatedNormalListAndTheCurrentTrolleyList)
+{
+    flexi_.SetLocationBinPgmBinDrawerB(6, 42);
+    sorter_.GetBin(70)->CounterCurrent = 2;  // side B's bin 6 (64 per side)
+    sorter_.GetBin(70)->CounterAccumulated = 5;
+    sorter_.GetBin(70)->BinType = 2;
+    const struct {
+        bool trolley, accumulated, sorterActivated, category;
+        const char* line;
+        const char* pgmBin;
+        int qty;
+    } cases[] = {
+        {false, true, true, false, "BIN B6", "BP42", 7},
+        {false, false, true, false, "BIN B6", "", 2},
+        {false, true, false, false, "BIN B6", "", 7},
+        {true, false, true, false, "Bin B6\tN:BP42\tQ:2\tG:", "BP42", 2},
+        {true, true, true, false, "Bin B6\tN:\tQ:7\tG:", "", 7},
+        {false, false, false, true, "[R] BIN B6", "", 2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.line);
+        CBinBarcode b("", "");
+        b.ActivateScanner = true;
+        b.PrintAccumulatedQty = c.accumulated;
+        b.DisplayBinCategoryInfoAtEndLotBinScan = c.category;
+        // The trolley switch as each case has it (the object loads the last saved one).
+        b.ActivateTrolleyExchange = c.trolley;
+        b.TrolleyA = "A";
+        flexi_.SorterActivated = c.sorterActivated;
+        endlotscan::Inputs in;
+        in.barcode = &b;
+        in.sorter = &sorter_;
+        in.flexiBin = &flexi_;
+        in.machineType = 1;
+        in.lotNo = "LOT-7";
+        endlotscan::ListBinScans(in);
+        ASSERT_EQ(b.GetPendingBinList().Count(), 1);
+        EXPECT_EQ(b.GetPendingBinList().Strings(0), c.line);
+        if (!c.trolley) {
+            ASSERT_EQ(b.ScanList.size(), 1u);
+            EXPECT_EQ(b.ScanList[0].BinName, "B6");
+            EXPECT_EQ(b.ScanList[0].BinInfoN, c.pgmBin);
+            EXPECT_EQ(b.ScanList[0].Qty, c.qty);
+        }
+    }
+}
+
 // The bin labels of the scan list by machine layout and form.
 TEST_F(VariantEndLot, TheBinScanListLabelsEachBinByLayoutAndForm)
 {
@@ -366,10 +419,8 @@ TEST_F(VariantEndLot, TheBinScanListLabelsEachBinByLayoutAndForm)
         SCOPED_TRACE(std::to_string(c.machineType) + (c.trolley ? c.trolley : "-"));
         CBinBarcode b("", "");
         b.ActivateScanner = true;
-        if (c.trolley) {
-            b.ActivateTrolleyExchange = true;
-            b.TrolleyA = c.trolley;
-        }
+        b.ActivateTrolleyExchange = c.trolley != nullptr;
+        b.TrolleyA = c.trolley ? c.trolley : "";
         CBinSorter sorter(128);
         COtherRejectBinSorter reject(400);
         reject.Activated = reject.ActivateBinScan = true;
