@@ -2,7 +2,8 @@
 //
 // Still unbound, each listed in bindings/Unbound.def with the window that will own it: the host
 // file link's side objects (TfrmOrvonet, a shell: pre-run, master-host summary, end of lot and
-// upload, machine ID, lot bin summary), the detape window (a shell), the lot manager's dual lot
+// upload, machine ID, lot bin summary), the detape window (a shell: its switch, its summary and
+// the summary's sending), the lot manager's dual lot
 // (never dual here), the main window's report parser, lot-number field, lot state and
 // EndLotRunActive (issue 69), the printer of the report print and the bin barcode object (the
 // system setup, issue 70). The combine's notice goes to the station's error poster, which the
@@ -129,10 +130,6 @@ void BindEndLot()
     l.Pause = [](int ms) { rtl::CurrentClock().SleepFor(std::chrono::milliseconds(ms)); };
     l.PostProgramError = [](const AnsiString& text) {
         if (StationErrors()) StationErrors()->PostProgramError(text);
-    };
-    l.SendDetapeSummaryToQMHost = [](IQMHostLink* link) {
-        (void)link;
-        return false;  // the detape window, which builds the summary, is a shell
     };
     // The vision PC link.
     l.VisionConnected = [] { return VisionPc() && VisionPc()->ConnectVision(); };
