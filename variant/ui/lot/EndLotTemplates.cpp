@@ -60,6 +60,7 @@ void TfrmStartLot::PrintTemplateReport(const AnsiString& file)
         TRichEditGenericReport = new vcl::TRichEdit(this);
         TRichEditGenericReport->setPlainText(true);
         TRichEditGenericReport->setVisible(false);
+        TRichEditGenericReport->Font()->setName("Arial");
     }
     if (!PrintDialog1) PrintDialog1 = new vcl::TPrintDialog(this);
     TRichEditGenericReport->Clear();
