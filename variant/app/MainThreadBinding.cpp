@@ -10,6 +10,7 @@
 #include "app/MainThreadBinding.h"
 
 #include "app/MainForm.h"
+#include "app/ManualModeBinding.h"
 #include "app/ModuleSetupBinding.h"
 #include "app/QmHostBinding.h"
 #include "core/GlobalVariable.h"
@@ -67,6 +68,7 @@ TMainThreadHost VariantMainThreadHost(TfrmMainForm& form)
         CCounterLifeSpan* s = ProgramLifespanCounters();
         return s ? s->GetAccumulated(kind(k), n) : 0u;
     };
+    host.LifespanLabel = ManualModeLifespanLabel;
     host.ReadLifespanCounters = [] {
         if (CCounterLifeSpan* s = ProgramLifespanCounters()) s->ReadCounters();
     };

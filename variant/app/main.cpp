@@ -7,6 +7,7 @@
 #include "app/FormShells.h"
 #include "app/LotDialogsBinding.h"
 #include "app/MachineLogBinding.h"
+#include "app/ManualModeBinding.h"
 #include "app/ModuleSetupBinding.h"
 #include "app/MainForm.h"
 #include "app/QmHostBinding.h"
@@ -88,6 +89,7 @@ void Run()
     MakeModuleSetupOwners();
     BindLotDialogs();
     BindStartLot();
+    BindManualMode();
     // The system test compares what the wiring left unbound with the list of hooks still to come.
     if (starttest::Tracing())
         for (const HookState& hook : HookCensus())
