@@ -38,27 +38,9 @@ public:
     explicit TfrmStartLot(vcl::TComponent* owner);
     ~TfrmStartLot() override;
 
-    vcl::TEdit* txtEditChipType;
-    vcl::TEdit* txtEditControlFile;
-    vcl::TEdit* txtEditLotStTesterNo1TestFile;
-    vcl::TEdit* txtEditLotStTesterNo2TestFile;
-    vcl::TEdit* txtEditLotStTesterNo1CalFile;
-    vcl::TEdit* txtEditLotStTesterNo2CalFile;
-    vcl::TButton* btnChangeStation;
-    vcl::TButton* btnNewLot;
+#include "ui/lot/StartLotMembers.h"
     vcl::TButton* btnSecsGemNewLot;
-    vcl::TButton* btnContinueLot;
-    vcl::TButton* btnEndLot;
-    vcl::TButton* btnCancel;
-    vcl::TButton* btnOK;
-    vcl::TButton* btnClose;
-    std::array<vcl::TLabel*, 6> lblTape{};
-    std::array<vcl::TCheckBox*, controlfile::BoxCount> OptionBoxes{};
     vcl::TCheckBox* cbRetrieveTHBinSummary;
-    vcl::TEdit* txtPackageType;
-    vcl::TPanel* paMessage;
-    vcl::TDBGrid* grdDBGridChipType;
-    vcl::TDBGrid* grdDBGridSubType;
 
     TStartLotFormLinks Links;
 
