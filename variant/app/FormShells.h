@@ -24,6 +24,8 @@
 #include "ui/main/ErrHistory.h"
 #include "ui/main/SystemLog.h"
 #include "ui/setup/ModuleSetupForm.h"
+
+#include "ui/manual/ManualMode.h"
 #include "visiontcp/ModuleSignalTimeForm.h"
 #include "visiontcp/VisionBinMapSecsGemQM.h"
 

@@ -11,6 +11,7 @@
 
 #include "app/EndLotBinding.h"
 #include "app/MainForm.h"
+#include "app/ManualModeBinding.h"
 #include "app/ModuleSetupBinding.h"
 #include "app/QmHostBinding.h"
 #include "core/GlobalVariable.h"
@@ -68,6 +69,7 @@ TMainThreadHost VariantMainThreadHost(TfrmMainForm& form)
         CCounterLifeSpan* s = ProgramLifespanCounters();
         return s ? s->GetAccumulated(kind(k), n) : 0u;
     };
+    host.LifespanLabel = ManualModeLifespanLabel;
     host.ReadLifespanCounters = [] {
         if (CCounterLifeSpan* s = ProgramLifespanCounters()) s->ReadCounters();
     };

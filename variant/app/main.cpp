@@ -8,6 +8,7 @@
 #include "app/FormShells.h"
 #include "app/LotDialogsBinding.h"
 #include "app/MachineLogBinding.h"
+#include "app/ManualModeBinding.h"
 #include "app/ModuleSetupBinding.h"
 #include "app/MainForm.h"
 #include "app/QmHostBinding.h"
@@ -92,6 +93,7 @@ void Run()
     BindStartLot();
     BindModuleSetup();
     BindEndLot();
+    BindManualMode();
     // The system test compares what the wiring left unbound with the list of hooks still to come.
     if (starttest::Tracing())
         for (const HookState& hook : HookCensus())
