@@ -143,7 +143,6 @@ void BindStartLot()
     BindScannerStartLot(l);
 
     // The new lots, the completion on OK and the host-driven lots.
-    l.Db52 = ExchangeUserSettings();
     l.ChipTypeRecord = ReadChipTypeRecord;
     l.StartLinkDatalogs = [](const AnsiString& timeStamp, const AnsiString& lotNo) {
         TLotDatalogLinks links;
@@ -200,7 +199,6 @@ void BindStartLot()
                                const AnsiString& chipType) {
         return frmVision && frmVision->NewLotTcp(lot, product, chipType);
     };
-    l.SecsGemConnected = [] { return SecsGemClient() && SecsGemClient()->Connected.load(); };
     l.SendSecsGemEvent101 = [] {
         if (TSecsGemTHDataClientTCPIP* c = SecsGemClient()) c->SendEventReport101();
     };

@@ -27,7 +27,7 @@ constexpr std::uint8_t kSideBBit = 16;  // DB52.DBX151.4
 
 void TfrmStartLot::LotStartHandshakeOfSide(const AnsiString& side)
 {
-    CPLCUserSettings* db52 = Links.Db52;
+    CPLCUserSettings* db52 = Links.UserSettings;
     if (!db52) return;
     if (side == "B")
         db52->SetHandshakeBit(kLotSideGroup, kSideBBit, true);

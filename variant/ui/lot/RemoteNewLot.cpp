@@ -228,10 +228,10 @@ int TfrmStartLot::HostNewLotSteps(HostKind kind, const AnsiString& chipType,
     Call(Links.DetapeStartNewLot);
     Call(Links.ShowTrolleyExchange);
     Call(Links.DownloadTapeSetValues);
-    if (Ask(Links.ForceNewTapeReelScan, false) && Links.Db52) {
+    if (Ask(Links.ForceNewTapeReelScan, false) && Links.UserSettings) {
         for (int n = 0; n < 6; ++n)
-            Links.Db52->SetHandshakeBit(kReelScannedGroup, std::uint8_t(1u << n), false);
-        Links.Db52->WriteUserSettings();
+            Links.UserSettings->SetHandshakeBit(kReelScannedGroup, std::uint8_t(1u << n), false);
+        Links.UserSettings->WriteUserSettings();
     }
     StartLotDatalogs();
     if (qm) {

@@ -335,8 +335,6 @@ void TfrmStartLot::btnNewLotClick(vcl::TObject*)
     }
 }
 
-void TfrmStartLot::btnEndLotClick(vcl::TObject*) { Call(Links.RunEndLotModule, false); }
-
 void TfrmStartLot::grdDBGridChipTypeDblClick(vcl::TObject*) {}
 
 void TfrmStartLot::ResetStationSlot(int station)

@@ -10,15 +10,23 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 class TPCPLC;
 class TGlobalVariable;
 class CPLCTape;
 class CPLCUserSettings;
 class TfrmStartLot;
+class CQuelmMaster;
+class CBinBarcode;
+class CBinSorter;
+class COtherRejectBinSorter;
+class CFlexiBin;
+class IQMHostLink;
 namespace vcl {
 class TDBGrid;
-}
+class TPrintDialog;
+}  // namespace vcl
 
 // A chip type's record of the product directory ("Chip_Type.DB"); a field that cannot be read is
 // none.
@@ -154,6 +162,17 @@ public:
     void btnSecsGemNewLotClick(vcl::TObject* Sender);
     static constexpr int kRemoteLotFailed = 99;
 
+    // ---- End of a lot (EndLotModule.cpp, EndLotTemplates.cpp) ----
+    // 1 when the lot was ended; 0 when the operator refused, a step failed or the QM host took
+    // the lot as a combined lot. The SECS/GEM form also clears both end-lot flags at its end.
+    int RunEndLotModule(bool noConfirm);
+    int RunSecsGemEndLot(bool noConfirm);
+    // The per-lot datalog files of the TCP links closed.
+    void CloseLotDatalogs();
+    // Made at the first report: the report's text for the print dialog's job.
+    vcl::TRichEdit* TRichEditGenericReport = nullptr;
+    vcl::TPrintDialog* PrintDialog1 = nullptr;
+
 private:
     enum class HostKind { Qm, SecsGemRemote, SecsGemOffline };
     int HostNewLot(HostKind kind, const AnsiString& chipType, const AnsiString& lotId,
@@ -193,6 +212,16 @@ private:
     void OrvoNetLog(const AnsiString& text);
     void NewTestProgramSteps(bool scannerLoad);
     bool lotActive_ = false;
+    int RunEndLot(bool noConfirm, bool secsGem);
+    bool SettleLotOverQMLink(bool secsGem);
+    bool SettleLotOverTesterLink(bool secsGem);
+    bool SendTHBinSummary();
+    void EndSide1Prerun();
+    void CloseLot(bool secsGem);
+    void EndVisionLot(const AnsiString& lot, const AnsiString& tcpCaption);
+    void WriteTemplateReports();
+    void PrintTemplateReport(const AnsiString& file);
+    bool endLotRunning_ = false;
     void LoadRunningLotSelection();
     void LockSelection();  // the six edits read-only, both grids disabled
     // Slot 1 to 8 emptied; stations 1 to 6 take their leader and trailer from the settings.

@@ -110,7 +110,7 @@ public:  // the case table scripts the fixture's members
         TStartLotFormLinks& l = form_.Links;
         l.Plc = &plc_;
         l.Settings = &settings_;
-        l.Db52 = &db52_;
+        l.UserSettings = &db52_;
         l.MachineType = [this] { return machineType_; };
         l.ChipTypeRecord = ReadChipTypeRecord;
         l.LotOpen = [this] { return lotOpen_; };
