@@ -295,6 +295,15 @@ TEST_F(VariantHostLot, TheSecsGemNewLotLoadsTheFilesWithoutUploadAndClearsTheCol
         << "no upload, and the link marks the lot active itself";
     EXPECT_EQ(Get("DB52.DBX151.3"), 1);
     EXPECT_EQ(form_.OfflineSecsGemNewLot("NOCHIP", "SG-2", "", ""), 4);
+    // A refused vision: the lot ID is released and, the manual-mode checks coming after the
+    // vision here, the machine stays held.
+    settings_.ActivateVision = true;
+    visionOk_ = false;
+    plc_.StopRequest = false;
+    EXPECT_EQ(form_.RemoteSecsGemNewLot("CHIP-B", "SG-3", "", ""), 7);
+    EXPECT_TRUE(plc_.StopRequest);
+    EXPECT_TRUE(CLotID().IsFree("SG-3"));
+    settings_.ActivateVision = false;
     // The chip-type re-registration keeps the lot and sends "LC", never "LN".
     const size_t ln = LogCount("MAILBOX LN 0");
     EXPECT_EQ(form_.RemoteReRegisterChipType("CHIP-A", ""), 0);
