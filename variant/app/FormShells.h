@@ -20,6 +20,7 @@
 #include "reports/VarianceCount.h"
 #include "tapemotor/HiwinTapeMotorForm.h"
 #include "temperature/TemperatureLogForm.h"
+#include "ui/lot/Barcode.h"
 #include "ui/lot/StartLot.h"
 #include "ui/main/ErrHistory.h"
 #include "ui/main/SystemLog.h"

@@ -17,6 +17,7 @@
 #include "app/VarianceCountBinding.h"
 #include "app/VisionTcpBinding.h"
 #include "links/vision/Vision.h"
+#include "ui/lot/Barcode.h"
 #include "ui/lot/StartLot.h"
 #include "ui/setup/ModuleSetupForm.h"
 #include "ui/manual/ManualMode.h"
@@ -121,6 +122,11 @@ void LinksStructs(std::vector<HookState>& out)
         const TStartLotFormLinks& l = frmStartLot->Links;
         prefix = "TStartLotFormLinks::";
 #include "ui/lot/StartLotFormLinks.def"
+    }
+    if (frmBarcode) {
+        const TBarcodeFormLinks& l = frmBarcode->Links;
+        prefix = "TBarcodeFormLinks::";
+#include "ui/lot/BarcodeFormLinks.def"
     }
     if (frmModuleSetupForm) {
         const TModuleSetupFormLinks& l = frmModuleSetupForm->Links;

@@ -12,6 +12,7 @@
 #include "app/ModuleSetupBinding.h"
 #include "app/MainForm.h"
 #include "app/QmHostBinding.h"
+#include "app/ReelDialogBinding.h"
 #include "app/RemoteLotBinding.h"
 #include "app/RestBinding.h"
 #include "app/ScannerBinding.h"
@@ -91,6 +92,7 @@ void Run()
     MakeModuleSetupOwners();
     BindLotDialogs();
     BindStartLot();
+    BindReelDialog();
     BindModuleSetup();
     BindEndLot();
     BindManualMode();

@@ -1,0 +1,128 @@
+// The variant's reel setup dialog: the station choice, OK without a reader, and Abort Reel
+// clearing the station's reel-scanned bit in the soft PLC's DB52.
+#include "ui/lot/Barcode.h"
+
+#include "core/GlobalVariable.h"
+#include "plc/PCPLC.h"
+#include "plc/PLCUserSettings.h"
+#include "platform/vcl/ScriptedDialogs.h"
+#include "tests/plc/SoftPlcFixture.h"
+#include "ui/lot/StartLot.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class VariantReelDialog : public SoftPlcFixture {
+protected:
+    VariantReelDialog()
+    {
+        settings_.ActivatedTS1 = settings_.ActivatedTS2 = settings_.ActivatedTS3 = true;
+        settings_.ActivatedTS4 = settings_.ActivatedTS5 = settings_.ActivatedTS6 = true;
+        TBarcodeFormLinks& l = dialog_.Links;
+        l.Settings = &settings_;
+        l.StartLot = &lot_;
+        l.Plc = &plc_;
+        l.UserSettings = &db52_;
+        l.DualLotSide = [this] { return side_; };
+        l.ForceNewTapeReelScan = [this] { return force_; };
+        l.Preselection = [] {
+            TReelSelection s{"BAU1234567", "GR1", "4000", {}};
+            for (std::size_t i = 1; i <= 10; ++i) s.Taping.MCResult[i] = std::int16_t(i + 20);
+            s.Taping.Leader = 55;
+            s.Taping.Trailer = 66;
+            s.Taping.ReelQty = 4000;
+            return s;
+        };
+        db52_.Activate();
+        db52_.ReadUserSettings();
+        dialog_.FormShow(nullptr);
+    }
+    bool ReelScannedBit(int station) { return Get("DB52.DBX160." + std::to_string(station - 1)); }
+
+    vcl::ScriptedDialogs dialogs_;
+    TGlobalVariable settings_;
+    TPCPLC plc_;
+    CPLCUserSettings db52_;
+    TfrmStartLot lot_{nullptr};
+    TfrmBarcode dialog_{nullptr};
+    AnsiString side_;
+    bool force_ = false;
+};
+
+TEST_F(VariantReelDialog, OkWithoutAStationTellsSoAndStaysOpen)
+{
+    dialog_.btnOKClick(nullptr);
+    ASSERT_EQ(dialogs_.boxes().size(), 1u);
+    EXPECT_EQ(dialogs_.boxes()[0].text, "No valid tape selected !");
+    EXPECT_EQ(dialogs_.boxes()[0].caption, "TapeReel Setup - Tape Validation");
+    EXPECT_EQ(dialog_.ModalResult(), vcl::mrNone);
+    EXPECT_FALSE(lot_.TapeStationChanged[1]);
+}
+
+TEST_F(VariantReelDialog, TheDualLotSideRefusesTheOtherSidesStations)
+{
+    struct Case {
+        const char* side;
+        int station;
+        bool accepted;
+    };
+    for (const Case c : {Case{"A", 1, true}, Case{"A", 2, true}, Case{"A", 3, false},
+                         Case{"A", 4, false}, Case{"A", 5, false}, Case{"A", 6, false},
+                         Case{"B", 1, false}, Case{"B", 2, false}, Case{"B", 3, true},
+                         Case{"B", 4, true}, Case{"B", 5, false}, Case{"", 6, true}}) {
+        side_ = c.side;
+        const std::size_t before = dialogs_.boxes().size();
+        dialog_.rgTapeSelection->setItemIndex(6 - c.station);
+        dialog_.rgTapeSelectionClick(nullptr);
+        EXPECT_EQ(dialog_.rgTapeSelection->ItemIndex(), c.accepted ? 6 - c.station : -1)
+            << c.side << c.station;
+        if (!c.accepted) {
+            ASSERT_EQ(dialogs_.boxes().size(), before + 1);
+            EXPECT_EQ(dialogs_.boxes().back().text,
+                      "Tape" + std::to_string(c.station) + " Not Activated !");
+            EXPECT_EQ(dialogs_.boxes().back().caption, "frmBarcode->TapeStationSelect");
+        }
+        dialog_.rgTapeSelection->setItemIndex(-1);
+    }
+}
+
+TEST_F(VariantReelDialog, OkWithoutTheScanOptionHandsTheChosenSubTypeToTheStation)
+{
+    dialog_.rgTapeSelection->setItemIndex(6 - 3);
+    dialog_.btnOKClick(nullptr);
+    EXPECT_EQ(dialog_.ModalResult(), vcl::mrOk);
+    EXPECT_EQ(dialog_.SelectedTapeStation, 3u);
+    EXPECT_EQ(lot_.TapeBauNo[3], "BAU1234567");
+    EXPECT_EQ(lot_.TapeGroup[3], "GR1");
+    EXPECT_EQ(lot_.TapeQty[3], "4000");
+    EXPECT_EQ(lot_.TapeMCResultBin[3][0], 21);
+    EXPECT_EQ(lot_.TapeMCResultBin[3][9], 30);
+    EXPECT_EQ(lot_.TapeLeader[3], 55);
+    EXPECT_EQ(lot_.TapeTrailer[3], 66);
+    EXPECT_EQ(lot_.TapeSize[3], 4000);
+    EXPECT_TRUE(lot_.TapeStationChanged[3]);
+    EXPECT_TRUE(settings_.TS3NewReel);
+    EXPECT_TRUE(dialogs_.boxes().empty());
+}
+
+TEST_F(VariantReelDialog, AbortReelAnsweredCancelStillClearsTheReelScannedBit)
+{
+    force_ = true;
+    db52_.SetHandshakeBit(10, 4, true);
+    ASSERT_TRUE(db52_.WriteUserSettings());
+    ASSERT_TRUE(ReelScannedBit(3));
+    lot_.TapeBauNo[3] = "KEPT";
+    dialog_.rgTapeSelection->setItemIndex(6 - 3);
+    dialogs_.answer(vcl::IDCANCEL);
+    dialog_.btnAbortReelClick(nullptr);
+    ASSERT_EQ(dialogs_.boxes().size(), 1u);
+    EXPECT_EQ(dialogs_.boxes()[0].text, "Are you sure want to clear selected Tape ?");
+    EXPECT_EQ(dialogs_.boxes()[0].caption, "Tape Reel Setup - Clear Selection");
+    EXPECT_EQ(dialog_.ModalResult(), vcl::mrOk);
+    EXPECT_EQ(lot_.TapeBauNo[3], "KEPT");
+    EXPECT_FALSE(ReelScannedBit(3));
+    EXPECT_TRUE(plc_.StopRequest);
+}
+
+}  // namespace
