@@ -31,12 +31,6 @@ int Box(const AnsiString& text, const AnsiString& caption, int flags = vcl::MB_O
     return vcl::Application->MessageBox(text, caption, flags);
 }
 
-bool Confirm(const AnsiString& text)
-{
-    return vcl::Dialogs::MessageDlg(text, vcl::mtConfirmation,
-                                    vcl::TMsgDlgButtons{vcl::mbYes, vcl::mbNo}, 0) == vcl::mrYes;
-}
-
 // A whole number as the class library converts one, 0 when it is none.
 int IntOrZero(const AnsiString& text)
 {
@@ -48,48 +42,7 @@ int IntOrZero(const AnsiString& text)
 
 TfrmBarcode::TfrmBarcode(vcl::TComponent* owner) : vcl::TForm(owner)
 {
-    using namespace vcl;
-    using F = TfrmBarcode;
-    auto shown = [](int length) {
-        return [length](TEdit& e) {
-            e.setMaxLength(length);
-            e.setReadOnly(true);
-        };
-    };
-    Build(
-        *this,
-        FormRow("frmBarcode")
-            .Caption("Tape Reel Setup")
-            .BorderStyle(bsDialog)
-            .Position(poScreenCenter)
-            .ClientSize(470, 210),
-        {
-            VCL_ROW(rgTapeSelection)
-                .Caption("Tape Selection")
-                .Bounds(8, 8, 454, 50)
-                .Enabled(false)
-                .Init([](TRadioGroup& g) {
-                    g.setColumns(6);
-                    for (const char* item : {"Tape6", "Tape5", "Tape4", "Tape3", "Tape2", "Tape1"})
-                        g.Items()->Add(item);
-                })
-                .OnClick(&F::rgTapeSelectionClick),
-            VCL_ROW_OF(TLabel, "lblBauNo").Caption("ProductNo :").Bounds(16, 72, 90, 18),
-            VCL_ROW(txtEditBauNo).Bounds(110, 68, 150, 24).Init(shown(10)),
-            VCL_ROW_OF(TLabel, "lblGroup").Caption("Group :").Bounds(16, 102, 90, 18),
-            VCL_ROW(txtEditGroup).Bounds(110, 98, 150, 24).Init(shown(5)),
-            VCL_ROW_OF(TLabel, "lblQty").Caption("Reel Type").Bounds(16, 132, 90, 18),
-            VCL_ROW(txtEditQty).Bounds(110, 128, 150, 24).Init(shown(5)),
-            VCL_ROW(btnCancel)
-                .Caption("Cancel")
-                .Bounds(380, 170, 80, 30)
-                .OnClick(&F::btnCancelClick),
-            VCL_ROW(btnOK).Caption("OK").Bounds(290, 170, 80, 30).OnClick(&F::btnOKClick),
-            VCL_ROW(btnAbortReel)
-                .Caption("Abort Reel")
-                .Bounds(16, 170, 100, 30)
-                .OnClick(&F::btnAbortReelClick),
-        });
+    reelsetup::BuildDialog(*this, "ProductNo :", "Group :");
 }
 
 bool TfrmBarcode::Honeywell() const
@@ -128,18 +81,7 @@ void TfrmBarcode::rgTapeSelectionClick(vcl::TObject*)
     if (index >= 0 && index <= 5) {
         const int station = 6 - index;
         const bool activated = Links.Settings && Links.Settings->*kActivated[station - 1];
-        bool excluded = false;
-        if (station >= 5)
-            excluded = !side.empty();
-        else if (station >= 3)
-            excluded = side == "A";
-        else
-            excluded = side == "B";
-        if (!activated || excluded) {
-            rgTapeSelection->setItemIndex(-1);
-            Box("Tape" + std::to_string(station) + " Not Activated !",
-                "frmBarcode->TapeStationSelect");
-        }
+        if (!reelsetup::AcceptStation(station, activated, side)) rgTapeSelection->setItemIndex(-1);
     } else {
         rgTapeSelection->setItemIndex(-1);
     }
@@ -148,60 +90,29 @@ void TfrmBarcode::rgTapeSelectionClick(vcl::TObject*)
 
 bool TfrmBarcode::ScanReelLabel(int station, bool honeywell)
 {
-    const AnsiString n = std::to_string(station);
     TfrmScanner* scanner = Links.Scanner;
     const bool usable = Links.Settings && station >= 1 && station <= 6 &&
                         Links.Settings->*kScanner[station - 1] && scanner &&
                         scanner->IsReaderPortOpen(station, honeywell);
     if (!usable) {
-        if (honeywell)
-            Box("Scanner port is not opened or not activated",
-                "HoneyWell Scanner" + n + " - Com Port", vcl::MB_OK | vcl::MB_ICONERROR);
-        else
-            Box("Scanner port is not opened or not activated", "Scanner" + n + " - Com Port");
+        reelsetup::TellReaderNotOpen(station, honeywell);
         return false;
     }
     CBarcodeGUI* p = scanner->Processor(station);
     if (!p) return false;
-    p->SetEnabled(true);
-    Repaint();
-    bool ok = false;
-    for (;;) {
-        p->ResetToFirstScanSet();
-        p->StartScan(false);
-        if (!p->WaitForScanResult(ScanResultWaitMs)) {
-            if (honeywell) {
-                Box("Scanner timeout !\r\nPlease scan barcode again !", "Barcode Validation",
-                    vcl::MB_OK | vcl::MB_ICONERROR);
-                break;
-            }
-            if (Confirm("Scanner has timeout. Rescan?")) continue;
-            break;
-        }
-        const IBarcodeLabel* label = p->GetScannedLabel();
-        const auto* info = dynamic_cast<const ILabelInfo*>(label);
-        if (label && info && label->IsValid()) {
-            labelProduct_ = info->GetProductNo();
-            labelQty_ = info->GetQuantity();
-            labelGroup_ = info->GetGrouping();
-            lotID_ = info->GetLotID();
-            batchNo_ = info->GetBatchNo();
-            dateCode_ = info->GetDateCode();
-            txtEditBauNo->setText(labelProduct_);
-            txtEditQty->setText(labelQty_);
-            txtEditGroup->setText(labelGroup_);
-            ok = true;
-            break;
-        }
-        if (honeywell) {
-            Box("Invalid barcode !\r\nPlease scan valid barcode !", "Barcode Validation",
-                vcl::MB_OK | vcl::MB_ICONERROR);
-            break;
-        }
-        if (!Confirm("Invalid barcode. Rescan?")) break;
-    }
-    p->SetEnabled(false);
-    return ok;
+    const ILabelInfo* info =
+        reelsetup::ScanLabel(*p, honeywell, ScanResultWaitMs, [this] { Repaint(); });
+    if (!info) return false;
+    labelProduct_ = info->GetProductNo();
+    labelQty_ = info->GetQuantity();
+    labelGroup_ = info->GetGrouping();
+    lotID_ = info->GetLotID();
+    batchNo_ = info->GetBatchNo();
+    dateCode_ = info->GetDateCode();
+    txtEditBauNo->setText(labelProduct_);
+    txtEditQty->setText(labelQty_);
+    txtEditGroup->setText(labelGroup_);
+    return true;
 }
 
 // The matching row's reel columns into the current reel data, then the FC bin number.
@@ -283,75 +194,22 @@ bool TfrmBarcode::LoadLotData(bool honeywell)
 {
     if (!Links.StartLotQuery) return false;
     db::TQuery& q = *Links.StartLotQuery;
-    q.Close();
-    q.SQL()->Clear();
-    // The label's values are parameters of the statement, never part of its text.
-    q.SQL()->Add(
-        "SELECT * FROM Sub_Type S, Chip_Type C, ReelInfo R WHERE S.ChipType = C.ChipType AND "
-        "S.ReelType = R.ReelType AND S.BauNo = :BauNo AND S.Grouping = :Grouping AND R.ReelQty = "
-        ":ReelQty ORDER BY S.ChipType");
     const AnsiString bau = honeywell ? labeltext::Trim(txtEditBauNo->Text()) : txtEditBauNo->Text();
     const AnsiString group =
         honeywell ? labeltext::Trim(txtEditGroup->Text()) : txtEditGroup->Text();
-    q.ParamByName("BauNo")->setAsString(bau);
-    q.ParamByName("Grouping")->setAsString(group);
     // Both readers' quantities go as whole numbers: the column is one.
-    q.ParamByName("ReelQty")->setAsInteger(IntOrZero(txtEditQty->Text()));
-    q.Open();
-    struct Column {
-        const char* field;
-        const char* text;
-        const char* caption;
-    };
-    static const Column kLot[] = {
-        {"ChipType", "Cannot find ChipType !", "Start Lot - Cant Find ChipType"},
-        {"ZU300No1TestFile", "Cannot find Test Program for Tester No.1",
-         "Start Lot - Test1 Test Program"},
-        {"ZU300No2TestFile", "Cannot find Test Program for Tester No.2",
-         "Start Lot - Test2 Test Program"},
-        {"ZU300No1CalFile", "Cannot find Test Program for Tester No.1",
-         "Start Lot - Test1 Calibration Program"},
-        {"ZU300No2CalFile", "Cannot find Test Program for Tester No.2",
-         "Start Lot - Test2 Calibration Program"},
-        {"ControlFile", "Control File Name not valid !", "Start Lot - Control File Validation"},
-    };
-    auto fail = [&](const char* text, const char* caption) {
-        Box(text, caption);
-        q.Close();
-        return false;
-    };
-    const bool empty = q.Eof();
-    for (const Column& c : kLot) {
-        const db::TField* f = empty ? nullptr : q.FindField(c.field);
-        if (!f) return fail(c.text, c.caption);
-        if (Links.SetLotField) Links.SetLotField(c.field, f->AsString());
-    }
-    TReelData& reel = CurrentReel;
-    auto integer = [&](const char* field, std::int32_t& out) {
-        const db::TField* f = q.FindField(field);
-        if (!f) return false;
-        try {
-            out = f->AsInteger();
-        } catch (const std::exception&) {
-            return false;
-        }
-        return true;
-    };
-    for (int slot = 1; slot <= 10; ++slot) {
-        std::int32_t v = 0;
-        if (!integer(("MCResult" + std::to_string(slot)).c_str(), v))
-            return fail("Bin No not valid !", "Start Lot - BinNo Validation");
-        reel.MCResult[std::size_t(slot)] = std::int16_t(v);
-    }
-    if (Links.FlexiBin && Links.FlexiBin->Activated) Links.FlexiBin->SetFCBinNo(reel.MCResult[1]);
-    if (!integer("ReelQty", reel.ReelQty))
-        return fail("Reel Qty for Tape Station is not valid !", "Start Lot -ReelInfo Validation");
-    if (!integer("Leader", reel.Leader))
-        return fail("Leader for Tape Station is not valid !", "Start Lot - LeaderInfo Validation");
-    if (!integer("Trailer", reel.Trailer))
-        return fail("Trailer for Tape Station is not valid !",
-                    "Start Lot - TrailerInfo Validation");
+    reelsetup::OpenLotDataQuery(q, bau, group, IntOrZero(txtEditQty->Text()));
+    const bool read = reelsetup::ReadLotData(
+        q,
+        [this](const char* field, const AnsiString& value) {
+            if (Links.SetLotField) Links.SetLotField(field, value);
+        },
+        CurrentReel,
+        [this](std::int16_t bin) {
+            if (Links.FlexiBin && Links.FlexiBin->Activated) Links.FlexiBin->SetFCBinNo(bin);
+        });
     q.Close();
+    if (!read) return false;
     return Links.Settings && Links.Settings->ActivateARC ? SendArcNewReel() : true;
 }
 

@@ -1,4 +1,5 @@
 #pragma once
+#include "links/scan/ReelSetupSteps.h"
 #include "platform/rtl/Clock.h"
 #include "platform/vcl/ExtCtrls.h"
 #include "platform/vcl/Forms.h"
@@ -15,13 +16,6 @@ class TGlobalVariable;
 class TfrmScanner;
 class CFlexiBin;
 class CLotManagement;
-
-// The reel data a reel check leaves with the start-lot window: the ten result bins (slot 0
-// unused), leader, trailer and reel quantity of the matching sub-type row.
-struct TReelData {
-    std::array<std::int16_t, 11> MCResult{};
-    std::int32_t Leader = 0, Trailer = 0, ReelQty = 0;
-};
 
 // The three texts of a station the dialog hands on: product number, grouping, reel quantity.
 struct TReelLabelTexts {

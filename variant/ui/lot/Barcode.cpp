@@ -17,6 +17,8 @@
 
 #include <exception>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 TfrmBarcode* frmBarcode = nullptr;
@@ -44,12 +46,6 @@ int Box(const AnsiString& text, const AnsiString& caption, int flags = vcl::MB_O
     return vcl::Application->MessageBox(text, caption, flags);
 }
 
-bool Rescan(const AnsiString& text)
-{
-    return vcl::Dialogs::MessageDlg(text, vcl::mtConfirmation,
-                                    vcl::TMsgDlgButtons{vcl::mbYes, vcl::mbNo}, 0) == vcl::mrYes;
-}
-
 int IntOrZero(const AnsiString& text)
 {
     int v = 0;
@@ -66,44 +62,9 @@ bool Ask(const F& f, bool fallback)
 
 TfrmBarcode::TfrmBarcode(vcl::TComponent* owner) : vcl::TForm(owner)
 {
-    using namespace vcl;
-    using F = TfrmBarcode;
-    auto edit = [](int length) { return [length](TEdit& e) { e.setMaxLength(length); }; };
-    Build(*this,
-          FormRow("frmBarcode")
-              .Caption("Tape Reel Setup")
-              .BorderStyle(bsDialog)
-              .Position(poScreenCenter)
-              .ClientSize(470, 210),
-          {
-              VCL_ROW(rgTapeSelection)
-                  .Caption("Tape Selection")
-                  .Bounds(8, 8, 454, 50)
-                  .Enabled(false)
-                  .Init([](TRadioGroup& g) {
-                      g.setColumns(6);
-                      for (const char* item :
-                           {"Tape6", "Tape5", "Tape4", "Tape3", "Tape2", "Tape1"})
-                          g.Items()->Add(item);
-                  })
-                  .OnClick(&F::rgTapeSelectionClick),
-              VCL_ROW_OF(TLabel, "lblBAUNo").Caption("Product No. :").Bounds(16, 72, 90, 18),
-              VCL_ROW(txtEditBauNo).Bounds(110, 68, 150, 24).Init(edit(10)),
-              VCL_ROW_OF(TLabel, "lblGroup").Caption("Grouping :").Bounds(16, 102, 90, 18),
-              VCL_ROW(txtEditGroup).Bounds(110, 98, 150, 24).Init(edit(5)),
-              VCL_ROW_OF(TLabel, "lblQty").Caption("Reel Type").Bounds(16, 132, 90, 18),
-              VCL_ROW(txtEditQty).Bounds(110, 128, 150, 24).Init(edit(5)),
-              VCL_ROW(btnCancel)
-                  .Caption("Cancel")
-                  .Bounds(380, 170, 80, 30)
-                  .OnClick(&F::btnCancelClick),
-              VCL_ROW(btnOK).Caption("OK").Bounds(290, 170, 80, 30).OnClick(&F::btnOKClick),
-              VCL_ROW(btnAbortReel)
-                  .Caption("Abort Reel")
-                  .Bounds(16, 170, 100, 30)
-                  .OnClick(&F::btnAbortReelClick),
-          });
-    for (TEdit* e : {txtEditBauNo, txtEditGroup}) e->setReadOnly(true);
+    reelsetup::BuildDialog(*this, "Product No. :", "Grouping :");
+    // The quantity becomes read-only when the dialog shows.
+    txtEditQty->setReadOnly(false);
 }
 
 bool TfrmBarcode::HoneyWell() const
@@ -131,9 +92,9 @@ void TfrmBarcode::FormShow(vcl::TObject*)
 {
     const TReelSelection pre = Links.Preselection ? Links.Preselection() : TReelSelection{};
     Selected = pre.Taping;
-    for (auto [e, text] : {std::pair{txtEditBauNo, pre.ProductNo},
-                           std::pair{txtEditGroup, pre.Grouping},
-                           std::pair{txtEditQty, pre.ReelQtyText}}) {
+    for (auto [e, text] :
+         {std::pair{txtEditBauNo, pre.ProductNo}, std::pair{txtEditGroup, pre.Grouping},
+          std::pair{txtEditQty, pre.ReelQtyText}}) {
         e->setReadOnly(true);
         e->setText(text);
     }
@@ -162,14 +123,7 @@ void TfrmBarcode::rgTapeSelectionClick(vcl::TObject*)
     if (index >= 0 && index <= 5) {
         const int station = 6 - index;
         const bool activated = Links.Settings && Links.Settings->*kActivated[station - 1];
-        const bool refused = station >= 5   ? !side.empty()
-                             : station >= 3 ? side == "A"
-                                            : side == "B";
-        if (!activated || refused) {
-            rgTapeSelection->setItemIndex(-1);
-            Box(Messages().GetMsgTapeNotActivated(std::to_string(station)),
-                "frmBarcode->TapeStationSelect");
-        }
+        if (!reelsetup::AcceptStation(station, activated, side)) rgTapeSelection->setItemIndex(-1);
     } else {
         rgTapeSelection->setItemIndex(-1);
     }
@@ -190,53 +144,22 @@ void TfrmBarcode::KeepReelLabel(int station, const AnsiString& data)
 bool TfrmBarcode::ScanReelLabel(int station, bool honeywell)
 {
     if (station < 1 || station > 6) return false;
-    const AnsiString n = std::to_string(station);
     TfrmScanner* scanner = Links.Scanner;
     if (!(Links.Settings && Links.Settings->*kScanner[station - 1] && scanner &&
           scanner->IsReaderPortOpen(station, honeywell))) {
-        if (honeywell)
-            Box(Messages().GetMsgScannerPortNotOpened(), "HoneyWell Scanner" + n + " - Com Port",
-                vcl::MB_OK | vcl::MB_ICONERROR);
-        else
-            Box(Messages().GetMsgScannerPortNotOpened(), "Scanner" + n + " - Com Port");
+        reelsetup::TellReaderNotOpen(station, honeywell);
         return false;
     }
     CBarcodeGUI* p = scanner->Processor(station);
     if (!p) return false;
-    p->SetEnabled(true);
-    bool ok = false;
-    for (;;) {
-        Repaint();
-        p->ResetToFirstScanSet();
-        p->StartScan(false);
-        if (!p->WaitForScanResult(ScanResultWaitMs)) {
-            if (honeywell) {
-                Box("Scanner timeout !\r\nPlease scan barcode again !", "Barcode Validation",
-                    vcl::MB_OK | vcl::MB_ICONERROR);
-                break;
-            }
-            if (Rescan("Scanner has timeout. Rescan?")) continue;
-            break;
-        }
-        const IBarcodeLabel* label = p->GetScannedLabel();
-        const auto* info = dynamic_cast<const ILabelInfo*>(label);
-        if (label && info && label->IsValid()) {
-            txtEditBauNo->setText(info->GetProductNo());
-            txtEditQty->setText(info->GetQuantity());
-            txtEditGroup->setText(info->GetGrouping());
-            KeepReelLabel(station, honeywell ? HoneyWellLabelData(*info) : MicroscanLabelData(*info));
-            ok = true;
-            break;
-        }
-        if (honeywell) {
-            Box("Invalid barcode !\r\nPlease scan valid barcode !", "Barcode Validation",
-                vcl::MB_OK | vcl::MB_ICONERROR);
-            break;
-        }
-        if (!Rescan("Invalid barcode. Rescan?")) break;
-    }
-    p->SetEnabled(false);
-    return ok;
+    const ILabelInfo* info =
+        reelsetup::ScanLabel(*p, honeywell, ScanResultWaitMs, [this] { Repaint(); });
+    if (!info) return false;
+    txtEditBauNo->setText(info->GetProductNo());
+    txtEditQty->setText(info->GetQuantity());
+    txtEditGroup->setText(info->GetGrouping());
+    KeepReelLabel(station, honeywell ? HoneyWellLabelData(*info) : MicroscanLabelData(*info));
+    return true;
 }
 
 bool TfrmBarcode::LocateSubTypeByLabel(bool honeywell)
@@ -251,11 +174,10 @@ bool TfrmBarcode::LocateSubTypeByLabel(bool honeywell)
     bool found = false;
     if (q) {
         if (!q->Active()) q->Open();
-        found = q->Locate("ChipType;Grouping;BauNo;ReelQty",
-                          std::vector<db::Variant>{chip,
-                                                   honeywell ? labeltext::Trim(group) : group,
-                                                   honeywell ? labeltext::Trim(bau) : bau,
-                                                   reelQty});
+        found =
+            q->Locate("ChipType;Grouping;BauNo;ReelQty",
+                      std::vector<db::Variant>{chip, honeywell ? labeltext::Trim(group) : group,
+                                               honeywell ? labeltext::Trim(bau) : bau, reelQty});
     }
     if (!found) {
         Box(Messages().GetMsgSubChipNoMatch(), "Barcode - SubChipType Not Found");
@@ -284,90 +206,33 @@ bool TfrmBarcode::LoadLotDataByLabel(bool honeywell)
         return false;
     }
     db::TQuery& q = *query;
-    q.Close();
-    q.SQL()->Clear();
-    // The label's values are parameters of the statement, never part of its text.
-    q.SQL()->Add(
-        "SELECT * FROM Sub_Type S, Chip_Type C, ReelInfo R WHERE S.ChipType = C.ChipType AND "
-        "S.ReelType = R.ReelType AND S.BauNo = :BauNo AND S.Grouping = :Grouping AND R.ReelQty = "
-        ":ReelQty ORDER BY S.ChipType");
     const AnsiString bau = txtEditBauNo->Text(), group = txtEditGroup->Text();
-    q.ParamByName("BauNo")->setAsString(honeywell ? labeltext::Trim(bau) : bau);
-    q.ParamByName("Grouping")->setAsString(honeywell ? labeltext::Trim(group) : group);
     // The column holds whole numbers, so both readers' quantities go as one.
-    q.ParamByName("ReelQty")->setAsInteger(IntOrZero(txtEditQty->Text()));
-    q.Open();
-    const CStringTable& m = Messages();
+    reelsetup::OpenLotDataQuery(q, honeywell ? labeltext::Trim(bau) : bau,
+                                honeywell ? labeltext::Trim(group) : group,
+                                IntOrZero(txtEditQty->Text()));
     TfrmStartLot* lot = Links.StartLot;
-    struct Column {
-        const char* field;
-        AnsiString text;
-        const char* caption;
-        vcl::TEdit* TfrmStartLot::*edit;
-    };
-    const Column texts[] = {
-        {"ChipType", m.GetMsgChipTypeNotFound(), "Start Lot - Cant Find ChipType",
-         &TfrmStartLot::txtEditChipType},
-        {"ZU300No1TestFile", m.GetMsgTestProgramNotFound("1"), "Start Lot - Test1 Test Program",
-         &TfrmStartLot::txtEditLotStTesterNo1TestFile},
-        {"ZU300No2TestFile", m.GetMsgTestProgramNotFound("2"), "Start Lot - Test2 Test Program",
-         &TfrmStartLot::txtEditLotStTesterNo2TestFile},
-        {"ZU300No1CalFile", m.GetMsgTestProgramNotFound("1"),
-         "Start Lot - Test1 Calibration Program", &TfrmStartLot::txtEditLotStTesterNo1CalFile},
-        {"ZU300No2CalFile", m.GetMsgTestProgramNotFound("2"),
-         "Start Lot - Test2 Calibration Program", &TfrmStartLot::txtEditLotStTesterNo2CalFile},
-        {"ControlFile", m.GetMsgControlFileNameNotValid(), "Start Lot - Control File Validation",
-         &TfrmStartLot::txtEditControlFile},
-    };
-    const bool empty = q.Eof();
-    for (const Column& c : texts) {
-        const db::TField* f = empty ? nullptr : q.FindField(c.field);
-        if (!f) {
-            Box(c.text, c.caption);
-            return false;
-        }
-        if (lot) (lot->*c.edit)->setText(f->AsString());
-    }
-    auto integer = [&](const std::string& field, std::int32_t& out) {
-        const db::TField* f = q.FindField(field);
-        if (!f) return false;
-        try {
-            out = f->AsInteger();
-        } catch (const std::exception&) {
-            return false;
-        }
-        return true;
-    };
-    for (int slot = 1; slot <= 10; ++slot) {
-        std::int32_t v = 0;
-        if (!integer("MCResult" + std::to_string(slot), v)) {
-            Box(m.GetMsgBinNoNotValid(), "Start Lot - BinNo Validation");
-            return false;
-        }
-        Selected.MCResult[std::size_t(slot)] = std::int16_t(v);
-    }
-    if (Links.FlexiBin && Links.FlexiBin->Activated)
-        Links.FlexiBin->SetFCBinNo(Selected.MCResult[1]);
-    const struct {
-        const char* field;
-        std::int32_t TReelTaping::*to;
-        AnsiString text;
-        const char* caption;
-    } numbers[] = {
-        {"ReelQty", &TReelTaping::ReelQty, m.GetMsgReelQtyNotValid(),
-         "Start Lot -ReelInfo Validation"},
-        {"Leader", &TReelTaping::Leader, m.GetMsgTapeLeaderNotValid(),
-         "Start Lot - LeaderInfo Validation"},
-        {"Trailer", &TReelTaping::Trailer, m.GetMsgTapeTrailerNotValid(),
-         "Start Lot - TrailerInfo Validation"},
-    };
-    for (const auto& c : numbers)
-        if (!integer(c.field, Selected.*c.to)) {
-            Box(c.text, c.caption);
-            return false;
-        }
-    q.Close();
-    return true;
+    const bool read = reelsetup::ReadLotData(
+        q,
+        [lot](const char* field, const AnsiString& value) {
+            if (!lot) return;
+            const std::pair<const char*, vcl::TEdit*> edits[] = {
+                {"ChipType", lot->txtEditChipType},
+                {"ZU300No1TestFile", lot->txtEditLotStTesterNo1TestFile},
+                {"ZU300No2TestFile", lot->txtEditLotStTesterNo2TestFile},
+                {"ZU300No1CalFile", lot->txtEditLotStTesterNo1CalFile},
+                {"ZU300No2CalFile", lot->txtEditLotStTesterNo2CalFile},
+                {"ControlFile", lot->txtEditControlFile}};
+            for (const auto& [name, edit] : edits)
+                if (std::string_view(name) == field) edit->setText(value);
+        },
+        Selected,
+        [this](std::int16_t bin) {
+            if (Links.FlexiBin && Links.FlexiBin->Activated) Links.FlexiBin->SetFCBinNo(bin);
+        });
+    // A failed read leaves the query open, as the operator's next lot start finds it.
+    if (read) q.Close();
+    return read;
 }
 
 bool TfrmBarcode::SetupTapeMotorTorque(int station)
@@ -403,9 +268,8 @@ void TfrmBarcode::ActivateTapeStation(int station, bool honeywell)
         };
         using I = ILabelInfo;
         if (honeywell)
-            p->SetMatchCode(field(&I::GetProductNo), field(&I::GetQuantity),
-                            field(&I::GetDateCode), field(&I::GetBatchNo), field(&I::GetLotID),
-                            field(&I::GetGrouping));
+            p->SetMatchCode(field(&I::GetProductNo), field(&I::GetQuantity), field(&I::GetDateCode),
+                            field(&I::GetBatchNo), field(&I::GetLotID), field(&I::GetGrouping));
         else
             p->SetMatchCode(txtEditBauNo->Text(), std::to_string(IntOrZero(txtEditQty->Text())),
                             field(&I::GetDateCode), field(&I::GetBatchNo), field(&I::GetLotID),
@@ -414,7 +278,8 @@ void TfrmBarcode::ActivateTapeStation(int station, bool honeywell)
         p->ResetDisplay();
         const int rate = Links.Settings ? Links.Settings->ScanRate : 0;
         if (!honeywell || !(Links.Settings && Links.Settings->EnableTimerScanInterval))
-            if (!p->SetScanTiming(unsigned(rate), 15)) Links.Scanner->LogRefusedScanRate(station, rate);
+            if (!p->SetScanTiming(unsigned(rate), 15))
+                Links.Scanner->LogRefusedScanRate(station, rate);
         p->SaveScanSettings();
     }
     if (Links.OnlineLog)
@@ -435,9 +300,8 @@ void TfrmBarcode::btnOKClick(vcl::TObject*)
     SelectedTapeStation = std::uint32_t(station);
     const bool honeywell = HoneyWell();
     TfrmStartLot* lot = Links.StartLot;
-    const bool scanOption =
-        lot && lot->OptionBoxes[controlfile::ScanOption] &&
-        lot->OptionBoxes[controlfile::ScanOption]->Checked();
+    const bool scanOption = lot && lot->OptionBoxes[controlfile::ScanOption] &&
+                            lot->OptionBoxes[controlfile::ScanOption]->Checked();
     if (Ask(Links.LoadFromScanner, false)) {
         if (!ScanReelLabel(station, honeywell)) return;
         if (!LoadLotDataByLabel(honeywell)) {

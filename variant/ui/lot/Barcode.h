@@ -1,4 +1,5 @@
 #pragma once
+#include "links/scan/ReelSetupSteps.h"
 #include "platform/vcl/ExtCtrls.h"
 #include "platform/vcl/Forms.h"
 #include "platform/vcl/StdCtrls.h"
@@ -18,17 +19,10 @@ class CPLCUserSettings;
 class TPCPLC;
 class ILabelInfo;
 
-// The taping data of a sub-type row: the ten result bins (slot 0 unused), leader, trailer and
-// reel quantity.
-struct TReelTaping {
-    std::array<std::int16_t, 11> MCResult{};
-    std::int32_t Leader = 0, Trailer = 0, ReelQty = 0;
-};
-
 // The lot start's chosen sub-type: product number, grouping, reel quantity texts and its taping.
 struct TReelSelection {
     AnsiString ProductNo, Grouping, ReelQtyText;
-    TReelTaping Taping;
+    TReelData Taping;
 };
 
 // What the dialog reaches beyond its controls; an unbound hook does nothing or answers empty.
@@ -67,7 +61,7 @@ public:
     TBarcodeFormLinks Links;
     std::uint32_t SelectedTapeStation = 0;
     // The taping data the lookups fill (at showing: the lot start's chosen sub-type's).
-    TReelTaping Selected;
+    TReelData Selected;
     int ScanResultWaitMs = 10000;
 
     // The reel label data of a good label, as kept for the station and the SECS/GEM host.

@@ -67,10 +67,10 @@ TEST_F(VariantReelDialog, TheDualLotSideRefusesTheOtherSidesStations)
         int station;
         bool accepted;
     };
-    for (const Case c : {Case{"A", 1, true}, Case{"A", 2, true}, Case{"A", 3, false},
-                         Case{"A", 4, false}, Case{"A", 5, false}, Case{"A", 6, false},
-                         Case{"B", 1, false}, Case{"B", 2, false}, Case{"B", 3, true},
-                         Case{"B", 4, true}, Case{"B", 5, false}, Case{"", 6, true}}) {
+    for (const Case c :
+         {Case{"A", 1, true}, Case{"A", 2, true}, Case{"A", 3, false}, Case{"A", 4, false},
+          Case{"A", 5, false}, Case{"A", 6, false}, Case{"B", 1, false}, Case{"B", 2, false},
+          Case{"B", 3, true}, Case{"B", 4, true}, Case{"B", 5, false}, Case{"", 6, true}}) {
         side_ = c.side;
         const std::size_t before = dialogs_.boxes().size();
         dialog_.rgTapeSelection->setItemIndex(6 - c.station);
