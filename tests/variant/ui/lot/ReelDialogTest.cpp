@@ -1,15 +1,25 @@
 // The variant's reel setup dialog: the station choice, OK without a reader, and Abort Reel
-// clearing the station's reel-scanned bit in the soft PLC's DB52.
+// clearing the station's reel-scanned bit in the soft PLC's DB52, and the scan of a station's
+// reel label through the scanner window against the reel scanner simulator.
 #include "ui/lot/Barcode.h"
 
 #include "core/GlobalVariable.h"
+#include "links/scan/BarcodeGUI.h"
+#include "links/scan/Scanner.h"
+#include "platform/serial/ComDevice.h"
+#include "platform/vcl/StdCtrls.h"
 #include "plc/PCPLC.h"
 #include "plc/PLCUserSettings.h"
 #include "platform/vcl/ScriptedDialogs.h"
+#include "sim/reelscanner/ReelScannerSim.h"
 #include "tests/plc/SoftPlcFixture.h"
+#include "tests/support/PtyPair.h"
 #include "ui/lot/StartLot.h"
 
 #include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
 
 namespace {
 
@@ -123,6 +133,97 @@ TEST_F(VariantReelDialog, AbortReelAnsweredCancelStillClearsTheReelScannedBit)
     EXPECT_EQ(lot_.TapeBauNo[3], "KEPT");
     EXPECT_FALSE(ReelScannedBit(3));
     EXPECT_TRUE(plc_.StopRequest);
+}
+
+}  // namespace
+
+namespace {
+
+constexpr int kPort = 9;
+
+// Tape station 1 of the scanner window on a Microscan at the far end of a pty, the lot start's
+// scan option ticked and the master host forcing a new reel scan.
+class VariantReelDialogScan : public VariantReelDialog {
+protected:
+    VariantReelDialogScan() : sim_(pty_.FarFd(), reelscansim::ReelScanner::Kind::Microscan)
+    {
+        const std::string device = pty_.DevicePath();
+        serial::SetComDeviceResolver(
+            [device](unsigned n) { return n == unsigned(kPort) ? device : std::string(); });
+        scanner_.Links.Settings = [this] { return &settings_; };
+        TapeStationSetup s;
+        s.Port = "COM" + std::to_string(kPort);
+        s.TapeScannerType = 0;
+        s.Plc = &plc_;
+        s.TapedQty = &taped_;
+        EXPECT_TRUE(scanner_.SetupTapeStationScanner(1, s));
+        scanner_.Processor(1)->CommandPause = {};
+        settings_.ActivateScanner1 = true;
+        dialog_.Links.Scanner = &scanner_;
+        dialog_.ScanResultWaitMs = 2000;
+        lot_.OptionBoxes[controlfile::ScanOption]->setChecked(true);
+        force_ = true;
+        dialogs_.setDefaultAnswer(vcl::IDNO);
+    }
+    ~VariantReelDialogScan() override
+    {
+        window_.reset();
+        serial::SetComDeviceResolver({});
+    }
+
+    kvtest::PtyPair pty_;
+    reelscansim::ReelScanner sim_;
+    vcl::TStaticText taped_{nullptr};
+    std::unique_ptr<TfrmScanner> window_ = std::make_unique<TfrmScanner>(nullptr);
+    TfrmScanner& scanner_ = *window_;
+};
+
+TEST_F(VariantReelDialogScan, AGoodLabelIsKeptAndMarkedEvenWhenNoSubTypeMatches)
+{
+    Set("DB52.DBX160.0", 0);
+    ASSERT_EQ(sim_.Execute("LABEL X40711Q02500G07BS860,LOT5,B6"), "OK");
+    dialog_.rgTapeSelection->setItemIndex(5);
+    dialog_.btnOKClick(nullptr);
+    EXPECT_EQ(dialog_.txtEditBauNo->Text(), "40711");
+    EXPECT_EQ(dialog_.txtEditQty->Text(), "02500");
+    EXPECT_EQ(dialog_.txtEditGroup->Text(), "07B");
+    EXPECT_EQ(scanner_.TapeLabelData(1), "X40711Q2500G07BS860,LOT5,B6")
+        << "the quantity without its leading zero";
+    EXPECT_TRUE(ReelScannedBit(1));
+    ASSERT_FALSE(dialogs_.boxes().empty());
+    EXPECT_EQ(dialogs_.boxes().back().text,
+              "Cannot find match in SubChip list for selected ChipType !");
+    EXPECT_EQ(dialogs_.boxes().back().caption, "Barcode - SubChipType Not Found");
+    EXPECT_EQ(dialog_.ModalResult(), vcl::mrNone) << "the dialog stays open";
+    EXPECT_FALSE(lot_.TapeStationChanged[1]);
+    EXPECT_FALSE(scanner_.Processor(1)->IsEnabled()) << "enabled for the scan only";
+}
+
+TEST_F(VariantReelDialogScan, NoToTheRescanOfAnUnreadLabelLeavesTheDialogOpen)
+{
+    // No label under the reader: it answers with its no-read text.
+    dialog_.rgTapeSelection->setItemIndex(5);
+    dialog_.btnOKClick(nullptr);
+    ASSERT_FALSE(dialogs_.boxes().empty());
+    EXPECT_EQ(dialogs_.boxes().back().text, "Invalid barcode. Rescan?");
+    EXPECT_EQ(dialog_.txtEditBauNo->Text(), "BAU1234567") << "the edits unchanged";
+    EXPECT_EQ(dialog_.ModalResult(), vcl::mrNone);
+    EXPECT_FALSE(scanner_.Processor(1)->IsEnabled());
+    EXPECT_EQ(scanner_.TapeLabelData(1), "");
+}
+
+TEST_F(VariantReelDialogScan, AClosedReaderIsToldWithTheStationsCaption)
+{
+    settings_.ActivateScanner1 = false;
+    dialog_.rgTapeSelection->setItemIndex(5);
+    dialog_.btnOKClick(nullptr);
+    ASSERT_EQ(dialogs_.boxes().size(), 1u);
+    EXPECT_EQ(dialogs_.boxes()[0].text, "Scanner port is not opened or not activated");
+    EXPECT_EQ(dialogs_.boxes()[0].caption, "Scanner1 - Com Port");
+    settings_.TapeScannerType = 2;
+    dialog_.btnOKClick(nullptr);
+    EXPECT_EQ(dialogs_.boxes().back().caption, "HoneyWell Scanner1 - Com Port");
+    EXPECT_EQ(dialog_.ModalResult(), vcl::mrNone);
 }
 
 }  // namespace
