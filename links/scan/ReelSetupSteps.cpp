@@ -27,9 +27,7 @@ bool Rescan(const AnsiString& text)
 
 bool AcceptStation(int station, bool activated, const AnsiString& side)
 {
-    const bool refused = station >= 5   ? !side.empty()
-                         : station >= 3 ? side == "A"
-                                        : side == "B";
+    const bool refused = station >= 5 ? !side.empty() : station >= 3 ? side == "A" : side == "B";
     if (activated && !refused) return true;
     Box("Tape" + std::to_string(station) + " Not Activated !", "frmBarcode->TapeStationSelect");
     return false;

@@ -38,49 +38,53 @@ void BuildDialog(F& form, const char* productCaption, const char* groupCaption)
             e.setReadOnly(true);
         };
     };
-    Build(form,
-          FormRow("frmBarcode")
-              .Caption("Tape Reel Setup")
-              .BorderStyle(bsDialog)
-              .Position(poScreenCenter)
-              .ClientSize(470, 210),
-          {
-              MakeMemberRow<TRadioGroup>(&F::rgTapeSelection, "rgTapeSelection")
-                  .Caption("Tape Selection")
-                  .Bounds(8, 8, 454, 50)
-                  .Enabled(false)
-                  .Init([](TRadioGroup& g) {
-                      g.setColumns(6);
-                      for (const char* item :
-                           {"Tape6", "Tape5", "Tape4", "Tape3", "Tape2", "Tape1"})
-                          g.Items()->Add(item);
-                  })
-                  .OnClick(&F::rgTapeSelectionClick),
-              vcl::design::MakeRow<TLabel, F>("lblBAUNo").Caption(productCaption).Bounds(16, 72, 90, 18),
-              MakeMemberRow<TEdit>(&F::txtEditBauNo, "txtEditBauNo")
-                  .Bounds(110, 68, 150, 24)
-                  .Init(shown(10)),
-              vcl::design::MakeRow<TLabel, F>("lblGroup").Caption(groupCaption).Bounds(16, 102, 90, 18),
-              MakeMemberRow<TEdit>(&F::txtEditGroup, "txtEditGroup")
-                  .Bounds(110, 98, 150, 24)
-                  .Init(shown(5)),
-              vcl::design::MakeRow<TLabel, F>("lblQty").Caption("Reel Type").Bounds(16, 132, 90, 18),
-              MakeMemberRow<TEdit>(&F::txtEditQty, "txtEditQty")
-                  .Bounds(110, 128, 150, 24)
-                  .Init(shown(5)),
-              MakeMemberRow<TButton>(&F::btnCancel, "btnCancel")
-                  .Caption("Cancel")
-                  .Bounds(380, 170, 80, 30)
-                  .OnClick(&F::btnCancelClick),
-              MakeMemberRow<TButton>(&F::btnOK, "btnOK")
-                  .Caption("OK")
-                  .Bounds(290, 170, 80, 30)
-                  .OnClick(&F::btnOKClick),
-              MakeMemberRow<TButton>(&F::btnAbortReel, "btnAbortReel")
-                  .Caption("Abort Reel")
-                  .Bounds(16, 170, 100, 30)
-                  .OnClick(&F::btnAbortReelClick),
-          });
+    Build(
+        form,
+        FormRow("frmBarcode")
+            .Caption("Tape Reel Setup")
+            .BorderStyle(bsDialog)
+            .Position(poScreenCenter)
+            .ClientSize(470, 210),
+        {
+            MakeMemberRow<TRadioGroup>(&F::rgTapeSelection, "rgTapeSelection")
+                .Caption("Tape Selection")
+                .Bounds(8, 8, 454, 50)
+                .Enabled(false)
+                .Init([](TRadioGroup& g) {
+                    g.setColumns(6);
+                    for (const char* item : {"Tape6", "Tape5", "Tape4", "Tape3", "Tape2", "Tape1"})
+                        g.Items()->Add(item);
+                })
+                .OnClick(&F::rgTapeSelectionClick),
+            vcl::design::MakeRow<TLabel, F>("lblBAUNo")
+                .Caption(productCaption)
+                .Bounds(16, 72, 90, 18),
+            MakeMemberRow<TEdit>(&F::txtEditBauNo, "txtEditBauNo")
+                .Bounds(110, 68, 150, 24)
+                .Init(shown(10)),
+            vcl::design::MakeRow<TLabel, F>("lblGroup")
+                .Caption(groupCaption)
+                .Bounds(16, 102, 90, 18),
+            MakeMemberRow<TEdit>(&F::txtEditGroup, "txtEditGroup")
+                .Bounds(110, 98, 150, 24)
+                .Init(shown(5)),
+            vcl::design::MakeRow<TLabel, F>("lblQty").Caption("Reel Type").Bounds(16, 132, 90, 18),
+            MakeMemberRow<TEdit>(&F::txtEditQty, "txtEditQty")
+                .Bounds(110, 128, 150, 24)
+                .Init(shown(5)),
+            MakeMemberRow<TButton>(&F::btnCancel, "btnCancel")
+                .Caption("Cancel")
+                .Bounds(380, 170, 80, 30)
+                .OnClick(&F::btnCancelClick),
+            MakeMemberRow<TButton>(&F::btnOK, "btnOK")
+                .Caption("OK")
+                .Bounds(290, 170, 80, 30)
+                .OnClick(&F::btnOKClick),
+            MakeMemberRow<TButton>(&F::btnAbortReel, "btnAbortReel")
+                .Caption("Abort Reel")
+                .Bounds(16, 170, 100, 30)
+                .OnClick(&F::btnAbortReelClick),
+        });
 }
 
 // The station choice of the radio group: false (with "Tape<n> Not Activated !") when station
