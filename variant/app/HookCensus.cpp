@@ -19,6 +19,7 @@
 #include "links/vision/Vision.h"
 #include "ui/lot/StartLot.h"
 #include "ui/setup/ModuleSetupForm.h"
+#include "ui/manual/ManualMode.h"
 #include "links/scan/QAResultForm.h"
 #include "links/scan/Scanner.h"
 #include "machinelog/HourlyStatsForm.h"
@@ -63,6 +64,11 @@ void LinksStructs(std::vector<HookState>& out)
         const TMainThreadHost l = VariantMainThreadHost(*frmMainForm);
         prefix = "TMainThreadHost::";
 #include "sequence/MainThreadHost.def"
+    }
+    if (frmManualMode) {
+        const TManualModeLinks& l = frmManualMode->Links;
+        prefix = "TManualModeLinks::";
+#include "ui/manual/ManualModeLinks.def"
     }
     if (frmSECSGEM && frmSECSGEM->Client()) {
         const TSecsGemLinks& l = frmSECSGEM->Client()->Links();
