@@ -7,7 +7,7 @@
 // Still bound to nothing, because their owners do not exist in the variant program yet (each an
 // empty hook; the link then answers the QM host with the lot start's refusal):
 // - the lot start, remote and offline, and the close of its master-data tables: the start-lot
-//   form, issue 67 (the link's error window, PostTcpIpError, too);
+//   form, issue 67 (the link's error window is bound in app/ErrorMsgBinding.cpp);
 // - the tester window's line beside "DADUDO?" and the master host's ActivateDunmirFormat (off
 //   while unbound, so "DADUDO?" goes out): issue 65;
 // - the main window's lot-active state: issue 69.

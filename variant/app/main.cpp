@@ -3,6 +3,7 @@
 // advanced, the main window's ready flag is set and the message loop runs. The master timer runs
 // from the main window's creation; its ticks do nothing until the ready flag is set.
 #include "app/ErrHistoryBinding.h"
+#include "app/ErrorMsgBinding.h"
 #include "app/ExchangeBinding.h"
 #include "app/FormShells.h"
 #include "app/LotDialogsBinding.h"
@@ -32,6 +33,7 @@ namespace {
 #define FORM(T, pointer) programstart::Form<T, pointer>(#T, #pointer),
 #define BUILT(T, pointer) programstart::Form<T, pointer>(#T, #pointer),
 #define DATA_MODULE(T, pointer) programstart::DataModule<T, pointer>(#T, #pointer),
+#define BUILT_MODULE(T, pointer) programstart::DataModule<T, pointer>(#T, #pointer),
 const programstart::Creation kCreations[] = {
 #include "app/FormList.def"
 };
@@ -40,6 +42,7 @@ const programstart::Creation kCreations[] = {
 #undef FORM
 #undef BUILT
 #undef DATA_MODULE
+#undef BUILT_MODULE
 
 // The trace of the master timer's first tick, and of each tick that changed the status bar's
 // cycle figures, for the system tests.
@@ -68,6 +71,7 @@ void Run()
     vcl::Application->Initialize();
     vcl::Application->setTitle(programstart::kTitle);
     BindSecsGem();
+    BindErrorWindow();
     BindRemoteLot(QmHostLink);
     BindSecsGemSettings(TfrmSECSGEM::Wiring().Links, ExchangeUserSettings, StartLotPackageType);
     BindTemperatureLog();
