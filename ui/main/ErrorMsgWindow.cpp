@@ -271,7 +271,8 @@ void TErrorMsgWindow::txtErrorMsgKeyUp(vcl::TObject*, unsigned short& Key, vcl::
     if (Key == kKeyUp || Key == kKeyDown) ShowSelectedLine();
 }
 
-void TErrorMsgWindow::txtErrorMsgMouseUp(vcl::TObject*, vcl::TMouseButton, vcl::TShiftState, int, int)
+void TErrorMsgWindow::txtErrorMsgMouseUp(vcl::TObject*, vcl::TMouseButton, vcl::TShiftState, int,
+                                         int)
 {
     ShowSelectedLine();
 }
@@ -304,7 +305,8 @@ void TErrorMsgWindow::btnResetErrorClick(vcl::TObject*)
     Close();
 }
 
-void TErrorMsgWindow::btnResetErrorKeyUp(vcl::TObject* Sender, unsigned short& Key, vcl::TShiftState)
+void TErrorMsgWindow::btnResetErrorKeyUp(vcl::TObject* Sender, unsigned short& Key,
+                                         vcl::TShiftState)
 {
     if (Key == kKeySpace || Key == kKeyEnter) btnResetErrorClick(Sender);
 }

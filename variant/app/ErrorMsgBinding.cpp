@@ -77,12 +77,15 @@ void PostTcpIpErrorToWindow(const AnsiString& text, const AnsiString& errorType,
     if (frmErrorMsg) frmErrorMsg->PostTcpIpError(text, errorType, alarm, stopRequest);
 }
 
+std::function<void(const AnsiString& text)> ErrorWindowProgramMessage()
+{
+    return [](const AnsiString& text) { PostProgramErrorToWindow(text, "", false, false); };
+}
+
 void BindErrorWindowHooks(TMainThreadHost& host)
 {
     // The cycle's messages (yield alarm, reel colour, limits) raise their own requests first.
-    host.PostProgramError = [](const AnsiString& text) {
-        PostProgramErrorToWindow(text, "", false, false);
-    };
+    host.PostProgramError = ErrorWindowProgramMessage();
     // The worker has put the number into the settings before its synchronised call.
     host.ShowPlcError = [](int) {
         if (frmErrorMsg) frmErrorMsg->ShowPlcError();

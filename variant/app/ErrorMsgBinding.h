@@ -46,6 +46,9 @@ void PostProgramErrorToWindow(const AnsiString& text, const AnsiString& errorTyp
                               bool stopRequest);
 void PostTcpIpErrorToWindow(const AnsiString& text, const AnsiString& errorType, bool alarm,
                             bool stopRequest);
+// A program message without machine-data type or PLC request, as a one-text hook takes it (the
+// worker thread's cycle, the vision window, the tape stations, the manual mode).
+std::function<void(const AnsiString& text)> ErrorWindowProgramMessage();
 // The worker thread's three hooks (it calls them synchronised onto the GUI thread).
 void BindErrorWindowHooks(TMainThreadHost& host);
 

@@ -67,4 +67,3 @@ void BindErrorWindowLinks(TErrorMsgLinks& l, const TErrorWindowPeers& peers)
         return tester->SendQMErrorNo(type, number);
     };
 }
-

@@ -25,6 +25,8 @@
 #include "ui/main/DMErrorMsg.h"
 #include "ui/main/ErrorMsg.h"
 #include "ui/main/SystemLog.h"
+#include "ui/manual/ManualMode.h"
+#include "ui/setup/ModuleSetupForm.h"
 #include "visiontcp/ModuleSignalTimeForm.h"
 #include "visiontcp/VisionBinMapSecsGemQM.h"
 

@@ -10,7 +10,9 @@
 #include "app/MainThreadBinding.h"
 
 #include "app/ErrorMsgBinding.h"
+#include "app/EndLotBinding.h"
 #include "app/MainForm.h"
+#include "app/ManualModeBinding.h"
 #include "app/ModuleSetupBinding.h"
 #include "app/QmHostBinding.h"
 #include "core/GlobalVariable.h"
@@ -69,6 +71,7 @@ TMainThreadHost VariantMainThreadHost(TfrmMainForm& form)
         CCounterLifeSpan* s = ProgramLifespanCounters();
         return s ? s->GetAccumulated(kind(k), n) : 0u;
     };
+    host.LifespanLabel = ManualModeLifespanLabel;
     host.ReadLifespanCounters = [] {
         if (CCounterLifeSpan* s = ProgramLifespanCounters()) s->ReadCounters();
     };
@@ -79,5 +82,6 @@ TMainThreadHost VariantMainThreadHost(TfrmMainForm& form)
         link->ReadYieldData();
         return false;
     };
+    BindEndLotMainThread(host);
     return host;
 }

@@ -37,9 +37,7 @@ TSecsGemTHDataClientTCPIP* SecsGemClient() { return frmSECSGEM ? frmSECSGEM->Cli
 TapeStationLinks ScannerStationLinks()
 {
     TapeStationLinks l;
-    l.PostProgramError = [](const AnsiString& text) {
-        PostProgramErrorToWindow(text, "", false, false);
-    };
+    l.PostProgramError = ErrorWindowProgramMessage();
     l.Messages = frmMainForm ? frmMainForm->StringTable.get() : nullptr;
     l.SecsGemActivated = [] {
         TSecsGemTHDataClientTCPIP* c = SecsGemClient();

@@ -6,7 +6,6 @@
 // error 1677 with the alarm and stop requests. Still bound to nothing, because their owners
 // do not exist in the variant program yet (each an empty hook: a line or error not shown, a
 // question answered "no"):
-// - EndLotInProgress: the lot-start window's two end-of-lot flags, issue 67;
 // - CombineDatalogActive: the QM combined-datalog link's "Activate", issue 59;
 // - AutoPurgeAfterDays: the host file link's setting, whose window TfrmOrvonet is still a shell
 //   (until then no datalog file is purged);
@@ -16,9 +15,11 @@
 // The vision window's own hooks: the settings, the machine type, the PLC link's stop request
 // the status text (the main window's "Program Message" panel) and the error window's program
 // message (the over-reject events raise the stop request themselves) are bound; the host file
-// link's machine ID (HostMachineID: "KAVRON" until TfrmOrvonet is built) is not yet. Its lot
-// sequences' callers, the lot-start and end-lot flows, are issue 67. The result hand-over thread
-// (issue 62) reaches the link through VisionLink().
+// link's machine ID (HostMachineID: "KAVRON" until TfrmOrvonet is built) is not yet. Its
+// lot-start callers are issue 67; the end lot calls its end-lot sequences
+// (app/EndLotBinding.cpp), and its link's EndLotInProgress is the lot start's two end-of-lot
+// flags.
+// The result hand-over thread (issue 62) reaches the link through VisionLink().
 //
 // The vision bin map TfrmVisionBinMapSecsGemQM gives each result its handler bin. Its window's
 // audit lines go to the audit trail (TfrmSystemLog, which writes its file from its first showing,
@@ -28,6 +29,7 @@
 #include "app/VisionTcpBinding.h"
 
 #include "app/ErrorMsgBinding.h"
+#include "app/EndLotBinding.h"
 #include "app/MainForm.h"
 #include "app/MachineLogBinding.h"
 #include "app/VarianceCountBinding.h"
@@ -68,6 +70,7 @@ TVisionLinks ProgramLinks()
         return nullptr;
     };
     l.HandlerBinOfDefect = VisionHandlerBin;
+    l.EndLotInProgress = EndLotOrAbortInProgress;
     BindVarianceCountVisionHooks(l);
     l.TimeStampNewLot = [] {
         TGlobalVariable* g = Globals();
@@ -110,9 +113,7 @@ void StartVisionTcp()
     if (!frmVision) return;
     TVisionFormLinks& l = frmVision->Links;
     // The over-reject events raise the stop request themselves.
-    l.PostProgramError = [](const AnsiString& text) {
-        PostProgramErrorToWindow(text, "", false, false);
-    };
+    l.PostProgramError = ErrorWindowProgramMessage();
     l.Settings = Globals;
     l.MachineType = ProgramMachineType;
     l.SetStopRequest = [] {

@@ -120,7 +120,8 @@ void TfrmErrorMsg::ShowPlcError()
 // in the line and the machine data but counts nowhere, so the host gets no event for it.
 void TfrmErrorMsg::ChargeColletOrClamper(int number)
 {
-    CColletOrClamperActivation* counters = Links.ColletOrClamper ? Links.ColletOrClamper() : nullptr;
+    CColletOrClamperActivation* counters =
+        Links.ColletOrClamper ? Links.ColletOrClamper() : nullptr;
     int module = 0, position = 0;
     if (!counters || !ColletOrClamperPlace(number, module, position)) return;
     if (position < 1 || position > CColletOrClamperActivation::Positions) return;
@@ -139,8 +140,7 @@ void TfrmErrorMsg::ChargeColletOrClamper(int number)
             counters->SetMT3Counter(position, count);
             break;
     }
-    if (Links.SendColletOrClamperCounter)
-        Links.SendColletOrClamperCounter(number, unsigned(count));
+    if (Links.SendColletOrClamperCounter) Links.SendColletOrClamperCounter(number, unsigned(count));
 }
 
 // ---- Program and link messages ----

@@ -64,9 +64,9 @@ protected:
         secsGem_->SetIPPort(converter_.Port());
         secsGem_->SetActivate(true);
         secsGem_->SetActivateSendColletOrClamperCounter(true);
-        qmLink_ = std::make_unique<TQMTCPIP>("QM", TQMLinks{},
-                                             std::make_unique<kvtest::FakeLinkTimer>(),
-                                             std::make_unique<kvtest::FakeLinkTimer>());
+        qmLink_ =
+            std::make_unique<TQMTCPIP>("QM", TQMLinks{}, std::make_unique<kvtest::FakeLinkTimer>(),
+                                       std::make_unique<kvtest::FakeLinkTimer>());
         qmLink_->SetPortNo(qm_.LotPort());
         qmLink_->SetActivate(true);
 
@@ -187,15 +187,16 @@ TEST_F(VariantErrorWindow, APlcErrorRaisesTheHostsAlarmsAndTheResetClearsThem)
     ASSERT_NO_FATAL_FAILURE(ConnectHosts());
     collets_->SetMT2Counter(5, 7);
     PlcError(3001);
-    const std::string line = std::string(kStamp) + "3001 : Feeder : Bowl empty [ColletOrClamperNo: 205]";
+    const std::string line =
+        std::string(kStamp) + "3001 : Feeder : Bowl empty [ColletOrClamperNo: 205]";
     EXPECT_EQ(Memo(), std::vector<std::string>{line});
     EXPECT_EQ(HistoryTop(), line);
     EXPECT_EQ(window_->lblErrorMsg->Caption(), "3001 : Feeder : Bowl empty");
     EXPECT_TRUE(window_->Visible());
     EXPECT_EQ(collets_->GetMT2Counter(5), 8);
-    const std::vector<std::string> raised = {"SET 3001 Feeder:Bowl empty",
-                                             "EVENT 106 180,205;181,8;105," +
-                                                 std::string(secsGem_->GetVidValue(105))};
+    const std::vector<std::string> raised = {
+        "SET 3001 Feeder:Bowl empty",
+        "EVENT 106 180,205;181,8;105," + std::string(secsGem_->GetVidValue(105))};
     EXPECT_EQ(HostFrames(2), raised);
     EXPECT_EQ(QmFrames(1), std::vector<std::string>{"E;3001;Feeder:Bowl empty"});
     EXPECT_EQ(dialogs_.count(), 0u);
@@ -259,8 +260,8 @@ TEST_F(VariantErrorWindow, EachPosterKindShowsItsLineAndTellsBothHosts)
          "SET 3002 Tape:Cover tape low", "W;3002;Tape:Cover tape low", false, false},
         {"information goes to the QM host as a warning", [&] { PlcError(3003); },
          s + "3003 : Vision : Lamp hours", "3003 : Vision : Lamp hours",
-         s + "3003 : Vision : Lamp hours", "SET 3003 Vision:Lamp hours",
-         "W;3003;Vision:Lamp hours", false, false},
+         s + "3003 : Vision : Lamp hours", "SET 3003 Vision:Lamp hours", "W;3003;Vision:Lamp hours",
+         false, false},
         {"error without a collet", [&] { PlcError(3004); }, s + "3004 : Turret : Vacuum lost",
          "3004 : Turret : Vacuum lost", s + "3004 : Turret : Vacuum lost",
          "SET 3004 Turret:Vacuum lost", "E;3004;Turret:Vacuum lost", false, false},
@@ -371,8 +372,8 @@ TEST(VariantErrorWindowPlaces, AColletOrClamperNumberNamesItsModuleAndPosition)
 {
     const struct {
         int number, module, position;
-    } cases[] = {{1, 1, 1}, {200, 1, 200}, {201, 2, 1}, {205, 2, 5}, {400, 2, 200}, {401, 3, 1},
-                 {440, 3, 40}};
+    } cases[] = {{1, 1, 1},     {200, 1, 200}, {201, 2, 1}, {205, 2, 5},
+                 {400, 2, 200}, {401, 3, 1},   {440, 3, 40}};
     for (const auto& c : cases) {
         int module = 0, position = 0;
         ASSERT_TRUE(TfrmErrorMsg::ColletOrClamperPlace(c.number, module, position)) << c.number;
