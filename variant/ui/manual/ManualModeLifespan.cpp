@@ -357,7 +357,7 @@ void TfrmManualMode::btnChangeActivationClick(vcl::TObject*)
             "LifeSpan Counter", vcl::MB_YESNO) == vcl::IDYES) {
         // One read tells whether the soft PLC is there: without it no counter can be reset, and
         // the pages keep what they show.
-        if (life->ReadCounters()) {
+        if (life->ReadCountersAsked()) {
             for (int n = 1; n <= kRows; ++n) {
                 if (life->ResetCounter(KindOf(n), NumberOf(n))) CurrentBox(n)->setText("0");
             }

@@ -322,6 +322,21 @@ TEST_F(VariantManualMode, SwitchingOffWithoutTheSoftPlcShowsOneBoxAndKeepsThePag
     EXPECT_EQ(form_->txtTestProbe[0]->Text(), "0");
 }
 
+TEST_F(VariantManualMode, EachRefreshTheSoftPlcCannotAnswerShowsOneBox)
+{
+    Set("DB18.DBD0", 55);
+    Make(true);
+    Show();
+    Sim("FAULT DB18 UNREADABLE");
+    const std::string failure =
+        "Lifespan Counter - ReadCounter | Unable to read LifeSpan Counter DB18!!";
+    Click("btnRefreshReadCounter");
+    EXPECT_EQ(Boxes(), std::vector<std::string>{failure});
+    Click("btnRefreshReadCounter4");
+    EXPECT_EQ(Boxes(), (std::vector<std::string>{failure, failure}));
+    EXPECT_EQ(form_->txtTestProbe[0]->Text(), "55");
+}
+
 TEST_F(VariantManualMode, TheImqSelectionsGoToDb19AsTheirCodes)
 {
     Set("DB19.DBD16", 777);    // row 5 keeps what it held: its area sends nothing
