@@ -6,6 +6,9 @@ namespace own {
 constexpr const char* kHalfIndexButton = "wbtnHalfIndex";
 constexpr const char* kPrecisorWord = "Preciser";
 constexpr bool kKnocker = false;  // the knocker page
+// The turner groups' captions and their orientation button's.
+const AnsiString kTurnerCaption = "Turner ";
+constexpr const char* kTurnerStep = "Single Cycle";
 
 inline void TablePrecisers(TableBuilder& t)
 {
