@@ -9,6 +9,7 @@
 // counter reaches the registry while the bin window is a shell.
 #include "app/MainThreadBinding.h"
 
+#include "app/EndLotBinding.h"
 #include "app/MainForm.h"
 #include "app/ManualModeBinding.h"
 #include "app/ModuleSetupBinding.h"
@@ -79,5 +80,6 @@ TMainThreadHost VariantMainThreadHost(TfrmMainForm& form)
         link->ReadYieldData();
         return false;
     };
+    BindEndLotMainThread(host);
     return host;
 }
