@@ -1,14 +1,16 @@
 // The manual-mode window of the variant program bound to its parts, once every form exists.
 //
-// Bound: the main window's settings, PLC link and message table, the lifespan store, the audit
-// trail, the module setup's fitted modules and vision descriptions, the host summary of the
-// stepper reference (the tester form's, by the QM host link's switch and the Dunmir format), every
-// sorter's bins released, the scanner window's stations and log, the worker's lifespan labels.
+// Bound: the main window's settings, PLC link and message table, the error window's program
+// message, the lifespan store, the audit trail, the module setup's fitted modules and vision
+// descriptions, the host summary of the stepper reference (the tester form's, by the QM host
+// link's switch and the Dunmir format), every sorter's bins released, the scanner window's
+// stations and log, the worker's lifespan labels.
 // Still unbound, each listed in bindings/Unbound.def with the window that will own it: the main
 // window's user panel, menu item, tape lengths and unit-ID counters (issue 69), the machine data
 // setup's QA-sample requests (issue 70), the tape block.
 #include "app/ManualModeBinding.h"
 
+#include "app/ErrorMsgBinding.h"
 #include "app/MainForm.h"
 #include "app/ModuleSetupBinding.h"
 #include "platform/vcl/ComCtrls.h"
@@ -33,6 +35,7 @@ void BindManualMode()
         l.PCPLC = frmMainForm->PCPLC.get();
         l.Messages = frmMainForm->StringTable.get();
     }
+    l.PostProgramError = ErrorWindowProgramMessage();
     l.LifeSpan = ProgramLifespanCounters();
     l.AddAuditLine = [](const AnsiString& line) {
         if (IAuditTrail* audit = StationAuditTrail()) audit->AddLogLine(line);
