@@ -10,6 +10,7 @@
 #include "app/MainThreadBinding.h"
 
 #include "app/MainForm.h"
+#include "app/MainFormBinding.h"
 #include "app/ModuleSetupBinding.h"
 #include "app/QmHostBinding.h"
 #include "core/GlobalVariable.h"
@@ -36,7 +37,6 @@ TMainThreadHost VariantMainThreadHost(TfrmMainForm& form)
         host.SetClassRejectQty = [engine](int station, int cls, int qty) {
             engine->SetClassRejectQty(unsigned(station), 0, unsigned(cls), qty);
         };
-    host.MachineType = [] { return 0; };
     host.SmartBinActivated = [] {
         return frmTester && frmTester->FlexiBin && frmTester->FlexiBin->SmartBinActivated;
     };
@@ -77,5 +77,6 @@ TMainThreadHost VariantMainThreadHost(TfrmMainForm& form)
         link->ReadYieldData();
         return false;
     };
+    BindMainWindowHost(host);
     return host;
 }

@@ -1,0 +1,77 @@
+// The variant main window's hooks. The error window is still to come: until it is, a post goes
+// into the error history as the error line it would write ("1676 : Kavron : " or
+// "1677 : TcpIp : " and the text) and into the program-message panel.
+#include "app/MainFormBinding.h"
+
+#include "app/MainForm.h"
+#include "app/primary/TestHooks.h"
+#include "links/scan/QAResultForm.h"
+#include "links/scan/Scanner.h"
+#include "platform/rtl/Clock.h"
+#include "platform/rtl/DateTime.h"
+#include "secsgem/SecsGemClient.h"
+#include "secsgem/SecsGemForm.h"
+#include "station/Station.h"
+
+namespace {
+
+TSecsGemTHDataClientTCPIP* SecsGemClient() { return frmSECSGEM ? frmSECSGEM->Client() : nullptr; }
+
+void Post(const char* numberAndSource, const AnsiString& text)
+{
+    const AnsiString line = AnsiString(numberAndSource) + text;
+    if (StationErrorHistory())
+        StationErrorHistory()->AddLine(DateTimeToStr(rtl::CurrentClock().Now()) + "@# : " + line);
+    if (frmMainForm) frmMainForm->SetProgramMessage(line);
+    starttest::Trace("posted " + line);
+}
+
+AnsiString Caption(vcl::TLabel* TfrmMainForm::*label)
+{
+    return frmMainForm && frmMainForm->*label ? (frmMainForm->*label)->Caption() : AnsiString();
+}
+
+}  // namespace
+
+int MainWindowMachineType() { return frmMainForm ? frmMainForm->MachineType : 0; }
+
+void BindMainWindow()
+{
+    TSecsGemLinks& l = TfrmSECSGEM::Wiring().Links;
+    l.SetLotActive = [](bool active) {
+        if (frmMainForm) frmMainForm->SetLotActive(active);
+    };
+    l.MachineStatusCaption = [] { return Caption(&TfrmMainForm::labelMachineStatus); };
+    l.BowlStatusCaption = [] { return Caption(&TfrmMainForm::labelBowlStatus); };
+}
+
+void FinishMainWindow()
+{
+    if (!frmMainForm) return;
+    frmMainForm->PostProgramError = [](const AnsiString& text) { Post("1676 : Kavron : ", text); };
+    frmMainForm->PostTcpIpError = [](const AnsiString& text) { Post("1677 : TcpIp : ", text); };
+    if (frmQAResultForm)
+        frmQAResultForm->Links.AutoRun = [](vcl::TObject* sender) {
+            if (frmMainForm) frmMainForm->btnAutoRunClick(sender);
+        };
+    if (frmScanner)
+        frmScanner->Links.MainWindowClosing = [] { return frmMainForm && frmMainForm->Closing; };
+}
+
+void BindMainWindowHost(TMainThreadHost& host)
+{
+    host.MachineType = MainWindowMachineType;
+    host.SecsGemActivated = [] { return SecsGemClient() && SecsGemClient()->Activate; };
+    host.SecsGemConnected = [] { return SecsGemClient() && SecsGemClient()->Connected; };
+    host.SendMachineStatusEvent = [](short status, short previous) {
+        if (TSecsGemTHDataClientTCPIP* c = SecsGemClient())
+            c->SendMachineStatusEvent(std::uint16_t(status), std::uint16_t(previous));
+    };
+    host.StoredMachineStatus = [] { return frmMainForm ? frmMainForm->MachineStatus : short(0); };
+    host.SetMachineStatus = [](short status) {
+        if (frmMainForm) frmMainForm->SetMachineStatus(status);
+    };
+    host.StartLot = [] {
+        if (frmMainForm) frmMainForm->mnuStartLotClick(frmMainForm);
+    };
+}
