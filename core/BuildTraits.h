@@ -97,6 +97,8 @@ inline constexpr bool kLifespanResetCounterLevel = true;
 inline constexpr int kLifespanResetErrorLevel = 0;
 inline constexpr int kLifespanImqValues = 0;
 inline constexpr int kLifespanImqBytes = 0;
+// Other lifespan counters on the manual-mode window's pages.
+inline constexpr int kManualOtherCounters = 20;
 
 // DB52 of the PLC user settings: the most words it holds, its fixed length (0: the soft PLC's,
 // learned at the first read), and whether it carries the special-feature words and bits (and the

@@ -59,12 +59,16 @@ bool CBinBarcode::IsManualScanBin(unsigned bin) const
 
 void CBinBarcode::AddPendingBin(bool entryGiven, const stBinBarcode& record)
 {
+    AddPendingLine(record, entryGiven ? record.BinName : "BIN " + record.BinName);
+}
+
+void CBinBarcode::AddPendingLine(const stBinBarcode& record, const AnsiString& line)
+{
     for (const stBinBarcode& r : ScanList)
         if (r.BinName == record.BinName) return;
     ScanList.push_back(record);
-    const AnsiString entry = entryGiven ? record.BinName : "BIN " + record.BinName;
     // The list refuses a text it holds; the scan list already said this bin is new.
-    if (PendingBinList.IndexOf(entry) < 0) PendingBinList.Add(entry);
+    if (PendingBinList.IndexOf(line) < 0) PendingBinList.Add(line);
 }
 
 void CBinBarcode::RemoveEntry(const AnsiString& bin, const AnsiString& entry, vcl::TMemo* memo)

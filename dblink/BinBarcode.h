@@ -121,6 +121,9 @@ public:
     // As AddPendingBin, the pending list getting the bin's trolley-file line
     // "Bin <entry>\tN:<n>\tQ:<qty>\tG:<g>".
     void AddPendingBinWithDetails(const stBinBarcode& record);
+    // As AddPendingBin, the pending line "[R] BIN <entry>" for a reject bin, else "[G] BIN <entry>"
+    // (the lines RemoveScannedGroupBin strikes off).
+    void AddPendingBinWithCategory(const stBinBarcode& record, bool reject);
     // Ends the lot's trolley record: the current trolleys become the previous lot's, the lot
     // number and chip type are kept, the settings saved, the pending lines written to the lot's
     // trolley file and read back. A lot number that cannot name a file changes nothing: false,
@@ -168,6 +171,8 @@ public:
 
 private:
     bool labelRefused_ = false;
+    // The record joins the scan list with its pending line, unless its bin is listed already.
+    void AddPendingLine(const stBinBarcode& record, const AnsiString& line);
     bool SendLabel(bool usePrinter2, Layout layout, const LabelFields& f);
     bool Send(bool usePrinter2, const AnsiString& job) const;
     void RemoveEntry(const AnsiString& bin, const AnsiString& entry, vcl::TMemo* memo);

@@ -179,15 +179,16 @@ void CCounterLifeSpan::Store(int address, uint32_t value) { PutDword(buffer_, ad
 
 // Only the counter's own double word goes to the soft PLC, in one locked call: whatever it counts
 // on the other tools meanwhile stays counted.
-void CCounterLifeSpan::Set(int address, int value)
+bool CCounterLifeSpan::Set(int address, int value)
 {
-    if (!Activated || address < 0 || !ReadCounters()) return;
+    if (!Activated || address < 0 || !ReadCounters()) return false;
     Store(address, uint32_t(value));
     const uint16_t words[2] = {uint16_t(uint32_t(value) >> 16), uint16_t(value)};
     const uint16_t mask[2] = {0xFFFF, 0xFFFF};
-    if (!WriteMasked('D', address / 2, DB, 2, words, mask))
-        vcl::Dialogs::MessageBox("Unable to write LifeSpan Counter DB18!!",
-                                 "Lifespan Counter - WriteCounter", vcl::MB_OK);
+    if (WriteMasked('D', address / 2, DB, 2, words, mask)) return true;
+    vcl::Dialogs::MessageBox("Unable to write LifeSpan Counter DB18!!",
+                             "Lifespan Counter - WriteCounter", vcl::MB_OK);
+    return false;
 }
 
 void CCounterLifeSpan::SetTestProbeCounter(int n, int value) { Set(TestProbeAddress(n), value); }
@@ -223,7 +224,10 @@ uint32_t CCounterLifeSpan::GetAccumulated(TLifespanKind kind, int n)
     return 0;
 }
 
-void CCounterLifeSpan::ResetCounter(TLifespanKind kind, int n) { Set(CurrentAddress(kind, n), 0); }
+bool CCounterLifeSpan::ResetCounter(TLifespanKind kind, int n)
+{
+    return Set(CurrentAddress(kind, n), 0);
+}
 
 uint32_t* CCounterLifeSpan::Limit(TLifespanKind kind, int n)
 {

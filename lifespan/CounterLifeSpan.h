@@ -83,7 +83,8 @@ public:
     // its limit (null outside the kind's range) and the two predicates.
     uint32_t GetCounter(TLifespanKind kind, int n);
     uint32_t GetAccumulated(TLifespanKind kind, int n);
-    void ResetCounter(TLifespanKind kind, int n);
+    // True when the soft PLC took the reset (read and written while Activated).
+    bool ResetCounter(TLifespanKind kind, int n);
     uint32_t* Limit(TLifespanKind kind, int n);
     bool IsLimitReached(TLifespanKind kind, int n);
     bool IsPercentReached(TLifespanKind kind, int n, unsigned percent);
@@ -128,7 +129,7 @@ public:
 private:
     uint32_t Dword(int address) const;
     uint32_t Get(int address, int n, int& last);
-    void Set(int address, int value);
+    bool Set(int address, int value);
     void Store(int address, uint32_t value);
     bool Over(uint32_t limit, TLifespanKind kind, int n, uint64_t percent);
     bool Reached(TLifespanKind kind, int n, uint64_t percent);

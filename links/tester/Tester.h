@@ -265,23 +265,9 @@ public:
     // Each tested unit's result, as its tester reports it, armed on one of the hand-over thread's
     // four result channels. A channel whose previous result the PLC has not yet taken refuses it
     // ("Cannot start executing ..."): a repeated frame reaches the PLC once.
-    void Tester1BinResult(vcl::TObject* Sender, bool vTestResult, int vBinNumber);
     void Tester2BinResult(vcl::TObject* Sender, bool vTestResult, int vBinNumber);
-    void Tester3BinResult(vcl::TObject* Sender, bool vTestResult, int vBinNumber);
     void Tester4BinResult(vcl::TObject* Sender, bool vTestResult, int vBinNumber);
-    void Tester1RS232BinResultV2(vcl::TObject* Sender, int BinResultNumber, int CheckSumValue,
-                                 int CheckSumSize, bool ValidCheckSum);
-    void Tester3RS232BinResult(vcl::TObject* Sender, int BinResultNumber, int CheckSumValue,
-                               int CheckSumSize, bool ValidCheckSum);
-    void Tester5RS232BinResult(vcl::TObject* Sender, int BinResultNumber, int CheckSumValue,
-                               int CheckSumSize, bool ValidCheckSum);
-    void Tester6RS232BinResult(vcl::TObject* Sender, int BinResultNumber, int CheckSumValue,
-                               int CheckSumSize, bool ValidCheckSum);
-    // The bin of a TCP tester's "DATA" reply.
-    void TcpTester1BinResult(int bin);
-    void TcpTester2BinResult(int bin);
-    void TcpTester3BinResult(int bin);
-    void TcpTester4BinResult(int bin);
+#include "links/tester/TesterSerialHandlers.h"
 
     // ---- The QM host through the tester links: lot functions, remote control, records and
     // summaries (TesterLotFunctions.cpp, TesterRemoteControl.cpp, TesterRecords.cpp) ----
@@ -332,14 +318,7 @@ public:
     void SendTapeReelReport(int tape);
     void SendDetapeTapeReelReport(int tape);
     void SendDetapeAbortReport(int detaper);
-    void Tester1TapeReelData(vcl::TObject* Sender, const AnsiString& strCmd, int TapeID,
-                             const AnsiString& strData);
-    void Tester2TapeReelData(vcl::TObject* Sender, const AnsiString& strCmd, int TapeID,
-                             const AnsiString& strData);
-    void Tester1DetapeTapeReelData(vcl::TObject* Sender, const AnsiString& strCmd, int TapeID,
-                                   const AnsiString& strData);
-    void Tester1DetapeReelData(vcl::TObject* Sender, const AnsiString& strCmd, int TapeID,
-                               const AnsiString& strData);
+    // The reports' answers come to the handlers of TesterSerialHandlers.h.
     // Tester1 when its port is open, it is of type 5 and not kept for test results only; else
     // Tester2 when open and of type 5; else none.
     TMC300B* QMHostTester() const;

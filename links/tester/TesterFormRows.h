@@ -3,23 +3,19 @@
 // maximised, its log text filling the window, the top panel with Close and Clear Data, and the
 // diagnostic check boxes on that panel. A form of class F declares the members and handlers the
 // rows name (txtRETester, pnlTop, btnClose, btnClear, btnCloseClick, btnClearClick).
+#include "core/LogWindowRows.h"
 #include "platform/vcl/ComCtrls.h"
 #include "platform/vcl/Design.h"
 #include "platform/vcl/ExtCtrls.h"
 #include "platform/vcl/StdCtrls.h"
 
-#include <type_traits>
 #include <vector>
 
 namespace testerform {
 
 inline vcl::FormRow Form()
 {
-    return std::move(vcl::FormRow("frmTester")
-                         .Caption("Test Equipment")
-                         .FormStyle(vcl::fsMDIChild)
-                         .WindowState(vcl::wsMaximized)
-                         .Bounds(0, 0, 800, 430));
+    return std::move(logwindow::Form("frmTester", "Test Equipment").Bounds(0, 0, 800, 430));
 }
 
 template <class F>
@@ -34,22 +30,7 @@ std::vector<vcl::design::Row<F>> LogAndTopPanel()
                                      e.setPlainText(true);
                                      e.setReadOnly(true);
                                  })));
-    rows.push_back(std::move(MakeMemberRow<vcl::TPanel>(&F::pnlTop, "pnlTop")
-                                 .Caption("")
-                                 .Align(vcl::alTop)
-                                 .Bounds(0, 0, 800, 45)));
-    rows.push_back(std::move(
-        MakeMemberRow<std::remove_pointer_t<decltype(F::btnClose)>>(&F::btnClose, "btnClose")
-            .In("pnlTop")
-            .Caption("Close")
-            .Bounds(8, 8, 90, 30)
-            .OnClick(&F::btnCloseClick)));
-    rows.push_back(std::move(
-        MakeMemberRow<std::remove_pointer_t<decltype(F::btnClear)>>(&F::btnClear, "btnClear")
-            .In("pnlTop")
-            .Caption("Clear Data")
-            .Bounds(104, 8, 90, 30)
-            .OnClick(&F::btnClearClick)));
+    for (auto& row : logwindow::TopPanel<F>()) rows.push_back(std::move(row));
     return rows;
 }
 

@@ -4,6 +4,7 @@
 // the host's replies on Tester1 (and, for tape reels, Tester2) settle it, or have the stored report
 // re-sent: it goes out at most three times, then the machine gives up on it and goes on.
 #include "links/tester/Tester.h"
+#include "links/tester/TesterSerialEvents.h"
 
 #include "core/GlobalVariable.h"
 #include "model/QMHostLink.h"
@@ -192,15 +193,7 @@ bool RefusedKindComplete(TfrmTester::ReelReportKind stored, bool replyComplete)
 
 }  // namespace
 
-void TfrmTester::BindReelReportEvents()
-{
-    using namespace std::placeholders;
-    Tester1->OnTapeReelData = std::bind(&TfrmTester::Tester1TapeReelData, this, _1, _2, _3, _4);
-    Tester2->OnTapeReelData = std::bind(&TfrmTester::Tester2TapeReelData, this, _1, _2, _3, _4);
-    Tester1->OnDetapeTapeReelData =
-        std::bind(&TfrmTester::Tester1DetapeTapeReelData, this, _1, _2, _3, _4);
-    Tester1->OnDetapeReelData = std::bind(&TfrmTester::Tester1DetapeReelData, this, _1, _2, _3, _4);
-}
+void TfrmTester::BindReelReportEvents() { testerform::BindReelReports(*this); }
 
 TMC300B* TfrmTester::QMHostTester() const
 {

@@ -4,6 +4,7 @@
 #include "links/tester/HandOver.h"
 #include "links/tester/TestTCPIP.h"
 #include "links/tester/Tester.h"
+#include "links/tester/TesterSerialEvents.h"
 #include "model/Bin.h"
 #include "model/BinSorter.h"
 #include "model/FlexiBin.h"
@@ -54,18 +55,9 @@ void TfrmTester::BindResultPath()
     QMBindings.ProcessRMSR61ABSmartBin = [this](const AnsiString& d, bool& a, bool& b) {
         return int(ProcessRMSR61ABSmartBin(d, a, b));
     };
-    Tester1->OnBinResult = std::bind(&TfrmTester::Tester1BinResult, this, _1, _2, _3);
+    testerform::BindSerialResults(*this);
     Tester2->OnBinResult = std::bind(&TfrmTester::Tester2BinResult, this, _1, _2, _3);
-    Tester3->OnBinResult = std::bind(&TfrmTester::Tester3BinResult, this, _1, _2, _3);
     Tester4->OnBinResult = std::bind(&TfrmTester::Tester4BinResult, this, _1, _2, _3);
-    Tester1->OnRS232BinResult =
-        std::bind(&TfrmTester::Tester1RS232BinResultV2, this, _1, _2, _3, _4, _5);
-    Tester3->OnRS232BinResult =
-        std::bind(&TfrmTester::Tester3RS232BinResult, this, _1, _2, _3, _4, _5);
-    Tester5->OnRS232BinResult =
-        std::bind(&TfrmTester::Tester5RS232BinResult, this, _1, _2, _3, _4, _5);
-    Tester6->OnRS232BinResult =
-        std::bind(&TfrmTester::Tester6RS232BinResult, this, _1, _2, _3, _4, _5);
     // The mirrors the hand-over thread reads.
     cbTesterTCPIPResultDiagnostic->OnClick = [this](vcl::TObject*) {
         TCPIPDiagnosticMirror = cbTesterTCPIPResultDiagnostic->Checked();

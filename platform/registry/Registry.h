@@ -9,9 +9,11 @@
 
 namespace registry {
 
-using HKEY = std::uint32_t;
-inline constexpr HKEY HKEY_CURRENT_USER = 0x80000001u;
-inline constexpr HKEY HKEY_LOCAL_MACHINE = 0x80000002u;
+// A root key is its own type, so that a root given where access rights are asked for (the
+// constructor's argument) does not compile instead of opening the other root without a word.
+enum class HKEY : std::uint32_t {};
+inline constexpr HKEY HKEY_CURRENT_USER{0x80000001u};
+inline constexpr HKEY HKEY_LOCAL_MACHINE{0x80000002u};
 
 // Access rights as the system passes them; a key opened without KEY_SET_VALUE refuses writes.
 inline constexpr std::uint32_t KEY_QUERY_VALUE = 0x0001;

@@ -475,7 +475,7 @@ std::string SoftPlc::CmdHandOver(const Words& w)
                                                     (upper[1] == "INDEX" || upper[1] == "SOT")))) {
         plc32::Image::Lock lock(*image_);
         if (!lock.ok()) return Err("image lock unusable");
-        return variantHandover_.Command(upper, image_->Bytes('D', kHandshakeBlock));
+        return variantHandover_.Command(upper);
     }
     if (upper[0] == "ANSWER") return handover_.Answer(upper);
     plc32::Image::Lock lock(*image_);

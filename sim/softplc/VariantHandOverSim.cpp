@@ -84,13 +84,19 @@ void VariantHandOverSim::Scan(std::span<const uint8_t> db52, std::span<uint8_t> 
                 break;
         }
     }
+    // A new index waits for the PC's answer to the last one to fall, as the PLC's sequence does:
+    // an index raised over a standing answer would be taken as answered at once.
     if (index_ && Bit(db52, 151, 6)) {
         Put(db53, 1, 7, false);
         index_ = false;
+    } else if (!index_ && indexesWaiting_ > 0 && !Bit(db52, 151, 6)) {
+        Put(db53, 1, 7, true);
+        index_ = true;
+        --indexesWaiting_;
     }
 }
 
-std::string VariantHandOverSim::Command(const std::vector<std::string>& w, std::span<uint8_t> db53)
+std::string VariantHandOverSim::Command(const std::vector<std::string>& w)
 {
     auto number = [&](size_t i, int low, int high, int& out) {
         if (i >= w.size()) return false;
@@ -109,8 +115,7 @@ std::string VariantHandOverSim::Command(const std::vector<std::string>& w, std::
         return "OK";
     }
     if (w[0] == "SIGNAL" && w.size() > 1 && w[1] == "INDEX") {
-        Put(db53, 1, 7, true);
-        index_ = true;
+        ++indexesWaiting_;
         return "OK";
     }
     if (w[0] == "SIGNAL" && w.size() > 2 && w[1] == "SOT") {

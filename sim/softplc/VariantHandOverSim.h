@@ -30,7 +30,7 @@ public:
 
     void Scan(std::span<const uint8_t> db52, std::span<uint8_t> db53);
     // "UNITS ...", "SIGNAL ..." (words upper-cased); the reply.
-    std::string Command(const std::vector<std::string>& words, std::span<uint8_t> db53);
+    std::string Command(const std::vector<std::string>& words);
 
     struct Result {
         int station, bin, value2;
@@ -55,6 +55,7 @@ private:
     std::array<int, 7> done_{};
     std::array<int, 7> takenCount_{};
     bool index_ = false;
+    int indexesWaiting_ = 0;  // SIGNAL INDEX given, not raised yet
     std::vector<Result> results_;
 };
 

@@ -1,5 +1,7 @@
 #include "plc/ManualRequestTable.h"
 
+#include "tests/support/PrimaryOnly.h"
+
 #include <gtest/gtest.h>
 
 #include <set>
@@ -13,9 +15,12 @@ std::string Code(const TManualRequest& r) { return r.Code; }
 
 TEST(ManualRequestTable, OneRowPerOperationOfBothStationGroups)
 {
-    // 188 operations of the process stations and 81 of the bins, pushers and knocker.
-    EXPECT_EQ(Table::Rows().size(), 269u);
-    EXPECT_EQ(Table::Size, 269u);
+    // 188 operations of the process stations and 81 of the bins, pushers and knocker; the
+    // variant program adds its four table precisers' and four top turners' 32 (DBX31.3 to
+    // DBX35.2).
+    const size_t rows = kvtest::VariantBuild() ? 301 : 269;
+    EXPECT_EQ(Table::Rows().size(), rows);
+    EXPECT_EQ(Table::Size, rows);
 }
 
 TEST(ManualRequestTable, NamesBitsAndCodesAreUnique)
@@ -139,8 +144,11 @@ TEST(ManualRequestTable, BitsWithoutAnOperation)
         for (int bit = 0; bit < 8; ++bit) EXPECT_EQ(Table::FindBit(byte, bit), nullptr);
     const std::pair<int, int> spare[] = {{44, 3}, {44, 4}, {45, 3}, {45, 7}, {46, 0},
                                          {46, 5}, {47, 0}, {47, 7}, {32, 0}, {35, 2}};
-    for (auto [byte, bit] : spare)
-        EXPECT_EQ(Table::FindBit(byte, bit), nullptr) << byte << "." << bit;
+    for (auto [byte, bit] : spare) {
+        // The variant program's table precisers and top turners hold DBX31.3 to DBX35.2.
+        const bool own = kvtest::VariantBuild() && (byte == 32 || byte == 35);
+        EXPECT_EQ(Table::FindBit(byte, bit) == nullptr, !own) << byte << "." << bit;
+    }
 }
 
 TEST(ManualRequestTable, IdsIndexTheirRows)

@@ -32,27 +32,8 @@ class TfrmStartLot : public vcl::TForm {
 public:
     explicit TfrmStartLot(vcl::TComponent* owner);
 
-    vcl::TEdit* txtEditChipType;
-    vcl::TEdit* txtEditControlFile;
-    vcl::TEdit* txtEditLotStTesterNo1TestFile;
-    vcl::TEdit* txtEditLotStTesterNo2TestFile;
-    vcl::TEdit* txtEditLotStTesterNo1CalFile;
-    vcl::TEdit* txtEditLotStTesterNo2CalFile;
-    vcl::TButton* btnChangeStation;
-    vcl::TButton* btnNewLot;
-    vcl::TButton* btnContinueLot;
-    vcl::TButton* btnEndLot;
-    vcl::TButton* btnCancel;
-    vcl::TButton* btnOK;
-    vcl::TButton* btnClose;
-    std::array<vcl::TLabel*, 6> lblTape{};
-    // The option boxes, by controlfile::Box; all disabled, they only show the decoded codes.
-    std::array<vcl::TCheckBox*, controlfile::BoxCount> OptionBoxes{};
-    vcl::TEdit* txtPackageType;
-    vcl::TPanel* paMessage;
-    // The product directory's chip types and the chosen chip type's sub-types (StartLotGrids.cpp).
-    vcl::TDBGrid* grdDBGridChipType;
-    vcl::TDBGrid* grdDBGridSubType;
+#include "ui/lot/StartLotMembers.h"
+    // The grids' queries and handlers (StartLotGrids.cpp).
     void grdDBGridChipTypeDblClick(vcl::TObject* Sender);
     void QuerySubTypes();
     void ShowGridTitles();  // the customer's column titles

@@ -55,6 +55,14 @@ TfrmErrHistory::TfrmErrHistory(vcl::TComponent* owner) : vcl::TForm(owner)
 {
     using namespace vcl;
     const Style button = Style().Font("Arial", -13);
+    // The buttons of the top panel, one height and font.
+    auto TopButton = [&button](auto row, const char* caption, int left, int width, auto onClick) {
+        return std::move(row.In("pnlTop")
+                             .Like(button)
+                             .Caption(caption)
+                             .Bounds(left, 8, width, 25)
+                             .OnClick(onClick));
+    };
     Build(*this,
           FormRow("frmErrHistory")
               .Caption("Err Message History")
@@ -63,37 +71,14 @@ TfrmErrHistory::TfrmErrHistory(vcl::TComponent* owner) : vcl::TForm(owner)
               .Font("Arial", -11),
           {
               VCL_ROW(pnlTop).Caption("").Align(alTop).Bounds(0, 0, 752, 41),
-              VCL_ROW(btnClose)
-                  .In("pnlTop")
-                  .Like(button)
-                  .Caption("Close")
-                  .Bounds(8, 8, 90, 25)
-                  .OnClick(&TfrmErrHistory::btnCloseClick),
-              VCL_ROW(btnClear)
-                  .In("pnlTop")
-                  .Like(button)
-                  .Caption("Clear Data")
-                  .Bounds(104, 8, 90, 25)
-                  .OnClick(&TfrmErrHistory::btnClearClick),
-              VCL_ROW(btnSave)
-                  .In("pnlTop")
-                  .Like(button)
-                  .Caption("Save")
-                  .Bounds(200, 8, 90, 25)
-                  .OnClick(&TfrmErrHistory::btnSaveClick),
-              VCL_ROW(btnShowErrorImage)
-                  .In("pnlTop")
-                  .Like(button)
-                  .Caption("Show Error Images")
-                  .Bounds(296, 8, 140, 25)
-                  .OnClick(&TfrmErrHistory::btnShowErrorImageClick),
-              VCL_ROW(btnHideErrorImage)
-                  .In("pnlTop")
-                  .Like(button)
-                  .Caption(" Hide Error Images")
-                  .Bounds(296, 8, 140, 25)
-                  .Visible(false)
-                  .OnClick(&TfrmErrHistory::btnHideErrorImageClick),
+              TopButton(VCL_ROW(btnClose), "Close", 8, 90, &TfrmErrHistory::btnCloseClick),
+              TopButton(VCL_ROW(btnClear), "Clear Data", 104, 90, &TfrmErrHistory::btnClearClick),
+              TopButton(VCL_ROW(btnSave), "Save", 200, 90, &TfrmErrHistory::btnSaveClick),
+              TopButton(VCL_ROW(btnShowErrorImage), "Show Error Images", 296, 140,
+                        &TfrmErrHistory::btnShowErrorImageClick),
+              TopButton(VCL_ROW(btnHideErrorImage), " Hide Error Images", 296, 140,
+                        &TfrmErrHistory::btnHideErrorImageClick)
+                  .Visible(false),
               VCL_ROW(txtLine)
                   .Align(alClient)
                   .Font("Arial", -12)

@@ -35,6 +35,9 @@ struct TableBuilder {
     }
 };
 
+// What only this program's window has: its own rows and names (the variant's file of this path).
+#include "ui/manual/ManualButtonsOwn.h"
+
 void TestStations(TableBuilder& t)
 {
     const Id steps[7] = {Id::RequestOpenShortSingleStep, Id::RequestTest1SingleStep,
@@ -89,7 +92,8 @@ void Turntable(TableBuilder& t)
                           Id::RequestTurntableSingleStep, 0, 0);
     step.Gate = 5;
     step.GateCaption = box;
-    t.Button("grpTurntable1", "btnHalfIndex", "Half Index", 3013, box, Id::RequestHalfIndex, 1, 0);
+    t.Button("grpTurntable1", own::kHalfIndexButton, "Half Index", 3013, box, Id::RequestHalfIndex,
+             1, 0);
 }
 
 void TapeStations(TableBuilder& t)
@@ -201,18 +205,20 @@ void Precisors(TableBuilder& t)
                          Id::RequestPrecisor5Close, Id::RequestPrecisor6Close};
     for (int k = 0; k < 6; ++k) {
         const int n = k + 1;
-        const AnsiString group = "grpPrecisor" + D(n);
-        t.Group(group, "ctlTabPrecisor", "Precisor " + D(n), 8 + (k % 3) * 200, 8 + (k / 3) * 120,
+        // One program spells the word "Preciser" in every name and caption.
+        const AnsiString word = own::kPrecisorWord;
+        const AnsiString group = "grp" + word + D(n);
+        t.Group(group, "ctlTab" + word, word + " " + D(n), 8 + (k % 3) * 200, 8 + (k / 3) * 120,
                 192, 112);
         const AnsiString active = "Manual Mode - Active Precisor" + D(n);
-        t.Button(group, "btnManualPrecisor" + D(n) + "Activate", "Single Step", kSingleStep,
+        t.Button(group, "btnManual" + word + D(n) + "Activate", "Single Step", kSingleStep,
                  "Manual Mode", step[k], 0, 0);
-        t.Button(group, "btnCyclePrecisor" + D(n), "     Cycle    ", 3014, "Manual Mode", cycle[k],
+        t.Button(group, "btnCycle" + word + D(n), "     Cycle    ", 3014, "Manual Mode", cycle[k],
                  1, 0);
-        t.Button(group, "btnManualPrecisor" + D(n) + "Open", "Open", kSingleStep, active, open[k],
-                 0, 2);
-        t.Button(group, "btnManualPrecisor" + D(n) + "Close", "Close", kSingleStep, active,
-                 close[k], 1, 2);
+        t.Button(group, "btnManual" + word + D(n) + "Open", "Open", kSingleStep, active, open[k], 0,
+                 2);
+        t.Button(group, "btnManual" + word + D(n) + "Close", "Close", kSingleStep, active, close[k],
+                 1, 2);
     }
 }
 
@@ -409,7 +415,8 @@ const TableBuilder& Table()
         Others(t);
         HybAndMultiBin(t);
         Visions(t);
-        Knocker(t);
+        if (own::kKnocker) Knocker(t);
+        own::Buttons(t);
         return t;
     }();
     return table;

@@ -23,34 +23,6 @@ using F = TfrmManualMode;
 using Row = vcl::design::Row<F>;
 using vcl::design::MakeRow;
 
-struct TSheet {
-    const char* name;
-    const char* caption;
-};
-const TSheet kSheets[] = {{"ctlTabManualReference", "Reference"},
-                          {"ctlTabManualTest", "Test Stations"},
-                          {"ctlTabManualInsertion", "Insertion"},
-                          {"ctlTabManualTurntable", "Turntable"},
-                          {"ctlTabManualTape", "Tape Stations (1-3)"},
-                          {"ctlTabManualTape2", "Tape Stations (4-6)"},
-                          {"ctlTabManualBinSorter", "Bin Sorter"},
-                          {"ctlTabCommand", "Command"},
-                          {"ctlTabManualDiagnostic", "Diagnostic"},
-                          {"ctlTabPrecisor", "Precisor(s)"},
-                          {"ctlTabTurner", "Turner(s)"},
-                          {"ctlTabTransfer", "Transfer Station"},
-                          {"ctlTabOthers", "Others"},
-                          {"ctlTabLifeSpanCounter", "LifeSpan Counter"},
-                          {"ctlTabLifeSpanCounter2", "LifeSpan Counter 2"},
-                          {"ctlTabLifeSpanCounterLimit", "LifeSpan Counter Limit"},
-                          {"ctlTabTubeStation", "Tube Station"},
-                          {"ctlTabDetape", "Detape"},
-                          {"ctlTabUnitIDCounter", "UnitID Counter"},
-                          {"ctlTabHYB", "HYB"},
-                          {"ctlTabMultiBin", "MultiBin"},
-                          {"tabVision", "Vision"},
-                          {"ctlTabKnocker", "Knocker"}};
-
 // The tape groups' own buttons, besides the table's: station n's row of each.
 void TapeStationRows(std::vector<Row>& rows)
 {
@@ -92,8 +64,8 @@ void TfrmManualMode::BuildDesign()
         VCL_ROW(ctlPageCtlManualMode).Bounds(0, 40, 1008, 321),
         VCL_ROW(VComIXE),
     };
-    for (const auto& s : kSheets)
-        rows.push_back(MakeRow<TTabSheet, F>(s.name).In("ctlPageCtlManualMode").Caption(s.caption));
+    for (const auto& s : ManualSheets())
+        rows.push_back(MakeRow<TTabSheet, F>(s.Name).In("ctlPageCtlManualMode").Caption(s.Caption));
 
     // Reference page.
     const Style check = Style().Enabled(false);
@@ -419,7 +391,7 @@ void TfrmManualMode::BindLinks(const TManualModeLinks& links)
         VComIXE->StopBits = TStopBits(g->ComPortIXE.StopBits & 0xFF);
         btParallelDisable->setCaption(g->TestParallelDisable ? "Enable Parallel"
                                                              : "Disable Parallel");
-        if (!g->ActivateAdvancedLifespanCounter) LoadLifeSpanLimitLabels();
+        BindOwn();
     }
 }
 
@@ -458,43 +430,6 @@ void TfrmManualMode::FormShow(vcl::TObject*)
     cmbBinSorterBinNumber->setItemIndex(0);
 }
 
-void TfrmManualMode::FormActivate(vcl::TObject*)
-{
-    cmbBinSorterBinNumber->setItemIndex(BinSorterBinNumber - 1);
-    for (int n = 1; n <= 8; ++n)
-        if (auto* g = Control("grpVisionPusher" + std::to_string(n)))
-            g->setVisible(Links.VisionPusherActivated);
-    if (auto* g = Control("grpVisionOrientationPusher")) g->setVisible(Links.VisionPusherActivated);
-    if (Links.VisionDescriptions) {
-        const auto texts = Links.VisionDescriptions();
-        for (size_t i = 0; i < texts.size() && i < lblVision.size(); ++i)
-            lblVision[i]->setCaption(texts[i]);
-    }
-    if (auto* s = dynamic_cast<vcl::TTabSheet*>(FindComponent("ctlTabHYB")))
-        s->setTabVisible(Links.HYBActivated);
-    if (auto* s = dynamic_cast<vcl::TTabSheet*>(FindComponent("ctlTabDetape")))
-        s->setTabVisible(Links.DetapeActivated);
-}
-
-void TfrmManualMode::FormResize(vcl::TObject*)
-{
-    if (!LoggedInWith(Tag())) {
-        if (WindowState() != vcl::wsMinimized) setWindowState(vcl::wsMinimized);
-    } else {
-        ctlPageCtlManualMode->setLeft((Width() - ctlPageCtlManualMode->Width()) / 2);
-    }
-    FillLifeSpanPages();
-    btParallelDisable->setEnabled(LoggedInWith(btParallelDisable->Tag()));
-    cbSlowMotionIndex->setEnabled(LoggedInWith(cbSlowMotionIndex->Tag()));
-}
-
-void TfrmManualMode::FormClose(vcl::TObject*, vcl::TCloseAction& Action)
-{
-    if (Links.UncheckMenuItem) Links.UncheckMenuItem();
-    ctlPageCtlManualMode->setActivePageIndex(0);
-    Action = vcl::caMinimize;
-}
-
 void TfrmManualMode::FormHide(vcl::TObject*)
 {
     if (Links.SetStatusText) Links.SetStatusText("PC is trying to STOP machine ");
@@ -506,14 +441,6 @@ void TfrmManualMode::FormDestroy(vcl::TObject*)
         PurgeIXEPort();
         VComIXE->CloseConnection();
     }
-}
-
-void TfrmManualMode::btnCloseClick(vcl::TObject*)
-{
-    if (Links.Global) Links.Global->SaveRetestSettings();
-    SaveSettings();
-    if (Links.Global && !Links.Global->ActivateAdvancedLifespanCounter) SaveLifeSpanLimitLabels();
-    Close();
 }
 
 void TfrmManualMode::cbSlowMotionIndexClick(vcl::TObject*)

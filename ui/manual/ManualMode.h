@@ -4,10 +4,12 @@
 #include "platform/vcl/Forms.h"
 #include "platform/vcl/Mask.h"
 #include "platform/vcl/StdCtrls.h"
+#include "core/BuildTraits.h"
 #include "plc/ManualRequestTable.h"
 
 #include <array>
 #include <functional>
+#include <span>
 #include <vector>
 
 class CStringTable;
@@ -71,6 +73,13 @@ struct TManualGroup {
     std::array<int, 4> Bounds;
 };
 
+// A page of the window, in page order.
+struct TManualSheet {
+    const char* Name;
+    const char* Caption;
+};
+std::span<const TManualSheet> ManualSheets();
+
 const std::vector<TManualButton>& ManualButtons();
 const std::vector<TManualGroup>& ManualGroups();
 // The row of a button name; null for a name not in the table.
@@ -91,6 +100,8 @@ public:
     void BindLinks(const TManualModeLinks& links);
     // Paints the cycle's indicators from Links.CycleDisplay (the timer's duty).
     void ShowCycleDisplay();
+    // What each program's window takes at once from its links.
+    void BindOwn();
 
     vcl::TPanel* pnlTop;
     vcl::TButton* btnClose;
@@ -135,7 +146,7 @@ public:
     vcl::TEdit *meditSetLimitPasswordLevel, *meditResetErrorPasswordLevel;
     std::array<vcl::TEdit*, 8> meditTestProbeCounterLimit;
     std::array<vcl::TEdit*, 4> meditSorterChuteCounterLimit;
-    std::array<vcl::TEdit*, 20> meditOtherLifeSpanCounterLimit;
+    std::array<vcl::TEdit*, build::kManualOtherCounters> meditOtherLifeSpanCounterLimit;
     std::array<vcl::TLabel*, 20> meditOtherLifeSpanLimitLabel, meditOtherLifeSpanCounterLabel;
     vcl::TButton *btnChangeCounterLimit, *btnRefreshReadUnitIDCounter;
     vcl::TCheckBox* chkActivateUnitIDCounter;
@@ -147,7 +158,7 @@ public:
     struct TLimitPage {
         bool Activated = false;
         int SetLevel = 0, ResetLevel = 0;
-        std::array<uint32_t, 32> Limits{};  // probes 1-8, chutes 1-4, others 1-20
+        std::array<uint32_t, 12 + build::kManualOtherCounters> Limits{};  // probes, chutes, others
     };
     bool ReadLimitPage(TLimitPage& page);
     // One audit line per item that differs from what the system holds; stores nothing.
@@ -156,11 +167,14 @@ public:
     void btnChangeCounterLimitClick(vcl::TObject* Sender);
     void chkActivateUnitIDCounterClick(vcl::TObject* Sender);
     void btnRefreshReadUnitIDCounterClick(vcl::TObject* Sender);
+    // The six unit-ID boxes from a fresh read of the three blocks.
+    void ShowUnitIDCounters(CPLCUnitIDCounter& counters);
 
     // Lifespan counter pages: the current and accumulated box of every counter.
     std::array<vcl::TEdit*, 8> txtTestProbe, txtActualTestProbeCounter;
     std::array<vcl::TEdit*, 4> txtSorter, txtActualSorterChuteCounter;  // A1, A2, B1, B2
-    std::array<vcl::TEdit*, 20> txtOtherLifeSpanCounter, txtActualOtherLifeSpanCounter;
+    std::array<vcl::TEdit*, build::kManualOtherCounters> txtOtherLifeSpanCounter,
+        txtActualOtherLifeSpanCounter;
     vcl::TButton *btnRefreshReadCounter, *Button1;
     void btnRefreshReadCounterClick(vcl::TObject* Sender);
     void Button1Click(vcl::TObject* Sender);
@@ -175,6 +189,9 @@ public:
     // its current box turned red.
     void RefreshLifeSpanCounters();
     void CheckLifeSpanLimits();
+
+    // What only this program's window has (the variant's file of this path: its lifespan pages).
+#include "ui/manual/ManualModeOwn.h"
 
     // State kept for the run, not persisted.
     AnsiString RegistryKey = "Software\\KAVRON\\ManualMode";

@@ -458,18 +458,6 @@ void TfrmManualMode::chkActivateUnitIDCounterClick(vcl::TObject*)
     Links.UnitID->SetActivated(chkActivateUnitIDCounter->Checked());
 }
 
-void TfrmManualMode::btnRefreshReadUnitIDCounterClick(vcl::TObject*)
-{
-    CPLCUnitIDCounter* u = Links.UnitID;
-    if (!u) return;
-    u->ReadDataBlocks();
-    const int values[6] = {u->GetSideACounterDB201(), u->GetSideACounterDB211(),
-                           u->GetSideACounterDB221(), u->GetSideBCounterDB201(),
-                           u->GetSideBCounterDB211(), u->GetSideBCounterDB221()};
-    for (size_t i = 0; i < 6; ++i) txtUnitID[i]->setText(D(uint32_t(values[i])));
-    if (u->Activated) u->RefreshCounters();
-}
-
 vcl::TEdit* TfrmManualMode::CurrentCounterBox(size_t i) const
 {
     return i < 8 ? txtTestProbe[i] : i < 12 ? txtSorter[i - 8] : txtOtherLifeSpanCounter[i - 12];
@@ -487,32 +475,15 @@ void TfrmManualMode::ZeroCounter(size_t i)
         life->SetOtherCounter(unsigned(i) - 11, 0);
 }
 
-void TfrmManualMode::btnRefreshReadCounterClick(vcl::TObject*)
+void TfrmManualMode::btnRefreshReadUnitIDCounterClick(vcl::TObject*)
 {
-    CCounterLifeSpan* life = Links.LifeSpan;
-    if (!life) return;
-    life->ReadCounters();
-    const auto show = [](vcl::TEdit* box, uint32_t v) { box->setText(D(v)); };
-    for (int n = 1; n <= 8; ++n) show(txtTestProbe[size_t(n - 1)], life->GetTestProbeCounter(n));
-    for (int n = 1; n <= 4; ++n) show(txtSorter[size_t(n - 1)], life->GetSorterChuteCounter(n));
-    for (int n = 1; n <= 12; ++n) {
-        show(n <= 8 ? txtActualTestProbeCounter[size_t(n - 1)]
-                    : txtActualSorterChuteCounter[size_t(n - 9)],
-             life->GetActualCounter(n));
-    }
-    for (unsigned n = 1; n <= 20; ++n)
-        show(txtOtherLifeSpanCounter[n - 1], life->GetOtherCounter(n));
-    for (unsigned n = 1; n <= 20; ++n)
-        show(txtActualOtherLifeSpanCounter[n - 1], life->GetActualOtherCounter(n));
-    if (life->Activated) life->SaveSettings();
+    CPLCUnitIDCounter* u = Links.UnitID;
+    if (!u) return;
+    ShowUnitIDCounters(*u);
+    if (u->Activated) u->RefreshCounters();
 }
 
 void TfrmManualMode::Button1Click(vcl::TObject*) { btnRefreshReadCounterClick(this); }
-
-void TfrmManualMode::ctlTabLifeSpanCounterEnter(vcl::TObject*)
-{
-    if (btnRefreshReadCounter->OnClick) btnRefreshReadCounter->OnClick(btnRefreshReadCounter);
-}
 
 void TfrmManualMode::txtLifeSpanCounterDblClick(vcl::TObject* Sender)
 {

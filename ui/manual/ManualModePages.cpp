@@ -363,6 +363,9 @@ void TfrmManualMode::AbortReel(int station)
     Links.PCPLC->AbortTapeReel(station, mode);
     if (Links.ReelProcessor)
         if (CProcessBarcode* p = Links.ReelProcessor(station)) p->AbortReel();
+    const AnsiString line =
+        DateToStr(Date()) + " " + TimeToStr(Time()) + " @# : " + AbortReelText(station);
+    if (kAbortReelLineFirst && Links.AddScannerLogLine) Links.AddScannerLogLine(line);
     button->setEnabled(true);
 
     if (TGlobalVariable* g = Links.Global) {
@@ -379,9 +382,7 @@ void TfrmManualMode::AbortReel(int station)
         if (Links.ShowTapeLength)
             Links.ShowTapeLength(station, std::to_string(*length[station - 1]));
     }
-    const AnsiString line = DateToStr(Date()) + " " + TimeToStr(Time()) + " @# : Tape " + d +
-                            " : Manual Abort Reel done by user.";
-    if (Links.AddScannerLogLine) Links.AddScannerLogLine(line);
+    if (!kAbortReelLineFirst && Links.AddScannerLogLine) Links.AddScannerLogLine(line);
 }
 
 void TfrmManualMode::StopScan(int station)

@@ -9,6 +9,8 @@
 #include "plc/PCPLC.h"
 #include "station/Station.h"
 #include "ui/setup/ModuleKey.h"
+#include "ui/setup/ModuleSetupFlags.h"
+#include "ui/setup/VisionDescriptions.h"
 #include "ui/setup/ModuleSetupForm.h"
 
 #include <cstring>
@@ -19,6 +21,12 @@
 namespace {
 
 using F = TfrmModuleSetupForm;
+using modulesetup::Flag;
+using modulesetup::FlagRow;
+using modulesetup::kPitchFlags;
+using modulesetup::kPlacementFlags;
+using modulesetup::kTestStationFlags;
+using modulesetup::kVisionFlags;
 
 // A control's index: a radio group's or a combo box's.
 int IndexOf(vcl::TComponent* c)
@@ -70,37 +78,7 @@ private:
     const F& form_;
 };
 
-// The option flag each box sets, by the PLC link's member name (plc/OptionBits.def).
-struct FlagRow {
-    const char* control;
-    const char* flag;
-};
-const FlagRow kTestStationFlags[] = {
-    {"cbTest1", "TestStation1Fitted"},
-    {"cbTest2", "TestStation2Fitted"},
-    {"cbTest3", "TestStation3Fitted"},
-    {"cbTest4", "TestStation4Fitted"},
-    {"cbTest5", "TestStation5Fitted"},
-    {"cbTest6", "TestStation6Fitted"},
-    {"cbTestOS", "OpenShortStationFitted"},
-    {"cbTestParity", "ParityCheckResult"},
-    {"cbTestInputActiveHigh", "InputActiveHigh"},
-    {"cbTestOutputActiveHigh", "OutputActiveHigh"},
-    {"cbTestEOTActiveHigh", "EOTActiveHigh"},
-    {"cbTestResultParallel", "ParallelResult"},
-    {"cbTestResultMatching", "ResultMatching"},
-    {"cbEnableRetest", "RetestEnabled"},
-};
 const FlagRow kModuleFlags[] = {
-    {"cbVision1", "VisionStation1Fitted"},
-    {"cbVision2", "VisionStation2Fitted"},
-    {"cbVision3", "VisionStation3Fitted"},
-    {"cbVision4", "VisionStation4Fitted"},
-    {"cbVision5", "VisionStation5Fitted"},
-    {"cbVision6", "VisionStation6Fitted"},
-    {"cbVision7", "VisionStation7Fitted"},
-    {"cbVision8", "VisionStation8Fitted"},
-    {"cbVisionOrientation", "OrientationVisionFitted"},
     {"cbArcModule", "ReelChangerModule"},
     {"cbPrecisor1", "Precisor1Fitted"},
     {"cbPrecisor2", "Precisor2Fitted"},
@@ -123,21 +101,11 @@ const FlagRow kModuleFlags[] = {
     {"cbBinSortB", "BinSorterB"},
     {"cbClearBinMT1", "ClearBinMT1"},
 };
-// One-hot groups: the flag of each item of the radio group.
-const char* const kPitchFlags[] = {"TapePitch1", "TapePitch2", "TapePitch3", "TapePitchX"};
-const char* const kPlacementFlags[] = {"PlacementDownIndexUp", "PlacementDownUpIndex"};
 const FlagRow kLastModuleFlags[] = {
     {"cbTapeMotoriseSealing", "MotorisedSealing"},
     {"cbDisableTurretA", "TurretSideADisabled"},
     {"cbDisableTurretB", "TurretSideBDisabled"},
 };
-
-std::atomic<bool>* Flag(TPCPLC& link, const char* name)
-{
-    for (const TOptionBit& bit : TPCPLC::OptionBits())
-        if (std::strcmp(bit.Name, name) == 0) return &bit.Flag(link);
-    return nullptr;
-}
 
 }  // namespace
 
@@ -397,33 +365,12 @@ bool TfrmModuleSetupForm::SaveModuleRegistry()
 
 bool TfrmModuleSetupForm::LoadVisionDescriptions()
 {
-    try {
-        TRegistry reg;
-        if (!reg.OpenKey(kModulesKey, true)) return false;
-        for (int i = 0; i < 8; ++i) {
-            const AnsiString name = "VisionDesc" + std::to_string(i + 1);
-            if (reg.ValueExists(name))
-                edtVision[size_t(i)]->setText(reg.ReadString(name));
-            else
-                reg.WriteString(name, edtVision[size_t(i)]->Text());
-        }
-        return true;
-    } catch (const std::exception&) {
-        return false;
-    }
+    return modulesetup::LoadVisionDescriptions(kModulesKey, edtVision);
 }
 
 bool TfrmModuleSetupForm::SaveVisionDescriptions()
 {
-    try {
-        TRegistry reg;
-        if (!reg.OpenKey(kModulesKey, true)) return false;
-        for (int i = 0; i < 8; ++i)
-            reg.WriteString("VisionDesc" + std::to_string(i + 1), edtVision[size_t(i)]->Text());
-        return true;
-    } catch (const std::exception&) {
-        return false;
-    }
+    return modulesetup::SaveVisionDescriptions(kModulesKey, edtVision);
 }
 
 // ---- Option flags ----
@@ -456,6 +403,7 @@ void TfrmModuleSetupForm::ApplyModuleFlags()
         if (auto* flag = Flag(*link, row.flag))
             *flag = dynamic_cast<vcl::TCheckBox*>(FindComponent(row.control))->Checked();
     };
+    for (const FlagRow& row : kVisionFlags) set(row);
     for (const FlagRow& row : kModuleFlags) set(row);
     for (int i = 0; i < int(std::size(kPitchFlags)); ++i)
         if (auto* flag = Flag(*link, kPitchFlags[i])) *flag = rgTapePitchType->ItemIndex() == i;

@@ -23,6 +23,8 @@
 #include "ui/lot/StartLot.h"
 #include "ui/main/ErrHistory.h"
 #include "ui/main/SystemLog.h"
+#include "ui/manual/ManualMode.h"
+#include "ui/setup/ModuleSetupForm.h"
 #include "visiontcp/ModuleSignalTimeForm.h"
 #include "visiontcp/VisionBinMapSecsGemQM.h"
 

@@ -18,6 +18,8 @@
 #include "app/VisionTcpBinding.h"
 #include "links/vision/Vision.h"
 #include "ui/lot/StartLot.h"
+#include "ui/setup/ModuleSetupForm.h"
+#include "ui/manual/ManualMode.h"
 #include "links/scan/QAResultForm.h"
 #include "links/scan/Scanner.h"
 #include "machinelog/HourlyStatsForm.h"
@@ -62,6 +64,11 @@ void LinksStructs(std::vector<HookState>& out)
         const TMainThreadHost l = VariantMainThreadHost(*frmMainForm);
         prefix = "TMainThreadHost::";
 #include "sequence/MainThreadHost.def"
+    }
+    if (frmManualMode) {
+        const TManualModeLinks& l = frmManualMode->Links;
+        prefix = "TManualModeLinks::";
+#include "ui/manual/ManualModeLinks.def"
     }
     if (frmSECSGEM && frmSECSGEM->Client()) {
         const TSecsGemLinks& l = frmSECSGEM->Client()->Links();
@@ -114,6 +121,11 @@ void LinksStructs(std::vector<HookState>& out)
         const TStartLotFormLinks& l = frmStartLot->Links;
         prefix = "TStartLotFormLinks::";
 #include "ui/lot/StartLotFormLinks.def"
+    }
+    if (frmModuleSetupForm) {
+        const TModuleSetupFormLinks& l = frmModuleSetupForm->Links;
+        prefix = "TModuleSetupFormLinks::";
+#include "ui/setup/ModuleSetupFormLinks.def"
     }
 #undef KV_HOOK
 #undef KV_OWN

@@ -66,21 +66,30 @@ PanelView ClientPanel(int state, const AnsiString& text)
 PanelView ServerPanel(const TTestTCPIPServer& server)
 {
     switch (server.ServerState()) {
-        case 0: return {"QMHost Disabled", vcl::clBlack, false};
-        case 1: return {"QM Connected", vcl::clGreen, false};
-        case 2: return {"QM Disconnected", vcl::clRed, true};
-        case 4: return {"QMHost Ready", vcl::clBlack, false};
-        default: return {};
+        case 0:
+            return {"QMHost Disabled", vcl::clBlack, false};
+        case 1:
+            return {"QM Connected", vcl::clGreen, false};
+        case 2:
+            return {"QM Disconnected", vcl::clRed, true};
+        case 4:
+            return {"QMHost Ready", vcl::clBlack, false};
+        default:
+            return {};
     }
 }
 
 PanelView CommStatePanel(int state)
 {
     switch (state) {
-        case 0: return {"CommState: 0=Disabled", vcl::clBlack, false};
-        case 1: return {"CommState: 1=Enabled-Not Communicating", vcl::clRed, false};
-        case 2: return {"CommState: 2=Enabled-Communicating", vcl::clGreen, false};
-        default: return {};
+        case 0:
+            return {"CommState: 0=Disabled", vcl::clBlack, false};
+        case 1:
+            return {"CommState: 1=Enabled-Not Communicating", vcl::clRed, false};
+        case 2:
+            return {"CommState: 2=Enabled-Communicating", vcl::clGreen, false};
+        default:
+            return {};
     }
 }
 
@@ -114,8 +123,7 @@ void TfrmMainForm::MakeMenus()
         {&F::mnuSpecial, nullptr, "mnuSpecial", "&Special", 0, nullptr},
         {&F::mnuTesterOnline, &F::mnuSpecial, "mnuTesterOnline", "Tester &Online", 5,
          &F::mnuTesterOnlineClick},
-        {&F::mnuBarcode, &F::mnuSpecial, "mnuBarcode", "&Scanner Online", 5,
-         &F::mnuBarcodeClick},
+        {&F::mnuBarcode, &F::mnuSpecial, "mnuBarcode", "&Scanner Online", 5, &F::mnuBarcodeClick},
         {&F::mnuVisionOnline, &F::mnuSpecial, "mnuVisionOnline", "&Vision Online", 5,
          &F::mnuVisionOnlineClick},
         {&F::mnuSecsGemOnline, &F::mnuSpecial, "mnuSecsGemOnline", "&SecsGem Online", 0,
@@ -190,8 +198,7 @@ void TfrmMainForm::mnuExitClick(TObject*)
         Close();
         return;
     }
-    const AnsiString refusal =
-        "Machine is not STOP yet, please STOP machine before exit KAVRON !";
+    const AnsiString refusal = "Machine is not STOP yet, please STOP machine before exit KAVRON !";
     vcl::Dialogs::MessageBox("Machine is not STOP yet, please STOP machine before Exit KAVRON !",
                              "MainForm - Exit KAVRON", vcl::MB_OK);
     HistoryLine(refusal);

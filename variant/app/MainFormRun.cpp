@@ -48,10 +48,10 @@ void TfrmMainForm::MakeRunPanel()
         b->OnClick = [this, handler](vcl::TObject* sender) { (this->*handler)(sender); };
         return b;
     };
-    btnCycleRun = button("btnCycleRun", "Activate machine to run 1 cycle",
-                         &TfrmMainForm::btnCycleRunClick);
-    btnStopRun = button("btnStopRun", "Stop machine running in Auto mode",
-                        &TfrmMainForm::btnStopRunClick);
+    btnCycleRun =
+        button("btnCycleRun", "Activate machine to run 1 cycle", &TfrmMainForm::btnCycleRunClick);
+    btnStopRun =
+        button("btnStopRun", "Stop machine running in Auto mode", &TfrmMainForm::btnStopRunClick);
     btnAutoRun = button("btnAutoRun", "Activate machine to run in AUTO mode",
                         &TfrmMainForm::btnAutoRunClick);
     btnBowlStop = button("btnBowlStop", "Start or Stop Input Feeding(VB/ Tube)",
@@ -93,8 +93,9 @@ bool TfrmMainForm::LinksReady()
     if (const TTestTCPIPServer* server = frmTester ? frmTester->TcpServer : nullptr;
         server && server->ServerState() == 2) {
         if (PostTcpIpError)
-            PostTcpIpError("QM Disconnected ! Please ensure TCP connection in QM are ready before "
-                           "continue to run machine !");
+            PostTcpIpError(
+                "QM Disconnected ! Please ensure TCP connection in QM are ready before "
+                "continue to run machine !");
         return false;
     }
     if (TQMTCPIP* qm = QmHostLink(); qm && Down(qm->Activate, qm->LinkState)) {

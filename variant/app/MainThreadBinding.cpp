@@ -9,8 +9,10 @@
 // counter reaches the registry while the bin window is a shell.
 #include "app/MainThreadBinding.h"
 
+#include "app/EndLotBinding.h"
 #include "app/MainForm.h"
 #include "app/MainFormBinding.h"
+#include "app/ManualModeBinding.h"
 #include "app/ModuleSetupBinding.h"
 #include "app/QmHostBinding.h"
 #include "core/GlobalVariable.h"
@@ -67,6 +69,7 @@ TMainThreadHost VariantMainThreadHost(TfrmMainForm& form)
         CCounterLifeSpan* s = ProgramLifespanCounters();
         return s ? s->GetAccumulated(kind(k), n) : 0u;
     };
+    host.LifespanLabel = ManualModeLifespanLabel;
     host.ReadLifespanCounters = [] {
         if (CCounterLifeSpan* s = ProgramLifespanCounters()) s->ReadCounters();
     };
@@ -77,6 +80,7 @@ TMainThreadHost VariantMainThreadHost(TfrmMainForm& form)
         link->ReadYieldData();
         return false;
     };
+    BindEndLotMainThread(host);
     BindMainWindowHost(host);
     return host;
 }

@@ -1,12 +1,25 @@
-// The module setup's owners made by the program while the module setup, module timer and main
-// windows that hold them in the design are shells. The PLC link is given a host that answers the
-// module-timer switch alone; every other answer stays the link's default, as it was without a
-// host, until the main window gives the link its own (with the settings behind it).
+// The module setup's owners made by the program while the module timer and main windows that
+// hold them in the design are shells, and the module setup window bound to its parts. The PLC
+// link is given a host that answers the module-timer switch alone; every other answer stays the
+// link's default, as it was without a host, until the main window gives the link its own (with
+// the settings behind it).
+//
+// The window's hooks still unbound, each listed in bindings/Unbound.def with the window that will
+// own it: the main window's stored machine state (issue 69), the host file link (TfrmOrvonet, a
+// shell), the dual-lot manager and the lot side's open lot (the tester form's host-file-link
+// sides, issue 65), the bin barcode object of the system setup (issue 70). Without an owner the
+// detape window (TfrmDetape) and the error-reset push-button (TfrmPLCIOCtrl), both shells, give
+// their boxes nothing to load or store.
 #include "app/ModuleSetupBinding.h"
 
+#include "app/ExchangeBinding.h"
+#include "app/MachineLogBinding.h"
 #include "app/MainForm.h"
 #include "lifespan/CounterLifeSpan.h"
 #include "links/tester/HandOver.h"
+#include "links/tester/Tester.h"
+#include "ui/lot/StartLot.h"
+#include "ui/setup/ModuleSetupForm.h"
 #include "platform/registry/Registry.h"
 #include "plc/PCPLC.h"
 #include "plc/PLCLinkHost.h"
@@ -87,4 +100,44 @@ bool ReadCycleTimesFromDB98()
 {
     const CModuleTimer* timer = ProgramModuleTimer();
     return timer && timer->ActivateReadMcCycleTestTime;
+}
+
+void BindModuleSetup()
+{
+    if (!frmModuleSetupForm) return;
+    TfrmModuleSetupForm& form = *frmModuleSetupForm;
+    TModuleSetupFormLinks& l = form.Links;
+    if (frmMainForm) {
+        l.Plc = frmMainForm->PCPLC.get();
+        l.Settings = frmMainForm->GlobalVariable.get();
+    }
+    if (frmTester) {
+        l.QuelmMaster = frmTester->QuelmMaster;
+        l.FlexiBin = frmTester->FlexiBin;
+        l.OtherReject = frmTester->OtherRejectBinSorter;
+        l.BinSorter = frmTester->BinSorter;
+    }
+    l.ModuleTimer = ProgramModuleTimer();
+    l.TcpTester = ExchangeTester(1);
+    l.MachineType = ProgramMachineType;
+    // The program's normal shut-down, as the main window's own close runs it.
+    l.ExitProgram = [] {
+        if (frmMainForm) frmMainForm->Close();
+    };
+    if (frmStartLot) {
+        // The lot start reads the module flags and the MC result from the window's boxes.
+        frmStartLot->Links.ApplyModuleFlags = [] {
+            if (!frmModuleSetupForm) return;
+            frmModuleSetupForm->ApplyTestStationFlags();
+            frmModuleSetupForm->ApplyModuleFlags();
+        };
+        frmStartLot->Links.MCResult9999 = [] {
+            return frmModuleSetupForm && frmModuleSetupForm->rgMCResult->ItemIndex() > 0;
+        };
+    }
+}
+
+void ShowModuleSetup()
+{
+    if (frmModuleSetupForm) frmModuleSetupForm->Show();
 }

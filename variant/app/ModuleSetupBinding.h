@@ -28,3 +28,12 @@ bool ReadCycleTimesFromDB98();
 // which is then written. Taken once, when the thread is made: a change takes effect at the next
 // start.
 void HandTapeSwitchesTo(tManageXmtTestResultWtPLC& thread, CPLCUserSettings& db52);
+
+// The module setup window bound to the main window's objects, the tester form's owners of its
+// feature switches, the module timer and the TCP tester links; also the lot start's two hooks
+// that read the window. Once every form exists, after MakeModuleSetupOwners and BindStartLot.
+void BindModuleSetup();
+
+// What the main window's menu calls to open the module setup window: it shows, activates and
+// reloads its values.
+void ShowModuleSetup();

@@ -6,7 +6,6 @@
 // do not exist in the variant program yet (each an empty hook: a line or error not shown, a
 // question answered "no"):
 // - PostTcpIpError (error 1677 with alarm and stop request): the error window, issue 67;
-// - EndLotInProgress: the lot-start window's two end-of-lot flags, issue 67;
 // - CombineDatalogActive: the QM combined-datalog link's "Activate", issue 59;
 // - AutoPurgeAfterDays: the host file link's setting, whose window TfrmOrvonet is still a shell
 //   (until then no datalog file is purged);
@@ -16,8 +15,9 @@
 // The vision window's own hooks: the settings, the machine type, the PLC link's stop request
 // and the status text (the main window's "Program Message" panel) are bound; the host file
 // link's machine ID (HostMachineID: "KAVRON" until TfrmOrvonet is built) and the error window's
-// PostProgramError (issue 67) are not yet. Its lot sequences' callers, the lot-start and end-lot
-// flows, are issue 67.
+// PostProgramError (issue 67) are not yet. Its lot-start callers are issue 67; the end lot calls
+// its end-lot sequences (app/EndLotBinding.cpp), and its link's EndLotInProgress is the lot
+// start's two end-of-lot flags.
 // The result hand-over thread (issue 62) reaches the link through VisionLink().
 //
 // The vision bin map TfrmVisionBinMapSecsGemQM gives each result its handler bin. Its window's
@@ -27,6 +27,7 @@
 // that opens the window.
 #include "app/VisionTcpBinding.h"
 
+#include "app/EndLotBinding.h"
 #include "app/MainForm.h"
 #include "app/MachineLogBinding.h"
 #include "app/VarianceCountBinding.h"
@@ -66,6 +67,7 @@ TVisionLinks ProgramLinks()
         return nullptr;
     };
     l.HandlerBinOfDefect = VisionHandlerBin;
+    l.EndLotInProgress = EndLotOrAbortInProgress;
     BindVarianceCountVisionHooks(l);
     l.TimeStampNewLot = [] {
         TGlobalVariable* g = Globals();

@@ -2,11 +2,13 @@
 // then its 68 forms and data modules are made in their fixed order, the splash screen's bar is
 // advanced, the main window's ready flag is set and the message loop runs. The master timer runs
 // from the main window's creation; its ticks do nothing until the ready flag is set.
+#include "app/EndLotBinding.h"
 #include "app/ErrHistoryBinding.h"
 #include "app/ExchangeBinding.h"
 #include "app/FormShells.h"
 #include "app/LotDialogsBinding.h"
 #include "app/MachineLogBinding.h"
+#include "app/ManualModeBinding.h"
 #include "app/ModuleSetupBinding.h"
 #include "app/MainForm.h"
 #include "app/MainFormBinding.h"
@@ -97,6 +99,7 @@ void Run()
     vcl::Application->Initialize();
     vcl::Application->setTitle(programstart::kTitle);
     BindSecsGem();
+    BindSecsGemEndLot(TfrmSECSGEM::Wiring().Links);
     BindRemoteLot(QmHostLink);
     BindSecsGemSettings(TfrmSECSGEM::Wiring().Links, ExchangeUserSettings, StartLotPackageType);
     BindTemperatureLog();
@@ -118,6 +121,9 @@ void Run()
     MakeModuleSetupOwners();
     BindLotDialogs();
     BindStartLot();
+    BindModuleSetup();
+    BindEndLot();
+    BindManualMode();
     FinishMainWindow();
     // The system test compares what the wiring left unbound with the list of hooks still to come.
     if (starttest::Tracing())

@@ -105,6 +105,8 @@ inline constexpr bool kLifespanResetCounterLevel = false;
 inline constexpr int kLifespanResetErrorLevel = 9;
 inline constexpr int kLifespanImqValues = 60;
 inline constexpr int kLifespanImqBytes = 1200;
+// Other lifespan counters on the manual-mode window's pages.
+inline constexpr int kManualOtherCounters = 48;
 
 // DB52 of the PLC user settings: the most words it holds, its fixed length (0: the soft PLC's,
 // learned at the first read), and whether it carries the special-feature words and bits (and the

@@ -94,12 +94,13 @@ AnsiString CBinBarcode::GetPrevLotTrolleyID(int side) const
 
 void CBinBarcode::AddPendingBinWithDetails(const stBinBarcode& record)
 {
-    for (const stBinBarcode& r : ScanList)
-        if (r.BinName == record.BinName) return;
-    ScanList.push_back(record);
-    const AnsiString line = "Bin " + record.BinName + "\tN:" + record.BinInfoN +
-                            "\tQ:" + IntToStr(record.Qty) + "\tG:" + record.BinInfo;
-    if (PendingBinList.IndexOf(line) < 0) PendingBinList.Add(line);
+    AddPendingLine(record, "Bin " + record.BinName + "\tN:" + record.BinInfoN +
+                               "\tQ:" + IntToStr(record.Qty) + "\tG:" + record.BinInfo);
+}
+
+void CBinBarcode::AddPendingBinWithCategory(const stBinBarcode& record, bool reject)
+{
+    AddPendingLine(record, (reject ? "[R] BIN " : "[G] BIN ") + record.BinName);
 }
 
 bool CBinBarcode::EndLotTrolleyExchange(const AnsiString& lotNo, const AnsiString& chipType)

@@ -693,6 +693,39 @@ TEST(SoftPlcOptions, AVariantUnitMovesTheGrossTotalAndTheUnitTimes)
     EXPECT_EQ(other.Execute("GET DB3.DBD80"), "OK 0") << "the primary's others count";
 }
 
+// The variant's table index DB53.DBX1.7 stands until the PC answers with DB52.DBX151.6, and a
+// new index waits for that answer to fall: an index raised over a standing answer would look
+// answered at once.
+TEST(SoftPlcOptions, AVariantIndexWaitsForTheLastAnswerToFall)
+{
+    Config config = TestConfig();
+    config.UseVariantLayout();
+    auto image = Image::CreatePrivate(config.layout);
+    plc32::test::ScopedImage scoped(image);
+    SoftPlc plc(image, config);
+    auto index = [&] {
+        plc.Scan();
+        return plc.Execute("GET DB53.DBX1.7");
+    };
+    ASSERT_EQ(plc.Execute("SET DB52.DBX151.6 1"), "OK");
+    ASSERT_EQ(plc.Execute("SIGNAL INDEX"), "OK");
+    ASSERT_EQ(plc.Execute("SIGNAL INDEX"), "OK");
+    EXPECT_EQ(index(), "OK 0") << "the last answer still stands";
+    EXPECT_EQ(index(), "OK 0");
+    ASSERT_EQ(plc.Execute("SET DB52.DBX151.6 0"), "OK");
+    EXPECT_EQ(index(), "OK 1");
+    EXPECT_EQ(index(), "OK 1") << "held until answered";
+    ASSERT_EQ(plc.Execute("SET DB52.DBX151.6 1"), "OK");
+    EXPECT_EQ(index(), "OK 0");
+    EXPECT_EQ(index(), "OK 0") << "the second index waits for the answer to fall";
+    ASSERT_EQ(plc.Execute("SET DB52.DBX151.6 0"), "OK");
+    EXPECT_EQ(index(), "OK 1");
+    ASSERT_EQ(plc.Execute("SET DB52.DBX151.6 1"), "OK");
+    EXPECT_EQ(index(), "OK 0");
+    ASSERT_EQ(plc.Execute("SET DB52.DBX151.6 0"), "OK");
+    EXPECT_EQ(index(), "OK 0") << "both indexes were given";
+}
+
 TEST(SoftPlcOptions, DefaultsHoldEveryDocumentedBlock)
 {
     const std::pair<int, int> expected[] = {

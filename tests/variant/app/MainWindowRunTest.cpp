@@ -63,9 +63,8 @@ protected:
         env["KAVRON_TEST_DIALOGS"] = (home_ / "dialogs.txt").string();
         env["KAVRON_TEST_TRACE"] = (home_ / "trace.txt").string();
         env["KAVRON_TEST_OPERATOR"] = socket;
-        program_ = std::make_unique<apptest::ProgramProcess>(KAVRON_VARIANT_EXE,
-                                                             std::vector<std::string>{}, home_,
-                                                             env, "run.log");
+        program_ = std::make_unique<apptest::ProgramProcess>(
+            KAVRON_VARIANT_EXE, std::vector<std::string>{}, home_, env, "run.log");
         ASSERT_TRUE(op_.ConnectWithin(socket, 120s)) << "no operator socket";
     }
 
@@ -98,10 +97,7 @@ protected:
     {
         return LinkRows().find(part) != std::string::npos;
     }
-    std::vector<apptest::Box> Boxes() const
-    {
-        return apptest::ReadBoxes(home_ / "dialogs.txt");
-    }
+    std::vector<apptest::Box> Boxes() const { return apptest::ReadBoxes(home_ / "dialogs.txt"); }
     long Get(const std::string& address)
     {
         const softplc::ControlClient::Reply r = plc_.Command("GET " + address);
@@ -186,7 +182,8 @@ TEST_F(MainWindowRunTest, TheStartOpensTheLinksAndReleasesTheHandOverAfterTheSta
                    Address(converter.Port()) + "\"Activate\"=dword:00000001\r\n"));
     Start();
     ASSERT_TRUE(kvtest::WaitFor([&] { return Traced("show hand-over released"); }, 60s));
-    const size_t ports = TraceIndex("show ports opened"), worker = TraceIndex("show worker started"),
+    const size_t ports = TraceIndex("show ports opened"),
+                 worker = TraceIndex("show worker started"),
                  bits = TraceIndex("show db52 start-up bits written"),
                  released = TraceIndex("show hand-over released");
     EXPECT_LT(ports, worker);
@@ -195,8 +192,9 @@ TEST_F(MainWindowRunTest, TheStartOpensTheLinksAndReleasesTheHandOverAfterTheSta
     ASSERT_TRUE(kvtest::WaitFor(
         [&] {
             return RowsShow("Disabled=text|Tester A2: Connected=green|Disabled=text") &&
-                   RowsShow(" / ") && LinkRows().find(": Connected=green", LinkRows().find(" / ")) !=
-                                          std::string::npos;
+                   RowsShow(" / ") &&
+                   LinkRows().find(": Connected=green", LinkRows().find(" / ")) !=
+                       std::string::npos;
         },
         60s))
         << LinkRows();
@@ -213,14 +211,14 @@ TEST_F(MainWindowRunTest, EachChangeOfMachineStatusReachesTheHostAndTheRegistry)
     secsgemsim::Converter converter("127.0.0.1", 0);
     std::string error;
     ASSERT_TRUE(converter.Start(&error)) << error;
-    ASSERT_TRUE(varianttest::ImportSettings(
-        home_, "[" + kKavron + "\\VelmSECSGEM]\r\n" + Address(converter.Port()) +
-                   "\"Activate\"=dword:00000001\r\n"));
+    ASSERT_TRUE(varianttest::ImportSettings(home_, "[" + kKavron + "\\VelmSECSGEM]\r\n" +
+                                                       Address(converter.Port()) +
+                                                       "\"Activate\"=dword:00000001\r\n"));
     Start();
     ASSERT_TRUE(kvtest::WaitFor([&] { return converter.HasHandler(); }, 60s));
     const auto state = [&] { return varianttest::ExportIntegers(home_, kKavron); };
-    ASSERT_TRUE(kvtest::WaitFor([&] { return state().count(kKavron + "\\MachineStatus") > 0; },
-                                30s));
+    ASSERT_TRUE(
+        kvtest::WaitFor([&] { return state().count(kKavron + "\\MachineStatus") > 0; }, 30s));
     std::map<std::string, long> first = state();
     EXPECT_EQ(first[kKavron + "\\MachineType"], 0);
     EXPECT_EQ(first[kKavron + "\\MachineStatus"], 3);
@@ -258,8 +256,8 @@ TEST_F(MainWindowRunTest, TheMenuGateRefusesALoggedOutOperatorAndExitWaitsForASt
     Start();
     const auto menu = op_.Command("MENU frmMainForm mnuSecsGemOnline");
     ASSERT_TRUE(menu.ok) << menu.text;
-    EXPECT_TRUE(kvtest::WaitFor(
-        [&] { return Traced("message Master password is not valid ! "); }, 30s));
+    EXPECT_TRUE(
+        kvtest::WaitFor([&] { return Traced("message Master password is not valid ! "); }, 30s));
 
     const auto stopped = [&] {
         return apptest::StatusField(plc_.Command("STATUS").text, "stopped");

@@ -2,6 +2,7 @@
 // laid out as the variant's, the machine put in auto and units sorted through the simulator's
 // control socket; at the end the bin counts, the reject-class counts and the yield counter the
 // program keeps in the registry are the simulator's.
+#include "platform/rtl/Strings.h"
 #include "sim/softplc/ControlClient.h"
 #include "tests/app/ProgramProcess.h"
 #include "tests/variant/app/VariantRun.h"
@@ -306,9 +307,13 @@ TEST_F(VariantRunTest, TheTapePocketIndexSwitchReachesDb52AtTheStart)
         EXPECT_EQ(Terminate(), std::vector<apptest::Box>{});
         plc_.Close();
         simulator_.reset();
-        const auto stored = varianttest::ExportIntegers(home_, modules);
-        EXPECT_EQ(stored.at(modules + "\\ActivateTapePocketIndexSignal"), 0);
-        EXPECT_EQ(stored.at(modules + "\\ActivateTapeLogFeature"), 0);
+        // Key names keep the case first written: the manual-mode window's "Software\KAVRON"
+        // comes before the module setup's "Software\Kavron\Modules".
+        std::map<std::string, long> stored;
+        for (const auto& [name, value] : varianttest::ExportIntegers(home_, modules))
+            stored[UpperCase(name)] = value;
+        EXPECT_EQ(stored.at(UpperCase(modules + "\\ActivateTapePocketIndexSignal")), 0);
+        EXPECT_EQ(stored.at(UpperCase(modules + "\\ActivateTapeLogFeature")), 0);
     }
     ASSERT_TRUE(varianttest::ImportSettings(
         home_, "[" + modules + "]\r\n\"ActivateTapePocketIndexSignal\"=dword:00000001\r\n\r\n"));
@@ -330,13 +335,19 @@ TEST_F(VariantRunTest, TheStartPutsTheSavedLifespanCountersAndImqValuesBack)
         "\"OtherCounterSave48\"=dword:000012c0\r\n"
         "\"ActualOtherCounterSave48\"=dword:00002328\r\n"
         "\"IMQData1Value\"=dword:01020304\r\n"
-        "\"IMQData60Value\"=dword:00000258\r\n\r\n"));
+        "\"IMQData60Value\"=dword:00000258\r\n\r\n"
+        "[HKEY_LOCAL_MACHINE\\Software\\Velmarke\\KAVRON\\LifeSpanCounter\\IMQInfo]\r\n"
+        "\"IMQSelections60\"=dword:00000002\r\n"
+        "\"IMQBytes60\"=dword:00000001\r\n"
+        "\"IMQBits60\"=dword:00000001\r\n\r\n"));
     StartInAuto();
     EXPECT_EQ(Get("DB18.DBD4"), 400);
     EXPECT_EQ(Get("DB18.DBD332"), 4800);
     EXPECT_EQ(Get("DB18.DBD1440"), 9000);
-    EXPECT_EQ(Get("DB19.DBD0"), 0x01020304);
-    EXPECT_EQ(Get("DB19.DBD236"), 600);
+    // The feature is on, so the manual-mode window then sends each counter's code from its IMQ
+    // information: none for counter 1, Q 1.0 (10000 + 8 + 1) for counter 60.
+    EXPECT_EQ(Get("DB19.DBD0"), 0);
+    EXPECT_EQ(Get("DB19.DBD236"), 10009);
     EXPECT_EQ(Get("DB19.DBD240"), 0);
     EXPECT_EQ(Terminate(), std::vector<apptest::Box>{});
 }

@@ -1,5 +1,7 @@
 #include "links/tester/HandOver.h"
 
+#include "core/Exception.h"
+
 #include "core/HandoverHold.h"
 #include "core/ThreadPriority.h"
 #include "links/tester/TestTCPIP.h"
@@ -429,18 +431,20 @@ void T::ResetHandshake()
 {
     for (auto& flag : inhibit_) flag = false;
     const bool full = ActivateTesterFullTcpIpFeature;
-    Db52(151, 6, false);
-    for (int n = 1; n <= 6; ++n) {
-        Db52(152, n, full);
-        Db52(157, n, full);
-        Db52(153, n, false);
-    }
-    for (int bit : {0, 1, 5, 6, 7}) Db52(154, bit, false);
-    Db52(152, 7, false);
-    for (int bit : {3, 4, 5, 6}) Db52(155, bit, false);
-    for (int bit : {0, 1, 3, 4, 5, 6, 7}) Db52(156, bit, false);
-    Db52(157, 0, false);
-    for (int bit : {2, 3, 4}) Db52(158, bit, false);
+    Guarded("Handshake reset", [&] {
+        Db52(151, 6, false);
+        for (int n = 1; n <= 6; ++n) {
+            Db52(152, n, full);
+            Db52(157, n, full);
+            Db52(153, n, false);
+        }
+        for (int bit : {0, 1, 5, 6, 7}) Db52(154, bit, false);
+        Db52(152, 7, false);
+        for (int bit : {3, 4, 5, 6}) Db52(155, bit, false);
+        for (int bit : {0, 1, 3, 4, 5, 6, 7}) Db52(156, bit, false);
+        Db52(157, 0, false);
+        for (int bit : {2, 3, 4}) Db52(158, bit, false);
+    });
     for (int job = 1; job <= JobCount; ++job)
         if (JobInfo::Table[job - 1].arm != Auto::None) J(job).JobActive = false;
 }
@@ -448,9 +452,27 @@ void T::ResetHandshake()
 void T::ApplyTesterFullTcpIpBits()
 {
     const bool full = ActivateTesterFullTcpIpFeature;
-    for (int n = 1; n <= 6; ++n) {
-        Db52(157, n, full);
-        Db52(152, n, full);
+    Guarded("Full TCP/IP bits", [&] {
+        for (int n = 1; n <= 6; ++n) {
+            Db52(157, n, full);
+            Db52(152, n, full);
+        }
+    });
+}
+
+// A DB52 shorter than the handshake bits raises on their access: told, and the caller (the
+// form's creation, a stepper reference) goes on.
+template <class Fn>
+void T::Guarded(const char* what, Fn&& fn)
+{
+    try {
+        fn();
+    } catch (const EException& e) {
+        Line(ExchangeLine::Status, "tManageXmtTestResultWtPLC",
+             AnsiString(what) + " stopped (" + e.Message() + ")");
+    } catch (const std::exception& e) {
+        Line(ExchangeLine::Status, "tManageXmtTestResultWtPLC",
+             AnsiString(what) + " stopped (" + e.what() + ")");
     }
 }
 
@@ -461,9 +483,28 @@ void T::StepJob(int job)
     stHandoverJob& r = J(job);
     const JobInfo& info = JobInfo::Table[job - 1];
     ending_ = false;
-    (this->*info.step)(job, info.unit);
+    try {
+        (this->*info.step)(job, info.unit);
+    } catch (const EException& e) {
+        // A step that cannot reach its address (a DB52 shorter than its handshake bits) ends its
+        // job with the reason, and an automatic job is held until the stepper reference: the
+        // thread and the other jobs go on.
+        StepFailed(job, e.Message());
+    } catch (const std::exception& e) {
+        StepFailed(job, e.what());
+    }
     ++r.PassCount;
     if (ending_) r.JobActive.store(false, std::memory_order_release);
+}
+
+void T::StepFailed(int job, const AnsiString& reason)
+{
+    Finish();
+    const JobInfo& info = JobInfo::Table[job - 1];
+    const AnsiString text = "Job " + IntToStr(job) + " stopped (" + reason + ")";
+    Line(info.error, info.source, text);
+    Line(ExchangeLine::Status, info.source, text);
+    if (info.arm != Auto::None) inhibit_[size_t(job - 1)] = true;
 }
 
 bool T::TimedOut(int job, const AnsiString& prefix, const char* const* reasons, int reasonCount,
@@ -475,7 +516,7 @@ bool T::TimedOut(int job, const AnsiString& prefix, const char* const* reasons, 
     if (r.JobStep == 1 && !loudInStep1) return false;
     const int i = r.JobStep - 1;
     const AnsiString reason = i >= 0 && i < reasonCount ? reasons[i] : "";
-    const AnsiString text = prefix + IntToStr(r.JobStep) + ". " + reason +
+    const AnsiString text = prefix + IntToStr(r.JobStep.load()) + ". " + reason +
                             "), Timeout: " + IntToStr(r.PassCount) + "ms";
     Line(info.error, info.source, text);
     Line(ExchangeLine::Status, info.source, text);

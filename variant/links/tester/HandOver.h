@@ -17,10 +17,11 @@ class TTestTCPIP;
 // One job of the thread's table: armed (JobActive), its step, the passes it has been stepped,
 // the pass count at which a dwell began, and two values given at arming. The arming side writes
 // the fields while JobActive is clear and sets it last; the thread writes them only while it is
-// set.
+// set. The step is atomic as well, since a watcher (diagnostics, a test) may read it while the
+// thread steps the job.
 struct stHandoverJob {
     std::atomic<bool> JobActive{false};
-    int JobStep = 0;
+    std::atomic<int> JobStep{0};
     int PassCount = 0;
     int MarkCount = 0;
     int Value1 = 0;
@@ -85,7 +86,7 @@ public:
 
     // ---- For tests and diagnostics (job numbers 1 to 50, as in the table) ----
     bool IsJobActive(int job) const { return jobs_[size_t(job - 1)].JobActive.load(); }
-    int JobStep(int job) const { return jobs_[size_t(job - 1)].JobStep; }
+    int JobStep(int job) const { return jobs_[size_t(job - 1)].JobStep.load(); }
     bool IsInhibited(int job) const { return inhibit_[size_t(job - 1)].load(); }
     uint64_t Passes() const { return passes_.load(); }
 
@@ -135,6 +136,10 @@ private:
     bool TimedOut(int job, const AnsiString& prefix, const char* const* reasons, int reasonCount,
                   bool loudInStep1 = false);
     void Finish() { ending_ = true; }
+    // A step that raised: the job ends with its reason told.
+    void StepFailed(int job, const AnsiString& reason);
+    template <class Fn>
+    void Guarded(const char* what, Fn&& fn);
     void Success(int job, ExchangeLine line, const AnsiString& text);
     void Success0(const AnsiString& source, const AnsiString& text);
     void Line(ExchangeLine line, const AnsiString& source, const AnsiString& text);

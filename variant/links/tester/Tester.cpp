@@ -6,6 +6,7 @@
 #include "links/tester/TestTCPIP.h"
 #include "links/tester/TestTCPIPServer.h"
 #include "links/tester/TesterFormRows.h"
+#include "links/tester/TesterSerialEvents.h"
 #include "links/tester/TesterPortText.h"
 #include "model/BinSorter.h"
 #include "model/CounterRestore.h"
@@ -293,26 +294,12 @@ void TfrmTester::WriteForceNewTapeReelScan()
 
 void TfrmTester::BindTesterEvents()
 {
-    using namespace std::placeholders;
     for (int n = 1; n <= 6; ++n)
         TesterLink(n)->OnZU300BResponse = [this, n](vcl::TObject*, EnumMCResponse code) {
             TesterZU300BResponse(n, int(code));
         };
-    Tester1->OnBinResult = std::bind(&TfrmTester::Tester1BinResult, this, _1, _2, _3);
-    Tester3->OnBinResult = std::bind(&TfrmTester::Tester3BinResult, this, _1, _2, _3);
-    Tester1->OnRS232BinResult =
-        std::bind(&TfrmTester::Tester1RS232BinResultV2, this, _1, _2, _3, _4, _5);
-    Tester3->OnRS232BinResult =
-        std::bind(&TfrmTester::Tester3RS232BinResult, this, _1, _2, _3, _4, _5);
-    Tester5->OnRS232BinResult =
-        std::bind(&TfrmTester::Tester5RS232BinResult, this, _1, _2, _3, _4, _5);
-    Tester6->OnRS232BinResult =
-        std::bind(&TfrmTester::Tester6RS232BinResult, this, _1, _2, _3, _4, _5);
-    Tester1->OnTapeReelData = std::bind(&TfrmTester::Tester1TapeReelData, this, _1, _2, _3, _4);
-    Tester2->OnTapeReelData = std::bind(&TfrmTester::Tester2TapeReelData, this, _1, _2, _3, _4);
-    Tester1->OnDetapeTapeReelData =
-        std::bind(&TfrmTester::Tester1DetapeTapeReelData, this, _1, _2, _3, _4);
-    Tester1->OnDetapeReelData = std::bind(&TfrmTester::Tester1DetapeReelData, this, _1, _2, _3, _4);
+    testerform::BindSerialResults(*this);
+    testerform::BindReelReports(*this);
 }
 
 TMC300B* TfrmTester::TesterLink(int n) const

@@ -151,20 +151,7 @@ public:
     // The serial testers' results, each to its station's result job: tester 1 to A1, tester 3
     // to A2, tester 6 to B1, tester 5 to A3 (plain "H" results only from a tester of type 1 kept
     // for test results only).
-    void Tester1BinResult(vcl::TObject* Sender, bool vTestResult, int vBinNumber);
-    void Tester3BinResult(vcl::TObject* Sender, bool vTestResult, int vBinNumber);
-    void Tester1RS232BinResultV2(vcl::TObject* Sender, int BinResultNumber, int CheckSumValue,
-                                 int CheckSumSize, bool ValidCheckSum);
-    void Tester3RS232BinResult(vcl::TObject* Sender, int BinResultNumber, int CheckSumValue,
-                               int CheckSumSize, bool ValidCheckSum);
-    void Tester5RS232BinResult(vcl::TObject* Sender, int BinResultNumber, int CheckSumValue,
-                               int CheckSumSize, bool ValidCheckSum);
-    void Tester6RS232BinResult(vcl::TObject* Sender, int BinResultNumber, int CheckSumValue,
-                               int CheckSumSize, bool ValidCheckSum);
-    void TcpTester1BinResult(int bin);
-    void TcpTester2BinResult(int bin);
-    void TcpTester3BinResult(int bin);
-    void TcpTester4BinResult(int bin);
+#include "links/tester/TesterSerialHandlers.h"
     void TcpTester5BinResult(int bin);
     void TcpTester6BinResult(int bin);
     // Station k (1 to 6): "Tester_ExBox<k>_Or_<station>".
@@ -178,14 +165,7 @@ public:
 
     // ---- Reel reports (TesterReelReports.cpp) ----
     void SendTapeReelReport(int tape);
-    void Tester1TapeReelData(vcl::TObject* Sender, const AnsiString& strCmd, int TapeID,
-                             const AnsiString& strData);
-    void Tester2TapeReelData(vcl::TObject* Sender, const AnsiString& strCmd, int TapeID,
-                             const AnsiString& strData);
-    void Tester1DetapeTapeReelData(vcl::TObject* Sender, const AnsiString& strCmd, int TapeID,
-                                   const AnsiString& strData);
-    void Tester1DetapeReelData(vcl::TObject* Sender, const AnsiString& strCmd, int TapeID,
-                               const AnsiString& strData);
+    // The reports' answers come to the handlers of TesterSerialHandlers.h.
     // Tester1 when open, of type 5 and not kept for test results only; else Tester2 when open
     // and of type 5; else none.
     TMC300B* QMHostTester() const;

@@ -347,8 +347,6 @@ void TfrmStartLot::btnNewLotClick(vcl::TObject*)
     }
 }
 
-void TfrmStartLot::btnEndLotClick(vcl::TObject*) { Call(Links.RunEndLotModule, false); }
-
 void TfrmStartLot::btnOKClick(vcl::TObject*) { Call(Links.CompleteOK); }
 
 void TfrmStartLot::grdDBGridChipTypeDblClick(vcl::TObject*) {}

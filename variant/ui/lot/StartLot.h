@@ -9,13 +9,22 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <vector>
 
 class TPCPLC;
 class TGlobalVariable;
 class CPLCTape;
+class CPLCUserSettings;
+class CQuelmMaster;
+class CBinBarcode;
+class CBinSorter;
+class COtherRejectBinSorter;
+class CFlexiBin;
+class IQMHostLink;
 namespace vcl {
 class TDBGrid;
-}
+class TPrintDialog;
+}  // namespace vcl
 
 // What the form reaches of other windows and objects; the program binds them, an unbound hook
 // does nothing or answers its default (variant/ui/lot/StartLotFormLinks.def).
@@ -38,27 +47,9 @@ public:
     explicit TfrmStartLot(vcl::TComponent* owner);
     ~TfrmStartLot() override;
 
-    vcl::TEdit* txtEditChipType;
-    vcl::TEdit* txtEditControlFile;
-    vcl::TEdit* txtEditLotStTesterNo1TestFile;
-    vcl::TEdit* txtEditLotStTesterNo2TestFile;
-    vcl::TEdit* txtEditLotStTesterNo1CalFile;
-    vcl::TEdit* txtEditLotStTesterNo2CalFile;
-    vcl::TButton* btnChangeStation;
-    vcl::TButton* btnNewLot;
+#include "ui/lot/StartLotMembers.h"
     vcl::TButton* btnSecsGemNewLot;
-    vcl::TButton* btnContinueLot;
-    vcl::TButton* btnEndLot;
-    vcl::TButton* btnCancel;
-    vcl::TButton* btnOK;
-    vcl::TButton* btnClose;
-    std::array<vcl::TLabel*, 6> lblTape{};
-    std::array<vcl::TCheckBox*, controlfile::BoxCount> OptionBoxes{};
     vcl::TCheckBox* cbRetrieveTHBinSummary;
-    vcl::TEdit* txtPackageType;
-    vcl::TPanel* paMessage;
-    vcl::TDBGrid* grdDBGridChipType;
-    vcl::TDBGrid* grdDBGridSubType;
 
     TStartLotFormLinks Links;
 
@@ -108,7 +99,28 @@ public:
     void ClearTapeStation(int station);
     void ShowTapeStationStates();
 
+    // ---- End of a lot (EndLotModule.cpp, EndLotTemplates.cpp) ----
+    // 1 when the lot was ended; 0 when the operator refused, a step failed or the QM host took
+    // the lot as a combined lot. The SECS/GEM form also clears both end-lot flags at its end.
+    int RunEndLotModule(bool noConfirm);
+    int RunSecsGemEndLot(bool noConfirm);
+    // The per-lot datalog files of the TCP links closed.
+    void CloseLotDatalogs();
+    // Made at the first report: the report's text for the print dialog's job.
+    vcl::TRichEdit* TRichEditGenericReport = nullptr;
+    vcl::TPrintDialog* PrintDialog1 = nullptr;
+
 private:
+    int RunEndLot(bool noConfirm, bool secsGem);
+    bool SettleLotOverQMLink(bool secsGem);
+    bool SettleLotOverTesterLink(bool secsGem);
+    bool SendTHBinSummary();
+    void EndSide1Prerun();
+    void CloseLot(bool secsGem);
+    void EndVisionLot(const AnsiString& lot, const AnsiString& tcpCaption);
+    void WriteTemplateReports();
+    void PrintTemplateReport(const AnsiString& file);
+    bool endLotRunning_ = false;
     void LoadRunningLotSelection();
     void LockSelection();  // the six edits read-only, both grids disabled
     // Slot 1 to 8 emptied; stations 1 to 6 take their leader and trailer from the settings.

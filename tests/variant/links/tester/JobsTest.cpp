@@ -9,6 +9,7 @@
 #include "plc/PLCUserSettings.h"
 #include "secsgem/SecsGemClient.h"
 #include "sim/secsgem/Converter.h"
+#include "sim/softplc/Config.h"
 #include "sim/tcptester/TcpTester.h"
 #include "tests/plc/SoftPlcFixture.h"
 #include "tests/support/EventLoop.h"
@@ -31,7 +32,7 @@ struct Logged {
 
 class Jobs : public SoftPlcFixture {
 protected:
-    Jobs()
+    explicit Jobs(softplc::Config config = BuildSoftPlcConfig()) : SoftPlcFixture(std::move(config))
     {
         TTestTCPIP::ResetSharedValues();
         EXPECT_TRUE(db52_.Activate());
@@ -82,6 +83,38 @@ TEST_F(Jobs, AResultStandsTwoWritesBeforeItsRequestAndWaitsForThePlcsAcknowledge
     Pass();
     EXPECT_FALSE(thread_->IsJobActive(34));
     EXPECT_TRUE(lines_.empty());
+}
+
+// A soft PLC whose DB52 ends before the handshake bits (75 words: DBB150 is beyond it).
+softplc::Config ShortDb52()
+{
+    softplc::Config config = BuildSoftPlcConfig();
+    std::string error;
+    EXPECT_EQ(softplc::ParseArguments({"--variant", "--db", "52=75"}, config, error),
+              softplc::ParseResult::Ok)
+        << error;
+    return config;
+}
+
+class ShortHandshakeBlock : public Jobs {
+protected:
+    ShortHandshakeBlock() : Jobs(ShortDb52()) {}
+};
+
+// A job whose step cannot reach its bit ends with the reason told, once; the thread goes on
+// passing (it used to die on the uncaught raise, ending the program).
+TEST_F(ShortHandshakeBlock, AJobThatCannotReachItsBitEndsWithItsReasonAndThePassesGoOn)
+{
+    ASSERT_TRUE(thread_->StartTestResultExchange1(5, 0));
+    for (int i = 0; i < 5; ++i) Pass();
+    EXPECT_FALSE(thread_->IsJobActive(1));
+    ASSERT_EQ(lines_.size(), 2u);
+    EXPECT_EQ(lines_[0].kind, ExchangeLine::ProgramError);
+    EXPECT_EQ(lines_[0].source, "Tester_ExBox1_Or_A1");
+    EXPECT_EQ(lines_[0].text.rfind("Job 1 stopped (", 0), 0u) << lines_[0].text;
+    EXPECT_NE(lines_[0].text.find("DB52"), std::string::npos) << lines_[0].text;
+    EXPECT_EQ(lines_[1].kind, ExchangeLine::Status);
+    EXPECT_EQ(Get("DB53.DBX0.0"), 0);
 }
 
 TEST_F(Jobs, AResultWhoseAcknowledgeNeverFallsFailsInStepOneAfterThirtyPasses)

@@ -1,8 +1,8 @@
 #pragma once
-// The design rows the variant's log windows share (SECS/GEM, temperature, machine data): an MDI
-// child shown maximised, a top panel with Close and Clear Data, and the log text filling the
-// rest. A window of class F declares the members and handlers the rows name (pnlTop, btnClose,
-// btnClear, btnCloseClick, btnClearClick).
+// The design rows the log windows share (the variant's SECS/GEM, temperature and machine data
+// logs, both builds' tester forms): an MDI child shown maximised, a top panel with Close and
+// Clear Data, and the log text filling the rest. A window of class F declares the members and
+// handlers the rows name (pnlTop, btnClose, btnClear, btnCloseClick, btnClearClick).
 #include "platform/vcl/Buttons.h"
 #include "platform/vcl/ComCtrls.h"
 #include "platform/vcl/Design.h"

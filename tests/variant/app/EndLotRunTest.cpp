@@ -1,0 +1,77 @@
+// The variant program's end of a lot, judged from outside: halbreck-variant beside the soft PLC
+// laid out as the variant's and the SECS/GEM converter's simulator. The host's lot abort ends the
+// lot through the SECS/GEM end lot, with no question, over the program's own links: the abort is
+// acknowledged, event 102 reaches the converter and the lot's side bit of DB52 goes down in the
+// soft PLC. (The End Lot button stays disabled until the host file link can say a lot is open.)
+#include "sim/secsgem/Converter.h"
+#include "sim/softplc/ControlClient.h"
+#include "tests/app/ProgramProcess.h"
+#include "tests/variant/app/VariantRun.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <cstdio>
+#include <string>
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+TEST(EndLotRunTest, TheHostsLotAbortEndsTheLotWithEvent102AndClearsTheLotsBitInDB52)
+{
+    const fs::path home = apptest::FreshProgramHome();
+    secsgemsim::Converter converter("127.0.0.1", 0);
+    std::string error;
+    ASSERT_TRUE(converter.Start(&error)) << error;
+    kvtest::SoftPlcProcess plcProcess(std::vector<std::string>{"--variant"});
+    softplc::ControlClient plc;
+    ASSERT_TRUE(plc.ConnectWithin(kvtest::SoftPlcControlPath(), 20s));
+    ASSERT_TRUE(varianttest::RegisterYieldBlock(home));
+    char port[16];
+    std::snprintf(port, sizeof port, "%08x", unsigned(converter.Port()));
+    ASSERT_TRUE(varianttest::ImportSettings(
+        home, std::string("[HKEY_LOCAL_MACHINE\\Software\\Velmarke\\Kavron\\VelmSECSGEM]\r\n"
+                          "\"IPAddressA\"=\"127\"\r\n\"IPAddressB\"=\"0\"\r\n"
+                          "\"IPAddressC\"=\"0\"\r\n\"IPAddressD\"=\"1\"\r\n"
+                          "\"IPPort\"=dword:") +
+                  port + "\r\n\"Activate\"=dword:00000001\r\n\r\n"));
+    ASSERT_TRUE(plc.Command("SET DB52.DBX151.3 1").ok);
+
+    apptest::Environment env = apptest::ProgramEnvironment(home);
+    env["KAVRON_TEST_DIALOGS"] = (home / "dialogs.txt").string();
+    apptest::ProgramProcess program(KAVRON_VARIANT_EXE, {}, home, env, "run.log");
+    ASSERT_TRUE(kvtest::WaitFor([&] { return converter.HasHandler(); }, 60s))
+        << "the program does not connect to the SECS/GEM converter";
+
+    ASSERT_TRUE(converter.SendCommand("ABORT", "EQ01", "7"));
+    ASSERT_TRUE(kvtest::WaitFor(
+        [&] {
+            for (const secsgemsim::Frame& f : converter.Frames())
+                if (f.Value("EVENT_ID") == "102") return true;
+            return false;
+        },
+        30s))
+        << "no event 102";
+    EXPECT_TRUE(kvtest::WaitFor(
+        [&] {
+            const auto r = plc.Command("GET DB52.DBX151.3");
+            return r.ok && r.text == "0";
+        },
+        30s))
+        << "the lot's side bit stays up";
+
+    program.Signal(SIGTERM);
+    ASSERT_EQ(program.Wait(), 0);
+    secsgemsim::Frame ack;
+    ASSERT_TRUE(converter.FindReply("CMD_ACK", "7", ack));
+    EXPECT_EQ(ack.Value("ECD"), "0") << ack.raw;
+    // No question: only the end of the lot.
+    const std::vector<apptest::Box> boxes = apptest::ReadBoxes(home / "dialogs.txt");
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, "End lot process completed !!");
+    EXPECT_EQ(boxes[0].caption, "SECSGEM - TH-QM End Lot Communication");
+}
+
+}  // namespace

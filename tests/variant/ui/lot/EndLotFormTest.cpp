@@ -1,0 +1,444 @@
+// The variant lot start form's end of a lot through its End Lot button: the closing sequence
+// against the soft PLC (DB52's lot and reel-scan bits) and the SECS/GEM converter's simulator
+// (event 102), the reports from the templates, the bin scan list, and the settling of the lot
+// with the QM host over its TCP link (against the QM host's simulator) or over a tester link.
+#include "core/GlobalVariable.h"
+#include "dblink/BinBarcode.h"
+#include "links/tester/MC300B.h"
+#include "model/BinSorter.h"
+#include "model/FlexiBin.h"
+#include "model/OtherRejectBinSorter.h"
+#include "model/QuelmMaster.h"
+#include "platform/rtl/Clock.h"
+#include "platform/rtl/Files.h"
+#include "platform/vcl/ScriptedDialogs.h"
+#include "plc/PLCUserSettings.h"
+#include "qmhost/QMTCPIP.h"
+#include "secsgem/SecsGemClient.h"
+#include "sim/qmhost/QmHost.h"
+#include "sim/secsgem/Converter.h"
+#include "tests/plc/SoftPlcFixture.h"
+#include "tests/support/EventLoop.h"
+#include "tests/support/FakeLinkTimer.h"
+#include "tests/support/TextFiles.h"
+#include "ui/lot/EndLotBinScan.h"
+#include "ui/lot/StartLot.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace std::chrono_literals;
+namespace fs = std::filesystem;
+using qmhostsim::Verdict;
+
+// The files of a folder by name (none when it is missing).
+std::vector<std::string> Files(const fs::path& dir)
+{
+    std::vector<std::string> names;
+    std::error_code ec;
+    for (const auto& e : fs::directory_iterator(dir, ec)) names.push_back(e.path().filename());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+class VariantEndLot : public SoftPlcFixture {
+protected:
+    VariantEndLot() : converter_("127.0.0.1", 0), host_("127.0.0.1", 0, 0)
+    {
+        Scans();
+        rtl::SetClock(&clock_);  // 2026-01-01 00:00
+        std::string error;
+        EXPECT_TRUE(converter_.Start(&error)) << error;
+        EXPECT_TRUE(host_.Start(&error)) << error;
+        settings_.StartLotNo = "LOT-7";
+        settings_.ChipType = "CHIP-A";
+        settings_.TimeStampNewLot = "20251231220000";
+        barcode_.ActivateScanner = true;
+
+        TStartLotFormLinks& l = form_.Links;
+        l.Settings = &settings_;
+        l.UserSettings = &db52_;
+        l.BinBarcode = &barcode_;
+        l.BinSorter = &sorter_;
+        l.OtherRejectSorter = &otherReject_;
+        l.FlexiBin = &flexi_;
+        l.MachineType = [this] { return machineType_; };
+        l.TwinBinsPerSide = [] { return 64; };
+        l.QMMasterActivated = [this] { return qmMaster_; };
+        l.ForceNewTapeReelScan = [] { return true; };
+        l.ShowBinScanDialog = [this] { ++binScanDialogs_; };
+        l.SaveDailyErrorLine = [this](const AnsiString& line) { dailyLines_.push_back(line); };
+        l.SetLotActive = [this](bool on) { lotActive_.push_back(on); };
+        l.ParseReportTemplate = [](const std::vector<AnsiString>& lines) {
+            std::vector<AnsiString> out;
+            for (AnsiString line : lines) {
+                if (const auto at = line.find("<LotNo>"); at != AnsiString::npos)
+                    line.replace(at, 7, "LOT-7");
+                out.push_back(line);
+            }
+            return out;
+        };
+        l.PrintReport = [this](const AnsiString& title, const AnsiString& text,
+                               const AnsiString& printer) {
+            printed_.push_back(title + "|" + text + "|" + printer);
+        };
+        l.PostProgramError = [this](const AnsiString& text) { notices_.push_back(text); };
+
+        // The SECS/GEM link, activated and connected to the converter.
+        secsGem_ = std::make_unique<TSecsGemTHDataClientTCPIP>(
+            &settings_, TSecsGemLinks{}, std::make_unique<kvtest::FakeLinkTimer>());
+        secsGem_->SetIPPort(converter_.Port());
+        l.SecsGemActivated = [this] { return secsGemOn_; };
+        l.SecsGemConnected = [this] { return secsGem_->Connected.load(); };
+        l.SendSecsGemEvent102 = [this] { secsGem_->SendEventReport102(); };
+
+        // The QM link "QM" to the QM host, its reply wait answered by what the host said.
+        TQMLinks q;
+        q.LotNo = [this] { return settings_.StartLotNo; };
+        q.LotStartTime = [this] { return settings_.TimeStampNewLot; };
+        // The operator in front of the reply wait: it ends with the host's answer at the next
+        // tick of its timer, or offers Cancel, which is taken.
+        q.ShowReplyWait = [this](TQMReplyWaitBox& box) {
+            EXPECT_TRUE(kvtest::SpinUntil([&] {
+                return qm_->EndLotAccepted || qm_->EndLotRefused || qm_->AbortLotAccepted ||
+                       qm_->AbortLotRefused || qm_->CombineLotAccepted || qm_->CombineLotRefused;
+            }));
+            while (box.Result == TQMReplyWaitBox::Open && !box.CancelVisible && wait_->Enabled())
+                wait_->Advance(1000ms);
+            if (box.Result == TQMReplyWaitBox::Open && box.CancelVisible)
+                box.Result = TQMReplyWaitBox::Cancel;
+            return box.Result == TQMReplyWaitBox::OK;
+        };
+        auto wait = std::make_unique<kvtest::FakeLinkTimer>();
+        wait_ = wait.get();
+        qm_ = std::make_unique<TQMTCPIP>("QM", q, std::make_unique<kvtest::FakeLinkTimer>(),
+                                         std::move(wait));
+        qm_->SetPortNo(host_.LotPort());
+        l.QMLinkActivated = [this] { return qmTcp_; };
+        l.QMLinkConnected = [this] { return qm_->Connected.load(); };
+        l.SendQMTypedMessage = [this](const AnsiString& type, const AnsiString& text) {
+            return qm_->SendCommand(type, text);
+        };
+        l.SendQMEndLot = [this] { return qm_->SendEndLot(); };
+        l.SendQMCombineLot = [this] { return qm_->SendCombineLot(); };
+        l.SendQMAbortLot = [this] { return qm_->SendAbortLot(); };
+        l.LotBinSummaryWithVision = [](const AnsiString& vision) { return "BIN1,5" + vision; };
+        l.ShowLotCombine = [this](bool& combine) {
+            combine = combineChosen_;
+            return true;
+        };
+
+        // The lot's side A bit and the six reel-scan bits up, as a running lot has them.
+        EXPECT_TRUE(db52_.Activate());
+        db52_.SetHandshakeBit(1, 8, true);
+        for (int s = 0; s < 6; ++s) db52_.SetHandshakeBit(10, std::uint8_t(1u << s), true);
+        EXPECT_TRUE(db52_.WriteUserSettings());
+    }
+    ~VariantEndLot() override
+    {
+        secsGem_.reset();
+        qm_.reset();
+        rtl::SetClock(nullptr);
+    }
+
+    void ConnectSecsGem()
+    {
+        secsGemOn_ = true;
+        secsGem_->Connect();
+        ASSERT_TRUE(kvtest::SpinUntil([&] {
+            return secsGem_->Connected && converter_.Peer().Accepted() > 0 &&
+                   converter_.HasHandler();
+        }));
+    }
+    void ConnectQM()
+    {
+        qmMaster_ = qmTcp_ = true;
+        qm_->Connect();
+        ASSERT_TRUE(kvtest::SpinUntil([&] { return qm_->Connected && host_.Lot().HasClient(); }));
+    }
+    long Db52(const std::string& bit)
+    {
+        Scans();
+        return Get("DB52.DBX" + bit);
+    }
+    std::vector<std::string> Captions() const
+    {
+        std::vector<std::string> c;
+        for (const auto& b : dialogs_.boxes()) c.push_back(b.caption);
+        return c;
+    }
+    bool LotEnded() const { return lotActive_ == std::vector<bool>{false}; }
+
+    rtl::FakeClock clock_;
+    vcl::ScriptedDialogs dialogs_;
+    TGlobalVariable settings_;
+    CPLCUserSettings db52_;
+    CBinBarcode barcode_{"", ""};
+    CBinSorter sorter_{128};
+    COtherRejectBinSorter otherReject_{400};
+    CFlexiBin flexi_{128, CFlexiBinLinks{}};
+    TfrmStartLot form_{nullptr};
+    secsgemsim::Converter converter_;
+    qmhostsim::QmHost host_;
+    std::unique_ptr<TSecsGemTHDataClientTCPIP> secsGem_;
+    std::unique_ptr<TQMTCPIP> qm_;
+    kvtest::FakeLinkTimer* wait_ = nullptr;
+    int machineType_ = 0;
+    bool qmMaster_ = false, qmTcp_ = false, secsGemOn_ = false, combineChosen_ = false;
+    int binScanDialogs_ = 0;
+    std::vector<AnsiString> dailyLines_, printed_, notices_;
+    std::vector<bool> lotActive_;
+};
+
+TEST_F(VariantEndLot, AnEndedLotHasItsReportsBinScansEvent102AndItsDb52BitsCleared)
+{
+    ConnectSecsGem();
+    settings_.AutoSaveErrorHistoryByDaily = true;
+    machineType_ = 1;
+    sorter_.GetBin(3)->CounterCurrent = 5;
+    sorter_.GetBin(70)->CounterCurrent = 2;  // side B's bin 6 of a twin machine of 64 per side
+    kvtest::WriteTextFile("Template/ReportTemplate1.txt", "Lot Report\r\nLot: <LotNo>\r\n");
+    kvtest::WriteTextFile("Template/ReportTemplate3.txt", "Third <LotNo>\n");
+    dialogs_.answer(vcl::IDYES);               // the question
+    dialogs_.answerPrinter("file:/dev/null");  // report 1 printed
+    dialogs_.answer(vcl::mrCancel);            // report 3 not
+
+    form_.btnEndLotClick(nullptr);
+
+    EXPECT_TRUE(LotEnded());
+    EXPECT_EQ(Captions(), (std::vector<std::string>{"Machine End Lot", "", "", "Machine End Lot"}));
+    EXPECT_EQ(dialogs_.boxes()[0].text, "Are you sure want to End Lot?");
+    EXPECT_EQ(dialogs_.boxes()[3].text, "End lot process completed !!");
+    EXPECT_EQ(Files("Report"), (std::vector<std::string>{"202601010000_RPT1_LOT-7.txt",
+                                                         "202601010000_RPT3_LOT-7.txt"}));
+    EXPECT_EQ(kvtest::ReadTextFile("Report/202601010000_RPT1_LOT-7.txt"),
+              "Lot Report\r\nLot: LOT-7\r\n");
+    EXPECT_EQ(kvtest::ReadTextFile("Report/202601010000_RPT3_LOT-7.txt"), "Third LOT-7\r\n");
+    ASSERT_EQ(printed_.size(), 1u);
+    EXPECT_EQ(printed_[0],
+              "Report\\202601010000_RPT1_LOT-7.txt|Lot Report\r\nLot: LOT-7\r\n|file:/dev/null");
+    // The bins of the lot wait for their scans; the machine may not run.
+    EXPECT_EQ(barcode_.GetPendingBinList().Count(), 2);
+    EXPECT_EQ(barcode_.GetPendingBinList().Strings(0), "BIN A3");
+    EXPECT_EQ(barcode_.GetPendingBinList().Strings(1), "BIN B6");
+    EXPECT_TRUE(barcode_.EndLotScan);
+    EXPECT_FALSE(barcode_.AllowMachineToRun);
+    EXPECT_EQ(binScanDialogs_, 1);
+    EXPECT_EQ(dailyLines_, std::vector<AnsiString>{"Lot: LOT-7 End !"});
+    EXPECT_EQ(settings_.TimeStampEndLot, "20260101000000");
+    // Event 102 with the lot's variables.
+    ASSERT_TRUE(kvtest::SpinUntil([&] { return converter_.FrameCount() >= 1; }));
+    const auto frame = converter_.Frames().back();
+    EXPECT_TRUE(frame.accepted) << frame.fault;
+    EXPECT_EQ(frame.Value("EVENT_ID"), "102");
+    EXPECT_EQ(frame.Value("VID").substr(0, 24), "101,LOT-7;105,CHIP-A;106");
+    EXPECT_EQ(Db52("151.3"), 0);
+    for (int s = 0; s < 6; ++s) EXPECT_EQ(Db52("160." + std::to_string(s)), 0) << s;
+}
+
+TEST_F(VariantEndLot, AnsweredNoTheLotStaysOpenAndNothingIsSent)
+{
+    ConnectSecsGem();
+    dialogs_.answer(vcl::IDNO);
+    EXPECT_EQ(form_.RunEndLotModule(false), 0);
+    EXPECT_EQ(Captions(), (std::vector<std::string>{"Machine End Lot", "Machine End Lot"}));
+    EXPECT_EQ(dialogs_.last().text, "End lot process aborted !!");
+    EXPECT_TRUE(lotActive_.empty());
+    EXPECT_EQ(Db52("151.3"), 1);
+    kvtest::Spin(20ms);
+    EXPECT_EQ(converter_.FrameCount(), 0u);
+}
+
+// Over the QM link: the bin summary goes first, then "LE"; only the host's acknowledgement ends
+// the lot here.
+TEST_F(VariantEndLot, OverTheQMLinkTheLotEndsOnlyOnTheHostsAcknowledgement)
+{
+    ConnectQM();
+    host_.Script("LE", {Verdict::Nak, Verdict::Ack});
+    dialogs_.answer(vcl::IDYES);
+    EXPECT_EQ(form_.RunEndLotModule(false), 0);
+    ASSERT_TRUE(host_.WaitForLotFrames(2));
+    EXPECT_EQ(host_.LotFrames()[0].payload, "PROTOCOL;BIN1,5");
+    EXPECT_EQ(host_.LotFrames()[1].payload, "LE");
+    EXPECT_EQ(dialogs_.last().text, "Unable to perform End Lot operation by QM !");
+    EXPECT_EQ(dialogs_.last().caption, "TH-QM End Lot Communication");
+    EXPECT_TRUE(lotActive_.empty());
+    EXPECT_EQ(Db52("151.3"), 1);
+
+    dialogs_.clear();
+    host_.ClearLotFrames();
+    dialogs_.answer(vcl::IDYES);
+    EXPECT_EQ(form_.RunEndLotModule(false), 1);
+    ASSERT_TRUE(host_.WaitForLotFrames(2));
+    EXPECT_EQ(host_.LotFrames()[1].payload, "LE");
+    EXPECT_EQ(dialogs_.last().caption, "Machine End Lot");
+    EXPECT_TRUE(LotEnded());
+    EXPECT_EQ(Db52("151.3"), 0);
+}
+
+TEST_F(VariantEndLot, ACombinedLotStaysOpenEvenWhenTheHostAcknowledgesIt)
+{
+    ConnectQM();
+    combineChosen_ = true;
+    dialogs_.answer(vcl::IDYES);
+    EXPECT_EQ(form_.RunEndLotModule(false), 0);
+    ASSERT_TRUE(host_.WaitForLotFrames(2));
+    EXPECT_EQ(host_.LotFrames()[1].payload, "LM");
+    EXPECT_EQ(notices_,
+              std::vector<AnsiString>{
+                  "Combined Lot Success!! Machine ready to run!! Please register lot at QM."});
+    EXPECT_TRUE(lotActive_.empty());
+    EXPECT_EQ(Db52("151.3"), 1);
+}
+
+// The host's lot abort on the SECS/GEM module: no question and no dialog, "LA" to the QM host,
+// and at the end both end-lot flags down.
+TEST_F(VariantEndLot, TheSecsGemHostsAbortEndsTheLotThroughTheQMHostsAbort)
+{
+    ConnectQM();
+    ConnectSecsGem();
+    bool dialogShown = false;
+    form_.Links.ShowLotCombine = [&](bool&) { return dialogShown = true; };
+    form_.EndLotInProgress = true;
+    form_.SecsGemAbortInProgress = true;
+    EXPECT_EQ(form_.RunSecsGemEndLot(true), 1);
+    EXPECT_FALSE(dialogShown);
+    ASSERT_TRUE(host_.WaitForLotFrames(2));
+    EXPECT_EQ(host_.LotFrames()[0].payload, "PROTOCOL;BIN1,5");
+    EXPECT_EQ(host_.LotFrames()[1].payload, "LA");
+    EXPECT_EQ(Captions(), std::vector<std::string>{"SECSGEM - TH-QM End Lot Communication"});
+    EXPECT_FALSE(form_.EndLotInProgress);
+    EXPECT_FALSE(form_.SecsGemAbortInProgress);
+    EXPECT_TRUE(LotEnded());
+}
+
+// Over a tester link, an end-lot command that does not go out stops the end lot with its box:
+// the QM host still holds the lot open.
+TEST_F(VariantEndLot, OverATesterLinkAnEndCommandNotSentStopsTheEndLot)
+{
+    qmMaster_ = true;
+    CQuelmMaster master;
+    master.Activated = true;
+    master.CombinedLot = false;
+    TMC300B tester(nullptr);  // chosen, but its port closed since
+    form_.Links.QuelmMaster = &master;
+    form_.Links.ChooseQMTesterLink = [&](bool sideB) -> IQMHostLink* {
+        EXPECT_FALSE(sideB);
+        return &tester;
+    };
+    dialogs_.answer(vcl::IDYES);
+    EXPECT_EQ(form_.RunEndLotModule(false), 0);
+    EXPECT_EQ(dialogs_.last().text, "Failed to communicate with QM !");
+    EXPECT_EQ(dialogs_.last().caption, "TH-QM End Lot Communication");
+    EXPECT_TRUE(lotActive_.empty());
+    EXPECT_EQ(Db52("151.3"), 1);
+
+    // No tester link qualifies: refused before any command.
+    form_.Links.ChooseQMTesterLink = [](bool) -> IQMHostLink* { return nullptr; };
+    dialogs_.answer(vcl::IDYES);
+    EXPECT_EQ(form_.RunEndLotModule(false), 0);
+    EXPECT_EQ(dialogs_.last().caption, "TH-QM Combine Lot Communication - No Active Link");
+}
+
+// Which lists carry the program bin: the normal form's accumulated one and the trolley forms'
+// current one, only under the flexible sort; and the category lines of the normal form.
+TEST_F(VariantEndLot, TheProgramBinGoesWithTheAccumulatedNormalListAndTheCurrentTrolleyList)
+{
+    flexi_.SetLocationBinPgmBinDrawerB(6, 42);
+    sorter_.GetBin(70)->CounterCurrent = 2;  // side B's bin 6 (64 per side)
+    sorter_.GetBin(70)->CounterAccumulated = 5;
+    sorter_.GetBin(70)->BinType = 2;
+    const struct {
+        bool trolley, accumulated, sorterActivated, category;
+        const char* line;
+        const char* pgmBin;
+        int qty;
+    } cases[] = {
+        {false, true, true, false, "BIN B6", "BP42", 7},
+        {false, false, true, false, "BIN B6", "", 2},
+        {false, true, false, false, "BIN B6", "", 7},
+        {true, false, true, false, "Bin B6\tN:BP42\tQ:2\tG:", "BP42", 2},
+        {true, true, true, false, "Bin B6\tN:\tQ:7\tG:", "", 7},
+        {false, false, false, true, "[R] BIN B6", "", 2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.line);
+        CBinBarcode b("", "");
+        b.ActivateScanner = true;
+        b.PrintAccumulatedQty = c.accumulated;
+        b.DisplayBinCategoryInfoAtEndLotBinScan = c.category;
+        // The trolley switch as each case has it (the object loads the last saved one).
+        b.ActivateTrolleyExchange = c.trolley;
+        b.TrolleyA = "A";
+        flexi_.SorterActivated = c.sorterActivated;
+        endlotscan::Inputs in;
+        in.barcode = &b;
+        in.sorter = &sorter_;
+        in.flexiBin = &flexi_;
+        in.machineType = 1;
+        in.lotNo = "LOT-7";
+        endlotscan::ListBinScans(in);
+        ASSERT_EQ(b.GetPendingBinList().Count(), 1);
+        EXPECT_EQ(b.GetPendingBinList().Strings(0), c.line);
+        if (!c.trolley) {
+            ASSERT_EQ(b.ScanList.size(), 1u);
+            EXPECT_EQ(b.ScanList[0].BinName, "B6");
+            EXPECT_EQ(b.ScanList[0].BinInfoN, c.pgmBin);
+            EXPECT_EQ(b.ScanList[0].Qty, c.qty);
+        }
+    }
+}
+
+// The bin labels of the scan list by machine layout and form.
+TEST_F(VariantEndLot, TheBinScanListLabelsEachBinByLayoutAndForm)
+{
+    struct Case {
+        int machineType;
+        const char* trolley;  // nullptr: normal form
+        unsigned sorterBin, rejectBin;
+        std::vector<std::string> lines;
+    };
+    const Case cases[] = {
+        {1, nullptr, 70, 0, {"BIN B6"}},
+        {2, nullptr, 65, 201, {"BIN B1", "BIN RB1"}},
+        {0, nullptr, 130 - 2, 5, {"BIN 128", "BIN RA5"}},
+        {2, "C", 0, 205, {"Bin RD5\tN:\tQ:3\tG:"}},
+        {0, "A", 0, 5, {"Bin R5\tN:\tQ:3\tG:"}},
+        {1, "", 3, 0, {}},  // trolley ID of side A empty: nothing listed
+    };
+    otherReject_.Activated = otherReject_.ActivateBinScan = true;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.machineType) + (c.trolley ? c.trolley : "-"));
+        CBinBarcode b("", "");
+        b.ActivateScanner = true;
+        b.ActivateTrolleyExchange = c.trolley != nullptr;
+        b.TrolleyA = c.trolley ? c.trolley : "";
+        CBinSorter sorter(128);
+        COtherRejectBinSorter reject(400);
+        reject.Activated = reject.ActivateBinScan = true;
+        if (c.sorterBin) sorter.GetBin(c.sorterBin)->CounterCurrent = 3;
+        if (c.rejectBin) reject.GetBin(c.rejectBin)->CounterCurrent = 3;
+        endlotscan::Inputs in;
+        in.barcode = &b;
+        in.sorter = &sorter;
+        in.otherReject = &reject;
+        in.machineType = c.machineType;
+        in.lotNo = "LOT-7";
+        endlotscan::ListBinScans(in);
+        std::vector<std::string> lines;
+        for (int i = 0; i < b.GetPendingBinList().Count(); ++i)
+            lines.push_back(b.GetPendingBinList().Strings(i));
+        EXPECT_EQ(lines, c.lines);
+        EXPECT_EQ(b.EndLotScan, !c.lines.empty());
+    }
+}
+
+}  // namespace

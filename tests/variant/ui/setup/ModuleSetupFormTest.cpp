@@ -1,0 +1,612 @@
+// The variant module setup window against the soft PLC laid out as the variant's: the rules its
+// boxes enforce on each other (a table of clicks with their messages and states), the change
+// audit (one line per changed item, in the list's order), OK refused while the machine runs, and
+// what OK writes: the modules key, the owners, DB1's module flags and DB52's switches.
+#include "ui/setup/ModuleSetupForm.h"
+
+#include "core/GlobalVariable.h"
+#include "links/tester/TestTCPIP.h"
+#include "model/BinSorter.h"
+#include "model/FlexiBin.h"
+#include "model/OtherRejectBinSorter.h"
+#include "model/QuelmMaster.h"
+#include "platform/registry/Registry.h"
+#include "platform/vcl/ScriptedDialogs.h"
+#include "plc/PCPLC.h"
+#include "plc/PLCTimersDB.h"
+#include "plc/PLCUserSettings.h"
+#include "station/Station.h"
+#include "tests/plc/SoftPlcFixture.h"
+#include "ui/manual/ModuleTimer.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace {
+
+class AuditCollector : public IAuditTrail {
+public:
+    void AddLogLine(const AnsiString& line) override { lines.push_back(line); }
+    std::vector<AnsiString> lines;
+};
+
+AuditCollector& Audit()
+{
+    static AuditCollector collector;
+    return collector;
+}
+
+bool ReadKeyBool(const char* name)
+{
+    TRegistry reg;
+    EXPECT_TRUE(reg.OpenKey(TfrmModuleSetupForm::kModulesKey, false));
+    return reg.ReadBool(name);
+}
+
+class VariantModuleSetup : public SoftPlcFixture {
+protected:
+    VariantModuleSetup()
+    {
+        Scans();
+        EXPECT_TRUE(db52_.Activate());
+        Audit().lines.clear();
+        StationAuditTrail.Provide([]() -> IAuditTrail* { return &Audit(); });
+        plc_.MachineStopped = true;
+        TModuleSetupFormLinks& l = form_->Links;
+        l.Plc = &plc_;
+        l.Settings = &settings_;
+        l.QuelmMaster = &qm_;
+        l.FlexiBin = flexi_.get();
+        l.OtherReject = &other_;
+        l.BinSorter = &sorter_;
+        l.ModuleTimer = &timer_;
+        l.TcpTester = tester_.get();
+        l.Timers = &timers_;
+        l.LotOpen = [this] { return lotOpen_; };
+        l.BinScannerActivated = [this] { return scanner_; };
+        l.TrolleyExchange = [this] { return trolley_; };
+        l.SetTrolleyExchange = [this](bool on) { trolley_ = on; };
+        l.ExitProgram = [this] { ++exits_; };
+    }
+    ~VariantModuleSetup() override
+    {
+        form_.reset();
+        tester_.reset();
+        TTestTCPIP::ResetSharedValues();
+        StationAuditTrail.Provide(nullptr);
+    }
+    void Open()
+    {
+        form_->FormShow(nullptr);
+        form_->FormActivate(nullptr);
+        dialogs_.clear();
+    }
+    // A user's click: the box toggles, then its rule runs.
+    static void Click(vcl::TCheckBox* box) { box->setChecked(!box->Checked()); }
+    bool Db1(int byte, int bit)
+    {
+        EXPECT_EQ(plc_.ExchangeHandshake(), 0);
+        return (S7Bytes(1)[size_t(byte ^ 1)] >> bit) & 1;
+    }
+    // The audit lines after their stamp, staff ID and operator (all lines of one OK share them).
+    std::vector<std::string> AuditTails() const
+    {
+        std::vector<std::string> tails;
+        for (const AnsiString& line : Audit().lines) {
+            const std::string s = line.c_str();
+            const size_t at = s.find(", , , Module Setup");
+            EXPECT_NE(at, std::string::npos) << s;
+            if (at != std::string::npos) tails.push_back(s.substr(at + 6));
+        }
+        return tails;
+    }
+
+    vcl::ScriptedDialogs dialogs_;
+    TGlobalVariable settings_;
+    TPCPLC plc_;
+    CPLCUserSettings db52_;
+    CQuelmMaster qm_;
+    CBinSorter sorter_{128};
+    COtherRejectBinSorter other_{400};
+    std::unique_ptr<CFlexiBin> flexi_ = std::make_unique<CFlexiBin>(128, CFlexiBinLinks{&sorter_});
+    CModuleTimer timer_;
+    CPLCTimersDB timers_;
+    std::unique_ptr<TTestTCPIP> tester_ = std::make_unique<TTestTCPIP>(1, &db52_);
+    std::unique_ptr<TfrmModuleSetupForm> form_ = std::make_unique<TfrmModuleSetupForm>(nullptr);
+    bool lotOpen_ = false, scanner_ = true, trolley_ = false;
+    int exits_ = 0;
+};
+
+// ---- The rules of the boxes ----
+
+using Boxes = std::vector<std::pair<vcl::TCheckBox * TfrmModuleSetupForm::*, bool>>;
+struct Msg {
+    const char* text;
+    const char* caption;
+};
+
+struct RuleCase {
+    const char* name;
+    Boxes before;  // set in this order, their rules running, before the click
+    bool lotOpen, scanner;
+    vcl::TCheckBox* TfrmModuleSetupForm::*click;
+    std::vector<Msg> messages;
+    Boxes after;
+};
+
+using F = TfrmModuleSetupForm;
+constexpr const char* kQm = "QM must be activate first before check this !!";
+constexpr const char* kDetape =
+    "Detape feature activated!!\nPlease un-check Detape feature first before check this!!";
+constexpr const char* kScanner = "Please activate Bin Handheld Scanner before check this !!";
+
+const RuleCase kRuleCases[] = {
+    {"ReelAbortWithoutQm",
+     {},
+     false,
+     true,
+     &F::cbPartialOrFullReelAbortFeature,
+     {{kQm, "Partial / Full Reel Feature"}},
+     {{&F::cbPartialOrFullReelAbortFeature, false}}},
+    {"ReelAbortWithDetape",
+     {{&F::cbSoftwareQuelmMaster, true}, {&F::cbDetapeActivated, true}},
+     false,
+     true,
+     &F::cbPartialOrFullReelAbortFeature,
+     {{kDetape, "Partial / Full Reel Feature"}},
+     {{&F::cbPartialOrFullReelAbortFeature, false}, {&F::cbDetapeActivated, true}}},
+    {"ReelAbortWithUnitId",
+     {{&F::cbSoftwareQuelmMaster, true},
+      {&F::cbPartialOrFullReelAbortFeatureWithUnitIDInTape, true}},
+     false,
+     true,
+     &F::cbPartialOrFullReelAbortFeature,
+     {{"Partial Reel Abort With UnitID in Tape feature activated!!\nPlease un-check first "
+       "before check this!!",
+       "Partial / Full Reel Feature"}},
+     {{&F::cbPartialOrFullReelAbortFeature, false},
+      {&F::cbPartialOrFullReelAbortFeatureWithUnitIDInTape, true}}},
+    {"ReelAbortWithQmAlone",
+     {{&F::cbSoftwareQuelmMaster, true}},
+     false,
+     true,
+     &F::cbPartialOrFullReelAbortFeature,
+     {},
+     {{&F::cbPartialOrFullReelAbortFeature, true}}},
+    {"DetapeWithoutQm",
+     {},
+     false,
+     true,
+     &F::cbDetapeActivated,
+     {{kQm, "Detape Feature"}},
+     {{&F::cbDetapeActivated, false}}},
+    {"DetapeWithReelAbort",
+     {{&F::cbSoftwareQuelmMaster, true}, {&F::cbPartialOrFullReelAbortFeature, true}},
+     false,
+     true,
+     &F::cbDetapeActivated,
+     {{"Partial / Full Reel Abort feature activated!!\nPlease un-check first before check this!!",
+       "Detape Feature"}},
+     {{&F::cbDetapeActivated, false}, {&F::cbPartialOrFullReelAbortFeature, true}}},
+    {"DetapeWithUnitId",
+     {{&F::cbSoftwareQuelmMaster, true},
+      {&F::cbPartialOrFullReelAbortFeatureWithUnitIDInTape, true}},
+     false,
+     true,
+     &F::cbDetapeActivated,
+     {{"Partial / Full Reel Abort With UnitID feature activated!!\nPlease un-check first before "
+       "check this!!",
+       "Detape Feature"}},
+     {{&F::cbDetapeActivated, false}}},
+    {"UnitIdWithoutQm",
+     {},
+     false,
+     true,
+     &F::cbPartialOrFullReelAbortFeatureWithUnitIDInTape,
+     {{"QM must be activate before check this !!", "Partial / Full Reel Feature With UnitID"}},
+     {{&F::cbPartialOrFullReelAbortFeatureWithUnitIDInTape, false}}},
+    {"UnitIdWithReelAbort",
+     {{&F::cbSoftwareQuelmMaster, true}, {&F::cbPartialOrFullReelAbortFeature, true}},
+     false,
+     true,
+     &F::cbPartialOrFullReelAbortFeatureWithUnitIDInTape,
+     {{"Partial Or Full Reel Abort Feature activated!!\nPlease un-check this feature first "
+       "before check this!!",
+       "Partial / Full Reel Feature With UnitID"}},
+     {{&F::cbPartialOrFullReelAbortFeatureWithUnitIDInTape, false}}},
+    {"UnitIdWithDetape",
+     {{&F::cbSoftwareQuelmMaster, true}, {&F::cbDetapeActivated, true}},
+     false,
+     true,
+     &F::cbPartialOrFullReelAbortFeatureWithUnitIDInTape,
+     {{kDetape, "Partial / Full Reel Feature With UnitID"}},
+     {{&F::cbPartialOrFullReelAbortFeatureWithUnitIDInTape, false}}},
+    {"ForceScanWithoutUnitId",
+     {{&F::cbSoftwareQuelmMaster, true}},
+     false,
+     true,
+     &F::cbForceNewTapeReelScan,
+     {{"Tape Abort Feature [*Optional For SECSGEM UnitID Datalog or New Reel Scan Feature] must "
+       "be activate before check this !",
+       "Tape Abort Feature"}},
+     {{&F::cbForceNewTapeReelScan, false}}},
+    {"ForceScanWithUnitId",
+     {{&F::cbSoftwareQuelmMaster, true},
+      {&F::cbPartialOrFullReelAbortFeatureWithUnitIDInTape, true}},
+     false,
+     true,
+     &F::cbForceNewTapeReelScan,
+     {},
+     {{&F::cbForceNewTapeReelScan, true}}},
+    {"QmBinSummaryWithoutQm",
+     {},
+     false,
+     true,
+     &F::cbQMBinSummaryReportFeature,
+     {{kQm, "QM Bin Summary Report Feature"}},
+     {{&F::cbQMBinSummaryReportFeature, false}}},
+    {"FlexiSorterWithoutQm",
+     {},
+     false,
+     true,
+     &F::cbFlexiBinSorterActivated,
+     {{kQm, "Flexibin Sorter Feature"}},
+     {{&F::cbFlexiBinSorterActivated, false}}},
+    // The smart bin box carries the sorter box with it: unticked here, whose own rule speaks.
+    {"SmartBinWithoutQm",
+     {},
+     false,
+     true,
+     &F::cbSmartBinActivated,
+     {{kQm, "Flexi Smart Feature"}},
+     {{&F::cbSmartBinActivated, false}, {&F::cbFlexiBinSorterActivated, false}}},
+    {"SmartBinWithQm",
+     {{&F::cbSoftwareQuelmMaster, true}},
+     false,
+     true,
+     &F::cbSmartBinActivated,
+     {},
+     {{&F::cbSmartBinActivated, true}, {&F::cbFlexiBinSorterActivated, true}}},
+    {"TrolleyDuringALotWithoutScanner",
+     {},
+     true,
+     false,
+     &F::cbTrolleyExchange,
+     {{"Please END this lot first before check this feature !!", "Trolley Exchange Feature"},
+      {kScanner, "Trolley Exchange Feature"}},
+     {{&F::cbTrolleyExchange, false}}},
+    {"TrolleyWithScannerNoLot",
+     {},
+     false,
+     true,
+     &F::cbTrolleyExchange,
+     {},
+     {{&F::cbTrolleyExchange, true}}},
+    {"OtherRejectBinScanWithoutScanner",
+     {},
+     false,
+     false,
+     &F::cbOtherRejectOrSpecialBinWtBinScanFeature,
+     {{kScanner, "Other Reject Or Special Bin Label Scan With Bin Scan Feature"}},
+     {{&F::cbOtherRejectOrSpecialBinWtBinScanFeature, false}}},
+    {"TapeStationReportWithDetape",
+     {{&F::cbSoftwareQuelmMaster, true}, {&F::cbDetapeActivated, true}},
+     false,
+     true,
+     &F::cbTapeStationReportActivation,
+     {{"Please un-check Detape or Partial Reel Abort feature first before check this!!",
+       "Tape Station Report Feature"}},
+     {{&F::cbTapeStationReportActivation, false}, {&F::cbDetapeActivated, false}}},
+};
+
+TEST_F(VariantModuleSetup, EachRuleClickGivesItsMessagesAndLeavesItsBoxes)
+{
+    Open();
+    for (const RuleCase& c : kRuleCases) {
+        SCOPED_TRACE(c.name);
+        // A fresh form per case: the boxes start from the owners' defaults.
+        form_ = std::make_unique<TfrmModuleSetupForm>(nullptr);
+        form_->Links = TModuleSetupFormLinks{};
+        form_->Links.LotOpen = [this] { return lotOpen_; };
+        form_->Links.BinScannerActivated = [this] { return scanner_; };
+        lotOpen_ = c.lotOpen;
+        scanner_ = c.scanner;
+        for (auto [box, on] : c.before) (form_.get()->*box)->setChecked(on);
+        dialogs_.clear();
+        Click(form_.get()->*c.click);
+        const auto boxes = dialogs_.boxes();
+        ASSERT_EQ(boxes.size(), c.messages.size());
+        for (size_t i = 0; i < boxes.size(); ++i) {
+            EXPECT_EQ(boxes[i].text, c.messages[i].text) << i;
+            EXPECT_EQ(boxes[i].caption, c.messages[i].caption) << i;
+        }
+        for (auto [box, on] : c.after) EXPECT_EQ((form_.get()->*box)->Checked(), on);
+    }
+}
+
+TEST_F(VariantModuleSetup, UntickingATickedFlexiSorterWithoutQmStillSpeaksAndTheHiwinBoxesFollow)
+{
+    Open();
+    form_->cbSoftwareQuelmMaster->setChecked(true);
+    form_->cbFlexiBinSorterActivated->setChecked(true);
+    form_->cbSoftwareQuelmMaster->setChecked(false);
+    dialogs_.clear();
+    Click(form_->cbFlexiBinSorterActivated);
+    ASSERT_EQ(dialogs_.count(), 1u);
+    EXPECT_EQ(dialogs_.last().text, kQm);
+    EXPECT_EQ(dialogs_.last().caption, "Flexibin Sorter Feature");
+    EXPECT_FALSE(form_->cbFlexiBinSorterActivated->Checked());
+
+    // A station and its HIWIN motor, silently.
+    Click(form_->cbTS[2]);
+    Click(form_->cbActivateHiwinTapeMotor[2]);
+    EXPECT_TRUE(form_->cbActivateHiwinTapeMotor[2]->Checked());
+    Click(form_->cbTS[2]);
+    EXPECT_FALSE(form_->cbActivateHiwinTapeMotor[2]->Checked());
+    Click(form_->cbActivateHiwinTapeMotor[3]);  // station 4 is not in the machine
+    EXPECT_FALSE(form_->cbActivateHiwinTapeMotor[3]->Checked());
+    EXPECT_EQ(dialogs_.count(), 1u);
+
+    // The tape station datalog group shows with its box.
+    form_->cbTapeStationReportActivation->setChecked(true);
+    EXPECT_TRUE(form_->editQMShareTapeDatalogPath->Visible());
+    form_->cbTapeStationReportActivation->setChecked(false);
+    EXPECT_FALSE(form_->editQMShareTapeDatalogPath->Visible());
+}
+
+TEST_F(VariantModuleSetup, AStoredSorterWithoutQmIsRefusedWhileLoadingAndOkStoresItOff)
+{
+    flexi_->SetSorterActivated(true);
+    form_->FormShow(nullptr);
+    form_->FormActivate(nullptr);
+    ASSERT_EQ(dialogs_.count(), 1u);
+    EXPECT_EQ(dialogs_.last().text, kQm);
+    EXPECT_EQ(dialogs_.last().caption, "Flexibin Sorter Feature");
+    EXPECT_FALSE(form_->cbFlexiBinSorterActivated->Checked());
+    form_->btnOKClick(nullptr);
+    ASSERT_EQ(AuditTails().size(), 1u);
+    EXPECT_EQ(AuditTails()[0],
+              "Module Setup (Software): \"Activate FlexiBin Sorter (DB 108, 118 && 128) \", "
+              "Before: \"1\", After: \"0\"");
+    EXPECT_FALSE(flexi_->SorterActivated);
+}
+
+// ---- Audit and OK ----
+
+TEST_F(VariantModuleSetup, OkWritesOneAuditLineForEachChangedItemInTheListsOrderThenStores)
+{
+    Open();
+    form_->btnOKClick(nullptr);
+    EXPECT_TRUE(Audit().lines.empty()) << "nothing changed, nothing written";
+    EXPECT_EQ(exits_, 1);
+
+    form_->cbTS[2]->setChecked(true);
+    form_->SaveModuleSettings();
+    settings_.ActivatedTS3 = true;
+    Open();
+    Click(form_->cbTS[2]);
+    // Clicked in another order than the list's.
+    Click(form_->cbActivateReadMcCycleOrTestTimeFromDB98);
+    form_->meditPurgeBinRetestQtyLimit->setText("07");
+    form_->meditBinFullReachThreshold->setText("00012");
+    Click(form_->cbActivateTapePocketIndexSignal);
+    Click(form_->cbTablePreciser[0]);
+    form_->edtVision[1]->setText("Side");
+    form_->edtVision[0]->setText("Top");
+    Click(form_->cbTS[0]);
+    Click(form_->cbActivateHiwinTapeMotor[0]);
+    Click(form_->cbEOTOptions);
+    Click(form_->cbActivateTesterFullTcpFeature);
+    Audit().lines.clear();
+    form_->btnOKClick(nullptr);
+
+    const std::vector<std::string> expected = {
+        "Module Setup (TapeStations): \"Tape Station No 1 \", Before: \"0\", After: \"1\"",
+        "Module Setup (TapeStations): \"Tape Station No 3 \", Before: \"1\", After: \"0\"",
+        "Module Setup (Precisers): \"Table Preciser Station No 1 \", Before: \"0\", After: \"1\"",
+        "Module Setup: \"Vision1 Description (Vision)\", Before: \"\", After: \"Top\"",
+        "Module Setup (Vision): \"Vision2 Description \", Before: \"\", After: \"Side\"",
+        "Module Setup (Software): \" Activate Tape Pocket Index Signal (Internal) \", Before: "
+        "\"0\", After: \"1\"",
+        "Module Setup (Software): \"Activate TCPIP Test Result Only \", Before: \"0\", After: "
+        "\"1\"",
+        "Module Setup (Software): \"Activate Tester TCP/IP Full Feature (SOT, EOM, EOT) \", "
+        "Before: \"0\", After: \"1\"",
+        "Module Setup (Bin Full Reach Threshold): \"Bin Full Reach Threshold \", Before: \"0\", "
+        "After: \"12\"",
+        "Module Setup (Software - Purge Bin Retest Qty Limit): \"Purge Bin Retest Qty Limit \", "
+        "Before: \"0\", After: \"7\"",
+        "Module Setup (Software - Read Machine Cycle Time Or Test Time From DB): \"Activate Read "
+        "Machine Cycle / Test Time From DB (*Optional) \", Before: \"0\", After: \"1\"",
+        "Module Setup (Tape1 - Hiwin Motor): \"Hiwin Tape1 Motor Activation \", Before: \"0\", "
+        "After: \"1\"",
+    };
+    EXPECT_EQ(AuditTails(), expected);
+
+    // Stored, and the closing message before the program's exit.
+    EXPECT_TRUE(ReadKeyBool("TS1Module"));
+    EXPECT_TRUE(ReadKeyBool("TablePreciser1"));
+    EXPECT_TRUE(ReadKeyBool("ActivateTapePocketIndexSignal"));
+    {
+        TRegistry reg;
+        ASSERT_TRUE(reg.OpenKey(TfrmModuleSetupForm::kModulesKey, false));
+        EXPECT_EQ(reg.ReadString("VisionDesc1"), "Top");
+    }
+    EXPECT_TRUE(form_->ActivateTapePocketIndexSignal);
+    EXPECT_EQ(other_.PurgeBinRetestQtyLimit, 7);
+    EXPECT_EQ(flexi_->BinFullReachThreshold, 12);
+    EXPECT_TRUE(timer_.ActivateReadMcCycleTestTime.load());
+    EXPECT_TRUE(settings_.ActivateHiwinTape1Motor);
+    // A station put in does not activate its tape page; one taken out deactivates it.
+    EXPECT_FALSE(settings_.ActivatedTS1);
+    EXPECT_FALSE(settings_.ActivatedTS3);
+    EXPECT_EQ(dialogs_.last().caption, "Module Setup");
+    EXPECT_EQ(dialogs_.last().text,
+              "Note: Setting saved !\nKavron will be close for setting to be taken effect.\nAfter "
+              "re-launch Kavron, please perform stepper and servo reference");
+    EXPECT_TRUE(form_->SettingsSaved);
+    EXPECT_EQ(exits_, 2);
+
+    // DB52: the switches of the TCP tester links; DB1: the added module flags at their S7
+    // addresses (table preciser 1 at DBX30.6).
+    Scans();
+    EXPECT_EQ(Get("DB52.DBX151.7"), 1);
+    EXPECT_EQ(Get("DB52.DBX156.2"), 1);
+    form_->ApplyModuleFlags();
+    EXPECT_TRUE(Db1(30, 6));
+    EXPECT_FALSE(Db1(30, 7));
+}
+
+TEST_F(VariantModuleSetup, TheAddedModuleFlagsReachDb1AtTheirAddresses)
+{
+    Open();
+    struct Case {
+        vcl::TCheckBox* box;
+        int byte, bit;
+    };
+    const Case cases[] = {
+        {form_->cbTablePreciser[1], 30, 7},  {form_->cbTablePreciser[2], 29, 0},
+        {form_->cbTablePreciser[3], 29, 1},  {form_->cbTurnerPreciser[0], 29, 2},
+        {form_->cbTurnerPreciser[3], 29, 5}, {form_->cbTopTurner[0], 29, 6},
+        {form_->cbTopTurner[1], 29, 7},      {form_->cbTopTurner[2], 28, 0},
+        {form_->cbTopTurner[3], 28, 1},      {form_->cbVision[6], 28, 4},
+        {form_->cbVision[7], 28, 5},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.box->Name().c_str());
+        c.box->setChecked(true);
+        form_->ApplyModuleFlags();
+        EXPECT_TRUE(Db1(c.byte, c.bit));
+        c.box->setChecked(false);
+        form_->ApplyModuleFlags();
+        EXPECT_FALSE(Db1(c.byte, c.bit));
+    }
+}
+
+TEST_F(VariantModuleSetup, OkWhileTheMachineRunsIsRefusedAndAppliesNothing)
+{
+    Open();
+    plc_.MachineStopped = false;
+    Click(form_->cbTS[1]);
+    Click(form_->cbActivateTesterFullTcpFeature);
+    form_->meditPurgeBinRetestQtyLimit->setText("09");
+    form_->btnOKClick(nullptr);
+    ASSERT_EQ(dialogs_.count(), 1u);
+    EXPECT_EQ(dialogs_.last().text, "Not allow to click OK while machine is running !!");
+    EXPECT_EQ(dialogs_.last().caption, "Module Setup");
+    EXPECT_TRUE(Audit().lines.empty());
+    EXPECT_FALSE(ReadKeyBool("TS2Module"));
+    EXPECT_EQ(other_.PurgeBinRetestQtyLimit, 0);
+    EXPECT_FALSE(TTestTCPIP::ActivateTesterFullTcpIpFeature.load());
+    Scans();
+    EXPECT_EQ(Get("DB52.DBX156.2"), 0);
+    EXPECT_FALSE(form_->SettingsSaved);
+    EXPECT_EQ(exits_, 0);
+
+    // Stopped, the same OK goes through.
+    plc_.MachineStopped = true;
+    form_->btnOKClick(nullptr);
+    EXPECT_TRUE(ReadKeyBool("TS2Module"));
+    EXPECT_EQ(exits_, 1);
+}
+
+TEST_F(VariantModuleSetup, ALetterInTheErrorResetByteStopsOkAfterTheAuditWithNothingStored)
+{
+    ASSERT_TRUE(timers_.SetSealingTime(80));
+    Open();
+    EXPECT_EQ(form_->txtTimerSealing->Text(), "80");
+    Click(form_->cbTS[4]);
+    form_->edtErrorResetByte->setText("4x");
+    form_->btnOKClick(nullptr);
+    ASSERT_EQ(dialogs_.count(), 1u);
+    EXPECT_EQ(dialogs_.last().text, "Error Reset byte must be number");
+    EXPECT_EQ(dialogs_.last().caption, "PLC");
+    EXPECT_EQ(form_->ctlPageCtrlModuleSetup->ActivePage(), form_->Sheets[10]);
+    EXPECT_EQ(AuditTails(),
+              std::vector<std::string>{"Module Setup (TapeStations): \"Tape Station No 5 \", "
+                                       "Before: \"0\", After: \"1\""});
+    EXPECT_FALSE(ReadKeyBool("TS5Module"));
+    EXPECT_FALSE(form_->SettingsSaved);
+    EXPECT_EQ(exits_, 0);
+
+    // Letters in the sealing time are refused the same way, not sent as 0.
+    form_->edtErrorResetByte->setText("4");
+    form_->txtTimerSealing->setText("12a");
+    dialogs_.clear();
+    form_->btnOKClick(nullptr);
+    ASSERT_EQ(dialogs_.count(), 1u);
+    EXPECT_EQ(dialogs_.last().text, "Sealing Time must be number");
+    EXPECT_EQ(dialogs_.last().caption, "Timers");
+    EXPECT_EQ(timers_.SealingTime, 80u);
+    EXPECT_FALSE(ReadKeyBool("TS5Module"));
+
+    // A number goes to DB10.DBW38 as S5TIME on the 10 ms base, with its audit line.
+    form_->txtTimerSealing->setText("120");
+    Audit().lines.clear();
+    form_->btnOKClick(nullptr);
+    EXPECT_EQ(AuditTails(),
+              (std::vector<std::string>{
+                  "Module Setup (TapeStations): \"Tape Station No 5 \", Before: \"0\", After: "
+                  "\"1\"",
+                  "Module Setup (Timers): \"Sealing Time (For Old M/C) \", Before: \"80\", After: "
+                  "\"120\""}));
+    EXPECT_EQ(timers_.SealingTime, 120u);
+    EXPECT_EQ(Get("DB10.DBW38"), 0x0012);
+    EXPECT_EQ(exits_, 1);
+}
+
+TEST_F(VariantModuleSetup, AnActivationDiscardsWhatWasNotSavedAndShowsTheTapeStations)
+{
+    Open();
+    form_->ctlPageCtrlModuleSetup->setActivePage(form_->Sheets[9]);
+    Click(form_->cbTS[0]);
+    Click(form_->cbActivateReadMcCycleOrTestTimeFromDB98);
+    form_->FormActivate(nullptr);
+    EXPECT_FALSE(form_->cbTS[0]->Checked());
+    EXPECT_FALSE(form_->cbActivateReadMcCycleOrTestTimeFromDB98->Checked());
+    EXPECT_EQ(form_->ctlPageCtrlModuleSetup->ActivePage(), form_->Sheets[0]);
+    EXPECT_EQ(form_->Sheets[0]->Caption(), "Tape Stations");
+    EXPECT_EQ(form_->Sheets[9]->Caption(), "Software 2");
+
+    // A stored machine type the four items cannot show selects the last, and OK stores 3.
+    int saved = -1;
+    form_->Links.MachineType = [] { return 5; };
+    form_->Links.SaveMachineType = [&saved](int type) { saved = type; };
+    form_->FormActivate(nullptr);
+    EXPECT_EQ(form_->grpMachineType->ItemIndex(), 3);
+    Audit().lines.clear();
+    form_->btnOKClick(nullptr);
+    EXPECT_EQ(AuditTails(),
+              std::vector<std::string>{"Module Setup (Machine Type): \"Machine Type \", Before: "
+                                       "\"RV71\", After: \"RV71\""});
+    EXPECT_EQ(saved, 3);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(VariantModuleSetup, CancelPutsTheKeyBackAndTheCloseTheReelAbortBoxesWithoutAuditOrExit)
+{
+    qm_.SetActivated(true);
+    qm_.SetPartialOrFullReelAbortFeatureWithUnitIDInTape(true);
+    Open();
+    EXPECT_TRUE(form_->cbPartialOrFullReelAbortFeatureWithUnitIDInTape->Checked());
+    Click(form_->cbTS[5]);
+    Click(form_->cbForceNewTapeReelScan);
+    Click(form_->cbPartialOrFullReelAbortFeatureWithUnitIDInTape);
+    form_->btnCancelClick(nullptr);
+    EXPECT_FALSE(form_->cbTS[5]->Checked());
+    EXPECT_TRUE(form_->cbPartialOrFullReelAbortFeatureWithUnitIDInTape->Checked());
+    EXPECT_FALSE(form_->cbForceNewTapeReelScan->Checked());
+    EXPECT_TRUE(Audit().lines.empty());
+    EXPECT_FALSE(qm_.ForceNewTapeReelScan);
+    EXPECT_EQ(exits_, 0);
+}
+
+}  // namespace

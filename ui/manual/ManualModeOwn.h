@@ -1,0 +1,9 @@
+// Members of the manual-mode window that differ by program, included inside the class (the
+// variant's file of this path holds its lifespan pages too). No include guard on purpose.
+
+// A reel abort's scanner log line: the station's text, written after the tape length.
+static constexpr bool kAbortReelLineFirst = false;
+static AnsiString AbortReelText(int station)
+{
+    return "Tape " + std::to_string(station) + " : Manual Abort Reel done by user.";
+}

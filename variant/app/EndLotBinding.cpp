@@ -1,0 +1,221 @@
+// The lot start form's end of a lot bound to the variant program's links and windows.
+//
+// Still unbound, each listed in bindings/Unbound.def with the window that will own it: the host
+// file link's side objects (TfrmOrvonet, a shell: pre-run, master-host summary, end of lot and
+// upload, machine ID, lot bin summary), the detape window (a shell: its switch, its summary and
+// the summary's sending), the lot manager's dual lot
+// (never dual here), the main window's report parser, lot-number field, lot state and
+// EndLotRunActive (issue 69), the printer of the report print and the bin barcode object (the
+// system setup, issue 70). The combine's notice goes to the station's error poster, which the
+// error window fills once it exists.
+#include "app/EndLotBinding.h"
+
+#include "app/ExchangeBinding.h"
+#include "app/MainForm.h"
+#include "app/QmHostBinding.h"
+#include "app/TesterBinding.h"
+#include "links/scan/Scanner.h"
+#include "links/tester/MC300B.h"
+#include "links/tester/TestTCPIP.h"
+#include "links/tester/Tester.h"
+#include "links/vision/Vision.h"
+#include "model/FlexiBin.h"
+#include "model/LotCombine.h"
+#include "platform/rtl/Clock.h"
+#include "qmhost/QMCombineDatalogTCPIP.h"
+#include "qmhost/QMTCPIP.h"
+#include "reports/MachineData.h"
+#include "reports/MachineStats.h"
+#include "reports/VarianceCount.h"
+#include "secsgem/SecsGemClient.h"
+#include "secsgem/SecsGemForm.h"
+#include "station/Station.h"
+#include "temperature/ShinkoCommTC.h"
+#include "sequence/ThreadMain.h"
+#include "temperature/TemperatureLogForm.h"
+#include "ui/lot/StartLot.h"
+#include "ui/main/PrintBin.h"
+#include "visiontcp/VisionTCPIP.h"
+
+namespace {
+
+TSecsGemTHDataClientTCPIP* SecsGem() { return frmSECSGEM ? frmSECSGEM->Client() : nullptr; }
+TVisionTCPIP* VisionPc() { return frmVision ? frmVision->VisionTCPIP() : nullptr; }
+CCFTVarianceCount* CountEngine()
+{
+    return TfrmVarianceCount ? TfrmVarianceCount->VarianceCount.get() : nullptr;
+}
+
+// A tester link the QM host talks through: open and of type 5.
+TMC300B* QMTester(TMC300B* t) { return t && t->IsPortOpen() && t->TesterType == 5 ? t : nullptr; }
+
+IQMHostLink* ChooseQMTesterLink(bool sideB)
+{
+    if (!frmTester) return nullptr;
+    const CFlexiBin* flexi = frmTester->FlexiBin;
+    const bool firstForResults = flexi && (sideB ? flexi->ActivateTester3ForTestResultOnly
+                                                 : flexi->ActivateTester1ForTestResultOnly);
+    TMC300B* first = sideB ? frmTester->Tester3 : frmTester->Tester1;
+    TMC300B* second = sideB ? frmTester->Tester4 : frmTester->Tester2;
+    if (!firstForResults && QMTester(first)) return first;
+    return QMTester(second);
+}
+
+}  // namespace
+
+bool EndLotOrAbortInProgress()
+{
+    return frmStartLot && (frmStartLot->EndLotInProgress || frmStartLot->SecsGemAbortInProgress);
+}
+
+void PressEndLot()
+{
+    if (frmStartLot) frmStartLot->btnEndLotClick(nullptr);
+}
+
+void BindSecsGemEndLot(TSecsGemLinks& l)
+{
+    l.EndLotInProgress = [] { return frmStartLot && frmStartLot->EndLotInProgress; };
+    l.SetLotAbortInProgress = [](bool on) {
+        if (frmStartLot) frmStartLot->SecsGemAbortInProgress = on;
+    };
+    l.SecsGemEndLot = [](bool) { return frmStartLot && frmStartLot->RunSecsGemEndLot(true) != 0; };
+}
+
+void BindEndLotMainThread(TMainThreadHost& host)
+{
+    host.EndLotOrAbortInProgress = EndLotOrAbortInProgress;
+    host.RunEndLotModule = [] {
+        if (frmStartLot) frmStartLot->RunEndLotModule(true);
+    };
+    host.RunSecsGemEndLotModule = [] {
+        if (frmStartLot) frmStartLot->RunSecsGemEndLot(true);
+    };
+    host.EndLotButton = PressEndLot;
+}
+
+void BindEndLot()
+{
+    if (!frmStartLot) return;
+    TStartLotFormLinks& l = frmStartLot->Links;
+    // New Lot ends an open lot first.
+    l.RunEndLotModule = [](bool noConfirm) { return frmStartLot->RunEndLotModule(noConfirm) != 0; };
+    l.UserSettings = ExchangeUserSettings();
+    l.QuelmMaster = ProgramQuelmMaster();
+    if (frmTester) {
+        l.BinSorter = frmTester->BinSorter;
+        l.OtherRejectSorter = frmTester->OtherRejectBinSorter;
+        l.FlexiBin = frmTester->FlexiBin;
+    }
+    l.CancelPrerun = [] {
+        if (frmMainForm && frmMainForm->ThreadMain) frmMainForm->ThreadMain->CancelPrerun();
+    };
+    // The QM link "QM".
+    l.QMLinkActivated = [] { return QmHostLink() && QmHostLink()->Activate.load(); };
+    l.QMLinkConnected = [] { return QmHostLink() && QmHostLink()->Connected.load(); };
+    l.SendQMTypedMessage = [](const AnsiString& type, const AnsiString& text) {
+        return QmHostLink() && QmHostLink()->SendCommand(type, text);
+    };
+    l.SendQMCombineLot = [] { return QmHostLink() && QmHostLink()->SendCombineLot(); };
+    l.SendQMEndLot = [] { return QmHostLink() && QmHostLink()->SendEndLot(); };
+    l.SendQMAbortLot = [] { return QmHostLink() && QmHostLink()->SendAbortLot(); };
+    l.ShowLotCombine = [](bool& combine) {
+        if (!frmLotCombine) return false;
+        frmLotCombine->ShowModal();
+        combine = frmLotCombine->CombineLotChosen;
+        return !frmLotCombine->ClosedWithoutChoice;
+    };
+    l.ChooseQMTesterLink = ChooseQMTesterLink;
+    // The plain wait between two QM commands: no event is handled meanwhile.
+    l.Pause = [](int ms) { rtl::CurrentClock().SleepFor(std::chrono::milliseconds(ms)); };
+    l.PostProgramError = [](const AnsiString& text) {
+        if (StationErrors()) StationErrors()->PostProgramError(text);
+    };
+    // The vision PC link.
+    l.VisionConnected = [] { return VisionPc() && VisionPc()->ConnectVision(); };
+    l.RequestVisionBinSummary = [](AnsiString& text) {
+        TVisionTCPIP* v = VisionPc();
+        if (!v || !v->RequestBinSummary()) return false;
+        text = v->BinSummary();
+        return true;
+    };
+    l.VisionEndLot = [](const AnsiString& lot) {
+        if (frmVision) frmVision->EndLot(lot);
+    };
+    l.VisionEndLotBoth = [](const AnsiString& a, const AnsiString& b) {
+        if (frmVision) frmVision->EndLotBothVisions(a, b);
+    };
+    l.VisionEndLotByTcp = [] { return frmVision && frmVision->EndLotTcp(); };
+    // The count engine.
+    l.CountActivated = [] { return CountEngine() && CountEngine()->ActivateCFT; };
+    l.SetCountEndLotInfo = [](const AnsiString& machineId, const AnsiString& chip,
+                              const AnsiString& lot) {
+        if (CountEngine()) CountEngine()->SetEndLotInfo(machineId, chip, lot);
+    };
+    l.TwinBinsPerSide = [] { return CountEngine() ? CountEngine()->NoOfBinPerTwinRVSorter : 64; };
+    l.SaveDailyErrorLine = [](const AnsiString& line) {
+        if (StationErrorHistory()) StationErrorHistory()->SaveLineToDailyFile(line);
+    };
+    l.ShowBinScanDialog = [] {
+        if (TfrmPrintBin) TfrmPrintBin->ShowModal();
+    };
+    l.MachineStatsEndLot = [] {
+        if (CMachineData* data = CMachineData::Existing()) data->OnEndLot();
+    };
+    // The Shinko controllers.
+    l.ShinkoActivated = [] {
+        return frmTemperatureLog && frmTemperatureLog->ShinkoTempCtrl &&
+               frmTemperatureLog->ShinkoTempCtrl->Activate;
+    };
+    l.ReadTapePresentValue = [](int station) {
+        if (frmTemperatureLog) frmTemperatureLog->ReadTapePresentValue(station);
+    };
+    // The SECS/GEM link.
+    l.SecsGemConnected = [] { return SecsGem() && SecsGem()->Connected.load(); };
+    l.SendSecsGemEvent102 = [] {
+        if (SecsGem()) SecsGem()->SendEventReport102();
+    };
+    // Copies and purges.
+    l.ScannerLogCopy = [] {
+        if (frmScanner) frmScanner->LogCopy();
+    };
+    l.PurgeScannerLogs = [] {
+        if (frmScanner) frmScanner->PurgeScannerLog();
+    };
+    l.PurgeMachineReports = [] {
+        if (frmMachineStats) frmMachineStats->PurgeMachineReports();
+    };
+    l.PurgeTapeStationLogs = [] {
+        if (frmScanner) frmScanner->PurgeTapeStationLog();
+    };
+    // The lot datalogs, each where its link and its log option are on.
+    l.CloseTesterLotDatalog = [](int link) {
+        if (TTestTCPIP* t = ExchangeTester(link)) t->CloseTestDatalog();
+    };
+    l.CloseCombineLotDatalog = [] {
+        TQMCombineDatalogTCPIP* c = QmCombineDatalogLink();
+        if (!c || !c->Activate || !c->ActivateCombineDatalogLogOption) return;
+        c->CloseDatalogFile();
+        c->CombineDatalogFileName.clear();
+        c->SaveToRegistry();
+    };
+    l.CloseQMLotDatalog = [] {
+        TQMTCPIP* q = QmHostLink();
+        if (!q || !q->Activate || !q->ActivateQMTcpIpLogOption) return;
+        q->CloseDatalogFile();
+        q->QMTcpIpDatalogFileName.clear();
+        q->SaveToRegistry();
+    };
+    // The SECS/GEM datalog ends with the lot, and its old files go.
+    l.CloseSecsGemLotDatalog = [] {
+        TSecsGemTHDataClientTCPIP* s = SecsGem();
+        if (!s || !s->Activate || !s->ActivateDatalog) return;
+        s->EndSecsGemDatalog();
+        s->CloseDatalogFile();
+        s->PurgeDatalogFolders();
+    };
+    l.CloseVisionLotDatalog = [] {
+        TVisionTCPIP* v = VisionPc();
+        if (v && v->ConnectVision() && v->ActivateVisionDatalogLogOption()) v->EndLotLogFile();
+    };
+}

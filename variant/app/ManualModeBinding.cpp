@@ -1,0 +1,80 @@
+// The manual-mode window of the variant program bound to its parts, once every form exists.
+//
+// Bound: the main window's settings, PLC link and message table, the lifespan store, the audit
+// trail, the host summary of the stepper reference (the tester form's, by the QM host link's
+// switch and the Dunmir format), every sorter's bins released, the scanner window's stations and
+// log, the worker's lifespan labels.
+// Still unbound, each listed in bindings/Unbound.def with the window that will own it: the main
+// window's user panel, menu item, tape lengths and unit-ID counters (issue 69), the module setup's
+// fitted modules, vision descriptions and QA-sample requests (issue 66), the tape block.
+#include "app/ManualModeBinding.h"
+
+#include "app/MainForm.h"
+#include "app/ModuleSetupBinding.h"
+#include "platform/vcl/ComCtrls.h"
+#include "core/GlobalVariable.h"
+#include "core/StringTable.h"
+#include "links/scan/Scanner.h"
+#include "links/tester/Tester.h"
+#include "model/BinSorter.h"
+#include "model/OtherRejectBinSorter.h"
+#include "model/QuelmMaster.h"
+#include "qmhost/QMTCPIP.h"
+#include "station/Station.h"
+#include "ui/manual/ManualMode.h"
+
+void BindManualMode()
+{
+    if (!frmManualMode) return;
+    TManualModeLinks l;
+    if (frmMainForm) {
+        l.Global = frmMainForm->GlobalVariable.get();
+        l.PCPLC = frmMainForm->PCPLC.get();
+        l.Messages = frmMainForm->StringTable.get();
+    }
+    l.LifeSpan = ProgramLifespanCounters();
+    l.AddAuditLine = [](const AnsiString& line) {
+        if (IAuditTrail* audit = StationAuditTrail()) audit->AddLogLine(line);
+    };
+    l.UnfreezeMainSorter = [] {
+        if (frmTester && frmTester->BinSorter) frmTester->BinSorter->SetAllFrozen(false);
+    };
+    l.UnfreezeOtherSorters = [] {
+        if (frmTester && frmTester->OtherRejectBinSorter)
+            frmTester->OtherRejectBinSorter->SetAllFrozen(false);
+    };
+    // The host's summary: the file-based link without the QM host, else the QM host's Dunmir or
+    // Dadudo request.
+    l.IssueDadudoCommand = [](const AnsiString& source) {
+        if (!frmTester) return;
+        if (!frmTester->QMLink || !frmTester->QMLink->Activate)
+            frmTester->IssueDadudoCommand(source);
+        else if (frmTester->QuelmMaster && frmTester->QuelmMaster->ActivateDunmirFormat)
+            frmTester->IssueTcpDunmirCommand(source);
+        else
+            frmTester->IssueTcpDadudoCommand(source);
+    };
+    l.ReelProcessor = [](int station) -> CProcessBarcode* {
+        return frmScanner ? frmScanner->Processor(station) : nullptr;
+    };
+    l.AddScannerLogLine = [](const AnsiString& line) {
+        if (frmScanner) frmScanner->txtREScanner->Lines()->Insert(0, line);
+    };
+    frmManualMode->BindLinks(l);
+}
+
+bool ShowManualMode(int level)
+{
+    const TGlobalVariable* g = frmMainForm ? frmMainForm->GlobalVariable.get() : nullptr;
+    if (!frmManualMode || !g || !g->PasswordOk || int(g->AccessLevel) < level) return false;
+    if (frmManualMode->WindowState() == vcl::wsMinimized)
+        frmManualMode->setWindowState(vcl::wsMaximized);
+    frmManualMode->Show();
+    return true;
+}
+
+AnsiString ManualModeLifespanLabel(int order)
+{
+    if (!frmManualMode || order < 1 || order > TfrmManualMode::kLifespanRows) return {};
+    return frmManualMode->lblDescription[size_t(order - 1)]->Caption();
+}

@@ -1,0 +1,12 @@
+#pragma once
+#include "platform/rtl/Types.h"
+
+// The manual-mode window bound to what the variant program has of its neighbours, once every
+// form exists.
+void BindManualMode();
+// Shows the manual-mode window as the main window's "&Manual Mode Control" does: for a
+// logged-in user of at least `level`, maximised when minimised, then shown. False when refused.
+bool ShowManualMode(int level);
+// The caption that names lifespan counter `order` (1 to 60) on the window now; empty before the
+// window is made.
+AnsiString ManualModeLifespanLabel(int order);

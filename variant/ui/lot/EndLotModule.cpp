@@ -1,0 +1,448 @@
+// The end of a lot on the variant program: the End Lot button, the settling of the lot with the
+// QM master host (over its TCP link or a tester link), the SECS/GEM form of the module and the
+// closing sequence both share: reports, counts, host file link, vision, bin scans, machine
+// statistics, temperatures, event 102, DB52's lot bits, log copies and the lot datalogs.
+#include "core/GlobalVariable.h"
+#include "core/StringTable.h"
+#include "dblink/BinBarcode.h"
+#include "model/FlexiBin.h"
+#include "model/QuelmMaster.h"
+#include "platform/rtl/Clock.h"
+#include "platform/rtl/DateTime.h"
+#include "platform/rtl/Files.h"
+#include "platform/rtl/Strings.h"
+#include "platform/vcl/Dialogs.h"
+#include "plc/PLCUserSettings.h"
+#include "station/Station.h"
+#include "ui/lot/EndLotBinScan.h"
+#include "ui/lot/StartLot.h"
+
+#include <cstdint>
+#include <exception>
+#include <vector>
+
+namespace {
+
+using vcl::MB_ICONERROR;
+using vcl::MB_ICONWARNING;
+using vcl::MB_OK;
+
+void Box(const AnsiString& text, const AnsiString& caption, int flags = MB_OK)
+{
+    vcl::Dialogs::MessageBox(text, caption, flags);
+}
+void ErrorBox(const AnsiString& text, const AnsiString& caption)
+{
+    Box(text, caption, MB_OK | MB_ICONERROR);
+}
+void WarningBox(const AnsiString& text, const AnsiString& caption)
+{
+    Box(text, caption, MB_OK | MB_ICONWARNING);
+}
+
+AnsiString Msg(int n) { return CStringTable::LoadStr(n); }
+
+template <class F, class... A>
+void Call(const F& f, A&&... a)
+{
+    if (f) f(std::forward<A>(a)...);
+}
+
+template <class F>
+bool Ask(const F& f)
+{
+    return f && f();
+}
+
+// DB52's handshake groups and masks the end of a lot clears.
+constexpr int kPrerunGroup = 0;
+constexpr std::uint8_t kPrerunMask = 1;
+constexpr int kLotSideGroup = 1;
+constexpr std::uint8_t kLotSideA = 8, kLotSideB = 16;
+constexpr int kDetapeGroup = 4;
+constexpr int kReelScannedGroup = 10;
+constexpr int kPauseMs = 1000;
+
+constexpr const char* kCombineSuccess =
+    "Combined Lot Success!! Machine ready to run!! Please register lot at QM.";
+
+// The captions of the two modules' boxes: the plain module's, and the SECS/GEM module's.
+struct Captions {
+    const char* confirm;
+    const char* qmDisconnected;
+    const char* tcpDialogAbort;
+    const char* tcpCombine;
+    const char* tcpEnd;
+    const char* testerDialogAbort;
+    const char* noTesterLink;
+    const char* combineSummary;
+    const char* combineDone;
+    const char* combineNotSent;
+    const char* combineNotAcked;
+    const char* endSummary;
+    const char* endNotSent;
+    const char* endNotAcked;
+    const char* visionTcp;
+    const char* completed;
+};
+
+constexpr Captions kPlain{
+    "Machine End Lot",
+    "TH-QM End Lot Communication",
+    "TH-QM End Lot - Process Abort",
+    "TH-QM Combine Lot Communication",
+    "TH-QM End Lot Communication",
+    "TH-QM Combine Lot - Process Abort",
+    "TH-QM Combine Lot Communication - No Active Link",
+    "TH-QM Combine Lot Communication",
+    "TH-QM Combine Lot Communication",
+    "TH-QM Combine Lot Communication",
+    "TH-QM Combine Lot Communication",
+    "TH-QM End Lot Communication",
+    "TH-QM End Lot Communication",
+    "TH-QM End Lot Communication",
+    "TH-Vision End Lot Communication",
+    "Machine End Lot",
+};
+
+constexpr Captions kSecsGem{
+    "SECSGEM - Machine End Lot",
+    "SECSGEM -  TH-QM End Lot Communication",
+    "SECSGEM - TH-QM Lot Communication - Process Abort",
+    "SECSGEM - TH-QM Combine Lot Communication",
+    "SECSGEM - TH-QM End Lot Communication",
+    "SECSGEM - TH-QM Lot Communication - Process Abort",
+    "SECSGEM - TH-QM Lot Communication (No Active Link)",
+    "SECSGEM - TH-QM Combine Lot Communication",
+    "QM - Combine Lot",
+    "SECSGEM - TH-QM Combine Lot Communication",
+    "SECSGEM - TH-QM Combine Lot Communication - Process Abort",
+    "SECSGEM - TH-QM End Lot Communication - Error",
+    "SECSGEM - TH-QM End Lot Communication",
+    "SECSGEM - TH-QM End Lot Communication - Process Fail",
+    "SECSGEM - TH-Vision End Lot Communication",
+    "SECSGEM - TH-QM End Lot Communication",
+};
+
+}  // namespace
+
+// ---- End Lot button ----
+
+void TfrmStartLot::btnEndLotClick(vcl::TObject*)
+{
+    if (StationErrorHistory())
+        StationErrorHistory()->AddLine(
+            DateTimeToStr(rtl::CurrentClock().Now()) +
+            "@# : 1676 : KAVRON (StartLotForm): End lot button is press !");
+    CPLCUserSettings* db52 = Links.UserSettings;
+    if (Ask(Links.DetapeActivated) && db52) {
+        for (int d = 1; d <= 3; ++d) {
+            if (!db52->GetHandshakeBit(kDetapeGroup, std::uint8_t(2u << d))) continue;
+            const AnsiString name = "Detape" + IntToStr(d);
+            Box(name + " must manual abort first before proceed to end lot !!", name + " Abort");
+            return;
+        }
+    }
+    const CBinBarcode* barcode = Links.BinBarcode;
+    if (barcode && barcode->ActivateTrolleyExchange && !barcode->IsTrolleyScanListEmpty()) {
+        Box("Please complete previous lot bin scan before end this lot !!",
+            "Trolley Exchange - End Lot For Previous Bin Scan");
+        return;
+    }
+    if (!QMMaster()) {
+        RunEndLotModule(false);
+        return;
+    }
+    if (Ask(Links.PrerunActive)) {
+        Call(Links.EndPreRunLot);
+        return;
+    }
+    if (Ask(Links.SecsGemActivated)) {
+        if (SecsGemAbortInProgress) {
+            ErrorBox("Unable to perform End Lot as machine is perfoming SECSGEM Lot Abort now !",
+                     "SECSGEM - End Lot");
+            return;
+        }
+        EndLotInProgress = true;
+        RunSecsGemEndLot(false);
+        return;
+    }
+    RunEndLotModule(false);
+}
+
+// ---- The modules ----
+
+int TfrmStartLot::RunEndLotModule(bool noConfirm) { return RunEndLot(noConfirm, false); }
+
+int TfrmStartLot::RunSecsGemEndLot(bool noConfirm) { return RunEndLot(noConfirm, true); }
+
+int TfrmStartLot::RunEndLot(bool noConfirm, bool secsGem)
+{
+    // The module's boxes and waits run the message loop: an end lot asked for meanwhile (the
+    // host's abort, the watcher) does not end the same lot twice.
+    if (endLotRunning_) return 0;
+    endLotRunning_ = true;
+    struct Done {
+        bool& flag;
+        ~Done() { flag = false; }
+    } done{endLotRunning_};
+
+    const Captions& c = secsGem ? kSecsGem : kPlain;
+    if (!noConfirm &&
+        vcl::Dialogs::MessageBox("Are you sure want to End Lot?", c.confirm,
+                                 vcl::MB_YESNO | vcl::MB_ICONINFORMATION) != vcl::IDYES) {
+        WarningBox(Msg(3004), c.confirm);
+        RefreshLotButtons();
+        return 0;
+    }
+    Call(Links.CancelPrerun);
+    if (QMMaster()) {
+        const bool settled = Ask(Links.QMLinkActivated) ? SettleLotOverQMLink(secsGem)
+                                                        : SettleLotOverTesterLink(secsGem);
+        if (!settled) return 0;
+    }
+    CloseLot(secsGem);
+    if (secsGem) {
+        EndLotInProgress = false;
+        SecsGemAbortInProgress = false;
+    }
+    return 1;
+}
+
+void TfrmStartLot::EndSide1Prerun()
+{
+    if (!Ask(Links.Side1PrerunActive)) return;
+    if (CPLCUserSettings* db52 = Links.UserSettings) {
+        db52->SetHandshakeBit(kPrerunGroup, kPrerunMask, false);
+        db52->WriteUserSettings();
+    }
+    Call(Links.ResetSide1TesterCounters);
+}
+
+bool TfrmStartLot::SendTHBinSummary()
+{
+    AnsiString vision;
+    if (Ask(Links.VisionConnected)) {
+        AnsiString answer;
+        if (Links.RequestVisionBinSummary && Links.RequestVisionBinSummary(answer)) vision = answer;
+    }
+    const AnsiString summary =
+        Links.LotBinSummaryWithVision ? Links.LotBinSummaryWithVision(vision) : AnsiString();
+    return Links.SendQMTypedMessage && Links.SendQMTypedMessage("PROTOCOL", summary);
+}
+
+bool TfrmStartLot::SettleLotOverQMLink(bool secsGem)
+{
+    const Captions& c = secsGem ? kSecsGem : kPlain;
+    if (!Ask(Links.QMLinkConnected)) {
+        ErrorBox("QM TCP Client Link Disconnected !! Please reconnect before end lot !!",
+                 c.qmDisconnected);
+        return false;
+    }
+    if (secsGem && SecsGemAbortInProgress) {
+        // The host ordered the abort: no dialog, the QM host is asked to abort the lot.
+        EndSide1Prerun();
+        if (!SendTHBinSummary()) {
+            ErrorBox("Unable To Send TH Bin Summary To QM",
+                     "SECSGEM - TH-QM End Lot Communication");
+            return false;
+        }
+        Call(Links.Pause, kPauseMs);
+        if (!Ask(Links.SendQMAbortLot)) {
+            ErrorBox(
+                "Unable to receive lot abort acknowledgement by QM !\r\nPlease manually end "
+                "lot from TH again !",
+                "SECSGEM - TH-QM Abort Lot Communication");
+            return false;
+        }
+        return true;
+    }
+    bool combine = false;
+    if (!Links.ShowLotCombine || !Links.ShowLotCombine(combine)) {
+        WarningBox(Msg(1217), c.tcpDialogAbort);
+        return false;
+    }
+    EndSide1Prerun();
+    if (combine) {
+        if (!SendTHBinSummary()) {
+            ErrorBox("Unable To send TH Bin Summary to QM !!", c.tcpCombine);
+            return false;
+        }
+        Call(Links.Pause, kPauseMs);
+        if (Ask(Links.SendQMCombineLot))
+            Call(Links.PostProgramError, kCombineSuccess);
+        else
+            ErrorBox("Unable to send Lot Combine command to QM !!", c.tcpCombine);
+        return false;  // a combined lot stays open
+    }
+    if (!SendTHBinSummary()) {
+        ErrorBox("Unable To Send TH Bin Summary To QM", c.tcpEnd);
+        return false;
+    }
+    Call(Links.Pause, kPauseMs);
+    if (!Ask(Links.SendQMEndLot)) {
+        ErrorBox("Unable to perform End Lot operation by QM !", c.tcpEnd);
+        return false;
+    }
+    return true;
+}
+
+bool TfrmStartLot::SettleLotOverTesterLink(bool secsGem)
+{
+    const Captions& c = secsGem ? kSecsGem : kPlain;
+    bool combine = false;
+    if (!Links.ShowLotCombine || !Links.ShowLotCombine(combine)) {
+        WarningBox(Msg(1217), c.testerDialogAbort);
+        return false;
+    }
+    EndSide1Prerun();
+    const bool sideB = Ask(Links.DualLotActive) && Links.DualLotSide && Links.DualLotSide() != "A";
+    IQMHostLink* link = Links.ChooseQMTesterLink ? Links.ChooseQMTesterLink(sideB) : nullptr;
+    if (!link) {
+        ErrorBox(Msg(524), c.noTesterLink);
+        return false;
+    }
+    CQuelmMaster* master = Links.QuelmMaster;
+    if (!master) {
+        ErrorBox(Msg(619), c.endNotSent);
+        return false;
+    }
+    master->SetLink(link);
+    if (master->CombinedLot) {
+        if (!Ask(Links.EndLotForMasterHost)) {
+            ErrorBox(Msg(354), c.combineSummary);
+            return false;
+        }
+        Box(Msg(353), c.combineDone);
+        Call(Links.Pause, kPauseMs);
+        if (!master->CombineLot()) {
+            ErrorBox(Msg(619), c.combineNotSent);
+            return false;
+        }
+        if (master->TakeCommandAcknowledged())
+            Call(Links.PostProgramError, kCombineSuccess);
+        else
+            ErrorBox(Msg(1218), c.combineNotAcked);
+        return false;
+    }
+    if (!Ask(Links.EndLotForMasterHost)) ErrorBox(Msg(354), c.endSummary);
+    Call(Links.Pause, kPauseMs);
+    if (Ask(Links.DetapeActivated)) {
+        if (Links.WriteEndLotDetapeSummary && !Links.WriteEndLotDetapeSummary())
+            ErrorBox("Fail to compile current Detape Lot Summary !!",
+                     "KAVRON - Current Detape Lot Summary");
+        if (Links.CopyDetapeSummaryToHost && !Links.CopyDetapeSummaryToHost())
+            ErrorBox("Fail to compile Detape Lot Summary !!", "KAVRON - Detape Lot Summary");
+        if (Links.SendDetapeSummaryToQMHost && Links.SendDetapeSummaryToQMHost(link))
+            Box("Detape Summary success send to QM, proceed to End Lot!!",
+                "KAVRON - Detape Lot Summary");
+        else
+            ErrorBox(
+                "Fail to send current Detape Lot Summary to QM !!\nDetape Summary will be "
+                "transmit by File Transfer method via TH Protocol Folder !!",
+                "QM - Detape Lot Summary");
+        Call(Links.Pause, kPauseMs);
+    }
+    // An end-lot command that did not go out stops here: the QM host still holds the lot open,
+    // and ending it on this side alone would leave the two apart.
+    if (!master->EndLot()) {
+        ErrorBox(Msg(619), c.endNotSent);
+        return false;
+    }
+    if (!master->TakeCommandAcknowledged()) {
+        ErrorBox(Msg(1218), c.endNotAcked);
+        return false;
+    }
+    return true;
+}
+
+// ---- The closing sequence ----
+
+void TfrmStartLot::CloseLot(bool secsGem)
+{
+    const Captions& c = secsGem ? kSecsGem : kPlain;
+    TGlobalVariable* g = Links.Settings;
+    const AnsiString lot = g ? g->StartLotNo : AnsiString();
+    const AnsiString chip = g ? g->ChipType : AnsiString();
+    if (Links.FlexiBin) Links.FlexiBin->SetFCBinNo(0);
+    WriteTemplateReports();
+    if (Ask(Links.CountActivated))
+        Call(Links.SetCountEndLotInfo, Links.Side1MachineID ? Links.Side1MachineID() : AnsiString(),
+             chip, lot);
+    Call(Links.HostEndLot, secsGem);
+    Call(Links.UploadHostDataFiles);
+    EndVisionLot(lot, c.visionTcp);
+    if (g && g->AutoSaveErrorHistoryByDaily)
+        Call(Links.SaveDailyErrorLine, "Lot: " + lot + " End !");
+    endlotscan::Inputs scan;
+    scan.barcode = Links.BinBarcode;
+    scan.sorter = Links.BinSorter;
+    scan.otherReject = Links.OtherRejectSorter;
+    scan.flexiBin = Links.FlexiBin;
+    scan.machineType = Links.MachineType ? Links.MachineType() : 0;
+    if (Links.TwinBinsPerSide) scan.twinBinsPerSide = Links.TwinBinsPerSide();
+    scan.lotNo = lot;
+    scan.chipType = chip;
+    if (endlotscan::ListBinScans(scan) == endlotscan::Form::Normal &&
+        !Links.BinBarcode->IsScanListEmpty())
+        Call(Links.ShowBinScanDialog);
+    Call(Links.MachineStatsEndLot);
+    if (Ask(Links.ShinkoActivated) && g) {
+        const bool on[6] = {g->ActivatedTS1, g->ActivatedTS2, g->ActivatedTS3,
+                            g->ActivatedTS4, g->ActivatedTS5, g->ActivatedTS6};
+        for (int n = 1; n <= 6; ++n)
+            if (on[n - 1]) Call(Links.ReadTapePresentValue, n);
+    }
+    if (g) g->TimeStampEndLot = FormatDateTime("YYYYMMDDHHNNSS", rtl::CurrentClock().Now());
+    if (Ask(Links.SecsGemActivated) && Ask(Links.SecsGemConnected)) Call(Links.SendSecsGemEvent102);
+    Box(Msg(3003), c.completed);
+    RefreshLotButtons();
+    CPLCUserSettings* db52 = Links.UserSettings;
+    if (db52) {
+        const AnsiString side = Links.DualLotSide ? Links.DualLotSide() : AnsiString();
+        db52->SetHandshakeBit(kLotSideGroup, side == "B" ? kLotSideB : kLotSideA, false);
+        db52->WriteUserSettings();
+    }
+    Call(Links.ScannerLogCopy);
+    Call(Links.PurgeScannerLogs);
+    Call(Links.PurgeMachineReports);
+    Call(Links.PurgeTapeStationLogs);
+    if (db52 && Ask(Links.ForceNewTapeReelScan)) {
+        for (int s = 0; s < 6; ++s)
+            db52->SetHandshakeBit(kReelScannedGroup, std::uint8_t(1u << s), false);
+        db52->WriteUserSettings();
+    }
+    CloseLotDatalogs();
+    Call(Links.SetLotActive, false);
+    Call(Links.ClearEndLotRunActive);
+}
+
+void TfrmStartLot::EndVisionLot(const AnsiString& lot, const AnsiString& tcpCaption)
+{
+    const TGlobalVariable* g = Links.Settings;
+    if (!g) return;
+    const int machineType = Links.MachineType ? Links.MachineType() : 0;
+    if (machineType == 1) {
+        if (g->ActivateVision && g->ActivateVision2)
+            Call(Links.VisionEndLotBoth, lot + "(A)", lot + "(B)");
+        else if (g->ActivateVision || g->ActivateVision2)
+            Call(Links.VisionEndLot, lot);
+        return;
+    }
+    if (g->ActivateVision) {
+        Call(Links.VisionEndLot, lot);
+    } else if (Ask(Links.VisionConnected)) {
+        if (!Ask(Links.VisionEndLotByTcp))
+            ErrorBox("Unable to perform vision end lot !\r\nPlease manually end lot from Vision !",
+                     tcpCaption);
+    }
+}
+
+void TfrmStartLot::CloseLotDatalogs()
+{
+    for (int n = 1; n <= 6; ++n) Call(Links.CloseTesterLotDatalog, n);
+    Call(Links.CloseCombineLotDatalog);
+    Call(Links.CloseQMLotDatalog);
+    Call(Links.CloseSecsGemLotDatalog);
+    Call(Links.CloseVisionLotDatalog);
+}
