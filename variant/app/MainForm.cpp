@@ -218,6 +218,7 @@ void TfrmMainForm::sysMasterTimerTimer(vcl::TObject*)
     p.Items(2)->setText("U: " + PCPLC->UphText());
     p.Items(3)->setText("C: " + PCPLC->CycleTimeText());
     p.Items(4)->setText("T: " + PCPLC->TestTimeText());
+    p.Items(5)->setText(FeatureTags + TestModeTag + SplitTag + CrossTag);
     DrawLinkRows();
 }
 

@@ -68,6 +68,9 @@ public:
     // The worker thread's pre-run and automatic end-lot watcher disarmed.
     void CancelPrerun();
 
+    // Status panel 5: the tester form's feature tags ("+QM" ...), then the lot start's test-mode,
+    // split-test and cross-test tags.
+    AnsiString FeatureTags, TestModeTag, SplitTag, CrossTag;
     // Set by End Lot before its emptying run; while set the reel-label lock is skipped.
     bool EndLotRun = false;
     // Set first thing by the destruction: the timer no longer drives other windows.

@@ -5,7 +5,12 @@
 
 #include "app/MainForm.h"
 #include "app/primary/TestHooks.h"
+#include "app/FormShells.h"
 #include "links/scan/QAResultForm.h"
+#include "links/tester/Tester.h"
+#include "model/LotCombine.h"
+#include "ui/lot/StartLot.h"
+#include "ui/manual/ManualMode.h"
 #include "links/scan/Scanner.h"
 #include "platform/rtl/Clock.h"
 #include "platform/rtl/DateTime.h"
@@ -43,6 +48,10 @@ void BindMainWindow()
     };
     l.MachineStatusCaption = [] { return Caption(&TfrmMainForm::labelMachineStatus); };
     l.BowlStatusCaption = [] { return Caption(&TfrmMainForm::labelBowlStatus); };
+    // The tester form appends its feature tags at its creation, after the main window's.
+    TfrmTester::ProgramLinks().AppendFeatureText = [](const AnsiString& tags) {
+        if (frmMainForm) frmMainForm->FeatureTags += tags;
+    };
 }
 
 void FinishMainWindow()
@@ -56,6 +65,37 @@ void FinishMainWindow()
         };
     if (frmScanner)
         frmScanner->Links.MainWindowClosing = [] { return frmMainForm && frmMainForm->Closing; };
+    if (frmStartLot) {
+        TStartLotFormLinks& l = frmStartLot->Links;
+        l.SetLotActive = [](bool active) {
+            if (frmMainForm) frmMainForm->SetLotActive(active);
+        };
+        l.ClearEndLotRunActive = [] {
+            if (frmMainForm) frmMainForm->EndLotRun = false;
+        };
+        l.SetOptionTags = [](const AnsiString& testMode, const AnsiString& split,
+                             const AnsiString& xte) {
+            if (!frmMainForm) return;
+            frmMainForm->TestModeTag = testMode;
+            frmMainForm->SplitTag = split;
+            frmMainForm->CrossTag = xte;
+        };
+    }
+    if (frmModuleSetupForm)
+        frmModuleSetupForm->Links.SaveMachineType = [](int type) {
+            if (!frmMainForm) return;
+            frmMainForm->MachineType = type;
+            frmMainForm->SaveMachineState();
+        };
+    if (frmManualMode) {
+        frmManualMode->Links.UncheckMenuItem = [] {
+            if (frmMainForm) frmMainForm->mnuOnlineManual->setChecked(false);
+        };
+        frmManualMode->Links.SetStatusText = [](const AnsiString& text) {
+            if (frmMainForm) frmMainForm->SetProgramMessage(text);
+        };
+    }
+    if (frmLotCombine) frmLotCombine->Links.MachineType = MainWindowMachineType;
 }
 
 void BindMainWindowHost(TMainThreadHost& host)
