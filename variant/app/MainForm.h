@@ -83,12 +83,14 @@ public:
     vcl::TButton* btnCycleRun;
     vcl::TButton* btnStopRun;
     vcl::TButton* btnBowlStop;
+    vcl::TButton* btnEndLot;
     vcl::TLabel* labelMachineStatus;
     vcl::TLabel* labelBowlStatus;
     void btnAutoRunClick(vcl::TObject* Sender);
     void btnCycleRunClick(vcl::TObject* Sender);
     void btnStopRunClick(vcl::TObject* Sender);
     void btnBowlStopClick(vcl::TObject* Sender);
+    void btnEndLotClick(vcl::TObject* Sender);
     // The start checks shared by Auto Run and Cycle Run; false when one refused (its message
     // shown or posted, a refused link told to connect).
     bool LinksReady();

@@ -7,6 +7,7 @@
 #include "app/MainForm.h"
 #include "app/QmHostBinding.h"
 #include "core/GlobalVariable.h"
+#include "core/StringTable.h"
 #include "links/tester/TestTCPIP.h"
 #include "links/tester/TestTCPIPServer.h"
 #include "links/tester/Tester.h"
@@ -18,6 +19,8 @@
 #include "qmhost/QMTCPIP.h"
 #include "secsgem/SecsGemClient.h"
 #include "secsgem/SecsGemForm.h"
+#include "sequence/ThreadMain.h"
+#include "ui/lot/StartLot.h"
 #include "station/Station.h"
 #include "visiontcp/VisionTCPIP.h"
 
@@ -54,6 +57,8 @@ void TfrmMainForm::MakeRunPanel()
         button("btnStopRun", "Stop machine running in Auto mode", &TfrmMainForm::btnStopRunClick);
     btnAutoRun = button("btnAutoRun", "Activate machine to run in AUTO mode",
                         &TfrmMainForm::btnAutoRunClick);
+    btnEndLot = button("btnEndLot", "End production lot by clearing machine",
+                       &TfrmMainForm::btnEndLotClick);
     btnBowlStop = button("btnBowlStop", "Start or Stop Input Feeding(VB/ Tube)",
                          &TfrmMainForm::btnBowlStopClick);
     labelMachineStatus = new vcl::TLabel(this);
@@ -174,4 +179,49 @@ void TfrmMainForm::btnBowlStopClick(vcl::TObject*)
     labelBowlStatus->Font()->setStyle(stop ? vcl::fsBold : (vcl::fsBold | vcl::fsItalic));
     labelBowlStatus->Font()->setColor(stop ? vcl::clRed : vcl::clLime);
     HistoryLine(stop ? "Vibrator bowl is STOP !" : "Vibrator bowl is RUN !");
+}
+
+// End Lot empties the machine: "LE" tells the soft PLC whether to clear the feeding track, then
+// the Auto Run sequence runs with the end-lot run flag set (the reel-label lock skipped). Unless
+// the operator chose to clear the track, the worker's watcher then waits for the machine to run
+// and stop and starts the lot start's end-lot processing.
+void TfrmMainForm::btnEndLotClick(vcl::TObject* Sender)
+{
+    HistoryLine("End lot button is press !");
+    if (!PCPLC || !GlobalVariable) return;
+    if (!PCPLC->MachineStopped) {
+        vcl::Dialogs::MessageBox(
+            "Machine is not STOP yet, please STOP machine before perform end lot !",
+            "MainForm - Machine End Lot", vcl::MB_OK);
+        return;
+    }
+    TSecsGemTHDataClientTCPIP* secs = frmSECSGEM ? frmSECSGEM->Client() : nullptr;
+    if (secs && secs->Activate && frmStartLot) {
+        if (frmStartLot->SecsGemAbortInProgress) {
+            vcl::Dialogs::MessageBox(
+                "Unable to perform machine end lot as SecsGEM lot abort and "
+                "end lot is in progress !\r\nPlease wait for the completion !",
+                "Machine End Lot", vcl::MB_OK | vcl::MB_ICONWARNING);
+            return;
+        }
+        frmStartLot->EndLotInProgress = true;
+    }
+    btnEndLot->setEnabled(false);
+    const TGlobalVariable& g = *GlobalVariable;
+    bool answerYes = false;
+    if (!g.LotEndClearFeedingOption)
+        PCPLC->SendEndLotCommand(true);
+    else if (g.AutomatedEndLotWithClearFeed)
+        PCPLC->SendEndLotCommand(false);
+    else {
+        answerYes = vcl::Dialogs::MessageBox(StringTable->GetMsgConfirmClearFeedingTrack(),
+                                             "Machine EndLot - Clear Feeding Track?",
+                                             vcl::MB_YESNO) == vcl::IDYES;
+        PCPLC->SendEndLotCommand(!answerYes);
+    }
+    EndLotRun = true;
+    btnAutoRunClick(Sender);
+    if ((!g.LotEndClearFeedingOption || !answerYes) && g.LotEndTriggerSLEndLot && ThreadMain)
+        ThreadMain->RequestPrerun();
+    btnEndLot->setEnabled(true);
 }

@@ -45,6 +45,8 @@ std::string Address(int port)
            Hex(port) + "\r\n";
 }
 
+// The operator socket lives in the home, which is named after the test: names stay short, so the
+// socket's path keeps within the 107 characters a Unix socket allows.
 class MainWindowRunTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -103,6 +105,17 @@ protected:
         const softplc::ControlClient::Reply r = plc_.Command("GET " + address);
         EXPECT_TRUE(r.ok) << address;
         return r.ok ? std::stol(r.text) : -1;
+    }
+
+    // Two of the program's exchanges, so its PLC link has seen what the soft PLC shows now: each
+    // writes DB1.DBB2 whole, with its always-set bit 2.
+    bool TwoExchanges()
+    {
+        for (int i = 0; i < 2; ++i) {
+            plc_.Command("SET DB1.DBX2.2 0");
+            if (!kvtest::WaitFor([&] { return Get("DB1.DBX2.2") == 1; }, 30s)) return false;
+        }
+        return true;
     }
 
     // The program ends as the machine's shutdown ends it, with status 0 and well inside its
@@ -167,7 +180,7 @@ TEST_F(MainWindowRunTest, AStartWithADownTesterLinkIsRefusedAndTellsItToConnect)
 // The start's order: the ports, the worker thread, DB52's start-up bits, then the hand-over's
 // release. The SECS/GEM row shows the converter's link; the tester panels of links in use show
 // theirs, the others "Disabled".
-TEST_F(MainWindowRunTest, TheStartOpensTheLinksAndReleasesTheHandOverAfterTheStartUpBits)
+TEST_F(MainWindowRunTest, StartOpensLinksThenReleasesTheHandOver)
 {
     tcptester::Options o;
     o.port = 0;
@@ -251,7 +264,7 @@ TEST_F(MainWindowRunTest, EachChangeOfMachineStatusReachesTheHostAndTheRegistry)
 // Logged out, every gated menu refuses in the program-message panel, SecsGem Online too though
 // its own Tag is 0. Exit while the machine runs leaves the program up with its box; Stop, and
 // Exit then ends it.
-TEST_F(MainWindowRunTest, TheMenuGateRefusesALoggedOutOperatorAndExitWaitsForAStoppedMachine)
+TEST_F(MainWindowRunTest, LoggedOutMenusRefuseAndExitWaitsForAStop)
 {
     Start();
     const auto menu = op_.Command("MENU frmMainForm mnuSecsGemOnline");
@@ -270,12 +283,7 @@ TEST_F(MainWindowRunTest, TheMenuGateRefusesALoggedOutOperatorAndExitWaitsForASt
         },
         60s))
         << "the machine does not go into auto";
-    // Two of the program's exchanges with the machine running: each writes DB1.DBB2 whole,
-    // with its always-set bit 2.
-    for (int i = 0; i < 2; ++i) {
-        plc_.Command("SET DB1.DBX2.2 0");
-        ASSERT_TRUE(kvtest::WaitFor([&] { return Get("DB1.DBX2.2") == 1; }, 30s));
-    }
+    ASSERT_TRUE(TwoExchanges());
     const auto refused = op_.Command("MENU frmMainForm mnuExit");
     ASSERT_TRUE(refused.ok) << refused.text;
     const std::vector<apptest::Box> boxes = Boxes();
@@ -291,17 +299,36 @@ TEST_F(MainWindowRunTest, TheMenuGateRefusesALoggedOutOperatorAndExitWaitsForASt
             return stopped() == 1;
         },
         30s));
-    // Two of the program's exchanges after the stop: each writes its held stop bit back.
-    for (int i = 0; i < 2; ++i) {
-        plc_.Command("SET DB1.DBX2.0 0");
-        ASSERT_TRUE(kvtest::WaitFor([&] { return Get("DB1.DBX2.0") == 1; }, 30s));
-    }
+    ASSERT_TRUE(TwoExchanges());
     const auto before = std::chrono::steady_clock::now();
     op_.Command("MENU frmMainForm mnuExit");  // the reply may not come: the program ends
     EXPECT_EQ(program_->Wait(), 0);
     EXPECT_LT(std::chrono::steady_clock::now() - before, 20s);
     const std::vector<apptest::Box> all = Boxes();
     EXPECT_EQ(all.size(), 1u) << all.back().caption << ": " << all.back().text;
+}
+
+// End Lot with the shipped settings (no clear-feeding question): "LE" with "01" (the two
+// characters in the mailbox's value word) to the soft PLC, then the Auto Run sequence with its
+// history line and its own refusal (no test program verified yet).
+TEST_F(MainWindowRunTest, EndLotSendsLeAndRunsTheAutoRunSequence)
+{
+    Start();
+    ASSERT_TRUE(TwoExchanges());
+    ASSERT_TRUE(plc_.Command("LOG CLEAR").ok);
+    const auto click = op_.Command("CLICK frmMainForm btnEndLot");
+    ASSERT_TRUE(click.ok) << click.text;
+    const auto logged = [&](const std::string& line) {
+        const std::vector<std::string> lines = plc_.Command("LOG").lines;
+        return std::find(lines.begin(), lines.end(), line) != lines.end();
+    };
+    EXPECT_TRUE(kvtest::WaitFor([&] { return logged("MAILBOX LE 12337"); }, 30s));
+    const std::vector<apptest::Box> boxes = Boxes();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].caption, "Manual Mode");
+    EXPECT_EQ(boxes[0].text, "Verify Test Program through 'Continue Lot' or 'New Lot'");
+    EXPECT_TRUE(op_.Command("CLICK frmMainForm btnEndLot").ok) << "End Lot is enabled again";
+    Terminate();
 }
 
 }  // namespace
