@@ -18,6 +18,7 @@
 #include "platform/vcl/Dialogs.h"
 #include "plc/PLCHYBDB.h"
 #include "ui/lot/EndLot.h"
+#include "ui/lot/ReportTemplates.h"
 #include "ui/lot/StartLot.h"
 
 #include <exception>
@@ -29,47 +30,15 @@ void Box(const AnsiString& text, const AnsiString& caption)
     vcl::Dialogs::MessageBox(text, caption, vcl::MB_OK);
 }
 
-// The template's lines as the file holds them, line ends of either kind (split as the device
-// recipe file is).
-std::vector<AnsiString> ReadLines(const AnsiString& path)
-{
-    return recipe::RecipeLines(rtl::ReadWholeFile(path));
-}
-
 }  // namespace
 
 void TfrmStartLot::WriteGenericLotReports()
 {
     const TEndLotLinks& L = EndLotLinks;
-    if (!DirectoryExists("Report") && !ForceDirectories("Report"))
-        Box("Fail to create REPORT directory!!", "Report Manager");
-    if (!DirectoryExists("Template") && !ForceDirectories("Template"))
-        Box("Fail to create TEMPLATE directory!!", "Report Manager");
-
-    const AnsiString lot = L.ReportLotNo ? L.ReportLotNo()
-                           : Settings    ? Settings->StartLotNo
-                                         : AnsiString();
-    for (int n = 1; n <= 3; ++n) {
-        const AnsiString templ = "Template\\ReportTemplate" + IntToStr(n) + ".txt";
-        if (!FileExists(templ)) continue;
-        AnsiString file;
-        try {
-            // The lot number names a file: one that cannot is refused, never written elsewhere.
-            file = "Report\\" + FormatDateTime("yyyymmddhhnn", Now()) + "_RPT" + IntToStr(n) + "_" +
-                   rtl::SafeFileName(lot) + ".txt";
-            const std::vector<AnsiString> lines = ReadLines(templ);
-            const std::vector<AnsiString> parsed = L.ParseTemplate ? L.ParseTemplate(lines) : lines;
-            std::string body;
-            for (const AnsiString& line : parsed) body += line + "\r\n";
-            rtl::WriteFileAtomic(file, body);
-        } catch (const std::exception& e) {
-            // A report that cannot be made is told; the lot still ends.
-            Box("Generic lot report " + IntToStr(n) + " not written: " + e.what(),
-                "Generic Report File Management");
-            continue;
-        }
-        if (L.OfferReportPrint) L.OfferReportPrint(file);
-    }
+    endlot::WriteTemplateReports({L.ReportLotNo ? L.ReportLotNo()
+                                  : Settings    ? Settings->StartLotNo
+                                                : AnsiString(),
+                                  L.ParseTemplate, Box, L.OfferReportPrint});
 }
 
 void TfrmStartLot::WriteEndLotBinLists()

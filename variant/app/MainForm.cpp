@@ -2,6 +2,7 @@
 
 #include "app/ExchangeBinding.h"
 #include "app/MainThreadBinding.h"
+#include "app/ErrorMsgBinding.h"
 #include "app/FormShells.h"
 #include "app/ScannerBinding.h"
 #include "app/primary/TestHooks.h"
@@ -220,6 +221,7 @@ void TfrmMainForm::sysMasterTimerTimer(vcl::TObject*)
     p.Items(4)->setText("T: " + PCPLC->TestTimeText());
     p.Items(5)->setText(FeatureTags + TestModeTag + SplitTag + CrossTag);
     DrawLinkRows();
+    if (!Destroying) BlinkErrorWindow();
 }
 
 // ---- Machine state ----

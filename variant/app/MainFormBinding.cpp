@@ -1,8 +1,8 @@
-// The variant main window's hooks. The error window is still to come: until it is, a post goes
-// into the error history as the error line it would write ("1676 : Kavron : " or
-// "1677 : TcpIp : " and the text) and into the program-message panel.
+// The variant main window's hooks; its refusals go to the error window as program error 1676 or
+// TCP/IP error 1677.
 #include "app/MainFormBinding.h"
 
+#include "app/ErrorMsgBinding.h"
 #include "app/MainForm.h"
 #include "app/primary/TestHooks.h"
 #include "app/FormShells.h"
@@ -12,23 +12,21 @@
 #include "ui/lot/StartLot.h"
 #include "ui/manual/ManualMode.h"
 #include "links/scan/Scanner.h"
-#include "platform/rtl/Clock.h"
-#include "platform/rtl/DateTime.h"
 #include "secsgem/SecsGemClient.h"
 #include "secsgem/SecsGemForm.h"
-#include "station/Station.h"
 
 namespace {
 
 TSecsGemTHDataClientTCPIP* SecsGemClient() { return frmSECSGEM ? frmSECSGEM->Client() : nullptr; }
 
-void Post(const char* numberAndSource, const AnsiString& text)
+// The error window's posting, without alarm or stop request; traced for the system tests.
+void Post(const char* numberAndSource, const AnsiString& text, bool tcpIp)
 {
-    const AnsiString line = AnsiString(numberAndSource) + text;
-    if (StationErrorHistory())
-        StationErrorHistory()->AddLine(DateTimeToStr(rtl::CurrentClock().Now()) + "@# : " + line);
-    if (frmMainForm) frmMainForm->SetProgramMessage(line);
-    starttest::Trace("posted " + line);
+    if (tcpIp)
+        PostTcpIpErrorToWindow(text, "", false, false);
+    else
+        PostProgramErrorToWindow(text, "", false, false);
+    starttest::Trace(AnsiString("posted ") + numberAndSource + text);
 }
 
 AnsiString Caption(vcl::TLabel* TfrmMainForm::*label)
@@ -57,8 +55,12 @@ void BindMainWindow()
 void FinishMainWindow()
 {
     if (!frmMainForm) return;
-    frmMainForm->PostProgramError = [](const AnsiString& text) { Post("1676 : Kavron : ", text); };
-    frmMainForm->PostTcpIpError = [](const AnsiString& text) { Post("1677 : TcpIp : ", text); };
+    frmMainForm->PostProgramError = [](const AnsiString& text) {
+        Post("1676 : Kavron : ", text, false);
+    };
+    frmMainForm->PostTcpIpError = [](const AnsiString& text) {
+        Post("1677 : TcpIp : ", text, true);
+    };
     if (frmQAResultForm)
         frmQAResultForm->Links.AutoRun = [](vcl::TObject* sender) {
             if (frmMainForm) frmMainForm->btnAutoRunClick(sender);

@@ -1,6 +1,7 @@
 // The variant main window's menus, each gated by the logged-in user's level against the item's
 // Tag, and the two rows of link states its master timer draws once a second.
 #include "app/ExchangeBinding.h"
+#include "app/ErrorMsgBinding.h"
 #include "app/FormShells.h"
 #include "app/MainForm.h"
 #include "app/QmHostBinding.h"
@@ -192,6 +193,7 @@ void TfrmMainForm::mnuExitClick(TObject*)
     HistoryLine("Exit button is press !");
     TQMTCPIP* qm = QmHostLink();
     if (PCPLC && PCPLC->MachineStopped) {
+        ResetErrorWindow();
         PCPLC->StopRequest = true;
         PCPLC->AlarmRequest = true;
         if (qm && qm->Activate) qm->SendErrorMsg("W", "1676", "KAVRON: Exit button pressed !");

@@ -9,12 +9,14 @@
 // counter reaches the registry while the bin window is a shell.
 #include "app/MainThreadBinding.h"
 
+#include "app/ErrorMsgBinding.h"
 #include "app/EndLotBinding.h"
 #include "app/MainForm.h"
 #include "app/MainFormBinding.h"
 #include "app/ManualModeBinding.h"
 #include "app/ModuleSetupBinding.h"
 #include "app/QmHostBinding.h"
+#include "app/StartLotBinding.h"
 #include "core/GlobalVariable.h"
 #include "lifespan/CounterLifeSpan.h"
 #include "links/tester/Tester.h"
@@ -39,6 +41,7 @@ TMainThreadHost VariantMainThreadHost(TfrmMainForm& form)
         host.SetClassRejectQty = [engine](int station, int cls, int qty) {
             engine->SetClassRejectQty(unsigned(station), 0, unsigned(cls), qty);
         };
+    BindErrorWindowHooks(host);
     host.SmartBinActivated = [] {
         return frmTester && frmTester->FlexiBin && frmTester->FlexiBin->SmartBinActivated;
     };
@@ -80,6 +83,7 @@ TMainThreadHost VariantMainThreadHost(TfrmMainForm& form)
         link->ReadYieldData();
         return false;
     };
+    BindStartLotThreadHooks(host);
     BindEndLotMainThread(host);
     BindMainWindowHost(host);
     return host;

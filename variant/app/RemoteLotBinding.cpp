@@ -2,18 +2,19 @@
 // over the QM host link.
 //
 // Bound: the QM host link's new-lot request with its reply wait ("HLNP;"), its Dunmir request,
-// "DADUDO?", and the lot's outcome or error ("LNP;"); the dialog's link object (the log window's).
+// "DADUDO?", and the lot's outcome or error ("LNP;"); the dialog's link object (the log window's);
+// the lot start form's new lots, remote and offline, and the close of its product directory; the
+// QM host's own lot order "LNP;" (BindQmRemoteLot).
 //
 // Still bound to nothing, because their owners do not exist in the variant program yet (each an
-// empty hook; the link then answers the QM host with the lot start's refusal):
-// - the lot start, remote and offline, and the close of its master-data tables: the start-lot
-//   form, issue 67 (the link's error window, PostTcpIpError, too);
+// empty hook; the link's error window is bound in app/ErrorMsgBinding.cpp):
 // - the tester window's line beside "DADUDO?" and the master host's ActivateDunmirFormat (off
 //   while unbound, so "DADUDO?" goes out): issue 65;
 // - the main window's lot-active state: issue 69.
 #include "app/RemoteLotBinding.h"
 
 #include "qmhost/QMTCPIP.h"
+#include "ui/lot/StartLot.h"
 #include "secsgem/SecsGemCreateNewLot.h"
 #include "secsgem/SecsGemForm.h"
 
@@ -41,7 +42,32 @@ void BindRemoteLot(std::function<TQMTCPIP*()> qmLink)
     l.IssueTcpDadudoCommand = [qmLink](const AnsiString&) {
         if (TQMTCPIP* qm = qmLink()) qm->SendDadudoRequest();
     };
+    // The lot start form's new lots for the SECS/GEM host; no form yet: the lot start's refusal.
+    l.SecsGemRemoteNewLot = [](const AnsiString& chipType, const AnsiString& lotId,
+                               const AnsiString& productNo, const AnsiString& side) {
+        return frmStartLot ? frmStartLot->RemoteSecsGemNewLot(chipType, lotId, side, productNo)
+                           : TfrmStartLot::kRemoteLotFailed;
+    };
+    l.SecsGemOfflineNewLot = [](const AnsiString& chipType, const AnsiString& lotId,
+                                const AnsiString& productNo, const AnsiString& side) {
+        return frmStartLot ? frmStartLot->OfflineSecsGemNewLot(chipType, lotId, side, productNo)
+                           : TfrmStartLot::kRemoteLotFailed;
+    };
+    l.CloseMasterDataTables = [] {
+        if (frmStartLot) frmStartLot->CloseProductDirectory();
+    };
     TfrmSecsGEMCreateNewLot::LinkObject() = [] {
         return frmSECSGEM ? frmSECSGEM->Client() : nullptr;
+    };
+}
+
+void BindQmRemoteLot(TQMLinks& l)
+{
+    l.RemoteNewLot = [](const AnsiString& chipType, const AnsiString& lotId, const AnsiString& side,
+                        const AnsiString& employeeId, const AnsiString& productNo,
+                        const AnsiString& grouping) {
+        return frmStartLot ? frmStartLot->RemoteNewLot(chipType, lotId, side, employeeId, productNo,
+                                                       grouping)
+                           : TfrmStartLot::kRemoteLotFailed;
     };
 }

@@ -9,34 +9,70 @@
 // mapping and the code table (shells), the tester form's flexible bins and host-file-link sides
 // (issue 65), the main window's option tags and lot state (issue 69), the system and module setups
 // (issues 66, 70), the product directory (TclsDMChip, a shell), and the lot paths
-// of the later parts of issue 67 (OK, end lot, the new-lot paths, the continue's uploads).
+// of the later parts of issue 67 (end lot, the uploads), the main window's lot state (issue 69).
 #include "app/StartLotBinding.h"
 
 #include "app/ExchangeBinding.h"
+#include "app/LotDatalogs.h"
 #include "app/MachineLogBinding.h"
 #include "app/MainForm.h"
 #include "app/QmHostBinding.h"
 #include "app/ScannerBinding.h"
 #include "app/TesterBinding.h"
 #include "links/scan/Scanner.h"
+#include "core/GlobalVariable.h"
+#include "core/StringTable.h"
+#include "links/tester/MC300B.h"
 #include "links/tester/TestTCPIP.h"
+#include "links/tester/Tester.h"
+#include "links/vision/Vision.h"
+#include "model/CreateNewLot.h"
 #include "model/QuelmMaster.h"
+#include "platform/vcl/Dialogs.h"
 #include "plc/PLCUserSettings.h"
 #include "plc/PLCTape.h"
 #include "qmhost/QMCombineDatalogTCPIP.h"
 #include "qmhost/QMTCPIP.h"
 #include "secsgem/SecsGemClient.h"
+#include "secsgem/SecsGemCreateNewLot.h"
 #include "secsgem/SecsGemForm.h"
+#include "sequence/MainThreadHost.h"
 #include "ui/lot/StartLot.h"
 
 #include <cstdint>
+#include <exception>
 #include <memory>
+#include <optional>
+#include <string>
 
 namespace {
 
 std::unique_ptr<CPLCTape> gTape;
 
 TSecsGemTHDataClientTCPIP* SecsGemClient() { return frmSECSGEM ? frmSECSGEM->Client() : nullptr; }
+
+TVisionTCPIP* VisionPc() { return frmVision ? frmVision->VisionTCPIP() : nullptr; }
+
+// The vision window's serial lot starts by kind.
+bool VisionNewLot(TVisionNewLot which, const AnsiString& lot, const AnsiString& recipe)
+{
+    if (!frmVision) return false;
+    switch (which) {
+        case TVisionNewLot::Single:
+            return frmVision->StartNewLot(lot, recipe);
+        case TVisionNewLot::SingleRemote:
+            return frmVision->StartNewLotRemote(lot, recipe);
+        case TVisionNewLot::SideA:
+            return frmVision->StartNewLotVisionA(lot, recipe);
+        case TVisionNewLot::SideB:
+            return frmVision->StartNewLotVisionB(lot, recipe);
+        case TVisionNewLot::SideARemote:
+            return frmVision->StartNewLotVisionARemote(lot, recipe);
+        case TVisionNewLot::SideBRemote:
+            return frmVision->StartNewLotVisionBRemote(lot, recipe);
+    }
+    return false;
+}
 
 }  // namespace
 
@@ -105,6 +141,92 @@ void BindStartLot()
         db52->WriteUserSettings();
     };
     BindScannerStartLot(l);
+
+    // The new lots, the completion on OK and the host-driven lots.
+    l.ChipTypeRecord = ReadChipTypeRecord;
+    l.StartLinkDatalogs = [](const AnsiString& timeStamp, const AnsiString& lotNo) {
+        TLotDatalogLinks links;
+        for (int n = 1; n <= 6; ++n) links.testers[size_t(n - 1)] = ExchangeTester(n);
+        links.combine = QmCombineDatalogLink();
+        links.qm = QmHostLink();
+        links.secsGem = SecsGemClient();
+        links.vision = VisionPc();
+        StartLotLinkDatalogs(links, timeStamp, lotNo);
+    };
+    // Continue's handshake: the side chosen for the lot, none while the dual-lot manager is not
+    // made (side A's bit).
+    l.LotStartHandshake = [] {
+        if (frmStartLot)
+            frmStartLot->LotStartHandshakeOfSide(
+                frmStartLot->Links.DualLotSide ? frmStartLot->Links.DualLotSide() : AnsiString());
+    };
+    // The lot's programs to the activated serial testers 1 to 4, with each tester's transmission
+    // box for the operator; none activated: nothing to send.
+    l.UploadTestProgramsOfEdits = [](bool withBoxes) {
+        const TGlobalVariable* g = frmMainForm ? frmMainForm->GlobalVariable.get() : nullptr;
+        if (!frmStartLot || !g) return false;
+        TfrmStartLot& f = *frmStartLot;
+        const bool active[] = {g->ActivateTesterNo1, g->ActivateTesterNo2, g->ActivateTesterNo3,
+                               g->ActivateTesterNo4};
+        TMC300B* const testers[] = {
+            frmTester ? frmTester->Tester1 : nullptr, frmTester ? frmTester->Tester2 : nullptr,
+            frmTester ? frmTester->Tester3 : nullptr, frmTester ? frmTester->Tester4 : nullptr};
+        const vcl::TEdit* const programs[] = {
+            f.txtEditLotStTesterNo1TestFile, f.txtEditLotStTesterNo2TestFile,
+            f.txtEditLotStTesterNo1CalFile, f.txtEditLotStTesterNo2CalFile};
+        for (size_t i = 0; i < 4; ++i) {
+            if (!active[i]) continue;
+            const bool sent = testers[i] && testers[i]->TestProgramUpload(
+                                                programs[i]->Text(), f.txtEditChipType->Text());
+            if (withBoxes) {
+                const CStringTable messages;
+                vcl::Dialogs::MessageBox(
+                    sent ? messages.GetMsgTransmissionOK() : messages.GetMsgTransmissionError(),
+                    "Test No" + std::to_string(i + 1) + " - File Transmisison", vcl::MB_OK);
+            }
+            if (!sent) return false;
+        }
+        return true;
+    };
+    l.ScannerLoad = [] { return frmCreateNewLot && frmCreateNewLot->LoadFromScanner; };
+    l.VisionNewLot = VisionNewLot;
+    l.VisionNewLotBoth = [](const AnsiString& lotA, const AnsiString& recipeA,
+                            const AnsiString& lotB, const AnsiString& recipeB) {
+        return frmVision && frmVision->StartNewLotBothVisions(lotA, recipeA, lotB, recipeB);
+    };
+    l.VisionPcConnected = [] { return VisionPc() && VisionPc()->ConnectVision(); };
+    l.VisionNewLotOverTcp = [](const AnsiString& lot, const AnsiString& product,
+                               const AnsiString& chipType) {
+        return frmVision && frmVision->NewLotTcp(lot, product, chipType);
+    };
+    l.SendSecsGemEvent101 = [] {
+        if (TSecsGemTHDataClientTCPIP* c = SecsGemClient()) c->SendEventReport101();
+    };
+    l.ShowSecsGemNewLotDialog = [] {
+        if (frmSecsGEMCreateNewLot) frmSecsGEMCreateNewLot->ShowModal();
+    };
+    // The QM host's "NP" and "RR" on the serial tester links.
+    if (frmTester) {
+        frmTester->Links.RemoteNewLot = [](const AnsiString& chip, const AnsiString& lot,
+                                           const AnsiString& side) {
+            return frmStartLot ? frmStartLot->RemoteNewLot(chip, lot, side, "", "", "")
+                               : TfrmStartLot::kRemoteLotFailed;
+        };
+        frmTester->Links.RemoteReRegisterChipType = [](const AnsiString& chip,
+                                                       const AnsiString& side) {
+            return frmStartLot ? frmStartLot->RemoteReRegisterChipType(chip, side)
+                               : TfrmStartLot::kRemoteLotFailed;
+        };
+    }
+    if (frmCreateNewLot)
+        frmCreateNewLot->Links.FilterChipTypes = [](const AnsiString& filter) {
+            if (frmStartLot) frmStartLot->ChipTypeFilter = filter;
+        };
+}
+
+void BindStartLotThreadHooks(TMainThreadHost& host)
+{
+    host.LotActive = [] { return frmStartLot && frmStartLot->LotActive(); };
 }
 
 AnsiString StartLotPackageType()

@@ -1,10 +1,12 @@
 // The new lot for the SECS/GEM host, against the converter's and the QM host's simulators
 // together: the recipe select's road (HLNP, the reply, the lot start, LNP, event 103) with its
 // refusals, and the offline new-lot dialog's paths. The QM hooks are the program's own binding;
-// the lot start is a recording stand-in for the start-lot form. Events are pumped on the test's
+// the lot start is a recording stand-in for the start-lot form, or the form itself over a product
+// directory the QM host hands over (its "LNP;" orders too). Events are pumped on the test's
 // thread; the link timers run on fake clocks.
 #include "app/RemoteLotBinding.h"
 #include "core/GlobalVariable.h"
+#include "platform/db/Pxlib.h"
 #include "platform/rtl/Files.h"
 #include "platform/vcl/ScriptedDialogs.h"
 #include "platform/vcl/UITypes.h"
@@ -17,6 +19,9 @@
 #include "tests/support/EventLoop.h"
 #include "tests/support/FakeLinkTimer.h"
 #include "tests/support/TestHome.h"
+#include "ui/lot/StartLot.h"
+#include "model/LotID.h"
+#include "tests/support/ParadoxWriter.h"
 
 #include <gtest/gtest.h>
 
@@ -44,6 +49,7 @@ struct Program {
     std::vector<std::string> steps;  // "lot start ...", "close tables", "lot active"
     std::vector<std::string> errors;
     int lotStartCode = 0;
+    TfrmStartLot* form = nullptr;  // set: the real lot start form starts the lot
     bool dunmirFormat = false;
     int dunmirResult = 0;
 };
@@ -77,6 +83,10 @@ protected:
                              const AnsiString& product, const AnsiString& side) {
                 p.steps.push_back(std::string(way) + " " + chip + " " + lot + " " + product + " [" +
                                   side + "]");
+                if (p.form)
+                    return std::string(way) == "remote lot start"
+                               ? p.form->RemoteSecsGemNewLot(chip, lot, side, product)
+                               : p.form->OfflineSecsGemNewLot(chip, lot, side, product);
                 return p.lotStartCode;
             };
         };
@@ -101,6 +111,8 @@ protected:
     TQMLinks QmLinks()
     {
         TQMLinks l;
+        // "LNP;" goes to the program's lot start form (none made: the lot start's refusal).
+        BindQmRemoteLot(l);
         l.SetSecsGemChipType = [this](const AnsiString& chip) { client_->SetChipType(chip); };
         l.ProductDirectoryPath = [this] { return AnsiString(productDir_); };
         l.LoadDunmirBinTable = [this](const AnsiString&, bool) { return program_.dunmirResult; };
@@ -444,3 +456,85 @@ TEST_F(RemoteNewLotTest, TheOfflineDialogChecksTheOperatorsEntriesAndCreatesTheL
 }
 
 }  // namespace
+
+namespace {
+
+// The product directory the QM host's acceptance brings over: a real chip-type table.
+void MakeProductDirectory(const std::string& productDir)
+{
+    std::vector<kvtest::PxField> fields = {{"ChipType", pxfAlpha, 30},
+                                           {"ControlFile", pxfAlpha, 20}};
+    std::vector<kvtest::PxValue> row = {kvtest::PxValue("CHIP-Q"), kvtest::PxValue("#T1")};
+    for (const char* f :
+         {"ZU300No1TestFile", "ZU300No1CalFile", "ZU300No2TestFile", "ZU300No2CalFile"}) {
+        fields.push_back({f, pxfAlpha, 40});
+        row.push_back(kvtest::PxValue(std::string("Q_") + f));
+    }
+    kvtest::WriteParadox(fs::path(productDir) / "CHIP_TYPE.DB", fields, 1, {row});
+}
+
+}  // namespace
+
+// The host's recipe select reaches the lot start form itself: the QM host's chip type is looked
+// up in the product directory it brought over, the lot is registered and started; the same lot ID
+// selected again is refused with its code and text.
+TEST_F(RemoteNewLotTest, ARecipeSelectStartsTheLotOnTheLotStartFormAndALotIdAgainIsRefused)
+{
+    MakeProductDirectory(productDir_);
+    TfrmStartLot form(nullptr);
+    form.Links.Settings = &globals_;
+    form.Links.ChipTypeRecord = ReadChipTypeRecord;
+    program_.form = &form;
+    ConnectBoth();
+    host_.ChipType = "CHIP-Q";
+    PPSelect("PPID,RCP1;LOTID,L-90;OPID,OP9;PRODUCT,P-5", 3);
+    EXPECT_EQ(QmFrames(),
+              (std::vector<std::string>{"HLNP;PPID,RCP1|LOTID,L-90|OPID,OP9|PRODUCT,P-5", "DADUDO?",
+                                        "LNP;L-90;CHIP-Q;OP9;P-5;"}));
+    EXPECT_EQ(globals_.StartLotNo, "L-90");
+    EXPECT_EQ(globals_.ChipType, "CHIP-Q");
+    EXPECT_EQ(globals_.MC2CalFile, "Q_ZU300No2CalFile");
+    EXPECT_FALSE(CLotID().IsFree("L-90"));
+
+    PPSelect("PPID,RCP1;LOTID,L-90;OPID,OP9;PRODUCT,P-5", 5);
+    const std::vector<std::string> frames = QmFrames();
+    ASSERT_EQ(frames.size(), 5u);
+    EXPECT_EQ(frames[4],
+              "LNP;12;TH unable to complete start new lot process with Error Code: 12, "
+              "Error Message: Lot ID is used !!");
+    EXPECT_EQ(globals_.StartLotNo, "L-90");
+}
+
+// The QM host's "LNP;" order reaches the lot start form through the program's binding: the lot
+// starts and is answered with its fields; the same lot ID again, and an unknown chip type, are
+// answered with their codes.
+TEST_F(RemoteNewLotTest, TheQmHostsLotOrderStartsTheLotOnTheLotStartForm)
+{
+    MakeProductDirectory(productDir_);
+    TfrmStartLot form(nullptr);
+    form.Links.Settings = &globals_;
+    form.Links.ChipTypeRecord = ReadChipTypeRecord;
+    form.Links.UploadTestProgramsOfEdits = [](bool) { return true; };  // no serial tester in use
+    struct Made {
+        explicit Made(TfrmStartLot* f) { frmStartLot = f; }
+        ~Made() { frmStartLot = nullptr; }
+    } made(&form);
+    ConnectBoth();
+    const std::vector<std::pair<std::string, std::string>> orders = {
+        {"LNP;Q-1;CHIP-Q;E7;P9;G2", "LNP;Q-1;CHIP-Q;E7;P9;G2"},
+        {"LNP;Q-1;CHIP-Q;E7;P9;G2", "LNP;12"},
+        {"LNP;Q-2;NOCHIP;E7;P9;G2", "LNP;4"},
+    };
+    for (size_t i = 0; i < orders.size(); ++i) {
+        SCOPED_TRACE(orders[i].first);
+        ASSERT_TRUE(host_.SendOrder(orders[i].first));
+        ASSERT_TRUE(kvtest::SpinUntil([&] { return host_.LotFrameCount() >= i + 1; }));
+        EXPECT_EQ(QmFrames().back(), orders[i].second);
+        if (i == 0) {
+            EXPECT_EQ(globals_.StartLotNo, "Q-1");
+            EXPECT_EQ(globals_.ChipType, "CHIP-Q");
+            EXPECT_TRUE(form.LotActive());
+        }
+    }
+    EXPECT_EQ(globals_.StartLotNo, "Q-1");
+}

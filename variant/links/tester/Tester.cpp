@@ -298,6 +298,10 @@ void TfrmTester::BindTesterEvents()
         TesterLink(n)->OnZU300BResponse = [this, n](vcl::TObject*, EnumMCResponse code) {
             TesterZU300BResponse(n, int(code));
         };
+    for (int n = 1; n <= 4; ++n)
+        TesterLink(n)->OnLotFunction = [this, n](vcl::TObject*, const AnsiString& cmd,
+                                                 const AnsiString& data,
+                                                 const AnsiString&) { LotFunction(n, cmd, data); };
     testerform::BindSerialResults(*this);
     testerform::BindReelReports(*this);
 }
@@ -512,8 +516,11 @@ void TfrmTester::ExchangeLine(::ExchangeLine kind, const AnsiString& source, con
             break;
         case ::ExchangeLine::ProgramError:
         case ::ExchangeLine::TcpIpError:
-            // The error window's posts (1676, 1677) come with that window; the log keeps them.
-            AddStatusLine(source, text, false);
+            // The failure's status line follows on its own.
+            OnGuiThread([&] {
+                if (Links.PostExchangeError)
+                    Links.PostExchangeError(kind == ::ExchangeLine::TcpIpError, text);
+            });
             break;
     }
 }

@@ -188,6 +188,8 @@ private:
     void TapeReelAnswer(int tester, TMC300B* link, const AnsiString& cmd, int tape,
                         const AnsiString& data);
     TMC300B* TesterLink(int n) const;
+    // The QM host's lot function on serial tester n: "NP" and "RR" go to the lot start.
+    void LotFunction(int n, const AnsiString& cmd, const AnsiString& data);
     void EscHResult(int tester, bool resultOnly, int station, bool good, int bin);
     void ChecksumResult(int tester, int station, int bin, int csValue, int csSize, bool valid);
     // The four boxes as the hand-over thread reads them (a widget is the GUI thread's): each box

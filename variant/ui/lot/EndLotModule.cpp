@@ -413,7 +413,7 @@ void TfrmStartLot::CloseLot(bool secsGem)
         db52->WriteUserSettings();
     }
     CloseLotDatalogs();
-    Call(Links.SetLotActive, false);
+    MarkLotActive(false);
     Call(Links.ClearEndLotRunActive);
 }
 

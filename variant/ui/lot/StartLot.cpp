@@ -11,6 +11,7 @@
 #include "plc/PCPLC.h"
 #include "plc/PLCTape.h"
 #include "station/Station.h"
+#include "ui/lot/StartLotCommon.h"
 #include "ui/lot/StartLotRows.h"
 
 #include <string>
@@ -19,16 +20,9 @@ TfrmStartLot* frmStartLot = nullptr;
 
 namespace {
 
-const CStringTable& Messages()
-{
-    static const CStringTable table;
-    return table;
-}
-
-void Box(const AnsiString& text, const AnsiString& caption)
-{
-    vcl::Dialogs::MessageBox(text, caption, vcl::MB_OK);
-}
+using startlot::Box;
+using startlot::Call;
+using startlot::Messages;
 
 // An operator's lot command in the error history.
 void HistoryLine(const AnsiString& event)
@@ -36,12 +30,6 @@ void HistoryLine(const AnsiString& event)
     if (!StationErrorHistory()) return;
     StationErrorHistory()->AddLine(DateTimeToStr(rtl::CurrentClock().Now()) +
                                    "@# : 1676 : KAVRON (StartLotForm): " + event);
-}
-
-template <class Fn, class... Args>
-void Call(const Fn& fn, Args&&... args)
-{
-    if (fn) fn(std::forward<Args>(args)...);
 }
 
 }  // namespace
@@ -323,20 +311,20 @@ void TfrmStartLot::btnNewLotClick(vcl::TObject*)
         case vcl::mrIgnore:
             paMessage->setCaption("NEW Lot(CT): Continue test program");
             Call(Links.ResetBinAssignments);
-            Call(Links.NewLotContinueTestProgram);
+            NewLotContinueTestProgram();
             break;
         case vcl::mrOk:
             paMessage->setCaption("NEW Lot: New test program");
             Call(Links.ResetBinAssignments);
             if (frmCreateNewLot->ChipTypeFilterApplied)
-                Call(Links.NewLotWithChipTypeInfo);
+                NewLotWithChipTypeInfo();
             else
-                Call(Links.NewLotNewTestProgram, false);
+                NewLotNewTestProgram(false);
             break;
         case vcl::mrYes:
             paMessage->setCaption("NEW Lot: Scanner load");
             Call(Links.ResetBinAssignments);
-            Call(Links.NewLotNewTestProgram, true);
+            NewLotNewTestProgram(true);
             frmCreateNewLot->LoadFromScanner = false;
             break;
         default:
@@ -346,8 +334,6 @@ void TfrmStartLot::btnNewLotClick(vcl::TObject*)
             break;
     }
 }
-
-void TfrmStartLot::btnOKClick(vcl::TObject*) { Call(Links.CompleteOK); }
 
 void TfrmStartLot::grdDBGridChipTypeDblClick(vcl::TObject*) {}
 

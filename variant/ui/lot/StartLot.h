@@ -9,12 +9,14 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class TPCPLC;
 class TGlobalVariable;
 class CPLCTape;
 class CPLCUserSettings;
+class TfrmStartLot;
 class CQuelmMaster;
 class CBinBarcode;
 class CBinSorter;
@@ -25,6 +27,21 @@ namespace vcl {
 class TDBGrid;
 class TPrintDialog;
 }  // namespace vcl
+
+// A chip type's record of the product directory ("Chip_Type.DB"); a field that cannot be read is
+// none.
+struct TChipTypeRecord {
+    std::optional<AnsiString> controlFile;
+    // "ZU300No1TestFile", "ZU300No1CalFile", "ZU300No2TestFile", "ZU300No2CalFile", in this order.
+    std::array<std::optional<AnsiString>, 4> testerFiles;
+};
+
+// The record of the chip type in "Chip_Type.DB" of the database "Orvo" (none: not there or the
+// table cannot be read).
+std::optional<TChipTypeRecord> ReadChipTypeRecord(const AnsiString& chipType);
+
+// Which vision sequence a lot start asks for (the serial visions of the vision window).
+enum class TVisionNewLot { Single, SingleRemote, SideA, SideB, SideARemote, SideBRemote };
 
 // What the form reaches of other windows and objects; the program binds them, an unbound hook
 // does nothing or answers its default (variant/ui/lot/StartLotFormLinks.def).
@@ -57,6 +74,7 @@ public:
     int StartLotMode = 0;  // 1 tape-station change, 2 new lot, 3 continue lot
     bool TapeStationEditMode = false;
     int CloseWithoutConfirm = 0;
+    bool CloseMainFormAfterOK = false;  // a control-code restart is pending
     bool EndLotInProgress = false;
     bool SecsGemAbortInProgress = false;
     // Tape-station slots 1 to 8 (index 0 unused); leader and trailer of stations 1 to 6.
@@ -99,6 +117,51 @@ public:
     void ClearTapeStation(int station);
     void ShowTapeStationStates();
 
+    // ---- The new-lot paths (NewLot.cpp) ----
+    void NewLotContinueTestProgram();
+    void NewLotNewTestProgram(bool scannerLoad);
+    void NewLotWithChipTypeInfo();
+    void EnterSelectionMode();
+    // The new-lot dialog's chip-type filter: the operator's text, matched whole against the
+    // field "ChipType" (a bound value, never part of the query's text).
+    AnsiString ChipTypeFilter;
+
+    // ---- The lot completion on OK (LotCompletion.cpp) ----
+    // A new datalog file on every activated TCP link whose datalog option is on, named from the
+    // settings' new-lot time stamp and lot number.
+    void StartLotDatalogs();
+    // The chosen chip type's record into the four tester edits, then its programs to each
+    // activated tester with the boxes; false (with a box) at the first failure.
+    bool UploadTestProgramsForNewLot();
+    // The lot-start handshake of the lot's side ("B": DB52.DBX151.4; "A" or none: DBX151.3; any
+    // other side: no bit), then DB52 written.
+    void LotStartHandshakeOfSide(const AnsiString& side);
+    // The main window's lot-active state as the lot start last set it (the worker thread's
+    // cycle reads it through the program's binding).
+    bool LotActive() const { return lotActive_; }
+    // The lot marked active or not, here and on the main window (SetLotActive); the end lot
+    // marks it inactive.
+    void MarkLotActive(bool active);
+
+    // ---- The host-driven new lots (RemoteNewLot.cpp) ----
+    // Result codes: 0 lot created, 2 a lot still open, 3 yield read failed, 4 chip type not found,
+    // 5 to 7 vision new lot failed, 8 tester files or upload failed, 11 to 16 lot-ID refused, 99
+    // any other failure (the host always gets an answer; the links' answer for no lot start).
+    int RemoteNewLot(const AnsiString& chipType, const AnsiString& lotId, const AnsiString& side,
+                     const AnsiString& employeeId, const AnsiString& productNo,
+                     const AnsiString& grouping);
+    int RemoteReRegisterChipType(const AnsiString& chipType, const AnsiString& side);
+    int RegisterRemoteLotId(const AnsiString& lotId);
+    int RemoteSecsGemNewLot(const AnsiString& chipType, const AnsiString& lotId,
+                            const AnsiString& side, const AnsiString& productNo);
+    int OfflineSecsGemNewLot(const AnsiString& chipType, const AnsiString& lotId,
+                             const AnsiString& side, const AnsiString& productNo);
+    int RegisterSecsGemLotId(const AnsiString& lotId);
+    bool LoadTesterFilesOfChipType();
+    void CloseProductDirectory();
+    void btnSecsGemNewLotClick(vcl::TObject* Sender);
+    static constexpr int kRemoteLotFailed = 99;
+
     // ---- End of a lot (EndLotModule.cpp, EndLotTemplates.cpp) ----
     // 1 when the lot was ended; 0 when the operator refused, a step failed or the QM host took
     // the lot as a combined lot. The SECS/GEM form also clears both end-lot flags at its end.
@@ -111,6 +174,44 @@ public:
     vcl::TPrintDialog* PrintDialog1 = nullptr;
 
 private:
+    enum class HostKind { Qm, SecsGemRemote, SecsGemOffline };
+    int HostNewLot(HostKind kind, const AnsiString& chipType, const AnsiString& lotId,
+                   const AnsiString& side, const AnsiString& productNo);
+    int HostNewLotSteps(HostKind kind, const AnsiString& chipType, const AnsiString& lotId,
+                        const AnsiString& side, const AnsiString& productNo);
+    void PrepareForHostLot(const AnsiString& trace);
+    void HoldAndOpenDirectory();
+    // Locates the chip type and loads it into the edits (the host lots' steps 12 and 13).
+    bool LoadHostChipType(const AnsiString& chipType, const AnsiString& trace);
+    int HostVisionNewLot(const AnsiString& side, const AnsiString& chipType,
+                         const AnsiString& productNo);
+    void HostLotSettings(bool newLot, const AnsiString& lotId);
+    // The lot-creation sequence of OK (the defaults) and its differences for the chip-type
+    // filter's new lot; false: a refused step ended it.
+    struct TLotCreation {
+        AnsiString scanCancelCaption = "Barcode - ChipType Selection";
+        bool cancelOnScanCancel = false;
+        bool bothVisions = false;  // the twin's two visions at once, with boxes
+        AnsiString visionBoxCaption;
+        bool alwaysLock = false;
+        bool clearBpl = true;
+        bool trolleyAndSetValues = true;
+        bool event101 = false;
+        bool lotActive = true;  // the lot marked active, the end-lot flags cleared
+    };
+    bool RunLotCreation(const TLotCreation& v);
+    void SaveSettingsAndLabels();
+    void SelectionToSettings();  // the six edits into the settings
+    void TellMachineStatistics();
+    void LoadChipTypeRecord(const AnsiString& chipType, const TChipTypeRecord& record);
+    void CompleteStationChange();  // OK mode 1
+    void SendChangedTapeSettings(bool newLot);
+    void ResetScannerLog(bool clearBpl);
+    bool VisionNewLotOfOK(bool both, const AnsiString& boxCaption);
+    void NewLotSettings(bool fromEdits);
+    void OrvoNetLog(const AnsiString& text);
+    void NewTestProgramSteps(bool scannerLoad);
+    bool lotActive_ = false;
     int RunEndLot(bool noConfirm, bool secsGem);
     bool SettleLotOverQMLink(bool secsGem);
     bool SettleLotOverTesterLink(bool secsGem);

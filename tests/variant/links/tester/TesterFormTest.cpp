@@ -8,7 +8,11 @@
 #include "links/tester/HandOver.h"
 #include "links/tester/TestTCPIP.h"
 #include "links/tester/TestTCPIPServer.h"
+#include "core/GlobalVariable.h"
 #include "model/BinSorter.h"
+#include "model/LotID.h"
+#include "platform/db/Table.h"
+#include "platform/rtl/Files.h"
 #include "model/FlexiBin.h"
 #include "model/QuelmMaster.h"
 #include "platform/registry/Registry.h"
@@ -20,6 +24,7 @@
 #include "tests/plc/SoftPlcFixture.h"
 #include "tests/support/EventLoop.h"
 #include "tests/support/PtyPair.h"
+#include "ui/lot/StartLot.h"
 
 #include <gtest/gtest.h>
 
@@ -57,6 +62,9 @@ protected:
         l.UserSettings = [this] { return &db52_; };
         l.ReadDB53 = [this] { return &db53_; };
         l.StopRequest = [this] { ++stops_; };
+        l.PostExchangeError = [this](bool tcpIp, const AnsiString& text) {
+            posted_.push_back((tcpIp ? "1677 " : "1676 ") + std::string(text));
+        };
         l.TesterType = [this](int n) { return types_[n]; };
         l.TesterPortSetting = [](int n) {
             return ComPortSetting{"COM" + std::to_string(40 + n), 9600, 4, 0, 0};
@@ -140,6 +148,7 @@ protected:
     std::map<int, bool> scannerOff_;
     bool scanOption_ = true;
     int stops_ = 0;
+    std::vector<std::string> posted_;  // the error window's posts of the thread's failures
     std::unique_ptr<TfrmTester> form_;
 };
 
@@ -313,6 +322,24 @@ TEST_F(VariantTesterForm, EachWriterIsGatedByItsBoxAndTheLogKeepsFiftyLines)
     EXPECT_NE(rs.find(" | Fail to transfer RS232 test result to PLC. Return value error = -3 ."),
               std::string::npos)
         << rs;
+}
+
+// A hand-over job's failure goes to the error window as program message 1676 or link message 1677
+// (the thread writes its status line on its own); the other kinds stay in the log.
+TEST_F(VariantTesterForm, TheThreadsFailuresGoToTheErrorWindowAndItsLinesToTheLog)
+{
+    Make();
+    form_->txtRETester->Clear();
+    form_->ExchangeLine(ExchangeLine::ProgramError, "Tape1",
+                        "Fail to abort tape (2. ), Timeout: 500ms");
+    form_->ExchangeLine(ExchangeLine::TcpIpError, "TableDrive", "Fail to send datalog");
+    const std::vector<std::string> posted = {"1676 Fail to abort tape (2. ), Timeout: 500ms",
+                                             "1677 Fail to send datalog"};
+    EXPECT_EQ(posted_, posted);
+    EXPECT_EQ(form_->txtRETester->Lines()->Count(), 0);
+    form_->ExchangeLine(ExchangeLine::Status, "Tape1", "status");
+    EXPECT_EQ(Lines(false), std::vector<std::string>{"Tape1 | status"});
+    EXPECT_EQ(posted_.size(), 2u);
 }
 
 // The hand-over thread asks for the boxes from its own thread: it reads what each box last said.
@@ -600,3 +627,70 @@ TEST_F(VariantTesterForm, TheHandOverThreadsReelJobReportsThroughTheSerialLinkAn
 }
 
 }  // namespace
+
+namespace {
+
+// The product directory with one chip type.
+void AddChipType(const char* chip)
+{
+    ForceDirectories("DB\\");
+    db::TTable t;
+    t.setDatabaseName("Orvo");
+    t.setTableName("Chip_Type.DB");
+    const char* const files[] = {"ZU300No1TestFile", "ZU300No1CalFile", "ZU300No2TestFile",
+                                 "ZU300No2CalFile"};
+    t.FieldDefs()->Add("ChipType", db::ftString, 30);
+    t.FieldDefs()->Add("ControlFile", db::ftString, 60);
+    for (const char* f : files) t.FieldDefs()->Add(f, db::ftString, 60);
+    t.CreateTable();
+    t.Open();
+    t.Append();
+    t.FieldByName("ChipType")->setAsString(chip);
+    t.FieldByName("ControlFile")->setAsString("#T1");
+    for (const char* f : files) t.FieldByName(f)->setAsString(AnsiString(chip) + "_" + f);
+    t.Post();
+    t.Close();
+}
+
+}  // namespace
+
+// The QM host behind tester 1 orders lots with "NP": the lot start form makes the lot and the
+// host reads its data back, or the code of the refusal (the lot ID again, an unknown chip type).
+TEST_F(VariantTesterForm, TheHostsNewLotFunctionStartsTheLotAndReadsEachCodeInItsReply)
+{
+    AddChipType("CHIP1");
+    TGlobalVariable settings;
+    TfrmStartLot lotStart(nullptr);
+    lotStart.Links.Settings = &settings;
+    lotStart.Links.ChipTypeRecord = ReadChipTypeRecord;
+    lotStart.Links.UploadTestProgramsOfEdits = [](bool) { return true; };
+    TTesterFormLinks& l = TfrmTester::ProgramLinks();
+    l.RemoteNewLot = [&](const AnsiString& chip, const AnsiString& lot, const AnsiString& side) {
+        return lotStart.RemoteNewLot(chip, lot, side, "", "", "");
+    };
+    l.RemoteReRegisterChipType = [&](const AnsiString& chip, const AnsiString& side) {
+        return lotStart.RemoteReRegisterChipType(chip, side);
+    };
+    OpenQMTester();
+    const std::string Z(1, '\0');
+    const std::vector<std::pair<std::string, std::string>> rows = {
+        {E + "LNP,LOT1,CHIP1,A" + Z, "LNP,LOT1,CHIP1,A"},
+        {E + "LNP,LOT1,CHIP1,A" + Z, "LNP12"},
+        // An unknown chip type: "LN" has been sent and the lot ID stays registered, so the
+        // same ID again is refused as well.
+        {E + "LNP,LOT3,NOCHIP,A" + Z, "LNP4"},
+        {E + "LNP,LOT3,CHIP1,A" + Z, "LNP12"},
+    };
+    for (const auto& [frame, reply] : rows) {
+        SCOPED_TRACE(frame.substr(1));
+        sim_->ClearReceived();
+        ASSERT_TRUE(sim_->Send(frame));
+        ASSERT_TRUE(
+            kvtest::SpinUntil([&] { return sim_->Received().find(CRLF) != std::string::npos; }));
+        EXPECT_EQ(Reports(), std::vector<std::string>{reply});
+    }
+    EXPECT_EQ(settings.StartLotNo, "LOT1");
+    EXPECT_EQ(settings.ChipType, "CHIP1");
+    EXPECT_FALSE(CLotID().IsFree("LOT1"));
+    EXPECT_TRUE(lotStart.LotActive());
+}

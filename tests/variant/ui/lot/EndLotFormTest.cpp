@@ -211,9 +211,12 @@ TEST_F(VariantEndLot, AnEndedLotHasItsReportsBinScansEvent102AndItsDb52BitsClear
     dialogs_.answerPrinter("file:/dev/null");  // report 1 printed
     dialogs_.answer(vcl::mrCancel);            // report 3 not
 
+    form_.MarkLotActive(true);
+    lotActive_.clear();
     form_.btnEndLotClick(nullptr);
 
     EXPECT_TRUE(LotEnded());
+    EXPECT_FALSE(form_.LotActive()) << "the worker thread's lot-active answer too";
     EXPECT_EQ(Captions(), (std::vector<std::string>{"Machine End Lot", "", "", "Machine End Lot"}));
     EXPECT_EQ(dialogs_.boxes()[0].text, "Are you sure want to End Lot?");
     EXPECT_EQ(dialogs_.boxes()[3].text, "End lot process completed !!");

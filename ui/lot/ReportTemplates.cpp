@@ -1,0 +1,46 @@
+#include "ui/lot/ReportTemplates.h"
+
+#include "model/DeviceRecipe.h"
+#include "platform/rtl/Clock.h"
+#include "platform/rtl/DateTime.h"
+#include "platform/rtl/Files.h"
+#include "platform/rtl/Strings.h"
+
+#include <exception>
+#include <string>
+
+namespace endlot {
+
+void WriteTemplateReports(const TemplateReports& r)
+{
+    const auto box = [&r](const AnsiString& text, const AnsiString& caption) {
+        if (r.box) r.box(text, caption);
+    };
+    if (!DirectoryExists("Report") && !ForceDirectories("Report"))
+        box("Fail to create REPORT directory!!", "Report Manager");
+    if (!DirectoryExists("Template") && !ForceDirectories("Template"))
+        box("Fail to create TEMPLATE directory!!", "Report Manager");
+    for (int n = 1; n <= 3; ++n) {
+        const AnsiString templ = "Template\\ReportTemplate" + IntToStr(n) + ".txt";
+        if (!FileExists(templ)) continue;
+        AnsiString file;
+        try {
+            // The lot number names the file: one that cannot is refused, never written elsewhere.
+            file = "Report\\" + FormatDateTime("yyyymmddhhnn", Now()) + "_RPT" + IntToStr(n) + "_" +
+                   rtl::SafeFileName(r.lot) + ".txt";
+            // Line ends of either kind, split as the device recipe file is.
+            const std::vector<AnsiString> lines = recipe::RecipeLines(rtl::ReadWholeFile(templ));
+            const std::vector<AnsiString> parsed = r.parse ? r.parse(lines) : lines;
+            std::string body;
+            for (const AnsiString& line : parsed) body += line + "\r\n";
+            rtl::WriteFileAtomic(file, body);
+        } catch (const std::exception& e) {
+            box("Generic lot report " + IntToStr(n) + " not written: " + e.what(),
+                "Generic Report File Management");
+            continue;
+        }
+        if (r.written) r.written(file);
+    }
+}
+
+}  // namespace endlot

@@ -1,0 +1,49 @@
+// The QM host's lot functions on the serial tester links: a new lot ("NP") and a new chip type
+// for the running lot ("RR", tester 2). The lot start answers with a code; the host hears the
+// function's data back when the lot is made, else the code. The other lot functions have no
+// handler in this program yet and are not answered.
+#include "links/tester/MC300B.h"
+#include "links/tester/QMLotData.h"
+#include "links/tester/Tester.h"
+
+#include <string>
+
+namespace {
+
+// The lot start's answer while it is not there.
+constexpr int kNoLotStart = 1;
+
+}  // namespace
+
+void TfrmTester::LotFunction(int n, const AnsiString& cmd, const AnsiString& data)
+{
+    TMC300B* link = TesterLink(n);
+    if (!link) return;
+    const AnsiString source = "Tester" + std::to_string(n);
+    const bool rr = cmd == "RR";
+    if (cmd != "NP" && !rr) return;
+    const AnsiString what = "QM Lot " + cmd + " function - ";
+    const TQMLotData d = SplitQMLotData(data);
+    if (d.error != 0) {
+        AddLogLine(source, what + "data refused (" + std::to_string(d.error) + ")");
+        link->AckLotFunctionCmd(cmd, std::to_string(d.error));
+        return;
+    }
+    // Only tester 2's host re-registers a chip type; the others hear their data back.
+    if (rr && n != 2) {
+        link->AckLotFunctionCmd(cmd, data);
+        return;
+    }
+    AddLogLine(source, what + "extracted " + d.lot + ", " + d.chip + ", " + d.side);
+    int rc = kNoLotStart;
+    if (rr && Links.RemoteReRegisterChipType)
+        rc = Links.RemoteReRegisterChipType(d.chip, d.side);
+    else if (!rr && Links.RemoteNewLot)
+        rc = Links.RemoteNewLot(d.chip, d.lot, d.side);
+    if (rc == 0) {
+        link->AckLotFunctionCmd(cmd, data);
+        return;
+    }
+    AddLogLine(source, what + "(" + std::to_string(rc) + ") lot creation error.");
+    link->AckLotFunctionCmd(cmd, std::to_string(rc));
+}

@@ -1,0 +1,236 @@
+// OK of the lot start form: a station change (mode 1) or the lot-creation sequence of a new lot
+// (mode 2), and the new datalog file of every TCP link at a new lot.
+#include "core/GlobalVariable.h"
+#include "model/LotID.h"
+#include "platform/rtl/Clock.h"
+#include "platform/rtl/DateTime.h"
+#include "platform/rtl/Strings.h"
+#include "plc/PCPLC.h"
+#include "plc/PLCUserSettings.h"
+#include "ui/lot/StartLot.h"
+#include "ui/lot/StartLotCommon.h"
+
+#include <cstdint>
+
+using startlot::Ask;
+using startlot::Box;
+using startlot::Call;
+using startlot::Messages;
+
+namespace {
+
+constexpr int kLotSideGroup = 1;
+constexpr std::uint8_t kSideABit = 8;   // DB52.DBX151.3
+constexpr std::uint8_t kSideBBit = 16;  // DB52.DBX151.4
+
+}  // namespace
+
+void TfrmStartLot::LotStartHandshakeOfSide(const AnsiString& side)
+{
+    CPLCUserSettings* db52 = Links.UserSettings;
+    if (!db52) return;
+    if (side == "B")
+        db52->SetHandshakeBit(kLotSideGroup, kSideBBit, true);
+    else if (side == "A" || side.empty())
+        db52->SetHandshakeBit(kLotSideGroup, kSideABit, true);
+    else
+        return;
+    db52->WriteUserSettings();
+}
+
+bool TfrmStartLot::UploadTestProgramsForNewLot()
+{
+    if (Trim(txtEditChipType->Text()).empty()) {
+        Box(Messages().GetMsgChipTypeNotSelected(), "Start Lot - ChipType Selection");
+        return false;
+    }
+    if (!LoadTesterFilesOfChipType()) {
+        Box(Messages().GetMsgChipTypeNotValid(), "Start Lot - ChipType Validation");
+        return false;
+    }
+    return Ask(Links.UploadTestProgramsOfEdits, false, true);
+}
+
+void TfrmStartLot::MarkLotActive(bool active)
+{
+    lotActive_ = active;
+    Call(Links.SetLotActive, active);
+}
+
+void TfrmStartLot::StartLotDatalogs()
+{
+    const TGlobalVariable* g = Links.Settings;
+    if (!g) return;
+    Call(Links.StartLinkDatalogs, Trim(g->TimeStampNewLot), Trim(g->StartLotNo));
+}
+
+void TfrmStartLot::SendChangedTapeSettings(bool newLot)
+{
+    for (int n = 1; n <= 6; ++n)
+        if (TapeStationChanged[size_t(n)]) Call(Links.SendTapeSettings, n, newLot);
+    TapeStationChanged.fill(false);
+}
+
+void TfrmStartLot::ResetScannerLog(bool clearBpl)
+{
+    Call(Links.ResetScannerLog, Links.Settings ? Links.Settings->ChipType : AnsiString(), clearBpl);
+}
+
+void TfrmStartLot::CompleteStationChange()
+{
+    LockSelection();
+    TapeStationEditMode = false;
+    RefreshLotButtons();
+    Box(Messages().GetMsgTapeStationChanged(), "Start Lot - Tape Station");
+    Call(Links.BookPreviousReels, *this);
+    SaveSettingsAndLabels();
+    SendChangedTapeSettings(false);
+}
+
+bool TfrmStartLot::VisionNewLotOfOK(bool both, const AnsiString& boxCaption)
+{
+    const TGlobalVariable* g = Links.Settings;
+    const AnsiString recipe = txtPackageType->Text();
+    if (!g || recipe.empty()) return true;
+    const bool a = g->ActivateVision, b = g->ActivateVision2;
+    const bool twin = Links.MachineType && Links.MachineType() == 1;
+    auto single = [&] {
+        const bool ok = Ask(Links.VisionNewLot, false, TVisionNewLot::Single, LotNo, recipe);
+        if (!ok && !boxCaption.empty())
+            Box("Unable to transfer vision recipe to Vision System!", boxCaption);
+        return ok;
+    };
+    if (twin && a && b) {
+        if (both) {
+            const bool ok =
+                Ask(Links.VisionNewLotBoth, false, LotNo + "(A)", recipe, LotNo + "(B)", recipe);
+            if (!ok) Box("Unable to transfer vision recipe to Vision System A!", boxCaption);
+            return ok;
+        }
+        const AnsiString side = Links.DualLotSide ? Links.DualLotSide() : AnsiString();
+        if (side == "A")
+            return Ask(Links.VisionNewLot, false, TVisionNewLot::SideA, LotNo + "(A)", recipe);
+        if (side == "B")
+            return Ask(Links.VisionNewLot, false, TVisionNewLot::SideB, LotNo + "(B)", recipe);
+        return true;
+    }
+    if (twin && (a || b)) return single();
+    if (!twin && a) return single();
+    return true;
+}
+
+void TfrmStartLot::SelectionToSettings()
+{
+    TGlobalVariable* g = Links.Settings;
+    if (!g) return;
+    g->MC1TestFile = txtEditLotStTesterNo1TestFile->Text();
+    g->MC2TestFile = txtEditLotStTesterNo2TestFile->Text();
+    g->MC1CalFile = txtEditLotStTesterNo1CalFile->Text();
+    g->MC2CalFile = txtEditLotStTesterNo2CalFile->Text();
+    g->ChipType = txtEditChipType->Text();
+    g->ControlFile = txtEditControlFile->Text();
+}
+
+void TfrmStartLot::NewLotSettings(bool fromEdits)
+{
+    TGlobalVariable* g = Links.Settings;
+    if (!g) return;
+    if (fromEdits) {
+        g->NewLotStarting = false;
+        SelectionToSettings();
+    }
+    g->TimeStamp = LotTimeStamp;
+    g->StartLotNo = LotNo;
+    g->StaffID = LotStaffID;
+    g->TimeStampContinueLot = "";
+    g->TimeStampEndLot = "";
+    g->TimeStampNewLot = FormatDateTime("yyyymmddhhnnss", rtl::CurrentClock().Now());
+}
+
+void TfrmStartLot::SaveSettingsAndLabels()
+{
+    Call(Links.UpdateMainFormTapeLabels);
+    Call(Links.ShowTapeSettings);
+    if (Links.Settings) {
+        Links.Settings->SaveDefaultSettings();
+        Links.Settings->SaveLastUseData();
+    }
+}
+
+void TfrmStartLot::TellMachineStatistics()
+{
+    if (Links.Settings && !Ask(Links.MachineDataStartLot, true, Links.Settings->StartLotNo))
+        Box("Failed to transmit Start Lot Command to Machine Statistics",
+            "Lot Basis Handler Report");
+}
+
+bool TfrmStartLot::RunLotCreation(const TLotCreation& v)
+{
+    paMessage->setCaption("NEW Lot: User click OK button");
+    const bool scannerLoad = Links.ScannerLoad && Links.ScannerLoad();
+    using controlfile::ScanOption;
+    if (!scannerLoad && OptionBoxes[ScanOption]->Checked()) {
+        paMessage->setCaption("NEW Lot: Scan option checked");
+        if (!Ask(Links.ScanReelLabels, false)) {
+            Box(Messages().GetMsgSelectChipTypeWithTapeData(), v.scanCancelCaption);
+            if (v.cancelOnScanCancel) btnCancelClick(nullptr);
+            return false;
+        }
+    }
+    paMessage->setCaption("NEW Lot: Uploading test program");
+    const bool restart = Ask(Links.CheckControlFileRestart, false, txtEditControlFile->Text());
+    if (restart) CloseMainFormAfterOK = true;
+    if (!restart) {
+        if (!UploadTestProgramsForNewLot()) {
+            Box(Messages().GetMsgSelectChipTypeWithTapeData(), "Start Lot - ChipType Selection ");
+            paMessage->setCaption("NEW Lot: Uploading test program fail");
+            btnCancelClick(nullptr);
+            return false;
+        }
+        paMessage->setCaption("NEW Lot: Uploading test program completed");
+        if (Links.Settings) Links.Settings->TestProgramVerified = true;
+        if (Links.Plc) Links.Plc->CheckManualModeAllowed();
+        ParseControlFile(txtEditControlFile->Text());
+        if (!VisionNewLotOfOK(v.bothVisions, v.visionBoxCaption)) {
+            btnCancelClick(nullptr);
+            CLotID().Delete(LotNo);
+            return false;
+        }
+    }
+    if (!scannerLoad || v.alwaysLock) LockSelection();
+    RefreshLotButtons();
+    NewLotSettings(true);
+    SaveSettingsAndLabels();
+    Call(Links.HostLinkStartNewLot);
+    Call(Links.ReissueRecordOn);
+    TellMachineStatistics();
+    Call(Links.ResetBinBarcodes);
+    Call(Links.ShowTapeStationTotals);
+    SendChangedTapeSettings(true);
+    ResetScannerLog(v.clearBpl);
+    Call(Links.DetapeStartNewLot);
+    if (v.trolleyAndSetValues) Call(Links.ShowTrolleyExchange);
+    if (v.event101 && Ask(Links.SecsGemConnected, false)) Call(Links.SendSecsGemEvent101);
+    LotStartHandshakeOfSide(Links.DualLotSide ? Links.DualLotSide() : AnsiString());
+    if (v.trolleyAndSetValues) Call(Links.DownloadTapeSetValues);
+    StartLotDatalogs();
+    if (!v.lotActive) return true;
+    MarkLotActive(true);
+    EndLotInProgress = false;
+    SecsGemAbortInProgress = false;
+    return true;
+}
+
+void TfrmStartLot::btnOKClick(vcl::TObject*)
+{
+    if (StartLotMode == 1) CompleteStationChange();
+    // A refused step ends OK where it stands (the scan's Cancel keeps the selection mode).
+    if (StartLotMode == 2 && !RunLotCreation({})) return;
+    RefreshLotButtons();
+    if (!CloseMainFormAfterOK) return;
+    if (Links.Plc) {
+        Links.Plc->StopRequest = true;
+        Links.Plc->AlarmRequest = true;
+    }
+    Call(Links.CloseMainForm);
+}

@@ -1,0 +1,320 @@
+// The lots the hosts start without the operator: the QM host's new lot and chip-type
+// re-registration ("NP", "RR", "LNP;") and the SECS/GEM host's new lot, remote (PP-SELECT) and
+// offline (its dialog). Each works on the lot start form without showing it and answers a code.
+#include "core/GlobalVariable.h"
+#include "model/LotID.h"
+#include "platform/rtl/Clock.h"
+#include "platform/rtl/DateTime.h"
+#include "platform/rtl/Strings.h"
+#include "platform/vcl/db/DBGrids.h"
+#include "plc/PCPLC.h"
+#include "plc/PLCUserSettings.h"
+#include "ui/lot/StartLot.h"
+#include "ui/lot/StartLotCommon.h"
+
+#include <cstdint>
+#include <exception>
+
+using startlot::Ask;
+using startlot::Call;
+
+namespace {
+
+constexpr int kReelScannedGroup = 10;  // DB52.DBX160.0 to DBX160.5
+
+// The register's answer to a host's lot ID, 0 to 4 before the creation's own codes. A host's ID
+// passes the operator's lot-ID check before the register is touched, and an ID already
+// registered is refused: a second lot under one ID would mix two lots' records.
+int RegisterHostLotId(const AnsiString& lotId)
+{
+    if (lotId.empty()) return 1;
+    if (!CLotID::HasOnlyValidChars(lotId)) return 4;
+    CLotID ids;
+    if (!ids.IsFree(lotId)) return Trim(lotId).empty() ? 4 : 2;
+    try {
+        return ids.Create(lotId) ? 0 : 3;
+    } catch (const CLotID::EInvalidLotID&) {
+        return 4;
+    } catch (const CLotID::ELotIDNotAvailable&) {
+        return 5;
+    } catch (const CLotID::ESystemResourcesError&) {
+        return 6;
+    }
+}
+
+}  // namespace
+
+int TfrmStartLot::RegisterRemoteLotId(const AnsiString& lotId) { return RegisterHostLotId(lotId); }
+
+int TfrmStartLot::RegisterSecsGemLotId(const AnsiString& lotId) { return RegisterHostLotId(lotId); }
+
+bool TfrmStartLot::LoadTesterFilesOfChipType()
+{
+    const AnsiString chipType = txtEditChipType->Text();
+    if (chipType.empty() || !Links.ChipTypeRecord) return false;
+    const std::optional<TChipTypeRecord> record = Links.ChipTypeRecord(chipType);
+    if (!record) return false;
+    vcl::TEdit* const edits[] = {txtEditLotStTesterNo1TestFile, txtEditLotStTesterNo1CalFile,
+                                 txtEditLotStTesterNo2TestFile, txtEditLotStTesterNo2CalFile};
+    for (size_t i = 0; i < 4; ++i) {
+        const std::optional<AnsiString>& field = record->testerFiles[i];
+        edits[i]->setText(field.value_or(""));
+        if (!field) return false;
+    }
+    return true;
+}
+
+void TfrmStartLot::CloseProductDirectory()
+{
+    Call(Links.CloseProductDirectory);
+    LockSelection();
+}
+
+void TfrmStartLot::btnSecsGemNewLotClick(vcl::TObject*) { Call(Links.ShowSecsGemNewLotDialog); }
+
+void TfrmStartLot::PrepareForHostLot(const AnsiString& trace)
+{
+    Call(Links.Trace, trace);
+    Call(Links.RefreshProductTables);
+    LoadRunningLotSelection();
+    TapeStationChanged.fill(false);
+    ParseControlFile(txtEditControlFile->Text());
+}
+
+void TfrmStartLot::HoldAndOpenDirectory()
+{
+    if (Links.Plc) {
+        Links.Plc->StopRequest = true;
+        Links.Plc->AlarmRequest = true;
+    }
+    Call(Links.OpenProductDirectory);
+    LockSelection();
+    ShowTapeStationStates();
+    for (int n = 1; n <= 8; ++n) ResetStationSlot(n);
+    Call(Links.UploadAndCheckPrograms);
+    Call(Links.PurgeDetapeFiles);
+}
+
+void TfrmStartLot::LoadChipTypeRecord(const AnsiString& chipType, const TChipTypeRecord& record)
+{
+    txtEditChipType->setText(chipType);
+    txtEditControlFile->setText(record.controlFile.value_or(""));
+    ParseControlFile(txtEditControlFile->Text());
+    for (vcl::TEdit* e : {txtEditLotStTesterNo1TestFile, txtEditLotStTesterNo2TestFile,
+                          txtEditLotStTesterNo1CalFile, txtEditLotStTesterNo2CalFile})
+        e->setText("");
+    Call(Links.QuerySubTypes);
+    StartLotMode = 2;
+}
+
+bool TfrmStartLot::LoadHostChipType(const AnsiString& chipType, const AnsiString& trace)
+{
+    const std::optional<TChipTypeRecord> record =
+        Links.ChipTypeRecord ? Links.ChipTypeRecord(chipType) : std::nullopt;
+    if (!record) return false;
+    Call(Links.Trace, trace);
+    LoadChipTypeRecord(chipType, *record);
+    return true;
+}
+
+int TfrmStartLot::HostVisionNewLot(const AnsiString& side, const AnsiString& chipType,
+                                   const AnsiString& productNo)
+{
+    const TGlobalVariable* g = Links.Settings;
+    if (!g) return 0;
+    const AnsiString recipe = txtPackageType->Text();
+    const bool a = g->ActivateVision, b = g->ActivateVision2;
+    int failed = 0;
+    if (Links.MachineType && Links.MachineType() == 1) {
+        if (a && b && !recipe.empty()) {
+            if (side == "A" &&
+                !Ask(Links.VisionNewLot, false, TVisionNewLot::SideARemote, LotNo + "(A)", recipe))
+                failed = 5;
+            if (side == "B" &&
+                !Ask(Links.VisionNewLot, false, TVisionNewLot::SideBRemote, LotNo + "(B)", recipe))
+                failed = 5;
+        } else if (a != b && !recipe.empty()) {
+            if (!Ask(Links.VisionNewLot, false, TVisionNewLot::SingleRemote, LotNo, recipe))
+                failed = 6;
+        }
+    } else if (a) {
+        if (!recipe.empty() &&
+            !Ask(Links.VisionNewLot, false, TVisionNewLot::SingleRemote, LotNo, recipe))
+            failed = 7;
+    } else if (Ask(Links.VisionPcConnected, false)) {
+        if (!Ask(Links.VisionNewLotOverTcp, false, LotNo, productNo, chipType)) failed = 7;
+    }
+    if (failed) CLotID().Delete(LotNo);
+    return failed;
+}
+
+void TfrmStartLot::HostLotSettings(bool newLot, const AnsiString& lotId)
+{
+    LockSelection();
+    TGlobalVariable* g = Links.Settings;
+    if (!g) return;
+    SelectionToSettings();
+    const TDateTime now = rtl::CurrentClock().Now();
+    g->TimeStamp = FormatDateTime("mm/d/yyyy h:nn:ss ampm", now);
+    if (newLot) g->StartLotNo = lotId;
+    g->TimeStampContinueLot = "";
+    g->TimeStampEndLot = "";
+    g->TimeStampNewLot = FormatDateTime("yyyymmddhhnnss", now);
+    Call(Links.ShowMainFormLot, g->ChipType, g->TimeStamp, g->StartLotNo);
+    SaveSettingsAndLabels();
+}
+
+int TfrmStartLot::HostNewLotSteps(HostKind kind, const AnsiString& chipType,
+                                  const AnsiString& lotId, const AnsiString& side,
+                                  const AnsiString& productNo)
+{
+    const bool qm = kind == HostKind::Qm;
+    TGlobalVariable* g = Links.Settings;
+    if (qm) Call(Links.PostProgramError, "QM: Remote creating New Lot!!");
+    PrepareForHostLot(qm ? "IN STARTLOT - REMOTE" : "IN STARTLOT - SECSGEM REMOTE");
+    if (qm && Ask(Links.DualLotActive, false)) {
+        Call(Links.SelectDualLotSide, side, true);
+        setCaption("Start Lot - Side " + (Links.DualLotSide ? Links.DualLotSide() : AnsiString()));
+    }
+    HoldAndOpenDirectory();
+    Call(Links.Trace, qm ? "NEW LOT - REMOTE" : "NEW LOT - SECSGEM REMOTE");
+    if (LotOpen()) return 2;
+    try {
+        if (Links.Plc) Links.Plc->ReadYieldDataQuiet();
+    } catch (...) {
+        return 3;
+    }
+    const int registered = qm ? RegisterRemoteLotId(lotId) : RegisterSecsGemLotId(lotId);
+    if (registered != 0) return 10 + registered;
+    Call(Links.Trace, "NEW LOT-NEW TP - REMOTE");
+    NewLotNewTestProgram(false);
+    if (!LoadHostChipType(chipType, qm ? "CHIPTYPE DBLCLK - REMOTE Selected"
+                                       : "CHIPTYPE DOUBLE CLICK - REMOTE Selected"))
+        return 4;
+    if (qm) {
+        if (!LoadTesterFilesOfChipType() || !Ask(Links.UploadTestProgramsOfEdits, false, false))
+            return 8;
+    } else if (!LoadTesterFilesOfChipType()) {
+        return 8;
+    }
+    if (g) g->TestProgramVerified = true;
+    if (qm && Links.Plc) Links.Plc->CheckManualModeAllowed();
+    ParseControlFile(txtEditControlFile->Text());
+    LotNo = lotId;
+    if (const int vision = HostVisionNewLot(side, chipType, productNo)) return vision;
+    if (!qm) {
+        Call(Links.PostProgramError, "SECSGEM: Remote creating New Lot!!");
+        if (Links.Plc) Links.Plc->CheckManualModeAllowed();
+    }
+
+    HostLotSettings(true, lotId);
+    Call(Links.HostLinkStartNewLot);
+    Call(Links.ReissueRecordOn);
+    TellMachineStatistics();
+    Call(Links.ResetBinBarcodes);
+    Call(Links.ShowTapeStationTotals);
+    SendChangedTapeSettings(true);
+    ResetScannerLog(true);
+    if (kind == HostKind::SecsGemOffline) {
+        btnChangeStation->setEnabled(true);
+    } else {
+        Call(Links.Trace, qm ? "REMOTE - CLOSE FORM" : "SECSGEM REMOTE - CLOSE FORM");
+        CloseProductDirectory();
+        btnChangeStation->setEnabled(true);
+    }
+    if (qm && QMMaster() && Ask(Links.PrerunActive, false))
+        Call(Links.PostProgramError, "QM: Prerun in Active!!");
+    LotStartHandshakeOfSide(side);
+    Call(Links.DetapeStartNewLot);
+    Call(Links.ShowTrolleyExchange);
+    Call(Links.DownloadTapeSetValues);
+    if (Ask(Links.ForceNewTapeReelScan, false) && Links.UserSettings) {
+        for (int n = 0; n < 6; ++n)
+            Links.UserSettings->SetHandshakeBit(kReelScannedGroup, std::uint8_t(1u << n), false);
+        Links.UserSettings->WriteUserSettings();
+    }
+    StartLotDatalogs();
+    if (qm) {
+        // The SECS/GEM link marks its lot active itself once it has told its hosts.
+        MarkLotActive(true);
+    }
+    EndLotInProgress = false;
+    SecsGemAbortInProgress = false;
+    if (!qm) Call(Links.ClearColletLotCounters);
+    return 0;
+}
+
+int TfrmStartLot::HostNewLot(HostKind kind, const AnsiString& chipType, const AnsiString& lotId,
+                             const AnsiString& side, const AnsiString& productNo)
+{
+    // The host waits for its answer: a failure nothing else catches is answered too.
+    try {
+        return HostNewLotSteps(kind, chipType, lotId, side, productNo);
+    } catch (const std::exception& e) {
+        paMessage->setCaption(AnsiString("Host new lot failed: ") + e.what());
+    } catch (...) {
+        paMessage->setCaption("Host new lot failed");
+    }
+    return kRemoteLotFailed;
+}
+
+int TfrmStartLot::RemoteNewLot(const AnsiString& chipType, const AnsiString& lotId,
+                               const AnsiString& side, const AnsiString&,
+                               const AnsiString& productNo, const AnsiString&)
+{
+    return HostNewLot(HostKind::Qm, chipType, lotId, side, productNo);
+}
+
+int TfrmStartLot::RemoteSecsGemNewLot(const AnsiString& chipType, const AnsiString& lotId,
+                                      const AnsiString& side, const AnsiString& productNo)
+{
+    return HostNewLot(HostKind::SecsGemRemote, chipType, lotId, side, productNo);
+}
+
+int TfrmStartLot::OfflineSecsGemNewLot(const AnsiString& chipType, const AnsiString& lotId,
+                                       const AnsiString& side, const AnsiString& productNo)
+{
+    return HostNewLot(HostKind::SecsGemOffline, chipType, lotId, side, productNo);
+}
+
+int TfrmStartLot::RemoteReRegisterChipType(const AnsiString& chipType, const AnsiString& side)
+{
+    try {
+        Call(Links.PostProgramError, "QM: Remote re-registering new ChipType!!");
+        PrepareForHostLot("IN STARTLOT - REMOTE");
+        if (Ask(Links.DualLotActive, false)) Call(Links.SelectDualLotSide, side, false);
+        HoldAndOpenDirectory();
+        Call(Links.Trace, "NEW LOT - REMOTE");
+        if (Links.Plc) Links.Plc->SendNewLotClearCommand();
+        if (!LoadHostChipType(chipType, "CHIPTYPE DBLCLK - REMOTE Selected")) return 4;
+        if (!LoadTesterFilesOfChipType() || !Ask(Links.UploadTestProgramsOfEdits, false, false))
+            return 8;
+        TGlobalVariable* g = Links.Settings;
+        if (g) g->TestProgramVerified = true;
+        if (Links.Plc) Links.Plc->CheckManualModeAllowed();
+        ParseControlFile(txtEditControlFile->Text());
+
+        HostLotSettings(false, "");
+        Call(Links.HostLinkReRegisterChipType);
+        Call(Links.ReissueRecordOn);
+        TellMachineStatistics();
+        Call(Links.ResetBinBarcodes);
+        SendChangedTapeSettings(true);
+        ResetScannerLog(true);
+        Call(Links.Trace, "REMOTE - CLOSE FORM");
+        CloseProductDirectory();
+        if (QMMaster() && Ask(Links.PrerunActive, false))
+            Call(Links.PostProgramError, "QM: Prerun in Active!!");
+        Call(Links.DetapeStartNewLot);
+        Call(Links.ShowTrolleyExchange);
+        Call(Links.DownloadTapeSetValues);
+        MarkLotActive(true);
+        StartLotDatalogs();
+        EndLotInProgress = false;
+        SecsGemAbortInProgress = false;
+        return 0;
+    } catch (...) {
+        paMessage->setCaption("Host chip-type re-registration failed");
+        return kRemoteLotFailed;
+    }
+}
