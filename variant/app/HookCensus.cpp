@@ -39,6 +39,7 @@
 #include "ui/main/PrintBin.h"
 #include "temperature/TemperatureLogForm.h"
 #include "ui/main/ErrHistory.h"
+#include "ui/main/ErrorMsg.h"
 #include "ui/main/SystemLogWiring.h"
 #include "visiontcp/ModuleSignalTimeForm.h"
 #include "visiontcp/VisionTCPIP.h"
@@ -127,6 +128,11 @@ void LinksStructs(std::vector<HookState>& out)
         const TBarcodeFormLinks& l = frmBarcode->Links;
         prefix = "TBarcodeFormLinks::";
 #include "ui/lot/BarcodeFormLinks.def"
+    }
+    if (frmErrorMsg) {
+        const TErrorMsgLinks& l = frmErrorMsg->Links;
+        prefix = "TErrorMsgLinks::";
+#include "ui/main/ErrorMsgLinks.def"
     }
     if (frmModuleSetupForm) {
         const TModuleSetupFormLinks& l = frmModuleSetupForm->Links;

@@ -9,8 +9,10 @@
 // counter reaches the registry while the bin window is a shell.
 #include "app/MainThreadBinding.h"
 
+#include "app/ErrorMsgBinding.h"
 #include "app/EndLotBinding.h"
 #include "app/MainForm.h"
+#include "app/MainFormBinding.h"
 #include "app/ManualModeBinding.h"
 #include "app/ModuleSetupBinding.h"
 #include "app/QmHostBinding.h"
@@ -39,7 +41,7 @@ TMainThreadHost VariantMainThreadHost(TfrmMainForm& form)
         host.SetClassRejectQty = [engine](int station, int cls, int qty) {
             engine->SetClassRejectQty(unsigned(station), 0, unsigned(cls), qty);
         };
-    host.MachineType = [] { return 0; };
+    BindErrorWindowHooks(host);
     host.SmartBinActivated = [] {
         return frmTester && frmTester->FlexiBin && frmTester->FlexiBin->SmartBinActivated;
     };
@@ -83,5 +85,6 @@ TMainThreadHost VariantMainThreadHost(TfrmMainForm& form)
     };
     BindStartLotThreadHooks(host);
     BindEndLotMainThread(host);
+    BindMainWindowHost(host);
     return host;
 }
