@@ -227,3 +227,42 @@ TEST_F(VariantReelDialogScan, AClosedReaderIsToldWithTheStationsCaption)
 }
 
 }  // namespace
+
+namespace {
+
+// The lot start's own call of the dialog: its new lot loaded from the scanner shows the dialog
+// and goes on or stops with its answer.
+class VariantReelDialogFromLotStart : public VariantReelDialog {
+protected:
+    VariantReelDialogFromLotStart()
+    {
+        frmBarcode = &dialog_;
+        lot_.Links.ScanReelLabels = [this] { return dialog_.ShowModal() == vcl::mrOk; };
+    }
+    ~VariantReelDialogFromLotStart() override { frmBarcode = nullptr; }
+};
+
+TEST_F(VariantReelDialogFromLotStart, CancelInTheDialogStopsTheScannerLoad)
+{
+    dialogs_.onModal("frmBarcode",
+                     [](vcl::TForm& f) { static_cast<TfrmBarcode&>(f).btnCancelClick(nullptr); });
+    lot_.NewLotNewTestProgram(true);
+    EXPECT_EQ(lot_.paMessage->Caption(), "NEW Lot: User cancel scanner load");
+    EXPECT_NE(lot_.TapeBauNo[2], "BAU1234567") << "no station took the reel";
+}
+
+TEST_F(VariantReelDialogFromLotStart, OkInTheDialogHandsTheStationToTheLotStart)
+{
+    dialogs_.onModal("frmBarcode", [](vcl::TForm& f) {
+        auto& d = static_cast<TfrmBarcode&>(f);
+        d.rgTapeSelection->setItemIndex(6 - 2);
+        d.btnOKClick(nullptr);
+    });
+    lot_.NewLotNewTestProgram(true);
+    EXPECT_NE(lot_.paMessage->Caption(), "NEW Lot: User cancel scanner load");
+    EXPECT_TRUE(lot_.TapeStationChanged[2]);
+    EXPECT_EQ(lot_.TapeBauNo[2], "BAU1234567");
+    EXPECT_EQ(lot_.TapeSize[2], 4000);
+}
+
+}  // namespace
