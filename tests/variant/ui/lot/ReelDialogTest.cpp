@@ -5,6 +5,8 @@
 
 #include "core/GlobalVariable.h"
 #include "links/scan/BarcodeGUI.h"
+#include "links/scan/BarcodeLabel.h"
+#include "links/scan/BarcodeLabelFixed.h"
 #include "links/scan/Scanner.h"
 #include "platform/serial/ComDevice.h"
 #include "platform/vcl/StdCtrls.h"
@@ -263,6 +265,34 @@ TEST_F(VariantReelDialogFromLotStart, OkInTheDialogHandsTheStationToTheLotStart)
     EXPECT_TRUE(lot_.TapeStationChanged[2]);
     EXPECT_EQ(lot_.TapeBauNo[2], "BAU1234567");
     EXPECT_EQ(lot_.TapeSize[2], 4000);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(VariantReelLabelData, AMicroscanLabelIsWrittenWithItsQuantityAsANumber)
+{
+    struct Case {
+        const char* label;
+        const char* data;
+    };
+    for (const Case c : {Case{"X17Q500GA2S001", "X17Q500GA2S001"},
+                         Case{"X17Q0500GA2S001,L42,B7", "X17Q500GA2S001,L42,B7"},
+                         Case{"X17QABCGA2S001", "X17Q0GA2S001"}}) {
+        CBarcodeLabelQX label;
+        label.Parse(c.label);
+        EXPECT_EQ(TfrmBarcode::MicroscanLabelData(label), c.data) << c.label;
+    }
+}
+
+TEST(VariantReelLabelData, AHoneyWellLabelIsItsFortyFiveCharactersWithTheirFill)
+{
+    const std::string text = "PROD 12345LOT 4567890GRP 12345678 2500S01D123";
+    CBarcodeLabelDO label;
+    label.Parse(text);
+    ASSERT_TRUE(label.IsValid());
+    EXPECT_EQ(TfrmBarcode::HoneyWellLabelData(label), text) << "the fill characters kept";
 }
 
 }  // namespace
