@@ -8,8 +8,12 @@
 #include "links/scan/BarcodeLabel.h"
 #include "links/scan/BarcodeLabelFixed.h"
 #include "links/scan/Scanner.h"
+#include "model/DMChip.h"
 #include "platform/serial/ComDevice.h"
 #include "platform/vcl/StdCtrls.h"
+#include "platform/db/Field.h"
+#include "platform/db/Query.h"
+#include "platform/db/Table.h"
 #include "plc/PCPLC.h"
 #include "plc/PLCUserSettings.h"
 #include "platform/vcl/ScriptedDialogs.h"
@@ -199,6 +203,75 @@ TEST_F(VariantReelDialogScan, AGoodLabelIsKeptAndMarkedEvenWhenNoSubTypeMatches)
     EXPECT_EQ(dialog_.ModalResult(), vcl::mrNone) << "the dialog stays open";
     EXPECT_FALSE(lot_.TapeStationChanged[1]);
     EXPECT_FALSE(scanner_.Processor(1)->IsEnabled()) << "enabled for the scan only";
+}
+
+void Row(const char* table, std::initializer_list<std::pair<const char*, const char*>> v)
+{
+    db::TTable t;
+    t.setDatabaseName("Orvo");
+    t.setTableName(table);
+    t.Open();
+    t.Append();
+    for (const auto& [field, value] : v) t.FieldByName(field)->setAsString(value);
+    t.Post();
+}
+
+// A lot started from the reel label: the label's sub-type brings its chip type, programs and
+// taping; a label no sub-type matches cancels the dialog.
+TEST_F(VariantReelDialogScan, ALotLoadedFromTheLabelTakesItsSubTypesChipTypeOrIsCancelled)
+{
+    const TclsDMChip masterData(nullptr);  // makes the master-data tables
+    Row("Chip_Type.DB", {{"ChipType", "CHIP-7"},
+                         {"ZU300No1TestFile", "T1.PRG"},
+                         {"ZU300No2TestFile", "T2.PRG"},
+                         {"ZU300No1CalFile", "C1.CAL"},
+                         {"ZU300No2CalFile", "C2.CAL"},
+                         {"ControlFile", "#BS"}});
+    Row("ReelInfo.DB", {{"ReelType", "R7"},
+                        {"ReelQty", "2500"},
+                        {"Leader", "41"},
+                        {"Trailer", "42"},
+                        {"SizeType", "7"}});
+    Row("Sub_Type.DB", {{"ChipType", "CHIP-7"},
+                        {"SubType", "A"},
+                        {"ReelType", "R7"},
+                        {"BauNo", "40711"},
+                        {"Grouping", "07B"},
+                        {"MCResult1", "5"},
+                        {"MCResult2", "6"},
+                        {"MCResult3", "7"},
+                        {"MCResult4", "8"},
+                        {"MCResult5", "9"},
+                        {"MCResult6", "10"},
+                        {"MCResult7", "11"},
+                        {"MCResult8", "12"},
+                        {"MCResult9", "13"},
+                        {"MCResult10", "14"}});
+    db::TQuery query;
+    query.setDatabaseName("Orvo");
+    dialog_.Links.StartLotQuery = [&query] { return &query; };
+    dialog_.Links.LoadFromScanner = [] { return true; };
+
+    ASSERT_EQ(sim_.Execute("LABEL X40711Q2500G07BS860"), "OK");
+    dialog_.rgTapeSelection->setItemIndex(5);
+    dialog_.btnOKClick(nullptr);
+    EXPECT_EQ(dialog_.ModalResult(), vcl::mrOk);
+    EXPECT_EQ(lot_.txtEditChipType->Text(), "CHIP-7");
+    EXPECT_EQ(lot_.txtEditLotStTesterNo2CalFile->Text(), "C2.CAL");
+    EXPECT_EQ(lot_.txtEditControlFile->Text(), "#BS");
+    EXPECT_EQ(lot_.TapeMCResultBin[1][0], 5);
+    EXPECT_EQ(lot_.TapeMCResultBin[1][9], 14);
+    EXPECT_EQ(lot_.TapeLeader[1], 41);
+    EXPECT_EQ(lot_.TapeTrailer[1], 42);
+    EXPECT_EQ(lot_.TapeSize[1], 2500);
+
+    dialog_.setModalResult(vcl::mrNone);
+    ASSERT_EQ(sim_.Execute("LABEL X99999Q2500G07BS861"), "OK");
+    dialog_.btnOKClick(nullptr);
+    ASSERT_FALSE(dialogs_.boxes().empty());
+    EXPECT_EQ(dialogs_.boxes().back().text, "Cannot find ChipType !");
+    EXPECT_EQ(dialogs_.boxes().back().caption, "Start Lot - Cant Find ChipType");
+    EXPECT_EQ(dialog_.ModalResult(), vcl::mrCancel);
 }
 
 TEST_F(VariantReelDialogScan, NoToTheRescanOfAnUnreadLabelLeavesTheDialogOpen)
