@@ -9,8 +9,9 @@
 //
 // Still bound to nothing, because their owners do not exist in the variant program yet (each an
 // empty hook, which the links take as "no" or "nothing to do"):
-// - the tester window's tester counters, its flexible bin assignment with the remote bin maps and
-// the re-assignment dialogs, the tape stations' report inputs of the
+// - the tester window's tester counters, its flexible bin assignment with the remote bin maps
+// (the re-assignment windows and the machine type: app/ReassignBinding), the tape stations'
+// report inputs of the
 //   main window and the scanner window: issue 65 (the tester window owns both links and binds
 //   their log lines itself);
 // - the error window's TCP/IP errors and the lot start (host-ordered lots, pre-run begin):
@@ -28,6 +29,7 @@
 #include "app/QmHostBinding.h"
 
 #include "app/MainForm.h"
+#include "app/ReassignBinding.h"
 #include "app/RemoteLotBinding.h"
 #include "app/ScannerBinding.h"
 #include "core/GlobalVariable.h"
@@ -134,6 +136,7 @@ TQMLinks QmLinks()
         if (!v || !v->ConnectVision() || !v->RequestBinSummary()) return std::nullopt;
         return v->BinSummary();
     };
+    BindReassignWindows(l);
     return l;
 }
 

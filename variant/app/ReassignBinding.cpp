@@ -1,0 +1,75 @@
+// The bin re-assignment windows in the variant program. The QM host's single-bin map opens them
+// (TQMTCPIP::ProcessRemoteSingleBinMap), the operator's close answers the host over the same link.
+//
+// Unbound: TReassignBinLinks::StopMachine (the variant main window's Stop; meanwhile the window
+// raises the PLC link's stop request itself) and TReassignBinLinks::SetManualScanBin (the system
+// setup's bin barcode list, a shell here).
+#include "app/ReassignBinding.h"
+
+#include "app/MachineLogBinding.h"
+#include "app/MainForm.h"
+#include "app/QmHostBinding.h"
+#include "links/tester/MC300B.h"
+#include "links/tester/HandOver.h"
+#include "links/tester/Tester.h"
+#include "model/ReassignBin.h"
+#include "model/ReassignBinR61AB.h"
+#include "qmhost/QMTCPIP.h"
+
+namespace {
+
+TReassignBinDialog* Window(int drawer)
+{
+    if (drawer == 0) return frmReassignBin;
+    if (drawer == 1) return frmReassignBinR61AB;
+    return nullptr;
+}
+
+}  // namespace
+
+TReassignBinLinks VariantReassignBinLinks()
+{
+    TReassignBinLinks l;
+    l.PLCLink = frmMainForm ? frmMainForm->PCPLC.get() : nullptr;
+    l.MachineType = ProgramMachineType;
+    l.SendQmCommand = [](const AnsiString& cmd, const AnsiString& text) {
+        TQMTCPIP* link = QmHostLink();
+        return link && link->SendCommand(cmd, text);
+    };
+    if (!frmTester) return l;
+    l.Sorter = frmTester->BinSorter;
+    l.FlexiBin = frmTester->FlexiBin;
+    l.AckRemoteControl = [](const AnsiString& cmd, const AnsiString& data) {
+        return frmTester && frmTester->Tester2 && frmTester->Tester2->AckRemoteControlCmd(cmd, data);
+    };
+    l.AddLogLine = [](const AnsiString& source, const AnsiString& text) {
+        if (frmTester) frmTester->AddLogLine(source, text);
+    };
+    l.InsertLogLine = [](const AnsiString& line) {
+        if (frmTester) frmTester->InsertTrimmedLogLine(line);
+    };
+    l.StartFullBinMapTransfer = [] {
+        return frmTester && frmTester->ResultThread &&
+               frmTester->ResultThread->StartFullBinMapTransfer();
+    };
+    return l;
+}
+
+void BindReassignWindows(TQMLinks& l)
+{
+    // Which windows a single-bin map needs: one sorter, or drawers A and B on types 1 and 2.
+    l.MachineType = ProgramMachineType;
+    l.ReassignDialogVisible = [](int drawer) {
+        const TReassignBinDialog* w = Window(drawer);
+        return w && w->Visible();
+    };
+    l.ShowReassignDialog = [](int drawer, const AnsiString& request, const AnsiString& requester) {
+        TReassignBinDialog* w = Window(drawer);
+        if (!w) return;
+        w->Links = VariantReassignBinLinks();
+        w->RemoteData = request;
+        w->RequestingTester = requester;
+        w->DiagnosticsMode = frmTester && frmTester->DiagnosticsMode;
+        w->Show();
+    };
+}
