@@ -40,7 +40,8 @@ TReassignBinLinks VariantReassignBinLinks()
     l.Sorter = frmTester->BinSorter;
     l.FlexiBin = frmTester->FlexiBin;
     l.AckRemoteControl = [](const AnsiString& cmd, const AnsiString& data) {
-        return frmTester && frmTester->Tester2 && frmTester->Tester2->AckRemoteControlCmd(cmd, data);
+        return frmTester && frmTester->Tester2 &&
+               frmTester->Tester2->AckRemoteControlCmd(cmd, data);
     };
     l.AddLogLine = [](const AnsiString& source, const AnsiString& text) {
         if (frmTester) frmTester->AddLogLine(source, text);
