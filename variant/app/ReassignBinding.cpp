@@ -32,9 +32,12 @@ TReassignBinLinks VariantReassignBinLinks()
     TReassignBinLinks l;
     l.PLCLink = frmMainForm ? frmMainForm->PCPLC.get() : nullptr;
     l.MachineType = ProgramMachineType;
+    // A plain reply is one frame of the text alone, as the link's own reply to a map that needs
+    // no window: a command word "" joined with ";" would put a stray ";" before the host's
+    // request.
     l.SendQmCommand = [](const AnsiString& cmd, const AnsiString& text) {
         TQMTCPIP* link = QmHostLink();
-        return link && link->SendCommand(cmd, text);
+        return link && link->SendBinMapReply(cmd, text);
     };
     if (!frmTester) return l;
     l.Sorter = frmTester->BinSorter;
