@@ -11,6 +11,7 @@
 #include "app/QmHostBinding.h"
 #include "links/tester/MC300B.h"
 #include "links/tester/HandOver.h"
+#include "links/tester/SingleBinMap.h"
 #include "links/tester/Tester.h"
 #include "model/ReassignBin.h"
 #include "model/ReassignBinR61AB.h"
@@ -63,6 +64,34 @@ void BindReassignWindows(TQMLinks& l)
 {
     // Which windows a single-bin map needs: one sorter, or drawers A and B on types 1 and 2.
     l.MachineType = ProgramMachineType;
+    // The map applied to the tester window's bins; a location bin still in use fills its
+    // drawer's window, which the link then shows.
+    l.ProcessRMS = [](QMBinMapOp op, const AnsiString& records, const AnsiString& marker, bool& a,
+                      bool& b) -> int {
+        if (!frmTester) return 11;
+        // The host marks the program bin with ";PB" where the tester links' map text has ",PB".
+        AnsiString text = records;
+        for (size_t at = marker.empty() ? AnsiString::npos : text.find(marker);
+             at != AnsiString::npos; at = text.find(marker, at + 1))
+            text.replace(at, marker.size(), ",PB");
+        TSingleBinMap map;
+        map.FlexiBin = frmTester->FlexiBin;
+        map.BinSorter = frmTester->BinSorter;
+        map.SorterBinCount = int(frmTester->BinCount);
+        map.DiagnosticsMode = frmTester->DiagnosticsMode;
+        map.LogLine = [](const AnsiString& source, const AnsiString& text) {
+            if (frmTester) frmTester->AddLogLine(source, text);
+        };
+        map.TopLine = [](const AnsiString& line) {
+            if (frmTester) frmTester->InsertTrimmedLogLine(line);
+        };
+        const bool smart = op == QMBinMapOp::SingleSmartBin || op == QMBinMapOp::DrawerABSmartBin;
+        if (op == QMBinMapOp::Single || op == QMBinMapOp::SingleSmartBin) {
+            b = false;
+            return map.SingleMap(text, a, smart);
+        }
+        return map.SingleMapDualDrawer(text, a, b, smart);
+    };
     l.ReassignDialogVisible = [](int drawer) {
         const TReassignBinDialog* w = Window(drawer);
         return w && w->Visible();
