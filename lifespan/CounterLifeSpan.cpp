@@ -50,12 +50,13 @@ CCounterLifeSpan::CCounterLifeSpan()
 // The block's first image.size() bytes into the image (zeros past a shorter block); the image
 // stays as it was when the read fails. DB18's failures are told once per streak (the master
 // timer reads it every second), DB19's each time (only the start and the manual mode read it).
-bool CCounterLifeSpan::ReadBlock(int db, std::vector<uint8_t>& image, const char* failure)
+bool CCounterLifeSpan::ReadBlock(int db, std::vector<uint8_t>& image, const char* failure,
+                                 bool everyFailure)
 {
     std::vector<uint16_t> words(image.size() / 2);
     int length = int(words.size());
     if (!ReadDB(db, words.data(), &length, 0) || length <= 0) {
-        if (db == DB)
+        if (db == DB && !everyFailure)
             readFailures_->Failed(failure, "Lifespan Counter - ReadCounter");
         else
             vcl::Dialogs::MessageBox(failure, "Lifespan Counter - ReadCounter", vcl::MB_OK);
@@ -72,13 +73,18 @@ bool CCounterLifeSpan::ReadBlock(int db, std::vector<uint8_t>& image, const char
 
 bool CCounterLifeSpan::ReadCounters()
 {
-    return ReadBlock(DB, buffer_, "Unable to read LifeSpan Counter DB18!!");
+    return ReadBlock(DB, buffer_, "Unable to read LifeSpan Counter DB18!!", false);
+}
+
+bool CCounterLifeSpan::ReadCountersAsked()
+{
+    return ReadBlock(DB, buffer_, "Unable to read LifeSpan Counter DB18!!", true);
 }
 
 bool CCounterLifeSpan::ReadIMQData()
 {
     if (ImqValues == 0) return false;
-    return ReadBlock(ImqDB, imq_, "Unable to read LifeSpan Counter DB19!!");
+    return ReadBlock(ImqDB, imq_, "Unable to read LifeSpan Counter DB19!!", false);
 }
 
 // The IMQ values' words alone: the rest of DB19 is the soft PLC's.

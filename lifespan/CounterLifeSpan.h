@@ -56,6 +56,8 @@ public:
     // DB18 into the image; a failure shows "Unable to read LifeSpan Counter DB18!!", once per
     // streak of failures (the master timer reads once a second while the soft PLC is away).
     bool ReadCounters();
+    // The same read for an operator's refresh: every failure shows its box, since each was asked.
+    bool ReadCountersAsked();
     // The counters as last read; 0 while not Activated. Each getter reads DB18 again when asked
     // for the number of its own previous call, so a page filled in rising order reads once and a
     // caller polling one counter sees it move; a failed read gives 0.
@@ -136,7 +138,7 @@ private:
     // DB18's counter raised to `saved` where it holds less, under the soft PLC's lock.
     bool Restore(int address, uint32_t saved);
     int lastProbe_ = 0, lastChute_ = 0, lastOther_ = 0, lastActual_ = 0, lastActualOther_ = 0;
-    bool ReadBlock(int db, std::vector<uint8_t>& image, const char* failure);
+    bool ReadBlock(int db, std::vector<uint8_t>& image, const char* failure, bool everyFailure);
     std::vector<uint8_t> buffer_;  // DB18 in S7 byte order
     std::vector<uint8_t> imq_;     // DB19's IMQ values in S7 byte order
     std::unique_ptr<plcmsg::CFailureStreak> readFailures_;

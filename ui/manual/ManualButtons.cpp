@@ -239,8 +239,8 @@ void Turners(TableBuilder& t)
     for (int k = 0; k < 4; ++k) {
         const int n = k + 1;
         const AnsiString group = "grpTurner" + D(n);
-        t.Group(group, "ctlTabTurner", "Orientator " + D(n), 8 + k * 200, 8, 192, 180);
-        t.Button(group, "btnManualOrientator" + D(n) + "Activate", "Single Step", kSingleStep,
+        t.Group(group, "ctlTabTurner", own::kTurnerCaption + D(n), 8 + k * 200, 8, 192, 180);
+        t.Button(group, "btnManualOrientator" + D(n) + "Activate", own::kTurnerStep, kSingleStep,
                  "Manual Mode", step[k], 0, 0);
         for (int m = 0; m < 6; ++m) {
             t.Button(group, "btnManualTurner" + D(n) + names[m], names[m], kSingleStep,

@@ -6,6 +6,9 @@ namespace own {
 constexpr const char* kHalfIndexButton = "btnHalfIndex";
 constexpr const char* kPrecisorWord = "Precisor";
 constexpr bool kKnocker = true;  // the knocker page
+// The turner groups' captions and their orientation button's.
+const AnsiString kTurnerCaption = "Orientator ";
+constexpr const char* kTurnerStep = "Single Step";
 
 inline void Buttons(TableBuilder&) {}
 

@@ -10,11 +10,13 @@ AnsiString D(uint32_t n) { return std::to_string(n); }
 
 }  // namespace
 
-void TfrmManualMode::btnRefreshReadCounterClick(vcl::TObject*)
+// An operator's refresh (a Refresh button, the page entered) shows every failed read of DB18;
+// the window's own refreshes (its activation, the master timer) show one per streak.
+void TfrmManualMode::btnRefreshReadCounterClick(vcl::TObject* Sender)
 {
     CCounterLifeSpan* life = Links.LifeSpan;
     if (!life) return;
-    life->ReadCounters();
+    const bool read = Sender != this ? life->ReadCountersAsked() : life->ReadCounters();
     const auto show = [](vcl::TEdit* box, uint32_t v) { box->setText(D(v)); };
     for (int n = 1; n <= 8; ++n) show(txtTestProbe[size_t(n - 1)], life->GetTestProbeCounter(n));
     for (int n = 1; n <= 4; ++n) show(txtSorter[size_t(n - 1)], life->GetSorterChuteCounter(n));
@@ -27,7 +29,8 @@ void TfrmManualMode::btnRefreshReadCounterClick(vcl::TObject*)
         show(txtOtherLifeSpanCounter[n - 1], life->GetOtherCounter(n));
     for (unsigned n = 1; n <= txtActualOtherLifeSpanCounter.size(); ++n)
         show(txtActualOtherLifeSpanCounter[n - 1], life->GetActualOtherCounter(n));
-    if (life->Activated) life->SaveSettings();
+    // Without the block the save has no counter to store (and would ask the soft PLC again).
+    if (life->Activated && read) life->SaveSettings();
 }
 
 void TfrmManualMode::ctlTabLifeSpanCounterEnter(vcl::TObject*)

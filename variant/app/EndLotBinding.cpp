@@ -10,6 +10,7 @@
 // error window fills once it exists.
 #include "app/EndLotBinding.h"
 
+#include "app/ErrorMsgBinding.h"
 #include "app/ExchangeBinding.h"
 #include "app/MainForm.h"
 #include "app/QmHostBinding.h"
@@ -128,9 +129,8 @@ void BindEndLot()
     l.ChooseQMTesterLink = ChooseQMTesterLink;
     // The plain wait between two QM commands: no event is handled meanwhile.
     l.Pause = [](int ms) { rtl::CurrentClock().SleepFor(std::chrono::milliseconds(ms)); };
-    l.PostProgramError = [](const AnsiString& text) {
-        if (StationErrors()) StationErrors()->PostProgramError(text);
-    };
+    // The variant's error window is no station poster: its program message, no type, no request.
+    l.PostProgramError = ErrorWindowProgramMessage();
     // The vision PC link.
     l.VisionConnected = [] { return VisionPc() && VisionPc()->ConnectVision(); };
     l.RequestVisionBinSummary = [](AnsiString& text) {

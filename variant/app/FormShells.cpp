@@ -26,6 +26,7 @@ TfrmFlash* frmFlash = nullptr;
 #define SPLASH(T, pointer)
 #define FORM(T, pointer) T* pointer = nullptr;
 #define BUILT(T, pointer)
+#define BUILT_MODULE(T, pointer)
 #define DATA_MODULE(T, pointer) T* pointer = nullptr;
 #include "app/FormList.def"
 #undef MAIN
@@ -33,3 +34,4 @@ TfrmFlash* frmFlash = nullptr;
 #undef FORM
 #undef BUILT
 #undef DATA_MODULE
+#undef BUILT_MODULE

@@ -24,6 +24,8 @@
 #include "temperature/TemperatureLogForm.h"
 #include "ui/lot/StartLot.h"
 #include "ui/main/ErrHistory.h"
+#include "ui/main/DMErrorMsg.h"
+#include "ui/main/ErrorMsg.h"
 #include "ui/main/SystemLog.h"
 #include "ui/manual/ManualMode.h"
 #include "ui/setup/ModuleSetupForm.h"
@@ -60,6 +62,7 @@ extern TfrmFlash* frmFlash;
     };                                                                      \
     extern T* pointer;
 #define BUILT(T, pointer)
+#define BUILT_MODULE(T, pointer)
 #define DATA_MODULE(T, pointer)                                                   \
     class T : public TShellDataModule {                                           \
     public:                                                                       \
@@ -72,3 +75,4 @@ extern TfrmFlash* frmFlash;
 #undef FORM
 #undef BUILT
 #undef DATA_MODULE
+#undef BUILT_MODULE

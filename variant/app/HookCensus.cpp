@@ -40,6 +40,7 @@
 #include "ui/main/PrintBin.h"
 #include "temperature/TemperatureLogForm.h"
 #include "ui/main/ErrHistory.h"
+#include "ui/main/ErrorMsg.h"
 #include "ui/main/SystemLogWiring.h"
 #include "visiontcp/ModuleSignalTimeForm.h"
 #include "visiontcp/VisionTCPIP.h"
@@ -123,6 +124,11 @@ void LinksStructs(std::vector<HookState>& out)
         const TStartLotFormLinks& l = frmStartLot->Links;
         prefix = "TStartLotFormLinks::";
 #include "ui/lot/StartLotFormLinks.def"
+    }
+    if (frmErrorMsg) {
+        const TErrorMsgLinks& l = frmErrorMsg->Links;
+        prefix = "TErrorMsgLinks::";
+#include "ui/main/ErrorMsgLinks.def"
     }
     if (frmModuleSetupForm) {
         const TModuleSetupFormLinks& l = frmModuleSetupForm->Links;

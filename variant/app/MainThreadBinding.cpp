@@ -9,6 +9,7 @@
 // counter reaches the registry while the bin window is a shell.
 #include "app/MainThreadBinding.h"
 
+#include "app/ErrorMsgBinding.h"
 #include "app/EndLotBinding.h"
 #include "app/MainForm.h"
 #include "app/ManualModeBinding.h"
@@ -39,6 +40,7 @@ TMainThreadHost VariantMainThreadHost(TfrmMainForm& form)
         host.SetClassRejectQty = [engine](int station, int cls, int qty) {
             engine->SetClassRejectQty(unsigned(station), 0, unsigned(cls), qty);
         };
+    BindErrorWindowHooks(host);
     host.MachineType = [] { return 0; };
     host.SmartBinActivated = [] {
         return frmTester && frmTester->FlexiBin && frmTester->FlexiBin->SmartBinActivated;

@@ -1,14 +1,16 @@
 // The manual-mode window of the variant program bound to its parts, once every form exists.
 //
-// Bound: the main window's settings, PLC link and message table, the lifespan store, the audit
-// trail, the host summary of the stepper reference (the tester form's, by the QM host link's
-// switch and the Dunmir format), every sorter's bins released, the scanner window's stations and
-// log, the worker's lifespan labels.
+// Bound: the main window's settings, PLC link and message table, the error window's program
+// message, the lifespan store, the audit trail, the module setup's fitted modules and vision
+// descriptions, the host summary of the stepper reference (the tester form's, by the QM host
+// link's switch and the Dunmir format), every sorter's bins released, the scanner window's
+// stations and log, the worker's lifespan labels.
 // Still unbound, each listed in bindings/Unbound.def with the window that will own it: the main
-// window's user panel, menu item, tape lengths and unit-ID counters (issue 69), the module setup's
-// fitted modules, vision descriptions and QA-sample requests (issue 66), the tape block.
+// window's user panel, menu item, tape lengths and unit-ID counters (issue 69), the machine data
+// setup's QA-sample requests (issue 70), the tape block.
 #include "app/ManualModeBinding.h"
 
+#include "app/ErrorMsgBinding.h"
 #include "app/MainForm.h"
 #include "app/ModuleSetupBinding.h"
 #include "platform/vcl/ComCtrls.h"
@@ -22,6 +24,7 @@
 #include "qmhost/QMTCPIP.h"
 #include "station/Station.h"
 #include "ui/manual/ManualMode.h"
+#include "ui/setup/ModuleSetupForm.h"
 
 void BindManualMode()
 {
@@ -32,6 +35,7 @@ void BindManualMode()
         l.PCPLC = frmMainForm->PCPLC.get();
         l.Messages = frmMainForm->StringTable.get();
     }
+    l.PostProgramError = ErrorWindowProgramMessage();
     l.LifeSpan = ProgramLifespanCounters();
     l.AddAuditLine = [](const AnsiString& line) {
         if (IAuditTrail* audit = StationAuditTrail()) audit->AddLogLine(line);
@@ -59,6 +63,19 @@ void BindManualMode()
     };
     l.AddScannerLogLine = [](const AnsiString& line) {
         if (frmScanner) frmScanner->txtREScanner->Lines()->Insert(0, line);
+    };
+    // The module setup's check box of a module ("cbTest1", "cbTS3") and its vision descriptions.
+    l.ModuleFitted = [](const AnsiString& box) {
+        if (!frmModuleSetupForm) return false;
+        auto* check = dynamic_cast<vcl::TCheckBox*>(frmModuleSetupForm->FindComponent(box));
+        return check && check->Checked();
+    };
+    l.VisionDescriptions = [] {
+        std::vector<AnsiString> texts;
+        if (!frmModuleSetupForm) return texts;
+        frmModuleSetupForm->LoadVisionDescriptions();
+        for (auto* e : frmModuleSetupForm->edtVision) texts.push_back(e->Text());
+        return texts;
     };
     frmManualMode->BindLinks(l);
 }

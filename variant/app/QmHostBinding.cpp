@@ -1,7 +1,8 @@
 // What the QM host's two links reach of the variant program, bound in one place.
 //
-// Bound: the PLC link's alarm, stop request and host alarm (RAL01 holds the alarm and the stop
-// request, RAL00 releases them) and its machine-stopped bit; the SECS/GEM link's activation and
+// Bound: the error window's TCP/IP errors (1677 with the flags the link gives); the PLC link's
+// alarm, stop request and host alarm (RAL01 holds the alarm and the stop request, RAL00 releases
+// them) and its machine-stopped bit; the SECS/GEM link's activation and
 // chip type; the vision link's bin summary and its station and variable names; the vision bin
 // map's QM bins (999 while there is no map); DB12's pocket numbers; the machine data logs of the
 // machine-datalog window and its position flags; the settings object (lot start time and number,
@@ -14,8 +15,7 @@
 // report inputs of the
 //   main window and the scanner window: issue 65 (the tester window owns both links and binds
 //   their log lines itself);
-// - the error window's TCP/IP errors and the lot start (host-ordered lots, pre-run begin):
-//   issue 67;
+// - the lot start (host-ordered lots, pre-run begin): issue 67;
 // - the host file link's product directory, purge days, pre-run flag and lot data: issue 63a;
 // - the master-host options, the main sequence's QM reference and DB52's pre-run bits: issue 65;
 // - the program's message box for the reply waits (a shell): the vision link's wait window, the
@@ -28,6 +28,7 @@
 //   records reach the links through QmHostLink and QmCombineDatalogLink (app/ExchangeBinding).
 #include "app/QmHostBinding.h"
 
+#include "app/ErrorMsgBinding.h"
 #include "app/MainForm.h"
 #include "app/ReassignBinding.h"
 #include "app/RemoteLotBinding.h"
@@ -93,6 +94,7 @@ TQMLinks QmLinks()
 {
     TQMLinks l;
     BindQmRemoteLot(l);
+    l.PostTcpIpError = PostTcpIpErrorToWindow;
     l.LotStartTime = [] { return Globals() ? Globals()->TimeStampNewLot : AnsiString(); };
     l.LotNo = [] { return Globals() ? Globals()->StartLotNo : AnsiString(); };
     l.SetAlarm = SetAlarm;
@@ -143,6 +145,7 @@ TQMLinks QmLinks()
 TQMCombineLinks CombineLinks()
 {
     TQMCombineLinks l;
+    l.PostTcpIpError = PostTcpIpErrorToWindow;
     l.SetAlarm = SetAlarm;
     auto log = [](std::unique_ptr<CMachineDatalog> TfrmMachineDatalog::*member) {
         return [member]() -> CMachineDatalog* {

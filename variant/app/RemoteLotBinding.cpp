@@ -7,8 +7,7 @@
 // QM host's own lot order "LNP;" (BindQmRemoteLot).
 //
 // Still bound to nothing, because their owners do not exist in the variant program yet (each an
-// empty hook):
-// - the link's error window, PostTcpIpError (issue 67);
+// empty hook; the link's error window is bound in app/ErrorMsgBinding.cpp):
 // - the tester window's line beside "DADUDO?" and the master host's ActivateDunmirFormat (off
 //   while unbound, so "DADUDO?" goes out): issue 65;
 // - the main window's lot-active state: issue 69.

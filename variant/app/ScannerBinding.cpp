@@ -1,18 +1,19 @@
 // The scanner window and its tape stations, bound to the variant program.
 //
 // Bound: the settings (lot number, port settings), the message table, the SECS/GEM link's label
-// data while it is activated, the exchange's DB52 object for the new-reel bits, the access level;
+// data while it is activated, the exchange's DB52 object for the new-reel bits, the access level,
+// the error window's program message for the stations' errors (no PLC request);
 // the window's own services to the hand-over thread's tape-abort job (the tape-station log), the
 // QM combined datalog's tape records (the label data) and the lot start's station clearing.
 // Still unbound, their owners being shells (each an empty hook: no text, never closing, 30 days):
 // - RequiredQuantity and MainWindowClosing: the variant main window's tape labels and closing
 //   flag, issue 69;
 // - AutoPurgeAfterDays: the host file link's window TfrmOrvonet;
-// - the stations' PostProgramError: the error window, issue 67; the station panels, buttons and
-//   taped-quantity texts: the variant main window, issue 69.
+// - the station panels, buttons and taped-quantity texts: the variant main window, issue 69.
 // The stations' forced reel scan is the tester form's master-host option.
 #include "app/ScannerBinding.h"
 
+#include "app/ErrorMsgBinding.h"
 #include "app/ExchangeBinding.h"
 #include "app/MainForm.h"
 #include "app/TesterBinding.h"
@@ -36,6 +37,7 @@ TSecsGemTHDataClientTCPIP* SecsGemClient() { return frmSECSGEM ? frmSECSGEM->Cli
 TapeStationLinks ScannerStationLinks()
 {
     TapeStationLinks l;
+    l.PostProgramError = ErrorWindowProgramMessage();
     l.Messages = frmMainForm ? frmMainForm->StringTable.get() : nullptr;
     l.SecsGemActivated = [] {
         TSecsGemTHDataClientTCPIP* c = SecsGemClient();

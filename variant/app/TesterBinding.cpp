@@ -2,16 +2,19 @@
 //
 // Bound: DB52 and DB53 (the main window's), the PLC link's stop request, the main window's
 // settings object, the hand-over thread's links (app/ExchangeBinding.cpp) and the QM host links'
-// (app/QmHostBinding.cpp), which the form completes with its own log and flags.
+// (app/QmHostBinding.cpp), which the form completes with its own log and flags; the error window's
+// TCP/IP errors of the links (no PLC request: the form raises the stop itself) and the hand-over
+// thread's failures (1676 or 1677 with the alarm and stop requests).
 //
 // Still bound to nothing, because their owners do not exist in the variant program yet (listed in
 // app/bindings/Unbound.def): the serial testers' ports and types (the system setup's tester
 // pages), the machine type (module setup), the status bar's feature tags (the main window), the
 // reel report's inputs but the scanner window's taped quantity (the main window's tape panels,
 // the lot start's scan box, the scanner window's reel label), the online window's lines (host file
-// link window) and the error window's TCP/IP errors.
+// link window).
 #include "app/TesterBinding.h"
 
+#include "app/ErrorMsgBinding.h"
 #include "app/ExchangeBinding.h"
 #include "app/MainForm.h"
 #include "app/QmHostBinding.h"
@@ -43,6 +46,13 @@ public:
 TTesterFormLinks TesterProgramLinks()
 {
     TTesterFormLinks l;
+    // The form raises the stop request of a link's error itself.
+    l.PostTcpIpError = [](const AnsiString& text) {
+        PostTcpIpErrorToWindow(text, "", false, false);
+    };
+    l.PostExchangeError = [](bool tcpIp, const AnsiString& text) {
+        (tcpIp ? PostTcpIpErrorToWindow : PostProgramErrorToWindow)(text, "", true, true);
+    };
     l.UserSettings = []() -> CPLCUserSettings* {
         return frmMainForm ? frmMainForm->PLCUserSettings.get() : nullptr;
     };

@@ -2,10 +2,10 @@
 // variant program.
 //
 // The vision window TfrmVision makes the link when the forms are made, with the hooks below and
-// its own two log writers (AddErrorLine, AddLogLine). Still bound to nothing, because their owners
+// its own two log writers (AddErrorLine, AddLogLine); its PostTcpIpError is the error window's
+// error 1677 with the alarm and stop requests. Still bound to nothing, because their owners
 // do not exist in the variant program yet (each an empty hook: a line or error not shown, a
 // question answered "no"):
-// - PostTcpIpError (error 1677 with alarm and stop request): the error window, issue 67;
 // - CombineDatalogActive: the QM combined-datalog link's "Activate", issue 59;
 // - AutoPurgeAfterDays: the host file link's setting, whose window TfrmOrvonet is still a shell
 //   (until then no datalog file is purged);
@@ -13,11 +13,12 @@
 //   reconnect: the variant main window, issue 69; the settings page and its Connect and
 //   Disconnect buttons: the system setup form, issue 70.
 // The vision window's own hooks: the settings, the machine type, the PLC link's stop request
-// and the status text (the main window's "Program Message" panel) are bound; the host file
-// link's machine ID (HostMachineID: "KAVRON" until TfrmOrvonet is built) and the error window's
-// PostProgramError (issue 67) are not yet. Its lot-start callers are issue 67; the end lot calls
-// its end-lot sequences (app/EndLotBinding.cpp), and its link's EndLotInProgress is the lot
-// start's two end-of-lot flags.
+// the status text (the main window's "Program Message" panel) and the error window's program
+// message (the over-reject events raise the stop request themselves) are bound; the host file
+// link's machine ID (HostMachineID: "KAVRON" until TfrmOrvonet is built) is not yet. Its
+// lot-start callers are issue 67; the end lot calls its end-lot sequences
+// (app/EndLotBinding.cpp), and its link's EndLotInProgress is the lot start's two end-of-lot
+// flags.
 // The result hand-over thread (issue 62) reaches the link through VisionLink().
 //
 // The vision bin map TfrmVisionBinMapSecsGemQM gives each result its handler bin. Its window's
@@ -27,6 +28,7 @@
 // that opens the window.
 #include "app/VisionTcpBinding.h"
 
+#include "app/ErrorMsgBinding.h"
 #include "app/EndLotBinding.h"
 #include "app/MainForm.h"
 #include "app/MachineLogBinding.h"
@@ -51,6 +53,7 @@ TGlobalVariable* Globals() { return frmMainForm ? frmMainForm->GlobalVariable.ge
 TVisionLinks ProgramLinks()
 {
     TVisionLinks l;
+    l.PostTcpIpError = [](const AnsiString& text) { PostTcpIpErrorToWindow(text, "", true, true); };
     l.SetAlarm = [] {
         if (frmMainForm && frmMainForm->PCPLC) frmMainForm->PCPLC->AlarmRequest = true;
     };
@@ -109,6 +112,8 @@ void StartVisionTcp()
 {
     if (!frmVision) return;
     TVisionFormLinks& l = frmVision->Links;
+    // The over-reject events raise the stop request themselves.
+    l.PostProgramError = ErrorWindowProgramMessage();
     l.Settings = Globals;
     l.MachineType = ProgramMachineType;
     l.SetStopRequest = [] {

@@ -4,6 +4,7 @@
 // from the main window's creation; its ticks do nothing until the ready flag is set.
 #include "app/EndLotBinding.h"
 #include "app/ErrHistoryBinding.h"
+#include "app/ErrorMsgBinding.h"
 #include "app/ExchangeBinding.h"
 #include "app/FormShells.h"
 #include "app/LotDialogsBinding.h"
@@ -34,6 +35,7 @@ namespace {
 #define FORM(T, pointer) programstart::Form<T, pointer>(#T, #pointer),
 #define BUILT(T, pointer) programstart::Form<T, pointer>(#T, #pointer),
 #define DATA_MODULE(T, pointer) programstart::DataModule<T, pointer>(#T, #pointer),
+#define BUILT_MODULE(T, pointer) programstart::DataModule<T, pointer>(#T, #pointer),
 const programstart::Creation kCreations[] = {
 #include "app/FormList.def"
 };
@@ -42,6 +44,7 @@ const programstart::Creation kCreations[] = {
 #undef FORM
 #undef BUILT
 #undef DATA_MODULE
+#undef BUILT_MODULE
 
 // The trace of the master timer's first tick, and of each tick that changed the status bar's
 // cycle figures, for the system tests.
@@ -70,6 +73,7 @@ void Run()
     vcl::Application->Initialize();
     vcl::Application->setTitle(programstart::kTitle);
     BindSecsGem();
+    BindErrorWindow();
     BindSecsGemEndLot(TfrmSECSGEM::Wiring().Links);
     BindRemoteLot(QmHostLink);
     BindSecsGemSettings(TfrmSECSGEM::Wiring().Links, ExchangeUserSettings, StartLotPackageType);

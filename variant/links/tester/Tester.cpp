@@ -516,8 +516,11 @@ void TfrmTester::ExchangeLine(::ExchangeLine kind, const AnsiString& source, con
             break;
         case ::ExchangeLine::ProgramError:
         case ::ExchangeLine::TcpIpError:
-            // The error window's posts (1676, 1677) come with that window; the log keeps them.
-            AddStatusLine(source, text, false);
+            // The failure's status line follows on its own.
+            OnGuiThread([&] {
+                if (Links.PostExchangeError)
+                    Links.PostExchangeError(kind == ::ExchangeLine::TcpIpError, text);
+            });
             break;
     }
 }

@@ -6,6 +6,9 @@ namespace own {
 constexpr const char* kHalfIndexButton = "wbtnHalfIndex";
 constexpr const char* kPrecisorWord = "Preciser";
 constexpr bool kKnocker = false;  // the knocker page
+// The turner groups' captions and their orientation button's.
+const AnsiString kTurnerCaption = "Turner ";
+constexpr const char* kTurnerStep = "Single Cycle";
 
 inline void TablePrecisers(TableBuilder& t)
 {
@@ -47,16 +50,18 @@ inline void TopTurners(TableBuilder& t)
         const char* box;
         int col, row;  // pusher on line 0, clamper on line 1, orientation on line 2
     };
-    const TMove kMoves[6] = {{"ClamperOpen", "Open", "Clamper Open", 0, 1},
-                             {"ClamperClose", "Close", "Clamper Close", 1, 1},
-                             {"PusherUp", "Up", "Pusher Up", 0, 0},
-                             {"PusherDown", "Down", "Pusher Down", 1, 0},
-                             {"Turn", "Turn", "Turn", 0, 2},
-                             {"Home", "Home", "Home", 1, 2}};
+    // Columns 1 and 2: column 0 holds the lines' labels (the window's design).
+    const TMove kMoves[6] = {{"ClamperOpen", "Open", "Clamper Open", 1, 1},
+                             {"ClamperClose", "Close", "Clamper Close", 2, 1},
+                             {"PusherUp", "Up", "Pusher Up", 1, 0},
+                             {"PusherDown", "Down", "Pusher Down", 2, 0},
+                             {"Turn", "Turn", "Turn", 1, 2},
+                             {"Home", "Home", "Home", 2, 2}};
     for (int k = 0; k < 4; ++k) {
         const AnsiString n = D(k + 1);
         const AnsiString group = "grpTopTurner" + n;
-        t.Group(group, "ctlTabTopTurner", "Top Turner " + n, 8 + k * 200, 8, 192, 124);
+        t.Group(group, "ctlTabTopTurner", "Top Turner " + n, 8 + (k % 2) * 300, 8 + (k / 2) * 132,
+                292, 124);
         for (int m = 0; m < 6; ++m) {
             const TMove& mv = kMoves[m];
             t.Button(group, "btnManualTopTurner" + n + mv.name, mv.caption, kSingleStep,

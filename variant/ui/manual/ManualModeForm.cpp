@@ -64,6 +64,11 @@ void TfrmManualMode::BindOwn()
     if (auto* page = dynamic_cast<vcl::TTabSheet*>(FindComponent("ctlTabLifeSpanCounter1")))
         page->OnEnter = vcl::Bind(this, &TfrmManualMode::ctlTabLifeSpanCounterEnter);
     ctlPageCtlManualMode->OnChange = vcl::Bind(this, &TfrmManualMode::ctlPageCtlManualModeChange);
+    if (auto* g = dynamic_cast<vcl::TGroupBox*>(Control("grpStartStop")))
+        g->setCaption("PC Interlock MC / Safety Cover");
+    // Labels 1 to 3 show the vision descriptions once the page is seen; 4 to 8 keep theirs.
+    for (size_t i = 0; i < lblVision.size(); ++i)
+        lblVision[i]->setCaption("Vis0" + std::to_string(i + 1));
     LoadIMQInfo();
     ApplyIMQAddresses();
 }

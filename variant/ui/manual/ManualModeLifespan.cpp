@@ -257,6 +257,15 @@ void TfrmManualMode::LifespanRows(std::vector<Row>& rows)
             .Visible(false)
             .OnClick(&F::btnChangeLabelAndLimitCounterClick));
 
+    // The top turners' line labels.
+    const char* lines[3] = {"Pusher", "Clamper", "Orientation"};
+    for (int n = 1; n <= 4; ++n)
+        for (int line = 0; line < 3; ++line)
+            rows.push_back(MakeRow<TLabel, F>(("lblTopTurner" + D(n) + lines[line]).c_str())
+                               .In("grpTopTurner" + D(n))
+                               .Caption(lines[line])
+                               .Bounds(8, 26 + 32 * line, 80, 16));
+
     // Visions 7 and 8 trigger with buttons of their own.
     rows.push_back(MakeMemberRow<TButton>(&F::wButton1, "wButton1")
                        .In("grpVision7")
@@ -357,7 +366,7 @@ void TfrmManualMode::btnChangeActivationClick(vcl::TObject*)
             "LifeSpan Counter", vcl::MB_YESNO) == vcl::IDYES) {
         // One read tells whether the soft PLC is there: without it no counter can be reset, and
         // the pages keep what they show.
-        if (life->ReadCounters()) {
+        if (life->ReadCountersAsked()) {
             for (int n = 1; n <= kRows; ++n) {
                 if (life->ResetCounter(KindOf(n), NumberOf(n))) CurrentBox(n)->setText("0");
             }

@@ -106,9 +106,11 @@ bool QmOff(const F& f) { return !f.cbSoftwareQuelmMaster->Checked(); }
 bool DetapeOn(const F& f) { return f.cbDetapeActivated->Checked(); }
 bool ReelAbortOn(const F& f) { return f.cbPartialOrFullReelAbortFeature->Checked(); }
 bool UnitIdOn(const F& f) { return f.cbPartialOrFullReelAbortFeatureWithUnitIDInTape->Checked(); }
+// Until the bin barcode object is bound its scanner is not known to be off: a stored switch is
+// not taken away for want of it.
 bool ScannerOff(const F& f)
 {
-    return !(f.Links.BinScannerActivated && f.Links.BinScannerActivated());
+    return f.Links.BinScannerActivated && !f.Links.BinScannerActivated();
 }
 
 constexpr const char* kQmFirst = "QM must be activate first before check this !!";

@@ -55,7 +55,10 @@ protected:
     void Connect()
     {
         link_->Connect();
-        ASSERT_TRUE(kvtest::SpinUntil([&] { return link_->Connected.load(); }));
+        // Both ends: the link's connect can end before the tester's thread has taken the client,
+        // and the tester sends nothing until it has.
+        ASSERT_TRUE(kvtest::SpinUntil(
+            [&] { return link_->Connected.load() && tester_->Peer().HasClient(); }));
     }
     static std::string Read(const std::string& name)
     {

@@ -62,6 +62,9 @@ protected:
         l.UserSettings = [this] { return &db52_; };
         l.ReadDB53 = [this] { return &db53_; };
         l.StopRequest = [this] { ++stops_; };
+        l.PostExchangeError = [this](bool tcpIp, const AnsiString& text) {
+            posted_.push_back((tcpIp ? "1677 " : "1676 ") + std::string(text));
+        };
         l.TesterType = [this](int n) { return types_[n]; };
         l.TesterPortSetting = [](int n) {
             return ComPortSetting{"COM" + std::to_string(40 + n), 9600, 4, 0, 0};
@@ -145,6 +148,7 @@ protected:
     std::map<int, bool> scannerOff_;
     bool scanOption_ = true;
     int stops_ = 0;
+    std::vector<std::string> posted_;  // the error window's posts of the thread's failures
     std::unique_ptr<TfrmTester> form_;
 };
 
@@ -318,6 +322,24 @@ TEST_F(VariantTesterForm, EachWriterIsGatedByItsBoxAndTheLogKeepsFiftyLines)
     EXPECT_NE(rs.find(" | Fail to transfer RS232 test result to PLC. Return value error = -3 ."),
               std::string::npos)
         << rs;
+}
+
+// A hand-over job's failure goes to the error window as program message 1676 or link message 1677
+// (the thread writes its status line on its own); the other kinds stay in the log.
+TEST_F(VariantTesterForm, TheThreadsFailuresGoToTheErrorWindowAndItsLinesToTheLog)
+{
+    Make();
+    form_->txtRETester->Clear();
+    form_->ExchangeLine(ExchangeLine::ProgramError, "Tape1",
+                        "Fail to abort tape (2. ), Timeout: 500ms");
+    form_->ExchangeLine(ExchangeLine::TcpIpError, "TableDrive", "Fail to send datalog");
+    const std::vector<std::string> posted = {"1676 Fail to abort tape (2. ), Timeout: 500ms",
+                                             "1677 Fail to send datalog"};
+    EXPECT_EQ(posted_, posted);
+    EXPECT_EQ(form_->txtRETester->Lines()->Count(), 0);
+    form_->ExchangeLine(ExchangeLine::Status, "Tape1", "status");
+    EXPECT_EQ(Lines(false), std::vector<std::string>{"Tape1 | status"});
+    EXPECT_EQ(posted_.size(), 2u);
 }
 
 // The hand-over thread asks for the boxes from its own thread: it reads what each box last said.

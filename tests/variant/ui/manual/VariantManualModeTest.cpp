@@ -123,6 +123,69 @@ protected:
     std::vector<std::string> events_;
 };
 
+TEST_F(VariantManualMode, ItsPagesAndTheirAccessRules)
+{
+    Make(true);
+    const char* captions[] = {"Reference",
+                              "Test Stations",
+                              "Insertion",
+                              "Turntable",
+                              "Tape Stations (1-3)",
+                              "Tape Stations (4-6)",
+                              "Bin Sorter",
+                              "Command",
+                              "Diagnostic",
+                              "Preciser(s)",
+                              "Table Preciser(s)",
+                              "Turner Preciser(s)",
+                              "Turner(s)",
+                              "Top Turner(s)",
+                              "Transfer Station",
+                              "Others",
+                              "Vision",
+                              "LifeSpan Counter 1",
+                              "LifeSpan Counter 2",
+                              "LifeSpan Counter 3",
+                              "LifeSpan Counter 4",
+                              "LifeSpan Counter 5",
+                              "LifeSpan Counter 6",
+                              "LifeSpan Counter 7",
+                              "Tube Station",
+                              "Detape",
+                              "UnitID Counter",
+                              "HYB",
+                              "MultiBin"};
+    vcl::TPageControl& pages = *form_->ctlPageCtlManualMode;
+    ASSERT_EQ(pages.PageCount(), 29);
+    for (int i = 0; i < 29; ++i) EXPECT_EQ(pages.Pages(i)->Caption(), captions[i]) << i;
+
+    life_->SetLimitPasswordLevel = 8;
+    life_->OtherLifeSpanCounterLimit[22] = 4294967295u;  // other counter 23: entry 37
+    life_->OtherLifeSpanCounterLimit[23] = 0;
+    pages.setActivePageIndex(20);
+    global_.AccessLevel = 7;
+    Show();
+    EXPECT_EQ(pages.ActivePageIndex(), 0);
+    EXPECT_FALSE(C("grpMiscControl")->Visible());
+    EXPECT_FALSE(form_->btnChangeLabelAndLimitCounter->Visible());
+    EXPECT_EQ(form_->meditOtherLifeSpanCounterLimit[22]->Text(), "4294967295");
+    EXPECT_EQ(form_->meditOtherLifeSpanCounterLimit[23]->Text(), "0000000000");
+    global_.AccessLevel = 8;
+    Show();
+    EXPECT_TRUE(C("grpMiscControl")->Visible());
+    EXPECT_TRUE(form_->btnChangeLabelAndLimitCounter->Visible());
+    EXPECT_TRUE(form_->grpLifeSpanPanel[6]->Visible());
+    // "Misc Controls" follows the level alone.
+    global_.PasswordOk = false;
+    Show();
+    EXPECT_TRUE(C("grpMiscControl")->Visible());
+    EXPECT_FALSE(form_->btnChangeActivation->Visible());
+
+    vcl::TCloseAction action = vcl::caFree;
+    form_->FormClose(nullptr, action);
+    EXPECT_EQ(action, vcl::caMinimize);
+}
+
 struct OwnButton {
     const char* name;
     const char* confirmation;
@@ -320,6 +383,21 @@ TEST_F(VariantManualMode, SwitchingOffWithoutTheSoftPlcShowsOneBoxAndKeepsThePag
     Click("btnChangeActivation");
     EXPECT_EQ(Get("DB18.DBD0"), 0);
     EXPECT_EQ(form_->txtTestProbe[0]->Text(), "0");
+}
+
+TEST_F(VariantManualMode, EachRefreshTheSoftPlcCannotAnswerShowsOneBox)
+{
+    Set("DB18.DBD0", 55);
+    Make(true);
+    Show();
+    Sim("FAULT DB18 UNREADABLE");
+    const std::string failure =
+        "Lifespan Counter - ReadCounter | Unable to read LifeSpan Counter DB18!!";
+    Click("btnRefreshReadCounter");
+    EXPECT_EQ(Boxes(), std::vector<std::string>{failure});
+    Click("btnRefreshReadCounter4");
+    EXPECT_EQ(Boxes(), (std::vector<std::string>{failure, failure}));
+    EXPECT_EQ(form_->txtTestProbe[0]->Text(), "55");
 }
 
 TEST_F(VariantManualMode, TheImqSelectionsGoToDb19AsTheirCodes)

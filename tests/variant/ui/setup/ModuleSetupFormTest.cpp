@@ -88,6 +88,9 @@ protected:
     }
     // A user's click: the box toggles, then its rule runs.
     static void Click(vcl::TCheckBox* box) { box->setChecked(!box->Checked()); }
+    // One bit of DB1 after the PC link's exchange, by the address the variant's documents give
+    // it: the PC side's buffer order, S7 byte k at k XOR 1 (table preciser 1's "byte 30 bit 6" is
+    // the soft PLC's DBX31.6).
     bool Db1(int byte, int bit)
     {
         EXPECT_EQ(plc_.ExchangeHandshake(), 0);
@@ -460,6 +463,7 @@ TEST_F(VariantModuleSetup, OkWritesOneAuditLineForEachChangedItemInTheListsOrder
     form_->ApplyModuleFlags();
     EXPECT_TRUE(Db1(30, 6));
     EXPECT_FALSE(Db1(30, 7));
+    EXPECT_EQ(Get("DB1.DBX31.6"), 1) << "the soft PLC's own S7 address";
 }
 
 TEST_F(VariantModuleSetup, TheAddedModuleFlagsReachDb1AtTheirAddresses)
