@@ -32,7 +32,6 @@ void ShowMapping(Form* form, int pb, int lb)
 }
 }  // namespace
 
-
 unsigned TSingleBinMap::BinQuantity(int bin) const
 {
     const CBin* b = BinSorter && bin > 0 ? BinSorter->GetBin(unsigned(bin)) : nullptr;
@@ -65,7 +64,7 @@ unsigned short TSingleBinMap::SingleMap(const AnsiString& mapText, bool& needsRe
 }
 
 unsigned short TSingleBinMap::SingleMapDualDrawer(const AnsiString& mapText, bool& needsA,
-                                               bool& needsB, bool smartBin)
+                                                  bool& needsB, bool smartBin)
 {
     if (!FlexiBin || !BinSorter) return 11;
     binmap::Entry entry;
