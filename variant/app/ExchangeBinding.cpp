@@ -17,8 +17,10 @@
 #include "app/ExchangeBinding.h"
 
 #include "app/MainForm.h"
+#include "app/MainFormBinding.h"
 #include "app/ModuleSetupBinding.h"
 #include "app/ScannerBinding.h"
+#include "app/primary/TestHooks.h"
 #include "core/GlobalVariable.h"
 #include "core/HandoverHold.h"
 #include "links/tester/CombineDatalogBinding.h"
@@ -100,6 +102,7 @@ TExchangeLinks ExchangeProgramLinks(TfrmMainForm& form)
     l.ShiftUnitIDHistory = [] {
         if (VisionLink()) VisionLink()->ShiftPositionRegisters();
     };
+    l.MachineType = MainWindowMachineType;
     BindQmHost(l);
     BindSecsGemStations(l);
     BindScannerExchange(l);
@@ -114,6 +117,7 @@ void StartExchange(TfrmMainForm& form)
     if (form.PLCUserSettings) {
         WriteSecsGemUnitValidation(*form.PLCUserSettings);
         WriteStartUpBits(*frmTester->ResultThread, *form.PLCUserSettings);
+        starttest::Trace("show db52 start-up bits written");
     }
     for (int n = 1; n <= 6; ++n)
         if (TTestTCPIP* link = ExchangeTester(n))
@@ -123,6 +127,7 @@ void StartExchange(TfrmMainForm& form)
             };
     // The end of the first show: nothing reached the soft PLC before.
     HandoverHold = false;
+    starttest::Trace("show hand-over released");
     frmTester->ResultThread->ApplyTesterFullTcpIpBits();
 }
 

@@ -2,6 +2,14 @@
 
 #include "app/ExchangeBinding.h"
 #include "app/MainThreadBinding.h"
+#include "app/ErrorMsgBinding.h"
+#include "app/FormShells.h"
+#include "app/ScannerBinding.h"
+#include "app/primary/TestHooks.h"
+#include "links/tester/Tester.h"
+#include "links/vision/Vision.h"
+#include "model/FlexiBin.h"
+#include "platform/vcl/Dialogs.h"
 #include "app/ReportsBinding.h"
 #include "core/LogStrings.h"
 #include "core/GlobalVariable.h"
@@ -9,13 +17,21 @@
 #include "plc/PCPLC.h"
 #include "plc/PLCReadDB53.h"
 #include "plc/PLCUserSettings.h"
+#include "platform/registry/Registry.h"
 #include "platform/rtl/StringList.h"
+#include "platform/rtl/Strings.h"
 #include "sequence/CycleDisplay.h"
 #include "sequence/ThreadMain.h"
 
+#include <chrono>
+#include <thread>
 #include <utility>
 
 TfrmMainForm* frmMainForm = nullptr;
+
+namespace {
+constexpr const char* kMachineKey = "\\Software\\Velmarke\\Kavron\\";
+}  // namespace
 
 TGlobalVariable* ProgramSettings()
 {
@@ -41,6 +57,9 @@ TfrmMainForm::TfrmMainForm(vcl::TComponent* owner)
         p->setText(text);
         p->setWidth(width);
     }
+    MakeMenus();
+    MakeRunPanel();
+    MakeLinkRows();
 }
 
 // The worker thread goes first: it uses everything else the window owns.
@@ -63,17 +82,39 @@ void TfrmMainForm::FormCreate(vcl::TObject*)
     PLCReadDB53 = std::make_unique<CPLCReadDB53>();
     PLCReadDB53->Activate();
     MakeMachineData(*this);
+    GlobalVariable->PasswordOk = false;
+    GlobalVariable->AccessLevel = 0;
+    GlobalVariable->TestProgramVerified = false;
+    // The stop request stays down: until the lot start verifies a test program no start passes
+    // the run panel, and a held stop would keep the soft PLC's own start from running.
+    PCPLC->AlarmRequest = false;
+    PCPLC->AutoRunRequest = false;
+    PCPLC->CycleRunRequest = false;
+    PCPLC->FeedingStop = false;
+    MachineType = 0;
+    ReadMachineRegistry();
 }
 
 void TfrmMainForm::FormShow(vcl::TObject*)
 {
     Closing = false;
+    EndLotRun = false;
+    OpenDevicePorts();
+    starttest::Trace("show ports opened");
     StartMainThread();
     StartExchange(*this);
 }
 
+// The last-use, test, retest and vision groups are saved before the thread stops, so a close
+// the thread blocks still keeps them.
 void TfrmMainForm::FormClose(vcl::TObject*, vcl::TCloseAction&)
 {
+    if (GlobalVariable) {
+        GlobalVariable->SaveLastUseData();
+        GlobalVariable->SaveTestSettings();
+        GlobalVariable->SaveRetestSettings();
+        GlobalVariable->SaveVisionSettings();
+    }
     StopMainThread();
     StopExchange();
     Closing = true;
@@ -81,8 +122,79 @@ void TfrmMainForm::FormClose(vcl::TObject*, vcl::TCloseAction&)
 
 void TfrmMainForm::FormDestroy(vcl::TObject*)
 {
+    Destroying = true;
     StopMainThread();
     StopExchange();
+}
+
+namespace {
+
+void Step()
+{
+    if (frmFlash && frmFlash->ProgressBar1) frmFlash->ProgressBar1->StepBy(5);
+}
+
+void PortBox(const AnsiString& text, const AnsiString& caption)
+{
+    vcl::Dialogs::MessageBox(text, caption, vcl::MB_OK);
+}
+
+}  // namespace
+
+// The serial devices, one after the other: a device given time to settle after its port opens
+// (the testers together, each tape scanner that opened). A port that does not open is told in its
+// box and the start goes on without it.
+void TfrmMainForm::OpenDevicePorts()
+{
+    const TGlobalVariable* g = GlobalVariable.get();
+    if (!g) return;
+    const auto pause = [this] {
+        if (PortPause)
+            PortPause();
+        else
+            std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    };
+    const bool testers[6] = {g->ActivateTesterNo1, g->ActivateTesterNo2, g->ActivateTesterNo3,
+                             g->ActivateTesterNo4, g->ActivateTesterNo5, g->ActivateTesterNo6};
+    const CFlexiBin* flexi = frmTester ? frmTester->FlexiBin : nullptr;
+    // Testers 1, 3, 5 and 6 also serve the flexible bins' test-result-only mode.
+    const bool resultOnly[6] = {flexi && flexi->ActivateTester1ForTestResultOnly,
+                                false,
+                                flexi && flexi->ActivateTester3ForTestResultOnly,
+                                false,
+                                flexi && flexi->ActivateTester5ForTestResultOnly,
+                                flexi && flexi->ActivateTester6ForTestResultOnly};
+    for (int n = 1; n <= 6; ++n) {
+        if (frmTester && (testers[n - 1] || resultOnly[n - 1])) try {
+                frmTester->OpenTesterPort(n);  // tells its own failure
+            } catch (const std::exception&) {
+                PortBox(StringTable->GetMsgZU300PortOpenFailed(IntToStr(n)), "Tester - Com Port");
+            }
+        Step();
+    }
+    pause();
+    const bool scanners[6] = {g->ActivateScanner1, g->ActivateScanner2, g->ActivateScanner3,
+                              g->ActivateScanner4, g->ActivateScanner5, g->ActivateScanner6};
+    for (int n = 1; n <= 6; ++n) {
+        if (scanners[n - 1]) {
+            if (SetupScannerStation(n))
+                pause();
+            else
+                PortBox(StringTable->GetMsgScannerPortOpenFailed(IntToStr(n)),
+                        "TapeScanner - Com Port");
+        }
+        Step();
+    }
+    Step();  // the tape-motor controller's port belongs to the manual mode window
+    if (frmVision) {
+        if (g->ActivateVision && !frmVision->OpenVision1Port())
+            PortBox("Cannot open serial port for Vision", "Vision No.1 - Com Port");
+        if (g->ActivateVision2 && !frmVision->OpenVision2Port())
+            PortBox("Cannot open serial port for Vision", "Vision No.2 - Com Port");
+    }
+    for (int n = 0; n < 2 + 3 + 3; ++n)
+        Step();  // the setup and audit windows, the detapers,
+                 // SECS/GEM, temperature and machine data log
 }
 
 void TfrmMainForm::StartMainThread()
@@ -91,6 +203,7 @@ void TfrmMainForm::StartMainThread()
     CycleDisplay = std::make_unique<TCycleDisplay>();
     ThreadMain = std::make_unique<TThreadMain>(VariantMainThreadHost(*this), *CycleDisplay);
     ThreadMain->Start();
+    starttest::Trace("show worker started");
 }
 
 // The thread's destructor tells it to terminate and waits for it, serving its synchronised calls
@@ -106,4 +219,69 @@ void TfrmMainForm::sysMasterTimerTimer(vcl::TObject*)
     p.Items(2)->setText("U: " + PCPLC->UphText());
     p.Items(3)->setText("C: " + PCPLC->CycleTimeText());
     p.Items(4)->setText("T: " + PCPLC->TestTimeText());
+    p.Items(5)->setText(FeatureTags + TestModeTag + SplitTag + CrossTag);
+    DrawLinkRows();
+    if (!Destroying) BlinkErrorWindow();
+}
+
+// ---- Machine state ----
+
+bool TfrmMainForm::ReadMachineRegistry()
+{
+    try {
+        TRegistry reg(KEY_ALL_ACCESS);
+        reg.setRootKey(HKEY_LOCAL_MACHINE);
+        if (!reg.OpenKey(kMachineKey, true)) return false;
+        if (reg.ValueExists("MachineType"))
+            MachineType = reg.ReadInteger("MachineType");
+        else
+            reg.WriteInteger("MachineType", MachineType);
+        // A first start writes "stopped with a lot" but keeps 0, so the first status after it
+        // is reported only when it differs from 0.
+        if (reg.ValueExists("MachineStatus"))
+            MachineStatus = short(reg.ReadInteger("MachineStatus"));
+        else
+            reg.WriteInteger("MachineStatus", 3);
+        if (reg.ValueExists("LotActive"))
+            LotActive = reg.ReadBool("LotActive");
+        else
+            reg.WriteBool("LotActive", false);
+        return true;
+    } catch (const ERegistryException&) {
+        return false;
+    }
+}
+
+bool TfrmMainForm::SaveMachineState()
+{
+    try {
+        TRegistry reg(KEY_ALL_ACCESS);
+        reg.setRootKey(HKEY_LOCAL_MACHINE);
+        if (!reg.OpenKey(kMachineKey, true)) return false;
+        reg.WriteInteger("MachineType", MachineType);
+        reg.WriteInteger("MachineStatus", int(std::uint16_t(MachineStatus)));
+        reg.WriteBool("LotActive", LotActive);
+        return true;
+    } catch (const ERegistryException&) {
+        return false;
+    }
+}
+
+void TfrmMainForm::SetMachineStatus(short status)
+{
+    if (status == MachineStatus) return;
+    MachineStatus = status;
+    SaveMachineState();
+}
+
+void TfrmMainForm::SetLotActive(bool active)
+{
+    if (active == LotActive) return;
+    LotActive = active;
+    SaveMachineState();
+}
+
+void TfrmMainForm::CancelPrerun()
+{
+    if (ThreadMain) ThreadMain->CancelPrerun();
 }

@@ -2,7 +2,11 @@
 #include "platform/vcl/ComCtrls.h"
 #include "platform/vcl/ExtCtrls.h"
 #include "platform/vcl/Forms.h"
+#include "platform/vcl/Menus.h"
+#include "platform/vcl/StdCtrls.h"
 
+#include <array>
+#include <functional>
 #include <memory>
 
 class CLogStrings;
@@ -15,12 +19,15 @@ class TPCPLC;
 class TThreadMain;
 struct TCycleDisplay;
 
-// The variant program's main window, as far as its start needs it: FormCreate builds the message
-// table and the settings object and runs the settings' start-up loaders; the master timer is
-// defined running (1000 ms) but its tick does nothing until the program's start sets the ready
-// flag, once every form exists. FormShow starts the machine cycle's worker thread over the PLC
-// link; the window's close stops it and waits for it. The menus, panels and lot handling come with
-// the variant main window's own issue.
+// The variant program's main window: FormCreate builds the message table and the settings object
+// and runs the settings' start-up loaders; the master timer is defined running (1000 ms) but its
+// tick does nothing until the program's start sets the ready flag, once every form exists.
+// FormShow opens the devices' ports in their fixed order, starts the machine cycle's worker
+// thread over the PLC link and releases the result hand-over thread once DB52's start-up bits are
+// written; the window's close saves the last-use groups and stops the thread. The run panel
+// (MainFormRun.cpp) requests runs from the soft PLC once every activated TCP link is up; the
+// menus and the two rows of link states are in MainFormMenus.cpp; the machine state (type,
+// status, lot active) lives in the registry.
 class TfrmMainForm : public vcl::TForm {
 public:
     explicit TfrmMainForm(vcl::TComponent* owner);
@@ -49,6 +56,83 @@ public:
     std::unique_ptr<TStringList> ReportLogLines;
     std::unique_ptr<CLogStrings> ReportLogSink;
 
+    // ---- Machine state, HKLM "\Software\Velmarke\Kavron\" (read at construction) ----
+    int MachineType = 0;
+    short MachineStatus = 0;  // 0 stopped without a lot, 1 stopped with a lot, 2 running
+    bool LotActive = false;
+    bool ReadMachineRegistry();
+    bool SaveMachineState();
+    // Each writes the registry only on a change.
+    void SetMachineStatus(short status);
+    void SetLotActive(bool active);
+    // The worker thread's pre-run and automatic end-lot watcher disarmed.
+    void CancelPrerun();
+
+    // Status panel 5: the tester form's feature tags ("+QM" ...), then the lot start's test-mode,
+    // split-test and cross-test tags.
+    AnsiString FeatureTags, TestModeTag, SplitTag, CrossTag;
+    // Set by End Lot before its emptying run; while set the reel-label lock is skipped.
+    bool EndLotRun = false;
+    // Set first thing by the destruction: the timer no longer drives other windows.
+    bool Destroying = false;
+    // Busy wait of the start-up between ports; tests shorten it.
+    std::function<void()> PortPause;
+
+    // ---- The run panel (MainFormRun.cpp) ----
+    vcl::TButton* btnAutoRun;
+    vcl::TButton* btnCycleRun;
+    vcl::TButton* btnStopRun;
+    vcl::TButton* btnBowlStop;
+    vcl::TButton* btnEndLot;
+    vcl::TLabel* labelMachineStatus;
+    vcl::TLabel* labelBowlStatus;
+    void btnAutoRunClick(vcl::TObject* Sender);
+    void btnCycleRunClick(vcl::TObject* Sender);
+    void btnStopRunClick(vcl::TObject* Sender);
+    void btnBowlStopClick(vcl::TObject* Sender);
+    void btnEndLotClick(vcl::TObject* Sender);
+    // The start checks shared by Auto Run and Cycle Run; false when one refused (its message
+    // shown or posted, a refused link told to connect).
+    bool LinksReady();
+    bool ReelLabelsScanned();
+    bool NoBinReassignment();
+    // An operator's action on the run panel in the error history.
+    static void HistoryLine(const AnsiString& event);
+    // The error window's posts (program error 1676 "Kavron", TCP/IP error 1677 "TcpIp"), bound
+    // by the program's wiring.
+    std::function<void(const AnsiString& text)> PostProgramError;
+    std::function<void(const AnsiString& text)> PostTcpIpError;
+
+    // ---- Menus and link rows (MainFormMenus.cpp) ----
+    vcl::TMainMenu* mnuMainMenu;
+    vcl::TMenuItem *mnuFile, *mnuStartLot, *mnuLogout, *mnuExit, *mnuEdit, *mnuModules;
+    vcl::TMenuItem *mnuSpecial, *mnuTesterOnline, *mnuBarcode, *mnuVisionOnline, *mnuSecsGemOnline,
+        *mnuOnlineManual, *mnuBinSorterQty, *mnuErrorHistory;
+    vcl::TMenuItem *mnuWindow, *mnuCascade, *mnuTile;
+    void mnuStartLotClick(vcl::TObject* Sender);
+    void mnuLogoutClick(vcl::TObject* Sender);
+    void mnuExitClick(vcl::TObject* Sender);
+    void mnuModulesClick(vcl::TObject* Sender);
+    void mnuTesterOnlineClick(vcl::TObject* Sender);
+    void mnuBarcodeClick(vcl::TObject* Sender);
+    void mnuVisionOnlineClick(vcl::TObject* Sender);
+    void mnuSecsGemOnlineClick(vcl::TObject* Sender);
+    void mnuOnlineManualClick(vcl::TObject* Sender);
+    void mnuBinSorterQtyClick(vcl::TObject* Sender);
+    void mnuErrorHistoryClick(vcl::TObject* Sender);
+    void mnuCascadeClick(vcl::TObject* Sender);
+    void mnuTileClick(vcl::TObject* Sender);
+    // The menu gate: logged in at a level of at least the item's Tag; otherwise the refusal in
+    // status panel 1.
+    bool MenuAllowed(const vcl::TMenuItem* item);
+    void SetProgramMessage(const AnsiString& text);
+    // Tester links 1 to 6 and the QM-host panel; the SECS/GEM link, its two states, the vision
+    // and QM links. Each tick draws them from the links' states; a link that goes down raises
+    // the stop request once per loss.
+    vcl::TStatusBar* barMainStatusBar2;
+    vcl::TStatusBar* barMainStatusBar3;
+    void DrawLinkRows();
+
     vcl::TTimer* sysMasterTimer;
     // Time, program message, units per hour, cycle time, test time, mode: each tick shows the
     // PLC link's latest cycle figures ("U: ", "C: ", "T: ").
@@ -60,9 +144,18 @@ public:
     void FormDestroy(vcl::TObject* Sender) override;
     void sysMasterTimerTimer(vcl::TObject* Sender);
 
+    // FormShow's device ports, in their fixed order (each failure in its box).
+    void OpenDevicePorts();
     // Once: the worker thread, created running. Stopping waits for it to leave its cycle.
     void StartMainThread();
     void StopMainThread();
+
+private:
+    void MakeMenus();
+    void MakeRunPanel();
+    void MakeLinkRows();
+    // Per panel of the two link rows: whether its link was down at the last tick.
+    std::array<bool, 12> linkDown_{};
 };
 
 extern TfrmMainForm* frmMainForm;

@@ -12,6 +12,7 @@
 #include "app/ErrorMsgBinding.h"
 #include "app/EndLotBinding.h"
 #include "app/MainForm.h"
+#include "app/MainFormBinding.h"
 #include "app/ManualModeBinding.h"
 #include "app/ModuleSetupBinding.h"
 #include "app/QmHostBinding.h"
@@ -41,7 +42,6 @@ TMainThreadHost VariantMainThreadHost(TfrmMainForm& form)
             engine->SetClassRejectQty(unsigned(station), 0, unsigned(cls), qty);
         };
     BindErrorWindowHooks(host);
-    host.MachineType = [] { return 0; };
     host.SmartBinActivated = [] {
         return frmTester && frmTester->FlexiBin && frmTester->FlexiBin->SmartBinActivated;
     };
@@ -85,5 +85,6 @@ TMainThreadHost VariantMainThreadHost(TfrmMainForm& form)
     };
     BindStartLotThreadHooks(host);
     BindEndLotMainThread(host);
+    BindMainWindowHost(host);
     return host;
 }

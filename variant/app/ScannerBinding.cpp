@@ -63,29 +63,33 @@ void StartScanner()
         const TGlobalVariable* g = ProgramSettings();
         return g && g->PasswordOk ? int(g->AccessLevel) : -1;
     };
+}
+
+bool SetupScannerStation(int station)
+{
     const TGlobalVariable* g = ProgramSettings();
-    if (!g || !frmMainForm) return;
+    if (!frmScanner || !g || !frmMainForm || station < 1 || station > 6) return false;
+    TfrmScanner& scanner = *frmScanner;
     const ComPortSetting* ports[6] = {&g->ComPortScannerNo1, &g->ComPortScannerNo2,
                                       &g->ComPortScannerNo3, &g->ComPortScannerNo4,
                                       &g->ComPortScannerNo5, &g->ComPortScannerNo6};
-    for (int station = 1; station <= 6; ++station) {
-        const ComPortSetting& port = *ports[station - 1];
-        scanner.BuildTapeScannerCommSettings(station);
-        TapeStationSetup s;
-        s.Port = port.Port;
-        s.BaudRate = port.BaudRate;
-        s.DataBits = port.DataBits;
-        s.Parity = port.Parity;
-        s.StopBits = port.StopBits;
-        s.TapeScannerType = g->TapeScannerType;
-        s.ScanRate = g->ScanRate;
-        s.Plc = frmMainForm->PCPLC.get();
-        s.Links = ScannerStationLinks();
-        try {
-            scanner.SetupTapeStationScanner(station, s);
-        } catch (const std::exception&) {
-            // A port text that is no "COMn": the station has no processor.
-        }
+    const ComPortSetting& port = *ports[station - 1];
+    scanner.BuildTapeScannerCommSettings(station);
+    TapeStationSetup s;
+    s.Port = port.Port;
+    s.BaudRate = port.BaudRate;
+    s.DataBits = port.DataBits;
+    s.Parity = port.Parity;
+    s.StopBits = port.StopBits;
+    s.TapeScannerType = g->TapeScannerType;
+    s.ScanRate = g->ScanRate;
+    s.Plc = frmMainForm->PCPLC.get();
+    s.Links = ScannerStationLinks();
+    try {
+        return scanner.SetupTapeStationScanner(station, s);
+    } catch (const std::exception&) {
+        // A port text that is no "COMn": the station has no processor.
+        return false;
     }
 }
 

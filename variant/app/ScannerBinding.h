@@ -5,10 +5,11 @@ struct TExchangeLinks;
 struct TQMCombineLinks;
 struct TStartLotFormLinks;
 
-// Once every form exists: the scanner window's links and its six tape stations set up from the
-// settings (a station whose port does not open has no processor), as the main window's start
-// would.
+// Once every form exists: the scanner window's links.
 void StartScanner();
+// Sets up station 1 to 6's reel-label scanner (the main window's first show, when the station's
+// scanner is activated); false when its port does not open.
+bool SetupScannerStation(int station);
 // The links each tape station's processor is built with (the start and the hook census share it).
 TapeStationLinks ScannerStationLinks();
 // The hand-over thread's tape-abort job writes the scanner window's tape-station log (on the GUI

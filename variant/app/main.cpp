@@ -12,6 +12,7 @@
 #include "app/ManualModeBinding.h"
 #include "app/ModuleSetupBinding.h"
 #include "app/MainForm.h"
+#include "app/MainFormBinding.h"
 #include "app/QmHostBinding.h"
 #include "app/RemoteLotBinding.h"
 #include "app/RestBinding.h"
@@ -46,14 +47,36 @@ const programstart::Creation kCreations[] = {
 #undef DATA_MODULE
 #undef BUILT_MODULE
 
+// The two link rows as drawn: each panel's text and colour, "|" between panels, " / " between
+// the rows.
+AnsiString LinkRowsText()
+{
+    const auto colour = [](vcl::TColor c) {
+        return c == vcl::clGreen   ? "green"
+               : c == vcl::clRed   ? "red"
+               : c == vcl::clBlack ? "black"
+                                   : "text";
+    };
+    AnsiString out;
+    for (vcl::TStatusBar* bar : {frmMainForm->barMainStatusBar2, frmMainForm->barMainStatusBar3}) {
+        if (!out.empty()) out += " / ";
+        for (int i = 0; i < bar->Panels()->Count(); ++i) {
+            const vcl::TStatusPanel* p = bar->Panels()->Items(i);
+            out += (i ? "|" : "") + p->Text() + "=" + colour(p->FontColor());
+        }
+    }
+    return out;
+}
+
 // The trace of the master timer's first tick, and of each tick that changed the status bar's
-// cycle figures, for the system tests.
+// cycle figures, its program message or the link rows, for the system tests.
 void TraceTicks()
 {
     if (!starttest::Tracing()) return;
     vcl::TNotifyEvent original = frmMainForm->sysMasterTimer->OnTimer;
-    frmMainForm->sysMasterTimer->OnTimer = [original, first = true,
-                                            shown = AnsiString()](vcl::TObject* sender) mutable {
+    frmMainForm->sysMasterTimer->OnTimer = [original, first = true, shown = AnsiString(),
+                                            linksShown = AnsiString(), messageShown = AnsiString()](
+                                               vcl::TObject* sender) mutable {
         if (original) original(sender);
         vcl::TStatusPanels& p = *frmMainForm->barMainStatusBar->Panels();
         if (first)
@@ -65,6 +88,12 @@ void TraceTicks()
             p.Items(2)->Text() + " " + p.Items(3)->Text() + " " + p.Items(4)->Text();
         if (figures != shown) starttest::Trace("status " + figures);
         shown = figures;
+        const AnsiString message = p.Items(1)->Text();
+        if (message != messageShown) starttest::Trace("message " + message);
+        messageShown = message;
+        const AnsiString links = LinkRowsText();
+        if (links != linksShown) starttest::Trace("links " + links);
+        linksShown = links;
     };
 }
 
@@ -86,6 +115,7 @@ void Run()
     BindSystemLog(ProgramSettings, [] { return frmMainForm && frmMainForm->Closing; });
     BindTesterForm();
     BindVarianceCount();
+    BindMainWindow();
     programstart::CreateForms(kCreations);
     StartVisionTcp();
     StartScanner();
@@ -98,6 +128,7 @@ void Run()
     BindModuleSetup();
     BindEndLot();
     BindManualMode();
+    FinishMainWindow();
     // The system test compares what the wiring left unbound with the list of hooks still to come.
     if (starttest::Tracing())
         for (const HookState& hook : HookCensus())

@@ -12,6 +12,7 @@ TTestTCPIPServer::TTestTCPIPServer()
     ServerSocket = new net::TServerSocket(nullptr);
     ServerSocket->OnClientConnect = [this](vcl::TObject*, net::TCustomWinSocket*) {
         ClientConnected = true;
+        ClientLost = false;
         ResetReceiveState();
     };
     ServerSocket->OnClientRead = [this](vcl::TObject* s, net::TCustomWinSocket* k) {
@@ -109,6 +110,7 @@ void TTestTCPIPServer::HandleReply(int slot, const AnsiString& reply)
 void TTestTCPIPServer::ServerSocketClientDisconnect(vcl::TObject*, net::TCustomWinSocket*)
 {
     ClientConnected = ServerSocket->Socket()->ActiveConnections() > 0;
+    ClientLost = !ClientConnected;
     ResetReceiveState();
     // The machine runs on: the QM host may come back before the next datalog.
     if (OnTcpIpError)

@@ -37,6 +37,13 @@ public:
     std::atomic<bool> ReplyPending{false};
     std::atomic<bool> AckReceived{false};
     bool ClientConnected = false;
+    // Set when the last client went, cleared when one connects.
+    bool ClientLost = false;
+    // 0 disabled, 1 client connected, 2 client disconnected, 4 ready, listening without a client.
+    int ServerState() const
+    {
+        return !ConnectServer ? 0 : ClientConnected ? 1 : ClientLost ? 2 : 4;
+    }
 
     // The tester log's datalog lines (diagnostic while "Datalog Diagnostic" is ticked, errors
     // always) and the error window's TCP/IP error with or without the machine's stop and alarm.

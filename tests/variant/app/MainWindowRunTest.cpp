@@ -1,0 +1,334 @@
+// The variant main window, judged from outside: halbreck-variant beside the soft PLC laid out as
+// the variant's, a TCP tester and the SECS/GEM converter. The start opens its links and releases
+// the result hand-over once DB52's start-up bits are written; the run panel refuses a start while
+// an activated link is down and tells that link to connect; the link rows show each link's state;
+// the machine state lives in the registry and every change of status reaches the SECS/GEM host.
+#include "sim/secsgem/Converter.h"
+#include "sim/softplc/ControlClient.h"
+#include "sim/tcptester/TcpTester.h"
+#include "tests/app/ProgramProcess.h"
+#include "tests/variant/app/VariantRun.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+const std::string kKavron = "HKEY_LOCAL_MACHINE\\Software\\Velmarke\\Kavron";
+const std::string kTesterA1Down =
+    "posted 1676 : Kavron : TesterA1 TCP Disconnected and is reconnecting... Press START button "
+    "to run machine again !";
+
+std::string Hex(int n)
+{
+    char text[16];
+    std::snprintf(text, sizeof text, "%08x", unsigned(n));
+    return text;
+}
+
+// A client link's address rows on 127.0.0.1 and the port.
+std::string Address(int port)
+{
+    return "\"IPAddressA\"=\"127\"\r\n\"IPAddressB\"=\"0\"\r\n\"IPAddressC\"=\"0\"\r\n"
+           "\"IPAddressD\"=\"1\"\r\n\"IPPort\"=dword:" +
+           Hex(port) + "\r\n";
+}
+
+// The operator socket lives in the home, which is named after the test: names stay short, so the
+// socket's path keeps within the 107 characters a Unix socket allows.
+class MainWindowRunTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        home_ = apptest::FreshProgramHome();
+        simulator_ =
+            std::make_unique<kvtest::SoftPlcProcess>(std::vector<std::string>{"--variant"});
+        ASSERT_TRUE(plc_.ConnectWithin(kvtest::SoftPlcControlPath(), 20s));
+        ASSERT_TRUE(varianttest::RegisterYieldBlock(home_));
+    }
+
+    void Start()
+    {
+        const std::string socket = (home_ / "operator.sock").string();
+        apptest::Environment env = apptest::ProgramEnvironment(home_);
+        env["KAVRON_TEST_DIALOGS"] = (home_ / "dialogs.txt").string();
+        env["KAVRON_TEST_TRACE"] = (home_ / "trace.txt").string();
+        env["KAVRON_TEST_OPERATOR"] = socket;
+        program_ = std::make_unique<apptest::ProgramProcess>(
+            KAVRON_VARIANT_EXE, std::vector<std::string>{}, home_, env, "run.log");
+        ASSERT_TRUE(op_.ConnectWithin(socket, 120s)) << "no operator socket";
+    }
+
+    std::vector<std::string> Trace() const
+    {
+        std::vector<std::string> lines;
+        std::ifstream in(home_ / "trace.txt");
+        for (std::string line; std::getline(in, line);) lines.push_back(line);
+        return lines;
+    }
+    bool Traced(const std::string& line) const
+    {
+        const std::vector<std::string> t = Trace();
+        return std::find(t.begin(), t.end(), line) != t.end();
+    }
+    size_t TraceIndex(const std::string& line) const
+    {
+        const std::vector<std::string> t = Trace();
+        return size_t(std::find(t.begin(), t.end(), line) - t.begin());
+    }
+    // The last "links ..." line of the trace, without its word.
+    std::string LinkRows() const
+    {
+        std::string last;
+        for (const std::string& line : Trace())
+            if (line.rfind("links ", 0) == 0) last = line.substr(6);
+        return last;
+    }
+    bool RowsShow(const std::string& part) const
+    {
+        return LinkRows().find(part) != std::string::npos;
+    }
+    std::vector<apptest::Box> Boxes() const { return apptest::ReadBoxes(home_ / "dialogs.txt"); }
+    long Get(const std::string& address)
+    {
+        const softplc::ControlClient::Reply r = plc_.Command("GET " + address);
+        EXPECT_TRUE(r.ok) << address;
+        return r.ok ? std::stol(r.text) : -1;
+    }
+
+    // Two of the program's exchanges, so its PLC link has seen what the soft PLC shows now: each
+    // writes DB1.DBB2 whole, with its always-set bit 2.
+    bool TwoExchanges()
+    {
+        for (int i = 0; i < 2; ++i) {
+            plc_.Command("SET DB1.DBX2.2 0");
+            if (!kvtest::WaitFor([&] { return Get("DB1.DBX2.2") == 1; }, 30s)) return false;
+        }
+        return true;
+    }
+
+    // The program ends as the machine's shutdown ends it, with status 0 and well inside its
+    // waits for the worker thread.
+    void Terminate()
+    {
+        const auto before = std::chrono::steady_clock::now();
+        program_->Signal(SIGTERM);
+        EXPECT_EQ(program_->Wait(), 0);
+        EXPECT_LT(std::chrono::steady_clock::now() - before, 20s);
+    }
+
+    fs::path home_;
+    std::unique_ptr<kvtest::SoftPlcProcess> simulator_;
+    softplc::ControlClient plc_;
+    softplc::ControlClient op_;
+    std::unique_ptr<apptest::ProgramProcess> program_;
+};
+
+// Tester A1 is down and has given up reconnecting; Auto Run posts its text, asks nothing of the
+// PLC link and tells the link to connect. Once its panel is green the next press passes the
+// links and reaches the PLC link's own start precondition (no test program verified yet).
+TEST_F(MainWindowRunTest, AStartWithADownTesterLinkIsRefusedAndTellsItToConnect)
+{
+    tcptester::Options o;
+    o.port = 0;
+    tcptester::TcpTester tester(o);
+    std::string error;
+    ASSERT_TRUE(tester.Start(&error)) << error;
+    ASSERT_TRUE(tester.SetRefusing(true));
+    ASSERT_TRUE(varianttest::ImportSettings(
+        home_, "[" + kKavron + "\\TCPClient\\1]\r\n" + Address(tester.Port()) +
+                   "\"ConnectTester\"=dword:00000001\r\n\"NumberOfRetry\"=dword:00000000\r\n"));
+    Start();
+    ASSERT_TRUE(kvtest::WaitFor([&] { return RowsShow("Reconnect timeout=red"); }, 60s))
+        << LinkRows();
+    ASSERT_TRUE(tester.SetRefusing(false));
+    EXPECT_EQ(tester.Peer().Accepted(), 0) << "the link gave up; nothing connects by itself";
+
+    const auto refused = op_.Command("CLICK frmMainForm btnAutoRun");
+    ASSERT_TRUE(refused.ok) << refused.text;
+    EXPECT_TRUE(Traced(kTesterA1Down));
+    ASSERT_TRUE(kvtest::WaitFor([&] { return tester.Peer().Accepted() == 1; }, 30s))
+        << "the refused link is not told to connect";
+    ASSERT_TRUE(kvtest::WaitFor([&] { return RowsShow("Tester A1: Connected=green"); }, 30s))
+        << LinkRows();
+    // The refusal asked nothing of the PLC link: its only box so far is the give-up.
+    const std::vector<apptest::Box> before = Boxes();
+    ASSERT_EQ(before.size(), 1u);
+    EXPECT_EQ(before[0].caption, "Tester A1 Disconnected");
+
+    const auto passed = op_.Command("CLICK frmMainForm btnAutoRun");
+    ASSERT_TRUE(passed.ok) << passed.text;
+    const std::vector<std::string> t = Trace();
+    EXPECT_EQ(std::count(t.begin(), t.end(), kTesterA1Down), 1);
+    const std::vector<apptest::Box> after = Boxes();
+    ASSERT_EQ(after.size(), 2u);
+    EXPECT_EQ(after[1].caption, "Manual Mode");
+    Terminate();
+}
+
+// The start's order: the ports, the worker thread, DB52's start-up bits, then the hand-over's
+// release. The SECS/GEM row shows the converter's link; the tester panels of links in use show
+// theirs, the others "Disabled".
+TEST_F(MainWindowRunTest, StartOpensLinksThenReleasesTheHandOver)
+{
+    tcptester::Options o;
+    o.port = 0;
+    tcptester::TcpTester tester(o);
+    secsgemsim::Converter converter("127.0.0.1", 0);
+    std::string error;
+    ASSERT_TRUE(tester.Start(&error)) << error;
+    ASSERT_TRUE(converter.Start(&error)) << error;
+    ASSERT_TRUE(varianttest::ImportSettings(
+        home_, "[" + kKavron + "\\TCPClient\\2]\r\n" + Address(tester.Port()) +
+                   "\"ConnectTester\"=dword:00000001\r\n\r\n[" + kKavron + "\\VelmSECSGEM]\r\n" +
+                   Address(converter.Port()) + "\"Activate\"=dword:00000001\r\n"));
+    Start();
+    ASSERT_TRUE(kvtest::WaitFor([&] { return Traced("show hand-over released"); }, 60s));
+    const size_t ports = TraceIndex("show ports opened"),
+                 worker = TraceIndex("show worker started"),
+                 bits = TraceIndex("show db52 start-up bits written"),
+                 released = TraceIndex("show hand-over released");
+    EXPECT_LT(ports, worker);
+    EXPECT_LT(worker, bits);
+    EXPECT_LT(bits, released);
+    ASSERT_TRUE(kvtest::WaitFor(
+        [&] {
+            return RowsShow("Disabled=text|Tester A2: Connected=green|Disabled=text") &&
+                   RowsShow(" / ") &&
+                   LinkRows().find(": Connected=green", LinkRows().find(" / ")) !=
+                       std::string::npos;
+        },
+        60s))
+        << LinkRows();
+    EXPECT_TRUE(converter.HasHandler());
+    EXPECT_TRUE(tester.Peer().HasClient());
+    Terminate();
+}
+
+// A fresh machine's first start writes its type 0, the status 3 and no lot. The machine put in
+// auto is reported to the SECS/GEM host as event 5 (running after 0) and the status 2 stored;
+// stopped again, 0 after 2.
+TEST_F(MainWindowRunTest, EachChangeOfMachineStatusReachesTheHostAndTheRegistry)
+{
+    secsgemsim::Converter converter("127.0.0.1", 0);
+    std::string error;
+    ASSERT_TRUE(converter.Start(&error)) << error;
+    ASSERT_TRUE(varianttest::ImportSettings(home_, "[" + kKavron + "\\VelmSECSGEM]\r\n" +
+                                                       Address(converter.Port()) +
+                                                       "\"Activate\"=dword:00000001\r\n"));
+    Start();
+    ASSERT_TRUE(kvtest::WaitFor([&] { return converter.HasHandler(); }, 60s));
+    const auto state = [&] { return varianttest::ExportIntegers(home_, kKavron); };
+    ASSERT_TRUE(
+        kvtest::WaitFor([&] { return state().count(kKavron + "\\MachineStatus") > 0; }, 30s));
+    std::map<std::string, long> first = state();
+    EXPECT_EQ(first[kKavron + "\\MachineType"], 0);
+    EXPECT_EQ(first[kKavron + "\\MachineStatus"], 3);
+    EXPECT_EQ(first[kKavron + "\\LotActive"], 0);
+
+    const auto statusEvent = [&](const std::string& vid) {
+        for (const secsgemsim::Frame& f : converter.Frames())
+            if (f.Command() == "EVENT_REPORT" && f.Value("EVENT_ID") == "5" &&
+                f.Value("VID") == vid)
+                return true;
+        return false;
+    };
+    // Auto, as the machine's start does it: a rising AutoRun bit, raised until the machine runs.
+    ASSERT_TRUE(kvtest::WaitFor(
+        [&] {
+            plc_.Command("SET DB1.DBX2.4 1");
+            plc_.Command("SYNC 2");
+            return statusEvent("43,2;42,0");
+        },
+        60s))
+        << "no running event; frames: " << [&] {
+               std::string all;
+               for (const secsgemsim::Frame& f : converter.Frames()) all += f.raw + "\n";
+               return all;
+           }();
+    Terminate();
+    EXPECT_EQ(state()[kKavron + "\\MachineStatus"], 2);
+}
+
+// Logged out, every gated menu refuses in the program-message panel, SecsGem Online too though
+// its own Tag is 0. Exit while the machine runs leaves the program up with its box; Stop, and
+// Exit then ends it.
+TEST_F(MainWindowRunTest, LoggedOutMenusRefuseAndExitWaitsForAStop)
+{
+    Start();
+    const auto menu = op_.Command("MENU frmMainForm mnuSecsGemOnline");
+    ASSERT_TRUE(menu.ok) << menu.text;
+    EXPECT_TRUE(
+        kvtest::WaitFor([&] { return Traced("message Master password is not valid ! "); }, 30s));
+
+    const auto stopped = [&] {
+        return apptest::StatusField(plc_.Command("STATUS").text, "stopped");
+    };
+    ASSERT_TRUE(kvtest::WaitFor(
+        [&] {
+            plc_.Command("SET DB1.DBX2.4 1");
+            plc_.Command("SYNC 2");
+            return stopped() == 0;
+        },
+        60s))
+        << "the machine does not go into auto";
+    ASSERT_TRUE(TwoExchanges());
+    const auto refused = op_.Command("MENU frmMainForm mnuExit");
+    ASSERT_TRUE(refused.ok) << refused.text;
+    const std::vector<apptest::Box> boxes = Boxes();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].caption, "MainForm - Exit KAVRON");
+    EXPECT_EQ(boxes[0].text, "Machine is not STOP yet, please STOP machine before Exit KAVRON !");
+    EXPECT_TRUE(op_.Command("PING").ok) << "the program went";
+
+    ASSERT_TRUE(op_.Command("CLICK frmMainForm btnStopRun").ok);
+    ASSERT_TRUE(kvtest::WaitFor(
+        [&] {
+            plc_.Command("SYNC 2");
+            return stopped() == 1;
+        },
+        30s));
+    ASSERT_TRUE(TwoExchanges());
+    const auto before = std::chrono::steady_clock::now();
+    op_.Command("MENU frmMainForm mnuExit");  // the reply may not come: the program ends
+    EXPECT_EQ(program_->Wait(), 0);
+    EXPECT_LT(std::chrono::steady_clock::now() - before, 20s);
+    const std::vector<apptest::Box> all = Boxes();
+    EXPECT_EQ(all.size(), 1u) << all.back().caption << ": " << all.back().text;
+}
+
+// End Lot with the shipped settings (no clear-feeding question): "LE" with "01" (the two
+// characters in the mailbox's value word) to the soft PLC, then the Auto Run sequence with its
+// history line and its own refusal (no test program verified yet).
+TEST_F(MainWindowRunTest, EndLotSendsLeAndRunsTheAutoRunSequence)
+{
+    Start();
+    ASSERT_TRUE(TwoExchanges());
+    ASSERT_TRUE(plc_.Command("LOG CLEAR").ok);
+    const auto click = op_.Command("CLICK frmMainForm btnEndLot");
+    ASSERT_TRUE(click.ok) << click.text;
+    const auto logged = [&](const std::string& line) {
+        const std::vector<std::string> lines = plc_.Command("LOG").lines;
+        return std::find(lines.begin(), lines.end(), line) != lines.end();
+    };
+    EXPECT_TRUE(kvtest::WaitFor([&] { return logged("MAILBOX LE 12337"); }, 30s));
+    const std::vector<apptest::Box> boxes = Boxes();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].caption, "Manual Mode");
+    EXPECT_EQ(boxes[0].text, "Verify Test Program through 'Continue Lot' or 'New Lot'");
+    EXPECT_TRUE(op_.Command("CLICK frmMainForm btnEndLot").ok) << "End Lot is enabled again";
+    Terminate();
+}
+
+}  // namespace

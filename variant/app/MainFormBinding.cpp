@@ -1,0 +1,119 @@
+// The variant main window's hooks; its refusals go to the error window as program error 1676 or
+// TCP/IP error 1677.
+#include "app/MainFormBinding.h"
+
+#include "app/ErrorMsgBinding.h"
+#include "app/MainForm.h"
+#include "app/primary/TestHooks.h"
+#include "app/FormShells.h"
+#include "links/scan/QAResultForm.h"
+#include "links/tester/Tester.h"
+#include "model/LotCombine.h"
+#include "ui/lot/StartLot.h"
+#include "ui/manual/ManualMode.h"
+#include "links/scan/Scanner.h"
+#include "secsgem/SecsGemClient.h"
+#include "secsgem/SecsGemForm.h"
+
+namespace {
+
+TSecsGemTHDataClientTCPIP* SecsGemClient() { return frmSECSGEM ? frmSECSGEM->Client() : nullptr; }
+
+// The error window's posting, without alarm or stop request; traced for the system tests.
+void Post(const char* numberAndSource, const AnsiString& text, bool tcpIp)
+{
+    if (tcpIp)
+        PostTcpIpErrorToWindow(text, "", false, false);
+    else
+        PostProgramErrorToWindow(text, "", false, false);
+    starttest::Trace(AnsiString("posted ") + numberAndSource + text);
+}
+
+AnsiString Caption(vcl::TLabel* TfrmMainForm::*label)
+{
+    return frmMainForm && frmMainForm->*label ? (frmMainForm->*label)->Caption() : AnsiString();
+}
+
+}  // namespace
+
+int MainWindowMachineType() { return frmMainForm ? frmMainForm->MachineType : 0; }
+
+void BindMainWindow()
+{
+    TSecsGemLinks& l = TfrmSECSGEM::Wiring().Links;
+    l.SetLotActive = [](bool active) {
+        if (frmMainForm) frmMainForm->SetLotActive(active);
+    };
+    l.MachineStatusCaption = [] { return Caption(&TfrmMainForm::labelMachineStatus); };
+    l.BowlStatusCaption = [] { return Caption(&TfrmMainForm::labelBowlStatus); };
+    // The tester form appends its feature tags at its creation, after the main window's.
+    TfrmTester::ProgramLinks().AppendFeatureText = [](const AnsiString& tags) {
+        if (frmMainForm) frmMainForm->FeatureTags += tags;
+    };
+}
+
+void FinishMainWindow()
+{
+    if (!frmMainForm) return;
+    frmMainForm->PostProgramError = [](const AnsiString& text) {
+        Post("1676 : Kavron : ", text, false);
+    };
+    frmMainForm->PostTcpIpError = [](const AnsiString& text) {
+        Post("1677 : TcpIp : ", text, true);
+    };
+    if (frmQAResultForm)
+        frmQAResultForm->Links.AutoRun = [](vcl::TObject* sender) {
+            if (frmMainForm) frmMainForm->btnAutoRunClick(sender);
+        };
+    if (frmScanner)
+        frmScanner->Links.MainWindowClosing = [] { return frmMainForm && frmMainForm->Closing; };
+    if (frmStartLot) {
+        TStartLotFormLinks& l = frmStartLot->Links;
+        l.SetLotActive = [](bool active) {
+            if (frmMainForm) frmMainForm->SetLotActive(active);
+        };
+        l.ClearEndLotRunActive = [] {
+            if (frmMainForm) frmMainForm->EndLotRun = false;
+        };
+        l.SetOptionTags = [](const AnsiString& testMode, const AnsiString& split,
+                             const AnsiString& xte) {
+            if (!frmMainForm) return;
+            frmMainForm->TestModeTag = testMode;
+            frmMainForm->SplitTag = split;
+            frmMainForm->CrossTag = xte;
+        };
+    }
+    if (frmModuleSetupForm)
+        frmModuleSetupForm->Links.SaveMachineType = [](int type) {
+            if (!frmMainForm) return;
+            frmMainForm->MachineType = type;
+            frmMainForm->SaveMachineState();
+        };
+    if (frmManualMode) {
+        frmManualMode->Links.UncheckMenuItem = [] {
+            if (frmMainForm) frmMainForm->mnuOnlineManual->setChecked(false);
+        };
+        frmManualMode->Links.SetStatusText = [](const AnsiString& text) {
+            if (frmMainForm) frmMainForm->SetProgramMessage(text);
+        };
+    }
+    if (frmLotCombine) frmLotCombine->Links.MachineType = MainWindowMachineType;
+}
+
+void BindMainWindowHost(TMainThreadHost& host)
+{
+    host.MachineType = MainWindowMachineType;
+    host.SecsGemActivated = [] { return SecsGemClient() && SecsGemClient()->Activate; };
+    host.SecsGemConnected = [] { return SecsGemClient() && SecsGemClient()->Connected; };
+    host.SendMachineStatusEvent = [](short status, short previous) {
+        if (TSecsGemTHDataClientTCPIP* c = SecsGemClient())
+            c->SendMachineStatusEvent(std::uint16_t(status), std::uint16_t(previous));
+    };
+    host.StoredMachineStatus = [] { return frmMainForm ? frmMainForm->MachineStatus : short(0); };
+    host.SetMachineStatus = [](short status) {
+        if (frmMainForm) frmMainForm->SetMachineStatus(status);
+    };
+    host.StartLot = [] {
+        if (frmMainForm) frmMainForm->mnuStartLotClick(frmMainForm);
+    };
+}

@@ -1,0 +1,348 @@
+// The variant main window's menus, each gated by the logged-in user's level against the item's
+// Tag, and the two rows of link states its master timer draws once a second.
+#include "app/ExchangeBinding.h"
+#include "app/ErrorMsgBinding.h"
+#include "app/FormShells.h"
+#include "app/MainForm.h"
+#include "app/QmHostBinding.h"
+#include "core/GlobalVariable.h"
+#include "links/scan/Scanner.h"
+#include "links/tester/TestTCPIP.h"
+#include "links/tester/TestTCPIPServer.h"
+#include "links/tester/Tester.h"
+#include "links/vision/Vision.h"
+#include "platform/vcl/Dialogs.h"
+#include "plc/PCPLC.h"
+#include "qmhost/QMCombineDatalogTCPIP.h"
+#include "qmhost/QMTCPIP.h"
+#include "secsgem/SecsGemClient.h"
+#include "secsgem/SecsGemForm.h"
+#include "station/Station.h"
+#include "ui/lot/StartLot.h"
+#include "ui/main/ErrHistory.h"
+#include "visiontcp/VisionTCPIP.h"
+
+using vcl::TMenuItem;
+using vcl::TObject;
+
+namespace {
+
+constexpr const char* kRefused = "Master password is not valid ! ";
+
+struct MenuRow {
+    TMenuItem* TfrmMainForm::*member;
+    TMenuItem* TfrmMainForm::*parent;  // nullptr: the menu bar
+    const char* name;
+    const char* caption;
+    int tag;
+    void (TfrmMainForm::*handler)(TObject*);
+};
+
+void Restore(vcl::TForm* form)
+{
+    if (form && form->WindowState() == vcl::wsMinimized) form->setWindowState(vcl::wsNormal);
+}
+
+// One panel drawn from its link: its text and colour, and whether the link is down.
+struct PanelView {
+    AnsiString text;
+    vcl::TColor colour = vcl::clWindowText;
+    bool down = false;
+};
+
+// A TCP client link: green connected, red disconnected or reconnecting; any other state keeps
+// the bar's colour.
+PanelView ClientPanel(int state, const AnsiString& text)
+{
+    PanelView v;
+    v.text = text;
+    if (state == 1) v.colour = vcl::clGreen;
+    if (state == 2 || state == 3) {
+        v.colour = vcl::clRed;
+        v.down = true;
+    }
+    return v;
+}
+
+PanelView ServerPanel(const TTestTCPIPServer& server)
+{
+    switch (server.ServerState()) {
+        case 0:
+            return {"QMHost Disabled", vcl::clBlack, false};
+        case 1:
+            return {"QM Connected", vcl::clGreen, false};
+        case 2:
+            return {"QM Disconnected", vcl::clRed, true};
+        case 4:
+            return {"QMHost Ready", vcl::clBlack, false};
+        default:
+            return {};
+    }
+}
+
+PanelView CommStatePanel(int state)
+{
+    switch (state) {
+        case 0:
+            return {"CommState: 0=Disabled", vcl::clBlack, false};
+        case 1:
+            return {"CommState: 1=Enabled-Not Communicating", vcl::clRed, false};
+        case 2:
+            return {"CommState: 2=Enabled-Communicating", vcl::clGreen, false};
+        default:
+            return {};
+    }
+}
+
+PanelView ControlStatePanel(int state)
+{
+    static const PanelView views[] = {
+        {"ControlState: 0=Disabled", vcl::clBlack, false},
+        {"ControlState: 1=Off-line, equipment off-line", vcl::clBlack, false},
+        {"ControlState: 2=Off-line, attempt on-line", vcl::clBlack, false},
+        {"ControlState: 3=off-line, host off-line", vcl::clRed, false},
+        {"ControlState: 4=On-line, local", vcl::clGreen, false},
+        {"ControlState: 5=On-line, remote", vcl::clGreen, false},
+    };
+    return state >= 0 && state <= 5 ? views[state] : PanelView{};
+}
+
+}  // namespace
+
+void TfrmMainForm::MakeMenus()
+{
+    mnuMainMenu = new vcl::TMainMenu(this);
+    mnuMainMenu->setName("mnuMainMenu");
+    using F = TfrmMainForm;
+    const MenuRow rows[] = {
+        {&F::mnuFile, nullptr, "mnuFile", "&File", 8, nullptr},
+        {&F::mnuStartLot, &F::mnuFile, "mnuStartLot", "Start &Lot", 0, &F::mnuStartLotClick},
+        {&F::mnuLogout, &F::mnuFile, "mnuLogout", "&Logout", 0, &F::mnuLogoutClick},
+        {&F::mnuExit, &F::mnuFile, "mnuExit", "E&xit", 8, &F::mnuExitClick},
+        {&F::mnuEdit, nullptr, "mnuEdit", "&Edit", 0, nullptr},
+        {&F::mnuModules, &F::mnuEdit, "mnuModules", "&Modules Setup", 8, &F::mnuModulesClick},
+        {&F::mnuSpecial, nullptr, "mnuSpecial", "&Special", 0, nullptr},
+        {&F::mnuTesterOnline, &F::mnuSpecial, "mnuTesterOnline", "Tester &Online", 5,
+         &F::mnuTesterOnlineClick},
+        {&F::mnuBarcode, &F::mnuSpecial, "mnuBarcode", "&Scanner Online", 5, &F::mnuBarcodeClick},
+        {&F::mnuVisionOnline, &F::mnuSpecial, "mnuVisionOnline", "&Vision Online", 5,
+         &F::mnuVisionOnlineClick},
+        {&F::mnuSecsGemOnline, &F::mnuSpecial, "mnuSecsGemOnline", "&SecsGem Online", 0,
+         &F::mnuSecsGemOnlineClick},
+        {&F::mnuOnlineManual, &F::mnuSpecial, "mnuOnlineManual", "&Manual Mode Control", 0,
+         &F::mnuOnlineManualClick},
+        {&F::mnuBinSorterQty, &F::mnuSpecial, "mnuBinSorterQty", "Display &BinSorter Qty", 0,
+         &F::mnuBinSorterQtyClick},
+        {&F::mnuErrorHistory, &F::mnuSpecial, "mnuErrorHistory", "Show &Error History", 0,
+         &F::mnuErrorHistoryClick},
+        {&F::mnuWindow, nullptr, "mnuWindow", "&Window", 0, nullptr},
+        {&F::mnuCascade, &F::mnuWindow, "mnuCascade", "&Cascade", 0, &F::mnuCascadeClick},
+        {&F::mnuTile, &F::mnuWindow, "mnuTile", "&Tile", 0, &F::mnuTileClick},
+    };
+    for (const MenuRow& row : rows) {
+        auto* item = new TMenuItem(this);
+        item->setName(row.name);
+        item->setCaption(row.caption);
+        item->setTag(row.tag);
+        if (row.handler)
+            item->OnClick = [this, handler = row.handler](TObject* sender) {
+                (this->*handler)(sender);
+            };
+        (row.parent ? this->*row.parent : mnuMainMenu->Items())->Add(item);
+        this->*row.member = item;
+    }
+}
+
+void TfrmMainForm::SetProgramMessage(const AnsiString& text)
+{
+    if (vcl::TStatusPanel* p = barMainStatusBar->Panels()->Items(1)) p->setText(text);
+}
+
+bool TfrmMainForm::MenuAllowed(const TMenuItem* item)
+{
+    const TGlobalVariable* g = GlobalVariable.get();
+    if (g && g->PasswordOk && item && g->AccessLevel >= item->Tag()) return true;
+    SetProgramMessage(kRefused);
+    return false;
+}
+
+// The lot start is shown modally; its own buttons decide what a new lot does.
+void TfrmMainForm::mnuStartLotClick(TObject*)
+{
+    if (!MenuAllowed(mnuStartLot)) return;
+    if (frmStartLot) frmStartLot->ShowModal();
+}
+
+void TfrmMainForm::mnuLogoutClick(TObject*)
+{
+    TGlobalVariable* g = GlobalVariable.get();
+    if (!g) return;
+    if (g->PasswordOk) {
+        g->PasswordOk = false;
+        g->AccessLevel = 0;
+        return;
+    }
+    SetProgramMessage("Opening password dialog screen ");
+    if (frmPassword) frmPassword->ShowModal();
+    SetProgramMessage(g->PasswordOk ? "Master password is valid ! " : kRefused);
+}
+
+// Exit: only a stopped machine closes; a running one is told so, and the QM host hears of both.
+void TfrmMainForm::mnuExitClick(TObject*)
+{
+    HistoryLine("Exit button is press !");
+    TQMTCPIP* qm = QmHostLink();
+    if (PCPLC && PCPLC->MachineStopped) {
+        ResetErrorWindow();
+        PCPLC->StopRequest = true;
+        PCPLC->AlarmRequest = true;
+        if (qm && qm->Activate) qm->SendErrorMsg("W", "1676", "KAVRON: Exit button pressed !");
+        Close();
+        return;
+    }
+    const AnsiString refusal = "Machine is not STOP yet, please STOP machine before exit KAVRON !";
+    vcl::Dialogs::MessageBox("Machine is not STOP yet, please STOP machine before Exit KAVRON !",
+                             "MainForm - Exit KAVRON", vcl::MB_OK);
+    HistoryLine(refusal);
+    if (qm && qm->Activate) qm->SendErrorMsg("W", "1676", "KAVRON: " + refusal);
+}
+
+void TfrmMainForm::mnuModulesClick(TObject*)
+{
+    if (!MenuAllowed(mnuModules)) return;
+    SetProgramMessage("Opening modules setup form for machine configuration ");
+    if (frmModuleSetupForm) frmModuleSetupForm->ShowModal();
+    SetProgramMessage(" ");
+}
+
+// Each diagnostic window is brought up tiled; the links' datalog files are closed so the
+// engineer reads them whole.
+void TfrmMainForm::mnuTesterOnlineClick(TObject*)
+{
+    if (!MenuAllowed(mnuTesterOnline)) return;
+    SetProgramMessage("Diagnostic ZU300 Communication");
+    if (!frmTester) return;
+    Restore(frmTester);
+    frmTester->Show();
+    Tile();
+    for (int n = 1; n <= 6; ++n)
+        if (TTestTCPIP* link = ExchangeTester(n)) link->CloseTestDatalogFile();
+    if (TQMCombineDatalogTCPIP* log = QmCombineDatalogLink();
+        log && log->Activate && log->ActivateCombineDatalogLogOption)
+        log->CloseDatalogFile();
+    if (TQMTCPIP* qm = QmHostLink(); qm && qm->Activate && qm->ActivateQMTcpIpLogOption)
+        qm->CloseDatalogFile();
+}
+
+void TfrmMainForm::mnuBarcodeClick(TObject*)
+{
+    if (!MenuAllowed(mnuBarcode)) return;
+    SetProgramMessage("Diagnostic Scanners Communication");
+    Restore(frmScanner);
+    Tile();
+}
+
+void TfrmMainForm::mnuVisionOnlineClick(TObject*)
+{
+    if (!MenuAllowed(mnuVisionOnline)) return;
+    SetProgramMessage("Vision Diagnostic");
+    Restore(frmVision);
+    Tile();
+    if (TVisionTCPIP* vision = VisionLink();
+        vision && vision->ConnectVision() && vision->ActivateVisionDatalogLogOption())
+        vision->CloseLogFile();
+}
+
+// Gated by Tester Online's level: its own Tag is 0.
+void TfrmMainForm::mnuSecsGemOnlineClick(TObject*)
+{
+    if (!MenuAllowed(mnuTesterOnline)) return;
+    SetProgramMessage("SECSGEM Communication");
+    if (!frmSECSGEM) return;
+    Restore(frmSECSGEM);
+    frmSECSGEM->Show();
+    Tile();
+    if (TSecsGemTHDataClientTCPIP* secs = frmSECSGEM->Client();
+        secs && secs->Activate && secs->ActivateDatalog)
+        secs->CloseDatalogFile();
+}
+
+void TfrmMainForm::mnuOnlineManualClick(TObject*)
+{
+    if (!MenuAllowed(mnuOnlineManual)) return;
+    SetProgramMessage("Setting PC<->PLC for Online diagnostic");
+    if (!frmManualMode) return;
+    if (frmManualMode->WindowState() == vcl::wsMinimized)
+        frmManualMode->setWindowState(vcl::wsMaximized);
+    frmManualMode->Show();
+    mnuOnlineManual->setChecked(false);
+    Tile();
+}
+
+void TfrmMainForm::mnuBinSorterQtyClick(TObject*)
+{
+    if (!MenuAllowed(mnuBinSorterQty) || !frmDisplayBinsQty) return;
+    frmDisplayBinsQty->Show();
+    frmDisplayBinsQty->setWindowState(vcl::wsMaximized);
+}
+
+void TfrmMainForm::mnuErrorHistoryClick(TObject*)
+{
+    if (!MenuAllowed(mnuErrorHistory) || !frmErrHistory) return;
+    Restore(frmErrHistory);
+    frmErrHistory->Show();
+    Tile();
+}
+
+void TfrmMainForm::mnuCascadeClick(TObject*) { Cascade(); }
+void TfrmMainForm::mnuTileClick(TObject*) { Tile(); }
+
+// ---- The link rows ----
+
+void TfrmMainForm::MakeLinkRows()
+{
+    const auto row = [this](const char* name, std::initializer_list<int> widths) {
+        auto* bar = new vcl::TStatusBar(this);
+        bar->setName(name);
+        bar->setParent(this);
+        for (int width : widths) bar->Panels()->Add()->setWidth(width);
+        return bar;
+    };
+    barMainStatusBar2 = row("barMainStatusBar2", {148, 148, 148, 148, 148, 148, 148});
+    barMainStatusBar3 = row("barMainStatusBar3", {175, 290, 285, 145, 145});
+}
+
+// Drawn from each link's state once a tick. A link that goes down raises the stop request once,
+// at the tick that sees it go, not at every repaint.
+void TfrmMainForm::DrawLinkRows()
+{
+    std::array<PanelView, 12> views{};
+    if (frmTester) {
+        for (int n = 1; n <= 6; ++n)
+            if (const TTestTCPIP* t = ExchangeTester(n))
+                views[size_t(n - 1)] = ClientPanel(t->ConnectionStatus, t->StatusText);
+        if (frmTester->TcpServer && frmTester->TcpServer->ConnectServer)
+            views[6] = ServerPanel(*frmTester->TcpServer);
+        else if (TQMCombineDatalogTCPIP* log = QmCombineDatalogLink(); log && log->Activate)
+            views[6] = ClientPanel(log->LinkState, log->StatusText);
+        else
+            views[6] = {"QMLog Disabled", vcl::clWindowText, false};
+    }
+    if (TSecsGemTHDataClientTCPIP* secs = frmSECSGEM ? frmSECSGEM->Client() : nullptr) {
+        views[7] = ClientPanel(secs->LinkState, secs->StatusText);
+        views[8] = CommStatePanel(secs->CommState);
+        views[9] = ControlStatePanel(secs->ControlState);
+    }
+    if (TVisionTCPIP* vision = VisionLink())
+        views[10] = ClientPanel(vision->ConnectionState(), vision->StatusText());
+    if (TQMTCPIP* qm = QmHostLink()) views[11] = ClientPanel(qm->LinkState, qm->StatusText);
+
+    for (size_t i = 0; i < views.size(); ++i) {
+        vcl::TStatusBar* bar = i < 7 ? barMainStatusBar2 : barMainStatusBar3;
+        vcl::TStatusPanel* p = bar->Panels()->Items(int(i < 7 ? i : i - 7));
+        p->setText(views[i].text);
+        p->setFontColor(views[i].colour);
+        if (views[i].down && !linkDown_[i] && PCPLC) PCPLC->StopRequest = true;
+        linkDown_[i] = views[i].down;
+    }
+}

@@ -1,0 +1,227 @@
+// The variant main window's run panel. Auto Run and Cycle Run only request: the worker thread's
+// next DB1 exchange passes the one-pass bit to the soft PLC. A start is refused while an activated
+// TCP link is down; each refused link but the QM-host server is told to connect at once and the
+// operator presses START again once its panel is green.
+#include "app/ExchangeBinding.h"
+#include "app/FormShells.h"
+#include "app/MainForm.h"
+#include "app/QmHostBinding.h"
+#include "core/GlobalVariable.h"
+#include "core/StringTable.h"
+#include "links/tester/TestTCPIP.h"
+#include "links/tester/TestTCPIPServer.h"
+#include "links/tester/Tester.h"
+#include "platform/rtl/Clock.h"
+#include "platform/rtl/DateTime.h"
+#include "platform/vcl/Dialogs.h"
+#include "plc/PCPLC.h"
+#include "qmhost/QMCombineDatalogTCPIP.h"
+#include "qmhost/QMTCPIP.h"
+#include "secsgem/SecsGemClient.h"
+#include "secsgem/SecsGemForm.h"
+#include "sequence/ThreadMain.h"
+#include "ui/lot/StartLot.h"
+#include "station/Station.h"
+#include "visiontcp/VisionTCPIP.h"
+
+namespace {
+
+// A client link that is in use and not connected (2 disconnected, 3 reconnecting or given up).
+bool Down(bool activated, int state) { return activated && (state == 2 || state == 3); }
+
+const char* const kTesterNames[6] = {"TesterA1", "TesterA2", "TesterB1",
+                                     "TesterB2", "TesterA3", "TesterB3"};
+
+// "TesterA1 TCP", "QM TCP Datalog": the link's words before its refusal.
+AnsiString Reconnecting(const AnsiString& link)
+{
+    return link + " Disconnected and is reconnecting... Press START button to run machine again !";
+}
+
+}  // namespace
+
+void TfrmMainForm::MakeRunPanel()
+{
+    const auto button = [this](const char* name, const char* hint,
+                               void (TfrmMainForm::*handler)(vcl::TObject*)) {
+        auto* b = new vcl::TButton(this);
+        b->setName(name);
+        b->setParent(this);
+        b->setHint(hint);
+        b->OnClick = [this, handler](vcl::TObject* sender) { (this->*handler)(sender); };
+        return b;
+    };
+    btnCycleRun =
+        button("btnCycleRun", "Activate machine to run 1 cycle", &TfrmMainForm::btnCycleRunClick);
+    btnStopRun =
+        button("btnStopRun", "Stop machine running in Auto mode", &TfrmMainForm::btnStopRunClick);
+    btnAutoRun = button("btnAutoRun", "Activate machine to run in AUTO mode",
+                        &TfrmMainForm::btnAutoRunClick);
+    btnEndLot = button("btnEndLot", "End production lot by clearing machine",
+                       &TfrmMainForm::btnEndLotClick);
+    btnBowlStop = button("btnBowlStop", "Start or Stop Input Feeding(VB/ Tube)",
+                         &TfrmMainForm::btnBowlStopClick);
+    labelMachineStatus = new vcl::TLabel(this);
+    labelMachineStatus->setName("labelMachineStatus");
+    labelMachineStatus->setParent(this);
+    labelMachineStatus->setCaption("STOP");
+    labelBowlStatus = new vcl::TLabel(this);
+    labelBowlStatus->setName("labelBowlStatus");
+    labelBowlStatus->setParent(this);
+    labelBowlStatus->setCaption("RUN");
+    labelBowlStatus->Font()->setColor(vcl::clLime);
+}
+
+void TfrmMainForm::HistoryLine(const AnsiString& event)
+{
+    if (!StationErrorHistory()) return;
+    StationErrorHistory()->AddLine(DateTimeToStr(rtl::CurrentClock().Now()) +
+                                   "@# : 1676 : KAVRON(Main GUI): " + event);
+}
+
+// Tester links 1 to 6, the QM-host server, the QM host and combine-datalog links, the vision
+// link and the SECS/GEM link, in this order: the first one down refuses the start.
+bool TfrmMainForm::LinksReady()
+{
+    const auto refuse = [this](const AnsiString& text) {
+        if (PostProgramError) PostProgramError(text);
+        return false;
+    };
+    for (int n = 1; n <= 6; ++n) {
+        TTestTCPIP* link = ExchangeTester(n);
+        if (!link || !Down(link->ConnectTester, link->ConnectionStatus)) continue;
+        refuse(Reconnecting(AnsiString(kTesterNames[n - 1]) + " TCP"));
+        link->Connect();
+        return false;
+    }
+    // The server is refused only once a client it had is gone; ready without one runs.
+    if (const TTestTCPIPServer* server = frmTester ? frmTester->TcpServer : nullptr;
+        server && server->ServerState() == 2) {
+        if (PostTcpIpError)
+            PostTcpIpError(
+                "QM Disconnected ! Please ensure TCP connection in QM are ready before "
+                "continue to run machine !");
+        return false;
+    }
+    if (TQMTCPIP* qm = QmHostLink(); qm && Down(qm->Activate, qm->LinkState)) {
+        refuse(Reconnecting("QM TCP"));
+        qm->Connect();
+        return false;
+    }
+    if (TQMCombineDatalogTCPIP* log = QmCombineDatalogLink();
+        log && Down(log->Activate, log->LinkState)) {
+        refuse(Reconnecting("QM TCP Datalog"));
+        log->Connect();
+        return false;
+    }
+    if (TVisionTCPIP* vision = VisionLink();
+        vision && Down(vision->ConnectVision(), vision->ConnectionState())) {
+        refuse(Reconnecting("Vision TCP"));
+        vision->Connect();
+        return false;
+    }
+    if (TSecsGemTHDataClientTCPIP* secs = frmSECSGEM ? frmSECSGEM->Client() : nullptr;
+        secs && Down(secs->Activate, secs->LinkState)) {
+        refuse(Reconnecting("SECSGEM TCP"));
+        secs->Connect();
+        return false;
+    }
+    return true;
+}
+
+bool TfrmMainForm::NoBinReassignment()
+{
+    if ((frmReassignBin && frmReassignBin->Visible()) ||
+        (frmReassignBinR61AB && frmReassignBinR61AB->Visible())) {
+        vcl::Dialogs::MessageBox("Cannot start machine due to bin need to re-assign!",
+                                 "Flexi Bin Sort", vcl::MB_OK);
+        return false;
+    }
+    return true;
+}
+
+void TfrmMainForm::btnAutoRunClick(vcl::TObject*)
+{
+    HistoryLine("Start button is press !");
+    if (!LinksReady() || !NoBinReassignment()) return;
+    // A pending cycle request holds the button back without a word.
+    if (!PCPLC || !btnCycleRun->Enabled() || !PCPLC->CheckManualModeAllowed()) return;
+    btnAutoRun->setEnabled(false);
+    PCPLC->AlarmRequest = false;
+    PCPLC->AutoRunRequest = true;
+    btnAutoRun->setTag(1);
+}
+
+void TfrmMainForm::btnCycleRunClick(vcl::TObject*)
+{
+    HistoryLine("Cycle button is press !");
+    if (!LinksReady() || !NoBinReassignment()) return;
+    if (!PCPLC || !btnAutoRun->Enabled() || !PCPLC->CheckManualModeAllowed()) return;
+    btnCycleRun->setEnabled(false);
+    PCPLC->AlarmRequest = false;
+    PCPLC->CycleRunRequest = true;
+    btnCycleRun->setTag(1);
+}
+
+void TfrmMainForm::btnStopRunClick(vcl::TObject*)
+{
+    HistoryLine("Stop button is press !");
+    if (PCPLC) PCPLC->StopRequest = true;
+}
+
+// The label is the only record of the feed's state; the soft PLC gets the flag with every DB1
+// exchange.
+void TfrmMainForm::btnBowlStopClick(vcl::TObject*)
+{
+    const bool stop = labelBowlStatus->Caption() == "RUN";
+    if (PCPLC) PCPLC->FeedingStop = stop;
+    labelBowlStatus->setCaption(stop ? "STOP" : "RUN");
+    labelBowlStatus->Font()->setStyle(stop ? vcl::fsBold : (vcl::fsBold | vcl::fsItalic));
+    labelBowlStatus->Font()->setColor(stop ? vcl::clRed : vcl::clLime);
+    HistoryLine(stop ? "Vibrator bowl is STOP !" : "Vibrator bowl is RUN !");
+}
+
+// End Lot empties the machine: "LE" tells the soft PLC whether to clear the feeding track, then
+// the Auto Run sequence runs with the end-lot run flag set (the reel-label lock skipped). Unless
+// the operator chose to clear the track, the worker's watcher then waits for the machine to run
+// and stop and starts the lot start's end-lot processing.
+void TfrmMainForm::btnEndLotClick(vcl::TObject* Sender)
+{
+    HistoryLine("End lot button is press !");
+    if (!PCPLC || !GlobalVariable) return;
+    if (!PCPLC->MachineStopped) {
+        vcl::Dialogs::MessageBox(
+            "Machine is not STOP yet, please STOP machine before perform end lot !",
+            "MainForm - Machine End Lot", vcl::MB_OK);
+        return;
+    }
+    TSecsGemTHDataClientTCPIP* secs = frmSECSGEM ? frmSECSGEM->Client() : nullptr;
+    if (secs && secs->Activate && frmStartLot) {
+        if (frmStartLot->SecsGemAbortInProgress) {
+            vcl::Dialogs::MessageBox(
+                "Unable to perform machine end lot as SecsGEM lot abort and "
+                "end lot is in progress !\r\nPlease wait for the completion !",
+                "Machine End Lot", vcl::MB_OK | vcl::MB_ICONWARNING);
+            return;
+        }
+        frmStartLot->EndLotInProgress = true;
+    }
+    btnEndLot->setEnabled(false);
+    const TGlobalVariable& g = *GlobalVariable;
+    bool answerYes = false;
+    if (!g.LotEndClearFeedingOption)
+        PCPLC->SendEndLotCommand(true);
+    else if (g.AutomatedEndLotWithClearFeed)
+        PCPLC->SendEndLotCommand(false);
+    else {
+        answerYes = vcl::Dialogs::MessageBox(StringTable->GetMsgConfirmClearFeedingTrack(),
+                                             "Machine EndLot - Clear Feeding Track?",
+                                             vcl::MB_YESNO) == vcl::IDYES;
+        PCPLC->SendEndLotCommand(!answerYes);
+    }
+    EndLotRun = true;
+    btnAutoRunClick(Sender);
+    if ((!g.LotEndClearFeedingOption || !answerYes) && g.LotEndTriggerSLEndLot && ThreadMain)
+        ThreadMain->RequestPrerun();
+    btnEndLot->setEnabled(true);
+}
