@@ -13,6 +13,7 @@
 
 class CBinSorter;
 struct TReassignBinLinks;
+struct TSingleBinMap;
 class CFlexiBin;
 class CHandlerBinSorter;
 class CHighYieldBinSorter;
@@ -414,7 +415,8 @@ private:
                                        bool smartBin);
     bool DualDrawerMachine() const;
     void ApplyDefinitions(int locations, bool drawerB);
-    unsigned BinQuantity(int bin) const;
+    // The bin maps' view of this form (links/tester/SingleBinMap.h).
+    TSingleBinMap BinMapTarget();
 
     void CreateTesters();
     void AemulusResponse(int tester, EnumMCResponse code, const AnsiString& stationId);

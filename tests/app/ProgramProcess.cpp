@@ -165,8 +165,9 @@ int RunToEnd(const std::string& program, const std::vector<std::string>& args,
 std::filesystem::path FreshProgramHome()
 {
     setenv("KAVRON_TEST_PROCESS_TAG", kvtest::UniqueName().c_str(), 1);
-    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    const std::filesystem::path home = std::filesystem::path(kvtest::Home()) / info->name();
+    // The test's home is its own already; the program's name in it stays short, since the
+    // program's sockets live here and a Unix socket path has at most 107 bytes.
+    const std::filesystem::path home = std::filesystem::path(kvtest::Home()) / "prog";
     std::filesystem::create_directories(home);
     std::ofstream(home / "TEMP.RTF").flush();
     return home;

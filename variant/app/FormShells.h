@@ -9,6 +9,8 @@
 #include "model/CreateNewLot.h"
 #include "model/LotCombine.h"
 #include "model/MessageBox.h"
+#include "model/ReassignBin.h"
+#include "model/ReassignBinR61AB.h"
 #include "ui/main/PrintBin.h"
 #include "secsgem/SecsGemCreateNewLot.h"
 #include "secsgem/SecsGemForm.h"

@@ -13,6 +13,7 @@
 #include "app/MainForm.h"
 #include "app/MainThreadBinding.h"
 #include "app/QmHostBinding.h"
+#include "app/ReassignBinding.h"
 #include "app/ScannerBinding.h"
 #include "app/VarianceCountBinding.h"
 #include "app/VisionTcpBinding.h"
@@ -29,6 +30,7 @@
 #include "model/CreateNewLot.h"
 #include "model/FlexiBinForm.h"
 #include "model/LotCombine.h"
+#include "model/ReassignBin.h"
 #include "qmhost/QMCombineDatalogTCPIP.h"
 #include "qmhost/QMTCPIP.h"
 #include "reports/MachineStats.h"
@@ -138,6 +140,12 @@ void LinksStructs(std::vector<HookState>& out)
         const TModuleSetupFormLinks& l = frmModuleSetupForm->Links;
         prefix = "TModuleSetupFormLinks::";
 #include "ui/setup/ModuleSetupFormLinks.def"
+    }
+    if (frmReassignBin) {
+        // What each window is given when it opens: the same function builds it.
+        const TReassignBinLinks l = VariantReassignBinLinks();
+        prefix = "TReassignBinLinks::";
+#include "model/ReassignBinLinks.def"
     }
 #undef KV_HOOK
 #undef KV_OWN

@@ -10,8 +10,9 @@
 //
 // Still bound to nothing, because their owners do not exist in the variant program yet (each an
 // empty hook, which the links take as "no" or "nothing to do"):
-// - the tester window's tester counters, its flexible bin assignment with the remote bin maps and
-// the re-assignment dialogs, the tape stations' report inputs of the
+// - the tester window's tester counters, its flexible bin assignment with the remote bin maps
+// (the re-assignment windows and the machine type: app/ReassignBinding), the tape stations'
+// report inputs of the
 //   main window and the scanner window: issue 65 (the tester window owns both links and binds
 //   their log lines itself);
 // - the lot start (host-ordered lots, pre-run begin): issue 67;
@@ -29,6 +30,7 @@
 
 #include "app/ErrorMsgBinding.h"
 #include "app/MainForm.h"
+#include "app/ReassignBinding.h"
 #include "app/RemoteLotBinding.h"
 #include "app/ScannerBinding.h"
 #include "core/GlobalVariable.h"
@@ -136,6 +138,7 @@ TQMLinks QmLinks()
         if (!v || !v->ConnectVision() || !v->RequestBinSummary()) return std::nullopt;
         return v->BinSummary();
     };
+    BindReassignWindows(l);
     return l;
 }
 

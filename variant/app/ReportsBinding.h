@@ -13,9 +13,3 @@ void ReleaseMachineData(TfrmMainForm& form);
 // its 30 days. The end-lot flows that call the purge and the machine data's lot start and end
 // are the variant lot window's (issue 67); the error window's OnPlcError and
 // GetColletOrClamperNo calls are the variant error window's (issue 67).
-
-// The bin re-assignment windows stay shells in this program for now: their class
-// (model/ReassignBin.cpp) needs the flexible bin assignment, whose window's file also defines
-// frmFlexiBin, still a shell here (the variant tester form's issue, 65). Once they are real,
-// TReassignBinLinks::SendQmCommand binds to QmHostLink()->SendCommand (app/QmHostBinding.h) and
-// the QM link's ShowReassignDialog and ReassignDialogVisible to the two windows.

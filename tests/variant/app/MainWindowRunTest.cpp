@@ -45,8 +45,7 @@ std::string Address(int port)
            Hex(port) + "\r\n";
 }
 
-// The operator socket lives in the home, which is named after the test: names stay short, so the
-// socket's path keeps within the 107 characters a Unix socket allows.
+// The program runs in a home of its own, its operator socket there.
 class MainWindowRunTest : public ::testing::Test {
 protected:
     void SetUp() override

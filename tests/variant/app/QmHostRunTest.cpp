@@ -208,4 +208,39 @@ TEST_F(QmHostRunTest, TheHostsDunmirTableGoesIntoTheTesterWindowsSorter)
     ASSERT_EQ(program->Wait(), 0);
 }
 
+// The host's single-bin map in the real program: a free location bin is mapped at once and
+// answered with zero quantities; the same location bin asked for another program bin opens the
+// drawer's re-assignment window showing both bins, which holds the machine and leaves the
+// answer to the operator's close.
+TEST_F(QmHostRunTest, ASingleBinMapToAnOccupiedLocationBinOpensTheReassignmentWindow)
+{
+    qmhostsim::QmHost host("127.0.0.1", 0, 0);
+    ASSERT_NO_FATAL_FAILURE(StartSimulators(host));
+    ASSERT_TRUE(varianttest::ImportSettings(home_, LinkKey("QM", host.LotPort())));
+    const std::string operatorSocket = (home_ / "operator.sock").string();
+    apptest::Environment env = apptest::ProgramEnvironment(home_);
+    env["KAVRON_TEST_DIALOGS"] = (home_ / "dialogs.txt").string();
+    env["KAVRON_TEST_OPERATOR"] = operatorSocket;
+    apptest::ProgramProcess program(KAVRON_VARIANT_EXE, {}, home_, env, "run.log");
+    softplc::ControlClient op;
+    ASSERT_TRUE(op.ConnectWithin(operatorSocket, 120s)) << "no operator socket";
+    ASSERT_TRUE(kvtest::WaitFor([&] { return host.Lot().HasClient(); }, 60s))
+        << "the program does not connect to the QM host";
+    ASSERT_TRUE(host.SendOrder("RMS;PB0012,LB0005"));
+    ASSERT_TRUE(kvtest::WaitFor([&] { return host.LotFrameCount() >= 1; }, 30s));
+    EXPECT_EQ(host.LotFrames()[0].payload, "RMS;PB0012,LB0005,PR0000,QT0000,QT0000");
+
+    ASSERT_TRUE(host.SendOrder("RMS;PB0013,LB0005"));
+    EXPECT_TRUE(kvtest::WaitFor(
+        [&] {
+            return op.Command("TEXT frmReassignBin edPB").text == "13" &&
+                   op.Command("TEXT frmReassignBin edLB").text == "5";
+        },
+        30s))
+        << op.Command("TEXT frmReassignBin edPB").text;
+    EXPECT_EQ(host.LotFrameCount(), 1u);  // the answer waits for the operator
+    program.Signal(SIGTERM);
+    ASSERT_EQ(program.Wait(), 0);
+}
+
 }  // namespace

@@ -137,6 +137,9 @@ public:
     void AddRS232TransferErrorLine(int tester, int value);
     void AddStatusLine(const AnsiString& source, const AnsiString& text, bool stopMachine);
     void AddLogLine(const AnsiString& source, const AnsiString& text);
+    // A plain line at the top of the log, trimmed to its last 50 lines (also the bin
+    // re-assignment windows' failure lines).
+    void InsertTrimmedLogLine(const AnsiString& line);
     void AddBinResultDiagnosticLine(const AnsiString& source, const AnsiString& text);
     void AddTCPIPDiagnosticLine(const AnsiString& source, const AnsiString& text);
     void AddTCPIPErrorLine(const AnsiString& source, const AnsiString& text);
@@ -183,7 +186,6 @@ private:
     void WriteForceNewTapeReelScan();
     void FreeAll();
     void AddGatedLine(bool on, const AnsiString& line);
-    void InsertTrimmedLogLine(const AnsiString& line);
     void ReelAnswerLine(const AnsiString& text);
     void TapeReelAnswer(int tester, TMC300B* link, const AnsiString& cmd, int tape,
                         const AnsiString& data);
