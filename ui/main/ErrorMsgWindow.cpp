@@ -299,6 +299,8 @@ void TErrorMsgWindow::btnResetErrorClick(vcl::TObject*)
     ShowErrorPictures(kMachineStopped);
     BlinkActive = true;
     SetResetButtonsEnabled(false);
+    // The link's copy of the PLC's error flag: the next exchange reads it again.
+    plc->ErrorUpdated = false;
     // The soft PLC takes its time to clear its error block before the queue is emptied.
     rtl::CurrentClock().SleepFor(std::chrono::milliseconds(300));
     if (plc->ErrorQueue) plc->ErrorQueue->Clear();

@@ -204,9 +204,11 @@ TEST_F(VariantErrorWindow, APlcErrorRaisesTheHostsAlarmsAndTheResetClearsThem)
     window_->PostProgramError("Bin 5 retest limit reached", "", false, false);
     ASSERT_EQ(HostFrames(3).size(), 3u);
     plcLink_.ErrorQueue->PushMessage("3001");
+    plcLink_.ErrorUpdated = true;
     Reset();
     Scans();
     EXPECT_EQ(LogCount("MAILBOX AC 0"), 1u);
+    EXPECT_FALSE(plcLink_.ErrorUpdated) << "the link's error flag";
     std::vector<std::string> frames = HostFrames(5);
     frames.erase(frames.begin(), frames.begin() + 3);
     const std::vector<std::string> cleared = {
