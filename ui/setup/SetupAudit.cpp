@@ -42,6 +42,16 @@ Item Text(int order, const char* pattern, AnsiString item, AnsiString before, An
     return {order, pattern, std::move(item), std::move(before), std::move(after), Compare::Text};
 }
 
+Item Shown(int order, const char* pattern, AnsiString item, AnsiString before, AnsiString after,
+           long long beforeValue, long long afterValue)
+{
+    Item i = Text(order, pattern, std::move(item), std::move(before), std::move(after));
+    i.compare = Compare::Value;
+    i.beforeValue = beforeValue;
+    i.afterValue = afterValue;
+    return i;
+}
+
 Item Labelled(int order, const char* pattern, AnsiString item, AnsiString beforeLabel,
               AnsiString afterLabel, long long before, long long after)
 {

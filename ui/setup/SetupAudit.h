@@ -32,6 +32,9 @@ struct Item {
 Item Number(int order, const char* pattern, AnsiString item, long long before, long long after);
 Item Switch(int order, const char* pattern, AnsiString item, bool before, bool after);
 Item Text(int order, const char* pattern, AnsiString item, AnsiString before, AnsiString after);
+// An item written with texts (a box's item captions) but compared by the values behind them.
+Item Shown(int order, const char* pattern, AnsiString item, AnsiString before, AnsiString after,
+           long long beforeValue, long long afterValue);
 Item Labelled(int order, const char* pattern, AnsiString item, AnsiString beforeLabel,
               AnsiString afterLabel, long long before, long long after);
 

@@ -112,34 +112,6 @@ void TfrmSystemSetupForm::AddDirectoryRows(std::vector<vcl::design::Row<F>>& row
                        }));
 }
 
-void TfrmSystemSetupForm::FillDirectories(const TGlobalVariable& g)
-{
-    txtEditSystemTesterNo1Dir->setText(g.TesterNo1TestDir);
-    txtEditSystemTesterNo2Dir->setText(g.TesterNo2TestDir);
-    txtEditSystemTesterNo1DirCal->setText(g.TesterNo1CalDir);
-    txtEditSystemTesterNo2DirCal->setText(g.TesterNo2CalDir);
-    txtEditTesterNo1Mask->setText(g.TesterFileMask);
-    txtEditTesterNo2Mask->setText(g.TesterFileMask2);
-    txtEditTesterNo1MaskCal->setText(g.TesterFileMask);
-    txtEditTesterNo2MaskCal->setText(g.TesterFileMask2);
-    txtApp1->setText(g.Application1);
-    txtApp2->setText(g.Application2);
-    txtApp3->setText(g.Application3);
-}
-
-void TfrmSystemSetupForm::StoreDirectories(TGlobalVariable& g)
-{
-    g.TesterNo1TestDir = txtEditSystemTesterNo1Dir->Text();
-    g.TesterNo2TestDir = txtEditSystemTesterNo2Dir->Text();
-    g.TesterNo1CalDir = txtEditSystemTesterNo1DirCal->Text();
-    g.TesterNo2CalDir = txtEditSystemTesterNo2DirCal->Text();
-    g.TesterFileMask = txtEditTesterNo1Mask->Text();
-    g.TesterFileMask2 = txtEditTesterNo2Mask->Text();
-    g.Application1 = txtApp1->Text();
-    g.Application2 = txtApp2->Text();
-    g.Application3 = txtApp3->Text();
-}
-
 // The chosen program is in force at once (the Run menu starts it); the registry gets it with
 // the next OK.
 void TfrmSystemSetupForm::SearchProgram(AnsiString& setting, vcl::TEdit* box)

@@ -51,9 +51,6 @@ const std::pair<const char*, const char*> kPages[] = {
     {nullptr, "CFT"},
 };
 
-const int kBaudRates[] = {110,   300,   600,   1200,  2400,   4800,   9600,  14400,
-                          19200, 38400, 56000, 57600, 115200, 128000, 256000};
-
 // The audit walk, page by page; the items of one page keep the order they are given in.
 enum Order {
     kScanRate = 100,
@@ -91,13 +88,6 @@ bool& SchActive(TGlobalVariable& g, int i)
 }
 
 }  // namespace
-
-AnsiString systemsetup::Hour(int h)
-{
-    char buf[8];
-    std::snprintf(buf, sizeof buf, "%02d:00", h);
-    return buf;
-}
 
 TfrmSystemSetupForm::TfrmSystemSetupForm(vcl::TComponent* owner) : vcl::TForm(owner)
 {
@@ -332,18 +322,6 @@ void TfrmSystemSetupForm::SchClick(int i, vcl::TComboBox* combo)
 {
     SchIndex[i] = combo->ItemIndex() < 0 ? 0 : combo->ItemIndex();
 }
-void TfrmSystemSetupForm::cbAutoErrorHistorySaveSchAClick(vcl::TObject*)
-{
-    SchClick(0, cbAutoErrorHistorySaveSchA);
-}
-void TfrmSystemSetupForm::cbAutoErrorHistorySaveSchBClick(vcl::TObject*)
-{
-    SchClick(1, cbAutoErrorHistorySaveSchB);
-}
-void TfrmSystemSetupForm::cbAutoErrorHistorySaveSchCClick(vcl::TObject*)
-{
-    SchClick(2, cbAutoErrorHistorySaveSchC);
-}
 
 void TfrmSystemSetupForm::cbAutoErrHistSavingByDailyClick(vcl::TObject*)
 {
@@ -556,65 +534,6 @@ void TfrmSystemSetupForm::FormClose(vcl::TObject*, vcl::TCloseAction&)
 
 void TfrmSystemSetupForm::btnBackupClick(vcl::TObject*) { CRegistryBackup::Run(); }
 
-// ---- Mappings ----
-
-int TfrmSystemSetupForm::BaudRateFromIndex(int index, int current)
-{
-    if (index == -1) return current;
-    if (index >= 0 && index < int(std::size(kBaudRates))) return kBaudRates[index];
-    return 9600;
-}
-int TfrmSystemSetupForm::DataBitsFromIndex(int index, int current)
-{
-    return index == -1 ? current : index == 0 ? 3 : 4;
-}
-int TfrmSystemSetupForm::ParityFromIndex(int index, int current)
-{
-    return index == -1 ? current : index >= 1 && index <= 4 ? index : 0;
-}
-int TfrmSystemSetupForm::StopBitsFromIndex(int index, int current)
-{
-    return index == -1 ? current : index == 1 ? 2 : 0;
-}
-int TfrmSystemSetupForm::BaudRateItem(int rate)
-{
-    for (int i = 1; i < int(std::size(kBaudRates)); ++i)
-        if (kBaudRates[i] == rate) return i;
-    return 0;
-}
-int TfrmSystemSetupForm::DataBitsItem(int code) { return code == 4 ? 1 : 0; }
-int TfrmSystemSetupForm::ParityItem(int code) { return code >= 1 && code <= 4 ? code : 0; }
-int TfrmSystemSetupForm::StopBitsItem(int code) { return code == 2 ? 1 : 0; }
-void TfrmSystemSetupForm::SelectBaudRateItem(vcl::TComboBox* c, int rate)
-{
-    c->setItemIndex(BaudRateItem(rate));
-}
-void TfrmSystemSetupForm::SelectDataBitsItem(vcl::TComboBox* c, int code)
-{
-    c->setItemIndex(DataBitsItem(code));
-}
-void TfrmSystemSetupForm::SelectParityItem(vcl::TComboBox* c, int code)
-{
-    c->setItemIndex(ParityItem(code));
-}
-void TfrmSystemSetupForm::SelectStopBitsItem(vcl::TComboBox* c, int code)
-{
-    c->setItemIndex(StopBitsItem(code));
-}
-void TfrmSystemSetupForm::SelectItemByText(vcl::TComboBox* c, const AnsiString& text)
-{
-    c->setItemIndex(0);
-    for (int i = 0; i < c->Items()->Count(); ++i)
-        if (c->Items()->Strings(i) == text) {
-            c->setItemIndex(i);
-            return;
-        }
-}
-AnsiString TfrmSystemSetupForm::ParityLetter(int index)
-{
-    static const char* const letters[] = {"N", "O", "E", "M", "S"};
-    return index >= 0 && index <= 4 ? letters[index] : "N";
-}
 int TfrmSystemSetupForm::ReportBinCountFromIndex(int index)
 {
     switch (index) {

@@ -3,6 +3,7 @@
 #include "core/GlobalVariable.h"
 #include "platform/rtl/Strings.h"
 #include "platform/vcl/StdCtrls.h"
+#include "ui/setup/SetupAudit.h"
 
 #include <functional>
 
@@ -34,5 +35,11 @@ void FillSerialBoxes(const ComPortSetting& stored, vcl::TComboBox* const (&boxes
 // or, for the port, the item at `defaultPort`. False when `sender` is none of the boxes.
 bool ClickSerialBox(const void* sender, vcl::TComboBox* const (&boxes)[5],
                     const ComPortSetting& stored, ComPortSetting& working, int defaultPort);
+
+// The audit item of one serial box: compared through the device's working record (`differs`:
+// its value is not the stored one), written with the text the box showed after the fill and
+// the text it shows now.
+setupaudit::Item SerialBoxItem(const char* pattern, const AnsiString& item, const AnsiString& shown,
+                               const AnsiString& now, bool differs, int order = 0);
 
 }  // namespace systemsetup

@@ -77,3 +77,10 @@ bool systemsetup::ClickSerialBox(const void* sender, vcl::TComboBox* const (&box
     }
     return true;
 }
+
+setupaudit::Item systemsetup::SerialBoxItem(const char* pattern, const AnsiString& item,
+                                            const AnsiString& shown, const AnsiString& now,
+                                            bool differs, int order)
+{
+    return setupaudit::Shown(order, pattern, item, shown, now, 0, differs ? 1 : 0);
+}

@@ -324,13 +324,9 @@ void TfrmSystemSetupForm::AddTesterPortItems(std::vector<setupaudit::Item>& item
         // A box is compared through its working value and written with the texts it showed.
         auto box = [&](int k, const char* what, vcl::TComboBox* combo, const char* pattern,
                        bool differs) {
-            Item item =
-                setupaudit::Text(kTesterPorts, pattern, what + (" for Tester Station No." + n),
-                                 TesterShown[i][k], combo->Text());
-            item.compare = Compare::Value;
-            item.beforeValue = 0;
-            item.afterValue = differs ? 1 : 0;
-            items.push_back(item);
+            items.push_back(systemsetup::SerialBoxItem(
+                pattern, what + (" for Tester Station No." + n), TesterShown[i][k], combo->Text(),
+                differs, kTesterPorts));
         };
         box(0, "Com Port", cmbComboComPortTester[i], kS[i], stored.Port != w.Port);
         box(1, "Baud Rate", cmbComboBaudRateTester[i], kS[i], stored.BaudRate != w.BaudRate);

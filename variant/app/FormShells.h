@@ -30,6 +30,7 @@
 #include "ui/main/SystemLog.h"
 #include "ui/manual/ManualMode.h"
 #include "ui/setup/ModuleSetupForm.h"
+#include "ui/setup/SystemSetupForm.h"
 #include "visiontcp/ModuleSignalTimeForm.h"
 #include "visiontcp/VisionBinMapSecsGemQM.h"
 

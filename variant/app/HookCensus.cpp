@@ -21,6 +21,7 @@
 #include "ui/lot/Barcode.h"
 #include "ui/lot/StartLot.h"
 #include "ui/setup/ModuleSetupForm.h"
+#include "ui/setup/SystemSetupForm.h"
 #include "ui/manual/ManualMode.h"
 #include "links/scan/QAResultForm.h"
 #include "links/scan/Scanner.h"
@@ -140,6 +141,11 @@ void LinksStructs(std::vector<HookState>& out)
         const TModuleSetupFormLinks& l = frmModuleSetupForm->Links;
         prefix = "TModuleSetupFormLinks::";
 #include "ui/setup/ModuleSetupFormLinks.def"
+    }
+    if (frmSystemSetupForm) {
+        const TSystemSetupFormLinks& l = frmSystemSetupForm->Links;
+        prefix = "TSystemSetupFormLinks::";
+#include "ui/setup/SystemSetupFormLinks.def"
     }
     if (frmReassignBin) {
         // What each window is given when it opens: the same function builds it.

@@ -105,13 +105,15 @@ public:
 
     // ---- Menus and link rows (MainFormMenus.cpp) ----
     vcl::TMainMenu* mnuMainMenu;
-    vcl::TMenuItem *mnuFile, *mnuStartLot, *mnuLogout, *mnuExit, *mnuEdit, *mnuModules;
+    vcl::TMenuItem *mnuFile, *mnuStartLot, *mnuLogout, *mnuExit, *mnuEdit, *mnuSystemSetup,
+        *mnuModules;
     vcl::TMenuItem *mnuSpecial, *mnuTesterOnline, *mnuBarcode, *mnuVisionOnline, *mnuSecsGemOnline,
         *mnuOnlineManual, *mnuBinSorterQty, *mnuErrorHistory;
     vcl::TMenuItem *mnuWindow, *mnuCascade, *mnuTile;
     void mnuStartLotClick(vcl::TObject* Sender);
     void mnuLogoutClick(vcl::TObject* Sender);
     void mnuExitClick(vcl::TObject* Sender);
+    void mnuSystemSetupClick(vcl::TObject* Sender);
     void mnuModulesClick(vcl::TObject* Sender);
     void mnuTesterOnlineClick(vcl::TObject* Sender);
     void mnuBarcodeClick(vcl::TObject* Sender);

@@ -120,6 +120,8 @@ void TfrmMainForm::MakeMenus()
         {&F::mnuLogout, &F::mnuFile, "mnuLogout", "&Logout", 0, &F::mnuLogoutClick},
         {&F::mnuExit, &F::mnuFile, "mnuExit", "E&xit", 8, &F::mnuExitClick},
         {&F::mnuEdit, nullptr, "mnuEdit", "&Edit", 0, nullptr},
+        {&F::mnuSystemSetup, &F::mnuEdit, "mnuSystemSetup", "&System Setup", 8,
+         &F::mnuSystemSetupClick},
         {&F::mnuModules, &F::mnuEdit, "mnuModules", "&Modules Setup", 8, &F::mnuModulesClick},
         {&F::mnuSpecial, nullptr, "mnuSpecial", "&Special", 0, nullptr},
         {&F::mnuTesterOnline, &F::mnuSpecial, "mnuTesterOnline", "Tester &Online", 5,
@@ -205,6 +207,14 @@ void TfrmMainForm::mnuExitClick(TObject*)
                              "MainForm - Exit KAVRON", vcl::MB_OK);
     HistoryLine(refusal);
     if (qm && qm->Activate) qm->SendErrorMsg("W", "1676", "KAVRON: " + refusal);
+}
+
+void TfrmMainForm::mnuSystemSetupClick(TObject*)
+{
+    if (!MenuAllowed(mnuSystemSetup)) return;
+    SetProgramMessage("Opening screen for System Setup");
+    if (frmSystemSetupForm) frmSystemSetupForm->ShowModal();
+    SetProgramMessage(" ");
 }
 
 void TfrmMainForm::mnuModulesClick(TObject*)

@@ -20,6 +20,7 @@
 #include "app/ScannerBinding.h"
 #include "app/SecsGemBinding.h"
 #include "app/StartLotBinding.h"
+#include "app/SystemSetupBinding.h"
 #include "app/TapeMotorBinding.h"
 #include "app/TemperatureBinding.h"
 #include "app/TesterBinding.h"
@@ -128,6 +129,7 @@ void Run()
     BindStartLot();
     BindReelDialog();
     BindModuleSetup();
+    BindSystemSetup();
     BindEndLot();
     BindManualMode();
     FinishMainWindow();

@@ -330,4 +330,32 @@ TEST_F(MainWindowRunTest, EndLotSendsLeAndRunsTheAutoRunSequence)
     Terminate();
 }
 
+// The system setup window in the program: its activation sends the QA sample quantity in force
+// to DB51; OK with a new quantity writes its audit line, stores and saves it, sends it to DB51,
+// says the program closes and ends it through Exit (the machine is stopped).
+TEST_F(MainWindowRunTest, SystemSetupOkStoresTheQaSampleSendsItToTheSoftPlcAndEndsTheProgram)
+{
+    Start();
+    ASSERT_TRUE(TwoExchanges());
+    ASSERT_TRUE(plc_.Command("SET DB51.DBW14 0").ok);
+    ASSERT_TRUE(op_.Command("SHOW frmSystemSetupForm").ok);
+    EXPECT_TRUE(kvtest::WaitFor([&] { return Get("DB51.DBW14") == 25; }, 30s))
+        << "the activation sends the quantity in force";
+    const auto shown = op_.Command("TEXT frmSystemSetupForm txtSampleQty");
+    ASSERT_TRUE(shown.ok);
+    EXPECT_EQ(shown.text, "25");
+    ASSERT_TRUE(op_.Command("SET frmSystemSetupForm txtSampleQty 40").ok);
+    op_.Command("CLICK frmSystemSetupForm btnOK");  // the reply may not come: the program ends
+    EXPECT_EQ(program_->Wait(), 0);
+    EXPECT_EQ(Get("DB51.DBW14"), 40);
+    const std::vector<apptest::Box> boxes = Boxes();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].caption, "System Setup");
+    EXPECT_EQ(boxes[0].text,
+              "Note: Setting saved !\nKAVRON will be close for setting to be taken effect.\nAfter "
+              "re-launch KAVRON, please perform stepper and servo reference");
+    const std::string test = "HKEY_CURRENT_USER\\Software\\ORVO\\Test";
+    EXPECT_EQ(varianttest::ExportIntegers(home_, test)[test + "\\QASampleValue"], 40);
+}
+
 }  // namespace

@@ -17,6 +17,7 @@
 #include "plc/PLCUserSettings.h"
 #include "station/Station.h"
 #include "tests/plc/SoftPlcFixture.h"
+#include "tests/variant/ui/setup/AuditLines.h"
 #include "ui/manual/ModuleTimer.h"
 
 #include <gtest/gtest.h>
@@ -29,17 +30,7 @@
 
 namespace {
 
-class AuditCollector : public IAuditTrail {
-public:
-    void AddLogLine(const AnsiString& line) override { lines.push_back(line); }
-    std::vector<AnsiString> lines;
-};
-
-AuditCollector& Audit()
-{
-    static AuditCollector collector;
-    return collector;
-}
+using setuptest::Audit;
 
 bool ReadKeyBool(const char* name)
 {
@@ -96,18 +87,7 @@ protected:
         EXPECT_EQ(plc_.ExchangeHandshake(), 0);
         return (S7Bytes(1)[size_t(byte ^ 1)] >> bit) & 1;
     }
-    // The audit lines after their stamp, staff ID and operator (all lines of one OK share them).
-    std::vector<std::string> AuditTails() const
-    {
-        std::vector<std::string> tails;
-        for (const AnsiString& line : Audit().lines) {
-            const std::string s = line.c_str();
-            const size_t at = s.find(", , , Module Setup");
-            EXPECT_NE(at, std::string::npos) << s;
-            if (at != std::string::npos) tails.push_back(s.substr(at + 6));
-        }
-        return tails;
-    }
+    std::vector<std::string> AuditTails() const { return setuptest::AuditTails("Module Setup"); }
 
     vcl::ScriptedDialogs dialogs_;
     TGlobalVariable settings_;

@@ -1,0 +1,49 @@
+// The system setup window's hooks still unbound are listed in bindings/Unbound.def with the
+// window that will own them.
+#include "app/SystemSetupBinding.h"
+
+#include "app/MainForm.h"
+#include "links/scan/Scanner.h"
+#include "links/tester/MC300B.h"
+#include "links/tester/Tester.h"
+#include "ui/lot/StartLot.h"
+#include "ui/setup/SystemSetupForm.h"
+
+namespace {
+
+TMC300B* SerialTester(int n)
+{
+    if (!frmTester) return nullptr;
+    TMC300B* const testers[6] = {frmTester->Tester1, frmTester->Tester2, frmTester->Tester3,
+                                 frmTester->Tester4, frmTester->Tester5, frmTester->Tester6};
+    return n >= 1 && n <= 6 ? testers[n - 1] : nullptr;
+}
+
+}  // namespace
+
+void BindSystemSetup()
+{
+    if (!frmSystemSetupForm) return;
+    TSystemSetupFormLinks& l = frmSystemSetupForm->Links;
+    if (frmMainForm) {
+        l.Plc = frmMainForm->PCPLC.get();
+        l.Settings = frmMainForm->GlobalVariable.get();
+    }
+    if (frmStartLot) l.Tape = frmStartLot->Links.Tape;
+    if (frmTester) l.FlexiBin = frmTester->FlexiBin;
+    l.TesterType = [](int n) {
+        const TMC300B* link = SerialTester(n);
+        return link ? int(link->TesterType.load()) : -1;
+    };
+    l.SetTesterType = [](int n, int type) {
+        if (TMC300B* link = SerialTester(n)) link->TesterType = static_cast<unsigned char>(type);
+    };
+    l.ScanProcessor = [](int station) -> CProcessBarcode* {
+        return frmScanner ? frmScanner->Processor(station) : nullptr;
+    };
+    // The program's normal shut-down, as the main window's Exit runs it: refused while the
+    // machine runs.
+    l.ExitProgram = [] {
+        if (frmMainForm) frmMainForm->mnuExitClick(nullptr);
+    };
+}

@@ -1,0 +1,6 @@
+#pragma once
+
+// The system setup window bound to the main window's objects (the PLC link, the settings), the
+// lot start's tape block of DB51, the tester form's serial testers and flexible bin assignment
+// and the scanner form's barcode processors. Once every form exists, after BindStartLot.
+void BindSystemSetup();
