@@ -1,35 +1,28 @@
 // The system setup window's System Dir page, the three program pages (MES, IPCOMM, Q Drive) and
-// the CFT page of the input/output count engine.
+// the CFT page's rows and owners (the page's steps are SystemSetupCFT.cpp).
 #include "core/GlobalVariable.h"
 #include "model/CFTVarianceCount.h"
 #include "reports/VarianceCount.h"
 #include "station/Station.h"
 #include "ui/setup/SystemSetupForm.h"
+#include "ui/setup/SystemSetupPages.h"
 
 namespace {
 
 using F = TfrmSystemSetupForm;
 
-// After the handheld scanner page's items, before the vision page's.
-constexpr int kCFT = 7000;
-constexpr const char* kC1 =
-    "%s, %s, %s, System Setup (CFT): \"%s \", Before: \"%d\", After: \"%d\"";
-constexpr const char* kC2 =
-    "%s, %s, %s, System Setup (CFT): \"%s \", Before: \"%s\", After: \"%s\"";
+}  // namespace
 
-CCFTVarianceCount* Engine()
+CCFTVarianceCount* TfrmSystemSetupForm::CFTEngine() const
 {
     return TfrmVarianceCount ? TfrmVarianceCount->VarianceCount.get() : nullptr;
 }
 
-// The layouts whose count report lists a chosen number of bins.
-bool HasBinCountChoice()
+bool TfrmSystemSetupForm::HasBinCountChoice() const
 {
     const int type = StationMain() ? StationMain()->MachineType : 0;
     return type == 0 || type == 2 || type == 3 || type == 4;
 }
-
-}  // namespace
 
 void TfrmSystemSetupForm::AddDirectoryRows(std::vector<vcl::design::Row<F>>& rows)
 {
@@ -92,24 +85,7 @@ void TfrmSystemSetupForm::AddDirectoryRows(std::vector<vcl::design::Row<F>>& row
                        .OnClick(&F::btnSearchApp3Click));
     rows.push_back(VCL_ROW(ctlOpenDialog1));
 
-    rows.push_back(VCL_ROW(cbCFT)
-                       .In("ctlTabCFT")
-                       .Caption("Activate CFT Variance Count")
-                       .Bounds(16, 16, 240, 22)
-                       .OnClick(&F::cbCFTClick));
-    rows.push_back(VCL_ROW(cbPrintReport)
-                       .In("ctlTabCFT")
-                       .Caption("Print Report at End Lot")
-                       .Bounds(32, 44, 240, 22));
-    rows.push_back(VCL_ROW(grpNoOfBinForR61)
-                       .In("ctlTabCFT")
-                       .Caption("R61 - No of Bins in Report ")
-                       .Bounds(16, 76, 240, 140)
-                       .Visible(false)
-                       .Init([](TRadioGroup& g) {
-                           for (const char* n : {"20", "32", "64", "128", "256"}) g.Items()->Add(n);
-                           g.setItemIndex(3);
-                       }));
+    systemsetup::AddCFTRows(rows, {"20", "32", "64", "128", "256"});
 }
 
 // The chosen program is in force at once (the Run menu starts it); the registry gets it with
@@ -133,58 +109,4 @@ void TfrmSystemSetupForm::btnSearchApp2Click(vcl::TObject*)
 void TfrmSystemSetupForm::btnSearchApp3Click(vcl::TObject*)
 {
     if (StationMain()) SearchProgram(StationMain()->GlobalVar->Application3, txtApp3);
-}
-
-void TfrmSystemSetupForm::FillCFT()
-{
-    CCFTVarianceCount* e = Engine();
-    if (!e) return;
-    e->LoadSettings();
-    cbCFT->setChecked(e->ActivateCFT);
-    cbPrintReport->setChecked(e->PrintReport);
-    cbCFTClick(nullptr);
-}
-
-void TfrmSystemSetupForm::cbCFTClick(vcl::TObject*)
-{
-    const bool on = cbCFT->Checked();
-    cbPrintReport->setEnabled(on);
-    const bool show = on && HasBinCountChoice();
-    if (show)
-        if (const CCFTVarianceCount* e = Engine())
-            grpNoOfBinForR61->setItemIndex(IndexFromReportBinCount(e->ReportBinCount));
-    grpNoOfBinForR61->setVisible(show);
-}
-
-int TfrmSystemSetupForm::ReportBinCountShown() const
-{
-    const CCFTVarianceCount* e = Engine();
-    // A hidden group was never set from the engine: what it holds is no choice of the user's.
-    if (!grpNoOfBinForR61->Visible() && e) return e->ReportBinCount;
-    return ReportBinCountFromIndex(grpNoOfBinForR61->ItemIndex());
-}
-
-void TfrmSystemSetupForm::AddCFTItems(std::vector<setupaudit::Item>& items) const
-{
-    const CCFTVarianceCount* e = Engine();
-    if (!e) return;
-    items.push_back(
-        setupaudit::Switch(kCFT, kC1, cbCFT->Caption(), e->ActivateCFT, cbCFT->Checked()));
-    items.push_back(setupaudit::Switch(kCFT, kC1, cbPrintReport->Caption(), e->PrintReport,
-                                       cbPrintReport->Checked()));
-    setupaudit::Item bins =
-        setupaudit::Text(kCFT, kC2, grpNoOfBinForR61->Caption(), IntToStr(e->ReportBinCount),
-                         IntToStr(ReportBinCountShown()));
-    items.push_back(bins);
-}
-
-void TfrmSystemSetupForm::StoreCFT()
-{
-    CCFTVarianceCount* e = Engine();
-    if (!e) return;
-    const int count = ReportBinCountShown();
-    e->SetActivateCFT(cbCFT->Checked());
-    e->SetPrintReport(cbPrintReport->Checked());
-    e->SetReportBinCount(count);
-    e->SaveSettings();
 }

@@ -15,6 +15,7 @@
 #include <vector>
 
 class CBinBarcode;
+class CCFTVarianceCount;
 class TGlobalVariable;
 
 // The system setup window. Created once at start-up and kept for the whole run: its page control
@@ -507,6 +508,11 @@ private:
     void AddCFTItems(std::vector<setupaudit::Item>& items) const;
     // The count the bin-count group stands for: its selection while shown, else the engine's.
     int ReportBinCountShown() const;
+    // The count engine; the layouts whose report lists a chosen number of bins; the CFT page's
+    // place in the audit (after the handheld scanner's items, before the vision page's).
+    CCFTVarianceCount* CFTEngine() const;
+    bool HasBinCountChoice() const;
+    static constexpr int kCFTAuditOrder = 7000;
     void AddStatisticsRows(std::vector<vcl::design::Row<TfrmSystemSetupForm>>& rows);
     // The box of a press while the machine runs; true when refused.
     bool RefusedWhileRunning() const;

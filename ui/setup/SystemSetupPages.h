@@ -2,10 +2,13 @@
 // What the system setup window's page files share.
 #include "core/GlobalVariable.h"
 #include "platform/rtl/Strings.h"
+#include "platform/vcl/Design.h"
+#include "platform/vcl/ExtCtrls.h"
 #include "platform/vcl/StdCtrls.h"
 #include "ui/setup/SetupAudit.h"
 
 #include <functional>
+#include <initializer_list>
 
 namespace systemsetup {
 
@@ -41,5 +44,34 @@ bool ClickSerialBox(const void* sender, vcl::TComboBox* const (&boxes)[5],
 // the text it shows now.
 setupaudit::Item SerialBoxItem(const char* pattern, const AnsiString& item, const AnsiString& shown,
                                const AnsiString& now, bool differs, int order = 0);
+
+// The CFT page's rows on the form's "ctlTabCFT": the switch (bound to the form's cbCFTClick),
+// the report switch and the hidden report-bin-count group with `counts` as its items, the
+// fourth ("128") selected.
+template <class F>
+void AddCFTRows(std::vector<vcl::design::Row<F>>& rows, std::initializer_list<const char*> counts)
+{
+    using namespace vcl;
+    using design::MakeMemberRow;
+    rows.push_back(MakeMemberRow<TCheckBox>(&F::cbCFT, "cbCFT")
+                       .In("ctlTabCFT")
+                       .Caption("Activate CFT Variance Count")
+                       .Bounds(16, 16, 240, 22)
+                       .OnClick(&F::cbCFTClick));
+    rows.push_back(MakeMemberRow<TCheckBox>(&F::cbPrintReport, "cbPrintReport")
+                       .In("ctlTabCFT")
+                       .Caption("Print Report at End Lot")
+                       .Bounds(32, 44, 240, 22));
+    const std::vector<const char*> items(counts);
+    rows.push_back(MakeMemberRow<TRadioGroup>(&F::grpNoOfBinForR61, "grpNoOfBinForR61")
+                       .In("ctlTabCFT")
+                       .Caption("R61 - No of Bins in Report ")
+                       .Bounds(16, 76, 240, 140)
+                       .Visible(false)
+                       .Init([items](TRadioGroup& g) {
+                           for (const char* n : items) g.Items()->Add(n);
+                           g.setItemIndex(3);
+                       }));
+}
 
 }  // namespace systemsetup

@@ -2,7 +2,9 @@
 // window that will own them.
 #include "app/SystemSetupBinding.h"
 
+#include "app/MachineLogBinding.h"
 #include "app/MainForm.h"
+#include "reports/VarianceCount.h"
 #include "links/scan/Scanner.h"
 #include "links/tester/MC300B.h"
 #include "links/tester/Tester.h"
@@ -31,6 +33,8 @@ void BindSystemSetup()
     }
     if (frmStartLot) l.Tape = frmStartLot->Links.Tape;
     if (frmTester) l.FlexiBin = frmTester->FlexiBin;
+    if (TfrmVarianceCount) l.CountEngine = TfrmVarianceCount->VarianceCount.get();
+    l.MachineType = ProgramMachineType;
     l.TesterType = [](int n) {
         const TMC300B* link = SerialTester(n);
         return link ? int(link->TesterType.load()) : -1;

@@ -55,35 +55,37 @@ const std::pair<const char*, const char*> kPages[23] = {
 constexpr const char* kTesterTypes[] = {"Def", "MC", "ZT", "IS", "Ae", "QM"};
 
 // The settings behind the pages, by device or station index.
-ComPortSetting G::* const kPorts[13] = {
+ComPortSetting G::*const kPorts[13] = {
     &G::ComPortTesterNo1,  &G::ComPortTesterNo2,  &G::ComPortTesterNo3,  &G::ComPortTesterNo4,
     &G::ComPortTesterNo5,  &G::ComPortTesterNo6,  &G::ComPortScannerNo1, &G::ComPortScannerNo2,
     &G::ComPortScannerNo3, &G::ComPortScannerNo4, &G::ComPortScannerNo5, &G::ComPortScannerNo6,
     &G::ComPortIXE};
-bool G::* const kTesterActive[6] = {&G::ActivateTesterNo1, &G::ActivateTesterNo2,
-                                    &G::ActivateTesterNo3, &G::ActivateTesterNo4,
-                                    &G::ActivateTesterNo5, &G::ActivateTesterNo6};
-bool G::* const kScannerActive[6] = {&G::ActivateScanner1, &G::ActivateScanner2,
-                                     &G::ActivateScanner3, &G::ActivateScanner4,
-                                     &G::ActivateScanner5, &G::ActivateScanner6};
-int G::* const kTapeLimit[6] = {&G::TapeLengthLimitTS1, &G::TapeLengthLimitTS2,
-                                &G::TapeLengthLimitTS3, &G::TapeLengthLimitTS4,
-                                &G::TapeLengthLimitTS5, &G::TapeLengthLimitTS6};
-int G::* const kCTapeLimit[6] = {&G::CTapeLengthLimitTS1, &G::CTapeLengthLimitTS2,
-                                 &G::CTapeLengthLimitTS3, &G::CTapeLengthLimitTS4,
-                                 &G::CTapeLengthLimitTS5, &G::CTapeLengthLimitTS6};
-int G::* const kSchHour[3] = {&G::AutoErrorHistorySaveSchA, &G::AutoErrorHistorySaveSchB,
-                              &G::AutoErrorHistorySaveSchC};
-bool G::* const kSchActive[3] = {&G::SchAActivate, &G::SchBActivate, &G::SchCActivate};
+bool G::*const kTesterActive[6] = {&G::ActivateTesterNo1, &G::ActivateTesterNo2,
+                                   &G::ActivateTesterNo3, &G::ActivateTesterNo4,
+                                   &G::ActivateTesterNo5, &G::ActivateTesterNo6};
+bool G::*const kScannerActive[6] = {&G::ActivateScanner1, &G::ActivateScanner2,
+                                    &G::ActivateScanner3, &G::ActivateScanner4,
+                                    &G::ActivateScanner5, &G::ActivateScanner6};
+int G::*const kTapeLimit[6] = {&G::TapeLengthLimitTS1, &G::TapeLengthLimitTS2,
+                               &G::TapeLengthLimitTS3, &G::TapeLengthLimitTS4,
+                               &G::TapeLengthLimitTS5, &G::TapeLengthLimitTS6};
+int G::*const kCTapeLimit[6] = {&G::CTapeLengthLimitTS1, &G::CTapeLengthLimitTS2,
+                                &G::CTapeLengthLimitTS3, &G::CTapeLengthLimitTS4,
+                                &G::CTapeLengthLimitTS5, &G::CTapeLengthLimitTS6};
+int G::*const kSchHour[3] = {&G::AutoErrorHistorySaveSchA, &G::AutoErrorHistorySaveSchB,
+                             &G::AutoErrorHistorySaveSchC};
+bool G::*const kSchActive[3] = {&G::SchAActivate, &G::SchBActivate, &G::SchCActivate};
 
 // The result-only switches of testers 1, 3, 5 and 6 (none for 2 and 4).
-bool CFlexiBin::* const kResultOnly[6] = {
+bool CFlexiBin::*const kResultOnly[6] = {
     &CFlexiBin::ActivateTester1ForTestResultOnly, nullptr,
     &CFlexiBin::ActivateTester3ForTestResultOnly, nullptr,
     &CFlexiBin::ActivateTester5ForTestResultOnly, &CFlexiBin::ActivateTester6ForTestResultOnly};
-void (CFlexiBin::* const kSetResultOnly[6])(bool) = {
-    &CFlexiBin::SetActivateTester1ForTestResultOnly, nullptr,
-    &CFlexiBin::SetActivateTester3ForTestResultOnly, nullptr,
+void (CFlexiBin::*const kSetResultOnly[6])(bool) = {
+    &CFlexiBin::SetActivateTester1ForTestResultOnly,
+    nullptr,
+    &CFlexiBin::SetActivateTester3ForTestResultOnly,
+    nullptr,
     &CFlexiBin::SetActivateTester5ForTestResultOnly,
     &CFlexiBin::SetActivateTester6ForTestResultOnly};
 
@@ -104,8 +106,8 @@ const char* Keep(std::string pattern)
 const char* Frame(const std::string& caption, const char* conv, const std::string& item = "")
 {
     const std::string c = conv;
-    return Keep("%s, %s, %s, System Setup (" + caption + "): " +
-                (item.empty() ? std::string("\"%s \"") : item) + ", Before: \"" + c +
+    return Keep("%s, %s, %s, System Setup (" + caption +
+                "): " + (item.empty() ? std::string("\"%s \"") : item) + ", Before: \"" + c +
                 "\", After: \"" + c + "\"");
 }
 
@@ -148,14 +150,12 @@ TfrmSystemSetupForm::TfrmSystemSetupForm(vcl::TComponent* owner) : vcl::TForm(ow
     // System Dir.
     const char* const dirLabels[] = {"Tester 1 Test Dir", "Tester 2 Test Dir", "Tester 1 Cal Dir",
                                      "Tester 2 Cal Dir"};
-    TEdit* F::* const dirs[] = {&F::txtEditSystemTesterNo1Dir, &F::txtEditSystemTesterNo2Dir,
-                                &F::txtEditSystemTesterNo1DirCal,
-                                &F::txtEditSystemTesterNo2DirCal};
+    TEdit* F::*const dirs[] = {&F::txtEditSystemTesterNo1Dir, &F::txtEditSystemTesterNo2Dir,
+                               &F::txtEditSystemTesterNo1DirCal, &F::txtEditSystemTesterNo2DirCal};
     const char* const dirNames[] = {"txtEditSystemTesterNo1Dir", "txtEditSystemTesterNo2Dir",
-                                    "txtEditSystemTesterNo1DirCal",
-                                    "txtEditSystemTesterNo2DirCal"};
-    TEdit* F::* const masks[] = {&F::txtEditTesterNo1Mask, &F::txtEditTesterNo2Mask,
-                                 &F::txtEditTesterNo1MaskCal, &F::txtEditTesterNo2MaskCal};
+                                    "txtEditSystemTesterNo1DirCal", "txtEditSystemTesterNo2DirCal"};
+    TEdit* F::*const masks[] = {&F::txtEditTesterNo1Mask, &F::txtEditTesterNo2Mask,
+                                &F::txtEditTesterNo1MaskCal, &F::txtEditTesterNo2MaskCal};
     const char* const maskNames[] = {"txtEditTesterNo1Mask", "txtEditTesterNo2Mask",
                                      "txtEditTesterNo1MaskCal", "txtEditTesterNo2MaskCal"};
     for (int i = 0; i < 4; ++i) {
@@ -200,14 +200,13 @@ TfrmSystemSetupForm::TfrmSystemSetupForm(vcl::TComponent* owner) : vcl::TForm(ow
     // PC-Tester (RS) and PC-Tester2 (RS).
     for (const auto& [page, first, last] :
          {std::tuple{"ctlTabComTester", 1, 4}, std::tuple{"ctlTabComTester2", 5, 6}}) {
-        rows.push_back(design::MakeOffsetRows(&F::grpTesterStation, "grpTesterStation#", first,
-                                              last, 1)
-                           .In(page)
-                           .Caption("Tester Station No.#")
-                           .Init([first = first](TGroupBox& g, int n) {
-                               g.SetBounds(8 + 380 * ((n - first) % 2), 8 + 250 * ((n - first) / 2),
-                                           370, 240);
-                           }));
+        rows.push_back(
+            design::MakeOffsetRows(&F::grpTesterStation, "grpTesterStation#", first, last, 1)
+                .In(page)
+                .Caption("Tester Station No.#")
+                .Init([first = first](TGroupBox& g, int n) {
+                    g.SetBounds(8 + 380 * ((n - first) % 2), 8 + 250 * ((n - first) / 2), 370, 240);
+                }));
     }
     serialRows(&F::cmbComboComPortTesterNo, &F::cmbComboBaudRateTesterNo,
                &F::cmbComboDataBitsTesterNo, &F::cmbComboParityTesterNo,
@@ -255,27 +254,26 @@ TfrmSystemSetupForm::TfrmSystemSetupForm(vcl::TComponent* owner) : vcl::TForm(ow
                        .In("grpScanner#")
                        .Caption("Activate")
                        .Bounds(90, 160, 120, 22));
-    rows.push_back(VCL_ROW(grpScannerModel)
-                       .In("ctlTabComTapeScanner")
-                       .Caption("Scanner Model ")
-                       .Bounds(8, 412, 360, 90)
-                       .Init([](TRadioGroup& g) {
-                           AddRadioItems(
-                               g, {"Microscan MS-860", "Microscan QX-870", "HoneyWell VuQuest"}, 1);
-                       }));
-    rows.push_back(VCL_ROW(grpAutoSendNoRead)
-                       .In("ctlTabComTapeScanner")
-                       .Caption("Barcode Scanner Type")
-                       .Bounds(380, 412, 360, 90)
-                       .Init([](TRadioGroup& g) {
-                           AddRadioItems(g,
-                                         {"No auto send NOREAD (old models)",
-                                          "Auto send NOREAD (MS860 only)"},
-                                         1);
-                       }));
+    rows.push_back(
+        VCL_ROW(grpScannerModel)
+            .In("ctlTabComTapeScanner")
+            .Caption("Scanner Model ")
+            .Bounds(8, 412, 360, 90)
+            .Init([](TRadioGroup& g) {
+                AddRadioItems(g, {"Microscan MS-860", "Microscan QX-870", "HoneyWell VuQuest"}, 1);
+            }));
+    rows.push_back(
+        VCL_ROW(grpAutoSendNoRead)
+            .In("ctlTabComTapeScanner")
+            .Caption("Barcode Scanner Type")
+            .Bounds(380, 412, 360, 90)
+            .Init([](TRadioGroup& g) {
+                AddRadioItems(
+                    g, {"No auto send NOREAD (old models)", "Auto send NOREAD (MS860 only)"}, 1);
+            }));
 
     // MES, IPCOMM, Q Drive.
-    TEdit* F::* const apps[] = {&F::txtApp1, &F::txtApp2, &F::txtApp3};
+    TEdit* F::*const apps[] = {&F::txtApp1, &F::txtApp2, &F::txtApp3};
     for (int i = 0; i < 3; ++i) {
         const std::string n = std::to_string(i + 1);
         rows.push_back(design::MakeRow<TLabel, F>(Keep("lblApp" + n))
@@ -314,22 +312,22 @@ TfrmSystemSetupForm::TfrmSystemSetupForm(vcl::TComponent* owner) : vcl::TForm(ow
                        .In("ctlTabSoftware")
                        .Caption("Auto Error Histroy Saving")
                        .Bounds(260, 8, 300, 160));
-    TLabel* F::* const schLabels[] = {&F::Label11, &F::Label12, &F::Label13};
-    TComboBox* F::* const schCombos[] = {&F::cbAutoErrorHistorySaveSchA,
-                                         &F::cbAutoErrorHistorySaveSchB,
-                                         &F::cbAutoErrorHistorySaveSchC};
-    TCheckBox* F::* const schBoxes[] = {&F::chSchAActivate, &F::chSchBActivate,
-                                        &F::chSchCActivate};
-    void (F::* const schClicks[])(TObject*) = {&F::cbAutoErrorHistorySaveSchAClick,
-                                               &F::cbAutoErrorHistorySaveSchBClick,
-                                               &F::cbAutoErrorHistorySaveSchCClick};
+    TLabel* F::*const schLabels[] = {&F::Label11, &F::Label12, &F::Label13};
+    TComboBox* F::*const schCombos[] = {&F::cbAutoErrorHistorySaveSchA,
+                                        &F::cbAutoErrorHistorySaveSchB,
+                                        &F::cbAutoErrorHistorySaveSchC};
+    TCheckBox* F::*const schBoxes[] = {&F::chSchAActivate, &F::chSchBActivate, &F::chSchCActivate};
+    void (F::*const schClicks[])(TObject*) = {&F::cbAutoErrorHistorySaveSchAClick,
+                                              &F::cbAutoErrorHistorySaveSchBClick,
+                                              &F::cbAutoErrorHistorySaveSchCClick};
     for (int i = 0; i < 3; ++i) {
         const std::string abc(1, char('A' + i));
         const int top = 22 + 30 * i;
-        rows.push_back(design::MakeMemberRow<TLabel>(schLabels[i], Keep("Label1" + std::to_string(i + 1)))
-                           .In("grpAutoErrorHistory")
-                           .Caption(("Schedule " + abc).c_str())
-                           .Bounds(12, top + 4, 70, 18));
+        rows.push_back(
+            design::MakeMemberRow<TLabel>(schLabels[i], Keep("Label1" + std::to_string(i + 1)))
+                .In("grpAutoErrorHistory")
+                .Caption(("Schedule " + abc).c_str())
+                .Bounds(12, top + 4, 70, 18));
         rows.push_back(
             design::MakeMemberRow<TComboBox>(schCombos[i], Keep("cbAutoErrorHistorySaveSch" + abc))
                 .In("grpAutoErrorHistory")
@@ -338,10 +336,11 @@ TfrmSystemSetupForm::TfrmSystemSetupForm(vcl::TComponent* owner) : vcl::TForm(ow
                     for (int h = 0; h < 24; ++h) c.Items()->Add(systemsetup::Hour(h));
                 })
                 .OnClick(schClicks[i]));
-        rows.push_back(design::MakeMemberRow<TCheckBox>(schBoxes[i], Keep("chSch" + abc + "Activate"))
-                           .In("grpAutoErrorHistory")
-                           .Caption("Activate")
-                           .Bounds(190, top + 2, 90, 22));
+        rows.push_back(
+            design::MakeMemberRow<TCheckBox>(schBoxes[i], Keep("chSch" + abc + "Activate"))
+                .In("grpAutoErrorHistory")
+                .Caption("Activate")
+                .Bounds(190, top + 2, 90, 22));
     }
     rows.push_back(VCL_ROW(cbAutoErrHistSavingByDaily)
                        .In("grpAutoErrorHistory")
@@ -370,11 +369,11 @@ TfrmSystemSetupForm::TfrmSystemSetupForm(vcl::TComponent* owner) : vcl::TForm(ow
                                                   Keep("txtTapeLengthLimitTS" + d))
                            .In("grpTapeLengthLimit")
                            .Bounds(160, top, 100, 24));
-        rows.push_back(design::MakeSlotRow<TLabel>(&F::lblLimitCTTS, size_t(n - 1),
-                                                   Keep("lblLimitCTTS" + d))
-                           .In("grpCTapeLengthLimit")
-                           .Caption(("Length Limit for TS" + d).c_str())
-                           .Bounds(12, top + 4, 140, 18));
+        rows.push_back(
+            design::MakeSlotRow<TLabel>(&F::lblLimitCTTS, size_t(n - 1), Keep("lblLimitCTTS" + d))
+                .In("grpCTapeLengthLimit")
+                .Caption(("Length Limit for TS" + d).c_str())
+                .Bounds(12, top + 4, 140, 18));
         rows.push_back(design::MakeSlotRow<TEdit>(&F::txtCTapeLengthLimitTS, size_t(n - 1),
                                                   Keep("txtCTapeLengthLimitTS" + d))
                            .In("grpCTapeLengthLimit")
@@ -387,11 +386,9 @@ TfrmSystemSetupForm::TfrmSystemSetupForm(vcl::TComponent* owner) : vcl::TForm(ow
     rows.push_back(VCL_ROW(txtCTConversion).In("grpCTapeLengthLimit").Bounds(160, 204, 100, 24));
 
     // IXE.
-    rows.push_back(VCL_ROW_OF(TGroupBox, "grpIXE")
-                       .In("ctlTabIXE")
-                       .Caption("IXE")
-                       .Bounds(8, 8, 240, 190));
-    const std::pair<TComboBox* F::*, const char*> ixe[] = {
+    rows.push_back(
+        VCL_ROW_OF(TGroupBox, "grpIXE").In("ctlTabIXE").Caption("IXE").Bounds(8, 8, 240, 190));
+    const std::pair<TComboBox * F::*, const char*> ixe[] = {
         {&F::cmbComboComPortIXE, "cmbComboComPortIXE"},
         {&F::cmbComboBaudRateIXE, "cmbComboBaudRateIXE"},
         {&F::cmbComboDataBitsIXE, "cmbComboDataBitsIXE"},
@@ -406,11 +403,15 @@ TfrmSystemSetupForm::TfrmSystemSetupForm(vcl::TComponent* owner) : vcl::TForm(ow
     rows.push_back(
         VCL_ROW(chkActivateIXE).In("grpIXE").Caption("Activate IXE").Bounds(90, 160, 120, 22));
 
+    // CFT.
+    systemsetup::AddCFTRows(rows, {"20", "32", "64", "128"});
+
     // Backup.
-    rows.push_back(VCL_ROW(lblBackupRestoreInformation)
-                       .In("ctlTabBackupRestore")
-                       .Caption("Attention: This will backup KAVRON Registry to \"D:\\KAVRONBackup\"")
-                       .Bounds(12, 16, 600, 18));
+    rows.push_back(
+        VCL_ROW(lblBackupRestoreInformation)
+            .In("ctlTabBackupRestore")
+            .Caption("Attention: This will backup KAVRON Registry to \"D:\\KAVRONBackup\"")
+            .Bounds(12, 16, 600, 18));
     rows.push_back(VCL_ROW(lblBackupRestoreInformation2)
                        .In("ctlTabBackupRestore")
                        .Caption("Ensure Drive D exist and make sure you have correct settings in "
@@ -457,10 +458,10 @@ void TfrmSystemSetupForm::FormActivate(vcl::TObject*)
     FillSoftware(*g);
     FillDirectories(*g);
     // Device by device: the serial boxes, then the device's own switches.
-    vcl::TCheckBox* const resultOnly[6] = {cbActivateTester1ForTestResultOnly, nullptr,
-                                           cbActivateTester3ForTestResultOnly, nullptr,
-                                           cbActivateTester5ForTestResultOnly,
-                                           cbActivateTester6ForTestResultOnly};
+    vcl::TCheckBox* const resultOnly[6] = {
+        cbActivateTester1ForTestResultOnly, nullptr,
+        cbActivateTester3ForTestResultOnly, nullptr,
+        cbActivateTester5ForTestResultOnly, cbActivateTester6ForTestResultOnly};
     for (int i = 0; i < 6; ++i) {
         FillSerialDevice(*g, i);
         chkActivateTesterNo[size_t(i)]->setChecked(g->*kTesterActive[i]);
@@ -483,6 +484,7 @@ void TfrmSystemSetupForm::FormActivate(vcl::TObject*)
         if (Links.TesterType) SelectRadio(type, Links.TesterType(n));
         BeforeTexts[type->Name()] = ItemText(type);
     }
+    FillCFT();
     FillTapeScanners(*g);
     FillSchedules(*g);
 }
@@ -572,6 +574,7 @@ std::vector<Item> TfrmSystemSetupForm::AuditItems() const
     AddTapeScannerItems(items, *g);
     AddTapeLengthItems(items, *g);
     AddScheduleItems(items, *g);
+    AddCFTItems(items);
     return items;
 }
 
@@ -590,9 +593,9 @@ void TfrmSystemSetupForm::AddSoftwareItems(std::vector<Item>& items, TGlobalVari
     for (int n = 1; n <= 6; ++n) {
         const CProcessBarcode* p = Links.ScanProcessor ? Links.ScanProcessor(n) : nullptr;
         if (!p) continue;
-        items.push_back(setupaudit::Switch(0, NumberFrame("PC-Scanner - TapeReel" + std::to_string(n)),
-                                           grpAutoSendNoRead->Caption(), p->AutoSendNoRead(),
-                                           autoSend));
+        items.push_back(
+            setupaudit::Switch(0, NumberFrame("PC-Scanner - TapeReel" + std::to_string(n)),
+                               grpAutoSendNoRead->Caption(), p->AutoSendNoRead(), autoSend));
     }
     items.push_back(setupaudit::Number(0, NumberFrame("PC-Scanner - Tape Scanner Selection"),
                                        grpScannerModel->Caption(), g.TapeScannerType,
@@ -630,10 +633,10 @@ void AddSerialItems(std::vector<Item>& items, const std::string& suffix,
 
 void TfrmSystemSetupForm::AddTesterItems(std::vector<Item>& items, TGlobalVariable& g) const
 {
-    vcl::TCheckBox* const resultOnly[6] = {cbActivateTester1ForTestResultOnly, nullptr,
-                                           cbActivateTester3ForTestResultOnly, nullptr,
-                                           cbActivateTester5ForTestResultOnly,
-                                           cbActivateTester6ForTestResultOnly};
+    vcl::TCheckBox* const resultOnly[6] = {
+        cbActivateTester1ForTestResultOnly, nullptr,
+        cbActivateTester3ForTestResultOnly, nullptr,
+        cbActivateTester5ForTestResultOnly, cbActivateTester6ForTestResultOnly};
     for (int i = 0; i < 6; ++i) {
         const std::string n = std::to_string(i + 1);
         const std::string caption = "PC-Tester(RS - Test Station No." + n + ")";
@@ -654,8 +657,8 @@ void TfrmSystemSetupForm::AddTesterItems(std::vector<Item>& items, TGlobalVariab
         vcl::TRadioGroup* type = rgTesterType[size_t(i)];
         const int inForce = Links.TesterType ? Links.TesterType(i + 1) : -1;
         if (inForce < 0) continue;
-        items.push_back(setupaudit::Shown(0, s, type->Caption(), BeforeTexts.at(type->Name()),
-                                          ItemText(type), inForce, type->ItemIndex()));
+        items.push_back(setupaudit::Shown(0, s, type->Caption(), BeforeText(type), ItemText(type),
+                                          inForce, type->ItemIndex()));
     }
 }
 
@@ -669,16 +672,16 @@ void TfrmSystemSetupForm::AddTapeScannerItems(std::vector<Item>& items, TGlobalV
         if (i >= 1 && i <= 3) frames[3] = Frame(caption, "%s", "\"%s(PC-Scanner(TapeReel)) \"");
         AddSerialItems(items, " for Tape Reel No." + n, frames, Stored(g, 6 + i),
                        PortSettings[size_t(6 + i)], SerialBoxes_[6 + i], BeforeTexts);
-        items.push_back(setupaudit::Switch(0, NumberFrame(caption), chkScanner[size_t(i)]->Caption(),
-                                           g.*kScannerActive[i],
+        items.push_back(setupaudit::Switch(0, NumberFrame(caption),
+                                           chkScanner[size_t(i)]->Caption(), g.*kScannerActive[i],
                                            chkScanner[size_t(i)]->Checked()));
     }
     const char* s = TextFrame("IXE");
     const char* frames[5] = {s, s, s, Frame("IXE", "%s", "\"%s(IXE) \""), s};
-    AddSerialItems(items, " for IXE", frames, g.ComPortIXE, PortSettings[kIXE],
-                   SerialBoxes_[kIXE], BeforeTexts);
-    items.push_back(setupaudit::Switch(0, NumberFrame("IXE"), chkActivateIXE->Caption(), g.ActivateIXE,
-                                       chkActivateIXE->Checked()));
+    AddSerialItems(items, " for IXE", frames, g.ComPortIXE, PortSettings[kIXE], SerialBoxes_[kIXE],
+                   BeforeTexts);
+    items.push_back(setupaudit::Switch(0, NumberFrame("IXE"), chkActivateIXE->Caption(),
+                                       g.ActivateIXE, chkActivateIXE->Checked()));
 }
 
 void TfrmSystemSetupForm::AddTapeLengthItems(std::vector<Item>& items, TGlobalVariable& g) const
@@ -705,12 +708,39 @@ void TfrmSystemSetupForm::AddScheduleItems(std::vector<Item>& items, TGlobalVari
     const vcl::TCheckBox* const boxes[3] = {chSchAActivate, chSchBActivate, chSchCActivate};
     for (int i = 0; i < 3; ++i) {
         items.push_back(setupaudit::Shown(0, TextFrame(caption), labels[i]->Caption(),
-                                          BeforeTexts.at(combos[i]->Name()), combos[i]->Text(),
-                                          g.*kSchHour[i], PickedScheduleHour[size_t(i)]));
+                                          BeforeText(combos[i]), combos[i]->Text(), g.*kSchHour[i],
+                                          PickedScheduleHour[size_t(i)]));
     }
     for (int i = 0; i < 3; ++i)
         items.push_back(setupaudit::Switch(0, NumberFrame(caption), boxes[i]->Caption(),
                                            g.*kSchActive[i], boxes[i]->Checked()));
+}
+
+// ---- CFT ----
+
+CCFTVarianceCount* TfrmSystemSetupForm::CFTEngine() const { return Links.CountEngine; }
+
+bool TfrmSystemSetupForm::HasBinCountChoice() const
+{
+    const int type = Links.MachineType ? Links.MachineType() : 0;
+    return type == 0 || type == 2 || type == 3;
+}
+
+int TfrmSystemSetupForm::ReportBinCountFromIndex(int index)
+{
+    const int counts[] = {20, 32, 64};
+    return index >= 0 && index < 3 ? counts[index] : 128;
+}
+
+int TfrmSystemSetupForm::IndexFromReportBinCount(int count)
+{
+    return count == 20 ? 0 : count == 32 ? 1 : count == 64 ? 2 : 3;
+}
+
+AnsiString TfrmSystemSetupForm::BeforeText(const vcl::TComponent* control) const
+{
+    const auto shown = BeforeTexts.find(control->Name());
+    return shown == BeforeTexts.end() ? AnsiString() : shown->second;
 }
 
 int TfrmSystemSetupForm::AuditSetupChanges(const std::vector<Item>& items)
@@ -746,10 +776,11 @@ void TfrmSystemSetupForm::btnOKClick(vcl::TObject*)
     AuditSetupChanges(items);
     Store(*g);
     ExitAfterClose = true;
-    vcl::Dialogs::MessageBox("Note: Setting saved !\nKAVRON will be close for setting to be taken "
-                             "effect.\nAfter re-launch KAVRON, please perform stepper and servo "
-                             "reference",
-                             kCaption, vcl::MB_OK | vcl::MB_ICONWARNING);
+    vcl::Dialogs::MessageBox(
+        "Note: Setting saved !\nKAVRON will be close for setting to be taken "
+        "effect.\nAfter re-launch KAVRON, please perform stepper and servo "
+        "reference",
+        kCaption, vcl::MB_OK | vcl::MB_ICONWARNING);
     Close();
 }
 
@@ -771,10 +802,10 @@ void TfrmSystemSetupForm::Store(TGlobalVariable& g)
     g.QASampleValue = setupaudit::ToInt(txtSampleQty->Text(), grpQASampleValue->Caption());
     if (Links.Tape) Links.Tape->SetQASampleQty(std::uint16_t(g.QASampleValue));
     g.QASampleEveryReel = cbAutoQASampleEveryReel->Checked();
-    vcl::TCheckBox* const resultOnly[6] = {cbActivateTester1ForTestResultOnly, nullptr,
-                                           cbActivateTester3ForTestResultOnly, nullptr,
-                                           cbActivateTester5ForTestResultOnly,
-                                           cbActivateTester6ForTestResultOnly};
+    vcl::TCheckBox* const resultOnly[6] = {
+        cbActivateTester1ForTestResultOnly, nullptr,
+        cbActivateTester3ForTestResultOnly, nullptr,
+        cbActivateTester5ForTestResultOnly, cbActivateTester6ForTestResultOnly};
     for (int i = 0; i < 6; ++i) {
         Stored(g, i) = PortSettings[size_t(i)];
         g.*kTesterActive[i] = chkActivateTesterNo[size_t(i)]->Checked();
@@ -810,6 +841,7 @@ void TfrmSystemSetupForm::Store(TGlobalVariable& g)
     g.SaveComPortSettings();
     g.SaveAppSettings();
     g.SaveTestSettings();
+    StoreCFT();
     if (grpScannerModel->ItemIndex() >= 0) g.TapeScannerType = grpScannerModel->ItemIndex();
     g.SaveTapeSettings();
 }

@@ -11,6 +11,7 @@
 #include <map>
 #include <vector>
 
+class CCFTVarianceCount;
 class CFlexiBin;
 class CPLCTape;
 class CProcessBarcode;
@@ -103,6 +104,10 @@ public:
         *cmbComboParityIXE, *cmbComboStopBitsIXE;
     vcl::TCheckBox* chkActivateIXE;
 
+    // ---- CFT ----
+    vcl::TCheckBox *cbCFT, *cbPrintReport;
+    vcl::TRadioGroup* grpNoOfBinForR61;
+
     // ---- Backup ----
     vcl::TLabel *lblBackupRestoreInformation, *lblBackupRestoreInformation2;
 
@@ -116,6 +121,8 @@ public:
     // The text each listed box or radio group showed right after the activation filled it, by
     // the control's name (a radio group's: its selected item's caption).
     std::map<AnsiString, AnsiString> BeforeTexts;
+    // The control's entry; empty before the first activation.
+    AnsiString BeforeText(const vcl::TComponent* control) const;
     // The hour index of schedules A, B and C: from the settings at activation, then the item
     // picked (0 when none).
     std::array<int, 3> PickedScheduleHour{};
@@ -133,6 +140,9 @@ public:
     void cbAutoErrorHistorySaveSchBClick(vcl::TObject* Sender);
     void cbAutoErrorHistorySaveSchCClick(vcl::TObject* Sender);
     void cbAutoErrHistSavingByDailyClick(vcl::TObject* Sender);
+    // Print Report follows the switch; the report-bin-count group shows, set from the engine,
+    // while the switch is on and the layout has the choice.
+    void cbCFTClick(vcl::TObject* Sender);
 
     // Every audited item from the controls and the values in force, in the audit's order;
     // raises, naming the field, on a number that does not convert.
@@ -155,6 +165,9 @@ public:
     static void SelectStopBitsItem(vcl::TComboBox* combo, int code);
     static void SelectItemByText(vcl::TComboBox* combo, const AnsiString& text);
     static AnsiString ParityLetter(int index);
+    // The report-bin-count group's items: 20, 32, 64, and 128 for every other index or count.
+    static int ReportBinCountFromIndex(int index);
+    static int IndexFromReportBinCount(int count);
 
 private:
     // A device's five boxes in the shared order (port, baud, data bits, parity, stop bits).
@@ -172,6 +185,15 @@ private:
     void AddTapeLengthItems(std::vector<setupaudit::Item>& items, TGlobalVariable& g) const;
     void AddScheduleItems(std::vector<setupaudit::Item>& items, TGlobalVariable& g) const;
     void Store(TGlobalVariable& g);
+    void FillCFT();
+    void StoreCFT();
+    void AddCFTItems(std::vector<setupaudit::Item>& items) const;
+    // The count the group stands for: its selection while shown, else the engine's.
+    int ReportBinCountShown() const;
+    CCFTVarianceCount* CFTEngine() const;
+    bool HasBinCountChoice() const;
+    // The audit's items carry their place: every page before the CFT page's is below it.
+    static constexpr int kCFTAuditOrder = 7000;
     void SchClick(int i, vcl::TComboBox* combo);
     bool MachineRunning() const;
 };

@@ -12,6 +12,7 @@
 #include "links/scan/ProcessBarcode.h"
 #include "links/scan/ReelLabelReaders.h"
 #include "model/BinSorter.h"
+#include "model/CFTVarianceCount.h"
 #include "model/FlexiBin.h"
 #include "platform/vcl/ScriptedDialogs.h"
 #include "plc/PCPLC.h"
@@ -82,6 +83,8 @@ protected:
             return p == processors_.end() ? nullptr : p->second.get();
         };
         l.ExitProgram = [this] { ++exits_; };
+        l.CountEngine = &engine_;
+        l.MachineType = [this] { return machineType_; };
         EXPECT_TRUE(processors_[2]->SetScanTiming(200, 12));
         EXPECT_TRUE(processors_[5]->SetScanTiming(200, 33));
         settings_.ActivateScanner2 = true;
@@ -115,6 +118,8 @@ protected:
         return m;
     }();
     std::unique_ptr<TfrmSystemSetupForm> form_ = std::make_unique<TfrmSystemSetupForm>(nullptr);
+    CCFTVarianceCount engine_;
+    int machineType_ = 0;
     int exits_ = 0;
 };
 
@@ -144,7 +149,8 @@ TEST_F(VariantSystemSetup, TheFormHasItsTwentyThreePagesInTabOrder)
                                     "CFT",
                                     "Backup"};
     ASSERT_EQ(form_->ctlTabSystemSetup->PageCount(), 23);
-    for (int i = 0; i < 23; ++i) EXPECT_EQ(form_->ctlTabSystemSetup->Pages(i)->Caption(), captions[i]);
+    for (int i = 0; i < 23; ++i)
+        EXPECT_EQ(form_->ctlTabSystemSetup->Pages(i)->Caption(), captions[i]);
     EXPECT_EQ(form_->Caption(), "System Setup");
     EXPECT_EQ(form_->lblBackupRestoreInformation->Caption(),
               "Attention: This will backup KAVRON Registry to \"D:\\KAVRONBackup\"");
@@ -169,15 +175,22 @@ TEST_F(VariantSystemSetup, ActivationShowsTheValuesInForceAndRecordsWhatTheBoxes
     EXPECT_EQ(form_->cmbComboComPortTesterNo[0]->Text(), "COM1");
     EXPECT_EQ(form_->PortSettings[0].Port, "COM99");
     const std::map<std::string, std::string> shown = {
-        {"cmbComboComPortTesterNo1", "COM1"},    {"cmbComboBaudRateTesterNo1", "110"},
-        {"cmbComboDataBitsTesterNo1", "7"},      {"cmbComboParityTesterNo1", "No Parity"},
-        {"cmbComboStopBitsTesterNo1", "1"},      {"cmbComboComPortTesterNo2", "COM12"},
-        {"cmbComboBaudRateTesterNo2", "57600"},  {"cmbComboDataBitsTesterNo2", "8"},
-        {"cmbComboParityTesterNo2", "Mark Parity"}, {"cmbComboStopBitsTesterNo2", "2"},
-        {"cmbComboComPortScannerNo1", "COM7"},   {"cmbComboParityScannerNo1", "Even Parity"},
-        {"cmbComboComPortIXE", "COM14"},         {"cbAutoErrorHistorySaveSchB", "14:00"},
-        {"rgTester6Type", "QM"},                 {"grpAutoSendNoRead",
-                                                  "No auto send NOREAD (old models)"}};
+        {"cmbComboComPortTesterNo1", "COM1"},
+        {"cmbComboBaudRateTesterNo1", "110"},
+        {"cmbComboDataBitsTesterNo1", "7"},
+        {"cmbComboParityTesterNo1", "No Parity"},
+        {"cmbComboStopBitsTesterNo1", "1"},
+        {"cmbComboComPortTesterNo2", "COM12"},
+        {"cmbComboBaudRateTesterNo2", "57600"},
+        {"cmbComboDataBitsTesterNo2", "8"},
+        {"cmbComboParityTesterNo2", "Mark Parity"},
+        {"cmbComboStopBitsTesterNo2", "2"},
+        {"cmbComboComPortScannerNo1", "COM7"},
+        {"cmbComboParityScannerNo1", "Even Parity"},
+        {"cmbComboComPortIXE", "COM14"},
+        {"cbAutoErrorHistorySaveSchB", "14:00"},
+        {"rgTester6Type", "QM"},
+        {"grpAutoSendNoRead", "No auto send NOREAD (old models)"}};
     for (const auto& [name, text] : shown) {
         ASSERT_TRUE(form_->BeforeTexts.count(name)) << name;
         EXPECT_EQ(form_->BeforeTexts.at(name), text) << name;
@@ -374,6 +387,66 @@ TEST_F(VariantSystemSetup, OkIsRefusedWithNothingAppliedWhileRunningOrOnAFieldTh
         EXPECT_FALSE(form_->ExitAfterClose) << c.name;
     }
     EXPECT_EQ(exits_, 0);
+}
+
+// The CFT page: shown from the engine's stored settings, the bin-count group only for layouts
+// 0, 2 and 3 while the switch is on; its audit lines and stores. A hidden group keeps the count
+// in force: it was never set from the engine, so what it holds is no choice of the operator's.
+TEST_F(VariantSystemSetup, TheCftPageShowsAuditsAndStoresTheCountEngine)
+{
+    struct Case {
+        int machineType;
+        bool cft;
+        int count;
+        bool shown;
+        int item;
+    };
+    const Case cases[] = {{0, true, 256, true, 3},  {2, true, 32, true, 1},
+                          {3, true, 64, true, 2},   {1, true, 20, false, -2},
+                          {4, true, 20, false, -2}, {0, false, 20, false, -2}};
+    for (const Case& c : cases) {
+        machineType_ = c.machineType;
+        engine_.ActivateCFT = c.cft;
+        engine_.PrintReport = false;
+        engine_.ReportBinCount = c.count;
+        engine_.SaveSettings();
+        engine_.ActivateCFT = !c.cft;  // the activation reloads what is stored
+        Open();
+        EXPECT_EQ(form_->cbCFT->Checked(), c.cft) << c.machineType;
+        EXPECT_EQ(form_->cbPrintReport->Enabled(), c.cft) << c.machineType;
+        EXPECT_EQ(form_->grpNoOfBinForR61->Visible(), c.shown) << c.machineType << c.cft;
+        if (c.item >= 0) {
+            EXPECT_EQ(form_->grpNoOfBinForR61->ItemIndex(), c.item);
+        }
+    }
+
+    // Layout 1 hides the group: OK keeps 20 whatever the group holds, and writes no line for it.
+    Audit().lines.clear();
+    form_->grpNoOfBinForR61->setItemIndex(1);
+    form_->btnOKClick(nullptr);
+    EXPECT_EQ(AuditTails(), std::vector<std::string>{});
+    EXPECT_EQ(engine_.ReportBinCount, 20);
+
+    machineType_ = 0;
+    engine_.ReportBinCount = 64;
+    engine_.ActivateCFT = true;
+    engine_.SaveSettings();
+    Audit().lines.clear();
+    Open();
+    form_->cbPrintReport->setChecked(true);
+    form_->grpNoOfBinForR61->setItemIndex(1);
+    form_->btnOKClick(nullptr);
+    const std::vector<std::string> want = {
+        R"(System Setup (CFT): "Print Report at End Lot ", Before: "0", After: "1")",
+        R"(System Setup (CFT): "R61 - No of Bins in Report  ", Before: "64", After: "32")",
+    };
+    EXPECT_EQ(AuditTails(), want);
+    EXPECT_TRUE(engine_.PrintReport);
+    EXPECT_EQ(engine_.ReportBinCount, 32);
+    CCFTVarianceCount reloaded;
+    reloaded.LoadSettings();
+    EXPECT_EQ(reloaded.ReportBinCount, 32) << "saved";
+    EXPECT_TRUE(reloaded.PrintReport);
 }
 
 }  // namespace
