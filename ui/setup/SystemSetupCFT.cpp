@@ -47,13 +47,13 @@ void TfrmSystemSetupForm::AddCFTItems(std::vector<setupaudit::Item>& items) cons
 {
     const CCFTVarianceCount* e = CFTEngine();
     if (!e) return;
-    items.push_back(
-        setupaudit::Switch(kCFTAuditOrder, kC1, cbCFT->Caption(), e->ActivateCFT, cbCFT->Checked()));
-    items.push_back(setupaudit::Switch(kCFTAuditOrder, kC1, cbPrintReport->Caption(), e->PrintReport,
-                                       cbPrintReport->Checked()));
+    items.push_back(setupaudit::Switch(kCFTAuditOrder, kC1, cbCFT->Caption(), e->ActivateCFT,
+                                       cbCFT->Checked()));
+    items.push_back(setupaudit::Switch(kCFTAuditOrder, kC1, cbPrintReport->Caption(),
+                                       e->PrintReport, cbPrintReport->Checked()));
     setupaudit::Item bins =
-        setupaudit::Text(kCFTAuditOrder, kC2, grpNoOfBinForR61->Caption(), IntToStr(e->ReportBinCount),
-                         IntToStr(ReportBinCountShown()));
+        setupaudit::Text(kCFTAuditOrder, kC2, grpNoOfBinForR61->Caption(),
+                         IntToStr(e->ReportBinCount), IntToStr(ReportBinCountShown()));
     items.push_back(bins);
 }
 

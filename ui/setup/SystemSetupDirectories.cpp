@@ -88,25 +88,7 @@ void TfrmSystemSetupForm::AddDirectoryRows(std::vector<vcl::design::Row<F>>& row
     systemsetup::AddCFTRows(rows, {"20", "32", "64", "128", "256"});
 }
 
-// The chosen program is in force at once (the Run menu starts it); the registry gets it with
-// the next OK.
-void TfrmSystemSetupForm::SearchProgram(AnsiString& setting, vcl::TEdit* box)
+TGlobalVariable* TfrmSystemSetupForm::SetupSettings() const
 {
-    ctlOpenDialog1->setFileName("*.exe");
-    if (!ctlOpenDialog1->Execute()) return;
-    setting = ctlOpenDialog1->FileName();
-    box->setText(setting);
-}
-
-void TfrmSystemSetupForm::btnMESClick(vcl::TObject*)
-{
-    if (StationMain()) SearchProgram(StationMain()->GlobalVar->Application1, txtApp1);
-}
-void TfrmSystemSetupForm::btnSearchApp2Click(vcl::TObject*)
-{
-    if (StationMain()) SearchProgram(StationMain()->GlobalVar->Application2, txtApp2);
-}
-void TfrmSystemSetupForm::btnSearchApp3Click(vcl::TObject*)
-{
-    if (StationMain()) SearchProgram(StationMain()->GlobalVar->Application3, txtApp3);
+    return StationMain() ? StationMain()->GlobalVar.get() : nullptr;
 }

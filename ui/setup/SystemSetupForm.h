@@ -427,6 +427,8 @@ private:
     void FillDirectories(const TGlobalVariable& g);
     void StoreDirectories(TGlobalVariable& g);
     void SearchProgram(AnsiString& setting, vcl::TEdit* box);
+    // The settings object the pages show (the main window's).
+    TGlobalVariable* SetupSettings() const;
     void AddTesterPortRows(std::vector<vcl::design::Row<TfrmSystemSetupForm>>& rows);
     void FindTesterPortControls();
     void FillTesterPorts(const TGlobalVariable& g);

@@ -1,9 +1,11 @@
 // What both programs' system setup windows do alike, compiled against each build's header: the
 // serial boxes' mappings between combo items and stored codes, the schedules' hours and picks,
-// the directories, masks and programs of "System Dir" and the three program pages.
+// the directories, masks and programs of "System Dir" and the three program pages with their
+// "Search" buttons.
 #include "ui/setup/SystemSetupForm.h"
 
 #include "core/GlobalVariable.h"
+#include "platform/vcl/Dialogs.h"
 #include "ui/setup/SystemSetupPages.h"
 
 #include <cstdio>
@@ -120,4 +122,27 @@ void TfrmSystemSetupForm::StoreDirectories(TGlobalVariable& g)
     g.Application1 = txtApp1->Text();
     g.Application2 = txtApp2->Text();
     g.Application3 = txtApp3->Text();
+}
+
+// The chosen program is in force at once (the Run menu starts it); the registry gets it with
+// the next OK.
+void TfrmSystemSetupForm::SearchProgram(AnsiString& setting, vcl::TEdit* box)
+{
+    ctlOpenDialog1->setFileName("*.exe");
+    if (!ctlOpenDialog1->Execute()) return;
+    setting = ctlOpenDialog1->FileName();
+    box->setText(setting);
+}
+
+void TfrmSystemSetupForm::btnMESClick(vcl::TObject*)
+{
+    if (TGlobalVariable* g = SetupSettings()) SearchProgram(g->Application1, txtApp1);
+}
+void TfrmSystemSetupForm::btnSearchApp2Click(vcl::TObject*)
+{
+    if (TGlobalVariable* g = SetupSettings()) SearchProgram(g->Application2, txtApp2);
+}
+void TfrmSystemSetupForm::btnSearchApp3Click(vcl::TObject*)
+{
+    if (TGlobalVariable* g = SetupSettings()) SearchProgram(g->Application3, txtApp3);
 }

@@ -284,6 +284,22 @@ TfrmSystemSetupForm::TfrmSystemSetupForm(vcl::TComponent* owner) : vcl::TForm(ow
                            .In(kPages[14 + i].first)
                            .Bounds(80, 16, 480, 24));
     }
+    rows.push_back(VCL_ROW(btnMES)
+                       .In("ctlTabApp1")
+                       .Caption("Search")
+                       .Bounds(580, 14, 90, 28)
+                       .OnClick(&F::btnMESClick));
+    rows.push_back(VCL_ROW(btnSearchApp2)
+                       .In("ctlTabApp2")
+                       .Caption("Search")
+                       .Bounds(580, 14, 90, 28)
+                       .OnClick(&F::btnSearchApp2Click));
+    rows.push_back(VCL_ROW(btnSearchApp3)
+                       .In("ctlTabApp3")
+                       .Caption("Search")
+                       .Bounds(580, 14, 90, 28)
+                       .OnClick(&F::btnSearchApp3Click));
+    rows.push_back(VCL_ROW(ctlOpenDialog1));
 
     // Software Control.
     rows.push_back(VCL_ROW(grpScanRate)

@@ -1,6 +1,7 @@
 #pragma once
 #include "core/ComPortSetting.h"
 #include "platform/vcl/ComCtrls.h"
+#include "platform/vcl/Dialogs.h"
 #include "platform/vcl/ExtCtrls.h"
 #include "platform/vcl/Forms.h"
 #include "platform/vcl/StdCtrls.h"
@@ -76,6 +77,8 @@ public:
 
     // ---- MES, IPCOMM, Q Drive ----
     vcl::TEdit *txtApp1, *txtApp2, *txtApp3;
+    vcl::TButton *btnMES, *btnSearchApp2, *btnSearchApp3;
+    vcl::TOpenDialog* ctlOpenDialog1;
 
     // ---- Software Control ----
     vcl::TGroupBox* grpScanRate;
@@ -143,6 +146,11 @@ public:
     // Print Report follows the switch; the report-bin-count group shows, set from the engine,
     // while the switch is on and the layout has the choice.
     void cbCFTClick(vcl::TObject* Sender);
+    // "Search": the program picked is in force at once (the Run menu starts it); the registry
+    // gets it with the next OK.
+    void btnMESClick(vcl::TObject* Sender);
+    void btnSearchApp2Click(vcl::TObject* Sender);
+    void btnSearchApp3Click(vcl::TObject* Sender);
 
     // Every audited item from the controls and the values in force, in the audit's order;
     // raises, naming the field, on a number that does not convert.
@@ -185,6 +193,8 @@ private:
     void AddTapeLengthItems(std::vector<setupaudit::Item>& items, TGlobalVariable& g) const;
     void AddScheduleItems(std::vector<setupaudit::Item>& items, TGlobalVariable& g) const;
     void Store(TGlobalVariable& g);
+    void SearchProgram(AnsiString& setting, vcl::TEdit* box);
+    TGlobalVariable* SetupSettings() const { return Links.Settings; }
     void FillCFT();
     void StoreCFT();
     void AddCFTItems(std::vector<setupaudit::Item>& items) const;

@@ -449,4 +449,19 @@ TEST_F(VariantSystemSetup, TheCftPageShowsAuditsAndStoresTheCountEngine)
     EXPECT_TRUE(reloaded.PrintReport);
 }
 
+// "Search" puts the program picked in force at once and on its page; closing the dialog without
+// a choice changes nothing.
+TEST_F(VariantSystemSetup, SearchPicksAProgramForItsPage)
+{
+    settings_.Application2 = "C:\\ipcomm.exe";
+    Open();
+    dialogs_.answerFile("/opt/mes/mes.exe");
+    form_->btnMES->Click();
+    EXPECT_EQ(settings_.Application1, "/opt/mes/mes.exe");
+    EXPECT_EQ(form_->txtApp1->Text(), "/opt/mes/mes.exe");
+    form_->btnSearchApp2->Click();  // no answer: cancelled
+    EXPECT_EQ(settings_.Application2, "C:\\ipcomm.exe");
+    EXPECT_EQ(form_->txtApp2->Text(), "C:\\ipcomm.exe");
+}
+
 }  // namespace
