@@ -372,10 +372,11 @@ void moduleSetupRows::AddRows(F& form, std::vector<vcl::design::Row<F>>& rows)
             .In("grpMotoriseTapeSealing")
             .Caption("Activate Motorise Sealing")
             .Bounds(12, 24, 180, 20));
+    // Under the stations: the tape abort settings take the right half of the page.
     Radio(rows, &F::rgTapePitchType, "rgTapePitchType", "ctlTab0", "Pitch Type",
-          {"1 (4mm)", "2 (8mm)", "3 (12mm)", "X (X mm)"}, 300, 8, 160, 130);
+          {"1 (4mm)", "2 (8mm)", "3 (12mm)", "X (X mm)"}, 8, 270, 180, 130);
     Radio(rows, &F::rgTapePlacementType, "rgTapePlacementType", "ctlTab0", "Placement Type",
-          {"Down-Index-Up", "Down-Up-Index"}, 300, 146, 160, 80);
+          {"Down-Index-Up", "Down-Up-Index"}, 200, 270, 180, 80);
 
     // Precisers, turners, multi-bin.
     Group(rows, "grpPrecisers", "ctlTab1", "Precisers Module in Use", 8, 8, 180, 180);
@@ -582,6 +583,12 @@ void moduleSetupRows::AddRows(F& form, std::vector<vcl::design::Row<F>>& rows)
                            c.setStyle(csDropDownList);
                            for (int b = 0; b < 8; ++b) c.Items()->Add(std::to_string(b));
                        }));
+
+    rows.push_back(design::MakeMemberRow<TButton>(&F::btnRegisterDB, "btnRegisterDB")
+                       .In("ctlTab10")
+                       .Caption("Register DB")
+                       .Bounds(280, 126, 120, 30)
+                       .OnClick(&F::btnRegisterDBClick));
 
     // Timers.
     rows.push_back(design::MakeRow<TLabel, F>("lblTimerSealing")
