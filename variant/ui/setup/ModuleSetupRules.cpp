@@ -10,6 +10,7 @@
 #include "platform/vcl/Dialogs.h"
 #include "ui/manual/ModuleTimer.h"
 #include "ui/setup/ModuleSetupPatterns.h"
+#include "ui/setup/ModuleSetupSharedRules.h"
 
 #include <functional>
 #include <optional>
@@ -113,6 +114,12 @@ bool ScannerOff(const F& f)
     return f.Links.BinScannerActivated && !f.Links.BinScannerActivated();
 }
 
+void TurretSide(F& f, TCheckBox* box, TCheckBox* other)
+{
+    if (modulesetup::TurretSideRefused(box == f.cbDisableTurretA, box->Checked(), other->Checked()))
+        box->setChecked(false);
+}
+
 constexpr const char* kQmFirst = "QM must be activate first before check this !!";
 constexpr const char* kDetapeOn =
     "Detape feature activated!!\nPlease un-check Detape feature first before check this!!";
@@ -186,16 +193,20 @@ const std::vector<Rule>& Rules()
          [](F& f) {
              if (!f.cbSoftwareOrvonet->Checked()) f.cbSoftwareOrvonetDebug->setChecked(false);
          }},
+        // The primary's: a reminder while the Software page shows, one turret side at a time.
         {&F::cbFlexiBinActivated,
          {},
          [](F& f) {
-             if (f.cbFlexiBinActivated->Checked() && !f.cbRS232TestResultActivated->Checked() &&
-                 f.ctlPageCtrlModuleSetup->ActivePage() == f.Sheets[8])
-                 vcl::Dialogs::MessageBox(
-                     "Are you sure to activate FlexiBin without RS232 Test "
-                     "Result activated? If not, please unchecked.",
-                     "frmModuleSetup->Software", vcl::MB_OK | vcl::MB_ICONWARNING);
+             modulesetup::WarnFlexiBinWithoutRs232(
+                 f.cbFlexiBinActivated->Checked(), f.cbRS232TestResultActivated->Checked(),
+                 f.ctlPageCtrlModuleSetup->ActivePage() == f.Sheets[8]);
          }},
+        {&F::cbDisableTurretA,
+         {},
+         [](F& f) { TurretSide(f, f.cbDisableTurretA, f.cbDisableTurretB); }},
+        {&F::cbDisableTurretB,
+         {},
+         [](F& f) { TurretSide(f, f.cbDisableTurretB, f.cbDisableTurretA); }},
     };
     return rules;
 }

@@ -328,6 +328,26 @@ const RuleCase kRuleCases[] = {
      &F::cbOtherRejectOrSpecialBinWtBinScanFeature,
      {{kScanner, "Other Reject Or Special Bin Label Scan With Bin Scan Feature"}},
      {{&F::cbOtherRejectOrSpecialBinWtBinScanFeature, false}}},
+    // The primary's turret rule: one side disabled at a time, the procedure when one is.
+    {"TurretBWithTheASideDisabled",
+     {{&F::cbDisableTurretA, true}},
+     false,
+     true,
+     &F::cbDisableTurretB,
+     {{"Warning: Disable Turret Side A checkbox had checked !!\nPlease un-check Disable Turret "
+       "Side A checkbox first before check this!!",
+       "Turret Maintenance Side B"}},
+     {{&F::cbDisableTurretB, false}, {&F::cbDisableTurretA, true}}},
+    {"TurretAAlone",
+     {},
+     false,
+     true,
+     &F::cbDisableTurretA,
+     {{"Please follow procedure as below:\nClick OK button at module setup to save setting "
+       "!!\nExit KAVRON and re-launch KAVRON !!\nPress E-Stop switch for 1 second and release it "
+       "!!\nPerform stepper and servo reference !!",
+       "Turret Maintenance Side A"}},
+     {{&F::cbDisableTurretA, true}}},
     {"TapeStationReportWithDetape",
      {{&F::cbSoftwareQuelmMaster, true}, {&F::cbDetapeActivated, true}},
      false,
