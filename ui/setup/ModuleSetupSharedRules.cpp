@@ -16,9 +16,10 @@ constexpr const char* kTurretProcedure =
 void WarnFlexiBinWithoutRs232(bool flexiBin, bool rs232, bool softwarePageShown)
 {
     if (flexiBin && !rs232 && softwarePageShown)
-        vcl::Dialogs::MessageBox("Are you sure to activate FlexiBin without RS232 Test Result "
-                                 "activated? If not, please unchecked.",
-                                 "frmModuleSetup->Software", vcl::MB_OK);
+        vcl::Dialogs::MessageBox(
+            "Are you sure to activate FlexiBin without RS232 Test Result "
+            "activated? If not, please unchecked.",
+            "frmModuleSetup->Software", vcl::MB_OK);
 }
 
 bool TurretSideRefused(bool sideA, bool now, bool otherSideDisabled)
@@ -33,8 +34,7 @@ bool TurretSideRefused(bool sideA, bool now, bool otherSideDisabled)
             caption, vcl::MB_OK | vcl::MB_ICONWARNING);
         return true;
     }
-    if (now)
-        vcl::Dialogs::MessageBox(kTurretProcedure, caption, vcl::MB_OK | vcl::MB_ICONWARNING);
+    if (now) vcl::Dialogs::MessageBox(kTurretProcedure, caption, vcl::MB_OK | vcl::MB_ICONWARNING);
     return false;
 }
 
