@@ -734,6 +734,8 @@ void TfrmModuleSetupForm::FillFeatures()
         meditTestRejectBinRetestQtyLimit->setText(
             FormatFloat("00", s->TestRejectBinRetestQtyLimit));
     }
+    // The 120 collet or clamper positions of MT1 to MT3, from their block object.
+    CommonPages->Collets->Fill();
     if (const CModuleTimer* t = l.ModuleTimer)
         cbActivateReadMcCycleOrTestTimeFromDB98->setChecked(t->ActivateReadMcCycleTestTime.load());
 }

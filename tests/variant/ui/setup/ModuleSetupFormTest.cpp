@@ -621,9 +621,14 @@ TEST_F(VariantModuleSetup, AnActivationDiscardsWhatWasNotSavedAndShowsTheTapeSta
     form_->ctlPageCtrlModuleSetup->setActivePage(form_->Sheets[9]);
     Click(form_->cbTS[0]);
     Click(form_->cbActivateReadMcCycleOrTestTimeFromDB98);
+    auto* position =
+        dynamic_cast<vcl::TCheckBox*>(form_->FindComponent("ChkBoxColletOrClamper40MT2Inactive"));
+    ASSERT_NE(position, nullptr);
+    position->setChecked(true);
     form_->FormActivate(nullptr);
     EXPECT_FALSE(form_->cbTS[0]->Checked());
     EXPECT_FALSE(form_->cbActivateReadMcCycleOrTestTimeFromDB98->Checked());
+    EXPECT_FALSE(position->Checked()) << "the collet positions are reloaded too";
     EXPECT_EQ(form_->ctlPageCtrlModuleSetup->ActivePage(), form_->Sheets[0]);
     EXPECT_EQ(form_->Sheets[0]->Caption(), "Tape Stations");
     EXPECT_EQ(form_->Sheets[9]->Caption(), "Software 2");
