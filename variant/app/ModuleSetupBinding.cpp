@@ -26,6 +26,7 @@
 #include "platform/registry/Registry.h"
 #include "plc/PCPLC.h"
 #include "plc/PLCLinkHost.h"
+#include "plc/PLCTimersDB.h"
 #include "plc/PLCUserSettings.h"
 #include "plc/PLCUserTimers.h"
 #include "ui/manual/ModuleTimer.h"
@@ -47,11 +48,18 @@ std::unique_ptr<CModuleTimer>& Timer()
     return *timer;
 }
 
-// The user PLC timers of DB50, which the module setup's page changes.
+// The user PLC timers of DB50, which the module setup's page changes, and the timer block DB10
+// with the sealing time of its "Timers" page.
 std::unique_ptr<CPLCUserTimers>& UserTimers()
 {
     static auto* timers = new std::unique_ptr<CPLCUserTimers>();
     return *timers;
+}
+
+std::unique_ptr<CPLCTimersDB>& TimerBlock()
+{
+    static auto* block = new std::unique_ptr<CPLCTimersDB>();
+    return *block;
 }
 
 std::unique_ptr<CCounterLifeSpan>& Lifespan()
@@ -102,6 +110,7 @@ void MakeModuleSetupOwners()
     if (!Timer()) Timer() = std::make_unique<CModuleTimer>();
     if (!Lifespan()) Lifespan() = std::make_unique<CCounterLifeSpan>();
     if (!UserTimers()) UserTimers() = std::make_unique<CPLCUserTimers>();
+    if (!TimerBlock()) TimerBlock() = std::make_unique<CPLCTimersDB>();
     if (frmMainForm && frmMainForm->PCPLC) frmMainForm->PCPLC->SetHost(&LinkHost());
 }
 
@@ -133,6 +142,7 @@ void BindModuleSetup()
     // The primary's pages: the user PLC timers, the lot start's tape block, the error window's
     // collet or clamper object (its use counters and deactivations in one object).
     l.UserTimers = UserTimers().get();
+    l.Timers = TimerBlock().get();
     l.Tape = ProgramTape();
     l.ColletOrClamper = ProgramColletOrClamper();
     l.TcpTester = ExchangeTester(1);
