@@ -13,6 +13,7 @@
 #include "plc/PLCHYBDB.h"
 #include "plc/PLCReadDB53.h"
 #include "sequence/CycleDisplay.h"
+#include "ui/bins/YieldPages.h"
 
 #include <string>
 
@@ -590,36 +591,19 @@ bool TfrmDisplayBinsQty::RefreshYieldPages(AnsiString& alertMessage)
     const bool read = link && (type == 4 ? link->ReadYieldData256() : link->ReadYieldData());
     if (read) {
         lastYieldTotal_ = link->TotalCount;
-        const float total = float(link->TotalCount);
-        const bool positive = total > 0;
-        // value x 100 / total, in single precision as shown; the product in 64 bits, so a bin
-        // above 21 474 836 units still shows its true share.
-        auto yield = [&](int64_t value) {
-            if (!positive) return AnsiString("NA");
-            const float y = float(double(value * 100) / double(total));
-            return FormatFloat("##0.00", double(y));
-        };
-        const unsigned bins = type == 4 ? 256u : 128u;
-        for (unsigned b = 1; b <= bins; ++b) {
-            const int32_t v = link->YieldCounts[b];
-            Put(lblBin[b - 1], Dec(v));
-            Put(lblpBin[b - 1], yield(v));
-        }
-        for (unsigned n = 1; n <= 64; ++n) {
-            const int64_t sum = int64_t(link->YieldCounts[n]) + link->YieldCounts[n + 64];
-            Put(lblBinAB[n - 1], Dec(sum));
-            Put(lblpBinAB[n - 1], yield(sum));
-        }
-        Put(lblGT20, Dec(link->OthersCount));
-        Put(lblpGT20, yield(link->OthersCount));
-        Put(lblTotal, Dec(link->TotalCount));
-        for (size_t t = 0; t < 6; ++t) {
-            Put(lblTS[t], Dec(link->TapeCounts[t]));
-            Put(lblpTS[t], yield(link->TapeCounts[t]));
-        }
-        if (positive) {
-            Put(lblMachineCycles0, Dec(uint32_t(link->MachineCycles[0])));
-            Put(lblMachineCycles1, Dec(uint32_t(link->MachineCycles[1])));
+        TYieldPageLabels labels;
+        labels.Bins = lblBin;
+        labels.BinShares = lblpBin;
+        labels.Pairs = lblBinAB;
+        labels.PairShares = lblpBinAB;
+        labels.Others = lblGT20;
+        labels.OthersShare = lblpGT20;
+        labels.Total = lblTotal;
+        labels.Tapes = lblTS;
+        labels.TapeShares = lblpTS;
+        labels.Cycles0 = lblMachineCycles0;
+        labels.Cycles1 = lblMachineCycles1;
+        if (WriteYieldPages(labels, *link, type == 4 ? 256u : 128u)) {
             const TYieldAlertInput input{&link->YieldCounts, link->TotalCount, &link->TapeCounts};
             result = peers_.CheckAlert(input, alertMessage);
         }
