@@ -22,7 +22,7 @@ using vcl::design::MakeRow;
 using vcl::design::MakeSlotRow;
 
 // The row of the form's member of that name.
-#define KV_BIN_ROW(member)                                                                      \
+#define KV_BIN_ROW(member) \
     ::vcl::design::MakeMemberRow<std::remove_pointer_t<decltype(F::member)>>(&F::member, #member)
 
 // "33to64" for page 1.
@@ -200,37 +200,38 @@ void SortPageRows(std::vector<vcl::design::Row<F>>& rows, F* form, int p)
                                };
                        }));
     if (p == 0) {
-        rows.insert(rows.end(), {
-                                    KV_BIN_ROW(pnlBinQty).In(grp).Caption("").Bounds(16, 360, 320, 100),
-                                    MakeRow<TLabel, F>("lblBinTypeHead")
-                                        .In("pnlBinQty")
-                                        .Caption("Bin Type")
-                                        .FontStyle(fsBold)
-                                        .Bounds(8, 6, 120, 18),
-                                    MakeRow<TLabel, F>("lblBinTypeQtyHead")
-                                        .In("pnlBinQty")
-                                        .Caption("Qty")
-                                        .FontStyle(fsBold)
-                                        .Bounds(160, 6, 60, 18),
-                                    MakeRow<TLabel, F>("lblOSQty")
-                                        .In("pnlBinQty")
-                                        .Caption("Open/ Short :")
-                                        .Bounds(8, 36, 140, 18),
-                                    KV_BIN_ROW(txtMEditOSQty)
-                                        .In("pnlBinQty")
-                                        .Color(clInfoBk)
-                                        .Bounds(160, 32, 70, 26)
-                                        .Init([](TMaskEdit& e) { e.setReadOnly(true); }),
-                                    MakeRow<TLabel, F>("lblClearMachineQty")
-                                        .In("pnlBinQty")
-                                        .Caption("Clear Machine :")
-                                        .Bounds(8, 68, 140, 18),
-                                    KV_BIN_ROW(txtMEditClearMachineQty)
-                                        .In("pnlBinQty")
-                                        .Color(clInfoBk)
-                                        .Bounds(160, 64, 70, 26)
-                                        .Init([](TMaskEdit& e) { e.setReadOnly(true); }),
-                                });
+        rows.insert(rows.end(),
+                    {
+                        KV_BIN_ROW(pnlBinQty).In(grp).Caption("").Bounds(16, 360, 320, 100),
+                        MakeRow<TLabel, F>("lblBinTypeHead")
+                            .In("pnlBinQty")
+                            .Caption("Bin Type")
+                            .FontStyle(fsBold)
+                            .Bounds(8, 6, 120, 18),
+                        MakeRow<TLabel, F>("lblBinTypeQtyHead")
+                            .In("pnlBinQty")
+                            .Caption("Qty")
+                            .FontStyle(fsBold)
+                            .Bounds(160, 6, 60, 18),
+                        MakeRow<TLabel, F>("lblOSQty")
+                            .In("pnlBinQty")
+                            .Caption("Open/ Short :")
+                            .Bounds(8, 36, 140, 18),
+                        KV_BIN_ROW(txtMEditOSQty)
+                            .In("pnlBinQty")
+                            .Color(clInfoBk)
+                            .Bounds(160, 32, 70, 26)
+                            .Init([](TMaskEdit& e) { e.setReadOnly(true); }),
+                        MakeRow<TLabel, F>("lblClearMachineQty")
+                            .In("pnlBinQty")
+                            .Caption("Clear Machine :")
+                            .Bounds(8, 68, 140, 18),
+                        KV_BIN_ROW(txtMEditClearMachineQty)
+                            .In("pnlBinQty")
+                            .Color(clInfoBk)
+                            .Bounds(160, 64, 70, 26)
+                            .Init([](TMaskEdit& e) { e.setReadOnly(true); }),
+                    });
     }
     rows.push_back(MakeSlotRow(&F::btnUpdateBinNo, size_t(p), "btnUpdateBinNo" + suffix)
                        .In(grp)
@@ -278,9 +279,8 @@ void SortPageRows(std::vector<vcl::design::Row<F>>& rows, F* form, int p)
 // Yield page p: its 32 bins' lines; the first page also the total, the others, the machine
 // cycles ("X" between the two words) and the six tape stations (with, in the primary, the six
 // test results beside them); the fourth the "> Bin128 Qty" line, shown or hidden.
-template <class F>
-void YieldPageRows(std::vector<vcl::design::Row<F>>& rows, int p, bool testResults,
-                   bool aboveLastBinShown)
+template <bool TestResults, class F>
+void YieldPageRows(std::vector<vcl::design::Row<F>>& rows, int p, bool aboveLastBinShown)
 {
     using namespace vcl;
     const AnsiString number = p == 0 ? AnsiString() : AnsiString(std::to_string(p + 1));
@@ -359,16 +359,17 @@ void YieldPageRows(std::vector<vcl::design::Row<F>>& rows, int p, bool testResul
                                .Like(ValueStyle())
                                .Caption("NA")
                                .Bounds(256, y, 80, 20));
-            if (!testResults) continue;
-            rows.push_back(MakeRow<TLabel, F>(("lblCapTestBin" + n).c_str())
-                               .In("grpYield")
-                               .Caption("Test " + n + " Result")
-                               .Bounds(416, y + 2, 120, 18));
-            rows.push_back(MakeSlotRow(&F::lblTestBin, size_t(t), "lblTestBin" + n)
-                               .In("grpYield")
-                               .Like(ValueStyle())
-                               .Caption("NA")
-                               .Bounds(546, y, 100, 20));
+            if constexpr (TestResults) {
+                rows.push_back(MakeRow<TLabel, F>(("lblCapTestBin" + n).c_str())
+                                   .In("grpYield")
+                                   .Caption("Test " + n + " Result")
+                                   .Bounds(416, y + 2, 120, 18));
+                rows.push_back(MakeSlotRow(&F::lblTestBin, size_t(t), "lblTestBin" + n)
+                                   .In("grpYield")
+                                   .Like(ValueStyle())
+                                   .Caption("NA")
+                                   .Bounds(546, y, 100, 20));
+            }
         }
     }
     if (p == 3) {

@@ -115,7 +115,7 @@ void TfrmDisplayBinsQty::BuildDesign()
 
     // The eight yield pages: two columns of sixteen bins, caption, quantity and yield; beside
     // the tape stations the six test results; the "> Bin128 Qty" line hidden.
-    for (int p = 0; p < kPages; ++p) binrows::YieldPageRows(rows, p, true, false);
+    for (int p = 0; p < kPages; ++p) binrows::YieldPageRows<true>(rows, p, false);
 
     // The older high-yield pages: containers 1-16 and, hidden, 17-32.
     rows.push_back(VCL_ROW(tsHYB).In("ctlPageControl").Caption("High Yield Bin (Obselete)"));

@@ -48,7 +48,8 @@ bool WriteYieldPages(const TYieldPageLabels& labels, const TPCPLC& link, unsigne
     }
     // The pair's sum in 32 bits, as the soft PLC's counters wrap.
     for (size_t n = 1; n <= 64; ++n) {
-        const int32_t sum = int32_t(uint32_t(link.YieldCounts[n]) + uint32_t(link.YieldCounts[n + 64]));
+        const int32_t sum =
+            int32_t(uint32_t(link.YieldCounts[n]) + uint32_t(link.YieldCounts[n + 64]));
         row(At(labels.Pairs, n - 1), At(labels.PairShares, n - 1), sum);
     }
     return positive;

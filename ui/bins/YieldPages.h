@@ -14,12 +14,12 @@ class TStaticText;
 // the others, the lot total, the six tape stations and the two machine-cycle words. A null label
 // is not written (the primary's "> Bin128 Qty" row, which its refresh leaves alone).
 struct TYieldPageLabels {
-    std::span<vcl::TStaticText* const> Bins, BinShares;
-    std::span<vcl::TStaticText* const> Pairs, PairShares;
+    std::span<vcl::TStaticText*const> Bins, BinShares;
+    std::span<vcl::TStaticText*const> Pairs, PairShares;
     vcl::TStaticText *Others = nullptr, *OthersShare = nullptr;
     vcl::TStaticText *AboveLastBin = nullptr, *AboveLastBinShare = nullptr;
     vcl::TStaticText* Total = nullptr;
-    std::span<vcl::TStaticText* const> Tapes, TapeShares;
+    std::span<vcl::TStaticText*const> Tapes, TapeShares;
     vcl::TStaticText *Cycles0 = nullptr, *Cycles1 = nullptr;
 };
 

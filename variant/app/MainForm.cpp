@@ -15,6 +15,7 @@
 #include "core/GlobalVariable.h"
 #include "core/StringTable.h"
 #include "plc/PCPLC.h"
+#include "plc/PLCHYBDB.h"
 #include "plc/PLCReadDB53.h"
 #include "plc/PLCUserSettings.h"
 #include "platform/registry/Registry.h"
@@ -81,6 +82,7 @@ void TfrmMainForm::FormCreate(vcl::TObject*)
     PLCUserSettings->Activate();
     PLCReadDB53 = std::make_unique<CPLCReadDB53>();
     PLCReadDB53->Activate();
+    PLCHYBDB = std::make_unique<CPLCHYBDB>();
     MakeMachineData(*this);
     GlobalVariable->PasswordOk = false;
     GlobalVariable->AccessLevel = 0;
@@ -125,6 +127,7 @@ void TfrmMainForm::FormDestroy(vcl::TObject*)
     Destroying = true;
     StopMainThread();
     StopExchange();
+    PLCHYBDB.reset();
 }
 
 namespace {
