@@ -174,7 +174,8 @@ void TfrmDisplayBinsQty::Box(const AnsiString& text, const AnsiString& caption, 
 void TfrmDisplayBinsQty::History(const AnsiString& text)
 {
     const TDateTime now = Now();
-    if (Links.AddHistoryLine) Links.AddHistoryLine(DateToStr(now) + " " + TimeToStr(now) + "@# : " + text);
+    if (Links.AddHistoryLine)
+        Links.AddHistoryLine(DateToStr(now) + " " + TimeToStr(now) + "@# : " + text);
 }
 
 // ---- Buttons ----
@@ -353,8 +354,7 @@ void TfrmDisplayBinsQty::ShowBinHint(unsigned bin)
     }
     // Edit 7 was drawn with its two host labels one blank shorter.
     const bool seven = bin == 7;
-    AnsiString hint =
-        "Brightness Grp: " + b->BinName + ", BinType: " + Dec(int8_t(b->BinType));
+    AnsiString hint = "Brightness Grp: " + b->BinName + ", BinType: " + Dec(int8_t(b->BinType));
     if (Links.DunmirFormat && Links.DunmirFormat())
         hint += (seven ? " , Wendix:" : " , Wendix: ") + b->WendixBinName +
                 (seven ? " , SAPHuman:" : " , SAPHuman: ") + b->SAPHumanBinName;

@@ -20,18 +20,17 @@ void TfrmDisplayBinsQty::BuildDesign()
 {
     using namespace vcl;
     std::vector<Row> rows = binrows::TopPanelRows<F>();
-    rows.insert(rows.end(),
-                {
-                    VCL_ROW(ctlPageControl).Align(alClient).Bounds(0, 45, 1016, 690),
-                    VCL_ROW(ctlTabPrevBinsorterInfo)
-                        .In("ctlPageControl")
-                        .Caption("Previous BinSorter"),
-                    VCL_ROW(MemoPrevBinInfo)
-                        .In("ctlTabPrevBinsorterInfo")
-                        .Color(clInfoBk)
-                        .Bounds(8, 8, 600, 620)
-                        .Init([](TMemo& m) { m.setReadOnly(true); }),
-                });
+    rows.insert(
+        rows.end(),
+        {
+            VCL_ROW(ctlPageControl).Align(alClient).Bounds(0, 45, 1016, 690),
+            VCL_ROW(ctlTabPrevBinsorterInfo).In("ctlPageControl").Caption("Previous BinSorter"),
+            VCL_ROW(MemoPrevBinInfo)
+                .In("ctlTabPrevBinsorterInfo")
+                .Color(clInfoBk)
+                .Bounds(8, 8, 600, 620)
+                .Init([](TMemo& m) { m.setReadOnly(true); }),
+        });
     for (int p = 0; p < kPages; ++p) binrows::SortPageRows(rows, this, p);
     // Beside the tape stations no test results; the "> Bin128 Qty" line shown.
     for (int p = 0; p < kPages; ++p) binrows::YieldPageRows<false>(rows, p, true);
