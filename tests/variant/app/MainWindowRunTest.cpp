@@ -364,8 +364,8 @@ TEST_F(MainWindowRunTest, EndLotSendsLeAndRunsTheAutoRunSequence)
 TEST_F(MainWindowRunTest, TheBinDisplayShowsTheSoftPlcsYieldsAndRefusesAClearLoggedOut)
 {
     Start();
-    for (const char* set : {"SET DB3.DBD84 8", "SET DB3.DBD0 1", "SET DB3.DBD296 3",
-                            "SET DB3.DBD552 2"})
+    for (const char* set :
+         {"SET DB3.DBD84 8", "SET DB3.DBD0 1", "SET DB3.DBD296 3", "SET DB3.DBD552 2"})
         ASSERT_TRUE(plc_.Command(set).ok) << set;
     const auto text = [&](const std::string& control) {
         return op_.Command("TEXT frmDisplayBinsQty " + control).text;

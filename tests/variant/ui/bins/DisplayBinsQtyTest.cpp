@@ -57,7 +57,8 @@ protected:
         };
         l.VisionConnected = [this] { return visionInUse_; };
         l.SendVisionRetest = [this](const AnsiString& id, int bin, unsigned quantity) {
-            visionFrames_.push_back(id + " " + std::to_string(bin) + " " + std::to_string(quantity));
+            visionFrames_.push_back(id + " " + std::to_string(bin) + " " +
+                                    std::to_string(quantity));
             return visionSocketActive_;
         };
         l.DunmirFormat = [this] { return dunmir_; };
@@ -69,10 +70,7 @@ protected:
         settings_.AccessLevel = int16_t(level);
     }
     // DB3's double word at a byte offset, as the soft PLC counts.
-    void Dbd(int byte, long value)
-    {
-        Set("DB3.DBD" + std::to_string(byte), long(uint32_t(value)));
-    }
+    void Dbd(int byte, long value) { Set("DB3.DBD" + std::to_string(byte), long(uint32_t(value))); }
     // Sorter bin n's yield double word.
     static int BinByte(int n) { return n <= 20 ? 4 * (n - 1) : 4 * n + 36; }
     bool Refresh()
@@ -380,8 +378,9 @@ TEST_F(VariantBinDisplay, ARejectBinIsRetestedThroughTheVisionPcAndTheSoftPlc)
     ASSERT_EQ(boxes.size(), 2u);
     EXPECT_EQ(boxes[0].text, "Are you sure want to perform Retest on Bin B1 ?");
     EXPECT_EQ(boxes[1].caption, "Test Bin Retest");
-    EXPECT_EQ(boxes[1].text, "Unable to proceed retest process with Test Bin B1 !\r\nPlease check "
-                             "for Vision connection first before proceed to retest !");
+    EXPECT_EQ(boxes[1].text,
+              "Unable to proceed retest process with Test Bin B1 !\r\nPlease check "
+              "for Vision connection first before proceed to retest !");
     EXPECT_FALSE(Sent("US 65"));
     EXPECT_TRUE(history_.empty());
     EXPECT_EQ(form_->txtMEditSortBinQty[64]->Color(), vcl::clYellow);
