@@ -416,6 +416,29 @@ void PairPageRows(std::vector<vcl::design::Row<F>>& rows)
     }
 }
 
+// Not the design's: the repaint of the counts from the worker's display state (200 ms).
+template <class F>
+vcl::design::Row<F> RefreshTimerRow(F* form)
+{
+    return KV_BIN_ROW(tmrBinRefresh).Init([form](vcl::TTimer& t) {
+        t.setInterval(200);
+        t.OnTimer = [form](vcl::TObject*) { form->RefreshBinCounts(); };
+    });
+}
+
+// The form itself: an MDI child made minimised.
+inline vcl::FormRow DisplayFormRow()
+{
+    using namespace vcl;
+    return FormRow("frmDisplayBinsQty")
+        .Caption("Machine Binning Information")
+        .FormStyle(fsMDIChild)
+        .WindowState(wsMinimized)
+        .Position(poDefault)
+        .Font("Arial", -13)
+        .Bounds(0, 0, 1024, 768);
+}
+
 #undef KV_BIN_ROW
 
 }  // namespace binrows

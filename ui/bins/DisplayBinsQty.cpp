@@ -13,7 +13,7 @@
 #include "plc/PLCHYBDB.h"
 #include "plc/PLCReadDB53.h"
 #include "sequence/CycleDisplay.h"
-#include "ui/bins/YieldPages.h"
+#include "ui/bins/BinDisplaySteps.h"
 
 #include <string>
 
@@ -310,26 +310,22 @@ bool TfrmDisplayBinsQty::UserHasLevel(int level) const
 
 bool TfrmDisplayBinsQty::CheckLevel5(const AnsiString& caption)
 {
-    if (UserHasLevel(5)) return true;
-    Box(Messages().GetMsgMasterPasswordNotValid(), caption);
-    return false;
+    return bindisplay::LevelFive(peers_.GlobalVar(), caption);
 }
 
 bool TfrmDisplayBinsQty::Confirm(const AnsiString& question)
 {
-    return vcl::Dialogs::MessageDlg(question, vcl::mtConfirmation, {vcl::mbYes, vcl::mbNo}, 0) ==
-           vcl::mrYes;
+    return bindisplay::ConfirmYes(question);
 }
 
 void TfrmDisplayBinsQty::Box(const AnsiString& text, const AnsiString& caption, int flags)
 {
-    vcl::Dialogs::MessageBox(text, caption, vcl::MB_OK | flags);
+    bindisplay::OkBox(text, caption, flags);
 }
 
 void TfrmDisplayBinsQty::History(const AnsiString& text)
 {
-    const TDateTime now = Now();
-    peers_.AddHistoryLine(DateToStr(now) + " " + TimeToStr(now) + "@# : " + text);
+    peers_.AddHistoryLine(bindisplay::HistoryLine(text));
 }
 
 // Pages 65-128 of the twin machines and 129-256 of the dual drawer hold sorter B.
@@ -591,19 +587,7 @@ bool TfrmDisplayBinsQty::RefreshYieldPages(AnsiString& alertMessage)
     const bool read = link && (type == 4 ? link->ReadYieldData256() : link->ReadYieldData());
     if (read) {
         lastYieldTotal_ = link->TotalCount;
-        TYieldPageLabels labels;
-        labels.Bins = lblBin;
-        labels.BinShares = lblpBin;
-        labels.Pairs = lblBinAB;
-        labels.PairShares = lblpBinAB;
-        labels.Others = lblGT20;
-        labels.OthersShare = lblpGT20;
-        labels.Total = lblTotal;
-        labels.Tapes = lblTS;
-        labels.TapeShares = lblpTS;
-        labels.Cycles0 = lblMachineCycles0;
-        labels.Cycles1 = lblMachineCycles1;
-        if (WriteYieldPages(labels, *link, type == 4 ? 256u : 128u)) {
+        if (WriteYieldPages(bindisplay::YieldLabelsOf(*this), *link, type == 4 ? 256u : 128u)) {
             const TYieldAlertInput input{&link->YieldCounts, link->TotalCount, &link->TapeCounts};
             result = peers_.CheckAlert(input, alertMessage);
         }

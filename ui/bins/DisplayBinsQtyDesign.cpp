@@ -318,19 +318,7 @@ void TfrmDisplayBinsQty::BuildDesign()
                            .Visible(false));
     }
 
-    // Not the design's: the repaint of the counts from the cycle's display state.
-    rows.push_back(VCL_ROW(tmrBinRefresh).Init([this](TTimer& t) {
-        t.setInterval(200);
-        t.OnTimer = [this](TObject*) { RefreshBinCounts(); };
-    }));
+    rows.push_back(binrows::RefreshTimerRow(this));
 
-    Build(*this,
-          FormRow("frmDisplayBinsQty")
-              .Caption("Machine Binning Information")
-              .FormStyle(fsMDIChild)
-              .WindowState(wsMinimized)
-              .Position(poDefault)
-              .Font("Arial", -13)
-              .Bounds(0, 0, 1024, 768),
-          rows);
+    Build(*this, binrows::DisplayFormRow(), rows);
 }

@@ -10,7 +10,7 @@
 #include "plc/PCPLC.h"
 #include "plc/PLCHYBDB.h"
 #include "plc/PLCUserSettings.h"
-#include "ui/bins/YieldPages.h"
+#include "ui/bins/BinDisplaySteps.h"
 
 #include <exception>
 #include <string>
@@ -112,12 +112,7 @@ void TfrmDisplayBinsQty::FormActivate(vcl::TObject*)
             db52->SetHandshakeWord(kPreRunWord, hyb->PreRunSetting);
             db52->SetHandshakeBit(kPreRunGroup, kPreRunMask, hyb->PreRunActive);
         }
-        if (hyb->PreRunActive) {
-            btnHYBPreRunStart->setEnabled(false);
-            btHYBManualAssign->setEnabled(true);
-            btHYBSave->setEnabled(true);
-            btHYBcancel->setEnabled(true);
-        }
+        if (hyb->PreRunActive) bindisplay::ShowPreRunRunning(*this);
         ColourHYBAssignEdits(false);
     } else {
         tsHYB->setTabVisible(false);
@@ -154,28 +149,22 @@ AnsiString TfrmDisplayBinsQty::SorterLabel(int machineType, unsigned bin)
 
 bool TfrmDisplayBinsQty::CheckLevel5(const AnsiString& caption)
 {
-    const TGlobalVariable* g = Links.Settings;
-    if (g && g->PasswordOk && g->AccessLevel >= 5) return true;
-    Box(Messages().GetMsgMasterPasswordNotValid(), caption);
-    return false;
+    return bindisplay::LevelFive(Links.Settings, caption);
 }
 
 bool TfrmDisplayBinsQty::Confirm(const AnsiString& question)
 {
-    return vcl::Dialogs::MessageDlg(question, vcl::mtConfirmation, {vcl::mbYes, vcl::mbNo}, 0) ==
-           vcl::mrYes;
+    return bindisplay::ConfirmYes(question);
 }
 
 void TfrmDisplayBinsQty::Box(const AnsiString& text, const AnsiString& caption, int flags)
 {
-    vcl::Dialogs::MessageBox(text, caption, vcl::MB_OK | flags);
+    bindisplay::OkBox(text, caption, flags);
 }
 
 void TfrmDisplayBinsQty::History(const AnsiString& text)
 {
-    const TDateTime now = Now();
-    if (Links.AddHistoryLine)
-        Links.AddHistoryLine(DateToStr(now) + " " + TimeToStr(now) + "@# : " + text);
+    if (Links.AddHistoryLine) Links.AddHistoryLine(bindisplay::HistoryLine(text));
 }
 
 // ---- Buttons ----
@@ -394,20 +383,9 @@ bool TfrmDisplayBinsQty::RefreshYieldPages(AnsiString& alertMessage)
     TPCPLC* link = Links.Plc;
     // A failed read has shown its box and changes nothing.
     if (!link || !link->ReadYieldData()) return false;
-    TYieldPageLabels labels;
-    labels.Bins = lblBin;
-    labels.BinShares = lblpBin;
-    labels.Pairs = lblBinAB;
-    labels.PairShares = lblpBinAB;
-    labels.Others = lblGT20;
-    labels.OthersShare = lblpGT20;
+    TYieldPageLabels labels = bindisplay::YieldLabelsOf(*this);
     labels.AboveLastBin = lblBinGreaterThan128;
     labels.AboveLastBinShare = lblpBinGreaterThan128;
-    labels.Total = lblTotal;
-    labels.Tapes = lblTS;
-    labels.TapeShares = lblpTS;
-    labels.Cycles0 = lblMachineCycles0;
-    labels.Cycles1 = lblMachineCycles1;
     try {
         if (!WriteYieldPages(labels, *link, unsigned(kBins))) return false;
         return Links.CheckAlert && Links.CheckAlert(*link, alertMessage);

@@ -72,21 +72,9 @@ void TfrmDisplayBinsQty::BuildDesign()
                     VCL_ROW(btHYBcancel).In("tsHYB").Caption("Cancel").Bounds(350, 160, 100, 30),
                 });
 
-    // Not the design's: the repaint of the counts from the worker's display copy.
-    rows.push_back(VCL_ROW(tmrBinRefresh).Init([this](TTimer& t) {
-        t.setInterval(200);
-        t.OnTimer = [this](TObject*) { RefreshBinCounts(); };
-    }));
+    rows.push_back(binrows::RefreshTimerRow(this));
 
-    Build(*this,
-          FormRow("frmDisplayBinsQty")
-              .Caption("Machine Binning Information")
-              .FormStyle(fsMDIChild)
-              .WindowState(wsMinimized)
-              .Position(poDefault)
-              .Font("Arial", -13)
-              .Bounds(0, 0, 1024, 768),
-          rows);
+    Build(*this, binrows::DisplayFormRow(), rows);
     grpLastScanInfo->setTag(-1);
     ctlPageControl->setActivePage(ctlTabBinsorter[0]);
 }
