@@ -53,50 +53,11 @@ public:
     // before the forms are made (the links are bound only after); unset, type 0.
     static std::function<int()> CreationMachineType;
 
-    // ---- Top panel ----
-    vcl::TPanel* pnlTop;
-    vcl::TButton* btnClose;
-    vcl::TButton* btnExecute;
-    vcl::TGroupBox* grpLastScanInfo;
-    vcl::TLabel *lblStatus, *lblCondition, *lblActivate, *lblLastScanInfo;
-    vcl::TLabel *lblTitleTime, *lblTime, *lblTitleBinNo, *lblBinNo, *lblTitleGroup, *lblGroup,
-        *lblTitleQty, *lblQty;
-    vcl::TPageControl* ctlPageControl;
-
     // ---- Previous sorter (trolley exchange) ----
     vcl::TTabSheet* ctlTabPrevBinsorterInfo;
     vcl::TMemo* MemoPrevBinInfo;
 
-    // ---- Sort pages: ctlTabBinsorterInfo, ctlTabBinsorter33to64 ... ctlTabBinsorter97to128 ----
-    PerPage<vcl::TTabSheet> ctlTabBinsorter;
-    PerPage<vcl::TGroupBox> grpBinInfo;
-    PerPage<vcl::TPanel> pnlSinSorterQty;
-    PerPage<vcl::TLabel> lblBinDesc;
-    PerPage<vcl::TButton> btnUpdateBinNo;
-    PerPage<vcl::TComboBox> cmbBinNo;
-    PerPage<vcl::TButton> btnClearBinQty;
-    PerPage<vcl::TButton> btnSetManualScanBin;
-    PerPage<vcl::TButton> btnRetestBin;
-    PerBin<vcl::TMaskEdit> txtMEditSortBinQty;  // txtMEditSortBin<n>Qty
-    PerBin<vcl::TLabel> lblBinNos;
-    vcl::TPanel* pnlBinQty;
-    vcl::TMaskEdit* txtMEditOSQty;
-    vcl::TMaskEdit* txtMEditClearMachineQty;
-
-    // ---- Yield pages: ctlTabYieldInfo ... ctlTabYieldInfo4, and the A+B pages ----
-    PerPage<vcl::TTabSheet> ctlTabYieldInfo;
-    PerPage<vcl::TGroupBox> grpYield;
-    PerBin<vcl::TLabel> lblBinCaption;
-    PerBin<vcl::TStaticText> lblBin;
-    PerBin<vcl::TStaticText> lblpBin;
-    vcl::TStaticText *lblTotal, *lblGT20, *lblpGT20;
-    std::array<vcl::TStaticText*, 6> lblTS, lblpTS;
-    vcl::TStaticText *lblMachineCycles0, *lblMultiply, *lblMachineCycles1, *stTemp;
-    vcl::TStaticText *lblInfoBinGreaterThan128, *lblBinGreaterThan128, *lblpBinGreaterThan128;
-    std::array<vcl::TTabSheet*, 2> ctlTabYieldABInfo;
-    std::array<vcl::TGroupBox*, 2> grpYieldAB;
-    std::array<vcl::TLabel*, 64> lblBinABCaption;
-    std::array<vcl::TStaticText*, 64> lblBinAB, lblpBinAB;
+#include "ui/bins/BinDisplayMembers.h"
 
     // ---- High-yield page "HYB" ----
     vcl::TTabSheet* tsHYB;
