@@ -252,9 +252,10 @@ void TfrmDisplayBinsQty::ClearSortBin(unsigned bin)
     if (bin == 0) return;
     const AnsiString label = SorterLabel(MachineType(), bin);
     if (!Confirm("Clear Bin " + label + " quantity?")) return;
-    // The bin's next container scan may then print below the bin-full limit.
-    if (Links.SetManualScanBin) Links.SetManualScanBin(bin, true);
-    if (Links.Plc) Links.Plc->SendClearSortBinQty(int(bin));
+    // The bin's next container scan may then print below the bin-full limit; only a clear the
+    // soft PLC took marks it, so a refused one (its box shown) leaves the bin as it was.
+    if (Links.Plc && Links.Plc->SendClearSortBinQty(int(bin)) && Links.SetManualScanBin)
+        Links.SetManualScanBin(bin, true);
 }
 
 void TfrmDisplayBinsQty::RetestBinPage(int page)

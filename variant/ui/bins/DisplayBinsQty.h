@@ -84,8 +84,8 @@ public:
     void RetestBinPage(int page);
     void SetManualScanBinPage(int page);
 
-    // A double click on bin n's count edit (a single click on bin 23's): asks, flags the bin for
-    // a manual scan and clears it in the soft PLC.
+    // A double click on bin n's count edit (a single click on bin 23's): asks, clears it in the
+    // soft PLC and, once the soft PLC took the clear, flags it for a manual scan.
     void ClearSortBin(unsigned bin);
     // The count edit's tool-tip: the bin's brightness group and type, with the Dunmir option its
     // host bin names (sorter A's twin for edits 65 to 128 of machine types 1 and 2).

@@ -288,6 +288,21 @@ TEST_F(VariantBinDisplay, ABinIsClearedFromItsEditAfterAYesAtLevelFive)
     EXPECT_EQ(manualScan_[0], std::make_pair(65u, true));
     EXPECT_TRUE(history_.empty());
 
+    // A clear the soft PLC cannot take: the link's box, and the bin is not flagged.
+    plc32::BlockFault fault;
+    fault.unwritable = true;
+    ASSERT_TRUE(image_->SetFault('D', 9, fault));
+    dialogs_.clear();
+    dialogs_.answer(vcl::mrYes);
+    vcl::TMaskEdit* bin66 = form_->txtMEditSortBinQty[65];
+    bin66->OnDblClick(bin66);
+    image_->ClearFaults();
+    boxes = Boxes();
+    ASSERT_EQ(boxes.size(), 2u);
+    EXPECT_EQ(boxes[1].caption, "Manual Mode");
+    EXPECT_EQ(boxes[1].text, "Send command unsuccessful !");
+    EXPECT_EQ(manualScan_.size(), 1u);
+
     // Bin 23 asks at a single click; in machine type 1 it is A23.
     dialogs_.clear();
     dialogs_.answer(vcl::mrNo);
