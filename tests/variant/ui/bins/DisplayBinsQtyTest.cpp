@@ -11,7 +11,11 @@
 #include "plc/PCPLC.h"
 #include "plc/PLCHYBDB.h"
 #include "plc/PLCUserSettings.h"
+#include "sim/visionpc/VisionPC.h"
 #include "tests/plc/SoftPlcFixture.h"
+#include "tests/support/EventLoop.h"
+#include "tests/support/FakeLinkTimer.h"
+#include "visiontcp/VisionTCPIP.h"
 
 #include <gtest/gtest.h>
 
@@ -424,6 +428,47 @@ TEST_F(VariantBinDisplay, ARejectBinIsRetestedThroughTheVisionPcAndTheSoftPlc)
     Scans();
     EXPECT_EQ(LogCount("MAILBOX US 65"), 2u);
     EXPECT_EQ(sorter_.GetBin(65)->RetestAccumulatedCounter, 17);
+}
+
+// The vision PC's own link: while it is in use but not connected the retest stops at its box; once
+// connected to the vision PC's simulator the frame reaches it before "US" reaches the soft PLC.
+TEST_F(VariantBinDisplay, ARetestGoesToTheVisionPcOverItsLinkFirst)
+{
+    ASSERT_TRUE(sorter_.GetBin(70)->SetKind(2, "R70"));
+    sorter_.GetBin(70)->SetCurrentCounter(300);
+    visionpcsim::VisionPC pc("127.0.0.1", 0);
+    std::string error;
+    ASSERT_TRUE(pc.Start(&error)) << error;
+    TVisionTCPIP link(TVisionLinks{}, nullptr, std::make_unique<kvtest::FakeLinkTimer>(),
+                      std::make_unique<kvtest::FakeLinkTimer>());
+    link.SetIPAddress("127.0.0.1");
+    link.SetIPPort(pc.Port());
+    link.SetConnectVision(true);
+    Make(0);
+    LogIn(5);
+    form_->Links.VisionConnected = [&link] { return link.ConnectVision(); };
+    form_->Links.SendVisionRetest = [&link](const AnsiString& id, int bin, unsigned quantity) {
+        return link.SendRetest(id, bin, quantity);
+    };
+    form_->cmbBinNo[2]->setItemIndex(5);  // bin 70
+    dialogs_.answer(vcl::mrYes);
+    form_->btnRetestBin[2]->Click();
+    ASSERT_EQ(Boxes().size(), 2u);
+    EXPECT_EQ(Boxes()[1].caption, "Test Bin Retest");
+    EXPECT_FALSE(Sent("US 70"));
+
+    link.Connect();
+    ASSERT_TRUE(kvtest::SpinUntil([&] { return link.Connected() && pc.HasHandler(); }));
+    dialogs_.clear();
+    dialogs_.answer(vcl::mrYes);
+    form_->btnRetestBin[2]->Click();
+    ASSERT_TRUE(kvtest::SpinUntil([&] { return pc.CommandCount() > 0; }));
+    const visionpcsim::Command c = pc.Commands().at(0);
+    EXPECT_EQ(c.raw, "\x02TestRetest\tBin=\"70\"\tQuantity=\"300\"\x03");
+    EXPECT_EQ(c.station, "Test");
+    EXPECT_TRUE(Sent("US 70"));
+    EXPECT_EQ(sorter_.GetBin(70)->RetestAccumulatedCounter, 300);
+    EXPECT_EQ(Boxes().size(), 1u);
 }
 
 // ---- Hints ----
