@@ -22,8 +22,8 @@ inline AuditCollector& Audit()
     return collector;
 }
 
-// Each line from `window` on ("Module Setup", "System Setup"), after its stamp and the empty
-// staff ID and operator name (all lines of one OK share them).
+// Each line from `window` on ("Module Setup", "System Setup"; "" for any), after its stamp and the
+// empty staff ID and operator name (all lines of one OK share them).
 inline std::vector<std::string> AuditTails(const std::string& window)
 {
     std::vector<std::string> tails;
