@@ -273,3 +273,13 @@ bool CloseReassignmentForScannedBin(int sortBin, int machineType)
     }
     return closed;
 }
+
+bool CloseReassignmentOfDrawer(int drawer, int sortBin)
+{
+    TReassignBinDialog* w = drawer == 0   ? static_cast<TReassignBinDialog*>(frmReassignBin)
+                            : drawer == 1 ? frmReassignBinR61AB
+                                          : nullptr;
+    if (!w || !w->Visible() || w->SortBin() != sortBin) return false;
+    w->Close();
+    return true;
+}

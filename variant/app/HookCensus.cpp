@@ -69,6 +69,11 @@ void LinksStructs(std::vector<HookState>& out)
         prefix = "TMainThreadHost::";
 #include "sequence/MainThreadHost.def"
     }
+    if (frmMainForm) {
+        const THandheldScanLinks& l = frmMainForm->BinScans.Links;
+        prefix = "THandheldScanLinks::";
+#include "ui/main/HandheldScanLinks.def"
+    }
     if (frmManualMode) {
         const TManualModeLinks& l = frmManualMode->Links;
         prefix = "TManualModeLinks::";

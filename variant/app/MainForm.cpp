@@ -15,6 +15,8 @@
 #include "core/GlobalVariable.h"
 #include "core/StringTable.h"
 #include "plc/PCPLC.h"
+#include "links/scan/CommHandheldScanner.h"
+#include "plc/PLCHYBDB.h"
 #include "plc/PLCReadDB53.h"
 #include "plc/PLCUserSettings.h"
 #include "platform/registry/Registry.h"
@@ -44,6 +46,9 @@ TfrmMainForm::TfrmMainForm(vcl::TComponent* owner)
       barMainStatusBar(new vcl::TStatusBar(this))
 {
     setName("frmMainForm");
+    HandheldScanner = std::make_unique<TCommHandheldScanner>(this);
+    HandheldScanner->setName("HandheldScanner");
+    BinScans.Bind(*HandheldScanner);
     sysMasterTimer->setName("sysMasterTimer");
     sysMasterTimer->setInterval(1000);
     sysMasterTimer->OnTimer = [this](vcl::TObject* sender) { sysMasterTimerTimer(sender); };
@@ -81,6 +86,7 @@ void TfrmMainForm::FormCreate(vcl::TObject*)
     PLCUserSettings->Activate();
     PLCReadDB53 = std::make_unique<CPLCReadDB53>();
     PLCReadDB53->Activate();
+    PLCHYBDB = std::make_unique<CPLCHYBDB>();
     MakeMachineData(*this);
     GlobalVariable->PasswordOk = false;
     GlobalVariable->AccessLevel = 0;
@@ -125,6 +131,7 @@ void TfrmMainForm::FormDestroy(vcl::TObject*)
     Destroying = true;
     StopMainThread();
     StopExchange();
+    PLCHYBDB.reset();
 }
 
 namespace {

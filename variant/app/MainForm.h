@@ -4,6 +4,7 @@
 #include "platform/vcl/Forms.h"
 #include "platform/vcl/Menus.h"
 #include "platform/vcl/StdCtrls.h"
+#include "ui/main/HandheldScans.h"
 
 #include <array>
 #include <functional>
@@ -11,7 +12,9 @@
 
 class CLogStrings;
 class TStringList;
+class CPLCHYBDB;
 class CPLCReadDB53;
+class TCommHandheldScanner;
 class CPLCUserSettings;
 class CStringTable;
 class TGlobalVariable;
@@ -50,6 +53,12 @@ public:
     // DB52 and DB53 as the tester form and its hand-over thread use them, activated.
     std::unique_ptr<CPLCUserSettings> PLCUserSettings;
     std::unique_ptr<CPLCReadDB53> PLCReadDB53;
+    // The high-yield containers' block, read and sent at the window's creation.
+    std::unique_ptr<CPLCHYBDB> PLCHYBDB;
+    // The handheld bin scanner (the system setup opens its port) and its scans
+    // (ui/main/HandheldScans.*), whose events it fires.
+    std::unique_ptr<TCommHandheldScanner> HandheldScanner;
+    THandheldScans BinScans;
     std::unique_ptr<TCycleDisplay> CycleDisplay;
     std::unique_ptr<TThreadMain> ThreadMain;
     // The machine data's "MACHINEREPORT" log sink and its lines.
