@@ -46,7 +46,9 @@ void BindHandheldScans(THandheldScanLinks& l)
                    ? TfrmVarianceCount->VarianceCount->NoOfBinPerTwinRVSorter
                    : 64;
     };
-    l.QmHostActivated = [] { return frmTester && frmTester->QMLink && frmTester->QMLink->Activate; };
+    l.QmHostActivated = [] {
+        return frmTester && frmTester->QMLink && frmTester->QMLink->Activate;
+    };
     l.DunmirFormat = [] {
         return frmTester && frmTester->QuelmMaster && frmTester->QuelmMaster->ActivateDunmirFormat;
     };

@@ -191,9 +191,9 @@ void THandheldScans::SortBin(const char* letter, bool sideB, const AnsiString& t
 
     if (endLot && bb->DisplayBinCategoryInfoAtEndLotBinScan && bin->BinType > 1 &&
         s.GoodBinsWaiting()) {
-        const char* caption = !sideB                     ? "Bin Scan A"
+        const char* caption = !sideB                  ? "Bin Scan A"
                               : L == "D" && type == 1 ? "Bin Scan D"
-                                                         : "Bin Scan B";
+                                                      : "Bin Scan B";
         Box("Good Bin still exist in list !!\r\nPlease proceed to scan good bin first before scan "
             "reject bin !!",
             caption, vcl::MB_ICONWARNING);
@@ -202,8 +202,8 @@ void THandheldScans::SortBin(const char* letter, bool sideB, const AnsiString& t
     bool printer2 = false;
     if (s.Printer(sideB, printer2)) {
         s.Condition("Printing...");
-        const AnsiString caption = printer2 && L == "B" ? "Barcode Printer B Connection"
-                                                        : "Barcode Printer Connection";
+        const AnsiString caption =
+            printer2 && L == "B" ? "Barcode Printer B Connection" : "Barcode Printer Connection";
         if (!bb->PrintScannedBinLabel(printer2, !endLot, Call(Links.MachineID),
                                       Call(Links.ChipType), binText, q, name, lotNo, loc))
             return s.PrinterProblem(caption, endLot ? "Ready" : "Printing problem");

@@ -5,6 +5,7 @@
 #include "core/StringTable.h"
 #include "dblink/BinBarcode.h"
 #include "links/scan/CommHandheldScanner.h"
+#include "machinelog/TrolleyExchangeForm.h"
 #include "model/Bin.h"
 #include "model/BinSorter.h"
 #include "model/OtherRejectBin.h"
@@ -168,14 +169,14 @@ TEST_F(VariantHandheldScans, SortBinScansGiveTheirLabelClearAndCondition)
         const char* box;  // the caption of the box shown, "" for none
     };
     const Case cases[] = {
-        {"full", 0, false, false, false, 100, "Bin A7", "binbag_7.prn", "US 7", "Ready",
-         "7|G7|100", ""},
+        {"full", 0, false, false, false, 100, "Bin A7", "binbag_7.prn", "US 7", "Ready", "7|G7|100",
+         ""},
         {"drawer A lettered", 2, false, false, false, 150, "Bin A7", "binbag_A7.prn", "US 7",
          "Ready", "A7|G7|150", ""},
         {"one below", 0, false, false, false, 99, "Bin A7", "", "",
          "Cannot print: Requested bin qty < bin full limit", "", ""},
-        {"below but flagged", 0, false, true, false, 5, "Bin A7", "*", "US 7", "Ready",
-         "7|G7|5", ""},
+        {"below but flagged", 0, false, true, false, 5, "Bin A7", "*", "US 7", "Ready", "7|G7|5",
+         ""},
         {"running, flagged", 0, true, true, false, 100, "Bin A7", "", "",
          "Cannot scan: Machine not stopped!", "", "Bin Barcode Scanner - Manual Scan"},
         {"running end lot", 0, true, false, true, 100, "Bin A7", "", "",
@@ -184,8 +185,8 @@ TEST_F(VariantHandheldScans, SortBinScansGiveTheirLabelClearAndCondition)
          "Ready", "7|G7|100", ""},
         {"end lot below limit", 0, false, false, true, 5, "Bin A7", "bin_7.prn", "US 7", "Ready",
          "7|G7|5", ""},
-        {"B on type 2", 2, false, false, false, 100, "Bin B5", "*", "US 69", "Ready",
-         "B5|G69|100", ""},
+        {"B on type 2", 2, false, false, false, 100, "Bin B5", "*", "US 69", "Ready", "B5|G69|100",
+         ""},
         {"D running on type 2, flagged", 2, true, true, false, 100, "Bin D5", "", "",
          "Cannot scan: Machine not stopped!", "", "BinD Barcode Scanner - Manual Scan"},
         {"B on type 0", 0, false, false, false, 100, "Bin B5", "", "", "", "", ""},
@@ -222,7 +223,8 @@ TEST_F(VariantHandheldScans, SortBinScansGiveTheirLabelClearAndCondition)
         }
         EXPECT_EQ(condition_, c.condition);
         EXPECT_EQ(panel_, c.panel);
-        EXPECT_EQ(Captions(), *c.box ? std::vector<std::string>{c.box} : std::vector<std::string>{});
+        EXPECT_EQ(Captions(),
+                  *c.box ? std::vector<std::string>{c.box} : std::vector<std::string>{});
         if (std::string(c.condition) == "Ready" && !c.endLot)
             EXPECT_FALSE(barcode_.IsManualScanBin(bin));
         if (c.endLot && !c.running) {
@@ -230,6 +232,89 @@ TEST_F(VariantHandheldScans, SortBinScansGiveTheirLabelClearAndCondition)
             EXPECT_EQ(dialogClosed_, 1);
         }
     }
+}
+
+TEST_F(VariantHandheldScans, ABinWithoutItsDefinitionIsAskedAgainOverItsLinkAndScanned)
+{
+    struct Case {
+        int machineType;
+        bool qmHost, dunmir;
+        const char* scan;
+        const char* requery;
+        const char* command;
+    };
+    const Case cases[] = {
+        {0, false, false, "Bin A20", "dadudo mainform->scanner", "US 20"},
+        {0, true, false, "Bin C20", "tcp dadudo mainform->scanner", "US 20"},
+        {1, true, true, "Bin B20", "tcp dunmir mainform->scannerB", "US 84"},
+        {2, false, false, "Bin D20", "dadudo mainform->scannerD/R61AB", "US 84"},
+    };
+    scans_.Links.IssueTcpDadudoCommand = [this](const AnsiString& s) {
+        requeries_.push_back("tcp dadudo " + s);
+    };
+    scans_.Links.IssueTcpDunmirCommand = [this](const AnsiString& s) {
+        requeries_.push_back("tcp dunmir " + s);
+    };
+    bool qmHost = false, dunmir = false;
+    scans_.Links.QmHostActivated = [&qmHost] { return qmHost; };
+    scans_.Links.DunmirFormat = [&dunmir] { return dunmir; };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.scan);
+        machineType_ = c.machineType;
+        qmHost = c.qmHost;
+        dunmir = c.dunmir;
+        requeries_.clear();
+        sorter_.GetBin(20)->CounterCurrent = 100;
+        sorter_.GetBin(84)->CounterCurrent = 100;
+        const size_t commands = Commands().size();
+        Scan(c.scan);
+        EXPECT_EQ(requeries_, std::vector<AnsiString>{c.requery});
+        ASSERT_EQ(Commands().size(), commands + 1);
+        EXPECT_EQ(Commands().back(), c.command);
+        EXPECT_EQ(condition_, "Ready");
+    }
+    // The twin machine's side B: bin 20 + 64 counts, bin 20 names, host-link side 2's lot.
+    sorter_.GetBin(20)->SetBinName("G20");
+    machineType_ = 1;
+    sorter_.GetBin(84)->CounterCurrent = 100;
+    Scan("Bin B20");
+    EXPECT_EQ(panel_, "B20|G20|100");
+    const std::vector<std::string> printed = Jobs(printerA_, 5);
+    ASSERT_EQ(printed.size(), 5u);
+    EXPECT_NE(printed.back().find("\"LOTB\""), std::string::npos);
+    // While the machine runs, the missing definition refuses the scan.
+    sorter_.GetBin(20)->SetBinName("");
+    pcplc_.MachineStopped = false;
+    dialogs_.clear();
+    Scan("Bin B20");
+    EXPECT_EQ(Captions(),
+              std::vector<std::string>{"BinB Barcode Scanner - Bin Definition Missing"});
+    EXPECT_EQ(condition_, "Cannot scan: Machine not stopped, requery!");
+}
+
+TEST_F(VariantHandheldScans, AtTheEndOfALotARejectBinWaitsForTheGoodBins)
+{
+    barcode_.DisplayBinCategoryInfoAtEndLotBinScan = true;
+    sorter_.GetBin(12)->BinType = 2;
+    sorter_.GetBin(7)->BinType = 1;
+    stBinBarcode good, reject;
+    good.BinName = "7";
+    reject.BinName = "12";
+    reject.Category = 2;
+    barcode_.AddPendingBinWithCategory(good, false);
+    barcode_.AddPendingBinWithCategory(reject, true);
+    barcode_.SetEndLotState();
+    printBin_.MemoBinInfo->Lines()->Clear();
+    for (int i = 0; i < barcode_.GetPendingBinList().Count(); ++i)
+        printBin_.MemoBinInfo->Lines()->Add(barcode_.GetPendingBinList()[i]);
+    Scan("Bin A12");
+    EXPECT_EQ(Captions(), std::vector<std::string>{"Bin Scan A"});
+    EXPECT_TRUE(Commands().empty());
+    Scan("Bin A7");
+    Scan("Bin A12");
+    EXPECT_EQ(Commands(), (std::vector<std::string>{"US 7", "US 12"}));
+    EXPECT_TRUE(barcode_.IsScanListEmpty());
+    EXPECT_EQ(dialogClosed_, 1);
 }
 
 TEST_F(VariantHandheldScans, SideBPrintsOnPrinterBAndLongTextsTakeTwoLines)
@@ -266,8 +351,8 @@ TEST_F(VariantHandheldScans, TheEmptiedBinsScanClosesTheReassignmentWindowThatWa
     TfrmReassignBinR61AB drawerB(nullptr);
     frmReassignBin = &drawerA;
     frmReassignBinR61AB = &drawerB;
-    for (TReassignBinDialog* w : {static_cast<TReassignBinDialog*>(&drawerA),
-                                  static_cast<TReassignBinDialog*>(&drawerB)}) {
+    for (TReassignBinDialog* w :
+         {static_cast<TReassignBinDialog*>(&drawerA), static_cast<TReassignBinDialog*>(&drawerB)}) {
         w->Links.Sorter = &sorter_;
         w->Links.PLCLink = &pcplc_;
         w->Links.MachineType = [this] { return machineType_; };
@@ -322,6 +407,36 @@ TEST_F(VariantHandheldScans, APreviousTrolleysLabelPrintsFromItsRecordWithoutACl
     EXPECT_EQ(Commands(), std::vector<std::string>{"US 7"});
 }
 
+TEST_F(VariantHandheldScans, TrolleyLabelsRegisterTheLotsTrolleysOnlyUntilBothAreTaken)
+{
+    CBinBarcodeTrolleys trolleys;
+    trolleys.ActivateTrolleyExchange = true;
+    trolleys.ActivateScanner = true;
+    trolleys.SuccessfulRegisterTrolleyID = false;
+    trolleys.PrevLotTrolley = {"C", "D"};
+    TTrolleyExchangeWiring& w = TfrmTrolleyExchange::Wiring();
+    w.MachineType = [] { return 2; };
+    w.Trolleys = [&trolleys] { return &trolleys; };
+    TfrmTrolleyExchange window(nullptr);
+    scans_.Links.TrolleyBarcodeReceived = [&window](const AnsiString& code) {
+        window.TrolleyBarcodeReceived(code);
+    };
+    Scan("TR064A1");
+    EXPECT_TRUE(window.Visible());
+    EXPECT_EQ(window.txtEditTrolleyA->Text(), "A");
+    Scan("TR064D1");
+    EXPECT_EQ(trolleys.GetTrolleyID(1), "");  // D was the previous lot's
+    EXPECT_EQ(Captions(), std::vector<std::string>{"Trolley ID B1"});
+    Scan("TR064B1");
+    EXPECT_TRUE(trolleys.SuccessfulRegisterTrolleyID);
+    EXPECT_FALSE(window.Visible());
+    // Registered: a further trolley label is not looked at.
+    Scan("TR064C1");
+    EXPECT_FALSE(window.Visible());
+    EXPECT_EQ(trolleys.GetTrolleyID(0), "A");
+    w = {};
+}
+
 TEST_F(VariantHandheldScans, RejectBinScansAskForTheRetestAndClearTheirBin)
 {
     others_.GetBin(12)->CounterCurrent = 30;
@@ -369,8 +484,8 @@ TEST_F(VariantHandheldScans, AContainerScanPrintsItsMapAndZeroesItsCountInDb84)
     Scan("Can H07");
     const std::vector<std::string> printed = Jobs(printerA_, 1);
     ASSERT_EQ(printed.size(), 1u);
-    for (const char* field : {"\"Can H7\"", "\"250\"", "\"Can H7 map Bin 12\"", "\"MAINLOT\"",
-                              "\"PBAGCan H7\""})
+    for (const char* field :
+         {"\"Can H7\"", "\"250\"", "\"Can H7 map Bin 12\"", "\"MAINLOT\"", "\"PBAGCan H7\""})
         EXPECT_NE(printed[0].find(field), std::string::npos) << field;
     EXPECT_EQ(panel_, "Can H7|Can H7 map Bin 12|250");
     EXPECT_EQ(condition_, "Ready");
