@@ -225,8 +225,9 @@ TEST_F(VariantHandheldScans, SortBinScansGiveTheirLabelClearAndCondition)
         EXPECT_EQ(panel_, c.panel);
         EXPECT_EQ(Captions(),
                   *c.box ? std::vector<std::string>{c.box} : std::vector<std::string>{});
-        if (std::string(c.condition) == "Ready" && !c.endLot)
+        if (std::string(c.condition) == "Ready" && !c.endLot) {
             EXPECT_FALSE(barcode_.IsManualScanBin(bin));
+        }
         if (c.endLot && !c.running) {
             EXPECT_TRUE(barcode_.IsScanListEmpty());
             EXPECT_EQ(dialogClosed_, 1);
