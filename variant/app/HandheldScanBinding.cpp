@@ -1,8 +1,7 @@
 // The main window's handheld scans bound to the program's windows, each looked up at the call.
 //
-// Unbound: the bin barcode (the system setup window, still a shell, owns it), the host file
-// link's machine and lot IDs (its window TfrmOrvonet is a shell) and the bin display's
-// last-scan group and previous-lot memo (the bin display is a shell).
+// Unbound: the bin barcode (the system setup window, still a shell, owns it) and the host file
+// link's machine and lot IDs (its window TfrmOrvonet is a shell).
 #include "app/HandheldScanBinding.h"
 
 #include "app/FormShells.h"
@@ -16,6 +15,7 @@
 #include "plc/PLCHYBDB.h"
 #include "qmhost/QMTCPIP.h"
 #include "reports/VarianceCount.h"
+#include "ui/bins/DisplayBinsQty.h"
 #include "ui/lot/StartLot.h"
 #include "ui/main/PrintBin.h"
 
@@ -68,6 +68,20 @@ void BindHandheldScans(THandheldScanLinks& l)
     };
     l.TrolleyBarcodeReceived = [](const AnsiString& code) {
         if (frmTrolleyExchange) frmTrolleyExchange->TrolleyBarcodeReceived(code);
+    };
+    // The bin display's last-scan group and its page "Previous BinSorter".
+    l.SetCondition = [](const AnsiString& text) {
+        if (frmDisplayBinsQty) frmDisplayBinsQty->lblCondition->setCaption(text);
+    };
+    l.ShowLastScan = [](const TLastScan& s) {
+        if (!frmDisplayBinsQty) return;
+        frmDisplayBinsQty->lblTime->setCaption(s.Time);
+        frmDisplayBinsQty->lblBinNo->setCaption(s.BinNo);
+        frmDisplayBinsQty->lblGroup->setCaption(s.Group);
+        frmDisplayBinsQty->lblQty->setCaption(s.Qty);
+    };
+    l.PrevLotMemo = []() -> vcl::TMemo* {
+        return frmDisplayBinsQty ? frmDisplayBinsQty->MemoPrevBinInfo : nullptr;
     };
     l.PendingMemo = []() -> vcl::TMemo* {
         return TfrmPrintBin ? TfrmPrintBin->MemoBinInfo : nullptr;

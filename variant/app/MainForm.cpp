@@ -109,6 +109,11 @@ void TfrmMainForm::FormShow(vcl::TObject*)
     OpenDevicePorts();
     starttest::Trace("show ports opened");
     StartMainThread();
+    // The production screen: the bin display, as no detaper is on (the detape window is a shell).
+    if (frmDisplayBinsQty) {
+        frmDisplayBinsQty->Show();
+        frmDisplayBinsQty->setWindowState(vcl::wsMaximized);
+    }
     StartExchange(*this);
 }
 

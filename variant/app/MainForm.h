@@ -53,7 +53,7 @@ public:
     // DB52 and DB53 as the tester form and its hand-over thread use them, activated.
     std::unique_ptr<CPLCUserSettings> PLCUserSettings;
     std::unique_ptr<CPLCReadDB53> PLCReadDB53;
-    // The high-yield containers' block, read and sent at the window's creation.
+    // The high-yield containers' block (DB84 to DB88), the bin display's "HYB" page.
     std::unique_ptr<CPLCHYBDB> PLCHYBDB;
     // The handheld bin scanner (the system setup opens its port) and its scans
     // (ui/main/HandheldScans.*), whose events it fires.
