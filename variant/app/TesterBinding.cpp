@@ -16,6 +16,7 @@
 
 #include "app/ErrorMsgBinding.h"
 #include "app/ExchangeBinding.h"
+#include "app/HostLinkBinding.h"
 #include "app/MainForm.h"
 #include "app/QmHostBinding.h"
 #include "links/scan/Scanner.h"
@@ -71,6 +72,8 @@ TTesterFormLinks TesterProgramLinks()
         return frmScanner ? frmScanner->GetTapedInQtyWithReelQty(short(station)) : AnsiString();
     };
     l.QMCombineLinks = [] { return QmCombineProgramLinks(); };
+    l.AddOnlineLine = AddHostLinkOnlineLine;
+    l.VersionText = [] { return AnsiString(TfrmMainForm::VersionText); };
     return l;
 }
 

@@ -7,6 +7,7 @@
 #include "app/ErrorMsgBinding.h"
 #include "app/ExchangeBinding.h"
 #include "app/FormShells.h"
+#include "app/HostLinkBinding.h"
 #include "app/LotDialogsBinding.h"
 #include "app/MachineLogBinding.h"
 #include "app/ManualModeBinding.h"
@@ -115,6 +116,7 @@ void Run()
     BindErrHistory();
     BindSystemLog(ProgramSettings, [] { return frmMainForm && frmMainForm->Closing; });
     BindTesterForm();
+    BindHostLinkWindow();
     BindVarianceCount();
     BindMainWindow();
     programstart::CreateForms(kCreations);
@@ -129,6 +131,7 @@ void Run()
     BindReelDialog();
     BindModuleSetup();
     BindEndLot();
+    BindHostLinkLotSteps();
     BindManualMode();
     FinishMainWindow();
     // The system test compares what the wiring left unbound with the list of hooks still to come.

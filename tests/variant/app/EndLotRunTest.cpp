@@ -2,7 +2,7 @@
 // laid out as the variant's and the SECS/GEM converter's simulator. The host's lot abort ends the
 // lot through the SECS/GEM end lot, with no question, over the program's own links: the abort is
 // acknowledged, event 102 reaches the converter and the lot's side bit of DB52 goes down in the
-// soft PLC. (The End Lot button stays disabled until the host file link can say a lot is open.)
+// soft PLC, and host-file-link side 1 closes its lot with the SECS/GEM lot end.
 #include "sim/secsgem/Converter.h"
 #include "sim/softplc/ControlClient.h"
 #include "tests/app/ProgramProcess.h"
@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdio>
 #include <string>
@@ -36,7 +37,10 @@ TEST(EndLotRunTest, TheHostsLotAbortEndsTheLotWithEvent102AndClearsTheLotsBitInD
                           "\"IPAddressA\"=\"127\"\r\n\"IPAddressB\"=\"0\"\r\n"
                           "\"IPAddressC\"=\"0\"\r\n\"IPAddressD\"=\"1\"\r\n"
                           "\"IPPort\"=dword:") +
-                  port + "\r\n\"Activate\"=dword:00000001\r\n\r\n"));
+                  port +
+                  "\r\n\"Activate\"=dword:00000001\r\n\r\n"
+                  "[HKEY_LOCAL_MACHINE\\Software\\Velmarke\\Kavron\\Orvonet\\Settings]\r\n"
+                  "\"LotID\"=\"LOTSG\"\r\n\"AllowMachineToRun\"=dword:00000001\r\n\r\n"));
     ASSERT_TRUE(plc.Command("SET DB52.DBX151.3 1").ok);
 
     apptest::Environment env = apptest::ProgramEnvironment(home);
@@ -72,6 +76,19 @@ TEST(EndLotRunTest, TheHostsLotAbortEndsTheLotWithEvent102AndClearsTheLotsBitInD
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0].text, "End lot process completed !!");
     EXPECT_EQ(boxes[0].caption, "SECSGEM - TH-QM End Lot Communication");
+    // Host-file-link side 1 ends its lot with the SECS/GEM lot end: the "ended." line in its
+    // history, its permission to run taken back and saved, the outcome in the online log.
+    const std::vector<std::string> history = apptest::ReadLines(home / "LotInfo.Log");
+    ASSERT_FALSE(history.empty());
+    EXPECT_NE(history[0].find(" - LotID LOTSG ended."), std::string::npos) << history[0];
+    const std::string side1 = "HKEY_LOCAL_MACHINE\\Software\\Velmarke\\Kavron\\Orvonet\\Settings";
+    const std::map<std::string, long> side = varianttest::ExportIntegers(home, side1);
+    ASSERT_TRUE(side.count(side1 + "\\AllowMachineToRun"));
+    EXPECT_EQ(side.at(side1 + "\\AllowMachineToRun"), 0);
+    const std::vector<std::string> online = apptest::ReadLines(home / "Orvonet.RTF");
+    EXPECT_TRUE(std::any_of(online.begin(), online.end(), [](const std::string& line) {
+        return line.find(" # OrvoNet: End Lot Process OK.") != std::string::npos;
+    }));
 }
 
 }  // namespace
