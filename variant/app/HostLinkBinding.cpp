@@ -8,6 +8,8 @@
 #include "core/GlobalVariable.h"
 #include "platform/vcl/Threads.h"
 #include "plc/PCPLC.h"
+#include "qmhost/QMCombineDatalogTCPIP.h"
+#include "qmhost/QMTCPIP.h"
 #include "hostlink/DualLotSelection.h"
 #include "hostlink/HostFileLink.h"
 #include "hostlink/LotManager.h"
@@ -60,6 +62,12 @@ bool Side1PrerunActive()
 {
     const COrvoNet* side = HostSide(1);
     return side && side->LotPrerunActive;
+}
+
+AnsiString Side1LotBinSummary(const AnsiString& extra)
+{
+    const COrvoNet* side = HostSide(1);
+    return side ? side->GetLotBinSummary(extra) : AnsiString();
 }
 
 void BindStartLotHostLink(TStartLotFormLinks& l)
@@ -115,6 +123,10 @@ void BindStartLotHostLink(TStartLotFormLinks& l)
     l.HostLinkReRegisterChipType = [] {
         if (frmOrvonet) frmOrvonet->ReRegisterChipType();
     };
+    // Side 1's lot bin summary: the bin summary box, the QM host's "PROTOCOL" with the vision
+    // PC's part.
+    l.LotBinSummary = [] { return Side1LotBinSummary(AnsiString()); };
+    l.LotBinSummaryWithVision = Side1LotBinSummary;
     // The end of a lot.
     l.Side1PrerunActive = Side1PrerunActive;
     l.ResetSide1TesterCounters = [] {
@@ -215,3 +227,33 @@ void BindHostLinkThread(TMainThreadHost& host)
 }
 
 void AddHostLinkOnlineLine(const AnsiString& line) { OnlineLine(line); }
+
+int HostPurgeDays()
+{
+    const COrvoNet* side = HostSide(1);
+    return side ? side->AutoPurgeAfterDays : 30;
+}
+
+void BindQmHostFileLink(TQMLinks& l)
+{
+    l.ProductDirectoryPath = [] {
+        const COrvoNet* side = HostSide(1);
+        return side ? side->ProductDirectoryPath : AnsiString();
+    };
+    l.AutoPurgeAfterDays = HostPurgeDays;
+    l.BuildProtocolSummary = Side1LotBinSummary;
+    l.LotPrerunActive = Side1PrerunActive;
+    l.SetLotPrerunActive = [] {
+        if (COrvoNet* side = HostSide(1)) side->SetLotPrerunActive();
+    };
+    l.ClearLotData = [] {
+        if (COrvoNet* side = HostSide(1)) side->ClearLotData();
+    };
+    l.ResetTesterCounters = [] {
+        if (COrvoNet* side = HostSide(1)) side->ResetTesterCounters();
+    };
+    // The host's pre-run end starts the host file link's lot, the bin counters cleared.
+    l.StartHostFileLot = [] {
+        if (frmOrvonet) frmOrvonet->StartNewLot();
+    };
+}

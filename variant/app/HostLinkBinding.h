@@ -3,6 +3,7 @@
 
 class COrvoNet;
 struct TMainThreadHost;
+struct TQMLinks;
 
 // Before the forms are made: the "OrvoNet Module" window's links (the tester form's sides, the
 // lot manager's current side, the serial testers, the diagnostics switch) and the lot flows'
@@ -19,3 +20,9 @@ COrvoNet* HostSide(int side);
 COrvoNet* HostLotSide();
 // A line on top of the host file link's online log.
 void AddHostLinkOnlineLine(const AnsiString& line);
+// Side 1's "AutoPurgeAfterDays" (30 before the tester form exists), the age at which the links'
+// datalog files go.
+int HostPurgeDays();
+// The QM host link's host-file-link hooks: side 1's product directory, purge age, lot summary,
+// pre-run mark, lot clearing and tester counters, and the lot start the host's pre-run end asks.
+void BindQmHostFileLink(TQMLinks& l);
