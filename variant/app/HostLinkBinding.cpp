@@ -18,6 +18,9 @@
 #include "links/tester/MC300B.h"
 #include "links/tester/Tester.h"
 #include "sequence/MainThreadHost.h"
+#include "model/CreateNewLot.h"
+#include "model/LotCombine.h"
+#include "reports/MachineStats.h"
 #include "ui/lot/Barcode.h"
 #include "ui/lot/StartLot.h"
 #include "ui/setup/ModuleSetupForm.h"
@@ -49,6 +52,14 @@ TMC300B* SerialTester(int n)
 void OnlineLine(const AnsiString& line)
 {
     if (TfrmOrvonetOnline) TfrmOrvonetOnline->AddLogLine(line);
+}
+
+bool DualLotActive() { return LotManager() && LotManager()->IsDualLotActive(); }
+
+// The side the dual-lot dialog holds: "A", "B", or empty without dual lot.
+AnsiString DialogSide()
+{
+    return frmDualLotSelection ? frmDualLotSelection->SelectedSide : AnsiString();
 }
 
 // The current side has a lot open.
@@ -87,10 +98,8 @@ void BindStartLotHostLink(TStartLotFormLinks& l)
             side->SetTester2(SerialTester(second));
         }
     };
-    l.DualLotActive = [] { return LotManager() && LotManager()->IsDualLotActive(); };
-    l.DualLotSide = [] {
-        return frmDualLotSelection ? frmDualLotSelection->SelectedSide : AnsiString();
-    };
+    l.DualLotActive = DualLotActive;
+    l.DualLotSide = DialogSide;
     l.SelectDualLotSide = [](const AnsiString& side, bool pressDialog) {
         if (pressDialog && frmDualLotSelection) {
             if (side == "A")
@@ -166,7 +175,7 @@ void BindModuleSetupHostLink(TModuleSetupFormLinks& l)
             if (COrvoNet* side = HostSide(n)) side->SetActivated(active);
         if (COrvoNet* side = HostSide(1)) side->SetDebugMode(debug);
     };
-    l.DualLotActive = [] { return LotManager() && LotManager()->IsDualLotActive(); };
+    l.DualLotActive = DualLotActive;
     l.SetDualLot = [](bool on) {
         if (CLotManager* m = LotManager()) m->SetActivated(on);
     };
@@ -204,7 +213,25 @@ void BindHostLinkLotSteps()
     }
     if (frmStartLot) BindStartLotHostLink(frmStartLot->Links);
     if (frmModuleSetupForm) BindModuleSetupHostLink(frmModuleSetupForm->Links);
-    if (frmBarcode) frmBarcode->Links.OnlineLog = OnlineLine;
+    if (frmBarcode) {
+        frmBarcode->Links.OnlineLog = OnlineLine;
+        frmBarcode->Links.DualLotSide = DialogSide;
+    }
+    if (frmCreateNewLot)
+        frmCreateNewLot->Links.DualLotRunning = [] {
+            const CLotManager* m = LotManager();
+            return m && m->IsDualLotActive() && (m->IsSideARunAllowed() || m->IsSideBRunAllowed());
+        };
+    if (frmLotCombine) {
+        frmLotCombine->Links.DualLotActive = DualLotActive;
+        frmLotCombine->Links.ChosenSide = DialogSide;
+    }
+    // The statistics' end-lot purge ages out with the host file link's own temporary copies.
+    if (frmMachineStats)
+        frmMachineStats->StatsLinks.PurgeDaysText = [] {
+            return frmOrvonet && frmOrvonet->editAutoPurge ? frmOrvonet->editAutoPurge->Text()
+                                                           : AnsiString();
+        };
 }
 
 void BindHostLinkThread(TMainThreadHost& host)
@@ -213,6 +240,8 @@ void BindHostLinkThread(TMainThreadHost& host)
         const COrvoNet* side = HostSide(1);
         return side && side->AllowMachineToRun;
     };
+    // Side 1's pre-run, named in the machine status.
+    host.LotPrerunActive = Side1PrerunActive;
     host.Side2AllowsRun = [] {
         const COrvoNet* side = HostSide(2);
         return side && side->AllowMachineToRun;
