@@ -45,9 +45,21 @@ TEST(EndLotRunTest, TheHostsLotAbortEndsTheLotWithEvent102AndClearsTheLotsBitInD
 
     apptest::Environment env = apptest::ProgramEnvironment(home);
     env["KAVRON_TEST_DIALOGS"] = (home / "dialogs.txt").string();
+    env["KAVRON_TEST_TRACE"] = (home / "trace.txt").string();
     apptest::ProgramProcess program(KAVRON_VARIANT_EXE, {}, home, env, "run.log");
     ASSERT_TRUE(kvtest::WaitFor([&] { return converter.HasHandler(); }, 60s))
         << "the program does not connect to the SECS/GEM converter";
+    // The start puts the pre-run and lot-side bits down (host-file-link side 1 has no pre-run);
+    // the lot's bit is raised again after that.
+    ASSERT_TRUE(kvtest::WaitFor(
+        [&] {
+            const std::vector<std::string> trace = apptest::ReadLines(home / "trace.txt");
+            return std::find(trace.begin(), trace.end(), "show db52 start-up bits written") !=
+                   trace.end();
+        },
+        60s));
+    EXPECT_EQ(plc.Command("GET DB52.DBX151.3").text, "0") << "the start left the lot's bit up";
+    ASSERT_TRUE(plc.Command("SET DB52.DBX151.3 1").ok);
 
     ASSERT_TRUE(converter.SendCommand("ABORT", "EQ01", "7"));
     ASSERT_TRUE(kvtest::WaitFor(

@@ -3,7 +3,7 @@
 // run and stands again, the watcher ends the lot only while host-file-link side 1 says a lot is
 // open ("AllowMachineToRun" of its settings). The end of the lot reaches the side: its history
 // "LotInfo.Log" gets the "ended." line, its gate is taken back and saved, and the online log
-// "Orvonet.RTF" tells it.
+// "Orvonet.RTF" tells it. A pre-run of side 1 raises DB52's pre-run bits at the start.
 #include "sim/softplc/ControlClient.h"
 #include "tests/app/ProgramProcess.h"
 #include "tests/variant/app/VariantRun.h"
@@ -71,7 +71,7 @@ protected:
     }
 };
 
-// The automated end lot (no question), side 1 with an open lot or with none.
+// The automated end lot (no question), side 1 with an open lot (On) or with none (Off).
 TEST_P(HostLinkRunTest, EndLotsWatcherEndsTheLotAfterTheRunOnlyWhileSideOneAllowsRunning)
 {
     const bool lotOpen = GetParam();
@@ -120,9 +120,29 @@ TEST_P(HostLinkRunTest, EndLotsWatcherEndsTheLotAfterTheRunOnlyWhileSideOneAllow
     EXPECT_EQ(FileHas(home_ / "Orvonet.RTF", " # OrvoNet: End Lot Process OK."), lotOpen);
 }
 
+// A program started while side 1 holds the QM host's pre-run (master-host options on) raises the
+// pre-run bit and both lot-side bits of DB52 at its first show.
+TEST_P(HostLinkRunTest, TheStartRaisesThePrerunBitsOnlyForSideOnesPrerun)
+{
+    const bool prerun = GetParam();
+    ASSERT_TRUE(varianttest::ImportSettings(
+        home_, std::string("[HKEY_LOCAL_MACHINE\\Software\\Velmarke\\Kavron\\QuelmMaster]\r\n"
+                           "\"Activated\"=dword:00000001\r\n\r\n[") +
+                   kSide1 + "]\r\n\"LotPrerunActive\"=dword:0000000" + (prerun ? "1" : "0") +
+                   "\r\n\r\n"));
+    for (const char* bit : {"DB52.DBX150.0", "DB52.DBX151.3", "DB52.DBX151.4"})
+        ASSERT_TRUE(plc_.Command(std::string("SET ") + bit + (prerun ? " 0" : " 1")).ok);
+    ASSERT_TRUE(StartProgram()) << "no operator socket";
+    ASSERT_TRUE(kvtest::WaitFor(
+        [&] { return FileHas(home_ / "trace.txt", "show db52 start-up bits written"); }, 60s));
+    for (const char* bit : {"DB52.DBX150.0", "DB52.DBX151.3", "DB52.DBX151.4"})
+        EXPECT_EQ(Get(bit), prerun ? 1 : 0) << bit;
+    Terminate();
+}
+
 INSTANTIATE_TEST_SUITE_P(SideOne, HostLinkRunTest, ::testing::Values(true, false),
                          [](const ::testing::TestParamInfo<bool>& info) {
-                             return info.param ? "LotOpen" : "NoLot";
+                             return info.param ? "On" : "Off";
                          });
 
 }  // namespace
