@@ -19,6 +19,7 @@
 #include "app/VisionTcpBinding.h"
 #include "hostlink/Orvonet.h"
 #include "links/vision/Vision.h"
+#include "ui/bins/DisplayBinsQty.h"
 #include "ui/lot/Barcode.h"
 #include "ui/lot/StartLot.h"
 #include "ui/setup/ModuleSetupForm.h"
@@ -136,6 +137,11 @@ void LinksStructs(std::vector<HookState>& out)
         const TBarcodeFormLinks& l = frmBarcode->Links;
         prefix = "TBarcodeFormLinks::";
 #include "ui/lot/BarcodeFormLinks.def"
+    }
+    if (frmDisplayBinsQty) {
+        const TDisplayBinsQtyLinks& l = frmDisplayBinsQty->Links;
+        prefix = "TDisplayBinsQtyLinks::";
+#include "ui/bins/DisplayBinsQtyLinks.def"
     }
     if (frmErrorMsg) {
         const TErrorMsgLinks& l = frmErrorMsg->Links;
