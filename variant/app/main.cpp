@@ -8,6 +8,7 @@
 #include "app/ErrorMsgBinding.h"
 #include "app/ExchangeBinding.h"
 #include "app/FormShells.h"
+#include "app/HostLinkBinding.h"
 #include "app/LotDialogsBinding.h"
 #include "app/MachineLogBinding.h"
 #include "app/ManualModeBinding.h"
@@ -117,6 +118,7 @@ void Run()
     BindErrHistory();
     BindSystemLog(ProgramSettings, [] { return frmMainForm && frmMainForm->Closing; });
     BindTesterForm();
+    BindHostLinkWindow();
     BindVarianceCount();
     BindMainWindow();
     PrepareBinDisplay();
@@ -133,6 +135,7 @@ void Run()
     BindModuleSetup();
     BindSystemSetup();
     BindEndLot();
+    BindHostLinkLotSteps();
     BindManualMode();
     BindBinDisplay();
     FinishMainWindow();
