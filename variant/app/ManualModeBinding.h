@@ -10,3 +10,8 @@ bool ShowManualMode(int level);
 // The caption that names lifespan counter `order` (1 to 60) on the window now; empty before the
 // window is made.
 AnsiString ManualModeLifespanLabel(int order);
+// The worker's after-run refresh of the lifespan pages: the window's own refresh (one box per
+// streak of failed reads). Nothing before the window is made.
+void RefreshManualModeLifespan();
+// Counter `order` (1 to 60) over its limit: its current-counter edit turns red.
+void ShowManualModeLifespanLimit(int order);

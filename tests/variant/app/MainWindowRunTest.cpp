@@ -16,6 +16,7 @@
 #include <csignal>
 #include <cstdio>
 #include <fstream>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -104,6 +105,30 @@ protected:
         const softplc::ControlClient::Reply r = plc_.Command("GET " + address);
         EXPECT_TRUE(r.ok) << address;
         return r.ok ? std::stol(r.text) : -1;
+    }
+
+    long Stopped() { return apptest::StatusField(plc_.Command("STATUS").text, "stopped"); }
+    // Auto, as the machine's start does it: a rising AutoRun bit, raised until the machine runs.
+    bool IntoAuto()
+    {
+        return kvtest::WaitFor(
+            [&] {
+                plc_.Command("SET DB1.DBX2.4 1");
+                plc_.Command("SYNC 2");
+                return Stopped() == 0;
+            },
+            60s);
+    }
+    // The run panel's Stop, until the soft PLC has stopped.
+    bool Stop()
+    {
+        if (!op_.Command("CLICK frmMainForm btnStopRun").ok) return false;
+        return kvtest::WaitFor(
+            [&] {
+                plc_.Command("SYNC 2");
+                return Stopped() == 1;
+            },
+            30s);
     }
 
     // Two of the program's exchanges, so its PLC link has seen what the soft PLC shows now: each
@@ -271,17 +296,7 @@ TEST_F(MainWindowRunTest, LoggedOutMenusRefuseAndExitWaitsForAStop)
     EXPECT_TRUE(
         kvtest::WaitFor([&] { return Traced("message Master password is not valid ! "); }, 30s));
 
-    const auto stopped = [&] {
-        return apptest::StatusField(plc_.Command("STATUS").text, "stopped");
-    };
-    ASSERT_TRUE(kvtest::WaitFor(
-        [&] {
-            plc_.Command("SET DB1.DBX2.4 1");
-            plc_.Command("SYNC 2");
-            return stopped() == 0;
-        },
-        60s))
-        << "the machine does not go into auto";
+    ASSERT_TRUE(IntoAuto()) << "the machine does not go into auto";
     ASSERT_TRUE(TwoExchanges());
     const auto refused = op_.Command("MENU frmMainForm mnuExit");
     ASSERT_TRUE(refused.ok) << refused.text;
@@ -291,13 +306,7 @@ TEST_F(MainWindowRunTest, LoggedOutMenusRefuseAndExitWaitsForAStop)
     EXPECT_EQ(boxes[0].text, "Machine is not STOP yet, please STOP machine before Exit KAVRON !");
     EXPECT_TRUE(op_.Command("PING").ok) << "the program went";
 
-    ASSERT_TRUE(op_.Command("CLICK frmMainForm btnStopRun").ok);
-    ASSERT_TRUE(kvtest::WaitFor(
-        [&] {
-            plc_.Command("SYNC 2");
-            return stopped() == 1;
-        },
-        30s));
+    ASSERT_TRUE(Stop());
     ASSERT_TRUE(TwoExchanges());
     const auto before = std::chrono::steady_clock::now();
     op_.Command("MENU frmMainForm mnuExit");  // the reply may not come: the program ends
@@ -305,6 +314,64 @@ TEST_F(MainWindowRunTest, LoggedOutMenusRefuseAndExitWaitsForAStop)
     EXPECT_LT(std::chrono::steady_clock::now() - before, 20s);
     const std::vector<apptest::Box> all = Boxes();
     EXPECT_EQ(all.size(), 1u) << all.back().caption << ": " << all.back().text;
+}
+
+// The worker's refresh after a run is the manual-mode window's own. The operator's refresh shows
+// test probe 3 past its limit; the run's start posts it and turns its edit red; once the machine
+// has stopped, the pages show DB18 as the soft PLC holds it then and the store has saved it.
+TEST_F(MainWindowRunTest, AfterARunTheManualModePagesShowTheSoftPlcsLifespanCounters)
+{
+    ASSERT_TRUE(varianttest::ImportSettings(
+        home_, "[" + kKavron +
+                   "\\LifeSpanCounter]\r\n\"Activated\"=dword:00000001\r\n"
+                   "\"TestProbeCounterLimit3\"=dword:000003e8\r\n"));
+    Start();
+    ASSERT_TRUE(kvtest::WaitFor([&] { return Traced("show hand-over released"); }, 60s));
+    const auto text = [&](const std::string& control) {
+        const auto r = op_.Command("TEXT frmManualMode " + control);
+        return r.ok ? r.text : "ERR " + r.text;
+    };
+    const auto colour = [&] { return op_.Command("COLOR frmManualMode txtTestProbe3").text; };
+    const std::string red = std::to_string(0x0000FF);
+    ASSERT_TRUE(plc_.Command("SET DB18.DBD8 1234").ok);  // test probe 3
+    ASSERT_TRUE(op_.Command("CLICK frmManualMode btnRefreshReadCounter").ok);
+    EXPECT_EQ(text("txtTestProbe3"), "1234");
+    EXPECT_NE(colour(), red) << "red before the run's check";
+    ASSERT_TRUE(plc_.Command("SET DB18.DBD8 1500").ok);
+    ASSERT_TRUE(plc_.Command("SET DB18.DBD56 4321").ok);  // its accumulated counter
+
+    ASSERT_TRUE(IntoAuto()) << "the machine does not go into auto";
+    EXPECT_TRUE(kvtest::WaitFor(
+        [&] {
+            const auto errors = op_.Command("LINES frmErrorMsg txtErrorMsg");
+            return errors.ok && std::any_of(errors.lines.begin(), errors.lines.end(), [](auto& l) {
+                       return l.find(
+                                  " : Test Probe 3 reach lifespan limit!! Please CHANGE "
+                                  "material!!") != std::string::npos;
+                   });
+        },
+        30s))
+        << [&] {
+               std::string all;
+               for (const std::string& l : op_.Command("LINES frmErrorMsg txtErrorMsg").lines)
+                   all += l + "\n";
+               return all;
+           }();
+    EXPECT_EQ(colour(), red);
+    EXPECT_EQ(text("txtTestProbe3"), "1234") << "refreshed while running";
+
+    ASSERT_TRUE(Stop());
+    EXPECT_TRUE(kvtest::WaitFor([&] { return text("txtTestProbe3") == "1500"; }, 30s))
+        << text("txtTestProbe3");
+    EXPECT_EQ(text("txtActualTestProbeCounter3"), "4321");
+    EXPECT_EQ(colour(), red) << "a refresh leaves the colour";
+    const std::string saved = kKavron + "\\LifeSpanCounter\\TestProbeCounterSave3";
+    EXPECT_TRUE(kvtest::WaitFor(
+        [&] {
+            return varianttest::ExportIntegers(home_, kKavron + "\\LifeSpanCounter")[saved] == 1500;
+        },
+        30s));
+    Terminate();
 }
 
 // End Lot with the shipped settings (no clear-feeding question): "LE" with "01" (the two
