@@ -1,6 +1,7 @@
 #include "app/MainForm.h"
 
 #include "app/ExchangeBinding.h"
+#include "app/MainFormBinding.h"
 #include "app/MainThreadBinding.h"
 #include "app/ErrorMsgBinding.h"
 #include "app/FormShells.h"
@@ -22,6 +23,7 @@
 #include "platform/rtl/Strings.h"
 #include "sequence/CycleDisplay.h"
 #include "sequence/ThreadMain.h"
+#include "ui/main/PlcInitialisation.h"
 
 #include <chrono>
 #include <thread>
@@ -93,6 +95,8 @@ void TfrmMainForm::FormCreate(vcl::TObject*)
     PCPLC->FeedingStop = false;
     MachineType = 0;
     ReadMachineRegistry();
+    PlcInitPending = true;
+    PlcInitCountdown = 0;
 }
 
 void TfrmMainForm::FormShow(vcl::TObject*)
@@ -103,7 +107,11 @@ void TfrmMainForm::FormShow(vcl::TObject*)
     starttest::Trace("show ports opened");
     StartMainThread();
     StartExchange(*this);
+    // The first paint starts the wait of the soft PLC's initialisation.
+    FormPaint(this);
 }
+
+void TfrmMainForm::FormPaint(vcl::TObject*) { PlcInitCountdown = 10; }
 
 // The last-use, test, retest and vision groups are saved before the thread stops, so a close
 // the thread blocks still keeps them.
@@ -221,6 +229,8 @@ void TfrmMainForm::sysMasterTimerTimer(vcl::TObject*)
     p.Items(4)->setText("T: " + PCPLC->TestTimeText());
     p.Items(5)->setText(FeatureTags + TestModeTag + SplitTag + CrossTag);
     DrawLinkRows();
+    TickPlcInitialisation(PlcInitCountdown, PlcInitPending, *PCPLC, *StringTable,
+                          VariantPlcInitSteps());
     if (!Destroying) BlinkErrorWindow();
 }
 

@@ -75,6 +75,11 @@ public:
     bool EndLotRun = false;
     // Set first thing by the destruction: the timer no longer drives other windows.
     bool Destroying = false;
+    // The soft PLC's first initialisation (master timer): pending from FormCreate until it has
+    // run with the PLC alive; every paint of the window starts its ten-tick wait again.
+    bool PlcInitPending = true;
+    int PlcInitCountdown = 0;
+    void FormPaint(vcl::TObject* Sender);
     // Busy wait of the start-up between ports; tests shorten it.
     std::function<void()> PortPause;
 

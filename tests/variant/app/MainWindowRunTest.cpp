@@ -374,6 +374,40 @@ TEST_F(MainWindowRunTest, AfterARunTheManualModePagesShowTheSoftPlcsLifespanCoun
     Terminate();
 }
 
+// Ten master-timer ticks after the start's paint the soft PLC, alive, is initialised: the
+// clear-error command "AC" goes through the mailbox; a frozen one gets the link box instead and
+// no command.
+TEST_F(MainWindowRunTest, TheSoftPlcIsInitialisedTenTicksAfterTheStart)
+{
+    Start();
+    const auto logged = [&](const std::string& line) {
+        const std::vector<std::string> lines = plc_.Command("LOG").lines;
+        return std::find(lines.begin(), lines.end(), line) != lines.end();
+    };
+    EXPECT_TRUE(kvtest::WaitFor([&] { return logged("MAILBOX AC 0"); }, 60s));
+    for (const apptest::Box& b : Boxes()) EXPECT_NE(b.caption, "PC<>PLC Link Error") << b.text;
+    Terminate();
+}
+
+TEST_F(MainWindowRunTest, AFrozenSoftPlcAtTheInitialisationGetsTheLinkBox)
+{
+    Start();
+    ASSERT_TRUE(kvtest::WaitFor([&] { return Traced("show hand-over released"); }, 60s));
+    ASSERT_TRUE(plc_.Command("FREEZE ON").ok);
+    ASSERT_TRUE(plc_.Command("LOG CLEAR").ok);
+    const auto linkBox = [&] {
+        for (const apptest::Box& b : Boxes())
+            if (b.caption == "PC<>PLC Link Error") return b.text;
+        return std::string();
+    };
+    EXPECT_TRUE(kvtest::WaitFor([&] { return !linkBox().empty(); }, 60s));
+    EXPECT_EQ(linkBox(), "There is no link between PC and PLC");
+    const std::vector<std::string> lines = plc_.Command("LOG").lines;
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), "MAILBOX AC 0"), 0);
+    ASSERT_TRUE(plc_.Command("FREEZE OFF").ok);
+    Terminate();
+}
+
 // End Lot with the shipped settings (no clear-feeding question): "LE" with "01" (the two
 // characters in the mailbox's value word) to the soft PLC, then the Auto Run sequence with its
 // history line and its own refusal (no test program verified yet).
