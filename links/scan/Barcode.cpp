@@ -19,8 +19,6 @@ TfrmBarcode* frmBarcode = nullptr;
 namespace {
 
 using G = TGlobalVariable;
-bool G::*const kActivated[] = {&G::ActivatedTS1, &G::ActivatedTS2, &G::ActivatedTS3,
-                               &G::ActivatedTS4, &G::ActivatedTS5, &G::ActivatedTS6};
 bool G::*const kScanner[] = {&G::ActivateScanner1, &G::ActivateScanner2, &G::ActivateScanner3,
                              &G::ActivateScanner4, &G::ActivateScanner5, &G::ActivateScanner6};
 bool G::*const kNewReel[] = {&G::TS1NewReel, &G::TS2NewReel, &G::TS3NewReel,
@@ -56,15 +54,8 @@ void TfrmBarcode::FormShow(vcl::TObject*)
     const TReelSetupSelection pre =
         Links.Preselection ? Links.Preselection() : TReelSetupSelection{};
     CurrentReel = pre.Reel;
-    for (auto [edit, text] :
-         {std::pair{txtEditBauNo, pre.Texts.BauNo}, std::pair{txtEditGroup, pre.Texts.Group},
-          std::pair{txtEditQty, pre.Texts.Qty}}) {
-        edit->setReadOnly(true);
-        edit->setText(text);
-    }
-    rgTapeSelection->setItemIndex(-1);
     selected_ = 0;
-    rgTapeSelection->setEnabled(true);
+    reelsetup::ShowPreselection(*this, pre.Texts.BauNo, pre.Texts.Group, pre.Texts.Qty);
 }
 
 void TfrmBarcode::FormClose(vcl::TObject*, vcl::TCloseAction& Action)
@@ -75,17 +66,8 @@ void TfrmBarcode::FormClose(vcl::TObject*, vcl::TCloseAction& Action)
 
 void TfrmBarcode::rgTapeSelectionClick(vcl::TObject*)
 {
-    rgTapeSelection->setEnabled(false);
-    const AnsiString side = Links.DualLotSide ? Links.DualLotSide() : AnsiString();
-    const int index = rgTapeSelection->ItemIndex();
-    if (index >= 0 && index <= 5) {
-        const int station = 6 - index;
-        const bool activated = Links.Settings && Links.Settings->*kActivated[station - 1];
-        if (!reelsetup::AcceptStation(station, activated, side)) rgTapeSelection->setItemIndex(-1);
-    } else {
-        rgTapeSelection->setItemIndex(-1);
-    }
-    rgTapeSelection->setEnabled(true);
+    reelsetup::TakeStationClick(*this, Links.Settings,
+                                Links.DualLotSide ? Links.DualLotSide() : AnsiString());
 }
 
 bool TfrmBarcode::ScanReelLabel(int station, bool honeywell)

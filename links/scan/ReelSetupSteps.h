@@ -7,6 +7,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <utility>
 
 namespace db {
 class TQuery;
@@ -91,6 +92,41 @@ void BuildDialog(F& form, const char* productCaption, const char* groupCaption)
 // is off or belongs to the other dual-lot side ("A": stations 1 and 2 only, "B": 3 and 4 only,
 // any side: never 5 or 6).
 bool AcceptStation(int station, bool activated, const AnsiString& side);
+
+// The dialog's showing: the preselected reel's three texts, shown only, and no station chosen.
+template <class F>
+void ShowPreselection(F& form, const AnsiString& product, const AnsiString& group,
+                      const AnsiString& quantity)
+{
+    for (auto [edit, text] :
+         {std::pair{form.txtEditBauNo, product}, std::pair{form.txtEditGroup, group},
+          std::pair{form.txtEditQty, quantity}}) {
+        edit->setReadOnly(true);
+        edit->setText(text);
+    }
+    form.rgTapeSelection->setItemIndex(-1);
+    form.rgTapeSelection->setEnabled(true);
+}
+
+// A click on the radio group: the station stays chosen only when it may take the reel (settings
+// of either program's kind, with ActivatedTS1..6). The group is held while the refusal shows.
+template <class F, class Settings>
+void TakeStationClick(F& form, const Settings* settings, const AnsiString& side)
+{
+    const bool Settings::*const activated[] = {&Settings::ActivatedTS1, &Settings::ActivatedTS2,
+                                               &Settings::ActivatedTS3, &Settings::ActivatedTS4,
+                                               &Settings::ActivatedTS5, &Settings::ActivatedTS6};
+    form.rgTapeSelection->setEnabled(false);
+    const int index = form.rgTapeSelection->ItemIndex();
+    if (index >= 0 && index <= 5) {
+        const int station = 6 - index;
+        if (!AcceptStation(station, settings && settings->*activated[station - 1], side))
+            form.rgTapeSelection->setItemIndex(-1);
+    } else {
+        form.rgTapeSelection->setItemIndex(-1);
+    }
+    form.rgTapeSelection->setEnabled(true);
+}
 
 // "Scanner port is not opened or not activated" captioned with the station's reader.
 void TellReaderNotOpen(int station, bool honeywell);

@@ -1408,10 +1408,14 @@ void tManageXmtTestResultWtPLC::DoLoggerMonitor(Job job, int station)
     const bool trigger =
         vision ? Db53Bit(8, 0) : Db53Bit(kSite[station].reqByte, kSite[station].reqBit);
     if (Expired(job)) {
-        // A monitor never ends: it starts again from waiting for the trigger to fall.
+        // A monitor never ends: its time-out only starts the count again. Sending it back to wait
+        // for the trigger to fall would drop the unit whose end of test rises in this pass or the
+        // next, about one in every hundred.
         r.PassCount = 0;
-        r.JobStep = 1;
-        return;
+        if (r.JobStep < 1 || r.JobStep > 3) {
+            r.JobStep = 1;
+            return;
+        }
     }
     switch (r.JobStep) {
         case 1:

@@ -607,17 +607,31 @@ TEST_F(ProductionRunTest, EachEndOfTestOfAFittedStationIsARecordOfTheTestBinData
     };
     const std::regex record(
         R"(^\d{4}-\d\d-\d\d \d\d:\d\d:\d\d\.\d{3}, No: \d+, UnitID: (\d+), .*Test Bin Result: (\d+)\r?$)");
+    // The hand-over thread writes DB52 whole from its own image at the end of every pass, so a
+    // byte changed behind its back comes back: from the second time on, in passes that read DB53
+    // after the test's last change. The monitor has then seen the trigger fall twice, from its
+    // step that waits for the fall through the one that waits for it to rise.
+    const auto HandOverPassesAfterAChange = [&] {
+        for (int i = 0; i < 3; ++i) {
+            const std::string own = plcControl_.Command("GET DB52.DBB0").text;
+            ASSERT_TRUE(
+                plcControl_.Command("SET DB52.DBB0 " + std::to_string(std::stoi(own) ^ 0x5A)).ok);
+            ASSERT_TRUE(kvtest::WaitFor(
+                [&] { return plcControl_.Command("GET DB52.DBB0").text == own; }, 20s));
+        }
+    };
     const std::pair<long, int> units[] = {{4711, 3}, {4712, 1}, {4713, 12}};
     for (size_t n = 0; n < std::size(units); ++n) {
         const auto [unit, bin] = units[n];
+        ASSERT_NO_FATAL_FAILURE(HandOverPassesAfterAChange());
         ASSERT_TRUE(plcControl_.Command("SET DB53.DBD124 " + std::to_string(unit)).ok);
         ASSERT_TRUE(plcControl_.Command("SET DB53.DBW112 " + std::to_string(bin)).ok);
-        // Longer than the monitor's time-out, as the PLC holds its end of test.
-        ASSERT_TRUE(plcControl_.Command("PULSE DB53.DBX2.4 150").ok);
+        // The PLC holds its end of test until the unit has moved on: here until the record is
+        // there, so a loaded machine cannot miss the signal.
+        ASSERT_TRUE(plcControl_.Command("SET DB53.DBX2.4 1").ok);
         ASSERT_TRUE(kvtest::WaitFor([&] { return records().size() == n + 1; }, 30s))
             << "unit " << unit << ": " << records().size() << " records in " << folder;
-        ASSERT_TRUE(kvtest::WaitFor(
-            [&] { return plcControl_.Command("GET DB53.DBX2.4").text == "0"; }, 20s));
+        ASSERT_TRUE(plcControl_.Command("SET DB53.DBX2.4 0").ok);
         std::smatch m;
         const std::string line = records().back();
         ASSERT_TRUE(std::regex_match(line, m, record)) << line;

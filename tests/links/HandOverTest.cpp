@@ -572,6 +572,31 @@ TEST_F(HandOverTest, AMonitorWritesOneRecordPerRisingEdge)
     EXPECT_EQ(peers_.testBinRecords, (std::vector<R>{{1, 4711u, 3}}));
 }
 
+// A monitor's time-out loses no unit: not the edge it first sees in the pass in which it times out,
+// nor one in the pass after.
+TEST_F(HandOverTest, AnEdgeAtTheMonitorsTimeOutIsStillRecorded)
+{
+    using R = std::tuple<int, uint32_t, int>;
+    engine_->SwitchTestBinLogger = true;
+    peers_.activeStation = 1;
+    Set("DB53.DBD124", 4712);
+    Set("DB53.DBW112", 7);
+    EXPECT_EQ(engine_->ArmDataLoggerMonitors(true, false), std::vector<int>{});
+    for (int late = 0; late < 2; ++late) {
+        SCOPED_TRACE(late ? "the pass after the time-out" : "the time-out's own pass");
+        peers_.testBinRecords.clear();
+        Step();
+        ASSERT_EQ(engine_->JobStep(Job::TestBinLoggerMonitor1), 2);
+        while (engine_->PassCount(Job::TestBinLoggerMonitor1) < 100) Step();
+        Step(late);
+        Set("DB53.DBX2.4", 1);
+        Step();
+        EXPECT_EQ(peers_.testBinRecords, (std::vector<R>{{1, 4712u, 7}}));
+        Set("DB53.DBX2.4", 0);
+        Step(2);
+    }
+}
+
 TEST_F(HandOverTest, ATapeDoneWithOnlyPartialReelRemovalIsAnsweredWithoutAReport)
 {
     engine_->SwitchPartialReelRemoval = true;

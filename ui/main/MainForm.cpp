@@ -14,6 +14,7 @@
 #include "core/ShowException.h"
 #include "core/StringTable.h"
 #include "platform/registry/Registry.h"
+#include "platform/registry/RegistryRecord.h"
 #include "platform/rtl/Clock.h"
 #include "platform/rtl/StringList.h"
 #include "platform/rtl/Strings.h"
@@ -331,10 +332,7 @@ constexpr const char* kMachineKey = "\\Software\\Velmarke\\Kavron\\";
 
 bool TfrmMainForm::ReadMachineRegistry()
 {
-    try {
-        TRegistry reg(KEY_ALL_ACCESS);
-        reg.setRootKey(HKEY_LOCAL_MACHINE);
-        if (!reg.OpenKey(kMachineKey, true)) return false;
+    return registry::WithKey(HKEY_LOCAL_MACHINE, kMachineKey, [this](TRegistry& reg) {
         for (auto [name, member] :
              {std::pair{"MachineType", &MachineType}, std::pair{"CustomerID", &CustomerID},
               std::pair{"LotTravelerScannerTimeOut", &LotTravelerScannerTimeOut}}) {
@@ -343,25 +341,16 @@ bool TfrmMainForm::ReadMachineRegistry()
             else
                 reg.WriteInteger(name, *member);
         }
-        return true;
-    } catch (const ERegistryException&) {
-        return false;
-    }
+    });
 }
 
 bool TfrmMainForm::WriteMachineRegistry()
 {
-    try {
-        TRegistry reg(KEY_ALL_ACCESS);
-        reg.setRootKey(HKEY_LOCAL_MACHINE);
-        if (!reg.OpenKey(kMachineKey, true)) return false;
+    return registry::WithKey(HKEY_LOCAL_MACHINE, kMachineKey, [this](TRegistry& reg) {
         reg.WriteInteger("MachineType", MachineType);
         reg.WriteInteger("CustomerID", CustomerID);
         reg.WriteInteger("LotTravelerScannerTimeOut", LotTravelerScannerTimeOut);
-        return true;
-    } catch (const ERegistryException&) {
-        return false;
-    }
+    });
 }
 
 // The handler bins read DB94 and write DB11 through the block manager, which knows only the

@@ -19,6 +19,7 @@
 #include "plc/PLCReadDB53.h"
 #include "plc/PLCUserSettings.h"
 #include "platform/registry/Registry.h"
+#include "platform/registry/RegistryRecord.h"
 #include "platform/rtl/StringList.h"
 #include "platform/rtl/Strings.h"
 #include "sequence/CycleDisplay.h"
@@ -238,10 +239,7 @@ void TfrmMainForm::sysMasterTimerTimer(vcl::TObject*)
 
 bool TfrmMainForm::ReadMachineRegistry()
 {
-    try {
-        TRegistry reg(KEY_ALL_ACCESS);
-        reg.setRootKey(HKEY_LOCAL_MACHINE);
-        if (!reg.OpenKey(kMachineKey, true)) return false;
+    return registry::WithKey(HKEY_LOCAL_MACHINE, kMachineKey, [this](TRegistry& reg) {
         if (reg.ValueExists("MachineType"))
             MachineType = reg.ReadInteger("MachineType");
         else
@@ -256,25 +254,16 @@ bool TfrmMainForm::ReadMachineRegistry()
             LotActive = reg.ReadBool("LotActive");
         else
             reg.WriteBool("LotActive", false);
-        return true;
-    } catch (const ERegistryException&) {
-        return false;
-    }
+    });
 }
 
 bool TfrmMainForm::SaveMachineState()
 {
-    try {
-        TRegistry reg(KEY_ALL_ACCESS);
-        reg.setRootKey(HKEY_LOCAL_MACHINE);
-        if (!reg.OpenKey(kMachineKey, true)) return false;
+    return registry::WithKey(HKEY_LOCAL_MACHINE, kMachineKey, [this](TRegistry& reg) {
         reg.WriteInteger("MachineType", MachineType);
         reg.WriteInteger("MachineStatus", int(std::uint16_t(MachineStatus)));
         reg.WriteBool("LotActive", LotActive);
-        return true;
-    } catch (const ERegistryException&) {
-        return false;
-    }
+    });
 }
 
 void TfrmMainForm::SetMachineStatus(short status)

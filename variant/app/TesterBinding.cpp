@@ -46,9 +46,8 @@ public:
 TTesterFormLinks TesterProgramLinks()
 {
     TTesterFormLinks l;
-    // The form raises the stop request of a link's error itself.
-    l.PostTcpIpError = [](const AnsiString& text) {
-        PostTcpIpErrorToWindow(text, "", false, false);
+    l.PostTcpIpError = [](const AnsiString& text, bool stopAndAlarm) {
+        PostTcpIpErrorToWindow(text, "", stopAndAlarm, stopAndAlarm);
     };
     l.PostExchangeError = [](bool tcpIp, const AnsiString& text) {
         (tcpIp ? PostTcpIpErrorToWindow : PostProgramErrorToWindow)(text, "", true, true);

@@ -201,6 +201,34 @@ TEST_F(MainWindowRunTest, AStartWithADownTesterLinkIsRefusedAndTellsItToConnect)
     Terminate();
 }
 
+// A tester's reply that does not begin with STX is its link's error report: in the error window
+// as TCP/IP error 1677, and it stops the machine (DB1.DBX2.0).
+TEST_F(MainWindowRunTest, AGarbledTesterReplyIsPostedAndStopsTheMachine)
+{
+    tcptester::Options o;
+    o.port = 0;
+    tcptester::TcpTester tester(o);
+    std::string error;
+    ASSERT_TRUE(tester.Start(&error)) << error;
+    ASSERT_TRUE(varianttest::ImportSettings(home_, "[" + kKavron + "\\TCPClient\\1]\r\n" +
+                                                       Address(tester.Port()) +
+                                                       "\"ConnectTester\"=dword:00000001\r\n"));
+    Start();
+    ASSERT_TRUE(kvtest::WaitFor([&] { return RowsShow("Tester A1: Connected=green"); }, 60s))
+        << LinkRows();
+    ASSERT_TRUE(TwoExchanges());
+    ASSERT_EQ(Get("DB1.DBX2.0"), 0) << "no stop request before the reply";
+    ASSERT_TRUE(tester.SendRaw("x\x03"));
+    EXPECT_TRUE(kvtest::WaitFor([&] { return Get("DB1.DBX2.0") == 1; }, 30s));
+    const auto lines = op_.Command("LINES frmErrorMsg txtErrorMsg");
+    ASSERT_TRUE(lines.ok) << lines.text;
+    ASSERT_EQ(lines.lines.size(), 1u);
+    EXPECT_NE(lines.lines[0].find("1677 : TcpIp : Tester received raw data dont begin with STX !"),
+              std::string::npos)
+        << lines.lines[0];
+    Terminate();
+}
+
 // The start's order: the ports, the worker thread, DB52's start-up bits, then the hand-over's
 // release. The SECS/GEM row shows the converter's link; the tester panels of links in use show
 // theirs, the others "Disabled".

@@ -146,12 +146,26 @@ protected:
     }
 
     // The host's recipe select, pumped until the client has answered it and the road has ended
-    // (the acknowledgement first, then whatever the road sends).
+    // (the acknowledgement first, then whatever the road sends). The client takes the host's
+    // commands one after the other, so the answer to a query sent behind the select comes when
+    // the road is over.
     void PPSelect(const std::string& params, size_t qmFrames)
     {
         ASSERT_TRUE(converter_.SendCommand("PP-SELECT", "EQ01", "5", params));
         ASSERT_TRUE(kvtest::SpinUntil([&] { return host_.LotFrameCount() >= qmFrames; }));
-        kvtest::Spin(30ms);
+        const size_t queries = QueryReplies();
+        ASSERT_TRUE(converter_.SendCommand("VID_QUERY", "EQ01", "77", "148"));
+        ASSERT_TRUE(kvtest::SpinUntil([&] { return QueryReplies() > queries; }));
+    }
+    size_t QueryReplies() const
+    {
+        size_t n = 0;
+        for (const auto& f : converter_.Frames()) n += IsQueryReply(f.raw) ? 1 : 0;
+        return n;
+    }
+    static bool IsQueryReply(const std::string& raw)
+    {
+        return raw.find("VID_QUERY_REPLY") != std::string::npos;
     }
 
     // What the QM host received, less the error reports ("E;...") the QM link sends of its
@@ -171,7 +185,7 @@ protected:
         std::vector<std::string> out;
         for (const auto& f : converter_.Frames()) {
             EXPECT_TRUE(f.accepted) << f.fault << ": " << f.raw;
-            out.push_back(f.raw.substr(1, f.raw.size() - 2));
+            if (!IsQueryReply(f.raw)) out.push_back(f.raw.substr(1, f.raw.size() - 2));
         }
         return out;
     }

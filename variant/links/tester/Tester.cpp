@@ -180,8 +180,9 @@ void TfrmTester::CreateTcpLinks()
         link->OnErrorLine = [this](const AnsiString& s, const AnsiString& t) {
             AddTCPIPErrorLine(s, t);
         };
+        // Every report of a tester link stops the machine and raises the alarm.
         link->OnTcpIpError = [this](const AnsiString& text) {
-            if (Links.PostTcpIpError) Links.PostTcpIpError(text);
+            if (Links.PostTcpIpError) Links.PostTcpIpError(text, true);
         };
         link->OnStopRequest = [this] {
             if (Links.StopRequest) Links.StopRequest();
@@ -199,8 +200,7 @@ void TfrmTester::CreateTcpLinks()
         AddDatalogErrorLine(s, t);
     };
     TcpServer->OnTcpIpError = [this](const AnsiString& text, bool stopAndAlarm) {
-        if (Links.PostTcpIpError) Links.PostTcpIpError(text);
-        if (stopAndAlarm && Links.StopRequest) Links.StopRequest();
+        if (Links.PostTcpIpError) Links.PostTcpIpError(text, stopAndAlarm);
     };
     if (TcpServer->ConnectServer) TcpServer->Open();
 }

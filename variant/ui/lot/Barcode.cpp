@@ -28,8 +28,6 @@ namespace {
 using startlot::Messages;
 
 using G = TGlobalVariable;
-bool G::*const kActivated[] = {&G::ActivatedTS1, &G::ActivatedTS2, &G::ActivatedTS3,
-                               &G::ActivatedTS4, &G::ActivatedTS5, &G::ActivatedTS6};
 bool G::*const kScanner[] = {&G::ActivateScanner1, &G::ActivateScanner2, &G::ActivateScanner3,
                              &G::ActivateScanner4, &G::ActivateScanner5, &G::ActivateScanner6};
 bool G::*const kNewReel[] = {&G::TS1NewReel, &G::TS2NewReel, &G::TS3NewReel,
@@ -92,15 +90,8 @@ void TfrmBarcode::FormShow(vcl::TObject*)
 {
     const TReelSelection pre = Links.Preselection ? Links.Preselection() : TReelSelection{};
     Selected = pre.Taping;
-    for (auto [e, text] :
-         {std::pair{txtEditBauNo, pre.ProductNo}, std::pair{txtEditGroup, pre.Grouping},
-          std::pair{txtEditQty, pre.ReelQtyText}}) {
-        e->setReadOnly(true);
-        e->setText(text);
-    }
-    rgTapeSelection->setItemIndex(-1);
     SelectedTapeStation = 0;
-    rgTapeSelection->setEnabled(true);
+    reelsetup::ShowPreselection(*this, pre.ProductNo, pre.Grouping, pre.ReelQtyText);
 }
 
 void TfrmBarcode::FormClose(vcl::TObject*, vcl::TCloseAction& Action)
@@ -117,17 +108,8 @@ void TfrmBarcode::btnCancelClick(vcl::TObject*)
 
 void TfrmBarcode::rgTapeSelectionClick(vcl::TObject*)
 {
-    rgTapeSelection->setEnabled(false);
-    const AnsiString side = Links.DualLotSide ? Links.DualLotSide() : AnsiString();
-    const int index = rgTapeSelection->ItemIndex();
-    if (index >= 0 && index <= 5) {
-        const int station = 6 - index;
-        const bool activated = Links.Settings && Links.Settings->*kActivated[station - 1];
-        if (!reelsetup::AcceptStation(station, activated, side)) rgTapeSelection->setItemIndex(-1);
-    } else {
-        rgTapeSelection->setItemIndex(-1);
-    }
-    rgTapeSelection->setEnabled(true);
+    reelsetup::TakeStationClick(*this, Links.Settings,
+                                Links.DualLotSide ? Links.DualLotSide() : AnsiString());
 }
 
 void TfrmBarcode::KeepReelLabel(int station, const AnsiString& data)
