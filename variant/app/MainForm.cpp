@@ -114,10 +114,17 @@ void TfrmMainForm::FormShow(vcl::TObject*)
 
 void TfrmMainForm::FormPaint(vcl::TObject*) { PlcInitCountdown = 10; }
 
-// The last-use, test, retest and vision groups are saved before the thread stops, so a close
-// the thread blocks still keeps them.
-void TfrmMainForm::FormClose(vcl::TObject*, vcl::TCloseAction&)
+// Closing needs a user of the Exit command's level (the host file link's restart marker, which
+// also lets it pass, has no owner in this program yet). The last-use, test, retest and vision
+// groups are saved before the thread stops, so a close the thread blocks still keeps them.
+void TfrmMainForm::FormClose(vcl::TObject*, vcl::TCloseAction& Action)
 {
+    const TGlobalVariable* g = GlobalVariable.get();
+    if (!(g && g->PasswordOk && g->AccessLevel >= mnuExit->Tag())) {
+        SetProgramMessage("Master password is not valid ! ");
+        Action = vcl::caNone;
+        return;
+    }
     if (GlobalVariable) {
         GlobalVariable->SaveLastUseData();
         GlobalVariable->SaveTestSettings();

@@ -314,8 +314,8 @@ TEST_F(MainWindowRunTest, EachChangeOfMachineStatusReachesTheHostAndTheRegistry)
 }
 
 // Logged out, every gated menu refuses in the program-message panel, SecsGem Online too though
-// its own Tag is 0. Exit while the machine runs leaves the program up with its box; Stop, and
-// Exit then ends it.
+// its own Tag is 0. Exit while the machine runs leaves the program up with its box; stopped, Exit
+// raises the alarm but the close refuses a logged-out user.
 TEST_F(MainWindowRunTest, LoggedOutMenusRefuseAndExitWaitsForAStop)
 {
     Start();
@@ -334,14 +334,23 @@ TEST_F(MainWindowRunTest, LoggedOutMenusRefuseAndExitWaitsForAStop)
     EXPECT_EQ(boxes[0].text, "Machine is not STOP yet, please STOP machine before Exit KAVRON !");
     EXPECT_TRUE(op_.Command("PING").ok) << "the program went";
 
+    // Stopped, Exit raises the stop and the alarm; the close then needs a user of Exit's level,
+    // so logged out the program stays.
     ASSERT_TRUE(Stop());
     ASSERT_TRUE(TwoExchanges());
-    const auto before = std::chrono::steady_clock::now();
-    op_.Command("MENU frmMainForm mnuExit");  // the reply may not come: the program ends
-    EXPECT_EQ(program_->Wait(), 0);
-    EXPECT_LT(std::chrono::steady_clock::now() - before, 20s);
+    ASSERT_TRUE(plc_.Command("LOG CLEAR").ok);
+    const auto exit = op_.Command("MENU frmMainForm mnuExit");
+    ASSERT_TRUE(exit.ok) << exit.text;
+    EXPECT_TRUE(kvtest::WaitFor(
+        [&] {
+            const std::vector<std::string> lines = plc_.Command("LOG").lines;
+            return std::find(lines.begin(), lines.end(), "ALARM") != lines.end();
+        },
+        30s));
+    EXPECT_TRUE(op_.Command("PING").ok) << "a logged-out close ended the program";
     const std::vector<apptest::Box> all = Boxes();
     EXPECT_EQ(all.size(), 1u) << all.back().caption << ": " << all.back().text;
+    Terminate();
 }
 
 // The worker's refresh after a run is the manual-mode window's own. The operator's refresh shows
