@@ -114,6 +114,29 @@ public:
     vcl::TMenuItem *mnuSpecial, *mnuTesterOnline, *mnuBarcode, *mnuVisionOnline, *mnuSecsGemOnline,
         *mnuOnlineManual, *mnuBinSorterQty, *mnuErrorHistory;
     vcl::TMenuItem *mnuWindow, *mnuCascade, *mnuTile;
+    // The setup windows of the Edit menu and the Hiwin tape motors, each shown modally.
+    vcl::TMenuItem *mnuProductDirectory, *mnuBinDef, *mnuReelSetup, *mnuShiftSetup, *mnuLotControl,
+        *mnuErrorMsgSetup, *mnuSystemSetup, *mnuSystemPassword, *mnuAliasMapping, *mnuCodeTable,
+        *mnuVisionBinMapSecsGemQM, *mnuOtherRejectBinMapQM, *mnuMachineParameterSetup, *mnuMotor,
+        *mnuHiwinModel, *mnuHiwinTapeMotorSetup;
+    void mnuProductDirectoryClick(vcl::TObject* Sender);
+    void mnuBinDefClick(vcl::TObject* Sender);
+    void mnuReelSetupClick(vcl::TObject* Sender);
+    void mnuShiftSetupClick(vcl::TObject* Sender);
+    void mnuLotControlClick(vcl::TObject* Sender);
+    void mnuErrorMsgSetupClick(vcl::TObject* Sender);
+    void mnuSystemSetupClick(vcl::TObject* Sender);
+    void mnuSystemPasswordClick(vcl::TObject* Sender);
+    void mnuAliasMappingClick(vcl::TObject* Sender);
+    void mnuCodeTableClick(vcl::TObject* Sender);
+    void mnuVisionBinMapSecsGemQMClick(vcl::TObject* Sender);
+    void mnuOtherRejectBinMapQMClick(vcl::TObject* Sender);
+    void mnuHiwinTapeMotorSetupClick(vcl::TObject* Sender);
+    // The gate, the opening text, the window shown modally, then what the item does after it:
+    // the program message blanked, the login ended, the children tiled.
+    enum SetupAfter : unsigned { kClearText = 1, kLogOut = 2, kTile = 4 };
+    void OpenSetup(const vcl::TMenuItem* item, const char* opening, vcl::TForm* form,
+                   unsigned after);
     void mnuStartLotClick(vcl::TObject* Sender);
     void mnuLogoutClick(vcl::TObject* Sender);
     void mnuExitClick(vcl::TObject* Sender);

@@ -323,6 +323,18 @@ TEST_F(MainWindowRunTest, LoggedOutMenusRefuseAndExitWaitsForAStop)
     ASSERT_TRUE(menu.ok) << menu.text;
     EXPECT_TRUE(
         kvtest::WaitFor([&] { return Traced("message Master password is not valid ! "); }, 30s));
+    // The setup windows: none opens (a modal one would hold the reply), none writes its text.
+    for (const char* item :
+         {"mnuProductDirectory", "mnuBinDef", "mnuReelSetup", "mnuShiftSetup", "mnuLotControl",
+          "mnuErrorMsgSetup", "mnuSystemSetup", "mnuSystemPassword", "mnuAliasMapping",
+          "mnuCodeTable", "mnuVisionBinMapSecsGemQM", "mnuOtherRejectBinMapQM",
+          "mnuHiwinTapeMotorSetup"}) {
+        const auto r = op_.Command(std::string("MENU frmMainForm ") + item);
+        EXPECT_TRUE(r.ok) << item << ": " << r.text;
+    }
+    ASSERT_TRUE(TwoExchanges());
+    for (const std::string& line : Trace())
+        EXPECT_EQ(line.find("message Opening"), std::string::npos) << line;
 
     ASSERT_TRUE(IntoAuto()) << "the machine does not go into auto";
     ASSERT_TRUE(TwoExchanges());
