@@ -96,6 +96,13 @@ public:
     void btnStopRunClick(vcl::TObject* Sender);
     void btnBowlStopClick(vcl::TObject* Sender);
     void btnEndLotClick(vcl::TObject* Sender);
+    // The references: servo (the links' unit data and the machine datalogs cleared) and stepper
+    // (the host's bin definitions asked first, then the sorters released and the links' result
+    // state cleared); each needs a stopped machine.
+    vcl::TButton* btnServoRef;
+    vcl::TButton* btnStepperRef;
+    void btnServoRefClick(vcl::TObject* Sender);
+    void btnStepperRefClick(vcl::TObject* Sender);
     // The start checks shared by Auto Run and Cycle Run; false when one refused (its message
     // shown or posted, a refused link told to connect).
     bool LinksReady();

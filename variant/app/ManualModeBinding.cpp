@@ -26,6 +26,17 @@
 #include "ui/manual/ManualMode.h"
 #include "ui/setup/ModuleSetupForm.h"
 
+void IssueHostSummary(const AnsiString& source)
+{
+    if (!frmTester) return;
+    if (!frmTester->QMLink || !frmTester->QMLink->Activate)
+        frmTester->IssueDadudoCommand(source);
+    else if (frmTester->QuelmMaster && frmTester->QuelmMaster->ActivateDunmirFormat)
+        frmTester->IssueTcpDunmirCommand(source);
+    else
+        frmTester->IssueTcpDadudoCommand(source);
+}
+
 void BindManualMode()
 {
     if (!frmManualMode) return;
@@ -49,15 +60,7 @@ void BindManualMode()
     };
     // The host's summary: the file-based link without the QM host, else the QM host's Dunmir or
     // Dadudo request.
-    l.IssueDadudoCommand = [](const AnsiString& source) {
-        if (!frmTester) return;
-        if (!frmTester->QMLink || !frmTester->QMLink->Activate)
-            frmTester->IssueDadudoCommand(source);
-        else if (frmTester->QuelmMaster && frmTester->QuelmMaster->ActivateDunmirFormat)
-            frmTester->IssueTcpDunmirCommand(source);
-        else
-            frmTester->IssueTcpDadudoCommand(source);
-    };
+    l.IssueDadudoCommand = IssueHostSummary;
     l.ReelProcessor = [](int station) -> CProcessBarcode* {
         return frmScanner ? frmScanner->Processor(station) : nullptr;
     };

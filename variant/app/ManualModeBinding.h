@@ -15,3 +15,7 @@ AnsiString ManualModeLifespanLabel(int order);
 void RefreshManualModeLifespan();
 // Counter `order` (1 to 60) over its limit: its current-counter edit turns red.
 void ShowManualModeLifespanLimit(int order);
+// The host's bin-definition summary, asked as the stepper references ask it: through the tester
+// form's host file link while the QM host link is off, else the QM host's Dunmir table (with the
+// QM master's Dunmir format) or its Dadudo summary. `source` names the caller in the log.
+void IssueHostSummary(const AnsiString& source);

@@ -457,6 +457,40 @@ TEST_F(MainWindowRunTest, AFrozenSoftPlcAtTheInitialisationGetsTheLinkBox)
     Terminate();
 }
 
+// The servo reference asks first, then needs a stopped machine: running, its refusal and no
+// request; stopped, the request bit DB9.DBX2.4 in the soft PLC.
+TEST_F(MainWindowRunTest, TheServoReferenceRunsOnlyOnAStoppedMachine)
+{
+    Start();
+    ASSERT_TRUE(kvtest::WaitFor([&] { return Traced("show hand-over released"); }, 60s));
+    const auto requested = [&] {
+        plc_.Command("SYNC 2");
+        const std::vector<std::string> lines = plc_.Command("LOG").lines;
+        return std::find(lines.begin(), lines.end(), "REQUEST DBX2.4") != lines.end();
+    };
+    ASSERT_TRUE(IntoAuto()) << "the machine does not go into auto";
+    ASSERT_TRUE(TwoExchanges());
+    ASSERT_TRUE(plc_.Command("LOG CLEAR").ok);
+    ASSERT_TRUE(op_.Command("CLICK frmMainForm btnServoRef").ok);
+    std::vector<apptest::Box> boxes = Boxes();
+    ASSERT_EQ(boxes.size(), 2u);
+    EXPECT_EQ(boxes[0].caption, "Servo Motor");
+    EXPECT_EQ(boxes[0].text, "Are you sure want to do servo motor reference ?");
+    EXPECT_EQ(boxes[1].caption, "MainForm - Servo Motor Reference");
+    EXPECT_EQ(
+        boxes[1].text,
+        "Machine is not STOP yet, please STOP machine before perform servo motor reference !");
+    ASSERT_TRUE(TwoExchanges());
+    EXPECT_FALSE(requested());
+
+    ASSERT_TRUE(Stop());
+    ASSERT_TRUE(TwoExchanges());
+    ASSERT_TRUE(op_.Command("CLICK frmMainForm btnServoRef").ok);
+    EXPECT_TRUE(kvtest::WaitFor(requested, 30s));
+    EXPECT_EQ(Boxes().size(), 3u);
+    Terminate();
+}
+
 // End Lot with the shipped settings (no clear-feeding question): "LE" with "01" (the two
 // characters in the mailbox's value word) to the soft PLC, then the Auto Run sequence with its
 // history line and its own refusal (no test program verified yet).

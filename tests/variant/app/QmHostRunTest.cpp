@@ -81,9 +81,11 @@ protected:
         return program;
     }
 
-    // Stepper reference from the manual-mode window with the Dunmir format as given: `request`
-    // the only frame to the host, then the confirmation and the soft PLC's request bit.
-    void StepperReferenceSummary(bool dunmir, const std::string& request);
+    // The stepper reference of `button` ("form control") with the Dunmir format as given:
+    // `request` the only frame to the host, then the confirmation captioned `caption` and the
+    // soft PLC's request bit.
+    void StepperReferenceSummary(const std::string& button, const std::string& caption, bool dunmir,
+                                 const std::string& request);
 
     fs::path home_;
     std::unique_ptr<kvtest::SoftPlcProcess> plcProcess_;
@@ -257,7 +259,8 @@ TEST_F(QmHostRunTest, ASingleBinMapToAnOccupiedLocationBinOpensTheReassignmentWi
 // The stepper reference of the manual-mode window asks the host for its summary before its
 // confirmation, by the QM master's Dunmir format: "DADUDO?" without it, "DUNMIR?" with it (its
 // wait box closed by the host's table). Confirmed, the reference request reaches the soft PLC.
-void QmHostRunTest::StepperReferenceSummary(bool dunmir, const std::string& request)
+void QmHostRunTest::StepperReferenceSummary(const std::string& button, const std::string& caption,
+                                            bool dunmir, const std::string& request)
 {
     qmhostsim::QmHost host("127.0.0.1", 0, 0);
     host.DunmirTable = "TYPE\tPRODUCT NO\tBRIGHTNESS GROUP\tBINNING\r\nA\tP1\tG1\t5\r\n";
@@ -272,8 +275,14 @@ void QmHostRunTest::StepperReferenceSummary(bool dunmir, const std::string& requ
     ASSERT_TRUE(started) << "no operator socket";
     apptest::ProgramProcess& program = *started;
     ASSERT_TRUE(LotChannelUp(host)) << "the program does not connect to the QM host";
+    // Two of the program's exchanges (each writes DB1.DBB2 whole, its bit 2 always set), so its
+    // PLC link knows the machine stopped.
+    for (int i = 0; i < 2; ++i) {
+        Ask("SET DB1.DBX2.2 0");
+        ASSERT_TRUE(kvtest::WaitFor([&] { return Ask("GET DB1.DBX2.2") == "1"; }, 30s));
+    }
     Ask("LOG CLEAR");
-    ASSERT_TRUE(op.Command("POST frmManualMode btnReferenceWithoutTurntable").ok);
+    ASSERT_TRUE(op.Command("POST " + button).ok);
     const auto requested = [&] {
         for (const qmhostsim::LotFrame& f : host.LotFrames())
             if (f.payload == request) return true;
@@ -290,7 +299,7 @@ void QmHostRunTest::StepperReferenceSummary(bool dunmir, const std::string& requ
         EXPECT_TRUE(f.payload == request) << "also sent: " << f.payload;
     const std::vector<apptest::Box> boxes = apptest::ReadBoxes(home_ / "dialogs.txt");
     ASSERT_FALSE(boxes.empty());
-    EXPECT_EQ(boxes.back().caption, "Manual Mode - Stepper Reference");
+    EXPECT_EQ(boxes.back().caption, caption);
     EXPECT_EQ(boxes.back().text, "Are you sure want to do stepper motor reference ?");
     program.Signal(SIGTERM);
     ASSERT_EQ(program.Wait(), 0);
@@ -298,12 +307,20 @@ void QmHostRunTest::StepperReferenceSummary(bool dunmir, const std::string& requ
 
 TEST_F(QmHostRunTest, TheStepperReferenceAsksForTheDadudoSummaryWithoutTheDunmirFormat)
 {
-    StepperReferenceSummary(false, "DADUDO?");
+    StepperReferenceSummary("frmManualMode btnReferenceWithoutTurntable",
+                            "Manual Mode - Stepper Reference", false, "DADUDO?");
 }
 
 TEST_F(QmHostRunTest, TheStepperReferenceAsksForTheDunmirTableWithTheDunmirFormat)
 {
-    StepperReferenceSummary(true, "DUNMIR?");
+    StepperReferenceSummary("frmManualMode btnReferenceWithoutTurntable",
+                            "Manual Mode - Stepper Reference", true, "DUNMIR?");
+}
+
+// The main window's stepper reference asks the host the same way.
+TEST_F(QmHostRunTest, TheMainWindowsStepperReferenceAsksTheHostByTheDunmirFormat)
+{
+    StepperReferenceSummary("frmMainForm btnStepperRef", "Stepper Motor", true, "DUNMIR?");
 }
 
 }  // namespace
