@@ -8,10 +8,12 @@
 #include "platform/vcl/StdCtrls.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <map>
 #include <memory>
+#include <thread>
 
 namespace starttest {
 namespace {
@@ -123,9 +125,11 @@ public:
 
     // "form|edit=text|...|button": each showing of the form fills the named edits (a radio
     // group takes its item's index) and clicks the named buttons ("@name" double-clicks, as a
-    // grid's row is picked), in order, as an operator would; the form's own handlers decide how
-    // it closes. A form named on several lines takes them in turn, one a showing, and keeps the
-    // last for the showings after (a second lot gets a number of its own).
+    // grid's row is picked; "~name" leaves a box that follows a peer's answer running until it
+    // closes itself or the named button shows, then presses it), in order, as an operator would;
+    // the form's own handlers decide how it closes. A form named on several lines takes them in
+    // turn, one a showing, and keeps the last for the showings after (a second lot gets a number of
+    // its own).
     void ScriptModalForm(const std::string& script)
     {
         std::vector<std::string> steps;
@@ -162,6 +166,20 @@ public:
                 if (auto* edit = dynamic_cast<vcl::TCustomEdit*>(c)) edit->setText(value);
                 if (auto* group = dynamic_cast<vcl::TRadioGroup*>(c))
                     group->setItemIndex(std::atoi(value.c_str()));
+            } else if (!step.empty() && step[0] == '~') {
+                // "~button": a box that follows a peer's answer is left to it, as an operator
+                // watches it: it closes itself, or the button shows and is pressed.
+                auto* control = dynamic_cast<vcl::TControl*>(f.FindComponent(step.substr(1)));
+                const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+                while (f.ModalResult() == vcl::mrNone &&
+                       !(control && control->Visible() && control->Enabled()) &&
+                       std::chrono::steady_clock::now() < deadline) {
+                    vcl::Application->ProcessMessages();
+                    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+                }
+                if (f.ModalResult() == vcl::mrNone && control && control->Visible() &&
+                    control->Enabled())
+                    control->Click();
             } else if (!step.empty() && step[0] == '@') {
                 // "@grid": a double click, the way a grid's current row is picked.
                 auto* control = dynamic_cast<vcl::TControl*>(f.FindComponent(step.substr(1)));

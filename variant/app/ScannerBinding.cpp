@@ -109,6 +109,7 @@ void BindScannerCombine(TQMCombineLinks& l)
 
 void BindScannerStartLot(TStartLotFormLinks& l)
 {
+    // The scanner window's barcode processor of the station stops, its reel label is emptied.
     l.ClearStationScanner = [](int station) {
         if (!frmScanner) return;
         if (CBarcodeGUI* p = frmScanner->Processor(station)) p->SetEnabled(false);

@@ -19,7 +19,6 @@
 #include "app/QmHostBinding.h"
 #include "app/ScannerBinding.h"
 #include "app/TesterBinding.h"
-#include "links/scan/Scanner.h"
 #include "core/GlobalVariable.h"
 #include "core/StringTable.h"
 #include "links/tester/MC300B.h"
@@ -114,12 +113,6 @@ void BindStartLot()
     };
     l.SecsGemActivated = [] { return SecsGemClient() && SecsGemClient()->Activate.load(); };
     l.SecsGemControlState = [] { return SecsGemClient() ? SecsGemClient()->ControlState : 0; };
-    // The scanner window's barcode processor of the station stops, its reel label is emptied.
-    l.ClearStationScanner = [](int station) {
-        if (!frmScanner) return;
-        if (CBarcodeGUI* process = frmScanner->Processor(station)) process->SetEnabled(false);
-        frmScanner->SetTapeLabelData(station, "");
-    };
     l.ClearSecsGemTapeLabel = [](int station) {
         TSecsGemTHDataClientTCPIP* c = SecsGemClient();
         if (c && c->Activate) c->SetTapeLabelData(station, "");

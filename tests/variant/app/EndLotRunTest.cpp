@@ -5,73 +5,143 @@
 // soft PLC. (The End Lot button stays disabled until the host file link can say a lot is open.)
 #include "sim/secsgem/Converter.h"
 #include "sim/softplc/ControlClient.h"
+#include "sim/visionpc/VisionPC.h"
 #include "tests/app/ProgramProcess.h"
 #include "tests/variant/app/VariantRun.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdio>
+#include <memory>
 #include <string>
+#include <vector>
 
 namespace {
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
-TEST(EndLotRunTest, TheHostsLotAbortEndsTheLotWithEvent102AndClearsTheLotsBitInDB52)
+// A client link's address rows on 127.0.0.1 and the port.
+std::string Address(int port)
 {
-    const fs::path home = apptest::FreshProgramHome();
-    secsgemsim::Converter converter("127.0.0.1", 0);
-    std::string error;
-    ASSERT_TRUE(converter.Start(&error)) << error;
-    kvtest::SoftPlcProcess plcProcess(std::vector<std::string>{"--variant"});
-    softplc::ControlClient plc;
-    ASSERT_TRUE(plc.ConnectWithin(kvtest::SoftPlcControlPath(), 20s));
-    ASSERT_TRUE(varianttest::RegisterYieldBlock(home));
-    char port[16];
-    std::snprintf(port, sizeof port, "%08x", unsigned(converter.Port()));
-    ASSERT_TRUE(varianttest::ImportSettings(
-        home, std::string("[HKEY_LOCAL_MACHINE\\Software\\Velmarke\\Kavron\\VelmSECSGEM]\r\n"
-                          "\"IPAddressA\"=\"127\"\r\n\"IPAddressB\"=\"0\"\r\n"
-                          "\"IPAddressC\"=\"0\"\r\n\"IPAddressD\"=\"1\"\r\n"
-                          "\"IPPort\"=dword:") +
-                  port + "\r\n\"Activate\"=dword:00000001\r\n\r\n"));
-    ASSERT_TRUE(plc.Command("SET DB52.DBX151.3 1").ok);
+    char hex[16];
+    std::snprintf(hex, sizeof hex, "%08x", unsigned(port));
+    return std::string(
+               "\"IPAddressA\"=\"127\"\r\n\"IPAddressB\"=\"0\"\r\n\"IPAddressC\"=\"0\"\r\n"
+               "\"IPAddressD\"=\"1\"\r\n\"IPPort\"=dword:") +
+           hex + "\r\n";
+}
 
-    apptest::Environment env = apptest::ProgramEnvironment(home);
-    env["KAVRON_TEST_DIALOGS"] = (home / "dialogs.txt").string();
-    apptest::ProgramProcess program(KAVRON_VARIANT_EXE, {}, home, env, "run.log");
-    ASSERT_TRUE(kvtest::WaitFor([&] { return converter.HasHandler(); }, 60s))
-        << "the program does not connect to the SECS/GEM converter";
+const std::string kKavron = "[HKEY_LOCAL_MACHINE\\Software\\Velmarke\\Kavron\\";
 
-    ASSERT_TRUE(converter.SendCommand("ABORT", "EQ01", "7"));
-    ASSERT_TRUE(kvtest::WaitFor(
-        [&] {
-            for (const secsgemsim::Frame& f : converter.Frames())
-                if (f.Value("EVENT_ID") == "102") return true;
-            return false;
-        },
-        30s))
-        << "no event 102";
-    EXPECT_TRUE(kvtest::WaitFor(
-        [&] {
-            const auto r = plc.Command("GET DB52.DBX151.3");
-            return r.ok && r.text == "0";
-        },
-        30s))
-        << "the lot's side bit stays up";
+class EndLotRunTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        std::string error;
+        ASSERT_TRUE(converter_.Start(&error)) << error;
+        ASSERT_TRUE(plc_.ConnectWithin(kvtest::SoftPlcControlPath(), 20s));
+        ASSERT_TRUE(varianttest::RegisterYieldBlock(home_));
+    }
 
-    program.Signal(SIGTERM);
-    ASSERT_EQ(program.Wait(), 0);
-    secsgemsim::Frame ack;
-    ASSERT_TRUE(converter.FindReply("CMD_ACK", "7", ack));
-    EXPECT_EQ(ack.Value("ECD"), "0") << ack.raw;
+    // The program on settings that connect it to the converter, and more.
+    void Start(const std::string& moreSettings = "", const std::string& modal = "")
+    {
+        ASSERT_TRUE(varianttest::ImportSettings(
+            home_, kKavron + "VelmSECSGEM]\r\n" + Address(converter_.Port()) +
+                       "\"Activate\"=dword:00000001\r\n\r\n" + moreSettings));
+        ASSERT_TRUE(plc_.Command("SET DB52.DBX151.3 1").ok);
+        apptest::Environment env = apptest::ProgramEnvironment(home_);
+        env["KAVRON_TEST_DIALOGS"] = (home_ / "dialogs.txt").string();
+        if (!modal.empty()) env["KAVRON_TEST_MODAL"] = modal;
+        program_ = std::make_unique<apptest::ProgramProcess>(
+            KAVRON_VARIANT_EXE, std::vector<std::string>{}, home_, env, "run.log");
+        ASSERT_TRUE(kvtest::WaitFor([&] { return converter_.HasHandler(); }, 60s))
+            << "the program does not connect to the SECS/GEM converter";
+    }
+
+    // The host's abort, until the lot has ended: event 102 and the side bit down, the program
+    // ended and the abort acknowledged.
+    void AbortAndEnd()
+    {
+        ASSERT_TRUE(converter_.SendCommand("ABORT", "EQ01", "7"));
+        ASSERT_TRUE(kvtest::WaitFor(
+            [&] {
+                for (const secsgemsim::Frame& f : converter_.Frames())
+                    if (f.Value("EVENT_ID") == "102") return true;
+                return false;
+            },
+            30s))
+            << "no event 102";
+        EXPECT_TRUE(kvtest::WaitFor(
+            [&] {
+                const auto r = plc_.Command("GET DB52.DBX151.3");
+                return r.ok && r.text == "0";
+            },
+            30s))
+            << "the lot's side bit stays up";
+        program_->Signal(SIGTERM);
+        ASSERT_EQ(program_->Wait(), 0);
+        secsgemsim::Frame ack;
+        ASSERT_TRUE(converter_.FindReply("CMD_ACK", "7", ack));
+        EXPECT_EQ(ack.Value("ECD"), "0") << ack.raw;
+    }
+
+    const fs::path home_ = apptest::FreshProgramHome();
+    secsgemsim::Converter converter_{"127.0.0.1", 0};
+    kvtest::SoftPlcProcess plcProcess_{std::vector<std::string>{"--variant"}};
+    softplc::ControlClient plc_;
+    std::unique_ptr<apptest::ProgramProcess> program_;
+};
+
+// The boxes and modal forms the program showed, one "caption: text" each.
+std::vector<std::string> Shown(const fs::path& home)
+{
+    std::vector<std::string> shown;
+    for (const apptest::Box& b : apptest::ReadBoxes(home / "dialogs.txt"))
+        shown.push_back(b.caption + ": " + b.text);
+    return shown;
+}
+
+const std::string kEnded = "SECSGEM - TH-QM End Lot Communication: End lot process completed !!";
+
+TEST_F(EndLotRunTest, TheHostsLotAbortEndsTheLotWithEvent102AndClearsTheLotsBitInDB52)
+{
+    ASSERT_NO_FATAL_FAILURE(Start());
+    ASSERT_NO_FATAL_FAILURE(AbortAndEnd());
     // No question: only the end of the lot.
-    const std::vector<apptest::Box> boxes = apptest::ReadBoxes(home / "dialogs.txt");
-    ASSERT_EQ(boxes.size(), 1u);
-    EXPECT_EQ(boxes[0].text, "End lot process completed !!");
-    EXPECT_EQ(boxes[0].caption, "SECSGEM - TH-QM End Lot Communication");
+    EXPECT_EQ(Shown(home_), std::vector<std::string>{kEnded});
+}
+
+// With the vision PC's TCP link connected (and no serial vision), the lot's end tells the vision
+// PC: one "<ENDLOT="true">". A vision PC with no lot of its own open refuses it; the wait box
+// says so and offers Cancel, the operator is told to end the lot at the vision PC, and the lot
+// ends all the same.
+TEST_F(EndLotRunTest, TheLotsEndTellsTheVisionPcAndARefusalIsShownWithoutStoppingIt)
+{
+    visionpcsim::VisionPC pc("127.0.0.1", 0);
+    std::string error;
+    ASSERT_TRUE(pc.Start(&error)) << error;
+    ASSERT_NO_FATAL_FAILURE(Start(kKavron + "VisionTCPClient]\r\n" + Address(pc.Port()) +
+                                      "\"ConnectVision\"=dword:00000001\r\n\r\n",
+                                  "frmVisionWait|~btnCancel"));
+    ASSERT_TRUE(kvtest::WaitFor([&] { return pc.HasHandler(); }, 60s))
+        << "the program does not connect to the vision PC";
+    ASSERT_NO_FATAL_FAILURE(AbortAndEnd());
+    std::vector<std::string> words;
+    for (const visionpcsim::Command& c : pc.Commands()) {
+        EXPECT_TRUE(c.accepted) << c.fault << ": " << c.raw;
+        words.push_back(c.word);
+    }
+    EXPECT_EQ(words, std::vector<std::string>{"ENDLOT"});
+    EXPECT_EQ(Shown(home_),
+              (std::vector<std::string>{
+                  "Vision - End Lot: frmVisionWait",
+                  "SECSGEM - TH-Vision End Lot Communication: Unable to perform vision "
+                  "end lot !\r\nPlease manually end lot from Vision !",
+                  kEnded}));
 }
 
 }  // namespace
