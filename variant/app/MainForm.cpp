@@ -10,6 +10,8 @@
 #include "links/tester/Tester.h"
 #include "links/vision/Vision.h"
 #include "model/FlexiBin.h"
+#include "ui/manual/ManualMode.h"
+#include "ui/manual/Pellax.h"
 #include "platform/vcl/Dialogs.h"
 #include "app/ReportsBinding.h"
 #include "core/LogStrings.h"
@@ -201,7 +203,24 @@ void TfrmMainForm::OpenDevicePorts()
         }
         Step();
     }
-    Step();  // the tape-motor controller's port belongs to the manual mode window
+    // The tape motors must be referenced before the first run; their controller's port is the
+    // manual mode window's.
+    if (PCPLC) PCPLC->IXEReferencePending = g->ActivateIXE;
+    if (g->ActivateIXE && frmManualMode) {
+        bool opened = false;
+        try {
+            opened = frmManualMode->VComIXE->OpenConnection();
+        } catch (const std::exception&) {
+        }
+        if (opened) {
+            frmManualMode->VComIXE->SetConnection();
+            pause();
+        } else {
+            PortBox(StringTable->GetMsgIXEPortOpenFailed(), "KAVRON");
+        }
+        frmManualMode->btnReferenceTS->setVisible(true);
+    }
+    Step();
     if (frmVision) {
         if (g->ActivateVision && !frmVision->OpenVision1Port())
             PortBox("Cannot open serial port for Vision", "Vision No.1 - Com Port");

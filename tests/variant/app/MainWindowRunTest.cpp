@@ -491,6 +491,27 @@ TEST_F(MainWindowRunTest, TheServoReferenceRunsOnlyOnAStoppedMachine)
     Terminate();
 }
 
+// With the IXE tape-motor controller activated and its port absent, the start tells it in its box
+// and goes on.
+TEST_F(MainWindowRunTest, AnActivatedIxeWhosePortDoesNotOpenIsToldAndTheStartGoesOn)
+{
+    // A first start writes the group's values; the switch is then turned on among them.
+    apptest::Environment first = apptest::ProgramEnvironment(home_);
+    first["KAVRON_RUN_SECONDS"] = "0";
+    first["KAVRON_TEST_DIALOGS"] = (home_ / "first-dialogs.txt").string();
+    ASSERT_EQ(apptest::RunToEnd(KAVRON_VARIANT_EXE, {}, home_, first), 0);
+    ASSERT_TRUE(varianttest::ImportSettings(
+        home_,
+        "[HKEY_CURRENT_USER\\Software\\ORVO\\SOFTWARE]\r\n\"ActivateIXE\"=dword:00000001\r\n"));
+    Start();
+    ASSERT_TRUE(kvtest::WaitFor([&] { return Traced("show hand-over released"); }, 60s));
+    const std::vector<apptest::Box> boxes = Boxes();
+    ASSERT_FALSE(boxes.empty());
+    EXPECT_EQ(boxes[0].caption, "KAVRON");
+    EXPECT_EQ(boxes[0].text, "Cannot open serial port for IXE ");
+    Terminate();
+}
+
 // End Lot with the shipped settings (no clear-feeding question): "LE" with "01" (the two
 // characters in the mailbox's value word) to the soft PLC, then the Auto Run sequence with its
 // history line and its own refusal (no test program verified yet).
