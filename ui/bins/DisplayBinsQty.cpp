@@ -13,6 +13,7 @@
 #include "plc/PLCHYBDB.h"
 #include "plc/PLCReadDB53.h"
 #include "sequence/CycleDisplay.h"
+#include "ui/bins/BinDisplaySteps.h"
 
 #include <string>
 
@@ -309,26 +310,22 @@ bool TfrmDisplayBinsQty::UserHasLevel(int level) const
 
 bool TfrmDisplayBinsQty::CheckLevel5(const AnsiString& caption)
 {
-    if (UserHasLevel(5)) return true;
-    Box(Messages().GetMsgMasterPasswordNotValid(), caption);
-    return false;
+    return bindisplay::LevelFive(peers_.GlobalVar(), caption);
 }
 
 bool TfrmDisplayBinsQty::Confirm(const AnsiString& question)
 {
-    return vcl::Dialogs::MessageDlg(question, vcl::mtConfirmation, {vcl::mbYes, vcl::mbNo}, 0) ==
-           vcl::mrYes;
+    return bindisplay::ConfirmYes(question);
 }
 
 void TfrmDisplayBinsQty::Box(const AnsiString& text, const AnsiString& caption, int flags)
 {
-    vcl::Dialogs::MessageBox(text, caption, vcl::MB_OK | flags);
+    bindisplay::OkBox(text, caption, flags);
 }
 
 void TfrmDisplayBinsQty::History(const AnsiString& text)
 {
-    const TDateTime now = Now();
-    peers_.AddHistoryLine(DateToStr(now) + " " + TimeToStr(now) + "@# : " + text);
+    peers_.AddHistoryLine(bindisplay::HistoryLine(text));
 }
 
 // Pages 65-128 of the twin machines and 129-256 of the dual drawer hold sorter B.
@@ -590,36 +587,7 @@ bool TfrmDisplayBinsQty::RefreshYieldPages(AnsiString& alertMessage)
     const bool read = link && (type == 4 ? link->ReadYieldData256() : link->ReadYieldData());
     if (read) {
         lastYieldTotal_ = link->TotalCount;
-        const float total = float(link->TotalCount);
-        const bool positive = total > 0;
-        // value x 100 / total, in single precision as shown; the product in 64 bits, so a bin
-        // above 21 474 836 units still shows its true share.
-        auto yield = [&](int64_t value) {
-            if (!positive) return AnsiString("NA");
-            const float y = float(double(value * 100) / double(total));
-            return FormatFloat("##0.00", double(y));
-        };
-        const unsigned bins = type == 4 ? 256u : 128u;
-        for (unsigned b = 1; b <= bins; ++b) {
-            const int32_t v = link->YieldCounts[b];
-            Put(lblBin[b - 1], Dec(v));
-            Put(lblpBin[b - 1], yield(v));
-        }
-        for (unsigned n = 1; n <= 64; ++n) {
-            const int64_t sum = int64_t(link->YieldCounts[n]) + link->YieldCounts[n + 64];
-            Put(lblBinAB[n - 1], Dec(sum));
-            Put(lblpBinAB[n - 1], yield(sum));
-        }
-        Put(lblGT20, Dec(link->OthersCount));
-        Put(lblpGT20, yield(link->OthersCount));
-        Put(lblTotal, Dec(link->TotalCount));
-        for (size_t t = 0; t < 6; ++t) {
-            Put(lblTS[t], Dec(link->TapeCounts[t]));
-            Put(lblpTS[t], yield(link->TapeCounts[t]));
-        }
-        if (positive) {
-            Put(lblMachineCycles0, Dec(uint32_t(link->MachineCycles[0])));
-            Put(lblMachineCycles1, Dec(uint32_t(link->MachineCycles[1])));
+        if (WriteYieldPages(bindisplay::YieldLabelsOf(*this), *link, type == 4 ? 256u : 128u)) {
             const TYieldAlertInput input{&link->YieldCounts, link->TotalCount, &link->TapeCounts};
             result = peers_.CheckAlert(input, alertMessage);
         }

@@ -4,6 +4,8 @@
 // (Obselete)": the soft PLC's pre-run and its proposed map, or a map typed in by hand.
 #include "ui/bins/DisplayBinsQty.h"
 
+#include "ui/bins/BinDisplaySteps.h"
+
 #include "core/GlobalVariable.h"
 #include "core/StringTable.h"
 #include "model/HighYieldBinSorter.h"
@@ -196,12 +198,7 @@ void TfrmDisplayBinsQty::ShowHYBManualAssignPages()
     hyb->SetDB88Word(0, hyb->PreRunSetting);
     hyb->WriteDB88();
     SetHYBBit(true, hyb->PreRunActive);
-    if (hyb->PreRunActive) {
-        btnHYBPreRunStart->setEnabled(false);
-        btHYBManualAssign->setEnabled(true);
-        btHYBSave->setEnabled(true);
-        btHYBcancel->setEnabled(true);
-    }
+    if (hyb->PreRunActive) bindisplay::ShowPreRunRunning(*this);
     ColourHYBAssignEdits(false);
 }
 

@@ -3,11 +3,14 @@
 // Bin Mapping, Test Print and Reprint buttons. Stored by the window's OK.
 #include "core/SealedSecret.h"
 #include "dblink/BinSlip.h"
+#include "dblink/BinSlipBinMapping.h"
+#include "dblink/ReprintBinSlipLabel.h"
 #include "platform/rtl/Format.h"
 #include "platform/vcl/Dialogs.h"
 #include "ui/setup/ModuleSetupPageFields.h"
 #include "ui/setup/ModuleSetupPages.h"
 #include "ui/setup/SetupLinks.h"
+#include "station/Station.h"
 
 #include <string>
 
@@ -334,6 +337,59 @@ void TBinSlipPage::btnReprintClick(vcl::TObject*)
     Links.Status("Opening screen for Bin Slip - Reprint Label.");
     Links.OpenReprint();
     Links.Status(" ");
+}
+
+// ---- What the page reaches of the program, and its place on the window ----
+
+CBinSlip* TModulePageLinks::Slip() const
+{
+    if (BinSlip) return BinSlip();
+    return StationMain() ? StationMain()->BinSlipFeature.get() : nullptr;
+}
+
+namespace {
+template <class Form>
+void ShowNormal(Form* form)
+{
+    if (!form) return;
+    if (form->WindowState() != vcl::wsNormal) form->setWindowState(vcl::wsNormal);
+    form->ShowModal();
+}
+}  // namespace
+
+void TModulePageLinks::OpenBinMapping() const
+{
+    if (ShowBinMapping)
+        ShowBinMapping();
+    else
+        ShowNormal(frmBinSlipBinMapping);
+}
+
+void TModulePageLinks::OpenReprint() const
+{
+    if (ShowReprint)
+        ShowReprint();
+    else
+        ShowNormal(frmReprintBinSlipLabel);
+}
+
+int TModulePageLinks::BinMappingLevel() const
+{
+    if (BinMappingTag) return BinMappingTag();
+    return frmBinSlipBinMapping ? frmBinSlipBinMapping->Tag() : 7;
+}
+
+TModuleSetupPages::TModuleSetupPages(vcl::TForm& form, TModulePageLinks links)
+    : TModuleSetupCommonPages(form, links)
+{
+    BinSlipSheet = Sheet(form, PageControl, "ctlTabSoftwareBinSlip", "Software - Bin Slip", 8);
+    BinSlip = std::make_unique<TBinSlipPage>(&form, BinSlipSheet, links);
+}
+
+void TModuleSetupPages::FormShow()
+{
+    TModuleSetupCommonPages::FormShow();
+    BinSlip->Fill();
 }
 
 }  // namespace modulesetup

@@ -65,11 +65,8 @@ public:
     explicit TfrmModuleSetupForm(vcl::TComponent* owner);
     ~TfrmModuleSetupForm() override;
 
-    // ---- Frame ----
-    vcl::TPanel* pnlBottom;
-    vcl::TButton* btnOK;
-    vcl::TButton* btnCancel;
-    vcl::TPageControl* ctlPageCtrlModuleSetup;
+#include "ui/setup/ModuleSetupMembers.h"
+
     // The sheets in tab order ("Tape Stations" ... "Maintenance 4 (Optional)").
     vcl::TTabSheet* ctlTabTapeStations;
     vcl::TTabSheet* ctlTabPrecisors;
@@ -92,77 +89,21 @@ public:
     vcl::TTabSheet* ctlTabMaintenance3;
     vcl::TTabSheet* ctlTabMaintenance4;
 
-    // ---- Module switches (the registry key's controls) ----
-    std::array<vcl::TCheckBox*, 6> cbTS{};  // cbTS1 .. cbTS6
-    vcl::TCheckBox* cbTapeMotoriseSealing;
-    vcl::TRadioGroup* rgTapePitchType;
-    vcl::TRadioGroup* rgTapePlacementType;
+    // ---- Module switches of this window only ----
     vcl::TCheckBox* cbDebugMode;
     std::array<vcl::TCheckBox*, 6> cbPrecisor{};
-    std::array<vcl::TCheckBox*, 4> cbTurner{};
-    std::array<vcl::TCheckBox*, 4> cbMultiBin{};
-    std::array<vcl::TEdit*, 4> edtMultiBin{};
-    std::array<vcl::TCheckBox*, 6> cbTest{};
-    vcl::TCheckBox* cbTestOS;
-    vcl::TCheckBox* cbCalibration;
-    vcl::TCheckBox* cbTestInputActiveHigh;
-    vcl::TCheckBox* cbTestOutputActiveHigh;
-    vcl::TCheckBox* cbTestEOTActiveHigh;
-    vcl::TCheckBox* cbTestResultParallel;
-    vcl::TCheckBox* cbTestParity;
-    vcl::TCheckBox* cbTestResultMatching;
-    vcl::TCheckBox* cbDualPolarity;
-    vcl::TCheckBox* cbEnableRetest;
-    std::array<vcl::TCheckBox*, 8> cbVision{};
-    vcl::TCheckBox* cbVisionOrientation;
-    std::array<vcl::TEdit*, 8> edtVision{};
-    vcl::TCheckBox* cbTransferSt;
-    vcl::TCheckBox* cbLinearMotor;
-    vcl::TCheckBox* cbLaser;
-    vcl::TCheckBox* cbBinSortA;
-    vcl::TCheckBox* cbBinSortB;
     vcl::TCheckBox* cbClearBinMT1;
     vcl::TCheckBox* cbArcModule;
     vcl::TEdit* edtARCInfoAvailableByte;
     vcl::TComboBox* cbARCInfoAvailableBit;
-    vcl::TCheckBox* chkboxActivateContinueLot;
-    vcl::TRadioGroup* rgMCResult;
-    vcl::TRadioGroup* grpMachineMode;
-    vcl::TGroupBox* grpTurretMaintenance;
     vcl::TLabel* lblTurretNote1;
     vcl::TLabel* lblTurretNote2;
-    vcl::TCheckBox* cbDisableTurretA;
-    vcl::TCheckBox* cbDisableTurretB;
 
-    // ---- Machine type, PLC, timers ----
-    vcl::TRadioGroup* grpMachineType;
+    // ---- Machine type ----
     vcl::TRadioGroup* grpCustomerID;
-    vcl::TEdit* edtErrorResetByte;
-    vcl::TComboBox* cbErrorResetBit;
-    vcl::TCheckBox* chkboxErrorResetActivate;
-    vcl::TButton* btnRegisterDB;
-    vcl::TEdit* txtTimerSealing;
 
     // ---- Software ----
-    vcl::TCheckBox* cbSoftwareOrvonet;
-    vcl::TCheckBox* cbSoftwareOrvonetDebug;
-    vcl::TCheckBox* cbSoftwareDualLotMgmt;
-    vcl::TCheckBox* cbSoftwareQuelmMaster;
-    vcl::TCheckBox* cbPreRunEndHandlerClear;
-    vcl::TCheckBox* cbPreRunEndWtZNStartLot;
-    vcl::TCheckBox* cbFlexiBinActivated;
-    vcl::TCheckBox* cbRS232TestResultActivated;
-    vcl::TCheckBox* cbFlexiBinSorterActivated;
-    vcl::TCheckBox* cbPrintLocBin;
-    vcl::TCheckBox* cbEOTOptions;
-    vcl::TCheckBox* cbPartialOrFullReelAbortFeature;
-    vcl::TMaskEdit* meditBinFullReachThreshold;
-    vcl::TCheckBox* cbSmartBinActivated;
-    vcl::TCheckBox* cbDetapeActivated;
-    vcl::TMaskEdit* meditMaxConsecutiveEmptyPocketBetweenSplice;
-    vcl::TMaskEdit* meditMinConsecutiveEmptyPocketBetweenSplice;
     vcl::TCheckBox* cbQMRejectBinSummaryFeature;
-    vcl::TCheckBox* cbActivateTestRejectBinRetest;
     vcl::TCheckBox* cbActivateBucketDrawer;
     vcl::TCheckBox* cbActivateHYBFeature;
     vcl::TCheckBox* cbActivateManualAssignTestBinFeature;
@@ -228,11 +169,6 @@ public:
     vcl::TCheckBox* cbTestNTapeUsingSorterLotTravelerOption;
 
     // ---- Events ----
-    void FormShow(vcl::TObject* Sender) override;
-    void FormClose(vcl::TObject* Sender, vcl::TCloseAction& Action) override;
-    void btnOKClick(vcl::TObject* Sender);
-    void btnCancelClick(vcl::TObject* Sender);
-    void btnRegisterDBClick(vcl::TObject* Sender);
     void cbSoftwareOrvonetClick(vcl::TObject* Sender);
     void cbFlexiBinActivatedClick(vcl::TObject* Sender);
     void grpMachineTypeClick(vcl::TObject* Sender);
@@ -251,18 +187,8 @@ public:
     bool CreateDefaultModuleRegistry();
     bool LoadModuleRegistry();
     bool SaveModuleRegistry();
-    bool LoadVisionDescriptions();
-    bool SaveVisionDescriptions();
-    // The switches into the PLC link's option flags (memory only; DB1 carries them at the next
-    // exchange). Called by the main window at its show and from its master timer, and by the lot
-    // start window.
-    void ApplyTestStationFlags();
-    void ApplyModuleFlags();
 
     // ---- Audit, visibility, folders ----
-    // Every audited item from the controls and the values in force; raises on a value that
-    // cannot be read, before any line is written.
-    std::vector<setupaudit::Item> AuditItems() const;
     // The lines of the changed items into the audit trail, newest on top; returns how many.
     int WriteAuditLines(const std::vector<setupaudit::Item>& items);
     void ShowCustomerOptions(int customer);
@@ -292,11 +218,8 @@ public:
     static constexpr int kPageAuditOrder = 1000;
     static constexpr const char* kModulesKey = "Software\\KAVRON\\Modules";
 
-    // The saved flag: cleared by every show, set by a successful OK just before it closes.
-    bool SettingsSaved = false;
-    // The item texts the choices showed when the form last loaded them (the audit's Before).
-    AnsiString PitchTypeShown, PlacementTypeShown, MCResultShown, MachineModeShown,
-        MachineTypeShown, ARCBitShown, ErrorResetBitShown;
+    // The ARC bit's item text when the form last loaded it (the audit's Before).
+    AnsiString ARCBitShown;
 
 private:
     void CreatePages();

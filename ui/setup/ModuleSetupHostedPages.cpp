@@ -19,12 +19,7 @@ public:
             return true;
         };
         pages_ = std::make_unique<modulesetup::TModuleSetupPages>(form_, links);
-        // The tape stations page also holds the module switches: the abort settings sit to
-        // their right, the trigger options under the cutter switches.
-        modulesetup::TTapeAbortPage& tape = *pages_->Tape;
-        tape.grpAbortSettings->SetBounds(390, 8, 376, 500);
-        tape.grpTriggerOptions->SetBounds(12, 196, 260, 220);
-        tape.btnChangePLCTape->SetBounds(12, 428, 100, 30);
+        pages_->Tape->PlaceBesideModuleSwitches();
     }
     void Fill() override { pages_->FormShow(); }
     bool Check(AnsiString& box) override

@@ -1,13 +1,10 @@
-// The module setup pages placed on the module setup window's own pages.
+// The module setup pages both programs share, placed on the module setup window's own pages.
 #include "ui/setup/ModuleSetupPages.h"
 
 namespace modulesetup {
 
-namespace {
-
-// The window's page of that design name, or the first of that caption, else a new one.
-vcl::TTabSheet* Sheet(vcl::TForm& form, vcl::TPageControl* pages, const char* name,
-                      const char* caption, int tag)
+vcl::TTabSheet* TModuleSetupCommonPages::Sheet(vcl::TForm& form, vcl::TPageControl* pages,
+                                               const char* name, const char* caption, int tag)
 {
     if (auto* s = dynamic_cast<vcl::TTabSheet*>(form.FindComponent(name))) return s;
     for (int i = 0; i < pages->PageCount(); ++i)
@@ -20,9 +17,7 @@ vcl::TTabSheet* Sheet(vcl::TForm& form, vcl::TPageControl* pages, const char* na
     return s;
 }
 
-}  // namespace
-
-TModuleSetupPages::TModuleSetupPages(vcl::TForm& form, TModulePageLinks links)
+TModuleSetupCommonPages::TModuleSetupCommonPages(vcl::TForm& form, TModulePageLinks links)
 {
     PageControl = dynamic_cast<vcl::TPageControl*>(form.FindComponent("ctlPageCtrlModuleSetup"));
     if (!PageControl) {
@@ -33,7 +28,6 @@ TModuleSetupPages::TModuleSetupPages(vcl::TForm& form, TModulePageLinks links)
     }
     TimersSheet = Sheet(form, PageControl, "ctlTabUserPLCTimers", "User PLC Timers", 8);
     TapeSheet = Sheet(form, PageControl, "ctlTabTapeStations", "Tape Stations", 8);
-    BinSlipSheet = Sheet(form, PageControl, "ctlTabSoftwareBinSlip", "Software - Bin Slip", 8);
     ColletSheets = {Sheet(form, PageControl, "ctlTabColletOrClamperMT1Inactive",
                           "Maintenance 2 (Optional)", 10),
                     Sheet(form, PageControl, "ctlTabColletOrClamperMT2Inactive",
@@ -45,10 +39,9 @@ TModuleSetupPages::TModuleSetupPages(vcl::TForm& form, TModulePageLinks links)
     Collets = std::make_unique<TColletOrClamperPages>(
         &form, std::array<vcl::TWinControl*, 3>{ColletSheets[0], ColletSheets[1], ColletSheets[2]},
         links);
-    BinSlip = std::make_unique<TBinSlipPage>(&form, BinSlipSheet, links);
 }
 
-void TModuleSetupPages::FormShow()
+void TModuleSetupCommonPages::FormShow()
 {
     const bool tape = Tape->PageAllowed();
     TapeSheet->setTabVisible(tape);
@@ -59,9 +52,8 @@ void TModuleSetupPages::FormShow()
     const bool collets = l.UserLoggedIn() && l.Level() >= ColletSheets[0]->Tag();
     for (vcl::TTabSheet* s : ColletSheets) s->setTabVisible(collets);
     Collets->Fill();
-    BinSlip->Fill();
 }
 
-void TModuleSetupPages::FormClose() { Timers->FormClose(); }
+void TModuleSetupCommonPages::FormClose() { Timers->FormClose(); }
 
 }  // namespace modulesetup

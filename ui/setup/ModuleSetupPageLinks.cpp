@@ -1,9 +1,7 @@
-// What the module setup pages reach of the program when a test has not set it.
+// What the module setup pages reach of the program when a test or the window has not set it
+// (the bin slip page's own in ModuleSetupBinSlip.cpp), and the fields helpers of the pages.
 #include "core/Base.h"
 #include "core/GlobalVariable.h"
-#include "dblink/BinSlip.h"
-#include "dblink/BinSlipBinMapping.h"
-#include "dblink/ReprintBinSlipLabel.h"
 #include "plc/PCPLC.h"
 #include "station/Station.h"
 #include "ui/setup/ModuleSetupPageFields.h"
@@ -27,12 +25,6 @@ CColletOrClamperActivation* TModulePageLinks::Collets() const
 {
     if (ColletOrClamper) return ColletOrClamper();
     return StationMain() ? StationMain()->ColletOrClamper.get() : nullptr;
-}
-
-CBinSlip* TModulePageLinks::Slip() const
-{
-    if (BinSlip) return BinSlip();
-    return StationMain() ? StationMain()->BinSlipFeature.get() : nullptr;
 }
 
 AnsiString TModulePageLinks::Staff() const
@@ -89,38 +81,6 @@ bool TModulePageLinks::Browse(const AnsiString& title, AnsiString& folder) const
     if (BrowseForDirectory) return BrowseForDirectory(title, folder);
     return StationMain() && StationMain()->Base &&
            StationMain()->Base->BrowseForDirectory(title, folder);
-}
-
-namespace {
-template <class Form>
-void ShowNormal(Form* form)
-{
-    if (!form) return;
-    if (form->WindowState() != vcl::wsNormal) form->setWindowState(vcl::wsNormal);
-    form->ShowModal();
-}
-}  // namespace
-
-void TModulePageLinks::OpenBinMapping() const
-{
-    if (ShowBinMapping)
-        ShowBinMapping();
-    else
-        ShowNormal(frmBinSlipBinMapping);
-}
-
-void TModulePageLinks::OpenReprint() const
-{
-    if (ShowReprint)
-        ShowReprint();
-    else
-        ShowNormal(frmReprintBinSlipLabel);
-}
-
-int TModulePageLinks::BinMappingLevel() const
-{
-    if (BinMappingTag) return BinMappingTag();
-    return frmBinSlipBinMapping ? frmBinSlipBinMapping->Tag() : 7;
 }
 
 }  // namespace modulesetup

@@ -1,11 +1,11 @@
 #pragma once
 // Pages of the module setup window that build themselves on the page (tab sheet) the window
 // gives: the user PLC timers, the tape abort settings, the collet and clamper deactivation of the
-// three main turners and the bin slip. Each page fills itself when the window is shown (Fill),
-// converts every field before anything is written (Check: the refusal's box text, empty when
-// all convert), gives its audit lines and stores itself (Apply). The timers and the tape abort
-// settings have a "Change" button of their own; the collet pages and the bin slip are stored by
-// the window's OK. GUI thread only.
+// three main turners (both programs' windows host these three) and the bin slip. Each page fills
+// itself when the window is shown (Fill), converts every field before anything is written (Check:
+// the refusal's box text, empty when all convert), gives its audit lines and stores itself (Apply).
+// The timers and the tape abort settings have a "Change" button of their own; the collet pages and
+// the bin slip are stored by the window's OK. GUI thread only.
 #include "platform/rtl/Types.h"
 #include "platform/vcl/ComCtrls.h"
 #include "platform/vcl/ExtCtrls.h"
@@ -122,6 +122,9 @@ public:
     std::vector<setupaudit::Item> AuditItems() const;
     bool Apply();
     void btnChangePLCTapeClick(vcl::TObject* Sender);
+    // On a "Tape Stations" page that also holds the module switches: the group to their right,
+    // the trigger options under the cutter switches.
+    void PlaceBesideModuleSwitches();
 
     vcl::TGroupBox* grpAbortSettings;
     vcl::TGroupBox* grpTriggerOptions;
@@ -212,25 +215,41 @@ private:
     bool filling_ = false;  // Fill sets the boxes: no interlock runs meanwhile
 };
 
-// All of the above on the module setup window: each on its page of the window's page control
-// "ctlPageCtrlModuleSetup", found by design name or caption, made when the window has none yet.
-class TModuleSetupPages {
+// The pages both programs' module setup windows host, each on its page of the window's page
+// control "ctlPageCtrlModuleSetup", found by design name or caption, made when the window has
+// none yet: the user PLC timers, the tape abort settings, the collet and clamper pages.
+class TModuleSetupCommonPages {
 public:
-    explicit TModuleSetupPages(vcl::TForm& form, TModulePageLinks links = {});
+    explicit TModuleSetupCommonPages(vcl::TForm& form, TModulePageLinks links = {});
 
-    // The window's showing: fills every page, shows the tape stations page by its level and the
-    // collet pages from level 10.
+    // The window's showing: shows the tape stations page by the tape settings' level and the
+    // collet pages from their tag (10), each to a logged-in user only, and fills the pages.
     void FormShow();
     void FormClose();
     // The window's OK, after its own checks: the collet and clamper step (false stops the OK).
     bool SaveColletOrClamperPages() { return Collets->SaveColletOrClamperPages(); }
 
     vcl::TPageControl* PageControl;
-    vcl::TTabSheet *TimersSheet, *TapeSheet, *BinSlipSheet;
+    vcl::TTabSheet *TimersSheet, *TapeSheet;
     std::array<vcl::TTabSheet*, 3> ColletSheets{};
     std::unique_ptr<TUserPLCTimersPage> Timers;
     std::unique_ptr<TTapeAbortPage> Tape;
     std::unique_ptr<TColletOrClamperPages> Collets;
+
+protected:
+    // The window's page of that design name, or the first of that caption, else a new one.
+    static vcl::TTabSheet* Sheet(vcl::TForm& form, vcl::TPageControl* pages, const char* name,
+                                 const char* caption, int tag);
+};
+
+// The primary window's pages: the common ones and the bin slip.
+class TModuleSetupPages : public TModuleSetupCommonPages {
+public:
+    explicit TModuleSetupPages(vcl::TForm& form, TModulePageLinks links = {});
+
+    void FormShow();
+
+    vcl::TTabSheet* BinSlipSheet;
     std::unique_ptr<TBinSlipPage> BinSlip;
 };
 

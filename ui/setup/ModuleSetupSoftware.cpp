@@ -5,6 +5,7 @@
 #include "platform/vcl/Dialogs.h"
 #include "ui/setup/ModuleSetupFeatureRows.h"
 #include "ui/setup/ModuleSetupForm.h"
+#include "ui/setup/ModuleSetupSharedRules.h"
 
 #include <algorithm>
 
@@ -65,11 +66,6 @@ const ClearsRule kClears[] = {
       &F::cbTHServerRecipeManagement, &F::cbSqlServerRecipeManagement,
       &F::cbActivatePrioritySelectionToMcID}},
 };
-
-constexpr const char* kTurretProcedure =
-    "Please follow procedure as below:\nClick OK button at module setup to save setting !!\nExit "
-    "KAVRON and re-launch KAVRON !!\nPress E-Stop switch for 1 second and release it !!\nPerform "
-    "stepper and servo reference !!";
 
 void Box(const AnsiString& caption, const AnsiString& text, bool warning = false)
 {
@@ -253,11 +249,9 @@ void TfrmModuleSetupForm::cbSoftwareOrvonetClick(vcl::TObject*)
 void TfrmModuleSetupForm::cbFlexiBinActivatedClick(vcl::TObject*)
 {
     if (quiet_) return;
-    if (cbFlexiBinActivated->Checked() && !cbRS232TestResultActivated->Checked() &&
-        ctlPageCtrlModuleSetup->ActivePage() == ctlTabSoftware)
-        Box("frmModuleSetup->Software",
-            "Are you sure to activate FlexiBin without RS232 Test Result activated? If not, please "
-            "unchecked.");
+    modulesetup::WarnFlexiBinWithoutRs232(cbFlexiBinActivated->Checked(),
+                                          cbRS232TestResultActivated->Checked(),
+                                          ctlPageCtrlModuleSetup->ActivePage() == ctlTabSoftware);
 }
 
 void TfrmModuleSetupForm::Quietly(vcl::TCheckBox* box, bool checked)
@@ -293,19 +287,9 @@ void TfrmModuleSetupForm::FeatureBoxClick(vcl::TObject* sender)
     }
     if (box == cbDisableTurretA || box == cbDisableTurretB) {
         const bool a = box == cbDisableTurretA;
-        vcl::TCheckBox* other = a ? cbDisableTurretB : cbDisableTurretA;
-        const AnsiString caption = a ? "Turret Maintenance Side A" : "Turret Maintenance Side B";
-        if (other->Checked()) {
-            Box(caption,
-                a ? "Warning: Disable Turret Side B checkbox had checked !!\nPlease un-check "
-                    "Disable Turret Side B checkbox first before check this!!"
-                  : "Warning: Disable Turret Side A checkbox had checked !!\nPlease un-check "
-                    "Disable Turret Side A checkbox first before check this!!",
-                true);
+        if (modulesetup::TurretSideRefused(a, now,
+                                           (a ? cbDisableTurretB : cbDisableTurretA)->Checked()))
             Quietly(box, false);
-        } else if (now) {
-            Box(caption, kTurretProcedure, true);
-        }
         return;
     }
     if (box == cbSmartBinActivated) {

@@ -139,6 +139,13 @@ void TTapeAbortPage::Fill()
     }
 }
 
+void TTapeAbortPage::PlaceBesideModuleSwitches()
+{
+    grpAbortSettings->SetBounds(390, 8, 376, 500);
+    grpTriggerOptions->SetBounds(12, 196, 260, 220);
+    btnChangePLCTape->SetBounds(12, 428, 100, 30);
+}
+
 bool TTapeAbortPage::PageAllowed() const
 {
     const CPLCTape* t = Links.TapeSettings();

@@ -18,6 +18,7 @@
 #include "app/VarianceCountBinding.h"
 #include "app/VisionTcpBinding.h"
 #include "links/vision/Vision.h"
+#include "ui/bins/DisplayBinsQty.h"
 #include "ui/lot/Barcode.h"
 #include "ui/lot/StartLot.h"
 #include "ui/setup/ModuleSetupForm.h"
@@ -130,6 +131,11 @@ void LinksStructs(std::vector<HookState>& out)
         const TBarcodeFormLinks& l = frmBarcode->Links;
         prefix = "TBarcodeFormLinks::";
 #include "ui/lot/BarcodeFormLinks.def"
+    }
+    if (frmDisplayBinsQty) {
+        const TDisplayBinsQtyLinks& l = frmDisplayBinsQty->Links;
+        prefix = "TDisplayBinsQtyLinks::";
+#include "ui/bins/DisplayBinsQtyLinks.def"
     }
     if (frmErrorMsg) {
         const TErrorMsgLinks& l = frmErrorMsg->Links;

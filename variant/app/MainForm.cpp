@@ -18,6 +18,7 @@
 #include "core/GlobalVariable.h"
 #include "core/StringTable.h"
 #include "plc/PCPLC.h"
+#include "plc/PLCHYBDB.h"
 #include "plc/PLCReadDB53.h"
 #include "plc/PLCUserSettings.h"
 #include "platform/registry/Registry.h"
@@ -86,6 +87,7 @@ void TfrmMainForm::FormCreate(vcl::TObject*)
     PLCUserSettings->Activate();
     PLCReadDB53 = std::make_unique<CPLCReadDB53>();
     PLCReadDB53->Activate();
+    PLCHYBDB = std::make_unique<CPLCHYBDB>();
     MakeMachineData(*this);
     GlobalVariable->PasswordOk = false;
     GlobalVariable->AccessLevel = 0;
@@ -109,6 +111,11 @@ void TfrmMainForm::FormShow(vcl::TObject*)
     OpenDevicePorts();
     starttest::Trace("show ports opened");
     StartMainThread();
+    // The production screen: the bin display, as no detaper is on (the detape window is a shell).
+    if (frmDisplayBinsQty) {
+        frmDisplayBinsQty->Show();
+        frmDisplayBinsQty->setWindowState(vcl::wsMaximized);
+    }
     StartExchange(*this);
     // The first paint starts the wait of the soft PLC's initialisation.
     FormPaint(this);
@@ -143,6 +150,7 @@ void TfrmMainForm::FormDestroy(vcl::TObject*)
     Destroying = true;
     StopMainThread();
     StopExchange();
+    PLCHYBDB.reset();
 }
 
 namespace {

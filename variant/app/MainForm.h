@@ -11,6 +11,7 @@
 
 class CLogStrings;
 class TStringList;
+class CPLCHYBDB;
 class CPLCReadDB53;
 class CPLCUserSettings;
 class CStringTable;
@@ -50,6 +51,8 @@ public:
     // DB52 and DB53 as the tester form and its hand-over thread use them, activated.
     std::unique_ptr<CPLCUserSettings> PLCUserSettings;
     std::unique_ptr<CPLCReadDB53> PLCReadDB53;
+    // The high-yield containers' block (DB84 to DB88), the bin display's "HYB" page.
+    std::unique_ptr<CPLCHYBDB> PLCHYBDB;
     std::unique_ptr<TCycleDisplay> CycleDisplay;
     std::unique_ptr<TThreadMain> ThreadMain;
     // The machine data's "MACHINEREPORT" log sink and its lines.

@@ -5,8 +5,6 @@
 // (each an empty hook, which the cycle takes as "no" or "nothing to do"), are listed with the
 // issue that binds them in app/bindings/Unbound.def of this program; the start-up census
 // (HookCensus.cpp) walks the host this function builds.
-// The bin window's yield refresh is stood in for by the PLC link's yield mirror, so the yield
-// counter reaches the registry while the bin window is a shell.
 #include "app/MainThreadBinding.h"
 
 #include "app/ErrorMsgBinding.h"
@@ -24,6 +22,7 @@
 #include "plc/PCPLC.h"
 #include "qmhost/QMTCPIP.h"
 #include "reports/VarianceCount.h"
+#include "ui/bins/DisplayBinsQty.h"
 
 TMainThreadHost VariantMainThreadHost(TfrmMainForm& form)
 {
@@ -67,9 +66,9 @@ TMainThreadHost VariantMainThreadHost(TfrmMainForm& form)
     host.LifespanLabel = ManualModeLifespanLabel;
     host.ShowLifespanLimitReached = ShowManualModeLifespanLimit;
     host.RefreshLifespanPages = RefreshManualModeLifespan;
-    host.RefreshYieldPages = [link = form.PCPLC.get()](AnsiString&) {
-        link->ReadYieldData();
-        return false;
+    // The bin display's yield pages; its read also mirrors the yield counter in the registry.
+    host.RefreshYieldPages = [](AnsiString& alert) {
+        return frmDisplayBinsQty && frmDisplayBinsQty->RefreshYieldPages(alert);
     };
     BindStartLotThreadHooks(host);
     BindEndLotMainThread(host);

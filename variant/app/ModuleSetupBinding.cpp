@@ -7,14 +7,17 @@
 // The window's hooks still unbound, each listed in bindings/Unbound.def with the window that will
 // own it: the main window's stored machine state (issue 69), the host file link (TfrmOrvonet, a
 // shell), the dual-lot manager and the lot side's open lot (the tester form's host-file-link
-// sides, issue 65), the bin barcode object of the system setup (issue 70). Without an owner the
+// sides, issue 65), the bin barcode object of the system setup (issue 70), the PLC block list
+// behind Register DB (TfrmPLCDBList, a shell). Without an owner the
 // detape window (TfrmDetape) and the error-reset push-button (TfrmPLCIOCtrl), both shells, give
 // their boxes nothing to load or store.
 #include "app/ModuleSetupBinding.h"
 
+#include "app/ErrorMsgBinding.h"
 #include "app/ExchangeBinding.h"
 #include "app/MachineLogBinding.h"
 #include "app/MainForm.h"
+#include "app/StartLotBinding.h"
 #include "lifespan/CounterLifeSpan.h"
 #include "links/tester/HandOver.h"
 #include "links/tester/Tester.h"
@@ -23,7 +26,9 @@
 #include "platform/registry/Registry.h"
 #include "plc/PCPLC.h"
 #include "plc/PLCLinkHost.h"
+#include "plc/PLCTimersDB.h"
 #include "plc/PLCUserSettings.h"
+#include "plc/PLCUserTimers.h"
 #include "ui/manual/ModuleTimer.h"
 
 #include <memory>
@@ -41,6 +46,20 @@ std::unique_ptr<CModuleTimer>& Timer()
 {
     static auto* timer = new std::unique_ptr<CModuleTimer>();
     return *timer;
+}
+
+// The user PLC timers of DB50, which the module setup's page changes, and the timer block DB10
+// with the sealing time of its "Timers" page.
+std::unique_ptr<CPLCUserTimers>& UserTimers()
+{
+    static auto* timers = new std::unique_ptr<CPLCUserTimers>();
+    return *timers;
+}
+
+std::unique_ptr<CPLCTimersDB>& TimerBlock()
+{
+    static auto* block = new std::unique_ptr<CPLCTimersDB>();
+    return *block;
 }
 
 std::unique_ptr<CCounterLifeSpan>& Lifespan()
@@ -90,6 +109,8 @@ void MakeModuleSetupOwners()
 {
     if (!Timer()) Timer() = std::make_unique<CModuleTimer>();
     if (!Lifespan()) Lifespan() = std::make_unique<CCounterLifeSpan>();
+    if (!UserTimers()) UserTimers() = std::make_unique<CPLCUserTimers>();
+    if (!TimerBlock()) TimerBlock() = std::make_unique<CPLCTimersDB>();
     if (frmMainForm && frmMainForm->PCPLC) frmMainForm->PCPLC->SetHost(&LinkHost());
 }
 
@@ -118,6 +139,12 @@ void BindModuleSetup()
         l.BinSorter = frmTester->BinSorter;
     }
     l.ModuleTimer = ProgramModuleTimer();
+    // The primary's pages: the user PLC timers, the lot start's tape block, the error window's
+    // collet or clamper object (its use counters and deactivations in one object).
+    l.UserTimers = UserTimers().get();
+    l.Timers = TimerBlock().get();
+    l.Tape = ProgramTape();
+    l.ColletOrClamper = ProgramColletOrClamper();
     l.TcpTester = ExchangeTester(1);
     l.MachineType = ProgramMachineType;
     // The program's normal shut-down, as the main window's own close runs it.

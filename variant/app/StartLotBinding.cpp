@@ -75,6 +75,12 @@ bool VisionNewLot(TVisionNewLot which, const AnsiString& lot, const AnsiString& 
 
 }  // namespace
 
+CPLCTape* ProgramTape()
+{
+    if (!gTape) gTape = std::make_unique<CPLCTape>();
+    return gTape.get();
+}
+
 void BindStartLot()
 {
     if (!frmStartLot) return;
@@ -83,8 +89,7 @@ void BindStartLot()
         l.Plc = frmMainForm->PCPLC.get();
         l.Settings = frmMainForm->GlobalVariable.get();
     }
-    if (!gTape) gTape = std::make_unique<CPLCTape>();
-    l.Tape = gTape.get();
+    l.Tape = ProgramTape();
     l.MachineType = ProgramMachineType;
     l.TcpTesterTableOn = [] {
         return TTestTCPIP::IOEOT.load() || TTestTCPIP::ActivateTesterFullTcpIpFeature.load();

@@ -1,22 +1,23 @@
 // What the variant's tester form reaches of the program, bound in one place.
 //
 // Bound: DB52 and DB53 (the main window's), the PLC link's stop request, the main window's
-// settings object, the hand-over thread's links (app/ExchangeBinding.cpp) and the QM host links'
-// (app/QmHostBinding.cpp), which the form completes with its own log and flags; the error window's
-// TCP/IP errors of the links (no PLC request: the form raises the stop itself) and the hand-over
-// thread's failures (1676 or 1677 with the alarm and stop requests).
+// settings object and machine type (which the module setup's OK stores there; the flexible bins
+// ask it at every use), the hand-over thread's links (app/ExchangeBinding.cpp) and the QM host
+// links' (app/QmHostBinding.cpp), which the form completes with its own log and flags; the error
+// window's TCP/IP errors of the links (no PLC request: the form raises the stop itself) and the
+// hand-over thread's failures (1676 or 1677 with the alarm and stop requests).
 //
 // Still bound to nothing, because their owners do not exist in the variant program yet (listed in
 // app/bindings/Unbound.def): the serial testers' ports and types (the system setup's tester
-// pages), the machine type (module setup), the status bar's feature tags (the main window), the
-// reel report's inputs but the scanner window's taped quantity (the main window's tape panels,
-// the lot start's scan box, the scanner window's reel label), the online window's lines (host file
-// link window).
+// pages), the status bar's feature tags (the main window), the reel report's inputs but the
+// scanner window's taped quantity (the main window's tape panels, the lot start's scan box, the
+// scanner window's reel label), the online window's lines (host file link window).
 #include "app/TesterBinding.h"
 
 #include "app/ErrorMsgBinding.h"
 #include "app/ExchangeBinding.h"
 #include "app/MainForm.h"
+#include "app/MainFormBinding.h"
 #include "app/QmHostBinding.h"
 #include "links/scan/Scanner.h"
 #include "links/tester/Tester.h"
@@ -58,6 +59,7 @@ TTesterFormLinks TesterProgramLinks()
     l.ReadDB53 = []() -> CPLCReadDB53* {
         return frmMainForm ? frmMainForm->PLCReadDB53.get() : nullptr;
     };
+    l.MachineType = MainWindowMachineType;
     l.StopRequest = [] {
         if (frmMainForm && frmMainForm->PCPLC) frmMainForm->PCPLC->StopRequest = true;
     };

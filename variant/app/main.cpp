@@ -2,6 +2,7 @@
 // then its 68 forms and data modules are made in their fixed order, the splash screen's bar is
 // advanced, the main window's ready flag is set and the message loop runs. The master timer runs
 // from the main window's creation; its ticks do nothing until the ready flag is set.
+#include "app/BinDisplayBinding.h"
 #include "app/EndLotBinding.h"
 #include "app/ErrHistoryBinding.h"
 #include "app/ErrorMsgBinding.h"
@@ -117,6 +118,7 @@ void Run()
     BindTesterForm();
     BindVarianceCount();
     BindMainWindow();
+    PrepareBinDisplay();
     programstart::CreateForms(kCreations);
     StartVisionTcp();
     StartScanner();
@@ -130,6 +132,7 @@ void Run()
     BindModuleSetup();
     BindEndLot();
     BindManualMode();
+    BindBinDisplay();
     FinishMainWindow();
     // The system test compares what the wiring left unbound with the list of hooks still to come.
     if (starttest::Tracing())

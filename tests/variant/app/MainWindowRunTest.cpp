@@ -535,4 +535,39 @@ TEST_F(MainWindowRunTest, EndLotSendsLeAndRunsTheAutoRunSequence)
     Terminate();
 }
 
+// The worker's every cycle brings DB3 onto the bin display's yield pages: total 8, bin 1 at 1 and
+// bin 65 at 3 (the A+B pair 4), 2 units above bin 128. Logged out, a bin's edit refuses its
+// clear with the level box and sends nothing.
+TEST_F(MainWindowRunTest, TheBinDisplayShowsTheSoftPlcsYieldsAndRefusesAClearLoggedOut)
+{
+    Start();
+    for (const char* set :
+         {"SET DB3.DBD84 8", "SET DB3.DBD0 1", "SET DB3.DBD296 3", "SET DB3.DBD552 2"})
+        ASSERT_TRUE(plc_.Command(set).ok) << set;
+    const auto text = [&](const std::string& control) {
+        return op_.Command("TEXT frmDisplayBinsQty " + control).text;
+    };
+    ASSERT_TRUE(kvtest::WaitFor([&] { return text("lblpBin1") == "12.50"; }, 60s))
+        << text("lblpBin1");
+    EXPECT_EQ(text("lblBin65"), "3");
+    EXPECT_EQ(text("lblpBin65"), "37.50");
+    EXPECT_EQ(text("lblBinAB1"), "4");
+    EXPECT_EQ(text("lblpBinAB1"), "50.00");
+    EXPECT_EQ(text("lblBinGreaterThan128"), "2");
+    EXPECT_EQ(text("lblpBinGreaterThan128"), "25.00");
+    EXPECT_EQ(text("lblTotal"), "8");
+
+    ASSERT_TRUE(plc_.Command("LOG CLEAR").ok);
+    const auto clear = op_.Command("DBLCLICK frmDisplayBinsQty txtMEditSortBin5Qty");
+    ASSERT_TRUE(clear.ok) << clear.text;
+    const std::vector<apptest::Box> boxes = Boxes();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].caption, "Sorting Bin");
+    EXPECT_EQ(boxes[0].text, "Master password is not valid (>= Level 5)");
+    ASSERT_TRUE(TwoExchanges());
+    for (const std::string& line : plc_.Command("LOG").lines)
+        EXPECT_EQ(line.find("MAILBOX US"), std::string::npos) << line;
+    Terminate();
+}
+
 }  // namespace

@@ -352,6 +352,19 @@ TEST_F(VariantRunTest, TheStartPutsTheSavedLifespanCountersAndImqValuesBack)
     EXPECT_EQ(Terminate(), std::vector<apptest::Box>{});
 }
 
+// The module setup's timer block is made at the start and sends the stored sealing time to
+// DB10.DBW38 as S5TIME (250 ms: 25 on the 10 ms base).
+TEST_F(VariantRunTest, TheStartSendsTheStoredSealingTimeToDb10)
+{
+    ASSERT_TRUE(varianttest::ImportSettings(
+        home_,
+        "[HKEY_LOCAL_MACHINE\\Software\\Velmarke\\Kavron\\PLC\\Timers]\r\n"
+        "\"SealingTime\"=dword:000000fa\r\n\r\n"));
+    StartInAuto();
+    EXPECT_TRUE(kvtest::WaitFor([&] { return Get("DB10.DBW38") == 0x0025; }, 30s));
+    EXPECT_EQ(Terminate(), std::vector<apptest::Box>{});
+}
+
 // A restart mid-lot, of the program and of the soft PLC with empty blocks: the program puts
 // each bin's stored counter back into DB12 before its cycle starts, the soft PLC counts on from
 // there, and at the end every bin's total is what the soft PLC counted over both runs.

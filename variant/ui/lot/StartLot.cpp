@@ -311,11 +311,13 @@ void TfrmStartLot::btnNewLotClick(vcl::TObject*)
         case vcl::mrIgnore:
             paMessage->setCaption("NEW Lot(CT): Continue test program");
             Call(Links.ResetBinAssignments);
+            Call(Links.ResetHighYieldMap);
             NewLotContinueTestProgram();
             break;
         case vcl::mrOk:
             paMessage->setCaption("NEW Lot: New test program");
             Call(Links.ResetBinAssignments);
+            Call(Links.ResetHighYieldMap);
             if (frmCreateNewLot->ChipTypeFilterApplied)
                 NewLotWithChipTypeInfo();
             else
@@ -324,6 +326,7 @@ void TfrmStartLot::btnNewLotClick(vcl::TObject*)
         case vcl::mrYes:
             paMessage->setCaption("NEW Lot: Scanner load");
             Call(Links.ResetBinAssignments);
+            Call(Links.ResetHighYieldMap);
             NewLotNewTestProgram(true);
             frmCreateNewLot->LoadFromScanner = false;
             break;

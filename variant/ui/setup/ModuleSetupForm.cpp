@@ -268,6 +268,20 @@ TfrmModuleSetupForm::TfrmModuleSetupForm(vcl::TComponent* owner) : vcl::TForm(ow
     Build(*this, FormRow("frmModuleSetupForm").Caption(kCaption).Bounds(200, 100, 784, 612).Tag(8),
           rows);
     moduleSetupRows::BindRules(*this);
+    // The primary's pages reach their blocks and the login through this window's links, which
+    // the program binds after the window is made.
+    modulesetup::TModulePageLinks pages;
+    pages.UserTimers = [this] { return Links.UserTimers; };
+    pages.Tape = [this] { return Links.Tape; };
+    pages.ColletOrClamper = [this] { return Links.ColletOrClamper; };
+    pages.LoggedIn = [this] { return Links.Settings && Links.Settings->PasswordOk; };
+    pages.AccessLevel = [this] { return Links.Settings ? int(Links.Settings->AccessLevel) : 0; };
+    pages.RequestColletOrClamperDeactivation = [this] {
+        return Links.Plc &&
+               Links.Plc->SendManualRequest(TManualRequestId::RequestColletOrClamperDeactivation);
+    };
+    CommonPages = std::make_unique<modulesetup::TModuleSetupCommonPages>(*this, pages);
+    CommonPages->Tape->PlaceBesideModuleSwitches();
 
     chkboxErrorResetActivate->setChecked(false);
     edtErrorResetByte->setText("4");
@@ -368,10 +382,10 @@ bool TfrmModuleSetupForm::SaveVisionDescriptions()
 
 void TfrmModuleSetupForm::FormShow(vcl::TObject*)
 {
-    const TGlobalVariable* g = Links.Settings;
-    const int level = g ? g->AccessLevel : 0;  // 0 while nobody is logged in
-    for (size_t i = 14; i < 17; ++i) Sheets[i]->setTabVisible(level >= Sheets[i]->Tag());
-    if (g) {
+    // The user PLC timers, the tape stations page by the tape settings' level, the tape settings
+    // (the stored cutter option sent again), the collet pages from level 10.
+    CommonPages->FormShow();
+    if (const TGlobalVariable* g = Links.Settings) {
         const bool hiwin[] = {g->ActivateHiwinTape1Motor, g->ActivateHiwinTape2Motor,
                               g->ActivateHiwinTape3Motor, g->ActivateHiwinTape4Motor,
                               g->ActivateHiwinTape5Motor, g->ActivateHiwinTape6Motor};
@@ -428,6 +442,9 @@ void TfrmModuleSetupForm::btnOKClick(vcl::TObject*)
     SaveModuleSettings();
     Call(Links.SaveMachineType, grpMachineType->ItemIndex());
     if (!ApplyFeatures()) return;
+    // Changed collet or clamper positions: their lines, the three blocks and "QV"; a failure
+    // keeps the window open with the HIWIN settings not stored.
+    if (!CommonPages->SaveColletOrClamperPages()) return;
     if (TGlobalVariable* g = Links.Settings) {
         bool* const hiwin[] = {&g->ActivateHiwinTape1Motor, &g->ActivateHiwinTape2Motor,
                                &g->ActivateHiwinTape3Motor, &g->ActivateHiwinTape4Motor,
@@ -497,6 +514,7 @@ void TfrmModuleSetupForm::btnCancelClick(vcl::TObject*)
 
 void TfrmModuleSetupForm::FormClose(vcl::TObject*, vcl::TCloseAction&)
 {
+    CommonPages->FormClose();
     // The boxes whose stored values others read while the form is hidden.
     if (const CFlexiBin* fb = Links.FlexiBin) {
         cbFlexiBinActivated->setChecked(fb->Activated);
@@ -512,6 +530,8 @@ void TfrmModuleSetupForm::FormClose(vcl::TObject*, vcl::TCloseAction&)
     }
     if (SettingsSaved) Call(Links.ExitProgram);
 }
+
+void TfrmModuleSetupForm::btnRegisterDBClick(vcl::TObject*) { Call(Links.ShowRegisterDB); }
 
 // ---- Option flags ----
 
@@ -714,6 +734,8 @@ void TfrmModuleSetupForm::FillFeatures()
         meditTestRejectBinRetestQtyLimit->setText(
             FormatFloat("00", s->TestRejectBinRetestQtyLimit));
     }
+    // The 120 collet or clamper positions of MT1 to MT3, from their block object.
+    CommonPages->Collets->Fill();
     if (const CModuleTimer* t = l.ModuleTimer)
         cbActivateReadMcCycleOrTestTimeFromDB98->setChecked(t->ActivateReadMcCycleTestTime.load());
 }

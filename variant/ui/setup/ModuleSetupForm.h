@@ -4,10 +4,12 @@
 #include "platform/vcl/Forms.h"
 #include "platform/vcl/Mask.h"
 #include "platform/vcl/StdCtrls.h"
+#include "ui/setup/ModuleSetupPages.h"
 #include "ui/setup/SetupAudit.h"
 
 #include <array>
 #include <functional>
+#include <memory>
 #include <vector>
 
 class CBinSorter;
@@ -47,65 +49,29 @@ public:
     explicit TfrmModuleSetupForm(vcl::TComponent* owner);
     ~TfrmModuleSetupForm() override;
 
-    vcl::TPanel* pnlBottom;
-    vcl::TButton* btnOK;
-    vcl::TButton* btnCancel;
-    vcl::TPageControl* ctlPageCtrlModuleSetup;
+#include "ui/setup/ModuleSetupMembers.h"
+
     // In page order, "Tape Stations" (0) ... "Maintenance 4 (Optional)" (16).
     std::array<vcl::TTabSheet*, 17> Sheets{};
 
-    // ---- Module switches (the modules key) ----
-    std::array<vcl::TCheckBox*, 6> cbTS{};
+    // ---- Module switches of this window only (the modules key) ----
     std::array<vcl::TCheckBox*, 6> cbActivateHiwinTapeMotor{};  // cbActivateHiwinTape#Motor
-    vcl::TCheckBox* cbTapeMotoriseSealing;
-    vcl::TRadioGroup* rgTapePitchType;
-    vcl::TRadioGroup* rgTapePlacementType;
     std::array<vcl::TCheckBox*, 6> cbPreciser{};
     std::array<vcl::TCheckBox*, 4> cbTablePreciser{};
     std::array<vcl::TCheckBox*, 4> cbTurnerPreciser{};
-    std::array<vcl::TCheckBox*, 4> cbTurner{};
     std::array<vcl::TCheckBox*, 4> cbTopTurner{};
-    std::array<vcl::TCheckBox*, 4> cbMultiBin{};
-    std::array<vcl::TEdit*, 4> edtMultiBin{};
-    std::array<vcl::TCheckBox*, 6> cbTest{};
-    vcl::TCheckBox *cbTestOS, *cbCalibration, *cbTestInputActiveHigh, *cbTestOutputActiveHigh,
-        *cbTestEOTActiveHigh, *cbTestResultParallel, *cbTestParity, *cbTestResultMatching,
-        *cbDualPolarity, *cbEnableRetest;
-    std::array<vcl::TCheckBox*, 8> cbVision{};
-    vcl::TCheckBox* cbVisionOrientation;
-    std::array<vcl::TEdit*, 8> edtVision{};
-    vcl::TCheckBox *cbTransferSt, *cbLinearMotor, *cbLaser, *cbBinSortA, *cbBinSortB,
-        *cbTableClearBin;
-    vcl::TRadioGroup* grpMachineType;
-    vcl::TRadioGroup* grpMachineMode;
-    vcl::TRadioGroup* rgMCResult;
-    vcl::TCheckBox* chkboxActivateContinueLot;
-    vcl::TCheckBox *cbDisableTurretA, *cbDisableTurretB;
-    vcl::TGroupBox* grpTurretMaintenance;
-    vcl::TCheckBox* chkboxErrorResetActivate;
-    vcl::TEdit* edtErrorResetByte;
-    vcl::TComboBox* cbErrorResetBit;
-    vcl::TEdit* txtTimerSealing;
+    vcl::TCheckBox* cbTableClearBin;
 
     // ---- Software ----
-    vcl::TCheckBox *cbSoftwareOrvonet, *cbSoftwareOrvonetDebug, *cbSoftwareDualLotMgmt,
-        *cbSoftwareQuelmMaster, *cbPreRunEndHandlerClear, *cbPreRunEndWtZNStartLot;
-    vcl::TCheckBox *cbFlexiBinActivated, *cbRS232TestResultActivated, *cbFlexiBinSorterActivated,
-        *cbPrintLocBin, *cbSmartBinActivated, *cbEOTOptions, *cbActivateTesterFullTcpFeature;
-    vcl::TMaskEdit* meditBinFullReachThreshold;
-    vcl::TCheckBox *cbPartialOrFullReelAbortFeature,
-        *cbPartialOrFullReelAbortFeatureWithUnitIDInTape, *cbForceNewTapeReelScan,
+    vcl::TCheckBox* cbActivateTesterFullTcpFeature;
+    vcl::TCheckBox *cbPartialOrFullReelAbortFeatureWithUnitIDInTape, *cbForceNewTapeReelScan,
         *cbQMBinSummaryReportFeature, *cbActivateDunmirFormat;
 
     // ---- Software 2 ----
     vcl::TCheckBox *cbActivateTapePocketIndexSignal, *cbActivateTapeLogFeature;
-    vcl::TCheckBox* cbDetapeActivated;
-    vcl::TMaskEdit *meditMinConsecutiveEmptyPocketBetweenSplice,
-        *meditMaxConsecutiveEmptyPocketBetweenSplice;
     vcl::TCheckBox *cbTrolleyExchange, *cbOtherRejectOrSpecialBinFeature,
         *cbOtherRejectOrSpecialBinWtBinScanFeature;
-    vcl::TCheckBox *cbActivateVisionRejectBinRetest, *cbActivatePurgeBinRetest,
-        *cbActivateTestRejectBinRetest;
+    vcl::TCheckBox *cbActivateVisionRejectBinRetest, *cbActivatePurgeBinRetest;
     vcl::TMaskEdit *meditVisionRejectBinRetestPercentageLimit, *meditVisionRejectBinRetestQtyLimit,
         *meditPurgeBinRetestPercentageLimit, *meditPurgeBinRetestQtyLimit,
         *meditTestRejectBinRetestPercentageLimit, *meditTestRejectBinRetestQtyLimit;
@@ -117,23 +83,18 @@ public:
     vcl::TEdit* editQMShareTapeDatalogPath;
     vcl::TButton *btnBrowseQMShareTapeDatalogPath, *btnClearQMShareTapeDatalogPath;
 
+    // The primary's pages on this window: the user PLC timers with their Change, the tape abort
+    // settings with theirs on "Tape Stations", the collet and clamper pages stored by OK.
+    std::unique_ptr<modulesetup::TModuleSetupCommonPages> CommonPages;
+
     TModuleSetupFormLinks Links;
 
     // The two tape switches of "Software 2", read by the main window's start and handed to the
     // result hand-over thread at the next start.
     bool ActivateTapePocketIndexSignal = false;
     bool ActivateTapeLogFeature = false;
-    // Cleared by every activation, set by OK just before its closing message.
-    bool SettingsSaved = false;
-    // The item texts the choices showed when last loaded (the audit's Before).
-    AnsiString PitchTypeShown, PlacementTypeShown, MCResultShown, MachineModeShown,
-        MachineTypeShown, ErrorResetBitShown;
 
-    void FormShow(vcl::TObject* Sender) override;
     void FormActivate(vcl::TObject* Sender) override;
-    void FormClose(vcl::TObject* Sender, vcl::TCloseAction& Action) override;
-    void btnOKClick(vcl::TObject* Sender);
-    void btnCancelClick(vcl::TObject* Sender);
     // The rules the boxes enforce on each other: one handler, which looks up the sender's row.
     void RuleBoxClick(vcl::TObject* Sender);
     void btnBrowseQMShareTapeDatalogPathClick(vcl::TObject* Sender);
@@ -142,17 +103,8 @@ public:
     bool CreateDefaultModuleSettings();
     bool LoadModuleSettings();
     bool SaveModuleSettings();
-    // "VisionDesc1" .. "VisionDesc8" of the modules key (a missing one written from its edit):
-    // loaded once, at construction.
-    bool LoadVisionDescriptions();
-    bool SaveVisionDescriptions();
-    // Every audited item from the controls and the values in force, in the audit's order.
-    std::vector<setupaudit::Item> AuditItems() const;
     // The changed items' lines into the audit trail; returns how many.
     int AuditChanges();
-    // The boxes into the PLC link's option flags (DB1 carries them at its next exchange).
-    void ApplyTestStationFlags();
-    void ApplyModuleFlags();
 
     static constexpr const char* kModulesKey = "Software\\Kavron\\Modules";
 

@@ -10,6 +10,7 @@
 #include "platform/vcl/Dialogs.h"
 #include "ui/manual/ModuleTimer.h"
 #include "ui/setup/ModuleSetupPatterns.h"
+#include "ui/setup/ModuleSetupSharedRules.h"
 
 #include <functional>
 #include <optional>
@@ -113,6 +114,12 @@ bool ScannerOff(const F& f)
     return f.Links.BinScannerActivated && !f.Links.BinScannerActivated();
 }
 
+void TurretSide(F& f, TCheckBox* box, TCheckBox* other)
+{
+    if (modulesetup::TurretSideRefused(box == f.cbDisableTurretA, box->Checked(), other->Checked()))
+        box->setChecked(false);
+}
+
 constexpr const char* kQmFirst = "QM must be activate first before check this !!";
 constexpr const char* kDetapeOn =
     "Detape feature activated!!\nPlease un-check Detape feature first before check this!!";
@@ -186,16 +193,20 @@ const std::vector<Rule>& Rules()
          [](F& f) {
              if (!f.cbSoftwareOrvonet->Checked()) f.cbSoftwareOrvonetDebug->setChecked(false);
          }},
+        // The primary's: a reminder while the Software page shows, one turret side at a time.
         {&F::cbFlexiBinActivated,
          {},
          [](F& f) {
-             if (f.cbFlexiBinActivated->Checked() && !f.cbRS232TestResultActivated->Checked() &&
-                 f.ctlPageCtrlModuleSetup->ActivePage() == f.Sheets[8])
-                 vcl::Dialogs::MessageBox(
-                     "Are you sure to activate FlexiBin without RS232 Test "
-                     "Result activated? If not, please unchecked.",
-                     "frmModuleSetup->Software", vcl::MB_OK | vcl::MB_ICONWARNING);
+             modulesetup::WarnFlexiBinWithoutRs232(
+                 f.cbFlexiBinActivated->Checked(), f.cbRS232TestResultActivated->Checked(),
+                 f.ctlPageCtrlModuleSetup->ActivePage() == f.Sheets[8]);
          }},
+        {&F::cbDisableTurretA,
+         {},
+         [](F& f) { TurretSide(f, f.cbDisableTurretA, f.cbDisableTurretB); }},
+        {&F::cbDisableTurretB,
+         {},
+         [](F& f) { TurretSide(f, f.cbDisableTurretB, f.cbDisableTurretA); }},
     };
     return rules;
 }
@@ -372,10 +383,11 @@ void moduleSetupRows::AddRows(F& form, std::vector<vcl::design::Row<F>>& rows)
             .In("grpMotoriseTapeSealing")
             .Caption("Activate Motorise Sealing")
             .Bounds(12, 24, 180, 20));
+    // Under the stations: the tape abort settings take the right half of the page.
     Radio(rows, &F::rgTapePitchType, "rgTapePitchType", "ctlTab0", "Pitch Type",
-          {"1 (4mm)", "2 (8mm)", "3 (12mm)", "X (X mm)"}, 300, 8, 160, 130);
+          {"1 (4mm)", "2 (8mm)", "3 (12mm)", "X (X mm)"}, 8, 270, 180, 130);
     Radio(rows, &F::rgTapePlacementType, "rgTapePlacementType", "ctlTab0", "Placement Type",
-          {"Down-Index-Up", "Down-Up-Index"}, 300, 146, 160, 80);
+          {"Down-Index-Up", "Down-Up-Index"}, 200, 270, 180, 80);
 
     // Precisers, turners, multi-bin.
     Group(rows, "grpPrecisers", "ctlTab1", "Precisers Module in Use", 8, 8, 180, 180);
@@ -582,6 +594,12 @@ void moduleSetupRows::AddRows(F& form, std::vector<vcl::design::Row<F>>& rows)
                            c.setStyle(csDropDownList);
                            for (int b = 0; b < 8; ++b) c.Items()->Add(std::to_string(b));
                        }));
+
+    rows.push_back(design::MakeMemberRow<TButton>(&F::btnRegisterDB, "btnRegisterDB")
+                       .In("ctlTab10")
+                       .Caption("Register DB")
+                       .Bounds(280, 126, 120, 30)
+                       .OnClick(&F::btnRegisterDBClick));
 
     // Timers.
     rows.push_back(design::MakeRow<TLabel, F>("lblTimerSealing")

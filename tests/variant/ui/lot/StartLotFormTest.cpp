@@ -3,6 +3,10 @@
 // and its Cancel, Continue, show and tape-station clearing.
 #include "ui/lot/StartLot.h"
 
+#include "model/CreateNewLot.h"
+#include "plc/PLCHYBDB.h"
+#include "ui/bins/DisplayBinsQty.h"
+
 #include "core/GlobalVariable.h"
 #include "links/tester/TestTCPIP.h"
 #include "plc/PCPLC.h"
@@ -309,6 +313,37 @@ TEST_F(VariantStartLotForm, ContinueRefusedOnTheSideLeavesTheModeAndAnsweredCanc
     EXPECT_TRUE(settings_.TestProgramVerified);
     EXPECT_EQ(form_.paMessage->Caption(), "CONTINUE Lot: Completed successfully");
     EXPECT_EQ(settings_.TimeStampContinueLot.size(), 14u);
+}
+
+// New Lot: an accepted "Create New Lot Options" (here "Continue test program", which the side then
+// refuses) clears the bin display's high-yield container map in the soft PLC before the lot start
+// goes on; Cancel leaves it.
+TEST_F(VariantStartLotForm, NewLotClearsTheHighYieldMapUnlessTheOptionsAreCancelled)
+{
+    CPLCHYBDB hyb;
+    hyb.Activated = true;
+    hyb.SetDB88Word(4, 77);
+    ASSERT_TRUE(hyb.WriteDB88());
+    TfrmDisplayBinsQty display(nullptr);
+    display.Links.HighYield = &hyb;
+    display.Links.UserSettings = &db52_;
+    form_.Links.ResetHighYieldMap = [&display] { display.ResetHighYieldMap(); };
+    TfrmCreateNewLot options(nullptr);
+    frmCreateNewLot = &options;
+    auto choose = [this](vcl::TModalResult r) {
+        dialogs_.onModal("frmCreateNewLot", [r](vcl::TForm& f) { f.setModalResult(r); });
+    };
+    choose(vcl::mrCancel);
+    form_.btnNewLot->Click();
+    EXPECT_EQ(form_.paMessage->Caption(), "NEW Lot: User cancel");
+    EXPECT_EQ(Get("DB88.DBW8"), 77);
+    EXPECT_EQ(display.meAssignTestBin[3]->Text(), "");
+
+    choose(vcl::mrIgnore);
+    form_.btnNewLot->Click();
+    EXPECT_EQ(Get("DB88.DBW8"), 0);
+    EXPECT_EQ(display.meAssignTestBin[3]->Text(), "0000");
+    frmCreateNewLot = nullptr;
 }
 
 }  // namespace

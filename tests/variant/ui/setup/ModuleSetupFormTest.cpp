@@ -1,7 +1,9 @@
 // The variant module setup window against the soft PLC laid out as the variant's: the rules its
 // boxes enforce on each other (a table of clicks with their messages and states), the change
 // audit (one line per changed item, in the list's order), OK refused while the machine runs, and
-// what OK writes: the modules key, the owners, DB1's module flags and DB52's switches.
+// what OK writes: the modules key, the owners, DB1's module flags and DB52's switches. Also the
+// primary's pages on it: the user PLC timers (DB50) and tape abort settings (DB51) with their own
+// Change, the page levels, and the collet and clamper pages of OK with "QV".
 #include "ui/setup/ModuleSetupForm.h"
 
 #include "core/GlobalVariable.h"
@@ -12,9 +14,12 @@
 #include "model/QuelmMaster.h"
 #include "platform/registry/Registry.h"
 #include "platform/vcl/ScriptedDialogs.h"
+#include "plc/ColletOrClamperActivation.h"
 #include "plc/PCPLC.h"
+#include "plc/PLCTape.h"
 #include "plc/PLCTimersDB.h"
 #include "plc/PLCUserSettings.h"
+#include "plc/PLCUserTimers.h"
 #include "station/Station.h"
 #include "tests/plc/SoftPlcFixture.h"
 #include "ui/manual/ModuleTimer.h"
@@ -67,6 +72,10 @@ protected:
         l.ModuleTimer = &timer_;
         l.TcpTester = tester_.get();
         l.Timers = &timers_;
+        l.UserTimers = &userTimers_;
+        l.Tape = &tape_;
+        l.ColletOrClamper = &collets_;
+        l.ShowRegisterDB = [this] { ++registerDb_; };
         l.LotOpen = [this] { return lotOpen_; };
         l.BinScannerActivated = [this] { return scanner_; };
         l.TrolleyExchange = [this] { return trolley_; };
@@ -96,13 +105,14 @@ protected:
         EXPECT_EQ(plc_.ExchangeHandshake(), 0);
         return (S7Bytes(1)[size_t(byte ^ 1)] >> bit) & 1;
     }
-    // The audit lines after their stamp, staff ID and operator (all lines of one OK share them).
+    // The audit lines after their stamp, staff ID and operator (all lines of one OK share them;
+    // the program's audit lines have no staff ID or operator yet).
     std::vector<std::string> AuditTails() const
     {
         std::vector<std::string> tails;
         for (const AnsiString& line : Audit().lines) {
             const std::string s = line.c_str();
-            const size_t at = s.find(", , , Module Setup");
+            const size_t at = s.find(", , , ");
             EXPECT_NE(at, std::string::npos) << s;
             if (at != std::string::npos) tails.push_back(s.substr(at + 6));
         }
@@ -116,13 +126,34 @@ protected:
     CQuelmMaster qm_;
     CBinSorter sorter_{128};
     COtherRejectBinSorter other_{400};
-    std::unique_ptr<CFlexiBin> flexi_ = std::make_unique<CFlexiBin>(128, CFlexiBinLinks{&sorter_});
+    std::unique_ptr<CFlexiBin> flexi_ = [this] {
+        CFlexiBinLinks links;
+        links.Sorter = &sorter_;
+        return std::make_unique<CFlexiBin>(128, links);
+    }();
     CModuleTimer timer_;
     CPLCTimersDB timers_;
+    CPLCUserTimers userTimers_;
+    CPLCTape tape_;
+    CColletOrClamperActivation collets_;
     std::unique_ptr<TTestTCPIP> tester_ = std::make_unique<TTestTCPIP>(1, &db52_);
     std::unique_ptr<TfrmModuleSetupForm> form_ = std::make_unique<TfrmModuleSetupForm>(nullptr);
     bool lotOpen_ = false, scanner_ = true, trolley_ = false;
-    int exits_ = 0;
+    int exits_ = 0, registerDb_ = 0;
+
+    // A control the primary's pages made on the window, by its design name.
+    template <class T>
+    T* Find(const char* name) const
+    {
+        auto* c = dynamic_cast<T*>(form_->FindComponent(name));
+        EXPECT_NE(c, nullptr) << name;
+        return c;
+    }
+    void Login(int level)
+    {
+        settings_.PasswordOk = level > 0;
+        settings_.AccessLevel = std::int16_t(level);
+    }
 };
 
 // ---- The rules of the boxes ----
@@ -297,6 +328,26 @@ const RuleCase kRuleCases[] = {
      &F::cbOtherRejectOrSpecialBinWtBinScanFeature,
      {{kScanner, "Other Reject Or Special Bin Label Scan With Bin Scan Feature"}},
      {{&F::cbOtherRejectOrSpecialBinWtBinScanFeature, false}}},
+    // The primary's turret rule: one side disabled at a time, the procedure when one is.
+    {"TurretBWithTheASideDisabled",
+     {{&F::cbDisableTurretA, true}},
+     false,
+     true,
+     &F::cbDisableTurretB,
+     {{"Warning: Disable Turret Side A checkbox had checked !!\nPlease un-check Disable Turret "
+       "Side A checkbox first before check this!!",
+       "Turret Maintenance Side B"}},
+     {{&F::cbDisableTurretB, false}, {&F::cbDisableTurretA, true}}},
+    {"TurretAAlone",
+     {},
+     false,
+     true,
+     &F::cbDisableTurretA,
+     {{"Please follow procedure as below:\nClick OK button at module setup to save setting "
+       "!!\nExit KAVRON and re-launch KAVRON !!\nPress E-Stop switch for 1 second and release it "
+       "!!\nPerform stepper and servo reference !!",
+       "Turret Maintenance Side A"}},
+     {{&F::cbDisableTurretA, true}}},
     {"TapeStationReportWithDetape",
      {{&F::cbSoftwareQuelmMaster, true}, {&F::cbDetapeActivated, true}},
      false,
@@ -570,9 +621,14 @@ TEST_F(VariantModuleSetup, AnActivationDiscardsWhatWasNotSavedAndShowsTheTapeSta
     form_->ctlPageCtrlModuleSetup->setActivePage(form_->Sheets[9]);
     Click(form_->cbTS[0]);
     Click(form_->cbActivateReadMcCycleOrTestTimeFromDB98);
+    auto* position =
+        dynamic_cast<vcl::TCheckBox*>(form_->FindComponent("ChkBoxColletOrClamper40MT2Inactive"));
+    ASSERT_NE(position, nullptr);
+    position->setChecked(true);
     form_->FormActivate(nullptr);
     EXPECT_FALSE(form_->cbTS[0]->Checked());
     EXPECT_FALSE(form_->cbActivateReadMcCycleOrTestTimeFromDB98->Checked());
+    EXPECT_FALSE(position->Checked()) << "the collet positions are reloaded too";
     EXPECT_EQ(form_->ctlPageCtrlModuleSetup->ActivePage(), form_->Sheets[0]);
     EXPECT_EQ(form_->Sheets[0]->Caption(), "Tape Stations");
     EXPECT_EQ(form_->Sheets[9]->Caption(), "Software 2");
@@ -611,6 +667,150 @@ TEST_F(VariantModuleSetup, CancelPutsTheKeyBackAndTheCloseTheReelAbortBoxesWitho
     EXPECT_TRUE(Audit().lines.empty());
     EXPECT_FALSE(qm_.ForceNewTapeReelScan);
     EXPECT_EQ(exits_, 0);
+}
+
+}  // namespace
+
+// ---- The primary's pages on this window ----
+
+namespace {
+
+TEST_F(VariantModuleSetup, TheUserPlcTimersChangeSendsDb50AtOnceWithItsOwnLines)
+{
+    Open();
+    Find<vcl::TCheckBox>("chkActivateUserPLCTimers")->setChecked(true);
+    // 999 on the 10 s base is 0x3999, 5 on 100 ms 0x1005 (S5TIME: BCD value, base in bits 12-13).
+    Find<vcl::TMaskEdit>("meditTimerSet1")->setText("999");
+    Find<vcl::TComboBox>("cmbTimeBase1")->setItemIndex(3);
+    Find<vcl::TMaskEdit>("meditTimerSet2")->setText("005");
+    Find<vcl::TComboBox>("cmbTimeBase2")->setItemIndex(1);
+    const long stored = Get("DB50.DBW0");
+    dialogs_.answer(vcl::IDNO);
+    Find<vcl::TButton>("btnChangeUserPLCTimers")->Click();
+    EXPECT_EQ(dialogs_.last().text, "Proceed to do changes on user PLC timers setting?");
+    EXPECT_EQ(dialogs_.last().caption, "frmModuleSetup->User PLC Timers");
+    EXPECT_TRUE(Audit().lines.empty()) << "No changes nothing";
+    EXPECT_EQ(Get("DB50.DBW0"), stored);
+
+    dialogs_.answer(vcl::IDYES);
+    Find<vcl::TButton>("btnChangeUserPLCTimers")->Click();
+    EXPECT_EQ(Get("DB50.DBW0"), 0x3999);
+    EXPECT_EQ(Get("DB50.DBW2"), 0x1005);
+    ASSERT_EQ(AuditTails().size(), 3u) << "the switch and the two timers";
+    EXPECT_EQ(AuditTails()[0],
+              "Module Setup (User PLC Timers): \"Activate User PLC timers \", Before: \"0\", "
+              "After: \"1\"");
+    EXPECT_NE(AuditTails()[1].find("TimeSet1 Before: \"10\", After: \"999\", TimeBase1 Before: "
+                                   "\"10ms\", After: \"10s\""),
+              std::string::npos)
+        << AuditTails()[1];
+
+    // OK neither audits nor stores the page again; the close unticks "Change timer labels".
+    Find<vcl::TCheckBox>("chkAllowChangeTimerLabels")->setChecked(true);
+    Audit().lines.clear();
+    form_->btnOKClick(nullptr);
+    EXPECT_TRUE(Audit().lines.empty());
+    EXPECT_FALSE(Find<vcl::TCheckBox>("chkAllowChangeTimerLabels")->Checked());
+    EXPECT_EQ(exits_, 1);
+}
+
+TEST_F(VariantModuleSetup, TheTapeStationsPageIsForTheTapeLevelAndItsChangeSendsDb51)
+{
+    // Not logged in: hidden and disabled; below the tape settings' level (9) too.
+    tape_.CutterActivateOption = true;
+    Open();
+    EXPECT_FALSE(form_->Sheets[0]->TabVisible());
+    EXPECT_FALSE(form_->Sheets[0]->Enabled());
+    // Every showing sends the stored cutter option to DB51.DBX12.5.
+    EXPECT_EQ(Get("DB51.DBX12.5"), 1);
+    Login(8);
+    Open();
+    EXPECT_FALSE(form_->Sheets[0]->TabVisible());
+    Login(9);
+    Open();
+    EXPECT_TRUE(form_->Sheets[0]->TabVisible());
+    EXPECT_TRUE(form_->Sheets[0]->Enabled());
+    EXPECT_EQ(Find<vcl::TGroupBox>("grpAbortSettings")->Parent(), form_->Sheets[0]);
+
+    // AB1's leader and AB2's pre-leader quantities: DB51.DBW0 and DBW10, once activated.
+    Find<vcl::TCheckBox>("chkActivatePLCTape")->setChecked(true);
+    Find<vcl::TMaskEdit>("meditTapeAbortLeaderQty1")->setText("044");
+    Find<vcl::TMaskEdit>("meditTapeAbortPreLeaderQty2")->setText("033");
+    dialogs_.answer(vcl::IDYES);
+    Find<vcl::TButton>("btnChangePLCTape")->Click();
+    EXPECT_EQ(dialogs_.boxes().at(0).text, "Proceed to do changes on PLC Tape settings?");
+    EXPECT_EQ(dialogs_.boxes().at(0).caption, "frmModuleSetup->User PLC Tape");
+    EXPECT_EQ(Get("DB51.DBW0"), 44);
+    EXPECT_EQ(Get("DB51.DBW10"), 33);
+    EXPECT_EQ(Get("DB51.DBX12.5"), 1);
+    EXPECT_EQ(AuditTails(),
+              (std::vector<std::string>{
+                  "Module Setup (Tape Stations - Abort Settings): \"Abort Leader Qty1 \", Before: "
+                  "\"0\", After: \"44\"",
+                  "Module Setup (Tape Stations - Abort Settings): \"Abort PreLeader Qty2 \", "
+                  "Before: \"0\", After: \"33\"",
+                  "Module Setup (Tape Stations - Abort Settings): \"Activate PLC Tape Settings \", "
+                  "Before: \"0\", After: \"1\""}));
+
+    // Register DB on the "PLC" page opens the block list.
+    EXPECT_EQ(form_->btnRegisterDB->Parent(), form_->Sheets[10]);
+    form_->btnRegisterDB->Click();
+    EXPECT_EQ(registerDb_, 1);
+}
+
+TEST_F(VariantModuleSetup, OkStoresChangedColletPositionsAndSendsQvBeforeTheHiwinStep)
+{
+    Login(9);
+    Open();
+    for (size_t i = 14; i < 17; ++i) EXPECT_FALSE(form_->Sheets[i]->TabVisible()) << i;
+    Login(10);
+    Open();
+    for (size_t i = 14; i < 17; ++i) EXPECT_TRUE(form_->Sheets[i]->TabVisible()) << i;
+    EXPECT_EQ(form_->Sheets[14]->Caption(), "Maintenance 2 (Optional)");
+
+    Click(form_->cbTS[0]);
+    Click(form_->cbActivateHiwinTapeMotor[0]);
+    Find<vcl::TCheckBox>("ChkBoxColletOrClamper5MT1Inactive")->setChecked(true);
+    Find<vcl::TCheckBox>("ChkBoxColletOrClamper3MT3Inactive")->setChecked(true);
+    // The soft PLC does not take the request: its box and the window's; the positions before it
+    // are stored, the HIWIN settings are not, the window stays open.
+    Sim("FAULT DB9 UNWRITABLE");
+    form_->btnOKClick(nullptr);
+    const std::vector<std::string> lines = {
+        "Module Setup (TapeStations): \"Tape Station No 1 \", Before: \"0\", After: \"1\"",
+        "Module Setup (Tape1 - Hiwin Motor): \"Hiwin Tape1 Motor Activation \", Before: \"0\", "
+        "After: \"1\"",
+        "Machine Data Setup (Clamp Or Collet MT1): \"Clamp Or Collet MT1 No: 5 \", Before: \"0\", "
+        "After: \"1\"",
+        "Machine Data Setup (Clamp Or Collet MT3): \"Clamp Or Collet MT3 No: 3 \", Before: \"0\", "
+        "After: \"1\""};
+    EXPECT_EQ(AuditTails(), lines);
+    EXPECT_EQ(Get("DB107.DBW332"), 1);  // DBW(322 + 2p)
+    EXPECT_EQ(Get("DB127.DBW328"), 1);
+    EXPECT_TRUE(collets_.GetMT1Deactivation(5));
+    EXPECT_TRUE(ReadKeyBool("TS1Module"));
+    ASSERT_FALSE(dialogs_.boxes().empty());
+    EXPECT_EQ(dialogs_.last().text,
+              "Fail to send \"QV\" manual mode command to PLC for Collet Or Clamper Deactivation "
+              "!\nPlease contact for vendor support !");
+    EXPECT_EQ(dialogs_.last().caption, "Module Setup - Collet Or Clamper Deactivation");
+    EXPECT_FALSE(settings_.ActivateHiwinTape1Motor);
+    EXPECT_FALSE(form_->SettingsSaved);
+    EXPECT_EQ(exits_, 0);
+
+    // Taken at the next OK, which has no position left to audit.
+    Sim("FAULT DB9 CLEAR");
+    Scans();
+    Audit().lines.clear();
+    dialogs_.clear();
+    form_->btnOKClick(nullptr);
+    Scans();
+    EXPECT_EQ(LogCount("REQUEST DBX35.6"), 1u);
+    EXPECT_EQ(AuditTails(), std::vector<std::string>{lines[1]})
+        << "the station was stored by the first OK, the HIWIN box was not; the positions were";
+    EXPECT_TRUE(settings_.ActivateHiwinTape1Motor);
+    EXPECT_TRUE(form_->SettingsSaved);
+    EXPECT_EQ(exits_, 1);
 }
 
 }  // namespace

@@ -1,0 +1,70 @@
+// The bin display of the variant program bound to its neighbours, and the lot start's reset of
+// the high-yield container map bound to the display.
+//
+// Still unbound, each listed in bindings/Unbound.def with the window that will own it: the
+// handheld scanner's status and the bin-barcode object's switches, previous-lot list and
+// manual-scan flags (the system setup form, a shell), and the yield alert check (the alert-limit
+// form, a shell).
+#include "app/BinDisplayBinding.h"
+
+#include "app/MainForm.h"
+#include "app/MachineLogBinding.h"
+#include "links/tester/Tester.h"
+#include "model/QuelmMaster.h"
+#include "sequence/CycleDisplay.h"
+#include "sequence/ThreadMain.h"
+#include "station/Station.h"
+#include "ui/bins/DisplayBinsQty.h"
+#include "ui/lot/StartLot.h"
+#include "ui/main/ErrHistory.h"
+#include "visiontcp/VisionTCPIP.h"
+
+namespace {
+
+// The worker's display copy; none before the worker starts at the main window's first show.
+TThreadMain* Worker() { return frmMainForm ? frmMainForm->ThreadMain.get() : nullptr; }
+
+}  // namespace
+
+void PrepareBinDisplay() { TfrmDisplayBinsQty::CreationMachineType = ProgramMachineType; }
+
+void BindBinDisplay()
+{
+    if (!frmDisplayBinsQty) return;
+    TDisplayBinsQtyLinks& l = frmDisplayBinsQty->Links;
+    if (frmMainForm) {
+        l.Plc = frmMainForm->PCPLC.get();
+        l.Settings = frmMainForm->GlobalVariable.get();
+        l.HighYield = frmMainForm->PLCHYBDB.get();
+        l.UserSettings = frmMainForm->PLCUserSettings.get();
+    }
+    l.BinSorter = frmTester ? frmTester->BinSorter : nullptr;
+    l.MachineType = ProgramMachineType;
+    l.SortBinText = [](unsigned bin) {
+        const TCycleDisplay* d = frmMainForm ? frmMainForm->CycleDisplay.get() : nullptr;
+        return d && bin >= 1 && bin <= 128 ? d->txtMEditSortBinQty[bin - 1] : AnsiString();
+    };
+    l.SortBinColour = [](unsigned bin) {
+        const TThreadMain* w = Worker();
+        return w && bin >= 1 && bin <= 128 ? w->VariantDisplay.SortBinEditColour[bin - 1]
+                                           : vcl::clInfoBk;
+    };
+    l.ResetSortBinColour = [](unsigned bin) {
+        if (TThreadMain* w = Worker(); w && bin >= 1 && bin <= 128)
+            w->VariantDisplay.SortBinEditColour[bin - 1] = vcl::clInfoBk;
+    };
+    l.AddHistoryLine = [](const AnsiString& line) {
+        if (StationErrorHistory()) StationErrorHistory()->AddLine(line);
+    };
+    l.VisionConnected = [] { return VisionLink() && VisionLink()->ConnectVision(); };
+    l.SendVisionRetest = [](const AnsiString& id, int bin, unsigned quantity) {
+        return VisionLink() && VisionLink()->SendRetest(id, bin, quantity);
+    };
+    l.DunmirFormat = [] {
+        return frmTester && frmTester->QuelmMaster && frmTester->QuelmMaster->ActivateDunmirFormat;
+    };
+    if (frmStartLot)
+        frmStartLot->Links.ResetHighYieldMap = [] {
+            if (frmDisplayBinsQty) frmDisplayBinsQty->ResetHighYieldMap();
+        };
+}
