@@ -247,6 +247,25 @@ bool CBinBarcode::PrintBinLabelTwoLine(bool usePrinter2, const AnsiString& heade
                       lotNo, phyBin});
 }
 
+bool CBinBarcode::PrintScannedBinLabel(bool usePrinter2, bool bag, const AnsiString& header,
+                                       const AnsiString& type, const AnsiString& binning,
+                                       int quantity, const AnsiString& brightnessGroup,
+                                       const AnsiString& lotNo, int phyBin)
+{
+    constexpr size_t kLine = 15;
+    if (type.size() <= kLine && brightnessGroup.size() <= kLine)
+        return bag ? PrintBinBagLabel(usePrinter2, header, type, binning, quantity, brightnessGroup,
+                                      lotNo, phyBin)
+                   : PrintBinLabel(usePrinter2, header, type, binning, quantity, brightnessGroup,
+                                   lotNo, phyBin);
+    const auto rest = [](const AnsiString& t) { return t.size() > kLine ? t.substr(kLine) : ""; };
+    const AnsiString t1 = type.substr(0, kLine), b1 = brightnessGroup.substr(0, kLine);
+    return bag ? PrintBinBagLabelTwoLine(usePrinter2, header, t1, rest(type), binning, quantity, b1,
+                                         rest(brightnessGroup), lotNo, phyBin)
+               : PrintBinLabelTwoLine(usePrinter2, header, t1, rest(type), binning, quantity, b1,
+                                      rest(brightnessGroup), lotNo, phyBin);
+}
+
 bool CBinBarcode::PrintContainerBagLabel(const AnsiString& binning, const AnsiString& quantity,
                                          const AnsiString& brightnessGroup, const AnsiString& lotNo,
                                          int phyBin)

@@ -91,6 +91,13 @@ public:
     bool PrintContainerBagLabel(const AnsiString& binning, const AnsiString& quantity,
                                 const AnsiString& brightnessGroup, const AnsiString& lotNo,
                                 int phyBin);
+    // A scanned bin's label in the layout its texts need: the bag label for a full bin during
+    // the lot, the plain one at the end of a lot; the two-line layout (type and brightness group
+    // split after character 15) when either text is longer than 15 characters.
+    bool PrintScannedBinLabel(bool usePrinter2, bool bag, const AnsiString& header,
+                              const AnsiString& type, const AnsiString& binning, int quantity,
+                              const AnsiString& brightnessGroup, const AnsiString& lotNo,
+                              int phyBin);
 
     // The jobs' bytes, as the print operations send them.
     enum class Layout { BinBag, Bin, BinBagTwoLine, BinTwoLine, ContainerBag };

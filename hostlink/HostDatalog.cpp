@@ -256,7 +256,7 @@ COrvoNet::SummaryLayout COrvoNet::LayoutForSide(const AnsiString& side)
 }
 
 std::vector<AnsiString> COrvoNet::SummaryBlock(SummaryLayout layout, bool lotIdLine,
-                                               bool handlerGroup) const
+                                               bool handlerGroup, const AnsiString& extra) const
 {
     const AnsiString nl = kCRLF;
     const bool report = IsMasterLinkActive() && MasterLink->ActivateQMBinSummaryReport;
@@ -372,6 +372,7 @@ std::vector<AnsiString> COrvoNet::SummaryBlock(SummaryLayout layout, bool lotIdL
     block.push_back(nl);
     for (auto* group : {&binLines, &rejectLines, &handlerLines})
         block.insert(block.end(), group->begin(), group->end());
+    if (!extra.empty()) block.push_back(extra);
     for (int i = 0; i < 3; ++i) block.push_back(nl);
     block.insert(block.end(), TapeChangeLines.begin(), TapeChangeLines.end());
     block.insert(block.end(), stationLines.begin(), stationLines.end());

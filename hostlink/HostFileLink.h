@@ -253,6 +253,10 @@ public:
     // "ended." line as LotEnd, no tester command, and the side's permission to run withdrawn and
     // saved; always true.
     bool LotEndWithSecsGem();
+    // Variant build only: the lot's summary block as the QM master host gets it at the end of
+    // a lot (lot id, input units with the QM bin-summary report, total, the bins, then `extra`,
+    // the products and tape stations); empty unless the master-host options are activated.
+    AnsiString GetLotBinSummary(const AnsiString& extra) const;
     // Switches the testers of type 1 to test program 1 with their records to the handler.
     void SelectAndRecordTesters();
 
@@ -269,8 +273,9 @@ public:
     // ---- Summary block ----
     enum class SummaryLayout { Single, SideA, SideB, DuplicateDrawer, NoSide };
     // The block's lines (each with its CR LF; the empty lines as pieces of their own).
-    std::vector<AnsiString> SummaryBlock(SummaryLayout layout, bool lotIdLine,
-                                         bool handlerGroup) const;
+    // `extra` (a vision PC's part) follows the bin lines.
+    std::vector<AnsiString> SummaryBlock(SummaryLayout layout, bool lotIdLine, bool handlerGroup,
+                                         const AnsiString& extra = AnsiString()) const;
     static SummaryLayout LayoutForSide(const AnsiString& side);
     bool SendMasterHostSummary();
     bool SendMasterHostSummaryDuplicateDrawer();

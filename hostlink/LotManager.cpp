@@ -2,6 +2,7 @@
 
 // Only the side objects' fields are read here: the host file link builds on the model, not the
 // other way round, so nothing of it is linked into the model.
+#include "hostlink/DualLotSelection.h"
 #include "hostlink/HostFileLink.h"
 #include "platform/registry/RegistryRecord.h"
 
@@ -38,3 +39,15 @@ COrvoNet* CLotManager::SelectSide(const AnsiString& side)
 bool CLotManager::IsSideARunAllowed() const { return SideA && SideA->AllowMachineToRun; }
 
 bool CLotManager::IsSideBRunAllowed() const { return SideB && SideB->AllowMachineToRun; }
+
+void FreeLotSides(CLotManager*& manager, COrvoNet*& side1, COrvoNet*& side2)
+{
+    if (frmDualLotSelection && frmDualLotSelection->LotManager == manager)
+        frmDualLotSelection->LotManager = nullptr;
+    delete manager;
+    manager = nullptr;
+    delete side2;
+    side2 = nullptr;
+    delete side1;
+    side1 = nullptr;
+}

@@ -39,3 +39,7 @@ public:
 private:
     CRegistryRecord Record();
 };
+
+// The tester window's end of its host-file-link objects: the selection dialog lets go of the
+// manager, which goes first; then side 2 before side 1. Each pointer is left null.
+void FreeLotSides(CLotManager*& manager, COrvoNet*& side1, COrvoNet*& side2);

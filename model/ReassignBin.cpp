@@ -261,15 +261,17 @@ bool ReassignmentPending()
 
 bool CloseReassignmentForScannedBin(int sortBin, int machineType)
 {
-    bool closed = false;
-    if (frmReassignBin && frmReassignBin->Visible() && sortBin == frmReassignBin->LocBin) {
-        frmReassignBin->Close();
-        closed = true;
-    }
-    if (IsDualDrawer(machineType) && frmReassignBinR61AB && frmReassignBinR61AB->Visible() &&
-        sortBin == frmReassignBinR61AB->LocBin + kDrawerBins) {
-        frmReassignBinR61AB->Close();
-        closed = true;
-    }
-    return closed;
+    const bool a = CloseReassignmentOfDrawer(0, sortBin);
+    const bool b = IsDualDrawer(machineType) && CloseReassignmentOfDrawer(1, sortBin);
+    return a || b;
+}
+
+bool CloseReassignmentOfDrawer(int drawer, int sortBin)
+{
+    TReassignBinDialog* w = drawer == 0   ? static_cast<TReassignBinDialog*>(frmReassignBin)
+                            : drawer == 1 ? frmReassignBinR61AB
+                                          : nullptr;
+    if (!w || !w->Visible() || w->SortBin() != sortBin) return false;
+    w->Close();
+    return true;
 }

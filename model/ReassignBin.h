@@ -103,3 +103,6 @@ bool ReassignmentPending();
 // (drawer A's for its LocBin, on machine types 1 and 2 drawer B's for its LocBin + 64). Answers
 // whether one was closed.
 bool CloseReassignmentForScannedBin(int sortBin, int machineType);
+// The same for one drawer's window (0 drawer A, 1 drawer B): closed when it is showing and waits
+// for sort bin `sortBin`. Answers whether it was closed.
+bool CloseReassignmentOfDrawer(int drawer, int sortBin);

@@ -193,15 +193,7 @@ void TfrmTester::FreeModel()
     }
     delete BinSorter;
     BinSorter = nullptr;
-    if (frmDualLotSelection && frmDualLotSelection->LotManager == LotManager) {
-        frmDualLotSelection->LotManager = nullptr;
-    }
-    delete LotManager;
-    LotManager = nullptr;
-    delete OrvoNet2;
-    OrvoNet2 = nullptr;
-    delete OrvoNet1;
-    OrvoNet1 = nullptr;
+    FreeLotSides(LotManager, OrvoNet1, OrvoNet2);
     if (StationMain() && StationMain()->QuelmMaster == QuelmMaster)
         StationMain()->QuelmMaster = nullptr;
     delete QuelmMaster;

@@ -168,20 +168,8 @@ void Scans::SortBinLabel(SortScan s)
         const AnsiString type = ChipType();
         CFlexiBin* flexi = Call(l_.FlexiBin);
         const int loc = flexi && flexi->SorterActivated && flexi->PrintLocBin ? int(s.n) : 0;
-        bool printed;
-        if (type.size() > 15 || name.size() > 15) {
-            const auto t1 = type.substr(0, 15), t2 = type.size() > 15 ? type.substr(15) : "";
-            const auto b1 = name.substr(0, 15), b2 = name.size() > 15 ? name.substr(15) : "";
-            printed = endLot ? bb_->PrintBinLabelTwoLine(usePrinter2, header, t1, t2, s.L, q, b1,
-                                                         b2, s.lotNo, loc)
-                             : bb_->PrintBinBagLabelTwoLine(usePrinter2, header, t1, t2, s.L, q, b1,
-                                                            b2, s.lotNo, loc);
-        } else {
-            printed =
-                endLot
-                    ? bb_->PrintBinLabel(usePrinter2, header, type, s.L, q, name, s.lotNo, loc)
-                    : bb_->PrintBinBagLabel(usePrinter2, header, type, s.L, q, name, s.lotNo, loc);
-        }
+        const bool printed = bb_->PrintScannedBinLabel(usePrinter2, !endLot, header, type, s.L, q,
+                                                       name, s.lotNo, loc);
         if (!printed) return PrinterProblem(printerCaption, 0);
     }
     Panel(s.L, name, IntToStr(q));

@@ -1,9 +1,9 @@
 // The lot start form's end of a lot bound to the variant program's links and windows.
 //
-// Still unbound, each listed in bindings/Unbound.def with the window that will own it: the host
-// file link's side objects (TfrmOrvonet, a shell: pre-run, master-host summary, end of lot and
-// upload, machine ID, lot bin summary), the detape window (a shell: its switch, its summary and
-// the summary's sending), the lot manager's dual lot
+// The host file link's steps are bound in app/HostLinkBinding.cpp, but the pre-run's end here,
+// beside the QM tester link it ends the lot on.
+// Still unbound, each listed in bindings/Unbound.def with the window that will own it: the detape
+// window (a shell: its switch, its summary and the summary's sending), the lot manager's dual lot
 // (never dual here), the main window's report parser, lot-number field, lot state and
 // EndLotRunActive (issue 69), the printer of the report print and the bin barcode object (the
 // system setup, issue 70). The combine's notice goes to the station's error poster, which the
@@ -12,9 +12,11 @@
 
 #include "app/ErrorMsgBinding.h"
 #include "app/ExchangeBinding.h"
+#include "app/HostLinkBinding.h"
 #include "app/MainForm.h"
 #include "app/QmHostBinding.h"
 #include "app/TesterBinding.h"
+#include "hostlink/HostFileLink.h"
 #include "links/scan/Scanner.h"
 #include "links/tester/MC300B.h"
 #include "links/tester/TestTCPIP.h"
@@ -23,6 +25,7 @@
 #include "model/FlexiBin.h"
 #include "model/LotCombine.h"
 #include "platform/rtl/Clock.h"
+#include "plc/PLCUserSettings.h"
 #include "qmhost/QMCombineDatalogTCPIP.h"
 #include "qmhost/QMTCPIP.h"
 #include "reports/MachineData.h"
@@ -127,6 +130,22 @@ void BindEndLot()
         return !frmLotCombine->ClosedWithoutChoice;
     };
     l.ChooseQMTesterLink = ChooseQMTesterLink;
+    // The QM pre-run's end in place of an end lot: each side in a pre-run has its QM tester link
+    // end the lot and its testers' counters reset; then DB52's pre-run bit falls and End Lot is
+    // disabled.
+    l.EndPreRunLot = [] {
+        for (int n : {1, 2}) {
+            COrvoNet* side = HostSide(n);
+            if (!side || !side->LotPrerunActive) continue;
+            if (IQMHostLink* link = ChooseQMTesterLink(n == 2)) link->EndLot();
+            side->ResetTesterCounters();
+        }
+        if (CPLCUserSettings* db52 = ExchangeUserSettings()) {
+            db52->SetHandshakeBit(0, 0x01, false);
+            db52->WriteUserSettings();
+        }
+        if (frmStartLot) frmStartLot->btnEndLot->setEnabled(false);
+    };
     // The plain wait between two QM commands: no event is handled meanwhile.
     l.Pause = [](int ms) { rtl::CurrentClock().SleepFor(std::chrono::milliseconds(ms)); };
     // The variant's error window is no station poster: its program message, no type, no request.

@@ -16,6 +16,7 @@
 // copy, the machine type and the error window's posts.
 #include "app/ExchangeBinding.h"
 
+#include "app/HostLinkBinding.h"
 #include "app/MainForm.h"
 #include "app/MainFormBinding.h"
 #include "app/ModuleSetupBinding.h"
@@ -23,11 +24,13 @@
 #include "app/primary/TestHooks.h"
 #include "core/GlobalVariable.h"
 #include "core/HandoverHold.h"
+#include "hostlink/HostFileLink.h"
 #include "links/tester/CombineDatalogBinding.h"
 #include "links/tester/HandOver.h"
 #include "links/tester/TestTCPIP.h"
 #include "links/tester/Tester.h"
 #include "model/OtherRejectBinSorter.h"
+#include "model/QuelmMaster.h"
 #include "plc/HandshakeBits.h"
 #include "plc/PCPLC.h"
 #include "plc/PLCUserSettings.h"
@@ -59,11 +62,20 @@ void BindQmHost(TExchangeLinks& l)
     BindCombineDatalog(l, [] { return QmCombineDatalogLink(); });
 }
 
-// The switches the soft PLC reads before the first unit, each written at once: the tape-abort
-// features (DB52.DBX153.0) from the thread's copies of the master-host options and the tape log
-// switch, the other-reject bins (DB52.DBX155.1) from the tester form's sorter.
+// The switches the soft PLC reads before the first unit, each written at once: the pre-run bits
+// (DB52.DBX150.0, 151.3, 151.4) from host-file-link side 1's pre-run while the master-host options
+// are activated, the tape-abort features (DB52.DBX153.0) from the thread's copies of the
+// master-host options and the tape log switch, the other-reject bins (DB52.DBX155.1) from the
+// tester form's sorter.
 void WriteStartUpBits(const tManageXmtTestResultWtPLC& t, CPLCUserSettings& settings)
 {
+    const COrvoNet* side1 = HostSide(1);
+    const CQuelmMaster* master = frmTester ? frmTester->QuelmMaster : nullptr;
+    const bool prerun = side1 && side1->LotPrerunActive && master && master->Activated;
+    settings.SetHandshakeBit(0, 0x01, prerun);
+    settings.SetHandshakeBit(1, 0x08, prerun);
+    settings.SetHandshakeBit(1, 0x10, prerun);
+    settings.WriteUserSettings();
     settings.SetHandshakeBit(db52::PartialReelRemovalFeature,
                              t.PartialOrFullReelAbortFeature ||
                                  t.PartialOrFullReelAbortFeatureWithUnitIDInTape ||

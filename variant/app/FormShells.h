@@ -1,4 +1,9 @@
 #pragma once
+#include "hostlink/DualLotSelection.h"
+#include "hostlink/Orvonet.h"
+#include "hostlink/OrvonetDebugger.h"
+#include "hostlink/OrvonetOnline.h"
+#include "hostlink/SelectMultipleDB.h"
 #include "links/tester/Tester.h"
 #include "model/FlexiBinForm.h"
 #include "links/vision/Vision.h"

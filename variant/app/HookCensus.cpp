@@ -17,6 +17,7 @@
 #include "app/ScannerBinding.h"
 #include "app/VarianceCountBinding.h"
 #include "app/VisionTcpBinding.h"
+#include "hostlink/Orvonet.h"
 #include "links/vision/Vision.h"
 #include "ui/bins/DisplayBinsQty.h"
 #include "ui/lot/Barcode.h"
@@ -70,6 +71,11 @@ void LinksStructs(std::vector<HookState>& out)
         prefix = "TMainThreadHost::";
 #include "sequence/MainThreadHost.def"
     }
+    if (frmMainForm) {
+        const THandheldScanLinks& l = frmMainForm->BinScans.Links;
+        prefix = "THandheldScanLinks::";
+#include "ui/main/HandheldScanLinks.def"
+    }
     if (frmManualMode) {
         const TManualModeLinks& l = frmManualMode->Links;
         prefix = "TManualModeLinks::";
@@ -106,6 +112,11 @@ void LinksStructs(std::vector<HookState>& out)
         const TExchangeLinks& l = frmTester->ResultThread->Links;
         prefix = "TExchangeLinks::";
 #include "links/tester/ExchangeLinks.def"
+    }
+    if (frmOrvonet) {
+        const TOrvonetLinks& l = frmOrvonet->Links;
+        prefix = "TOrvonetLinks::";
+#include "hostlink/OrvonetLinks.def"
     }
     if (frmTester) {
         const TTesterFormLinks& l = frmTester->Links;

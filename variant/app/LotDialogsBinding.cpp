@@ -16,6 +16,8 @@
 //   (the main window, issue 69). The variant has no lifespan-counter window: its hold is always
 //   released;
 // - bin-scan list: the bin barcode object's pending bins (TfrmSystemSetupForm, issue 70).
+#include "app/HostLinkBinding.h"
+#include "hostlink/Orvonet.h"
 #include "app/LotDialogsBinding.h"
 
 #include "app/MainForm.h"
@@ -30,7 +32,13 @@ void BindLotDialogs()
 {
     TGlobalVariable* settings = frmMainForm ? frmMainForm->GlobalVariable.get() : nullptr;
     TPCPLC* plc = frmMainForm ? frmMainForm->PCPLC.get() : nullptr;
-    if (frmCreateNewLot) frmCreateNewLot->Links.Settings = settings;
+    if (frmCreateNewLot) {
+        frmCreateNewLot->Links.Settings = settings;
+        // The lot-number rules as the host file link's window shows them.
+        frmCreateNewLot->Links.HostLotIdRules = [] {
+            return frmOrvonet ? frmOrvonet->LotIdRules() : THostLotIdRules();
+        };
+    }
     if (frmLotCombine) {
         TLotCombineLinks& l = frmLotCombine->Links;
         l.PLCLink = plc;

@@ -18,6 +18,7 @@
 #include "core/GlobalVariable.h"
 #include "core/StringTable.h"
 #include "plc/PCPLC.h"
+#include "links/scan/CommHandheldScanner.h"
 #include "plc/PLCHYBDB.h"
 #include "plc/PLCReadDB53.h"
 #include "plc/PLCUserSettings.h"
@@ -50,6 +51,9 @@ TfrmMainForm::TfrmMainForm(vcl::TComponent* owner)
       barMainStatusBar(new vcl::TStatusBar(this))
 {
     setName("frmMainForm");
+    HandheldScanner = std::make_unique<TCommHandheldScanner>(this);
+    HandheldScanner->setName("HandheldScanner");
+    BinScans.Bind(*HandheldScanner);
     sysMasterTimer->setName("sysMasterTimer");
     sysMasterTimer->setInterval(1000);
     sysMasterTimer->OnTimer = [this](vcl::TObject* sender) { sysMasterTimerTimer(sender); };

@@ -4,6 +4,7 @@
 #include "platform/vcl/Forms.h"
 #include "platform/vcl/Menus.h"
 #include "platform/vcl/StdCtrls.h"
+#include "ui/main/HandheldScans.h"
 
 #include <array>
 #include <functional>
@@ -13,6 +14,7 @@ class CLogStrings;
 class TStringList;
 class CPLCHYBDB;
 class CPLCReadDB53;
+class TCommHandheldScanner;
 class CPLCUserSettings;
 class CStringTable;
 class TGlobalVariable;
@@ -53,6 +55,10 @@ public:
     std::unique_ptr<CPLCReadDB53> PLCReadDB53;
     // The high-yield containers' block (DB84 to DB88), the bin display's "HYB" page.
     std::unique_ptr<CPLCHYBDB> PLCHYBDB;
+    // The handheld bin scanner (the system setup opens its port) and its scans
+    // (ui/main/HandheldScans.*), whose events it fires.
+    std::unique_ptr<TCommHandheldScanner> HandheldScanner;
+    THandheldScans BinScans;
     std::unique_ptr<TCycleDisplay> CycleDisplay;
     std::unique_ptr<TThreadMain> ThreadMain;
     // The machine data's "MACHINEREPORT" log sink and its lines.

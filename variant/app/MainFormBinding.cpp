@@ -3,6 +3,7 @@
 #include "app/MainFormBinding.h"
 
 #include "app/ErrorMsgBinding.h"
+#include "app/HandheldScanBinding.h"
 #include "app/MainForm.h"
 #include "app/primary/TestHooks.h"
 #include "app/FormShells.h"
@@ -56,6 +57,7 @@ void BindMainWindow()
 void FinishMainWindow()
 {
     if (!frmMainForm) return;
+    BindHandheldScans(frmMainForm->BinScans.Links);
     frmMainForm->PostProgramError = [](const AnsiString& text) {
         Post("1676 : Kavron : ", text, false);
     };

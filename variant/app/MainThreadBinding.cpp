@@ -9,6 +9,7 @@
 
 #include "app/ErrorMsgBinding.h"
 #include "app/EndLotBinding.h"
+#include "app/HostLinkBinding.h"
 #include "app/MainForm.h"
 #include "app/MainFormBinding.h"
 #include "app/ManualModeBinding.h"
@@ -72,6 +73,7 @@ TMainThreadHost VariantMainThreadHost(TfrmMainForm& form)
     };
     BindStartLotThreadHooks(host);
     BindEndLotMainThread(host);
+    BindHostLinkThread(host);
     BindMainWindowHost(host);
     return host;
 }

@@ -29,6 +29,7 @@
 #include "app/QmHostBinding.h"
 
 #include "app/ErrorMsgBinding.h"
+#include "app/HostLinkBinding.h"
 #include "app/MainForm.h"
 #include "app/ReassignBinding.h"
 #include "app/RemoteLotBinding.h"
@@ -139,6 +140,7 @@ TQMLinks QmLinks()
         return v->BinSummary();
     };
     BindReassignWindows(l);
+    BindQmHostFileLink(l);
     return l;
 }
 
@@ -146,6 +148,7 @@ TQMCombineLinks CombineLinks()
 {
     TQMCombineLinks l;
     l.PostTcpIpError = PostTcpIpErrorToWindow;
+    l.AutoPurgeAfterDays = HostPurgeDays;
     l.SetAlarm = SetAlarm;
     auto log = [](std::unique_ptr<CMachineDatalog> TfrmMachineDatalog::*member) {
         return [member]() -> CMachineDatalog* {

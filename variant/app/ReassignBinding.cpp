@@ -1,9 +1,9 @@
 // The bin re-assignment windows in the variant program. The QM host's single-bin map opens them
 // (TQMTCPIP::ProcessRemoteSingleBinMap), the operator's close answers the host over the same link.
 //
-// Unbound: TReassignBinLinks::StopMachine (the variant main window's Stop; meanwhile the window
-// raises the PLC link's stop request itself) and TReassignBinLinks::SetManualScanBin (the system
-// setup's bin barcode list, a shell here).
+// Unbound: TReassignBinLinks::SetManualScanBin (the system setup's bin barcode list, a shell
+// here). The emptied bin's container scan that closes a window is the main window's
+// (app/HandheldScanBinding.cpp).
 #include "app/ReassignBinding.h"
 
 #include "app/MachineLogBinding.h"
@@ -33,6 +33,10 @@ TReassignBinLinks VariantReassignBinLinks()
     TReassignBinLinks l;
     l.PLCLink = frmMainForm ? frmMainForm->PCPLC.get() : nullptr;
     l.MachineType = ProgramMachineType;
+    // A window shown while the machine runs stops it as the run panel's Stop does.
+    l.StopMachine = [] {
+        if (frmMainForm) frmMainForm->btnStopRunClick(frmMainForm);
+    };
     // A plain reply is one frame of the text alone, as the link's own reply to a map that needs
     // no window: a command word "" joined with ";" would put a stray ";" before the host's
     // request.

@@ -11,6 +11,7 @@
 // - AutoPurgeAfterDays: the host file link's window TfrmOrvonet;
 // - the station panels, buttons and taped-quantity texts: the variant main window, issue 69.
 // The stations' forced reel scan is the tester form's master-host option.
+#include "app/HostLinkBinding.h"
 #include "app/ScannerBinding.h"
 
 #include "app/ErrorMsgBinding.h"
@@ -59,6 +60,7 @@ void StartScanner()
     if (!frmScanner) return;
     TfrmScanner& scanner = *frmScanner;
     scanner.Links.Settings = [] { return ProgramSettings(); };
+    scanner.Links.AutoPurgeAfterDays = HostPurgeDays;
     scanner.AccessLevel = [] {
         const TGlobalVariable* g = ProgramSettings();
         return g && g->PasswordOk ? int(g->AccessLevel) : -1;

@@ -1,3 +1,4 @@
+#include "app/HostLinkBinding.h"
 #include "app/SecsGemBinding.h"
 
 #include "app/MainForm.h"
@@ -26,6 +27,7 @@ namespace {
 // the sorter's bins.
 void BindStationHooks(TSecsGemLinks& l)
 {
+    l.AutoPurgeAfterDays = HostPurgeDays;
     l.UnitRecord = [](int set, std::uint16_t position) -> std::optional<TSecsGemUnitRecord> {
         if (!frmMachineDatalog || position > CMachineDatalog::kHighestPosition) return std::nullopt;
         CMachineDatalog* log = set == 0   ? frmMachineDatalog->TableDriveA1.get()

@@ -4,12 +4,12 @@
 // variant main window, issue 69, holds no tape block yet), the six TCP tester links of the result
 // exchange with their shared switches and SETVAR mode, the QM host's combined datalog and error
 // messages, the SECS/GEM link's activation, control state and tape labels, the scanner window's
-// stations.
+// stations. The host file link's steps are bound in app/HostLinkBinding.cpp.
 // Still unbound, each listed in bindings/Unbound.def with the window that will own it: the alias
-// mapping and the code table (shells), the tester form's flexible bins and host-file-link sides
-// (issue 65), the main window's option tags and lot state (issue 69), the system and module setups
-// (issues 66, 70), the product directory (TclsDMChip, a shell), and the lot paths
-// of the later parts of issue 67 (end lot, the uploads), the main window's lot state (issue 69).
+// mapping and the code table (shells), the tester form's flexible bins (issue 65), the main
+// window's option tags and lot state (issue 69), the system and module setups (issues 66, 70), the
+// product directory (TclsDMChip, a shell), and the lot paths of the later parts of issue 67 (end
+// lot, the uploads), the main window's lot state (issue 69).
 #include "app/StartLotBinding.h"
 
 #include "app/ExchangeBinding.h"

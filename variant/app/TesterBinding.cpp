@@ -11,11 +11,13 @@
 // app/bindings/Unbound.def): the serial testers' ports and types (the system setup's tester
 // pages), the status bar's feature tags (the main window), the reel report's inputs but the
 // scanner window's taped quantity (the main window's tape panels, the lot start's scan box, the
-// scanner window's reel label), the online window's lines (host file link window).
+// scanner window's reel label). The host file link's online window and the program version its
+// sides carry are bound here too (app/HostLinkBinding.cpp).
 #include "app/TesterBinding.h"
 
 #include "app/ErrorMsgBinding.h"
 #include "app/ExchangeBinding.h"
+#include "app/HostLinkBinding.h"
 #include "app/MainForm.h"
 #include "app/MainFormBinding.h"
 #include "app/QmHostBinding.h"
@@ -72,6 +74,8 @@ TTesterFormLinks TesterProgramLinks()
         return frmScanner ? frmScanner->GetTapedInQtyWithReelQty(short(station)) : AnsiString();
     };
     l.QMCombineLinks = [] { return QmCombineProgramLinks(); };
+    l.AddOnlineLine = AddHostLinkOnlineLine;
+    l.VersionText = [] { return AnsiString(TfrmMainForm::VersionText); };
     return l;
 }
 

@@ -26,6 +26,8 @@
 // the variant main window's at its first show, issue 69); the staff ID and operator name they quote
 // are the variant main window's user panel, issue 69 (until then empty), as is the Edit menu item
 // that opens the window.
+#include "app/HostLinkBinding.h"
+#include "hostlink/HostFileLink.h"
 #include "app/VisionTcpBinding.h"
 
 #include "app/ErrorMsgBinding.h"
@@ -53,6 +55,7 @@ TGlobalVariable* Globals() { return frmMainForm ? frmMainForm->GlobalVariable.ge
 TVisionLinks ProgramLinks()
 {
     TVisionLinks l;
+    l.AutoPurgeAfterDays = HostPurgeDays;
     l.PostTcpIpError = [](const AnsiString& text) { PostTcpIpErrorToWindow(text, "", true, true); };
     l.SetAlarm = [] {
         if (frmMainForm && frmMainForm->PCPLC) frmMainForm->PCPLC->AlarmRequest = true;
@@ -112,6 +115,11 @@ void StartVisionTcp()
 {
     if (!frmVision) return;
     TVisionFormLinks& l = frmVision->Links;
+    // Every vision summary file is headed by side 1's machine ID.
+    l.HostMachineID = [] {
+        const COrvoNet* side = HostSide(1);
+        return side ? side->MachineID : AnsiString("KAVRON");
+    };
     // The over-reject events raise the stop request themselves.
     l.PostProgramError = ErrorWindowProgramMessage();
     l.Settings = Globals;

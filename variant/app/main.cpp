@@ -8,6 +8,7 @@
 #include "app/ErrorMsgBinding.h"
 #include "app/ExchangeBinding.h"
 #include "app/FormShells.h"
+#include "app/HostLinkBinding.h"
 #include "app/LotDialogsBinding.h"
 #include "app/MachineLogBinding.h"
 #include "app/ManualModeBinding.h"
@@ -116,6 +117,7 @@ void Run()
     BindErrHistory();
     BindSystemLog(ProgramSettings, [] { return frmMainForm && frmMainForm->Closing; });
     BindTesterForm();
+    BindHostLinkWindow();
     BindVarianceCount();
     BindMainWindow();
     PrepareBinDisplay();
@@ -131,6 +133,7 @@ void Run()
     BindReelDialog();
     BindModuleSetup();
     BindEndLot();
+    BindHostLinkLotSteps();
     BindManualMode();
     BindBinDisplay();
     FinishMainWindow();

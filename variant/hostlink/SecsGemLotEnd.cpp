@@ -1,5 +1,6 @@
 // The lot end of a lot the SECS/GEM host runs: the side's summary and history as at every lot
-// end, but no command to the testers, and the side may not run until its next lot start.
+// end, but no command to the testers, and the side may not run until its next lot start. And the
+// lot's summary block the QM master host gets at the end of a lot, with the vision PC's part.
 #include "hostlink/HostFileLink.h"
 #include "hostlink/Orvonet.h"
 
@@ -22,4 +23,10 @@ void TfrmOrvonet::EndSecsGemLot()
 {
     const bool ok = orvoNet && orvoNet->LotEndWithSecsGem();
     Log(AnsiString(" # OrvoNet: End Lot Process ") + (ok ? "OK." : "Failed!!"));
+}
+
+AnsiString COrvoNet::GetLotBinSummary(const AnsiString& extra) const
+{
+    if (!IsMasterLinkActive()) return AnsiString();
+    return Joined(SummaryBlock(SummaryLayout::Single, true, false, extra));
 }

@@ -2,7 +2,7 @@
 // laid out as the variant's and the SECS/GEM converter's simulator. The host's lot abort ends the
 // lot through the SECS/GEM end lot, with no question, over the program's own links: the abort is
 // acknowledged, event 102 reaches the converter and the lot's side bit of DB52 goes down in the
-// soft PLC. (The End Lot button stays disabled until the host file link can say a lot is open.)
+// soft PLC, and host-file-link side 1 closes its lot with the SECS/GEM lot end.
 #include "sim/secsgem/Converter.h"
 #include "sim/softplc/ControlClient.h"
 #include "sim/visionpc/VisionPC.h"
@@ -55,11 +55,23 @@ protected:
         ASSERT_TRUE(plc_.Command("SET DB52.DBX151.3 1").ok);
         apptest::Environment env = apptest::ProgramEnvironment(home_);
         env["KAVRON_TEST_DIALOGS"] = (home_ / "dialogs.txt").string();
+        env["KAVRON_TEST_TRACE"] = (home_ / "trace.txt").string();
         if (!modal.empty()) env["KAVRON_TEST_MODAL"] = modal;
         program_ = std::make_unique<apptest::ProgramProcess>(
             KAVRON_VARIANT_EXE, std::vector<std::string>{}, home_, env, "run.log");
         ASSERT_TRUE(kvtest::WaitFor([&] { return converter_.HasHandler(); }, 60s))
             << "the program does not connect to the SECS/GEM converter";
+        // The start puts the pre-run and lot-side bits down (host-file-link side 1 has no
+        // pre-run); the lot's bit is raised again after that.
+        ASSERT_TRUE(kvtest::WaitFor(
+            [&] {
+                const std::vector<std::string> trace = apptest::ReadLines(home_ / "trace.txt");
+                return std::find(trace.begin(), trace.end(), "show db52 start-up bits written") !=
+                       trace.end();
+            },
+            60s));
+        EXPECT_EQ(plc_.Command("GET DB52.DBX151.3").text, "0") << "the start left the bit up";
+        ASSERT_TRUE(plc_.Command("SET DB52.DBX151.3 1").ok);
     }
 
     // The host's abort, until the lot has ended: event 102 and the side bit down, the program
@@ -109,10 +121,24 @@ const std::string kEnded = "SECSGEM - TH-QM End Lot Communication: End lot proce
 
 TEST_F(EndLotRunTest, TheHostsLotAbortEndsTheLotWithEvent102AndClearsTheLotsBitInDB52)
 {
-    ASSERT_NO_FATAL_FAILURE(Start());
+    const std::string side1 = "HKEY_LOCAL_MACHINE\\Software\\Velmarke\\Kavron\\Orvonet\\Settings";
+    ASSERT_NO_FATAL_FAILURE(Start(
+        "[" + side1 + "]\r\n\"LotID\"=\"LOTSG\"\r\n\"AllowMachineToRun\"=dword:00000001\r\n\r\n"));
     ASSERT_NO_FATAL_FAILURE(AbortAndEnd());
     // No question: only the end of the lot.
     EXPECT_EQ(Shown(home_), std::vector<std::string>{kEnded});
+    // Host-file-link side 1 ends its lot with the SECS/GEM lot end: the "ended." line in its
+    // history, its permission to run taken back and saved, the outcome in the online log.
+    const std::vector<std::string> history = apptest::ReadLines(home_ / "LotInfo.Log");
+    ASSERT_FALSE(history.empty());
+    EXPECT_NE(history[0].find(" - LotID LOTSG ended."), std::string::npos) << history[0];
+    const std::map<std::string, long> side = varianttest::ExportIntegers(home_, side1);
+    ASSERT_TRUE(side.count(side1 + "\\AllowMachineToRun"));
+    EXPECT_EQ(side.at(side1 + "\\AllowMachineToRun"), 0);
+    const std::vector<std::string> online = apptest::ReadLines(home_ / "Orvonet.RTF");
+    EXPECT_TRUE(std::any_of(online.begin(), online.end(), [](const std::string& line) {
+        return line.find(" # OrvoNet: End Lot Process OK.") != std::string::npos;
+    }));
 }
 
 // With the vision PC's TCP link connected (and no serial vision), the lot's end tells the vision

@@ -47,28 +47,10 @@ std::string Address(int port)
 }
 
 // The program runs in a home of its own, its operator socket there.
-class MainWindowRunTest : public ::testing::Test {
+class MainWindowRunTest : public ::testing::Test, protected varianttest::ProgramRun {
 protected:
-    void SetUp() override
-    {
-        home_ = apptest::FreshProgramHome();
-        simulator_ =
-            std::make_unique<kvtest::SoftPlcProcess>(std::vector<std::string>{"--variant"});
-        ASSERT_TRUE(plc_.ConnectWithin(kvtest::SoftPlcControlPath(), 20s));
-        ASSERT_TRUE(varianttest::RegisterYieldBlock(home_));
-    }
-
-    void Start()
-    {
-        const std::string socket = (home_ / "operator.sock").string();
-        apptest::Environment env = apptest::ProgramEnvironment(home_);
-        env["KAVRON_TEST_DIALOGS"] = (home_ / "dialogs.txt").string();
-        env["KAVRON_TEST_TRACE"] = (home_ / "trace.txt").string();
-        env["KAVRON_TEST_OPERATOR"] = socket;
-        program_ = std::make_unique<apptest::ProgramProcess>(
-            KAVRON_VARIANT_EXE, std::vector<std::string>{}, home_, env, "run.log");
-        ASSERT_TRUE(op_.ConnectWithin(socket, 120s)) << "no operator socket";
-    }
+    void SetUp() override { ASSERT_TRUE(StartSimulator()); }
+    void Start() { ASSERT_TRUE(StartProgram()) << "no operator socket"; }
 
     std::vector<std::string> Trace() const
     {
@@ -100,13 +82,6 @@ protected:
         return LinkRows().find(part) != std::string::npos;
     }
     std::vector<apptest::Box> Boxes() const { return apptest::ReadBoxes(home_ / "dialogs.txt"); }
-    long Get(const std::string& address)
-    {
-        const softplc::ControlClient::Reply r = plc_.Command("GET " + address);
-        EXPECT_TRUE(r.ok) << address;
-        return r.ok ? std::stol(r.text) : -1;
-    }
-
     long Stopped() { return apptest::StatusField(plc_.Command("STATUS").text, "stopped"); }
     // Auto, as the machine's start does it: a rising AutoRun bit, raised until the machine runs.
     bool IntoAuto()
@@ -131,17 +106,6 @@ protected:
             30s);
     }
 
-    // Two of the program's exchanges, so its PLC link has seen what the soft PLC shows now: each
-    // writes DB1.DBB2 whole, with its always-set bit 2.
-    bool TwoExchanges()
-    {
-        for (int i = 0; i < 2; ++i) {
-            plc_.Command("SET DB1.DBX2.2 0");
-            if (!kvtest::WaitFor([&] { return Get("DB1.DBX2.2") == 1; }, 30s)) return false;
-        }
-        return true;
-    }
-
     // The program ends as the machine's shutdown ends it, with status 0 and well inside its
     // waits for the worker thread.
     void Terminate()
@@ -151,12 +115,6 @@ protected:
         EXPECT_EQ(program_->Wait(), 0);
         EXPECT_LT(std::chrono::steady_clock::now() - before, 20s);
     }
-
-    fs::path home_;
-    std::unique_ptr<kvtest::SoftPlcProcess> simulator_;
-    softplc::ControlClient plc_;
-    softplc::ControlClient op_;
-    std::unique_ptr<apptest::ProgramProcess> program_;
 };
 
 // Tester A1 is down and has given up reconnecting; Auto Run posts its text, asks nothing of the

@@ -225,6 +225,38 @@ TEST_F(QmHostRunTest, TheHostsDunmirTableGoesIntoTheTesterWindowsSorter)
     ASSERT_EQ(program->Wait(), 0);
 }
 
+// The host's "LPROTOCOL" in the real program: the lot summary of host-file-link side 1 goes back
+// as "PROTOCOL" (its lot id, its total, an empty line; no vision PC connected).
+TEST_F(QmHostRunTest, TheHostsProtocolRequestIsAnsweredWithSideOnesLotSummary)
+{
+    qmhostsim::QmHost host("127.0.0.1", 0, 0);
+    ASSERT_NO_FATAL_FAILURE(StartSimulators(host));
+    ASSERT_TRUE(varianttest::ImportSettings(
+        home_, LinkKey("QM", host.LotPort()) +
+                   "[HKEY_LOCAL_MACHINE\\Software\\Velmarke\\Kavron\\QuelmMaster]\r\n"
+                   "\"Activated\"=dword:00000001\r\n\r\n"
+                   "[HKEY_LOCAL_MACHINE\\Software\\Velmarke\\Kavron\\Orvonet\\Settings]\r\n"
+                   "\"LotID\"=\"LOTQM7\"\r\n\r\n"));
+    auto program = StartProgram();
+    ASSERT_TRUE(kvtest::WaitFor([&] { return host.Lot().HasClient(); }, 60s))
+        << "the program does not connect to the QM host";
+    ASSERT_TRUE(host.SendOrder("LPROTOCOL"));
+    std::string protocol;
+    ASSERT_TRUE(kvtest::WaitFor(
+        [&] {
+            for (const qmhostsim::LotFrame& f : host.LotFrames())
+                if (f.payload.rfind("PROTOCOL;", 0) == 0) protocol = f.payload;
+            return !protocol.empty();
+        },
+        30s))
+        << "no protocol summary";
+    EXPECT_EQ(protocol.rfind("PROTOCOL;Lot id         : LOTQM7\r\nTotal units    : 0\r\n\r\n", 0),
+              0u)
+        << protocol;
+    program->Signal(SIGTERM);
+    ASSERT_EQ(program->Wait(), 0);
+}
+
 // The host's single-bin map in the real program: a free location bin is mapped at once and
 // answered with zero quantities; the same location bin asked for another program bin opens the
 // drawer's re-assignment window showing both bins, which holds the machine and leaves the

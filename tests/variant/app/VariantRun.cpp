@@ -49,4 +49,41 @@ std::map<std::string, long> ExportIntegers(const std::filesystem::path& home,
     return values;
 }
 
+bool ProgramRun::StartSimulator()
+{
+    using namespace std::chrono_literals;
+    home_ = apptest::FreshProgramHome();
+    simulator_ = std::make_unique<kvtest::SoftPlcProcess>(std::vector<std::string>{"--variant"});
+    return plc_.ConnectWithin(kvtest::SoftPlcControlPath(), 20s) && RegisterYieldBlock(home_);
+}
+
+bool ProgramRun::StartProgram()
+{
+    using namespace std::chrono_literals;
+    const std::string socket = (home_ / "operator.sock").string();
+    apptest::Environment env = apptest::ProgramEnvironment(home_);
+    env["KAVRON_TEST_DIALOGS"] = (home_ / "dialogs.txt").string();
+    env["KAVRON_TEST_TRACE"] = (home_ / "trace.txt").string();
+    env["KAVRON_TEST_OPERATOR"] = socket;
+    program_ = std::make_unique<apptest::ProgramProcess>(
+        KAVRON_VARIANT_EXE, std::vector<std::string>{}, home_, env, "run.log");
+    return op_.ConnectWithin(socket, 120s);
+}
+
+long ProgramRun::Get(const std::string& address)
+{
+    const softplc::ControlClient::Reply r = plc_.Command("GET " + address);
+    return r.ok ? std::stol(r.text) : -1;
+}
+
+bool ProgramRun::TwoExchanges()
+{
+    using namespace std::chrono_literals;
+    for (int i = 0; i < 2; ++i) {
+        plc_.Command("SET DB1.DBX2.2 0");
+        if (!kvtest::WaitFor([&] { return Get("DB1.DBX2.2") == 1; }, 30s)) return false;
+    }
+    return true;
+}
+
 }  // namespace varianttest

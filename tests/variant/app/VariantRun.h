@@ -3,10 +3,13 @@
 // DB3 and DB12, as an installed machine's does (the yield counter is mirrored through DB3, the
 // bins' and tape stations' counters are put back into DB12), and the registry read back through
 // the registry tool.
+#include "sim/softplc/ControlClient.h"
 #include "tests/app/ProgramProcess.h"
+#include "tests/support/SoftPlcProcess.h"
 
 #include <filesystem>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -22,5 +25,26 @@ bool RegisterYieldBlock(const std::filesystem::path& home);
 // Every integer value under `key` and its subkeys: "<key>\<name>" -> value.
 std::map<std::string, long> ExportIntegers(const std::filesystem::path& home,
                                            const std::string& key);
+
+// The program in a home of its own beside the soft PLC laid out as the variant's, with its
+// dialogs, trace and operator socket in that home.
+class ProgramRun {
+protected:
+    // The soft PLC and the home's block list; false when either failed.
+    bool StartSimulator();
+    // The program, once its operator socket answers; false when it never did.
+    bool StartProgram();
+    // A data-block value as the soft PLC holds it; -1 when it cannot be read.
+    long Get(const std::string& address);
+    // Two of the program's exchanges, so its PLC link has seen what the soft PLC shows now: each
+    // writes DB1.DBB2 whole, with its always-set bit 2.
+    bool TwoExchanges();
+
+    std::filesystem::path home_;
+    std::unique_ptr<kvtest::SoftPlcProcess> simulator_;
+    softplc::ControlClient plc_;
+    softplc::ControlClient op_;
+    std::unique_ptr<apptest::ProgramProcess> program_;
+};
 
 }  // namespace varianttest

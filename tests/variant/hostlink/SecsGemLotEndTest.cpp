@@ -6,6 +6,7 @@
 #include "model/BinSorter.h"
 #include "model/LotInfo.h"
 #include "model/OtherRejectBinSorter.h"
+#include "model/QuelmMaster.h"
 #include "model/TapeStation.h"
 #include "platform/rtl/Files.h"
 #include "platform/vcl/ScriptedDialogs.h"
@@ -71,6 +72,34 @@ TEST_F(VariantHostLotEnd, TheSummaryHasTheVariantsBinLinesAndTheHistoryItsEndedL
     EXPECT_NE(Read("LotInfo.Log").find(" - LotID LOTS1 ended."), std::string::npos);
     EXPECT_FALSE(side_->AllowMachineToRun);
     EXPECT_EQ(kvtest::Value(std::string(kKey) + "\\Settings", "AllowMachineToRun"), "dword:0");
+}
+
+// The end lot's summary to the QM master host: lot id, total, an empty line, the bin lines
+// (variant form), then the vision PC's part; nothing while the master-host options are off.
+TEST_F(VariantHostLotEnd, TheLotBinSummaryCarriesTheVisionPartAfterTheBinLines)
+{
+    CQuelmMaster master;
+    side_->SetMasterLink(&master);
+    side_->LotID = "LOTQ1";
+    sorter_.GetBin(3)->SetBinDefinition(BinKind::Good, "Good-Bin-Three", "W", "S");
+    sorter_.GetBin(3)->SetCurrentCounter(25);
+    sorter_.GetBin(9)->SetBinDefinition(BinKind::Reject, "Open", "", "");
+    sorter_.GetBin(9)->SetCurrentCounter(4);
+    master.Activated = false;
+    EXPECT_EQ(side_->GetLotBinSummary("V1 PASS 20\r\n"), "");
+    master.Activated = true;
+    const std::string summary = side_->GetLotBinSummary("V1 PASS 20\r\n");
+    EXPECT_EQ(summary.substr(0, summary.find("V1 PASS 20\r\n") + 12),
+              "Lot id         : LOTQ1\r\n"
+              "Total units    : 29\r\n"
+              "\r\n"
+              "Bin   3 Pass       25 Units         Good-Bin-Three\r\n"
+              "Bin   9 Fail        4 Units         Open\r\n"
+              "V1 PASS 20\r\n")
+        << summary;
+    // Without a vision part the block is the "PROTOCOL" summary itself.
+    EXPECT_EQ(side_->GetLotBinSummary(""), side_->ProtocolSummaryText());
+    side_->SetMasterLink(nullptr);
 }
 
 TEST_F(VariantHostLotEnd, ASideNotActivatedWritesOnlyTheHistoryLine)

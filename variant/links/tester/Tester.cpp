@@ -2,6 +2,9 @@
 
 #include "core/GButton.h"
 #include "core/LogLine.h"
+#include "hostlink/DualLotSelection.h"
+#include "hostlink/HostFileLink.h"
+#include "hostlink/LotManager.h"
 #include "links/tester/HandOver.h"
 #include "links/tester/TestTCPIP.h"
 #include "links/tester/TestTCPIPServer.h"
@@ -154,10 +157,26 @@ void TfrmTester::CreateModel()
     QuelmMaster = new CQuelmMaster();
     OtherRejectBinSorter = new COtherRejectBinSorter(400);
     LotInfo = new CLotInfo();
+    // The variant has no high-yield, vision-reject or handler-bin sorter to give the sides.
+    const int machineType = Links.MachineType ? Links.MachineType() : 0;
+    const auto hostSide = [&](const char* side, const char* key) {
+        auto* link =
+            new COrvoNet(side, key, machineType, TapeStations, BinSorter, OtherRejectBinSorter,
+                         LotInfo, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr);
+        link->SetMasterLink(QuelmMaster);
+        if (Links.VersionText) link->VersionText = Links.VersionText();
+        return link;
+    };
+    OrvoNet1 = hostSide("1", "\\Software\\Velmarke\\Kavron\\Orvonet");
+    OrvoNet2 = hostSide("2", "\\Software\\Velmarke\\Kavron\\Orvonet2");
+    LotManager = new CLotManager(OrvoNet1, OrvoNet2, machineType == 1);
+    if (frmDualLotSelection) frmDualLotSelection->LotManager = LotManager;
     CFlexiBinLinks flexiLinks;
     flexiLinks.Sorter = BinSorter;
     flexiLinks.UserSettings = Links.UserSettings ? Links.UserSettings() : nullptr;
     flexiLinks.MachineType = [this] { return Links.MachineType ? Links.MachineType() : 0; };
+    // Side 1's pre-run gives every unit bin 0.
+    flexiLinks.LotPrerunActive = [this] { return OrvoNet1 && OrvoNet1->LotPrerunActive; };
     FlexiBin = new CFlexiBin(128, flexiLinks);
 }
 
@@ -344,6 +363,7 @@ void TfrmTester::FreeAll()
     }
     delete BinSorter;
     BinSorter = nullptr;
+    FreeLotSides(LotManager, OrvoNet1, OrvoNet2);
     delete QuelmMaster;
     QuelmMaster = nullptr;
     delete ResultThread;

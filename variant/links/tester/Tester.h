@@ -14,6 +14,8 @@
 class CBinSorter;
 class CFlexiBin;
 class CLotInfo;
+class CLotManager;
+class COrvoNet;
 class COtherRejectBinSorter;
 class CPLCReadDB53;
 class CPLCUserSettings;
@@ -76,6 +78,11 @@ public:
     CQuelmMaster* QuelmMaster = nullptr;
     COtherRejectBinSorter* OtherRejectBinSorter = nullptr;
     CLotInfo* LotInfo = nullptr;
+    // The host file link's two lot sides ("1" first; side 2 is freed before side 1) and the
+    // dual-lot manager over them.
+    COrvoNet* OrvoNet1 = nullptr;
+    COrvoNet* OrvoNet2 = nullptr;
+    CLotManager* LotManager = nullptr;
     CFlexiBin* FlexiBin = nullptr;
     // The six test stations (TcpTester1 A1 ... TcpTester6 B3), the QM-host server (given the
     // first four), the hand-over thread and the QM host's two links.
