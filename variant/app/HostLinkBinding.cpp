@@ -213,10 +213,7 @@ void BindHostLinkLotSteps()
     }
     if (frmStartLot) BindStartLotHostLink(frmStartLot->Links);
     if (frmModuleSetupForm) BindModuleSetupHostLink(frmModuleSetupForm->Links);
-    if (frmBarcode) {
-        frmBarcode->Links.OnlineLog = OnlineLine;
-        frmBarcode->Links.DualLotSide = DialogSide;
-    }
+    if (frmBarcode) frmBarcode->Links.OnlineLog = OnlineLine;
     if (frmCreateNewLot)
         frmCreateNewLot->Links.DualLotRunning = [] {
             const CLotManager* m = LotManager();

@@ -27,11 +27,13 @@ void BindReelDialog()
     l.StartLot = frmStartLot;
     l.Scanner = frmScanner;
     l.UserSettings = ExchangeUserSettings();
-    if (frmStartLot) {
-        const TStartLotFormLinks& s = frmStartLot->Links;
-        l.ForceNewTapeReelScan = s.ForceNewTapeReelScan;
-        l.DualLotSide = s.DualLotSide;
-    }
+    if (frmStartLot) l.ForceNewTapeReelScan = frmStartLot->Links.ForceNewTapeReelScan;
+    // Asked of the lot start when the dialog needs it, so the side is the one the host link
+    // binds there, whichever binding comes first.
+    l.DualLotSide = [] {
+        return frmStartLot && frmStartLot->Links.DualLotSide ? frmStartLot->Links.DualLotSide()
+                                                             : AnsiString();
+    };
     l.LoadFromScanner = [] { return frmCreateNewLot && frmCreateNewLot->LoadFromScanner; };
     l.SetSecsGemLabel = [](int station, const AnsiString& text) {
         TSecsGemTHDataClientTCPIP* c = frmSECSGEM ? frmSECSGEM->Client() : nullptr;
