@@ -84,6 +84,11 @@ public:
     bool EndLotRun = false;
     // Set first thing by the destruction: the timer no longer drives other windows.
     bool Destroying = false;
+    // The soft PLC's first initialisation (master timer): pending from FormCreate until it has
+    // run with the PLC alive; every paint of the window starts its ten-tick wait again.
+    bool PlcInitPending = true;
+    int PlcInitCountdown = 0;
+    void FormPaint(vcl::TObject* Sender);
     // Busy wait of the start-up between ports; tests shorten it.
     std::function<void()> PortPause;
 
@@ -100,6 +105,13 @@ public:
     void btnStopRunClick(vcl::TObject* Sender);
     void btnBowlStopClick(vcl::TObject* Sender);
     void btnEndLotClick(vcl::TObject* Sender);
+    // The references: servo (the links' unit data and the machine datalogs cleared) and stepper
+    // (the host's bin definitions asked first, then the sorters released and the links' result
+    // state cleared); each needs a stopped machine.
+    vcl::TButton* btnServoRef;
+    vcl::TButton* btnStepperRef;
+    void btnServoRefClick(vcl::TObject* Sender);
+    void btnStepperRefClick(vcl::TObject* Sender);
     // The start checks shared by Auto Run and Cycle Run; false when one refused (its message
     // shown or posted, a refused link told to connect).
     bool LinksReady();
@@ -118,6 +130,29 @@ public:
     vcl::TMenuItem *mnuSpecial, *mnuTesterOnline, *mnuBarcode, *mnuVisionOnline, *mnuSecsGemOnline,
         *mnuOnlineManual, *mnuBinSorterQty, *mnuErrorHistory;
     vcl::TMenuItem *mnuWindow, *mnuCascade, *mnuTile;
+    // The setup windows of the Edit menu and the Hiwin tape motors, each shown modally.
+    vcl::TMenuItem *mnuProductDirectory, *mnuBinDef, *mnuReelSetup, *mnuShiftSetup, *mnuLotControl,
+        *mnuErrorMsgSetup, *mnuSystemSetup, *mnuSystemPassword, *mnuAliasMapping, *mnuCodeTable,
+        *mnuVisionBinMapSecsGemQM, *mnuOtherRejectBinMapQM, *mnuMachineParameterSetup, *mnuMotor,
+        *mnuHiwinModel, *mnuHiwinTapeMotorSetup;
+    void mnuProductDirectoryClick(vcl::TObject* Sender);
+    void mnuBinDefClick(vcl::TObject* Sender);
+    void mnuReelSetupClick(vcl::TObject* Sender);
+    void mnuShiftSetupClick(vcl::TObject* Sender);
+    void mnuLotControlClick(vcl::TObject* Sender);
+    void mnuErrorMsgSetupClick(vcl::TObject* Sender);
+    void mnuSystemSetupClick(vcl::TObject* Sender);
+    void mnuSystemPasswordClick(vcl::TObject* Sender);
+    void mnuAliasMappingClick(vcl::TObject* Sender);
+    void mnuCodeTableClick(vcl::TObject* Sender);
+    void mnuVisionBinMapSecsGemQMClick(vcl::TObject* Sender);
+    void mnuOtherRejectBinMapQMClick(vcl::TObject* Sender);
+    void mnuHiwinTapeMotorSetupClick(vcl::TObject* Sender);
+    // The gate, the opening text, the window shown modally, then what the item does after it:
+    // the program message blanked, the login ended, the children tiled.
+    enum SetupAfter : unsigned { kClearText = 1, kLogOut = 2, kTile = 4 };
+    void OpenSetup(const vcl::TMenuItem* item, const char* opening, vcl::TForm* form,
+                   unsigned after);
     void mnuStartLotClick(vcl::TObject* Sender);
     void mnuLogoutClick(vcl::TObject* Sender);
     void mnuExitClick(vcl::TObject* Sender);
