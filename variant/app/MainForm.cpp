@@ -20,6 +20,7 @@
 #include "plc/PCPLC.h"
 #include "links/scan/CommHandheldScanner.h"
 #include "plc/PLCHYBDB.h"
+#include "plc/PLCUnitIDCounter.h"
 #include "plc/PLCReadDB53.h"
 #include "plc/PLCUserSettings.h"
 #include "platform/registry/Registry.h"
@@ -92,6 +93,7 @@ void TfrmMainForm::FormCreate(vcl::TObject*)
     PLCReadDB53 = std::make_unique<CPLCReadDB53>();
     PLCReadDB53->Activate();
     PLCHYBDB = std::make_unique<CPLCHYBDB>();
+    PLCUnitIDCounter = std::make_unique<CPLCUnitIDCounter>();
     MakeMachineData(*this);
     GlobalVariable->PasswordOk = false;
     GlobalVariable->AccessLevel = 0;
@@ -155,6 +157,7 @@ void TfrmMainForm::FormDestroy(vcl::TObject*)
     StopMainThread();
     StopExchange();
     PLCHYBDB.reset();
+    PLCUnitIDCounter.reset();
 }
 
 namespace {

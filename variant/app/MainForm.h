@@ -13,6 +13,7 @@
 class CLogStrings;
 class TStringList;
 class CPLCHYBDB;
+class CPLCUnitIDCounter;
 class CPLCReadDB53;
 class TCommHandheldScanner;
 class CPLCUserSettings;
@@ -55,6 +56,9 @@ public:
     std::unique_ptr<CPLCReadDB53> PLCReadDB53;
     // The high-yield containers' block (DB84 to DB88), the bin display's "HYB" page.
     std::unique_ptr<CPLCHYBDB> PLCHYBDB;
+    // The unit-ID counters DB201, DB211 and DB221: restored at the start, shown and saved after
+    // each run, edited on the manual-mode window's page.
+    std::unique_ptr<CPLCUnitIDCounter> PLCUnitIDCounter;
     // The handheld bin scanner (the system setup opens its port) and its scans
     // (ui/main/HandheldScans.*), whose events it fires.
     std::unique_ptr<TCommHandheldScanner> HandheldScanner;

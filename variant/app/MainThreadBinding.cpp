@@ -11,6 +11,7 @@
 #include "app/EndLotBinding.h"
 #include "app/HostLinkBinding.h"
 #include "app/MainForm.h"
+#include "plc/PLCUnitIDCounter.h"
 #include "app/MainFormBinding.h"
 #include "app/ManualModeBinding.h"
 #include "app/ModuleSetupBinding.h"
@@ -67,6 +68,12 @@ TMainThreadHost VariantMainThreadHost(TfrmMainForm& form)
     host.LifespanLabel = ManualModeLifespanLabel;
     host.ShowLifespanLimitReached = ShowManualModeLifespanLimit;
     host.RefreshLifespanPages = RefreshManualModeLifespan;
+    // The unit-ID counters are shown and saved once after each run while activated.
+    host.UnitIdActivated = [] {
+        return frmMainForm && frmMainForm->PLCUnitIDCounter &&
+               frmMainForm->PLCUnitIDCounter->Activated;
+    };
+    host.RefreshUnitIdCounters = RefreshManualModeUnitIds;
     // The bin display's yield pages; its read also mirrors the yield counter in the registry.
     host.RefreshYieldPages = [](AnsiString& alert) {
         return frmDisplayBinsQty && frmDisplayBinsQty->RefreshYieldPages(alert);

@@ -6,7 +6,7 @@
 // link's switch and the Dunmir format), every sorter's bins released, the scanner window's
 // stations and log; for the worker, the lifespan labels, the limit colour and the after-run
 // refresh. Still unbound, each listed in bindings/Unbound.def with the window that will own it: the
-// main window's user panel, menu item, tape lengths and unit-ID counters (issue 69), the machine
+// main window's user panel, menu item and tape lengths (issue 69), the machine
 // data setup's QA-sample requests (issue 70), the tape block.
 #include "app/ManualModeBinding.h"
 
@@ -21,6 +21,7 @@
 #include "model/BinSorter.h"
 #include "model/OtherRejectBinSorter.h"
 #include "model/QuelmMaster.h"
+#include "plc/PLCUnitIDCounter.h"
 #include "qmhost/QMTCPIP.h"
 #include "station/Station.h"
 #include "ui/manual/ManualMode.h"
@@ -45,6 +46,7 @@ void BindManualMode()
         l.Global = frmMainForm->GlobalVariable.get();
         l.PCPLC = frmMainForm->PCPLC.get();
         l.Messages = frmMainForm->StringTable.get();
+        l.UnitID = frmMainForm->PLCUnitIDCounter.get();
     }
     l.PostProgramError = ErrorWindowProgramMessage();
     l.LifeSpan = ProgramLifespanCounters();
@@ -102,6 +104,14 @@ AnsiString ManualModeLifespanLabel(int order)
 void RefreshManualModeLifespan()
 {
     if (frmManualMode) frmManualMode->btnRefreshReadCounterClick(frmManualMode);
+}
+
+void RefreshManualModeUnitIds()
+{
+    CPLCUnitIDCounter* u = frmMainForm ? frmMainForm->PLCUnitIDCounter.get() : nullptr;
+    if (!u) return;
+    if (frmManualMode) frmManualMode->ShowUnitIDCounters(*u);
+    u->RefreshCounters();
 }
 
 void ShowManualModeLifespanLimit(int order)

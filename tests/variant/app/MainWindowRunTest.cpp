@@ -381,6 +381,41 @@ TEST_F(MainWindowRunTest, AfterARunTheManualModePagesShowTheSoftPlcsLifespanCoun
     Terminate();
 }
 
+// With the unit-ID counters activated, the saved counts go back into DB201/211/221 at the start,
+// and after a run the manual-mode window's unit-ID page shows the soft PLC's counts and the
+// registry keeps them.
+TEST_F(MainWindowRunTest, AfterARunTheUnitIdPageShowsAndSavesTheSoftPlcsCounters)
+{
+    const std::string key = kKavron + "\\PLCUnitIDCounter";
+    ASSERT_TRUE(
+        varianttest::ImportSettings(home_, "[" + key +
+                                               "]\r\n\"Activated\"=dword:00000001\r\n"
+                                               "\"UnitIDSideACounterDB211\"=dword:00000457\r\n"));
+    Start();
+    ASSERT_TRUE(kvtest::WaitFor([&] { return Traced("show hand-over released"); }, 60s));
+    EXPECT_EQ(Get("DB211.DBD164"), 0x457) << "the saved count restored";
+    const auto text = [&](const std::string& control) {
+        const auto r = op_.Command("TEXT frmManualMode " + control);
+        return r.ok ? r.text : "ERR " + r.text;
+    };
+    ASSERT_TRUE(IntoAuto()) << "the machine does not go into auto";
+    ASSERT_TRUE(plc_.Command("SET DB201.DBD164 4711").ok);
+    ASSERT_TRUE(plc_.Command("SET DB221.DBD168 99").ok);
+    ASSERT_TRUE(Stop());
+    EXPECT_TRUE(kvtest::WaitFor([&] { return text("txtUnitIDSideADB201") == "4711"; }, 30s))
+        << text("txtUnitIDSideADB201");
+    EXPECT_EQ(text("txtUnitIDSideADB211"), "1111");
+    EXPECT_EQ(text("txtUnitIDSideBDB221"), "99");
+    EXPECT_TRUE(kvtest::WaitFor(
+        [&] {
+            auto saved = varianttest::ExportIntegers(home_, key);
+            return saved[key + "\\UnitIDSideACounterDB201"] == 4711 &&
+                   saved[key + "\\UnitIDSideBCounterDB221"] == 99;
+        },
+        30s));
+    Terminate();
+}
+
 // Ten master-timer ticks after the start's paint the soft PLC, alive, is initialised: the
 // clear-error command "AC" goes through the mailbox; a frozen one gets the link box instead and
 // no command.
