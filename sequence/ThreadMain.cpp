@@ -194,6 +194,20 @@ void TThreadMain::ShowMachineState(bool stopped)
     });
 }
 
+// Both programs' references: the QM host arms the sequence, the stepper and servo references
+// of the main window cancel it.
+void TThreadMain::RequestQmReference()
+{
+    QmReferenceStep = 0;
+    QmReferenceRequested = true;
+}
+
+void TThreadMain::CancelQmReference()
+{
+    QmReferenceStep = 0;
+    QmReferenceRequested = false;
+}
+
 void TThreadMain::StepUnitIdLatch(bool stopped, bool activated, bool saveOnlyActivated)
 {
     if (!stopped) {

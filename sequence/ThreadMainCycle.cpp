@@ -230,18 +230,6 @@ bool TThreadMain::DispatchSortBinGroups(int machineType)
     return true;
 }
 
-void TThreadMain::RequestQmReference()
-{
-    QmReferenceStep = 0;
-    QmReferenceRequested = true;
-}
-
-void TThreadMain::CancelQmReference()
-{
-    QmReferenceStep = 0;
-    QmReferenceRequested = false;
-}
-
 // ---- The primary cycle's own refreshes (the shared ones are in ScreenUpdates.cpp) ----
 
 void TThreadMain::MachineData(const char* which, int sideOrBin, int total)

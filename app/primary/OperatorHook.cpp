@@ -137,6 +137,7 @@ std::string OperatorCommand(const std::string& line)
         return "OK";
     }
     if (cmd == "TEXT" && w.size() == 3) return "OK " + OneLine(control->Text());
+    if (cmd == "COLOR" && w.size() == 3) return "OK " + std::to_string(control->Color());
     if (cmd == "LINES" && w.size() == 3) {
         const vcl::TStrings* lines = nullptr;
         if (auto* rich = dynamic_cast<vcl::TRichEdit*>(control)) lines = rich->Lines();

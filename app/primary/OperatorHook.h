@@ -17,6 +17,7 @@
 //                                        the text is the rest of the line, blanks kept
 //   CHECK <form> <control> 0|1           a check box set, firing its OnClick when it changes
 //   TEXT <form> <control>                OK <the control's text>
+//   COLOR <form> <control>               OK <the control's colour, as a decimal TColor>
 //   LINES <form> <control>               the lines of a memo or rich edit, then OK <count>
 //   MENU <form> <item>                   the menu item chosen (its OnClick, when enabled)
 //   SHOW <form>                          the form shown (not modal)

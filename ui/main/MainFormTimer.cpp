@@ -12,6 +12,7 @@
 #include "plc/PCPLC.h"
 #include "ui/bins/DisplayBinsQty.h"
 #include "ui/main/MainForm.h"
+#include "ui/main/PlcInitialisation.h"
 #include "ui/setup/SetupLinks.h"
 
 namespace {
@@ -33,7 +34,6 @@ private:
     bool entered_;
 };
 
-bool g_plcInitBusy = false;
 bool g_childrenBusy = false;
 bool g_saveBusy = false;
 bool g_logOffBusy = false;
@@ -87,31 +87,11 @@ void TfrmMainForm::TickStatusBar()
 // The soft PLC's first initialisation, ten ticks after the last paint of the window.
 void TfrmMainForm::TickPlcInit()
 {
-    if (PlcInitCountdown > 1) {
-        --PlcInitCountdown;
-        return;
-    }
-    if (PlcInitCountdown != 1) return;
-    PlcInitCountdown = 0;
-    if (!PlcInitPending) return;
-    DutyGuard guard(g_plcInitBusy);
-    if (!guard.Entered()) return;
-    Call(Devices.ApplyTestStationFlags);
-    Call(Devices.ApplyModuleFlags);
-    Call(Devices.UpdateTestStationControls);
-    Call(Devices.UpdateModuleControls);
-    if (PCPLC->ActivityChanged) {
-        // Each command reports its own failure; the initialisation counts as done either way.
-        PCPLC->SendClearErrorCommand();
-        PCPLC->SendStationActivation();
-        if (Devices.SendAllTapeSettings) Devices.SendAllTapeSettings();
-        if (Devices.SendBinLimit) Devices.SendBinLimit();
-        if (Devices.SendTubeBinNumbers) Devices.SendTubeBinNumbers();
-        PlcInitPending = false;
-    } else {
-        vcl::Dialogs::MessageBox(StringTable->GetMsgNoPCPLCLink(), "PC<>PLC Link Error",
-                                 vcl::MB_OK);
-    }
+    TickPlcInitialisation(
+        PlcInitCountdown, PlcInitPending, *PCPLC, *StringTable,
+        {Devices.ApplyTestStationFlags, Devices.ApplyModuleFlags, Devices.UpdateTestStationControls,
+         Devices.UpdateModuleControls, Devices.SendAllTapeSettings, Devices.SendBinLimit,
+         Devices.SendTubeBinNumbers});
 }
 
 // The login picture, and the children above the user's level closed (all with a level when

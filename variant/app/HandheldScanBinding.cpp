@@ -5,9 +5,11 @@
 #include "app/HandheldScanBinding.h"
 
 #include "app/FormShells.h"
+#include "app/HostLinkBinding.h"
 #include "app/MainForm.h"
 #include "app/MainFormBinding.h"
 #include "core/GlobalVariable.h"
+#include "hostlink/HostFileLink.h"
 #include "links/tester/Tester.h"
 #include "machinelog/TrolleyExchangeForm.h"
 #include "model/QuelmMaster.h"
@@ -36,6 +38,15 @@ void BindHandheldScans(THandheldScanLinks& l)
     // The main window has no lot-number field of its own yet; the lot start's lot is what it
     // would show.
     l.MainLotNumber = [] { return frmStartLot ? frmStartLot->LotNo : AnsiString(); };
+    // The labels' header and the lot of sides A and C (1) or B and D (2): the host file link's.
+    l.MachineID = [] {
+        const COrvoNet* side = HostSide(1);
+        return side ? side->MachineID : AnsiString();
+    };
+    l.HostLotID = [](int n) {
+        const COrvoNet* side = HostSide(n);
+        return side ? side->LotID : AnsiString();
+    };
     l.BinSorter = []() -> CBinSorter* { return frmTester ? frmTester->BinSorter : nullptr; };
     l.OtherRejectBinSorter = []() -> COtherRejectBinSorter* {
         return frmTester ? frmTester->OtherRejectBinSorter : nullptr;

@@ -1,6 +1,7 @@
 #include "app/MainForm.h"
 
 #include "app/ExchangeBinding.h"
+#include "app/MainFormBinding.h"
 #include "app/MainThreadBinding.h"
 #include "app/ErrorMsgBinding.h"
 #include "app/FormShells.h"
@@ -9,6 +10,8 @@
 #include "links/tester/Tester.h"
 #include "links/vision/Vision.h"
 #include "model/FlexiBin.h"
+#include "ui/manual/ManualMode.h"
+#include "ui/manual/Pellax.h"
 #include "platform/vcl/Dialogs.h"
 #include "app/ReportsBinding.h"
 #include "core/LogStrings.h"
@@ -17,6 +20,7 @@
 #include "plc/PCPLC.h"
 #include "links/scan/CommHandheldScanner.h"
 #include "plc/PLCHYBDB.h"
+#include "plc/PLCUnitIDCounter.h"
 #include "plc/PLCReadDB53.h"
 #include "plc/PLCUserSettings.h"
 #include "platform/registry/Registry.h"
@@ -25,6 +29,7 @@
 #include "platform/rtl/Strings.h"
 #include "sequence/CycleDisplay.h"
 #include "sequence/ThreadMain.h"
+#include "ui/main/PlcInitialisation.h"
 
 #include <chrono>
 #include <thread>
@@ -88,6 +93,7 @@ void TfrmMainForm::FormCreate(vcl::TObject*)
     PLCReadDB53 = std::make_unique<CPLCReadDB53>();
     PLCReadDB53->Activate();
     PLCHYBDB = std::make_unique<CPLCHYBDB>();
+    PLCUnitIDCounter = std::make_unique<CPLCUnitIDCounter>();
     MakeMachineData(*this);
     GlobalVariable->PasswordOk = false;
     GlobalVariable->AccessLevel = 0;
@@ -100,6 +106,8 @@ void TfrmMainForm::FormCreate(vcl::TObject*)
     PCPLC->FeedingStop = false;
     MachineType = 0;
     ReadMachineRegistry();
+    PlcInitPending = true;
+    PlcInitCountdown = 0;
 }
 
 void TfrmMainForm::FormShow(vcl::TObject*)
@@ -115,12 +123,23 @@ void TfrmMainForm::FormShow(vcl::TObject*)
         frmDisplayBinsQty->setWindowState(vcl::wsMaximized);
     }
     StartExchange(*this);
+    // The first paint starts the wait of the soft PLC's initialisation.
+    FormPaint(this);
 }
 
-// The last-use, test, retest and vision groups are saved before the thread stops, so a close
-// the thread blocks still keeps them.
-void TfrmMainForm::FormClose(vcl::TObject*, vcl::TCloseAction&)
+void TfrmMainForm::FormPaint(vcl::TObject*) { PlcInitCountdown = 10; }
+
+// Closing needs a user of the Exit command's level (the host file link's restart marker, which
+// also lets it pass, has no owner in this program yet). The last-use, test, retest and vision
+// groups are saved before the thread stops, so a close the thread blocks still keeps them.
+void TfrmMainForm::FormClose(vcl::TObject*, vcl::TCloseAction& Action)
 {
+    const TGlobalVariable* g = GlobalVariable.get();
+    if (!(g && g->PasswordOk && g->AccessLevel >= mnuExit->Tag())) {
+        SetProgramMessage("Master password is not valid ! ");
+        Action = vcl::caNone;
+        return;
+    }
     if (GlobalVariable) {
         GlobalVariable->SaveLastUseData();
         GlobalVariable->SaveTestSettings();
@@ -138,6 +157,7 @@ void TfrmMainForm::FormDestroy(vcl::TObject*)
     StopMainThread();
     StopExchange();
     PLCHYBDB.reset();
+    PLCUnitIDCounter.reset();
 }
 
 namespace {
@@ -198,7 +218,24 @@ void TfrmMainForm::OpenDevicePorts()
         }
         Step();
     }
-    Step();  // the tape-motor controller's port belongs to the manual mode window
+    // The tape motors must be referenced before the first run; their controller's port is the
+    // manual mode window's.
+    if (PCPLC) PCPLC->IXEReferencePending = g->ActivateIXE;
+    if (g->ActivateIXE && frmManualMode) {
+        bool opened = false;
+        try {
+            opened = frmManualMode->VComIXE->OpenConnection();
+        } catch (const std::exception&) {
+        }
+        if (opened) {
+            frmManualMode->VComIXE->SetConnection();
+            pause();
+        } else {
+            PortBox(StringTable->GetMsgIXEPortOpenFailed(), "KAVRON");
+        }
+        frmManualMode->btnReferenceTS->setVisible(true);
+    }
+    Step();
     if (frmVision) {
         if (g->ActivateVision && !frmVision->OpenVision1Port())
             PortBox("Cannot open serial port for Vision", "Vision No.1 - Com Port");
@@ -234,6 +271,8 @@ void TfrmMainForm::sysMasterTimerTimer(vcl::TObject*)
     p.Items(4)->setText("T: " + PCPLC->TestTimeText());
     p.Items(5)->setText(FeatureTags + TestModeTag + SplitTag + CrossTag);
     DrawLinkRows();
+    TickPlcInitialisation(PlcInitCountdown, PlcInitPending, *PCPLC, *StringTable,
+                          VariantPlcInitSteps());
     if (!Destroying) BlinkErrorWindow();
 }
 

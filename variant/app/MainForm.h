@@ -13,6 +13,7 @@
 class CLogStrings;
 class TStringList;
 class CPLCHYBDB;
+class CPLCUnitIDCounter;
 class CPLCReadDB53;
 class TCommHandheldScanner;
 class CPLCUserSettings;
@@ -55,6 +56,9 @@ public:
     std::unique_ptr<CPLCReadDB53> PLCReadDB53;
     // The high-yield containers' block (DB84 to DB88), the bin display's "HYB" page.
     std::unique_ptr<CPLCHYBDB> PLCHYBDB;
+    // The unit-ID counters DB201, DB211 and DB221: restored at the start, shown and saved after
+    // each run, edited on the manual-mode window's page.
+    std::unique_ptr<CPLCUnitIDCounter> PLCUnitIDCounter;
     // The handheld bin scanner (the system setup opens its port) and its scans
     // (ui/main/HandheldScans.*), whose events it fires.
     std::unique_ptr<TCommHandheldScanner> HandheldScanner;
@@ -84,6 +88,11 @@ public:
     bool EndLotRun = false;
     // Set first thing by the destruction: the timer no longer drives other windows.
     bool Destroying = false;
+    // The soft PLC's first initialisation (master timer): pending from FormCreate until it has
+    // run with the PLC alive; every paint of the window starts its ten-tick wait again.
+    bool PlcInitPending = true;
+    int PlcInitCountdown = 0;
+    void FormPaint(vcl::TObject* Sender);
     // Busy wait of the start-up between ports; tests shorten it.
     std::function<void()> PortPause;
 
@@ -100,6 +109,13 @@ public:
     void btnStopRunClick(vcl::TObject* Sender);
     void btnBowlStopClick(vcl::TObject* Sender);
     void btnEndLotClick(vcl::TObject* Sender);
+    // The references: servo (the links' unit data and the machine datalogs cleared) and stepper
+    // (the host's bin definitions asked first, then the sorters released and the links' result
+    // state cleared); each needs a stopped machine.
+    vcl::TButton* btnServoRef;
+    vcl::TButton* btnStepperRef;
+    void btnServoRefClick(vcl::TObject* Sender);
+    void btnStepperRefClick(vcl::TObject* Sender);
     // The start checks shared by Auto Run and Cycle Run; false when one refused (its message
     // shown or posted, a refused link told to connect).
     bool LinksReady();
@@ -114,15 +130,36 @@ public:
 
     // ---- Menus and link rows (MainFormMenus.cpp) ----
     vcl::TMainMenu* mnuMainMenu;
-    vcl::TMenuItem *mnuFile, *mnuStartLot, *mnuLogout, *mnuExit, *mnuEdit, *mnuSystemSetup,
-        *mnuModules;
+    vcl::TMenuItem *mnuFile, *mnuStartLot, *mnuLogout, *mnuExit, *mnuEdit, *mnuModules;
     vcl::TMenuItem *mnuSpecial, *mnuTesterOnline, *mnuBarcode, *mnuVisionOnline, *mnuSecsGemOnline,
         *mnuOnlineManual, *mnuBinSorterQty, *mnuErrorHistory;
     vcl::TMenuItem *mnuWindow, *mnuCascade, *mnuTile;
+    // The setup windows of the Edit menu and the Hiwin tape motors, each shown modally.
+    vcl::TMenuItem *mnuProductDirectory, *mnuBinDef, *mnuReelSetup, *mnuShiftSetup, *mnuLotControl,
+        *mnuErrorMsgSetup, *mnuSystemSetup, *mnuSystemPassword, *mnuAliasMapping, *mnuCodeTable,
+        *mnuVisionBinMapSecsGemQM, *mnuOtherRejectBinMapQM, *mnuMachineParameterSetup, *mnuMotor,
+        *mnuHiwinModel, *mnuHiwinTapeMotorSetup;
+    void mnuProductDirectoryClick(vcl::TObject* Sender);
+    void mnuBinDefClick(vcl::TObject* Sender);
+    void mnuReelSetupClick(vcl::TObject* Sender);
+    void mnuShiftSetupClick(vcl::TObject* Sender);
+    void mnuLotControlClick(vcl::TObject* Sender);
+    void mnuErrorMsgSetupClick(vcl::TObject* Sender);
+    void mnuSystemSetupClick(vcl::TObject* Sender);
+    void mnuSystemPasswordClick(vcl::TObject* Sender);
+    void mnuAliasMappingClick(vcl::TObject* Sender);
+    void mnuCodeTableClick(vcl::TObject* Sender);
+    void mnuVisionBinMapSecsGemQMClick(vcl::TObject* Sender);
+    void mnuOtherRejectBinMapQMClick(vcl::TObject* Sender);
+    void mnuHiwinTapeMotorSetupClick(vcl::TObject* Sender);
+    // The gate, the opening text, the window shown modally, then what the item does after it:
+    // the program message blanked, the login ended, the children tiled.
+    enum SetupAfter : unsigned { kClearText = 1, kLogOut = 2, kTile = 4 };
+    void OpenSetup(const vcl::TMenuItem* item, const char* opening, vcl::TForm* form,
+                   unsigned after);
     void mnuStartLotClick(vcl::TObject* Sender);
     void mnuLogoutClick(vcl::TObject* Sender);
     void mnuExitClick(vcl::TObject* Sender);
-    void mnuSystemSetupClick(vcl::TObject* Sender);
     void mnuModulesClick(vcl::TObject* Sender);
     void mnuTesterOnlineClick(vcl::TObject* Sender);
     void mnuBarcodeClick(vcl::TObject* Sender);

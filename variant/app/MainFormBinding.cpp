@@ -12,6 +12,7 @@
 #include "model/LotCombine.h"
 #include "ui/lot/StartLot.h"
 #include "ui/manual/ManualMode.h"
+#include "ui/setup/ModuleSetupForm.h"
 #include "links/scan/Scanner.h"
 #include "secsgem/SecsGemClient.h"
 #include "secsgem/SecsGemForm.h"
@@ -118,4 +119,22 @@ void BindMainWindowHost(TMainThreadHost& host)
     host.StartLot = [] {
         if (frmMainForm) frmMainForm->mnuStartLotClick(frmMainForm);
     };
+}
+
+TPlcInitSteps VariantPlcInitSteps()
+{
+    TPlcInitSteps s;
+    s.ApplyTestStationFlags = [] {
+        if (frmModuleSetupForm) frmModuleSetupForm->ApplyTestStationFlags();
+    };
+    s.ApplyModuleFlags = [] {
+        if (frmModuleSetupForm) frmModuleSetupForm->ApplyModuleFlags();
+    };
+    s.UpdateTestStationControls = [] {
+        if (frmManualMode) frmManualMode->UpdateTestStationControls();
+    };
+    s.UpdateModuleControls = [] {
+        if (frmManualMode) frmManualMode->UpdateModuleControls();
+    };
+    return s;
 }

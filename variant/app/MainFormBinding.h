@@ -1,5 +1,6 @@
 #pragma once
 #include "sequence/MainThreadHost.h"
+#include "ui/main/PlcInitialisation.h"
 
 // What the rest of the program reaches of the variant main window, bound in one place: the
 // worker thread's machine-status report and lot start, the SECS/GEM link's lot state and status
@@ -14,3 +15,7 @@ void FinishMainWindow();
 void BindMainWindowHost(TMainThreadHost& host);
 // The main window's machine type; 0 before it exists.
 int MainWindowMachineType();
+// The soft PLC's first initialisation: the module setup's station flags, the manual mode
+// window's station controls. The machine data setup's tape settings, bin limit and tube bins stay
+// empty while that window is a shell (issue 70).
+TPlcInitSteps VariantPlcInitSteps();

@@ -17,9 +17,11 @@
 #include "qmhost/QMTCPIP.h"
 #include "secsgem/SecsGemClient.h"
 #include "secsgem/SecsGemForm.h"
+#include "tapemotor/HiwinTapeMotorForm.h"
 #include "station/Station.h"
 #include "ui/lot/StartLot.h"
 #include "ui/main/ErrHistory.h"
+#include "visiontcp/VisionBinMapSecsGemQM.h"
 #include "visiontcp/VisionTCPIP.h"
 
 using vcl::TMenuItem;
@@ -120,9 +122,33 @@ void TfrmMainForm::MakeMenus()
         {&F::mnuLogout, &F::mnuFile, "mnuLogout", "&Logout", 0, &F::mnuLogoutClick},
         {&F::mnuExit, &F::mnuFile, "mnuExit", "E&xit", 8, &F::mnuExitClick},
         {&F::mnuEdit, nullptr, "mnuEdit", "&Edit", 0, nullptr},
+        {&F::mnuProductDirectory, &F::mnuEdit, "mnuProductDirectory", "&Product Directory", 8,
+         &F::mnuProductDirectoryClick},
+        {&F::mnuBinDef, &F::mnuEdit, "mnuBinDef", "&Bin Defination", 8, &F::mnuBinDefClick},
+        {&F::mnuReelSetup, &F::mnuEdit, "mnuReelSetup", "&Reel Setup", 8, &F::mnuReelSetupClick},
+        {&F::mnuShiftSetup, &F::mnuEdit, "mnuShiftSetup", "S&hift Setup", 8,
+         &F::mnuShiftSetupClick},
+        {&F::mnuLotControl, &F::mnuEdit, "mnuLotControl", "Lot Control", 8, &F::mnuLotControlClick},
+        {&F::mnuErrorMsgSetup, &F::mnuEdit, "mnuErrorMsgSetup", "&Error Message Setup", 8,
+         &F::mnuErrorMsgSetupClick},
         {&F::mnuSystemSetup, &F::mnuEdit, "mnuSystemSetup", "&System Setup", 8,
          &F::mnuSystemSetupClick},
+        {&F::mnuSystemPassword, &F::mnuEdit, "mnuSystemPassword", "System Pass&word", 8,
+         &F::mnuSystemPasswordClick},
         {&F::mnuModules, &F::mnuEdit, "mnuModules", "&Modules Setup", 8, &F::mnuModulesClick},
+        {&F::mnuAliasMapping, &F::mnuEdit, "mnuAliasMapping", "&Alias Mapping", 8,
+         &F::mnuAliasMappingClick},
+        {&F::mnuCodeTable, &F::mnuEdit, "mnuCodeTable", "CodeTable", 8, &F::mnuCodeTableClick},
+        {&F::mnuVisionBinMapSecsGemQM, &F::mnuEdit, "mnuVisionBinMapSecsGemQM",
+         "Vision Bin Map (SECSGEM QM)", 8, &F::mnuVisionBinMapSecsGemQMClick},
+        {&F::mnuOtherRejectBinMapQM, &F::mnuEdit, "mnuOtherRejectBinMapQM",
+         "Other Reject Bin Map (QM)", 8, &F::mnuOtherRejectBinMapQMClick},
+        {&F::mnuMachineParameterSetup, &F::mnuEdit, "mnuMachineParameterSetup",
+         "Machine Parameter Setup", 8, nullptr},
+        {&F::mnuMotor, &F::mnuMachineParameterSetup, "mnuMotor", "Motor", 0, nullptr},
+        {&F::mnuHiwinModel, &F::mnuMotor, "mnuHiwinModel", "Hiwin", 0, nullptr},
+        {&F::mnuHiwinTapeMotorSetup, &F::mnuHiwinModel, "mnuHiwinTapeMotorSetup",
+         "Tape (Torque Limit)", 0, &F::mnuHiwinTapeMotorSetupClick},
         {&F::mnuSpecial, nullptr, "mnuSpecial", "&Special", 0, nullptr},
         {&F::mnuTesterOnline, &F::mnuSpecial, "mnuTesterOnline", "Tester &Online", 5,
          &F::mnuTesterOnlineClick},
@@ -168,6 +194,96 @@ bool TfrmMainForm::MenuAllowed(const TMenuItem* item)
     return false;
 }
 
+void TfrmMainForm::OpenSetup(const TMenuItem* item, const char* opening, vcl::TForm* form,
+                             unsigned after)
+{
+    if (!MenuAllowed(item)) return;
+    SetProgramMessage(opening);
+    if (form) form->ShowModal();
+    if (after & kClearText) SetProgramMessage(" ");
+    if ((after & kLogOut) && GlobalVariable) GlobalVariable->PasswordOk = false;
+    if (after & kTile) Tile();
+}
+
+// Product directory, reel setup and the setups shared with the primary program end the login
+// when they close, so each use needs a new one.
+void TfrmMainForm::mnuProductDirectoryClick(TObject*)
+{
+    OpenSetup(mnuProductDirectory,
+              "Opening form Product Directory for editing or creating new item ",
+              frmProductDirectory, kClearText | kLogOut);
+}
+
+void TfrmMainForm::mnuReelSetupClick(TObject*)
+{
+    OpenSetup(mnuReelSetup, "Opening form for editing Reel Infor Setup ", frmReelSetup,
+              kClearText | kLogOut);
+}
+
+void TfrmMainForm::mnuBinDefClick(TObject*)
+{
+    OpenSetup(mnuBinDef, "Opening form for editing ZU300 Bin Defination Setup ", frmBinDef,
+              kClearText | kLogOut);
+}
+
+void TfrmMainForm::mnuShiftSetupClick(TObject*)
+{
+    OpenSetup(mnuShiftSetup, "Opening form for editing shift data setup ", frmShift,
+              kClearText | kLogOut | kTile);
+}
+
+void TfrmMainForm::mnuLotControlClick(TObject*)
+{
+    OpenSetup(mnuLotControl, "Opening form for editing lot data", frmLotCtrl,
+              kClearText | kLogOut | kTile);
+}
+
+void TfrmMainForm::mnuErrorMsgSetupClick(TObject*)
+{
+    OpenSetup(mnuErrorMsgSetup, "Opening form for editing Machine Error Messages ", frmEditErrorMsg,
+              kClearText | kLogOut);
+}
+
+void TfrmMainForm::mnuSystemSetupClick(TObject*)
+{
+    OpenSetup(mnuSystemSetup, "Opening screen for System Setup", frmSystemSetupForm, kClearText);
+}
+
+void TfrmMainForm::mnuSystemPasswordClick(TObject*)
+{
+    OpenSetup(mnuSystemPassword, "Opening screen for System Password Edit ", frmEditPassword,
+              kClearText);
+}
+
+void TfrmMainForm::mnuAliasMappingClick(TObject*)
+{
+    OpenSetup(mnuAliasMapping, "Opening form for alias mapping", frmAliasMapping, kClearText);
+}
+
+void TfrmMainForm::mnuCodeTableClick(TObject*)
+{
+    OpenSetup(mnuCodeTable, "Opening form for Code Table", frmCodeTable, kClearText);
+}
+
+void TfrmMainForm::mnuVisionBinMapSecsGemQMClick(TObject*)
+{
+    OpenSetup(mnuVisionBinMapSecsGemQM, "Opening screen for Vision BinMap for SECSGEM QM",
+              frmVisionBinMapSecsGemQM, kClearText);
+}
+
+void TfrmMainForm::mnuOtherRejectBinMapQMClick(TObject*)
+{
+    OpenSetup(mnuOtherRejectBinMapQM, "Opening screen for Other Reject Bin Map for QM",
+              frmOtherRejectBinMapQM, kClearText);
+}
+
+// The opening text stays once the window closes.
+void TfrmMainForm::mnuHiwinTapeMotorSetupClick(TObject*)
+{
+    OpenSetup(mnuHiwinTapeMotorSetup, "Opening Hiwin Tape Motor setup form. ",
+              frmHiwinTapeMotorConfiguration, 0);
+}
+
 // The lot start is shown modally; its own buttons decide what a new lot does.
 void TfrmMainForm::mnuStartLotClick(TObject*)
 {
@@ -207,14 +323,6 @@ void TfrmMainForm::mnuExitClick(TObject*)
                              "MainForm - Exit KAVRON", vcl::MB_OK);
     HistoryLine(refusal);
     if (qm && qm->Activate) qm->SendErrorMsg("W", "1676", "KAVRON: " + refusal);
-}
-
-void TfrmMainForm::mnuSystemSetupClick(TObject*)
-{
-    if (!MenuAllowed(mnuSystemSetup)) return;
-    SetProgramMessage("Opening screen for System Setup");
-    if (frmSystemSetupForm) frmSystemSetupForm->ShowModal();
-    SetProgramMessage(" ");
 }
 
 void TfrmMainForm::mnuModulesClick(TObject*)

@@ -6,6 +6,13 @@
 #include "app/FormShells.h"
 #include "app/MainForm.h"
 #include "app/QmHostBinding.h"
+#include "ui/manual/ManualMode.h"
+#include "plc/PLCUserSettings.h"
+#include "model/OtherRejectBinSorter.h"
+#include "model/BinSorter.h"
+#include "machinelog/MachineDatalogForm.h"
+#include "machinelog/MachineDatalog.h"
+#include "app/ManualModeBinding.h"
 #include "core/GlobalVariable.h"
 #include "core/StringTable.h"
 #include "links/tester/TestTCPIP.h"
@@ -61,6 +68,10 @@ void TfrmMainForm::MakeRunPanel()
                        &TfrmMainForm::btnEndLotClick);
     btnBowlStop = button("btnBowlStop", "Start or Stop Input Feeding(VB/ Tube)",
                          &TfrmMainForm::btnBowlStopClick);
+    btnServoRef = button("btnServoRef", "Activate machine servomotors reference and clear machine",
+                         &TfrmMainForm::btnServoRefClick);
+    btnStepperRef = button("btnStepperRef", "Activate machine stepper motors reference",
+                           &TfrmMainForm::btnStepperRefClick);
     labelMachineStatus = new vcl::TLabel(this);
     labelMachineStatus->setName("labelMachineStatus");
     labelMachineStatus->setParent(this);
@@ -224,4 +235,74 @@ void TfrmMainForm::btnEndLotClick(vcl::TObject* Sender)
     if ((!g.LotEndClearFeedingOption || !answerYes) && g.LotEndTriggerSLEndLot && ThreadMain)
         ThreadMain->RequestPrerun();
     btnEndLot->setEnabled(true);
+}
+
+// The servo reference clears what the machine carries: the tester and vision links' unit data,
+// the three machine datalogs, and the hold of the table drive's datalog exchange.
+void TfrmMainForm::btnServoRefClick(vcl::TObject*)
+{
+    if (!PCPLC || !StringTable) return;
+    if (vcl::Dialogs::MessageBox(StringTable->GetMsgConfirmServoMotorReference(), "Servo Motor",
+                                 vcl::MB_OKCANCEL) != vcl::IDOK)
+        return;
+    if (!PCPLC->MachineStopped) {
+        vcl::Dialogs::MessageBox(
+            "Machine is not STOP yet, please STOP machine before perform servo motor reference !",
+            "MainForm - Servo Motor Reference", vcl::MB_OK);
+        return;
+    }
+    if (ThreadMain) ThreadMain->CancelQmReference();
+    btnServoRef->setEnabled(false);
+    PCPLC->SendManualRequest(TManualRequestId::RequestServoReference);
+    btnServoRef->setEnabled(true);
+    for (int n = 1; n <= 6; ++n)
+        if (TTestTCPIP* link = ExchangeTester(n)) link->ClearResultHistory();
+    if (TVisionTCPIP* vision = VisionLink()) vision->ClearPositionRegisters();
+    if (frmMachineDatalog)
+        for (auto* log : {frmMachineDatalog->TableDriveA1.get(),
+                          frmMachineDatalog->TableDriveB1.get(), frmMachineDatalog->TurretA1.get()})
+            if (log) log->ClearRecords();
+    if (PLCUserSettings) PLCUserSettings->SetHandshakeBit(2, 128, false);
+}
+
+// The host's bin definitions are asked before the confirmation and stand when it is cancelled.
+void TfrmMainForm::btnStepperRefClick(vcl::TObject* Sender)
+{
+    if (!PCPLC || !StringTable) return;
+    if (!PCPLC->MachineStopped) {
+        vcl::Dialogs::MessageBox(
+            "Machine is not STOP yet, please STOP machine before perform stepper reference !",
+            "MainForm - Stepper Motor Reference", vcl::MB_OK);
+        return;
+    }
+    if (ThreadMain && ThreadMain->IsQmReferenceRequested() && ThreadMain->GetQmReferenceStep() != 3)
+        ThreadMain->CancelQmReference();
+    if (frmTester && frmTester->BinSorter) frmTester->BinSorter->SetAllFrozen(false);
+    IssueHostSummary("mainform->btnStepperRef");
+    if (vcl::Dialogs::MessageBox(StringTable->GetMsgConfirmStepperMotorReference(), "Stepper Motor",
+                                 vcl::MB_OKCANCEL) != vcl::IDOK) {
+        if (ThreadMain && ThreadMain->IsQmReferenceRequested()) ThreadMain->CancelQmReference();
+        return;
+    }
+    btnStepperRef->setEnabled(false);
+    PCPLC->SendManualRequest(TManualRequestId::RequestStepperReference);
+    btnStepperRef->setEnabled(true);
+    if (GlobalVariable && GlobalVariable->ActivateIXE && frmManualMode)
+        frmManualMode->btnReferenceTSClick(Sender);
+    if (ThreadMain) ThreadMain->CancelPrerun();
+    if (frmTester && frmTester->OtherRejectBinSorter)
+        frmTester->OtherRejectBinSorter->SetAllFrozen(false);
+    EndLotRun = false;
+    // The vision and tester links' result state.
+    if (TVisionTCPIP* vision = VisionLink(); vision && vision->ConnectVision()) {
+        for (VisionStation s :
+             {VisionStation::TopVisionA, VisionStation::TopVisionB, VisionStation::Vision5S})
+            vision->ClearVisionResult(s);
+        vision->ClearReception();
+    }
+    for (int n = 1; n <= 6; ++n)
+        if (TTestTCPIP* link = ExchangeTester(n); link && link->ConnectTester) {
+            link->ClearAllRequestFlags();
+            link->ClearReceiveBuffer();
+        }
 }

@@ -11,6 +11,7 @@
 #include "app/EndLotBinding.h"
 #include "app/HostLinkBinding.h"
 #include "app/MainForm.h"
+#include "plc/PLCUnitIDCounter.h"
 #include "app/MainFormBinding.h"
 #include "app/ManualModeBinding.h"
 #include "app/ModuleSetupBinding.h"
@@ -54,7 +55,7 @@ TMainThreadHost VariantMainThreadHost(TfrmMainForm& form)
     };
     host.ReadCycleTimesFromDB98 = ReadCycleTimesFromDB98;
     // The lifespan counters, asked by kind (0 test probe, 1 sorter chute, 2 other) and number;
-    // "no" and 0 before the store exists.
+    // "no" before the store exists. The pages they are shown on are the manual-mode window's.
     const auto kind = [](int k) { return TLifespanKind(k); };
     host.LifespanActivated = [] {
         const CCounterLifeSpan* s = ProgramLifespanCounters();
@@ -64,21 +65,15 @@ TMainThreadHost VariantMainThreadHost(TfrmMainForm& form)
         CCounterLifeSpan* s = ProgramLifespanCounters();
         return s && s->IsLimitReached(kind(k), n);
     };
-    host.LifespanCounter = [kind](int k, int n) {
-        CCounterLifeSpan* s = ProgramLifespanCounters();
-        return s ? s->GetCounter(kind(k), n) : 0u;
-    };
-    host.LifespanActualCounter = [kind](int k, int n) {
-        CCounterLifeSpan* s = ProgramLifespanCounters();
-        return s ? s->GetAccumulated(kind(k), n) : 0u;
-    };
     host.LifespanLabel = ManualModeLifespanLabel;
-    host.ReadLifespanCounters = [] {
-        if (CCounterLifeSpan* s = ProgramLifespanCounters()) s->ReadCounters();
+    host.ShowLifespanLimitReached = ShowManualModeLifespanLimit;
+    host.RefreshLifespanPages = RefreshManualModeLifespan;
+    // The unit-ID counters are shown and saved once after each run while activated.
+    host.UnitIdActivated = [] {
+        return frmMainForm && frmMainForm->PLCUnitIDCounter &&
+               frmMainForm->PLCUnitIDCounter->Activated;
     };
-    host.SaveLifespanSettings = [] {
-        if (CCounterLifeSpan* s = ProgramLifespanCounters()) s->SaveSettings();
-    };
+    host.RefreshUnitIdCounters = RefreshManualModeUnitIds;
     // The bin display's yield pages; its read also mirrors the yield counter in the registry.
     host.RefreshYieldPages = [](AnsiString& alert) {
         return frmDisplayBinsQty && frmDisplayBinsQty->RefreshYieldPages(alert);

@@ -4,10 +4,10 @@
 // message, the lifespan store, the audit trail, the module setup's fitted modules and vision
 // descriptions, the host summary of the stepper reference (the tester form's, by the QM host
 // link's switch and the Dunmir format), every sorter's bins released, the scanner window's
-// stations and log, the worker's lifespan labels.
-// Still unbound, each listed in bindings/Unbound.def with the window that will own it: the main
-// window's user panel, menu item, tape lengths and unit-ID counters (issue 69), the machine data
-// setup's QA-sample requests (issue 70), the tape block.
+// stations and log; for the worker, the lifespan labels, the limit colour and the after-run
+// refresh. Still unbound, each listed in bindings/Unbound.def with the window that will own it: the
+// main window's user panel, menu item and tape lengths (issue 69), the machine
+// data setup's QA-sample requests (issue 70), the tape block.
 #include "app/ManualModeBinding.h"
 
 #include "app/ErrorMsgBinding.h"
@@ -21,10 +21,22 @@
 #include "model/BinSorter.h"
 #include "model/OtherRejectBinSorter.h"
 #include "model/QuelmMaster.h"
+#include "plc/PLCUnitIDCounter.h"
 #include "qmhost/QMTCPIP.h"
 #include "station/Station.h"
 #include "ui/manual/ManualMode.h"
 #include "ui/setup/ModuleSetupForm.h"
+
+void IssueHostSummary(const AnsiString& source)
+{
+    if (!frmTester) return;
+    if (!frmTester->QMLink || !frmTester->QMLink->Activate)
+        frmTester->IssueDadudoCommand(source);
+    else if (frmTester->QuelmMaster && frmTester->QuelmMaster->ActivateDunmirFormat)
+        frmTester->IssueTcpDunmirCommand(source);
+    else
+        frmTester->IssueTcpDadudoCommand(source);
+}
 
 void BindManualMode()
 {
@@ -34,6 +46,7 @@ void BindManualMode()
         l.Global = frmMainForm->GlobalVariable.get();
         l.PCPLC = frmMainForm->PCPLC.get();
         l.Messages = frmMainForm->StringTable.get();
+        l.UnitID = frmMainForm->PLCUnitIDCounter.get();
     }
     l.PostProgramError = ErrorWindowProgramMessage();
     l.LifeSpan = ProgramLifespanCounters();
@@ -49,15 +62,7 @@ void BindManualMode()
     };
     // The host's summary: the file-based link without the QM host, else the QM host's Dunmir or
     // Dadudo request.
-    l.IssueDadudoCommand = [](const AnsiString& source) {
-        if (!frmTester) return;
-        if (!frmTester->QMLink || !frmTester->QMLink->Activate)
-            frmTester->IssueDadudoCommand(source);
-        else if (frmTester->QuelmMaster && frmTester->QuelmMaster->ActivateDunmirFormat)
-            frmTester->IssueTcpDunmirCommand(source);
-        else
-            frmTester->IssueTcpDadudoCommand(source);
-    };
+    l.IssueDadudoCommand = IssueHostSummary;
     l.ReelProcessor = [](int station) -> CProcessBarcode* {
         return frmScanner ? frmScanner->Processor(station) : nullptr;
     };
@@ -94,4 +99,23 @@ AnsiString ManualModeLifespanLabel(int order)
 {
     if (!frmManualMode || order < 1 || order > TfrmManualMode::kLifespanRows) return {};
     return frmManualMode->lblDescription[size_t(order - 1)]->Caption();
+}
+
+void RefreshManualModeLifespan()
+{
+    if (frmManualMode) frmManualMode->btnRefreshReadCounterClick(frmManualMode);
+}
+
+void RefreshManualModeUnitIds()
+{
+    CPLCUnitIDCounter* u = frmMainForm ? frmMainForm->PLCUnitIDCounter.get() : nullptr;
+    if (!u) return;
+    if (frmManualMode) frmManualMode->ShowUnitIDCounters(*u);
+    u->RefreshCounters();
+}
+
+void ShowManualModeLifespanLimit(int order)
+{
+    if (!frmManualMode || order < 1 || order > TfrmManualMode::kLifespanRows) return;
+    frmManualMode->CurrentBox(order)->setColor(vcl::clRed);
 }

@@ -15,11 +15,6 @@ struct TVariantDisplay {
     std::array<AnsiString, 35> ClassCounterEdit;
     std::array<vcl::TColor, 35> ClassCounterColour = Filled<35>(vcl::clWindow);
     std::array<AnsiString, 3> VarianceCounterEdit;
-    // Manual mode's lifespan page, in the counters' table order: each counter's edit with
-    // its colour (red once over its limit) and its actual-counter edit.
-    std::array<AnsiString, 60> LifespanEdit;
-    std::array<vcl::TColor, 60> LifespanColour = Filled<60>(vcl::clWindow);
-    std::array<AnsiString, 60> LifespanActualEdit;
 
     template <size_t N>
     static std::array<vcl::TColor, N> Filled(vcl::TColor colour)

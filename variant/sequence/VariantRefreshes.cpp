@@ -245,23 +245,15 @@ void TThreadMain::CheckLifespanLimits()
         if (!host_.LifespanLimitReached(r.Kind, r.Number)) continue;
         const AnsiString label = host_.LifespanLabel ? host_.LifespanLabel(i + 1) : AnsiString();
         Post(label + " reach lifespan limit!! Please CHANGE material!!");
-        VariantDisplay.LifespanColour[size_t(i)] = vcl::clRed;
+        if (host_.ShowLifespanLimitReached) host_.ShowLifespanLimitReached(i + 1);
     }
 }
 
+// The pages are the form's: the run's counts are shown and saved by the form's own refresh, so
+// an operator's refresh and this one cannot disagree.
 void TThreadMain::RefreshLifespanCounters()
 {
-    if (host_.ReadLifespanCounters) host_.ReadLifespanCounters();
-    for (int i = 0; i < kLifespanCounters; ++i) {
-        const TLifespanRow& r = kLifespanRows[size_t(i)];
-        if (host_.LifespanCounter)
-            VariantDisplay.LifespanEdit[size_t(i)] =
-                Unsigned(host_.LifespanCounter(r.Kind, r.Number));
-        if (host_.LifespanActualCounter)
-            VariantDisplay.LifespanActualEdit[size_t(i)] =
-                Unsigned(host_.LifespanActualCounter(r.Kind, r.Number));
-    }
-    if (Flag(host_.LifespanActivated) && host_.SaveLifespanSettings) host_.SaveLifespanSettings();
+    if (host_.RefreshLifespanPages) host_.RefreshLifespanPages();
 }
 
 AnsiString TThreadMain::FormatMilliseconds(uint32_t ms)

@@ -16,6 +16,7 @@
 #include <csignal>
 #include <cstdio>
 #include <fstream>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -81,6 +82,30 @@ protected:
         return LinkRows().find(part) != std::string::npos;
     }
     std::vector<apptest::Box> Boxes() const { return apptest::ReadBoxes(home_ / "dialogs.txt"); }
+    long Stopped() { return apptest::StatusField(plc_.Command("STATUS").text, "stopped"); }
+    // Auto, as the machine's start does it: a rising AutoRun bit, raised until the machine runs.
+    bool IntoAuto()
+    {
+        return kvtest::WaitFor(
+            [&] {
+                plc_.Command("SET DB1.DBX2.4 1");
+                plc_.Command("SYNC 2");
+                return Stopped() == 0;
+            },
+            60s);
+    }
+    // The run panel's Stop, until the soft PLC has stopped.
+    bool Stop()
+    {
+        if (!op_.Command("CLICK frmMainForm btnStopRun").ok) return false;
+        return kvtest::WaitFor(
+            [&] {
+                plc_.Command("SYNC 2");
+                return Stopped() == 1;
+            },
+            30s);
+    }
+
     // The program ends as the machine's shutdown ends it, with status 0 and well inside its
     // waits for the worker thread.
     void Terminate()
@@ -247,8 +272,8 @@ TEST_F(MainWindowRunTest, EachChangeOfMachineStatusReachesTheHostAndTheRegistry)
 }
 
 // Logged out, every gated menu refuses in the program-message panel, SecsGem Online too though
-// its own Tag is 0. Exit while the machine runs leaves the program up with its box; Stop, and
-// Exit then ends it.
+// its own Tag is 0. Exit while the machine runs leaves the program up with its box; stopped, Exit
+// raises the alarm but the close refuses a logged-out user.
 TEST_F(MainWindowRunTest, LoggedOutMenusRefuseAndExitWaitsForAStop)
 {
     Start();
@@ -256,18 +281,20 @@ TEST_F(MainWindowRunTest, LoggedOutMenusRefuseAndExitWaitsForAStop)
     ASSERT_TRUE(menu.ok) << menu.text;
     EXPECT_TRUE(
         kvtest::WaitFor([&] { return Traced("message Master password is not valid ! "); }, 30s));
+    // The setup windows: none opens (a modal one would hold the reply), none writes its text.
+    for (const char* item :
+         {"mnuProductDirectory", "mnuBinDef", "mnuReelSetup", "mnuShiftSetup", "mnuLotControl",
+          "mnuErrorMsgSetup", "mnuSystemSetup", "mnuSystemPassword", "mnuAliasMapping",
+          "mnuCodeTable", "mnuVisionBinMapSecsGemQM", "mnuOtherRejectBinMapQM",
+          "mnuHiwinTapeMotorSetup"}) {
+        const auto r = op_.Command(std::string("MENU frmMainForm ") + item);
+        EXPECT_TRUE(r.ok) << item << ": " << r.text;
+    }
+    ASSERT_TRUE(TwoExchanges());
+    for (const std::string& line : Trace())
+        EXPECT_EQ(line.find("message Opening"), std::string::npos) << line;
 
-    const auto stopped = [&] {
-        return apptest::StatusField(plc_.Command("STATUS").text, "stopped");
-    };
-    ASSERT_TRUE(kvtest::WaitFor(
-        [&] {
-            plc_.Command("SET DB1.DBX2.4 1");
-            plc_.Command("SYNC 2");
-            return stopped() == 0;
-        },
-        60s))
-        << "the machine does not go into auto";
+    ASSERT_TRUE(IntoAuto()) << "the machine does not go into auto";
     ASSERT_TRUE(TwoExchanges());
     const auto refused = op_.Command("MENU frmMainForm mnuExit");
     ASSERT_TRUE(refused.ok) << refused.text;
@@ -277,20 +304,205 @@ TEST_F(MainWindowRunTest, LoggedOutMenusRefuseAndExitWaitsForAStop)
     EXPECT_EQ(boxes[0].text, "Machine is not STOP yet, please STOP machine before Exit KAVRON !");
     EXPECT_TRUE(op_.Command("PING").ok) << "the program went";
 
-    ASSERT_TRUE(op_.Command("CLICK frmMainForm btnStopRun").ok);
-    ASSERT_TRUE(kvtest::WaitFor(
+    // Stopped, Exit raises the stop and the alarm; the close then needs a user of Exit's level,
+    // so logged out the program stays.
+    ASSERT_TRUE(Stop());
+    ASSERT_TRUE(TwoExchanges());
+    ASSERT_TRUE(plc_.Command("LOG CLEAR").ok);
+    const auto exit = op_.Command("MENU frmMainForm mnuExit");
+    ASSERT_TRUE(exit.ok) << exit.text;
+    EXPECT_TRUE(kvtest::WaitFor(
         [&] {
-            plc_.Command("SYNC 2");
-            return stopped() == 1;
+            const std::vector<std::string> lines = plc_.Command("LOG").lines;
+            return std::find(lines.begin(), lines.end(), "ALARM") != lines.end();
         },
         30s));
-    ASSERT_TRUE(TwoExchanges());
-    const auto before = std::chrono::steady_clock::now();
-    op_.Command("MENU frmMainForm mnuExit");  // the reply may not come: the program ends
-    EXPECT_EQ(program_->Wait(), 0);
-    EXPECT_LT(std::chrono::steady_clock::now() - before, 20s);
+    EXPECT_TRUE(op_.Command("PING").ok) << "a logged-out close ended the program";
     const std::vector<apptest::Box> all = Boxes();
     EXPECT_EQ(all.size(), 1u) << all.back().caption << ": " << all.back().text;
+    Terminate();
+}
+
+// The worker's refresh after a run is the manual-mode window's own. The operator's refresh shows
+// test probe 3 past its limit; the run's start posts it and turns its edit red; once the machine
+// has stopped, the pages show DB18 as the soft PLC holds it then and the store has saved it.
+TEST_F(MainWindowRunTest, AfterARunTheManualModePagesShowTheSoftPlcsLifespanCounters)
+{
+    ASSERT_TRUE(varianttest::ImportSettings(
+        home_, "[" + kKavron +
+                   "\\LifeSpanCounter]\r\n\"Activated\"=dword:00000001\r\n"
+                   "\"TestProbeCounterLimit3\"=dword:000003e8\r\n"));
+    Start();
+    ASSERT_TRUE(kvtest::WaitFor([&] { return Traced("show hand-over released"); }, 60s));
+    const auto text = [&](const std::string& control) {
+        const auto r = op_.Command("TEXT frmManualMode " + control);
+        return r.ok ? r.text : "ERR " + r.text;
+    };
+    const auto colour = [&] { return op_.Command("COLOR frmManualMode txtTestProbe3").text; };
+    const std::string red = std::to_string(0x0000FF);
+    ASSERT_TRUE(plc_.Command("SET DB18.DBD8 1234").ok);  // test probe 3
+    ASSERT_TRUE(op_.Command("CLICK frmManualMode btnRefreshReadCounter").ok);
+    EXPECT_EQ(text("txtTestProbe3"), "1234");
+    EXPECT_NE(colour(), red) << "red before the run's check";
+    ASSERT_TRUE(plc_.Command("SET DB18.DBD8 1500").ok);
+    ASSERT_TRUE(plc_.Command("SET DB18.DBD56 4321").ok);  // its accumulated counter
+
+    ASSERT_TRUE(IntoAuto()) << "the machine does not go into auto";
+    EXPECT_TRUE(kvtest::WaitFor(
+        [&] {
+            const auto errors = op_.Command("LINES frmErrorMsg txtErrorMsg");
+            return errors.ok && std::any_of(errors.lines.begin(), errors.lines.end(), [](auto& l) {
+                       return l.find(
+                                  " : Test Probe 3 reach lifespan limit!! Please CHANGE "
+                                  "material!!") != std::string::npos;
+                   });
+        },
+        30s))
+        << [&] {
+               std::string all;
+               for (const std::string& l : op_.Command("LINES frmErrorMsg txtErrorMsg").lines)
+                   all += l + "\n";
+               return all;
+           }();
+    EXPECT_EQ(colour(), red);
+    EXPECT_EQ(text("txtTestProbe3"), "1234") << "refreshed while running";
+
+    ASSERT_TRUE(Stop());
+    EXPECT_TRUE(kvtest::WaitFor([&] { return text("txtTestProbe3") == "1500"; }, 30s))
+        << text("txtTestProbe3");
+    EXPECT_EQ(text("txtActualTestProbeCounter3"), "4321");
+    EXPECT_EQ(colour(), red) << "a refresh leaves the colour";
+    const std::string saved = kKavron + "\\LifeSpanCounter\\TestProbeCounterSave3";
+    EXPECT_TRUE(kvtest::WaitFor(
+        [&] {
+            return varianttest::ExportIntegers(home_, kKavron + "\\LifeSpanCounter")[saved] == 1500;
+        },
+        30s));
+    Terminate();
+}
+
+// With the unit-ID counters activated, the saved counts go back into DB201/211/221 at the start,
+// and after a run the manual-mode window's unit-ID page shows the soft PLC's counts and the
+// registry keeps them.
+TEST_F(MainWindowRunTest, AfterARunTheUnitIdPageShowsAndSavesTheSoftPlcsCounters)
+{
+    const std::string key = kKavron + "\\PLCUnitIDCounter";
+    ASSERT_TRUE(
+        varianttest::ImportSettings(home_, "[" + key +
+                                               "]\r\n\"Activated\"=dword:00000001\r\n"
+                                               "\"UnitIDSideACounterDB211\"=dword:00000457\r\n"));
+    Start();
+    ASSERT_TRUE(kvtest::WaitFor([&] { return Traced("show hand-over released"); }, 60s));
+    EXPECT_EQ(Get("DB211.DBD164"), 0x457) << "the saved count restored";
+    const auto text = [&](const std::string& control) {
+        const auto r = op_.Command("TEXT frmManualMode " + control);
+        return r.ok ? r.text : "ERR " + r.text;
+    };
+    ASSERT_TRUE(IntoAuto()) << "the machine does not go into auto";
+    ASSERT_TRUE(plc_.Command("SET DB201.DBD164 4711").ok);
+    ASSERT_TRUE(plc_.Command("SET DB221.DBD168 99").ok);
+    ASSERT_TRUE(Stop());
+    EXPECT_TRUE(kvtest::WaitFor([&] { return text("txtUnitIDSideADB201") == "4711"; }, 30s))
+        << text("txtUnitIDSideADB201");
+    EXPECT_EQ(text("txtUnitIDSideADB211"), "1111");
+    EXPECT_EQ(text("txtUnitIDSideBDB221"), "99");
+    EXPECT_TRUE(kvtest::WaitFor(
+        [&] {
+            auto saved = varianttest::ExportIntegers(home_, key);
+            return saved[key + "\\UnitIDSideACounterDB201"] == 4711 &&
+                   saved[key + "\\UnitIDSideBCounterDB221"] == 99;
+        },
+        30s));
+    Terminate();
+}
+
+// Ten master-timer ticks after the start's paint the soft PLC, alive, is initialised: the
+// clear-error command "AC" goes through the mailbox; a frozen one gets the link box instead and
+// no command.
+TEST_F(MainWindowRunTest, TheSoftPlcIsInitialisedTenTicksAfterTheStart)
+{
+    Start();
+    const auto logged = [&](const std::string& line) {
+        const std::vector<std::string> lines = plc_.Command("LOG").lines;
+        return std::find(lines.begin(), lines.end(), line) != lines.end();
+    };
+    EXPECT_TRUE(kvtest::WaitFor([&] { return logged("MAILBOX AC 0"); }, 60s));
+    for (const apptest::Box& b : Boxes()) EXPECT_NE(b.caption, "PC<>PLC Link Error") << b.text;
+    Terminate();
+}
+
+TEST_F(MainWindowRunTest, AFrozenSoftPlcAtTheInitialisationGetsTheLinkBox)
+{
+    Start();
+    ASSERT_TRUE(kvtest::WaitFor([&] { return Traced("show hand-over released"); }, 60s));
+    ASSERT_TRUE(plc_.Command("FREEZE ON").ok);
+    ASSERT_TRUE(plc_.Command("LOG CLEAR").ok);
+    const auto linkBox = [&] {
+        for (const apptest::Box& b : Boxes())
+            if (b.caption == "PC<>PLC Link Error") return b.text;
+        return std::string();
+    };
+    EXPECT_TRUE(kvtest::WaitFor([&] { return !linkBox().empty(); }, 60s));
+    EXPECT_EQ(linkBox(), "There is no link between PC and PLC");
+    const std::vector<std::string> lines = plc_.Command("LOG").lines;
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), "MAILBOX AC 0"), 0);
+    ASSERT_TRUE(plc_.Command("FREEZE OFF").ok);
+    Terminate();
+}
+
+// The servo reference asks first, then needs a stopped machine: running, its refusal and no
+// request; stopped, the request bit DB9.DBX2.4 in the soft PLC.
+TEST_F(MainWindowRunTest, TheServoReferenceRunsOnlyOnAStoppedMachine)
+{
+    Start();
+    ASSERT_TRUE(kvtest::WaitFor([&] { return Traced("show hand-over released"); }, 60s));
+    const auto requested = [&] {
+        plc_.Command("SYNC 2");
+        const std::vector<std::string> lines = plc_.Command("LOG").lines;
+        return std::find(lines.begin(), lines.end(), "REQUEST DBX2.4") != lines.end();
+    };
+    ASSERT_TRUE(IntoAuto()) << "the machine does not go into auto";
+    ASSERT_TRUE(TwoExchanges());
+    ASSERT_TRUE(plc_.Command("LOG CLEAR").ok);
+    ASSERT_TRUE(op_.Command("CLICK frmMainForm btnServoRef").ok);
+    std::vector<apptest::Box> boxes = Boxes();
+    ASSERT_EQ(boxes.size(), 2u);
+    EXPECT_EQ(boxes[0].caption, "Servo Motor");
+    EXPECT_EQ(boxes[0].text, "Are you sure want to do servo motor reference ?");
+    EXPECT_EQ(boxes[1].caption, "MainForm - Servo Motor Reference");
+    EXPECT_EQ(
+        boxes[1].text,
+        "Machine is not STOP yet, please STOP machine before perform servo motor reference !");
+    ASSERT_TRUE(TwoExchanges());
+    EXPECT_FALSE(requested());
+
+    ASSERT_TRUE(Stop());
+    ASSERT_TRUE(TwoExchanges());
+    ASSERT_TRUE(op_.Command("CLICK frmMainForm btnServoRef").ok);
+    EXPECT_TRUE(kvtest::WaitFor(requested, 30s));
+    EXPECT_EQ(Boxes().size(), 3u);
+    Terminate();
+}
+
+// With the IXE tape-motor controller activated and its port absent, the start tells it in its box
+// and goes on.
+TEST_F(MainWindowRunTest, AnActivatedIxeWhosePortDoesNotOpenIsToldAndTheStartGoesOn)
+{
+    // A first start writes the group's values; the switch is then turned on among them.
+    apptest::Environment first = apptest::ProgramEnvironment(home_);
+    first["KAVRON_RUN_SECONDS"] = "0";
+    first["KAVRON_TEST_DIALOGS"] = (home_ / "first-dialogs.txt").string();
+    ASSERT_EQ(apptest::RunToEnd(KAVRON_VARIANT_EXE, {}, home_, first), 0);
+    ASSERT_TRUE(varianttest::ImportSettings(
+        home_,
+        "[HKEY_CURRENT_USER\\Software\\ORVO\\SOFTWARE]\r\n\"ActivateIXE\"=dword:00000001\r\n"));
+    Start();
+    ASSERT_TRUE(kvtest::WaitFor([&] { return Traced("show hand-over released"); }, 60s));
+    const std::vector<apptest::Box> boxes = Boxes();
+    ASSERT_FALSE(boxes.empty());
+    EXPECT_EQ(boxes[0].caption, "KAVRON");
+    EXPECT_EQ(boxes[0].text, "Cannot open serial port for IXE ");
+    Terminate();
 }
 
 // End Lot with the shipped settings (no clear-feeding question): "LE" with "01" (the two

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdio>
 #include <memory>
@@ -62,13 +63,29 @@ protected:
         ASSERT_TRUE(plc_.ConnectWithin(kvtest::SoftPlcControlPath(), 20s));
         ASSERT_TRUE(varianttest::RegisterYieldBlock(home_));
     }
-    std::unique_ptr<apptest::ProgramProcess> StartProgram()
+    static bool LotChannelUp(qmhostsim::QmHost& host)
     {
+        return kvtest::WaitFor([&] { return host.Lot().HasClient(); }, 60s);
+    }
+    // The program, its boxes answered and written to the home; with `op`, its scripted operator
+    // connected to `op` (null when the socket does not come).
+    std::unique_ptr<apptest::ProgramProcess> StartProgram(softplc::ControlClient* op = nullptr)
+    {
+        const std::string socket = (home_ / "operator.sock").string();
         apptest::Environment env = apptest::ProgramEnvironment(home_);
         env["KAVRON_TEST_DIALOGS"] = (home_ / "dialogs.txt").string();
-        return std::make_unique<apptest::ProgramProcess>(
+        if (op) env["KAVRON_TEST_OPERATOR"] = socket;
+        auto program = std::make_unique<apptest::ProgramProcess>(
             KAVRON_VARIANT_EXE, std::vector<std::string>{}, home_, env, "run.log");
+        if (op && !op->ConnectWithin(socket, 120s)) return nullptr;
+        return program;
     }
+
+    // The stepper reference of `button` ("form control") with the Dunmir format as given:
+    // `request` the only frame to the host, then the confirmation captioned `caption` and the
+    // soft PLC's request bit.
+    void StepperReferenceSummary(const std::string& button, const std::string& caption, bool dunmir,
+                                 const std::string& request);
 
     fs::path home_;
     std::unique_ptr<kvtest::SoftPlcProcess> plcProcess_;
@@ -249,15 +266,11 @@ TEST_F(QmHostRunTest, ASingleBinMapToAnOccupiedLocationBinOpensTheReassignmentWi
     qmhostsim::QmHost host("127.0.0.1", 0, 0);
     ASSERT_NO_FATAL_FAILURE(StartSimulators(host));
     ASSERT_TRUE(varianttest::ImportSettings(home_, LinkKey("QM", host.LotPort())));
-    const std::string operatorSocket = (home_ / "operator.sock").string();
-    apptest::Environment env = apptest::ProgramEnvironment(home_);
-    env["KAVRON_TEST_DIALOGS"] = (home_ / "dialogs.txt").string();
-    env["KAVRON_TEST_OPERATOR"] = operatorSocket;
-    apptest::ProgramProcess program(KAVRON_VARIANT_EXE, {}, home_, env, "run.log");
     softplc::ControlClient op;
-    ASSERT_TRUE(op.ConnectWithin(operatorSocket, 120s)) << "no operator socket";
-    ASSERT_TRUE(kvtest::WaitFor([&] { return host.Lot().HasClient(); }, 60s))
-        << "the program does not connect to the QM host";
+    auto started = StartProgram(&op);
+    ASSERT_TRUE(started) << "no operator socket";
+    apptest::ProgramProcess& program = *started;
+    ASSERT_TRUE(LotChannelUp(host)) << "the program does not connect to the QM host";
     ASSERT_TRUE(host.SendOrder("RMS;PB0012,LB0005"));
     ASSERT_TRUE(kvtest::WaitFor([&] { return host.LotFrameCount() >= 1; }, 30s));
     EXPECT_EQ(host.LotFrames()[0].payload, "RMS;PB0012,LB0005,PR0000,QT0000,QT0000");
@@ -273,6 +286,73 @@ TEST_F(QmHostRunTest, ASingleBinMapToAnOccupiedLocationBinOpensTheReassignmentWi
     EXPECT_EQ(host.LotFrameCount(), 1u);  // the answer waits for the operator
     program.Signal(SIGTERM);
     ASSERT_EQ(program.Wait(), 0);
+}
+
+// The stepper reference of the manual-mode window asks the host for its summary before its
+// confirmation, by the QM master's Dunmir format: "DADUDO?" without it, "DUNMIR?" with it (its
+// wait box closed by the host's table). Confirmed, the reference request reaches the soft PLC.
+void QmHostRunTest::StepperReferenceSummary(const std::string& button, const std::string& caption,
+                                            bool dunmir, const std::string& request)
+{
+    qmhostsim::QmHost host("127.0.0.1", 0, 0);
+    host.DunmirTable = "TYPE\tPRODUCT NO\tBRIGHTNESS GROUP\tBINNING\r\nA\tP1\tG1\t5\r\n";
+    ASSERT_NO_FATAL_FAILURE(StartSimulators(host));
+    ASSERT_TRUE(varianttest::ImportSettings(
+        home_, LinkKey("QM", host.LotPort()) +
+                   "[HKEY_LOCAL_MACHINE\\Software\\Velmarke\\Kavron\\QuelmMaster]\r\n"
+                   "\"ActivateDunmirFormat\"=dword:0000000" +
+                   (dunmir ? "1" : "0") + "\r\n"));
+    softplc::ControlClient op;
+    auto started = StartProgram(&op);
+    ASSERT_TRUE(started) << "no operator socket";
+    apptest::ProgramProcess& program = *started;
+    ASSERT_TRUE(LotChannelUp(host)) << "the program does not connect to the QM host";
+    // Two of the program's exchanges (each writes DB1.DBB2 whole, its bit 2 always set), so its
+    // PLC link knows the machine stopped.
+    for (int i = 0; i < 2; ++i) {
+        Ask("SET DB1.DBX2.2 0");
+        ASSERT_TRUE(kvtest::WaitFor([&] { return Ask("GET DB1.DBX2.2") == "1"; }, 30s));
+    }
+    Ask("LOG CLEAR");
+    ASSERT_TRUE(op.Command("POST " + button).ok);
+    const auto requested = [&] {
+        for (const qmhostsim::LotFrame& f : host.LotFrames())
+            if (f.payload == request) return true;
+        return false;
+    };
+    EXPECT_TRUE(kvtest::WaitFor(requested, 30s));
+    const auto referenced = [&] {
+        Ask("SYNC 2");
+        const std::vector<std::string> lines = plc_.Command("LOG").lines;
+        return std::find(lines.begin(), lines.end(), "REQUEST DBX2.6") != lines.end();
+    };
+    EXPECT_TRUE(kvtest::WaitFor(referenced, 30s)) << "no stepper reference request";
+    for (const qmhostsim::LotFrame& f : host.LotFrames())
+        EXPECT_TRUE(f.payload == request) << "also sent: " << f.payload;
+    const std::vector<apptest::Box> boxes = apptest::ReadBoxes(home_ / "dialogs.txt");
+    ASSERT_FALSE(boxes.empty());
+    EXPECT_EQ(boxes.back().caption, caption);
+    EXPECT_EQ(boxes.back().text, "Are you sure want to do stepper motor reference ?");
+    program.Signal(SIGTERM);
+    ASSERT_EQ(program.Wait(), 0);
+}
+
+TEST_F(QmHostRunTest, TheStepperReferenceAsksForTheDadudoSummaryWithoutTheDunmirFormat)
+{
+    StepperReferenceSummary("frmManualMode btnReferenceWithoutTurntable",
+                            "Manual Mode - Stepper Reference", false, "DADUDO?");
+}
+
+TEST_F(QmHostRunTest, TheStepperReferenceAsksForTheDunmirTableWithTheDunmirFormat)
+{
+    StepperReferenceSummary("frmManualMode btnReferenceWithoutTurntable",
+                            "Manual Mode - Stepper Reference", true, "DUNMIR?");
+}
+
+// The main window's stepper reference asks the host the same way.
+TEST_F(QmHostRunTest, TheMainWindowsStepperReferenceAsksTheHostByTheDunmirFormat)
+{
+    StepperReferenceSummary("frmMainForm btnStepperRef", "Stepper Motor", true, "DUNMIR?");
 }
 
 }  // namespace

@@ -287,7 +287,8 @@ TEST_F(VariantCycle, EachChangeOfTheMachineStateGoesToTheSecsGemHostOnceWhileIts
 
 TEST_F(VariantCycle, TheLifespanLimitsAreCheckedAtEveryRunStartAndTheCountersRefreshedAtTheStop)
 {
-    int reads = 0, saves = 0;
+    int refreshes = 0;
+    std::vector<int> red;
     TMainThreadHost host = Host();
     host.LifespanActivated = [] { return true; };
     host.LifespanLimitReached = [](int kind, int n) {
@@ -300,14 +301,12 @@ TEST_F(VariantCycle, TheLifespanLimitsAreCheckedAtEveryRunStartAndTheCountersRef
                : order == 17 ? captions[2]
                              : "?";
     };
-    host.LifespanCounter = [](int kind, int n) { return uint32_t(100 * kind + n); };
-    host.LifespanActualCounter = [](int kind, int n) { return uint32_t(1000 + 100 * kind + n); };
-    host.ReadLifespanCounters = [&] { ++reads; };
-    host.SaveLifespanSettings = [&] { ++saves; };
+    host.ShowLifespanLimitReached = [&](int order) { red.push_back(order); };
+    host.RefreshLifespanPages = [&] { ++refreshes; };
     thread_ = std::make_unique<TThreadMain>(host, display_);
     Cycle();
     EXPECT_TRUE(posted_.empty());
-    EXPECT_EQ(reads, 0);
+    EXPECT_EQ(refreshes, 0);
     StartAuto();
     Cycle();
     const std::vector<AnsiString> expected = {
@@ -315,18 +314,12 @@ TEST_F(VariantCycle, TheLifespanLimitsAreCheckedAtEveryRunStartAndTheCountersRef
         "Sorter Chute B1 reach lifespan limit!! Please CHANGE material!!",
         "Tp4 SealActuator reach lifespan limit!! Please CHANGE material!!"};
     EXPECT_EQ(posted_, expected);
-    for (size_t i = 0; i < 60; ++i)
-        EXPECT_EQ(Shown().LifespanColour[i],
-                  i == 1 || i == 10 || i == 16 ? vcl::clRed : vcl::clWindow)
-            << i;
+    EXPECT_EQ(red, (std::vector<int>{2, 11, 17}));
+    EXPECT_EQ(refreshes, 0) << "the pages are refreshed after the run, not during it";
     Stop();
     Cycle();
-    EXPECT_EQ(reads, 1);
-    EXPECT_EQ(saves, 1);
-    EXPECT_EQ(Shown().LifespanEdit[0], "1");
-    EXPECT_EQ(Shown().LifespanEdit[11], "104");
-    EXPECT_EQ(Shown().LifespanEdit[59], "248");
-    EXPECT_EQ(Shown().LifespanActualEdit[8], "1101");
+    Cycle();
+    EXPECT_EQ(refreshes, 1) << "once per run";
     StartAuto();
     EXPECT_EQ(posted_.size(), 6u) << "reported again at the next run start";
 }
