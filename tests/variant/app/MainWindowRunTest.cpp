@@ -529,9 +529,10 @@ TEST_F(MainWindowRunTest, EndLotSendsLeAndRunsTheAutoRunSequence)
 }
 
 // The system setup window in the program: its activation sends the QA sample quantity in force
-// to DB51; OK with a new quantity writes its audit line, stores and saves it, sends it to DB51,
-// says the program closes and ends it through Exit (the machine is stopped).
-TEST_F(MainWindowRunTest, SystemSetupOkStoresTheQaSampleSendsItToTheSoftPlcAndEndsTheProgram)
+// to DB51; OK with a new quantity stores and saves it, sends it to DB51, says the program closes
+// and runs Exit (the machine is stopped: the stop and the alarm are raised); logged out, the
+// main window's close keeps the program up.
+TEST_F(MainWindowRunTest, SystemSetupOkStoresTheQaSampleSendsItToTheSoftPlcAndRunsExit)
 {
     Start();
     ASSERT_TRUE(TwoExchanges());
@@ -543,9 +544,16 @@ TEST_F(MainWindowRunTest, SystemSetupOkStoresTheQaSampleSendsItToTheSoftPlcAndEn
     ASSERT_TRUE(shown.ok);
     EXPECT_EQ(shown.text, "25");
     ASSERT_TRUE(op_.Command("SET frmSystemSetupForm txtSampleQty 40").ok);
-    op_.Command("CLICK frmSystemSetupForm btnOK");  // the reply may not come: the program ends
-    EXPECT_EQ(program_->Wait(), 0);
+    ASSERT_TRUE(plc_.Command("LOG CLEAR").ok);
+    ASSERT_TRUE(op_.Command("CLICK frmSystemSetupForm btnOK").ok);
     EXPECT_EQ(Get("DB51.DBW14"), 40);
+    EXPECT_TRUE(kvtest::WaitFor(
+        [&] {
+            const std::vector<std::string> lines = plc_.Command("LOG").lines;
+            return std::find(lines.begin(), lines.end(), "ALARM") != lines.end();
+        },
+        30s))
+        << "Exit ran";
     const std::vector<apptest::Box> boxes = Boxes();
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0].caption, "System Setup");
@@ -554,6 +562,8 @@ TEST_F(MainWindowRunTest, SystemSetupOkStoresTheQaSampleSendsItToTheSoftPlcAndEn
               "re-launch KAVRON, please perform stepper and servo reference");
     const std::string test = "HKEY_CURRENT_USER\\Software\\ORVO\\Test";
     EXPECT_EQ(varianttest::ExportIntegers(home_, test)[test + "\\QASampleValue"], 40);
+    EXPECT_TRUE(op_.Command("PING").ok) << "a logged-out close ended the program";
+    Terminate();
 }
 
 // The worker's every cycle brings DB3 onto the bin display's yield pages: total 8, bin 1 at 1 and
