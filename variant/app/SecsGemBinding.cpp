@@ -11,10 +11,14 @@
 #include "machinelog/MachineDatalogForm.h"
 #include "links/tester/Tester.h"
 #include "model/BinSorter.h"
+#include "model/FlexiBin.h"
 #include "model/QuelmMaster.h"
 #include "plc/PCPLC.h"
 #include "qmhost/QMCombineDatalogTCPIP.h"
+#include "reports/MachineData.h"
+#include "reports/MachineErrorLog.h"
 #include "secsgem/SecsGemForm.h"
+#include "ui/setup/ModuleSetupForm.h"
 #include "visiontcp/VisionBinMapSecsGemQM.h"
 
 #include <iterator>
@@ -101,6 +105,40 @@ void BindSecsGem()
     };
     BindStationHooks(wiring.Links);
     wiring.Links.InsertionCounts = VarianceCountInsertionTexts;
+    // Variable 150: the yield table's total as the PLC link last read it from DB3.
+    wiring.Links.YieldTotal = [] {
+        return frmMainForm && frmMainForm->PCPLC ? int(frmMainForm->PCPLC->TotalCount) : 0;
+    };
+    // 151, 152: the machine data's error log's assist watch.
+    wiring.Links.AssistDowntimeSeconds = [] {
+        CMachineData* md = CMachineData::Existing();
+        CMachineErrorLog* log = md ? md->GetErrorLog() : nullptr;
+        return log ? unsigned(log->GetAssistDowntime()) : 0u;
+    };
+    wiring.Links.AssistCount = [] {
+        CMachineData* md = CMachineData::Existing();
+        CMachineErrorLog* log = md ? md->GetErrorLog() : nullptr;
+        return log ? unsigned(log->GetAssistCount()) : 0u;
+    };
+    // 153: the tester form's flexible bins' threshold.
+    wiring.Links.BinFullReachThreshold = [] {
+        return frmTester && frmTester->FlexiBin
+                   ? unsigned(frmTester->FlexiBin->BinFullReachThreshold)
+                   : 0u;
+    };
+    // 154 to 157: user PLC timer 1 to 4 of the module setup, its value and its time base.
+    wiring.Links.UserTimer = [](int timer) {
+        if (!frmModuleSetupForm || !frmModuleSetupForm->CommonPages ||
+            !frmModuleSetupForm->CommonPages->Timers || timer < 1 || timer > 4)
+            return AnsiString();
+        const auto& page = *frmModuleSetupForm->CommonPages->Timers;
+        const size_t i = size_t(timer - 1);
+        const vcl::TComboBox& base = *page.cmbTimeBase[i];
+        const int pick = base.ItemIndex();
+        return page.meditTimerSet[i]->Text() + (pick >= 0 && pick < base.Items()->Count()
+                                                    ? base.Items()->Strings(pick)
+                                                    : AnsiString());
+    };
     // The PLC link's stop request and machine-stopped state.
     wiring.Links.StopRequest = [] {
         if (frmMainForm && frmMainForm->PCPLC) frmMainForm->PCPLC->StopRequest = true;

@@ -229,6 +229,41 @@ TEST_F(MainWindowRunTest, StartOpensLinksThenReleasesTheHandOver)
 // A fresh machine's first start writes its type 0, the status 3 and no lot. The machine put in
 // auto is reported to the SECS/GEM host as event 5 (running after 0) and the status 2 stored;
 // stopped again, 0 after 2.
+// The host's query of the machine's totals: the yield table's total as read from DB3 (150), the
+// assist watch's downtime and count (151, 152) and the flexible bins' threshold (153).
+TEST_F(MainWindowRunTest, TheHostsVariableQueryReadsTheYieldTotalAssistWatchAndBinThreshold)
+{
+    secsgemsim::Converter converter("127.0.0.1", 0);
+    std::string error;
+    ASSERT_TRUE(converter.Start(&error)) << error;
+    ASSERT_TRUE(varianttest::ImportSettings(
+        home_, "[" + kKavron + "\\VelmSECSGEM]\r\n" + Address(converter.Port()) +
+                   "\"Activate\"=dword:00000001\r\n\r\n[" + kKavron +
+                   "\\FlexiBin]\r\n\"BinFullReachThreshold\"=dword:0000004b\r\n"));
+    Start();
+    ASSERT_TRUE(kvtest::WaitFor([&] { return converter.HasHandler(); }, 60s));
+    // After the start, which puts the registry's saved counts into DB3.
+    ASSERT_TRUE(TwoExchanges());
+    ASSERT_TRUE(plc_.Command("SET DB3.DBD84 777").ok);
+    std::string values;
+    ASSERT_TRUE(kvtest::WaitFor(
+        [&] {
+            static int tid = 60;
+            const std::string t = std::to_string(++tid);
+            secsgemsim::Frame reply;
+            if (!converter.SendCommand("VID_QUERY", "EQ01", t, "150,151,152,153") ||
+                !kvtest::WaitFor([&] { return converter.FindReply("VID_QUERY_REPLY", t, reply); },
+                                 30s))
+                return false;
+            values = reply.Value("VID_VALUE");
+            return values.rfind("777,", 0) == 0;  // once the worker's yield refresh has read DB3
+        },
+        60s))
+        << values;
+    EXPECT_EQ(values, "777,0s,0,75");
+    Terminate();
+}
+
 TEST_F(MainWindowRunTest, EachChangeOfMachineStatusReachesTheHostAndTheRegistry)
 {
     secsgemsim::Converter converter("127.0.0.1", 0);
