@@ -17,6 +17,7 @@
 #include "core/StringTable.h"
 #include "links/tester/TestTCPIP.h"
 #include "links/tester/TestTCPIPServer.h"
+#include "links/tester/HandOver.h"
 #include "links/tester/Tester.h"
 #include "platform/rtl/Clock.h"
 #include "platform/rtl/DateTime.h"
@@ -284,6 +285,9 @@ void TfrmMainForm::btnStepperRefClick(vcl::TObject* Sender)
         if (ThreadMain && ThreadMain->IsQmReferenceRequested()) ThreadMain->CancelQmReference();
         return;
     }
+    // The hand-over jobs a failure holds ("please perform stepper reference") are released, and
+    // every job's handshake bits go down with the thread's next pass.
+    if (frmTester && frmTester->ResultThread) frmTester->ResultThread->ResetHandshake();
     btnStepperRef->setEnabled(false);
     PCPLC->SendManualRequest(TManualRequestId::RequestStepperReference);
     btnStepperRef->setEnabled(true);
