@@ -253,6 +253,7 @@ TfrmMainForm::TfrmMainForm(vcl::TComponent* owner) : vcl::TForm(owner)
         });
     BuildRunControls();
     BuildLoginButtons();
+    BindLoginDialog();
     BindTapePanelEvents();
     CreateMenu();
     BindDevices();

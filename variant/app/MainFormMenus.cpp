@@ -119,6 +119,7 @@ void TfrmMainForm::MakeMenus()
     const MenuRow rows[] = {
         {&F::mnuFile, nullptr, "mnuFile", "&File", 8, nullptr},
         {&F::mnuStartLot, &F::mnuFile, "mnuStartLot", "Start &Lot", 0, &F::mnuStartLotClick},
+        {&F::mnuPassword, &F::mnuFile, "mnuPassword", "Pass&word", 0, &F::mnuPasswordClick},
         {&F::mnuLogout, &F::mnuFile, "mnuLogout", "&Logout", 0, &F::mnuLogoutClick},
         {&F::mnuExit, &F::mnuFile, "mnuExit", "E&xit", 8, &F::mnuExitClick},
         {&F::mnuEdit, nullptr, "mnuEdit", "&Edit", 0, nullptr},
@@ -138,6 +139,8 @@ void TfrmMainForm::MakeMenus()
         {&F::mnuModules, &F::mnuEdit, "mnuModules", "&Modules Setup", 8, &F::mnuModulesClick},
         {&F::mnuAliasMapping, &F::mnuEdit, "mnuAliasMapping", "&Alias Mapping", 8,
          &F::mnuAliasMappingClick},
+        {&F::mnuUserPLCSettings, &F::mnuEdit, "mnuUserPLCSettings", "&User PLC Settings", 8,
+         &F::mnuUserPLCSettingsClick},
         {&F::mnuCodeTable, &F::mnuEdit, "mnuCodeTable", "CodeTable", 8, &F::mnuCodeTableClick},
         {&F::mnuVisionBinMapSecsGemQM, &F::mnuEdit, "mnuVisionBinMapSecsGemQM",
          "Vision Bin Map (SECSGEM QM)", 8, &F::mnuVisionBinMapSecsGemQMClick},
