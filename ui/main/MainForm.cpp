@@ -254,6 +254,7 @@ TfrmMainForm::TfrmMainForm(vcl::TComponent* owner) : vcl::TForm(owner)
         });
     BuildRunControls();
     BuildLoginButtons();
+    BindLoginDialog();
     BindTapePanelEvents();
     CreateMenu();
     BindDevices();

@@ -7,6 +7,7 @@
 #include "ui/main/HandheldScans.h"
 
 #include <array>
+#include <cstdint>
 #include <functional>
 #include <memory>
 
@@ -182,6 +183,24 @@ public:
     void mnuErrorHistoryClick(vcl::TObject* Sender);
     void mnuCascadeClick(vcl::TObject* Sender);
     void mnuTileClick(vcl::TObject* Sender);
+    // ---- The login (MainFormLogin.cpp) ----
+    // The user panel: the logged-in user's staff ID and name, as the login dialog sets them.
+    vcl::TLabel* txtStaffID;
+    vcl::TLabel* lblOperator;
+    vcl::TMenuItem *mnuPassword, *mnuUserPLCSettings;
+    void mnuPasswordClick(vcl::TObject* Sender);
+    void mnuUserPLCSettingsClick(vcl::TObject* Sender);
+    // The login state in one step: the settings' logged-in flag, level and staff ID, and the
+    // user panel.
+    void SetLoginState(bool loggedIn, std::int16_t level, const AnsiString& staffId,
+                       const AnsiString& name);
+    // The tool buttons and menu items enabled by the settings' access level.
+    void ApplyAccessLevel();
+    void MakeUserPanel();
+    // The start checks of the PC interlock and the open lot: false when one refused (its box
+    // shown).
+    bool NoPcInterlock();
+    bool LotAllowsRun();
     // The menu gate: logged in at a level of at least the item's Tag; otherwise the refusal in
     // status panel 1.
     bool MenuAllowed(const vcl::TMenuItem* item);
