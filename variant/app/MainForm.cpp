@@ -38,6 +38,22 @@
 TfrmMainForm* frmMainForm = nullptr;
 
 namespace {
+// The shared windows' audit lines ask the station who is logged in, exactly while the main
+// window exists.
+[[maybe_unused]] const bool kStationUserProvided =
+    (StationUser.Provide([]() -> IStationUser* { return frmMainForm; }), true);
+}  // namespace
+
+AnsiString TfrmMainForm::StaffIDText() const
+{
+    return txtStaffID ? txtStaffID->Caption() : AnsiString();
+}
+AnsiString TfrmMainForm::OperatorText() const
+{
+    return lblOperator ? lblOperator->Caption() : AnsiString();
+}
+
+namespace {
 constexpr const char* kMachineKey = "\\Software\\Velmarke\\Kavron\\";
 }  // namespace
 

@@ -2,6 +2,7 @@
 #include "platform/vcl/ComCtrls.h"
 #include "platform/vcl/ExtCtrls.h"
 #include "platform/vcl/Forms.h"
+#include "station/Station.h"
 #include "platform/vcl/Menus.h"
 #include "platform/vcl/StdCtrls.h"
 #include "ui/main/HandheldScans.h"
@@ -33,7 +34,7 @@ struct TCycleDisplay;
 // (MainFormRun.cpp) requests runs from the soft PLC once every activated TCP link is up; the
 // menus and the two rows of link states are in MainFormMenus.cpp; the machine state (type,
 // status, lot active) lives in the registry.
-class TfrmMainForm : public vcl::TForm {
+class TfrmMainForm : public vcl::TForm, public IStationUser {
 public:
     explicit TfrmMainForm(vcl::TComponent* owner);
     ~TfrmMainForm() override;
@@ -185,8 +186,11 @@ public:
     void mnuTileClick(vcl::TObject* Sender);
     // ---- The login (MainFormLogin.cpp) ----
     // The user panel: the logged-in user's staff ID and name, as the login dialog sets them.
-    vcl::TLabel* txtStaffID;
-    vcl::TLabel* lblOperator;
+    vcl::TLabel* txtStaffID = nullptr;
+    vcl::TLabel* lblOperator = nullptr;
+    // The user panel as shown: every audit line of the shared windows quotes it.
+    AnsiString StaffIDText() const override;
+    AnsiString OperatorText() const override;
     vcl::TMenuItem *mnuPassword, *mnuUserPLCSettings;
     void mnuPasswordClick(vcl::TObject* Sender);
     void mnuUserPLCSettingsClick(vcl::TObject* Sender);

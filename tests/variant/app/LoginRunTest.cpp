@@ -152,6 +152,33 @@ TEST_F(LoginRunTest, TheManualModesAuditLineQuotesTheLoggedInOperator)
     Terminate();
 }
 
+// The alert limits open from the File menu beside the machine; their OK's audit line quotes the
+// logged-in user as the user panel shows it, and the minimum reaches the registry.
+TEST_F(LoginRunTest, TheAlertLimitsOpenForASupervisorAndTheirAuditQuotesThePanel)
+{
+    modal_ = Login("SUP8", "954");
+    Start();
+    EXPECT_EQ(Menu("mnuAlert"), "mnuAlert is disabled");
+    LogIn();
+    ASSERT_TRUE(MessageBecomes(kValid)) << LastMessage();
+    // An edit nobody saved: the showing fills the window again from the store.
+    ASSERT_TRUE(op_.Command("SET frmLimitSetting meNumerMinQty 099").ok);
+    EXPECT_EQ(Menu("mnuAlert"), "");
+    EXPECT_EQ(Text("frmLimitSetting", "meNumerMinQty"), "010") << "not shown again";
+    ASSERT_TRUE(op_.Command("SET frmLimitSetting meNumerMinQty 025").ok);
+    ASSERT_TRUE(op_.Command("CLICK frmLimitSetting btnOK").ok);
+    const auto audit = op_.Command("LINES frmSystemLog txtRESystemLog");
+    ASSERT_TRUE(audit.ok) << audit.text;
+    EXPECT_TRUE(std::any_of(audit.lines.begin(), audit.lines.end(), [](const std::string& l) {
+        return l.find(
+                   ", SUP8, Ann Lee, Alert Limit: \"Minimum Qty )\", Before: \"10\", After: "
+                   "\"25\"") != std::string::npos;
+    })) << (audit.lines.empty() ? std::string("no line") : audit.lines.front());
+    Terminate();
+    const std::string key = "HKEY_CURRENT_USER\\Software\\KAVRON\\Alert";
+    EXPECT_EQ(varianttest::ExportIntegers(home_, key)[key + "\\NumerMinQty"], 25);
+}
+
 // The menu items follow the level: at 8 the setup list is enabled but System Password (10) is
 // not. User PLC Settings pass their own level (9 here), not the item's Tag of 8: refused at 8
 // with nothing opened, opened modally at 10. Logout while logged in only logs out.
