@@ -94,7 +94,9 @@ protected:
         l.VisionLink = [this] { return vision_.get(); };
         l.TempController = [this] { return temperature_->ShinkoTempCtrl; };
         l.SendTemperatureLimits = [this] { temperature_->SendActivatedLimitsAndSetValues(); };
-        l.MachineDatalog = [this](int t) { return t >= 0 && t < 3 ? tables_[size_t(t)].get() : nullptr; };
+        l.MachineDatalog = [this](int t) {
+            return t >= 0 && t < 3 ? tables_[size_t(t)].get() : nullptr;
+        };
     }
     ~VariantSystemSetupDevices() override
     {
@@ -334,7 +336,9 @@ TEST_F(VariantSystemSetupDevices, TheBottomVisionSwitchIsSentAtOnce)
     ASSERT_TRUE(kvtest::SpinUntil([&] { return vision_->Connected() && pc.HasHandler(); }));
     press();
     ASSERT_TRUE(kvtest::SpinUntil([&] { return pc.CommandCount() >= 1; }));
-    EXPECT_EQ(pc.Commands()[0].raw, "\x02" "BottomVision\tOn\x03");
+    EXPECT_EQ(pc.Commands()[0].raw,
+              "\x02"
+              "BottomVision\tOn\x03");
     EXPECT_TRUE(form_->cbActivateBottomVisionByTCP->Checked());
     EXPECT_EQ(AuditTails(), std::vector<std::string>{
                                 "System Setup (PC-Vision TCP)): \"Activate Bottom Vision (By TCP) "
@@ -343,7 +347,9 @@ TEST_F(VariantSystemSetupDevices, TheBottomVisionSwitchIsSentAtOnce)
     EXPECT_EQ(RegistryInt(TVisionTCPIP::RegistryKey, "ActivateBottomVisionStation"), 1);
     press();
     ASSERT_TRUE(kvtest::SpinUntil([&] { return pc.CommandCount() >= 3; }));
-    EXPECT_EQ(pc.Commands()[1].raw, "\x02" "BottomVision\tOff\x03");
+    EXPECT_EQ(pc.Commands()[1].raw,
+              "\x02"
+              "BottomVision\tOff\x03");
     EXPECT_FALSE(vision_->ActivateBottomVisionStation);
     EXPECT_EQ(RegistryInt(TVisionTCPIP::RegistryKey, "ActivateBottomVisionStation"), 0);
 }
@@ -411,8 +417,8 @@ TEST_F(VariantSystemSetupDevices, TheEditsExitChecksResetWhatTheLinksCannotTake)
         const char* reset;
     };
     const Case cases[] = {
-        {form_->txtEditSecsGemIPAdd[1], "256", "Please insert value between 0 to 255",
-         "Invalid IP", "127"},
+        {form_->txtEditSecsGemIPAdd[1], "256", "Please insert value between 0 to 255", "Invalid IP",
+         "127"},
         {form_->txtEditVisionIPAddress[0], "a", "Please insert value between 0 to 255",
          "Invalid IP", "127"},
         {form_->txtEditVisionIPPort, "70000", setupaudit::kPortRangeBox, "Invalid Port", "8890"},
