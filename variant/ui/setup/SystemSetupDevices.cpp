@@ -274,6 +274,46 @@ const Mirror kMirrors[] = {{0, 4, 0, 0},   {0, 5, 1, 0},   {0, 6, 2, 0},   {0, 9
                            {1, 6, 5, 0},   {1, 9, -1, 3},  {1, 10, -1, 4}, {1, 11, -1, 6},
                            {2, 17, 6, 0},  {2, 18, 7, 0}};
 
+// A link group's address row: "IP:" with its four part edits, "Port:" with the port edit, each
+// checked when left.
+struct AddressRows {
+    const char* group;
+    vcl::TLabel* F::*ipLabel;
+    const char* ipLabelName;
+    std::array<vcl::TEdit*, 4> F::*parts;
+    const char* partsPattern;
+    vcl::TLabel* F::*portLabel;
+    const char* portLabelName;
+    vcl::TEdit* F::*port;
+    const char* portName;
+    int portChars;
+};
+void AddAddressRows(std::vector<vcl::design::Row<F>>& rows, const AddressRows& a)
+{
+    using namespace vcl;
+    using design::MakeMemberRow;
+    rows.push_back(MakeMemberRow<TLabel>(a.ipLabel, a.ipLabelName)
+                       .In(a.group)
+                       .Caption("IP:")
+                       .Bounds(8, 28, 40, 18));
+    rows.push_back(design::MakeArrayRow(a.parts, a.partsPattern, 1, 4)
+                       .In(a.group)
+                       .Init([](TEdit& e, int n) {
+                           e.SetBounds(50 + 46 * (n - 1), 24, 40, 24);
+                           e.setMaxLength(3);
+                       })
+                       .OnExit(&F::DeviceEditExit));
+    rows.push_back(MakeMemberRow<TLabel>(a.portLabel, a.portLabelName)
+                       .In(a.group)
+                       .Caption("Port:")
+                       .Bounds(240, 28, 40, 18));
+    rows.push_back(MakeMemberRow<TEdit>(a.port, a.portName)
+                       .In(a.group)
+                       .Bounds(284, 24, 60, 24)
+                       .Init([chars = a.portChars](TEdit& e) { e.setMaxLength(chars); })
+                       .OnExit(&F::DeviceEditExit));
+}
+
 }  // namespace
 
 // ---- Rows ----
@@ -381,26 +421,10 @@ void TfrmSystemSetupForm::AddDeviceRows(std::vector<vcl::design::Row<F>>& rows)
                        .In(vt)
                        .Caption(" Vision (TCPIP) [Optional] ")
                        .Bounds(8, 8, 360, 150));
-    rows.push_back(MakeMemberRow<TLabel>(&F::lblVisionIPAddress, "lblVisionIPAddress")
-                       .In("grpTCPVision")
-                       .Caption("IP:")
-                       .Bounds(8, 28, 40, 18));
-    rows.push_back(MakeArrayRow(&F::txtEditVisionIPAddress, "txtEditVisionIPAddress#", 1, 4)
-                       .In("grpTCPVision")
-                       .Init([](TEdit& e, int n) {
-                           e.SetBounds(50 + 46 * (n - 1), 24, 40, 24);
-                           e.setMaxLength(3);
-                       })
-                       .OnExit(&F::DeviceEditExit));
-    rows.push_back(MakeMemberRow<TLabel>(&F::lblVisionIPPort, "lblVisionIPPort")
-                       .In("grpTCPVision")
-                       .Caption("Port:")
-                       .Bounds(240, 28, 40, 18));
-    rows.push_back(MakeMemberRow<TEdit>(&F::txtEditVisionIPPort, "txtEditVisionIPPort")
-                       .In("grpTCPVision")
-                       .Bounds(284, 24, 60, 24)
-                       .Init([](TEdit& e) { e.setMaxLength(5); })
-                       .OnExit(&F::DeviceEditExit));
+    AddAddressRows(rows,
+                   {"grpTCPVision", &F::lblVisionIPAddress, "lblVisionIPAddress",
+                    &F::txtEditVisionIPAddress, "txtEditVisionIPAddress#", &F::lblVisionIPPort,
+                    "lblVisionIPPort", &F::txtEditVisionIPPort, "txtEditVisionIPPort", 5});
     rows.push_back(MakeMemberRow<TCheckBox>(&F::chkActivateVisionTCP, "chkActivateVisionTCP")
                        .In("grpTCPVision")
                        .Caption("Activate Vision")
@@ -550,26 +574,9 @@ void TfrmSystemSetupForm::AddDeviceRows(std::vector<vcl::design::Row<F>>& rows)
                        .In("ctlTabVelmSECSGEM")
                        .Caption("SECS/GEM (Optional)")
                        .Bounds(8, 8, 420, 330));
-    rows.push_back(MakeMemberRow<TLabel>(&F::lblSecsGEMIPAdd, "lblSecsGEMIPAdd")
-                       .In("grpSecsGemTCP")
-                       .Caption("IP:")
-                       .Bounds(8, 28, 40, 18));
-    rows.push_back(MakeArrayRow(&F::txtEditSecsGemIPAdd, "txtEditSecsGemIPAdd#", 1, 4)
-                       .In("grpSecsGemTCP")
-                       .Init([](TEdit& e, int n) {
-                           e.SetBounds(50 + 46 * (n - 1), 24, 40, 24);
-                           e.setMaxLength(3);
-                       })
-                       .OnExit(&F::DeviceEditExit));
-    rows.push_back(MakeMemberRow<TLabel>(&F::lblSecsGEMPort, "lblSecsGEMPort")
-                       .In("grpSecsGemTCP")
-                       .Caption("Port:")
-                       .Bounds(240, 28, 40, 18));
-    rows.push_back(MakeMemberRow<TEdit>(&F::txtEditSecsGemIPPort, "txtEditSecsGemIPPort")
-                       .In("grpSecsGemTCP")
-                       .Bounds(284, 24, 60, 24)
-                       .Init([](TEdit& e) { e.setMaxLength(4); })
-                       .OnExit(&F::DeviceEditExit));
+    AddAddressRows(rows, {"grpSecsGemTCP", &F::lblSecsGEMIPAdd, "lblSecsGEMIPAdd",
+                          &F::txtEditSecsGemIPAdd, "txtEditSecsGemIPAdd#", &F::lblSecsGEMPort,
+                          "lblSecsGEMPort", &F::txtEditSecsGemIPPort, "txtEditSecsGemIPPort", 4});
     struct Box {
         TCheckBox* F::*member;
         const char* name;
