@@ -1,6 +1,35 @@
 // The system setup's detape, vision, temperature, SECS/GEM and machine structure pages bound to
 // the forms that own those links and objects.
 #include "app/SystemSetupBinding.h"
+#include "links/vision/Vision.h"
+#include "machinelog/MachineDatalogForm.h"
+#include "secsgem/SecsGemForm.h"
+#include "temperature/TemperatureLogForm.h"
 #include "ui/setup/SystemSetupForm.h"
 
-void BindSystemSetupDevices(TSystemSetupFormLinks&) {}
+void BindSystemSetupDevices(TSystemSetupFormLinks& l)
+{
+    l.SecsGemLink = []() -> TSecsGemTHDataClientTCPIP* {
+        return frmSECSGEM ? frmSECSGEM->Client() : nullptr;
+    };
+    l.VisionLink = []() -> TVisionTCPIP* { return frmVision ? frmVision->VisionTCPIP() : nullptr; };
+    l.TempController = []() -> TShinkoCommTC* {
+        return frmTemperatureLog ? frmTemperatureLog->ShinkoTempCtrl : nullptr;
+    };
+    l.SendTemperatureLimits = [] {
+        if (frmTemperatureLog) frmTemperatureLog->SendActivatedLimitsAndSetValues();
+    };
+    l.MachineDatalog = [](int table) -> CMachineDatalog* {
+        if (!frmMachineDatalog) return nullptr;
+        switch (table) {
+            case 0:
+                return frmMachineDatalog->TableDriveA1.get();
+            case 1:
+                return frmMachineDatalog->TableDriveB1.get();
+            case 2:
+                return frmMachineDatalog->TurretA1.get();
+            default:
+                return nullptr;
+        }
+    };
+}

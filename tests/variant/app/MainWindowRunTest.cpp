@@ -633,6 +633,32 @@ TEST_F(MainWindowRunTest, SystemSetupOkStoresTheQaSampleSendsItToTheSoftPlcAndRu
     Terminate();
 }
 
+// The system setup's device pages in the program: OK hands the module positions to the machine
+// datalog form's tables, the vision positions to the vision link (mirrored into table drive A1)
+// and the SECS/GEM port to its link, each saving its key.
+TEST_F(MainWindowRunTest, SystemSetupOkStoresThePositionsAndTheLinksOfTheDevicePages)
+{
+    Start();
+    ASSERT_TRUE(TwoExchanges());
+    ASSERT_TRUE(op_.Command("SHOW frmSystemSetupForm").ok);
+    for (const char* set : {"SET frmSystemSetupForm txtEditTransferInAPositionDatalog 12",
+                            "SET frmSystemSetupForm txtEditTopVisionAPosition 007",
+                            "SET frmSystemSetupForm txtEditSecsGemIPPort 98"})
+        ASSERT_TRUE(op_.Command(set).ok) << set;
+    ASSERT_TRUE(op_.Command("CLICK frmSystemSetupForm btnOK").ok);
+    EXPECT_EQ(op_.Command("TEXT frmSystemSetupForm txtEditTopVisionAPositionDatalog").text, "7");
+    const std::string root = "HKEY_LOCAL_MACHINE\\Software\\Velmarke\\Kavron\\";
+    const std::string a1 = root + "MachineDatalog\\TableDriveA1";
+    auto table = varianttest::ExportIntegers(home_, a1);
+    EXPECT_EQ(table[a1 + "\\TransferIn1Position"], 12);
+    EXPECT_EQ(table[a1 + "\\TopVisionPosition"], 7);
+    const std::string vision = root + "VisionTCPClient";
+    EXPECT_EQ(varianttest::ExportIntegers(home_, vision)[vision + "\\TopVisionAPosition"], 7);
+    const std::string secsGem = root + "VelmSECSGEM";
+    EXPECT_EQ(varianttest::ExportIntegers(home_, secsGem)[secsGem + "\\IPPort"], 98);
+    Terminate();
+}
+
 // The worker's every cycle brings DB3 onto the bin display's yield pages: total 8, bin 1 at 1 and
 // bin 65 at 3 (the A+B pair 4), 2 units above bin 128. Logged out, a bin's edit refuses its
 // clear with the level box and sends nothing.

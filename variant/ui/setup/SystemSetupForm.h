@@ -5,6 +5,7 @@
 #include "platform/vcl/ExtCtrls.h"
 #include "platform/vcl/Design.h"
 #include "platform/vcl/Forms.h"
+#include "platform/vcl/Mask.h"
 #include "platform/vcl/StdCtrls.h"
 #include "ui/setup/SetupAudit.h"
 
@@ -15,9 +16,14 @@
 
 class CCFTVarianceCount;
 class CFlexiBin;
+class CMachineDatalog;
 class CPLCTape;
 class CProcessBarcode;
+class TCommDetapeScanner;
 class TGlobalVariable;
+class TSecsGemTHDataClientTCPIP;
+class TShinkoCommTC;
+class TVisionTCPIP;
 class TPCPLC;
 
 // What the form reaches of other windows and objects; the program binds them, an unbound hook
