@@ -7,6 +7,7 @@
 #include "platform/registry/Registry.h"
 #include "platform/vcl/Dialogs.h"
 #include "station/Station.h"
+#include "ui/setup/HandheldSettings.h"
 #include "ui/setup/SystemSetupForm.h"
 #include "ui/setup/SystemSetupPages.h"
 
@@ -27,10 +28,6 @@ constexpr const char* kSwitch =
 // Literal as the audit trail has always read it: blanks before the commas, none after "After:".
 constexpr const char* kRunningScan =
     "%s ,%s ,%s, System Setup (Handheld Scanner): \"%s\", Before: \"%d\", After:\"%d\"";
-
-constexpr const char* kPageCaption = "PC - Handheld Scanner";
-
-int ItemOf(int index, int count) { return index >= 0 && index < count ? index : -1; }
 
 }  // namespace
 
@@ -99,86 +96,23 @@ void TfrmSystemSetupForm::AddHandheldRows(std::vector<vcl::design::Row<F>>& rows
                        .Bounds(224, 194, 300, 22));
 }
 
-void TfrmSystemSetupForm::CreateHandheldScannerSettings()
-{
-    // A key that the bin-barcode object made for its switches alone lacks the port values:
-    // each missing value gets its default, so the page never starts with a read failure.
-    try {
-        TRegistry reg;
-        reg.setRootKey(HKEY_LOCAL_MACHINE);
-        if (!reg.OpenKey(HandheldKey, true))
-            throw ERegistryException("Failed to create key " + HandheldKey);
-        auto integer = [&reg](const char* name, int value) {
-            if (!reg.ValueExists(name)) reg.WriteInteger(name, value);
-        };
-        auto text = [&reg](const char* name, const char* value) {
-            if (!reg.ValueExists(name)) reg.WriteString(name, value);
-        };
-        integer("ComPort", 0);
-        text("BaudRate", "19200");
-        integer("Parity", 0);
-        text("DataBits", "8");
-        text("StopBits", "1");
-        text("PrinterName", "");
-        text("PrinterName2", "");
-        reg.CloseKey();
-    } catch (const std::exception&) {
-        vcl::Dialogs::MessageBox("Application's registry not properly set up !", kPageCaption,
-                                 vcl::MB_OK);
-    }
-}
+void TfrmSystemSetupForm::CreateHandheldScannerSettings() { handheld::CreateSettings(HandheldKey); }
 
 bool TfrmSystemSetupForm::LoadHandheldScannerSettings()
 {
-    try {
-        TRegistry reg;
-        reg.setRootKey(HKEY_LOCAL_MACHINE);
-        if (!reg.OpenKey(HandheldKey, true))
-            throw ERegistryException("Failed to open key " + HandheldKey);
-        cmbComPort->setItemIndex(ItemOf(reg.ReadInteger("ComPort"), 15));
-        HandheldPortShown = cmbComPort->Text();
-        cmbParity->setItemIndex(ItemOf(reg.ReadInteger("Parity"), 5));
-        HandheldParityShown = cmbParity->Text();
-        cmbBaudRate->setText(reg.ReadString("BaudRate"));
-        cmbDataBits->setText(reg.ReadString("DataBits"));
-        cmbStopBits->setText(reg.ReadString("StopBits"));
-        txtPrinterName->setText(reg.ReadString("PrinterName"));
-        txtPrinterName2->setText(reg.ReadString("PrinterName2"));
-        return true;
-    } catch (const std::exception&) {
-        vcl::Dialogs::MessageBox("Get data from registry fail !", kPageCaption, vcl::MB_OK);
-        return false;
-    }
+    return handheld::Load(HandheldKey, HandheldControls(), HandheldPortShown, HandheldParityShown);
 }
 
 bool TfrmSystemSetupForm::SaveHandheldScannerSettings()
 {
-    try {
-        TRegistry reg;
-        reg.setRootKey(HKEY_LOCAL_MACHINE);
-        if (!reg.OpenKey(HandheldKey, true))
-            throw ERegistryException("Failed to open key " + HandheldKey);
-        // A box with no selection keeps the stored index: -1 would name no port.
-        if (cmbComPort->ItemIndex() >= 0) reg.WriteInteger("ComPort", cmbComPort->ItemIndex());
-        reg.WriteString("BaudRate", cmbBaudRate->Text());
-        if (cmbParity->ItemIndex() >= 0) reg.WriteInteger("Parity", cmbParity->ItemIndex());
-        reg.WriteString("DataBits", cmbDataBits->Text());
-        reg.WriteString("StopBits", cmbStopBits->Text());
-        reg.WriteString("PrinterName", txtPrinterName->Text());
-        reg.WriteString("PrinterName2", txtPrinterName2->Text());
-        return true;
-    } catch (const std::exception&) {
-        vcl::Dialogs::MessageBox("Save data to registry fail !", "PC-Handheld Scanner - Registry",
-                                 vcl::MB_OK);
-        return false;
-    }
+    return handheld::Save(HandheldKey, HandheldControls());
 }
 
 bool TfrmSystemSetupForm::ConnectHandheldScanner()
 {
     const unsigned port = unsigned(cmbComPort->ItemIndex() + 1);
-    const AnsiString settings = cmbBaudRate->Text() + "," + ParityLetter(cmbParity->ItemIndex()) +
-                                "," + cmbDataBits->Text() + "," + cmbStopBits->Text();
+    const AnsiString settings =
+        handheld::PortSettingsText(HandheldControls(), ParityLetter(cmbParity->ItemIndex()));
     bool open = false;
     if (StationMain() && StationMain()->HandheldScannerLink()) {
         try {
@@ -231,20 +165,10 @@ void TfrmSystemSetupForm::AddHandheldItems(std::vector<setupaudit::Item>& items)
 {
     using namespace setupaudit;
     // The key is complete from the first start on; a value missing since counts as none.
-    int port = -1, parity = -1;
-    AnsiString texts[5];
-    const char* const names[] = {"BaudRate", "DataBits", "StopBits", "PrinterName", "PrinterName2"};
-    try {
-        TRegistry reg;
-        reg.setRootKey(HKEY_LOCAL_MACHINE);
-        if (reg.OpenKey(HandheldKey, true)) {
-            if (reg.ValueExists("ComPort")) port = reg.ReadInteger("ComPort");
-            if (reg.ValueExists("Parity")) parity = reg.ReadInteger("Parity");
-            for (int k = 0; k < 5; ++k) texts[k] = reg.ReadString(names[k]);
-        }
-    } catch (const std::exception&) {
-        // A value of another type reads as none.
-    }
+    const handheld::Stored stored = handheld::Read(HandheldKey);
+    const int port = stored.port, parity = stored.parity;
+    const AnsiString texts[5] = {stored.baud, stored.dataBits, stored.stopBits, stored.printer,
+                                 stored.printer2};
     Item p = setupaudit::Text(kHandheld, kText, lblComPort->Caption(), HandheldPortShown,
                               cmbComPort->Text());
     p.compare = Compare::Value;
@@ -289,4 +213,10 @@ void TfrmSystemSetupForm::StoreHandheld()
     // Each shows its own box on failure; the switches are already in force either way.
     SaveHandheldScannerSettings();
     b.SaveSettings();
+}
+
+handheld::Controls TfrmSystemSetupForm::HandheldControls() const
+{
+    return {cmbComPort,  cmbBaudRate,    cmbDataBits,    cmbParity,
+            cmbStopBits, txtPrinterName, txtPrinterName2};
 }

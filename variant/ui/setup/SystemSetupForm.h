@@ -6,19 +6,26 @@
 #include "platform/vcl/Design.h"
 #include "platform/vcl/Forms.h"
 #include "platform/vcl/StdCtrls.h"
+#include "ui/setup/HandheldSettings.h"
 #include "ui/setup/SetupAudit.h"
 
 #include <array>
 #include <functional>
 #include <map>
+#include <memory>
 #include <vector>
 
+class CBinBarcode;
 class CCFTVarianceCount;
 class CFlexiBin;
 class CPLCTape;
 class CProcessBarcode;
 class TGlobalVariable;
 class TPCPLC;
+class TQMCombineDatalogTCPIP;
+class TQMTCPIP;
+class TTestTCPIP;
+class TTestTCPIPServer;
 
 // What the form reaches of other windows and objects; the program binds them, an unbound hook
 // does nothing or answers its default (variant/ui/setup/SystemSetupFormLinks.def).
