@@ -17,8 +17,7 @@ struct Controls {
 void CreateSettings(const AnsiString& key);
 // The page from the key; `portShown` and `parityShown` take what the two boxes then show. False,
 // with "Get data from registry fail !", when it cannot be read.
-bool Load(const AnsiString& key, const Controls& c, AnsiString& portShown,
-          AnsiString& parityShown);
+bool Load(const AnsiString& key, const Controls& c, AnsiString& portShown, AnsiString& parityShown);
 // The page into the key; a box with no selection keeps the stored index. False, with "Save data
 // to registry fail !", when it cannot be written.
 bool Save(const AnsiString& key, const Controls& c);

@@ -41,7 +41,8 @@ protected:
         StationAuditTrail.Provide([]() -> IAuditTrail* { return &Audit(); });
         plc_.MachineStopped = true;
         ResetClassValues();
-        for (int n = 1; n <= 6; ++n) links_[size_t(n - 1)] = std::make_unique<TTestTCPIP>(n, &db52_);
+        for (int n = 1; n <= 6; ++n)
+            links_[size_t(n - 1)] = std::make_unique<TTestTCPIP>(n, &db52_);
         TSystemSetupFormLinks& l = form_->Links;
         l.Plc = &plc_;
         l.Settings = &settings_;
@@ -137,19 +138,25 @@ TEST_F(VariantSystemSetupTcp, TheBoxesThatExcludeEachOtherUncheckTheirPartners)
     const Case cases[] = {
         {"TCP1", f.cbActivateTCPResult[0], {f.cbActivateTester1ForTestResultOnly}, {}},
         {"SendUnitID", f.cbActivateSendUnitIDToTester, {f.cbActivateTester1ForTestResultOnly}, {}},
-        {"TCP2", f.cbActivateTCPResult[1], {f.cbActivateTester3ForTestResultOnly},
+        {"TCP2",
+         f.cbActivateTCPResult[1],
+         {f.cbActivateTester3ForTestResultOnly},
          {f.cbActivateTester1ForTestResultOnly}},
         {"TCP3", f.cbActivateTCPResult[2], {f.cbActivateTester5ForTestResultOnly}, {}},
         {"TCP4", f.cbActivateTCPResult[3], {f.cbActivateTester6ForTestResultOnly}, {}},
-        {"TCP5", f.cbActivateTCPResult[4], {},
+        {"TCP5",
+         f.cbActivateTCPResult[4],
+         {},
          {f.cbActivateTester5ForTestResultOnly, f.cbActivateTester6ForTestResultOnly}},
         {"RS232 1", f.cbActivateTester1ForTestResultOnly, {f.cbActivateTCPResult[0]}, {}},
         {"RS232 3", f.cbActivateTester3ForTestResultOnly, {f.cbActivateTCPResult[1]}, {}},
         {"Combine", f.cbActivateQMClientCombineDatalogTCP, {f.cbActivateTCPServer}, {}},
         {"MainTurner", f.cbActivateMainTurnerStationIDAssignment, {f.cbActivateTCPServer}, {}},
         {"Server", f.cbActivateTCPServer, {f.cbActivateQMClientCombineDatalogTCP}, {}},
-        {"QM", f.cbActivateQMClientTCP,
-         {f.chkActivateTesterNo[0], f.chkActivateTesterNo[3], f.chkActivateTesterNo[5]}, {}},
+        {"QM",
+         f.cbActivateQMClientTCP,
+         {f.chkActivateTesterNo[0], f.chkActivateTesterNo[3], f.chkActivateTesterNo[5]},
+         {}},
     };
     for (const Case& c : cases) {
         for (bool on : {true, false}) {
@@ -309,7 +316,12 @@ TEST_F(VariantSystemSetupTcp, TheAuditWritesOneLinePerChangeInItsDocumentedFrame
         "System Setup (PC-Tester(TCP Client Settings)): \"Activate Send UnitID to Tester \", "
         "Before: \"0\", After: \"1\"";
     const std::vector<std::string> expectedRest = {
-        unitID, unitID, unitID, unitID, unitID, unitID,
+        unitID,
+        unitID,
+        unitID,
+        unitID,
+        unitID,
+        unitID,
         "System Setup (Handheld Scanner): \"Barcode Printer Name: \", Before: \"\", After: "
         "\"ZEBRA\"",
         "System Setup (Handheld Scanner): \"Activate \", Before: \"0\", After: \"1\"",
