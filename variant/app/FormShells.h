@@ -28,6 +28,7 @@
 #include "tapemotor/HiwinTapeMotorForm.h"
 #include "temperature/TemperatureLogForm.h"
 #include "ui/lot/Barcode.h"
+#include "ui/lot/LimitSetting.h"
 #include "ui/bins/DisplayBinsQty.h"
 #include "ui/lot/StartLot.h"
 #include "ui/main/ErrHistory.h"

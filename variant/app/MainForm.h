@@ -134,6 +134,16 @@ public:
     vcl::TMenuItem *mnuSpecial, *mnuTesterOnline, *mnuBarcode, *mnuVisionOnline, *mnuSecsGemOnline,
         *mnuOnlineManual, *mnuBinSorterQty, *mnuErrorHistory;
     vcl::TMenuItem *mnuWindow, *mnuCascade, *mnuTile;
+    vcl::TMenuItem *mnuAlert, *mnuNew, *mnuOpen, *mnuSave, *mnuSaveAs, *mnuPrint, *mnuPrintSetup,
+        *mnuLanguage, *mnuEnglish, *mnuChinese;
+    vcl::TMenuItem *mnuRun, *mnuRunMES, *mnuRunIPCOMM, *mnuRunQDrive, *mnuFlexiBinSorterMap;
+    void mnuAlertClick(vcl::TObject* Sender);
+    void mnuFlexiBinSorterMapClick(vcl::TObject* Sender);
+    void mnuEnglishClick(vcl::TObject* Sender);
+    void mnuChineseClick(vcl::TObject* Sender);
+    void mnuRunMESClick(vcl::TObject* Sender);
+    void btnApp2Click(vcl::TObject* Sender);
+    void btnApp3Click(vcl::TObject* Sender);
     // The setup windows of the Edit menu and the Hiwin tape motors, each shown modally.
     vcl::TMenuItem *mnuProductDirectory, *mnuBinDef, *mnuReelSetup, *mnuShiftSetup, *mnuLotControl,
         *mnuErrorMsgSetup, *mnuSystemSetup, *mnuSystemPassword, *mnuAliasMapping, *mnuCodeTable,
@@ -152,6 +162,8 @@ public:
     void mnuVisionBinMapSecsGemQMClick(vcl::TObject* Sender);
     void mnuOtherRejectBinMapQMClick(vcl::TObject* Sender);
     void mnuHiwinTapeMotorSetupClick(vcl::TObject* Sender);
+    // An outside program of the Run menu behind the item's gate; its failure is a box.
+    void RunApplication(const vcl::TMenuItem* item, const char* opening, const AnsiString& path);
     // The gate, the opening text, the window shown modally, then what the item does after it:
     // the program message blanked, the login ended, the children tiled.
     enum SetupAfter : unsigned { kClearText = 1, kLogOut = 2, kTile = 4 };

@@ -23,10 +23,7 @@ using namespace std::chrono_literals;
 
 class HandheldRunTest : public ::testing::Test, protected varianttest::ProgramRun {
 protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(StartSimulator());
-    }
+    void SetUp() override { ASSERT_TRUE(StartSimulator()); }
     void TearDown() override
     {
         if (program_) {
@@ -39,13 +36,14 @@ protected:
     void Start(bool activate)
     {
         ASSERT_TRUE(varianttest::ImportSettings(
-            home_, "[HKEY_LOCAL_MACHINE\\Software\\Velmarke\\Kavron\\BinBarcode]\r\n"
-                   "\"ActivateScanner\"=dword:0000000" +
-                       std::string(activate ? "1" : "0") +
-                       "\r\n\"ComPort\"=dword:00000006\r\n\"BaudRate\"=\"9600\"\r\n"
-                       "\"Parity\"=dword:00000000\r\n\"DataBits\"=\"8\"\r\n\"StopBits\"=\"1\"\r\n"
-                       "\"PrinterName\"=\"" +
-                       printer_.PrinterName() + "\"\r\n\r\n"));
+            home_,
+            "[HKEY_LOCAL_MACHINE\\Software\\Velmarke\\Kavron\\BinBarcode]\r\n"
+            "\"ActivateScanner\"=dword:0000000" +
+                std::string(activate ? "1" : "0") +
+                "\r\n\"ComPort\"=dword:00000006\r\n\"BaudRate\"=\"9600\"\r\n"
+                "\"Parity\"=dword:00000000\r\n\"DataBits\"=\"8\"\r\n\"StopBits\"=\"1\"\r\n"
+                "\"PrinterName\"=\"" +
+                printer_.PrinterName() + "\"\r\n\r\n"));
         const std::string socket = (home_ / "operator.sock").string();
         apptest::Environment env = apptest::ProgramEnvironment(home_);
         env["KAVRON_TEST_DIALOGS"] = (home_ / "dialogs.txt").string();

@@ -321,13 +321,18 @@ TEST_F(MainWindowRunTest, LoggedOutMenusRefuseAndExitWaitsForAStop)
          {"mnuProductDirectory", "mnuBinDef", "mnuReelSetup", "mnuShiftSetup", "mnuLotControl",
           "mnuErrorMsgSetup", "mnuSystemSetup", "mnuSystemPassword", "mnuAliasMapping",
           "mnuCodeTable", "mnuVisionBinMapSecsGemQM", "mnuOtherRejectBinMapQM",
-          "mnuHiwinTapeMotorSetup"}) {
+          "mnuHiwinTapeMotorSetup", "mnuAlert", "mnuRunMES", "mnuRunIPCOMM", "mnuRunQDrive"}) {
         const auto r = op_.Command(std::string("MENU frmMainForm ") + item);
         EXPECT_TRUE(r.ok) << item << ": " << r.text;
     }
+    // The flexible bin map refuses in its own words.
+    ASSERT_TRUE(op_.Command("MENU frmMainForm mnuFlexiBinSorterMap").ok);
+    EXPECT_TRUE(kvtest::WaitFor([&] { return Traced("message Password is not valid ! "); }, 30s));
     ASSERT_TRUE(TwoExchanges());
-    for (const std::string& line : Trace())
+    for (const std::string& line : Trace()) {
         EXPECT_EQ(line.find("message Opening"), std::string::npos) << line;
+        EXPECT_EQ(line.find("message Attempting"), std::string::npos) << line;
+    }
 
     ASSERT_TRUE(IntoAuto()) << "the machine does not go into auto";
     ASSERT_TRUE(TwoExchanges());
