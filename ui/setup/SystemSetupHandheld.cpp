@@ -7,6 +7,7 @@
 #include "platform/registry/Registry.h"
 #include "platform/vcl/Dialogs.h"
 #include "station/Station.h"
+#include "ui/setup/HandheldRows.h"
 #include "ui/setup/HandheldSettings.h"
 #include "ui/setup/SystemSetupForm.h"
 #include "ui/setup/SystemSetupPages.h"
@@ -34,62 +35,8 @@ constexpr const char* kRunningScan =
 void TfrmSystemSetupForm::AddHandheldRows(std::vector<vcl::design::Row<F>>& rows)
 {
     using namespace vcl;
-    using namespace systemsetup;
     const char* page = "ctlHandheldScanner";
-    rows.push_back(
-        VCL_ROW(grpHandheld).In(page).Caption("Handheld Scanner").Bounds(8, 8, 200, 180));
-    rows.push_back(
-        VCL_ROW(lblComPort).In("grpHandheld").Caption("Com Port :").Bounds(8, 28, 70, 18));
-    rows.push_back(VCL_ROW(cmbComPort)
-                       .In("grpHandheld")
-                       .Bounds(88, 24, 100, 24)
-                       .Init(FillSerialBox(kPortBox, {"", 15})));
-    rows.push_back(
-        VCL_ROW(lblBaudRate).In("grpHandheld").Caption("Baud Rate :").Bounds(8, 58, 70, 18));
-    rows.push_back(VCL_ROW(cmbBaudRate)
-                       .In("grpHandheld")
-                       .Bounds(88, 54, 100, 24)
-                       .Init(FillSerialBox(kBaudBox)));
-    rows.push_back(
-        VCL_ROW(lblDataBits).In("grpHandheld").Caption("Data Bits :").Bounds(8, 88, 70, 18));
-    rows.push_back(VCL_ROW(cmbDataBits)
-                       .In("grpHandheld")
-                       .Bounds(88, 84, 100, 24)
-                       .Init(FillSerialBox(kDataBitsBox)));
-    rows.push_back(VCL_ROW(lblParity).In("grpHandheld").Caption("Parity :").Bounds(8, 118, 70, 18));
-    rows.push_back(VCL_ROW(cmbParity)
-                       .In("grpHandheld")
-                       .Bounds(88, 114, 100, 24)
-                       .Init(FillSerialBox(kParityBox)));
-    rows.push_back(
-        VCL_ROW(lblStopBits).In("grpHandheld").Caption("Stop Bits :").Bounds(8, 148, 70, 18));
-    rows.push_back(VCL_ROW(cmbStopBits)
-                       .In("grpHandheld")
-                       .Bounds(88, 144, 100, 24)
-                       .Init(FillSerialBox(kStopBitsBox)));
-    rows.push_back(VCL_ROW(chkHandheld).In(page).Caption("Activate").Bounds(12, 196, 120, 22));
-    rows.push_back(
-        VCL_ROW(lblStatus).In(page).Caption("Status:Not Connected").Bounds(12, 224, 190, 18));
-    rows.push_back(
-        VCL_ROW(lblPrinterName).In(page).Caption("Barcode Printer Name:").Bounds(224, 12, 240, 18));
-    rows.push_back(VCL_ROW(txtPrinterName).In(page).Bounds(224, 32, 300, 24));
-    rows.push_back(VCL_ROW(chkAccumulatedQty)
-                       .In(page)
-                       .Caption("Print accumulated qty at end lot")
-                       .Bounds(224, 62, 300, 22));
-    rows.push_back(VCL_ROW(chkLastScanInfoVisible)
-                       .In(page)
-                       .Caption("Last scan info visible")
-                       .Bounds(224, 86, 300, 22));
-    rows.push_back(VCL_ROW(chkPrintHeaderWithQty)
-                       .In(page)
-                       .Caption("Print header label with qty")
-                       .Bounds(224, 110, 300, 22));
-    rows.push_back(VCL_ROW(lblPrinterName2)
-                       .In(page)
-                       .Caption("Barcode Printer Name (B) :")
-                       .Bounds(224, 144, 240, 18));
-    rows.push_back(VCL_ROW(txtPrinterName2).In(page).Bounds(224, 164, 300, 24));
+    handheld::AddRows(rows, "Barcode Printer Name (B) :");
     rows.push_back(VCL_ROW(cbEnableBinScanWhenMCRunning)
                        .In(page)
                        .Caption("Enable Bin scanning when machine running")

@@ -12,6 +12,7 @@
 #include "platform/vcl/Dialogs.h"
 #include "qmhost/QMCombineDatalogTCPIP.h"
 #include "qmhost/QMTCPIP.h"
+#include "ui/setup/HandheldRows.h"
 #include "ui/setup/HandheldSettings.h"
 #include "ui/setup/SystemSetupForm.h"
 #include "ui/setup/SystemSetupPages.h"
@@ -357,56 +358,8 @@ void TfrmSystemSetupForm::AddTcpRows(std::vector<vcl::design::Row<F>>& rows)
                        "Activate MainTurner Station ID Assignment", 12, 254));
 
     // Handheld Scanner.
-    using namespace systemsetup;
+    handheld::AddRows(rows, "Barcode Printer Name (B):");
     const char* page = "ctlHandheldScanner";
-    rows.push_back(
-        TCP_ROW(grpHandheld).In(page).Caption("Handheld Scanner").Bounds(8, 8, 200, 180));
-    const std::tuple<vcl::TLabel * F::*, const char*, const char*, vcl::TComboBox * F::*,
-                     const char*, int>
-        serial[5] = {
-            {&F::lblComPort, "lblComPort", "Com Port :", &F::cmbComPort, "cmbComPort", kPortBox},
-            {&F::lblBaudRate, "lblBaudRate", "Baud Rate :", &F::cmbBaudRate, "cmbBaudRate",
-             kBaudBox},
-            {&F::lblDataBits, "lblDataBits", "Data Bits :", &F::cmbDataBits, "cmbDataBits",
-             kDataBitsBox},
-            {&F::lblParity, "lblParity", "Parity :", &F::cmbParity, "cmbParity", kParityBox},
-            {&F::lblStopBits, "lblStopBits", "Stop Bits :", &F::cmbStopBits, "cmbStopBits",
-             kStopBitsBox}};
-    for (int k = 0; k < 5; ++k) {
-        const auto& [lbl, lblName, caption, cmb, cmbName, kind] = serial[k];
-        rows.push_back(design::MakeMemberRow<TLabel>(lbl, lblName)
-                           .In("grpHandheld")
-                           .Caption(caption)
-                           .Bounds(8, 28 + 30 * k, 70, 18));
-        rows.push_back(
-            design::MakeMemberRow<TComboBox>(cmb, cmbName)
-                .In("grpHandheld")
-                .Bounds(88, 24 + 30 * k, 100, 24)
-                .Init(kind == kPortBox ? FillSerialBox(kPortBox, {"", 15}) : FillSerialBox(kind)));
-    }
-    rows.push_back(TCP_ROW(chkHandheld).In(page).Caption("Activate").Bounds(12, 196, 120, 22));
-    rows.push_back(
-        TCP_ROW(lblStatus).In(page).Caption("Status:Not Connected").Bounds(12, 224, 190, 18));
-    rows.push_back(
-        TCP_ROW(lblPrinterName).In(page).Caption("Barcode Printer Name:").Bounds(224, 12, 240, 18));
-    rows.push_back(TCP_ROW(txtPrinterName).In(page).Bounds(224, 32, 300, 24));
-    rows.push_back(TCP_ROW(chkAccumulatedQty)
-                       .In(page)
-                       .Caption("Print accumulated qty at end lot")
-                       .Bounds(224, 62, 300, 22));
-    rows.push_back(TCP_ROW(chkLastScanInfoVisible)
-                       .In(page)
-                       .Caption("Last scan info visible")
-                       .Bounds(224, 86, 300, 22));
-    rows.push_back(TCP_ROW(chkPrintHeaderWithQty)
-                       .In(page)
-                       .Caption("Print header label with qty")
-                       .Bounds(224, 110, 300, 22));
-    rows.push_back(TCP_ROW(lblPrinterName2)
-                       .In(page)
-                       .Caption("Barcode Printer Name (B):")
-                       .Bounds(224, 144, 240, 18));
-    rows.push_back(TCP_ROW(txtPrinterName2).In(page).Bounds(224, 164, 300, 24));
     rows.push_back(TCP_ROW(chkDisplayBinCategoryInfoAtEndLotBinScan)
                        .In(page)
                        .Caption("Display BinCategory Info at End Lot Bin Scan")
