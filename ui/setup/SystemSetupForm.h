@@ -7,6 +7,7 @@
 #include "platform/vcl/Forms.h"
 #include "platform/vcl/Mask.h"
 #include "platform/vcl/StdCtrls.h"
+#include "ui/setup/HandheldSettings.h"
 #include "ui/setup/SetupAudit.h"
 
 #include <functional>

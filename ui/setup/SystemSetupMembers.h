@@ -22,3 +22,5 @@ static AnsiString ParityLetter(int index);
 // The report-bin-count group's items: 20, 32, 64, and 128 for every other index or count.
 static int ReportBinCountFromIndex(int index);
 static int IndexFromReportBinCount(int count);
+// The handheld scanner page's boxes and printer names, for its shared loader and saver.
+handheld::Controls HandheldControls() const;

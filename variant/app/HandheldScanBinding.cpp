@@ -1,7 +1,6 @@
 // The main window's handheld scans bound to the program's windows, each looked up at the call.
 //
-// Unbound: the bin barcode (the system setup window, still a shell, owns it) and the host file
-// link's machine and lot IDs (its window TfrmOrvonet is a shell).
+// The bin barcode is the system setup window's (app/SystemSetupTcpBinding.cpp binds it).
 #include "app/HandheldScanBinding.h"
 
 #include "app/FormShells.h"

@@ -1,14 +1,14 @@
 // The bin re-assignment windows in the variant program. The QM host's single-bin map opens them
 // (TQMTCPIP::ProcessRemoteSingleBinMap), the operator's close answers the host over the same link.
 //
-// Unbound: TReassignBinLinks::SetManualScanBin (the system setup's bin barcode list, a shell
-// here). The emptied bin's container scan that closes a window is the main window's
+// The emptied bin's container scan that closes a window is the main window's
 // (app/HandheldScanBinding.cpp).
 #include "app/ReassignBinding.h"
 
 #include "app/MachineLogBinding.h"
 #include "app/MainForm.h"
 #include "app/QmHostBinding.h"
+#include "dblink/BinBarcode.h"
 #include "links/tester/MC300B.h"
 #include "links/tester/HandOver.h"
 #include "links/tester/SingleBinMap.h"
@@ -16,6 +16,7 @@
 #include "model/ReassignBin.h"
 #include "model/ReassignBinR61AB.h"
 #include "qmhost/QMTCPIP.h"
+#include "ui/setup/SystemSetupForm.h"
 
 namespace {
 
@@ -43,6 +44,11 @@ TReassignBinLinks VariantReassignBinLinks()
     l.SendQmCommand = [](const AnsiString& cmd, const AnsiString& text) {
         TQMTCPIP* link = QmHostLink();
         return link && link->SendBinMapReply(cmd, text);
+    };
+    // A re-assigned bin waits for its manual scan in the system setup's bin barcode.
+    l.SetManualScanBin = [](unsigned bin, bool on) {
+        if (frmSystemSetupForm && frmSystemSetupForm->BinBarcode)
+            frmSystemSetupForm->BinBarcode->SetManualScanBin(bin, on);
     };
     if (!frmTester) return l;
     l.Sorter = frmTester->BinSorter;

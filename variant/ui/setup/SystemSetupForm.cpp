@@ -1,6 +1,7 @@
 #include "ui/setup/SystemSetupForm.h"
 
 #include "core/GlobalVariable.h"
+#include "dblink/BinBarcode.h"
 #include "links/scan/ProcessBarcode.h"
 #include "model/FlexiBin.h"
 #include "platform/vcl/Design.h"
@@ -457,6 +458,7 @@ TfrmSystemSetupForm::TfrmSystemSetupForm(vcl::TComponent* owner) : vcl::TForm(ow
     TComboBox* const ixeBoxes[5] = {cmbComboComPortIXE, cmbComboBaudRateIXE, cmbComboDataBitsIXE,
                                     cmbComboParityIXE, cmbComboStopBitsIXE};
     std::copy(std::begin(ixeBoxes), std::end(ixeBoxes), SerialBoxes_[kIXE]);
+    CreateTcpPages();
 }
 
 TfrmSystemSetupForm::~TfrmSystemSetupForm() = default;
@@ -476,6 +478,7 @@ void TfrmSystemSetupForm::FormActivate(vcl::TObject*)
     if (!g) return;
     FillSoftware(*g);
     FillDirectories(*g);
+    FillTcpClients();
     // Device by device: the serial boxes, then the device's own switches.
     vcl::TCheckBox* const resultOnly[6] = {
         cbActivateTester1ForTestResultOnly, nullptr,

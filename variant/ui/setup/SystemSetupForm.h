@@ -7,13 +7,16 @@
 #include "platform/vcl/Forms.h"
 #include "platform/vcl/Mask.h"
 #include "platform/vcl/StdCtrls.h"
+#include "ui/setup/HandheldSettings.h"
 #include "ui/setup/SetupAudit.h"
 
 #include <array>
 #include <functional>
 #include <map>
+#include <memory>
 #include <vector>
 
+class CBinBarcode;
 class CCFTVarianceCount;
 class CFlexiBin;
 class CMachineDatalog;
@@ -25,6 +28,10 @@ class TSecsGemTHDataClientTCPIP;
 class TShinkoCommTC;
 class TVisionTCPIP;
 class TPCPLC;
+class TQMCombineDatalogTCPIP;
+class TQMTCPIP;
+class TTestTCPIP;
+class TTestTCPIPServer;
 
 // What the form reaches of other windows and objects; the program binds them, an unbound hook
 // does nothing or answers its default (variant/ui/setup/SystemSetupFormLinks.def).

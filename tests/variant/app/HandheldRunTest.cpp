@@ -1,0 +1,96 @@
+// The variant program's handheld bin scanner, as the system setup window makes it: the window's
+// bin barcode opens the main window's scanner on the port its page names (a pseudo-terminal
+// mapped to that COM port, the handheld reader's simulator at its far end), the page says it is
+// connected, and a bin container's scan reaches the main window's scan over the bin barcode.
+#include "sim/handheld/HandheldSim.h"
+#include "sim/printer/PrintServer.h"
+#include "sim/softplc/ControlClient.h"
+#include "tests/app/ProgramProcess.h"
+#include "tests/support/SoftPlcProcess.h"
+#include "tests/support/PtyPair.h"
+#include "tests/variant/app/VariantRun.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <csignal>
+#include <memory>
+#include <string>
+
+namespace {
+
+using namespace std::chrono_literals;
+
+class HandheldRunTest : public ::testing::Test, protected varianttest::ProgramRun {
+protected:
+    void SetUp() override { ASSERT_TRUE(StartSimulator()); }
+    void TearDown() override
+    {
+        if (program_) {
+            program_->Signal(SIGTERM);
+            EXPECT_EQ(program_->Wait(), 0);
+        }
+    }
+    // The program with the handheld page's key as `activate` and the printer say, its COM7 the
+    // pseudo-terminal.
+    void Start(bool activate)
+    {
+        ASSERT_TRUE(varianttest::ImportSettings(
+            home_,
+            "[HKEY_LOCAL_MACHINE\\Software\\Velmarke\\Kavron\\BinBarcode]\r\n"
+            "\"ActivateScanner\"=dword:0000000" +
+                std::string(activate ? "1" : "0") +
+                "\r\n\"ComPort\"=dword:00000006\r\n\"BaudRate\"=\"9600\"\r\n"
+                "\"Parity\"=dword:00000000\r\n\"DataBits\"=\"8\"\r\n\"StopBits\"=\"1\"\r\n"
+                "\"PrinterName\"=\"" +
+                printer_.PrinterName() + "\"\r\n\r\n"));
+        const std::string socket = (home_ / "operator.sock").string();
+        apptest::Environment env = apptest::ProgramEnvironment(home_);
+        env["KAVRON_TEST_DIALOGS"] = (home_ / "dialogs.txt").string();
+        env["KAVRON_TEST_TRACE"] = (home_ / "trace.txt").string();
+        env["KAVRON_TEST_OPERATOR"] = socket;
+        env["KAVRON_SERIAL_MAP"] = "COM7=" + pty_.DevicePath();
+        program_ = std::make_unique<apptest::ProgramProcess>(
+            KAVRON_VARIANT_EXE, std::vector<std::string>{}, home_, env, "run.log");
+        ASSERT_TRUE(op_.ConnectWithin(socket, 120s));
+    }
+    std::string Text(const std::string& form, const std::string& control)
+    {
+        return op_.Command("TEXT " + form + " " + control).text;
+    }
+
+    kvtest::PtyPair pty_;
+    handheldsim::Handheld reader_{pty_.FarFd()};
+    printersim::PrintServer printer_{printersim::PrintServer::Options{}};
+};
+
+TEST_F(HandheldRunTest, TheSetupsBinBarcodeOpensThePortAndABinScanReachesTheMainWindow)
+{
+    Start(true);
+    EXPECT_TRUE(kvtest::WaitFor(
+        [&] { return Text("frmSystemSetupForm", "lblStatus") == "Status:Connected"; }, 30s))
+        << Text("frmSystemSetupForm", "lblStatus");
+    // The page shows the key's port and printer.
+    EXPECT_EQ(Text("frmSystemSetupForm", "cmbComPort"), "7");
+    EXPECT_EQ(Text("frmSystemSetupForm", "txtPrinterName"), printer_.PrinterName());
+    ASSERT_TRUE(TwoExchanges());
+    // An empty bin 7 is not full: the scan says so on the bin display, no label is printed.
+    ASSERT_EQ(reader_.Execute("SCAN Bin A7").rfind("OK", 0), 0u);
+    EXPECT_TRUE(kvtest::WaitFor(
+        [&] {
+            return Text("frmDisplayBinsQty", "lblCondition") ==
+                   "Cannot print: Requested bin qty < bin full limit";
+        },
+        30s))
+        << Text("frmDisplayBinsQty", "lblCondition");
+    EXPECT_TRUE(printer_.Jobs().empty());
+}
+
+TEST_F(HandheldRunTest, AnInactiveScannerLeavesThePortClosed)
+{
+    Start(false);
+    ASSERT_TRUE(op_.Command("PING").ok);
+    EXPECT_EQ(Text("frmSystemSetupForm", "lblStatus"), "Status:Not Connected");
+}
+
+}  // namespace
