@@ -103,6 +103,12 @@ std::string OperatorCommand(const std::string& line)
     if (!control) return "ERR no control " + w[2] + " on " + w[1];
     if (cmd == "CLICK" && w.size() == 3) {
         if (!control->Enabled()) return "ERR " + w[2] + " is disabled";
+        // A page is picked by its tab, as the operator picks it: the page control's OnChanging
+        // and OnChange run.
+        if (auto* sheet = dynamic_cast<vcl::TTabSheet*>(control)) {
+            if (vcl::TPageControl* pages = sheet->PageControl()) pages->PickPage(sheet);
+            return "OK";
+        }
         control->Click();
         return "OK";
     }

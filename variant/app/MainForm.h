@@ -132,7 +132,7 @@ public:
     vcl::TMainMenu* mnuMainMenu;
     vcl::TMenuItem *mnuFile, *mnuStartLot, *mnuLogout, *mnuExit, *mnuEdit, *mnuModules;
     vcl::TMenuItem *mnuSpecial, *mnuTesterOnline, *mnuBarcode, *mnuVisionOnline, *mnuSecsGemOnline,
-        *mnuOnlineManual, *mnuBinSorterQty, *mnuErrorHistory;
+        *mnuOnlineManual, *mnuBinSorterQty, *mnuErrorHistory, *mnuMachineSetup;
     vcl::TMenuItem *mnuWindow, *mnuCascade, *mnuTile;
     // The setup windows of the Edit menu and the Hiwin tape motors, each shown modally.
     vcl::TMenuItem *mnuProductDirectory, *mnuBinDef, *mnuReelSetup, *mnuShiftSetup, *mnuLotControl,
@@ -168,6 +168,7 @@ public:
     void mnuOnlineManualClick(vcl::TObject* Sender);
     void mnuBinSorterQtyClick(vcl::TObject* Sender);
     void mnuErrorHistoryClick(vcl::TObject* Sender);
+    void mnuMachineSetupClick(vcl::TObject* Sender);
     void mnuCascadeClick(vcl::TObject* Sender);
     void mnuTileClick(vcl::TObject* Sender);
     // The menu gate: logged in at a level of at least the item's Tag; otherwise the refusal in

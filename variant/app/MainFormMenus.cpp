@@ -157,6 +157,8 @@ void TfrmMainForm::MakeMenus()
          &F::mnuVisionOnlineClick},
         {&F::mnuSecsGemOnline, &F::mnuSpecial, "mnuSecsGemOnline", "&SecsGem Online", 0,
          &F::mnuSecsGemOnlineClick},
+        {&F::mnuMachineSetup, &F::mnuSpecial, "mnuMachineSetup", "Ma&chine Setup", 0,
+         &F::mnuMachineSetupClick},
         {&F::mnuOnlineManual, &F::mnuSpecial, "mnuOnlineManual", "&Manual Mode Control", 0,
          &F::mnuOnlineManualClick},
         {&F::mnuBinSorterQty, &F::mnuSpecial, "mnuBinSorterQty", "Display &BinSorter Qty", 0,
@@ -409,6 +411,16 @@ void TfrmMainForm::mnuErrorHistoryClick(TObject*)
     if (!MenuAllowed(mnuErrorHistory) || !frmErrHistory) return;
     Restore(frmErrHistory);
     frmErrHistory->Show();
+    Tile();
+}
+
+void TfrmMainForm::mnuMachineSetupClick(TObject*)
+{
+    if (!MenuAllowed(mnuMachineSetup) || !frmMachineDataSetup) return;
+    SetProgramMessage("Opening form for machine data setup ");
+    Restore(frmMachineDataSetup);
+    frmMachineDataSetup->Show();
+    SetProgramMessage(" ");
     Tile();
 }
 
