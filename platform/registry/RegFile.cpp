@@ -414,8 +414,7 @@ std::vector<Op> ParseUnder(const std::string& bytes, const AnsiString& keyName)
         bool inside = op.root == root && op.names.size() >= names.size();
         for (size_t i = 0; inside && i < names.size(); ++i)
             inside = SameName(op.names[i], names[i]);
-        if (!inside)
-            throw ERegistryException("The registry file names a key outside " + keyName);
+        if (!inside) throw ERegistryException("The registry file names a key outside " + keyName);
     }
     return ops;
 }

@@ -60,12 +60,6 @@ int TPageControl::ActivePageIndex() const { return Tabs() ? Tabs()->currentIndex
 
 void TPageControl::setActivePageIndex(int index) { setActivePage(Pages(index)); }
 
-void TPageControl::PickPage(TTabSheet* page)
-{
-    for (int i = 0; i < PageCount(); ++i)
-        if (Pages(i) == page) Tabs()->setCurrentIndex(i);
-}
-
 void TPageControl::UserChanged(int index)
 {
     // Qt has switched already; the class library asks first, with the old page still active.

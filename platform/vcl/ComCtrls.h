@@ -31,8 +31,6 @@ public:
     void setActivePage(TTabSheet* page);
     int ActivePageIndex() const;
     void setActivePageIndex(int index);
-    // The page picked by its tab, as the operator picks it: OnChanging and OnChange run.
-    void PickPage(TTabSheet* page);
 
     TNotifyEvent OnChange;
     TTabChangingEvent OnChanging;

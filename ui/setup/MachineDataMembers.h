@@ -1,9 +1,10 @@
-// Included inside the class body of both programs' TfrmMachineDataSetup (ui/setup/MachineDataSetup.h
-// and the variant's), after the includer has declared its `kTubes`: the pages and controls both
-// windows have under the same design names, the window's registry group, and the handlers and
-// steps both share (ui/setup/MachineDataShared.cpp, MachineDataSetupTransfers.cpp,
-// MachineDataSetupAudit.cpp, MachineDataSetupRetest.cpp). Each program declares its own controls,
-// its peers and its own steps after these. No include guard on purpose.
+// Included inside the class body of both programs' TfrmMachineDataSetup
+// (ui/setup/MachineDataSetup.h and the variant's), after the includer has declared its `kTubes`:
+// the pages and controls both windows have under the same design names, the window's registry
+// group, and the handlers and steps both share (ui/setup/MachineDataShared.cpp,
+// MachineDataSetupTransfers.cpp, MachineDataSetupAudit.cpp, MachineDataSetupRetest.cpp). Each
+// program declares its own controls, its peers and its own steps after these. No include guard on
+// purpose.
 public:
 static constexpr int kStations = 6;
 static constexpr int kClamps = 20;

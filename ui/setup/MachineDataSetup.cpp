@@ -177,19 +177,13 @@ void TfrmMachineDataSetup::ShowMachineData()
         frmTester && frmTester->HighYieldBinSorter ? frmTester->HighYieldBinSorter->BinQtyLimit : 0;
     meHighYieldBinLimit->setText(mdfields::Pad(hy, 5));
     meTubeLimit->setText(mdfields::Pad(TubeLimit, 4));
-    for (int t = 0; t < kTubes; ++t) meTubeBinNo[size_t(t)]->setText(mdfields::Pad(TubeBinNo[size_t(t)], 4));
+    for (int t = 0; t < kTubes; ++t)
+        meTubeBinNo[size_t(t)]->setText(mdfields::Pad(TubeBinNo[size_t(t)], 4));
 }
-
 
 // ---- Registry group ----
 
-
-
-
-
-
 // ---- Opening, access and closing ----
-
 
 void TfrmMachineDataSetup::FormResize(vcl::TObject*)
 {
@@ -198,7 +192,6 @@ void TfrmMachineDataSetup::FormResize(vcl::TObject*)
     SetTubeBinEditsReadOnly(!LoggedInAtLeast(ctlTabTube->Tag()));
     ShowFeederOptions();
 }
-
 
 void TfrmMachineDataSetup::ctlMachineSetupChange(vcl::TObject* sender)
 {
@@ -267,10 +260,7 @@ void TfrmMachineDataSetup::chkTSClick(int station)
         panel->setVisible(checked);
 }
 
-
-
 // ---- Applying the pages ----
-
 
 bool TfrmMachineDataSetup::ApplyTapeStationActivation()
 {
@@ -289,7 +279,6 @@ bool TfrmMachineDataSetup::ApplyTapeStationActivation()
     return true;
 }
 
-
 // ---- OK and Save & Send ----
 
 void TfrmMachineDataSetup::btnOKClick(vcl::TObject*)
@@ -307,7 +296,6 @@ void TfrmMachineDataSetup::btnOKClick(vcl::TObject*)
     SaveRetestFeature();
     Close();
 }
-
 
 bool TfrmMachineDataSetup::SaveBinSorterPage(bool& stopped, bool& limitStored)
 {

@@ -71,9 +71,10 @@ void CRegistryBackup::Backup(const AnsiString& done)
 
 void CRegistryBackup::Restore()
 {
-    if (vcl::Dialogs::MessageBox("Are you sure want to proceed with KAVRON restore?\nPlease restart "
-                                 "KAVRON and start new lot after restoration done !",
-                                 "KAVRON RESTORE", vcl::MB_OKCANCEL) != vcl::IDOK)
+    if (vcl::Dialogs::MessageBox(
+            "Are you sure want to proceed with KAVRON restore?\nPlease restart "
+            "KAVRON and start new lot after restoration done !",
+            "KAVRON RESTORE", vcl::MB_OKCANCEL) != vcl::IDOK)
         return;
     const std::string folder = rtl::FindFileNoCase(kFolder);
     if (!DirectoryExists(folder)) {

@@ -133,7 +133,7 @@ public:
     vcl::TMenuItem *mnuFile, *mnuStartLot, *mnuLogout, *mnuExit, *mnuEdit, *mnuModules;
     vcl::TMenuItem *mnuSpecial, *mnuTesterOnline, *mnuBarcode, *mnuVisionOnline, *mnuSecsGemOnline,
         *mnuOnlineManual, *mnuBinSorterQty, *mnuErrorHistory, *mnuMachineSetup;
-    vcl::TMenuItem *mnuWindow, *mnuCascade, *mnuTile;
+    vcl::TMenuItem *mnuWindow, *mnuCascade, *mnuTile, *mnuHelp, *mnuAbout;
     // The setup windows of the Edit menu and the Hiwin tape motors, each shown modally.
     vcl::TMenuItem *mnuProductDirectory, *mnuBinDef, *mnuReelSetup, *mnuShiftSetup, *mnuLotControl,
         *mnuErrorMsgSetup, *mnuSystemSetup, *mnuSystemPassword, *mnuAliasMapping, *mnuCodeTable,
@@ -169,6 +169,7 @@ public:
     void mnuBinSorterQtyClick(vcl::TObject* Sender);
     void mnuErrorHistoryClick(vcl::TObject* Sender);
     void mnuMachineSetupClick(vcl::TObject* Sender);
+    void mnuAboutClick(vcl::TObject* Sender);
     void mnuCascadeClick(vcl::TObject* Sender);
     void mnuTileClick(vcl::TObject* Sender);
     // The menu gate: logged in at a level of at least the item's Tag; otherwise the refusal in

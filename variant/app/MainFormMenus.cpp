@@ -168,6 +168,8 @@ void TfrmMainForm::MakeMenus()
         {&F::mnuWindow, nullptr, "mnuWindow", "&Window", 0, nullptr},
         {&F::mnuCascade, &F::mnuWindow, "mnuCascade", "&Cascade", 0, &F::mnuCascadeClick},
         {&F::mnuTile, &F::mnuWindow, "mnuTile", "&Tile", 0, &F::mnuTileClick},
+        {&F::mnuHelp, nullptr, "mnuHelp", "&Help", 0, nullptr},
+        {&F::mnuAbout, &F::mnuHelp, "mnuAbout", "&About...", 0, &F::mnuAboutClick},
     };
     for (const MenuRow& row : rows) {
         auto* item = new TMenuItem(this);
@@ -422,6 +424,12 @@ void TfrmMainForm::mnuMachineSetupClick(TObject*)
     frmMachineDataSetup->Show();
     SetProgramMessage(" ");
     Tile();
+}
+
+// Not gated: the box reads and writes nothing.
+void TfrmMainForm::mnuAboutClick(TObject*)
+{
+    if (frmAboutBox) frmAboutBox->ShowModal();
 }
 
 void TfrmMainForm::mnuCascadeClick(TObject*) { Cascade(); }

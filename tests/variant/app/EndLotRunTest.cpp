@@ -186,10 +186,13 @@ TEST_F(EndLotRunTest, TheLotsEndReadsThePresentValuesOfTheActivatedStationsTempe
     shinkosim::ControllerBank controllers{line.FarFd()};
     env_["KAVRON_SERIAL_MAP"] = "COM11=" + line.DevicePath();
     ASSERT_NO_FATAL_FAILURE(
-        Start(kKavron + "ShinkoTempController]\r\n\"Activate\"=dword:00000001\r\n"
-                        "\"ComPort\"=dword:0000000a\r\n\r\n"
-                        "[HKEY_CURRENT_USER\\Software\\ORVO\\DEFAULT]\r\n"
-                        "\"ActivatedTS2\"=dword:00000001\r\n\"ActivatedTS5\"=dword:00000001\r\n\r\n"));
+        Start(kKavron +
+              "ShinkoTempController]\r\n\"Activate\"=dword:00000001\r\n"
+              "\"ComPort\"=dword:0000000a\r\n\r\n"
+              "[HKEY_CURRENT_USER\\Software\\ORVO\\DEFAULT]\r\n"
+              "\"ActivatedTS1\"=dword:00000000\r\n\"ActivatedTS2\"=dword:00000001\r\n"
+              "\"ActivatedTS3\"=dword:00000000\r\n\"ActivatedTS4\"=dword:00000000\r\n"
+              "\"ActivatedTS5\"=dword:00000001\r\n\"ActivatedTS6\"=dword:00000000\r\n\r\n"));
     // A read frame: STX, the address 0x20 + n, sub-address and command type blanks, the item.
     const auto presentValueReads = [&] {
         std::vector<int> stations;
@@ -205,4 +208,3 @@ TEST_F(EndLotRunTest, TheLotsEndReadsThePresentValuesOfTheActivatedStationsTempe
 }
 
 }  // namespace
-

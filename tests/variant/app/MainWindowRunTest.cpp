@@ -659,9 +659,26 @@ TEST_F(MainWindowRunTest, MachineSetupSaveAndSendHandsTheBinLimitToTheSoftPlc)
     EXPECT_EQ(boxes.back().caption, "Machine Data Setup");
     EXPECT_EQ(boxes.back().text, "Sending Done");
     const std::string key = "HKEY_CURRENT_USER\\Software\\KAVRON\\MachineData";
-    EXPECT_EQ(varianttest::ExportIntegers(home_, key)[key + "\\BinLimit"], 1500);
+    // The store reaches the disk a moment after the write.
+    EXPECT_TRUE(kvtest::WaitFor(
+        [&] { return varianttest::ExportIntegers(home_, key)[key + "\\BinLimit"] == 1500; }, 30s));
+    Terminate();
+}
+
+// The Help menu's About box in the program: shown modally without a login, closed with OK, and
+// the program goes on.
+TEST_F(MainWindowRunTest, TheAboutBoxIsShownFromTheHelpMenuAndClosedWithOk)
+{
+    moreEnv_["KAVRON_TEST_MODAL"] = "frmAboutBox|btnOK";
+    Start();
+    const auto shown = op_.Command("MENU frmMainForm mnuAbout");
+    ASSERT_TRUE(shown.ok) << shown.text;
+    const std::vector<apptest::Box> boxes = Boxes();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].caption, "About");
+    EXPECT_EQ(boxes[0].text, "frmAboutBox");
+    EXPECT_TRUE(op_.Command("PING").ok);
     Terminate();
 }
 
 }  // namespace
-

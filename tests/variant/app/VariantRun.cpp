@@ -65,6 +65,7 @@ bool ProgramRun::StartProgram()
     env["KAVRON_TEST_DIALOGS"] = (home_ / "dialogs.txt").string();
     env["KAVRON_TEST_TRACE"] = (home_ / "trace.txt").string();
     env["KAVRON_TEST_OPERATOR"] = socket;
+    for (const auto& [name, value] : moreEnv_) env[name] = value;
     program_ = std::make_unique<apptest::ProgramProcess>(
         KAVRON_VARIANT_EXE, std::vector<std::string>{}, home_, env, "run.log");
     return op_.ConnectWithin(socket, 120s);

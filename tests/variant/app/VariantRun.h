@@ -41,6 +41,8 @@ protected:
     bool TwoExchanges();
 
     std::filesystem::path home_;
+    // More of the program's environment (a modal form's script), set before StartProgram.
+    std::map<std::string, std::string> moreEnv_;
     std::unique_ptr<kvtest::SoftPlcProcess> simulator_;
     softplc::ControlClient plc_;
     softplc::ControlClient op_;

@@ -44,6 +44,9 @@ protected:
         StationAuditTrail.Provide([]() -> IAuditTrail* { return &Audit(); });
         TRegistry reg;
         reg.DeleteKey(kKey);
+        // The settings groups as a machine's first start makes them (stations off).
+        reg.DeleteKey(settings_.KeyOrvo);
+        settings_.CreateDefaultSettingsKey();
         TMachineDataSetupLinks& l = TfrmMachineDataSetup::Wiring();
         l = {};
         l.Settings = [this] { return &settings_; };
@@ -129,8 +132,8 @@ TEST_F(VariantMachineDataSetup, AFreshMachineGetsItsKeyAndTheStationActivationAt
     {
         TRegistry reg;
         ASSERT_TRUE(reg.OpenKey(settings_.KeyDefault, true));
-        reg.WriteBool("ActivatedTS2", true);
-        reg.WriteBool("ActivatedTS5", true);
+        for (int n = 1; n <= 6; ++n)
+            reg.WriteBool("ActivatedTS" + std::to_string(n), n == 2 || n == 5);
     }
     settings_.ActivatedTS2 = settings_.ActivatedTS5 = false;
     Sim("LOG CLEAR");
@@ -160,7 +163,7 @@ TEST_F(VariantMachineDataSetup, AFreshMachineGetsItsKeyAndTheStationActivationAt
     EXPECT_EQ(panels_, (std::vector<std::pair<int, bool>>{{2, true}, {5, true}}));
     EXPECT_EQ(Form().ctlMachineSetup->ActivePage(), Form().ctlTabClampsActive);
     EXPECT_EQ(Form().Caption(), "Machine Setup");
-    EXPECT_TRUE(dialogs_.boxes().empty());
+    EXPECT_EQ(Boxes(), std::vector<std::string>{});
 }
 
 TEST_F(VariantMachineDataSetup, MissingValuesOfAnExistingKeyAreWrittenWithTheirDefaults)
@@ -223,8 +226,9 @@ TEST_F(VariantMachineDataSetup, ABinLimitTheSoftPlcRefusesIsNotStored)
     Create();
     Show(Form().ctlTabBinSorter);
     Form().meBinLimit->setText("01500");
-    hook_.reset();  // the mailbox is never emptied: the command is not taken
+    // A command the soft PLC holds in the mailbox: "BL" finds it occupied.
     Sim("MAILBOX BUSY");
+    ASSERT_TRUE(plc_.SendPlcCommand("LC", 0));
     SaveAndSend();
     EXPECT_EQ(Boxes(), (std::vector<std::string>{
                            "Machine Data Setup: Fail to sent the Limit on each Bin No !",
@@ -261,8 +265,8 @@ TEST_F(VariantMachineDataSetup, SaveAndSendOnTheTubePageChecksTheLimitAndSendsTh
 TEST_F(VariantMachineDataSetup, ThePagesWithoutASendOfTheirOwnEndSendingDone)
 {
     Create();
-    for (vcl::TTabSheet* page :
-         {Form().ctlTabActivate, Form().ctlTabRetest, Form().ctlTabFeeder, Form().ctlTabQASampling}) {
+    for (vcl::TTabSheet* page : {Form().ctlTabActivate, Form().ctlTabRetest, Form().ctlTabFeeder,
+                                 Form().ctlTabQASampling}) {
         SCOPED_TRACE(page->Caption());
         Show(page);
         SaveAndSend();
