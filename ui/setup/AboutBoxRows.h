@@ -16,11 +16,11 @@ inline vcl::FormRow Form()
 {
     using namespace vcl;
     return std::move(FormRow("frmAboutBox")
-        .Caption("About")
-        .BorderStyle(bsDialog)
-        .Position(poScreenCenter)
-        .ClientSize(360, 330)
-        .Font("MS Sans Serif", -11));
+                         .Caption("About")
+                         .BorderStyle(bsDialog)
+                         .Position(poScreenCenter)
+                         .ClientSize(360, 330)
+                         .Font("MS Sans Serif", -11));
 }
 
 template <class F>
@@ -30,8 +30,9 @@ void AddRows(std::vector<vcl::design::Row<F>>& rows)
     using design::MakeMemberRow;
     const Style text = Style().AutoSize(false);
     rows.push_back(MakeMemberRow<TPanel>(&F::Panel1, "Panel1").Caption("").Bounds(8, 8, 344, 270));
-    rows.push_back(
-        MakeMemberRow<TImage>(&F::imgProgramIcon, "imgProgramIcon").In("Panel1").Bounds(8, 8, 65, 57));
+    rows.push_back(MakeMemberRow<TImage>(&F::imgProgramIcon, "imgProgramIcon")
+                       .In("Panel1")
+                       .Bounds(8, 8, 65, 57));
     rows.push_back(MakeMemberRow<TLabel>(&F::lblAboutProductName, "lblAboutProductName")
                        .In("Panel1")
                        .Caption("KAVRON")

@@ -116,8 +116,9 @@ TEST_F(VariantBackup, ABackupRestoresTheThreeTreesAsTheyWere)
     for (const char* name : {"Velmarke.reg", "ORVO.reg", "KAVRON.reg"})
         EXPECT_TRUE(fs::exists(Folder() / name)) << name;
     ChangeTrees();
-    EXPECT_EQ(Press(form_.btnRestore),
-              (std::vector<std::string>{kRestoreQuestion, "KAVRON Restore Manager | Restore Done"}));
+    EXPECT_EQ(
+        Press(form_.btnRestore),
+        (std::vector<std::string>{kRestoreQuestion, "KAVRON Restore Manager | Restore Done"}));
     // Every value as it was backed up: the changed ones, the deleted one and the untouched one.
     TRegistry machine;
     machine.setRootKey(HKEY_LOCAL_MACHINE);
@@ -147,7 +148,8 @@ TEST_F(VariantBackup, ARestoreRefusesAnyFileThatIsNotItsTreesBackup)
         {"Missing", "KAVRON.reg", "", "D:\\KAVRONBackup\\KAVRON.reg : "},
         {"OutsideItsTree", "ORVO.reg",
          "REGEDIT4\r\n\r\n[HKEY_CURRENT_USER\\SOFTWARE\\ORVO\\Test]\r\n\"ScanRate\"=dword:00000001"
-         "\r\n\r\n[HKEY_LOCAL_MACHINE\\SOFTWARE\\Velmarke\\Kavron]\r\n\"MachineType\"=dword:00000005"
+         "\r\n\r\n[HKEY_LOCAL_MACHINE\\SOFTWARE\\Velmarke\\Kavron]\r\n\"MachineType\"=dword:"
+         "00000005"
          "\r\n",
          "D:\\KAVRONBackup\\ORVO.reg : The registry file names a key outside "
          "HKEY_CURRENT_USER\\SOFTWARE\\ORVO"},
@@ -155,7 +157,8 @@ TEST_F(VariantBackup, ARestoreRefusesAnyFileThatIsNotItsTreesBackup)
          "REGEDIT4\r\n\r\n[HKEY_CURRENT_USER\\SOFTWARE\\KAVRONX]\r\n\"A\"=dword:00000001\r\n",
          "D:\\KAVRONBackup\\KAVRON.reg : The registry file names a key outside "
          "HKEY_CURRENT_USER\\SOFTWARE\\KAVRON"},
-        {"DeletingAnotherTree", "Velmarke.reg", "REGEDIT4\r\n\r\n[-HKEY_CURRENT_USER\\SOFTWARE]\r\n",
+        {"DeletingAnotherTree", "Velmarke.reg",
+         "REGEDIT4\r\n\r\n[-HKEY_CURRENT_USER\\SOFTWARE]\r\n",
          "D:\\KAVRONBackup\\Velmarke.reg : The registry file names a key outside "
          "HKEY_LOCAL_MACHINE\\SOFTWARE\\Velmarke"},
         {"Malformed", "ORVO.reg", "REGEDIT4\r\n\r\n[HKEY_CURRENT_USER\\SOFTWARE\\ORVO\r\n",
