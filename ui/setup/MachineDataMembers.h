@@ -136,6 +136,14 @@ private:
 // The shared design rows, and the controls they made found and wired after the build.
 void AddSharedRows(std::vector<vcl::design::Row<TfrmMachineDataSetup>>& rows);
 void FindSharedControls();
+// The window built from the rows ("Machine Setup", an MDI child made minimised), its controls
+// found.
+void BuildWindow(const std::vector<vcl::design::Row<TfrmMachineDataSetup>>& rows);
+// The making's steps both programs take, in their order.
+void ShowSettingsAtMaking();
+void LoadAndSendMachineData();
+// The limits and tube bins into their edits.
+void ShowMachineData();
 // Every field Save & Send reads, checked before anything is audited, sent or stored; false
 // after the field's refusal box. The fields of one program only are CheckOwnFields'.
 bool CheckFields();

@@ -64,16 +64,7 @@ TfrmMachineDataSetup::TfrmMachineDataSetup(vcl::TComponent* owner) : vcl::TForm(
                        .ShowHint(true)
                        .Init([](TMaskEdit& e) { e.setEditMask("99999;1;0"); }));
 
-    Build(*this,
-          FormRow("frmMachineDataSetup")
-              .Caption("Machine Setup")
-              .Tag(kWindowLevel)
-              .FormStyle(fsMDIChild)
-              .WindowState(wsMinimized)
-              .ClientSize(640, 466),
-          rows);
-
-    FindSharedControls();
+    BuildWindow(rows);
 }
 
 // ---- Peers ----
@@ -137,36 +128,9 @@ bool TfrmMachineDataSetup::LoggedInAtLeast(int level) const
 
 void TfrmMachineDataSetup::FormCreate(vcl::TObject*)
 {
-    using namespace mdsettings;
-    if (TGlobalVariable* g = Settings()) {
-        g->LoadClampSettings();
-        for (int c = 0; c < kClamps; ++c) ChkBoxClamp[size_t(c)]->setChecked(g->*kClamp[size_t(c)]);
-        g->LoadTapeStationActivation();
-        for (int s = 0; s < kStations; ++s) chkTS[size_t(s)]->setChecked(g->*kActivated[size_t(s)]);
-        txtMEDefaultLeader->setText(IntToStr(g->DefaultLeader));
-        txtMEDefaultTrailer->setText(IntToStr(g->DefaultTrailer));
-        ShowFeederOptions();
-    }
-    if (StationMain() && StationMain()->Retest) {
-        editRetestQty->setText(IntToStr(StationMain()->Retest->RetestQty));
-        chkRetestMechanical->setChecked(StationMain()->Retest->RetestWithMechanical);
-    }
-    // The tape pages are refilled at every activation; filled now too, so a Save & Send before
-    // the first activation reads the values in force rather than empty edits.
-    ShowTapeSettings();
-    TapeSampleRequest = {};
-    ctlMachineSetup->setActivePage(ctlTabClampsActive);
+    ShowSettingsAtMaking();
     grpHighYieldBinLimit->setVisible(HighYieldActivated());
-
-    TubeLimit = 200;
-    CreateMachineDataKey();
-    LoadMachineData();
-    LoadTubeLimit();
-    SendTubeLimit();
-    ShowMachineData();
-    SendBinLimit();
-    SendTubeBinNumbers();
-    ApplyTapeStationActivation();
+    LoadAndSendMachineData();
     if (HighYieldActivated()) SendHighYieldBinLimit();
 }
 

@@ -64,7 +64,6 @@ public:
 private:
     bool HighYieldActivated() const;
     bool LoggedInAtLeast(int level) const;
-    void ShowMachineData();
     bool SaveBinSorterPage(bool& stopped, bool& limitStored);
 };
 

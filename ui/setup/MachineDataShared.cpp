@@ -380,6 +380,62 @@ void TfrmMachineDataSetup::AddSharedRows(std::vector<vcl::design::Row<TfrmMachin
                        .OnClick(&F::btnSaveAndSendClick));
 }
 
+void TfrmMachineDataSetup::BuildWindow(
+    const std::vector<vcl::design::Row<TfrmMachineDataSetup>>& rows)
+{
+    using namespace vcl;
+    Build(*this,
+          FormRow("frmMachineDataSetup")
+              .Caption("Machine Setup")
+              .Tag(kWindowLevel)
+              .FormStyle(fsMDIChild)
+              .WindowState(wsMinimized)
+              .ClientSize(640, 466),
+          rows);
+    FindSharedControls();
+}
+
+// The making's first steps: the clamps, the tape-station activation reloaded (each box whose
+// state changes runs its click), the default leader and trailer, the feeder options, the retest
+// feature's page and the tape pages, then the "Clamps" page.
+void TfrmMachineDataSetup::ShowSettingsAtMaking()
+{
+    using namespace mdsettings;
+    if (TGlobalVariable* g = Settings()) {
+        g->LoadClampSettings();
+        for (int c = 0; c < kClamps; ++c) ChkBoxClamp[size_t(c)]->setChecked(g->*kClamp[size_t(c)]);
+        g->LoadTapeStationActivation();
+        for (int s = 0; s < kStations; ++s) chkTS[size_t(s)]->setChecked(g->*kActivated[size_t(s)]);
+        txtMEDefaultLeader->setText(IntToStr(g->DefaultLeader));
+        txtMEDefaultTrailer->setText(IntToStr(g->DefaultTrailer));
+        ShowFeederOptions();
+    }
+    if (const CRetest* retest = RetestFeature()) {
+        editRetestQty->setText(IntToStr(retest->RetestQty));
+        chkRetestMechanical->setChecked(retest->RetestWithMechanical);
+    }
+    // The tape pages are refilled at every activation; filled now too, so a Save & Send before
+    // the first activation reads the values in force rather than empty edits.
+    ShowTapeSettings();
+    TapeSampleRequest = {};
+    ctlMachineSetup->setActivePage(ctlTabClampsActive);
+}
+
+// The registry group and the first hand-over to the soft PLC, whose failures show their own
+// boxes.
+void TfrmMachineDataSetup::LoadAndSendMachineData()
+{
+    TubeLimit = 200;
+    CreateMachineDataKey();
+    LoadMachineData();
+    LoadTubeLimit();
+    SendTubeLimit();
+    ShowMachineData();
+    SendBinLimit();
+    SendTubeBinNumbers();
+    ApplyTapeStationActivation();
+}
+
 void TfrmMachineDataSetup::FindSharedControls()
 {
     using namespace vcl;

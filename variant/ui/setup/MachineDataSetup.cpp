@@ -45,15 +45,7 @@ TfrmMachineDataSetup::TfrmMachineDataSetup(vcl::TComponent* owner) : vcl::TForm(
     using namespace vcl;
     std::vector<design::Row<TfrmMachineDataSetup>> rows;
     AddSharedRows(rows);
-    Build(*this,
-          FormRow("frmMachineDataSetup")
-              .Caption("Machine Setup")
-              .Tag(kWindowLevel)
-              .FormStyle(fsMDIChild)
-              .WindowState(wsMinimized)
-              .ClientSize(640, 466),
-          rows);
-    FindSharedControls();
+    BuildWindow(rows);
 }
 
 // ---- Peers ----
@@ -82,43 +74,12 @@ bool TfrmMachineDataSetup::CheckOwnFields() { return true; }
 
 // ---- Making ----
 
-// The form's making, in order: the clamps, the tape-station activation reloaded (each box whose
-// state changes shows or hides its panel), the default leader and trailer, the feeder options
-// and the "Clamps" page; then the registry group and the first hand-over to the soft PLC, whose
-// failures show their own boxes.
+// The form's making: the settings shown (the tape-station activation reloaded), then the
+// registry group with its defaults and the first hand-over to the soft PLC.
 void TfrmMachineDataSetup::FormCreate(vcl::TObject*)
 {
-    using namespace mdsettings;
-    if (TGlobalVariable* g = Settings()) {
-        g->LoadClampSettings();
-        for (int c = 0; c < kClamps; ++c) ChkBoxClamp[size_t(c)]->setChecked(g->*kClamp[size_t(c)]);
-        g->LoadTapeStationActivation();
-        for (int s = 0; s < kStations; ++s) chkTS[size_t(s)]->setChecked(g->*kActivated[size_t(s)]);
-        txtMEDefaultLeader->setText(mdfields::Pad(g->DefaultLeader, 3));
-        txtMEDefaultTrailer->setText(mdfields::Pad(g->DefaultTrailer, 3));
-        ShowFeederOptions();
-    }
-    if (const CRetest* retest = RetestFeature()) {
-        editRetestQty->setText(IntToStr(retest->RetestQty));
-        chkRetestMechanical->setChecked(retest->RetestWithMechanical);
-    }
-    // Filled now too, so a Save & Send before the first activation reads the values in force
-    // rather than empty edits.
-    ShowTapeSettings();
-    TapeSampleRequest = {};
-    ctlMachineSetup->setActivePage(ctlTabClampsActive);
-
-    TubeLimit = 200;
-    for (int t = 0; t < kTubes; ++t) TubeBinNo[size_t(t)] = t + 1;
-    BinLimit = 2000;
-    CreateMachineDataKey();
-    LoadMachineData();
-    LoadTubeLimit();
-    SendTubeLimit();
-    ShowMachineData();
-    SendBinLimit();
-    SendTubeBinNumbers();
-    ApplyTapeStationActivation();
+    ShowSettingsAtMaking();
+    LoadAndSendMachineData();
 }
 
 void TfrmMachineDataSetup::ShowMachineData()

@@ -63,7 +63,6 @@ public:
     static constexpr const char* kSorterCaption = "Machine Data Setup";
 
 private:
-    void ShowMachineData();
     bool SaveBinSorterPage(bool& limitStored);
 };
 
