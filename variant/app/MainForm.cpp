@@ -70,6 +70,7 @@ TfrmMainForm::TfrmMainForm(vcl::TComponent* owner)
     }
     MakeMenus();
     MakeRunPanel();
+    MakeUserPanel();
     MakeLinkRows();
 }
 
@@ -87,6 +88,7 @@ void TfrmMainForm::FormCreate(vcl::TObject*)
     StringTable = std::make_unique<CStringTable>();
     GlobalVariable = std::make_unique<TGlobalVariable>(StringTable.get());
     GlobalVariable->LoadSettingsAtStartUp();
+    txtStaffID->setCaption(GlobalVariable->StaffID);
     PCPLC = std::make_unique<TPCPLC>();
     PLCUserSettings = std::make_unique<CPLCUserSettings>();
     PLCUserSettings->Activate();
@@ -117,6 +119,9 @@ void TfrmMainForm::FormShow(vcl::TObject*)
     OpenDevicePorts();
     starttest::Trace("show ports opened");
     StartMainThread();
+    // Nobody is logged in once the start is through: the operator band's rights apply.
+    if (GlobalVariable) GlobalVariable->PasswordOk = false;
+    ApplyAccessLevel();
     // The production screen: the bin display, as no detaper is on (the detape window is a shell).
     if (frmDisplayBinsQty) {
         frmDisplayBinsQty->Show();
@@ -141,6 +146,7 @@ void TfrmMainForm::FormClose(vcl::TObject*, vcl::TCloseAction& Action)
         return;
     }
     if (GlobalVariable) {
+        GlobalVariable->StaffID = txtStaffID->Caption();
         GlobalVariable->SaveLastUseData();
         GlobalVariable->SaveTestSettings();
         GlobalVariable->SaveRetestSettings();

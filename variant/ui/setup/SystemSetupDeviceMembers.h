@@ -4,9 +4,9 @@
 // (ui/setup/SystemSetupForm.h, variant build), included inside the class. No include guard on
 // purpose.
 
-    static void AddDeviceRows(std::vector<vcl::design::Row<TfrmSystemSetupForm>>& rows);
-    void FillDevicePages(TGlobalVariable& g);
-    void AddDeviceItems(std::vector<setupaudit::Item>& items, TGlobalVariable& g) const;
-    // OK, after the count options: the vision, detape, SECS/GEM, vision TCP and temperature
-    // settings with the controller's sends, then the machine datalog's positions.
-    void StoreDevices(TGlobalVariable& g);
+static void AddDeviceRows(std::vector<vcl::design::Row<TfrmSystemSetupForm>>& rows);
+void FillDevicePages(TGlobalVariable& g);
+void AddDeviceItems(std::vector<setupaudit::Item>& items, TGlobalVariable& g) const;
+// OK, after the count options: the vision, detape, SECS/GEM, vision TCP and temperature
+// settings with the controller's sends, then the machine datalog's positions.
+void StoreDevices(TGlobalVariable& g);

@@ -8,8 +8,6 @@ void TfrmSystemSetupForm::AddDeviceRows(std::vector<vcl::design::Row<TfrmSystemS
 
 void TfrmSystemSetupForm::FillDevicePages(TGlobalVariable&) {}
 
-void TfrmSystemSetupForm::AddDeviceItems(std::vector<setupaudit::Item>&, TGlobalVariable&) const
-{
-}
+void TfrmSystemSetupForm::AddDeviceItems(std::vector<setupaudit::Item>&, TGlobalVariable&) const {}
 
 void TfrmSystemSetupForm::StoreDevices(TGlobalVariable&) {}

@@ -4,13 +4,13 @@
 // (ui/setup/SystemSetupForm.h, variant build), included inside the class. No include guard on
 // purpose.
 
-    // Their rows, before the form is built.
-    static void AddTcpRows(std::vector<vcl::design::Row<TfrmSystemSetupForm>>& rows);
-    // From the links and the settings in force, at each activation.
-    void FillTcpPages(TGlobalVariable& g);
-    // Their audit items; raises, naming the field, on a number that does not convert.
-    void AddTcpItems(std::vector<setupaudit::Item>& items, TGlobalVariable& g) const;
-    // OK: the TCP tester links, their shared settings, the server and the QM links (before the
-    // settings' savers), then the handheld scanner (after them).
-    void StoreTcpLinks(TGlobalVariable& g);
-    void StoreHandheld();
+// Their rows, before the form is built.
+static void AddTcpRows(std::vector<vcl::design::Row<TfrmSystemSetupForm>>& rows);
+// From the links and the settings in force, at each activation.
+void FillTcpPages(TGlobalVariable& g);
+// Their audit items; raises, naming the field, on a number that does not convert.
+void AddTcpItems(std::vector<setupaudit::Item>& items, TGlobalVariable& g) const;
+// OK: the TCP tester links, their shared settings, the server and the QM links (before the
+// settings' savers), then the handheld scanner (after them).
+void StoreTcpLinks(TGlobalVariable& g);
+void StoreHandheld();
