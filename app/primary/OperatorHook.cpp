@@ -103,6 +103,15 @@ std::string OperatorCommand(const std::string& line)
     if (!control) return "ERR no control " + w[2] + " on " + w[1];
     if (cmd == "CLICK" && w.size() == 3) {
         if (!control->Enabled()) return "ERR " + w[2] + " is disabled";
+        // A page is picked by its tab: it becomes the page shown and the page control's OnChange
+        // runs, as after the operator's pick.
+        if (auto* sheet = dynamic_cast<vcl::TTabSheet*>(control)) {
+            if (vcl::TPageControl* pages = sheet->PageControl()) {
+                pages->setActivePage(sheet);
+                if (pages->OnChange) pages->OnChange(pages);
+            }
+            return "OK";
+        }
         control->Click();
         return "OK";
     }

@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -385,6 +386,39 @@ void Import(const std::string& bytes, const std::string& source)
     Apply(ops);
 }
 
+bool SameName(std::string_view a, std::string_view b)
+{
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i)
+        if (std::tolower(static_cast<unsigned char>(a[i])) !=
+            std::tolower(static_cast<unsigned char>(b[i])))
+            return false;
+    return true;
+}
+
+// The file's operations, each key line checked to be `keyName` or below it.
+std::vector<Op> ParseUnder(const std::string& bytes, const AnsiString& keyName)
+{
+    int root;
+    std::vector<std::string_view> names;
+    if (ParseKeyName(keyName, root, names))
+        throw ERegistryException("Invalid registry key name " + keyName);
+    std::vector<Op> ops;
+    try {
+        ops = Parse(bytes);
+    } catch (const ParseError& e) {
+        throw ERegistryException("registry file, line " + std::to_string(e.line) + ": " + e.what);
+    }
+    for (const Op& op : ops) {
+        if (op.kind != Op::kOpenKey && op.kind != Op::kDeleteKey) continue;
+        bool inside = op.root == root && op.names.size() >= names.size();
+        for (size_t i = 0; inside && i < names.size(); ++i)
+            inside = SameName(op.names[i], names[i]);
+        if (!inside) throw ERegistryException("The registry file names a key outside " + keyName);
+    }
+    return ops;
+}
+
 [[noreturn]] void WriteFailed(const std::string& file, int err)
 {
     throw ERegistryException("Cannot write " + file + ": " + std::strerror(err));
@@ -408,6 +442,16 @@ std::string ExportRegText(const AnsiString& keyName)
         AppendKey(text, *node);
     }
     return "\xFF\xFE" + detail::Utf16LeBytes(rtl::Cp1252ToUtf16(text));
+}
+
+void CheckRegTextUnder(const std::string& bytes, const AnsiString& keyName)
+{
+    ParseUnder(bytes, keyName);
+}
+
+void ImportRegTextUnder(const std::string& bytes, const AnsiString& keyName)
+{
+    Apply(ParseUnder(bytes, keyName));
 }
 
 void ExportRegFile(const AnsiString& keyName, const std::string& fileName)

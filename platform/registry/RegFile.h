@@ -23,4 +23,10 @@ void ExportRegFile(const AnsiString& keyName, const std::string& fileName);
 void ImportRegText(const std::string& bytes);
 void ImportRegFile(const std::string& fileName);
 
+// The same for a file that may touch only the key `keyName` and what lies below it (a backup of
+// that tree): a key line outside it, like any error, raises ERegistryException and changes
+// nothing. CheckRegTextUnder only checks.
+void CheckRegTextUnder(const std::string& bytes, const AnsiString& keyName);
+void ImportRegTextUnder(const std::string& bytes, const AnsiString& keyName);
+
 }  // namespace registry

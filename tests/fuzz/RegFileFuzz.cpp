@@ -1,6 +1,6 @@
 // Registry files from outside (backups, the demo's settings, hand-edited files): a file either
 // applies whole or raises and changes nothing, and what it leaves exports and imports back to
-// the same text.
+// the same text; taken as one tree's backup, it applies only inside that tree.
 #include "platform/registry/RegFile.h"
 #include "platform/registry/Registry.h"
 #include "tests/fuzz/support/FuzzHome.h"
@@ -20,6 +20,31 @@ std::string ExportAll()
     return all;
 }
 
+// A backup file of one tree, as the variant's restore takes it: checked, it touches nothing
+// outside the tree when applied; refused, it changes nothing.
+void ImportUnderOneTree(const std::string& bytes)
+{
+    kvfuzz::ClearRegistry();
+    const std::string machine = registry::ExportRegText("HKEY_LOCAL_MACHINE");
+    const std::string empty = ExportAll();
+    bool checked = true;
+    try {
+        registry::CheckRegTextUnder(bytes, "HKEY_CURRENT_USER\\SOFTWARE\\ORVO");
+    } catch (const ERegistryException&) {
+        checked = false;
+    }
+    try {
+        registry::ImportRegTextUnder(bytes, "HKEY_CURRENT_USER\\SOFTWARE\\ORVO");
+        kvfuzz::Check(checked, "a file the check refused was imported");
+    } catch (const ERegistryException&) {
+        kvfuzz::Check(!checked, "a file the check passed was refused");
+        kvfuzz::Check(ExportAll() == empty, "a refused backup file changed the registry");
+        return;
+    }
+    kvfuzz::Check(registry::ExportRegText("HKEY_LOCAL_MACHINE") == machine,
+                  "a backup file of one tree changed another");
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
@@ -30,6 +55,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
+    ImportUnderOneTree(kvfuzz::Text(data, size));
     kvfuzz::ClearRegistry();
     const std::string empty = ExportAll();
     try {

@@ -1,6 +1,7 @@
 #include "ui/setup/MachineDataFields.h"
 
 #include <cstdint>
+#include <cstdio>
 
 namespace mdfields {
 
@@ -31,6 +32,13 @@ Checked Check(const AnsiString& text, int lo, int hi)
     if (*n < lo) return {Verdict::BelowMin, *n};
     if (*n > hi) return {Verdict::AboveMax, *n};
     return {Verdict::Ok, *n};
+}
+
+AnsiString Pad(int value, int width)
+{
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%0*d", width, value);
+    return buf;
 }
 
 }  // namespace mdfields

@@ -21,4 +21,7 @@ struct Checked {
 // The text as a number within lo .. hi.
 Checked Check(const AnsiString& text, int lo, int hi);
 
+// The number zero-padded to `width` digits, as the window shows its limits and tube bins.
+AnsiString Pad(int value, int width);
+
 }  // namespace mdfields

@@ -34,22 +34,6 @@ constexpr const char* kCaption = "Machine Data Setup";
 
 using mdsettings::Messages;
 
-AnsiString Pad(int value, int width)
-{
-    char buf[32];
-    std::snprintf(buf, sizeof buf, "%0*d", width, value);
-    return buf;
-}
-
-// The design names of the tube labels "No. 1 :" .. "No. 24 :".
-const char* const kTubeLabels[TfrmMachineDataSetup::kTubes] = {
-    "Label2",  "Label3",  "Label4",  "Label5",  "Label6",  "Label7",  "Label8",  "Label9",
-    "Label10", "Label11", "Label14", "Label15", "Label16", "Label17", "Label18", "Label20",
-    "Label22", "Label24", "Label25", "Label26", "Label28", "Label29", "Label30", "Label31"};
-
-const char* const kTapePageCaptions[TfrmMachineDataSetup::kStations] = {
-    "Tape No. 1", "Tape No. 2", "Tape No.3", "Tape No.4", "Tape No.5", "Tape No.6"};
-
 // The module setup form's tape-station module box of station n. A module form without the box
 // (not built yet) counts as having the module, so the stations stay usable.
 bool TapeModulePresent(int station)
@@ -66,161 +50,8 @@ TfrmMachineDataSetup::TfrmMachineDataSetup(vcl::TComponent* owner) : vcl::TForm(
     using namespace vcl;
     using F = TfrmMachineDataSetup;
     std::vector<design::Row<F>> rows;
-    rows.push_back(VCL_ROW(ctlMachineSetup).Bounds(0, 0, 640, 420));
-    const auto page = [&](auto row, const char* caption) {
-        rows.push_back(std::move(row.In("ctlMachineSetup").Caption(caption)));
-    };
-
-    // Clamps
-    page(VCL_ROW(ctlTabClampsActive), "Clamps");
-    rows.push_back(VCL_ROW_OF(TLabel, "lblClampTitle")
-                       .In("ctlTabClampsActive")
-                       .Caption("Activate/ Deactivate Clamper At Main Turner I - MainTurner II "
-                                "will be affected too ")
-                       .Bounds(8, 8, 600, 18));
-    rows.push_back(VCL_ROW_OF(TLabel, "lblClampNote")
-                       .In("ctlTabClampsActive")
-                       .Caption("Note: the changes will only take effect after reference the "
-                                "servo motors.")
-                       .Bounds(8, 30, 600, 18));
-    for (int c = 0; c < 4; ++c) {
-        const AnsiString n = IntToStr(c + 1);
-        rows.push_back(VCL_ROW_OF(TLabel, ("lblClampPos" + n).c_str())
-                           .In("ctlTabClampsActive")
-                           .Caption("Clamp Pos. ")
-                           .Bounds(8 + 150 * c, 56, 70, 18));
-        rows.push_back(VCL_ROW_OF(TLabel, ("lblClampActive" + n).c_str())
-                           .In("ctlTabClampsActive")
-                           .Caption("Active")
-                           .Bounds(84 + 150 * c, 56, 50, 18));
-    }
-    rows.push_back(VCL_ROWS(ChkBoxClamp, "ChkBoxClamp#Active", 1, kClamps)
-                       .In("ctlTabClampsActive")
-                       .Init([](TCheckBox& b, int n) {
-                           const int column = (n - 1) / 5, row = (n - 1) % 5;
-                           b.SetBounds(8 + 150 * column, 80 + 26 * row, 120, 20);
-                           b.setCaption(n < 10 ? "No.  " + IntToStr(n) + " :"
-                                               : "No." + IntToStr(n) + " :");
-                           b.setEnabled(n % 2 == 1);
-                       }));
-
-    // Tape No. 1 .. 6
-    for (int s = 1; s <= kStations; ++s) {
-        const AnsiString n = IntToStr(s);
-        const AnsiString tab = "ctlTabTapeNo" + n;
-        rows.push_back(VCL_ROW_OF(TTabSheet, tab.c_str())
-                           .In("ctlMachineSetup")
-                           .Caption(kTapePageCaptions[s - 1]));
-        const AnsiString reel = "grpReelInformation" + n, bins = "grpTapeBinAssignment" + n;
-        rows.push_back(VCL_ROW_OF(TGroupBox, reel.c_str())
-                           .In(tab)
-                           .Caption("Reel Information")
-                           .Bounds(8, 8, 280, 140));
-        rows.push_back(VCL_ROW_OF(TLabel, ("lblReelDescription" + n).c_str())
-                           .In(reel)
-                           .Caption("Description")
-                           .Bounds(8, 20, 100, 18));
-        rows.push_back(VCL_ROW_OF(TLabel, ("lblReelQuantity" + n).c_str())
-                           .In(reel)
-                           .Caption("Quantity")
-                           .Bounds(150, 20, 100, 18));
-        const char* labels[3] = {"Tape Size :", "Leader :", "Trailer :"};
-        const char* edits[3] = {"SizeSet", "LeaderSet", "TrailerSet"};
-        for (int r = 0; r < 3; ++r) {
-            rows.push_back(VCL_ROW_OF(TLabel, ("lblTape" + n + edits[r]).c_str())
-                               .In(reel)
-                               .Caption(labels[r])
-                               .Bounds(8, 46 + 28 * r, 100, 18));
-            rows.push_back(VCL_ROW_OF(TMaskEdit, ("txtMEditTape" + n + edits[r]).c_str())
-                               .In(reel)
-                               .Bounds(150, 44 + 28 * r, 80, 22)
-                               .Init([r](TMaskEdit& e) {
-                                   e.setEditMask(r == 0 ? "9999;0; " : "999;0; ");
-                                   e.setReadOnly(true);
-                               }));
-        }
-        rows.push_back(VCL_ROW_OF(TGroupBox, bins.c_str())
-                           .In(tab)
-                           .Caption("Tape Bin Assignment")
-                           .Bounds(300, 8, 300, 330));
-        rows.push_back(VCL_ROW_OF(TLabel, ("lblTapeTesterBin" + n).c_str())
-                           .In(bins)
-                           .Caption("Tester Bin No.")
-                           .Bounds(120, 20, 100, 18));
-        for (int b = 1; b <= kTapeBins; ++b) {
-            const AnsiString m = IntToStr(b);
-            rows.push_back(VCL_ROW_OF(TLabel, ("lblTape" + n + "Bin" + m).c_str())
-                               .In(bins)
-                               .Caption("No. " + m + " :")
-                               .Bounds(8, 44 + 28 * (b - 1), 100, 18));
-            rows.push_back(VCL_ROW_OF(TMaskEdit, ("txtMETape" + n + "MCResult" + m).c_str())
-                               .In(bins)
-                               .Bounds(120, 42 + 28 * (b - 1), 80, 22)
-                               .Init([](TMaskEdit& e) {
-                                   e.setEditMask("9999;0; ");
-                                   e.setReadOnly(true);
-                               }));
-        }
-    }
-
-    // Tube/Bin
-    page(VCL_ROW(ctlTabTube).Tag(kTubeBinLevel), "Tube/Bin");
-    rows.push_back(VCL_ROW(lblTubeLimit)
-                       .In("ctlTabTube")
-                       .Caption("Tube/ Non Sorter Bin Limit")
-                       .Bounds(8, 12, 180, 18));
-    rows.push_back(VCL_ROW(meTubeLimit)
-                       .In("ctlTabTube")
-                       .Bounds(190, 8, 60, 22)
-                       .Hint("Tube Limit (1 to 2000)")
-                       .ShowHint(true)
-                       .Init([](TMaskEdit& e) { e.setEditMask("9999;1;0"); }));
-    rows.push_back(VCL_ROW_OF(TGroupBox, "grpTubeBinAssignment")
-                       .In("ctlTabTube")
-                       .Caption("Tube/Bin Bin Assignment")
-                       .Bounds(8, 40, 620, 340));
-    for (int c = 0; c < 3; ++c)
-        rows.push_back(VCL_ROW_OF(TLabel, ("lblTubeTesterBin" + IntToStr(c + 1)).c_str())
-                           .In("grpTubeBinAssignment")
-                           .Caption("Tester Bin No.")
-                           .Bounds(90 + 200 * c, 18, 100, 18));
-    for (int t = 0; t < kTubes; ++t) {
-        const int column = t / 8, row = t % 8;
-        rows.push_back(VCL_ROW_OF(TLabel, kTubeLabels[t])
-                           .In("grpTubeBinAssignment")
-                           .Caption("No. " + IntToStr(t + 1) + " :")
-                           .Bounds(8 + 200 * column, 44 + 36 * row, 70, 18));
-    }
-    rows.push_back(VCL_ROWS(meTubeBinNo, "meTube#BinNo", 1, kTubes)
-                       .In("grpTubeBinAssignment")
-                       .Init([](TMaskEdit& e, int n) {
-                           const int column = (n - 1) / 8, row = (n - 1) % 8;
-                           e.SetBounds(90 + 200 * column, 40 + 36 * row, 60, 22);
-                           e.setEditMask("9999;1;0");
-                           e.setReadOnly(true);
-                       })
-                       .OnEnter(&F::meTubeBinNoEnter));
-
-    page(VCL_ROW(ctlTabTape8), "Tape No.8");
-
-    // Bin Sorter
-    page(VCL_ROW(ctlTabBinSorter), "Bin Sorter");
-    rows.push_back(VCL_ROW_OF(TLabel, "lblMaximumLimit")
-                       .In("ctlTabBinSorter")
-                       .Caption("Maximum Limit : 32000")
-                       .Bounds(8, 8, 200, 18));
-    rows.push_back(
-        VCL_ROW_OF(TGroupBox, "grpBinSorterLimit").In("ctlTabBinSorter").Bounds(8, 32, 300, 60));
-    rows.push_back(VCL_ROW(lblSetting)
-                       .In("grpBinSorterLimit")
-                       .Caption("Bin Sorter Limit")
-                       .Bounds(8, 24, 140, 18));
-    rows.push_back(VCL_ROW(meBinLimit)
-                       .In("grpBinSorterLimit")
-                       .Bounds(160, 20, 70, 22)
-                       .Hint("Set Bin Container Limit (1 to 32000)")
-                       .ShowHint(true)
-                       .Init([](TMaskEdit& e) { e.setEditMask("99999;1;0"); }));
+    AddSharedRows(rows);
+    // "Bin Sorter": the high-yield container limit, this program's only.
     rows.push_back(VCL_ROW(grpHighYieldBinLimit).In("ctlTabBinSorter").Bounds(8, 100, 300, 60));
     rows.push_back(VCL_ROW_OF(TLabel, "lblHighYieldBinLimit")
                        .In("grpHighYieldBinLimit")
@@ -233,219 +64,7 @@ TfrmMachineDataSetup::TfrmMachineDataSetup(vcl::TComponent* owner) : vcl::TForm(
                        .ShowHint(true)
                        .Init([](TMaskEdit& e) { e.setEditMask("99999;1;0"); }));
 
-    // Activate Tape Stations
-    page(VCL_ROW(ctlTabActivate), "Activate Tape Stations");
-    rows.push_back(VCL_ROW_OF(TGroupBox, "grpActivateTapeStations")
-                       .In("ctlTabActivate")
-                       .Caption("Activate / De-activate Tape Stations")
-                       .Bounds(8, 8, 260, 200));
-    rows.push_back(
-        VCL_ROWS(chkTS, "chkTS#", 1, kStations)
-            .In("grpActivateTapeStations")
-            .Caption("Tape Station No #")
-            .Enabled(false)
-            .Init([](TCheckBox& b, int n) { b.SetBounds(12, 24 + 28 * (n - 1), 200, 20); }));
-    rows.push_back(VCL_ROW_OF(TGroupBox, "grpDefaultReelInformation")
-                       .In("ctlTabActivate")
-                       .Caption("Reel Information")
-                       .Bounds(280, 8, 300, 150));
-    rows.push_back(VCL_ROW_OF(TLabel, "lblDefaultDescription")
-                       .In("grpDefaultReelInformation")
-                       .Caption("Description")
-                       .Bounds(8, 20, 100, 18));
-    rows.push_back(VCL_ROW_OF(TLabel, "lblDefaultQuantity")
-                       .In("grpDefaultReelInformation")
-                       .Caption("Quantity")
-                       .Bounds(150, 20, 100, 18));
-    rows.push_back(VCL_ROW(lblDefaultLeader)
-                       .In("grpDefaultReelInformation")
-                       .Caption("Default Leader :")
-                       .Bounds(8, 46, 120, 18));
-    rows.push_back(VCL_ROW(txtMEDefaultLeader)
-                       .In("grpDefaultReelInformation")
-                       .Bounds(150, 44, 60, 22)
-                       .Init([](TMaskEdit& e) { e.setEditMask("999;0; "); }));
-    rows.push_back(VCL_ROW(lblDefaultTrailer)
-                       .In("grpDefaultReelInformation")
-                       .Caption("Default Trailer :")
-                       .Bounds(8, 74, 120, 18));
-    rows.push_back(VCL_ROW(txtMEDefaultTrailer)
-                       .In("grpDefaultReelInformation")
-                       .Bounds(150, 72, 60, 22)
-                       .Init([](TMaskEdit& e) { e.setEditMask("999;0; "); }));
-    rows.push_back(VCL_ROW(chkTapeConEmptyPocket)
-                       .In("grpDefaultReelInformation")
-                       .Caption("Consecutive EmptyPkt")
-                       .Bounds(8, 104, 200, 20));
-
-    // Retest Feature
-    page(VCL_ROW(ctlTabRetest), "Retest Feature");
-    rows.push_back(VCL_ROW_OF(TLabel, "lblRetestNote")
-                       .In("ctlTabRetest")
-                       .Caption("This feature can measured up to about 60,000 units.")
-                       .Bounds(8, 8, 400, 18));
-    rows.push_back(VCL_ROW_OF(TGroupBox, "grpRetestFeature")
-                       .In("ctlTabRetest")
-                       .Caption("Retest Feature")
-                       .Bounds(8, 32, 280, 170));
-    rows.push_back(VCL_ROW_OF(TLabel, "lblSelectRetestBin")
-                       .In("grpRetestFeature")
-                       .Caption("Select Bin No for re-Test")
-                       .Bounds(8, 20, 200, 18));
-    rows.push_back(VCL_ROW_OF(TLabel, "lbl1stBin")
-                       .In("grpRetestFeature")
-                       .Caption("1st Bin No")
-                       .Bounds(8, 48, 80, 18));
-    rows.push_back(VCL_ROW_OF(TLabel, "lbl2ndBin")
-                       .In("grpRetestFeature")
-                       .Caption("2nd Bin No")
-                       .Bounds(8, 78, 80, 18));
-    const auto bins = [](TComboBox& c) {
-        c.setStyle(csDropDownList);
-        for (int b = 0; b <= 20; ++b) c.Items()->Add(IntToStr(b));
-    };
-    rows.push_back(VCL_ROW(cmbBin1)
-                       .In("grpRetestFeature")
-                       .Bounds(100, 44, 60, 22)
-                       .Init(bins)
-                       .OnClick(&F::cmbBin1Click));
-    rows.push_back(VCL_ROW(cmbBin2)
-                       .In("grpRetestFeature")
-                       .Bounds(100, 74, 60, 22)
-                       .Init(bins)
-                       .OnClick(&F::cmbBin2Click));
-    rows.push_back(VCL_ROW(chkActivateRetest)
-                       .In("grpRetestFeature")
-                       .Caption("Activate Retest")
-                       .Bounds(8, 106, 150, 20)
-                       .OnClick(&F::chkActivateRetestClick));
-    rows.push_back(VCL_ROW(btnRetest)
-                       .In("grpRetestFeature")
-                       .Caption("Download")
-                       .Bounds(170, 130, 90, 28)
-                       .OnClick(&F::btnRetestClick));
-    rows.push_back(VCL_ROW_OF(TGroupBox, "grpRetestRateMonitoring")
-                       .In("ctlTabRetest")
-                       .Caption("Retest Rate Monitoring")
-                       .Bounds(300, 32, 320, 170));
-    rows.push_back(VCL_ROW_OF(TLabel, "lblRatePercent")
-                       .In("grpRetestRateMonitoring")
-                       .Caption("%")
-                       .Bounds(200, 20, 40, 18));
-    rows.push_back(VCL_ROW_OF(TLabel, "lblRateQuantity")
-                       .In("grpRetestRateMonitoring")
-                       .Caption("Quantity")
-                       .Bounds(100, 20, 80, 18));
-    rows.push_back(VCL_ROW_OF(TLabel, "lblRetestPercentageAlarm")
-                       .In("grpRetestRateMonitoring")
-                       .Caption("Retest Percentage Alarm")
-                       .Bounds(8, 136, 160, 18));
-    const auto monitor = [&](auto row, int left, int top) {
-        rows.push_back(
-            std::move(row.In("grpRetestRateMonitoring").Caption("0").Bounds(left, top, 80, 20)));
-    };
-    monitor(VCL_ROW(lbl1stBinNo), 100, 44);
-    monitor(VCL_ROW(lbl2ndBinNo), 100, 72);
-    monitor(VCL_ROW(lblTotal), 100, 100);
-    monitor(VCL_ROW(lbl1stBinNoRate), 200, 44);
-    monitor(VCL_ROW(lbl2ndBinNoRate), 200, 72);
-    rows.push_back(VCL_ROW(lblRetestRateLimit)
-                       .In("grpRetestRateMonitoring")
-                       .Caption("0.000")
-                       .Color(clWhite)
-                       .Bounds(200, 134, 80, 20)
-                       .OnDblClick(&F::lblRetestRateLimitDblClick));
-    rows.push_back(VCL_ROW(chkRetestMechanical)
-                       .In("ctlTabRetest")
-                       .Caption("Retest with Mechanical")
-                       .Bounds(8, 214, 200, 20)
-                       .Init([](TCheckBox& b) { b.setChecked(true); }));
-    rows.push_back(VCL_ROW_OF(TLabel, "lblRetestQty")
-                       .In("ctlTabRetest")
-                       .Caption("Retest Qty (0 to disable)")
-                       .Bounds(8, 244, 160, 18));
-    rows.push_back(VCL_ROW(editRetestQty).In("ctlTabRetest").Caption("0").Bounds(170, 240, 60, 22));
-
-    // QA Sampling
-    page(VCL_ROW(ctlTabQASampling), "QA Sampling");
-    rows.push_back(VCL_ROW_OF(TLabel, "lblQASamplingSize")
-                       .In("ctlTabQASampling")
-                       .Caption("QA Sampling Size")
-                       .Bounds(8, 12, 120, 18));
-    rows.push_back(
-        VCL_ROW(txtQASamplingSize).In("ctlTabQASampling").Caption("1000").Bounds(130, 8, 70, 22));
-    rows.push_back(VCL_ROW(btnQA)
-                       .In("ctlTabQASampling")
-                       .Caption("Execute")
-                       .Bounds(210, 6, 80, 26)
-                       .OnClick(&F::btnQAClick));
-
-    // QA Tape Sample
-    page(VCL_ROW(ctlTabTapeSample), "QA Tape Sample");
-    rows.push_back(VCL_ROW_OF(TGroupBox, "grpActivateSampling")
-                       .In("ctlTabTapeSample")
-                       .Caption("Activate Sampling Process")
-                       .Bounds(8, 8, 260, 220));
-    rows.push_back(
-        VCL_ROWS(btnTSSampling, "btnTS#Sampling", 1, kStations)
-            .In("grpActivateSampling")
-            .Caption("Tape Station #")
-            .Init([](TButton& b, int n) { b.SetBounds(12, 24 + 32 * (n - 1), 200, 26); }));
-
-    // Feeder
-    page(VCL_ROW(ctlTabFeeder), "Feeder");
-    rows.push_back(
-        VCL_ROW(chkLotEndClearFeeder)
-            .In("ctlTabFeeder")
-            .Caption("Option 1: Activate mainform->End Lot with Clear Input Feeder Option")
-            .Bounds(8, 12, 560, 20)
-            .OnClick(&F::chkLotEndClearFeederClick));
-    rows.push_back(VCL_ROW(chkLotEndTriggerSLEndLot)
-                       .In("ctlTabFeeder")
-                       .Caption("Option 2: Allow mainform->End Lot to trigger startlot->End Lot")
-                       .Hint("Cannot work for Twin machine")
-                       .ShowHint(true)
-                       .Bounds(8, 72, 560, 20));
-    rows.push_back(VCL_ROW(chkAutomatedEndLotWithClearFeed)
-                       .In("ctlTabFeeder")
-                       .Caption("Option 1.1: Automated End Lot and Clear Input Feeder")
-                       .Bounds(28, 40, 540, 20)
-                       .OnClick(&F::chkAutomatedEndLotWithClearFeedClick));
-
-    rows.push_back(
-        VCL_ROW(btnCancel).Caption("Cancel").Bounds(330, 428, 90, 30).OnClick(&F::btnCancelClick));
-    rows.push_back(VCL_ROW(btnOK).Caption("OK").Bounds(430, 428, 90, 30).OnClick(&F::btnOKClick));
-    rows.push_back(VCL_ROW(btnSaveAndSend)
-                       .Caption("Save & Send")
-                       .Bounds(530, 428, 100, 30)
-                       .OnClick(&F::btnSaveAndSendClick));
-
-    Build(*this,
-          FormRow("frmMachineDataSetup")
-              .Caption("Machine Setup")
-              .Tag(kWindowLevel)
-              .FormStyle(fsMDIChild)
-              .WindowState(wsMinimized)
-              .ClientSize(640, 466),
-          rows);
-
-    ctlMachineSetup->OnChange = [this](TObject* s) { ctlMachineSetupChange(s); };
-    for (int s = 0; s < kStations; ++s) {
-        const AnsiString n = IntToStr(s + 1);
-        ctlTabTapeNo[size_t(s)] = find<TTabSheet>("ctlTabTapeNo" + n);
-        txtMEditTapeSizeSet[size_t(s)] = find<TMaskEdit>("txtMEditTape" + n + "SizeSet");
-        txtMEditTapeLeaderSet[size_t(s)] = find<TMaskEdit>("txtMEditTape" + n + "LeaderSet");
-        txtMEditTapeTrailerSet[size_t(s)] = find<TMaskEdit>("txtMEditTape" + n + "TrailerSet");
-        for (int b = 0; b < kTapeBins; ++b)
-            txtMETapeMCResult[size_t(s)][size_t(b)] =
-                find<TMaskEdit>("txtMETape" + n + "MCResult" + IntToStr(b + 1));
-        chkTS[size_t(s)]->OnClick = [this, s](TObject*) { chkTSClick(s + 1); };
-        btnTSSampling[size_t(s)]->OnClick = [this, s](TObject*) { btnTSSamplingClick(s + 1); };
-    }
-    for (int t = 0; t < kTubes; ++t) lblTube[size_t(t)] = find<TLabel>(kTubeLabels[t]);
-    for (int t = 0; t < kTubes; ++t) TubeBinNo[size_t(t)] = t + 1;
-    ctlTabTape8->setTabVisible(false);  // kept for its place among the pages
-    ctlMachineSetup->setActivePage(ctlTabClampsActive);
+    BuildWindow(rows);
 }
 
 // ---- Peers ----
@@ -458,6 +77,35 @@ TGlobalVariable* TfrmMachineDataSetup::Settings() const
 TPCPLC* TfrmMachineDataSetup::Plc() const
 {
     return StationMain() ? StationMain()->PCPLC.get() : nullptr;
+}
+
+CPLCTape* TfrmMachineDataSetup::Tape() const
+{
+    return StationMain() ? StationMain()->PLCTape.get() : nullptr;
+}
+
+CRetest* TfrmMachineDataSetup::RetestFeature() const
+{
+    return StationMain() ? StationMain()->Retest.get() : nullptr;
+}
+
+bool TfrmMachineDataSetup::CheckOwnFields()
+{
+    return !HighYieldActivated() ||
+           CheckField(meHighYieldBinLimit->EditText(), 1, 32000,
+                      "Machine Data Setup - High Yield Bin  Sorter Limit", meHighYieldBinLimit);
+}
+
+bool TfrmMachineDataSetup::SendHighYieldBinLimit()
+{
+    constexpr const char* caption = "Machine Data - High Yield Bin Setup";
+    // An empty or unreadable edit is refused: the soft PLC would take "HL" 0 as no limit.
+    const auto limit = CheckField(meHighYieldBinLimit->EditText(), 1, 32000, caption);
+    if (!limit) return false;
+    TPCPLC* plc = Plc();
+    if (plc && plc->SendPlcCommand("HL", *limit)) return true;
+    Box("Fail to send High Yield Bin Limit to PLC", caption);
+    return false;
 }
 
 void TfrmMachineDataSetup::Box(const AnsiString& text, const AnsiString& caption)
@@ -480,141 +128,26 @@ bool TfrmMachineDataSetup::LoggedInAtLeast(int level) const
 
 void TfrmMachineDataSetup::FormCreate(vcl::TObject*)
 {
-    using namespace mdsettings;
-    if (TGlobalVariable* g = Settings()) {
-        g->LoadClampSettings();
-        for (int c = 0; c < kClamps; ++c) ChkBoxClamp[size_t(c)]->setChecked(g->*kClamp[size_t(c)]);
-        g->LoadTapeStationActivation();
-        for (int s = 0; s < kStations; ++s) chkTS[size_t(s)]->setChecked(g->*kActivated[size_t(s)]);
-        txtMEDefaultLeader->setText(IntToStr(g->DefaultLeader));
-        txtMEDefaultTrailer->setText(IntToStr(g->DefaultTrailer));
-        ShowFeederOptions();
-    }
-    if (StationMain() && StationMain()->Retest) {
-        editRetestQty->setText(IntToStr(StationMain()->Retest->RetestQty));
-        chkRetestMechanical->setChecked(StationMain()->Retest->RetestWithMechanical);
-    }
-    // The tape pages are refilled at every activation; filled now too, so a Save & Send before
-    // the first activation reads the values in force rather than empty edits.
-    ShowTapeSettings();
-    TapeSampleRequest = {};
-    ctlMachineSetup->setActivePage(ctlTabClampsActive);
+    ShowSettingsAtMaking();
     grpHighYieldBinLimit->setVisible(HighYieldActivated());
-
-    TubeLimit = 200;
-    CreateMachineDataKey();
-    LoadMachineData();
-    LoadTubeLimit();
-    SendTubeLimit();
-    ShowMachineData();
-    SendBinLimit();
-    SendTubeBinNumbers();
-    ApplyTapeStationActivation();
+    LoadAndSendMachineData();
     if (HighYieldActivated()) SendHighYieldBinLimit();
 }
 
 void TfrmMachineDataSetup::ShowMachineData()
 {
-    meBinLimit->setText(Pad(BinLimit, 5));
+    meBinLimit->setText(mdfields::Pad(BinLimit, 5));
     const int hy =
         frmTester && frmTester->HighYieldBinSorter ? frmTester->HighYieldBinSorter->BinQtyLimit : 0;
-    meHighYieldBinLimit->setText(Pad(hy, 5));
-    meTubeLimit->setText(Pad(TubeLimit, 4));
-    for (int t = 0; t < kTubes; ++t) meTubeBinNo[size_t(t)]->setText(Pad(TubeBinNo[size_t(t)], 4));
-}
-
-void TfrmMachineDataSetup::ShowFeederOptions()
-{
-    const TGlobalVariable* g = Settings();
-    if (!g) return;
-    chkLotEndClearFeeder->setChecked(g->LotEndClearFeedingOption);
-    chkAutomatedEndLotWithClearFeed->setChecked(g->AutomatedEndLotWithClearFeed);
-    chkLotEndTriggerSLEndLot->setChecked(g->LotEndTriggerSLEndLot);
+    meHighYieldBinLimit->setText(mdfields::Pad(hy, 5));
+    meTubeLimit->setText(mdfields::Pad(TubeLimit, 4));
+    for (int t = 0; t < kTubes; ++t)
+        meTubeBinNo[size_t(t)]->setText(mdfields::Pad(TubeBinNo[size_t(t)], 4));
 }
 
 // ---- Registry group ----
 
-void TfrmMachineDataSetup::CreateMachineDataKey()
-{
-    try {
-        TRegistry reg;
-        if (reg.KeyExists(RegistryKey)) return;
-        reg.OpenKey(RegistryKey, true);
-        reg.WriteInteger("BinLimit", 2000);
-        for (int t = 1; t <= kTubes; ++t) reg.WriteInteger("Tube" + IntToStr(t) + "BinNo", t);
-    } catch (const std::exception&) {
-        Box(Messages().GetMsgRegistryNotSetUp(), "Machine Data Setup - Registry Setup");
-    }
-}
-
-bool TfrmMachineDataSetup::LoadMachineData()
-{
-    try {
-        TRegistry reg;
-        reg.OpenKey(RegistryKey, true);
-        const auto value = [&](const AnsiString& name, int fallback) {
-            if (reg.ValueExists(name)) return reg.ReadInteger(name);
-            reg.WriteInteger(name, fallback);
-            return fallback;
-        };
-        BinLimit = value("BinLimit", 2000);
-        for (int t = 1; t <= kTubes; ++t)
-            TubeBinNo[size_t(t - 1)] = value("Tube" + IntToStr(t) + "BinNo", t);
-        return true;
-    } catch (const std::exception&) {
-        Box(Messages().GetMsgRegistryGetFailed(), "Machine Data Setup - Get Registry");
-        return false;
-    }
-}
-
-bool TfrmMachineDataSetup::SaveMachineData()
-{
-    try {
-        TRegistry reg;
-        reg.OpenKey(RegistryKey, true);
-        reg.WriteInteger("BinLimit", BinLimit);
-        for (int t = 1; t <= kTubes; ++t)
-            reg.WriteInteger("Tube" + IntToStr(t) + "BinNo", TubeBinNo[size_t(t - 1)]);
-        return true;
-    } catch (const std::exception&) {
-        Box(Messages().GetMsgRegistrySaveFailed(), "Machine Data Setup - Save Registry");
-        return false;
-    }
-}
-
-bool TfrmMachineDataSetup::LoadTubeLimit()
-{
-    try {
-        TRegistry reg;
-        reg.OpenKey(RegistryKey, true);
-        if (reg.ValueExists("TubeLimit"))
-            TubeLimit = reg.ReadInteger("TubeLimit");
-        else
-            reg.WriteInteger("TubeLimit", TubeLimit);
-        return true;
-    } catch (const std::exception&) {
-        return false;
-    }
-}
-
-bool TfrmMachineDataSetup::SaveTubeLimit()
-{
-    try {
-        TRegistry reg;
-        reg.OpenKey(RegistryKey, true);
-        reg.WriteInteger("TubeLimit", TubeLimit);
-        return true;
-    } catch (const std::exception&) {
-        return false;
-    }
-}
-
 // ---- Opening, access and closing ----
-
-void TfrmMachineDataSetup::SetTubeBinEditsReadOnly(bool readOnly)
-{
-    for (vcl::TMaskEdit* e : meTubeBinNo) e->setReadOnly(readOnly);
-}
 
 void TfrmMachineDataSetup::FormResize(vcl::TObject*)
 {
@@ -622,13 +155,6 @@ void TfrmMachineDataSetup::FormResize(vcl::TObject*)
         setWindowState(vcl::wsMinimized);
     SetTubeBinEditsReadOnly(!LoggedInAtLeast(ctlTabTube->Tag()));
     ShowFeederOptions();
-}
-
-void TfrmMachineDataSetup::meTubeBinNoEnter(vcl::TObject* sender)
-{
-    auto* edit = dynamic_cast<vcl::TMaskEdit*>(sender);
-    if (edit && edit->ReadOnly())
-        Box(Messages().GetMsgLevel8PasswordRequired(), "Machine Data Setup - TubeBin");
 }
 
 void TfrmMachineDataSetup::ctlMachineSetupChange(vcl::TObject* sender)
@@ -698,45 +224,7 @@ void TfrmMachineDataSetup::chkTSClick(int station)
         panel->setVisible(checked);
 }
 
-void TfrmMachineDataSetup::chkLotEndClearFeederClick(vcl::TObject*)
-{
-    if (!chkLotEndClearFeeder->Checked()) chkAutomatedEndLotWithClearFeed->setChecked(false);
-}
-
-void TfrmMachineDataSetup::chkAutomatedEndLotWithClearFeedClick(vcl::TObject*)
-{
-    if (chkAutomatedEndLotWithClearFeed->Checked()) chkLotEndClearFeeder->setChecked(true);
-}
-
 // ---- Applying the pages ----
-
-bool TfrmMachineDataSetup::ApplyPagesToSettings()
-{
-    using namespace mdsettings;
-    TGlobalVariable* g = Settings();
-    if (!g) return false;
-    // Every edit has been checked (CheckFields) or filled from the settings themselves, so a
-    // text that does not read keeps the value in force rather than storing a guess.
-    const auto take = [](vcl::TMaskEdit* e, int& into) {
-        if (const auto n = mdfields::ReadNumber(e->Text())) into = *n;
-    };
-    for (size_t s = 0; s < kStations; ++s) {
-        for (size_t b = 0; b < kTapeBins; ++b) take(txtMETapeMCResult[s][b], g->*kMCResult[s][b]);
-        take(txtMEditTapeSizeSet[s], g->*kSize[s]);
-        take(txtMEditTapeLeaderSet[s], g->*kLeader[s]);
-        take(txtMEditTapeTrailerSet[s], g->*kTrailer[s]);
-    }
-    for (size_t c = 0; c < kClamps; ++c) g->*kClamp[c] = ChkBoxClamp[c]->Checked();
-    for (size_t c = 0; c < kClamps; ++c) g->*kHolder[c] = g->*kClamp[c];
-    for (size_t s = 0; s < kStations; ++s) g->*kActivated[s] = chkTS[s]->Checked();
-    g->LotEndClearFeedingOption = chkLotEndClearFeeder->Checked();
-    g->AutomatedEndLotWithClearFeed = chkAutomatedEndLotWithClearFeed->Checked();
-    g->LotEndTriggerSLEndLot = chkLotEndTriggerSLEndLot->Checked();
-    g->SaveDefaultSettings();
-    take(txtMEDefaultLeader, g->DefaultLeader);
-    take(txtMEDefaultTrailer, g->DefaultTrailer);
-    return g->SaveTapeSettings();
-}
 
 bool TfrmMachineDataSetup::ApplyTapeStationActivation()
 {
@@ -755,17 +243,6 @@ bool TfrmMachineDataSetup::ApplyTapeStationActivation()
     return true;
 }
 
-// The retest feature object takes the page's quantity and mechanical-retest switch, which it
-// keeps for the retest sequence (it was saved with its start-up values before).
-static void SaveRetestObject(const TfrmMachineDataSetup& form)
-{
-    if (!StationMain() || !StationMain()->Retest) return;
-    CRetest& retest = *StationMain()->Retest;
-    if (const auto n = mdfields::ReadNumber(form.editRetestQty->Text())) retest.RetestQty = *n;
-    retest.RetestWithMechanical = form.chkRetestMechanical->Checked();
-    retest.SaveToRegistry();
-}
-
 // ---- OK and Save & Send ----
 
 void TfrmMachineDataSetup::btnOKClick(vcl::TObject*)
@@ -780,25 +257,8 @@ void TfrmMachineDataSetup::btnOKClick(vcl::TObject*)
         g->SaveTapeSettings();
     }
     ApplyPagesToSettings();
-    SaveRetestObject(*this);
+    SaveRetestFeature();
     Close();
-}
-
-// A value the soft PLC refused goes back to the one in force: left in the object, the next
-// Save & Send of another page would store it through SaveMachineData, unsent and unaudited.
-bool TfrmMachineDataSetup::SaveTubeBinPage(bool& limitStored, bool& binsStored)
-{
-    const int limitBefore = TubeLimit;
-    TubeLimit = *mdfields::ReadNumber(meTubeLimit->EditText());
-    limitStored = SendTubeLimit() && SaveTubeLimit();
-    if (!limitStored) TubeLimit = limitBefore;
-    const auto binsBefore = TubeBinNo;
-    for (int t = 0; t < kTubes; ++t)
-        TubeBinNo[size_t(t)] = *mdfields::ReadNumber(meTubeBinNo[size_t(t)]->EditText());
-    const bool sent = SendTubeBinNumbers();
-    if (!sent) TubeBinNo = binsBefore;
-    binsStored = sent && SaveMachineData();
-    return sent;
 }
 
 bool TfrmMachineDataSetup::SaveBinSorterPage(bool& stopped, bool& limitStored)
@@ -865,7 +325,7 @@ void TfrmMachineDataSetup::btnSaveAndSendClick(vcl::TObject*)
     if (TGlobalVariable* g = Settings())
         g->UseTapeConsecutiveEmptyPocket = chkTapeConEmptyPocket->Checked();
     ApplyPagesToSettings();
-    SaveRetestObject(*this);
+    SaveRetestFeature();
     WriteAuditLines(audit, true, binLimitStored, tubeLimitStored, tubeBinsStored);
     Box(result ? Messages().GetMsgSendingDone() : Messages().GetMsgSendFailed(), kCaption);
 }

@@ -1,6 +1,8 @@
 #pragma once
+#include "core/BuildTraits.h"
 #include "platform/rtl/Types.h"
 #include "platform/vcl/ComCtrls.h"
+#include "platform/vcl/Design.h"
 #include "platform/vcl/ExtCtrls.h"
 #include "platform/vcl/Forms.h"
 #include "platform/vcl/Mask.h"
@@ -12,6 +14,8 @@
 #include <optional>
 #include <vector>
 
+class CPLCTape;
+class CRetest;
 class TGlobalVariable;
 class TPCPLC;
 
@@ -26,82 +30,13 @@ class TfrmMachineDataSetup : public vcl::TForm {
 public:
     explicit TfrmMachineDataSetup(vcl::TComponent* owner);
 
-    static constexpr int kTubes = 24;
-    static constexpr int kStations = 6;
-    static constexpr int kClamps = 20;
-    static constexpr int kTapeBins = 10;
+    static constexpr int kTubes = build::kTubes;
+#include "ui/setup/MachineDataMembers.h"
 
-    // ---- Pages ----
-    vcl::TPageControl* ctlMachineSetup;
-    vcl::TTabSheet* ctlTabClampsActive;
-    std::array<vcl::TTabSheet*, kStations> ctlTabTapeNo;  // ctlTabTapeNo1 .. 6
-    vcl::TTabSheet* ctlTabTube;
-    vcl::TTabSheet* ctlTabTape8;
-    vcl::TTabSheet* ctlTabBinSorter;
-    vcl::TTabSheet* ctlTabActivate;
-    vcl::TTabSheet* ctlTabRetest;
-    vcl::TTabSheet* ctlTabQASampling;
-    vcl::TTabSheet* ctlTabTapeSample;
-    vcl::TTabSheet* ctlTabFeeder;
-
-    // "Clamps"
-    std::array<vcl::TCheckBox*, kClamps> ChkBoxClamp;  // ChkBoxClamp1Active .. 20
-    // "Tape No. n": size, leader, trailer and the ten tester bins of station n (read-only).
-    std::array<vcl::TMaskEdit*, kStations> txtMEditTapeSizeSet;
-    std::array<vcl::TMaskEdit*, kStations> txtMEditTapeLeaderSet;
-    std::array<vcl::TMaskEdit*, kStations> txtMEditTapeTrailerSet;
-    std::array<std::array<vcl::TMaskEdit*, kTapeBins>, kStations> txtMETapeMCResult;
-    // "Tube/Bin"
-    vcl::TLabel* lblTubeLimit;
-    vcl::TMaskEdit* meTubeLimit;
-    std::array<vcl::TLabel*, kTubes> lblTube;         // Label2 .. Label31 as the design names them
-    std::array<vcl::TMaskEdit*, kTubes> meTubeBinNo;  // meTube1BinNo .. 24
-    // "Bin Sorter"
-    vcl::TLabel* lblSetting;
-    vcl::TMaskEdit* meBinLimit;
+public:
+    // "Bin Sorter": the high-yield container limit.
     vcl::TGroupBox* grpHighYieldBinLimit;
     vcl::TMaskEdit* meHighYieldBinLimit;
-    // "Activate Tape Stations"
-    std::array<vcl::TCheckBox*, kStations> chkTS;  // chkTS1 .. 6
-    vcl::TLabel* lblDefaultLeader;
-    vcl::TLabel* lblDefaultTrailer;
-    vcl::TMaskEdit* txtMEDefaultLeader;
-    vcl::TMaskEdit* txtMEDefaultTrailer;
-    vcl::TCheckBox* chkTapeConEmptyPocket;
-    // "Retest Feature"
-    vcl::TComboBox* cmbBin1;
-    vcl::TComboBox* cmbBin2;
-    vcl::TCheckBox* chkActivateRetest;
-    vcl::TButton* btnRetest;
-    vcl::TStaticText* lbl1stBinNo;
-    vcl::TStaticText* lbl2ndBinNo;
-    vcl::TStaticText* lblTotal;
-    vcl::TStaticText* lbl1stBinNoRate;
-    vcl::TStaticText* lbl2ndBinNoRate;
-    vcl::TStaticText* lblRetestRateLimit;
-    vcl::TCheckBox* chkRetestMechanical;
-    vcl::TEdit* editRetestQty;
-    // "QA Sampling"
-    vcl::TEdit* txtQASamplingSize;
-    vcl::TButton* btnQA;
-    // "QA Tape Sample"
-    std::array<vcl::TButton*, kStations> btnTSSampling;  // btnTS1Sampling .. 6
-    // "Feeder"
-    vcl::TCheckBox* chkLotEndClearFeeder;
-    vcl::TCheckBox* chkLotEndTriggerSLEndLot;
-    vcl::TCheckBox* chkAutomatedEndLotWithClearFeed;
-
-    vcl::TButton* btnCancel;
-    vcl::TButton* btnOK;
-    vcl::TButton* btnSaveAndSend;
-
-    // ---- Values of the window's own registry group ----
-    int BinLimit = 2000;
-    int TubeLimit = 200;
-    std::array<int32_t, kTubes> TubeBinNo{};  // Tube1BinNo .. Tube24BinNo
-    // A request per tape station, raised by its button and ended by the worker's tape update.
-    std::array<bool, kStations> TapeSampleRequest{};
-    AnsiString RegistryKey = "Software\\KAVRON\\MachineData";
 
     // ---- Handlers ----
     void FormCreate(vcl::TObject* sender) override;
@@ -114,84 +49,22 @@ public:
     void btnSaveAndSendClick(vcl::TObject* sender);
     void btnCancelClick(vcl::TObject* sender);
     void chkTSClick(int station);
-    void chkLotEndClearFeederClick(vcl::TObject* sender);
-    void chkAutomatedEndLotWithClearFeedClick(vcl::TObject* sender);
-    void meTubeBinNoEnter(vcl::TObject* sender);
-    // "Retest Feature", "QA Sampling", "QA Tape Sample"
-    void cmbBin1Click(vcl::TObject* sender);
-    void cmbBin2Click(vcl::TObject* sender);
-    void chkActivateRetestClick(vcl::TObject* sender);
-    void btnRetestClick(vcl::TObject* sender);
-    void lblRetestRateLimitDblClick(vcl::TObject* sender);
-    void btnQAClick(vcl::TObject* sender);
-    void btnTSSamplingClick(int station);
-    // The worker's tape update ended station n's request.
-    void EndTapeSampleRequest(int station);
 
     // ---- Operations ----
-    bool ApplyPagesToSettings();
     bool ApplyTapeStationActivation();
-    bool ShowRetestMonitor();
-    void CreateMachineDataKey();
-    bool LoadMachineData();
-    bool SaveMachineData();
-    bool LoadTubeLimit();
-    bool SaveTubeLimit();
-    // The change audit of Save & Send: one line per item whose shown value differs from the
-    // stored one, of the items a Save & Send on the page shown stores. Every field has been
-    // checked before it runs, so it converts every edit.
-    // The same items, built before anything is stored, and their lines.
-    enum AuditGroup { AuditAlways, AuditBinLimit, AuditTubeLimit, AuditTubeBins };
-    struct AuditEntry {
-        AuditGroup group;
-        setupaudit::Item item;
-    };
-    std::vector<AuditEntry> AuditItems() const;
-    // Writes the lines of the groups stored: `pages` the items every Save & Send stores.
-    void WriteAuditLines(const std::vector<AuditEntry>& entries, bool pages, bool binLimit,
-                         bool tubeLimit, bool tubeBins) const;
-
-    // ---- Transfers to the soft PLC ----
-    bool ShowTapeSettings();
-    bool SendTubeLimit();
-    bool SendBinLimit();
     bool SendHighYieldBinLimit();
-    bool SendTubeBinNumbers();
-    bool SendTapeSettings(int station, int abortMode);  // station 1 .. 6
-    bool SendTape1Settings(int abortMode) { return SendTapeSettings(1, abortMode); }
-    bool SendTape2Settings(int abortMode) { return SendTapeSettings(2, abortMode); }
-    bool SendTape3Settings(int abortMode) { return SendTapeSettings(3, abortMode); }
-    bool SendTape4Settings(int abortMode) { return SendTapeSettings(4, abortMode); }
-    bool SendTape5Settings(int abortMode) { return SendTapeSettings(5, abortMode); }
-    bool SendTape6Settings(int abortMode) { return SendTapeSettings(6, abortMode); }
-    bool SendAllTapeSettings();
-    bool SendClampSettings();
 
     // The window's own tag and the Tube/Bin page's: the lowest levels that may use them.
     static constexpr int kWindowLevel = 5;
     static constexpr int kTubeBinLevel = 8;
+    // The tube edits open only to a user at the Tube/Bin page's level (FormResize).
+    static constexpr bool kTubeEditsLocked = true;
+    static constexpr const char* kSorterCaption = "Machine Data Setup - Sorter Bin Limit";
 
 private:
-    // Every field Save & Send reads, checked before anything is audited, sent or stored; false
-    // after the field's refusal box.
-    bool CheckFields();
-    // One number field: a whole number within lo .. hi, else its box (1716 below lo, 1717
-    // above hi) and nothing.
-    std::optional<int> CheckField(const AnsiString& text, int lo, int hi, const AnsiString& caption,
-                                  vcl::TWinControl* focus = nullptr);
     bool HighYieldActivated() const;
     bool LoggedInAtLeast(int level) const;
-    void SetTubeBinEditsReadOnly(bool readOnly);
-    void ShowFeederOptions();
-    void ShowMachineData();
-    bool SaveTubeBinPage(bool& limitStored, bool& binsStored);
     bool SaveBinSorterPage(bool& stopped, bool& limitStored);
-    // A value bound for a PLC word: refused with its box outside 0 .. 65535.
-    bool FitsWord(long long value, const AnsiString& caption);
-    TGlobalVariable* Settings() const;
-    TPCPLC* Plc() const;
-    void Box(const AnsiString& text, const AnsiString& caption);
-    bool filling_ = false;
 };
 
 extern TfrmMachineDataSetup* frmMachineDataSetup;

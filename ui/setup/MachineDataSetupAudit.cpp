@@ -62,16 +62,13 @@ bool TfrmMachineDataSetup::FitsWord(long long value, const AnsiString& caption)
 bool TfrmMachineDataSetup::CheckFields()
 {
     const AnsiString general = "Machine Data Setup";
-    const AnsiString sorter = "Machine Data Setup - Sorter Bin Limit";
+    const AnsiString sorter = kSorterCaption;
     if (!CheckField(txtMEDefaultLeader->Text(), 0, kWordMax, general, txtMEDefaultLeader))
         return false;
     if (!CheckField(txtMEDefaultTrailer->Text(), 0, kWordMax, general, txtMEDefaultTrailer))
         return false;
     if (!CheckField(meBinLimit->EditText(), 1, 32000, sorter, meBinLimit)) return false;
-    if (HighYieldActivated() &&
-        !CheckField(meHighYieldBinLimit->EditText(), 1, 32000,
-                    "Machine Data Setup - High Yield Bin  Sorter Limit", meHighYieldBinLimit))
-        return false;
+    if (!CheckOwnFields()) return false;
     if (!CheckField(meTubeLimit->EditText(), 1, 2000, general, meTubeLimit)) return false;
     for (vcl::TMaskEdit* e : meTubeBinNo)
         if (!CheckField(e->EditText(), 0, kWordMax, general, e)) return false;
@@ -91,7 +88,7 @@ std::vector<TfrmMachineDataSetup::AuditEntry> TfrmMachineDataSetup::AuditItems()
     using setupaudit::Number;
     using setupaudit::Switch;
     std::vector<AuditEntry> out;
-    const TGlobalVariable* g = StationMain() ? StationMain()->GlobalVar.get() : nullptr;
+    const TGlobalVariable* g = Settings();
     if (!g) return out;
     const auto number = [](const AnsiString& text) { return *mdfields::ReadNumber(text); };
     int order = 0;

@@ -129,7 +129,7 @@ void TfrmMachineDataSetup::btnTSSamplingClick(int station)
     TapeSampleRequest[s] = true;
     btnTSSampling[s]->setEnabled(false);
     if (TGlobalVariable* g = Settings()) g->*mdsettings::kNewReel[s] = false;
-    CPLCTape* tape = StationMain() ? StationMain()->PLCTape.get() : nullptr;
+    CPLCTape* tape = Tape();
     if (tape && tape->TapeAbortQASampleAutoCut) tape->SetTapeFlag(kSampleByte[s], kSampleMask[s]);
 }
 

@@ -9,7 +9,6 @@
 #include "platform/plc32/Plc32.h"
 #include "platform/rtl/Strings.h"
 #include "plc/PCPLC.h"
-#include "station/Station.h"
 #include "ui/setup/MachineDataFields.h"
 #include "ui/setup/MachineDataSetup.h"
 #include "ui/setup/MachineDataSettings.h"
@@ -62,18 +61,6 @@ bool TfrmMachineDataSetup::SendBinLimit()
     TPCPLC* plc = Plc();
     if (plc && plc->SendPlcCommand("BL", BinLimit)) return true;
     Box(Messages().GetMsgSendBinLimitFailed(), kCaption);
-    return false;
-}
-
-bool TfrmMachineDataSetup::SendHighYieldBinLimit()
-{
-    constexpr const char* caption = "Machine Data - High Yield Bin Setup";
-    // An empty or unreadable edit is refused: the soft PLC would take "HL" 0 as no limit.
-    const auto limit = CheckField(meHighYieldBinLimit->EditText(), 1, 32000, caption);
-    if (!limit) return false;
-    TPCPLC* plc = Plc();
-    if (plc && plc->SendPlcCommand("HL", *limit)) return true;
-    Box("Fail to send High Yield Bin Limit to PLC", caption);
     return false;
 }
 

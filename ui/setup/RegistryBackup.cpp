@@ -6,6 +6,9 @@
 #include "platform/vcl/Dialogs.h"
 
 #include <exception>
+#include <string>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -28,6 +31,12 @@ const std::vector<CRegistryBackup::Tree>& CRegistryBackup::Trees()
 }
 
 void CRegistryBackup::Run()
+{
+    // The sealed passwords travel sealed; their key stays on this machine only.
+    Backup(AnsiString("Backup Done") + kNoMachineKeyNote);
+}
+
+void CRegistryBackup::Backup(const AnsiString& done)
 {
     if (vcl::Dialogs::MessageBox("Are you sure want to proceed with KAVRON backup ? ", kCaption,
                                  vcl::MB_OKCANCEL) != vcl::IDOK)
@@ -57,7 +66,43 @@ void CRegistryBackup::Run()
                                  kCaption, vcl::MB_OK | vcl::MB_ICONWARNING);
         return;
     }
-    // The sealed passwords travel sealed; their key stays on this machine only.
-    vcl::Dialogs::MessageBox(AnsiString("Backup Done") + kNoMachineKeyNote,
-                             "KAVRON Registry Backup Manager", vcl::MB_OK);
+    vcl::Dialogs::MessageBox(done, "KAVRON Registry Backup Manager", vcl::MB_OK);
+}
+
+void CRegistryBackup::Restore()
+{
+    if (vcl::Dialogs::MessageBox(
+            "Are you sure want to proceed with KAVRON restore?\nPlease restart "
+            "KAVRON and start new lot after restoration done !",
+            "KAVRON RESTORE", vcl::MB_OKCANCEL) != vcl::IDOK)
+        return;
+    const std::string folder = rtl::FindFileNoCase(kFolder);
+    if (!DirectoryExists(folder)) {
+        vcl::Dialogs::MessageBox(
+            "KAVRON backup folder not exists.\nPlease backup KAVRON first before continue !!",
+            "VIRIREZ Restore Manager", vcl::MB_OK | vcl::MB_ICONERROR);
+        return;
+    }
+    // Every file read and checked before any tree changes, so a bad file leaves all three as
+    // they are rather than a restore of one tree beside two of the running machine.
+    std::vector<std::string> files;
+    AnsiString failed;
+    for (const Tree& tree : Trees()) {
+        const AnsiString file = AnsiString(kFolder) + "\\" + tree.file;
+        try {
+            std::string bytes = rtl::ReadWholeFile(rtl::FindFileNoCase(file));
+            registry::CheckRegTextUnder(bytes, tree.key);
+            files.push_back(std::move(bytes));
+        } catch (const std::exception& e) {
+            failed += AnsiString("\n") + file + " : " + e.what();
+        }
+    }
+    if (!failed.empty()) {
+        vcl::Dialogs::MessageBox("Restore not done, nothing was changed:" + failed,
+                                 "KAVRON Restore Manager", vcl::MB_OK | vcl::MB_ICONERROR);
+        return;
+    }
+    for (size_t i = 0; i < files.size(); ++i)
+        registry::ImportRegTextUnder(files[i], Trees()[i].key);
+    vcl::Dialogs::MessageBox("Restore Done", "KAVRON Restore Manager", vcl::MB_OK);
 }

@@ -10,7 +10,8 @@
 // tree that cannot be saved (missing, or its file not writable) is named in a box instead of
 // "Backup Done". An existing backup file is found without regard to case ("Orvo.reg" is the
 // file of "ORVO.reg"). Passwords in the trees are salted hashes and secrets sealed, so the files
-// hold nothing in the clear. Restore: `kavron-regedit import` of the files (README).
+// hold nothing in the clear. The primary program restores with `kavron-regedit import` of the
+// files (README); the variant's window has a Restore of its own.
 class CRegistryBackup {
 public:
     struct Tree {
@@ -21,6 +22,14 @@ public:
     static constexpr const char* kFolder = "D:\\KAVRONBackup";
 
     // The whole action behind the Backup button: the question, the folder, the three exports and
-    // the closing box. GUI thread.
+    // the closing box, `done` when all three were saved. Run is the primary program's, whose box
+    // adds where the sealed passwords' key stays. GUI thread.
     static void Run();
+    static void Backup(const AnsiString& done);
+
+    // The Restore button (the variant program's): the question, then the three files of the
+    // folder back into their trees. Only those three files are read, and each only into the tree
+    // it was exported from: a file missing, unreadable, malformed or naming a key outside its
+    // tree is named in a box and nothing at all is imported. GUI thread.
+    static void Restore();
 };

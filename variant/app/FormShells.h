@@ -37,6 +37,8 @@
 #include "ui/main/ErrorMsg.h"
 #include "ui/main/SystemLog.h"
 #include "ui/manual/ManualMode.h"
+#include "ui/setup/AboutBox.h"
+#include "ui/setup/MachineDataSetup.h"
 #include "ui/setup/ModuleSetupForm.h"
 #include "ui/setup/Password.h"
 #include "ui/setup/PasswordDlgChange.h"

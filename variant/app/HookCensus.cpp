@@ -22,6 +22,7 @@
 #include "ui/bins/DisplayBinsQty.h"
 #include "ui/lot/Barcode.h"
 #include "ui/lot/StartLot.h"
+#include "ui/setup/MachineDataSetup.h"
 #include "ui/setup/ModuleSetupForm.h"
 #include "ui/setup/Password.h"
 #include "ui/setup/SystemSetupForm.h"
@@ -169,6 +170,11 @@ void LinksStructs(std::vector<HookState>& out)
         const TSystemSetupFormLinks& l = frmSystemSetupForm->Links;
         prefix = "TSystemSetupFormLinks::";
 #include "ui/setup/SystemSetupFormLinks.def"
+    }
+    if (frmMachineDataSetup) {
+        const TMachineDataSetupLinks& l = TfrmMachineDataSetup::Wiring();
+        prefix = "TMachineDataSetupLinks::";
+#include "ui/setup/MachineDataSetupLinks.def"
     }
     if (frmReassignBin) {
         // What each window is given when it opens: the same function builds it.

@@ -134,8 +134,8 @@ public:
     vcl::TMainMenu* mnuMainMenu;
     vcl::TMenuItem *mnuFile, *mnuStartLot, *mnuLogout, *mnuExit, *mnuEdit, *mnuModules;
     vcl::TMenuItem *mnuSpecial, *mnuTesterOnline, *mnuBarcode, *mnuVisionOnline, *mnuSecsGemOnline,
-        *mnuOnlineManual, *mnuBinSorterQty, *mnuErrorHistory;
-    vcl::TMenuItem *mnuWindow, *mnuCascade, *mnuTile;
+        *mnuOnlineManual, *mnuBinSorterQty, *mnuErrorHistory, *mnuMachineSetup;
+    vcl::TMenuItem *mnuWindow, *mnuCascade, *mnuTile, *mnuHelp, *mnuAbout;
     vcl::TMenuItem *mnuAlert, *mnuNew, *mnuOpen, *mnuSave, *mnuSaveAs, *mnuPrint, *mnuPrintSetup,
         *mnuLanguage, *mnuEnglish, *mnuChinese;
     vcl::TMenuItem *mnuRun, *mnuRunMES, *mnuRunIPCOMM, *mnuRunQDrive, *mnuFlexiBinSorterMap;
@@ -182,6 +182,8 @@ public:
     void mnuOnlineManualClick(vcl::TObject* Sender);
     void mnuBinSorterQtyClick(vcl::TObject* Sender);
     void mnuErrorHistoryClick(vcl::TObject* Sender);
+    void mnuMachineSetupClick(vcl::TObject* Sender);
+    void mnuAboutClick(vcl::TObject* Sender);
     void mnuCascadeClick(vcl::TObject* Sender);
     void mnuTileClick(vcl::TObject* Sender);
     // ---- The login (MainFormLogin.cpp) ----

@@ -4,6 +4,7 @@
 
 #include "app/ErrorMsgBinding.h"
 #include "app/HandheldScanBinding.h"
+#include "app/MachineDataSetupBinding.h"
 #include "app/MainForm.h"
 #include "app/primary/TestHooks.h"
 #include "app/FormShells.h"
@@ -151,5 +152,6 @@ TPlcInitSteps VariantPlcInitSteps()
     s.UpdateModuleControls = [] {
         if (frmManualMode) frmManualMode->UpdateModuleControls();
     };
+    BindMachineDataInitSteps(s);
     return s;
 }

@@ -180,6 +180,8 @@ void TfrmMainForm::MakeMenus()
          &F::mnuVisionOnlineClick},
         {&F::mnuSecsGemOnline, &F::mnuSpecial, "mnuSecsGemOnline", "&SecsGem Online", 0,
          &F::mnuSecsGemOnlineClick},
+        {&F::mnuMachineSetup, &F::mnuSpecial, "mnuMachineSetup", "Ma&chine Setup", 0,
+         &F::mnuMachineSetupClick},
         {&F::mnuOnlineManual, &F::mnuSpecial, "mnuOnlineManual", "&Manual Mode Control", 0,
          &F::mnuOnlineManualClick},
         {&F::mnuBinSorterQty, &F::mnuSpecial, "mnuBinSorterQty", "Display &BinSorter Qty", 0,
@@ -191,6 +193,8 @@ void TfrmMainForm::MakeMenus()
         {&F::mnuWindow, nullptr, "mnuWindow", "&Window", 0, nullptr},
         {&F::mnuCascade, &F::mnuWindow, "mnuCascade", "&Cascade", 0, &F::mnuCascadeClick},
         {&F::mnuTile, &F::mnuWindow, "mnuTile", "&Tile", 0, &F::mnuTileClick},
+        {&F::mnuHelp, nullptr, "mnuHelp", "&Help", 0, nullptr},
+        {&F::mnuAbout, &F::mnuHelp, "mnuAbout", "&About...", 0, &F::mnuAboutClick},
     };
     for (const MenuRow& row : rows) {
         auto* item = new TMenuItem(this);
@@ -504,6 +508,22 @@ void TfrmMainForm::mnuErrorHistoryClick(TObject*)
     Restore(frmErrHistory);
     frmErrHistory->Show();
     Tile();
+}
+
+void TfrmMainForm::mnuMachineSetupClick(TObject*)
+{
+    if (!MenuAllowed(mnuMachineSetup) || !frmMachineDataSetup) return;
+    SetProgramMessage("Opening form for machine data setup ");
+    Restore(frmMachineDataSetup);
+    frmMachineDataSetup->Show();
+    SetProgramMessage(" ");
+    Tile();
+}
+
+// Not gated: the box reads and writes nothing.
+void TfrmMainForm::mnuAboutClick(TObject*)
+{
+    if (frmAboutBox) frmAboutBox->ShowModal();
 }
 
 void TfrmMainForm::mnuCascadeClick(TObject*) { Cascade(); }

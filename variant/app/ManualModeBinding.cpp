@@ -5,12 +5,13 @@
 // descriptions, the host summary of the stepper reference (the tester form's, by the QM host
 // link's switch and the Dunmir format), every sorter's bins released, the scanner window's
 // stations and log; for the worker, the lifespan labels, the limit colour and the after-run
-// refresh. Still unbound, each listed in bindings/Unbound.def with the window that will own it: the
-// main window's user panel, menu item and tape lengths (issue 69), the machine
-// data setup's QA-sample requests (issue 70), the tape block.
+// refresh; the machine data setup's QA-sample requests. Still unbound, each listed in
+// bindings/Unbound.def with the window that will own it: the main window's user panel, menu item
+// and tape lengths (issue 69), the tape block.
 #include "app/ManualModeBinding.h"
 
 #include "app/ErrorMsgBinding.h"
+#include "app/MachineDataSetupBinding.h"
 #include "app/MainForm.h"
 #include "app/ModuleSetupBinding.h"
 #include "platform/vcl/ComCtrls.h"
@@ -87,6 +88,7 @@ void BindManualMode()
         for (auto* e : frmModuleSetupForm->edtVision) texts.push_back(e->Text());
         return texts;
     };
+    BindMachineDataSampling(l);
     frmManualMode->BindLinks(l);
 }
 

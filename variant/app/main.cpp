@@ -10,6 +10,7 @@
 #include "app/FormShells.h"
 #include "app/HostLinkBinding.h"
 #include "app/LotDialogsBinding.h"
+#include "app/MachineDataSetupBinding.h"
 #include "app/MachineLogBinding.h"
 #include "app/ManualModeBinding.h"
 #include "app/ModuleSetupBinding.h"
@@ -122,6 +123,7 @@ void Run()
     BindVarianceCount();
     BindMainWindow();
     PrepareBinDisplay();
+    BindMachineDataSetup();
     programstart::CreateForms(kCreations);
     StartVisionTcp();
     StartScanner();
@@ -131,6 +133,7 @@ void Run()
     MakeModuleSetupOwners();
     BindLotDialogs();
     BindStartLot();
+    BindMachineDataSetupUsers();
     BindReelDialog();
     BindModuleSetup();
     BindSystemSetup();

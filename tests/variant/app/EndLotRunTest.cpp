@@ -4,14 +4,17 @@
 // acknowledged, event 102 reaches the converter and the lot's side bit of DB52 goes down in the
 // soft PLC, and host-file-link side 1 closes its lot with the SECS/GEM lot end.
 #include "sim/secsgem/Converter.h"
+#include "sim/shinko/ControllerBank.h"
 #include "sim/softplc/ControlClient.h"
 #include "sim/visionpc/VisionPC.h"
 #include "tests/app/ProgramProcess.h"
+#include "tests/support/PtyPair.h"
 #include "tests/variant/app/VariantRun.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
 #include <csignal>
 #include <cstdio>
 #include <memory>
@@ -57,6 +60,7 @@ protected:
         env["KAVRON_TEST_DIALOGS"] = (home_ / "dialogs.txt").string();
         env["KAVRON_TEST_TRACE"] = (home_ / "trace.txt").string();
         if (!modal.empty()) env["KAVRON_TEST_MODAL"] = modal;
+        for (const auto& [name, value] : env_) env[name] = value;
         program_ = std::make_unique<apptest::ProgramProcess>(
             KAVRON_VARIANT_EXE, std::vector<std::string>{}, home_, env, "run.log");
         ASSERT_TRUE(kvtest::WaitFor([&] { return converter_.HasHandler(); }, 60s))
@@ -106,6 +110,8 @@ protected:
     kvtest::SoftPlcProcess plcProcess_{std::vector<std::string>{"--variant"}};
     softplc::ControlClient plc_;
     std::unique_ptr<apptest::ProgramProcess> program_;
+    // More of the program's environment (a serial port's device).
+    std::map<std::string, std::string> env_;
 };
 
 // The boxes and modal forms the program showed, one "caption: text" each.
@@ -168,6 +174,37 @@ TEST_F(EndLotRunTest, TheLotsEndTellsTheVisionPcAndARefusalIsShownWithoutStoppin
                   "SECSGEM - TH-Vision End Lot Communication: Unable to perform vision "
                   "end lot !\r\nPlease manually end lot from Vision !",
                   kEnded}));
+}
+
+// The stations activated in the default group are the ones the lot's end asks the temperature
+// controllers about: the machine data setup reloads the activation as the program starts, so
+// with stations 2 and 5 on, one present-value read (item "0100") goes to controller 2 and one to
+// controller 5 at the end, and none to the others.
+TEST_F(EndLotRunTest, TheLotsEndReadsThePresentValuesOfTheActivatedStationsTemperatureControllers)
+{
+    kvtest::PtyPair line;
+    shinkosim::ControllerBank controllers{line.FarFd()};
+    env_["KAVRON_SERIAL_MAP"] = "COM11=" + line.DevicePath();
+    ASSERT_NO_FATAL_FAILURE(
+        Start(kKavron +
+              "ShinkoTempController]\r\n\"Activate\"=dword:00000001\r\n"
+              "\"ComPort\"=dword:0000000a\r\n\r\n"
+              "[HKEY_CURRENT_USER\\Software\\ORVO\\DEFAULT]\r\n"
+              "\"ActivatedTS1\"=dword:00000000\r\n\"ActivatedTS2\"=dword:00000001\r\n"
+              "\"ActivatedTS3\"=dword:00000000\r\n\"ActivatedTS4\"=dword:00000000\r\n"
+              "\"ActivatedTS5\"=dword:00000001\r\n\"ActivatedTS6\"=dword:00000000\r\n\r\n"));
+    // A read frame: STX, the address 0x20 + n, sub-address and command type blanks, the item.
+    const auto presentValueReads = [&] {
+        std::vector<int> stations;
+        for (const std::string& f : controllers.Frames())
+            if (f.size() > 8 && f[2] == ' ' && f[3] == ' ' && f.compare(4, 4, "0100") == 0)
+                stations.push_back(f[1] - 0x20);
+        return stations;
+    };
+    EXPECT_TRUE(presentValueReads().empty()) << "nothing reads a present value before the end";
+    ASSERT_NO_FATAL_FAILURE(AbortAndEnd());
+    EXPECT_TRUE(kvtest::WaitFor([&] { return presentValueReads().size() >= 2; }, 10s));
+    EXPECT_EQ(presentValueReads(), (std::vector<int>{2, 5}));
 }
 
 }  // namespace

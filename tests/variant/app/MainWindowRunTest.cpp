@@ -694,4 +694,49 @@ TEST_F(MainWindowRunTest, TheBinDisplayShowsTheSoftPlcsYieldsAndRefusesAClearLog
     Terminate();
 }
 
+// The machine data setup window in the program: its making at the start hands the soft PLC the
+// bin limit in force ("BL" 2000 on a fresh machine); on its "Bin Sorter" page, Save & Send with
+// 1500 sends "BL" 1500, stores it in the window's key and says "Sending Done".
+TEST_F(MainWindowRunTest, MachineSetupSaveAndSendHandsTheBinLimitToTheSoftPlc)
+{
+    Start();
+    ASSERT_TRUE(TwoExchanges());
+    const auto mailbox = [&](const std::string& entry) {
+        const std::vector<std::string> lines = plc_.Command("LOG").lines;
+        return std::find(lines.begin(), lines.end(), entry) != lines.end();
+    };
+    EXPECT_TRUE(mailbox("MAILBOX BL 2000")) << "the making sends the limit in force";
+    ASSERT_TRUE(plc_.Command("LOG CLEAR").ok);
+    ASSERT_TRUE(op_.Command("CLICK frmMachineDataSetup ctlTabBinSorter").ok);
+    ASSERT_TRUE(op_.Command("SET frmMachineDataSetup meBinLimit 01500").ok);
+    const auto pressed = op_.Command("CLICK frmMachineDataSetup btnSaveAndSend");
+    ASSERT_TRUE(pressed.ok) << pressed.text;
+    EXPECT_TRUE(kvtest::WaitFor([&] { return mailbox("MAILBOX BL 1500"); }, 30s));
+    const std::vector<apptest::Box> boxes = Boxes();
+    ASSERT_FALSE(boxes.empty());
+    EXPECT_EQ(boxes.back().caption, "Machine Data Setup");
+    EXPECT_EQ(boxes.back().text, "Sending Done");
+    const std::string key = "HKEY_CURRENT_USER\\Software\\KAVRON\\MachineData";
+    // The store reaches the disk a moment after the write.
+    EXPECT_TRUE(kvtest::WaitFor(
+        [&] { return varianttest::ExportIntegers(home_, key)[key + "\\BinLimit"] == 1500; }, 30s));
+    Terminate();
+}
+
+// The Help menu's About box in the program: shown modally without a login, closed with OK, and
+// the program goes on.
+TEST_F(MainWindowRunTest, TheAboutBoxIsShownFromTheHelpMenuAndClosedWithOk)
+{
+    modal_ = "frmAboutBox|btnOK";
+    Start();
+    const auto shown = op_.Command("MENU frmMainForm mnuAbout");
+    ASSERT_TRUE(shown.ok) << shown.text;
+    const std::vector<apptest::Box> boxes = Boxes();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].caption, "About");
+    EXPECT_EQ(boxes[0].text, "frmAboutBox");
+    EXPECT_TRUE(op_.Command("PING").ok);
+    Terminate();
+}
+
 }  // namespace

@@ -437,6 +437,7 @@ TfrmSystemSetupForm::TfrmSystemSetupForm(vcl::TComponent* owner) : vcl::TForm(ow
 
     AddTcpRows(rows);
     AddDeviceRows(rows);
+    AddBackupRows(rows);
 
     Build(*this,
           FormRow("frmSystemSetupForm")

@@ -132,6 +132,7 @@ public:
 
 #include "ui/setup/SystemSetupTcpMembers.h"
 #include "ui/setup/SystemSetupDeviceMembers.h"
+#include "ui/setup/SystemSetupBackupMembers.h"
 
     // The working serial records of testers 1 to 6 (0 to 5), tape scanners 1 to 6 (6 to 11)
     // and the IXE controller (12): filled by each activation, changed by the boxes' clicks,
