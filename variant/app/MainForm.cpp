@@ -68,6 +68,7 @@ TfrmMainForm::TfrmMainForm(vcl::TComponent* owner)
         p->setText(text);
         p->setWidth(width);
     }
+    MakeTapePanels();
     MakeMenus();
     MakeRunPanel();
     MakeLinkRows();
@@ -87,6 +88,7 @@ void TfrmMainForm::FormCreate(vcl::TObject*)
     StringTable = std::make_unique<CStringTable>();
     GlobalVariable = std::make_unique<TGlobalVariable>(StringTable.get());
     GlobalVariable->LoadSettingsAtStartUp();
+    tapepanels::ShowLastUse(TapePanelTexts(), *GlobalVariable);
     PCPLC = std::make_unique<TPCPLC>();
     PLCUserSettings = std::make_unique<CPLCUserSettings>();
     PLCUserSettings->Activate();
@@ -141,6 +143,7 @@ void TfrmMainForm::FormClose(vcl::TObject*, vcl::TCloseAction& Action)
         return;
     }
     if (GlobalVariable) {
+        tapepanels::StoreLastUse(TapePanelTexts(), *GlobalVariable);
         GlobalVariable->SaveLastUseData();
         GlobalVariable->SaveTestSettings();
         GlobalVariable->SaveRetestSettings();
@@ -252,6 +255,7 @@ void TfrmMainForm::StartMainThread()
     if (ThreadMain || !PCPLC) return;
     CycleDisplay = std::make_unique<TCycleDisplay>();
     ThreadMain = std::make_unique<TThreadMain>(VariantMainThreadHost(*this), *CycleDisplay);
+    tapepanels::BindCycleLabels(TapePanelTexts(), ThreadMain->TapeLabels);
     ThreadMain->Start();
     starttest::Trace("show worker started");
 }

@@ -155,7 +155,7 @@ bool TfrmMainForm::NoBinReassignment()
 void TfrmMainForm::btnAutoRunClick(vcl::TObject*)
 {
     HistoryLine("Start button is press !");
-    if (!LinksReady() || !NoBinReassignment()) return;
+    if (!LinksReady() || !ReelLabelsScanned() || !NoBinReassignment() || !NoRedTapeReel()) return;
     // A pending cycle request holds the button back without a word.
     if (!PCPLC || !btnCycleRun->Enabled() || !PCPLC->CheckManualModeAllowed()) return;
     btnAutoRun->setEnabled(false);
@@ -167,7 +167,7 @@ void TfrmMainForm::btnAutoRunClick(vcl::TObject*)
 void TfrmMainForm::btnCycleRunClick(vcl::TObject*)
 {
     HistoryLine("Cycle button is press !");
-    if (!LinksReady() || !NoBinReassignment()) return;
+    if (!LinksReady() || !ReelLabelsScanned() || !NoBinReassignment() || !NoRedTapeReel()) return;
     if (!PCPLC || !btnAutoRun->Enabled() || !PCPLC->CheckManualModeAllowed()) return;
     btnCycleRun->setEnabled(false);
     PCPLC->AlarmRequest = false;
