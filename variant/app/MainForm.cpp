@@ -71,6 +71,7 @@ TfrmMainForm::TfrmMainForm(vcl::TComponent* owner)
     MakeTapePanels();
     MakeMenus();
     MakeRunPanel();
+    MakeUserPanel();
     MakeLinkRows();
 }
 
@@ -89,6 +90,7 @@ void TfrmMainForm::FormCreate(vcl::TObject*)
     GlobalVariable = std::make_unique<TGlobalVariable>(StringTable.get());
     GlobalVariable->LoadSettingsAtStartUp();
     tapepanels::ShowLastUse(TapePanelTexts(), *GlobalVariable);
+    txtStaffID->setCaption(GlobalVariable->StaffID);
     PCPLC = std::make_unique<TPCPLC>();
     PLCUserSettings = std::make_unique<CPLCUserSettings>();
     PLCUserSettings->Activate();
@@ -119,6 +121,9 @@ void TfrmMainForm::FormShow(vcl::TObject*)
     OpenDevicePorts();
     starttest::Trace("show ports opened");
     StartMainThread();
+    // Nobody is logged in once the start is through: the operator band's rights apply.
+    if (GlobalVariable) GlobalVariable->PasswordOk = false;
+    ApplyAccessLevel();
     // The production screen: the bin display, as no detaper is on (the detape window is a shell).
     if (frmDisplayBinsQty) {
         frmDisplayBinsQty->Show();
@@ -144,6 +149,7 @@ void TfrmMainForm::FormClose(vcl::TObject*, vcl::TCloseAction& Action)
     }
     if (GlobalVariable) {
         tapepanels::StoreLastUse(TapePanelTexts(), *GlobalVariable);
+        GlobalVariable->StaffID = txtStaffID->Caption();
         GlobalVariable->SaveLastUseData();
         GlobalVariable->SaveTestSettings();
         GlobalVariable->SaveRetestSettings();
