@@ -66,32 +66,6 @@ namespace {
 constexpr int kCaptionGap = 94;
 constexpr const char* kSiteSuffix = "";
 
-// Where each station's settings live.
-struct StationMembers {
-    AnsiString TGlobalVariable::*ScanLotNo;
-    AnsiString TGlobalVariable::*ScanGroup;
-    AnsiString TGlobalVariable::*ScanQty;
-    AnsiString TGlobalVariable::*DisplayTapeQty;
-    int TGlobalVariable::*TapeLength;
-    int TGlobalVariable::*CTapeLength;
-};
-
-using G = TGlobalVariable;
-const StationMembers kStations[6] = {
-    {&G::Tape1ScanLotNo, &G::Tape1ScanGroup, &G::Tape1ScanQty, &G::Tape1DisplayTapeQty,
-     &G::TapeLengthTS1, &G::CTapeLengthTS1},
-    {&G::Tape2ScanLotNo, &G::Tape2ScanGroup, &G::Tape2ScanQty, &G::Tape2DisplayTapeQty,
-     &G::TapeLengthTS2, &G::CTapeLengthTS2},
-    {&G::Tape3ScanLotNo, &G::Tape3ScanGroup, &G::Tape3ScanQty, &G::Tape3DisplayTapeQty,
-     &G::TapeLengthTS3, &G::CTapeLengthTS3},
-    {&G::Tape4ScanLotNo, &G::Tape4ScanGroup, &G::Tape4ScanQty, &G::Tape4DisplayTapeQty,
-     &G::TapeLengthTS4, &G::CTapeLengthTS4},
-    {&G::Tape5ScanLotNo, &G::Tape5ScanGroup, &G::Tape5ScanQty, &G::Tape5DisplayTapeQty,
-     &G::TapeLengthTS5, &G::CTapeLengthTS5},
-    {&G::Tape6ScanLotNo, &G::Tape6ScanGroup, &G::Tape6ScanQty, &G::Tape6DisplayTapeQty,
-     &G::TapeLengthTS6, &G::CTapeLengthTS6},
-};
-
 }  // namespace
 
 TfrmMainForm::TfrmMainForm(vcl::TComponent* owner) : vcl::TForm(owner)
@@ -102,8 +76,6 @@ TfrmMainForm::TfrmMainForm(vcl::TComponent* owner) : vcl::TForm(owner)
     using namespace vcl;
     // The texts of the user panel.
     const Style userText = Style().FontColor(clWhite).AutoSize(false);
-    // The station panels sit side by side in the lower strip.
-    const auto stationLeft = [](TPanel& p, int n) { p.setLeft(1 + (n - 1) * 96); };
     Build(
         *this,
         // Designed maximised; without a window manager the size is all that says so.
@@ -192,65 +164,7 @@ TfrmMainForm::TfrmMainForm(vcl::TComponent* owner) : vcl::TForm(owner)
             }),
 
             VCL_ROW(Panel1).Caption("").Align(alBottom).Bounds(0, 0, 800, 117),
-            VCL_ROWS(pnlTape, "pnlTape#", 1, 6)
-                .In("Panel1")
-                .Caption("")
-                .ShowHint(true)
-                .Bounds(1, 1, 95, 115)
-                .Visible(false)
-                .Init(stationLeft),
-            VCL_ROWS(btnTape, "btnTape#", 1, 6)
-                .In("pnlTape#")
-                .Caption("#")
-                .Hint("Manually activate scanner no #")
-                .Bounds(2, 2, 23, 30)
-                .Init([](TSpeedButton& b) { b.setFlat(true); }),
-            VCL_ROWS(lblTapeQtyTaped, "lblTape#QtyTaped", 1, 6)
-                .In("pnlTape#")
-                .Hint("Tape# Quantity Taped")
-                .AutoSize(false)
-                .Bounds(27, 2, 66, 15),
-            VCL_ROWS(lblEmptyPocketTP, "lblEmptyPocketTP#", 1, 6)
-                .In("pnlTape#")
-                .Hint("Tape # Empty Pocket Count")
-                .AutoSize(false)
-                .Bounds(27, 19, 66, 15),
-            VCL_ROWS(lblTapingBottomOrientation, "lblTapingBottomOrientation#", 1, 6)
-                .In("pnlTape#")
-                .Hint("Tape # Bottom Orientation Pocket")
-                .AutoSize(false)
-                .Bounds(27, 36, 66, 15)
-                .Visible(false),
-            VCL_ROWS(ctlBevelTape, "ctlBevelTape#", 1, 5).In("pnlTape#").Bounds(2, 35, 91, 2),
-            VCL_ROW(Bevel2).In("pnlTape6").Bounds(2, 35, 91, 2),
-            VCL_ROWS(lblTapeBauNo, "lblTape#BauNo", 1, 6)
-                .In("pnlTape#")
-                .Hint("Tape# Product's Bau No.")
-                .AutoSize(false)
-                .Bounds(2, 39, 91, 18),
-            VCL_ROWS(lblTapeGroup, "lblTape#Group", 1, 6)
-                .In("pnlTape#")
-                .Hint("Tape# Product's Group No")
-                .AutoSize(false)
-                .Bounds(2, 57, 91, 18),
-            VCL_ROWS(lblTapeLengthTS, "lblTapeLengthTS#", 1, 6)
-                .In("pnlTape#")
-                .Hint("Balanced uncoiling tape's length for Tape Station No # (Estimation)")
-                .AutoSize(false)
-                .Bounds(2, 75, 45, 18)
-                .Init([](TStaticText& l) { SetReadableColor(l, clBlue); }),
-            VCL_ROWS(lblTapeQty, "lblTape#Qty", 1, 6)
-                .In("pnlTape#")
-                .Hint("Tape# Product Required Quantity")
-                .AutoSize(false)
-                .Bounds(48, 75, 45, 18),
-            VCL_ROWS(lblCTBalQtyTS, "lblCTBalQtyTS#", 1, 6)
-                .In("pnlTape#")
-                .Hint("Balanced uncoiling cover tape's length for Tape Station No # "
-                      "(Estimation)")
-                .AutoSize(false)
-                .Bounds(2, 95, 91, 18)
-                .Init([](TStaticText& l) { SetReadableColor(l, clAqua); }),
+#include "ui/main/TapePanelRows.def"
         });
     BuildRunControls();
     BuildLoginButtons();
@@ -390,15 +304,7 @@ void TfrmMainForm::ShowLotIdentity()
 void TfrmMainForm::ShowLastLot()
 {
     ShowLotIdentity();
-    for (size_t i = 0; i < 6; ++i) {
-        const StationMembers& m = kStations[i];
-        lblTapeBauNo[i]->setCaption((*GlobalVar).*m.ScanLotNo);
-        lblTapeGroup[i]->setCaption((*GlobalVar).*m.ScanGroup);
-        lblTapeQtyTaped[i]->setCaption((*GlobalVar).*m.DisplayTapeQty);
-        lblTapeQty[i]->setCaption((*GlobalVar).*m.ScanQty);
-        lblTapeLengthTS[i]->setCaption(IntToStr((*GlobalVar).*m.TapeLength));
-        lblCTBalQtyTS[i]->setCaption(IntToStr((*GlobalVar).*m.CTapeLength));
-    }
+    tapepanels::ShowLastUse(TapePanelTexts(), *GlobalVar);
 }
 
 // The rest of the main window's creation, after its FormCreate.
@@ -697,13 +603,7 @@ void TfrmMainForm::StartMainThread()
 
     CycleDisplay = std::make_unique<TCycleDisplay>();
     ThreadMain = std::make_unique<TThreadMain>(std::move(host), *CycleDisplay);
-    for (size_t i = 0; i < 6; ++i) {
-        ThreadMain->TapeLabels.QtyTaped[i] = lblTapeQtyTaped[i];
-        ThreadMain->TapeLabels.EmptyPocket[i] = lblEmptyPocketTP[i];
-        ThreadMain->TapeLabels.TapeLength[i] = lblTapeLengthTS[i];
-        ThreadMain->TapeLabels.CTBal[i] = lblCTBalQtyTS[i];
-    }
-    ThreadMain->TapeLabels.BottomOrientation1 = lblTapingBottomOrientation[0];
+    tapepanels::BindCycleLabels(TapePanelTexts(), ThreadMain->TapeLabels);
     BindRunControls();
     ThreadMain->Start();
 }
@@ -777,13 +677,7 @@ void TfrmMainForm::FormClose(vcl::TObject*, vcl::TCloseAction& Action)
         Action = vcl::caNone;
         return;
     }
-    for (size_t i = 0; i < 6; ++i) {
-        const StationMembers& m = kStations[i];
-        g.*m.ScanLotNo = lblTapeBauNo[i]->Caption();
-        g.*m.ScanGroup = lblTapeGroup[i]->Caption();
-        g.*m.ScanQty = lblTapeQty[i]->Caption();
-        g.*m.DisplayTapeQty = lblTapeQtyTaped[i]->Caption();
-    }
+    tapepanels::StoreLastUse(TapePanelTexts(), g);
     g.StartLotNo = txtLotNo->Caption();
     g.StaffID = txtStaffID->Caption();
     g.TimeStamp = txtTimeStamp->Caption();

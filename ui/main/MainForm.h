@@ -10,6 +10,7 @@
 #include "station/Station.h"
 #include "ui/main/MainFormBinScans.h"
 #include "ui/main/MainFormDevices.h"
+#include "ui/main/TapePanelSteps.h"
 
 #include <array>
 #include <cstdint>
@@ -122,22 +123,9 @@ public:
     vcl::TLabel* txtProduct;
 
     // The lower strip and its six tape-station panels, hidden until the machine-data setup
-    // shows a station's. Each array holds stations 1 to 6; the design names carry the digit
-    // ("pnlTape3", "lblTape3BauNo", "lblTapeLengthTS3"). The station-6 bevel is named Bevel2.
-    using Station = std::array<vcl::TStaticText*, 6>;
+    // shows a station's.
     vcl::TPanel* Panel1;
-    std::array<vcl::TPanel*, 6> pnlTape;
-    std::array<vcl::TSpeedButton*, 6> btnTape;  // flat, "1" to "6": a manual reel-label scan
-    Station lblTapeQtyTaped;                    // lblTape<n>QtyTaped
-    Station lblEmptyPocketTP;                   // lblEmptyPocketTP<n>
-    Station lblTapingBottomOrientation;         // lblTapingBottomOrientation<n>, hidden at start
-    std::array<vcl::TBevel*, 5> ctlBevelTape;   // ctlBevelTape1 to ctlBevelTape5
-    vcl::TBevel* Bevel2;                        // the bevel of station 6
-    Station lblTapeBauNo;                       // lblTape<n>BauNo: the scanned lot number
-    Station lblTapeGroup;                       // lblTape<n>Group
-    Station lblTapeLengthTS;                    // lblTapeLengthTS<n>: carrier tape left
-    Station lblTapeQty;                         // lblTape<n>Qty: the reel quantity
-    Station lblCTBalQtyTS;                      // lblCTBalQtyTS<n>: cover tape left
+#include "ui/main/TapePanelMembers.h"
 
     // What the cycle reaches: the main window's own blocks and the tester form's bin and lot
     // model and tester links (frmTester, when it exists). Built in one place by the composition

@@ -10,8 +10,6 @@
 #include "sequence/CycleDisplay.h"
 #include "ui/main/MainForm.h"
 
-#include <algorithm>
-
 namespace {
 
 // Where each station's length settings live.
@@ -20,23 +18,16 @@ struct StationLengths {
     int TGlobalVariable::*TapeLengthLimit;
     int TGlobalVariable::*CTapeLength;
     int TGlobalVariable::*CTapeLengthLimit;
-    bool TGlobalVariable::*ActivateScanner;
 };
 
 using G = TGlobalVariable;
 const StationLengths kStationLengths[6] = {
-    {&G::TapeLengthTS1, &G::TapeLengthLimitTS1, &G::CTapeLengthTS1, &G::CTapeLengthLimitTS1,
-     &G::ActivateScanner1},
-    {&G::TapeLengthTS2, &G::TapeLengthLimitTS2, &G::CTapeLengthTS2, &G::CTapeLengthLimitTS2,
-     &G::ActivateScanner2},
-    {&G::TapeLengthTS3, &G::TapeLengthLimitTS3, &G::CTapeLengthTS3, &G::CTapeLengthLimitTS3,
-     &G::ActivateScanner3},
-    {&G::TapeLengthTS4, &G::TapeLengthLimitTS4, &G::CTapeLengthTS4, &G::CTapeLengthLimitTS4,
-     &G::ActivateScanner4},
-    {&G::TapeLengthTS5, &G::TapeLengthLimitTS5, &G::CTapeLengthTS5, &G::CTapeLengthLimitTS5,
-     &G::ActivateScanner5},
-    {&G::TapeLengthTS6, &G::TapeLengthLimitTS6, &G::CTapeLengthTS6, &G::CTapeLengthLimitTS6,
-     &G::ActivateScanner6},
+    {&G::TapeLengthTS1, &G::TapeLengthLimitTS1, &G::CTapeLengthTS1, &G::CTapeLengthLimitTS1},
+    {&G::TapeLengthTS2, &G::TapeLengthLimitTS2, &G::CTapeLengthTS2, &G::CTapeLengthLimitTS2},
+    {&G::TapeLengthTS3, &G::TapeLengthLimitTS3, &G::CTapeLengthTS3, &G::CTapeLengthLimitTS3},
+    {&G::TapeLengthTS4, &G::TapeLengthLimitTS4, &G::CTapeLengthTS4, &G::CTapeLengthLimitTS4},
+    {&G::TapeLengthTS5, &G::TapeLengthLimitTS5, &G::CTapeLengthTS5, &G::CTapeLengthLimitTS5},
+    {&G::TapeLengthTS6, &G::TapeLengthLimitTS6, &G::CTapeLengthTS6, &G::CTapeLengthLimitTS6},
 };
 
 // The refusal box's caption; Honeywell station 2's has no blank before its digit.
@@ -47,8 +38,7 @@ AnsiString ScannerCaption(int station, bool honeywell)
     return station == 2 ? "HoneyWell Scanner" + n : "HoneyWell Scanner " + n;
 }
 
-// A label's quantity: its text as an integer, 0 when it is none. A count is never negative: a
-// negative text scans as 0 rather than as a huge unsigned quantity.
+// A label's quantity: its text as an integer, 0 when it is none.
 int LabelQuantity(const vcl::TStaticText* label) { return StrToIntDef(label->Caption(), 0); }
 
 }  // namespace
@@ -80,12 +70,7 @@ void TfrmMainForm::BindTapePanelEvents()
     }
 }
 
-int TfrmMainForm::FirstRedTapePanel() const
-{
-    for (size_t i = 0; i < 6; ++i)
-        if (pnlTape[i]->Color() == vcl::clRed) return int(i) + 1;
-    return 0;
-}
+int TfrmMainForm::FirstRedTapePanel() const { return tapepanels::FirstRedPanel(TapePanelTexts()); }
 
 bool TfrmMainForm::TapeScannerReady(int station) const
 {
@@ -93,7 +78,7 @@ bool TfrmMainForm::TapeScannerReady(int station) const
     const TGlobalVariable& g = *GlobalVar;
     const bool honeywell = g.TapeScannerType != 0 && g.TapeScannerType != 1;
     const ITapeStationScanners* scanners = TapeStationScanners;
-    return g.*kStationLengths[size_t(station - 1)].ActivateScanner && scanners &&
+    return tapepanels::ScannerActivated(g, station) && scanners &&
            scanners->IsReaderPortOpen(station, honeywell);
 }
 
@@ -110,7 +95,7 @@ void TfrmMainForm::ManualTapeScan(int station)
         return;
     }
     if (!scanners->HasReelLabelProcess(station)) return;
-    const unsigned taped = unsigned(std::max(LabelQuantity(lblTapeQtyTaped[i]), 0));
+    const unsigned taped = tapepanels::TapedQuantity(lblTapeQtyTaped[i]);
     if (honeywell && g.EnableTimerScanInterval)
         scanners->TriggerManualScanWithRequiredQty(station, taped, LabelQuantity(lblTapeQty[i]));
     else
@@ -158,7 +143,7 @@ void TfrmMainForm::ShowExpectedGroupHint(int station)
     label->setHint(hint);
     const ITapeStationScanners* scanners = TapeStationScanners;
     if (!GlobalVar || !scanners || !scanners->HasReelLabelProcess(station) ||
-        !((*GlobalVar).*kStationLengths[i].ActivateScanner) || label->Caption().empty())
+        !tapepanels::ScannerActivated(*GlobalVar, station) || label->Caption().empty())
         return;
     AnsiString group;
     if (scanners->GetMatchLabelGroup(station, group)) label->setHint(hint + " = " + group);

@@ -84,6 +84,7 @@ TfrmMainForm::TfrmMainForm(vcl::TComponent* owner)
         p->setText(text);
         p->setWidth(width);
     }
+    MakeTapePanels();
     MakeMenus();
     MakeRunPanel();
     MakeUserPanel();
@@ -104,6 +105,7 @@ void TfrmMainForm::FormCreate(vcl::TObject*)
     StringTable = std::make_unique<CStringTable>();
     GlobalVariable = std::make_unique<TGlobalVariable>(StringTable.get());
     GlobalVariable->LoadSettingsAtStartUp();
+    tapepanels::ShowLastUse(TapePanelTexts(), *GlobalVariable);
     txtStaffID->setCaption(GlobalVariable->StaffID);
     PCPLC = std::make_unique<TPCPLC>();
     PLCUserSettings = std::make_unique<CPLCUserSettings>();
@@ -162,6 +164,7 @@ void TfrmMainForm::FormClose(vcl::TObject*, vcl::TCloseAction& Action)
         return;
     }
     if (GlobalVariable) {
+        tapepanels::StoreLastUse(TapePanelTexts(), *GlobalVariable);
         GlobalVariable->StaffID = txtStaffID->Caption();
         GlobalVariable->SaveLastUseData();
         GlobalVariable->SaveTestSettings();
@@ -274,6 +277,7 @@ void TfrmMainForm::StartMainThread()
     if (ThreadMain || !PCPLC) return;
     CycleDisplay = std::make_unique<TCycleDisplay>();
     ThreadMain = std::make_unique<TThreadMain>(VariantMainThreadHost(*this), *CycleDisplay);
+    tapepanels::BindCycleLabels(TapePanelTexts(), ThreadMain->TapeLabels);
     ThreadMain->Start();
     starttest::Trace("show worker started");
 }

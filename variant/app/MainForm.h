@@ -1,4 +1,5 @@
 #pragma once
+#include "platform/vcl/Buttons.h"
 #include "platform/vcl/ComCtrls.h"
 #include "platform/vcl/ExtCtrls.h"
 #include "platform/vcl/Forms.h"
@@ -6,6 +7,7 @@
 #include "platform/vcl/Menus.h"
 #include "platform/vcl/StdCtrls.h"
 #include "ui/main/HandheldScans.h"
+#include "ui/main/TapePanelSteps.h"
 
 #include <array>
 #include <cstdint>
@@ -121,7 +123,6 @@ public:
     // The start checks shared by Auto Run and Cycle Run; false when one refused (its message
     // shown or posted, a refused link told to connect).
     bool LinksReady();
-    bool ReelLabelsScanned();
     bool NoBinReassignment();
     // An operator's action on the run panel in the error history.
     static void HistoryLine(const AnsiString& event);
@@ -129,6 +130,29 @@ public:
     // by the program's wiring.
     std::function<void(const AnsiString& text)> PostProgramError;
     std::function<void(const AnsiString& text)> PostTcpIpError;
+
+    // ---- The tape stations' panels (MainFormTapes.cpp) ----
+    // The lower strip with the six stations' panels: the reel each station tapes, its taped and
+    // required quantities and its tape lengths, shown from the last-use group at the start and
+    // kept there at the close; the worker thread's tape targets write the counts.
+    vcl::TPanel* Panel1;
+#include "ui/main/TapePanelMembers.h"
+    // A manual reel-label scan of the station's Microscan reader (the worker thread's tape
+    // targets press them too); a station not activated or whose port is closed is told.
+    void btnTape1Click(vcl::TObject*) { TapeButtonClick(1); }
+    void btnTape2Click(vcl::TObject*) { TapeButtonClick(2); }
+    void btnTape3Click(vcl::TObject*) { TapeButtonClick(3); }
+    void btnTape4Click(vcl::TObject*) { TapeButtonClick(4); }
+    void btnTape5Click(vcl::TObject*) { TapeButtonClick(5); }
+    void btnTape6Click(vcl::TObject*) { TapeButtonClick(6); }
+    void TapeButtonClick(int station);
+    // The station's scanner is activated and its Microscan reader's port is open.
+    bool TapeScannerReady(int station) const;
+    // The start checks of the reels: with the master host's forced reel scan, an activated tape
+    // 1 or 2 showing a product needs its reel label accepted (skipped in End Lot's emptying run);
+    // no station's panel may show red. false when one refused (its message posted).
+    bool ReelLabelsScanned();
+    bool NoRedTapeReel();
 
     // ---- Menus and link rows (MainFormMenus.cpp) ----
     vcl::TMainMenu* mnuMainMenu;
@@ -236,6 +260,7 @@ public:
     void StopMainThread();
 
 private:
+    void MakeTapePanels();
     void MakeMenus();
     void MakeRunPanel();
     void MakeLinkRows();

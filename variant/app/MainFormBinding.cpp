@@ -38,6 +38,19 @@ AnsiString Caption(vcl::TLabel* TfrmMainForm::*label)
     return frmMainForm && frmMainForm->*label ? (frmMainForm->*label)->Caption() : AnsiString();
 }
 
+// A tape station's label caption, empty without the window.
+AnsiString TapeCaption(tapepanels::Texts TfrmMainForm::*labels, int station)
+{
+    return frmMainForm ? tapepanels::Caption(frmMainForm->*labels, station) : AnsiString();
+}
+
+void SetTapeCaption(tapepanels::Texts TfrmMainForm::*labels, int station, const AnsiString& text)
+{
+    if (!frmMainForm || station < 1 || station > 6) return;
+    if (vcl::TStaticText* label = (frmMainForm->*labels)[size_t(station - 1)])
+        label->setCaption(text);
+}
+
 }  // namespace
 
 int MainWindowMachineType() { return frmMainForm ? frmMainForm->MachineType : 0; }
@@ -50,6 +63,10 @@ void BindMainWindow()
     };
     l.MachineStatusCaption = [] { return Caption(&TfrmMainForm::labelMachineStatus); };
     l.BowlStatusCaption = [] { return Caption(&TfrmMainForm::labelBowlStatus); };
+    // The reel's required quantity, which the reel's completion compares with its taped count.
+    l.RequiredQuantityCaption = [](int tape) {
+        return TapeCaption(&TfrmMainForm::lblTapeQty, tape);
+    };
     // The login dialog. This program keeps no customer number (the machine's registry holds its
     // type, status and lot flag instead), so "Change" is offered to every user.
     TfrmPassword::TLinks& login = TfrmPassword::Links;
@@ -80,12 +97,20 @@ void FinishMainWindow()
     frmMainForm->PostTcpIpError = [](const AnsiString& text) {
         Post("1677 : TcpIp : ", text, true);
     };
-    if (frmQAResultForm)
+    if (frmQAResultForm) {
         frmQAResultForm->Links.AutoRun = [](vcl::TObject* sender) {
             if (frmMainForm) frmMainForm->btnAutoRunClick(sender);
         };
-    if (frmScanner)
+        frmQAResultForm->Links.SetTapedQtyLabel = [](int station, const AnsiString& text) {
+            SetTapeCaption(&TfrmMainForm::lblTapeQtyTaped, station, text);
+        };
+    }
+    if (frmScanner) {
         frmScanner->Links.MainWindowClosing = [] { return frmMainForm && frmMainForm->Closing; };
+        frmScanner->Links.RequiredQuantity = [](int station) {
+            return TapeCaption(&TfrmMainForm::lblTapeQty, station);
+        };
+    }
     if (frmStartLot) {
         TStartLotFormLinks& l = frmStartLot->Links;
         l.SetLotActive = [](bool active) {
@@ -115,6 +140,10 @@ void FinishMainWindow()
         frmManualMode->Links.SetStatusText = [](const AnsiString& text) {
             if (frmMainForm) frmMainForm->SetProgramMessage(text);
         };
+        // The tape left after a reel abort.
+        frmManualMode->Links.ShowTapeLength = [](int station, const AnsiString& text) {
+            SetTapeCaption(&TfrmMainForm::lblTapeLengthTS, station, text);
+        };
     }
     if (frmLotCombine) frmLotCombine->Links.MachineType = MainWindowMachineType;
 }
@@ -131,6 +160,18 @@ void BindMainWindowHost(TMainThreadHost& host)
     host.StoredMachineStatus = [] { return frmMainForm ? frmMainForm->MachineStatus : short(0); };
     host.SetMachineStatus = [](short status) {
         if (frmMainForm) frmMainForm->SetMachineStatus(status);
+    };
+    // The tape targets: a station's panel red after a failed reel scan stops the run; a
+    // station's reel reaching its scan window presses its tape button.
+    host.TapePanelRed = [](int station) {
+        return frmMainForm && station >= 1 && station <= 6 &&
+               frmMainForm->pnlTape[size_t(station - 1)]->Color() == vcl::clRed;
+    };
+    host.TapeScannerReady = [](int station) {
+        return frmMainForm && frmMainForm->TapeScannerReady(station);
+    };
+    host.TriggerTapeStationScan = [](int station, uint32_t) {
+        if (frmMainForm) frmMainForm->TapeButtonClick(station);
     };
     host.StartLot = [] {
         if (frmMainForm) frmMainForm->mnuStartLotClick(frmMainForm);

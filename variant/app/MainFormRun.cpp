@@ -155,7 +155,9 @@ bool TfrmMainForm::NoBinReassignment()
 void TfrmMainForm::btnAutoRunClick(vcl::TObject*)
 {
     HistoryLine("Start button is press !");
-    if (!NoPcInterlock() || !LinksReady() || !NoBinReassignment() || !LotAllowsRun()) return;
+    if (!NoPcInterlock() || !LinksReady() || !ReelLabelsScanned() || !NoBinReassignment() ||
+        !LotAllowsRun() || !NoRedTapeReel())
+        return;
     // A pending cycle request holds the button back without a word.
     if (!PCPLC || !btnCycleRun->Enabled() || !PCPLC->CheckManualModeAllowed()) return;
     btnAutoRun->setEnabled(false);
@@ -167,7 +169,9 @@ void TfrmMainForm::btnAutoRunClick(vcl::TObject*)
 void TfrmMainForm::btnCycleRunClick(vcl::TObject*)
 {
     HistoryLine("Cycle button is press !");
-    if (!LinksReady() || !NoPcInterlock() || !NoBinReassignment() || !LotAllowsRun()) return;
+    if (!LinksReady() || !ReelLabelsScanned() || !NoPcInterlock() || !NoBinReassignment() ||
+        !LotAllowsRun() || !NoRedTapeReel())
+        return;
     if (!PCPLC || !btnAutoRun->Enabled() || !PCPLC->CheckManualModeAllowed()) return;
     btnCycleRun->setEnabled(false);
     PCPLC->AlarmRequest = false;

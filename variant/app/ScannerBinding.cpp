@@ -6,10 +6,9 @@
 // the window's own services to the hand-over thread's tape-abort job (the tape-station log), the
 // QM combined datalog's tape records (the label data) and the lot start's station clearing.
 // Still unbound, their owners being shells (each an empty hook: no text, never closing, 30 days):
-// - RequiredQuantity and MainWindowClosing: the variant main window's tape labels and closing
-//   flag, issue 69;
-// - AutoPurgeAfterDays: the host file link's window TfrmOrvonet;
-// - the station panels, buttons and taped-quantity texts: the variant main window, issue 69.
+// - AutoPurgeAfterDays: the host file link's window TfrmOrvonet.
+// The main window binds the required quantities and its closing flag, and gives each station its
+// panel, button and taped-quantity text.
 // The stations' forced reel scan is the tester form's master-host option.
 #include "app/HostLinkBinding.h"
 #include "app/ScannerBinding.h"
@@ -86,6 +85,12 @@ bool SetupScannerStation(int station)
     s.TapeScannerType = g->TapeScannerType;
     s.ScanRate = g->ScanRate;
     s.Plc = frmMainForm->PCPLC.get();
+    // The station's panel shows the scan (lime while it runs, red after a failure), its button
+    // waits meanwhile, and the taped quantity is what the scan reports.
+    const size_t i = size_t(station - 1);
+    s.Panel = frmMainForm->pnlTape[i];
+    s.Button = frmMainForm->btnTape[i];
+    s.TapedQty = frmMainForm->lblTapeQtyTaped[i];
     s.Links = ScannerStationLinks();
     try {
         return scanner.SetupTapeStationScanner(station, s);
