@@ -9,6 +9,7 @@
 #include "links/vision/Vision.h"
 #include "platform/vcl/ComCtrls.h"
 #include "platform/vcl/Forms.h"
+#include "links/scan/DetapeForm.h"
 #include "links/scan/QAResultForm.h"
 #include "links/scan/Scanner.h"
 #include "model/CreateNewLot.h"

@@ -25,6 +25,7 @@
 #include "ui/setup/ModuleSetupForm.h"
 #include "ui/setup/SystemSetupForm.h"
 #include "ui/manual/ManualMode.h"
+#include "links/scan/DetapeForm.h"
 #include "links/scan/QAResultForm.h"
 #include "links/scan/Scanner.h"
 #include "machinelog/HourlyStatsForm.h"
@@ -163,6 +164,11 @@ void LinksStructs(std::vector<HookState>& out)
         const TSystemSetupFormLinks& l = frmSystemSetupForm->Links;
         prefix = "TSystemSetupFormLinks::";
 #include "ui/setup/SystemSetupFormLinks.def"
+    }
+    if (frmDetape) {
+        const TDetapeLinks& l = frmDetape->Links;
+        prefix = "TDetapeLinks::";
+#include "links/scan/DetapeLinks.def"
     }
     if (frmReassignBin) {
         // What each window is given when it opens: the same function builds it.

@@ -7,6 +7,7 @@
 // (HookCensus.cpp) walks the host this function builds.
 #include "app/MainThreadBinding.h"
 
+#include "app/DetapeBinding.h"
 #include "app/ErrorMsgBinding.h"
 #include "app/EndLotBinding.h"
 #include "app/HostLinkBinding.h"
@@ -43,6 +44,7 @@ TMainThreadHost VariantMainThreadHost(TfrmMainForm& form)
             engine->SetClassRejectQty(unsigned(station), 0, unsigned(cls), qty);
         };
     BindErrorWindowHooks(host);
+    BindDetapeMainThread(host);
     host.SmartBinActivated = [] {
         return frmTester && frmTester->FlexiBin && frmTester->FlexiBin->SmartBinActivated;
     };

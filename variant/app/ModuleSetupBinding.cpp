@@ -8,11 +8,12 @@
 // own it: the main window's stored machine state (issue 69), the host file link (TfrmOrvonet, a
 // shell), the dual-lot manager and the lot side's open lot (the tester form's host-file-link
 // sides, issue 65), the bin barcode object of the system setup (issue 70), the PLC block list
-// behind Register DB (TfrmPLCDBList, a shell). Without an owner the
-// detape window (TfrmDetape) and the error-reset push-button (TfrmPLCIOCtrl), both shells, give
-// their boxes nothing to load or store.
+// behind Register DB (TfrmPLCDBList, a shell). Without an owner the error-reset push-button
+// (TfrmPLCIOCtrl, a shell) gives its boxes nothing to load or store; the detape box and its
+// empty-pocket counts are detaper 1's of the detape window.
 #include "app/ModuleSetupBinding.h"
 
+#include "app/DetapeBinding.h"
 #include "app/ErrorMsgBinding.h"
 #include "app/ExchangeBinding.h"
 #include "app/MachineLogBinding.h"
@@ -139,6 +140,7 @@ void BindModuleSetup()
         l.BinSorter = frmTester->BinSorter;
     }
     l.ModuleTimer = ProgramModuleTimer();
+    BindDetapeModuleSetup(l);
     // The primary's pages: the user PLC timers, the lot start's tape block, the error window's
     // collet or clamper object (its use counters and deactivations in one object).
     l.UserTimers = UserTimers().get();

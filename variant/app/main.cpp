@@ -3,6 +3,7 @@
 // advanced, the main window's ready flag is set and the message loop runs. The master timer runs
 // from the main window's creation; its ticks do nothing until the ready flag is set.
 #include "app/BinDisplayBinding.h"
+#include "app/DetapeBinding.h"
 #include "app/EndLotBinding.h"
 #include "app/ErrHistoryBinding.h"
 #include "app/ErrorMsgBinding.h"
@@ -128,6 +129,7 @@ void Run()
     frmFlash->ProgressBar1->StepBy(5);
     OpenTemperatureControllers();
     FinishTesterForm();
+    BindDetapeWindow();
     MakeModuleSetupOwners();
     BindLotDialogs();
     BindStartLot();
