@@ -174,9 +174,7 @@ void BindDetapeStartLot(TStartLotFormLinks& l)
         if (frmDetape) frmDetape->PurgeDetapeFiles();
     };
     l.WriteEndLotDetapeSummary = [] { return frmDetape && frmDetape->WriteEndLotDetapeSummary(); };
-    l.CopyDetapeSummaryToHost = [] {
-        return frmDetape && frmDetape->CopyDetapeSummaryToOrvonet();
-    };
+    l.CopyDetapeSummaryToHost = [] { return frmDetape && frmDetape->CopyDetapeSummaryToOrvonet(); };
     // The summary goes in pieces over the tester link the end lot talks to the QM host through.
     l.SendDetapeSummaryToQMHost = [](IQMHostLink* link) {
         auto* tester = dynamic_cast<TMC300B*>(link);

@@ -7,6 +7,8 @@
 // (HookCensus.cpp) walks the host this function builds.
 #include "app/MainThreadBinding.h"
 
+#include "ui/manual/PLCIOCtrl.h"
+
 #include "app/DetapeBinding.h"
 #include "app/ErrorMsgBinding.h"
 #include "app/EndLotBinding.h"
@@ -45,6 +47,8 @@ TMainThreadHost VariantMainThreadHost(TfrmMainForm& form)
         };
     BindErrorWindowHooks(host);
     BindDetapeMainThread(host);
+    // The PLC I/O monitor's error-reset push-button, stepped once per cycle.
+    if (frmPLCIOCtrl) host.ResetButton = frmPLCIOCtrl->FResetButton;
     host.SmartBinActivated = [] {
         return frmTester && frmTester->FlexiBin && frmTester->FlexiBin->SmartBinActivated;
     };
