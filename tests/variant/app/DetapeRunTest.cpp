@@ -32,8 +32,8 @@ protected:
     {
         ASSERT_TRUE(varianttest::ImportSettings(
             home_, "[" + kKavron + "\\SerialPorts]\r\n\"COM1\"=\"" + pty_.DevicePath() +
-                       "\"\r\n\r\n[" + kKavron + "\\Detape\\1]\r\n\"DetapeActivated\"=dword:00000001\r\n\r\n[" +
-                       kKavron +
+                       "\"\r\n\r\n[" + kKavron +
+                       "\\Detape\\1]\r\n\"DetapeActivated\"=dword:00000001\r\n\r\n[" + kKavron +
                        "\\DetapeScanner\\1]\r\n\"ActivateDetapeScanner\"=dword:00000001\r\n"
                        "\"DetapeScannerComPort\"=dword:00000000\r\n\r\n[" +
                        kKavron +
