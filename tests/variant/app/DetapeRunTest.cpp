@@ -1,7 +1,8 @@
 // The detape window in the variant program, judged from outside: halbreck-variant beside the soft
 // PLC laid out as the variant's and a detape label reader simulator on a pseudo-terminal. With
 // detaper 1 on, the start opens each activated reader and tells the one whose port does not open,
-// and the worker shows the soft PLC's detaped counts.
+// the worker shows the soft PLC's detaped counts, and the hand-over thread's detape information
+// of DB53 becomes the tape's output record.
 #include "sim/detapescanner/DetapeScannerSim.h"
 #include "tests/support/PtyPair.h"
 #include "tests/variant/app/VariantRun.h"
@@ -12,6 +13,7 @@
 #include <chrono>
 #include <csignal>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -117,6 +119,34 @@ TEST_F(DetapeRunTest, TheWorkerShowsTheSoftPlcsDetapedCounts)
     const auto saved = varianttest::ExportIntegers(home_, kKavron + "\\Detape");
     EXPECT_EQ(saved.at(kKavron + "\\Detape\\1\\DetapeCurrentCounter"), 25);
     EXPECT_EQ(saved.at(kKavron + "\\Detape\\3\\DetapeCurrentCounter"), 7);
+}
+
+// Tape 1's detape information (DB53 words 12 to 15, DBW44 to DBW50: detaper 1, running ID 5,
+// splice 3, 40 taped) with its ready signal DBX4.0, on a station whose DB53 reads are switched on:
+// the hand-over thread takes it (DB52.DBX154.0 while the signal stands) and the detape window
+// writes the tape's output record from the reel of running ID 5 (from the lot's input log). The
+// product text is the main window's tape panel texts, which the variant has not yet.
+TEST_F(DetapeRunTest, TheSoftPlcsDetapeInformationBecomesTheTapesOutputRecord)
+{
+    Settings();
+    ASSERT_TRUE(varianttest::ImportSettings(
+        home_, "[" + kKavron + "\\PLC\\ReadDB53]\r\n\"Activated\"=dword:00000001\r\n"));
+    fs::create_directories(home_ / "Detape");
+    std::ofstream(home_ / "Detape" / "LOTD7_Detape1_Log.txt", std::ios::binary)
+        << "5,L1|D1|P1|G1|1000|200|\r\n";
+    Start();
+    for (const char* set : {"SET DB53.DBW44 1", "SET DB53.DBW46 5", "SET DB53.DBW48 3",
+                            "SET DB53.DBW50 40", "SET DB53.DBX4.0 1"})
+        ASSERT_TRUE(plc_.Command(set).ok) << set;
+    ASSERT_TRUE(kvtest::WaitFor([&] { return Get("DB52.DBX154.0") == 1; }, 30s));
+    ASSERT_TRUE(plc_.Command("SET DB53.DBX4.0 0").ok);
+    const fs::path output = home_ / "Detape" / "LOTD7_Tape1.txt";
+    ASSERT_TRUE(kvtest::WaitFor([&] { return fs::exists(output); }, 30s));
+    std::ifstream in(output, std::ios::binary);
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(text, "Output;1;LOTD7;XQGS000;L1;40\r\n");
+    EXPECT_TRUE(kvtest::WaitFor([&] { return Get("DB52.DBX154.0") == 0; }, 30s));
+    Terminate();
 }
 
 }  // namespace
