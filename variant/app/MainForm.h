@@ -119,6 +119,8 @@ public:
     // The start checks shared by Auto Run and Cycle Run; false when one refused (its message
     // shown or posted, a refused link told to connect).
     bool LinksReady();
+    // Auto Run only: true when the PLC I/O monitor's error-reset input locks the machine (posted).
+    bool MachineLocked();
     bool ReelLabelsScanned();
     bool NoBinReassignment();
     // An operator's action on the run panel in the error history.
