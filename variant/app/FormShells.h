@@ -36,6 +36,7 @@
 #include "ui/main/ErrorMsg.h"
 #include "ui/main/SystemLog.h"
 #include "ui/manual/ManualMode.h"
+#include "ui/manual/PLCDBList.h"
 #include "ui/manual/PLCIOCtrl.h"
 #include "ui/setup/ModuleSetupForm.h"
 #include "ui/setup/SystemSetupForm.h"

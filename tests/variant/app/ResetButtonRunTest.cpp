@@ -35,9 +35,8 @@ protected:
     bool ErrorShown(const std::string& part)
     {
         const std::vector<std::string> lines = Errors();
-        return std::any_of(lines.begin(), lines.end(), [&](const std::string& l) {
-            return l.find(part) != std::string::npos;
-        });
+        return std::any_of(lines.begin(), lines.end(),
+                           [&](const std::string& l) { return l.find(part) != std::string::npos; });
     }
     void Terminate()
     {
@@ -51,7 +50,8 @@ protected:
 TEST_F(ResetButtonRunTest, TheButtonResetsTheShownErrorOfAStoppedMachine)
 {
     ASSERT_TRUE(varianttest::ImportSettings(
-        home_, "[" + kKavron + "\\PLC\\ErrorReset]\r\n\"ErrorResetActivate\"=dword:00000001\r\n\r\n[" +
+        home_, "[" + kKavron +
+                   "\\PLC\\ErrorReset]\r\n\"ErrorResetActivate\"=dword:00000001\r\n\r\n[" +
                    kKavron + "\\QuelmMaster]\r\n\"Activated\"=dword:00000001\r\n"));
     Start();
     // The soft PLC's initialisation clears its errors once; the button's reset is the next one.
@@ -90,14 +90,16 @@ TEST_F(ResetButtonRunTest, AutoRunOfAQmMachineIsRefusedWhileTheResetInputIsLow)
     EXPECT_TRUE(kvtest::WaitFor(
         [&] {
             for (const apptest::Box& b : apptest::ReadBoxes(home_ / "dialogs.txt"))
-                if (b.text == "Verify Test Program through 'Continue Lot' or 'New Lot'") return true;
+                if (b.text == "Verify Test Program through 'Continue Lot' or 'New Lot'")
+                    return true;
             return false;
         },
         30s));
     const std::vector<std::string> lines = Errors();
-    EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
-                            [](const std::string& l) { return l.find(kLocked) != std::string::npos; }),
-              1);
+    EXPECT_EQ(
+        std::count_if(lines.begin(), lines.end(),
+                      [](const std::string& l) { return l.find(kLocked) != std::string::npos; }),
+        1);
     EXPECT_FALSE(Logged("AUTORUN"));
     Terminate();
 }

@@ -57,7 +57,7 @@ bool ProgramRun::StartSimulator()
     return plc_.ConnectWithin(kvtest::SoftPlcControlPath(), 20s) && RegisterYieldBlock(home_);
 }
 
-bool ProgramRun::StartProgram()
+bool ProgramRun::StartProgram(const std::string& modal)
 {
     using namespace std::chrono_literals;
     const std::string socket = (home_ / "operator.sock").string();
@@ -65,6 +65,7 @@ bool ProgramRun::StartProgram()
     env["KAVRON_TEST_DIALOGS"] = (home_ / "dialogs.txt").string();
     env["KAVRON_TEST_TRACE"] = (home_ / "trace.txt").string();
     env["KAVRON_TEST_OPERATOR"] = socket;
+    if (!modal.empty()) env["KAVRON_TEST_MODAL"] = modal;
     program_ = std::make_unique<apptest::ProgramProcess>(
         KAVRON_VARIANT_EXE, std::vector<std::string>{}, home_, env, "run.log");
     return op_.ConnectWithin(socket, 120s);

@@ -32,8 +32,9 @@ class ProgramRun {
 protected:
     // The soft PLC and the home's block list; false when either failed.
     bool StartSimulator();
-    // The program, once its operator socket answers; false when it never did.
-    bool StartProgram();
+    // The program, once its operator socket answers; false when it never did. `modal` is the
+    // program's modal-form script (KAVRON_TEST_MODAL), none when empty.
+    bool StartProgram(const std::string& modal = "");
     // A data-block value as the soft PLC holds it; -1 when it cannot be read.
     long Get(const std::string& address);
     // Two of the program's exchanges, so its PLC link has seen what the soft PLC shows now: each
