@@ -39,6 +39,7 @@
 #include "ui/manual/PLCDBList.h"
 #include "ui/manual/PLCIOCtrl.h"
 #include "ui/setup/ModuleSetupForm.h"
+#include "ui/setup/PLCUserSettings.h"
 #include "ui/setup/SystemSetupForm.h"
 #include "visiontcp/ModuleSignalTimeForm.h"
 #include "visiontcp/VisionBinMapSecsGemQM.h"

@@ -23,6 +23,7 @@
 #include "ui/lot/Barcode.h"
 #include "ui/lot/StartLot.h"
 #include "ui/setup/ModuleSetupForm.h"
+#include "ui/setup/PLCUserSettings.h"
 #include "ui/setup/SystemSetupForm.h"
 #include "ui/manual/ManualMode.h"
 #include "links/scan/DetapeForm.h"
@@ -164,6 +165,11 @@ void LinksStructs(std::vector<HookState>& out)
         const TSystemSetupFormLinks& l = frmSystemSetupForm->Links;
         prefix = "TSystemSetupFormLinks::";
 #include "ui/setup/SystemSetupFormLinks.def"
+    }
+    if (frmPLCUserSettings) {
+        const TPLCUserSettingsLinks& l = frmPLCUserSettings->Links;
+        prefix = "TPLCUserSettingsLinks::";
+#include "ui/setup/PLCUserSettingsLinks.def"
     }
     if (frmDetape) {
         const TDetapeLinks& l = frmDetape->Links;

@@ -140,7 +140,7 @@ public:
     vcl::TMenuItem *mnuProductDirectory, *mnuBinDef, *mnuReelSetup, *mnuShiftSetup, *mnuLotControl,
         *mnuErrorMsgSetup, *mnuSystemSetup, *mnuSystemPassword, *mnuAliasMapping, *mnuCodeTable,
         *mnuVisionBinMapSecsGemQM, *mnuOtherRejectBinMapQM, *mnuMachineParameterSetup, *mnuMotor,
-        *mnuHiwinModel, *mnuHiwinTapeMotorSetup;
+        *mnuHiwinModel, *mnuHiwinTapeMotorSetup, *mnuUserPLCSettings, *mnuPLCIOMonitor;
     void mnuProductDirectoryClick(vcl::TObject* Sender);
     void mnuBinDefClick(vcl::TObject* Sender);
     void mnuReelSetupClick(vcl::TObject* Sender);
@@ -154,6 +154,8 @@ public:
     void mnuVisionBinMapSecsGemQMClick(vcl::TObject* Sender);
     void mnuOtherRejectBinMapQMClick(vcl::TObject* Sender);
     void mnuHiwinTapeMotorSetupClick(vcl::TObject* Sender);
+    void mnuUserPLCSettingsClick(vcl::TObject* Sender);
+    void mnuPLCIOMonitorClick(vcl::TObject* Sender);
     // The gate, the opening text, the window shown modally, then what the item does after it:
     // the program message blanked, the login ended, the children tiled.
     enum SetupAfter : unsigned { kClearText = 1, kLogOut = 2, kTile = 4 };

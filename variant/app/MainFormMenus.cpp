@@ -13,6 +13,7 @@
 #include "links/vision/Vision.h"
 #include "platform/vcl/Dialogs.h"
 #include "plc/PCPLC.h"
+#include "plc/PLCUserSettings.h"
 #include "qmhost/QMCombineDatalogTCPIP.h"
 #include "qmhost/QMTCPIP.h"
 #include "secsgem/SecsGemClient.h"
@@ -138,6 +139,8 @@ void TfrmMainForm::MakeMenus()
         {&F::mnuModules, &F::mnuEdit, "mnuModules", "&Modules Setup", 8, &F::mnuModulesClick},
         {&F::mnuAliasMapping, &F::mnuEdit, "mnuAliasMapping", "&Alias Mapping", 8,
          &F::mnuAliasMappingClick},
+        {&F::mnuUserPLCSettings, &F::mnuEdit, "mnuUserPLCSettings", "&User PLC Settings", 8,
+         &F::mnuUserPLCSettingsClick},
         {&F::mnuCodeTable, &F::mnuEdit, "mnuCodeTable", "CodeTable", 8, &F::mnuCodeTableClick},
         {&F::mnuVisionBinMapSecsGemQM, &F::mnuEdit, "mnuVisionBinMapSecsGemQM",
          "Vision Bin Map (SECSGEM QM)", 8, &F::mnuVisionBinMapSecsGemQMClick},
@@ -163,6 +166,8 @@ void TfrmMainForm::MakeMenus()
          &F::mnuBinSorterQtyClick},
         {&F::mnuErrorHistory, &F::mnuSpecial, "mnuErrorHistory", "Show &Error History", 0,
          &F::mnuErrorHistoryClick},
+        {&F::mnuPLCIOMonitor, &F::mnuSpecial, "mnuPLCIOMonitor", "&PLC IO Monitor", 8,
+         &F::mnuPLCIOMonitorClick},
         {&F::mnuWindow, nullptr, "mnuWindow", "&Window", 0, nullptr},
         {&F::mnuCascade, &F::mnuWindow, "mnuCascade", "&Cascade", 0, &F::mnuCascadeClick},
         {&F::mnuTile, &F::mnuWindow, "mnuTile", "&Tile", 0, &F::mnuTileClick},
@@ -242,6 +247,32 @@ void TfrmMainForm::mnuErrorMsgSetupClick(TObject*)
 {
     OpenSetup(mnuErrorMsgSetup, "Opening form for editing Machine Error Messages ", frmEditErrorMsg,
               kClearText | kLogOut);
+}
+
+// Gated by the PLC user settings' own set-limit level, not by the item's Tag.
+void TfrmMainForm::mnuUserPLCSettingsClick(TObject*)
+{
+    const int level = PLCUserSettings ? PLCUserSettings->SetLimitPasswordLevel : 9;
+    const TGlobalVariable* g = GlobalVariable.get();
+    if (!(g && g->PasswordOk && g->AccessLevel >= level)) {
+        SetProgramMessage(kRefused);
+        return;
+    }
+    SetProgramMessage("Opening form for User PLC Settings");
+    if (frmPLCUserSettings) frmPLCUserSettings->ShowModal();
+    SetProgramMessage(" ");
+}
+
+void TfrmMainForm::mnuPLCIOMonitorClick(TObject*)
+{
+    if (!MenuAllowed(mnuPLCIOMonitor)) return;
+    SetProgramMessage("PLC IO Monitor.");
+    if (frmPLCIOCtrl) {
+        frmPLCIOCtrl->Show();
+        frmPLCIOCtrl->setWindowState(vcl::wsNormal);
+    }
+    SetProgramMessage(" ");
+    Tile();
 }
 
 void TfrmMainForm::mnuSystemSetupClick(TObject*)

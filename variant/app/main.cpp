@@ -14,6 +14,7 @@
 #include "app/MachineLogBinding.h"
 #include "app/ManualModeBinding.h"
 #include "app/ModuleSetupBinding.h"
+#include "app/PLCUserSettingsBinding.h"
 #include "app/MainForm.h"
 #include "app/MainFormBinding.h"
 #include "app/QmHostBinding.h"
@@ -135,6 +136,7 @@ void Run()
     BindStartLot();
     BindReelDialog();
     BindModuleSetup();
+    BindPLCUserSettings();
     BindSystemSetup();
     BindEndLot();
     BindHostLinkLotSteps();

@@ -321,7 +321,7 @@ TEST_F(MainWindowRunTest, LoggedOutMenusRefuseAndExitWaitsForAStop)
          {"mnuProductDirectory", "mnuBinDef", "mnuReelSetup", "mnuShiftSetup", "mnuLotControl",
           "mnuErrorMsgSetup", "mnuSystemSetup", "mnuSystemPassword", "mnuAliasMapping",
           "mnuCodeTable", "mnuVisionBinMapSecsGemQM", "mnuOtherRejectBinMapQM",
-          "mnuHiwinTapeMotorSetup"}) {
+          "mnuHiwinTapeMotorSetup", "mnuUserPLCSettings", "mnuPLCIOMonitor"}) {
         const auto r = op_.Command(std::string("MENU frmMainForm ") + item);
         EXPECT_TRUE(r.ok) << item << ": " << r.text;
     }
