@@ -53,11 +53,7 @@ AnsiString Stored(const TRegistry& reg, const AnsiString& name)
     return reg.ValueExists(name) ? reg.ReadString(name) : AnsiString();
 }
 
-TWho Who()
-{
-    const TMainServices* main = StationMain();
-    return main ? TWho{main->StaffIDText(), main->OperatorText()} : TWho{};
-}
+TWho Who() { return TWho{StationStaffID(), StationOperator()}; }
 
 constexpr int kMaxSelected = 3;
 

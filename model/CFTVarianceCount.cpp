@@ -183,9 +183,9 @@ bool CCFTVarianceCount::LoadSettings()
     return ok;
 }
 
-void CCFTVarianceCount::SaveSettings()
+bool CCFTVarianceCount::SaveSettings()
 {
-    WithKey(Key(), [&](TRegistry& reg) { registry::SaveRows(reg, *this, SetupRows()); });
+    return WithKey(Key(), [&](TRegistry& reg) { registry::SaveRows(reg, *this, SetupRows()); });
 }
 
 void CCFTVarianceCount::LoadTopVisionBinAssignment()

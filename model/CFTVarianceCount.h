@@ -94,7 +94,8 @@ public:
     const int BinsInType5Report = 256;
 
     bool LoadSettings();
-    void SaveSettings();
+    // False on a registry failure, with no message.
+    bool SaveSettings();
     void LoadTopVisionBinAssignment();
     void SetActivateCFT(bool on) { ActivateCFT = on; }
     void SetPrintReport(bool on) { PrintReport = on; }

@@ -60,10 +60,21 @@ private:
     Source source_ = nullptr;
 };
 
+// Who works at the station, as the main window's user panel shows it: every audit line quotes
+// the staff ID and the operator's name. Each program's main window gives it.
+class IStationUser {
+public:
+    virtual AnsiString StaffIDText() const = 0;
+    virtual AnsiString OperatorText() const = 0;
+
+protected:
+    ~IStationUser() = default;
+};
+
 // The main window's process-wide objects and machine-wide values, and the few of its services
 // that the other windows and the links use. The main window is one (TfrmMainForm derives from
 // it), so frmMainForm->GlobalVar and StationMain()->GlobalVar are the same object.
-class TMainServices {
+class TMainServices : public IStationUser {
 public:
     AnsiString VersionText = "5.4.1.01N10.25 ZN";
     AnsiString FullVersionText = "5.4.1.01N10.25.0.2 ZN";
@@ -152,9 +163,6 @@ public:
     virtual void ApplyAccessLevel() = 0;
     virtual void ApplyMenuItemAccessLevels() = 0;
     virtual void mnuExitClick(vcl::TObject* Sender) = 0;
-    // The user panel's staff ID and operator name as shown.
-    virtual AnsiString StaffIDText() const = 0;
-    virtual AnsiString OperatorText() const = 0;
     // The main menu, and its Special menu's "&Tester" and the Edit menu's system-password item
     // (their tags are the least levels of their commands).
     virtual vcl::TMainMenu* MainMenu() const = 0;
@@ -219,3 +227,16 @@ inline constinit TStationSlot<TMainServices> StationMain;
 inline constinit TStationSlot<IErrorPoster> StationErrors;
 inline constinit TStationSlot<IAuditTrail> StationAuditTrail;
 inline constinit TStationSlot<IErrorHistory> StationErrorHistory;
+inline constinit TStationSlot<IStationUser> StationUser;
+
+// The user panel's staff ID and operator name; empty while no main window gives them.
+inline AnsiString StationStaffID()
+{
+    const IStationUser* user = StationUser();
+    return user ? user->StaffIDText() : AnsiString();
+}
+inline AnsiString StationOperator()
+{
+    const IStationUser* user = StationUser();
+    return user ? user->OperatorText() : AnsiString();
+}

@@ -34,6 +34,7 @@
 #include "ui/manual/ManualMode.h"
 #include "ui/setup/PLCUserSettings.h"
 #include "ui/setup/MultiBinModuleSetup.h"
+#include "ui/setup/Password.h"
 
 #include <functional>
 #include <type_traits>
@@ -80,6 +81,11 @@ void LinksStructs(std::vector<HookState>& out)
         const TfrmMultiBinModuleSetup::TBinDisplayLinks& l = TfrmMultiBinModuleSetup::BinDisplay;
         prefix = "TBinDisplayLinks::";
 #include "ui/setup/MultiBinSetupLinks.def"
+    }
+    {
+        const TfrmPassword::TLinks& l = TfrmPassword::Links;
+        prefix = "TfrmPassword::Links.";
+#include "ui/setup/PasswordLinks.def"
     }
     if (frmStartLot) {
         const TStartLotSteps& l = frmStartLot->Steps;

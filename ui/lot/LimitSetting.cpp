@@ -342,8 +342,8 @@ void TfrmLimitSetting::AuditChanges()
     reg.CloseKey();
 
     const TDateTime now = Now();
-    const AnsiString staff = StationMain() ? StationMain()->StaffIDText() : AnsiString();
-    const AnsiString op = StationMain() ? StationMain()->OperatorText() : AnsiString();
+    const AnsiString staff = StationStaffID();
+    const AnsiString op = StationOperator();
     const AnsiString head = DateToStr(now) + ", " + TimeToStr(now) + ", " + OneLine(staff) + ", " +
                             OneLine(op) + ", Alert Limit: \"";
     auto add = [](const AnsiString& line) {

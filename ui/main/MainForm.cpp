@@ -56,7 +56,8 @@ namespace {
 // Code below the windows reaches the main window through the station, exactly while frmMainForm
 // is set.
 [[maybe_unused]] const bool kStationMainProvided =
-    (StationMain.Provide([]() -> TMainServices* { return frmMainForm; }), true);
+    (StationMain.Provide([]() -> TMainServices* { return frmMainForm; }),
+     StationUser.Provide([]() -> IStationUser* { return frmMainForm; }), true);
 }  // namespace
 
 namespace {
@@ -253,6 +254,7 @@ TfrmMainForm::TfrmMainForm(vcl::TComponent* owner) : vcl::TForm(owner)
         });
     BuildRunControls();
     BuildLoginButtons();
+    BindLoginDialog();
     BindTapePanelEvents();
     CreateMenu();
     BindDevices();

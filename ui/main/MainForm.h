@@ -288,6 +288,9 @@ public:
     bool InsertUserAccount(const AnsiString& staffId, const AnsiString& name, std::int16_t level,
                            const AnsiString& password);
     void LoginAs(const AnsiString& staffId);
+    // The login dialog's links: this window's customer number, System Password level, login
+    // state and access rights.
+    static void BindLoginDialog();
     // The login state in one step: the settings' PasswordOk (logged in), AccessLevel and StaffID,
     // and the user panel's staff ID and operator name, which every change-audit line quotes.
     void SetLoginState(bool loggedIn, std::int16_t level, const AnsiString& staffId,

@@ -13,6 +13,7 @@
 #include "platform/rtl/Strings.h"
 #include "platform/vcl/Dialogs.h"
 #include "ui/main/MainForm.h"
+#include "ui/setup/Password.h"
 #include "ui/setup/UserRow.h"
 
 #include <algorithm>
@@ -247,6 +248,24 @@ void TfrmMainForm::SetLoginState(bool loggedIn, std::int16_t level, const AnsiSt
     GlobalVar->StaffID = loggedIn ? staffId : AnsiString();
     txtStaffID->setCaption(GlobalVar->StaffID);
     lblOperator->setCaption(name);
+}
+
+void TfrmMainForm::BindLoginDialog()
+{
+    // Looked up at each call: the dialog outlives any one main window.
+    TfrmPassword::TLinks& l = TfrmPassword::Links;
+    l.CustomerID = [] { return frmMainForm ? frmMainForm->CustomerID : 0; };
+    l.SystemPasswordLevel = [] {
+        return frmMainForm && frmMainForm->mnuSystemPassword ? frmMainForm->mnuSystemPassword->Tag()
+                                                             : 8;
+    };
+    l.SetLoginState = [](bool loggedIn, std::int16_t level, const AnsiString& staffId,
+                         const AnsiString& name) {
+        if (frmMainForm) frmMainForm->SetLoginState(loggedIn, level, staffId, name);
+    };
+    l.ApplyAccessLevel = [] {
+        if (frmMainForm) frmMainForm->ApplyAccessLevel();
+    };
 }
 
 void TfrmMainForm::LoginAs(const AnsiString& staffId)

@@ -23,11 +23,10 @@
 #include "plc/PCPLC.h"
 #include "plc/PLCHYBDB.h"
 #include "plc/PLCUserSettings.h"
-#include "platform/rtl/Files.h"
 #include "platform/vcl/ComCtrls.h"
 #include "platform/vcl/Dialogs.h"
-#include "platform/win/Program.h"
 #include "ui/bins/DisplayBinsQty.h"
+#include "ui/main/RunProgram.h"
 #include "ui/lot/AliasMapping.h"
 #include "ui/lot/BinDef.h"
 #include "ui/lot/LimitSetting.h"
@@ -52,9 +51,6 @@
 #include "ui/setup/Password.h"
 #include "ui/setup/SystemSetupForm.h"
 #include "ui/setup/VisionRejectBinMap.h"
-
-#include <cerrno>
-#include <sys/wait.h>
 
 using vcl::TForm;
 using vcl::TMenuItem;
@@ -99,27 +95,6 @@ struct MenuRow {
     void (TfrmMainForm::*handler)(TObject*);
     bool enabled = true;
 };
-
-// Waits for the child, resumed after signals; false when it cannot be reaped.
-bool WaitFor(pid_t pid)
-{
-    int status = 0;
-    while (waitpid(pid, &status, 0) < 0) {
-        if (errno != EINTR) return false;
-    }
-    return true;
-}
-
-// Runs the program without arguments and waits until it ends; false when it could not start.
-// The setting holds the system's path ("C:\MES\mes.exe"), mapped onto the drive root.
-bool RunAndWait(const AnsiString& path)
-{
-    if (path.empty()) return false;
-    const win::StartResult started = win::StartProgram(rtl::NativePath(path));
-    if (!started.ok()) return false;
-    WaitFor(started.pid);
-    return true;
-}
 
 }  // namespace
 
@@ -583,7 +558,7 @@ void TfrmMainForm::mnuRunMESClick(TObject*)
         if (tester->Tester1 && tester->Tester1->IsPortOpen()) tester->CloseTester1Port();
         if (tester->Tester2 && tester->Tester2->IsPortOpen()) tester->CloseTester2Port();
     }
-    if (!RunAndWait(GlobalVar ? GlobalVar->Application1 : AnsiString()))
+    if (!mainmenu::RunAndWait(GlobalVar ? GlobalVar->Application1 : AnsiString()))
         vcl::Dialogs::MessageBox(StringTable->GetMsgMESProgramRunError(), "Run MES message",
                                  vcl::MB_OK);
     if (tester) {
@@ -600,7 +575,7 @@ void RunApplication(TfrmMainForm& main, TMenuItem* item, const char* opening,
 {
     const Command c{main, item->Tag(), opening};
     if (!c.Begin()) return;
-    if (!RunAndWait(path))
+    if (!mainmenu::RunAndWait(path))
         vcl::Dialogs::MessageBox(main.StringTable->GetMsgProgramRunError(), "Application Shell",
                                  vcl::MB_OK);
     c.End(kClearText);

@@ -30,13 +30,13 @@ CColletOrClamperActivation* TModulePageLinks::Collets() const
 AnsiString TModulePageLinks::Staff() const
 {
     if (StaffID) return StaffID();
-    return StationMain() ? StationMain()->StaffIDText() : AnsiString();
+    return StationStaffID();
 }
 
 AnsiString TModulePageLinks::Operator() const
 {
     if (OperatorName) return OperatorName();
-    return StationMain() ? StationMain()->OperatorText() : AnsiString();
+    return StationOperator();
 }
 
 void TModulePageLinks::Log(const AnsiString& line) const

@@ -1,20 +1,18 @@
 #include "ui/setup/Password.h"
 
 #include "core/Exception.h"
-#include "core/GlobalVariable.h"
 #include "core/PasswordHash.h"
 #include "core/StringTable.h"
 #include "platform/db/Table.h"
 #include "platform/vcl/Design.h"
 #include "platform/vcl/Dialogs.h"
 #include "model/DMChip.h"
-#include "platform/vcl/Menus.h"
-#include "station/Station.h"
 #include "ui/setup/SetupLinks.h"
 #include "ui/setup/PasswordDlgChange.h"
 #include "ui/setup/UserRow.h"
 
 TfrmPassword* frmPassword = nullptr;
+TfrmPassword::TLinks TfrmPassword::Links;
 
 namespace {
 
@@ -26,25 +24,18 @@ void LogFailure(const char* what, const char* function, int line)
     EException(0, 0, what, __FILE__, function, line);
 }
 
-int CustomerID() { return StationMain() ? StationMain()->CustomerID : 0; }
+int CustomerID() { return TfrmPassword::Links.CustomerID ? TfrmPassword::Links.CustomerID() : 0; }
 
 // The level that may change its own password when the customer rule is on.
 int ChangeLevel()
 {
-    return StationMain() && StationMain()->SystemPasswordItem()
-               ? StationMain()->SystemPasswordItem()->Tag()
-               : 8;
+    return TfrmPassword::Links.SystemPasswordLevel ? TfrmPassword::Links.SystemPasswordLevel() : 8;
 }
 
 void SetLogin(bool loggedIn, std::int16_t level, const AnsiString& staffId, const AnsiString& name)
 {
-    if (StationMain())
-        StationMain()->SetLoginState(loggedIn, level, staffId, name);
-    else if (TGlobalVariable* g = setup::Settings()) {
-        g->PasswordOk = loggedIn;
-        g->AccessLevel = loggedIn ? level : std::int16_t(0);
-        g->StaffID = loggedIn ? staffId : AnsiString();
-    }
+    if (TfrmPassword::Links.SetLoginState)
+        TfrmPassword::Links.SetLoginState(loggedIn, level, staffId, name);
 }
 
 // The row of `staffId` made current; false when it is not in the table.
@@ -274,7 +265,7 @@ void TfrmPassword::btnPasswordOKClick(vcl::TObject*)
         SetLogin(true, FoundLevel, FoundStaffID, FoundName);
     else
         SetLogin(false, 0, "", "Invalid User");
-    if (StationMain()) StationMain()->ApplyAccessLevel();
+    if (Links.ApplyAccessLevel) Links.ApplyAccessLevel();
     setModalResult(vcl::mrOk);
 }
 

@@ -3,6 +3,7 @@
 #include "platform/vcl/StdCtrls.h"
 
 #include <cstdint>
+#include <functional>
 
 // The login dialog. Created once at start-up and kept for the whole run; the main window shows it
 // modally. It looks the staff ID up in the user table, checks the password against the stored
@@ -12,6 +13,15 @@
 class TfrmPassword : public vcl::TForm {
 public:
     explicit TfrmPassword(vcl::TComponent* owner);
+
+    // What the dialog reaches of the main window; each program binds them to its own. Unbound,
+    // the customer number is 0, the System Password level 8, and no login state is set.
+    struct TLinks {
+#define KV_HOOK(name, ...) __VA_ARGS__ name;
+#include "ui/setup/PasswordLinks.def"
+#undef KV_HOOK
+    };
+    static TLinks Links;
 
     vcl::TLabel *lblStaffID, *lblName, *lblPassword;
     vcl::TEdit* txtEditStaffID;   // keeps its text from one use to the next

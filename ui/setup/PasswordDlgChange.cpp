@@ -3,7 +3,6 @@
 #include "core/StringTable.h"
 #include "platform/vcl/Design.h"
 #include "platform/vcl/Dialogs.h"
-#include "station/Station.h"
 #include "ui/setup/SetupLinks.h"
 
 TfrmPasswordDlgChange* frmPasswordDlgChange = nullptr;

@@ -31,8 +31,8 @@ int setuppages::WriteAuditLines(
     const std::vector<setupaudit::Item>& items,
     const std::function<void(const setupaudit::Item&, const AnsiString&, const AnsiString&)>& also)
 {
-    const AnsiString staff = StationMain() ? StationMain()->StaffIDText() : AnsiString();
-    const AnsiString op = StationMain() ? StationMain()->OperatorText() : AnsiString();
+    const AnsiString staff = StationStaffID();
+    const AnsiString op = StationOperator();
     const AnsiString stamp = setupaudit::Stamp();
     int written = 0;
     for (const setupaudit::Item& item : setupaudit::Sorted(items)) {

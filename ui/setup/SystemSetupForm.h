@@ -368,24 +368,7 @@ public:
     // feature's log); returns how many audit lines.
     int AuditChanges(const std::vector<setupaudit::Item>& items);
 
-    // Serial-port combo mappings: a combo index (and the value in force, kept for no selection)
-    // to the stored value, and a stored value to the combo item.
-    static int BaudRateFromIndex(int index, int current);
-    static int DataBitsFromIndex(int index, int current);
-    static int ParityFromIndex(int index, int current);
-    static int StopBitsFromIndex(int index, int current);
-    static int BaudRateItem(int rate);
-    static int DataBitsItem(int code);
-    static int ParityItem(int code);
-    static int StopBitsItem(int code);
-    static void SelectBaudRateItem(vcl::TComboBox* combo, int rate);
-    static void SelectDataBitsItem(vcl::TComboBox* combo, int code);
-    static void SelectParityItem(vcl::TComboBox* combo, int code);
-    static void SelectStopBitsItem(vcl::TComboBox* combo, int code);
-    static void SelectItemByText(vcl::TComboBox* combo, const AnsiString& text);
-    static AnsiString ParityLetter(int index);
-    static int ReportBinCountFromIndex(int index);
-    static int IndexFromReportBinCount(int count);
+#include "ui/setup/SystemSetupMembers.h"
 
     // Runs in place of the main window's Exit once the settings are saved (tests).
     static std::function<void()> ExitHook;

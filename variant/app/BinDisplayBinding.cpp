@@ -3,18 +3,20 @@
 //
 // Still unbound, each listed in bindings/Unbound.def with the window that will own it: the
 // handheld scanner's status and the bin-barcode object's switches, previous-lot list and
-// manual-scan flags (the system setup form, a shell), and the yield alert check (the alert-limit
-// form, a shell).
+// manual-scan flags (the system setup form, a shell).
 #include "app/BinDisplayBinding.h"
 
 #include "app/MainForm.h"
 #include "app/MachineLogBinding.h"
 #include "links/tester/Tester.h"
 #include "model/QuelmMaster.h"
+#include "platform/vcl/StdCtrls.h"
+#include "plc/PCPLC.h"
 #include "sequence/CycleDisplay.h"
 #include "sequence/ThreadMain.h"
 #include "station/Station.h"
 #include "ui/bins/DisplayBinsQty.h"
+#include "ui/lot/LimitSetting.h"
 #include "ui/lot/StartLot.h"
 #include "ui/main/ErrHistory.h"
 #include "visiontcp/VisionTCPIP.h"
@@ -62,6 +64,17 @@ void BindBinDisplay()
     };
     l.DunmirFormat = [] {
         return frmTester && frmTester->QuelmMaster && frmTester->QuelmMaster->ActivateDunmirFormat;
+    };
+    // The alert limits' "Tape Reel" denominator sums what the tape panels say is taped.
+    l.CheckAlert = [](const TPCPLC& link, AnsiString& alert) {
+        if (!frmLimitSetting) return false;
+        std::array<AnsiString, 6> taped;
+        for (size_t t = 0; t < taped.size() && frmMainForm; ++t)
+            if (const auto* label = dynamic_cast<const vcl::TStaticText*>(
+                    frmMainForm->FindComponent("lblTape" + std::to_string(t + 1) + "QtyTaped")))
+                taped[t] = label->Caption();
+        return frmLimitSetting->CheckAlert(&link.YieldCounts[1], link.TotalCount,
+                                           link.TapeCounts.data(), taped, alert);
     };
     if (frmStartLot)
         frmStartLot->Links.ResetHighYieldMap = [] {

@@ -24,6 +24,7 @@
 #include "ui/lot/StartLot.h"
 #include "ui/setup/ModuleSetupForm.h"
 #include "ui/setup/PLCUserSettings.h"
+#include "ui/setup/Password.h"
 #include "ui/setup/SystemSetupForm.h"
 #include "ui/manual/ManualMode.h"
 #include "links/scan/DetapeForm.h"
@@ -73,6 +74,11 @@ void LinksStructs(std::vector<HookState>& out)
         const TMainThreadHost l = VariantMainThreadHost(*frmMainForm);
         prefix = "TMainThreadHost::";
 #include "sequence/MainThreadHost.def"
+    }
+    {
+        const TfrmPassword::TLinks& l = TfrmPassword::Links;
+        prefix = "TfrmPassword::Links.";
+#include "ui/setup/PasswordLinks.def"
     }
     if (frmMainForm) {
         const THandheldScanLinks& l = frmMainForm->BinScans.Links;

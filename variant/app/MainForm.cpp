@@ -71,6 +71,7 @@ TfrmMainForm::TfrmMainForm(vcl::TComponent* owner)
     }
     MakeMenus();
     MakeRunPanel();
+    MakeUserPanel();
     MakeLinkRows();
 }
 
@@ -88,6 +89,7 @@ void TfrmMainForm::FormCreate(vcl::TObject*)
     StringTable = std::make_unique<CStringTable>();
     GlobalVariable = std::make_unique<TGlobalVariable>(StringTable.get());
     GlobalVariable->LoadSettingsAtStartUp();
+    txtStaffID->setCaption(GlobalVariable->StaffID);
     PCPLC = std::make_unique<TPCPLC>();
     PLCUserSettings = std::make_unique<CPLCUserSettings>();
     PLCUserSettings->Activate();
@@ -118,6 +120,9 @@ void TfrmMainForm::FormShow(vcl::TObject*)
     OpenDevicePorts();
     starttest::Trace("show ports opened");
     StartMainThread();
+    // Nobody is logged in once the start is through: the operator band's rights apply.
+    if (GlobalVariable) GlobalVariable->PasswordOk = false;
+    ApplyAccessLevel();
     // The production screen: the detape window while detaper 1 is on, else the bin display.
     vcl::TForm* screen = nullptr;
     if (frmDetape && frmDetape->objDetape[0]->DetapeActivated)
@@ -147,6 +152,7 @@ void TfrmMainForm::FormClose(vcl::TObject*, vcl::TCloseAction& Action)
         return;
     }
     if (GlobalVariable) {
+        GlobalVariable->StaffID = txtStaffID->Caption();
         GlobalVariable->SaveLastUseData();
         GlobalVariable->SaveTestSettings();
         GlobalVariable->SaveRetestSettings();

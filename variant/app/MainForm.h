@@ -7,6 +7,7 @@
 #include "ui/main/HandheldScans.h"
 
 #include <array>
+#include <cstdint>
 #include <functional>
 #include <memory>
 
@@ -136,11 +137,21 @@ public:
     vcl::TMenuItem *mnuSpecial, *mnuTesterOnline, *mnuBarcode, *mnuVisionOnline, *mnuSecsGemOnline,
         *mnuOnlineManual, *mnuBinSorterQty, *mnuErrorHistory;
     vcl::TMenuItem *mnuWindow, *mnuCascade, *mnuTile;
+    vcl::TMenuItem *mnuAlert, *mnuNew, *mnuOpen, *mnuSave, *mnuSaveAs, *mnuPrint, *mnuPrintSetup,
+        *mnuLanguage, *mnuEnglish, *mnuChinese;
+    vcl::TMenuItem *mnuRun, *mnuRunMES, *mnuRunIPCOMM, *mnuRunQDrive, *mnuFlexiBinSorterMap;
+    void mnuAlertClick(vcl::TObject* Sender);
+    void mnuFlexiBinSorterMapClick(vcl::TObject* Sender);
+    void mnuEnglishClick(vcl::TObject* Sender);
+    void mnuChineseClick(vcl::TObject* Sender);
+    void mnuRunMESClick(vcl::TObject* Sender);
+    void btnApp2Click(vcl::TObject* Sender);
+    void btnApp3Click(vcl::TObject* Sender);
     // The setup windows of the Edit menu and the Hiwin tape motors, each shown modally.
     vcl::TMenuItem *mnuProductDirectory, *mnuBinDef, *mnuReelSetup, *mnuShiftSetup, *mnuLotControl,
         *mnuErrorMsgSetup, *mnuSystemSetup, *mnuSystemPassword, *mnuAliasMapping, *mnuCodeTable,
         *mnuVisionBinMapSecsGemQM, *mnuOtherRejectBinMapQM, *mnuMachineParameterSetup, *mnuMotor,
-        *mnuHiwinModel, *mnuHiwinTapeMotorSetup, *mnuUserPLCSettings, *mnuPLCIOMonitor;
+        *mnuHiwinModel, *mnuHiwinTapeMotorSetup, *mnuPLCIOMonitor;
     void mnuProductDirectoryClick(vcl::TObject* Sender);
     void mnuBinDefClick(vcl::TObject* Sender);
     void mnuReelSetupClick(vcl::TObject* Sender);
@@ -154,8 +165,9 @@ public:
     void mnuVisionBinMapSecsGemQMClick(vcl::TObject* Sender);
     void mnuOtherRejectBinMapQMClick(vcl::TObject* Sender);
     void mnuHiwinTapeMotorSetupClick(vcl::TObject* Sender);
-    void mnuUserPLCSettingsClick(vcl::TObject* Sender);
     void mnuPLCIOMonitorClick(vcl::TObject* Sender);
+    // An outside program of the Run menu behind the item's gate; its failure is a box.
+    void RunApplication(const vcl::TMenuItem* item, const char* opening, const AnsiString& path);
     // The gate, the opening text, the window shown modally, then what the item does after it:
     // the program message blanked, the login ended, the children tiled.
     enum SetupAfter : unsigned { kClearText = 1, kLogOut = 2, kTile = 4 };
@@ -174,6 +186,24 @@ public:
     void mnuErrorHistoryClick(vcl::TObject* Sender);
     void mnuCascadeClick(vcl::TObject* Sender);
     void mnuTileClick(vcl::TObject* Sender);
+    // ---- The login (MainFormLogin.cpp) ----
+    // The user panel: the logged-in user's staff ID and name, as the login dialog sets them.
+    vcl::TLabel* txtStaffID;
+    vcl::TLabel* lblOperator;
+    vcl::TMenuItem *mnuPassword, *mnuUserPLCSettings;
+    void mnuPasswordClick(vcl::TObject* Sender);
+    void mnuUserPLCSettingsClick(vcl::TObject* Sender);
+    // The login state in one step: the settings' logged-in flag, level and staff ID, and the
+    // user panel.
+    void SetLoginState(bool loggedIn, std::int16_t level, const AnsiString& staffId,
+                       const AnsiString& name);
+    // The tool buttons and menu items enabled by the settings' access level.
+    void ApplyAccessLevel();
+    void MakeUserPanel();
+    // The start checks of the PC interlock and the open lot: false when one refused (its box
+    // shown).
+    bool NoPcInterlock();
+    bool LotAllowsRun();
     // The menu gate: logged in at a level of at least the item's Tag; otherwise the refusal in
     // status panel 1.
     bool MenuAllowed(const vcl::TMenuItem* item);

@@ -13,6 +13,7 @@
 #include "ui/lot/StartLot.h"
 #include "ui/manual/ManualMode.h"
 #include "ui/setup/ModuleSetupForm.h"
+#include "ui/setup/Password.h"
 #include "links/scan/Scanner.h"
 #include "secsgem/SecsGemClient.h"
 #include "secsgem/SecsGemForm.h"
@@ -48,6 +49,20 @@ void BindMainWindow()
     };
     l.MachineStatusCaption = [] { return Caption(&TfrmMainForm::labelMachineStatus); };
     l.BowlStatusCaption = [] { return Caption(&TfrmMainForm::labelBowlStatus); };
+    // The login dialog. This program keeps no customer number (the machine's registry holds its
+    // type, status and lot flag instead), so "Change" is offered to every user.
+    TfrmPassword::TLinks& login = TfrmPassword::Links;
+    login.CustomerID = [] { return 0; };
+    login.SystemPasswordLevel = [] {
+        return frmMainForm ? frmMainForm->mnuSystemPassword->Tag() : 8;
+    };
+    login.SetLoginState = [](bool loggedIn, std::int16_t level, const AnsiString& staffId,
+                             const AnsiString& name) {
+        if (frmMainForm) frmMainForm->SetLoginState(loggedIn, level, staffId, name);
+    };
+    login.ApplyAccessLevel = [] {
+        if (frmMainForm) frmMainForm->ApplyAccessLevel();
+    };
     // The tester form appends its feature tags at its creation, after the main window's.
     TfrmTester::ProgramLinks().AppendFeatureText = [](const AnsiString& tags) {
         if (frmMainForm) frmMainForm->FeatureTags += tags;

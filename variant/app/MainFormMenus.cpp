@@ -6,11 +6,14 @@
 #include "app/MainForm.h"
 #include "app/QmHostBinding.h"
 #include "core/GlobalVariable.h"
+#include "core/StringTable.h"
 #include "links/scan/Scanner.h"
+#include "links/tester/MC300B.h"
 #include "links/tester/TestTCPIP.h"
 #include "links/tester/TestTCPIPServer.h"
 #include "links/tester/Tester.h"
 #include "links/vision/Vision.h"
+#include "model/FlexiBinForm.h"
 #include "platform/vcl/Dialogs.h"
 #include "plc/PCPLC.h"
 #include "plc/PLCUserSettings.h"
@@ -20,8 +23,10 @@
 #include "secsgem/SecsGemForm.h"
 #include "tapemotor/HiwinTapeMotorForm.h"
 #include "station/Station.h"
+#include "ui/lot/LimitSetting.h"
 #include "ui/lot/StartLot.h"
 #include "ui/main/ErrHistory.h"
+#include "ui/main/RunProgram.h"
 #include "visiontcp/VisionBinMapSecsGemQM.h"
 #include "visiontcp/VisionTCPIP.h"
 
@@ -39,6 +44,7 @@ struct MenuRow {
     const char* caption;
     int tag;
     void (TfrmMainForm::*handler)(TObject*);
+    bool enabled = true;
 };
 
 void Restore(vcl::TForm* form)
@@ -120,7 +126,18 @@ void TfrmMainForm::MakeMenus()
     const MenuRow rows[] = {
         {&F::mnuFile, nullptr, "mnuFile", "&File", 8, nullptr},
         {&F::mnuStartLot, &F::mnuFile, "mnuStartLot", "Start &Lot", 0, &F::mnuStartLotClick},
+        {&F::mnuAlert, &F::mnuFile, "mnuAlert", "&Alert", 8, &F::mnuAlertClick},
+        {&F::mnuPassword, &F::mnuFile, "mnuPassword", "Pass&word", 0, &F::mnuPasswordClick},
         {&F::mnuLogout, &F::mnuFile, "mnuLogout", "&Logout", 0, &F::mnuLogoutClick},
+        {&F::mnuNew, &F::mnuFile, "mnuNew", "&New", 0, nullptr, false},
+        {&F::mnuOpen, &F::mnuFile, "mnuOpen", "&Open", 0, nullptr, false},
+        {&F::mnuSave, &F::mnuFile, "mnuSave", "&Save", 0, nullptr, false},
+        {&F::mnuSaveAs, &F::mnuFile, "mnuSaveAs", "Save &As...", 0, nullptr, false},
+        {&F::mnuPrint, &F::mnuFile, "mnuPrint", "&Print...", 0, nullptr, false},
+        {&F::mnuPrintSetup, &F::mnuFile, "mnuPrintSetup", "P&rint Setup...", 0, nullptr, false},
+        {&F::mnuLanguage, &F::mnuFile, "mnuLanguage", "Language", 8, nullptr, false},
+        {&F::mnuEnglish, &F::mnuLanguage, "mnuEnglish", "English", 0, &F::mnuEnglishClick},
+        {&F::mnuChinese, &F::mnuLanguage, "mnuChinese", "Chinese", 0, &F::mnuChineseClick},
         {&F::mnuExit, &F::mnuFile, "mnuExit", "E&xit", 8, &F::mnuExitClick},
         {&F::mnuEdit, nullptr, "mnuEdit", "&Edit", 0, nullptr},
         {&F::mnuProductDirectory, &F::mnuEdit, "mnuProductDirectory", "&Product Directory", 8,
@@ -152,6 +169,10 @@ void TfrmMainForm::MakeMenus()
         {&F::mnuHiwinModel, &F::mnuMotor, "mnuHiwinModel", "Hiwin", 0, nullptr},
         {&F::mnuHiwinTapeMotorSetup, &F::mnuHiwinModel, "mnuHiwinTapeMotorSetup",
          "Tape (Torque Limit)", 0, &F::mnuHiwinTapeMotorSetupClick},
+        {&F::mnuRun, nullptr, "mnuRun", "&Run", 0, nullptr},
+        {&F::mnuRunMES, &F::mnuRun, "mnuRunMES", "&MES", 8, &F::mnuRunMESClick},
+        {&F::mnuRunIPCOMM, &F::mnuRun, "mnuRunIPCOMM", "&IPCOMM", 8, &F::btnApp2Click},
+        {&F::mnuRunQDrive, &F::mnuRun, "mnuRunQDrive", "&Q Drive", 8, &F::btnApp3Click},
         {&F::mnuSpecial, nullptr, "mnuSpecial", "&Special", 0, nullptr},
         {&F::mnuTesterOnline, &F::mnuSpecial, "mnuTesterOnline", "Tester &Online", 5,
          &F::mnuTesterOnlineClick},
@@ -168,6 +189,8 @@ void TfrmMainForm::MakeMenus()
          &F::mnuErrorHistoryClick},
         {&F::mnuPLCIOMonitor, &F::mnuSpecial, "mnuPLCIOMonitor", "&PLC IO Monitor", 8,
          &F::mnuPLCIOMonitorClick},
+        {&F::mnuFlexiBinSorterMap, &F::mnuSpecial, "mnuFlexiBinSorterMap", "&FlexiBin Sorter Map",
+         5, &F::mnuFlexiBinSorterMapClick},
         {&F::mnuWindow, nullptr, "mnuWindow", "&Window", 0, nullptr},
         {&F::mnuCascade, &F::mnuWindow, "mnuCascade", "&Cascade", 0, &F::mnuCascadeClick},
         {&F::mnuTile, &F::mnuWindow, "mnuTile", "&Tile", 0, &F::mnuTileClick},
@@ -177,6 +200,7 @@ void TfrmMainForm::MakeMenus()
         item->setName(row.name);
         item->setCaption(row.caption);
         item->setTag(row.tag);
+        item->setEnabled(row.enabled);
         if (row.handler)
             item->OnClick = [this, handler = row.handler](TObject* sender) {
                 (this->*handler)(sender);
@@ -249,20 +273,6 @@ void TfrmMainForm::mnuErrorMsgSetupClick(TObject*)
               kClearText | kLogOut);
 }
 
-// Gated by the PLC user settings' own set-limit level, not by the item's Tag.
-void TfrmMainForm::mnuUserPLCSettingsClick(TObject*)
-{
-    const int level = PLCUserSettings ? PLCUserSettings->SetLimitPasswordLevel : 9;
-    const TGlobalVariable* g = GlobalVariable.get();
-    if (!(g && g->PasswordOk && g->AccessLevel >= level)) {
-        SetProgramMessage(kRefused);
-        return;
-    }
-    SetProgramMessage("Opening form for User PLC Settings");
-    if (frmPLCUserSettings) frmPLCUserSettings->ShowModal();
-    SetProgramMessage(" ");
-}
-
 void TfrmMainForm::mnuPLCIOMonitorClick(TObject*)
 {
     if (!MenuAllowed(mnuPLCIOMonitor)) return;
@@ -313,6 +323,74 @@ void TfrmMainForm::mnuHiwinTapeMotorSetupClick(TObject*)
 {
     OpenSetup(mnuHiwinTapeMotorSetup, "Opening Hiwin Tape Motor setup form. ",
               frmHiwinTapeMotorConfiguration, 0);
+}
+
+// The alert limits stay open beside the machine: they show each watched bin's yield as it runs.
+void TfrmMainForm::mnuAlertClick(TObject*)
+{
+    if (!MenuAllowed(mnuAlert)) return;
+    SetProgramMessage("Opening Alert form for editing and display online information ");
+    if (frmLimitSetting) frmLimitSetting->Show();
+    SetProgramMessage(" ");
+}
+
+// The flexible bin map has its own refusal text and leaves the status as it was.
+void TfrmMainForm::mnuFlexiBinSorterMapClick(TObject*)
+{
+    const TGlobalVariable* g = GlobalVariable.get();
+    if (!g || !g->PasswordOk || g->AccessLevel < mnuFlexiBinSorterMap->Tag()) {
+        SetProgramMessage("Password is not valid ! ");
+        return;
+    }
+    if (frmFlexiBin) frmFlexiBin->Show();
+}
+
+// The language items are there as designed; the texts come from the string table alone.
+void TfrmMainForm::mnuEnglishClick(TObject*) {}
+void TfrmMainForm::mnuChineseClick(TObject*) {}
+
+// The test programming platform talks to testers 1 and 2 over their serial ports: they are
+// handed over while it runs and taken back once it has ended.
+void TfrmMainForm::mnuRunMESClick(TObject*)
+{
+    if (!MenuAllowed(mnuRunMES)) return;
+    SetProgramMessage("Attempting to run ZU300 test programming platform");
+    TfrmTester* tester = frmTester;
+    if (tester) {
+        if (tester->Tester1 && tester->Tester1->IsPortOpen()) tester->CloseTester1Port();
+        if (tester->Tester2 && tester->Tester2->IsPortOpen()) tester->CloseTester2Port();
+    }
+    if (!mainmenu::RunAndWait(GlobalVariable ? GlobalVariable->Application1 : AnsiString()))
+        vcl::Dialogs::MessageBox(StringTable->GetMsgMESProgramRunError(), "Run MES message",
+                                 vcl::MB_OK);
+    if (tester) {
+        tester->OpenTester1Port();
+        tester->OpenTester2Port();
+    }
+    SetProgramMessage(" ");
+}
+
+void TfrmMainForm::RunApplication(const TMenuItem* item, const char* opening,
+                                  const AnsiString& path)
+{
+    if (!MenuAllowed(item)) return;
+    SetProgramMessage(opening);
+    if (!mainmenu::RunAndWait(path))
+        vcl::Dialogs::MessageBox(StringTable->GetMsgProgramRunError(), "Application Shell",
+                                 vcl::MB_OK);
+    SetProgramMessage(" ");
+}
+
+void TfrmMainForm::btnApp2Click(TObject*)
+{
+    RunApplication(mnuRunIPCOMM, "Attempting to run IPCOMM program",
+                   GlobalVariable ? GlobalVariable->Application2 : AnsiString());
+}
+
+void TfrmMainForm::btnApp3Click(TObject*)
+{
+    RunApplication(mnuRunQDrive, "Attempting to run Q-Drive program",
+                   GlobalVariable ? GlobalVariable->Application3 : AnsiString());
 }
 
 // The lot start is shown modally; its own buttons decide what a new lot does.

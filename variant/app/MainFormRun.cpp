@@ -172,7 +172,9 @@ bool TfrmMainForm::MachineLocked()
 void TfrmMainForm::btnAutoRunClick(vcl::TObject*)
 {
     HistoryLine("Start button is press !");
-    if (MachineLocked() || !LinksReady() || !NoBinReassignment()) return;
+    if (MachineLocked() || !NoPcInterlock() || !LinksReady() || !NoBinReassignment() ||
+        !LotAllowsRun())
+        return;
     // A pending cycle request holds the button back without a word.
     if (!PCPLC || !btnCycleRun->Enabled() || !PCPLC->CheckManualModeAllowed()) return;
     btnAutoRun->setEnabled(false);
@@ -184,7 +186,7 @@ void TfrmMainForm::btnAutoRunClick(vcl::TObject*)
 void TfrmMainForm::btnCycleRunClick(vcl::TObject*)
 {
     HistoryLine("Cycle button is press !");
-    if (!LinksReady() || !NoBinReassignment()) return;
+    if (!LinksReady() || !NoPcInterlock() || !NoBinReassignment() || !LotAllowsRun()) return;
     if (!PCPLC || !btnAutoRun->Enabled() || !PCPLC->CheckManualModeAllowed()) return;
     btnCycleRun->setEnabled(false);
     PCPLC->AlarmRequest = false;

@@ -56,6 +56,11 @@ void BindManualMode()
     }
     l.PostProgramError = ErrorWindowProgramMessage();
     l.LifeSpan = ProgramLifespanCounters();
+    // The user panel's texts, which each audit line quotes.
+    l.StaffID = [] { return frmMainForm ? frmMainForm->txtStaffID->Caption() : AnsiString(); };
+    l.OperatorName = [] {
+        return frmMainForm ? frmMainForm->lblOperator->Caption() : AnsiString();
+    };
     l.AddAuditLine = [](const AnsiString& line) {
         if (IAuditTrail* audit = StationAuditTrail()) audit->AddLogLine(line);
     };

@@ -35,9 +35,10 @@ void BindPLCUserSettings()
         const CPLCUserSettings* us = frmMainForm ? frmMainForm->PLCUserSettings.get() : nullptr;
         const int level = us ? us->SetLimitPasswordLevel : 9;
         if (g && g->PasswordOk && int(g->AccessLevel) >= level) return true;
-        vcl::Dialogs::MessageBox("Master password is not valid !\nYour access level no longer "
-                                 "allows this setting: nothing is saved.",
-                                 form.Caption(), vcl::MB_OK | vcl::MB_ICONWARNING);
+        vcl::Dialogs::MessageBox(
+            "Master password is not valid !\nYour access level no longer "
+            "allows this setting: nothing is saved.",
+            form.Caption(), vcl::MB_OK | vcl::MB_ICONWARNING);
         return false;
     };
     l.StaffID = [] {

@@ -37,6 +37,7 @@
 #include "secsgem/SecsGemCreateNewLot.h"
 #include "secsgem/SecsGemForm.h"
 #include "sequence/MainThreadHost.h"
+#include "ui/lot/LimitSetting.h"
 #include "ui/lot/StartLot.h"
 
 #include <cstdint>
@@ -92,6 +93,12 @@ void BindStartLot()
     }
     l.Tape = ProgramTape();
     l.MachineType = ProgramMachineType;
+    l.SetYieldAlert = [](bool on) {
+        if (frmLimitSetting) frmLimitSetting->AlertActive = on;
+    };
+    l.ResetAlertBaselines = [] {
+        if (frmLimitSetting) frmLimitSetting->ResetAlertBaselines();
+    };
     l.TcpTesterTableOn = [] {
         return TTestTCPIP::IOEOT.load() || TTestTCPIP::ActivateTesterFullTcpIpFeature.load();
     };

@@ -50,4 +50,6 @@ void BindSystemSetup()
     l.ExitProgram = [] {
         if (frmMainForm) frmMainForm->mnuExitClick(nullptr);
     };
+    BindSystemSetupTcp(l);
+    BindSystemSetupDevices(l);
 }

@@ -4,3 +4,8 @@
 // lot start's tape block of DB51, the tester form's serial testers and flexible bin assignment
 // and the scanner form's barcode processors. Once every form exists, after BindStartLot.
 void BindSystemSetup();
+
+struct TSystemSetupFormLinks;
+// The pages' own hooks (SystemSetupTcpBinding.cpp, SystemSetupDeviceBinding.cpp).
+void BindSystemSetupTcp(TSystemSetupFormLinks& links);
+void BindSystemSetupDevices(TSystemSetupFormLinks& links);

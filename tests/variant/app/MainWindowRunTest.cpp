@@ -306,11 +306,15 @@ TEST_F(MainWindowRunTest, EachChangeOfMachineStatusReachesTheHostAndTheRegistry)
     EXPECT_EQ(state()[kKavron + "\\MachineStatus"], 2);
 }
 
-// Logged out, every gated menu refuses in the program-message panel, SecsGem Online too though
-// its own Tag is 0. Exit while the machine runs leaves the program up with its box; stopped, Exit
-// raises the alarm but the close refuses a logged-out user.
+// Logged out, the operator band of the access rights disables the setup items; the items outside
+// its lists stay and refuse in the program-message panel, SecsGem Online too though its own Tag is
+// 0. A logout after a login at Exit's level leaves Exit enabled: while the machine runs it leaves
+// the program up with its box; stopped, Exit raises the alarm but the close refuses the
+// logged-out user.
 TEST_F(MainWindowRunTest, LoggedOutMenusRefuseAndExitWaitsForAStop)
 {
+    ASSERT_TRUE(varianttest::WriteUsers(home_, {{"SUP8", "Ann Lee", 8, "954"}}));
+    modal_ = "frmPassword|txtEditStaffID=SUP8|txtEditPassword=954|btnPasswordOK\n";
     Start();
     const auto menu = op_.Command("MENU frmMainForm mnuSecsGemOnline");
     ASSERT_TRUE(menu.ok) << menu.text;
@@ -320,20 +324,48 @@ TEST_F(MainWindowRunTest, LoggedOutMenusRefuseAndExitWaitsForAStop)
     for (const char* item :
          {"mnuProductDirectory", "mnuBinDef", "mnuReelSetup", "mnuShiftSetup", "mnuLotControl",
           "mnuErrorMsgSetup", "mnuSystemSetup", "mnuSystemPassword", "mnuAliasMapping",
-          "mnuCodeTable", "mnuVisionBinMapSecsGemQM", "mnuOtherRejectBinMapQM",
-          "mnuHiwinTapeMotorSetup", "mnuUserPLCSettings", "mnuPLCIOMonitor"}) {
+          "mnuCodeTable", "mnuExit", "mnuAlert", "mnuRunMES", "mnuRunIPCOMM", "mnuRunQDrive",
+          "mnuFlexiBinSorterMap", "mnuUserPLCSettings", "mnuPLCIOMonitor"}) {
+        const auto r = op_.Command(std::string("MENU frmMainForm ") + item);
+        EXPECT_FALSE(r.ok) << item;
+        EXPECT_EQ(r.text, std::string(item) + " is disabled");
+    }
+    for (const char* item :
+         {"mnuVisionBinMapSecsGemQM", "mnuOtherRejectBinMapQM", "mnuHiwinTapeMotorSetup"}) {
         const auto r = op_.Command(std::string("MENU frmMainForm ") + item);
         EXPECT_TRUE(r.ok) << item << ": " << r.text;
     }
     ASSERT_TRUE(TwoExchanges());
     for (const std::string& line : Trace())
         EXPECT_EQ(line.find("message Opening"), std::string::npos) << line;
+    // Logged in, then out: the rights of level 8 stay applied.
+    ASSERT_TRUE(op_.Command("MENU frmMainForm mnuLogout").ok);
+    ASSERT_TRUE(op_.Command("MENU frmMainForm mnuLogout").ok);
+    const auto boxesOnly = [&] {
+        std::vector<apptest::Box> out;
+        for (const apptest::Box& b : Boxes())
+            if (b.kind != "ModalForm") out.push_back(b);
+        return out;
+    };
+    // Enabled by those rights, the alert limits and the Run menu's programs refuse the
+    // logged-out user; the flexible bin map in its own words. None opens or starts anything.
+    for (const char* item : {"mnuAlert", "mnuRunMES", "mnuRunIPCOMM", "mnuRunQDrive"}) {
+        const auto r = op_.Command(std::string("MENU frmMainForm ") + item);
+        EXPECT_TRUE(r.ok) << item << ": " << r.text;
+    }
+    ASSERT_TRUE(op_.Command("MENU frmMainForm mnuFlexiBinSorterMap").ok);
+    EXPECT_TRUE(kvtest::WaitFor([&] { return Traced("message Password is not valid ! "); }, 30s));
+    ASSERT_TRUE(TwoExchanges());
+    for (const std::string& line : Trace()) {
+        EXPECT_EQ(line.find("message Opening Alert"), std::string::npos) << line;
+        EXPECT_EQ(line.find("message Attempting"), std::string::npos) << line;
+    }
 
     ASSERT_TRUE(IntoAuto()) << "the machine does not go into auto";
     ASSERT_TRUE(TwoExchanges());
     const auto refused = op_.Command("MENU frmMainForm mnuExit");
     ASSERT_TRUE(refused.ok) << refused.text;
-    const std::vector<apptest::Box> boxes = Boxes();
+    const std::vector<apptest::Box> boxes = boxesOnly();
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0].caption, "MainForm - Exit KAVRON");
     EXPECT_EQ(boxes[0].text, "Machine is not STOP yet, please STOP machine before Exit KAVRON !");
@@ -353,7 +385,7 @@ TEST_F(MainWindowRunTest, LoggedOutMenusRefuseAndExitWaitsForAStop)
         },
         30s));
     EXPECT_TRUE(op_.Command("PING").ok) << "a logged-out close ended the program";
-    const std::vector<apptest::Box> all = Boxes();
+    const std::vector<apptest::Box> all = boxesOnly();
     EXPECT_EQ(all.size(), 1u) << all.back().caption << ": " << all.back().text;
     Terminate();
 }

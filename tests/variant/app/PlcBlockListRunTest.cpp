@@ -31,10 +31,10 @@ protected:
 TEST_F(PlcBlockListRunTest, RegisterDbOpensTheBlockListWhichRegistersABlock)
 {
     // The first showing types 256 (refused), the second 38.
-    ASSERT_TRUE(
-        StartProgram("frmPLCDBList|txtDBNumber=256|btnRegister|btnClose\n"
-                     "frmPLCDBList|txtDBNumber=38|btnRegister|btnClose"))
-        << "no operator socket";
+    modal_ =
+        "frmPLCDBList|txtDBNumber=256|btnRegister|btnClose\n"
+        "frmPLCDBList|txtDBNumber=38|btnRegister|btnClose";
+    ASSERT_TRUE(StartProgram()) << "no operator socket";
     ASSERT_TRUE(op_.Command("CLICK frmModuleSetupForm btnRegisterDB").ok);
     ASSERT_TRUE(kvtest::WaitFor([&] { return Boxes().size() == 1; }, 30s));
     EXPECT_EQ(Boxes()[0], "Invalid DB Number!!");

@@ -1,5 +1,8 @@
 #include "tests/variant/app/VariantRun.h"
 
+#include "platform/db/Pxlib.h"
+#include "sim/masterdata/MasterDataSim.h"
+
 #include <fstream>
 
 namespace varianttest {
@@ -24,14 +27,16 @@ bool RegisterYieldBlock(const std::filesystem::path& home)
     return RegisterBlocks(home, {"DB 3", "DB 12"});
 }
 
-std::map<std::string, long> ExportIntegers(const std::filesystem::path& home,
-                                           const std::string& key)
+namespace {
+
+// Each value line of the export of `key` (NULs and CRs dropped), with the key it stands under.
+template <class Each>
+bool ForEachExported(const std::filesystem::path& home, const std::string& key, Each each)
 {
-    std::map<std::string, long> values;
     const std::filesystem::path file = home / "export.reg";
     if (apptest::RunToEnd(KAVRON_REGEDIT_EXE, {"export", key, file.string()}, home,
                           apptest::ProgramEnvironment(home)) != 0)
-        return values;
+        return false;
     std::string section;
     for (const std::string& raw : apptest::ReadLines(file)) {
         std::string line;
@@ -41,12 +46,49 @@ std::map<std::string, long> ExportIntegers(const std::filesystem::path& home,
             section = line.substr(1, line.size() - 2);
             continue;
         }
+        if (line.size() > 1 && line.front() == '"') each(section, line);
+    }
+    return true;
+}
+
+}  // namespace
+
+std::map<std::string, long> ExportIntegers(const std::filesystem::path& home,
+                                           const std::string& key)
+{
+    std::map<std::string, long> values;
+    ForEachExported(home, key, [&](const std::string& section, const std::string& line) {
         const size_t at = line.find("\"=dword:");
-        if (line.empty() || line.front() != '"' || at == std::string::npos) continue;
+        if (at == std::string::npos) return;
         values[section + "\\" + line.substr(1, at - 1)] =
             std::stol(line.substr(at + 8), nullptr, 16);
-    }
+    });
     return values;
+}
+
+std::map<std::string, std::string> ExportStrings(const std::filesystem::path& home,
+                                                 const std::string& key)
+{
+    std::map<std::string, std::string> values;
+    ForEachExported(home, key, [&](const std::string& section, const std::string& line) {
+        const size_t at = line.find("\"=\"");
+        if (at == std::string::npos || line.back() != '"') return;
+        values[section + "\\" + line.substr(1, at - 1)] = line.substr(at + 3, line.size() - at - 4);
+    });
+    return values;
+}
+
+bool WriteUsers(const std::filesystem::path& home, const std::vector<User>& users)
+{
+    std::vector<std::vector<masterdatasim::PxValue>> rows;
+    for (const User& u : users) rows.push_back({u.StaffID, u.Name, u.Level, u.Password});
+    return masterdatasim::WriteTable(home / "DB" / "access.DB",
+                                     {{"Staff ID", pxfAlpha, 9},
+                                      {"Name", pxfAlpha, 35},
+                                      {"Access Level", pxfShort, 2},
+                                      {"Password", pxfAlpha, 9}},
+                                     1, rows)
+        .empty();
 }
 
 bool ProgramRun::StartSimulator()
@@ -57,7 +99,7 @@ bool ProgramRun::StartSimulator()
     return plc_.ConnectWithin(kvtest::SoftPlcControlPath(), 20s) && RegisterYieldBlock(home_);
 }
 
-bool ProgramRun::StartProgram(const std::string& modal)
+bool ProgramRun::StartProgram()
 {
     using namespace std::chrono_literals;
     const std::string socket = (home_ / "operator.sock").string();
@@ -65,7 +107,7 @@ bool ProgramRun::StartProgram(const std::string& modal)
     env["KAVRON_TEST_DIALOGS"] = (home_ / "dialogs.txt").string();
     env["KAVRON_TEST_TRACE"] = (home_ / "trace.txt").string();
     env["KAVRON_TEST_OPERATOR"] = socket;
-    if (!modal.empty()) env["KAVRON_TEST_MODAL"] = modal;
+    if (!modal_.empty()) env["KAVRON_TEST_MODAL"] = modal_;
     program_ = std::make_unique<apptest::ProgramProcess>(
         KAVRON_VARIANT_EXE, std::vector<std::string>{}, home_, env, "run.log");
     return op_.ConnectWithin(socket, 120s);

@@ -22,6 +22,19 @@ bool RegisterBlocks(const std::filesystem::path& home, const std::vector<std::st
 // DB3 and DB12 in the list.
 bool RegisterYieldBlock(const std::filesystem::path& home);
 
+// Every text value under `key` and its subkeys: "<key>\<name>" -> text (no escapes undone).
+std::map<std::string, std::string> ExportStrings(const std::filesystem::path& home,
+                                                 const std::string& key);
+
+// One row of the user table "access.DB": staff ID, name, level, password (stored as given).
+struct User {
+    std::string StaffID, Name;
+    long Level;
+    std::string Password;
+};
+// The user table in the home's "DB\" folder, as an installed machine's is; true when written.
+bool WriteUsers(const std::filesystem::path& home, const std::vector<User>& users);
+
 // Every integer value under `key` and its subkeys: "<key>\<name>" -> value.
 std::map<std::string, long> ExportIntegers(const std::filesystem::path& home,
                                            const std::string& key);
@@ -32,9 +45,8 @@ class ProgramRun {
 protected:
     // The soft PLC and the home's block list; false when either failed.
     bool StartSimulator();
-    // The program, once its operator socket answers; false when it never did. `modal` is the
-    // program's modal-form script (KAVRON_TEST_MODAL), none when empty.
-    bool StartProgram(const std::string& modal = "");
+    // The program, once its operator socket answers; false when it never did.
+    bool StartProgram();
     // A data-block value as the soft PLC holds it; -1 when it cannot be read.
     long Get(const std::string& address);
     // Two of the program's exchanges, so its PLC link has seen what the soft PLC shows now: each
@@ -46,6 +58,8 @@ protected:
     softplc::ControlClient plc_;
     softplc::ControlClient op_;
     std::unique_ptr<apptest::ProgramProcess> program_;
+    // The modal dialogs' scripts (one a line, as KAVRON_TEST_MODAL takes them); empty: none.
+    std::string modal_;
 };
 
 }  // namespace varianttest

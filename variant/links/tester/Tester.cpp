@@ -431,6 +431,21 @@ bool TfrmTester::OpenTester4Port() { return OpenTesterPort(4); }
 bool TfrmTester::OpenTester5Port() { return OpenTesterPort(5); }
 bool TfrmTester::OpenTester6Port() { return OpenTesterPort(6); }
 
+void TfrmTester::CloseTester1Port() { CloseTesterPort(1); }
+void TfrmTester::CloseTester2Port() { CloseTesterPort(2); }
+
+void TfrmTester::CloseTesterPort(int n)
+{
+    TMC300B* link = TesterLink(n);
+    if (!link) return;
+    const AnsiString caption = "Tester No" + IntToStr(n);
+    if (!link->ClearCommBuffer(true, true))
+        vcl::Dialogs::MessageBox("Tester" + IntToStr(n) + " serial port for cannot reset !",
+                                 caption, vcl::MB_OK);
+    if (!link->CloseConnection())
+        vcl::Dialogs::MessageBox("Com port cannot close !", caption, vcl::MB_OK);
+}
+
 // The variant's testers have no Aemulus or QM-connection codes.
 AnsiString TfrmTester::GetZU300BResponseText(int code) { return testerport::ResponseText(code); }
 

@@ -145,6 +145,10 @@ public:
     bool OpenTester5Port();
     bool OpenTester6Port();
     bool OpenTesterPort(int n);
+    // The Run menu's test programming platform takes testers 1 and 2's ports while it runs.
+    void CloseTester1Port();
+    void CloseTester2Port();
+    void CloseTesterPort(int n);
     // The text of a tester's response code; "" outside the table.
     static AnsiString GetZU300BResponseText(int code);
     void TesterZU300BResponse(int n, int code);

@@ -434,6 +434,9 @@ TfrmSystemSetupForm::TfrmSystemSetupForm(vcl::TComponent* owner) : vcl::TForm(ow
                                 "KAVRON before proceed !!")
                        .Bounds(12, 40, 600, 18));
 
+    AddTcpRows(rows);
+    AddDeviceRows(rows);
+
     Build(*this,
           FormRow("frmSystemSetupForm")
               .Caption(kCaption)
@@ -503,6 +506,8 @@ void TfrmSystemSetupForm::FormActivate(vcl::TObject*)
     FillCFT();
     FillTapeScanners(*g);
     FillSchedules(*g);
+    FillTcpPages(*g);
+    FillDevicePages(*g);
 }
 
 void TfrmSystemSetupForm::FillSoftware(TGlobalVariable& g)
@@ -590,6 +595,8 @@ std::vector<Item> TfrmSystemSetupForm::AuditItems() const
     AddTapeScannerItems(items, *g);
     AddTapeLengthItems(items, *g);
     AddScheduleItems(items, *g);
+    AddTcpItems(items, *g);
+    AddDeviceItems(items, *g);
     AddCFTItems(items);
     return items;
 }
@@ -851,13 +858,16 @@ void TfrmSystemSetupForm::Store(TGlobalVariable& g)
         g.*kSchActive[i] = schBoxes[i]->Checked();
     }
     g.AutoSaveErrorHistoryByDaily = cbAutoErrHistSavingByDaily->Checked();
+    StoreTcpLinks(g);
     // Each saver tells its own failure.
     g.SaveSystemDirSettings();
     g.SaveActivationSettings();
     g.SaveComPortSettings();
     g.SaveAppSettings();
     g.SaveTestSettings();
+    StoreHandheld();
     StoreCFT();
+    StoreDevices(g);
     if (grpScannerModel->ItemIndex() >= 0) g.TapeScannerType = grpScannerModel->ItemIndex();
     g.SaveTapeSettings();
 }

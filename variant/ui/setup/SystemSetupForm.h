@@ -3,6 +3,7 @@
 #include "platform/vcl/ComCtrls.h"
 #include "platform/vcl/Dialogs.h"
 #include "platform/vcl/ExtCtrls.h"
+#include "platform/vcl/Design.h"
 #include "platform/vcl/Forms.h"
 #include "platform/vcl/StdCtrls.h"
 #include "ui/setup/SetupAudit.h"
@@ -116,6 +117,9 @@ public:
 
     TSystemSetupFormLinks Links;
 
+#include "ui/setup/SystemSetupTcpMembers.h"
+#include "ui/setup/SystemSetupDeviceMembers.h"
+
     // The working serial records of testers 1 to 6 (0 to 5), tape scanners 1 to 6 (6 to 11)
     // and the IXE controller (12): filled by each activation, changed by the boxes' clicks,
     // stored by OK.
@@ -158,24 +162,7 @@ public:
     // The changed items' lines into the audit trail; returns how many.
     int AuditSetupChanges(const std::vector<setupaudit::Item>& items);
 
-    // Serial-port combo mappings, as the primary program's window has them.
-    static int BaudRateFromIndex(int index, int current);
-    static int DataBitsFromIndex(int index, int current);
-    static int ParityFromIndex(int index, int current);
-    static int StopBitsFromIndex(int index, int current);
-    static int BaudRateItem(int rate);
-    static int DataBitsItem(int code);
-    static int ParityItem(int code);
-    static int StopBitsItem(int code);
-    static void SelectBaudRateItem(vcl::TComboBox* combo, int rate);
-    static void SelectDataBitsItem(vcl::TComboBox* combo, int code);
-    static void SelectParityItem(vcl::TComboBox* combo, int code);
-    static void SelectStopBitsItem(vcl::TComboBox* combo, int code);
-    static void SelectItemByText(vcl::TComboBox* combo, const AnsiString& text);
-    static AnsiString ParityLetter(int index);
-    // The report-bin-count group's items: 20, 32, 64, and 128 for every other index or count.
-    static int ReportBinCountFromIndex(int index);
-    static int IndexFromReportBinCount(int count);
+#include "ui/setup/SystemSetupMembers.h"
 
 private:
     // A device's five boxes in the shared order (port, baud, data bits, parity, stop bits).

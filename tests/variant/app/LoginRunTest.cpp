@@ -1,0 +1,275 @@
+// The variant program's login, judged from outside: halbreck-variant beside the soft PLC laid out
+// as the variant's, its user table "access.DB" in the home's "DB\" folder, the login dialog
+// answered by a modal script as an operator types. A login fills the main window's user panel and
+// enables the menu items of the user's level; what only a logged-in operator reaches is then
+// reached from the program: Exit ending it, the User PLC Settings behind their own level, the
+// start checks of the PC interlock and the open lot, and the lot start's host file link steps.
+#include "sim/softplc/ControlClient.h"
+#include "tests/app/ProgramProcess.h"
+#include "tests/variant/app/VariantRun.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <csignal>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+const std::string kKavron = "HKEY_LOCAL_MACHINE\\Software\\Velmarke\\Kavron";
+const std::string kValid = "message Master password is valid ! ";
+const std::string kRefused = "message Master password is not valid ! ";
+
+// The dialog as an operator fills it: the staff ID, the password, OK.
+std::string Login(const std::string& staffId, const std::string& password)
+{
+    return "frmPassword|txtEditStaffID=" + staffId + "|txtEditPassword=" + password +
+           "|btnPasswordOK\n";
+}
+
+class LoginRunTest : public ::testing::Test, protected varianttest::ProgramRun {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(StartSimulator());
+        ASSERT_TRUE(varianttest::WriteUsers(home_, {{"SUP8", "Ann Lee", 8, "954"},
+                                                    {"OP5", "Bo Tan", 5, "5151"},
+                                                    {"TOP10", "Cy Ng", 10, "1010"}}));
+    }
+    // The program, once its start is through (the result hand-over released).
+    void Start()
+    {
+        ASSERT_TRUE(StartProgram()) << "no operator socket";
+        ASSERT_TRUE(kvtest::WaitFor([&] { return Traced("show hand-over released"); }, 60s));
+    }
+
+    std::vector<std::string> Trace() const { return apptest::ReadLines(home_ / "trace.txt"); }
+    bool Traced(const std::string& line) const
+    {
+        const std::vector<std::string> t = Trace();
+        return std::find(t.begin(), t.end(), line) != t.end();
+    }
+    // The program message's last change as the master timer traced it.
+    std::string LastMessage() const
+    {
+        std::string last;
+        for (const std::string& line : Trace())
+            if (line.rfind("message ", 0) == 0) last = line;
+        return last;
+    }
+    bool MessageBecomes(const std::string& message) const
+    {
+        return kvtest::WaitFor([&] { return LastMessage() == message; }, 30s);
+    }
+    // The boxes and the modal forms shown so far; the modal forms of one name.
+    std::vector<apptest::Box> Boxes() const { return apptest::ReadBoxes(home_ / "dialogs.txt"); }
+    size_t Shown(const std::string& form) const
+    {
+        const std::vector<apptest::Box> all = Boxes();
+        return size_t(std::count_if(all.begin(), all.end(), [&](const apptest::Box& b) {
+            return b.kind == "ModalForm" && b.text == form;
+        }));
+    }
+    std::vector<apptest::Box> MessageBoxes() const
+    {
+        std::vector<apptest::Box> out;
+        for (const apptest::Box& b : Boxes())
+            if (b.kind != "ModalForm") out.push_back(b);
+        return out;
+    }
+    std::string Text(const std::string& form, const std::string& control)
+    {
+        const auto r = op_.Command("TEXT " + form + " " + control);
+        return r.ok ? r.text : "ERR " + r.text;
+    }
+    // A menu item as the operator picks it: "" when it ran, else the refusal.
+    std::string Menu(const std::string& item)
+    {
+        const auto r = op_.Command("MENU frmMainForm " + item);
+        return r.ok ? std::string() : r.text;
+    }
+    // Logout while nobody is logged in shows the login dialog.
+    void LogIn() { ASSERT_EQ(Menu("mnuLogout"), ""); }
+    void Terminate()
+    {
+        program_->Signal(SIGTERM);
+        EXPECT_EQ(program_->Wait(), 0);
+    }
+};
+
+// Logged out, the operator band leaves Exit disabled. A wrong password closes the dialog without a
+// box: the user panel shows "Invalid User" and no staff ID, Exit stays disabled. The right one
+// shows the staff ID and name, enables Exit at the user's level 8, and Exit on the stopped
+// machine ends the program, keeping the staff ID as the last use's.
+TEST_F(LoginRunTest, ALoginFillsTheUserPanelAndItsLevelsExitEndsTheProgram)
+{
+    modal_ = Login("SUP8", "999") + Login("SUP8", "954");
+    Start();
+    EXPECT_EQ(Menu("mnuExit"), "mnuExit is disabled");
+
+    LogIn();
+    EXPECT_EQ(Shown("frmPassword"), 1u);
+    EXPECT_EQ(Text("frmMainForm", "lblOperator"), "Invalid User");
+    EXPECT_EQ(Text("frmMainForm", "txtStaffID"), "");
+    EXPECT_TRUE(MessageBecomes(kRefused)) << LastMessage();
+    EXPECT_EQ(Menu("mnuExit"), "mnuExit is disabled");
+    EXPECT_EQ(MessageBoxes(), std::vector<apptest::Box>{}) << "a wrong password shows no box";
+
+    LogIn();
+    EXPECT_EQ(Shown("frmPassword"), 2u);
+    EXPECT_EQ(Text("frmMainForm", "txtStaffID"), "SUP8");
+    EXPECT_EQ(Text("frmMainForm", "lblOperator"), "Ann Lee");
+    EXPECT_TRUE(MessageBecomes(kValid)) << LastMessage();
+    ASSERT_TRUE(TwoExchanges());
+    op_.Command("MENU frmMainForm mnuExit");  // the program may be gone before it answers
+    EXPECT_EQ(program_->Wait(), 0);
+    const std::string lastUse = "HKEY_CURRENT_USER\\Software\\ORVO\\LastUseData";
+    EXPECT_EQ(varianttest::ExportStrings(home_, lastUse)[lastUse + "\\StaffID"], "SUP8");
+}
+
+// The manual mode's audit lines quote the user panel: after a login, switching the lifespan
+// counters on is written to the audit trail with the operator's staff ID and name.
+TEST_F(LoginRunTest, TheManualModesAuditLineQuotesTheLoggedInOperator)
+{
+    modal_ = Login("OP5", "5151");
+    Start();
+    LogIn();
+    ASSERT_TRUE(op_.Command("CHECK frmManualMode chkActivateLifeSpanCounter 1").ok);
+    ASSERT_TRUE(op_.Command("CLICK frmManualMode btnChangeActivation").ok);
+    const auto audit = op_.Command("LINES frmSystemLog txtRESystemLog");
+    ASSERT_TRUE(audit.ok) << audit.text;
+    EXPECT_TRUE(std::any_of(audit.lines.begin(), audit.lines.end(), [](const std::string& l) {
+        return l.find(", OP5, Bo Tan, Manual Mode (LifeSpan Counter Limit): \"") !=
+                   std::string::npos &&
+               l.find("\", Before: \"0\", After: \"1\"") != std::string::npos;
+    })) << (audit.lines.empty() ? std::string("no line") : audit.lines.front());
+    Terminate();
+}
+
+// The menu items follow the level: at 8 the setup list is enabled but System Password (10) is
+// not. User PLC Settings pass their own level (9 here), not the item's Tag of 8: refused at 8
+// with nothing opened, opened modally at 10. Logout while logged in only logs out.
+TEST_F(LoginRunTest, UserPlcSettingsAskTheirOwnLevelAndSystemPasswordLevelTen)
+{
+    ASSERT_TRUE(varianttest::ImportSettings(
+        home_,
+        "[" + kKavron + "\\PLC\\UserSettings]\r\n\"SetLimitPasswordLevel\"=dword:00000009\r\n"));
+    modal_ = Login("SUP8", "954") + Login("TOP10", "1010");
+    Start();
+    EXPECT_EQ(Menu("mnuUserPLCSettings"), "mnuUserPLCSettings is disabled");
+    LogIn();
+    ASSERT_TRUE(MessageBecomes(kValid)) << LastMessage();
+    EXPECT_EQ(Menu("mnuSystemPassword"), "mnuSystemPassword is disabled");
+    EXPECT_EQ(Menu("mnuUserPLCSettings"), "");
+    EXPECT_TRUE(MessageBecomes(kRefused)) << LastMessage();
+    EXPECT_EQ(Shown("frmPLCUserSettings"), 0u);
+
+    // Logged in, Logout logs out and shows nothing.
+    EXPECT_EQ(Menu("mnuLogout"), "");
+    EXPECT_EQ(Shown("frmPassword"), 1u);
+    EXPECT_EQ(Text("frmMainForm", "txtStaffID"), "SUP8") << "the panel stays as it was";
+    EXPECT_EQ(Menu("mnuUserPLCSettings"), "");
+    EXPECT_EQ(Shown("frmPLCUserSettings"), 0u) << "logged out, the level no longer counts";
+
+    LogIn();
+    EXPECT_EQ(Shown("frmPassword"), 2u);
+    EXPECT_EQ(Text("frmMainForm", "lblOperator"), "Cy Ng");
+    EXPECT_EQ(Menu("mnuUserPLCSettings"), "");
+    EXPECT_EQ(Shown("frmPLCUserSettings"), 1u);
+    EXPECT_EQ(Menu("mnuSystemPassword"), "");
+    EXPECT_EQ(Shown("frmEditPassword"), 1u);
+    Terminate();
+}
+
+// The start checks a logged-in operator meets: the PC interlock, set from the manual mode window
+// (level 5), refuses Auto Run with its box before anything else; released, the next check is the
+// lot: side 1 of the host file link has none open, so Auto Run and Cycle Run both stop at "Machine
+// not allow to run or is End Lot !" and the soft PLC is asked for no run.
+TEST_F(LoginRunTest, AStartMeetsThePcInterlockThenTheHostLinksClosedLot)
+{
+    ASSERT_TRUE(varianttest::ImportSettings(
+        home_, "[" + kKavron + "\\Orvonet\\Settings]\r\n\"AllowMachineToRun\"=dword:00000000\r\n"));
+    modal_ = Login("OP5", "5151");
+    Start();
+    LogIn();
+    ASSERT_EQ(Text("frmMainForm", "lblOperator"), "Bo Tan");
+    ASSERT_TRUE(op_.Command("CLICK frmManualMode btnRefStop").ok);
+    ASSERT_TRUE(TwoExchanges());
+    EXPECT_EQ(Get("DB1.DBX3.3"), 1) << "the PC interlock reaches the soft PLC";
+
+    ASSERT_TRUE(plc_.Command("LOG CLEAR").ok);
+    ASSERT_TRUE(op_.Command("CLICK frmMainForm btnAutoRun").ok);
+    std::vector<apptest::Box> boxes = MessageBoxes();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].caption, "Manual Mode - PC Interlock");
+    EXPECT_EQ(
+        boxes[0].text,
+        "Cannot start machine due to PC Interlock. Go to [Manual Mode] to cancel Interlock !");
+
+    ASSERT_TRUE(op_.Command("CLICK frmManualMode btnRefReady").ok);
+    ASSERT_TRUE(TwoExchanges());
+    EXPECT_EQ(Get("DB1.DBX3.3"), 0);
+    const size_t before = MessageBoxes().size();
+    for (const char* button : {"btnAutoRun", "btnCycleRun"}) {
+        ASSERT_TRUE(op_.Command(std::string("CLICK frmMainForm ") + button).ok);
+        boxes = MessageBoxes();
+        ASSERT_GT(boxes.size(), before) << button;
+        EXPECT_EQ(boxes.back().caption, "Machine Action") << button;
+        EXPECT_EQ(boxes.back().text, "Machine not allow to run or is End Lot !") << button;
+        EXPECT_EQ(boxes.back().icon, "warning") << button;
+    }
+    ASSERT_TRUE(TwoExchanges());
+    const std::vector<std::string> log = plc_.Command("LOG").lines;
+    for (const char* run : {"AUTORUN", "CYCLERUN"})
+        EXPECT_EQ(std::count(log.begin(), log.end(), run), 0) << run;
+    Terminate();
+}
+
+// The lot start opens only after a login; its activation runs the host file link's upload and
+// program check: a site program newer here than on the server is named in the online log and
+// told in the link's box.
+TEST_F(LoginRunTest, TheLotStartsActivationRunsTheHostLinksProgramCheck)
+{
+    const fs::path drives = home_ / "drives" / "C";
+    const fs::path local = drives / "ZU300" / "PROGRAM" / "FIRST";
+    const fs::path server = drives / "SERVER" / "PROG" / "FIRST";
+    fs::create_directories(local);
+    fs::create_directories(server);
+    std::ofstream(server / "SOT23A.PRG") << "SERVER COPY\r\n";
+    std::ofstream(local / "SOT23A.PRG") << "LOCAL COPY\r\n";
+    fs::last_write_time(server / "SOT23A.PRG", fs::last_write_time(local / "SOT23A.PRG") - 2h);
+    ASSERT_TRUE(varianttest::ImportSettings(
+        home_, "[" + kKavron +
+                   "\\Orvonet\\Settings]\r\n\"ActivateOrvoNet\"=dword:00000001\r\n"
+                   "\"TestProgramPath\"=\"C:\\\\SERVER\\\\PROG\\\\\"\r\n"));
+    modal_ = Login("OP5", "5151") + "frmStartLot|btnClose\n";
+    Start();
+    EXPECT_EQ(Menu("mnuStartLot"), "mnuStartLot is disabled");
+    EXPECT_EQ(Shown("frmStartLot"), 0u);
+    LogIn();
+    EXPECT_EQ(Menu("mnuStartLot"), "");
+    EXPECT_EQ(Shown("frmStartLot"), 1u);
+    const std::vector<apptest::Box> boxes = MessageBoxes();
+    const auto check = std::find_if(boxes.begin(), boxes.end(),
+                                    [](const apptest::Box& b) { return b.caption == "OrvoNet"; });
+    ASSERT_NE(check, boxes.end());
+    EXPECT_EQ(check->text,
+              "Local test programs is newer than server copy.\nPlease consult supervisor before "
+              "proceed!!");
+    EXPECT_EQ(check->icon, "error");
+    const std::string named = " # OrvoNet: C:\\ZU300\\PROGRAM\\FIRST\\SOT23A.PRG is newer.";
+    const auto online = op_.Command("LINES TfrmOrvonetOnline txtREOrvonet");
+    ASSERT_TRUE(online.ok) << online.text;
+    EXPECT_TRUE(std::any_of(online.lines.begin(), online.lines.end(), [&](const std::string& l) {
+        return l.find(named) != std::string::npos;
+    })) << (online.lines.empty() ? std::string("no line") : online.lines.front());
+    Terminate();
+}
+
+}  // namespace
