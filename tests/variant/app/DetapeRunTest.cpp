@@ -141,10 +141,13 @@ TEST_F(DetapeRunTest, TheSoftPlcsDetapeInformationBecomesTheTapesOutputRecord)
     ASSERT_TRUE(kvtest::WaitFor([&] { return Get("DB52.DBX154.0") == 1; }, 30s));
     ASSERT_TRUE(plc_.Command("SET DB53.DBX4.0 0").ok);
     const fs::path output = home_ / "Detape" / "LOTD7_Tape1.txt";
-    ASSERT_TRUE(kvtest::WaitFor([&] { return fs::exists(output); }, 30s));
-    std::ifstream in(output, std::ios::binary);
-    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    EXPECT_EQ(text, "Output;1;LOTD7;XQGS000;L1;40\r\n");
+    const auto text = [&] {
+        std::ifstream in(output, std::ios::binary);
+        return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    };
+    // The line is appended after the file is made: wait for the whole line.
+    EXPECT_TRUE(kvtest::WaitFor([&] { return text().find("\r\n") != std::string::npos; }, 30s));
+    EXPECT_EQ(text(), "Output;1;LOTD7;XQGS000;L1;40\r\n");
     EXPECT_TRUE(kvtest::WaitFor([&] { return Get("DB52.DBX154.0") == 0; }, 30s));
     Terminate();
 }
