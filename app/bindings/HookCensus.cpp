@@ -32,6 +32,7 @@
 #include "ui/main/MainFormBinScans.h"
 #include "ui/main/PrintBin.h"
 #include "ui/manual/ManualMode.h"
+#include "ui/setup/PLCUserSettings.h"
 #include "ui/setup/MultiBinModuleSetup.h"
 #include "ui/setup/Password.h"
 
@@ -157,6 +158,11 @@ void LinksStructs(std::vector<HookState>& out)
         const TDetapeLinks& l = frmDetape->Links;
         prefix = "TDetapeLinks::";
 #include "links/scan/DetapeLinks.def"
+    }
+    if (frmPLCUserSettings) {
+        const TPLCUserSettingsLinks& l = frmPLCUserSettings->Links;
+        prefix = "TPLCUserSettingsLinks::";
+#include "ui/setup/PLCUserSettingsLinks.def"
     }
     if (frmLotHeader) {
         const TLotHeaderLinks& l = frmLotHeader->Links;

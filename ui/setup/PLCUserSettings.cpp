@@ -10,7 +10,6 @@
 #include "plc/PLCHYBDB.h"
 #include "plc/PLCReadDB53.h"
 #include "plc/PLCUserSettings.h"
-#include "station/Station.h"
 #include "ui/setup/PLCUserSettingsValues.h"
 
 #include <cstdio>
@@ -89,7 +88,8 @@ void ReadOnlyBitRows(std::vector<Row>& rows,
 
 TfrmPLCUserSettings::~TfrmPLCUserSettings() = default;
 
-TfrmPLCUserSettings::TfrmPLCUserSettings(vcl::TComponent* owner) : vcl::TForm(owner)
+TfrmPLCUserSettings::TfrmPLCUserSettings(vcl::TComponent* owner)
+    : vcl::TForm(owner), Links(PLCUserSettingsDefaultLinks())
 {
     using namespace vcl;
     using design::MakeOffsetRows;
@@ -294,28 +294,21 @@ TfrmPLCUserSettings::TfrmPLCUserSettings(vcl::TComponent* owner) : vcl::TForm(ow
 
 CPLCUserSettings* TfrmPLCUserSettings::UserSettings() const
 {
-    return StationMain() ? StationMain()->PLCUserSettings.get() : nullptr;
+    return Links.UserSettings ? Links.UserSettings() : nullptr;
 }
 
 CPLCReadDB53* TfrmPLCUserSettings::ReadDB53() const
 {
-    return StationMain() ? StationMain()->PLCReadDB53.get() : nullptr;
+    return Links.ReadDB53 ? Links.ReadDB53() : nullptr;
 }
 
-CPLCHYBDB* TfrmPLCUserSettings::HYBDB() const
-{
-    return StationMain() ? StationMain()->PLCHYBDB.get() : nullptr;
-}
+CPLCHYBDB* TfrmPLCUserSettings::HYBDB() const { return Links.HYBDB ? Links.HYBDB() : nullptr; }
 
-int TfrmPLCUserSettings::AccessLevel() const
-{
-    const TGlobalVariable* g = StationMain() ? StationMain()->GlobalVar.get() : nullptr;
-    return g && g->PasswordOk ? int(g->AccessLevel) : 0;
-}
+int TfrmPLCUserSettings::AccessLevel() const { return Links.AccessLevel ? Links.AccessLevel() : 0; }
 
 bool TfrmPLCUserSettings::MachineStopped() const
 {
-    return StationMain() && StationMain()->PCPLC && StationMain()->PCPLC->MachineStopped.load();
+    return Links.MachineStopped && Links.MachineStopped();
 }
 
 // ---- showing, pages, closing ----

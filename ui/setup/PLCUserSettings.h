@@ -8,6 +8,7 @@
 #include "ui/setup/SetupAudit.h"
 
 #include <array>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -16,6 +17,21 @@ class CPLCDataBlock;
 class CPLCHYBDB;
 class CPLCReadDB53;
 class CPLCUserSettings;
+
+class CPLCUserSettings;
+class CPLCReadDB53;
+class CPLCHYBDB;
+
+// What the window reaches of the main window; each program binds it (the primary's defaults
+// come from its station services, ui/setup/PLCUserSettingsStation.cpp). An empty hook answers
+// "none", level 0, "running".
+struct TPLCUserSettingsLinks {
+#define KV_HOOK(name, ...) __VA_ARGS__ name;
+#include "ui/setup/PLCUserSettingsLinks.def"
+#undef KV_HOOK
+};
+// The links a window starts with: the primary's from its station services, none in the variant.
+TPLCUserSettingsLinks PLCUserSettingsDefaultLinks();
 
 // The window onto DB52, the block the PC writes for the soft PLC, and, read only, onto DB53:
 // the 24 labelled user words and bits, the handshake words and bits the program writes, the
@@ -127,6 +143,8 @@ public:
     void LogSpecialFeatureText(const AnsiString& item, const AnsiString& before,
                                const AnsiString& after);
     void LogSpecialFeatureNumber(const AnsiString& item, long long before, long long after);
+
+    TPLCUserSettingsLinks Links;
 
     // The cell last selected in either grid, and the row a refill selects again.
     int SelectedCol = 0;

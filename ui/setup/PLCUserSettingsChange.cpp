@@ -6,11 +6,9 @@
 #include "plc/PLCHYBDB.h"
 #include "plc/PLCReadDB53.h"
 #include "plc/PLCUserSettings.h"
-#include "reports/MachineData.h"
 #include "station/Station.h"
 #include "ui/setup/PLCUserSettings.h"
 #include "ui/setup/PLCUserSettingsValues.h"
-#include "ui/setup/SetupLinks.h"
 
 #include <cstdio>
 #include <exception>
@@ -110,8 +108,8 @@ void TfrmPLCUserSettings::WriteAuditLines(const std::vector<setupaudit::Item>& i
     const AnsiString stamp = setupaudit::Stamp();
     for (const setupaudit::Item& item : setupaudit::Sorted(items)) {
         if (!setupaudit::Differs(item)) continue;
-        const AnsiString staff = StationMain() ? StationMain()->StaffIDText() : AnsiString();
-        const AnsiString op = StationMain() ? StationMain()->OperatorText() : AnsiString();
+        const AnsiString staff = Links.StaffID ? Links.StaffID() : AnsiString();
+        const AnsiString op = Links.OperatorName ? Links.OperatorName() : AnsiString();
         if (StationAuditTrail())
             StationAuditTrail()->AddLogLine(setupaudit::Line(item, stamp, staff, op));
     }
@@ -142,7 +140,7 @@ bool TfrmPLCUserSettings::CheckedValues(std::array<int, UserRows>& words, int& l
 
 void TfrmPLCUserSettings::btnChangeClick(vcl::TObject*)
 {
-    if (!setup::CheckStillAllowed(*this)) {
+    if (!Links.CheckStillAllowed || !Links.CheckStillAllowed(*this)) {
         Close();
         return;
     }
@@ -212,8 +210,7 @@ void TfrmPLCUserSettings::ApplyChange(const std::array<int, UserRows>& words, in
         vcl::Dialogs::MessageBox("Fail to change PLC User settings! Pls get vendor support.",
                                  kChangeCaption, vcl::MB_OK | vcl::MB_ICONERROR);
     }
-    if (CMachineData* md = CMachineData::Existing())
-        md->SetGoodBinRangeFrom(std::uint16_t(words[8]));
+    if (Links.SetGoodBinRangeFrom) Links.SetGoodBinRangeFrom(std::uint16_t(words[8]));
     us.SaveSettings();
     db53.SaveSettings();
     hyb.SaveSettings();

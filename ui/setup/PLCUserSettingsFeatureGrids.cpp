@@ -3,7 +3,6 @@
 #include "platform/rtl/Strings.h"
 #include "platform/vcl/Dialogs.h"
 #include "plc/PLCUserSettings.h"
-#include "station/Station.h"
 #include "ui/setup/PLCUserSettings.h"
 #include "ui/setup/PLCUserSettingsValues.h"
 

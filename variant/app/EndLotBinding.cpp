@@ -2,11 +2,11 @@
 //
 // The host file link's steps are bound in app/HostLinkBinding.cpp, but the pre-run's end here,
 // beside the QM tester link it ends the lot on.
-// Still unbound, each listed in bindings/Unbound.def with the window that will own it: the detape
-// window (a shell: its switch, its summary and the summary's sending), the lot manager's dual lot
-// (never dual here), the main window's report parser, lot-number field, lot state and
-// EndLotRunActive (issue 69), the printer of the report print and the bin barcode object (the
-// system setup, issue 70). The combine's notice goes to the station's error poster, which the
+// The detape window's switch and summary steps are bound in app/DetapeBinding.cpp.
+// Still unbound, each listed in bindings/Unbound.def with the window that will own it: the lot
+// manager's dual lot (never dual here), the main window's report parser, lot-number field, lot
+// state and EndLotRunActive (issue 69), the printer of the report print and the bin barcode object
+// (the system setup, issue 70). The combine's notice goes to the station's error poster, which the
 // error window fills once it exists.
 #include "app/EndLotBinding.h"
 

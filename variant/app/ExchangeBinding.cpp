@@ -16,6 +16,7 @@
 // copy, the machine type and the error window's posts.
 #include "app/ExchangeBinding.h"
 
+#include "app/DetapeBinding.h"
 #include "app/HostLinkBinding.h"
 #include "app/MainForm.h"
 #include "app/MainFormBinding.h"
@@ -118,6 +119,7 @@ TExchangeLinks ExchangeProgramLinks(TfrmMainForm& form)
     BindQmHost(l);
     BindSecsGemStations(l);
     BindScannerExchange(l);
+    BindDetapeExchange(l);
     return l;
 }
 

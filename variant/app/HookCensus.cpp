@@ -24,9 +24,11 @@
 #include "ui/lot/StartLot.h"
 #include "ui/setup/MachineDataSetup.h"
 #include "ui/setup/ModuleSetupForm.h"
+#include "ui/setup/PLCUserSettings.h"
 #include "ui/setup/Password.h"
 #include "ui/setup/SystemSetupForm.h"
 #include "ui/manual/ManualMode.h"
+#include "links/scan/DetapeForm.h"
 #include "links/scan/QAResultForm.h"
 #include "links/scan/Scanner.h"
 #include "machinelog/HourlyStatsForm.h"
@@ -175,6 +177,16 @@ void LinksStructs(std::vector<HookState>& out)
         const TMachineDataSetupLinks& l = TfrmMachineDataSetup::Wiring();
         prefix = "TMachineDataSetupLinks::";
 #include "ui/setup/MachineDataSetupLinks.def"
+    }
+    if (frmPLCUserSettings) {
+        const TPLCUserSettingsLinks& l = frmPLCUserSettings->Links;
+        prefix = "TPLCUserSettingsLinks::";
+#include "ui/setup/PLCUserSettingsLinks.def"
+    }
+    if (frmDetape) {
+        const TDetapeLinks& l = frmDetape->Links;
+        prefix = "TDetapeLinks::";
+#include "links/scan/DetapeLinks.def"
     }
     if (frmReassignBin) {
         // What each window is given when it opens: the same function builds it.

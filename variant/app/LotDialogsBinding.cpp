@@ -20,6 +20,7 @@
 #include "hostlink/Orvonet.h"
 #include "app/LotDialogsBinding.h"
 
+#include "app/DetapeBinding.h"
 #include "app/MainForm.h"
 #include "app/QmHostBinding.h"
 #include "links/scan/QAResultForm.h"
@@ -41,6 +42,7 @@ void BindLotDialogs()
     }
     if (frmLotCombine) {
         TLotCombineLinks& l = frmLotCombine->Links;
+        BindDetapeLotCombine(l);
         l.PLCLink = plc;
         // The QM host's acknowledgements, looked up at each tick: the link is made after the forms.
         l.TapeReelAcknowledged = [](int station) {

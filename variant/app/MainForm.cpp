@@ -7,6 +7,7 @@
 #include "app/FormShells.h"
 #include "app/ScannerBinding.h"
 #include "app/primary/TestHooks.h"
+#include "links/scan/DetapeForm.h"
 #include "links/tester/Tester.h"
 #include "links/vision/Vision.h"
 #include "model/FlexiBin.h"
@@ -140,10 +141,15 @@ void TfrmMainForm::FormShow(vcl::TObject*)
     // Nobody is logged in once the start is through: the operator band's rights apply.
     if (GlobalVariable) GlobalVariable->PasswordOk = false;
     ApplyAccessLevel();
-    // The production screen: the bin display, as no detaper is on (the detape window is a shell).
-    if (frmDisplayBinsQty) {
-        frmDisplayBinsQty->Show();
-        frmDisplayBinsQty->setWindowState(vcl::wsMaximized);
+    // The production screen: the detape window while detaper 1 is on, else the bin display.
+    vcl::TForm* screen = nullptr;
+    if (frmDetape && frmDetape->objDetape[0]->DetapeActivated)
+        screen = frmDetape;
+    else
+        screen = frmDisplayBinsQty;
+    if (screen) {
+        screen->Show();
+        screen->setWindowState(vcl::wsMaximized);
     }
     StartExchange(*this);
     // The first paint starts the wait of the soft PLC's initialisation.
@@ -267,9 +273,17 @@ void TfrmMainForm::OpenDevicePorts()
         if (g->ActivateVision2 && !frmVision->OpenVision2Port())
             PortBox("Cannot open serial port for Vision", "Vision No.2 - Com Port");
     }
-    for (int n = 0; n < 2 + 3 + 3; ++n)
-        Step();  // the setup and audit windows, the detapers,
-                 // SECS/GEM, temperature and machine data log
+    Step();  // the machine data setup window
+    Step();  // the audit-trail window
+    // The detapers' readers, each on its own port settings.
+    for (int n = 1; n <= 3; ++n) {
+        if (frmDetape && frmDetape->DetapeScanner[size_t(n - 1)]->Activated &&
+            !frmDetape->OpenDetapeScannerPort(n))
+            PortBox(StringTable->GetMsgDetapeScannerPortOpenFailed(IntToStr(n)),
+                    "Detape Scanner" + IntToStr(n) + " - Com Port");
+        Step();
+    }
+    for (int n = 0; n < 3; ++n) Step();  // SECS/GEM, temperature and machine data log
 }
 
 void TfrmMainForm::StartMainThread()

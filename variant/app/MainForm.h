@@ -123,6 +123,8 @@ public:
     // The start checks shared by Auto Run and Cycle Run; false when one refused (its message
     // shown or posted, a refused link told to connect).
     bool LinksReady();
+    // Auto Run only: true when the PLC I/O monitor's error-reset input locks the machine (posted).
+    bool MachineLocked();
     bool NoBinReassignment();
     // An operator's action on the run panel in the error history.
     static void HistoryLine(const AnsiString& event);
@@ -174,7 +176,7 @@ public:
     vcl::TMenuItem *mnuProductDirectory, *mnuBinDef, *mnuReelSetup, *mnuShiftSetup, *mnuLotControl,
         *mnuErrorMsgSetup, *mnuSystemSetup, *mnuSystemPassword, *mnuAliasMapping, *mnuCodeTable,
         *mnuVisionBinMapSecsGemQM, *mnuOtherRejectBinMapQM, *mnuMachineParameterSetup, *mnuMotor,
-        *mnuHiwinModel, *mnuHiwinTapeMotorSetup;
+        *mnuHiwinModel, *mnuHiwinTapeMotorSetup, *mnuPLCIOMonitor;
     void mnuProductDirectoryClick(vcl::TObject* Sender);
     void mnuBinDefClick(vcl::TObject* Sender);
     void mnuReelSetupClick(vcl::TObject* Sender);
@@ -188,6 +190,7 @@ public:
     void mnuVisionBinMapSecsGemQMClick(vcl::TObject* Sender);
     void mnuOtherRejectBinMapQMClick(vcl::TObject* Sender);
     void mnuHiwinTapeMotorSetupClick(vcl::TObject* Sender);
+    void mnuPLCIOMonitorClick(vcl::TObject* Sender);
     // An outside program of the Run menu behind the item's gate; its failure is a box.
     void RunApplication(const vcl::TMenuItem* item, const char* opening, const AnsiString& path);
     // The gate, the opening text, the window shown modally, then what the item does after it:

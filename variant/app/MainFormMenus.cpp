@@ -16,6 +16,7 @@
 #include "model/FlexiBinForm.h"
 #include "platform/vcl/Dialogs.h"
 #include "plc/PCPLC.h"
+#include "plc/PLCUserSettings.h"
 #include "qmhost/QMCombineDatalogTCPIP.h"
 #include "qmhost/QMTCPIP.h"
 #include "secsgem/SecsGemClient.h"
@@ -188,6 +189,8 @@ void TfrmMainForm::MakeMenus()
          &F::mnuBinSorterQtyClick},
         {&F::mnuErrorHistory, &F::mnuSpecial, "mnuErrorHistory", "Show &Error History", 0,
          &F::mnuErrorHistoryClick},
+        {&F::mnuPLCIOMonitor, &F::mnuSpecial, "mnuPLCIOMonitor", "&PLC IO Monitor", 8,
+         &F::mnuPLCIOMonitorClick},
         {&F::mnuFlexiBinSorterMap, &F::mnuSpecial, "mnuFlexiBinSorterMap", "&FlexiBin Sorter Map",
          5, &F::mnuFlexiBinSorterMapClick},
         {&F::mnuWindow, nullptr, "mnuWindow", "&Window", 0, nullptr},
@@ -272,6 +275,18 @@ void TfrmMainForm::mnuErrorMsgSetupClick(TObject*)
 {
     OpenSetup(mnuErrorMsgSetup, "Opening form for editing Machine Error Messages ", frmEditErrorMsg,
               kClearText | kLogOut);
+}
+
+void TfrmMainForm::mnuPLCIOMonitorClick(TObject*)
+{
+    if (!MenuAllowed(mnuPLCIOMonitor)) return;
+    SetProgramMessage("PLC IO Monitor.");
+    if (frmPLCIOCtrl) {
+        frmPLCIOCtrl->Show();
+        frmPLCIOCtrl->setWindowState(vcl::wsNormal);
+    }
+    SetProgramMessage(" ");
+    Tile();
 }
 
 void TfrmMainForm::mnuSystemSetupClick(TObject*)

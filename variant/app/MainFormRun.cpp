@@ -23,6 +23,8 @@
 #include "platform/rtl/DateTime.h"
 #include "platform/vcl/Dialogs.h"
 #include "plc/PCPLC.h"
+#include "plc/PLCSeqResetButton.h"
+#include "model/QuelmMaster.h"
 #include "qmhost/QMCombineDatalogTCPIP.h"
 #include "qmhost/QMTCPIP.h"
 #include "secsgem/SecsGemClient.h"
@@ -152,11 +154,26 @@ bool TfrmMainForm::NoBinReassignment()
     return true;
 }
 
+// With the QM host in charge, the error-reset input held low (the stop button, the QM interlock
+// or the reset setting) keeps the machine from an automatic run.
+bool TfrmMainForm::MachineLocked()
+{
+    const bool qm = frmTester && frmTester->QuelmMaster && frmTester->QuelmMaster->Activated;
+    if (!qm || !frmPLCIOCtrl || !frmPLCIOCtrl->FResetButton ||
+        !frmPLCIOCtrl->FResetButton->IsMachineLocked())
+        return false;
+    if (PostProgramError)
+        PostProgramError(
+            "Machine has been locked from running!! Please check STOP button or QM "
+            "interlock or Stop reset setting!");
+    return true;
+}
+
 void TfrmMainForm::btnAutoRunClick(vcl::TObject*)
 {
     HistoryLine("Start button is press !");
-    if (!NoPcInterlock() || !LinksReady() || !ReelLabelsScanned() || !NoBinReassignment() ||
-        !LotAllowsRun() || !NoRedTapeReel())
+    if (MachineLocked() || !NoPcInterlock() || !LinksReady() || !ReelLabelsScanned() ||
+        !NoBinReassignment() || !LotAllowsRun() || !NoRedTapeReel())
         return;
     // A pending cycle request holds the button back without a word.
     if (!PCPLC || !btnCycleRun->Enabled() || !PCPLC->CheckManualModeAllowed()) return;

@@ -7,6 +7,9 @@
 // (HookCensus.cpp) walks the host this function builds.
 #include "app/MainThreadBinding.h"
 
+#include "ui/manual/PLCIOCtrl.h"
+
+#include "app/DetapeBinding.h"
 #include "app/ErrorMsgBinding.h"
 #include "app/EndLotBinding.h"
 #include "app/HostLinkBinding.h"
@@ -43,6 +46,9 @@ TMainThreadHost VariantMainThreadHost(TfrmMainForm& form)
             engine->SetClassRejectQty(unsigned(station), 0, unsigned(cls), qty);
         };
     BindErrorWindowHooks(host);
+    BindDetapeMainThread(host);
+    // The PLC I/O monitor's error-reset push-button, stepped once per cycle.
+    if (frmPLCIOCtrl) host.ResetButton = frmPLCIOCtrl->FResetButton;
     host.SmartBinActivated = [] {
         return frmTester && frmTester->FlexiBin && frmTester->FlexiBin->SmartBinActivated;
     };

@@ -26,6 +26,7 @@
 #include "qmhost/QMTCPIP.h"
 #include "station/Station.h"
 #include "ui/manual/ManualMode.h"
+#include "ui/manual/PLCIOCtrl.h"
 #include "ui/setup/ModuleSetupForm.h"
 
 void IssueHostSummary(const AnsiString& source)
@@ -41,6 +42,11 @@ void IssueHostSummary(const AnsiString& source)
 
 void BindManualMode()
 {
+    // The PLC I/O monitor forces and shows the soft PLC's bits through the main window's link.
+    if (frmPLCIOCtrl && frmMainForm) {
+        frmPLCIOCtrl->PCPLC = frmMainForm->PCPLC.get();
+        frmPLCIOCtrl->Global = frmMainForm->GlobalVariable.get();
+    }
     if (!frmManualMode) return;
     TManualModeLinks l;
     if (frmMainForm) {

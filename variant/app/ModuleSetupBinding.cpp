@@ -7,12 +7,12 @@
 // The window's hooks still unbound, each listed in bindings/Unbound.def with the window that will
 // own it: the main window's stored machine state (issue 69), the host file link (TfrmOrvonet, a
 // shell), the dual-lot manager and the lot side's open lot (the tester form's host-file-link
-// sides, issue 65), the bin barcode object of the system setup (issue 70), the PLC block list
-// behind Register DB (TfrmPLCDBList, a shell). Without an owner the
-// detape window (TfrmDetape) and the error-reset push-button (TfrmPLCIOCtrl), both shells, give
-// their boxes nothing to load or store.
+// sides, issue 65), the bin barcode object of the system setup (issue 70). The error-reset group is
+// the PLC I/O monitor's push-button; the detape box and its empty-pocket counts are detaper 1's of
+// the detape window.
 #include "app/ModuleSetupBinding.h"
 
+#include "app/DetapeBinding.h"
 #include "app/ErrorMsgBinding.h"
 #include "app/ExchangeBinding.h"
 #include "app/MachineLogBinding.h"
@@ -30,6 +30,8 @@
 #include "plc/PLCUserSettings.h"
 #include "plc/PLCUserTimers.h"
 #include "ui/manual/ModuleTimer.h"
+#include "ui/manual/PLCDBList.h"
+#include "ui/manual/PLCIOCtrl.h"
 
 #include <memory>
 
@@ -139,6 +141,12 @@ void BindModuleSetup()
         l.BinSorter = frmTester->BinSorter;
     }
     l.ModuleTimer = ProgramModuleTimer();
+    BindDetapeModuleSetup(l);
+    if (frmPLCIOCtrl) l.ResetButton = frmPLCIOCtrl->FResetButton;
+    // Register DB: the PLC manager's block list, shown modally.
+    l.ShowRegisterDB = [] {
+        if (frmPLCDBList) frmPLCDBList->ShowModal();
+    };
     // The primary's pages: the user PLC timers, the lot start's tape block, the error window's
     // collet or clamper object (its use counters and deactivations in one object).
     l.UserTimers = UserTimers().get();

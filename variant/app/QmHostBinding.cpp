@@ -28,6 +28,7 @@
 //   records reach the links through QmHostLink and QmCombineDatalogLink (app/ExchangeBinding).
 #include "app/QmHostBinding.h"
 
+#include "app/DetapeBinding.h"
 #include "app/ErrorMsgBinding.h"
 #include "app/HostLinkBinding.h"
 #include "app/MainForm.h"
@@ -95,6 +96,7 @@ TQMLinks QmLinks()
 {
     TQMLinks l;
     BindQmRemoteLot(l);
+    BindDetapeQM(l);
     l.PostTcpIpError = PostTcpIpErrorToWindow;
     l.LotStartTime = [] { return Globals() ? Globals()->TimeStampNewLot : AnsiString(); };
     l.LotNo = [] { return Globals() ? Globals()->StartLotNo : AnsiString(); };

@@ -12,6 +12,7 @@
 // lot, the uploads), the main window's lot state (issue 69).
 #include "app/StartLotBinding.h"
 
+#include "app/DetapeBinding.h"
 #include "app/ExchangeBinding.h"
 #include "app/LotDatalogs.h"
 #include "app/MachineLogBinding.h"
@@ -146,6 +147,7 @@ void BindStartLot()
         db52->WriteUserSettings();
     };
     BindScannerStartLot(l);
+    BindDetapeStartLot(l);
 
     // The new lots, the completion on OK and the host-driven lots.
     l.ChipTypeRecord = ReadChipTypeRecord;

@@ -3,6 +3,7 @@
 // advanced, the main window's ready flag is set and the message loop runs. The master timer runs
 // from the main window's creation; its ticks do nothing until the ready flag is set.
 #include "app/BinDisplayBinding.h"
+#include "app/DetapeBinding.h"
 #include "app/EndLotBinding.h"
 #include "app/ErrHistoryBinding.h"
 #include "app/ErrorMsgBinding.h"
@@ -14,6 +15,7 @@
 #include "app/MachineLogBinding.h"
 #include "app/ManualModeBinding.h"
 #include "app/ModuleSetupBinding.h"
+#include "app/PLCUserSettingsBinding.h"
 #include "app/MainForm.h"
 #include "app/MainFormBinding.h"
 #include "app/QmHostBinding.h"
@@ -130,12 +132,14 @@ void Run()
     frmFlash->ProgressBar1->StepBy(5);
     OpenTemperatureControllers();
     FinishTesterForm();
+    BindDetapeWindow();
     MakeModuleSetupOwners();
     BindLotDialogs();
     BindStartLot();
     BindMachineDataSetupUsers();
     BindReelDialog();
     BindModuleSetup();
+    BindPLCUserSettings();
     BindSystemSetup();
     BindEndLot();
     BindHostLinkLotSteps();

@@ -325,7 +325,7 @@ TEST_F(MainWindowRunTest, LoggedOutMenusRefuseAndExitWaitsForAStop)
          {"mnuProductDirectory", "mnuBinDef", "mnuReelSetup", "mnuShiftSetup", "mnuLotControl",
           "mnuErrorMsgSetup", "mnuSystemSetup", "mnuSystemPassword", "mnuAliasMapping",
           "mnuCodeTable", "mnuExit", "mnuAlert", "mnuRunMES", "mnuRunIPCOMM", "mnuRunQDrive",
-          "mnuFlexiBinSorterMap"}) {
+          "mnuFlexiBinSorterMap", "mnuUserPLCSettings", "mnuPLCIOMonitor"}) {
         const auto r = op_.Command(std::string("MENU frmMainForm ") + item);
         EXPECT_FALSE(r.ok) << item;
         EXPECT_EQ(r.text, std::string(item) + " is disabled");

@@ -10,6 +10,7 @@
 #include "qmhost/QMTCPIP.h"
 
 #include <functional>
+#include <vector>
 
 class CBinSorter;
 class CFlexiBin;
@@ -26,6 +27,14 @@ class TgButton;
 class tManageXmtTestResultWtPLC;
 class TTestTCPIP;
 class TTestTCPIPServer;
+
+// What a detape abort report reports of its detaper: the first texts of the reel's running
+// record, the total reel quantity and the detaped quantity as the detape window shows them.
+struct TDetapeAbortInputs {
+    std::vector<AnsiString> Record;
+    AnsiString TotalReelQty;
+    AnsiString DetapedQty;
+};
 
 // What the variant's tester form reaches of the windows above it (the program binds it in
 // app/TesterBinding.cpp before the forms are made); an unset hook answers "nothing there".
@@ -179,6 +188,11 @@ public:
 
     // ---- Reel reports (TesterReelReports.cpp) ----
     void SendTapeReelReport(int tape);
+    // The detape reel report of tape 1 or 2 (DTCR or DTAR, with the tape's detaped reels) and
+    // the abort report of detaper 1 to 3 (DDAR; always sent, then the detaper's reel-loaded bit
+    // of DB52 falls), both on the hand-over thread's synchronised call.
+    void SendDetapeTapeReport(int tape);
+    void SendDetapeAbortReport(int detaper);
     // The reports' answers come to the handlers of TesterSerialHandlers.h.
     // Tester1 when open, of type 5 and not kept for test results only; else Tester2 when open
     // and of type 5; else none.

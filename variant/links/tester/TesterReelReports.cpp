@@ -7,6 +7,8 @@
 #include "model/QuelmMaster.h"
 #include "platform/rtl/DateTime.h"
 #include "platform/rtl/Strings.h"
+#include "plc/HandshakeBits.h"
+#include "plc/PLCUserSettings.h"
 
 namespace {
 
@@ -112,6 +114,70 @@ void TfrmTester::SendTapeReelReport(int tape)
     SendTape(link, r.TapedQuantity == r.RequiredQuantity, tape, r);
 }
 
+// As the tape report, with the tape's list of detaped reels ("lot;quantity|" each, the last "|"
+// dropped) in the frame.
+void TfrmTester::SendDetapeTapeReport(int tape)
+{
+    if (tape < 1 || tape > 2) return;
+    const int i = tape - 1;
+    const TQMTapeReportInputs in =
+        Links.ReelReportInputs ? Links.ReelReportInputs(tape) : TQMTapeReportInputs();
+    DetapeTapeDTCRSendCount[i] = DetapeTapeDTARSendCount[i] = 0;
+    if (in.BauNo.empty() || !in.ScannerOn || !in.ScanOption) {
+        DetapeTapeReportSettled[i] = true;
+        return;
+    }
+    TDetapeTapeReport r;
+    SplitLabel(in.ReelLabel, r.LabelFirst, r.LabelSecond, r.LabelRest);
+    const AnsiString taped =
+        Links.TapedInQtyWithReelQty ? Links.TapedInQtyWithReelQty(tape) : AnsiString();
+    const size_t comma = taped.find(',');
+    r.TapedQuantity = comma == AnsiString::npos ? AnsiString() : taped.substr(0, comma);
+    r.DetapeRecord = Links.DetapeTapedRecord ? Links.DetapeTapedRecord(tape) : AnsiString();
+    if (!r.DetapeRecord.empty()) r.DetapeRecord.pop_back();
+    DetapeTapeReport[i] = r;
+    DetapeTapeReportSettled[i] = false;
+    if (TMC300B* chosen = QMHostTester()) QuelmMaster->SetLink(chosen);
+    auto* link = dynamic_cast<TMC300B*>(QuelmMaster->Link);
+    if (!link) return;
+    link->ClearCommBuffer(true, true);
+    SendDetapeTape(link, r.TapedQuantity == in.RequiredQty, tape, r);
+}
+
+// Every call reports: an abort has no "due" test. The reel-loaded bit falls after the send, also
+// when there was no link to send on, so the detaper is free again.
+void TfrmTester::SendDetapeAbortReport(int detaper)
+{
+    if (detaper < 1 || detaper > 3) return;
+    const int i = detaper - 1;
+    const TDetapeAbortInputs in =
+        Links.DetapeAbortInputs ? Links.DetapeAbortInputs(detaper) : TDetapeAbortInputs();
+    const auto field = [&in](size_t n) {
+        return n < in.Record.size() ? in.Record[n] : AnsiString();
+    };
+    TDetapeAbortReport r;
+    r.Field1 = field(0);
+    r.Field2 = field(1);
+    r.Field3 = field(2);
+    r.Field4 = field(3);
+    r.RemainingQuantity =
+        IntToStr(StrToIntDef(Trim(in.TotalReelQty), 0) - StrToIntDef(Trim(in.DetapedQty), 0));
+    r.LabelAndRemaining = r.Field1 + ";" + (detaper == 3 ? field(4) : r.RemainingQuantity);
+    DetapeAbortReport[i] = r;
+    DetapeAbortReportSettled[i] = false;
+    DetapeDARSendCount[i] = 0;
+    if (TMC300B* chosen = QMHostTester()) QuelmMaster->SetLink(chosen);
+    if (auto* link = dynamic_cast<TMC300B*>(QuelmMaster->Link)) {
+        link->ClearCommBuffer(true, true);
+        link->SendQMDetapeAbortReelInfo(IntToStr(detaper), r.Field1, r.Field2, r.Field3, r.Field4,
+                                        r.RemainingQuantity, r.LabelAndRemaining);
+    }
+    if (CPLCUserSettings* db52 = Links.UserSettings ? Links.UserSettings() : nullptr) {
+        db52->SetHandshakeBit(db52::DetaperReelLoaded(detaper), false);
+        db52->WriteUserSettings();
+    }
+}
+
 void TfrmTester::ReelAnswerLine(const AnsiString& text)
 {
     txtRETester->Lines()->Insert(0, TimeToStr(Now()) + ": " + text);
@@ -179,6 +245,8 @@ void TfrmTester::Tester1DetapeTapeReelData(vcl::TObject*, const AnsiString& strC
     else
         ReelAnswerLine(reel + (gaveUp ? " DTAR -1 command from QM after sent at 3 times !!"
                                       : " DTAR ACK command from QM !"));
+    // The tape's next reel starts with an empty list of detaped reels, also after a restart.
+    if (Links.ClearDetapeTapedRecord) Links.ClearDetapeTapedRecord(TapeID);
 }
 
 void TfrmTester::Tester1DetapeReelData(vcl::TObject*, const AnsiString& strCmd, int TapeID,
