@@ -39,11 +39,11 @@ void AddRows(std::vector<vcl::design::Row<F>>& rows, const char* printer2Caption
                            .In("grpHandheld")
                            .Caption(caption)
                            .Bounds(8, 28 + 30 * k, 70, 18));
-        rows.push_back(MakeMemberRow<TComboBox>(cmb, cmbName)
-                           .In("grpHandheld")
-                           .Bounds(88, 24 + 30 * k, 100, 24)
-                           .Init(kind == kPortBox ? FillSerialBox(kPortBox, {"", 15})
-                                                  : FillSerialBox(kind)));
+        rows.push_back(
+            MakeMemberRow<TComboBox>(cmb, cmbName)
+                .In("grpHandheld")
+                .Bounds(88, 24 + 30 * k, 100, 24)
+                .Init(kind == kPortBox ? FillSerialBox(kPortBox, {"", 15}) : FillSerialBox(kind)));
     }
     rows.push_back(HANDHELD_ROW(chkHandheld).In(page).Caption("Activate").Bounds(12, 196, 120, 22));
     rows.push_back(

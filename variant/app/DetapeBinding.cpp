@@ -27,6 +27,14 @@
 
 namespace {
 
+// A tape panel text of the main window; empty before it exists or for no such station.
+AnsiString TapeText(TfrmMainForm::Station TfrmMainForm::*texts, int station)
+{
+    if (!frmMainForm || station < 1 || station > 6) return AnsiString();
+    const vcl::TStaticText* t = (frmMainForm->*texts)[size_t(station - 1)];
+    return t ? t->Caption() : AnsiString();
+}
+
 TGlobalVariable* Settings() { return frmMainForm ? frmMainForm->GlobalVariable.get() : nullptr; }
 
 // The detaped quantity words of DB39, detaper 1 to 3.
@@ -59,6 +67,10 @@ void BindDetapeWindow()
         const TGlobalVariable* g = Settings();
         return g && (station == 1 ? g->ActivatedTS1 : station == 2 && g->ActivatedTS2);
     };
+    // The main window's tape panel texts of a station.
+    l.TapeGroup = [](int station) { return TapeText(&TfrmMainForm::lblTapeGroup, station); };
+    l.TapeBauNo = [](int station) { return TapeText(&TfrmMainForm::lblTapeBauNo, station); };
+    l.TapeQtyTaped = [](int station) { return TapeText(&TfrmMainForm::lblTapeQtyTaped, station); };
     l.TapeStationTotal = [](int station) -> uint32_t {
         if (!frmTester || station < 1 || station > 12) return 0;
         const CTapeStation* s = frmTester->TapeStations[size_t(station - 1)];

@@ -51,6 +51,11 @@ void BindMachineDataSetup()
         const vcl::TCheckBox* box = frmModuleSetupForm->cbTS[size_t(station - 1)];
         return !box || box->Checked();
     };
+    l.ShowTapePanel = [](int station, bool visible) {
+        if (!frmMainForm || station < 1 || station > 6) return;
+        if (vcl::TPanel* panel = frmMainForm->pnlTape[size_t(station - 1)])
+            panel->setVisible(visible);
+    };
 }
 
 void BindMachineDataSetupUsers()

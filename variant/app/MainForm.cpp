@@ -292,6 +292,12 @@ void TfrmMainForm::StartMainThread()
     CycleDisplay = std::make_unique<TCycleDisplay>();
     ThreadMain = std::make_unique<TThreadMain>(VariantMainThreadHost(*this), *CycleDisplay);
     tapepanels::BindCycleLabels(TapePanelTexts(), ThreadMain->TapeLabels);
+    // The worker's STOP and RUN displays give the run buttons back and show the state.
+    TRunControls& run = ThreadMain->RunControls;
+    run.btnStopRun = btnStopRun;
+    run.btnAutoRun = btnAutoRun;
+    run.btnCycleRun = btnCycleRun;
+    run.labelMachineStatus = labelMachineStatus;
     ThreadMain->Start();
     starttest::Trace("show worker started");
 }

@@ -45,4 +45,5 @@ void BindPLCUserSettings()
         const TGlobalVariable* g = ProgramSettings();
         return g ? g->StaffID : AnsiString();
     };
+    l.OperatorName = [] { return StationOperator(); };
 }

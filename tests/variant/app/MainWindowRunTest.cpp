@@ -306,6 +306,22 @@ TEST_F(MainWindowRunTest, EachChangeOfMachineStatusReachesTheHostAndTheRegistry)
     EXPECT_EQ(state()[kKavron + "\\MachineStatus"], 2);
 }
 
+// The worker shows the machine's state on the run panel: RUN with Stop enabled while the soft PLC
+// runs, STOP with Stop disabled once it has stopped.
+TEST_F(MainWindowRunTest, TheRunPanelFollowsTheMachinesStateThroughTheWorker)
+{
+    Start();
+    const auto status = [&] { return op_.Command("TEXT frmMainForm labelMachineStatus").text; };
+    ASSERT_TRUE(IntoAuto()) << "the machine does not go into auto";
+    EXPECT_TRUE(kvtest::WaitFor([&] { return status() == "RUN"; }, 30s)) << status();
+    ASSERT_TRUE(Stop());
+    EXPECT_TRUE(kvtest::WaitFor([&] { return status() == "STOP"; }, 30s)) << status();
+    const auto stop = op_.Command("CLICK frmMainForm btnStopRun");
+    EXPECT_FALSE(stop.ok);
+    EXPECT_EQ(stop.text, "btnStopRun is disabled");
+    Terminate();
+}
+
 // Logged out, the operator band of the access rights disables the setup items; the items outside
 // its lists stay and refuse in the program-message panel, SecsGem Online too though its own Tag is
 // 0. A logout after a login at Exit's level leaves Exit enabled: while the machine runs it leaves

@@ -977,10 +977,14 @@ void TfrmSystemSetupForm::AddDeviceItems(std::vector<Item>& items, TGlobalVariab
         Checked(txtEditPositionDatalog[i]->Text(), r.name, 0,
                 r.entry == 22 ? CMachineDatalog::kHighestPosition : 65535);
     }
+    // A tester link the page does not show has no position to mirror.
     for (int tester = 1; tester <= 6; ++tester)
-        if (const auto* e = dynamic_cast<const vcl::TEdit*>(
-                FindComponent(("txtEditTesterNo" + std::to_string(tester) + "Position").c_str())))
+        if (!Links.TcpTesters[size_t(tester - 1)]) {
+            continue;
+        } else if (const auto* e = dynamic_cast<const vcl::TEdit*>(FindComponent(
+                       ("txtEditTesterNo" + std::to_string(tester) + "Position").c_str()))) {
             Checked(e->Text(), e->Name(), 0, 65535);
+        }
 }
 
 // ---- OK ----
@@ -1084,6 +1088,8 @@ void TfrmSystemSetupForm::StoreDevices(TGlobalVariable& g)
             if (!visionShown) continue;
             to->setText(std::to_string(
                 setupaudit::ToInt(txtEditVisionPosition[size_t(m.vision)]->Text(), "")));
+        } else if (!Links.TcpTesters[size_t(m.tester - 1)]) {
+            continue;
         } else if (const auto* from = dynamic_cast<const vcl::TEdit*>(FindComponent(
                        ("txtEditTesterNo" + std::to_string(m.tester) + "Position").c_str()))) {
             to->setText(from->Text());
