@@ -82,7 +82,7 @@ TTimer::TTimer(TComponent* owner) : TComponent(owner), timer_(new QTimer)
         if (timer_->thread() != app->thread()) timer_->moveToThread(app->thread());
     }
     QObject::connect(timer_, &QTimer::timeout, timer_, [this] {
-        if (OnTimer && !Destroying()) OnTimer(this);
+        if (OnTimer && !Destroying() && !detail::FreeingForms) OnTimer(this);
     });
     Apply();
 }

@@ -801,7 +801,9 @@ void TApplication::Notification(TComponent* component, TOperation operation)
 void TApplication::Shutdown()
 {
     ShutdownThreads();
+    detail::FreeingForms = true;
     DestroyComponents();
+    detail::FreeingForms = false;
 }
 
 // --- TScreen ---

@@ -24,6 +24,10 @@ class TPen;
 
 namespace vcl::detail {
 
+// True while the program's end frees the application's forms (TApplication::Shutdown): a timer
+// then fires no more, since its handler would reach windows already gone. GUI thread only.
+inline bool FreeingForms = false;
+
 // The control a widget belongs to (the widget it wraps), or nullptr.
 TControl* ControlOfWidget(const QWidget* widget);
 

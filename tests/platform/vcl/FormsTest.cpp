@@ -1,4 +1,5 @@
 #include "platform/vcl/Buttons.h"
+#include "platform/vcl/ExtCtrls.h"
 #include "platform/vcl/Forms.h"
 #include "platform/vcl/ScriptedDialogs.h"
 #include "platform/vcl/StdCtrls.h"
@@ -9,6 +10,7 @@
 #include <QMainWindow>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QTimer>
 
 #include <algorithm>
 
@@ -78,6 +80,55 @@ TEST(Forms, MdiChildShowsInsideTheMainForm)
 
     main->Free();
     EXPECT_EQ(Application->MainForm(), nullptr);
+}
+
+// The program's end frees the forms, the last made first. One that pumps the events as it goes
+// (it waits for a thread of its own) must not let the main window's timer fire: its handler
+// would reach the windows already freed.
+TEST(Forms, NoTimerFiresWhileTheProgramsEndFreesItsForms)
+{
+    struct TfrmTicking : TForm {
+        explicit TfrmTicking(TComponent* owner) : TForm(owner)
+        {
+            setName("frmTicking");
+            timer = new TTimer(this);
+            timer->setInterval(1);
+            timer->OnTimer = [this](TObject*) { ++ticks; };
+        }
+        TTimer* timer = nullptr;
+        int ticks = 0;
+    };
+    static int ticksBeforeEnd = 0;
+    static int ticksWhileFreed = -1;
+    static const TfrmTicking* ticking = nullptr;
+    struct TfrmPumping : TForm {
+        explicit TfrmPumping(TComponent* owner) : TForm(owner) { setName("frmPumping"); }
+        ~TfrmPumping() override
+        {
+            const int before = ticksBeforeEnd = ticking->ticks;
+            bool waited = false;
+            QTimer::singleShot(30, [&] { waited = true; });
+            while (!waited) Application->ProcessMessages();
+            ticksWhileFreed = ticking->ticks - before;
+        }
+    };
+    TfrmTicking* first = nullptr;
+    TfrmPumping* second = nullptr;
+    Application->CreateForm(first);
+    Application->CreateForm(second);
+    ticking = first;
+    // The program runs until its timer has ticked, then ends.
+    QTimer stop;
+    QObject::connect(&stop, &QTimer::timeout, [&] {
+        if (first->ticks == 0) return;
+        stop.stop();
+        Application->Terminate();
+    });
+    stop.start(1);
+    Application->Run();
+    Application->ClearTerminated();
+    EXPECT_GT(ticksBeforeEnd, 0) << "the program never ran";
+    EXPECT_EQ(ticksWhileFreed, 0);
 }
 
 TEST(Forms, CloseActionsAndCloseQuery)
