@@ -26,6 +26,9 @@ inline constexpr const char* kSummaryBinLine = "Bin%4d %.4s   %6d units         
 // Whether clearing a lot's data in the host file link names the bins afresh (the variant's bins
 // stay unnamed until the host's bin table or the tester's bin definition names them).
 inline constexpr bool kLotClearNamesBins = true;
+// Whether the product directory's and sub-chip type editor's grids title their columns by the
+// customer (device names for customer 1); without, they keep their own titles.
+inline constexpr bool kMasterGridTitlesByCustomer = true;
 // Whether the serial tester link knows the Aemulus tester (type 4: its "#", "C" and "I" answers,
 // its "S" site reply) and the "Y" low-yield trigger; without, every link treats "#", "C" and "I"
 // as other testers' do, and "S" and "Y" are unknown codes.

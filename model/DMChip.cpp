@@ -8,6 +8,13 @@ const char* const TclsDMChip::StartLotSql =
     "S.MCResult10, S.Priority, S.ReelType, R.ReelQty, R.Leader, R.Trailer, R.SizeType "
     "FROM Sub_Type S, ReelInfo R WHERE S.ReelType = R.ReelType ORDER BY S.ChipType";
 
+const char* const TclsDMChip::SubTypesOfChipTypeSql =
+    "SELECT S.ChipType, S.BauNo, S.Grouping, S.MCResult1, S.MCResult2, S.MCResult3, "
+    "S.MCResult4, S.MCResult5, S.MCResult6, S.MCResult7, S.MCResult8, S.MCResult9, "
+    "S.MCResult10, S.ReelType, S.SubType, R.Leader, R.Trailer, R.ReelQty, S.Priority, R.SizeType "
+    "FROM Sub_Type S, ReelInfo R WHERE S.ReelType = R.ReelType AND S.ChipType = :ChipType "
+    "ORDER BY S.SubType";
+
 namespace {
 
 constexpr const char* kAlias = "Orvo";

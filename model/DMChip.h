@@ -25,6 +25,9 @@ public:
     // The start-lot query as the module defines it: the sub-types joined with their reels (a
     // sub-type whose reel type has no row is left out), ordered by chip type.
     static const char* const StartLotSql;
+    // The lot start's sub-types of one chip type (the parameter ":ChipType", a bound value) joined
+    // with their reels, ordered by sub-type.
+    static const char* const SubTypesOfChipTypeSql;
 
     // Closes the product directory (chip types, sub-types) and the reel information and opens
     // them again, so master data copied or imported into the alias folder is what they show: a

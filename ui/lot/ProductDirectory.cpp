@@ -1,6 +1,7 @@
 #include "ui/lot/ProductDirectory.h"
 
 #include "core/GlobalVariable.h"
+#include "core/BuildTraits.h"
 #include "core/StringTable.h"
 #include "platform/vcl/Design.h"
 #include "model/DMChip.h"
@@ -143,7 +144,8 @@ void TfrmProductDirectory::SetProgramBoxes(bool writable)
 
 void TfrmProductDirectory::FormShow(vcl::TObject*)
 {
-    const bool customer = StationMain() && StationMain()->CustomerID == 1;
+    const bool customer =
+        build::kMasterGridTitlesByCustomer && StationMain() && StationMain()->CustomerID == 1;
     SetMasterColumns(
         *grdDBGridProductDirectory,
         {{"ChipType", 200, customer ? "DeviceName" : "ChipType"},

@@ -45,14 +45,6 @@ void SetColumns(vcl::TDBGrid& grid, const GridColumn (&columns)[N])
     }
 }
 
-// The chip type is a value of the query, never part of its text.
-constexpr const char* kSubTypesOfChipType =
-    "SELECT S.ChipType, S.BauNo, S.Grouping, S.MCResult1, S.MCResult2, S.MCResult3, "
-    "S.MCResult4, S.MCResult5, S.MCResult6, S.MCResult7, S.MCResult8, S.MCResult9, "
-    "S.MCResult10, S.ReelType, S.SubType, R.Leader, R.Trailer, R.ReelQty, S.Priority, R.SizeType "
-    "FROM Sub_Type S, ReelInfo R WHERE S.ReelType = R.ReelType AND S.ChipType = :ChipType "
-    "ORDER BY S.SubType";
-
 }  // namespace
 
 void TfrmStartLot::BindGrids()
@@ -88,7 +80,7 @@ void TfrmStartLot::QuerySubTypes()
     try {
         query.Close();
         query.SQL()->Clear();
-        query.SQL()->Add(kSubTypesOfChipType);
+        query.SQL()->Add(TclsDMChip::SubTypesOfChipTypeSql);
         query.ParamByName("ChipType")->setAsString(txtEditChipType->Text());
         query.Open();
     } catch (const std::exception& e) {

@@ -1,5 +1,6 @@
 #include "ui/lot/ViewBinSetting.h"
 
+#include "core/BuildTraits.h"
 #include "core/StringTable.h"
 #include "platform/vcl/Design.h"
 #include "platform/vcl/Dialogs.h"
@@ -110,7 +111,8 @@ void TfrmViewBinSetting::SetLists(bool writable)
 
 void TfrmViewBinSetting::FormShow(vcl::TObject*)
 {
-    const bool customer = StationMain() && StationMain()->CustomerID == 1;
+    const bool customer =
+        build::kMasterGridTitlesByCustomer && StationMain() && StationMain()->CustomerID == 1;
     std::vector<TMasterColumn> columns = {{"ChipType", 200, customer ? "DeviceName" : "ChipType"},
                                           {"SubType", 0, customer ? "SubDeviceName" : "SubType"},
                                           {"BauNo", 0, customer ? "ProductNo" : "BauNo"},

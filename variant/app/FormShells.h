@@ -31,6 +31,8 @@
 #include "temperature/TemperatureLogForm.h"
 #include "ui/lot/Barcode.h"
 #include "ui/lot/LimitSetting.h"
+#include "ui/lot/ProductDirectory.h"
+#include "ui/lot/ViewBinSetting.h"
 #include "ui/bins/DisplayBinsQty.h"
 #include "ui/lot/StartLot.h"
 #include "ui/main/ErrHistory.h"

@@ -22,6 +22,7 @@
 #include "ui/bins/DisplayBinsQty.h"
 #include "ui/lot/Barcode.h"
 #include "ui/lot/StartLot.h"
+#include "ui/lot/ViewBinSetting.h"
 #include "ui/setup/MachineDataSetup.h"
 #include "ui/setup/ModuleSetupForm.h"
 #include "ui/setup/PLCUserSettings.h"
@@ -105,6 +106,11 @@ void LinksStructs(std::vector<HookState>& out)
         const TQAResultLinks& l = frmQAResultForm->Links;
         prefix = "TQAResultLinks::";
 #include "links/scan/QAResultLinks.def"
+    }
+    if (frmViewBinSetting) {
+        const TfrmViewBinSetting& l = *frmViewBinSetting;
+        prefix = "TfrmViewBinSetting::";
+#include "ui/lot/ViewBinSettingHooks.def"
     }
     if (TfrmPrintBin) {
         const TTfrmPrintBin& l = *TfrmPrintBin;

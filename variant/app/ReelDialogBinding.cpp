@@ -1,15 +1,15 @@
 // The reel setup dialog of the variant program bound to its neighbours, and the lot start's
 // ScanReelLabels bound to the dialog's modal result.
 //
-// Still unbound, each listed in bindings/Unbound.def with the window that will own it: the lot
-// start's chosen sub-type (its grid keeps no chosen texts yet), the master data module's start-lot
-// query (TclsDMChip, a shell) and the host file link's online log (TTfrmOrvonetOnline, a shell).
+// The lot start's chosen sub-type (the row last double-clicked in its sub-type grid) is the
+// dialog's preselection, and the master data module's start-lot query its look-ups'.
 #include "app/ReelDialogBinding.h"
 
 #include "app/ExchangeBinding.h"
 #include "app/MainForm.h"
 #include "links/scan/Scanner.h"
 #include "model/CreateNewLot.h"
+#include "model/DMChip.h"
 #include "secsgem/SecsGemClient.h"
 #include "secsgem/SecsGemForm.h"
 #include "tapemotor/HiwinTapeMotorForm.h"
@@ -42,6 +42,29 @@ void BindReelDialog()
     l.AutoSetupHiwinDrives = [](int station) {
         return frmHiwinTapeMotorConfiguration &&
                frmHiwinTapeMotorConfiguration->AutoSetupHiwinDrives(station);
+    };
+    l.StartLotQuery = []() -> db::TQuery* {
+        return clsDMChip ? clsDMChip->dboQueryStartLot.get() : nullptr;
+    };
+    // The sub-type row the operator last double-clicked on the lot start.
+    l.Preselection = [] {
+        TReelSelection s;
+        if (!frmStartLot) return s;
+        const TfrmStartLot& f = *frmStartLot;
+        s.ProductNo = f.SelectedBauNo;
+        s.Grouping = f.SelectedGroup;
+        s.ReelQtyText = f.SelectedQty;
+        s.Taping.MCResult = f.SelectedMCResultBin;
+        s.Taping.Leader = f.SelectedLeader;
+        s.Taping.Trailer = f.SelectedTrailer;
+        s.Taping.ReelQty = f.SelectedReelQty;
+        return s;
+    };
+    l.ClearPreselection = [] {
+        if (!frmStartLot) return;
+        frmStartLot->SelectedBauNo.clear();
+        frmStartLot->SelectedGroup.clear();
+        frmStartLot->SelectedQty.clear();
     };
     if (frmStartLot)
         frmStartLot->Links.ScanReelLabels = [] {

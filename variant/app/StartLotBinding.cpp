@@ -1,15 +1,17 @@
 // The lot start form of the variant program bound to its parts, once every form exists.
 //
-// Bound: the main window's PLC link, settings and machine type, the tape block (made here: the
-// variant main window, issue 69, holds no tape block yet), the six TCP tester links of the result
-// exchange with their shared switches and SETVAR mode, the QM host's combined datalog and error
-// messages, the SECS/GEM link's activation, control state and tape labels, the scanner window's
-// stations. The host file link's steps are bound in app/HostLinkBinding.cpp.
+// Bound: the main window's PLC link, settings, machine type and close, the tape block (made here:
+// the variant main window, issue 69, holds no tape block yet), the six TCP tester links of the
+// result exchange with their shared switches and SETVAR mode, the QM host's combined datalog and
+// error messages, the SECS/GEM link's activation, control state and tape labels, the scanner
+// window's stations, the product directory of the master data module (its chip types and
+// sub-types in the form's grids), the form's own checks of a continued lot's programs and of a
+// control-code restart, the dual-lot side dialog. The host file link's steps are bound in
+// app/HostLinkBinding.cpp.
 // Still unbound, each listed in bindings/Unbound.def with the window that will own it: the alias
 // mapping and the code table (shells), the tester form's flexible bins (issue 65), the main
-// window's option tags and lot state (issue 69), the system and module setups (issues 66, 70), the
-// product directory (TclsDMChip, a shell), and the lot paths of the later parts of issue 67 (end
-// lot, the uploads), the main window's lot state (issue 69).
+// window's option tags, lot fields, report parser and lot state (issue 69), the system and
+// module setups (issues 66, 70).
 #include "app/StartLotBinding.h"
 
 #include "app/DetapeBinding.h"
@@ -22,13 +24,21 @@
 #include "app/TesterBinding.h"
 #include "core/GlobalVariable.h"
 #include "core/StringTable.h"
+#include "hostlink/DualLotSelection.h"
 #include "links/tester/MC300B.h"
 #include "links/tester/TestTCPIP.h"
 #include "links/tester/Tester.h"
 #include "links/vision/Vision.h"
 #include "model/CreateNewLot.h"
+#include "model/DMChip.h"
 #include "model/QuelmMaster.h"
+#include "platform/db/Database.h"
+#include "platform/db/DataSource.h"
+#include "platform/db/Field.h"
+#include "platform/db/Query.h"
+#include "platform/db/Table.h"
 #include "platform/vcl/Dialogs.h"
+#include "platform/vcl/db/DBGrids.h"
 #include "plc/PLCUserSettings.h"
 #include "plc/PLCTape.h"
 #include "qmhost/QMCombineDatalogTCPIP.h"
@@ -39,6 +49,7 @@
 #include "sequence/MainThreadHost.h"
 #include "ui/lot/LimitSetting.h"
 #include "ui/lot/StartLot.h"
+#include "ui/lot/ViewBinSetting.h"
 
 #include <cstdint>
 #include <exception>
@@ -73,6 +84,98 @@ bool VisionNewLot(TVisionNewLot which, const AnsiString& lot, const AnsiString& 
             return frmVision->StartNewLotVisionBRemote(lot, recipe);
     }
     return false;
+}
+
+// The product directory's chip types as the lot start shows them: no cached change of another
+// window is read, the filter of the new-lot dialog is off, and the rows are read afresh.
+void RefreshProductTables()
+{
+    if (!clsDMChip) return;
+    clsDMChip->dboDBProductDirectory->setTransIsolation(db::tiDirtyRead);
+    clsDMChip->dboDataSourceTestCfg->setEnabled(true);
+    db::TTable& chips = *clsDMChip->dboTableTestCfg;
+    if (!chips.Active()) return;
+    try {
+        chips.setFiltered(false);
+        chips.Refresh();
+        chips.setCachedUpdates(true);
+    } catch (const std::exception& e) {
+        vcl::Dialogs::MessageBox(AnsiString("The product directory cannot be read: ") + e.what(),
+                                 "Start Lot", vcl::MB_OK | vcl::MB_ICONERROR);
+    }
+}
+
+bool ChipTypeInDirectory(const AnsiString& chipType)
+{
+    if (!clsDMChip) return false;
+    db::TTable& chips = *clsDMChip->dboTableTestCfg;
+    try {
+        if (!chips.Active()) chips.Open();
+        chips.setFiltered(false);
+        chips.Refresh();
+        return chips.Locate("ChipType", chipType);
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
+// The chip types and sub-types open for the form's grids; the grids browse, never edit.
+void OpenProductDirectory()
+{
+    if (!clsDMChip) return;
+    try {
+        clsDMChip->dboDBProductDirectory->setConnected(true);
+        for (db::TTable* t : {clsDMChip->dboTableTestCfg.get(), clsDMChip->dboTableSubType.get()})
+            if (!t->Active()) t->Open();
+    } catch (const std::exception& e) {
+        vcl::Dialogs::MessageBox(AnsiString("The product directory cannot be opened: ") + e.what(),
+                                 "Start Lot", vcl::MB_OK | vcl::MB_ICONERROR);
+    }
+    clsDMChip->dboDataSourceTestCfg->setAutoEdit(false);
+}
+
+void CloseProductDirectory()
+{
+    if (!clsDMChip) return;
+    for (db::TTable* t : {clsDMChip->dboTableTestCfg.get(), clsDMChip->dboTableSubType.get()})
+        if (t->Active()) t->Close();
+    clsDMChip->dboDataSourceTestCfg->setAutoEdit(false);
+    clsDMChip->dboDSSubType->setAutoEdit(false);
+}
+
+// The sub-types of the chip type in the form, with their reels; the chip type is a bound value.
+void QuerySubTypes()
+{
+    if (!clsDMChip || !frmStartLot) return;
+    db::TQuery& query = *clsDMChip->dboQueryStartLot;
+    try {
+        query.Close();
+        query.SQL()->Clear();
+        query.SQL()->Add(TclsDMChip::SubTypesOfChipTypeSql);
+        query.ParamByName("ChipType")->setAsString(frmStartLot->txtEditChipType->Text());
+        query.Open();
+    } catch (const std::exception& e) {
+        // The sub-types only show; a master-data table that cannot be read leaves the grid empty.
+        frmStartLot->paMessage->setCaption(AnsiString("Sub-types not shown: ") + e.what());
+    }
+}
+
+void BindProductDirectory(TfrmStartLot& form)
+{
+    TStartLotFormLinks& l = form.Links;
+    l.RefreshProductTables = RefreshProductTables;
+    l.ChipTypeInDirectory = ChipTypeInDirectory;
+    l.OpenProductDirectory = OpenProductDirectory;
+    l.CloseProductDirectory = CloseProductDirectory;
+    l.QuerySubTypes = QuerySubTypes;
+    if (!clsDMChip) return;
+    form.grdDBGridChipType->setDataSource(clsDMChip->dboDataSourceTestCfg);
+    form.grdDBGridSubType->setDataSource(clsDMChip->dboDSStartLot);
+    if (frmViewBinSetting)
+        frmViewBinSetting->MCResult9999 = [] {
+            return frmStartLot && frmStartLot->Links.MCResult9999 &&
+                   frmStartLot->Links.MCResult9999();
+        };
 }
 
 }  // namespace
@@ -148,6 +251,23 @@ void BindStartLot()
     };
     BindScannerStartLot(l);
     BindDetapeStartLot(l);
+    BindProductDirectory(*frmStartLot);
+    // The form's own checks of a continued lot's programs and of a restart its codes ask for.
+    l.UploadTestProgramsForContinue = [] {
+        return frmStartLot && frmStartLot->UploadTestProgramsForContinue();
+    };
+    l.CheckControlFileRestart = [](const AnsiString& codes) {
+        return frmStartLot && frmStartLot->CheckControlFileRestart(codes);
+    };
+    // The program's normal end, as the main window's own close runs it.
+    l.CloseMainForm = [] {
+        if (frmMainForm) frmMainForm->Close();
+    };
+    l.ShowDualLotSelection = [] {
+        if (!frmDualLotSelection) return AnsiString();
+        frmDualLotSelection->ShowModal();
+        return frmDualLotSelection->Selected ? frmDualLotSelection->SelectedSide : AnsiString();
+    };
 
     // The new lots, the completion on OK and the host-driven lots.
     l.ChipTypeRecord = ReadChipTypeRecord;

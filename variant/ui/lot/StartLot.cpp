@@ -3,8 +3,12 @@
 #include "core/GlobalVariable.h"
 #include "core/StringTable.h"
 #include "model/CreateNewLot.h"
+#include "platform/db/DataSet.h"
+#include "platform/db/DataSource.h"
+#include "platform/db/Field.h"
 #include "platform/rtl/Clock.h"
 #include "platform/rtl/DateTime.h"
+#include "platform/rtl/Strings.h"
 #include "platform/vcl/Design.h"
 #include "platform/vcl/Dialogs.h"
 #include "platform/vcl/db/DBGrids.h"
@@ -14,12 +18,16 @@
 #include "ui/lot/StartLotCommon.h"
 #include "ui/lot/StartLotRows.h"
 
+#include <exception>
+#include <optional>
 #include <string>
+#include <utility>
 
 TfrmStartLot* frmStartLot = nullptr;
 
 namespace {
 
+using startlot::Ask;
 using startlot::Box;
 using startlot::Call;
 using startlot::Messages;
@@ -64,6 +72,9 @@ TfrmStartLot::TfrmStartLot(vcl::TComponent* owner) : vcl::TForm(owner)
           rows);
     for (int n = 1; n <= 6; ++n)
         lblTape[size_t(n - 1)]->OnDblClick = [this, n](vcl::TObject*) { lblTapeDblClick(n); };
+    grdDBGridSubType->OnDblClick = [this](vcl::TObject* sender) {
+        grdDBGridSubTypeDblClick(sender);
+    };
 }
 
 TfrmStartLot::~TfrmStartLot() = default;
@@ -145,10 +156,21 @@ void TfrmStartLot::FormActivate(vcl::TObject*)
 
 void TfrmStartLot::FormShow(vcl::TObject*)
 {
+    if (Ask(Links.DualLotActive, false)) {
+        const AnsiString side = Links.ShowDualLotSelection ? Links.ShowDualLotSelection() : "";
+        if (side.empty()) {
+            setCaption("User Cancel Selection");
+            btnClose->setEnabled(true);
+            return;
+        }
+        setCaption("Start Lot - Side " + side);
+        Call(Links.SelectDualLotSide, side, false);
+    }
     if (Links.Plc) {
         Links.Plc->StopRequest = true;
         Links.Plc->AlarmRequest = true;
     }
+    Call(Links.OpenProductDirectory);
     LockSelection();
     btnContinueLot->setEnabled(true);
     btnNewLot->setEnabled(!QMMaster());
@@ -307,7 +329,14 @@ void TfrmStartLot::btnNewLotClick(vcl::TObject*)
         RefreshLotButtons();
         return;
     }
-    switch (frmCreateNewLot->ShowModal()) {
+    const int choice = frmCreateNewLot->ShowModal();
+    // The dialog's accepted lot is the one every path creates; a cancelled one leaves the last.
+    if (choice == vcl::mrIgnore || choice == vcl::mrOk || choice == vcl::mrYes) {
+        LotNo = frmCreateNewLot->NewLotNo;
+        LotStaffID = frmCreateNewLot->NewLotStaffID;
+        LotTimeStamp = frmCreateNewLot->NewLotTimeStamp;
+    }
+    switch (choice) {
         case vcl::mrIgnore:
             paMessage->setCaption("NEW Lot(CT): Continue test program");
             Call(Links.ResetBinAssignments);
@@ -338,7 +367,84 @@ void TfrmStartLot::btnNewLotClick(vcl::TObject*)
     }
 }
 
-void TfrmStartLot::grdDBGridChipTypeDblClick(vcl::TObject*) {}
+namespace {
+
+// A field of the row a grid's cursor is on; none when the grid shows no row or has no such field.
+std::optional<AnsiString> GridField(const vcl::TDBGrid& grid, const char* name)
+{
+    try {
+        const db::TDataSource* source = grid.DataSource();
+        db::TDataSet* rows = source ? source->DataSet() : nullptr;
+        if (!rows || !rows->Active() || rows->IsEmpty()) return std::nullopt;
+        return rows->FieldByName(name)->AsString();
+    } catch (const std::exception&) {
+        return std::nullopt;
+    }
+}
+
+}  // namespace
+
+void TfrmStartLot::grdDBGridChipTypeDblClick(vcl::TObject*)
+{
+    const std::optional<AnsiString> chip = GridField(*grdDBGridChipType, "ChipType");
+    if (!chip) {
+        txtEditChipType->setText(" ");
+        Box(Messages().GetMsgChipTypeNotValid(), "Start Lot - ChipType Validation");
+        return;
+    }
+    txtEditChipType->setText(*chip);
+    const std::optional<AnsiString> codes = GridField(*grdDBGridChipType, "ControlFile");
+    if (!codes) {
+        txtEditControlFile->setText("");
+        Box("Error in extracting ControlFile data !", "Start Lot");
+        return;
+    }
+    txtEditControlFile->setText(*codes);
+    ParseControlFile(*codes);
+    for (vcl::TEdit* e : {txtEditLotStTesterNo1TestFile, txtEditLotStTesterNo2TestFile,
+                          txtEditLotStTesterNo1CalFile, txtEditLotStTesterNo2CalFile})
+        e->setText("");
+    Call(Links.QuerySubTypes);
+}
+
+void TfrmStartLot::grdDBGridSubTypeDblClick(vcl::TObject*)
+{
+    const vcl::TDBGrid& grid = *grdDBGridSubType;
+    // Each text the row cannot give is told and left empty; the others still count.
+    const struct {
+        AnsiString* member;
+        const char* field;
+        AnsiString message;
+        const char* caption;
+    } texts[] = {
+        {&SelectedBauNo, "BauNo", Messages().GetMsgChipTypeNotValid(),
+         "Start Lot - ChipType Validation"},
+        {&SelectedGroup, "Grouping", Messages().GetMsgGroupingNotValid(), "Start Lot - Grouping"},
+        {&SelectedQty, "ReelQty", Messages().GetMsgQuantityNotValid(), "Start Lot - Quantity"},
+    };
+    for (const auto& t : texts) {
+        const std::optional<AnsiString> value = GridField(grid, t.field);
+        *t.member = value.value_or("");
+        if (!value) Box(t.message, t.caption);
+    }
+    // The taping values: read in order until one cannot be, the ones before it kept.
+    [&] {
+        for (size_t slot = 1; slot <= 10; ++slot) {
+            const std::optional<AnsiString> bin =
+                GridField(grid, ("MCResult" + std::to_string(slot)).c_str());
+            if (!bin) return;
+            SelectedMCResultBin[slot] = int16_t(StrToIntDef(*bin, 0));
+        }
+        for (auto [member, field] :
+             {std::pair{&SelectedLeader, "Leader"}, std::pair{&SelectedTrailer, "Trailer"},
+              std::pair{&SelectedReelQty, "ReelQty"}}) {
+            const std::optional<AnsiString> value = GridField(grid, field);
+            if (!value) return;
+            *member = StrToIntDef(*value, 0);
+        }
+    }();
+    Call(Links.ScanReelLabels);
+}
 
 void TfrmStartLot::ResetStationSlot(int station)
 {
@@ -420,6 +526,7 @@ void TfrmStartLot::FormClose(vcl::TObject*, vcl::TCloseAction& Action)
     BinSummaryEdit = nullptr;
     BinSummaryWindow = nullptr;
     summaryRoot_.reset();
+    CloseProductDirectory();
     setModalResult(vcl::mrYes);
     Action = vcl::caHide;
 }

@@ -84,6 +84,12 @@ public:
     std::array<int, 7> TapeLeader{}, TapeTrailer{};
     std::array<bool, 10> TapeStationChanged{};  // 1 to 9
     AnsiString LotNo, LotStaffID, LotTimeStamp;
+    // The sub-type row last double-clicked: its product number, group and reel quantity texts,
+    // its ten result bins (slots 1 to 10), leader, trailer and reel quantity. The reel setup
+    // dialog shows them and empties the texts when it closes.
+    AnsiString SelectedBauNo, SelectedGroup, SelectedQty;
+    std::array<int16_t, 11> SelectedMCResultBin{};
+    int SelectedLeader = 0, SelectedTrailer = 0, SelectedReelQty = 0;
     // The last parse: its options (the parse flags among them) and the three option tags.
     const controlfile::Options& Parsed() const { return parsed_; }
     AnsiString TestModeTag, SplitTestTag, XteTag;
@@ -102,6 +108,9 @@ public:
     void btnEndLotClick(vcl::TObject* Sender);
     void btnOKClick(vcl::TObject* Sender);
     void grdDBGridChipTypeDblClick(vcl::TObject* Sender);
+    // The sub-type row under the cursor becomes the reel setup dialog's preselection, then the
+    // dialog shows.
+    void grdDBGridSubTypeDblClick(vcl::TObject* Sender);
     void lblTapeDblClick(int station);
     void cbRetrieveTHBinSummaryClick(vcl::TObject* Sender);
 
@@ -158,6 +167,16 @@ public:
                              const AnsiString& side, const AnsiString& productNo);
     int RegisterSecsGemLotId(const AnsiString& lotId);
     bool LoadTesterFilesOfChipType();
+    // ---- The test programs of a continued lot and the control codes' restart (Uploads.cpp) ----
+    // The form's chip type, control codes and four programs must be the running lot's and the
+    // product directory's (a box names the first that is not); then each activated tester takes
+    // its program, with the boxes. False at the first refusal or failed upload.
+    bool UploadTestProgramsForContinue();
+    // "#C1" (or, without it, "#C2") new in the codes against the running lot's: the box that the
+    // program will close, the codes parsed and the chip type's four programs into the edits;
+    // true when the program is to close after OK. Without such a change: false, and no restart
+    // pending.
+    bool CheckControlFileRestart(const AnsiString& codes);
     void CloseProductDirectory();
     void btnSecsGemNewLotClick(vcl::TObject* Sender);
     static constexpr int kRemoteLotFailed = 99;

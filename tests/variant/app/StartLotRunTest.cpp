@@ -1,0 +1,240 @@
+// The variant program's lot start over the host's master data, judged from outside:
+// halbreck-variant beside the soft PLC laid out as the variant's, the product directory, its
+// sub-types and reels copied into the home's "DB\" folder as the host hands them over (Paradox
+// tables of the master-data simulator), the operator's steps answered by modal scripts. Continue
+// checks the running lot's programs against the directory and tells the soft PLC "LA"; New Lot
+// with a new test program tells it "LN", takes the chip type the operator double-clicks in the
+// directory's grid with its programs, and starts the lot; on the twin machine with dual lot the
+// side dialog comes first and its side is the lot's; the product directory and its sub-chip
+// types open from the Edit menu.
+#include "sim/masterdata/MasterDataSim.h"
+#include "sim/softplc/ControlClient.h"
+#include "tests/app/ProgramProcess.h"
+#include "tests/variant/app/VariantRun.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <csignal>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace std::chrono_literals;
+
+const std::string kKavron = "HKEY_LOCAL_MACHINE\\Software\\Velmarke\\Kavron";
+const std::string kLastUse = "HKEY_CURRENT_USER\\Software\\ORVO\\LastUseData";
+const std::string kLogin = "frmPassword|txtEditStaffID=OP5|txtEditPassword=5151|btnPasswordOK\n";
+const std::string kConfirmContinue =
+    "To confirm CONTINUE LOT selection, click [OK]. Else to cancel selection, click [Cancel]";
+
+// The running lot as the last use left it: the master data's product with its four programs,
+// unless a test changes one.
+struct RunningLot {
+    std::string chipType = "DEMO-SOT23", controlFile = "#AL";
+    std::string programs[4] = {"SOT23A.PRG", "SOT23B.PRG", "SOT23C.PRG", "SOT23.CAL"};
+};
+
+std::string LastUse(const RunningLot& lot)
+{
+    return "[" + kLastUse + "]\r\n\"ChipType\"=\"" + lot.chipType + "\"\r\n\"ControlFile\"=\"" +
+           lot.controlFile + "\"\r\n\"MC1TestFile\"=\"" + lot.programs[0] +
+           "\"\r\n\"MC2TestFile\"=\"" + lot.programs[1] + "\"\r\n\"MC1CalFile\"=\"" +
+           lot.programs[2] + "\"\r\n\"MC2CalFile\"=\"" + lot.programs[3] +
+           "\"\r\n\"StartLotNo\"=\"LOT1\"\r\n\"StaffID\"=\"OP5\"\r\n\r\n";
+}
+
+// A host-file-link side with its lot open (or not) and continuing allowed.
+std::string HostSide(const std::string& key, bool lotOpen)
+{
+    return "[" + kKavron + "\\" + key + "\\Settings]\r\n\"AllowMachineToRun\"=dword:0000000" +
+           (lotOpen ? "1" : "0") + "\r\n\"AllowContinueReel\"=dword:00000001\r\n\r\n";
+}
+
+class StartLotRunTest : public ::testing::Test, protected varianttest::ProgramRun {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(StartSimulator());
+        ASSERT_TRUE(varianttest::WriteUsers(home_, {{"OP5", "Bo Tan", 5, "5151"},
+                                                    {"SUP8", "Ann Lee", 8, "954"}}));
+        masterdatasim::LotProduct product;
+        product.ControlFile = "#AL";
+        ASSERT_EQ(masterdatasim::WriteLotMasterData(home_ / "DB", product), "");
+    }
+
+    // The program on these settings (no serial tester in use), logged in once its start is
+    // through.
+    void Start(const std::string& settings)
+    {
+        ASSERT_TRUE(varianttest::ImportSettings(
+            home_, "[HKEY_CURRENT_USER\\Software\\ORVO\\SOFTWARE]\r\n"
+                   "\"ActivateTesterNo1\"=dword:00000000\r\n\"ActivateTesterNo2\"=dword:00000000\r\n"
+                   "\"ActivateTesterNo3\"=dword:00000000\r\n\r\n" +
+                       settings));
+        ASSERT_TRUE(StartProgram()) << "no operator socket";
+        ASSERT_TRUE(kvtest::WaitFor([&] { return Traced("show hand-over released"); }, 60s));
+        ASSERT_TRUE(plc_.Command("LOG CLEAR").ok);
+        ASSERT_EQ(Menu("mnuLogout"), "");
+    }
+
+    bool Traced(const std::string& line) const
+    {
+        const std::vector<std::string> t = apptest::ReadLines(home_ / "trace.txt");
+        return std::find(t.begin(), t.end(), line) != t.end();
+    }
+    std::vector<apptest::Box> Boxes() const { return apptest::ReadBoxes(home_ / "dialogs.txt"); }
+    // The captions the form had as each of its showings began.
+    std::vector<std::string> ShownCaptions(const std::string& form) const
+    {
+        std::vector<std::string> captions;
+        for (const apptest::Box& b : Boxes())
+            if (b.kind == "ModalForm" && b.text == form) captions.push_back(b.caption);
+        return captions;
+    }
+    std::vector<apptest::Box> MessageBoxes() const
+    {
+        std::vector<apptest::Box> out;
+        for (const apptest::Box& b : Boxes())
+            if (b.kind != "ModalForm") out.push_back(b);
+        return out;
+    }
+    bool HasBox(const std::string& caption, const std::string& text) const
+    {
+        const std::vector<apptest::Box> boxes = MessageBoxes();
+        return std::any_of(boxes.begin(), boxes.end(), [&](const apptest::Box& b) {
+            return b.caption == caption && b.text == text;
+        });
+    }
+    std::string Text(const std::string& form, const std::string& control)
+    {
+        const auto r = op_.Command("TEXT " + form + " " + control);
+        return r.ok ? r.text : "ERR " + r.text;
+    }
+    std::string Menu(const std::string& item)
+    {
+        const auto r = op_.Command("MENU frmMainForm " + item);
+        return r.ok ? std::string() : r.text;
+    }
+    size_t Mailbox(const std::string& command)
+    {
+        const std::vector<std::string> log = plc_.Command("LOG").lines;
+        return size_t(std::count(log.begin(), log.end(), "MAILBOX " + command));
+    }
+    void Terminate()
+    {
+        program_->Signal(SIGTERM);
+        EXPECT_EQ(program_->Wait(), 0);
+    }
+};
+
+// Continue on the open lot whose programs are the directory's: the confirmation box, no program
+// to send (no tester in use), "LA" to the soft PLC and the lot-start handshake of side A.
+TEST_F(StartLotRunTest, ContinueChecksTheRunningProgramsAgainstTheDirectoryAndTellsThePlc)
+{
+    modal_ = kLogin + "frmStartLot|btnContinueLot|btnClose\n";
+    Start(LastUse({}) + HostSide("Orvonet", true));
+    ASSERT_EQ(Menu("mnuStartLot"), "");
+    EXPECT_TRUE(HasBox("Start Lot", kConfirmContinue));
+    EXPECT_EQ(Text("frmStartLot", "paMessage"), "CONTINUE Lot: Completed successfully");
+    EXPECT_EQ(Mailbox("LA 0"), 1u);
+    EXPECT_EQ(Get("DB52.DBX151.3"), 1) << "the lot-start handshake of side A";
+    EXPECT_EQ(Get("DB52.DBX151.4"), 0);
+    Terminate();
+}
+
+// The product directory's calibration program changed since the lot started (the form and the
+// last use still agree): Continue names the site, sends nothing and the soft PLC gets no "LA".
+TEST_F(StartLotRunTest, ContinueRefusesAProgramTheDirectoryNoLongerHolds)
+{
+    RunningLot lot;
+    lot.programs[3] = "OLD.CAL";
+    modal_ = kLogin + "frmStartLot|btnContinueLot|btnClose\n";
+    Start(LastUse(lot) + HostSide("Orvonet", true));
+    ASSERT_EQ(Menu("mnuStartLot"), "");
+    EXPECT_TRUE(HasBox("Start Lot - Test4 Test Program", "Cannot CONTINUE LOT with new Test program"))
+        << (MessageBoxes().empty() ? std::string("no box") : MessageBoxes().back().text);
+    EXPECT_EQ(Text("frmStartLot", "paMessage"), "CONTINUE Lot fail. Uploading test program fail");
+    EXPECT_EQ(Mailbox("LA 0"), 0u);
+    EXPECT_EQ(Get("DB52.DBX151.3"), 0);
+    Terminate();
+}
+
+// New Lot with a new test program on a machine without an open lot: "LN" to the soft PLC, the
+// chip type double-clicked in the directory's grid with its control codes, OK loads its four
+// programs and starts the lot, which the last use keeps.
+TEST_F(StartLotRunTest, NewLotTakesTheChipTypePickedInTheDirectoryWithItsPrograms)
+{
+    modal_ = kLogin +
+             "frmCreateNewLot|rgTestProgram=1|txtEditLotStStaffID=OP5|txtShiftID=A|"
+             "txtOperatorID=OP1|txtLotInputQty=1000|txtEditLotStHeaderLotNo=LOT7|btnOK\n"
+             "frmStartLot|btnNewLot|@grdDBGridChipType|btnOK|btnClose\n";
+    RunningLot none;
+    none.chipType = "";
+    none.controlFile = "";
+    for (std::string& p : none.programs) p = "";
+    Start(LastUse(none) + HostSide("Orvonet", false));
+    ASSERT_EQ(Menu("mnuStartLot"), "");
+    EXPECT_EQ(Mailbox("LN 0"), 1u);
+    EXPECT_EQ(Text("frmStartLot", "txtEditChipType"), "DEMO-SOT23");
+    EXPECT_EQ(Text("frmStartLot", "txtEditControlFile"), "#AL");
+    EXPECT_EQ(Text("frmStartLot", "txtEditLotStTesterNo1TestFile"), "SOT23A.PRG");
+    EXPECT_EQ(Text("frmStartLot", "txtEditLotStTesterNo2TestFile"), "SOT23B.PRG");
+    EXPECT_EQ(Text("frmStartLot", "txtEditLotStTesterNo1CalFile"), "SOT23C.PRG");
+    EXPECT_EQ(Text("frmStartLot", "txtEditLotStTesterNo2CalFile"), "SOT23.CAL");
+    EXPECT_EQ(Get("DB52.DBX151.3"), 1) << "the lot-start handshake of side A";
+    for (const apptest::Box& b : MessageBoxes())
+        EXPECT_NE(b.caption.rfind("Start Lot", 0), 0u) << b.caption << ": " << b.text;
+    Terminate();
+    std::map<std::string, std::string> lastUse = varianttest::ExportStrings(home_, kLastUse);
+    EXPECT_EQ(lastUse[kLastUse + "\\ChipType"], "DEMO-SOT23");
+    EXPECT_EQ(lastUse[kLastUse + "\\StartLotNo"], "LOT7");
+    EXPECT_EQ(lastUse[kLastUse + "\\MC2CalFile"], "SOT23.CAL");
+}
+
+// On the twin machine with dual lot, each showing asks for the side first: side B is the lot's
+// (Continue's handshake is side B's bit); the dialog closed without a choice leaves the form
+// "User Cancel Selection" with only Close Form to press.
+TEST_F(StartLotRunTest, DualLotAsksTheSideAtEachShowingAndItsSideIsTheLots)
+{
+    modal_ = kLogin +
+             "frmDualLotSelection|btnLotSelectB\n"
+             "frmDualLotSelection\n"
+             "frmDualLotSelection|btnLotSelectA\n"
+             "frmStartLot|btnContinueLot|btnClose\n"
+             "frmStartLot|btnClose\n";
+    Start("[" + kKavron + "]\r\n\"MachineType\"=dword:00000001\r\n\r\n[" + kKavron +
+          "\\DualLot]\r\n\"Activated\"=dword:00000001\r\n\r\n" + LastUse({}) +
+          HostSide("Orvonet", false) + HostSide("Orvonet2", true));
+    for (int showing = 1; showing <= 3; ++showing) ASSERT_EQ(Menu("mnuStartLot"), "") << showing;
+    EXPECT_EQ(ShownCaptions("frmDualLotSelection").size(), 3u);
+    // Each showing's record holds the caption the showing before it left.
+    const std::vector<std::string> captions = ShownCaptions("frmStartLot");
+    ASSERT_EQ(captions.size(), 3u);
+    EXPECT_EQ(captions[1], "Start Lot - Side B");
+    EXPECT_EQ(captions[2], "User Cancel Selection");
+    EXPECT_EQ(Mailbox("LA 0"), 1u);
+    EXPECT_EQ(Get("DB52.DBX151.4"), 1) << "the lot-start handshake of side B";
+    EXPECT_EQ(Get("DB52.DBX151.3"), 0);
+    Terminate();
+}
+
+// The Edit menu's Product Directory opens the directory for a supervisor, its Bin Set the
+// sub-chip types of the chip type shown; each closes with Close Form.
+TEST_F(StartLotRunTest, TheProductDirectoryOpensFromTheEditMenuAndBinSetItsSubChipTypes)
+{
+    modal_ = "frmPassword|txtEditStaffID=SUP8|txtEditPassword=954|btnPasswordOK\n"
+             "frmProductDirectory|btnBinSet|btnClose\n"
+             "frmViewBinSetting|btnClose\n";
+    Start(LastUse({}));
+    ASSERT_EQ(Menu("mnuProductDirectory"), "");
+    EXPECT_EQ(ShownCaptions("frmProductDirectory"), std::vector<std::string>{"Product Directory"});
+    EXPECT_EQ(ShownCaptions("frmViewBinSetting"),
+              std::vector<std::string>{"Sub-chip Type Directory"});
+    Terminate();
+}
+
+}  // namespace
