@@ -59,8 +59,8 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(StartSimulator());
-        ASSERT_TRUE(varianttest::WriteUsers(home_, {{"OP5", "Bo Tan", 5, "5151"},
-                                                    {"SUP8", "Ann Lee", 8, "954"}}));
+        ASSERT_TRUE(varianttest::WriteUsers(
+            home_, {{"OP5", "Bo Tan", 5, "5151"}, {"SUP8", "Ann Lee", 8, "954"}}));
         masterdatasim::LotProduct product;
         product.ControlFile = "#AL";
         ASSERT_EQ(masterdatasim::WriteLotMasterData(home_ / "DB", product), "");
@@ -71,10 +71,11 @@ protected:
     void Start(const std::string& settings)
     {
         ASSERT_TRUE(varianttest::ImportSettings(
-            home_, "[HKEY_CURRENT_USER\\Software\\ORVO\\SOFTWARE]\r\n"
-                   "\"ActivateTesterNo1\"=dword:00000000\r\n\"ActivateTesterNo2\"=dword:00000000\r\n"
-                   "\"ActivateTesterNo3\"=dword:00000000\r\n\r\n" +
-                       settings));
+            home_,
+            "[HKEY_CURRENT_USER\\Software\\ORVO\\SOFTWARE]\r\n"
+            "\"ActivateTesterNo1\"=dword:00000000\r\n\"ActivateTesterNo2\"=dword:00000000\r\n"
+            "\"ActivateTesterNo3\"=dword:00000000\r\n\r\n" +
+                settings));
         ASSERT_TRUE(StartProgram()) << "no operator socket";
         ASSERT_TRUE(kvtest::WaitFor([&] { return Traced("show hand-over released"); }, 60s));
         ASSERT_TRUE(plc_.Command("LOG CLEAR").ok);
@@ -155,7 +156,8 @@ TEST_F(StartLotRunTest, ContinueRefusesAProgramTheDirectoryNoLongerHolds)
     modal_ = kLogin + "frmStartLot|btnContinueLot|btnClose\n";
     Start(LastUse(lot) + HostSide("Orvonet", true));
     ASSERT_EQ(Menu("mnuStartLot"), "");
-    EXPECT_TRUE(HasBox("Start Lot - Test4 Test Program", "Cannot CONTINUE LOT with new Test program"))
+    EXPECT_TRUE(
+        HasBox("Start Lot - Test4 Test Program", "Cannot CONTINUE LOT with new Test program"))
         << (MessageBoxes().empty() ? std::string("no box") : MessageBoxes().back().text);
     EXPECT_EQ(Text("frmStartLot", "paMessage"), "CONTINUE Lot fail. Uploading test program fail");
     EXPECT_EQ(Mailbox("LA 0"), 0u);
@@ -226,9 +228,10 @@ TEST_F(StartLotRunTest, DualLotAsksTheSideAtEachShowingAndItsSideIsTheLots)
 // sub-chip types of the chip type shown; each closes with Close Form.
 TEST_F(StartLotRunTest, TheProductDirectoryOpensFromTheEditMenuAndBinSetItsSubChipTypes)
 {
-    modal_ = "frmPassword|txtEditStaffID=SUP8|txtEditPassword=954|btnPasswordOK\n"
-             "frmProductDirectory|btnBinSet|btnClose\n"
-             "frmViewBinSetting|btnClose\n";
+    modal_ =
+        "frmPassword|txtEditStaffID=SUP8|txtEditPassword=954|btnPasswordOK\n"
+        "frmProductDirectory|btnBinSet|btnClose\n"
+        "frmViewBinSetting|btnClose\n";
     Start(LastUse({}));
     ASSERT_EQ(Menu("mnuProductDirectory"), "");
     EXPECT_EQ(ShownCaptions("frmProductDirectory"), std::vector<std::string>{"Product Directory"});
