@@ -83,17 +83,6 @@ protected:
             if (b.kind != "ModalForm") out.push_back(b);
         return out;
     }
-    std::string Text(const std::string& form, const std::string& control)
-    {
-        const auto r = op_.Command("TEXT " + form + " " + control);
-        return r.ok ? r.text : "ERR " + r.text;
-    }
-    // A menu item as the operator picks it: "" when it ran, else the refusal.
-    std::string Menu(const std::string& item)
-    {
-        const auto r = op_.Command("MENU frmMainForm " + item);
-        return r.ok ? std::string() : r.text;
-    }
     // Logout while nobody is logged in shows the login dialog.
     void LogIn() { ASSERT_EQ(Menu("mnuLogout"), ""); }
     void Terminate()

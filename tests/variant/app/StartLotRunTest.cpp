@@ -110,16 +110,6 @@ protected:
             return b.caption == caption && b.text == text;
         });
     }
-    std::string Text(const std::string& form, const std::string& control)
-    {
-        const auto r = op_.Command("TEXT " + form + " " + control);
-        return r.ok ? r.text : "ERR " + r.text;
-    }
-    std::string Menu(const std::string& item)
-    {
-        const auto r = op_.Command("MENU frmMainForm " + item);
-        return r.ok ? std::string() : r.text;
-    }
     size_t Mailbox(const std::string& command)
     {
         const std::vector<std::string> log = plc_.Command("LOG").lines;

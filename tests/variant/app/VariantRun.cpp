@@ -129,4 +129,16 @@ bool ProgramRun::TwoExchanges()
     return true;
 }
 
+std::string ProgramRun::Text(const std::string& form, const std::string& control)
+{
+    const auto r = op_.Command("TEXT " + form + " " + control);
+    return r.ok ? r.text : "ERR " + r.text;
+}
+
+std::string ProgramRun::Menu(const std::string& item)
+{
+    const auto r = op_.Command("MENU frmMainForm " + item);
+    return r.ok ? std::string() : r.text;
+}
+
 }  // namespace varianttest

@@ -52,6 +52,10 @@ protected:
     // Two of the program's exchanges, so its PLC link has seen what the soft PLC shows now: each
     // writes DB1.DBB2 whole, with its always-set bit 2.
     bool TwoExchanges();
+    // A control's text as the operator reads it ("ERR ..." when it cannot be read).
+    std::string Text(const std::string& form, const std::string& control);
+    // A menu item of the main window as the operator picks it: "" when it ran, else the refusal.
+    std::string Menu(const std::string& item);
 
     std::filesystem::path home_;
     std::unique_ptr<kvtest::SoftPlcProcess> simulator_;
