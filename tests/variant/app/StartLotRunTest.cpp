@@ -187,6 +187,29 @@ TEST_F(StartLotRunTest, NewLotTakesTheChipTypePickedInTheDirectoryWithItsProgram
     EXPECT_EQ(lastUse[kLastUse + "\\MC2CalFile"], "SOT23.CAL");
 }
 
+// A chip type whose control codes gain "#C1" over the running lot's: OK tells the operator the
+// program will close, sends no program and closes the main window, which ends the program for a
+// user of the Exit command's level; the new selection is kept for the start after.
+TEST_F(StartLotRunTest, NewControlCodesAskingARestartEndTheProgramAfterOK)
+{
+    masterdatasim::LotProduct product;
+    product.ControlFile = "#AL#C1";
+    ASSERT_EQ(masterdatasim::WriteLotMasterData(home_ / "DB", product), "");
+    modal_ = std::string("frmPassword|txtEditStaffID=SUP8|txtEditPassword=954|btnPasswordOK\n") +
+             "frmCreateNewLot|rgTestProgram=1|txtEditLotStStaffID=OP5|txtShiftID=A|"
+             "txtOperatorID=OP1|txtLotInputQty=1000|txtEditLotStHeaderLotNo=LOT8|btnOK\n"
+             "frmStartLot|btnNewLot|@grdDBGridChipType|btnOK\n";
+    Start(LastUse({}) + HostSide("Orvonet", false));
+    op_.Command("MENU frmMainForm mnuStartLot");  // the program may be gone before it answers
+    EXPECT_EQ(program_->Wait(), 0);
+    EXPECT_TRUE(
+        HasBox("", "You have make Changes in Control File, Kavron will exit to make change."));
+    EXPECT_EQ(Mailbox("LN 0"), 1u);
+    std::map<std::string, std::string> lastUse = varianttest::ExportStrings(home_, kLastUse);
+    EXPECT_EQ(lastUse[kLastUse + "\\ControlFile"], "#AL#C1");
+    EXPECT_EQ(lastUse[kLastUse + "\\StartLotNo"], "LOT8");
+}
+
 // On the twin machine with dual lot, each showing asks for the side first: side B is the lot's
 // (Continue's handshake is side B's bit); the dialog closed without a choice leaves the form
 // "User Cancel Selection" with only Close Form to press.

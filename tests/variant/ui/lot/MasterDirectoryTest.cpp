@@ -45,10 +45,9 @@ TEST_F(MasterDirectory, TheProductDirectoryShowsBrowsingUntilEdit)
     for (vcl::TButton* b :
          {form.btnEdit, form.btnAdd, form.btnDelete, form.btnClose, form.btnBinSet})
         EXPECT_TRUE(b->Enabled()) << b->Name();
-    const std::vector<vcl::TButton*> openFile = {form.btnTesterNo1TestProg,
-                                                 form.btnTesterNo2TestProg,
-                                                 form.btnTesterNo1CalProg,
-                                                 form.btnTesterNo2CalProg};
+    const std::vector<vcl::TButton*> openFile = {
+        form.btnTesterNo1TestProg, form.btnTesterNo2TestProg, form.btnTesterNo1CalProg,
+        form.btnTesterNo2CalProg};
     for (vcl::TButton* b : {form.btnCancel, form.btnOK}) EXPECT_FALSE(b->Enabled()) << b->Name();
     for (vcl::TButton* b : openFile) EXPECT_FALSE(b->Enabled()) << b->Name();
 
