@@ -14,7 +14,6 @@
 #include <chrono>
 #include <csignal>
 #include <cstdio>
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -70,20 +69,24 @@ protected:
                        "\"ActivateTesterNo2\"=dword:00000001\r\n"
                        "\"ActivateTesterNo3\"=dword:00000001\r\n\r\n[" +
                        kComPort + "]\r\n" + TesterPort(1, "COM21", type1) +
-                       TesterPort(2, "COM22", type2) + TesterPort(3, "COM99", 0) + "\r\n" +
-                       extra));
+                       TesterPort(2, "COM22", type2) + TesterPort(3, "COM99", 0) + "\r\n" + extra));
     }
     void Start()
     {
         ASSERT_TRUE(StartProgram()) << "no operator socket";
-        ASSERT_TRUE(kvtest::WaitFor(
-            [&] {
-                std::ifstream in(home_ / "trace.txt");
-                for (std::string line; std::getline(in, line);)
-                    if (line == "show hand-over released") return true;
-                return false;
-            },
-            60s));
+        ASSERT_TRUE(HandOverReleased());
+    }
+    // Tester 2 the QM host (type 5), with the flexible bins' sorter on or off and the tester
+    // form's diagnostic lines on.
+    void StartWithHostOnTesterTwo(bool sorter)
+    {
+        ASSERT_TRUE(tester2_.SetKnob("type", 5));
+        Settings(0, 5,
+                 sorter
+                     ? "[" + kKavron + "\\FlexiBin]\r\n\"SorterActivated\"=dword:00000001\r\n\r\n"
+                     : std::string());
+        Start();
+        ASSERT_TRUE(Diagnostics());
     }
     std::vector<std::string> TesterLog()
     {
@@ -139,15 +142,11 @@ TEST_F(SerialTesterRunTest, TheStartOpensEachActivatedTesterOnItsStoredPort)
 // the operator's close; a further map meanwhile is ignored without an answer.
 TEST_F(SerialTesterRunTest, TesterTwosSingleBinMapToAnOccupiedBinOpensTheReassignmentWindow)
 {
-    ASSERT_TRUE(tester2_.SetKnob("type", 5));
-    Settings(0, 5,
-             "[" + kKavron + "\\FlexiBin]\r\n\"SorterActivated\"=dword:00000001\r\n\r\n");
-    Start();
-    ASSERT_TRUE(Diagnostics());
+    StartWithHostOnTesterTwo(true);
     ASSERT_TRUE(tester2_.SendFrame('R', "MS,PB0012,LB0005"));
     const std::string free = "\x1bRMS,PB0012,LB0005,PR0000,QT0000,QT0000\r\n";
-    EXPECT_TRUE(tester2_.WaitForTail(free, 30s)) << testersim::TesterSim::Printable(
-        tester2_.Received());
+    EXPECT_TRUE(tester2_.WaitForTail(free, 30s))
+        << testersim::TesterSim::Printable(tester2_.Received());
 
     tester2_.ClearReceived();
     ASSERT_TRUE(tester2_.SendFrame('R', "MS,PB0013,LB0005"));
@@ -174,10 +173,7 @@ TEST_F(SerialTesterRunTest, TesterTwosSingleBinMapToAnOccupiedBinOpensTheReassig
 // length that is no multiple of 14, a record without ",PB", a location bin beyond the sorter.
 TEST_F(SerialTesterRunTest, TesterTwosBadSingleBinMapsAreAnsweredWithTheirErrorCode)
 {
-    ASSERT_TRUE(tester2_.SetKnob("type", 5));
-    Settings(0, 5,
-             "[" + kKavron + "\\FlexiBin]\r\n\"SorterActivated\"=dword:00000001\r\n\r\n");
-    Start();
+    StartWithHostOnTesterTwo(true);
     const struct {
         const char* map;
         const char* code;
@@ -197,10 +193,7 @@ TEST_F(SerialTesterRunTest, TesterTwosBadSingleBinMapsAreAnsweredWithTheirErrorC
 // The sorter option off: a map is only logged, never answered.
 TEST_F(SerialTesterRunTest, WithoutTheFlexibleBinSorterTesterTwosMapIsNotAnswered)
 {
-    ASSERT_TRUE(tester2_.SetKnob("type", 5));
-    Settings(0, 5);
-    Start();
-    ASSERT_TRUE(Diagnostics());
+    StartWithHostOnTesterTwo(false);
     ASSERT_TRUE(tester2_.SendFrame('R', "MS,PB0012,LB0005"));
     EXPECT_TRUE(kvtest::WaitFor(
         [&] { return Logged("Tester2: Remote Control - FlexiBin sorter option not activated!"); },
