@@ -73,7 +73,10 @@ AnsiString CombinedElements(const StoredReply& r, const AnsiString& station)
 
 }  // namespace
 
-AnsiString Frame::Whole() const { return empty() ? AnsiString() : header + Length8(body.size()) + body; }
+AnsiString Frame::Whole() const
+{
+    return empty() ? AnsiString() : header + Length8(body.size()) + body;
+}
 
 Frame Single(const AnsiString& raw)
 {

@@ -6,12 +6,17 @@
 // told to the host; the host's pre-runs run under the master-host options.
 #include "platform/db/Pxlib.h"
 #include "sim/masterdata/MasterDataSim.h"
+#include "sim/qmclient/QmClient.h"
 #include "sim/qmhost/QmHost.h"
 #include "sim/softplc/ControlClient.h"
 #include "tests/app/ProgramProcess.h"
 #include "tests/variant/app/VariantRun.h"
 
 #include <gtest/gtest.h>
+
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <csignal>
@@ -564,6 +569,69 @@ void QmHostRunTest::PreRun(bool handlerClear)
 TEST_F(QmHostRunTest, APreRunEndWithoutTheHandlersClearIsAnsweredAtOnce) { PreRun(false); }
 
 TEST_F(QmHostRunTest, APreRunEndWithTheHandlersClearRunsTheQmReference) { PreRun(true); }
+
+// A TCP port of this machine no one listens on now.
+int UnusedPort()
+{
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t n = sizeof a;
+    const bool ok = ::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0 &&
+                    ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &n) == 0;
+    ::close(fd);
+    return ok ? ntohs(a.sin_port) : 0;
+}
+
+// The QM-host datalog server of the tester window in the real program: it listens on the port
+// its settings keep, the QM host connects, and each table index's datalog job goes the server's
+// way (the combined-datalog link is off): with no tester result to send it asks no reply and
+// releases the soft PLC at once, index after index.
+TEST_F(QmHostRunTest, TheDatalogServerListensOnItsPortAndEachTableIndexTakesItsWay)
+{
+    const int port = UnusedPort();
+    ASSERT_NE(port, 0);
+    char dword[16];
+    std::snprintf(dword, sizeof dword, "%08x", unsigned(port));
+    plcProcess_ = std::make_unique<kvtest::SoftPlcProcess>(std::vector<std::string>{"--variant"});
+    ASSERT_TRUE(plc_.ConnectWithin(kvtest::SoftPlcControlPath(), 20s));
+    ASSERT_TRUE(varianttest::RegisterYieldBlock(home_));
+    // The index jobs run once the testers' end of test comes over the I/O.
+    std::string testers;
+    for (int n = 1; n <= 6; ++n)
+        testers += "[" + kKavron + "\\TCPClient\\" + std::to_string(n) +
+                   "]\r\n\"IOEOT\"=dword:00000001\r\n\r\n";
+    ASSERT_TRUE(varianttest::ImportSettings(
+        home_, testers + "[" + kKavron +
+                   "\\PLC\\ReadDB53]\r\n\"Activated\"=dword:00000001\r\n\r\n[" + kKavron +
+                   "\\TCPServer]\r\n\"ConnectServer\"=dword:00000001\r\n" +
+                   "\"ServerPort\"=dword:" + dword + "\r\n\"DATALogType\"=dword:00000003\r\n\r\n"));
+    auto program = StartProgram();
+    qmclient::QmClient host;
+    ASSERT_TRUE(kvtest::WaitFor(
+        [&] {
+            std::string error;
+            return host.Connect("127.0.0.1", port, &error);
+        },
+        60s))
+        << "the program does not listen on " << port;
+    ASSERT_TRUE(IntoAuto()) << "the machine does not go into auto";
+    for (int i = 1; i <= 5; ++i) {
+        SCOPED_TRACE("index " + std::to_string(i));
+        Ask("SIGNAL INDEX");
+        Ask("SET DB53.DBX5.1 1");
+        ASSERT_TRUE(kvtest::WaitFor([&] { return Ask("GET DB52.DBX155.3") == "1"; }, 30s));
+        Ask("SET DB53.DBX5.1 0");
+        ASSERT_TRUE(kvtest::WaitFor(
+            [&] { return Ask("GET DB53.DBX1.7") == "0" && Ask("GET DB52.DBX152.7") == "0"; }, 30s));
+        Ask("SYNC 2");
+    }
+    EXPECT_EQ(host.Count(), 0u);
+    program->Signal(SIGTERM);
+    ASSERT_EQ(program->Wait(), 0);
+    EXPECT_EQ(apptest::ReadBoxes(home_ / "dialogs.txt"), std::vector<apptest::Box>{});
+}
 
 TEST_F(QmHostRunTest, TheStepperReferenceAsksForTheDadudoSummaryWithoutTheDunmirFormat)
 {
