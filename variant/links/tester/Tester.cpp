@@ -212,6 +212,8 @@ void TfrmTester::CreateTcpLinks()
         if ((*link)->ConnectTester) (*link)->Connect();
 
     TcpServer = new TTestTCPIPServer();
+    // Links 5 and 6 carry no datalog to the QM host.
+    TcpServer->SetTesterLinks(TcpTester1, TcpTester2, TcpTester3, TcpTester4);
     TcpServer->OnDiagnosticLine = [this](const AnsiString& s, const AnsiString& t) {
         AddDatalogDiagnosticLine(s, t);
     };
