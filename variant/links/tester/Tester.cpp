@@ -206,6 +206,15 @@ void TfrmTester::CreateTcpLinks()
         link->OnStopRequest = [this] {
             if (Links.StopRequest) Links.StopRequest();
         };
+        // The combined-datalog link is made after the testers; asked at each result.
+        link->QMCombineDatalogActive = [this] {
+            return QMCombineDatalogLink && QMCombineDatalogLink->Activate;
+        };
+        link->OnStoreMachineDatalogResult = [this](int tester, int position,
+                                                   const AnsiString& reply, int bin) {
+            if (Links.StoreMachineDatalogResult)
+                Links.StoreMachineDatalogResult(tester, position, reply, bin);
+        };
         *links[n - 1] = link;
     }
     for (TTestTCPIP** link : links)
