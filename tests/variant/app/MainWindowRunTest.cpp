@@ -159,6 +159,46 @@ TEST_F(MainWindowRunTest, AStartWithADownTesterLinkIsRefusedAndTellsItToConnect)
     Terminate();
 }
 
+// The error history reviews the line the operator picks: with image review on, the release of the
+// mouse over the newest line (the run panel's line of the Auto Run press, "@# : 1676 :
+// KAVRON(Main GUI): Start button is press !") shows the review window with its number and the
+// text after the number; image review off closes it again.
+TEST_F(MainWindowRunTest, TheErrorHistoryShowsThePickedErrorInTheReviewWindow)
+{
+    tcptester::Options o;
+    o.port = 0;
+    tcptester::TcpTester tester(o);
+    std::string error;
+    ASSERT_TRUE(tester.Start(&error)) << error;
+    ASSERT_TRUE(tester.SetRefusing(true));
+    ASSERT_TRUE(varianttest::ImportSettings(
+        home_, "[" + kKavron + "\\TCPClient\\1]\r\n" + Address(tester.Port()) +
+                   "\"ConnectTester\"=dword:00000001\r\n\"NumberOfRetry\"=dword:00000000\r\n"));
+    Start();
+    ASSERT_TRUE(kvtest::WaitFor([&] { return RowsShow("Reconnect timeout=red"); }, 60s))
+        << LinkRows();
+    ASSERT_TRUE(op_.Command("CLICK frmMainForm btnAutoRun").ok);
+    ASSERT_TRUE(Traced(kTesterA1Down));
+    const auto ask = [&](const std::string& line) {
+        const softplc::ControlClient::Reply r = op_.Command(line);
+        return r.ok ? r.text : "ERR " + r.text;
+    };
+    ASSERT_EQ(ask("SHOW frmErrHistory"), "");
+    // Image review off: a picked line shows nothing.
+    ASSERT_EQ(ask("MOUSEUP frmErrHistory txtLine"), "");
+    EXPECT_EQ(ask("VISIBLE frmErrorReview"), "0");
+
+    ASSERT_EQ(ask("CLICK frmErrHistory btnShowErrorImage"), "");
+    ASSERT_EQ(ask("MOUSEUP frmErrHistory txtLine"), "");
+    EXPECT_EQ(ask("VISIBLE frmErrorReview"), "1");
+    EXPECT_EQ(ask("TEXT frmErrorReview lblErrorMsg"),
+              "1676 : KAVRON(Main GUI): Start button is press !");
+
+    ASSERT_EQ(ask("CLICK frmErrHistory btnHideErrorImage"), "");
+    EXPECT_EQ(ask("VISIBLE frmErrorReview"), "0");
+    Terminate();
+}
+
 // A tester's reply that does not begin with STX is its link's error report: in the error window
 // as TCP/IP error 1677, and it stops the machine (DB1.DBX2.0).
 TEST_F(MainWindowRunTest, AGarbledTesterReplyIsPostedAndStopsTheMachine)
