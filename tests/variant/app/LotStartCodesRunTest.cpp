@@ -49,6 +49,18 @@ protected:
         ASSERT_EQ(Menu("mnuLogout"), "");
         ASSERT_EQ(Text("frmMainForm", "txtStaffID"), "OP5");
     }
+    // The lot start opened by the logged-in operator over `settings` with the running lot's
+    // `controlFile`; its activation has parsed the file, and its E-code and pitch flags are in the
+    // soft PLC (the E-code at once, the flags with the next exchanges of DB1).
+    void OpenLotStart(const std::string& settings, const std::string& controlFile)
+    {
+        ASSERT_TRUE(varianttest::ImportSettings(home_, settings + LastControlFile(controlFile)));
+        modal_ = "frmStartLot|btnClose\n";
+        ASSERT_NO_FATAL_FAILURE(StartLoggedIn());
+        ASSERT_EQ(Menu("mnuStartLot"), "");
+        ASSERT_EQ(Shown("frmStartLot"), 1u);
+        ASSERT_TRUE(TwoExchanges());
+    }
     std::string Menu(const std::string& item)
     {
         const auto r = op_.Command("MENU frmMainForm " + item);
@@ -85,24 +97,17 @@ protected:
 // "#Q7#Q8#C1" thus sets tape pitch 3 alone (an applied "#P4" would win over it) and E-code 4.
 TEST_F(LotStartCodesRunTest, TheControlFileIsParsedWithItsAliasesAndCodeTableCommandsExpanded)
 {
-    ASSERT_TRUE(varianttest::ImportSettings(
-        home_, "[HKEY_CURRENT_USER\\Software\\KAVRON\\Alias]\r\n"
-               "\"Alias2\"=\"#Q7\"\r\n\"MapControl2\"=dword:00000012\r\n"
-               "\"ActivateAlias2\"=dword:00000001\r\n"
-               "\"Alias3\"=\"#Q8\"\r\n\"MapControl3\"=dword:00000013\r\n"
-               "\"ActivateAlias3\"=dword:00000000\r\n\r\n"
-               "[HKEY_CURRENT_USER\\Software\\KAVRON\\CodeTable]\r\n\"#C1\"=\"#E4\"\r\n\r\n" +
-                   LastControlFile("#Q7#Q8#C1")));
-    modal_ = "frmStartLot|btnClose\n";
-    StartLoggedIn();
-    ASSERT_EQ(Menu("mnuStartLot"), "");
-    ASSERT_EQ(Shown("frmStartLot"), 1u);
+    ASSERT_NO_FATAL_FAILURE(
+        OpenLotStart("[HKEY_CURRENT_USER\\Software\\KAVRON\\Alias]\r\n"
+                     "\"Alias2\"=\"#Q7\"\r\n\"MapControl2\"=dword:00000012\r\n"
+                     "\"ActivateAlias2\"=dword:00000001\r\n"
+                     "\"Alias3\"=\"#Q8\"\r\n\"MapControl3\"=dword:00000013\r\n"
+                     "\"ActivateAlias3\"=dword:00000000\r\n\r\n"
+                     "[HKEY_CURRENT_USER\\Software\\KAVRON\\CodeTable]\r\n\"#C1\"=\"#E4\"\r\n\r\n",
+                     "#Q7#Q8#C1"));
     // The edit keeps the text as given; only the parse sees the expansion.
     EXPECT_EQ(Text("frmStartLot", "txtEditControlFile"), "#Q7#Q8#C1");
-    // The E-code goes straight into DB51.DBW16; the pitch and E-code flags with the next
-    // exchanges of DB1.
     EXPECT_EQ(Get("DB51.DBW16"), 4);
-    ASSERT_TRUE(TwoExchanges());
     EXPECT_EQ(Db1(19, 1), 0);
     EXPECT_EQ(Db1(19, 2), 0);
     EXPECT_EQ(Db1(19, 3), 1);
@@ -115,14 +120,9 @@ TEST_F(LotStartCodesRunTest, TheControlFileIsParsedWithItsAliasesAndCodeTableCom
 // and an empty "#C1" add nothing.
 TEST_F(LotStartCodesRunTest, AControlFileWithoutAliasesOrCommandsIsParsedAsItIs)
 {
-    ASSERT_TRUE(varianttest::ImportSettings(
-        home_, "[HKEY_CURRENT_USER\\Software\\KAVRON\\CodeTable]\r\n\"#C1\"=\"#E4\"\r\n\r\n" +
-                   LastControlFile("#P2")));
-    modal_ = "frmStartLot|btnClose\n";
-    StartLoggedIn();
-    ASSERT_EQ(Menu("mnuStartLot"), "");
+    ASSERT_NO_FATAL_FAILURE(OpenLotStart(
+        "[HKEY_CURRENT_USER\\Software\\KAVRON\\CodeTable]\r\n\"#C1\"=\"#E4\"\r\n\r\n", "#P2"));
     EXPECT_EQ(Get("DB51.DBW16"), 0);
-    ASSERT_TRUE(TwoExchanges());
     EXPECT_EQ(Db1(19, 2), 1);
     EXPECT_EQ(Db1(19, 3), 0);
     EXPECT_EQ(Db1(31, 6), 0);
@@ -142,7 +142,7 @@ TEST_F(LotStartCodesRunTest, ContinueLotAsksTheConfirmationDialogAndGoesOnOnlyOn
         "frmStartLot|btnContinueLot|btnClose\n"
         "frmConfirmSelection|btnCancel\n"
         "frmConfirmSelection|btnOK\n";
-    StartLoggedIn();
+    ASSERT_NO_FATAL_FAILURE(StartLoggedIn());
 
     ASSERT_EQ(Menu("mnuStartLot"), "");
     ASSERT_EQ(Shown("frmConfirmSelection"), 1u);
