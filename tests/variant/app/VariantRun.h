@@ -52,6 +52,8 @@ protected:
     // Two of the program's exchanges, so its PLC link has seen what the soft PLC shows now: each
     // writes DB1.DBB2 whole, with its always-set bit 2.
     bool TwoExchanges();
+    // The start's end in the trace: the hand-over thread released (at most 60 s).
+    bool HandOverReleased();
 
     std::filesystem::path home_;
     std::unique_ptr<kvtest::SoftPlcProcess> simulator_;
