@@ -43,6 +43,13 @@ namespace {
 // window exists.
 [[maybe_unused]] const bool kStationUserProvided =
     (StationUser.Provide([]() -> IStationUser* { return frmMainForm; }), true);
+// The shared setup dialogs (the user table's editor among them) judge the logged-in level by
+// the main window's settings object.
+[[maybe_unused]] const bool kStationSettingsProvided =
+    (StationGlobalVar.Provide([]() -> TGlobalVariable* {
+        return frmMainForm ? frmMainForm->GlobalVariable.get() : nullptr;
+    }),
+     true);
 }  // namespace
 
 AnsiString TfrmMainForm::StaffIDText() const

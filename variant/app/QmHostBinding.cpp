@@ -1,12 +1,12 @@
 // What the QM host's two links reach of the variant program, bound in one place.
 //
 // Bound: the error window's TCP/IP errors (1677 with the flags the link gives); the PLC link's
-// alarm, stop request and host alarm (RAL01 holds the alarm and the stop request, RAL00 releases
-// them) and its machine-stopped bit; the SECS/GEM link's activation and
-// chip type; the vision link's bin summary and its station and variable names; the vision bin
-// map's QM bins (999 while there is no map); DB12's pocket numbers; the machine data logs of the
-// machine-datalog window and its position flags; the settings object (lot start time and number,
-// chip type).
+// alarm, stop request and host alarm (RAL01 holds the alarm and the stop request and shows the QM
+// alert window, RAL00 releases them and closes it) and its machine-stopped bit; the SECS/GEM link's
+// activation and chip type; the vision link's bin summary and its station and variable names; the
+// vision bin map's QM bins (999 while there is no map); DB12's pocket numbers; the machine data
+// logs of the machine-datalog window and its position flags; the settings object (lot start time
+// and number, chip type).
 //
 // The tester window's bin maps, full and single (its flexible bins, the re-assignment windows and
 // the machine type: app/ReassignBinding); the lot start's pre-run lot, the master-host options,
@@ -20,7 +20,6 @@
 // - the program's message box for the reply waits (a shell): the vision link's wait window, the
 //   same message line with OK and Cancel, stands in; the lot flows that make the requests come
 //   with issues 65 and 67;
-// - the QM alert window (a shell);
 // - the callers that are windows: the setup form's QM pages, the main window's Auto Run and Cycle
 //   Run gate and status-bar panels (issue 69), the lot start's new datalog file at each lot and
 //   its end-lot requests (issue 67). The result hand-over thread's reel reports and station
@@ -36,6 +35,7 @@
 #include "app/RemoteLotBinding.h"
 #include "app/ScannerBinding.h"
 #include "core/GlobalVariable.h"
+#include "links/tester/QMAlert.h"
 #include "links/tester/Tester.h"
 #include "machinelog/MachineDatalogForm.h"
 #include "model/BinSorter.h"
@@ -131,6 +131,7 @@ TQMLinks QmLinks()
         p->StopRequest = on;
         p->AlarmRequest = on;
     };
+    l.ShowQMAlert = TfrmQMAlert::ShowAlert;
     l.MachineStopped = [] {
         TPCPLC* p = Plc();
         return p && p->MachineStopped;

@@ -106,6 +106,21 @@ protected:
             30s);
     }
 
+    // The program with tester A1 activated while its tester refuses, once the link has given up
+    // reconnecting.
+    void StartWithTesterA1GivenUp(tcptester::TcpTester& tester)
+    {
+        std::string error;
+        ASSERT_TRUE(tester.Start(&error)) << error;
+        ASSERT_TRUE(tester.SetRefusing(true));
+        ASSERT_TRUE(varianttest::ImportSettings(
+            home_, "[" + kKavron + "\\TCPClient\\1]\r\n" + Address(tester.Port()) +
+                       "\"ConnectTester\"=dword:00000001\r\n\"NumberOfRetry\"=dword:00000000\r\n"));
+        Start();
+        ASSERT_TRUE(kvtest::WaitFor([&] { return RowsShow("Reconnect timeout=red"); }, 60s))
+            << LinkRows();
+    }
+
     // The program ends as the machine's shutdown ends it, with status 0 and well inside its
     // waits for the worker thread.
     void Terminate()
@@ -125,15 +140,7 @@ TEST_F(MainWindowRunTest, AStartWithADownTesterLinkIsRefusedAndTellsItToConnect)
     tcptester::Options o;
     o.port = 0;
     tcptester::TcpTester tester(o);
-    std::string error;
-    ASSERT_TRUE(tester.Start(&error)) << error;
-    ASSERT_TRUE(tester.SetRefusing(true));
-    ASSERT_TRUE(varianttest::ImportSettings(
-        home_, "[" + kKavron + "\\TCPClient\\1]\r\n" + Address(tester.Port()) +
-                   "\"ConnectTester\"=dword:00000001\r\n\"NumberOfRetry\"=dword:00000000\r\n"));
-    Start();
-    ASSERT_TRUE(kvtest::WaitFor([&] { return RowsShow("Reconnect timeout=red"); }, 60s))
-        << LinkRows();
+    ASSERT_NO_FATAL_FAILURE(StartWithTesterA1GivenUp(tester));
     ASSERT_TRUE(tester.SetRefusing(false));
     EXPECT_EQ(tester.Peer().Accepted(), 0) << "the link gave up; nothing connects by itself";
 
@@ -156,6 +163,38 @@ TEST_F(MainWindowRunTest, AStartWithADownTesterLinkIsRefusedAndTellsItToConnect)
     const std::vector<apptest::Box> after = Boxes();
     ASSERT_EQ(after.size(), 2u);
     EXPECT_EQ(after[1].caption, "Manual Mode");
+    Terminate();
+}
+
+// The error history reviews the line the operator picks: with image review on, the release of the
+// mouse over the newest line (the run panel's line of the Auto Run press, "@# : 1676 :
+// KAVRON(Main GUI): Start button is press !") shows the review window with its number and the
+// text after the number; image review off closes it again.
+TEST_F(MainWindowRunTest, TheErrorHistoryShowsThePickedErrorInTheReviewWindow)
+{
+    tcptester::Options o;
+    o.port = 0;
+    tcptester::TcpTester tester(o);
+    ASSERT_NO_FATAL_FAILURE(StartWithTesterA1GivenUp(tester));
+    ASSERT_TRUE(op_.Command("CLICK frmMainForm btnAutoRun").ok);
+    ASSERT_TRUE(Traced(kTesterA1Down));
+    const auto ask = [&](const std::string& line) {
+        const softplc::ControlClient::Reply r = op_.Command(line);
+        return r.ok ? r.text : "ERR " + r.text;
+    };
+    ASSERT_EQ(ask("SHOW frmErrHistory"), "");
+    // Image review off: a picked line shows nothing.
+    ASSERT_EQ(ask("MOUSEUP frmErrHistory txtLine"), "");
+    EXPECT_EQ(ask("VISIBLE frmErrorReview"), "0");
+
+    ASSERT_EQ(ask("CLICK frmErrHistory btnShowErrorImage"), "");
+    ASSERT_EQ(ask("MOUSEUP frmErrHistory txtLine"), "");
+    EXPECT_EQ(ask("VISIBLE frmErrorReview"), "1");
+    EXPECT_EQ(ask("TEXT frmErrorReview lblErrorMsg"),
+              "1676 : KAVRON(Main GUI): Start button is press !");
+
+    ASSERT_EQ(ask("CLICK frmErrHistory btnHideErrorImage"), "");
+    EXPECT_EQ(ask("VISIBLE frmErrorReview"), "0");
     Terminate();
 }
 

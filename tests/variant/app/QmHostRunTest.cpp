@@ -186,6 +186,43 @@ TEST_F(QmHostRunTest, BothChannelsConnectAtTheStartAndAHostAlarmStopsTheMachineU
     EXPECT_EQ(port->second, host.LotPort());
 }
 
+// The host's alarm shows the QM alert window, "Quelm Master Alert" with its two panels; a second
+// alarm leaves it shown, the alarm's end closes it, and a second end leaves it closed.
+TEST_F(QmHostRunTest, TheHostsAlarmShowsTheQmAlertWindowUntilTheAlarmEnds)
+{
+    qmhostsim::QmHost host("127.0.0.1", 0, 0);
+    ASSERT_NO_FATAL_FAILURE(StartSimulators(host));
+    ASSERT_TRUE(varianttest::ImportSettings(home_, LinkKey("QM", host.LotPort())));
+    softplc::ControlClient op;
+    auto program = StartProgram(&op);
+    ASSERT_TRUE(program) << "no operator socket";
+    ASSERT_TRUE(LotChannelUp(host)) << "the program does not connect to the QM host";
+    const auto ask = [&op](const std::string& line) {
+        const softplc::ControlClient::Reply r = op.Command(line);
+        return r.ok ? r.text : "ERR " + r.text;
+    };
+    ASSERT_EQ(ask("VISIBLE frmQMAlert"), "0");
+    EXPECT_EQ(ask("TEXT frmQMAlert Panel1"), "QUELMaster ALERT");
+    EXPECT_EQ(ask("TEXT frmQMAlert paMessage"),
+              "Please check at QUELMaster Terminal for further instructions!");
+
+    for (int turn = 1; turn <= 2; ++turn) {
+        SCOPED_TRACE("RAL01 number " + std::to_string(turn));
+        ASSERT_TRUE(host.SendOrder("RAL01"));
+        EXPECT_TRUE(kvtest::WaitFor([&] { return ask("VISIBLE frmQMAlert") == "1"; }, 30s))
+            << "the host's alarm does not show the alert window";
+    }
+    for (int turn = 1; turn <= 2; ++turn) {
+        SCOPED_TRACE("RAL00 number " + std::to_string(turn));
+        ASSERT_TRUE(host.SendOrder("RAL00"));
+        EXPECT_TRUE(kvtest::WaitFor([&] { return ask("VISIBLE frmQMAlert") == "0"; }, 30s))
+            << "the alarm's end does not close the alert window";
+    }
+    program->Signal(SIGTERM);
+    ASSERT_EQ(program->Wait(), 0);
+    EXPECT_EQ(apptest::ReadBoxes(home_ / "dialogs.txt"), std::vector<apptest::Box>{});
+}
+
 // Table and turret indexes of the running machine with the combined datalog on: each reject and
 // sort station whose presence flag the soft PLC has set sends the unit's record, the host reads
 // every one and acknowledges it, and both datalog jobs release the soft PLC (a job that misses an
