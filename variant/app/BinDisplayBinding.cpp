@@ -39,6 +39,7 @@ void BindBinDisplay()
         l.Settings = frmMainForm->GlobalVariable.get();
         l.HighYield = frmMainForm->PLCHYBDB.get();
         l.UserSettings = frmMainForm->PLCUserSettings.get();
+        l.ReadDB53 = frmMainForm->PLCReadDB53.get();
     }
     l.BinSorter = frmTester ? frmTester->BinSorter : nullptr;
     l.MachineType = ProgramMachineType;

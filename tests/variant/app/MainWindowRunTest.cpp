@@ -710,6 +710,68 @@ TEST_F(MainWindowRunTest, TheBinDisplayShowsTheSoftPlcsYieldsAndRefusesAClearLog
     Terminate();
 }
 
+// The bin display's "HYB" page in the program, with the high-yield block and DB53 in use and
+// container 3 mapped to test bin 9: a map typed in by hand reaches DB88 and the block's key; a
+// pre-run started there raises DB52's pre-run bit with its quantity in DB88 word 0, and its Save
+// takes the soft PLC's proposal (DB86) once DB53 says the map is ready.
+TEST_F(MainWindowRunTest, TheHighYieldPageSavesATypedMapAndAPreRunsProposal)
+{
+    ASSERT_TRUE(varianttest::ImportSettings(
+        home_, "[" + kKavron +
+                   "\\PLC\\HYBDB]\r\n\"Activated\"=dword:00000001\r\n"
+                   "\"DB88DBW[ref+3]\"=dword:00000009\r\n\r\n[" +
+                   kKavron + "\\PLC\\ReadDB53]\r\n\"Activated\"=dword:00000001\r\n\r\n"));
+    Start();
+    ASSERT_TRUE(TwoExchanges());
+    const auto text = [&](const std::string& control) {
+        return op_.Command("TEXT frmDisplayBinsQty " + control).text;
+    };
+    const auto click = [&](const std::string& control) {
+        const auto r = op_.Command("CLICK frmDisplayBinsQty " + control);
+        EXPECT_TRUE(r.ok) << control << ": " << r.text;
+    };
+    ASSERT_TRUE(op_.Command("SHOW frmDisplayBinsQty").ok);
+    EXPECT_EQ(text("meAssignTestBin3"), "0009");
+    EXPECT_EQ(Get("DB88.DBW6"), 9);
+
+    click("btHYBManualAssign");
+    ASSERT_TRUE(op_.Command("SET frmDisplayBinsQty meAssignTestBin3 0041").ok);
+    click("btHYBSave");
+    EXPECT_EQ(Get("DB88.DBW6"), 41);
+    const std::string key = kKavron + "\\PLC\\HYBDB";
+    // The registry reaches its file a moment behind the program.
+    EXPECT_TRUE(kvtest::WaitFor(
+        [&] { return varianttest::ExportIntegers(home_, key)[key + "\\DB88DBW[ref+3]"] == 41; },
+        10s));
+
+    ASSERT_TRUE(op_.Command("SET frmDisplayBinsQty meHYBPreRunSettingQty 00250").ok);
+    click("btnHYBPreRunStart");
+    EXPECT_EQ(Get("DB88.DBW0"), 250);
+    EXPECT_EQ(Get("DB52.DBX151.5"), 1);
+    ASSERT_TRUE(plc_.Command("SET DB86.DBW6 7").ok);
+    click("btHYBSave");
+    // Not ready yet: the box, and the pre-run goes on.
+    std::vector<apptest::Box> boxes = Boxes();
+    ASSERT_FALSE(boxes.empty());
+    EXPECT_EQ(boxes.back().text,
+              "Save PreRun test bin map fail due to PLC not ready. Pls try again later.");
+    EXPECT_EQ(Get("DB88.DBW6"), 41);
+    ASSERT_TRUE(plc_.Command("SET DB53.DBX1.6 1").ok);
+    // The pre-run's units move the sorter counts: the worker's refresh reads the proposal.
+    ASSERT_TRUE(plc_.Command("SET DB1.DBB4 1").ok);
+    ASSERT_TRUE(kvtest::WaitFor([&] { return Get("DB1.DBB4") == 0; }, 30s));
+    ASSERT_TRUE(TwoExchanges());
+    click("btHYBSave");
+    EXPECT_EQ(Get("DB88.DBW6"), 7);
+    EXPECT_EQ(Get("DB52.DBX151.5"), 0);
+    EXPECT_EQ(text("meAssignTestBin3"), "0007");
+    boxes = Boxes();
+    size_t asked = 0;
+    for (const apptest::Box& b : boxes) asked += b.text == "Are you sure to run HYB Pre-Run ?";
+    EXPECT_EQ(asked, 1u);
+    Terminate();
+}
+
 // The machine data setup window in the program: its making at the start hands the soft PLC the
 // bin limit in force ("BL" 2000 on a fresh machine); on its "Bin Sorter" page, Save & Send with
 // 1500 sends "BL" 1500, stores it in the window's key and says "Sending Done".
