@@ -10,6 +10,7 @@
 #include "model/FlexiBin.h"
 #include "links/tester/TestTCPIP.h"
 #include "links/tester/TestTCPIPServer.h"
+#include "machinelog/MachineDatalog.h"
 #include "platform/vcl/ScriptedDialogs.h"
 #include "plc/PCPLC.h"
 #include "plc/PLCUserSettings.h"
@@ -355,6 +356,33 @@ TEST_F(VariantSystemSetupTcp, AFieldThatIsNoNumberStopsOkBeforeAnyLineOrStore)
     Ok();
     EXPECT_TRUE(Audit().lines.empty());
     EXPECT_EQ(dialogs_.count(), 1u);
+}
+
+// OK hands each shown tester link's position to the machine datalog of its table side: testers
+// 1, 2 and 5 to table A's tester entries, 3, 4 and 6 to table B's. A link the page does not show
+// (tester 4 here) leaves its entry as it was.
+TEST_F(VariantSystemSetupTcp, OkMirrorsTheShownLinksPositionsIntoTheMachineDatalog)
+{
+    std::array<std::unique_ptr<CMachineDatalog>, 3> tables = {
+        std::make_unique<CMachineDatalog>("TableDriveA1"),
+        std::make_unique<CMachineDatalog>("TableDriveB1"),
+        std::make_unique<CMachineDatalog>("TurretA1")};
+    tables[1]->SetTester2Position(5);
+    form_->Links.MachineDatalog = [&](int t) {
+        return t >= 0 && t < 3 ? tables[size_t(t)].get() : nullptr;
+    };
+    form_->Links.TcpTesters[3] = nullptr;
+    Open();
+    const char* const positions[6] = {"13", "14", "23", "24", "15", "26"};
+    for (size_t i = 0; i < 6; ++i) form_->txtEditTesterPosition[i]->setText(positions[i]);
+    Ok();
+    EXPECT_EQ(tables[0]->Tester1Position, 13);
+    EXPECT_EQ(tables[0]->Tester2Position, 14);
+    EXPECT_EQ(tables[0]->Tester3Position, 15);
+    EXPECT_EQ(tables[1]->Tester1Position, 23);
+    EXPECT_EQ(tables[1]->Tester2Position, 5);
+    EXPECT_EQ(tables[1]->Tester3Position, 26);
+    form_.reset();
 }
 
 TEST_F(VariantSystemSetupTcp, OkStoresTheLinksAndALinkReconnectsToTheNewPort)
