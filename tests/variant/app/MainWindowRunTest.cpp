@@ -729,6 +729,8 @@ TEST_F(MainWindowRunTest, TheHighYieldPageSavesATypedMapAndAPreRunsProposal)
     const auto click = [&](const std::string& control) {
         const auto r = op_.Command("CLICK frmDisplayBinsQty " + control);
         EXPECT_TRUE(r.ok) << control << ": " << r.text;
+        // A click is queued to the window: the next command is answered once it has run.
+        EXPECT_TRUE(op_.Command("TEXT frmDisplayBinsQty btHYBSave").ok);
     };
     ASSERT_TRUE(op_.Command("SHOW frmDisplayBinsQty").ok);
     EXPECT_EQ(text("meAssignTestBin3"), "0009");
