@@ -406,6 +406,51 @@ TEST_F(MainWindowRunTest, LoggedOutMenusRefuseAndExitWaitsForAStop)
     Terminate();
 }
 
+// The tool bar runs the menu items' commands within the level bands: logged out only the error
+// history (of the band's buttons) answers; the login button opens the login dialog, and at level
+// 8 the scanner window opens while the user table's button stays off; the detape button does
+// nothing while detaper 1 is off; the login button logs out again, after which a command refuses.
+TEST_F(MainWindowRunTest, TheToolBarRunsTheMenuCommandsWithinTheLevelBands)
+{
+    ASSERT_TRUE(varianttest::WriteUsers(home_, {{"SUP8", "Ann Lee", 8, "954"}}));
+    modal_ = "frmPassword|txtEditStaffID=SUP8|txtEditPassword=954|btnPasswordOK\n";
+    Start();
+    const auto click = [&](const char* button) {
+        return op_.Command(std::string("CLICK frmMainForm ") + button);
+    };
+    for (const char* off :
+         {"btnStartLot", "btnBinSorter", "btnMachineSetup", "btnManualMode", "btnTester",
+          "btnBarcode", "btnDetape", "btnSysSetup", "btnExit", "btnSysPwdSetup"}) {
+        const auto r = click(off);
+        EXPECT_FALSE(r.ok) << off;
+        EXPECT_EQ(r.text, std::string(off) + " is disabled");
+    }
+    EXPECT_TRUE(click("btnErrMsgHistory").ok);
+
+    ASSERT_TRUE(click("btnPassword").ok);
+    ASSERT_TRUE(
+        kvtest::WaitFor([&] { return Traced("message Master password is valid ! "); }, 30s));
+    const auto level8 = click("btnSysPwdSetup");
+    EXPECT_FALSE(level8.ok);
+    EXPECT_EQ(level8.text, "btnSysPwdSetup is disabled");
+    ASSERT_TRUE(click("btnDetape").ok);
+    ASSERT_TRUE(click("btnBarcode").ok);
+    EXPECT_TRUE(
+        kvtest::WaitFor([&] { return Traced("message Diagnostic Scanners Communication"); }, 30s));
+    for (const std::string& line : Trace())
+        EXPECT_EQ(line.find("message Opening form for detape"), std::string::npos) << line;
+
+    const auto refusals = [&] {
+        const std::vector<std::string> t = Trace();
+        return std::count(t.begin(), t.end(), "message Master password is not valid ! ");
+    };
+    const auto before = refusals();
+    ASSERT_TRUE(click("btnPassword").ok);
+    ASSERT_TRUE(click("btnBarcode").ok);
+    EXPECT_TRUE(kvtest::WaitFor([&] { return refusals() == before + 1; }, 30s));
+    Terminate();
+}
+
 // The worker's refresh after a run is the manual-mode window's own. The operator's refresh shows
 // test probe 3 past its limit; the run's start posts it and turns its edit red; once the machine
 // has stopped, the pages show DB18 as the soft PLC holds it then and the store has saved it.
