@@ -78,8 +78,9 @@ inline bool HYBCansClearFor(CPLCHYBDB& hyb, const std::function<int(int)>& next)
 {
     for (int n = 1; n <= 32; ++n) {
         if (hyb.GetDB88Word(n) != next(n) && hyb.GetDB84Word(n) != 0) {
-            OkBox("Save test bin map assignment fail due to bins(in RED) not clear. Pls clear bins.",
-                  kHYBSaveCaption);
+            OkBox(
+                "Save test bin map assignment fail due to bins(in RED) not clear. Pls clear bins.",
+                kHYBSaveCaption);
             return false;
         }
     }
