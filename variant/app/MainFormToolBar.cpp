@@ -33,8 +33,7 @@ const ToolButton kToolButtons[] = {
     {&F::btnReelType, "btnReelType", "Reel Type Setup", &F::mnuReelSetupClick},
     {&F::btnShiftSetup, "btnShiftSetup", "Shift Information Setup", &F::mnuShiftSetupClick},
     {&F::btnLotControl, "btnLotControl", "Production Lot Control ", &F::mnuLotControlClick},
-    {&F::btnEditErrMsg, "btnEditErrMsg", "Error Code / Message Setup",
-     &F::mnuErrorMsgSetupClick},
+    {&F::btnEditErrMsg, "btnEditErrMsg", "Error Code / Message Setup", &F::mnuErrorMsgSetupClick},
     {&F::btnSysSetup, "btnSysSetup", "System Application Setup", &F::mnuSystemSetupClick},
     {&F::btnSysPwdSetup, "btnSysPwdSetup", "System Password Setup", &F::mnuSystemPasswordClick},
 };

@@ -221,6 +221,14 @@ TEST_F(VariantSystemSetupTcp, LeavingAnEditWithABadValueResetsItWithItsBox)
          "Invalid TCP Message Timeout value", "120000"},
         {f.txtEditQMTCPClientMessageTimeout, "x1", "Please insert value above 0",
          "Invalid TCP Message Timeout value", "120000"},
+        {f.txtEditNumRetry, "", "Please insert value above 0", "Invalid Retry Number", "10"},
+        {f.txtEditNumRetry, "-2", "Please insert value above 0", "Invalid Retry Number", "10"},
+        {f.txtEditTCPMessageTimeout, "0", "Please insert value above 0",
+         "Invalid TCP Message Timeout value", "5"},
+        {f.txtEditTCPMessageTimeout, "1.5", "Please insert value above 0",
+         "Invalid TCP Message Timeout value", "5"},
+        {f.txtEditServerMessageTimeout, "abc", "Please insert value above 0",
+         "Invalid Message Timeout value", "30"},
     };
     for (const Case& c : cases) {
         dialogs_.clear();
@@ -236,6 +244,12 @@ TEST_F(VariantSystemSetupTcp, LeavingAnEditWithABadValueResetsItWithItsBox)
     f.txtEditQMIPPort->setText("8891");
     f.txtEditQMIPPort->OnExit(f.txtEditQMIPPort);
     EXPECT_EQ(f.txtEditQMIPPort->Text(), "8891");
+    for (vcl::TEdit* e :
+         {f.txtEditNumRetry, f.txtEditTCPMessageTimeout, f.txtEditServerMessageTimeout}) {
+        e->setText("7");
+        e->OnExit(e);
+        EXPECT_EQ(e->Text(), "7") << e->Name();
+    }
     EXPECT_FALSE(f.txtEditQMCombineDatalogTCPClientMessageTimeout->OnExit);
     EXPECT_EQ(dialogs_.count(), 0u);
 }
