@@ -95,6 +95,7 @@ TfrmMainForm::TfrmMainForm(vcl::TComponent* owner)
     MakeTapePanels();
     MakeMenus();
     MakeRunPanel();
+    MakeToolBar();
     MakeUserPanel();
     MakeLinkRows();
 }
@@ -149,11 +150,9 @@ void TfrmMainForm::FormShow(vcl::TObject*)
     if (GlobalVariable) GlobalVariable->PasswordOk = false;
     ApplyAccessLevel();
     // The production screen: the detape window while detaper 1 is on, else the bin display.
-    vcl::TForm* screen = nullptr;
-    if (frmDetape && frmDetape->objDetape[0]->DetapeActivated)
-        screen = frmDetape;
-    else
-        screen = frmDisplayBinsQty;
+    const bool detape = DetapeInUse();
+    btnDetape->setVisible(detape);
+    vcl::TForm* screen = detape ? static_cast<vcl::TForm*>(frmDetape) : frmDisplayBinsQty;
     if (screen) {
         screen->Show();
         screen->setWindowState(vcl::wsMaximized);

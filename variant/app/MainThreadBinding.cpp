@@ -114,6 +114,11 @@ TMainThreadHost VariantMainThreadHost(TfrmMainForm& form)
     host.RefreshYieldPages = [](AnsiString& alert) {
         return frmDisplayBinsQty && frmDisplayBinsQty->RefreshYieldPages(alert);
     };
+    // The "HYB" page's blocks read again when the sorter counts moved: the container scans
+    // take their counts from them.
+    host.RefreshHighYieldBinPages = [] {
+        if (frmDisplayBinsQty) frmDisplayBinsQty->RefreshHighYieldBinPages();
+    };
     BindStartLotThreadHooks(host);
     BindEndLotMainThread(host);
     BindHostLinkThread(host);
