@@ -1,6 +1,7 @@
 #include "app/primary/OperatorHook.h"
 
 #include "platform/vcl/ComCtrls.h"
+#include "platform/vcl/ExtCtrls.h"
 #include "platform/vcl/Forms.h"
 #include "platform/vcl/Menus.h"
 #include "platform/vcl/Screenshot.h"
@@ -89,6 +90,7 @@ std::string OperatorCommand(const std::string& line)
         form->Show();
         return "OK";
     }
+    if (cmd == "VISIBLE" && w.size() == 2) return form->Visible() ? "OK 1" : "OK 0";
     if (cmd == "SHOT" && w.size() == 3)
         return vcl::SaveScreenshot(*form, w[2]) ? "OK" : "ERR cannot write " + w[2];
     if (w.size() < 3) return "ERR " + cmd + " takes a form and a control";
@@ -120,6 +122,12 @@ std::string OperatorCommand(const std::string& line)
         if (control->OnDblClick) control->OnDblClick(control);
         return "OK";
     }
+    // A left-button release over the control's top left corner, as the operator's click ends.
+    if (cmd == "MOUSEUP" && w.size() == 3) {
+        if (!control->Enabled()) return "ERR " + w[2] + " is disabled";
+        if (control->OnMouseUp) control->OnMouseUp(control, vcl::mbLeft, 0, 0, 0);
+        return "OK";
+    }
     if (cmd == "POST" && w.size() == 3) {
         if (!control->Enabled()) return "ERR " + w[2] + " is disabled";
         // Looked up again when it runs: the form may be gone by then.
@@ -129,6 +137,20 @@ std::string OperatorCommand(const std::string& line)
             if (c && c->Enabled()) c->Click();
         });
         return "OK";
+    }
+    // A radio group's item is picked by its text, as the operator's click picks it.
+    if (auto* group = dynamic_cast<vcl::TRadioGroup*>(control); group && cmd == "SET") {
+        if (!control->Enabled()) return "ERR " + w[2] + " is disabled";
+        const int index = group->Items()->IndexOf(RestAfter(line, 3));
+        if (index < 0) return "ERR " + w[2] + " has no item " + OneLine(RestAfter(line, 3));
+        group->setItemIndex(index);
+        return "OK";
+    }
+    if (auto* group = dynamic_cast<vcl::TRadioGroup*>(control); group && cmd == "TEXT") {
+        const int index = group->ItemIndex();
+        return "OK " + (index >= 0 && index < group->Items()->Count()
+                            ? OneLine(group->Items()->Strings(index))
+                            : std::string());
     }
     if (cmd == "SET") {
         const bool edit = dynamic_cast<vcl::TCustomEdit*>(control) != nullptr;

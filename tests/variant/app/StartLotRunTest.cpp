@@ -122,14 +122,17 @@ protected:
     }
 };
 
-// Continue on the open lot whose programs are the directory's: the confirmation box, no program
+// Continue on the open lot whose programs are the directory's: the confirmation, no program
 // to send (no tester in use), "LA" to the soft PLC and the lot-start handshake of side A.
 TEST_F(StartLotRunTest, ContinueChecksTheRunningProgramsAgainstTheDirectoryAndTellsThePlc)
 {
-    modal_ = kLogin + "frmStartLot|btnContinueLot|btnClose\n";
+    modal_ = kLogin +
+             "frmConfirmSelection|btnOK\n"
+             "frmStartLot|btnContinueLot|btnClose\n";
     Start(LastUse({}) + HostSide("Orvonet", true));
     ASSERT_EQ(Menu("mnuStartLot"), "");
-    EXPECT_TRUE(HasBox("Start Lot", kConfirmContinue));
+    EXPECT_EQ(ShownCaptions("frmConfirmSelection").size(), 1u);
+    EXPECT_EQ(Text("frmConfirmSelection", "lblConfirmSelection"), kConfirmContinue);
     EXPECT_EQ(Text("frmStartLot", "paMessage"), "CONTINUE Lot: Completed successfully");
     EXPECT_EQ(Mailbox("LA 0"), 1u);
     EXPECT_EQ(Get("DB52.DBX151.3"), 1) << "the lot-start handshake of side A";
@@ -143,7 +146,9 @@ TEST_F(StartLotRunTest, ContinueRefusesAProgramTheDirectoryNoLongerHolds)
 {
     RunningLot lot;
     lot.programs[3] = "OLD.CAL";
-    modal_ = kLogin + "frmStartLot|btnContinueLot|btnClose\n";
+    modal_ = kLogin +
+             "frmConfirmSelection|btnOK\n"
+             "frmStartLot|btnContinueLot|btnClose\n";
     Start(LastUse(lot) + HostSide("Orvonet", true));
     ASSERT_EQ(Menu("mnuStartLot"), "");
     EXPECT_TRUE(
@@ -219,6 +224,7 @@ TEST_F(StartLotRunTest, DualLotAsksTheSideAtEachShowingAndItsSideIsTheLots)
              "frmDualLotSelection|btnLotSelectB\n"
              "frmDualLotSelection\n"
              "frmDualLotSelection|btnLotSelectA\n"
+             "frmConfirmSelection|btnOK\n"
              "frmStartLot|btnContinueLot|btnClose\n"
              "frmStartLot|btnClose\n";
     Start("[" + kKavron + "]\r\n\"MachineType\"=dword:00000001\r\n\r\n[" + kKavron +

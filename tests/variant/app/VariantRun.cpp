@@ -141,4 +141,17 @@ std::string ProgramRun::Menu(const std::string& item)
     return r.ok ? std::string() : r.text;
 }
 
+bool ProgramRun::HandOverReleased()
+{
+    using namespace std::chrono_literals;
+    return kvtest::WaitFor(
+        [&] {
+            std::ifstream in(home_ / "trace.txt");
+            for (std::string line; std::getline(in, line);)
+                if (line == "show hand-over released") return true;
+            return false;
+        },
+        60s);
+}
+
 }  // namespace varianttest

@@ -56,6 +56,8 @@ protected:
     std::string Text(const std::string& form, const std::string& control);
     // A menu item of the main window as the operator picks it: "" when it ran, else the refusal.
     std::string Menu(const std::string& item);
+    // The start's end in the trace: the hand-over thread released (at most 60 s).
+    bool HandOverReleased();
 
     std::filesystem::path home_;
     std::unique_ptr<kvtest::SoftPlcProcess> simulator_;
