@@ -3,6 +3,7 @@
 #include "platform/db/Pxlib.h"
 #include "sim/masterdata/MasterDataSim.h"
 
+#include <algorithm>
 #include <fstream>
 
 namespace varianttest {
@@ -108,6 +109,7 @@ bool ProgramRun::StartProgram()
     env["KAVRON_TEST_TRACE"] = (home_ / "trace.txt").string();
     env["KAVRON_TEST_OPERATOR"] = socket;
     if (!modal_.empty()) env["KAVRON_TEST_MODAL"] = modal_;
+    for (const auto& [name, value] : env_) env[name] = value;
     program_ = std::make_unique<apptest::ProgramProcess>(
         KAVRON_VARIANT_EXE, std::vector<std::string>{}, home_, env, "run.log");
     return op_.ConnectWithin(socket, 120s);
@@ -127,6 +129,30 @@ bool ProgramRun::TwoExchanges()
         if (!kvtest::WaitFor([&] { return Get("DB1.DBX2.2") == 1; }, 30s)) return false;
     }
     return true;
+}
+
+std::vector<std::string> ProgramRun::Trace() const
+{
+    return apptest::ReadLines(home_ / "trace.txt");
+}
+
+bool ProgramRun::Traced(const std::string& line) const
+{
+    const std::vector<std::string> t = Trace();
+    return std::find(t.begin(), t.end(), line) != t.end();
+}
+
+std::string ProgramRun::LinkRows() const
+{
+    std::string last;
+    for (const std::string& line : Trace())
+        if (line.rfind("links ", 0) == 0) last = line.substr(6);
+    return last;
+}
+
+bool ProgramRun::RowsShow(const std::string& part) const
+{
+    return LinkRows().find(part) != std::string::npos;
 }
 
 }  // namespace varianttest

@@ -52,6 +52,13 @@ protected:
     // Two of the program's exchanges, so its PLC link has seen what the soft PLC shows now: each
     // writes DB1.DBB2 whole, with its always-set bit 2.
     bool TwoExchanges();
+    // The program's trace so far, one event a line; whether it holds `line`.
+    std::vector<std::string> Trace() const;
+    bool Traced(const std::string& line) const;
+    // The last "links ..." line of the trace (the main window's link rows), without its word;
+    // whether it holds `part`.
+    std::string LinkRows() const;
+    bool RowsShow(const std::string& part) const;
 
     std::filesystem::path home_;
     std::unique_ptr<kvtest::SoftPlcProcess> simulator_;
@@ -60,6 +67,8 @@ protected:
     std::unique_ptr<apptest::ProgramProcess> program_;
     // The modal dialogs' scripts (one a line, as KAVRON_TEST_MODAL takes them); empty: none.
     std::string modal_;
+    // More of the program's environment (a serial port's device: KAVRON_SERIAL_MAP).
+    std::map<std::string, std::string> env_;
 };
 
 }  // namespace varianttest
