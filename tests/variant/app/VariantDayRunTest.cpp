@@ -139,22 +139,22 @@ protected:
         }
         ASSERT_EQ(masterdatasim::WriteTable(product / "CHIP_TYPE.DB", fields, 1, {row}), "");
         // The rest of the set the QM host's acceptance copies into "DB\" with the table.
-        for (const char* f : {"CHIP_TYPE.PX", "CHIP_TYPE.VAL", "SUB_TYPE.DB", "SUB_TYPE.PX",
-                              "SUB_TYPE.VAL"})
+        for (const char* f :
+             {"CHIP_TYPE.PX", "CHIP_TYPE.VAL", "SUB_TYPE.DB", "SUB_TYPE.PX", "SUB_TYPE.VAL"})
             std::ofstream(product / f) << "set " << f;
 
         std::string settings =
-            "[" + kKavron + "\\TCPClient\\QM]\r\n" + kLoopback + "\"PortNo\"=dword:" +
-            Hex(host_.LotPort()) + "\r\n\"Activate\"=dword:00000001\r\n\r\n" + "[" + kKavron +
-            "\\TCPClient\\QMCombineDatalog]\r\n" + kLoopback + "\"PortNo\"=dword:" +
-            Hex(host_.DatalogPort()) +
+            "[" + kKavron + "\\TCPClient\\QM]\r\n" + kLoopback +
+            "\"PortNo\"=dword:" + Hex(host_.LotPort()) + "\r\n\"Activate\"=dword:00000001\r\n\r\n" +
+            "[" + kKavron + "\\TCPClient\\QMCombineDatalog]\r\n" + kLoopback +
+            "\"PortNo\"=dword:" + Hex(host_.DatalogPort()) +
             "\r\n\"Activate\"=dword:00000001\r\n"
-            "\"ActivateCombineDatalogLogOption\"=dword:00000001\r\n\r\n" + "[" +
-            kKavron + "\\VelmSECSGEM]\r\n" + kLoopback + "\"IPPort\"=dword:" +
-            Hex(converter_.Port()) + "\r\n\"Activate\"=dword:00000001\r\n\r\n" + "[" + kKavron +
+            "\"ActivateCombineDatalogLogOption\"=dword:00000001\r\n\r\n" +
+            "[" + kKavron + "\\VelmSECSGEM]\r\n" + kLoopback +
+            "\"IPPort\"=dword:" + Hex(converter_.Port()) +
+            "\r\n\"Activate\"=dword:00000001\r\n\r\n" + "[" + kKavron +
             "\\Orvonet\\Settings]\r\n\"ProductDirectoryPath\"=\"" +
-            RegText(product.string() + "/") +
-            "\"\r\n\"AllowMachineToRun\"=dword:00000000\r\n\r\n" +
+            RegText(product.string() + "/") + "\"\r\n\"AllowMachineToRun\"=dword:00000000\r\n\r\n" +
             // The index jobs run in auto once the testers' end of test comes over the I/O, with
             // the DB53 reader switched on as on the machine.
             "[" + kKavron + "\\PLC\\ReadDB53]\r\n\"Activated\"=dword:00000001\r\n\r\n";
@@ -162,8 +162,9 @@ protected:
             settings += "[" + kKavron + "\\TCPClient\\" + std::to_string(n) +
                         "]\r\n\"IOEOT\"=dword:00000001\r\n\r\n";
         // Tester A1 is connected and never answers.
-        settings += "[" + kKavron + "\\TCPClient\\1]\r\n" + kLoopback + "\"IPPort\"=dword:" +
-                    Hex(tester_->Port()) + "\r\n\"ConnectTester\"=dword:00000001\r\n\r\n";
+        settings += "[" + kKavron + "\\TCPClient\\1]\r\n" + kLoopback +
+                    "\"IPPort\"=dword:" + Hex(tester_->Port()) +
+                    "\r\n\"ConnectTester\"=dword:00000001\r\n\r\n";
         settings += "[" + kKavron +
                     "\\MachineDatalog\\TableDriveA1]\r\n"
                     "\"TopVisionRejectBinPosition\"=dword:00000002\r\n"
@@ -186,7 +187,8 @@ protected:
         // The lot report the lot's end fills.
         fs::create_directories(home_ / "Template");
         std::ofstream(home_ / "Template" / "ReportTemplate1.txt", std::ios::binary)
-            << "Lot: &&TS_LOT_ID&&\r\nInput: &&TS_LOT_INPUT_QTY&&\r\nOutput: &&TS_TOTAL_OUTPUT&&\r\n";
+            << "Lot: &&TS_LOT_ID&&\r\nInput: &&TS_LOT_INPUT_QTY&&\r\nOutput: "
+               "&&TS_TOTAL_OUTPUT&&\r\n";
         // Presence flags: position n is flag n - 1 of DB100/DB110's double word at 128 + 4n.
         for (const char* flag :
              {"DB100.DBX140.1", "DB100.DBX148.3", "DB110.DBX156.5", "DB110.DBX164.7"})
@@ -201,8 +203,7 @@ protected:
         Ask("SIGNAL INDEX");
         Ask("SET DB53.DBX5.1 1");
         ASSERT_TRUE(kvtest::WaitFor([&] { return Ask("GET DB52.DBX155.3") == "1"; }, 60s))
-            << "unit " << unit << ": the index is not taken, " << host_.RecordCount()
-            << " records";
+            << "unit " << unit << ": the index is not taken, " << host_.RecordCount() << " records";
         Ask("SET DB53.DBX5.1 0");
         const size_t records = size_t(kRecordsPerUnit * (unit + 1));
         ASSERT_TRUE(kvtest::WaitFor(
@@ -280,7 +281,7 @@ TEST_F(VariantDayRunTest, ADayOfAThousandUnitsLosesNoRecordEventCountOrLotFileTh
     modal_ = Login("SUP8", "954") + "frmVisionWait|~btnCancel\n";
     env_["KAVRON_SERIAL_MAP"] = "COM11=" + line.DevicePath();
     ASSERT_TRUE(StartProgram()) << "no operator socket";
-    ASSERT_TRUE(kvtest::WaitFor([&] { return Traced("show hand-over released"); }, 60s));
+    ASSERT_TRUE(HandOverReleased());
     ASSERT_TRUE(op_.Command("MENU frmMainForm mnuLogout").ok);
     EXPECT_EQ(op_.Command("TEXT frmMainForm txtStaffID").text, "SUP8");
     ASSERT_TRUE(kvtest::WaitFor(
@@ -293,8 +294,8 @@ TEST_F(VariantDayRunTest, ADayOfAThousandUnitsLosesNoRecordEventCountOrLotFileTh
         << " converter " << converter_.HasHandler();
 
     // The SECS/GEM host's recipe select creates the lot through the QM host.
-    ASSERT_TRUE(
-        converter_.SendCommand("PP-SELECT", "EQ01", "5", "PPID,RCP1;LOTID,DAY-1;OPID,SUP8;PRODUCT,P-5"));
+    ASSERT_TRUE(converter_.SendCommand("PP-SELECT", "EQ01", "5",
+                                       "PPID,RCP1;LOTID,DAY-1;OPID,SUP8;PRODUCT,P-5"));
     ASSERT_TRUE(kvtest::WaitFor([&] { return !Events("103").empty(); }, 60s))
         << "no event 103; " << Conversation();
     EXPECT_TRUE(LotFrame("HLNP;PPID,RCP1|LOTID,DAY-1|OPID,SUP8|PRODUCT,P-5"));
@@ -317,8 +318,12 @@ TEST_F(VariantDayRunTest, ADayOfAThousandUnitsLosesNoRecordEventCountOrLotFileTh
         if (unit == kUnits / 5) {
             // Bytes before STX, a frame of no command, a piece that never ends: none is a host
             // command, and the link goes on with the next good frame.
-            ASSERT_TRUE(converter_.SendRaw("noise\x02" "CMD/A=NOSUCH MID/A=EQ01 TID/U4=9\x03"));
-            ASSERT_TRUE(converter_.SendRaw("\x02" "CMD/A=PP-SEL"));
+            ASSERT_TRUE(
+                converter_.SendRaw("noise\x02"
+                                   "CMD/A=NOSUCH MID/A=EQ01 TID/U4=9\x03"));
+            ASSERT_TRUE(
+                converter_.SendRaw("\x02"
+                                   "CMD/A=PP-SEL"));
         }
         if (unit == 2 * kUnits / 5) {
             // The QM host's alarm stops the machine until it releases it.
@@ -416,10 +421,9 @@ TEST_F(VariantDayRunTest, ADayOfAThousandUnitsLosesNoRecordEventCountOrLotFileTh
     ASSERT_FALSE(logs.empty()) << "no combined datalog";
     size_t written = 0;
     for (size_t n = 1; n <= logs.size(); ++n) {
-        const fs::path file =
-            home_ / "Datalog" / "QMCombineDatalog" /
-            (fs::path(logs[0]).filename().string().substr(0, 15) + "DAY-1_" + std::to_string(n) +
-             ".txt");
+        const fs::path file = home_ / "Datalog" / "QMCombineDatalog" /
+                              (fs::path(logs[0]).filename().string().substr(0, 15) + "DAY-1_" +
+                               std::to_string(n) + ".txt");
         ASSERT_TRUE(fs::exists(file)) << file << " of " << logs.size() << " files";
         for (std::string line : apptest::ReadLines(file)) {
             if (!line.empty() && line.back() == '\r') line.pop_back();

@@ -155,4 +155,10 @@ bool ProgramRun::RowsShow(const std::string& part) const
     return LinkRows().find(part) != std::string::npos;
 }
 
+bool ProgramRun::HandOverReleased()
+{
+    using namespace std::chrono_literals;
+    return kvtest::WaitFor([&] { return Traced("show hand-over released"); }, 60s);
+}
+
 }  // namespace varianttest

@@ -59,6 +59,8 @@ protected:
     // whether it holds `part`.
     std::string LinkRows() const;
     bool RowsShow(const std::string& part) const;
+    // The start's end in the trace: the hand-over thread released (at most 60 s).
+    bool HandOverReleased();
 
     std::filesystem::path home_;
     std::unique_ptr<kvtest::SoftPlcProcess> simulator_;

@@ -26,7 +26,7 @@ TTestTCPIPServer::TTestTCPIPServer()
 TTestTCPIPServer::~TTestTCPIPServer()
 {
     ServerSocket->OnClientDisconnect = nullptr;
-    ServerSocket->Close();
+    Close();
     delete ServerSocket;
 }
 

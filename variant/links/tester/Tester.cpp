@@ -321,6 +321,10 @@ void TfrmTester::BindTesterEvents()
         TesterLink(n)->OnLotFunction = [this, n](vcl::TObject*, const AnsiString& cmd,
                                                  const AnsiString& data,
                                                  const AnsiString&) { LotFunction(n, cmd, data); };
+    Tester2->OnRemoteControl = [this](vcl::TObject* sender, const AnsiString& cmd,
+                                      const AnsiString& data) {
+        Tester2RemoteControl(sender, cmd, data);
+    };
     testerform::BindSerialResults(*this);
     testerform::BindReelReports(*this);
 }
