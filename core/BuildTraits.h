@@ -59,6 +59,15 @@ inline constexpr const char* kErrHistoryFolderBoxCaption = "ErrorLog Directory";
 inline constexpr bool kErrHistoryFolderBoxWarns = true;
 inline constexpr const char* kErrHistoryDayFileSeparator = "\\";
 
+// The QM host's alert window: its caption, its headline and its instruction.
+inline constexpr const char* kQMAlertCaption = "QM Alert";
+inline constexpr const char* kQMAlertHeadline = "QM ALERT";
+inline constexpr const char* kQMAlertInstruction =
+    "Please check at QM Terminal for further instructions!";
+// The caption of the QM host's NG bin map.
+inline constexpr const char* kNgBinMapCaption =
+    "Test Handler NG Bin Configuration (QM Bin Summary Feature)";
+
 // The collet and clamper use counters (120, kept in the registry beside the deactivation flags).
 inline constexpr bool kColletCounters = false;
 

@@ -228,6 +228,8 @@ inline constinit TStationSlot<IErrorPoster> StationErrors;
 inline constinit TStationSlot<IAuditTrail> StationAuditTrail;
 inline constinit TStationSlot<IErrorHistory> StationErrorHistory;
 inline constinit TStationSlot<IStationUser> StationUser;
+// The settings object of a main window that gives no TMainServices (the variant's).
+inline constinit TStationSlot<TGlobalVariable> StationGlobalVar;
 
 // The user panel's staff ID and operator name; empty while no main window gives them.
 inline AnsiString StationStaffID()

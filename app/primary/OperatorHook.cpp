@@ -90,6 +90,7 @@ std::string OperatorCommand(const std::string& line)
         form->Show();
         return "OK";
     }
+    if (cmd == "VISIBLE" && w.size() == 2) return form->Visible() ? "OK 1" : "OK 0";
     if (cmd == "SHOT" && w.size() == 3)
         return vcl::SaveScreenshot(*form, w[2]) ? "OK" : "ERR cannot write " + w[2];
     if (w.size() < 3) return "ERR " + cmd + " takes a form and a control";
@@ -119,6 +120,12 @@ std::string OperatorCommand(const std::string& line)
     if (cmd == "DBLCLICK" && w.size() == 3) {
         if (!control->Enabled()) return "ERR " + w[2] + " is disabled";
         if (control->OnDblClick) control->OnDblClick(control);
+        return "OK";
+    }
+    // A left-button release over the control's top left corner, as the operator's click ends.
+    if (cmd == "MOUSEUP" && w.size() == 3) {
+        if (!control->Enabled()) return "ERR " + w[2] + " is disabled";
+        if (control->OnMouseUp) control->OnMouseUp(control, vcl::mbLeft, 0, 0, 0);
         return "OK";
     }
     if (cmd == "POST" && w.size() == 3) {

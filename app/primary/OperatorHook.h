@@ -10,6 +10,8 @@
 //   PING                                 OK
 //   CLICK <form> <control>               the control's click (a button's press)
 //   DBLCLICK <form> <control>            the control's double click (a grid's current row)
+//   MOUSEUP <form> <control>             the left button released over the control (its
+//                                        OnMouseUp: a rich edit's line picked at its caret)
 //   POST <form> <control>                the click queued and OK at once, so a click that opens
 //                                        a modal dialog does not hold the socket; the dialog's
 //                                        controls are then driven by the next commands
@@ -21,6 +23,7 @@
 //   LINES <form> <control>               the lines of a memo or rich edit, then OK <count>
 //   MENU <form> <item>                   the menu item chosen (its OnClick, when enabled)
 //   SHOW <form>                          the form shown (not modal)
+//   VISIBLE <form>                       OK 1 while the form is shown, else OK 0
 //   SHOT <form> <file>                   the form rendered into a PNG file
 //
 // Forms and controls are named as in the program (frmMainForm, btnAutoRun). Off without the

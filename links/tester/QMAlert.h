@@ -12,6 +12,10 @@ public:
 
     vcl::TPanel* Panel1;
     vcl::TPanel* paMessage;
+
+    // The host's alarm: on shows the window unless it is showing, off closes it when it is; a
+    // repeated alarm leaves it as it is. Nothing before the window is made.
+    static void ShowAlert(bool on);
 };
 
 extern TfrmQMAlert* frmQMAlert;

@@ -11,17 +11,6 @@
 #include "plc/PCPLC.h"
 #include "station/Station.h"
 
-namespace {
-
-void ShowQMAlert(bool on)
-{
-    if (!frmQMAlert) return;
-    if (on && !frmQMAlert->Visible()) frmQMAlert->Show();
-    if (!on && frmQMAlert->Visible()) frmQMAlert->Close();
-}
-
-}  // namespace
-
 void TfrmTester::Tester1RemoteControl(vcl::TObject*, const AnsiString& strCmd,
                                       const AnsiString& strData)
 {
@@ -57,8 +46,8 @@ void TfrmTester::RemoteControlAlertOnly(int n, const AnsiString& cmd, const Ansi
     }
     if (DiagnosticsMode) InsertLogLine(core::OneLine(head + "Received: " + cmd + data));
     if (cmd != "AL") return;
-    if (data == "01") ShowQMAlert(true);
-    if (data == "00") ShowQMAlert(false);
+    if (data == "01") TfrmQMAlert::ShowAlert(true);
+    if (data == "00") TfrmQMAlert::ShowAlert(false);
 }
 
 void TfrmTester::RemoteControlQMLink(const AnsiString& cmd, const AnsiString& data)
@@ -77,13 +66,13 @@ void TfrmTester::RemoteControlQMLink(const AnsiString& cmd, const AnsiString& da
                 plc->AlarmHold = true;
                 plc->AlarmRequest = true;
             }
-            ShowQMAlert(true);
+            TfrmQMAlert::ShowAlert(true);
         } else if (data == "00") {
             if (plc) {
                 plc->AlarmHold = false;
                 plc->AlarmRequest = false;
             }
-            ShowQMAlert(false);
+            TfrmQMAlert::ShowAlert(false);
         }
         return;
     }

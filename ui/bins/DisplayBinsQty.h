@@ -12,6 +12,10 @@
 #include <map>
 #include <memory>
 
+namespace bindisplay {
+struct THYBAssignPeers;
+}
+
 // The operator's bin screen ("Machine Binning Information"): per page the live count of each
 // sorter bin (eight sort pages of 32 bins), the lot yield of each bin (eight yield pages and the
 // twin machine's two A+B pages), the high-yield and handler multi-bin pages and the previous
@@ -294,8 +298,8 @@ private:
     bool HYBManualAssignOpen() const;
     void ShowHYBAssignEdits();
     void SetHYBAssignEditable(bool on);
-    // False (and the box) when a can that holds units would change its test bin to next(n).
-    bool HYBCansClearFor(const std::function<int(int)>& next);
+    // The blocks and links the shared assignment steps work on.
+    bindisplay::THYBAssignPeers HYBAssignPeers() const;
     // DB53 read again; "PLC HYB map ready" into its check box.
     bool RefreshHYBMapReady();
     bool HYBPreRunBit() const;

@@ -5,6 +5,7 @@
 #include "ui/bins/DisplayBinsQty.h"
 
 #include "ui/bins/BinDisplaySteps.h"
+#include "ui/bins/HighYieldAssignSteps.h"
 
 #include "core/GlobalVariable.h"
 #include "core/StringTable.h"
@@ -19,29 +20,8 @@
 
 #include <string>
 
-namespace {
-
-// A whole number of the edit, or false: a mask admits digits only, but an empty field is none.
-bool EditNumber(const vcl::TMaskEdit& edit, uint32_t& value)
-{
-    const AnsiString text = edit.Text();
-    AnsiString digits;
-    for (char c : text)
-        if (c != ' ') digits += c;
-    if (digits.empty() || digits.size() > 9) return false;
-    for (char c : digits)
-        if (c < '0' || c > '9') return false;
-    value = uint32_t(std::stoul(digits));
-    return true;
-}
-
-AnsiString Padded(int64_t v, int width)
-{
-    AnsiString s = std::to_string(v);
-    return s.size() >= size_t(width) ? s : AnsiString(size_t(width) - s.size(), '0') + s;
-}
-
-}  // namespace
+using bindisplay::EditNumber;
+using bindisplay::Padded;
 
 void TfrmDisplayBinsQty::SetupHighYieldPages()
 {
@@ -145,23 +125,23 @@ void TfrmDisplayBinsQty::ShowHighYieldCanHint(int can)
 
 // ---- The manual-assign pages "High Yield Bin (Obselete)" ----
 //
-// The soft PLC runs the pre-run and proposes a map in DB86, or the operator types one in. The
-// page's state is in its buttons: Start disabled while a PLC pre-run runs, Manual Assign
-// disabled while a typed map is open.
+// The soft PLC runs the pre-run and proposes a map in DB86, or the operator types one in; the
+// steps both programs share are bindisplay's (HighYieldAssignSteps.h).
 
 namespace {
-
-constexpr int kAssignCans = 16;
-constexpr const char* kStartCaption = "frmDisplay64BinsQty->btnHYBPreRunStart";
-constexpr const char* kManualCaption = "frmDisplay64BinsQty->btnHYBManualAssign";
-constexpr const char* kSaveCaption = "frmDisplay64BinsQty->btnHYBManualAssignSave";
-constexpr const char* kNotClear =
-    "Save test bin map assignment fail due to bins(in RED) not clear. Pls clear bins.";
-
+constexpr int kAssignCans = bindisplay::kHYBAssignCans;
 }  // namespace
 
-bool TfrmDisplayBinsQty::HYBPreRunRunning() const { return !btnHYBPreRunStart->Enabled(); }
-bool TfrmDisplayBinsQty::HYBManualAssignOpen() const { return !btHYBManualAssign->Enabled(); }
+bool TfrmDisplayBinsQty::HYBPreRunRunning() const { return bindisplay::HYBPreRunRunning(*this); }
+bool TfrmDisplayBinsQty::HYBManualAssignOpen() const
+{
+    return bindisplay::HYBManualAssignOpen(*this);
+}
+
+bindisplay::THYBAssignPeers TfrmDisplayBinsQty::HYBAssignPeers() const
+{
+    return {peers_.PLCHYBDB(), peers_.PCPLC(), peers_.PLCUserSettings(), peers_.PLCReadDB53()};
+}
 
 void TfrmDisplayBinsQty::SetupHighYieldAssignPages()
 {
@@ -178,15 +158,12 @@ void TfrmDisplayBinsQty::SetupHighYieldAssignPages()
 
 void TfrmDisplayBinsQty::ShowHYBAssignEdits()
 {
-    CPLCHYBDB* hyb = peers_.PLCHYBDB();
-    if (!hyb) return;
-    for (int n = 1; n <= kAssignCans; ++n)
-        meAssignTestBin[size_t(n - 1)]->setText(Padded(hyb->GetDB88Word(n), 4));
+    if (CPLCHYBDB* hyb = peers_.PLCHYBDB()) bindisplay::ShowHYBAssignEdits(*this, *hyb);
 }
 
 void TfrmDisplayBinsQty::SetHYBAssignEditable(bool on)
 {
-    for (int n = 1; n <= kAssignCans; ++n) meAssignTestBin[size_t(n - 1)]->setReadOnly(!on);
+    bindisplay::SetHYBAssignEditable(*this, on);
 }
 
 void TfrmDisplayBinsQty::ShowHYBManualAssignPages()
@@ -263,148 +240,32 @@ void TfrmDisplayBinsQty::meHYBPreRunSettingQtyExit(vcl::TObject*)
 
 void TfrmDisplayBinsQty::btnHYBPreRunStartClick(vcl::TObject*)
 {
-    CPLCHYBDB* hyb = peers_.PLCHYBDB();
-    if (!hyb) return;
-    if (HYBManualAssignOpen())
-        return Box("Start pre run fail due to manual assignement not complete.", kStartCaption);
-    const TPCPLC* link = peers_.PCPLC();
-    if (!link || !link->MachineStopped)
-        return Box("Start pre run fail due to machine still in Auto mode.", kStartCaption);
-    static const CStringTable messages;
-    if (vcl::Dialogs::MessageBox(messages.GetMsgConfirmHYBPreRun(), "", vcl::MB_YESNO) !=
-        vcl::IDYES)
-        return;
-    uint32_t quantity = 0;
-    if (!EditNumber(*meHYBPreRunSettingQty, quantity))
-        return Box("Start pre run fail due to invalid integer value entry. Pls try again.",
-                   kStartCaption);
-    hyb->SetDB88Word(0, int(quantity));
-    hyb->WriteDB88();
-    SetHYBBit(true, true);
-    hyb->PreRunSetting = hyb->GetDB88Word(0);
-    hyb->PreRunActive = HYBPreRunBit();
-    hyb->SaveSettings();
-    btnHYBPreRunStart->setEnabled(false);
-    btHYBSave->setEnabled(true);
-    btHYBcancel->setEnabled(true);
+    bindisplay::StartHYBPreRun(*this, HYBAssignPeers());
 }
 
 void TfrmDisplayBinsQty::btHYBManualAssignClick(vcl::TObject*)
 {
-    CPLCHYBDB* hyb = peers_.PLCHYBDB();
-    if (!hyb) return;
-    if (HYBPreRunRunning())
-        return Box("Start manual assignment fail due to HYB prerun not complete.", kManualCaption);
-    const TPCPLC* link = peers_.PCPLC();
-    if (!link || !link->MachineStopped)
-        return Box("Start pre run fail due to machine still in Auto mode.", kManualCaption);
-    SetHYBAssignEditable(true);
-    btHYBManualAssign->setEnabled(false);
-    btHYBSave->setEnabled(true);
-    btHYBcancel->setEnabled(true);
-    HYBPendingMap[0] = 0;
-    for (int n = 1; n <= 32; ++n) HYBPendingMap[size_t(n)] = hyb->GetDB88Word(n);
+    bindisplay::OpenHYBManualAssign(*this, HYBAssignPeers());
 }
 
-void TfrmDisplayBinsQty::meAssignTestBinExit(int n)
-{
-    uint32_t value = 0;
-    if (!EditNumber(*meAssignTestBin[size_t(n - 1)], value)) {
-        Box("Save manual assign test bin " + std::to_string(n) +
-                " fail due to invalid integer value entry. Pls try again.",
-            kSaveCaption);
-        return;
-    }
-    HYBPendingMap[size_t(n)] = int(value);
-}
-
-// A can that still holds units may not change its test bin.
-bool TfrmDisplayBinsQty::HYBCansClearFor(const std::function<int(int)>& next)
-{
-    CPLCHYBDB* hyb = peers_.PLCHYBDB();
-    for (int n = 1; n <= 32; ++n) {
-        if (hyb->GetDB88Word(n) != next(n) && hyb->GetDB84Word(n) != 0) {
-            Box(kNotClear, kSaveCaption);
-            return false;
-        }
-    }
-    return true;
-}
+void TfrmDisplayBinsQty::meAssignTestBinExit(int n) { bindisplay::TakeHYBAssignEdit(*this, n); }
 
 void TfrmDisplayBinsQty::btHYBSaveClick(vcl::TObject*)
 {
-    CPLCHYBDB* hyb = peers_.PLCHYBDB();
-    if (!hyb) return;
-    ColourHYBAssignEdits(false);
-    if (HYBManualAssignOpen()) {
-        if (!HYBCansClearFor([this](int n) { return HYBPendingMap[size_t(n)]; })) return;
-        for (int n = 1; n <= kAssignCans; ++n) {
-            uint32_t value = 0;
-            // The words set before a bad one stay in the block's image, unwritten.
-            if (!EditNumber(*meAssignTestBin[size_t(n - 1)], value))
-                return Box(
-                    "Save manual assign test bins fail due to invalid integer value entry. Pls "
-                    "try again.",
-                    kSaveCaption);
-            hyb->SetDB88Word(n, int(value));
-        }
-        hyb->WriteDB88();
-        hyb->SaveSettings();
-        SetHYBAssignEditable(false);
-        btHYBManualAssign->setEnabled(true);
-        btHYBSave->setEnabled(false);
-        btHYBcancel->setEnabled(false);
-    }
-    if (!HYBPreRunRunning()) return;
-    if (!HYBCansClearFor([hyb](int n) { return hyb->GetDB86Word(n); })) return;
-    if (!RefreshHYBMapReady()) {
-        Box("Save PreRun test bin map fail due to PLC not ready. Pls try again later.",
-            kSaveCaption);
-        return;
-    }
-    SetHYBBit(true, false);
-    for (int n = 1; n <= 32; ++n) hyb->SetDB88Word(n, hyb->GetDB86Word(n));
-    hyb->WriteDB88();
-    hyb->PreRunActive = HYBPreRunBit();
-    hyb->SaveSettings();
-    ShowHYBAssignEdits();
-    btnHYBPreRunStart->setEnabled(true);
-    btHYBSave->setEnabled(false);
-    btHYBcancel->setEnabled(false);
+    bindisplay::SaveHYBMap(*this, HYBAssignPeers());
 }
 
 void TfrmDisplayBinsQty::btHYBcancelClick(vcl::TObject*)
 {
-    CPLCHYBDB* hyb = peers_.PLCHYBDB();
-    if (!hyb) return;
-    if (HYBPreRunRunning()) {
-        RefreshHYBMapReady();
-        SetHYBBit(true, false);
-        hyb->PreRunActive = HYBPreRunBit();
-        hyb->SaveSettings();
-    }
-    // Hand edits are thrown away; the pending map keeps its words.
-    ShowHYBAssignEdits();
-    SetHYBAssignEditable(false);
-    ColourHYBAssignEdits(true);
-    btnHYBPreRunStart->setEnabled(true);
-    btHYBManualAssign->setEnabled(true);
-    btHYBSave->setEnabled(false);
-    btHYBcancel->setEnabled(false);
+    bindisplay::CancelHYBMap(*this, HYBAssignPeers());
 }
 
 bool TfrmDisplayBinsQty::RefreshHYBMapReady()
 {
-    CPLCReadDB53* db53 = peers_.PLCReadDB53();
-    if (!db53) return false;
-    db53->RefreshDB53();
-    const bool ready = db53->GetHandshakeBit(db53::HighYieldMapReady);
-    cbPLCHYBMapReady->setChecked(ready);
-    return ready;
+    return bindisplay::RefreshHYBMapReady(peers_.PLCReadDB53(), *cbPLCHYBMapReady);
 }
 
 bool TfrmDisplayBinsQty::HYBPreRunBit() const
 {
-    CPLCUserSettings* db52 = peers_.PLCUserSettings();
-    return db52 && db52->GetHandshakeBit(db52::HighYieldPreRunActive);
+    return bindisplay::HYBPreRunBit(peers_.PLCUserSettings());
 }

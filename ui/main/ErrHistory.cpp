@@ -23,22 +23,9 @@ void SetCommandStatus(const AnsiString& text)
     if (frmMainForm) frmMainForm->SetCommandStatus(text);
 }
 
-void ShowReview(bool show)
-{
-    if (!frmErrorReview) return;
-    if (show) {
-        if (!frmErrorReview->Visible()) frmErrorReview->Show();
-    } else if (frmErrorReview->Visible()) {
-        frmErrorReview->Close();
-    }
-}
+void ShowReview(bool show) { TfrmErrorReview::ShowReview(show); }
 
-void ReviewError(int number, const AnsiString& label)
-{
-    if (!frmErrorReview) return;
-    frmErrorReview->lblErrorMsg->setCaption(label);
-    frmErrorReview->ShowErrorPictures(number);
-}
+void ReviewError(int number, const AnsiString& label) { TfrmErrorReview::Review(number, label); }
 
 bool ReadReviewLine(const AnsiString& line, int& number, AnsiString& description)
 {

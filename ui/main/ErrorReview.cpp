@@ -80,6 +80,23 @@ void TfrmErrorReview::ShowErrorPictures(int errorNo)
     LoadPictures(category, error);
 }
 
+void TfrmErrorReview::ShowReview(bool show)
+{
+    if (!frmErrorReview) return;
+    if (show) {
+        if (!frmErrorReview->Visible()) frmErrorReview->Show();
+    } else if (frmErrorReview->Visible()) {
+        frmErrorReview->Close();
+    }
+}
+
+void TfrmErrorReview::Review(int errorNo, const AnsiString& label)
+{
+    if (!frmErrorReview) return;
+    frmErrorReview->lblErrorMsg->setCaption(label);
+    frmErrorReview->ShowErrorPictures(errorNo);
+}
+
 void TfrmErrorReview::LoadPictures(const AnsiString& categoryPath, const AnsiString& errorPath)
 {
     vcl::TControl* category = LoadPictureOrPanel(imgErrorCategory, pnlErrorCategory, categoryPath,

@@ -22,6 +22,10 @@ public:
     std::unique_ptr<db::TTable> dboTableError;  // read-only view of "error.DB"
 
     void ShowErrorPictures(int errorNo);
+    // The error history's review: shows the window unless it is showing, or closes it when it
+    // is; and puts an error's label and pictures on it. Nothing before the window is made.
+    static void ShowReview(bool show);
+    static void Review(int errorNo, const AnsiString& label);
     void LoadPictures(const AnsiString& categoryPath, const AnsiString& errorPath);
 };
 

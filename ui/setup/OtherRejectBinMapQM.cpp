@@ -1,5 +1,6 @@
 #include "ui/setup/OtherRejectBinMapQM.h"
 
+#include "core/BuildTraits.h"
 #include "core/StringTable.h"
 #include "links/tester/Tester.h"
 #include "model/OtherRejectBinSorter.h"
@@ -105,7 +106,7 @@ TfrmOtherRejectBinMapQM::TfrmOtherRejectBinMapQM(vcl::TComponent* owner)
     };
     Build(*this,
           FormRow("frmOtherRejectBinMapQM")
-              .Caption("Test Handler NG Bin Configuration (QM Bin Summary Feature)")
+              .Caption(build::kNgBinMapCaption)
               .BorderStyle(bsSingle)
               .BorderIcons(0)
               .FormStyle(fsStayOnTop)
@@ -277,9 +278,8 @@ void TfrmOtherRejectBinMapQM::LogMappingChanges(const Rows& before)
 {
     const TDateTime now = Now();
     const AnsiString stamp = DateToStr(now) + ", " + TimeToStr(now);
-    const TMainServices* main = StationMain();
-    const AnsiString staff = main ? main->StaffIDText() : AnsiString();
-    const AnsiString name = main ? main->OperatorText() : AnsiString();
+    const AnsiString staff = StationStaffID();
+    const AnsiString name = StationOperator();
     for (int n = 1; n <= kRows; ++n) {
         const size_t i = size_t(n - 1);
         const stNGBinInfo& old = before[size_t(n)];

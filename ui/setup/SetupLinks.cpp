@@ -13,7 +13,11 @@
 
 namespace setup {
 
-TGlobalVariable* Settings() { return StationMain() ? StationMain()->GlobalVar.get() : nullptr; }
+TGlobalVariable* Settings()
+{
+    if (StationMain()) return StationMain()->GlobalVar.get();
+    return StationGlobalVar();
+}
 
 const CStringTable& Messages()
 {

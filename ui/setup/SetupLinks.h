@@ -11,7 +11,8 @@ class TForm;
 
 namespace setup {
 
-// The main window's settings; nullptr before it has them.
+// The main window's settings (through the station's settings slot when the main window gives
+// no TMainServices); nullptr before it has them.
 TGlobalVariable* Settings();
 // The main window's message table, else one of the dialogs' own.
 const CStringTable& Messages();

@@ -39,6 +39,7 @@ void BindBinDisplay()
         l.Settings = frmMainForm->GlobalVariable.get();
         l.HighYield = frmMainForm->PLCHYBDB.get();
         l.UserSettings = frmMainForm->PLCUserSettings.get();
+        l.ReadDB53 = frmMainForm->PLCReadDB53.get();
     }
     l.BinSorter = frmTester ? frmTester->BinSorter : nullptr;
     l.MachineType = ProgramMachineType;
@@ -70,8 +71,7 @@ void BindBinDisplay()
         if (!frmLimitSetting) return false;
         std::array<AnsiString, 6> taped;
         for (size_t t = 0; t < taped.size() && frmMainForm; ++t)
-            if (const auto* label = dynamic_cast<const vcl::TStaticText*>(
-                    frmMainForm->FindComponent("lblTape" + std::to_string(t + 1) + "QtyTaped")))
+            if (const vcl::TStaticText* label = frmMainForm->lblTapeQtyTaped[t])
                 taped[t] = label->Caption();
         return frmLimitSetting->CheckAlert(&link.YieldCounts[1], link.TotalCount,
                                            link.TapeCounts.data(), taped, alert);

@@ -1,14 +1,14 @@
 // The error history, bound to the variant program: the settings, the message table and the
-// main window's "Program Message" panel. The error review window TfrmErrorReview is still a
-// shell, so ShowReview and ReviewError are bound to nothing yet (a selected error line shows no
-// pictures); the master timer's shift saves and the purge age from the machine data come with
-// the variant main window, issue 69.
+// main window's "Program Message" panel, and the error review window beside it (a selected error
+// line's label and pictures); the master timer's shift saves and the purge age from the machine
+// data come with the variant main window, issue 69.
 #include "app/ErrHistoryBinding.h"
 
 #include "app/MainForm.h"
 #include "core/GlobalVariable.h"
 #include "core/StringTable.h"
 #include "ui/main/ErrHistory.h"
+#include "ui/main/ErrorReview.h"
 
 void BindErrHistory()
 {
@@ -24,4 +24,6 @@ void BindErrHistory()
         if (vcl::TStatusPanel* message = frmMainForm->barMainStatusBar->Panels()->Items(1))
             message->setText(text);
     };
+    w.ShowReview = TfrmErrorReview::ShowReview;
+    w.ReviewError = TfrmErrorReview::Review;
 }

@@ -29,6 +29,7 @@
 #include "ui/setup/SystemSetupForm.h"
 #include "ui/manual/ManualMode.h"
 #include "links/scan/DetapeForm.h"
+#include "links/scan/LotHeader.h"
 #include "links/scan/QAResultForm.h"
 #include "links/scan/Scanner.h"
 #include "machinelog/HourlyStatsForm.h"
@@ -187,6 +188,11 @@ void LinksStructs(std::vector<HookState>& out)
         const TDetapeLinks& l = frmDetape->Links;
         prefix = "TDetapeLinks::";
 #include "links/scan/DetapeLinks.def"
+    }
+    if (frmLotHeader) {
+        const TLotHeaderLinks& l = frmLotHeader->Links;
+        prefix = "TLotHeaderLinks::";
+#include "links/scan/LotHeaderLinks.def"
     }
     if (frmReassignBin) {
         // What each window is given when it opens: the same function builds it.

@@ -10,7 +10,7 @@
 //   lot's running sides (TfrmTester's lot manager: never dual), the chip-type filter of the lot
 //   start's table (TclsDMChip, a shell);
 // - QM lot dialog: the module setup's machine capability (TfrmModuleSetupForm, a shell: Combine
-//   Lot hidden), the QM reel-abort option and the detape switch (no reel abort), DB52 (no pulse),
+//   Lot hidden), DB52 (no pulse),
 //   the machine type and the dual-lot side, the tape stations' activation;
 // - QA dialog: the PLC tape block (no DB51 bit cleared), the taped-quantity labels and Auto Run
 //   (the main window, issue 69). The variant has no lifespan-counter window: its hold is always
@@ -23,9 +23,11 @@
 #include "app/DetapeBinding.h"
 #include "app/MainForm.h"
 #include "app/QmHostBinding.h"
+#include "app/TesterBinding.h"
 #include "links/scan/QAResultForm.h"
 #include "model/CreateNewLot.h"
 #include "model/LotCombine.h"
+#include "model/QuelmMaster.h"
 #include "plc/PCPLC.h"
 #include "qmhost/QMTCPIP.h"
 
@@ -52,6 +54,11 @@ void BindLotDialogs()
         l.DetapeAcknowledged = [](int detaper) {
             const TQMTCPIP* qm = QmHostLink();
             return qm && qm->GetDetapeAckReceived(detaper);
+        };
+        // The master-host option as the module setup last stored it.
+        l.PartialOrFullReelAbortFeature = [] {
+            const CQuelmMaster* qm = ProgramQuelmMaster();
+            return qm && qm->PartialOrFullReelAbortFeature;
         };
     }
     if (frmQAResultForm) {

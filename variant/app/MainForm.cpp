@@ -43,6 +43,13 @@ namespace {
 // window exists.
 [[maybe_unused]] const bool kStationUserProvided =
     (StationUser.Provide([]() -> IStationUser* { return frmMainForm; }), true);
+// The shared setup dialogs (the user table's editor among them) judge the logged-in level by
+// the main window's settings object.
+[[maybe_unused]] const bool kStationSettingsProvided =
+    (StationGlobalVar.Provide([]() -> TGlobalVariable* {
+        return frmMainForm ? frmMainForm->GlobalVariable.get() : nullptr;
+    }),
+     true);
 }  // namespace
 
 AnsiString TfrmMainForm::StaffIDText() const
@@ -88,6 +95,7 @@ TfrmMainForm::TfrmMainForm(vcl::TComponent* owner)
     MakeTapePanels();
     MakeMenus();
     MakeRunPanel();
+    MakeToolBar();
     MakeUserPanel();
     MakeLinkRows();
 }
@@ -142,11 +150,9 @@ void TfrmMainForm::FormShow(vcl::TObject*)
     if (GlobalVariable) GlobalVariable->PasswordOk = false;
     ApplyAccessLevel();
     // The production screen: the detape window while detaper 1 is on, else the bin display.
-    vcl::TForm* screen = nullptr;
-    if (frmDetape && frmDetape->objDetape[0]->DetapeActivated)
-        screen = frmDetape;
-    else
-        screen = frmDisplayBinsQty;
+    const bool detape = DetapeInUse();
+    btnDetape->setVisible(detape);
+    vcl::TForm* screen = detape ? static_cast<vcl::TForm*>(frmDetape) : frmDisplayBinsQty;
     if (screen) {
         screen->Show();
         screen->setWindowState(vcl::wsMaximized);

@@ -120,6 +120,8 @@ public:
     vcl::TButton* btnStepperRef;
     void btnServoRefClick(vcl::TObject* Sender);
     void btnStepperRefClick(vcl::TObject* Sender);
+    // The QM host's pre-run end with the handler's clear: the worker's reference sequence armed.
+    void RequestQmReference();
     // The start checks shared by Auto Run and Cycle Run; false when one refused (its message
     // shown or posted, a refused link told to connect).
     bool LinksReady();
@@ -229,6 +231,16 @@ public:
                        const AnsiString& name);
     // The tool buttons and menu items enabled by the settings' access level.
     void ApplyAccessLevel();
+
+    // ---- Tool bar (MainFormToolBar.cpp): each button runs its menu item's command ----
+    vcl::TButton *btnPassword, *btnExit, *btnStartLot, *btnBinSorter, *btnMachineSetup,
+        *btnManualMode, *btnErrMsgHistory, *btnTester, *btnBarcode, *btnDetape,
+        *btnProductDirectory, *btnBinDef, *btnReelType, *btnShiftSetup, *btnLotControl,
+        *btnEditErrMsg, *btnSysSetup, *btnSysPwdSetup;
+    void btnManualModeClick(vcl::TObject* Sender);
+    void btnDetapeClick(vcl::TObject* Sender);
+    // Detaper 1's feature is on: the detape window is the production screen, its button shown.
+    bool DetapeInUse() const;
     void MakeUserPanel();
     // The start checks of the PC interlock and the open lot: false when one refused (its box
     // shown).
@@ -266,6 +278,7 @@ private:
     void MakeTapePanels();
     void MakeMenus();
     void MakeRunPanel();
+    void MakeToolBar();
     void MakeLinkRows();
     // Per panel of the two link rows: whether its link was down at the last tick.
     std::array<bool, 12> linkDown_{};

@@ -1,27 +1,25 @@
 // What the QM host's two links reach of the variant program, bound in one place.
 //
 // Bound: the error window's TCP/IP errors (1677 with the flags the link gives); the PLC link's
-// alarm, stop request and host alarm (RAL01 holds the alarm and the stop request, RAL00 releases
-// them) and its machine-stopped bit; the SECS/GEM link's activation and
-// chip type; the vision link's bin summary and its station and variable names; the vision bin
-// map's QM bins (999 while there is no map); DB12's pocket numbers; the machine data logs of the
-// machine-datalog window and its position flags; the settings object (lot start time and number,
-// chip type).
+// alarm, stop request and host alarm (RAL01 holds the alarm and the stop request and shows the QM
+// alert window, RAL00 releases them and closes it) and its machine-stopped bit; the SECS/GEM link's
+// activation and chip type; the vision link's bin summary and its station and variable names; the
+// vision bin map's QM bins (999 while there is no map); DB12's pocket numbers; the machine data
+// logs of the machine-datalog window and its position flags; the settings object (lot start time
+// and number, chip type).
+//
+// The tester window's bin maps, full and single (its flexible bins, the re-assignment windows and
+// the machine type: app/ReassignBinding); the lot start's pre-run lot, the master-host options,
+// the main sequence's QM reference and DB52's pre-run bits.
 //
 // Still bound to nothing, because their owners do not exist in the variant program yet (each an
 // empty hook, which the links take as "no" or "nothing to do"):
-// - the tester window's tester counters, its flexible bin assignment with the remote bin maps
-// (the re-assignment windows and the machine type: app/ReassignBinding), the tape stations'
-// report inputs of the
-//   main window and the scanner window: issue 65 (the tester window owns both links and binds
-//   their log lines itself);
-// - the lot start (host-ordered lots, pre-run begin): issue 67;
+// - the tape stations' report inputs of the main window and the scanner window: issue 65 (the
+//   tester window owns both links and binds their log lines itself);
 // - the host file link's product directory, purge days, pre-run flag and lot data: issue 63a;
-// - the master-host options, the main sequence's QM reference and DB52's pre-run bits: issue 65;
 // - the program's message box for the reply waits (a shell): the vision link's wait window, the
 //   same message line with OK and Cancel, stands in; the lot flows that make the requests come
 //   with issues 65 and 67;
-// - the QM alert window (a shell);
 // - the callers that are windows: the setup form's QM pages, the main window's Auto Run and Cycle
 //   Run gate and status-bar panels (issue 69), the lot start's new datalog file at each lot and
 //   its end-lot requests (issue 67). The result hand-over thread's reel reports and station
@@ -30,16 +28,19 @@
 
 #include "app/DetapeBinding.h"
 #include "app/ErrorMsgBinding.h"
+#include "app/ExchangeBinding.h"
 #include "app/HostLinkBinding.h"
 #include "app/MainForm.h"
 #include "app/ReassignBinding.h"
 #include "app/RemoteLotBinding.h"
 #include "app/ScannerBinding.h"
 #include "core/GlobalVariable.h"
+#include "links/tester/QMAlert.h"
 #include "links/tester/Tester.h"
 #include "machinelog/MachineDatalogForm.h"
 #include "model/BinSorter.h"
 #include "model/FlexiBin.h"
+#include "model/QuelmMaster.h"
 #include "platform/vcl/Forms.h"
 #include "platform/vcl/UITypes.h"
 #include "plc/PCPLC.h"
@@ -48,6 +49,7 @@
 #include "qmhost/QMCombineDatalogTCPIP.h"
 #include "qmhost/QMTCPIP.h"
 #include "secsgem/SecsGemForm.h"
+#include "ui/lot/StartLot.h"
 #include "visiontcp/VisionBinMapSecsGemQM.h"
 #include "visiontcp/VisionTCPIP.h"
 #include "visiontcp/VisionWaitBox.h"
@@ -92,6 +94,24 @@ bool ShowReplyWait(TQMReplyWaitBox& box)
     return ok;
 }
 
+CQuelmMaster* Master() { return frmTester ? frmTester->QuelmMaster : nullptr; }
+
+// The host's pre-runs: the lot start's pre-run lot, the master-host options that choose the
+// pre-run end, the main sequence's QM reference and DB52's pre-run bits.
+void BindQmPreRun(TQMLinks& l)
+{
+    l.RemotePreRunBeginLot = [](const AnsiString& chipType) {
+        return frmStartLot ? frmStartLot->RemotePreRunBeginLot(chipType)
+                           : TfrmStartLot::kRemoteLotFailed;
+    };
+    l.PreRunEndHandlerClear = [] { return Master() && Master()->PreRunEndHandlerClear; };
+    l.PreRunEndWtZNStartLot = [] { return Master() && Master()->PreRunEndWtZNStartLot; };
+    l.RequestQmReference = [] {
+        if (frmMainForm) frmMainForm->RequestQmReference();
+    };
+    l.WritePreRunBits = WritePreRunBits;
+}
+
 TQMLinks QmLinks()
 {
     TQMLinks l;
@@ -111,6 +131,7 @@ TQMLinks QmLinks()
         p->StopRequest = on;
         p->AlarmRequest = on;
     };
+    l.ShowQMAlert = TfrmQMAlert::ShowAlert;
     l.MachineStopped = [] {
         TPCPLC* p = Plc();
         return p && p->MachineStopped;
@@ -143,6 +164,7 @@ TQMLinks QmLinks()
     };
     BindReassignWindows(l);
     BindQmHostFileLink(l);
+    BindQmPreRun(l);
     return l;
 }
 

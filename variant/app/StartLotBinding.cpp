@@ -2,11 +2,13 @@
 //
 // Bound: the main window's PLC link, settings and machine type, the tape block (made here: the
 // variant main window, issue 69, holds no tape block yet), the six TCP tester links of the result
-// exchange with their shared switches and SETVAR mode, the QM host's combined datalog and error
+// exchange with their shared switches and SETVAR mode, the tester form's flexible bins and QM-host
+// server's datalog type, the QM host's combined datalog and error
 // messages, the SECS/GEM link's activation, control state and tape labels, the scanner window's
 // stations. The host file link's steps are bound in app/HostLinkBinding.cpp.
-// Still unbound, each listed in bindings/Unbound.def with the window that will own it: the alias
-// mapping and the code table (shells), the tester form's flexible bins (issue 65), the main
+// The control file's aliases and command codes are expanded by the alias mapping and the code
+// table, Continue's question is the confirmation dialog's.
+// Still unbound, each listed in bindings/Unbound.def with the window that will own it: the main
 // window's option tags and lot state (issue 69), the system and module setups (issues 66, 70), the
 // product directory (TclsDMChip, a shell), and the lot paths of the later parts of issue 67 (end
 // lot, the uploads), the main window's lot state (issue 69).
@@ -22,11 +24,16 @@
 #include "app/TesterBinding.h"
 #include "core/GlobalVariable.h"
 #include "core/StringTable.h"
+#include "links/scan/LotHeader.h"
 #include "links/tester/MC300B.h"
 #include "links/tester/TestTCPIP.h"
+#include "links/tester/TestTCPIPServer.h"
 #include "links/tester/Tester.h"
 #include "links/vision/Vision.h"
+#include "model/CodeTable.h"
+#include "model/DMChip.h"
 #include "model/CreateNewLot.h"
+#include "model/FlexiBin.h"
 #include "model/QuelmMaster.h"
 #include "platform/vcl/Dialogs.h"
 #include "plc/PLCUserSettings.h"
@@ -37,8 +44,10 @@
 #include "secsgem/SecsGemCreateNewLot.h"
 #include "secsgem/SecsGemForm.h"
 #include "sequence/MainThreadHost.h"
+#include "ui/lot/AliasMapping.h"
 #include "ui/lot/LimitSetting.h"
 #include "ui/lot/StartLot.h"
+#include "ui/setup/ConfirmSelection.h"
 
 #include <cstdint>
 #include <exception>
@@ -75,6 +84,30 @@ bool VisionNewLot(TVisionNewLot which, const AnsiString& lot, const AnsiString& 
     return false;
 }
 
+CFlexiBin* FlexiBin() { return frmTester ? frmTester->FlexiBin : nullptr; }
+
+// The tester form's flexible bins and QM-host server, as the control code sets them, and the
+// bins' reset at a new lot: the host's location map and the bins' sent bin-full notices (the
+// high-yield map is the bin display's, ResetHighYieldMap).
+void BindTesterOptions(TStartLotFormLinks& l)
+{
+    l.SetFlexiBinActivated = [](bool on) {
+        if (CFlexiBin* f = FlexiBin()) f->SetActivated(on);
+    };
+    l.SetFlexiBinRS232TestResult = [](bool on) {
+        if (CFlexiBin* f = FlexiBin()) f->SetRS232TestResultActivated(on);
+    };
+    l.ResetBinAssignments = [] {
+        CFlexiBin* f = FlexiBin();
+        if (!f) return;
+        if (f->SorterActivated) f->ClearLocationMap();
+        if (f->SmartBinActivated) f->ClearSendBinFullReachCommands();
+    };
+    l.SetHostDatalogType = [](int index) {
+        if (frmTester && frmTester->TcpServer) frmTester->TcpServer->SetDATALogType(index);
+    };
+}
+
 }  // namespace
 
 CPLCTape* ProgramTape()
@@ -83,8 +116,28 @@ CPLCTape* ProgramTape()
     return gTape.get();
 }
 
+namespace {
+
+// The lot header dialog's OK fills the lot start's header: staff ID, time stamp and lot number.
+void BindLotHeader()
+{
+    if (!frmLotHeader) return;
+    TLotHeaderLinks& l = frmLotHeader->Links;
+    if (frmMainForm) l.Settings = frmMainForm->GlobalVariable.get();
+    if (clsDMChip) l.LotInfo = clsDMChip->dboTableCheckLotInfo.get();
+    l.SetLotHeader = [](const AnsiString& staff, const AnsiString& stamp, const AnsiString& lot) {
+        if (!frmStartLot) return;
+        frmStartLot->LotStaffID = staff;
+        frmStartLot->LotTimeStamp = stamp;
+        frmStartLot->LotNo = lot;
+    };
+}
+
+}  // namespace
+
 void BindStartLot()
 {
+    BindLotHeader();
     if (!frmStartLot) return;
     TStartLotFormLinks& l = frmStartLot->Links;
     if (frmMainForm) {
@@ -93,6 +146,13 @@ void BindStartLot()
     }
     l.Tape = ProgramTape();
     l.MachineType = ProgramMachineType;
+    l.ExpandAliases = [](AnsiString& codes) {
+        if (frmAliasMapping) frmAliasMapping->ExpandAliases(codes);
+    };
+    l.ExpandCommandCodes = [](AnsiString& codes) {
+        if (frmCodeTable) frmCodeTable->ExpandCommandCodes(codes);
+    };
+    l.ConfirmSelection = TfrmConfirmSelection::Confirm;
     l.SetYieldAlert = [](bool on) {
         if (frmLimitSetting) frmLimitSetting->AlertActive = on;
     };
@@ -109,6 +169,7 @@ void BindStartLot()
         for (int n = 1; n <= 6; ++n)
             if (TTestTCPIP* tester = ExchangeTester(n)) tester->SaveToRegistry();
     };
+    BindTesterOptions(l);
     l.SetCombineDatalogType = [](int index) {
         if (QmCombineDatalogLink()) QmCombineDatalogLink()->SetTestDatalogType(index);
     };

@@ -29,12 +29,17 @@
 #include "links/tester/MC300B.h"
 #include "links/scan/Scanner.h"
 #include "links/tester/Tester.h"
+#include "machinelog/MachineDatalog.h"
+#include "machinelog/MachineDatalogForm.h"
 #include "model/FlexiBinForm.h"
 #include "plc/PCPLC.h"
 #include "plc/PLCReadDB53.h"
 #include "plc/PLCUserSettings.h"
 #include "platform/rtl/Strings.h"
 #include "ui/lot/StartLot.h"
+
+#include <cstdint>
+#include <mutex>
 
 namespace {
 
@@ -106,6 +111,22 @@ TTesterFormLinks TesterProgramLinks()
         const TGlobalVariable* g = ProgramSettings();
         if (g && TesterNumber(n)) return g->*kTesterPorts[n - 1];
         return ComPortSetting{"COM" + IntToStr(n), 19200, 4, 0, 0};
+    };
+    // Testers 1, 2 and 5 test side A's units, the table drive A1's records; 3, 4 and 6 side B's.
+    // The tester's place in its side (1 and 3 first, 2 and 4 second, 5 and 6 third) is the test.
+    l.StoreMachineDatalogResult = [](int tester, int position, const AnsiString& reply, int bin) {
+        if (!frmMachineDatalog || !TesterNumber(tester)) return;
+        static constexpr bool kSideA[6] = {true, true, false, false, true, false};
+        static constexpr int kTest[6] = {0, 1, 0, 1, 2, 2};
+        CMachineDatalog* log = kSideA[tester - 1] ? frmMachineDatalog->TableDriveA1.get()
+                                                  : frmMachineDatalog->TableDriveB1.get();
+        if (!log || position < 0 || position >= int(log->Records.size())) return;
+        std::lock_guard<std::recursive_mutex> hold(log->Lock);
+        CMachineDatalog::MCDatalog& record = log->Records[size_t(position)];
+        const int test = kTest[tester - 1];
+        record.TestBin[size_t(test)] =
+            bin >= INT16_MIN && bin <= INT16_MAX ? std::int16_t(bin) : std::int16_t(0);
+        record.TestData[size_t(test)] = reply;
     };
     // The form keeps the low byte, as the setup's OK gives it.
     l.TesterType = [](int n) {

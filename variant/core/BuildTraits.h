@@ -67,6 +67,14 @@ inline constexpr const char* kErrHistoryFolderBoxCaption = "Error Log Manager";
 inline constexpr bool kErrHistoryFolderBoxWarns = false;
 inline constexpr const char* kErrHistoryDayFileSeparator = "/";
 
+// The QM host's alert window: its caption, its headline and its instruction.
+inline constexpr const char* kQMAlertCaption = "Quelm Master Alert";
+inline constexpr const char* kQMAlertHeadline = "QUELMaster ALERT";
+inline constexpr const char* kQMAlertInstruction =
+    "Please check at QUELMaster Terminal for further instructions!";
+// The caption of the QM host's NG bin map.
+inline constexpr const char* kNgBinMapCaption = "Test Handler NG Bin Configuration For QM";
+
 // The collet and clamper use counters (120, kept in the registry beside the deactivation flags).
 inline constexpr bool kColletCounters = true;
 

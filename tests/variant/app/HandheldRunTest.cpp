@@ -1,7 +1,8 @@
 // The variant program's handheld bin scanner, as the system setup window makes it: the window's
 // bin barcode opens the main window's scanner on the port its page names (a pseudo-terminal
 // mapped to that COM port, the handheld reader's simulator at its far end), the page says it is
-// connected, and a bin container's scan reaches the main window's scan over the bin barcode.
+// connected, and a bin container's scan reaches the main window's scan over the bin barcode; a
+// high-yield container's scan labels the count the worker's refresh last read.
 #include "sim/handheld/HandheldSim.h"
 #include "sim/printer/PrintServer.h"
 #include "sim/softplc/ControlClient.h"
@@ -31,9 +32,9 @@ protected:
             EXPECT_EQ(program_->Wait(), 0);
         }
     }
-    // The program with the handheld page's key as `activate` and the printer say, its COM7 the
-    // pseudo-terminal.
-    void Start(bool activate)
+    // The program with the handheld page's key as `activate` and the printer say (and the
+    // further keys of `more`), its COM7 the pseudo-terminal.
+    void Start(bool activate, const std::string& more = "")
     {
         ASSERT_TRUE(varianttest::ImportSettings(
             home_,
@@ -43,7 +44,7 @@ protected:
                 "\r\n\"ComPort\"=dword:00000006\r\n\"BaudRate\"=\"9600\"\r\n"
                 "\"Parity\"=dword:00000000\r\n\"DataBits\"=\"8\"\r\n\"StopBits\"=\"1\"\r\n"
                 "\"PrinterName\"=\"" +
-                printer_.PrinterName() + "\"\r\n\r\n"));
+                printer_.PrinterName() + "\"\r\n\r\n" + more));
         const std::string socket = (home_ / "operator.sock").string();
         apptest::Environment env = apptest::ProgramEnvironment(home_);
         env["KAVRON_TEST_DIALOGS"] = (home_ / "dialogs.txt").string();
@@ -91,6 +92,32 @@ TEST_F(HandheldRunTest, AnInactiveScannerLeavesThePortClosed)
     Start(false);
     ASSERT_TRUE(op_.Command("PING").ok);
     EXPECT_EQ(Text("frmSystemSetupForm", "lblStatus"), "Status:Not Connected");
+}
+
+// The soft PLC counts 250 units into container 7 (mapped to test bin 12) and posts a sorter
+// change; the worker's high-yield refresh reads DB84 again, so the container's scan labels 250,
+// shows the container on the bin display and clears its count in the soft PLC.
+TEST_F(HandheldRunTest, AContainerScanLabelsTheCountTheWorkersRefreshRead)
+{
+    Start(true,
+          "[HKEY_LOCAL_MACHINE\\Software\\Velmarke\\Kavron\\PLC\\HYBDB]\r\n"
+          "\"Activated\"=dword:00000001\r\n\"DB88DBW[ref+7]\"=dword:0000000c\r\n\r\n");
+    EXPECT_TRUE(kvtest::WaitFor(
+        [&] { return Text("frmSystemSetupForm", "lblStatus") == "Status:Connected"; }, 30s));
+    ASSERT_TRUE(TwoExchanges());
+    ASSERT_TRUE(plc_.Command("SET DB84.DBW14 250").ok);
+    ASSERT_TRUE(plc_.Command("SET DB1.DBB4 1").ok);
+    // The worker took the change (it clears the bit it took).
+    ASSERT_TRUE(kvtest::WaitFor([&] { return Get("DB1.DBB4") == 0; }, 30s));
+    ASSERT_TRUE(TwoExchanges());
+
+    ASSERT_EQ(reader_.Execute("SCAN Can H7").rfind("OK", 0), 0u);
+    EXPECT_TRUE(kvtest::WaitFor([&] { return Get("DB84.DBW14") == 0; }, 30s)) << Get("DB84.DBW14");
+    EXPECT_TRUE(kvtest::WaitFor([&] { return Text("frmDisplayBinsQty", "lblQty") == "250"; }, 30s))
+        << Text("frmDisplayBinsQty", "lblQty");
+    EXPECT_EQ(Text("frmDisplayBinsQty", "lblBinNo"), "Can H7");
+    EXPECT_EQ(Text("frmDisplayBinsQty", "lblGroup"), "Can H7 map Bin 12");
+    EXPECT_TRUE(kvtest::WaitFor([&] { return !printer_.Jobs().empty(); }, 30s));
 }
 
 }  // namespace

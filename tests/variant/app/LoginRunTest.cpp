@@ -299,4 +299,42 @@ TEST_F(LoginRunTest, TheLotStartsActivationRunsTheHostLinksProgramCheck)
     Terminate();
 }
 
+// The Edit menu's windows of levels 8 and 10: a supervisor's "Other Reject Bin Map (QM)" opens the
+// NG bin map, whose OK keeps a row's TH bin code, QM bin number and description under the QM
+// master's key; a level-10 user's "System Password" opens the user-table editor.
+TEST_F(LoginRunTest, TheEditMenusNgBinMapAndUserTableEditorOpenAtTheirLevels)
+{
+    modal_ = Login("SUP8", "954") +
+             "frmOtherRejectBinMapQM|editTHBinInfo1=AV10|meQMBinNo1=0012|editBinDescription1=Chip "
+             "Out|btnOK\n" +
+             Login("TOP10", "1010") + "frmEditPassword|btnCancel\n";
+    Start();
+    LogIn();
+    ASSERT_EQ(Text("frmMainForm", "txtStaffID"), "SUP8");
+    ASSERT_EQ(Menu("mnuOtherRejectBinMapQM"), "");
+    ASSERT_EQ(Shown("frmOtherRejectBinMapQM"), 1u);
+    const std::vector<apptest::Box> boxes = Boxes();
+    const auto map = std::find_if(boxes.begin(), boxes.end(), [](const apptest::Box& b) {
+        return b.text == "frmOtherRejectBinMapQM";
+    });
+    ASSERT_NE(map, boxes.end());
+    EXPECT_EQ(map->caption, "Test Handler NG Bin Configuration For QM");
+    // The registry reaches its file at most 200 ms behind.
+    const std::string key = kKavron + "\\QuelmMaster\\NGBinConfiguration";
+    const auto row = [&] {
+        auto texts = varianttest::ExportStrings(home_, key);
+        auto numbers = varianttest::ExportIntegers(home_, key);
+        return texts[key + "\\THBinInfo1"] + "|" + std::to_string(numbers[key + "\\QMBinNumber1"]) +
+               "|" + texts[key + "\\QMBinNumberDescription1"];
+    };
+    EXPECT_TRUE(kvtest::WaitFor([&] { return row() == "AV10|12|Chip Out"; }, 30s)) << row();
+
+    ASSERT_EQ(Menu("mnuLogout"), "");
+    LogIn();
+    ASSERT_EQ(Text("frmMainForm", "txtStaffID"), "TOP10");
+    ASSERT_EQ(Menu("mnuSystemPassword"), "");
+    EXPECT_EQ(Shown("frmEditPassword"), 1u);
+    Terminate();
+}
+
 }  // namespace

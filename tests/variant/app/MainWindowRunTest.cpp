@@ -82,6 +82,21 @@ protected:
             30s);
     }
 
+    // The program with tester A1 activated while its tester refuses, once the link has given up
+    // reconnecting.
+    void StartWithTesterA1GivenUp(tcptester::TcpTester& tester)
+    {
+        std::string error;
+        ASSERT_TRUE(tester.Start(&error)) << error;
+        ASSERT_TRUE(tester.SetRefusing(true));
+        ASSERT_TRUE(varianttest::ImportSettings(
+            home_, "[" + kKavron + "\\TCPClient\\1]\r\n" + Address(tester.Port()) +
+                       "\"ConnectTester\"=dword:00000001\r\n\"NumberOfRetry\"=dword:00000000\r\n"));
+        Start();
+        ASSERT_TRUE(kvtest::WaitFor([&] { return RowsShow("Reconnect timeout=red"); }, 60s))
+            << LinkRows();
+    }
+
     // The program ends as the machine's shutdown ends it, with status 0 and well inside its
     // waits for the worker thread.
     void Terminate()
@@ -101,15 +116,7 @@ TEST_F(MainWindowRunTest, AStartWithADownTesterLinkIsRefusedAndTellsItToConnect)
     tcptester::Options o;
     o.port = 0;
     tcptester::TcpTester tester(o);
-    std::string error;
-    ASSERT_TRUE(tester.Start(&error)) << error;
-    ASSERT_TRUE(tester.SetRefusing(true));
-    ASSERT_TRUE(varianttest::ImportSettings(
-        home_, "[" + kKavron + "\\TCPClient\\1]\r\n" + Address(tester.Port()) +
-                   "\"ConnectTester\"=dword:00000001\r\n\"NumberOfRetry\"=dword:00000000\r\n"));
-    Start();
-    ASSERT_TRUE(kvtest::WaitFor([&] { return RowsShow("Reconnect timeout=red"); }, 60s))
-        << LinkRows();
+    ASSERT_NO_FATAL_FAILURE(StartWithTesterA1GivenUp(tester));
     ASSERT_TRUE(tester.SetRefusing(false));
     EXPECT_EQ(tester.Peer().Accepted(), 0) << "the link gave up; nothing connects by itself";
 
@@ -132,6 +139,38 @@ TEST_F(MainWindowRunTest, AStartWithADownTesterLinkIsRefusedAndTellsItToConnect)
     const std::vector<apptest::Box> after = Boxes();
     ASSERT_EQ(after.size(), 2u);
     EXPECT_EQ(after[1].caption, "Manual Mode");
+    Terminate();
+}
+
+// The error history reviews the line the operator picks: with image review on, the release of the
+// mouse over the newest line (the run panel's line of the Auto Run press, "@# : 1676 :
+// KAVRON(Main GUI): Start button is press !") shows the review window with its number and the
+// text after the number; image review off closes it again.
+TEST_F(MainWindowRunTest, TheErrorHistoryShowsThePickedErrorInTheReviewWindow)
+{
+    tcptester::Options o;
+    o.port = 0;
+    tcptester::TcpTester tester(o);
+    ASSERT_NO_FATAL_FAILURE(StartWithTesterA1GivenUp(tester));
+    ASSERT_TRUE(op_.Command("CLICK frmMainForm btnAutoRun").ok);
+    ASSERT_TRUE(Traced(kTesterA1Down));
+    const auto ask = [&](const std::string& line) {
+        const softplc::ControlClient::Reply r = op_.Command(line);
+        return r.ok ? r.text : "ERR " + r.text;
+    };
+    ASSERT_EQ(ask("SHOW frmErrHistory"), "");
+    // Image review off: a picked line shows nothing.
+    ASSERT_EQ(ask("MOUSEUP frmErrHistory txtLine"), "");
+    EXPECT_EQ(ask("VISIBLE frmErrorReview"), "0");
+
+    ASSERT_EQ(ask("CLICK frmErrHistory btnShowErrorImage"), "");
+    ASSERT_EQ(ask("MOUSEUP frmErrHistory txtLine"), "");
+    EXPECT_EQ(ask("VISIBLE frmErrorReview"), "1");
+    EXPECT_EQ(ask("TEXT frmErrorReview lblErrorMsg"),
+              "1676 : KAVRON(Main GUI): Start button is press !");
+
+    ASSERT_EQ(ask("CLICK frmErrHistory btnHideErrorImage"), "");
+    EXPECT_EQ(ask("VISIBLE frmErrorReview"), "0");
     Terminate();
 }
 
@@ -379,6 +418,51 @@ TEST_F(MainWindowRunTest, LoggedOutMenusRefuseAndExitWaitsForAStop)
     EXPECT_TRUE(op_.Command("PING").ok) << "a logged-out close ended the program";
     const std::vector<apptest::Box> all = boxesOnly();
     EXPECT_EQ(all.size(), 1u) << all.back().caption << ": " << all.back().text;
+    Terminate();
+}
+
+// The tool bar runs the menu items' commands within the level bands: logged out only the error
+// history (of the band's buttons) answers; the login button opens the login dialog, and at level
+// 8 the scanner window opens while the user table's button stays off; the detape button does
+// nothing while detaper 1 is off; the login button logs out again, after which a command refuses.
+TEST_F(MainWindowRunTest, TheToolBarRunsTheMenuCommandsWithinTheLevelBands)
+{
+    ASSERT_TRUE(varianttest::WriteUsers(home_, {{"SUP8", "Ann Lee", 8, "954"}}));
+    modal_ = "frmPassword|txtEditStaffID=SUP8|txtEditPassword=954|btnPasswordOK\n";
+    Start();
+    const auto click = [&](const char* button) {
+        return op_.Command(std::string("CLICK frmMainForm ") + button);
+    };
+    for (const char* off :
+         {"btnStartLot", "btnBinSorter", "btnMachineSetup", "btnManualMode", "btnTester",
+          "btnBarcode", "btnDetape", "btnSysSetup", "btnExit", "btnSysPwdSetup"}) {
+        const auto r = click(off);
+        EXPECT_FALSE(r.ok) << off;
+        EXPECT_EQ(r.text, std::string(off) + " is disabled");
+    }
+    EXPECT_TRUE(click("btnErrMsgHistory").ok);
+
+    ASSERT_TRUE(click("btnPassword").ok);
+    ASSERT_TRUE(
+        kvtest::WaitFor([&] { return Traced("message Master password is valid ! "); }, 30s));
+    const auto level8 = click("btnSysPwdSetup");
+    EXPECT_FALSE(level8.ok);
+    EXPECT_EQ(level8.text, "btnSysPwdSetup is disabled");
+    ASSERT_TRUE(click("btnDetape").ok);
+    ASSERT_TRUE(click("btnBarcode").ok);
+    EXPECT_TRUE(
+        kvtest::WaitFor([&] { return Traced("message Diagnostic Scanners Communication"); }, 30s));
+    for (const std::string& line : Trace())
+        EXPECT_EQ(line.find("message Opening form for detape"), std::string::npos) << line;
+
+    const auto refusals = [&] {
+        const std::vector<std::string> t = Trace();
+        return std::count(t.begin(), t.end(), "message Master password is not valid ! ");
+    };
+    const auto before = refusals();
+    ASSERT_TRUE(click("btnPassword").ok);
+    ASSERT_TRUE(click("btnBarcode").ok);
+    EXPECT_TRUE(kvtest::WaitFor([&] { return refusals() == before + 1; }, 30s));
     Terminate();
 }
 
@@ -683,6 +767,70 @@ TEST_F(MainWindowRunTest, TheBinDisplayShowsTheSoftPlcsYieldsAndRefusesAClearLog
     ASSERT_TRUE(TwoExchanges());
     for (const std::string& line : plc_.Command("LOG").lines)
         EXPECT_EQ(line.find("MAILBOX US"), std::string::npos) << line;
+    Terminate();
+}
+
+// The bin display's "HYB" page in the program, with the high-yield block and DB53 in use and
+// container 3 mapped to test bin 9: a map typed in by hand reaches DB88 and the block's key; a
+// pre-run started there raises DB52's pre-run bit with its quantity in DB88 word 0, and its Save
+// takes the soft PLC's proposal (DB86) once DB53 says the map is ready.
+TEST_F(MainWindowRunTest, TheHighYieldPageSavesATypedMapAndAPreRunsProposal)
+{
+    ASSERT_TRUE(varianttest::ImportSettings(
+        home_, "[" + kKavron +
+                   "\\PLC\\HYBDB]\r\n\"Activated\"=dword:00000001\r\n"
+                   "\"DB88DBW[ref+3]\"=dword:00000009\r\n\r\n[" +
+                   kKavron + "\\PLC\\ReadDB53]\r\n\"Activated\"=dword:00000001\r\n\r\n"));
+    Start();
+    ASSERT_TRUE(TwoExchanges());
+    const auto text = [&](const std::string& control) {
+        return op_.Command("TEXT frmDisplayBinsQty " + control).text;
+    };
+    const auto click = [&](const std::string& control) {
+        const auto r = op_.Command("CLICK frmDisplayBinsQty " + control);
+        EXPECT_TRUE(r.ok) << control << ": " << r.text;
+        // A click is queued to the window: the next command is answered once it has run.
+        EXPECT_TRUE(op_.Command("TEXT frmDisplayBinsQty btHYBSave").ok);
+    };
+    ASSERT_TRUE(op_.Command("SHOW frmDisplayBinsQty").ok);
+    EXPECT_EQ(text("meAssignTestBin3"), "0009");
+    EXPECT_EQ(Get("DB88.DBW6"), 9);
+
+    click("btHYBManualAssign");
+    ASSERT_TRUE(op_.Command("SET frmDisplayBinsQty meAssignTestBin3 0041").ok);
+    click("btHYBSave");
+    EXPECT_EQ(Get("DB88.DBW6"), 41);
+    const std::string key = kKavron + "\\PLC\\HYBDB";
+    // The registry reaches its file a moment behind the program.
+    EXPECT_TRUE(kvtest::WaitFor(
+        [&] { return varianttest::ExportIntegers(home_, key)[key + "\\DB88DBW[ref+3]"] == 41; },
+        10s));
+
+    ASSERT_TRUE(op_.Command("SET frmDisplayBinsQty meHYBPreRunSettingQty 00250").ok);
+    click("btnHYBPreRunStart");
+    EXPECT_EQ(Get("DB88.DBW0"), 250);
+    EXPECT_EQ(Get("DB52.DBX151.5"), 1);
+    ASSERT_TRUE(plc_.Command("SET DB86.DBW6 7").ok);
+    click("btHYBSave");
+    // Not ready yet: the box, and the pre-run goes on.
+    std::vector<apptest::Box> boxes = Boxes();
+    ASSERT_FALSE(boxes.empty());
+    EXPECT_EQ(boxes.back().text,
+              "Save PreRun test bin map fail due to PLC not ready. Pls try again later.");
+    EXPECT_EQ(Get("DB88.DBW6"), 41);
+    ASSERT_TRUE(plc_.Command("SET DB53.DBX1.6 1").ok);
+    // The pre-run's units move the sorter counts: the worker's refresh reads the proposal.
+    ASSERT_TRUE(plc_.Command("SET DB1.DBB4 1").ok);
+    ASSERT_TRUE(kvtest::WaitFor([&] { return Get("DB1.DBB4") == 0; }, 30s));
+    ASSERT_TRUE(TwoExchanges());
+    click("btHYBSave");
+    EXPECT_EQ(Get("DB88.DBW6"), 7);
+    EXPECT_EQ(Get("DB52.DBX151.5"), 0);
+    EXPECT_EQ(text("meAssignTestBin3"), "0007");
+    boxes = Boxes();
+    size_t asked = 0;
+    for (const apptest::Box& b : boxes) asked += b.text == "Are you sure to run HYB Pre-Run ?";
+    EXPECT_EQ(asked, 1u);
     Terminate();
 }
 

@@ -222,6 +222,18 @@ TEST_F(VariantStartTest, BesideTheSoftPlcItMakesItsSixtyEightFormsInOrder)
                              "TTfrmPrintBin TfrmPrintBin \"Bin Required Scanning\"",
                              "TfrmMessageBox frmMessageBox \"Message Box\""})
         EXPECT_TRUE(has(head)) << head;
+    // The primary's dialogs the variant makes as they are, and the two whose captions are the
+    // variant's own (the QM alert and the NG bin map).
+    for (const char* head : {"TfrmConfirmSelection frmConfirmSelection \"Confirm Selection\"",
+                             "TfrmEditPassword frmEditPassword \"Edit System Password\"",
+                             "TfrmLotHeader frmLotHeader \"Lot Start Header Info \"",
+                             "TfrmErrorReview frmErrorReview \"Review Error Messages\"",
+                             "TfrmAliasMapping frmAliasMapping \"Alias Mapping\"",
+                             "TfrmQMAlert frmQMAlert \"Quelm Master Alert\"",
+                             "TfrmCodeTable frmCodeTable \"Code Table\"",
+                             "TfrmOtherRejectBinMapQM frmOtherRejectBinMapQM \"Test Handler NG Bin "
+                             "Configuration For QM\""})
+        EXPECT_TRUE(has(head)) << head;
     // The scanner window is the variant's own, without a reel changer: its tape-station log
     // folder is made and the six stations' label values are written empty at the first start.
     EXPECT_TRUE(has("TfrmScanner frmScanner \"Scanner Diagnostic\""));

@@ -2,7 +2,8 @@
 // PLC laid out as the variant's, a Microscan reel reader on station 1's port and the SECS/GEM
 // converter. The start shows each station's last reel from the last-use group; a tape button
 // whose station is off or whose reader is closed says so; the reel's required quantity is what
-// the host's reel completion compares the taped count with.
+// the host's reel completion compares the taped count with; with the master host's new-reel scan
+// forced, the run buttons refuse while a reel on tape 1 has no accepted label scan.
 #include "sim/secsgem/Converter.h"
 #include "sim/softplc/ControlClient.h"
 #include "tests/app/ProgramProcess.h"
@@ -154,6 +155,38 @@ TEST_F(TapePanelRunTest, TheHostsReelCompletionComparesTheTapedCountWithTheRequi
         return false;
     };
     EXPECT_TRUE(kvtest::WaitFor(completion, 30s));
+    Terminate();
+}
+
+// The master host forces a new reel's label scan; tape 1 is on and shows a reel whose label was
+// never accepted (DB52.DBX160.0 clear): Auto Run and Cycle Run post the lock each time and ask
+// nothing of the PLC link.
+TEST_F(TapePanelRunTest, AReelWithoutAnAcceptedLabelScanKeepsTheRunButtonsBack)
+{
+    const std::string settings =
+        "[" + kKavron + "\\QuelmMaster]\r\n\"ForceNewTapeReelScan\"=dword:00000001\r\n\r\n[" +
+        kOrvo + "\\DEFAULT]\r\n\"ActivatedTS1\"=dword:00000001\r\n\r\n[" + kOrvo +
+        "\\LastUseData]\r\n\"Tape1ScanLotNo\"=\"BAU-4711\"\r\n\r\n";
+    ASSERT_NO_FATAL_FAILURE(LayOut(settings));
+    ASSERT_NO_FATAL_FAILURE(Start());
+    ASSERT_EQ(Text("lblTape1BauNo"), "BAU-4711");
+    ASSERT_TRUE(TwoExchanges());
+    const std::string lock =
+        "posted 1676 : Kavron : Machine is lock from running!! Please scan Tape1 BPL first before "
+        "continue to run machine !!";
+    const auto posts = [&] {
+        size_t n = 0;
+        std::ifstream in(home_ / "trace.txt");
+        for (std::string l; std::getline(in, l);) n += l == lock;
+        return n;
+    };
+    ASSERT_TRUE(op_.Command("CLICK frmMainForm btnAutoRun").ok);
+    EXPECT_TRUE(kvtest::WaitFor([&] { return posts() == 1; }, 30s));
+    ASSERT_TRUE(op_.Command("CLICK frmMainForm btnCycleRun").ok);
+    EXPECT_TRUE(kvtest::WaitFor([&] { return posts() == 2; }, 30s));
+    EXPECT_EQ(Get("DB52.DBX160.0"), 0);
+    EXPECT_TRUE(Boxes().empty()) << Boxes()[0].caption << ": " << Boxes()[0].text;
+
     Terminate();
 }
 

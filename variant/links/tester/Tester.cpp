@@ -206,12 +206,23 @@ void TfrmTester::CreateTcpLinks()
         link->OnStopRequest = [this] {
             if (Links.StopRequest) Links.StopRequest();
         };
+        // The combined-datalog link is made after the testers; asked at each result.
+        link->QMCombineDatalogActive = [this] {
+            return QMCombineDatalogLink && QMCombineDatalogLink->Activate;
+        };
+        link->OnStoreMachineDatalogResult = [this](int tester, int position,
+                                                   const AnsiString& reply, int bin) {
+            if (Links.StoreMachineDatalogResult)
+                Links.StoreMachineDatalogResult(tester, position, reply, bin);
+        };
         *links[n - 1] = link;
     }
     for (TTestTCPIP** link : links)
         if ((*link)->ConnectTester) (*link)->Connect();
 
     TcpServer = new TTestTCPIPServer();
+    // Links 5 and 6 carry no datalog to the QM host.
+    TcpServer->SetTesterLinks(TcpTester1, TcpTester2, TcpTester3, TcpTester4);
     TcpServer->OnDiagnosticLine = [this](const AnsiString& s, const AnsiString& t) {
         AddDatalogDiagnosticLine(s, t);
     };

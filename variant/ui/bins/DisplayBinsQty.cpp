@@ -11,6 +11,7 @@
 #include "plc/PLCHYBDB.h"
 #include "plc/PLCUserSettings.h"
 #include "ui/bins/BinDisplaySteps.h"
+#include "ui/bins/HighYieldAssignSteps.h"
 
 #include <exception>
 #include <string>
@@ -57,7 +58,7 @@ int TfrmDisplayBinsQty::MachineType() const { return Links.MachineType ? Links.M
 // each selector's 34th item stands for its whole sorter.
 void TfrmDisplayBinsQty::FormCreate(vcl::TObject*)
 {
-    HYBTable.fill(0);
+    HYBPendingMap.fill(0);
     tmrBinRefresh->setEnabled(true);
     const int type = CreationMachineType ? CreationMachineType() : 0;
     if (type != 1 && type != 2) return;
@@ -176,6 +177,8 @@ void TfrmDisplayBinsQty::btnExecuteClick(vcl::TObject*)
 {
     AnsiString alert;
     RefreshYieldPages(alert);
+    bindisplay::RefreshHYBMapReady(Links.ReadDB53, *cbPLCHYBMapReady);
+    RefreshHighYieldBinPages();
 }
 
 void TfrmDisplayBinsQty::btnUpdateBinNoClick(vcl::TObject*)
@@ -412,8 +415,7 @@ void TfrmDisplayBinsQty::ResetHighYieldMap()
         hyb->WriteDB88();
         hyb->SaveSettings();
     }
-    for (int n = 1; n <= 16; ++n)
-        meAssignTestBin[size_t(n - 1)]->setText(FormatFloat("0000", hyb->GetDB88Word(n)));
+    bindisplay::ShowHYBAssignEdits(*this, *hyb);
 }
 
 void TfrmDisplayBinsQty::ColourHYBAssignEdits(bool reset)
@@ -427,3 +429,44 @@ void TfrmDisplayBinsQty::ColourHYBAssignEdits(bool reset)
         edit->setColor(differs ? vcl::clRed : vcl::clBtnFace);
     }
 }
+
+void TfrmDisplayBinsQty::RefreshHighYieldBinPages()
+{
+    CPLCHYBDB* hyb = Links.HighYield;
+    if (!hyb || !hyb->Activated) return;
+    hyb->ReadHYBBlocks();
+    ColourHYBAssignEdits(false);
+}
+
+// ---- The "HYB" page's assignments (the steps both programs share) ----
+
+namespace {
+
+bindisplay::THYBAssignPeers AssignPeers(const TDisplayBinsQtyLinks& l)
+{
+    return {l.HighYield, l.Plc, l.UserSettings, l.ReadDB53};
+}
+
+}  // namespace
+
+void TfrmDisplayBinsQty::btnHYBPreRunStartClick(vcl::TObject*)
+{
+    bindisplay::StartHYBPreRun(*this, AssignPeers(Links));
+}
+
+void TfrmDisplayBinsQty::btHYBManualAssignClick(vcl::TObject*)
+{
+    bindisplay::OpenHYBManualAssign(*this, AssignPeers(Links));
+}
+
+void TfrmDisplayBinsQty::btHYBSaveClick(vcl::TObject*)
+{
+    bindisplay::SaveHYBMap(*this, AssignPeers(Links));
+}
+
+void TfrmDisplayBinsQty::btHYBcancelClick(vcl::TObject*)
+{
+    bindisplay::CancelHYBMap(*this, AssignPeers(Links));
+}
+
+void TfrmDisplayBinsQty::meAssignTestBinExit(int n) { bindisplay::TakeHYBAssignEdit(*this, n); }

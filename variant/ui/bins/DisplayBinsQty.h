@@ -12,6 +12,7 @@
 
 class CBinSorter;
 class CPLCHYBDB;
+class CPLCReadDB53;
 class CPLCUserSettings;
 class TGlobalVariable;
 class TPCPLC;
@@ -65,8 +66,9 @@ public:
     vcl::TMaskEdit* meHYBPreRunSettingQty;
     vcl::TButton *btnHYBPreRunStart, *btHYBManualAssign, *btHYBSave, *btHYBcancel;
     vcl::TCheckBox* cbPLCHYBMapReady;
-    // The design's table of 33 integers, zeroed at creation, of the high-yield page.
-    std::array<int, 33> HYBTable{};
+    // The map being typed in by hand: word 0 and containers 1 to 32; zeroed at creation,
+    // filled from DB88 by Manual Assign.
+    std::array<int, 33> HYBPendingMap{};
 
     // Paints the worker's counts and colours into the count edits (200 ms).
     vcl::TTimer* tmrBinRefresh;
@@ -98,6 +100,15 @@ public:
     void ResetHighYieldMap();
     // The assignment edits red where their bin differs from the soft PLC's map; reset: none.
     void ColourHYBAssignEdits(bool reset);
+    // The worker's refresh when the sorter counts moved, and "Enable": DB84, DB86 and DB87 read
+    // again (the container scans take their counts from it), the edits coloured.
+    void RefreshHighYieldBinPages();
+    // The "HYB" page's pre-run, manual map, Save and Cancel, and the assignment edits' exits.
+    void btnHYBPreRunStartClick(vcl::TObject* Sender);
+    void btHYBManualAssignClick(vcl::TObject* Sender);
+    void btHYBSaveClick(vcl::TObject* Sender);
+    void btHYBcancelClick(vcl::TObject* Sender);
+    void meAssignTestBinExit(int n);
     // The worker's counts and colours into the edits; only changes are written.
     void RefreshBinCounts();
 

@@ -44,37 +44,58 @@ void TfrmDisplayBinsQty::BuildDesign()
                            e.setEditMask("9999;0; ");
                            e.setReadOnly(true);
                        }));
-    rows.insert(rows.end(),
-                {
-                    VCL_ROW_OF(TLabel, "lblHYBAssignTest")
-                        .In("tsHYB")
-                        .Caption("Assign Test Bin")
-                        .Bounds(16, 16, 160, 18),
-                    VCL_ROW_OF(TLabel, "lblHYBPreRunSetting")
-                        .In("tsHYB")
-                        .Caption("PreRun Setting")
-                        .Bounds(240, 44, 120, 18),
-                    VCL_ROW(meHYBPreRunSettingQty)
-                        .In("tsHYB")
-                        .Bounds(370, 40, 80, 24)
-                        .Init([](TMaskEdit& e) { e.setEditMask("99999;0; "); }),
-                    VCL_ROW(btnHYBPreRunStart).In("tsHYB").Caption("Start").Bounds(460, 38, 80, 28),
-                    VCL_ROW(cbPLCHYBMapReady)
-                        .In("tsHYB")
-                        .Caption("PLC HYB map ready")
-                        .Bounds(240, 80, 180, 20)
-                        .Enabled(false),
-                    VCL_ROW(btHYBManualAssign)
-                        .In("tsHYB")
-                        .Caption("Manual Assign")
-                        .Bounds(240, 120, 140, 30),
-                    VCL_ROW(btHYBSave).In("tsHYB").Caption("Save").Bounds(240, 160, 100, 30),
-                    VCL_ROW(btHYBcancel).In("tsHYB").Caption("Cancel").Bounds(350, 160, 100, 30),
-                });
+    rows.insert(rows.end(), {
+                                VCL_ROW_OF(TLabel, "lblHYBAssignTest")
+                                    .In("tsHYB")
+                                    .Caption("Assign Test Bin")
+                                    .Bounds(16, 16, 160, 18),
+                                VCL_ROW_OF(TLabel, "lblHYBPreRunSetting")
+                                    .In("tsHYB")
+                                    .Caption("PreRun Setting")
+                                    .Bounds(240, 44, 120, 18),
+                                VCL_ROW(meHYBPreRunSettingQty)
+                                    .In("tsHYB")
+                                    .Bounds(370, 40, 80, 24)
+                                    .Init([](TMaskEdit& e) { e.setEditMask("99999;0; "); }),
+                                VCL_ROW(btnHYBPreRunStart)
+                                    .In("tsHYB")
+                                    .Caption("Start")
+                                    .Hint("Start handler  HYB pre run sequence")
+                                    .Bounds(460, 38, 80, 28)
+                                    .OnClick(&F::btnHYBPreRunStartClick),
+                                VCL_ROW(cbPLCHYBMapReady)
+                                    .In("tsHYB")
+                                    .Caption("PLC HYB map ready")
+                                    .Bounds(240, 80, 180, 20)
+                                    .Enabled(false),
+                                VCL_ROW(btHYBManualAssign)
+                                    .In("tsHYB")
+                                    .Caption("Manual Assign")
+                                    .Bounds(240, 120, 140, 30)
+                                    .OnClick(&F::btHYBManualAssignClick),
+                                VCL_ROW(btHYBSave)
+                                    .In("tsHYB")
+                                    .Caption("Save")
+                                    .Hint("Click to save HYB test bin map")
+                                    .Bounds(240, 160, 100, 30)
+                                    .Enabled(false)
+                                    .OnClick(&F::btHYBSaveClick),
+                                VCL_ROW(btHYBcancel)
+                                    .In("tsHYB")
+                                    .Caption("Cancel")
+                                    .Hint("Click to reject HYB test bin map")
+                                    .Bounds(350, 160, 100, 30)
+                                    .Enabled(false)
+                                    .OnClick(&F::btHYBcancelClick),
+                            });
 
     rows.push_back(binrows::RefreshTimerRow(this));
 
     Build(*this, binrows::DisplayFormRow(), rows);
     grpLastScanInfo->setTag(-1);
+    for (int n = 1; n <= 16; ++n)
+        meAssignTestBin[size_t(n - 1)]->OnExit = [this, n](vcl::TObject*) {
+            meAssignTestBinExit(n);
+        };
     ctlPageControl->setActivePage(ctlTabBinsorter[0]);
 }

@@ -978,13 +978,10 @@ void TfrmSystemSetupForm::AddDeviceItems(std::vector<Item>& items, TGlobalVariab
                 r.entry == 22 ? CMachineDatalog::kHighestPosition : 65535);
     }
     // A tester link the page does not show has no position to mirror.
-    for (int tester = 1; tester <= 6; ++tester)
-        if (!Links.TcpTesters[size_t(tester - 1)]) {
-            continue;
-        } else if (const auto* e = dynamic_cast<const vcl::TEdit*>(FindComponent(
-                       ("txtEditTesterNo" + std::to_string(tester) + "Position").c_str()))) {
-            Checked(e->Text(), e->Name(), 0, 65535);
-        }
+    for (size_t t = 0; t < 6; ++t)
+        if (Links.TcpTesters[t])
+            if (const vcl::TEdit* e = txtEditTesterPosition[t])
+                Checked(e->Text(), e->Name(), 0, 65535);
 }
 
 // ---- OK ----
@@ -1090,8 +1087,7 @@ void TfrmSystemSetupForm::StoreDevices(TGlobalVariable& g)
                 setupaudit::ToInt(txtEditVisionPosition[size_t(m.vision)]->Text(), "")));
         } else if (!Links.TcpTesters[size_t(m.tester - 1)]) {
             continue;
-        } else if (const auto* from = dynamic_cast<const vcl::TEdit*>(FindComponent(
-                       ("txtEditTesterNo" + std::to_string(m.tester) + "Position").c_str()))) {
+        } else if (const vcl::TEdit* from = txtEditTesterPosition[size_t(m.tester - 1)]) {
             to->setText(from->Text());
         }
     }

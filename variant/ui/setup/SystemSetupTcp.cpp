@@ -214,12 +214,16 @@ void TfrmSystemSetupForm::AddTcpRows(std::vector<vcl::design::Row<F>>& rows)
                        .In(server.c_str())
                        .Caption("Number of Reconnection")
                        .Bounds(12, 16, 170, 18));
-    rows.push_back(TCP_ROW(txtEditNumRetry).In(server.c_str()).Bounds(190, 12, 90, 24));
+    rows.push_back(
+        TCP_ROW(txtEditNumRetry).In(server.c_str()).Bounds(190, 12, 90, 24).OnExit(&F::LimitExit));
     rows.push_back(TCP_ROW(lblTCPMessageTimeout)
                        .In(server.c_str())
                        .Caption("TCP Message timeout (ms)")
                        .Bounds(12, 46, 170, 18));
-    rows.push_back(TCP_ROW(txtEditTCPMessageTimeout).In(server.c_str()).Bounds(190, 42, 90, 24));
+    rows.push_back(TCP_ROW(txtEditTCPMessageTimeout)
+                       .In(server.c_str())
+                       .Bounds(190, 42, 90, 24)
+                       .OnExit(&F::LimitExit));
     rows.push_back(TCP_ROW(rgSETVARType)
                        .In(server.c_str())
                        .Caption("FT / Split Bin Info Transmission Mode ")
@@ -282,8 +286,10 @@ void TfrmSystemSetupForm::AddTcpRows(std::vector<vcl::design::Row<F>>& rows)
                        .In("grpServerSetting")
                        .Caption("Message Timeout (ms)")
                        .Bounds(8, 58, 140, 18));
-    rows.push_back(
-        TCP_ROW(txtEditServerMessageTimeout).In("grpServerSetting").Bounds(160, 54, 90, 24));
+    rows.push_back(TCP_ROW(txtEditServerMessageTimeout)
+                       .In("grpServerSetting")
+                       .Bounds(160, 54, 90, 24)
+                       .OnExit(&F::LimitExit));
     rows.push_back(TCP_ROW(cbActivateTCPServer)
                        .In("grpServerSetting")
                        .Caption("Activate TH Host Server")
@@ -323,7 +329,7 @@ void TfrmSystemSetupForm::AddTcpRows(std::vector<vcl::design::Row<F>>& rows)
     rows.push_back(TCP_ROW(txtEditQMTCPClientMessageTimeout)
                        .In("grpQMTCP")
                        .Bounds(256, 56, 100, 24)
-                       .OnExit(&F::QmLimitExit));
+                       .OnExit(&F::LimitExit));
     rows.push_back(TCP_ROW(txtEditQMCombineDatalogTCPClientMessageTimeout)
                        .In("grpQMCombineDatalogTCP")
                        .Bounds(256, 56, 100, 24));
@@ -353,7 +359,7 @@ void TfrmSystemSetupForm::AddTcpRows(std::vector<vcl::design::Row<F>>& rows)
     rows.push_back(TCP_ROW(txtEditQMTCPClientNumRetry)
                        .In(qm.c_str())
                        .Bounds(180, 220, 90, 24)
-                       .OnExit(&F::QmLimitExit));
+                       .OnExit(&F::LimitExit));
     rows.push_back(box("cbActivateMainTurnerStationIDAssignment", qm,
                        "Activate MainTurner Station ID Assignment", 12, 254));
 
@@ -619,13 +625,19 @@ void TfrmSystemSetupForm::TcpAddressExit(vcl::TObject* Sender)
         }
 }
 
-void TfrmSystemSetupForm::QmLimitExit(vcl::TObject* Sender)
+// A retry count or time-out left empty, as no whole number, or at 0 or less: the box, and the
+// edit back at its reset value (nothing is stored before OK).
+void TfrmSystemSetupForm::LimitExit(vcl::TObject* Sender)
 {
     auto check = [Sender](vcl::TEdit* e, const char* caption, const char* reset) {
         if (Sender != e || setupaudit::IsDecimalIn(e->Text(), 1, 2147483647)) return;
         Refuse("Please insert value above 0", caption);
         e->setText(reset);
     };
+    // The tester links' shared pair and the QM-host server's reply time-out.
+    check(txtEditNumRetry, "Invalid Retry Number", "10");
+    check(txtEditTCPMessageTimeout, "Invalid TCP Message Timeout value", "5");
+    check(txtEditServerMessageTimeout, "Invalid Message Timeout value", "30");
     check(txtEditQMTCPClientNumRetry, "Invalid Retry Number", "10");
     check(txtEditQMTCPClientMessageTimeout, "Invalid TCP Message Timeout value", "120000");
 }
@@ -916,11 +928,12 @@ void TfrmSystemSetupForm::StoreTcpLinks(TGlobalVariable&)
         Change(l, l.ActivateTestDatalogLogOption, cbActivateTestDatalogLogOption->Checked());
     });
 
+    // Saved at once, as the QM host links' settings are.
     if (TTestTCPIPServer* s = Links.TcpServer) {
-        s->Port = StrToInt(txtEditServerIPPort->Text());
-        s->ConnectServer = cbActivateTCPServer->Checked();
+        s->SetPort(StrToInt(txtEditServerIPPort->Text()));
+        s->SetConnectServer(cbActivateTCPServer->Checked());
         if (rgQMHostDATALogType->ItemIndex() >= 0)
-            s->DATALogType = rgQMHostDATALogType->ItemIndex();
+            s->SetDATALogType(rgQMHostDATALogType->ItemIndex());
     }
 
     if (TQMTCPIP* q = Links.QMLink) {

@@ -87,8 +87,8 @@ AnsiString HandheldPortShown, HandheldParityShown;
 void TcpLinkButtonClick(vcl::TObject* Sender);
 // Leaving an address part or a port edit of a link.
 void TcpAddressExit(vcl::TObject* Sender);
-// Leaving the QM retry count or time-out.
-void QmLimitExit(vcl::TObject* Sender);
+// Leaving a retry count or time-out edit (the tester links', the server's, the QM link's).
+void LimitExit(vcl::TObject* Sender);
 // The interlocks of the boxes that exclude each other.
 void TcpBoxClick(vcl::TObject* Sender);
 void chkDisplayBinCategoryInfoAtEndLotBinScanClick(vcl::TObject* Sender);

@@ -1,7 +1,8 @@
 // The variant bin display against the soft PLC laid out as the variant's: the yield pages from
 // DB3 (shares, "NA", the A+B pairs, the units above bin 128, the machine cycles, a failed read),
 // activation by the switches, a bin's clear from its edit, a reject bin's retest with its
-// refusals, the bins' hints, and the new lot's reset of the high-yield container map.
+// refusals, the bins' hints, the new lot's reset of the high-yield container map, and the "HYB"
+// page: its refresh, the soft PLC's pre-run, a map typed in by hand and their refusals.
 #include "ui/bins/DisplayBinsQty.h"
 
 #include "core/GlobalVariable.h"
@@ -10,6 +11,7 @@
 #include "platform/vcl/ScriptedDialogs.h"
 #include "plc/PCPLC.h"
 #include "plc/PLCHYBDB.h"
+#include "plc/PLCReadDB53.h"
 #include "plc/PLCUserSettings.h"
 #include "sim/visionpc/VisionPC.h"
 #include "tests/plc/SoftPlcFixture.h"
@@ -19,6 +21,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -46,6 +49,7 @@ protected:
         l.Settings = &settings_;
         l.HighYield = hyb_.get();
         l.UserSettings = &db52_;
+        l.ReadDB53 = &db53_;
         l.BinSorter = &sorter_;
         l.MachineType = [this] { return type_; };
         l.SortBinColour = [this](unsigned bin) { return colours_[bin - 1]; };
@@ -102,6 +106,7 @@ protected:
     TGlobalVariable settings_;
     TPCPLC plc_;
     CPLCUserSettings db52_;
+    CPLCReadDB53 db53_;
     std::unique_ptr<CPLCHYBDB> hyb_ = std::make_unique<CPLCHYBDB>();
     CBinSorter sorter_{128};
     std::array<vcl::TColor, 128> colours_ = [] {
@@ -586,6 +591,221 @@ TEST_F(VariantBinDisplay, TheResetWritesNothingWhenOffAndGoesOnThroughALostLink)
     EXPECT_EQ(Boxes().size(), 33u);
     EXPECT_EQ(form_->meAssignTestBin[2]->Text(), "0000");
     EXPECT_EQ(StoredMapWord(3), 0);
+}
+
+// ---- The "HYB" page ----
+
+class VariantHighYieldPage : public VariantBinDisplay {
+protected:
+    VariantHighYieldPage()
+    {
+        // DB53 in use, as a machine's settings have it (a fresh key leaves it off).
+        db53_.Activated = true;
+        hyb_->Activated = true;
+        for (int n = 1; n <= 32; ++n) hyb_->SetDB88Word(n, n);
+        EXPECT_TRUE(hyb_->WriteDB88());
+        Make(0);
+        LogIn(5);
+        form_->FormActivate(nullptr);
+        dialogs_.clear();
+    }
+    void Leave(int n, const char* text)
+    {
+        vcl::TMaskEdit* e = form_->meAssignTestBin[size_t(n - 1)];
+        e->setText(text);
+        e->OnExit(e);
+    }
+    void Press(vcl::TButton* b) { b->OnClick(b); }
+    bool Idle() const
+    {
+        return form_->btnHYBPreRunStart->Enabled() && form_->btHYBManualAssign->Enabled() &&
+               !form_->btHYBSave->Enabled() && !form_->btHYBcancel->Enabled();
+    }
+    std::string LastBox() const { return Boxes().empty() ? "" : Boxes().back().text; }
+};
+
+// The worker's refresh reads the containers' counts again (the container scans print them) and
+// marks an assignment edit whose bin is not the soft PLC's map.
+TEST_F(VariantHighYieldPage, TheRefreshReadsTheContainerCountsAndMarksAnEditOffTheMap)
+{
+    Set("DB84.DBW14", 250);
+    EXPECT_EQ(hyb_->GetDB84Word(7), 0);
+    form_->meAssignTestBin[2]->setText("0009");
+    form_->RefreshHighYieldBinPages();
+    EXPECT_EQ(hyb_->GetDB84Word(7), 250);
+    EXPECT_EQ(form_->meAssignTestBin[2]->Color(), vcl::clRed);
+    EXPECT_EQ(form_->meAssignTestBin[3]->Color(), vcl::clBtnFace);
+    EXPECT_TRUE(Boxes().empty());
+
+    // Off: nothing is read.
+    Set("DB84.DBW14", 300);
+    hyb_->Activated = false;
+    form_->RefreshHighYieldBinPages();
+    hyb_->Activated = true;
+    EXPECT_EQ(hyb_->GetDB84Word(7), 250);
+}
+
+// A typed map: Manual Assign opens the edits, Save writes DB88 and the registry and closes them.
+// A container that still holds units may not change its bin.
+TEST_F(VariantHighYieldPage, AMapTypedInByHandIsSavedOnlyWhileItsContainersAreEmpty)
+{
+    EXPECT_TRUE(Idle());
+    Press(form_->btHYBManualAssign);
+    EXPECT_FALSE(form_->meAssignTestBin[0]->ReadOnly());
+    EXPECT_FALSE(form_->btHYBManualAssign->Enabled());
+    EXPECT_TRUE(form_->btHYBSave->Enabled());
+    EXPECT_EQ(form_->HYBPendingMap[5], 5);
+
+    Set("DB84.DBW4", 12);  // container 2 holds units
+    form_->RefreshHighYieldBinPages();
+    Leave(2, "0040");
+    Leave(3, "0041");
+    Press(form_->btHYBSave);
+    EXPECT_EQ(LastBox(),
+              "Save test bin map assignment fail due to bins(in RED) not clear. Pls clear bins.");
+    EXPECT_EQ(Boxes().back().caption, "frmDisplay64BinsQty->btnHYBManualAssignSave");
+    EXPECT_EQ(Get("DB88.DBW4"), 2);
+    EXPECT_FALSE(form_->btHYBManualAssign->Enabled()) << "the assignment stays open";
+
+    Set("DB84.DBW4", 0);
+    form_->RefreshHighYieldBinPages();
+    dialogs_.clear();
+    Press(form_->btHYBSave);
+    EXPECT_TRUE(Boxes().empty());
+    EXPECT_EQ(Get("DB88.DBW4"), 40);
+    EXPECT_EQ(Get("DB88.DBW6"), 41);
+    EXPECT_EQ(Get("DB88.DBW8"), 4);
+    EXPECT_EQ(StoredMapWord(3), 41);
+    EXPECT_TRUE(form_->meAssignTestBin[0]->ReadOnly());
+    EXPECT_TRUE(Idle());
+}
+
+// The soft PLC's pre-run: Start sends the quantity and raises the pre-run bit; Save takes the
+// proposed map of DB86 only once the soft PLC reports it ready; Cancel drops it.
+TEST_F(VariantHighYieldPage, APreRunsMapIsTakenOnceTheSoftPlcHasItReady)
+{
+    form_->meHYBPreRunSettingQty->setText("00250");
+    dialogs_.answer(vcl::IDYES);
+    Press(form_->btnHYBPreRunStart);
+    EXPECT_EQ(Boxes().at(0).text, "Are you sure to run HYB Pre-Run ?");
+    EXPECT_EQ(Get("DB88.DBW0"), 250);
+    EXPECT_EQ(Get("DB52.DBX151.5"), 1);
+    EXPECT_EQ(hyb_->PreRunSetting, 250);
+    EXPECT_TRUE(hyb_->PreRunActive);
+    EXPECT_FALSE(form_->btnHYBPreRunStart->Enabled());
+    EXPECT_TRUE(form_->btHYBSave->Enabled() && form_->btHYBcancel->Enabled());
+
+    Set("DB86.DBW2", 17);
+    Set("DB86.DBW4", 2);
+    form_->RefreshHighYieldBinPages();
+    dialogs_.clear();
+    Press(form_->btHYBSave);
+    EXPECT_EQ(LastBox(),
+              "Save PreRun test bin map fail due to PLC not ready. Pls try again later.");
+    EXPECT_FALSE(form_->cbPLCHYBMapReady->Checked());
+    EXPECT_EQ(Get("DB88.DBW2"), 1);
+    EXPECT_EQ(Get("DB52.DBX151.5"), 1);
+
+    Set("DB53.DBX1.6", 1);
+    dialogs_.clear();
+    Press(form_->btHYBSave);
+    EXPECT_TRUE(Boxes().empty());
+    EXPECT_TRUE(form_->cbPLCHYBMapReady->Checked());
+    EXPECT_EQ(Get("DB88.DBW2"), 17);
+    EXPECT_EQ(Get("DB88.DBW4"), 2);
+    EXPECT_EQ(Get("DB52.DBX151.5"), 0);
+    EXPECT_FALSE(hyb_->PreRunActive);
+    EXPECT_EQ(form_->meAssignTestBin[0]->Text(), "0017");
+    EXPECT_TRUE(Idle());
+
+    // Started again and cancelled: the bit goes down, the map stays.
+    dialogs_.answer(vcl::IDYES);
+    Press(form_->btnHYBPreRunStart);
+    Press(form_->btHYBcancel);
+    EXPECT_EQ(Get("DB52.DBX151.5"), 0);
+    EXPECT_EQ(Get("DB88.DBW2"), 17);
+    TRegistry reg;
+    reg.setRootKey(HKEY_LOCAL_MACHINE);
+    ASSERT_TRUE(reg.OpenKey(CPLCHYBDB::RegistryKey, false));
+    EXPECT_FALSE(reg.ReadBool("PreRunActive"));
+    EXPECT_TRUE(Idle());
+}
+
+// Each refusal's box and caption; none changes the page's state, DB88 or the pre-run bit.
+TEST_F(VariantHighYieldPage, TheRefusalsNameTheirReason)
+{
+    struct Case {
+        const char* what;
+        std::function<void()> arrange;
+        vcl::TButton* TfrmDisplayBinsQty::*press;
+        const char* text;
+        const char* caption;
+    };
+    const Case cases[] = {
+        {"start while the machine runs", [this] { plc_.MachineStopped = false; },
+         &TfrmDisplayBinsQty::btnHYBPreRunStart,
+         "Start pre run fail due to machine still in Auto mode.",
+         "frmDisplay64BinsQty->btnHYBPreRunStart"},
+        {"manual assign while the machine runs", [this] { plc_.MachineStopped = false; },
+         &TfrmDisplayBinsQty::btHYBManualAssign,
+         "Start pre run fail due to machine still in Auto mode.",
+         "frmDisplay64BinsQty->btnHYBManualAssign"},
+        {"start while a typed map is open", [this] { Press(form_->btHYBManualAssign); },
+         &TfrmDisplayBinsQty::btnHYBPreRunStart,
+         "Start pre run fail due to manual assignement not complete.",
+         "frmDisplay64BinsQty->btnHYBPreRunStart"},
+        {"manual assign while a pre-run runs",
+         [this] { form_->btnHYBPreRunStart->setEnabled(false); },
+         &TfrmDisplayBinsQty::btHYBManualAssign,
+         "Start manual assignment fail due to HYB prerun not complete.",
+         "frmDisplay64BinsQty->btnHYBManualAssign"},
+        {"a pre-run quantity that is no number",
+         [this] {
+             form_->meHYBPreRunSettingQty->setText("     ");
+             dialogs_.answer(vcl::IDYES);
+         },
+         &TfrmDisplayBinsQty::btnHYBPreRunStart,
+         "Start pre run fail due to invalid integer value entry. Pls try again.",
+         "frmDisplay64BinsQty->btnHYBPreRunStart"},
+        {"a typed bin that is no number",
+         [this] {
+             Press(form_->btHYBManualAssign);
+             form_->meAssignTestBin[4]->setText("    ");
+         },
+         &TfrmDisplayBinsQty::btHYBSave,
+         "Save manual assign test bins fail due to invalid integer value entry. Pls try again.",
+         "frmDisplay64BinsQty->btnHYBManualAssignSave"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Make(0);
+        form_->FormActivate(nullptr);
+        plc_.MachineStopped = true;
+        c.arrange();
+        const bool start = form_->btnHYBPreRunStart->Enabled();
+        const bool manual = form_->btHYBManualAssign->Enabled();
+        dialogs_.clear();
+        Press((*form_).*c.press);
+        EXPECT_EQ(LastBox(), c.text);
+        EXPECT_EQ(Boxes().back().caption, c.caption);
+        EXPECT_EQ(form_->btnHYBPreRunStart->Enabled(), start);
+        EXPECT_EQ(form_->btHYBManualAssign->Enabled(), manual);
+        EXPECT_EQ(Get("DB88.DBW0"), 0);
+        EXPECT_EQ(Get("DB88.DBW10"), 5);
+        EXPECT_EQ(Get("DB52.DBX151.5"), 0);
+    }
+    plc_.MachineStopped = true;
+
+    // An edit left empty names itself and keeps its word of the typed map.
+    Make(0);
+    form_->FormActivate(nullptr);
+    Press(form_->btHYBManualAssign);
+    dialogs_.clear();
+    Leave(9, "    ");
+    EXPECT_EQ(LastBox(),
+              "Save manual assign test bin 9 fail due to invalid integer value entry. Pls try "
+              "again.");
+    EXPECT_EQ(form_->HYBPendingMap[9], 9);
 }
 
 }  // namespace

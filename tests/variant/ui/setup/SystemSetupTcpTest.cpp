@@ -10,6 +10,7 @@
 #include "model/FlexiBin.h"
 #include "links/tester/TestTCPIP.h"
 #include "links/tester/TestTCPIPServer.h"
+#include "machinelog/MachineDatalog.h"
 #include "platform/vcl/ScriptedDialogs.h"
 #include "plc/PCPLC.h"
 #include "plc/PLCUserSettings.h"
@@ -220,6 +221,14 @@ TEST_F(VariantSystemSetupTcp, LeavingAnEditWithABadValueResetsItWithItsBox)
          "Invalid TCP Message Timeout value", "120000"},
         {f.txtEditQMTCPClientMessageTimeout, "x1", "Please insert value above 0",
          "Invalid TCP Message Timeout value", "120000"},
+        {f.txtEditNumRetry, "", "Please insert value above 0", "Invalid Retry Number", "10"},
+        {f.txtEditNumRetry, "-2", "Please insert value above 0", "Invalid Retry Number", "10"},
+        {f.txtEditTCPMessageTimeout, "0", "Please insert value above 0",
+         "Invalid TCP Message Timeout value", "5"},
+        {f.txtEditTCPMessageTimeout, "1.5", "Please insert value above 0",
+         "Invalid TCP Message Timeout value", "5"},
+        {f.txtEditServerMessageTimeout, "abc", "Please insert value above 0",
+         "Invalid Message Timeout value", "30"},
     };
     for (const Case& c : cases) {
         dialogs_.clear();
@@ -235,6 +244,12 @@ TEST_F(VariantSystemSetupTcp, LeavingAnEditWithABadValueResetsItWithItsBox)
     f.txtEditQMIPPort->setText("8891");
     f.txtEditQMIPPort->OnExit(f.txtEditQMIPPort);
     EXPECT_EQ(f.txtEditQMIPPort->Text(), "8891");
+    for (vcl::TEdit* e :
+         {f.txtEditNumRetry, f.txtEditTCPMessageTimeout, f.txtEditServerMessageTimeout}) {
+        e->setText("7");
+        e->OnExit(e);
+        EXPECT_EQ(e->Text(), "7") << e->Name();
+    }
     EXPECT_FALSE(f.txtEditQMCombineDatalogTCPClientMessageTimeout->OnExit);
     EXPECT_EQ(dialogs_.count(), 0u);
 }
@@ -355,6 +370,33 @@ TEST_F(VariantSystemSetupTcp, AFieldThatIsNoNumberStopsOkBeforeAnyLineOrStore)
     Ok();
     EXPECT_TRUE(Audit().lines.empty());
     EXPECT_EQ(dialogs_.count(), 1u);
+}
+
+// OK hands each shown tester link's position to the machine datalog of its table side: testers
+// 1, 2 and 5 to table A's tester entries, 3, 4 and 6 to table B's. A link the page does not show
+// (tester 4 here) leaves its entry as it was.
+TEST_F(VariantSystemSetupTcp, OkMirrorsTheShownLinksPositionsIntoTheMachineDatalog)
+{
+    std::array<std::unique_ptr<CMachineDatalog>, 3> tables = {
+        std::make_unique<CMachineDatalog>("TableDriveA1"),
+        std::make_unique<CMachineDatalog>("TableDriveB1"),
+        std::make_unique<CMachineDatalog>("TurretA1")};
+    tables[1]->SetTester2Position(5);
+    form_->Links.MachineDatalog = [&](int t) {
+        return t >= 0 && t < 3 ? tables[size_t(t)].get() : nullptr;
+    };
+    form_->Links.TcpTesters[3] = nullptr;
+    Open();
+    const char* const positions[6] = {"13", "14", "23", "24", "15", "26"};
+    for (size_t i = 0; i < 6; ++i) form_->txtEditTesterPosition[i]->setText(positions[i]);
+    Ok();
+    EXPECT_EQ(tables[0]->Tester1Position, 13);
+    EXPECT_EQ(tables[0]->Tester2Position, 14);
+    EXPECT_EQ(tables[0]->Tester3Position, 15);
+    EXPECT_EQ(tables[1]->Tester1Position, 23);
+    EXPECT_EQ(tables[1]->Tester2Position, 5);
+    EXPECT_EQ(tables[1]->Tester3Position, 26);
+    form_.reset();
 }
 
 TEST_F(VariantSystemSetupTcp, OkStoresTheLinksAndALinkReconnectsToTheNewPort)
