@@ -9,16 +9,17 @@
 // on its drive and the drive's presence flag), reply flags and last records (each link is asked
 // for at each call); the SECS/GEM link's station reports, reel end and tape-record handshake
 // (app/SecsGemBinding.cpp); at the start, the switches of DB52 the soft PLC reads before the
-// first unit and the settings object's lot values that name the testers' datalog files. Still
-// bound to nothing (each listed in app/bindings/Unbound.def with
-// the window that binds it): the detape reports and window, the module setup's tape pocket and tape
-// log switches, the QM-host server's datalogs, the machine data log's record shift and transfer-in
-// copy, the machine type and the error window's posts.
+// first unit and the settings object's lot values that name the testers' datalog files; the
+// machine data log's record shift and transfer-in copy (app/MachineLogBinding.cpp). Still bound
+// to nothing (each listed in app/bindings/Unbound.def with the window that binds it): the detape
+// reports and window, the module setup's tape pocket and tape log switches and the QM-host
+// server's datalogs.
 #include "app/ExchangeBinding.h"
 
 #include "app/DetapeBinding.h"
 #include "app/HostLinkBinding.h"
 #include "app/MainForm.h"
+#include "app/MachineLogBinding.h"
 #include "app/MainFormBinding.h"
 #include "app/ModuleSetupBinding.h"
 #include "app/ScannerBinding.h"
@@ -120,6 +121,7 @@ TExchangeLinks ExchangeProgramLinks(TfrmMainForm& form)
     BindSecsGemStations(l);
     BindScannerExchange(l);
     BindDetapeExchange(l);
+    BindMachineLogExchange(l);
     return l;
 }
 

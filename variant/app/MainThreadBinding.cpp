@@ -20,6 +20,7 @@
 #include "app/ModuleSetupBinding.h"
 #include "app/QmHostBinding.h"
 #include "app/StartLotBinding.h"
+#include "app/TapeStationBinding.h"
 #include "core/GlobalVariable.h"
 #include "lifespan/CounterLifeSpan.h"
 #include "links/tester/Tester.h"
@@ -84,6 +85,7 @@ TMainThreadHost VariantMainThreadHost(TfrmMainForm& form)
     host.RefreshYieldPages = [](AnsiString& alert) {
         return frmDisplayBinsQty && frmDisplayBinsQty->RefreshYieldPages(alert);
     };
+    BindTapeStationThread(host);
     BindStartLotThreadHooks(host);
     BindEndLotMainThread(host);
     BindHostLinkThread(host);

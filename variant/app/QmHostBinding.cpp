@@ -6,15 +6,13 @@
 // chip type; the vision link's bin summary and its station and variable names; the vision bin
 // map's QM bins (999 while there is no map); DB12's pocket numbers; the machine data logs of the
 // machine-datalog window and its position flags; the settings object (lot start time and number,
-// chip type).
+// chip type); the tape stations' reel report inputs (app/TapeStationBinding.cpp).
 //
 // Still bound to nothing, because their owners do not exist in the variant program yet (each an
 // empty hook, which the links take as "no" or "nothing to do"):
 // - the tester window's tester counters, its flexible bin assignment with the remote bin maps
-// (the re-assignment windows and the machine type: app/ReassignBinding), the tape stations'
-// report inputs of the
-//   main window and the scanner window: issue 65 (the tester window owns both links and binds
-//   their log lines itself);
+//   (the re-assignment windows and the machine type: app/ReassignBinding): issue 65 (the tester
+//   window owns both links and binds their log lines itself);
 // - the lot start (host-ordered lots, pre-run begin): issue 67;
 // - the host file link's product directory, purge days, pre-run flag and lot data: issue 63a;
 // - the master-host options, the main sequence's QM reference and DB52's pre-run bits: issue 65;
@@ -35,6 +33,7 @@
 #include "app/ReassignBinding.h"
 #include "app/RemoteLotBinding.h"
 #include "app/ScannerBinding.h"
+#include "app/TapeStationBinding.h"
 #include "core/GlobalVariable.h"
 #include "links/tester/Tester.h"
 #include "machinelog/MachineDatalogForm.h"
@@ -98,6 +97,7 @@ TQMLinks QmLinks()
     BindQmRemoteLot(l);
     BindDetapeQM(l);
     l.PostTcpIpError = PostTcpIpErrorToWindow;
+    l.TapeReportInputs = TapeStationReportInputs;
     l.LotStartTime = [] { return Globals() ? Globals()->TimeStampNewLot : AnsiString(); };
     l.LotNo = [] { return Globals() ? Globals()->StartLotNo : AnsiString(); };
     l.SetAlarm = SetAlarm;

@@ -7,12 +7,11 @@
 // window's TCP/IP errors of the links (no PLC request: the form raises the stop itself) and the
 // hand-over thread's failures (1676 or 1677 with the alarm and stop requests).
 //
-// Still bound to nothing, because their owners do not exist in the variant program yet (listed in
+// The serial reel report's inputs are the tape stations' (app/TapeStationBinding.cpp). Still bound
+// to nothing, because their owners do not exist in the variant program yet (listed in
 // app/bindings/Unbound.def): the serial testers' ports and types (the system setup's tester
-// pages), the status bar's feature tags (the main window), the reel report's inputs but the
-// scanner window's taped quantity (the main window's tape panels, the lot start's scan box, the
-// scanner window's reel label). The host file link's online window and the program version its
-// sides carry are bound here too (app/HostLinkBinding.cpp).
+// pages), the status bar's feature tags (the main window). The host file link's online window and
+// the program version its sides carry are bound here too (app/HostLinkBinding.cpp).
 #include "app/TesterBinding.h"
 
 #include "app/ErrorMsgBinding.h"
@@ -21,6 +20,7 @@
 #include "app/MainForm.h"
 #include "app/MainFormBinding.h"
 #include "app/QmHostBinding.h"
+#include "app/TapeStationBinding.h"
 #include "links/scan/Scanner.h"
 #include "links/tester/Tester.h"
 #include "model/FlexiBinForm.h"
@@ -70,6 +70,7 @@ TTesterFormLinks TesterProgramLinks()
         return frmMainForm ? ExchangeProgramLinks(*frmMainForm) : TExchangeLinks();
     };
     l.QMLinks = [] { return QmHostProgramLinks(); };
+    l.ReelReportInputs = TapeStationReportInputs;
     l.TapedInQtyWithReelQty = [](int station) {
         return frmScanner ? frmScanner->GetTapedInQtyWithReelQty(short(station)) : AnsiString();
     };

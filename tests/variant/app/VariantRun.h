@@ -52,6 +52,11 @@ protected:
     // Two of the program's exchanges, so its PLC link has seen what the soft PLC shows now: each
     // writes DB1.DBB2 whole, with its always-set bit 2.
     bool TwoExchanges();
+    // A first start lays out the settings groups; `settings` (REGEDIT4 lines) then go over them.
+    // False when the first start failed or the import did.
+    bool LayOut(const std::string& settings);
+    // The program's trace (KAVRON_TEST_TRACE) holds the whole line.
+    bool Traced(const std::string& line) const;
 
     std::filesystem::path home_;
     std::unique_ptr<kvtest::SoftPlcProcess> simulator_;
