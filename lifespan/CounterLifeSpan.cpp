@@ -197,12 +197,18 @@ bool CCounterLifeSpan::Set(int address, int value)
     return false;
 }
 
-void CCounterLifeSpan::SetTestProbeCounter(int n, int value) { Set(TestProbeAddress(n), value); }
-void CCounterLifeSpan::SetSorterChuteCounter(int n, int value)
+bool CCounterLifeSpan::SetTestProbeCounter(int n, int value)
 {
-    Set(SorterChuteAddress(n), value);
+    return Set(CurrentAddress(TLifespanKind::TestProbe, n), value);
 }
-void CCounterLifeSpan::SetOtherCounter(unsigned n, int value) { Set(OtherAddress(n), value); }
+bool CCounterLifeSpan::SetSorterChuteCounter(int n, int value)
+{
+    return Set(CurrentAddress(TLifespanKind::SorterChute, n), value);
+}
+bool CCounterLifeSpan::SetOtherCounter(unsigned n, int value)
+{
+    return Set(OtherAddress(n), value);
+}
 
 uint32_t CCounterLifeSpan::GetCounter(TLifespanKind kind, int n)
 {
@@ -230,9 +236,18 @@ uint32_t CCounterLifeSpan::GetAccumulated(TLifespanKind kind, int n)
     return 0;
 }
 
+// Through the kind's own setter, so every write of a current counter takes one road.
 bool CCounterLifeSpan::ResetCounter(TLifespanKind kind, int n)
 {
-    return Set(CurrentAddress(kind, n), 0);
+    switch (kind) {
+        case TLifespanKind::TestProbe:
+            return SetTestProbeCounter(n, 0);
+        case TLifespanKind::SorterChute:
+            return SetSorterChuteCounter(n, 0);
+        case TLifespanKind::Other:
+            return SetOtherCounter(n < 1 ? 0u : unsigned(n), 0);
+    }
+    return false;
 }
 
 uint32_t* CCounterLifeSpan::Limit(TLifespanKind kind, int n)

@@ -67,10 +67,11 @@ public:
     uint32_t GetActualCounter(int n);            // accumulated: probes 1-8, chutes 9-12
     uint32_t GetActualOtherCounter(unsigned n);  // accumulated other counters 1 to OtherCounters
     // While Activated and DB18 reads: the current counter takes the value in the soft PLC, its
-    // double word alone; a failed write shows "Unable to write LifeSpan Counter DB18!!".
-    void SetTestProbeCounter(int n, int value);
-    void SetSorterChuteCounter(int n, int value);
-    void SetOtherCounter(unsigned n, int value);
+    // double word alone; a failed write shows "Unable to write LifeSpan Counter DB18!!". True
+    // when the soft PLC took it.
+    bool SetTestProbeCounter(int n, int value);
+    bool SetSorterChuteCounter(int n, int value);
+    bool SetOtherCounter(unsigned n, int value);
 
     // The current counter over its limit (never for a limit of 0), and over percent of it
     // (floor(limit × percent / 100), without overflow).

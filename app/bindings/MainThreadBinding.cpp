@@ -26,6 +26,7 @@
 #include "plc/PLCTape.h"
 #include "plc/PLCUnitIDCounter.h"
 #include "reports/VarianceCount.h"
+#include "sequence/FlexiBinHost.h"
 #include "sequence/MainThreadHost.h"
 #include "ui/main/ErrorMsg.h"
 #include "links/scan/DetapeForm.h"
@@ -130,26 +131,7 @@ void BindTesterModel(TMainThreadHost& host)
         const CFlexiBin* f = FlexiBin();
         return f && f->SmartBinActivated;
     };
-    // Compared without sign: a negative setting is a very large threshold.
-    host.BinFullReachThreshold = [] {
-        const CFlexiBin* f = FlexiBin();
-        return f ? uint32_t(f->BinFullReachThreshold) : 0u;
-    };
-    host.GetSendBinFullReachCommand = [](int bin) {
-        const CFlexiBin* f = FlexiBin();
-        return f && f->GetSendBinFullReachCommand(bin);
-    };
-    host.SetSendBinFullReachCommand = [](int bin) {
-        if (CFlexiBin* f = FlexiBin()) f->SetSendBinFullReachCommand(bin, true);
-    };
-    host.HasFreeLocationBinDualDrawer = [] {
-        const CFlexiBin* f = FlexiBin();
-        return f && f->HasFreeLocationBinDualDrawer();
-    };
-    host.LocationBinPgmBin = [](int bin) {
-        const CFlexiBin* f = FlexiBin();
-        return f ? f->GetLocationBinPgmBin(bin) : 0;
-    };
+    BindFlexiBinHost(host, FlexiBin);
     host.SendBinFullReach = SendBinFullReach;
     host.AddTesterLogLine = [](const AnsiString& source, const AnsiString& line) {
         if (frmTester) frmTester->AddLogLine(source, line);

@@ -1,6 +1,7 @@
 #include "app/primary/OperatorHook.h"
 
 #include "platform/vcl/ComCtrls.h"
+#include "platform/vcl/ExtCtrls.h"
 #include "platform/vcl/Forms.h"
 #include "platform/vcl/Menus.h"
 #include "platform/vcl/Screenshot.h"
@@ -129,6 +130,20 @@ std::string OperatorCommand(const std::string& line)
             if (c && c->Enabled()) c->Click();
         });
         return "OK";
+    }
+    // A radio group's item is picked by its text, as the operator's click picks it.
+    if (auto* group = dynamic_cast<vcl::TRadioGroup*>(control); group && cmd == "SET") {
+        if (!control->Enabled()) return "ERR " + w[2] + " is disabled";
+        const int index = group->Items()->IndexOf(RestAfter(line, 3));
+        if (index < 0) return "ERR " + w[2] + " has no item " + OneLine(RestAfter(line, 3));
+        group->setItemIndex(index);
+        return "OK";
+    }
+    if (auto* group = dynamic_cast<vcl::TRadioGroup*>(control); group && cmd == "TEXT") {
+        const int index = group->ItemIndex();
+        return "OK " + (index >= 0 && index < group->Items()->Count()
+                            ? OneLine(group->Items()->Strings(index))
+                            : std::string());
     }
     if (cmd == "SET") {
         const bool edit = dynamic_cast<vcl::TCustomEdit*>(control) != nullptr;

@@ -9,6 +9,8 @@
 #include "model/ReassignBinR61AB.h"
 #include "platform/rtl/Strings.h"
 
+#include <vector>
+
 namespace {
 
 constexpr int kDrawerBins = binmap::DrawerBins;
@@ -31,6 +33,24 @@ void ShowMapping(Form* form, int pb, int lb)
     form->edLB->setText(IntToStr(lb));
 }
 }  // namespace
+
+// The whole map is checked before the first record is applied, so a refused map applies none of
+// its records; the caller then clears the location map.
+unsigned short TSingleBinMap::FullMap(const AnsiString& mapText, bool dualDrawer, bool smartBin)
+{
+    if (!FlexiBin || FlexiBin->HasLocationMap()) return 11;
+    std::vector<binmap::Entry> entries;
+    if (const unsigned short rc =
+            binmap::CheckFullMap(mapText, SorterBinCount, dualDrawer, entries))
+        return rc;
+    for (const binmap::Entry& e : entries) {
+        FlexiBin->SetLocationBinPgmBin(e.lb, e.pb);
+        if (dualDrawer) FlexiBin->SetLocationBinPgmBinDrawerB(e.lb, e.pb);
+    }
+    if (smartBin && (!StartFullBinMapTransfer || !StartFullBinMapTransfer()))
+        AddLogLine("Tester2", "Cannot start executing RemoteFullBinMap exchange with PLC.");
+    return 0;
+}
 
 unsigned TSingleBinMap::BinQuantity(int bin) const
 {

@@ -24,7 +24,6 @@ constexpr char kNegative[] = "Result exchange with PLC not started because resul
 constexpr char kTcpNegative[] = "TCPIP result exchange with PLC not started because result < 0.";
 constexpr char kRefused[] = "Cannot start executing result exchange with PLC.";
 constexpr char kTcpRefused[] = "Cannot start executing TCPIP result exchange with PLC.";
-constexpr char kMapRefused[] = "Cannot start executing RemoteFullBinMap exchange with PLC.";
 constexpr int kDrawerBins = binmap::DrawerBins;
 
 }  // namespace
@@ -230,23 +229,9 @@ bool TfrmTester::DualDrawerMachine() const
     return type == 1 || type == 2;
 }
 
-// The whole map is checked before the first record is applied, so a refused map applies none of
-// its records; the caller then clears the location map.
 unsigned short TfrmTester::FullMap(const AnsiString& mapText, bool dualDrawer, bool smartBin)
 {
-    if (!FlexiBin) return 11;
-    if (FlexiBin->HasLocationMap()) return 11;
-    std::vector<binmap::Entry> entries;
-    if (const unsigned short rc =
-            binmap::CheckFullMap(mapText, SorterBinCount, dualDrawer, entries))
-        return rc;
-    for (const binmap::Entry& e : entries) {
-        FlexiBin->SetLocationBinPgmBin(e.lb, e.pb);
-        if (dualDrawer) FlexiBin->SetLocationBinPgmBinDrawerB(e.lb, e.pb);
-    }
-    if (smartBin && (!HandOverThread || !HandOverThread->StartFullBinMapTransfer()))
-        AddLogLine("Tester2", kMapRefused);
-    return 0;
+    return BinMapTarget().FullMap(mapText, dualDrawer, smartBin);
 }
 
 unsigned short TfrmTester::ProcessRMF(const AnsiString& mapText)
@@ -280,6 +265,9 @@ TSingleBinMap TfrmTester::BinMapTarget()
         AddLogLine(source, text);
     };
     m.TopLine = [this](const AnsiString& line) { InsertTrimmedLogLine(line); };
+    m.StartFullBinMapTransfer = [this] {
+        return HandOverThread && HandOverThread->StartFullBinMapTransfer();
+    };
     return m;
 }
 

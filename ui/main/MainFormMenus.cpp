@@ -553,18 +553,10 @@ void TfrmMainForm::mnuRunMESClick(TObject*)
 {
     const Command c{*this, mnuRunMES->Tag(), "Attempting to run ZU300 test programming platform"};
     if (!c.Begin()) return;
-    TfrmTester* tester = frmTester;
-    if (tester) {
-        if (tester->Tester1 && tester->Tester1->IsPortOpen()) tester->CloseTester1Port();
-        if (tester->Tester2 && tester->Tester2->IsPortOpen()) tester->CloseTester2Port();
-    }
-    if (!mainmenu::RunAndWait(GlobalVar ? GlobalVar->Application1 : AnsiString()))
+    if (!mainmenu::RunHandingOverTesterPorts(frmTester,
+                                             GlobalVar ? GlobalVar->Application1 : AnsiString()))
         vcl::Dialogs::MessageBox(StringTable->GetMsgMESProgramRunError(), "Run MES message",
                                  vcl::MB_OK);
-    if (tester) {
-        tester->OpenTester1Port();
-        tester->OpenTester2Port();
-    }
     c.End(kClearText);
 }
 

@@ -7,13 +7,14 @@
 // unit-ID registers and their shift; the QM host links' activation, tape and detape
 // acknowledgements, reel reports, the combine datalog's station records (each station's position
 // on its drive and the drive's presence flag), reply flags and last records (each link is asked
-// for at each call); the SECS/GEM link's station reports, reel end and tape-record handshake
+// for at each call); the tester form's QM-host server (its switch, type, reply flags, datalogs and
+// last text); the SECS/GEM link's station reports, reel end and tape-record handshake
 // (app/SecsGemBinding.cpp); at the start, the switches of DB52 the soft PLC reads before the
 // first unit and the settings object's lot values that name the testers' datalog files; the
 // machine data log's record shift and transfer-in copy (app/MachineLogBinding.cpp). Still bound
 // to nothing (each listed in app/bindings/Unbound.def with the window that binds it): the detape
-// reports and window, the module setup's tape pocket and tape log switches and the QM-host
-// server's datalogs.
+// reports and window, the module setup's tape pocket and tape log switches, the machine type and
+// the error window's posts.
 #include "app/ExchangeBinding.h"
 
 #include "app/DetapeBinding.h"
@@ -30,6 +31,7 @@
 #include "links/tester/CombineDatalogBinding.h"
 #include "links/tester/HandOver.h"
 #include "links/tester/TestTCPIP.h"
+#include "links/tester/TestTCPIPServer.h"
 #include "links/tester/Tester.h"
 #include "model/OtherRejectBinSorter.h"
 #include "model/QuelmMaster.h"
@@ -64,6 +66,38 @@ void BindQmHost(TExchangeLinks& l)
     BindCombineDatalog(l, [] { return QmCombineDatalogLink(); });
 }
 
+TTestTCPIPServer* Server() { return frmTester ? frmTester->TcpServer : nullptr; }
+
+// The QM-host datalog server of the tester form: its switch, datalog type and reply flags (the
+// hand-over thread's), its datalogs and last text (on the GUI thread).
+void BindQmServer(TExchangeLinks& l)
+{
+    l.ServerConnect = [] { return Server() && Server()->ConnectServer; };
+    l.ServerDatalogType = [] { return Server() ? Server()->DATALogType.load() : 6; };
+    l.ServerReplyPending = [] { return Server() && Server()->ReplyPending; };
+    l.ServerAckReceived = [] { return Server() && Server()->AckReceived; };
+    l.ServerClearFlags = [] {
+        if (!Server()) return;
+        Server()->SetReplyPending(false);
+        Server()->SetAckReceived(false);
+    };
+    l.ServerSendDatalog = [](int n) {
+        if (Server()) Server()->SendTestDatalog(n);
+    };
+    l.ServerSendCombinedDatalog = [](int first, int second) {
+        if (Server()) Server()->SendCombinedTestDatalog(first, second);
+    };
+    l.ServerLastText = [] { return Server() ? Server()->GetLastText() : AnsiString(); };
+}
+
+void SetPreRunBits(CPLCUserSettings& settings, bool on)
+{
+    settings.SetHandshakeBit(0, 0x01, on);
+    settings.SetHandshakeBit(1, 0x08, on);
+    settings.SetHandshakeBit(1, 0x10, on);
+    settings.WriteUserSettings();
+}
+
 // The switches the soft PLC reads before the first unit, each written at once: the pre-run bits
 // (DB52.DBX150.0, 151.3, 151.4) from host-file-link side 1's pre-run while the master-host options
 // are activated, the tape-abort features (DB52.DBX153.0) from the thread's copies of the
@@ -74,10 +108,7 @@ void WriteStartUpBits(const tManageXmtTestResultWtPLC& t, CPLCUserSettings& sett
     const COrvoNet* side1 = HostSide(1);
     const CQuelmMaster* master = frmTester ? frmTester->QuelmMaster : nullptr;
     const bool prerun = side1 && side1->LotPrerunActive && master && master->Activated;
-    settings.SetHandshakeBit(0, 0x01, prerun);
-    settings.SetHandshakeBit(1, 0x08, prerun);
-    settings.SetHandshakeBit(1, 0x10, prerun);
-    settings.WriteUserSettings();
+    SetPreRunBits(settings, prerun);
     settings.SetHandshakeBit(db52::PartialReelRemovalFeature,
                              t.PartialOrFullReelAbortFeature ||
                                  t.PartialOrFullReelAbortFeatureWithUnitIDInTape ||
@@ -118,6 +149,7 @@ TExchangeLinks ExchangeProgramLinks(TfrmMainForm& form)
     };
     l.MachineType = MainWindowMachineType;
     BindQmHost(l);
+    BindQmServer(l);
     BindSecsGemStations(l);
     BindScannerExchange(l);
     BindDetapeExchange(l);
@@ -164,4 +196,9 @@ void StopExchange()
 CPLCUserSettings* ExchangeUserSettings()
 {
     return frmMainForm ? frmMainForm->PLCUserSettings.get() : nullptr;
+}
+
+void WritePreRunBits(bool on)
+{
+    if (CPLCUserSettings* settings = ExchangeUserSettings()) SetPreRunBits(*settings, on);
 }

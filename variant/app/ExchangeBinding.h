@@ -18,3 +18,6 @@ TExchangeLinks ExchangeProgramLinks(TfrmMainForm& form);
 class CPLCUserSettings;
 // The main window's DB52 object, which the exchange uses; none without the main window.
 CPLCUserSettings* ExchangeUserSettings();
+// DB52's three pre-run bits (DBX150.0, DBX151.3, DBX151.4) set or cleared and sent: the soft PLC
+// runs a QM host's pre-run while they are set. Nothing without the main window's DB52 object.
+void WritePreRunBits(bool on);

@@ -6,7 +6,6 @@
 // (each an empty hook: a rule not applied, a question answered "no"):
 // - new lot: the dual lot's running sides (TfrmTester's lot manager: never dual), the chip-type
 //   filter of the lot start's table (TclsDMChip, a shell);
-// - QM lot dialog: the QM reel-abort option (the master-host options: no reel abort);
 // - QA dialog: the variant releases the machine's hold at its OK and Cancel whatever its lifespan
 //   counters stand at, so that hook stays unbound;
 // - bin-scan list: the bin barcode object's pending bins.
@@ -19,9 +18,11 @@
 #include "app/StartLotBinding.h"
 #include "core/GlobalVariable.h"
 #include "app/QmHostBinding.h"
+#include "app/TesterBinding.h"
 #include "links/scan/QAResultForm.h"
 #include "model/CreateNewLot.h"
 #include "model/LotCombine.h"
+#include "model/QuelmMaster.h"
 #include "plc/PCPLC.h"
 #include "ui/setup/ModuleSetupForm.h"
 #include "qmhost/QMTCPIP.h"
@@ -62,6 +63,11 @@ void BindLotDialogs()
         l.DetapeAcknowledged = [](int detaper) {
             const TQMTCPIP* qm = QmHostLink();
             return qm && qm->GetDetapeAckReceived(detaper);
+        };
+        // The master-host option as the module setup last stored it.
+        l.PartialOrFullReelAbortFeature = [] {
+            const CQuelmMaster* qm = ProgramQuelmMaster();
+            return qm && qm->PartialOrFullReelAbortFeature;
         };
     }
     if (frmQAResultForm) {

@@ -120,6 +120,8 @@ public:
     vcl::TButton* btnStepperRef;
     void btnServoRefClick(vcl::TObject* Sender);
     void btnStepperRefClick(vcl::TObject* Sender);
+    // The QM host's pre-run end with the handler's clear: the worker's reference sequence armed.
+    void RequestQmReference();
     // The start checks shared by Auto Run and Cycle Run; false when one refused (its message
     // shown or posted, a refused link told to connect).
     bool LinksReady();

@@ -353,24 +353,14 @@ void TfrmMainForm::mnuFlexiBinSorterMapClick(TObject*)
 void TfrmMainForm::mnuEnglishClick(TObject*) {}
 void TfrmMainForm::mnuChineseClick(TObject*) {}
 
-// The test programming platform talks to testers 1 and 2 over their serial ports: they are
-// handed over while it runs and taken back once it has ended.
 void TfrmMainForm::mnuRunMESClick(TObject*)
 {
     if (!MenuAllowed(mnuRunMES)) return;
     SetProgramMessage("Attempting to run ZU300 test programming platform");
-    TfrmTester* tester = frmTester;
-    if (tester) {
-        if (tester->Tester1 && tester->Tester1->IsPortOpen()) tester->CloseTester1Port();
-        if (tester->Tester2 && tester->Tester2->IsPortOpen()) tester->CloseTester2Port();
-    }
-    if (!mainmenu::RunAndWait(GlobalVariable ? GlobalVariable->Application1 : AnsiString()))
+    if (!mainmenu::RunHandingOverTesterPorts(
+            frmTester, GlobalVariable ? GlobalVariable->Application1 : AnsiString()))
         vcl::Dialogs::MessageBox(StringTable->GetMsgMESProgramRunError(), "Run MES message",
                                  vcl::MB_OK);
-    if (tester) {
-        tester->OpenTester1Port();
-        tester->OpenTester2Port();
-    }
     SetProgramMessage(" ");
 }
 

@@ -287,6 +287,11 @@ void TfrmMainForm::btnServoRefClick(vcl::TObject*)
     if (PLCUserSettings) PLCUserSettings->SetHandshakeBit(2, 128, false);
 }
 
+void TfrmMainForm::RequestQmReference()
+{
+    if (ThreadMain) ThreadMain->RequestQmReference();
+}
+
 // The host's bin definitions are asked before the confirmation and stand when it is cancelled.
 void TfrmMainForm::btnStepperRefClick(vcl::TObject* Sender)
 {

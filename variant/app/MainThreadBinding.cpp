@@ -23,12 +23,32 @@
 #include "app/TapeStationBinding.h"
 #include "core/GlobalVariable.h"
 #include "lifespan/CounterLifeSpan.h"
+#include "links/tester/MC300B.h"
 #include "links/tester/Tester.h"
 #include "model/FlexiBin.h"
+#include "model/QuelmMaster.h"
 #include "plc/PCPLC.h"
 #include "qmhost/QMTCPIP.h"
 #include "reports/VarianceCount.h"
+#include "sequence/FlexiBinHost.h"
 #include "ui/bins/DisplayBinsQty.h"
+
+namespace {
+
+CFlexiBin* FlexiBin() { return frmTester ? frmTester->FlexiBin : nullptr; }
+
+// The bin-full notice over a tester link goes to the QM host's serial link the tester form
+// chooses, as its reel reports do; false when there is none or the send failed, so the cycle
+// tries again at the bin's next counter update.
+bool SendBinFullReach(const AnsiString& data)
+{
+    if (!frmTester || !frmTester->QuelmMaster) return false;
+    if (TMC300B* chosen = frmTester->QMHostTester()) frmTester->QuelmMaster->SetLink(chosen);
+    auto* link = dynamic_cast<TMC300B*>(frmTester->QuelmMaster->Link);
+    return link && link->SendBinFullReachCmd("FR", data);
+}
+
+}  // namespace
 
 TMainThreadHost VariantMainThreadHost(TfrmMainForm& form)
 {
@@ -56,11 +76,21 @@ TMainThreadHost VariantMainThreadHost(TfrmMainForm& form)
     host.AddTesterLogLine = [](const AnsiString& source, const AnsiString& line) {
         if (frmTester) frmTester->AddLogLine(source, line);
     };
+    BindFlexiBinHost(host, FlexiBin);
+    host.SendBinFullReach = SendBinFullReach;
     host.QmTcpActivated = [] { return QmHostLink() && QmHostLink()->Activate; };
     host.SendQmCommandText = [](const AnsiString& code, const AnsiString& data) {
         if (TQMTCPIP* link = QmHostLink()) link->SendBinFullReachCmd(code, data);
     };
     host.ReadCycleTimesFromDB98 = ReadCycleTimesFromDB98;
+    // The QM host's pre-run end with the handler's clear: the reference sequence answers the
+    // host's "LPE" over the link it came on once the machine stands, then runs the main
+    // window's stepper reference.
+    host.AckLotFunction = [](const AnsiString& command, const AnsiString& data) {
+        TQMTCPIP* link = QmHostLink();
+        return link && link->Activate && link->SendReply("L" + command, data);
+    };
+    host.StepperReference = [m = &form] { m->btnStepperRefClick(nullptr); };
     // The lifespan counters, asked by kind (0 test probe, 1 sorter chute, 2 other) and number;
     // "no" before the store exists. The pages they are shown on are the manual-mode window's.
     const auto kind = [](int k) { return TLifespanKind(k); };

@@ -8,14 +8,13 @@
 // machine-datalog window and its position flags; the settings object (lot start time and number,
 // chip type); the tape stations' reel report inputs (app/TapeStationBinding.cpp).
 //
+// The tester window's bin maps, full and single (its flexible bins, the re-assignment windows and
+// the machine type: app/ReassignBinding); the lot start's pre-run lot, the master-host options,
+// the main sequence's QM reference and DB52's pre-run bits.
+//
 // Still bound to nothing, because their owners do not exist in the variant program yet (each an
 // empty hook, which the links take as "no" or "nothing to do"):
-// - the tester window's tester counters, its flexible bin assignment with the remote bin maps
-//   (the re-assignment windows and the machine type: app/ReassignBinding): issue 65 (the tester
-//   window owns both links and binds their log lines itself);
-// - the lot start (host-ordered lots, pre-run begin): issue 67;
 // - the host file link's product directory, purge days, pre-run flag and lot data: issue 63a;
-// - the master-host options, the main sequence's QM reference and DB52's pre-run bits: issue 65;
 // - the program's message box for the reply waits (a shell): the vision link's wait window, the
 //   same message line with OK and Cancel, stands in; the lot flows that make the requests come
 //   with issues 65 and 67;
@@ -28,6 +27,7 @@
 
 #include "app/DetapeBinding.h"
 #include "app/ErrorMsgBinding.h"
+#include "app/ExchangeBinding.h"
 #include "app/HostLinkBinding.h"
 #include "app/MainForm.h"
 #include "app/ReassignBinding.h"
@@ -39,6 +39,7 @@
 #include "machinelog/MachineDatalogForm.h"
 #include "model/BinSorter.h"
 #include "model/FlexiBin.h"
+#include "model/QuelmMaster.h"
 #include "platform/vcl/Forms.h"
 #include "platform/vcl/UITypes.h"
 #include "plc/PCPLC.h"
@@ -47,6 +48,7 @@
 #include "qmhost/QMCombineDatalogTCPIP.h"
 #include "qmhost/QMTCPIP.h"
 #include "secsgem/SecsGemForm.h"
+#include "ui/lot/StartLot.h"
 #include "visiontcp/VisionBinMapSecsGemQM.h"
 #include "visiontcp/VisionTCPIP.h"
 #include "visiontcp/VisionWaitBox.h"
@@ -89,6 +91,24 @@ bool ShowReplyWait(TQMReplyWaitBox& box)
     box.OnChanged = nullptr;
     if (!ok && box.Result == TQMReplyWaitBox::Open) box.Result = TQMReplyWaitBox::Cancel;
     return ok;
+}
+
+CQuelmMaster* Master() { return frmTester ? frmTester->QuelmMaster : nullptr; }
+
+// The host's pre-runs: the lot start's pre-run lot, the master-host options that choose the
+// pre-run end, the main sequence's QM reference and DB52's pre-run bits.
+void BindQmPreRun(TQMLinks& l)
+{
+    l.RemotePreRunBeginLot = [](const AnsiString& chipType) {
+        return frmStartLot ? frmStartLot->RemotePreRunBeginLot(chipType)
+                           : TfrmStartLot::kRemoteLotFailed;
+    };
+    l.PreRunEndHandlerClear = [] { return Master() && Master()->PreRunEndHandlerClear; };
+    l.PreRunEndWtZNStartLot = [] { return Master() && Master()->PreRunEndWtZNStartLot; };
+    l.RequestQmReference = [] {
+        if (frmMainForm) frmMainForm->RequestQmReference();
+    };
+    l.WritePreRunBits = WritePreRunBits;
 }
 
 TQMLinks QmLinks()
@@ -143,6 +163,7 @@ TQMLinks QmLinks()
     };
     BindReassignWindows(l);
     BindQmHostFileLink(l);
+    BindQmPreRun(l);
     return l;
 }
 

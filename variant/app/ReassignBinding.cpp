@@ -13,6 +13,7 @@
 #include "links/tester/HandOver.h"
 #include "links/tester/SingleBinMap.h"
 #include "links/tester/Tester.h"
+#include "model/FlexiBin.h"
 #include "model/ReassignBin.h"
 #include "model/ReassignBinR61AB.h"
 #include "qmhost/QMTCPIP.h"
@@ -25,6 +26,38 @@ TReassignBinDialog* Window(int drawer)
     if (drawer == 0) return frmReassignBin;
     if (drawer == 1) return frmReassignBinR61AB;
     return nullptr;
+}
+
+// The host marks the program bin with the link's marker (";PB") where the tester links' map
+// text has ",PB".
+AnsiString TesterRecords(const AnsiString& records, const AnsiString& marker)
+{
+    AnsiString text = records;
+    for (size_t at = marker.empty() ? AnsiString::npos : text.find(marker); at != AnsiString::npos;
+         at = text.find(marker, at + 1))
+        text.replace(at, marker.size(), ",PB");
+    return text;
+}
+
+// The host's maps applied to the tester window's flexible bins and sorter.
+TSingleBinMap TesterBinMap()
+{
+    TSingleBinMap map;
+    map.FlexiBin = frmTester->FlexiBin;
+    map.BinSorter = frmTester->BinSorter;
+    map.SorterBinCount = int(frmTester->BinCount);
+    map.DiagnosticsMode = frmTester->DiagnosticsMode;
+    map.LogLine = [](const AnsiString& source, const AnsiString& text) {
+        if (frmTester) frmTester->AddLogLine(source, text);
+    };
+    map.TopLine = [](const AnsiString& line) {
+        if (frmTester) frmTester->InsertTrimmedLogLine(line);
+    };
+    map.StartFullBinMapTransfer = [] {
+        return frmTester && frmTester->ResultThread &&
+               frmTester->ResultThread->StartFullBinMapTransfer();
+    };
+    return map;
 }
 
 }  // namespace
@@ -79,28 +112,24 @@ void BindReassignWindows(TQMLinks& l)
     l.ProcessRMS = [](QMBinMapOp op, const AnsiString& records, const AnsiString& marker, bool& a,
                       bool& b) -> int {
         if (!frmTester) return 11;
-        // The host marks the program bin with ";PB" where the tester links' map text has ",PB".
-        AnsiString text = records;
-        for (size_t at = marker.empty() ? AnsiString::npos : text.find(marker);
-             at != AnsiString::npos; at = text.find(marker, at + 1))
-            text.replace(at, marker.size(), ",PB");
-        TSingleBinMap map;
-        map.FlexiBin = frmTester->FlexiBin;
-        map.BinSorter = frmTester->BinSorter;
-        map.SorterBinCount = int(frmTester->BinCount);
-        map.DiagnosticsMode = frmTester->DiagnosticsMode;
-        map.LogLine = [](const AnsiString& source, const AnsiString& text) {
-            if (frmTester) frmTester->AddLogLine(source, text);
-        };
-        map.TopLine = [](const AnsiString& line) {
-            if (frmTester) frmTester->InsertTrimmedLogLine(line);
-        };
+        TSingleBinMap map = TesterBinMap();
+        const AnsiString text = TesterRecords(records, marker);
         const bool smart = op == QMBinMapOp::SingleSmartBin || op == QMBinMapOp::DrawerABSmartBin;
         if (op == QMBinMapOp::Single || op == QMBinMapOp::SingleSmartBin) {
             b = false;
             return map.SingleMap(text, a, smart);
         }
         return map.SingleMapDualDrawer(text, a, b, smart);
+    };
+    // The full map is taken whole or refused whole; the link clears a refused map's bins.
+    l.ProcessRMF = [](QMBinMapOp op, const AnsiString& records, const AnsiString& marker) -> int {
+        if (!frmTester) return 11;
+        const bool smart = op == QMBinMapOp::SingleSmartBin || op == QMBinMapOp::DrawerABSmartBin;
+        const bool drawers = op == QMBinMapOp::DrawerAB || op == QMBinMapOp::DrawerABSmartBin;
+        return TesterBinMap().FullMap(TesterRecords(records, marker), drawers, smart);
+    };
+    l.ClearLocationMap = [] {
+        if (frmTester && frmTester->FlexiBin) frmTester->FlexiBin->ClearLocationMap();
     };
     l.ReassignDialogVisible = [](int drawer) {
         const TReassignBinDialog* w = Window(drawer);

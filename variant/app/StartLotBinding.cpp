@@ -2,14 +2,15 @@
 //
 // Bound: the main window's PLC link, settings and machine type, the tape block (made here: the
 // variant main window, issue 69, holds no tape block yet), the six TCP tester links of the result
-// exchange with their shared switches and SETVAR mode, the QM host's combined datalog and error
+// exchange with their shared switches and SETVAR mode, the tester form's flexible bins and QM-host
+// server's datalog type, the QM host's combined datalog and error
 // messages, the SECS/GEM link's activation, control state and tape labels, the scanner window's
 // stations, the machine statistics' lot start, the bin barcodes and their trolley exchange, the
 // sealing temperatures' set values, the collet and clamper lot counters; the tape stations' steps
 // (main window labels, count window totals and carried reels, scanner log) are
 // app/TapeStationBinding.cpp's. The host file link's steps are bound in app/HostLinkBinding.cpp.
 // Still unbound, each listed in bindings/Unbound.def with the window that will own it: the alias
-// mapping and the code table (shells), the tester form's flexible bins (issue 65), the main
+// mapping and the code table (shells), the main
 // window's option tags and lot state (issue 69), the system and module setups (issues 66, 70), the
 // product directory (TclsDMChip, a shell), and the lot paths of the later parts of issue 67 (end
 // lot, the uploads), the main window's lot state (issue 69).
@@ -30,10 +31,12 @@
 #include "dblink/BinBarcode.h"
 #include "links/tester/MC300B.h"
 #include "links/tester/TestTCPIP.h"
+#include "links/tester/TestTCPIPServer.h"
 #include "links/tester/Tester.h"
 #include "links/vision/Vision.h"
 #include "machinelog/TrolleyExchangeForm.h"
 #include "model/CreateNewLot.h"
+#include "model/FlexiBin.h"
 #include "model/QuelmMaster.h"
 #include "platform/vcl/Dialogs.h"
 #include "plc/PLCUserSettings.h"
@@ -121,6 +124,30 @@ bool VisionNewLot(TVisionNewLot which, const AnsiString& lot, const AnsiString& 
     return false;
 }
 
+CFlexiBin* FlexiBin() { return frmTester ? frmTester->FlexiBin : nullptr; }
+
+// The tester form's flexible bins and QM-host server, as the control code sets them, and the
+// bins' reset at a new lot: the host's location map and the bins' sent bin-full notices (the
+// high-yield map is the bin display's, ResetHighYieldMap).
+void BindTesterOptions(TStartLotFormLinks& l)
+{
+    l.SetFlexiBinActivated = [](bool on) {
+        if (CFlexiBin* f = FlexiBin()) f->SetActivated(on);
+    };
+    l.SetFlexiBinRS232TestResult = [](bool on) {
+        if (CFlexiBin* f = FlexiBin()) f->SetRS232TestResultActivated(on);
+    };
+    l.ResetBinAssignments = [] {
+        CFlexiBin* f = FlexiBin();
+        if (!f) return;
+        if (f->SorterActivated) f->ClearLocationMap();
+        if (f->SmartBinActivated) f->ClearSendBinFullReachCommands();
+    };
+    l.SetHostDatalogType = [](int index) {
+        if (frmTester && frmTester->TcpServer) frmTester->TcpServer->SetDATALogType(index);
+    };
+}
+
 }  // namespace
 
 CPLCTape* ProgramTape()
@@ -155,6 +182,7 @@ void BindStartLot()
         for (int n = 1; n <= 6; ++n)
             if (TTestTCPIP* tester = ExchangeTester(n)) tester->SaveToRegistry();
     };
+    BindTesterOptions(l);
     l.SetCombineDatalogType = [](int index) {
         if (QmCombineDatalogLink()) QmCombineDatalogLink()->SetTestDatalogType(index);
     };

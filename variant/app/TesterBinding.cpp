@@ -7,11 +7,16 @@
 // window's TCP/IP errors of the links (no PLC request: the form raises the stop itself) and the
 // hand-over thread's failures (1676 or 1677 with the alarm and stop requests).
 //
-// The serial reel report's inputs are the tape stations' (app/TapeStationBinding.cpp). Still bound
-// to nothing, because their owners do not exist in the variant program yet (listed in
-// app/bindings/Unbound.def): the serial testers' ports and types (the system setup's tester
-// pages), the status bar's feature tags (the main window). The host file link's online window and
-// the program version its sides carry are bound here too (app/HostLinkBinding.cpp).
+// The serial testers' ports and types are the settings object's, which the system setup's tester
+// pages fill and save; once the form exists, the settings save the types its links hold, so a
+// type changed by the setup's OK is the one written back. The lot start's record reissue is the
+// form's (the host file link's testers). The serial reel report's inputs are the tape stations'
+// (app/TapeStationBinding.cpp).
+//
+// Still bound to nothing, because their owners do not exist in the variant program yet (listed in
+// app/bindings/Unbound.def): the status bar's feature tags (the main window). The host file
+// link's online window and the program version its sides carry are bound here too
+// (app/HostLinkBinding.cpp).
 #include "app/TesterBinding.h"
 
 #include "app/ErrorMsgBinding.h"
@@ -21,14 +26,35 @@
 #include "app/MainFormBinding.h"
 #include "app/QmHostBinding.h"
 #include "app/TapeStationBinding.h"
+#include "core/GlobalVariable.h"
+#include "links/tester/MC300B.h"
 #include "links/scan/Scanner.h"
 #include "links/tester/Tester.h"
 #include "model/FlexiBinForm.h"
 #include "plc/PCPLC.h"
 #include "plc/PLCReadDB53.h"
 #include "plc/PLCUserSettings.h"
+#include "platform/rtl/Strings.h"
+#include "ui/lot/StartLot.h"
 
 namespace {
+
+using G = TGlobalVariable;
+ComPortSetting G::*const kTesterPorts[6] = {&G::ComPortTesterNo1, &G::ComPortTesterNo2,
+                                            &G::ComPortTesterNo3, &G::ComPortTesterNo4,
+                                            &G::ComPortTesterNo5, &G::ComPortTesterNo6};
+int G::*const kTesterTypes[6] = {&G::TesterNo1Type, &G::TesterNo2Type, &G::TesterNo3Type,
+                                 &G::TesterNo4Type, &G::TesterNo5Type, &G::TesterNo6Type};
+
+bool TesterNumber(int n) { return n >= 1 && n <= 6; }
+
+TMC300B* SerialTesterLink(int n)
+{
+    if (!frmTester || !TesterNumber(n)) return nullptr;
+    TMC300B* const t[6] = {frmTester->Tester1, frmTester->Tester2, frmTester->Tester3,
+                           frmTester->Tester4, frmTester->Tester5, frmTester->Tester6};
+    return t[n - 1];
+}
 
 class TTesterLinksGuard : public vcl::TComponent {
 public:
@@ -77,6 +103,17 @@ TTesterFormLinks TesterProgramLinks()
     l.QMCombineLinks = [] { return QmCombineProgramLinks(); };
     l.AddOnlineLine = AddHostLinkOnlineLine;
     l.VersionText = [] { return AnsiString(TfrmMainForm::VersionText); };
+    // Asked at every opening, so a port changed in the setup is the one the next opening takes.
+    l.TesterPortSetting = [](int n) {
+        const TGlobalVariable* g = ProgramSettings();
+        if (g && TesterNumber(n)) return g->*kTesterPorts[n - 1];
+        return ComPortSetting{"COM" + IntToStr(n), 19200, 4, 0, 0};
+    };
+    // The form keeps the low byte, as the setup's OK gives it.
+    l.TesterType = [](int n) {
+        const TGlobalVariable* g = ProgramSettings();
+        return g && TesterNumber(n) ? g->*kTesterTypes[n - 1] : 0;
+    };
     return l;
 }
 
@@ -92,6 +129,18 @@ void FinishTesterForm()
             return frmTester ? frmTester->FlexiBin : nullptr;
         };
     }
+    // From now on the types in force are the links': the setup's OK changes those.
+    if (TGlobalVariable* g = ProgramSettings())
+        g->TesterLinkType = [g](int n) {
+            const TMC300B* link = SerialTesterLink(n);
+            if (link) return int(link->TesterType.load());
+            return TesterNumber(n) ? g->*kTesterTypes[n - 1] : 0;
+        };
+    // The lot start's host-file-link lots switch the testers' records on again.
+    if (frmStartLot)
+        frmStartLot->Links.ReissueRecordOn = [] {
+            if (frmTester) frmTester->ReissueRecordOn();
+        };
     new TTesterLinksGuard(vcl::Application);
 }
 

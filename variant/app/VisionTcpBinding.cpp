@@ -3,10 +3,10 @@
 //
 // The vision window TfrmVision makes the link when the forms are made, with the hooks below and
 // its own two log writers (AddErrorLine, AddLogLine); its PostTcpIpError is the error window's
-// error 1677 with the alarm and stop requests. Still bound to nothing, because their owners
-// do not exist in the variant program yet (each an empty hook: a line or error not shown, a
+// error 1677 with the alarm and stop requests; a result goes into its station's machine datalog
+// record while the QM combined-datalog link is activated. Still bound to nothing, because their
+// owners do not exist in the variant program yet (each an empty hook: a line or error not shown, a
 // question answered "no"):
-// - CombineDatalogActive: the QM combined-datalog link's "Activate", issue 59;
 // - AutoPurgeAfterDays: the host file link's setting, whose window TfrmOrvonet is still a shell
 //   (until then no datalog file is purged);
 // - the status text in panel 3 of the main window's status bar, and Auto Run and Cycle Run's
@@ -34,12 +34,14 @@
 #include "app/EndLotBinding.h"
 #include "app/MainForm.h"
 #include "app/MachineLogBinding.h"
+#include "app/QmHostBinding.h"
 #include "app/VarianceCountBinding.h"
 #include "core/GlobalVariable.h"
 #include "links/vision/Vision.h"
 #include "machinelog/MachineDatalog.h"
 #include "machinelog/MachineDatalogForm.h"
 #include "plc/PCPLC.h"
+#include "qmhost/QMCombineDatalogTCPIP.h"
 #include "platform/vcl/Classes.h"
 #include "station/Station.h"
 #include "visiontcp/ModuleSignalTimeForm.h"
@@ -71,6 +73,10 @@ TVisionLinks ProgramLinks()
                 return frmMachineDatalog->TurretA1.get();
         }
         return nullptr;
+    };
+    l.CombineDatalogActive = [] {
+        const TQMCombineDatalogTCPIP* c = QmCombineDatalogLink();
+        return c && c->Activate;
     };
     l.HandlerBinOfDefect = VisionHandlerBin;
     l.EndLotInProgress = EndLotOrAbortInProgress;

@@ -148,13 +148,6 @@ void TfrmTemperatureLog::SendActivatedSetValues()
         if (StationActivated(n)) SendTapeSetValue(n);
 }
 
-void TfrmTemperatureLog::ReadActivatedPresentValues()
-{
-    if (!ShinkoTempCtrl->Activate) return;
-    for (int n = 1; n <= 6; ++n)
-        if (StationActivated(n)) ReadTapePresentValue(n);
-}
-
 int TfrmTemperatureLog::HexToInt(const AnsiString& text)
 {
     std::size_t i = text.find_first_not_of(' ');

@@ -49,11 +49,10 @@ public:
     void ReadTapePresentValue(int n, TCommandDone done = {});
 
     // The callers' rounds, each only while the link is activated and only for the activated
-    // stations, 1 to 6 in turn: the system setup's OK (low limit, high limit, set value of each),
-    // a new or continued lot (the set values), the end of a lot (the present values).
+    // stations, 1 to 6 in turn: the system setup's OK (low limit, high limit, set value of each)
+    // and a new or continued lot (the set values). The end of a lot walks its own stations.
     void SendActivatedLimitsAndSetValues();
     void SendActivatedSetValues();
-    void ReadActivatedPresentValues();
 
     void AddLogLine(const AnsiString& source, const AnsiString& message);
     static AnsiString TapeSource(int n) { return "Tape " + std::to_string(n); }

@@ -47,14 +47,7 @@ protected:
     void Start()
     {
         ASSERT_TRUE(StartProgram()) << "no operator socket";
-        ASSERT_TRUE(kvtest::WaitFor(
-            [&] {
-                std::ifstream in(home_ / "trace.txt");
-                for (std::string line; std::getline(in, line);)
-                    if (line == "show hand-over released") return true;
-                return false;
-            },
-            60s));
+        ASSERT_TRUE(HandOverReleased());
     }
     std::vector<apptest::Box> DetapeBoxes() const
     {

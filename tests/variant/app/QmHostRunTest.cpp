@@ -1,13 +1,22 @@
 // The variant program with both QM host links activated, judged from outside: halbreck-variant
 // beside the soft PLC laid out as the variant's and the QM host's simulator; the program connects
 // both channels at its start, a host alarm stops the machine in auto and its release lets the
-// machine be started again; the host's Dunmir table reaches the tester window's sorter.
+// machine be started again; the host's Dunmir table reaches the tester window's sorter; the host's
+// bin maps fill the tester window's flexible bins, a location bin that reaches its threshold is
+// told to the host; the host's pre-runs run under the master-host options.
+#include "platform/db/Pxlib.h"
+#include "sim/masterdata/MasterDataSim.h"
+#include "sim/qmclient/QmClient.h"
 #include "sim/qmhost/QmHost.h"
 #include "sim/softplc/ControlClient.h"
 #include "tests/app/ProgramProcess.h"
 #include "tests/variant/app/VariantRun.h"
 
 #include <gtest/gtest.h>
+
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <csignal>
@@ -29,6 +38,8 @@ std::string LinkKey(const std::string& name, int port)
            "\"IPAddressD\"=\"1\"\r\n\"PortNo\"=dword:" +
            dword + "\r\n\"Activate\"=dword:00000001\r\n\r\n";
 }
+
+const std::string kKavron = "HKEY_LOCAL_MACHINE\\Software\\Velmarke\\Kavron";
 
 class QmHostRunTest : public ::testing::Test {
 protected:
@@ -79,6 +90,59 @@ protected:
             KAVRON_VARIANT_EXE, std::vector<std::string>{}, home_, env, "run.log");
         if (op && !op->ConnectWithin(socket, 120s)) return nullptr;
         return program;
+    }
+
+    // The simulators, the QM link's settings with `settings`, then the program (its operator on
+    // `op` when given) once it has connected to the host's lot channel; null when it did not.
+    std::unique_ptr<apptest::ProgramProcess> StartWithLotChannel(qmhostsim::QmHost& host,
+                                                                 const std::string& settings,
+                                                                 softplc::ControlClient* op)
+    {
+        StartSimulators(host);
+        if (::testing::Test::HasFatalFailure() ||
+            !varianttest::ImportSettings(home_, LinkKey("QM", host.LotPort()) + settings))
+            return nullptr;
+        auto program = StartProgram(op);
+        if (!program || !LotChannelUp(host)) return nullptr;
+        return program;
+    }
+
+    // The payloads the host got, in order.
+    static std::vector<std::string> Payloads(qmhostsim::QmHost& host)
+    {
+        std::vector<std::string> out;
+        for (const qmhostsim::LotFrame& f : host.LotFrames()) out.push_back(f.payload);
+        return out;
+    }
+    // The host's order, then its answer: the first frame after those the host had that begins
+    // with `code`.
+    static std::string Answer(qmhostsim::QmHost& host, const std::string& order,
+                              const std::string& code)
+    {
+        const size_t before = host.LotFrameCount();
+        EXPECT_TRUE(host.SendOrder(order));
+        std::string answer;
+        kvtest::WaitFor(
+            [&] {
+                const std::vector<std::string> p = Payloads(host);
+                for (size_t i = before; i < p.size(); ++i)
+                    if (p[i].rfind(code, 0) == 0) answer = p[i];
+                return !answer.empty();
+            },
+            30s);
+        return answer;
+    }
+    static size_t Count(qmhostsim::QmHost& host, const std::string& payload)
+    {
+        const std::vector<std::string> p = Payloads(host);
+        return size_t(std::count(p.begin(), p.end(), payload));
+    }
+    // A pre-run of chip type "CHIP-A" begun and ended by the host, the master-host option
+    // "PreRunEndHandlerClear" as given.
+    void PreRun(bool handlerClear);
+    std::string PreRunBits()
+    {
+        return Ask("GET DB52.DBX150.0") + Ask("GET DB52.DBX151.3") + Ask("GET DB52.DBX151.4");
     }
 
     // The stepper reference of `button` ("form control") with the Dunmir format as given:
@@ -335,6 +399,238 @@ void QmHostRunTest::StepperReferenceSummary(const std::string& button, const std
     EXPECT_EQ(boxes.back().text, "Are you sure want to do stepper motor reference ?");
     program.Signal(SIGTERM);
     ASSERT_EQ(program.Wait(), 0);
+}
+
+// The host's full bin map in the real program: taken whole and answered with its records; a
+// second map while one is set, or a map the tester window cannot take, is answered with its error
+// and leaves the location map empty, so the next full map is taken. The single-bin maps show
+// what the map holds: a location bin the last map set opens its re-assignment window, one the
+// refused map had set is free again.
+TEST_F(QmHostRunTest, AFullBinMapIsTakenWholeAndARefusedOneLeavesTheLocationMapEmpty)
+{
+    qmhostsim::QmHost host("127.0.0.1", 0, 0);
+    softplc::ControlClient op;
+    auto started = StartWithLotChannel(host, "", &op);
+    ASSERT_TRUE(started) << "the program does not connect to the QM host";
+
+    EXPECT_EQ(Answer(host, "RMF;PB0012,LB0005;PB0013,LB0006", "RMF;"),
+              "RMF;PB0012,LB0005;PB0013,LB0006");
+    const struct {
+        const char* map;
+        const char* answer;
+    } refused[] = {
+        {"RMF;PB0020,LB0007", "RMF;11"},  // a map is set: refused, and the map is emptied
+        {"RMF;PB0020,LB00", "RMF;12"},    // not whole records
+        {"RMF;PB0020,LB0200", "RMF;16"},  // beyond the sorter's 128 bins
+        {"RMF;PB0020;LB0007", "RMF;15"},  // no ",LB"
+    };
+    for (const auto& r : refused) {
+        SCOPED_TRACE(r.map);
+        EXPECT_EQ(Answer(host, r.map, "RMF;"), r.answer);
+    }
+    EXPECT_EQ(Answer(host, "RMF;PB0020,LB0007", "RMF;"), "RMF;PB0020,LB0007");
+
+    // Location bin 5 lost program bin 12 with the refusal: mapped at once.
+    EXPECT_EQ(Answer(host, "RMS;PB0030,LB0005", "RMS;"), "RMS;PB0030,LB0005,PR0000,QT0000,QT0000");
+    // Location bin 7 holds program bin 20: the window asks the operator, the host waits.
+    const size_t before = host.LotFrameCount();
+    ASSERT_TRUE(host.SendOrder("RMS;PB0031,LB0007"));
+    EXPECT_TRUE(kvtest::WaitFor(
+        [&] {
+            return op.Command("TEXT frmReassignBin edPB").text == "31" &&
+                   op.Command("TEXT frmReassignBin edLB").text == "7";
+        },
+        30s))
+        << op.Command("TEXT frmReassignBin edPB").text;
+    EXPECT_EQ(host.LotFrameCount(), before);
+    started->Signal(SIGTERM);
+    ASSERT_EQ(started->Wait(), 0);
+}
+
+// A location bin's notice to the host once its count reaches the flexible bins' threshold
+// (SmartBin on a machine with drawers A and B, drawer A not all mapped): "LFR", an empty field,
+// then the program bin the host mapped there and the location bin; once only, the bin's flag kept
+// in the registry.
+TEST_F(QmHostRunTest, ALocationBinAtItsThresholdIsToldToTheHostOnce)
+{
+    qmhostsim::QmHost host("127.0.0.1", 0, 0);
+    softplc::ControlClient op;
+    auto started = StartWithLotChannel(
+        host,
+        "[" + kKavron + "]\r\n\"MachineType\"=dword:00000002\r\n\r\n[" + kKavron +
+            "\\FlexiBin]\r\n\"SmartBinActivated\"=dword:00000001\r\n"
+            "\"BinFullReachThreshold\"=dword:00000003\r\n\r\n",
+        &op);
+    ASSERT_TRUE(started) << "the program does not connect to the QM host";
+    ASSERT_EQ(Answer(host, "RMF;PB0012,LB0005", "RMF;"), "RMF;PB0012,LB0005");
+    // The map gave location bin 5 the kind program bin 12 has (none); the host's bin definitions
+    // make it a good bin. The single-bin map after them is answered once they are taken.
+    ASSERT_TRUE(host.SendOrder("DADUDO;BIN DEFINITIONS\r\nBIN  NAME\r\nG005          G/GOOD\r\n"));
+    ASSERT_EQ(Answer(host, "RMS;PB0040,LB0009", "RMS;"), "RMS;PB0040,LB0009,PR0000,QT0000,QT0000");
+
+    const std::string notice = "LFR;;PB0012,LB0005";
+    auto shown = [&](const std::string& count) {
+        return kvtest::WaitFor(
+            [&] {
+                Ask("SYNC 2");
+                return op.Command("TEXT frmDisplayBinsQty txtMEditSortBin5Qty").text == count;
+            },
+            30s);
+    };
+    Ask("BIN 5 2");
+    ASSERT_TRUE(shown("2"));
+    EXPECT_EQ(Count(host, notice), 0u) << "told below the threshold";
+    Ask("BIN 5");
+    EXPECT_TRUE(kvtest::WaitFor([&] { return Count(host, notice) == 1; }, 30s))
+        << testing::PrintToString(Payloads(host));
+    Ask("BIN 5");
+    ASSERT_TRUE(shown("4"));
+    // Bin 6 has no program bin and no kind: never told.
+    Ask("BIN 6 5");
+    ASSERT_TRUE(kvtest::WaitFor(
+        [&] {
+            Ask("SYNC 2");
+            return op.Command("TEXT frmDisplayBinsQty txtMEditSortBin6Qty").text == "5";
+        },
+        30s));
+    started->Signal(SIGTERM);
+    ASSERT_EQ(started->Wait(), 0);
+    std::vector<std::string> notices;
+    for (const std::string& p : Payloads(host))
+        if (p.rfind("LFR", 0) == 0) notices.push_back(p);
+    EXPECT_EQ(notices, std::vector<std::string>{notice});
+    const auto flags = varianttest::ExportIntegers(home_, kKavron + "\\FlexiBin");
+    const auto flag = flags.find(kKavron + "\\FlexiBin\\SendBinFullReachCommand[5]");
+    ASSERT_NE(flag, flags.end());
+    EXPECT_EQ(flag->second, 1);
+}
+
+// The host's pre-run in the real program: a chip type the product directory does not hold is
+// refused ("02", the pre-run bits down); one it holds begins the pre-run ("00", DB52's three
+// pre-run bits up). The pre-run end then follows the master-host option: answered at once, or,
+// with the handler's clear, by the main sequence's QM reference once the machine stands, which
+// goes on to the stepper reference (its host summary asked first). The bits go down either way.
+void QmHostRunTest::PreRun(bool handlerClear)
+{
+    {
+        qmhostsim::QmHost host("127.0.0.1", 0, 0);
+        ASSERT_EQ(masterdatasim::WriteTable(
+                      home_ / "DB" / "Chip_Type.DB",
+                      {{"ChipType", pxfAlpha, 30},
+                       {"ControlFile", pxfAlpha, 60},
+                       {"ZU300No1TestFile", pxfAlpha, 60},
+                       {"ZU300No1CalFile", pxfAlpha, 60},
+                       {"ZU300No2TestFile", pxfAlpha, 60},
+                       {"ZU300No2CalFile", pxfAlpha, 60}},
+                      1,
+                      {{std::string("CHIP-A"), std::string("#C1#FT#AR"), std::string("A1.PRG"),
+                        std::string("A1.CAL"), std::string("A2.PRG"), std::string("A2.CAL")}}),
+                  "");
+        auto program = StartWithLotChannel(
+            host,
+            "[" + kKavron +
+                "\\QuelmMaster]\r\n\"Activated\"=dword:00000001\r\n"
+                "\"PreRunEndHandlerClear\"=dword:0000000" +
+                (handlerClear ? "1" : "0") + "\r\n\r\n[" + kKavron +
+                "\\Orvonet\\Settings]\r\n\"AllowMachineToRun\"=dword:00000000\r\n\r\n",
+            nullptr);
+        ASSERT_TRUE(program) << "the program does not connect to the QM host";
+
+        EXPECT_EQ(Answer(host, "LPB;NO-SUCH-CHIP", "LPB;"), "LPB;02");
+        EXPECT_EQ(PreRunBits(), "000");
+        EXPECT_EQ(Answer(host, "LPB;CHIP-A", "LPB;"), "LPB;00");
+        EXPECT_TRUE(kvtest::WaitFor([&] { return PreRunBits() == "111"; }, 30s)) << PreRunBits();
+
+        ASSERT_TRUE(host.SendOrder("LPE"));
+        EXPECT_TRUE(kvtest::WaitFor([&] { return Count(host, "LPE;00") == 1; }, 30s));
+        EXPECT_TRUE(kvtest::WaitFor([&] { return PreRunBits() == "000"; }, 30s)) << PreRunBits();
+        if (handlerClear) {
+            // The stepper reference asks the host for its summary before its confirmation.
+            EXPECT_TRUE(kvtest::WaitFor([&] { return Count(host, "DADUDO?") == 1; }, 30s));
+            const std::vector<std::string> p = Payloads(host);
+            EXPECT_LT(std::find(p.begin(), p.end(), "LPE;00"),
+                      std::find(p.begin(), p.end(), "DADUDO?"));
+        }
+        program->Signal(SIGTERM);
+        ASSERT_EQ(program->Wait(), 0);
+        if (!handlerClear) EXPECT_EQ(Count(host, "DADUDO?"), 0u);
+        // The chip type's control codes reached the tester window: the flexible bins and their
+        // serial test results on ("#FT", "#AR").
+        const auto values = varianttest::ExportIntegers(home_, kKavron);
+        auto value = [&values](const std::string& name) {
+            const auto it = values.find(kKavron + "\\" + name);
+            return it == values.end() ? -1L : it->second;
+        };
+        EXPECT_EQ(value("FlexiBin\\Activated"), 1);
+        EXPECT_EQ(value("FlexiBin\\RS232TestResultActivated"), 1);
+    }
+}
+
+TEST_F(QmHostRunTest, APreRunEndWithoutTheHandlersClearIsAnsweredAtOnce) { PreRun(false); }
+
+TEST_F(QmHostRunTest, APreRunEndWithTheHandlersClearRunsTheQmReference) { PreRun(true); }
+
+// A TCP port of this machine no one listens on now.
+int UnusedPort()
+{
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t n = sizeof a;
+    const bool ok = ::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0 &&
+                    ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &n) == 0;
+    ::close(fd);
+    return ok ? ntohs(a.sin_port) : 0;
+}
+
+// The QM-host datalog server of the tester window in the real program: it listens on the port
+// its settings keep, the QM host connects, and each table index's datalog job goes the server's
+// way (the combined-datalog link is off): with no tester result to send it asks no reply and
+// releases the soft PLC at once, index after index.
+TEST_F(QmHostRunTest, TheDatalogServerListensOnItsPortAndEachTableIndexTakesItsWay)
+{
+    const int port = UnusedPort();
+    ASSERT_NE(port, 0);
+    char dword[16];
+    std::snprintf(dword, sizeof dword, "%08x", unsigned(port));
+    plcProcess_ = std::make_unique<kvtest::SoftPlcProcess>(std::vector<std::string>{"--variant"});
+    ASSERT_TRUE(plc_.ConnectWithin(kvtest::SoftPlcControlPath(), 20s));
+    ASSERT_TRUE(varianttest::RegisterYieldBlock(home_));
+    // The index jobs run once the testers' end of test comes over the I/O.
+    std::string testers;
+    for (int n = 1; n <= 6; ++n)
+        testers += "[" + kKavron + "\\TCPClient\\" + std::to_string(n) +
+                   "]\r\n\"IOEOT\"=dword:00000001\r\n\r\n";
+    ASSERT_TRUE(varianttest::ImportSettings(
+        home_, testers + "[" + kKavron +
+                   "\\PLC\\ReadDB53]\r\n\"Activated\"=dword:00000001\r\n\r\n[" + kKavron +
+                   "\\TCPServer]\r\n\"ConnectServer\"=dword:00000001\r\n" +
+                   "\"ServerPort\"=dword:" + dword + "\r\n\"DATALogType\"=dword:00000003\r\n\r\n"));
+    auto program = StartProgram();
+    qmclient::QmClient host;
+    ASSERT_TRUE(kvtest::WaitFor(
+        [&] {
+            std::string error;
+            return host.Connect("127.0.0.1", port, &error);
+        },
+        60s))
+        << "the program does not listen on " << port;
+    ASSERT_TRUE(IntoAuto()) << "the machine does not go into auto";
+    for (int i = 1; i <= 5; ++i) {
+        SCOPED_TRACE("index " + std::to_string(i));
+        Ask("SIGNAL INDEX");
+        Ask("SET DB53.DBX5.1 1");
+        ASSERT_TRUE(kvtest::WaitFor([&] { return Ask("GET DB52.DBX155.3") == "1"; }, 30s));
+        Ask("SET DB53.DBX5.1 0");
+        ASSERT_TRUE(kvtest::WaitFor(
+            [&] { return Ask("GET DB53.DBX1.7") == "0" && Ask("GET DB52.DBX152.7") == "0"; }, 30s));
+        Ask("SYNC 2");
+    }
+    EXPECT_EQ(host.Count(), 0u);
+    program->Signal(SIGTERM);
+    ASSERT_EQ(program->Wait(), 0);
+    EXPECT_EQ(apptest::ReadBoxes(home_ / "dialogs.txt"), std::vector<apptest::Box>{});
 }
 
 TEST_F(QmHostRunTest, TheStepperReferenceAsksForTheDadudoSummaryWithoutTheDunmirFormat)

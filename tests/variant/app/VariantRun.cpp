@@ -146,4 +146,17 @@ bool ProgramRun::TwoExchanges()
     return true;
 }
 
+bool ProgramRun::HandOverReleased()
+{
+    using namespace std::chrono_literals;
+    return kvtest::WaitFor(
+        [&] {
+            std::ifstream in(home_ / "trace.txt");
+            for (std::string line; std::getline(in, line);)
+                if (line == "show hand-over released") return true;
+            return false;
+        },
+        60s);
+}
+
 }  // namespace varianttest

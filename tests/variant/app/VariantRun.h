@@ -57,6 +57,8 @@ protected:
     bool LayOut(const std::string& settings);
     // The program's trace (KAVRON_TEST_TRACE) holds the whole line.
     bool Traced(const std::string& line) const;
+    // The start's end in the trace: the hand-over thread released (at most 60 s).
+    bool HandOverReleased();
 
     std::filesystem::path home_;
     std::unique_ptr<kvtest::SoftPlcProcess> simulator_;

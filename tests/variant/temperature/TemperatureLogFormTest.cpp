@@ -120,7 +120,7 @@ TEST_F(TemperatureLogTest, APresentValueIsStoredAndLoggedBeforeTheReadsSuccess)
     globals.ActivatedTS1 = globals.ActivatedTS2 = globals.ActivatedTS3 = true;
     globals.ActivatedTS4 = globals.ActivatedTS5 = globals.ActivatedTS6 = true;
     bank.SetPresentValue(2, 180);
-    form->ReadActivatedPresentValues();
+    for (int n = 1; n <= 6; ++n) form->ReadTapePresentValue(n);
     ASSERT_TRUE(Idle());
     EXPECT_EQ(form->ShinkoTempCtrl->PresentValue[1], 180);
     EXPECT_EQ(form->ShinkoTempCtrl->PresentValue[5], 176);
@@ -198,7 +198,6 @@ TEST_F(TemperatureLogTest, NothingIsSentWhileTheLinkIsNotActivated)
     ASSERT_TRUE(form->OpenControllerPort());
     globals.ActivatedTS1 = true;
     form->SendActivatedSetValues();
-    form->ReadActivatedPresentValues();
     form->SendActivatedLimitsAndSetValues();
     kvtest::Spin(50ms);
     EXPECT_TRUE(bank.Frames().empty());

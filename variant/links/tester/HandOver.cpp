@@ -15,6 +15,7 @@
 #include <chrono>
 #include <cstdio>
 #include <exception>
+#include <iterator>
 #include <vector>
 
 using T = tManageXmtTestResultWtPLC;
@@ -388,16 +389,22 @@ void T::AutoArm()
         if (AutoCondition(job) && !inhibit_[size_t(job - 1)] && !J(job).JobActive) Arm(job);
 }
 
+// The tester form's bin-result events name their station; each station has its own arm.
 bool T::StartTestResultExchange(int station, int bin, int value2)
 {
-    return station >= 1 && station <= Stations && Arm(kResultJob[station], bin, value2);
+    using ArmOp = bool (T::*)(int, int);
+    static constexpr ArmOp kArms[] = {&T::StartTestResultExchange1, &T::StartTestResultExchange2,
+                                      &T::StartTestResultExchange3, &T::StartTestResultExchange4,
+                                      &T::StartTestResultExchange5, &T::StartTestResultExchange6};
+    static_assert(std::size(kArms) >= size_t(Stations));
+    return station >= 1 && station <= Stations && (this->*kArms[station - 1])(bin, value2);
 }
-bool T::StartTestResultExchange1(int bin, int v) { return StartTestResultExchange(1, bin, v); }
-bool T::StartTestResultExchange2(int bin, int v) { return StartTestResultExchange(2, bin, v); }
-bool T::StartTestResultExchange3(int bin, int v) { return StartTestResultExchange(3, bin, v); }
-bool T::StartTestResultExchange4(int bin, int v) { return StartTestResultExchange(4, bin, v); }
-bool T::StartTestResultExchange5(int bin, int v) { return StartTestResultExchange(5, bin, v); }
-bool T::StartTestResultExchange6(int bin, int v) { return StartTestResultExchange(6, bin, v); }
+bool T::StartTestResultExchange1(int bin, int v) { return Arm(kResultJob[1], bin, v); }
+bool T::StartTestResultExchange2(int bin, int v) { return Arm(kResultJob[2], bin, v); }
+bool T::StartTestResultExchange3(int bin, int v) { return Arm(kResultJob[3], bin, v); }
+bool T::StartTestResultExchange4(int bin, int v) { return Arm(kResultJob[4], bin, v); }
+bool T::StartTestResultExchange5(int bin, int v) { return Arm(kResultJob[5], bin, v); }
+bool T::StartTestResultExchange6(int bin, int v) { return Arm(kResultJob[6], bin, v); }
 bool T::StartFullBinMapTransfer() { return Arm(kFullBinMapJob); }
 bool T::StartDetape1AbortReport() { return Arm(kDetapeAbortJob[1]); }
 bool T::StartDetape2AbortReport() { return Arm(kDetapeAbortJob[2]); }

@@ -507,12 +507,6 @@ int TTestTCPIP::GetPositionSlot(int slot) const
     return slot >= 0 && slot < ResultSlots ? positionMap_[size_t(slot)] : 0;
 }
 
-int TTestTCPIP::GetLastBin() const
-{
-    std::lock_guard<std::mutex> lock(lock_);
-    return lastBin_;
-}
-
 void TTestTCPIP::ClearSetVarFlags() { SetVarPending = SetVarSent = SetVarAckReceived = false; }
 void TTestTCPIP::ClearSetStrFlags() { SetStrPending = SetStrSent = SetStrAckReceived = false; }
 void TTestTCPIP::ClearTriggerFlags() { TriggerPending = TriggerSent = TriggerAckReceived = false; }
@@ -671,7 +665,6 @@ void TTestTCPIP::TakeResult(const AnsiString& reply)
     const int position = PositionTester;
     {
         std::lock_guard<std::mutex> lock(lock_);
-        lastBin_ = bin;
         if (position >= 0 && position < ResultSlots) {
             resultBins_[size_t(position)] = bin;
             resultTexts_[size_t(position)] = reply;

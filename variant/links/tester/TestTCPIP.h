@@ -130,7 +130,6 @@ public:
     int GetResultBin(int slot) const;  // 0 outside 0 to 40
     AnsiString GetResultText(int slot) const;
     int GetPositionSlot(int slot) const;
-    int GetLastBin() const;
     void ClearSetVarFlags();
     void ClearSetStrFlags();
     void ClearTriggerFlags();
@@ -225,7 +224,6 @@ private:
     // Under lock_:
     AnsiString lastDataRequest_, lastSetVarRequest_, lastSetStrRequest_;
     int pollTicks_ = 0;
-    int lastBin_ = 0;
     std::array<int, ResultSlots> resultBins_{};
     std::array<AnsiString, ResultSlots> resultTexts_;
     std::array<int, ResultSlots> positionMap_{};

@@ -1,7 +1,10 @@
 #include "links/tester/TestTCPIPServer.h"
 
+#include "links/tester/QMDatalogFrames.h"
 #include "links/tester/ReplySplit.h"
+#include "links/tester/TestTCPIP.h"
 #include "platform/rtl/Strings.h"
+#include "plc/RegistryValues.h"
 
 namespace {
 const AnsiString kSource = "QM Host";
@@ -9,6 +12,7 @@ const AnsiString kSource = "QM Host";
 
 TTestTCPIPServer::TTestTCPIPServer()
 {
+    LoadSettings();
     ServerSocket = new net::TServerSocket(nullptr);
     ServerSocket->OnClientConnect = [this](vcl::TObject*, net::TCustomWinSocket*) {
         ClientConnected = true;
@@ -26,8 +30,62 @@ TTestTCPIPServer::TTestTCPIPServer()
 TTestTCPIPServer::~TTestTCPIPServer()
 {
     ServerSocket->OnClientDisconnect = nullptr;
-    ServerSocket->Close();
+    Close();
     delete ServerSocket;
+}
+
+// ---- Settings ----
+
+bool TTestTCPIPServer::LoadSettings()
+{
+    return plcreg::WithKey(HKEY_LOCAL_MACHINE, RegistryKey, [this](TRegistry& reg) {
+        using plcreg::ReadOrCreate;
+        int port = Port;
+        ReadOrCreate(reg, "ServerPort", port);
+        if (port >= 1 && port <= 65535) Port = port;
+        bool connect = ConnectServer;
+        ReadOrCreate(reg, "ConnectServer", connect);
+        ConnectServer = connect;
+        int type = DATALogType;
+        ReadOrCreate(reg, "DATALogType", type);
+        if (type >= 0 && type < DatalogTypes) DATALogType = type;
+    });
+}
+
+bool TTestTCPIPServer::SaveSettings()
+{
+    return plcreg::WithKey(HKEY_LOCAL_MACHINE, RegistryKey, [this](TRegistry& reg) {
+        reg.WriteInteger("ServerPort", Port);
+        reg.WriteBool("ConnectServer", ConnectServer);
+        reg.WriteInteger("DATALogType", DATALogType);
+    });
+}
+
+bool TTestTCPIPServer::SetPort(int port)
+{
+    if (port < 1 || port > 65535) return false;
+    if (port != Port) {
+        Port = port;
+        SaveSettings();
+    }
+    return true;
+}
+
+void TTestTCPIPServer::SetConnectServer(bool on)
+{
+    if (on == ConnectServer) return;
+    ConnectServer = on;
+    SaveSettings();
+}
+
+bool TTestTCPIPServer::SetDATALogType(int type)
+{
+    if (type < 0 || type >= DatalogTypes) return false;
+    if (type != DATALogType) {
+        DATALogType = type;
+        SaveSettings();
+    }
+    return true;
 }
 
 bool TTestTCPIPServer::Open()
@@ -38,6 +96,67 @@ bool TTestTCPIPServer::Open()
 }
 
 void TTestTCPIPServer::Close() { ServerSocket->Close(); }
+
+// ---- Datalogs ----
+
+void TTestTCPIPServer::SetTesterLinks(TTestTCPIP* link1, TTestTCPIP* link2, TTestTCPIP* link3,
+                                      TTestTCPIP* link4)
+{
+    links_ = {link1, link2, link3, link4};
+}
+
+TTestTCPIP* TTestTCPIPServer::Link(int n) const
+{
+    return n >= 1 && n <= 4 ? links_[size_t(n - 1)] : nullptr;
+}
+
+void TTestTCPIPServer::SendTestDatalog(int n)
+{
+    TTestTCPIP* link = Link(n);
+    if (!ClientConnected || !link) return;
+    datalogFrame_.clear();
+    const qmdatalog::Frame made = qmdatalog::Single(link->GetResultText(link->PositionTester + 1));
+    if (made.empty()) return;
+    datalogFrame_ = made.Whole();
+    Dispatch(datalogFrame_, false);
+}
+
+void TTestTCPIPServer::SendCombinedTestDatalog(int first, int second)
+{
+    TTestTCPIP* a = Link(first);
+    TTestTCPIP* b = Link(second);
+    if (!ClientConnected || !a || !b) return;
+    combinedFrame_.clear();
+    const int slot = b->PositionTester + 1;
+    // The second station's bin is the unit's final one; without it, the first's.
+    int thBin = b->GetResultBin(slot);
+    if (thBin == 0) thBin = a->GetResultBin(slot);
+    const qmdatalog::Frame made = qmdatalog::Combined(a->GetResultText(slot), a->DeviceName,
+                                                      b->GetResultText(slot), b->DeviceName, thBin);
+    if (made.empty()) return;
+    combinedFrame_ = made.Whole();
+    Dispatch(combinedFrame_, true);
+}
+
+void TTestTCPIPServer::Dispatch(const AnsiString& frame, bool combined)
+{
+    lastWasCombined_ = combined;
+    resendCount_ = 0;
+    AckReceived = false;
+    ReplyPending = true;
+    WriteToClients(frame);
+}
+
+void TTestTCPIPServer::WriteToClients(const AnsiString& frame)
+{
+    net::TServerWinSocket* clients = ServerSocket->Socket();
+    for (int i = 0; i < clients->ActiveConnections(); ++i) clients->Connections(i)->SendText(frame);
+}
+
+AnsiString TTestTCPIPServer::GetLastText() const
+{
+    return DATALogType == 2 ? combinedFrame_ : datalogFrame_;
+}
 
 void TTestTCPIPServer::ResetReceiveState() { message_.Reset(); }
 
@@ -98,8 +217,14 @@ void TTestTCPIPServer::HandleReply(int slot, const AnsiString& reply)
     if (reply.find("ACK     ") != AnsiString::npos) {
         AckReceived = true;
     } else if (reply.find("NAK     ") != AnsiString::npos) {
-        // The reply stays pending: the datalog job holds until its time-out.
+        // The same frame again while re-sends are left; after them the reply stays pending and
+        // the datalog job holds until its time-out.
         AckReceived = false;
+        const AnsiString& frame = lastWasCombined_ ? combinedFrame_ : datalogFrame_;
+        if (!ClientConnected || frame.empty() || resendCount_ >= MaxResends) return;
+        ++resendCount_;
+        ReplyPending = true;
+        WriteToClients(frame);
     } else if (reply.find("ERROR") != AnsiString::npos) {
         Error("Error: " + reply, "Error: " + reply);
     } else if (OnDiagnosticLine) {

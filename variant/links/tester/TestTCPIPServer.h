@@ -7,6 +7,7 @@
 #include <atomic>
 #include <functional>
 
+class TTestTCPIP;
 namespace vcl {
 class TObject;
 }  // namespace vcl
@@ -17,8 +18,10 @@ class TObject;
 // most five replies) and its disconnect event, and the reply flags the hand-over thread's datalog
 // job waits on. A client that goes is reported without stopping the machine; an "ERROR" reply,
 // a message that does not begin with STX, too many replies or a message that never ends stop it.
-// The datalog texts themselves come with the tester form (issue 65). GUI thread, except the
-// flags and the two settings, which the hand-over thread reads and clears.
+// The datalogs are the first four tester links' stored replies, sent alone or two combined (the
+// primary's frames, links/tester/QMDatalogFrames.h); a "NAK" brings the same frame again, at most
+// three times. Its settings live under RegistryKey, loaded when it is made. GUI thread, except
+// the flags and the two settings, which the hand-over thread reads and clears.
 class TTestTCPIPServer {
 public:
     TTestTCPIPServer();
@@ -29,6 +32,9 @@ public:
     static constexpr int ReadSize = 1024;
     static constexpr int MaxReplies = 5;
     static constexpr int MaxReadEvents = 64;
+    static constexpr int MaxResends = 3;
+    static constexpr int DatalogTypes = 7;  // 0 "Test 1" to 6 "None"
+    static constexpr const char* RegistryKey = "\\Software\\Velmarke\\Kavron\\TCPServer";
 
     net::TServerSocket* ServerSocket = nullptr;
     int Port = 8910;
@@ -51,8 +57,30 @@ public:
     std::function<void(const AnsiString& source, const AnsiString& text)> OnErrorLine;
     std::function<void(const AnsiString& text, bool stopAndAlarm)> OnTcpIpError;
 
+    // A missing value is written from the field; a port outside 1 to 65535 or a datalog type
+    // outside 0 to 6 is not taken.
+    bool LoadSettings();
+    bool SaveSettings();
+    // Each stores a changed value and saves; a value out of range is refused (false).
+    bool SetPort(int port);
+    void SetConnectServer(bool on);
+    bool SetDATALogType(int type);
+
     bool Open();
     void Close();
+
+    // The tester links whose stored results the datalogs carry, links 1 to 4.
+    void SetTesterLinks(TTestTCPIP* link1, TTestTCPIP* link2, TTestTCPIP* link3, TTestTCPIP* link4);
+    // With a QM host connected: the datalog of tester link n (1 to 4), its result one slot past
+    // its position, or the combined datalog of two links' results of the same slot, to every
+    // client, and the reply pending. Nothing without a client or a result to send.
+    void SendTestDatalog(int n);
+    void SendCombinedTestDatalog(int first, int second);
+    // The last combined datalog while the type is "Test 1 + 2 (Combine)", else the last single.
+    AnsiString GetLastText() const;
+    void SetReplyPending(bool on) { ReplyPending = on; }
+    void SetAckReceived(bool on) { AckReceived = on; }
+    int ResendCount() const { return resendCount_; }
     void ServerSocketClientRead(vcl::TObject* Sender, net::TCustomWinSocket* Socket);
     void ServerSocketClientDisconnect(vcl::TObject* Sender, net::TCustomWinSocket* Socket);
     // One read event's bytes (count -1: the read failed).
@@ -63,6 +91,13 @@ public:
 private:
     void HandleReply(int slot, const AnsiString& reply);
     void Error(const AnsiString& line, const AnsiString& report);
+    TTestTCPIP* Link(int n) const;
+    void Dispatch(const AnsiString& frame, bool combined);
+    void WriteToClients(const AnsiString& frame);
 
     replysplit::Message<MaxReplies> message_;
+    std::array<TTestTCPIP*, 4> links_{};
+    AnsiString datalogFrame_, combinedFrame_;
+    bool lastWasCombined_ = false;
+    int resendCount_ = 0;
 };

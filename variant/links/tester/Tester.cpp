@@ -212,6 +212,8 @@ void TfrmTester::CreateTcpLinks()
         if ((*link)->ConnectTester) (*link)->Connect();
 
     TcpServer = new TTestTCPIPServer();
+    // Links 5 and 6 carry no datalog to the QM host.
+    TcpServer->SetTesterLinks(TcpTester1, TcpTester2, TcpTester3, TcpTester4);
     TcpServer->OnDiagnosticLine = [this](const AnsiString& s, const AnsiString& t) {
         AddDatalogDiagnosticLine(s, t);
     };
@@ -321,6 +323,10 @@ void TfrmTester::BindTesterEvents()
         TesterLink(n)->OnLotFunction = [this, n](vcl::TObject*, const AnsiString& cmd,
                                                  const AnsiString& data,
                                                  const AnsiString&) { LotFunction(n, cmd, data); };
+    Tester2->OnRemoteControl = [this](vcl::TObject* sender, const AnsiString& cmd,
+                                      const AnsiString& data) {
+        Tester2RemoteControl(sender, cmd, data);
+    };
     testerform::BindSerialResults(*this);
     testerform::BindReelReports(*this);
 }

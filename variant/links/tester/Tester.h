@@ -186,6 +186,16 @@ public:
     void IssueTcpDadudoCommand(const AnsiString& source);
     void IssueTcpDunmirCommand(const AnsiString& source);
 
+    // A new lot of the host file link: "Reissue Record ON" and the record-on request to each
+    // tester of an active side (side 2 only on the twin machine).
+    void ReissueRecordOn();
+
+    // ---- The QM host's remote control through serial tester 2 (TesterRemoteControl.cpp) ----
+    // "MS" (a single-bin map) is applied, refused or left to a re-assignment window; the other
+    // commands are only logged.
+    void Tester2RemoteControl(vcl::TObject* Sender, const AnsiString& strCmd,
+                              const AnsiString& strData);
+
     // ---- Reel reports (TesterReelReports.cpp) ----
     void SendTapeReelReport(int tape);
     // The detape reel report of tape 1 or 2 (DTCR or DTAR, with the tape's detaped reels) and
@@ -217,6 +227,7 @@ private:
     TMC300B* TesterLink(int n) const;
     // The QM host's lot function on serial tester n: "NP" and "RR" go to the lot start.
     void LotFunction(int n, const AnsiString& cmd, const AnsiString& data);
+    void RemoteSingleBinMap(const AnsiString& data);
     void EscHResult(int tester, bool resultOnly, int station, bool good, int bin);
     void ChecksumResult(int tester, int station, int bin, int csValue, int csSize, bool valid);
     // The four boxes as the hand-over thread reads them (a widget is the GUI thread's): each box

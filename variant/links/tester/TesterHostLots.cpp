@@ -1,7 +1,9 @@
 // The QM host's lot functions on the serial tester links: a new lot ("NP") and a new chip type
 // for the running lot ("RR", tester 2). The lot start answers with a code; the host hears the
 // function's data back when the lot is made, else the code. The other lot functions have no
-// handler in this program yet and are not answered.
+// handler in this program yet and are not answered. The lot start also has the host file link's
+// testers switch their records on again.
+#include "hostlink/HostFileLink.h"
 #include "links/tester/MC300B.h"
 #include "links/tester/QMLotData.h"
 #include "links/tester/Tester.h"
@@ -46,4 +48,24 @@ void TfrmTester::LotFunction(int n, const AnsiString& cmd, const AnsiString& dat
     }
     AddLogLine(source, what + "(" + std::to_string(rc) + ") lot creation error.");
     link->AckLotFunctionCmd(cmd, std::to_string(rc));
+}
+
+// A lot made for the host file link: each active side's testers send their unit records again,
+// side 2's (testers 3 and 4) only on the twin machine.
+void TfrmTester::ReissueRecordOn()
+{
+    const auto side = [this](const COrvoNet* s, TMC300B* first, TMC300B* second, int n) {
+        if (!s || !s->ActivateOrvoNet) return;
+        if (s->HasTester1()) {
+            InsertTrimmedLogLine("Tester" + std::to_string(n) + ": Reissue Record ON");
+            first->RecordOn(odHandler);
+        }
+        if (s->HasTester2()) {
+            InsertTrimmedLogLine("Tester" + std::to_string(n + 1) + ": Reissue Record ON");
+            second->RecordOn(odHandler);
+        }
+    };
+    side(OrvoNet1, Tester1, Tester2, 1);
+    if ((Links.MachineType ? Links.MachineType() : 0) != 1) return;
+    side(OrvoNet2, Tester3, Tester4, 3);
 }

@@ -318,3 +318,43 @@ int TfrmStartLot::RemoteReRegisterChipType(const AnsiString& chipType, const Ans
         return kRemoteLotFailed;
     }
 }
+
+int TfrmStartLot::RemotePreRunBeginLot(const AnsiString& chipType)
+{
+    try {
+        Call(Links.PostProgramError, "QM: Remote creating PreRun Begin Lot!!");
+        // A pre-run asks the operator nothing: no new-lot dialog, the chip type the host's.
+        Call(Links.Trace, "IN STARTLOT - REMOTE PRERUN");
+        Call(Links.RefreshProductTables);
+        if (Ask(Links.DualLotActive, false)) Call(Links.SelectDualLotSide, "A", true);
+        if (LotOpen()) return 2;
+        if (!Links.ChipTypeRecord || !Links.ChipTypeRecord(chipType)) return 4;
+        try {
+            if (Links.Plc) Links.Plc->ReadYieldDataQuiet();
+        } catch (...) {
+            return 3;
+        }
+        if (Links.Plc) {
+            Links.Plc->StopRequest = true;
+            Links.Plc->AlarmRequest = true;
+            Links.Plc->SendNewLotCommand();
+        }
+        TGlobalVariable* g = Links.Settings;
+        if (g) g->TestProgramVerified = false;
+        Call(Links.OpenProductDirectory);
+        if (!LoadHostChipType(chipType, "CHIPTYPE DBLCLK - REMOTE Selected")) return 4;
+        if (!LoadTesterFilesOfChipType()) return 8;
+        if (g) g->TestProgramVerified = true;
+        if (Links.Plc) Links.Plc->CheckManualModeAllowed();
+        ParseControlFile(txtEditControlFile->Text());
+        HostLotSettings(true, "PreRun");
+        Call(Links.Trace, "REMOTE - CLOSE FORM");
+        CloseProductDirectory();
+        if (QMMaster() && Ask(Links.PrerunActive, false))
+            Call(Links.PostProgramError, "QM: Prerun in Active!!");
+        return 0;
+    } catch (...) {
+        paMessage->setCaption("Host pre-run begin failed");
+        return kRemoteLotFailed;
+    }
+}

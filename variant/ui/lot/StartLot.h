@@ -151,6 +151,10 @@ public:
                      const AnsiString& employeeId, const AnsiString& productNo,
                      const AnsiString& grouping);
     int RemoteReRegisterChipType(const AnsiString& chipType, const AnsiString& side);
+    // The QM host's pre-run of a chip type on side A, under the lot number "PreRun": 0, or 2 a
+    // lot still open, 3 yield read failed, 4 chip type not found, 8 tester files missing, 99
+    // any other failure.
+    int RemotePreRunBeginLot(const AnsiString& chipType);
     int RegisterRemoteLotId(const AnsiString& lotId);
     int RemoteSecsGemNewLot(const AnsiString& chipType, const AnsiString& lotId,
                             const AnsiString& side, const AnsiString& productNo);

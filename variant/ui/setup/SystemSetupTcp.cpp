@@ -916,11 +916,12 @@ void TfrmSystemSetupForm::StoreTcpLinks(TGlobalVariable&)
         Change(l, l.ActivateTestDatalogLogOption, cbActivateTestDatalogLogOption->Checked());
     });
 
+    // Saved at once, as the QM host links' settings are.
     if (TTestTCPIPServer* s = Links.TcpServer) {
-        s->Port = StrToInt(txtEditServerIPPort->Text());
-        s->ConnectServer = cbActivateTCPServer->Checked();
+        s->SetPort(StrToInt(txtEditServerIPPort->Text()));
+        s->SetConnectServer(cbActivateTCPServer->Checked());
         if (rgQMHostDATALogType->ItemIndex() >= 0)
-            s->DATALogType = rgQMHostDATALogType->ItemIndex();
+            s->SetDATALogType(rgQMHostDATALogType->ItemIndex());
     }
 
     if (TQMTCPIP* q = Links.QMLink) {

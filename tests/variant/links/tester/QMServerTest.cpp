@@ -1,12 +1,17 @@
 // The variant QM-host datalog server's client events against the QM host simulator: an ERROR
-// reply stops the machine, the host going does not; ACK and NAK set the reply flags.
+// reply stops the machine, the host going does not; ACK and NAK set the reply flags. Its datalogs
+// of the tester links' stored results, alone and combined, with the NAK's re-sends; its settings.
 #include "links/tester/TestTCPIPServer.h"
 
+#include "links/tester/TestTCPIP.h"
+#include "platform/registry/Registry.h"
 #include "sim/qmclient/QmClient.h"
+#include "sim/tcptester/TcpTester.h"
 #include "tests/support/EventLoop.h"
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -18,6 +23,9 @@ protected:
     QMServer()
     {
         server_.Port = 0;
+        server_.OnDiagnosticLine = [this](const AnsiString&, const AnsiString& text) {
+            if (text.rfind(" RX: ", 0) == 0) ++received_;
+        };
         server_.OnTcpIpError = [this](const AnsiString& text, bool stop) {
             errors_.push_back({text, stop});
         };
@@ -30,6 +38,34 @@ protected:
     TTestTCPIPServer server_;
     qmclient::QmClient host_;
     std::vector<std::pair<std::string, bool>> errors_;
+    int received_ = 0;  // messages from the host the server has read whole
+};
+
+// Two tester links, as the tester form names its first two stations, each holding one unit's
+// "DATA" reply one slot past its position, as the table index leaves it.
+class QMServerDatalog : public QMServer {
+protected:
+    QMServerDatalog()
+    {
+        tcptester::Options o;
+        o.program = "PRG_A";
+        o.vars = {{"VF", "1.25"}, {"IR", "0.003"}};
+        tester_ = std::make_unique<tcptester::TcpTester>(o);
+        a_.DeviceName = "ZT-A1(FT)";
+        b_.DeviceName = "ZT-A2(FC)";
+        replyA_ = tester_->Data(7);
+        replyB_ = tester_->Data(9);
+        a_.Receive(replyA_.data(), int(replyA_.size()));
+        b_.Receive(replyB_.data(), int(replyB_.size()));
+        a_.ShiftResultHistory();
+        b_.ShiftResultHistory();
+        server_.SetTesterLinks(&a_, &b_, nullptr, nullptr);
+    }
+    ~QMServerDatalog() override { TTestTCPIP::ResetSharedValues(); }
+
+    std::unique_ptr<tcptester::TcpTester> tester_;
+    TTestTCPIP a_{1}, b_{2};
+    std::string replyA_, replyB_;
 };
 
 TEST_F(QMServer, AnErrorReplyStopsTheMachineAndTheHostGoingDoesNot)
@@ -63,6 +99,95 @@ TEST_F(QMServer, SixRepliesInOneMessageAreNoneOfThemTaken)
     EXPECT_EQ(errors_[0],
               std::make_pair(std::string("QMHost raw data contain more than 5 replies!"), true));
     EXPECT_FALSE(server_.AckReceived);
+}
+
+// A single datalog is the tester's reply re-framed: its header (station to command), the length
+// of what follows, the XML and ETX. Each NAK brings the same frame again, three times at most;
+// the reply then stays pending for the datalog job's time-out. The combined datalog of the two
+// links carries the unit's final bin (the second station's) and both stations' parts.
+TEST_F(QMServerDatalog, ANakBringsTheSameDatalogBackThreeTimesAndTheCombinedOneCarriesBoth)
+{
+    host_.Script({qmclient::QmClient::kNak, qmclient::QmClient::kNak, qmclient::QmClient::kNak,
+                  qmclient::QmClient::kNak});
+    server_.SendTestDatalog(1);
+    EXPECT_TRUE(server_.ReplyPending);
+    ASSERT_TRUE(kvtest::SpinUntil([this] { return received_ == 4; }))
+        << host_.Count() << " datalogs, " << received_ << " replies";
+    EXPECT_EQ(server_.ResendCount(), 3);
+    EXPECT_TRUE(server_.ReplyPending);
+    EXPECT_FALSE(server_.AckReceived);
+    const AnsiString single = server_.GetLastText();
+
+    // Answered ACK (the script's default after the four NAKs).
+    server_.SetReplyPending(false);
+    server_.SendCombinedTestDatalog(1, 2);
+    ASSERT_TRUE(kvtest::SpinUntil([this] { return server_.AckReceived.load(); }));
+    const std::vector<qmclient::Datalog> logs = host_.Datalogs();
+    ASSERT_EQ(logs.size(), 5u);  // a fifth copy of the single datalog would have come first
+    for (size_t i = 0; i < 4; ++i) {
+        SCOPED_TRACE("copy " + std::to_string(i));
+        EXPECT_TRUE(logs[i].wellFormed);
+        EXPECT_FALSE(logs[i].combined);
+        EXPECT_EQ(logs[i].raw, logs[0].raw);
+        EXPECT_EQ(logs[i].header, replyA_.substr(1, 40));
+        EXPECT_NE(logs[i].body.find("<Info Bin=\"7\" />"), std::string::npos) << logs[i].body;
+        EXPECT_NE(logs[i].body.find("<Var Name=\"IR\" Value=\"0.003\" />"), std::string::npos);
+    }
+    EXPECT_EQ(single, logs[0].raw);
+    const qmclient::Datalog& combined = logs[4];
+    EXPECT_TRUE(combined.wellFormed);
+    EXPECT_TRUE(combined.combined);
+    EXPECT_EQ(combined.thBin, "9");
+    EXPECT_EQ(combined.stations, (std::vector<std::string>{"ZT-A1(FT)", "ZT-A2(FC)"}));
+    EXPECT_EQ(combined.header, replyA_.substr(1, 40));
+    // The last text follows the type: the single datalog unless it is "Test 1 + 2 (Combine)".
+    EXPECT_EQ(server_.GetLastText(), single);
+    ASSERT_TRUE(server_.SetDATALogType(2));
+    EXPECT_EQ(server_.GetLastText(), combined.raw);
+    EXPECT_TRUE(errors_.empty());
+}
+
+// Without a client, or for a link that holds no result, nothing is sent and no reply waits.
+TEST_F(QMServerDatalog, NothingIsSentWithoutAResultOrAClient)
+{
+    a_.ShiftResultHistory();  // the unit moved on: no result one slot past the position
+    server_.SendTestDatalog(1);
+    server_.SendTestDatalog(3);  // no link
+    server_.SendCombinedTestDatalog(1, 2);
+    EXPECT_FALSE(server_.ReplyPending);
+    host_.Disconnect();
+    ASSERT_TRUE(kvtest::SpinUntil([this] { return !server_.ClientConnected; }));
+    server_.SendTestDatalog(2);
+    EXPECT_FALSE(server_.ReplyPending);
+    EXPECT_EQ(host_.Count(), 0u);
+}
+
+// The settings are kept under the server's key and taken by the next server; a datalog type or
+// port out of range is refused and changes nothing.
+TEST(QMServerSettings, ChangedSettingsAreSavedAndOutOfRangeOnesRefused)
+{
+    {
+        TTestTCPIPServer server;
+        EXPECT_TRUE(server.SetDATALogType(3));
+        EXPECT_FALSE(server.SetDATALogType(7));
+        EXPECT_FALSE(server.SetDATALogType(-1));
+        EXPECT_TRUE(server.SetPort(8911));
+        EXPECT_FALSE(server.SetPort(0));
+        EXPECT_FALSE(server.SetPort(65536));
+        server.SetConnectServer(true);
+    }
+    TTestTCPIPServer next;
+    EXPECT_EQ(next.DATALogType, 3);
+    EXPECT_EQ(next.Port, 8911);
+    EXPECT_TRUE(next.ConnectServer);
+    TRegistry reg;
+    reg.setRootKey(HKEY_LOCAL_MACHINE);
+    ASSERT_TRUE(reg.OpenKey(TTestTCPIPServer::RegistryKey, false));
+    EXPECT_EQ(reg.ReadInteger("DATALogType"), 3);
+    EXPECT_EQ(reg.ReadInteger("ServerPort"), 8911);
+    next.SetConnectServer(false);
+    next.SetDATALogType(6);
+    next.SetPort(8910);
 }
 
 }  // namespace

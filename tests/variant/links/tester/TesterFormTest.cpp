@@ -5,6 +5,7 @@
 #include "links/tester/Tester.h"
 
 #include "core/HandoverHold.h"
+#include "hostlink/HostFileLink.h"
 #include "links/tester/HandOver.h"
 #include "links/tester/TestTCPIP.h"
 #include "links/tester/TestTCPIPServer.h"
@@ -650,6 +651,30 @@ void AddChipType(const char* chip)
     for (const char* f : files) t.FieldByName(f)->setAsString(AnsiString(chip) + "_" + f);
     t.Post();
     t.Close();
+}
+
+// A new lot of the host file link: an active side's tester gets its line and the record-on menu
+// (ESC "J", "M43" and the handler as output, ESC "X"); a side switched off leaves its testers
+// alone.
+TEST_F(VariantTesterForm, TheRecordReissueReachesEachTesterOfAnActiveSide)
+{
+    types_[1] = 0;
+    serial::SetComDeviceResolver(
+        [this](unsigned n) { return n == 41 ? pty_.DevicePath() : std::string(); });
+    sim_ = std::make_unique<testersim::TesterSim>(pty_.FarFd(), 0);
+    Make();
+    ASSERT_TRUE(form_->OpenTester1Port());
+    form_->OrvoNet1->SetTester1(form_->Tester1);
+
+    form_->OrvoNet1->ActivateOrvoNet = false;
+    form_->ReissueRecordOn();
+    EXPECT_EQ(form_->txtRETester->Lines()->Count(), 1);  // the port's line only
+
+    form_->OrvoNet1->ActivateOrvoNet = true;
+    form_->ReissueRecordOn();
+    EXPECT_EQ(Lines(false)[0], "Tester1: Reissue Record ON");
+    EXPECT_TRUE(sim_->WaitForTail(E + "JM433" + E + "X"))
+        << testersim::TesterSim::Printable(sim_->Received());
 }
 
 }  // namespace

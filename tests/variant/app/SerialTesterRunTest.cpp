@@ -1,0 +1,289 @@
+// The serial testers in the variant program, judged from outside: halbreck-variant beside the soft
+// PLC laid out as the variant's and the tester simulator on a pseudo-terminal for testers 1 and
+// 2. The start opens each activated tester on the port its settings name and gives it the type
+// they name; the type decides which tester hears the host requests of the QM host behind a tester
+// port; tester 2's single-bin maps are applied, refused or left to the re-assignment window; the
+// system setup's OK saves the type it gave a tester.
+#include "sim/tester/TesterSim.h"
+#include "tests/support/PtyPair.h"
+#include "tests/variant/app/VariantRun.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace std::chrono_literals;
+
+const std::string kKavron = "HKEY_LOCAL_MACHINE\\Software\\Velmarke\\Kavron";
+const std::string kComPort = "HKEY_CURRENT_USER\\Software\\ORVO\\COMPORT";
+
+std::string Dword(long v)
+{
+    char text[16];
+    std::snprintf(text, sizeof text, "dword:%08lx", v);
+    return text;
+}
+
+// A tester's five port values at 19200 baud, 8N1, and its type.
+std::string TesterPort(int n, const std::string& port, int type)
+{
+    const std::string p = "\"ComPortTesterNo" + std::to_string(n);
+    return p + "Port\"=\"" + port + "\"\r\n" + p + "BaudRate\"=" + Dword(19200) + "\r\n" + p +
+           "DataBits\"=" + Dword(4) + "\r\n" + p + "Parity\"=" + Dword(0) + "\r\n" + p +
+           "StopBits\"=" + Dword(0) + "\r\n\"TesterNo" + std::to_string(n) +
+           "Type\"=" + Dword(type) + "\r\n";
+}
+
+class SerialTesterRunTest : public ::testing::Test, protected varianttest::ProgramRun {
+protected:
+    void SetUp() override { ASSERT_TRUE(StartSimulator()); }
+    void TearDown() override
+    {
+        if (program_ && !ended_) {
+            program_->Signal(SIGTERM);
+            EXPECT_EQ(program_->Wait(), 0);
+        }
+    }
+
+    // Testers 1 and 2 on COM21 and COM22 (the simulators' lines) with the types given, tester 3
+    // activated on COM99, which no device stands behind; `extra` more lines of settings.
+    void Settings(int type1, int type2, const std::string& extra = "")
+    {
+        // A first start writes the groups' values; the testers' are then set among them.
+        apptest::Environment first = apptest::ProgramEnvironment(home_);
+        first["KAVRON_RUN_SECONDS"] = "0";
+        first["KAVRON_TEST_DIALOGS"] = (home_ / "first-dialogs.txt").string();
+        ASSERT_EQ(apptest::RunToEnd(KAVRON_VARIANT_EXE, {}, home_, first), 0);
+        ASSERT_TRUE(varianttest::ImportSettings(
+            home_, "[" + kKavron + "\\SerialPorts]\r\n\"COM21\"=\"" + pty1_.DevicePath() +
+                       "\"\r\n\"COM22\"=\"" + pty2_.DevicePath() +
+                       "\"\r\n\r\n[HKEY_CURRENT_USER\\Software\\ORVO\\SOFTWARE]\r\n"
+                       "\"ActivateTesterNo1\"=dword:00000001\r\n"
+                       "\"ActivateTesterNo2\"=dword:00000001\r\n"
+                       "\"ActivateTesterNo3\"=dword:00000001\r\n\r\n[" +
+                       kComPort + "]\r\n" + TesterPort(1, "COM21", type1) +
+                       TesterPort(2, "COM22", type2) + TesterPort(3, "COM99", 0) + "\r\n" + extra));
+    }
+    void Start()
+    {
+        ASSERT_TRUE(StartProgram()) << "no operator socket";
+        ASSERT_TRUE(HandOverReleased());
+    }
+    // Tester 2 the QM host (type 5), with the flexible bins' sorter on or off and the tester
+    // form's diagnostic lines on.
+    void StartWithHostOnTesterTwo(bool sorter)
+    {
+        ASSERT_TRUE(tester2_.SetKnob("type", 5));
+        Settings(0, 5,
+                 sorter
+                     ? "[" + kKavron + "\\FlexiBin]\r\n\"SorterActivated\"=dword:00000001\r\n\r\n"
+                     : std::string());
+        Start();
+        ASSERT_TRUE(Diagnostics());
+    }
+    std::vector<std::string> TesterLog()
+    {
+        const auto r = op_.Command("LINES frmTester txtRETester");
+        return r.lines;
+    }
+    bool Logged(const std::string& line)
+    {
+        const std::vector<std::string> lines = TesterLog();
+        return std::find(lines.begin(), lines.end(), line) != lines.end();
+    }
+    std::string Text(const std::string& form, const std::string& control)
+    {
+        const auto r = op_.Command("TEXT " + form + " " + control);
+        return r.ok ? r.text : "ERR " + r.text;
+    }
+    // The host file link window's diagnostic mode, which the tester form's lines follow.
+    bool Diagnostics() { return op_.Command("CHECK frmOrvonet chkDiagnosticMode 1").ok; }
+    std::vector<apptest::Box> Boxes() const { return apptest::ReadBoxes(home_ / "dialogs.txt"); }
+
+    kvtest::PtyPair pty1_, pty2_;
+    testersim::TesterSim tester1_{pty1_.FarFd()};
+    testersim::TesterSim tester2_{pty2_.FarFd()};
+    bool ended_ = false;
+};
+
+// Each activated tester opens on the port of its settings: testers 1 and 2 say so in the tester
+// log (without a time in front), tester 3's port, which has no device, is told in its box and
+// the start goes on. The setup's tester pages show the types in force.
+TEST_F(SerialTesterRunTest, TheStartOpensEachActivatedTesterOnItsStoredPort)
+{
+    Settings(5, 2);
+    Start();
+    EXPECT_TRUE(Logged("Tester1: Com port opened successfully.")) << TesterLog().size();
+    EXPECT_TRUE(Logged("Tester2: Com port opened successfully."));
+    EXPECT_FALSE(Logged("Tester3: Com port opened successfully."));
+    std::vector<apptest::Box> testerBoxes;
+    for (const apptest::Box& b : Boxes())
+        if (b.caption.rfind("Tester", 0) == 0) testerBoxes.push_back(b);
+    ASSERT_EQ(testerBoxes.size(), 1u);
+    EXPECT_EQ(testerBoxes[0].caption, "Tester No3");
+    EXPECT_EQ(testerBoxes[0].text, "Com port cannot open !");
+
+    ASSERT_TRUE(op_.Command("SHOW frmSystemSetupForm").ok);
+    EXPECT_EQ(Text("frmSystemSetupForm", "rgTester1Type"), "QM");
+    EXPECT_EQ(Text("frmSystemSetupForm", "rgTester2Type"), "ZT");
+    EXPECT_EQ(Text("frmSystemSetupForm", "rgTester3Type"), "Def");
+}
+
+// Tester 2's single-bin maps with the flexible bins' sorter on: a free location bin is mapped at
+// once and answered with zero quantities; the same location bin asked for another program bin
+// opens the re-assignment window with both bins, requested by "Tester2", and the answer waits for
+// the operator's close; a further map meanwhile is ignored without an answer.
+TEST_F(SerialTesterRunTest, TesterTwosSingleBinMapToAnOccupiedBinOpensTheReassignmentWindow)
+{
+    StartWithHostOnTesterTwo(true);
+    ASSERT_TRUE(tester2_.SendFrame('R', "MS,PB0012,LB0005"));
+    const std::string free = "\x1bRMS,PB0012,LB0005,PR0000,QT0000,QT0000\r\n";
+    EXPECT_TRUE(tester2_.WaitForTail(free, 30s))
+        << testersim::TesterSim::Printable(tester2_.Received());
+
+    tester2_.ClearReceived();
+    ASSERT_TRUE(tester2_.SendFrame('R', "MS,PB0013,LB0005"));
+    EXPECT_TRUE(kvtest::WaitFor(
+        [&] {
+            return Text("frmReassignBin", "edPB") == "13" && Text("frmReassignBin", "edLB") == "5";
+        },
+        30s))
+        << Text("frmReassignBin", "edPB");
+    // Another map while the window is open: only the diagnostic line, no answer.
+    ASSERT_TRUE(tester2_.SendFrame('R', "MS,PB0014,LB0006"));
+    EXPECT_TRUE(kvtest::WaitFor(
+        [&] {
+            return Logged(
+                "Tester2: Remote - RMS process error: Reassignment form still visible. Command "
+                "ignored until user assist.");
+        },
+        30s));
+    EXPECT_EQ(tester2_.Received(), "") << testersim::TesterSim::Printable(tester2_.Received());
+    EXPECT_EQ(Text("frmReassignBin", "edPB"), "13");
+}
+
+// Maps the tester's text cannot carry are answered with their error code (single sorter): a
+// length that is no multiple of 14, a record without ",PB", a location bin beyond the sorter.
+TEST_F(SerialTesterRunTest, TesterTwosBadSingleBinMapsAreAnsweredWithTheirErrorCode)
+{
+    StartWithHostOnTesterTwo(true);
+    const struct {
+        const char* map;
+        const char* code;
+    } cases[] = {
+        {",PB0012", "11"},
+        {",XX0012,LB0005", "12"},
+        {",PB0012,LB0200", "14"},
+    };
+    for (const auto& c : cases) {
+        tester2_.ClearReceived();
+        ASSERT_TRUE(tester2_.SendFrame('R', std::string("MS") + c.map));
+        EXPECT_TRUE(tester2_.WaitForTail(std::string("\x1bRMS") + c.code + "\r\n", 30s))
+            << c.map << ": " << testersim::TesterSim::Printable(tester2_.Received());
+    }
+}
+
+// The sorter option off: a map is only logged, never answered.
+TEST_F(SerialTesterRunTest, WithoutTheFlexibleBinSorterTesterTwosMapIsNotAnswered)
+{
+    StartWithHostOnTesterTwo(false);
+    ASSERT_TRUE(tester2_.SendFrame('R', "MS,PB0012,LB0005"));
+    EXPECT_TRUE(kvtest::WaitFor(
+        [&] { return Logged("Tester2: Remote Control - FlexiBin sorter option not activated!"); },
+        30s));
+    EXPECT_TRUE(Logged("Tester2: Remote Control - Received: MS,PB0012,LB0005"));
+    EXPECT_EQ(tester2_.Received(), "") << testersim::TesterSim::Printable(tester2_.Received());
+}
+
+// The setup's OK gives a tester the type picked on its page, and the settings saved by that OK
+// carry it: "TesterNo2Type" becomes 5 (QM) where the start had 0.
+TEST_F(SerialTesterRunTest, TheSetupsOkSavesTheTesterTypeItGave)
+{
+    Settings(0, 0);
+    Start();
+    ASSERT_TRUE(TwoExchanges());
+    ASSERT_TRUE(op_.Command("SHOW frmSystemSetupForm").ok);
+    ASSERT_EQ(Text("frmSystemSetupForm", "rgTester2Type"), "Def");
+    const auto set = op_.Command("SET frmSystemSetupForm rgTester2Type QM");
+    ASSERT_TRUE(set.ok) << set.text;
+    ASSERT_TRUE(op_.Command("POST frmSystemSetupForm btnOK").ok);
+    // OK has saved once its notice is shown (the exit it then asks for is the main window's).
+    ASSERT_TRUE(kvtest::WaitFor(
+        [&] {
+            for (const apptest::Box& b : Boxes())
+                if (b.caption == "System Setup" && b.text.rfind("Note: Setting saved !", 0) == 0)
+                    return true;
+            return false;
+        },
+        30s));
+    program_->Signal(SIGTERM);
+    EXPECT_EQ(program_->Wait(), 0);
+    ended_ = true;
+    const auto saved = varianttest::ExportIntegers(home_, kComPort);
+    EXPECT_EQ(saved.at(kComPort + "\\TesterNo2Type"), 5);
+    EXPECT_EQ(saved.at(kComPort + "\\TesterNo1Type"), 0);
+}
+
+// The stepper reference of the manual-mode window without the QM host's TCP link asks the QM host
+// behind a tester port for its Dadudo summary: tester 1 when it is of type 5, else tester 2 when
+// it is; with neither of type 5 nobody is asked.
+struct DadudoCase {
+    int type1, type2;
+    bool asks1, asks2;
+};
+
+class SerialTesterDadudoRunTest : public SerialTesterRunTest,
+                                  public ::testing::WithParamInterface<DadudoCase> {};
+
+TEST_P(SerialTesterDadudoRunTest, TheStepperReferenceAsksTheTesterOfType5ForItsDadudoSummary)
+{
+    const DadudoCase& c = GetParam();
+    ASSERT_TRUE(tester1_.SetKnob("type", c.type1));
+    ASSERT_TRUE(tester2_.SetKnob("type", c.type2));
+    Settings(c.type1, c.type2);
+    Start();
+    ASSERT_TRUE(TwoExchanges());
+    tester1_.ClearReceived();
+    tester2_.ClearReceived();
+    ASSERT_TRUE(plc_.Command("LOG CLEAR").ok);
+    ASSERT_TRUE(op_.Command("POST frmManualMode btnReferenceWithoutTurntable").ok);
+    // The confirmation comes after the request: once the soft PLC has the reference request,
+    // the request has gone.
+    EXPECT_TRUE(kvtest::WaitFor(
+        [&] {
+            plc_.Command("SYNC 2");
+            const std::vector<std::string> lines = plc_.Command("LOG").lines;
+            return std::find(lines.begin(), lines.end(), "REQUEST DBX2.6") != lines.end();
+        },
+        30s))
+        << "no stepper reference request";
+    const std::string request = "\x1bJM213X\r\n";
+    EXPECT_EQ(tester1_.Received() == request, c.asks1)
+        << testersim::TesterSim::Printable(tester1_.Received());
+    EXPECT_EQ(tester2_.Received() == request, c.asks2)
+        << testersim::TesterSim::Printable(tester2_.Received());
+    if (!c.asks1) {
+        EXPECT_EQ(tester1_.Received(), "");
+    }
+    if (!c.asks2) {
+        EXPECT_EQ(tester2_.Received(), "");
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Types, SerialTesterDadudoRunTest,
+                         ::testing::Values(DadudoCase{5, 5, true, false},
+                                           DadudoCase{0, 5, false, true},
+                                           DadudoCase{2, 0, false, false}),
+                         [](const ::testing::TestParamInfo<DadudoCase>& info) {
+                             return "Tester1Type" + std::to_string(info.param.type1) +
+                                    "Tester2Type" + std::to_string(info.param.type2);
+                         });
+
+}  // namespace
