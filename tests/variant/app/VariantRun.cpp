@@ -121,6 +121,15 @@ long ProgramRun::Get(const std::string& address)
     return r.ok ? std::stol(r.text) : -1;
 }
 
+bool ProgramRun::LayOut(const std::string& settings)
+{
+    apptest::Environment first = apptest::ProgramEnvironment(home_);
+    first["KAVRON_RUN_SECONDS"] = "0";
+    first["KAVRON_TEST_DIALOGS"] = (home_ / "first-dialogs.txt").string();
+    return apptest::RunToEnd(KAVRON_VARIANT_EXE, {}, home_, first) == 0 &&
+           ImportSettings(home_, settings);
+}
+
 bool ProgramRun::TwoExchanges()
 {
     using namespace std::chrono_literals;

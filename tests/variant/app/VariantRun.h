@@ -59,6 +59,9 @@ protected:
     // whether it holds `part`.
     std::string LinkRows() const;
     bool RowsShow(const std::string& part) const;
+    // A first start lays out the settings groups; `settings` (REGEDIT4 lines) then go over them.
+    // False when the first start failed or the import did.
+    bool LayOut(const std::string& settings);
     // The start's end in the trace: the hand-over thread released (at most 60 s).
     bool HandOverReleased();
 
