@@ -57,6 +57,18 @@ struct CountSide {
     int QARetest = 0;
 };
 
+// Where tape station 1 to 6 is counted: the twin machine (type 1) tapes side B on its stations 3
+// and 4 (side 1, indexes 0 and 1); every other station is side A at index station - 1.
+struct TTapeCountSlot {
+    unsigned side = 0;
+    unsigned index = 0;
+};
+constexpr TTapeCountSlot TapeCountSlot(int station, bool twin)
+{
+    if (twin && (station == 3 || station == 4)) return {1, unsigned(station - 3)};
+    return {0, unsigned(station - 1)};
+}
+
 // The input/output count engine: per lot and side (0 A, 1 B) the units that entered the machine
 // against every output, with a retest total beside each output that the report takes off the
 // input. Persists retest totals, carried tape counts and its settings under RegistryKey (HKLM),

@@ -503,3 +503,18 @@ void TTfrmVarianceCount::RetestVisionBin(unsigned side, unsigned n)
         bin->AddRetestCount(taken);
     }
 }
+
+void TTfrmVarianceCount::ShowTapeStationTotals(bool twin)
+{
+    if (!VarianceCount) return;
+    for (int station = 1; station <= 6; ++station) {
+        const TTapeCountSlot slot = TapeCountSlot(station, twin);
+        // edtTS7 and edtTS8 are side B's first two stations.
+        const size_t edit = slot.side == 1 ? size_t(6 + slot.index) : size_t(station - 1);
+        edtTS[edit]->setText(
+            std::to_string(VarianceCount->GetTapeStationTotal(slot.side, slot.index)));
+    }
+    // The two edits the machine type leaves without a station.
+    edtTS[twin ? 2 : 6]->setText("0");
+    edtTS[twin ? 3 : 7]->setText("0");
+}

@@ -211,6 +211,10 @@ public:
     // vision; the 5S vision's all-reject edit for station 2).
     std::optional<int> TopVisionBinAssignmentField(unsigned side, int field) const;
     void HighlightRejectCount(unsigned station, int field);
+    // The engine's tape-station totals into edtTS1 to edtTS8 as a new lot starts: the twin
+    // machine's stations 3 and 4 in edtTS7 and edtTS8 with "0" in edtTS3 and edtTS4, the other
+    // machines' the other way round.
+    void ShowTapeStationTotals(bool twin);
 
     const IVarianceCountPeers& Peers() const { return *peers_; }
 

@@ -422,6 +422,12 @@ void CProcessBarcode::SetScannedLabelData(const AnsiString& text)
     SaveScanSettings();
 }
 
+AnsiString CProcessBarcode::GetScannedLabelData() const
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    return ScannedLabelData;
+}
+
 void CProcessBarcode::Update(IObservable*, const AnsiString& topic, Variant value)
 {
     {

@@ -87,6 +87,8 @@ public:
     // The variant's one form: every scan error counts alike.
     void CountScanError() { CountScanError(false); }
     void SetScannedLabelData(const AnsiString& text);
+    // The last label accepted for the reel (what the reel reports to the QM host carry).
+    AnsiString GetScannedLabelData() const;
     bool LoadScanSettings();
     bool SaveScanSettings();
 

@@ -36,6 +36,7 @@ TScannerWindow::TScannerWindow(vcl::TComponent* owner) : vcl::TForm(owner)
     button(btnClear, "Clear Data", 104, false, &TScannerWindow::btnClearClick);
     button(btnSave, "Save", 200, false, &TScannerWindow::btnSaveClick);
     txtREScanner = new vcl::TRichEdit(this);
+    txtREScanner->setName("txtREScanner");
     txtREScanner->setParent(this);
     txtREScanner->setAlign(vcl::alClient);
     txtREScanner->setReadOnly(true);

@@ -103,23 +103,8 @@ void TfrmStartLot::BindSteps()
         Steps.ShowTapeSettings = [] { frmMachineDataSetup->ShowTapeSettings(); };
     if (!Steps.ShowTapeStationTotals)
         Steps.ShowTapeStationTotals = [this] {
-            TTfrmVarianceCount* form = TfrmVarianceCount;
-            if (!form || !form->VarianceCount) return;
-            const CCFTVarianceCount& count = *form->VarianceCount;
-            const auto total = [&count](unsigned side, unsigned station) -> AnsiString {
-                return std::to_string(count.GetTapeStationTotal(side, station));
-            };
-            const bool twin = MachineInfo.machineType == 1;
-            auto& e = form->edtTS;
-            e[0]->setText(total(0, 0));
-            e[1]->setText(total(0, 1));
-            // The twin machine's stations 3 and 4 tape side B, shown in edtTS7 and edtTS8.
-            e[twin ? 6 : 2]->setText(total(twin ? 1 : 0, twin ? 0 : 2));
-            e[twin ? 7 : 3]->setText(total(twin ? 1 : 0, twin ? 1 : 3));
-            e[twin ? 2 : 6]->setText("0");
-            e[twin ? 3 : 7]->setText("0");
-            e[4]->setText(total(0, 4));
-            e[5]->setText(total(0, 5));
+            if (TfrmVarianceCount)
+                TfrmVarianceCount->ShowTapeStationTotals(MachineInfo.machineType == 1);
         };
     if (!Steps.ResetFlexiBinForNewLot)
         Steps.ResetFlexiBinForNewLot = [this] {

@@ -310,12 +310,8 @@ void TfrmStartLot::CarryTapedUnitsAndPublish()
         if (!tape ||
             (tape->ProductNumber == StationBauNo[n] && tape->ProductGroup == StationGroup[n]))
             continue;
-        unsigned side = 0, index = n - 1;
-        if (twin && (n == 3 || n == 4)) {
-            side = 1;
-            index = n - 3;
-        }
-        counts->AddCarriedTapeStationQty(side, index, int(tape->GetTotal()));
+        const TTapeCountSlot slot = TapeCountSlot(int(n), twin);
+        counts->AddCarriedTapeStationQty(slot.side, slot.index, int(tape->GetTotal()));
     }
     UpdateMainFormTapeLabels();
 }

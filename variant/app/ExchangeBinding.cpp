@@ -10,16 +10,17 @@
 // for at each call); the tester form's QM-host server (its switch, type, reply flags, datalogs and
 // last text); the SECS/GEM link's station reports, reel end and tape-record handshake
 // (app/SecsGemBinding.cpp); at the start, the switches of DB52 the soft PLC reads before the
-// first unit and the settings object's lot values that name the testers' datalog files. Still
-// bound to nothing (each listed in app/bindings/Unbound.def with
-// the window that binds it): the detape reports and window, the module setup's tape pocket and tape
-// log switches, the machine data log's record shift and transfer-in copy, the machine type and the
-// error window's posts.
+// first unit and the settings object's lot values that name the testers' datalog files; the
+// machine data log's record shift and transfer-in copy (app/MachineLogBinding.cpp). Still bound
+// to nothing (each listed in app/bindings/Unbound.def with the window that binds it): the detape
+// reports and window, the module setup's tape pocket and tape log switches, the machine type and
+// the error window's posts.
 #include "app/ExchangeBinding.h"
 
 #include "app/DetapeBinding.h"
 #include "app/HostLinkBinding.h"
 #include "app/MainForm.h"
+#include "app/MachineLogBinding.h"
 #include "app/MainFormBinding.h"
 #include "app/ModuleSetupBinding.h"
 #include "app/ScannerBinding.h"
@@ -152,6 +153,7 @@ TExchangeLinks ExchangeProgramLinks(TfrmMainForm& form)
     BindSecsGemStations(l);
     BindScannerExchange(l);
     BindDetapeExchange(l);
+    BindMachineLogExchange(l);
     return l;
 }
 

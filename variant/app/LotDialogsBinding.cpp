@@ -1,27 +1,22 @@
 // The lot dialogs of the variant program bound to its parts, once every form exists.
 //
-// Their callers are still shells, so nothing shows them yet: the new-lot and QM lot dialogs
-// are shown by the lot-start window's New Lot and end-lot flows (TfrmStartLot, issue 67), the QA
-// dialog by the tester window's tape-sample path (TfrmTester, issue 65) through the worker
-// thread, the bin-scan list by the main window's lot end (issue 69). Still bound to nothing,
-// because their owners do not exist in the variant program yet (each an empty hook: a rule not
-// applied, a question answered "no"):
-// - new lot: the host file link's lot-ID rules (TfrmOrvonet, a shell: no rules checked), the dual
-//   lot's running sides (TfrmTester's lot manager: never dual), the chip-type filter of the lot
-//   start's table (TclsDMChip, a shell);
-// - QM lot dialog: the module setup's machine capability (TfrmModuleSetupForm, a shell: Combine
-//   Lot hidden), DB52 (no pulse),
-//   the machine type and the dual-lot side, the tape stations' activation;
-// - QA dialog: the PLC tape block (no DB51 bit cleared), the taped-quantity labels and Auto Run
-//   (the main window, issue 69). The variant has no lifespan-counter window: its hold is always
-//   released;
-// - bin-scan list: the bin barcode object's pending bins (TfrmSystemSetupForm, issue 70).
+// The new-lot and QM lot dialogs are shown by the lot-start window's New Lot and end-lot flows,
+// the QA dialog by the worker thread's tape-sample path, the bin-scan list by the main window's
+// lot end. Still bound to nothing, because their owners do not exist in the variant program yet
+// (each an empty hook: a rule not applied, a question answered "no"):
+// - new lot: the dual lot's running sides (TfrmTester's lot manager: never dual), the chip-type
+//   filter of the lot start's table (TclsDMChip, a shell);
+// - QA dialog: the variant releases the machine's hold at its OK and Cancel whatever its lifespan
+//   counters stand at, so that hook stays unbound;
+// - bin-scan list: the bin barcode object's pending bins.
 #include "app/HostLinkBinding.h"
 #include "hostlink/Orvonet.h"
 #include "app/LotDialogsBinding.h"
 
 #include "app/DetapeBinding.h"
 #include "app/MainForm.h"
+#include "app/StartLotBinding.h"
+#include "core/GlobalVariable.h"
 #include "app/QmHostBinding.h"
 #include "app/TesterBinding.h"
 #include "links/scan/QAResultForm.h"
@@ -29,6 +24,7 @@
 #include "model/LotCombine.h"
 #include "model/QuelmMaster.h"
 #include "plc/PCPLC.h"
+#include "ui/setup/ModuleSetupForm.h"
 #include "qmhost/QMTCPIP.h"
 
 void BindLotDialogs()
@@ -46,6 +42,19 @@ void BindLotDialogs()
         TLotCombineLinks& l = frmLotCombine->Links;
         BindDetapeLotCombine(l);
         l.PLCLink = plc;
+        // The module setup's "Machine Capability" as its item index: 0 FT, 1 FC, 2 FTFC.
+        l.MachineCapability = [] {
+            return frmModuleSetupForm && frmModuleSetupForm->grpMachineMode
+                       ? frmModuleSetupForm->grpMachineMode->ItemIndex()
+                       : -1;
+        };
+        l.TapeStationActivated = [](int station) {
+            const TGlobalVariable* g = frmMainForm ? frmMainForm->GlobalVariable.get() : nullptr;
+            if (!g || station < 1 || station > 6) return false;
+            const bool on[6] = {g->ActivatedTS1, g->ActivatedTS2, g->ActivatedTS3,
+                                g->ActivatedTS4, g->ActivatedTS5, g->ActivatedTS6};
+            return on[station - 1];
+        };
         // The QM host's acknowledgements, looked up at each tick: the link is made after the forms.
         l.TapeReelAcknowledged = [](int station) {
             const TQMTCPIP* qm = QmHostLink();
@@ -63,6 +72,7 @@ void BindLotDialogs()
     }
     if (frmQAResultForm) {
         frmQAResultForm->Links.Plc = plc;
+        frmQAResultForm->Links.Tape = ProgramTape();
         frmQAResultForm->Links.Settings = settings;
     }
 }

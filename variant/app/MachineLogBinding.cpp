@@ -1,10 +1,16 @@
 #include "app/MachineLogBinding.h"
 
+#include "app/ExchangeBinding.h"
 #include "app/MainForm.h"
 #include "core/GlobalVariable.h"
+#include "dblink/BinBarcode.h"
+#include "links/tester/ExchangeLinks.h"
+#include "links/tester/TestTCPIP.h"
+#include "machinelog/MachineDatalog.h"
 #include "machinelog/MachineDatalogForm.h"
 #include "machinelog/TrolleyExchangeForm.h"
 #include "platform/registry/Registry.h"
+#include "ui/setup/SystemSetupForm.h"
 
 namespace {
 
@@ -23,6 +29,47 @@ int LoadMachineType()
     }
 }
 
+CBinBarcode* BinBarcode()
+{
+    return frmSystemSetupForm ? frmSystemSetupForm->BinBarcode.get() : nullptr;
+}
+
+// The trolley exchange's values as the system setup's bin barcode object keeps them, so the
+// dialog's registration and the bin barcode's end of lot work on one set of values (each with a
+// copy of its own would save over the other's).
+class TBinBarcodeTrolleyView : public CBinBarcodeTrolleys {
+public:
+    TBinBarcodeTrolleyView() : CBinBarcodeTrolleys(NoLoad{}) {}
+    bool SaveSettings() override { return BinBarcode() && BinBarcode()->SaveSettings(); }
+    AnsiString GetTrolleyID(int side) const override
+    {
+        return BinBarcode() ? BinBarcode()->GetTrolleyID(side) : AnsiString();
+    }
+    void SetTrolleyID(int side, const AnsiString& id) override
+    {
+        if (BinBarcode()) BinBarcode()->SetTrolleyID(side, id);
+    }
+    AnsiString GetPrevLotTrolleyID(int side) const override
+    {
+        return BinBarcode() ? BinBarcode()->GetPrevLotTrolleyID(side) : AnsiString();
+    }
+    void SetSuccessfulRegisterTrolleyID(bool on) override
+    {
+        if (BinBarcode()) BinBarcode()->SetSuccessfulRegisterTrolleyID(on);
+    }
+    bool TrolleyScanWanted() const override
+    {
+        const CBinBarcode* b = BinBarcode();
+        return b && b->ActivateTrolleyExchange && !b->SuccessfulRegisterTrolleyID &&
+               b->ActivateScanner;
+    }
+};
+
+CMachineDatalog* DriveLog(int drive)
+{
+    return frmMachineDatalog ? frmMachineDatalog->Drive(drive) : nullptr;
+}
+
 }  // namespace
 
 int ProgramMachineType()
@@ -38,4 +85,27 @@ void BindMachineLogs()
                frmMainForm->GlobalVariable->PasswordOk;
     };
     TfrmTrolleyExchange::Wiring().MachineType = ProgramMachineType;
+    TfrmTrolleyExchange::Wiring().Trolleys = []() -> CBinBarcodeTrolleys* {
+        static TBinBarcodeTrolleyView view;
+        return BinBarcode() ? &view : nullptr;
+    };
+}
+
+void BindMachineLogExchange(TExchangeLinks& l)
+{
+    l.ShiftUnitRecords = [](int drive) {
+        if (CMachineDatalog* log = DriveLog(drive)) log->ShiftRecords();
+    };
+    // The turret's record names the stations that tested the unit as their links name them.
+    l.CopyTransferInRecord = [](int side) {
+        CMachineDatalog* turret = DriveLog(2);
+        const CMachineDatalog* table = DriveLog(side == 0 ? 0 : 1);
+        if (!turret || !table) return;
+        auto& names = CMachineDatalog::StationNames().TesterStations;
+        for (int n = 1; n <= 6; ++n) {
+            const TTestTCPIP* link = ExchangeTester(n);
+            if (link && !link->DeviceName.empty()) names[size_t(n - 1)] = link->DeviceName;
+        }
+        turret->TransferIn(*table, side);
+    };
 }

@@ -20,6 +20,7 @@
 #include "app/ModuleSetupBinding.h"
 #include "app/QmHostBinding.h"
 #include "app/StartLotBinding.h"
+#include "app/TapeStationBinding.h"
 #include "core/GlobalVariable.h"
 #include "lifespan/CounterLifeSpan.h"
 #include "links/tester/MC300B.h"
@@ -119,6 +120,7 @@ TMainThreadHost VariantMainThreadHost(TfrmMainForm& form)
     host.RefreshHighYieldBinPages = [] {
         if (frmDisplayBinsQty) frmDisplayBinsQty->RefreshHighYieldBinPages();
     };
+    BindTapeStationThread(host);
     BindStartLotThreadHooks(host);
     BindEndLotMainThread(host);
     BindHostLinkThread(host);

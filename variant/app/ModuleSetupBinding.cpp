@@ -1,8 +1,8 @@
 // The module setup's owners made by the program while the module timer and main windows that
 // hold them in the design are shells, and the module setup window bound to its parts. The PLC
-// link is given a host that answers the module-timer switch alone; every other answer stays the
-// link's default, as it was without a host, until the main window gives the link its own (with
-// the settings behind it).
+// link is given a host that answers the module-timer switch and the settings object's values;
+// what only the main window knows (a red tape panel, the machine type) stays the link's default
+// until the main window gives the link its own.
 //
 // The window's hooks still unbound, each listed in bindings/Unbound.def with the window that will
 // own it: the main window's stored machine state (issue 69), the host file link (TfrmOrvonet, a
@@ -26,6 +26,7 @@
 #include "platform/registry/Registry.h"
 #include "plc/PCPLC.h"
 #include "plc/PLCLinkHost.h"
+#include "plc/PLCLinkSettings.h"
 #include "plc/PLCTimersDB.h"
 #include "plc/PLCUserSettings.h"
 #include "plc/PLCUserTimers.h"
@@ -34,11 +35,16 @@
 #include "ui/manual/PLCIOCtrl.h"
 
 #include <memory>
+#include <utility>
+#include <vector>
 
 namespace {
 
-class TModuleTimerLinkHost : public IPLCLinkHost {
+// The settings object answers for the settings (the lot start's verified test program among
+// them: without it no start after a lot start could pass the link's start check).
+class TModuleTimerLinkHost : public CPLCLinkSettings {
 public:
+    using CPLCLinkSettings::CPLCLinkSettings;
     bool ReadCycleTimesFromModuleTimers() const override { return ReadCycleTimesFromDB98(); }
 };
 
@@ -70,10 +76,16 @@ std::unique_ptr<CCounterLifeSpan>& Lifespan()
     return *store;
 }
 
-TModuleTimerLinkHost& LinkHost()
+// One host per settings object it was made over (a program makes one), kept: a link may still
+// hold the one it was given.
+TModuleTimerLinkHost& LinkHost(const TGlobalVariable& settings)
 {
-    static auto* host = new TModuleTimerLinkHost();
-    return *host;
+    static auto* hosts =
+        new std::vector<std::pair<const TGlobalVariable*, std::unique_ptr<TModuleTimerLinkHost>>>();
+    for (const auto& [over, host] : *hosts)
+        if (over == &settings) return *host;
+    hosts->emplace_back(&settings, std::make_unique<TModuleTimerLinkHost>(settings));
+    return *hosts->back().second;
 }
 
 constexpr const char* kModulesKey = "Software\\Kavron\\Modules";
@@ -113,7 +125,8 @@ void MakeModuleSetupOwners()
     if (!Lifespan()) Lifespan() = std::make_unique<CCounterLifeSpan>();
     if (!UserTimers()) UserTimers() = std::make_unique<CPLCUserTimers>();
     if (!TimerBlock()) TimerBlock() = std::make_unique<CPLCTimersDB>();
-    if (frmMainForm && frmMainForm->PCPLC) frmMainForm->PCPLC->SetHost(&LinkHost());
+    if (frmMainForm && frmMainForm->PCPLC && frmMainForm->GlobalVariable)
+        frmMainForm->PCPLC->SetHost(&LinkHost(*frmMainForm->GlobalVariable));
 }
 
 CModuleTimer* ProgramModuleTimer() { return Timer().get(); }

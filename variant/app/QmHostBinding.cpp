@@ -6,7 +6,7 @@
 // activation and chip type; the vision link's bin summary and its station and variable names; the
 // vision bin map's QM bins (999 while there is no map); DB12's pocket numbers; the machine data
 // logs of the machine-datalog window and its position flags; the settings object (lot start time
-// and number, chip type).
+// and number, chip type); the tape stations' reel report inputs (app/TapeStationBinding.cpp).
 //
 // The tester window's bin maps, full and single (its flexible bins, the re-assignment windows and
 // the machine type: app/ReassignBinding); the lot start's pre-run lot, the master-host options,
@@ -14,8 +14,6 @@
 //
 // Still bound to nothing, because their owners do not exist in the variant program yet (each an
 // empty hook, which the links take as "no" or "nothing to do"):
-// - the tape stations' report inputs of the main window and the scanner window: issue 65 (the
-//   tester window owns both links and binds their log lines itself);
 // - the host file link's product directory, purge days, pre-run flag and lot data: issue 63a;
 // - the program's message box for the reply waits (a shell): the vision link's wait window, the
 //   same message line with OK and Cancel, stands in; the lot flows that make the requests come
@@ -34,6 +32,7 @@
 #include "app/ReassignBinding.h"
 #include "app/RemoteLotBinding.h"
 #include "app/ScannerBinding.h"
+#include "app/TapeStationBinding.h"
 #include "core/GlobalVariable.h"
 #include "links/tester/QMAlert.h"
 #include "links/tester/Tester.h"
@@ -118,6 +117,7 @@ TQMLinks QmLinks()
     BindQmRemoteLot(l);
     BindDetapeQM(l);
     l.PostTcpIpError = PostTcpIpErrorToWindow;
+    l.TapeReportInputs = TapeStationReportInputs;
     l.LotStartTime = [] { return Globals() ? Globals()->TimeStampNewLot : AnsiString(); };
     l.LotNo = [] { return Globals() ? Globals()->StartLotNo : AnsiString(); };
     l.SetAlarm = SetAlarm;

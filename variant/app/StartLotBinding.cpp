@@ -4,10 +4,13 @@
 // the variant main window, issue 69, holds no tape block yet), the six TCP tester links of the
 // result exchange with their shared switches and SETVAR mode, the tester form's flexible bins and
 // QM-host server's datalog type, the QM host's combined datalog and error messages, the SECS/GEM
-// link's activation, control state and tape labels, the scanner window's stations, the product
-// directory of the master data module (its chip types and sub-types in the form's grids), the
-// form's own checks of a continued lot's programs and of a control-code restart, the dual-lot
-// side dialog. The host file link's steps are bound in app/HostLinkBinding.cpp.
+// link's activation, control state and tape labels, the scanner window's stations, the machine
+// statistics' lot start, the bin barcodes and their trolley exchange, the sealing temperatures'
+// set values, the collet and clamper lot counters, the product directory of the master data
+// module (its chip types and sub-types in the form's grids), the form's own checks of a continued
+// lot's programs and of a control-code restart, the dual-lot side dialog; the tape stations'
+// steps (main window labels, count window totals and carried reels, scanner log) are
+// app/TapeStationBinding.cpp's. The host file link's steps are bound in app/HostLinkBinding.cpp.
 // The control file's aliases and command codes are expanded by the alias mapping and the code
 // table, Continue's question is the confirmation dialog's.
 // Still unbound, each listed in bindings/Unbound.def with the window that will own it: the main
@@ -16,22 +19,26 @@
 #include "app/StartLotBinding.h"
 
 #include "app/DetapeBinding.h"
+#include "app/ErrorMsgBinding.h"
 #include "app/ExchangeBinding.h"
 #include "app/LotDatalogs.h"
 #include "app/MachineLogBinding.h"
 #include "app/MainForm.h"
 #include "app/QmHostBinding.h"
 #include "app/ScannerBinding.h"
+#include "app/TapeStationBinding.h"
 #include "app/TesterBinding.h"
 #include "core/GlobalVariable.h"
 #include "core/StringTable.h"
 #include "hostlink/DualLotSelection.h"
+#include "dblink/BinBarcode.h"
 #include "links/scan/LotHeader.h"
 #include "links/tester/MC300B.h"
 #include "links/tester/TestTCPIP.h"
 #include "links/tester/TestTCPIPServer.h"
 #include "links/tester/Tester.h"
 #include "links/vision/Vision.h"
+#include "machinelog/TrolleyExchangeForm.h"
 #include "model/CodeTable.h"
 #include "model/DMChip.h"
 #include "model/CreateNewLot.h"
@@ -46,18 +53,22 @@
 #include "platform/vcl/Dialogs.h"
 #include "platform/vcl/db/DBGrids.h"
 #include "plc/PLCUserSettings.h"
+#include "plc/ColletOrClamperActivation.h"
 #include "plc/PLCTape.h"
 #include "qmhost/QMCombineDatalogTCPIP.h"
 #include "qmhost/QMTCPIP.h"
+#include "reports/MachineData.h"
 #include "secsgem/SecsGemClient.h"
 #include "secsgem/SecsGemCreateNewLot.h"
 #include "secsgem/SecsGemForm.h"
 #include "sequence/MainThreadHost.h"
+#include "temperature/TemperatureLogForm.h"
 #include "ui/lot/AliasMapping.h"
 #include "ui/lot/LimitSetting.h"
 #include "ui/lot/StartLot.h"
 #include "ui/lot/ViewBinSetting.h"
 #include "ui/setup/ConfirmSelection.h"
+#include "ui/setup/SystemSetupForm.h"
 
 #include <cstdint>
 #include <exception>
@@ -72,6 +83,41 @@ std::unique_ptr<CPLCTape> gTape;
 TSecsGemTHDataClientTCPIP* SecsGemClient() { return frmSECSGEM ? frmSECSGEM->Client() : nullptr; }
 
 TVisionTCPIP* VisionPc() { return frmVision ? frmVision->VisionTCPIP() : nullptr; }
+
+// The bin barcode object the system setup makes; none before it.
+CBinBarcode* BinBarcode()
+{
+    return frmSystemSetupForm ? frmSystemSetupForm->BinBarcode.get() : nullptr;
+}
+
+// The lot start's steps beyond the tape stations: the machine statistics, the bin barcodes and
+// their trolley exchange, the sealing temperatures' set values, the collet and clamper lot
+// counters.
+void BindLotNeighbours(TStartLotFormLinks& l)
+{
+    l.MachineDataStartLot = [](const AnsiString& lotNo) {
+        CMachineData* data = CMachineData::Existing();
+        return data && data->OnStartLot(lotNo) != 0;
+    };
+    l.ResetBinBarcodes = [] {
+        CBinBarcode* b = BinBarcode();
+        if (b && b->ActivateScanner) b->ResetForNewLot();
+    };
+    l.ShowTrolleyExchange = [] {
+        const CBinBarcode* b = BinBarcode();
+        if (b && b->ActivateTrolleyExchange && frmTrolleyExchange && !frmTrolleyExchange->Visible())
+            frmTrolleyExchange->Show();
+    };
+    l.DownloadTapeSetValues = [] {
+        if (frmTemperatureLog) frmTemperatureLog->SendActivatedSetValues();
+    };
+    l.ClearColletLotCounters = [] {
+        if (CColletOrClamperActivation* c = ProgramColletOrClamper()) {
+            c->ClearLotCounters();
+            c->SaveSettings();
+        }
+    };
+}
 
 // The vision window's serial lot starts by kind.
 bool VisionNewLot(TVisionNewLot which, const AnsiString& lot, const AnsiString& recipe)
@@ -328,6 +374,8 @@ void BindStartLot()
         frmDualLotSelection->ShowModal();
         return frmDualLotSelection->Selected ? frmDualLotSelection->SelectedSide : AnsiString();
     };
+    BindTapeStationStartLot(l);
+    BindLotNeighbours(l);
 
     // The new lots, the completion on OK and the host-driven lots.
     l.ChipTypeRecord = ReadChipTypeRecord;

@@ -25,16 +25,6 @@ void BindSystemSetupDevices(TSystemSetupFormLinks& l)
         if (frmTemperatureLog) frmTemperatureLog->SendActivatedLimitsAndSetValues();
     };
     l.MachineDatalog = [](int table) -> CMachineDatalog* {
-        if (!frmMachineDatalog) return nullptr;
-        switch (table) {
-            case 0:
-                return frmMachineDatalog->TableDriveA1.get();
-            case 1:
-                return frmMachineDatalog->TableDriveB1.get();
-            case 2:
-                return frmMachineDatalog->TurretA1.get();
-            default:
-                return nullptr;
-        }
+        return frmMachineDatalog ? frmMachineDatalog->Drive(table) : nullptr;
     };
 }

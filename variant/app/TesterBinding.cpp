@@ -10,13 +10,13 @@
 // The serial testers' ports and types are the settings object's, which the system setup's tester
 // pages fill and save; once the form exists, the settings save the types its links hold, so a
 // type changed by the setup's OK is the one written back. The lot start's record reissue is the
-// form's (the host file link's testers).
+// form's (the host file link's testers). The serial reel report's inputs are the tape stations'
+// (app/TapeStationBinding.cpp).
 //
 // Still bound to nothing, because their owners do not exist in the variant program yet (listed in
-// app/bindings/Unbound.def): the status bar's feature tags (the main window), the reel report's
-// inputs but the scanner window's taped quantity (the main window's tape panels, the lot start's
-// scan box, the scanner window's reel label). The host file link's online window and the program
-// version its sides carry are bound here too (app/HostLinkBinding.cpp).
+// app/bindings/Unbound.def): the status bar's feature tags (the main window). The host file
+// link's online window and the program version its sides carry are bound here too
+// (app/HostLinkBinding.cpp).
 #include "app/TesterBinding.h"
 
 #include "app/ErrorMsgBinding.h"
@@ -25,6 +25,7 @@
 #include "app/MainForm.h"
 #include "app/MainFormBinding.h"
 #include "app/QmHostBinding.h"
+#include "app/TapeStationBinding.h"
 #include "core/GlobalVariable.h"
 #include "links/tester/MC300B.h"
 #include "links/scan/Scanner.h"
@@ -100,6 +101,7 @@ TTesterFormLinks TesterProgramLinks()
         return frmMainForm ? ExchangeProgramLinks(*frmMainForm) : TExchangeLinks();
     };
     l.QMLinks = [] { return QmHostProgramLinks(); };
+    l.ReelReportInputs = TapeStationReportInputs;
     l.TapedInQtyWithReelQty = [](int station) {
         return frmScanner ? frmScanner->GetTapedInQtyWithReelQty(short(station)) : AnsiString();
     };

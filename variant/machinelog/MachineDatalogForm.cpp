@@ -13,6 +13,20 @@
 
 TfrmMachineDatalog* frmMachineDatalog = nullptr;
 
+CMachineDatalog* TfrmMachineDatalog::Drive(int drive) const
+{
+    switch (drive) {
+        case 0:
+            return TableDriveA1.get();
+        case 1:
+            return TableDriveB1.get();
+        case 2:
+            return TurretA1.get();
+        default:
+            return nullptr;
+    }
+}
+
 TMachineDatalogWiring& TfrmMachineDatalog::Wiring()
 {
     static TMachineDatalogWiring wiring;

@@ -33,6 +33,9 @@ public:
 
     static TMachineDatalogWiring& Wiring();
 
+    // Drive 0 table drive A1, 1 table drive B1, 2 turret A1; none for another number.
+    CMachineDatalog* Drive(int drive) const;
+
     // Flag n (2 to 33; a caller passes a position setting + 1) of the station's block after a
     // fresh read: 1 set, 0 clear or n outside 2 to 33. A failed read is not reported; the block's
     // last image (all zero before the first good read) answers.

@@ -54,6 +54,11 @@ void CBinBarcodeTrolleys::SetSuccessfulRegisterTrolleyID(bool on)
     SaveSettings();
 }
 
+bool CBinBarcodeTrolleys::TrolleyScanWanted() const
+{
+    return ActivateTrolleyExchange && !SuccessfulRegisterTrolleyID && ActivateScanner;
+}
+
 TTrolleyExchangeWiring& TfrmTrolleyExchange::Wiring()
 {
     static TTrolleyExchangeWiring wiring;
@@ -143,8 +148,7 @@ void TfrmTrolleyExchange::RegisterTrolleyScan(const AnsiString& code)
 void TfrmTrolleyExchange::TrolleyBarcodeReceived(const AnsiString& code)
 {
     CBinBarcodeTrolleys* t = Trolleys();
-    if (!t || !t->ActivateTrolleyExchange || t->SuccessfulRegisterTrolleyID || !t->ActivateScanner)
-        return;
+    if (!t || !t->TrolleyScanWanted()) return;
     if (!Visible()) Show();
     RegisterTrolleyScan(code);
 }

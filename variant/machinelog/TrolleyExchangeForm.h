@@ -10,23 +10,34 @@
 // The trolley values of the bin-barcode settings (HKEY_LOCAL_MACHINE
 // "\Software\Velmarke\Kavron\BinBarcode"), the part of the variant's bin barcode the trolley
 // exchange uses, under the bin barcode's own value names. Side 0 is A, 1 is B. A save writes
-// these values only, so the bin barcode's other values stay as they are.
+// these values only, so the bin barcode's other values stay as they are. The program gives the
+// dialog a view of its bin barcode object instead (the accessors are virtual for it), so that the
+// dialog and the bin barcode's end of lot work on the same values.
 class CBinBarcodeTrolleys {
 public:
     static constexpr const char* RegistryKey = "\\Software\\Velmarke\\Kavron\\BinBarcode";
 
     CBinBarcodeTrolleys();  // loads, a missing value written with its default
-    bool SaveSettings();
+    virtual ~CBinBarcodeTrolleys() = default;
+    virtual bool SaveSettings();
 
-    AnsiString GetTrolleyID(int side) const;
-    void SetTrolleyID(int side, const AnsiString& id);  // in memory only
-    AnsiString GetPrevLotTrolleyID(int side) const;
-    void SetSuccessfulRegisterTrolleyID(bool on);  // saved when it changes
+    virtual AnsiString GetTrolleyID(int side) const;
+    virtual void SetTrolleyID(int side, const AnsiString& id);  // in memory only
+    virtual AnsiString GetPrevLotTrolleyID(int side) const;
+    virtual void SetSuccessfulRegisterTrolleyID(bool on);  // saved when it changes
+    // A trolley label is wanted: the exchange and the bin scanner are on and this lot's trolleys
+    // are not registered yet.
+    virtual bool TrolleyScanWanted() const;
 
     std::array<AnsiString, 2> Trolley, PrevLotTrolley;
     bool SuccessfulRegisterTrolleyID = false;
     bool ActivateTrolleyExchange = false;
     bool ActivateScanner = false;
+
+protected:
+    struct NoLoad {};
+    // A view of values kept elsewhere: nothing is read or written here.
+    explicit CBinBarcodeTrolleys(NoLoad) {}
 };
 
 // What the program gives the trolley exchange: the main window's machine type and the bin

@@ -52,34 +52,10 @@ protected:
     void SetUp() override { ASSERT_TRUE(StartSimulator()); }
     void Start() { ASSERT_TRUE(StartProgram()) << "no operator socket"; }
 
-    std::vector<std::string> Trace() const
-    {
-        std::vector<std::string> lines;
-        std::ifstream in(home_ / "trace.txt");
-        for (std::string line; std::getline(in, line);) lines.push_back(line);
-        return lines;
-    }
-    bool Traced(const std::string& line) const
-    {
-        const std::vector<std::string> t = Trace();
-        return std::find(t.begin(), t.end(), line) != t.end();
-    }
     size_t TraceIndex(const std::string& line) const
     {
         const std::vector<std::string> t = Trace();
         return size_t(std::find(t.begin(), t.end(), line) - t.begin());
-    }
-    // The last "links ..." line of the trace, without its word.
-    std::string LinkRows() const
-    {
-        std::string last;
-        for (const std::string& line : Trace())
-            if (line.rfind("links ", 0) == 0) last = line.substr(6);
-        return last;
-    }
-    bool RowsShow(const std::string& part) const
-    {
-        return LinkRows().find(part) != std::string::npos;
     }
     std::vector<apptest::Box> Boxes() const { return apptest::ReadBoxes(home_ / "dialogs.txt"); }
     long Stopped() { return apptest::StatusField(plc_.Command("STATUS").text, "stopped"); }

@@ -39,26 +39,10 @@ class TapePanelRunTest : public ::testing::Test, protected varianttest::ProgramR
 protected:
     void SetUp() override { ASSERT_TRUE(StartSimulator()); }
 
-    // A first start lays out the settings groups; the test's values then go over them.
-    void LayOut(const std::string& settings)
-    {
-        apptest::Environment first = apptest::ProgramEnvironment(home_);
-        first["KAVRON_RUN_SECONDS"] = "0";
-        first["KAVRON_TEST_DIALOGS"] = (home_ / "first-dialogs.txt").string();
-        ASSERT_EQ(apptest::RunToEnd(KAVRON_VARIANT_EXE, {}, home_, first), 0);
-        ASSERT_TRUE(varianttest::ImportSettings(home_, settings));
-    }
     void Start()
     {
         ASSERT_TRUE(StartProgram()) << "no operator socket";
         ASSERT_TRUE(kvtest::WaitFor([&] { return Traced("show hand-over released"); }, 60s));
-    }
-    bool Traced(const std::string& line) const
-    {
-        std::ifstream in(home_ / "trace.txt");
-        for (std::string l; std::getline(in, l);)
-            if (l == line) return true;
-        return false;
     }
     std::vector<apptest::Box> Boxes() const { return apptest::ReadBoxes(home_ / "dialogs.txt"); }
     std::string Text(const std::string& control)
@@ -94,7 +78,7 @@ TEST_F(TapePanelRunTest, TheStartShowsTheLastReelsAndATapeButtonOfAClosedStation
         "\"Tape1DisplayTapeQty\"=\"12\"\r\n\"TapeLengthTS1\"=dword:" + Hex(1000) +
         "\r\n\"CTapeLengthTS1\"=dword:" + Hex(900) + "\r\n\r\n" + "[" + kKavron +
         "\\SerialPorts]\r\n\"COM7\"=\"" + pty + "\"\r\n";
-    ASSERT_NO_FATAL_FAILURE(LayOut(settings));
+    ASSERT_TRUE(LayOut(settings));
     ASSERT_NO_FATAL_FAILURE(Start());
     EXPECT_EQ(Text("lblTape1BauNo"), "BAU-4711");
     EXPECT_EQ(Text("lblTape1Group"), "G07");
@@ -127,7 +111,7 @@ TEST_F(TapePanelRunTest, TheHostsReelCompletionComparesTheTapedCountWithTheRequi
     secsgemsim::Converter converter("127.0.0.1", 0);
     std::string error;
     ASSERT_TRUE(converter.Start(&error)) << error;
-    ASSERT_NO_FATAL_FAILURE(LayOut(
+    ASSERT_TRUE(LayOut(
         "[" + kKavron +
         "\\VelmSECSGEM]\r\n\"IPAddressA\"=\"127\"\r\n\"IPAddressB\"=\"0\"\r\n"
         "\"IPAddressC\"=\"0\"\r\n\"IPAddressD\"=\"1\"\r\n\"IPPort\"=dword:" +

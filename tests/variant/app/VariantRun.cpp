@@ -3,6 +3,7 @@
 #include "platform/db/Pxlib.h"
 #include "sim/masterdata/MasterDataSim.h"
 
+#include <algorithm>
 #include <fstream>
 
 namespace varianttest {
@@ -108,6 +109,7 @@ bool ProgramRun::StartProgram()
     env["KAVRON_TEST_TRACE"] = (home_ / "trace.txt").string();
     env["KAVRON_TEST_OPERATOR"] = socket;
     if (!modal_.empty()) env["KAVRON_TEST_MODAL"] = modal_;
+    for (const auto& [name, value] : env_) env[name] = value;
     program_ = std::make_unique<apptest::ProgramProcess>(
         KAVRON_VARIANT_EXE, std::vector<std::string>{}, home_, env, "run.log");
     return op_.ConnectWithin(socket, 120s);
@@ -117,6 +119,15 @@ long ProgramRun::Get(const std::string& address)
 {
     const softplc::ControlClient::Reply r = plc_.Command("GET " + address);
     return r.ok ? std::stol(r.text) : -1;
+}
+
+bool ProgramRun::LayOut(const std::string& settings)
+{
+    apptest::Environment first = apptest::ProgramEnvironment(home_);
+    first["KAVRON_RUN_SECONDS"] = "0";
+    first["KAVRON_TEST_DIALOGS"] = (home_ / "first-dialogs.txt").string();
+    return apptest::RunToEnd(KAVRON_VARIANT_EXE, {}, home_, first) == 0 &&
+           ImportSettings(home_, settings);
 }
 
 bool ProgramRun::TwoExchanges()
@@ -141,17 +152,34 @@ std::string ProgramRun::Menu(const std::string& item)
     return r.ok ? std::string() : r.text;
 }
 
+std::vector<std::string> ProgramRun::Trace() const
+{
+    return apptest::ReadLines(home_ / "trace.txt");
+}
+
+bool ProgramRun::Traced(const std::string& line) const
+{
+    const std::vector<std::string> t = Trace();
+    return std::find(t.begin(), t.end(), line) != t.end();
+}
+
+std::string ProgramRun::LinkRows() const
+{
+    std::string last;
+    for (const std::string& line : Trace())
+        if (line.rfind("links ", 0) == 0) last = line.substr(6);
+    return last;
+}
+
+bool ProgramRun::RowsShow(const std::string& part) const
+{
+    return LinkRows().find(part) != std::string::npos;
+}
+
 bool ProgramRun::HandOverReleased()
 {
     using namespace std::chrono_literals;
-    return kvtest::WaitFor(
-        [&] {
-            std::ifstream in(home_ / "trace.txt");
-            for (std::string line; std::getline(in, line);)
-                if (line == "show hand-over released") return true;
-            return false;
-        },
-        60s);
+    return kvtest::WaitFor([&] { return Traced("show hand-over released"); }, 60s);
 }
 
 }  // namespace varianttest

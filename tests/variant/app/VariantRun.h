@@ -56,6 +56,16 @@ protected:
     std::string Text(const std::string& form, const std::string& control);
     // A menu item of the main window as the operator picks it: "" when it ran, else the refusal.
     std::string Menu(const std::string& item);
+    // The program's trace so far, one event a line; whether it holds `line`.
+    std::vector<std::string> Trace() const;
+    bool Traced(const std::string& line) const;
+    // The last "links ..." line of the trace (the main window's link rows), without its word;
+    // whether it holds `part`.
+    std::string LinkRows() const;
+    bool RowsShow(const std::string& part) const;
+    // A first start lays out the settings groups; `settings` (REGEDIT4 lines) then go over them.
+    // False when the first start failed or the import did.
+    bool LayOut(const std::string& settings);
     // The start's end in the trace: the hand-over thread released (at most 60 s).
     bool HandOverReleased();
 
@@ -66,6 +76,8 @@ protected:
     std::unique_ptr<apptest::ProgramProcess> program_;
     // The modal dialogs' scripts (one a line, as KAVRON_TEST_MODAL takes them); empty: none.
     std::string modal_;
+    // More of the program's environment (a serial port's device: KAVRON_SERIAL_MAP).
+    std::map<std::string, std::string> env_;
 };
 
 }  // namespace varianttest
