@@ -57,21 +57,6 @@ void CColletOrClamperActivation::ClearAllCounters()
     for (auto& module : counters_) module.fill(0);
 }
 
-int CColletOrClamperActivation::LotCounter(Module m, int position) const
-{
-    return position >= 1 && position <= Positions ? lotCounters_[m][position] : 0;
-}
-
-void CColletOrClamperActivation::SetLotCounter(Module m, int position, int value)
-{
-    if (position >= 1 && position <= Positions) lotCounters_[m][position] = value;
-}
-
-void CColletOrClamperActivation::ClearLotCounters()
-{
-    for (auto& module : lotCounters_) module.fill(0);
-}
-
 bool CColletOrClamperActivation::Get(Module m, int position) const
 {
     return position >= 1 && position <= Positions && disabled_[m][position];

@@ -38,16 +38,9 @@ public:
     void SetMT1Counter(int position, int value) { SetCounter(MT1, position, value); }
     void SetMT2Counter(int position, int value) { SetCounter(MT2, position, value); }
     void SetMT3Counter(int position, int value) { SetCounter(MT3, position, value); }
+    // A SECS/GEM host's new lot starts them afresh: they are the lot's counts the host is told
+    // with each collet or clamper error. In memory, as every setter.
     void ClearAllCounters();
-    // The uses of position 1 to 40 in the running lot (variant build; 0 for another position),
-    // in memory only: a remote new lot starts them afresh.
-    int GetMT1LotCounter(int position) const { return LotCounter(MT1, position); }
-    int GetMT2LotCounter(int position) const { return LotCounter(MT2, position); }
-    int GetMT3LotCounter(int position) const { return LotCounter(MT3, position); }
-    void SetMT1LotCounter(int position, int value) { SetLotCounter(MT1, position, value); }
-    void SetMT2LotCounter(int position, int value) { SetLotCounter(MT2, position, value); }
-    void SetMT3LotCounter(int position, int value) { SetLotCounter(MT3, position, value); }
-    void ClearLotCounters();
     // Per position the three flags, then (variant) the three counters.
     bool WriteSettings();
 
@@ -69,8 +62,6 @@ private:
     bool Get(Module m, int position) const;
     int Counter(Module m, int position) const;
     void SetCounter(Module m, int position, int value);
-    int LotCounter(Module m, int position) const;
-    void SetLotCounter(Module m, int position, int value);
     bool Set(Module m, int position, bool disabled);
     // Writes DB107, DB117 or DB127 and reports a failure.
     bool Write(Module m);
@@ -79,5 +70,4 @@ private:
     std::array<bool, Modules> read_{};  // the block has been read from the soft PLC once
     std::array<std::array<bool, Positions + 1>, Modules> disabled_{};
     std::array<std::array<uint32_t, Positions + 1>, Modules> counters_{};
-    std::array<std::array<int, Positions + 1>, Modules> lotCounters_{};
 };

@@ -113,7 +113,7 @@ void BindLotNeighbours(TStartLotFormLinks& l)
     };
     l.ClearColletLotCounters = [] {
         if (CColletOrClamperActivation* c = ProgramColletOrClamper()) {
-            c->ClearLotCounters();
+            c->ClearAllCounters();
             c->SaveSettings();
         }
     };
