@@ -496,7 +496,11 @@ void TfrmMainForm::mnuOnlineManualClick(TObject*)
     if (frmManualMode->WindowState() == vcl::wsMinimized)
         frmManualMode->setWindowState(vcl::wsMaximized);
     frmManualMode->Show();
-    mnuOnlineManual->setChecked(false);
+    // The mark says the IXE port is held for the manual mode's tape-motor commands.
+    if (mnuOnlineManual->Checked())
+        mnuOnlineManual->setChecked(false);
+    else if (frmManualMode->OpenIXEPort())
+        mnuOnlineManual->setChecked(true);
     Tile();
 }
 

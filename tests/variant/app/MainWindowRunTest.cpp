@@ -639,12 +639,22 @@ TEST_F(MainWindowRunTest, AnActivatedIxeWhosePortDoesNotOpenIsToldAndTheStartGoe
     ASSERT_TRUE(varianttest::ImportSettings(
         home_,
         "[HKEY_CURRENT_USER\\Software\\ORVO\\SOFTWARE]\r\n\"ActivateIXE\"=dword:00000001\r\n"));
+    ASSERT_TRUE(varianttest::WriteUsers(home_, {{"SUP8", "Ann Lee", 8, "954"}}));
+    modal_ = "frmPassword|txtEditStaffID=SUP8|txtEditPassword=954|btnPasswordOK\n";
     Start();
     ASSERT_TRUE(kvtest::WaitFor([&] { return Traced("show hand-over released"); }, 60s));
     const std::vector<apptest::Box> boxes = Boxes();
     ASSERT_FALSE(boxes.empty());
     EXPECT_EQ(boxes[0].caption, "KAVRON");
     EXPECT_EQ(boxes[0].text, "Cannot open serial port for IXE ");
+    // Logged in, the manual mode's menu item tries the port again for its own commands and says
+    // so.
+    ASSERT_TRUE(op_.Command("MENU frmMainForm mnuLogout").ok);
+    const auto menu = op_.Command("MENU frmMainForm mnuOnlineManual");
+    ASSERT_TRUE(menu.ok) << menu.text;
+    ASSERT_TRUE(kvtest::WaitFor([&] { return Boxes().size() > boxes.size(); }, 30s));
+    EXPECT_EQ(Boxes().back().caption, "Manual Mode");
+    EXPECT_EQ(Boxes().back().text, "Com port cannot open !");
     Terminate();
 }
 
