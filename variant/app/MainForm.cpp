@@ -234,9 +234,32 @@ void TfrmMainForm::OpenDevicePorts()
                                 false,
                                 flexi && flexi->ActivateTester5ForTestResultOnly,
                                 flexi && flexi->ActivateTester6ForTestResultOnly};
+    // Each opener tells its own failure.
+    const auto open = [](TfrmTester& t, int n) {
+        switch (n) {
+            case 1:
+                t.OpenTester1Port();
+                break;
+            case 2:
+                t.OpenTester2Port();
+                break;
+            case 3:
+                t.OpenTester3Port();
+                break;
+            case 4:
+                t.OpenTester4Port();
+                break;
+            case 5:
+                t.OpenTester5Port();
+                break;
+            case 6:
+                t.OpenTester6Port();
+                break;
+        }
+    };
     for (int n = 1; n <= 6; ++n) {
         if (frmTester && (testers[n - 1] || resultOnly[n - 1])) try {
-                frmTester->OpenTesterPort(n);  // tells its own failure
+                open(*frmTester, n);
             } catch (const std::exception&) {
                 PortBox(StringTable->GetMsgZU300PortOpenFailed(IntToStr(n)), "Tester - Com Port");
             }

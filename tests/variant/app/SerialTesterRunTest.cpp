@@ -118,7 +118,13 @@ protected:
 // the start goes on. The setup's tester pages show the types in force.
 TEST_F(SerialTesterRunTest, TheStartOpensEachActivatedTesterOnItsStoredPort)
 {
-    Settings(5, 2);
+    // Testers 3 to 6 on ports with no device behind them: each tells its own failure, in order.
+    std::string more = "[HKEY_CURRENT_USER\\Software\\ORVO\\SOFTWARE]\r\n";
+    for (int n = 4; n <= 6; ++n)
+        more += "\"ActivateTesterNo" + std::to_string(n) + "\"=dword:00000001\r\n";
+    more += "\r\n[" + kComPort + "]\r\n" + TesterPort(4, "COM97", 0) + TesterPort(5, "COM98", 0) +
+            TesterPort(6, "COM96", 0) + "\r\n";
+    Settings(5, 2, more);
     Start();
     EXPECT_TRUE(Logged("Tester1: Com port opened successfully.")) << TesterLog().size();
     EXPECT_TRUE(Logged("Tester2: Com port opened successfully."));
@@ -126,9 +132,11 @@ TEST_F(SerialTesterRunTest, TheStartOpensEachActivatedTesterOnItsStoredPort)
     std::vector<apptest::Box> testerBoxes;
     for (const apptest::Box& b : Boxes())
         if (b.caption.rfind("Tester", 0) == 0) testerBoxes.push_back(b);
-    ASSERT_EQ(testerBoxes.size(), 1u);
-    EXPECT_EQ(testerBoxes[0].caption, "Tester No3");
-    EXPECT_EQ(testerBoxes[0].text, "Com port cannot open !");
+    ASSERT_EQ(testerBoxes.size(), 4u);
+    for (int n = 3; n <= 6; ++n) {
+        EXPECT_EQ(testerBoxes[size_t(n - 3)].caption, "Tester No" + std::to_string(n));
+        EXPECT_EQ(testerBoxes[size_t(n - 3)].text, "Com port cannot open !");
+    }
 
     ASSERT_TRUE(op_.Command("SHOW frmSystemSetupForm").ok);
     EXPECT_EQ(Text("frmSystemSetupForm", "rgTester1Type"), "QM");
