@@ -112,7 +112,7 @@ void BindEndLot()
         l.FlexiBin = frmTester->FlexiBin;
     }
     l.CancelPrerun = [] {
-        if (frmMainForm && frmMainForm->ThreadMain) frmMainForm->ThreadMain->CancelPrerun();
+        if (frmMainForm) frmMainForm->CancelPrerun();
     };
     // The QM link "QM".
     l.QMLinkActivated = [] { return QmHostLink() && QmHostLink()->Activate.load(); };

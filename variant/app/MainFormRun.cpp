@@ -319,7 +319,7 @@ void TfrmMainForm::btnStepperRefClick(vcl::TObject* Sender)
     btnStepperRef->setEnabled(true);
     if (GlobalVariable && GlobalVariable->ActivateIXE && frmManualMode)
         frmManualMode->btnReferenceTSClick(Sender);
-    if (ThreadMain) ThreadMain->CancelPrerun();
+    CancelPrerun();
     if (frmTester && frmTester->OtherRejectBinSorter)
         frmTester->OtherRejectBinSorter->SetAllFrozen(false);
     EndLotRun = false;
