@@ -113,6 +113,9 @@ void BindStartLotHostLink(TStartLotFormLinks& l)
     l.UploadAndCheckPrograms = [] {
         if (frmOrvonet) frmOrvonet->UploadAndCheckPrograms();
     };
+    l.UploadAndCheckProgramsQuiet = [] {
+        if (frmOrvonet) frmOrvonet->UploadAndCheckProgramsQuiet();
+    };
     l.ContinueLotOnHostLink = [] {
         if (frmOrvonet) frmOrvonet->ContinueLot();
     };

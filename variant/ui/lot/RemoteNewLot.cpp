@@ -91,7 +91,7 @@ void TfrmStartLot::HoldAndOpenDirectory()
     LockSelection();
     ShowTapeStationStates();
     for (int n = 1; n <= 8; ++n) ResetStationSlot(n);
-    Call(Links.UploadAndCheckPrograms);
+    Call(Links.UploadAndCheckProgramsQuiet);
     Call(Links.PurgeDetapeFiles);
 }
 
