@@ -229,6 +229,44 @@ TEST_F(StartLotRunTest, ChangeStationBooksTheReelOfAClearedStationAsItsPreviousR
     EXPECT_EQ(lastUse.at(kLastUse + "\\Tape2ScanLotNo"), "BAU-0815");
 }
 
+// New Lot keeping the running test program, with the variance counting on (printing off): a
+// reel below the quantity the main window asks of its station is carried into the new lot with
+// what its present count has taped (station 1: 20 of 2500, beside 1000 accumulated before), a
+// full one carries nothing (station 2: 150 of 100); each station starts the lot from what it
+// carried, as the count window shows.
+TEST_F(StartLotRunTest, NewLotWithTheRunningProgramCarriesEachPartlyTapedReel)
+{
+    modal_ = kLogin +
+             "frmCreateNewLot|rgTestProgram=0|txtEditLotStStaffID=OP5|txtShiftID=A|"
+             "txtOperatorID=OP1|txtLotInputQty=1000|txtEditLotStHeaderLotNo=LOT8|btnOK\n"
+             "frmStartLot|btnNewLot|btnClose\n";
+    const std::string tape = kKavron + "\\TapeStation\\Tape";
+    Start(LastUse({}) + HostSide("Orvonet", false) + "[" + kLastUse +
+          "]\r\n\"Tape1ScanLotNo\"=\"BAU-4711\"\r\n\"Tape1ScanQty\"=\"2500\"\r\n"
+          "\"Tape2ScanLotNo\"=\"BAU-0815\"\r\n\"Tape2ScanQty\"=\"100\"\r\n\r\n"
+          "[" +
+          tape +
+          "1]\r\n\"CounterAccumulated\"=dword:000003e8\r\n\"CounterCurrent\"=dword:00000014\r\n\r\n"
+          "[" +
+          tape +
+          "2]\r\n\"CounterCurrent\"=dword:00000096\r\n\r\n"
+          "[" +
+          kKavron +
+          "\\CFT]\r\n\"ActivateCFT\"=dword:00000001\r\n"
+          "\"PrintReport\"=dword:00000000\r\n\r\n");
+    EXPECT_EQ(Text("frmMainForm", "lblTape1Qty"), "2500");
+    ASSERT_EQ(Menu("mnuStartLot"), "");
+    EXPECT_EQ(Text("frmStartLot", "paMessage"), "NEW Lot(CT): Successful");
+    EXPECT_EQ(Mailbox("LC 0"), 1u);
+    EXPECT_EQ(Text("TfrmVarianceCount", "edtTS1"), "20");
+    EXPECT_EQ(Text("TfrmVarianceCount", "edtTS2"), "0");
+    Terminate();
+    const std::string cft = kKavron + "\\CFT";
+    std::map<std::string, long> counts = varianttest::ExportIntegers(home_, cft);
+    EXPECT_EQ(counts[cft + "\\BOH_A1"], 20);
+    EXPECT_EQ(counts[cft + "\\BOH_A2"], 0);
+}
+
 // The product directory's calibration program changed since the lot started (the form and the
 // last use still agree): Continue names the site, sends nothing and the soft PLC gets no "LA".
 TEST_F(StartLotRunTest, ContinueRefusesAProgramTheDirectoryNoLongerHolds)
