@@ -1,11 +1,12 @@
 // The lot start form's end of a lot bound to the variant program's links and windows.
 //
-// The host file link's steps are bound in app/HostLinkBinding.cpp, but the pre-run's end here,
-// beside the QM tester link it ends the lot on.
-// The detape window's switch and summary steps are bound in app/DetapeBinding.cpp.
-// Still unbound, each listed in bindings/Unbound.def with the window that will own it: the lot
-// manager's dual lot (never dual here), the main window's report parser, lot-number field, lot
-// state and EndLotRunActive (issue 69) and the bin barcode object (the system setup, issue 70).
+// The host file link's steps (the dual lot among them) are bound in app/HostLinkBinding.cpp, but
+// the pre-run's end here, beside the QM tester link it ends the lot on.
+// The detape window's switch and summary steps are bound in app/DetapeBinding.cpp; the main
+// window's lot state and EndLotRunActive in app/MainFormBinding.cpp.
+// The bin scan list works on the system setup's bin barcode object.
+// Still unbound, each listed in bindings/Unbound.def with the window that will own it: the main
+// window's report parser and lot-number field (issue 69).
 // The combine's notice goes to the station's error poster, which the error window fills once it
 // exists.
 #include "app/EndLotBinding.h"
@@ -16,6 +17,7 @@
 #include "app/MainForm.h"
 #include "app/QmHostBinding.h"
 #include "app/TesterBinding.h"
+#include "dblink/BinBarcode.h"
 #include "hostlink/HostFileLink.h"
 #include "links/scan/Scanner.h"
 #include "links/tester/MC300B.h"
@@ -41,10 +43,17 @@
 #include "ui/lot/ReportTemplates.h"
 #include "ui/lot/StartLot.h"
 #include "ui/main/PrintBin.h"
+#include "ui/setup/SystemSetupForm.h"
 #include "visiontcp/VisionTCPIP.h"
 
 namespace {
 
+// The system setup's bin barcode, looked up at each use: the end of a lot works on the object the
+// setup window holds then, never on one taken while the windows were still being made.
+CBinBarcode* BinBarcode()
+{
+    return frmSystemSetupForm ? frmSystemSetupForm->BinBarcode.get() : nullptr;
+}
 TSecsGemTHDataClientTCPIP* SecsGem() { return frmSECSGEM ? frmSECSGEM->Client() : nullptr; }
 TVisionTCPIP* VisionPc() { return frmVision ? frmVision->VisionTCPIP() : nullptr; }
 CCFTVarianceCount* CountEngine()
@@ -108,6 +117,7 @@ void BindEndLot()
     l.RunEndLotModule = [](bool noConfirm) { return frmStartLot->RunEndLotModule(noConfirm) != 0; };
     l.UserSettings = ExchangeUserSettings();
     l.QuelmMaster = ProgramQuelmMaster();
+    l.BinBarcode = BinBarcode;
     if (frmTester) {
         l.BinSorter = frmTester->BinSorter;
         l.OtherRejectSorter = frmTester->OtherRejectBinSorter;

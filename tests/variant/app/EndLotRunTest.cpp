@@ -110,6 +110,20 @@ protected:
         EXPECT_EQ(ack.Value("ECD"), "0") << ack.raw;
     }
 
+    // Sends the host's abort and waits for event 102, the program left running.
+    void AbortUntilEvent102()
+    {
+        ASSERT_TRUE(converter_.SendCommand("ABORT", "EQ01", "7"));
+        ASSERT_TRUE(kvtest::WaitFor(
+            [&] {
+                for (const secsgemsim::Frame& f : converter_.Frames())
+                    if (f.Value("EVENT_ID") == "102") return true;
+                return false;
+            },
+            60s))
+            << "no event 102";
+    }
+
     // The lot's end with a report template and the print dialog answered with a printer.
     void EndWithReport(bool refuse);
 
@@ -340,5 +354,88 @@ TEST_F(EndLotRunTest, APrinterThatRefusesTheGenericReportIsToldAndTheLotStillEnd
 {
     EndWithReport(true);
 }
+
+// A lot with counted bins ends on a machine whose handheld bin scanner is on in the settings: the
+// system setup's bin barcode lists the bins that received units for their scans. The normal form
+// shows them in "Bin Required Scanning" with their category; the trolley form "C" keeps them as
+// the previous lot's list in "TrolleyInfo\<lot>.txt" (labels of machine type 0, the name and
+// quantity on each line), shows no dialog and hands the trolley over to the previous lot.
+struct BinScanCase {
+    const char* name;
+    const char* barcodeRows;  // more rows of the bin barcode key
+    bool dialog;
+    std::vector<std::string> memo;
+    const char* trolleyFile;  // the trolley file's text, or nullptr: none written
+};
+
+class EndLotBinScanRunTest : public EndLotRunTest,
+                             public ::testing::WithParamInterface<BinScanCase> {};
+
+TEST_P(EndLotBinScanRunTest, TheLotsCountedBinsAreListedForTheirScans)
+{
+    const BinScanCase& c = GetParam();
+    kvtest::PtyPair handheld;
+    const std::string socket = (home_ / "operator.sock").string();
+    env_["KAVRON_SERIAL_MAP"] = "COM7=" + handheld.DevicePath();
+    env_["KAVRON_TEST_OPERATOR"] = socket;
+    const std::string bins = kKavron + "BinSorter\\Bin";
+    ASSERT_NO_FATAL_FAILURE(Start(
+        kKavron +
+        "BinBarcode]\r\n\"ActivateScanner\"=dword:00000001\r\n"
+        "\"ComPort\"=dword:00000006\r\n" +
+        c.barcodeRows + "\r\n" + bins +
+        "3]\r\n\"BinName\"=\"GOOD3\"\r\n\"BinType\"=dword:00000001\r\n"
+        "\"CounterCurrent\"=dword:00000005\r\n\r\n" +
+        bins +
+        "12]\r\n\"BinName\"=\"REJ12\"\r\n\"BinType\"=dword:00000002\r\n"
+        "\"CounterCurrent\"=dword:00000002\r\n\r\n" +
+        bins +
+        "20]\r\n\"BinName\"=\"EMPTY20\"\r\n\"BinType\"=dword:00000001\r\n"
+        "\"CounterCurrent\"=dword:00000000\r\n\r\n"
+        "[HKEY_CURRENT_USER\\Software\\ORVO\\LastUseData]\r\n\"StartLotNo\"=\"LOTSG\"\r\n\r\n"));
+    softplc::ControlClient op;
+    ASSERT_TRUE(op.ConnectWithin(socket, 60s));
+    ASSERT_NO_FATAL_FAILURE(AbortUntilEvent102());
+
+    const std::vector<std::string> shown = Shown(home_);
+    const bool dialog =
+        std::find(shown.begin(), shown.end(), "Bin Required Scanning: TfrmPrintBin") != shown.end();
+    EXPECT_EQ(dialog, c.dialog) << c.name;
+    const auto memo = op.Command("LINES TfrmPrintBin MemoBinInfo");
+    ASSERT_TRUE(memo.ok) << memo.text;
+    EXPECT_EQ(memo.lines, c.memo);
+    const fs::path trolley = home_ / "TrolleyInfo" / "LOTSG.txt";
+    program_->Signal(SIGTERM);
+    ASSERT_EQ(program_->Wait(), 0);
+    if (c.trolleyFile) {
+        std::ifstream in(trolley, std::ios::binary);
+        EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), c.trolleyFile);
+        const std::string key = "HKEY_LOCAL_MACHINE\\Software\\Velmarke\\Kavron\\BinBarcode";
+        std::map<std::string, std::string> saved = varianttest::ExportStrings(home_, key);
+        EXPECT_EQ(saved[key + "\\PrevLotNo"], "LOTSG");
+        EXPECT_EQ(saved[key + "\\PrevLotTrolleyA"], "C");
+        EXPECT_EQ(saved[key + "\\TrolleyA"], "");
+    } else {
+        EXPECT_FALSE(fs::exists(trolley));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Forms, EndLotBinScanRunTest,
+    ::testing::Values(
+        BinScanCase{"Normal",
+                    "\"DisplayBinCategoryInfoAtEndLotBinScan\"=dword:00000001\r\n",
+                    true,
+                    {"[G] BIN 3", "[R] BIN 12"},
+                    nullptr},
+        BinScanCase{"TrolleyC",
+                    "\"ActivateTrolleyExchange\"=dword:00000001\r\n\"TrolleyA\"=\"C\"\r\n",
+                    false,
+                    {},
+                    "Bin 12\tN:\tQ:2\tG:REJ12\r\nBin 3\tN:\tQ:5\tG:GOOD3\r\n"},
+        // Trolley exchange on but no trolley on side A: no list at all.
+        BinScanCase{
+            "NoTrolley", "\"ActivateTrolleyExchange\"=dword:00000001\r\n", false, {}, nullptr}),
+    [](const ::testing::TestParamInfo<BinScanCase>& info) { return info.param.name; });
 
 }  // namespace

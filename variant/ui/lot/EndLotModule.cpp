@@ -143,7 +143,7 @@ void TfrmStartLot::btnEndLotClick(vcl::TObject*)
             return;
         }
     }
-    const CBinBarcode* barcode = Links.BinBarcode;
+    const CBinBarcode* barcode = Links.BinBarcode ? Links.BinBarcode() : nullptr;
     if (barcode && barcode->ActivateTrolleyExchange && !barcode->IsTrolleyScanListEmpty()) {
         Box("Please complete previous lot bin scan before end this lot !!",
             "Trolley Exchange - End Lot For Previous Bin Scan");
@@ -375,7 +375,7 @@ void TfrmStartLot::CloseLot(bool secsGem)
     if (g && g->AutoSaveErrorHistoryByDaily)
         Call(Links.SaveDailyErrorLine, "Lot: " + lot + " End !");
     endlotscan::Inputs scan;
-    scan.barcode = Links.BinBarcode;
+    scan.barcode = Links.BinBarcode ? Links.BinBarcode() : nullptr;
     scan.sorter = Links.BinSorter;
     scan.otherReject = Links.OtherRejectSorter;
     scan.flexiBin = Links.FlexiBin;
@@ -384,7 +384,7 @@ void TfrmStartLot::CloseLot(bool secsGem)
     scan.lotNo = lot;
     scan.chipType = chip;
     if (endlotscan::ListBinScans(scan) == endlotscan::Form::Normal &&
-        !Links.BinBarcode->IsScanListEmpty())
+        !scan.barcode->IsScanListEmpty())
         Call(Links.ShowBinScanDialog);
     Call(Links.MachineStatsEndLot);
     if (Ask(Links.ShinkoActivated) && g) {

@@ -66,7 +66,7 @@ protected:
         TStartLotFormLinks& l = form_.Links;
         l.Settings = &settings_;
         l.UserSettings = &db52_;
-        l.BinBarcode = &barcode_;
+        l.BinBarcode = [this] { return &barcode_; };
         l.BinSorter = &sorter_;
         l.OtherRejectSorter = &otherReject_;
         l.FlexiBin = &flexi_;
