@@ -185,22 +185,30 @@ protected:
                         "]\r\n\"IOEOT\"=dword:00000001\r\n\r\n";
         // The six testers, each on its simulator.
         for (int n = 1; n <= kTesters; ++n)
-            settings += "[" + kKavron + "\\TCPClient\\" + std::to_string(n) + "]\r\n" +
-                        kLoopback + "\"IPPort\"=dword:" + Hex(testers_[size_t(n - 1)]->Port()) +
+            settings += "[" + kKavron + "\\TCPClient\\" + std::to_string(n) + "]\r\n" + kLoopback +
+                        "\"IPPort\"=dword:" + Hex(testers_[size_t(n - 1)]->Port()) +
                         "\r\n\"ConnectTester\"=dword:00000001\r\n\r\n";
         // The vision PC; the handheld scanner on COM7 with its label printer and the trolley
         // exchange of a two-trolley machine; high-yield container 7 mapped to test bin 12.
         settings += "[" + kKavron + "\\VisionTCPClient]\r\n" + kLoopback +
                     "\"IPPort\"=dword:" + Hex(vision_.Port()) +
                     "\r\n\"ConnectVision\"=dword:00000001\r\n\r\n"
-                    "[" + kKavron + "]\r\n\"MachineType\"=dword:00000002\r\n\r\n"
-                    "[" + kKavron + "\\BinBarcode]\r\n\"ActivateScanner\"=dword:00000001\r\n"
+                    "[" +
+                    kKavron +
+                    "]\r\n\"MachineType\"=dword:00000002\r\n\r\n"
+                    "[" +
+                    kKavron +
+                    "\\BinBarcode]\r\n\"ActivateScanner\"=dword:00000001\r\n"
                     "\"ComPort\"=dword:00000006\r\n\"BaudRate\"=\"9600\"\r\n"
                     "\"Parity\"=dword:00000000\r\n\"DataBits\"=\"8\"\r\n\"StopBits\"=\"1\"\r\n"
-                    "\"PrinterName\"=\"" + printer_.PrinterName() + "\"\r\n"
+                    "\"PrinterName\"=\"" +
+                    printer_.PrinterName() +
+                    "\"\r\n"
                     "\"ActivateTrolleyExchange\"=dword:00000001\r\n"
                     "\"PrevLotTrolleyA\"=\"C\"\r\n\"PrevLotTrolleyB\"=\"D\"\r\n\r\n"
-                    "[" + kKavron + "\\PLC\\HYBDB]\r\n\"Activated\"=dword:00000001\r\n"
+                    "[" +
+                    kKavron +
+                    "\\PLC\\HYBDB]\r\n\"Activated\"=dword:00000001\r\n"
                     "\"DB88DBW[ref+7]\"=dword:0000000c\r\n\r\n";
         settings += "[" + kKavron +
                     "\\MachineDatalog\\TableDriveA1]\r\n"
@@ -393,8 +401,8 @@ void VariantDayRunTest::Day(const DayPlan& plan)
         [&] { return Boxed("New TrolleyID same as previous lot TrolleyID."); }, 30s))
         << Shown();
     ASSERT_EQ(reader_.Execute("SCAN TR064A1").rfind("OK", 0), 0u);
-    EXPECT_TRUE(kvtest::WaitFor(
-        [&] { return Text("frmTrolleyExchange", "txtEditTrolleyA") == "A"; }, 30s));
+    EXPECT_TRUE(
+        kvtest::WaitFor([&] { return Text("frmTrolleyExchange", "txtEditTrolleyA") == "A"; }, 30s));
     Shot(plan, "03", "frmTrolleyExchange");
     ASSERT_EQ(reader_.Execute("SCAN TR064B1").rfind("OK", 0), 0u);
     EXPECT_TRUE(kvtest::WaitFor([&] { return Boxed("Successful register new Trolley ID !"); }, 30s))
