@@ -19,6 +19,8 @@
 #include <algorithm>
 #include <chrono>
 #include <csignal>
+#include <filesystem>
+#include <fstream>
 #include <map>
 #include <string>
 #include <vector>
@@ -227,6 +229,34 @@ TEST_F(StartLotRunTest, ChangeStationBooksTheReelOfAClearedStationAsItsPreviousR
     const std::map<std::string, std::string> lastUse = varianttest::ExportStrings(home_, kLastUse);
     EXPECT_EQ(lastUse.at(kLastUse + "\\Tape1ScanLotNo"), "");
     EXPECT_EQ(lastUse.at(kLastUse + "\\Tape2ScanLotNo"), "BAU-0815");
+}
+
+// With the trolley exchange on, the previous lot's bins still waiting in its trolley file
+// ("TrolleyInfo\\<lot>.txt", as the lot's end left it) hold the next end: End Lot says so and
+// the lot stays open, its question never asked.
+TEST_F(StartLotRunTest, EndLotWaitsUntilThePreviousLotsTrolleyBinsAreScanned)
+{
+    std::filesystem::create_directories(home_ / "TrolleyInfo");
+    std::ofstream(home_ / "TrolleyInfo" / "LOT0.txt", std::ios::binary)
+        << "Bin A3\tN:\tQ:5\tG:GOOD3\r\n";
+    modal_ = kLogin + "frmStartLot|btnEndLot|btnClose\n";
+    Start(LastUse({}) + HostSide("Orvonet", true) + "[" + kKavron +
+          "\\BinBarcode]\r\n\"ActivateTrolleyExchange\"=dword:00000001\r\n"
+          "\"PrevLotNo\"=\"LOT0\"\r\n\r\n");
+    ASSERT_EQ(Menu("mnuStartLot"), "");
+    // Past the start's notices of the groups a first start lays out: the refusal, then only the
+    // form's closing question.
+    std::vector<std::string> shown;
+    for (const apptest::Box& b : MessageBoxes())
+        if (b.caption.rfind("Global Variables", 0) != 0 && b.caption.rfind("KAVRON_", 0) != 0)
+            shown.push_back(b.caption + ": " + b.text);
+    EXPECT_EQ(shown, (std::vector<std::string>{
+                         "Trolley Exchange - End Lot For Previous Bin Scan: Please complete "
+                         "previous lot bin scan before end this lot !!",
+                         "Confirm: Close Start Lot Form without actions ?"}));
+    Terminate();
+    const std::string side = kKavron + "\\Orvonet\\Settings";
+    EXPECT_EQ(varianttest::ExportIntegers(home_, side)[side + "\\AllowMachineToRun"], 1);
 }
 
 // New Lot keeping the running test program, with the variance counting on (printing off): a
