@@ -17,6 +17,8 @@
 #include <algorithm>
 #include <chrono>
 #include <csignal>
+#include <filesystem>
+#include <fstream>
 #include <map>
 #include <string>
 #include <vector>
@@ -190,6 +192,60 @@ TEST_F(StartLotRunTest, NewLotTakesTheChipTypePickedInTheDirectoryWithItsProgram
     EXPECT_EQ(lastUse[kLastUse + "\\ChipType"], "DEMO-SOT23");
     EXPECT_EQ(lastUse[kLastUse + "\\StartLotNo"], "LOT7");
     EXPECT_EQ(lastUse[kLastUse + "\\MC2CalFile"], "SOT23.CAL");
+}
+
+// The lot the operator starts is the one the main window shows at once: its number, time stamp
+// and chip type. Its end writes the lot report from the template through the main window's
+// report parser: the lot variables are the window's fields and the new-lot dialog's shift and
+// input quantity, a format word applies, a name no provider answers stays as written, and the
+// file is named after the lot shown.
+TEST_F(StartLotRunTest, ANewLotShowsItsFieldsOnTheMainWindowAndItsEndReportFillsTheTemplate)
+{
+    modal_ = kLogin +
+             "frmCreateNewLot|rgTestProgram=1|txtEditLotStStaffID=OP5|txtShiftID=B2|"
+             "txtOperatorID=OP1|txtLotInputQty=1000|txtEditLotStHeaderLotNo=LOT7|btnOK\n"
+             "frmStartLot|btnNewLot|@grdDBGridChipType|btnOK|btnClose\n"
+             "frmStartLot|btnEndLot|btnClose\n";
+    RunningLot none;
+    none.chipType = "";
+    none.controlFile = "";
+    for (std::string& p : none.programs) p = "";
+    namespace fs = std::filesystem;
+    fs::create_directories(home_ / "Template");
+    std::ofstream(home_ / "Template" / "ReportTemplate1.txt", std::ios::binary)
+        << "Lot: &&TS_LOT_ID&&\r\nProduct: &&TS_PRODUCT_ID&&\r\nBegun: &&TS_LOT_BEGINTIME&&\r\n"
+           "Shift &&TS_SHIFT_ID&&, input &&TS_LOT_INPUT_QTY&&\r\nLower: &&TS_LOT_ID:LC&&\r\n"
+           "Kept: &&NO_SUCH_NAME&&\r\n";
+    Start(LastUse(none) + HostSide("Orvonet", false));
+    EXPECT_EQ(Text("frmMainForm", "txtLotNo"), "LOT1") << "the last use's lot before the start";
+    EXPECT_EQ(Text("frmMainForm", "txtProduct"), "");
+    ASSERT_EQ(Menu("mnuStartLot"), "");
+    EXPECT_EQ(Text("frmMainForm", "txtLotNo"), "LOT7");
+    EXPECT_EQ(Text("frmMainForm", "txtProduct"), "DEMO-SOT23");
+    const std::string begun = Text("frmMainForm", "txtTimeStamp");
+    EXPECT_FALSE(begun.empty());
+    EXPECT_EQ(begun, Text("frmCreateNewLot", "txtEditLotStTimeStamp"));
+
+    ASSERT_EQ(Menu("mnuStartLot"), "");
+    EXPECT_TRUE(HasBox("Machine End Lot", "End lot process completed !!"));
+    std::vector<fs::path> reports;
+    for (const auto& e : fs::recursive_directory_iterator(home_))
+        if (e.is_regular_file() && e.path().filename().string().find("_RPT") != std::string::npos)
+            reports.push_back(e.path());
+    ASSERT_EQ(reports.size(), 1u);
+    const std::string name = reports[0].filename().string();
+    EXPECT_EQ(name.size(), std::string("yyyymmddhhnn_RPT1_LOT7.txt").size()) << name;
+    EXPECT_EQ(name.substr(12), "_RPT1_LOT7.txt") << name;
+    std::vector<std::string> lines = apptest::ReadLines(reports[0]);
+    for (std::string& l : lines)
+        if (!l.empty() && l.back() == '\r') l.pop_back();
+    EXPECT_EQ(lines, (std::vector<std::string>{"Lot: LOT7", "Product: DEMO-SOT23",
+                                               "Begun: " + begun, "Shift B2, input 1000",
+                                               "Lower: lot7", "Kept: &&NO_SUCH_NAME&&"}));
+    Terminate();
+    std::map<std::string, std::string> lastUse = varianttest::ExportStrings(home_, kLastUse);
+    EXPECT_EQ(lastUse[kLastUse + "\\StartLotNo"], "LOT7");
+    EXPECT_EQ(lastUse[kLastUse + "\\TimeStamp"], begun);
 }
 
 // A chip type whose control codes gain "#C1" over the running lot's: OK tells the operator the
