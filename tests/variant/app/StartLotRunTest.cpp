@@ -12,6 +12,8 @@
 #include "tests/app/ProgramProcess.h"
 #include "tests/variant/app/VariantRun.h"
 
+#include "tests/support/SoftPlcProcess.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -20,7 +22,10 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <memory>
+#include <ostream>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -314,5 +319,154 @@ TEST_F(StartLotRunTest, TheProductDirectoryOpensFromTheEditMenuAndBinSetItsSubCh
               std::vector<std::string>{"Sub-chip Type Directory"});
     Terminate();
 }
+
+}  // namespace
+
+namespace {
+
+// The reel setup dialog as a new lot's OK opens it (the product's control codes tick the scan
+// option): each case a reader configuration of station 1 and the operator's steps in the dialog,
+// which end with Cancel; the boxes the dialog showed, in order, and the lot start's own refusal
+// of the cancelled scan after them.
+struct ReelRefusal {
+    const char* name;
+    const char* reader;   // none, "microscan" or "honeywell" on station 1's port
+    int scannerType;      // TapeScannerType
+    bool scannerOn;       // ActivateScanner1
+    const char* command;  // to the reader before the dialog: its label, or its silence
+    const char* steps;
+    std::vector<std::pair<std::string, std::string>> boxes;  // caption, text
+};
+
+void PrintTo(const ReelRefusal& c, std::ostream* os) { *os << c.name; }
+
+const char* const kReelPort = "Scanner port is not opened or not activated";
+
+class ReelDialogRunTest : public StartLotRunTest,
+                          public ::testing::WithParamInterface<ReelRefusal> {};
+
+TEST_P(ReelDialogRunTest, TheDialogRefusesAndStaysOpenUntilCancel)
+{
+    const ReelRefusal& c = GetParam();
+    // The product's "#BS" ticks the scan option: OK opens the dialog.
+    masterdatasim::LotProduct product;
+    product.ControlFile = "#BS";
+    ASSERT_EQ(masterdatasim::WriteLotMasterData(home_ / "DB", product), "");
+    std::unique_ptr<kvtest::ChildProcess> reader;
+    softplc::ControlClient reel;
+    std::string settings =
+        "[HKEY_CURRENT_USER\\Software\\ORVO\\DEFAULT]\r\n"
+        "\"ActivatedTS1\"=dword:00000001\r\n\"ActivatedTS4\"=dword:00000000\r\n\r\n"
+        "[HKEY_CURRENT_USER\\Software\\ORVO\\TapeSetting]\r\n\"TapeScannerType\"=dword:0000000" +
+        std::to_string(c.scannerType) +
+        "\r\n\r\n[HKEY_CURRENT_USER\\Software\\ORVO\\SOFTWARE]\r\n\"ActivateScanner1\"=dword:"
+        "0000000" +
+        (c.scannerOn ? "1" : "0") + "\r\n\r\n";
+    if (c.reader) {
+        const std::string dir = kvtest::Home();
+        const std::string control = dir + "/reel1.ctl", pty = dir + "/reel1.pty";
+        reader = std::make_unique<kvtest::ChildProcess>(std::vector<std::string>{
+            KAVRON_REELSCANNER_EXE, "--kind", c.reader, "--control", control, "--link", pty});
+        ASSERT_TRUE(reel.ConnectWithin(control, 20s));
+        ASSERT_TRUE(reel.Command(c.command).ok) << c.command;
+        // Eight data bits without parity: the simulator's pseudo-terminal carries no parity.
+        settings +=
+            "[HKEY_CURRENT_USER\\Software\\ORVO\\COMPORT]\r\n"
+            "\"ComPortScannerNo1DataBits\"=dword:00000004\r\n"
+            "\"ComPortScannerNo1Parity\"=dword:00000000\r\n\r\n[" +
+            kKavron + "\\SerialPorts]\r\n\"COM7\"=\"" + pty + "\"\r\n\r\n";
+    }
+    modal_ = kLogin +
+             "frmCreateNewLot|rgTestProgram=1|txtEditLotStStaffID=OP5|txtShiftID=A|"
+             "txtOperatorID=OP1|txtLotInputQty=1000|txtEditLotStHeaderLotNo=LOT9|btnOK\n"
+             "frmStartLot|btnNewLot|@grdDBGridChipType|btnOK|btnCancel|btnClose\n"
+             "frmBarcode|" +
+             std::string(c.steps) + "|btnCancel\n";
+    RunningLot none;
+    none.chipType = "";
+    none.controlFile = "";
+    for (std::string& p : none.programs) p = "";
+    // The readers' port settings go over the groups a first start lays out.
+    ASSERT_TRUE(
+        LayOut("[HKEY_CURRENT_USER\\Software\\ORVO\\SOFTWARE]\r\n"
+               "\"ActivateTesterNo1\"=dword:00000000\r\n\"ActivateTesterNo2\"=dword:00000000\r\n"
+               "\"ActivateTesterNo3\"=dword:00000000\r\n\r\n" +
+               LastUse(none) + HostSide("Orvonet", false) + settings));
+    ASSERT_TRUE(StartProgram()) << "no operator socket";
+    ASSERT_TRUE(kvtest::WaitFor([&] { return Traced("show hand-over released"); }, 60s));
+    ASSERT_EQ(Menu("mnuLogout"), "");
+    // A reader that is activated but absent was told at the start already.
+    const size_t before = MessageBoxes().size();
+    ASSERT_EQ(Menu("mnuStartLot"), "");
+    std::vector<apptest::Box> boxes = MessageBoxes();
+    boxes.erase(boxes.begin(), boxes.begin() + long(std::min(before, boxes.size())));
+    std::vector<std::pair<std::string, std::string>> shown;
+    // Up to the lot start's refusal of the cancelled scan (the form's own Cancel and Close follow).
+    for (const apptest::Box& b : boxes) {
+        shown.emplace_back(b.caption, b.text);
+        if (b.caption == "Barcode - ChipType Selection") break;
+    }
+    boxes.resize(shown.size());
+    std::vector<std::pair<std::string, std::string>> expected = c.boxes;
+    expected.emplace_back("Barcode - ChipType Selection",
+                          "Please select ChipType with valid tape data or cancel operation !");
+    EXPECT_EQ(shown, expected);
+    // The HoneyWell reader's boxes carry the error icon.
+    if (c.scannerType == 2) {
+        for (const apptest::Box& b : boxes)
+            if (b.caption != "Barcode - ChipType Selection") {
+                EXPECT_EQ(b.icon, "error") << b.text;
+            }
+    }
+    EXPECT_EQ(ShownCaptions("frmBarcode"), std::vector<std::string>{"Tape Reel Setup"});
+    EXPECT_EQ(Get("DB52.DBX151.3"), 0) << "no lot started";
+    Terminate();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Refusals, ReelDialogRunTest,
+    ::testing::Values(
+        // No station, a station that is off, then station 1 whose reader is off.
+        ReelRefusal{"MicroscanReaderOff",
+                    nullptr,
+                    0,
+                    false,
+                    "",
+                    "btnOK|rgTapeSelection=2|rgTapeSelection=5|btnOK",
+                    {{"TapeReel Setup - Tape Validation", "No valid tape selected !"},
+                     {"frmBarcode->TapeStationSelect", "Tape4 Not Activated !"},
+                     {"Scanner1 - Com Port", kReelPort}}},
+        // Activated, but no reader answers on its port.
+        ReelRefusal{"HoneyWellPortClosed",
+                    nullptr,
+                    2,
+                    true,
+                    "",
+                    "rgTapeSelection=5|btnOK",
+                    {{"HoneyWell Scanner1 - Com Port", kReelPort}}},
+        ReelRefusal{"HoneyWellInvalidLabel",
+                    "honeywell",
+                    2,
+                    true,
+                    "LABEL ?",
+                    "rgTapeSelection=5|btnOK",
+                    {{"Barcode Validation", "Invalid barcode !\r\nPlease scan valid barcode !"}}},
+        ReelRefusal{"HoneyWellTimeout",
+                    "honeywell",
+                    2,
+                    true,
+                    "DROP ALL",
+                    "rgTapeSelection=5|btnOK",
+                    {{"Barcode Validation", "Scanner timeout !\r\nPlease scan barcode again !"}}},
+        // A good label of a product the chosen chip type has no sub-type for.
+        ReelRefusal{"MicroscanNoSubType",
+                    "microscan",
+                    0,
+                    true,
+                    "LABEL X40711Q2500G07BS860",
+                    "rgTapeSelection=5|btnOK",
+                    {{"Barcode - SubChipType Not Found",
+                      "Cannot find match in SubChip list for selected ChipType !"}}}),
+    [](const ::testing::TestParamInfo<ReelRefusal>& info) { return std::string(info.param.name); });
 
 }  // namespace
