@@ -6,7 +6,9 @@
 // with a new test program tells it "LN", takes the chip type the operator double-clicks in the
 // directory's grid with its programs, and starts the lot; on the twin machine with dual lot the
 // side dialog comes first and its side is the lot's; the product directory and its sub-chip
-// types open from the Edit menu.
+// types open from the Edit menu. A lot started shows its fields on the main window and its end
+// fills the report template through the window's parser; the reel setup dialog that OK opens
+// refuses as the operator sees it, and a reel whose panel scanned red keeps the run back.
 #include "sim/masterdata/MasterDataSim.h"
 #include "sim/softplc/ControlClient.h"
 #include "tests/app/ProgramProcess.h"
@@ -468,5 +470,79 @@ INSTANTIATE_TEST_SUITE_P(
                     {{"Barcode - SubChipType Not Found",
                       "Cannot find match in SubChip list for selected ChipType !"}}}),
     [](const ::testing::TestParamInfo<ReelRefusal>& info) { return std::string(info.param.name); });
+
+}  // namespace
+
+namespace {
+
+// A reel put on tape 1 through the reel setup dialog as a new lot's OK opens it (the reader
+// reads the product's own label), with the master host forcing a new reel's label scan: the
+// accepted scan marks the reel in DB52, so the reel label lock lets it pass. A manual scan that
+// then reads another reel's label turns the station's panel red: Auto Run and Cycle Run each post
+// the red reel through the error window and go no further.
+TEST_F(StartLotRunTest, AReelWhosePanelScannedRedKeepsTheRunButtonsBack)
+{
+    masterdatasim::LotProduct product;
+    ASSERT_EQ(masterdatasim::WriteLotMasterData(home_ / "DB", product), "");
+    const std::string dir = kvtest::Home();
+    const std::string control = dir + "/reel1.ctl", pty = dir + "/reel1.pty";
+    kvtest::ChildProcess reader({KAVRON_REELSCANNER_EXE, "--control", control, "--link", pty});
+    softplc::ControlClient reel;
+    ASSERT_TRUE(reel.ConnectWithin(control, 20s));
+    ASSERT_TRUE(reel.Command("LABEL " + masterdatasim::ReelLabel(product)).ok);
+    modal_ = kLogin +
+             "frmCreateNewLot|rgTestProgram=1|txtEditLotStStaffID=OP5|txtShiftID=A|"
+             "txtOperatorID=OP1|txtLotInputQty=1000|txtEditLotStHeaderLotNo=LOT11|btnOK\n"
+             "frmStartLot|btnNewLot|@grdDBGridChipType|btnOK|btnClose\n"
+             "frmBarcode|rgTapeSelection=5|btnOK\n";
+    RunningLot none;
+    none.chipType = "";
+    none.controlFile = "";
+    for (std::string& p : none.programs) p = "";
+    ASSERT_TRUE(LayOut(
+        "[HKEY_CURRENT_USER\\Software\\ORVO\\SOFTWARE]\r\n"
+        "\"ActivateTesterNo1\"=dword:00000000\r\n\"ActivateTesterNo2\"=dword:00000000\r\n"
+        "\"ActivateTesterNo3\"=dword:00000000\r\n\"ActivateScanner1\"=dword:00000001\r\n\r\n"
+        "[HKEY_CURRENT_USER\\Software\\ORVO\\DEFAULT]\r\n\"ActivatedTS1\"=dword:00000001\r\n\r\n"
+        "[HKEY_CURRENT_USER\\Software\\ORVO\\COMPORT]\r\n"
+        "\"ComPortScannerNo1DataBits\"=dword:00000004\r\n"
+        "\"ComPortScannerNo1Parity\"=dword:00000000\r\n\r\n[" +
+        kKavron + "\\SerialPorts]\r\n\"COM7\"=\"" + pty + "\"\r\n\r\n" + LastUse(none) +
+        HostSide("Orvonet", false) + "[" + kKavron +
+        "\\QuelmMaster]\r\n\"ForceNewTapeReelScan\"=dword:00000001\r\n\r\n"));
+    ASSERT_TRUE(StartProgram()) << "no operator socket";
+    ASSERT_TRUE(kvtest::WaitFor([&] { return Traced("show hand-over released"); }, 60s));
+    ASSERT_EQ(Menu("mnuLogout"), "");
+    ASSERT_EQ(Menu("mnuStartLot"), "");
+    ASSERT_EQ(ShownCaptions("frmBarcode"), std::vector<std::string>{"Tape Reel Setup"});
+    ASSERT_EQ(Get("DB52.DBX151.3"), 1) << "the lot started";
+    EXPECT_EQ(Text("frmMainForm", "lblTape1BauNo"), product.ProductNo);
+    EXPECT_EQ(Get("DB52.DBX160.0"), 1) << "the reel's label scan accepted";
+    for (const apptest::Box& b : MessageBoxes())
+        EXPECT_EQ(b.caption, "Confirm") << "only the form's close is confirmed: " << b.text;
+
+    ASSERT_TRUE(reel.Command("LABEL X99999Q3000GG9S002,L43,B7").ok);
+    ASSERT_TRUE(op_.Command("CLICK frmMainForm btnTape1").ok);
+    const auto red = [&] { return op_.Command("COLOR frmMainForm pnlTape1").text == "255"; };
+    ASSERT_TRUE(kvtest::WaitFor(red, 30s)) << op_.Command("COLOR frmMainForm pnlTape1").text;
+    const size_t boxes = Boxes().size();
+    const std::string refusal =
+        "posted 1676 : Kavron : Please make sure TapeReel 1 is not in RED color before run "
+        "machine !";
+    const auto posts = [&] {
+        const std::vector<std::string> t = Trace();
+        return size_t(std::count(t.begin(), t.end(), refusal));
+    };
+    ASSERT_TRUE(op_.Command("CLICK frmMainForm btnAutoRun").ok);
+    EXPECT_TRUE(kvtest::WaitFor([&] { return posts() == 1; }, 30s));
+    ASSERT_TRUE(op_.Command("CLICK frmMainForm btnCycleRun").ok);
+    EXPECT_TRUE(kvtest::WaitFor([&] { return posts() == 2; }, 30s));
+    // Refused before the PLC link's own run check, which would have said more in a box; the
+    // reel label lock before it let the accepted reel pass.
+    EXPECT_EQ(Boxes().size(), boxes);
+    for (const std::string& line : Trace())
+        EXPECT_EQ(line.find("Please scan Tape1 BPL first"), std::string::npos) << line;
+    Terminate();
+}
 
 }  // namespace
