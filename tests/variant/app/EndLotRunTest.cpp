@@ -4,6 +4,7 @@
 // acknowledged, event 102 reaches the converter and the lot's side bit of DB52 goes down in the
 // soft PLC, and host-file-link side 1 closes its lot with the SECS/GEM lot end.
 #include "sim/secsgem/Converter.h"
+#include "sim/printer/PrintServer.h"
 #include "sim/shinko/ControllerBank.h"
 #include "sim/softplc/ControlClient.h"
 #include "sim/visionpc/VisionPC.h"
@@ -17,6 +18,7 @@
 #include <map>
 #include <csignal>
 #include <cstdio>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -104,6 +106,9 @@ protected:
         ASSERT_TRUE(converter_.FindReply("CMD_ACK", "7", ack));
         EXPECT_EQ(ack.Value("ECD"), "0") << ack.raw;
     }
+
+    // The lot's end with a report template and the print dialog answered with a printer.
+    void EndWithReport(bool refuse);
 
     const fs::path home_ = apptest::FreshProgramHome();
     secsgemsim::Converter converter_{"127.0.0.1", 0};
@@ -205,6 +210,48 @@ TEST_F(EndLotRunTest, TheLotsEndReadsThePresentValuesOfTheActivatedStationsTempe
     ASSERT_NO_FATAL_FAILURE(AbortAndEnd());
     EXPECT_TRUE(kvtest::WaitFor([&] { return presentValueReads().size() >= 2; }, 10s));
     EXPECT_EQ(presentValueReads(), (std::vector<int>{2, 5}));
+}
+
+// The lot's end writes each report template's report and offers it in the print dialog; the
+// printer the operator chooses there takes the report as one job, its page ended by a form feed.
+// A printer that refuses the job is told in a box, and the lot ends all the same.
+void EndLotRunTest::EndWithReport(bool refuse)
+{
+    printersim::PrintServer::Options o;
+    o.refuse = refuse;
+    printersim::PrintServer printer(o);
+    fs::create_directories(home_ / "Template");
+    std::ofstream(home_ / "Template" / "ReportTemplate1.txt", std::ios::binary)
+        << "LOT REPORT\r\nYield 99\r\n";
+    ASSERT_NO_FATAL_FAILURE(Start("", "PrintDialog|" + printer.PrinterName()));
+    ASSERT_NO_FATAL_FAILURE(AbortAndEnd());
+    ASSERT_TRUE(printer.WaitForConnections(1, 30000)) << "the report never reached the printer";
+    const std::vector<apptest::Box> boxes = apptest::ReadBoxes(home_ / "dialogs.txt");
+    const auto told = std::find_if(boxes.begin(), boxes.end(), [](const apptest::Box& b) {
+        return b.caption == "Generic Report File Management";
+    });
+    if (refuse) {
+        EXPECT_TRUE(printer.Jobs().empty());
+        ASSERT_NE(told, boxes.end()) << "the refusal was not told";
+        EXPECT_EQ(told->text.rfind("Generic report Report\\", 0), 0u) << told->text;
+        EXPECT_NE(told->text.find(" not printed: "), std::string::npos) << told->text;
+    } else {
+        EXPECT_EQ(printer.Jobs(), std::vector<std::string>{"LOT REPORT\r\nYield 99\r\n\f"});
+        EXPECT_TRUE(told == boxes.end()) << told->text;
+    }
+    const std::vector<std::string> shown = Shown(home_);
+    ASSERT_FALSE(shown.empty());
+    EXPECT_EQ(shown.back(), kEnded);
+}
+
+TEST_F(EndLotRunTest, TheLotsGenericReportGoesToThePrinterChosenInThePrintDialog)
+{
+    EndWithReport(false);
+}
+
+TEST_F(EndLotRunTest, APrinterThatRefusesTheGenericReportIsToldAndTheLotStillEnds)
+{
+    EndWithReport(true);
 }
 
 }  // namespace
