@@ -3,10 +3,9 @@
 // The host file link's steps (the dual lot among them) are bound in app/HostLinkBinding.cpp, but
 // the pre-run's end here, beside the QM tester link it ends the lot on.
 // The detape window's switch and summary steps are bound in app/DetapeBinding.cpp; the main
-// window's lot state and EndLotRunActive in app/MainFormBinding.cpp.
+// window's report parser, lot-number field, lot state and EndLotRunActive in
+// app/MainFormBinding.cpp. No step of the end of a lot is left unbound.
 // The bin scan list works on the system setup's bin barcode object.
-// Still unbound, each listed in bindings/Unbound.def with the window that will own it: the main
-// window's report parser and lot-number field (issue 69).
 // The combine's notice goes to the station's error poster, which the error window fills once it
 // exists.
 #include "app/EndLotBinding.h"
