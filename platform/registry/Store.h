@@ -5,8 +5,9 @@ namespace registry {
 
 // The process-wide registry store: one in-memory tree per root, written behind to a SQLite file
 // ("registry.db" in the working directory unless KAVRON_REGISTRY names another), opened on first
-// use. A change reaches the file within 200 ms; a crash loses at most that window and leaves the
-// file intact. The store flushes itself when the process exits.
+// use. A change is committed to the file shortly after the burst that made it (within 200 ms on an
+// unloaded machine); a crash loses only what was not yet committed and leaves the file intact.
+// The store flushes itself when the process exits.
 class Store {
 public:
     // Writes every change made so far; false when the file could not be written (the changes

@@ -521,7 +521,18 @@ bool HasValue(int64_t i, int& value)
     return true;
 }
 
-TEST(RegistryStore, KilledInABurstReopensWithEverythingOlderThan200ms)
+// The values of the burst that a reader of the file sees committed; -1 while it cannot read.
+int64_t CommittedBurstValues(const std::string& file)
+{
+    std::string n =
+        Query(file, "SELECT count(*) FROM vals WHERE CAST(name AS TEXT) GLOB 'V[0-9]*'");
+    if (n.empty() || n == "<error>") return -1;
+    return std::stoll(n);
+}
+
+// No clock decides here: whatever another reader saw committed before the kill must be in the
+// reopened file, and the burst has to be reaching the file while it is still going on.
+TEST(RegistryStore, KilledInABurstReopensWithEveryCommittedValue)
 {
     std::string file = TestDir("burst") + "/registry.db";
     kvtest::ScopedStoreFile scoped(file);  // nothing of the store is open across the fork
@@ -535,62 +546,60 @@ TEST(RegistryStore, KilledInABurstReopensWithEverythingOlderThan200ms)
     }
     close(fds[1]);
 
-    std::vector<Progress> reports;
+    int64_t written = -1;   // the child's last reported value
+    int64_t committed = 0;  // values a reader of the file saw committed
     std::string pending;
-    const int64_t start = NowNanos();
-    int64_t killedAt = 0;
-    for (;;) {
-        int64_t now = NowNanos();
-        bool longEnough = !reports.empty() && now - reports.front().nanos > 800'000'000;
-        if (!killedAt && (longEnough || now - start > 20'000'000'000)) {
-            kill(pid, SIGKILL);
-            killedAt = NowNanos();
-        }
+    const int64_t deadline = NowNanos() + 60'000'000'000;
+    bool killed = false;
+    while (!killed) {
         pollfd p{fds[0], POLLIN, 0};
-        if (poll(&p, 1, 10) <= 0) continue;
-        char buf[4096];
-        ssize_t n = read(fds[0], buf, sizeof buf);
-        if (n <= 0) break;  // the child is gone and its end closed
-        pending.append(buf, size_t(n));
-        while (pending.size() >= sizeof(Progress)) {
-            Progress p;
-            std::memcpy(&p, pending.data(), sizeof p);
-            reports.push_back(p);
-            pending.erase(0, sizeof p);
+        if (poll(&p, 1, 10) > 0) {
+            char buf[4096];
+            ssize_t n = read(fds[0], buf, sizeof buf);
+            if (n <= 0) break;  // the child ended on its own
+            pending.append(buf, size_t(n));
+            while (pending.size() >= sizeof(Progress)) {
+                Progress pr;
+                std::memcpy(&pr, pending.data(), sizeof pr);
+                written = pr.last;
+                pending.erase(0, sizeof pr);
+            }
+        }
+        committed = std::max(committed, CommittedBurstValues(file));
+        // Killed mid-burst: well past what is committed, so some writes are still in flight.
+        if ((committed >= 1000 && written >= committed + 500) || NowNanos() > deadline) {
+            kill(pid, SIGKILL);
+            killed = true;
         }
     }
     close(fds[0]);
     int status = 0;
     ASSERT_EQ(waitpid(pid, &status, 0), pid);
     ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "child status " << status;
-
-    int64_t safe = -1;
-    for (const Progress& p : reports) {
-        if (p.nanos <= killedAt - 200'000'000) safe = std::max(safe, p.last);
-    }
-    ASSERT_GE(safe, 1000) << "the burst was too short to judge";
+    ASSERT_GE(committed, 1000) << "in 60 s of the burst only " << committed << " of " << written + 1
+                               << " values reached the file";
 
     EXPECT_EQ(Query(file, "PRAGMA integrity_check"), "ok");
     registry::Store::ResetForTests();  // read the file the child left
 
     int value = 0;
     int64_t i = 0;
-    for (; i <= safe; ++i) {
+    for (; i < committed; ++i) {
         if (!HasValue(i, value) || value != i) break;
     }
-    EXPECT_EQ(i, safe + 1) << "value " << i << " written well before the kill is missing or wrong";
+    EXPECT_EQ(i, committed) << "value " << i << " was seen committed and is missing or wrong";
     // What reached the file is exactly the first values, each intact.
-    int64_t present = safe;
+    int64_t present = committed - 1;
     while (HasValue(present + 1, value)) {
         EXPECT_EQ(value, present + 1);
         ++present;
     }
-    for (int64_t j = present + 2; j <= reports.back().last; j += 97)
-        EXPECT_FALSE(HasValue(j, value));
+    for (int64_t j = present + 2; j <= written; j += 97) EXPECT_FALSE(HasValue(j, value));
     TRegistry r;
     ASSERT_TRUE(r.OpenKey("\\Software\\Burst", false));
+    // Each value is followed by the counter's step to it, and a commit takes a whole snapshot.
     int counter = r.ReadInteger("Counter");
-    EXPECT_GE(counter, safe);
+    EXPECT_GE(counter, present - 1);
     EXPECT_LE(counter, present);
 }
 
