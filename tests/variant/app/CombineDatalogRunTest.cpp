@@ -13,7 +13,6 @@
 #include <algorithm>
 #include <chrono>
 #include <csignal>
-#include <cstdio>
 #include <memory>
 #include <optional>
 #include <string>
@@ -28,17 +27,8 @@ const std::string kLoopback =
     "\"IPAddressA\"=\"127\"\r\n\"IPAddressB\"=\"0\"\r\n\"IPAddressC\"=\"0\"\r\n"
     "\"IPAddressD\"=\"1\"\r\n";
 
-std::string Hex(long n)
-{
-    char text[16];
-    std::snprintf(text, sizeof text, "%08lx", static_cast<unsigned long>(n));
-    return text;
-}
-
-std::string Key(const std::string& key, const std::string& values)
-{
-    return "[" + key + "]\r\n" + values + "\r\n";
-}
+using varianttest::Hex;
+using varianttest::Key;
 
 class CombineDatalogRunTest : public ::testing::Test, protected varianttest::ProgramRun {
 protected:

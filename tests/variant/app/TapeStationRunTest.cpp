@@ -16,7 +16,6 @@
 #include <algorithm>
 #include <chrono>
 #include <csignal>
-#include <cstdio>
 #include <fstream>
 #include <memory>
 #include <string>
@@ -30,17 +29,8 @@ using namespace std::chrono_literals;
 const std::string kKavron = "HKEY_LOCAL_MACHINE\\Software\\Velmarke\\Kavron";
 const std::string kOrvo = "HKEY_CURRENT_USER\\Software\\ORVO";
 
-std::string Hex(long n)
-{
-    char text[16];
-    std::snprintf(text, sizeof text, "%08lx", static_cast<unsigned long>(n));
-    return text;
-}
-
-std::string Key(const std::string& key, const std::string& values)
-{
-    return "[" + key + "]\r\n" + values + "\r\n";
-}
+using varianttest::Hex;
+using varianttest::Key;
 
 class TapeStationRunTest : public ::testing::Test, protected varianttest::ProgramRun {
 protected:

@@ -17,6 +17,10 @@ namespace varianttest {
 
 // Imports `body` (the lines after the REGEDIT4 header) into the home's registry; true when done.
 bool ImportSettings(const std::filesystem::path& home, const std::string& body);
+// One key of such a body: the key in brackets, its value lines, the blank line after them.
+std::string Key(const std::string& key, const std::string& values);
+// A dword value as those lines write it: eight hexadecimal digits.
+std::string Hex(long n);
 // The blocks ("DB 3", "DB 12") in the PLC manager's block list.
 bool RegisterBlocks(const std::filesystem::path& home, const std::vector<std::string>& blocks);
 // DB3 and DB12 in the list.
