@@ -3,6 +3,7 @@
 #include "platform/rtl/Clock.h"
 #include "platform/rtl/DateTime.h"
 #include "platform/rtl/Files.h"
+#include "platform/rtl/NewFile.h"
 #include "platform/rtl/Strings.h"
 
 #include <cstring>
@@ -65,13 +66,20 @@ bool CLotID::Create(AnsiString id)
     const AnsiString file = FileOf(trimmed);
     if (!IsFree(trimmed)) throw ELotIDNotAvailable();
     const AnsiString stamp = FormatDateTime("yyyymmddhhnn", Now());
-    try {
-        // Into the register folder as it lies on disk: one copied in as "lotid.db" is the same.
-        rtl::WriteFileAtomic(OnDisk(file), stamp);
-    } catch (const EFCreateError&) {
-        throw ESystemResourcesError();
+    // Into the register folder as it lies on disk: one copied in as "lotid.db" is the same. The
+    // file is only ever added, never put over another: a registration that came in since the
+    // check above, or anything else lying under the name, keeps the ID taken.
+    switch (rtl::CreateNewFile(OnDisk(file), stamp)) {
+        case rtl::NewFileResult::Created:
+            return true;
+        case rtl::NewFileResult::NotWritten:
+            return false;
+        case rtl::NewFileResult::Taken:
+            throw ELotIDNotAvailable();
+        case rtl::NewFileResult::NotCreated:
+            break;
     }
-    return !stamp.empty();
+    throw ESystemResourcesError();
 }
 
 bool CLotID::Delete(AnsiString id)

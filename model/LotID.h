@@ -26,7 +26,7 @@ public:
     };
     // The ID is already registered.
     class ELotIDNotAvailable {};
-    // The register file could not be written (folder missing or read-only, disk full); nothing
+    // The register file could not be made (folder missing, read-only or not a folder); nothing
     // is left behind.
     class ESystemResourcesError {};
 
@@ -52,7 +52,9 @@ public:
     // False for an ID that is refused; else whether no register file names it.
     bool IsFree(AnsiString id) const;
     // Registers the ID with the present date and time; throws EInvalidLotID,
-    // ELotIDNotAvailable or ESystemResourcesError. The file appears whole or not at all.
+    // ELotIDNotAvailable (also when something lies under the ID's file name by the time the
+    // file is made) or ESystemResourcesError. False when the file could be made but its time
+    // not written (disk full): the ID stays free. The file appears whole or not at all.
     bool Create(AnsiString id);
     // Removes the ID's register file; false for an ID that is refused or not registered.
     bool Delete(AnsiString id);

@@ -21,7 +21,6 @@
 #include "model/LotCombine.h"
 #include "hostlink/LotManager.h"
 #include "model/QuelmMaster.h"
-#include "platform/print/RawPrinter.h"
 #include "platform/rtl/Clock.h"
 #include "platform/rtl/Files.h"
 #include "platform/vcl/Dialogs.h"
@@ -33,6 +32,7 @@
 #include "reports/VarianceCount.h"
 #include "ui/bins/DisplayBinsQty.h"
 #include "ui/lot/EndLot.h"
+#include "ui/lot/ReportTemplates.h"
 #include "ui/lot/StartLot.h"
 #include "ui/lot/StartLotScanFiles.h"
 #include "ui/main/ErrHistory.h"
@@ -218,11 +218,10 @@ void BindEndLotLinks(TfrmStartLot& form)
                                      "Generic Report File Management", vcl::MB_OK);
             return;
         }
-        const print::SendResult sent =
-            print::RawPrinter::Send(dialog.PrinterName(), file, text + "\f");
-        if (!sent)
-            vcl::Dialogs::MessageBox("Generic report " + file + " not printed: " + sent.error,
-                                     "Generic Report File Management", vcl::MB_OK);
+        endlot::PrintReport(file, text, dialog.PrinterName(),
+                            [](const AnsiString& box, const AnsiString& caption) {
+                                vcl::Dialogs::MessageBox(box, caption, vcl::MB_OK);
+                            });
     };
     L.DetapeActivated = [] { return lotstart::DetapeActivated(); };
     L.WriteEndLotDetapeSummary = [] { return frmDetape && frmDetape->WriteEndLotDetapeSummary(); };

@@ -141,6 +141,12 @@ public:
         }
         const AnsiString form = steps.front();
         steps.erase(steps.begin());
+        if (IsDialogKind(form)) {
+            auto& choices = choices_[form];
+            if (!choices) choices = std::make_shared<Choices>();
+            choices->answers.push_back(steps.empty() ? AnsiString() : AnsiString(steps.front()));
+            return;
+        }
         auto& turns = scripts_[form];
         const bool first = !turns;
         if (first) turns = std::make_shared<Turns>();
@@ -212,6 +218,17 @@ public:
     }
     bool ExecuteDialog(vcl::DialogBox& box) override
     {
+        // A scripted choice for this kind answers it (in turn, the last one kept); the others
+        // are cancelled, nobody being there to choose.
+        const auto it = choices_.find(KindName(box.kind));
+        if (it != choices_.end()) {
+            Choices& c = *it->second;
+            const AnsiString& given = c.answers[std::min(c.shown++, c.answers.size() - 1)];
+            if (given.empty())
+                answer(vcl::mrCancel);
+            else
+                answerInput(given);
+        }
         const bool ok = ScriptedDialogs::ExecuteDialog(box);
         AppendLine(file_, DialogLine(box));
         return ok;
@@ -224,6 +241,22 @@ private:
         size_t shown = 0;
     };
     std::map<AnsiString, std::shared_ptr<Turns>> scripts_;
+    // The scripted choices of one dialog kind and how often one was shown.
+    struct Choices {
+        std::vector<AnsiString> answers;
+        size_t shown = 0;
+    };
+    std::map<AnsiString, std::shared_ptr<Choices>> choices_;
+
+    static bool IsDialogKind(const AnsiString& name)
+    {
+        for (vcl::DialogBox::Kind k :
+             {vcl::DialogBox::kOpenDialog, vcl::DialogBox::kSaveDialog,
+              vcl::DialogBox::kPrintDialog, vcl::DialogBox::kPrinterSetupDialog,
+              vcl::DialogBox::kFolderDialog})
+            if (name == KindName(k)) return true;
+        return false;
+    }
     const char* file_;
 };
 

@@ -20,6 +20,9 @@ class TForm;
 //   With KAVRON_TEST_MODAL="form|edit=text|...|button" that form, when shown modally, has the
 //   named edits filled (a radio group: its item index) and the buttons clicked in order ("@name"
 //   double-clicks), and closes as its own handlers decide; several forms' scripts go one a line.
+//   A line named after a dialog kind as FILE writes it ("PrintDialog|socket://host:port",
+//   "OpenDialog|PATH") answers that kind's showings with the printer or file it gives, as an
+//   operator's choice; "PrintDialog|" cancels.
 // - KAVRON_TEST_TRACE=FILE: the start appends what it does to FILE, one event a line
 //   ("created <n> <class> <global pointer>", "run", "tick ...", "end").
 // - KAVRON_TEST_FAIL_CREATION=N: creating form N raises an exception, as a failing constructor

@@ -1,5 +1,6 @@
 #include "platform/rtl/DateTime.h"
 #include "platform/rtl/Files.h"
+#include "platform/rtl/NewFile.h"
 #include "platform/rtl/Strings.h"
 
 #include <fcntl.h>
@@ -305,6 +306,18 @@ void WriteFileAtomic(std::string_view path, std::string_view bytes)
         throw EFCreateError("Cannot create file \"" + std::string(path) + "\". " +
                             ErrorText(temp.Error()));
     }
+}
+
+NewFileResult CreateNewFile(std::string_view path, std::string_view bytes)
+{
+    TempFile temp(NativePath(path));
+    if (!temp.Ok()) return NewFileResult::NotCreated;
+    // The bytes count as written once they are on the disk: a full disk may refuse them only
+    // at the flush.
+    if (!temp.Write(bytes.data(), bytes.size()) || ::fsync(temp.Fd()) != 0)
+        return NewFileResult::NotWritten;
+    if (temp.Commit(false)) return NewFileResult::Created;
+    return temp.Error() == EEXIST ? NewFileResult::Taken : NewFileResult::NotCreated;
 }
 
 }  // namespace rtl

@@ -1,6 +1,7 @@
 #include "ui/lot/ReportTemplates.h"
 
 #include "model/DeviceRecipe.h"
+#include "platform/print/RawPrinter.h"
 #include "platform/rtl/Clock.h"
 #include "platform/rtl/DateTime.h"
 #include "platform/rtl/Files.h"
@@ -41,6 +42,15 @@ void WriteTemplateReports(const TemplateReports& r)
         }
         if (r.written) r.written(file);
     }
+}
+
+void PrintReport(const AnsiString& file, const AnsiString& text, const AnsiString& printer,
+                 const std::function<void(const AnsiString& text, const AnsiString& caption)>& box)
+{
+    const print::SendResult sent = print::RawPrinter::Send(printer, file, text + "\f");
+    if (!sent && box)
+        box("Generic report " + file + " not printed: " + sent.error,
+            "Generic Report File Management");
 }
 
 }  // namespace endlot

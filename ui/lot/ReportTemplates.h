@@ -21,4 +21,10 @@ struct TemplateReports {
 // A folder that cannot be made and a report that cannot be written are told; the lot still ends.
 void WriteTemplateReports(const TemplateReports& reports);
 
+// A report confirmed in the print dialog: its text to the printer chosen there as one job, the
+// report's file name its title, a form feed ending its last page. A printer that does not take
+// the job is told through box ("Generic Report File Management"); the lot still ends.
+void PrintReport(const AnsiString& file, const AnsiString& text, const AnsiString& printer,
+                 const std::function<void(const AnsiString& text, const AnsiString& caption)>& box);
+
 }  // namespace endlot

@@ -5,9 +5,9 @@
 // The detape window's switch and summary steps are bound in app/DetapeBinding.cpp.
 // Still unbound, each listed in bindings/Unbound.def with the window that will own it: the lot
 // manager's dual lot (never dual here), the main window's report parser, lot-number field, lot
-// state and EndLotRunActive (issue 69), the printer of the report print and the bin barcode object
-// (the system setup, issue 70). The combine's notice goes to the station's error poster, which the
-// error window fills once it exists.
+// state and EndLotRunActive (issue 69) and the bin barcode object (the system setup, issue 70).
+// The combine's notice goes to the station's error poster, which the error window fills once it
+// exists.
 #include "app/EndLotBinding.h"
 
 #include "app/ErrorMsgBinding.h"
@@ -25,6 +25,7 @@
 #include "model/FlexiBin.h"
 #include "model/LotCombine.h"
 #include "platform/rtl/Clock.h"
+#include "platform/vcl/Dialogs.h"
 #include "plc/PLCUserSettings.h"
 #include "qmhost/QMCombineDatalogTCPIP.h"
 #include "qmhost/QMTCPIP.h"
@@ -37,6 +38,7 @@
 #include "temperature/ShinkoCommTC.h"
 #include "sequence/ThreadMain.h"
 #include "temperature/TemperatureLogForm.h"
+#include "ui/lot/ReportTemplates.h"
 #include "ui/lot/StartLot.h"
 #include "ui/main/PrintBin.h"
 #include "visiontcp/VisionTCPIP.h"
@@ -165,6 +167,14 @@ void BindEndLot()
         if (frmVision) frmVision->EndLotBothVisions(a, b);
     };
     l.VisionEndLotByTcp = [] { return frmVision && frmVision->EndLotTcp(); };
+    // A generic report confirmed in the lot start's print dialog goes to the printer chosen there,
+    // as the primary's does.
+    l.PrintReport = [](const AnsiString& title, const AnsiString& text, const AnsiString& printer) {
+        endlot::PrintReport(
+            title, text, printer, [](const AnsiString& box, const AnsiString& caption) {
+                vcl::Dialogs::MessageBox(box, caption, vcl::MB_OK | vcl::MB_ICONERROR);
+            });
+    };
     // The count engine.
     l.CountActivated = [] { return CountEngine() && CountEngine()->ActivateCFT; };
     l.SetCountEndLotInfo = [](const AnsiString& machineId, const AnsiString& chip,

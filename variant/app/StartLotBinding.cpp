@@ -50,6 +50,8 @@
 #include "platform/db/Field.h"
 #include "platform/db/Query.h"
 #include "platform/db/Table.h"
+#include "platform/rtl/Clock.h"
+#include "platform/rtl/DateTime.h"
 #include "platform/vcl/Dialogs.h"
 #include "platform/vcl/db/DBGrids.h"
 #include "plc/PLCUserSettings.h"
@@ -413,6 +415,14 @@ void BindStartLot()
             if (!active[i]) continue;
             const bool sent = testers[i] && testers[i]->TestProgramUpload(
                                                 programs[i]->Text(), f.txtEditChipType->Text());
+            // Each tester's transmission in the host file link's online log, as it went.
+            if (f.Links.HostLinkLogLine) {
+                const TDateTime now = rtl::CurrentClock().Now();
+                f.Links.HostLinkLogLine(
+                    DateToStr(now) + " " + TimeToStr(now) + " # Start Lot : Tester " +
+                    std::to_string(i + 1) +
+                    (sent ? " - Transmission OK!" : " - Error in Transmission!"));
+            }
             if (withBoxes) {
                 const CStringTable messages;
                 vcl::Dialogs::MessageBox(

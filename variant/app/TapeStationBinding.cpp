@@ -17,6 +17,7 @@
 #include "platform/rtl/Clock.h"
 #include "platform/rtl/DateTime.h"
 #include "platform/rtl/Strings.h"
+#include "plc/PLCManager.h"
 #include "plc/PLCTape.h"
 #include "qmhost/QMTCPIP.h"
 #include "reports/VarianceCount.h"
@@ -92,7 +93,11 @@ TQMTapeReportInputs TapeStationReportInputs(int station)
     if (!frmScanner) return in;
     if (const CBarcodeGUI* p = frmScanner->Processor(station))
         in.ReelLabel = p->GetScannedLabelData();
-    // "<taped>,<reel>" from DB12; empty without the block.
+    // "<taped>,<reel>" from DB12; empty without the block. The scanner window leaves the
+    // manager holding the DB12 it read last: a reel reported after the last one, with no other
+    // block asked for between, would carry the last reel's count. Each report reads DB12 anew,
+    // and what the report asks of the window next shares this read.
+    if (CPLCManager* manager = CPLCManager::GetInstance()) manager->Held = false;
     const AnsiString taped = frmScanner->GetTapedInQtyWithReelQty(short(station));
     const size_t comma = taped.find(',');
     if (comma != AnsiString::npos) {

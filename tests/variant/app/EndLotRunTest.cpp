@@ -4,8 +4,10 @@
 // acknowledged, event 102 reaches the converter and the lot's side bit of DB52 goes down in the
 // soft PLC, and host-file-link side 1 closes its lot with the SECS/GEM lot end.
 #include "sim/secsgem/Converter.h"
+#include "sim/printer/PrintServer.h"
 #include "sim/shinko/ControllerBank.h"
 #include "sim/softplc/ControlClient.h"
+#include "sim/vision/VisionSim.h"
 #include "sim/visionpc/VisionPC.h"
 #include "tests/app/ProgramProcess.h"
 #include "tests/support/PtyPair.h"
@@ -14,9 +16,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <fstream>
+#include <iterator>
 #include <map>
 #include <csignal>
 #include <cstdio>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -105,6 +110,9 @@ protected:
         EXPECT_EQ(ack.Value("ECD"), "0") << ack.raw;
     }
 
+    // The lot's end with a report template and the print dialog answered with a printer.
+    void EndWithReport(bool refuse);
+
     const fs::path home_ = apptest::FreshProgramHome();
     secsgemsim::Converter converter_{"127.0.0.1", 0};
     kvtest::SoftPlcProcess plcProcess_{std::vector<std::string>{"--variant"}};
@@ -176,6 +184,90 @@ TEST_F(EndLotRunTest, TheLotsEndTellsTheVisionPcAndARefusalIsShownWithoutStoppin
                   kEnded}));
 }
 
+// The lot's end with the serial Vitrox vision A (machine type 0, so "Vision "): the end lot waits
+// for the vision's answer and then for its summary, which becomes the lot's summary file behind
+// the machine ID. A vision that never sends the summary leaves "VI report not available" after
+// the 20 s wait, without a box; one that never answers the end lot times out after 10 s and the
+// operator is told to end the lot at the vision. The lot ends all the same.
+struct SerialVisionCase {
+    const char* name;
+    const char* drop;  // the command the vision leaves unanswered, or ""
+    const char* summary;
+    std::vector<std::string> boxes;
+};
+
+class EndLotSerialVisionRunTest : public EndLotRunTest,
+                                  public ::testing::WithParamInterface<SerialVisionCase> {};
+
+TEST_P(EndLotSerialVisionRunTest, TheLotsEndWaitsForTheVisionsAnswerAndItsSummary)
+{
+    const SerialVisionCase& c = GetParam();
+    kvtest::PtyPair line;
+    visionsim::Knobs knobs;
+    if (*c.drop) knobs.drop.insert(c.drop);
+    visionsim::VisionSim vision(line.FarFd(), visionsim::Kind::Vitrox, knobs);
+    ASSERT_EQ(vision.Execute("SUMMARY Input: 5\\r\\nPass: 4").rfind("OK", 0), 0u);
+    // The lot was started at the vision before.
+    ASSERT_EQ(vision.Execute("LOT OPEN LOTSG").rfind("OK", 0), 0u);
+    env_["KAVRON_SERIAL_MAP"] = "COM1=" + line.DevicePath();
+    const std::string side1 = "HKEY_LOCAL_MACHINE\\Software\\Velmarke\\Kavron\\Orvonet\\Settings";
+    ASSERT_NO_FATAL_FAILURE(
+        Start("[" + side1 +
+              "]\r\n\"LotID\"=\"LOTSG\"\r\n\"AllowMachineToRun\"=dword:00000001\r\n\r\n"
+              "[HKEY_CURRENT_USER\\Software\\ORVO\\Vision]\r\n\"ActivateVision\"=dword:00000001\r\n"
+              "\"VisionProvider\"=dword:00000001\r\n\"VisionComPort\"=dword:00000000\r\n\r\n"));
+    ASSERT_TRUE(converter_.SendCommand("ABORT", "EQ01", "7"));
+    // The one summary file of the lot, once it holds its text.
+    const fs::path folder = home_ / "Vision";
+    const auto summary = [&] {
+        std::error_code ec;
+        for (const fs::directory_entry& e : fs::directory_iterator(folder, ec)) {
+            std::ifstream in(e.path(), std::ios::binary);
+            const std::string text{std::istreambuf_iterator<char>(in), {}};
+            if (!text.empty()) return text;
+        }
+        return std::string();
+    };
+    ASSERT_TRUE(kvtest::WaitFor([&] { return !summary().empty(); }, 120s)) << c.name;
+    const std::string text = summary();
+    const std::string tail = std::string("\r\n") + c.summary;
+    ASSERT_GE(text.size(), tail.size()) << text;
+    EXPECT_EQ(text.substr(text.size() - tail.size()), tail) << text;
+    EXPECT_TRUE(kvtest::WaitFor(
+        [&] {
+            for (const secsgemsim::Frame& f : converter_.Frames())
+                if (f.Value("EVENT_ID") == "102") return true;
+            return false;
+        },
+        120s))
+        << "no event 102";
+    std::vector<std::string> frames;
+    for (const std::string& l : vision.Log())
+        if (!l.empty() && l[0] == '<') frames.push_back(l);
+    EXPECT_EQ(frames, std::vector<std::string>{"<END,,0,>"});
+    std::vector<std::string> boxes = c.boxes;
+    boxes.push_back(kEnded);
+    // Without the first start's layout the start tells of the missing groups first.
+    std::vector<std::string> shown;
+    for (const std::string& b : Shown(home_))
+        if (b.rfind("Global Variables: ", 0) != 0 && b.rfind("KAVRON_", 0) != 0) shown.push_back(b);
+    EXPECT_EQ(shown, boxes);
+    program_->Signal(SIGTERM);
+    EXPECT_EQ(program_->Wait(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Visions, EndLotSerialVisionRunTest,
+    ::testing::Values(
+        SerialVisionCase{"Answered", "", "Input: 5\r\nPass: 4", {}},
+        SerialVisionCase{"NoSummary", "SUMMARY", "VI report not available", {}},
+        SerialVisionCase{
+            "NoEndLotAnswer",
+            "END",
+            "VI report not available",
+            {"End Lot: Vision failed to end lot!\nPlease manually end lot at Vision"}}),
+    [](const ::testing::TestParamInfo<SerialVisionCase>& info) { return info.param.name; });
+
 // The stations activated in the default group are the ones the lot's end asks the temperature
 // controllers about: the machine data setup reloads the activation as the program starts, so
 // with stations 2 and 5 on, one present-value read (item "0100") goes to controller 2 and one to
@@ -205,6 +297,48 @@ TEST_F(EndLotRunTest, TheLotsEndReadsThePresentValuesOfTheActivatedStationsTempe
     ASSERT_NO_FATAL_FAILURE(AbortAndEnd());
     EXPECT_TRUE(kvtest::WaitFor([&] { return presentValueReads().size() >= 2; }, 10s));
     EXPECT_EQ(presentValueReads(), (std::vector<int>{2, 5}));
+}
+
+// The lot's end writes each report template's report and offers it in the print dialog; the
+// printer the operator chooses there takes the report as one job, its page ended by a form feed.
+// A printer that refuses the job is told in a box, and the lot ends all the same.
+void EndLotRunTest::EndWithReport(bool refuse)
+{
+    printersim::PrintServer::Options o;
+    o.refuse = refuse;
+    printersim::PrintServer printer(o);
+    fs::create_directories(home_ / "Template");
+    std::ofstream(home_ / "Template" / "ReportTemplate1.txt", std::ios::binary)
+        << "LOT REPORT\r\nYield 99\r\n";
+    ASSERT_NO_FATAL_FAILURE(Start("", "PrintDialog|" + printer.PrinterName()));
+    ASSERT_NO_FATAL_FAILURE(AbortAndEnd());
+    ASSERT_TRUE(printer.WaitForConnections(1, 30000)) << "the report never reached the printer";
+    const std::vector<apptest::Box> boxes = apptest::ReadBoxes(home_ / "dialogs.txt");
+    const auto told = std::find_if(boxes.begin(), boxes.end(), [](const apptest::Box& b) {
+        return b.caption == "Generic Report File Management";
+    });
+    if (refuse) {
+        EXPECT_TRUE(printer.Jobs().empty());
+        ASSERT_NE(told, boxes.end()) << "the refusal was not told";
+        EXPECT_EQ(told->text.rfind("Generic report Report\\", 0), 0u) << told->text;
+        EXPECT_NE(told->text.find(" not printed: "), std::string::npos) << told->text;
+    } else {
+        EXPECT_EQ(printer.Jobs(), std::vector<std::string>{"LOT REPORT\r\nYield 99\r\n\f"});
+        EXPECT_TRUE(told == boxes.end()) << told->text;
+    }
+    const std::vector<std::string> shown = Shown(home_);
+    ASSERT_FALSE(shown.empty());
+    EXPECT_EQ(shown.back(), kEnded);
+}
+
+TEST_F(EndLotRunTest, TheLotsGenericReportGoesToThePrinterChosenInThePrintDialog)
+{
+    EndWithReport(false);
+}
+
+TEST_F(EndLotRunTest, APrinterThatRefusesTheGenericReportIsToldAndTheLotStillEnds)
+{
+    EndWithReport(true);
 }
 
 }  // namespace

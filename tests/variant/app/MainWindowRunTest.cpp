@@ -745,6 +745,37 @@ TEST_F(MainWindowRunTest, SystemSetupOkStoresThePositionsAndTheLinksOfTheDeviceP
     Terminate();
 }
 
+// The TCP settings page shows the QM-host server's reply time-out in force; OK with a new one
+// writes its audit line and saves it under the server's key, the other server values as they were.
+TEST_F(MainWindowRunTest, SystemSetupOkAuditsAndSavesTheQmHostServersMessageTimeout)
+{
+    const std::string server = kKavron + "\\TCPServer";
+    ASSERT_TRUE(varianttest::ImportSettings(
+        home_, "[" + server + "]\r\n\"QMReplyTimeout\"=dword:00000032\r\n"));
+    Start();
+    ASSERT_TRUE(TwoExchanges());
+    ASSERT_TRUE(op_.Command("SHOW frmSystemSetupForm").ok);
+    EXPECT_EQ(op_.Command("TEXT frmSystemSetupForm txtEditServerMessageTimeout").text, "50");
+    ASSERT_TRUE(op_.Command("SET frmSystemSetupForm txtEditServerMessageTimeout 075").ok);
+    ASSERT_TRUE(op_.Command("CLICK frmSystemSetupForm btnOK").ok);
+    const auto audit = op_.Command("LINES frmSystemLog txtRESystemLog");
+    ASSERT_TRUE(audit.ok) << audit.text;
+    const std::string line =
+        "System Setup (PC-Tester(TCP Server - QM)): \"Message Timeout (ms) \", Before: \"50\", "
+        "After: \"75\"";
+    EXPECT_EQ(std::count_if(audit.lines.begin(), audit.lines.end(),
+                            [&](const std::string& l) {
+                                return l.size() >= line.size() &&
+                                       l.compare(l.size() - line.size(), line.size(), line) == 0;
+                            }),
+              1)
+        << (audit.lines.empty() ? std::string("no line") : audit.lines.back());
+    auto saved = varianttest::ExportIntegers(home_, server);
+    EXPECT_EQ(saved[server + "\\QMReplyTimeout"], 75);
+    EXPECT_EQ(saved[server + "\\ServerPort"], 8910);
+    Terminate();
+}
+
 // The worker's every cycle brings DB3 onto the bin display's yield pages: total 8, bin 1 at 1 and
 // bin 65 at 3 (the A+B pair 4), 2 units above bin 128. Logged out, a bin's edit refuses its
 // clear with the level box and sends nothing.

@@ -3,7 +3,9 @@
 // 2. The start opens each activated tester on the port its settings name and gives it the type
 // they name; the type decides which tester hears the host requests of the QM host behind a tester
 // port; tester 2's single-bin maps are applied, refused or left to the re-assignment window; the
-// system setup's OK saves the type it gave a tester.
+// system setup's OK saves the type it gave a tester; a result tester 1 cannot hand to the PLC is
+// told in the log whatever the diagnostics mode; the tape reel reports to the QM host behind
+// tester 1 go out as complete or incomplete by the taped quantity and are sent at most three times.
 #include "sim/tester/TesterSim.h"
 #include "tests/support/PtyPair.h"
 #include "tests/variant/app/VariantRun.h"
@@ -293,5 +295,153 @@ INSTANTIATE_TEST_SUITE_P(Types, SerialTesterDadudoRunTest,
                              return "Tester1Type" + std::to_string(info.param.type1) +
                                     "Tester2Type" + std::to_string(info.param.type2);
                          });
+
+// Two checksummed results of tester 1 back to back, every PLC exchange slowed to a second so that
+// station A1's hand-over of the first outlasts the second by far: the first is armed, the second
+// is refused and told by the ungated line, with diagnostics mode off, in which the gated refusal
+// line stays out.
+TEST_F(SerialTesterRunTest, TesterOnesResultThatCannotReachThePlcIsToldInTheLog)
+{
+    Settings(0, 0,
+             "[" + kKavron + "\\FlexiBin]\r\n\"RS232TestResultActivated\"=dword:00000001\r\n\r\n");
+    Start();
+    ASSERT_TRUE(TwoExchanges());
+    ASSERT_TRUE(plc_.Command("SLOW 1000000").ok);
+    const std::string head = "* Tester1Error | ";
+    const std::string tail =
+        " | Fail to transfer RS232 test result to PLC. Return value error = 0 .";
+    const auto errorLines = [&] {
+        std::vector<std::string> found;
+        for (const std::string& l : TesterLog())
+            if (l.rfind(head, 0) == 0) found.push_back(l);
+        return found;
+    };
+    ASSERT_TRUE(errorLines().empty());
+    ASSERT_TRUE(tester1_.SendResult(9));
+    ASSERT_TRUE(tester1_.SendResult(9));
+    EXPECT_TRUE(kvtest::WaitFor([&] { return !errorLines().empty(); }, 60s)) << TesterLog().size();
+    ASSERT_TRUE(plc_.Command("SLOW 0").ok);
+    // The first result reached the PLC at station A1.
+    EXPECT_TRUE(kvtest::WaitFor(
+        [&] {
+            const std::vector<std::string> log = plc_.Command("LOG").lines;
+            return std::find(log.begin(), log.end(), "RESULT 1 9 0") != log.end();
+        },
+        60s));
+    const std::vector<std::string> lines = errorLines();
+    ASSERT_EQ(lines.size(), 1u);
+    const std::string& line = lines[0];
+    ASSERT_GE(line.size(), head.size() + tail.size());
+    EXPECT_EQ(line.substr(line.size() - tail.size()), tail) << line;
+    // The date and the time between the two bars, joined by ":".
+    const std::string stamp = line.substr(head.size(), line.size() - head.size() - tail.size());
+    EXPECT_NE(stamp.find(':'), std::string::npos) << line;
+    for (const std::string& l : TesterLog())
+        EXPECT_EQ(l.find("Cannot start executing result exchange with PLC."), std::string::npos)
+            << l;
+}
+
+// The tape reel reports to the QM host behind tester 1 (type 5), reached from the soft PLC's tape
+// 1 abort: station 1 shows its reel (Bau No. and the required 25), its scanner is on and the lot
+// start's barcode-scan option is ticked. A reel that holds the required quantity goes out as
+// complete (TCR) and the host's acknowledgement is logged; the next reel, one unit short, goes out
+// as incomplete (TAR) with its own count, not the last reel's; three refusals: two re-sends of the
+// same frame, then the give-up line and no fourth send.
+class SerialTesterReelReportRunTest : public SerialTesterRunTest {
+protected:
+    void StartWithHostOnTesterOne()
+    {
+        ASSERT_TRUE(tester1_.SetKnob("type", 5));
+        Settings(5, 0,
+                 "[" + kKavron +
+                     "\\QuelmMaster]\r\n\"Activated\"=dword:00000001\r\n"
+                     "\"PartialOrFullReelAbortFeature\"=dword:00000001\r\n\r\n[" +
+                     kKavron +
+                     "\\PLC\\ReadDB53]\r\n\"Activated\"=dword:00000001\r\n\r\n"
+                     "[HKEY_CURRENT_USER\\Software\\ORVO\\SOFTWARE]\r\n"
+                     "\"ActivateScanner1\"=dword:00000001\r\n\r\n"
+                     "[HKEY_CURRENT_USER\\Software\\ORVO\\LastUseData]\r\n"
+                     "\"Tape1ScanLotNo\"=\"BAU-4711\"\r\n\"Tape1ScanQty\"=\"25\"\r\n\r\n");
+        Start();
+        ASSERT_TRUE(TwoExchanges());
+        ASSERT_EQ(Text("frmMainForm", "lblTape1BauNo"), "BAU-4711");
+        ASSERT_EQ(Text("frmMainForm", "lblTape1Qty"), "25");
+        const auto r = op_.Command("CHECK frmStartLot cbScanOption 1");
+        ASSERT_TRUE(r.ok) << r.text;
+    }
+    // Tape 1 holding `taped` units aborts: once the program answers, the PLC drops its request
+    // (the variant's soft PLC leaves that to its user) and the answer falls.
+    bool AbortTapeOne(int taped)
+    {
+        // The count with tape 1's change bit, which has the program read the counters again.
+        if (!plc_.Command("SET DB12.DBW46 " + std::to_string(taped)).ok) return false;
+        if (!plc_.Command("SET DB1.DBX6.5 1").ok) return false;
+        if (!kvtest::WaitFor([&] { return Get("DB1.DBX6.5") == 0; }, 60s)) return false;
+        if (!TwoExchanges()) return false;
+        if (!plc_.Command("SIGNAL TAPE 1").ok) return false;
+        if (!kvtest::WaitFor([&] { return Get("DB52.DBX153.1") == 1; }, 60s)) return false;
+        if (!plc_.Command("SET DB53.DBX3.2 0").ok) return false;
+        return kvtest::WaitFor([&] { return Get("DB52.DBX153.1") == 0; }, 60s);
+    }
+    // A line of the tester log: the time, ": " and `text`.
+    bool LoggedAfterTime(const std::string& text)
+    {
+        for (const std::string& l : TesterLog())
+            if (l.size() > text.size() + 2 && l.substr(l.size() - text.size() - 2) == ": " + text)
+                return true;
+        return false;
+    }
+};
+
+TEST_F(SerialTesterReelReportRunTest, TheReelGoesOutCompleteOrIncompleteByItsTapedQuantity)
+{
+    StartWithHostOnTesterOne();
+    tester1_.ClearReceived();
+    ASSERT_TRUE(AbortTapeOne(25));
+    // Station, rest, second and first label field (no label scanned: empty), taped quantity.
+    EXPECT_TRUE(tester1_.WaitForTail("\x1bTCR,1,,,,25\r\n", 30s))
+        << testersim::TesterSim::Printable(tester1_.Received());
+    EXPECT_TRUE(kvtest::WaitFor(
+        [&] { return LoggedAfterTime("Tester1: Received Tape1 TCR ACK command from QM !"); }, 30s));
+
+    tester1_.ClearReceived();
+    ASSERT_TRUE(AbortTapeOne(24));
+    EXPECT_TRUE(tester1_.WaitForTail("\x1bTAR,1,,,,24\r\n", 30s))
+        << testersim::TesterSim::Printable(tester1_.Received());
+    EXPECT_TRUE(kvtest::WaitFor(
+        [&] { return LoggedAfterTime("Tester1: Received Tape1 TAR ACK command from QM !"); }, 30s));
+    EXPECT_EQ(tester1_.Received().find("TCR"), std::string::npos)
+        << testersim::TesterSim::Printable(tester1_.Received());
+}
+
+TEST_F(SerialTesterReelReportRunTest, ThreeRefusalsGiveTwoResendsThenTheGiveUpLine)
+{
+    StartWithHostOnTesterOne();
+    const struct {
+        int taped;
+        const char* frame;
+        const char* giveUp;
+    } cases[] = {
+        {25, "\x1bTCR,1,,,,25\r\n",
+         "Tester1: Received Tape1 TCR -1 command from QM after sent at 3 times !"},
+        {7, "\x1bTAR,1,,,,7\r\n",
+         "Tester1: Received Tape1 TAR -1 command from QM after sent at 3 times !!"},
+    };
+    for (const auto& c : cases) {
+        ASSERT_TRUE(tester1_.SetKnob("reelrefuse", 3));
+        tester1_.ClearReceived();
+        const int before = tester1_.ReelReports();
+        ASSERT_TRUE(AbortTapeOne(c.taped)) << c.frame;
+        EXPECT_TRUE(kvtest::WaitFor([&] { return LoggedAfterTime(c.giveUp); }, 30s)) << c.giveUp;
+        EXPECT_TRUE(tester1_.WaitForReelReports(before + 3, 30s));
+        std::string three;
+        for (int i = 0; i < 3; ++i) three += c.frame;
+        EXPECT_EQ(tester1_.Received(), three)
+            << testersim::TesterSim::Printable(tester1_.Received());
+        // The give-up settles the report: nothing more goes out while the host keeps still.
+        EXPECT_TRUE(TwoExchanges());
+        EXPECT_EQ(tester1_.ReelReports(), before + 3);
+    }
+}
 
 }  // namespace

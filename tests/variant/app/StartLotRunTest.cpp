@@ -9,7 +9,9 @@
 // types open from the Edit menu.
 #include "sim/masterdata/MasterDataSim.h"
 #include "sim/softplc/ControlClient.h"
+#include "sim/tester/TesterSim.h"
 #include "tests/app/ProgramProcess.h"
+#include "tests/support/PtyPair.h"
 #include "tests/variant/app/VariantRun.h"
 
 #include <gtest/gtest.h>
@@ -66,16 +68,17 @@ protected:
         ASSERT_EQ(masterdatasim::WriteLotMasterData(home_ / "DB", product), "");
     }
 
-    // The program on these settings (no serial tester in use), logged in once its start is
-    // through.
-    void Start(const std::string& settings)
+    // The program on these settings (no serial tester in use, unless `testers` activate some
+    // over the groups a first start laid out), logged in once its start is through.
+    void Start(const std::string& settings, const std::string& testers = "")
     {
+        if (!testers.empty()) ASSERT_TRUE(LayOut(testers));
         ASSERT_TRUE(varianttest::ImportSettings(
             home_,
             "[HKEY_CURRENT_USER\\Software\\ORVO\\SOFTWARE]\r\n"
             "\"ActivateTesterNo1\"=dword:00000000\r\n\"ActivateTesterNo2\"=dword:00000000\r\n"
             "\"ActivateTesterNo3\"=dword:00000000\r\n\r\n" +
-                settings));
+                (testers.empty() ? std::string() : testers) + settings));
         ASSERT_TRUE(StartProgram()) << "no operator socket";
         ASSERT_TRUE(kvtest::WaitFor([&] { return Traced("show hand-over released"); }, 60s));
         ASSERT_TRUE(plc_.Command("LOG CLEAR").ok);
@@ -138,6 +141,130 @@ TEST_F(StartLotRunTest, ContinueChecksTheRunningProgramsAgainstTheDirectoryAndTe
     EXPECT_EQ(Get("DB52.DBX151.3"), 1) << "the lot-start handshake of side A";
     EXPECT_EQ(Get("DB52.DBX151.4"), 0);
     Terminate();
+}
+
+// Continue sends each activated tester its program and tells how each went in the host file
+// link's online log, after the date and time: tester 1 (on the tester simulator's line) took its
+// program; tester 2, whose port has no device, did not, so the continue fails there and the soft
+// PLC gets no "LA".
+TEST_F(StartLotRunTest, ContinueTellsEachTestersTransmissionInTheOnlineLog)
+{
+    kvtest::PtyPair pty;
+    testersim::TesterSim tester(pty.FarFd());
+    const std::string port = "HKEY_CURRENT_USER\\Software\\ORVO\\COMPORT";
+    modal_ = kLogin +
+             "frmConfirmSelection|btnOK\n"
+             "frmStartLot|btnContinueLot|btnClose\n";
+    // Tester 1 at 19200 baud, 8N1, of the type that takes a program by its name.
+    const std::string tester1 =
+        "\"ComPortTesterNo1Port\"=\"COM21\"\r\n\"ComPortTesterNo1BaudRate\"=dword:00004b00\r\n"
+        "\"ComPortTesterNo1DataBits\"=dword:00000004\r\n\"ComPortTesterNo1Parity\"=dword:"
+        "00000000\r\n"
+        "\"ComPortTesterNo1StopBits\"=dword:00000000\r\n\"TesterNo1Type\"=dword:00000003\r\n";
+    Start(LastUse({}) + HostSide("Orvonet", true),
+          "[" + kKavron + "\\SerialPorts]\r\n\"COM21\"=\"" + pty.DevicePath() +
+              "\"\r\n\r\n[HKEY_CURRENT_USER\\Software\\ORVO\\SOFTWARE]\r\n"
+              "\"ActivateTesterNo1\"=dword:00000001\r\n\"ActivateTesterNo2\"=dword:00000001\r\n"
+              "\r\n[" +
+              port + "]\r\n" + tester1 + "\"ComPortTesterNo2Port\"=\"COM99\"\r\n\r\n");
+    ASSERT_EQ(Menu("mnuStartLot"), "");
+    EXPECT_EQ(Text("frmStartLot", "paMessage"), "CONTINUE Lot fail. Uploading test program fail");
+    EXPECT_EQ(Mailbox("LA 0"), 0u);
+    const auto online = op_.Command("LINES TfrmOrvonetOnline txtREOrvonet");
+    ASSERT_TRUE(online.ok) << online.text;
+    // The newest line is on top.
+    std::vector<std::string> told;
+    for (const std::string& line : online.lines) {
+        const size_t at = line.find(" # Start Lot : Tester ");
+        if (at == std::string::npos) continue;
+        EXPECT_GT(at, 0u) << "no date and time before: " << line;
+        told.push_back(line.substr(at));
+    }
+    EXPECT_EQ(told, (std::vector<std::string>{" # Start Lot : Tester 2 - Error in Transmission!",
+                                              " # Start Lot : Tester 1 - Transmission OK!"}));
+    Terminate();
+}
+
+// Change Station with a lot running: the stations the lot uses take its reels; station 1,
+// cleared by a double click on its label, has the reel taped so far (1000 accumulated and 20 on
+// the present count) booked as its previous reel on top of the 500 there, station 2, kept as it
+// was, books nothing; OK leaves the main window's panels with the change.
+TEST_F(StartLotRunTest, ChangeStationBooksTheReelOfAClearedStationAsItsPreviousReel)
+{
+    modal_ = kLogin + "frmStartLot|btnChangeStation|@lblTape1|btnOK|btnClose\n";
+    Start(LastUse({}) + HostSide("Orvonet", true) + "[" + kLastUse +
+          "]\r\n\"Tape1ScanLotNo\"=\"BAU-4711\"\r\n\"Tape1ScanGroup\"=\"G07\"\r\n"
+          "\"Tape1ScanQty\"=\"2500\"\r\n\"Tape2ScanLotNo\"=\"BAU-0815\"\r\n"
+          "\"Tape2ScanGroup\"=\"G02\"\r\n\"Tape2ScanQty\"=\"1000\"\r\n\r\n"
+          "[" +
+          kKavron +
+          "\\TapeStation\\Tape1]\r\n\"ProductNumber\"=\"BAU-4711\"\r\n"
+          "\"ProductGroup\"=\"G07\"\r\n\"CounterAccumulated\"=dword:000003e8\r\n"
+          "\"CounterCurrent\"=dword:00000014\r\n\r\n"
+          "[" +
+          kKavron +
+          "\\TapeStation\\Tape2]\r\n\"ProductNumber\"=\"BAU-0815\"\r\n"
+          "\"ProductGroup\"=\"G02\"\r\n\"CounterAccumulated\"=dword:00000064\r\n\r\n"
+          "[" +
+          kKavron + "\\CFT]\r\n\"PrevTS_A1\"=dword:000001f4\r\n\r\n");
+    EXPECT_EQ(Text("frmMainForm", "lblTape1BauNo"), "BAU-4711");
+    ASSERT_EQ(Menu("mnuStartLot"), "");
+    EXPECT_TRUE(HasBox("Start Lot - Clear Tape Station1",
+                       "Are you sure want to clear Tape Station No 1 ?"));
+    EXPECT_TRUE(HasBox("Start Lot - Tape Station", "You have made changes to Tape Station"));
+    EXPECT_EQ(Text("frmMainForm", "lblTape1BauNo"), "");
+    EXPECT_EQ(Text("frmMainForm", "lblTape2BauNo"), "BAU-0815");
+    EXPECT_EQ(Text("frmMainForm", "lblTape2Group"), "G02");
+    EXPECT_EQ(Text("frmMainForm", "lblTape2Qty"), "1000");
+    Terminate();
+    const std::string cft = kKavron + "\\CFT";
+    const std::map<std::string, long> counts = varianttest::ExportIntegers(home_, cft);
+    const auto station1 = counts.find(cft + "\\PrevTS_A1");
+    ASSERT_NE(station1, counts.end());
+    EXPECT_EQ(station1->second, 1520);
+    const auto station2 = counts.find(cft + "\\PrevTS_A2");
+    EXPECT_TRUE(station2 == counts.end() || station2->second == 0);
+    const std::map<std::string, std::string> lastUse = varianttest::ExportStrings(home_, kLastUse);
+    EXPECT_EQ(lastUse.at(kLastUse + "\\Tape1ScanLotNo"), "");
+    EXPECT_EQ(lastUse.at(kLastUse + "\\Tape2ScanLotNo"), "BAU-0815");
+}
+
+// New Lot keeping the running test program, with the variance counting on (printing off): a
+// reel below the quantity the main window asks of its station is carried into the new lot with
+// what its present count has taped (station 1: 20 of 2500, beside 1000 accumulated before), a
+// full one carries nothing (station 2: 150 of 100); each station starts the lot from what it
+// carried, as the count window shows.
+TEST_F(StartLotRunTest, NewLotWithTheRunningProgramCarriesEachPartlyTapedReel)
+{
+    modal_ = kLogin +
+             "frmCreateNewLot|rgTestProgram=0|txtEditLotStStaffID=OP5|txtShiftID=A|"
+             "txtOperatorID=OP1|txtLotInputQty=1000|txtEditLotStHeaderLotNo=LOT8|btnOK\n"
+             "frmStartLot|btnNewLot|btnClose\n";
+    const std::string tape = kKavron + "\\TapeStation\\Tape";
+    Start(LastUse({}) + HostSide("Orvonet", false) + "[" + kLastUse +
+          "]\r\n\"Tape1ScanLotNo\"=\"BAU-4711\"\r\n\"Tape1ScanQty\"=\"2500\"\r\n"
+          "\"Tape2ScanLotNo\"=\"BAU-0815\"\r\n\"Tape2ScanQty\"=\"100\"\r\n\r\n"
+          "[" +
+          tape +
+          "1]\r\n\"CounterAccumulated\"=dword:000003e8\r\n\"CounterCurrent\"=dword:00000014\r\n\r\n"
+          "[" +
+          tape +
+          "2]\r\n\"CounterCurrent\"=dword:00000096\r\n\r\n"
+          "[" +
+          kKavron +
+          "\\CFT]\r\n\"ActivateCFT\"=dword:00000001\r\n"
+          "\"PrintReport\"=dword:00000000\r\n\r\n");
+    EXPECT_EQ(Text("frmMainForm", "lblTape1Qty"), "2500");
+    ASSERT_EQ(Menu("mnuStartLot"), "");
+    EXPECT_EQ(Text("frmStartLot", "paMessage"), "NEW Lot(CT): Successful");
+    EXPECT_EQ(Mailbox("LC 0"), 1u);
+    EXPECT_EQ(Text("TfrmVarianceCount", "edtTS1"), "20");
+    EXPECT_EQ(Text("TfrmVarianceCount", "edtTS2"), "0");
+    Terminate();
+    const std::string cft = kKavron + "\\CFT";
+    std::map<std::string, long> counts = varianttest::ExportIntegers(home_, cft);
+    EXPECT_EQ(counts[cft + "\\BOH_A1"], 20);
+    EXPECT_EQ(counts[cft + "\\BOH_A2"], 0);
 }
 
 // The product directory's calibration program changed since the lot started (the form and the

@@ -1,20 +1,28 @@
 // A production day of the variant program, judged from outside: halbreck-variant beside the soft
-// PLC laid out as the variant's, the SECS/GEM converter, the QM host on both channels, a TCP
-// tester and the temperature controllers. The operator logs in, the SECS/GEM host creates the lot
-// through the QM host with its recipe select, the machine runs its units in auto with the combined
-// datalog on, the QM host stops and releases the machine with its alarm, and the host's abort
-// ends the lot. On the way the peers misbehave: the tester never answers, the QM host drops both
-// of its connections, the converter sends bytes that are no frame and the temperature
-// controllers answer the lot's end late. The day is judged by what the program sent and wrote:
-// one combined-datalog record and one event 104 per station and unit, every record a document
-// the QM host reads, the bin counts the soft PLC's, and the lot's files.
+// PLC laid out as the variant's, the SECS/GEM converter, the QM host on both channels, the six
+// TCP testers, the vision PC, the temperature controllers, the handheld scanner and the label
+// printer. The operator logs in, the SECS/GEM host creates the lot through the QM host with its
+// recipe select, the lot's trolleys are scanned, the machine runs its units in auto with the
+// combined datalog on, the QM host stops and releases the machine with its alarm, a high-yield
+// container is scanned and labelled, and the host's abort ends the lot. On the way the peers
+// misbehave: tester A1 never answers, the QM host drops both of its connections, the converter
+// sends bytes that are no frame and the temperature controllers answer the lot's end late. The
+// day is judged by what the program sent and wrote: one combined-datalog record and one event 104
+// per station and unit, every record a document the QM host reads, the bin counts the soft PLC's,
+// and the lot's files.
+//
+// The same day is the variant's demo (scripts/demo --variant): DISABLED_TheDemosDay runs it on
+// the demo's count of units without the faults and saves each window on the way.
 #include "platform/db/Pxlib.h"
+#include "sim/handheld/HandheldSim.h"
 #include "sim/masterdata/MasterDataSim.h"
+#include "sim/printer/PrintServer.h"
 #include "sim/qmhost/QmHost.h"
 #include "sim/secsgem/Converter.h"
 #include "sim/shinko/ControllerBank.h"
 #include "sim/softplc/ControlClient.h"
 #include "sim/tcptester/TcpTester.h"
+#include "sim/visionpc/VisionPC.h"
 #include "tests/app/ProgramProcess.h"
 #include "tests/support/PtyPair.h"
 #include "tests/variant/app/VariantRun.h"
@@ -26,6 +34,7 @@
 #include <chrono>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <map>
 #include <memory>
@@ -74,6 +83,15 @@ std::string Login(const std::string& staffId, const std::string& password)
 // its four records acknowledged.
 constexpr int kUnits = 1000;
 constexpr int kRecordsPerUnit = 4;  // table drive A1's two reject stations, the turret's two
+constexpr int kTesters = 6;
+
+// How the day runs: the system test's units through the faults, or the demo's, which saves each
+// window on the way as a PNG in `shots`.
+struct DayPlan {
+    int units = kUnits;
+    bool faults = true;
+    fs::path shots;
+};
 
 class VariantDayRunTest : public ::testing::Test, protected varianttest::ProgramRun {
 protected:
@@ -83,10 +101,14 @@ protected:
         host_.ChipType = "CHIP-Q";
         ASSERT_TRUE(host_.Start(&error)) << error;
         ASSERT_TRUE(converter_.Start(&error)) << error;
-        tcptester::Options o;
-        o.port = 0;
-        tester_ = std::make_unique<tcptester::TcpTester>(o);
-        ASSERT_TRUE(tester_->Start(&error)) << error;
+        for (int n = 1; n <= kTesters; ++n) {
+            tcptester::Options o;
+            o.port = 0;
+            o.device = "QM000" + std::to_string(n);
+            testers_.push_back(std::make_unique<tcptester::TcpTester>(o));
+            ASSERT_TRUE(testers_.back()->Start(&error)) << error;
+        }
+        ASSERT_TRUE(vision_.Start(&error)) << error;
         ASSERT_TRUE(StartSimulator());
     }
 
@@ -161,10 +183,33 @@ protected:
         for (int n = 1; n <= 6; ++n)
             settings += "[" + kKavron + "\\TCPClient\\" + std::to_string(n) +
                         "]\r\n\"IOEOT\"=dword:00000001\r\n\r\n";
-        // Tester A1 is connected and never answers.
-        settings += "[" + kKavron + "\\TCPClient\\1]\r\n" + kLoopback +
-                    "\"IPPort\"=dword:" + Hex(tester_->Port()) +
-                    "\r\n\"ConnectTester\"=dword:00000001\r\n\r\n";
+        // The six testers, each on its simulator.
+        for (int n = 1; n <= kTesters; ++n)
+            settings += "[" + kKavron + "\\TCPClient\\" + std::to_string(n) + "]\r\n" + kLoopback +
+                        "\"IPPort\"=dword:" + Hex(testers_[size_t(n - 1)]->Port()) +
+                        "\r\n\"ConnectTester\"=dword:00000001\r\n\r\n";
+        // The vision PC; the handheld scanner on COM7 with its label printer and the trolley
+        // exchange of a two-trolley machine; high-yield container 7 mapped to test bin 12.
+        settings += "[" + kKavron + "\\VisionTCPClient]\r\n" + kLoopback +
+                    "\"IPPort\"=dword:" + Hex(vision_.Port()) +
+                    "\r\n\"ConnectVision\"=dword:00000001\r\n\r\n"
+                    "[" +
+                    kKavron +
+                    "]\r\n\"MachineType\"=dword:00000002\r\n\r\n"
+                    "[" +
+                    kKavron +
+                    "\\BinBarcode]\r\n\"ActivateScanner\"=dword:00000001\r\n"
+                    "\"ComPort\"=dword:00000006\r\n\"BaudRate\"=\"9600\"\r\n"
+                    "\"Parity\"=dword:00000000\r\n\"DataBits\"=\"8\"\r\n\"StopBits\"=\"1\"\r\n"
+                    "\"PrinterName\"=\"" +
+                    printer_.PrinterName() +
+                    "\"\r\n"
+                    "\"ActivateTrolleyExchange\"=dword:00000001\r\n"
+                    "\"PrevLotTrolleyA\"=\"C\"\r\n\"PrevLotTrolleyB\"=\"D\"\r\n\r\n"
+                    "[" +
+                    kKavron +
+                    "\\PLC\\HYBDB]\r\n\"Activated\"=dword:00000001\r\n"
+                    "\"DB88DBW[ref+7]\"=dword:0000000c\r\n\r\n";
         settings += "[" + kKavron +
                     "\\MachineDatalog\\TableDriveA1]\r\n"
                     "\"TopVisionRejectBinPosition\"=dword:00000002\r\n"
@@ -264,34 +309,67 @@ protected:
         return out;
     }
 
+    // The window as it stands, as the demo's PNG "NN-form.png"; nothing outside the demo.
+    void Shot(const DayPlan& plan, const std::string& number, const std::string& form)
+    {
+        if (plan.shots.empty()) return;
+        fs::create_directories(plan.shots);
+        const fs::path png = plan.shots / (number + "-" + form + ".png");
+        const softplc::ControlClient::Reply r = op_.Command("SHOT " + form + " " + png.string());
+        EXPECT_TRUE(r.ok && fs::exists(png)) << form << ": " << r.text;
+    }
+    // Shows a window the day does not open itself, for its shot.
+    void ShowAndShot(const DayPlan& plan, const std::string& number, const std::string& form)
+    {
+        if (plan.shots.empty()) return;
+        EXPECT_TRUE(op_.Command("SHOW " + form).ok) << form;
+        Shot(plan, number, form);
+    }
+    bool Boxed(const std::string& text) const { return Shown().find(text) != std::string::npos; }
+
+    void Day(const DayPlan& plan);
+
     qmhostsim::QmHost host_{"127.0.0.1", 0, 0};
     secsgemsim::Converter converter_{"127.0.0.1", 0};
-    std::unique_ptr<tcptester::TcpTester> tester_;
+    std::vector<std::unique_ptr<tcptester::TcpTester>> testers_;
+    visionpcsim::VisionPC vision_{"127.0.0.1", 0};
+    printersim::PrintServer printer_{printersim::PrintServer::Options{}};
+    kvtest::PtyPair scanLine_;
+    handheldsim::Handheld reader_{scanLine_.FarFd()};
 };
 
-TEST_F(VariantDayRunTest, ADayOfAThousandUnitsLosesNoRecordEventCountOrLotFileThroughItsFaults)
+void VariantDayRunTest::Day(const DayPlan& plan)
 {
     kvtest::PtyPair line;
     shinkosim::ControllerBank controllers{line.FarFd()};
-    tester_->SetAutoReply(false);
+    if (plan.faults) testers_[0]->SetAutoReply(false);
     ASSERT_NO_FATAL_FAILURE(Install());
 
     // The operator's login; the QM host's reply waits are left to the host, as an operator
     // watches them.
     modal_ = Login("SUP8", "954") + "frmVisionWait|~btnCancel\n";
-    env_["KAVRON_SERIAL_MAP"] = "COM11=" + line.DevicePath();
+    env_["KAVRON_SERIAL_MAP"] = "COM11=" + line.DevicePath() + ";COM7=" + scanLine_.DevicePath();
     ASSERT_TRUE(StartProgram()) << "no operator socket";
     ASSERT_TRUE(HandOverReleased());
     ASSERT_TRUE(op_.Command("MENU frmMainForm mnuLogout").ok);
     EXPECT_EQ(op_.Command("TEXT frmMainForm txtStaffID").text, "SUP8");
+    const auto testersIn = [&] {
+        return std::all_of(testers_.begin(), testers_.end(),
+                           [](const auto& t) { return t->Peer().HasClient(); });
+    };
     ASSERT_TRUE(kvtest::WaitFor(
         [&] {
             return host_.Lot().HasClient() && host_.Datalog().HasClient() &&
-                   converter_.HasHandler() && tester_->Peer().HasClient();
+                   converter_.HasHandler() && testersIn() && vision_.HasHandler();
         },
         60s))
         << "lot " << host_.Lot().HasClient() << " datalog " << host_.Datalog().HasClient()
-        << " converter " << converter_.HasHandler();
+        << " converter " << converter_.HasHandler() << " testers " << testersIn() << " vision "
+        << vision_.HasHandler();
+    EXPECT_TRUE(kvtest::WaitFor(
+        [&] { return Text("frmSystemSetupForm", "lblStatus") == "Status:Connected"; }, 30s))
+        << "handheld scanner: " << Text("frmSystemSetupForm", "lblStatus");
+    Shot(plan, "01", "frmMainForm");
 
     // The SECS/GEM host's recipe select creates the lot through the QM host.
     ASSERT_TRUE(converter_.SendCommand("PP-SELECT", "EQ01", "5",
@@ -306,16 +384,34 @@ TEST_F(VariantDayRunTest, ADayOfAThousandUnitsLosesNoRecordEventCountOrLotFileTh
     secsgemsim::Frame ack;
     ASSERT_TRUE(converter_.FindReply("CMD_ACK", "5", ack));
     EXPECT_EQ(ack.Value("ECD"), "0") << ack.raw;
+    Shot(plan, "02", "frmMainForm");
 
     // The lot start verified the lot's test program: the link's start check passes (before,
     // the variant's PLC link asked a host that never saw the settings and refused every start
     // with its box, leaving its stop request up).
     for (const apptest::Box& b : apptest::ReadBoxes(home_ / "dialogs.txt"))
         EXPECT_NE(b.caption, "Manual Mode") << b.text;
+
+    // The new lot asks for its trolleys: the previous lot's C is refused, A and B register.
+    EXPECT_TRUE(kvtest::WaitFor(
+        [&] { return Text("frmTrolleyExchange", "txtEditPrevTrolleyA") == "C"; }, 30s))
+        << "no trolley exchange at the lot start";
+    ASSERT_EQ(reader_.Execute("SCAN TR064C1").rfind("OK", 0), 0u);
+    EXPECT_TRUE(kvtest::WaitFor(
+        [&] { return Boxed("New TrolleyID same as previous lot TrolleyID."); }, 30s))
+        << Shown();
+    ASSERT_EQ(reader_.Execute("SCAN TR064A1").rfind("OK", 0), 0u);
+    EXPECT_TRUE(
+        kvtest::WaitFor([&] { return Text("frmTrolleyExchange", "txtEditTrolleyA") == "A"; }, 30s));
+    Shot(plan, "03", "frmTrolleyExchange");
+    ASSERT_EQ(reader_.Execute("SCAN TR064B1").rfind("OK", 0), 0u);
+    EXPECT_TRUE(kvtest::WaitFor([&] { return Boxed("Successful register new Trolley ID !"); }, 30s))
+        << Shown();
+
     ASSERT_TRUE(IntoAuto()) << "the machine does not go into auto";
-    for (int unit = 0; unit < kUnits; ++unit) {
+    for (int unit = 0; unit < plan.units; ++unit) {
         SCOPED_TRACE("unit " + std::to_string(unit));
-        if (unit == kUnits / 5) {
+        if (plan.faults && unit == plan.units / 5) {
             // Bytes before STX, a frame of no command, a piece that never ends: none is a host
             // command, and the link goes on with the next good frame.
             ASSERT_TRUE(
@@ -325,15 +421,16 @@ TEST_F(VariantDayRunTest, ADayOfAThousandUnitsLosesNoRecordEventCountOrLotFileTh
                 converter_.SendRaw("\x02"
                                    "CMD/A=PP-SEL"));
         }
-        if (unit == 2 * kUnits / 5) {
+        if (unit == 2 * plan.units / 5) {
             // The QM host's alarm stops the machine until it releases it.
             ASSERT_TRUE(host_.SendOrder("RAL01"));
             ASSERT_TRUE(kvtest::WaitFor([&] { return Stopped() == 1; }, 60s))
                 << "the host's alarm does not stop the machine";
+            Shot(plan, "04", "frmMainForm");
             ASSERT_TRUE(host_.SendOrder("RAL00"));
             ASSERT_TRUE(IntoAuto()) << "the machine does not start again after the release";
         }
-        if (unit == 3 * kUnits / 5) {
+        if (plan.faults && unit == 3 * plan.units / 5) {
             // The QM host drops both connections between two indexes: the machine stops, and
             // each press of START tells the first link that is down to connect, until both
             // panels are green and the press starts the machine.
@@ -355,18 +452,27 @@ TEST_F(VariantDayRunTest, ADayOfAThousandUnitsLosesNoRecordEventCountOrLotFileTh
         ASSERT_NO_FATAL_FAILURE(Unit(unit));
     }
     EXPECT_EQ(Stopped(), 0) << "the machine left auto";
+    Shot(plan, "05", "frmMainForm");
 
     // What the host got: one record per station and unit, each a document it parsed and
     // acknowledged; one event 104 per record, every frame the converter reads.
+    const size_t expected = size_t(kRecordsPerUnit * plan.units);
     const auto records = host_.Records();
-    EXPECT_EQ(records.size(), size_t(kRecordsPerUnit * kUnits));
+    EXPECT_EQ(records.size(), expected);
     EXPECT_EQ(host_.Unparsed(), 0u);
     EXPECT_EQ(host_.Answered(), records.size());
     for (const auto& r : records) ASSERT_TRUE(r.parsed) << r.fault;
-    ASSERT_TRUE(kvtest::WaitFor(
-        [&] { return Events("104").size() >= size_t(kRecordsPerUnit * kUnits); }, 60s))
-        << Events("104").size() << " events 104";
-    EXPECT_EQ(Events("104").size(), size_t(kRecordsPerUnit * kUnits));
+    // The vision stations report each unit too: with no result from the vision PC, as a defect
+    // code out of range. Those aside, one event 104 per datalog record.
+    const auto datalogEvents = [&] {
+        size_t n = 0;
+        for (const secsgemsim::Frame& f : Events("104"))
+            if (f.Value("VID").find(";174,9999;175,DefectCodeOutOfRange") == std::string::npos) ++n;
+        return n;
+    };
+    ASSERT_TRUE(kvtest::WaitFor([&] { return datalogEvents() >= expected; }, 60s))
+        << datalogEvents() << " events 104";
+    EXPECT_EQ(datalogEvents(), expected);
     for (const secsgemsim::Frame& f : converter_.Frames())
         EXPECT_TRUE(f.accepted) << f.fault << ": " << f.raw;
 
@@ -376,10 +482,10 @@ TEST_F(VariantDayRunTest, ADayOfAThousandUnitsLosesNoRecordEventCountOrLotFileTh
         sorter[n] = std::stol(Ask("GET DB12.DBW" + std::to_string(SorterWord(n))));
         sorted += sorter[n];
     }
-    EXPECT_EQ(sorted, kUnits);
+    EXPECT_EQ(sorted, plan.units);
 
-    // The operator stops the machine; the host's abort ends the lot, the temperature
-    // controllers answering its reads late.
+    // The operator stops the machine and takes high-yield container 7 off: the worker's refresh
+    // reads its count, the scan prints its label and clears the count in the soft PLC.
     ASSERT_TRUE(op_.Command("CLICK frmMainForm btnStopRun").ok);
     ASSERT_TRUE(kvtest::WaitFor(
         [&] {
@@ -387,16 +493,41 @@ TEST_F(VariantDayRunTest, ADayOfAThousandUnitsLosesNoRecordEventCountOrLotFileTh
             return Stopped() == 1;
         },
         60s));
-    for (int n = 1; n <= shinkosim::ControllerBank::Count; ++n)
-        controllers.SetMode(n, shinkosim::Mode::Late);
+    Ask("SET DB84.DBW14 250");
+    Ask("SET DB1.DBB4 1");
+    ASSERT_TRUE(kvtest::WaitFor([&] { return Get("DB1.DBB4") == 0; }, 30s))
+        << "the worker does not take the sorter change";
+    ASSERT_TRUE(TwoExchanges());
+    ASSERT_EQ(reader_.Execute("SCAN Can H7").rfind("OK", 0), 0u);
+    EXPECT_TRUE(kvtest::WaitFor([&] { return Get("DB84.DBW14") == 0; }, 30s)) << Get("DB84.DBW14");
+    EXPECT_TRUE(kvtest::WaitFor([&] { return Text("frmDisplayBinsQty", "lblQty") == "250"; }, 30s))
+        << Text("frmDisplayBinsQty", "lblQty");
+    EXPECT_EQ(Text("frmDisplayBinsQty", "lblBinNo"), "Can H7");
+    EXPECT_TRUE(kvtest::WaitFor([&] { return !printer_.Jobs().empty(); }, 30s)) << "no label";
+    ShowAndShot(plan, "06", "frmDisplayBinsQty");
+
+    // The host's abort ends the lot, the temperature controllers answering its reads late.
+    if (plan.faults)
+        for (int n = 1; n <= shinkosim::ControllerBank::Count; ++n)
+            controllers.SetMode(n, shinkosim::Mode::Late);
     ASSERT_TRUE(converter_.SendCommand("ABORT", "EQ01", "7"));
     ASSERT_TRUE(controllers.WaitForFrames(1, 60s))
         << "the lot's end reads no temperature; " << Conversation() << "\nboxes:\n"
         << Shown();
-    controllers.ReleaseLate();
+    if (plan.faults) controllers.ReleaseLate();
     ASSERT_TRUE(kvtest::WaitFor([&] { return !Events("102").empty(); }, 60s)) << "no event 102";
     ASSERT_TRUE(converter_.FindReply("CMD_ACK", "7", ack));
     EXPECT_EQ(ack.Value("ECD"), "0") << ack.raw;
+    // The vision PC heard of the lot's start and of its end.
+    const auto visionHeard = [&](const std::string& word) {
+        const auto commands = vision_.Commands();
+        return std::any_of(commands.begin(), commands.end(),
+                           [&](const visionpcsim::Command& c) { return c.word == word; });
+    };
+    EXPECT_TRUE(visionHeard("NEWLOT"));
+    EXPECT_TRUE(kvtest::WaitFor([&] { return visionHeard("ENDLOT"); }, 30s));
+    Shot(plan, "07", "frmMainForm");
+    ShowAndShot(plan, "08", "frmVision");
 
     program_->Signal(SIGTERM);
     ASSERT_EQ(program_->Wait(), 0);
@@ -437,7 +568,28 @@ TEST_F(VariantDayRunTest, ADayOfAThousandUnitsLosesNoRecordEventCountOrLotFileTh
             ++written;
         }
     }
-    EXPECT_EQ(written, size_t(kRecordsPerUnit * kUnits));
+    EXPECT_EQ(written, expected);
+}
+
+TEST_F(VariantDayRunTest, ADayOfAThousandUnitsLosesNoRecordEventCountOrLotFileThroughItsFaults)
+{
+    Day(DayPlan{});
+}
+
+// The demo's day (scripts/demo --variant runs it): KAVRON_DEMO_UNITS units (default 200), no
+// faults, each window on the way saved in KAVRON_DEMO_SHOTS.
+TEST_F(VariantDayRunTest, DISABLED_TheDemosDay)
+{
+    const char* shots = std::getenv("KAVRON_DEMO_SHOTS");
+    const char* units = std::getenv("KAVRON_DEMO_UNITS");
+    ASSERT_TRUE(shots && *shots) << "KAVRON_DEMO_SHOTS names the folder of the shots";
+    DayPlan plan;
+    plan.units = units && *units ? std::atoi(units) : 200;
+    ASSERT_GT(plan.units, 0) << units;
+    plan.faults = false;
+    plan.shots = shots;
+    Day(plan);
+    std::printf("demo: the day's station home: %s\n", home_.c_str());
 }
 
 }  // namespace

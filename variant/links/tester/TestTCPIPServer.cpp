@@ -43,6 +43,9 @@ bool TTestTCPIPServer::LoadSettings()
         int port = Port;
         ReadOrCreate(reg, "ServerPort", port);
         if (port >= 1 && port <= 65535) Port = port;
+        int timeout = QMReplyTimeout;
+        ReadOrCreate(reg, "QMReplyTimeout", timeout);
+        if (timeout > 0) QMReplyTimeout = timeout;
         bool connect = ConnectServer;
         ReadOrCreate(reg, "ConnectServer", connect);
         ConnectServer = connect;
@@ -56,6 +59,7 @@ bool TTestTCPIPServer::SaveSettings()
 {
     return plcreg::WithKey(HKEY_LOCAL_MACHINE, RegistryKey, [this](TRegistry& reg) {
         reg.WriteInteger("ServerPort", Port);
+        reg.WriteInteger("QMReplyTimeout", QMReplyTimeout);
         reg.WriteBool("ConnectServer", ConnectServer);
         reg.WriteInteger("DATALogType", DATALogType);
     });
@@ -66,6 +70,16 @@ bool TTestTCPIPServer::SetPort(int port)
     if (port < 1 || port > 65535) return false;
     if (port != Port) {
         Port = port;
+        SaveSettings();
+    }
+    return true;
+}
+
+bool TTestTCPIPServer::SetQMReplyTimeout(int ms)
+{
+    if (ms <= 0) return false;
+    if (ms != QMReplyTimeout) {
+        QMReplyTimeout = ms;
         SaveSettings();
     }
     return true;

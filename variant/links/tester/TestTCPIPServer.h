@@ -40,6 +40,9 @@ public:
     int Port = 8910;
     std::atomic<bool> ConnectServer{false};
     std::atomic<int> DATALogType{6};  // 6 "None"
+    // The wait for the QM host's reply in milliseconds: kept and edited with the other settings;
+    // the hand-over thread's datalog job keeps its own time-out on the reply flags.
+    int QMReplyTimeout = 30;
     std::atomic<bool> ReplyPending{false};
     std::atomic<bool> AckReceived{false};
     bool ClientConnected = false;
@@ -57,12 +60,13 @@ public:
     std::function<void(const AnsiString& source, const AnsiString& text)> OnErrorLine;
     std::function<void(const AnsiString& text, bool stopAndAlarm)> OnTcpIpError;
 
-    // A missing value is written from the field; a port outside 1 to 65535 or a datalog type
-    // outside 0 to 6 is not taken.
+    // A missing value is written from the field; a port outside 1 to 65535, a reply time-out of
+    // 0 or less or a datalog type outside 0 to 6 is not taken.
     bool LoadSettings();
     bool SaveSettings();
     // Each stores a changed value and saves; a value out of range is refused (false).
     bool SetPort(int port);
+    bool SetQMReplyTimeout(int ms);
     void SetConnectServer(bool on);
     bool SetDATALogType(int type);
 

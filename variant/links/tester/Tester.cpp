@@ -660,7 +660,11 @@ void TfrmTester::ChecksumResult(int tester, int station, int bin, int csValue, i
     if (bin < 0) return AddLogLine(source, kNegative);
     const int location = FlexiBin->SmartBinActivated ? FlexiBin->GetLocationBinSmartBin(bin)
                                                      : FlexiBin->GetLocationBin(bin, valid);
-    if (!ResultThread->StartTestResultExchange(station, location, 0)) AddLogLine(source, kRefused);
+    const bool armed = ResultThread->StartTestResultExchange(station, location, 0);
+    if (armed) return;
+    AddLogLine(source, kRefused);
+    // Tester 1's lost unit is told whatever the diagnostics mode: its line carries no gate.
+    if (tester == 1) AddRS232TransferErrorLine(tester, int(armed));
 }
 
 void TfrmTester::Tester1BinResult(vcl::TObject*, bool vTestResult, int vBinNumber)

@@ -70,6 +70,7 @@ TfrmStartLot::TfrmStartLot(vcl::TComponent* owner) : vcl::TForm(owner)
               .Position(poScreenCenter)
               .ClientSize(915, 621),
           rows);
+    btnChangeStation->OnClick = [this](vcl::TObject* sender) { btnChangeStationClick(sender); };
     for (int n = 1; n <= 6; ++n)
         lblTape[size_t(n - 1)]->OnDblClick = [this, n](vcl::TObject*) { lblTapeDblClick(n); };
     grdDBGridSubType->OnDblClick = [this](vcl::TObject* sender) {
@@ -221,10 +222,97 @@ void TfrmStartLot::DisableLotButtons()
         b->setEnabled(false);
 }
 
+namespace {
+
+using G = TGlobalVariable;
+
+// Where each tape station's reel of the running lot lives in the settings.
+struct RunningReel {
+    AnsiString G::*bauNo;
+    AnsiString G::*group;
+    AnsiString G::*qty;
+    int G::*size;
+    int G::*leader;
+    int G::*trailer;
+    int G::*mcResult[10];
+};
+
+#define KV_REEL(N)                                                                 \
+    RunningReel                                                                    \
+    {                                                                              \
+        &G::Tape##N##ScanLotNo, &G::Tape##N##ScanGroup, &G::Tape##N##ScanQty,      \
+            &G::Tape##N##SizeSet, &G::Tape##N##LeaderSet, &G::Tape##N##TrailerSet, \
+        {                                                                          \
+            &G::MCBinForTape##N##MCResult1, &G::MCBinForTape##N##MCResult2,        \
+                &G::MCBinForTape##N##MCResult3, &G::MCBinForTape##N##MCResult4,    \
+                &G::MCBinForTape##N##MCResult5, &G::MCBinForTape##N##MCResult6,    \
+                &G::MCBinForTape##N##MCResult7, &G::MCBinForTape##N##MCResult8,    \
+                &G::MCBinForTape##N##MCResult9, &G::MCBinForTape##N##MCResult10    \
+        }                                                                          \
+    }
+const RunningReel kRunningReels[6] = {KV_REEL(1), KV_REEL(2), KV_REEL(3),
+                                      KV_REEL(4), KV_REEL(5), KV_REEL(6)};
+#undef KV_REEL
+
+}  // namespace
+
+bool TfrmStartLot::StationInUse(int station) const
+{
+    const TGlobalVariable* g = Links.Settings;
+    return g && station >= 1 && station <= 6 && !Trim(g->*kRunningReels[station - 1].bauNo).empty();
+}
+
 void TfrmStartLot::ShowTapeStationStates()
 {
-    for (size_t i = 0; i < lblTape.size(); ++i)
+    for (size_t i = 0; i < lblTape.size(); ++i) {
         lblTape[i]->setCaption("Tape" + std::to_string(i + 1));
+        lblTape[i]->setColor(StationInUse(int(i) + 1) ? vcl::clLime : vcl::clSilver);
+    }
+}
+
+void TfrmStartLot::btnChangeStationClick(vcl::TObject*)
+{
+    Call(Links.Trace, "CHANGE STATION");
+    // The side chosen at the show is the current one: its lot must be running.
+    if (Ask(Links.DualLotActive, false)) {
+        const AnsiString side = Links.DualLotSide ? Links.DualLotSide() : AnsiString();
+        if (side == "A" && !LotOpen()) {
+            Box(Messages().GetMsgNoActiveLotSideA(), "Dual Lot Change Station - New Lot A");
+            return;
+        }
+        if (side == "B" && !LotOpen()) {
+            Box(Messages().GetMsgNoActiveLotSideB(), "Dual Lot Change Station - New Lot B");
+            return;
+        }
+    }
+    TapeStationEditMode = true;
+    StartLotMode = 1;
+    // The stations the running lot uses start from its reels; the others keep the form's.
+    if (const TGlobalVariable* g = Links.Settings)
+        for (int n = 1; n <= 6; ++n) {
+            if (lblTape[size_t(n - 1)]->Color() == vcl::clSilver) continue;
+            const RunningReel& r = kRunningReels[n - 1];
+            const size_t i = size_t(n);
+            TapeBauNo[i] = g->*r.bauNo;
+            TapeGroup[i] = g->*r.group;
+            TapeQty[i] = g->*r.qty;
+            TapeLeader[i] = g->*r.leader;
+            TapeTrailer[i] = g->*r.trailer;
+            TapeSize[i] = g->*r.size;
+            for (size_t slot = 0; slot < 10; ++slot)
+                TapeMCResultBin[i][slot] = int16_t(g->*r.mcResult[slot]);
+        }
+    if (OptionBoxes[controlfile::ScanOption]->Checked()) {
+        if (!Ask(Links.ScanReelLabels, false)) {
+            vcl::Screen->setCursor(vcl::crDefault);
+            Box(Messages().GetMsgSelectChipTypeWithTapeData(), "Barcode - ChipType Selection");
+        }
+    } else {
+        // The new reel comes from the sub-type grid.
+        LockSelection();
+        grdDBGridSubType->setEnabled(true);
+    }
+    EnterSelectionMode();
 }
 
 void TfrmStartLot::LookUpPreviousChipType(bool refreshButtons)

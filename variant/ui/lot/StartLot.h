@@ -112,6 +112,10 @@ public:
     // dialog shows.
     void grdDBGridSubTypeDblClick(vcl::TObject* Sender);
     void lblTapeDblClick(int station);
+    // The running lot's reels of the stations it uses become the form's, to be changed by
+    // clearing stations and choosing new reels (scanned, or from the sub-type grid) until OK.
+    // With dual lot, the chosen side must have its lot running.
+    void btnChangeStationClick(vcl::TObject* Sender);
     void cbRetrieveTHBinSummaryClick(vcl::TObject* Sender);
 
     // Turns the control codes (expanded by the active aliases, then the code table's commands)
@@ -125,6 +129,8 @@ public:
     void DisableLotButtons();
     void ClearTapeStation(int station);
     void ShowTapeStationStates();
+    // The running lot has a reel on tape station 1 to 6.
+    bool StationInUse(int station) const;
 
     // ---- The new-lot paths (NewLot.cpp) ----
     void NewLotContinueTestProgram();

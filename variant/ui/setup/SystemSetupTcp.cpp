@@ -502,6 +502,7 @@ void TfrmSystemSetupForm::FillTcpClients()
     BeforeTexts[rgSETVARType->Name()] = Selected(rgSETVARType);
     if (TTestTCPIPServer* s = Links.TcpServer) {
         txtEditServerIPPort->setText(IntToStr(s->Port));
+        txtEditServerMessageTimeout->setText(IntToStr(s->QMReplyTimeout));
         cbActivateTCPServer->setChecked(s->ConnectServer.load());
         Select(rgQMHostDATALogType, s->DATALogType.load());
     }
@@ -696,7 +697,13 @@ void TfrmSystemSetupForm::AddTcpItems(std::vector<Item>& items, TGlobalVariable&
     }
     const int retry = CheckedCount(txtEditNumRetry, lblRetry->Caption());
     const int timeout = CheckedCount(txtEditTCPMessageTimeout, lblTCPMessageTimeout->Caption());
-    if (Links.TcpServer) CheckedPort(txtEditServerIPPort, " (TH Server)");
+    if (Links.TcpServer) {
+        CheckedPort(txtEditServerIPPort, " (TH Server)");
+        // The server takes no wait of 0 or less, as the edit's own check says when it is left.
+        if (CheckedCount(txtEditServerMessageTimeout, lblQMHostMessageTimeout->Caption()) == 0)
+            throw EConvertError(lblQMHostMessageTimeout->Caption() +
+                                " must be above 0 (TH Server)");
+    }
     if (Links.QMLink) {
         CheckAddress(txtEditQMIPAddress, " (QM Client)");
         CheckedPort(txtEditQMIPPort, " (QM Client)");
@@ -755,6 +762,8 @@ void TfrmSystemSetupForm::AddTcpItems(std::vector<Item>& items, TGlobalVariable&
         const std::string qm = "PC-Tester(TCP Server - QM)";
         items.push_back(Number(kTcpOrder, Frame(qm, "%d"), lblServerIPPort->Caption(), s->Port,
                                StrToInt(txtEditServerIPPort->Text())));
+        items.push_back(Number(kTcpOrder, Frame(qm, "%d"), lblQMHostMessageTimeout->Caption(),
+                               s->QMReplyTimeout, StrToInt(txtEditServerMessageTimeout->Text())));
         items.push_back(Switch(kTcpOrder, Frame(qm, "%d"), cbActivateTCPServer->Caption(),
                                s->ConnectServer.load(), cbActivateTCPServer->Checked()));
         items.push_back(Shown(kTcpOrder, Frame(qm, "%s"), rgQMHostDATALogType->Caption(),
@@ -931,6 +940,7 @@ void TfrmSystemSetupForm::StoreTcpLinks(TGlobalVariable&)
     // Saved at once, as the QM host links' settings are.
     if (TTestTCPIPServer* s = Links.TcpServer) {
         s->SetPort(StrToInt(txtEditServerIPPort->Text()));
+        s->SetQMReplyTimeout(StrToInt(txtEditServerMessageTimeout->Text()));
         s->SetConnectServer(cbActivateTCPServer->Checked());
         if (rgQMHostDATALogType->ItemIndex() >= 0)
             s->SetDATALogType(rgQMHostDATALogType->ItemIndex());

@@ -555,7 +555,8 @@ TEST_F(VariantTesterForm, TheDetapeAnswersResendTheirStoredReportsThenGiveUp)
 namespace {
 
 // The serial testers' results through their ports: tester 1 to A1 (job 1), tester 3 to A2 (job
-// 2), tester 6 to B1 (job 3), tester 5 to A3 (job 34); a repeat while the job runs is refused.
+// 2), tester 6 to B1 (job 3), tester 5 to A3 (job 34); a repeat while the job runs is refused,
+// and tester 1's lost result is also told on the line that no diagnostic switch holds back.
 TEST_F(VariantTesterForm, EachSerialTestersResultArmsItsStationsJob)
 {
     const std::pair<int, int> rows[] = {{1, 1}, {3, 2}, {6, 3}, {5, 34}};
@@ -584,8 +585,20 @@ TEST_F(VariantTesterForm, EachSerialTestersResultArmsItsStationsJob)
         ASSERT_TRUE(sims[tester]->SendResult(13));
         const std::string refused = "Tester" + std::to_string(tester) +
                                     " | Cannot start executing result exchange with PLC.";
-        EXPECT_TRUE(kvtest::SpinUntil([&] { return !Lines().empty() && Lines()[0] == refused; }))
-            << refused;
+        // Tester 1 also tells the lost result on the ungated line, above the refusal.
+        const std::size_t at = tester == 1 ? 1 : 0;
+        EXPECT_TRUE(kvtest::SpinUntil([&] {
+            return Lines().size() > at && Lines()[at] == refused;
+        })) << refused;
+        const std::string top = Lines(false)[0];
+        EXPECT_EQ(top.rfind("* Tester1Error | ", 0) == 0, tester == 1) << top;
+        if (tester == 1) {
+            const std::string tail =
+                " | Fail to transfer RS232 test result to PLC. Return value error = 0 .";
+            ASSERT_GT(top.size(), tail.size());
+            EXPECT_EQ(top.substr(top.size() - tail.size()), tail) << top;
+        }
+        form_->txtRETester->Clear();
     }
     form_.reset();
     sims.clear();

@@ -14,6 +14,7 @@
 #include <chrono>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -239,6 +240,34 @@ TEST_F(VariantVitLine, AMissingSummaryIsFalseAfterTwentySecondsWithoutATimeOut)
     EXPECT_FALSE(link.GetSummary());
     EXPECT_EQ(clock.Monotonic() - start, 20s);
     EXPECT_EQ(r.events, std::vector<std::string>{"end ok"});
+}
+
+// Run and Stop only write their frame: no wait (the message loop is not looked at), the reply the
+// link expects stays the last command's, and the vision's answers come through the message loop
+// as the run and stop status events. A closed port sends nothing.
+TEST_F(VariantVitLine, RunAndStopSendTheirFrameWithoutWaitingAndLeaveTheExpectedReply)
+{
+    Start();
+    Recorder r(link);
+    link.PumpMessages = [this] { ++pumps; };
+    link.SetExpectedReply(TVitCommVision::ExpectEndLot);
+    link.Run();
+    link.Stop();
+    EXPECT_EQ(pumps, 0);
+    EXPECT_EQ(link.ExpectedReply(), TVitCommVision::ExpectEndLot);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (r.events.size() < 2 && std::chrono::steady_clock::now() < deadline) {
+        vcl::Application->ProcessMessages();
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    EXPECT_EQ(r.events, (std::vector<std::string>{"run ok", "stop ok"}));
+    EXPECT_EQ(Frames(), (std::vector<std::string>{"<RUN,,0,>", "<STOP,,0,>"}));
+    EXPECT_EQ(link.ExpectedReply(), TVitCommVision::ExpectEndLot);
+
+    link.CloseConnection();
+    link.Run();
+    link.Stop();
+    EXPECT_EQ(Frames().size(), 2u);
 }
 
 }  // namespace

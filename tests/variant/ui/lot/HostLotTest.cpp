@@ -26,7 +26,10 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+
 #include <array>
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -64,6 +67,31 @@ struct FailingHost : IPLCLinkHost {
         if (fail) throw std::runtime_error("machine type not readable");
         return 0;
     }
+};
+
+// A file-size quota of nothing on this process while it lives: files can still be made, but no
+// byte reaches one, as on a full disk.
+class NoFileBytes {
+public:
+    NoFileBytes()
+    {
+        ::getrlimit(RLIMIT_FSIZE, &old_);
+        handler_ = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit none = old_;
+        none.rlim_cur = 0;
+        ::setrlimit(RLIMIT_FSIZE, &none);
+    }
+    ~NoFileBytes()
+    {
+        ::setrlimit(RLIMIT_FSIZE, &old_);
+        std::signal(SIGXFSZ, handler_);
+    }
+    NoFileBytes(const NoFileBytes&) = delete;
+    NoFileBytes& operator=(const NoFileBytes&) = delete;
+
+private:
+    rlimit old_{};
+    void (*handler_)(int) = SIG_DFL;
 };
 
 // The product directory with its chip types; "NOFILE" has no second tester program (the field
@@ -144,6 +172,7 @@ public:  // the case table scripts the fixture's members
     CPLCUserSettings db52_;
     std::optional<plc32::test::ScopedCallHook> hook_;
     TfrmStartLot form_{nullptr};
+    std::optional<NoFileBytes> noFileBytes_;
     int machineType_ = 0;
     bool lotOpen_ = false, uploadOk_ = true, visionOk_ = true, visionPc_ = false;
     std::vector<std::string> steps_;
@@ -201,6 +230,10 @@ TEST_F(VariantHostLot, EachFailureOfAHostLotIsAnsweredWithItsCode)
         {"lot ID of blanks", "CHIP-A", "   ", nullptr, 14, false, false},
         {"lot ID naming another folder", "CHIP-A", "..\\x", nullptr, 14, false, false},
         {"lot ID with a refused character", "CHIP-A", "A_B", nullptr, 14, false, false},
+        {"register file made but its time not written", "CHIP-A", "L13",
+         [](VariantHostLot& t) { t.noFileBytes_.emplace(); }, 13, false, false},
+        {"a folder lies under the lot ID's file name", "CHIP-A", "L15",
+         [](VariantHostLot&) { fs::create_directories("LotID.DB/L15.dat"); }, 15, false, false},
         {"register folder cannot be written", "CHIP-A", "L16",
          [](VariantHostLot&) {
              fs::remove_all("LotID.DB");
@@ -223,6 +256,11 @@ TEST_F(VariantHostLot, EachFailureOfAHostLotIsAnsweredWithItsCode)
         if (c.script) c.script(*this);
         const size_t lnBefore = LogCount("MAILBOX LN 0");
         EXPECT_EQ(form_.RemoteNewLot(c.chip, c.lot, "A", "EMP", "P-1", "G"), c.code);
+        noFileBytes_.reset();
+        // A refused registration leaves nothing half made in the register.
+        if (fs::is_directory("LotID.DB"))
+            for (const auto& e : fs::directory_iterator("LotID.DB"))
+                EXPECT_NE(e.path().filename().string().rfind('.', 0), 0u) << e.path();
         EXPECT_EQ(LogCount("MAILBOX LN 0") - lnBefore, c.lnSent ? 1u : 0u);
         if (*c.lot && std::string(c.lot).find_first_not_of(' ') != std::string::npos &&
             CLotID::HasOnlyValidChars(c.lot) && fs::is_directory("LotID.DB"))

@@ -103,6 +103,7 @@ TEST_F(VariantSystemSetupTcp, ActivationShowsTheLinksAndRecordsTheRadioGroupsTex
     links_[1]->FTBinName = "FTB2";
     TTestTCPIP::SETVARType = 3;
     server_.DATALogType = 2;
+    server_.QMReplyTimeout = 45;
     combine_.TestDatalogType = 5;
     TQMTCPIP::NumberOfRetry = 4;
     TQMCombineDatalogTCPIP::NumberOfRetry = 9;
@@ -117,6 +118,7 @@ TEST_F(VariantSystemSetupTcp, ActivationShowsTheLinksAndRecordsTheRadioGroupsTex
     EXPECT_EQ(form_->txtEditFTBinName->Text(), "FTB1");
     // The page's one reconnection edit ends with the combine-datalog link's count.
     EXPECT_EQ(form_->txtEditQMTCPClientNumRetry->Text(), "9");
+    EXPECT_EQ(form_->txtEditServerMessageTimeout->Text(), "45");
     EXPECT_EQ(form_->BeforeText(form_->rgSETVARType), "Test 1 > Test 2 > Test3 (Split FT FC)");
     EXPECT_EQ(form_->BeforeText(form_->rgQMHostDATALogType), "Test 1 + 2 (Combine)");
     EXPECT_EQ(form_->BeforeText(form_->rgQMTCPClientDatalogType), "Test 2 + 3 (Combine)");
@@ -291,6 +293,7 @@ TEST_F(VariantSystemSetupTcp, TheAuditWritesOneLinePerChangeInItsDocumentedFrame
     f.txtEditTesterIPAddress[5][0]->setText("010");  // the same address as text: a line
     f.txtEditNumRetry->setText("3");
     f.rgSETVARType->setItemIndex(8);
+    f.txtEditServerMessageTimeout->setText("45");
     f.cbActivateTCPServer->setChecked(true);
     f.txtEditFTBinName->setText("FT2");
     f.cbActivateSendUnitIDToTester->setChecked(true);
@@ -314,6 +317,8 @@ TEST_F(VariantSystemSetupTcp, TheAuditWritesOneLinePerChangeInItsDocumentedFrame
         "After: \"3\"",
         "System Setup (PC-Tester(TCP Server)): \"FT / Split Bin Info Transmission Mode  \", "
         "Before: \"Test 1 > Test 2 (FTFC)\", After: \"None\"",
+        "System Setup (PC-Tester(TCP Server - QM)): \"Message Timeout (ms) \", Before: \"30\", "
+        "After: \"45\"",
         "System Setup (PC-Tester(TCP Server - QM)): \"Activate TH Host Server \", Before: \"0\", "
         "After: \"1\"",
         "System Setup (PC-Tester(TCP Server)): \"FTBin Variable Name (FTFC / FC) \", Before: "
@@ -354,7 +359,8 @@ TEST_F(VariantSystemSetupTcp, AFieldThatIsNoNumberStopsOkBeforeAnyLineOrStore)
 {
     Open();
     for (vcl::TEdit* e : {form_->txtEditTesterPosition[5], form_->txtEditQMIPPort,
-                          form_->txtEditQMCombineDatalogTCPClientMessageTimeout}) {
+                          form_->txtEditQMCombineDatalogTCPClientMessageTimeout,
+                          form_->txtEditServerMessageTimeout}) {
         const AnsiString kept = e->Text();
         e->setText("4x");
         form_->txtEditTesterIPPort[0]->setText("9001");
@@ -365,12 +371,19 @@ TEST_F(VariantSystemSetupTcp, AFieldThatIsNoNumberStopsOkBeforeAnyLineOrStore)
         EXPECT_EQ(dialogs_.count(), 1u) << e->Name();
         e->setText(kept);
     }
-    // A test position past the result history is refused the same way.
-    form_->txtEditTesterPosition[2]->setText("41");
-    dialogs_.clear();
-    Ok();
-    EXPECT_TRUE(Audit().lines.empty());
-    EXPECT_EQ(dialogs_.count(), 1u);
+    // A test position past the result history, and a server reply wait of 0 (which the server
+    // does not take), are refused the same way.
+    for (vcl::TEdit* e : {form_->txtEditTesterPosition[2], form_->txtEditServerMessageTimeout}) {
+        const AnsiString kept = e->Text();
+        e->setText(e == form_->txtEditServerMessageTimeout ? "0" : "41");
+        dialogs_.clear();
+        Ok();
+        EXPECT_TRUE(Audit().lines.empty()) << e->Name();
+        EXPECT_EQ(links_[0]->IPPort, 8890) << e->Name();
+        EXPECT_EQ(server_.QMReplyTimeout, 30) << e->Name();
+        EXPECT_EQ(dialogs_.count(), 1u) << e->Name();
+        e->setText(kept);
+    }
 }
 
 // OK hands each shown tester link's position to the machine datalog of its table side: testers
@@ -424,6 +437,7 @@ TEST_F(VariantSystemSetupTcp, OkStoresTheLinksAndALinkReconnectsToTheNewPort)
     f.txtEditUnitIDName->setText("UID");
     f.cbActivateTestDatalogLogOption->setChecked(true);
     f.txtEditServerIPPort->setText("8920");
+    f.txtEditServerMessageTimeout->setText("60");
     f.rgQMHostDATALogType->setItemIndex(1);
     for (int k = 0; k < 4; ++k) f.txtEditQMIPAddress[size_t(k)]->setText(k ? "0" : "192");
     f.txtEditQMIPPort->setText("8893");
@@ -445,6 +459,13 @@ TEST_F(VariantSystemSetupTcp, OkStoresTheLinksAndALinkReconnectsToTheNewPort)
     }
     EXPECT_EQ(server_.Port, 8920);
     EXPECT_EQ(server_.DATALogType, 1);
+    EXPECT_EQ(server_.QMReplyTimeout, 60);
+    // Saved with the server's other values: a server made now loads them.
+    {
+        TTestTCPIPServer loaded;
+        EXPECT_EQ(loaded.QMReplyTimeout, 60);
+        EXPECT_EQ(loaded.Port, 8920);
+    }
     EXPECT_EQ(qm_.GetIPAddress(), "192.0.0.0");
     EXPECT_EQ(qm_.Link.IPPort, 8893);
     EXPECT_TRUE(qm_.Activate);
