@@ -99,14 +99,7 @@ TEST_F(CombineDatalogRunTest, ATestersBinAndReplyReachTheSortersStationRecord)
     ASSERT_TRUE(kvtest::WaitFor(
         [&] { return host_.Datalog().HasClient() && tester_->Peer().HasClient(); }, 60s))
         << "the program does not connect to the combined-datalog channel and tester A2";
-    ASSERT_TRUE(kvtest::WaitFor(
-        [&] {
-            plc_.Command("SET DB1.DBX2.4 1");
-            plc_.Command("SYNC 2");
-            return apptest::StatusField(plc_.Command("STATUS").text, "stopped") == 0;
-        },
-        30s))
-        << "the machine does not go into auto";
+    ASSERT_TRUE(IntoAuto()) << "the machine does not go into auto";
 
     // Tester A2's end of test over the I/O: the program asks the tester for its data, and the
     // bin goes on to the soft PLC after the result went into the unit's record.

@@ -289,14 +289,7 @@ TEST_F(TapeStationRunTest, AUnitTransferredToTheTurretReachesTheSorterWithItsTes
     ASSERT_NO_FATAL_FAILURE(Start());
     ASSERT_TRUE(kvtest::WaitFor([&] { return host.Datalog().HasClient(); }, 60s))
         << "the program does not connect to the combined-datalog channel";
-    ASSERT_TRUE(kvtest::WaitFor(
-        [&] {
-            plc_.Command("SET DB1.DBX2.4 1");
-            plc_.Command("SYNC 2");
-            return apptest::StatusField(plc_.Command("STATUS").text, "stopped") == 0;
-        },
-        30s))
-        << "the machine does not go into auto";
+    ASSERT_TRUE(IntoAuto()) << "the machine does not go into auto";
 
     // Transfer-in B, then the turret's index, each answered and released.
     for (const auto& [request, answer] :

@@ -195,4 +195,16 @@ bool ProgramRun::HandOverReleased()
     return kvtest::WaitFor([&] { return Traced("show hand-over released"); }, 60s);
 }
 
+bool ProgramRun::IntoAuto()
+{
+    using namespace std::chrono_literals;
+    return kvtest::WaitFor(
+        [&] {
+            plc_.Command("SET DB1.DBX2.4 1");
+            plc_.Command("SYNC 2");
+            return apptest::StatusField(plc_.Command("STATUS").text, "stopped") == 0;
+        },
+        30s);
+}
+
 }  // namespace varianttest

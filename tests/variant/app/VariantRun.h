@@ -72,6 +72,9 @@ protected:
     bool LayOut(const std::string& settings);
     // The start's end in the trace: the hand-over thread released (at most 60 s).
     bool HandOverReleased();
+    // The machine into auto as the operator's start button puts it, the soft PLC scanning on
+    // until it runs (at most 30 s).
+    bool IntoAuto();
 
     std::filesystem::path home_;
     std::unique_ptr<kvtest::SoftPlcProcess> simulator_;
