@@ -24,6 +24,8 @@
 #include "plc/PLCUnitIDCounter.h"
 #include "plc/PLCReadDB53.h"
 #include "plc/PLCUserSettings.h"
+#include "reports/ReportParser.h"
+#include "reports/ReportVariableLists.h"
 #include "platform/registry/Registry.h"
 #include "platform/registry/RegistryRecord.h"
 #include "platform/rtl/StringList.h"
@@ -116,6 +118,7 @@ void TfrmMainForm::FormCreate(vcl::TObject*)
     GlobalVariable->LoadSettingsAtStartUp();
     tapepanels::ShowLastUse(TapePanelTexts(), *GlobalVariable);
     txtStaffID->setCaption(GlobalVariable->StaffID);
+    ShowLot(GlobalVariable->ChipType, GlobalVariable->TimeStamp, GlobalVariable->StartLotNo);
     PCPLC = std::make_unique<TPCPLC>();
     PLCUserSettings = std::make_unique<CPLCUserSettings>();
     PLCUserSettings->Activate();
@@ -178,6 +181,8 @@ void TfrmMainForm::FormClose(vcl::TObject*, vcl::TCloseAction& Action)
     if (GlobalVariable) {
         tapepanels::StoreLastUse(TapePanelTexts(), *GlobalVariable);
         GlobalVariable->StaffID = txtStaffID->Caption();
+        GlobalVariable->StartLotNo = txtLotNo->Caption();
+        GlobalVariable->TimeStamp = txtTimeStamp->Caption();
         GlobalVariable->SaveLastUseData();
         GlobalVariable->SaveTestSettings();
         GlobalVariable->SaveRetestSettings();

@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <vector>
 
 class CLogStrings;
 class TStringList;
@@ -21,6 +22,8 @@ class CPLCUnitIDCounter;
 class CPLCReadDB53;
 class TCommHandheldScanner;
 class CPLCUserSettings;
+class CReportParser;
+class CReportVariableLists;
 class CStringTable;
 class TGlobalVariable;
 class TPCPLC;
@@ -72,6 +75,12 @@ public:
     // The machine data's "MACHINEREPORT" log sink and its lines.
     std::unique_ptr<TStringList> ReportLogLines;
     std::unique_ptr<CLogStrings> ReportLogSink;
+    // The end of a lot's report templates are filled by this parser, over the lot shown on the
+    // window, the settings and the soft PLC's blocks.
+    std::unique_ptr<CReportVariableLists> ReportVariables;
+    std::unique_ptr<CReportParser> ReportParser;
+    // The template's lines with their variables filled; as given without the parser.
+    std::vector<AnsiString> ParseReportTemplate(const std::vector<AnsiString>& lines);
 
     // ---- Machine state, HKLM "\Software\Velmarke\Kavron\" (read at construction) ----
     int MachineType = 0;
@@ -219,6 +228,12 @@ public:
     // The user panel: the logged-in user's staff ID and name, as the login dialog sets them.
     vcl::TLabel* txtStaffID = nullptr;
     vcl::TLabel* lblOperator = nullptr;
+    // The running lot: its number, time stamp and chip type, from the last use at the start and
+    // as each lot start sets them; the end of a lot names its reports after the number.
+    vcl::TLabel* txtLotNo = nullptr;
+    vcl::TLabel* txtTimeStamp = nullptr;
+    vcl::TLabel* txtProduct = nullptr;
+    void ShowLot(const AnsiString& chipType, const AnsiString& timeStamp, const AnsiString& lotNo);
     // The user panel as shown: every audit line of the shared windows quotes it.
     AnsiString StaffIDText() const override;
     AnsiString OperatorText() const override;

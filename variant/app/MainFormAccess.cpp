@@ -96,6 +96,22 @@ void TfrmMainForm::MakeUserPanel()
     lblOperator->setParent(this);
     lblOperator->setHint("Current User Name");
     lblOperator->setCaption("");
+    for (auto [label, name] :
+         {std::pair{&txtLotNo, "txtLotNo"}, std::pair{&txtTimeStamp, "txtTimeStamp"},
+          std::pair{&txtProduct, "txtProduct"}}) {
+        *label = new vcl::TLabel(this);
+        (*label)->setName(name);
+        (*label)->setParent(this);
+        (*label)->setCaption("");
+    }
+}
+
+void TfrmMainForm::ShowLot(const AnsiString& chipType, const AnsiString& timeStamp,
+                           const AnsiString& lotNo)
+{
+    txtProduct->setCaption(chipType);
+    txtTimeStamp->setCaption(timeStamp);
+    txtLotNo->setCaption(lotNo);
 }
 
 // A login that fails or ends empties the staff ID, in the settings and on the panel, so nobody's

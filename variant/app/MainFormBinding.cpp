@@ -119,6 +119,17 @@ void FinishMainWindow()
         l.ClearEndLotRunActive = [] {
             if (frmMainForm) frmMainForm->EndLotRun = false;
         };
+        // The lot the window shows is the one the end of the lot reports on.
+        l.ShowMainFormLot = [](const AnsiString& chipType, const AnsiString& timeStamp,
+                               const AnsiString& lotNo) {
+            if (frmMainForm) frmMainForm->ShowLot(chipType, timeStamp, lotNo);
+        };
+        l.ReportLotNo = [] {
+            return frmMainForm ? frmMainForm->txtLotNo->Caption() : AnsiString();
+        };
+        l.ParseReportTemplate = [](const std::vector<AnsiString>& lines) {
+            return frmMainForm ? frmMainForm->ParseReportTemplate(lines) : lines;
+        };
         l.SetOptionTags = [](const AnsiString& testMode, const AnsiString& split,
                              const AnsiString& xte) {
             if (!frmMainForm) return;

@@ -7,6 +7,9 @@ class TfrmMainForm;
 // (which saves every value). A store that cannot be read leaves the statistics out.
 void MakeMachineData(TfrmMainForm& form);
 void ReleaseMachineData(TfrmMainForm& form);
+// The window's report parser over its lot fields, status bar, settings and PLC link (made with
+// the machine data).
+void MakeReportParser(TfrmMainForm& form);
 
 // Unbound: TfrmMachineStats::Links::PurgeDaysText, the host file link's auto-purge box, waits
 // for the variant's host file link window (a shell today); until then the end-lot purge takes

@@ -13,9 +13,10 @@
 // app/TapeStationBinding.cpp's. The host file link's steps are bound in app/HostLinkBinding.cpp.
 // The control file's aliases and command codes are expanded by the alias mapping and the code
 // table, Continue's question is the confirmation dialog's.
-// Still unbound, each listed in bindings/Unbound.def with the window that will own it: the main
-// window's option tags, lot fields, report parser and lot state (issue 69), the system and module
-// setups (issues 66, 70), and the lot paths of the later parts of issue 67.
+// The main window's option tags, lot fields, report parser and lot state are bound with the main
+// window (app/MainFormBinding.cpp). Still unbound, each listed in bindings/Unbound.def with the
+// window that will own it: the system and module setups (issues 66, 70), and the lot paths of the
+// later parts of issue 67.
 #include "app/StartLotBinding.h"
 
 #include "app/DetapeBinding.h"

@@ -6,7 +6,9 @@
 // with a new test program tells it "LN", takes the chip type the operator double-clicks in the
 // directory's grid with its programs, and starts the lot; on the twin machine with dual lot the
 // side dialog comes first and its side is the lot's; the product directory and its sub-chip
-// types open from the Edit menu.
+// types open from the Edit menu. A lot started shows its fields on the main window and its end
+// fills the report template through the window's parser; the reel setup dialog that OK opens
+// refuses as the operator sees it, and a reel whose panel scanned red keeps the run back.
 #include "sim/masterdata/MasterDataSim.h"
 #include "sim/softplc/ControlClient.h"
 #include "sim/tester/TesterSim.h"
@@ -14,13 +16,20 @@
 #include "tests/support/PtyPair.h"
 #include "tests/variant/app/VariantRun.h"
 
+#include "tests/support/SoftPlcProcess.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <chrono>
 #include <csignal>
+#include <filesystem>
+#include <fstream>
 #include <map>
+#include <memory>
+#include <ostream>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -319,6 +328,60 @@ TEST_F(StartLotRunTest, NewLotTakesTheChipTypePickedInTheDirectoryWithItsProgram
     EXPECT_EQ(lastUse[kLastUse + "\\MC2CalFile"], "SOT23.CAL");
 }
 
+// The lot the operator starts is the one the main window shows at once: its number, time stamp
+// and chip type. Its end writes the lot report from the template through the main window's
+// report parser: the lot variables are the window's fields and the new-lot dialog's shift and
+// input quantity, a format word applies, a name no provider answers stays as written, and the
+// file is named after the lot shown.
+TEST_F(StartLotRunTest, ANewLotShowsItsFieldsOnTheMainWindowAndItsEndReportFillsTheTemplate)
+{
+    modal_ = kLogin +
+             "frmCreateNewLot|rgTestProgram=1|txtEditLotStStaffID=OP5|txtShiftID=B2|"
+             "txtOperatorID=OP1|txtLotInputQty=1000|txtEditLotStHeaderLotNo=LOT7|btnOK\n"
+             "frmStartLot|btnNewLot|@grdDBGridChipType|btnOK|btnClose\n"
+             "frmStartLot|btnEndLot|btnClose\n";
+    RunningLot none;
+    none.chipType = "";
+    none.controlFile = "";
+    for (std::string& p : none.programs) p = "";
+    namespace fs = std::filesystem;
+    fs::create_directories(home_ / "Template");
+    std::ofstream(home_ / "Template" / "ReportTemplate1.txt", std::ios::binary)
+        << "Lot: &&TS_LOT_ID&&\r\nProduct: &&TS_PRODUCT_ID&&\r\nBegun: &&TS_LOT_BEGINTIME&&\r\n"
+           "Shift &&TS_SHIFT_ID&&, input &&TS_LOT_INPUT_QTY&&\r\nLower: &&TS_LOT_ID:LC&&\r\n"
+           "Kept: &&NO_SUCH_NAME&&\r\n";
+    Start(LastUse(none) + HostSide("Orvonet", false));
+    EXPECT_EQ(Text("frmMainForm", "txtLotNo"), "LOT1") << "the last use's lot before the start";
+    EXPECT_EQ(Text("frmMainForm", "txtProduct"), "");
+    ASSERT_EQ(Menu("mnuStartLot"), "");
+    EXPECT_EQ(Text("frmMainForm", "txtLotNo"), "LOT7");
+    EXPECT_EQ(Text("frmMainForm", "txtProduct"), "DEMO-SOT23");
+    const std::string begun = Text("frmMainForm", "txtTimeStamp");
+    EXPECT_FALSE(begun.empty());
+    EXPECT_EQ(begun, Text("frmCreateNewLot", "txtEditLotStTimeStamp"));
+
+    ASSERT_EQ(Menu("mnuStartLot"), "");
+    EXPECT_TRUE(HasBox("Machine End Lot", "End lot process completed !!"));
+    std::vector<fs::path> reports;
+    for (const auto& e : fs::recursive_directory_iterator(home_))
+        if (e.is_regular_file() && e.path().filename().string().find("_RPT") != std::string::npos)
+            reports.push_back(e.path());
+    ASSERT_EQ(reports.size(), 1u);
+    const std::string name = reports[0].filename().string();
+    EXPECT_EQ(name.size(), std::string("yyyymmddhhnn_RPT1_LOT7.txt").size()) << name;
+    EXPECT_EQ(name.substr(12), "_RPT1_LOT7.txt") << name;
+    std::vector<std::string> lines = apptest::ReadLines(reports[0]);
+    for (std::string& l : lines)
+        if (!l.empty() && l.back() == '\r') l.pop_back();
+    EXPECT_EQ(lines, (std::vector<std::string>{"Lot: LOT7", "Product: DEMO-SOT23",
+                                               "Begun: " + begun, "Shift B2, input 1000",
+                                               "Lower: lot7", "Kept: &&NO_SUCH_NAME&&"}));
+    Terminate();
+    std::map<std::string, std::string> lastUse = varianttest::ExportStrings(home_, kLastUse);
+    EXPECT_EQ(lastUse[kLastUse + "\\StartLotNo"], "LOT7");
+    EXPECT_EQ(lastUse[kLastUse + "\\TimeStamp"], begun);
+}
+
 // A chip type whose control codes gain "#C1" over the running lot's: OK tells the operator the
 // program will close, sends no program and closes the main window, which ends the program for a
 // user of the Exit command's level; the new selection is kept for the start after.
@@ -383,6 +446,229 @@ TEST_F(StartLotRunTest, TheProductDirectoryOpensFromTheEditMenuAndBinSetItsSubCh
     EXPECT_EQ(ShownCaptions("frmProductDirectory"), std::vector<std::string>{"Product Directory"});
     EXPECT_EQ(ShownCaptions("frmViewBinSetting"),
               std::vector<std::string>{"Sub-chip Type Directory"});
+    Terminate();
+}
+
+}  // namespace
+
+namespace {
+
+// The reel setup dialog as a new lot's OK opens it (the product's control codes tick the scan
+// option): each case a reader configuration of station 1 and the operator's steps in the dialog,
+// which end with Cancel; the boxes the dialog showed, in order, and the lot start's own refusal
+// of the cancelled scan after them.
+struct ReelRefusal {
+    const char* name;
+    const char* reader;   // none, "microscan" or "honeywell" on station 1's port
+    int scannerType;      // TapeScannerType
+    bool scannerOn;       // ActivateScanner1
+    const char* command;  // to the reader before the dialog: its label, or its silence
+    const char* steps;
+    std::vector<std::pair<std::string, std::string>> boxes;  // caption, text
+};
+
+void PrintTo(const ReelRefusal& c, std::ostream* os) { *os << c.name; }
+
+const char* const kReelPort = "Scanner port is not opened or not activated";
+
+class ReelDialogRunTest : public StartLotRunTest,
+                          public ::testing::WithParamInterface<ReelRefusal> {};
+
+TEST_P(ReelDialogRunTest, TheDialogRefusesAndStaysOpenUntilCancel)
+{
+    const ReelRefusal& c = GetParam();
+    // The product's "#BS" ticks the scan option: OK opens the dialog.
+    masterdatasim::LotProduct product;
+    product.ControlFile = "#BS";
+    ASSERT_EQ(masterdatasim::WriteLotMasterData(home_ / "DB", product), "");
+    std::unique_ptr<kvtest::ChildProcess> reader;
+    softplc::ControlClient reel;
+    std::string settings =
+        "[HKEY_CURRENT_USER\\Software\\ORVO\\DEFAULT]\r\n"
+        "\"ActivatedTS1\"=dword:00000001\r\n\"ActivatedTS4\"=dword:00000000\r\n\r\n"
+        "[HKEY_CURRENT_USER\\Software\\ORVO\\TapeSetting]\r\n\"TapeScannerType\"=dword:0000000" +
+        std::to_string(c.scannerType) +
+        "\r\n\r\n[HKEY_CURRENT_USER\\Software\\ORVO\\SOFTWARE]\r\n\"ActivateScanner1\"=dword:"
+        "0000000" +
+        (c.scannerOn ? "1" : "0") + "\r\n\r\n";
+    if (c.reader) {
+        const std::string dir = kvtest::Home();
+        const std::string control = dir + "/reel1.ctl", pty = dir + "/reel1.pty";
+        reader = std::make_unique<kvtest::ChildProcess>(std::vector<std::string>{
+            KAVRON_REELSCANNER_EXE, "--kind", c.reader, "--control", control, "--link", pty});
+        ASSERT_TRUE(reel.ConnectWithin(control, 20s));
+        ASSERT_TRUE(reel.Command(c.command).ok) << c.command;
+        // Eight data bits without parity: the simulator's pseudo-terminal carries no parity.
+        settings +=
+            "[HKEY_CURRENT_USER\\Software\\ORVO\\COMPORT]\r\n"
+            "\"ComPortScannerNo1DataBits\"=dword:00000004\r\n"
+            "\"ComPortScannerNo1Parity\"=dword:00000000\r\n\r\n[" +
+            kKavron + "\\SerialPorts]\r\n\"COM7\"=\"" + pty + "\"\r\n\r\n";
+    }
+    modal_ = kLogin +
+             "frmCreateNewLot|rgTestProgram=1|txtEditLotStStaffID=OP5|txtShiftID=A|"
+             "txtOperatorID=OP1|txtLotInputQty=1000|txtEditLotStHeaderLotNo=LOT9|btnOK\n"
+             "frmStartLot|btnNewLot|@grdDBGridChipType|btnOK|btnCancel|btnClose\n"
+             "frmBarcode|" +
+             std::string(c.steps) + "|btnCancel\n";
+    RunningLot none;
+    none.chipType = "";
+    none.controlFile = "";
+    for (std::string& p : none.programs) p = "";
+    // The readers' port settings go over the groups a first start lays out.
+    ASSERT_TRUE(
+        LayOut("[HKEY_CURRENT_USER\\Software\\ORVO\\SOFTWARE]\r\n"
+               "\"ActivateTesterNo1\"=dword:00000000\r\n\"ActivateTesterNo2\"=dword:00000000\r\n"
+               "\"ActivateTesterNo3\"=dword:00000000\r\n\r\n" +
+               LastUse(none) + HostSide("Orvonet", false) + settings));
+    ASSERT_TRUE(StartProgram()) << "no operator socket";
+    ASSERT_TRUE(kvtest::WaitFor([&] { return Traced("show hand-over released"); }, 60s));
+    ASSERT_EQ(Menu("mnuLogout"), "");
+    // A reader that is activated but absent was told at the start already.
+    const size_t before = MessageBoxes().size();
+    ASSERT_EQ(Menu("mnuStartLot"), "");
+    std::vector<apptest::Box> boxes = MessageBoxes();
+    boxes.erase(boxes.begin(), boxes.begin() + long(std::min(before, boxes.size())));
+    std::vector<std::pair<std::string, std::string>> shown;
+    // Up to the lot start's refusal of the cancelled scan (the form's own Cancel and Close follow).
+    for (const apptest::Box& b : boxes) {
+        shown.emplace_back(b.caption, b.text);
+        if (b.caption == "Barcode - ChipType Selection") break;
+    }
+    boxes.resize(shown.size());
+    std::vector<std::pair<std::string, std::string>> expected = c.boxes;
+    expected.emplace_back("Barcode - ChipType Selection",
+                          "Please select ChipType with valid tape data or cancel operation !");
+    EXPECT_EQ(shown, expected);
+    // The HoneyWell reader's boxes carry the error icon.
+    if (c.scannerType == 2) {
+        for (const apptest::Box& b : boxes)
+            if (b.caption != "Barcode - ChipType Selection") {
+                EXPECT_EQ(b.icon, "error") << b.text;
+            }
+    }
+    EXPECT_EQ(ShownCaptions("frmBarcode"), std::vector<std::string>{"Tape Reel Setup"});
+    EXPECT_EQ(Get("DB52.DBX151.3"), 0) << "no lot started";
+    Terminate();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Refusals, ReelDialogRunTest,
+    ::testing::Values(
+        // No station, a station that is off, then station 1 whose reader is off.
+        ReelRefusal{"MicroscanReaderOff",
+                    nullptr,
+                    0,
+                    false,
+                    "",
+                    "btnOK|rgTapeSelection=2|rgTapeSelection=5|btnOK",
+                    {{"TapeReel Setup - Tape Validation", "No valid tape selected !"},
+                     {"frmBarcode->TapeStationSelect", "Tape4 Not Activated !"},
+                     {"Scanner1 - Com Port", kReelPort}}},
+        // Activated, but no reader answers on its port.
+        ReelRefusal{"HoneyWellPortClosed",
+                    nullptr,
+                    2,
+                    true,
+                    "",
+                    "rgTapeSelection=5|btnOK",
+                    {{"HoneyWell Scanner1 - Com Port", kReelPort}}},
+        ReelRefusal{"HoneyWellInvalidLabel",
+                    "honeywell",
+                    2,
+                    true,
+                    "LABEL ?",
+                    "rgTapeSelection=5|btnOK",
+                    {{"Barcode Validation", "Invalid barcode !\r\nPlease scan valid barcode !"}}},
+        ReelRefusal{"HoneyWellTimeout",
+                    "honeywell",
+                    2,
+                    true,
+                    "DROP ALL",
+                    "rgTapeSelection=5|btnOK",
+                    {{"Barcode Validation", "Scanner timeout !\r\nPlease scan barcode again !"}}},
+        // A good label of a product the chosen chip type has no sub-type for.
+        ReelRefusal{"MicroscanNoSubType",
+                    "microscan",
+                    0,
+                    true,
+                    "LABEL X40711Q2500G07BS860",
+                    "rgTapeSelection=5|btnOK",
+                    {{"Barcode - SubChipType Not Found",
+                      "Cannot find match in SubChip list for selected ChipType !"}}}),
+    [](const ::testing::TestParamInfo<ReelRefusal>& info) { return std::string(info.param.name); });
+
+}  // namespace
+
+namespace {
+
+// A reel put on tape 1 through the reel setup dialog as a new lot's OK opens it (the reader
+// reads the product's own label), with the master host forcing a new reel's label scan: the
+// accepted scan marks the reel in DB52, so the reel label lock lets it pass. A manual scan that
+// then reads another reel's label turns the station's panel red: Auto Run and Cycle Run each post
+// the red reel through the error window and go no further.
+TEST_F(StartLotRunTest, AReelWhosePanelScannedRedKeepsTheRunButtonsBack)
+{
+    masterdatasim::LotProduct product;
+    ASSERT_EQ(masterdatasim::WriteLotMasterData(home_ / "DB", product), "");
+    const std::string dir = kvtest::Home();
+    const std::string control = dir + "/reel1.ctl", pty = dir + "/reel1.pty";
+    kvtest::ChildProcess reader({KAVRON_REELSCANNER_EXE, "--control", control, "--link", pty});
+    softplc::ControlClient reel;
+    ASSERT_TRUE(reel.ConnectWithin(control, 20s));
+    ASSERT_TRUE(reel.Command("LABEL " + masterdatasim::ReelLabel(product)).ok);
+    modal_ = kLogin +
+             "frmCreateNewLot|rgTestProgram=1|txtEditLotStStaffID=OP5|txtShiftID=A|"
+             "txtOperatorID=OP1|txtLotInputQty=1000|txtEditLotStHeaderLotNo=LOT11|btnOK\n"
+             "frmStartLot|btnNewLot|@grdDBGridChipType|btnOK|btnClose\n"
+             "frmBarcode|rgTapeSelection=5|btnOK\n";
+    RunningLot none;
+    none.chipType = "";
+    none.controlFile = "";
+    for (std::string& p : none.programs) p = "";
+    ASSERT_TRUE(LayOut(
+        "[HKEY_CURRENT_USER\\Software\\ORVO\\SOFTWARE]\r\n"
+        "\"ActivateTesterNo1\"=dword:00000000\r\n\"ActivateTesterNo2\"=dword:00000000\r\n"
+        "\"ActivateTesterNo3\"=dword:00000000\r\n\"ActivateScanner1\"=dword:00000001\r\n\r\n"
+        "[HKEY_CURRENT_USER\\Software\\ORVO\\DEFAULT]\r\n\"ActivatedTS1\"=dword:00000001\r\n\r\n"
+        "[HKEY_CURRENT_USER\\Software\\ORVO\\COMPORT]\r\n"
+        "\"ComPortScannerNo1DataBits\"=dword:00000004\r\n"
+        "\"ComPortScannerNo1Parity\"=dword:00000000\r\n\r\n[" +
+        kKavron + "\\SerialPorts]\r\n\"COM7\"=\"" + pty + "\"\r\n\r\n" + LastUse(none) +
+        HostSide("Orvonet", false) + "[" + kKavron +
+        "\\QuelmMaster]\r\n\"ForceNewTapeReelScan\"=dword:00000001\r\n\r\n"));
+    ASSERT_TRUE(StartProgram()) << "no operator socket";
+    ASSERT_TRUE(kvtest::WaitFor([&] { return Traced("show hand-over released"); }, 60s));
+    ASSERT_EQ(Menu("mnuLogout"), "");
+    ASSERT_EQ(Menu("mnuStartLot"), "");
+    ASSERT_EQ(ShownCaptions("frmBarcode"), std::vector<std::string>{"Tape Reel Setup"});
+    ASSERT_EQ(Get("DB52.DBX151.3"), 1) << "the lot started";
+    EXPECT_EQ(Text("frmMainForm", "lblTape1BauNo"), product.ProductNo);
+    EXPECT_EQ(Get("DB52.DBX160.0"), 1) << "the reel's label scan accepted";
+    for (const apptest::Box& b : MessageBoxes())
+        EXPECT_EQ(b.caption, "Confirm") << "only the form's close is confirmed: " << b.text;
+
+    ASSERT_TRUE(reel.Command("LABEL X99999Q3000GG9S002,L43,B7").ok);
+    ASSERT_TRUE(op_.Command("CLICK frmMainForm btnTape1").ok);
+    const auto red = [&] { return op_.Command("COLOR frmMainForm pnlTape1").text == "255"; };
+    ASSERT_TRUE(kvtest::WaitFor(red, 30s)) << op_.Command("COLOR frmMainForm pnlTape1").text;
+    const size_t boxes = Boxes().size();
+    const std::string refusal =
+        "posted 1676 : Kavron : Please make sure TapeReel 1 is not in RED color before run "
+        "machine !";
+    const auto posts = [&] {
+        const std::vector<std::string> t = Trace();
+        return size_t(std::count(t.begin(), t.end(), refusal));
+    };
+    ASSERT_TRUE(op_.Command("CLICK frmMainForm btnAutoRun").ok);
+    EXPECT_TRUE(kvtest::WaitFor([&] { return posts() == 1; }, 30s));
+    ASSERT_TRUE(op_.Command("CLICK frmMainForm btnCycleRun").ok);
+    EXPECT_TRUE(kvtest::WaitFor([&] { return posts() == 2; }, 30s));
+    // Refused before the PLC link's own run check, which would have said more in a box; the
+    // reel label lock before it let the accepted reel pass.
+    EXPECT_EQ(Boxes().size(), boxes);
+    for (const std::string& line : Trace())
+        EXPECT_EQ(line.find("Please scan Tape1 BPL first"), std::string::npos) << line;
     Terminate();
 }
 

@@ -544,10 +544,13 @@ void VariantDayRunTest::Day(const DayPlan& plan)
     };
     EXPECT_TRUE(inHistory("started.")) << "no start in the lot history";
     EXPECT_TRUE(inHistory("ended.")) << "no end in the lot history";
-    // The lot report from its template. Its variables stay unfilled while the variant main
-    // window has no report parser (the lot start's report hook is still unbound), so only the
-    // file is judged here.
-    EXPECT_EQ(FilesNamed("_RPT1_DAY-1.txt").size(), 1u) << "no lot report";
+    // The lot report from its template: the host's lot is the one the main window shows, so its
+    // number fills the report's first line.
+    const std::vector<std::string> reports = FilesNamed("_RPT1_DAY-1.txt");
+    ASSERT_EQ(reports.size(), 1u) << "no lot report";
+    const std::vector<std::string> report = apptest::ReadLines(home_ / reports[0]);
+    ASSERT_FALSE(report.empty());
+    EXPECT_EQ(report[0].substr(0, report[0].find('\r')), "Lot: DAY-1");
     const std::vector<std::string> logs = FilesNamed("_DAY-1_");
     ASSERT_FALSE(logs.empty()) << "no combined datalog";
     size_t written = 0;

@@ -145,6 +145,9 @@ void TfrmStartLot::NewLotSettings(bool fromEdits)
     g->TimeStampContinueLot = "";
     g->TimeStampEndLot = "";
     g->TimeStampNewLot = FormatDateTime("yyyymmddhhnnss", rtl::CurrentClock().Now());
+    // The main window shows the new lot at once: its labels and the end of the lot's reports are
+    // named after the lot it shows.
+    Call(Links.ShowMainFormLot, g->ChipType, g->TimeStamp, g->StartLotNo);
 }
 
 void TfrmStartLot::SaveSettingsAndLabels()
