@@ -31,11 +31,10 @@
 #include "ui/main/ErrorMsg.h"
 #include "links/scan/DetapeForm.h"
 #include "platform/rtl/Strings.h"
-#include "links/scan/QAResultForm.h"
 #include "links/scan/TapeStationScanners.h"
 #include "ui/main/MainForm.h"
 #include "app/bindings/ProgramWiring.h"
-#include "ui/setup/MachineDataSetup.h"
+#include "ui/setup/QASampleSteps.h"
 #include "ui/manual/PLCIOCtrl.h"
 #include "platform/vcl/Threads.h"
 #include "ui/lot/StartLot.h"
@@ -195,16 +194,7 @@ TMainThreadHost ProgramMainThreadHost(TfrmMainForm& main)
             IntToStr(d.DetapeCurrentCounter));
         return uint32_t(d.DetapeCurrentCounter);
     };
-    host.TapeSampleRequested = [](int station) {
-        return frmMachineDataSetup && station >= 1 && station <= 6 &&
-               frmMachineDataSetup->TapeSampleRequest[size_t(station - 1)];
-    };
-    host.EnableSamplingButton = [](int station) {
-        if (frmMachineDataSetup) frmMachineDataSetup->EndTapeSampleRequest(station);
-    };
-    host.ShowSamplingReached = [](int station) {
-        if (frmQAResultForm) frmQAResultForm->ShowSamplingReached(unsigned(station));
-    };
+    qasample::BindCycleSteps(host);
     // The scanner window's reel-label processes: a new reel's label scan, the QA sampling's gate
     // and the periodic scans by quantity.
     host.TapeScannerReady = [m = &main](int station) { return m->TapeScannerReady(station); };

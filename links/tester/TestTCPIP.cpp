@@ -74,15 +74,6 @@ void GiveIOEOTToPlc(bool value)
 
 }  // namespace
 
-void TTestTCPIP::ResetSharedValues()
-{
-    MessageCounter = 0;
-    NumberOfRetry = 10;
-    TCPMessageTimeout = 50;
-    SETVARType = 0;
-    IOEOT = false;
-}
-
 TTestTCPIP::TTestTCPIP(int testerNo, AnsiString deviceID, AnsiString deviceName, int positionTester,
                        AnsiString dataID)
     : TesterNo(testerNo), TesterName("Tester" + IntToStr(testerNo))

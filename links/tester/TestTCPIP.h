@@ -50,8 +50,6 @@ public:
     static std::atomic<int> TCPMessageTimeout;
     static std::atomic<int> SETVARType;
     static std::atomic<bool> IOEOT;
-    // Back to the defaults (for tests; the links do not reset them).
-    static void ResetSharedValues();
 
     // ---- Members, in the design's order (GUI thread unless marked) ----
     net::TClientSocket* ClientSocket = nullptr;

@@ -65,7 +65,9 @@ Record ParseRecord(const std::string& frame)
                 return r;
             }
             root = true;
-        } else if (name == "Info") {
+        } else if (name == "Info" && station.empty()) {
+            // The unit's bin stands before the stations; a test block's own "Info Bin" is the
+            // tester's.
             r.thBin = attr("THBin");
         } else if (name == "THTurnTable") {
             r.tableNo = attr("THTableNo");

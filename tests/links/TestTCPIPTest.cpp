@@ -7,6 +7,7 @@
 #include "platform/rtl/Strings.h"
 #include "platform/vcl/ScriptedDialogs.h"
 #include "tests/links/TcpLinkFixture.h"
+#include "tests/links/TesterLinkShared.h"
 #include "tests/support/TestHome.h"
 
 #include <gtest/gtest.h>
@@ -19,7 +20,7 @@ namespace {
 
 // The class-wide counter and settings start over with every test.
 const bool kSharedReset = [] {
-    kvtest::AddProcessWideReset([] { TTestTCPIP::ResetSharedValues(); });
+    kvtest::AddProcessWideReset([] { kvtest::ResetTesterLinkShared(); });
     return true;
 }();
 

@@ -15,6 +15,7 @@
 #include "ui/manual/ManualMode.h"
 #include "ui/setup/MachineDataSetup.h"
 #include "ui/setup/ModuleSetupForm.h"
+#include "ui/setup/QASampleSteps.h"
 
 #include <memory>
 
@@ -77,13 +78,8 @@ void BindMachineDataSetupUsers()
 
 void BindMachineDataSampling(TManualModeLinks& l)
 {
-    l.SamplingActivated = [](int station) {
-        return frmMachineDataSetup && station >= 1 && station <= 6 &&
-               frmMachineDataSetup->TapeSampleRequest[size_t(station - 1)];
-    };
-    l.EndSampling = [](int station) {
-        if (frmMachineDataSetup) frmMachineDataSetup->EndTapeSampleRequest(station);
-    };
+    l.SamplingActivated = qasample::Requested;
+    l.EndSampling = qasample::EndRequest;
 }
 
 void BindMachineDataInitSteps(TPlcInitSteps& s)

@@ -36,32 +36,27 @@ CBinBarcode* BinBarcode()
 
 // The trolley exchange's values as the system setup's bin barcode object keeps them, so the
 // dialog's registration and the bin barcode's end of lot work on one set of values (each with a
-// copy of its own would save over the other's).
+// copy of its own would save over the other's). Handed out only with the object set.
 class TBinBarcodeTrolleyView : public CBinBarcodeTrolleys {
 public:
     TBinBarcodeTrolleyView() : CBinBarcodeTrolleys(NoLoad{}) {}
-    bool SaveSettings() override { return BinBarcode() && BinBarcode()->SaveSettings(); }
-    AnsiString GetTrolleyID(int side) const override
-    {
-        return BinBarcode() ? BinBarcode()->GetTrolleyID(side) : AnsiString();
-    }
-    void SetTrolleyID(int side, const AnsiString& id) override
-    {
-        if (BinBarcode()) BinBarcode()->SetTrolleyID(side, id);
-    }
+    CBinBarcode* Barcode = nullptr;
+
+    bool SaveSettings() override { return Barcode->SaveSettings(); }
+    AnsiString GetTrolleyID(int side) const override { return Barcode->GetTrolleyID(side); }
+    void SetTrolleyID(int side, const AnsiString& id) override { Barcode->SetTrolleyID(side, id); }
     AnsiString GetPrevLotTrolleyID(int side) const override
     {
-        return BinBarcode() ? BinBarcode()->GetPrevLotTrolleyID(side) : AnsiString();
+        return Barcode->GetPrevLotTrolleyID(side);
     }
     void SetSuccessfulRegisterTrolleyID(bool on) override
     {
-        if (BinBarcode()) BinBarcode()->SetSuccessfulRegisterTrolleyID(on);
+        Barcode->SetSuccessfulRegisterTrolleyID(on);
     }
     bool TrolleyScanWanted() const override
     {
-        const CBinBarcode* b = BinBarcode();
-        return b && b->ActivateTrolleyExchange && !b->SuccessfulRegisterTrolleyID &&
-               b->ActivateScanner;
+        return Barcode->ActivateTrolleyExchange && !Barcode->SuccessfulRegisterTrolleyID &&
+               Barcode->ActivateScanner;
     }
 };
 
@@ -87,7 +82,8 @@ void BindMachineLogs()
     TfrmTrolleyExchange::Wiring().MachineType = ProgramMachineType;
     TfrmTrolleyExchange::Wiring().Trolleys = []() -> CBinBarcodeTrolleys* {
         static TBinBarcodeTrolleyView view;
-        return BinBarcode() ? &view : nullptr;
+        view.Barcode = BinBarcode();
+        return view.Barcode ? &view : nullptr;
     };
 }
 

@@ -8,7 +8,6 @@
 #include "app/StartLotBinding.h"
 #include "app/TesterBinding.h"
 #include "core/GlobalVariable.h"
-#include "links/scan/QAResultForm.h"
 #include "links/scan/Scanner.h"
 #include "links/tester/Tester.h"
 #include "model/CFTVarianceCount.h"
@@ -25,7 +24,7 @@
 #include "sequence/MainThreadHost.h"
 #include "ui/lot/StartLot.h"
 #include "ui/main/TapePanelSteps.h"
-#include "ui/setup/MachineDataSetup.h"
+#include "ui/setup/QASampleSteps.h"
 
 #include <exception>
 
@@ -73,17 +72,7 @@ void BindTapeStationThread(TMainThreadHost& host)
         else
             tape->ClearTapeFlag(byte, mask);
     };
-    host.TapeSampleRequested = [](int station) {
-        return frmMachineDataSetup && station >= 1 && station <= 6 &&
-               frmMachineDataSetup->TapeSampleRequest[size_t(station - 1)];
-    };
-    host.EnableSamplingButton = [](int station) {
-        if (frmMachineDataSetup) frmMachineDataSetup->EndTapeSampleRequest(station);
-    };
-    host.ShowSamplingReached = [](int station) {
-        if (frmQAResultForm && station >= 1 && station <= 6)
-            frmQAResultForm->ShowSamplingReached(unsigned(station));
-    };
+    qasample::BindCycleSteps(host);
 }
 
 TQMTapeReportInputs TapeStationReportInputs(int station)

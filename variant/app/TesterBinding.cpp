@@ -39,9 +39,6 @@
 #include "platform/rtl/Strings.h"
 #include "ui/lot/StartLot.h"
 
-#include <cstdint>
-#include <mutex>
-
 namespace {
 
 using G = TGlobalVariable;
@@ -122,13 +119,7 @@ TTesterFormLinks TesterProgramLinks()
         static constexpr int kTest[6] = {0, 1, 0, 1, 2, 2};
         CMachineDatalog* log = kSideA[tester - 1] ? frmMachineDatalog->TableDriveA1.get()
                                                   : frmMachineDatalog->TableDriveB1.get();
-        if (!log || position < 0 || position >= int(log->Records.size())) return;
-        std::lock_guard<std::recursive_mutex> hold(log->Lock);
-        CMachineDatalog::MCDatalog& record = log->Records[size_t(position)];
-        const int test = kTest[tester - 1];
-        record.TestBin[size_t(test)] =
-            bin >= INT16_MIN && bin <= INT16_MAX ? std::int16_t(bin) : std::int16_t(0);
-        record.TestData[size_t(test)] = reply;
+        if (log) log->StoreTestResult(position, kTest[tester - 1], bin, reply);
     };
     // The form keeps the low byte, as the setup's OK gives it.
     l.TesterType = [](int n) {

@@ -3,9 +3,18 @@
 #include "platform/registry/RegistryRecord.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <utility>
 
 namespace {
+
+// A value a record's 16-bit field cannot hold goes in as 0.
+std::int16_t Short(int value)
+{
+    return value >= INT16_MIN && value <= INT16_MAX ? std::int16_t(value) : std::int16_t(0);
+}
+
+bool OnRecords(int position) { return position >= 0 && position < CMachineDatalog::kPositions; }
 
 // The 19 settings in the order the registry holds them.
 registry::Rows<> SettingRows(CMachineDatalog& d)
@@ -144,6 +153,42 @@ void CMachineDatalog::ShiftRecords()
     std::lock_guard<std::recursive_mutex> hold(Lock);
     for (int p = LastPosition(); p >= 1; --p) Records[std::size_t(p)] = Records[std::size_t(p - 1)];
     Clear(Records[0]);
+}
+
+bool CMachineDatalog::StoreTestResult(int position, int test, int bin, const AnsiString& reply)
+{
+    if (!OnRecords(position) || test < 0 || test > 2) return false;
+    std::lock_guard<std::recursive_mutex> hold(Lock);
+    MCDatalog& record = Records[std::size_t(position)];
+    record.TestBin[std::size_t(test)] = Short(bin);
+    record.TestData[std::size_t(test)] = reply;
+    return true;
+}
+
+bool CMachineDatalog::StoreTopVisionResult(int position, const AnsiString& station,
+                                           const AnsiString& unitID, int defect,
+                                           const AnsiString& result)
+{
+    if (!OnRecords(position)) return false;
+    std::lock_guard<std::recursive_mutex> hold(Lock);
+    MCDatalog& record = Records[std::size_t(position)];
+    record.VisionStation = station;
+    record.DeviceDMC = unitID;
+    record.VisionDefect = Short(defect);
+    record.VisionResult = result;
+    return true;
+}
+
+bool CMachineDatalog::StoreVision5SResult(int position, const AnsiString& station, int defect,
+                                          const AnsiString& result)
+{
+    if (!OnRecords(position)) return false;
+    std::lock_guard<std::recursive_mutex> hold(Lock);
+    MCDatalog& record = Records[std::size_t(position)];
+    record.Vision5SStation = station;
+    record.Vision5SDefect = Short(defect);
+    record.Vision5SResult = result;
+    return true;
 }
 
 bool CMachineDatalog::TransferIn(const CMachineDatalog& table, int side)

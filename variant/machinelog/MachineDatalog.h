@@ -85,6 +85,19 @@ public:
     // 5S fields stay. False, with nothing copied, when either position lies outside the records.
     bool TransferIn(const CMachineDatalog& table, int side);
 
+    // The results the links store into the record of the unit standing at `position`, each
+    // under Lock, so a result never lands half in a record that an index moves or another link
+    // writes. A defect code or bin that no 16-bit number holds goes in as 0. False, with nothing
+    // stored, for a position outside the records.
+    // A TCP tester's bin and reply as test 0, 1 or 2 of the unit (another test: false).
+    bool StoreTestResult(int position, int test, int bin, const AnsiString& reply);
+    // A top vision's station name, the unit's DMC, its defect code and result.
+    bool StoreTopVisionResult(int position, const AnsiString& station, const AnsiString& unitID,
+                              int defect, const AnsiString& result);
+    // The 5S vision's station name, defect code and result; the top vision's fields stay.
+    bool StoreVision5SResult(int position, const AnsiString& station, int defect,
+                             const AnsiString& result);
+
     // A stored last position above 40 (the registry is edited by hand) stops at 40.
     std::uint16_t LastPosition() const;
 

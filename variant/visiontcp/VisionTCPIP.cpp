@@ -420,24 +420,14 @@ void TVisionTCPIP::StoreVisionResult(VisionStation station, const AnsiString& un
                                    links_.MachineDatalogOf && onTurret
                                ? links_.MachineDatalogOf(station)
                                : nullptr;
-    if (log) {
-        // A code that is no 16-bit number goes into the record as 0.
-        const std::int16_t defect =
-            code && *code >= INT16_MIN && *code <= INT16_MAX ? std::int16_t(*code) : 0;
-        std::lock_guard<std::recursive_mutex> hold(log->Lock);
-        CMachineDatalog::MCDatalog& record = log->Records[size_t(position)];
-        if (station == VisionStation::Vision5S) {
-            record.Vision5SStation = Vision5SVariableName;
-            record.Vision5SDefect = defect;
-            record.Vision5SResult = result;
-        } else {
-            record.VisionStation = station == VisionStation::TopVisionA ? TopVisionAVariableName
-                                                                        : TopVisionBVariableName;
-            record.DeviceDMC = unitID;
-            record.VisionDefect = defect;
-            record.VisionResult = result;
-        }
-    }
+    // A code that is no number goes into the record as 0.
+    if (log && station == VisionStation::Vision5S)
+        log->StoreVision5SResult(position, Vision5SVariableName, code.value_or(0), result);
+    else if (log)
+        log->StoreTopVisionResult(
+            position,
+            station == VisionStation::TopVisionA ? TopVisionAVariableName : TopVisionBVariableName,
+            unitID, code.value_or(0), result);
     // A code that is no number, or a negative one, lies outside the bin map: no result.
     int bin = kNoResult;
     if (code && *code >= 0 && *code < 26 && links_.HandlerBinOfDefect)

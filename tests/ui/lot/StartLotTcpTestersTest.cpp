@@ -5,6 +5,7 @@
 #include "platform/rtl/Files.h"
 #include "plc/PCPLC.h"
 #include "tests/links/TcpLinkFixture.h"
+#include "tests/links/TesterLinkShared.h"
 #include "ui/lot/StartLot.h"
 
 #include <gtest/gtest.h>
@@ -33,7 +34,7 @@ protected:
         form_->Plc = &plc_;
         form_->Settings = &settings_;
     }
-    ~StartLotTcpTesters() override { TTestTCPIP::ResetSharedValues(); }
+    ~StartLotTcpTesters() override { kvtest::ResetTesterLinkShared(); }
 
     std::array<int, 4> States() const
     {

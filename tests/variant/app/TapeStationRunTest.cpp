@@ -16,7 +16,6 @@
 #include <algorithm>
 #include <chrono>
 #include <csignal>
-#include <cstdio>
 #include <fstream>
 #include <memory>
 #include <string>
@@ -30,17 +29,8 @@ using namespace std::chrono_literals;
 const std::string kKavron = "HKEY_LOCAL_MACHINE\\Software\\Velmarke\\Kavron";
 const std::string kOrvo = "HKEY_CURRENT_USER\\Software\\ORVO";
 
-std::string Hex(long n)
-{
-    char text[16];
-    std::snprintf(text, sizeof text, "%08lx", static_cast<unsigned long>(n));
-    return text;
-}
-
-std::string Key(const std::string& key, const std::string& values)
-{
-    return "[" + key + "]\r\n" + values + "\r\n";
-}
+using varianttest::Hex;
+using varianttest::Key;
 
 class TapeStationRunTest : public ::testing::Test, protected varianttest::ProgramRun {
 protected:
@@ -299,14 +289,7 @@ TEST_F(TapeStationRunTest, AUnitTransferredToTheTurretReachesTheSorterWithItsTes
     ASSERT_NO_FATAL_FAILURE(Start());
     ASSERT_TRUE(kvtest::WaitFor([&] { return host.Datalog().HasClient(); }, 60s))
         << "the program does not connect to the combined-datalog channel";
-    ASSERT_TRUE(kvtest::WaitFor(
-        [&] {
-            plc_.Command("SET DB1.DBX2.4 1");
-            plc_.Command("SYNC 2");
-            return apptest::StatusField(plc_.Command("STATUS").text, "stopped") == 0;
-        },
-        30s))
-        << "the machine does not go into auto";
+    ASSERT_TRUE(IntoAuto()) << "the machine does not go into auto";
 
     // Transfer-in B, then the turret's index, each answered and released.
     for (const auto& [request, answer] :

@@ -4,6 +4,7 @@
 #include "sim/masterdata/MasterDataSim.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <fstream>
 
 namespace varianttest {
@@ -14,6 +15,18 @@ bool ImportSettings(const std::filesystem::path& home, const std::string& body)
     std::ofstream(file, std::ios::binary) << "REGEDIT4\r\n\r\n" << body;
     return apptest::RunToEnd(KAVRON_REGEDIT_EXE, {"import", file.string()}, home,
                              apptest::ProgramEnvironment(home)) == 0;
+}
+
+std::string Key(const std::string& key, const std::string& values)
+{
+    return "[" + key + "]\r\n" + values + "\r\n";
+}
+
+std::string Hex(long n)
+{
+    char text[16];
+    std::snprintf(text, sizeof text, "%08lx", static_cast<unsigned long>(n));
+    return text;
 }
 
 bool RegisterBlocks(const std::filesystem::path& home, const std::vector<std::string>& blocks)
@@ -180,6 +193,18 @@ bool ProgramRun::HandOverReleased()
 {
     using namespace std::chrono_literals;
     return kvtest::WaitFor([&] { return Traced("show hand-over released"); }, 60s);
+}
+
+bool ProgramRun::IntoAuto()
+{
+    using namespace std::chrono_literals;
+    return kvtest::WaitFor(
+        [&] {
+            plc_.Command("SET DB1.DBX2.4 1");
+            plc_.Command("SYNC 2");
+            return apptest::StatusField(plc_.Command("STATUS").text, "stopped") == 0;
+        },
+        30s);
 }
 
 }  // namespace varianttest

@@ -17,6 +17,10 @@ namespace varianttest {
 
 // Imports `body` (the lines after the REGEDIT4 header) into the home's registry; true when done.
 bool ImportSettings(const std::filesystem::path& home, const std::string& body);
+// One key of such a body: the key in brackets, its value lines, the blank line after them.
+std::string Key(const std::string& key, const std::string& values);
+// A dword value as those lines write it: eight hexadecimal digits.
+std::string Hex(long n);
 // The blocks ("DB 3", "DB 12") in the PLC manager's block list.
 bool RegisterBlocks(const std::filesystem::path& home, const std::vector<std::string>& blocks);
 // DB3 and DB12 in the list.
@@ -68,6 +72,9 @@ protected:
     bool LayOut(const std::string& settings);
     // The start's end in the trace: the hand-over thread released (at most 60 s).
     bool HandOverReleased();
+    // The machine into auto as the operator's start button puts it, the soft PLC scanning on
+    // until it runs (at most 30 s).
+    bool IntoAuto();
 
     std::filesystem::path home_;
     std::unique_ptr<kvtest::SoftPlcProcess> simulator_;

@@ -13,6 +13,7 @@
 
 #include <memory>
 #include <string>
+#include <thread>
 
 #include <unistd.h>
 
@@ -144,6 +145,88 @@ TEST_F(MachineDatalogTest, ClearingAndShiftingReachTheLastPosition)
         if (c.last < 40) {
             EXPECT_EQ(log.Records[std::size_t(c.last) + 1].DeviceDMC,
                       "U" + std::to_string(c.last + 1));
+        }
+    }
+}
+
+// The links' results land in their unit's record and nowhere else: a tester's bin and reply in
+// its test's fields, a top vision's and the 5S vision's in theirs. A position outside the
+// records or a fourth test stores nothing; a bin or code no 16-bit field holds goes in as 0.
+TEST_F(MachineDatalogTest, ResultsLandInTheirUnitsRecordOnly)
+{
+    CMachineDatalog log("TableDriveA1");
+    ASSERT_TRUE(log.SetLastPositionInDriveStation(40));
+    log.ClearRecords();
+    struct Case {
+        int position, test, bin;
+        bool stored;
+        std::int16_t kept;
+    };
+    for (const Case c :
+         {Case{0, 0, 7, true, 7}, Case{40, 2, 32767, true, 32767}, Case{5, 1, -32768, true, -32768},
+          Case{6, 0, 32768, true, 0}, Case{7, 2, -40000, true, 0}, Case{-1, 0, 3, false, 0},
+          Case{41, 0, 3, false, 0}, Case{8, 3, 3, false, 0}, Case{8, -1, 3, false, 0}}) {
+        SCOPED_TRACE("position " + std::to_string(c.position) + " test " + std::to_string(c.test) +
+                     " bin " + std::to_string(c.bin));
+        EXPECT_EQ(log.StoreTestResult(c.position, c.test, c.bin, "reply"), c.stored);
+        if (!c.stored) continue;
+        const CMachineDatalog::MCDatalog& r = log.Records[std::size_t(c.position)];
+        for (int t = 0; t < 3; ++t) {
+            EXPECT_EQ(r.TestBin[std::size_t(t)], t == c.test ? c.kept : 0) << t;
+            EXPECT_EQ(r.TestData[std::size_t(t)], t == c.test ? "reply" : "") << t;
+        }
+        EXPECT_EQ(r.DeviceDMC, "NA");
+        EXPECT_EQ(r.Vision5SResult, "NA");
+    }
+    for (int p : {1, 2, 3, 4, 8, 39}) ExpectCleared(log.Records[std::size_t(p)], "untouched");
+
+    ASSERT_TRUE(log.StoreTopVisionResult(9, "TopVisionB", "DMC-9", 70000, "FAIL"));
+    ASSERT_TRUE(log.StoreVision5SResult(9, "5SVision", 12, "PASS"));
+    EXPECT_FALSE(log.StoreTopVisionResult(41, "TopVisionB", "DMC-41", 1, "FAIL"));
+    EXPECT_FALSE(log.StoreVision5SResult(-1, "5SVision", 1, "FAIL"));
+    const CMachineDatalog::MCDatalog& r = log.Records[9];
+    EXPECT_EQ(r.VisionStation, "TopVisionB");
+    EXPECT_EQ(r.DeviceDMC, "DMC-9");
+    EXPECT_EQ(r.VisionDefect, 0);
+    EXPECT_EQ(r.VisionResult, "FAIL");
+    EXPECT_EQ(r.Vision5SStation, "5SVision");
+    EXPECT_EQ(r.Vision5SDefect, 12);
+    EXPECT_EQ(r.Vision5SResult, "PASS");
+    EXPECT_EQ(r.TestData[0] + r.TestData[1] + r.TestData[2], "");
+    ExpectCleared(log.Records[10], "beside the vision's unit");
+}
+
+// A tester's and a vision's results for one unit come on their threads while the indexes move
+// the records: every record stays whole, each writer's fields as one store left them.
+TEST_F(MachineDatalogTest, ResultsOnTheirThreadsLeaveEveryRecordWhole)
+{
+    CMachineDatalog log("TableDriveA1");
+    ASSERT_TRUE(log.SetLastPositionInDriveStation(40));
+    log.ClearRecords();
+    constexpr int kStores = 2000;
+    std::thread tester([&] {
+        for (int k = 1; k <= kStores; ++k) log.StoreTestResult(3, 1, k, "bin " + std::to_string(k));
+    });
+    std::thread vision([&] {
+        for (int k = 1; k <= kStores; ++k)
+            log.StoreTopVisionResult(3, "TopVisionA", "DMC" + std::to_string(k), k,
+                                     "result " + std::to_string(k));
+    });
+    for (int i = 0; i < 200; ++i) log.ShiftRecords();
+    tester.join();
+    vision.join();
+    for (int p = 0; p <= 40; ++p) {
+        SCOPED_TRACE(p);
+        const CMachineDatalog::MCDatalog& r = log.Records[std::size_t(p)];
+        const int bin = r.TestBin[1];
+        EXPECT_EQ(r.TestData[1], bin == 0 ? "" : "bin " + std::to_string(bin));
+        const int defect = r.VisionDefect;
+        if (r.DeviceDMC == "NA") {
+            EXPECT_EQ(defect, 99);
+            EXPECT_EQ(r.VisionResult, "NA");
+        } else {
+            EXPECT_EQ(r.DeviceDMC, "DMC" + std::to_string(defect));
+            EXPECT_EQ(r.VisionResult, "result " + std::to_string(defect));
         }
     }
 }

@@ -100,17 +100,6 @@ constexpr auto kAny = [](auto) { return true; };
 
 }  // namespace
 
-void TTestTCPIP::ResetSharedValues()
-{
-    MessageCounter = 0;
-    NumberOfRetry = 10;
-    TCPMessageTimeout = 1000;
-    SETVARType = 7;
-    IOEOT = false;
-    ActivateUseFirstFailBinAsFinalBin = false;
-    ActivateTesterFullTcpIpFeature = false;
-}
-
 AnsiString TTestTCPIP::GetTesterCaption(int testerNo)
 {
     static const char* const kCaptions[] = {"Tester A1", "Tester A2", "Tester B1",

@@ -49,7 +49,6 @@ public:
     static std::atomic<bool> IOEOT;
     static std::atomic<bool> ActivateUseFirstFailBinAsFinalBin;
     static std::atomic<bool> ActivateTesterFullTcpIpFeature;
-    static void ResetSharedValues();
 
     // "Tester A1" ... "Tester B3", any other number "Tester X".
     static AnsiString GetTesterCaption(int testerNo);

@@ -16,6 +16,7 @@
 #include "sim/tcptester/TcpTester.h"
 #include "tests/plc/SoftPlcFixture.h"
 #include "tests/support/EventLoop.h"
+#include "tests/variant/links/tester/TesterLinkShared.h"
 
 #include <gtest/gtest.h>
 
@@ -44,7 +45,7 @@ class Exchange : public SoftPlcFixture {
 protected:
     Exchange()
     {
-        TTestTCPIP::ResetSharedValues();
+        kvtest::ResetTesterLinkShared();
         TTestTCPIP::ActivateTesterFullTcpIpFeature = true;
         EXPECT_TRUE(db52_.Activate());
         EXPECT_TRUE(db53_.Activate());
@@ -90,7 +91,7 @@ protected:
         StopPlc();
         thread_.reset();
         HandoverHold = true;
-        TTestTCPIP::ResetSharedValues();
+        kvtest::ResetTesterLinkShared();
     }
 
     void ConnectAll()
@@ -410,12 +411,12 @@ class ReadEvent : public ::testing::Test {
 protected:
     ReadEvent() : link_(1)
     {
-        TTestTCPIP::ResetSharedValues();
+        kvtest::ResetTesterLinkShared();
         link_.OnBinResult = [this](int bin) { bins_.push_back(bin); };
         link_.OnTcpIpError = [this](const AnsiString& text) { errors_.push_back(text); };
         link_.OnEndOfTest = [this](int n) { eots_.push_back(n); };
     }
-    ~ReadEvent() override { TTestTCPIP::ResetSharedValues(); }
+    ~ReadEvent() override { kvtest::ResetTesterLinkShared(); }
     void Feed(const std::string& bytes) { link_.Receive(bytes.data(), int(bytes.size())); }
     static std::string Frame(const std::string& command8, const std::string& body = "")
     {

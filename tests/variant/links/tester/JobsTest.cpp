@@ -14,6 +14,7 @@
 #include "tests/plc/SoftPlcFixture.h"
 #include "tests/support/EventLoop.h"
 #include "tests/support/FakeLinkTimer.h"
+#include "tests/variant/links/tester/TesterLinkShared.h"
 
 #include <gtest/gtest.h>
 
@@ -34,7 +35,7 @@ class Jobs : public SoftPlcFixture {
 protected:
     explicit Jobs(softplc::Config config = BuildSoftPlcConfig()) : SoftPlcFixture(std::move(config))
     {
-        TTestTCPIP::ResetSharedValues();
+        kvtest::ResetTesterLinkShared();
         EXPECT_TRUE(db52_.Activate());
         EXPECT_TRUE(db53_.Activate());
         db53_.Activated = true;  // a fresh station's stored switch is off
@@ -48,7 +49,7 @@ protected:
     {
         thread_.reset();
         HandoverHold = true;
-        TTestTCPIP::ResetSharedValues();
+        kvtest::ResetTesterLinkShared();
     }
     // One pass of the thread; the soft PLC does not scan (the test is its program).
     void Pass() { ASSERT_TRUE(thread_->Pass()); }

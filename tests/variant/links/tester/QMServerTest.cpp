@@ -8,6 +8,7 @@
 #include "sim/qmclient/QmClient.h"
 #include "sim/tcptester/TcpTester.h"
 #include "tests/support/EventLoop.h"
+#include "tests/variant/links/tester/TesterLinkShared.h"
 
 #include <gtest/gtest.h>
 
@@ -61,7 +62,7 @@ protected:
         b_.ShiftResultHistory();
         server_.SetTesterLinks(&a_, &b_, nullptr, nullptr);
     }
-    ~QMServerDatalog() override { TTestTCPIP::ResetSharedValues(); }
+    ~QMServerDatalog() override { kvtest::ResetTesterLinkShared(); }
 
     std::unique_ptr<tcptester::TcpTester> tester_;
     TTestTCPIP a_{1}, b_{2};

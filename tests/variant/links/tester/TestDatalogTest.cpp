@@ -9,6 +9,7 @@
 #include "sim/tcptester/TcpTester.h"
 #include "tests/support/EventLoop.h"
 #include "tests/support/TestHome.h"
+#include "tests/variant/links/tester/TesterLinkShared.h"
 
 #include <gtest/gtest.h>
 
@@ -30,7 +31,7 @@ class TestDatalog : public ::testing::Test {
 protected:
     TestDatalog()
     {
-        TTestTCPIP::ResetSharedValues();
+        kvtest::ResetTesterLinkShared();
         clock_.Advance(1234ms);
         tcptester::Options o;
         o.port = 0;
@@ -49,7 +50,7 @@ protected:
     ~TestDatalog() override
     {
         link_.reset();
-        TTestTCPIP::ResetSharedValues();
+        kvtest::ResetTesterLinkShared();
     }
 
     void Connect()

@@ -25,6 +25,7 @@
 #include "tests/plc/SoftPlcFixture.h"
 #include "tests/support/EventLoop.h"
 #include "tests/support/PtyPair.h"
+#include "tests/variant/links/tester/TesterLinkShared.h"
 #include "ui/lot/StartLot.h"
 
 #include <gtest/gtest.h>
@@ -53,7 +54,7 @@ class VariantTesterForm : public SoftPlcFixture {
 protected:
     VariantTesterForm()
     {
-        TTestTCPIP::ResetSharedValues();
+        kvtest::ResetTesterLinkShared();
         EXPECT_TRUE(db52_.Activate());
         EXPECT_TRUE(db53_.Activate());
         // Held: the thread runs but does nothing, so an armed job stays armed.
@@ -88,7 +89,7 @@ protected:
         serial::SetComDeviceResolver({});
         TfrmTester::ProgramLinks() = TTesterFormLinks();
         HandoverHold = true;
-        TTestTCPIP::ResetSharedValues();
+        kvtest::ResetTesterLinkShared();
     }
     void Make() { form_ = std::make_unique<TfrmTester>(nullptr); }
 

@@ -15,6 +15,7 @@
 #include "qmhost/QMTCPIP.h"
 #include "secsgem/SecsGemClient.h"
 #include "tests/support/FakeLinkTimer.h"
+#include "tests/variant/links/tester/TesterLinkShared.h"
 #include "visiontcp/VisionTCPIP.h"
 #include "plc/PLCLinkHost.h"
 #include "plc/PLCUserSettings.h"
@@ -445,7 +446,7 @@ TEST_F(VariantHostLot, OkCreatesTheLotAndStartsTheDatalogOfEveryActivatedTcpLink
     EXPECT_FALSE(FileExists(rtl::FindFileNoCase("Datalog\\QMCombineDatalog\\" + file)));
     EXPECT_FALSE(FileExists(rtl::FindFileNoCase("Datalog\\VisionDatalog\\" + file)));
     for (auto& l : links) l.reset();
-    TTestTCPIP::ResetSharedValues();
+    kvtest::ResetTesterLinkShared();
 }
 
 }  // namespace

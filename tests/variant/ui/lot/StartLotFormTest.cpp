@@ -1,6 +1,7 @@
 // The variant lot start form: its control codes reaching the soft PLC (DB1's option flags, the
 // E-code in DB51.DBW16) and the six TCP tester links (connected or disabled by the SETVAR table),
 // and its Cancel, Continue, show and tape-station clearing.
+#include "tests/variant/links/tester/TesterLinkShared.h"
 #include "ui/lot/StartLot.h"
 
 #include "model/CreateNewLot.h"
@@ -60,7 +61,7 @@ protected:
     ~VariantStartLotForm() override
     {
         for (auto& l : links_) l.reset();
-        TTestTCPIP::ResetSharedValues();
+        kvtest::ResetTesterLinkShared();
     }
     // One bit of DB1 by its S7 address after the PLC link's exchange (the image is in the PC
     // side's byte order: S7 byte k at k XOR 1).

@@ -4,6 +4,7 @@
 // what OK writes: the modules key, the owners, DB1's module flags and DB52's switches. Also the
 // primary's pages on it: the user PLC timers (DB50) and tape abort settings (DB51) with their own
 // Change, the page levels, and the collet and clamper pages of OK with "QV".
+#include "tests/variant/links/tester/TesterLinkShared.h"
 #include "ui/setup/ModuleSetupForm.h"
 
 #include "core/GlobalVariable.h"
@@ -77,7 +78,7 @@ protected:
     {
         form_.reset();
         tester_.reset();
-        TTestTCPIP::ResetSharedValues();
+        kvtest::ResetTesterLinkShared();
         StationAuditTrail.Provide(nullptr);
     }
     void Open()

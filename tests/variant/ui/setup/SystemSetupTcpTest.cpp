@@ -2,6 +2,7 @@
 // pages: what an activation shows of the links, the interlocks of their boxes, the edit checks,
 // the change audit against lines written from the documented frames, and OK's stores reaching
 // the links, which then reconnect to the new port of a tester simulator.
+#include "tests/variant/links/tester/TesterLinkShared.h"
 #include "ui/setup/SystemSetupForm.h"
 
 #include "core/GlobalVariable.h"
@@ -58,7 +59,7 @@ protected:
         StationAuditTrail.Provide(nullptr);
         form_.reset();
         for (auto& l : links_) l.reset();
-        TTestTCPIP::ResetSharedValues();
+        kvtest::ResetTesterLinkShared();
         ResetClassValues();
     }
     // The QM links' class-wide values, as a fresh program has them.
