@@ -138,6 +138,18 @@ TEST_F(LoginRunTest, TheManualModesAuditLineQuotesTheLoggedInOperator)
                    std::string::npos &&
                l.find("\", Before: \"0\", After: \"1\"") != std::string::npos;
     })) << (audit.lines.empty() ? std::string("no line") : audit.lines.front());
+    // The line reaches the audit trail's file, not only its window.
+    const fs::path file = home_ / "SystemLog" / "SystemLog.txt";
+    EXPECT_TRUE(kvtest::WaitFor(
+        [&] {
+            const std::vector<std::string> lines = apptest::ReadLines(file);
+            return std::any_of(lines.begin(), lines.end(), [](const std::string& l) {
+                return l.find(", OP5, Bo Tan, Manual Mode (LifeSpan Counter Limit): \"") !=
+                       std::string::npos;
+            });
+        },
+        30s))
+        << file << " lacks the line";
     Terminate();
 }
 
