@@ -1,9 +1,8 @@
 // The bin display of the variant program bound to its neighbours, and the lot start's reset of
 // the high-yield container map bound to the display.
 //
-// Still unbound, each listed in bindings/Unbound.def with the window that will own it: the
-// handheld scanner's status and the bin-barcode object's switches, previous-lot list and
-// manual-scan flags (the system setup form, a shell).
+// The handheld scanner's status and the bin-barcode object's switches, previous-lot list and
+// manual-scan flags are the system setup's (app/SystemSetupTcpBinding.cpp).
 #include "app/BinDisplayBinding.h"
 
 #include "app/MainForm.h"

@@ -1,9 +1,8 @@
 // The detape window (the primary's "Detape Information": three readers and detapers, DB38 and
 // DB39) bound to the variant program, and what the other owners reach of it.
 //
-// Still unbound, each listed in bindings/Unbound.def: the main window's tape panel texts of a
-// detape output record (the variant main window has no tape panels, issue 69) and the tape
-// station's scanned reel label (unbound in the primary too).
+// The main window's tape panel texts of a detape output record are its tape panels' labels. Still
+// unbound (bindings/Unbound.def): the detape scanner's label reads, unbound in the primary too.
 #include "app/DetapeBinding.h"
 
 #include "app/MainForm.h"

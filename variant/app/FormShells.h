@@ -60,9 +60,9 @@
 #include "visiontcp/ModuleSignalTimeForm.h"
 #include "visiontcp/VisionBinMapSecsGemQM.h"
 
-// The variant program's windows and data modules that are not built yet: each is a class of its
-// own name, made at the start in its place and named after its global pointer, with nothing on
-// it. A window's own issue replaces its shell with the window.
+// The variant program's windows and data modules that have no window of their own (FORM and
+// DATA_MODULE in FormList.def): each is a class of its own name, made at the start in its place and
+// named after its global pointer, with nothing on it. Building the window replaces its shell.
 class TShellForm : public vcl::TForm {
 public:
     TShellForm(vcl::TComponent* owner, const char* name);

@@ -34,8 +34,7 @@ void BindHandheldScans(THandheldScanLinks& l)
         TGlobalVariable* g = ProgramSettings();
         return g ? g->ChipType : AnsiString();
     };
-    // The main window has no lot-number field of its own yet; the lot start's lot is what it
-    // would show.
+    // The lot start's lot, not the main window's lot-number field (txtLotNo).
     l.MainLotNumber = [] { return frmStartLot ? frmStartLot->LotNo : AnsiString(); };
     // The labels' header and the lot of sides A and C (1) or B and D (2): the host file link's.
     l.MachineID = [] {

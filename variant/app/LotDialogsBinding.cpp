@@ -2,13 +2,11 @@
 //
 // The new-lot and QM lot dialogs are shown by the lot-start window's New Lot and end-lot flows,
 // the QA dialog by the worker thread's tape-sample path, the bin-scan list by the main window's
-// lot end. Still bound to nothing, because their owners do not exist in the variant program yet
-// (each an empty hook: a rule not applied, a question answered "no"):
-// - new lot: the dual lot's running sides (TfrmTester's lot manager: never dual), the chip-type
-//   filter of the lot start's table (TclsDMChip, a shell);
-// - QA dialog: the variant releases the machine's hold at its OK and Cancel whatever its lifespan
-//   counters stand at, so that hook stays unbound;
-// - bin-scan list: the bin barcode object's pending bins.
+// lot end. Bound elsewhere: the new-lot dialog's running dual-lot sides (app/HostLinkBinding.cpp)
+// and its chip-type filter (app/StartLotBinding.cpp), the bin-scan list's pending bins
+// (app/SystemSetupTcpBinding.cpp). Left unbound (bindings/Unbound.def): the QA dialog's lifespan
+// limit, since the variant releases the machine's hold at its OK and Cancel whatever its lifespan
+// counters stand at, and the bin-scan list's slip and debug flags, which it has no use for.
 #include "app/HostLinkBinding.h"
 #include "hostlink/Orvonet.h"
 #include "app/LotDialogsBinding.h"

@@ -167,8 +167,8 @@ void TfrmMainForm::FormShow(vcl::TObject*)
 
 void TfrmMainForm::FormPaint(vcl::TObject*) { PlcInitCountdown = 10; }
 
-// Closing needs a user of the Exit command's level (the host file link's restart marker, which
-// also lets it pass, has no owner in this program yet). The last-use, test, retest and vision
+// Closing needs a user of the Exit command's level; the host file link's restart marker is not
+// asked here, so a host restart needs that user too. The last-use, test, retest and vision
 // groups are saved before the thread stops, so a close the thread blocks still keeps them.
 void TfrmMainForm::FormClose(vcl::TObject*, vcl::TCloseAction& Action)
 {

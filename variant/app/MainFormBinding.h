@@ -16,6 +16,6 @@ void BindMainWindowHost(TMainThreadHost& host);
 // The main window's machine type; 0 before it exists.
 int MainWindowMachineType();
 // The soft PLC's first initialisation: the module setup's station flags, the manual mode
-// window's station controls. The machine data setup's tape settings, bin limit and tube bins stay
-// empty while that window is a shell (issue 70).
+// window's station controls, the machine data setup's tape settings, bin limit and tube bins
+// (app/MachineDataSetupBinding.cpp).
 TPlcInitSteps VariantPlcInitSteps();

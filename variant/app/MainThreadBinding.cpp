@@ -1,10 +1,9 @@
 // What the variant's machine cycle reaches, bound in one place. Every callback runs inside one of
 // the worker's synchronised calls, on the GUI thread.
 //
-// The hooks still bound to nothing, because their owners do not exist in the variant program yet
-// (each an empty hook, which the cycle takes as "no" or "nothing to do"), are listed with the
-// issue that binds them in app/bindings/Unbound.def of this program; the start-up census
-// (HookCensus.cpp) walks the host this function builds.
+// The hooks left bound to nothing are the shared steps' that this program has no use for (each an
+// empty hook, which the cycle takes as "no" or "nothing to do"); app/bindings/Unbound.def lists
+// them with the reason, and the start-up census (HookCensus.cpp) walks the host built here.
 #include "app/MainThreadBinding.h"
 
 #include "ui/manual/PLCIOCtrl.h"

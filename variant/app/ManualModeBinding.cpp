@@ -5,9 +5,9 @@
 // descriptions, the host summary of the stepper reference (the tester form's, by the QM host
 // link's switch and the Dunmir format), every sorter's bins released, the scanner window's
 // stations and log; for the worker, the lifespan labels, the limit colour and the after-run
-// refresh; the machine data setup's QA-sample requests. Still unbound, each listed in
-// bindings/Unbound.def with the window that will own it: the main window's user panel, menu item
-// and tape lengths (issue 69), the tape block.
+// refresh; the machine data setup's QA-sample requests (app/MachineDataSetupBinding.cpp). The
+// main window's menu item, status text and tape lengths are bound with the main window
+// (app/MainFormBinding.cpp). StationInUse stays unbound: the settings' ActivatedTS1 to 6 serve.
 #include "app/ManualModeBinding.h"
 
 #include "app/ErrorMsgBinding.h"

@@ -1,13 +1,12 @@
-// The module setup's owners made by the program while the module timer and main windows that
-// hold them in the design are shells, and the module setup window bound to its parts. The PLC
+// The module setup's owners, made by the program since the module timer window is a shell and the
+// variant main window holds none of them, and the module setup window bound to its parts. The PLC
 // link is given a host that answers the module-timer switch and the settings object's values;
-// what only the main window knows (a red tape panel, the machine type) stays the link's default
-// until the main window gives the link its own.
+// what only the main window knows (a red tape panel, the machine type) is the link's default, as
+// no other host is given to the link.
 //
-// The window's hooks still unbound, each listed in bindings/Unbound.def with the window that will
-// own it: the main window's stored machine state (issue 69), the host file link (TfrmOrvonet, a
-// shell), the dual-lot manager and the lot side's open lot (the tester form's host-file-link
-// sides, issue 65), the bin barcode object of the system setup (issue 70). The error-reset group is
+// Bound elsewhere: the main window's stored machine state (app/MainFormBinding.cpp), the host file
+// link, the dual-lot manager and the lot side's open lot (app/HostLinkBinding.cpp), the system
+// setup's bin barcode object (app/SystemSetupTcpBinding.cpp). The error-reset group is
 // the PLC I/O monitor's push-button; the detape box and its empty-pocket counts are detaper 1's of
 // the detape window.
 #include "app/ModuleSetupBinding.h"

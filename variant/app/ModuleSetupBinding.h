@@ -5,14 +5,13 @@ class CModuleTimer;
 class CPLCUserSettings;
 class tManageXmtTestResultWtPLC;
 
-// The module setup's owners that the variant program makes while the windows that hold them in
-// the design are shells: the module-timer object (its switch "ActivateReadMcCycleTestTime"
-// decides whether the machine cycle and test times come from DB98 or from DB1), the lifespan
-// counters (made as the main window makes them: the saved counters, while activated, and the
-// IMQ values go back to DB18 and DB19), the user PLC timers of DB50 and the timer block DB10
-// (its stored sealing time sent at once, as the main window's start does). Made once the forms
-// exist, before the worker thread starts, they live until the process ends, after the main
-// window and its PLC link, which ask them from the worker thread.
+// The module setup's owners that the variant program makes, as no window of its own holds them: the
+// module-timer object (its switch "ActivateReadMcCycleTestTime" decides whether the machine cycle
+// and test times come from DB98 or from DB1), the lifespan counters (made as the main window makes
+// them: the saved counters, while activated, and the IMQ values go back to DB18 and DB19), the user
+// PLC timers of DB50 and the timer block DB10 (its stored sealing time sent at once, as the main
+// window's start does). Made once the forms exist, before the worker thread starts, they live until
+// the process ends, after the main window and its PLC link, which ask them from the worker thread.
 void MakeModuleSetupOwners();
 
 // nullptr before MakeModuleSetupOwners.

@@ -12,16 +12,14 @@
 // the machine type: app/ReassignBinding); the lot start's pre-run lot, the master-host options,
 // the main sequence's QM reference and DB52's pre-run bits.
 //
-// Still bound to nothing, because their owners do not exist in the variant program yet (each an
-// empty hook, which the links take as "no" or "nothing to do"):
-// - the host file link's product directory, purge days, pre-run flag and lot data: issue 63a;
-// - the program's message box for the reply waits (a shell): the vision link's wait window, the
-//   same message line with OK and Cancel, stands in; the lot flows that make the requests come
-//   with issues 65 and 67;
-// - the callers that are windows: the setup form's QM pages, the main window's Auto Run and Cycle
-//   Run gate and status-bar panels (issue 69), the lot start's new datalog file at each lot and
-//   its end-lot requests (issue 67). The result hand-over thread's reel reports and station
-//   records reach the links through QmHostLink and QmCombineDatalogLink (app/ExchangeBinding).
+// The host file link's product directory, purge days, pre-run flag and lot data are bound in
+// app/HostLinkBinding.cpp. The reply waits show in the vision link's wait window, the same message
+// line with OK and Cancel.
+//
+// The callers reach the links through QmHostLink and QmCombineDatalogLink: the setup's QM pages,
+// the main window's Auto Run and Cycle Run gate (MainFormRun.cpp) and status-bar panels
+// (MainFormMenus.cpp), the lot start and end (app/StartLotBinding.cpp, app/EndLotBinding.cpp), the
+// result hand-over thread's reel reports and station records (app/ExchangeBinding.cpp).
 #include "app/QmHostBinding.h"
 
 #include "app/DetapeBinding.h"

@@ -5,12 +5,9 @@
 // "DADUDO?", and the lot's outcome or error ("LNP;"); the dialog's link object (the log window's);
 // the lot start form's new lots, remote and offline, and the close of its product directory; the
 // QM host's own lot order "LNP;" (BindQmRemoteLot).
-//
-// Still bound to nothing, because their owners do not exist in the variant program yet (each an
-// empty hook; the link's error window is bound in app/ErrorMsgBinding.cpp):
-// - the tester window's line beside "DADUDO?" and the master host's ActivateDunmirFormat (off
-//   while unbound, so "DADUDO?" goes out): issue 65;
-// - the main window's lot-active state: issue 69.
+// The link's error window is bound in app/ErrorMsgBinding.cpp, the master host's
+// ActivateDunmirFormat in app/SecsGemBinding.cpp and the main window's lot-active state in
+// app/MainFormBinding.cpp.
 #include "app/RemoteLotBinding.h"
 
 #include "qmhost/QMTCPIP.h"
@@ -42,7 +39,7 @@ void BindRemoteLot(std::function<TQMTCPIP*()> qmLink)
     l.IssueTcpDadudoCommand = [qmLink](const AnsiString&) {
         if (TQMTCPIP* qm = qmLink()) qm->SendDadudoRequest();
     };
-    // The lot start form's new lots for the SECS/GEM host; no form yet: the lot start's refusal.
+    // The lot start form's new lots for the SECS/GEM host; before the form is made: its refusal.
     l.SecsGemRemoteNewLot = [](const AnsiString& chipType, const AnsiString& lotId,
                                const AnsiString& productNo, const AnsiString& side) {
         return frmStartLot ? frmStartLot->RemoteSecsGemNewLot(chipType, lotId, side, productNo)

@@ -6,9 +6,10 @@ struct TQMLinks;
 
 // Gives the SECS/GEM link, before the forms are made, the road of a new lot for its host: the
 // QM host link's new-lot request, its Dunmir request and "DADUDO?", and the "LNP;" outcomes;
-// and gives the offline new-lot dialog the log window's link object. The lot start itself,
-// the close of its master-data tables, the Dunmir option and the main window's lot-active
-// state come with their own windows; until then those hooks stay unbound.
+// and gives the offline new-lot dialog the log window's link object, the lot start form's new
+// lots and the close of its master-data tables (each refused while the form is not made). The
+// Dunmir option is bound in app/SecsGemBinding.cpp, the main window's lot-active state in
+// app/MainFormBinding.cpp.
 // qmLink: the program's QM host link (nullptr while there is none).
 void BindRemoteLot(std::function<TQMTCPIP*()> qmLink);
 // The QM host link's "LNP;" lot start: the lot start form's host-driven new lot.

@@ -11,8 +11,7 @@ void ReleaseMachineData(TfrmMainForm& form);
 // the machine data).
 void MakeReportParser(TfrmMainForm& form);
 
-// Unbound: TfrmMachineStats::Links::PurgeDaysText, the host file link's auto-purge box, waits
-// for the variant's host file link window (a shell today); until then the end-lot purge takes
-// its 30 days. The end-lot flows that call the purge and the machine data's lot start and end
-// are the variant lot window's (issue 67); the error window's OnPlcError and
-// GetColletOrClamperNo calls are the variant error window's (issue 67).
+// The statistics window's purge days (the host file link's auto-purge box) are bound in
+// app/HostLinkBinding.cpp; the end-lot purge and the machine data's lot end in
+// app/EndLotBinding.cpp, its lot start in app/StartLotBinding.cpp; the error window's OnPlcError
+// and GetColletOrClamperNo calls in app/ErrorMsgLinksBinding.cpp.

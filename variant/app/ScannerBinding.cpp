@@ -5,8 +5,7 @@
 // the error window's program message for the stations' errors (no PLC request);
 // the window's own services to the hand-over thread's tape-abort job (the tape-station log), the
 // QM combined datalog's tape records (the label data) and the lot start's station clearing.
-// Still unbound, their owners being shells (each an empty hook: no text, never closing, 30 days):
-// - AutoPurgeAfterDays: the host file link's window TfrmOrvonet.
+// AutoPurgeAfterDays is the host file link's (app/HostLinkBinding.cpp, 30 days without a side).
 // The main window binds the required quantities and its closing flag, and gives each station its
 // panel, button and taped-quantity text.
 // The stations' forced reel scan is the tester form's master-host option.

@@ -1,9 +1,10 @@
 #pragma once
 
 // Gives the SECS/GEM log window, before the forms are made, what its link reaches of the
-// variant program: the settings object and the main window's cycle figures. The PLC link, the
-// error window, the lot-start form and the other windows the link reports through come with
-// their own windows; until then those hooks stay unbound and the link does without them.
+// variant program: the settings object and the main window's cycle figures. The windows the link
+// reports through are bound once they exist: the error window (app/ErrorMsgBinding.cpp), the main
+// window (app/MainFormBinding.cpp), the lot start and end (app/RemoteLotBinding.cpp,
+// app/EndLotBinding.cpp) and the rest (app/RestBinding.cpp).
 void BindSecsGem();
 
 // The hand-over thread's station report to the SECS/GEM host (on the GUI thread): station 0

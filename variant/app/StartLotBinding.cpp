@@ -1,7 +1,7 @@
 // The lot start form of the variant program bound to its parts, once every form exists.
 //
-// Bound: the main window's PLC link, settings, machine type and close, the tape block (made here:
-// the variant main window, issue 69, holds no tape block yet), the six TCP tester links of the
+// Bound: the main window's PLC link, settings, machine type and close, the tape block (made here,
+// ProgramTape(): the variant main window holds none), the six TCP tester links of the
 // result exchange with their shared switches and SETVAR mode, the tester form's flexible bins and
 // QM-host server's datalog type, the QM host's combined datalog and error messages, the SECS/GEM
 // link's activation, control state and tape labels, the scanner window's stations, the machine
@@ -14,9 +14,10 @@
 // The control file's aliases and command codes are expanded by the alias mapping and the code
 // table, Continue's question is the confirmation dialog's.
 // The main window's option tags, lot fields, report parser and lot state are bound with the main
-// window (app/MainFormBinding.cpp). Still unbound, each listed in bindings/Unbound.def with the
-// window that will own it: the system and module setups (issues 66, 70), and the lot paths of the
-// later parts of issue 67.
+// window (app/MainFormBinding.cpp), the module setup's flags with it (app/ModuleSetupBinding.cpp),
+// the end of a lot in app/EndLotBinding.cpp, the detape steps in app/DetapeBinding.cpp, the
+// machine data setup's in app/MachineDataSetupBinding.cpp and the high-yield map's reset in
+// app/BinDisplayBinding.cpp.
 #include "app/StartLotBinding.h"
 
 #include "app/DetapeBinding.h"

@@ -1,5 +1,5 @@
-// The system setup window's hooks still unbound are listed in bindings/Unbound.def with the
-// window that will own them.
+// The system setup window bound to its parts; its pages' own hooks are in
+// app/SystemSetupTcpBinding.cpp and app/SystemSetupDeviceBinding.cpp.
 #include "app/SystemSetupBinding.h"
 
 #include "app/MachineLogBinding.h"

@@ -13,10 +13,9 @@
 // form's (the host file link's testers). The serial reel report's inputs are the tape stations'
 // (app/TapeStationBinding.cpp).
 //
-// Still bound to nothing, because their owners do not exist in the variant program yet (listed in
-// app/bindings/Unbound.def): the status bar's feature tags (the main window). The host file
-// link's online window and the program version its sides carry are bound here too
-// (app/HostLinkBinding.cpp).
+// The host file link's online window (app/HostLinkBinding.cpp) and the program version its sides
+// carry are bound here too; the status bar's feature tags are the main window's
+// (app/MainFormBinding.cpp).
 #include "app/TesterBinding.h"
 
 #include "app/ErrorMsgBinding.h"

@@ -2,10 +2,10 @@
 // the start (its place in FormList.def) and owns the count engine the worker cycle counts into.
 // What it reaches is found at each call through the windows' global pointers: the main window's
 // PLC link and settings, the tester window's counter model and tape stations, the worker cycle's
-// display state, the vision window's vision PC link. Still missing, because its window is a
-// shell: the lot-start window's print dialog (the form's own is used). Its reject-bin scan,
-// RetestRejectBinByScan, is called by the variant main window's handheld-scanner handlers (issue
-// 69).
+// display state, the vision window's vision PC link. It prints through its own print dialog, not
+// the lot-start window's (made only at that window's first print). Its reject-bin scan,
+// RetestRejectBinByScan, is called by the main window's handheld-scanner handlers
+// (app/HandheldScanBinding.cpp).
 #include "app/VarianceCountBinding.h"
 
 #include "app/MachineLogBinding.h"

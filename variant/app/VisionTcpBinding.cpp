@@ -4,28 +4,21 @@
 // The vision window TfrmVision makes the link when the forms are made, with the hooks below and
 // its own two log writers (AddErrorLine, AddLogLine); its PostTcpIpError is the error window's
 // error 1677 with the alarm and stop requests; a result goes into its station's machine datalog
-// record while the QM combined-datalog link is activated. Still bound to nothing, because their
-// owners do not exist in the variant program yet (each an empty hook: a line or error not shown, a
-// question answered "no"):
-// - AutoPurgeAfterDays: the host file link's setting, whose window TfrmOrvonet is still a shell
-//   (until then no datalog file is purged);
-// - the status text in panel 3 of the main window's status bar, and Auto Run and Cycle Run's
-//   reconnect: the variant main window, issue 69; the settings page and its Connect and
-//   Disconnect buttons: the system setup form, issue 70.
-// The vision window's own hooks: the settings, the machine type, the PLC link's stop request
-// the status text (the main window's "Program Message" panel) and the error window's program
-// message (the over-reject events raise the stop request themselves) are bound; the host file
-// link's machine ID (HostMachineID: "KAVRON" until TfrmOrvonet is built) is not yet. Its
-// lot-start callers are issue 67; the end lot calls its end-lot sequences
+// record while the QM combined-datalog link is activated. AutoPurgeAfterDays is the host file
+// link's (app/HostLinkBinding.cpp). The link's status-bar panel and Auto Run and Cycle Run's
+// reconnect are the main window's (MainFormMenus.cpp, MainFormRun.cpp), its settings page the
+// system setup's (app/SystemSetupDeviceBinding.cpp).
+// The vision window's own hooks: the settings, the machine type, the PLC link's stop request,
+// the status text (the main window's "Program Message" panel), the error window's program
+// message (the over-reject events raise the stop request themselves) and the host file link's
+// machine ID (side 1's, "KAVRON" without a side). The end lot calls its end-lot sequences
 // (app/EndLotBinding.cpp), and its link's EndLotInProgress is the lot start's two end-of-lot
-// flags.
-// The result hand-over thread (issue 62) reaches the link through VisionLink().
+// flags. The result hand-over thread reaches the link through VisionLink().
 //
 // The vision bin map TfrmVisionBinMapSecsGemQM gives each result its handler bin. Its window's
-// audit lines go to the audit trail (TfrmSystemLog, which writes its file from its first showing,
-// the variant main window's at its first show, issue 69); the staff ID and operator name they quote
-// are the variant main window's user panel, issue 69 (until then empty), as is the Edit menu item
-// that opens the window.
+// audit lines go to the audit trail (TfrmSystemLog, which writes its file from its first
+// showing); the main window's Edit menu opens the window. The staff ID and operator name the lines
+// quote are left unbound here, so they go out empty.
 #include "app/HostLinkBinding.h"
 #include "hostlink/HostFileLink.h"
 #include "app/VisionTcpBinding.h"

@@ -1,7 +1,7 @@
 // The QM host's lot functions on the serial tester links: a new lot ("NP") and a new chip type
 // for the running lot ("RR", tester 2). The lot start answers with a code; the host hears the
 // function's data back when the lot is made, else the code. The other lot functions have no
-// handler in this program yet and are not answered. The lot start also has the host file link's
+// handler in this program and are not answered. The lot start also has the host file link's
 // testers switch their records on again.
 #include "hostlink/HostFileLink.h"
 #include "links/tester/MC300B.h"
