@@ -108,6 +108,9 @@ void BindVisionTcp()
     map.AddAuditLine = [](const AnsiString& line) {
         if (IAuditTrail* audit = StationAuditTrail()) audit->AddLogLine(line);
     };
+    // An audit line says who changed the map: the user panel's staff ID and name.
+    map.StaffID = [] { return StationStaffID(); };
+    map.OperatorName = [] { return StationOperator(); };
 }
 
 void StartVisionTcp()

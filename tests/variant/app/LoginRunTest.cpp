@@ -153,6 +153,23 @@ TEST_F(LoginRunTest, TheManualModesAuditLineQuotesTheLoggedInOperator)
     Terminate();
 }
 
+// The vision bin map's audit line quotes the logged-in user as the user panel shows it.
+TEST_F(LoginRunTest, TheVisionBinMapsAuditLineQuotesTheLoggedInSupervisor)
+{
+    modal_ = Login("SUP8", "954") + "frmVisionBinMapSecsGemQM|meTHVisionBinNo3=0012|btnOK\n";
+    Start();
+    LogIn();
+    ASSERT_TRUE(MessageBecomes(kValid)) << LastMessage();
+    EXPECT_EQ(Menu("mnuVisionBinMapSecsGemQM"), "");
+    const auto audit = op_.Command("LINES frmSystemLog txtRESystemLog");
+    ASSERT_TRUE(audit.ok) << audit.text;
+    EXPECT_TRUE(std::any_of(audit.lines.begin(), audit.lines.end(), [](const std::string& l) {
+        return l.find(", SUP8, Ann Lee, Vision Bin Mapping 3: ") != std::string::npos &&
+               l.find("BinID (TH) Before: \"3\", BinID (TH) After: \"12\"") != std::string::npos;
+    })) << (audit.lines.empty() ? std::string("no line") : audit.lines.front());
+    Terminate();
+}
+
 // The alert limits open from the File menu beside the machine; their OK's audit line quotes the
 // logged-in user as the user panel shows it, and the minimum reaches the registry.
 TEST_F(LoginRunTest, TheAlertLimitsOpenForASupervisorAndTheirAuditQuotesThePanel)
