@@ -15,7 +15,8 @@
 #include "secsgem/SecsGemCreateNewLot.h"
 #include "secsgem/SecsGemForm.h"
 
-void BindRemoteLot(std::function<TQMTCPIP*()> qmLink)
+void BindRemoteLot(std::function<TQMTCPIP*()> qmLink,
+                   std::function<bool(const AnsiString& source)> testerDadudo)
 {
     TSecsGemLinks& l = TfrmSECSGEM::Wiring().Links;
     l.RequestNewLot = [qmLink](const AnsiString& parameters) {
@@ -36,7 +37,10 @@ void BindRemoteLot(std::function<TQMTCPIP*()> qmLink)
         TQMTCPIP* qm = qmLink();
         return qm && qm->SendDunmirRequest();
     };
-    l.IssueTcpDadudoCommand = [qmLink](const AnsiString&) {
+    // The tester window's own step where there is one, so the host file link's online window
+    // tells who asked.
+    l.IssueTcpDadudoCommand = [qmLink, testerDadudo](const AnsiString& source) {
+        if (testerDadudo && testerDadudo(source)) return;
         if (TQMTCPIP* qm = qmLink()) qm->SendDadudoRequest();
     };
     // The lot start form's new lots for the SECS/GEM host; before the form is made: its refusal.

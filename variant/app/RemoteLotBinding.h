@@ -1,4 +1,6 @@
 #pragma once
+#include "platform/rtl/Types.h"
+
 #include <functional>
 
 class TQMTCPIP;
@@ -10,7 +12,9 @@ struct TQMLinks;
 // lots and the close of its master-data tables (each refused while the form is not made). The
 // Dunmir option is bound in app/SecsGemBinding.cpp, the main window's lot-active state in
 // app/MainFormBinding.cpp.
-// qmLink: the program's QM host link (nullptr while there is none).
-void BindRemoteLot(std::function<TQMTCPIP*()> qmLink);
+// qmLink: the program's QM host link (nullptr while there is none); testerDadudo: the tester
+// window's "DADUDO?" with its online-window line, false while there is no window to send it.
+void BindRemoteLot(std::function<TQMTCPIP*()> qmLink,
+                   std::function<bool(const AnsiString& source)> testerDadudo = {});
 // The QM host link's "LNP;" lot start: the lot start form's host-driven new lot.
 void BindQmRemoteLot(TQMLinks& links);

@@ -32,6 +32,7 @@
 #include "app/VarianceCountBinding.h"
 #include "app/VisionTcpBinding.h"
 #include "app/bindings/HookCensus.h"
+#include "links/tester/Tester.h"
 #include "app/primary/TestHooks.h"
 #include "app/primary/ProgramStart.h"
 #include "secsgem/SecsGemForm.h"
@@ -111,7 +112,11 @@ void Run()
     BindSecsGem();
     BindErrorWindow();
     BindSecsGemEndLot(TfrmSECSGEM::Wiring().Links);
-    BindRemoteLot(QmHostLink);
+    BindRemoteLot(QmHostLink, [](const AnsiString& source) {
+        if (!frmTester || !frmTester->QMLink) return false;
+        frmTester->IssueTcpDadudoCommand(source);
+        return true;
+    });
     BindSecsGemSettings(TfrmSECSGEM::Wiring().Links, ExchangeUserSettings, StartLotPackageType);
     BindTemperatureLog();
     BindTapeMotors();

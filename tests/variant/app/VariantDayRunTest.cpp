@@ -381,6 +381,13 @@ void VariantDayRunTest::Day(const DayPlan& plan)
     EXPECT_TRUE(kvtest::WaitFor([&] { return LotFrame("LNP;DAY-1;CHIP-Q;SUP8;P-5;"); }, 60s))
         << Conversation();
     EXPECT_EQ(Events("103")[0].Value("VID"), "101,DAY-1;24,RCP1");
+    // Without the Dunmir format the new lot asks the QM host for its bin definitions, and the
+    // host file link's online window tells who asked.
+    const auto online = op_.Command("LINES TfrmOrvonetOnline txtREOrvonet");
+    ASSERT_TRUE(online.ok) << online.text;
+    EXPECT_TRUE(std::any_of(online.lines.begin(), online.lines.end(), [](const std::string& l) {
+        return l.find("mainform->btnStepperRef: TCP Dadudo command issued") != std::string::npos;
+    })) << (online.lines.empty() ? std::string("no line") : online.lines.front());
     secsgemsim::Frame ack;
     ASSERT_TRUE(converter_.FindReply("CMD_ACK", "5", ack));
     EXPECT_EQ(ack.Value("ECD"), "0") << ack.raw;
