@@ -842,6 +842,40 @@ TEST_F(StartLotRunTest, ShowingTheStationsSwitchesTheReaderOfAStationInUseBackOn
     Terminate();
 }
 
+// A lot without a reel on station 1: a station change whose scan reads a reel there switches
+// the station's processor on, and Cancel, which shows the running lot's stations again, switches
+// it off, stopping the reader once more ("<I>"): the station stays out of the lot's scans.
+TEST_F(StartLotRunTest, ShowingTheStationsStopsTheReaderOfAStationNotInUse)
+{
+    const masterdatasim::LotProduct product;
+    const std::string dir = kvtest::Home();
+    const std::string control = dir + "/reel1.ctl", readerPty = dir + "/reel1.pty";
+    kvtest::ChildProcess reader(
+        {KAVRON_REELSCANNER_EXE, "--control", control, "--link", readerPty});
+    softplc::ControlClient reel;
+    ASSERT_TRUE(reel.ConnectWithin(control, 20s));
+    ASSERT_TRUE(reel.Command("LABEL " + masterdatasim::ReelLabel(product)).ok);
+    modal_ = kLogin +
+             "frmStartLot|btnChangeStation|btnCancel|btnClose\n"
+             "frmBarcode|rgTapeSelection=5|btnOK\n";
+    RunningLot lot;
+    lot.controlFile = "#BS";
+    Start(LastUse(lot) + HostSide("Orvonet", true), ReelReaderOnStationOne(readerPty));
+    ASSERT_EQ(Menu("mnuStartLot"), "");
+    ASSERT_EQ(ShownCaptions("frmBarcode").size(), 1u);
+    const auto stops = [&] {
+        const std::vector<std::string> log = reel.Command("LOG").lines;
+        const auto read = std::find_if(log.rbegin(), log.rend(), [](const std::string& l) {
+            return l.rfind("REPLY ", 0) == 0;
+        });
+        return read == log.rend() ? -1 : int(std::count(log.rbegin(), read, "CMD <I>"));
+    };
+    // The read's own two stops (the label taken, the dialog's scan ended), then the showing's.
+    EXPECT_TRUE(kvtest::WaitFor([&] { return stops() == 3; }, 30s))
+        << "stops after the read: " << stops();
+    Terminate();
+}
+
 // Dual lot on the twin machine: Change Station on a side without a running lot is refused with
 // that side's message, and the form stays as it was (a double click on a tape label then does
 // nothing); on the other side, whose lot runs, the station change goes ahead.
