@@ -3,6 +3,7 @@
 #include "app/ExchangeBinding.h"
 #include "app/MainFormBinding.h"
 #include "app/MainThreadBinding.h"
+#include "app/ManualModeBinding.h"
 #include "app/ErrorMsgBinding.h"
 #include "app/FormShells.h"
 #include "app/ScannerBinding.h"
@@ -126,6 +127,8 @@ void TfrmMainForm::FormCreate(vcl::TObject*)
     PLCReadDB53->Activate();
     PLCHYBDB = std::make_unique<CPLCHYBDB>();
     PLCUnitIDCounter = std::make_unique<CPLCUnitIDCounter>();
+    // Made with the window, so the windows that paint it are bound to it before the worker runs.
+    CycleDisplay = std::make_unique<TCycleDisplay>();
     MakeMachineData(*this);
     GlobalVariable->PasswordOk = false;
     GlobalVariable->AccessLevel = 0;
@@ -323,7 +326,6 @@ void TfrmMainForm::OpenDevicePorts()
 void TfrmMainForm::StartMainThread()
 {
     if (ThreadMain || !PCPLC) return;
-    CycleDisplay = std::make_unique<TCycleDisplay>();
     ThreadMain = std::make_unique<TThreadMain>(VariantMainThreadHost(*this), *CycleDisplay);
     tapepanels::BindCycleLabels(TapePanelTexts(), ThreadMain->TapeLabels);
     // The worker's STOP and RUN displays give the run buttons back and show the state.
@@ -354,6 +356,7 @@ void TfrmMainForm::sysMasterTimerTimer(vcl::TObject*)
     TickPlcInitialisation(PlcInitCountdown, PlcInitPending, *PCPLC, *StringTable,
                           VariantPlcInitSteps());
     if (!Destroying) BlinkErrorWindow();
+    RefreshManualModeTestSites();
 }
 
 // ---- Machine state ----
