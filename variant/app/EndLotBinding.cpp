@@ -15,6 +15,7 @@
 #include "app/HostLinkBinding.h"
 #include "app/MainForm.h"
 #include "app/QmHostBinding.h"
+#include "app/SystemSetupBinding.h"
 #include "app/TesterBinding.h"
 #include "dblink/BinBarcode.h"
 #include "hostlink/HostFileLink.h"
@@ -47,12 +48,6 @@
 
 namespace {
 
-// The system setup's bin barcode, looked up at each use: the end of a lot works on the object the
-// setup window holds then, never on one taken while the windows were still being made.
-CBinBarcode* BinBarcode()
-{
-    return frmSystemSetupForm ? frmSystemSetupForm->BinBarcode.get() : nullptr;
-}
 TSecsGemTHDataClientTCPIP* SecsGem() { return frmSECSGEM ? frmSECSGEM->Client() : nullptr; }
 TVisionTCPIP* VisionPc() { return frmVision ? frmVision->VisionTCPIP() : nullptr; }
 CCFTVarianceCount* CountEngine()
@@ -116,7 +111,7 @@ void BindEndLot()
     l.RunEndLotModule = [](bool noConfirm) { return frmStartLot->RunEndLotModule(noConfirm) != 0; };
     l.UserSettings = ExchangeUserSettings();
     l.QuelmMaster = ProgramQuelmMaster();
-    l.BinBarcode = BinBarcode;
+    l.BinBarcode = SystemSetupBinBarcode;
     if (frmTester) {
         l.BinSorter = frmTester->BinSorter;
         l.OtherRejectSorter = frmTester->OtherRejectBinSorter;

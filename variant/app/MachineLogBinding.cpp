@@ -2,6 +2,7 @@
 
 #include "app/ExchangeBinding.h"
 #include "app/MainForm.h"
+#include "app/SystemSetupBinding.h"
 #include "core/GlobalVariable.h"
 #include "dblink/BinBarcode.h"
 #include "links/tester/ExchangeLinks.h"
@@ -27,11 +28,6 @@ int LoadMachineType()
     } catch (const std::exception&) {
         return 0;
     }
-}
-
-CBinBarcode* BinBarcode()
-{
-    return frmSystemSetupForm ? frmSystemSetupForm->BinBarcode.get() : nullptr;
 }
 
 // The trolley exchange's values as the system setup's bin barcode object keeps them, so the
@@ -82,7 +78,7 @@ void BindMachineLogs()
     TfrmTrolleyExchange::Wiring().MachineType = ProgramMachineType;
     TfrmTrolleyExchange::Wiring().Trolleys = []() -> CBinBarcodeTrolleys* {
         static TBinBarcodeTrolleyView view;
-        view.Barcode = BinBarcode();
+        view.Barcode = SystemSetupBinBarcode();
         return view.Barcode ? &view : nullptr;
     };
 }

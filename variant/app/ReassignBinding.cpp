@@ -8,6 +8,7 @@
 #include "app/MachineLogBinding.h"
 #include "app/MainForm.h"
 #include "app/QmHostBinding.h"
+#include "app/SystemSetupBinding.h"
 #include "dblink/BinBarcode.h"
 #include "links/tester/MC300B.h"
 #include "links/tester/HandOver.h"
@@ -80,8 +81,7 @@ TReassignBinLinks VariantReassignBinLinks()
     };
     // A re-assigned bin waits for its manual scan in the system setup's bin barcode.
     l.SetManualScanBin = [](unsigned bin, bool on) {
-        if (frmSystemSetupForm && frmSystemSetupForm->BinBarcode)
-            frmSystemSetupForm->BinBarcode->SetManualScanBin(bin, on);
+        if (CBinBarcode* b = SystemSetupBinBarcode()) b->SetManualScanBin(bin, on);
     };
     if (!frmTester) return l;
     l.Sorter = frmTester->BinSorter;

@@ -28,6 +28,7 @@
 #include "app/MainForm.h"
 #include "app/QmHostBinding.h"
 #include "app/ScannerBinding.h"
+#include "app/SystemSetupBinding.h"
 #include "app/TapeStationBinding.h"
 #include "app/TesterBinding.h"
 #include "core/GlobalVariable.h"
@@ -88,12 +89,6 @@ TSecsGemTHDataClientTCPIP* SecsGemClient() { return frmSECSGEM ? frmSECSGEM->Cli
 
 TVisionTCPIP* VisionPc() { return frmVision ? frmVision->VisionTCPIP() : nullptr; }
 
-// The bin barcode object the system setup makes; none before it.
-CBinBarcode* BinBarcode()
-{
-    return frmSystemSetupForm ? frmSystemSetupForm->BinBarcode.get() : nullptr;
-}
-
 // The lot start's steps beyond the tape stations: the machine statistics, the bin barcodes and
 // their trolley exchange, the sealing temperatures' set values, the collet and clamper lot
 // counters.
@@ -104,11 +99,11 @@ void BindLotNeighbours(TStartLotFormLinks& l)
         return data && data->OnStartLot(lotNo) != 0;
     };
     l.ResetBinBarcodes = [] {
-        CBinBarcode* b = BinBarcode();
+        CBinBarcode* b = SystemSetupBinBarcode();
         if (b && b->ActivateScanner) b->ResetForNewLot();
     };
     l.ShowTrolleyExchange = [] {
-        const CBinBarcode* b = BinBarcode();
+        const CBinBarcode* b = SystemSetupBinBarcode();
         if (b && b->ActivateTrolleyExchange && frmTrolleyExchange && !frmTrolleyExchange->Visible())
             frmTrolleyExchange->Show();
     };

@@ -23,6 +23,11 @@ TMC300B* SerialTester(int n)
 
 }  // namespace
 
+CBinBarcode* SystemSetupBinBarcode()
+{
+    return frmSystemSetupForm ? frmSystemSetupForm->BinBarcode.get() : nullptr;
+}
+
 void BindSystemSetup()
 {
     if (!frmSystemSetupForm) return;

@@ -15,11 +15,6 @@
 
 namespace {
 
-CBinBarcode* Barcode()
-{
-    return frmSystemSetupForm ? frmSystemSetupForm->BinBarcode.get() : nullptr;
-}
-
 std::vector<AnsiString> Lines(const TStringList& list)
 {
     std::vector<AnsiString> lines;
@@ -27,12 +22,24 @@ std::vector<AnsiString> Lines(const TStringList& list)
     return lines;
 }
 
+bool BinScannerActivated()
+{
+    const CBinBarcode* b = SystemSetupBinBarcode();
+    return b && b->ActivateScanner;
+}
+
+bool TrolleyExchangeActivated()
+{
+    const CBinBarcode* b = SystemSetupBinBarcode();
+    return b && b->ActivateTrolleyExchange;
+}
+
 void BindBarcodeReaders()
 {
-    if (frmMainForm) frmMainForm->BinScans.Links.BinBarcode = Barcode;
+    if (frmMainForm) frmMainForm->BinScans.Links.BinBarcode = SystemSetupBinBarcode;
     if (TfrmPrintBin)
         TfrmPrintBin->PendingBinList = [] {
-            const CBinBarcode* b = Barcode();
+            const CBinBarcode* b = SystemSetupBinBarcode();
             return b ? Lines(b->GetPendingBinList()) : std::vector<AnsiString>();
         };
     if (frmDisplayBinsQty) {
@@ -40,23 +47,23 @@ void BindBarcodeReaders()
         d.BinScannerStatusText = [] {
             return frmSystemSetupForm ? frmSystemSetupForm->lblStatus->Caption() : AnsiString();
         };
-        d.BinScannerActivated = [] { return Barcode() && Barcode()->ActivateScanner; };
-        d.TrolleyExchange = [] { return Barcode() && Barcode()->ActivateTrolleyExchange; };
+        d.BinScannerActivated = BinScannerActivated;
+        d.TrolleyExchange = TrolleyExchangeActivated;
         // The previous lot's bins still to be scanned, which the trolley exchange moved there.
         d.PrevLotBinList = [] {
-            const CBinBarcode* b = Barcode();
+            const CBinBarcode* b = SystemSetupBinBarcode();
             return b ? Lines(b->GetTrolleyScanList()) : std::vector<AnsiString>();
         };
         d.SetManualScanBin = [](unsigned bin, bool on) {
-            if (CBinBarcode* b = Barcode()) b->SetManualScanBin(bin, on);
+            if (CBinBarcode* b = SystemSetupBinBarcode()) b->SetManualScanBin(bin, on);
         };
     }
     if (frmModuleSetupForm) {
         TModuleSetupFormLinks& m = frmModuleSetupForm->Links;
-        m.BinScannerActivated = [] { return Barcode() && Barcode()->ActivateScanner; };
-        m.TrolleyExchange = [] { return Barcode() && Barcode()->ActivateTrolleyExchange; };
+        m.BinScannerActivated = BinScannerActivated;
+        m.TrolleyExchange = TrolleyExchangeActivated;
         m.SetTrolleyExchange = [](bool on) {
-            if (CBinBarcode* b = Barcode()) b->SetActivateTrolleyExchange(on);
+            if (CBinBarcode* b = SystemSetupBinBarcode()) b->SetActivateTrolleyExchange(on);
         };
     }
 }
@@ -80,7 +87,5 @@ void BindSystemSetupTcp(TSystemSetupFormLinks& l)
     BindBarcodeReaders();
     // The form is made before the main window's scanner can be reached: its port opens now,
     // once, as the form's making would.
-    if (frmSystemSetupForm && frmSystemSetupForm->BinBarcode &&
-        frmSystemSetupForm->BinBarcode->ActivateScanner)
-        frmSystemSetupForm->OpenHandheldScanner();
+    if (BinScannerActivated()) frmSystemSetupForm->OpenHandheldScanner();
 }

@@ -20,7 +20,6 @@
 #include <iterator>
 #include <map>
 #include <csignal>
-#include <cstdio>
 #include <fstream>
 #include <memory>
 #include <string>
@@ -34,15 +33,18 @@ using namespace std::chrono_literals;
 // A client link's address rows on 127.0.0.1 and the port.
 std::string Address(int port)
 {
-    char hex[16];
-    std::snprintf(hex, sizeof hex, "%08x", unsigned(port));
     return std::string(
                "\"IPAddressA\"=\"127\"\r\n\"IPAddressB\"=\"0\"\r\n\"IPAddressC\"=\"0\"\r\n"
                "\"IPAddressD\"=\"1\"\r\n\"IPPort\"=dword:") +
-           hex + "\r\n";
+           varianttest::Hex(port) + "\r\n";
 }
 
 const std::string kKavron = "[HKEY_LOCAL_MACHINE\\Software\\Velmarke\\Kavron\\";
+// Host-file-link side 1's settings key.
+const std::string kSide1 = "HKEY_LOCAL_MACHINE\\Software\\Velmarke\\Kavron\\Orvonet\\Settings";
+// Side 1 with lot "LOTSG" open and allowed to run.
+const std::string kLotOnSide1 =
+    "[" + kSide1 + "]\r\n\"LotID\"=\"LOTSG\"\r\n\"AllowMachineToRun\"=dword:00000001\r\n\r\n";
 
 class EndLotRunTest : public ::testing::Test {
 protected:
@@ -87,15 +89,7 @@ protected:
     // ended and the abort acknowledged.
     void AbortAndEnd()
     {
-        ASSERT_TRUE(converter_.SendCommand("ABORT", "EQ01", "7"));
-        ASSERT_TRUE(kvtest::WaitFor(
-            [&] {
-                for (const secsgemsim::Frame& f : converter_.Frames())
-                    if (f.Value("EVENT_ID") == "102") return true;
-                return false;
-            },
-            30s))
-            << "no event 102";
+        ASSERT_NO_FATAL_FAILURE(AbortUntilEvent102(30s));
         EXPECT_TRUE(kvtest::WaitFor(
             [&] {
                 const auto r = plc_.Command("GET DB52.DBX151.3");
@@ -110,18 +104,23 @@ protected:
         EXPECT_EQ(ack.Value("ECD"), "0") << ack.raw;
     }
 
-    // Sends the host's abort and waits for event 102, the program left running.
-    void AbortUntilEvent102()
+    // Sends the host's abort and waits for event 102 (at most `within`), the program left
+    // running.
+    void AbortUntilEvent102(std::chrono::seconds within = 60s)
     {
         ASSERT_TRUE(converter_.SendCommand("ABORT", "EQ01", "7"));
-        ASSERT_TRUE(kvtest::WaitFor(
+        ASSERT_TRUE(Event102Within(within)) << "no event 102";
+    }
+    // Whether event 102 reaches the converter within `within`.
+    bool Event102Within(std::chrono::seconds within)
+    {
+        return kvtest::WaitFor(
             [&] {
                 for (const secsgemsim::Frame& f : converter_.Frames())
                     if (f.Value("EVENT_ID") == "102") return true;
                 return false;
             },
-            60s))
-            << "no event 102";
+            within);
     }
 
     // The lot's end with a report template and the print dialog answered with a printer.
@@ -149,9 +148,7 @@ const std::string kEnded = "SECSGEM - TH-QM End Lot Communication: End lot proce
 
 TEST_F(EndLotRunTest, TheHostsLotAbortEndsTheLotWithEvent102AndClearsTheLotsBitInDB52)
 {
-    const std::string side1 = "HKEY_LOCAL_MACHINE\\Software\\Velmarke\\Kavron\\Orvonet\\Settings";
-    ASSERT_NO_FATAL_FAILURE(Start(
-        "[" + side1 + "]\r\n\"LotID\"=\"LOTSG\"\r\n\"AllowMachineToRun\"=dword:00000001\r\n\r\n"));
+    ASSERT_NO_FATAL_FAILURE(Start(kLotOnSide1));
     ASSERT_NO_FATAL_FAILURE(AbortAndEnd());
     // No question: only the end of the lot.
     EXPECT_EQ(Shown(home_), std::vector<std::string>{kEnded});
@@ -160,9 +157,9 @@ TEST_F(EndLotRunTest, TheHostsLotAbortEndsTheLotWithEvent102AndClearsTheLotsBitI
     const std::vector<std::string> history = apptest::ReadLines(home_ / "LotInfo.Log");
     ASSERT_FALSE(history.empty());
     EXPECT_NE(history[0].find(" - LotID LOTSG ended."), std::string::npos) << history[0];
-    const std::map<std::string, long> side = varianttest::ExportIntegers(home_, side1);
-    ASSERT_TRUE(side.count(side1 + "\\AllowMachineToRun"));
-    EXPECT_EQ(side.at(side1 + "\\AllowMachineToRun"), 0);
+    const std::map<std::string, long> side = varianttest::ExportIntegers(home_, kSide1);
+    ASSERT_TRUE(side.count(kSide1 + "\\AllowMachineToRun"));
+    EXPECT_EQ(side.at(kSide1 + "\\AllowMachineToRun"), 0);
     const std::vector<std::string> online = apptest::ReadLines(home_ / "Orvonet.RTF");
     EXPECT_TRUE(std::any_of(online.begin(), online.end(), [](const std::string& line) {
         return line.find(" # OrvoNet: End Lot Process OK.") != std::string::npos;
@@ -224,10 +221,8 @@ TEST_P(EndLotSerialVisionRunTest, TheLotsEndWaitsForTheVisionsAnswerAndItsSummar
     // The lot was started at the vision before.
     ASSERT_EQ(vision.Execute("LOT OPEN LOTSG").rfind("OK", 0), 0u);
     env_["KAVRON_SERIAL_MAP"] = "COM1=" + line.DevicePath();
-    const std::string side1 = "HKEY_LOCAL_MACHINE\\Software\\Velmarke\\Kavron\\Orvonet\\Settings";
     ASSERT_NO_FATAL_FAILURE(
-        Start("[" + side1 +
-              "]\r\n\"LotID\"=\"LOTSG\"\r\n\"AllowMachineToRun\"=dword:00000001\r\n\r\n"
+        Start(kLotOnSide1 +
               "[HKEY_CURRENT_USER\\Software\\ORVO\\Vision]\r\n\"ActivateVision\"=dword:00000001\r\n"
               "\"VisionProvider\"=dword:00000001\r\n\"VisionComPort\"=dword:00000000\r\n\r\n"));
     ASSERT_TRUE(converter_.SendCommand("ABORT", "EQ01", "7"));
@@ -247,14 +242,7 @@ TEST_P(EndLotSerialVisionRunTest, TheLotsEndWaitsForTheVisionsAnswerAndItsSummar
     const std::string tail = std::string("\r\n") + c.summary;
     ASSERT_GE(text.size(), tail.size()) << text;
     EXPECT_EQ(text.substr(text.size() - tail.size()), tail) << text;
-    EXPECT_TRUE(kvtest::WaitFor(
-        [&] {
-            for (const secsgemsim::Frame& f : converter_.Frames())
-                if (f.Value("EVENT_ID") == "102") return true;
-            return false;
-        },
-        120s))
-        << "no event 102";
+    EXPECT_TRUE(Event102Within(120s)) << "no event 102";
     std::vector<std::string> frames;
     for (const std::string& l : vision.Log())
         if (!l.empty() && l[0] == '<') frames.push_back(l);

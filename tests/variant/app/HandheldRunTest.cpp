@@ -45,19 +45,14 @@ protected:
                 "\"Parity\"=dword:00000000\r\n\"DataBits\"=\"8\"\r\n\"StopBits\"=\"1\"\r\n"
                 "\"PrinterName\"=\"" +
                 printer_.PrinterName() + "\"\r\n\r\n" + more));
-        const std::string socket = (home_ / "operator.sock").string();
-        apptest::Environment env = apptest::ProgramEnvironment(home_);
-        env["KAVRON_TEST_DIALOGS"] = (home_ / "dialogs.txt").string();
-        env["KAVRON_TEST_TRACE"] = (home_ / "trace.txt").string();
-        env["KAVRON_TEST_OPERATOR"] = socket;
-        env["KAVRON_SERIAL_MAP"] = "COM7=" + pty_.DevicePath();
-        program_ = std::make_unique<apptest::ProgramProcess>(
-            KAVRON_VARIANT_EXE, std::vector<std::string>{}, home_, env, "run.log");
-        ASSERT_TRUE(op_.ConnectWithin(socket, 120s));
+        env_["KAVRON_SERIAL_MAP"] = "COM7=" + pty_.DevicePath();
+        ASSERT_TRUE(StartProgram()) << "no operator socket";
     }
-    std::string Text(const std::string& form, const std::string& control)
+    // The setup page's status once the scanner's port is open (at most 30 s).
+    bool Connected()
     {
-        return op_.Command("TEXT " + form + " " + control).text;
+        return kvtest::WaitFor(
+            [&] { return Text("frmSystemSetupForm", "lblStatus") == "Status:Connected"; }, 30s);
     }
 
     kvtest::PtyPair pty_;
@@ -68,9 +63,7 @@ protected:
 TEST_F(HandheldRunTest, TheSetupsBinBarcodeOpensThePortAndABinScanReachesTheMainWindow)
 {
     Start(true);
-    EXPECT_TRUE(kvtest::WaitFor(
-        [&] { return Text("frmSystemSetupForm", "lblStatus") == "Status:Connected"; }, 30s))
-        << Text("frmSystemSetupForm", "lblStatus");
+    EXPECT_TRUE(Connected()) << Text("frmSystemSetupForm", "lblStatus");
     // The page shows the key's port and printer.
     EXPECT_EQ(Text("frmSystemSetupForm", "cmbComPort"), "7");
     EXPECT_EQ(Text("frmSystemSetupForm", "txtPrinterName"), printer_.PrinterName());
@@ -102,20 +95,12 @@ TEST_F(HandheldRunTest, AContainerScanLabelsTheCountTheWorkersRefreshRead)
     Start(true,
           "[HKEY_LOCAL_MACHINE\\Software\\Velmarke\\Kavron\\PLC\\HYBDB]\r\n"
           "\"Activated\"=dword:00000001\r\n\"DB88DBW[ref+7]\"=dword:0000000c\r\n\r\n");
-    EXPECT_TRUE(kvtest::WaitFor(
-        [&] { return Text("frmSystemSetupForm", "lblStatus") == "Status:Connected"; }, 30s));
+    EXPECT_TRUE(Connected()) << Text("frmSystemSetupForm", "lblStatus");
     ASSERT_TRUE(TwoExchanges());
-    ASSERT_TRUE(plc_.Command("SET DB84.DBW14 250").ok);
-    ASSERT_TRUE(plc_.Command("SET DB1.DBB4 1").ok);
-    // The worker took the change (it clears the bit it took).
-    ASSERT_TRUE(kvtest::WaitFor([&] { return Get("DB1.DBB4") == 0; }, 30s));
-    ASSERT_TRUE(TwoExchanges());
+    ASSERT_TRUE(CountIntoContainer("DB84.DBW14", 250));
 
     ASSERT_EQ(reader_.Execute("SCAN Can H7").rfind("OK", 0), 0u);
-    EXPECT_TRUE(kvtest::WaitFor([&] { return Get("DB84.DBW14") == 0; }, 30s)) << Get("DB84.DBW14");
-    EXPECT_TRUE(kvtest::WaitFor([&] { return Text("frmDisplayBinsQty", "lblQty") == "250"; }, 30s))
-        << Text("frmDisplayBinsQty", "lblQty");
-    EXPECT_EQ(Text("frmDisplayBinsQty", "lblBinNo"), "Can H7");
+    EXPECT_TRUE(ContainerScanShown("DB84.DBW14", "250", "Can H7"));
     EXPECT_EQ(Text("frmDisplayBinsQty", "lblGroup"), "Can H7 map Bin 12");
     EXPECT_TRUE(kvtest::WaitFor([&] { return !printer_.Jobs().empty(); }, 30s));
 }

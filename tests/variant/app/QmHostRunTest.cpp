@@ -20,7 +20,6 @@
 
 #include <algorithm>
 #include <csignal>
-#include <cstdio>
 #include <memory>
 #include <string>
 
@@ -31,17 +30,15 @@ using namespace std::chrono_literals;
 
 std::string LinkKey(const std::string& name, int port)
 {
-    char dword[16];
-    std::snprintf(dword, sizeof dword, "%08x", unsigned(port));
     return "[HKEY_LOCAL_MACHINE\\Software\\Velmarke\\Kavron\\TCPClient\\" + name +
            "]\r\n\"IPAddressA\"=\"127\"\r\n\"IPAddressB\"=\"0\"\r\n\"IPAddressC\"=\"0\"\r\n"
            "\"IPAddressD\"=\"1\"\r\n\"PortNo\"=dword:" +
-           dword + "\r\n\"Activate\"=dword:00000001\r\n\r\n";
+           varianttest::Hex(port) + "\r\n\"Activate\"=dword:00000001\r\n\r\n";
 }
 
 const std::string kKavron = "HKEY_LOCAL_MACHINE\\Software\\Velmarke\\Kavron";
 
-class QmHostRunTest : public ::testing::Test {
+class QmHostRunTest : public ::testing::Test, protected varianttest::ProgramRun {
 protected:
     void SetUp() override { home_ = apptest::FreshProgramHome(); }
 
@@ -53,26 +50,12 @@ protected:
     }
     long Status(const std::string& field) { return apptest::StatusField(Ask("STATUS"), field); }
 
-    bool IntoAuto()
-    {
-        return kvtest::WaitFor(
-            [&] {
-                Ask("SET DB1.DBX2.4 1");
-                Ask("SYNC 2");
-                return Status("stopped") == 0;
-            },
-            30s);
-    }
-
     // The QM host listening and the soft PLC laid out as the variant's, its block list in the home.
     void StartSimulators(qmhostsim::QmHost& host)
     {
         std::string error;
         ASSERT_TRUE(host.Start(&error)) << error;
-        plcProcess_ =
-            std::make_unique<kvtest::SoftPlcProcess>(std::vector<std::string>{"--variant"});
-        ASSERT_TRUE(plc_.ConnectWithin(kvtest::SoftPlcControlPath(), 20s));
-        ASSERT_TRUE(varianttest::RegisterYieldBlock(home_));
+        ASSERT_TRUE(StartSimulator());
     }
     static bool LotChannelUp(qmhostsim::QmHost& host)
     {
@@ -150,10 +133,6 @@ protected:
     // soft PLC's request bit.
     void StepperReferenceSummary(const std::string& button, const std::string& caption, bool dunmir,
                                  const std::string& request);
-
-    fs::path home_;
-    std::unique_ptr<kvtest::SoftPlcProcess> plcProcess_;
-    softplc::ControlClient plc_;
 };
 
 TEST_F(QmHostRunTest, BothChannelsConnectAtTheStartAndAHostAlarmStopsTheMachineUntilReleased)
@@ -191,12 +170,9 @@ TEST_F(QmHostRunTest, BothChannelsConnectAtTheStartAndAHostAlarmStopsTheMachineU
 TEST_F(QmHostRunTest, TheHostsAlarmShowsTheQmAlertWindowUntilTheAlarmEnds)
 {
     qmhostsim::QmHost host("127.0.0.1", 0, 0);
-    ASSERT_NO_FATAL_FAILURE(StartSimulators(host));
-    ASSERT_TRUE(varianttest::ImportSettings(home_, LinkKey("QM", host.LotPort())));
     softplc::ControlClient op;
-    auto program = StartProgram(&op);
-    ASSERT_TRUE(program) << "no operator socket";
-    ASSERT_TRUE(LotChannelUp(host)) << "the program does not connect to the QM host";
+    auto program = StartWithLotChannel(host, "", &op);
+    ASSERT_TRUE(program) << "no operator socket, or the program does not connect to the QM host";
     const auto ask = [&op](const std::string& line) {
         const softplc::ControlClient::Reply r = op.Command(line);
         return r.ok ? r.text : "ERR " + r.text;
@@ -301,11 +277,8 @@ namespace {
 TEST_F(QmHostRunTest, TheHostsDunmirTableGoesIntoTheTesterWindowsSorter)
 {
     qmhostsim::QmHost host("127.0.0.1", 0, 0);
-    ASSERT_NO_FATAL_FAILURE(StartSimulators(host));
-    ASSERT_TRUE(varianttest::ImportSettings(home_, LinkKey("QM", host.LotPort())));
-    auto program = StartProgram();
-    ASSERT_TRUE(kvtest::WaitFor([&] { return host.Lot().HasClient(); }, 60s))
-        << "the program does not connect to the QM host";
+    auto program = StartWithLotChannel(host, "", nullptr);
+    ASSERT_TRUE(program) << "the program does not connect to the QM host";
     auto errors = [&] {
         std::vector<std::string> out;
         for (const qmhostsim::LotFrame& f : host.LotFrames())
@@ -331,16 +304,12 @@ TEST_F(QmHostRunTest, TheHostsDunmirTableGoesIntoTheTesterWindowsSorter)
 TEST_F(QmHostRunTest, TheHostsProtocolRequestIsAnsweredWithSideOnesLotSummary)
 {
     qmhostsim::QmHost host("127.0.0.1", 0, 0);
-    ASSERT_NO_FATAL_FAILURE(StartSimulators(host));
-    ASSERT_TRUE(varianttest::ImportSettings(
-        home_, LinkKey("QM", host.LotPort()) +
-                   "[HKEY_LOCAL_MACHINE\\Software\\Velmarke\\Kavron\\QuelmMaster]\r\n"
-                   "\"Activated\"=dword:00000001\r\n\r\n"
-                   "[HKEY_LOCAL_MACHINE\\Software\\Velmarke\\Kavron\\Orvonet\\Settings]\r\n"
-                   "\"LotID\"=\"LOTQM7\"\r\n\r\n"));
-    auto program = StartProgram();
-    ASSERT_TRUE(kvtest::WaitFor([&] { return host.Lot().HasClient(); }, 60s))
-        << "the program does not connect to the QM host";
+    auto program = StartWithLotChannel(
+        host,
+        "[" + kKavron + "\\QuelmMaster]\r\n\"Activated\"=dword:00000001\r\n\r\n[" + kKavron +
+            "\\Orvonet\\Settings]\r\n\"LotID\"=\"LOTQM7\"\r\n\r\n",
+        nullptr);
+    ASSERT_TRUE(program) << "the program does not connect to the QM host";
     ASSERT_TRUE(host.SendOrder("LPROTOCOL"));
     std::string protocol;
     ASSERT_TRUE(kvtest::WaitFor(
@@ -365,13 +334,10 @@ TEST_F(QmHostRunTest, TheHostsProtocolRequestIsAnsweredWithSideOnesLotSummary)
 TEST_F(QmHostRunTest, ASingleBinMapToAnOccupiedLocationBinOpensTheReassignmentWindow)
 {
     qmhostsim::QmHost host("127.0.0.1", 0, 0);
-    ASSERT_NO_FATAL_FAILURE(StartSimulators(host));
-    ASSERT_TRUE(varianttest::ImportSettings(home_, LinkKey("QM", host.LotPort())));
     softplc::ControlClient op;
-    auto started = StartProgram(&op);
-    ASSERT_TRUE(started) << "no operator socket";
+    auto started = StartWithLotChannel(host, "", &op);
+    ASSERT_TRUE(started) << "no operator socket, or the program does not connect to the QM host";
     apptest::ProgramProcess& program = *started;
-    ASSERT_TRUE(LotChannelUp(host)) << "the program does not connect to the QM host";
     ASSERT_TRUE(host.SendOrder("RMS;PB0012,LB0005"));
     ASSERT_TRUE(kvtest::WaitFor([&] { return host.LotFrameCount() >= 1; }, 30s));
     EXPECT_EQ(host.LotFrames()[0].payload, "RMS;PB0012,LB0005,PR0000,QT0000,QT0000");
@@ -397,23 +363,16 @@ void QmHostRunTest::StepperReferenceSummary(const std::string& button, const std
 {
     qmhostsim::QmHost host("127.0.0.1", 0, 0);
     host.DunmirTable = "TYPE\tPRODUCT NO\tBRIGHTNESS GROUP\tBINNING\r\nA\tP1\tG1\t5\r\n";
-    ASSERT_NO_FATAL_FAILURE(StartSimulators(host));
-    ASSERT_TRUE(varianttest::ImportSettings(
-        home_, LinkKey("QM", host.LotPort()) +
-                   "[HKEY_LOCAL_MACHINE\\Software\\Velmarke\\Kavron\\QuelmMaster]\r\n"
-                   "\"ActivateDunmirFormat\"=dword:0000000" +
-                   (dunmir ? "1" : "0") + "\r\n"));
     softplc::ControlClient op;
-    auto started = StartProgram(&op);
-    ASSERT_TRUE(started) << "no operator socket";
+    auto started =
+        StartWithLotChannel(host,
+                            "[" + kKavron + "\\QuelmMaster]\r\n\"ActivateDunmirFormat\"=dword:" +
+                                varianttest::Hex(dunmir ? 1 : 0) + "\r\n",
+                            &op);
+    ASSERT_TRUE(started) << "no operator socket, or the program does not connect to the QM host";
     apptest::ProgramProcess& program = *started;
-    ASSERT_TRUE(LotChannelUp(host)) << "the program does not connect to the QM host";
-    // Two of the program's exchanges (each writes DB1.DBB2 whole, its bit 2 always set), so its
-    // PLC link knows the machine stopped.
-    for (int i = 0; i < 2; ++i) {
-        Ask("SET DB1.DBX2.2 0");
-        ASSERT_TRUE(kvtest::WaitFor([&] { return Ask("GET DB1.DBX2.2") == "1"; }, 30s));
-    }
+    // Two of the program's exchanges, so its PLC link knows the machine stopped.
+    ASSERT_TRUE(TwoExchanges());
     Ask("LOG CLEAR");
     ASSERT_TRUE(op.Command("POST " + button).ok);
     const auto requested = [&] {
@@ -629,11 +588,7 @@ TEST_F(QmHostRunTest, TheDatalogServerListensOnItsPortAndEachTableIndexTakesItsW
 {
     const int port = UnusedPort();
     ASSERT_NE(port, 0);
-    char dword[16];
-    std::snprintf(dword, sizeof dword, "%08x", unsigned(port));
-    plcProcess_ = std::make_unique<kvtest::SoftPlcProcess>(std::vector<std::string>{"--variant"});
-    ASSERT_TRUE(plc_.ConnectWithin(kvtest::SoftPlcControlPath(), 20s));
-    ASSERT_TRUE(varianttest::RegisterYieldBlock(home_));
+    ASSERT_TRUE(StartSimulator());
     // The index jobs run once the testers' end of test comes over the I/O.
     std::string testers;
     for (int n = 1; n <= 6; ++n)
@@ -643,7 +598,8 @@ TEST_F(QmHostRunTest, TheDatalogServerListensOnItsPortAndEachTableIndexTakesItsW
         home_, testers + "[" + kKavron +
                    "\\PLC\\ReadDB53]\r\n\"Activated\"=dword:00000001\r\n\r\n[" + kKavron +
                    "\\TCPServer]\r\n\"ConnectServer\"=dword:00000001\r\n" +
-                   "\"ServerPort\"=dword:" + dword + "\r\n\"DATALogType\"=dword:00000003\r\n\r\n"));
+                   "\"ServerPort\"=dword:" + varianttest::Hex(port) +
+                   "\r\n\"DATALogType\"=dword:00000003\r\n\r\n"));
     auto program = StartProgram();
     qmclient::QmClient host;
     ASSERT_TRUE(kvtest::WaitFor(

@@ -15,7 +15,6 @@
 #include <algorithm>
 #include <chrono>
 #include <csignal>
-#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -26,12 +25,7 @@ using namespace std::chrono_literals;
 const std::string kKavron = "HKEY_LOCAL_MACHINE\\Software\\Velmarke\\Kavron";
 const std::string kComPort = "HKEY_CURRENT_USER\\Software\\ORVO\\COMPORT";
 
-std::string Dword(long v)
-{
-    char text[16];
-    std::snprintf(text, sizeof text, "dword:%08lx", v);
-    return text;
-}
+std::string Dword(long v) { return "dword:" + varianttest::Hex(v); }
 
 // A tester's five port values at 19200 baud, 8N1, and its type.
 std::string TesterPort(int n, const std::string& port, int type)
@@ -396,22 +390,26 @@ protected:
 TEST_F(SerialTesterReelReportRunTest, TheReelGoesOutCompleteOrIncompleteByItsTapedQuantity)
 {
     StartWithHostOnTesterOne();
-    tester1_.ClearReceived();
-    ASSERT_TRUE(AbortTapeOne(25));
-    // Station, rest, second and first label field (no label scanned: empty), taped quantity.
-    EXPECT_TRUE(tester1_.WaitForTail("\x1bTCR,1,,,,25\r\n", 30s))
-        << testersim::TesterSim::Printable(tester1_.Received());
-    EXPECT_TRUE(kvtest::WaitFor(
-        [&] { return LoggedAfterTime("Tester1: Received Tape1 TCR ACK command from QM !"); }, 30s));
-
-    tester1_.ClearReceived();
-    ASSERT_TRUE(AbortTapeOne(24));
-    EXPECT_TRUE(tester1_.WaitForTail("\x1bTAR,1,,,,24\r\n", 30s))
-        << testersim::TesterSim::Printable(tester1_.Received());
-    EXPECT_TRUE(kvtest::WaitFor(
-        [&] { return LoggedAfterTime("Tester1: Received Tape1 TAR ACK command from QM !"); }, 30s));
-    EXPECT_EQ(tester1_.Received().find("TCR"), std::string::npos)
-        << testersim::TesterSim::Printable(tester1_.Received());
+    // In turn: the second reel's report must carry its own count, not the first one's.
+    const struct {
+        int taped;
+        const char* frame;  // station, rest, second and first label field (none scanned), taped
+        const char* ack;
+        const char* never;  // the other kind, which this reel must not go out as
+    } reels[] = {
+        {25, "\x1bTCR,1,,,,25\r\n", "Tester1: Received Tape1 TCR ACK command from QM !", "TAR"},
+        {24, "\x1bTAR,1,,,,24\r\n", "Tester1: Received Tape1 TAR ACK command from QM !", "TCR"},
+    };
+    for (const auto& r : reels) {
+        SCOPED_TRACE(r.frame);
+        tester1_.ClearReceived();
+        ASSERT_TRUE(AbortTapeOne(r.taped));
+        EXPECT_TRUE(tester1_.WaitForTail(r.frame, 30s))
+            << testersim::TesterSim::Printable(tester1_.Received());
+        EXPECT_TRUE(kvtest::WaitFor([&] { return LoggedAfterTime(r.ack); }, 30s));
+        EXPECT_EQ(tester1_.Received().find(r.never), std::string::npos)
+            << testersim::TesterSim::Printable(tester1_.Received());
+    }
 }
 
 TEST_F(SerialTesterReelReportRunTest, ThreeRefusalsGiveTwoResendsThenTheGiveUpLine)

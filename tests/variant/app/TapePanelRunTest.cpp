@@ -14,7 +14,6 @@
 #include <algorithm>
 #include <chrono>
 #include <csignal>
-#include <cstdio>
 #include <fstream>
 #include <memory>
 #include <string>
@@ -28,12 +27,7 @@ using namespace std::chrono_literals;
 const std::string kKavron = "HKEY_LOCAL_MACHINE\\Software\\Velmarke\\Kavron";
 const std::string kOrvo = "HKEY_CURRENT_USER\\Software\\ORVO";
 
-std::string Hex(int n)
-{
-    char text[16];
-    std::snprintf(text, sizeof text, "%08x", unsigned(n));
-    return text;
-}
+using varianttest::Hex;
 
 class TapePanelRunTest : public ::testing::Test, protected varianttest::ProgramRun {
 protected:
@@ -42,13 +36,12 @@ protected:
     void Start()
     {
         ASSERT_TRUE(StartProgram()) << "no operator socket";
-        ASSERT_TRUE(kvtest::WaitFor([&] { return Traced("show hand-over released"); }, 60s));
+        ASSERT_TRUE(HandOverReleased());
     }
     std::vector<apptest::Box> Boxes() const { return apptest::ReadBoxes(home_ / "dialogs.txt"); }
     std::string Text(const std::string& control)
     {
-        const auto r = op_.Command("TEXT frmMainForm " + control);
-        return r.ok ? r.text : "ERR " + r.text;
+        return ProgramRun::Text("frmMainForm", control);
     }
     void Terminate()
     {

@@ -147,7 +147,7 @@ bool ProgramRun::TwoExchanges()
 {
     using namespace std::chrono_literals;
     for (int i = 0; i < 2; ++i) {
-        plc_.Command("SET DB1.DBX2.2 0");
+        if (!plc_.Command("SET DB1.DBX2.2 0").ok) return false;
         if (!kvtest::WaitFor([&] { return Get("DB1.DBX2.2") == 1; }, 30s)) return false;
     }
     return true;
@@ -195,16 +195,56 @@ bool ProgramRun::HandOverReleased()
     return kvtest::WaitFor([&] { return Traced("show hand-over released"); }, 60s);
 }
 
-bool ProgramRun::IntoAuto()
+::testing::AssertionResult ProgramRun::IntoAuto(std::chrono::seconds within)
+{
+    std::string refused;
+    const auto ask = [&](const std::string& line) {
+        const softplc::ControlClient::Reply r = plc_.Command(line);
+        if (!r.ok && refused.empty()) refused = line + ": " + r.text;
+        return r.text;
+    };
+    const bool running = kvtest::WaitFor(
+        [&] {
+            ask("SET DB1.DBX2.4 1");
+            ask("SYNC 2");
+            return apptest::StatusField(ask("STATUS"), "stopped") == 0;
+        },
+        within);
+    if (!refused.empty()) return ::testing::AssertionFailure() << "refused: " << refused;
+    if (!running)
+        return ::testing::AssertionFailure()
+               << "still stopped after " << within.count() << " s: " << ask("STATUS");
+    return ::testing::AssertionSuccess();
+}
+
+::testing::AssertionResult ProgramRun::CountIntoContainer(const std::string& word, long count)
 {
     using namespace std::chrono_literals;
-    return kvtest::WaitFor(
-        [&] {
-            plc_.Command("SET DB1.DBX2.4 1");
-            plc_.Command("SYNC 2");
-            return apptest::StatusField(plc_.Command("STATUS").text, "stopped") == 0;
-        },
-        30s);
+    for (const std::string& line :
+         {"SET " + word + " " + std::to_string(count), std::string("SET DB1.DBB4 1")}) {
+        const softplc::ControlClient::Reply r = plc_.Command(line);
+        if (!r.ok) return ::testing::AssertionFailure() << line << ": " << r.text;
+    }
+    if (!kvtest::WaitFor([&] { return Get("DB1.DBB4") == 0; }, 30s))
+        return ::testing::AssertionFailure() << "the worker does not take the sorter change";
+    if (!TwoExchanges()) return ::testing::AssertionFailure() << "no two exchanges after it";
+    return ::testing::AssertionSuccess();
+}
+
+::testing::AssertionResult ProgramRun::ContainerScanShown(const std::string& word,
+                                                          const std::string& qty,
+                                                          const std::string& bin)
+{
+    using namespace std::chrono_literals;
+    std::string misses;
+    if (!kvtest::WaitFor([&] { return Get(word) == 0; }, 30s))
+        misses += " " + word + " stays " + std::to_string(Get(word)) + ";";
+    if (!kvtest::WaitFor([&] { return Text("frmDisplayBinsQty", "lblQty") == qty; }, 30s))
+        misses += " quantity " + Text("frmDisplayBinsQty", "lblQty") + ";";
+    const std::string shown = Text("frmDisplayBinsQty", "lblBinNo");
+    if (shown != bin) misses += " bin " + shown + ";";
+    if (!misses.empty()) return ::testing::AssertionFailure() << "the bin display:" << misses;
+    return ::testing::AssertionSuccess();
 }
 
 }  // namespace varianttest

@@ -7,6 +7,9 @@
 #include "tests/app/ProgramProcess.h"
 #include "tests/support/SoftPlcProcess.h"
 
+#include <gtest/gtest.h>
+
+#include <chrono>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -54,7 +57,8 @@ protected:
     // A data-block value as the soft PLC holds it; -1 when it cannot be read.
     long Get(const std::string& address);
     // Two of the program's exchanges, so its PLC link has seen what the soft PLC shows now: each
-    // writes DB1.DBB2 whole, with its always-set bit 2.
+    // writes DB1.DBB2 whole, with its always-set bit 2. False also when the soft PLC refuses
+    // the bit's clearing.
     bool TwoExchanges();
     // A control's text as the operator reads it ("ERR ..." when it cannot be read).
     std::string Text(const std::string& form, const std::string& control);
@@ -72,9 +76,19 @@ protected:
     bool LayOut(const std::string& settings);
     // The start's end in the trace: the hand-over thread released (at most 60 s).
     bool HandOverReleased();
-    // The machine into auto as the operator's start button puts it, the soft PLC scanning on
-    // until it runs (at most 30 s).
-    bool IntoAuto();
+    // The machine into auto as the operator's start button puts it: the rising AutoRun bit
+    // DB1.DBX2.4, raised with the soft PLC scanning on until its STATUS says stopped=0 (at most
+    // `within`). Fails also when the soft PLC refuses one of those commands, naming it.
+    ::testing::AssertionResult IntoAuto(std::chrono::seconds within = std::chrono::seconds(30));
+    // The soft PLC counts `count` units into a high-yield container's DB84 word `word` and posts
+    // the sorter change (DB1.DBB4 1): done once the program's worker has taken it (it clears
+    // the byte, at most 30 s) and two exchanges have followed.
+    ::testing::AssertionResult CountIntoContainer(const std::string& word, long count);
+    // A container's scan as the bin display shows it: `word` cleared in the soft PLC, then the
+    // display's quantity `qty` (each waited for at most 30 s) beside the container `bin`. Every
+    // miss is named.
+    ::testing::AssertionResult ContainerScanShown(const std::string& word, const std::string& qty,
+                                                  const std::string& bin);
 
     std::filesystem::path home_;
     std::unique_ptr<kvtest::SoftPlcProcess> simulator_;
