@@ -211,9 +211,16 @@ void TfrmMainForm::FormClose(vcl::TObject*, vcl::TCloseAction& Action)
         GlobalVariable->SaveRetestSettings();
         GlobalVariable->SaveVisionSettings();
     }
-    StopMainThread();
-    StopExchange();
     Closing = true;
+    // The worker is told to end and given 9 x 100 ms to leave its cycle; it is joined when the
+    // window is destroyed. A join here could wait for ever on a cycle whose synchronised call waits
+    // for the close itself to return.
+    if (ThreadMain) {
+        ThreadMain->Terminate();
+        for (int i = 0; i < 9 && PCPLC && PCPLC->ThreadRunning; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    StopExchange();
 }
 
 void TfrmMainForm::FormDestroy(vcl::TObject*)
