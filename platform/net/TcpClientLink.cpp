@@ -241,9 +241,7 @@ void TTcpClientLink::ClientSocketRead(vcl::TObject*, TCustomWinSocket* Socket)
     // not counted, as a layer that never raises it would have it.
     if (Socket && Socket->ReceiveLength() <= 0) return;
     if (ReadLoopCount > MaxReadsPerMessage) {
-        const AnsiString text = Either(
-            Texts.Incomplete, LinkName + " raw data incomplete after maximum recursive loop (" +
-                                  IntToStr(MaxReadsPerMessage) + ") or no ETX!");
+        const AnsiString text = IncompleteText();
         FileLine(" RX:--" + text);
         ReceiveFailure(text);
         ResetReceiveState();
@@ -275,8 +273,11 @@ void TTcpClientLink::ClientSocketRead(vcl::TObject*, TCustomWinSocket* Socket)
     // sends) are skipped with a report instead of holding every later frame back until the read
     // limit throws them all away; more than five frames are reported and still each handled
     // once, in order, rather than left in the slots for a later round to overwrite.
+    // A frame that begins before the previous one ended means that one never will: it is
+    // dropped with a report, or it would swallow the good frame after it.
     std::vector<AnsiString> frames;
     bool skipped = false;
+    bool cutOff = false;
     for (size_t at = 0; at < RxBuffer.size();) {
         if (RxBuffer[at] != kSTX) {
             skipped = true;
@@ -285,10 +286,18 @@ void TTcpClientLink::ClientSocketRead(vcl::TObject*, TCustomWinSocket* Socket)
             continue;
         }
         const size_t e = RxBuffer.find(kETX, at);
-        frames.push_back(RxBuffer.substr(at, e - at + 1));
+        if (e == std::string::npos) break;
+        const size_t start = RxBuffer.rfind(kSTX, e);
+        if (start != at) cutOff = true;
+        frames.push_back(RxBuffer.substr(start, e - start + 1));
         at = e + 1;
     }
     if (skipped) ReceiveFailure(NotSTXText());
+    if (cutOff) {
+        const AnsiString text = IncompleteText();
+        FileLine(" RX:--" + text);
+        ReceiveFailure(text);
+    }
     if (frames.size() > size_t(MaxFrames)) {
         const AnsiString text =
             Either(Texts.TooManyFrames, LinkName + " raw data contain more than 5 replies !");
@@ -301,6 +310,13 @@ void TTcpClientLink::ClientSocketRead(vcl::TObject*, TCustomWinSocket* Socket)
     ResetReceiveState();
     for (size_t i = 0; i < frames.size(); ++i)
         if (OnFrame && !OnFrame(int(i % MaxFrames), frames[i])) break;
+}
+
+AnsiString TTcpClientLink::IncompleteText() const
+{
+    return Either(Texts.Incomplete, LinkName +
+                                        " raw data incomplete after maximum recursive loop (" +
+                                        IntToStr(MaxReadsPerMessage) + ") or no ETX!");
 }
 
 AnsiString TTcpClientLink::NotSTXText() const

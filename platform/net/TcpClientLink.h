@@ -143,6 +143,7 @@ private:
     void SetStatus(const AnsiString& text);
     void ReceiveFailure(const AnsiString& text, const AnsiString& errorText = "");
     AnsiString NotSTXText() const;
+    AnsiString IncompleteText() const;
     void StopRequest();
     void Write(const AnsiString& frame);
     void Post(const AnsiString& frame);

@@ -21,6 +21,7 @@
 #include "model/CFTVarianceCount.h"
 #include "reports/VarianceCount.h"
 #include "model/DMChip.h"
+#include "ui/lot/RunningTapeStations.h"
 #include "ui/lot/StartLot.h"
 #include "station/Station.h"
 
@@ -28,35 +29,8 @@
 
 namespace {
 
-using G = TGlobalVariable;
-
-// Where each station's running-lot setup lives in the settings object.
-struct RunningStation {
-    AnsiString G::*BauNo;
-    AnsiString G::*Group;
-    AnsiString G::*Qty;
-    int G::*Size;
-    int G::*Leader;
-    int G::*Trailer;
-    int G::*MCResult[10];
-    bool G::*Activated;
-};
-
-#define KV_STATION(N)                                                              \
-    RunningStation                                                                 \
-    {                                                                              \
-        &G::Tape##N##ScanLotNo, &G::Tape##N##ScanGroup, &G::Tape##N##ScanQty,      \
-            &G::Tape##N##SizeSet, &G::Tape##N##LeaderSet, &G::Tape##N##TrailerSet, \
-            {&G::MCBinForTape##N##MCResult1, &G::MCBinForTape##N##MCResult2,       \
-             &G::MCBinForTape##N##MCResult3, &G::MCBinForTape##N##MCResult4,       \
-             &G::MCBinForTape##N##MCResult5, &G::MCBinForTape##N##MCResult6,       \
-             &G::MCBinForTape##N##MCResult7, &G::MCBinForTape##N##MCResult8,       \
-             &G::MCBinForTape##N##MCResult9, &G::MCBinForTape##N##MCResult10},     \
-            &G::ActivatedTS##N                                                     \
-    }
-const RunningStation kRunning[6] = {KV_STATION(1), KV_STATION(2), KV_STATION(3),
-                                    KV_STATION(4), KV_STATION(5), KV_STATION(6)};
-#undef KV_STATION
+using tapestations::kRunning;
+using tapestations::RunningStation;
 
 void (TPCPLC::*const kAbortReel[6])(int) = {&TPCPLC::AbortTape1Reel, &TPCPLC::AbortTape2Reel,
                                             &TPCPLC::AbortTape3Reel, &TPCPLC::AbortTape4Reel,

@@ -5,47 +5,20 @@
 #include "platform/vcl/ExtCtrls.h"
 #include "platform/vcl/StdCtrls.h"
 #include "sequence/CycleDisplay.h"
+#include "ui/lot/RunningTapeStations.h"
 
 namespace tapepanels {
 
-namespace {
-
-// Where each station's settings live.
-struct StationMembers {
-    AnsiString TGlobalVariable::*ScanLotNo;
-    AnsiString TGlobalVariable::*ScanGroup;
-    AnsiString TGlobalVariable::*ScanQty;
-    AnsiString TGlobalVariable::*DisplayTapeQty;
-    int TGlobalVariable::*TapeLength;
-    int TGlobalVariable::*CTapeLength;
-};
-
-using G = TGlobalVariable;
-const StationMembers kStations[6] = {
-    {&G::Tape1ScanLotNo, &G::Tape1ScanGroup, &G::Tape1ScanQty, &G::Tape1DisplayTapeQty,
-     &G::TapeLengthTS1, &G::CTapeLengthTS1},
-    {&G::Tape2ScanLotNo, &G::Tape2ScanGroup, &G::Tape2ScanQty, &G::Tape2DisplayTapeQty,
-     &G::TapeLengthTS2, &G::CTapeLengthTS2},
-    {&G::Tape3ScanLotNo, &G::Tape3ScanGroup, &G::Tape3ScanQty, &G::Tape3DisplayTapeQty,
-     &G::TapeLengthTS3, &G::CTapeLengthTS3},
-    {&G::Tape4ScanLotNo, &G::Tape4ScanGroup, &G::Tape4ScanQty, &G::Tape4DisplayTapeQty,
-     &G::TapeLengthTS4, &G::CTapeLengthTS4},
-    {&G::Tape5ScanLotNo, &G::Tape5ScanGroup, &G::Tape5ScanQty, &G::Tape5DisplayTapeQty,
-     &G::TapeLengthTS5, &G::CTapeLengthTS5},
-    {&G::Tape6ScanLotNo, &G::Tape6ScanGroup, &G::Tape6ScanQty, &G::Tape6DisplayTapeQty,
-     &G::TapeLengthTS6, &G::CTapeLengthTS6},
-};
-
-}  // namespace
+using tapestations::kRunning;
 
 void ShowLastUse(const TTapePanelTexts& t, const TGlobalVariable& g)
 {
     for (size_t i = 0; i < 6; ++i) {
-        const StationMembers& m = kStations[i];
-        t.BauNo[i]->setCaption(g.*m.ScanLotNo);
-        t.Group[i]->setCaption(g.*m.ScanGroup);
+        const tapestations::RunningStation& m = kRunning[i];
+        t.BauNo[i]->setCaption(g.*m.BauNo);
+        t.Group[i]->setCaption(g.*m.Group);
         t.QtyTaped[i]->setCaption(g.*m.DisplayTapeQty);
-        t.Qty[i]->setCaption(g.*m.ScanQty);
+        t.Qty[i]->setCaption(g.*m.Qty);
         t.TapeLength[i]->setCaption(IntToStr(g.*m.TapeLength));
         t.CTBal[i]->setCaption(IntToStr(g.*m.CTapeLength));
     }
@@ -54,10 +27,10 @@ void ShowLastUse(const TTapePanelTexts& t, const TGlobalVariable& g)
 void StoreLastUse(const TTapePanelTexts& t, TGlobalVariable& g)
 {
     for (size_t i = 0; i < 6; ++i) {
-        const StationMembers& m = kStations[i];
-        g.*m.ScanLotNo = t.BauNo[i]->Caption();
-        g.*m.ScanGroup = t.Group[i]->Caption();
-        g.*m.ScanQty = t.Qty[i]->Caption();
+        const tapestations::RunningStation& m = kRunning[i];
+        g.*m.BauNo = t.BauNo[i]->Caption();
+        g.*m.Group = t.Group[i]->Caption();
+        g.*m.Qty = t.Qty[i]->Caption();
         g.*m.DisplayTapeQty = t.QtyTaped[i]->Caption();
     }
 }

@@ -11,6 +11,7 @@
 #include "ui/main/ErrorMsg.h"
 #include "app/MainFormBinding.h"
 #include "app/MainThreadBinding.h"
+#include "app/ManualModeBinding.h"
 #include "app/ErrorMsgBinding.h"
 #include "app/FormShells.h"
 #include "app/ScannerBinding.h"
@@ -142,6 +143,8 @@ void TfrmMainForm::FormCreate(vcl::TObject*)
     PLCReadDB53->Activate();
     PLCHYBDB = std::make_unique<CPLCHYBDB>();
     PLCUnitIDCounter = std::make_unique<CPLCUnitIDCounter>();
+    // Made with the window, so the windows that paint it are bound to it before the worker runs.
+    CycleDisplay = std::make_unique<TCycleDisplay>();
     MakeMachineData(*this);
     GlobalVariable->PasswordOk = false;
     GlobalVariable->AccessLevel = 0;
@@ -379,7 +382,6 @@ void TfrmMainForm::OpenDevicePorts()
 void TfrmMainForm::StartMainThread()
 {
     if (ThreadMain || !PCPLC) return;
-    CycleDisplay = std::make_unique<TCycleDisplay>();
     ThreadMain = std::make_unique<TThreadMain>(VariantMainThreadHost(*this), *CycleDisplay);
     tapepanels::BindCycleLabels(TapePanelTexts(), ThreadMain->TapeLabels);
     // The worker's STOP and RUN displays give the run buttons back and show the state.

@@ -1,9 +1,10 @@
 // The manual-mode window of the variant program bound to its parts, once every form exists.
 //
-// Bound: the main window's settings, PLC link and message table, the error window's program
-// message, the lifespan store, the audit trail, the module setup's fitted modules and vision
-// descriptions, the host summary of the stepper reference (the tester form's, by the QM host
-// link's switch and the Dunmir format), every sorter's bins released, the scanner window's
+// Bound: the main window's settings, PLC link, message table, cycle display and DB52 and DB53
+// blocks, the program's tape block (its manual abort mode and the QA sample's auto cut), the error
+// window's program message, the lifespan store, the audit trail, the module setup's fitted modules
+// and vision descriptions, the host summary of the stepper reference (the tester form's, by the QM
+// host link's switch and the Dunmir format), every sorter's bins released, the scanner window's
 // stations and log; for the worker, the lifespan labels, the limit colour and the after-run
 // refresh; the machine data setup's QA-sample requests (app/MachineDataSetupBinding.cpp). The
 // main window's menu item, status text and tape lengths are bound with the main window
@@ -14,6 +15,7 @@
 #include "app/MachineDataSetupBinding.h"
 #include "app/MainForm.h"
 #include "app/ModuleSetupBinding.h"
+#include "app/StartLotBinding.h"
 #include "platform/vcl/ComCtrls.h"
 #include "core/GlobalVariable.h"
 #include "core/StringTable.h"
@@ -22,6 +24,8 @@
 #include "model/BinSorter.h"
 #include "model/OtherRejectBinSorter.h"
 #include "model/QuelmMaster.h"
+#include "plc/PCPLC.h"
+#include "plc/PLCReadDB53.h"
 #include "plc/PLCUnitIDCounter.h"
 #include "qmhost/QMTCPIP.h"
 #include "station/Station.h"
@@ -54,7 +58,14 @@ void BindManualMode()
         l.PCPLC = frmMainForm->PCPLC.get();
         l.Messages = frmMainForm->StringTable.get();
         l.UnitID = frmMainForm->PLCUnitIDCounter.get();
+        // The "PC<->PLC Global Object" group, the test time and the open/short result as the
+        // worker cycle leaves them; the test GRR's quantity and cycles go out with DB52, the
+        // clamper panels read DB53.
+        l.CycleDisplay = frmMainForm->CycleDisplay.get();
+        l.PLCUserSettings = frmMainForm->PLCUserSettings.get();
+        l.PLCReadDB53 = frmMainForm->PLCReadDB53.get();
     }
+    l.PLCTape = ProgramTape();
     l.PostProgramError = ErrorWindowProgramMessage();
     l.LifeSpan = ProgramLifespanCounters();
     // The user panel's texts, which each audit line quotes.

@@ -8,6 +8,7 @@
 #include "app/ExchangeBinding.h"
 #include "app/MainForm.h"
 #include "links/scan/Scanner.h"
+#include "links/tester/Tester.h"
 #include "model/CreateNewLot.h"
 #include "model/DMChip.h"
 #include "secsgem/SecsGemClient.h"
@@ -27,6 +28,8 @@ void BindReelDialog()
     l.StartLot = frmStartLot;
     l.Scanner = frmScanner;
     l.UserSettings = ExchangeUserSettings();
+    // A reel taken sets the flexible bins' FC bin number, which the lot start then sends.
+    if (frmTester) l.FlexiBin = frmTester->FlexiBin;
     if (frmStartLot) l.ForceNewTapeReelScan = frmStartLot->Links.ForceNewTapeReelScan;
     // Asked of the lot start when the dialog needs it, so the side is the one the host link
     // binds there, whichever binding comes first.

@@ -4,7 +4,8 @@
 // data while it is activated, the exchange's DB52 object for the new-reel bits, the access level,
 // the error window's program message for the stations' errors (no PLC request);
 // the window's own services to the hand-over thread's tape-abort job (the tape-station log), the
-// QM combined datalog's tape records (the label data) and the lot start's station clearing.
+// QM combined datalog's tape records (the label data), the lot start's station clearing and its
+// switching of each station's barcode processor by the running lot's use.
 // AutoPurgeAfterDays is the host file link's (app/HostLinkBinding.cpp, 30 days without a side).
 // The main window binds the required quantities and its closing flag, and gives each station its
 // panel, button and taped-quantity text.
@@ -120,5 +121,9 @@ void BindScannerStartLot(TStartLotFormLinks& l)
         if (!frmScanner) return;
         if (CBarcodeGUI* p = frmScanner->Processor(station)) p->SetEnabled(false);
         frmScanner->SetTapeLabelData(station, "");
+    };
+    l.EnableStationScanner = [](int station, bool on) {
+        if (!frmScanner) return;
+        if (CBarcodeGUI* p = frmScanner->Processor(station)) p->SetEnabled(on);
     };
 }

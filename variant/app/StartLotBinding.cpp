@@ -2,21 +2,21 @@
 //
 // Bound: the main window's PLC link, settings, machine type and close, the tape block (made here,
 // ProgramTape(): the variant main window holds none), the six TCP tester links of the
-// result exchange with their shared switches and SETVAR mode, the tester form's flexible bins and
-// QM-host server's datalog type, the QM host's combined datalog and error messages, the SECS/GEM
-// link's activation, control state and tape labels, the scanner window's stations, the machine
-// statistics' lot start, the bin barcodes and their trolley exchange, the sealing temperatures'
-// set values, the collet and clamper lot counters, the product directory of the master data
-// module (its chip types and sub-types in the form's grids), the form's own checks of a continued
-// lot's programs and of a control-code restart, the dual-lot side dialog; the tape stations'
-// steps (main window labels, count window totals and carried reels, scanner log) are
-// app/TapeStationBinding.cpp's. The host file link's steps are bound in app/HostLinkBinding.cpp.
-// The control file's aliases and command codes are expanded by the alias mapping and the code
-// table, Continue's question is the confirmation dialog's.
-// The main window's option tags, lot fields, report parser and lot state are bound with the main
-// window (app/MainFormBinding.cpp), the module setup's flags with it (app/ModuleSetupBinding.cpp),
-// the end of a lot in app/EndLotBinding.cpp, the detape steps in app/DetapeBinding.cpp, the
-// machine data setup's in app/MachineDataSetupBinding.cpp and the high-yield map's reset in
+// result exchange with their shared switches and SETVAR mode, the tester form's flexible bins,
+// its serial testers' FC bin number and log, the QM-host server's datalog type, the QM host's
+// combined datalog and error messages, the SECS/GEM link's activation, control state and tape
+// labels, the scanner window's stations, the machine statistics' lot start, the bin barcodes
+// and their trolley exchange, the sealing temperatures' set values, the collet and clamper lot
+// counters, the product directory of the master data module (its chip types and sub-types in the
+// form's grids), the form's own checks of a continued lot's programs and of a control-code restart,
+// the dual-lot side dialog; the tape stations' steps (main window labels, count window totals and
+// carried reels, scanner log) are app/TapeStationBinding.cpp's. The host file link's steps are
+// bound in app/HostLinkBinding.cpp. The control file's aliases and command codes are expanded by
+// the alias mapping and the code table, Continue's question is the confirmation dialog's. The main
+// window's option tags, lot fields, report parser and lot state are bound with the main window
+// (app/MainFormBinding.cpp), the module setup's flags with it (app/ModuleSetupBinding.cpp), the end
+// of a lot in app/EndLotBinding.cpp, the detape steps in app/DetapeBinding.cpp, the machine data
+// setup's in app/MachineDataSetupBinding.cpp and the high-yield map's reset in
 // app/BinDisplayBinding.cpp.
 #include "app/StartLotBinding.h"
 
@@ -257,6 +257,18 @@ void BindTesterOptions(TStartLotFormLinks& l)
     };
     l.SetHostDatalogType = [](int index) {
         if (frmTester && frmTester->TcpServer) frmTester->TcpServer->SetDATALogType(index);
+    };
+    // The FC bin number over a serial tester link; a tester the form has not made answers as a
+    // closed port.
+    l.SendTesterFCBin = [](int tester, int bin) {
+        if (!frmTester || tester < 1 || tester > 6) return 1;
+        TMC300B* const links[] = {frmTester->Tester1, frmTester->Tester2, frmTester->Tester3,
+                                  frmTester->Tester4, frmTester->Tester5, frmTester->Tester6};
+        TMC300B* link = links[size_t(tester - 1)];
+        return link ? link->SendFCBin(bin) : 1;
+    };
+    l.TesterLogLine = [](const AnsiString& line) {
+        if (frmTester) frmTester->InsertTrimmedLogLine(line);
     };
 }
 

@@ -184,6 +184,24 @@ TEST_F(TcpClientLinkTest, BytesBetweenFramesAreSkippedWithAReportAndTheFramesSti
     EXPECT_EQ(link_->ReadLoopCount, 0);
 }
 
+// A piece that never ends, then a whole frame, in two reads or in one: the piece is dropped with
+// its report and the frame is handled whole, not glued to the piece.
+TEST_F(TcpClientLinkTest, AFrameBegunBeforeThePreviousEndedDropsTheUnfinishedPiece)
+{
+    ConnectNow();
+    Chunk(S + "CMD/A=PP-SEL");
+    Chunk(S + "CMD/A=ABORT TID/U4=7" + E);
+    EXPECT_TRUE(
+        record_.Logged("SECSGEM raw data incomplete after maximum recursive loop (64) or "
+                       "no ETX!"));
+    EXPECT_EQ(record_.Frames(), std::vector<AnsiString>{S + "CMD/A=ABORT TID/U4=7" + E});
+    EXPECT_EQ(link_->RxBuffer, "");
+    record_.frames.clear();
+
+    Chunk(S + "A" + E + S + "piece" + S + "B" + E);
+    EXPECT_EQ(record_.Frames(), (std::vector<AnsiString>{S + "A" + E, S + "B" + E}));
+}
+
 TEST_F(TcpClientLinkTest, BytesAfterAZeroByteInOneReadAreNotTaken)
 {
     ConnectNow();

@@ -701,3 +701,234 @@ TEST_F(StartLotRunTest, AReelWhosePanelScannedRedKeepsTheRunButtonsBack)
 }
 
 }  // namespace
+
+namespace {
+
+// Station 1's Microscan reader on the simulator's line (eight data bits without parity: the
+// pseudo-terminal carries no parity), the station and its reader activated.
+std::string ReelReaderOnStationOne(const std::string& pty)
+{
+    return "[HKEY_CURRENT_USER\\Software\\ORVO\\SOFTWARE]\r\n\"ActivateScanner1\"=dword:00000001"
+           "\r\n\r\n[HKEY_CURRENT_USER\\Software\\ORVO\\DEFAULT]\r\n\"ActivatedTS1\"=dword:"
+           "00000001\r\n\r\n[HKEY_CURRENT_USER\\Software\\ORVO\\COMPORT]\r\n"
+           "\"ComPortScannerNo1DataBits\"=dword:00000004\r\n"
+           "\"ComPortScannerNo1Parity\"=dword:00000000\r\n\r\n[" +
+           kKavron + "\\SerialPorts]\r\n\"COM7\"=\"" + pty + "\"\r\n\r\n";
+}
+
+bool ReaderLogged(softplc::ControlClient& reel, const std::string& entry)
+{
+    const std::vector<std::string> log = reel.Command("LOG").lines;
+    return std::find(log.begin(), log.end(), entry) != log.end();
+}
+
+bool ReaderReplied(softplc::ControlClient& reel)
+{
+    const std::vector<std::string> log = reel.Command("LOG").lines;
+    return std::any_of(log.begin(), log.end(),
+                       [](const std::string& l) { return l.rfind("REPLY ", 0) == 0; });
+}
+
+// A station change whose reel is scanned in the reel setup dialog (the running lot's "#BS"
+// ticks the scan option), with the flexible bins on and testers 1 and 3 testing for results
+// only. The first scan is cancelled: message 1316, no FC bin to any tester, and the form stays
+// in the station change (a double click still clears a station). The second reads the
+// product's label: tester 1 (the simulator, which leaves the FC bin unanswered) gets the
+// sub-type's first result bin, 37, as ESC "C37", NUL and the checksum 0x84 ('3' XOR '7', OR
+// 0x80), and its silence is told as result 6; tester 3, whose port is not open, as result 1.
+// Each refusal is a box and the same text after the date and time in the tester log.
+TEST_F(StartLotRunTest, ChangeStationsScannedReelGivesTestersOneAndThreeTheFCBin)
+{
+    masterdatasim::LotProduct product;
+    product.TapeBin = 37;
+    ASSERT_EQ(masterdatasim::WriteLotMasterData(home_ / "DB", product), "");
+    const std::string dir = kvtest::Home();
+    const std::string control = dir + "/reel1.ctl", readerPty = dir + "/reel1.pty";
+    kvtest::ChildProcess reader(
+        {KAVRON_REELSCANNER_EXE, "--control", control, "--link", readerPty});
+    softplc::ControlClient reel;
+    ASSERT_TRUE(reel.ConnectWithin(control, 20s));
+    ASSERT_TRUE(reel.Command("LABEL " + masterdatasim::ReelLabel(product)).ok);
+    kvtest::PtyPair pty;
+    testersim::TesterSim tester(pty.FarFd());
+    tester.SetFCAnswer(1);
+    modal_ = kLogin +
+             "frmStartLot|btnChangeStation|@lblTape1|btnCancel|btnChangeStation|btnCancel|"
+             "btnClose\n"
+             "frmBarcode|btnCancel\n"
+             "frmBarcode|rgTapeSelection=5|btnOK\n";
+    RunningLot lot;
+    lot.controlFile = "#BS";
+    Start(LastUse(lot) + HostSide("Orvonet", true) + "[" + kKavron +
+              "\\FlexiBin]\r\n\"Activated\"=dword:00000001\r\n"
+              "\"ActivateTester1ForTestResultOnly\"=dword:00000001\r\n"
+              "\"ActivateTester3ForTestResultOnly\"=dword:00000001\r\n"
+              "\"FCBinNo\"=dword:00000005\r\n\r\n",
+          ReelReaderOnStationOne(readerPty) + "[" + kKavron + "\\SerialPorts]\r\n\"COM21\"=\"" +
+              pty.DevicePath() +
+              "\"\r\n\r\n[HKEY_CURRENT_USER\\Software\\ORVO\\SOFTWARE]\r\n"
+              "\"ActivateTesterNo1\"=dword:00000001\r\n\r\n"
+              "[HKEY_CURRENT_USER\\Software\\ORVO\\COMPORT]\r\n"
+              "\"ComPortTesterNo1Port\"=\"COM21\"\r\n\"ComPortTesterNo1BaudRate\"=dword:00004b00"
+              "\r\n\"ComPortTesterNo1DataBits\"=dword:00000004\r\n"
+              "\"ComPortTesterNo1Parity\"=dword:00000000\r\n"
+              "\"ComPortTesterNo1StopBits\"=dword:00000000\r\n"
+              "\"TesterNo1Type\"=dword:00000000\r\n\r\n");
+    ASSERT_EQ(Menu("mnuStartLot"), "");
+    ASSERT_EQ(ShownCaptions("frmBarcode").size(), 2u);
+    const std::string frame = std::string(
+                                  "\x1b"
+                                  "C37") +
+                              '\0' + '\x84';
+    ASSERT_TRUE(tester.WaitForTail(frame, 30s))
+        << testersim::TesterSim::Printable(tester.Received());
+    EXPECT_EQ(tester.Received(), frame) << "one FC bin, after the second scan only";
+
+    const std::string fail1 = "# Start Lot : Tester 1 - Send FCBinNo for fail! (6) !";
+    const std::string fail3 = "# Start Lot : Tester 3 - Send FCBinNo for fail! (1) !";
+    std::vector<std::pair<std::string, std::string>> shown;
+    for (const apptest::Box& b : MessageBoxes())
+        if (b.caption == "Barcode - ChipType Selection" || b.caption.rfind("ZU300", 0) == 0 ||
+            b.caption.rfind("Start Lot - Clear", 0) == 0)
+            shown.emplace_back(b.caption, b.text);
+    EXPECT_EQ(
+        shown,
+        (std::vector<std::pair<std::string, std::string>>{
+            {"Barcode - ChipType Selection",
+             "Please select ChipType with valid tape data or cancel operation !"},
+            {"Start Lot - Clear Tape Station1", "Are you sure want to clear Tape Station No 1 ?"},
+            {"ZU300 No1-FlexiBin", fail1},
+            {"ZU300 No3-FlexiBin", fail3}}));
+    const auto log = op_.Command("LINES frmTester txtRETester");
+    ASSERT_TRUE(log.ok) << log.text;
+    std::vector<std::string> told;
+    for (const std::string& line : log.lines) {
+        const size_t at = line.find("# Start Lot");
+        if (at == std::string::npos) continue;
+        EXPECT_GT(at, 0u) << "no date and time before: " << line;
+        EXPECT_NE(line[at - 1], ' ') << "the text follows the time directly: " << line;
+        told.push_back(line.substr(at));
+    }
+    // The newest line is on top.
+    EXPECT_EQ(told, (std::vector<std::string>{fail3, fail1}));
+    Terminate();
+}
+
+// The form switches station 1's barcode processor by the running lot's use of the station each
+// time it shows the stations. Here the lot has a reel there: a station change's double click
+// clears the station and stops its reader ("<I>"); Cancel shows the running lot's stations again
+// and switches the processor back on, so the main window's manual scan reads the reel.
+TEST_F(StartLotRunTest, ShowingTheStationsSwitchesTheReaderOfAStationInUseBackOn)
+{
+    const std::string dir = kvtest::Home();
+    const std::string control = dir + "/reel1.ctl", readerPty = dir + "/reel1.pty";
+    kvtest::ChildProcess reader(
+        {KAVRON_REELSCANNER_EXE, "--control", control, "--link", readerPty});
+    softplc::ControlClient reel;
+    ASSERT_TRUE(reel.ConnectWithin(control, 20s));
+    ASSERT_TRUE(reel.Command("LABEL X99999Q3000GG9S002,L43,B7").ok);
+    modal_ = kLogin + "frmStartLot|btnChangeStation|@lblTape1|btnCancel|btnClose\n";
+    Start(LastUse({}) + HostSide("Orvonet", true) + "[" + kLastUse +
+              "]\r\n\"Tape1ScanLotNo\"=\"BAU-4711\"\r\n\"Tape1ScanGroup\"=\"G07\"\r\n"
+              "\"Tape1ScanQty\"=\"2500\"\r\n\r\n",
+          ReelReaderOnStationOne(readerPty));
+    ASSERT_TRUE(reel.Command("LOG CLEAR").ok);
+    ASSERT_EQ(Menu("mnuStartLot"), "");
+    ASSERT_TRUE(kvtest::WaitFor([&] { return ReaderLogged(reel, "CMD <I>"); }, 30s))
+        << "the cleared station's reader stopped";
+    ASSERT_TRUE(op_.Command("CLICK frmMainForm btnTape1").ok);
+    EXPECT_TRUE(kvtest::WaitFor([&] { return ReaderReplied(reel); }, 30s))
+        << "the station in use reads again";
+    Terminate();
+}
+
+// A lot without a reel on station 1: a station change whose scan reads a reel there switches
+// the station's processor on, and Cancel, which shows the running lot's stations again, switches
+// it off, stopping the reader once more ("<I>"): the station stays out of the lot's scans.
+TEST_F(StartLotRunTest, ShowingTheStationsStopsTheReaderOfAStationNotInUse)
+{
+    const masterdatasim::LotProduct product;
+    const std::string dir = kvtest::Home();
+    const std::string control = dir + "/reel1.ctl", readerPty = dir + "/reel1.pty";
+    kvtest::ChildProcess reader(
+        {KAVRON_REELSCANNER_EXE, "--control", control, "--link", readerPty});
+    softplc::ControlClient reel;
+    ASSERT_TRUE(reel.ConnectWithin(control, 20s));
+    ASSERT_TRUE(reel.Command("LABEL " + masterdatasim::ReelLabel(product)).ok);
+    modal_ = kLogin +
+             "frmStartLot|btnChangeStation|btnCancel|btnClose\n"
+             "frmBarcode|rgTapeSelection=5|btnOK\n";
+    RunningLot lot;
+    lot.controlFile = "#BS";
+    Start(LastUse(lot) + HostSide("Orvonet", true), ReelReaderOnStationOne(readerPty));
+    ASSERT_EQ(Menu("mnuStartLot"), "");
+    ASSERT_EQ(ShownCaptions("frmBarcode").size(), 1u);
+    const auto stops = [&] {
+        const std::vector<std::string> log = reel.Command("LOG").lines;
+        const auto read = std::find_if(log.rbegin(), log.rend(), [](const std::string& l) {
+            return l.rfind("REPLY ", 0) == 0;
+        });
+        return read == log.rend() ? -1 : int(std::count(log.rbegin(), read, "CMD <I>"));
+    };
+    // The read's own two stops (the label taken, the dialog's scan ended), then the showing's.
+    EXPECT_TRUE(kvtest::WaitFor([&] { return stops() == 3; }, 30s))
+        << "stops after the read: " << stops();
+    Terminate();
+}
+
+// Dual lot on the twin machine: Change Station on a side without a running lot is refused with
+// that side's message, and the form stays as it was (a double click on a tape label then does
+// nothing); on the other side, whose lot runs, the station change goes ahead.
+struct DualLotRefusal {
+    const char* name;
+    const char* refused;  // the side chosen first, without a lot
+    const char* running;  // the side chosen next, with its lot
+    const char* caption;
+    const char* text;
+};
+
+void PrintTo(const DualLotRefusal& c, std::ostream* os) { *os << c.name; }
+
+class ChangeStationDualLotRunTest : public StartLotRunTest,
+                                    public ::testing::WithParamInterface<DualLotRefusal> {};
+
+TEST_P(ChangeStationDualLotRunTest, ASideWithoutALotRefusesTheStationChange)
+{
+    const DualLotRefusal& c = GetParam();
+    const std::string refused = c.refused, running = c.running;
+    modal_ = kLogin + "frmDualLotSelection|btnLotSelect" + refused +
+             "\n"
+             "frmStartLot|btnChangeStation|@lblTape1|btnClose\n"
+             "frmDualLotSelection|btnLotSelect" +
+             running +
+             "\n"
+             "frmStartLot|btnChangeStation|@lblTape1|btnCancel|btnClose\n";
+    Start("[" + kKavron + "]\r\n\"MachineType\"=dword:00000001\r\n\r\n[" + kKavron +
+          "\\DualLot]\r\n\"Activated\"=dword:00000001\r\n\r\n" + LastUse({}) +
+          HostSide("Orvonet", refused != "A") + HostSide("Orvonet2", refused != "B"));
+    for (int showing = 1; showing <= 2; ++showing) ASSERT_EQ(Menu("mnuStartLot"), "") << showing;
+    std::vector<std::pair<std::string, std::string>> shown;
+    for (const apptest::Box& b : MessageBoxes())
+        if (b.caption.rfind("Dual Lot", 0) == 0 || b.caption.rfind("Start Lot - Clear", 0) == 0)
+            shown.emplace_back(b.caption, b.text);
+    EXPECT_EQ(shown, (std::vector<std::pair<std::string, std::string>>{
+                         {c.caption, c.text},
+                         {"Start Lot - Clear Tape Station1",
+                          "Are you sure want to clear Tape Station No 1 ?"}}));
+    Terminate();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sides, ChangeStationDualLotRunTest,
+    ::testing::Values(
+        DualLotRefusal{"SideA", "A", "B", "Dual Lot Change Station - New Lot A",
+                       "No active lot for side A. Please Start New Lot for Side A ! Steps: "
+                       "STARTLOT -> A -> NEWLOT"},
+        DualLotRefusal{"SideB", "B", "A", "Dual Lot Change Station - New Lot B",
+                       "No active lot for side B. Please Start New Lot for Side B ! Steps: "
+                       "STARTLOT -> B -> NEWLOT"}),
+    [](const ::testing::TestParamInfo<DualLotRefusal>& info) {
+        return std::string(info.param.name);
+    });
+
+}  // namespace

@@ -3,6 +3,7 @@
 #include "core/GlobalVariable.h"
 #include "core/StringTable.h"
 #include "model/CreateNewLot.h"
+#include "model/FlexiBin.h"
 #include "platform/db/DataSet.h"
 #include "platform/db/DataSource.h"
 #include "platform/db/Field.h"
@@ -15,6 +16,7 @@
 #include "plc/PCPLC.h"
 #include "plc/PLCTape.h"
 #include "station/Station.h"
+#include "ui/lot/RunningTapeStations.h"
 #include "ui/lot/StartLotCommon.h"
 #include "ui/lot/StartLotRows.h"
 
@@ -222,51 +224,49 @@ void TfrmStartLot::DisableLotButtons()
         b->setEnabled(false);
 }
 
-namespace {
-
-using G = TGlobalVariable;
-
-// Where each tape station's reel of the running lot lives in the settings.
-struct RunningReel {
-    AnsiString G::*bauNo;
-    AnsiString G::*group;
-    AnsiString G::*qty;
-    int G::*size;
-    int G::*leader;
-    int G::*trailer;
-    int G::*mcResult[10];
-};
-
-#define KV_REEL(N)                                                                 \
-    RunningReel                                                                    \
-    {                                                                              \
-        &G::Tape##N##ScanLotNo, &G::Tape##N##ScanGroup, &G::Tape##N##ScanQty,      \
-            &G::Tape##N##SizeSet, &G::Tape##N##LeaderSet, &G::Tape##N##TrailerSet, \
-        {                                                                          \
-            &G::MCBinForTape##N##MCResult1, &G::MCBinForTape##N##MCResult2,        \
-                &G::MCBinForTape##N##MCResult3, &G::MCBinForTape##N##MCResult4,    \
-                &G::MCBinForTape##N##MCResult5, &G::MCBinForTape##N##MCResult6,    \
-                &G::MCBinForTape##N##MCResult7, &G::MCBinForTape##N##MCResult8,    \
-                &G::MCBinForTape##N##MCResult9, &G::MCBinForTape##N##MCResult10    \
-        }                                                                          \
-    }
-const RunningReel kRunningReels[6] = {KV_REEL(1), KV_REEL(2), KV_REEL(3),
-                                      KV_REEL(4), KV_REEL(5), KV_REEL(6)};
-#undef KV_REEL
-
-}  // namespace
-
 bool TfrmStartLot::StationInUse(int station) const
 {
     const TGlobalVariable* g = Links.Settings;
-    return g && station >= 1 && station <= 6 && !Trim(g->*kRunningReels[station - 1].bauNo).empty();
+    return g && station >= 1 && station <= 6 &&
+           !Trim(g->*tapestations::kRunning[station - 1].BauNo).empty();
 }
 
 void TfrmStartLot::ShowTapeStationStates()
 {
     for (size_t i = 0; i < lblTape.size(); ++i) {
-        lblTape[i]->setCaption("Tape" + std::to_string(i + 1));
-        lblTape[i]->setColor(StationInUse(int(i) + 1) ? vcl::clLime : vcl::clSilver);
+        const int station = int(i) + 1;
+        const bool inUse = StationInUse(station);
+        lblTape[i]->setCaption("Tape" + std::to_string(station));
+        lblTape[i]->setColor(inUse ? vcl::clLime : vcl::clSilver);
+        // A station the running lot does not use reads no reel labels.
+        Call(Links.EnableStationScanner, station, inUse);
+    }
+}
+
+void TfrmStartLot::SendChangedReelFCBins()
+{
+    const CFlexiBin* flexi = Links.FlexiBin;
+    if (!flexi || !flexi->Activated) return;
+    const std::pair<int, bool> testers[] = {{1, flexi->ActivateTester1ForTestResultOnly},
+                                            {3, flexi->ActivateTester3ForTestResultOnly}};
+    for (const auto& [tester, on] : testers) {
+        if (!on) continue;
+        const int bin = flexi->FCBinNo;
+        // Unbound: no tester link there, as a closed port answers.
+        const int result = Links.SendTesterFCBin ? Links.SendTesterFCBin(tester, bin) : 1;
+        const TDateTime now = rtl::CurrentClock().Now();
+        const AnsiString stamp = DateToStr(now) + " " + TimeToStr(now);
+        const AnsiString n = std::to_string(tester);
+        if (result == 0) {
+            Call(Links.TesterLogLine, stamp + " # Start Lot: Tester " + n + " - Send FCBinNo(" +
+                                          std::to_string(bin) + ")OK!");
+            continue;
+        }
+        // A refusal is told and the station change goes on.
+        const AnsiString text = "# Start Lot : Tester " + n + " - Send FCBinNo for fail! (" +
+                                std::to_string(result) + ") !";
+        Box(text, "ZU300 No" + n + "-FlexiBin");
+        Call(Links.TesterLogLine, stamp + text);
     }
 }
 
@@ -290,20 +290,22 @@ void TfrmStartLot::btnChangeStationClick(vcl::TObject*)
     // The stations the running lot uses start from its reels; the others keep the form's.
     if (const TGlobalVariable* g = Links.Settings)
         for (int n = 1; n <= 6; ++n) {
-            if (lblTape[size_t(n - 1)]->Color() == vcl::clSilver) continue;
-            const RunningReel& r = kRunningReels[n - 1];
+            if (!StationInUse(n)) continue;
+            const tapestations::RunningStation& r = tapestations::kRunning[n - 1];
             const size_t i = size_t(n);
-            TapeBauNo[i] = g->*r.bauNo;
-            TapeGroup[i] = g->*r.group;
-            TapeQty[i] = g->*r.qty;
-            TapeLeader[i] = g->*r.leader;
-            TapeTrailer[i] = g->*r.trailer;
-            TapeSize[i] = g->*r.size;
+            TapeBauNo[i] = g->*r.BauNo;
+            TapeGroup[i] = g->*r.Group;
+            TapeQty[i] = g->*r.Qty;
+            TapeLeader[i] = g->*r.Leader;
+            TapeTrailer[i] = g->*r.Trailer;
+            TapeSize[i] = g->*r.Size;
             for (size_t slot = 0; slot < 10; ++slot)
-                TapeMCResultBin[i][slot] = int16_t(g->*r.mcResult[slot]);
+                TapeMCResultBin[i][slot] = int16_t(g->*r.MCResult[slot]);
         }
     if (OptionBoxes[controlfile::ScanOption]->Checked()) {
-        if (!Ask(Links.ScanReelLabels, false)) {
+        if (Ask(Links.ScanReelLabels, false)) {
+            SendChangedReelFCBins();
+        } else {
             vcl::Screen->setCursor(vcl::crDefault);
             Box(Messages().GetMsgSelectChipTypeWithTapeData(), "Barcode - ChipType Selection");
         }

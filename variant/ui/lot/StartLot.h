@@ -131,6 +131,10 @@ public:
     void ShowTapeStationStates();
     // The running lot has a reel on tape station 1 to 6.
     bool StationInUse(int station) const;
+    // After a reel scanned in a station change: the flexible bins' FC bin number to serial
+    // testers 1 and 3 where they test for results only; each tester's answer in the tester log,
+    // a refusal also in a box.
+    void SendChangedReelFCBins();
 
     // ---- The new-lot paths (NewLot.cpp) ----
     void NewLotContinueTestProgram();
