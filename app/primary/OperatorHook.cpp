@@ -88,6 +88,8 @@ std::string OperatorCommand(const std::string& line)
     if (!form) return "ERR no form " + w[1];
     if (cmd == "SHOW" && w.size() == 2) {
         form->Show();
+        // A window waiting minimised comes back as the operator brings it up.
+        if (form->WindowState() == vcl::wsMinimized) form->setWindowState(vcl::wsNormal);
         return "OK";
     }
     if (cmd == "VISIBLE" && w.size() == 2) return form->Visible() ? "OK 1" : "OK 0";
