@@ -222,6 +222,9 @@ public:
     void SetDoSamplingCheck(bool on);
     bool IsContinueReelAllowed();
     bool IsRestartRequested() const;
+    // The marker asks for a restart still to come: it is there and is not the one that could not
+    // be removed at start-up, which asked for the restart this run is.
+    bool IsRestartPending() const { return !RestartMarkerStuck && IsRestartRequested(); }
     // Diagnostic hook: the texts are discarded.
     void Trace(const AnsiString&) const {}
 

@@ -105,7 +105,7 @@ void TfrmOrvonet::CheckForUpdates()
 bool TfrmOrvonet::ActOnRestartMarker()
 {
     // A marker that could not be removed at start-up asked for the restart this run is.
-    if (!orvoNet || orvoNet->RestartMarkerStuck || !orvoNet->IsRestartRequested()) return false;
+    if (!orvoNet || !orvoNet->IsRestartPending()) return false;
     bool lotRuns = false;
     for (int n = 1; n <= 2; ++n)
         if (const COrvoNet* side = Links.Side ? Links.Side(n) : nullptr)

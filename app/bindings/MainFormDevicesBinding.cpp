@@ -134,11 +134,10 @@ TMainFormDevices ProgramDevices()
         form->setWindowState(state);
     };
     d.OpenTesterPort = OpenTester;
-    // The host's restart marker lets the close pass; one the station could not remove at
-    // start-up asked for the restart this run is.
+    // The host's restart marker lets the close pass.
     d.IsRestartRequested = [] {
         const COrvoNet* side = frmTester ? frmTester->OrvoNet1 : nullptr;
-        return side && !side->RestartMarkerStuck && side->IsRestartRequested();
+        return side && side->IsRestartPending();
     };
     d.SetupTapeStationScanner = SetupTapeStationScanner;
     d.OpenReelChangerPort = [] {

@@ -88,9 +88,22 @@ std::string OperatorCommand(const std::string& line)
     if (!form) return "ERR no form " + w[1];
     if (cmd == "SHOW" && w.size() == 2) {
         form->Show();
+        // A window waiting minimised comes back as the operator brings it up.
+        if (form->WindowState() == vcl::wsMinimized) form->setWindowState(vcl::wsNormal);
         return "OK";
     }
     if (cmd == "VISIBLE" && w.size() == 2) return form->Visible() ? "OK 1" : "OK 0";
+    // A window's state as its title bar shows it.
+    if (cmd == "STATE" && w.size() == 2) {
+        switch (form->WindowState()) {
+            case vcl::wsMinimized:
+                return "OK minimized";
+            case vcl::wsMaximized:
+                return "OK maximized";
+            default:
+                return "OK normal";
+        }
+    }
     if (cmd == "SHOT" && w.size() == 3)
         return vcl::SaveScreenshot(*form, w[2]) ? "OK" : "ERR cannot write " + w[2];
     if (w.size() < 3) return "ERR " + cmd + " takes a form and a control";
@@ -167,7 +180,31 @@ std::string OperatorCommand(const std::string& line)
         box->setChecked(w[3] == "1");
         return "OK";
     }
+    // A status bar's text is its panels', each followed by "|".
+    if (auto* bar = dynamic_cast<vcl::TStatusBar*>(control); bar && cmd == "TEXT") {
+        std::string out;
+        for (int i = 0; i < bar->Panels()->Count(); ++i)
+            out += OneLine(bar->Panels()->Items(i)->Text()) + "|";
+        return "OK " + out;
+    }
     if (cmd == "TEXT" && w.size() == 3) return "OK " + OneLine(control->Text());
+    // What a check box or a label shows besides its text: ticked ("1"/"0"), aligned ("left",
+    // "center", "right").
+    if (cmd == "STATE" && w.size() == 3) {
+        if (auto* box = dynamic_cast<vcl::TCheckBox*>(control))
+            return box->Checked() ? "OK 1" : "OK 0";
+        if (auto* label = dynamic_cast<vcl::TLabel*>(control)) {
+            switch (label->Alignment()) {
+                case vcl::taCenter:
+                    return "OK center";
+                case vcl::taRightJustify:
+                    return "OK right";
+                default:
+                    return "OK left";
+            }
+        }
+        return "ERR " + w[2] + " has no state";
+    }
     if (cmd == "COLOR" && w.size() == 3) return "OK " + std::to_string(control->Color());
     if (cmd == "LINES" && w.size() == 3) {
         const vcl::TStrings* lines = nullptr;

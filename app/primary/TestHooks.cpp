@@ -1,6 +1,8 @@
 #include "app/primary/TestHooks.h"
 
 #include "core/AppControl.h"
+#include "platform/rtl/Clock.h"
+#include "platform/rtl/DateTime.h"
 #include "platform/vcl/FormTable.h"
 #include "platform/vcl/ScriptedDialogs.h"
 #include "platform/vcl/Forms.h"
@@ -262,10 +264,57 @@ private:
 
 }  // namespace
 
+namespace {
+
+// The system's clock with its wall time moved: it reads `start` when made and runs on from there
+// at the system's pace; monotonic time and sleeps are the system's own.
+class ShiftedClock final : public rtl::Clock {
+public:
+    explicit ShiftedClock(TDateTime start) : shift_(start - System().Now()) {}
+    TDateTime Now() const override { return System().Now() + shift_; }
+    rtl::MonoTime Monotonic() const override { return System().Monotonic(); }
+    void SleepUntil(rtl::MonoTime deadline) override { System().SleepUntil(deadline); }
+    bool SleepUntil(rtl::MonoTime deadline, const std::atomic<bool>& cancel) override
+    {
+        return static_cast<rtl::Clock&>(System()).SleepUntil(deadline, cancel);
+    }
+    void Interrupt() override { System().Interrupt(); }
+
+private:
+    static rtl::SystemClock& System() { return rtl::SystemClock::Instance(); }
+    double shift_;
+};
+
+// "yyyy-mm-dd hh:nn:ss" as the wall time; false for anything else.
+bool ReadStartTime(const char* text, TDateTime& out)
+{
+    unsigned y = 0, mo = 0, d = 0, h = 0, mi = 0, s = 0;
+    char tail = 0;
+    if (std::sscanf(text, "%4u-%2u-%2u %2u:%2u:%2u%c", &y, &mo, &d, &h, &mi, &s, &tail) != 6)
+        return false;
+    TDateTime date{}, time{};
+    if (!TryEncodeDate(Word(y), Word(mo), Word(d), date) ||
+        !TryEncodeTime(Word(h), Word(mi), Word(s), 0, time))
+        return false;
+    out = date + time;
+    return true;
+}
+
+}  // namespace
+
 void InstallProcessHooks()
 {
     if (const char* tag = Env("KAVRON_TEST_PROCESS_TAG"))
         CAppControl::SetProcessTag(std::string("KAVRON_TEST_PROCESS_TAG=") + tag);
+    if (const char* start = Env("KAVRON_TEST_CLOCK")) {
+        TDateTime now{};
+        if (ReadStartTime(start, now)) {
+            static ShiftedClock clock(now);
+            rtl::SetClock(&clock);
+        } else {
+            std::fprintf(stderr, "KAVRON_TEST_CLOCK: \"%s\" is no yyyy-mm-dd hh:nn:ss\n", start);
+        }
+    }
 }
 
 std::unique_ptr<vcl::DialogBackend> MakeDialogRecorder()

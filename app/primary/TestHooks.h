@@ -32,9 +32,13 @@ class TForm;
 // - KAVRON_TEST_FORMS=FILE: each form, once created, is appended to FILE as its design table
 //   (vcl::FormTable: one line for the form, one per control), followed by an empty line.
 // - KAVRON_TEST_PROCESS_TAG=TAG: only processes of the same tag count as the soft PLC.
+// - KAVRON_TEST_CLOCK="yyyy-mm-dd hh:nn:ss": the program's wall clock reads that time at the
+//   start and runs on from it (a schedule's hour reached at once); monotonic time is the
+//   system's.
 namespace starttest {
 
-// The hooks that act before anything else (the process tag); called first thing in main.
+// The hooks that act before anything else (the process tag, the clock); called first thing in
+// main.
 void InstallProcessHooks();
 
 // The dialog recorder, installed for its lifetime, when one is asked for; otherwise null. Made

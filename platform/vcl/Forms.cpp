@@ -719,9 +719,12 @@ void TForm::Cascade()
     if (mdiArea_) mdiArea_->cascadeSubWindows();
 }
 
+// An MDI area not shown yet keeps a tile for its first showing, where it would restore a child
+// maximised meanwhile; the children of a hidden frame are arranged when they are shown, so its
+// tile has nothing to do.
 void TForm::Tile()
 {
-    if (mdiArea_) mdiArea_->tileSubWindows();
+    if (mdiArea_ && mdiArea_->isVisible()) mdiArea_->tileSubWindows();
 }
 
 // --- TApplication ---

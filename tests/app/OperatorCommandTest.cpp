@@ -1,6 +1,7 @@
 // The scripted operator's commands on a form of the test's own, on the GUI thread as the socket
 // runs them.
 #include "app/primary/OperatorHook.h"
+#include "platform/vcl/ComCtrls.h"
 #include "platform/vcl/Forms.h"
 #include "platform/vcl/Menus.h"
 #include "platform/vcl/StdCtrls.h"
@@ -117,3 +118,33 @@ TEST_F(OperatorCommands, MenuChoosesAnEnabledItemOnly)
     }
     EXPECT_EQ(clicks_, 0);
 }
+
+namespace {
+
+// What the operator sees besides a text: a window's state, a box's tick, a label's alignment,
+// and a status bar's panels.
+TEST_F(OperatorCommands, StateReadsWindowsBoxesAndLabelsAndAStatusBarItsPanels)
+{
+    auto* box = new vcl::TCheckBox(form_.get());
+    box->setName("cbSite");
+    box->setParent(form_.get());
+    auto* bar = new vcl::TStatusBar(form_.get());
+    bar->setName("barStatus");
+    bar->setParent(form_.get());
+    bar->Panels()->Add()->setText("06:00:01");
+    bar->Panels()->Add()->setText("");
+    form_->setWindowState(vcl::wsMinimized);
+    EXPECT_EQ(starttest::OperatorCommand("STATE frmProbe"), "OK minimized");
+    form_->setWindowState(vcl::wsMaximized);
+    EXPECT_EQ(starttest::OperatorCommand("STATE frmProbe"), "OK maximized");
+    EXPECT_EQ(starttest::OperatorCommand("STATE frmProbe cbSite"), "OK 0");
+    box->setChecked(true);
+    EXPECT_EQ(starttest::OperatorCommand("STATE frmProbe cbSite"), "OK 1");
+    EXPECT_EQ(starttest::OperatorCommand("STATE frmProbe lblNote"), "OK left");
+    label_->setAlignment(vcl::taCenter);
+    EXPECT_EQ(starttest::OperatorCommand("STATE frmProbe lblNote"), "OK center");
+    EXPECT_EQ(starttest::OperatorCommand("STATE frmProbe btnOpen"), "ERR btnOpen has no state");
+    EXPECT_EQ(starttest::OperatorCommand("TEXT frmProbe barStatus"), "OK 06:00:01||");
+}
+
+}  // namespace

@@ -640,9 +640,10 @@ TEST_F(StartTest, TheReleaseProgramIgnoresEveryTestHookVariable)
     in.read(image.data(), std::streamsize(image.size()));
     ASSERT_EQ(in.gcount(), std::streamsize(image.size()));
     ASSERT_GT(image.size(), 100000u);
-    for (const char* name : {"KAVRON_TEST_DIALOGS", "KAVRON_TEST_MODAL", "KAVRON_TEST_TRACE",
-                             "KAVRON_TEST_AUDIT", "KAVRON_TEST_OPERATOR", "KAVRON_TEST_FORMS",
-                             "KAVRON_TEST_FAIL_CREATION", "KAVRON_TEST_PROCESS_TAG"})
+    for (const char* name :
+         {"KAVRON_TEST_DIALOGS", "KAVRON_TEST_MODAL", "KAVRON_TEST_TRACE", "KAVRON_TEST_AUDIT",
+          "KAVRON_TEST_OPERATOR", "KAVRON_TEST_FORMS", "KAVRON_TEST_FAIL_CREATION",
+          "KAVRON_TEST_PROCESS_TAG", "KAVRON_TEST_CLOCK"})
         EXPECT_EQ(image.find(name), std::string::npos) << name;
 
     kvtest::SoftPlcProcess plc;

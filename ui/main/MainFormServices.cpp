@@ -16,6 +16,7 @@
 #include "plc/PLCReadDB53.h"
 #include "sequence/ThreadMain.h"
 #include "ui/main/MainForm.h"
+#include "ui/main/MasterTimerSteps.h"
 #include "ui/manual/ManualMode.h"
 
 #include <unistd.h>
@@ -25,8 +26,6 @@ namespace {
 // The nice values that stand for the two priority classes the assignment uses.
 constexpr int kRealtimeNice = -20;
 constexpr int kNormalNice = 0;
-
-bool g_manualStatusBusy = false;
 
 }  // namespace
 
@@ -85,21 +84,12 @@ void TfrmMainForm::CancelPrerun()
 }
 
 // While the machine stands: manual mode's empty-index boxes from DB53 group 1 and its clamper
-// panels. A failed read shows its box once; the next ticks wait for it to be answered.
+// panels.
 void TfrmMainForm::ManualGUIStatus()
 {
-    if (!PCPLC || !PCPLC->MachineStopped || !PLCReadDB53 || g_manualStatusBusy) return;
-    g_manualStatusBusy = true;
-    if (PLCReadDB53->RefreshDB53() && frmManualMode) {
-        for (int i = 0; i < 6; ++i) {
-            auto* box = dynamic_cast<vcl::TCheckBox*>(
-                frmManualMode->FindComponent("cbEmptyIndexTest" + IntToStr(i + 1)));
-            const bool on = PLCReadDB53->GetHandshakeBit(1, static_cast<uint8_t>(1u << i));
-            if (box && box->Checked() != on) box->setChecked(on);
-        }
-    }
-    if (Devices.UpdateTestClamperStatus) Devices.UpdateTestClamperStatus();
-    g_manualStatusBusy = false;
+    if (!PCPLC || !PLCReadDB53) return;
+    mastertimer::ShowManualTestSites(*PCPLC, *PLCReadDB53, frmManualMode,
+                                     Devices.UpdateTestClamperStatus);
 }
 
 // Panels 0 to 3: TCP tester links 1 to 4; panel 4: the QM-host server. A dropped link asks the

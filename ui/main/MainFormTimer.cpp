@@ -12,6 +12,7 @@
 #include "plc/PCPLC.h"
 #include "ui/bins/DisplayBinsQty.h"
 #include "ui/main/MainForm.h"
+#include "ui/main/MasterTimerSteps.h"
 #include "ui/main/PlcInitialisation.h"
 #include "ui/setup/SetupLinks.h"
 
@@ -34,8 +35,6 @@ private:
     bool entered_;
 };
 
-bool g_childrenBusy = false;
-bool g_saveBusy = false;
 bool g_logOffBusy = false;
 bool g_lifespanBusy = false;
 
@@ -61,12 +60,7 @@ void TfrmMainForm::sysMasterTimerTimer(vcl::TObject*)
     TickRunningIndicator();
     TickErrorHistorySaves();
     ManualGUIStatus();
-    // A bin being re-assigned must not be filled meanwhile.
-    if (Ask(Devices.ReassignBinWindowVisible)) {
-        PCPLC->StopRequest = true;
-        PCPLC->AlarmHold = true;
-        PCPLC->AlarmRequest = true;
-    }
+    mastertimer::HoldWhileReassigning(Ask(Devices.ReassignBinWindowVisible), *PCPLC);
     TickAutoLogOff();
     TickLifespan();
     TickConditionColour();
@@ -75,7 +69,7 @@ void TfrmMainForm::sysMasterTimerTimer(vcl::TObject*)
 void TfrmMainForm::TickStatusBar()
 {
     vcl::TStatusPanels& p = *barMainStatusBar->Panels();
-    p.Items(0)->setText(TimeToStr(rtl::CurrentClock().Now()));
+    p.Items(0)->setText(mastertimer::TimeText());
     p.Items(2)->setText("U: " + PCPLC->UphText());
     p.Items(3)->setText("C: " + PCPLC->CycleTimeText());
     p.Items(4)->setText("T: " + PCPLC->TestTimeText());
@@ -95,68 +89,32 @@ void TfrmMainForm::TickPlcInit()
 }
 
 // The login picture, and the children above the user's level closed (all with a level when
-// nobody is logged in). A minimised child is left alone.
+// nobody is logged in). A minimised child is left alone; the lifespan window goes whatever its
+// state without the advanced counters.
 void TfrmMainForm::TickChildWindows()
 {
     const TGlobalVariable& g = *GlobalVar;
-    if (auto* picture = dynamic_cast<TgImage*>(FindComponent("imgPasswordStatus"))) {
-        if (g.PasswordOk && picture->GetImageNo() == 1) picture->SetImageNo(2);
-        if (!g.PasswordOk && picture->GetImageNo() == 2) picture->SetImageNo(1);
-    }
-    DutyGuard guard(g_childrenBusy);
-    if (!guard.Entered()) return;
-    for (int i = MDIChildCount() - 1; i >= 0; --i) {
-        vcl::TForm* child = MDIChildren(i);
-        if (!child) continue;
-        if (child->Name() == "frmLifespanCounter" && !g.ActivateAdvancedLifespanCounter) {
-            child->setEnabled(false);
-            child->Close();
-            continue;
-        }
-        if (child->WindowState() == vcl::wsMinimized) continue;
-        const bool above = g.PasswordOk ? child->Tag() > g.AccessLevel : child->Tag() != 0;
-        if (above) child->Close();
-    }
+    mastertimer::ShowLoginPicture(dynamic_cast<TgImage*>(FindComponent("imgPasswordStatus")),
+                                  g.PasswordOk);
+    mastertimer::CloseChildrenAboveLevel(
+        *this, g.PasswordOk, g.AccessLevel, [&g](vcl::TForm& child) {
+            if (child.Name() != "frmLifespanCounter" || g.ActivateAdvancedLifespanCounter)
+                return false;
+            child.setEnabled(false);
+            child.Close();
+            return true;
+        });
     // A setup window shown modally for a level the user no longer has (the automatic log-off
     // while it was open) is closed the same way.
     setup::CloseWindowsNotAllowed();
 }
 
-// "RUN" walks across its label, one alignment a tick.
-void TfrmMainForm::TickRunningIndicator()
-{
-    vcl::TLabel* label = labelMachineStatus;
-    if (!label || label->Caption() != "RUN") return;
-    switch (label->Alignment()) {
-        case vcl::taLeftJustify:
-            label->setAlignment(vcl::taCenter);
-            break;
-        case vcl::taCenter:
-            label->setAlignment(vcl::taRightJustify);
-            break;
-        case vcl::taRightJustify:
-            label->setAlignment(vcl::taLeftJustify);
-            break;
-    }
-}
+void TfrmMainForm::TickRunningIndicator() { mastertimer::StepRunningIndicator(labelMachineStatus); }
 
-// The error history's saves at the hours of schedules A, B and C, in the first two minutes of
-// the hour; a schedule on the hour of an earlier one is left to that one.
 void TfrmMainForm::TickErrorHistorySaves()
 {
-    if (!Devices.AutoSaveErrorHistory) return;
-    const TGlobalVariable& g = *GlobalVar;
-    unsigned short hour = 0, minute = 0, second = 0, ms = 0;
-    DecodeTime(rtl::CurrentClock().Now(), hour, minute, second, ms);
-    if (minute > 1) return;
-    DutyGuard guard(g_saveBusy);
-    if (!guard.Entered()) return;
-    const int h = hour;
-    const int a = g.AutoErrorHistorySaveSchA, b = g.AutoErrorHistorySaveSchB,
-              c = g.AutoErrorHistorySaveSchC;
-    if (g.SchAActivate && h == a) Devices.AutoSaveErrorHistory('A');
-    if (g.SchBActivate && h == b && b != a) Devices.AutoSaveErrorHistory('B');
-    if (g.SchCActivate && h == c && c != a && c != b) Devices.AutoSaveErrorHistory('C');
+    mastertimer::RunErrorHistorySchedules(*GlobalVar, rtl::CurrentClock().Now(),
+                                          Devices.AutoSaveErrorHistory);
 }
 
 // A user above the default operator's level falls back to the default operator after the

@@ -1,7 +1,7 @@
 // The error history, bound to the variant program: the settings, the message table and the
 // main window's "Program Message" panel, and the error review window beside it (a selected error
-// line's label and pictures). The variant main window's timer makes no shift saves
-// (AutoSaveForShift has no caller here) and the purge age stays the window's 90 days.
+// line's label and pictures). The main window's master timer makes the scheduled saves
+// (AutoSaveForShift); the purge age stays the window's 90 days.
 #include "app/ErrHistoryBinding.h"
 
 #include "app/MainForm.h"

@@ -17,7 +17,6 @@
 #include "qmhost/QMTCPIP.h"
 #include "reports/VarianceCount.h"
 #include "ui/bins/DisplayBinsQty.h"
-#include "ui/lot/StartLot.h"
 #include "ui/main/PrintBin.h"
 
 void BindHandheldScans(THandheldScanLinks& l)
@@ -34,8 +33,11 @@ void BindHandheldScans(THandheldScanLinks& l)
         TGlobalVariable* g = ProgramSettings();
         return g ? g->ChipType : AnsiString();
     };
-    // The lot start's lot, not the main window's lot-number field (txtLotNo).
-    l.MainLotNumber = [] { return frmStartLot ? frmStartLot->LotNo : AnsiString(); };
+    // The lot as the main window shows it: each lot start sets it, the last use at the start.
+    l.MainLotNumber = [] {
+        return frmMainForm && frmMainForm->txtLotNo ? frmMainForm->txtLotNo->Caption()
+                                                    : AnsiString();
+    };
     // The labels' header and the lot of sides A and C (1) or B and D (2): the host file link's.
     l.MachineID = [] {
         const COrvoNet* side = HostSide(1);

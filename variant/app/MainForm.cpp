@@ -1,6 +1,14 @@
 #include "app/MainForm.h"
 
 #include "app/ExchangeBinding.h"
+#include "app/TemperatureBinding.h"
+#include "links/scan/Scanner.h"
+#include "machinelog/MachineDatalogForm.h"
+#include "temperature/TemperatureLogForm.h"
+#include "secsgem/SecsGemForm.h"
+#include "ui/setup/MachineDataSetup.h"
+#include "ui/main/SystemLog.h"
+#include "ui/main/ErrorMsg.h"
 #include "app/MainFormBinding.h"
 #include "app/MainThreadBinding.h"
 #include "app/ManualModeBinding.h"
@@ -10,6 +18,7 @@
 #include "app/primary/TestHooks.h"
 #include "links/scan/DetapeForm.h"
 #include "links/tester/Tester.h"
+#include "hostlink/HostFileLink.h"
 #include "links/vision/Vision.h"
 #include "model/FlexiBin.h"
 #include "ui/manual/ManualMode.h"
@@ -33,7 +42,11 @@
 #include "platform/rtl/Strings.h"
 #include "sequence/CycleDisplay.h"
 #include "sequence/ThreadMain.h"
+#include "ui/main/MasterTimerSteps.h"
 #include "ui/main/PlcInitialisation.h"
+#include "ui/main/ErrHistory.h"
+#include "platform/rtl/Clock.h"
+#include "platform/rtl/DateTime.h"
 
 #include <chrono>
 #include <thread>
@@ -79,6 +92,9 @@ TfrmMainForm::TfrmMainForm(vcl::TComponent* owner)
       barMainStatusBar(new vcl::TStatusBar(this))
 {
     setName("frmMainForm");
+    // The frame of every other window: they open inside it, and the master timer closes those
+    // above the user's level.
+    setFormStyle(vcl::fsMDIForm);
     HandheldScanner = std::make_unique<TCommHandheldScanner>(this);
     HandheldScanner->setName("HandheldScanner");
     BinScans.Bind(*HandheldScanner);
@@ -149,12 +165,16 @@ void TfrmMainForm::FormShow(vcl::TObject*)
 {
     Closing = false;
     EndLotRun = false;
+    // The start runs as a logged-in user until the worker thread exists.
+    if (GlobalVariable) GlobalVariable->PasswordOk = true;
     OpenDevicePorts();
     starttest::Trace("show ports opened");
+    if (frmFlash) frmFlash->Close();
     StartMainThread();
     // Nobody is logged in once the start is through: the operator band's rights apply.
     if (GlobalVariable) GlobalVariable->PasswordOk = false;
     ApplyAccessLevel();
+    Tile();
     // The production screen: the detape window while detaper 1 is on, else the bin display.
     const bool detape = DetapeInUse();
     btnDetape->setVisible(detape);
@@ -170,13 +190,16 @@ void TfrmMainForm::FormShow(vcl::TObject*)
 
 void TfrmMainForm::FormPaint(vcl::TObject*) { PlcInitCountdown = 10; }
 
-// Closing needs a user of the Exit command's level; the host file link's restart marker is not
-// asked here, so a host restart needs that user too. The last-use, test, retest and vision
-// groups are saved before the thread stops, so a close the thread blocks still keeps them.
+// Closing needs a user of the Exit command's level, unless the host file link asked for the
+// restart (its marker, once it is not the one this run started with). The last-use, test, retest
+// and vision groups are saved before the thread stops, so a close the thread blocks still keeps
+// them.
 void TfrmMainForm::FormClose(vcl::TObject*, vcl::TCloseAction& Action)
 {
     const TGlobalVariable* g = GlobalVariable.get();
-    if (!(g && g->PasswordOk && g->AccessLevel >= mnuExit->Tag())) {
+    const COrvoNet* host = frmTester ? frmTester->OrvoNet1 : nullptr;
+    const bool restart = host && host->IsRestartPending();
+    if (!restart && !(g && g->PasswordOk && g->AccessLevel >= mnuExit->Tag())) {
         SetProgramMessage("Master password is not valid ! ");
         Action = vcl::caNone;
         return;
@@ -191,9 +214,16 @@ void TfrmMainForm::FormClose(vcl::TObject*, vcl::TCloseAction& Action)
         GlobalVariable->SaveRetestSettings();
         GlobalVariable->SaveVisionSettings();
     }
-    StopMainThread();
-    StopExchange();
     Closing = true;
+    // The worker is told to end and given 9 x 100 ms to leave its cycle; it is joined when the
+    // window is destroyed. A join here could wait for ever on a cycle whose synchronised call waits
+    // for the close itself to return.
+    if (ThreadMain) {
+        ThreadMain->Terminate();
+        for (int i = 0; i < 9 && PCPLC && PCPLC->ThreadRunning; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    StopExchange();
 }
 
 void TfrmMainForm::FormDestroy(vcl::TObject*)
@@ -217,6 +247,15 @@ void PortBox(const AnsiString& text, const AnsiString& caption)
     vcl::Dialogs::MessageBox(text, caption, vcl::MB_OK);
 }
 
+// The start's windows wait minimised until the operator brings one up.
+void ShowMinimised(vcl::TForm* form)
+{
+    if (!form) return;
+    form->Show();
+    form->setWindowState(vcl::wsMinimized);
+    starttest::Trace("show minimised " + form->Name());
+}
+
 }  // namespace
 
 // The serial devices, one after the other: a device given time to settle after its port opens
@@ -232,6 +271,13 @@ void TfrmMainForm::OpenDevicePorts()
         else
             std::this_thread::sleep_for(std::chrono::milliseconds(500));
     };
+    if (frmErrorMsg) frmErrorMsg->Hide();
+    Step();
+    ShowMinimised(frmErrHistory);
+    Step();
+    ShowMinimised(frmManualMode);
+    Step();
+    ShowMinimised(frmTester);
     const bool testers[6] = {g->ActivateTesterNo1, g->ActivateTesterNo2, g->ActivateTesterNo3,
                              g->ActivateTesterNo4, g->ActivateTesterNo5, g->ActivateTesterNo6};
     const CFlexiBin* flexi = frmTester ? frmTester->FlexiBin : nullptr;
@@ -274,6 +320,7 @@ void TfrmMainForm::OpenDevicePorts()
         Step();
     }
     pause();
+    ShowMinimised(frmScanner);
     const bool scanners[6] = {g->ActivateScanner1, g->ActivateScanner2, g->ActivateScanner3,
                               g->ActivateScanner4, g->ActivateScanner5, g->ActivateScanner6};
     for (int n = 1; n <= 6; ++n) {
@@ -304,14 +351,17 @@ void TfrmMainForm::OpenDevicePorts()
         frmManualMode->btnReferenceTS->setVisible(true);
     }
     Step();
+    ShowMinimised(frmVision);
     if (frmVision) {
         if (g->ActivateVision && !frmVision->OpenVision1Port())
             PortBox("Cannot open serial port for Vision", "Vision No.1 - Com Port");
         if (g->ActivateVision2 && !frmVision->OpenVision2Port())
             PortBox("Cannot open serial port for Vision", "Vision No.2 - Com Port");
     }
-    Step();  // the machine data setup window
-    Step();  // the audit-trail window
+    ShowMinimised(frmMachineDataSetup);
+    Step();
+    ShowMinimised(frmSystemLog);
+    Step();
     // The detapers' readers, each on its own port settings.
     for (int n = 1; n <= 3; ++n) {
         if (frmDetape && frmDetape->DetapeScanner[size_t(n - 1)]->Activated &&
@@ -320,7 +370,13 @@ void TfrmMainForm::OpenDevicePorts()
                     "Detape Scanner" + IntToStr(n) + " - Com Port");
         Step();
     }
-    for (int n = 0; n < 3; ++n) Step();  // SECS/GEM, temperature and machine data log
+    ShowMinimised(frmSECSGEM);
+    Step();
+    ShowMinimised(frmTemperatureLog);
+    OpenTemperatureControllers();
+    Step();
+    ShowMinimised(frmMachineDatalog);
+    Step();
 }
 
 void TfrmMainForm::StartMainThread()
@@ -346,8 +402,9 @@ void TfrmMainForm::sysMasterTimerTimer(vcl::TObject*)
 {
     // Ticks before every form exists would reach forms not made yet.
     if (!MasterTimerArmed) return;
-    if (!PCPLC) return;
+    if (!PCPLC || !GlobalVariable) return;
     vcl::TStatusPanels& p = *barMainStatusBar->Panels();
+    p.Items(0)->setText(mastertimer::TimeText());
     p.Items(2)->setText("U: " + PCPLC->UphText());
     p.Items(3)->setText("C: " + PCPLC->CycleTimeText());
     p.Items(4)->setText("T: " + PCPLC->TestTimeText());
@@ -355,8 +412,23 @@ void TfrmMainForm::sysMasterTimerTimer(vcl::TObject*)
     DrawLinkRows();
     TickPlcInitialisation(PlcInitCountdown, PlcInitPending, *PCPLC, *StringTable,
                           VariantPlcInitSteps());
+    const TGlobalVariable& g = *GlobalVariable;
+    mastertimer::CloseChildrenAboveLevel(*this, g.PasswordOk, g.AccessLevel);
     if (!Destroying) BlinkErrorWindow();
-    RefreshManualModeTestSites();
+    mastertimer::StepRunningIndicator(labelMachineStatus);
+    mastertimer::RunErrorHistorySchedules(g, Now(), [](char schedule) {
+        if (frmErrHistory) frmErrHistory->AutoSaveForShift(schedule);
+    });
+    ManualGUIStatus();
+    mastertimer::HoldWhileReassigning(ReassignmentShown(), *PCPLC);
+}
+
+void TfrmMainForm::ManualGUIStatus()
+{
+    if (!PCPLC || !PLCReadDB53) return;
+    mastertimer::ShowManualTestSites(*PCPLC, *PLCReadDB53, frmManualMode, [] {
+        if (frmManualMode) frmManualMode->UpdateTestClamperStatus();
+    });
 }
 
 // ---- Machine state ----

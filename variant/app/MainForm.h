@@ -137,6 +137,8 @@ public:
     // Auto Run only: true when the PLC I/O monitor's error-reset input locks the machine (posted).
     bool MachineLocked();
     bool NoBinReassignment();
+    // A bin re-assignment window (drawer A or B) is shown: a bin waits for the operator.
+    bool ReassignmentShown() const;
     // An operator's action on the run panel in the error history.
     static void HistoryLine(const AnsiString& event);
     // The error window's posts (program error 1676 "Kavron", TCP/IP error 1677 "TcpIp"), bound
@@ -282,6 +284,8 @@ public:
     void FormClose(vcl::TObject* Sender, vcl::TCloseAction& Action) override;
     void FormDestroy(vcl::TObject* Sender) override;
     void sysMasterTimerTimer(vcl::TObject* Sender);
+    // While the machine stands: manual mode's test-site boxes from DB53 and its clamper panels.
+    void ManualGUIStatus();
 
     // FormShow's device ports, in their fixed order (each failure in its box).
     void OpenDevicePorts();

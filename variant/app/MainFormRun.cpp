@@ -143,10 +143,15 @@ bool TfrmMainForm::LinksReady()
     return true;
 }
 
+bool TfrmMainForm::ReassignmentShown() const
+{
+    return (frmReassignBin && frmReassignBin->Visible()) ||
+           (frmReassignBinR61AB && frmReassignBinR61AB->Visible());
+}
+
 bool TfrmMainForm::NoBinReassignment()
 {
-    if ((frmReassignBin && frmReassignBin->Visible()) ||
-        (frmReassignBinR61AB && frmReassignBinR61AB->Visible())) {
+    if (ReassignmentShown()) {
         vcl::Dialogs::MessageBox("Cannot start machine due to bin need to re-assign!",
                                  "Flexi Bin Sort", vcl::MB_OK);
         return false;

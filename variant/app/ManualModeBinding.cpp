@@ -143,23 +143,3 @@ void ShowManualModeLifespanLimit(int order)
     if (!frmManualMode || order < 1 || order > TfrmManualMode::kLifespanRows) return;
     frmManualMode->CurrentBox(order)->setColor(vcl::clRed);
 }
-
-void RefreshManualModeTestSites()
-{
-    // A read-failure box of DB53 serves the timer's next ticks meanwhile: they must not read
-    // again under it.
-    static bool busy = false;
-    if (busy || !frmMainForm || !frmManualMode) return;
-    TPCPLC* plc = frmMainForm->PCPLC.get();
-    CPLCReadDB53* db53 = frmMainForm->PLCReadDB53.get();
-    if (!plc || !plc->MachineStopped || !db53) return;
-    busy = true;
-    if (db53->RefreshDB53())
-        for (size_t i = 0; i < frmManualMode->cbEmptyIndexTest.size(); ++i) {
-            vcl::TCheckBox* box = frmManualMode->cbEmptyIndexTest[i];
-            const bool on = db53->GetHandshakeBit(1, uint8_t(1u << i));
-            if (box && box->Checked() != on) box->setChecked(on);
-        }
-    frmManualMode->UpdateTestClamperStatus();
-    busy = false;
-}

@@ -15,9 +15,6 @@ AnsiString ManualModeLifespanLabel(int order);
 void RefreshManualModeLifespan();
 // After a run: the unit-ID counters shown on the manual-mode window, then saved.
 void RefreshManualModeUnitIds();
-// The master timer's test-site indications while the machine stands: DB53 read again, the
-// empty-index boxes and the test stations' clamper panels shown from it.
-void RefreshManualModeTestSites();
 // Counter `order` (1 to 60) over its limit: its current-counter edit turns red.
 void ShowManualModeLifespanLimit(int order);
 // The host's bin-definition summary, asked as the stepper references ask it: through the tester

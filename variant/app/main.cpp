@@ -135,7 +135,6 @@ void Run()
     StartVisionTcp();
     StartScanner();
     frmFlash->ProgressBar1->StepBy(5);
-    OpenTemperatureControllers();
     FinishTesterForm();
     BindDetapeWindow();
     MakeModuleSetupOwners();

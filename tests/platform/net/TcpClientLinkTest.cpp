@@ -191,8 +191,9 @@ TEST_F(TcpClientLinkTest, AFrameBegunBeforeThePreviousEndedDropsTheUnfinishedPie
     ConnectNow();
     Chunk(S + "CMD/A=PP-SEL");
     Chunk(S + "CMD/A=ABORT TID/U4=7" + E);
-    EXPECT_TRUE(record_.Logged("SECSGEM raw data incomplete after maximum recursive loop (64) or "
-                               "no ETX!"));
+    EXPECT_TRUE(
+        record_.Logged("SECSGEM raw data incomplete after maximum recursive loop (64) or "
+                       "no ETX!"));
     EXPECT_EQ(record_.Frames(), std::vector<AnsiString>{S + "CMD/A=ABORT TID/U4=7" + E});
     EXPECT_EQ(link_->RxBuffer, "");
     record_.frames.clear();

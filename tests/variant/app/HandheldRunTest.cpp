@@ -89,12 +89,15 @@ TEST_F(HandheldRunTest, AnInactiveScannerLeavesThePortClosed)
 
 // The soft PLC counts 250 units into container 7 (mapped to test bin 12) and posts a sorter
 // change; the worker's high-yield refresh reads DB84 again, so the container's scan labels 250,
-// shows the container on the bin display and clears its count in the soft PLC.
+// shows the container on the bin display and clears its count in the soft PLC. The label's lot
+// is the one the main window shows (the last use's at the start; no lot has been started).
 TEST_F(HandheldRunTest, AContainerScanLabelsTheCountTheWorkersRefreshRead)
 {
     Start(true,
           "[HKEY_LOCAL_MACHINE\\Software\\Velmarke\\Kavron\\PLC\\HYBDB]\r\n"
-          "\"Activated\"=dword:00000001\r\n\"DB88DBW[ref+7]\"=dword:0000000c\r\n\r\n");
+          "\"Activated\"=dword:00000001\r\n\"DB88DBW[ref+7]\"=dword:0000000c\r\n\r\n"
+          "[HKEY_CURRENT_USER\\Software\\ORVO\\LastUseData]\r\n\"StartLotNo\"=\"LOTMAIN7\"\r\n\r\n");
+    ASSERT_EQ(Text("frmMainForm", "txtLotNo"), "LOTMAIN7");
     EXPECT_TRUE(Connected()) << Text("frmSystemSetupForm", "lblStatus");
     ASSERT_TRUE(TwoExchanges());
     ASSERT_TRUE(CountIntoContainer("DB84.DBW14", 250));
@@ -102,7 +105,10 @@ TEST_F(HandheldRunTest, AContainerScanLabelsTheCountTheWorkersRefreshRead)
     ASSERT_EQ(reader_.Execute("SCAN Can H7").rfind("OK", 0), 0u);
     EXPECT_TRUE(ContainerScanShown("DB84.DBW14", "250", "Can H7"));
     EXPECT_EQ(Text("frmDisplayBinsQty", "lblGroup"), "Can H7 map Bin 12");
-    EXPECT_TRUE(kvtest::WaitFor([&] { return !printer_.Jobs().empty(); }, 30s));
+    ASSERT_TRUE(kvtest::WaitFor([&] { return !printer_.Jobs().empty(); }, 30s));
+    // The label's 2D code ends with its lot.
+    EXPECT_NE(printer_.Jobs().front().find("@LOTMAIN7\""), std::string::npos)
+        << printer_.Jobs().front();
 }
 
 }  // namespace

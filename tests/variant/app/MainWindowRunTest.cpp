@@ -490,14 +490,18 @@ TEST_F(MainWindowRunTest, AfterARunTheManualModePagesShowTheSoftPlcsLifespanCoun
     ASSERT_TRUE(plc_.Command("SET DB18.DBD8 1500").ok);
     ASSERT_TRUE(plc_.Command("SET DB18.DBD56 4321").ok);  // its accumulated counter
 
+    // The post names the counter by its label as the window shows it: the stored label, which
+    // the window's first showing at the start put in place of the design's caption.
+    const std::string label = text("lblDescription3");
+    ASSERT_EQ(label.rfind("Test Probe", 0), 0u) << label;
     ASSERT_TRUE(IntoAuto()) << "the machine does not go into auto";
     EXPECT_TRUE(kvtest::WaitFor(
         [&] {
             const auto errors = op_.Command("LINES frmErrorMsg txtErrorMsg");
-            return errors.ok && std::any_of(errors.lines.begin(), errors.lines.end(), [](auto& l) {
-                       return l.find(
-                                  " : Test Probe 3 reach lifespan limit!! Please CHANGE "
-                                  "material!!") != std::string::npos;
+            return errors.ok && std::any_of(errors.lines.begin(), errors.lines.end(), [&](auto& l) {
+                       return l.find(" : " + label +
+                                     " reach lifespan limit!! Please CHANGE material!!") !=
+                              std::string::npos;
                    });
         },
         30s))

@@ -228,7 +228,7 @@ TEST_F(ManualModeRunTest, EachRunStartReportsEveryCounterOverItsLimitUntilItIsRe
         long value, limit;
         bool over;
     };
-    const std::vector<Counter> counters = {
+    std::vector<Counter> counters = {
         {"DB18.DBD0", "TestProbeCounterLimit1", "txtTestProbe1", "Test Probe 1", 9999, 0, false},
         {"DB18.DBD4", "TestProbeCounterLimit2", "txtTestProbe2", "Test Probe 2", 101, 100, true},
         {"DB18.DBD40", "SorterChuteCounterLimit3", "txtSorterB1", "Sorter Chute B1", 101, 100,
@@ -251,6 +251,13 @@ TEST_F(ManualModeRunTest, EachRunStartReportsEveryCounterOverItsLimitUntilItIsRe
     ASSERT_TRUE(varianttest::WriteUsers(home_, {{"OP5", "Bo Tan", 5, "5151"}}));
     modal_ = "frmPassword|txtEditStaffID=OP5|txtEditPassword=5151|btnPasswordOK\n";
     ASSERT_NO_FATAL_FAILURE(Start());
+    // A counter is named by its label as the window shows it: the probes' stored labels, which
+    // the window's first showing at the start put in place of the design's captions.
+    for (int n = 1; n <= 2; ++n) {
+        Counter& probe = counters[size_t(n - 1)];
+        probe.label = Text("frmManualMode", "lblDescription" + std::to_string(n));
+        ASSERT_EQ(probe.label.rfind("Test Probe", 0), 0u) << probe.label;
+    }
     const auto message = [](const Counter& c) {
         return " : " + c.label + " reach lifespan limit!! Please CHANGE material!!";
     };
@@ -262,7 +269,7 @@ TEST_F(ManualModeRunTest, EachRunStartReportsEveryCounterOverItsLimitUntilItIsRe
     for (const std::string& l : op_.Command("LINES frmErrorMsg txtErrorMsg").lines)
         for (const Counter& c : counters)
             if (l.find(message(c)) != std::string::npos) reported.push_back(c.label);
-    EXPECT_EQ(reported, (std::vector<std::string>{"Test Probe 2", "Sorter Chute B1",
+    EXPECT_EQ(reported, (std::vector<std::string>{counters[1].label, "Sorter Chute B1",
                                                   "Tp4 SealActuator", "ModuleLifeSpan42"}));
     for (const Counter& c : counters)
         EXPECT_EQ(Colour(c.edit) == kRed, c.over) << c.edit << " " << Colour(c.edit);
@@ -281,7 +288,7 @@ TEST_F(ManualModeRunTest, EachRunStartReportsEveryCounterOverItsLimitUntilItIsRe
     const std::vector<apptest::Box> boxes = Boxes();
     ASSERT_EQ(boxes.size(), before + 1);
     EXPECT_EQ(boxes.back().caption, "LifeSpan Counter");
-    EXPECT_EQ(boxes.back().text, "RESET Test Probe 2 lifespan counter?");
+    EXPECT_EQ(boxes.back().text, "RESET " + counters[1].label + " lifespan counter?");
     EXPECT_TRUE(kvtest::WaitFor([&] { return Get("DB18.DBD4") == 0; }, 30s));
     EXPECT_EQ(Text("frmManualMode", "txtTestProbe2"), "0");
     EXPECT_NE(Colour("txtTestProbe2"), kRed);

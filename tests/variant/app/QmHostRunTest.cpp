@@ -338,6 +338,8 @@ TEST_F(QmHostRunTest, ASingleBinMapToAnOccupiedLocationBinOpensTheReassignmentWi
     auto started = StartWithLotChannel(host, "", &op);
     ASSERT_TRUE(started) << "no operator socket, or the program does not connect to the QM host";
     apptest::ProgramProcess& program = *started;
+    Ask("SYNC 2");
+    EXPECT_EQ(Ask("GET DB1.DBX2.0"), "0") << "a stop before the window";
     ASSERT_TRUE(host.SendOrder("RMS;PB0012,LB0005"));
     ASSERT_TRUE(kvtest::WaitFor([&] { return host.LotFrameCount() >= 1; }, 30s));
     EXPECT_EQ(host.LotFrames()[0].payload, "RMS;PB0012,LB0005,PR0000,QT0000,QT0000");
@@ -351,6 +353,14 @@ TEST_F(QmHostRunTest, ASingleBinMapToAnOccupiedLocationBinOpensTheReassignmentWi
         30s))
         << op.Command("TEXT frmReassignBin edPB").text;
     EXPECT_EQ(host.LotFrameCount(), 1u);  // the answer waits for the operator
+    // The window holds the machine: the program's exchanges raise the stop and hold the alarm.
+    EXPECT_TRUE(kvtest::WaitFor(
+        [&] {
+            Ask("SYNC 2");
+            return Ask("GET DB1.DBX2.0") == "1" && Ask("GET DB1.DBX2.6") == "1";
+        },
+        30s))
+        << "stop " << Ask("GET DB1.DBX2.0") << ", alarm " << Ask("GET DB1.DBX2.6");
     program.Signal(SIGTERM);
     ASSERT_EQ(program.Wait(), 0);
 }
