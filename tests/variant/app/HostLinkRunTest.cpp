@@ -46,14 +46,7 @@ protected:
     // until it stands).
     bool RunAndStop()
     {
-        const bool ran = kvtest::WaitFor(
-            [&] {
-                Ask("SET DB1.DBX2.4 1");
-                Ask("SYNC 2");
-                return Stopped() == 0;
-            },
-            30s);
-        if (!ran) return false;
+        if (!IntoAuto(30s)) return false;
         // The worker sees the machine run before it stops.
         if (!TwoExchanges()) return false;
         return kvtest::WaitFor(

@@ -60,16 +60,7 @@ protected:
     std::vector<apptest::Box> Boxes() const { return apptest::ReadBoxes(home_ / "dialogs.txt"); }
     long Stopped() { return apptest::StatusField(plc_.Command("STATUS").text, "stopped"); }
     // Auto, as the machine's start does it: a rising AutoRun bit, raised until the machine runs.
-    bool IntoAuto()
-    {
-        return kvtest::WaitFor(
-            [&] {
-                plc_.Command("SET DB1.DBX2.4 1");
-                plc_.Command("SYNC 2");
-                return Stopped() == 0;
-            },
-            60s);
-    }
+    ::testing::AssertionResult IntoAuto() { return ProgramRun::IntoAuto(60s); }
     // The run panel's Stop, until the soft PLC has stopped.
     bool Stop()
     {
@@ -307,8 +298,8 @@ TEST_F(MainWindowRunTest, EachChangeOfMachineStatusReachesTheHostAndTheRegistry)
     // Auto, as the machine's start does it: a rising AutoRun bit, raised until the machine runs.
     ASSERT_TRUE(kvtest::WaitFor(
         [&] {
-            plc_.Command("SET DB1.DBX2.4 1");
-            plc_.Command("SYNC 2");
+            varianttest::RaiseAutoRun(
+                [&](const std::string& line) { return plc_.Command(line).text; });
             return statusEvent("43,2;42,0");
         },
         60s))

@@ -70,8 +70,7 @@ protected:
         // request bits back at each exchange, so the bit is raised again until the machine runs.
         ASSERT_TRUE(kvtest::WaitFor(
             [&] {
-                Ask("SET DB1.DBX2.4 1");
-                Ask("SYNC 2");
+                varianttest::RaiseAutoRun([&](const std::string& line) { return Ask(line); });
                 return Status("stopped") == 0;
             },
             30s))
@@ -117,14 +116,12 @@ protected:
         return std::make_unique<apptest::ProgramProcess>(
             KAVRON_VARIANT_EXE, std::vector<std::string>{}, home_, env, log);
     }
-    // Auto, as the machine's start does it: a rising AutoRun bit. The program writes its own
-    // request bits back at each exchange, so the bit is raised again until the machine runs.
+    // Auto, as the machine's start does it: a rising AutoRun bit, raised until the machine runs.
     bool GoIntoAuto()
     {
         return kvtest::WaitFor(
             [&] {
-                Ask("SET DB1.DBX2.4 1");
-                Ask("SYNC 2");
+                varianttest::RaiseAutoRun([&](const std::string& line) { return Ask(line); });
                 return Status("stopped") == 0;
             },
             30s);

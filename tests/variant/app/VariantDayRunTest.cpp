@@ -49,13 +49,6 @@ using namespace variant_words;
 
 const std::string kKavron = "HKEY_LOCAL_MACHINE\\Software\\Velmarke\\Kavron";
 
-std::string Hex(int n)
-{
-    char text[16];
-    std::snprintf(text, sizeof text, "%08x", unsigned(n));
-    return text;
-}
-
 // The four address rows on 127.0.0.1; the port row is the link's own.
 const std::string kLoopback =
     "\"IPAddressA\"=\"127\"\r\n\"IPAddressB\"=\"0\"\r\n\"IPAddressC\"=\"0\"\r\n"
@@ -119,16 +112,7 @@ protected:
         return r.text;
     }
     long Stopped() { return apptest::StatusField(Ask("STATUS"), "stopped"); }
-    bool IntoAuto()
-    {
-        return kvtest::WaitFor(
-            [&] {
-                Ask("SET DB1.DBX2.4 1");
-                Ask("SYNC 2");
-                return Stopped() == 0;
-            },
-            60s);
-    }
+    ::testing::AssertionResult IntoAuto() { return ProgramRun::IntoAuto(60s); }
     // The run panel's Auto Run, as the operator presses it once the worker's STOP display has
     // given the button back.
     ::testing::AssertionResult PressStart()
@@ -167,13 +151,13 @@ protected:
 
         std::string settings =
             "[" + kKavron + "\\TCPClient\\QM]\r\n" + kLoopback +
-            "\"PortNo\"=dword:" + Hex(host_.LotPort()) + "\r\n\"Activate\"=dword:00000001\r\n\r\n" +
+            "\"PortNo\"=dword:" + varianttest::Hex(host_.LotPort()) + "\r\n\"Activate\"=dword:00000001\r\n\r\n" +
             "[" + kKavron + "\\TCPClient\\QMCombineDatalog]\r\n" + kLoopback +
-            "\"PortNo\"=dword:" + Hex(host_.DatalogPort()) +
+            "\"PortNo\"=dword:" + varianttest::Hex(host_.DatalogPort()) +
             "\r\n\"Activate\"=dword:00000001\r\n"
             "\"ActivateCombineDatalogLogOption\"=dword:00000001\r\n\r\n" +
             "[" + kKavron + "\\VelmSECSGEM]\r\n" + kLoopback +
-            "\"IPPort\"=dword:" + Hex(converter_.Port()) +
+            "\"IPPort\"=dword:" + varianttest::Hex(converter_.Port()) +
             "\r\n\"Activate\"=dword:00000001\r\n\r\n" + "[" + kKavron +
             "\\Orvonet\\Settings]\r\n\"ProductDirectoryPath\"=\"" +
             RegText(product.string() + "/") + "\"\r\n\"AllowMachineToRun\"=dword:00000000\r\n\r\n" +
@@ -186,12 +170,12 @@ protected:
         // The six testers, each on its simulator.
         for (int n = 1; n <= kTesters; ++n)
             settings += "[" + kKavron + "\\TCPClient\\" + std::to_string(n) + "]\r\n" + kLoopback +
-                        "\"IPPort\"=dword:" + Hex(testers_[size_t(n - 1)]->Port()) +
+                        "\"IPPort\"=dword:" + varianttest::Hex(testers_[size_t(n - 1)]->Port()) +
                         "\r\n\"ConnectTester\"=dword:00000001\r\n\r\n";
         // The vision PC; the handheld scanner on COM7 with its label printer and the trolley
         // exchange of a two-trolley machine; high-yield container 7 mapped to test bin 12.
         settings += "[" + kKavron + "\\VisionTCPClient]\r\n" + kLoopback +
-                    "\"IPPort\"=dword:" + Hex(vision_.Port()) +
+                    "\"IPPort\"=dword:" + varianttest::Hex(vision_.Port()) +
                     "\r\n\"ConnectVision\"=dword:00000001\r\n\r\n"
                     "[" +
                     kKavron +
@@ -500,16 +484,9 @@ void VariantDayRunTest::Day(const DayPlan& plan)
             return Stopped() == 1;
         },
         60s));
-    Ask("SET DB84.DBW14 250");
-    Ask("SET DB1.DBB4 1");
-    ASSERT_TRUE(kvtest::WaitFor([&] { return Get("DB1.DBB4") == 0; }, 30s))
-        << "the worker does not take the sorter change";
-    ASSERT_TRUE(TwoExchanges());
+    ASSERT_TRUE(CountIntoContainer("DB84.DBW14", 250));
     ASSERT_EQ(reader_.Execute("SCAN Can H7").rfind("OK", 0), 0u);
-    EXPECT_TRUE(kvtest::WaitFor([&] { return Get("DB84.DBW14") == 0; }, 30s)) << Get("DB84.DBW14");
-    EXPECT_TRUE(kvtest::WaitFor([&] { return Text("frmDisplayBinsQty", "lblQty") == "250"; }, 30s))
-        << Text("frmDisplayBinsQty", "lblQty");
-    EXPECT_EQ(Text("frmDisplayBinsQty", "lblBinNo"), "Can H7");
+    EXPECT_TRUE(ContainerScanShown("DB84.DBW14", "250", "Can H7"));
     EXPECT_TRUE(kvtest::WaitFor([&] { return !printer_.Jobs().empty(); }, 30s)) << "no label";
     ShowAndShot(plan, "06", "frmDisplayBinsQty");
 
@@ -534,6 +511,10 @@ void VariantDayRunTest::Day(const DayPlan& plan)
     EXPECT_TRUE(visionHeard("NEWLOT"));
     EXPECT_TRUE(kvtest::WaitFor([&] { return visionHeard("ENDLOT"); }, 30s));
     Shot(plan, "07", "frmMainForm");
+    if (!plan.shots.empty()) {
+        // The operator opens the vision PC's log from the Special menu.
+        ASSERT_TRUE(op_.Command("MENU frmMainForm mnuVisionOnline").ok);
+    }
     ShowAndShot(plan, "08", "frmVision");
 
     program_->Signal(SIGTERM);

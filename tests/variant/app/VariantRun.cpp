@@ -195,6 +195,14 @@ bool ProgramRun::HandOverReleased()
     return kvtest::WaitFor([&] { return Traced("show hand-over released"); }, 60s);
 }
 
+void RaiseAutoRun(const std::function<std::string(const std::string&)>& ask)
+{
+    ask("SET DB1.DBX2.4 1");
+    ask("SYNC 1");
+    ask("SET DB1.DBX2.4 0");
+    ask("SYNC 1");
+}
+
 ::testing::AssertionResult ProgramRun::IntoAuto(std::chrono::seconds within)
 {
     std::string refused;
@@ -205,8 +213,7 @@ bool ProgramRun::HandOverReleased()
     };
     const bool running = kvtest::WaitFor(
         [&] {
-            ask("SET DB1.DBX2.4 1");
-            ask("SYNC 2");
+            RaiseAutoRun(ask);
             return apptest::StatusField(ask("STATUS"), "stopped") == 0;
         },
         within);

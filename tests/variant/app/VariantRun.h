@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <functional>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -24,6 +25,13 @@ bool ImportSettings(const std::filesystem::path& home, const std::string& body);
 std::string Key(const std::string& key, const std::string& values);
 // A dword value as those lines write it: eight hexadecimal digits.
 std::string Hex(long n);
+
+// One press of the machine's start as the soft PLC sees it: AutoRun raised for a scan, then
+// lowered for a scan. The program writes its own request bits back at every exchange, clearing a
+// raised bit, and its cycle and the soft PLC's scans keep a fixed phase: a bit only raised (and
+// left for the program to lower) can be lowered before every scan for as long as a test waits.
+// Lowering it here gives each press its rising edge. `ask` sends one control line.
+void RaiseAutoRun(const std::function<std::string(const std::string&)>& ask);
 // The blocks ("DB 3", "DB 12") in the PLC manager's block list.
 bool RegisterBlocks(const std::filesystem::path& home, const std::vector<std::string>& blocks);
 // DB3 and DB12 in the list.
