@@ -93,10 +93,11 @@ TEST_F(HandheldRunTest, AnInactiveScannerLeavesThePortClosed)
 // is the one the main window shows (the last use's at the start; no lot has been started).
 TEST_F(HandheldRunTest, AContainerScanLabelsTheCountTheWorkersRefreshRead)
 {
-    Start(true,
-          "[HKEY_LOCAL_MACHINE\\Software\\Velmarke\\Kavron\\PLC\\HYBDB]\r\n"
-          "\"Activated\"=dword:00000001\r\n\"DB88DBW[ref+7]\"=dword:0000000c\r\n\r\n"
-          "[HKEY_CURRENT_USER\\Software\\ORVO\\LastUseData]\r\n\"StartLotNo\"=\"LOTMAIN7\"\r\n\r\n");
+    Start(
+        true,
+        "[HKEY_LOCAL_MACHINE\\Software\\Velmarke\\Kavron\\PLC\\HYBDB]\r\n"
+        "\"Activated\"=dword:00000001\r\n\"DB88DBW[ref+7]\"=dword:0000000c\r\n\r\n"
+        "[HKEY_CURRENT_USER\\Software\\ORVO\\LastUseData]\r\n\"StartLotNo\"=\"LOTMAIN7\"\r\n\r\n");
     ASSERT_EQ(Text("frmMainForm", "txtLotNo"), "LOTMAIN7");
     EXPECT_TRUE(Connected()) << Text("frmSystemSetupForm", "lblStatus");
     ASSERT_TRUE(TwoExchanges());

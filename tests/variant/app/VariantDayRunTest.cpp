@@ -151,8 +151,9 @@ protected:
 
         std::string settings =
             "[" + kKavron + "\\TCPClient\\QM]\r\n" + kLoopback +
-            "\"PortNo\"=dword:" + varianttest::Hex(host_.LotPort()) + "\r\n\"Activate\"=dword:00000001\r\n\r\n" +
-            "[" + kKavron + "\\TCPClient\\QMCombineDatalog]\r\n" + kLoopback +
+            "\"PortNo\"=dword:" + varianttest::Hex(host_.LotPort()) +
+            "\r\n\"Activate\"=dword:00000001\r\n\r\n" + "[" + kKavron +
+            "\\TCPClient\\QMCombineDatalog]\r\n" + kLoopback +
             "\"PortNo\"=dword:" + varianttest::Hex(host_.DatalogPort()) +
             "\r\n\"Activate\"=dword:00000001\r\n"
             "\"ActivateCombineDatalogLogOption\"=dword:00000001\r\n\r\n" +
