@@ -18,6 +18,23 @@ class TLabel;
 
 namespace mastertimer {
 
+// Marks a duty as running for its scope; a nested tick finds it set and skips the duty.
+class DutyGuard {
+public:
+    explicit DutyGuard(bool& busy) : busy_(busy), entered_(!busy) { busy_ = true; }
+    ~DutyGuard()
+    {
+        if (entered_) busy_ = false;
+    }
+    DutyGuard(const DutyGuard&) = delete;
+    DutyGuard& operator=(const DutyGuard&) = delete;
+    bool Entered() const { return entered_; }
+
+private:
+    bool& busy_;
+    bool entered_;
+};
+
 // The status bar's time panel: the wall time as the system writes it.
 AnsiString TimeText();
 

@@ -65,6 +65,27 @@ std::string HostSide(const std::string& key, bool lotOpen)
            (lotOpen ? "1" : "0") + "\r\n\"AllowContinueReel\"=dword:00000001\r\n\r\n";
 }
 
+// A Microscan reel reader's simulator on a line of its own, holding a label under its window.
+struct ReelReader {
+    ReelReader()
+        : control(kvtest::Home() + "/reel1.ctl"),
+          pty(kvtest::Home() + "/reel1.pty"),
+          process({KAVRON_REELSCANNER_EXE, "--control", control, "--link", pty})
+    {
+    }
+    ::testing::AssertionResult Holding(const std::string& label)
+    {
+        if (!client.ConnectWithin(control, 20s))
+            return ::testing::AssertionFailure() << "no reel reader at " << control;
+        const softplc::ControlClient::Reply r = client.Command("LABEL " + label);
+        if (!r.ok) return ::testing::AssertionFailure() << "LABEL: " << r.text;
+        return ::testing::AssertionSuccess();
+    }
+    const std::string control, pty;
+    kvtest::ChildProcess process;
+    softplc::ControlClient client;
+};
+
 class StartLotRunTest : public ::testing::Test, protected varianttest::ProgramRun {
 protected:
     void SetUp() override
@@ -639,12 +660,10 @@ TEST_F(StartLotRunTest, AReelWhosePanelScannedRedKeepsTheRunButtonsBack)
 {
     masterdatasim::LotProduct product;
     ASSERT_EQ(masterdatasim::WriteLotMasterData(home_ / "DB", product), "");
-    const std::string dir = kvtest::Home();
-    const std::string control = dir + "/reel1.ctl", pty = dir + "/reel1.pty";
-    kvtest::ChildProcess reader({KAVRON_REELSCANNER_EXE, "--control", control, "--link", pty});
-    softplc::ControlClient reel;
-    ASSERT_TRUE(reel.ConnectWithin(control, 20s));
-    ASSERT_TRUE(reel.Command("LABEL " + masterdatasim::ReelLabel(product)).ok);
+    ReelReader reader;
+    ASSERT_TRUE(reader.Holding(masterdatasim::ReelLabel(product)));
+    softplc::ControlClient& reel = reader.client;
+    const std::string& pty = reader.pty;
     modal_ = kLogin +
              "frmCreateNewLot|rgTestProgram=1|txtEditLotStStaffID=OP5|txtShiftID=A|"
              "txtOperatorID=OP1|txtLotInputQty=1000|txtEditLotStHeaderLotNo=LOT11|btnOK\n"
@@ -742,13 +761,10 @@ TEST_F(StartLotRunTest, ChangeStationsScannedReelGivesTestersOneAndThreeTheFCBin
     masterdatasim::LotProduct product;
     product.TapeBin = 37;
     ASSERT_EQ(masterdatasim::WriteLotMasterData(home_ / "DB", product), "");
-    const std::string dir = kvtest::Home();
-    const std::string control = dir + "/reel1.ctl", readerPty = dir + "/reel1.pty";
-    kvtest::ChildProcess reader(
-        {KAVRON_REELSCANNER_EXE, "--control", control, "--link", readerPty});
-    softplc::ControlClient reel;
-    ASSERT_TRUE(reel.ConnectWithin(control, 20s));
-    ASSERT_TRUE(reel.Command("LABEL " + masterdatasim::ReelLabel(product)).ok);
+    ReelReader reader;
+    ASSERT_TRUE(reader.Holding("" + masterdatasim::ReelLabel(product)));
+    softplc::ControlClient& reel = reader.client;
+    const std::string& readerPty = reader.pty;
     kvtest::PtyPair pty;
     testersim::TesterSim tester(pty.FarFd());
     tester.SetFCAnswer(1);
@@ -820,13 +836,10 @@ TEST_F(StartLotRunTest, ChangeStationsScannedReelGivesTestersOneAndThreeTheFCBin
 // and switches the processor back on, so the main window's manual scan reads the reel.
 TEST_F(StartLotRunTest, ShowingTheStationsSwitchesTheReaderOfAStationInUseBackOn)
 {
-    const std::string dir = kvtest::Home();
-    const std::string control = dir + "/reel1.ctl", readerPty = dir + "/reel1.pty";
-    kvtest::ChildProcess reader(
-        {KAVRON_REELSCANNER_EXE, "--control", control, "--link", readerPty});
-    softplc::ControlClient reel;
-    ASSERT_TRUE(reel.ConnectWithin(control, 20s));
-    ASSERT_TRUE(reel.Command("LABEL X99999Q3000GG9S002,L43,B7").ok);
+    ReelReader reader;
+    ASSERT_TRUE(reader.Holding("X99999Q3000GG9S002,L43,B7"));
+    softplc::ControlClient& reel = reader.client;
+    const std::string& readerPty = reader.pty;
     modal_ = kLogin + "frmStartLot|btnChangeStation|@lblTape1|btnCancel|btnClose\n";
     Start(LastUse({}) + HostSide("Orvonet", true) + "[" + kLastUse +
               "]\r\n\"Tape1ScanLotNo\"=\"BAU-4711\"\r\n\"Tape1ScanGroup\"=\"G07\"\r\n"
@@ -848,13 +861,10 @@ TEST_F(StartLotRunTest, ShowingTheStationsSwitchesTheReaderOfAStationInUseBackOn
 TEST_F(StartLotRunTest, ShowingTheStationsStopsTheReaderOfAStationNotInUse)
 {
     const masterdatasim::LotProduct product;
-    const std::string dir = kvtest::Home();
-    const std::string control = dir + "/reel1.ctl", readerPty = dir + "/reel1.pty";
-    kvtest::ChildProcess reader(
-        {KAVRON_REELSCANNER_EXE, "--control", control, "--link", readerPty});
-    softplc::ControlClient reel;
-    ASSERT_TRUE(reel.ConnectWithin(control, 20s));
-    ASSERT_TRUE(reel.Command("LABEL " + masterdatasim::ReelLabel(product)).ok);
+    ReelReader reader;
+    ASSERT_TRUE(reader.Holding("" + masterdatasim::ReelLabel(product)));
+    softplc::ControlClient& reel = reader.client;
+    const std::string& readerPty = reader.pty;
     modal_ = kLogin +
              "frmStartLot|btnChangeStation|btnCancel|btnClose\n"
              "frmBarcode|rgTapeSelection=5|btnOK\n";
