@@ -1,4 +1,5 @@
 #include "ui/lot/StartLot.h"
+#include "ui/lot/FCBinSend.h"
 
 #include "core/GlobalVariable.h"
 #include "core/StringTable.h"
@@ -474,19 +475,8 @@ void TfrmStartLot::BindLinks()
 
 bool TfrmStartLot::SendFCBin(int tester)
 {
-    const AnsiString n = std::to_string(tester);
     const int result = Testers[size_t(tester - 1)]->SendFCBin(FlexiBin->FCBinNo);
-    if (result != 0) {
-        const AnsiString text = "# Start Lot : Tester " + n + " - Send FCBinNo for fail! (" +
-                                std::to_string(result) + ") !";
-        Box(text, "ZU300 No" + n + "-FlexiBin");
-        if (TesterLog) TesterLog(Stamp() + text);
-        return false;
-    }
-    if (TesterLog)
-        TesterLog(Stamp() + " # Start Lot: Tester " + n + " - Send FCBinNo(" +
-                  std::to_string(FlexiBin->FCBinNo) + ")OK!");
-    return true;
+    return startlot::TellFCBinSent(tester, FlexiBin->FCBinNo, result, Stamp(), TesterLog);
 }
 
 bool TfrmStartLot::TransmitTestPrograms()

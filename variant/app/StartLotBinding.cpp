@@ -256,10 +256,7 @@ void BindTesterOptions(TStartLotFormLinks& l)
     // The FC bin number over a serial tester link; a tester the form has not made answers as a
     // closed port.
     l.SendTesterFCBin = [](int tester, int bin) {
-        if (!frmTester || tester < 1 || tester > 6) return 1;
-        TMC300B* const links[] = {frmTester->Tester1, frmTester->Tester2, frmTester->Tester3,
-                                  frmTester->Tester4, frmTester->Tester5, frmTester->Tester6};
-        TMC300B* link = links[size_t(tester - 1)];
+        TMC300B* link = frmTester ? frmTester->TesterLink(tester) : nullptr;
         return link ? link->SendFCBin(bin) : 1;
     };
     l.TesterLogLine = [](const AnsiString& line) {

@@ -13,13 +13,7 @@
 
 namespace {
 
-TMC300B* SerialTester(int n)
-{
-    if (!frmTester) return nullptr;
-    TMC300B* const testers[6] = {frmTester->Tester1, frmTester->Tester2, frmTester->Tester3,
-                                 frmTester->Tester4, frmTester->Tester5, frmTester->Tester6};
-    return n >= 1 && n <= 6 ? testers[n - 1] : nullptr;
-}
+TMC300B* SerialTester(int n) { return frmTester ? frmTester->TesterLink(n) : nullptr; }
 
 }  // namespace
 

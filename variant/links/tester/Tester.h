@@ -52,6 +52,8 @@ struct TTesterFormLinks {
 // thread and the other windows through the nine writers below. Closing it only minimises it.
 class TfrmTester : public vcl::TForm {
 public:
+    // Serial tester n's link (1 to 6); none for another number or before the link is made.
+    TMC300B* TesterLink(int n) const;
     explicit TfrmTester(vcl::TComponent* owner);
     ~TfrmTester() override;
 
@@ -224,7 +226,6 @@ private:
     void ReelAnswerLine(const AnsiString& text);
     void TapeReelAnswer(int tester, TMC300B* link, const AnsiString& cmd, int tape,
                         const AnsiString& data);
-    TMC300B* TesterLink(int n) const;
     // The QM host's lot function on serial tester n: "NP" and "RR" go to the lot start.
     void LotFunction(int n, const AnsiString& cmd, const AnsiString& data);
     void RemoteSingleBinMap(const AnsiString& data);

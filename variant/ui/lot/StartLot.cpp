@@ -1,4 +1,5 @@
 #include "ui/lot/StartLot.h"
+#include "ui/lot/FCBinSend.h"
 
 #include "core/GlobalVariable.h"
 #include "core/StringTable.h"
@@ -255,18 +256,9 @@ void TfrmStartLot::SendChangedReelFCBins()
         // Unbound: no tester link there, as a closed port answers.
         const int result = Links.SendTesterFCBin ? Links.SendTesterFCBin(tester, bin) : 1;
         const TDateTime now = rtl::CurrentClock().Now();
-        const AnsiString stamp = DateToStr(now) + " " + TimeToStr(now);
-        const AnsiString n = std::to_string(tester);
-        if (result == 0) {
-            Call(Links.TesterLogLine, stamp + " # Start Lot: Tester " + n + " - Send FCBinNo(" +
-                                          std::to_string(bin) + ")OK!");
-            continue;
-        }
         // A refusal is told and the station change goes on.
-        const AnsiString text = "# Start Lot : Tester " + n + " - Send FCBinNo for fail! (" +
-                                std::to_string(result) + ") !";
-        Box(text, "ZU300 No" + n + "-FlexiBin");
-        Call(Links.TesterLogLine, stamp + text);
+        startlot::TellFCBinSent(tester, bin, result, DateToStr(now) + " " + TimeToStr(now),
+                                Links.TesterLogLine);
     }
 }
 
