@@ -18,7 +18,9 @@ bool TellFCBinSent(int tester, int bin, int result, const AnsiString& stamp,
         if (log) log(stamp + text);
         return false;
     }
-    if (log) log(stamp + " # Start Lot: Tester " + n + " - Send FCBinNo(" + std::to_string(bin) + ")OK!");
+    if (log)
+        log(stamp + " # Start Lot: Tester " + n + " - Send FCBinNo(" + std::to_string(bin) +
+            ")OK!");
     return true;
 }
 
