@@ -130,12 +130,12 @@ public:
     }
 
     // "form|edit=text|...|button": each showing of the form fills the named edits and memos (a
-    // radio group takes its item's index, a combo box picks the item of that text) and clicks the named buttons ("@name" double-clicks, as a
-    // grid's row is picked; "~name" leaves a box that follows a peer's answer running until it
-    // closes itself or the named button shows, then presses it), in order, as an operator would;
-    // the form's own handlers decide how it closes. A form named on several lines takes them in
-    // turn, one a showing, and keeps the last for the showings after (a second lot gets a number of
-    // its own).
+    // radio group takes its item's index, a combo box picks the item of that text) and clicks the
+    // named buttons ("@name" double-clicks, as a grid's row is picked; "~name" leaves a box that
+    // follows a peer's answer running until it closes itself or the named button shows, then
+    // presses it), in order, as an operator would; the form's own handlers decide how it closes. A
+    // form named on several lines takes them in turn, one a showing, and keeps the last for the
+    // showings after (a second lot gets a number of its own).
     void ScriptModalForm(const std::string& script)
     {
         std::vector<std::string> steps;

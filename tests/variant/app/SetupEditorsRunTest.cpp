@@ -106,8 +106,8 @@ struct EditorCase {
 
 void PrintTo(const EditorCase& c, std::ostream* os) { *os << c.name; }
 
-class SetupEditorsRunTest : public ::testing::TestWithParam<EditorCase>, protected SetupEditorsRun {
-};
+class SetupEditorsRunTest : public ::testing::TestWithParam<EditorCase>,
+                            protected SetupEditorsRun {};
 
 TEST_P(SetupEditorsRunTest, TheEditMenuOpensTheEditorWhoseEditReachesTheStore)
 {
