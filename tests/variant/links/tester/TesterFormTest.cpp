@@ -754,16 +754,17 @@ TEST_F(VariantTesterForm, TheHostsProtocolRequestGetsTheLotSummaryOnTheQmLink)
     sim_->ClearReceived();
     const std::string Z(1, '\0');
     ASSERT_TRUE(sim_->Send(E + "LPROTOCOL" + Z));
-    ASSERT_TRUE(kvtest::SpinUntil(
-        [&] { return sim_->Received().find(E + "D2") != std::string::npos; }))
-        << testersim::TesterSim::Printable(sim_->Received());
+    ASSERT_TRUE(kvtest::SpinUntil([&] {
+        return sim_->Received().find(E + "D2") != std::string::npos;
+    })) << testersim::TesterSim::Printable(sim_->Received());
     const std::string got = sim_->Received();
     ASSERT_EQ(got.rfind(E + "D1", 0), 0u) << testersim::TesterSim::Printable(got);
     for (const std::string& line :
          {std::string("Lot id         : LOTP1\r\n"), std::string("Total units    : 29\r\n"),
           "Bin   3 Pass       25 Units         " + name + "\r\n",
           std::string("Bin   9 Fail        4 Units         Open\r\n")})
-        EXPECT_NE(got.find(line), std::string::npos) << line << testersim::TesterSim::Printable(got);
+        EXPECT_NE(got.find(line), std::string::npos)
+            << line << testersim::TesterSim::Printable(got);
     EXPECT_EQ(got.find(E + "LPROTOCOL"), std::string::npos) << "no lot-function answer";
     EXPECT_EQ(form_->QuelmMaster->Link, static_cast<IQMHostLink*>(form_->Tester1));
     EXPECT_EQ(dialogs.count(), 0u);
