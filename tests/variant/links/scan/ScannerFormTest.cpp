@@ -157,10 +157,17 @@ TEST_F(VariantScannerForm, EachAbortedReelAddsOneLineToTheLotsFileAndOldFilesAre
     scanner_.PurgeTapeStationLog();
     EXPECT_FALSE(fs::exists(old)) << "30 whole days";
     EXPECT_TRUE(fs::exists(young));
-    scanner_.Links.AutoPurgeAfterDays = [] { return 0; };
+    // A purge of no days keeps everything, the lot's own log (written moments ago) included.
+    for (int days : {0, -1}) {
+        scanner_.Links.AutoPurgeAfterDays = [days] { return days; };
+        scanner_.PurgeTapeStationLog();
+        EXPECT_TRUE(fs::exists(young)) << days;
+        EXPECT_TRUE(fs::exists("TapeStationLog/LOT42.txt")) << days;
+    }
+    scanner_.Links.AutoPurgeAfterDays = [] { return 1; };
     scanner_.PurgeTapeStationLog();
     EXPECT_FALSE(fs::exists(young));
-    EXPECT_FALSE(fs::exists("TapeStationLog/LOT42.txt"));
+    EXPECT_TRUE(fs::exists("TapeStationLog/LOT42.txt")) << "not a whole day old";
 }
 
 TEST_F(VariantScannerForm, TheTapedQuantityComesFromOneHeldDB12Read)
@@ -204,6 +211,11 @@ TEST_F(VariantScannerForm,
     fs::last_write_time("ScannerLog/LOT7.RTF",
                         fs::file_time_type::clock::now() - std::chrono::hours(24 * 31));
     TStringList().SaveToFile("ScannerLog/young.RTF");
+    scanner_.Links.AutoPurgeAfterDays = [] { return 0; };
+    scanner_.PurgeScannerLog();
+    EXPECT_TRUE(fs::exists("ScannerLog/LOT7.RTF")) << "0 days keeps every file";
+    EXPECT_TRUE(fs::exists("ScannerLog/young.RTF"));
+    scanner_.Links.AutoPurgeAfterDays = [] { return 30; };
     scanner_.PurgeScannerLog();
     EXPECT_FALSE(fs::exists("ScannerLog/LOT7.RTF"));
     EXPECT_TRUE(fs::exists("ScannerLog/young.RTF"));
