@@ -13,6 +13,7 @@
 #include "platform/vcl/Buttons.h"
 #include "platform/vcl/ComCtrls.h"
 #include "platform/vcl/ExtCtrls.h"
+#include "platform/vcl/FormTable.h"
 #include "platform/vcl/ScriptedDialogs.h"
 #include "platform/vcl/StdCtrls.h"
 #include "plc/PCPLC.h"
@@ -85,6 +86,23 @@ protected:
     std::unique_ptr<TfrmScanner> window_ = std::make_unique<TfrmScanner>(nullptr);
     TfrmScanner& scanner_ = *window_;
 };
+
+// The window's rows: the primary's (Clear Data, Save and Debug Check hidden), without the reel
+// changer's port.
+TEST_F(VariantScannerForm, TheWindowIsItsDesignRowsWithoutTheReelChanger)
+{
+    const std::string dump = vcl::DumpForm(scanner_);
+    for (const char* row : {"frmScanner \"Scanner Diagnostic\"", "TPanel pnlTop in frmScanner",
+                            "TButton btnClose in pnlTop 8,4 90x28 \"Close\"",
+                            "TButton btnClear in pnlTop 104,4 90x28 \"Clear Data\" tab=1 hidden",
+                            "TButton btnSave in pnlTop 200,4 90x28 \"Save\" tab=2 hidden",
+                            "TCheckBox DebugCheckBox in frmScanner", "\"Debug Check\" tab=2 hidden",
+                            "TRichEdit txtREScanner in frmScanner"})
+        EXPECT_NE(dump.find(row), std::string::npos) << row << "\n" << dump;
+    EXPECT_EQ(dump.find("CommARC1"), std::string::npos) << dump;
+    EXPECT_TRUE(scanner_.txtREScanner->ReadOnly());
+    EXPECT_EQ(scanner_.Tag(), 5);
+}
 
 TEST_F(VariantScannerForm, LabelDataLivesInTheRegistryAndOnlyAChangeIsWritten)
 {
