@@ -15,10 +15,8 @@
 #include <chrono>
 #include <csignal>
 #include <filesystem>
-#include <fstream>
 #include <map>
 #include <ostream>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -49,7 +47,7 @@ protected:
         EXPECT_EQ(program_->Wait(), 0);
     }
     std::vector<apptest::Box> Boxes() const { return apptest::ReadBoxes(home_ / "dialogs.txt"); }
-    // The boxes other than the modal windows' showings and the login's.
+    // The boxes other than the modal windows' showings.
     std::vector<apptest::Box> Messages() const
     {
         std::vector<apptest::Box> out;
