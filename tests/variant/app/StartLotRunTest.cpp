@@ -416,8 +416,8 @@ TEST_F(StartLotRunTest, ANewLotShowsItsFieldsOnTheMainWindowAndItsEndReportsFill
     EXPECT_EQ(begun, Text("frmCreateNewLot", "txtEditLotStTimeStamp"));
     ASSERT_TRUE(plc_.Command("SET DB59.DBD6 25").ok);
     ASSERT_TRUE(plc_.Command("SET DB59.DBD10 24").ok);
-    EXPECT_TRUE(kvtest::WaitFor([&] { return Text("frmMachineStats", "txtTotalInput") == "25"; },
-                                30s))
+    EXPECT_TRUE(
+        kvtest::WaitFor([&] { return Text("frmMachineStats", "txtTotalInput") == "25"; }, 30s))
         << Text("frmMachineStats", "txtTotalInput");
     EXPECT_EQ(Text("frmMachineStats", "txtTotalOutput"), "24");
 
