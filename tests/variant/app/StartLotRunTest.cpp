@@ -7,7 +7,8 @@
 // directory's grid with its programs, and starts the lot; on the twin machine with dual lot the
 // side dialog comes first and its side is the lot's; the product directory and its sub-chip
 // types open from the Edit menu. A lot started shows its fields on the main window and its end
-// fills the report template through the window's parser; the reel setup dialog that OK opens
+// fills the report template through the window's parser and the machine data's lot report
+// template with the statistics block's totals; the reel setup dialog that OK opens
 // refuses as the operator sees it, and a reel whose panel scanned red keeps the run back.
 #include "sim/masterdata/MasterDataSim.h"
 #include "sim/softplc/ControlClient.h"
@@ -382,7 +383,10 @@ TEST_F(StartLotRunTest, NewLotTakesTheChipTypePickedInTheDirectoryWithItsProgram
 // report parser: the lot variables are the window's fields and the new-lot dialog's shift and
 // input quantity, a format word applies, a name no provider answers stays as written, and the
 // file is named after the lot shown.
-TEST_F(StartLotRunTest, ANewLotShowsItsFieldsOnTheMainWindowAndItsEndReportFillsTheTemplate)
+// The machine data's own lot report comes from its template as well, with the lot's totals as
+// the soft PLC's statistics block holds them when the lot ends; the statistics window shows the
+// same block while the lot runs.
+TEST_F(StartLotRunTest, ANewLotShowsItsFieldsOnTheMainWindowAndItsEndReportsFillTheirTemplates)
 {
     modal_ = kLogin +
              "frmCreateNewLot|rgTestProgram=1|txtEditLotStStaffID=OP5|txtShiftID=B2|"
@@ -399,6 +403,8 @@ TEST_F(StartLotRunTest, ANewLotShowsItsFieldsOnTheMainWindowAndItsEndReportFills
         << "Lot: &&TS_LOT_ID&&\r\nProduct: &&TS_PRODUCT_ID&&\r\nBegun: &&TS_LOT_BEGINTIME&&\r\n"
            "Shift &&TS_SHIFT_ID&&, input &&TS_LOT_INPUT_QTY&&\r\nLower: &&TS_LOT_ID:LC&&\r\n"
            "Kept: &&NO_SUCH_NAME&&\r\n";
+    std::ofstream(home_ / "Template" / "LotReportTemplate.txt", std::ios::binary)
+        << "Lot: &&MD_LOTNO&&\r\nInput: &&MD_TOTAL_INPUT&&\r\nOutput: &&MD_TOTAL_OUTPUT&&\r\n";
     Start(LastUse(none) + HostSide("Orvonet", false));
     EXPECT_EQ(Text("frmMainForm", "txtLotNo"), "LOT1") << "the last use's lot before the start";
     EXPECT_EQ(Text("frmMainForm", "txtProduct"), "");
@@ -408,6 +414,12 @@ TEST_F(StartLotRunTest, ANewLotShowsItsFieldsOnTheMainWindowAndItsEndReportFills
     const std::string begun = Text("frmMainForm", "txtTimeStamp");
     EXPECT_FALSE(begun.empty());
     EXPECT_EQ(begun, Text("frmCreateNewLot", "txtEditLotStTimeStamp"));
+    ASSERT_TRUE(plc_.Command("SET DB59.DBD6 25").ok);
+    ASSERT_TRUE(plc_.Command("SET DB59.DBD10 24").ok);
+    EXPECT_TRUE(
+        kvtest::WaitFor([&] { return Text("frmMachineStats", "txtTotalInput") == "25"; }, 30s))
+        << Text("frmMachineStats", "txtTotalInput");
+    EXPECT_EQ(Text("frmMachineStats", "txtTotalOutput"), "24");
 
     ASSERT_EQ(Menu("mnuStartLot"), "");
     EXPECT_TRUE(HasBox("Machine End Lot", "End lot process completed !!"));
@@ -425,6 +437,18 @@ TEST_F(StartLotRunTest, ANewLotShowsItsFieldsOnTheMainWindowAndItsEndReportFills
     EXPECT_EQ(lines, (std::vector<std::string>{"Lot: LOT7", "Product: DEMO-SOT23",
                                                "Begun: " + begun, "Shift B2, input 1000",
                                                "Lower: lot7", "Kept: &&NO_SUCH_NAME&&"}));
+    std::vector<fs::path> lotReports;
+    if (fs::is_directory(home_ / "MachineReport"))
+        for (const auto& e : fs::directory_iterator(home_ / "MachineReport"))
+            lotReports.push_back(e.path());
+    ASSERT_EQ(lotReports.size(), 1u) << "no lot report in MachineReport";
+    const std::string lotName = lotReports[0].filename().string();
+    EXPECT_EQ(lotName.size(), std::string("LOT7_yyyymmddhhnn.txt").size()) << lotName;
+    EXPECT_EQ(lotName.substr(0, 5), "LOT7_") << lotName;
+    lines = apptest::ReadLines(lotReports[0]);
+    for (std::string& l : lines)
+        if (!l.empty() && l.back() == '\r') l.pop_back();
+    EXPECT_EQ(lines, (std::vector<std::string>{"Lot: LOT7", "Input: 25", "Output: 24"}));
     Terminate();
     std::map<std::string, std::string> lastUse = varianttest::ExportStrings(home_, kLastUse);
     EXPECT_EQ(lastUse[kLastUse + "\\StartLotNo"], "LOT7");
