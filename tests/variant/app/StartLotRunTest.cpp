@@ -11,6 +11,7 @@
 // refuses as the operator sees it, a reel whose panel scanned red keeps the run back, and a new
 // lot's reel gives its tape motor's drive the torque of the new lot's chip type.
 #include "sim/masterdata/MasterDataSim.h"
+#include "sim/shinko/ControllerBank.h"
 #include "sim/softplc/ControlClient.h"
 #include "sim/tester/TesterSim.h"
 #include "tests/app/ProgramProcess.h"
@@ -175,6 +176,41 @@ TEST_F(StartLotRunTest, ContinueChecksTheRunningProgramsAgainstTheDirectoryAndTe
     Terminate();
 }
 
+// Continue with the temperature controllers activated: each activated tape station's controller
+// (3 and 6) is given the station's stored set value, and no other controller is asked anything.
+TEST_F(StartLotRunTest, ContinueGivesTheActivatedStationsControllersTheirSetValues)
+{
+    kvtest::PtyPair line;
+    shinkosim::ControllerBank controllers{line.FarFd()};
+    env_["KAVRON_SERIAL_MAP"] = "COM11=" + line.DevicePath();
+    modal_ = kLogin +
+             "frmConfirmSelection|btnOK\n"
+             "frmStartLot|btnContinueLot|btnClose\n";
+    // Over the groups a first start lays out.
+    Start(LastUse({}) + HostSide("Orvonet", true),
+          "[" + kKavron +
+              "\\ShinkoTempController]\r\n\"Activate\"=dword:00000001\r\n"
+              "\"Tape3SetValue\"=dword:0000073a\r\n\"Tape6SetValue\"=dword:000006d6\r\n\r\n"
+              "[HKEY_CURRENT_USER\\Software\\ORVO\\DEFAULT]\r\n"
+              "\"ActivatedTS3\"=dword:00000001\r\n\"ActivatedTS6\"=dword:00000001\r\n\r\n");
+    ASSERT_EQ(Menu("mnuStartLot"), "");
+    EXPECT_EQ(Text("frmStartLot", "paMessage"), "CONTINUE Lot: Completed successfully");
+    ASSERT_TRUE(controllers.WaitForFrames(2, 30s))
+        << controllers.Frames().size() << " frames; " << [&] {
+               std::string t;
+               for (const apptest::Box& b : Boxes()) t += b.caption + ": " + b.text + "\n";
+               return t;
+           }();
+    std::vector<std::string> sent;
+    for (const std::string& f : controllers.Frames()) sent.push_back(f.substr(1, 11));
+    // The address 0x20 + n, the sub-address blank, "P", item 0001, the value in four hex digits.
+    EXPECT_EQ(sent, (std::vector<std::string>{"# P0001073A", "& P000106D6"}));
+    EXPECT_EQ(controllers.Get(3).sv, 1850);
+    EXPECT_EQ(controllers.Get(6).sv, 1750);
+    EXPECT_EQ(controllers.Get(1).sv, 1800) << "a station not activated is left alone";
+    Terminate();
+}
+
 // Continue sends each activated tester its program and tells how each went in the host file
 // link's online log, after the date and time: tester 1 (on the tester simulator's line) took its
 // program; tester 2, whose port has no device, did not, so the continue fails there and the soft
@@ -270,9 +306,11 @@ TEST_F(StartLotRunTest, EndLotWaitsUntilThePreviousLotsTrolleyBinsAreScanned)
     std::ofstream(home_ / "TrolleyInfo" / "LOT0.txt", std::ios::binary)
         << "Bin A3\tN:\tQ:5\tG:GOOD3\r\n";
     modal_ = kLogin + "frmStartLot|btnEndLot|btnClose\n";
-    Start(LastUse({}) + HostSide("Orvonet", true) + "[" + kKavron +
-          "\\BinBarcode]\r\n\"ActivateTrolleyExchange\"=dword:00000001\r\n"
-          "\"PrevLotNo\"=\"LOT0\"\r\n\r\n");
+    // Over the groups a first start lays out.
+    Start(LastUse({}) + HostSide("Orvonet", true),
+          "[" + kKavron +
+              "\\BinBarcode]\r\n\"ActivateTrolleyExchange\"=dword:00000001\r\n"
+              "\"PrevLotNo\"=\"LOT0\"\r\n\r\n");
     ASSERT_EQ(Menu("mnuStartLot"), "");
     // Past the start's notices of the groups a first start lays out: the refusal, then only the
     // form's closing question.
