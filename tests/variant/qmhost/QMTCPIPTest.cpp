@@ -307,6 +307,38 @@ TEST_F(QMTCPIPTest, EachRequestEndsOnTheHostsVerdictOrItsTimeOut)
     EXPECT_EQ(ReadFile("DB/SUB_TYPE.VAL"), "new SUB_TYPE.VAL");
 }
 
+// The host accepts the new lot but its product directory cannot be reached: the wait ends red on
+// its first tick with the copy's text, the caller learns of no lot, and the host's chip type has
+// already reached the SECS/GEM link.
+TEST_F(QMTCPIPTest, ANewLotWhoseProductDatabaseCannotBeCopiedEndsTheWaitAsAFailure)
+{
+    ConnectNow();
+    fs::remove_all(program_.productDir);
+    host_.Script("HLNP", {Verdict::Ack});
+    int ticks = 0;
+    onWait_ = [&](TQMReplyWaitBox& box) {
+        EXPECT_EQ(Next(), "HLNP;LOTID,L2");
+        ASSERT_TRUE(kvtest::SpinUntil([&] { return link_->ProductDBCopyFailed; }));
+        while (box.Result == TQMReplyWaitBox::Open && !box.CancelVisible && wait_->Enabled()) {
+            wait_->Advance(1000ms);
+            ++ticks;
+        }
+    };
+    EXPECT_FALSE(link_->SendNewLotRequest("LOTID,L2"));
+    EXPECT_EQ(ticks, 1);
+    const TQMReplyWaitBox& box = link_->WaitBox();
+    EXPECT_EQ(box.Message,
+              "Fail to copy Product DB from QM Product Directory, please check for network shared "
+              "folder connectivity !");
+    EXPECT_EQ(box.MessageColour, TQMReplyWaitBox::Red);
+    EXPECT_TRUE(box.CancelVisible);
+    EXPECT_FALSE(box.OKVisible);
+    EXPECT_FALSE(link_->NewLotAccepted);
+    EXPECT_EQ(program_.chipTypes, std::vector<std::string>{"CHIP-A"});
+    EXPECT_TRUE(program_.Logged("TH unable to copy Product DB file from QM Product Directory !!"));
+    EXPECT_FALSE(fs::exists("DB/CHIP_TYPE.DB"));
+}
+
 TEST_F(QMTCPIPTest, AStaleVerdictDoesNotEndTheNextWaitAndASecondRequestIsRefused)
 {
     ConnectNow();
