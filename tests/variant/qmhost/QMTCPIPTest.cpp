@@ -650,6 +650,19 @@ TEST_F(QMTCPIPTest, BadBytesFromTheHostAreReportedInTheLinksOwnWords)
     ASSERT_TRUE(host_.SendRaw("\x02TCR;1;"));
     ASSERT_TRUE(host_.SendRaw("00\x03"));
     EXPECT_TRUE(kvtest::SpinUntil([&] { return link_->GetTapeAckReceived(1); }));
+    // Six answers in one write: told in the link's words, and none of them is lost.
+    std::string six;
+    for (int n = 1; n <= 6; ++n) {
+        link_->SetTapeAckReceived(n, false);
+        six += "\x02TCR;" + std::to_string(n) + ";00\x03";
+    }
+    ASSERT_TRUE(host_.SendRaw(six));
+    EXPECT_TRUE(kvtest::SpinUntil([&] {
+        for (int n = 1; n <= 6; ++n)
+            if (!link_->GetTapeAckReceived(n)) return false;
+        return true;
+    }));
+    EXPECT_EQ(program_.errors.back(), "QM client raw data contain more than 5 replies!");
 }
 
 TEST_F(QMTCPIPTest, AnUnreachableHostEndsInReconnectTimeoutAndTheKeyHoldsItsDefaults)
