@@ -655,3 +655,54 @@ TEST_F(QmHostRunTest, TheMainWindowsStepperReferenceAsksTheHostByTheDunmirFormat
 }
 
 }  // namespace
+
+namespace {
+
+// The tester window opened from the menu during a lot closes the QM host link's datalog file but
+// keeps its name: the registry still names the file at the program's end, and the host's next
+// message is logged on in the same file.
+TEST_F(QmHostRunTest, TheTesterWindowClosesTheQmDatalogFileAndKeepsItsName)
+{
+    qmhostsim::QmHost host("127.0.0.1", 0, 0);
+    StartSimulators(host);
+    ASSERT_TRUE(varianttest::WriteUsers(home_, {{"SUP8", "Ann Lee", 8, "954"}}));
+    ASSERT_TRUE(varianttest::ImportSettings(
+        home_, LinkKey("QM", host.LotPort()) + "[" + kKavron +
+                   "\\TCPClient\\QM]\r\n\"ActivateQMTcpIpLogOption\"=dword:00000001\r\n\r\n"));
+    modal_ = "frmPassword|txtEditStaffID=SUP8|txtEditPassword=954|btnPasswordOK\n";
+    ASSERT_TRUE(ProgramRun::StartProgram()) << "no operator socket";
+    ASSERT_TRUE(LotChannelUp(host)) << "the program does not connect to the QM host";
+    ASSERT_EQ(Menu("mnuLogout"), "");  // the login
+
+    const fs::path folder = home_ / "Datalog" / "QMTcpDatalog";
+    const auto files = [&] {
+        std::vector<fs::path> out;
+        std::error_code ec;
+        for (const auto& e : fs::directory_iterator(folder, ec)) out.push_back(e.path());
+        return out;
+    };
+    const auto size = [&](const fs::path& p) {
+        std::error_code ec;
+        const auto n = fs::file_size(p, ec);
+        return ec ? 0u : size_t(n);
+    };
+    ASSERT_TRUE(host.SendOrder("NOSUCH;1"));
+    ASSERT_TRUE(kvtest::WaitFor([&] { return files().size() == 1 && size(files()[0]) > 0; }, 30s))
+        << "no QM datalog file";
+    const fs::path file = files()[0];
+    const size_t before = size(file);
+
+    ASSERT_EQ(Menu("mnuTesterOnline"), "");
+    ASSERT_TRUE(host.SendOrder("NOSUCH;2"));
+    EXPECT_TRUE(kvtest::WaitFor([&] { return size(file) > before; }, 30s)) << "not logged on";
+    EXPECT_EQ(files(), std::vector<fs::path>{file});
+    ASSERT_EQ(Menu("mnuTesterOnline"), "");
+
+    program_->Signal(SIGTERM);
+    ASSERT_EQ(program_->Wait(), 0);
+    const std::string key = kKavron + "\\TCPClient\\QM";
+    EXPECT_EQ(varianttest::ExportStrings(home_, key)[key + "\\QMTcpIpDatalogFileName"],
+              file.filename().string());
+}
+
+}  // namespace
