@@ -20,6 +20,7 @@
 
 #include <algorithm>
 #include <csignal>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -658,51 +659,82 @@ TEST_F(QmHostRunTest, TheMainWindowsStepperReferenceAsksTheHostByTheDunmirFormat
 
 namespace {
 
-// The tester window opened from the menu during a lot closes the QM host link's datalog file but
-// keeps its name: the registry still names the file at the program's end, and the host's next
-// message is logged on in the same file.
-TEST_F(QmHostRunTest, TheTesterWindowClosesTheQmDatalogFileAndKeepsItsName)
+// The tester window opened from the menu during a lot closes both QM host links' datalog files
+// but keeps their names: each link's next line is logged on in the same file, and the registry
+// still names the file at the program's end.
+TEST_F(QmHostRunTest, TheTesterWindowClosesTheQmDatalogFilesAndKeepsTheirNames)
 {
     qmhostsim::QmHost host("127.0.0.1", 0, 0);
     StartSimulators(host);
+    struct Channel {
+        const char* link;
+        const char* option;
+        const char* folder;
+        const char* name;
+        std::function<bool(const std::string&)> send;  // bytes from the host on the channel
+    };
+    const Channel channels[] = {
+        {"QM", "ActivateQMTcpIpLogOption", "QMTcpDatalog", "QMTcpIpDatalogFileName",
+         [&](const std::string& b) { return host.Lot().Send(b); }},
+        {"QMCombineDatalog", "ActivateCombineDatalogLogOption", "QMCombineDatalog",
+         "CombineDatalogFileName", [&](const std::string& b) { return host.Datalog().Send(b); }},
+    };
+    std::string settings;
+    for (const Channel& c : channels)
+        settings +=
+            LinkKey(c.link, std::string(c.link) == "QM" ? host.LotPort() : host.DatalogPort()) +
+            "[" + kKavron + "\\TCPClient\\" + c.link + "]\r\n\"" + c.option +
+            "\"=dword:00000001\r\n\r\n";
     ASSERT_TRUE(varianttest::WriteUsers(home_, {{"SUP8", "Ann Lee", 8, "954"}}));
-    ASSERT_TRUE(varianttest::ImportSettings(
-        home_, LinkKey("QM", host.LotPort()) + "[" + kKavron +
-                   "\\TCPClient\\QM]\r\n\"ActivateQMTcpIpLogOption\"=dword:00000001\r\n\r\n"));
+    ASSERT_TRUE(varianttest::ImportSettings(home_, settings));
     modal_ = "frmPassword|txtEditStaffID=SUP8|txtEditPassword=954|btnPasswordOK\n";
     ASSERT_TRUE(ProgramRun::StartProgram()) << "no operator socket";
-    ASSERT_TRUE(LotChannelUp(host)) << "the program does not connect to the QM host";
+    ASSERT_TRUE(
+        kvtest::WaitFor([&] { return host.Lot().HasClient() && host.Datalog().HasClient(); }, 60s))
+        << "the program does not connect to the QM host";
     ASSERT_EQ(Menu("mnuLogout"), "");  // the login
 
-    const fs::path folder = home_ / "Datalog" / "QMTcpDatalog";
-    const auto files = [&] {
+    const auto files = [&](const Channel& c) {
         std::vector<fs::path> out;
         std::error_code ec;
-        for (const auto& e : fs::directory_iterator(folder, ec)) out.push_back(e.path());
+        for (const auto& e : fs::directory_iterator(home_ / "Datalog" / c.folder, ec))
+            out.push_back(e.path());
         return out;
     };
-    const auto size = [&](const fs::path& p) {
+    const auto size = [](const fs::path& p) {
         std::error_code ec;
         const auto n = fs::file_size(p, ec);
-        return ec ? 0u : size_t(n);
+        return ec ? size_t(0) : size_t(n);
     };
-    ASSERT_TRUE(host.SendOrder("NOSUCH;1"));
-    ASSERT_TRUE(kvtest::WaitFor([&] { return files().size() == 1 && size(files()[0]) > 0; }, 30s))
-        << "no QM datalog file";
-    const fs::path file = files()[0];
-    const size_t before = size(file);
-
+    std::vector<fs::path> logs;
+    for (const Channel& c : channels) {
+        SCOPED_TRACE(c.link);
+        ASSERT_TRUE(c.send("\x02NOSUCH;1\x03"));
+        ASSERT_TRUE(
+            kvtest::WaitFor([&] { return files(c).size() == 1 && size(files(c)[0]) > 0; }, 30s))
+            << "no datalog file";
+        logs.push_back(files(c)[0]);
+    }
     ASSERT_EQ(Menu("mnuTesterOnline"), "");
-    ASSERT_TRUE(host.SendOrder("NOSUCH;2"));
-    EXPECT_TRUE(kvtest::WaitFor([&] { return size(file) > before; }, 30s)) << "not logged on";
-    EXPECT_EQ(files(), std::vector<fs::path>{file});
+    for (size_t i = 0; i < logs.size(); ++i) {
+        const Channel& c = channels[i];
+        SCOPED_TRACE(c.link);
+        const size_t before = size(logs[i]);
+        ASSERT_TRUE(c.send("\x02NOSUCH;2\x03"));
+        EXPECT_TRUE(kvtest::WaitFor([&] { return size(logs[i]) > before; }, 30s))
+            << "not logged on";
+        EXPECT_EQ(files(c), std::vector<fs::path>{logs[i]});
+    }
     ASSERT_EQ(Menu("mnuTesterOnline"), "");
 
     program_->Signal(SIGTERM);
     ASSERT_EQ(program_->Wait(), 0);
-    const std::string key = kKavron + "\\TCPClient\\QM";
-    EXPECT_EQ(varianttest::ExportStrings(home_, key)[key + "\\QMTcpIpDatalogFileName"],
-              file.filename().string());
+    for (size_t i = 0; i < logs.size(); ++i) {
+        const std::string key = kKavron + "\\TCPClient\\" + channels[i].link;
+        EXPECT_EQ(varianttest::ExportStrings(home_, key)[key + "\\" + channels[i].name],
+                  logs[i].filename().string())
+            << channels[i].link;
+    }
 }
 
 }  // namespace
