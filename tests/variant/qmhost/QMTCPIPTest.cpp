@@ -638,6 +638,53 @@ TEST_F(QMTCPIPTest, TheDatalogFollowsTheLotAndTheLogOption)
     EXPECT_EQ(link_->QMTcpIpDatalogFileName, "");
 }
 
+// The lot channel's file goes on up to 1 MiB and the line after the one that passed it starts
+// the next index; a new lot's file purges the folder's files of the purge age, only while the
+// log option is on.
+TEST_F(QMTCPIPTest, TheDatalogRollsPastOneMebibyteAndANewLotPurgesOldFiles)
+{
+    link_->SetActivateQMTcpIpLogOption(true);
+    const std::string dir = "Datalog/QMTcpDatalog/";
+    ASSERT_TRUE(link_->WriteDatalog(std::string(1048575, 'x')));
+    EXPECT_EQ(link_->QMTcpIpDatalogFileName, "20261227090000_LOT1_1.txt");
+    ASSERT_TRUE(link_->WriteDatalog("y"));  // exactly 1 MiB: still this file
+    ASSERT_TRUE(link_->WriteDatalog("z"));  // one byte past: the next line starts file 2
+    EXPECT_EQ(fs::file_size(dir + "20261227090000_LOT1_1.txt"), 1048577u);
+    ASSERT_TRUE(link_->WriteDatalog("next"));
+    EXPECT_EQ(fs::file_size(dir + "20261227090000_LOT1_2.txt"), 4u);
+    EXPECT_EQ(link_->LastFileIndexNo, 2);
+    EXPECT_EQ(link_->QMTcpIpDatalogFileName, "20261227090000_LOT1_2.txt");
+
+    using namespace std::chrono;
+    struct Old {
+        const char* name;
+        minutes age;
+        bool kept;
+    };
+    const Old files[] = {
+        {"young.txt", hours(30 * 24 - 1), true},
+        {"old.txt", hours(30 * 24) + minutes(1), false},
+        {"old.log", hours(40 * 24), true},  // not a datalog file
+    };
+    int purgeDays = 30;
+    auto links = Links();
+    links.AutoPurgeAfterDays = [&] { return purgeDays; };
+    link_ = std::make_unique<TQMTCPIP>("QM", links, std::make_unique<kvtest::FakeLinkTimer>(),
+                                       std::make_unique<kvtest::FakeLinkTimer>());
+    for (const bool option : {false, true}) {
+        SCOPED_TRACE(option ? "log option on" : "log option off");
+        for (const Old& f : files) {
+            WriteFile(dir + f.name, "old");
+            fs::last_write_time(dir + f.name, fs::file_time_type::clock::now() - f.age);
+        }
+        link_->SetActivateQMTcpIpLogOption(option);
+        ASSERT_TRUE(link_->StartNewDatalogFile("20261228090000", "LOT2"));
+        EXPECT_EQ(link_->LastFileIndexNo, 1);
+        for (const Old& f : files) EXPECT_EQ(fs::exists(dir + f.name), !option || f.kept) << f.name;
+        EXPECT_TRUE(fs::exists(dir + "20261228090000_LOT2_1.txt"));
+    }
+}
+
 TEST_F(QMTCPIPTest, BadBytesFromTheHostAreReportedInTheLinksOwnWords)
 {
     ConnectNow();
