@@ -8,6 +8,7 @@
 #include "sim/masterdata/MasterDataSim.h"
 #include "sim/qmclient/QmClient.h"
 #include "sim/qmhost/QmHost.h"
+#include "sim/secsgem/Converter.h"
 #include "sim/softplc/ControlClient.h"
 #include "tests/app/ProgramProcess.h"
 #include "tests/variant/app/VariantRun.h"
@@ -735,6 +736,60 @@ TEST_F(QmHostRunTest, TheTesterWindowClosesTheQmDatalogFilesAndKeepsTheirNames)
                   logs[i].filename().string())
             << channels[i].link;
     }
+}
+
+// The lot start's "S.GEM New Lot " button, while the SECS/GEM host has the machine online, opens
+// the offline new-lot dialog: the operator's entries go to the QM host as its new-lot request,
+// upper-cased; the host's refusal ends the wait with the wait box's Cancel and the dialog's box,
+// and the dialog stays open until the operator leaves it.
+TEST_F(QmHostRunTest, TheLotStartsSecsGemButtonAsksTheQmHostForTheOperatorsNewLot)
+{
+    qmhostsim::QmHost host("127.0.0.1", 0, 0);
+    secsgemsim::Converter converter("127.0.0.1", 0);
+    StartSimulators(host);
+    std::string error;
+    ASSERT_TRUE(converter.Start(&error)) << error;
+    ASSERT_TRUE(varianttest::WriteUsers(home_, {{"SUP8", "Ann Lee", 8, "954"}}));
+    ASSERT_TRUE(varianttest::ImportSettings(
+        home_, LinkKey("QM", host.LotPort()) + "[" + kKavron +
+                   "\\VelmSECSGEM]\r\n\"IPAddressA\"=\"127\"\r\n\"IPAddressB\"=\"0\"\r\n"
+                   "\"IPAddressC\"=\"0\"\r\n\"IPAddressD\"=\"1\"\r\n\"IPPort\"=dword:" +
+                   varianttest::Hex(converter.Port()) + "\r\n\"Activate\"=dword:00000001\r\n\r\n"));
+    modal_ =
+        "frmPassword|txtEditStaffID=SUP8|txtEditPassword=954|btnPasswordOK\n"
+        "frmStartLot|btnSecsGemNewLot|btnClose\n"
+        "frmSecsGEMCreateNewLot|txtPPID=rcp1|txtLotID=l-9.a|txtOperatorID=op9|"
+        "txtProductNo=p5|btnOK|btnCancel\n"
+        "frmVisionWait|~btnCancel\n";
+    host.Script("HLNP", {qmhostsim::Verdict::Nak});
+    ASSERT_TRUE(ProgramRun::StartProgram()) << "no operator socket";
+    ASSERT_TRUE(
+        kvtest::WaitFor([&] { return host.Lot().HasClient() && converter.HasHandler(); }, 60s))
+        << "the program does not connect to both hosts";
+    // The SECS/GEM host puts the machine online (control state 3).
+    ASSERT_TRUE(converter.SendCommand("VID_UPDATE", "EQ01", "7", "20,3"));
+    secsgemsim::Frame ack;
+    ASSERT_TRUE(
+        kvtest::WaitFor([&] { return converter.FindReply("VID_UPDATE_ACK", "7", ack); }, 30s));
+    ASSERT_EQ(ack.Value("ECD"), "0") << ack.raw;
+    ASSERT_EQ(Menu("mnuLogout"), "");  // the login
+    ASSERT_EQ(Menu("mnuStartLot"), "");
+
+    const std::string request =
+        "HLNP;PPID,RCP1|LOTID,L-9.A|OPID,OP9|LOTQTY,|DEVICE,|PROFILE,|FAMILY,|SUBFAMILY,|"
+        "OPERATION,|EPA,|PRODUCT,P5|FACILITY,|CHIPTYPE,|OPNAME,";
+    EXPECT_TRUE(kvtest::WaitFor([&] { return Count(host, request) == 1; }, 30s))
+        << (host.LotFrameCount() ? host.LotFrames().back().payload : std::string("no frame"));
+    const auto refused = [&] {
+        for (const apptest::Box& b : apptest::ReadBoxes(home_ / "dialogs.txt"))
+            if (b.text.find("Unable to trigger Start New Lot by QM !!") != std::string::npos)
+                return true;
+        return false;
+    };
+    EXPECT_TRUE(kvtest::WaitFor(refused, 30s)) << "no box of the QM host's refusal";
+    EXPECT_EQ(host.LotFrameCount(), 1u);  // no lot, so no "LNP;"
+    program_->Signal(SIGTERM);
+    ASSERT_EQ(program_->Wait(), 0);
 }
 
 }  // namespace
