@@ -20,21 +20,23 @@ TScannerWindow::TScannerWindow(vcl::TComponent* owner) : vcl::TForm(owner)
     vcl::Build(*this, vcl::FormRow("frmScanner").Caption("Scanner Diagnostic"));
     setTag(5);
     pnlTop = new vcl::TPanel(this);
+    pnlTop->setName("pnlTop");
     pnlTop->setParent(this);
     pnlTop->setAlign(vcl::alTop);
     pnlTop->setHeight(36);
-    auto button = [this](vcl::TButton*& b, const char* caption, int left, bool visible,
-                         void (TScannerWindow::*click)(vcl::TObject*)) {
+    auto button = [this](vcl::TButton*& b, const char* name, const char* caption, int left,
+                         bool visible, void (TScannerWindow::*click)(vcl::TObject*)) {
         b = new vcl::TButton(this);
+        b->setName(name);
         b->setParent(pnlTop);
         b->setCaption(caption);
         b->SetBounds(left, 4, 90, 28);
         b->setVisible(visible);
         b->OnClick = [this, click](vcl::TObject* sender) { (this->*click)(sender); };
     };
-    button(btnClose, "Close", 8, true, &TScannerWindow::btnCloseClick);
-    button(btnClear, "Clear Data", 104, false, &TScannerWindow::btnClearClick);
-    button(btnSave, "Save", 200, false, &TScannerWindow::btnSaveClick);
+    button(btnClose, "btnClose", "Close", 8, true, &TScannerWindow::btnCloseClick);
+    button(btnClear, "btnClear", "Clear Data", 104, false, &TScannerWindow::btnClearClick);
+    button(btnSave, "btnSave", "Save", 200, false, &TScannerWindow::btnSaveClick);
     txtREScanner = new vcl::TRichEdit(this);
     txtREScanner->setName("txtREScanner");
     txtREScanner->setParent(this);
@@ -42,6 +44,7 @@ TScannerWindow::TScannerWindow(vcl::TComponent* owner) : vcl::TForm(owner)
     txtREScanner->setReadOnly(true);
     txtREScanner->setPlainText(true);
     DebugCheckBox = new vcl::TCheckBox(this);
+    DebugCheckBox->setName("DebugCheckBox");
     DebugCheckBox->setParent(this);
     DebugCheckBox->setCaption("Debug Check");
     DebugCheckBox->setVisible(false);

@@ -32,6 +32,7 @@
 #include "links/tester/HandOver.h"
 #include "links/tester/TestTCPIP.h"
 #include "links/tester/TestTCPIPServer.h"
+#include "links/tester/VisionExchangeBinding.h"
 #include "links/tester/Tester.h"
 #include "model/OtherRejectBinSorter.h"
 #include "model/QuelmMaster.h"
@@ -129,24 +130,7 @@ TExchangeLinks ExchangeProgramLinks(TfrmMainForm& form)
         l.StopRequest = [plc] { plc->StopRequest = true; };
         l.MachineStopped = [plc] { return plc->MachineStopped.load(); };
     }
-    // Cameras 0 TopVisionA, 1 TopVisionB, 2 5SVision are the vision link's stations in order.
-    l.VisionResultReceived = [](int c) {
-        return VisionLink() && VisionLink()->ResultReady(VisionStation(c));
-    };
-    l.VisionResultCode = [](int c) {
-        return VisionLink() ? VisionLink()->ResultBin(VisionStation(c)) : 99;
-    };
-    l.ClearVisionResult = [](int c) {
-        if (VisionLink()) VisionLink()->ClearVisionResult(VisionStation(c));
-    };
-    l.UnitID = [](int side, int slot) {
-        if (!VisionLink()) return AnsiString();
-        return side == 0 ? VisionLink()->GetTopVisionAUnitID(slot)
-                         : VisionLink()->GetTopVisionBUnitID(slot);
-    };
-    l.ShiftUnitIDHistory = [] {
-        if (VisionLink()) VisionLink()->ShiftPositionRegisters();
-    };
+    BindVisionExchange(l, [] { return VisionLink(); });
     l.MachineType = MainWindowMachineType;
     BindQmHost(l);
     BindQmServer(l);

@@ -13,12 +13,12 @@
 // message (the over-reject events raise the stop request themselves) and the host file link's
 // machine ID (side 1's, "KAVRON" without a side). The end lot calls its end-lot sequences
 // (app/EndLotBinding.cpp), and its link's EndLotInProgress is the lot start's two end-of-lot
-// flags. The result hand-over thread reaches the link through VisionLink().
+// flags. The result hand-over thread reaches the link through VisionLink()
+// (app/ExchangeBinding.cpp).
 //
 // The vision bin map TfrmVisionBinMapSecsGemQM gives each result its handler bin. Its window's
 // audit lines go to the audit trail (TfrmSystemLog, which writes its file from its first
-// showing); the main window's Edit menu opens the window. The staff ID and operator name the lines
-// quote are left unbound here, so they go out empty.
+// showing) with the user panel's staff ID and name; the main window's Edit menu opens the window.
 #include "app/HostLinkBinding.h"
 #include "hostlink/HostFileLink.h"
 #include "app/VisionTcpBinding.h"

@@ -290,6 +290,27 @@ INSTANTIATE_TEST_SUITE_P(Types, SerialTesterDadudoRunTest,
                                     "Tester2Type" + std::to_string(info.param.type2);
                          });
 
+// The QM host behind tester 1 (type 5) asks for the lot's summary with "PROTOCOL": the program
+// answers on that port with host-file-link side 1's block between ESC "D1" and ESC "D2".
+TEST_F(SerialTesterRunTest, TheHostsProtocolRequestOnTesterOneGetsTheLotSummary)
+{
+    const std::string esc(1, '\x1b');
+    ASSERT_TRUE(tester1_.SetKnob("type", 5));
+    Settings(5, 0);
+    Start();
+    tester1_.ClearReceived();
+    ASSERT_TRUE(tester1_.Send(esc + "LPROTOCOL" + std::string(1, '\0')));
+    ASSERT_TRUE(kvtest::WaitFor(
+        [&] { return tester1_.Received().find(esc + "D2") != std::string::npos; }, 30s))
+        << testersim::TesterSim::Printable(tester1_.Received());
+    const std::string got = tester1_.Received();
+    EXPECT_EQ(got.rfind(esc + "D1Lot id         : ", 0), 0u)
+        << testersim::TesterSim::Printable(got);
+    EXPECT_NE(got.find("\r\nTotal units    : "), std::string::npos)
+        << testersim::TesterSim::Printable(got);
+    EXPECT_EQ(tester2_.Received(), "");
+}
+
 // Two checksummed results of tester 1 back to back, every PLC exchange slowed to a second so that
 // station A1's hand-over of the first outlasts the second by far: the first is armed, the second
 // is refused and told by the ungated line, with diagnostics mode off, in which the gated refusal

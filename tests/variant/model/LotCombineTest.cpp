@@ -3,6 +3,8 @@
 // acknowledgement wait in the message box.
 #include "tests/model/LotCombineFixture.h"
 
+#include "platform/vcl/FormTable.h"
+
 #include <gtest/gtest.h>
 
 #include <array>
@@ -12,6 +14,15 @@
 namespace {
 
 using LotCombineTest = LotCombineFixture;
+
+TEST_F(LotCombineTest, TheDialogIsThePrimarysDesign)
+{
+    const std::string dump = vcl::DumpForm(dialog_);
+    for (const char* row :
+         {"frmLotCombine \"QM Lot Handling\"", "lblCombineLot", "\"End Lot Selection:\"", "btnYes",
+          "\"Combine Lot\"", "btnNo", "\"End Lot\""})
+        EXPECT_NE(dump.find(row), std::string::npos) << row << "\n" << dump;
+}
 
 TEST_F(LotCombineTest, ActivationHoldsARunningMachineAndOffersCombineOnlyWhereItSorts)
 {

@@ -548,6 +548,22 @@ TEST_F(VisionLinkTest, FramesAreReadByTheirItems)
     EXPECT_FALSE(link_->NewLotOK());
 }
 
+// Six frames in one message: the link's own text tells it, and no frame is lost (each is handled
+// in order, as every client link of this program handles them).
+TEST_F(VisionLinkTest, SixFramesInOneMessageAreToldAndEachHandled)
+{
+    ConnectNow();
+    std::string six;
+    for (int i = 0; i < 5; ++i) six += S + "ENDLOT" + T + "NAK" + E;
+    six += S + "NEWLOT" + T + "OK" + E;
+    pc_.SendRaw(six);
+    Until([&] { return link_->NewLotOK(); });
+    EXPECT_TRUE(link_->EndLotNAK());
+    EXPECT_EQ(machine_.tcpIpErrors,
+              std::vector<AnsiString>{"Vision raw data contain more than 5 replies!"});
+    EXPECT_TRUE(Machine::Has(machine_.errors, "Vision raw data contain more than 5 replies!"));
+}
+
 // A lost connection: status, state 2, the alarm flag, and no attempt until Connect.
 TEST_F(VisionLinkTest, ALostConnectionRaisesTheAlarmAndStaysDown)
 {

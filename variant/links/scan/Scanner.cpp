@@ -224,12 +224,17 @@ void TfrmScanner::WriteTapeStationLog(short station)
     }
 }
 
+// A purge of 0 days (or fewer) keeps everything: at lot end it would otherwise take the log and
+// the copy of the lot that has just ended.
 void TfrmScanner::PurgeTapeStationLog()
 {
-    net::PurgeFiles(TapeStationLogFolder, PurgeDays(), ".txt");
+    if (PurgeDays() > 0) net::PurgeFiles(TapeStationLogFolder, PurgeDays(), ".txt");
 }
 
-void TfrmScanner::PurgeScannerLog() { net::PurgeFiles("ScannerLog\\", PurgeDays(), ""); }
+void TfrmScanner::PurgeScannerLog()
+{
+    if (PurgeDays() > 0) net::PurgeFiles("ScannerLog\\", PurgeDays(), "");
+}
 
 bool TfrmScanner::LogCopy()
 {

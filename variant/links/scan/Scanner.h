@@ -65,8 +65,11 @@ public:
     // The station's line at the end of the lot's tape-station log; lines already there are
     // never lost (a file that cannot be read is not written).
     void WriteTapeStationLog(short station);
+    // The "*.txt" files of "TapeStationLog\" as old as the host file link's purge days, deleted;
+    // with 0 days (or fewer) none.
     void PurgeTapeStationLog();
-    // Every file of "ScannerLog\" as old as the host file link's purge days, deleted.
+    // Every file of "ScannerLog\" as old as the host file link's purge days, deleted; the same
+    // rule for 0 days.
     void PurgeScannerLog();
     // The window's lines to "ScannerLog/<lot>.RTF"; false (with a line in the window) when the
     // lot number names no file or the file cannot be written.

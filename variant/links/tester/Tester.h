@@ -226,8 +226,10 @@ private:
     void ReelAnswerLine(const AnsiString& text);
     void TapeReelAnswer(int tester, TMC300B* link, const AnsiString& cmd, int tape,
                         const AnsiString& data);
-    // The QM host's lot function on serial tester n: "NP" and "RR" go to the lot start.
+    // The QM host's lot function on serial tester n: "NP" and "RR" go to the lot start, tester
+    // 1's "PROTOCOL" has the lot summary sent.
     void LotFunction(int n, const AnsiString& cmd, const AnsiString& data);
+    void SendLotProtocol();
     void RemoteSingleBinMap(const AnsiString& data);
     void EscHResult(int tester, bool resultOnly, int station, bool good, int bin);
     void ChecksumResult(int tester, int station, int bin, int csValue, int csSize, bool valid);

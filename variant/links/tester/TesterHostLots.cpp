@@ -1,12 +1,15 @@
 // The QM host's lot functions on the serial tester links: a new lot ("NP") and a new chip type
 // for the running lot ("RR", tester 2). The lot start answers with a code; the host hears the
-// function's data back when the lot is made, else the code. The other lot functions have no
-// handler in this program and are not answered. The lot start also has the host file link's
-// testers switch their records on again.
+// function's data back when the lot is made, else the code. Tester 1's host may ask for the lot's
+// summary ("PROTOCOL"), which goes back on the QM link between ESC "D1" and ESC "D2". The other
+// lot functions ("DTPROTOCOL" included) have no handler in this program and are not answered.
+// The lot start also has the host file link's testers switch their records on again.
 #include "hostlink/HostFileLink.h"
 #include "links/tester/MC300B.h"
 #include "links/tester/QMLotData.h"
 #include "links/tester/Tester.h"
+#include "model/QuelmMaster.h"
+#include "platform/vcl/Dialogs.h"
 
 #include <string>
 
@@ -21,6 +24,7 @@ void TfrmTester::LotFunction(int n, const AnsiString& cmd, const AnsiString& dat
 {
     TMC300B* link = TesterLink(n);
     if (!link) return;
+    if (cmd == "PROTOCOL" && n == 1) return SendLotProtocol();
     const AnsiString source = "Tester" + std::to_string(n);
     const bool rr = cmd == "RR";
     if (cmd != "NP" && !rr) return;
@@ -48,6 +52,21 @@ void TfrmTester::LotFunction(int n, const AnsiString& cmd, const AnsiString& dat
     }
     AddLogLine(source, what + "(" + std::to_string(rc) + ") lot creation error.");
     link->AckLotFunctionCmd(cmd, std::to_string(rc));
+}
+
+// The summary of side 1's lot as the host file link writes it, on whichever serial tester is the
+// QM link now; the summary is sent even while the master-host options are off, since the host
+// that asked is on the other end of that link.
+void TfrmTester::SendLotProtocol()
+{
+    TMC300B* qm = QMHostTester();
+    if (!qm) {
+        vcl::Dialogs::MessageBox("No active QM RS232 link !!", "QM Module - No Active Link",
+                                 vcl::MB_OK | vcl::MB_ICONERROR);
+        return;
+    }
+    if (QuelmMaster) QuelmMaster->SetLink(qm);
+    if (OrvoNet1) qm->SendHandlerData(OrvoNet1->ProtocolSummaryText(), "D1", "D2", true);
 }
 
 // A lot made for the host file link: each active side's testers send their unit records again,

@@ -4,6 +4,7 @@
 #include "links/scan/QAResultForm.h"
 
 #include "core/GlobalVariable.h"
+#include "platform/vcl/FormTable.h"
 #include "platform/vcl/ScriptedDialogs.h"
 #include "plc/PCPLC.h"
 #include "plc/PLCTape.h"
@@ -59,6 +60,14 @@ protected:
     TfrmQAResultForm form_;
     std::vector<Run> runs_;
 };
+
+TEST_F(VariantQAResult, TheDialogIsThePrimarysDesign)
+{
+    const std::string dump = vcl::DumpForm(form_);
+    for (const char* row : {"frmQAResultForm \"QA Tape Sample Result\"", "Bevel1", "lblResult",
+                            "btnOK", "\"OK\"", "btnCancel", "\"Cancel\""})
+        EXPECT_NE(dump.find(row), std::string::npos) << row << "\n" << dump;
+}
 
 TEST_F(VariantQAResult, CancelOnStationFiveClearsItsBitAsksANewReelAndReleasesTheMachine)
 {

@@ -13,6 +13,7 @@
 #include "platform/vcl/Buttons.h"
 #include "platform/vcl/ComCtrls.h"
 #include "platform/vcl/ExtCtrls.h"
+#include "platform/vcl/FormTable.h"
 #include "platform/vcl/ScriptedDialogs.h"
 #include "platform/vcl/StdCtrls.h"
 #include "plc/PCPLC.h"
@@ -86,6 +87,23 @@ protected:
     TfrmScanner& scanner_ = *window_;
 };
 
+// The window's rows: the primary's (Clear Data, Save and Debug Check hidden), without the reel
+// changer's port.
+TEST_F(VariantScannerForm, TheWindowIsItsDesignRowsWithoutTheReelChanger)
+{
+    const std::string dump = vcl::DumpForm(scanner_);
+    for (const char* row : {"frmScanner \"Scanner Diagnostic\"", "TPanel pnlTop in frmScanner",
+                            "TButton btnClose in pnlTop 8,4 90x28 \"Close\"",
+                            "TButton btnClear in pnlTop 104,4 90x28 \"Clear Data\" tab=1 hidden",
+                            "TButton btnSave in pnlTop 200,4 90x28 \"Save\" tab=2 hidden",
+                            "TCheckBox DebugCheckBox in frmScanner", "\"Debug Check\" tab=2 hidden",
+                            "TRichEdit txtREScanner in frmScanner"})
+        EXPECT_NE(dump.find(row), std::string::npos) << row << "\n" << dump;
+    EXPECT_EQ(dump.find("CommARC1"), std::string::npos) << dump;
+    EXPECT_TRUE(scanner_.txtREScanner->ReadOnly());
+    EXPECT_EQ(scanner_.Tag(), 5);
+}
+
 TEST_F(VariantScannerForm, LabelDataLivesInTheRegistryAndOnlyAChangeIsWritten)
 {
     EXPECT_EQ(Stored(3), "") << "the start writes every missing value empty";
@@ -157,10 +175,17 @@ TEST_F(VariantScannerForm, EachAbortedReelAddsOneLineToTheLotsFileAndOldFilesAre
     scanner_.PurgeTapeStationLog();
     EXPECT_FALSE(fs::exists(old)) << "30 whole days";
     EXPECT_TRUE(fs::exists(young));
-    scanner_.Links.AutoPurgeAfterDays = [] { return 0; };
+    // A purge of no days keeps everything, the lot's own log (written moments ago) included.
+    for (int days : {0, -1}) {
+        scanner_.Links.AutoPurgeAfterDays = [days] { return days; };
+        scanner_.PurgeTapeStationLog();
+        EXPECT_TRUE(fs::exists(young)) << days;
+        EXPECT_TRUE(fs::exists("TapeStationLog/LOT42.txt")) << days;
+    }
+    scanner_.Links.AutoPurgeAfterDays = [] { return 1; };
     scanner_.PurgeTapeStationLog();
     EXPECT_FALSE(fs::exists(young));
-    EXPECT_FALSE(fs::exists("TapeStationLog/LOT42.txt"));
+    EXPECT_TRUE(fs::exists("TapeStationLog/LOT42.txt")) << "not a whole day old";
 }
 
 TEST_F(VariantScannerForm, TheTapedQuantityComesFromOneHeldDB12Read)
@@ -204,6 +229,11 @@ TEST_F(VariantScannerForm,
     fs::last_write_time("ScannerLog/LOT7.RTF",
                         fs::file_time_type::clock::now() - std::chrono::hours(24 * 31));
     TStringList().SaveToFile("ScannerLog/young.RTF");
+    scanner_.Links.AutoPurgeAfterDays = [] { return 0; };
+    scanner_.PurgeScannerLog();
+    EXPECT_TRUE(fs::exists("ScannerLog/LOT7.RTF")) << "0 days keeps every file";
+    EXPECT_TRUE(fs::exists("ScannerLog/young.RTF"));
+    scanner_.Links.AutoPurgeAfterDays = [] { return 30; };
     scanner_.PurgeScannerLog();
     EXPECT_FALSE(fs::exists("ScannerLog/LOT7.RTF"));
     EXPECT_TRUE(fs::exists("ScannerLog/young.RTF"));

@@ -3,6 +3,7 @@
 // pass it happens), and the table index against tester simulators.
 #include "links/tester/HandOver.h"
 #include "links/tester/TestTCPIP.h"
+#include "links/tester/VisionExchangeBinding.h"
 
 #include "core/HandoverHold.h"
 #include "plc/PLCReadDB53.h"
@@ -13,14 +14,17 @@
 #include "sim/secsgem/Converter.h"
 #include "sim/softplc/Config.h"
 #include "sim/tcptester/TcpTester.h"
+#include "sim/visionpc/VisionPC.h"
 #include "tests/plc/SoftPlcFixture.h"
 #include "tests/support/EventLoop.h"
 #include "tests/support/FakeLinkTimer.h"
 #include "tests/variant/links/tester/TesterLinkShared.h"
+#include "visiontcp/VisionTCPIP.h"
 
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cstdio>
 #include <map>
 #include <memory>
 #include <string>
@@ -517,6 +521,148 @@ TEST_F(TableIndex, ASilentTesterHoldsTheIndexAndIsNamedAtItsTimeOut)
               " Fail to exchange table index signal with PLC (3. Kavron fail to receive ACK from "
               "tester when sending UnitID to tester, please check for tester acknowledgement "
               "status and perform stepper and servo reference !), Timeout: 800ms");
+}
+
+// ---- The vision PC's results through the table index and the end-of-vision jobs ----
+
+// The vision PC link against its simulator, bound to the thread as the program binds it: the
+// unit IDs of both top visions reach the testers by SETSTR as the units move on, each camera's
+// result reaches DB52 at its end-of-vision signal.
+class VisionExchange : public TableIndex {
+protected:
+    VisionExchange() : pc_("127.0.0.1", 0)
+    {
+        std::string error;
+        EXPECT_TRUE(pc_.Start(&error)) << error;
+        TVisionLinks v;
+        v.PostTcpIpError = [this](const AnsiString& text) { visionErrors_.push_back(text); };
+        v.HandlerBinOfDefect = [](int code) { return 100 + code; };
+        vision_ =
+            std::make_unique<TVisionTCPIP>(v, nullptr, std::make_unique<kvtest::FakeLinkTimer>(),
+                                           std::make_unique<kvtest::FakeLinkTimer>());
+        vision_->SetTopVisionAPosition(0);
+        vision_->SetTopVisionBPosition(0);
+        vision_->SetIPAddress("127.0.0.1");
+        vision_->SetIPPort(pc_.Port());
+        vision_->Connect();
+        EXPECT_TRUE(kvtest::SpinUntil([this] { return vision_->Connected() && pc_.HasHandler(); }));
+        BindVisionExchange(thread_->Links, [this] { return vision_.get(); });
+        links_[0]->ActivateSendUnitIDToTester = true;
+    }
+    ~VisionExchange() override { vision_.reset(); }
+
+    bool AllReady()
+    {
+        using VS = VisionStation;
+        return vision_->ResultReady(VS::TopVisionA) && vision_->ResultReady(VS::TopVisionB) &&
+               vision_->ResultReady(VS::Vision5S);
+    }
+    static std::string UnitOf(char side, int i)
+    {
+        char name[16];
+        std::snprintf(name, sizeof name, "%c%04d", side, i);
+        return name;
+    }
+
+    visionpcsim::VisionPC pc_;
+    std::vector<AnsiString> visionErrors_;
+    std::unique_ptr<TVisionTCPIP> vision_;
+};
+
+// 1 000 units: at each table index the registers move one position and the testers A2, A3, B2
+// and B3 (positions 4, 6, 4, 6) get the unit ID standing there; then the vision PC sends the
+// unit's three results, before the end-of-vision signals or (every other unit) after them, when
+// the jobs wait in step 2 until the result is there. Each camera's bin stands in its DB52 word
+// with its bit while the signal stands, then 99, and the result is cleared for the next unit.
+TEST_F(VisionExchange, AThousandUnitsResultsReachDb52AndTheirUnitIDsTheTesters)
+{
+    constexpr int kUnits = 1000;
+    const auto defectOf = [](int i) { return i % 27 == 26 ? 99 : i % 27; };
+    const auto binOf = [](int defect) { return defect == 99 ? 99 : 100 + defect; };
+    struct Camera {
+        const char *eov, *word, *bit;
+    };
+    const Camera cameras[] = {{"DB53.DBX5.4", "DB52.DBW136", "DB52.DBX156.0"},
+                              {"DB53.DBX5.5", "DB52.DBW138", "DB52.DBX156.1"},
+                              {"DB53.DBX6.4", "DB52.DBW140", "DB52.DBX158.2"}};
+    using VP = visionpcsim::VisionPC;
+    for (int i = 0; i < kUnits; ++i) {
+        ASSERT_NO_FATAL_FAILURE(RunIndex()) << i;
+        const std::string results =
+            VP::TopResultFrame("TopVisionA", UnitOf('A', i), defectOf(i)) +
+            VP::TopResultFrame("TopVisionB", UnitOf('B', i), defectOf(i + 1)) +
+            VP::FiveSResultFrame(defectOf(i + 2));
+        const bool late = i % 2 == 1;
+        if (!late) {
+            ASSERT_TRUE(pc_.SendRaw(results));
+            ASSERT_TRUE(kvtest::SpinUntil([this] { return AllReady(); })) << i;
+        }
+        for (const Camera& c : cameras) SetBit(c.eov, true);
+        Pass();
+        Pass();
+        if (late) {
+            for (const Camera& c : cameras) ASSERT_FALSE(Bit(c.bit)) << i;
+            ASSERT_TRUE(pc_.SendRaw(results));
+            ASSERT_TRUE(kvtest::SpinUntil([this] { return AllReady(); })) << i;
+            Pass();
+        }
+        const int bins[] = {binOf(defectOf(i)), binOf(defectOf(i + 1)), binOf(defectOf(i + 2))};
+        for (int n = 0; n < 3; ++n) {
+            ASSERT_TRUE(Bit(cameras[n].bit)) << i << " camera " << n;
+            ASSERT_EQ(Get(cameras[n].word), bins[n]) << i << " camera " << n;
+        }
+        for (const Camera& c : cameras) SetBit(c.eov, false);
+        Pass();
+        Pass();
+        for (const Camera& c : cameras) {
+            ASSERT_FALSE(Bit(c.bit)) << i;
+            ASSERT_EQ(Get(c.word), 99) << i;
+        }
+        ASSERT_FALSE(vision_->ResultReady(VisionStation::TopVisionA)) << i;
+        ASSERT_FALSE(vision_->ResultReady(VisionStation::Vision5S)) << i;
+        for (int job : {46, 47, 48}) ASSERT_FALSE(thread_->IsJobActive(job)) << i << " job " << job;
+    }
+    EXPECT_TRUE(lines_.empty()) << lines_.front().text;
+    EXPECT_TRUE(visionErrors_.empty()) << visionErrors_.front();
+    // At index k the unit of index k - p stands at position p.
+    for (int n : {2, 5, 4, 6}) {
+        const auto ids = Bodies(n, "SETSTR  ");
+        ASSERT_EQ(ids.size(), size_t(kUnits)) << n;
+        const int position = kPosition[n];
+        const char side = n == 2 || n == 5 ? 'A' : 'B';
+        for (int k = position; k < kUnits; ++k)
+            ASSERT_NE(ids[size_t(k)].find("<Var Name=\"Tr_DEVICE_DMC\" Value=\"" +
+                                          UnitOf(side, k - position) + "\" />"),
+                      std::string::npos)
+                << n << " index " << k << ": " << ids[size_t(k)];
+    }
+}
+
+// An end-of-vision signal with no result: step 2 holds until its 2300 passes, then the camera is
+// named with the vision link's text, the job stands inhibited and the other cameras go on.
+TEST_F(VisionExchange, AnEndOfVisionWithoutAResultTimesOutWithItsStepTwoText)
+{
+    SetBit("DB53.DBX5.5", true);
+    for (int i = 0; i < 2302; ++i) Pass();
+    EXPECT_FALSE(Bit("DB52.DBX156.1"));
+    EXPECT_TRUE(thread_->IsInhibited(47));
+    std::vector<std::string> errors;
+    for (const auto& l : lines_)
+        if (l.kind == ExchangeLine::TcpIpError) errors.push_back(l.source + ":" + l.text);
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_EQ(errors[0],
+              "TopVisionB: Fail to exchange EOV signal with PLC (2. Kavron not ready or not "
+              "receive Vision TCP result, please perform stepper reference and check for Vision "
+              "TCP connection status !), Timeout: 2300ms");
+    // Top vision A's result still goes through.
+    ASSERT_TRUE(pc_.SendTopResult("TopVisionA", "A0001", 5));
+    ASSERT_TRUE(
+        kvtest::SpinUntil([this] { return vision_->ResultReady(VisionStation::TopVisionA); }));
+    SetBit("DB53.DBX5.4", true);
+    Pass();
+    Pass();
+    EXPECT_TRUE(Bit("DB52.DBX156.0"));
+    EXPECT_EQ(Get("DB52.DBW136"), 105);
 }
 
 }  // namespace

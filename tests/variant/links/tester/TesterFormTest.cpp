@@ -10,6 +10,7 @@
 #include "links/tester/TestTCPIP.h"
 #include "links/tester/TestTCPIPServer.h"
 #include "core/GlobalVariable.h"
+#include "model/BinKind.h"
 #include "model/BinSorter.h"
 #include "model/LotID.h"
 #include "platform/db/Table.h"
@@ -19,6 +20,7 @@
 #include "platform/registry/Registry.h"
 #include "platform/serial/ComDevice.h"
 #include "platform/vcl/FormTable.h"
+#include "platform/vcl/ScriptedDialogs.h"
 #include "plc/PLCReadDB53.h"
 #include "plc/PLCUserSettings.h"
 #include "sim/tester/TesterSim.h"
@@ -733,3 +735,51 @@ TEST_F(VariantTesterForm, TheHostsNewLotFunctionStartsTheLotAndReadsEachCodeInIt
     EXPECT_FALSE(CLotID().IsFree("LOT1"));
     EXPECT_TRUE(lotStart.LotActive());
 }
+
+namespace {
+
+// Tester 1's host asks for the lot's summary with "PROTOCOL": side 1's block goes back on the QM
+// link between ESC "D1" and ESC "D2" (the variant's bin line: "Units" and the whole name), with
+// no "L" answer; with no serial tester as the QM link the error box says so and nothing is sent.
+TEST_F(VariantTesterForm, TheHostsProtocolRequestGetsTheLotSummaryOnTheQmLink)
+{
+    OpenQMTester();
+    const std::string name = "GoodBin-Three-With-A-Name-Of-More-Than-30";
+    form_->BinSorter->GetBin(3)->SetBinDefinition(BinKind::Good, name, "", "");
+    form_->BinSorter->GetBin(3)->SetCurrentCounter(25);
+    form_->BinSorter->GetBin(9)->SetBinDefinition(BinKind::Reject, "Open", "", "");
+    form_->BinSorter->GetBin(9)->SetCurrentCounter(4);
+    form_->OrvoNet1->LotID = "LOTP1";
+    vcl::ScriptedDialogs dialogs;
+    sim_->ClearReceived();
+    const std::string Z(1, '\0');
+    ASSERT_TRUE(sim_->Send(E + "LPROTOCOL" + Z));
+    ASSERT_TRUE(kvtest::SpinUntil([&] {
+        return sim_->Received().find(E + "D2") != std::string::npos;
+    })) << testersim::TesterSim::Printable(sim_->Received());
+    const std::string got = sim_->Received();
+    ASSERT_EQ(got.rfind(E + "D1", 0), 0u) << testersim::TesterSim::Printable(got);
+    for (const std::string& line :
+         {std::string("Lot id         : LOTP1\r\n"), std::string("Total units    : 29\r\n"),
+          "Bin   3 Pass       25 Units         " + name + "\r\n",
+          std::string("Bin   9 Fail        4 Units         Open\r\n")})
+        EXPECT_NE(got.find(line), std::string::npos)
+            << line << testersim::TesterSim::Printable(got);
+    EXPECT_EQ(got.find(E + "LPROTOCOL"), std::string::npos) << "no lot-function answer";
+    EXPECT_EQ(form_->QuelmMaster->Link, static_cast<IQMHostLink*>(form_->Tester1));
+    EXPECT_EQ(dialogs.count(), 0u);
+
+    // "DTPROTOCOL" asks for nothing here.
+    sim_->ClearReceived();
+    ASSERT_TRUE(sim_->Send(E + "LDTPROTOCOL" + Z));
+    // Tester 1 kept for test results only: no serial tester is the QM link.
+    form_->FlexiBin->ActivateTester1ForTestResultOnly = true;
+    ASSERT_TRUE(sim_->Send(E + "LPROTOCOL" + Z));
+    ASSERT_TRUE(kvtest::SpinUntil([&] { return dialogs.count() == 1; }));
+    EXPECT_EQ(dialogs.last().text, "No active QM RS232 link !!");
+    EXPECT_EQ(dialogs.last().caption, "QM Module - No Active Link");
+    EXPECT_EQ(dialogs.last().flags, vcl::MB_OK | vcl::MB_ICONERROR);
+    EXPECT_EQ(sim_->Received(), "");
+}
+
+}  // namespace
